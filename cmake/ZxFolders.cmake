@@ -1,0 +1,23 @@
+# Helpers shared by the folder libraries, the tests and the benchmarks.
+
+set(ZX_FOLDER_TARGETS "")
+
+function(zx_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# A top-level source folder becomes the static library zx_<folder>, holding
+# every .cpp below it. Headers are included from the repository root:
+#   #include "core/task.h"
+function(zx_add_folder_library folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+  if(NOT sources)
+    # An empty folder still gives a linkable target.
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(zx_${folder} STATIC ${sources})
+  target_include_directories(zx_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+  zx_warnings(zx_${folder})
+  set(ZX_FOLDER_TARGETS ${ZX_FOLDER_TARGETS} zx_${folder} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,3 @@
+#include "core/task.h"
+
+void NullFunction() {}
