@@ -1,0 +1,3 @@
+#include "platform/kv/device_setup.h"
+
+KvDeviceSetup kvDeviceSetup;

@@ -1,0 +1,3 @@
+#include "platform/kv/display.h"
+
+KvDisplayConstants kvDisplay;
