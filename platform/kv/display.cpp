@@ -1,3 +1,4 @@
 #include "platform/kv/display.h"
 
 KvDisplayConstants kvDisplay;
+KvBackgroundQuad kvBackgroundQuad;

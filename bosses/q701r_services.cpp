@@ -1,0 +1,3 @@
+#include "bosses/q701r_services.h"
+
+void Q701RFixModels(int32_t) {}

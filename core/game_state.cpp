@@ -1,0 +1,294 @@
+#include "core/game_state.h"
+
+#include <cstring>
+
+#include "core/game_random.h"
+#include "core/load/texture_packs.h"
+#include "core/main_loop.h"
+#include "core/work.h"
+#include "events/event_runtime.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/screens.h"
+#include "objects/stage_objects.h"
+#include "player/collision.h"
+#include "player/gravity.h"
+
+uint16_t CurrentCharacter;
+int16_t CurrentLevel, CurrentAct;
+int16_t PreviousLevel, PreviousAct;
+int16_t NextLevel, NextAct;
+uint16_t LevelChangeKind;
+int16_t Entrance;
+int16_t StageRetryCount;
+uint32_t PendingMovie;
+uint8_t EventFlags[kEventFlagCount];
+uint8_t StageClearCounts[kCharacterCount][kLevelCount];
+const FieldReturnPoint* FieldReturnPointer;
+
+EntranceTable SkarnholdOutEntrances[kActCount];
+EntranceTable SkarnholdInEntrances[kActCount];
+
+const int16_t CharacterKeyFlagTable[kCharacterCount] = {147, 0, 210, 271, 0, 333, 396, 459};
+
+namespace {
+
+constexpr int kUnlockFlags[kCharacterCount] = {65, 0, 66, 67, 0, 68, 69, 70};
+
+constexpr StageClearFlagPair kClearFlags0[] = {
+    {1, 166},  {2, 167},  {9, 168},  {3, 169},  {4, 170},  {5, 171},  {8, 172},  {6, 173}, {7, 174},
+    {10, 175}, {15, 176}, {17, 177}, {18, 178}, {20, 179}, {22, 180}, {36, 181}, {37, 182}, {-1, 0}};
+constexpr StageClearFlagPair kClearFlags2[] = {
+    {2, 225},  {9, 226},  {4, 227},  {8, 228},  {6, 229}, {38, 230}, {17, 231},
+    {20, 233}, {21, 232}, {36, 234}, {37, 235}, {1, 236}, {5, 237},  {-1, 0}};
+constexpr StageClearFlagPair kClearFlags3[] = {{9, 287},  {4, 288},  {5, 289},  {6, 294}, {7, 290},
+                                               {16, 291}, {17, 293}, {18, 292}, {-1, 0}};
+constexpr StageClearFlagPair kClearFlags5[] = {{3, 342}, {12, 343}, {10, 344}, {23, 345}, {-1, 0}};
+constexpr StageClearFlagPair kClearFlags6[] = {{1, 411},  {2, 412},  {5, 413},  {12, 414},
+                                               {10, 415}, {24, 416}, {25, 417}, {-1, 0}};
+constexpr StageClearFlagPair kClearFlags7[] = {{1, 469}, {12, 470}, {3, 471}, {8, 472}, {18, 473}, {-1, 0}};
+
+// Return points shared by several characters.
+constexpr FieldReturnPoint kReturnA = {1, 26, -492.8f, 0.0f, 2053.8f, 0xDBA9};
+constexpr FieldReturnPoint kReturnB = {3, 26, 785.3f, 50.0f, 1771.7f, 0x7AB7};
+constexpr FieldReturnPoint kReturnC = {4, 26, 347.8f, 0.0f, 1370.3f, 0x7FB9};
+constexpr FieldReturnPoint kReturnD = {9, 26, -572.5f, -2.5f, 939.5f, 0x1F17};
+constexpr FieldReturnPoint kReturnE = {2, 33, 644.9f, 59.1f, -155.0f, 0x6000};
+constexpr FieldReturnPoint kReturnF = {8, 33, -1290.0f, 27.5f, 315.0f, 0xEC68};
+constexpr FieldReturnPoint kReturnG = {5, 33, -1945.7f, -351.5f, 1646.6f, 0x05F9};
+constexpr FieldReturnPoint kReturnH = {7, 33, -515.0f, 89.0f, -1054.0f, 0x4000};
+constexpr FieldReturnPoint kReturnI = {10, 33, 133.4f, 108.4f, -7.2f, 0x70EF};
+constexpr FieldReturnPoint kReturnJ = {6, 29, 0.0f, 655.0f, 146.0f, 0xC000};
+constexpr FieldReturnPoint kReturnK = {38, 33, -1492.0f, 40.8f, -66.6f, 0x036C};
+constexpr FieldReturnPoint kReturnL = {35, 26, 757.7f, 50.0f, 1747.0f, 0x4000};
+constexpr FieldReturnPoint kReturnM = {12, 29, 0.0f, 14.0f, 160.0f, 0xC000};
+constexpr FieldReturnPoint kReturnEnd = {43, 0, 0.0f, 0.0f, 0.0f, 0};
+
+constexpr FieldReturnPoint kReturns0[] = {kReturnA, kReturnB, kReturnC, kReturnD, kReturnE, kReturnF, kReturnG,
+                                          kReturnH, kReturnI, kReturnJ, kReturnK, kReturnL, kReturnEnd};
+constexpr FieldReturnPoint kReturns2[] = {kReturnC, kReturnD, kReturnE, kReturnF,
+                                          kReturnJ, kReturnK, kReturnL, kReturnEnd};
+constexpr FieldReturnPoint kReturns3[] = {{4, 26, 272.0f, 4.0f, 294.9f, 0x3D0C},
+                                          kReturnD,
+                                          kReturnG,
+                                          {7, 33, -515.9f, 16.6f, -1446.0f, 0xC000},
+                                          {6, 29, 290.0f, 17.0f, 0.0f, 0x8000},
+                                          kReturnL,
+                                          kReturnEnd};
+constexpr FieldReturnPoint kReturns5[] = {kReturnB, kReturnI, kReturnM, kReturnL, kReturnEnd};
+constexpr FieldReturnPoint kReturns6[] = {
+    kReturnA, kReturnM, {10, 33, -0.5f, 108.8f, -138.1f, 0x4537}, kReturnE, kReturnG, kReturnL, kReturnEnd};
+constexpr FieldReturnPoint kReturns7[] = {kReturnA, kReturnB, kReturnM, kReturnF, kReturnL, kReturnEnd};
+
+bool IsValidFlag(int32_t n) { return n >= 0 && n < kEventFlagCount; }
+
+bool IsValidCharacter(int32_t n) { return n >= 0 && n < kCharacterCount; }
+
+} // namespace
+
+const StageClearFlagPair* const StageClearFlagLists[kCharacterCount] = {
+    kClearFlags0, nullptr, kClearFlags2, kClearFlags3, nullptr, kClearFlags5, kClearFlags6, kClearFlags7};
+
+const FieldReturnPoint* const FieldReturnTable[kCharacterCount] = {
+    kReturns0, nullptr, kReturns2, kReturns3, nullptr, kReturns5, kReturns6, kReturns7};
+
+int FoldCharacter(int character) {
+    if (character > 4) --character;
+    if (character > 1) --character;
+    return character;
+}
+
+// ---- character ----
+
+void SetCurrentCharacter(uint16_t n) {
+    // Characters 1 and 4 have no motion module and are never played.
+    if (!IsValidCharacter(n)) return;
+    ReleaseTexlistSet(CurrentCharacter);
+    CurrentCharacter = n;
+    // LoadCharacterMotionModule(n)
+    // lives := the save record's life byte of FoldCharacter(n)
+    if (GetLives() < 4) ResetLives();
+    ClearPickupQueue();
+}
+
+void SetCurrentCharacterOnly(uint16_t n) {
+    if (IsValidCharacter(n)) CurrentCharacter = n;
+}
+
+uint32_t GetCurrentCharacter() { return CurrentCharacter; }
+
+// ---- level and act ----
+
+void SetLevelAndAct(uint8_t level, uint8_t act) {
+    PreviousLevel = CurrentLevel;
+    PreviousAct = CurrentAct;
+    CurrentLevel = level;
+    CurrentAct = act;
+}
+
+void SetNextLevelAndActOnly(uint8_t level, uint8_t act) {
+    NextLevel = level;
+    NextAct = act;
+}
+
+void SetNextLevelAndAct(uint8_t level, uint8_t act) {
+    SetNextLevelAndActOnly(level, act);
+    LevelChangeKind = 3;
+}
+
+void RequestLevelChangeKind4() { LevelChangeKind = 4; }
+
+void GoToNextLevelAndAct() {
+    PreviousLevel = CurrentLevel;
+    PreviousAct = CurrentAct;
+    CurrentLevel = NextLevel;
+    CurrentAct = NextAct;
+}
+
+void SetLevelChangeKind(uint16_t kind) {
+    // Kind 1 first tries TryStartStageExitEvent(); when an exit event starts,
+    // its watcher stores the kind once the event has ended.
+    LevelChangeKind = kind;
+}
+
+uint32_t GetLevelAct() { return PackLevelAct(CurrentLevel, CurrentAct); }
+uint32_t GetPrevLevelAct() { return PackLevelAct(PreviousLevel, PreviousAct); }
+uint32_t GetNextLevelAct() { return PackLevelAct(NextLevel, NextAct); }
+
+int32_t GetLevelKind() {
+    const int level = CurrentLevel;
+    if (level <= 25 || (level >= 35 && level <= 38)) return 2;
+    return 1;
+}
+
+int32_t IsGardenLevel() { return CurrentLevel >= 39 && CurrentLevel <= 42 ? 1 : 0; }
+
+int32_t GetStageRetryCount() { return StageRetryCount; }
+
+void PrepareFieldReturn() {
+    NextLevel = PreviousLevel;
+    NextAct = PreviousAct;
+    FieldReturnPointer = nullptr;
+    if (!IsValidCharacter(CurrentCharacter)) return;
+    for (const FieldReturnPoint* p = FieldReturnTable[CurrentCharacter]; p && p->stageLevel != 43; ++p) {
+        if (p->stageLevel == CurrentLevel) {
+            FieldReturnPointer = p;
+            // Leaving Lumifair always leads to act 5 of its field.
+            if (CurrentLevel == 3) NextAct = 5;
+            return;
+        }
+    }
+}
+
+// ---- entrance ----
+
+void SetEntrance(int8_t e) { Entrance = e; }
+int8_t GetEntrance() { return static_cast<int8_t>(Entrance & 0xFF); }
+
+void SetEntrancePosition(TaskWork* work) {
+    if (work == nullptr || CurrentAct < 0 || CurrentAct >= kActCount) return;
+    const EntranceTable& table =
+        CurrentLevel == 29 ? SkarnholdOutEntrances[CurrentAct] : SkarnholdInEntrances[CurrentAct];
+    const int entrance = GetEntrance();
+    // An entrance the act does not have leaves the player where it is.
+    if (table.points == nullptr || entrance < 0 || entrance >= table.count) return;
+    const EntrancePoint& p = table.points[entrance];
+    work->position = {p.x, p.y, p.z};
+    work->rotation = {0, p.yaw, 0};
+}
+
+// ---- event flags ----
+
+int32_t SetEventFlag(int32_t n) {
+    if (IsValidFlag(n)) EventFlags[n] = 1;
+    return n;
+}
+
+void ClearEventFlag(int32_t n) {
+    if (IsValidFlag(n)) EventFlags[n] = 0;
+}
+
+int32_t GetEventFlag(int32_t n) { return IsValidFlag(n) && EventFlags[n] != 0 ? 1 : 0; }
+
+int32_t IsCharacterUnlocked(int32_t n) {
+    if (!IsValidCharacter(n) || kUnlockFlags[n] == 0) return 0;
+    return GetEventFlag(kUnlockFlags[n]);
+}
+
+void SetCharacterUnlocked(int32_t n) {
+    if (IsValidCharacter(n) && kUnlockFlags[n] != 0) SetEventFlag(kUnlockFlags[n]);
+}
+
+int32_t GetCharacterLevelFlag(int32_t level) {
+    if (!IsValidCharacter(CurrentCharacter) || level < 0 || level >= kLevelCount) return 0;
+    return StageClearCounts[CurrentCharacter][level] != 0 ? 1 : 0;
+}
+
+void SetStageClearEventFlag(int32_t level) {
+    if (!IsValidCharacter(CurrentCharacter)) return;
+    for (const StageClearFlagPair* p = StageClearFlagLists[CurrentCharacter]; p && p->level != -1; ++p) {
+        if (p->level == level) {
+            SetEventFlag(p->flag);
+            return;
+        }
+    }
+}
+
+int32_t GetCharacterKeyEventFlag() {
+    if (!IsValidCharacter(CurrentCharacter)) return 0;
+    return GetEventFlag(CharacterKeyFlagTable[CurrentCharacter]);
+}
+
+// ---- hub-field people ----
+
+void CreateFieldNpcs() {
+    if (AttractDemoFlag != 0) return;
+    // level 26 CreateVellgroveNpcs(), 29 CreateSkarnholdNpcs(), 32 CreateSkarnholdInNpcs(),
+    // 33 CreateOrlumbraNpcs(), 34 CreatePastNpcs()
+}
+
+void FreeFieldNpcs() {
+    // level 26 FreeVellgroveNpcs(), 29 FreeSkarnholdNpcs(), 32 FreeSkarnholdInNpcs(),
+    // 33 FreeOrlumbraNpcs(), 34 FreePastNpcs()
+}
+
+// ---- resets ----
+
+void ResetGameProgress() {
+    // Story state records and story bookkeeping: ResetStoryProgress()
+    std::memset(EventFlags, 0, sizeof EventFlags);
+    std::memset(StageClearCounts, 0, sizeof StageClearCounts);
+    // Save record progress bytes 736..743 := 0
+    SetEventFlag(65);
+    ResetEventState();
+}
+
+int32_t ResetPlayState() {
+    GameState = 21;
+    LevelChangeKind = 0;
+    PendingMovie = 0;
+    ResetGravityVector();
+    // Message option flag := !(save record option byte 593 & 2)
+    // Pause menu selection := 0
+    FieldReturnPointer = nullptr;
+    if (GetLives() < 4) ResetLives();
+    // pdVibMxStop(0)
+    // kvSetMeshDrawCallback(stage-light mesh callback)
+    return GetLevelKind();
+}
+
+void ResetStageStartState() {
+    if (AttractDemoFlag == 1) crt_srand(kGameRandomSeed);
+    // Pause-allowed word := 0
+    CollisionDebugDisplay = -1;
+    if (DemoStateWord == 0) {
+        DemoInputFlag = 0;
+    } else {
+        DemoInputFlag = 1;
+        // A replayed demo must draw the same numbers as when it was recorded.
+        crt_srand(0);
+        DemoInputModeFlag = DemoStateWord != 1 ? 1 : 0;
+    }
+    // SetPlayerInputFlag(3)
+    ResetSpawnIndexCounter();
+    ResetResultCounters();
+}

@@ -1,0 +1,318 @@
+#include "core/main_loop.h"
+
+#include "core/draw/drawing.h"
+#include "core/game_mode.h"
+#include "core/game_state.h"
+#include "core/load/texture_packs.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/task.h"
+#include "core/thread.h"
+#include "emulator/handorix_services.h"
+#include "events/event_runtime.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
+#include "frontend/missions/missions.h"
+#include "frontend/screens/screens.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_buffers.h"
+#include "platform/kv/system.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/kv/timer.h"
+#include "player/collision.h"
+
+int32_t GameMode;
+uint16_t GameState;
+int32_t LogicPassesLeft;
+int32_t LogicPassCount = 1;
+int32_t ExtraPassCount;
+float CarriedFraction;
+uint32_t LastTimeStamp;
+uint8_t LoadingFrameFlag;
+int32_t FrameSkipDivisor = 1;
+int32_t FrameSkipMultiplier = 1;
+int32_t FrameInProgress;
+int32_t PreviousFrameFlag;
+int32_t PresentHold;
+uint8_t FrameDrawOpen;
+uint32_t FrameCount;
+uint32_t PlayFrameCount;
+int32_t SavingNoticeState;
+uint32_t SaveFrameCounter;
+uint8_t WriteAfterFrame;
+LogicPassInput LogicInput;
+
+namespace {
+
+constexpr int kControllers = 4;
+constexpr uint32_t kBlack = 0xFF000000;
+
+void ReadPassInput() {
+    if (LogicInput.updateInput) LogicInput.updateInput();
+}
+
+} // namespace
+
+int32_t ExtraPassesForElapsed(uint32_t elapsedUs, float& carried) {
+    // 60.5 passes per second of measured time; the sum is kept in extended
+    // precision as the pass rate's rounding is part of the game's timing.
+    const long double rate = static_cast<long double>(60.5f) * static_cast<long double>(0.000001f);
+    long double x = static_cast<long double>(elapsedUs) * rate - 1.0L + static_cast<long double>(carried);
+    if (x < 0) x = 0;
+    const int32_t extra = static_cast<int32_t>(x);
+    carried = static_cast<float>(x - extra);
+    return extra;
+}
+
+// ---- frame skip and pass count ----
+
+void SetFrameSkipMode(int32_t mode, int32_t multiplier) {
+    FrameSkipDivisor = mode;
+    FrameSkipMultiplier = multiplier;
+    LogicPassesLeft = 0;
+    if (mode == 1) {
+        kvSetFrameInterval(GetFrameRateSetting());
+    } else if (mode == 2 && GetFrameRateSetting() == 1) {
+        kvSetFrameInterval(2); // events draw at 30 frames per second at most
+    }
+    kvSetFrameEndHook(GameFrameEndHook);
+}
+
+void GameFrameEndHook() {
+    // UpdateResetRequest()
+}
+
+int32_t ComputeLogicTicks() {
+    if (FrameInProgress == 0) {
+        LogicPassesLeft = 0;
+        LogicPassCount = 1;
+        return 1;
+    }
+    const int32_t divisor = FrameSkipDivisor > 0 ? FrameSkipDivisor : 1; // no division by zero
+    int32_t n = (ExtraPassCount / divisor + 1) * FrameSkipMultiplier;
+    if (n > kMaxLogicPasses && AttractDemoFlag == 0) n = kMaxLogicPasses;
+    LogicPassesLeft = n;
+    LogicPassCount = n;
+    return n;
+}
+
+// ---- logic passes ----
+
+void RunGameLogicOnce() {
+    // UpdatePlayerInput()
+    ThreadYield();
+    if (GameMode == 10) MissionFrameUpdate();
+    RunAllTasks();
+    RunCollisionChecks();
+    // UpdateSpritePools()
+    UpdateGroundCollisionCache();
+    if (!IsEventRunning()) {
+        const int level = CurrentLevel;
+        if (level <= 25 || (level >= 35 && level <= 38)) UpdateStageTimer();
+        HudHidden = 0;
+    } else {
+        HudHidden = 0xFF;
+    }
+    if (GameMode == 9 && CurrentLevel >= 15 && CurrentLevel <= 25) HintSuppress = 0xFF;
+}
+
+void RunGameLogicTicks() {
+    uint32_t remembered[kControllers] = {};
+    for (int i = 0; i < kControllers; ++i) {
+        if (LogicInput.pressedWords[i]) remembered[i] = *LogicInput.pressedWords[i];
+    }
+    // AccumulateKeyPresses(0); clear the front end's per-frame word
+    if (FrameInProgress) PreviousFrameFlag = 1;
+    if (PreviousFrameFlag) {
+        // A pass may end the frame's passes early (SetFrameSkipMode clears the count).
+        bool first = true;
+        for (LogicPassesLeft = ComputeLogicTicks() - 1; LogicPassesLeft >= 0; --LogicPassesLeft) {
+            if (!first) {
+                // Later passes read input again and keep every press of the frame.
+                ReadPassInput();
+                for (int i = 0; i < kControllers; ++i) {
+                    if (LogicInput.pressedWords[i]) remembered[i] |= *LogicInput.pressedWords[i];
+                }
+                // AccumulateKeyPresses(1)
+            }
+            first = false;
+            RunGameLogicOnce();
+        }
+    } else {
+        LogicPassCount = 1;
+        RunGameLogicOnce();
+    }
+    LogicPassesLeft = 0;
+    if (FrameSkipMultiplier == 2) SetFrameSkipMode(1, 1); // a doubled count lasts one frame
+    for (int i = 0; i < kControllers; ++i) {
+        if (LogicInput.pressedWords[i]) *LogicInput.pressedWords[i] |= remembered[i];
+    }
+    // AccumulateKeyPresses(2)
+}
+
+void RunGameFrame() {
+    RunGameLogicTicks();
+    UpdateHudFlags();
+    DrawHud();
+}
+
+void DrawPauseFrame() {
+    // UpdatePlayerInput()
+    LogicPassesLeft = 0;
+    DisplayAllTasks();
+    UpdateHudFlags();
+    DrawHud();
+    // DrawSpriteGroups()
+}
+
+void RunTasksOnlyFrame() {
+    // UpdatePlayerInput()
+    LogicPassesLeft = 0;
+    RunAllTasks();
+}
+
+// ---- frame drawing bracket ----
+
+void OpenFrameDraw() { FrameDrawOpen = 1; }
+
+void CloseFrameDraw() {
+    FrameDrawOpen = 0;
+    kvSetZCompare(3);
+    kvSetZWrite(1);
+    ResetMaterial();
+}
+
+int32_t IsFrameDrawOpen() { return FrameDrawOpen; }
+
+void BlackOutFrame() {
+    if (!FrameDrawOpen) return;
+    // ResetLateDraw()
+    SetClearColor(kBlack, kBlack, kBlack);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+    ResetMaterial();
+    // DrawRect2D(0, 0, 640 * sx, 480 * sy, -1.0, 0xFF000000)
+    PresentHold = 0;
+}
+
+void ResetDrawState() {
+    // SuspendLateDraw()
+    BlackOutFrame();
+    const float width = 640.0f * Settings.scaleX;
+    const float height = 480.0f * Settings.scaleY;
+    const float projection[5] = {width, height, 0.0f, width * 0.5f, height * 0.5f};
+    kvSetScreenProjection(projection);
+    kvSetPerspective(12743);
+    SetClearColor(kBlack, kBlack, kBlack);
+    kvSetDrawControl(876);
+    kvSetAttrMasks(0xFFFFFFFFu, 0x2000);
+    ApplyMaterialColor(&DefaultMaterialColor);
+    SetNearFarPlanes(-1.0f, -3000.0f);
+    kvSetCullMode(1);
+}
+
+void InitFrameDrawState() {
+    // ResetLateDrawState(); ClearKeyStates()
+}
+
+// ---- end of frame ----
+
+void EndFrame() {
+    if (LoadingFrameFlag) {
+        // The load's time is counted by the next measured frame.
+        ExtraPassCount = GetFrameRateSetting() - 1;
+        LoadingFrameFlag = 0;
+    } else {
+        const uint32_t now = kvGetMicroseconds();
+        const uint32_t elapsed = now - LastTimeStamp;
+        LastTimeStamp = now;
+        ExtraPassCount = ExtraPassesForElapsed(elapsed, CarriedFraction);
+    }
+    PreviousFrameFlag = FrameInProgress;
+    FrameInProgress = 0;
+
+    kvRunFrameCallbacks();
+    kvDevEndScene();
+    if (PresentHold == 1 || PresentHold == 2) {
+        kvDevClear();
+        kvDevBeginScene();
+    } else {
+        kvDevPresent();
+        kvDevClear();
+        kvDevBeginScene();
+        if (PresentHold != 0) --PresentHold;
+    }
+    kvWaitNextFrame();
+}
+
+// ---- the loop ----
+
+void PrepareMainLoop() {
+    InitFrameDrawState();
+    SetFrameSkipMode(1, 1);
+    // InitSound()
+    ResetFrameState();
+    // InitInputState()
+    GameMode = 0;
+    // InitMusicSystem(); stage light set-up; kvAddExitCallback(ShutdownSound)
+}
+
+void MainLoopIteration() {
+    FrameInProgress = 1;
+    // kvKeyboardFrameCallback(); UpdateInput()
+    if (!IsWindowActive()) {
+        kvRunFrameCallbacks();
+        kvWaitNextFrame();
+        return;
+    }
+    OpenFrameDraw();
+    // ResetLateDraw()
+    kvSetZCompare(3);
+    GameModeStep();
+    // UpdateSound()
+    // fog emulation: DrawFogEmulationLayers(0) and the emulation clip pair
+    // FlushLateDraw(); then the stage clip pair again
+
+    // if the save-request flag is set: ++SaveFrameCounter, SavingNoticeState = 1, WriteAfterFrame = 1
+    if (SavingNoticeState == 1 || SavingNoticeState == -1) {
+        ShowSavingNotice();
+    } else if (SavingWindowOpen) {
+        // CloseMessageWindow(saving window)
+        SavingWindowOpen = 0;
+    }
+    if (MenuDialogFlag) DrawMenuDialog();
+    // DrawMessageWindows() (runs UpdateNoticeWindow); DrawMouseArrow()
+    EV_FlushPvmRelease();
+    // ReleaseClosedMessageWindows()
+    CloseFrameDraw();
+    EndFrame();
+
+    if (WriteAfterFrame) {
+        WriteAfterFrame = 0;
+        // WriteSaveFile()
+    }
+    if (SavingNoticeState == 0) {
+        if (SavingWindowOpen) {
+            // CloseMessageWindow(saving window)
+            SavingWindowOpen = 0;
+        }
+        if (PresentHold == 2) PresentHold = 1;
+    }
+    ++FrameCount;
+    if (GameState != 16) ++PlayFrameCount;
+    // Alt+F4: (GetKeyModifiers() & 0x44) && IsKeyDown(0x3D) sets QuitFlag
+}
+
+void MainLoop() {
+    PrepareMainLoop();
+    // clear the loaded hub-field message file
+    SetDefaultZCompare(1);
+    while (!IsQuitRequested()) MainLoopIteration();
+    kvReleaseAllMeshBuffers();
+    if (ShellRunning) HandorixTerm();
+    // ShutdownSound()
+    ReleaseLevelTexlists();
+    ReleaseAllTexlistSets();
+    kvResetTextureCache();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The main loop: one drawn frame per iteration, a variable number of logic
+// passes per frame so that the game advances at 60 passes per second whatever
+// the drawing rate, and the end of frame that measures the time and presents.
+#include <cstdint>
+
+extern int32_t GameMode;          // 0..26
+extern uint16_t GameState;        // play-mode state; 16 = pause menu
+extern int32_t LogicPassesLeft;   // nonzero in every pass but the frame's last
+extern int32_t LogicPassCount;    // passes of the current frame
+extern int32_t ExtraPassCount;    // passes beyond the first that the next frame needs
+extern float CarriedFraction;     // fraction of a pass carried to the next frame
+extern uint32_t LastTimeStamp;    // microsecond counter at the last measured frame end
+extern uint8_t LoadingFrameFlag;  // a file was read during this frame
+extern int32_t FrameSkipDivisor;
+extern int32_t FrameSkipMultiplier;
+extern int32_t FrameInProgress;
+extern int32_t PreviousFrameFlag;
+extern int32_t PresentHold;       // 0 present; 1, 2 hold the last image; 3 present once, then 2
+extern uint8_t FrameDrawOpen;
+extern uint32_t FrameCount;
+extern uint32_t PlayFrameCount;
+extern int32_t SavingNoticeState;  // 1 or -1 while the saving notice is shown
+extern uint32_t SaveFrameCounter;
+extern uint8_t WriteAfterFrame;    // write the requested save once this frame is presented
+
+// Maximum logic passes in one drawn frame (not applied while a demo plays).
+constexpr int32_t kMaxLogicPasses = 6;
+
+// Where the logic passes read input. The input layer sets these; while they
+// are null the passes run without re-reading input.
+struct LogicPassInput {
+    void (*updateInput)();      // reads the keyboard, mouse and pads again
+    uint32_t* pressedWords[4];  // pressed-button word of each controller record
+};
+extern LogicPassInput LogicInput;
+
+// Passes beyond the first for a frame that took elapsedUs; updates the
+// carried fraction.
+int32_t ExtraPassesForElapsed(uint32_t elapsedUs, float& carried);
+
+void MainLoop();
+void PrepareMainLoop();
+// One iteration of the loop while the window is active or not.
+void MainLoopIteration();
+void RunGameFrame();
+void RunGameLogicTicks();
+void RunGameLogicOnce();
+void DrawPauseFrame();
+void RunTasksOnlyFrame();
+int32_t ComputeLogicTicks();
+void SetFrameSkipMode(int32_t mode, int32_t multiplier);
+void EndFrame();
+void GameFrameEndHook();
+void OpenFrameDraw();
+void CloseFrameDraw();
+int32_t IsFrameDrawOpen();
+void BlackOutFrame();
+void ResetDrawState();
+void InitFrameDrawState();

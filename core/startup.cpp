@@ -1,0 +1,243 @@
+#include "core/startup.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "bosses/q701r_services.h"
+#include "core/settings.h"
+#include "fields/clip_level.h"
+#include "host/os/com.h"
+#include "host/os/drives.h"
+#include "host/os/files.h"
+#include "host/os/message_box.h"
+#include "host/os/module.h"
+#include "host/window/window.h"
+#include "platform/kv/timer.h"
+#include "platform/kv/window.h"
+#include "stages/cindrel/cindrel_services.h"
+#include "stages/forgemaw/forgemaw_services.h"
+#include "stages/tidemarl/tidemarl_services.h"
+
+int32_t QuitFlag = 0;
+int32_t WindowActiveFlag = 1;
+HWND GameMainWindow = nullptr;
+WNDPROC PreviousWindowProc = nullptr;
+char SoundDataRoot[260];
+HMODULE ImeLibrary = nullptr;
+
+LibrarySettings GameLibrarySettings = {
+    "KESTROVAN", "ZibexiaDXPC", ".\\SYSTEM", "BUP\\",
+    1,          // windowed; from the settings file
+    0x31, 5,
+    3,          // frame interval; from the settings file
+    1.0f, 0.85f,
+    {8000, 4000, 8000, 12000, 24000, 4000, 4000, 12000, 32000},
+    0,
+    640, 480,   // back buffer; from the settings file
+};
+
+const char* const MediaPlayerNoticeTexts[5] = {
+    "윈도우즈 미디어 플레이어9가 설치 되어있지 않으므로,\n일부 사운드가 들리지 않을 수도 있습니다\n\n"
+    "DISC1에 들어있는 윈도우즈 미디어 플레이어9를 설치해 주십시오",
+    "Windows Media Player 9 is not installed in your computer.\nSome of the sound will be silent.\n"
+    "You can install Windows Media Player 9 from Disc 1.\n",
+    "Windows Media Player 9 is not installed in your computer.\nSome of the sound will be silent.\n"
+    "You can install Windows Media Player 9 from Disc 1.\n",
+    "Windows Media Player 9 is not installed in your computer.\nSome of the sound will be silent.\n"
+    "You can install Windows Media Player 9 from Disc 1.\n",
+    "Windows Media Player 9 is not installed in your computer.\nSome of the sound will be silent.\n"
+    "You can install Windows Media Player 9 from Disc 1.\n",
+};
+const char* const MediaPlayerNoticeCaptions[5] = {"ZibexiaDX", "ZibexiaDX", "ZibexiaDX", "ZibexiaDX", "ZibexiaDX"};
+
+namespace {
+
+StartupTraceHook traceHook = nullptr;
+
+void trace(const char* step) {
+    if (traceHook != nullptr) traceHook(step);
+}
+
+// Where debug text goes: nowhere in this build.
+void DebugSink(const char*) {}
+
+char debugText[1024];
+
+// An address the library keeps but never reads.
+uint8_t AuxWorkArea[256];
+
+using ImmDisableImeFn = BOOL (*)(DWORD);
+using ClipLevelFn = void (*)(int32_t);
+
+} // namespace
+
+void SetStartupTraceHook(StartupTraceHook hook) { traceHook = hook; }
+
+int32_t IsQuitRequested() { return QuitFlag; }
+int32_t IsWindowActive() { return WindowActiveFlag; }
+
+int DebugPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(debugText, sizeof debugText, format, args);
+    va_end(args);
+    DebugSink(debugText);
+    return length;
+}
+
+void ShowMediaPlayerNotice() { MessageBoxA(nullptr, MediaPlayerNoticeTexts[0], MediaPlayerNoticeCaptions[0], MB_OK); }
+
+int32_t HasSoundDataOnDrive(const char* root) {
+    char path[512];
+    const int n = std::snprintf(path, sizeof path, "%sSoundData\\SE\\V_RYN_J_BANK06.dat", root ? root : "");
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path) return 0;
+    return host::os::findFiles(path).empty() ? 0 : 1;
+}
+
+void FindDataCdDrive() {
+    SoundDataRoot[0] = '\0';
+    const DWORD length = GetLogicalDriveStringsA(0, nullptr);
+    auto* list = static_cast<char*>(kvMalloc(length));
+    if (list == nullptr) return;
+    // A list that grew between the two calls is not read.
+    if (GetLogicalDriveStringsA(length, list) < length) {
+        for (const char* root = list; *root != '\0'; root += std::strlen(root) + 1) {
+            if (GetDriveTypeA(root) == DRIVE_CDROM && HasSoundDataOnDrive(root)) {
+                std::snprintf(SoundDataRoot, sizeof SoundDataRoot, "%s", root);
+                break;
+            }
+        }
+    }
+    kvFree(list);
+}
+
+LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) QuitFlag = 1;
+    if (message == WM_ACTIVATEAPP) {
+        WindowActiveFlag = static_cast<int32_t>(wParam);
+        // music: ResumeMusic() when active, PauseMusic() when not
+    }
+    return CallWindowProcA(PreviousWindowProc, window, message, wParam, lParam);
+}
+
+void InitGraphicsAndInput() {
+    // textures: kvSetWorkBuffer(a 0x40000-byte work buffer)
+    trace("kvSetVertexWorkSizes");
+    kvSetVertexWorkSizes(-32, 0, 0x160000, 0, 0x38000);
+    // debug text: kvInitDebugText(), kvSetDebugTextSize(12)
+    // polygon buffers: kvInitPolygonBuffers(that work buffer, 24576)
+    trace("kvSetAuxWorkArea");
+    kvSetAuxWorkArea(AuxWorkArea);
+    // matrix stack: kvInitMatrixStack(128 levels)
+    // textures: kvInitTextureManager(table of 2048 entries)
+    trace("kvStartTimer");
+    kvStartTimer();
+    trace("kvSetDrawControl");
+    kvSetDrawControl(8);
+    // drawing services: SetClearColor(black)
+    // controller ports: kvInitJoystickPorts(), kvInitKeyboardPorts(), kvInitMousePorts()
+    // game input: InitMouse(kvProcess.instance, GameMainWindow)
+}
+
+void SetClipLevelTables(int32_t) {
+    // level data: the Q701R arena's land table ("Q701R_TIKEI") drops its first four
+    // entries below clip level 2; at 2 its four models lose material bit 0x100000 and
+    // the table its last four entries. The arena's data is not part of the game yet.
+}
+
+void CallDataLibraryClip(HMODULE library, const char* exportName, int32_t clipLevel) {
+    if (library == nullptr) return;
+    auto fn = reinterpret_cast<ClipLevelFn>(GetProcAddress(library, exportName));
+    if (fn != nullptr) fn(clipLevel);
+}
+
+namespace {
+
+// The cursor shows while its display count is 0 or more, so hiding it means
+// counting down below 0.
+void hideCursor() {
+    while (ShowCursor(FALSE) >= 0) {
+    }
+}
+
+} // namespace
+
+void GameMain() {
+    trace("LoadLibrary imm32");
+    ImeLibrary = LoadLibraryA("imm32.dll");
+    if (ImeLibrary != nullptr) {
+        auto disable = reinterpret_cast<ImmDisableImeFn>(GetProcAddress(ImeLibrary, "ImmDisableIME"));
+        if (disable != nullptr) disable(0);
+    }
+    // game state: TextLanguage = 0, SpeechLanguage = 0
+    trace("FindDataCdDrive");
+    FindDataCdDrive();
+    // music: ShowMediaPlayerNotice() when the music reader failed to load at program start
+
+    trace("ReadSettingsFile");
+    Settings = ReadSettingsFile(kSettingsFile);
+    // fog emulation: bit 0 of the fog-emulation flags = Settings.fogEmulation
+    // sound: SetSound3DMode(Settings.sound3d)
+    // music: voice attenuation Settings.voiceAttenuation, then SaveAndAdjustVoiceVolume(0);
+    //        music attenuation Settings.bgmAttenuation
+    GameLibrarySettings.windowed = static_cast<uint32_t>(Settings.windowed);
+    GameLibrarySettings.frameInterval = static_cast<uint32_t>(Settings.frameRate);
+    GameLibrarySettings.backBufferWidth = Settings.screenWidth;
+    GameLibrarySettings.backBufferHeight = Settings.screenHeight;
+    if (Settings.windowed == 0) hideCursor();
+    // game input: SetMouseMode(Settings.mouseMode); AddKeyCommandBinding(i, Settings.commands[i]) for each positive one
+
+    trace("CoInitialize");
+    CoInitialize(nullptr);
+    trace("kvInit");
+    kvInit(&GameLibrarySettings);
+
+    trace("GameWindowProc");
+    GameMainWindow = FindWindowA(nullptr, GameLibrarySettings.productName);
+    if (GameMainWindow != nullptr) {
+        PreviousWindowProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(GameMainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GameWindowProc)));
+    }
+    trace("InitGraphicsAndInput");
+    InitGraphicsAndInput();
+    if (Settings.windowed == 0) hideCursor();
+
+    const int32_t clip = Settings.clipLevel;
+    trace("ApplyClipLevel");
+    SetClipLevelTables(clip);
+    ApplyClipLevelB(clip);
+    ApplyClipLevelA(clip);
+    Q701RFixModels(clip);
+    TidemarlFixModels(clip);
+    ApplyClipLevelToForgemaw(clip);
+    ApplyClipLevelToCindrel(clip);
+    // data libraries: CallDataLibraryClip for "SetClip_SK00" and "SetClip_SK01" (zor01models) and "SetClip_SK31" (zev01Omodels)
+
+    // matrix stack: kvInitCameraRecord(&camera) and kvApplyCameraRecord(&camera) on the game's camera record
+    // fonts: LoadFonts()
+
+    // main loop: MainLoop(). Until it is wired, frames only pump messages and wait until the quit flag is set.
+    trace("MainLoop");
+    while (QuitFlag == 0) {
+        kvRunFrameCallbacks();
+        kvWaitNextFrame();
+    }
+
+    // drawing services: ReleaseAllTexturesSafe()
+    // game input: ReleaseMouse()
+    // controller ports: kvReleaseMouse(), kvReleaseKeyboard(), kvReleaseJoysticks()
+    trace("kvStopTimer");
+    kvStopTimer();
+    // textures: kvResetTextureCache()
+    // debug text: kvExitDebugText()
+    trace("kvFinalize");
+    kvFinalize();
+    trace("CoUninitialize");
+    CoUninitialize();
+    if (ImeLibrary != nullptr) {
+        trace("FreeLibrary imm32");
+        FreeLibrary(ImeLibrary);
+        ImeLibrary = nullptr;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Start-up and shut-down of the game, its window procedure with the quit
+// and active flags, the search for the drive holding the sound data, and
+// the debug print.
+#include <cstdint>
+
+#include "host/os/win_types.h"
+#include "platform/kv/system.h"
+
+// Game-side process state.
+extern int32_t QuitFlag;         // the main loop ends when nonzero
+extern int32_t WindowActiveFlag; // follows WM_ACTIVATEAPP; 1 at start
+extern HWND GameMainWindow;      // the main window, found by its title
+extern WNDPROC PreviousWindowProc;
+extern char SoundDataRoot[260];  // root of the drive with the sound data, or empty
+extern HMODULE ImeLibrary;
+
+// The record the game hands to kvInit; start-up fills in the words that
+// come from the settings file.
+extern LibrarySettings GameLibrarySettings;
+
+int32_t IsQuitRequested();
+int32_t IsWindowActive();
+
+void GameMain();
+LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void FindDataCdDrive();
+int32_t HasSoundDataOnDrive(const char* root);
+void InitGraphicsAndInput();
+void SetClipLevelTables(int32_t clipLevel);
+// Formats like printf and hands the text to a sink that writes nothing;
+// returns the formatted length.
+int DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Calls a data library's clip-level export when the library and the export
+// are both there; a missing one is skipped.
+void CallDataLibraryClip(HMODULE library, const char* exportName, int32_t clipLevel);
+
+// The notice shown when the music reader is missing: entry 0 of each table.
+extern const char* const MediaPlayerNoticeTexts[5];
+extern const char* const MediaPlayerNoticeCaptions[5];
+void ShowMediaPlayerNotice();
+
+// Every start-up and shut-down call made, in order, is handed to this hook
+// when one is set (tests check the order).
+using StartupTraceHook = void (*)(const char* step);
+void SetStartupTraceHook(StartupTraceHook hook);

@@ -1,0 +1,56 @@
+#pragma once
+// The work blocks a task can carry. TaskWork is the layout that players,
+// placed objects, enemies and the shared code agree on; the others are laid
+// out by their users. Blocks come zeroed from the game heap.
+//
+// Words that some users fill with an address get a pointer-sized member
+// beside the 32-bit word, so the blocks are larger than 64/56/16 bytes on a
+// 64-bit build and nothing may depend on their byte size.
+#include <cstdint>
+
+#include "platform/kv/math.h"
+
+struct CollisionInfo;
+struct PlayerControlWork;
+
+struct TaskWork {
+    int8_t mode;                                            // 0 = first pass (set-up)
+    union { uint8_t submode; uint8_t subMode; };
+    union { uint8_t byteA; uint8_t userByte1; };            // players: the player kind
+    union { uint8_t byteB; uint8_t userByte2; };
+    uint16_t flags;                                         // low byte bits 2-5: this pass's collision hits
+    union { uint16_t wordA; uint16_t userHalf; };
+    union {                                                 // players: byte 0 slot, byte 1 character
+        uint32_t objectWord;
+        float objectFloat;
+        void* objectPtr;
+    };
+    union { uint32_t longA; uint32_t userWord1; float longAFloat; void* longAPtr; };
+    union { uint32_t longB; uint32_t userWord2; float longBFloat; void* longBPtr; };
+    struct { Angle x, y, z; } rotation;                     // 16-bit angles held in 32 bits
+    Vec3 position;
+    Vec3 scale;                                             // placed objects: their three parameters
+    CollisionInfo* collision;                               // freed with the task
+    union { PlayerControlWork* control; void* extension; }; // freed with the task when set
+};
+
+// Laid out by its user (players keep their physics link and velocities here;
+// enemies hang their EnemyWork in this slot instead).
+struct MotionWork {
+    union { uint32_t words[16]; float floats[16]; void* ptrs[8]; };
+};
+
+struct TaskExtWork {
+    union { uint32_t words[14]; float floats[14]; void* ptrs[7]; };
+};
+
+struct TaskSmallWork {
+    union { uint32_t words[4]; float floats[4]; void* ptrs[2]; };
+};
+
+// Byte sizes the blocks are allocated with.
+constexpr uint32_t kTaskWorkSize = sizeof(TaskWork);
+constexpr uint32_t kMotionWorkSize = sizeof(MotionWork);
+constexpr uint32_t kTaskExtWorkSize = sizeof(TaskExtWork);
+constexpr uint32_t kTaskSmallWorkSize = sizeof(TaskSmallWork);
+static_assert(kMotionWorkSize >= 64 && kTaskExtWorkSize >= 56 && kTaskSmallWorkSize >= 16);

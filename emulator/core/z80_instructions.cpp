@@ -1,0 +1,769 @@
+// The instruction handlers and the seven dispatch tables. Every handler is an
+// instantiation for one opcode, so operand decoding happens at compile time.
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "emulator/core/z80.h"
+
+namespace {
+
+using S = Z80State;
+
+// Cycles charged by entries that do nothing: an ED opcode without a meaning
+// and an index prefix in front of an instruction that does not use it. A zero
+// charge would let a run of them spin forever.
+constexpr uint32_t kEmptyEdCycles = 8;
+constexpr uint32_t kDroppedPrefixCycles = 4;
+
+inline S& St() { return *Z80Current; }
+
+inline uint8_t A(S& s) { return static_cast<uint8_t>(s.AF >> 8); }
+inline uint8_t F(S& s) { return static_cast<uint8_t>(s.AF); }
+inline void SetA(S& s, uint8_t v) { s.AF = (s.AF & 0x00FF) | (v << 8); }
+inline void SetF(S& s, uint8_t v) { s.AF = (s.AF & 0xFF00) | v; }
+inline void SetHi(uint32_t& r, uint8_t v) { r = (r & 0x00FF) | (v << 8); }
+inline void SetLo(uint32_t& r, uint8_t v) { r = (r & 0xFF00) | v; }
+
+inline uint8_t Fetch8(S& s) {
+    uint8_t v = Z80Read8(s.PC);
+    s.PC = (s.PC + 1) & 0xFFFF;
+    return v;
+}
+
+inline uint16_t Fetch16(S& s) {
+    uint16_t v = Z80Read16(s.PC);
+    s.PC = (s.PC + 2) & 0xFFFF;
+    return v;
+}
+
+inline void Push(S& s, uint32_t v) {
+    s.SP = (s.SP - 2) & 0xFFFF;
+    Z80Write16(s.SP, static_cast<uint16_t>(v));
+}
+
+inline uint16_t Pop(S& s) {
+    uint16_t v = Z80Read16(s.SP);
+    s.SP = (s.SP + 2) & 0xFFFF;
+    return v;
+}
+
+// X selects what H and L mean: 0 HL, 1 IX, 2 IY.
+template <int X>
+inline uint32_t& Idx(S& s) {
+    if constexpr (X == 0) return s.HL;
+    else if constexpr (X == 1) return s.IX;
+    else return s.IY;
+}
+
+template <int R, int X>
+inline uint8_t Get8(S& s) {
+    if constexpr (R == 0) return static_cast<uint8_t>(s.BC >> 8);
+    else if constexpr (R == 1) return static_cast<uint8_t>(s.BC);
+    else if constexpr (R == 2) return static_cast<uint8_t>(s.DE >> 8);
+    else if constexpr (R == 3) return static_cast<uint8_t>(s.DE);
+    else if constexpr (R == 4) return static_cast<uint8_t>(Idx<X>(s) >> 8);
+    else if constexpr (R == 5) return static_cast<uint8_t>(Idx<X>(s));
+    else return A(s);
+}
+
+template <int R, int X>
+inline void Set8(S& s, uint8_t v) {
+    if constexpr (R == 0) SetHi(s.BC, v);
+    else if constexpr (R == 1) SetLo(s.BC, v);
+    else if constexpr (R == 2) SetHi(s.DE, v);
+    else if constexpr (R == 3) SetLo(s.DE, v);
+    else if constexpr (R == 4) SetHi(Idx<X>(s), v);
+    else if constexpr (R == 5) SetLo(Idx<X>(s), v);
+    else SetA(s, v);
+}
+
+// Register pairs by the two-bit field: BC, DE, HL (or index), SP.
+template <int P, int X>
+inline uint32_t& Pair(S& s) {
+    if constexpr (P == 0) return s.BC;
+    else if constexpr (P == 1) return s.DE;
+    else if constexpr (P == 2) return Idx<X>(s);
+    else return s.SP;
+}
+
+// PUSH/POP use AF in place of SP.
+template <int P, int X>
+inline uint32_t& StackPair(S& s) {
+    if constexpr (P == 3) return s.AF;
+    else return Pair<P, X>(s);
+}
+
+template <int CC>
+inline bool Cond(S& s) {
+    uint8_t f = F(s);
+    if constexpr (CC == 0) return !(f & 0x40);
+    else if constexpr (CC == 1) return f & 0x40;
+    else if constexpr (CC == 2) return !(f & 0x01);
+    else if constexpr (CC == 3) return f & 0x01;
+    else if constexpr (CC == 4) return !(f & 0x04);
+    else if constexpr (CC == 5) return f & 0x04;
+    else if constexpr (CC == 6) return !(f & 0x80);
+    else return f & 0x80;
+}
+
+template <int X>
+inline uint16_t IndexAddress(S& s) {
+    int8_t d = static_cast<int8_t>(Fetch8(s));
+    return static_cast<uint16_t>(Idx<X>(s) + d);
+}
+
+// ---- 8-bit arithmetic and logic ---------------------------------------------
+
+template <int OP>
+inline void Alu(S& s, uint8_t v) {
+    uint8_t a = A(s);
+    uint8_t f = F(s);
+    if constexpr (OP == 0 || OP == 1) {
+        unsigned c = OP == 1 ? (f & 1u) : 0u;
+        unsigned r = a + v + c;
+        uint8_t r8 = static_cast<uint8_t>(r);
+        SetA(s, r8);
+        SetF(s, Z80FlagsSZ[r8] | ((a ^ v ^ r) & 0x10) | (((a ^ r) & (v ^ r) & 0x80) >> 5) | ((r >> 8) & 1));
+    } else if constexpr (OP == 2 || OP == 3 || OP == 7) {
+        unsigned c = OP == 3 ? (f & 1u) : 0u;
+        unsigned r = static_cast<unsigned>(a) - v - c;
+        uint8_t r8 = static_cast<uint8_t>(r);
+        if constexpr (OP != 7) SetA(s, r8);
+        SetF(s, Z80FlagsSZ[r8] | ((a ^ v ^ r) & 0x10) | (((a ^ v) & (a ^ r) & 0x80) >> 5) | 0x02 | ((r >> 8) & 1));
+    } else if constexpr (OP == 4) {
+        uint8_t r = a & v;
+        SetA(s, r);
+        SetF(s, Z80FlagsSZP[r] | 0x10);
+    } else if constexpr (OP == 5) {
+        uint8_t r = a ^ v;
+        SetA(s, r);
+        SetF(s, Z80FlagsSZP[r]);
+    } else {
+        uint8_t r = a | v;
+        SetA(s, r);
+        SetF(s, Z80FlagsSZP[r]);
+    }
+}
+
+inline uint8_t Inc8(S& s, uint8_t v) {
+    uint8_t r = static_cast<uint8_t>(v + 1);
+    SetF(s, (F(s) & 1) | Z80FlagsSZ[r] | ((r & 0x0F) == 0 ? 0x10 : 0) | (r == 0x80 ? 0x04 : 0));
+    return r;
+}
+
+inline uint8_t Dec8(S& s, uint8_t v) {
+    uint8_t r = static_cast<uint8_t>(v - 1);
+    SetF(s, (F(s) & 1) | Z80FlagsSZ[r] | ((v & 0x0F) == 0 ? 0x10 : 0) | (v == 0x80 ? 0x04 : 0) | 0x02);
+    return r;
+}
+
+inline void Add16(S& s, uint32_t& dst, uint32_t v) {
+    uint32_t r = dst + v;
+    SetF(s, (F(s) & 0xC4) | (((dst ^ v ^ r) >> 8) & 0x10) | ((r >> 16) & 1));
+    dst = r & 0xFFFF;
+}
+
+inline void Adc16(S& s, uint32_t v) {
+    uint32_t hl = s.HL;
+    uint32_t r = hl + v + (F(s) & 1u);
+    SetF(s, ((r >> 8) & 0x80) | ((r & 0xFFFF) == 0 ? 0x40 : 0) | (((hl ^ v ^ r) >> 8) & 0x10) |
+                (((hl ^ r) & (v ^ r) & 0x8000) >> 13) | ((r >> 16) & 1));
+    s.HL = r & 0xFFFF;
+}
+
+inline void Sbc16(S& s, uint32_t v) {
+    uint32_t hl = s.HL;
+    uint32_t r = hl - v - (F(s) & 1u);
+    SetF(s, ((r >> 8) & 0x80) | ((r & 0xFFFF) == 0 ? 0x40 : 0) | (((hl ^ v ^ r) >> 8) & 0x10) |
+                (((hl ^ v) & (hl ^ r) & 0x8000) >> 13) | 0x02 | ((r >> 16) & 1));
+    s.HL = r & 0xFFFF;
+}
+
+// CB-page rotates and shifts: 0 RLC, 1 RRC, 2 RL, 3 RR, 4 SLA, 5 SRA, 6 SLL, 7 SRL.
+template <int OP>
+inline uint8_t Shift(S& s, uint8_t x) {
+    uint8_t r;
+    uint8_t c;
+    if constexpr (OP == 0) { c = x >> 7; r = static_cast<uint8_t>((x << 1) | c); }
+    else if constexpr (OP == 1) { c = x & 1; r = static_cast<uint8_t>((x >> 1) | (c << 7)); }
+    else if constexpr (OP == 2) { c = x >> 7; r = static_cast<uint8_t>((x << 1) | (F(s) & 1)); }
+    else if constexpr (OP == 3) { c = x & 1; r = static_cast<uint8_t>((x >> 1) | ((F(s) & 1) << 7)); }
+    else if constexpr (OP == 4) { c = x >> 7; r = static_cast<uint8_t>(x << 1); }
+    else if constexpr (OP == 5) { c = x & 1; r = static_cast<uint8_t>((x & 0x80) | (x >> 1)); }
+    else if constexpr (OP == 6) { c = x >> 7; r = static_cast<uint8_t>((x << 1) | 1); }
+    else { c = x & 1; r = static_cast<uint8_t>(x >> 1); }
+    SetF(s, Z80FlagsSZP[r] | c);
+    return r;
+}
+
+template <int B>
+inline void Bit(S& s, uint8_t x) {
+    bool set = (x >> B) & 1;
+    SetF(s, (F(s) & 1) | 0x10 | (set ? 0 : 0x44) | (B == 7 && set ? 0x80 : 0));
+}
+
+// Applies CB operation OP (the opcode's upper five bits) to x; for BIT the
+// value is returned unchanged.
+template <unsigned OP>
+inline uint8_t CbOp(S& s, uint8_t x) {
+    constexpr int group = OP >> 6;
+    constexpr int y = (OP >> 3) & 7;
+    if constexpr (group == 0) return Shift<y>(s, x);
+    else if constexpr (group == 1) { Bit<y>(s, x); return x; }
+    else if constexpr (group == 2) return static_cast<uint8_t>(x & ~(1u << y));
+    else return static_cast<uint8_t>(x | (1u << y));
+}
+
+void Daa(S& s) {
+    uint8_t a = A(s);
+    uint8_t f = F(s);
+    uint8_t n = f & 0x02;
+    uint8_t h = 0;
+    if ((a & 0x0F) >= 10 || (f & 0x10)) {
+        a = static_cast<uint8_t>(a + (n ? 0xFA : 0x06));
+        h = 0x10;
+    }
+    if (a < 0xA0 && !(f & 0x01)) {
+        SetA(s, a);
+        SetF(s, Z80FlagsSZP[a] | n | h);
+        return;
+    }
+    a = static_cast<uint8_t>(a + (n ? 0xA0 : 0x60));
+    SetA(s, a);
+    SetF(s, Z80FlagsSZP[a] | n | h | 0x01);
+}
+
+// ---- Handlers ----------------------------------------------------------------
+
+void DroppedPrefix() {
+    S& s = St();
+    // The byte after the prefix runs on its own as an unprefixed instruction.
+    s.PC = (s.PC - 1) & 0xFFFF;
+    s.lastCycles = kDroppedPrefixCycles;
+}
+
+void EmptyEd() { St().lastCycles = kEmptyEdCycles; }
+
+void PrefixCB() {
+    S& s = St();
+    uint8_t op = Fetch8(s);
+    s.R += 1;
+    Z80OpcodeTables[kZ80CB][op]();
+}
+
+void PrefixED() {
+    S& s = St();
+    uint8_t op = Fetch8(s);
+    s.R += 1;
+    Z80OpcodeTables[kZ80ED][op]();
+}
+
+template <int X>
+void PrefixIndex() {
+    S& s = St();
+    uint8_t op = Fetch8(s);
+    s.R += 1;
+    Z80OpcodeTables[X == 1 ? kZ80DD : kZ80FD][op]();
+}
+
+template <int X>
+void PrefixIndexCB() {
+    S& s = St();
+    // The displacement comes first; the handler reads it at PC itself.
+    uint8_t op = Z80Read8(s.PC + 1);
+    Z80OpcodeTables[X == 1 ? kZ80DDCB : kZ80FDCB][op]();
+    s.PC = (s.PC + 2) & 0xFFFF;
+}
+
+void OpHalt() {
+    S& s = St();
+    s.halted = 1;
+    s.PC = (s.PC - 1) & 0xFFFF;
+    s.lastCycles = 4;
+}
+
+void OpEi() {
+    S& s = St();
+    if (!s.iff1) {
+        s.iff1 = s.iff2 = 1;
+        // No interrupt is taken between EI and the instruction after it.
+        Z80StepOne();
+        if (s.machine->irqLine) Z80Interrupt(0xFF);
+    } else {
+        s.iff2 = 1;
+    }
+    s.lastCycles = 4;
+}
+
+// Main page ------------------------------------------------------------------
+
+template <unsigned OP>
+void OpMain() {
+    S& s = St();
+    constexpr int x = OP >> 6;
+    constexpr int y = (OP >> 3) & 7;
+    constexpr int z = OP & 7;
+    constexpr int p = y >> 1;
+    constexpr bool q = y & 1;
+    if constexpr (x == 1) {
+        // LD r,r' (0x76 is HALT and is dispatched on its own).
+        if constexpr (z == 6) {
+            Set8<y, 0>(s, Z80Read8(s.HL));
+            s.lastCycles = 7;
+        } else if constexpr (y == 6) {
+            Z80Write8(s.HL, Get8<z, 0>(s));
+            s.lastCycles = 7;
+        } else {
+            Set8<y, 0>(s, Get8<z, 0>(s));
+            s.lastCycles = 4;
+        }
+    } else if constexpr (x == 2) {
+        if constexpr (z == 6) {
+            Alu<y>(s, Z80Read8(s.HL));
+            s.lastCycles = 7;
+        } else {
+            Alu<y>(s, Get8<z, 0>(s));
+            s.lastCycles = 4;
+        }
+    } else if constexpr (x == 0) {
+        if constexpr (z == 0) {
+            if constexpr (y == 0) {
+                s.lastCycles = 4;
+            } else if constexpr (y == 1) {
+                uint32_t t = s.AF; s.AF = s.AF2; s.AF2 = t;
+                s.lastCycles = 4;
+            } else if constexpr (y == 2) {
+                int8_t d = static_cast<int8_t>(Fetch8(s));
+                uint8_t b = static_cast<uint8_t>((s.BC >> 8) - 1);
+                SetHi(s.BC, b);
+                if (b) { s.PC = (s.PC + d) & 0xFFFF; s.lastCycles = 13; }
+                else s.lastCycles = 8;
+            } else if constexpr (y == 3) {
+                int8_t d = static_cast<int8_t>(Fetch8(s));
+                s.PC = (s.PC + d) & 0xFFFF;
+                s.lastCycles = 12;
+            } else {
+                int8_t d = static_cast<int8_t>(Fetch8(s));
+                if (Cond<y - 4>(s)) { s.PC = (s.PC + d) & 0xFFFF; s.lastCycles = 12; }
+                else s.lastCycles = 7;
+            }
+        } else if constexpr (z == 1) {
+            if constexpr (!q) { Pair<p, 0>(s) = Fetch16(s); s.lastCycles = 10; }
+            else { Add16(s, s.HL, Pair<p, 0>(s)); s.lastCycles = 11; }
+        } else if constexpr (z == 2) {
+            if constexpr (OP == 0x02) { Z80Write8(s.BC, A(s)); s.lastCycles = 7; }
+            else if constexpr (OP == 0x12) { Z80Write8(s.DE, A(s)); s.lastCycles = 7; }
+            else if constexpr (OP == 0x22) { Z80Write16(Fetch16(s), static_cast<uint16_t>(s.HL)); s.lastCycles = 16; }
+            else if constexpr (OP == 0x32) { Z80Write8(Fetch16(s), A(s)); s.lastCycles = 13; }
+            else if constexpr (OP == 0x0A) { SetA(s, Z80Read8(s.BC)); s.lastCycles = 7; }
+            else if constexpr (OP == 0x1A) { SetA(s, Z80Read8(s.DE)); s.lastCycles = 7; }
+            else if constexpr (OP == 0x2A) { s.HL = Z80Read16(Fetch16(s)); s.lastCycles = 16; }
+            else { SetA(s, Z80Read8(Fetch16(s))); s.lastCycles = 13; }
+        } else if constexpr (z == 3) {
+            uint32_t& r = Pair<p, 0>(s);
+            r = (r + (q ? 0xFFFF : 1)) & 0xFFFF;
+            s.lastCycles = 6;
+        } else if constexpr (z == 4 || z == 5) {
+            if constexpr (y == 6) {
+                uint8_t v = Z80Read8(s.HL);
+                Z80Write8(s.HL, z == 4 ? Inc8(s, v) : Dec8(s, v));
+                s.lastCycles = 11;
+            } else {
+                uint8_t v = Get8<y, 0>(s);
+                Set8<y, 0>(s, z == 4 ? Inc8(s, v) : Dec8(s, v));
+                s.lastCycles = 4;
+            }
+        } else if constexpr (z == 6) {
+            if constexpr (y == 6) { uint8_t n = Fetch8(s); Z80Write8(s.HL, n); s.lastCycles = 10; }
+            else { Set8<y, 0>(s, Fetch8(s)); s.lastCycles = 7; }
+        } else {
+            uint8_t a = A(s);
+            uint8_t f = F(s);
+            if constexpr (y == 0) {
+                a = static_cast<uint8_t>((a << 1) | (a >> 7));
+                SetA(s, a); SetF(s, (f & 0xEC) | (a & 1));
+            } else if constexpr (y == 1) {
+                uint8_t c = a & 1;
+                a = static_cast<uint8_t>((a >> 1) | (c << 7));
+                SetA(s, a); SetF(s, (f & 0xEC) | c);
+            } else if constexpr (y == 2) {
+                uint8_t c = a >> 7;
+                a = static_cast<uint8_t>((a << 1) | (f & 1));
+                SetA(s, a); SetF(s, (f & 0xC4) | c);
+            } else if constexpr (y == 3) {
+                uint8_t c = a & 1;
+                a = static_cast<uint8_t>((a >> 1) | ((f & 1) << 7));
+                SetA(s, a); SetF(s, (f & 0xC4) | c);
+            } else if constexpr (y == 4) {
+                Daa(s);
+            } else if constexpr (y == 5) {
+                SetA(s, static_cast<uint8_t>(~a)); SetF(s, f | 0x12);
+            } else if constexpr (y == 6) {
+                SetF(s, (f & 0xC5) | 0x01);
+            } else {
+                SetF(s, static_cast<uint8_t>((((f & 0x01) << 4) | (f & 0xC5)) ^ 0x01));
+            }
+            s.lastCycles = 4;
+        }
+    } else {
+        if constexpr (z == 0) {
+            if (Cond<y>(s)) { s.PC = Pop(s); s.lastCycles = 11; }
+            else s.lastCycles = 5;
+        } else if constexpr (z == 1) {
+            if constexpr (!q) { StackPair<p, 0>(s) = Pop(s); s.lastCycles = 10; }
+            else if constexpr (p == 0) { s.PC = Pop(s); s.lastCycles = 10; }
+            else if constexpr (p == 1) {
+                uint32_t t;
+                t = s.BC; s.BC = s.BC2; s.BC2 = t;
+                t = s.DE; s.DE = s.DE2; s.DE2 = t;
+                t = s.HL; s.HL = s.HL2; s.HL2 = t;
+                s.lastCycles = 4;
+            } else if constexpr (p == 2) { s.PC = s.HL; s.lastCycles = 4; }
+            else { s.SP = s.HL; s.lastCycles = 6; }
+        } else if constexpr (z == 2) {
+            uint16_t nn = Fetch16(s);
+            if (Cond<y>(s)) s.PC = nn;
+            s.lastCycles = 10;
+        } else if constexpr (z == 3) {
+            if constexpr (y == 0) { s.PC = Fetch16(s); s.lastCycles = 10; }
+            else if constexpr (y == 2) { Z80PortOut(Fetch8(s), A(s)); s.lastCycles = 11; }
+            else if constexpr (y == 3) { SetA(s, Z80PortIn(Fetch8(s))); s.lastCycles = 11; }
+            else if constexpr (y == 4) {
+                uint16_t v = Z80Read16(s.SP);
+                Z80Write16(s.SP, static_cast<uint16_t>(s.HL));
+                s.HL = v;
+                s.lastCycles = 19;
+            } else if constexpr (y == 5) {
+                uint32_t t = s.DE; s.DE = s.HL; s.HL = t;
+                s.lastCycles = 4;
+            } else if constexpr (y == 6) {
+                s.iff1 = s.iff2 = 0;
+                s.lastCycles = 4;
+            }
+        } else if constexpr (z == 4) {
+            uint16_t nn = Fetch16(s);
+            if (Cond<y>(s)) { Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
+            else s.lastCycles = 10;
+        } else if constexpr (z == 5) {
+            if constexpr (!q) { Push(s, StackPair<p, 0>(s)); s.lastCycles = 11; }
+            else { uint16_t nn = Fetch16(s); Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
+        } else if constexpr (z == 6) {
+            Alu<y>(s, Fetch8(s));
+            s.lastCycles = 7;
+        } else {
+            Push(s, s.PC);
+            s.PC = y * 8;
+            s.lastCycles = 11;
+        }
+    }
+}
+
+// CB page --------------------------------------------------------------------
+
+template <unsigned OP>
+void OpCB() {
+    S& s = St();
+    constexpr int z = OP & 7;
+    if constexpr (z == 6) {
+        uint8_t v = Z80Read8(s.HL);
+        uint8_t r = CbOp<OP>(s, v);
+        if constexpr ((OP >> 6) == 1) {
+            s.lastCycles = 12;
+        } else {
+            Z80Write8(s.HL, r);
+            s.lastCycles = 15;
+        }
+    } else {
+        uint8_t r = CbOp<OP>(s, Get8<z, 0>(s));
+        if constexpr ((OP >> 6) != 1) Set8<z, 0>(s, r);
+        s.lastCycles = 8;
+    }
+}
+
+// ED page --------------------------------------------------------------------
+
+template <int DIR, bool REPEAT>
+void BlockLoad() {
+    S& s = St();
+    Z80Write8(s.DE, Z80Read8(s.HL));
+    s.HL = (s.HL + DIR) & 0xFFFF;
+    s.DE = (s.DE + DIR) & 0xFFFF;
+    s.BC = (s.BC - 1) & 0xFFFF;
+    SetF(s, (F(s) & 0xC1) | (s.BC ? 0x04 : 0));
+    if (REPEAT && s.BC) { s.PC = (s.PC - 2) & 0xFFFF; s.lastCycles = 21; }
+    else s.lastCycles = 16;
+}
+
+template <int DIR, bool REPEAT>
+void BlockCompare() {
+    S& s = St();
+    uint8_t a = A(s);
+    uint8_t v = Z80Read8(s.HL);
+    uint8_t r = static_cast<uint8_t>(a - v);
+    s.HL = (s.HL + DIR) & 0xFFFF;
+    s.BC = (s.BC - 1) & 0xFFFF;
+    SetF(s, (F(s) & 1) | Z80FlagsSZ[r] | ((a ^ v ^ r) & 0x10) | (s.BC ? 0x04 : 0) | 0x02);
+    if (REPEAT && s.BC && r != 0) { s.PC = (s.PC - 2) & 0xFFFF; s.lastCycles = 21; }
+    else s.lastCycles = 16;
+}
+
+template <int DIR, bool REPEAT, bool IN>
+void BlockIo() {
+    S& s = St();
+    uint8_t b;
+    if constexpr (IN) {
+        uint8_t v = Z80PortIn(static_cast<uint8_t>(s.BC));
+        Z80Write8(s.HL, v);
+        b = static_cast<uint8_t>((s.BC >> 8) - 1);
+        SetHi(s.BC, b);
+    } else {
+        b = static_cast<uint8_t>((s.BC >> 8) - 1);
+        SetHi(s.BC, b);
+        Z80PortOut(static_cast<uint8_t>(s.BC), Z80Read8(s.HL));
+    }
+    s.HL = (s.HL + DIR) & 0xFFFF;
+    SetF(s, (F(s) & 0x95) | (b == 0 ? 0x40 : 0) | 0x02);
+    if (REPEAT && b) { s.PC = (s.PC - 2) & 0xFFFF; s.lastCycles = 21; }
+    else s.lastCycles = 16;
+}
+
+template <unsigned OP>
+void OpED() {
+    S& s = St();
+    constexpr int y = (OP >> 3) & 7;
+    constexpr int z = OP & 7;
+    constexpr int p = y >> 1;
+    constexpr bool q = y & 1;
+    if constexpr (z == 0) {
+        uint8_t v = Z80PortIn(static_cast<uint8_t>(s.BC));
+        Set8<y, 0>(s, v);
+        SetF(s, Z80FlagsSZP[v] | (F(s) & 1));
+        s.lastCycles = 11;
+    } else if constexpr (z == 1) {
+        Z80PortOut(static_cast<uint8_t>(s.BC), Get8<y, 0>(s));
+        s.lastCycles = 12;
+    } else if constexpr (z == 2) {
+        if constexpr (q) Adc16(s, Pair<p, 0>(s));
+        else Sbc16(s, Pair<p, 0>(s));
+        s.lastCycles = 15;
+    } else if constexpr (z == 3) {
+        uint16_t nn = Fetch16(s);
+        if constexpr (q) Pair<p, 0>(s) = Z80Read16(nn);
+        else Z80Write16(nn, static_cast<uint16_t>(Pair<p, 0>(s)));
+        s.lastCycles = 20;
+    } else if constexpr (z == 4) {
+        uint8_t v = A(s);
+        SetA(s, 0);
+        Alu<2>(s, v);
+        s.lastCycles = 8;
+    } else if constexpr (z == 5) {
+        if constexpr (!q) s.iff1 = s.iff2;
+        s.PC = Pop(s);
+        s.lastCycles = 14;
+        if constexpr (!q) {
+            if (s.machine->irqLine) Z80Interrupt(0xFF);
+        }
+    } else if constexpr (z == 6) {
+        s.interruptMode = (y & 3) == 2 ? 1 : (y & 3) == 3 ? 2 : 0;
+        s.lastCycles = 8;
+    } else {
+        if constexpr (y == 0) { s.I = A(s); s.lastCycles = 9; }
+        else if constexpr (y == 1) { s.R = (s.R & 0xFFFF0000u) | A(s); s.lastCycles = 9; }
+        else if constexpr (y == 2 || y == 3) {
+            uint8_t v = y == 2 ? static_cast<uint8_t>(s.I) : static_cast<uint8_t>(s.R);
+            SetA(s, v);
+            SetF(s, Z80FlagsSZ[v] | (s.iff2 ? 0x04 : 0) | (F(s) & 1));
+            s.lastCycles = 9;
+        } else {
+            uint8_t a = A(s);
+            uint8_t v = Z80Read8(s.HL);
+            if constexpr (y == 4) {
+                Z80Write8(s.HL, static_cast<uint8_t>((a << 4) | (v >> 4)));
+                a = (a & 0xF0) | (v & 0x0F);
+            } else {
+                Z80Write8(s.HL, static_cast<uint8_t>((v << 4) | (a & 0x0F)));
+                a = (a & 0xF0) | (v >> 4);
+            }
+            SetA(s, a);
+            SetF(s, Z80FlagsSZP[a] | (F(s) & 1));
+            s.lastCycles = 18;
+        }
+    }
+}
+
+// DD and FD pages --------------------------------------------------------------
+
+template <int X, unsigned OP>
+void OpIndex() {
+    S& s = St();
+    uint32_t& ix = Idx<X>(s);
+    constexpr int y = (OP >> 3) & 7;
+    constexpr int z = OP & 7;
+    if constexpr ((OP & 0xCF) == 0x09) {
+        Add16(s, ix, Pair<(OP >> 4) & 3, X>(s));
+        s.lastCycles = 15;
+    } else if constexpr (OP == 0x21) { ix = Fetch16(s); s.lastCycles = 14; }
+    else if constexpr (OP == 0x22) { Z80Write16(Fetch16(s), static_cast<uint16_t>(ix)); s.lastCycles = 20; }
+    else if constexpr (OP == 0x23) { ix = (ix + 1) & 0xFFFF; s.lastCycles = 10; }
+    else if constexpr (OP == 0x2A) { ix = Z80Read16(Fetch16(s)); s.lastCycles = 20; }
+    else if constexpr (OP == 0x2B) { ix = (ix - 1) & 0xFFFF; s.lastCycles = 10; }
+    else if constexpr (OP == 0x24 || OP == 0x2C) { Set8<y, X>(s, Inc8(s, Get8<y, X>(s))); s.lastCycles = 9; }
+    else if constexpr (OP == 0x25 || OP == 0x2D) { Set8<y, X>(s, Dec8(s, Get8<y, X>(s))); s.lastCycles = 9; }
+    else if constexpr (OP == 0x26 || OP == 0x2E) { Set8<y, X>(s, Fetch8(s)); s.lastCycles = 9; }
+    else if constexpr (OP == 0x34 || OP == 0x35) {
+        uint16_t a = IndexAddress<X>(s);
+        uint8_t v = Z80Read8(a);
+        Z80Write8(a, OP == 0x34 ? Inc8(s, v) : Dec8(s, v));
+        s.lastCycles = 23;
+    } else if constexpr (OP == 0x36) {
+        uint16_t a = IndexAddress<X>(s);
+        Z80Write8(a, Fetch8(s));
+        s.lastCycles = 19;
+    } else if constexpr (OP >= 0x40 && OP < 0x80 && OP != 0x76 && z == 6) {
+        Set8<y, 0>(s, Z80Read8(IndexAddress<X>(s)));
+        s.lastCycles = 19;
+    } else if constexpr (OP >= 0x40 && OP < 0x80 && OP != 0x76 && y == 6) {
+        Z80Write8(IndexAddress<X>(s), Get8<z, 0>(s));
+        s.lastCycles = 19;
+    } else if constexpr (OP >= 0x40 && OP < 0x80 && (y == 4 || y == 5 || z == 4 || z == 5)) {
+        Set8<y, X>(s, Get8<z, X>(s));
+        s.lastCycles = 9;
+    } else if constexpr (OP >= 0x80 && OP < 0xC0 && z == 6) {
+        Alu<y>(s, Z80Read8(IndexAddress<X>(s)));
+        s.lastCycles = 19;
+    } else if constexpr (OP >= 0x80 && OP < 0xC0 && (z == 4 || z == 5)) {
+        Alu<y>(s, Get8<z, X>(s));
+        s.lastCycles = 9;
+    } else if constexpr (OP == 0xE1) { ix = Pop(s); s.lastCycles = 14; }
+    else if constexpr (OP == 0xE3) {
+        uint16_t v = Z80Read16(s.SP);
+        Z80Write16(s.SP, static_cast<uint16_t>(ix));
+        ix = v;
+        s.lastCycles = 23;
+    } else if constexpr (OP == 0xE5) { Push(s, ix); s.lastCycles = 15; }
+    else if constexpr (OP == 0xE9) { s.PC = ix; s.lastCycles = 8; }
+    else if constexpr (OP == 0xF9) { s.SP = ix; s.lastCycles = 10; }
+    else {
+        DroppedPrefix();
+    }
+}
+
+// DD CB d op and FD CB d op. PC rests on the displacement; the prefix handler
+// steps past it and the opcode afterwards.
+template <int X, unsigned OP>
+void OpIndexCB() {
+    S& s = St();
+    constexpr int z = OP & 7;
+    constexpr bool isBit = (OP >> 6) == 1;
+    if constexpr (z == 4 || z == 5) {
+        // Operates on the index register's halves; the displacement is unused.
+        uint8_t r = CbOp<OP>(s, Get8<z, X>(s));
+        if constexpr (!isBit) Set8<z, X>(s, r);
+        s.lastCycles = (OP >> 6) == 0 ? 9 : 13;
+    } else {
+        int8_t d = static_cast<int8_t>(Z80Read8(s.PC));
+        uint16_t a = static_cast<uint16_t>(Idx<X>(s) + d);
+        uint8_t r = CbOp<OP>(s, Z80Read8(a));
+        if constexpr (isBit) {
+            s.lastCycles = 20;
+        } else {
+            Z80Write8(a, r);
+            // The other register forms also leave the result in that register.
+            if constexpr (z != 6) Set8<z, 0>(s, r);
+            s.lastCycles = 23;
+        }
+    }
+}
+
+// ---- Tables ------------------------------------------------------------------
+
+template <unsigned OP>
+constexpr Z80Handler MainEntry() {
+    if constexpr (OP == 0x76) return &OpHalt;
+    else if constexpr (OP == 0xCB) return &PrefixCB;
+    else if constexpr (OP == 0xED) return &PrefixED;
+    else if constexpr (OP == 0xDD) return &PrefixIndex<1>;
+    else if constexpr (OP == 0xFD) return &PrefixIndex<2>;
+    else if constexpr (OP == 0xFB) return &OpEi;
+    // The same-register loads share the no-op.
+    else if constexpr (OP == 0x40 || OP == 0x49 || OP == 0x52 || OP == 0x5B || OP == 0x64 || OP == 0x6D ||
+                       OP == 0x7F)
+        return &OpMain<0x00>;
+    else return &OpMain<OP>;
+}
+
+template <unsigned OP>
+constexpr Z80Handler EdEntry() {
+    if constexpr (OP == 0x63) return &OpMain<0x22>;
+    else if constexpr (OP == 0x6B) return &OpMain<0x2A>;
+    else if constexpr (OP == 0x70 || OP == 0x71 || OP == 0x77 || OP == 0x7F) return &EmptyEd;
+    else if constexpr (OP >= 0x40 && OP < 0x80) return &OpED<OP>;
+    else if constexpr (OP == 0xA0) return &BlockLoad<1, false>;
+    else if constexpr (OP == 0xA8) return &BlockLoad<-1, false>;
+    else if constexpr (OP == 0xB0) return &BlockLoad<1, true>;
+    else if constexpr (OP == 0xB8) return &BlockLoad<-1, true>;
+    else if constexpr (OP == 0xA1) return &BlockCompare<1, false>;
+    else if constexpr (OP == 0xA9) return &BlockCompare<-1, false>;
+    else if constexpr (OP == 0xB1) return &BlockCompare<1, true>;
+    else if constexpr (OP == 0xB9) return &BlockCompare<-1, true>;
+    else if constexpr (OP == 0xA2) return &BlockIo<1, false, true>;
+    else if constexpr (OP == 0xAA) return &BlockIo<-1, false, true>;
+    else if constexpr (OP == 0xB2) return &BlockIo<1, true, true>;
+    else if constexpr (OP == 0xBA) return &BlockIo<-1, true, true>;
+    else if constexpr (OP == 0xA3) return &BlockIo<1, false, false>;
+    else if constexpr (OP == 0xAB) return &BlockIo<-1, false, false>;
+    else if constexpr (OP == 0xB3) return &BlockIo<1, true, false>;
+    else if constexpr (OP == 0xBB) return &BlockIo<-1, true, false>;
+    else return &EmptyEd;
+}
+
+template <int X, unsigned OP>
+constexpr Z80Handler IndexEntry() {
+    if constexpr (OP == 0xCB) return &PrefixIndexCB<X>;
+    else return &OpIndex<X, OP>;
+}
+
+template <int T, unsigned OP>
+constexpr Z80Handler Entry() {
+    if constexpr (T == kZ80DDCB) return &OpIndexCB<1, OP>;
+    else if constexpr (T == kZ80DD) return IndexEntry<1, OP>();
+    else if constexpr (T == kZ80FDCB) return &OpIndexCB<2, OP>;
+    else if constexpr (T == kZ80FD) return IndexEntry<2, OP>();
+    else if constexpr (T == kZ80ED) return EdEntry<OP>();
+    else if constexpr (T == kZ80CB) return &OpCB<OP>;
+    else return MainEntry<OP>();
+}
+
+template <int T, std::size_t... I>
+constexpr std::array<Z80Handler, 256> MakeTable(std::index_sequence<I...>) {
+    return {Entry<T, static_cast<unsigned>(I)>()...};
+}
+
+template <int T>
+constexpr std::array<Z80Handler, 256> kTable = MakeTable<T>(std::make_index_sequence<256>{});
+
+template <int T>
+constexpr void CopyTable(Z80Handler (&dst)[256]) {
+    for (std::size_t i = 0; i < 256; ++i) dst[i] = kTable<T>[i];
+}
+
+struct Tables {
+    Z80Handler t[7][256];
+    constexpr Tables() : t{} {
+        CopyTable<kZ80DDCB>(t[kZ80DDCB]);
+        CopyTable<kZ80DD>(t[kZ80DD]);
+        CopyTable<kZ80FDCB>(t[kZ80FDCB]);
+        CopyTable<kZ80FD>(t[kZ80FD]);
+        CopyTable<kZ80ED>(t[kZ80ED]);
+        CopyTable<kZ80CB>(t[kZ80CB]);
+        CopyTable<kZ80Main>(t[kZ80Main]);
+    }
+};
+
+constexpr Tables kTables;
+
+}  // namespace
+
+// Laid out in the order DDCB, DD, FDCB, FD, ED, CB, main.
+const Z80Handler (&Z80OpcodeTables)[7][256] = kTables.t;

@@ -1,0 +1,11 @@
+#include "fields/skarnhold_npcs.h"
+
+struct Task;
+
+namespace {
+Task* SkarnholdNpcTable[4];
+}
+
+void ClearSkarnholdNpcTable() {
+    for (Task*& t : SkarnholdNpcTable) t = nullptr;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The menu game mode and the pause menu's state.
+// provisional: replaced when the front end is built.
+#include <cstdint>
+
+extern uint8_t MenuDialogFlag;     // the menu dialog is up
+extern uint16_t PauseMenuWord;
+extern uint8_t MenuStartSelection; // 2 = mission start from the tutorial
+
+void ClearModeSelectState();
+void AdvMenuModeInit(uint8_t* menuEntry);
+int32_t AdvMenuModeStep();
+void AdvMenuModeExit();
+void FillMotionSlots();

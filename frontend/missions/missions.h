@@ -1,0 +1,6 @@
+#pragma once
+// Mission mode.
+// provisional: replaced when the front end is built.
+
+void MissionFrameUpdate();
+void ClearMissionFlagTable();

@@ -1,0 +1,44 @@
+#include "host/env.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace host::env {
+
+namespace {
+
+std::optional<bool> headlessOverride;
+std::optional<uint64_t> frameLimitOverride;
+
+uint64_t parseFrames(const char* text) {
+    if (text == nullptr) return 0;
+    uint64_t value = 0;
+    for (const char* p = text; *p >= '0' && *p <= '9'; ++p) {
+        if (value > (UINT64_MAX - 9) / 10) return UINT64_MAX;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+bool headless() {
+    if (headlessOverride) return *headlessOverride;
+    static const bool fromEnvironment = [] {
+        const char* text = std::getenv("ZX_HEADLESS");
+        return text != nullptr && *text != '\0' && std::string(text) != "0";
+    }();
+    return fromEnvironment;
+}
+
+uint64_t frameLimit() {
+    if (frameLimitOverride) return *frameLimitOverride;
+    static const uint64_t fromEnvironment = parseFrames(std::getenv("ZX_FRAMES"));
+    return fromEnvironment;
+}
+
+void setHeadlessForTest(bool on) { headlessOverride = on; }
+void setFrameLimitForTest(uint64_t frames) { frameLimitOverride = frames; }
+
+} // namespace host::env

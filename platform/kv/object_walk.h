@@ -1,0 +1,16 @@
+#pragma once
+// Walking an object tree on the matrix stack, as it stands or posed by a
+// motion.
+#include <cstdint>
+
+#include "platform/kv/model.h"
+#include "platform/kv/motion.h"
+
+// Receives each drawn node's model pointer unchanged (possibly null).
+using NodeModelDrawer = void (*)(void* model);
+
+void kvWalkObjectTree(ObjectNode* node, NodeModelDrawer draw);
+void kvDrawAction(const Action* action, float frame);
+void kvDrawModelVertexColored(ObjectNode* node);
+void kvDrawMotionVertexColored(ObjectNode* node, Motion* motion, float frame);
+void kvDrawBlendedMotionVertexColored(ObjectNode* node, const MotionBlend* blend, float ratio);

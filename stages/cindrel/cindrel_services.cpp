@@ -1,0 +1,3 @@
+#include "stages/cindrel/cindrel_services.h"
+
+void ApplyClipLevelToCindrel(int32_t) {}

@@ -1,0 +1,3 @@
+#include "stages/forgemaw/forgemaw_services.h"
+
+void ApplyClipLevelToForgemaw(int32_t) {}

@@ -1,0 +1,214 @@
+#include "core/game_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "core/game_random.h"
+#include "core/game_state.h"
+#include "core/main_loop.h"
+#include "frontend/menus/menus.h"
+
+namespace {
+
+class GameModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameMode = 0;
+        MenuEntry = 0xEE;
+        MenuLoad = 0;
+        EndingFlag = 0;
+        MovieIndex = -1;
+        PresentHold = 0;
+        SavingNoticeState = 0;
+        MenuStartSelection = 0;
+        CurrentCharacter = 0;
+        CurrentLevel = 1;
+        CurrentAct = 0;
+    }
+    void TearDown() override {
+        SavingNoticeState = 0;
+        SavingWindowOpen = 0;
+        FrameDrawOpen = 0;
+        PresentHold = 0;
+    }
+};
+
+TEST_F(GameModeTest, StartUpRunsModeZeroThenTheLogo) {
+    EXPECT_EQ(GameModeStep(), 0);
+    EXPECT_EQ(GameMode, 24);
+    // Mode 24 prepares the logo and runs its first step in the same frame.
+    GameModeStep();
+    EXPECT_EQ(GameMode, 1);
+    GameModeStep();
+    EXPECT_EQ(GameMode, 1);
+}
+
+TEST_F(GameModeTest, EveryModeChangeStartsTheSameRandomSequence) {
+    // The runtime generator's first draws from 0xDEAD0CAB.
+    const int32_t expected[] = {381, 6838, 4475, 20368, 12565};
+    GameModeStep(); // mode 0: the new-game reset
+    for (int32_t v : expected) EXPECT_EQ(crt_rand(), v);
+    ResetFrameState();
+    for (int32_t v : expected) EXPECT_EQ(crt_rand(), v);
+    crt_srand(0);
+    EXPECT_EQ(crt_rand(), 38);
+}
+
+struct Transition {
+    int32_t mode;
+    int32_t result;
+    int16_t level; // decides between stage (4) and field (5) play
+    int32_t next;
+    int32_t menuEntry; // -1: not checked
+};
+
+TEST_F(GameModeTest, ResultsChooseTheNextMode) {
+    const Transition cases[] = {
+        {1, 0, 1, 1, -1},      {1, 1, 1, 11, 0},      {1, 3, 1, 8, -1},      {2, 0, 1, 2, -1},
+        {2, -1, 1, 3, -1},     {2, 1, 1, 4, -1},      {2, 1, 26, 5, -1},     {3, 1, 33, 5, -1},
+        {3, 0, 1, 3, -1},      {4, 1, 1, 5, -1},      {4, -2, 1, 11, 0},     {4, -1, 1, 11, 0},
+        {4, 0, 1, 4, -1},      {5, 2, 26, 4, -1},     {5, 10, 26, 21, -1},   {5, -1, 26, 11, 0},
+        {5, 1, 26, 5, -1},     {8, 0, 35, 4, -1},     {8, 0, 39, 5, -1},     {8, 1, 1, 11, 0},
+        {9, 1, 1, 11, 2},      {9, -1, 1, 11, 2},     {9, -2, 1, 11, 0},     {9, 0, 1, 9, -1},
+        {10, -1, 26, 11, 1},   {10, -2, 26, 11, 0},   {10, 3, 26, 10, -1},   {12, -2, 1, 11, 0},
+        {12, -1, 1, 2, -1},    {12, 1, 1, 9, -1},     {12, 100, 1, 9, -1},   {12, 101, 1, 17, -1},
+        {12, 103, 1, 21, -1},  {12, 104, 1, 19, -1},  {12, 107, 1, 4, -1},   {12, 0, 1, 12, -1},
+        {12, 105, 1, 12, -1},  {13, 0, 1, 23, -1},    {14, 0, 1, 23, -1},    {23, 0, 1, 24, -1},
+        {18, 1, 26, 5, -1},    {18, 1, 2, 4, -1},     {18, -1, 1, 11, 1},    {18, -2, 1, 11, 0},
+        {18, 0, 1, 18, -1},    {20, 1, 1, 17, -1},    {20, -2, 1, 11, 0},    {22, 1, 1, 1, -1},
+        {22, -1, 1, 11, 1},    {22, -2, 1, 11, 0},    {22, 0, 1, 22, -1},    {26, 0, 1, 11, -1},
+        {6, 1, 1, 6, -1},      {7, 1, 1, 7, -1},      {15, 1, 1, 15, -1},    {16, 1, 1, 16, -1},
+        {25, 1, 1, 25, -1},    {4, 10, 1, 4, -1},
+    };
+    for (const Transition& c : cases) {
+        SetUp();
+        CurrentLevel = c.level;
+        GameMode = c.mode;
+        ApplyModeResult(c.mode, c.result);
+        EXPECT_EQ(GameMode, c.next) << "mode " << c.mode << " result " << c.result;
+        if (c.menuEntry >= 0) {
+            EXPECT_EQ(MenuEntry, c.menuEntry) << "mode " << c.mode << " result " << c.result;
+        }
+    }
+}
+
+TEST_F(GameModeTest, ScreensThatChainRunInTheSameFrame) {
+    struct Case {
+        int32_t mode;
+        int32_t next;
+        bool again;
+    };
+    const Case cases[] = {{19, 20, true}, {21, 22, true}, {24, 1, true}, {17, 18, true}, {0, 24, false}};
+    for (const Case& c : cases) {
+        GameMode = c.mode;
+        // Result 0: mode 17 has pages to show, so the summary fade follows.
+        const bool again = ApplyModeResult(c.mode, 0);
+        EXPECT_EQ(GameMode, c.next) << c.mode;
+        EXPECT_EQ(again, c.again) << c.mode;
+    }
+    EXPECT_EQ(PresentHold, 0); // the ending screen shows at once
+}
+
+TEST_F(GameModeTest, PlayEntryHoldsTheScreenAndResetsPlayState) {
+    LevelChangeKind = 3;
+    ApplyModeResult(2, 1);
+    EXPECT_EQ(PresentHold, 1);
+    EXPECT_EQ(LevelChangeKind, 0);
+    EXPECT_EQ(GameState, 21);
+}
+
+TEST_F(GameModeTest, MissionStartFieldByCharacter) {
+    struct Case {
+        uint16_t character;
+        uint32_t levelAct;
+    };
+    const Case cases[] = {{0, 0x1A03}, {2, 0x2100}, {3, 0x1A03}, {5, 0x2100}, {6, 0x2100}, {7, 0x1A03}};
+    for (const Case& c : cases) {
+        SetUp();
+        CurrentCharacter = c.character;
+        Entrance = 4;
+        ApplyModeResult(12, 102);
+        EXPECT_EQ(GameMode, 10);
+        EXPECT_EQ(GetLevelAct(), c.levelAct) << c.character;
+        EXPECT_EQ(GetCurrentCharacter(), c.character);
+        EXPECT_EQ(Entrance, 0);
+        EXPECT_EQ(PresentHold, 1);
+    }
+    // The tutorial leads to the mission start when the menu chose it.
+    SetUp();
+    MenuStartSelection = 2;
+    CurrentCharacter = 6;
+    ApplyModeResult(20, 1);
+    EXPECT_EQ(GameMode, 10);
+    EXPECT_EQ(GetLevelAct(), 0x2100u);
+}
+
+TEST_F(GameModeTest, EndingWaitsForTheSavingNotice) {
+    GameMode = 4;
+    ApplyModeResult(4, 10);
+    EXPECT_EQ(EndingFlag, 1);
+    SavingNoticeState = 1;
+    GameModeStep();
+    GameModeStep();
+    EXPECT_EQ(GameMode, 4);
+    EXPECT_EQ(EndingFlag, 1);
+    SavingNoticeState = 0;
+    GameModeStep();
+    EXPECT_EQ(GameMode, 21);
+    EXPECT_EQ(EndingFlag, 0);
+    GameModeStep();
+    EXPECT_EQ(GameMode, 22);
+}
+
+TEST_F(GameModeTest, MenusShowLoadingFirstWhenAsked) {
+    GameMode = 11;
+    MenuLoad = 1;
+    GameModeStep();
+    EXPECT_EQ(GameMode, 11);
+    EXPECT_EQ(MenuLoad, 2);
+    GameModeStep();
+    EXPECT_EQ(GameMode, 12);
+    EXPECT_EQ(MenuLoad, 0);
+
+    GameMode = 11;
+    GameModeStep();
+    EXPECT_EQ(GameMode, 12);
+}
+
+TEST_F(GameModeTest, NoticeWindowLifetime) {
+    const char* text = "Now Loading...";
+    ShowNotice(text); // no window yet: nothing
+    EXPECT_EQ(NoticeWindow.buffer, nullptr);
+
+    CreateNoticeWindow();
+    ASSERT_NE(NoticeWindow.buffer, nullptr);
+    const uint32_t layouts = NoticeWindow.layouts;
+    ShowNotice(text);
+    UpdateNoticeWindow();
+    ShowNotice(text); // same text: laid out once
+    EXPECT_EQ(NoticeWindow.layouts, layouts + 1);
+    ShowNotice(""); // an empty text changes nothing
+    EXPECT_EQ(NoticeWindow.text, text);
+
+    UpdateNoticeWindow(); // one frame after the last notice
+    ASSERT_NE(NoticeWindow.buffer, nullptr);
+    UpdateNoticeWindow(); // two frames after it
+    EXPECT_EQ(NoticeWindow.buffer, nullptr);
+
+    ShowNotice(text);
+    EXPECT_EQ(NoticeWindow.buffer, nullptr);
+    EXPECT_EQ(NoticeWindow.timer, 0);
+}
+
+TEST_F(GameModeTest, SavingNoticePresentsOneBlackFrameDuringAHold) {
+    PresentHold = 1;
+    ShowSavingNotice();
+    EXPECT_EQ(PresentHold, 3);
+    EXPECT_EQ(SavingWindowOpen, 1);
+    EXPECT_EQ(IsFrameDrawOpen(), 1);
+
+    PresentHold = 0;
+    ShowSavingNotice();
+    EXPECT_EQ(PresentHold, 0);
+}
+
+} // namespace

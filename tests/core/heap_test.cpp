@@ -1,0 +1,166 @@
+#include "core/heap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Bytes of the heap a request of `size` takes: header included, 32-byte steps.
+uint32_t BlockBytes(uint32_t size) { return (size + 63) & ~31u; }
+
+constexpr uint32_t kWholeHeap = kGameHeapSize - kGameHeapHeaderSize;
+
+class GameHeapTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitGameHeap(); }
+    void TearDown() override { InitGameHeap(); }
+    static bool WholeHeapFree() {
+        void* p = AllocMemory(kWholeHeap);
+        if (p) FreeMemory(p);
+        return p != nullptr;
+    }
+};
+
+TEST_F(GameHeapTest, WholeHeapIsOneExactFit) {
+    EXPECT_EQ(AllocMemory(kWholeHeap + 1), nullptr);
+    void* all = AllocMemory(kWholeHeap);
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(IsInGameHeap(all));
+    EXPECT_EQ(AllocMemory(1), nullptr);
+    EXPECT_EQ(AllocMemoryZero(1, 1), nullptr);
+    // Its memory neighbour is the terminator: freeing must not merge with it.
+    FreeMemory(all);
+    EXPECT_EQ(AllocMemory(kWholeHeap), all);
+}
+
+TEST_F(GameHeapTest, SizesRoundToHeaderPlus32ByteSteps) {
+    struct Case { uint32_t size, taken; };
+    for (Case c : {Case{1, 64}, Case{31, 64}, Case{32, 64}, Case{33, 96}, Case{64, 96}, Case{65, 128}, Case{1000, 1056}}) {
+        InitGameHeap();
+        auto* a = static_cast<unsigned char*>(AllocMemory(c.size));
+        auto* b = static_cast<unsigned char*>(AllocMemory(1));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(static_cast<uint32_t>(b - a), c.taken) << "size " << c.size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 32, 0u);
+        EXPECT_EQ(BlockBytes(c.size), c.taken);
+    }
+    EXPECT_EQ(AllocMemory(0), nullptr);
+}
+
+TEST_F(GameHeapTest, FreeingInEveryOrderCoalesces) {
+    const std::array<uint32_t, 3> sizes = {100, 2000, 40};
+    const uint32_t spanned = BlockBytes(sizes[0]) + BlockBytes(sizes[1]) + BlockBytes(sizes[2]);
+    std::array<int, 3> order = {0, 1, 2};
+    do {
+        InitGameHeap();
+        std::array<void*, 3> blocks{};
+        for (int i = 0; i < 3; ++i) blocks[i] = AllocMemory(sizes[i]);
+        // A fourth block takes the rest, so only A, B and C can be merged.
+        void* rest = AllocMemory(kWholeHeap - spanned);
+        ASSERT_NE(rest, nullptr);
+        ASSERT_EQ(AllocMemory(1), nullptr);
+
+        for (int i : order) FreeMemory(blocks[i]);
+        void* merged = AllocMemory(spanned - kGameHeapHeaderSize);
+        EXPECT_EQ(merged, blocks[0]) << order[0] << order[1] << order[2];
+        EXPECT_EQ(AllocMemory(1), nullptr);
+
+        FreeMemory(merged);
+        FreeMemory(rest);
+        EXPECT_TRUE(WholeHeapFree());
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(GameHeapTest, FirstFitTakesTheFirstLargeEnoughFreeBlock) {
+    void* a = AllocMemory(100);
+    void* guard1 = AllocMemory(1);
+    void* b = AllocMemory(500);
+    void* guard2 = AllocMemory(1);
+    ASSERT_TRUE(a && guard1 && b && guard2);
+    FreeMemory(b);  // front of the free list
+    FreeMemory(a);  // now in front of b
+    EXPECT_EQ(AllocMemory(200), b);  // a is too small
+    EXPECT_EQ(AllocMemory(50), a);
+}
+
+TEST_F(GameHeapTest, AllocMemoryZeroClearsCountTimesRoundedSize) {
+    auto* p = static_cast<unsigned char*>(AllocMemoryZero(3, 5));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(p[i], 0) << i;
+    // The block holds 32 bytes; the rest is untouched heap fill.
+    EXPECT_EQ(p[24], 0xFF);
+    EXPECT_EQ(AllocMemoryZero(0x10000, 0x10000), nullptr);
+}
+
+TEST_F(GameHeapTest, RebuildForgetsBlocksAndRefills) {
+    auto* p = static_cast<unsigned char*>(AllocMemory(256));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(p[i], 0xFF);
+    std::memset(p, 0x12, 256);
+    AllocMemory(kWholeHeap / 2);
+    InitGameHeap();
+    auto* q = static_cast<unsigned char*>(AllocMemory(256));
+    EXPECT_EQ(q, p);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(q[i], 0xFF);
+    EXPECT_FALSE(WholeHeapFree());  // q is still held
+    FreeMemory(q);
+    EXPECT_TRUE(WholeHeapFree());
+}
+
+TEST_F(GameHeapTest, BadFreesAreRefusedAndLeaveTheHeapIntact) {
+    void* a = AllocMemory(64);
+    void* b = AllocMemory(64);
+    void* c = AllocMemory(64);
+    void* d = AllocMemory(64);
+    int onStack = 0;
+    uint32_t before = GameHeapRejectedFrees();
+
+    FreeMemory(a);
+    FreeMemory(c);   // c heads the free list, a follows it
+    FreeMemory(a);   // a free block inside the list
+    FreeMemory(c);   // the free-list head
+    FreeMemory(&onStack);
+    FreeMemory(static_cast<unsigned char*>(b) + 32);  // inside a used block
+    EXPECT_EQ(GameHeapRejectedFrees() - before, 4u);
+
+    FreeMemory(b);
+    FreeMemory(d);
+    FreeMemory(nullptr);
+    EXPECT_EQ(GameHeapRejectedFrees() - before, 4u);
+    EXPECT_TRUE(WholeHeapFree());
+}
+
+TEST_F(GameHeapTest, MixedTrafficKeepsContentsAndEndsAsOneBlock) {
+    struct Live { unsigned char* p; uint32_t size; unsigned char fill; };
+    std::vector<Live> live;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int step = 0; step < 4000; ++step) {
+        if (live.empty() || next() % 3 != 0) {
+            uint32_t size = 1 + next() % 5000;
+            auto* p = static_cast<unsigned char*>(AllocMemory(size));
+            ASSERT_NE(p, nullptr);
+            auto fill = static_cast<unsigned char>(step);
+            std::memset(p, fill, size);
+            live.push_back({p, size, fill});
+        } else {
+            size_t i = next() % live.size();
+            Live l = live[i];
+            for (uint32_t k = 0; k < l.size; ++k) ASSERT_EQ(l.p[k], l.fill);
+            FreeMemory(l.p);
+            live.erase(live.begin() + static_cast<long>(i));
+        }
+    }
+    for (const Live& l : live) {
+        for (uint32_t k = 0; k < l.size; ++k) ASSERT_EQ(l.p[k], l.fill);
+        FreeMemory(l.p);
+    }
+    EXPECT_TRUE(WholeHeapFree());
+}
+
+}  // namespace

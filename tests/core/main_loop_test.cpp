@@ -1,0 +1,272 @@
+#include "core/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/game_mode.h"
+#include "core/heap.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/task.h"
+#include "frontend/screens/screens.h"
+#include "host/gfx/recording_device.h"
+#include "host/os/clock.h"
+#include "platform/kv/device.h"
+#include "platform/kv/system.h"
+
+namespace {
+
+// A microsecond counter the test moves by hand.
+uint64_t clockNow;
+BOOL TestFrequency(uint64_t* out) {
+    *out = 1'000'000;
+    return TRUE;
+}
+uint64_t TestCounter() { return clockNow; }
+void TestSleep(uint32_t) {}
+
+std::vector<int32_t> passesSeen;    // LogicPassesLeft in each pass
+std::vector<uint32_t> pressSeen;    // pad 0's pressed word in each pass
+uint32_t pads[4];
+
+void CountingExec(Task*) {
+    passesSeen.push_back(LogicPassesLeft);
+    pressSeen.push_back(pads[0]);
+}
+
+// The input read of the passes after the first: what the pad reports then.
+std::vector<uint32_t> laterPassInput;
+size_t laterPassReads;
+void ScriptedInput() {
+    pads[0] = laterPassReads < laterPassInput.size() ? laterPassInput[laterPassReads] : 0;
+    ++laterPassReads;
+}
+
+// Frame callbacks: counts frames and asks to quit after quitAfter of them.
+uint32_t callbackFrames;
+uint32_t quitAfter;
+void CountFrames() {
+    if (++callbackFrames == quitAfter) QuitFlag = 1;
+}
+
+class MainLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::os::setClockHooks({TestFrequency, TestCounter, TestSleep});
+        clockNow = 1'000'000;
+        kvSetDevice(&device);
+        InitGameHeap();
+        InitTaskSystem();
+        CreateTask(0, 0, CountingExec);
+        passesSeen.clear();
+        pressSeen.clear();
+        laterPassInput.clear();
+        laterPassReads = 0;
+        for (uint32_t& p : pads) p = 0;
+        LogicInput = {ScriptedInput, {&pads[0], &pads[1], &pads[2], &pads[3]}};
+        SetFrameSkipMode(1, 1);
+        AttractDemoFlag = 0;
+        LoadingFrameFlag = 0;
+        PresentHold = 0;
+        CarriedFraction = 0.0f;
+        // A measured frame end to count from.
+        EndFrame();
+        CarriedFraction = 0.0f;
+        device.clearCalls();
+    }
+    void TearDown() override {
+        LogicInput = {};
+        kvSetDevice(nullptr);
+        host::os::resetClockHooks();
+    }
+
+    // Ends a frame that took us microseconds and returns the passes of the next.
+    int32_t FrameOf(uint32_t us) {
+        clockNow += us;
+        FrameInProgress = 1;
+        EndFrame();
+        FrameInProgress = 1;
+        return ComputeLogicTicks();
+    }
+
+    host::gfx::RecordingDevice device;
+};
+
+TEST_F(MainLoopTest, PassCountFromElapsedTime) {
+    EXPECT_EQ(FrameOf(16529), 1);
+    EXPECT_LT(CarriedFraction, 0.001f);
+
+    CarriedFraction = 0.0f;
+    EXPECT_EQ(FrameOf(33333), 2);
+    EXPECT_NEAR(CarriedFraction, 0.0166f, 0.0005f);
+
+    // A frame shorter than a pass asks for one pass and carries nothing.
+    CarriedFraction = 0.0f;
+    EXPECT_EQ(FrameOf(10000), 1);
+    EXPECT_EQ(CarriedFraction, 0.0f);
+}
+
+TEST_F(MainLoopTest, CarriedFractionAddsUpToAnExtraPass) {
+    // 60 frames of exactly 1/60 s: the long-run rate is 60.5 passes a second.
+    int32_t passes = 0;
+    for (int i = 0; i < 60; ++i) passes += FrameOf(16667);
+    EXPECT_EQ(passes, 60);
+    for (int i = 0; i < 60; ++i) passes += FrameOf(16667);
+    EXPECT_EQ(passes, 121);
+}
+
+TEST_F(MainLoopTest, LongFrameIsCappedExceptInADemo) {
+    EXPECT_EQ(FrameOf(200000), 6);
+    EXPECT_EQ(ExtraPassCount, 11);
+    EXPECT_EQ(LogicPassCount, 6);
+    AttractDemoFlag = 1;
+    EXPECT_EQ(ComputeLogicTicks(), 12);
+}
+
+TEST_F(MainLoopTest, LoadingFrameTakesTheNominalCountAndTheNextCountsTheLoad) {
+    const int32_t setting = GetFrameRateSetting();
+    clockNow += 500000; // the load
+    LoadingFrameFlag = 1;
+    FrameInProgress = 1;
+    EndFrame();
+    EXPECT_EQ(LoadingFrameFlag, 0);
+    EXPECT_EQ(ExtraPassCount, setting - 1);
+    FrameInProgress = 1;
+    EXPECT_EQ(ComputeLogicTicks(), setting);
+    // The next frame measures from the frame end before the load.
+    EXPECT_EQ(FrameOf(16529), 6);
+    EXPECT_GE(ExtraPassCount, 30);
+}
+
+TEST_F(MainLoopTest, OnlyTheLastPassRunsWithNoPassesLeft) {
+    FrameOf(50000); // 3 passes
+    FrameInProgress = 1;
+    RunGameLogicTicks();
+    EXPECT_EQ(passesSeen, (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_EQ(LogicPassesLeft, 0);
+
+    // Outside a frame one pass runs.
+    passesSeen.clear();
+    FrameInProgress = 0;
+    PreviousFrameFlag = 0;
+    RunGameLogicTicks();
+    EXPECT_EQ(passesSeen, (std::vector<int32_t>{0}));
+}
+
+TEST_F(MainLoopTest, PressesOfEveryPassAreKept) {
+    FrameOf(50000); // 3 passes
+    pads[0] = 0x8;                     // start, seen by the first pass
+    laterPassInput = {0x4, 0x0};       // jump only in the second pass
+    FrameInProgress = 1;
+    RunGameLogicTicks();
+    EXPECT_EQ(pressSeen, (std::vector<uint32_t>{0x8, 0x4, 0x0}));
+    EXPECT_EQ(laterPassReads, 2u);
+    // Code after the passes sees both presses.
+    EXPECT_EQ(pads[0], 0xCu);
+}
+
+TEST_F(MainLoopTest, FrameSkipModes) {
+    struct Case {
+        int32_t divisor, multiplier;
+        uint32_t us;
+        int32_t passes;
+    };
+    // (2, 1) while an event plays; (2, 2) the frame an event ends.
+    const Case cases[] = {{2, 1, 33333, 1}, {2, 1, 50000, 2}, {2, 2, 33333, 2}, {1, 1, 50000, 3}};
+    for (const Case& c : cases) {
+        SetFrameSkipMode(c.divisor, c.multiplier);
+        CarriedFraction = 0.0f;
+        EXPECT_EQ(FrameOf(c.us), c.passes) << c.divisor << "," << c.multiplier << " " << c.us;
+    }
+    SetFrameSkipMode(2, 2);
+    FrameOf(16529);
+    FrameInProgress = 1;
+    RunGameLogicTicks();
+    EXPECT_EQ(FrameSkipMultiplier, 1); // a doubled count lasts one frame
+    EXPECT_EQ(FrameSkipDivisor, 1);
+}
+
+TEST_F(MainLoopTest, PresentHoldKeepsTheLastImage) {
+    struct Case {
+        int32_t hold;
+        size_t presents;
+        int32_t after;
+    };
+    const Case cases[] = {{0, 1, 0}, {1, 0, 1}, {2, 0, 2}, {3, 1, 2}};
+    for (const Case& c : cases) {
+        device.clearCalls();
+        PresentHold = c.hold;
+        EndFrame();
+        EXPECT_EQ(device.count(host::gfx::CallKind::Present), c.presents) << c.hold;
+        EXPECT_EQ(device.count(host::gfx::CallKind::BeginScene), 1u) << c.hold;
+        EXPECT_EQ(PresentHold, c.after) << c.hold;
+    }
+}
+
+TEST_F(MainLoopTest, InactiveWindowRunsNoLogic) {
+    GameMode = 25; // a mode that does nothing
+    const uint32_t frames = FrameCount;
+    FrameOf(50000); // a frame due with several passes
+    device.clearCalls();
+    callbackFrames = 0;
+    quitAfter = 0;
+    kvRegisterFrameCallback(CountFrames);
+    WindowActiveFlag = 0;
+    MainLoopIteration();
+    EXPECT_EQ(FrameCount, frames);
+    EXPECT_TRUE(passesSeen.empty());
+    EXPECT_EQ(callbackFrames, 1u); // the message pump still runs
+    kvUnregisterFrameCallback(CountFrames);
+    EXPECT_EQ(device.count(host::gfx::CallKind::Present), 0u);
+    WindowActiveFlag = 1;
+    MainLoopIteration();
+    EXPECT_EQ(FrameCount, frames + 1);
+    EXPECT_EQ(device.count(host::gfx::CallKind::Present), 1u);
+}
+
+TEST_F(MainLoopTest, PlayFrameCountStopsInThePauseMenu) {
+    GameMode = 25;
+    WindowActiveFlag = 1;
+    GameState = 16;
+    const uint32_t play = PlayFrameCount;
+    MainLoopIteration();
+    EXPECT_EQ(PlayFrameCount, play);
+    GameState = 0;
+    MainLoopIteration();
+    EXPECT_EQ(PlayFrameCount, play + 1);
+}
+
+TEST_F(MainLoopTest, SavingNoticeHoldSequence) {
+    GameMode = 25;
+    WindowActiveFlag = 1;
+    PresentHold = 1;
+    SavingNoticeState = 1;
+    MainLoopIteration(); // black frame with the notice is presented
+    EXPECT_EQ(PresentHold, 2);
+    EXPECT_EQ(device.count(host::gfx::CallKind::Present), 1u);
+    SavingNoticeState = 0;
+    MainLoopIteration(); // notice gone: hold again
+    EXPECT_EQ(PresentHold, 1);
+    EXPECT_EQ(SavingWindowOpen, 0);
+    EXPECT_EQ(device.count(host::gfx::CallKind::Present), 1u);
+    PresentHold = 0;
+}
+
+TEST_F(MainLoopTest, LoopRunsFromStartUpUntilQuit) {
+    callbackFrames = 0;
+    quitAfter = 300;
+    kvRegisterFrameCallback(CountFrames);
+    WindowActiveFlag = 1;
+    QuitFlag = 0;
+    const uint32_t frames = FrameCount;
+    MainLoop();
+    kvUnregisterFrameCallback(CountFrames);
+    QuitFlag = 0;
+    EXPECT_EQ(callbackFrames, 300u);
+    EXPECT_EQ(FrameCount, frames + 300);
+    EXPECT_EQ(GameMode, 1); // start-up went through to the logo
+    EXPECT_EQ(device.count(host::gfx::CallKind::Present), 300u);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/startup.h"
+#include "host/env.h"
+#include "host/os/com.h"
+#include "host/os/drives.h"
+#include "host/os/instance_lock.h"
+#include "host/os/module.h"
+#include "host/test_temp_folder.h"
+#include "host/window/window.h"
+#include "platform/kv/entry.h"
+#include "platform/kv/system.h"
+#include "platform/kv/timer.h"
+#include "platform/kv/window.h"
+
+namespace {
+
+std::vector<std::string> steps;
+void record(const char* step) { steps.emplace_back(step); }
+
+struct StartupTest : ::testing::Test {
+    TempFolder folder;
+    void SetUp() override {
+        steps.clear();
+        QuitFlag = 0;
+        WindowActiveFlag = 1;
+        host::os::setInstanceLockFolder(folder.path().string());
+        host::os::setMountTable((folder.path() / "mounts").string());
+        SetStartupTraceHook(record);
+    }
+    void TearDown() override {
+        SetStartupTraceHook(nullptr);
+        host::env::setFrameLimitForTest(0);
+        host::os::setMountTable("/proc/mounts");
+        host::os::setInstanceLockFolder("");
+    }
+};
+
+} // namespace
+
+TEST_F(StartupTest, RunsFromItsWorkingFolderAndShutsDownInOrder) {
+    folder.write("zibexDX.ini", "[zibexDX]\r\nframerate=1\r\nscreen=0\r\ncliplevel=2\r\nscreensize=1\r\n");
+    folder.enter();
+    host::env::setFrameLimitForTest(3);
+
+    const int exitCode = WinMain(nullptr, nullptr, "", SW_SHOWNORMAL);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(QuitFlag, 1); // the frame limit closed the window like a user would
+    const std::vector<std::string> expected = {
+        "LoadLibrary imm32", "FindDataCdDrive", "ReadSettingsFile", "CoInitialize", "kvInit", "GameWindowProc",
+        "InitGraphicsAndInput", "kvSetVertexWorkSizes", "kvSetAuxWorkArea", "kvStartTimer", "kvSetDrawControl", "ApplyClipLevel",
+        "MainLoop", "kvStopTimer", "kvFinalize", "CoUninitialize",
+    };
+    EXPECT_EQ(steps, expected);
+
+    // The settings file of the working folder was used.
+    EXPECT_EQ(Settings.frameRate, 1);
+    EXPECT_EQ(Settings.clipLevel, 2);
+    EXPECT_EQ(GameLibrarySettings.windowed, 1u);
+    EXPECT_EQ(GameLibrarySettings.frameInterval, 1u);
+    EXPECT_EQ(GameLibrarySettings.backBufferWidth, 800u);
+    EXPECT_EQ(kvFrameTimer.frameInterval, 1);
+    EXPECT_EQ(kvDrawControl, 8u);
+
+    // Everything taken down: screen saver back on, library heap gone, COM
+    // ended, the lock free, no data-drive root.
+    EXPECT_TRUE(hostScreenSaverActive());
+    EXPECT_FALSE(kvHeapExists());
+    EXPECT_EQ(host::os::comInitCount(), 0);
+    EXPECT_EQ(kvProcess.mutex, nullptr);
+    EXPECT_STREQ(SoundDataRoot, "");
+    HANDLE lock = CreateMutexA(nullptr, FALSE, kvMutexName);
+    EXPECT_EQ(GetLastError(), 0u);
+    CloseHandle(lock);
+}
+
+TEST_F(StartupTest, StartsWithoutSettingsFileOrDataFolder) {
+    folder.enter();
+    host::env::setFrameLimitForTest(2);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", SW_SHOWNORMAL), 0);
+    EXPECT_EQ(Settings.frameRate, 2);
+    EXPECT_EQ(GameLibrarySettings.windowed, 0u); // full screen by default
+    EXPECT_EQ(GameLibrarySettings.backBufferWidth, 640u);
+    EXPECT_EQ(steps.back(), "CoUninitialize");
+}
+
+TEST_F(StartupTest, WindowProcedureKeepsTheFlagsAndForwards) {
+    static std::vector<UINT> forwarded;
+    forwarded.clear();
+    PreviousWindowProc = [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+        forwarded.push_back(message);
+        return 42;
+    };
+    EXPECT_EQ(GameWindowProc(nullptr, WM_ACTIVATEAPP, 0, 0), 42);
+    EXPECT_EQ(WindowActiveFlag, 0);
+    EXPECT_EQ(QuitFlag, 0);
+    GameWindowProc(nullptr, WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(WindowActiveFlag, 1);
+    EXPECT_EQ(IsWindowActive(), 1);
+    GameWindowProc(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(IsQuitRequested(), 0);
+    GameWindowProc(nullptr, WM_DESTROY, 0, 0);
+    EXPECT_EQ(IsQuitRequested(), 1);
+    EXPECT_EQ(forwarded, (std::vector<UINT> {WM_ACTIVATEAPP, WM_ACTIVATEAPP, WM_KEYDOWN, WM_DESTROY}));
+    PreviousWindowProc = nullptr;
+}
+
+TEST_F(StartupTest, SoundDataIsLookedForOnOpticalDiscs) {
+    // A disc without the data, then one (mounted under a name with a blank)
+    // with it in other letter case, then one more that must not be chosen.
+    folder.write("disc a/readme.txt", "x");
+    folder.write("disc b/soundDATA/se/v_ryn_j_bank06.DAT", "bank");
+    folder.write("disc c/SoundData/SE/V_RYN_J_BANK06.dat", "bank");
+    folder.write("fixed/SoundData/SE/V_RYN_J_BANK06.dat", "bank");
+    auto escaped = [&](const char* name) {
+        std::string path = (folder.path() / name).string();
+        std::string out;
+        for (char c : path) out += c == ' ' ? std::string("\\040") : std::string(1, c);
+        return out;
+    };
+    folder.write("mounts", "/dev/sda1 " + escaped("fixed") + " ext4 rw 0 0\n" +
+                               "/dev/sr0 " + escaped("disc a") + " iso9660 ro 0 0\n" +
+                               "/dev/sr1 " + escaped("disc b") + " udf ro 0 0\n" +
+                               "/dev/sr2 " + escaped("disc c") + " iso9660 ro 0 0\n");
+    FindDataCdDrive();
+    EXPECT_EQ(std::string(SoundDataRoot), (folder.path() / "disc b").string() + "/");
+    EXPECT_EQ(HasSoundDataOnDrive(((folder.path() / "disc a").string() + "/").c_str()), 0);
+
+    folder.write("mounts", "/dev/sr0 " + escaped("disc a") + " iso9660 ro 0 0\n");
+    FindDataCdDrive();
+    EXPECT_STREQ(SoundDataRoot, "");
+    host::os::setMountTable((folder.path() / "no-such-table").string());
+    FindDataCdDrive();
+    EXPECT_STREQ(SoundDataRoot, "");
+    kvDestroyHeap();
+}
+
+TEST_F(StartupTest, MissingDataLibrariesAndExportsAreSkipped) {
+    CallDataLibraryClip(nullptr, "SetClip_SK00", 1);
+    HMODULE libc = LoadLibraryA("libc.so.6");
+    ASSERT_NE(libc, nullptr);
+    CallDataLibraryClip(libc, "SetClip_SK31", 1); // no such export: nothing called
+    FreeLibrary(libc);
+    SetClipLevelTables(0);
+    EXPECT_EQ(DebugPrint("%s %d", "frame", 12), 8);
+    EXPECT_EQ(std::string(MediaPlayerNoticeCaptions[0]), "ZibexiaDX");
+}

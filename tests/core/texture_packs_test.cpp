@@ -1,0 +1,291 @@
+// The game's texture packs over a scratch SYSTEM folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/load/texture_packs.h"
+#include "core/main_loop.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/file_system.h"
+#include "platform/kv/texture_formats.h"
+#include "platform/kv_texture_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t g_language = 0;
+int g_companionLoads = 0;
+int g_suspends = 0;
+
+class TexturePacks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldCwd = fs::current_path();
+        root = fs::temp_directory_path() / ("zx_packs_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "SYSTEM");
+        fs::current_path(root);
+        device = std::make_unique<host::gfx::RecordingDevice>();
+        kvSetDevice(device.get());
+        table.assign(kManagedTextureCount, ManagedTexture{});
+        kvInitTextureManager(table.data(), static_cast<uint32_t>(table.size()));
+        kvInitPaletteBanks();
+        kvFileSystemInit(8, &block, 0, nullptr);
+        g_language = 0;
+        g_companionLoads = 0;
+        g_suspends = 0;
+        TexPackHooks = {[] { return g_language; }, [] { ++g_companionLoads; }, [] { ++g_suspends; }, nullptr};
+        LoadingFrameFlag = 0;
+    }
+    void TearDown() override {
+        ReleaseAllTexlistSets();
+        for (auto& t : table)
+            if (t.referenceCount) kvReleaseTextureImage(&t);
+        kvFileSystemExit();
+        kvInitTextureManager(nullptr, 0);
+        kvSetDevice(nullptr);
+        TexPackHooks = {};
+        fs::current_path(oldCwd);
+        fs::remove_all(root);
+    }
+
+    // A pack file of `count` textures whose global indexes start at a number
+    // derived from the name, so a loaded index tells which file was read.
+    uint32_t writePack(const std::string& name, uint32_t count = 1, const char* ext = ".PVM") {
+        const uint32_t base = 1000 * (static_cast<uint32_t>(indexOf.size()) + 1);
+        indexOf[name] = base;
+        std::vector<texfix::PackTexture> tex;
+        for (uint32_t i = 0; i < count; ++i) tex.push_back(texfix::solidTexture(name, base + i, static_cast<uint16_t>(i)));
+        const texfix::Bytes b = texfix::pvm(tex);
+        std::ofstream(root / "SYSTEM" / (name + ext), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        return base;
+    }
+    // Names whose first texture is in the table.
+    std::set<std::string> loadedNames() const {
+        std::set<std::string> out;
+        for (auto& [name, idx] : indexOf)
+            for (auto& t : table)
+                if (t.referenceCount && t.globalIndex == static_cast<int32_t>(idx)) out.insert(name);
+        return out;
+    }
+    int32_t refsOf(const std::string& name) const {
+        for (auto& t : table)
+            if (t.referenceCount && t.globalIndex == static_cast<int32_t>(indexOf.at(name))) return t.referenceCount;
+        return 0;
+    }
+
+    struct OwnList {
+        std::vector<TexListEntry> e;
+        TexList l;
+        explicit OwnList(uint32_t n) : e(n), l{e.data(), n} {}
+    };
+
+    fs::path oldCwd, root;
+    std::unique_ptr<host::gfx::RecordingDevice> device;
+    std::vector<ManagedTexture> table;
+    FileSystemBlock block;
+    std::map<std::string, uint32_t> indexOf;
+};
+
+} // namespace
+
+TEST_F(TexturePacks, PackIntoListsOfEverySize) {
+    writePack("TWELVE", 12);
+    OwnList ten(10);
+    LoadPvm("TWELVE", &ten.l);
+    EXPECT_EQ(LoadingFrameFlag, 1);
+    EXPECT_EQ(ten.l.count, 10u);
+    EXPECT_TRUE(kvIsTexlistLoaded(&ten.l));
+    EXPECT_EQ(ten.e[9].texture->globalIndex, static_cast<int32_t>(indexOf["TWELVE"] + 9));
+    int held = 0;
+    for (auto& t : table) held += t.referenceCount ? 1 : 0;
+    EXPECT_EQ(held, 12); // the last two are loaded and held by no list
+
+    // A smaller pack binds only its own textures and clears the rest.
+    writePack("TWO", 2);
+    OwnList five(5);
+    for (auto& e : five.e) e.texture = ten.e[0].texture;
+    LoadPvm("two", &five.l);
+    EXPECT_EQ(five.e[1].texture->globalIndex, static_cast<int32_t>(indexOf["TWO"] + 1));
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(five.e[i].texture, nullptr) << i;
+
+    // A missing pack leaves the list as it was.
+    OwnList keep(1);
+    LoadPvm("NOWHERE", &keep.l);
+    EXPECT_EQ(keep.e[0].texture, nullptr);
+    LoadPvm("TWO", nullptr);
+    EXPECT_EQ(LoadPvmFile("NOWHERE", &keep.l), -1);
+}
+
+TEST_F(TexturePacks, PacksLargerThanTheScratchListAreCapped) {
+    writePack("HUGE", 310);
+    OwnList all(310);
+    LoadPvm("HUGE", &all.l);
+    EXPECT_NE(all.e[299].texture, nullptr);
+    EXPECT_EQ(all.e[300].texture, nullptr);
+    EXPECT_EQ(refsOf("HUGE"), 1);
+}
+
+TEST_F(TexturePacks, CharacterSetsLoadTheirNamesOnceAndCount) {
+    const std::map<uint32_t, std::set<std::string>> sets = {
+        {0, {"ZIBEX", "ZIB_EFF"}},
+        {3, {"BRK_EFF", "BRAKKLOD"}},
+        {6, {"Q702", "Q702BEAM", "Q702EFFECT", "Q702TIME", "Q702HIT"}},
+        {7, {"FISHING", "GUB", "GUB_KAERU"}},
+    };
+    for (const char* n : {"ZIBEX", "ZIB_EFF", "GRAXOL", "FENNO", "BRK_EFF", "BRAKKLOD", "OSSRA", "RYN", "RYN_EFF",
+                          "Q702", "Q702BEAM", "Q702EFFECT", "Q702TIME", "Q702HIT", "FISHING", "GUB", "GUB_KAERU",
+                          "METALZIBEX"})
+        writePack(n);
+    for (auto& [set, names] : sets) {
+        for (auto& t : table)
+            if (t.referenceCount) kvReleaseTextureImage(&t);
+        LoadTexlistSet(set);
+        EXPECT_EQ(loadedNames(), names) << "set " << set;
+    }
+    // Set 5 also brings the companion's set, once.
+    LoadTexlistSet(5);
+    LoadTexlistSet(5);
+    EXPECT_EQ(g_companionLoads, 1);
+    EXPECT_EQ(CharacterTexSetUseCount[5], 2);
+    EXPECT_EQ(refsOf("RYN"), 1);
+    ReleaseAllTexlistSets();
+    EXPECT_EQ(CharacterTexSetUseCount[5], 0);
+}
+
+TEST_F(TexturePacks, CharacterSetReleaseAtTheLastUse) {
+    writePack("MINE_A", 2);
+    writePack("MINE_B", 1);
+    OwnList a(2), b(1), never(1);
+    TexPackTableEntry mine[] = {{"MINE_A", &a.l}, {"ABSENT", &never.l}, {"MINE_B", &b.l}, {nullptr, nullptr}};
+    TexPackTableEntry* saved = CharacterTexSetTable[2];
+    CharacterTexSetTable[2] = mine;
+    LoadTexlistSet(2);
+    LoadTexlistSet(2);
+    EXPECT_EQ(refsOf("MINE_A"), 1);
+    ReleaseTexlistSet(2);
+    EXPECT_EQ(refsOf("MINE_A"), 1);
+    ReleaseTexlistSet(2); // the list that never loaded is passed over
+    EXPECT_EQ(refsOf("MINE_A"), 0);
+    EXPECT_EQ(refsOf("MINE_B"), 0);
+    EXPECT_EQ(CharacterTexSetUseCount[2], 0);
+    ReleaseTexlistSet(2);
+    EXPECT_EQ(CharacterTexSetUseCount[2], 0);
+    CharacterTexSetTable[2] = saved;
+}
+
+TEST_F(TexturePacks, LevelSetsAndLanguageVariants) {
+    for (const char* n : {"OBJ_REGULAR", "EFF_REGULAR", "CON_REGULAR", "CON_REGULAR_E", "HINT", "EXTRA", "EME_KIRAN"})
+        writePack(n);
+    LoadLevelTexlists(0);
+    EXPECT_EQ(loadedNames(), (std::set<std::string>{"OBJ_REGULAR", "EFF_REGULAR", "CON_REGULAR", "HINT", "EXTRA",
+                                                    "EME_KIRAN"}));
+    EXPECT_EQ(SetLevelTexlist(), 1);
+    ReleaseLevelTexlists();
+    EXPECT_EQ(SetLevelTexlist(), 0);
+    for (auto& t : table)
+        if (t.referenceCount) kvReleaseTextureImage(&t);
+
+    g_language = 2;
+    LoadLevelTexlists(2);
+    EXPECT_EQ(loadedNames(), (std::set<std::string>{"EFF_REGULAR", "CON_REGULAR_E"}));
+    ReleaseLevelTexlists();
+    LoadLevelTexlists(7); // no such set
+    EXPECT_EQ(SetLevelTexlist(), 0);
+}
+
+TEST_F(TexturePacks, StageObjectListsPerLevel) {
+    for (const char* n : {"OBJ_X", "BG_X", "OBJ_AL_RACE_E", "E_X", "MOPI_HYOUJI_F", "EXTRA_2", "NEXT_LEVEL"}) writePack(n);
+    OwnList s0(1), s1(1), s2(1), s3(1), x0(1), x1(1), other(1);
+    TexPackTableEntry level5[] = {{"OBJ_X", &s0.l},       {"BG_X", &s1.l},   {"OBJ_AL_RACE", &s2.l},
+                                  {"E_X", &s3.l},         {"MOPI_HYOUJI", &x0.l}, {"EXTRA_2", &x1.l},
+                                  {nullptr, nullptr}};
+    TexPackTableEntry shortList[] = {{"NEXT_LEVEL", &other.l}, {nullptr, nullptr}};
+    StageObjectTexTable[5] = level5;
+    StageObjectTexTable[6] = shortList;
+    g_language = 2;
+    CurrentLevel = 5;
+    LoadStageObjectTexlists();
+    EXPECT_EQ(loadedNames(), (std::set<std::string>{"OBJ_X", "BG_X", "OBJ_AL_RACE_E", "E_X", "MOPI_HYOUJI_F", "EXTRA_2"}));
+    EXPECT_TRUE(IsStageObjectTexlistLoaded());
+    EXPECT_EQ(SetStageObjectTexlist(), 1);
+    EXPECT_EQ(StageObjectExtraTexlists[1], &x1.l);
+    EXPECT_EQ(StageObjectExtraTexlists[2], nullptr);
+    ReleaseStageObjectTexlists();
+    // Only the first extra list goes with the slots.
+    EXPECT_EQ(loadedNames(), (std::set<std::string>{"EXTRA_2"}));
+    EXPECT_EQ(g_suspends, 1);
+    EXPECT_FALSE(IsStageObjectTexlistLoaded());
+
+    // A list shorter than the four slots ends there.
+    CurrentLevel = 6;
+    LoadStageObjectTexlists();
+    EXPECT_EQ(StageObjectTexlists[0], &other.l);
+    EXPECT_EQ(StageObjectTexlists[1], nullptr);
+    ReleaseStageObjectTexlists();
+    CurrentLevel = 7; // no list
+    LoadStageObjectTexlists();
+    EXPECT_EQ(SetStageObjectTexlist(), 0);
+    StageObjectTexTable[5] = StageObjectTexTable[6] = nullptr;
+}
+
+TEST_F(TexturePacks, ActGroupsCountTheirUses) {
+    writePack("ACT_A");
+    writePack("SHARED");
+    OwnList a(1), shared(1), hole(1);
+    TexPackTableEntry packsA[] = {{"ACT_A", &a.l}, {"NULLED", nullptr}, {"SHARED", &shared.l}};
+    TexPackTableEntry packsB[] = {{"SHARED", &shared.l}};
+    TexlistGroup ga{static_cast<int16_t>(29 * 256 + 5), 3, 0, packsA};
+    TexlistGroup gb{static_cast<int16_t>(32 * 256 + 4), 1, 0, packsB};
+    TexlistGroup* groups[] = {&ga, &gb, nullptr};
+    TexlistGroup** saved = TexlistGroupTable;
+    TexlistGroupTable = groups;
+    EXPECT_EQ(LoadTexlistGroup(29 * 256 + 5), 1);
+    EXPECT_EQ(LoadTexlistGroup(29 * 256 + 5), 1);
+    EXPECT_EQ(refsOf("ACT_A"), 1);
+    EXPECT_EQ(LoadTexlistGroup(32 * 256 + 4), 1);
+    EXPECT_EQ(refsOf("SHARED"), 2); // the same pack in two groups only counts
+    EXPECT_EQ(LoadTexlistGroup(1), 0);
+    EXPECT_EQ(ReleaseTexlistGroup(29 * 256 + 5), 1);
+    EXPECT_EQ(refsOf("ACT_A"), 1);
+    EXPECT_EQ(ReleaseTexlistGroup(29 * 256 + 5), 1); // the null list does not stop the packs after it
+    EXPECT_EQ(refsOf("ACT_A"), 0);
+    EXPECT_EQ(refsOf("SHARED"), 1);
+    EXPECT_EQ(ReleaseTexlistGroup(2), 0);
+    TexlistGroupTable = saved;
+}
+
+TEST_F(TexturePacks, ListsFromTheirOwnNamesWithReplacements) {
+    auto writeTex = [&](const std::string& name, uint32_t idx) {
+        const texfix::Bytes b = texfix::solidTexture(name, idx, 1).pvr;
+        std::ofstream(root / "SYSTEM" / (name + ".PVR"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    writeTex("b32ascii", 7001);
+    writeTex("b32ascii_j", 7002);
+    const char* names[] = {"b32ascii", "missing"};
+    TexListEntry e[2] = {{names[0], 0, nullptr}, {names[1], 0, nullptr}};
+    TexList l{e, 2};
+    LoadTexlistFiles(&l);
+    ASSERT_NE(e[0].texture, nullptr);
+    EXPECT_EQ(e[0].texture->globalIndex, 7002); // language 0 takes the replacement
+    EXPECT_EQ(e[0].name, names[0]);             // and the list keeps its own name
+    EXPECT_EQ(e[1].texture, nullptr);
+    ReleaseTexlistSafe(&l); // not fully loaded: left alone
+    EXPECT_EQ(e[0].texture->referenceCount, 1);
+    g_language = 1;
+    LoadTexlistFiles(&l);
+    EXPECT_EQ(e[0].texture->globalIndex, 7001);
+}

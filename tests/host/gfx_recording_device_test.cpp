@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/gfx/recording_device.h"
+
+using namespace host::gfx;
+
+namespace {
+
+TEST(GfxRecordingDevice, TextureLevelsKeepTheirBytes) {
+    RecordingDevice dev;
+    struct Case {
+        Format format;
+        uint32_t w, h, levels, expectLevels, bpp;
+    } cases[] = {{Format::A8R8G8B8, 8, 8, 0, 4, 4},
+                 {Format::R5G6B5, 16, 4, 0, 5, 2},
+                 {Format::A4R4G4B4, 4, 4, 1, 1, 2},
+                 {Format::A1R5G5B5, 2, 2, 9, 2, 2}};
+    for (const Case& c : cases) {
+        Texture* t = dev.createTexture(c.w, c.h, c.levels, 0, c.format, pool::Managed);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->levelCount(), c.expectLevels);
+        uint32_t last = c.expectLevels - 1;
+        LockedRect r;
+        ASSERT_TRUE(t->lock(last, &r));
+        EXPECT_FALSE(t->lock(last, &r)); // already locked
+        EXPECT_EQ(uint32_t(r.pitch), t->levelWidth(last) * c.bpp);
+        std::memset(r.bits, 0xAB, size_t(r.pitch) * t->levelHeight(last));
+        EXPECT_TRUE(t->unlock(last));
+        auto* mt = dynamic_cast<MemoryTexture*>(t);
+        ASSERT_NE(mt, nullptr);
+        for (uint8_t b : mt->levelBytes(last)) ASSERT_EQ(b, 0xAB);
+        EXPECT_FALSE(t->lock(c.expectLevels, &r));
+        t->release();
+    }
+    EXPECT_EQ(dev.createTexture(0, 4, 1, 0, Format::A8R8G8B8, pool::Managed), nullptr);
+    EXPECT_EQ(dev.createTexture(4, 4, 1, 0, Format::D16, pool::Managed), nullptr);
+    EXPECT_EQ(dev.liveResourceCount(), 0u);
+    EXPECT_EQ(dev.count(CallKind::CreateTexture), 6u);
+}
+
+TEST(GfxRecordingDevice, LogsCallsWithTheirData) {
+    RecordingDevice dev;
+    Texture* t = dev.createTexture(4, 4, 1, 0, Format::A8R8G8B8, pool::Managed);
+    dev.setTexture(0, t);
+    dev.setRenderState(RenderState::ZFunc, cmp::Always);
+    dev.setVertexShader(fvf::Xyz | fvf::Diffuse);
+    struct V {
+        float x, y, z;
+        uint32_t c;
+    } v[3] = {{0, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 3}};
+    dev.drawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(V));
+    const auto& calls = dev.calls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[1].kind, CallKind::SetTexture);
+    EXPECT_EQ(calls[1].object, t);
+    EXPECT_EQ(calls[2].toString(), "SetRenderState(23,8,0,0,0,0)");
+    EXPECT_EQ(calls[4].a[3], 0x42u);
+    ASSERT_EQ(calls[4].vertices.size(), sizeof v);
+    EXPECT_EQ(std::memcmp(calls[4].vertices.data(), v, sizeof v), 0);
+    t->release();
+    EXPECT_EQ(dev.getTexture(0), nullptr);
+    EXPECT_TRUE(dev.beginScene());
+    EXPECT_FALSE(dev.beginScene());
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/kv/math.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/vector.h"
+
+namespace {
+
+Matrix identity() {
+    Matrix m;
+    kvLoadIdentity(&m);
+    return m;
+}
+
+class KvMath : public ::testing::Test {
+protected:
+    void SetUp() override { kvInitMatrixStack(stack, 128, 0); }
+    Matrix stack[128];
+};
+
+TEST_F(KvMath, SineTableValues) {
+    struct Case {
+        Angle a;
+        float expect;
+    } cases[] = {
+        {0, 0.0f},           {16384, 1.0f},   {-16384, -1.0f}, {32768, 0.0f},
+        {8192, 0.707107f},   {65536 + 16384, 1.0f},
+        {8, (kvSineTable[0] + kvSineTable[1]) * 0.5f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(kvSin(c.a), c.expect) << c.a;
+    EXPECT_EQ(kvSin(16384), 1.0f);
+    EXPECT_EQ(kvSineTable[512], 0.707107f);
+    EXPECT_FLOAT_EQ(kvCos(0), 1.0f);
+    EXPECT_FLOAT_EQ(kvCos(16384), 0.0f);
+    EXPECT_FLOAT_EQ(kvCos(32768), -1.0f);
+    // Cosine is the sine a quarter turn on, everywhere.
+    for (Angle a = -70000; a < 70000; a += 997) EXPECT_FLOAT_EQ(kvCos(a), kvSin(a + 16384)) << a;
+    EXPECT_NEAR(kvTan(8192), 1.0f, 1e-6f);
+}
+
+TEST_F(KvMath, StackStartsFlippedAndZeroRotationIsBitIdentical) {
+    const float* m = kvMatrixStack.current->m;
+    EXPECT_EQ(m[0], -1.0f);
+    EXPECT_EQ(m[5], -1.0f);
+    EXPECT_EQ(m[10], 1.0f);
+    Matrix a = identity();
+    kvTranslate(&a, 1.5f, -2.25f, 3.0f);
+    kvRotateY(&a, 1234);
+    Matrix before = a;
+    kvRotateXYZ(&a, 0, 0, 0);
+    kvRotateZXY(&a, 0, 0, 0);
+    EXPECT_EQ(std::memcmp(&a, &before, sizeof a), 0);
+}
+
+TEST_F(KvMath, CompositionAppliesLocalTransformFirst) {
+    // Translate then rotate: a point is rotated first, then translated.
+    Matrix m = identity();
+    kvTranslate(&m, 10, 0, 0);
+    kvRotateZ(&m, 16384);
+    Vec3 p{1, 0, 0}, out;
+    kvTransformPoint(&m, &p, &out);
+    // Rotation by +90 about z with row0' = c*row0 + s*row1 maps x to y.
+    EXPECT_NEAR(out.x, 10.0f, 1e-6f);
+    EXPECT_NEAR(out.y, 1.0f, 1e-6f);
+
+    // kvRotateXYZ turns about X first, then Y, then Z.
+    Matrix a = identity(), b = identity();
+    kvRotateXYZ(&a, 4000, 9000, 12000);
+    kvRotateZ(&b, 12000);
+    kvRotateY(&b, 9000);
+    kvRotateX(&b, 4000);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    Matrix c = identity(), d = identity();
+    kvRotateZXY(&c, 4000, 9000, 12000);
+    kvRotateY(&d, 9000);
+    kvRotateX(&d, 4000);
+    kvRotateZ(&d, 12000);
+    EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0);
+
+    // kvMultMatrix composes on the local side too.
+    Matrix t = identity(), s = identity(), e = identity();
+    kvTranslate(&t, 0, 5, 0);
+    kvScale(&s, 2, 2, 2);
+    kvMultMatrix(&t, &s); // t' = s * t: scale, then translate
+    Vec3 q{1, 1, 1};
+    kvTransformPoint(&t, &q, &out);
+    EXPECT_FLOAT_EQ(out.y, 7.0f);
+    (void)e;
+}
+
+TEST_F(KvMath, RotateAboutAxis) {
+    Matrix a = identity(), b = identity();
+    Vec3 z{0, 0, 1};
+    kvRotateAboutAxis(&a, &z, 5000);
+    kvRotateZ(&b, 5000);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], 1e-6f) << i;
+    // Points on the axis stay put, for any unit axis, including the x axis.
+    for (Vec3 axis : {Vec3{0.6f, 0.8f, 0.0f}, Vec3{1, 0, 0}, Vec3{0, 0.6f, -0.8f}}) {
+        Matrix m = identity();
+        kvRotateAboutAxis(&m, &axis, 7000);
+        Vec3 p{axis.x * 3, axis.y * 3, axis.z * 3}, out;
+        kvTransformPoint(&m, &p, &out);
+        EXPECT_NEAR(out.x, p.x, 1e-5f);
+        EXPECT_NEAR(out.y, p.y, 1e-5f);
+        EXPECT_NEAR(out.z, p.z, 1e-5f);
+    }
+}
+
+TEST_F(KvMath, ReflectAcrossPlane) {
+    kvLoadIdentity(nullptr);
+    float plane[6] = {0, 2, 0, 0, 5, 0}; // y = 2, normal of any length
+    kvReflectAcrossPlane(plane);
+    Vec3 p{1, 5, -3}, out;
+    kvTransformPoint(nullptr, &p, &out);
+    EXPECT_NEAR(out.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(out.y, -1.0f, 1e-5f);
+    EXPECT_NEAR(out.z, -3.0f, 1e-5f);
+}
+
+TEST_F(KvMath, PushPopLimitsAreReported) {
+    for (int i = 1; i < 128; ++i) kvPushMatrixDup();
+    EXPECT_EQ(kvMatrixStack.level, 128);
+    Matrix* top = kvMatrixStack.current;
+    EXPECT_EQ(kvPushMatrixDup(), 128);
+    EXPECT_EQ(kvMatrixStack.current, top);
+    EXPECT_EQ(kvMatrixStack.overflows, 1u);
+    EXPECT_EQ(kvPopMatrix1(), 128);
+    EXPECT_EQ(kvMatrixStack.level, 127);
+    EXPECT_EQ(kvPopMatrix(127), 0); // n equal to the level count: nothing
+    EXPECT_EQ(kvMatrixStack.level, 127);
+    EXPECT_EQ(kvPopMatrix(126), 1);
+    EXPECT_EQ(kvPopMatrix1(), 1); // the bottom stays
+    EXPECT_EQ(kvMatrixStack.level, 1);
+    EXPECT_EQ(kvMatrixStack.current, stack);
+    EXPECT_EQ(kvMatrixStack.underflows, 1u);
+    // kvPushMatrix copies its argument.
+    Matrix m = identity();
+    m.m[12] = 42;
+    kvPushMatrix(&m);
+    EXPECT_EQ(kvMatrixStack.current->m[12], 42.0f);
+}
+
+TEST_F(KvMath, InvertAndDeterminant) {
+    Matrix m = identity();
+    kvTranslate(&m, 1, 2, 3);
+    kvRotateXYZ(&m, 1000, 2000, 3000);
+    kvScale(&m, 2, 3, 4);
+    Matrix inv = m, r;
+    EXPECT_EQ(kvInvertMatrix(&inv), 1);
+    kvMatrixProduct(&r, &m, &inv);
+    Matrix id = identity();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(r.m[i], id.m[i], 1e-5f);
+    EXPECT_NEAR(kvMatrixDeterminant(&m), 24.0f, 1e-3f);
+    Matrix s{};
+    EXPECT_EQ(kvInvertMatrix(&s), 0);
+    for (float v : s.m) EXPECT_EQ(v, 3.4e38f);
+}
+
+TEST_F(KvMath, CameraViewMatrix) {
+    ViewRecord rec;
+    kvInitCameraRecord(&rec);
+    EXPECT_EQ(rec.fov, 10922);
+    EXPECT_EQ(rec.farZ, -60000.0f);
+    rec.position = {1, 2, 3};
+    kvPushMatrixDup();
+    kvApplyCameraRecord(&rec);
+    EXPECT_EQ(kvMatrixStack.level, 1);
+    // The default camera looking along -z sees a point 5 ahead at depth +5,
+    // with x to the right and y down the screen.
+    Vec3 p{2, 3, -2}, out;
+    kvTransformPoint(nullptr, &p, &out);
+    EXPECT_NEAR(out.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(out.y, -1.0f, 1e-6f);
+    EXPECT_NEAR(out.z, 5.0f, 1e-6f);
+    EXPECT_EQ(std::memcmp(&kvSavedViewMatrix, stack, sizeof(Matrix)), 0);
+    EXPECT_FLOAT_EQ(kvProjection.nearZ, 1.0f);
+    EXPECT_FLOAT_EQ(kvProjection.farZ, 60000.0f);
+    EXPECT_NEAR(kvProjection.scale, 640.0f / (2.0f * kvTan(5461)), 1e-3f);
+
+    // Looking along +x: a point ahead is at positive depth, one to the
+    // camera's left (-z when facing +x with y up) has negative screen x.
+    rec.position = {0, 0, 0};
+    rec.direction = {4, 0, 0};
+    kvApplyCameraRecord(&rec);
+    Vec3 ahead{10, 0, 0}, left{10, 0, -1};
+    kvTransformPoint(nullptr, &ahead, &out);
+    EXPECT_NEAR(out.z, 10.0f, 1e-5f);
+    kvTransformPoint(nullptr, &left, &out);
+    EXPECT_NEAR(out.x, -1.0f, 1e-5f);
+}
+
+TEST_F(KvMath, ProjectionHelpers) {
+    kvSetNearFarPlanes(-0.5f, -100000.0f);
+    EXPECT_EQ(kvProjection.nearZ, 1.0f);
+    EXPECT_EQ(kvProjection.farZ, 65535.0f);
+    float rec[5] = {100, 0, 0, 320, 240};
+    kvSetScreenProjection(rec);
+    Matrix m = identity();
+    Vec3 atZero{5, 5, 0}, p{1, 2, 4};
+    float s[2];
+    kvProjectToScreen(&m, &atZero, s);
+    EXPECT_EQ(s[0], 320.0f);
+    EXPECT_EQ(s[1], 240.0f);
+    kvProjectToScreen(&m, &p, s);
+    EXPECT_FLOAT_EQ(s[0], 345.0f);
+    EXPECT_FLOAT_EQ(s[1], 290.0f);
+}
+
+TEST_F(KvMath, VectorsLinesAndPlanes) {
+    Vec3 a{1, 0, 0}, b{0, 1, 0}, c;
+    EXPECT_FLOAT_EQ(kvCrossProduct(&a, &b, &c), 1.0f);
+    EXPECT_EQ(c.z, 1.0f);
+    EXPECT_EQ(kvSqrt(-4.0f), -2.0f);
+    EXPECT_EQ(kvIntegerPart(-2.75f), -2.0f);
+    EXPECT_EQ(kvFractionalPart(-2.75f), -0.75f);
+    float s1[4] = {0, 0, 0, 1}, s2[4] = {1.9f, 0, 0, 1}, s3[4] = {2, 0, 0, 1};
+    EXPECT_EQ(kvSpheresOverlap(s1, s2), 1);
+    EXPECT_EQ(kvSpheresOverlap(s1, s3), 0);
+
+    KvLine line{{0, 0, 0}, {1, 0, 0}};
+    Vec3 near{3, 0.1f, 0}, far{3, 2, 0}, foot;
+    EXPECT_EQ(kvPointToLineDistance(&near, &line, &foot), 0.0f);
+    EXPECT_FLOAT_EQ(kvPointToLineDistance(&far, &line, &foot), 2.0f);
+    EXPECT_FLOAT_EQ(foot.x, 3.0f);
+
+    KvPlane ground{{0, 1, 0}, {0, 2, 0}};
+    KvLine down{{2, 5, 3}, {0, -1, 0}};
+    Vec3 hit;
+    EXPECT_EQ(kvIntersectLinePlane(&down, &ground, &hit), 0.0f);
+    EXPECT_FLOAT_EQ(hit.y, 1.0f);
+    KvLine flat{{0, 4, 0}, {1, 0, 0}};
+    EXPECT_FLOAT_EQ(kvIntersectLinePlane(&flat, &ground, &hit), 3.0f);
+    EXPECT_FLOAT_EQ(hit.y, 1.0f);
+
+    KvPlane wall{{3, 0, 0}, {1, 0, 0}};
+    float l6[6];
+    EXPECT_EQ(kvIntersectPlanes(&ground, &wall, l6), 0.0f);
+    EXPECT_NEAR(l6[0], 3.0f, 1e-5f);
+    EXPECT_NEAR(l6[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(l6[5]), 2.0f, 1e-5f);
+    KvPlane ceiling{{0, 7, 0}, {0, -1, 0}};
+    EXPECT_FLOAT_EQ(kvIntersectPlanes(&ground, &ceiling, l6), 6.0f);
+    EXPECT_EQ(l6[0], 0.0f);
+}
+
+} // namespace
