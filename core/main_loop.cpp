@@ -233,14 +233,14 @@ void EndFrame() {
     FrameInProgress = 0;
 
     kvRunFrameCallbacks();
-    kvDevEndScene();
+    kvEndScene();
     if (PresentHold == 1 || PresentHold == 2) {
-        kvDevClear();
-        kvDevBeginScene();
+        kvClear();
+        kvBeginScene();
     } else {
-        kvDevPresent();
-        kvDevClear();
-        kvDevBeginScene();
+        kvPresent();
+        kvClear();
+        kvBeginScene();
         if (PresentHold != 0) --PresentHold;
     }
     kvWaitNextFrame();

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "bosses/q701r_services.h"
+#include "core/load/texture_packs.h"
+#include "core/main_loop.h"
 #include "core/settings.h"
+#include "core/draw/drawing.h"
 #include "fields/clip_level.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
@@ -13,6 +16,10 @@
 #include "host/os/message_box.h"
 #include "host/os/module.h"
 #include "host/window/window.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/system.h"
+#include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"
 #include "stages/cindrel/cindrel_services.h"
@@ -66,6 +73,13 @@ char debugText[1024];
 
 // An address the library keeps but never reads.
 uint8_t AuxWorkArea[256];
+
+// The library's work buffer; the polygon buffers keep their chunk vertex
+// cache in it too.
+alignas(32) uint8_t LibraryWorkBuffer[0x40000];
+Matrix MatrixStackArea[128];
+ManagedTexture TextureTable[2048];
+ViewRecord GameCameraRecord;
 
 using ImmDisableImeFn = BOOL (*)(DWORD);
 using ClipLevelFn = void (*)(int32_t);
@@ -122,20 +136,25 @@ LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void InitGraphicsAndInput() {
-    // textures: kvSetWorkBuffer(a 0x40000-byte work buffer)
+    trace("kvSetWorkBuffer");
+    kvSetWorkBuffer(LibraryWorkBuffer, sizeof LibraryWorkBuffer);
     trace("kvSetVertexWorkSizes");
     kvSetVertexWorkSizes(-32, 0, 0x160000, 0, 0x38000);
     // debug text: kvInitDebugText(), kvSetDebugTextSize(12)
-    // polygon buffers: kvInitPolygonBuffers(that work buffer, 24576)
+    trace("kvInitPolygonBuffers");
+    kvInitPolygonBuffers(LibraryWorkBuffer, 24576);
     trace("kvSetAuxWorkArea");
     kvSetAuxWorkArea(AuxWorkArea);
-    // matrix stack: kvInitMatrixStack(128 levels)
-    // textures: kvInitTextureManager(table of 2048 entries)
+    trace("kvInitMatrixStack");
+    kvInitMatrixStack(MatrixStackArea, 128, 0);
+    trace("kvInitTextureManager");
+    kvInitTextureManager(TextureTable, 2048);
     trace("kvStartTimer");
     kvStartTimer();
     trace("kvSetDrawControl");
     kvSetDrawControl(8);
-    // drawing services: SetClearColor(black)
+    trace("SetClearColor");
+    SetClearColor(0, 0, 0);
     // controller ports: kvInitJoystickPorts(), kvInitKeyboardPorts(), kvInitMousePorts()
     // game input: InitMouse(kvProcess.instance, GameMainWindow)
 }
@@ -214,22 +233,21 @@ void GameMain() {
     ApplyClipLevelToCindrel(clip);
     // data libraries: CallDataLibraryClip for "SetClip_SK00" and "SetClip_SK01" (zor01models) and "SetClip_SK31" (zev01Omodels)
 
-    // matrix stack: kvInitCameraRecord(&camera) and kvApplyCameraRecord(&camera) on the game's camera record
+    trace("kvApplyCameraRecord");
+    kvInitCameraRecord(&GameCameraRecord);
+    kvApplyCameraRecord(&GameCameraRecord);
     // fonts: LoadFonts()
 
-    // main loop: MainLoop(). Until it is wired, frames only pump messages and wait until the quit flag is set.
     trace("MainLoop");
-    while (QuitFlag == 0) {
-        kvRunFrameCallbacks();
-        kvWaitNextFrame();
-    }
+    MainLoop();
 
     // drawing services: ReleaseAllTexturesSafe()
     // game input: ReleaseMouse()
     // controller ports: kvReleaseMouse(), kvReleaseKeyboard(), kvReleaseJoysticks()
     trace("kvStopTimer");
     kvStopTimer();
-    // textures: kvResetTextureCache()
+    trace("kvResetTextureCache");
+    kvResetTextureCache();
     // debug text: kvExitDebugText()
     trace("kvFinalize");
     kvFinalize();

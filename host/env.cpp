@@ -10,6 +10,7 @@ namespace {
 
 std::optional<bool> headlessOverride;
 std::optional<uint64_t> frameLimitOverride;
+std::optional<bool> recordingOverride;
 
 uint64_t parseFrames(const char* text) {
     if (text == nullptr) return 0;
@@ -38,7 +39,17 @@ uint64_t frameLimit() {
     return fromEnvironment;
 }
 
+bool recordingGraphics() {
+    if (recordingOverride) return *recordingOverride;
+    static const bool fromEnvironment = [] {
+        const char* text = std::getenv("ZX_GFX");
+        return text != nullptr && std::string(text) == "recording";
+    }();
+    return fromEnvironment;
+}
+
 void setHeadlessForTest(bool on) { headlessOverride = on; }
+void setRecordingGraphicsForTest(bool on) { recordingOverride = on; }
 void setFrameLimitForTest(uint64_t frames) { frameLimitOverride = frames; }
 
 } // namespace host::env

@@ -7,12 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "host/env.h"
 #include "host/gfx/gl_device.h"
 #include "host/gfx/recording_device.h"
 #include "host/window/window.h"
 #include "platform/kv/device_setup.h"
+#include "platform/kv/display.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
+#include "platform/kv/system.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/kv/window.h"
 
 using namespace host::gfx;
 
@@ -35,7 +40,6 @@ uint32_t gBehaviour = 0;
 Caps gCaps;
 Viewport gViewport;
 bool gInScene = false;
-uint32_t gBackground[3] = {0, 0, 0};
 
 const Format kDisplayFormats[4] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::A1R5G5B5, Format::R5G6B5};
 const Format kDepthNormal[5] = {Format::D16, Format::D15S1, Format::D32, Format::D24X8, Format::D24X4S4};
@@ -50,10 +54,7 @@ const uint32_t kBlendFactors[12] = {0, 0, blend::DestAlpha, blend::DestColor, bl
 void rs(RenderState s, uint32_t v) { gDevice->setRenderState(s, v); }
 void tss(uint32_t stage, TextureStageState s, uint32_t v) { gDevice->setTextureStageState(stage, s, v); }
 
-void defaultFatal() {
-    std::fprintf(stderr, "kv: no usable graphics device\n");
-    std::exit(1);
-}
+void defaultFatal() { kvExitProgram("no usable graphics device"); }
 
 // The background polygon under every frame: four pre-transformed corners.
 void drawBackground() {
@@ -61,11 +62,10 @@ void drawBackground() {
         float x, y, z, rhw;
         uint32_t c;
     };
-    float w = static_cast<float>(gViewport.width), h = static_cast<float>(gViewport.height);
-    V v[4] = {{0, 0, 0, 1, gBackground[0]},
-              {w, 0, 0, 1, gBackground[1]},
-              {w, h, 0, 1, gBackground[2]},
-              {0, h, 0, 1, gBackground[2]}};
+    V v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = {kvBackgroundQuad.corners[i].x, kvBackgroundQuad.corners[i].y, 0, 1, kvBackgroundQuad.colors[i]};
+    }
     rs(RenderState::AlphaBlendEnable, 0);
     kvSet2DStates();
     gDevice->setTexture(0, nullptr);
@@ -118,8 +118,7 @@ uint32_t kvDevBehaviour() { return gBehaviour; }
 void kvSelectDeepDepthFormats() { gDepthCandidates = kDepthDeep; }
 
 void kvInitDevice() {
-    const char* choice = std::getenv("ZX_GFX");
-    bool recording = choice && std::string(choice) == "recording";
+    const bool recording = host::env::recordingGraphics();
     uint32_t w = kvDeviceSetup.backBufferWidth, h = kvDeviceSetup.backBufferHeight;
 
     Adapter a;
@@ -287,7 +286,8 @@ void kvDevSetupDevice() {
     kvCreateDeviceOrExit();
     if (!gDevice) return;
     gCaps = gDevice->caps();
-    // Device fog and the texture manager hook in here once they exist.
+    // device fog set-up: kvFogInit() (not built yet)
+    kvInitPaletteBanks();
     kvDevSetDefaultLights();
     kvDevSetDefaultRenderStates();
     kvDevSetDefaultTextureStates();
@@ -300,6 +300,7 @@ void kvDevSetupDevice() {
 
 void kvReleaseDeviceResources() {
     kvDevReleasePolyBuffers();
+    kvResetTextureBinding();
     if (gDevice && gInScene) gDevice->endScene();
     gInScene = false;
     gDevice = nullptr;
@@ -309,19 +310,13 @@ void kvReleaseDeviceResources() {
 // ---- Frame -----------------------------------------------------------------
 
 void kvDevRunFrameCallbacks() {
-    if (kvDevFrameCallbacksHook) kvDevFrameCallbacksHook();
+    kvRunFrameCallbackList();
+    kvRunFrameCallbackList2();
 }
 
-void (*kvDevFrameCallbacksHook)() = nullptr;
 void (*kvDevDebugTextHook)() = nullptr;
 
 bool kvDevInScene() { return gInScene; }
-
-void kvDevSetBackgroundColors(uint32_t c0, uint32_t c1, uint32_t c2) {
-    gBackground[0] = c0;
-    gBackground[1] = c1;
-    gBackground[2] = c2;
-}
 
 void kvDevBeginScene() {
     if (!gDevice || gInScene) return;

@@ -68,9 +68,8 @@ uint32_t kvDevBehaviour();
 // process unless a test replaced it.
 extern void (*kvDevFatalHook)();
 
-// Frame. The frame callbacks and the debug texts are run through hooks the
-// library's system and debug-text modules install.
-extern void (*kvDevFrameCallbacksHook)();
+// Frame. The debug texts are drawn through a hook the debug-text module
+// installs.
 extern void (*kvDevDebugTextHook)();
 void kvDevRunFrameCallbacks();
 void kvDevBeginScene();
@@ -79,7 +78,6 @@ void kvDevPresent();
 void kvDevClear();
 bool kvDevInScene();
 // Colours of the background polygon: top-left, top-right, both bottom.
-void kvDevSetBackgroundColors(uint32_t c0, uint32_t c1, uint32_t c2);
 
 // State setters.
 void kvSetBlendMode(uint32_t which, uint32_t mode);

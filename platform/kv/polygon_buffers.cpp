@@ -116,6 +116,10 @@ void kvDevCreatePolyBuffers(void* chunkVertexCache, uint32_t workVertexCount) {
     kvClearPolyListCache();
 }
 
+void kvInitPolygonBuffers(void* chunkVertexCache, uint32_t workVertexCount) {
+    kvDevCreatePolyBuffers(chunkVertexCache, workVertexCount);
+}
+
 void kvDevReleasePolyBuffers() {
     kvClearPolyListCache();
     for (auto& pb : kvPolyBuffs) kvPolyBuffRelease(&pb);

@@ -45,6 +45,8 @@ extern uint32_t kvPolyBuffCapacities[kvPolyBuffCount];
 constexpr uint32_t kvPrimVertexStride = 36;
 
 void kvDevCreatePolyBuffers(void* chunkVertexCache, uint32_t workVertexCount);
+// Public form: the game calls it once at start-up.
+void kvInitPolygonBuffers(void* chunkVertexCache, uint32_t workVertexCount);
 void kvDevReleasePolyBuffers();
 void kvPolyBuffCreate(PolyBuff* pb, uint32_t capacityVertices, uint32_t stride, uint32_t fvfCode, const char* name);
 void kvPolyBuffRelease(PolyBuff* pb);

@@ -8,8 +8,11 @@
 #include "core/task.h"
 #include "host/os/registry.h"
 #include "host/os/system_info.h"
+#include "platform/kv/device.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"
+#include "platform/kv/file_system.h"
+#include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_formats.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"
@@ -172,10 +175,7 @@ void kvRunFrameCallbackList2() {
 void kvRegisterIdleCallback() { kvRegisterFrameCallback(NullFunction); }
 void kvUnregisterIdleCallback() { kvUnregisterFrameCallback(NullFunction); }
 
-void kvRunFrameCallbacks() {
-    kvRunFrameCallbackList();
-    kvRunFrameCallbackList2();
-}
+void kvRunFrameCallbacks() { kvDevRunFrameCallbacks(); }
 
 int32_t kvFrameCallbackCount() { return frameListCount; }
 
@@ -285,7 +285,8 @@ void kvSetDisplayMode(uint32_t mode, uint32_t, uint32_t interval) {
     kvDisplay.screenWidth = width;
     kvDisplay.screenHeight = height;
 
-    // device: kvSetBlendMode(8, 6) (source alpha, inverse source alpha)
+    kvSetBlendMode(0, 8); // source alpha
+    kvSetBlendMode(1, 6); // inverse source alpha
     kvSetAttrMasks(0xFFFFFFFFu, 0);
     kvClearFrameCallbacks();
 
@@ -323,9 +324,17 @@ void kvFreeVertexWork() {
 
 void kvShowFrame() {
     kvRunFrameCallbacks();
-    // device: kvEndScene(), kvPresent(), kvClear(), kvBeginScene()
+    kvEndScene();
+    kvPresent();
+    kvClear();
+    kvBeginScene();
     kvWaitFrame();
 }
+
+void kvEndScene() { kvDevEndScene(); }
+void kvPresent() { kvDevPresent(); }
+void kvClear() { kvDevClear(); }
+void kvBeginScene() { kvDevBeginScene(); }
 
 // ---- State setters ----------------------------------------------------------
 
@@ -366,35 +375,46 @@ int32_t kvSetUpFileSystem(int32_t (*initFileSystem)()) {
     return -1;
 }
 
+namespace {
+
+// The library file system's records, in static areas of their own.
+alignas(32) FileSystemBlock fileSystemBlock;
+alignas(32) DirectoryRecord directoryRecords[712];
+
+int32_t initLibraryFileSystem() { return kvFileSystemInit(8, &fileSystemBlock, 712, directoryRecords); }
+
+} // namespace
+
 int32_t kvInit(const LibrarySettings* settings) {
     if (settings == nullptr) return 0;
-    // polygon buffers: copy settings->polyBuffCapacity into the polygon-buffer size table
+    for (int i = 0; i < kvPolyBuffCount; ++i) kvPolyBuffCapacities[i] = settings->polyBuffCapacity[i];
     kvDeviceSetup.windowed = settings->windowed;
     kvDeviceSetup.backBufferWidth = settings->backBufferWidth;
     kvDeviceSetup.backBufferHeight = settings->backBufferHeight;
     if (settings->deepDepthFormats == 1) {
-        // device set-up: kvSelectDeepDepthFormats()
+        kvSelectDeepDepthFormats();
     }
     const char* const names[4] = {settings->studioName, settings->productName, settings->dataFolder,
                                   settings->backupFolder};
     kvSetRegistryNames(names);
     kvInitWindowEntry();
-    // device set-up: kvInitDevice()
+    if (kvTestCtrlFlag(0x10)) kvDevSetAdapterWish(1);
+    kvInitDevice();
     kvResetTimer();
     kvCreateHeap();
     kvSetDisplayMode(settings->displayMode, settings->displayWord2, settings->frameInterval);
     // controller ports: kvInitJoystickPorts()
     kvRegisterIdleCallback();
-    // library file system: kvSetUpFileSystem over kvFileSystemInit with 8 file and 712 directory records
+    kvSetUpFileSystem(initLibraryFileSystem);
     return kvStartMessagePump();
 }
 
 void kvFinalize() {
-    // library file system: kvFileSystemExit()
+    kvFileSystemExit();
     kvUnregisterIdleCallback();
     // controller ports: kvReleaseJoysticks()
     kvFreeVertexWork();
     kvDestroyHeap();
-    // device: kvReleaseDeviceResources()
+    kvReleaseDeviceResources(); // polygon buffers, then the device
     kvCloseSystem();
 }

@@ -116,6 +116,11 @@ void kvSetVertexWorkSizes(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
 void kvFreeVertexWork();
 // Completes a frame outside the main loop.
 void kvShowFrame();
+// Public forms of the device's scene bracket.
+void kvEndScene();
+void kvPresent();
+void kvClear();
+void kvBeginScene();
 
 // State setters.
 void kvSetDrawControl(uint32_t control);

@@ -13,6 +13,7 @@
 #include "host/os/module.h"
 #include "host/test_temp_folder.h"
 #include "host/window/window.h"
+#include "platform/kv/device.h"
 #include "platform/kv/entry.h"
 #include "platform/kv/system.h"
 #include "platform/kv/timer.h"
@@ -32,10 +33,13 @@ struct StartupTest : ::testing::Test {
         host::os::setInstanceLockFolder(folder.path().string());
         host::os::setMountTable((folder.path() / "mounts").string());
         SetStartupTraceHook(record);
+        // The start-up order is the point here, not the pixels.
+        host::env::setRecordingGraphicsForTest(true);
     }
     void TearDown() override {
         SetStartupTraceHook(nullptr);
         host::env::setFrameLimitForTest(0);
+        host::env::setRecordingGraphicsForTest(false);
         host::os::setMountTable("/proc/mounts");
         host::os::setInstanceLockFolder("");
     }
@@ -54,8 +58,10 @@ TEST_F(StartupTest, RunsFromItsWorkingFolderAndShutsDownInOrder) {
     EXPECT_EQ(QuitFlag, 1); // the frame limit closed the window like a user would
     const std::vector<std::string> expected = {
         "LoadLibrary imm32", "FindDataCdDrive", "ReadSettingsFile", "CoInitialize", "kvInit", "GameWindowProc",
-        "InitGraphicsAndInput", "kvSetVertexWorkSizes", "kvSetAuxWorkArea", "kvStartTimer", "kvSetDrawControl", "ApplyClipLevel",
-        "MainLoop", "kvStopTimer", "kvFinalize", "CoUninitialize",
+        "InitGraphicsAndInput", "kvSetWorkBuffer", "kvSetVertexWorkSizes", "kvInitPolygonBuffers",
+        "kvSetAuxWorkArea", "kvInitMatrixStack", "kvInitTextureManager", "kvStartTimer", "kvSetDrawControl",
+        "SetClearColor", "ApplyClipLevel", "kvApplyCameraRecord", "MainLoop", "kvStopTimer",
+        "kvResetTextureCache", "kvFinalize", "CoUninitialize",
     };
     EXPECT_EQ(steps, expected);
 
@@ -66,12 +72,13 @@ TEST_F(StartupTest, RunsFromItsWorkingFolderAndShutsDownInOrder) {
     EXPECT_EQ(GameLibrarySettings.frameInterval, 1u);
     EXPECT_EQ(GameLibrarySettings.backBufferWidth, 800u);
     EXPECT_EQ(kvFrameTimer.frameInterval, 1);
-    EXPECT_EQ(kvDrawControl, 8u);
+    EXPECT_EQ(kvDrawControl, 876u); // the first mode's default drawing state replaced start-up's 8
 
     // Everything taken down: screen saver back on, library heap gone, COM
     // ended, the lock free, no data-drive root.
     EXPECT_TRUE(hostScreenSaverActive());
     EXPECT_FALSE(kvHeapExists());
+    EXPECT_EQ(kvGetDevice(), nullptr);
     EXPECT_EQ(host::os::comInitCount(), 0);
     EXPECT_EQ(kvProcess.mutex, nullptr);
     EXPECT_STREQ(SoundDataRoot, "");
