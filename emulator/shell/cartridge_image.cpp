@@ -1,9 +1,9 @@
 #include "emulator/shell/cartridge_image.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include "host/os/files.h"
 
 uint8_t CartridgeBuffer[kCartridgeBufferSize];
 
@@ -85,16 +85,9 @@ int32_t PrsDecompress(const uint8_t* src, size_t srcLength, uint8_t* dst, size_t
 uint8_t* HxLoadPrsPath(const char* path, uint32_t* size) {
     if (size) *size = 0;
     if (!path) return nullptr;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return nullptr;
-    std::vector<uint8_t> packed;
-    uint8_t chunk[16384];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) packed.insert(packed.end(), chunk, chunk + n);
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError || packed.empty()) return nullptr;
-    int32_t length = PrsDecompress(packed.data(), packed.size(), CartridgeBuffer, kCartridgeBufferSize);
+    const host::os::FileData packed = host::os::readWholeFile(path);
+    if (!packed.ok || packed.data.empty()) return nullptr;
+    int32_t length = PrsDecompress(packed.data.data(), packed.data.size(), CartridgeBuffer, kCartridgeBufferSize);
     if (length <= 0) return nullptr;
     if (size) *size = static_cast<uint32_t>(length);
     return CartridgeBuffer;
@@ -106,6 +99,6 @@ uint8_t* HxLoadPrsFile(const char* name, uint32_t* size) {
     // folder is refused.
     if (!name || !*name || std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, ".."))
         return nullptr;
-    std::string path = std::string("SYSTEM/") + name;
+    std::string path = std::string("SYSTEM\\") + name;
     return HxLoadPrsPath(path.c_str(), size);
 }
