@@ -14,6 +14,8 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "platform/input/game_input.h"
+#include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_buffers.h"
@@ -79,9 +81,7 @@ void SetFrameSkipMode(int32_t mode, int32_t multiplier) {
     kvSetFrameEndHook(GameFrameEndHook);
 }
 
-void GameFrameEndHook() {
-    // UpdateResetRequest()
-}
+void GameFrameEndHook() { UpdateResetRequest(); }
 
 int32_t ComputeLogicTicks() {
     if (FrameInProgress == 0) {
@@ -100,7 +100,7 @@ int32_t ComputeLogicTicks() {
 // ---- logic passes ----
 
 void RunGameLogicOnce() {
-    // UpdatePlayerInput()
+    UpdatePlayerInput();
     ThreadYield();
     if (GameMode == 10) MissionFrameUpdate();
     RunAllTasks();
@@ -122,7 +122,8 @@ void RunGameLogicTicks() {
     for (int i = 0; i < kControllers; ++i) {
         if (LogicInput.pressedWords[i]) remembered[i] = *LogicInput.pressedWords[i];
     }
-    // AccumulateKeyPresses(0); clear the front end's per-frame word
+    AccumulateKeyPresses(0);
+    // clear the front end's per-frame word
     if (FrameInProgress) PreviousFrameFlag = 1;
     if (PreviousFrameFlag) {
         // A pass may end the frame's passes early (SetFrameSkipMode clears the count).
@@ -134,7 +135,7 @@ void RunGameLogicTicks() {
                 for (int i = 0; i < kControllers; ++i) {
                     if (LogicInput.pressedWords[i]) remembered[i] |= *LogicInput.pressedWords[i];
                 }
-                // AccumulateKeyPresses(1)
+                AccumulateKeyPresses(1);
             }
             first = false;
             RunGameLogicOnce();
@@ -148,7 +149,7 @@ void RunGameLogicTicks() {
     for (int i = 0; i < kControllers; ++i) {
         if (LogicInput.pressedWords[i]) *LogicInput.pressedWords[i] |= remembered[i];
     }
-    // AccumulateKeyPresses(2)
+    AccumulateKeyPresses(2);
 }
 
 void RunGameFrame() {
@@ -158,7 +159,7 @@ void RunGameFrame() {
 }
 
 void DrawPauseFrame() {
-    // UpdatePlayerInput()
+    UpdatePlayerInput();
     LogicPassesLeft = 0;
     DisplayAllTasks();
     UpdateHudFlags();
@@ -167,7 +168,7 @@ void DrawPauseFrame() {
 }
 
 void RunTasksOnlyFrame() {
-    // UpdatePlayerInput()
+    UpdatePlayerInput();
     LogicPassesLeft = 0;
     RunAllTasks();
 }
@@ -213,7 +214,8 @@ void ResetDrawState() {
 }
 
 void InitFrameDrawState() {
-    // ResetLateDrawState(); ClearKeyStates()
+    // ResetLateDrawState()
+    ClearKeyStates();
 }
 
 // ---- end of frame ----
@@ -253,14 +255,19 @@ void PrepareMainLoop() {
     SetFrameSkipMode(1, 1);
     // InitSound()
     ResetFrameState();
-    // InitInputState()
+    InitInputState();
+    // The passes after a frame's first read the real input again and keep
+    // the presses of the game ports.
+    LogicInput = {UpdateInput,
+                  {&GamePorts[0].pressed, &GamePorts[1].pressed, &GamePorts[2].pressed, &GamePorts[3].pressed}};
     GameMode = 0;
     // InitMusicSystem(); stage light set-up; kvAddExitCallback(ShutdownSound)
 }
 
 void MainLoopIteration() {
     FrameInProgress = 1;
-    // kvKeyboardFrameCallback(); UpdateInput()
+    kvKeyboardFrameCallback();
+    UpdateInput();
     if (!IsWindowActive()) {
         kvRunFrameCallbacks();
         kvWaitNextFrame();
@@ -282,7 +289,8 @@ void MainLoopIteration() {
         SavingWindowOpen = 0;
     }
     if (MenuDialogFlag) DrawMenuDialog();
-    // DrawMessageWindows() (runs UpdateNoticeWindow); DrawMouseArrow()
+    // DrawMessageWindows() (runs UpdateNoticeWindow)
+    DrawMouseArrow();
     EV_FlushPvmRelease();
     // ReleaseClosedMessageWindows()
     CloseFrameDraw();
@@ -301,7 +309,8 @@ void MainLoopIteration() {
     }
     ++FrameCount;
     if (GameState != 16) ++PlayFrameCount;
-    // Alt+F4: (GetKeyModifiers() & 0x44) && IsKeyDown(0x3D) sets QuitFlag
+    // Alt+F4 (either Alt) ends the game.
+    if ((GetKeyModifiers() & 0x44) != 0 && IsKeyDown(0x3D)) QuitFlag = 1;
 }
 
 void MainLoop() {

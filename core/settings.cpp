@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "host/os/profile.h"
+#include "platform/kv/controller_ports.h"
 
 const ScreenSizeEntry ScreenSizeTable[5] = {
     {640, 480, 1.0f, 1.0f},   {800, 600, 1.25f, 1.25f},  {1024, 768, 1.6f, 1.6f},
@@ -60,7 +61,7 @@ GameSettings ReadSettingsFile(const char* path) {
     s.scaleY = size.scaleY;
 
     GetPrivateProfileStringA(kSettingsSection, "padconfig", "pad_default", s.padConfig, sizeof s.padConfig, path);
-    // button map: read the section named by padConfig into the input layer's map (controller ports)
+    kvReadButtonMap(path, s.padConfig);
 
     s.mouseMode = clampTo(readInt("mousemode", 0), 0, 1);
     static const char* const commandKeys[kCommandBindingCount] = {"cmd0", "cmd1", "cmd2", "cmd3", "cmd4"};

@@ -16,6 +16,8 @@
 #include "host/os/message_box.h"
 #include "host/os/module.h"
 #include "host/window/window.h"
+#include "platform/input/game_input.h"
+#include "platform/kv/controller_ports.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/system.h"
@@ -155,8 +157,14 @@ void InitGraphicsAndInput() {
     kvSetDrawControl(8);
     trace("SetClearColor");
     SetClearColor(0, 0, 0);
-    // controller ports: kvInitJoystickPorts(), kvInitKeyboardPorts(), kvInitMousePorts()
-    // game input: InitMouse(kvProcess.instance, GameMainWindow)
+    trace("kvInitJoystickPorts");
+    kvInitJoystickPorts();
+    trace("kvInitKeyboardPorts");
+    kvInitKeyboardPorts();
+    trace("kvInitMousePorts");
+    kvInitMousePorts();
+    trace("InitMouse");
+    InitMouse(kvProcess.instance, GameMainWindow);
 }
 
 void SetClipLevelTables(int32_t) {
@@ -205,7 +213,11 @@ void GameMain() {
     GameLibrarySettings.backBufferWidth = Settings.screenWidth;
     GameLibrarySettings.backBufferHeight = Settings.screenHeight;
     if (Settings.windowed == 0) hideCursor();
-    // game input: SetMouseMode(Settings.mouseMode); AddKeyCommandBinding(i, Settings.commands[i]) for each positive one
+    trace("SetMouseMode");
+    SetMouseMode(Settings.mouseMode);
+    for (int i = 0; i < kCommandBindingCount; ++i) {
+        if (Settings.commands[i] > 0) AddKeyCommandBinding(i, Settings.commands[i]);
+    }
 
     trace("CoInitialize");
     CoInitialize(nullptr);
@@ -242,8 +254,14 @@ void GameMain() {
     MainLoop();
 
     // drawing services: ReleaseAllTexturesSafe()
-    // game input: ReleaseMouse()
-    // controller ports: kvReleaseMouse(), kvReleaseKeyboard(), kvReleaseJoysticks()
+    trace("ReleaseMouse");
+    ReleaseMouse();
+    trace("kvReleaseMouse");
+    kvReleaseMouse();
+    trace("kvReleaseKeyboard");
+    kvReleaseKeyboard();
+    trace("kvReleaseJoysticks");
+    kvReleaseJoysticks();
     trace("kvStopTimer");
     kvStopTimer();
     trace("kvResetTextureCache");

@@ -4,6 +4,7 @@
 uint8_t MenuDialogFlag = 0;
 uint16_t PauseMenuWord = 0;
 uint8_t MenuStartSelection = 0;
+uint8_t ZibexSecondFormFlag = 0;
 
 void ClearModeSelectState() {}
 void AdvMenuModeInit(uint8_t*) {}

@@ -3,11 +3,38 @@
 
 #include "core/game_state.h"
 #include "frontend/hud/hud.h"
+#include "platform/input/game_input.h"
 
 int32_t AttractDemoFlag = 0;
 int32_t DemoStateWord = 0;
 uint8_t DemoInputFlag = 0;
 uint8_t DemoInputModeFlag = 0;
+const DemoInputRecord* DemoInputRecords = nullptr;
+uint32_t DemoInputCount = 0;
+uint32_t DemoInputIndex = 0;
+int32_t DemoPhaseWord = 0;
+
+void PlayDemoInput() {
+    if (DemoInputFlag == 0 || DemoPhaseWord >= 0 || DemoInputModeFlag != 1) return;
+    const bool ended = DemoInputRecords == nullptr || DemoInputIndex >= DemoInputCount ||
+                       DemoInputRecords[DemoInputIndex].held == 0xFFFFFFFFu;
+    if (ended) {
+        DemoInputFlag = 0;
+        SetLevelChangeKind(6);
+        ++DemoInputIndex;
+        return;
+    }
+    const DemoInputRecord& r = DemoInputRecords[DemoInputIndex++];
+    PadState& port = *GamePortPointers[0];
+    port.held = (port.held & 0x8) | r.held;
+    port.leftTrigger = r.leftTrigger;
+    port.rightTrigger = r.rightTrigger;
+    port.x1 = r.x;
+    port.y1 = r.y;
+    port.heldNot = r.heldNot;
+    port.pressed = (port.pressed & 0x8) | r.pressed;
+    port.released = r.released;
+}
 
 void LogoModeInit() {}
 void LogoModeInitFirst() { LogoModeInit(); }

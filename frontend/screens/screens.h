@@ -8,6 +8,31 @@ extern int32_t DemoStateWord;   // 0 no demo; 2 a demo is prepared
 extern uint8_t DemoInputFlag;
 extern uint8_t DemoInputModeFlag;
 
+// One frame of a recorded attract-demo input; a held word of 0xFFFFFFFF
+// ends the recording.
+struct DemoInputRecord {
+    uint32_t held;
+    uint16_t leftTrigger;
+    uint16_t rightTrigger;
+    int16_t x;
+    int16_t y;
+    uint32_t heldNot;
+    uint32_t pressed;
+    uint32_t released;
+};
+static_assert(sizeof(DemoInputRecord) == 24);
+
+// The recorded input of the demo that plays (null: none loaded), its
+// length, the next record, and the demo phase word (negative while the
+// demo runs its stage).
+extern const DemoInputRecord* DemoInputRecords;
+extern uint32_t DemoInputCount;
+extern uint32_t DemoInputIndex;
+extern int32_t DemoPhaseWord;
+
+// Copies the next record into game port 0 while a demo replays.
+void PlayDemoInput();
+
 void LogoModeInit();
 void LogoModeInitFirst();
 int32_t LogoModeStep();

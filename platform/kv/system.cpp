@@ -10,6 +10,7 @@
 #include "host/os/system_info.h"
 #include "platform/kv/device.h"
 #include "platform/kv/device_setup.h"
+#include "platform/kv/controller_ports.h"
 #include "platform/kv/display.h"
 #include "platform/kv/file_system.h"
 #include "platform/kv/polygon_buffers.h"
@@ -403,7 +404,7 @@ int32_t kvInit(const LibrarySettings* settings) {
     kvResetTimer();
     kvCreateHeap();
     kvSetDisplayMode(settings->displayMode, settings->displayWord2, settings->frameInterval);
-    // controller ports: kvInitJoystickPorts()
+    kvInitJoystickPorts();
     kvRegisterIdleCallback();
     kvSetUpFileSystem(initLibraryFileSystem);
     return kvStartMessagePump();
@@ -412,7 +413,7 @@ int32_t kvInit(const LibrarySettings* settings) {
 void kvFinalize() {
     kvFileSystemExit();
     kvUnregisterIdleCallback();
-    // controller ports: kvReleaseJoysticks()
+    kvReleaseJoysticks();
     kvFreeVertexWork();
     kvDestroyHeap();
     kvReleaseDeviceResources(); // polygon buffers, then the device

@@ -11,7 +11,10 @@
 #include "core/task.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
+#include "host/input/input.h"
 #include "host/os/clock.h"
+#include "platform/input/game_input.h"
+#include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
 #include "platform/kv/system.h"
 
@@ -267,6 +270,37 @@ TEST_F(MainLoopTest, LoopRunsFromStartUpUntilQuit) {
     EXPECT_EQ(FrameCount, frames + 300);
     EXPECT_EQ(GameMode, 1); // start-up went through to the logo
     EXPECT_EQ(device.count(host::gfx::CallKind::Present), 300u);
+}
+
+// The keys held from the end of each frame on: F4, then right Alt, then both.
+host::input::ScriptedBackend* keyScript;
+uint32_t keyFrames;
+void PressKeysByFrame() {
+    ++keyFrames;
+    keyScript->releaseAllKeys();
+    if (keyFrames == 1 || keyFrames == 3) keyScript->setKey(0x3D, true);
+    if (keyFrames == 2 || keyFrames == 3) keyScript->setKey(0xE6, true);
+}
+
+TEST_F(MainLoopTest, AltF4EndsTheLoopAtTheEndOfThatIteration) {
+    host::input::ScopedScriptedInput input;
+    keyScript = &input.script;
+    keyFrames = 0;
+    kvInitKeyboardPorts();
+    kvRegisterFrameCallback(PressKeysByFrame);
+    WindowActiveFlag = 1;
+    QuitFlag = 0;
+    const uint32_t frames = FrameCount;
+    MainLoop();
+    kvUnregisterFrameCallback(PressKeysByFrame);
+    kvReleaseKeyboard();
+    EXPECT_EQ(QuitFlag, 1);
+    QuitFlag = 0;
+    // Seen at the start of the fourth iteration, which still ran to its end.
+    EXPECT_EQ(keyFrames, 4u);
+    EXPECT_EQ(FrameCount, frames + 4);
+    EXPECT_EQ(device.count(host::gfx::CallKind::Present), 4u);
+    EXPECT_EQ(GetKeyModifiers(), 0x40);
 }
 
 } // namespace

@@ -57,11 +57,13 @@ TEST_F(StartupTest, RunsFromItsWorkingFolderAndShutsDownInOrder) {
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(QuitFlag, 1); // the frame limit closed the window like a user would
     const std::vector<std::string> expected = {
-        "LoadLibrary imm32", "FindDataCdDrive", "ReadSettingsFile", "CoInitialize", "kvInit", "GameWindowProc",
-        "InitGraphicsAndInput", "kvSetWorkBuffer", "kvSetVertexWorkSizes", "kvInitPolygonBuffers",
-        "kvSetAuxWorkArea", "kvInitMatrixStack", "kvInitTextureManager", "kvStartTimer", "kvSetDrawControl",
-        "SetClearColor", "ApplyClipLevel", "kvApplyCameraRecord", "MainLoop", "kvStopTimer",
-        "kvResetTextureCache", "kvFinalize", "CoUninitialize",
+        "LoadLibrary imm32", "FindDataCdDrive", "ReadSettingsFile", "SetMouseMode", "CoInitialize", "kvInit",
+        "GameWindowProc", "InitGraphicsAndInput", "kvSetWorkBuffer", "kvSetVertexWorkSizes",
+        "kvInitPolygonBuffers", "kvSetAuxWorkArea", "kvInitMatrixStack", "kvInitTextureManager", "kvStartTimer",
+        "kvSetDrawControl", "SetClearColor", "kvInitJoystickPorts", "kvInitKeyboardPorts", "kvInitMousePorts",
+        "InitMouse", "ApplyClipLevel", "kvApplyCameraRecord", "MainLoop", "ReleaseMouse", "kvReleaseMouse",
+        "kvReleaseKeyboard", "kvReleaseJoysticks", "kvStopTimer", "kvResetTextureCache", "kvFinalize",
+        "CoUninitialize",
     };
     EXPECT_EQ(steps, expected);
 
