@@ -12,6 +12,7 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "platform/input/game_input.h"
 #include "platform/kv/system.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
@@ -187,7 +188,8 @@ bool RunMode() {
     case 2: {
         PresentHold = 0;
         const int32_t r = TitleModeStep();
-        // UpdatePlayerInput(); EnableControl()
+        UpdatePlayerInput();
+        EnableControl();
         return ApplyModeResult(mode, r);
     }
     case 3: return ApplyModeResult(mode, DemoModeStep());
@@ -277,10 +279,10 @@ bool ApplyModeResult(int32_t mode, int32_t r) {
             // clear the save request
             ReleaseAllTextures();
             ResetFrameState();
-            // SetPlayerInputFlag(2)
+            SetPlayerInputFlag(2);
             FullResetToMenus(false);
         } else if (r == 1 || r == -1) {
-            // SetPlayerInputFlag(2)
+            SetPlayerInputFlag(2);
             MenuEntry = 2;
             GameMode = 11;
         }
@@ -294,7 +296,7 @@ bool ApplyModeResult(int32_t mode, int32_t r) {
             ResetFrameState();
             MenuEntry = 1;
             GameMode = 11;
-            // SetPlayerInputFlag(2)
+            SetPlayerInputFlag(2);
         }
         return false;
     case 11:

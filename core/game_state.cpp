@@ -10,6 +10,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "objects/stage_objects.h"
+#include "platform/input/game_input.h"
 #include "player/collision.h"
 #include "player/gravity.h"
 
@@ -288,7 +289,7 @@ void ResetStageStartState() {
         crt_srand(0);
         DemoInputModeFlag = DemoStateWord != 1 ? 1 : 0;
     }
-    // SetPlayerInputFlag(3)
+    SetPlayerInputFlag(3);
     ResetSpawnIndexCounter();
     ResetResultCounters();
 }

@@ -254,19 +254,18 @@ void LoadStageObjectTexlists() {
     std::fill(std::begin(StageObjectTexlists), std::end(StageObjectTexlists), nullptr);
     StageObjectExtraTexlists[0] = nullptr;
     if (table == nullptr) return;
-    // The first four entries are the slots; a list that ends early leaves the rest empty.
-    uint32_t i = 0;
-    for (; i < kStageObjectSlotCount && table[i].list != nullptr; ++i) {
+    // The first four entries are the slots, always four of them: an entry
+    // without a list leaves its slot empty. The extra lists follow up to the
+    // first entry without a list.
+    for (uint32_t i = 0; i < kStageObjectSlotCount; ++i) {
         StageObjectTexlists[i] = table[i].list;
-        loadEntryAs(table[i], languagePackName(table[i].packName));
+        if (table[i].list != nullptr) loadEntryAs(table[i], languagePackName(table[i].packName));
     }
     uint32_t k = 0;
     const uint32_t room = std::size(StageObjectExtraTexlists) - 1;
-    if (i == kStageObjectSlotCount) {
-        for (const TexPackTableEntry* e = table + i; e->list != nullptr && k < room; ++e) {
-            loadEntryAs(*e, languagePackName(e->packName));
-            StageObjectExtraTexlists[k++] = e->list;
-        }
+    for (const TexPackTableEntry* e = table + kStageObjectSlotCount; e->list != nullptr && k < room; ++e) {
+        loadEntryAs(*e, languagePackName(e->packName));
+        StageObjectExtraTexlists[k++] = e->list;
     }
     if (GameMode == 10 && TexPackHooks.missionTexPacks) {
         for (const TexPackTableEntry* e = TexPackHooks.missionTexPacks(); e && e->list != nullptr && k < room; ++e) {
@@ -316,8 +315,10 @@ int32_t LoadTexlistGroup(int16_t id) {
 int32_t ReleaseTexlistGroup(int16_t id) {
     TexlistGroup* g = findGroup(id);
     if (g == nullptr) return 0;
-    if (g->useCount > 0) --g->useCount;
-    if (g->useCount == 0) {
+    // Only the last use releases; a group that is not in use has nothing to
+    // give back (its lists may meanwhile hold another group's textures).
+    if (g->useCount == 0) return 1;
+    if (--g->useCount == 0) {
         for (int i = 0; i < g->packCount; ++i) {
             if (g->packs[i].list != nullptr) ReleaseTexlistSafe(g->packs[i].list);
         }

@@ -157,7 +157,9 @@ void main() {
                 }
             }
         }
-        vDiffuse = vec4(clamp(me.rgb + ma.rgb * ambient + md.rgb * diffuse, 0.0, 1.0), md.a);
+        // Lit colours are clamped, alpha included: material channels may
+        // come in 0-255 and must not make the vertex alpha exceed 1.
+        vDiffuse = clamp(vec4(me.rgb + ma.rgb * ambient + md.rgb * diffuse, md.a), 0.0, 1.0);
         vSpecular = vec4(clamp(ms.rgb * specular, 0.0, 1.0), vertexSpecular.a);
     } else {
         vDiffuse = vertexDiffuse;

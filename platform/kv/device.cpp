@@ -15,8 +15,10 @@
 #include "platform/kv/display.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
+#include "platform/kv/primitives.h"
 #include "platform/kv/system.h"
 #include "platform/kv/texture_manager.h"
+#include "platform/kv/timer.h"
 #include "platform/kv/window.h"
 
 using namespace host::gfx;
@@ -56,22 +58,17 @@ void tss(uint32_t stage, TextureStageState s, uint32_t v) { gDevice->setTextureS
 
 void defaultFatal() { kvExitProgram("no usable graphics device"); }
 
-// The background polygon under every frame: four pre-transformed corners.
+// The background polygon under every frame: a 2D fan of the four screen
+// corners at the near plane, untextured and opaque. It goes through the
+// primitive drawer so the texture manager knows the texture was unbound.
 void drawBackground() {
-    struct V {
-        float x, y, z, rhw;
-        uint32_t c;
-    };
-    V v[4];
+    float points[8];
     for (int i = 0; i < 4; ++i) {
-        v[i] = {kvBackgroundQuad.corners[i].x, kvBackgroundQuad.corners[i].y, 0, 1, kvBackgroundQuad.colors[i]};
+        points[2 * i] = kvBackgroundQuad.corners[i].x;
+        points[2 * i + 1] = kvBackgroundQuad.corners[i].y;
     }
-    rs(RenderState::AlphaBlendEnable, 0);
-    kvSet2DStates();
-    gDevice->setTexture(0, nullptr);
-    gDevice->setVertexShader(fvf::XyzRhw | fvf::Diffuse);
-    gDevice->drawPrimitiveUP(PrimitiveType::TriangleFan, 2, v, sizeof(V));
-    kvResetTextureFilter();
+    PolygonRecord record{points, kvBackgroundQuad.colors, nullptr, 4};
+    kvDrawFan2D(&record, 4, -1.0f, 0x22);
 }
 
 } // namespace
@@ -275,6 +272,7 @@ void kvDevSetDefaultTextureStates() {
 }
 
 void kvDevSetupDevice() {
+    kvSetFrameInterval(1);
     DeviceFlags = 0;
     kvPolyBuffMarkAbsent();
     if (gAdapters.empty()) {

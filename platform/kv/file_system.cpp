@@ -103,6 +103,7 @@ int32_t kvFileSystemInit(uint32_t fileCount, FileSystemBlock* block, uint32_t di
     block->files = new LibraryFile[fileCount];
     g_block = block;
     kvChangeFolder("\\");
+    kvRegisterFrameCallback(kvFileFrameTick);
     return 0;
 }
 
@@ -115,6 +116,7 @@ void kvFileSystemExit() {
         g_block = nullptr;
     }
     kvCloseAllFileHandles();
+    kvUnregisterFrameCallback(kvFileFrameTick);
 }
 
 void kvFileFrameTick() {}
@@ -148,10 +150,13 @@ int32_t kvFileExists(char* outPath, const char* name) {
     if (outPath == nullptr || name == nullptr) return 0;
     std::string full = fullPath(name);
     std::snprintf(outPath, kFolderPathSize, "%s", full.c_str());
+    // A folder does not open as a file for reading.
     int fd = ::open(hostPath(full).c_str(), O_RDONLY);
     if (fd < 0) return 0;
+    struct stat st;
+    const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    return 1;
+    return file ? 1 : 0;
 }
 
 FileHandleRecord* kvOpenFileHandle(const char* name) {

@@ -6,6 +6,7 @@
 #include "core/game_state.h"
 #include "core/main_loop.h"
 #include "frontend/menus/menus.h"
+#include "platform/input/game_input.h"
 
 namespace {
 
@@ -209,6 +210,31 @@ TEST_F(GameModeTest, SavingNoticePresentsOneBlackFrameDuringAHold) {
     PresentHold = 0;
     ShowSavingNotice();
     EXPECT_EQ(PresentHold, 0);
+}
+
+TEST_F(GameModeTest, TitleFrameReadsInputAndEnablesControl) {
+    DisableControl();
+    GameMode = 2;
+    GameModeStep();
+    EXPECT_EQ(IsControlEnabled(), 1);
+}
+
+TEST_F(GameModeTest, LeavingTrialOrMissionGivesInputBackToBothPlayers) {
+    struct Case {
+        int32_t mode;
+        int32_t result;
+        int32_t flag; // expected flag of both players afterwards
+    };
+    const Case cases[] = {{9, 1, 1}, {9, -1, 1}, {9, -2, 1}, {10, -1, 1}, {10, -2, 0}, {9, 0, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        ClearPlayerInputFlag(2);
+        GameMode = c.mode;
+        ApplyModeResult(c.mode, c.result);
+        EXPECT_EQ(GetPlayerInputFlag(0), c.flag) << "mode " << c.mode << " result " << c.result;
+        EXPECT_EQ(GetPlayerInputFlag(1), c.flag) << "mode " << c.mode << " result " << c.result;
+    }
+    SetPlayerInputFlag(2);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/work.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
+#include "platform/input/game_input.h"
 
 namespace {
 
@@ -259,6 +260,13 @@ TEST_F(GameStateTest, DemoStageStartSeedsTheGeneratorWithZero) {
     EXPECT_EQ(crt_rand(), fromGameSeed);
     EXPECT_EQ(DemoInputFlag, 0);
     AttractDemoFlag = 0;
+}
+
+TEST_F(GameStateTest, StageStartHandsInputToBothPlayers) {
+    ClearPlayerInputFlag(2);
+    ResetStageStartState();
+    EXPECT_EQ(GetPlayerInputFlag(0), 1);
+    EXPECT_EQ(GetPlayerInputFlag(1), 1);
 }
 
 } // namespace

@@ -207,14 +207,18 @@ TEST_F(TexturePacks, LevelSetsAndLanguageVariants) {
 }
 
 TEST_F(TexturePacks, StageObjectListsPerLevel) {
-    for (const char* n : {"OBJ_X", "BG_X", "OBJ_AL_RACE_E", "E_X", "MOPI_HYOUJI_F", "EXTRA_2", "NEXT_LEVEL"}) writePack(n);
-    OwnList s0(1), s1(1), s2(1), s3(1), x0(1), x1(1), other(1);
+    for (const char* n : {"OBJ_X", "BG_X", "OBJ_AL_RACE_E", "E_X", "MOPI_HYOUJI_F", "EXTRA_2", "NEXT_LEVEL", "SLOT_2",
+                          "AFTER_HOLES"})
+        writePack(n);
+    OwnList s0(1), s1(1), s2(1), s3(1), x0(1), x1(1), other(1), slot2(1), after(1);
     TexPackTableEntry level5[] = {{"OBJ_X", &s0.l},       {"BG_X", &s1.l},   {"OBJ_AL_RACE", &s2.l},
                                   {"E_X", &s3.l},         {"MOPI_HYOUJI", &x0.l}, {"EXTRA_2", &x1.l},
                                   {nullptr, nullptr}};
-    TexPackTableEntry shortList[] = {{"NEXT_LEVEL", &other.l}, {nullptr, nullptr}};
+    // Slots without a list stay empty; the extras still start after the fourth entry.
+    TexPackTableEntry withHoles[] = {{"NEXT_LEVEL", &other.l}, {nullptr, nullptr},          {"SLOT_2", &slot2.l},
+                                     {nullptr, nullptr},       {"AFTER_HOLES", &after.l}, {nullptr, nullptr}};
     StageObjectTexTable[5] = level5;
-    StageObjectTexTable[6] = shortList;
+    StageObjectTexTable[6] = withHoles;
     g_language = 2;
     CurrentLevel = 5;
     LoadStageObjectTexlists();
@@ -229,12 +233,17 @@ TEST_F(TexturePacks, StageObjectListsPerLevel) {
     EXPECT_EQ(g_suspends, 1);
     EXPECT_FALSE(IsStageObjectTexlistLoaded());
 
-    // A list shorter than the four slots ends there.
     CurrentLevel = 6;
     LoadStageObjectTexlists();
     EXPECT_EQ(StageObjectTexlists[0], &other.l);
     EXPECT_EQ(StageObjectTexlists[1], nullptr);
+    EXPECT_EQ(StageObjectTexlists[2], &slot2.l);
+    EXPECT_EQ(StageObjectTexlists[3], nullptr);
+    EXPECT_EQ(StageObjectExtraTexlists[0], &after.l);
+    EXPECT_EQ(StageObjectExtraTexlists[1], nullptr);
+    EXPECT_EQ(loadedNames(), (std::set<std::string>{"EXTRA_2", "NEXT_LEVEL", "SLOT_2", "AFTER_HOLES"}));
     ReleaseStageObjectTexlists();
+    EXPECT_EQ(loadedNames(), (std::set<std::string>{"EXTRA_2"}));
     CurrentLevel = 7; // no list
     LoadStageObjectTexlists();
     EXPECT_EQ(SetStageObjectTexlist(), 0);
@@ -264,6 +273,14 @@ TEST_F(TexturePacks, ActGroupsCountTheirUses) {
     EXPECT_EQ(refsOf("ACT_A"), 0);
     EXPECT_EQ(refsOf("SHARED"), 1);
     EXPECT_EQ(ReleaseTexlistGroup(2), 0);
+
+    // A group not in use gives nothing back, even when its lists are loaded
+    // through another group.
+    EXPECT_EQ(ReleaseTexlistGroup(29 * 256 + 5), 1);
+    EXPECT_EQ(refsOf("SHARED"), 1);
+    EXPECT_EQ(ga.useCount, 0);
+    EXPECT_EQ(ReleaseTexlistGroup(32 * 256 + 4), 1);
+    EXPECT_EQ(refsOf("SHARED"), 0);
     TexlistGroupTable = saved;
 }
 

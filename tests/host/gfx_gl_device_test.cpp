@@ -149,6 +149,37 @@ TEST_F(GlDeviceTest, LitTriangleFollowsTheLightingEquation) {
     expectNear(pixel(20, 20), {0, int(std::lround(0.8f * 255)), 0, 255});
 }
 
+// The library hands material colours over in 0-255 per channel; the lit
+// vertex colour saturates, and its alpha must saturate at 1 as well so a
+// modulated alpha still blends.
+TEST_F(GlDeviceTest, LitAlphaFromAMaterialIn255Saturates) {
+    drawRect(0, 0, 64, 64, 0xFFFF0000u); // red under it (lighting is not applied to screen vertices)
+    struct V {
+        float x, y, z, nx, ny, nz;
+    };
+    V tri[3] = {{-1, -1, 0.5f, 0, 0, -1}, {3, -1, 0.5f, 0, 0, -1}, {-1, 3, 0.5f, 0, 0, -1}};
+    Material m;
+    m.diffuse = m.ambient = {255.0f, 255.0f, 255.0f, 255.0f};
+    dev->setMaterial(m);
+    dev->setRenderState(RenderState::Lighting, 1);
+    dev->setRenderState(RenderState::Ambient, 0xFF888888u);
+    dev->setRenderState(RenderState::DiffuseMaterialSource, mcs::Material);
+    dev->setRenderState(RenderState::AmbientMaterialSource, mcs::Material);
+    dev->setRenderState(RenderState::TextureFactor, 0x80FFFFFFu);
+    dev->setTextureStageState(0, TextureStageState::ColorOp, top::SelectArg2);
+    dev->setTextureStageState(0, TextureStageState::ColorArg2, ta::Diffuse);
+    dev->setTextureStageState(0, TextureStageState::AlphaOp, top::Modulate);
+    dev->setTextureStageState(0, TextureStageState::AlphaArg1, ta::TFactor);
+    dev->setTextureStageState(0, TextureStageState::AlphaArg2, ta::Diffuse);
+    dev->setRenderState(RenderState::AlphaBlendEnable, 1);
+    dev->setRenderState(RenderState::SrcBlend, blend::SrcAlpha);
+    dev->setRenderState(RenderState::DestBlend, blend::InvSrcAlpha);
+    dev->setVertexShader(fvf::Xyz | fvf::Normal);
+    dev->drawPrimitiveUP(PrimitiveType::TriangleList, 1, tri, sizeof(V));
+    // Half white over red.
+    expectNear(pixel(20, 20), {255, 128, 128, 255});
+}
+
 TEST_F(GlDeviceTest, LinearFogAtNearMiddleAndFar) {
     struct V {
         float x, y, z;

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/device_setup.h"
+#include "platform/kv/display.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/system.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/kv/timer.h"
 
 using namespace host::gfx;
 
@@ -113,6 +119,53 @@ TEST_F(KvDevice, SceneBracketRunsOnce) {
     EXPECT_EQ(dev.count(CallKind::EndScene), 1u);
 }
 
+// The background fan unbinds the texture through the texture manager: a
+// texture bound in the last frame must reach the device again after it.
+TEST_F(KvDevice, BackgroundPolygonGoesThroughTheTextureManager) {
+    kvDevCreatePolyBuffers(nullptr, 16);
+    kvResetTextureBinding();
+    Texture* image = dev.createTexture(4, 4, 1, 0, Format::A8R8G8B8, pool::Managed);
+    ManagedTexture t;
+    t.globalIndex = 7;
+    t.deviceTexture = image;
+    kvBindTexture(&t);
+    ASSERT_EQ(dev.getTexture(0), image);
+    kvSetClearColor(0xFF102030, 0xFF405060, 0xFF708090);
+    kvSetAlphaMode(2); // modulated alpha left over from the last frame
+    dev.clearCalls();
+
+    kvDevBeginScene();
+    auto fans = dev.callsOf(CallKind::DrawPrimitiveUP);
+    ASSERT_EQ(fans.size(), 1u);
+    EXPECT_EQ(fans[0].a[0], uint32_t(PrimitiveType::TriangleFan));
+    EXPECT_EQ(fans[0].a[1], 2u);
+    struct V {
+        float x, y, z, rhw;
+        uint32_t c;
+    } v[4];
+    ASSERT_EQ(fans[0].vertices.size(), sizeof v);
+    std::memcpy(v, fans[0].vertices.data(), sizeof v);
+    // Pixel centres, as every 2D primitive.
+    EXPECT_EQ(v[0].x, 0.5f);
+    EXPECT_EQ(v[2].x, kvBackgroundQuad.corners[2].x + 0.5f);
+    EXPECT_EQ(v[2].y, kvBackgroundQuad.corners[2].y + 0.5f);
+    EXPECT_EQ(v[1].c, 0xFF405060u);
+    EXPECT_EQ(v[3].c, 0xFF708090u);
+    EXPECT_EQ(dev.getTexture(0), nullptr);
+    EXPECT_EQ(kvGetBoundTextureIndex(), -1);
+    // Opaque: blending off and the alpha taken from the vertex colour.
+    EXPECT_EQ(dev.getRenderState(RenderState::AlphaBlendEnable), 0u);
+    EXPECT_EQ(dev.getTextureStageState(0, TextureStageState::AlphaOp), top::SelectArg2);
+
+    kvBindTexture(&t);
+    EXPECT_EQ(dev.getTexture(0), image);
+    kvDevEndScene();
+    kvUnbindTexture();
+    image->release();
+    kvSetClearColor(0, 0, 0);
+    kvDevReleasePolyBuffers();
+}
+
 TEST_F(KvDevice, ProjectionAndWorld) {
     Matrix stack[4];
     kvInitMatrixStack(stack, 4, 0);
@@ -187,7 +240,9 @@ TEST_F(KvDeviceCreation, FormatOrderDepthAndStencil) {
     list.push_back(fa.make());
     kvDevSetAdapters(std::move(list));
     kvDevSetAdapterWish(1); // no second adapter: falls back to 0
+    kvSetFrameInterval(3);
     kvDevSetupDevice();
+    EXPECT_EQ(kvFrameTimer.frameInterval, 1); // the set-up starts at 60 frames a second
     ASSERT_NE(kvGetDevice(), nullptr);
     EXPECT_EQ(kvDevAdapterOrdinal(), 0u);
     EXPECT_EQ(tried.front(), Format::X8R8G8B8);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kv/file_system.h"
+#include "platform/kv/system.h"
 
 namespace fs = std::filesystem;
 
@@ -110,6 +111,7 @@ TEST_F(KvFileSystem, FullPathsAndExistence) {
     EXPECT_EQ(kvFileExists(out, "gone.txt"), 0);
     EXPECT_EQ(kvFileExists(nullptr, "here.txt"), 0);
     EXPECT_EQ(kvFileOpen("sub", 0), nullptr); // a folder is not a file
+    EXPECT_EQ(kvFileExists(out, "sub"), 0);
 }
 
 TEST_F(KvFileSystem, PumpedReadsCompleteInPieces) {
@@ -154,4 +156,14 @@ TEST(KvChunkWalker, StepsBySizeAndStopsAtTheEnd) {
     EXPECT_EQ(kvChunkIterNext(&it), nullptr);
     kvChunkIterInit(&it, nullptr, 0);
     EXPECT_EQ(kvChunkIterNext(&it), nullptr);
+}
+
+TEST(KvFileSystemSetUp, RegistersItsFrameTickUntilExit) {
+    kvClearFrameCallbacks();
+    FileSystemBlock block;
+    std::vector<DirectoryRecord> dirs(712);
+    ASSERT_EQ(kvFileSystemInit(8, &block, 712, dirs.data()), 0);
+    EXPECT_EQ(kvFrameCallbackCount(), 1);
+    kvFileSystemExit();
+    EXPECT_EQ(kvFrameCallbackCount(), 0);
 }

@@ -75,7 +75,7 @@ TEST(KvSystemLifecycle, InitBuildsTheLibraryAndFinalizeTakesItDown) {
     EXPECT_EQ(kvDisplay.screenWidth, 640.0f);
     EXPECT_EQ(kvDisplay.pixelWidth, 800.0f);
     EXPECT_EQ(kvFrameTimer.frameInterval, 2);
-    EXPECT_EQ(kvFrameCallbackCount(), 2); // the idle callback and the joystick ports
+    EXPECT_EQ(kvFrameCallbackCount(), 3); // the joystick ports, the idle callback and the file layer's tick
     if (SDL_Window* sdl = hostMainWindowSdl()) {
         EXPECT_STREQ(SDL_GetWindowTitle(sdl), "ZibexiaDXPC");
         EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);
