@@ -209,6 +209,14 @@ void kvReadMouse() {
     MouseState state {};
     const Result r = mouseDevice ? mouseDevice->mouseState(state) : Result::Failed;
     if (r != Result::Ok) {
+        // The deltas and the wheel are per read: kept, a lost mouse would
+        // go on moving and turning the camera until it came back.
+        for (int32_t i = 0; i < mouseRecordCount; ++i) {
+            MouseMoveState& move = mouseMoveRecords[i];
+            move.dx = move.dy = move.dz = 0;
+            MouseButtonState& b = mouseButtonRecords[i];
+            b.held = b.heldNot = b.pressed = b.released = 0;
+        }
         if (mouseDevice) reacquire(mouseDevice.get());
         return;
     }

@@ -165,6 +165,22 @@ TEST_F(PortsTest, MouseMotionButtonsAndWheel) {
     EXPECT_EQ(b.held, kMouseMiddle | kMouseWheelBackward);
     EXPECT_EQ(b.released, kMouseLeft | kMouseWheelForward);
     EXPECT_EQ(b.heldNot, ~(kMouseMiddle | kMouseWheelBackward));
+
+    // A lost mouse reads as still and released for that frame, not as a
+    // repeat of its last movement and wheel turn.
+    input.script.moveMouse(30, 0);
+    kvReadMouse();
+    ASSERT_EQ(move.dx, 30);
+    input.script.loseInput(host::input::DeviceKind::Mouse, 1);
+    kvReadMouse();
+    EXPECT_EQ(move.dx, 0);
+    EXPECT_EQ(move.dz, 0);
+    EXPECT_EQ(b.held, 0u);
+    input.script.moveMouse(5, 0);
+    kvReadMouse();
+    EXPECT_EQ(move.dx, 5);
+    EXPECT_EQ(b.held, kMouseMiddle);
+    EXPECT_EQ(b.pressed, kMouseMiddle);
 }
 
 TEST(ControllerPortMath, AxisScaling) {
