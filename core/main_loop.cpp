@@ -108,8 +108,7 @@ void RunGameLogicOnce() {
     // UpdateSpritePools()
     UpdateGroundCollisionCache();
     if (!IsEventRunning()) {
-        const int level = CurrentLevel;
-        if (level <= 25 || (level >= 35 && level <= 38)) UpdateStageTimer();
+        if (GetLevelKind() == 2) UpdateStageTimer(); // action stages only
         HudHidden = 0;
     } else {
         HudHidden = 0xFF;

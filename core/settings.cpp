@@ -28,8 +28,7 @@ GameSettings ReadSettingsFile(const char* path) {
         return static_cast<int32_t>(GetPrivateProfileIntA(kSettingsSection, key, def, path));
     };
 
-    const int32_t frameRate = readInt("framerate", 2);
-    s.frameRate = frameRate <= 0 ? 1 : (frameRate > 3 ? 3 : frameRate);
+    s.frameRate = clampTo(readInt("framerate", 2), 1, 3);
     s.fogEmulation = clampTo(readInt("fogemulation", 0), 0, 1);
     s.sound3d = clampTo(readInt("sound3d", 1), 0, 1);
     s.clipLevel = clampTo(readInt("cliplevel", 1), 0, 2);

@@ -77,6 +77,11 @@ TexlistGroup* findGroup(int16_t id) {
     return nullptr;
 }
 
+// Lists whose first texture never loaded are passed over on release.
+bool firstTextureManaged(const TexList* list) {
+    return list != nullptr && list->count > 0 && list->entries && kvIsManagedTexture(list->entries[0].texture);
+}
+
 void setLoadingFrame() {
     LoadingFrameFlag = 1;
 }
@@ -196,9 +201,7 @@ void ReleaseTexlistSet(uint32_t n) {
     if (n >= kCharacterTexSetCount) return;
     if (CharacterTexSetUseCount[n] == 1) {
         for (TexPackTableEntry* e = CharacterTexSetTable[n]; e != nullptr && e->list != nullptr; ++e) {
-            if (e->list->count > 0 && e->list->entries && kvIsManagedTexture(e->list->entries[0].texture)) {
-                ReleaseTexlistSafe(e->list);
-            }
+            if (firstTextureManaged(e->list)) ReleaseTexlistSafe(e->list);
         }
     }
     if (CharacterTexSetUseCount[n] > 0) --CharacterTexSetUseCount[n];
@@ -278,9 +281,7 @@ void LoadStageObjectTexlists() {
 
 void ReleaseStageObjectTexlists() {
     for (TexList*& slot : StageObjectTexlists) {
-        if (slot != nullptr && slot->count > 0 && slot->entries && kvIsManagedTexture(slot->entries[0].texture)) {
-            ReleaseTexlistSafe(slot);
-        }
+        if (firstTextureManaged(slot)) ReleaseTexlistSafe(slot);
         slot = nullptr;
     }
     if (StageObjectExtraTexlists[0] != nullptr) {

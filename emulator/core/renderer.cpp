@@ -81,12 +81,7 @@ uint32_t HxRenderer::RenderEvent(int code) {
     return RenderSpriteLine(code);
 }
 
-HxRenderer16::HxRenderer16(uint32_t colourModeIn, uint32_t blendOnIn) {
-    blendFlags = 0;
-    holdFrames = 5;
-    threshold = 8;
-    Setup(colourModeIn, blendOnIn);
-}
+HxRenderer16::HxRenderer16(uint32_t colourModeIn, uint32_t blendOnIn) { Setup(colourModeIn, blendOnIn); }
 
 HxRenderer16::~HxRenderer16() { FreePaletteBuffer(); }
 

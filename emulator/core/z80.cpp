@@ -26,11 +26,6 @@ void BuildFlagTables() {
     }
 }
 
-void Push(Z80State& s, uint32_t value) {
-    s.SP = (s.SP - 2) & 0xFFFF;
-    Z80Write16(s.SP, static_cast<uint16_t>(value));
-}
-
 void ChargeInterrupt(Z80State& s, uint32_t cost) {
     s.remaining -= static_cast<int32_t>(cost);
     s.executed += static_cast<int32_t>(cost);
@@ -83,27 +78,23 @@ void Z80Reset(Z80State* state) {
 
 void Z80SetCurrent(Z80State* state) { Z80Current = state; }
 
-int32_t Z80Execute(int32_t cycles, int32_t carry, int32_t mode) {
-    Z80State& s = *Z80Current;
-    s.remaining = cycles + carry;
-    if (mode >= 0) s.executed = carry <= 0 ? -carry : 0;
-    s.remaining -= static_cast<int32_t>(s.pendingCycles);
-    s.executed += static_cast<int32_t>(s.pendingCycles);
-    s.pendingCycles = 0;
-    int32_t left = RunLoop(s);
-    if (mode <= 0) {
-        s.totalCycles += static_cast<uint32_t>(s.executed);
-        s.executed = 0;
-    }
-    return left;
-}
-
 int32_t Z80ExecuteContinue(int32_t cycles, int32_t carry) {
     Z80State& s = *Z80Current;
     s.remaining = cycles + carry - static_cast<int32_t>(s.pendingCycles);
     s.executed += static_cast<int32_t>(s.pendingCycles);
     s.pendingCycles = 0;
     return RunLoop(s);
+}
+
+int32_t Z80Execute(int32_t cycles, int32_t carry, int32_t mode) {
+    Z80State& s = *Z80Current;
+    if (mode >= 0) s.executed = carry <= 0 ? -carry : 0;
+    int32_t left = Z80ExecuteContinue(cycles, carry);
+    if (mode <= 0) {
+        s.totalCycles += static_cast<uint32_t>(s.executed);
+        s.executed = 0;
+    }
+    return left;
 }
 
 void Z80StepOne() {
@@ -125,20 +116,20 @@ void Z80Interrupt(uint8_t data) {
     s.iff1 = s.iff2 = 0;
     switch (s.interruptMode) {
     case 1:
-        Push(s, s.PC);
+        Z80Push(s, s.PC);
         s.PC = 0x0038;
         ChargeInterrupt(s, 13);
         break;
     case 2:
         // The vector comes from the table at I * 256 + the byte on the bus.
-        Push(s, s.PC);
+        Z80Push(s, s.PC);
         s.PC = Z80Read16((s.I << 8) | data);
         ChargeInterrupt(s, 19);
         break;
     default:
         // Mode 0 executes the byte on the bus; in practice a restart.
         if ((data & 0xC7) == 0xC7) {
-            Push(s, s.PC);
+            Z80Push(s, s.PC);
             s.PC = data & 0x38;
             ChargeInterrupt(s, 13);
         } else {
@@ -159,7 +150,7 @@ void Z80Nmi() {
         s.halted = 0;
     }
     s.iff1 = 0;
-    Push(s, s.PC);
+    Z80Push(s, s.PC);
     s.PC = 0x0066;
     ChargeInterrupt(s, 11);
 }

@@ -82,6 +82,11 @@ inline void Z80Write16(uint32_t address, uint16_t value) {
     Z80Write8(address + 1, static_cast<uint8_t>(value >> 8));
 }
 
+inline void Z80Push(Z80State& s, uint32_t value) {
+    s.SP = (s.SP - 2) & 0xFFFF;
+    Z80Write16(s.SP, static_cast<uint16_t>(value));
+}
+
 inline uint8_t Z80PortIn(uint8_t port) {
     Z80Bus* bus = Z80Current->machine;
     return bus->portIn ? bus->portIn(bus, port, Z80Current->executed) : 0xFF;

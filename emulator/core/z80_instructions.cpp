@@ -37,11 +37,6 @@ inline uint16_t Fetch16(S& s) {
     return v;
 }
 
-inline void Push(S& s, uint32_t v) {
-    s.SP = (s.SP - 2) & 0xFFFF;
-    Z80Write16(s.SP, static_cast<uint16_t>(v));
-}
-
 inline uint16_t Pop(S& s) {
     uint16_t v = Z80Read16(s.SP);
     s.SP = (s.SP + 2) & 0xFFFF;
@@ -443,16 +438,16 @@ void OpMain() {
             }
         } else if constexpr (z == 4) {
             uint16_t nn = Fetch16(s);
-            if (Cond<y>(s)) { Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
+            if (Cond<y>(s)) { Z80Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
             else s.lastCycles = 10;
         } else if constexpr (z == 5) {
-            if constexpr (!q) { Push(s, StackPair<p, 0>(s)); s.lastCycles = 11; }
-            else { uint16_t nn = Fetch16(s); Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
+            if constexpr (!q) { Z80Push(s, StackPair<p, 0>(s)); s.lastCycles = 11; }
+            else { uint16_t nn = Fetch16(s); Z80Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
         } else if constexpr (z == 6) {
             Alu<y>(s, Fetch8(s));
             s.lastCycles = 7;
         } else {
-            Push(s, s.PC);
+            Z80Push(s, s.PC);
             s.PC = y * 8;
             s.lastCycles = 11;
         }
@@ -641,7 +636,7 @@ void OpIndex() {
         Z80Write16(s.SP, static_cast<uint16_t>(ix));
         ix = v;
         s.lastCycles = 23;
-    } else if constexpr (OP == 0xE5) { Push(s, ix); s.lastCycles = 15; }
+    } else if constexpr (OP == 0xE5) { Z80Push(s, ix); s.lastCycles = 15; }
     else if constexpr (OP == 0xE9) { s.PC = ix; s.lastCycles = 8; }
     else if constexpr (OP == 0xF9) { s.SP = ix; s.lastCycles = 10; }
     else {

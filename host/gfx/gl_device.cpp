@@ -49,12 +49,15 @@ GLuint compile(GLenum kind, const char* src) {
     return s;
 }
 
-void colour(GLint loc, uint32_t argb) {
-    glUniform4f(loc, ((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
-                (argb >> 24) / 255.0f);
+// A packed ARGB word as 0..1 channels.
+ColorValue unpackArgb(uint32_t argb) {
+    return {((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
+            (argb >> 24) / 255.0f};
 }
 
 void colour(GLint loc, const ColorValue& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
+
+void colour(GLint loc, uint32_t argb) { colour(loc, unpackArgb(argb)); }
 
 // Row-vector product r = a * b of device matrices.
 Mat4 product(const Mat4& a, const Mat4& b) {
@@ -421,8 +424,8 @@ void GlDevice::applyStates(const DrawSource& src) {
     glUniform1f(u.fogStart, bitsFloat(R(RenderState::FogStart)));
     glUniform1f(u.fogEnd, bitsFloat(R(RenderState::FogEnd)));
     glUniform1f(u.fogDensity, bitsFloat(R(RenderState::FogDensity)));
-    uint32_t fc = R(RenderState::FogColor);
-    glUniform3f(u.fogColor, ((fc >> 16) & 255) / 255.0f, ((fc >> 8) & 255) / 255.0f, (fc & 255) / 255.0f);
+    const ColorValue fc = unpackArgb(R(RenderState::FogColor));
+    glUniform3f(u.fogColor, fc.r, fc.g, fc.b);
 
     // Texture stages.
     GLint gen[2], index[2], xf[2], cop[2], ca1[2], ca2[2], aop[2], aa1[2], aa2[2];
@@ -521,8 +524,8 @@ void GlDevice::draw(PrimitiveType type, const DrawSource& src, uint32_t primitiv
     if (src.indices) {
         bool wide = src.indexFormat == Format::Index32;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(src.indexCount) * (wide ? 4 : 2)), src.indices,
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(src.indexCount) * indexBytes(src.indexFormat)),
+                     src.indices, GL_STREAM_DRAW);
         glDrawElements(mode, GLsizei(src.indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
     } else {
         glDrawArrays(mode, 0, GLsizei(src.vertexCount));
@@ -551,25 +554,10 @@ void GlDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
 void GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                       uint32_t primitiveCount, const void* indices, Format indexFormat,
                                       const void* vertices, uint32_t stride) {
-    uint32_t n = primitiveVertexCount(type, primitiveCount);
-    if (!vertices || !indices || stride == 0 || n == 0) return;
-    uint32_t available = minIndex + numVertices;
-    bool wide = indexFormat == Format::Index32;
-    auto* ip = static_cast<const uint8_t*>(indices);
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t idx = 0;
-        std::memcpy(&idx, ip + i * (wide ? 4 : 2), wide ? 4 : 2);
-        if (idx >= available) return; // names a vertex the caller did not hand over
-    }
     DrawSource src;
-    src.vertices = static_cast<const uint8_t*>(vertices);
-    src.vertexCount = available;
-    src.stride = stride;
-    src.fvf = fvf_;
-    src.indices = indices;
-    src.indexFormat = wide ? Format::Index32 : Format::Index16;
-    src.indexCount = n;
-    draw(type, src, primitiveCount);
+    if (resolveIndexedUserDraw(type, minIndex, numVertices, primitiveCount, indices, indexFormat, vertices, stride,
+                               fvf_, &src))
+        draw(type, src, primitiveCount);
 }
 
 void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
@@ -582,8 +570,8 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
               GLsizei(viewport_.height));
     GLbitfield mask = 0;
     if (flags & clearflag::Target) {
-        glClearColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
-                     (argb >> 24) / 255.0f);
+        const ColorValue c = unpackArgb(argb);
+        glClearColor(c.r, c.g, c.b, c.a);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         mask |= GL_COLOR_BUFFER_BIT;
     }

@@ -133,7 +133,7 @@ void RecordingDevice::copyDraw(RecordedCall& c, const DrawSource& src) {
     c.vertices.assign(src.vertices, src.vertices + size_t(src.vertexCount) * src.stride);
     if (src.indices) {
         auto* ip = static_cast<const uint8_t*>(src.indices);
-        c.indices.assign(ip, ip + size_t(src.indexCount) * (src.indexFormat == Format::Index32 ? 4 : 2));
+        c.indices.assign(ip, ip + size_t(src.indexCount) * indexBytes(src.indexFormat));
     }
 }
 
@@ -169,7 +169,7 @@ void RecordingDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minInd
     auto* vp = static_cast<const uint8_t*>(vertices);
     c.vertices.assign(vp, vp + size_t(minIndex + numVertices) * stride);
     auto* ip = static_cast<const uint8_t*>(indices);
-    c.indices.assign(ip, ip + size_t(n) * (indexFormat == Format::Index32 ? 4 : 2));
+    c.indices.assign(ip, ip + size_t(n) * indexBytes(indexFormat));
 }
 
 void RecordingDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {

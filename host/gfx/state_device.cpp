@@ -17,6 +17,22 @@ float bitsFloat(uint32_t u) {
     return f;
 }
 
+namespace {
+
+// Index i of a 16- or 32-bit index list in host memory.
+uint32_t indexAt(const uint8_t* list, uint32_t i, uint32_t bytes) {
+    if (bytes == 2) {
+        uint16_t v;
+        std::memcpy(&v, list + 2 * size_t(i), 2);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, list + 4 * size_t(i), 4);
+    return v;
+}
+
+} // namespace
+
 // ---- Resources -------------------------------------------------------------
 
 MemoryTexture::MemoryTexture(StateDevice* owner, uint32_t width, uint32_t height, uint32_t levels, Format format)
@@ -283,7 +299,7 @@ bool StateDevice::resolveIndexedDraw(PrimitiveType type, uint32_t minIndex, uint
     auto* ib = dynamic_cast<MemoryIndexBuffer*>(indices_);
     uint32_t n = primitiveVertexCount(type, primitiveCount);
     if (!vb || !ib || streamStride_ == 0 || n == 0) return false;
-    uint32_t isize = ib->format() == Format::Index32 ? 4 : 2;
+    uint32_t isize = indexBytes(ib->format());
     if ((uint64_t(startIndex) + n) * isize > ib->length()) return false;
     // Every index must name a vertex inside the buffer; the vertices are
     // handed over from the base vertex on.
@@ -293,13 +309,7 @@ bool StateDevice::resolveIndexedDraw(PrimitiveType type, uint32_t minIndex, uint
     uint64_t count = avail - first;
     const uint8_t* ip = ib->bytes().data() + size_t(startIndex) * isize;
     for (uint32_t i = 0; i < n; ++i) {
-        uint32_t idx;
-        if (isize == 2) {
-            idx = uint32_t(ip[2 * i]) | uint32_t(ip[2 * i + 1]) << 8;
-        } else {
-            std::memcpy(&idx, ip + 4 * i, 4);
-        }
-        if (idx >= count) return false;
+        if (indexAt(ip, i, isize) >= count) return false;
     }
     (void)minIndex, (void)numVertices;
     out->vertices = vb->bytes().data() + first * streamStride_;
@@ -322,6 +332,27 @@ bool StateDevice::resolveUserDraw(PrimitiveType type, uint32_t primitiveCount, c
     out->fvf = fvfCode;
     out->indices = nullptr;
     out->indexCount = 0;
+    return true;
+}
+
+bool StateDevice::resolveIndexedUserDraw(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                         uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                         const void* vertices, uint32_t stride, uint32_t fvfCode, DrawSource* out) {
+    uint32_t n = primitiveVertexCount(type, primitiveCount);
+    if (!vertices || !indices || stride == 0 || n == 0) return false;
+    uint32_t available = minIndex + numVertices;
+    uint32_t isize = indexBytes(indexFormat);
+    auto* ip = static_cast<const uint8_t*>(indices);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (indexAt(ip, i, isize) >= available) return false; // names a vertex the caller did not hand over
+    }
+    out->vertices = static_cast<const uint8_t*>(vertices);
+    out->vertexCount = available;
+    out->stride = stride;
+    out->fvf = fvfCode;
+    out->indices = indices;
+    out->indexFormat = isize == 4 ? Format::Index32 : Format::Index16;
+    out->indexCount = n;
     return true;
 }
 

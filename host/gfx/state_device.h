@@ -159,6 +159,11 @@ protected:
                             uint32_t primitiveCount, DrawSource* out) const;
     static bool resolveUserDraw(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride,
                                 uint32_t fvfCode, DrawSource* out);
+    // Caller-memory indexed draw: the caller hands over vertices up to
+    // minIndex + numVertices; false when an index names one past them.
+    static bool resolveIndexedUserDraw(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                       uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                       const void* vertices, uint32_t stride, uint32_t fvfCode, DrawSource* out);
     void freeAllResources();
 
     Caps caps_;
@@ -183,6 +188,9 @@ private:
     std::set<MemoryVertexBuffer*> vertexBuffers_;
     std::set<MemoryIndexBuffer*> indexBuffers_;
 };
+
+// Bytes per index of an index format (Index32 or else 16-bit).
+inline uint32_t indexBytes(Format f) { return f == Format::Index32 ? 4 : 2; }
 
 // Float render states travel as their bit pattern.
 uint32_t floatBits(float f);

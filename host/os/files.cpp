@@ -51,6 +51,12 @@ std::string errnoText(const char* what, const fs::path& path) {
 
 } // namespace
 
+std::string toLowerAscii(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = lowerAscii(c);
+    return out;
+}
+
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -16,6 +16,9 @@ namespace host::os {
 // ASCII case-insensitive comparison of two names.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
+// The name with ASCII capitals lowered (the key of a case-blind lookup).
+std::string toLowerAscii(std::string_view name);
+
 // Maps a Windows-style name onto the host: each component that exists is
 // replaced by its real spelling; the first missing component and everything
 // after it are kept as written (so the result can name a file to create).

@@ -1,5 +1,6 @@
 #include "host/os/registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -15,12 +16,15 @@ namespace host::os {
 namespace {
 
 std::string foldCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c == '/') c = '\\';
-    }
+    std::string out = toLowerAscii(s);
+    std::replace(out.begin(), out.end(), '/', '\\');
     return out;
+}
+
+// A DWORD value as the registry stores it: four bytes, low byte first.
+std::vector<uint8_t> dwordBytes(uint32_t value) {
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 24)};
 }
 
 std::map<std::string, std::vector<uint8_t>>& table() {
@@ -41,9 +45,7 @@ void registrySetValue(std::string_view keyPath, std::string_view name, std::vect
 }
 
 void registrySetDword(std::string_view keyPath, std::string_view name, uint32_t value) {
-    registrySetValue(keyPath, name,
-                     {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                      static_cast<uint8_t>(value >> 24)});
+    registrySetValue(keyPath, name, dwordBytes(value));
 }
 
 void registryClear() { table().clear(); }
@@ -53,9 +55,7 @@ std::optional<std::vector<uint8_t>> registryQuery(std::string_view keyPath, std:
     if (it != table().end()) return it->second;
     std::optional<std::string> text = profileFind(kRegistryFile, keyPath, name);
     if (!text || text->empty()) return std::nullopt;
-    auto value = static_cast<uint32_t>(parseProfileInt(*text));
-    return std::vector<uint8_t> {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                                 static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    return dwordBytes(static_cast<uint32_t>(parseProfileInt(*text)));
 }
 
 } // namespace host::os

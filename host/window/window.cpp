@@ -42,13 +42,7 @@ WindowState& state() {
     return s;
 }
 
-std::string lowerName(const char* name) {
-    std::string out = name ? name : "";
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+std::string lowerName(const char* name) { return host::os::toLowerAscii(name ? name : ""); }
 
 void applyScreenSaver() {
     if (!state().videoReady) return;

@@ -77,6 +77,18 @@ bool keyDown(uint8_t u) { return KeyStateTable.keys[u].down != 0; }
 
 void clearSteering() { MouseSteer = MouseSteering {}; }
 
+// Player p receives the ports' input this pass.
+bool playerFed(int p) { return ControlEnabled != 0 && p < 2 && PlayerInputFlags[p] == 1; }
+
+// Player 0 or 1 alone; any other number means both.
+void setPlayerInputFlags(int32_t p, int32_t value) {
+    if (p == 0 || p == 1) {
+        PlayerInputFlags[p] = value;
+    } else {
+        PlayerInputFlags[0] = PlayerInputFlags[1] = value;
+    }
+}
+
 // A player record that receives nothing this pass.
 void clearPlayerPad(PadState& p) {
     p.previous = p.held;
@@ -441,8 +453,7 @@ void StickToAngleAndMagnitude() {
             }
         }
         AnalogTable[p] = raw;
-        const bool gated = ControlEnabled != 0 && p < 2 && PlayerInputFlags[p] == 1;
-        GatedAnalogTable[p] = gated ? raw : AnalogEntry {0, 0.0f};
+        GatedAnalogTable[p] = playerFed(p) ? raw : AnalogEntry {0, 0.0f};
     }
 }
 
@@ -476,8 +487,7 @@ void UpdatePlayerInput() {
     ButtonRoleMasks[1] = IsGardenLevel() > 0 ? 0x2 : 0x402;
     ButtonRoleMasks[5] = 0x402;
     for (int p = 0; p < 8; ++p) {
-        const bool fed = ControlEnabled != 0 && p < 2 && PlayerInputFlags[p] == 1;
-        if (fed) {
+        if (playerFed(p)) {
             PlayerPads[p] = *GamePortPointers[p];
         } else {
             clearPlayerPad(PlayerPads[p]);
@@ -497,21 +507,8 @@ void EnableControl() { ControlEnabled = 1; }
 void DisableControl() { ControlEnabled = 0; }
 int32_t IsControlEnabled() { return ControlEnabled; }
 
-void SetPlayerInputFlag(int32_t p) {
-    if (p == 0 || p == 1) {
-        PlayerInputFlags[p] = 1;
-    } else {
-        PlayerInputFlags[0] = PlayerInputFlags[1] = 1;
-    }
-}
-
-void ClearPlayerInputFlag(int32_t p) {
-    if (p == 0 || p == 1) {
-        PlayerInputFlags[p] = 0;
-    } else {
-        PlayerInputFlags[0] = PlayerInputFlags[1] = 0;
-    }
-}
+void SetPlayerInputFlag(int32_t p) { setPlayerInputFlags(p, 1); }
+void ClearPlayerInputFlag(int32_t p) { setPlayerInputFlags(p, 0); }
 
 int32_t GetPlayerInputFlag(int32_t p) { return p == 0 || p == 1 ? PlayerInputFlags[p] : 0; }
 

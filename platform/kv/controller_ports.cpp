@@ -72,6 +72,22 @@ void reacquire(Device* device) {
     }
 }
 
+// Port n answers to id 6n; -1 for any other id.
+int portOfId(int32_t id) {
+    for (int i = 0; i < kPortCount; ++i) {
+        if (id == 6 * i) return i;
+    }
+    return -1;
+}
+
+// The joystick of port n when it can take a force, else null.
+Device* forceDevice(int32_t n) {
+    if (n < 0 || n >= kPortCount) return nullptr;
+    JoystickDevice& dev = JoystickDevices[n];
+    if (dev.forceAxes == 0 || !dev.effect) return nullptr;
+    return dev.device.get();
+}
+
 void finishButtons(uint32_t held, uint32_t& previous, uint32_t& heldNot, uint32_t& pressed, uint32_t& released) {
     const uint32_t changed = held ^ previous;
     heldNot = ~held;
@@ -175,10 +191,8 @@ void kvReleaseKeyboard() {
 }
 
 KeyboardState* kvGetKeyboardState(int32_t id) {
-    for (int i = 0; i < kPortCount; ++i) {
-        if (id == 6 * i) return &KeyboardPorts[i];
-    }
-    return nullptr;
+    const int port = portOfId(id);
+    return port < 0 ? nullptr : &KeyboardPorts[port];
 }
 
 // ---- mouse ----
@@ -439,24 +453,16 @@ void kvReadJoysticks() {
 void kvJoystickFrameCallback() { kvReadJoysticks(); }
 
 PadState* kvGetPadState(int32_t id) {
-    for (int i = 0; i < kPortCount; ++i) {
-        if (id == 6 * i) return &PadPorts[i];
-    }
-    return nullptr;
+    const int port = portOfId(id);
+    return port < 0 ? nullptr : &PadPorts[port];
 }
 
 void kvDevStartVibration(int32_t n, int32_t magnitude) {
-    if (n < 0 || n >= kPortCount) return;
-    JoystickDevice& dev = JoystickDevices[n];
-    if (dev.forceAxes == 0 || !dev.effect || !dev.device) return;
-    dev.device->setForce(magnitude);
+    if (Device* device = forceDevice(n)) device->setForce(magnitude);
 }
 
 void kvDevStopVibration(int32_t n) {
-    if (n < 0 || n >= kPortCount) return;
-    JoystickDevice& dev = JoystickDevices[n];
-    if (dev.forceAxes == 0 || !dev.effect || !dev.device) return;
-    dev.device->setForce(0);
+    if (Device* device = forceDevice(n)) device->setForce(0);
 }
 
 void kvDevReleaseJoysticks() {

@@ -58,6 +58,19 @@ void tss(uint32_t stage, TextureStageState s, uint32_t v) { gDevice->setTextureS
 
 void defaultFatal() { kvExitProgram("no usable graphics device"); }
 
+void setTextureFilters(uint32_t filter) {
+    tss(0, TextureStageState::MagFilter, filter);
+    tss(0, TextureStageState::MinFilter, filter);
+    tss(0, TextureStageState::MipFilter, filter);
+}
+
+// Colour and depth, and the stencil when the depth format has one.
+void clearTargets() {
+    uint32_t flags = clearflag::Target | clearflag::ZBuffer;
+    if (DeviceFlags & kvDevFlagStencil) flags |= clearflag::Stencil;
+    gDevice->clear(flags, 0x00000000, 1.0f, 0);
+}
+
 // The background polygon under every frame: a 2D fan of the four screen
 // corners at the near plane, untextured and opaque. It goes through the
 // primitive drawer so the texture manager knows the texture was unbound.
@@ -266,9 +279,7 @@ void kvDevSetDefaultTextureStates() {
     tss(0, TextureStageState::AlphaOp, top::Modulate);
     tss(0, TextureStageState::AlphaArg1, ta::Texture);
     tss(0, TextureStageState::AlphaArg2, ta::Diffuse);
-    tss(0, TextureStageState::MagFilter, texf::Linear);
-    tss(0, TextureStageState::MinFilter, texf::Linear);
-    tss(0, TextureStageState::MipFilter, texf::Linear);
+    setTextureFilters(texf::Linear);
 }
 
 void kvDevSetupDevice() {
@@ -289,9 +300,7 @@ void kvDevSetupDevice() {
     kvDevSetDefaultLights();
     kvDevSetDefaultRenderStates();
     kvDevSetDefaultTextureStates();
-    uint32_t flags = clearflag::Target | clearflag::ZBuffer;
-    if (DeviceFlags & kvDevFlagStencil) flags |= clearflag::Stencil;
-    gDevice->clear(flags, 0x00000000, 1.0f, 0);
+    clearTargets();
     gViewport = gDevice->getViewport();
     gInScene = false;
 }
@@ -355,9 +364,7 @@ void kvDevPresent() {
 
 void kvDevClear() {
     if (!gDevice) return;
-    uint32_t flags = clearflag::Target | clearflag::ZBuffer;
-    if (DeviceFlags & kvDevFlagStencil) flags |= clearflag::Stencil;
-    gDevice->clear(flags, 0x00000000, 1.0f, 0);
+    clearTargets();
     kvPolyBuffResetAll();
 }
 
@@ -396,10 +403,7 @@ void kvSetCullMode(uint32_t mode) {
 }
 
 void kvResetTextureFilter() {
-    if (!gDevice) return;
-    tss(0, TextureStageState::MagFilter, texf::Linear);
-    tss(0, TextureStageState::MinFilter, texf::Linear);
-    tss(0, TextureStageState::MipFilter, texf::Linear);
+    if (gDevice) setTextureFilters(texf::Linear);
 }
 
 void kvSet3DPrimitiveStates() {
@@ -412,9 +416,7 @@ void kvSet3DPrimitiveStates() {
 void kvSet2DStates() {
     if (!gDevice) return;
     kvSet3DPrimitiveStates();
-    tss(0, TextureStageState::MagFilter, texf::Point);
-    tss(0, TextureStageState::MinFilter, texf::Point);
-    tss(0, TextureStageState::MipFilter, texf::Point);
+    setTextureFilters(texf::Point);
 }
 
 void kvSetPrimitiveAlpha(uint32_t flag) {

@@ -8,6 +8,7 @@
 #include "core/main_loop.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
+#include "platform/kv/display.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/polygon_buffers.h"
@@ -88,7 +89,12 @@ TEST_F(Drawing, TextureAndBlendState) {
     SetDefaultZCompare(3);
     RestoreZCompare();
     EXPECT_EQ(dev.getRenderState(RenderState::ZFunc), cmp::LessEqual);
+    // Clear colours are always opaque; the third also fills the fourth corner.
     SetClearColor(0x123456, 0, 0x80FFFFFF);
+    EXPECT_EQ(kvBackgroundQuad.colors[0], 0xFF123456u);
+    EXPECT_EQ(kvBackgroundQuad.colors[1], 0xFF000000u);
+    EXPECT_EQ(kvBackgroundQuad.colors[2], 0xFFFFFFFFu);
+    EXPECT_EQ(kvBackgroundQuad.colors[3], 0xFFFFFFFFu);
 }
 
 TEST_F(Drawing, TexlistLoadedTest) {

@@ -7,34 +7,26 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/core/game_heap_probe.h"
+
 namespace {
-
-// Bytes of the heap a request of `size` takes: header included, 32-byte steps.
-uint32_t BlockBytes(uint32_t size) { return (size + 63) & ~31u; }
-
-constexpr uint32_t kWholeHeap = kGameHeapSize - kGameHeapHeaderSize;
 
 class GameHeapTest : public ::testing::Test {
 protected:
     void SetUp() override { InitGameHeap(); }
     void TearDown() override { InitGameHeap(); }
-    static bool WholeHeapFree() {
-        void* p = AllocMemory(kWholeHeap);
-        if (p) FreeMemory(p);
-        return p != nullptr;
-    }
 };
 
 TEST_F(GameHeapTest, WholeHeapIsOneExactFit) {
-    EXPECT_EQ(AllocMemory(kWholeHeap + 1), nullptr);
-    void* all = AllocMemory(kWholeHeap);
+    EXPECT_EQ(AllocMemory(kWholeGameHeap + 1), nullptr);
+    void* all = AllocMemory(kWholeGameHeap);
     ASSERT_NE(all, nullptr);
     EXPECT_TRUE(IsInGameHeap(all));
     EXPECT_EQ(AllocMemory(1), nullptr);
     EXPECT_EQ(AllocMemoryZero(1, 1), nullptr);
     // Its memory neighbour is the terminator: freeing must not merge with it.
     FreeMemory(all);
-    EXPECT_EQ(AllocMemory(kWholeHeap), all);
+    EXPECT_EQ(AllocMemory(kWholeGameHeap), all);
 }
 
 TEST_F(GameHeapTest, SizesRoundToHeaderPlus32ByteSteps) {
@@ -47,21 +39,21 @@ TEST_F(GameHeapTest, SizesRoundToHeaderPlus32ByteSteps) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(static_cast<uint32_t>(b - a), c.taken) << "size " << c.size;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 32, 0u);
-        EXPECT_EQ(BlockBytes(c.size), c.taken);
+        EXPECT_EQ(HeapBlockBytes(c.size), c.taken);
     }
     EXPECT_EQ(AllocMemory(0), nullptr);
 }
 
 TEST_F(GameHeapTest, FreeingInEveryOrderCoalesces) {
     const std::array<uint32_t, 3> sizes = {100, 2000, 40};
-    const uint32_t spanned = BlockBytes(sizes[0]) + BlockBytes(sizes[1]) + BlockBytes(sizes[2]);
+    const uint32_t spanned = HeapBlockBytes(sizes[0]) + HeapBlockBytes(sizes[1]) + HeapBlockBytes(sizes[2]);
     std::array<int, 3> order = {0, 1, 2};
     do {
         InitGameHeap();
         std::array<void*, 3> blocks{};
         for (int i = 0; i < 3; ++i) blocks[i] = AllocMemory(sizes[i]);
         // A fourth block takes the rest, so only A, B and C can be merged.
-        void* rest = AllocMemory(kWholeHeap - spanned);
+        void* rest = AllocMemory(kWholeGameHeap - spanned);
         ASSERT_NE(rest, nullptr);
         ASSERT_EQ(AllocMemory(1), nullptr);
 
@@ -72,7 +64,7 @@ TEST_F(GameHeapTest, FreeingInEveryOrderCoalesces) {
 
         FreeMemory(merged);
         FreeMemory(rest);
-        EXPECT_TRUE(WholeHeapFree());
+        EXPECT_TRUE(WholeGameHeapFree());
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
@@ -102,14 +94,14 @@ TEST_F(GameHeapTest, RebuildForgetsBlocksAndRefills) {
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(p[i], 0xFF);
     std::memset(p, 0x12, 256);
-    AllocMemory(kWholeHeap / 2);
+    AllocMemory(kWholeGameHeap / 2);
     InitGameHeap();
     auto* q = static_cast<unsigned char*>(AllocMemory(256));
     EXPECT_EQ(q, p);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(q[i], 0xFF);
-    EXPECT_FALSE(WholeHeapFree());  // q is still held
+    EXPECT_FALSE(WholeGameHeapFree());  // q is still held
     FreeMemory(q);
-    EXPECT_TRUE(WholeHeapFree());
+    EXPECT_TRUE(WholeGameHeapFree());
 }
 
 TEST_F(GameHeapTest, BadFreesAreRefusedAndLeaveTheHeapIntact) {
@@ -132,7 +124,7 @@ TEST_F(GameHeapTest, BadFreesAreRefusedAndLeaveTheHeapIntact) {
     FreeMemory(d);
     FreeMemory(nullptr);
     EXPECT_EQ(GameHeapRejectedFrees() - before, 4u);
-    EXPECT_TRUE(WholeHeapFree());
+    EXPECT_TRUE(WholeGameHeapFree());
 }
 
 TEST_F(GameHeapTest, MixedTrafficKeepsContentsAndEndsAsOneBlock) {
@@ -160,7 +152,7 @@ TEST_F(GameHeapTest, MixedTrafficKeepsContentsAndEndsAsOneBlock) {
         for (uint32_t k = 0; k < l.size; ++k) ASSERT_EQ(l.p[k], l.fill);
         FreeMemory(l.p);
     }
-    EXPECT_TRUE(WholeHeapFree());
+    EXPECT_TRUE(WholeGameHeapFree());
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(MainLoopTest, InactiveWindowRunsNoLogic) {
     WindowActiveFlag = 0;
     MainLoopIteration();
     EXPECT_EQ(FrameCount, frames);
-    EXPECT_TRUE(passesSeen.empty());
+    EXPECT_EQ(device.count(host::gfx::CallKind::BeginScene), 0u); // no frame was drawn
     EXPECT_EQ(callbackFrames, 1u); // the message pump still runs
     kvUnregisterFrameCallback(CountFrames);
     EXPECT_EQ(device.count(host::gfx::CallKind::Present), 0u);

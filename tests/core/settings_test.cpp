@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/settings.h"
-#include "host/test_temp_folder.h"
+#include "support/test_temp_folder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "host/os/drives.h"
 #include "host/os/instance_lock.h"
 #include "host/os/module.h"
-#include "host/test_temp_folder.h"
+#include "support/test_temp_folder.h"
 #include "host/window/window.h"
 #include "platform/kv/device.h"
 #include "platform/kv/entry.h"

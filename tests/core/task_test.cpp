@@ -11,6 +11,7 @@
 #include "core/thread.h"
 #include "enemies/enemy_work.h"
 #include "objects/set_status.h"
+#include "tests/core/game_heap_probe.h"
 
 namespace {
 
@@ -112,13 +113,11 @@ TEST_F(TaskTest, WorkBlocksComeZeroedInTheirOrder) {
     EXPECT_EQ(t->owner, &ThreadListHead);
 }
 
-uint32_t Taken(uint32_t size) { return (size + 63) & ~31u; }
-
 TEST_F(TaskTest, FailedWorkAllocationReleasesTheTaskAndItsBlocks) {
     // The pool sits at the heap's front; fill the rest but for room for
     // exactly one TaskWork and one TaskExtWork.
-    uint32_t pool = Taken(kTaskPoolSize * sizeof(Task));
-    uint32_t room = Taken(kTaskWorkSize) + Taken(kTaskExtWorkSize);
+    uint32_t pool = HeapBlockBytes(kTaskPoolSize * sizeof(Task));
+    uint32_t room = HeapBlockBytes(kTaskWorkSize) + HeapBlockBytes(kTaskExtWorkSize);
     ASSERT_NE(AllocMemory(kGameHeapSize - pool - room - kGameHeapHeaderSize), nullptr);
     Task* probe = CreateTask(0, 2, nullptr);  // the record every creation below takes
     DestroyTask(probe);
@@ -131,7 +130,7 @@ TEST_F(TaskTest, FailedWorkAllocationReleasesTheTaskAndItsBlocks) {
     EXPECT_EQ(t, probe);
     EXPECT_EQ(AllocMemory(1), nullptr);
     DestroyTask(t);
-    EXPECT_NE(AllocMemory(Taken(kTaskWorkSize) + Taken(kTaskExtWorkSize) - kGameHeapHeaderSize), nullptr);
+    EXPECT_NE(AllocMemory(HeapBlockBytes(kTaskWorkSize) + HeapBlockBytes(kTaskExtWorkSize) - kGameHeapHeaderSize), nullptr);
 }
 
 TEST_F(TaskTest, ListsRunNewestFirstWithListSevenBeforeTheOthers) {
@@ -281,7 +280,7 @@ TEST_F(TaskTest, WorkBlocksAndPlacementGoBackToTheHeap) {
     }
     DestroyAllTasks();
     // Only the pool is left: the rest of the heap is one block again.
-    uint32_t pool = Taken(kTaskPoolSize * sizeof(Task));
+    uint32_t pool = HeapBlockBytes(kTaskPoolSize * sizeof(Task));
     EXPECT_NE(AllocMemory(kGameHeapSize - pool - kGameHeapHeaderSize), nullptr);
     EXPECT_EQ(GameHeapRejectedFrees(), refusedBefore);
 }

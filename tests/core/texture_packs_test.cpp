@@ -1,10 +1,7 @@
 // The game's texture packs over a scratch SYSTEM folder.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,12 +12,11 @@
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "host/gfx/recording_device.h"
+#include "support/test_temp_folder.h"
 #include "platform/kv/device.h"
 #include "platform/kv/file_system.h"
 #include "platform/kv/texture_formats.h"
 #include "platform/kv_texture_fixtures.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,11 +27,8 @@ int g_suspends = 0;
 class TexturePacks : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldCwd = fs::current_path();
-        root = fs::temp_directory_path() / ("zx_packs_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "SYSTEM");
-        fs::current_path(root);
+        std::filesystem::create_directories(folder.path() / "SYSTEM");
+        folder.enter();
         device = std::make_unique<host::gfx::RecordingDevice>();
         kvSetDevice(device.get());
         table.assign(kManagedTextureCount, ManagedTexture{});
@@ -56,8 +49,10 @@ protected:
         kvInitTextureManager(nullptr, 0);
         kvSetDevice(nullptr);
         TexPackHooks = {};
-        fs::current_path(oldCwd);
-        fs::remove_all(root);
+    }
+
+    void writeFile(const std::string& relative, const texfix::Bytes& b) const {
+        folder.write(relative, std::string(b.begin(), b.end()));
     }
 
     // A pack file of `count` textures whose global indexes start at a number
@@ -67,9 +62,7 @@ protected:
         indexOf[name] = base;
         std::vector<texfix::PackTexture> tex;
         for (uint32_t i = 0; i < count; ++i) tex.push_back(texfix::solidTexture(name, base + i, static_cast<uint16_t>(i)));
-        const texfix::Bytes b = texfix::pvm(tex);
-        std::ofstream(root / "SYSTEM" / (name + ext), std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        writeFile("SYSTEM/" + name + ext, texfix::pvm(tex));
         return base;
     }
     // Names whose first texture is in the table.
@@ -92,7 +85,7 @@ protected:
         explicit OwnList(uint32_t n) : e(n), l{e.data(), n} {}
     };
 
-    fs::path oldCwd, root;
+    TempFolder folder;
     std::unique_ptr<host::gfx::RecordingDevice> device;
     std::vector<ManagedTexture> table;
     FileSystemBlock block;
@@ -286,9 +279,7 @@ TEST_F(TexturePacks, ActGroupsCountTheirUses) {
 
 TEST_F(TexturePacks, ListsFromTheirOwnNamesWithReplacements) {
     auto writeTex = [&](const std::string& name, uint32_t idx) {
-        const texfix::Bytes b = texfix::solidTexture(name, idx, 1).pvr;
-        std::ofstream(root / "SYSTEM" / (name + ".PVR"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        writeFile("SYSTEM/" + name + ".PVR", texfix::solidTexture(name, idx, 1).pvr);
     };
     writeTex("b32ascii", 7001);
     writeTex("b32ascii_j", 7002);

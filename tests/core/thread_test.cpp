@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/heap.h"
+#include "tests/core/game_heap_probe.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ void LoopThread(void* name) {
         Note(static_cast<const char*>(name));
         ThreadYield();
     }
-}
-
-bool WholeHeapFree() {
-    void* p = AllocMemory(kGameHeapSize - kGameHeapHeaderSize);
-    if (p) FreeMemory(p);
-    return p != nullptr;
 }
 
 class ThreadTest : public ::testing::Test {
@@ -106,7 +101,7 @@ TEST_F(ThreadTest, YieldInsideALoopContinuesThereAndReturnEndsTheThread) {
     EXPECT_EQ(Pass(), (Names{"after2", "B"}));
     EXPECT_EQ(ThreadListHead.next->next, &ThreadListHead);
     KillAllThreads();
-    EXPECT_TRUE(WholeHeapFree());
+    EXPECT_TRUE(WholeGameHeapFree());
 }
 
 void ReturnAtOnce(void*) { Note("done"); }
@@ -118,7 +113,7 @@ TEST_F(ThreadTest, FinishedThreadsGiveTheirBlocksBack) {
         EXPECT_EQ(Pass().size(), 20u);
     }
     EXPECT_EQ(ThreadListHead.next, &ThreadListHead);
-    EXPECT_TRUE(WholeHeapFree());
+    EXPECT_TRUE(WholeGameHeapFree());
 }
 
 void ExitA() { Note("exitA"); }
@@ -141,7 +136,7 @@ TEST_F(ThreadTest, KillingASubtreeRunsEachExitFunctionOnceChildrenFirst) {
     EXPECT_EQ(Log, (Names{"exitA1", "exitA2", "exitA"}));
     EXPECT_EQ(Pass(), (Names{"B"}));
     KillAllThreads();
-    EXPECT_TRUE(WholeHeapFree());
+    EXPECT_TRUE(WholeGameHeapFree());
 }
 
 CooperativeThread* Victim = nullptr;
@@ -168,7 +163,7 @@ TEST_F(ThreadTest, ThreadKillingItsOwnParentLeavesAtItsNextYield) {
     EXPECT_EQ(Pass(), (Names{"P", "child", "exitChild", "exitParent", "child after kill", "B"}));
     EXPECT_EQ(Pass(), (Names{"B"}));
     KillAllThreads();
-    EXPECT_TRUE(WholeHeapFree());
+    EXPECT_TRUE(WholeGameHeapFree());
 }
 
 int ExitCalls = 0;
@@ -193,7 +188,7 @@ TEST_F(ThreadTest, KillAllThreadsFromInsideAThreadEndsEveryThread) {
     EXPECT_EQ(CurrentThread, &ThreadListHead);
     EXPECT_EQ(ThreadListHead.next, &ThreadListHead);
     EXPECT_TRUE(Pass().empty());
-    EXPECT_TRUE(WholeHeapFree());
+    EXPECT_TRUE(WholeGameHeapFree());
 }
 
 unsigned char* FreshLocal = nullptr;

@@ -8,6 +8,7 @@
 
 #include "emulator/shell/cartridge_image.h"
 #include "tests/emulator/emulator_test_support.h"
+#include "support/test_temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -104,29 +105,21 @@ TEST(Prs, EncoderRoundTrip) {
 }
 
 TEST(Prs, LoaderRefusesMissingEmptyAndCorruptFiles) {
-    fs::path dir = fs::path(ZX_TEST_OUTPUT_DIR) / "prs_loader";
-    fs::create_directories(dir);
+    TempFolder dir;
     uint32_t size = 123;
-    EXPECT_EQ(HxLoadPrsPath((dir / "missing.prs").string().c_str(), &size), nullptr);
+    EXPECT_EQ(HxLoadPrsPath((dir.path() / "missing.prs").string().c_str(), &size), nullptr);
     EXPECT_EQ(size, 0u);
-    { std::ofstream(dir / "empty.prs", std::ios::binary); }
-    EXPECT_EQ(HxLoadPrsPath((dir / "empty.prs").string().c_str(), &size), nullptr);
-    {
-        std::ofstream f(dir / "corrupt.prs", std::ios::binary);
-        f.write("\xFF\x01\x02", 3);
-    }
-    EXPECT_EQ(HxLoadPrsPath((dir / "corrupt.prs").string().c_str(), &size), nullptr);
+    EXPECT_EQ(HxLoadPrsPath(dir.write("empty.prs", "").string().c_str(), &size), nullptr);
+    EXPECT_EQ(HxLoadPrsPath(dir.write("corrupt.prs", std::string("\xFF\x01\x02", 3)).string().c_str(), &size),
+              nullptr);
     EXPECT_EQ(HxLoadPrsFile("../escape.prs", &size), nullptr);
     EXPECT_EQ(HxLoadPrsFile("a/b.prs", &size), nullptr);
 
     std::vector<uint8_t> data(3000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 / 5);
     auto packed = PrsEncoder().Encode(data);
-    {
-        std::ofstream f(dir / "good.prs", std::ios::binary);
-        f.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
-    }
-    uint8_t* image = HxLoadPrsPath((dir / "good.prs").string().c_str(), &size);
+    fs::path good = dir.write("good.prs", std::string(packed.begin(), packed.end()));
+    uint8_t* image = HxLoadPrsPath(good.string().c_str(), &size);
     ASSERT_EQ(image, CartridgeBuffer);
     ASSERT_EQ(size, data.size());
     EXPECT_TRUE(std::equal(data.begin(), data.end(), image));

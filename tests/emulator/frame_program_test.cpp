@@ -15,6 +15,7 @@
 #include "emulator/shell/cartridge_image.h"
 #include "emulator/sound/sound_chip.h"
 #include "tests/emulator/emulator_test_support.h"
+#include "support/test_temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,15 +31,11 @@ TEST(FrameProgram, RendersStripeAndSpriteAndPlaysTone) {
     ASSERT_FALSE(program.empty());
     program.resize(0x8000, 0);  // a 32 KB cartridge
 
-    fs::path dir = fs::path(ZX_TEST_OUTPUT_DIR) / "frame_program";
-    fs::create_directories(dir);
+    TempFolder dir;
     auto packed = PrsEncoder().Encode(program);
-    {
-        std::ofstream out(dir / "program.prs", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
-    }
+    fs::path file = dir.write("program.prs", std::string(packed.begin(), packed.end()));
     uint32_t size = 0;
-    uint8_t* image = HxLoadPrsPath((dir / "program.prs").string().c_str(), &size);
+    uint8_t* image = HxLoadPrsPath(file.string().c_str(), &size);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(size, program.size());
 
@@ -81,7 +78,7 @@ TEST(FrameProgram, RendersStripeAndSpriteAndPlaysTone) {
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(surface[144 * 256], 0x1234);  // nothing past the visible rows
 
-    // The tone: 440 Hz on both sides, in the last 20 frames' samples.
+    // The tone: 440 Hz on both sides, in the last 10 frames' samples.
     // Nothing consumed: the count wraps with the ring.
     ASSERT_EQ(sound->BytesAvailable(), kFrames * 2940u % sound->RingSize());
     std::vector<int16_t> left;

@@ -135,11 +135,6 @@ TEST(MachineCounters, VerticalCounterSequence) {
     EXPECT_EQ(HxHCounterTable[160], 0xE9);
 }
 
-struct ControlCase {
-    const char* name;
-    std::vector<uint8_t> control;
-};
-
 TEST_F(MachineTest, VideoPorts) {
     // Write address 0, fill VRAM upward.
     m->PortOut(0xBF, 0x00, 0, 0);

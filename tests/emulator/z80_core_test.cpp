@@ -324,6 +324,8 @@ TEST_F(Z80Test, RunsOfPrefixesAndEmptyOpcodesMakeProgress) {
     // still consume the budget.
     std::fill(bus->memory, bus->memory + 0x10000, 0xDD);
     EXPECT_LE(Z80Execute(1000, 0, 0), 0);
+    // Each dropped prefix costs 4 cycles and moves on by one byte.
+    EXPECT_EQ(cpu.PC, 250u);
     Z80Reset(&cpu);
     for (int i = 0; i < 0x10000; i += 2) {
         bus->memory[i] = 0xED;

@@ -35,9 +35,7 @@ protected:
         window = nullptr;
     }
     void SetUp() override {
-        {
-                dev = GlDevice::create(window, kW, kH);
-        }
+        dev = GlDevice::create(window, kW, kH);
         ASSERT_NE(dev, nullptr) << "no OpenGL 3.3 core context";
         dev->setRenderState(RenderState::ZEnable, 0);
         dev->setRenderState(RenderState::CullMode, cull::None);
@@ -349,6 +347,16 @@ TEST_F(GlDeviceTest, BufferDrawsAndBadRangesAreRefused) {
     vb->release();
     ib->release();
     EXPECT_EQ(dev->liveResourceCount(), 0u);
+
+    // Caller-memory indices may only name the vertices handed over (0..3).
+    const uint16_t outside16[3] = {0, 1, 4}, inside16[3] = {0, 1, 3};
+    const uint32_t outside32[3] = {0, 4, 1}, inside32[3] = {3, 1, 2};
+    dev->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 1, outside16, Format::Index16, quad, sizeof(V));
+    dev->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 1, outside32, Format::Index32, quad, sizeof(V));
+    EXPECT_EQ(dev->drawCalls(), 2u);
+    dev->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 1, inside16, Format::Index16, quad, sizeof(V));
+    dev->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 1, inside32, Format::Index32, quad, sizeof(V));
+    EXPECT_EQ(dev->drawCalls(), 4u);
 }
 
 } // namespace

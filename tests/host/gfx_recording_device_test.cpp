@@ -12,11 +12,11 @@ TEST(GfxRecordingDevice, TextureLevelsKeepTheirBytes) {
     RecordingDevice dev;
     struct Case {
         Format format;
-        uint32_t w, h, levels, expectLevels, bpp;
-    } cases[] = {{Format::A8R8G8B8, 8, 8, 0, 4, 4},
-                 {Format::R5G6B5, 16, 4, 0, 5, 2},
-                 {Format::A4R4G4B4, 4, 4, 1, 1, 2},
-                 {Format::A1R5G5B5, 2, 2, 9, 2, 2}};
+        uint32_t w, h, levels, expectLevels, lastPitch; // pitch of the smallest level, in bytes
+    } cases[] = {{Format::A8R8G8B8, 8, 8, 0, 4, 4},  // 8, 4, 2, 1 texels wide
+                 {Format::R5G6B5, 16, 4, 0, 5, 2},   // 16 .. 1 wide; height stops at 1
+                 {Format::A4R4G4B4, 4, 4, 1, 1, 8},  // one level, 4 texels of 2 bytes
+                 {Format::A1R5G5B5, 2, 2, 9, 2, 2}}; // chain capped at 2x2, 1x1
     for (const Case& c : cases) {
         Texture* t = dev.createTexture(c.w, c.h, c.levels, 0, c.format, pool::Managed);
         ASSERT_NE(t, nullptr);
@@ -25,7 +25,7 @@ TEST(GfxRecordingDevice, TextureLevelsKeepTheirBytes) {
         LockedRect r;
         ASSERT_TRUE(t->lock(last, &r));
         EXPECT_FALSE(t->lock(last, &r)); // already locked
-        EXPECT_EQ(uint32_t(r.pitch), t->levelWidth(last) * c.bpp);
+        EXPECT_EQ(uint32_t(r.pitch), c.lastPitch);
         std::memset(r.bits, 0xAB, size_t(r.pitch) * t->levelHeight(last));
         EXPECT_TRUE(t->unlock(last));
         auto* mt = dynamic_cast<MemoryTexture*>(t);

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "host/os/instance_lock.h"
-#include "host/test_temp_folder.h"
+#include "support/test_temp_folder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "host/os/files.h"
 #include "host/os/module.h"
 #include "host/os/registry.h"
-#include "host/test_temp_folder.h"
+#include "support/test_temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace host::os;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/os/profile.h"
-#include "host/test_temp_folder.h"
+#include "support/test_temp_folder.h"
 
 using namespace host::os;
 

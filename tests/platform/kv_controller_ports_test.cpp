@@ -8,7 +8,7 @@
 
 #include "host/input/input.h"
 #include "host/os/profile.h"
-#include "host/test_temp_folder.h"
+#include "support/test_temp_folder.h"
 #include "platform/kv/system.h"
 
 using host::input::ScopedScriptedInput;

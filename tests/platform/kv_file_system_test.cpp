@@ -1,13 +1,12 @@
 // The library file layer over a scratch data folder.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "support/test_temp_folder.h"
 #include "platform/kv/file_system.h"
 #include "platform/kv/system.h"
 
@@ -18,25 +17,18 @@ namespace {
 class KvFileSystem : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldCwd = fs::current_path();
-        root = fs::temp_directory_path() / ("zx_kvfs_" + std::to_string(::getpid()));
-        fs::remove_all(root);
         // Lower case on disk: names are matched without regard to case.
-        fs::create_directories(root / "system" / "sub");
-        fs::current_path(root);
+        fs::create_directories(folder.path() / "system" / "sub");
+        folder.enter();
         dirs.resize(712);
         ASSERT_EQ(kvFileSystemInit(8, &block, 712, dirs.data()), 0);
     }
-    void TearDown() override {
-        kvFileSystemExit();
-        fs::current_path(oldCwd);
-        fs::remove_all(root);
-    }
+    void TearDown() override { kvFileSystemExit(); }
     void write(const fs::path& rel, size_t size) {
-        std::ofstream f(root / rel, std::ios::binary);
+        std::ofstream f(folder.path() / rel, std::ios::binary);
         for (size_t i = 0; i < size; ++i) f.put(static_cast<char>(i * 7));
     }
-    fs::path oldCwd, root;
+    TempFolder folder;
     FileSystemBlock block;
     std::vector<DirectoryRecord> dirs;
 };

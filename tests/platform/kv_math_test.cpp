@@ -81,14 +81,13 @@ TEST_F(KvMath, CompositionAppliesLocalTransformFirst) {
     EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0);
 
     // kvMultMatrix composes on the local side too.
-    Matrix t = identity(), s = identity(), e = identity();
+    Matrix t = identity(), s = identity();
     kvTranslate(&t, 0, 5, 0);
     kvScale(&s, 2, 2, 2);
     kvMultMatrix(&t, &s); // t' = s * t: scale, then translate
     Vec3 q{1, 1, 1};
     kvTransformPoint(&t, &q, &out);
     EXPECT_FLOAT_EQ(out.y, 7.0f);
-    (void)e;
 }
 
 TEST_F(KvMath, RotateAboutAxis) {

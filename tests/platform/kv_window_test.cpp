@@ -10,7 +10,7 @@
 #include "host/env.h"
 #include "host/os/instance_lock.h"
 #include "host/os/registry.h"
-#include "host/test_temp_folder.h"
+#include "support/test_temp_folder.h"
 #include "host/window/window.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"

@@ -1,5 +1,5 @@
 // Runs the public instruction exercisers on the processor core through a small
-// CP/M stand-in: 64 KB of flat memory, BDOS calls 2 and 9 answered through a
+// CP/M stand-in: the tests' flat 64 KB bus, BDOS calls 2 and 9 answered through a
 // trap port, a jump to 0x0000 ends the program.
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "emulator/core/z80.h"
+#include "tests/emulator/emulator_test_support.h"
 
 namespace {
 
 constexpr uint8_t kTrapPort = 0xFF;
 constexpr uint16_t kBdosStub = 0xFE00;
 
-struct CpmMachine : Z80Bus {
-    uint8_t memory[0x10000] = {};
+struct CpmMachine : FlatBus {
     std::string output;
 };
 
@@ -78,7 +78,6 @@ bool RunCom(const std::string& path, CpmMachine& m, uint64_t cycleLimit) {
     m.memory[kBdosStub] = 0xD3;  // OUT (trap),A
     m.memory[kBdosStub + 1] = kTrapPort;
     m.memory[kBdosStub + 2] = 0xC9;  // RET
-    for (int i = 0; i < 8; ++i) m.readPage[i] = m.writePage[i] = m.memory + i * 0x2000;
     m.portIn = CpmIn;
     m.portOut = CpmOut;
     static Z80State state;
