@@ -12,8 +12,8 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
-#include "platform/input/game_input.h"
-#include "platform/kv/system.h"
+#include "core/input/game_input.h"
+#include "platform/kv/library_heap.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
 

@@ -10,7 +10,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "objects/stage_objects.h"
-#include "platform/input/game_input.h"
+#include "core/input/game_input.h"
 #include "player/collision.h"
 #include "player/gravity.h"
 

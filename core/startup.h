@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/os/win_types.h"
+#include "platform/kv/entry.h"
 #include "platform/kv/system.h"
 
 // Game-side process state.
@@ -22,7 +23,6 @@ extern LibrarySettings GameLibrarySettings;
 int32_t IsQuitRequested();
 int32_t IsWindowActive();
 
-void GameMain();
 LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void FindDataCdDrive();
 int32_t HasSoundDataOnDrive(const char* root);

@@ -9,7 +9,8 @@
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
-#include "platform/kv/system.h"
+#include "platform/kv/display.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
 
 TexList* DrawTexlist = nullptr;

@@ -3,7 +3,7 @@
 
 #include "core/game_state.h"
 #include "frontend/hud/hud.h"
-#include "platform/input/game_input.h"
+#include "core/input/game_input.h"
 
 int32_t AttractDemoFlag = 0;
 int32_t DemoStateWord = 0;

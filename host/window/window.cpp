@@ -1,5 +1,7 @@
 #include "host/window/window.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <deque>
 #include <map>

@@ -11,7 +11,7 @@
 // into the main window (the first window created). A destroyed window is
 // hidden but its SDL window stays alive until hostShutdownWindows(), so a
 // device made on it can still be released in order.
-#include <SDL.h>
+struct SDL_Window;
 
 #include "host/os/win_types.h"
 

@@ -5,7 +5,7 @@
 
 #include "host/input/input.h"
 #include "host/os/profile.h"
-#include "platform/kv/system.h"
+#include "platform/kv/callbacks.h"
 
 using host::input::Axis;
 using host::input::Device;

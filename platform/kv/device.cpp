@@ -16,7 +16,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/primitives.h"
-#include "platform/kv/system.h"
+#include "platform/kv/callbacks.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"

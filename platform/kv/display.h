@@ -1,6 +1,8 @@
 #pragma once
-// Logical screen and back-buffer constants set by kvSetDisplayMode, and the
-// quad the scene start draws as every frame's background.
+// The display: logical screen and back-buffer constants set by
+// kvSetDisplayMode, the quad the scene start draws as every frame's
+// background, the vertex work area, and the frame bracket outside the main
+// loop.
 #include <cstdint>
 
 struct KvDisplayConstants {
@@ -27,3 +29,22 @@ struct KvBackgroundQuad {
 };
 
 extern KvBackgroundQuad kvBackgroundQuad;
+
+// Vertex work area (allocated, never read by the library).
+struct KvVertexWork {
+    void* pointer = nullptr;
+    uint32_t size = 0;
+};
+extern KvVertexWork kvVertexWork;
+
+void kvSetDisplayMode(uint32_t mode, uint32_t word2, uint32_t interval);
+void kvSetClearColor(uint32_t c0, uint32_t c1, uint32_t c2);
+void kvSetVertexWorkSizes(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+void kvFreeVertexWork();
+// Completes a frame outside the main loop.
+void kvShowFrame();
+// Public forms of the device's scene bracket.
+void kvEndScene();
+void kvPresent();
+void kvClear();
+void kvBeginScene();

@@ -1,6 +1,5 @@
 #include "platform/kv/entry.h"
 
-#include "core/startup.h"
 #include "host/os/instance_lock.h"
 #include "host/window/window.h"
 #include "platform/kv/window.h"

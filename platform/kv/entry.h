@@ -3,4 +3,8 @@
 // game. A second copy returns -1 at once.
 #include "host/os/win_types.h"
 
+// The application's entry, defined by the game (the way an SDL program
+// defines SDL_main): runs from start-up to shut-down.
+void GameMain();
+
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

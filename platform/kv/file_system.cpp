@@ -1,6 +1,8 @@
 #include "platform/kv/file_system.h"
 
 #include "host/os/files.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/callbacks.h"
 #include "platform/kv/system.h"
 
 #include <dirent.h>

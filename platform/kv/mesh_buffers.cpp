@@ -2,7 +2,7 @@
 
 #include "platform/kv/device.h"
 #include "platform/kv/mesh_draw.h"
-#include "platform/kv/system.h"
+#include "platform/kv/library_heap.h"
 
 using namespace host::gfx;
 

@@ -7,7 +7,7 @@
 #include "platform/kv/mesh_buffers.h"
 #include "platform/kv/object_walk.h"
 #include "platform/kv/polygon_buffers.h"
-#include "platform/kv/system.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
 
 using namespace host::gfx;

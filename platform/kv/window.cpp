@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/task.h"
 #include "host/os/instance_lock.h"
 #include "host/os/message_box.h"
 #include "host/window/window.h"
 #include "platform/kv/device_setup.h"
-#include "platform/kv/system.h"
+#include "platform/kv/callbacks.h"
+#include "platform/kv/registry.h"
 #include "platform/kv/timer.h"
+#include "platform/kv/system.h"
 
 KvProcessState kvProcess;
 
@@ -20,13 +21,11 @@ using Callback = void (*)();
 
 // Run in order once the window exists.
 const Callback windowInitCallbacks[8] = {
-    kvReadOsVersion, kvClearFrameCallbacks2, NullFunction, kvInitTimer,
-    kvClearExitCallbacks, kvDisableScreenSaver, NullFunction, kvReadCtrlFlags,
+    kvReadOsVersion, kvClearFrameCallbacks2, kvNullCallback, kvInitTimer,
+    kvClearExitCallbacks, kvDisableScreenSaver, kvNullCallback, kvReadCtrlFlags,
 };
 
-const Callback fixedExitCallbacks[4] = {NullFunction, NullFunction, kvEnableScreenSaver, NullFunction};
-
-uint32_t randomSeed = 0;
+const Callback fixedExitCallbacks[4] = {kvNullCallback, kvNullCallback, kvEnableScreenSaver, kvNullCallback};
 
 // The last message the pump retrieved; its wParam becomes the exit code.
 MSG lastMessage;
@@ -139,17 +138,4 @@ void kvCloseSystem() {
     PostQuitMessage(0);
     kvPumpMessages();
     closeMutex();
-}
-
-void kvSetRandomSeed(uint32_t seed) { randomSeed = seed; }
-
-uint32_t kvRandom() {
-    const uint32_t x = randomSeed ^ (randomSeed << 13);
-    const uint32_t n = ((x * x * 15731u + 789221u) * x - 771171059u) & 0x7FFFFFFFu;
-    // The noise value is 1 - n / 2^30; cutting that to an integer would
-    // leave only 0 or 1, so the 31-bit noise itself is the result. Feeding
-    // it back as the seed falls into short cycles, so the seed steps on by
-    // a fixed odd amount instead.
-    randomSeed += 0x9E3779B9u;
-    return n;
 }

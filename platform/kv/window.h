@@ -1,7 +1,7 @@
 #pragma once
 // The library's process shell: the main window and its procedure, the
-// message pump that runs once per frame, the exit routines, the screen-saver
-// switch and the garden's noise generator.
+// message pump that runs once per frame, the exit routines and the
+// screen-saver switch.
 #include <cstdint>
 
 #include "host/os/win_types.h"
@@ -41,5 +41,3 @@ void kvExit();
 // kvExit without the registered callbacks; the last step of kvFinalize.
 void kvCloseSystem();
 
-void kvSetRandomSeed(uint32_t seed);
-uint32_t kvRandom();

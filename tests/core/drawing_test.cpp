@@ -12,7 +12,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/polygon_buffers.h"
-#include "platform/kv/system.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
 
 using namespace host::gfx;

@@ -6,7 +6,7 @@
 #include "core/game_state.h"
 #include "core/main_loop.h"
 #include "frontend/menus/menus.h"
-#include "platform/input/game_input.h"
+#include "core/input/game_input.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/work.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
-#include "platform/input/game_input.h"
+#include "core/input/game_input.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "host/gfx/recording_device.h"
 #include "host/input/input.h"
 #include "host/os/clock.h"
-#include "platform/input/game_input.h"
+#include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
-#include "platform/kv/system.h"
+#include "platform/kv/callbacks.h"
 
 namespace {
 

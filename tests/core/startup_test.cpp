@@ -16,9 +16,12 @@
 #include "host/window/window.h"
 #include "platform/kv/device.h"
 #include "platform/kv/entry.h"
-#include "platform/kv/system.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/display.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"
+#include "platform/kv/system.h"
 
 namespace {
 

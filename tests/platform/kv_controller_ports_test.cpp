@@ -9,7 +9,7 @@
 #include "host/input/input.h"
 #include "host/os/profile.h"
 #include "support/test_temp_folder.h"
-#include "platform/kv/system.h"
+#include "platform/kv/callbacks.h"
 
 using host::input::ScopedScriptedInput;
 

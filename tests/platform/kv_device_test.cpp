@@ -9,7 +9,6 @@
 #include "platform/kv/display.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
-#include "platform/kv/system.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
 

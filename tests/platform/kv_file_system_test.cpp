@@ -8,7 +8,7 @@
 
 #include "support/test_temp_folder.h"
 #include "platform/kv/file_system.h"
-#include "platform/kv/system.h"
+#include "platform/kv/callbacks.h"
 
 namespace fs = std::filesystem;
 

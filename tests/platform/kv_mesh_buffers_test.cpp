@@ -9,7 +9,8 @@
 #include "platform/kv/mesh_buffers.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/polygon_buffers.h"
-#include "platform/kv/system.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/draw_state.h"
 
 using namespace host::gfx;
 

@@ -9,7 +9,7 @@
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/object_walk.h"
 #include "platform/kv/polygon_buffers.h"
-#include "platform/kv/system.h"
+#include "platform/kv/draw_state.h"
 
 using namespace host::gfx;
 

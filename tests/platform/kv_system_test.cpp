@@ -8,10 +8,14 @@
 #include "host/window/window.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"
-#include "platform/kv/system.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/callbacks.h"
+#include "platform/kv/registry.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/texture_formats.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"
+#include "platform/kv/system.h"
 
 namespace {
 

@@ -11,13 +11,19 @@
 #include "host/os/instance_lock.h"
 #include "host/os/registry.h"
 #include "support/test_temp_folder.h"
+#include <SDL.h>
+
 #include "host/window/window.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"
 #include "platform/kv/entry.h"
-#include "platform/kv/system.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/callbacks.h"
+#include "platform/kv/registry.h"
 #include "platform/kv/timer.h"
+#include "platform/kv/random.h"
 #include "platform/kv/window.h"
+#include "platform/kv/system.h"
 
 namespace {
 

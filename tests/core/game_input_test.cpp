@@ -1,4 +1,4 @@
-#include "platform/input/game_input.h"
+#include "core/input/game_input.h"
 
 #include <gtest/gtest.h>
 
