@@ -13,6 +13,7 @@
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
 #include "core/input/game_input.h"
+#include "platform/kv/device.h"
 #include "platform/kv/library_heap.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
@@ -26,24 +27,34 @@ NoticeWindowState NoticeWindow;
 
 namespace {
 
-// Play mode for a level kind: 4 in an action stage, 5 in a hub field.
-int32_t PlayModeFor(int32_t levelKind) { return levelKind == 2 ? 4 : 5; }
+using Mode = GameModeId;
+
+void SetMode(Mode mode) { GameMode = mode; }
+
+// Play mode for a level kind: story play in an action stage or in a hub field.
+Mode PlayModeFor(int32_t levelKind) { return levelKind == kLevelKindStage ? Mode::StoryStage : Mode::StoryField; }
+
+void OpenMenusOn(uint8_t entry) {
+    MenuEntry = entry;
+    SetMode(Mode::EnterMenus);
+}
 
 // Back to the menus from anywhere.
 void FullResetToMenus(bool resetFrame) {
     ReleaseAllTextures();
     if (resetFrame) ResetFrameState();
     ResetGameForTitle();
-    MenuEntry = 0;
-    GameMode = 11;
+    OpenMenusOn(MenuEntryScreen::AfterReset);
 }
 
 void StoryStart() {
     const uint16_t character = static_cast<uint16_t>(GetCurrentCharacter());
     ResetRingsAndCounter();
-    // LoadProgressFromSave(); SetStoryModeOn()
+    // pending: LoadProgressFromSave()
+    // pending: SetStoryModeOn()
     SetCurrentCharacter(character);
-    // SelectCharacterStory(character); SetStoryStartLevel()
+    // pending: SelectCharacterStory()
+    // pending: SetStoryStartLevel()
     PresentHold = 1;
     LoadLevelTexlists(0);
 }
@@ -52,125 +63,142 @@ void MissionStart() {
     StartFadeFromSavedLevel();
     PresentHold = 1;
     const uint16_t character = static_cast<uint16_t>(GetCurrentCharacter());
-    // LoadProgressFromSave(); SetStoryModeOn()
+    // pending: LoadProgressFromSave()
+    // pending: SetStoryModeOn()
     SetCurrentCharacter(character);
-    // SelectCharacterStory(character); SetStoryStartLevel()
+    // pending: SelectCharacterStory()
+    // pending: SetStoryStartLevel()
     if (character == 2 || character == 5 || character == 6) {
         SetLevelAndAct(33, 0);
     } else {
         SetLevelAndAct(26, 3);
     }
     SetEntrance(0);
-    // SetFieldTimeOfDay(0)
+    // pending: SetFieldTimeOfDay()
     LoadLevelTexlists(0);
     SetCurrentCharacter(character);
     ResetPlayState();
     ResetRingsAndCounter();
-    GameMode = 10;
+    SetMode(Mode::Mission);
 }
 
-// Stage play of modes 4 and 9 and field play of mode 5 run their handlers
-// here once those exist; until then play stays where it is.
-int32_t RunStageHandler() { return 0; /* StageModeHandler() */ }
-int32_t RunFieldHandler() { return 0; /* FieldModeHandler() */ }
-int32_t RunMissionHandler() { return 0; /* MissionModeHandler() */ }
-
-// Mode 11: leave play and open the menus. Returns true when mode 12 runs in
-// the same frame.
-bool EnterMenus() {
-    if (MenuLoad != 2) {
-        // ReleaseStageFiles(4, 0, 5, 7, 6, 8, 9); free the hub-field message file
-        ReleaseLevelTexlists();
-        ReleaseAllTexlistSets();
-        // ReleaseAllTexturesSafe()
-        FillMotionSlots();
-        // fcLoadFileModule("Advertise.rel")
-        if (MenuLoad == 1) {
-            ShowNowLoading();
-            MenuLoad = 2;
-            return false;
-        }
-    }
-    AdvMenuModeInit(&MenuEntry);
-    kvSetFrameInterval(1);
-    GameMode = 12;
-    // clear the stage loader's module byte; LoadLevelSoundBanks()
-    if (MenuLoad == 2) {
-        MenuLoad = 0;
-        return false;
-    }
-    return true;
+// Start play in the stage or field of the current level.
+void StartPlay() {
+    LoadLevelTexlists(0);
+    SetMode(PlayModeFor(ResetPlayState()));
 }
 
-void MenuResult(int32_t result) {
-    switch (result) {
-    case -2:
-        FullResetToMenus(true);
-        return;
-    case -1: case 1: case 100: case 101: case 102: case 103: case 104: case 107:
-        AdvMenuModeExit();
-        break;
-    default:
-        return; // no choice yet
+// ---- mode steps: one frame of the mode's screen or handler ----
+
+// Until the play-mode handlers exist, play stays where it is.
+int32_t StageHandlerStep() {
+    // pending: StageModeHandler()
+    return ModeResult::Stay;
+}
+int32_t FieldHandlerStep() {
+    // pending: FieldModeHandler()
+    return ModeResult::Stay;
+}
+int32_t MissionHandlerStep() {
+    // pending: MissionModeHandler()
+    return ModeResult::Stay;
+}
+
+int32_t TitleStep() {
+    PresentHold = 0;
+    const int32_t r = TitleModeStep();
+    UpdatePlayerInput();
+    EnableControl();
+    return r;
+}
+
+// Story stage play; while the ending flag is set the handler does not run and
+// the ending waits until the saving notice is gone.
+int32_t StoryStageStep() {
+    if (!EndingFlag) return StageHandlerStep();
+    if (SavingNoticeState == 0) {
+        ReleaseAllTextures();
+        ResetFrameState();
+        EndingFlag = 0;
+        SetMode(Mode::EndingSetUp);
     }
-    switch (result) {
-    case -1:
-        GameMode = 2;
-        TitleModeInit();
-        break;
-    case 1:
+    return ModeResult::Stay;
+}
+
+int32_t MovieStep() { return PlayMovieScreen(static_cast<uint32_t>(MovieIndex)); }
+
+int32_t StorySummaryStep() {
+    // pending: fcLoadFileModule()
+    return LoadScreenPages(0);
+}
+
+int32_t SummaryFadeStep() { return RunAdvScreenFade(0); }
+int32_t TutorialStep() { return TutorialScreenStep(0); }
+int32_t EndingStep() { return EndScreenStep(0); }
+
+// ---- result handlers: the next mode; true runs it in the same frame ----
+
+bool StartResult(int32_t) {
+    ResetNewGameState();
+    ClearModeSelectState();
+    SetMode(Mode::FirstLogo);
+    return false;
+}
+
+bool LogoResult(int32_t r) {
+    if (r == LogoResult::ToMenus) {
+        SetFrameSkipMode(1, 1);
+        ResetGameForTitle();
+        OpenMenusOn(MenuEntryScreen::AfterReset);
+    } else if (r == LogoResult::ToMovie) {
+        SetFrameSkipMode(1, 1);
+        MovieIndex = 0;
+        SetMode(Mode::Movie);
+    }
+    return false;
+}
+
+bool TitleResult(int32_t r) {
+    if (r == TitleResult::StartPlay) {
         PresentHold = 1;
-        LoadLevelTexlists(0);
-        ResetPlayState();
-        GameMode = 9;
-        break;
-    case 100:
-        StartFadeFromSavedLevel();
-        PresentHold = 1;
-        LoadLevelTexlists(0);
-        SetCurrentCharacter(static_cast<uint16_t>(GetCurrentCharacter()));
-        ResetPlayState();
-        ResetRingsAndCounter();
-        ClearMissionFlagTable();
-        GameMode = 9;
-        break;
-    case 101: GameMode = 17; break;
-    case 102: MissionStart(); break;
-    case 103: GameMode = 21; break;
-    case 104: GameMode = 19; break;
-    case 107:
-        StartDemo();
-        LoadLevelTexlists(0);
-        GameMode = PlayModeFor(ResetPlayState());
-        break;
+        StartPlay();
+    } else if (r == TitleResult::StageSelect) {
+        SetMode(Mode::Demo);
+        CreateStageSelectTask();
     }
+    return false;
 }
 
-// Results shared by the stage handler (mode 4) and the field handler (mode 5).
-void PlayResult(int32_t result, bool field) {
+bool DemoResult(int32_t r) {
+    if (r == ModeResult::Done) StartPlay();
+    return false;
+}
+
+// Results shared by story play in a stage and in a field.
+void StoryPlayResult(int32_t result, bool field) {
     switch (result) {
-    case -2:
-        // clear the save request
+    case ModeResult::Reset:
+        // pending: ClearSaveRequest()
         FullResetToMenus(true);
         break;
-    case -1:
+    case ModeResult::Leave:
         ReleaseAllTextures();
         ResetFrameState();
         if (!field) FreeDemoInput();
         PlayMovieAfterDemoCycle();
         FullResetToMenus(false);
         break;
-    case 1:
-        if (!field) GameMode = 5;
+    case PlayResult::ToField:
+        if (!field) SetMode(Mode::StoryField);
         break;
-    case 2:
-        if (field) GameMode = 4;
+    case PlayResult::ToStage:
+        if (field) SetMode(Mode::StoryStage);
         break;
-    case 10:
+    case PlayResult::ToEnding:
         if (field) {
             ReleaseAllTextures();
             ResetFrameState();
-            GameMode = 21;
+            SetMode(Mode::EndingSetUp);
         } else {
             EndingFlag = 1;
         }
@@ -180,214 +208,294 @@ void PlayResult(int32_t result, bool field) {
     }
 }
 
-// One mode; returns true when the next mode runs in the same frame.
-bool RunMode() {
-    const int32_t mode = GameMode;
-    switch (mode) {
-    case 1: return ApplyModeResult(mode, LogoModeStep());
-    case 2: {
-        PresentHold = 0;
-        const int32_t r = TitleModeStep();
-        UpdatePlayerInput();
-        EnableControl();
-        return ApplyModeResult(mode, r);
+bool StoryStageResult(int32_t r) {
+    StoryPlayResult(r, false);
+    return false;
+}
+
+bool StoryFieldResult(int32_t r) {
+    StoryPlayResult(r, true);
+    return false;
+}
+
+bool MovieResult(int32_t r) {
+    if (r != ModeResult::Stay) {
+        FullResetToMenus(false);
+    } else {
+        ReleaseAllTextures();
+        ResetFrameState();
+        PresentHold = 1;
+        StartPlay();
     }
-    case 3: return ApplyModeResult(mode, DemoModeStep());
-    case 4:
-        if (EndingFlag) {
-            // The ending waits until the saving notice is gone.
-            if (SavingNoticeState == 0) {
-                ReleaseAllTextures();
-                ResetFrameState();
-                EndingFlag = 0;
-                GameMode = 21;
-            }
+    return false;
+}
+
+bool TrialResult(int32_t r) {
+    if (r == ModeResult::Reset) {
+        // pending: ClearSaveRequest()
+        ReleaseAllTextures();
+        ResetFrameState();
+        SetPlayerInputFlag(2);
+        FullResetToMenus(false);
+    } else if (r == ModeResult::Done || r == ModeResult::Leave) {
+        SetPlayerInputFlag(2);
+        OpenMenusOn(MenuEntryScreen::AfterTrial);
+    }
+    return false;
+}
+
+bool MissionResult(int32_t r) {
+    if (r == ModeResult::Reset) {
+        // pending: ClearSaveRequest()
+        FullResetToMenus(false);
+    } else if (r == ModeResult::Leave) {
+        ReleaseAllTextures();
+        ResetFrameState();
+        OpenMenusOn(MenuEntryScreen::AfterPlay);
+        SetPlayerInputFlag(2);
+    }
+    return false;
+}
+
+// Leave play and open the menus.
+bool EnterMenusResult(int32_t) {
+    if (MenuLoad != 2) {
+        // pending: ReleaseStageFiles()
+        // pending: hub-field message file
+        ReleaseLevelTexlists();
+        ReleaseAllTexlistSets();
+        // pending: ReleaseAllTexturesSafe()
+        FillMotionSlots();
+        // pending: fcLoadFileModule()
+        if (MenuLoad == 1) {
+            ShowNowLoading();
+            MenuLoad = 2;
             return false;
         }
-        return ApplyModeResult(mode, RunStageHandler());
-    case 5: return ApplyModeResult(mode, RunFieldHandler());
-    case 8: return ApplyModeResult(mode, PlayMovieScreen(static_cast<uint32_t>(MovieIndex)));
-    case 9: return ApplyModeResult(mode, RunStageHandler());
-    case 10: return ApplyModeResult(mode, RunMissionHandler());
-    case 12: return ApplyModeResult(mode, AdvMenuModeStep());
-    case 17:
-        // fcLoadFileModule("summary.rel")
-        return ApplyModeResult(mode, LoadScreenPages(0));
-    case 18: return ApplyModeResult(mode, RunAdvScreenFade(0));
-    case 20: return ApplyModeResult(mode, TutorialScreenStep(0));
-    case 22: return ApplyModeResult(mode, EndScreenStep(0));
-    default: return ApplyModeResult(mode, 0);
     }
+    AdvMenuModeInit(&MenuEntry);
+    kvSetFrameInterval(1);
+    SetMode(Mode::Menus);
+    // pending: stage loader's module byte
+    // pending: LoadLevelSoundBanks()
+    if (MenuLoad == 2) {
+        MenuLoad = 0;
+        return false;
+    }
+    return true;
+}
+
+bool MenusResult(int32_t result) {
+    if (result == ModeResult::Reset) {
+        FullResetToMenus(true);
+        return false;
+    }
+    switch (result) {
+    case ModeResult::Leave:
+        AdvMenuModeExit();
+        SetMode(Mode::Title);
+        TitleModeInit();
+        break;
+    case MenuResult::Trial:
+        AdvMenuModeExit();
+        PresentHold = 1;
+        LoadLevelTexlists(0);
+        ResetPlayState();
+        SetMode(Mode::Trial);
+        break;
+    case MenuResult::TrialFromSave:
+        AdvMenuModeExit();
+        StartFadeFromSavedLevel();
+        PresentHold = 1;
+        LoadLevelTexlists(0);
+        SetCurrentCharacter(static_cast<uint16_t>(GetCurrentCharacter()));
+        ResetPlayState();
+        ResetRingsAndCounter();
+        ClearMissionFlagTable();
+        SetMode(Mode::Trial);
+        break;
+    case MenuResult::Story:
+        AdvMenuModeExit();
+        SetMode(Mode::StorySummary);
+        break;
+    case MenuResult::Mission:
+        AdvMenuModeExit();
+        MissionStart();
+        break;
+    case MenuResult::Ending:
+        AdvMenuModeExit();
+        SetMode(Mode::EndingSetUp);
+        break;
+    case MenuResult::Tutorial:
+        AdvMenuModeExit();
+        SetMode(Mode::TutorialSetUp);
+        break;
+    case MenuResult::AttractDemo:
+        AdvMenuModeExit();
+        StartDemo();
+        StartPlay();
+        break;
+    default:
+        break; // no choice yet
+    }
+    return false;
+}
+
+bool NotEnteredResult(int32_t) {
+    SetMode(Mode::Restart);
+    return false;
+}
+
+bool StorySummaryResult(int32_t r) {
+    if (r != ModeResult::Leave) {
+        SetMode(Mode::SummaryFade);
+        return true;
+    }
+    if (GetCurrentCharacter() == 3 && GetEventFlag(74) == 0 && PlayMovieScreen(5) < 0) {
+        FullResetToMenus(false);
+        return false;
+    }
+    StoryStart();
+    SetMode(Mode::StoryField);
+    return false;
+}
+
+bool SummaryFadeResult(int32_t r) {
+    if (r == ModeResult::Done) {
+        StoryStart();
+        SetMode(PlayModeFor(GetLevelKind()));
+    } else if (r == ModeResult::Leave) {
+        OpenMenusOn(MenuEntryScreen::AfterPlay);
+    } else if (r == ModeResult::Reset) {
+        FullResetToMenus(false);
+    }
+    return false;
+}
+
+bool TutorialSetUpResult(int32_t) {
+    // pending: fcLoadFileModule()
+    InitTutorialScreen(0);
+    SetMode(Mode::Tutorial);
+    return true;
+}
+
+bool TutorialResult(int32_t r) {
+    if (r == ModeResult::Done) {
+        if (MenuStartSelection == 2) {
+            MissionStart();
+        } else {
+            SetMode(Mode::StorySummary);
+        }
+    } else if (r == ModeResult::Leave) {
+        MenuLoad = 1;
+        OpenMenusOn(MenuEntryScreen::AfterPlay);
+    } else if (r == ModeResult::Reset) {
+        FullResetToMenus(false);
+    }
+    return false;
+}
+
+bool EndingSetUpResult(int32_t) {
+    // pending: fcLoadFileModule()
+    InitEndScreen(0);
+    PresentHold = 0;
+    SetFrameSkipMode(1, 1);
+    kvSetFrameInterval(1);
+    SetMode(Mode::Ending);
+    return true;
+}
+
+bool EndingResult(int32_t r) {
+    if (r == ModeResult::Done) {
+        LogoModeInit();
+        SetMode(Mode::Logo);
+    } else if (r == ModeResult::Leave) {
+        SetFrameSkipMode(1, 1);
+        OpenMenusOn(MenuEntryScreen::AfterPlay);
+    } else if (r == ModeResult::Reset) {
+        SetFrameSkipMode(1, 1);
+        FullResetToMenus(false);
+    }
+    return false;
+}
+
+bool RestartResult(int32_t) {
+    SetMode(Mode::FirstLogo);
+    return false;
+}
+
+bool FirstLogoResult(int32_t) {
+    LogoModeInitFirst();
+    SetMode(Mode::Logo);
+    return true;
+}
+
+bool ResetToMenusResult(int32_t) {
+    SetClearColor(0xFF000022, 0xFF660000, 0xFF000000);
+    ResetFrameState();
+    ResetGameForTitle();
+    OpenMenusOn(MenuEntryScreen::AfterReset);
+    return false;
+}
+
+// One record per mode: the frame's step (none: the result is Stay) and what
+// its result leads to (none: the mode stays).
+struct ModeRecord {
+    int32_t (*step)();
+    bool (*onResult)(int32_t result);
+};
+
+constexpr ModeRecord kModeTable[kGameModeCount] = {
+    /* Start         */ {nullptr, StartResult},
+    /* Logo          */ {LogoModeStep, LogoResult},
+    /* Title         */ {TitleStep, TitleResult},
+    /* Demo          */ {DemoModeStep, DemoResult},
+    /* StoryStage    */ {StoryStageStep, StoryStageResult},
+    /* StoryField    */ {FieldHandlerStep, StoryFieldResult},
+    /* Idle6         */ {nullptr, nullptr},
+    /* Idle7         */ {nullptr, nullptr},
+    /* Movie         */ {MovieStep, MovieResult},
+    /* Trial         */ {StageHandlerStep, TrialResult},
+    /* Mission       */ {MissionHandlerStep, MissionResult},
+    /* EnterMenus    */ {nullptr, EnterMenusResult},
+    /* Menus         */ {AdvMenuModeStep, MenusResult},
+    /* Unused13      */ {nullptr, NotEnteredResult},
+    /* Unused14      */ {nullptr, NotEnteredResult},
+    /* Idle15        */ {nullptr, nullptr},
+    /* Idle16        */ {nullptr, nullptr},
+    /* StorySummary  */ {StorySummaryStep, StorySummaryResult},
+    /* SummaryFade   */ {SummaryFadeStep, SummaryFadeResult},
+    /* TutorialSetUp */ {nullptr, TutorialSetUpResult},
+    /* Tutorial      */ {TutorialStep, TutorialResult},
+    /* EndingSetUp   */ {nullptr, EndingSetUpResult},
+    /* Ending        */ {EndingStep, EndingResult},
+    /* Restart       */ {nullptr, RestartResult},
+    /* FirstLogo     */ {nullptr, FirstLogoResult},
+    /* Idle25        */ {nullptr, nullptr},
+    /* ResetToMenus  */ {nullptr, ResetToMenusResult},
+};
+
+const ModeRecord* RecordOf(GameModeId mode) {
+    const auto index = static_cast<int32_t>(mode);
+    return index >= 0 && index < kGameModeCount ? &kModeTable[index] : nullptr;
+}
+
+// One mode; returns true when the next mode runs in the same frame. Unknown
+// modes stay.
+bool RunMode() {
+    const GameModeId mode = GameMode;
+    const ModeRecord* record = RecordOf(mode);
+    if (record == nullptr) return false;
+    const int32_t result = record->step ? record->step() : ModeResult::Stay;
+    return ApplyModeResult(mode, result);
 }
 
 } // namespace
 
-bool ApplyModeResult(int32_t mode, int32_t r) {
-    switch (mode) {
-    case 0:
-        ResetNewGameState();
-        ClearModeSelectState();
-        GameMode = 24;
-        return false;
-    case 1:
-        if (r == 1) {
-            SetFrameSkipMode(1, 1);
-            ResetGameForTitle();
-            MenuEntry = 0;
-            GameMode = 11;
-        } else if (r == 3) {
-            SetFrameSkipMode(1, 1);
-            MovieIndex = 0;
-            GameMode = 8;
-        }
-        return false;
-    case 2:
-        if (r == 1) {
-            PresentHold = 1;
-            LoadLevelTexlists(0);
-            GameMode = PlayModeFor(ResetPlayState());
-        } else if (r == -1) {
-            GameMode = 3;
-            CreateStageSelectTask();
-        }
-        return false;
-    case 3:
-        if (r == 1) {
-            LoadLevelTexlists(0);
-            GameMode = PlayModeFor(ResetPlayState());
-        }
-        return false;
-    case 4:
-        PlayResult(r, false);
-        return false;
-    case 5:
-        PlayResult(r, true);
-        return false;
-    case 8:
-        if (r != 0) {
-            FullResetToMenus(false);
-        } else {
-            ReleaseAllTextures();
-            ResetFrameState();
-            PresentHold = 1;
-            LoadLevelTexlists(0);
-            GameMode = PlayModeFor(ResetPlayState());
-        }
-        return false;
-    case 9:
-        if (r == -2) {
-            // clear the save request
-            ReleaseAllTextures();
-            ResetFrameState();
-            SetPlayerInputFlag(2);
-            FullResetToMenus(false);
-        } else if (r == 1 || r == -1) {
-            SetPlayerInputFlag(2);
-            MenuEntry = 2;
-            GameMode = 11;
-        }
-        return false;
-    case 10:
-        if (r == -2) {
-            // clear the save request
-            FullResetToMenus(false);
-        } else if (r == -1) {
-            ReleaseAllTextures();
-            ResetFrameState();
-            MenuEntry = 1;
-            GameMode = 11;
-            SetPlayerInputFlag(2);
-        }
-        return false;
-    case 11:
-        return EnterMenus();
-    case 12:
-        MenuResult(r);
-        return false;
-    case 13:
-    case 14:
-        GameMode = 23;
-        return false;
-    case 17:
-        if (r != -1) {
-            GameMode = 18;
-            return true;
-        }
-        if (GetCurrentCharacter() == 3 && GetEventFlag(74) == 0 && PlayMovieScreen(5) < 0) {
-            FullResetToMenus(false);
-            return false;
-        }
-        StoryStart();
-        GameMode = 5;
-        return false;
-    case 18:
-        if (r == 1) {
-            StoryStart();
-            GameMode = PlayModeFor(GetLevelKind());
-        } else if (r == -1) {
-            MenuEntry = 1;
-            GameMode = 11;
-        } else if (r == -2) {
-            FullResetToMenus(false);
-        }
-        return false;
-    case 19:
-        // fcLoadFileModule("summary.rel")
-        InitTutorialScreen(0);
-        GameMode = 20;
-        return true;
-    case 20:
-        if (r == 1) {
-            if (MenuStartSelection == 2) {
-                MissionStart();
-            } else {
-                GameMode = 17;
-            }
-        } else if (r == -1) {
-            MenuEntry = 1;
-            MenuLoad = 1;
-            GameMode = 11;
-        } else if (r == -2) {
-            FullResetToMenus(false);
-        }
-        return false;
-    case 21:
-        // fcLoadFileModule("summary.rel")
-        InitEndScreen(0);
-        PresentHold = 0;
-        SetFrameSkipMode(1, 1);
-        kvSetFrameInterval(1);
-        GameMode = 22;
-        return true;
-    case 22:
-        if (r == 1) {
-            LogoModeInit();
-            GameMode = 1;
-        } else if (r == -1) {
-            SetFrameSkipMode(1, 1);
-            MenuEntry = 1;
-            GameMode = 11;
-        } else if (r == -2) {
-            SetFrameSkipMode(1, 1);
-            FullResetToMenus(false);
-        }
-        return false;
-    case 23:
-        GameMode = 24;
-        return false;
-    case 24:
-        LogoModeInitFirst();
-        GameMode = 1;
-        return true;
-    case 26:
-        SetClearColor(0xFF000022, 0xFF660000, 0xFF000000);
-        ResetFrameState();
-        ResetGameForTitle();
-        GameMode = 11;
-        return false;
-    default: // 6, 7, 15, 16, 25 and unknown modes stay
-        return false;
-    }
+bool ApplyModeResult(GameModeId mode, int32_t result) {
+    const ModeRecord* record = RecordOf(mode);
+    if (record == nullptr || record->onResult == nullptr) return false;
+    return record->onResult(result);
 }
 
 int32_t GameModeStep() {
@@ -417,19 +525,25 @@ void ResetNewGameState() {
 }
 
 void ResetFrameState() {
-    // RestoreVoiceVolume()
+    // pending: RestoreVoiceVolume()
     SetDefaultZCompare(1);
-    // pdVibMxStop(0)
+    // pending: pdVibMxStop()
     MenuDialogFlag = 0;
     PauseMenuWord = 0;
-    // SuspendLateDraw(); ResetMusicState(); ResetVoiceState(); StopAllSounds();
-    // StopSoundChannel(-1); StopWmaPlayer(0); StopWmaPlayer(1)
+    // pending: SuspendLateDraw()
+    // pending: ResetMusicState()
+    // pending: ResetVoiceState()
+    // pending: StopAllSounds()
+    // pending: StopSoundChannel()
+    // pending: StopWmaPlayer()
     ResetDrawState();
-    // QueueMessageWindow(0)
+    // pending: QueueMessageWindow()
     InitGameHeap();
     InitTaskSystem();
-    // ReleaseStageFiles(0..9); reset the screen-page state; free the front end's
-    // and the message system's library blocks; FogOn(default fog)
+    // pending: ReleaseStageFiles()
+    // pending: screen-page state
+    // pending: front-end and message library blocks
+    // pending: FogOn()
     crt_srand(kGameRandomSeed);
 }
 
@@ -440,7 +554,7 @@ void CreateNoticeWindow() {
         NoticeWindow.buffer = static_cast<char*>(kvMalloc(kNoticeBufferSize));
         if (NoticeWindow.buffer == nullptr) return;
         NoticeWindow.text = nullptr;
-        // OpenMessageWindow(64, 400, 512, 40, 0xD0000030, buffer)
+        // pending: OpenMessageWindow()
     }
     NoticeWindow.timer = 1;
 }
@@ -449,17 +563,19 @@ void ShowNotice(const char* text) {
     if (NoticeWindow.buffer == nullptr || text == nullptr || text[0] == '\0') return;
     NoticeWindow.timer = 2;
     if (NoticeWindow.text != text) {
-        // ClearMessageWindow(); SetMessageWindowText(text); RequestMessageWindowUpload()
+        // pending: ClearMessageWindow()
+        // pending: SetMessageWindowText()
+        // pending: RequestMessageWindowUpload()
         NoticeWindow.text = text;
         ++NoticeWindow.layouts;
     }
-    // QueueMessageWindow(notice window)
+    // pending: QueueMessageWindow()
 }
 
 void UpdateNoticeWindow() {
     if (NoticeWindow.timer <= 0) return;
     if (--NoticeWindow.timer == 0 && NoticeWindow.buffer != nullptr) {
-        // CloseMessageWindow(notice window)
+        // pending: CloseMessageWindow()
         kvFree(NoticeWindow.buffer);
         NoticeWindow.buffer = nullptr;
         NoticeWindow.text = nullptr;
@@ -468,29 +584,38 @@ void UpdateNoticeWindow() {
 
 void ShowSavingNotice() {
     if (!SavingWindowOpen) {
-        // OpenMessageWindow(460, 40, 140, 80, 0xD0000028, late-draw text area) with "Now Saving..."
+        // pending: OpenMessageWindow()
+        // pending: SetMessageWindowText()
         SavingWindowOpen = 1;
     }
     if (PresentHold == 1) {
-        // FogOff(); DrawRect2D(black, full screen, depth -1.0)
+        // pending: FogOff()
+        // pending: DrawRect2D()
         PresentHold = 3;
     }
     if (!IsFrameDrawOpen()) {
         OpenFrameDraw();
-        // ResetLateDraw(); SuspendLateDrawAlt()
+        // pending: ResetLateDraw()
+        // pending: SuspendLateDrawAlt()
     }
-    // QueueMessageWindow(saving window)
+    // pending: QueueMessageWindow()
+}
+
+void CloseSavingWindow() {
+    if (!SavingWindowOpen) return;
+    // pending: CloseMessageWindow()
+    SavingWindowOpen = 0;
 }
 
 void DrawNowLoadingFrame() {
     OpenFrameDraw();
-    // ResetLateDraw(); loading font and colours; kvSetZCompare(3);
-    // DrawText2D("Now Loading...", 640 * sx - 240, 480 * sy - 80, 1.0); kvSetZCompare(1);
-    // FlushLateDraw(); DrawMessageWindows()
+    // pending: ResetLateDraw()
+    // pending: SetTextFont()
+    kvSetZCompare(3);
+    // pending: DrawText2D()
+    kvSetZCompare(1);
+    // pending: FlushLateDraw()
+    // pending: DrawMessageWindows()
     CloseFrameDraw();
     EndFrame();
-}
-
-void ReleaseNowLoadingFont() {
-    // the loading font is loaded with the message fonts
 }

@@ -4,10 +4,87 @@
 // result. Also the notice windows and the per-mode reset.
 #include <cstdint>
 
-extern uint8_t MenuEntry;   // screen the menus open on: 0 after a reset, 1 after play, 2 after trial
+// The game modes, the values of GameMode.
+enum class GameModeId : int32_t {
+    Start = 0,           // new-game reset, then the first logo
+    Logo = 1,            // maker logo
+    Title = 2,           // title screen
+    Demo = 3,            // stage select after the title
+    StoryStage = 4,      // story play in an action stage
+    StoryField = 5,      // story play in a hub field
+    Idle6 = 6,
+    Idle7 = 7,
+    Movie = 8,           // the movie of MovieIndex
+    Trial = 9,           // trial play of a stage
+    Mission = 10,        // mission play
+    EnterMenus = 11,     // leave play and open the menus
+    Menus = 12,
+    Unused13 = 13,       // never entered; leads to Restart
+    Unused14 = 14,
+    Idle15 = 15,
+    Idle16 = 16,
+    StorySummary = 17,   // the story's summary pages
+    SummaryFade = 18,    // fade out of the summary into play
+    TutorialSetUp = 19,
+    Tutorial = 20,
+    EndingSetUp = 21,
+    Ending = 22,
+    Restart = 23,        // back to the first logo
+    FirstLogo = 24,      // the logo's first set-up
+    Idle25 = 25,
+    ResetToMenus = 26,   // clear colours and state reset, then the menus
+};
+constexpr int32_t kGameModeCount = 27;
+
+// Results shared by every screen and play-mode handler.
+namespace ModeResult {
+enum : int32_t {
+    Stay = 0,
+    Leave = -1, // back to the menus (or the screen before)
+    Reset = -2, // the player asked for a reset
+    Done = 1,   // a screen finished normally
+};
+} // namespace ModeResult
+
+// Results of the maker logo.
+namespace LogoResult {
+enum : int32_t { ToMenus = 1, ToMovie = 3 };
+} // namespace LogoResult
+
+// Results of the title screen.
+namespace TitleResult {
+enum : int32_t { StartPlay = 1, StageSelect = -1 };
+} // namespace TitleResult
+
+// Results of the play-mode handlers.
+namespace PlayResult {
+enum : int32_t { ToField = 1, ToStage = 2, ToEnding = 10 };
+} // namespace PlayResult
+
+// Results of the menus: the player's choice.
+namespace MenuResult {
+enum : int32_t {
+    Trial = 1,
+    TrialFromSave = 100,
+    Story = 101,
+    Mission = 102,
+    Ending = 103,
+    Tutorial = 104,
+    AttractDemo = 107,
+};
+} // namespace MenuResult
+
+// What the menus open on when entered.
+namespace MenuEntryScreen {
+enum : uint8_t { AfterReset = 0, AfterPlay = 1, AfterTrial = 2 };
+} // namespace MenuEntryScreen
+
+extern uint8_t MenuEntry;   // a MenuEntryScreen value
 extern uint8_t MenuLoad;    // 0 normal; 1 show "Now Loading" first; 2 the loading screen was shown
 extern uint8_t EndingFlag;  // the ending waits for the saving notice to finish
-extern int32_t MovieIndex;  // movie of mode 8
+extern int32_t MovieIndex;  // movie of GameModeId::Movie
+// The saving window is open. Written only by this unit (ShowSavingNotice)
+// and by the main loop when the notice ends (CloseSavingWindow).
 extern uint8_t SavingWindowOpen;
 
 // The notice window ("Now Loading...", "Now Saving..." and front-end notices).
@@ -24,7 +101,7 @@ constexpr uint32_t kNoticeBufferSize = 0x40040;
 int32_t GameModeStep();
 // Acts on the result of mode's screen or handler: sets the next mode and
 // returns true when that mode runs in the same frame.
-bool ApplyModeResult(int32_t mode, int32_t result);
+bool ApplyModeResult(GameModeId mode, int32_t result);
 void ResetNewGameState();
 void ResetFrameState();
 void ReleaseAllTextures();
@@ -32,5 +109,5 @@ void CreateNoticeWindow();
 void ShowNotice(const char* text);
 void UpdateNoticeWindow();
 void ShowSavingNotice();
+void CloseSavingWindow();
 void DrawNowLoadingFrame();
-void ReleaseNowLoadingFont();

@@ -157,8 +157,8 @@ uint32_t GetNextLevelAct() { return PackLevelAct(NextLevel, NextAct); }
 
 int32_t GetLevelKind() {
     const int level = CurrentLevel;
-    if (level <= 25 || (level >= 35 && level <= 38)) return 2;
-    return 1;
+    if (level <= 25 || (level >= 35 && level <= 38)) return kLevelKindStage;
+    return kLevelKindField;
 }
 
 int32_t IsGardenLevel() { return CurrentLevel >= 39 && CurrentLevel <= 42 ? 1 : 0; }
@@ -264,7 +264,7 @@ void ResetGameProgress() {
 }
 
 int32_t ResetPlayState() {
-    GameState = 21;
+    GameState = PlayState::Entry;
     LevelChangeKind = 0;
     PendingMovie = 0;
     ResetGravityVector();

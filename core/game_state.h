@@ -82,6 +82,9 @@ void SetLevelChangeKind(uint16_t kind);
 uint32_t GetLevelAct();
 uint32_t GetPrevLevelAct();
 uint32_t GetNextLevelAct();
+// Level kinds: the play the current level is.
+constexpr int32_t kLevelKindField = 1; // a hub field
+constexpr int32_t kLevelKindStage = 2; // an action stage, a boss or a mini-game
 int32_t GetLevelKind();
 int32_t IsGardenLevel();
 int32_t GetStageRetryCount();

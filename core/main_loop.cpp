@@ -26,7 +26,7 @@
 #include "platform/kv/timer.h"
 #include "player/collision.h"
 
-int32_t GameMode;
+GameModeId GameMode;
 uint16_t GameState;
 int32_t LogicPassesLeft;
 int32_t LogicPassCount = 1;
@@ -104,18 +104,18 @@ int32_t ComputeLogicTicks() {
 void RunGameLogicOnce() {
     UpdatePlayerInput();
     ThreadYield();
-    if (GameMode == 10) MissionFrameUpdate();
+    if (GameMode == GameModeId::Mission) MissionFrameUpdate();
     RunAllTasks();
     RunCollisionChecks();
-    // UpdateSpritePools()
+    // pending: UpdateSpritePools()
     UpdateGroundCollisionCache();
     if (!IsEventRunning()) {
-        if (GetLevelKind() == 2) UpdateStageTimer(); // action stages only
+        if (GetLevelKind() == kLevelKindStage) UpdateStageTimer();
         HudHidden = 0;
     } else {
         HudHidden = 0xFF;
     }
-    if (GameMode == 9 && CurrentLevel >= 15 && CurrentLevel <= 25) HintSuppress = 0xFF;
+    if (GameMode == GameModeId::Trial && CurrentLevel >= 15 && CurrentLevel <= 25) HintSuppress = 0xFF;
 }
 
 void RunGameLogicTicks() {
@@ -124,7 +124,7 @@ void RunGameLogicTicks() {
         if (LogicInput.pressedWords[i]) remembered[i] = *LogicInput.pressedWords[i];
     }
     AccumulateKeyPresses(0);
-    // clear the front end's per-frame word
+    // pending: front-end per-frame word
     if (FrameInProgress) PreviousFrameFlag = 1;
     if (PreviousFrameFlag) {
         // A pass may end the frame's passes early (SetFrameSkipMode clears the count).
@@ -165,7 +165,7 @@ void DrawPauseFrame() {
     DisplayAllTasks();
     UpdateHudFlags();
     DrawHud();
-    // DrawSpriteGroups()
+    // pending: DrawSpriteGroups()
 }
 
 void RunTasksOnlyFrame() {
@@ -189,17 +189,17 @@ int32_t IsFrameDrawOpen() { return FrameDrawOpen; }
 
 void BlackOutFrame() {
     if (!FrameDrawOpen) return;
-    // ResetLateDraw()
+    // pending: ResetLateDraw()
     SetClearColor(kBlack, kBlack, kBlack);
     SetBlendMode(0, 8);
     SetBlendMode(1, 6);
     ResetMaterial();
-    // DrawRect2D(0, 0, 640 * sx, 480 * sy, -1.0, 0xFF000000)
+    // pending: DrawRect2D()
     PresentHold = 0;
 }
 
 void ResetDrawState() {
-    // SuspendLateDraw()
+    // pending: SuspendLateDraw()
     BlackOutFrame();
     const float width = 640.0f * Settings.scaleX;
     const float height = 480.0f * Settings.scaleY;
@@ -215,7 +215,7 @@ void ResetDrawState() {
 }
 
 void InitFrameDrawState() {
-    // ResetLateDrawState()
+    // pending: ResetLateDrawState()
     ClearKeyStates();
 }
 
@@ -254,15 +254,17 @@ void EndFrame() {
 void PrepareMainLoop() {
     InitFrameDrawState();
     SetFrameSkipMode(1, 1);
-    // InitSound()
+    // pending: InitSound()
     ResetFrameState();
     InitInputState();
     // The passes after a frame's first read the real input again and keep
     // the presses of the game ports.
     LogicInput = {UpdateInput,
                   {&GamePorts[0].pressed, &GamePorts[1].pressed, &GamePorts[2].pressed, &GamePorts[3].pressed}};
-    GameMode = 0;
-    // InitMusicSystem(); stage light set-up; kvAddExitCallback(ShutdownSound)
+    GameMode = GameModeId::Start;
+    // pending: InitMusicSystem()
+    // pending: LoadDefaultLights()
+    // pending: kvAddExitCallback(ShutdownSound)
 }
 
 void MainLoopIteration() {
@@ -275,53 +277,49 @@ void MainLoopIteration() {
         return;
     }
     OpenFrameDraw();
-    // ResetLateDraw()
+    // pending: ResetLateDraw()
     kvSetZCompare(3);
     GameModeStep();
-    // UpdateSound()
-    // fog emulation: DrawFogEmulationLayers(0) and the emulation clip pair
-    // FlushLateDraw(); then the stage clip pair again
+    // pending: UpdateSound()
+    // pending: DrawFogEmulationLayers()
+    // pending: FlushLateDraw()
 
-    // if the save-request flag is set: ++SaveFrameCounter, SavingNoticeState = 1, WriteAfterFrame = 1
+    // pending: save-request flag
     if (SavingNoticeState == 1 || SavingNoticeState == -1) {
         ShowSavingNotice();
-    } else if (SavingWindowOpen) {
-        // CloseMessageWindow(saving window)
-        SavingWindowOpen = 0;
+    } else {
+        CloseSavingWindow();
     }
     if (MenuDialogFlag) DrawMenuDialog();
-    // DrawMessageWindows() (runs UpdateNoticeWindow)
+    // pending: DrawMessageWindows()
     DrawMouseArrow();
     EV_FlushPvmRelease();
-    // ReleaseClosedMessageWindows()
+    // pending: ReleaseClosedMessageWindows()
     CloseFrameDraw();
     EndFrame();
 
     if (WriteAfterFrame) {
         WriteAfterFrame = 0;
-        // WriteSaveFile()
+        // pending: WriteSaveFile()
     }
     if (SavingNoticeState == 0) {
-        if (SavingWindowOpen) {
-            // CloseMessageWindow(saving window)
-            SavingWindowOpen = 0;
-        }
+        CloseSavingWindow();
         if (PresentHold == 2) PresentHold = 1;
     }
     ++FrameCount;
-    if (GameState != 16) ++PlayFrameCount;
+    if (GameState != PlayState::Pause) ++PlayFrameCount;
     // Alt+F4 (either Alt) ends the game.
-    if ((GetKeyModifiers() & 0x44) != 0 && IsKeyDown(0x3D)) QuitFlag = 1;
+    if ((GetKeyModifiers() & 0x44) != 0 && IsKeyDown(0x3D)) RequestQuit();
 }
 
 void MainLoop() {
     PrepareMainLoop();
-    // clear the loaded hub-field message file
+    // pending: hub-field message file
     SetDefaultZCompare(1);
     while (!IsQuitRequested()) MainLoopIteration();
     kvReleaseAllMeshBuffers();
     if (ShellRunning) HandorixTerm();
-    // ShutdownSound()
+    // pending: ShutdownSound()
     ReleaseLevelTexlists();
     ReleaseAllTexlistSets();
     kvResetTextureCache();

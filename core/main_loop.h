@@ -4,8 +4,42 @@
 // the drawing rate, and the end of frame that measures the time and presents.
 #include <cstdint>
 
-extern int32_t GameMode;          // 0..26
-extern uint16_t GameState;        // play-mode state; 16 = pause menu
+#include "core/game_mode.h"
+
+// The play-mode handlers' states, the values of GameState.
+namespace PlayState {
+enum : uint16_t {
+    FadeInStart = 0,      // start the fade-in
+    FadeInLoad = 1,       // load and start the level once the fade-in runs
+    Restart = 2,          // restart with the level's resources kept
+    RestartLate = 3,      // the second half of Restart
+    FadeInPlay = 4,       // play under the fade-in
+    StageCleared = 5,
+    LifeLost = 6,
+    LifeLostPaused = 7,   // a life lost from the pause menu
+    GameOver = 8,
+    NextLevel = 9,
+    WaitFadeIn = 10,
+    PauseRestart = 11,    // restart chosen in the pause menu
+    RestartInPlace = 12,
+    Leave = 13,
+    FinalBossBeaten = 14,
+    Play = 15,
+    Pause = 16,           // the pause menu
+    GoToNext = 17,
+    ContinueEnter = 18,
+    Continue = 19,        // the continue screen
+    Quit = 20,
+    Entry = 21,           // entering play
+    TitleCard = 22,
+    QuitTrial = 23,
+    NextEntry = 24,
+    HeldDisplay = 25,     // display only while buttons are held
+};
+} // namespace PlayState
+
+extern GameModeId GameMode;       // written by the mode table and the play handlers
+extern uint16_t GameState;        // a PlayState value
 extern int32_t LogicPassesLeft;   // nonzero in every pass but the frame's last
 extern int32_t LogicPassCount;    // passes of the current frame
 extern int32_t ExtraPassCount;    // passes beyond the first that the next frame needs
@@ -16,7 +50,10 @@ extern int32_t FrameSkipDivisor;
 extern int32_t FrameSkipMultiplier;
 extern int32_t FrameInProgress;
 extern int32_t PreviousFrameFlag;
-extern int32_t PresentHold;       // 0 present; 1, 2 hold the last image; 3 present once, then 2
+// 0 present; 1, 2 hold the last image; 3 present once, then 2. Owned by the
+// main loop's end of frame; the mode changes, the play handlers and the
+// saving notice raise it to hold the screen over a load.
+extern int32_t PresentHold;
 extern uint8_t FrameDrawOpen;
 extern uint32_t FrameCount;
 extern uint32_t PlayFrameCount;

@@ -94,6 +94,7 @@ using ClipLevelFn = void (*)(int32_t);
 void SetStartupTraceHook(StartupTraceHook hook) { traceHook = hook; }
 
 int32_t IsQuitRequested() { return QuitFlag; }
+void RequestQuit() { QuitFlag = 1; }
 int32_t IsWindowActive() { return WindowActiveFlag; }
 
 int DebugPrint(const char* format, ...) {
@@ -132,7 +133,7 @@ void FindDataCdDrive() {
 }
 
 LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) QuitFlag = 1;
+    if (message == WM_DESTROY) RequestQuit();
     if (message == WM_ACTIVATEAPP) {
         WindowActiveFlag = static_cast<int32_t>(wParam);
         // music: ResumeMusic() when active, PauseMusic() when not

@@ -9,7 +9,9 @@
 #include "platform/kv/system.h"
 
 // Game-side process state.
-extern int32_t QuitFlag;         // the main loop ends when nonzero
+// The main loop ends when nonzero. Set by the window procedure when the
+// window is destroyed and by RequestQuit (Alt+F4); nothing clears it.
+extern int32_t QuitFlag;
 extern int32_t WindowActiveFlag; // follows WM_ACTIVATEAPP; 1 at start
 extern HWND GameMainWindow;      // the main window, found by its title
 extern WNDPROC PreviousWindowProc;
@@ -21,6 +23,7 @@ extern HMODULE ImeLibrary;
 extern LibrarySettings GameLibrarySettings;
 
 int32_t IsQuitRequested();
+void RequestQuit();
 int32_t IsWindowActive();
 
 LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -29,7 +29,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     InitTaskSystem();
     SetFrameSkipMode(1, 1);
     WindowActiveFlag = 1;
-    GameMode = 25; // a mode with no screen
+    GameMode = GameModeId::Idle25; // a mode with no screen
     for (auto _ : state) {
         MainLoopIteration();
         device.clearCalls();

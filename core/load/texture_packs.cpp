@@ -270,7 +270,7 @@ void LoadStageObjectTexlists() {
         loadEntryAs(*e, languagePackName(e->packName));
         StageObjectExtraTexlists[k++] = e->list;
     }
-    if (GameMode == 10 && TexPackHooks.missionTexPacks) {
+    if (GameMode == GameModeId::Mission && TexPackHooks.missionTexPacks) {
         for (const TexPackTableEntry* e = TexPackHooks.missionTexPacks(); e && e->list != nullptr && k < room; ++e) {
             LoadTexPackEntry(e);
             StageObjectExtraTexlists[k++] = e->list;

@@ -43,7 +43,7 @@ struct GameInputTest : ::testing::Test {
         ResetRequest = 0;
         ResetBlockWord = 0;
         WindowActiveFlag = 1;
-        GameState = 0;
+        GameState = PlayState::FadeInStart;
         for (int p = 0; p < kGamePortCount; ++p) DirectionRepeatCounter[p] = StickDirectionBits[p] = 0;
     }
     void TearDown() override {

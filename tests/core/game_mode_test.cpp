@@ -13,7 +13,7 @@ namespace {
 class GameModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameMode = 0;
+        GameMode = GameModeId::Start;
         MenuEntry = 0xEE;
         MenuLoad = 0;
         EndingFlag = 0;
@@ -35,12 +35,12 @@ protected:
 
 TEST_F(GameModeTest, StartUpRunsModeZeroThenTheLogo) {
     EXPECT_EQ(GameModeStep(), 0);
-    EXPECT_EQ(GameMode, 24);
+    EXPECT_EQ(GameMode, GameModeId::FirstLogo);
     // Mode 24 prepares the logo and runs its first step in the same frame.
     GameModeStep();
-    EXPECT_EQ(GameMode, 1);
+    EXPECT_EQ(GameMode, GameModeId::Logo);
     GameModeStep();
-    EXPECT_EQ(GameMode, 1);
+    EXPECT_EQ(GameMode, GameModeId::Logo);
 }
 
 TEST_F(GameModeTest, EveryModeChangeStartsTheSameRandomSequence) {
@@ -83,9 +83,9 @@ TEST_F(GameModeTest, ResultsChooseTheNextMode) {
     for (const Transition& c : cases) {
         SetUp();
         CurrentLevel = c.level;
-        GameMode = c.mode;
-        ApplyModeResult(c.mode, c.result);
-        EXPECT_EQ(GameMode, c.next) << "mode " << c.mode << " result " << c.result;
+        GameMode = static_cast<GameModeId>(c.mode);
+        ApplyModeResult(static_cast<GameModeId>(c.mode), c.result);
+        EXPECT_EQ(GameMode, static_cast<GameModeId>(c.next)) << "mode " << c.mode << " result " << c.result;
         if (c.menuEntry >= 0) {
             EXPECT_EQ(MenuEntry, c.menuEntry) << "mode " << c.mode << " result " << c.result;
         }
@@ -100,10 +100,10 @@ TEST_F(GameModeTest, ScreensThatChainRunInTheSameFrame) {
     };
     const Case cases[] = {{19, 20, true}, {21, 22, true}, {24, 1, true}, {17, 18, true}, {0, 24, false}};
     for (const Case& c : cases) {
-        GameMode = c.mode;
+        GameMode = static_cast<GameModeId>(c.mode);
         // Result 0: mode 17 has pages to show, so the summary fade follows.
-        const bool again = ApplyModeResult(c.mode, 0);
-        EXPECT_EQ(GameMode, c.next) << c.mode;
+        const bool again = ApplyModeResult(static_cast<GameModeId>(c.mode), 0);
+        EXPECT_EQ(GameMode, static_cast<GameModeId>(c.next)) << c.mode;
         EXPECT_EQ(again, c.again) << c.mode;
     }
     EXPECT_EQ(PresentHold, 0); // the ending screen shows at once
@@ -111,10 +111,10 @@ TEST_F(GameModeTest, ScreensThatChainRunInTheSameFrame) {
 
 TEST_F(GameModeTest, PlayEntryHoldsTheScreenAndResetsPlayState) {
     LevelChangeKind = 3;
-    ApplyModeResult(2, 1);
+    ApplyModeResult(GameModeId::Title, 1);
     EXPECT_EQ(PresentHold, 1);
     EXPECT_EQ(LevelChangeKind, 0);
-    EXPECT_EQ(GameState, 21);
+    EXPECT_EQ(GameState, PlayState::Entry);
 }
 
 TEST_F(GameModeTest, MissionStartFieldByCharacter) {
@@ -127,8 +127,8 @@ TEST_F(GameModeTest, MissionStartFieldByCharacter) {
         SetUp();
         CurrentCharacter = c.character;
         Entrance = 4;
-        ApplyModeResult(12, 102);
-        EXPECT_EQ(GameMode, 10);
+        ApplyModeResult(GameModeId::Menus, 102);
+        EXPECT_EQ(GameMode, GameModeId::Mission);
         EXPECT_EQ(GetLevelAct(), c.levelAct) << c.character;
         EXPECT_EQ(GetCurrentCharacter(), c.character);
         EXPECT_EQ(Entrance, 0);
@@ -138,41 +138,41 @@ TEST_F(GameModeTest, MissionStartFieldByCharacter) {
     SetUp();
     MenuStartSelection = 2;
     CurrentCharacter = 6;
-    ApplyModeResult(20, 1);
-    EXPECT_EQ(GameMode, 10);
+    ApplyModeResult(GameModeId::Tutorial, 1);
+    EXPECT_EQ(GameMode, GameModeId::Mission);
     EXPECT_EQ(GetLevelAct(), 0x2100u);
 }
 
 TEST_F(GameModeTest, EndingWaitsForTheSavingNotice) {
-    GameMode = 4;
-    ApplyModeResult(4, 10);
+    GameMode = GameModeId::StoryStage;
+    ApplyModeResult(GameModeId::StoryStage, 10);
     EXPECT_EQ(EndingFlag, 1);
     SavingNoticeState = 1;
     GameModeStep();
     GameModeStep();
-    EXPECT_EQ(GameMode, 4);
+    EXPECT_EQ(GameMode, GameModeId::StoryStage);
     EXPECT_EQ(EndingFlag, 1);
     SavingNoticeState = 0;
     GameModeStep();
-    EXPECT_EQ(GameMode, 21);
+    EXPECT_EQ(GameMode, GameModeId::EndingSetUp);
     EXPECT_EQ(EndingFlag, 0);
     GameModeStep();
-    EXPECT_EQ(GameMode, 22);
+    EXPECT_EQ(GameMode, GameModeId::Ending);
 }
 
 TEST_F(GameModeTest, MenusShowLoadingFirstWhenAsked) {
-    GameMode = 11;
+    GameMode = GameModeId::EnterMenus;
     MenuLoad = 1;
     GameModeStep();
-    EXPECT_EQ(GameMode, 11);
+    EXPECT_EQ(GameMode, GameModeId::EnterMenus);
     EXPECT_EQ(MenuLoad, 2);
     GameModeStep();
-    EXPECT_EQ(GameMode, 12);
+    EXPECT_EQ(GameMode, GameModeId::Menus);
     EXPECT_EQ(MenuLoad, 0);
 
-    GameMode = 11;
+    GameMode = GameModeId::EnterMenus;
     GameModeStep();
-    EXPECT_EQ(GameMode, 12);
+    EXPECT_EQ(GameMode, GameModeId::Menus);
 }
 
 TEST_F(GameModeTest, NoticeWindowLifetime) {
@@ -214,7 +214,7 @@ TEST_F(GameModeTest, SavingNoticePresentsOneBlackFrameDuringAHold) {
 
 TEST_F(GameModeTest, TitleFrameReadsInputAndEnablesControl) {
     DisableControl();
-    GameMode = 2;
+    GameMode = GameModeId::Title;
     GameModeStep();
     EXPECT_EQ(IsControlEnabled(), 1);
 }
@@ -229,8 +229,8 @@ TEST_F(GameModeTest, LeavingTrialOrMissionGivesInputBackToBothPlayers) {
     for (const Case& c : cases) {
         SetUp();
         ClearPlayerInputFlag(2);
-        GameMode = c.mode;
-        ApplyModeResult(c.mode, c.result);
+        GameMode = static_cast<GameModeId>(c.mode);
+        ApplyModeResult(static_cast<GameModeId>(c.mode), c.result);
         EXPECT_EQ(GetPlayerInputFlag(0), c.flag) << "mode " << c.mode << " result " << c.result;
         EXPECT_EQ(GetPlayerInputFlag(1), c.flag) << "mode " << c.mode << " result " << c.result;
     }

@@ -185,13 +185,13 @@ TEST_F(GameStateTest, CharacterAndEntrance) {
 TEST_F(GameStateTest, PlayStateReset) {
     LevelChangeKind = 5;
     PendingMovie = 7;
-    GameState = 16;
+    GameState = PlayState::Pause;
     LifeCount = 2;
     CurrentLevel = 33;
     EXPECT_EQ(ResetPlayState(), 1);
     EXPECT_EQ(LevelChangeKind, 0);
     EXPECT_EQ(PendingMovie, 0u);
-    EXPECT_EQ(GameState, 21);
+    EXPECT_EQ(GameState, PlayState::Entry);
     EXPECT_EQ(GetLives(), 4);
     LifeCount = 9;
     ResetPlayState();

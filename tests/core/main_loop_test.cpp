@@ -208,7 +208,7 @@ TEST_F(MainLoopTest, PresentHoldKeepsTheLastImage) {
 }
 
 TEST_F(MainLoopTest, InactiveWindowRunsNoLogic) {
-    GameMode = 25; // a mode that does nothing
+    GameMode = GameModeId::Idle25; // a mode that does nothing
     const uint32_t frames = FrameCount;
     FrameOf(50000); // a frame due with several passes
     device.clearCalls();
@@ -229,19 +229,19 @@ TEST_F(MainLoopTest, InactiveWindowRunsNoLogic) {
 }
 
 TEST_F(MainLoopTest, PlayFrameCountStopsInThePauseMenu) {
-    GameMode = 25;
+    GameMode = GameModeId::Idle25;
     WindowActiveFlag = 1;
-    GameState = 16;
+    GameState = PlayState::Pause;
     const uint32_t play = PlayFrameCount;
     MainLoopIteration();
     EXPECT_EQ(PlayFrameCount, play);
-    GameState = 0;
+    GameState = PlayState::FadeInStart;
     MainLoopIteration();
     EXPECT_EQ(PlayFrameCount, play + 1);
 }
 
 TEST_F(MainLoopTest, SavingNoticeHoldSequence) {
-    GameMode = 25;
+    GameMode = GameModeId::Idle25;
     WindowActiveFlag = 1;
     PresentHold = 1;
     SavingNoticeState = 1;
@@ -268,7 +268,7 @@ TEST_F(MainLoopTest, LoopRunsFromStartUpUntilQuit) {
     QuitFlag = 0;
     EXPECT_EQ(callbackFrames, 300u);
     EXPECT_EQ(FrameCount, frames + 300);
-    EXPECT_EQ(GameMode, 1); // start-up went through to the logo
+    EXPECT_EQ(GameMode, GameModeId::Logo); // start-up went through to the logo
     EXPECT_EQ(device.count(host::gfx::CallKind::Present), 300u);
 }
 
