@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include <cstring>
+
 #include "host/os/profile.h"
 #include "platform/kv/controller_ports.h"
 
@@ -8,9 +10,55 @@ const ScreenSizeEntry ScreenSizeTable[5] = {
     {1152, 864, 1.8f, 1.8f}, {1280, 1024, 2.0f, 2.1333334f},
 };
 
-GameSettings Settings;
-
 namespace {
+
+// How a key's value is brought into range.
+enum class Rule {
+    Clamp,       // below low gives low, above high gives high
+    Volume,      // 0 or less gives 0 and switches its sound off; above high gives high
+    Screen,      // 0 or less: windowed
+    ScreenSize,  // outside low..high gives the default
+    ButtonMap,   // "padconfig": a section name, and the button map read from it
+    Command,     // kept as read; 0 or less means no binding
+};
+
+struct SettingRow {
+    const char* key;
+    int32_t defaultValue;
+    int32_t low;
+    int32_t high;
+    Rule rule;
+    int32_t GameSettings::*field;
+    int32_t GameSettings::*offSwitch; // Volume: the switch a volume of 0 turns off
+};
+
+constexpr const char* kDefaultPadConfig = "pad_default";
+
+// The keys in the order they are read.
+constexpr SettingRow kSettingsTable[] = {
+    {"framerate", 2, 1, 3, Rule::Clamp, &GameSettings::frameRate, nullptr},
+    {"fogemulation", 0, 0, 1, Rule::Clamp, &GameSettings::fogEmulation, nullptr},
+    {"sound3d", 1, 0, 1, Rule::Clamp, &GameSettings::sound3d, nullptr},
+    {"cliplevel", 1, 0, 2, Rule::Clamp, &GameSettings::clipLevel, nullptr},
+    {"sevoice", 1, 0, 1, Rule::Clamp, &GameSettings::seVoice, nullptr},
+    {"voicev", 100, 0, 100, Rule::Volume, &GameSettings::voiceVolume, &GameSettings::seVoice},
+    {"bgm", 1, 0, 1, Rule::Clamp, &GameSettings::bgm, nullptr},
+    {"bgmv", 89, 0, 100, Rule::Volume, &GameSettings::bgmVolume, &GameSettings::bgm},
+    {"screen", 1, 0, 0, Rule::Screen, &GameSettings::windowed, nullptr},
+    {"screensize", 0, 0, 4, Rule::ScreenSize, &GameSettings::screenSize, nullptr},
+    {"padconfig", 0, 0, 0, Rule::ButtonMap, nullptr, nullptr},
+    {"mousemode", 0, 0, 1, Rule::Clamp, &GameSettings::mouseMode, nullptr},
+    {"cmd0", 0, 0, 0, Rule::Command, nullptr, nullptr},
+    {"cmd1", 0, 0, 0, Rule::Command, nullptr, nullptr},
+    {"cmd2", 0, 0, 0, Rule::Command, nullptr, nullptr},
+    {"cmd3", 0, 0, 0, Rule::Command, nullptr, nullptr},
+    {"cmd4", 0, 0, 0, Rule::Command, nullptr, nullptr},
+};
+
+// Voices are scaled to 97 % and music to 89 % of the volume.
+constexpr int32_t kVoiceScale = 97;
+constexpr int32_t kMusicScale = 89;
+constexpr int32_t kSilent = -10000;
 
 int32_t clampTo(int32_t value, int32_t low, int32_t high) {
     if (value < low) return low;
@@ -18,54 +66,81 @@ int32_t clampTo(int32_t value, int32_t low, int32_t high) {
     return value;
 }
 
-} // namespace
+void applyRow(GameSettings& s, const SettingRow& row, int32_t value, int& commandIndex) {
+    switch (row.rule) {
+    case Rule::Clamp:
+        s.*row.field = clampTo(value, row.low, row.high);
+        break;
+    case Rule::Volume:
+        if (value > 0) {
+            s.*row.field = value > row.high ? row.high : value;
+        } else {
+            s.*row.field = 0;
+            s.*row.offSwitch = 0;
+        }
+        break;
+    case Rule::Screen:
+        s.*row.field = value <= 0 ? 1 : 0;
+        break;
+    case Rule::ScreenSize:
+        s.*row.field = value < row.low || value > row.high ? row.defaultValue : value;
+        break;
+    case Rule::Command:
+        s.commands[commandIndex++] = value;
+        break;
+    case Rule::ButtonMap:
+        break;
+    }
+}
 
-int32_t VolumeToAttenuation(int32_t volume, int32_t scale) { return (volume * scale / 100 - 100) * 100; }
-
-GameSettings ReadSettingsFile(const char* path) {
-    GameSettings s;
-    auto readInt = [path](const char* key, int32_t def) {
-        return static_cast<int32_t>(GetPrivateProfileIntA(kSettingsSection, key, def, path));
-    };
-
-    s.frameRate = clampTo(readInt("framerate", 2), 1, 3);
-    s.fogEmulation = clampTo(readInt("fogemulation", 0), 0, 1);
-    s.sound3d = clampTo(readInt("sound3d", 1), 0, 1);
-    s.clipLevel = clampTo(readInt("cliplevel", 1), 0, 2);
-    s.seVoice = clampTo(readInt("sevoice", 1), 0, 1);
-
-    // A volume of 0 or less also switches its sound off.
-    auto readVolume = [&readInt](const char* key, int32_t def, int32_t& onSwitch) {
-        const int32_t volume = readInt(key, def);
-        if (volume > 0) return volume > 100 ? 100 : volume;
-        onSwitch = 0;
-        return 0;
-    };
-
-    s.voiceVolume = readVolume("voicev", 100, s.seVoice);
-    s.voiceAttenuation = VolumeToAttenuation(s.voiceVolume, 97);
-
-    s.bgm = clampTo(readInt("bgm", 1), 0, 1);
-    s.bgmVolume = readVolume("bgmv", 89, s.bgm);
-    s.bgmAttenuation = s.bgm == 0 ? -10000 : VolumeToAttenuation(s.bgmVolume, 89);
-
-    s.windowed = readInt("screen", 1) <= 0 ? 1 : 0;
-
-    s.screenSize = readInt("screensize", 0);
-    if (s.screenSize < 0 || s.screenSize > 4) s.screenSize = 0;
+// Values that follow from the keys: attenuations and the screen size.
+void deriveSettings(GameSettings& s) {
+    s.voiceAttenuation = VolumeToAttenuation(s.voiceVolume, kVoiceScale);
+    s.bgmAttenuation = s.bgm == 0 ? kSilent : VolumeToAttenuation(s.bgmVolume, kMusicScale);
     const ScreenSizeEntry& size = ScreenSizeTable[s.screenSize];
     s.screenWidth = size.width;
     s.screenHeight = size.height;
     s.scaleX = size.scaleX;
     s.scaleY = size.scaleY;
+}
 
-    GetPrivateProfileStringA(kSettingsSection, "padconfig", "pad_default", s.padConfig, sizeof s.padConfig, path);
-    kvReadButtonMap(path, s.padConfig);
-
-    s.mouseMode = clampTo(readInt("mousemode", 0), 0, 1);
-    static const char* const commandKeys[kCommandBindingCount] = {"cmd0", "cmd1", "cmd2", "cmd3", "cmd4"};
-    for (int i = 0; i < kCommandBindingCount; ++i) s.commands[i] = readInt(commandKeys[i], 0);
+// Reads every key through read(key, default); the button map is read right
+// after "padconfig" when a file is given.
+template <typename ReadInt>
+GameSettings readSettings(ReadInt read, const char* path) {
+    GameSettings s {};
+    std::strncpy(s.padConfig, kDefaultPadConfig, sizeof s.padConfig - 1);
+    int commandIndex = 0;
+    for (const SettingRow& row : kSettingsTable) {
+        if (row.rule == Rule::ButtonMap) {
+            if (path != nullptr) {
+                GetPrivateProfileStringA(kSettingsSection, row.key, kDefaultPadConfig, s.padConfig,
+                                         sizeof s.padConfig, path);
+                kvReadButtonMap(path, s.padConfig);
+            }
+            continue;
+        }
+        applyRow(s, row, read(row.key, row.defaultValue), commandIndex);
+    }
+    deriveSettings(s);
     return s;
+}
+
+} // namespace
+
+GameSettings Settings = DefaultSettings();
+
+int32_t VolumeToAttenuation(int32_t volume, int32_t scale) { return (volume * scale / 100 - 100) * 100; }
+
+GameSettings DefaultSettings() {
+    return readSettings([](const char*, int32_t def) { return def; }, nullptr);
+}
+
+GameSettings ReadSettingsFile(const char* path) {
+    auto readInt = [path](const char* key, int32_t def) {
+        return static_cast<int32_t>(GetPrivateProfileIntA(kSettingsSection, key, def, path));
+    };
+    return readSettings(readInt, path);
 }
 
 int32_t GetFrameRateSetting() { return Settings.frameRate; }

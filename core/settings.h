@@ -15,31 +15,35 @@ struct ScreenSizeEntry {
 };
 extern const ScreenSizeEntry ScreenSizeTable[5];
 
+// Values after reading; the defaults, limits and key names are in the
+// settings table of settings.cpp.
 struct GameSettings {
-    int32_t frameRate = 2;         // 1 = 60, 2 = 30, 3 = 20 frames per second
-    int32_t fogEmulation = 0;      // 0 or 1
-    int32_t sound3d = 1;           // 0 or 1
-    int32_t clipLevel = 1;         // 0 most detail .. 2 least
-    int32_t seVoice = 1;           // sound effects and voices on
-    int32_t voiceVolume = 100;     // 0..100
-    int32_t voiceAttenuation = -300;  // hundredths of a decibel
-    int32_t bgm = 1;               // music on
-    int32_t bgmVolume = 89;        // 0..100
-    int32_t bgmAttenuation = -2100;
-    int32_t windowed = 0;          // from "screen": 1 windowed, 0 full screen
-    int32_t screenSize = 0;        // index into ScreenSizeTable
-    uint32_t screenWidth = 640;
-    uint32_t screenHeight = 480;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    char padConfig[32] = "pad_default"; // section of the button map
-    int32_t mouseMode = 0;
-    int32_t commands[kCommandBindingCount] = {}; // "cmd0".."cmd4"; 0 or less: no binding
+    int32_t frameRate;         // 1 = 60, 2 = 30, 3 = 20 frames per second
+    int32_t fogEmulation;      // 0 or 1
+    int32_t sound3d;           // 0 or 1
+    int32_t clipLevel;         // 0 most detail .. 2 least
+    int32_t seVoice;           // sound effects and voices on
+    int32_t voiceVolume;       // 0..100
+    int32_t voiceAttenuation;  // hundredths of a decibel
+    int32_t bgm;               // music on
+    int32_t bgmVolume;         // 0..100
+    int32_t bgmAttenuation;
+    int32_t windowed;          // from "screen": 1 windowed, 0 full screen
+    int32_t screenSize;        // index into ScreenSizeTable
+    uint32_t screenWidth;
+    uint32_t screenHeight;
+    float scaleX;
+    float scaleY;
+    char padConfig[32];        // section of the button map
+    int32_t mouseMode;
+    int32_t commands[kCommandBindingCount]; // "cmd0".."cmd4"; 0 or less: no binding
 };
 
 // Reads the main section of an ini file; a missing file or key gives the
-// defaults above, out-of-range values are brought into range.
+// table's default, out-of-range values are brought into range.
 GameSettings ReadSettingsFile(const char* path);
+// Every key at its default, as with no settings file.
+GameSettings DefaultSettings();
 
 // Attenuation in hundredths of a decibel for a volume of 0..100 scaled by
 // the given percentage (97 for voices, 89 for music).
