@@ -105,8 +105,8 @@ void SetCurrentCharacter(uint16_t n) {
     if (!IsValidCharacter(n)) return;
     ReleaseTexlistSet(CurrentCharacter);
     CurrentCharacter = n;
-    // LoadCharacterMotionModule(n)
-    // lives := the save record's life byte of FoldCharacter(n)
+    // pending: LoadCharacterMotionModule()
+    // pending: save record's life byte of FoldCharacter()
     if (GetLives() < 4) ResetLives();
     ClearPickupQueue();
 }
@@ -243,22 +243,30 @@ int32_t GetCharacterKeyEventFlag() {
 
 void CreateFieldNpcs() {
     if (AttractDemoFlag != 0) return;
-    // level 26 CreateVellgroveNpcs(), 29 CreateSkarnholdNpcs(), 32 CreateSkarnholdInNpcs(),
-    // 33 CreateOrlumbraNpcs(), 34 CreatePastNpcs()
+    // By level: 26, 29, 32, 33, 34.
+    // pending: CreateVellgroveNpcs()
+    // pending: CreateSkarnholdNpcs()
+    // pending: CreateSkarnholdInNpcs()
+    // pending: CreateOrlumbraNpcs()
+    // pending: CreatePastNpcs()
 }
 
 void FreeFieldNpcs() {
-    // level 26 FreeVellgroveNpcs(), 29 FreeSkarnholdNpcs(), 32 FreeSkarnholdInNpcs(),
-    // 33 FreeOrlumbraNpcs(), 34 FreePastNpcs()
+    // By level: 26, 29, 32, 33, 34.
+    // pending: FreeVellgroveNpcs()
+    // pending: FreeSkarnholdNpcs()
+    // pending: FreeSkarnholdInNpcs()
+    // pending: FreeOrlumbraNpcs()
+    // pending: FreePastNpcs()
 }
 
 // ---- resets ----
 
 void ResetGameProgress() {
-    // Story state records and story bookkeeping: ResetStoryProgress()
+    // pending: ResetStoryProgress()
     std::memset(EventFlags, 0, sizeof EventFlags);
     std::memset(StageClearCounts, 0, sizeof StageClearCounts);
-    // Save record progress bytes 736..743 := 0
+    // pending: save record progress bytes 736..743
     SetEventFlag(65);
     ResetEventState();
 }
@@ -268,12 +276,12 @@ int32_t ResetPlayState() {
     LevelChangeKind = 0;
     PendingMovie = 0;
     ResetGravityVector();
-    // Message option flag := !(save record option byte 593 & 2)
-    // Pause menu selection := 0
+    // pending: save record option byte 593 (message option flag)
+    // pending: pause menu selection
     FieldReturnPointer = nullptr;
     if (GetLives() < 4) ResetLives();
-    // pdVibMxStop(0)
-    // kvSetMeshDrawCallback(stage-light mesh callback)
+    // pending: pdVibMxStop()
+    // pending: kvSetMeshDrawCallback()
     return GetLevelKind();
 }
 

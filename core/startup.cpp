@@ -71,6 +71,10 @@ void trace(const char* step) {
     if (traceHook != nullptr) traceHook(step);
 }
 
+// Makes one start-up or shut-down call, handing its name to the trace hook
+// first.
+#define STARTUP_STEP(fn, ...) (trace(#fn), fn(__VA_ARGS__))
+
 // Where debug text goes: nowhere in this build.
 void DebugSink(const char*) {}
 
@@ -106,8 +110,6 @@ int DebugPrint(const char* format, ...) {
     return length;
 }
 
-void ShowMediaPlayerNotice() { MessageBoxA(nullptr, MediaPlayerNoticeTexts[0], MediaPlayerNoticeCaptions[0], MB_OK); }
-
 int32_t HasSoundDataOnDrive(const char* root) {
     char path[512];
     const int n = std::snprintf(path, sizeof path, "%sSoundData\\SE\\V_RYN_J_BANK06.dat", root ? root : "");
@@ -136,39 +138,28 @@ LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     if (message == WM_DESTROY) RequestQuit();
     if (message == WM_ACTIVATEAPP) {
         WindowActiveFlag = static_cast<int32_t>(wParam);
-        // music: ResumeMusic() when active, PauseMusic() when not
+        // pending: ResumeMusic()
+        // pending: PauseMusic()
     }
     return CallWindowProcA(PreviousWindowProc, window, message, wParam, lParam);
 }
 
 void InitGraphicsAndInput() {
-    trace("kvSetWorkBuffer");
-    kvSetWorkBuffer(LibraryWorkBuffer, sizeof LibraryWorkBuffer);
-    trace("kvSetVertexWorkSizes");
-    kvSetVertexWorkSizes(-32, 0, 0x160000, 0, 0x38000);
-    // debug text: kvInitDebugText(), kvSetDebugTextSize(12)
-    trace("kvInitPolygonBuffers");
-    kvInitPolygonBuffers(LibraryWorkBuffer, 24576);
-    trace("kvSetAuxWorkArea");
-    kvSetAuxWorkArea(AuxWorkArea);
-    trace("kvInitMatrixStack");
-    kvInitMatrixStack(MatrixStackArea, 128, 0);
-    trace("kvInitTextureManager");
-    kvInitTextureManager(TextureTable, 2048);
-    trace("kvStartTimer");
-    kvStartTimer();
-    trace("kvSetDrawControl");
-    kvSetDrawControl(8);
-    trace("SetClearColor");
-    SetClearColor(0, 0, 0);
-    trace("kvInitJoystickPorts");
-    kvInitJoystickPorts();
-    trace("kvInitKeyboardPorts");
-    kvInitKeyboardPorts();
-    trace("kvInitMousePorts");
-    kvInitMousePorts();
-    trace("InitMouse");
-    InitMouse(kvProcess.instance, GameMainWindow);
+    STARTUP_STEP(kvSetWorkBuffer, LibraryWorkBuffer, sizeof LibraryWorkBuffer);
+    STARTUP_STEP(kvSetVertexWorkSizes, -32, 0, 0x160000, 0, 0x38000);
+    // pending: kvInitDebugText()
+    // pending: kvSetDebugTextSize()
+    STARTUP_STEP(kvInitPolygonBuffers, LibraryWorkBuffer, 24576);
+    STARTUP_STEP(kvSetAuxWorkArea, AuxWorkArea);
+    STARTUP_STEP(kvInitMatrixStack, MatrixStackArea, 128, 0);
+    STARTUP_STEP(kvInitTextureManager, TextureTable, 2048);
+    STARTUP_STEP(kvStartTimer);
+    STARTUP_STEP(kvSetDrawControl, 8);
+    STARTUP_STEP(SetClearColor, 0, 0, 0);
+    STARTUP_STEP(kvInitJoystickPorts);
+    STARTUP_STEP(kvInitKeyboardPorts);
+    STARTUP_STEP(kvInitMousePorts);
+    STARTUP_STEP(InitMouse, kvProcess.instance, GameMainWindow);
 }
 
 void SetClipLevelTables(int32_t) {
@@ -201,32 +192,30 @@ void GameMain() {
         auto disable = reinterpret_cast<ImmDisableImeFn>(GetProcAddress(ImeLibrary, "ImmDisableIME"));
         if (disable != nullptr) disable(0);
     }
-    // game state: TextLanguage = 0, SpeechLanguage = 0
-    trace("FindDataCdDrive");
-    FindDataCdDrive();
-    // music: ShowMediaPlayerNotice() when the music reader failed to load at program start
+    // pending: TextLanguage
+    // pending: SpeechLanguage
+    STARTUP_STEP(FindDataCdDrive);
+    // The notice when the music reader failed to load at program start.
+    // pending: ShowMediaPlayerNotice()
 
-    trace("ReadSettingsFile");
-    Settings = ReadSettingsFile(kSettingsFile);
-    // fog emulation: bit 0 of the fog-emulation flags = Settings.fogEmulation
-    // sound: SetSound3DMode(Settings.sound3d)
-    // music: voice attenuation Settings.voiceAttenuation, then SaveAndAdjustVoiceVolume(0);
-    //        music attenuation Settings.bgmAttenuation
+    Settings = STARTUP_STEP(ReadSettingsFile, kSettingsFile);
+    // pending: fog-emulation flags
+    // pending: SetSound3DMode()
+    // pending: voice attenuation
+    // pending: SaveAndAdjustVoiceVolume()
+    // pending: music attenuation
     GameLibrarySettings.windowed = static_cast<uint32_t>(Settings.windowed);
     GameLibrarySettings.frameInterval = static_cast<uint32_t>(Settings.frameRate);
     GameLibrarySettings.backBufferWidth = Settings.screenWidth;
     GameLibrarySettings.backBufferHeight = Settings.screenHeight;
     if (Settings.windowed == 0) hideCursor();
-    trace("SetMouseMode");
-    SetMouseMode(Settings.mouseMode);
+    STARTUP_STEP(SetMouseMode, Settings.mouseMode);
     for (int i = 0; i < kCommandBindingCount; ++i) {
         if (Settings.commands[i] > 0) AddKeyCommandBinding(i, Settings.commands[i]);
     }
 
-    trace("CoInitialize");
-    CoInitialize(nullptr);
-    trace("kvInit");
-    kvInit(&GameLibrarySettings);
+    STARTUP_STEP(CoInitialize, nullptr);
+    STARTUP_STEP(kvInit, &GameLibrarySettings);
 
     trace("GameWindowProc");
     GameMainWindow = FindWindowA(nullptr, GameLibrarySettings.productName);
@@ -234,8 +223,7 @@ void GameMain() {
         PreviousWindowProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(GameMainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GameWindowProc)));
     }
-    trace("InitGraphicsAndInput");
-    InitGraphicsAndInput();
+    STARTUP_STEP(InitGraphicsAndInput);
     if (Settings.windowed == 0) hideCursor();
 
     const int32_t clip = Settings.clipLevel;
@@ -247,34 +235,27 @@ void GameMain() {
     TidemarlFixModels(clip);
     ApplyClipLevelToForgemaw(clip);
     ApplyClipLevelToCindrel(clip);
-    // data libraries: CallDataLibraryClip for "SetClip_SK00" and "SetClip_SK01" (zor01models) and "SetClip_SK31" (zev01Omodels)
+    // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
+    // of zor01models, "SetClip_SK31" of zev01Omodels.
+    // pending: CallDataLibraryClip()
 
     trace("kvApplyCameraRecord");
     kvInitCameraRecord(&GameCameraRecord);
     kvApplyCameraRecord(&GameCameraRecord);
-    // fonts: LoadFonts()
+    // pending: LoadFonts()
 
-    trace("MainLoop");
-    MainLoop();
+    STARTUP_STEP(MainLoop);
 
-    // drawing services: ReleaseAllTexturesSafe()
-    trace("ReleaseMouse");
-    ReleaseMouse();
-    trace("kvReleaseMouse");
-    kvReleaseMouse();
-    trace("kvReleaseKeyboard");
-    kvReleaseKeyboard();
-    trace("kvReleaseJoysticks");
-    kvReleaseJoysticks();
-    trace("kvStopTimer");
-    kvStopTimer();
-    trace("kvResetTextureCache");
-    kvResetTextureCache();
-    // debug text: kvExitDebugText()
-    trace("kvFinalize");
-    kvFinalize();
-    trace("CoUninitialize");
-    CoUninitialize();
+    // pending: ReleaseAllTexturesSafe()
+    STARTUP_STEP(ReleaseMouse);
+    STARTUP_STEP(kvReleaseMouse);
+    STARTUP_STEP(kvReleaseKeyboard);
+    STARTUP_STEP(kvReleaseJoysticks);
+    STARTUP_STEP(kvStopTimer);
+    STARTUP_STEP(kvResetTextureCache);
+    // pending: kvExitDebugText()
+    STARTUP_STEP(kvFinalize);
+    STARTUP_STEP(CoUninitialize);
     if (ImeLibrary != nullptr) {
         trace("FreeLibrary imm32");
         FreeLibrary(ImeLibrary);

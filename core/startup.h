@@ -42,7 +42,6 @@ void CallDataLibraryClip(HMODULE library, const char* exportName, int32_t clipLe
 // The notice shown when the music reader is missing: entry 0 of each table.
 extern const char* const MediaPlayerNoticeTexts[5];
 extern const char* const MediaPlayerNoticeCaptions[5];
-void ShowMediaPlayerNotice();
 
 // Every start-up and shut-down call made, in order, is handed to this hook
 // when one is set (tests check the order).

@@ -155,9 +155,10 @@ void DrawLine3DV(const Vec3* a, const Vec3* b) { DrawLine3D(a->x, a->y, a->z, b-
 
 void DrawTextureRect(const ScreenVertexTex* vertices, int32_t count, int32_t texture, uint32_t attributes) {
     if (skipDrawing()) return;
-    // FogOff () around the draw while the stage fog is on.
+    // The stage fog is off around the draw.
+    // pending: FogOff()
     kvDrawTexturedStrip2D(vertices, count, texture, attributes);
-    // FogOn ()
+    // pending: FogOn()
 }
 
 void SetDefaultZCompare(int32_t mode) { DefaultZCompare = mode; }
@@ -202,8 +203,10 @@ void ResetMaterial() { ApplyMaterialColor(&DefaultMaterialColor); }
 
 void HighlightWhenPlayerNear(const TaskWork* work, uint16_t characterMask) {
     (void)work, (void)characterMask;
-    // GetPlayerCharacter (0) in the mask: ApplyMaterialColor of (0, 0.5, 0.5, 0.5) when
-    // FindPlayerInSphere (position, 20.0), else of all zero.
+    // For player 0's character in the mask: half grey when a player is within
+    // 20 of the position, else all zero.
+    // pending: GetPlayerCharacter()
+    // pending: FindPlayerInSphere()
 }
 
 void SetClearColor(uint32_t c0, uint32_t c1, uint32_t c2) {
@@ -293,5 +296,5 @@ void kvSetPerspective(int32_t angle) {
 int32_t GetPerspective() { return PerspectiveAngle; }
 
 void ResetLightPalette() {
-    // ClearLightSet (): the light-set word back to 0 when it is not.
+    // pending: ClearLightSet()
 }

@@ -295,7 +295,7 @@ void kvDevSetupDevice() {
     kvCreateDeviceOrExit();
     if (!gDevice) return;
     gCaps = gDevice->caps();
-    // device fog set-up: kvFogInit() (not built yet)
+    // pending: kvFogInit()
     kvInitPaletteBanks();
     kvDevSetDefaultLights();
     kvDevSetDefaultRenderStates();
