@@ -20,7 +20,7 @@ Task* FreeTaskHead = nullptr;
 // Owner of the task whose exec (or child exec) runs; 0 outside the walks.
 CooperativeThread* RunOwner = nullptr;
 
-int32_t ListOfLevel(int32_t level) { return level == kTaskLevelTop ? 7 : level; }
+int32_t ListOfLevel(int32_t level) { return level == kTaskLevelTop ? kTaskTopList : level; }
 
 // Angles wrap; only their low 16 bits count.
 Angle AddAngles(Angle a, Angle b) { return static_cast<Angle>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
@@ -267,8 +267,8 @@ void DestroyChildTasks(Task* t) {
     }
 }
 
-void DestroyTasksExceptTop() { DestroyListTasks(6); }
-void DestroyAllTasks() { DestroyListTasks(7); }
+void DestroyTasksExceptTop() { DestroyListTasks(kTaskOrdinaryLists - 1); }
+void DestroyAllTasks() { DestroyListTasks(kTaskTopList); }
 
 void deleteThreadTask(CooperativeThread* thread) {
     // Tasks found through the lists are live; their children end with them.
@@ -284,7 +284,7 @@ void RunTaskList(int32_t level) {
 
 void RunAllTasks() {
     RunTaskList(kTaskLevelTop);
-    for (int32_t list = 0; list < 7; ++list) RunTaskList(list);
+    for (int32_t list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
 }
 
 void RunChildTasks(Task* parent) {
@@ -314,7 +314,7 @@ void DisplayTaskList(int32_t level) {
 void DisplayAllTasks() {
     ResetMaterial();
     DisplayTaskList(kTaskLevelTop);
-    for (int32_t list = 0; list < 7; ++list) DisplayTaskList(list);
+    for (int32_t list = 0; list < kTaskOrdinaryLists; ++list) DisplayTaskList(list);
 }
 
 TaskWork* AllocTaskWork() { return static_cast<TaskWork*>(AllocZeroed(kTaskWorkSize)); }

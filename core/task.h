@@ -47,8 +47,13 @@ constexpr uint8_t kTaskSmallWork = 0x08;
 
 constexpr int32_t kTaskPoolSize = 4096;
 constexpr int32_t kTaskListCount = 8;
+// Lists 0..6 take the tasks of levels 0..6 and run in that order.
+constexpr int32_t kTaskOrdinaryLists = 7;
+// List 7 holds the top-level tasks: it runs first and survives
+// DestroyTasksExceptTop.
+constexpr int32_t kTaskTopList = 7;
 // Level 7 puts a task in no list (its creator links it as a child); level 8
-// goes to list 7, which runs first and survives DestroyTasksExceptTop.
+// goes to the top list.
 constexpr int32_t kTaskLevelChild = 7;
 constexpr int32_t kTaskLevelTop = 8;
 

@@ -14,24 +14,35 @@ struct CollisionInfo;
 struct PlayerControlWork;
 
 struct TaskWork {
-    int8_t mode;                                            // 0 = first pass (set-up)
-    union { uint8_t submode; uint8_t subMode; };
-    union { uint8_t byteA; uint8_t userByte1; };            // players: the player kind
-    union { uint8_t byteB; uint8_t userByte2; };
-    uint16_t flags;                                         // low byte bits 2-5: this pass's collision hits
-    union { uint16_t wordA; uint16_t userHalf; };
-    union {                                                 // players: byte 0 slot, byte 1 character
+    int8_t mode;                 // 0 = first pass (set-up)
+    uint8_t subMode;             // players: the pending action request code
+    uint8_t spareByteA;          // players: the player kind; objects: their class
+    uint8_t spareByteB;
+    uint16_t flags;              // low byte bits 2-5: this pass's collision hits
+    uint16_t spareWord;
+    union {                      // players: byte 0 slot, byte 1 character
         uint32_t objectWord;
         float objectFloat;
         void* objectPtr;
     };
-    union { uint32_t longA; uint32_t userWord1; float longAFloat; void* longAPtr; };
-    union { uint32_t longB; uint32_t userWord2; float longBFloat; void* longBPtr; };
-    struct { Angle x, y, z; } rotation;                     // 16-bit angles held in 32 bits
+    union {                      // work word A, as an integer, a float or an address
+        uint32_t workWordA;
+        float workFloatA;
+        void* workPtrA;
+    };
+    union {                      // work word B; players: the request parameter
+        uint32_t workWordB;
+        float workFloatB;
+        void* workPtrB;
+    };
+    struct { Angle x, y, z; } rotation; // 16-bit angles held in 32 bits
     Vec3 position;
-    Vec3 scale;                                             // placed objects: their three parameters
-    CollisionInfo* collision;                               // freed with the task
-    union { PlayerControlWork* control; void* extension; }; // freed with the task when set
+    Vec3 scale;                  // placed objects: their three parameters
+    CollisionInfo* collision;    // freed with the task
+    union {                      // freed with the task when set
+        PlayerControlWork* control;
+        void* extension;
+    };
 };
 
 // Laid out by its user (players keep their physics link and velocities here;

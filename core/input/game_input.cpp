@@ -181,7 +181,7 @@ bool firstPersonCommands() {
     if (tw == nullptr) return false;
     const uint32_t character = (tw->objectWord >> 8) & 0xFF;
     if (character > 7) return false;
-    return tw->mode == kLookModes[character] && tw->submode == 18;
+    return tw->mode == kLookModes[character] && tw->subMode == 18;
 }
 
 uint32_t mouseCommandButtons() {
