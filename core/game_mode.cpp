@@ -513,14 +513,14 @@ void ReleaseAllTextures() {
 }
 
 void ResetNewGameState() {
-    // reset the save-file selection
+    // pending: save-file selection
     SetCurrentCharacter(0);
     ResetStageTimerAndPlayTime();
     ResetRingsAndCounter();
     ResetGameProgress();
-    // clear the message-window state byte
+    // pending: message-window state byte
     ResetPlayState();
-    // clear the title screen's byte
+    // pending: title screen's byte
     crt_srand(kGameRandomSeed);
 }
 

@@ -146,8 +146,9 @@ void GoToNextLevelAndAct() {
 }
 
 void SetLevelChangeKind(uint16_t kind) {
-    // Kind 1 first tries TryStartStageExitEvent(); when an exit event starts,
-    // its watcher stores the kind once the event has ended.
+    // Kind 1 first tries the stage's exit event; when one starts, its watcher
+    // stores the kind once the event has ended.
+    // pending: TryStartStageExitEvent()
     LevelChangeKind = kind;
 }
 
