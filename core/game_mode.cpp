@@ -6,6 +6,8 @@
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/save/save_file.h"
+#include "core/story_state.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
@@ -50,8 +52,8 @@ void FullResetToMenus(bool resetFrame) {
 void StoryStart() {
     const uint16_t character = static_cast<uint16_t>(GetCurrentCharacter());
     ResetRingsAndCounter();
-    // pending: LoadProgressFromSave()
-    // pending: SetStoryModeOn()
+    LoadProgressFromSave();
+    SetStoryModeOn();
     SetCurrentCharacter(character);
     // pending: SelectCharacterStory()
     // pending: SetStoryStartLevel()
@@ -63,8 +65,8 @@ void MissionStart() {
     StartFadeFromSavedLevel();
     PresentHold = 1;
     const uint16_t character = static_cast<uint16_t>(GetCurrentCharacter());
-    // pending: LoadProgressFromSave()
-    // pending: SetStoryModeOn()
+    LoadProgressFromSave();
+    SetStoryModeOn();
     SetCurrentCharacter(character);
     // pending: SelectCharacterStory()
     // pending: SetStoryStartLevel()
@@ -178,7 +180,7 @@ bool DemoResult(int32_t r) {
 void StoryPlayResult(int32_t result, bool field) {
     switch (result) {
     case ModeResult::Reset:
-        // pending: ClearSaveRequest()
+        ClearSaveRequest();
         FullResetToMenus(true);
         break;
     case ModeResult::Leave:
@@ -232,7 +234,7 @@ bool MovieResult(int32_t r) {
 
 bool TrialResult(int32_t r) {
     if (r == ModeResult::Reset) {
-        // pending: ClearSaveRequest()
+        ClearSaveRequest();
         ReleaseAllTextures();
         ResetFrameState();
         SetPlayerInputFlag(2);
@@ -246,7 +248,7 @@ bool TrialResult(int32_t r) {
 
 bool MissionResult(int32_t r) {
     if (r == ModeResult::Reset) {
-        // pending: ClearSaveRequest()
+        ClearSaveRequest();
         FullResetToMenus(false);
     } else if (r == ModeResult::Leave) {
         ReleaseAllTextures();
@@ -513,7 +515,7 @@ void ReleaseAllTextures() {
 }
 
 void ResetNewGameState() {
-    // pending: save-file selection
+    ResetSaveFileSelection();
     SetCurrentCharacter(0);
     ResetStageTimerAndPlayTime();
     ResetRingsAndCounter();

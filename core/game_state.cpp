@@ -5,6 +5,8 @@
 #include "core/game_random.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/save/save_file.h"
+#include "core/story_state.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
@@ -106,7 +108,7 @@ void SetCurrentCharacter(uint16_t n) {
     ReleaseTexlistSet(CurrentCharacter);
     CurrentCharacter = n;
     // pending: LoadCharacterMotionModule()
-    // pending: save record's life byte of FoldCharacter()
+    LifeCount = static_cast<int8_t>(SaveBuffer.bytes[SaveOffset::Lives + FoldCharacter(n)]);
     if (GetLives() < 4) ResetLives();
     ClearPickupQueue();
 }
@@ -267,7 +269,7 @@ void ResetGameProgress() {
     // pending: ResetStoryProgress()
     std::memset(EventFlags, 0, sizeof EventFlags);
     std::memset(StageClearCounts, 0, sizeof StageClearCounts);
-    // pending: save record progress bytes 736..743
+    std::memset(StoryProgressBytes, 0, sizeof StoryProgressBytes);
     SetEventFlag(65);
     ResetEventState();
 }

@@ -4,6 +4,7 @@
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
+#include "core/save/save_file.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/task.h"
@@ -284,7 +285,11 @@ void MainLoopIteration() {
     // pending: DrawFogEmulationLayers()
     // pending: FlushLateDraw()
 
-    // pending: save-request flag
+    if (SaveFiles.saveRequest) {
+        ++SaveFrameCounter;
+        SavingNoticeState = 1;
+        WriteAfterFrame = 1;
+    }
     if (SavingNoticeState == 1 || SavingNoticeState == -1) {
         ShowSavingNotice();
     } else {
@@ -300,7 +305,7 @@ void MainLoopIteration() {
 
     if (WriteAfterFrame) {
         WriteAfterFrame = 0;
-        // pending: WriteSaveFile()
+        WriteSaveFile();
     }
     if (SavingNoticeState == 0) {
         CloseSavingWindow();

@@ -1,10 +1,17 @@
 // provisional: replaced when the front end is built.
 #include "frontend/hud/hud.h"
 
+#include "core/game_state.h"
+#include "core/main_loop.h"
+#include "core/save/save_file.h"
+
 uint8_t HudHidden = 0;
 int8_t LifeCount = 0;
 uint16_t RingCount = 0;
 uint16_t ExtraLifeRingCounter = 0;
+uint32_t PlayTime = 0;
+uint16_t LastLevelCleared = 0;
+uint8_t VibrationOption = 0;
 
 void UpdateHudFlags() {}
 void DrawHud() {}
@@ -16,6 +23,10 @@ void ResetRingsAndCounter() {
 }
 int16_t GetLives() { return LifeCount; }
 void ResetLives() { LifeCount = 4; }
+void SetTrialLives() {
+    if (GameMode != GameModeId::Trial) return;
+    LifeCount = static_cast<int8_t>(SaveBuffer.bytes[SaveOffset::Lives + SaveLivesIndex(CurrentCharacter)]);
+}
 void ResetResultCounters() {}
 void DrawFadeRectLate() {}
 void AddPlayTime() {}

@@ -7,6 +7,9 @@ extern uint8_t HudHidden;     // 0 shown, 0xFF hidden
 extern int8_t LifeCount;      // lives of the player
 extern uint16_t RingCount;
 extern uint16_t ExtraLifeRingCounter;
+extern uint32_t PlayTime;          // logic passes played, kept in the save record
+extern uint16_t LastLevelCleared;  // kept in the save record
+extern uint8_t VibrationOption;    // kept in the save record
 
 void UpdateHudFlags();
 void DrawHud();
@@ -15,6 +18,9 @@ void ResetStageTimerAndPlayTime();
 void ResetRingsAndCounter();
 int16_t GetLives();
 void ResetLives();
+// In trial play: the life count from the save record's lives byte of the
+// current character.
+void SetTrialLives();
 void ResetResultCounters();
 void DrawFadeRectLate();
 void AddPlayTime();

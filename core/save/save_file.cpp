@@ -1,0 +1,391 @@
+#include "core/save/save_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/game_state.h"
+#include "core/input/game_input.h"
+#include "core/main_loop.h"
+#include "core/story_state.h"
+#include "events/event_runtime.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
+#include "frontend/missions/missions.h"
+#include "host/os/files.h"
+
+SaveFileState SaveFiles;
+
+namespace {
+
+constexpr uint32_t kCrcStart = 4;
+constexpr uint32_t kStoryStateSize = 12;
+constexpr uint16_t kDefaultResumePoint = 0x1A00; // level 26, act 0
+constexpr int kDefaultEventFlag = 65;
+constexpr uint16_t kNoLastLevel = 100;
+
+void put16(SaveRecord* r, uint32_t at, uint16_t v) {
+    r->bytes[at] = static_cast<uint8_t>(v);
+    r->bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put32(SaveRecord* r, uint32_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) r->bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint16_t get16(const SaveRecord* r, uint32_t at) {
+    return static_cast<uint16_t>(r->bytes[at] | r->bytes[at + 1] << 8);
+}
+
+uint32_t get32(const SaveRecord* r, uint32_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(r->bytes[at + i]) << (8 * i);
+    return v;
+}
+
+void putValues(SaveRecord* r, uint32_t at, std::initializer_list<uint32_t> values) {
+    for (uint32_t v : values) {
+        put32(r, at, v);
+        at += 4;
+    }
+}
+
+void putBytes(SaveRecord* r, uint32_t at, std::initializer_list<uint8_t> values) {
+    for (uint8_t v : values) r->bytes[at++] = v;
+}
+
+// n times {99 minutes, 59 seconds, 59}: no time recorded yet.
+void putEmptyTimes(SaveRecord* r, uint32_t at, int n) {
+    for (int i = 0; i < n; ++i) putBytes(r, at + 3 * i, {99, 59, 59});
+}
+
+constexpr std::initializer_list<uint8_t> kNewRaceRecord = {0x0A, 0, 0, 0x0F, 0, 0, 0x14, 0, 0,
+                                                           0x04, 0, 0, 0x07, 0, 0};
+
+void putRaceRecord(SaveRecord* r, uint32_t at) { putBytes(r, at, kNewRaceRecord); }
+
+// 512 flag bytes as 512 bits: a flag is saved set only when its byte is 1.
+template <typename Flag>
+void packFlags(SaveRecord* r, uint32_t at, const Flag* flags) {
+    for (int i = 0; i < kEventFlagCount / 8; ++i) r->bytes[at + i] = 0;
+    for (int i = 0; i < kEventFlagCount; ++i) {
+        if (flags[i] == 1) r->bytes[at + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+    }
+}
+
+template <typename Flag>
+void unpackFlags(const SaveRecord* r, uint32_t at, Flag* flags) {
+    for (int i = 0; i < kEventFlagCount; ++i) flags[i] = static_cast<Flag>((r->bytes[at + i / 8] >> (i % 8)) & 1);
+}
+
+bool validLevelAct(uint16_t code) { return (code >> 8) < kLevelCount && (code & 0xFF) < kActCount; }
+
+// A record read from a file holds only what the game can use.
+void clampReadRecord(SaveRecord* r) {
+    if (r->bytes[SaveOffset::LastCharacter] > kLastCharacterFinalStory) r->bytes[SaveOffset::LastCharacter] = 0;
+    for (int i = 0; i < kStoryStateCount; ++i) {
+        const uint32_t at = SaveOffset::StoryStates + i * kStoryStateSize;
+        if (static_cast<int8_t>(r->bytes[at]) < 0 || r->bytes[at] > 2) r->bytes[at] = 0;
+        for (uint32_t field : {2u, 4u}) {
+            if (static_cast<int16_t>(get16(r, at + field)) < -1) put16(r, at + field, 0xFFFF);
+        }
+        if (!validLevelAct(get16(r, at + 8))) put16(r, at + 8, kDefaultResumePoint);
+        const uint16_t target = get16(r, at + 10);
+        if (target != 0xFFFF && !validLevelAct(target)) put16(r, at + 10, 0xFFFF);
+    }
+}
+
+std::string numberedName(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ZibexDX%02d.zbx", n);
+    return name;
+}
+
+std::string savePath(const std::string& name) { return std::string(kSaveFolder) + name; }
+
+// A listed or current name is one of ours: "ZibexDXnn.zbx" in any case.
+bool isSaveFileName(const std::string& name) {
+    return name.size() == 13 && host::os::matchWildcard("ZibexDX??.zbx", name) &&
+           std::isdigit(static_cast<unsigned char>(name[7])) && std::isdigit(static_cast<unsigned char>(name[8]));
+}
+
+// The lowest number whose name is not in the list (ignoring case), or 0.
+int lowestFreeNumber() {
+    for (int n = 1; n <= kMaxSaveFiles; ++n) {
+        const std::string name = numberedName(n);
+        const bool taken = std::any_of(SaveFiles.files.begin(), SaveFiles.files.end(),
+                                       [&](const std::string& f) { return host::os::equalsIgnoreCase(f, name); });
+        if (!taken) return n;
+    }
+    return 0;
+}
+
+const std::string* selectedFileName() {
+    const size_t index = SaveFiles.selected;
+    if (index == 0 || index > SaveFiles.files.size()) return nullptr;
+    return &SaveFiles.files[index - 1];
+}
+
+} // namespace
+
+int SaveLivesIndex(int character) {
+    switch (character) {
+    case 2: return 1;
+    case 3: return 2;
+    case 5: return 3;
+    case 6: return 4;
+    case 7: return 5;
+    default: return 0;
+    }
+}
+
+// Reflected 0x1021, initial 0xFFFF, bits least significant first, result
+// inverted.
+uint16_t Crc16X25(const uint8_t* data, size_t size) {
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0x8408) : crc >> 1;
+    }
+    return static_cast<uint16_t>(~crc);
+}
+
+uint16_t CalcSaveCrc(const SaveRecord* r) { return Crc16X25(r->bytes + kCrcStart, kSaveRecordSize - kCrcStart); }
+
+bool CheckSaveCrc(const SaveRecord* r) { return CalcSaveCrc(r) == get16(r, SaveOffset::Crc); }
+
+void StoreSaveCrc(SaveRecord* r) { put32(r, SaveOffset::Crc, CalcSaveCrc(r)); }
+
+void InitSaveRecordDefaults(SaveRecord* r) {
+    const uint8_t times[6][9] = {
+        {12, 0, 0, 13, 30, 0, 15, 0, 0}, {5, 0, 0, 6, 30, 0, 8, 0, 0},   {6, 30, 0, 7, 30, 0, 8, 30, 0},
+        {2, 30, 0, 3, 0, 0, 3, 30, 0},   {4, 0, 0, 3, 30, 0, 3, 0, 0},  {0, 15, 0, 0, 30, 0, 0, 45, 0},
+    };
+    std::memcpy(&r->bytes[SaveOffset::TimeRecords], times, sizeof times);
+}
+
+SaveRecord NewSaveRecord() {
+    SaveRecord r {};
+    putEmptyTimes(&r, SaveOffset::ClearTimes, 23);
+    putValues(&r, SaveOffset::BestValues,
+              {8000, 6000, 3000, 8000, 6000, 3000, 20000, 15000, 10000, 20000, 15000, 10000});
+    putValues(&r, SaveOffset::TimesA, {9000, 6000, 3000, 9000, 6000, 3000});
+    putValues(&r, SaveOffset::TimesC, {10000, 6000, 3000, 10000, 6000, 3000});
+    putValues(&r, SaveOffset::ThreeValues, {2000, 1500, 1000});
+    for (int i = 0; i < 6; ++i) putRaceRecord(&r, SaveOffset::RacesA + 15 * i);
+    InitSaveRecordDefaults(&r);
+    for (int i = 0; i < 7; ++i) r.bytes[SaveOffset::Lives + i] = 4;
+    put16(&r, SaveOffset::LastLevelCleared, kNoLastLevel);
+    r.bytes[SaveOffset::EventFlags + kDefaultEventFlag / 8] |= 1u << (kDefaultEventFlag % 8);
+    put16(&r, SaveOffset::StoryStates + 8, kDefaultResumePoint);
+    putEmptyTimes(&r, SaveOffset::ExtraTimes, 10);
+    putValues(&r, SaveOffset::TimesB, {9000, 6000, 3000});
+    putValues(&r, SaveOffset::TimesD, {10000, 6000, 3000});
+    putRaceRecord(&r, SaveOffset::RacesB);
+    putBytes(&r, SaveOffset::TimeRecordB, {12, 0, 0, 13, 30, 0, 15, 0, 0});
+    StoreSaveCrc(&r);
+    return r;
+}
+
+// The game starts with a new record in the buffer.
+SaveRecord SaveBuffer = NewSaveRecord();
+
+void CreateNewSaveData() {
+    SaveBuffer = NewSaveRecord();
+    // pending: ResetRings()
+}
+
+void PackEventFlags(SaveRecord* r) { packFlags(r, SaveOffset::EventFlags, EventFlags); }
+void PackEventSeenFlags(SaveRecord* r) { packFlags(r, SaveOffset::EventSeenFlags, EventSeenFlags); }
+
+void SaveProgressToBuffer(SaveRecord* r) {
+    std::memcpy(&r->bytes[SaveOffset::ProgressBytes], StoryProgressBytes, sizeof StoryProgressBytes);
+    PackStoryStates(r);
+    std::memcpy(&r->bytes[SaveOffset::StageClearCounts], StageClearCounts, sizeof StageClearCounts);
+    std::memcpy(&r->bytes[SaveOffset::MissionBytes], MissionBytes, sizeof MissionBytes);
+    put32(r, SaveOffset::EventThreadWord, EventThreadWord);
+    r->bytes[SaveOffset::VibrationOption] = VibrationOption;
+}
+
+void PackStoryStates(SaveRecord* r) {
+    for (int i = 0; i < kStoryStateCount; ++i) {
+        const StoryState& s = StoryStates[i];
+        const uint32_t at = SaveOffset::StoryStates + i * kStoryStateSize;
+        r->bytes[at] = static_cast<uint8_t>(s.timeOfDay);
+        r->bytes[at + 1] = 0;
+        put16(r, at + 2, static_cast<uint16_t>(s.sceneStep));
+        put16(r, at + 4, static_cast<uint16_t>(s.sceneIndex));
+        put16(r, at + 6, s.entrance);
+        put16(r, at + 8, s.resumePoint);
+        put16(r, at + 10, s.target);
+    }
+}
+
+void UnpackStoryStates(const SaveRecord* r) {
+    for (int i = 0; i < kStoryStateCount; ++i) {
+        StoryState& s = StoryStates[i];
+        const uint32_t at = SaveOffset::StoryStates + i * kStoryStateSize;
+        s.timeOfDay = static_cast<int8_t>(r->bytes[at]);
+        s.sceneStep = static_cast<int16_t>(get16(r, at + 2));
+        s.sceneIndex = static_cast<int16_t>(get16(r, at + 4));
+        s.entrance = get16(r, at + 6);
+        s.resumePoint = get16(r, at + 8);
+        s.target = get16(r, at + 10);
+    }
+}
+
+void UnpackSaveMiscBytes(const SaveRecord* r) {
+    std::memcpy(StoryProgressBytes, &r->bytes[SaveOffset::ProgressBytes], sizeof StoryProgressBytes);
+    std::memcpy(StageClearCounts, &r->bytes[SaveOffset::StageClearCounts], sizeof StageClearCounts);
+    std::memcpy(MissionBytes, &r->bytes[SaveOffset::MissionBytes], sizeof MissionBytes);
+    VibrationOption = r->bytes[SaveOffset::VibrationOption];
+    EventThreadWord = get32(r, SaveOffset::EventThreadWord);
+}
+
+void UpdateSaveBuffer() {
+    SaveRecord r = SaveBuffer;
+    put32(&r, SaveOffset::PlayTime, PlayTime);
+    if (ZibexSecondFormFlag) {
+        r.bytes[SaveOffset::SecondFormLives] = static_cast<uint8_t>(LifeCount);
+    } else {
+        SetTrialLives();
+        r.bytes[SaveOffset::Lives + SaveLivesIndex(CurrentCharacter)] = static_cast<uint8_t>(LifeCount);
+    }
+    uint8_t last = static_cast<uint8_t>(CurrentCharacter);
+    if (last == 0) {
+        if (ZibexSecondFormFlag) {
+            last = kLastCharacterSecondForm;
+        } else if (FinalStorySwitch) {
+            last = kLastCharacterFinalStory;
+        }
+    }
+    r.bytes[SaveOffset::LastCharacter] = last;
+    put16(&r, SaveOffset::LastLevelCleared, LastLevelCleared);
+    PackEventFlags(&r);
+    PackEventSeenFlags(&r);
+    SaveProgressToBuffer(&r);
+    StoreSaveCrc(&r);
+    SaveBuffer = r;
+}
+
+void LoadProgressFromSave() {
+    const SaveRecord* r = &SaveBuffer;
+    PlayTime = get32(r, SaveOffset::PlayTime);
+    if (ZibexSecondFormFlag) {
+        LifeCount = static_cast<int8_t>(r->bytes[SaveOffset::SecondFormLives]);
+    } else {
+        const uint8_t last = r->bytes[SaveOffset::LastCharacter];
+        SetCurrentCharacterOnly(last > 7 ? 0 : last);
+        LifeCount = static_cast<int8_t>(r->bytes[SaveOffset::Lives + SaveLivesIndex(CurrentCharacter)]);
+    }
+    LastLevelCleared = get16(r, SaveOffset::LastLevelCleared);
+    unpackFlags(r, SaveOffset::EventFlags, EventFlags);
+    unpackFlags(r, SaveOffset::EventSeenFlags, EventSeenFlags);
+    UnpackStoryStates(r);
+    UnpackSaveMiscBytes(r);
+}
+
+int32_t ReadSaveFile() {
+    if (SaveFiles.noFile) return -1;
+    CreateNewSaveData();
+    const std::string* name = SaveFiles.files.empty() ? &SaveFiles.currentName : selectedFileName();
+    if (name == nullptr || !isSaveFileName(*name)) return -1;
+    const host::os::FileData file = host::os::readWholeFile(savePath(*name));
+    if (!file.ok) {
+        std::fprintf(stderr, "save: cannot read %s: %s\n", name->c_str(), file.error.c_str());
+        return -1;
+    }
+    // A short file replaces only the start of the fresh record.
+    SaveRecord r = SaveBuffer;
+    std::memcpy(r.bytes, file.data.data(), std::min<size_t>(file.data.size(), kSaveRecordSize));
+    if (!CheckSaveCrc(&r)) {
+        std::fprintf(stderr, "save: %s is damaged (its check sum does not match)\n", name->c_str());
+        return -1;
+    }
+    clampReadRecord(&r);
+    SaveBuffer = r;
+    return 0;
+}
+
+int32_t WriteSaveFile() {
+    SaveFiles.saved = 0;
+    if (SaveFiles.noFile) return -1;
+    // A save that cannot be written is tried in at most five frames.
+    if (SaveFrameCounter > 4) ClearSaveRequest();
+    host::os::createDirectory(kSaveFolder);
+    UpdateSaveBuffer();
+
+    std::string name = SaveFiles.currentName;
+    if (SaveFiles.newFileRequest) {
+        SaveFiles.newFileRequest = 0;
+        const int n = SaveFiles.fileCount >= kMaxSaveFiles ? 0 : lowestFreeNumber();
+        if (n == 0) {
+            std::fprintf(stderr, "save: no free save file number\n");
+            return -1;
+        }
+        name = numberedName(n);
+        SaveFiles.currentName = name;
+        SaveFiles.files.push_back(name);
+        ++SaveFiles.fileCount;
+        SaveFiles.selected = static_cast<uint8_t>(SaveFiles.files.size());
+    }
+    if (!isSaveFileName(name)) {
+        std::fprintf(stderr, "save: no save file chosen\n");
+        return -1;
+    }
+    if (!host::os::writeFileAtomic(savePath(name), {SaveBuffer.bytes, kSaveRecordSize})) {
+        std::fprintf(stderr, "save: cannot write %s\n", name.c_str());
+        return -1;
+    }
+    ClearSaveRequest();
+    ClearKeyStates();
+    SaveFiles.saved = 1;
+    return 0;
+}
+
+int32_t WriteSaveFileNow() { return WriteSaveFile(); }
+
+void DeleteSaveFile() {
+    const std::string* name = selectedFileName();
+    if (name == nullptr || !isSaveFileName(*name)) return;
+    if (!host::os::deleteFile(savePath(*name))) return;
+    SaveFiles.files.erase(SaveFiles.files.begin() + (SaveFiles.selected - 1));
+    if (SaveFiles.fileCount > 0) --SaveFiles.fileCount;
+}
+
+void ScanSaveFiles() {
+    SaveFiles.files.clear();
+    for (const host::os::FoundFile& f : host::os::findFiles(std::string(kSaveFolder) + "ZibexDX??.zbx")) {
+        if (f.isDirectory || !isSaveFileName(f.name)) continue;
+        const host::os::FileData file = host::os::readWholeFile(savePath(f.name));
+        if (!file.ok || file.data.size() < kSaveRecordSize) continue;
+        SaveRecord r;
+        std::memcpy(r.bytes, file.data.data(), kSaveRecordSize);
+        if (CheckSaveCrc(&r)) SaveFiles.files.push_back(f.name);
+    }
+    std::sort(SaveFiles.files.begin(), SaveFiles.files.end());
+    SaveFiles.fileCount = static_cast<uint8_t>(std::min<size_t>(SaveFiles.files.size(), kMaxSaveFiles));
+}
+
+uint32_t GetSaveSlotCount() { return 15; }
+
+void ResetSaveFileSelection() {
+    SaveFiles.selected = 1;
+    SaveFiles.fileCount = 0;
+    SaveFiles.currentName.clear();
+}
+
+void FreeSaveFileState() { SaveFiles.files.clear(); }
+
+void RequestSave() {
+    if (SaveFiles.noFile) {
+        UpdateSaveBuffer();
+        return;
+    }
+    SaveFiles.saveRequest = 1;
+}
+
+void ClearSaveRequest() {
+    SaveFiles.saveRequest = 0;
+    SaveFrameCounter = 0;
+}
