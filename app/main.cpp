@@ -1,4 +1,9 @@
-// Process entry: hands over to the library's entry function.
+// Process entry: runs the start-up initialisers, then hands over to the
+// library's entry function.
+#include "core/bind/startup_binding.h"
 #include "platform/kv/entry.h"
 
-int main() { return WinMain(nullptr, nullptr, nullptr, 1); }
+int main() {
+    RunStartupInitialisers();
+    return WinMain(nullptr, nullptr, nullptr, 1);
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bosses/q701r_services.h"
+#include "core/bind/startup_binding.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/settings.h"
@@ -91,7 +92,6 @@ ManagedTexture TextureTable[2048];
 ViewRecord GameCameraRecord;
 
 using ImmDisableImeFn = BOOL (*)(DWORD);
-using ClipLevelFn = void (*)(int32_t);
 
 } // namespace
 
@@ -168,12 +168,6 @@ void SetClipLevelTables(int32_t) {
     // the table its last four entries. The arena's data is not part of the game yet.
 }
 
-void CallDataLibraryClip(HMODULE library, const char* exportName, int32_t clipLevel) {
-    if (library == nullptr) return;
-    auto fn = reinterpret_cast<ClipLevelFn>(GetProcAddress(library, exportName));
-    if (fn != nullptr) fn(clipLevel);
-}
-
 namespace {
 
 // The cursor shows while its display count is 0 or more, so hiding it means
@@ -237,7 +231,7 @@ void GameMain() {
     ApplyClipLevelToCindrel(clip);
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.
-    // pending: CallDataLibraryClip()
+    ApplyDataLibraryClipLevel(clip);
 
     trace("kvApplyCameraRecord");
     kvInitCameraRecord(&GameCameraRecord);

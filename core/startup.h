@@ -35,10 +35,6 @@ void SetClipLevelTables(int32_t clipLevel);
 // returns the formatted length.
 int DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Calls a data library's clip-level export when the library and the export
-// are both there; a missing one is skipped.
-void CallDataLibraryClip(HMODULE library, const char* exportName, int32_t clipLevel);
-
 // The notice shown when the music reader is missing: entry 0 of each table.
 extern const char* const MediaPlayerNoticeTexts[5];
 extern const char* const MediaPlayerNoticeCaptions[5];

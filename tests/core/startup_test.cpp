@@ -154,18 +154,7 @@ TEST_F(StartupTest, SoundDataIsLookedForOnOpticalDiscs) {
     kvDestroyHeap();
 }
 
-TEST_F(StartupTest, MissingDataLibrariesAndExportsAreSkipped) {
-    CallDataLibraryClip(nullptr, "SetClip_SK00", 1);
-    HMODULE libc = LoadLibraryA("libc.so.6");
-    ASSERT_NE(libc, nullptr);
-    CallDataLibraryClip(libc, "SetClip_SK31", 1); // no such export: nothing called
-    // A found export is called with the clip level: libc's srand stands in for
-    // a library's clip function, and the generator it seeds shows the call.
-    CallDataLibraryClip(libc, "srand", 7);
-    const int afterCall = std::rand();
-    std::srand(7);
-    EXPECT_EQ(afterCall, std::rand());
-    FreeLibrary(libc);
+TEST_F(StartupTest, DebugPrintAndNotice) {
     SetClipLevelTables(0);
     EXPECT_EQ(DebugPrint("%s %d", "frame", 12), 8);
     EXPECT_EQ(std::string(MediaPlayerNoticeCaptions[0]), "ZibexiaDX");

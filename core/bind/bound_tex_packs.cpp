@@ -1,0 +1,151 @@
+#include "core/bind/bound_tex_packs.h"
+
+#include <iterator>
+
+#include "core/bind/data_modules.h"
+
+namespace {
+
+// The game's own lists for packs that no library carries.
+struct ProgramTexlists {
+    TexList vgJackorra, vgTrain, vgBoat, vgTwins, olSky[3];
+    TexList objVg, vgBg, vgCar, emblem, vgKanban, vgDentou, fluffa;
+    TexList advSk32, skWater, objSk30, skTarai, tanken, eSaru, ancientLight, olBase, effPast;
+    TexList murkoSurface, murkoEffect, murkoLifeGauge, murkoOwnFiles, murkoBrainFrame;
+} program;
+
+// One pack of a bound list: its name and where its texture list comes
+// from, the program or element k of a library export.
+struct PackSource {
+    const char* name;
+    TexList* programList;
+    DataModule module;
+    const char* exportName;
+    uint32_t k;
+};
+
+constexpr DataModule kDad00 = DataModule::Dad00;
+constexpr DataModule kZor01 = DataModule::Zor01;
+constexpr DataModule kZev01O = DataModule::Zev01O;
+constexpr DataModule kDoz02 = DataModule::Doz02;
+constexpr DataModule kDiv03 = DataModule::Div03;
+constexpr DataModule kMurko = DataModule::BossMurko0;
+
+PackSource own(const char* name, TexList* list) { return {name, list, DataModule::Count, nullptr, 0}; }
+PackSource vg(const char* name, uint32_t k) { return {name, nullptr, kDad00, "___DAD00_TEXLISTS", k}; }
+PackSource ol(const char* name, uint32_t k) { return {name, nullptr, kDoz02, "___DOZ02_TEXLISTS", k}; }
+PackSource past(const char* name, uint32_t k) { return {name, nullptr, kDiv03, "___DIV03_TEXLISTS", k}; }
+PackSource sk(const char* name, uint32_t k) { return {name, nullptr, kZor01, "___ZOR01_TEXLISTS", k}; }
+PackSource sk3(const char* name, uint32_t k) { return {name, nullptr, kZev01O, "___ZEV01O_TEXLISTS", k}; }
+PackSource murko(const char* name, uint32_t k) { return {name, nullptr, kMurko, "___BOSSMURKO0_TEXLISTS", k}; }
+
+TexList* resolve(const PackSource& s) {
+    return s.exportName == nullptr ? s.programList : DataExport<TexList>(s.module, s.exportName, s.k);
+}
+
+template <size_t N>
+void bindList(TexPackTableEntry* out, const PackSource (&sources)[N]) {
+    for (size_t i = 0; i < N; ++i) out[i] = {sources[i].name, resolve(sources[i])};
+}
+
+// A group's packs, sized by its sources; groups carry their pack count.
+struct BoundGroup {
+    int16_t id;
+    std::initializer_list<PackSource> sources;
+};
+
+const BoundGroup kGroups[] = {
+    {26 << 8 | 0, {vg("ADVVG00", 0)}},
+    {26 << 8 | 1, {vg("ADVVG01", 1), own("VG_JACKORRA", &program.vgJackorra), own("VG_TRAIN", &program.vgTrain)}},
+    {26 << 8 | 2, {vg("ADVVG02", 2)}},
+    {26 << 8 | 3, {vg("ADVVG03", 3), own("VG_BOAT", &program.vgBoat)}},
+    {26 << 8 | 4, {vg("ADVVG04", 4)}},
+    {26 << 8 | 5, {vg("ADVVG05", 5), own("VG_TWINS", &program.vgTwins)}},
+    {33 << 8 | 0, {ol("ADV_OL00", 38), own("OL_SKY00", &program.olSky[0]), ol("OL_TRAIN", 4)}},
+    {33 << 8 | 1, {ol("ADV_OL01", 39), own("OL_SKY01", &program.olSky[1])}},
+    {33 << 8 | 2,
+     {ol("ADV_OL02", 40), own("OL_SKY02", &program.olSky[2]), ol("OL_PYRAMID", 2), ol("OL_FORGEMAW", 1)}},
+    {33 << 8 | 3, {ol("ADV_OL03", 41)}},
+    {34 << 8 | 0, {past("PAST00", 4), past("OL_SKY02", 8)}},
+    {34 << 8 | 1, {past("PAST01", 5), past("OL_SKY00", 7)}},
+    {34 << 8 | 2, {past("PAST02", 6), past("OL_SKY00", 7)}},
+    {29 << 8 | 0, {sk("ADV_SK00", 0)}},
+    {29 << 8 | 1, {sk("ADV_SK01", 1)}},
+    {29 << 8 | 2, {sk("ADV_SK02", 2)}},
+    {29 << 8 | 3, {sk("ADV_SK03", 3)}},
+    {29 << 8 | 4, {sk("ADV_SK04", 4)}},
+    {29 << 8 | 5, {sk("ADV_SK05", 5), own("SK_WATER", &program.skWater)}},
+    {29 << 8 | 6, {sk("SK_TRANSFORM", 39)}},
+    {32 << 8 | 0, {sk3("ADV_SK30", 15), sk3("ADV_SK31", 16)}},
+    {32 << 8 | 1, {sk3("ADV_SK30", 15), sk3("ADV_SK31", 16)}},
+    {32 << 8 | 2, {sk3("ADV_SK32", 17), sk3("MOGURATATAKI", 0)}},
+    {32 << 8 | 3, {sk3("ADV_SK33", 18)}},
+    {32 << 8 | 4, {sk3("ADV_SK34", 19), own("SK_WATER", &program.skWater)}},
+    {32 << 8 | 5, {sk3("ADV_SK35", 20)}},
+};
+constexpr size_t kGroupCount = std::size(kGroups);
+constexpr size_t kFieldGroupCount = 13; // levels 26, 33 and 34; Skarnhold's follow
+constexpr size_t kMaxGroupPacks = 4;
+
+TexlistGroup groups[kGroupCount];
+TexPackTableEntry groupPacks[kGroupCount][kMaxGroupPacks];
+
+void bindGroups(size_t first, size_t end) {
+    for (size_t g = first; g < end; ++g) {
+        size_t n = 0;
+        for (const PackSource& s : kGroups[g].sources) groupPacks[g][n++] = {s.name, resolve(s)};
+        groups[g] = {kGroups[g].id, static_cast<int8_t>(n), 0, groupPacks[g]};
+        BoundTexlistGroups[g] = &groups[g];
+    }
+}
+
+} // namespace
+
+TexlistGroup* BoundTexlistGroups[kGroupCount + 1];
+
+// Constant leading entries are initial values; the initialisers write the
+// rest, up to and including the closing entry.
+TexPackTableEntry VellgroveObjectTexPacks[12] = {{"OBJ_VG", &program.objVg}};
+TexPackTableEntry StageObjectTexPacks0[3] = {{"ADV_SK32", &program.advSk32}};
+TexPackTableEntry StageObjectTexPacks15[10];
+TexPackTableEntry StageObjectTexPacks32[5] = {{"OBJ_SK30", &program.objSk30}, {"SK_TARAI", &program.skTarai}};
+TexPackTableEntry StageObjectTexPacks33[7];
+TexPackTableEntry StageObjectTexPacks34[6];
+
+void BindFieldTexPackLists() {
+    const PackSource vellgrove[] = {
+        own("VG_BG", &program.vgBg),   vg("VG_PEOPLE", 6),
+        own("VGCAR", &program.vgCar),  vg("VG_BURGER", 9),
+        own("EMBLEM", &program.emblem), vg("VG_EKIIN", 7),
+        vg("VG_MIZUGI", 8),            own("VG_KANBAN", &program.vgKanban),
+        own("VG_DENTOU", &program.vgDentou), own("Fluffa", &program.fluffa),
+        own(nullptr, nullptr),
+    };
+    bindList(VellgroveObjectTexPacks + 1, vellgrove);
+    bindGroups(0, kFieldGroupCount);
+}
+
+void BindStageTexPackLists() {
+    const PackSource level0[] = {sk3("MOGURATATAKI", 0), own(nullptr, nullptr)};
+    bindList(StageObjectTexPacks0 + 1, level0);
+    const PackSource level15[] = {
+        murko("MURKO0_OBJECT", 3), own("MURKO_SURFACE", &program.murkoSurface),
+        own("MURKO_EFFECT", &program.murkoEffect), murko("MURKO0", 0), murko("MURKO0_EFFECT", 1),
+        murko("LM_MURKO0", 2), own("MURKO_LIFEGAUGE", &program.murkoLifeGauge), own(nullptr, &program.murkoOwnFiles),
+        own("MURKO_BRAINFRAME", &program.murkoBrainFrame), own(nullptr, nullptr),
+    };
+    bindList(StageObjectTexPacks15, level15);
+    const PackSource level32[] = {sk3("SK_ALIFE", 21), own("EMBLEM", &program.emblem), own(nullptr, nullptr)};
+    bindList(StageObjectTexPacks32 + 2, level32);
+    const PackSource level33[] = {
+        ol("OLOBJ", 21), own("TANKEN", &program.tanken), own("E_SARU", &program.eSaru), own("EMBLEM", &program.emblem),
+        own("ANCIENT_LIGHT", &program.ancientLight), own("OL_BASE", &program.olBase), own(nullptr, nullptr),
+    };
+    bindList(StageObjectTexPacks33, level33);
+    const PackSource level34[] = {
+        past("OBJ_PAST", 9), past("EV_ALIFE", 0), own("EFF_PAST", &program.effPast), past("K_PATYA", 1),
+        past("K_FAMILY", 3), own(nullptr, nullptr),
+    };
+    bindList(StageObjectTexPacks34, level34);
+    bindGroups(kFieldGroupCount, kGroupCount);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Texture-pack lists bound at start-up: the hub fields' act groups, the
+// Skarnhold act groups and the stage-object lists whose texture lists come
+// from the model-data libraries.
+#include "core/load/texture_packs.h"
+
+// The act groups of the fields and Skarnhold, null-terminated; start-up
+// hands it to the pack loader.
+extern TexlistGroup* BoundTexlistGroups[];
+
+// Stage-object lists of Vellgrove (levels 26 to 28) and of levels 0, 15,
+// 32, 33 and 34; each ends with an entry whose list is null.
+extern TexPackTableEntry VellgroveObjectTexPacks[];
+extern TexPackTableEntry StageObjectTexPacks0[];
+extern TexPackTableEntry StageObjectTexPacks15[];
+extern TexPackTableEntry StageObjectTexPacks32[];
+extern TexPackTableEntry StageObjectTexPacks33[];
+extern TexPackTableEntry StageObjectTexPacks34[];
+
+void BindFieldTexPackLists();
+void BindStageTexPackLists();

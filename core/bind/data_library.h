@@ -1,0 +1,96 @@
+#pragma once
+// A model-data library read from its 32-bit DLL image: each typed export is
+// an array of 32-bit pointers, and its elements are converted on demand into
+// native records (object trees, models, meshes, materials, actions, motions,
+// points, camera actions, texture lists). Records reached twice are
+// converted once, so shared sub-trees stay shared; the converted records are
+// writable and live as long as the library.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/os/pe_image.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+
+// A camera motion with the camera record it starts from.
+struct CameraAction {
+    ViewRecord* camera;
+    Motion* motion;
+};
+
+// What an export's elements point to, chosen by the export's name.
+enum class DataRecordKind : uint8_t {
+    ObjectTree,
+    Model,
+    Action,
+    Motion,
+    Materials,
+    Points,
+    CameraAction,
+    Texlist,
+    LandTable,
+};
+
+// Name ending (or, for land tables, name start) → record kind; one row per
+// kind. Kinds without a converter are refused with `refusal`.
+struct DataExportKind {
+    std::string_view pattern;
+    bool prefix;
+    DataRecordKind kind;
+    const char* refusal; // null: converted
+};
+const DataExportKind* FindDataExportKind(std::string_view exportName);
+
+class DataLibrary {
+public:
+    DataLibrary(host::os::PeImage image, std::string name);
+    ~DataLibrary();
+    DataLibrary(const DataLibrary&) = delete;
+    DataLibrary& operator=(const DataLibrary&) = delete;
+
+    // Reads the named library (Windows-style name); null with error set
+    // when the file is missing or is not a sound PE32 image.
+    static std::unique_ptr<DataLibrary> open(std::string_view fileName, std::string& error);
+
+    const std::string& name() const { return name_; }
+    const host::os::PeImage& image() const { return image_; }
+    bool hasExport(std::string_view exportName) const;
+
+    // Element k of the named export as a native record of the export's
+    // kind. Null with error set (naming the library, the export and the
+    // element) when the export is missing, the element lies outside the
+    // export's array or is null, or a record it reaches is damaged.
+    void* element(std::string_view exportName, uint32_t k, std::string& error);
+    template <class T>
+    T* element(std::string_view exportName, uint32_t k, std::string& error) {
+        return static_cast<T*>(element(exportName, k, error));
+    }
+
+    // Native records made so far (for tests and the benchmark).
+    size_t recordCount() const { return memo_.size(); }
+
+private:
+    class Converter;
+    friend class Converter;
+
+    void* allocate(size_t bytes);
+    uint32_t exportExtent(uint32_t rva) const;
+
+    host::os::PeImage image_;
+    std::string name_;
+    std::vector<uint32_t> exportStarts_; // sorted export addresses (image offsets)
+    struct MemoEntry {
+        void* native = nullptr;
+        uint32_t count = 0; // elements of an array
+    };
+    std::unordered_map<uint64_t, MemoEntry> memo_; // by kind and image offset
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    size_t blockUsed_ = 0;
+    size_t blockSize_ = 0;
+    std::string failure_; // once set, every later request is refused with it
+};

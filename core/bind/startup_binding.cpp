@@ -1,0 +1,71 @@
+#include "core/bind/startup_binding.h"
+
+#include <cstdlib>
+#include <iterator>
+
+#include "core/bind/bound_tex_packs.h"
+#include "core/bind/character_tables.h"
+#include "core/bind/data_modules.h"
+
+namespace {
+
+void LoadDataModulesAtStartup() {
+    if (LoadDataModules()) std::atexit(FreeDataModules);
+}
+
+// The binding initialisers read the libraries; with none loaded they leave
+// their tables as the program starts them.
+template <void (*Bind)()>
+void WhenLoaded() {
+    if (AreDataModulesLoaded()) Bind();
+}
+
+// The pack loader finds the bound lists through its tables.
+void InstallBoundTexPackLists() {
+    TexlistGroupTable = BoundTexlistGroups;
+    for (int level : {26, 27, 28}) StageObjectTexTable[level] = VellgroveObjectTexPacks;
+    StageObjectTexTable[0] = StageObjectTexPacks0;
+    StageObjectTexTable[15] = StageObjectTexPacks15;
+    StageObjectTexTable[32] = StageObjectTexPacks32;
+    StageObjectTexTable[33] = StageObjectTexPacks33;
+    StageObjectTexTable[34] = StageObjectTexPacks34;
+}
+
+// Drops alpha blending from a model's materials: the cheapest drawing.
+void dropAlphaBlending(DataModule module, const char* exportName, uint32_t k) {
+    Model* model = DataExport<Model>(module, exportName, k);
+    for (uint32_t i = 0; i < model->materialCount; ++i) model->materials[i].attributes &= ~kMatAlphaBlend;
+}
+
+} // namespace
+
+const StartupInitialiser StaticInitialiserTable[] = {
+    LoadDataModulesAtStartup,
+    WhenLoaded<BindFieldTexPackLists>,
+    WhenLoaded<BindCharacterTables>,
+    WhenLoaded<BindStageTexPackLists>,
+    WhenLoaded<InstallBoundTexPackLists>,
+};
+const int StaticInitialiserCount = static_cast<int>(std::size(StaticInitialiserTable));
+
+void RunStartupInitialisers() {
+    for (StartupInitialiser init : StaticInitialiserTable) init();
+}
+
+// At the lowest detail the Skarnhold water models draw opaque.
+void SetClip_SK00(int clipLevel) {
+    if (clipLevel >= 2) dropAlphaBlending(DataModule::Zor01, "___ZOR01_MODELS", 0);
+}
+void SetClip_SK01(int clipLevel) {
+    if (clipLevel >= 2) dropAlphaBlending(DataModule::Zor01, "___ZOR01_MODELS", 1);
+}
+void SetClip_SK31(int clipLevel) {
+    if (clipLevel >= 2) dropAlphaBlending(DataModule::Zev01O, "___ZEV01O_MODELS", 0);
+}
+
+void ApplyDataLibraryClipLevel(int clipLevel) {
+    if (!AreDataModulesLoaded()) return;
+    SetClip_SK00(clipLevel);
+    SetClip_SK01(clipLevel);
+    SetClip_SK31(clipLevel);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The 32-bit model records as C declarations for test libraries built with
+// the cross-compiler; the static asserts pin the layouts the reader expects.
+namespace test_support {
+
+inline constexpr const char* kDataRecordDeclarations = R"(
+#define EXPORT __declspec(dllexport)
+typedef struct { float x, y, z; } V3;
+typedef struct { unsigned diffuse, specular; float exponent; unsigned texture, attributes; } Mat;
+typedef struct { unsigned short typeMat, count; short* polys; void* r0; void* r1; unsigned* colors; short* uvs; void* buf; } Mesh;
+typedef struct { V3* points; V3* normals; unsigned vcount; Mesh* meshes; Mat* mats; unsigned short meshCount, matCount; V3 center; float radius; unsigned rt; } Mdl;
+typedef struct Node { unsigned flags; void* model; V3 pos; int rot[3]; V3 scale; struct Node* child; struct Node* sibling; } Node;
+typedef struct { void* keys; unsigned frames; unsigned short mask, listWord; } Mot;
+typedef struct { Node* obj; Mot* mot; } Act;
+typedef struct { const char* name; unsigned attr; void* tex; } TexEntry;
+typedef struct { TexEntry* entries; unsigned count; } Tex;
+typedef struct { float v[16]; } Cam;
+typedef struct { Cam* cam; Mot* mot; } CAct;
+typedef struct { unsigned frame; float x, y, z; } Key;
+typedef struct { void* list; unsigned count; } KeyRec1;
+_Static_assert(sizeof(Node) == 52, "node");
+_Static_assert(sizeof(Mdl) == 44, "model");
+_Static_assert(sizeof(Mesh) == 28, "mesh");
+_Static_assert(sizeof(Mat) == 20, "material");
+)";
+
+} // namespace test_support
