@@ -36,7 +36,9 @@ struct VertexList {
 
 // Vertex words.
 inline void point(std::vector<uint32_t>& out, Vec3 p) {
-    out.insert(out.end(), {bits(p.x), bits(p.y), bits(p.z)});
+    out.push_back(bits(p.x));
+    out.push_back(bits(p.y));
+    out.push_back(bits(p.z));
 }
 inline std::vector<uint32_t> vn(std::initializer_list<std::pair<Vec3, Vec3>> vertices) {
     std::vector<uint32_t> out;
