@@ -11,6 +11,7 @@
 #include "host/gfx/gl_device.h"
 #include "host/gfx/recording_device.h"
 #include "host/window/window.h"
+#include "platform/kv/chunk_model.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"
 #include "platform/kv/matrix_stack.h"
@@ -303,6 +304,7 @@ void kvDevSetupDevice() {
     clearTargets();
     gViewport = gDevice->getViewport();
     gInScene = false;
+    kvDevUseEnvFallbacks();
 }
 
 void kvReleaseDeviceResources() {

@@ -1,13 +1,24 @@
 #include "platform/kv/object_walk.h"
 
+#include "host/gfx/device.h"
+#include "platform/kv/chunk_model.h"
+#include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
 
 namespace {
 
-// Chunk-format models are drawn by the chunk drawer.
-void drawChunkModel(void* model) {
-    (void)model; // kvDrawChunkModel (model), vertex colour as diffuse and ambient source
+void drawChunkModel(void* model) { kvDevDrawChunkModelLists(static_cast<const ChunkModel*>(model)); }
+
+// Chunk-format trees take their colours from the vertices, and skinned
+// vertices are weighted relative to the matrix the tree starts from.
+void beginVertexColored() {
+    static constexpr Matrix kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    kvDevSetWeightBase(kvMatrixStack.current ? kvMatrixStack.current : &kIdentity);
+    if (host::gfx::Device* d = kvGetDevice()) {
+        d->setRenderState(host::gfx::RenderState::AmbientMaterialSource, host::gfx::mcs::Color1);
+        d->setRenderState(host::gfx::RenderState::DiffuseMaterialSource, host::gfx::mcs::Color1);
+    }
 }
 
 void applyTransform(const ObjectNode* n) {
@@ -69,14 +80,23 @@ void kvDrawAction(const Action* action, float frame) {
     kvEndModelDraw();
 }
 
-void kvDrawModelVertexColored(ObjectNode* node) { kvWalkObjectTree(node, drawChunkModel); }
+void kvWalkMotionObject(ObjectNode* node, Motion* motion, float frame, NodeModelDrawer draw) {
+    kvSetMotion0(motion, frame);
+    walkPosed(node, kvApplyNodeMotion, [draw](ObjectNode* n) { draw(n->model); });
+}
+
+void kvDrawModelVertexColored(ObjectNode* node) {
+    beginVertexColored();
+    kvWalkObjectTree(node, drawChunkModel);
+}
 
 void kvDrawMotionVertexColored(ObjectNode* node, Motion* motion, float frame) {
-    kvSetMotion0(motion, frame);
-    walkPosed(node, kvApplyNodeMotion, [](ObjectNode* n) { drawChunkModel(n->model); });
+    beginVertexColored();
+    kvWalkMotionObject(node, motion, frame, drawChunkModel);
 }
 
 void kvDrawBlendedMotionVertexColored(ObjectNode* node, const MotionBlend* blend, float ratio) {
+    beginVertexColored();
     kvSetMotionBlend(blend, ratio);
     walkPosed(node, kvApplyNodeBlendedMotion, [](ObjectNode* n) { drawChunkModel(n->model); });
 }

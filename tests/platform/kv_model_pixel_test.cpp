@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "support/gl_test_window.h"
+#include "platform/kv_pixel_image.h"
 
 #include <SDL.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "host/gfx/gl_device.h"
@@ -26,23 +24,7 @@ namespace {
 // (64 + 64 x / z, 48 + 64 y / z).
 constexpr uint32_t kW = 128, kH = 96;
 
-struct Rgb {
-    int r, g, b;
-};
-
-void savePpm(const std::vector<uint32_t>& argb, const std::string& name) {
-    std::filesystem::create_directories(ZX_TEST_OUTPUT_DIR);
-    std::string path = std::string(ZX_TEST_OUTPUT_DIR) + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fprintf(f, "P6\n%u %u\n255\n", kW, kH);
-    for (uint32_t p : argb) {
-        unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                static_cast<unsigned char>(p)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-}
+using pixel_image::Rgb;
 
 class KvModelPixels : public ::testing::Test {
 protected:
@@ -153,10 +135,9 @@ TEST_F(KvModelPixels, PosedTexturedLitTreeIsDrawn) {
 
     std::vector<uint32_t> image(kW * kH);
     ASSERT_TRUE(dev->readPixels(0, 0, kW, kH, image.data()));
-    savePpm(image, "kv_model_pixel.ppm");
+    pixel_image::savePpm(image, kW, kH, "kv_model_pixel.ppm");
     auto at = [&](int x, int y) {
-        uint32_t p = image[y * kW + x];
-        return Rgb{int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+        return pixel_image::rgbOf(image[y * kW + x]);
     };
     // Lit texel: (0.5 diffuse + 32/255 ambient) of the texel colour.
     const int lit = int((0.5f + 32.0f / 255.0f) * 255.0f + 0.5f);
