@@ -1,6 +1,7 @@
 #include "core/game_mode.h"
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
@@ -82,7 +83,7 @@ bool EnterMenus() {
         // ReleaseStageFiles(4, 0, 5, 7, 6, 8, 9); free the hub-field message file
         ReleaseLevelTexlists();
         ReleaseAllTexlistSets();
-        // ReleaseAllTexturesSafe()
+        ReleaseAllTexturesSafe();
         FillMotionSlots();
         // fcLoadFileModule("Advertise.rel")
         if (MenuLoad == 1) {
@@ -422,7 +423,8 @@ void ResetFrameState() {
     // pdVibMxStop(0)
     MenuDialogFlag = 0;
     PauseMenuWord = 0;
-    // SuspendLateDraw(); ResetMusicState(); ResetVoiceState(); StopAllSounds();
+    SuspendLateDraw();
+    // ResetMusicState(); ResetVoiceState(); StopAllSounds();
     // StopSoundChannel(-1); StopWmaPlayer(0); StopWmaPlayer(1)
     ResetDrawState();
     // QueueMessageWindow(0)
@@ -472,21 +474,25 @@ void ShowSavingNotice() {
         SavingWindowOpen = 1;
     }
     if (PresentHold == 1) {
-        // FogOff(); DrawRect2D(black, full screen, depth -1.0)
+        // FogOff()
+        DrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, -1.0f, 0xFF000000);
         PresentHold = 3;
     }
     if (!IsFrameDrawOpen()) {
         OpenFrameDraw();
-        // ResetLateDraw(); SuspendLateDrawAlt()
+        ResetLateDraw();
+        SuspendLateDrawAlt();
     }
     // QueueMessageWindow(saving window)
 }
 
 void DrawNowLoadingFrame() {
     OpenFrameDraw();
-    // ResetLateDraw(); loading font and colours; kvSetZCompare(3);
+    ResetLateDraw();
+    // loading font and colours; kvSetZCompare(3);
     // DrawText2D("Now Loading...", 640 * sx - 240, 480 * sy - 80, 1.0); kvSetZCompare(1);
-    // FlushLateDraw(); DrawMessageWindows()
+    FlushLateDraw();
+    // DrawMessageWindows()
     CloseFrameDraw();
     EndFrame();
 }

@@ -1,6 +1,8 @@
 #include "core/main_loop.h"
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/sprites.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
@@ -105,7 +107,7 @@ void RunGameLogicOnce() {
     if (GameMode == 10) MissionFrameUpdate();
     RunAllTasks();
     RunCollisionChecks();
-    // UpdateSpritePools()
+    UpdateSpriteGroups();
     UpdateGroundCollisionCache();
     if (!IsEventRunning()) {
         if (GetLevelKind() == 2) UpdateStageTimer(); // action stages only
@@ -163,7 +165,7 @@ void DrawPauseFrame() {
     DisplayAllTasks();
     UpdateHudFlags();
     DrawHud();
-    // DrawSpriteGroups()
+    DrawSpriteGroups();
 }
 
 void RunTasksOnlyFrame() {
@@ -187,17 +189,17 @@ int32_t IsFrameDrawOpen() { return FrameDrawOpen; }
 
 void BlackOutFrame() {
     if (!FrameDrawOpen) return;
-    // ResetLateDraw()
+    ResetLateDraw();
     SetClearColor(kBlack, kBlack, kBlack);
     SetBlendMode(0, 8);
     SetBlendMode(1, 6);
     ResetMaterial();
-    // DrawRect2D(0, 0, 640 * sx, 480 * sy, -1.0, 0xFF000000)
+    DrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, -1.0f, kBlack);
     PresentHold = 0;
 }
 
 void ResetDrawState() {
-    // SuspendLateDraw()
+    SuspendLateDraw();
     BlackOutFrame();
     const float width = 640.0f * Settings.scaleX;
     const float height = 480.0f * Settings.scaleY;
@@ -213,7 +215,7 @@ void ResetDrawState() {
 }
 
 void InitFrameDrawState() {
-    // ResetLateDrawState()
+    InitLateDraw();
     ClearKeyStates();
 }
 
@@ -273,12 +275,13 @@ void MainLoopIteration() {
         return;
     }
     OpenFrameDraw();
-    // ResetLateDraw()
+    ResetLateDraw();
     kvSetZCompare(3);
     GameModeStep();
     // UpdateSound()
     // fog emulation: DrawFogEmulationLayers(0) and the emulation clip pair
-    // FlushLateDraw(); then the stage clip pair again
+    FlushLateDraw();
+    // then the stage clip pair again
 
     // if the save-request flag is set: ++SaveFrameCounter, SavingNoticeState = 1, WriteAfterFrame = 1
     if (SavingNoticeState == 1 || SavingNoticeState == -1) {

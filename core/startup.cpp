@@ -9,6 +9,7 @@
 #include "core/main_loop.h"
 #include "core/settings.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "fields/clip_level.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
@@ -253,7 +254,7 @@ void GameMain() {
     trace("MainLoop");
     MainLoop();
 
-    // drawing services: ReleaseAllTexturesSafe()
+    ReleaseAllTexturesSafe();
     trace("ReleaseMouse");
     ReleaseMouse();
     trace("kvReleaseMouse");
