@@ -414,7 +414,7 @@ void SuspendLateDrawAlt() { LateSuspend = 1; }
 void ReleaseAllTexturesSafe() {
     kvReleaseTextureReferences();
     LateSuspend = 2;
-    // pending: ClearPendingTextureReleases()
+    // The message windows' pending texture releases are to be dropped here as well.
 }
 
 void SetDepthClamp(float farDraw, float sortedDraw, float perMesh) {
