@@ -1,6 +1,7 @@
 #include "core/game_mode.h"
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
@@ -266,7 +267,7 @@ bool EnterMenusResult(int32_t) {
         // pending: hub-field message file
         ReleaseLevelTexlists();
         ReleaseAllTexlistSets();
-        // pending: ReleaseAllTexturesSafe()
+        ReleaseAllTexturesSafe();
         FillMotionSlots();
         // pending: fcLoadFileModule()
         if (MenuLoad == 1) {
@@ -532,7 +533,7 @@ void ResetFrameState() {
     // pending: pdVibMxStop()
     MenuDialogFlag = 0;
     PauseMenuWord = 0;
-    // pending: SuspendLateDraw()
+    SuspendLateDraw();
     // pending: ResetMusicState()
     // pending: ResetVoiceState()
     // pending: StopAllSounds()
@@ -592,13 +593,13 @@ void ShowSavingNotice() {
     }
     if (PresentHold == 1) {
         // pending: FogOff()
-        // pending: DrawRect2D()
+        DrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, -1.0f, 0xFF000000);
         PresentHold = 3;
     }
     if (!IsFrameDrawOpen()) {
         OpenFrameDraw();
-        // pending: ResetLateDraw()
-        // pending: SuspendLateDrawAlt()
+        ResetLateDraw();
+        SuspendLateDrawAlt();
     }
     // pending: QueueMessageWindow()
 }
@@ -611,12 +612,12 @@ void CloseSavingWindow() {
 
 void DrawNowLoadingFrame() {
     OpenFrameDraw();
-    // pending: ResetLateDraw()
+    ResetLateDraw();
     // pending: SetTextFont()
     kvSetZCompare(3);
     // pending: DrawText2D()
     kvSetZCompare(1);
-    // pending: FlushLateDraw()
+    FlushLateDraw();
     // pending: DrawMessageWindows()
     CloseFrameDraw();
     EndFrame();

@@ -1,6 +1,8 @@
 #include "core/main_loop.h"
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/sprites.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
@@ -108,7 +110,7 @@ void RunGameLogicOnce() {
     if (GameMode == GameModeId::Mission) MissionFrameUpdate();
     RunAllTasks();
     RunCollisionChecks();
-    // pending: UpdateSpritePools()
+    UpdateSpriteGroups();
     UpdateGroundCollisionCache();
     if (!IsEventRunning()) {
         if (GetLevelKind() == kLevelKindStage) UpdateStageTimer();
@@ -166,7 +168,7 @@ void DrawPauseFrame() {
     DisplayAllTasks();
     UpdateHudFlags();
     DrawHud();
-    // pending: DrawSpriteGroups()
+    DrawSpriteGroups();
 }
 
 void RunTasksOnlyFrame() {
@@ -190,17 +192,17 @@ int32_t IsFrameDrawOpen() { return FrameDrawOpen; }
 
 void BlackOutFrame() {
     if (!FrameDrawOpen) return;
-    // pending: ResetLateDraw()
+    ResetLateDraw();
     SetClearColor(kBlack, kBlack, kBlack);
     SetBlendMode(0, 8);
     SetBlendMode(1, 6);
     ResetMaterial();
-    // pending: DrawRect2D()
+    DrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, -1.0f, kBlack);
     PresentHold = 0;
 }
 
 void ResetDrawState() {
-    // pending: SuspendLateDraw()
+    SuspendLateDraw();
     BlackOutFrame();
     const float width = 640.0f * Settings.scaleX;
     const float height = 480.0f * Settings.scaleY;
@@ -216,7 +218,7 @@ void ResetDrawState() {
 }
 
 void InitFrameDrawState() {
-    // pending: ResetLateDrawState()
+    InitLateDraw();
     ClearKeyStates();
 }
 
@@ -278,12 +280,12 @@ void MainLoopIteration() {
         return;
     }
     OpenFrameDraw();
-    // pending: ResetLateDraw()
+    ResetLateDraw();
     kvSetZCompare(3);
     GameModeStep();
     // pending: UpdateSound()
     // pending: DrawFogEmulationLayers()
-    // pending: FlushLateDraw()
+    FlushLateDraw();
 
     if (SaveFiles.saveRequest) {
         ++SaveFrameCounter;

@@ -10,6 +10,7 @@
 #include "core/main_loop.h"
 #include "core/settings.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "fields/clip_level.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
@@ -240,7 +241,7 @@ void GameMain() {
 
     STARTUP_STEP(MainLoop);
 
-    // pending: ReleaseAllTexturesSafe()
+    ReleaseAllTexturesSafe();
     STARTUP_STEP(ReleaseMouse);
     STARTUP_STEP(kvReleaseMouse);
     STARTUP_STEP(kvReleaseKeyboard);

@@ -1,0 +1,14 @@
+#pragma once
+// The stage's light-set word and fog switches. The stage lights and the fog
+// code set them; the deferred draw queue captures them with every entry and
+// puts them back when the entry is drawn.
+#include <cstdint>
+
+// Fog-emulation flag bits: both set while the emulation runs; the second
+// also makes the model drawers leave unfogged copies for the fog layers.
+constexpr uint32_t kFogEmulationArmed = 0x1;
+constexpr uint32_t kFogEmulationCopies = 0x2;
+
+extern uint32_t LightSetWord;       // 0-3: the light palette in use
+extern uint8_t StageFogOn;          // the stage fog is switched on
+extern uint32_t FogEmulationFlags;

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "support/gl_test_window.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/main_loop.h"
+#include "host/gfx/gl_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/texture_manager.h"
+
+using namespace host::gfx;
+
+namespace {
+
+constexpr uint32_t kW = 128, kH = 96;
+
+// A translucent world sprite queued in front of an opaque model: the flush
+// draws it over the model with the blend it was queued with.
+TEST(LateDrawPixels, QueuedTranslucentSpriteBlendsOverAnOpaqueModel) {
+    SDL_Window* window = test_support::createGlTestWindow("late draw pixels", kW, kH);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    std::unique_ptr<GlDevice> dev = GlDevice::create(window, kW, kH);
+    ASSERT_NE(dev, nullptr) << "no OpenGL 3.3 core context";
+    kvSetDevice(dev.get());
+    kvDevCreatePolyBuffers(nullptr, 256);
+    kvDevSetDefaultRenderStates();
+    kvDevSetDefaultTextureStates();
+    kvDevSetDefaultLights();
+    ManagedTexture textures[2];
+    kvInitTextureManager(textures, 2);
+    Matrix stack[16];
+    kvInitMatrixStack(stack, 16, 0);
+    kvLoadIdentity(nullptr);
+    kvDevSetProjection(1.5707964f, 1.0f, 1000.0f);
+    kvModelDraw = ModelDrawState{};
+    kvSetDrawControl(0);
+    LogicPassesLeft = 0;
+    dev->setRenderState(RenderState::ZEnable, 1);
+
+    // A 2x2 texture of blue at alpha 0x80.
+    Texture* tex = dev->createTexture(2, 2, 1, 0, Format::A8R8G8B8, pool::Managed);
+    ASSERT_NE(tex, nullptr);
+    LockedRect lr;
+    ASSERT_TRUE(tex->lock(0, &lr));
+    for (int y = 0; y < 2; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
+        row[0] = row[1] = 0x800000FF;
+    }
+    tex->unlock(0);
+    textures[0].globalIndex = 1;
+    textures[0].referenceCount = 1;
+    textures[0].width = textures[0].height = 2;
+    textures[0].pixelClass = kPixelClassArgb8888;
+    textures[0].deviceTexture = tex;
+    TexListEntry entry{"glass", 0, &textures[0]};
+    TexList list{&entry, 1};
+
+    // The opaque model: an unlit red square 100 ahead.
+    Vec3 square[4] = {{-80, -80, 0}, {80, -80, 0}, {-80, 80, 0}, {80, 80, 0}};
+    int16_t quad[4] = {0, 1, 2, 3};
+    ModelMaterial red{0xFFFF0000, 0, 0, 0, kMatNoLighting};
+    ModelMesh mesh{kMeshQuads << 14, 1, quad, nullptr, nullptr, nullptr, nullptr, nullptr};
+    Model model{square, nullptr, 4, &mesh, &red, 1, 1, {0, 0, 0}, 120, 0};
+    const SpriteFrame frames[1] = {{40, 40, 20, 20, 0, 0, 255, 255, 0, 0}};
+    Sprite sprite{{0, 0, 50}, 1.0f, 1.0f, 0, &list, frames};
+
+    InitLateDraw();
+    dev->clear(clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+    dev->beginScene();
+    SetTexlist(&list);
+    SetBlendMode(0, 8); // source alpha
+    SetBlendMode(1, 6); // one minus source alpha
+    kvLoadIdentity(nullptr);
+    LateDrawWorldSprite(&sprite, 0, kPrimSpriteAlpha, 0); // queued first, drawn last
+    SetBlendMode(0, 2); // the state changes before the flush
+    SetBlendMode(1, 1);
+    kvTranslate(nullptr, 0, 0, 100);
+    DrawModelDirect(&model);
+    kvLoadIdentity(nullptr);
+    FlushLateDraw();
+    dev->endScene();
+
+    std::vector<uint32_t> image(kW * kH);
+    ASSERT_TRUE(dev->readPixels(0, 0, kW, kH, image.data()));
+    auto channel = [&](int x, int y, int shift) { return int((image[y * kW + x] >> shift) & 255); };
+    // out = src x a + dst x (1 - a), a = 128 / 255.
+    const float a = 128.0f / 255.0f;
+    EXPECT_NEAR(channel(64, 48, 16), int(255 * (1 - a) + 0.5f), 3); // red through the glass
+    EXPECT_NEAR(channel(64, 48, 0), int(255 * a + 0.5f), 3);        // blue of the glass
+    EXPECT_NEAR(channel(64, 48, 8), 0, 3);
+    // Beside the sprite the model is untouched red.
+    EXPECT_NEAR(channel(64 + 35, 48, 16), 255, 3);
+    EXPECT_NEAR(channel(64 + 35, 48, 0), 0, 3);
+
+    SetTexlist(nullptr);
+    kvSetTexlist(nullptr);
+    kvUnbindTexture();
+    tex->release();
+    kvInitTextureManager(nullptr, 0);
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
+    dev.reset();
+    SDL_DestroyWindow(window);
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/scene_state.h"
+#include "core/main_loop.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/texture_manager.h"
+
+using namespace host::gfx;
+
+namespace {
+
+// What a callback entry saw of the drawing state when the flush ran it.
+struct Seen {
+    uint32_t argument;
+    ColorF material;
+    TexList* texlist;
+    uint32_t drawControl;
+    uint32_t srcBlend, destBlend, zFunc, zWrite;
+};
+std::vector<Seen> seen;
+RecordingDevice* device;
+
+void Record(uint32_t argument) {
+    seen.push_back({argument, kvMaterialColor, DrawTexlist, kvDrawControl,
+                    device->getRenderState(RenderState::SrcBlend), device->getRenderState(RenderState::DestBlend),
+                    device->getRenderState(RenderState::ZFunc), device->getRenderState(RenderState::ZWriteEnable)});
+}
+
+int32_t bucketOf(const LateDrawEntry* target) {
+    for (int32_t b = 0; b < kLateBucketCount; ++b)
+        for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next)
+            if (e == target) return b;
+    return -1;
+}
+
+// The entry most recently linked: the one in no bucket before the call.
+template <class Queue>
+const LateDrawEntry* queued(Queue queue) {
+    std::vector<const LateDrawEntry*> before;
+    for (int32_t b = 0; b < kLateBucketCount; ++b)
+        for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next) before.push_back(e);
+    queue();
+    for (int32_t b = 0; b < kLateBucketCount; ++b)
+        for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next)
+            if (std::find(before.begin(), before.end(), e) == before.end()) return e;
+    return nullptr;
+}
+
+uint32_t firstVertexColour(const RecordedCall& c) {
+    uint32_t colour = 0;
+    if (c.vertices.size() >= 20) std::memcpy(&colour, c.vertices.data() + 16, 4);
+    return colour;
+}
+
+class LateDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device = &dev;
+        kvSetDevice(&dev);
+        kvDevCreatePolyBuffers(nullptr, 256);
+        kvInitMatrixStack(stack, 16, 0);
+        kvLoadIdentity(nullptr);
+        kvModelDraw = ModelDrawState{};
+        kvSetDrawControl(0);
+        LogicPassesLeft = 0;
+        ScreenScaleX = ScreenScaleY = 1.0f;
+        LateDepthBias = 0.0f;
+        StageFogOn = 0;
+        FogEmulationFlags = 0;
+        SetTexlist(nullptr);
+        InitLateDraw();
+        seen.clear();
+        dev.clearCalls();
+    }
+    void TearDown() override {
+        LateSuspend = 0;
+        kvDevReleasePolyBuffers();
+        kvSetDevice(nullptr);
+    }
+    // The current matrix places things this far ahead of the camera.
+    void at(float ahead) {
+        kvLoadIdentity(nullptr);
+        kvTranslate(nullptr, 0.0f, 0.0f, ahead);
+    }
+    size_t draws() const { return dev.count(CallKind::DrawPrimitiveUP) + dev.count(CallKind::DrawPrimitive); }
+
+    RecordingDevice dev;
+    Matrix stack[16];
+};
+
+TEST_F(LateDraw, EntriesLandInTheirDepthBuckets) {
+    struct Case {
+        float depth;
+        uint32_t flags;
+        int32_t bucket;
+        float stored;
+    } cases[] = {
+        {-100.0f, 0, 1956, -100.0f},
+        {-100.0f, kLateZWrite, 1948, -100.0f},
+        {5.0f, 0, 2046, 5.0f},            // behind the camera
+        {-9000.0f, 0, 4, -9000.0f},
+        {-19000.0f, 0, 3, -19000.0f},
+        {-29000.0f, 0, 2, -29000.0f},
+        {-39000.0f, 0, 1, -39000.0f},
+        {-50000.0f, 0, 0, -50000.0f},
+        {-2000.0f, 0, 56, -2000.0f},
+    };
+    for (const Case& c : cases) {
+        at(-c.depth);
+        const LateDrawEntry* m = queued([&] {
+            static Model model{};
+            LateDrawModel(&model, c.flags);
+        });
+        ASSERT_NE(m, nullptr) << c.depth;
+        EXPECT_EQ(bucketOf(m), c.bucket) << c.depth;
+        EXPECT_EQ(m->depth, c.stored) << c.depth;
+    }
+}
+
+TEST_F(LateDraw, ScreenSpaceEntriesShiftOrSortAmongTheWorld) {
+    const LateDrawEntry* top = queued([] { LateDrawRect2D(0, 0, 10, 10, 0.0f, 0xFFFFFFFF, 0); });
+    EXPECT_EQ(bucketOf(top), kLateScreenBucket);
+    EXPECT_EQ(top->depth, 12048.0f);
+    const LateDrawEntry* among = queued([] { LateDrawRect2D(0, 0, 10, 10, -50.0f, 0xFFFFFFFF, 0); });
+    EXPECT_EQ(bucketOf(among), 2006);
+    EXPECT_EQ(among->depth, -50.0f);
+    // A callback at the matrix's depth sorts like a 3D entry.
+    at(100.0f);
+    const LateDrawEntry* cb = queued([] { LateDrawCallback(Record, 1, kLateDepthFromMatrix, 0); });
+    EXPECT_EQ(bucketOf(cb), 1956);
+
+    // The shifted rectangle draws always on top at -1.0, the other at -50.0 with depth test.
+    FlushLateDraw();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].zWrite, 1u); // callbacks draw with Z write and a strict test
+    EXPECT_EQ(seen[0].zFunc, cmp::Less);
+    EXPECT_EQ(dev.count(CallKind::DrawPrimitiveUP), 2u);
+}
+
+TEST_F(LateDraw, FlushRunsFarToNearAndEqualDepthsInQueuingOrder) {
+    const float depths[] = {10.0f, 500.0f, 10.0f, 100.0f, 10.0f};
+    for (uint32_t i = 0; i < 5; ++i) {
+        at(depths[i]);
+        LateDrawCallback(Record, i, kLateDepthFromMatrix, 0);
+    }
+    FlushLateDraw();
+    ASSERT_EQ(seen.size(), 5u);
+    const uint32_t order[] = {1, 3, 0, 2, 4};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(seen[i].argument, order[i]) << i;
+    EXPECT_EQ(LateSuspend, 1); // anything after the flush draws at once
+}
+
+TEST_F(LateDraw, EntriesDrawWithTheStateCapturedWhenQueued) {
+    ManagedTexture tex;
+    TexListEntry entry{"t", 0, &tex};
+    TexList list{&entry, 1};
+    SetTexlist(&list);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+    ColorF tint{0.0f, 0.5f, 0.25f, 0.125f};
+    ApplyMaterialColor(&tint);
+    kvSetDrawControl(0x20);
+    at(100.0f);
+    LateDrawCallback(Record, 1, kLateDepthFromMatrix, 0);
+    LateDrawCallback(Record, 2, kLateDepthFromMatrix, kLateAltColor);
+
+    // Everything changes before the flush.
+    SetTexlist(nullptr);
+    SetBlendMode(0, 2);
+    SetBlendMode(1, 2);
+    ResetMaterial();
+    kvSetDrawControl(0x4);
+    FlushLateDraw();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].material.r, 0.5f);
+    EXPECT_EQ(seen[0].material.b, 0.125f);
+    EXPECT_EQ(seen[0].texlist, &list);
+    EXPECT_EQ(seen[0].drawControl, 0x20u);
+    EXPECT_EQ(seen[0].srcBlend, blend::SrcAlpha);
+    EXPECT_EQ(seen[0].destBlend, blend::InvSrcAlpha);
+    EXPECT_EQ(seen[1].material.r, 0.0f); // the alternate colour
+    // Afterwards the library words are the ones before the flush.
+    EXPECT_EQ(kvDrawControl, 0x4u);
+    EXPECT_EQ(DrawTexlist, nullptr);
+}
+
+TEST_F(LateDraw, SuspendedQueueDrawsAtOnceAndFlushPaintsBlack) {
+    SuspendLateDraw();
+    LateDrawRect2D(10, 10, 20, 20, -5.0f, 0xFF00FF00, 0);
+    ASSERT_EQ(dev.count(CallKind::DrawPrimitiveUP), 1u); // drawn at once
+    EXPECT_EQ(firstVertexColour(dev.callsOf(CallKind::DrawPrimitiveUP)[0]), 0xFF00FF00u);
+    at(100.0f);
+    LateDrawCallback(Record, 7, kLateDepthFromMatrix, 0);
+    EXPECT_EQ(seen.size(), 1u); // the callback too
+    dev.clearCalls();
+    FlushLateDraw();
+    auto calls = dev.callsOf(CallKind::DrawPrimitiveUP);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(firstVertexColour(calls[0]), 0xFF000000u);
+    EXPECT_EQ(LateSuspend, 1);
+
+    // The lighter suspension draws at once but leaves the screen alone.
+    ResetLateDraw();
+    SuspendLateDrawAlt();
+    dev.clearCalls();
+    FlushLateDraw();
+    EXPECT_EQ(draws(), 0u);
+}
+
+TEST_F(LateDraw, AFullBufferDrawsTheRestAtOnce) {
+    while (late_alloca(4096)) {
+    }
+    while (late_alloca(32)) {
+    }
+    EXPECT_EQ(LateOverflowReported, 1);
+    at(100.0f);
+    LateDrawCallback(Record, 3, kLateDepthFromMatrix, 0);
+    EXPECT_EQ(seen.size(), 1u);
+    const float points[8] = {0, 0, 0, 10, 10, 0, 10, 10};
+    const uint32_t colours[4] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+    PolygonRecord rec{points, colours, nullptr, 4};
+    LateDrawPolygon2D(&rec, 4, -10.0f, 0x2, 0);
+    EXPECT_EQ(dev.count(CallKind::DrawPrimitiveUP), 1u);
+    dev.clearCalls();
+    FlushLateDraw();
+    EXPECT_EQ(draws(), 0u); // nothing was left queued
+    // The next frame queues again.
+    ResetLateDraw();
+    EXPECT_EQ(LateOverflowReported, 0);
+    LateDrawCallback(Record, 4, kLateDepthFromMatrix, 0);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(LateDraw, QueuedListsCopyTheirArrays) {
+    float points[8] = {0, 0, 0, 10, 10, 0, 10, 10};
+    uint32_t colours[4] = {0xFF112233, 0xFF112233, 0xFF112233, 0xFF112233};
+    PolygonRecord rec{points, colours, nullptr, 4};
+    LateDrawPolygon2D(&rec, 4, -10.0f, 0x2, 0);
+    colours[0] = 0xFFFFFFFF; // the caller reuses its arrays
+    EXPECT_EQ(draws(), 0u);
+    FlushLateDraw();
+    auto calls = dev.callsOf(CallKind::DrawPrimitiveUP);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(firstVertexColour(calls[0]), 0xFF112233u);
+}
+
+TEST_F(LateDraw, NonFinalLogicPassQueuesNothing) {
+    LogicPassesLeft = 2;
+    LateDrawRect2D(0, 0, 10, 10, 0.0f, 0xFFFFFFFF, 0);
+    LateDrawCallback(Record, 0, 0.0f, 0);
+    LogicPassesLeft = 0;
+    for (int32_t b = 0; b < kLateBucketCount; ++b) EXPECT_EQ(LateBucketFirst(b), nullptr);
+    EXPECT_EQ(draws(), 0u);
+}
+
+TEST_F(LateDraw, DepthClampAndPresets) {
+    SetDepthClamp(-5000.0f, 0.0f, -900.0f);
+    EXPECT_EQ(DepthClamp[0], -5000.0f);
+    EXPECT_EQ(DepthClamp[1], -1200.0f); // 0 or more keeps the default
+    EXPECT_EQ(DepthClamp[2], -900.0f);
+    ResetLateDraw();
+    EXPECT_EQ(DepthClamp[0], -3000.0f);
+    SetClampPreset(7);
+    EXPECT_EQ(PresetClamp[0], -40000.0f);
+    EXPECT_NE(PresetDepthHook, nullptr);
+    SetClampPreset(4);
+    EXPECT_EQ(PresetClamp[1], -1600.0f);
+    EXPECT_EQ(PresetDepthHook, nullptr);
+    EXPECT_EQ(PresetQueueFlags, kLateZWrite);
+    EXPECT_EQ(PresetBiasOn, 1);
+    SetClampPreset(0);
+}
+
+} // namespace
