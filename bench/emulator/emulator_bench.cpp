@@ -136,27 +136,35 @@ struct ReferenceProcessor {
     }
 };
 
+// The reference processor, or null after marking the benchmark skipped.
+std::unique_ptr<ReferenceProcessor> MakeReference(benchmark::State& state) {
+    auto reference = std::make_unique<ReferenceProcessor>();
+    if (reference->cpu) return reference;
+    state.SkipWithError("libz80ex.so.1 is not installed");
+    return nullptr;
+}
+
 double Multiple(int64_t cycles, double seconds) { return seconds > 0 ? cycles / seconds / kHxClock : 0; }
+
+// Runs frames' worth of cycles and reports them as a multiple of real time.
+template <class Processor>
+void MeasureSpeed(benchmark::State& state, Processor& processor) {
+    int64_t cycles = 0;
+    for (auto _ : state) cycles += processor.Run(kFrameCycles);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(cycles) / kHxClock, benchmark::Counter::kIsRate);
+}
 
 void BM_ProcessorSpeed(benchmark::State& state) {
     OurProcessor ours;
-    int64_t cycles = 0;
-    for (auto _ : state) cycles += ours.Run(kFrameCycles);
-    state.counters["x_real_time"] =
-        benchmark::Counter(static_cast<double>(cycles) / kHxClock, benchmark::Counter::kIsRate);
+    MeasureSpeed(state, ours);
 }
 BENCHMARK(BM_ProcessorSpeed)->UseRealTime();
 
 void BM_Libz80exSpeed(benchmark::State& state) {
-    auto reference = std::make_unique<ReferenceProcessor>();
-    if (!reference->cpu) {
-        state.SkipWithError("libz80ex.so.1 is not installed");
-        return;
-    }
-    int64_t cycles = 0;
-    for (auto _ : state) cycles += reference->Run(kFrameCycles);
-    state.counters["x_real_time"] =
-        benchmark::Counter(static_cast<double>(cycles) / kHxClock, benchmark::Counter::kIsRate);
+    auto reference = MakeReference(state);
+    if (!reference) return;
+    MeasureSpeed(state, *reference);
 }
 BENCHMARK(BM_Libz80exSpeed)->UseRealTime();
 
@@ -164,11 +172,8 @@ BENCHMARK(BM_Libz80exSpeed)->UseRealTime();
 // each, so that both see the same machine load; each side's wall time is
 // measured on its own.
 void BM_ProcessorVersusLibz80ex(benchmark::State& state) {
-    auto reference = std::make_unique<ReferenceProcessor>();
-    if (!reference->cpu) {
-        state.SkipWithError("libz80ex.so.1 is not installed");
-        return;
-    }
+    auto reference = MakeReference(state);
+    if (!reference) return;
     OurProcessor ours;
     using Clock = std::chrono::steady_clock;
     Clock::duration ourTime{};
