@@ -82,6 +82,7 @@ void HxMachine::Reset() {
     vramAddress = 0;
     irqLine = 0;
     std::memset(ports, 0, 255);
+    ports[0x02] = kHxLinkNmiControlReset;
     ports[0x06] = 0xFF;
     ports[0xDC] = 0xFF;
     ports[0xDD] = 0xFF;
@@ -217,22 +218,61 @@ uint8_t HxMachine::PortIn(uint8_t port, int32_t executed) {
     case 0xC1:
     case 0xDD:
         return ports[port];
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+        return LinkPortIn(port);
     default:
-        // Ports 1-5 belong to the link cable; without one they read as
-        // nothing connected.
         return 0xFF;
+    }
+}
+
+// The communication port of a console without a partner: a cable whose other
+// end is never connected. Nothing ever drives the parallel input or delivers a
+// serial byte, and the serial status stays 0 because the cable is never
+// linked. The NMI control byte lives in ports[2].
+uint8_t HxMachine::LinkPortIn(uint8_t port) const {
+    switch (port) {
+    case 0x01:
+        return 0x00;  // the control byte's pin mask AND an input nobody drives
+    case 0x02:
+        return ports[2];
+    case 0x03:
+        return ports[3];  // the last byte written, never sent
+    default:
+        return 0x00;  // 4: no byte ever arrived; 5: not linked
+    }
+}
+
+void HxMachine::LinkPortOut(uint8_t port, uint8_t value) {
+    switch (port) {
+    case 0x02:
+        ports[2] = value;
+        break;
+    case 0x03:
+        ports[3] = value;
+        break;
+    case 0x05:
+        // Serial control also drives two of the parallel pins.
+        ports[5] = value;
+        if (value & 0x10) ports[2] &= static_cast<uint8_t>(~0x10);
+        if (value & 0x20) ports[2] |= 0x20;
+        break;
+    default:
+        break;  // 1 has nobody to latch it; 4 is read-only
     }
 }
 
 void HxMachine::PortOut(uint8_t port, uint8_t value, uint32_t totalCycles, int32_t executed) {
     switch (port) {
-    case 0x03:
-        ports[3] = value;
-        break;
     case 0x01:
     case 0x02:
+    case 0x03:
     case 0x04:
     case 0x05:
+        LinkPortOut(port, value);
         break;
     case 0xBE:
         VideoDataWrite(value);

@@ -30,6 +30,9 @@ constexpr int32_t kHxVisibleTop = 24;
 // lines float high, which reads as the restart to 0x0038.
 constexpr uint8_t kHxInterruptBusByte = 0xFF;
 
+// The link port's NMI control byte after reset: every parallel pin reads back.
+constexpr uint8_t kHxLinkNmiControlReset = 0x7F;
+
 extern const std::array<uint8_t, 16> HxVideoInitRegs;
 extern const std::array<uint8_t, 256> HxPortWritable;
 extern const std::array<uint8_t, 171> HxHCounterTable;
@@ -80,6 +83,10 @@ struct HxMachine : HxVideoRegs, Z80Bus {
 
     uint8_t PortIn(uint8_t port, int32_t executed);
     void PortOut(uint8_t port, uint8_t value, uint32_t totalCycles, int32_t executed);
+
+    // Communication port, ports 1-5.
+    uint8_t LinkPortIn(uint8_t port) const;
+    void LinkPortOut(uint8_t port, uint8_t value);
 
     // Video chip ports.
     void VideoControlWrite(uint8_t b);

@@ -18,11 +18,11 @@ uint32_t NextRefreshValue() {
 
 void BuildFlagTables() {
     for (int v = 0; v < 256; ++v) {
-        uint8_t sz = (v == 0 ? 0x40 : 0) | (v & 0x80);
+        uint8_t sz = (v == 0 ? kFlagZ : 0) | (v & kFlagS);
         int bits = 0;
         for (int b = 0; b < 8; ++b) bits += (v >> b) & 1;
         Z80FlagsSZ[v] = sz;
-        Z80FlagsSZP[v] = sz | ((bits & 1) ? 0 : 0x04);
+        Z80FlagsSZP[v] = sz | ((bits & 1) ? 0 : kFlagPV);
     }
 }
 
@@ -71,7 +71,7 @@ void Z80Reset(Z80State* state) {
     state->SP = 0;
     state->IX = 0xFFFF;
     state->IY = 0xFFFF;
-    state->AF = 0x0040;
+    state->AF = kFlagZ;  // A = 0
     state->R = NextRefreshValue();
     if (machine) machine->irqLine = 0;
 }

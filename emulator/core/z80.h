@@ -34,6 +34,18 @@ struct Z80State {
     Z80Bus* machine;
 };
 
+// Flag bits of F. Bits 5 and 3 are the undocumented copies of result bits
+// that the chip itself leaves behind; this processor never produces them: an
+// instruction either clears them or keeps what F held before.
+constexpr uint8_t kFlagS = 0x80;   // sign
+constexpr uint8_t kFlagZ = 0x40;   // zero
+constexpr uint8_t kFlagY = 0x20;   // undocumented, bit 5
+constexpr uint8_t kFlagH = 0x10;   // half carry
+constexpr uint8_t kFlagX = 0x08;   // undocumented, bit 3
+constexpr uint8_t kFlagPV = 0x04;  // parity / overflow
+constexpr uint8_t kFlagN = 0x02;   // subtract
+constexpr uint8_t kFlagC = 0x01;   // carry
+
 using Z80Handler = void (*)();
 
 enum Z80Table : int { kZ80DDCB = 0, kZ80DD, kZ80FDCB, kZ80FD, kZ80ED, kZ80CB, kZ80Main };

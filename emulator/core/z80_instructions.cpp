@@ -89,17 +89,18 @@ inline uint32_t& StackPair(S& s) {
     else return Pair<P, X>(s);
 }
 
+// Condition codes by the three-bit field: NZ, Z, NC, C, PO, PE, P, M.
 template <int CC>
 inline bool Cond(S& s) {
     uint8_t f = F(s);
-    if constexpr (CC == 0) return !(f & 0x40);
-    else if constexpr (CC == 1) return f & 0x40;
-    else if constexpr (CC == 2) return !(f & 0x01);
-    else if constexpr (CC == 3) return f & 0x01;
-    else if constexpr (CC == 4) return !(f & 0x04);
-    else if constexpr (CC == 5) return f & 0x04;
-    else if constexpr (CC == 6) return !(f & 0x80);
-    else return f & 0x80;
+    if constexpr (CC == 0) return !(f & kFlagZ);        // NZ
+    else if constexpr (CC == 1) return f & kFlagZ;      // Z
+    else if constexpr (CC == 2) return !(f & kFlagC);   // NC
+    else if constexpr (CC == 3) return f & kFlagC;      // C
+    else if constexpr (CC == 4) return !(f & kFlagPV);  // PO
+    else if constexpr (CC == 5) return f & kFlagPV;     // PE
+    else if constexpr (CC == 6) return !(f & kFlagS);   // P
+    else return f & kFlagS;                              // M
 }
 
 template <int X>
@@ -110,68 +111,91 @@ inline uint16_t IndexAddress(S& s) {
 
 // ---- 8-bit arithmetic and logic ---------------------------------------------
 
+// The signed overflow of an 8-bit result sits in bit 7 of its operand test;
+// shifted down by this much it lands on P/V.
+constexpr int kOverflowToPV = 5;
+static_assert((0x80 >> kOverflowToPV) == kFlagPV);
+
+// The accumulator group by the three-bit field: 0 ADD, 1 ADC, 2 SUB, 3 SBC,
+// 4 AND, 5 XOR, 6 OR, 7 CP.
 template <int OP>
 inline void Alu(S& s, uint8_t v) {
     uint8_t a = A(s);
     uint8_t f = F(s);
     if constexpr (OP == 0 || OP == 1) {
-        unsigned c = OP == 1 ? (f & 1u) : 0u;
+        // ADD A,x / ADC A,x
+        unsigned c = OP == 1 ? (f & kFlagC) : 0u;
         unsigned r = a + v + c;
         uint8_t r8 = static_cast<uint8_t>(r);
         SetA(s, r8);
-        SetF(s, Z80FlagsSZ[r8] | ((a ^ v ^ r) & 0x10) | (((a ^ r) & (v ^ r) & 0x80) >> 5) | ((r >> 8) & 1));
+        SetF(s, Z80FlagsSZ[r8] | ((a ^ v ^ r) & kFlagH) | (((a ^ r) & (v ^ r) & 0x80) >> kOverflowToPV) |
+                    ((r >> 8) & kFlagC));
     } else if constexpr (OP == 2 || OP == 3 || OP == 7) {
-        unsigned c = OP == 3 ? (f & 1u) : 0u;
+        // SUB x / SBC A,x / CP x (CP keeps A)
+        unsigned c = OP == 3 ? (f & kFlagC) : 0u;
         unsigned r = static_cast<unsigned>(a) - v - c;
         uint8_t r8 = static_cast<uint8_t>(r);
         if constexpr (OP != 7) SetA(s, r8);
-        SetF(s, Z80FlagsSZ[r8] | ((a ^ v ^ r) & 0x10) | (((a ^ v) & (a ^ r) & 0x80) >> 5) | 0x02 | ((r >> 8) & 1));
+        SetF(s, Z80FlagsSZ[r8] | ((a ^ v ^ r) & kFlagH) | (((a ^ v) & (a ^ r) & 0x80) >> kOverflowToPV) | kFlagN |
+                    ((r >> 8) & kFlagC));
     } else if constexpr (OP == 4) {
+        // AND x
         uint8_t r = a & v;
         SetA(s, r);
-        SetF(s, Z80FlagsSZP[r] | 0x10);
+        SetF(s, Z80FlagsSZP[r] | kFlagH);
     } else if constexpr (OP == 5) {
+        // XOR x
         uint8_t r = a ^ v;
         SetA(s, r);
         SetF(s, Z80FlagsSZP[r]);
     } else {
+        // OR x
         uint8_t r = a | v;
         SetA(s, r);
         SetF(s, Z80FlagsSZP[r]);
     }
 }
 
+// INC r / INC (HL) / INC (IX+d)
 inline uint8_t Inc8(S& s, uint8_t v) {
     uint8_t r = static_cast<uint8_t>(v + 1);
-    SetF(s, (F(s) & 1) | Z80FlagsSZ[r] | ((r & 0x0F) == 0 ? 0x10 : 0) | (r == 0x80 ? 0x04 : 0));
+    SetF(s, (F(s) & kFlagC) | Z80FlagsSZ[r] | ((r & 0x0F) == 0 ? kFlagH : 0) | (r == 0x80 ? kFlagPV : 0));
     return r;
 }
 
+// DEC r / DEC (HL) / DEC (IX+d)
 inline uint8_t Dec8(S& s, uint8_t v) {
     uint8_t r = static_cast<uint8_t>(v - 1);
-    SetF(s, (F(s) & 1) | Z80FlagsSZ[r] | ((v & 0x0F) == 0 ? 0x10 : 0) | (v == 0x80 ? 0x04 : 0) | 0x02);
+    SetF(s, (F(s) & kFlagC) | Z80FlagsSZ[r] | ((v & 0x0F) == 0 ? kFlagH : 0) | (v == 0x80 ? kFlagPV : 0) | kFlagN);
     return r;
 }
 
+// ADD HL,rr / ADD IX,rr / ADD IY,rr
 inline void Add16(S& s, uint32_t& dst, uint32_t v) {
     uint32_t r = dst + v;
-    SetF(s, (F(s) & 0xC4) | (((dst ^ v ^ r) >> 8) & 0x10) | ((r >> 16) & 1));
+    SetF(s, (F(s) & (kFlagS | kFlagZ | kFlagPV)) | (((dst ^ v ^ r) >> 8) & kFlagH) | ((r >> 16) & kFlagC));
     dst = r & 0xFFFF;
 }
 
+// The 16-bit forms find the sign overflow in bit 15.
+constexpr int kOverflow16ToPV = 13;
+static_assert((0x8000 >> kOverflow16ToPV) == kFlagPV);
+
+// ADC HL,rr
 inline void Adc16(S& s, uint32_t v) {
     uint32_t hl = s.HL;
-    uint32_t r = hl + v + (F(s) & 1u);
-    SetF(s, ((r >> 8) & 0x80) | ((r & 0xFFFF) == 0 ? 0x40 : 0) | (((hl ^ v ^ r) >> 8) & 0x10) |
-                (((hl ^ r) & (v ^ r) & 0x8000) >> 13) | ((r >> 16) & 1));
+    uint32_t r = hl + v + (F(s) & kFlagC);
+    SetF(s, ((r >> 8) & kFlagS) | ((r & 0xFFFF) == 0 ? kFlagZ : 0) | (((hl ^ v ^ r) >> 8) & kFlagH) |
+                (((hl ^ r) & (v ^ r) & 0x8000) >> kOverflow16ToPV) | ((r >> 16) & kFlagC));
     s.HL = r & 0xFFFF;
 }
 
+// SBC HL,rr
 inline void Sbc16(S& s, uint32_t v) {
     uint32_t hl = s.HL;
-    uint32_t r = hl - v - (F(s) & 1u);
-    SetF(s, ((r >> 8) & 0x80) | ((r & 0xFFFF) == 0 ? 0x40 : 0) | (((hl ^ v ^ r) >> 8) & 0x10) |
-                (((hl ^ v) & (hl ^ r) & 0x8000) >> 13) | 0x02 | ((r >> 16) & 1));
+    uint32_t r = hl - v - (F(s) & kFlagC);
+    SetF(s, ((r >> 8) & kFlagS) | ((r & 0xFFFF) == 0 ? kFlagZ : 0) | (((hl ^ v ^ r) >> 8) & kFlagH) |
+                (((hl ^ v) & (hl ^ r) & 0x8000) >> kOverflow16ToPV) | kFlagN | ((r >> 16) & kFlagC));
     s.HL = r & 0xFFFF;
 }
 
@@ -179,23 +203,24 @@ inline void Sbc16(S& s, uint32_t v) {
 template <int OP>
 inline uint8_t Shift(S& s, uint8_t x) {
     uint8_t r;
-    uint8_t c;
-    if constexpr (OP == 0) { c = x >> 7; r = static_cast<uint8_t>((x << 1) | c); }
-    else if constexpr (OP == 1) { c = x & 1; r = static_cast<uint8_t>((x >> 1) | (c << 7)); }
-    else if constexpr (OP == 2) { c = x >> 7; r = static_cast<uint8_t>((x << 1) | (F(s) & 1)); }
-    else if constexpr (OP == 3) { c = x & 1; r = static_cast<uint8_t>((x >> 1) | ((F(s) & 1) << 7)); }
-    else if constexpr (OP == 4) { c = x >> 7; r = static_cast<uint8_t>(x << 1); }
-    else if constexpr (OP == 5) { c = x & 1; r = static_cast<uint8_t>((x & 0x80) | (x >> 1)); }
-    else if constexpr (OP == 6) { c = x >> 7; r = static_cast<uint8_t>((x << 1) | 1); }
-    else { c = x & 1; r = static_cast<uint8_t>(x >> 1); }
+    uint8_t c;  // the bit shifted out, already in the carry's place
+    if constexpr (OP == 0) { c = x >> 7; r = static_cast<uint8_t>((x << 1) | c); }                      // RLC
+    else if constexpr (OP == 1) { c = x & 1; r = static_cast<uint8_t>((x >> 1) | (c << 7)); }          // RRC
+    else if constexpr (OP == 2) { c = x >> 7; r = static_cast<uint8_t>((x << 1) | (F(s) & kFlagC)); }  // RL
+    else if constexpr (OP == 3) { c = x & 1; r = static_cast<uint8_t>((x >> 1) | ((F(s) & kFlagC) << 7)); }  // RR
+    else if constexpr (OP == 4) { c = x >> 7; r = static_cast<uint8_t>(x << 1); }                      // SLA
+    else if constexpr (OP == 5) { c = x & 1; r = static_cast<uint8_t>((x & 0x80) | (x >> 1)); }        // SRA
+    else if constexpr (OP == 6) { c = x >> 7; r = static_cast<uint8_t>((x << 1) | 1); }                // SLL
+    else { c = x & 1; r = static_cast<uint8_t>(x >> 1); }                                               // SRL
     SetF(s, Z80FlagsSZP[r] | c);
     return r;
 }
 
+// BIT b,x
 template <int B>
 inline void Bit(S& s, uint8_t x) {
     bool set = (x >> B) & 1;
-    SetF(s, (F(s) & 1) | 0x10 | (set ? 0 : 0x44) | (B == 7 && set ? 0x80 : 0));
+    SetF(s, (F(s) & kFlagC) | kFlagH | (set ? 0 : kFlagZ | kFlagPV) | (B == 7 && set ? kFlagS : 0));
 }
 
 // Applies CB operation OP (the opcode's upper five bits) to x; for BIT the
@@ -204,33 +229,36 @@ template <unsigned OP>
 inline uint8_t CbOp(S& s, uint8_t x) {
     constexpr int group = OP >> 6;
     constexpr int y = (OP >> 3) & 7;
-    if constexpr (group == 0) return Shift<y>(s, x);
-    else if constexpr (group == 1) { Bit<y>(s, x); return x; }
-    else if constexpr (group == 2) return static_cast<uint8_t>(x & ~(1u << y));
-    else return static_cast<uint8_t>(x | (1u << y));
+    if constexpr (group == 0) return Shift<y>(s, x);                              // rotates and shifts
+    else if constexpr (group == 1) { Bit<y>(s, x); return x; }                    // BIT
+    else if constexpr (group == 2) return static_cast<uint8_t>(x & ~(1u << y));   // RES
+    else return static_cast<uint8_t>(x | (1u << y));                              // SET
 }
 
+// DAA. The high digit is tested on A after the low-digit correction and its
+// 8-bit wrap; H is set exactly when the low-digit correction was applied.
 void Daa(S& s) {
     uint8_t a = A(s);
     uint8_t f = F(s);
-    uint8_t n = f & 0x02;
+    uint8_t n = f & kFlagN;
     uint8_t h = 0;
-    if ((a & 0x0F) >= 10 || (f & 0x10)) {
+    if ((a & 0x0F) >= 10 || (f & kFlagH)) {
         a = static_cast<uint8_t>(a + (n ? 0xFA : 0x06));
-        h = 0x10;
+        h = kFlagH;
     }
-    if (a < 0xA0 && !(f & 0x01)) {
+    if (a < 0xA0 && !(f & kFlagC)) {
         SetA(s, a);
         SetF(s, Z80FlagsSZP[a] | n | h);
         return;
     }
     a = static_cast<uint8_t>(a + (n ? 0xA0 : 0x60));
     SetA(s, a);
-    SetF(s, Z80FlagsSZP[a] | n | h | 0x01);
+    SetF(s, Z80FlagsSZP[a] | n | h | kFlagC);
 }
 
 // ---- Handlers ----------------------------------------------------------------
 
+// DD or FD in front of an instruction that has no index form.
 void DroppedPrefix() {
     S& s = St();
     // The byte after the prefix runs on its own as an unprefixed instruction.
@@ -238,8 +266,10 @@ void DroppedPrefix() {
     s.lastCycles = kDroppedPrefixCycles;
 }
 
+// ED opcodes without a meaning: a two-byte NOP.
 void EmptyEd() { St().lastCycles = kEmptyEdCycles; }
 
+// CB prefix
 void PrefixCB() {
     S& s = St();
     uint8_t op = Fetch8(s);
@@ -247,6 +277,7 @@ void PrefixCB() {
     Z80OpcodeTables[kZ80CB][op]();
 }
 
+// ED prefix
 void PrefixED() {
     S& s = St();
     uint8_t op = Fetch8(s);
@@ -254,6 +285,7 @@ void PrefixED() {
     Z80OpcodeTables[kZ80ED][op]();
 }
 
+// DD (IX) and FD (IY) prefixes
 template <int X>
 void PrefixIndex() {
     S& s = St();
@@ -262,6 +294,7 @@ void PrefixIndex() {
     Z80OpcodeTables[X == 1 ? kZ80DD : kZ80FD][op]();
 }
 
+// DD CB and FD CB
 template <int X>
 void PrefixIndexCB() {
     S& s = St();
@@ -271,6 +304,7 @@ void PrefixIndexCB() {
     s.PC = (s.PC + 2) & 0xFFFF;
 }
 
+// HALT
 void OpHalt() {
     S& s = St();
     s.halted = 1;
@@ -278,6 +312,7 @@ void OpHalt() {
     s.lastCycles = 4;
 }
 
+// EI
 void OpEi() {
     S& s = St();
     if (!s.iff1) {
@@ -304,64 +339,72 @@ void OpMain() {
     if constexpr (x == 1) {
         // LD r,r' (0x76 is HALT and is dispatched on its own).
         if constexpr (z == 6) {
-            Set8<y, 0>(s, Z80Read8(s.HL));
+            Set8<y, 0>(s, Z80Read8(s.HL));  // LD r,(HL)
             s.lastCycles = 7;
         } else if constexpr (y == 6) {
-            Z80Write8(s.HL, Get8<z, 0>(s));
+            Z80Write8(s.HL, Get8<z, 0>(s));  // LD (HL),r
             s.lastCycles = 7;
         } else {
-            Set8<y, 0>(s, Get8<z, 0>(s));
+            Set8<y, 0>(s, Get8<z, 0>(s));  // LD r,r'
             s.lastCycles = 4;
         }
     } else if constexpr (x == 2) {
+        // ADD, ADC, SUB, SBC, AND, XOR, OR, CP on A
         if constexpr (z == 6) {
-            Alu<y>(s, Z80Read8(s.HL));
+            Alu<y>(s, Z80Read8(s.HL));  // op A,(HL)
             s.lastCycles = 7;
         } else {
-            Alu<y>(s, Get8<z, 0>(s));
+            Alu<y>(s, Get8<z, 0>(s));  // op A,r
             s.lastCycles = 4;
         }
     } else if constexpr (x == 0) {
         if constexpr (z == 0) {
             if constexpr (y == 0) {
+                // NOP
                 s.lastCycles = 4;
             } else if constexpr (y == 1) {
+                // EX AF,AF'
                 uint32_t t = s.AF; s.AF = s.AF2; s.AF2 = t;
                 s.lastCycles = 4;
             } else if constexpr (y == 2) {
+                // DJNZ e
                 int8_t d = static_cast<int8_t>(Fetch8(s));
                 uint8_t b = static_cast<uint8_t>((s.BC >> 8) - 1);
                 SetHi(s.BC, b);
                 if (b) { s.PC = (s.PC + d) & 0xFFFF; s.lastCycles = 13; }
                 else s.lastCycles = 8;
             } else if constexpr (y == 3) {
+                // JR e
                 int8_t d = static_cast<int8_t>(Fetch8(s));
                 s.PC = (s.PC + d) & 0xFFFF;
                 s.lastCycles = 12;
             } else {
+                // JR NZ/Z/NC/C,e
                 int8_t d = static_cast<int8_t>(Fetch8(s));
                 if (Cond<y - 4>(s)) { s.PC = (s.PC + d) & 0xFFFF; s.lastCycles = 12; }
                 else s.lastCycles = 7;
             }
         } else if constexpr (z == 1) {
-            if constexpr (!q) { Pair<p, 0>(s) = Fetch16(s); s.lastCycles = 10; }
-            else { Add16(s, s.HL, Pair<p, 0>(s)); s.lastCycles = 11; }
+            if constexpr (!q) { Pair<p, 0>(s) = Fetch16(s); s.lastCycles = 10; }  // LD rr,nn
+            else { Add16(s, s.HL, Pair<p, 0>(s)); s.lastCycles = 11; }           // ADD HL,rr
         } else if constexpr (z == 2) {
-            if constexpr (OP == 0x02) { Z80Write8(s.BC, A(s)); s.lastCycles = 7; }
-            else if constexpr (OP == 0x12) { Z80Write8(s.DE, A(s)); s.lastCycles = 7; }
-            else if constexpr (OP == 0x22) { Z80Write16(Fetch16(s), static_cast<uint16_t>(s.HL)); s.lastCycles = 16; }
-            else if constexpr (OP == 0x32) { Z80Write8(Fetch16(s), A(s)); s.lastCycles = 13; }
-            else if constexpr (OP == 0x0A) { SetA(s, Z80Read8(s.BC)); s.lastCycles = 7; }
-            else if constexpr (OP == 0x1A) { SetA(s, Z80Read8(s.DE)); s.lastCycles = 7; }
-            else if constexpr (OP == 0x2A) { s.HL = Z80Read16(Fetch16(s)); s.lastCycles = 16; }
-            else { SetA(s, Z80Read8(Fetch16(s))); s.lastCycles = 13; }
+            if constexpr (OP == 0x02) { Z80Write8(s.BC, A(s)); s.lastCycles = 7; }  // LD (BC),A
+            else if constexpr (OP == 0x12) { Z80Write8(s.DE, A(s)); s.lastCycles = 7; }  // LD (DE),A
+            else if constexpr (OP == 0x22) { Z80Write16(Fetch16(s), static_cast<uint16_t>(s.HL)); s.lastCycles = 16; }  // LD (nn),HL
+            else if constexpr (OP == 0x32) { Z80Write8(Fetch16(s), A(s)); s.lastCycles = 13; }  // LD (nn),A
+            else if constexpr (OP == 0x0A) { SetA(s, Z80Read8(s.BC)); s.lastCycles = 7; }  // LD A,(BC)
+            else if constexpr (OP == 0x1A) { SetA(s, Z80Read8(s.DE)); s.lastCycles = 7; }  // LD A,(DE)
+            else if constexpr (OP == 0x2A) { s.HL = Z80Read16(Fetch16(s)); s.lastCycles = 16; }  // LD HL,(nn)
+            else { SetA(s, Z80Read8(Fetch16(s))); s.lastCycles = 13; }  // LD A,(nn)
         } else if constexpr (z == 3) {
+            // INC rr / DEC rr
             uint32_t& r = Pair<p, 0>(s);
             r = (r + (q ? 0xFFFF : 1)) & 0xFFFF;
             s.lastCycles = 6;
         } else if constexpr (z == 4 || z == 5) {
+            // INC r / DEC r
             if constexpr (y == 6) {
-                uint8_t v = Z80Read8(s.HL);
+                uint8_t v = Z80Read8(s.HL);  // INC (HL) / DEC (HL)
                 Z80Write8(s.HL, z == 4 ? Inc8(s, v) : Dec8(s, v));
                 s.lastCycles = 11;
             } else {
@@ -370,83 +413,102 @@ void OpMain() {
                 s.lastCycles = 4;
             }
         } else if constexpr (z == 6) {
-            if constexpr (y == 6) { uint8_t n = Fetch8(s); Z80Write8(s.HL, n); s.lastCycles = 10; }
-            else { Set8<y, 0>(s, Fetch8(s)); s.lastCycles = 7; }
+            if constexpr (y == 6) { uint8_t n = Fetch8(s); Z80Write8(s.HL, n); s.lastCycles = 10; }  // LD (HL),n
+            else { Set8<y, 0>(s, Fetch8(s)); s.lastCycles = 7; }  // LD r,n
         } else {
             uint8_t a = A(s);
             uint8_t f = F(s);
             if constexpr (y == 0) {
+                // RLCA: S, Z, P/V and bits 5, 3 kept
                 a = static_cast<uint8_t>((a << 1) | (a >> 7));
-                SetA(s, a); SetF(s, (f & 0xEC) | (a & 1));
+                SetA(s, a); SetF(s, (f & (kFlagS | kFlagZ | kFlagY | kFlagX | kFlagPV)) | (a & kFlagC));
             } else if constexpr (y == 1) {
+                // RRCA
                 uint8_t c = a & 1;
                 a = static_cast<uint8_t>((a >> 1) | (c << 7));
-                SetA(s, a); SetF(s, (f & 0xEC) | c);
+                SetA(s, a); SetF(s, (f & (kFlagS | kFlagZ | kFlagY | kFlagX | kFlagPV)) | c);
             } else if constexpr (y == 2) {
+                // RLA: bits 5, 3 cleared
                 uint8_t c = a >> 7;
-                a = static_cast<uint8_t>((a << 1) | (f & 1));
-                SetA(s, a); SetF(s, (f & 0xC4) | c);
+                a = static_cast<uint8_t>((a << 1) | (f & kFlagC));
+                SetA(s, a); SetF(s, (f & (kFlagS | kFlagZ | kFlagPV)) | c);
             } else if constexpr (y == 3) {
+                // RRA
                 uint8_t c = a & 1;
-                a = static_cast<uint8_t>((a >> 1) | ((f & 1) << 7));
-                SetA(s, a); SetF(s, (f & 0xC4) | c);
+                a = static_cast<uint8_t>((a >> 1) | ((f & kFlagC) << 7));
+                SetA(s, a); SetF(s, (f & (kFlagS | kFlagZ | kFlagPV)) | c);
             } else if constexpr (y == 4) {
-                Daa(s);
+                Daa(s);  // DAA
             } else if constexpr (y == 5) {
-                SetA(s, static_cast<uint8_t>(~a)); SetF(s, f | 0x12);
+                // CPL
+                SetA(s, static_cast<uint8_t>(~a)); SetF(s, f | kFlagH | kFlagN);
             } else if constexpr (y == 6) {
-                SetF(s, (f & 0xC5) | 0x01);
+                // SCF
+                SetF(s, (f & (kFlagS | kFlagZ | kFlagPV | kFlagC)) | kFlagC);
             } else {
-                SetF(s, static_cast<uint8_t>((((f & 0x01) << 4) | (f & 0xC5)) ^ 0x01));
+                // CCF: H takes the old carry, the carry toggles
+                constexpr int kCarryToH = 4;
+                static_assert((kFlagC << kCarryToH) == kFlagH);
+                SetF(s, static_cast<uint8_t>((((f & kFlagC) << kCarryToH) | (f & (kFlagS | kFlagZ | kFlagPV | kFlagC))) ^
+                                             kFlagC));
             }
             s.lastCycles = 4;
         }
     } else {
         if constexpr (z == 0) {
+            // RET cc
             if (Cond<y>(s)) { s.PC = Pop(s); s.lastCycles = 11; }
             else s.lastCycles = 5;
         } else if constexpr (z == 1) {
-            if constexpr (!q) { StackPair<p, 0>(s) = Pop(s); s.lastCycles = 10; }
-            else if constexpr (p == 0) { s.PC = Pop(s); s.lastCycles = 10; }
+            if constexpr (!q) { StackPair<p, 0>(s) = Pop(s); s.lastCycles = 10; }  // POP rr
+            else if constexpr (p == 0) { s.PC = Pop(s); s.lastCycles = 10; }  // RET
             else if constexpr (p == 1) {
+                // EXX
                 uint32_t t;
                 t = s.BC; s.BC = s.BC2; s.BC2 = t;
                 t = s.DE; s.DE = s.DE2; s.DE2 = t;
                 t = s.HL; s.HL = s.HL2; s.HL2 = t;
                 s.lastCycles = 4;
-            } else if constexpr (p == 2) { s.PC = s.HL; s.lastCycles = 4; }
-            else { s.SP = s.HL; s.lastCycles = 6; }
+            } else if constexpr (p == 2) { s.PC = s.HL; s.lastCycles = 4; }  // JP (HL)
+            else { s.SP = s.HL; s.lastCycles = 6; }  // LD SP,HL
         } else if constexpr (z == 2) {
+            // JP cc,nn
             uint16_t nn = Fetch16(s);
             if (Cond<y>(s)) s.PC = nn;
             s.lastCycles = 10;
         } else if constexpr (z == 3) {
-            if constexpr (y == 0) { s.PC = Fetch16(s); s.lastCycles = 10; }
-            else if constexpr (y == 2) { Z80PortOut(Fetch8(s), A(s)); s.lastCycles = 11; }
-            else if constexpr (y == 3) { SetA(s, Z80PortIn(Fetch8(s))); s.lastCycles = 11; }
+            if constexpr (y == 0) { s.PC = Fetch16(s); s.lastCycles = 10; }  // JP nn
+            else if constexpr (y == 2) { Z80PortOut(Fetch8(s), A(s)); s.lastCycles = 11; }  // OUT (n),A
+            else if constexpr (y == 3) { SetA(s, Z80PortIn(Fetch8(s))); s.lastCycles = 11; }  // IN A,(n)
             else if constexpr (y == 4) {
+                // EX (SP),HL
                 uint16_t v = Z80Read16(s.SP);
                 Z80Write16(s.SP, static_cast<uint16_t>(s.HL));
                 s.HL = v;
                 s.lastCycles = 19;
             } else if constexpr (y == 5) {
+                // EX DE,HL
                 uint32_t t = s.DE; s.DE = s.HL; s.HL = t;
                 s.lastCycles = 4;
             } else if constexpr (y == 6) {
+                // DI
                 s.iff1 = s.iff2 = 0;
                 s.lastCycles = 4;
             }
         } else if constexpr (z == 4) {
+            // CALL cc,nn
             uint16_t nn = Fetch16(s);
             if (Cond<y>(s)) { Z80Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
             else s.lastCycles = 10;
         } else if constexpr (z == 5) {
-            if constexpr (!q) { Z80Push(s, StackPair<p, 0>(s)); s.lastCycles = 11; }
-            else { uint16_t nn = Fetch16(s); Z80Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
+            if constexpr (!q) { Z80Push(s, StackPair<p, 0>(s)); s.lastCycles = 11; }  // PUSH rr
+            else { uint16_t nn = Fetch16(s); Z80Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }  // CALL nn
         } else if constexpr (z == 6) {
+            // ADD, ADC, SUB, SBC, AND, XOR, OR, CP A,n
             Alu<y>(s, Fetch8(s));
             s.lastCycles = 7;
         } else {
+            // RST p
             Z80Push(s, s.PC);
             s.PC = y * 8;
             s.lastCycles = 11;
@@ -456,11 +518,13 @@ void OpMain() {
 
 // CB page --------------------------------------------------------------------
 
+// RLC, RRC, RL, RR, SLA, SRA, SLL, SRL, BIT, RES, SET on r or (HL)
 template <unsigned OP>
 void OpCB() {
     S& s = St();
     constexpr int z = OP & 7;
     if constexpr (z == 6) {
+        // op (HL)
         uint8_t v = Z80Read8(s.HL);
         uint8_t r = CbOp<OP>(s, v);
         if constexpr ((OP >> 6) == 1) {
@@ -478,6 +542,7 @@ void OpCB() {
 
 // ED page --------------------------------------------------------------------
 
+// LDI, LDD, LDIR, LDDR
 template <int DIR, bool REPEAT>
 void BlockLoad() {
     S& s = St();
@@ -485,11 +550,12 @@ void BlockLoad() {
     s.HL = (s.HL + DIR) & 0xFFFF;
     s.DE = (s.DE + DIR) & 0xFFFF;
     s.BC = (s.BC - 1) & 0xFFFF;
-    SetF(s, (F(s) & 0xC1) | (s.BC ? 0x04 : 0));
+    SetF(s, (F(s) & (kFlagS | kFlagZ | kFlagC)) | (s.BC ? kFlagPV : 0));
     if (REPEAT && s.BC) { s.PC = (s.PC - 2) & 0xFFFF; s.lastCycles = 21; }
     else s.lastCycles = 16;
 }
 
+// CPI, CPD, CPIR, CPDR
 template <int DIR, bool REPEAT>
 void BlockCompare() {
     S& s = St();
@@ -498,11 +564,12 @@ void BlockCompare() {
     uint8_t r = static_cast<uint8_t>(a - v);
     s.HL = (s.HL + DIR) & 0xFFFF;
     s.BC = (s.BC - 1) & 0xFFFF;
-    SetF(s, (F(s) & 1) | Z80FlagsSZ[r] | ((a ^ v ^ r) & 0x10) | (s.BC ? 0x04 : 0) | 0x02);
+    SetF(s, (F(s) & kFlagC) | Z80FlagsSZ[r] | ((a ^ v ^ r) & kFlagH) | (s.BC ? kFlagPV : 0) | kFlagN);
     if (REPEAT && s.BC && r != 0) { s.PC = (s.PC - 2) & 0xFFFF; s.lastCycles = 21; }
     else s.lastCycles = 16;
 }
 
+// INI, IND, INIR, INDR, OUTI, OUTD, OTIR, OTDR
 template <int DIR, bool REPEAT, bool IN>
 void BlockIo() {
     S& s = St();
@@ -518,11 +585,13 @@ void BlockIo() {
         Z80PortOut(static_cast<uint8_t>(s.BC), Z80Read8(s.HL));
     }
     s.HL = (s.HL + DIR) & 0xFFFF;
-    SetF(s, (F(s) & 0x95) | (b == 0 ? 0x40 : 0) | 0x02);
+    SetF(s, (F(s) & (kFlagS | kFlagH | kFlagPV | kFlagC)) | (b == 0 ? kFlagZ : 0) | kFlagN);
     if (REPEAT && b) { s.PC = (s.PC - 2) & 0xFFFF; s.lastCycles = 21; }
     else s.lastCycles = 16;
 }
 
+// ED 40-7F: port I/O on C, 16-bit arithmetic and loads, NEG, RETN, RETI,
+// IM, LD I/R, RRD, RLD
 template <unsigned OP>
 void OpED() {
     S& s = St();
@@ -531,28 +600,32 @@ void OpED() {
     constexpr int p = y >> 1;
     constexpr bool q = y & 1;
     if constexpr (z == 0) {
+        // IN r,(C)
         uint8_t v = Z80PortIn(static_cast<uint8_t>(s.BC));
         Set8<y, 0>(s, v);
-        SetF(s, Z80FlagsSZP[v] | (F(s) & 1));
+        SetF(s, Z80FlagsSZP[v] | (F(s) & kFlagC));
         s.lastCycles = 11;
     } else if constexpr (z == 1) {
+        // OUT (C),r
         Z80PortOut(static_cast<uint8_t>(s.BC), Get8<y, 0>(s));
         s.lastCycles = 12;
     } else if constexpr (z == 2) {
-        if constexpr (q) Adc16(s, Pair<p, 0>(s));
-        else Sbc16(s, Pair<p, 0>(s));
+        if constexpr (q) Adc16(s, Pair<p, 0>(s));  // ADC HL,rr
+        else Sbc16(s, Pair<p, 0>(s));              // SBC HL,rr
         s.lastCycles = 15;
     } else if constexpr (z == 3) {
         uint16_t nn = Fetch16(s);
-        if constexpr (q) Pair<p, 0>(s) = Z80Read16(nn);
-        else Z80Write16(nn, static_cast<uint16_t>(Pair<p, 0>(s)));
+        if constexpr (q) Pair<p, 0>(s) = Z80Read16(nn);               // LD rr,(nn)
+        else Z80Write16(nn, static_cast<uint16_t>(Pair<p, 0>(s)));   // LD (nn),rr
         s.lastCycles = 20;
     } else if constexpr (z == 4) {
+        // NEG
         uint8_t v = A(s);
         SetA(s, 0);
         Alu<2>(s, v);
         s.lastCycles = 8;
     } else if constexpr (z == 5) {
+        // RETN / RETI
         if constexpr (!q) s.iff1 = s.iff2;
         s.PC = Pop(s);
         s.lastCycles = 14;
@@ -560,28 +633,31 @@ void OpED() {
             if (s.machine->irqLine) Z80Interrupt(0xFF);
         }
     } else if constexpr (z == 6) {
+        // IM 0 / IM 1 / IM 2
         s.interruptMode = (y & 3) == 2 ? 1 : (y & 3) == 3 ? 2 : 0;
         s.lastCycles = 8;
     } else {
-        if constexpr (y == 0) { s.I = A(s); s.lastCycles = 9; }
-        else if constexpr (y == 1) { s.R = (s.R & 0xFFFF0000u) | A(s); s.lastCycles = 9; }
+        if constexpr (y == 0) { s.I = A(s); s.lastCycles = 9; }  // LD I,A
+        else if constexpr (y == 1) { s.R = (s.R & 0xFFFF0000u) | A(s); s.lastCycles = 9; }  // LD R,A
         else if constexpr (y == 2 || y == 3) {
+            // LD A,I / LD A,R
             uint8_t v = y == 2 ? static_cast<uint8_t>(s.I) : static_cast<uint8_t>(s.R);
             SetA(s, v);
-            SetF(s, Z80FlagsSZ[v] | (s.iff2 ? 0x04 : 0) | (F(s) & 1));
+            SetF(s, Z80FlagsSZ[v] | (s.iff2 ? kFlagPV : 0) | (F(s) & kFlagC));
             s.lastCycles = 9;
         } else {
+            // RRD / RLD
             uint8_t a = A(s);
             uint8_t v = Z80Read8(s.HL);
             if constexpr (y == 4) {
-                Z80Write8(s.HL, static_cast<uint8_t>((a << 4) | (v >> 4)));
+                Z80Write8(s.HL, static_cast<uint8_t>((a << 4) | (v >> 4)));  // RRD
                 a = (a & 0xF0) | (v & 0x0F);
             } else {
-                Z80Write8(s.HL, static_cast<uint8_t>((v << 4) | (a & 0x0F)));
+                Z80Write8(s.HL, static_cast<uint8_t>((v << 4) | (a & 0x0F)));  // RLD
                 a = (a & 0xF0) | (v >> 4);
             }
             SetA(s, a);
-            SetF(s, Z80FlagsSZP[a] | (F(s) & 1));
+            SetF(s, Z80FlagsSZP[a] | (F(s) & kFlagC));
             s.lastCycles = 18;
         }
     }
@@ -589,6 +665,8 @@ void OpED() {
 
 // DD and FD pages --------------------------------------------------------------
 
+// DD xx and FD xx: the index forms. Written for IX; X = 2 makes every one
+// its IY twin.
 template <int X, unsigned OP>
 void OpIndex() {
     S& s = St();
@@ -596,55 +674,65 @@ void OpIndex() {
     constexpr int y = (OP >> 3) & 7;
     constexpr int z = OP & 7;
     if constexpr ((OP & 0xCF) == 0x09) {
+        // ADD IX,rr
         Add16(s, ix, Pair<(OP >> 4) & 3, X>(s));
         s.lastCycles = 15;
-    } else if constexpr (OP == 0x21) { ix = Fetch16(s); s.lastCycles = 14; }
-    else if constexpr (OP == 0x22) { Z80Write16(Fetch16(s), static_cast<uint16_t>(ix)); s.lastCycles = 20; }
-    else if constexpr (OP == 0x23) { ix = (ix + 1) & 0xFFFF; s.lastCycles = 10; }
-    else if constexpr (OP == 0x2A) { ix = Z80Read16(Fetch16(s)); s.lastCycles = 20; }
-    else if constexpr (OP == 0x2B) { ix = (ix - 1) & 0xFFFF; s.lastCycles = 10; }
-    else if constexpr (OP == 0x24 || OP == 0x2C) { Set8<y, X>(s, Inc8(s, Get8<y, X>(s))); s.lastCycles = 9; }
-    else if constexpr (OP == 0x25 || OP == 0x2D) { Set8<y, X>(s, Dec8(s, Get8<y, X>(s))); s.lastCycles = 9; }
-    else if constexpr (OP == 0x26 || OP == 0x2E) { Set8<y, X>(s, Fetch8(s)); s.lastCycles = 9; }
+    } else if constexpr (OP == 0x21) { ix = Fetch16(s); s.lastCycles = 14; }  // LD IX,nn
+    else if constexpr (OP == 0x22) { Z80Write16(Fetch16(s), static_cast<uint16_t>(ix)); s.lastCycles = 20; }  // LD (nn),IX
+    else if constexpr (OP == 0x23) { ix = (ix + 1) & 0xFFFF; s.lastCycles = 10; }  // INC IX
+    else if constexpr (OP == 0x2A) { ix = Z80Read16(Fetch16(s)); s.lastCycles = 20; }  // LD IX,(nn)
+    else if constexpr (OP == 0x2B) { ix = (ix - 1) & 0xFFFF; s.lastCycles = 10; }  // DEC IX
+    else if constexpr (OP == 0x24 || OP == 0x2C) { Set8<y, X>(s, Inc8(s, Get8<y, X>(s))); s.lastCycles = 9; }  // INC IXH/IXL
+    else if constexpr (OP == 0x25 || OP == 0x2D) { Set8<y, X>(s, Dec8(s, Get8<y, X>(s))); s.lastCycles = 9; }  // DEC IXH/IXL
+    else if constexpr (OP == 0x26 || OP == 0x2E) { Set8<y, X>(s, Fetch8(s)); s.lastCycles = 9; }  // LD IXH/IXL,n
     else if constexpr (OP == 0x34 || OP == 0x35) {
+        // INC (IX+d) / DEC (IX+d)
         uint16_t a = IndexAddress<X>(s);
         uint8_t v = Z80Read8(a);
         Z80Write8(a, OP == 0x34 ? Inc8(s, v) : Dec8(s, v));
         s.lastCycles = 23;
     } else if constexpr (OP == 0x36) {
+        // LD (IX+d),n
         uint16_t a = IndexAddress<X>(s);
         Z80Write8(a, Fetch8(s));
         s.lastCycles = 19;
     } else if constexpr (OP >= 0x40 && OP < 0x80 && OP != 0x76 && z == 6) {
+        // LD r,(IX+d)
         Set8<y, 0>(s, Z80Read8(IndexAddress<X>(s)));
         s.lastCycles = 19;
     } else if constexpr (OP >= 0x40 && OP < 0x80 && OP != 0x76 && y == 6) {
+        // LD (IX+d),r
         Z80Write8(IndexAddress<X>(s), Get8<z, 0>(s));
         s.lastCycles = 19;
     } else if constexpr (OP >= 0x40 && OP < 0x80 && (y == 4 || y == 5 || z == 4 || z == 5)) {
+        // LD r,IXH / LD IXL,r and the other index-half loads
         Set8<y, X>(s, Get8<z, X>(s));
         s.lastCycles = 9;
     } else if constexpr (OP >= 0x80 && OP < 0xC0 && z == 6) {
+        // ADD, ADC, SUB, SBC, AND, XOR, OR, CP A,(IX+d)
         Alu<y>(s, Z80Read8(IndexAddress<X>(s)));
         s.lastCycles = 19;
     } else if constexpr (OP >= 0x80 && OP < 0xC0 && (z == 4 || z == 5)) {
+        // ADD, ADC, SUB, SBC, AND, XOR, OR, CP A,IXH/IXL
         Alu<y>(s, Get8<z, X>(s));
         s.lastCycles = 9;
-    } else if constexpr (OP == 0xE1) { ix = Pop(s); s.lastCycles = 14; }
+    } else if constexpr (OP == 0xE1) { ix = Pop(s); s.lastCycles = 14; }  // POP IX
     else if constexpr (OP == 0xE3) {
+        // EX (SP),IX
         uint16_t v = Z80Read16(s.SP);
         Z80Write16(s.SP, static_cast<uint16_t>(ix));
         ix = v;
         s.lastCycles = 23;
-    } else if constexpr (OP == 0xE5) { Z80Push(s, ix); s.lastCycles = 15; }
-    else if constexpr (OP == 0xE9) { s.PC = ix; s.lastCycles = 8; }
-    else if constexpr (OP == 0xF9) { s.SP = ix; s.lastCycles = 10; }
+    } else if constexpr (OP == 0xE5) { Z80Push(s, ix); s.lastCycles = 15; }  // PUSH IX
+    else if constexpr (OP == 0xE9) { s.PC = ix; s.lastCycles = 8; }  // JP (IX)
+    else if constexpr (OP == 0xF9) { s.SP = ix; s.lastCycles = 10; }  // LD SP,IX
     else {
         DroppedPrefix();
     }
 }
 
-// DD CB d op and FD CB d op. PC rests on the displacement; the prefix handler
+// DD CB d op and FD CB d op: RLC ... SRL, BIT, RES, SET on (IX+d) or on an
+// index half. PC rests on the displacement; the prefix handler
 // steps past it and the opcode afterwards.
 template <int X, unsigned OP>
 void OpIndexCB() {
@@ -675,12 +763,12 @@ void OpIndexCB() {
 
 template <unsigned OP>
 constexpr Z80Handler MainEntry() {
-    if constexpr (OP == 0x76) return &OpHalt;
-    else if constexpr (OP == 0xCB) return &PrefixCB;
-    else if constexpr (OP == 0xED) return &PrefixED;
-    else if constexpr (OP == 0xDD) return &PrefixIndex<1>;
-    else if constexpr (OP == 0xFD) return &PrefixIndex<2>;
-    else if constexpr (OP == 0xFB) return &OpEi;
+    if constexpr (OP == 0x76) return &OpHalt;  // HALT
+    else if constexpr (OP == 0xCB) return &PrefixCB;  // CB prefix
+    else if constexpr (OP == 0xED) return &PrefixED;  // ED prefix
+    else if constexpr (OP == 0xDD) return &PrefixIndex<1>;  // DD prefix (IX)
+    else if constexpr (OP == 0xFD) return &PrefixIndex<2>;  // FD prefix (IY)
+    else if constexpr (OP == 0xFB) return &OpEi;  // EI
     // The same-register loads share the no-op.
     else if constexpr (OP == 0x40 || OP == 0x49 || OP == 0x52 || OP == 0x5B || OP == 0x64 || OP == 0x6D ||
                        OP == 0x7F)
@@ -690,26 +778,26 @@ constexpr Z80Handler MainEntry() {
 
 template <unsigned OP>
 constexpr Z80Handler EdEntry() {
-    if constexpr (OP == 0x63) return &OpMain<0x22>;
-    else if constexpr (OP == 0x6B) return &OpMain<0x2A>;
-    else if constexpr (OP == 0x70 || OP == 0x71 || OP == 0x77 || OP == 0x7F) return &EmptyEd;
+    if constexpr (OP == 0x63) return &OpMain<0x22>;  // LD (nn),HL
+    else if constexpr (OP == 0x6B) return &OpMain<0x2A>;  // LD HL,(nn)
+    else if constexpr (OP == 0x70 || OP == 0x71 || OP == 0x77 || OP == 0x7F) return &EmptyEd;  // no meaning: two-byte NOP
     else if constexpr (OP >= 0x40 && OP < 0x80) return &OpED<OP>;
-    else if constexpr (OP == 0xA0) return &BlockLoad<1, false>;
-    else if constexpr (OP == 0xA8) return &BlockLoad<-1, false>;
-    else if constexpr (OP == 0xB0) return &BlockLoad<1, true>;
-    else if constexpr (OP == 0xB8) return &BlockLoad<-1, true>;
-    else if constexpr (OP == 0xA1) return &BlockCompare<1, false>;
-    else if constexpr (OP == 0xA9) return &BlockCompare<-1, false>;
-    else if constexpr (OP == 0xB1) return &BlockCompare<1, true>;
-    else if constexpr (OP == 0xB9) return &BlockCompare<-1, true>;
-    else if constexpr (OP == 0xA2) return &BlockIo<1, false, true>;
-    else if constexpr (OP == 0xAA) return &BlockIo<-1, false, true>;
-    else if constexpr (OP == 0xB2) return &BlockIo<1, true, true>;
-    else if constexpr (OP == 0xBA) return &BlockIo<-1, true, true>;
-    else if constexpr (OP == 0xA3) return &BlockIo<1, false, false>;
-    else if constexpr (OP == 0xAB) return &BlockIo<-1, false, false>;
-    else if constexpr (OP == 0xB3) return &BlockIo<1, true, false>;
-    else if constexpr (OP == 0xBB) return &BlockIo<-1, true, false>;
+    else if constexpr (OP == 0xA0) return &BlockLoad<1, false>;  // LDI
+    else if constexpr (OP == 0xA8) return &BlockLoad<-1, false>;  // LDD
+    else if constexpr (OP == 0xB0) return &BlockLoad<1, true>;  // LDIR
+    else if constexpr (OP == 0xB8) return &BlockLoad<-1, true>;  // LDDR
+    else if constexpr (OP == 0xA1) return &BlockCompare<1, false>;  // CPI
+    else if constexpr (OP == 0xA9) return &BlockCompare<-1, false>;  // CPD
+    else if constexpr (OP == 0xB1) return &BlockCompare<1, true>;  // CPIR
+    else if constexpr (OP == 0xB9) return &BlockCompare<-1, true>;  // CPDR
+    else if constexpr (OP == 0xA2) return &BlockIo<1, false, true>;  // INI
+    else if constexpr (OP == 0xAA) return &BlockIo<-1, false, true>;  // IND
+    else if constexpr (OP == 0xB2) return &BlockIo<1, true, true>;  // INIR
+    else if constexpr (OP == 0xBA) return &BlockIo<-1, true, true>;  // INDR
+    else if constexpr (OP == 0xA3) return &BlockIo<1, false, false>;  // OUTI
+    else if constexpr (OP == 0xAB) return &BlockIo<-1, false, false>;  // OUTD
+    else if constexpr (OP == 0xB3) return &BlockIo<1, true, false>;  // OTIR
+    else if constexpr (OP == 0xBB) return &BlockIo<-1, true, false>;  // OTDR
     else return &EmptyEd;
 }
 

@@ -26,8 +26,18 @@ int32_t Decode(const std::vector<uint8_t>& src, std::vector<uint8_t>& dst, size_
     return n;
 }
 
+// The outside vector folder holds seven .prs/.bin pairs from two compressors.
+constexpr int kOutsideVectorPairs = 7;
+
 TEST(Prs, OutsideVectorsDecodeToTheirData) {
     fs::path dir = fs::path(ZX_TESTDATA_DIR) / "prs";
+    int pairs = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        fs::path bin = entry.path();
+        bin.replace_extension(".bin");
+        pairs += entry.path().extension() == ".prs" && fs::exists(bin);
+    }
+    EXPECT_EQ(pairs, kOutsideVectorPairs);
     int checked = 0;
     static uint8_t out[kCartridgeBufferSize];
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -42,7 +52,7 @@ TEST(Prs, OutsideVectorsDecodeToTheirData) {
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out)) << entry.path();
         ++checked;
     }
-    EXPECT_GT(checked, 0);
+    EXPECT_EQ(checked, pairs);
 }
 
 TEST(Prs, CommandForms) {

@@ -124,6 +124,40 @@ TEST_F(MachineTest, Ports) {
     EXPECT_EQ(m->PortIn(0x00, 0) & 0x80, 0);
 }
 
+// A console without a partner: its cable's other end is never connected.
+TEST_F(MachineTest, LoneConsoleLinkPorts) {
+    struct Step {
+        const char* what;
+        int writePort;  // -1: read only
+        uint8_t value;
+        uint8_t expected[5];  // ports 1-5 afterwards
+    };
+    const Step steps[] = {
+        {"after reset", -1, 0, {0x00, 0x7F, 0x00, 0x00, 0x00}},
+        {"port 3 keeps the last byte", 3, 0x41, {0x00, 0x7F, 0x41, 0x00, 0x00}},
+        {"port 3 again", 3, 0x9C, {0x00, 0x7F, 0x9C, 0x00, 0x00}},
+        {"nobody drives the parallel input", 1, 0xFF, {0x00, 0x7F, 0x9C, 0x00, 0x00}},
+        {"port 2 reads back", 2, 0x40, {0x00, 0x40, 0x9C, 0x00, 0x00}},
+        {"serial status stays 0, bit 5 sets pin 5", 5, 0xF8, {0x00, 0x60, 0x9C, 0x00, 0x00}},
+        {"port 2 written again", 2, 0x7F, {0x00, 0x7F, 0x9C, 0x00, 0x00}},
+        {"port 5 bit 4 clears pin 4", 5, 0x10, {0x00, 0x6F, 0x9C, 0x00, 0x00}},
+        {"port 4 writes are ignored", 4, 0x55, {0x00, 0x6F, 0x9C, 0x00, 0x00}},
+    };
+    for (const auto& step : steps) {
+        if (step.writePort >= 0) m->PortOut(static_cast<uint8_t>(step.writePort), step.value, 0, 0);
+        for (int port = 1; port <= 5; ++port)
+            EXPECT_EQ(m->PortIn(static_cast<uint8_t>(port), 0), step.expected[port - 1])
+                << step.what << ": port " << port;
+    }
+    // The processor sees the same through IN.
+    const uint8_t program[] = {0xDB, 0x02, 0x47, 0xDB, 0x05, 0x4F, 0x76};  // IN A,(2); LD B,A; IN A,(5); LD C,A; HALT
+    image.assign(0x4000, 0);
+    std::copy(std::begin(program), std::end(program), image.begin());
+    ASSERT_EQ(m->LoadRom(image.data(), 0x4000), 1);
+    Z80Execute(100, 0, 0);
+    EXPECT_EQ(cpu.BC, 0x6F00u);
+}
+
 TEST(MachineCounters, VerticalCounterSequence) {
     EXPECT_EQ(HxVCounterTable[0], 0xC0);
     EXPECT_EQ(HxVCounterTable[26], 0xDA);

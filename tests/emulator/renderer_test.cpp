@@ -153,6 +153,47 @@ TEST_F(RendererTest, SpriteEdgesAndCount) {
     SetSprite(1, 0, 0xD0, 0);
     Line(15);
     EXPECT_EQ(r.SpriteCount(), 1);
+    // Its bottom row is tile 511's row 7, the last four bytes of VRAM.
+    FillTileRow(511, 7, 0xFF, 0xFF);
+    Line(15);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Px(x, 15), Colour(16 + 3)) << x;
+}
+
+TEST_F(RendererTest, SpriteRowsPastTheLastTileWrapToTheStartOfVram) {
+    // A tall sprite on the last tile pair, listed for line 0 and drawn 16 rows
+    // further down, reads tile 512: it must come from VRAM's first bytes
+    // (tile 0), not from whatever follows VRAM.
+    regs[1] |= 0x02;
+    regs[6] = 0x04;
+    FillTileRow(0, 0, 0xF0);  // tile 0, row 0: four pixels of colour 1, then four clear
+    SetSprite(0, 48, 23, 255);
+    SetSprite(1, 0, 0xD0, 0);
+    r.UpdatePalette(16);
+    r.EvaluateSprites(0);
+    ASSERT_EQ(r.SpriteCount(), 1);
+    EXPECT_EQ(r.RenderSpriteLine(16), 0u);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Px(x, 16), Colour(16 + 1)) << x;
+    for (int x = 4; x < 8; ++x) EXPECT_EQ(Px(x, 16), 0) << x;
+}
+
+TEST_F(RendererTest, OverlappingSpritesOfDifferentColours) {
+    // Two sprites four pixels apart: the earlier one in the table owns the
+    // shared pixels 4-7 whatever the later one's colour.
+    struct Case {
+        int firstColour, secondColour;
+    };
+    const Case cases[] = {{5, 9}, {9, 5}};
+    for (const auto& c : cases) {
+        FillTile(4, c.firstColour);
+        FillTile(6, c.secondColour);
+        SetSprite(0, 48, 23, 4);
+        SetSprite(1, 52, 23, 6);
+        SetSprite(2, 0, 0xD0, 0);
+        EXPECT_EQ(Line(0), 1u) << c.firstColour;  // opaque pixels meet: collision
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(Px(x, 0), Colour(16 + c.firstColour)) << c.firstColour << " x " << x;
+        for (int x = 8; x < 12; ++x) EXPECT_EQ(Px(x, 0), Colour(16 + c.secondColour)) << c.firstColour << " x " << x;
+        EXPECT_EQ(Px(12, 0), Colour(0));
+    }
 }
 
 TEST_F(RendererTest, DisplayOff) {

@@ -172,6 +172,8 @@ TEST_F(Z80Test, FlagResults) {
         {"SBC A,A carry clear", 0x2200, {0x9F}, 0x00, 0x42},
         {"DAA after 09h+09h", 0x1210, {0x27}, 0x18, 0x14},
         {"DAA high digit after wrap", 0xFA00, {0x27}, 0x00, 0x54},
+        {"DAA after 15h-06h (0Fh, N H)", 0x0F12, {0x27}, 0x09, 0x16},
+        {"DAA after 10h-20h (F0h, S N C)", 0xF083, {0x27}, 0x90, 0x87},
         {"CPL keeps bits 5 and 3", 0x0028, {0x2F}, 0xFF, 0x3A},
         {"SCF clears bits 5 and 3", 0x0028, {0x37}, 0x00, 0x01},
         {"CCF moves carry to H", 0x0001, {0x3F}, 0x00, 0x10},
@@ -192,6 +194,26 @@ TEST_F(Z80Test, FlagResults) {
         Step();
         EXPECT_EQ(A(), c.a) << c.name;
         EXPECT_EQ(F(), c.f) << c.name;
+    }
+}
+
+TEST_F(Z80Test, DaaAfterSubtractionGivesTheDecimalDifference) {
+    struct Case {
+        uint8_t a, n;
+        uint8_t difference;
+        bool borrow;
+    };
+    const Case cases[] = {{0x15, 0x06, 0x09, false}, {0x42, 0x13, 0x29, false}, {0x10, 0x20, 0x90, true},
+                          {0x00, 0x01, 0x99, true}, {0x50, 0x50, 0x00, false}};
+    for (const auto& c : cases) {
+        cpu.AF = static_cast<uint32_t>(c.a) << 8;
+        bus->Load(0x500, {0xD6, c.n, 0x27});  // SUB n; DAA
+        cpu.PC = 0x500;
+        Z80Execute(7 + 4, 0, 0);
+        ASSERT_EQ(cpu.PC, 0x503u);
+        EXPECT_EQ(A(), c.difference) << std::hex << int(c.a) << " - " << int(c.n);
+        EXPECT_EQ((F() & kFlagC) != 0, c.borrow) << std::hex << int(c.a) << " - " << int(c.n);
+        EXPECT_NE(F() & kFlagN, 0) << std::hex << int(c.a) << " - " << int(c.n);
     }
 }
 

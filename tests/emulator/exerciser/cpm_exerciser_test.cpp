@@ -123,19 +123,111 @@ TEST(CpmExerciser, ZexdocGroupsPassExceptDefinedDifferences) {
     std::printf("zexdoc: %d of %zu groups OK\n", passed, groups.size());
 }
 
-// Not a gate: the undocumented flag bits 5 and 3 are never produced by this
-// processor, so most groups are expected to differ. It must still run to its end.
-TEST(CpmExerciser, ZexallRunsToItsEnd) {
+// zexall also checks the undocumented flag bits 5 and 3, which this processor
+// never produces. These groups pass all the same: their instructions leave F
+// alone, or the exerciser's operands never set those result bits.
+const std::set<std::string> kZexallPassing = {
+    "bit n,(<ix,iy>+1)",
+    "<inc,dec> bc",
+    "<inc,dec> de",
+    "<inc,dec> hl",
+    "<inc,dec> ix",
+    "<inc,dec> iy",
+    "<inc,dec> sp",
+    "<inc,dec> ixh",
+    "<inc,dec> ixl",
+    "<inc,dec> iyh",
+    "ld <bc,de>,(nnnn)",
+    "ld hl,(nnnn)",
+    "ld sp,(nnnn)",
+    "ld <ix,iy>,(nnnn)",
+    "ld (nnnn),<bc,de>",
+    "ld (nnnn),hl",
+    "ld (nnnn),sp",
+    "ld (nnnn),<ix,iy>",
+    "ld <bc,de,hl,sp>,nnnn",
+    "ld <ix,iy>,nnnn",
+    "ld a,<(bc),(de)>",
+    "ld <b,c,d,e,h,l,(hl),a>,nn",
+    "ld (<ix,iy>+1),nn",
+    "ld <b,c,d,e>,(<ix,iy>+1)",
+    "ld <h,l>,(<ix,iy>+1)",
+    "ld a,(<ix,iy>+1)",
+    "ld <ixh,ixl,iyh,iyl>,nn",
+    "ld <bcdehla>,<bcdehla>",
+    "ld <bcdexya>,<bcdexya>",
+    "ld a,(nnnn) / ld (nnnn),a",
+    "ldd<r> (1)",
+    "<set,res> n,<bcdehl(hl)a>",
+    "<set,res> n,(<ix,iy>+1)",
+    "ld (<ix,iy>+1),<b,c,d,e>",
+    "ld (<ix,iy>+1),<h,l>",
+    "ld (<ix,iy>+1),a",
+    "ld (<bc,de>),a",
+};
+
+// The rules that make the other groups differ from the published chip.
+const char* const kNoUndocumentedBits =
+    "flag bits 5 and 3 are never produced: the instruction clears them or keeps the old ones";
+const char* const kBlockUndocumentedBits =
+    "flag bits 5 and 3 of the block instructions (taken by the chip from A plus the byte moved or compared) "
+    "are never produced";
+
+const std::map<std::string, std::string> kZexallDifferences = {
+    {"<adc,sbc> hl,<bc,de,hl,sp>", kNoUndocumentedBits},
+    {"add hl,<bc,de,hl,sp>", kNoUndocumentedBits},
+    {"add ix,<bc,de,ix,sp>", kNoUndocumentedBits},
+    {"add iy,<bc,de,iy,sp>", kNoUndocumentedBits},
+    {"aluop a,nn", kNoUndocumentedBits},
+    {"aluop a,<b,c,d,e,h,l,(hl),a>", kNoUndocumentedBits},
+    {"aluop a,<ixh,ixl,iyh,iyl>", kNoUndocumentedBits},
+    {"aluop a,(<ix,iy>+1)", kNoUndocumentedBits},
+    {"bit n,<b,c,d,e,h,l,(hl),a>", kNoUndocumentedBits},
+    {"cpd<r>", kBlockUndocumentedBits},
+    {"cpi<r>", kBlockUndocumentedBits},
+    {"<daa,cpl,scf,ccf>",
+     "DAA tests the high digit after the low correction and sets H exactly when that correction was applied; "
+     "flag bits 5 and 3 are never produced"},
+    {"<inc,dec> a", kNoUndocumentedBits},
+    {"<inc,dec> b", kNoUndocumentedBits},
+    {"<inc,dec> c", kNoUndocumentedBits},
+    {"<inc,dec> d", kNoUndocumentedBits},
+    {"<inc,dec> e", kNoUndocumentedBits},
+    {"<inc,dec> h", kNoUndocumentedBits},
+    {"<inc,dec> l", kNoUndocumentedBits},
+    {"<inc,dec> (hl)", kNoUndocumentedBits},
+    {"<inc,dec> (<ix,iy>+1)", kNoUndocumentedBits},
+    {"<inc,dec> iyl", kNoUndocumentedBits},
+    {"ldd<r> (2)", kBlockUndocumentedBits},
+    {"ldi<r> (1)", kBlockUndocumentedBits},
+    {"ldi<r> (2)", kBlockUndocumentedBits},
+    {"neg", kNoUndocumentedBits},
+    {"<rrd,rld>", kNoUndocumentedBits},
+    {"<rlca,rrca,rla,rra>", "RLCA and RRCA keep flag bits 5 and 3, RLA and RRA clear them; none copies them from A"},
+    {"shf/rot (<ix,iy>+1)", kNoUndocumentedBits},
+    {"shf/rot <b,c,d,e,h,l,(hl),a>", kNoUndocumentedBits},
+};
+
+TEST(CpmExerciser, ZexallGroupsPassOrDifferByTheirRule) {
+    ASSERT_EQ(kZexallPassing.size() + kZexallDifferences.size(), 67u);
     CpmMachine m;
     ASSERT_TRUE(RunCom(ExerciserPath("zexall.com"), m, 60000000000ull)) << m.output;
     auto groups = ParseGroups(m.output);
-    int passed = 0;
-    for (const auto& g : groups) {
-        passed += g.ok;
-        std::printf("zexall: %-40s %s\n", g.name.c_str(), g.ok ? "OK" : "differs");
-    }
-    std::printf("zexall: %d of %zu groups OK\n", passed, groups.size());
     EXPECT_EQ(groups.size(), 67u);
+    std::set<std::string> seen;
+    for (const auto& g : groups) {
+        seen.insert(g.name);
+        bool pinned = kZexallPassing.count(g.name) != 0;
+        auto difference = kZexallDifferences.find(g.name);
+        ASSERT_TRUE(pinned || difference != kZexallDifferences.end()) << "group not listed: " << g.name;
+        if (pinned) {
+            EXPECT_TRUE(g.ok) << "group no longer passes: " << g.name;
+        } else {
+            EXPECT_FALSE(g.ok) << "group now passes; move it to the passing list: " << g.name;
+            std::printf("zexall: %s differs by definition: %s\n", g.name.c_str(), difference->second.c_str());
+        }
+    }
+    EXPECT_EQ(seen.size(), 67u);
 }
 
 }  // namespace
