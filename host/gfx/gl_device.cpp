@@ -434,10 +434,6 @@ void GlDevice::setTextureStageState(uint32_t stage, TextureStageState state, uin
     dirty_ |= dirty::Stages;
 }
 
-void GlDevice::setTexture(uint32_t stage, Texture* texture) {
-    StateDevice::setTexture(stage, texture); // read at every draw
-}
-
 void GlDevice::setTransform(TransformType type, const Mat4& m) {
     if (getTransform(type) == m) return;
     StateDevice::setTransform(type, m);

@@ -25,7 +25,6 @@ public:
 
     void setRenderState(RenderState state, uint32_t value) override;
     void setTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) override;
-    void setTexture(uint32_t stage, Texture* texture) override;
     void setTransform(TransformType type, const Mat4& m) override;
     void setLight(uint32_t index, const Light& l) override;
     void lightEnable(uint32_t index, bool enable) override;
