@@ -6,36 +6,122 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/gfx/gl_shaders.h"
+#include "host/trace.h"
 
 namespace host::gfx {
 
+namespace {
+
+namespace slot = shaders::slot;
+
+constexpr uint32_t kUnknown = ~0u;
+// A batch is sent once its vertices and indices reach this size.
+constexpr size_t kBatchBytes = size_t(8) << 20;
+
+// The GL state one draw needs. kUnknown (NaN for floats) in the shadow means
+// "not known to OpenGL's value", so the next draw sends it.
+struct GlState {
+    uint32_t program = kUnknown, fbo = kUnknown, vao = kUnknown;
+    uint32_t viewport[4] = {kUnknown, kUnknown, kUnknown, kUnknown};
+    float depthRange[2] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    uint32_t blend = kUnknown, srcBlend = kUnknown, dstBlend = kUnknown;
+    uint32_t depthTest = kUnknown, depthFunc = kUnknown, depthMask = kUnknown;
+    uint32_t cull = kUnknown, frontFace = kUnknown;
+    uint32_t texture[2] = {kUnknown, kUnknown}; // wanted: 0 when the stage reads no texture
+    uint32_t sampler[2] = {kUnknown, kUnknown};
+    uint32_t activeUnit = kUnknown;              // shadow only
+};
+
+// One queued draw.
+struct Packet {
+    GlState state;
+    uint64_t layout = 0; // vertex format and stride
+    GLenum mode = GL_TRIANGLES;
+    GLint first = 0;     // first vertex of the draw's copy in the batch
+    GLsizei count = 0;
+    GLenum indexType = 0; // 0: not indexed
+    size_t indexOffset = 0;
+    uint32_t valuesFirst = 0, valuesCount = 0; // changed state-value slots
+    size_t valuesOffset = 0;                   // in floats, into the batch's value copies
+};
+
+// State-value groups, computed again only when a setter changed them.
+namespace dirty {
+constexpr uint32_t Viewport = 1, Transforms = 2, Lights = 4, Material = 8, RenderStates = 16, Stages = 32;
+}
+
+size_t roundUp(size_t v, size_t to) { return (v + to - 1) / to * to; }
+
+} // namespace
+
 struct GlDevice::Gl {
-    GLuint program = 0, vao = 0, vbo = 0, ebo = 0;
+    GLuint program = 0, vbo = 0;
     GLuint fbo = 0, colourRb = 0, depthRb = 0;
-    std::vector<uint8_t> scratch;
-    // Uniform locations by name, looked up once.
-    struct {
-        GLint pretransformed, viewport, worldView, projection, hasNormal, hasDiffuse, hasSpecular;
-        GLint lighting, normalize, localViewer, colorVertex, ambientSrc, diffuseSrc, specularSrc, emissiveSrc;
-        GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower, globalAmbient;
-        GLint lightType, lightDiffuse, lightSpecular, lightAmbient, lightPos, lightDir, lightRange, lightAtt,
-            lightSpot;
-        GLint specularEnable, vertexFog, rangeFog, fogStart, fogEnd, fogDensity;
-        GLint texGen, texIndex, texTransform, texMatrix;
-        GLint texture0, texture1, textureBound, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-        GLint textureFactor, fogEnable, tableFog, fogColor, alphaTest, alphaFunc, alphaRef;
-    } u{};
+    GLint stateLoc[slot::Count]{};
+    std::map<uint64_t, GLuint> vaos;     // by vertex layout
+    std::map<uint32_t, GLuint> samplers; // by packed stage sampler states
+
+    // The state values as they stand once every queued draw is sent, and the
+    // range of slots changed since the last queued draw.
+    float values[slot::Count][4]{};
+    int changedLo = slot::Count, changedHi = -1;
+    bool sendAllValues = true;
+
+    std::vector<uint8_t> staging; // the batch's vertices and indices
+    std::vector<float> valueCopies;
+    std::vector<Packet> queue;
+
+    GlState shadow; // what OpenGL holds
+    FrameStats* stats = nullptr;
+
+    // Every GL call the device makes per frame goes through here.
+    template <class F, class... A>
+    auto send(F f, A... a) {
+        ++stats->glCalls;
+        return f(a...);
+    }
+
+    void put(int s, float x, float y, float z, float w) {
+        float* v = values[s];
+        if (v[0] == x && v[1] == y && v[2] == z && v[3] == w) return;
+        v[0] = x, v[1] = y, v[2] = z, v[3] = w;
+        changedLo = std::min(changedLo, s);
+        changedHi = std::max(changedHi, s);
+    }
+    void put(int s, const ColorValue& c) { put(s, c.r, c.g, c.b, c.a); }
+    void putMatrix(int s, const Mat4& m) {
+        for (int c = 0; c < 4; ++c) put(s + c, m.m[4 * c], m.m[4 * c + 1], m.m[4 * c + 2], m.m[4 * c + 3]);
+    }
+
+    void bindUnitTexture(uint32_t unit, GLuint name) {
+        if (shadow.activeUnit != GL_TEXTURE0 + unit) {
+            send(glActiveTexture, GLenum(GL_TEXTURE0 + unit));
+            shadow.activeUnit = GL_TEXTURE0 + unit;
+        }
+        if (shadow.texture[unit] != name) {
+            send(glBindTexture, GLenum(GL_TEXTURE_2D), name);
+            shadow.texture[unit] = name;
+        }
+    }
+
+    GLuint vaoFor(uint64_t layout);
+    void apply(const GlState& want, uint64_t layout);
 };
 
 namespace {
 
-GLuint compile(GLenum kind, const char* src) {
+// Compiles the version line, the slot numbers and the body as one shader.
+GLuint compile(GLenum kind, const char* body) {
+    const std::string defines = shaders::slotDefines();
+    const char* parts[3] = {shaders::kVersion, defines.c_str(), body};
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -54,10 +140,6 @@ ColorValue unpackArgb(uint32_t argb) {
     return {((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
             (argb >> 24) / 255.0f};
 }
-
-void colour(GLint loc, const ColorValue& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
-
-void colour(GLint loc, uint32_t argb) { colour(loc, unpackArgb(argb)); }
 
 // Row-vector product r = a * b of device matrices.
 Mat4 product(const Mat4& a, const Mat4& b) {
@@ -138,6 +220,88 @@ bool transferOf(Format f, PixelTransfer* out) {
 
 } // namespace
 
+GLuint GlDevice::Gl::vaoFor(uint64_t layout) {
+    auto found = vaos.find(layout);
+    if (found != vaos.end()) return found->second;
+    // A new layout: its vertex array object reads every attribute from the
+    // batch buffer at offsets within one vertex (draws pick their first
+    // vertex), indices from the same buffer.
+    uint32_t fvfCode = uint32_t(layout);
+    uint32_t vertexBytes = uint32_t(layout >> 32);
+    GLuint vao = 0;
+    send(glGenVertexArrays, 1, &vao);
+    send(glBindVertexArray, vao);
+    shadow.vao = vao;
+    send(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), vbo);
+    // Attributes in the device's field order: position, normal, diffuse,
+    // specular, texture pairs.
+    uintptr_t off = 0;
+    auto stride = GLsizei(vertexBytes);
+    bool rhw = (fvfCode & fvf::PositionMask) == fvf::XyzRhw;
+    send(glEnableVertexAttribArray, 0u);
+    send(glVertexAttribPointer, 0u, rhw ? 4 : 3, GLenum(GL_FLOAT), GLboolean(GL_FALSE), stride,
+         reinterpret_cast<const void*>(off));
+    off += rhw ? 16 : 12;
+    auto attrib = [&](GLuint idx, bool present, GLint size, GLenum kind, GLboolean norm, uint32_t bytes) {
+        if (!present || off + bytes > vertexBytes) return;
+        send(glEnableVertexAttribArray, idx);
+        send(glVertexAttribPointer, idx, size, kind, norm, stride, reinterpret_cast<const void*>(off));
+        off += bytes;
+    };
+    attrib(1, fvfCode & fvf::Normal, 3, GL_FLOAT, GL_FALSE, 12);
+    attrib(2, fvfCode & fvf::Diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    attrib(3, fvfCode & fvf::Specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    uint32_t texCount = (fvfCode & fvf::TexCountMask) >> fvf::TexCountShift;
+    attrib(4, texCount >= 1, 2, GL_FLOAT, GL_FALSE, 8);
+    attrib(5, texCount >= 2, 2, GL_FLOAT, GL_FALSE, 8);
+    vaos.emplace(layout, vao);
+    return vao;
+}
+
+// Sends what differs between the shadow and the draw's state.
+void GlDevice::Gl::apply(const GlState& want, uint64_t layout) {
+    GlState& sh = shadow;
+    auto differs = [](uint32_t& have, uint32_t w) {
+        if (have == w) return false;
+        have = w;
+        return true;
+    };
+    if (differs(sh.program, want.program)) send(glUseProgram, GLuint(want.program));
+    if (differs(sh.fbo, want.fbo)) send(glBindFramebuffer, GLenum(GL_FRAMEBUFFER), GLuint(want.fbo));
+    GLuint vao = vaoFor(layout);
+    if (differs(sh.vao, vao)) send(glBindVertexArray, vao);
+    if (std::memcmp(sh.viewport, want.viewport, sizeof sh.viewport) != 0) {
+        std::memcpy(sh.viewport, want.viewport, sizeof sh.viewport);
+        send(glViewport, GLint(want.viewport[0]), GLint(want.viewport[1]), GLsizei(want.viewport[2]),
+             GLsizei(want.viewport[3]));
+    }
+    if (!(sh.depthRange[0] == want.depthRange[0] && sh.depthRange[1] == want.depthRange[1])) {
+        sh.depthRange[0] = want.depthRange[0];
+        sh.depthRange[1] = want.depthRange[1];
+        send(glDepthRange, double(want.depthRange[0]), double(want.depthRange[1]));
+    }
+    auto toggle = [&](uint32_t& have, uint32_t on, GLenum cap) {
+        if (differs(have, on)) send(on ? glEnable : glDisable, cap);
+    };
+    // Factors and compare functions only matter while their test is on.
+    toggle(sh.blend, want.blend, GL_BLEND);
+    if (want.blend && (sh.srcBlend != want.srcBlend || sh.dstBlend != want.dstBlend)) {
+        sh.srcBlend = want.srcBlend;
+        sh.dstBlend = want.dstBlend;
+        send(glBlendFunc, GLenum(want.srcBlend), GLenum(want.dstBlend));
+    }
+    toggle(sh.depthTest, want.depthTest, GL_DEPTH_TEST);
+    if (want.depthTest && differs(sh.depthFunc, want.depthFunc)) send(glDepthFunc, GLenum(want.depthFunc));
+    if (differs(sh.depthMask, want.depthMask)) send(glDepthMask, GLboolean(want.depthMask));
+    toggle(sh.cull, want.cull, GL_CULL_FACE);
+    if (want.cull && differs(sh.frontFace, want.frontFace)) send(glFrontFace, GLenum(want.frontFace));
+    for (uint32_t u = 0; u < 2; ++u) {
+        if (!want.texture[u]) continue; // the stage reads no texture: leave the unit as it is
+        bindUnitTexture(u, want.texture[u]);
+        if (differs(sh.sampler[u], want.sampler[u])) send(glBindSampler, u, GLuint(want.sampler[u]));
+    }
+}
+
 std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, uint32_t w, uint32_t h) {
     if (!window || w == 0 || h == 0) return nullptr;
     std::unique_ptr<GlDevice> d(new GlDevice());
@@ -161,6 +325,7 @@ bool GlDevice::init(SDL_Window* window, uint32_t w, uint32_t h) {
     SDL_GL_SetSwapInterval(0);
     gl_ = std::make_unique<Gl>();
     Gl& g = *gl_;
+    g.stats = &current_;
 
     GLuint vs = compile(GL_VERTEX_SHADER, shaders::kVertex);
     GLuint fs = compile(GL_FRAGMENT_SHADER, shaders::kFragment);
@@ -180,73 +345,17 @@ bool GlDevice::init(SDL_Window* window, uint32_t w, uint32_t h) {
         return false;
     }
     glUseProgram(g.program);
-    auto loc = [&](const char* n) { return glGetUniformLocation(g.program, n); };
-    auto& u = g.u;
-    u.pretransformed = loc("uPretransformed");
-    u.viewport = loc("uViewport");
-    u.worldView = loc("uWorldView");
-    u.projection = loc("uProjection");
-    u.hasNormal = loc("uHasNormal");
-    u.hasDiffuse = loc("uHasDiffuse");
-    u.hasSpecular = loc("uHasSpecular");
-    u.lighting = loc("uLighting");
-    u.normalize = loc("uNormalize");
-    u.localViewer = loc("uLocalViewer");
-    u.colorVertex = loc("uColorVertex");
-    u.ambientSrc = loc("uAmbientSrc");
-    u.diffuseSrc = loc("uDiffuseSrc");
-    u.specularSrc = loc("uSpecularSrc");
-    u.emissiveSrc = loc("uEmissiveSrc");
-    u.matDiffuse = loc("uMatDiffuse");
-    u.matAmbient = loc("uMatAmbient");
-    u.matSpecular = loc("uMatSpecular");
-    u.matEmissive = loc("uMatEmissive");
-    u.matPower = loc("uMatPower");
-    u.globalAmbient = loc("uGlobalAmbient");
-    u.lightType = loc("uLightType");
-    u.lightDiffuse = loc("uLightDiffuse");
-    u.lightSpecular = loc("uLightSpecular");
-    u.lightAmbient = loc("uLightAmbient");
-    u.lightPos = loc("uLightPos");
-    u.lightDir = loc("uLightDir");
-    u.lightRange = loc("uLightRange");
-    u.lightAtt = loc("uLightAtt");
-    u.lightSpot = loc("uLightSpot");
-    u.specularEnable = loc("uSpecularEnable");
-    u.vertexFog = loc("uVertexFog");
-    u.rangeFog = loc("uRangeFog");
-    u.fogStart = loc("uFogStart");
-    u.fogEnd = loc("uFogEnd");
-    u.fogDensity = loc("uFogDensity");
-    u.texGen = loc("uTexGen");
-    u.texIndex = loc("uTexIndex");
-    u.texTransform = loc("uTexTransform");
-    u.texMatrix = loc("uTexMatrix");
-    u.texture0 = loc("uTexture0");
-    u.texture1 = loc("uTexture1");
-    u.textureBound = loc("uTextureBound");
-    u.colorOp = loc("uColorOp");
-    u.colorArg1 = loc("uColorArg1");
-    u.colorArg2 = loc("uColorArg2");
-    u.alphaOp = loc("uAlphaOp");
-    u.alphaArg1 = loc("uAlphaArg1");
-    u.alphaArg2 = loc("uAlphaArg2");
-    u.textureFactor = loc("uTextureFactor");
-    u.fogEnable = loc("uFogEnable");
-    u.tableFog = loc("uTableFog");
-    u.fogColor = loc("uFogColor");
-    u.alphaTest = loc("uAlphaTest");
-    u.alphaFunc = loc("uAlphaFunc");
-    u.alphaRef = loc("uAlphaRef");
-    glUniform1i(u.texture0, 0);
-    glUniform1i(u.texture1, 1);
+    // Each element's own location: an upload starting at element i sets the
+    // elements from i on.
+    for (int i = 0; i < slot::Count; ++i)
+        g.stateLoc[i] = glGetUniformLocation(g.program, ("uState[" + std::to_string(i) + "]").c_str());
+    glUniform1i(glGetUniformLocation(g.program, "uTexture0"), 0);
+    glUniform1i(glGetUniformLocation(g.program, "uTexture1"), 1);
 
-    glGenVertexArrays(1, &g.vao);
-    glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ebo);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo); // stays bound: the batch buffer
+    glCullFace(GL_BACK);                  // front faces are chosen by winding instead
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     // The back buffer.
     glGenFramebuffers(1, &g.fbo);
@@ -265,12 +374,14 @@ bool GlDevice::init(SDL_Window* window, uint32_t w, uint32_t h) {
     }
     viewport_ = {0, 0, w, h, 0.0f, 1.0f};
     caps_.maxTextureWidth = caps_.maxTextureHeight = 2048;
+    invalidateStateCache();
     return glGetError() == GL_NO_ERROR;
 }
 
 GlDevice::~GlDevice() {
     if (context_) {
         SDL_GL_MakeCurrent(window_, context_);
+        if (gl_) flush();
         freeAllResources(); // textures first, while the context lives
         if (gl_) {
             Gl& g = *gl_;
@@ -278,260 +389,362 @@ GlDevice::~GlDevice() {
             glDeleteRenderbuffers(1, &g.colourRb);
             glDeleteRenderbuffers(1, &g.depthRb);
             glDeleteBuffers(1, &g.vbo);
-            glDeleteBuffers(1, &g.ebo);
-            glDeleteVertexArrays(1, &g.vao);
+            for (auto& [layout, vao] : g.vaos) glDeleteVertexArrays(1, &vao);
+            for (auto& [key, sampler] : g.samplers) glDeleteSamplers(1, &sampler);
             if (g.program) glDeleteProgram(g.program);
         }
         SDL_GL_DeleteContext(context_);
     }
 }
 
+void GlDevice::makeCurrent() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void GlDevice::invalidateStateCache() {
+    if (!gl_) return;
+    gl_->shadow = GlState{};
+    gl_->sendAllValues = true;
+    dirty_ = ~0u;
+}
+
 void GlDevice::onTextureFreed(MemoryTexture* t) {
-    if (t->rendererHandle) {
-        GLuint name = t->rendererHandle;
-        glDeleteTextures(1, &name);
-        t->rendererHandle = 0;
-    }
+    if (!t->rendererHandle || !gl_) return;
+    makeCurrent();
+    flush(); // queued draws may still read it
+    GLuint name = t->rendererHandle;
+    gl_->send(glDeleteTextures, 1, &name);
+    // Deleting unbinds it from every unit.
+    for (auto& bound : gl_->shadow.texture)
+        if (bound == name) bound = 0;
+    t->rendererHandle = 0;
 }
 
-void GlDevice::finish() { glFinish(); }
+// ---- State setters: note which state values must be computed again --------
 
-void GlDevice::bindTextures() {
-    const auto& u = gl_->u;
-    GLint bound[2] = {0, 0};
-    for (uint32_t s = 0; s < 2; ++s) {
-        glActiveTexture(GL_TEXTURE0 + s);
-        auto* t = dynamic_cast<MemoryTexture*>(stageTextures_[s]);
-        PixelTransfer px{};
-        if (!t || !transferOf(t->format(), &px)) {
-            glBindTexture(GL_TEXTURE_2D, 0);
-            continue;
-        }
-        if (!t->rendererHandle) {
-            GLuint name = 0;
-            glGenTextures(1, &name);
-            t->rendererHandle = name;
-        }
-        glBindTexture(GL_TEXTURE_2D, t->rendererHandle);
-        if (t->uploadedRevision != t->revision()) {
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            for (uint32_t l = 0; l < t->levelCount(); ++l)
-                glTexImage2D(GL_TEXTURE_2D, GLint(l), GL_RGBA8, GLsizei(t->levelWidth(l)), GLsizei(t->levelHeight(l)),
-                             0, px.format, px.type, t->levelBytes(l).data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t->levelCount() - 1));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, px.opaque ? GL_ONE : GL_ALPHA);
-            t->uploadedRevision = t->revision();
-        }
-        const auto& st = stageStates_[s];
-        uint32_t mag = st[uint32_t(TextureStageState::MagFilter)];
-        uint32_t min = st[uint32_t(TextureStageState::MinFilter)];
-        uint32_t mip = st[uint32_t(TextureStageState::MipFilter)];
-        bool linMin = min >= texf::Linear;
-        GLenum minMode = linMin ? GL_LINEAR : GL_NEAREST;
-        if (mip == texf::Point) minMode = linMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else if (mip >= texf::Linear) minMode = linMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag >= texf::Linear ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(minMode));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(addressMode(st[uint32_t(TextureStageState::AddressU)])));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(addressMode(st[uint32_t(TextureStageState::AddressV)])));
-        bound[s] = 1;
-    }
-    glUniform1iv(u.textureBound, 2, bound);
+void GlDevice::setRenderState(RenderState state, uint32_t value) {
+    if (getRenderState(state) == value) return;
+    StateDevice::setRenderState(state, value);
+    dirty_ |= dirty::RenderStates;
 }
 
-void GlDevice::applyStates(const DrawSource& src) {
-    const auto& u = gl_->u;
-    auto R = [&](RenderState s) { return renderStates_[uint32_t(s)]; };
-    bool pre = (src.fvf & fvf::PositionMask) == fvf::XyzRhw;
+void GlDevice::setTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) {
+    if (getTextureStageState(stage, state) == value) return;
+    StateDevice::setTextureStageState(stage, state, value);
+    dirty_ |= dirty::Stages;
+}
 
-    glViewport(GLint(viewport_.x), GLint(height_) - GLint(viewport_.y + viewport_.height), GLsizei(viewport_.width),
-               GLsizei(viewport_.height));
-    glDepthRange(viewport_.minZ, viewport_.maxZ);
-    glUniform1i(u.pretransformed, pre);
-    glUniform4f(u.viewport, float(viewport_.x), float(viewport_.y), float(viewport_.width), float(viewport_.height));
-    Mat4 wv = product(world_, view_);
-    glUniformMatrix4fv(u.worldView, 1, GL_FALSE, wv.m.data());
-    glUniformMatrix4fv(u.projection, 1, GL_FALSE, projection_.m.data());
-    glUniform1i(u.hasNormal, (src.fvf & fvf::Normal) != 0);
-    glUniform1i(u.hasDiffuse, (src.fvf & fvf::Diffuse) != 0);
-    glUniform1i(u.hasSpecular, (src.fvf & fvf::Specular) != 0);
+void GlDevice::setTransform(TransformType type, const Mat4& m) {
+    if (getTransform(type) == m) return;
+    StateDevice::setTransform(type, m);
+    dirty_ |= dirty::Transforms;
+    if (type == TransformType::View) dirty_ |= dirty::Lights; // lights are sent in camera space
+}
 
-    // Lighting.
-    glUniform1i(u.lighting, R(RenderState::Lighting) != 0);
-    glUniform1i(u.normalize, R(RenderState::NormalizeNormals) != 0);
-    glUniform1i(u.localViewer, R(RenderState::LocalViewer) != 0);
-    glUniform1i(u.colorVertex, R(RenderState::ColorVertex) != 0);
-    glUniform1i(u.ambientSrc, GLint(R(RenderState::AmbientMaterialSource)));
-    glUniform1i(u.diffuseSrc, GLint(R(RenderState::DiffuseMaterialSource)));
-    glUniform1i(u.specularSrc, GLint(R(RenderState::SpecularMaterialSource)));
-    glUniform1i(u.emissiveSrc, GLint(R(RenderState::EmissiveMaterialSource)));
-    colour(u.matDiffuse, material_.diffuse);
-    colour(u.matAmbient, material_.ambient);
-    colour(u.matSpecular, material_.specular);
-    colour(u.matEmissive, material_.emissive);
-    glUniform1f(u.matPower, material_.power);
-    colour(u.globalAmbient, R(RenderState::Ambient));
-    GLint types[8];
-    float diff[32], spec[32], amb[32], pos[24], dir[24], range[8], att[24], spot[24];
-    for (uint32_t i = 0; i < 8; ++i) {
-        const Light& l = lights_[i];
-        types[i] = lightEnabled_[i] ? GLint(l.type) : 0;
-        const ColorValue* cs[3] = {&l.diffuse, &l.specular, &l.ambient};
-        float* outs[3] = {diff, spec, amb};
-        for (int k = 0; k < 3; ++k) {
-            outs[k][4 * i] = cs[k]->r;
-            outs[k][4 * i + 1] = cs[k]->g;
-            outs[k][4 * i + 2] = cs[k]->b;
-            outs[k][4 * i + 3] = cs[k]->a;
-        }
-        // World to camera space through the view matrix.
-        const auto& v = view_.m;
-        const Vector3& p = l.position;
-        const Vector3& d = l.direction;
-        for (int k = 0; k < 3; ++k) {
-            pos[3 * i + k] = p.x * v[k] + p.y * v[4 + k] + p.z * v[8 + k] + v[12 + k];
-            dir[3 * i + k] = d.x * v[k] + d.y * v[4 + k] + d.z * v[8 + k];
-        }
-        float len = std::sqrt(dir[3 * i] * dir[3 * i] + dir[3 * i + 1] * dir[3 * i + 1] + dir[3 * i + 2] * dir[3 * i + 2]);
-        if (len > 0)
-            for (int k = 0; k < 3; ++k) dir[3 * i + k] /= len;
-        range[i] = l.range;
-        att[3 * i] = l.attenuation0;
-        att[3 * i + 1] = l.attenuation1;
-        att[3 * i + 2] = l.attenuation2;
-        spot[3 * i] = l.falloff;
-        spot[3 * i + 1] = std::cos(l.theta / 2);
-        spot[3 * i + 2] = std::cos(l.phi / 2);
+void GlDevice::setLight(uint32_t index, const Light& l) {
+    if (index >= kMaxLights || std::memcmp(&lights_[index], &l, sizeof l) == 0) return;
+    StateDevice::setLight(index, l);
+    dirty_ |= dirty::Lights;
+}
+
+void GlDevice::lightEnable(uint32_t index, bool enable) {
+    if (getLightEnable(index) == enable) return;
+    StateDevice::lightEnable(index, enable);
+    dirty_ |= dirty::Lights;
+}
+
+void GlDevice::setMaterial(const Material& m) {
+    if (std::memcmp(&material_, &m, sizeof m) == 0) return;
+    StateDevice::setMaterial(m);
+    dirty_ |= dirty::Material;
+}
+
+void GlDevice::setViewport(const Viewport& vp) {
+    StateDevice::setViewport(vp);
+    dirty_ |= dirty::Viewport;
+}
+
+// ---- Draws -----------------------------------------------------------------
+
+// A stage reads its texture when it and every stage before it are enabled.
+static bool stageReadsTexture(const std::vector<std::vector<uint32_t>>& stages, uint32_t stage) {
+    for (uint32_t s = 0; s <= stage; ++s)
+        if (stages[s][uint32_t(TextureStageState::ColorOp)] == top::Disable) return false;
+    return true;
+}
+
+// The GL name of the stage's texture, uploaded if its texels changed; 0 for
+// none or a format OpenGL cannot take.
+uint32_t GlDevice::prepareTexture(uint32_t stage) {
+    auto* t = dynamic_cast<MemoryTexture*>(stageTextures_[stage]);
+    PixelTransfer px{};
+    if (!t || !transferOf(t->format(), &px)) return 0;
+    Gl& g = *gl_;
+    if (!t->rendererHandle) {
+        GLuint name = 0;
+        g.send(glGenTextures, 1, &name);
+        t->rendererHandle = name;
     }
-    glUniform1iv(u.lightType, 8, types);
-    glUniform4fv(u.lightDiffuse, 8, diff);
-    glUniform4fv(u.lightSpecular, 8, spec);
-    glUniform4fv(u.lightAmbient, 8, amb);
-    glUniform3fv(u.lightPos, 8, pos);
-    glUniform3fv(u.lightDir, 8, dir);
-    glUniform1fv(u.lightRange, 8, range);
-    glUniform3fv(u.lightAtt, 8, att);
-    glUniform3fv(u.lightSpot, 8, spot);
-    glUniform1i(u.specularEnable, R(RenderState::SpecularEnable) != 0);
+    if (t->uploadedRevision != t->revision()) {
+        flush(); // queued draws read the texels they were queued with
+        g.bindUnitTexture(stage, t->rendererHandle);
+        for (uint32_t l = 0; l < t->levelCount(); ++l)
+            g.send(glTexImage2D, GLenum(GL_TEXTURE_2D), GLint(l), GLint(GL_RGBA8), GLsizei(t->levelWidth(l)),
+                   GLsizei(t->levelHeight(l)), 0, px.format, px.type,
+                   static_cast<const void*>(t->levelBytes(l).data()));
+        g.send(glTexParameteri, GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_MAX_LEVEL), GLint(t->levelCount() - 1));
+        g.send(glTexParameteri, GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_SWIZZLE_A),
+               GLint(px.opaque ? GL_ONE : GL_ALPHA));
+        t->uploadedRevision = t->revision();
+    }
+    return t->rendererHandle;
+}
 
-    // Fog.
-    bool fogOn = R(RenderState::FogEnable) != 0;
-    uint32_t table = fogOn ? R(RenderState::FogTableMode) : 0;
-    glUniform1i(u.fogEnable, fogOn);
-    glUniform1i(u.tableFog, GLint(table));
-    glUniform1i(u.vertexFog, fogOn && table == 0 ? GLint(R(RenderState::FogVertexMode)) : 0);
-    glUniform1i(u.rangeFog, R(RenderState::RangeFogEnable) != 0);
-    glUniform1f(u.fogStart, bitsFloat(R(RenderState::FogStart)));
-    glUniform1f(u.fogEnd, bitsFloat(R(RenderState::FogEnd)));
-    glUniform1f(u.fogDensity, bitsFloat(R(RenderState::FogDensity)));
-    const ColorValue fc = unpackArgb(R(RenderState::FogColor));
-    glUniform3f(u.fogColor, fc.r, fc.g, fc.b);
+// Filtering and addressing belong to the stage, not to the texture: one
+// sampler object per combination, bound to the stage's unit.
+uint32_t GlDevice::samplerFor(uint32_t stage) {
+    const auto& st = stageStates_[stage];
+    uint32_t mag = st[uint32_t(TextureStageState::MagFilter)] >= texf::Linear ? 1 : 0;
+    uint32_t min = std::min<uint32_t>(st[uint32_t(TextureStageState::MinFilter)], texf::Linear);
+    uint32_t mip = std::min<uint32_t>(st[uint32_t(TextureStageState::MipFilter)], texf::Linear);
+    uint32_t u = st[uint32_t(TextureStageState::AddressU)] & 0xFF;
+    uint32_t v = st[uint32_t(TextureStageState::AddressV)] & 0xFF;
+    uint32_t key = mag | min << 1 | mip << 3 | u << 8 | v << 16;
+    Gl& g = *gl_;
+    auto found = g.samplers.find(key);
+    if (found != g.samplers.end()) return found->second;
+    bool linMin = min >= texf::Linear;
+    GLenum minMode = linMin ? GL_LINEAR : GL_NEAREST;
+    if (mip == texf::Point) minMode = linMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (mip >= texf::Linear) minMode = linMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    GLuint s = 0;
+    g.send(glGenSamplers, 1, &s);
+    g.send(glSamplerParameteri, s, GLenum(GL_TEXTURE_MAG_FILTER), GLint(mag ? GL_LINEAR : GL_NEAREST));
+    g.send(glSamplerParameteri, s, GLenum(GL_TEXTURE_MIN_FILTER), GLint(minMode));
+    g.send(glSamplerParameteri, s, GLenum(GL_TEXTURE_WRAP_S), GLint(addressMode(u)));
+    g.send(glSamplerParameteri, s, GLenum(GL_TEXTURE_WRAP_T), GLint(addressMode(v)));
+    g.samplers.emplace(key, s);
+    return s;
+}
 
-    // Texture stages.
-    GLint gen[2], index[2], xf[2], cop[2], ca1[2], ca2[2], aop[2], aa1[2], aa2[2];
-    float texm[32];
+// Brings the state values up to date with the device states; only groups a
+// setter touched are computed again, and only slots whose value differs are
+// marked for sending.
+void GlDevice::refreshStateValues(uint32_t fvfCode, const uint32_t (&textures)[2]) {
+    Gl& g = *gl_;
+    auto R = [&](RenderState s) { return float(renderStates_[uint32_t(s)]); };
+    auto on = [&](RenderState s) { return renderStates_[uint32_t(s)] != 0 ? 1.0f : 0.0f; };
+    auto flag = [](bool b) { return b ? 1.0f : 0.0f; };
+    g.put(slot::Flags, flag((fvfCode & fvf::PositionMask) == fvf::XyzRhw), flag(fvfCode & fvf::Normal),
+          flag(fvfCode & fvf::Diffuse), flag(fvfCode & fvf::Specular));
+    if (dirty_ & dirty::Viewport)
+        g.put(slot::Viewport, float(viewport_.x), float(viewport_.y), float(viewport_.width),
+              float(viewport_.height));
+    if (dirty_ & dirty::Transforms) {
+        g.putMatrix(slot::WorldView, product(world_, view_));
+        g.putMatrix(slot::Projection, projection_);
+        for (int s = 0; s < 2; ++s) g.putMatrix(slot::TexMatrix + 4 * s, textureTransforms_[s]);
+    }
+    if (dirty_ & dirty::Material) {
+        g.put(slot::MatDiffuse, material_.diffuse);
+        g.put(slot::MatAmbient, material_.ambient);
+        g.put(slot::MatSpecular, material_.specular);
+        g.put(slot::MatEmissive, material_.emissive);
+    }
+    if (dirty_ & (dirty::Material | dirty::RenderStates)) {
+        bool fogOn = renderStates_[uint32_t(RenderState::FogEnable)] != 0;
+        uint32_t table = fogOn ? renderStates_[uint32_t(RenderState::FogTableMode)] : 0;
+        g.put(slot::PowerAndFog, material_.power, on(RenderState::SpecularEnable),
+              fogOn && table == 0 ? R(RenderState::FogVertexMode) : 0.0f, on(RenderState::RangeFogEnable));
+        g.put(slot::Lighting, on(RenderState::Lighting), on(RenderState::NormalizeNormals),
+              on(RenderState::LocalViewer), on(RenderState::ColorVertex));
+        g.put(slot::MaterialSources, R(RenderState::AmbientMaterialSource), R(RenderState::DiffuseMaterialSource),
+              R(RenderState::SpecularMaterialSource), R(RenderState::EmissiveMaterialSource));
+        g.put(slot::GlobalAmbient, unpackArgb(renderStates_[uint32_t(RenderState::Ambient)]));
+        g.put(slot::Fog, bitsFloat(renderStates_[uint32_t(RenderState::FogStart)]),
+              bitsFloat(renderStates_[uint32_t(RenderState::FogEnd)]),
+              bitsFloat(renderStates_[uint32_t(RenderState::FogDensity)]), flag(fogOn));
+        ColorValue fc = unpackArgb(renderStates_[uint32_t(RenderState::FogColor)]);
+        g.put(slot::FogColour, fc.r, fc.g, fc.b, float(table));
+        g.put(slot::TextureFactor, unpackArgb(renderStates_[uint32_t(RenderState::TextureFactor)]));
+        g.put(slot::AlphaTest, on(RenderState::AlphaTestEnable), R(RenderState::AlphaFunc),
+              float(renderStates_[uint32_t(RenderState::AlphaRef)] & 0xFF), 0.0f);
+    }
     for (uint32_t s = 0; s < 2; ++s) {
         const auto& st = stageStates_[s];
+        auto S = [&](TextureStageState k) { return float(st[uint32_t(k)]); };
         uint32_t tci = st[uint32_t(TextureStageState::TexCoordIndex)];
-        gen[s] = GLint(tci >> 16);
-        index[s] = GLint(tci & 0xFFFF);
-        xf[s] = GLint(st[uint32_t(TextureStageState::TextureTransformFlags)]);
-        std::memcpy(texm + 16 * s, textureTransforms_[s].m.data(), 64);
-        cop[s] = GLint(st[uint32_t(TextureStageState::ColorOp)]);
-        ca1[s] = GLint(st[uint32_t(TextureStageState::ColorArg1)]);
-        ca2[s] = GLint(st[uint32_t(TextureStageState::ColorArg2)]);
-        aop[s] = GLint(st[uint32_t(TextureStageState::AlphaOp)]);
-        aa1[s] = GLint(st[uint32_t(TextureStageState::AlphaArg1)]);
-        aa2[s] = GLint(st[uint32_t(TextureStageState::AlphaArg2)]);
+        g.put(slot::StageCoords + int(s), float(tci >> 16), float(tci & 0xFFFF),
+              S(TextureStageState::TextureTransformFlags), flag(textures[s] != 0));
+        if (dirty_ & dirty::Stages) {
+            g.put(slot::StageOps + 2 * int(s), S(TextureStageState::ColorOp), S(TextureStageState::ColorArg1),
+                  S(TextureStageState::ColorArg2), S(TextureStageState::AlphaOp));
+            g.put(slot::StageOps + 2 * int(s) + 1, S(TextureStageState::AlphaArg1), S(TextureStageState::AlphaArg2),
+                  0.0f, 0.0f);
+        }
     }
-    glUniform1iv(u.texGen, 2, gen);
-    glUniform1iv(u.texIndex, 2, index);
-    glUniform1iv(u.texTransform, 2, xf);
-    glUniformMatrix4fv(u.texMatrix, 2, GL_FALSE, texm);
-    glUniform1iv(u.colorOp, 2, cop);
-    glUniform1iv(u.colorArg1, 2, ca1);
-    glUniform1iv(u.colorArg2, 2, ca2);
-    glUniform1iv(u.alphaOp, 2, aop);
-    glUniform1iv(u.alphaArg1, 2, aa1);
-    glUniform1iv(u.alphaArg2, 2, aa2);
-    colour(u.textureFactor, R(RenderState::TextureFactor));
-    bindTextures();
-
-    // Alpha test, blending, depth and culling.
-    glUniform1i(u.alphaTest, R(RenderState::AlphaTestEnable) != 0);
-    glUniform1i(u.alphaFunc, GLint(R(RenderState::AlphaFunc)));
-    glUniform1i(u.alphaRef, GLint(R(RenderState::AlphaRef) & 0xFF));
-    if (R(RenderState::AlphaBlendEnable)) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blendFactor(R(RenderState::SrcBlend)), blendFactor(R(RenderState::DestBlend)));
-    } else {
-        glDisable(GL_BLEND);
+    if (dirty_ & dirty::Lights) {
+        for (uint32_t i = 0; i < kMaxLights; ++i) {
+            const Light& l = lights_[i];
+            const int base = slot::Lights + int(i) * slot::kLightSlots;
+            g.put(base + slot::LightTypeRange, lightEnabled_[i] ? float(l.type) : 0.0f, l.range, 0.0f, 0.0f);
+            if (!lightEnabled_[i]) continue; // the rest is not read
+            g.put(base + slot::LightDiffuse, l.diffuse);
+            g.put(base + slot::LightSpecular, l.specular);
+            g.put(base + slot::LightAmbient, l.ambient);
+            // World to camera space through the view matrix.
+            const auto& v = view_.m;
+            const Vector3& p = l.position;
+            const Vector3& d = l.direction;
+            float pos[3], dir[3];
+            for (int k = 0; k < 3; ++k) {
+                pos[k] = p.x * v[k] + p.y * v[4 + k] + p.z * v[8 + k] + v[12 + k];
+                dir[k] = d.x * v[k] + d.y * v[4 + k] + d.z * v[8 + k];
+            }
+            float len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+            if (len > 0)
+                for (float& c : dir) c /= len;
+            g.put(base + slot::LightPos, pos[0], pos[1], pos[2], 0.0f);
+            g.put(base + slot::LightDir, dir[0], dir[1], dir[2], 0.0f);
+            g.put(base + slot::LightAtt, l.attenuation0, l.attenuation1, l.attenuation2, 0.0f);
+            g.put(base + slot::LightSpot, l.falloff, std::cos(l.theta / 2), std::cos(l.phi / 2), 0.0f);
+        }
     }
-    if (R(RenderState::ZEnable)) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(compareFunc(R(RenderState::ZFunc)));
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    glDepthMask(R(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-    uint32_t c = R(RenderState::CullMode);
-    if (c == cull::CW || c == cull::CCW) {
-        // The device culls triangles wound that way on screen.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(c == cull::CCW ? GL_CW : GL_CCW);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
+    dirty_ = 0;
 }
 
 void GlDevice::draw(PrimitiveType type, const DrawSource& src, uint32_t primitiveCount) {
     if (!gl_ || src.stride == 0) return;
-    SDL_GL_MakeCurrent(window_, context_);
+    makeCurrent();
     Gl& g = *gl_;
-    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-    glUseProgram(g.program);
-    glBindVertexArray(g.vao);
-    applyStates(src);
 
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(src.vertexCount) * src.stride), src.vertices, GL_STREAM_DRAW);
-    // Attributes in the device's field order: position, normal, diffuse,
-    // specular, texture pairs.
-    uintptr_t off = 0;
-    GLsizei stride = GLsizei(src.stride);
-    bool rhw = (src.fvf & fvf::PositionMask) == fvf::XyzRhw;
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(off));
-    off += rhw ? 16 : 12;
-    auto attrib = [&](GLuint idx, bool present, GLint size, GLenum kind, GLboolean norm, uint32_t bytes) {
-        if (present && off + bytes <= src.stride) {
-            glEnableVertexAttribArray(idx);
-            glVertexAttribPointer(idx, size, kind, norm, stride, reinterpret_cast<void*>(off));
-            off += bytes;
-        } else {
-            glDisableVertexAttribArray(idx);
-        }
-    };
-    attrib(1, src.fvf & fvf::Normal, 3, GL_FLOAT, GL_FALSE, 12);
-    attrib(2, src.fvf & fvf::Diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-    attrib(3, src.fvf & fvf::Specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-    uint32_t texCount = (src.fvf & fvf::TexCountMask) >> fvf::TexCountShift;
-    attrib(4, texCount >= 1, 2, GL_FLOAT, GL_FALSE, 8);
-    attrib(5, texCount >= 2, 2, GL_FLOAT, GL_FALSE, 8);
-
-    GLenum mode = primitiveMode(type);
+    // The vertices the draw reads: all of them, or the span its indices name.
+    uint32_t lo = 0, hi = src.vertexCount;
+    const uint32_t isize = indexBytes(src.indexFormat);
     if (src.indices) {
-        bool wide = src.indexFormat == Format::Index32;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(src.indexCount) * indexBytes(src.indexFormat)),
-                     src.indices, GL_STREAM_DRAW);
-        glDrawElements(mode, GLsizei(src.indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
-    } else {
-        glDrawArrays(mode, 0, GLsizei(src.vertexCount));
+        lo = ~0u, hi = 0;
+        auto* ip = static_cast<const uint8_t*>(src.indices);
+        for (uint32_t i = 0; i < src.indexCount; ++i) {
+            uint32_t v;
+            if (isize == 2) {
+                uint16_t s;
+                std::memcpy(&s, ip + 2 * size_t(i), 2);
+                v = s;
+            } else {
+                std::memcpy(&v, ip + 4 * size_t(i), 4);
+            }
+            lo = std::min(lo, v);
+            hi = std::max(hi, v + 1);
+        }
     }
+    const size_t vertexBytes = size_t(hi - lo) * src.stride;
+    const size_t indexBytesTotal = size_t(src.indexCount) * isize;
+    if (g.staging.size() + vertexBytes + indexBytesTotal + src.stride + 4 > kBatchBytes) flush();
+
+    if (!caching_) {
+        dirty_ = ~0u;
+        g.sendAllValues = true;
+    }
+    uint32_t textures[2] = {0, 0};
+    Packet p;
+    for (uint32_t s = 0; s < 2; ++s) {
+        p.state.texture[s] = p.state.sampler[s] = 0;
+        if (!stageReadsTexture(stageStates_, s)) continue;
+        textures[s] = prepareTexture(s);
+        p.state.texture[s] = textures[s];
+        p.state.sampler[s] = textures[s] ? samplerFor(s) : 0;
+    }
+    refreshStateValues(src.fvf, textures);
+    if (g.sendAllValues) {
+        g.changedLo = 0;
+        g.changedHi = slot::Count - 1;
+        g.sendAllValues = false;
+    }
+    if (g.changedHi >= g.changedLo) {
+        p.valuesFirst = uint32_t(g.changedLo);
+        p.valuesCount = uint32_t(g.changedHi - g.changedLo + 1);
+        p.valuesOffset = g.valueCopies.size();
+        const float* from = g.values[g.changedLo];
+        g.valueCopies.insert(g.valueCopies.end(), from, from + 4 * p.valuesCount);
+        g.changedLo = slot::Count;
+        g.changedHi = -1;
+    }
+
+    // GL states.
+    auto R = [&](RenderState s) { return renderStates_[uint32_t(s)]; };
+    GlState& st = p.state;
+    st.program = g.program;
+    st.fbo = g.fbo;
+    st.viewport[0] = viewport_.x;
+    st.viewport[1] = uint32_t(int32_t(height_) - int32_t(viewport_.y + viewport_.height));
+    st.viewport[2] = viewport_.width;
+    st.viewport[3] = viewport_.height;
+    st.depthRange[0] = viewport_.minZ;
+    st.depthRange[1] = viewport_.maxZ;
+    st.blend = R(RenderState::AlphaBlendEnable) != 0;
+    st.srcBlend = blendFactor(R(RenderState::SrcBlend));
+    st.dstBlend = blendFactor(R(RenderState::DestBlend));
+    st.depthTest = R(RenderState::ZEnable) != 0;
+    st.depthFunc = compareFunc(R(RenderState::ZFunc));
+    st.depthMask = R(RenderState::ZWriteEnable) != 0;
+    uint32_t c = R(RenderState::CullMode);
+    st.cull = c == cull::CW || c == cull::CCW;
+    // The device culls triangles wound that way on screen.
+    st.frontFace = c == cull::CCW ? GL_CW : GL_CCW;
+
+    // The draw's vertices (first vertex at a whole multiple of the stride)
+    // and indices into the batch.
+    p.layout = uint64_t(src.fvf) | uint64_t(src.stride) << 32;
+    p.mode = primitiveMode(type);
+    size_t at = roundUp(g.staging.size(), src.stride);
+    p.first = GLint(at / src.stride);
+    g.staging.resize(at + vertexBytes);
+    std::memcpy(g.staging.data() + at, src.vertices + size_t(lo) * src.stride, vertexBytes);
+    if (src.indices) {
+        p.first -= GLint(lo); // indices name vertices from the span's start
+        p.count = GLsizei(src.indexCount);
+        p.indexType = isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        p.indexOffset = roundUp(g.staging.size(), 4);
+        g.staging.resize(p.indexOffset + indexBytesTotal);
+        std::memcpy(g.staging.data() + p.indexOffset, src.indices, indexBytesTotal);
+    } else {
+        p.count = GLsizei(src.vertexCount);
+    }
+    g.queue.push_back(p);
     ++drawCalls_;
     if (type >= PrimitiveType::TriangleList) triangles_ += primitiveCount;
+}
+
+void GlDevice::flush() {
+    if (!gl_ || gl_->queue.empty()) return;
+    makeCurrent();
+    Gl& g = *gl_;
+    // One upload for the whole batch; a new store each time, so OpenGL never
+    // waits for draws still reading the last one.
+    g.send(glBufferData, GLenum(GL_ARRAY_BUFFER), GLsizeiptr(g.staging.size()),
+           static_cast<const void*>(g.staging.data()), GLenum(GL_STREAM_DRAW));
+    for (const Packet& p : g.queue) {
+        if (!caching_) g.shadow = GlState{};
+        g.apply(p.state, p.layout);
+        if (p.valuesCount)
+            g.send(glUniform4fv, g.stateLoc[p.valuesFirst], GLsizei(p.valuesCount), g.valueCopies.data() + p.valuesOffset);
+        if (p.indexType)
+            g.send(glDrawElementsBaseVertex, p.mode, p.count, p.indexType,
+                   reinterpret_cast<const void*>(p.indexOffset), p.first);
+        else
+            g.send(glDrawArrays, p.mode, p.first, p.count);
+        ++current_.draws;
+    }
+    g.queue.clear();
+    g.staging.clear();
+    g.valueCopies.clear();
+}
+
+void GlDevice::finish() {
+    if (!gl_) return;
+    makeCurrent();
+    flush();
+    gl_->send(glFinish);
 }
 
 void GlDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
@@ -560,46 +773,57 @@ void GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
         draw(type, src, primitiveCount);
 }
 
+// ---- Frame -----------------------------------------------------------------
+
 void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     if (!gl_) return;
-    SDL_GL_MakeCurrent(window_, context_);
-    glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+    makeCurrent();
+    flush();
+    Gl& g = *gl_;
     // A clear covers the viewport.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(viewport_.x), GLint(height_) - GLint(viewport_.y + viewport_.height), GLsizei(viewport_.width),
-              GLsizei(viewport_.height));
+    g.send(glEnable, GLenum(GL_SCISSOR_TEST));
+    g.send(glScissor, GLint(viewport_.x), GLint(height_) - GLint(viewport_.y + viewport_.height),
+           GLsizei(viewport_.width), GLsizei(viewport_.height));
     GLbitfield mask = 0;
     if (flags & clearflag::Target) {
         const ColorValue c = unpackArgb(argb);
-        glClearColor(c.r, c.g, c.b, c.a);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        g.send(glClearColor, c.r, c.g, c.b, c.a);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & clearflag::ZBuffer) {
-        glClearDepth(z);
-        glDepthMask(GL_TRUE);
+        g.send(glClearDepth, double(z));
+        if (g.shadow.depthMask != GL_TRUE) g.send(glDepthMask, GLboolean(GL_TRUE));
+        g.shadow.depthMask = GL_TRUE;
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (flags & clearflag::Stencil) {
-        glClearStencil(GLint(stencil));
-        glStencilMask(0xFF);
+        g.send(glClearStencil, GLint(stencil));
+        g.send(glStencilMask, 0xFFu);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    glClear(mask);
-    glDisable(GL_SCISSOR_TEST);
+    g.send(glClear, mask);
+    g.send(glDisable, GLenum(GL_SCISSOR_TEST));
 }
 
 bool GlDevice::present() {
     if (!gl_) return false;
-    SDL_GL_MakeCurrent(window_, context_);
+    makeCurrent();
+    flush();
+    Gl& g = *gl_;
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), 0, 0, ww, wh, GL_COLOR_BUFFER_BIT,
-                      (ww == GLint(width_) && wh == GLint(height_)) ? GL_NEAREST : GL_LINEAR);
+    g.send(glBindFramebuffer, GLenum(GL_READ_FRAMEBUFFER), g.fbo);
+    g.send(glBindFramebuffer, GLenum(GL_DRAW_FRAMEBUFFER), 0u);
+    g.send(glBlitFramebuffer, 0, 0, GLint(width_), GLint(height_), 0, 0, ww, wh, GLbitfield(GL_COLOR_BUFFER_BIT),
+           GLenum((ww == GLint(width_) && wh == GLint(height_)) ? GL_NEAREST : GL_LINEAR));
     SDL_GL_SwapWindow(window_);
-    glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+    g.send(glBindFramebuffer, GLenum(GL_FRAMEBUFFER), g.fbo);
+
+    last_ = current_;
+    if (trace::enabled())
+        trace::write(last_.frame, "gfx",
+                     "draws=" + std::to_string(last_.draws) + " gl_calls=" + std::to_string(last_.glCalls));
+    current_ = FrameStats{last_.frame + 1, 0, 0};
     return true;
 }
 
@@ -607,15 +831,16 @@ bool GlDevice::readPixels(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32
     if (!gl_ || !argbOut || w == 0 || h == 0 || x >= width_ || y >= height_ || w > width_ - x ||
         h > height_ - y)
         return false;
-    SDL_GL_MakeCurrent(window_, context_);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    makeCurrent();
+    flush();
+    Gl& g = *gl_;
+    g.send(glPixelStorei, GLenum(GL_PACK_ALIGNMENT), 4);
     std::vector<uint32_t> rows(size_t(w) * h);
-    glReadPixels(GLint(x), GLint(height_ - y - h), GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 rows.data());
+    g.send(glReadPixels, GLint(x), GLint(height_ - y - h), GLsizei(w), GLsizei(h), GLenum(GL_BGRA),
+           GLenum(GL_UNSIGNED_INT_8_8_8_8_REV), static_cast<void*>(rows.data()));
     // OpenGL rows run bottom up.
     for (uint32_t r = 0; r < h; ++r) std::memcpy(argbOut + size_t(r) * w, rows.data() + size_t(h - 1 - r) * w, 4 * w);
-    return glGetError() == GL_NO_ERROR;
+    return g.send(glGetError) == GL_NO_ERROR;
 }
 
 } // namespace host::gfx

@@ -3,6 +3,12 @@
 // frame buffer of the back-buffer size (so the window's own pixel format does
 // not matter) and copies it to the window at present. One shader program
 // reproduces the fixed-function stages from the current states.
+//
+// Draws are queued with their vertices and sent in batches (at clear,
+// present, read-back, before a texture upload and when the queue is full):
+// one upload carries the vertices and indices of the whole batch, and only
+// the GL states and state values that differ from what OpenGL already holds
+// are sent before each draw.
 #include <SDL.h>
 
 #include <memory>
@@ -17,6 +23,14 @@ public:
     static std::unique_ptr<GlDevice> create(SDL_Window* window, uint32_t backBufferWidth, uint32_t backBufferHeight);
     ~GlDevice() override;
 
+    void setRenderState(RenderState state, uint32_t value) override;
+    void setTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) override;
+    void setTransform(TransformType type, const Mat4& m) override;
+    void setLight(uint32_t index, const Light& l) override;
+    void lightEnable(uint32_t index, bool enable) override;
+    void setMaterial(const Material& m) override;
+    void setViewport(const Viewport& vp) override;
+
     void drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
     void drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
                               uint32_t primitiveCount) override;
@@ -29,13 +43,35 @@ public:
     bool present() override;
     bool readPixels(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t* argbOut) override;
 
-    // Draw calls and triangles handed to OpenGL since creation.
+    // Draw calls and triangles accepted since creation.
     uint64_t drawCalls() const { return drawCalls_; }
     uint64_t triangles() const { return triangles_; }
-    // Waits for the renderer to finish (benchmarks).
+    // Sends the queued draws to OpenGL.
+    void flush();
+    // Sends the queued draws and waits for the renderer to finish (benchmarks).
     void finish();
 
-    struct Gl; // OpenGL objects and uniform locations
+    // What the device sent to OpenGL in a frame: every GL call, and the draw
+    // calls among them. The current frame counts what has been sent so far
+    // (queued draws count once flushed); present closes it and, when the
+    // host trace is on, writes it as one line.
+    struct FrameStats {
+        uint64_t frame = 0;
+        uint64_t glCalls = 0;
+        uint64_t draws = 0;
+    };
+    const FrameStats& currentFrame() const { return current_; }
+    const FrameStats& lastFrame() const { return last_; }
+
+    // Off: every GL state and state value is sent again before every draw,
+    // as if nothing were known of the context (for comparing the two).
+    void setStateCaching(bool on) { caching_ = on; }
+    bool stateCaching() const { return caching_; }
+    // Forget what OpenGL is believed to hold, so the next draw sends it all;
+    // for code that touched this context behind the device's back.
+    void invalidateStateCache();
+
+    struct Gl; // OpenGL objects, the shadow of their state and the draw queue
 
 protected:
     void onTextureFreed(MemoryTexture* t) override;
@@ -44,14 +80,19 @@ private:
     GlDevice() = default;
     bool init(SDL_Window* window, uint32_t w, uint32_t h);
     void draw(PrimitiveType type, const DrawSource& src, uint32_t primitiveCount);
-    void applyStates(const DrawSource& src);
-    void bindTextures();
+    void refreshStateValues(uint32_t fvfCode, const uint32_t (&textures)[2]);
+    uint32_t prepareTexture(uint32_t stage);
+    uint32_t samplerFor(uint32_t stage);
+    void makeCurrent();
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     uint32_t width_ = 0, height_ = 0;
     std::unique_ptr<Gl> gl_;
     uint64_t drawCalls_ = 0, triangles_ = 0;
+    FrameStats current_, last_;
+    bool caching_ = true;
+    uint32_t dirty_ = ~0u; // state-value groups to compute again
 };
 
 } // namespace host::gfx

@@ -1,11 +1,86 @@
 #pragma once
 // The fixed-function pipeline as one shader pair. Every stage is selected by
-// uniforms that mirror the device states; matrices arrive in the device's
+// state values that mirror the device states; matrices arrive in the device's
 // row order, so `M * v` below is the row-vector product v * M.
+//
+// All those values live in one array of vec4 slots (`uState`), so that every
+// change between two draws goes to OpenGL in a single upload of the changed
+// range. The slot numbers are handed to both shaders as #defines.
+#include <string>
 
 namespace host::gfx::shaders {
 
-inline constexpr const char* kVertex = R"(#version 330 core
+namespace slot {
+enum : int {
+    Flags = 0,           // pre-transformed, has normal, has diffuse, has specular
+    Viewport = 1,        // x, y, width, height in pixels
+    WorldView = 2,       // 4 slots
+    Projection = 6,      // 4 slots
+    Lighting = 10,       // lighting, normalize, local viewer, colour vertex
+    MaterialSources = 11, // ambient, diffuse, specular, emissive: 0 material, 1 colour 1, 2 colour 2
+    MatDiffuse = 12,
+    MatAmbient = 13,
+    MatSpecular = 14,
+    MatEmissive = 15,
+    PowerAndFog = 16,    // material power, specular enable, vertex fog mode, range fog
+    GlobalAmbient = 17,
+    Fog = 18,            // start, end, density, enable
+    FogColour = 19,      // rgb, table mode
+    StageCoords = 20,    // per stage: generation, index, transform flags, texture bound
+    TexMatrix = 22,      // 4 slots per stage
+    StageOps = 30,       // per stage two slots: colour op, arg1, arg2, alpha op | alpha arg1, arg2
+    TextureFactor = 34,
+    AlphaTest = 35,      // enable, compare, reference
+    Lights = 36,         // kLightSlots per light, below
+    Count = 36 + 8 * 8,
+};
+// Within a light: type and range, diffuse, specular, ambient, camera-space
+// position, camera-space unit direction, attenuation, spot (falloff,
+// cos(theta/2), cos(phi/2)).
+enum : int { LightTypeRange, LightDiffuse, LightSpecular, LightAmbient, LightPos, LightDir, LightAtt, LightSpot,
+             kLightSlots };
+} // namespace slot
+
+// The lines both shaders start with after their version line.
+inline std::string slotDefines() {
+    std::string s;
+    auto def = [&](const char* name, int v) { s += std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
+    def("SLOT_COUNT", slot::Count);
+    def("S_FLAGS", slot::Flags);
+    def("S_VIEWPORT", slot::Viewport);
+    def("S_WORLDVIEW", slot::WorldView);
+    def("S_PROJECTION", slot::Projection);
+    def("S_LIGHTING", slot::Lighting);
+    def("S_MATSRC", slot::MaterialSources);
+    def("S_MATDIFFUSE", slot::MatDiffuse);
+    def("S_MATAMBIENT", slot::MatAmbient);
+    def("S_MATSPECULAR", slot::MatSpecular);
+    def("S_MATEMISSIVE", slot::MatEmissive);
+    def("S_POWERFOG", slot::PowerAndFog);
+    def("S_GLOBALAMBIENT", slot::GlobalAmbient);
+    def("S_FOG", slot::Fog);
+    def("S_FOGCOLOUR", slot::FogColour);
+    def("S_STAGECOORDS", slot::StageCoords);
+    def("S_TEXMATRIX", slot::TexMatrix);
+    def("S_STAGEOPS", slot::StageOps);
+    def("S_TFACTOR", slot::TextureFactor);
+    def("S_ALPHATEST", slot::AlphaTest);
+    def("S_LIGHTS", slot::Lights);
+    def("L_STRIDE", slot::kLightSlots);
+    def("L_TYPERANGE", slot::LightTypeRange);
+    def("L_DIFFUSE", slot::LightDiffuse);
+    def("L_SPECULAR", slot::LightSpecular);
+    def("L_AMBIENT", slot::LightAmbient);
+    def("L_POS", slot::LightPos);
+    def("L_DIR", slot::LightDir);
+    def("L_ATT", slot::LightAtt);
+    def("L_SPOT", slot::LightSpot);
+    return s;
+}
+
+inline constexpr const char* kVersion = "#version 330 core\n";
+
+inline constexpr const char* kVertex = R"(
 layout(location = 0) in vec4 aPosition;  // xyz, or xyz rhw when pre-transformed
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -13,37 +88,50 @@ layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aTex0;
 layout(location = 5) in vec2 aTex1;
 
-uniform bool uPretransformed;
-uniform vec4 uViewport;          // x, y, width, height in pixels
-uniform mat4 uWorldView;
-uniform mat4 uProjection;
-uniform bool uHasNormal, uHasDiffuse, uHasSpecular;
+uniform vec4 uState[SLOT_COUNT];
+
+#define uPretransformed (uState[S_FLAGS].x != 0.0)
+#define uHasNormal (uState[S_FLAGS].y != 0.0)
+#define uHasDiffuse (uState[S_FLAGS].z != 0.0)
+#define uHasSpecular (uState[S_FLAGS].w != 0.0)
+#define uViewport uState[S_VIEWPORT]
+#define uWorldView mat4(uState[S_WORLDVIEW], uState[S_WORLDVIEW + 1], uState[S_WORLDVIEW + 2], uState[S_WORLDVIEW + 3])
+#define uProjection mat4(uState[S_PROJECTION], uState[S_PROJECTION + 1], uState[S_PROJECTION + 2], uState[S_PROJECTION + 3])
 
 // Lighting.
-uniform bool uLighting, uNormalize, uLocalViewer, uColorVertex;
-uniform int uAmbientSrc, uDiffuseSrc, uSpecularSrc, uEmissiveSrc; // 0 material, 1 colour 1, 2 colour 2
-uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
-uniform float uMatPower;
-uniform vec4 uGlobalAmbient;
-uniform int uLightType[8];        // 0 off, 1 point, 2 spot, 3 directional
-uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8];
-uniform vec3 uLightPos[8];        // camera space
-uniform vec3 uLightDir[8];        // camera space, unit
-uniform float uLightRange[8];
-uniform vec3 uLightAtt[8];
-uniform vec3 uLightSpot[8];       // falloff, cos(theta/2), cos(phi/2)
-uniform bool uSpecularEnable;
+#define uLighting (uState[S_LIGHTING].x != 0.0)
+#define uNormalize (uState[S_LIGHTING].y != 0.0)
+#define uLocalViewer (uState[S_LIGHTING].z != 0.0)
+#define uColorVertex (uState[S_LIGHTING].w != 0.0)
+#define uAmbientSrc int(uState[S_MATSRC].x)
+#define uDiffuseSrc int(uState[S_MATSRC].y)
+#define uSpecularSrc int(uState[S_MATSRC].z)
+#define uEmissiveSrc int(uState[S_MATSRC].w)
+#define uMatDiffuse uState[S_MATDIFFUSE]
+#define uMatAmbient uState[S_MATAMBIENT]
+#define uMatSpecular uState[S_MATSPECULAR]
+#define uMatEmissive uState[S_MATEMISSIVE]
+#define uMatPower uState[S_POWERFOG].x
+#define uSpecularEnable (uState[S_POWERFOG].y != 0.0)
+#define uGlobalAmbient uState[S_GLOBALAMBIENT]
+#define LIGHT(i, part) uState[S_LIGHTS + (i) * L_STRIDE + part]
+#define uLightType(i) int(LIGHT(i, L_TYPERANGE).x)        // 0 off, 1 point, 2 spot, 3 directional
+#define uLightRange(i) LIGHT(i, L_TYPERANGE).y
 
 // Vertex fog: 0 none, 1 exp, 2 exp2, 3 linear.
-uniform int uVertexFog;
-uniform bool uRangeFog;
-uniform float uFogStart, uFogEnd, uFogDensity;
+#define uVertexFog int(uState[S_POWERFOG].z)
+#define uRangeFog (uState[S_POWERFOG].w != 0.0)
+#define uFogStart uState[S_FOG].x
+#define uFogEnd uState[S_FOG].y
+#define uFogDensity uState[S_FOG].z
 
-// Texture coordinates per stage.
-uniform int uTexGen[2];           // 0 from the vertex, 1 camera normal, 2 camera position, 3 reflection
-uniform int uTexIndex[2];
-uniform int uTexTransform[2];     // count, +256 projected; 0 none
-uniform mat4 uTexMatrix[2];
+// Texture coordinates per stage: generation 0 from the vertex, 1 camera
+// normal, 2 camera position, 3 reflection; transform count, +256 projected.
+#define uTexGen(s) int(uState[S_STAGECOORDS + (s)].x)
+#define uTexIndex(s) int(uState[S_STAGECOORDS + (s)].y)
+#define uTexTransform(s) int(uState[S_STAGECOORDS + (s)].z)
+#define uTexMatrix(s) mat4(uState[S_TEXMATRIX + 4 * (s)], uState[S_TEXMATRIX + 4 * (s) + 1], \
+                           uState[S_TEXMATRIX + 4 * (s) + 2], uState[S_TEXMATRIX + 4 * (s) + 3])
 
 out vec4 vDiffuse;
 out vec4 vSpecular;
@@ -65,9 +153,22 @@ float fogFactor(int mode, float d) {
     return 1.0;
 }
 
+// The highlight term (N.H)^power. A power of 0 lights the whole lit side
+// fully, as the fixed-function pipeline does; GLSL leaves pow(0, 0)
+// undefined. When the light comes from straight behind the viewer, L + V is
+// zero and has no direction: no highlight.
+float highlight(vec3 N, vec3 L, vec3 V, float power) {
+    if (power <= 0.0) return 1.0;
+    vec3 h = L + V;
+    float len2 = dot(h, h);
+    if (len2 <= 1e-12) return 0.0;
+    float nh = max(dot(N, h * inversesqrt(len2)), 0.0);
+    return pow(nh, power);
+}
+
 vec4 texCoord(int stage, vec3 eyePos, vec3 eyeNormal) {
     vec4 t;
-    int gen = uTexGen[stage];
+    int gen = uTexGen(stage);
     if (gen == 1) t = vec4(eyeNormal, 1.0);
     else if (gen == 2) t = vec4(eyePos, 1.0);
     else if (gen == 3) {
@@ -75,11 +176,11 @@ vec4 texCoord(int stage, vec3 eyePos, vec3 eyeNormal) {
         t = vec4(e - 2.0 * dot(eyeNormal, e) * eyeNormal, 1.0);
     } else {
         // Two supplied coordinates; the first missing one is 1.
-        t = vec4(uTexIndex[stage] == 1 ? aTex1 : aTex0, 1.0, 0.0);
+        t = vec4(uTexIndex(stage) == 1 ? aTex1 : aTex0, 1.0, 0.0);
     }
-    int flags = uTexTransform[stage];
+    int flags = uTexTransform(stage);
     if (flags != 0) {
-        t = uTexMatrix[stage] * t;
+        t = uTexMatrix(stage) * t;
         int count = flags & 255;
         if ((flags & 256) != 0 && count >= 2) t.xy /= t[count - 1];
     }
@@ -122,38 +223,38 @@ void main() {
         vec3 diffuse = vec3(0.0);
         vec3 specular = vec3(0.0);
         for (int i = 0; i < 8; ++i) {
-            int type = uLightType[i];
+            int type = uLightType(i);
             if (type == 0) continue;
             vec3 L;
             float atten = 1.0;
             float spot = 1.0;
             if (type == 3) {
-                L = -uLightDir[i];
+                L = -LIGHT(i, L_DIR).xyz;
             } else {
-                vec3 toLight = uLightPos[i] - eyePos;
+                vec3 toLight = LIGHT(i, L_POS).xyz - eyePos;
                 float d = length(toLight);
-                if (d > uLightRange[i]) continue;
+                if (d > uLightRange(i)) continue;
                 L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, 1.0);
-                float k = uLightAtt[i].x + uLightAtt[i].y * d + uLightAtt[i].z * d * d;
+                vec3 att = LIGHT(i, L_ATT).xyz;
+                float k = att.x + att.y * d + att.z * d * d;
                 atten = k > 0.0 ? 1.0 / k : 1.0;
                 if (type == 2) {
-                    float rho = dot(-L, uLightDir[i]);
-                    float cosTheta = uLightSpot[i].y, cosPhi = uLightSpot[i].z;
+                    float rho = dot(-L, LIGHT(i, L_DIR).xyz);
+                    vec3 cone = LIGHT(i, L_SPOT).xyz;
+                    float cosTheta = cone.y, cosPhi = cone.z;
                     if (rho <= cosPhi) spot = 0.0;
                     else if (rho <= cosTheta)
-                        spot = pow((rho - cosPhi) / (cosTheta - cosPhi), uLightSpot[i].x);
+                        spot = pow((rho - cosPhi) / (cosTheta - cosPhi), cone.x);
                 }
             }
             float s = atten * spot;
-            ambient += uLightAmbient[i].rgb * s;
+            ambient += LIGHT(i, L_AMBIENT).rgb * s;
             float nl = dot(eyeNormal, L);
             if (nl > 0.0) {
-                diffuse += uLightDiffuse[i].rgb * nl * s;
+                diffuse += LIGHT(i, L_DIFFUSE).rgb * nl * s;
                 if (uSpecularEnable) {
                     vec3 V = uLocalViewer ? normalize(-eyePos) : vec3(0.0, 0.0, 1.0);
-                    vec3 H = normalize(L + V);
-                    float nh = max(dot(eyeNormal, H), 0.0);
-                    specular += uLightSpecular[i].rgb * pow(nh, uMatPower) * s;
+                    specular += LIGHT(i, L_SPECULAR).rgb * highlight(eyeNormal, L, V, uMatPower) * s;
                 }
             }
         }
@@ -178,7 +279,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kFragment = R"(#version 330 core
+inline constexpr const char* kFragment = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec4 vTex0;
@@ -188,20 +289,28 @@ in float vEyeDepth;
 
 uniform sampler2D uTexture0;
 uniform sampler2D uTexture1;
-uniform bool uTextureBound[2];
-uniform int uColorOp[2], uColorArg1[2], uColorArg2[2];
-uniform int uAlphaOp[2], uAlphaArg1[2], uAlphaArg2[2];
-uniform vec4 uTextureFactor;
-uniform bool uSpecularEnable;
+uniform vec4 uState[SLOT_COUNT];
 
-uniform bool uFogEnable;
-uniform int uTableFog;            // 0 none, 1 exp, 2 exp2, 3 linear
-uniform float uFogStart, uFogEnd, uFogDensity;
-uniform vec3 uFogColor;
+#define uTextureBound(s) (uState[S_STAGECOORDS + (s)].w != 0.0)
+#define uColorOp(s) int(uState[S_STAGEOPS + 2 * (s)].x)
+#define uColorArg1(s) int(uState[S_STAGEOPS + 2 * (s)].y)
+#define uColorArg2(s) int(uState[S_STAGEOPS + 2 * (s)].z)
+#define uAlphaOp(s) int(uState[S_STAGEOPS + 2 * (s)].w)
+#define uAlphaArg1(s) int(uState[S_STAGEOPS + 2 * (s) + 1].x)
+#define uAlphaArg2(s) int(uState[S_STAGEOPS + 2 * (s) + 1].y)
+#define uTextureFactor uState[S_TFACTOR]
+#define uSpecularEnable (uState[S_POWERFOG].y != 0.0)
 
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;           // device compare numbering
-uniform int uAlphaRef;
+#define uFogEnable (uState[S_FOG].w != 0.0)
+#define uTableFog int(uState[S_FOGCOLOUR].w)   // 0 none, 1 exp, 2 exp2, 3 linear
+#define uFogStart uState[S_FOG].x
+#define uFogEnd uState[S_FOG].y
+#define uFogDensity uState[S_FOG].z
+#define uFogColor uState[S_FOGCOLOUR].rgb
+
+#define uAlphaTest (uState[S_ALPHATEST].x != 0.0)
+#define uAlphaFunc int(uState[S_ALPHATEST].y)  // device compare numbering
+#define uAlphaRef int(uState[S_ALPHATEST].z)
 
 out vec4 fragColour;
 
@@ -249,14 +358,14 @@ bool compare(int func, int a, int ref) {
 void main() {
     vec4 current = vDiffuse;
     for (int s = 0; s < 2; ++s) {
-        if (uColorOp[s] == 1) break;
+        if (uColorOp(s) == 1) break;
         vec4 tex = vec4(1.0);
-        if (uTextureBound[s]) tex = s == 0 ? texture(uTexture0, vTex0.xy) : texture(uTexture1, vTex1.xy);
-        vec4 c = operation(uColorOp[s], argument(uColorArg1[s], current, tex),
-                           argument(uColorArg2[s], current, tex), current, tex);
-        vec4 a = operation(uAlphaOp[s], argument(uAlphaArg1[s], current, tex),
-                           argument(uAlphaArg2[s], current, tex), current, tex);
-        current = vec4(c.rgb, uAlphaOp[s] == 1 ? current.a : a.a);
+        if (uTextureBound(s)) tex = s == 0 ? texture(uTexture0, vTex0.xy) : texture(uTexture1, vTex1.xy);
+        vec4 c = operation(uColorOp(s), argument(uColorArg1(s), current, tex),
+                           argument(uColorArg2(s), current, tex), current, tex);
+        vec4 a = operation(uAlphaOp(s), argument(uAlphaArg1(s), current, tex),
+                           argument(uAlphaArg2(s), current, tex), current, tex);
+        current = vec4(c.rgb, uAlphaOp(s) == 1 ? current.a : a.a);
     }
     if (uSpecularEnable) current.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);
 

@@ -31,6 +31,11 @@ RecordingDevice::RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHe
 RecordingDevice::~RecordingDevice() { freeAllResources(); }
 
 RecordedCall& RecordingDevice::push(CallKind k, std::initializer_list<uint32_t> args, const void* object) {
+    if (calls_.size() >= 2 * kCallWindow) {
+        // Drop the older half at once, so each call costs O(1) on average.
+        calls_.erase(calls_.begin(), calls_.begin() + std::ptrdiff_t(calls_.size() - kCallWindow));
+        dropped_ += kCallWindow;
+    }
     RecordedCall& c = calls_.emplace_back();
     c.kind = k;
     int i = 0;

@@ -88,8 +88,12 @@ public:
     void onVertexBufferLock(MemoryVertexBuffer* vb, uint32_t offset, uint32_t size, uint32_t flags) override;
     void onVertexBufferUnlock(MemoryVertexBuffer* vb) override;
 
-    // The log.
+    // The log: the most recent calls, oldest first. A long run keeps a
+    // window of at least kCallWindow calls (at most twice that); older ones
+    // are dropped, counted in droppedCalls().
+    static constexpr size_t kCallWindow = size_t(1) << 16;
     const std::vector<RecordedCall>& calls() const { return calls_; }
+    uint64_t droppedCalls() const { return dropped_; }
     std::vector<RecordedCall> callsOf(CallKind k) const;
     size_t count(CallKind k) const;
     void clearCalls() { calls_.clear(); }
@@ -103,6 +107,7 @@ private:
     void copyDraw(RecordedCall& c, const DrawSource& src);
 
     std::vector<RecordedCall> calls_;
+    uint64_t dropped_ = 0;
     bool copyDrawData_ = true;
     bool deviceLost_ = false;
 };

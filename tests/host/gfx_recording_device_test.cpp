@@ -66,3 +66,21 @@ TEST(GfxRecordingDevice, LogsCallsWithTheirData) {
 }
 
 } // namespace
+
+namespace {
+
+// A long headless run keeps a bounded window of the latest calls, in order.
+TEST(GfxRecordingDevice, LongRunKeepsABoundedWindowOfTheLatestCalls) {
+    RecordingDevice dev;
+    const uint32_t total = uint32_t(5 * RecordingDevice::kCallWindow + 123);
+    for (uint32_t i = 0; i < total; ++i) dev.setRenderState(RenderState::AlphaRef, i);
+    const auto& calls = dev.calls();
+    ASSERT_GE(calls.size(), RecordingDevice::kCallWindow);
+    EXPECT_LE(calls.size(), 2 * RecordingDevice::kCallWindow);
+    EXPECT_EQ(dev.droppedCalls() + calls.size(), total);
+    for (size_t i = 0; i < calls.size(); ++i)
+        ASSERT_EQ(calls[i].a[1], total - calls.size() + i) << "call " << i << " out of order";
+    EXPECT_EQ(dev.getRenderState(RenderState::AlphaRef), total - 1);
+}
+
+} // namespace
