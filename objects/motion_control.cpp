@@ -126,9 +126,14 @@ void FreeMotionFadeKeys(MotionControl* record) {
     Motion* m = fadeMotion(record);
     if (!m || !m->keys) return;
     // Every list the block can hold, so nothing leaks when the request changed.
-    for (uint32_t i = 0; i < kMotionFadeNodeLimit * 2 * kFadeKindSlots; ++i) {
-        if (m->keys[i].list && i % (2 * kFadeKindSlots) < kFadeKindSlots) FreeMemory(const_cast<void*>(m->keys[i].list));
-        m->keys[i].list = nullptr;
+    const uint32_t kf = static_cast<uint32_t>(MotionKeyKindCount(m));
+    for (uint32_t node = 0; node < kMotionFadeNodeLimit && kf * 2 * (node + 1) <= kMotionFadeNodeLimit * 2 * kFadeKindSlots; ++node) {
+        MotionKeyEntry* rec = m->keys + node * 2 * kf;
+        for (uint32_t kind = 0; kind < kf; ++kind) {
+            FreeMemory(const_cast<void*>(rec[kind].list));
+            rec[kind].list = nullptr;
+            rec[kf + kind].count = 0;
+        }
     }
 }
 
