@@ -240,6 +240,26 @@ bool preparePiece(const GroundListEntry& e) {
     return true;
 }
 
+// Land entries that take part in collision, near one of the centres (with
+// no centres: all of them), up to the candidate limit.
+void addLandCandidates(const Vec3* centres, int centreCount) {
+    GroundCandidates.landCount = 0;
+    const LandTable* t = LandManager.current;
+    if (LandManager.collisionSwitch != 1 || !t) return;
+    for (int i = 0; i < t->entryCount && GroundCandidates.landCount < kGroundCandidateSize; ++i) {
+        const LandEntry& e = t->entries[i];
+        if (!(e.flags & kLandCollisionMask) || !e.object) continue;
+        bool taken = centreCount == 0;
+        for (int c = 0; c < centreCount && !taken; ++c) {
+            const float d = land::Length(land::Sub({e.x, e.y, e.z}, centres[c]));
+            taken = d - (c == 0 ? GroundGatherRadius : kFurtherCentreReach) < e.radius;
+        }
+        if (!taken) continue;
+        GroundCandidates.land[GroundCandidates.landCount++] = e;
+        appendGround({e.flags, e.object, nullptr});
+    }
+}
+
 } // namespace
 
 // ---- dynamic objects ----
@@ -339,21 +359,7 @@ void BuildGroundCandidates() {
         if (GroundCandidates.dynamicCount >= kGroundCandidateSize) break; // overflow: the rest waits
     }
 
-    GroundCandidates.landCount = 0;
-    const LandTable* t = LandManager.current;
-    if (LandManager.collisionSwitch != 1 || !t) return;
-    for (int i = 0; i < t->entryCount && GroundCandidates.landCount < kGroundCandidateSize; ++i) {
-        const LandEntry& e = t->entries[i];
-        if (!(e.flags & kLandCollisionMask) || !e.object) continue;
-        bool taken = false;
-        for (int c = 0; c < centreCount && !taken; ++c) {
-            const float d = land::Length(land::Sub({e.x, e.y, e.z}, centres[c]));
-            taken = d - (c == 0 ? GroundGatherRadius : kFurtherCentreReach) < e.radius;
-        }
-        if (!taken) continue;
-        GroundCandidates.land[GroundCandidates.landCount++] = e;
-        appendGround({e.flags, e.object, nullptr});
-    }
+    addLandCandidates(centres, centreCount);
 }
 
 void BuildAllGroundCandidates() {
@@ -365,15 +371,7 @@ void BuildAllGroundCandidates() {
         GroundCandidates.dynamic[GroundCandidates.dynamicCount++] = e;
         appendGround(e);
     }
-    GroundCandidates.landCount = 0;
-    const LandTable* t = LandManager.current;
-    if (LandManager.collisionSwitch != 1 || !t) return;
-    for (int i = 0; i < t->entryCount && GroundCandidates.landCount < kGroundCandidateSize; ++i) {
-        const LandEntry& e = t->entries[i];
-        if (!(e.flags & kLandCollisionMask) || !e.object) continue;
-        GroundCandidates.land[GroundCandidates.landCount++] = e;
-        appendGround({e.flags, e.object, nullptr});
-    }
+    addLandCandidates(nullptr, 0);
 }
 
 void GatherGroundNearPoint(float x, float y, float z, float radius) {
@@ -470,18 +468,8 @@ int32_t ListGroundForCollision(SphereSweepRecord* sweep) {
         if (!r->first || !listHasObject(r->key)) continue;
         const float zmin = p.z - r->windowExtent - reach;
         const float zmax = p.z + r->windowExtent + reach;
-        GroundTriangle* t;
-        bool forward = true;
-        if (r->first->centroid.z < zmin && r->last->centroid.z > zmax) {
-            t = r->first;
-            while (t && t->centroid.z <= zmin) t = t->next;
-        } else if (r->first->centroid.z > zmin) {
-            t = r->first;
-        } else {
-            t = r->last;
-            forward = false;
-        }
-        while (t && (forward ? t->centroid.z < zmax : t->centroid.z > zmin)) {
+        bool full = false;
+        WalkGroundWindow(r, zmin, zmax, [&](GroundTriangle* t) {
             const float dx = p.x - t->centroid.x, dy = p.y - t->centroid.y, dz = p.z - t->centroid.z;
             const float limit = (limitBase + t->radiusSq) * 1.3f;
             const float dxx = dx * dx;
@@ -490,10 +478,11 @@ int32_t ListGroundForCollision(SphereSweepRecord* sweep) {
                 *slot = t;
                 if (!r->listedFirst) r->listedFirst = slot;
                 ++r->listedCount;
-                if (GroundCollisionList.count >= kGroundCollisionListSize) return kGroundCollisionListSize;
+                full = GroundCollisionList.count >= kGroundCollisionListSize;
             }
-            t = forward ? t->next : t->prev;
-        }
+            return !full;
+        });
+        if (full) return kGroundCollisionListSize;
     }
     return GroundCollisionList.count;
 }

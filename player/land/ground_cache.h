@@ -110,6 +110,28 @@ GroundCacheRecord* FirstGroundCacheRecord();
 int32_t GroundCacheRecordsInUse();
 int32_t GroundTrianglesInUse();
 
+// Walks a record's chain (ascending centroid z) over the window (zmin, zmax):
+// from the first triangle past zmin forward while below zmax, or backward
+// from the last while above zmin, as the window's place in the chain says.
+template <typename Visit>
+void WalkGroundWindow(GroundCacheRecord* r, float zmin, float zmax, Visit visit) {
+    GroundTriangle* t;
+    bool forward = true;
+    if (r->first->centroid.z < zmin && r->last->centroid.z > zmax) {
+        t = r->first;
+        while (t && t->centroid.z <= zmin) t = t->next;
+    } else if (r->first->centroid.z > zmin) {
+        t = r->first;
+    } else {
+        t = r->last;
+        forward = false;
+    }
+    while (t && (forward ? t->centroid.z < zmax : t->centroid.z > zmin)) {
+        if (!visit(t)) return;
+        t = forward ? t->next : t->prev;
+    }
+}
+
 // The sphere-centre offset of a node's model (rotated with the node when the
 // flags ask for it) and the model's radius; both 0 without a model.
 Vec3 DynamicObjectCentre(uint32_t flags, const ObjectNode* node, float* radius);

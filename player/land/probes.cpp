@@ -103,28 +103,6 @@ void floorCeilingCandidate(FloorCeilingProbe* probe, Vec3 a, Vec3 b, Vec3 c, uin
     if (!writeFlags) hit->flags = keep;
 }
 
-// The window walk over a record's chain (ascending centroid z): calls
-// visit for every triangle whose centroid lies in (zmin, zmax) and for the
-// neighbours the walk meets on its way.
-template <typename Visit>
-void walkWindow(const GroundCacheRecord* r, float zmin, float zmax, Visit visit) {
-    const GroundTriangle* t;
-    bool forward = true;
-    if (r->first->centroid.z < zmin && r->last->centroid.z > zmax) {
-        t = r->first;
-        while (t && t->centroid.z <= zmin) t = t->next;
-    } else if (r->first->centroid.z > zmin) {
-        t = r->first;
-    } else {
-        t = r->last;
-        forward = false;
-    }
-    while (t && (forward ? t->centroid.z < zmax : t->centroid.z > zmin)) {
-        visit(t);
-        t = forward ? t->next : t->prev;
-    }
-}
-
 } // namespace
 
 // ---- vector helpers ----
@@ -379,17 +357,18 @@ int32_t ProbeVerticalHits(AxisProbe* probe, ObjectNode* piece) {
 
 int32_t ProbeObjectGround(LandProbe* probe, ObjectNode* piece) {
     probe->hit.found = 0;
-    const GroundCacheRecord* rec = FindGroundCacheRecord(piece);
+    GroundCacheRecord* rec = FindGroundCacheRecord(piece);
     if (!rec || !rec->first) return 0;
     const Vec3 p{probe->x, probe->y, probe->z};
-    walkWindow(rec, p.z - rec->windowExtent, p.z + rec->windowExtent, [&](const GroundTriangle* t) {
-        if (!(land::LengthSq(Sub(t->centroid, p)) < t->radiusSq + 1000.0f)) return;
-        if (!insideXZ(t->a, t->b, t->c, p.x, p.z)) return;
+    WalkGroundWindow(rec, p.z - rec->windowExtent, p.z + rec->windowExtent, [&](const GroundTriangle* t) {
+        if (!(land::LengthSq(Sub(t->centroid, p)) < t->radiusSq + 1000.0f)) return true;
+        if (!insideXZ(t->a, t->b, t->c, p.x, p.z)) return true;
         const Vec3 n = normalOf(t->a, t->b, t->c);
-        if (n.y * n.y < kUprightLimit) return;
+        if (n.y * n.y < kUprightLimit) return true;
         const float h = -(n.x * p.x + n.z * p.z - Dot(n, t->a)) / n.y;
-        if (probe->hit.found && !(std::fabs(h - p.y) < std::fabs(probe->hit.coordinate - p.y))) return;
+        if (probe->hit.found && !(std::fabs(h - p.y) < std::fabs(probe->hit.coordinate - p.y))) return true;
         setHit(probe->hit, rec->flags, h, n);
+        return true;
     });
     return probe->hit.found ? 1 : 0;
 }
