@@ -1,6 +1,7 @@
 #include "objects/node_matrices.h"
 
 #include <bit>
+#include <cmath>
 
 #include "platform/kv/matrix_stack.h"
 
@@ -101,7 +102,8 @@ int32_t CalcMotionNodeMatrices(const Matrix* base, const Action* action, float f
     if (!action || !action->object || !action->motion) return 0;
     const Motion* motion = action->motion;
     const int32_t k = MotionKeyKindCount(motion);
-    if (motion->frameCount == 0 || (k != 2 && k != 3)) return 0;
+    // A frame that cannot be brought into the motion is refused like a motion without frames.
+    if (motion->frameCount == 0 || (k != 2 && k != 3) || !(std::fabs(frame) < 1.0e9f)) return 0;
     NodeMatrices.limit = (nodeIndex < -1 || nodeIndex >= kNodeMatrixLimit) ? kNodeMatrixLimit : static_cast<uint32_t>(nodeIndex + 1);
     kvPushMatrix(nullptr);
     if (base) kvSetMatrix(nullptr, base);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "core/heap.h"
@@ -89,6 +90,7 @@ TEST_F(MotionTest, UnusableMotionsAreRefused) {
     EXPECT_EQ(CalcMotionNodeMatrices(&base, &rig_.action, 1.0f, 3, nullptr), 0);
     EXPECT_EQ(NodeMatrices.nodeCount, 0u);
     rig_.motion.frameCount = 60;
+    EXPECT_EQ(CalcMotionNodeMatrices(&base, &rig_.action, NAN, 3, nullptr), 0);
     rig_.motion.kindMask = kKeyPosition;
     EXPECT_EQ(CalcMotionNodeMatrices(&base, &rig_.action, 1.0f, 3, nullptr), 0);
     EXPECT_EQ(kvMatrixStack.level, level);
