@@ -1,7 +1,6 @@
-// provisional: replaced when the player framework is built.
+// provisional: replaced when the object collision is built.
 #include "player/collision.h"
 
 int8_t CollisionDebugDisplay = -1;
 
 void RunCollisionChecks() {}
-void UpdateGroundCollisionCache() {}

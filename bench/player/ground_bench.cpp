@@ -1,0 +1,121 @@
+// One logic pass of ground work on a stage-sized land table: the cache
+// update at the end of the pass, then a sweep of each of 64 moving spheres.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "core/work.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/camera.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
+#include "player/land/probes.h"
+#include "player/player_slots.h"
+
+namespace {
+
+constexpr int kPiecesPerSide = 10;  // 100 pieces
+constexpr int kQuadsPerSide = 10;   // 200 triangles each: 20,000 in all
+constexpr float kPieceSize = 200.0f;
+constexpr int kSpheres = 64;
+
+struct Stage {
+    std::deque<std::vector<Vec3>> points;
+    std::deque<std::vector<int16_t>> polygons;
+    std::deque<ModelMesh> meshes;
+    std::deque<Model> models;
+    std::deque<ObjectNode> nodes;
+    std::vector<LandEntry> entries;
+    LandTable table{};
+
+    // Rolling ground: each piece a grid of quads whose heights follow a wave.
+    Stage() {
+        const float q = kPieceSize / kQuadsPerSide;
+        for (int px = 0; px < kPiecesPerSide; ++px) {
+            for (int pz = 0; pz < kPiecesPerSide; ++pz) {
+                const float ox = (px - kPiecesPerSide / 2) * kPieceSize, oz = (pz - kPiecesPerSide / 2) * kPieceSize;
+                std::vector<Vec3> pts;
+                for (int i = 0; i <= kQuadsPerSide; ++i) {
+                    for (int k = 0; k <= kQuadsPerSide; ++k) {
+                        const float x = ox + i * q, z = oz + k * q;
+                        pts.push_back({i * q, 20.0f * std::sin(x * 0.01f) * std::cos(z * 0.013f), k * q});
+                    }
+                }
+                std::vector<int16_t> polys;
+                const int row = kQuadsPerSide + 1;
+                for (int i = 0; i < kQuadsPerSide; ++i) {
+                    for (int k = 0; k < kQuadsPerSide; ++k) {
+                        const int v = i * row + k;
+                        polys.insert(polys.end(), {static_cast<int16_t>(v), static_cast<int16_t>(v + 1),
+                                                   static_cast<int16_t>(v + row), static_cast<int16_t>(v + row + 1)});
+                    }
+                }
+                points.push_back(std::move(pts));
+                polygons.push_back(std::move(polys));
+                ModelMesh mesh{};
+                mesh.typeMaterial = static_cast<uint16_t>(kMeshQuads << 14);
+                mesh.polygonCount = kQuadsPerSide * kQuadsPerSide;
+                mesh.polygons = polygons.back().data();
+                meshes.push_back(mesh);
+                Model m{};
+                m.points = points.back().data();
+                m.vertexCount = static_cast<uint32_t>(points.back().size());
+                m.meshes = &meshes.back();
+                m.meshCount = 1;
+                m.center = {kPieceSize / 2, 0, kPieceSize / 2};
+                m.radius = kPieceSize * 0.75f;
+                models.push_back(m);
+                nodes.push_back(ObjectNode{0, &models.back(), {ox, 0, oz}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr});
+                entries.push_back(LandEntry{ox + kPieceSize / 2, 0, oz + kPieceSize / 2, kPieceSize * 0.75f, 0, 0,
+                                            &nodes.back(), 0, kLandSolid | kLandDrawable});
+            }
+        }
+        table.entryCount = static_cast<int16_t>(entries.size());
+        table.entries = entries.data();
+    }
+};
+
+void BM_GroundPass(benchmark::State& state) {
+    static Matrix stack[64];
+    kvInitMatrixStack(stack, 64, 0);
+    static Stage stage;
+    TaskWork camera{}, p0{}, p1{};
+    ResetLandState();
+    ResetGroundCollisionCache();
+    ResetGroundGatherRadius();
+    LandManager.current = &stage.table;
+    LandManager.collisionSwitch = 1;
+    CameraView = &camera;
+    PlayerTaskWorks[0] = &p0;
+    PlayerTaskWorks[1] = &p1;
+
+    uint32_t frame = 0;
+    int64_t hits = 0;
+    for (auto _ : state) {
+        const float t = static_cast<float>(frame++);
+        p0.position = {300.0f * std::sin(t * 0.002f), 10.0f, 300.0f * std::cos(t * 0.002f)};
+        p1.position = {p0.position.x + 60.0f, 10.0f, p0.position.z};
+        UpdateGroundCollisionCache();
+        for (int i = 0; i < kSpheres; ++i) {
+            const float a = static_cast<float>(i) * 0.7f + t * 0.05f;
+            const TaskWork& centre = i % 2 ? p1 : p0;
+            SphereSweepRecord s{};
+            s.radius = 6.0f;
+            s.position = {centre.position.x + 80.0f * std::cos(a), 25.0f, centre.position.z + 80.0f * std::sin(a)};
+            s.move = {3.0f * std::cos(a), -4.0f, 3.0f * std::sin(a)};
+            ListGroundForCollision(&s);
+            const int n = GroundList.count;
+            for (int k = 0; k < n; ++k) hits += SweepSphereAgainstGround(&s, GroundList.entries[k].object);
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["cached_triangles"] = GroundTrianglesInUse();
+    CameraView = nullptr;
+    ClearPlayerSlotTables();
+    ResetLandState();
+}
+BENCHMARK(BM_GroundPass)->Unit(benchmark::kMicrosecond);
+
+} // namespace

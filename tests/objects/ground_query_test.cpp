@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "objects/ground_query.h"
+#include "tests/player/land_fixture.h"
+
+namespace {
+
+class GroundQueryTest : public ::testing::Test {
+protected:
+    LandWorld world_;
+    LandBuilder b_;
+};
+
+TEST_F(GroundQueryTest, HeightQueriesSkipWaterAndPlanesAtThePoint) {
+    b_.Piece(b_.Node(b_.FloorQuad(-50, -50, 50, 50, 0)), kLandSolid);
+    b_.Piece(b_.Node(b_.FloorQuad(-50, -50, 50, 50, 8)), kLandWater);
+    b_.Piece(b_.Node(b_.FloorQuad(-50, -50, 50, 50, 6)), kLandWaterLike);
+    world_.Use(b_.Table());
+    world_.Update();
+    struct Case {
+        float y;
+        float height;
+    } cases[] = {
+        {10.0f, 0.0f},            // water above the floor is no ground
+        {0.0f, kNoFloorHeight},   // a plane at the point is a ceiling
+        {-5.0f, kNoFloorHeight},
+    };
+    for (const Case& c : cases) {
+        int32_t angles[3] = {7, 99, 7};
+        EXPECT_EQ(GetGroundHeightAt(3, c.y, 3, angles), c.height) << c.y;
+        EXPECT_EQ(angles[0], 0);
+        EXPECT_EQ(angles[1], 99);
+    }
+    // The nearest plane in height, water included, or the solid land only.
+    EXPECT_EQ(GetGroundHeightAtEx(3, 9, 3, nullptr), 8.0f);
+    EXPECT_EQ(GetGroundHeightAtR5(3, 9, 3, nullptr), 0.0f);
+}
+
+TEST_F(GroundQueryTest, AxisQueryReportsWaterOnlyFromTheWideVariant) {
+    b_.Piece(b_.Node(b_.FloorQuad(-50, -50, 50, 50, 0)), kLandSolid);
+    b_.Piece(b_.Node(b_.FloorQuad(-50, -50, 50, 50, 3)), kLandWater);
+    world_.Use(b_.Table());
+    world_.Update();
+    AxisProbe solid{1, 5, 1, {}};
+    EXPECT_EQ(QueryGroundAndWalls(&solid), 1);
+    EXPECT_EQ(solid.hits[kAxisYBelow].coordinate, 0.0f);
+    EXPECT_EQ(solid.hits[kAxisXBelow].coordinate, kNoFloorHeight);
+    AxisProbe all{1, 5, 1, {}};
+    EXPECT_EQ(QueryGroundAndWallsEx(&all), 1);
+    EXPECT_EQ(all.hits[kAxisYBelow].coordinate, 3.0f);
+    EXPECT_EQ(all.hits[kAxisYBelow].flags, kLandWater);
+}
+
+TEST_F(GroundQueryTest, MovingPlatformHeightIncludesItsDisplacement) {
+    Task owner{};
+    TaskWork work{};
+    TaskExtWork ext{};
+    owner.work = &work;
+    owner.extWork = &ext;
+    ext.floats[5] = 1.5f;
+    ObjectNode* platform = b_.Node(b_.FloorQuad(-10, -10, 10, 10, 0), {0, 2, 0});
+    RegisterDynamicCollision(kLandSolid | kLandRebuild, &owner, platform);
+    world_.Use(nullptr);
+    world_.Update();
+    EXPECT_EQ(GetGroundHeightAt(1, 10, 1, nullptr), 3.5f);
+    // Outside the platform's reach in x and z it is not probed at all.
+    EXPECT_EQ(GetGroundHeightAt(40, 10, 1, nullptr), kNoFloorHeight);
+    DynamicCollisionList.count = 0;
+}
+
+TEST_F(GroundQueryTest, ShadowQueriesStartAboveTheBodyAndPlayerShadowFindsWater) {
+    b_.Piece(b_.Node(b_.FloorQuad(-50, -50, 50, 50, 0)), kLandSolid);
+    b_.Piece(b_.Node(b_.FloorQuad(-50, -50, 50, 50, 12)), kLandWaterLike);
+    world_.Use(b_.Table());
+    world_.Update();
+    TaskWork body{};
+    body.position = {1, -3, 1}; // 3 below the ledge at 0
+    EXPECT_EQ(DrawDropShadow(&body, 1.0f), 0.0f);
+    int32_t angles[3] = {};
+    EXPECT_EQ(DrawEnemyDropShadow(&body, 1.0f, angles), kNoFloorHeight);
+
+    ShadowGroundRecord record{};
+    record.size = 1.0f;
+    body.position = {1, 5, 1};
+    UpdatePlayerShadowGround(&body, &record);
+    EXPECT_EQ(record.floorHeight, 0.0f);
+    EXPECT_EQ(record.floorFlags, kLandSolid);
+    EXPECT_EQ(record.aboveHeight, 12.0f);
+    EXPECT_EQ(record.aboveFlags, kLandWaterLike);
+}
+
+} // namespace

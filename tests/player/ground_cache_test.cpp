@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/task.h"
+#include "player/gravity.h"
+#include "tests/player/land_fixture.h"
+
+namespace {
+
+class GroundCacheTest : public ::testing::Test {
+protected:
+    LandWorld world_;
+    LandBuilder b_;
+};
+
+std::vector<const GroundTriangle*> chainOf(const ObjectNode* key) {
+    std::vector<const GroundTriangle*> out;
+    if (const GroundCacheRecord* r = FindGroundCacheRecord(key)) {
+        for (const GroundTriangle* t = r->first; t; t = t->next) out.push_back(t);
+    }
+    return out;
+}
+
+bool sameVec(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+TEST_F(GroundCacheTest, PlayerAtOriginPreparesNearPiecesWithWorldTrianglesInWindingOrder) {
+    // A strip starting with the winding bit set: its first triangle is (0, 2, 1).
+    Model* strip = b_.Strip({{0, 0, 0}, {0, 0, 10}, {10, 0, 0}, {10, 0, 10}}, true);
+    ObjectNode* stripNode = b_.Node(strip, {5, 1, 0});
+    b_.Piece(stripNode, kLandSolid);
+    ObjectNode* floorNode = b_.Node(b_.FloorQuad(-20, -20, 20, 20, 0));
+    b_.Piece(floorNode, kLandWaterLike);
+    b_.Piece(b_.FloorQuad(-20, -20, 20, 20, 0), kLandDrawable);          // scenery only
+    b_.Piece(b_.Node(b_.FloorQuad(-5, -5, 5, 5, 0), {3000, 0, 0}), kLandSolid); // far away
+    world_.Use(b_.Table());
+    world_.PlayerAt({0, 0, 0});
+    world_.Update();
+
+    EXPECT_EQ(GroundCandidates.landCount, 2);
+    EXPECT_EQ(GroundCacheRecordsInUse(), 2);
+    EXPECT_EQ(GroundTrianglesInUse(), 4);
+    const auto tris = chainOf(stripNode);
+    ASSERT_EQ(tris.size(), 2u);
+    // In ascending centroid z; the first triangle swapped by the winding bit.
+    EXPECT_TRUE(sameVec(tris[0]->a, {5, 1, 0}));
+    EXPECT_TRUE(sameVec(tris[0]->b, {15, 1, 0}));
+    EXPECT_TRUE(sameVec(tris[0]->c, {5, 1, 10}));
+    EXPECT_TRUE(sameVec(tris[1]->a, {5, 1, 10}));
+    EXPECT_TRUE(sameVec(tris[1]->b, {15, 1, 0}));
+    EXPECT_TRUE(sameVec(tris[1]->c, {15, 1, 10}));
+    const GroundCacheRecord* r = FindGroundCacheRecord(stripNode);
+    EXPECT_FLOAT_EQ(r->windowExtent, 10.0f);
+    EXPECT_EQ(r->flags, kLandSolid);
+}
+
+TEST_F(GroundCacheTest, CachedPieceIsPreparedOnceAndRebuildPiecesEveryPass) {
+    ObjectNode* still = b_.Node(b_.FloorQuad(-10, -10, 10, 10, 0));
+    ObjectNode* moving = b_.Node(b_.FloorQuad(-10, -10, 10, 10, 0), {0, 5, 0});
+    b_.Piece(still, kLandSolid);
+    b_.Piece(moving, kLandSolid | kLandRebuild);
+    world_.Use(b_.Table());
+    world_.Update();
+    const GroundTriangle* stillFirst = chainOf(still)[0];
+    ASSERT_FLOAT_EQ(chainOf(moving)[0]->a.y, 5.0f);
+    still->position.y = 7.0f;  // moved without the rebuild bit: keeps its triangles
+    moving->position.y = 9.0f;
+    world_.Update();
+    EXPECT_EQ(chainOf(still)[0], stillFirst);
+    EXPECT_FLOAT_EQ(chainOf(still)[0]->a.y, 0.0f);
+    EXPECT_FLOAT_EQ(chainOf(moving)[0]->a.y, 9.0f);
+    EXPECT_EQ(GroundCacheRecordsInUse(), 2);
+    EXPECT_EQ(GroundTrianglesInUse(), 4);
+}
+
+TEST_F(GroundCacheTest, DynamicRegistrationLimitsAndSwitch) {
+    Task owner{};
+    TaskWork work{};
+    owner.work = &work;
+    ObjectNode* node = AllocDynamicObject();
+    ASSERT_NE(node, nullptr);
+    *node = ObjectNode{0, b_.FloorQuad(-5, -5, 5, 5, 0), {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+    for (int i = 0; i < 257; ++i) RegisterDynamicCollision(kLandSolid, &owner, node);
+    EXPECT_EQ(DynamicCollisionList.count, 256);
+    EXPECT_TRUE(work.flags & kTaskDynamicCollision);
+    DynamicCollisionList.count = 1;
+
+    world_.Use(nullptr);
+    world_.Update();
+    EXPECT_EQ(GroundCandidates.dynamicCount, 1);
+    EXPECT_NE(FindGroundCacheRecord(node), nullptr);
+    // Switched off by its owner: out of the candidates, then released.
+    work.flags = 0;
+    world_.Update();
+    EXPECT_EQ(GroundCandidates.dynamicCount, 0);
+    EXPECT_EQ(FindGroundCacheRecord(node), nullptr);
+
+    UnregisterDynamicCollision(&owner, node);
+    EXPECT_EQ(DynamicCollisionList.count, 0);
+    UnregisterDynamicCollision(&owner, node);
+    EXPECT_EQ(DynamicCollisionList.count, 0);
+    FreeDynamicObject(node);
+}
+
+TEST_F(GroundCacheTest, DynamicPoolHandsOutEveryNodeOnce) {
+    FreeAllDynamicObjects();
+    std::set<ObjectNode*> nodes;
+    for (int i = 0; i < kDynamicObjectPoolSize; ++i) nodes.insert(AllocDynamicObject());
+    EXPECT_EQ(nodes.size(), 256u);
+    EXPECT_EQ(nodes.count(nullptr), 0u);
+    EXPECT_EQ(AllocDynamicObject(), nullptr);
+    ObjectNode outside{};
+    FreeDynamicObject(&outside); // not the pool's: ignored
+    EXPECT_EQ(AllocDynamicObject(), nullptr);
+    FreeAllDynamicObjects();
+}
+
+// Triangles far from the piece's centre in z land in the end buckets; the
+// window walk still finds them.
+TEST_F(GroundCacheTest, LongPieceIsFoundFarFromItsCentre) {
+    std::vector<Vec3> pts;
+    std::vector<int16_t> polys;
+    for (int i = 0; i < 60; ++i) {
+        const float z = -3000.0f + 100.0f * static_cast<float>(i);
+        const int16_t base = static_cast<int16_t>(pts.size());
+        pts.insert(pts.end(), {{-50, 0, z}, {-50, 0, z + 100}, {50, 0, z}, {50, 0, z + 100}});
+        polys.insert(polys.end(), {base, static_cast<int16_t>(base + 1), static_cast<int16_t>(base + 2), static_cast<int16_t>(base + 3)});
+    }
+    // Shuffle the quads so that bucket order and insertion order disagree.
+    for (size_t i = 0; i + 8 <= polys.size(); i += 8) std::swap_ranges(polys.begin() + i, polys.begin() + i + 4, polys.begin() + i + 4);
+    ObjectNode* node = b_.Node(b_.MeshModel(pts, kMeshQuads, polys, 60));
+    b_.Piece(node, kLandSolid);
+    world_.Use(b_.Table());
+    for (float z : {-2950.0f, -1500.0f, 20.0f, 1700.0f, 2950.0f}) {
+        world_.PlayerAt({0, 10, z});
+        world_.Update();
+        SphereSweepRecord s = MakeSweep(5.0f, {0, 10, z}, {0, -10, 0});
+        ASSERT_EQ(world_.Sweep(s), 1) << "z " << z;
+        EXPECT_FLOAT_EQ(s.rest.y, 5.0f);
+    }
+}
+
+TEST_F(GroundCacheTest, NodeWithoutModelStillHasItsChildrenCollide) {
+    ObjectNode* child = b_.Node(b_.FloorQuad(-10, -10, 10, 10, 0), {0, 2, 0});
+    ObjectNode* root = b_.Node(nullptr, {0, 1, 0});
+    root->child = child;
+    b_.Piece(root, kLandSolid).radius = 30.0f;
+    world_.Use(b_.Table());
+    world_.Update();
+    const auto tris = chainOf(root);
+    ASSERT_EQ(tris.size(), 2u);
+    EXPECT_FLOAT_EQ(tris[0]->a.y, 3.0f);
+}
+
+TEST_F(GroundCacheTest, LongStripIsReadWholeAndBadIndicesAreSkipped) {
+    std::vector<Vec3> pts;
+    for (int i = 0; i < 1030; ++i) pts.push_back({static_cast<float>(i / 2), 0.0f, static_cast<float>(i % 2)});
+    std::vector<int16_t> polys{static_cast<int16_t>(1030)};
+    for (int i = 0; i < 1030; ++i) polys.push_back(static_cast<int16_t>(i));
+    // A second strip after it, then one naming a vertex that does not exist.
+    polys.insert(polys.end(), {3, 0, 1, 2, 3, 0, 1, 5000});
+    ObjectNode* node = b_.Node(b_.MeshModel(pts, kMeshStrips, polys, 3));
+    b_.Piece(node, kLandSolid).radius = 2000.0f;
+    world_.Use(b_.Table());
+    world_.Update();
+    EXPECT_EQ(chainOf(node).size(), 1022u + 1u);
+}
+
+TEST_F(GroundCacheTest, GatherSeesOnlyCandidatesNearThePoint) {
+    b_.Piece(b_.Node(b_.FloorQuad(-10, -10, 10, 10, 0)), kLandSolid);
+    world_.Use(b_.Table());
+    world_.Update();
+    GatherGroundNearPoint(0, 0, 0, 5.0f);
+    EXPECT_EQ(GroundList.count, 1);
+    GatherGroundNearPoint(100, 0, 0, 5.0f);
+    EXPECT_EQ(GroundList.count, 0);
+    // The player far away: the piece is no candidate any more.
+    world_.PlayerAt({2000, 0, 0});
+    world_.Update();
+    GatherGroundNearPoint(0, 0, 0, 5.0f);
+    EXPECT_EQ(GroundList.count, 0);
+}
+
+TEST_F(GroundCacheTest, GravityFromAngles) {
+    SetGravityFromAngles(0, 0);
+    EXPECT_FLOAT_EQ(Gravity.y, -1.0f);
+    EXPECT_EQ(Gravity.angleX, 0);
+    EXPECT_EQ(Gravity.angleZ, 0);
+    SetGravityFromAngles(0x1000, 0);
+    EXPECT_FLOAT_EQ(Gravity.x, 0.0f);
+    EXPECT_LT(Gravity.z, 0.0f);
+    EXPECT_NEAR(Gravity.angleX, 0x1000, 2);
+    ResetGravityVector();
+}
+
+} // namespace
