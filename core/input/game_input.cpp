@@ -428,7 +428,7 @@ void UpdateInput() {
         }
     }
 
-    if (GameState == 15 && AttractDemoFlag != 0) PlayDemoInput();
+    if (GameState == PlayState::Play && AttractDemoFlag != 0) PlayDemoInput();
 }
 
 // ---- the hand-over to the players ----

@@ -1,5 +1,7 @@
 #include "host/gfx/gl_device.h"
 
+#include <SDL.h>
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 

@@ -9,11 +9,12 @@
 // one upload carries the vertices and indices of the whole batch, and only
 // the GL states and state values that differ from what OpenGL already holds
 // are sent before each draw.
-#include <SDL.h>
 
 #include <memory>
 
 #include "host/gfx/state_device.h"
+
+struct SDL_Window;
 
 namespace host::gfx {
 
@@ -86,7 +87,7 @@ private:
     void makeCurrent();
 
     SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    void* context_ = nullptr; // the SDL_GLContext
     uint32_t width_ = 0, height_ = 0;
     std::unique_ptr<Gl> gl_;
     uint64_t drawCalls_ = 0, triangles_ = 0;

@@ -35,7 +35,9 @@ LandTable* slotTable(int32_t level, int32_t act) {
     return LandTableSlots[level * kLandActCount + act];
 }
 
-bool gameStateActive() { return GameState == 2 || GameState == 4 || GameState == 15; }
+bool gameStateActive() {
+    return GameState == PlayState::Restart || GameState == PlayState::FadeInPlay || GameState == PlayState::Play;
+}
 
 // Player 0's character number, 0 while the slot is empty.
 int32_t playerZeroCharacter() {
