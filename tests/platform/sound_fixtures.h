@@ -115,3 +115,38 @@ struct MemorySound : ::testing::Test {
 };
 
 } // namespace soundtest
+
+namespace soundtest {
+
+struct Member {
+    std::string name;
+    std::vector<uint8_t> data;
+};
+
+// An "archive  V2" file: header, entry table, names, then the members.
+inline std::vector<uint8_t> buildArchive(const std::vector<Member>& members) {
+    std::vector<uint8_t> out(16, 0);
+    std::memcpy(out.data(), "archive  V2", 11);
+    append32(out, static_cast<uint32_t>(members.size()));
+    const size_t table = out.size();
+    out.resize(table + 12 * members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        put32(out, table + 12 * i, static_cast<uint32_t>(out.size()));
+        out.insert(out.end(), members[i].name.begin(), members[i].name.end());
+        out.push_back(0);
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+        put32(out, table + 12 * i + 4, static_cast<uint32_t>(out.size()));
+        put32(out, table + 12 * i + 8, static_cast<uint32_t>(members[i].data.size()));
+        out.insert(out.end(), members[i].data.begin(), members[i].data.end());
+    }
+    return out;
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace soundtest
