@@ -15,6 +15,9 @@
 #include "platform/input/game_input.h"
 #include "platform/kv/system.h"
 #include "platform/kv/texture_manager.h"
+#include "platform/sound/sound_banks.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_effects.h"
 #include "platform/kv/timer.h"
 
 uint8_t MenuEntry;
@@ -94,7 +97,8 @@ bool EnterMenus() {
     AdvMenuModeInit(&MenuEntry);
     kvSetFrameInterval(1);
     GameMode = 12;
-    // clear the stage loader's module byte; LoadLevelSoundBanks()
+    // clear the stage loader's module byte
+    LoadLevelSoundBanks();
     if (MenuLoad == 2) {
         MenuLoad = 0;
         return false;
@@ -422,8 +426,10 @@ void ResetFrameState() {
     // pdVibMxStop(0)
     MenuDialogFlag = 0;
     PauseMenuWord = 0;
-    // SuspendLateDraw(); ResetMusicState(); ResetVoiceState(); StopAllSounds();
-    // StopSoundChannel(-1); StopWmaPlayer(0); StopWmaPlayer(1)
+    // SuspendLateDraw(); ResetMusicState(); ResetVoiceState()
+    StopAllSounds();
+    StopSoundChannel(-1);
+    // StopWmaPlayer(0); StopWmaPlayer(1)
     ResetDrawState();
     // QueueMessageWindow(0)
     InitGameHeap();

@@ -22,6 +22,8 @@
 #include "platform/kv/system.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_effects.h"
 #include "player/collision.h"
 
 int32_t GameMode;
@@ -252,7 +254,7 @@ void EndFrame() {
 void PrepareMainLoop() {
     InitFrameDrawState();
     SetFrameSkipMode(1, 1);
-    // InitSound()
+    InitSound();
     ResetFrameState();
     InitInputState();
     // The passes after a frame's first read the real input again and keep
@@ -260,7 +262,8 @@ void PrepareMainLoop() {
     LogicInput = {UpdateInput,
                   {&GamePorts[0].pressed, &GamePorts[1].pressed, &GamePorts[2].pressed, &GamePorts[3].pressed}};
     GameMode = 0;
-    // InitMusicSystem(); stage light set-up; kvAddExitCallback(ShutdownSound)
+    // InitMusicSystem(); stage light set-up
+    kvAddExitCallback([] { ShutdownSound(); });
 }
 
 void MainLoopIteration() {
@@ -276,7 +279,7 @@ void MainLoopIteration() {
     // ResetLateDraw()
     kvSetZCompare(3);
     GameModeStep();
-    // UpdateSound()
+    UpdateSound();
     // fog emulation: DrawFogEmulationLayers(0) and the emulation clip pair
     // FlushLateDraw(); then the stage clip pair again
 
@@ -319,7 +322,7 @@ void MainLoop() {
     while (!IsQuitRequested()) MainLoopIteration();
     kvReleaseAllMeshBuffers();
     if (ShellRunning) HandorixTerm();
-    // ShutdownSound()
+    ShutdownSound();
     ReleaseLevelTexlists();
     ReleaseAllTexlistSets();
     kvResetTextureCache();

@@ -9,6 +9,8 @@
 #include "core/main_loop.h"
 #include "core/settings.h"
 #include "core/draw/drawing.h"
+#include "core/game_state.h"
+#include "core/work.h"
 #include "fields/clip_level.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
@@ -24,6 +26,8 @@
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_game_link.h"
 #include "stages/cindrel/cindrel_services.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "stages/tidemarl/tidemarl_services.h"
@@ -205,7 +209,12 @@ void GameMain() {
     trace("ReadSettingsFile");
     Settings = ReadSettingsFile(kSettingsFile);
     // fog emulation: bit 0 of the fog-emulation flags = Settings.fogEmulation
-    // sound: SetSound3DMode(Settings.sound3d)
+    SetSound3DMode(Settings.sound3d);
+    SetSoundGameLink({.workPosition = [](const TaskWork* w) { return &w->position.x; },
+                      .currentLevel = [] { return int32_t{CurrentLevel}; },
+                      .currentCharacter = [] { return static_cast<int32_t>(GetCurrentCharacter()); },
+                      .seVoiceSetting = [] { return Settings.seVoice; },
+                      .soundDataRoot = [] { return static_cast<const char*>(SoundDataRoot); }});
     // music: voice attenuation Settings.voiceAttenuation, then SaveAndAdjustVoiceVolume(0);
     //        music attenuation Settings.bgmAttenuation
     GameLibrarySettings.windowed = static_cast<uint32_t>(Settings.windowed);
