@@ -54,9 +54,10 @@ void BM_Mix36Channels(benchmark::State& state) {
     std::vector<std::vector<uint8_t>> waves;
     for (int c = 0; c < kSoundChannelCount; ++c) {
         const uint32_t rate = rates[c % 4];
-        // Streams loop 3 s of sound; static sounds last longer than the run.
+        // Streams loop 3 s of sound; static sounds of 10 s are started again
+        // when they end, so all 36 stay audible.
         const bool stream = c % 2 == 0;
-        waves.push_back(makeWave(rate, c % 3 == 0 ? 2 : 1, stream ? rate * 3 : rate * 120));
+        waves.push_back(makeWave(rate, c % 3 == 0 ? 2 : 1, stream ? rate * 3 : rate * 10));
     }
     for (int c = 0; c < kSoundChannelCount; ++c) {
         const auto& w = waves[static_cast<size_t>(c)];
@@ -75,11 +76,17 @@ void BM_Mix36Channels(benchmark::State& state) {
             device->render(out.data(), kBlock);
             SoundStreamWaitIdle();
         }
+        for (int c = 1; c < kSoundChannelCount; c += 2) {
+            if (!GetChannelBuffer(c)->isPlaying()) StartSoundChannel(c);
+        }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(out.data());
     }
     int playing = 0;
-    for (int c = 0; c < kSoundChannelCount; ++c) playing += GetChannelKind(c) != 0;
+    for (int c = 0; c < kSoundChannelCount; ++c) {
+        host::audio::Buffer* b = GetChannelBuffer(c);
+        playing += b != nullptr && b->isPlaying();
+    }
     const double audioSeconds = static_cast<double>(state.iterations()) * (kSoundOutputRate / kBlock * kBlock) /
                                 kSoundOutputRate;
     state.counters["core_percent"] = 100.0 * seconds / audioSeconds;
