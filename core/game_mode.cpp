@@ -5,6 +5,7 @@
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
@@ -15,11 +16,13 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
-#include "core/input/game_input.h"
 #include "platform/kv/device.h"
 #include "platform/kv/library_heap.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
+#include "platform/sound/sound_banks.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_effects.h"
 
 uint8_t MenuEntry;
 uint8_t MenuLoad;
@@ -280,7 +283,7 @@ bool EnterMenusResult(int32_t) {
     kvSetFrameInterval(1);
     SetMode(Mode::Menus);
     // pending: stage loader's module byte
-    // pending: LoadLevelSoundBanks()
+    LoadLevelSoundBanks();
     if (MenuLoad == 2) {
         MenuLoad = 0;
         return false;
@@ -536,8 +539,8 @@ void ResetFrameState() {
     SuspendLateDraw();
     // pending: ResetMusicState()
     // pending: ResetVoiceState()
-    // pending: StopAllSounds()
-    // pending: StopSoundChannel()
+    StopAllSounds();
+    StopSoundChannel(-1);
     // pending: StopWmaPlayer()
     ResetDrawState();
     // pending: QueueMessageWindow()

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/game_random.h"
+#include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
@@ -12,7 +13,6 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "objects/stage_objects.h"
-#include "core/input/game_input.h"
 #include "player/collision.h"
 #include "player/gravity.h"
 

@@ -5,6 +5,7 @@
 #include "core/draw/sprites.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
+#include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/save/save_file.h"
 #include "core/settings.h"
@@ -17,16 +18,17 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
-#include "core/input/game_input.h"
+#include "platform/kv/callbacks.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
-#include "platform/kv/matrix_stack.h"
-#include "platform/kv/mesh_buffers.h"
-#include "platform/kv/callbacks.h"
 #include "platform/kv/display.h"
 #include "platform/kv/draw_state.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_buffers.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_effects.h"
 #include "player/collision.h"
 
 GameModeId GameMode;
@@ -257,7 +259,7 @@ void EndFrame() {
 void PrepareMainLoop() {
     InitFrameDrawState();
     SetFrameSkipMode(1, 1);
-    // pending: InitSound()
+    InitSound();
     ResetFrameState();
     InitInputState();
     // The passes after a frame's first read the real input again and keep
@@ -267,7 +269,7 @@ void PrepareMainLoop() {
     GameMode = GameModeId::Start;
     // pending: InitMusicSystem()
     // pending: LoadDefaultLights()
-    // pending: kvAddExitCallback(ShutdownSound)
+    kvAddExitCallback([] { ShutdownSound(); });
 }
 
 void MainLoopIteration() {
@@ -283,7 +285,7 @@ void MainLoopIteration() {
     ResetLateDraw();
     kvSetZCompare(3);
     GameModeStep();
-    // pending: UpdateSound()
+    UpdateSound();
     // pending: DrawFogEmulationLayers()
     FlushLateDraw();
 
@@ -326,7 +328,7 @@ void MainLoop() {
     while (!IsQuitRequested()) MainLoopIteration();
     kvReleaseAllMeshBuffers();
     if (ShellRunning) HandorixTerm();
-    // pending: ShutdownSound()
+    ShutdownSound();
     ReleaseLevelTexlists();
     ReleaseAllTexlistSets();
     kvResetTextureCache();

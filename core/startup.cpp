@@ -6,11 +6,14 @@
 
 #include "bosses/q701r_services.h"
 #include "core/bind/startup_binding.h"
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/game_state.h"
+#include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/settings.h"
-#include "core/draw/drawing.h"
-#include "core/draw/late_draw.h"
+#include "core/work.h"
 #include "fields/clip_level.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
@@ -18,17 +21,18 @@
 #include "host/os/message_box.h"
 #include "host/os/module.h"
 #include "host/window/window.h"
-#include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
-#include "platform/kv/matrix_stack.h"
-#include "platform/kv/polygon_buffers.h"
-#include "platform/kv/library_heap.h"
 #include "platform/kv/display.h"
 #include "platform/kv/draw_state.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/system.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"
-#include "platform/kv/system.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_game_link.h"
 #include "stages/cindrel/cindrel_services.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "stages/tidemarl/tidemarl_services.h"
@@ -195,7 +199,12 @@ void GameMain() {
 
     Settings = STARTUP_STEP(ReadSettingsFile, kSettingsFile);
     // pending: fog-emulation flags
-    // pending: SetSound3DMode()
+    SetSound3DMode(Settings.sound3d);
+    SetSoundGameLink({.workPosition = [](const TaskWork* w) { return &w->position.x; },
+                      .currentLevel = [] { return int32_t{CurrentLevel}; },
+                      .currentCharacter = [] { return static_cast<int32_t>(GetCurrentCharacter()); },
+                      .seVoiceSetting = [] { return Settings.seVoice; },
+                      .soundDataRoot = [] { return static_cast<const char*>(SoundDataRoot); }});
     // pending: voice attenuation
     // pending: SaveAndAdjustVoiceVolume()
     // pending: music attenuation
