@@ -16,6 +16,7 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "host/trace.h"
 #include "platform/kv/device.h"
 #include "platform/kv/library_heap.h"
 #include "platform/kv/texture_manager.h"
@@ -35,7 +36,7 @@ namespace {
 
 using Mode = GameModeId;
 
-void SetMode(Mode mode) { GameMode = mode; }
+void SetMode(Mode mode) { SetGameMode(mode); }
 
 // Play mode for a level kind: story play in an action stage or in a hub field.
 Mode PlayModeFor(int32_t levelKind) { return levelKind == kLevelKindStage ? Mode::StoryStage : Mode::StoryField; }
@@ -497,6 +498,22 @@ bool RunMode() {
 }
 
 } // namespace
+
+const char* GameModeName(GameModeId mode) {
+    static const char* const names[kGameModeCount] = {
+        "Start",         "Logo",         "Title",       "Demo",          "StoryStage", "StoryField", "Idle6",
+        "Idle7",         "Movie",        "Trial",       "Mission",       "EnterMenus", "Menus",      "Unused13",
+        "Unused14",      "Idle15",       "Idle16",      "StorySummary",  "SummaryFade", "TutorialSetUp",
+        "Tutorial",      "EndingSetUp",  "Ending",      "Restart",       "FirstLogo",  "Idle25",     "ResetToMenus",
+    };
+    const auto index = static_cast<int32_t>(mode);
+    return index >= 0 && index < kGameModeCount ? names[index] : "Unknown";
+}
+
+void SetGameMode(GameModeId mode) {
+    if (mode != GameMode && host::trace::enabled()) host::trace::event("mode", GameModeName(mode));
+    GameMode = mode;
+}
 
 bool ApplyModeResult(GameModeId mode, int32_t result) {
     const ModeRecord* record = RecordOf(mode);

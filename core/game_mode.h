@@ -99,6 +99,9 @@ extern NoticeWindowState NoticeWindow;
 constexpr uint32_t kNoticeBufferSize = 0x40040;
 
 int32_t GameModeStep();
+// Every mode change goes through here (the host trace records it).
+void SetGameMode(GameModeId mode);
+const char* GameModeName(GameModeId mode);
 // Acts on the result of mode's screen or handler: sets the next mode and
 // returns true when that mode runs in the same frame.
 bool ApplyModeResult(GameModeId mode, int32_t result);

@@ -18,6 +18,7 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "host/trace.h"
 #include "platform/kv/callbacks.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
@@ -267,6 +268,7 @@ void PrepareMainLoop() {
     LogicInput = {UpdateInput,
                   {&GamePorts[0].pressed, &GamePorts[1].pressed, &GamePorts[2].pressed, &GamePorts[3].pressed}};
     GameMode = GameModeId::Start;
+    if (host::trace::enabled()) host::trace::event("mode", GameModeName(GameMode));
     // pending: InitMusicSystem()
     // pending: LoadDefaultLights()
     kvAddExitCallback([] { ShutdownSound(); });

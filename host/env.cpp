@@ -1,5 +1,6 @@
 #include "host/env.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -31,6 +32,48 @@ bool headless() {
         return text != nullptr && *text != '\0' && std::string(text) != "0";
     }();
     return fromEnvironment;
+}
+
+bool fixedClock() {
+    static const bool fromEnvironment = [] {
+        const char* text = std::getenv("ZX_CLOCK");
+        return text != nullptr && std::string(text) == "fixed";
+    }();
+    return fromEnvironment;
+}
+
+std::vector<uint64_t> parseFrameList(const char* text) {
+    std::vector<uint64_t> frames;
+    if (text == nullptr) return frames;
+    std::string item;
+    for (const char* p = text;; ++p) {
+        if (*p == ',' || *p == '\0') {
+            if (!item.empty() && item.find_first_not_of("0123456789") == std::string::npos && item.size() < 19) {
+                frames.push_back(std::stoull(item));
+            }
+            item.clear();
+            if (*p == '\0') break;
+        } else if (*p != ' ') {
+            item += *p;
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+const std::vector<uint64_t>& shotFrames() {
+    static const std::vector<uint64_t> fromEnvironment = parseFrameList(std::getenv("ZX_SHOT"));
+    return fromEnvironment;
+}
+
+std::string shotFolder() {
+    const char* text = std::getenv("ZX_SHOT_DIR");
+    return text != nullptr && *text != '\0' ? text : ".";
+}
+
+std::string inputScript() {
+    const char* text = std::getenv("ZX_INPUT");
+    return text != nullptr ? text : "";
 }
 
 uint64_t frameLimit() {

@@ -6,8 +6,16 @@
 //                  the user, so the program shuts down normally and exits.
 //   ZX_GFX=recording  the library draws into the recording device (nothing
 //                  on screen) instead of the OpenGL device.
+//   ZX_CLOCK=fixed a virtual clock: every frame lasts exactly its nominal
+//                  time and nothing sleeps, so scripted runs replay alike.
+//   ZX_SHOT=N,M,.. save the image of presented frames N, M, ... (counted
+//                  from 1) as PNG files in ZX_SHOT_DIR (default ".").
+//   ZX_INPUT=FILE  keys, pad buttons, sticks and the mouse from a script
+//                  (host/input/input_script.h) instead of the devices.
 // They are read once; tests may override them.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace host::env {
 
@@ -17,6 +25,16 @@ uint64_t frameLimit();
 
 // True when ZX_GFX=recording.
 bool recordingGraphics();
+
+bool fixedClock();
+// Sorted frame numbers of ZX_SHOT; empty when unset.
+const std::vector<uint64_t>& shotFrames();
+std::string shotFolder();
+// ZX_INPUT's file; empty when unset.
+std::string inputScript();
+
+// Parses "N,M,..." into sorted frame numbers; anything else is skipped.
+std::vector<uint64_t> parseFrameList(const char* text);
 
 void setHeadlessForTest(bool on);
 void setRecordingGraphicsForTest(bool on);

@@ -1,5 +1,6 @@
 #include "host/trace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -60,6 +61,15 @@ void write(uint64_t frame, std::string_view topic, std::string_view text) {
                  topic.data(), int(text.size()), text.data());
     std::fflush(s.file);
 }
+
+namespace {
+std::atomic<uint64_t> currentFrame {0};
+} // namespace
+
+void setFrame(uint64_t frame) { currentFrame = frame; }
+uint64_t frame() { return currentFrame; }
+
+void event(std::string_view topic, std::string_view text) { write(currentFrame, topic, text); }
 
 void setFileForTest(const std::string& path) {
     Sink& s = sink();

@@ -12,6 +12,12 @@ namespace host::trace {
 bool enabled();
 // Appends "<frame> <topic> <text>" and flushes it, so a crash keeps it.
 void write(uint64_t frame, std::string_view topic, std::string_view text);
+// The frame that events belong to: the number of frames completed so far,
+// moved on by the frame wait.
+void setFrame(uint64_t frame);
+uint64_t frame();
+// write() at the current frame.
+void event(std::string_view topic, std::string_view text);
 // Tests: trace into this file instead of ZX_TRACE's ("" turns it off).
 void setFileForTest(const std::string& path);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/gfx/gl_shaders.h"
+#include "host/shot.h"
 #include "host/trace.h"
 
 namespace host::gfx {
@@ -811,6 +812,7 @@ bool GlDevice::present() {
     if (!gl_) return false;
     makeCurrent();
     flush();
+    saveShotIfAsked();
     Gl& g = *gl_;
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window_, &ww, &wh);
@@ -827,6 +829,17 @@ bool GlDevice::present() {
                      "draws=" + std::to_string(last_.draws) + " gl_calls=" + std::to_string(last_.glCalls));
     current_ = FrameStats{last_.frame + 1, 0, 0};
     return true;
+}
+
+void GlDevice::saveShotIfAsked() {
+    const uint64_t presented = current_.frame + 1;
+    if (!shot::wanted(presented)) return;
+    std::vector<uint32_t> pixels(size_t(width_) * height_);
+    if (readPixels(0, 0, width_, height_, pixels.data())) {
+        const std::string path = shot::pathFor(presented);
+        if (shot::writePng(path, pixels.data(), width_, height_) && trace::enabled())
+            trace::write(current_.frame, "shot", path);
+    }
 }
 
 bool GlDevice::readPixels(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t* argbOut) {

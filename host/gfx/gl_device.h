@@ -85,6 +85,8 @@ private:
     uint32_t prepareTexture(uint32_t stage);
     uint32_t samplerFor(uint32_t stage);
     void makeCurrent();
+    // ZX_SHOT: the back buffer of this frame to a PNG file.
+    void saveShotIfAsked();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr; // the SDL_GLContext

@@ -1,5 +1,7 @@
 #include "host/input/input.h"
 
+#include "host/input/input_script.h"
+
 #include <cstring>
 
 namespace host::input {
@@ -50,7 +52,11 @@ constexpr KeyMaps kKeyMaps;
 
 void setBackend(Backend* b) { installed = b; }
 
-Backend& backend() { return installed != nullptr ? *installed : systemBackend(); }
+Backend& backend() {
+    if (installed != nullptr) return *installed;
+    if (ScriptedBackend* script = inputScriptBackend()) return *script;
+    return systemBackend();
+}
 
 uint8_t keyCodeOfUsage(int usage) {
     return usage >= 0 && usage < kUsageCount ? kKeyMaps.codeOfUsage[usage] : 0;

@@ -1,6 +1,10 @@
 #include "host/os/clock.h"
 
+#include "host/env.h"
+
 #include <sched.h>
+
+#include <optional>
 #include <time.h>
 
 namespace host::os {
@@ -33,17 +37,40 @@ void realSleep(uint32_t ms) {
     }
 }
 
-ClockHooks current {realFrequency, realCounter, realSleep};
+uint64_t virtualTicks = 0;
+
+uint64_t virtualCounter() { return virtualTicks; }
+
+void virtualSleep(uint32_t ms) { virtualTicks += static_cast<uint64_t>(ms) * (kCounterFrequency / 1000); }
+
+std::optional<bool> virtualOverride;
+
+ClockHooks systemHooks() {
+    if (virtualOverride.value_or(host::env::fixedClock())) return {realFrequency, virtualCounter, virtualSleep};
+    return {realFrequency, realCounter, realSleep};
+}
+
+ClockHooks current = systemHooks();
 
 } // namespace
 
 void setClockHooks(const ClockHooks& hooks) {
-    current.queryFrequency = hooks.queryFrequency ? hooks.queryFrequency : realFrequency;
-    current.queryCounter = hooks.queryCounter ? hooks.queryCounter : realCounter;
-    current.sleep = hooks.sleep ? hooks.sleep : realSleep;
+    const ClockHooks system = systemHooks();
+    current.queryFrequency = hooks.queryFrequency ? hooks.queryFrequency : system.queryFrequency;
+    current.queryCounter = hooks.queryCounter ? hooks.queryCounter : system.queryCounter;
+    current.sleep = hooks.sleep ? hooks.sleep : system.sleep;
 }
 
-void resetClockHooks() { current = {realFrequency, realCounter, realSleep}; }
+void resetClockHooks() { current = systemHooks(); }
+
+bool clockIsVirtual() { return current.queryCounter == virtualCounter; }
+
+void advanceVirtualClock(uint64_t ticks) { virtualTicks += ticks; }
+
+void useVirtualClockForTest(bool on) {
+    virtualOverride = on;
+    current = systemHooks();
+}
 
 } // namespace host::os
 

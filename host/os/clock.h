@@ -20,6 +20,14 @@ void resetClockHooks();
 // The real counter: 10 MHz from process start.
 constexpr uint64_t kCounterFrequency = 10'000'000;
 
+// With ZX_CLOCK=fixed the counter is virtual: it stands still while the
+// program works, a sleep moves it on by the time asked for without waiting,
+// and the frame wait moves it to the frame's end.
+bool clockIsVirtual();
+void advanceVirtualClock(uint64_t ticks);
+// Tests: the virtual clock on or off, whatever ZX_CLOCK says.
+void useVirtualClockForTest(bool on);
+
 } // namespace host::os
 
 BOOL QueryPerformanceFrequency(uint64_t* frequency);

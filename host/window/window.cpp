@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "host/env.h"
+#include "host/input/input_script.h"
 #include "host/os/files.h"
+#include "host/trace.h"
 
 struct HostWindow {
     std::string className;
@@ -345,6 +347,8 @@ void hostSetDefaultClientSize(int width, int height) {
 void hostNoteFrame() {
     WindowState& s = state();
     ++s.frames;
+    host::trace::setFrame(s.frames);
+    host::input::advanceInputScript(s.frames);
     const uint64_t limit = host::env::frameLimit();
     if (limit == 0 || s.frameLimitReached || s.frames < limit) return;
     s.frameLimitReached = true;

@@ -47,6 +47,12 @@ void kvWaitFrame() {
 
     uint64_t now = readCounter();
     const uint64_t target = kvFrameTimer.lastFrameTime + kvFrameTimer.ticksPerFrame;
+    if (host::os::clockIsVirtual()) {
+        // Scripted runs: the frame takes exactly its nominal time.
+        if (target > now) host::os::advanceVirtualClock(target - now);
+        kvFrameTimer.lastFrameTime = readCounter();
+        return;
+    }
     int32_t sleeps = 0;
     while (target > now) {
         const auto ms = static_cast<uint32_t>((target - now) / ticksPerMs);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs the program twice, headless on the fixed clock, with the same input
+# script, and checks that both runs trace the same events and save the same
+# frames byte for byte; also that the trace holds the start-up's modes and
+# that the saved frames are real images.
+# Usage: fixed_clock_replay.sh PROGRAM WORK_FOLDER
+set -euo pipefail
+program=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+cat > "$work/input.txt" <<'SCRIPT'
+# Return pressed and released on the logo, a pad button and a stick push.
+20 key Return down
+24 key Return up
+40 pad 0 button 0 down
+44 pad 0 button 0 up
+50 pad 0 axis x 65535
+SCRIPT
+
+run() {
+  local dir=$work/$1
+  mkdir -p "$dir"
+  # The software GL driver keeps objects it never frees once it is unloaded
+  # at exit; leak checking is the unit tests' job, not this one's.
+  (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ZX_AUDIO=memory ZX_HEADLESS=1 \
+     ZX_FRAMES=90 ZX_CLOCK=fixed ZX_TRACE=trace.txt ZX_SHOT=1,45,90 ZX_SHOT_DIR=. \
+     ZX_INPUT="$work/input.txt" timeout 120 "$program")
+}
+
+run first
+run second
+
+fail() { echo "FAIL: $*"; exit 1; }
+cmp -s "$work/first/trace.txt" "$work/second/trace.txt" || fail "the two traces differ"
+for frame in 000001 000045 000090; do
+  png=frame-$frame.png
+  [[ -s $work/first/$png ]] || fail "$png was not saved"
+  cmp -s "$work/first/$png" "$work/second/$png" || fail "$png differs between the runs"
+  head -c 8 "$work/first/$png" | od -An -tx1 | grep -q "89 50 4e 47 0d 0a 1a 0a" || fail "$png is not a PNG"
+done
+grep -q "^0 mode Start$" "$work/first/trace.txt" || fail "no start mode in the trace"
+grep -q " mode Logo$" "$work/first/trace.txt" || fail "the logo mode never came"
+[[ $(grep -c " gfx " "$work/first/trace.txt") -ge 90 ]] || fail "fewer graphics lines than frames"
+echo "PASS: two fixed-clock runs traced and saved the same"
