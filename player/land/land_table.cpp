@@ -3,9 +3,13 @@
 #include <cmath>
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/scene_state.h"
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/math/game_math.h"
 #include "core/settings.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -58,8 +62,7 @@ bool fixedDistanceLevel(int32_t level, int32_t act, int32_t character, float& mi
         }
         return true;
     case 7: {
-        // pending: FogEmulationFlags()
-        const bool fogPass = false;
+        const bool fogPass = (FogEmulationFlags & kFogEmulationCopies) != 0;
         return fogPass || character == 3 || act == 2;
     }
     case 17: return character == 3 || act == 2;
@@ -103,7 +106,7 @@ void forEachAnimTexlist(LandTable* t, void (*fn)(TexList*)) {
 
 void drawLand(bool advance) {
     ResetMaterial();
-    // pending: SaveAttrMasks()
+    SaveAttrMasks();
     if (LandManager.drawSwitch == 1 && LogicPassesLeft == 0) {
         // The camera's view exists once the camera task has run.
         if (CameraView != nullptr) {
@@ -120,7 +123,7 @@ void drawLand(bool advance) {
             AdvanceAnimatedLand();
         }
     }
-    // pending: RestoreAttrMasks()
+    RestoreAttrMasks();
     ResetMaterial();
 }
 
@@ -165,7 +168,7 @@ void ReleaseLandTable(int32_t level, int32_t act) {
             forEachAnimTexlist(t, LandTextures.releaseTexlist);
         }
     }
-    // pending: SuspendLateDraw()
+    SuspendLateDraw();
 }
 
 void ResetLandState() {
@@ -277,24 +280,35 @@ void DrawLandEntryModel(const LandEntry* entry) {
     if (!CheckObjectVisible(&model->center, model->radius)) return;
     const uint32_t f = entry->flags;
     if (!(f & kLandQueuedMask)) {
-        // pending: DrawModelBySize()
-        DrawModelDirect(model);
+        DrawModelBySize(model);
         return;
     }
     // The deferred queue's depth bias: -38000 for deep pieces, -18000 for water.
-    // pending: LateDrawDepthBias()
+    if (f & kLandDeepBias) {
+        LateDepthBias = -38000.0f;
+    } else if ((f & kLandWater) && !(f & kLandQueuedTop)) {
+        LateDepthBias = -18000.0f;
+    }
     const bool flag4 = (f & (kLandQueueFlag4 | kLandQueuedTop)) != 0;
+    const uint32_t queueFlag = flag4 ? 4 : 1;
     if (f & kLandNearDirect) {
         const Vec3 v = CameraView ? CameraView->position : Vec3{0.0f, 0.0f, 0.0f};
         const Vec3 d = land::Sub(v, entry->object->position);
         if (land::LengthSq(d) < kNearDirectDistanceSq) {
-            // pending: DrawModelCulledMesh()
-            DrawModelDirect(model);
-            return;
+            DrawModelCulledMesh(model, flag4 ? 0 : 1, 1.0f);
+        } else {
+            LateDrawModelCulled(model, queueFlag, 1.0f);
         }
+    } else if (f & kLandWater) {
+        // Only the fogged water of level 7 act 1 keeps its queue flag.
+        const bool fogWater = CurrentLevel == 7 && CurrentAct == 1 &&
+                              (FogEmulationFlags & (kFogEmulationArmed | kFogEmulationCopies)) ==
+                                  (kFogEmulationArmed | kFogEmulationCopies);
+        LateDrawModelCulled(model, fogWater ? queueFlag : 0, 1.0f);
+    } else {
+        LateDrawModelCulled(model, queueFlag, 1.0f);
     }
-    (void)flag4;
-    // pending: LateDrawModelCulled()
+    LateDepthBias = 0.0f;
 }
 
 void DrawLandList() {
@@ -334,8 +348,13 @@ void DrawAnimatedLand() {
     SetTexlist(t->animEntries[0].texlist ? t->animEntries[0].texlist : t->texlist);
     for (int i = 0; i < t->animCount; ++i) {
         // Clip level 0 plays the action at its frame, higher levels draw it still.
-        // pending: DrawActionSorted()
-        // pending: DrawObjectCulledSorted()
+        const LandAnimEntry& a = t->animEntries[i];
+        if (!a.action) continue;
+        if (Settings.clipLevel == 0) {
+            DrawActionSorted(a.action, a.frame, 0);
+        } else if (a.action->object) {
+            DrawObjectCulledSorted(a.action->object, 0, 1.0f);
+        }
     }
 }
 
