@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/game_random.h"
+#include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
@@ -107,7 +108,7 @@ void SetCurrentCharacter(uint16_t n) {
     if (!IsValidCharacter(n)) return;
     ReleaseTexlistSet(CurrentCharacter);
     CurrentCharacter = n;
-    // pending: LoadCharacterMotionModule()
+    LoadCharacterMotionModule(n);
     LifeCount = static_cast<int8_t>(SaveBuffer.bytes[SaveOffset::Lives + FoldCharacter(n)]);
     if (GetLives() < 4) ResetLives();
     ClearPickupQueue();
