@@ -7,6 +7,7 @@
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
+#include "core/stage.h"
 #include "core/story_state.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
@@ -282,6 +283,7 @@ int32_t ResetPlayState() {
     ResetGravityVector();
     // pending: save record option byte 593 (message option flag)
     // pending: pause menu selection
+    DisablePause();
     FieldReturnPointer = nullptr;
     if (GetLives() < 4) ResetLives();
     // pending: pdVibMxStop()
@@ -291,7 +293,7 @@ int32_t ResetPlayState() {
 
 void ResetStageStartState() {
     if (AttractDemoFlag == 1) crt_srand(kGameRandomSeed);
-    // Pause-allowed word := 0
+    DisablePause();
     CollisionDebugDisplay = -1;
     if (DemoStateWord == 0) {
         DemoInputFlag = 0;

@@ -4,6 +4,7 @@
 #include "core/save/save_file.h"
 
 uint8_t MissionBytes[60];
+uint8_t MissionModeFlag;
 
 void MissionFrameUpdate() {}
 void ClearMissionFlagTable() {}

@@ -5,6 +5,7 @@
 
 // Per mission: bit 7 set once cleared; kept in the save record.
 extern uint8_t MissionBytes[60];
+extern uint8_t MissionModeFlag; // set while a mission of the mission mode plays
 
 void MissionFrameUpdate();
 void ClearMissionFlagTable();
