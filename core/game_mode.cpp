@@ -6,6 +6,7 @@
 #include "core/game_state.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
+#include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
@@ -135,7 +136,7 @@ int32_t StoryStageStep() {
 int32_t MovieStep() { return PlayMovieScreen(static_cast<uint32_t>(MovieIndex)); }
 
 int32_t StorySummaryStep() {
-    // pending: fcLoadFileModule()
+    fcLoadFileModule("summary.rel");
     return LoadScreenPages(0);
 }
 
@@ -267,13 +268,13 @@ bool MissionResult(int32_t r) {
 // Leave play and open the menus.
 bool EnterMenusResult(int32_t) {
     if (MenuLoad != 2) {
-        // pending: ReleaseStageFiles()
-        // pending: hub-field message file
+        for (uint32_t kind : {4u, 0u, 5u, 7u, 6u, 8u, 9u}) ReleaseStageFiles(kind);
+        FreeFieldMessageBuffer();
         ReleaseLevelTexlists();
         ReleaseAllTexlistSets();
         ReleaseAllTexturesSafe();
         FillMotionSlots();
-        // pending: fcLoadFileModule()
+        fcLoadFileModule("Advertise.rel");
         if (MenuLoad == 1) {
             ShowNowLoading();
             MenuLoad = 2;
@@ -283,7 +284,8 @@ bool EnterMenusResult(int32_t) {
     AdvMenuModeInit(&MenuEntry);
     kvSetFrameInterval(1);
     SetMode(Mode::Menus);
-    // pending: stage loader's module byte
+    // The stage loader's module byte has nothing to clear here: modules are
+    // linked in and never loaded.
     LoadLevelSoundBanks();
     if (MenuLoad == 2) {
         MenuLoad = 0;
@@ -380,7 +382,7 @@ bool SummaryFadeResult(int32_t r) {
 }
 
 bool TutorialSetUpResult(int32_t) {
-    // pending: fcLoadFileModule()
+    fcLoadFileModule("summary.rel");
     InitTutorialScreen(0);
     SetMode(Mode::Tutorial);
     return true;
@@ -403,7 +405,7 @@ bool TutorialResult(int32_t r) {
 }
 
 bool EndingSetUpResult(int32_t) {
-    // pending: fcLoadFileModule()
+    fcLoadFileModule("summary.rel");
     InitEndScreen(0);
     PresentHold = 0;
     SetFrameSkipMode(1, 1);
@@ -563,7 +565,7 @@ void ResetFrameState() {
     // pending: QueueMessageWindow()
     InitGameHeap();
     InitTaskSystem();
-    // pending: ReleaseStageFiles()
+    for (uint32_t kind = 0; kind <= 9; ++kind) ReleaseStageFiles(kind);
     // pending: screen-page state
     // pending: front-end and message library blocks
     // pending: FogOn()

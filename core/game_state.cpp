@@ -4,9 +4,11 @@
 
 #include "core/game_random.h"
 #include "core/input/game_input.h"
+#include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
+#include "core/stage.h"
 #include "core/story_state.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
@@ -107,7 +109,7 @@ void SetCurrentCharacter(uint16_t n) {
     if (!IsValidCharacter(n)) return;
     ReleaseTexlistSet(CurrentCharacter);
     CurrentCharacter = n;
-    // pending: LoadCharacterMotionModule()
+    LoadCharacterMotionModule(n);
     LifeCount = static_cast<int8_t>(SaveBuffer.bytes[SaveOffset::Lives + FoldCharacter(n)]);
     if (GetLives() < 4) ResetLives();
     ClearPickupQueue();
@@ -281,6 +283,7 @@ int32_t ResetPlayState() {
     ResetGravityVector();
     // pending: save record option byte 593 (message option flag)
     // pending: pause menu selection
+    DisablePause();
     FieldReturnPointer = nullptr;
     if (GetLives() < 4) ResetLives();
     // pending: pdVibMxStop()
@@ -290,7 +293,7 @@ int32_t ResetPlayState() {
 
 void ResetStageStartState() {
     if (AttractDemoFlag == 1) crt_srand(kGameRandomSeed);
-    // Pause-allowed word := 0
+    DisablePause();
     CollisionDebugDisplay = -1;
     if (DemoStateWord == 0) {
         DemoInputFlag = 0;

@@ -6,6 +6,7 @@
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/input/game_input.h"
+#include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/save/save_file.h"
 #include "core/settings.h"
@@ -325,7 +326,7 @@ void MainLoopIteration() {
 
 void MainLoop() {
     PrepareMainLoop();
-    // pending: hub-field message file
+    FieldMessageBuffer = nullptr;
     SetDefaultZCompare(1);
     while (!IsQuitRequested()) MainLoopIteration();
     kvReleaseAllMeshBuffers();

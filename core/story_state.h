@@ -17,6 +17,7 @@ struct StoryState {
 };
 
 extern StoryState StoryStates[kStoryStateCount];
+extern StoryState* CurrentStoryState; // the selected story's record; null before one is selected
 extern uint8_t StoryProgressBytes[8];
 extern uint32_t StoryModeFlag;   // 1: story mode is on
 extern uint8_t FinalStorySwitch; // the final story is being played

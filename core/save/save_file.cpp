@@ -192,7 +192,7 @@ SaveRecord SaveBuffer = NewSaveRecord();
 
 void CreateNewSaveData() {
     SaveBuffer = NewSaveRecord();
-    // pending: ResetRings()
+    ResetRings();
 }
 
 void PackEventFlags(SaveRecord* r) { packFlags(r, SaveOffset::EventFlags, EventFlags); }

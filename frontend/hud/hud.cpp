@@ -12,6 +12,7 @@ uint16_t ExtraLifeRingCounter = 0;
 uint32_t PlayTime = 0;
 uint16_t LastLevelCleared = 0;
 uint8_t VibrationOption = 0;
+StageTimerState StageTimer;
 
 void UpdateHudFlags() {}
 void DrawHud() {}
@@ -20,6 +21,21 @@ void ResetStageTimerAndPlayTime() {}
 void ResetRingsAndCounter() {
     RingCount = 0;
     ExtraLifeRingCounter = 0;
+}
+void ResetRings() { RingCount = 0; }
+void ResetStageTimer() {
+    if (CurrentCharacter == 6) {
+        SetTimeMinSec(3, 0);
+    } else {
+        SetTimeMinSec(0, 0);
+    }
+}
+void StartStageTimer() { StageTimer.running = 1; }
+void StopStageTimer() { StageTimer.running = 0; }
+void SetTimeMinSec(uint8_t minutes, uint8_t seconds) {
+    StageTimer.minutes = minutes;
+    StageTimer.seconds = seconds;
+    StageTimer.frames = 0;
 }
 int16_t GetLives() { return LifeCount; }
 void ResetLives() { LifeCount = 4; }

@@ -11,11 +11,25 @@ extern uint32_t PlayTime;          // logic passes played, kept in the save reco
 extern uint16_t LastLevelCleared;  // kept in the save record
 extern uint8_t VibrationOption;    // kept in the save record
 
+// The stage timer: minutes, seconds and frames (60 a second); it counts only
+// while running.
+struct StageTimerState {
+    uint8_t minutes, seconds, frames;
+    uint8_t running;
+};
+extern StageTimerState StageTimer;
+
 void UpdateHudFlags();
 void DrawHud();
 void UpdateStageTimer();
 void ResetStageTimerAndPlayTime();
 void ResetRingsAndCounter();
+void ResetRings();
+// 0:00 and frame 0; the robot's stage is a countdown from 3:00.
+void ResetStageTimer();
+void StartStageTimer();
+void StopStageTimer();
+void SetTimeMinSec(uint8_t minutes, uint8_t seconds);
 int16_t GetLives();
 void ResetLives();
 // In trial play: the life count from the save record's lives byte of the

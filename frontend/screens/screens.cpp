@@ -9,6 +9,7 @@ int32_t AttractDemoFlag = 0;
 int32_t DemoStateWord = 0;
 uint8_t DemoInputFlag = 0;
 uint8_t DemoInputModeFlag = 0;
+uint8_t MovieSeenFlags[6];
 const DemoInputRecord* DemoInputRecords = nullptr;
 uint32_t DemoInputCount = 0;
 uint32_t DemoInputIndex = 0;

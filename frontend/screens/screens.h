@@ -7,6 +7,8 @@ extern int32_t AttractDemoFlag; // nonzero while an attract demo plays
 extern int32_t DemoStateWord;   // 0 no demo; 2 a demo is prepared
 extern uint8_t DemoInputFlag;
 extern uint8_t DemoInputModeFlag;
+// Per playable character: the movie after a cleared stage was already seen.
+extern uint8_t MovieSeenFlags[6];
 
 // One frame of a recorded attract-demo input; a held word of 0xFFFFFFFF
 // ends the recording.

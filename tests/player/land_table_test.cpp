@@ -146,13 +146,13 @@ TEST_F(LandTableTest, EmptySlotSwitchesLandOffAndChangeActBringsItBack) {
     EXPECT_EQ(LandManager.drawSwitch, 0);
     EXPECT_EQ(LandManager.collisionSwitch, 0);
     const uint16_t savedState = GameState;
-    GameState = 4;
+    GameState = PlayState::FadeInPlay;
     ChangeLandAct(1);
     EXPECT_EQ(manager.mode, 2);
     ReloadLandTable();
     EXPECT_EQ(LandManager.current, t);
     EXPECT_EQ(LandManager.collisionSwitch, 1);
-    GameState = 0; // not in play: ignored
+    GameState = PlayState::FadeInStart; // not in play: ignored
     ChangeLandAct(1);
     EXPECT_EQ(LandManager.act, 1);
     GameState = savedState;

@@ -1,0 +1,67 @@
+#pragma once
+// The game's own data files from the SYSTEM folder: whole-file loaders, the
+// per-level set (placement) and camera files kept in six slots each, the
+// release hook of the running stage, and the program modules, which are
+// linked in.
+#include <cstdint>
+
+// A whole file held in a library-heap block.
+struct StageFile {
+    uint8_t* data; // null: the slot is empty
+    uint32_t size;
+};
+
+constexpr int kStageFileSlotCount = 6;
+constexpr uint32_t kFieldMessageBufferSize = 49152;
+
+// Set file: a 32-byte header whose first u32 is the record count, then that
+// many 32-byte placement records.
+constexpr uint32_t kSetFileHeaderSize = 32;
+constexpr uint32_t kSetFileRecordSize = 32;
+// Camera file: a 64-byte header whose first u16 is the entry count, then that
+// many 64-byte zone entries.
+constexpr uint32_t kCamFileHeaderSize = 64;
+constexpr uint32_t kCamFileEntrySize = 64;
+
+// File codes by character number; entry 8 is the final story's.
+constexpr int kFinalStoryFileCode = 8;
+extern const char* const CharacterFileSuffixTable[9];
+
+extern StageFile SetFileSlots[kStageFileSlotCount];
+extern StageFile CamFileSlots[kStageFileSlotCount];
+extern void* FieldMessageBuffer;        // 48 KB for the hub fields' message files
+extern void (*PendingStageRelease)();   // run by ReleaseStageFiles; null none
+
+// Loads "SYSTEM\name" whole into buffer, which holds bufferSize bytes. -1 when
+// the file cannot be opened, does not fit or cannot be read; else 0.
+int32_t LoadFile(const char* name, void* buffer, uint32_t bufferSize);
+// Loads "SYSTEM\name" into a new library-heap block stored in *out (and its
+// size in *outSize when given). -1 and *out untouched on failure; else 0.
+int32_t LoadFileWithMalloc(const char* name, void** out, uint32_t* outSize = nullptr);
+// The file in a new library-heap block, or null.
+void* fcLoadFileToMallocMemory(const char* name);
+// Size of "SYSTEM\name"; 0 when it cannot be opened.
+uint32_t GetSystemFileSize(const char* name);
+// Program modules are linked in: nothing to load, always 0.
+int32_t fcLoadFileModule(const char* name);
+
+void LoadCharacterMotionModule(uint32_t character);
+const char* GetCharacterFileCode();
+
+// Checks a whole file image against its own count; true when every record
+// the header announces lies inside the image.
+bool CheckSetFile(const uint8_t* data, uint32_t size);
+bool CheckCamFile(const uint8_t* data, uint32_t size);
+// Records of a loaded file; 0 and null outside it.
+uint32_t SetFileRecordCount(const StageFile& file);
+const uint8_t* SetFileRecord(const StageFile& file, uint32_t index);
+uint32_t CamFileEntryCount(const StageFile& file);
+const uint8_t* CamFileEntry(const StageFile& file, uint32_t index);
+
+void LoadSetFile(const char* stem, uint32_t slot);
+void LoadCamFile(const char* stem, uint32_t slot);
+void ReleaseSetFile();
+void ReleaseCamFile();
+void ReleaseStageFiles(uint32_t kind);
+void LoadStageFiles();
+void FreeFieldMessageBuffer();

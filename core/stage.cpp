@@ -1,0 +1,604 @@
+#include "core/stage.h"
+
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/sprites.h"
+#include "core/game_mode.h"
+#include "core/game_state.h"
+#include "core/heap.h"
+#include "core/input/game_input.h"
+#include "core/load/files.h"
+#include "core/load/texture_packs.h"
+#include "core/main_loop.h"
+#include "core/save/save_file.h"
+#include "core/story_state.h"
+#include "core/thread.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
+#include "frontend/missions/missions.h"
+#include "frontend/screens/screens.h"
+#include "player/gravity.h"
+#include "player/player_slots.h"
+
+TaskFunc LevelTaskTable[kLevelCount];
+TaskFunc LevelBgTaskTable[kLevelCount];
+
+const uint32_t LevelClearColors[kLevelCount][3] = {
+    {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
+    {0xCCCCCC, 0xDDDDDD, 0xEEEEEE},
+};
+
+namespace {
+
+// The first character's start positions: the rows known so far. Further rows
+// come with the levels.
+constexpr StartPositionRecord kStartPositions0[] = {
+    {1, 0, -9.0f, 16.0f, 4.0f, 0x6000},
+    {1, 1, -986.5f, 1145.0f, -2856.0f, 0x4000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+
+uint16_t PauseAllowed;
+
+bool IsFieldOrGarden(int level) { return (level >= 26 && level <= 34) || level >= 39; }
+
+int16_t ActGroupId() { return static_cast<int16_t>(CurrentLevel * 256 + CurrentAct); }
+
+// Character of a player slot; the current character while the slot is empty.
+uint32_t PlayerCharacter(int slot) {
+    const TaskWork* w = PlayerTaskWorks[slot];
+    return w ? (w->objectWord >> 8) & 0xFF : CurrentCharacter;
+}
+
+const StartPositionRecord* FindStartPosition(uint32_t character, int level, int act) {
+    if (character >= kCharacterCount) return nullptr;
+    for (const StartPositionRecord* r = StartPositionTables[character]; r && r->level != kLevelListEnd; ++r) {
+        if (r->level == level && r->act == act) return r;
+    }
+    return nullptr;
+}
+
+void CreateLandManagerTask() {
+    // pending: LandManagerTask()
+}
+
+// The main task of a character. Until the characters run, the player is a
+// task without behaviour that holds its start position.
+TaskFunc PlayerMainFor(uint32_t character, int level) {
+    if ((level == 36 || level == 37) && (character == 0 || character == 2)) {
+        // pending: NimbrelPlayerMain()
+        return nullptr;
+    }
+    switch (character) {
+    case 0:
+        // pending: ZibexMain()
+        break;
+    case 2:
+        // pending: TorvyMain()
+        break;
+    case 3:
+        // pending: BrakklodMain()
+        break;
+    case 5:
+        // pending: RynMain()
+        break;
+    case 6:
+        // pending: Q702Main()
+        break;
+    case 7:
+        // pending: GubMain()
+        break;
+    default:
+        break;
+    }
+    return nullptr;
+}
+
+// The clear-sequence parts shared by the characters.
+void StartClearPose() {
+    // pending: RequestPlayerAction()
+}
+
+void ShowClearHud() {
+    // pending: StopVibrationPort0()
+    // pending: HudTaskDisplay()
+}
+
+Task* CreateDelayedSound(uint32_t number, uint32_t kind) {
+    Task* t = CreateTask(kTaskSmallWork, 1, DelayedSoundTask);
+    if (t == nullptr) return nullptr;
+    t->smallWork->words[0] = kSoundDelayPasses;
+    t->smallWork->words[1] = number;
+    t->smallWork->words[2] = kind;
+    return t;
+}
+
+constexpr uint32_t kDelayedMusic = 0;
+constexpr uint32_t kDelayedSoundEffect = 1;
+constexpr uint32_t kClearMusic = 75;
+
+void GoToNext(bool fromField) {
+    if (NextLevel != CurrentLevel) {
+        if (fromField) {
+            StopStage();
+        } else {
+            // pending: DestroyMusicTask()
+            LeaveStage();
+        }
+        LevelChangeKind = 0;
+        GameState = PlayState::GoToNext;
+        return;
+    }
+    const auto delta = static_cast<int16_t>(NextAct - CurrentAct);
+    GameState = PlayState::FadeInPlay;
+    // pending: ChangeLandAct()
+    // pending: RequestActAdvance()
+    // pending: ChangeCameraAct()
+    if (fromField) {
+        PreviousLevel = CurrentLevel;
+        PreviousAct = CurrentAct;
+    }
+    ChangeAct(delta);
+    SetStartPosition(PlayerTaskWorks[0]);
+    StartClearPose(); // the act-change entry (action 24)
+    LevelChangeKind = 0;
+    // The fade from black runs to its end within this frame.
+    // pending: StartFadeFromBlack()
+    // pending: StepFadeFromBlack()
+}
+
+} // namespace
+
+const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0};
+const NextFieldRecord* NextFieldTables[kCharacterCount];
+const TrialSequenceRecord* TrialSequenceTables[kCharacterCount];
+
+int16_t LoadedLevel, LoadedAct;
+Task* LevelTask;
+StageSoundServices StageSoundHooks;
+
+// ---- loading and starting a level ----
+
+void LoadStageResources() {
+    LoadedLevel = CurrentLevel;
+    LoadedAct = CurrentAct;
+    SetClampPreset(0);
+    for (uint32_t kind : {4u, 0u, 5u, 7u, 6u, 8u}) ReleaseStageFiles(kind);
+    // A mission keeps its own release over the stage's loads.
+    if (GameMode != GameModeId::Mission) ReleaseStageFiles(9);
+    FreeFieldMessageBuffer();
+
+    ReleaseLevelTexlists();
+    ReleaseAllTexlistSets();
+    ReleaseAllTexturesSafe();
+    // pending: LoadLevelSoundBanks()
+    LoadStageFiles();
+    LoadCharacterMotionModule(CurrentCharacter);
+    LoadTexlistSet(CurrentCharacter);
+    if (CurrentLevel == 36 || CurrentLevel == 37) {
+        LoadLevelTexlists(2);
+    } else {
+        if (ZibexSecondFormFlag) LoadTexlistSet(8);
+        LoadLevelTexlists(0);
+    }
+    LoadStageObjectTexlists();
+    LoadTexlistGroup(ActGroupId());
+    // pending: LoadLandTable()
+
+    StageRetryCount = 0;
+    // pending: ClearRestartPoint()
+    ResetGravityVector();
+    if (CurrentLevel == 35 || (CurrentLevel == 9 && PlayerCharacter(0) == 0)) ResetRings();
+    DisablePause();
+    ResetStageTimer();
+    StopStageTimer();
+    if (GameMode == GameModeId::Trial) ResetLives();
+    if (CurrentCharacter == 3) {
+        // pending: SetupHuntTargets()
+    } else if (CurrentCharacter == 7) {
+        // pending: ResetGubFishing()
+    }
+
+    InitGameHeap();
+    InitTaskSystem();
+    // pending: SetManagerTask()
+    // pending: pdVibMxStop()
+}
+
+void StartLevel() {
+    if (IsFieldOrGarden(CurrentLevel)) {
+        // pending: EnterStoryScene()
+    }
+    StartStageTasks();
+    CountClearedMissions();
+    // pending: InitMusic()
+}
+
+void StartStageTasks() {
+    SetFrameSkipMode(1, 1);
+    ResetStageStartState();
+    ResetThreadList();
+    // pending: CreateCameraTask()
+    // pending: StageLightsTask()
+    // Two levels open on their sky: the background task goes first.
+    if ((CurrentLevel == 5 || CurrentLevel == 12) && CurrentAct == 0) {
+        CreateLevelBgTask();
+        CreateLevelTask();
+        CreateLandManagerTask();
+    } else {
+        CreateLevelTask();
+        CreateLandManagerTask();
+        CreateLevelBgTask();
+    }
+    CreateStagePlayers();
+    // pending: PlayerStageZoneCheck()
+    // pending: InitStageObjectSystem()
+    // pending: CreatePickupQueueDisplay()
+    // pending: CreateInteractPointTask()
+    // pending: ResetGroundCollisionCache()
+    // pending: CreateActTaskSpawner()
+    // pending: ResetCollisionQueryState()
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    // pending: CreateStageSpriteGroups()
+    // pending: ResetStageRecords()
+    // pending: stage-exit event bookkeeping word
+    if (AttractDemoFlag != 0) {
+        // pending: StageMissionDisplay()
+    }
+}
+
+void CreateLevelTask() {
+    LevelTask = nullptr;
+    if (CurrentLevel < 0 || CurrentLevel >= kLevelCount) return;
+    const TaskFunc f = LevelTaskTable[CurrentLevel];
+    if (f == nullptr) return;
+    LevelTask = CreateTask(kTaskWork, CurrentLevel == 19 ? 1 : 0, f);
+}
+
+void CreateLevelBgTask() {
+    if (CurrentLevel < 0 || CurrentLevel >= kLevelCount) return;
+    const uint32_t* c = LevelClearColors[CurrentLevel];
+    SetClearColor(c[0], c[1], c[2]);
+    if (LevelBgTaskTable[CurrentLevel]) CreateTask(kTaskWork, 1, LevelBgTaskTable[CurrentLevel]);
+}
+
+void CreateStagePlayers() {
+    ClearPlayerSlotTables();
+    const uint32_t character = CurrentCharacter;
+    Task* t = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, PlayerMainFor(character, CurrentLevel));
+    if (t != nullptr) {
+        t->work->objectWord = (character & 0xFF) << 8; // slot 0
+        PlayerTasks[0] = t;
+        PlayerTaskWorks[0] = t->work;
+        PlayerMotionWorks[0] = t->motionWork;
+        SetStartPosition(t->work);
+    }
+    if (character == 0 && GameMode != GameModeId::Mission && !ZibexSecondFormFlag) {
+        // pending: CreatePartner()
+    }
+    // pending: RaceSetup()
+}
+
+void SetStartPosition(TaskWork* tw) {
+    if (tw == nullptr) return;
+    // A restart point of this act wins over the level's start.
+    // pending: GetRestartPointIfSameAct()
+    const int level = CurrentLevel;
+    const uint32_t character = (tw->objectWord >> 8) & 0xFF;
+    if (CurrentAct == LoadedAct && level != 9) {
+        ResetStageTimer();
+        if (character == 6) SetTimeMinSec(3, 0);
+    }
+    if (FieldReturnPointer != nullptr) {
+        tw->position = {FieldReturnPointer->x, FieldReturnPointer->y, FieldReturnPointer->z};
+        tw->rotation.y = FieldReturnPointer->yaw;
+        FieldReturnPointer = nullptr;
+    } else if (level >= 26 && level <= 28) {
+        // pending: GetVellgroveStartPosition()
+    } else if (level == 29 || level == 32) {
+        SetEntrancePosition(tw);
+    } else if (level == 33) {
+        // pending: GetOrlumbraStartPosition()
+    } else if (level == 34) {
+        // pending: SetPastStartPosition()
+    } else {
+        // The first character's second and third acts of level 8 start where
+        // the level puts him (the trial flag of the front end is not kept yet).
+        const bool levelEightEntry = level == 8 && (CurrentAct == 1 || CurrentAct == 2) && character == 0;
+        const StartPositionRecord* r = FindStartPosition(character, level, CurrentAct);
+        if (!levelEightEntry) {
+            tw->position = r ? Vec3{r->x, r->y, r->z} : Vec3{0.0f, 0.0f, 0.0f};
+            tw->rotation.y = r ? r->yaw : 0;
+        }
+    }
+    if (level != 8 && level != 9) {
+        // pending: SetPlayerHistory()
+    }
+    if (character == 6 && StageTimer.minutes == 0) SetTimeMinSec(1, 0);
+    if ((tw->objectWord & 0xFF) == 0 && level >= 0 && level <= 14) {
+        // pending: SetRestartPoint()
+    }
+}
+
+// ---- acts ----
+
+void ChangeAct(int16_t delta) {
+    // pending: StopAllSoundsForRestart()
+    if (GameMode == GameModeId::Mission) FreeMissionSet();
+    ReleaseTexlistGroup(ActGroupId());
+    // pending: ReleaseLandTable()
+    // pending: KillStageHelperTask()
+    // Acts run 0..7: past the last comes the first, and nothing goes below 0
+    // (every per-act table is indexed by it).
+    const int act = CurrentAct + delta;
+    CurrentAct = static_cast<int16_t>(act >= 0 && act < kActCount ? act : 0);
+    if (CurrentLevel >= 39 && CurrentLevel <= 42) {
+        // pending: ClearLandTableSlot()
+    }
+    if (CurrentLevel != 33 && CurrentLevel != 34) {
+        // pending: LoadCurrentStageLights()
+    }
+    LoadTexlistGroup(ActGroupId());
+    // pending: LoadLandTable()
+    // pending: ResetStageRecords()
+    // pending: story frame counter
+    if (GameMode == GameModeId::Mission) {
+        ReloadMissionSet();
+        ResetMissionProgress();
+    }
+}
+
+void ChangeActIfActive(int16_t delta) {
+    if (IsGameStateActive()) ChangeAct(delta);
+}
+
+// ---- where a cleared stage leads ----
+
+void SetNextFieldAfterStage(int32_t level, int32_t act) {
+    (void)act; // the destination depends on the stage alone
+    NextLevel = 26;
+    if (level == 35) {
+        NextAct = 5;
+        SetEntrance(2);
+        return;
+    }
+    const uint32_t character = CurrentCharacter;
+    const NextFieldRecord* r = character < kCharacterCount ? NextFieldTables[character] : nullptr;
+    const bool movieSeen = character < kCharacterCount && MovieSeenFlags[FoldCharacter(character)] != 0;
+    while (r != nullptr && r->stageLevel != kNextFieldListEnd && r->stageLevel != level) {
+        ++r;
+        if (r->stageLevel != kNextFieldListEnd) PendingMovie = movieSeen ? 0 : r->movie;
+    }
+    if (r != nullptr && r->stageLevel == level) {
+        const bool second = StageClearCounts[character][level] != 1 && r->secondLevel != 0;
+        NextLevel = second ? r->secondLevel : r->nextLevel;
+        NextAct = second ? r->secondAct : r->nextAct;
+        SetEntrance(static_cast<int8_t>(second ? r->secondEntrance : r->entrance));
+    } else {
+        // A stage without a row leads to the first act of the first field.
+        NextAct = 0;
+        SetEntrance(0);
+    }
+    if (CurrentStoryState != nullptr) {
+        CurrentStoryState->resumePoint = static_cast<uint16_t>(PackLevelAct(NextLevel, NextAct));
+        CurrentStoryState->entrance = static_cast<uint16_t>(static_cast<int16_t>(GetEntrance()));
+        RequestSave();
+    }
+}
+
+void SetNextFieldForCurrentStage() { SetNextFieldAfterStage(CurrentLevel, CurrentAct); }
+
+int32_t SetNextTrialLevel() {
+    if (CurrentLevel < 15 || CurrentLevel > 25) {
+        NextLevel = 26;
+        NextAct = 0;
+        return 0;
+    }
+    const uint32_t character = CurrentCharacter;
+    const TrialSequenceRecord* r = character < kCharacterCount ? TrialSequenceTables[character] : nullptr;
+    for (; r != nullptr && r->level != kLevelListEnd; ++r) {
+        if (r->level != CurrentLevel) continue;
+        const TrialSequenceRecord& next = r[1];
+        if (next.level == kLevelListEnd) return 0;
+        NextLevel = static_cast<int16_t>(next.level);
+        NextAct = static_cast<int16_t>(next.act);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t IsGameState16Or25() {
+    return GameState == PlayState::Pause || GameState == PlayState::HeldDisplay ? 1 : 0;
+}
+
+int32_t IsGameStateActive() {
+    return GameState == PlayState::Restart || GameState == PlayState::FadeInPlay || GameState == PlayState::Play ? 1
+                                                                                                                 : 0;
+}
+
+int32_t IsMissionModeFlag() { return GameMode == GameModeId::Mission && MissionModeFlag != 0 ? 1 : 0; }
+
+// ---- leaving a level ----
+
+void CountStageClear(int32_t character, int32_t level) {
+    if (character < 0 || character >= kCharacterCount || level < 0 || level >= kLevelCount) return;
+    auto& counts = StageClearCounts;
+    if (counts[character][level] < 255) ++counts[character][level];
+    if (level == 3) {
+        // Lumifair opens the cart race.
+        if (counts[character][35] == 0) counts[character][35] = 1;
+        if (counts[0][3] && counts[5][3] && counts[7][3]) counts[6][35] = counts[2][35] = counts[3][35] = 1;
+    } else if (level == 38 && counts[0][38] == 0 && counts[2][38] == 1) {
+        counts[0][38] = 1;
+    }
+}
+
+void LeaveStage() {
+    StopStage();
+    const bool cleared = GameState == PlayState::StageCleared || GameState == PlayState::FinalBossBeaten;
+    const int level = CurrentLevel;
+    if (cleared && ((level >= 0 && level <= 25) || (level >= 35 && level <= 38))) {
+        CountStageClear(CurrentCharacter, level);
+        LastLevelCleared = static_cast<uint16_t>(level);
+        SetTrialLives();
+    }
+}
+
+void StopStage() {
+    // pending: StopAllSounds()
+    KillAllThreads();
+    DestroyTasksExceptTop();
+    ResetSpritePool();
+    // pending: pdVibMxStop()
+}
+
+void StopStageForExit() {
+    StopStage();
+    FreeMissionSet();
+}
+
+void CleanUpStage() {
+    DestroyAllTasks();
+    SetTrialLives();
+    ReleaseStageObjectTexlists();
+    ReleaseTexlistGroup(ActGroupId());
+    // pending: ReleaseLandTable()
+    // pending: KillStageHelperTask()
+    if (CurrentLevel == 36 || CurrentLevel == 37) {
+        ReleaseLevelTexlists();
+        LoadLevelTexlists(0);
+    }
+    // pending: current event number
+    // pending: pdVibMxStop()
+}
+
+void FinishStage() {
+    LeaveStage();
+    LevelChangeKind = 0;
+    SetStageClearEventFlag(CurrentLevel);
+    if (GameMode == GameModeId::Trial) {
+        SetNextTrialLevel();
+    } else {
+        SetNextFieldForCurrentStage();
+    }
+    GameState = PlayState::GoToNext;
+}
+
+void GoToNextFromStage() { GoToNext(false); }
+void GoToNextFromField() { GoToNext(true); }
+
+// ---- stage clear ----
+
+void StageClear() {
+    ClearPlayerInputFlag(0);
+    DisablePause();
+    StopStageTimer();
+    if (GameMode == GameModeId::Mission) ResetMissionProgress();
+    // Boss levels (15 and above) count from code 0xF00.
+    const bool boss = static_cast<int>(GetLevelAct()) >= 0xF00;
+    bool stopMusic = true;
+    switch (CurrentCharacter) {
+    case 2:
+        // pending: GetRaceState()
+        StartClearPose();
+        // pending: TorvyRaceSetup()
+        ShowClearHud();
+        return;
+    case 3:
+        StartClearPose();
+        // pending: StartCameraPathMode()
+        ShowClearHud();
+        // pending: DestroyMusicTask()
+        PlaySoundDelayed(boss ? 1448 : 1445);
+        SetMusicDelayed(kClearMusic);
+        return;
+    case 5:
+        if (boss) {
+            stopMusic = false;
+            break;
+        }
+        StartClearPose();
+        ShowClearHud();
+        // pending: DestroyMusicTask()
+        PlaySoundDelayed(1388);
+        SetMusicDelayed(kClearMusic);
+        return;
+    case 7:
+        StartClearPose();
+        // pending: SetupObjectMatrix()
+        // pending: SetCameraModeFunc()
+        ShowClearHud();
+        if (!boss) {
+            // pending: DestroyMusicTask()
+        }
+        SetMusicDelayed(kClearMusic);
+        return;
+    default:
+        break;
+    }
+    CreateTask(0, 3, StageClearWaitTask);
+    if (stopMusic) {
+        // pending: DestroyMusicTask()
+    }
+}
+
+void StageClearWaitTask(Task* t) {
+    // Waits for the player (or a race companion that finished) to land.
+    // pending: race companion's state byte
+    const TaskWork* w = PlayerTaskWorks[0];
+    if (w == nullptr || (w->flags & 0x3) == 0) return;
+    StartClearPose();
+    switch (CurrentCharacter) {
+    case 0:
+        // pending: StartCameraPathMode()
+        if (ZibexSecondFormFlag) {
+            // pending: PlayVoice()
+        } else {
+            PlaySoundDelayed(CurrentLevel > 14 ? 1498 : 1495);
+        }
+        break;
+    case 2:
+        // pending: TorvyRaceSetup()
+        break;
+    case 6: {
+        // pending: StartCameraPathMode()
+        const int level = CurrentLevel;
+        PlaySoundDelayed(level == 1 ? 1427 : level == 2 ? 1430 : level == 5 ? 1429 : level == 12 ? 1428 : 1425);
+        break;
+    }
+    case 5:
+        // pending: StartCameraPathMode()
+        PlaySoundDelayed(1390);
+        break;
+    default:
+        break;
+    }
+    ShowClearHud();
+    SetMusicDelayed(kClearMusic);
+    FreeTask(t);
+}
+
+// ---- delayed sounds ----
+
+Task* PlaySoundDelayed(uint32_t number) { return CreateDelayedSound(number, kDelayedSoundEffect); }
+Task* SetMusicDelayed(uint32_t number) { return CreateDelayedSound(number, kDelayedMusic); }
+
+void DelayedSoundTask(Task* t) {
+    uint32_t* w = t->smallWork->words;
+    if (w[0] > 0) --w[0];
+    if (w[0] != 0) return;
+    if (w[2] == kDelayedSoundEffect) {
+        // pending: PlaySound()
+        if (StageSoundHooks.playSound) StageSoundHooks.playSound(w[1]);
+    } else {
+        // pending: SetMusic()
+        if (StageSoundHooks.setMusic) StageSoundHooks.setMusic(w[1]);
+    }
+    FreeTask(t);
+}
+
+// ---- pause ----
+
+void EnablePause() { PauseAllowed = 1; }
+void DisablePause() { PauseAllowed = 0; }
+bool IsPauseAllowed() { return PauseAllowed == 1; }

@@ -1,0 +1,300 @@
+#include "core/stage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/heap.h"
+#include "core/main_loop.h"
+#include "core/save/save_file.h"
+#include "core/story_state.h"
+#include "core/task.h"
+#include "frontend/screens/screens.h"
+#include "player/player_slots.h"
+
+namespace {
+
+class StageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitGameHeap();
+        InitTaskSystem();
+        std::memset(StageClearCounts, 0, sizeof StageClearCounts);
+        CurrentCharacter = 0;
+        CurrentLevel = 1;
+        CurrentAct = 0;
+        LoadedAct = 0;
+        GameMode = GameModeId::StoryStage;
+        GameState = PlayState::Play;
+        PendingMovie = 0;
+        CurrentStoryState = nullptr;
+        std::memset(MovieSeenFlags, 0, sizeof MovieSeenFlags);
+        ClearPlayerSlotTables();
+    }
+    void TearDown() override {
+        for (TaskFunc& f : LevelTaskTable) f = nullptr;
+        for (TaskFunc& f : LevelBgTaskTable) f = nullptr;
+        for (auto& t : NextFieldTables) t = nullptr;
+        for (auto& t : TrialSequenceTables) t = nullptr;
+        StageSoundHooks = {};
+        CurrentStoryState = nullptr;
+        ClearSaveRequest();
+        ClearPlayerSlotTables();
+    }
+};
+
+TEST_F(StageTest, ActChangesStayWithinTheEightActs) {
+    struct Case {
+        int16_t act, delta, result;
+    };
+    const Case cases[] = {{7, 1, 0}, {3, 2, 5}, {6, 1, 7}, {2, -1, 1}, {0, -1, 0}, {5, -9, 0}, {0, 300, 0}};
+    for (const Case& c : cases) {
+        CurrentAct = c.act;
+        ChangeAct(c.delta);
+        EXPECT_EQ(CurrentAct, c.result) << c.act << " + " << c.delta;
+    }
+    // Only the active play states let an act change through.
+    CurrentAct = 1;
+    GameState = PlayState::Pause;
+    ChangeActIfActive(1);
+    EXPECT_EQ(CurrentAct, 1);
+    GameState = PlayState::FadeInPlay;
+    ChangeActIfActive(1);
+    EXPECT_EQ(CurrentAct, 2);
+}
+
+TEST_F(StageTest, LeavingACountsClearsOnlyForClearedStages) {
+    struct Case {
+        uint16_t state;
+        int16_t level;
+        uint8_t count;
+    };
+    const Case cases[] = {
+        {PlayState::StageCleared, 4, 1},   {PlayState::FinalBossBeaten, 19, 1}, {PlayState::StageCleared, 38, 1},
+        {PlayState::Play, 4, 0},           {PlayState::StageCleared, 26, 0},    {PlayState::StageCleared, 39, 0},
+    };
+    for (const Case& c : cases) {
+        std::memset(StageClearCounts, 0, sizeof StageClearCounts);
+        GameState = c.state;
+        CurrentLevel = c.level;
+        LeaveStage();
+        EXPECT_EQ(StageClearCounts[0][c.level], c.count) << "state " << c.state << " level " << c.level;
+    }
+    for (int i = 0; i < 300; ++i) CountStageClear(5, 12);
+    EXPECT_EQ(StageClearCounts[5][12], 255);
+}
+
+TEST_F(StageTest, LumifairOpensTheCartRaceForEveryoneOnceThreeHaveClearedIt) {
+    StageClearCounts[2][35] = 7;
+    CountStageClear(0, 3);
+    CountStageClear(5, 3);
+    EXPECT_EQ(StageClearCounts[0][35], 1);
+    EXPECT_EQ(StageClearCounts[5][35], 1);
+    EXPECT_EQ(StageClearCounts[6][35], 0) << "two of the three are not enough";
+    CountStageClear(7, 3);
+    EXPECT_EQ(StageClearCounts[7][35], 1);
+    EXPECT_EQ(StageClearCounts[6][35], 1);
+    EXPECT_EQ(StageClearCounts[3][35], 1);
+    EXPECT_EQ(StageClearCounts[2][35], 1) << "the linked counts are set, not raised";
+
+    // The sandboard run: the second character's single clear opens it for the first.
+    CountStageClear(2, 38);
+    CountStageClear(7, 38);
+    EXPECT_EQ(StageClearCounts[0][38], 1);
+    CountStageClear(2, 38);
+    StageClearCounts[0][38] = 0;
+    CountStageClear(7, 38);
+    EXPECT_EQ(StageClearCounts[0][38], 0) << "only while the second character's count is exactly 1";
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> g_sounds; // (pass, number); music numbers + 100000
+uint32_t g_pass;
+
+void RecordSound(uint32_t n) { g_sounds.push_back({g_pass, n}); }
+void RecordMusic(uint32_t n) { g_sounds.push_back({g_pass, 100000 + n}); }
+
+TEST_F(StageTest, DelayedSoundsStartOnTheFifthPassAfterTheRequest) {
+    StageSoundHooks = {RecordSound, RecordMusic};
+    g_sounds.clear();
+    ASSERT_NE(PlaySoundDelayed(1445), nullptr);
+    ASSERT_NE(SetMusicDelayed(75), nullptr);
+    for (g_pass = 1; g_pass <= 8; ++g_pass) RunAllTasks();
+    // The newer task stands first in its list.
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{5, 100075}, {5, 1445}};
+    EXPECT_EQ(g_sounds, expected);
+    for (int list = 0; list < kTaskListCount; ++list) EXPECT_EQ(TaskListHeads[list], nullptr) << list;
+}
+
+TEST_F(StageTest, StageClearOfTheThirdCharacterQueuesItsSoundAndMusic) {
+    StageSoundHooks = {RecordSound, RecordMusic};
+    g_sounds.clear();
+    struct Case {
+        int16_t level;
+        uint32_t sound;
+    };
+    for (const Case& c : {Case{4, 1445}, Case{16, 1448}}) {
+        g_sounds.clear();
+        CurrentCharacter = 3;
+        CurrentLevel = c.level;
+        EnablePause();
+        StageClear();
+        EXPECT_FALSE(IsPauseAllowed());
+        for (g_pass = 1; g_pass <= 5; ++g_pass) RunAllTasks();
+        const std::vector<std::pair<uint32_t, uint32_t>> expected = {{5, 100075}, {5, c.sound}};
+        EXPECT_EQ(g_sounds, expected) << "level " << c.level;
+    }
+}
+
+// Stand-ins for a level's own tasks.
+void FakeLevelTask(Task*) {}
+void FakeBgTask(Task*) {}
+
+Task* FindTask(TaskFunc exec) {
+    for (Task* head : TaskListHeads) {
+        for (Task* t = head; t; t = t->next) {
+            if (t->exec == exec) return t;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(StageTest, TwoLevelsCreateTheirSkyBeforeTheirControlTask) {
+    struct Case {
+        int16_t level, act;
+        bool skyFirst;
+    };
+    const Case cases[] = {{5, 0, true}, {12, 0, true}, {5, 1, false}, {4, 0, false}};
+    for (const Case& c : cases) {
+        InitGameHeap();
+        InitTaskSystem();
+        LevelTaskTable[c.level] = FakeLevelTask;
+        LevelBgTaskTable[c.level] = FakeBgTask;
+        CurrentLevel = c.level;
+        CurrentAct = c.act;
+        StartStageTasks();
+        Task* level = FindTask(FakeLevelTask);
+        Task* sky = FindTask(FakeBgTask);
+        ASSERT_TRUE(level && sky);
+        EXPECT_EQ(LevelTask, level);
+        // A fresh pool hands its records out in order.
+        EXPECT_EQ(sky < level, c.skyFirst) << "level " << c.level << " act " << c.act;
+    }
+}
+
+TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
+    struct Case {
+        int16_t level, act;
+        Vec3 position;
+        int32_t yaw;
+    };
+    const Case cases[] = {
+        {1, 0, {-9.0f, 16.0f, 4.0f}, 0x6000},
+        {1, 1, {-986.5f, 1145.0f, -2856.0f}, 0x4000},
+        {1, 2, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
+    };
+    for (const Case& c : cases) {
+        CurrentLevel = c.level;
+        CurrentAct = c.act;
+        CreateStagePlayers();
+        const TaskWork* w = PlayerTaskWorks[0];
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ((w->objectWord >> 8) & 0xFF, 0u);
+        EXPECT_EQ(w->position.x, c.position.x);
+        EXPECT_EQ(w->position.y, c.position.y);
+        EXPECT_EQ(w->position.z, c.position.z);
+        EXPECT_EQ(w->rotation.y, c.yaw);
+    }
+    // A return point from the field wins, once.
+    static const FieldReturnPoint back = {4, 26, 1.0f, 2.0f, 3.0f, 0x1234};
+    FieldReturnPointer = &back;
+    CurrentLevel = 26;
+    CreateStagePlayers();
+    EXPECT_EQ(PlayerTaskWorks[0]->position.z, 3.0f);
+    EXPECT_EQ(PlayerTaskWorks[0]->rotation.y, 0x1234);
+    EXPECT_EQ(FieldReturnPointer, nullptr);
+}
+
+constexpr NextFieldRecord kNextFields[] = {
+    {11, 1, 26, 1, 0, 26, 4, 2},
+    {12, 2, 33, 0, 1, 0, 0, 0},
+    {13, 4, 26, 2, 3, 29, 1, 1},
+    {0, kNextFieldListEnd, 0, 0, 0, 0, 0, 0},
+};
+
+TEST_F(StageTest, AClearedStageLeadsToItsField) {
+    NextFieldTables[0] = kNextFields;
+    struct Case {
+        int16_t level;
+        uint8_t clears;
+        uint8_t movieSeen;
+        int16_t nextLevel, nextAct;
+        int8_t entrance;
+        uint32_t movie;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 26, 1, 0, 99},  // the first record leaves the movie as it was
+        {1, 2, 0, 26, 4, 2, 99},  // from the second clear on, the second destination
+        {2, 2, 0, 33, 0, 1, 12},  // no second destination: the first
+        {4, 1, 0, 26, 2, 3, 13},  // the movie of the record stepped onto last
+        {4, 1, 1, 26, 2, 3, 0},   // a seen movie is not played again
+        {35, 1, 0, 26, 5, 2, 99}, // the cart race always returns to act 5
+        {9, 1, 0, 26, 0, 0, 13},  // no row
+    };
+    for (const Case& c : cases) {
+        PendingMovie = 99;
+        MovieSeenFlags[0] = c.movieSeen;
+        StageClearCounts[0][c.level] = c.clears;
+        SetNextFieldAfterStage(c.level, 0);
+        EXPECT_EQ(NextLevel, c.nextLevel) << "level " << c.level;
+        EXPECT_EQ(NextAct, c.nextAct) << "level " << c.level;
+        EXPECT_EQ(GetEntrance(), c.entrance) << "level " << c.level;
+        EXPECT_EQ(PendingMovie, c.movie) << "level " << c.level;
+    }
+}
+
+TEST_F(StageTest, AStoryResumesInTheNextFieldAndIsSaved) {
+    NextFieldTables[0] = kNextFields;
+    StoryStates[0] = {};
+    CurrentStoryState = &StoryStates[0];
+    SaveFiles.noFile = 0;
+    ClearSaveRequest();
+    StageClearCounts[0][4] = 1;
+    SetNextFieldAfterStage(4, 0);
+    EXPECT_EQ(StoryStates[0].resumePoint, 0x1A02);
+    EXPECT_EQ(StoryStates[0].entrance, 3);
+    EXPECT_EQ(SaveFiles.saveRequest, 1);
+}
+
+constexpr TrialSequenceRecord kTrials[] = {{15, 0}, {17, 0}, {20, 1}, {kLevelListEnd, 0}};
+
+TEST_F(StageTest, TrialPlayMovesOnAfterABoss) {
+    TrialSequenceTables[0] = kTrials;
+    struct Case {
+        int16_t level;
+        int32_t result;
+        int16_t nextLevel, nextAct;
+    };
+    const Case cases[] = {{15, 1, 17, 0}, {17, 1, 20, 1}, {20, 0, -1, -1}, {4, 0, 26, 0}, {22, 0, -1, -1}};
+    for (const Case& c : cases) {
+        NextLevel = -1;
+        NextAct = -1;
+        CurrentLevel = c.level;
+        EXPECT_EQ(SetNextTrialLevel(), c.result) << c.level;
+        EXPECT_EQ(NextLevel, c.nextLevel) << c.level;
+        EXPECT_EQ(NextAct, c.nextAct) << c.level;
+    }
+}
+
+TEST_F(StageTest, PauseIsAllowedOnlyBetweenTheLevelsConsentAndTheNextReset) {
+    EnablePause();
+    EXPECT_TRUE(IsPauseAllowed());
+    ResetStageStartState();
+    EXPECT_FALSE(IsPauseAllowed());
+    EnablePause();
+    ResetPlayState();
+    EXPECT_FALSE(IsPauseAllowed());
+}
+
+} // namespace
