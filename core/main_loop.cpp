@@ -3,6 +3,8 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
+#include "core/draw/stage_fog.h"
+#include "core/draw/stage_lights.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
@@ -266,7 +268,7 @@ void PrepareMainLoop() {
                   {&GamePorts[0].pressed, &GamePorts[1].pressed, &GamePorts[2].pressed, &GamePorts[3].pressed}};
     GameMode = GameModeId::Start;
     // pending: InitMusicSystem()
-    // pending: LoadDefaultLights()
+    LoadDefaultLights();
     // pending: kvAddExitCallback(ShutdownSound)
 }
 
@@ -284,8 +286,9 @@ void MainLoopIteration() {
     kvSetZCompare(3);
     GameModeStep();
     // pending: UpdateSound()
-    // pending: DrawFogEmulationLayers()
+    BeginFogEmulationFlush();
     FlushLateDraw();
+    EndFogEmulationFlush();
 
     if (SaveFiles.saveRequest) {
         ++SaveFrameCounter;

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/draw/scene_state.h"
 #include "fields/clip_level.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
@@ -20,6 +21,7 @@
 #include "host/window/window.h"
 #include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
+#include "platform/kv/debug_text.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/library_heap.h"
@@ -148,8 +150,8 @@ LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 void InitGraphicsAndInput() {
     STARTUP_STEP(kvSetWorkBuffer, LibraryWorkBuffer, sizeof LibraryWorkBuffer);
     STARTUP_STEP(kvSetVertexWorkSizes, -32, 0, 0x160000, 0, 0x38000);
-    // pending: kvInitDebugText()
-    // pending: kvSetDebugTextSize()
+    STARTUP_STEP(kvInitDebugText);
+    STARTUP_STEP(kvSetDebugTextSize, 12);
     STARTUP_STEP(kvInitPolygonBuffers, LibraryWorkBuffer, 24576);
     STARTUP_STEP(kvSetAuxWorkArea, AuxWorkArea);
     STARTUP_STEP(kvInitMatrixStack, MatrixStackArea, 128, 0);
@@ -194,7 +196,11 @@ void GameMain() {
     // pending: ShowMediaPlayerNotice()
 
     Settings = STARTUP_STEP(ReadSettingsFile, kSettingsFile);
-    // pending: fog-emulation flags
+    if (Settings.fogEmulation) {
+        FogEmulationFlags |= kFogEmulationSetting;
+    } else {
+        FogEmulationFlags &= ~kFogEmulationSetting;
+    }
     // pending: SetSound3DMode()
     // pending: voice attenuation
     // pending: SaveAndAdjustVoiceVolume()
@@ -248,7 +254,7 @@ void GameMain() {
     STARTUP_STEP(kvReleaseJoysticks);
     STARTUP_STEP(kvStopTimer);
     STARTUP_STEP(kvResetTextureCache);
-    // pending: kvExitDebugText()
+    STARTUP_STEP(kvExitDebugText);
     STARTUP_STEP(kvFinalize);
     STARTUP_STEP(CoUninitialize);
     if (ImeLibrary != nullptr) {
