@@ -2,6 +2,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/draw/stage_fog.h"
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
@@ -25,6 +26,7 @@
 #include "platform/sound/sound_banks.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
+#include "platform/kv/vibration.h"
 
 uint8_t MenuEntry;
 uint8_t MenuLoad;
@@ -552,7 +554,7 @@ void ResetNewGameState() {
 void ResetFrameState() {
     // pending: RestoreVoiceVolume()
     SetDefaultZCompare(1);
-    // pending: pdVibMxStop()
+    pdVibMxStop(0);
     MenuDialogFlag = 0;
     PauseMenuWord = 0;
     SuspendLateDraw();
@@ -568,7 +570,7 @@ void ResetFrameState() {
     for (uint32_t kind = 0; kind <= 9; ++kind) ReleaseStageFiles(kind);
     // pending: screen-page state
     // pending: front-end and message library blocks
-    // pending: FogOn()
+    FogOn();
     crt_srand(kGameRandomSeed);
 }
 
@@ -614,7 +616,7 @@ void ShowSavingNotice() {
         SavingWindowOpen = 1;
     }
     if (PresentHold == 1) {
-        // pending: FogOff()
+        FogOff();
         DrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, -1.0f, 0xFF000000);
         PresentHold = 3;
     }

@@ -17,6 +17,9 @@
 #include "objects/stage_objects.h"
 #include "player/collision.h"
 #include "player/gravity.h"
+#include "core/draw/stage_lights.h"
+#include "platform/kv/mesh_draw.h"
+#include "platform/kv/vibration.h"
 
 uint16_t CurrentCharacter;
 int16_t CurrentLevel, CurrentAct;
@@ -286,8 +289,8 @@ int32_t ResetPlayState() {
     DisablePause();
     FieldReturnPointer = nullptr;
     if (GetLives() < 4) ResetLives();
-    // pending: pdVibMxStop()
-    // pending: kvSetMeshDrawCallback()
+    pdVibMxStop(0);
+    kvSetMeshDrawCallback(MeshMaterialCallback);
     return GetLevelKind();
 }
 

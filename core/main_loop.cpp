@@ -3,6 +3,8 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
+#include "core/draw/stage_fog.h"
+#include "core/draw/stage_lights.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/input/game_input.h"
@@ -271,7 +273,7 @@ void PrepareMainLoop() {
     GameMode = GameModeId::Start;
     if (host::trace::enabled()) host::trace::event("mode", GameModeName(GameMode));
     // pending: InitMusicSystem()
-    // pending: LoadDefaultLights()
+    LoadDefaultLights();
     kvAddExitCallback([] { ShutdownSound(); });
 }
 
@@ -289,8 +291,9 @@ void MainLoopIteration() {
     kvSetZCompare(3);
     GameModeStep();
     UpdateSound();
-    // pending: DrawFogEmulationLayers()
+    BeginFogEmulationFlush();
     FlushLateDraw();
+    EndFogEmulationFlush();
 
     if (SaveFiles.saveRequest) {
         ++SaveFrameCounter;

@@ -14,6 +14,7 @@
 #include "core/main_loop.h"
 #include "core/settings.h"
 #include "core/work.h"
+#include "core/draw/scene_state.h"
 #include "fields/clip_level.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
@@ -22,11 +23,12 @@
 #include "host/os/module.h"
 #include "host/window/window.h"
 #include "platform/kv/controller_ports.h"
-#include "platform/kv/display.h"
-#include "platform/kv/draw_state.h"
-#include "platform/kv/library_heap.h"
+#include "platform/kv/debug_text.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/display.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/system.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
@@ -152,8 +154,8 @@ LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 void InitGraphicsAndInput() {
     STARTUP_STEP(kvSetWorkBuffer, LibraryWorkBuffer, sizeof LibraryWorkBuffer);
     STARTUP_STEP(kvSetVertexWorkSizes, -32, 0, 0x160000, 0, 0x38000);
-    // pending: kvInitDebugText()
-    // pending: kvSetDebugTextSize()
+    STARTUP_STEP(kvInitDebugText);
+    STARTUP_STEP(kvSetDebugTextSize, 12);
     STARTUP_STEP(kvInitPolygonBuffers, LibraryWorkBuffer, 24576);
     STARTUP_STEP(kvSetAuxWorkArea, AuxWorkArea);
     STARTUP_STEP(kvInitMatrixStack, MatrixStackArea, 128, 0);
@@ -198,7 +200,11 @@ void GameMain() {
     // pending: ShowMediaPlayerNotice()
 
     Settings = STARTUP_STEP(ReadSettingsFile, kSettingsFile);
-    // pending: fog-emulation flags
+    if (Settings.fogEmulation) {
+        FogEmulationFlags |= kFogEmulationSetting;
+    } else {
+        FogEmulationFlags &= ~kFogEmulationSetting;
+    }
     SetSound3DMode(Settings.sound3d);
     SetSoundGameLink({.workPosition = [](const TaskWork* w) { return &w->position.x; },
                       .currentLevel = [] { return int32_t{CurrentLevel}; },
@@ -257,7 +263,7 @@ void GameMain() {
     STARTUP_STEP(kvReleaseJoysticks);
     STARTUP_STEP(kvStopTimer);
     STARTUP_STEP(kvResetTextureCache);
-    // pending: kvExitDebugText()
+    STARTUP_STEP(kvExitDebugText);
     STARTUP_STEP(kvFinalize);
     STARTUP_STEP(CoUninitialize);
     if (ImeLibrary != nullptr) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/draw/scene_state.h"
+#include "core/draw/stage_fog.h"
 #include "core/main_loop.h"
 #include "core/work.h"
 #include "host/gfx/device.h"
@@ -155,10 +157,11 @@ void DrawLine3DV(const Vec3* a, const Vec3* b) { DrawLine3D(a->x, a->y, a->z, b-
 
 void DrawTextureRect(const ScreenVertexTex* vertices, int32_t count, int32_t texture, uint32_t attributes) {
     if (skipDrawing()) return;
-    // The stage fog is off around the draw.
-    // pending: FogOff()
+    // Screen-space texture is never fogged.
+    const bool fogged = StageFogOn != 0;
+    if (fogged) FogOff();
     kvDrawTexturedStrip2D(vertices, count, texture, attributes);
-    // pending: FogOn()
+    if (fogged) FogOn();
 }
 
 void SetDefaultZCompare(int32_t mode) { DefaultZCompare = mode; }
@@ -296,5 +299,5 @@ void kvSetPerspective(int32_t angle) {
 int32_t GetPerspective() { return PerspectiveAngle; }
 
 void ResetLightPalette() {
-    // pending: ClearLightSet()
+    if (LightSetWord != 0) LightSetWord = 0;
 }

@@ -6,6 +6,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/stage_fog.h"
 #include "core/draw/scene_state.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
@@ -133,14 +134,10 @@ void setPerspective(int32_t& applied, int32_t angle) {
 // Tracked fog state during a flush: -1 not known yet, 0 off, 1 on.
 void switchFog(int32_t& state, bool on) {
     if (on) {
-        if (state != 1) {
-            // pending: FogOn()
-        }
+        if (state != 1) FogOn();
         state = 1;
     } else {
-        if (state != 0) {
-            // pending: FogOff()
-        }
+        if (state != 0) FogOff();
         state = 0;
     }
 }
@@ -241,7 +238,7 @@ void flushPass(int32_t fogPass, int32_t& fogState, int32_t& applied, int32_t wor
             SetBlendMode(1, e->blend >> 4);
 
             const uint32_t savedEmulation = FogEmulationFlags;
-            if (fogPass) FogEmulationFlags &= ~kFogEmulationCopies;
+            if (fogPass) FogEmulationFlags &= ~kFogEmulationArmed;
             drawEntry(e, usableList, applied, worldAngle);
             FogEmulationFlags = savedEmulation;
         }
@@ -383,8 +380,7 @@ void FlushLateDraw() {
     Matrix savedMatrix{};
     if (haveMatrix()) kvGetMatrix(&savedMatrix);
 
-    const bool twoPasses = (savedEmulation & (kFogEmulationArmed | kFogEmulationCopies)) ==
-                           (kFogEmulationArmed | kFogEmulationCopies);
+    const bool twoPasses = (savedEmulation & kFogEmulationActive) == kFogEmulationActive;
     int32_t fogState = -1;
     int32_t applied = savedAngle;
     if (twoPasses) {
@@ -403,9 +399,9 @@ void FlushLateDraw() {
     kvSetAttrMasks(savedAnd, savedOr);
     if (applied != savedAngle) kvSetPerspectiveDirect(savedAngle);
     if (fogWasOn) {
-        // pending: FogOn()
+        FogOn();
     } else {
-        // pending: FogOff()
+        FogOff();
     }
 }
 

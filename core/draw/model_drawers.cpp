@@ -20,13 +20,12 @@ bool skipDrawing() { return LogicPassesLeft != 0; }
 // copy in the queue for the emulation's second pass.
 template <class Queue>
 void fogEmulationCopy(Queue queue) {
-    if ((FogEmulationFlags & (kFogEmulationArmed | kFogEmulationCopies)) !=
-        (kFogEmulationArmed | kFogEmulationCopies))
+    if ((FogEmulationFlags & kFogEmulationActive) != kFogEmulationActive)
         return;
-    FogEmulationFlags &= ~kFogEmulationCopies;
+    FogEmulationFlags &= ~kFogEmulationArmed;
     LateDepthBias = kFogCopyBias;
     queue();
-    FogEmulationFlags |= kFogEmulationCopies;
+    FogEmulationFlags |= kFogEmulationArmed;
 }
 
 void walkCulled(ObjectNode* node, uint32_t flags, float running, ModelDrawer drawer) {

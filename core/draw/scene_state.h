@@ -4,10 +4,12 @@
 // puts them back when the entry is drawn.
 #include <cstdint>
 
-// Fog-emulation flag bits: both set while the emulation runs; the second
-// also makes the model drawers leave unfogged copies for the fog layers.
-constexpr uint32_t kFogEmulationArmed = 0x1;
-constexpr uint32_t kFogEmulationCopies = 0x2;
+// Fog-emulation flag bits: the settings file asks for the emulation, and
+// the level arms it. It runs only while both are set; the drawers clear the
+// armed bit around the unfogged copies they leave for the fog layers.
+constexpr uint32_t kFogEmulationSetting = 0x1;
+constexpr uint32_t kFogEmulationArmed = 0x2;
+constexpr uint32_t kFogEmulationActive = kFogEmulationSetting | kFogEmulationArmed;
 
 extern uint32_t LightSetWord;       // 0-3: the light palette in use
 extern uint8_t StageFogOn;          // the stage fog is switched on

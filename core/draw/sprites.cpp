@@ -4,6 +4,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/draw/stage_fog.h"
 #include "core/heap.h"
 #include "core/main_loop.h"
 #include "core/task.h"
@@ -367,7 +368,7 @@ void UpdateSpriteGroups() {
 }
 
 void DrawSpriteGroups() {
-    // pending: FogOff()
+    FogOff();
     if (host::gfx::Device* d = kvGetDevice()) d->setRenderState(host::gfx::RenderState::SpecularEnable, 0);
     uint32_t drawn = 0;
     for (SpriteGroup* g = GroupHead; g; g = g->next) {
@@ -389,7 +390,7 @@ void DrawSpriteGroups() {
     }
     ResetMaterial();
     SetBlendAlpha2D();
-    // pending: FogOn()
+    FogOn();
     SpritesDrawn = drawn;
 }
 

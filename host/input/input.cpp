@@ -234,6 +234,7 @@ bool ScriptedBackend::joystick(int index, JoystickState& state) {
 bool ScriptedBackend::rumble(int index, int32_t magnitude) {
     if (index < 0 || index >= padCount_ || pads_[index].caps.forceFeedbackAxes == 0) return false;
     pads_[index].force = magnitude;
+    rumbleCalls_.push_back({index, magnitude});
     return true;
 }
 

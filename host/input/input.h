@@ -12,6 +12,7 @@
 // and set the states frame by frame.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace host::input {
 
@@ -133,6 +134,11 @@ public:
         bool attached = true;
         int32_t force = 0;
     };
+    // One rumble call that reached a pad's motors.
+    struct RumbleCall {
+        int index;
+        int32_t magnitude; // 0 stops
+    };
 
     ScriptedBackend();
 
@@ -145,6 +151,9 @@ public:
     // hat and two force axes; returns its index.
     int addPad();
     Pad& pad(int index) { return pads_[index]; }
+    // Every rumble call that reached a pad, oldest first.
+    const std::vector<RumbleCall>& rumbleCalls() const { return rumbleCalls_; }
+    void clearRumbleCalls() { rumbleCalls_.clear(); }
     // Devices of that kind lose their input; the next failures acquires
     // answer InputLost.
     void loseInput(DeviceKind kind, int failures);
@@ -167,6 +176,7 @@ private:
     uint32_t mouseButtons_ = 0;
     Pad pads_[kMaxPads];
     int padCount_ = 0;
+    std::vector<RumbleCall> rumbleCalls_;
     bool lost_[3] = {};
     int failures_[3] = {};
 };

@@ -6,6 +6,7 @@
 #include "host/input/input.h"
 #include "host/os/profile.h"
 #include "platform/kv/callbacks.h"
+#include "platform/kv/vibration.h"
 
 using host::input::Axis;
 using host::input::Device;
@@ -373,7 +374,7 @@ void kvInitJoystickPorts() {
     }
     kvDevInitJoysticks(PadPorts, kPortCount);
     kvRegisterFrameCallback(kvJoystickFrameCallback);
-    // vibration: clear the four vibration records and register the vibration update
+    kvInitVibration();
 }
 
 int16_t kvScaleAxis(int32_t raw, int32_t min, int32_t max) {
@@ -478,6 +479,7 @@ void kvReleaseJoysticks() {
     for (int i = 0; i < kPortCount; ++i) kvDevStopVibration(i);
     kvDevReleaseJoysticks();
     kvUnregisterFrameCallback(kvJoystickFrameCallback);
+    kvExitVibration();
 }
 
 // ---- button map in the settings file ----

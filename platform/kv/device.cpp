@@ -14,6 +14,7 @@
 #include "platform/kv/chunk_model.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"
+#include "platform/kv/fog.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/primitives.h"
@@ -296,7 +297,7 @@ void kvDevSetupDevice() {
     kvCreateDeviceOrExit();
     if (!gDevice) return;
     gCaps = gDevice->caps();
-    // pending: kvFogInit()
+    kvDevInitFog();
     kvInitPaletteBanks();
     kvDevSetDefaultLights();
     kvDevSetDefaultRenderStates();

@@ -62,7 +62,7 @@ bool fixedDistanceLevel(int32_t level, int32_t act, int32_t character, float& mi
         }
         return true;
     case 7: {
-        const bool fogPass = (FogEmulationFlags & kFogEmulationCopies) != 0;
+        const bool fogPass = (FogEmulationFlags & kFogEmulationArmed) != 0;
         return fogPass || character == 3 || act == 2;
     }
     case 17: return character == 3 || act == 2;
@@ -302,8 +302,7 @@ void DrawLandEntryModel(const LandEntry* entry) {
     } else if (f & kLandWater) {
         // Only the fogged water of level 7 act 1 keeps its queue flag.
         const bool fogWater = CurrentLevel == 7 && CurrentAct == 1 &&
-                              (FogEmulationFlags & (kFogEmulationArmed | kFogEmulationCopies)) ==
-                                  (kFogEmulationArmed | kFogEmulationCopies);
+                              (FogEmulationFlags & kFogEmulationActive) == kFogEmulationActive;
         LateDrawModelCulled(model, fogWater ? queueFlag : 0, 1.0f);
     } else {
         LateDrawModelCulled(model, queueFlag, 1.0f);

@@ -63,10 +63,10 @@ TEST_F(StartupTest, RunsFromItsWorkingFolderAndShutsDownInOrder) {
     const std::vector<std::string> expected = {
         "LoadLibrary imm32", "FindDataCdDrive", "ReadSettingsFile", "SetMouseMode", "CoInitialize", "kvInit",
         "GameWindowProc", "InitGraphicsAndInput", "kvSetWorkBuffer", "kvSetVertexWorkSizes",
-        "kvInitPolygonBuffers", "kvSetAuxWorkArea", "kvInitMatrixStack", "kvInitTextureManager", "kvStartTimer",
+        "kvInitDebugText", "kvSetDebugTextSize", "kvInitPolygonBuffers", "kvSetAuxWorkArea", "kvInitMatrixStack", "kvInitTextureManager", "kvStartTimer",
         "kvSetDrawControl", "SetClearColor", "kvInitJoystickPorts", "kvInitKeyboardPorts", "kvInitMousePorts",
         "InitMouse", "ApplyClipLevel", "kvApplyCameraRecord", "MainLoop", "ReleaseMouse", "kvReleaseMouse",
-        "kvReleaseKeyboard", "kvReleaseJoysticks", "kvStopTimer", "kvResetTextureCache", "kvFinalize",
+        "kvReleaseKeyboard", "kvReleaseJoysticks", "kvStopTimer", "kvResetTextureCache", "kvExitDebugText", "kvFinalize",
         "CoUninitialize",
     };
     EXPECT_EQ(steps, expected);

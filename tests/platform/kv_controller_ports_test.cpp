@@ -293,7 +293,7 @@ TEST_F(PortsTest, FrameCallbacksAreRegisteredAndRemoved) {
     kvInitKeyboardPorts();
     kvInitMousePorts();
     kvInitJoystickPorts();
-    EXPECT_EQ(kvFrameCallbackCount(), before + 3);
+    EXPECT_EQ(kvFrameCallbackCount(), before + 4); // the joystick ports bring the vibration update
     kvReleaseMouse();
     kvReleaseKeyboard();
     kvReleaseJoysticks();

@@ -81,7 +81,9 @@ TEST(KvSystemLifecycle, InitBuildsTheLibraryAndFinalizeTakesItDown) {
     EXPECT_EQ(kvDisplay.screenWidth, 640.0f);
     EXPECT_EQ(kvDisplay.pixelWidth, 800.0f);
     EXPECT_EQ(kvFrameTimer.frameInterval, 2);
-    EXPECT_EQ(kvFrameCallbackCount(), 3); // the joystick ports, the idle callback and the file layer's tick
+    // The joystick ports with the vibration update, the idle callback and the
+    // file layer's tick.
+    EXPECT_EQ(kvFrameCallbackCount(), 4);
     if (SDL_Window* sdl = hostMainWindowSdl()) {
         EXPECT_STREQ(SDL_GetWindowTitle(sdl), "ZibexiaDXPC");
         EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN, 0u);

@@ -1,0 +1,452 @@
+#include "core/draw/stage_lights.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/draw/scene_state.h"
+#include "core/game_state.h"
+#include "core/main_loop.h"
+#include "core/task.h"
+#include "host/gfx/device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+
+using host::gfx::ColorValue;
+using host::gfx::Light;
+using host::gfx::RenderState;
+
+namespace {
+
+constexpr LightSlotRecord kEnd{kLightTableEnd, 0, 0, 0, {0, 0, 0}, 0, 0, {0, 0, 0}, {0, 0, 0}};
+
+// The game's light slots, by level, act and slot.
+LightSlotRecord GameLightSlots[] = {
+    {0, 0, 0, kLightOn, {0.866f, -0.6f, 0.0f}, 0.8f, 1.0f, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+    {0, 0, 1, 0, {-0.866f, 0.6f, 0.0f}, 0.8f, 0.0f, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+    {1, 0, 0, kLightOn, {0.546f, -0.635f, -0.546f}, 0.8f, 0.5f, {1, 1, 1}, {0.48f, 0.48f, 0.48f}},
+    {1, 0, 1, kLightOn, {0.546f, -0.635f, -0.546f}, 0.8f, 0.0f, {1, 1, 1}, {0.665f, 0.665f, 0.665f}},
+    {2, 0, 0, kLightOn, {0.0f, -1.0f, 0.0f}, 0.8f, 1.0f, {1, 1, 1}, {0.6f, 0.6f, 0.6f}},
+    {2, 0, 1, kLightOn, {0.0f, 1.0f, 0.0f}, 0.5f, 0.3f, {1, 1, 1}, {0.6f, 0.6f, 0.6f}},
+    {2, 1, 0, kLightOn, {0.5f, -0.707f, 0.5f}, 0.8f, 0.9f, {1.0f, 0.9f, 0.8f}, {0.45f, 0.45f, 0.5f}},
+    {2, 1, 1, kLightOn, {-0.5f, 0.707f, -0.5f}, 0.5f, 0.2f, {0.8f, 0.8f, 1.0f}, {0.45f, 0.45f, 0.5f}},
+    kEnd,
+};
+
+constexpr LightSetRecord lightSet(uint8_t level, uint8_t act, uint8_t variant, uint8_t flags, Vec3 direction,
+                                  float diffuse, float ambient, float power, float specular) {
+    return LightSetRecord{level, act, variant, flags, direction, diffuse, {ambient, ambient, ambient}, {},
+                          power, {specular, specular, specular}, {}};
+}
+
+// The game's light sets, by level, act and variant.
+LightSetRecord GameLightSets[] = {
+    lightSet(0, 0, 0, 3, {0.0f, -1.0f, 0.0f}, 1.0f, 0.75f, 5.0f, 0.8f),
+    lightSet(0, 1, 0, 3, {0.121f, -0.287f, -0.005f}, 2.45f, 0.699f, 6.78f, 0.67f),
+    lightSet(1, 0, 0, 3, {0.0f, -1.0f, -0.033f}, 1.0f, 0.75f, 5.0f, 0.805f),
+    lightSet(2, 0, 0, 1, {0.0f, 0.0f, 0.0f}, 1.0f, 0.502f, 1.9f, 0.518f),
+    lightSet(kLightTableEnd, 0, 0, 0, {0, 0, 0}, 0, 0, 0, 0),
+};
+
+LightSlotRecord DefaultLightSlot{0, 0, 0, kLightOn, {0.0f, -1.0f, 0.0f}, 0.8f, 1.0f, {1, 1, 1}, {0.75f, 0.75f, 0.75f}};
+
+template <class Record, class Match>
+const Record* findIn(const Record* table, Match match) {
+    for (int32_t i = 0; table && i < kLightTableLimit && table[i].level != kLightTableEnd; ++i) {
+        if (match(table[i])) return &table[i];
+    }
+    return nullptr;
+}
+
+const LightSetRecord* findLightSet(int32_t level, int32_t act, int32_t variant) {
+    return findIn(LightSetTable, [&](const LightSetRecord& r) {
+        return r.level == level && r.act == act && r.variant == variant;
+    });
+}
+
+int32_t fieldTimeOfDay() {
+    // pending: GetFieldTimeOfDay()
+    return 0;
+}
+
+int32_t vellgroveEntrySide() {
+    // pending: GetVellgroveEntrySide()
+    return 0;
+}
+
+// The hub fields pick their act's lights by the time of day.
+void hubAdjust(int32_t& level, int32_t& act) {
+    constexpr int32_t kVellgrove = 26, kOrlumbra = 33, kSkarnholdOutside = 29;
+    if (level == kVellgrove) {
+        if (act == 2) return;
+        if (act == 5 || (act == 4 && vellgroveEntrySide() == 2)) {
+            act = 0;
+            return;
+        }
+        const int32_t t = fieldTimeOfDay();
+        act = t == 1 ? 1 : t == 2 ? 3 : 0;
+    } else if (level == kOrlumbra) {
+        if (act < 3) act = fieldTimeOfDay();
+    } else if (level == kSkarnholdOutside) {
+        level = 1;
+        act = 0;
+    }
+}
+
+// The current light set from the variant's record of (level, act), else of
+// (level, 0), else of (0, 0).
+void fillLightSet(int32_t level, int32_t act, int32_t variant) {
+    const LightSetRecord* r = findLightSet(level, act, variant);
+    if (!r) r = findLightSet(level, 0, variant);
+    if (!r) r = findLightSet(0, 0, variant);
+    CurrentLightSet = r ? *r : LightSetRecord{};
+    if (!(CurrentLightSet.flags & kLightSetOwnDirection)) CurrentLightSet.direction = CurrentLightSlots[0].direction;
+}
+
+void loadLightSet(int32_t level, int32_t act) {
+    const LightSetRecord* r = findLightSet(level, act, 0);
+    if (!r || !(r->flags & kLightSetOwnAct)) {
+        act = 0;
+        if (!findLightSet(level, 0, 0)) level = 0;
+    }
+    fillLightSet(level, act, 0);
+}
+
+void loadLights(int32_t level, int32_t act, bool clearAngles) {
+    hubAdjust(level, act);
+    if (clearAngles) Level9LightAngleY = Level9LightAngleZ = 0;
+    SetStageLight(level, act);
+    loadLightSet(level, act);
+}
+
+Vec3 normalized(Vec3 v) {
+    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return len > 0.0f ? Vec3{v.x / len, v.y / len, v.z / len} : Vec3{0, 0, 0};
+}
+
+host::gfx::Vector3 toDevice(Vec3 v) { return {v.x, v.y, v.z}; }
+
+Vec3 rotated(Vec3 v, void (*rotate)(Matrix*, Angle), Angle a) {
+    Matrix m{};
+    kvLoadIdentity(&m);
+    rotate(&m, a);
+    Vec3 out{};
+    kvTransformVector(&m, &v, &out);
+    return out;
+}
+
+// Slot n of a 1-3 slot argument, -1 for slot 0.
+int32_t settableSlot(int32_t slot) {
+    const int32_t s = slot & 3;
+    return s == 0 ? -1 : s;
+}
+
+void applySlotLights(int32_t level, int32_t act) {
+    host::gfx::Device* d = kvGetDevice();
+    if (!d) return;
+    Light light{};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const LightSlotRecord& s = CurrentLightSlots[i];
+        if (!(s.flags & kLightOn)) {
+            d->lightEnable(i, false);
+            continue;
+        }
+        if (i == 0) {
+            d->setRenderState(RenderState::Ambient, 0);
+            light.ambient = ColorValue{s.ambient[0], s.ambient[1], s.ambient[2], 1.0f};
+            light.specular = ColorValue{s.specular, s.specular, s.specular, 1.0f};
+        }
+        light.type = host::gfx::light::Directional;
+        light.diffuse = ColorValue{s.color[0] * s.diffuseScale, s.color[1] * s.diffuseScale,
+                                   s.color[2] * s.diffuseScale, 1.0f};
+        if (level == 9 && act == 0) {
+            Level9LightDirection = rotated(rotated(s.direction, kvRotateY, Level9LightAngleY), kvRotateZ,
+                                           Level9LightAngleZ);
+            light.direction = toDevice(Level9LightDirection);
+        } else {
+            light.direction = toDevice(normalized(s.direction));
+        }
+        d->setLight(i, light);
+        d->lightEnable(i, true);
+        d->setRenderState(RenderState::Lighting, 1);
+        d->setRenderState(RenderState::SpecularEnable, level == 19 ? 1 : 0);
+        d->setRenderState(RenderState::AlphaBlendEnable, 1);
+        d->setRenderState(RenderState::ShadeMode, host::gfx::shade::Gouraud);
+        d->setRenderState(RenderState::ColorVertex, 1);
+    }
+}
+
+void applyMainLight(int32_t level, int32_t act) {
+    host::gfx::Device* d = kvGetDevice();
+    if (!d) return;
+    const LightSetRecord& r = CurrentLightSet;
+    Light light{};
+    light.type = host::gfx::light::Directional;
+    light.ambient = ColorValue{r.ambient[0], r.ambient[1], r.ambient[2], 1.0f};
+    light.diffuse = ColorValue{r.diffuse, r.diffuse, r.diffuse, 1.0f};
+    light.specular = ColorValue{r.specular[0], r.specular[1], r.specular[2], 1.0f};
+    Vec3 direction = r.direction;
+    if (level == 9 && act == 0) {
+        direction = Level9LightDirection;
+    } else if (r.flags & kLightSetReverse) {
+        direction = {-direction.x, -direction.y, -direction.z};
+    }
+    light.direction = toDevice(direction);
+    d->setLight(0, light);
+    d->lightEnable(0, true);
+    d->setRenderState(RenderState::Lighting, 1);
+    d->setRenderState(RenderState::SpecularEnable, 1);
+    d->setRenderState(RenderState::AlphaBlendEnable, 1);
+    d->setRenderState(RenderState::ShadeMode, host::gfx::shade::Gouraud);
+    d->lightEnable(1, false);
+    d->lightEnable(2, false);
+    if (level == 8 || (r.flags & kLightSetBackLight)) {
+        light.direction = toDevice({-direction.x, -direction.y, -direction.z});
+        if (level == 8) light.specular = ColorValue{0.2f, 0.2f, 0.2f, 1.0f};
+        d->setLight(3, light);
+        d->lightEnable(3, true);
+    } else {
+        d->lightEnable(3, false);
+    }
+}
+
+bool validPalette(int32_t slot) { return slot >= 0 && slot < kLightPaletteSlots; }
+
+// Light task work: the label in the object word, the record in work word A,
+// the level and act it was made for in work word B.
+void LightTask(Task* task) {
+    TaskWork* w = task->work;
+    const auto* record = static_cast<const LightTaskRecord*>(w->workPtrA);
+    const uint32_t stage = static_cast<uint32_t>(static_cast<uint16_t>(CurrentLevel)) << 16 |
+                           static_cast<uint16_t>(CurrentAct);
+    switch (w->mode) {
+    case 0: {
+        w->workWordB = stage;
+        LightSlotRecord& s = CurrentLightSlots[3];
+        const uint8_t type = static_cast<uint8_t>(record->type);
+        LightSlotTypes[3] = type;
+        if (type & kLightTypeOn) s.flags |= kLightOn;
+        s.diffuseScale = record->diffuseScale;
+        if (type & kLightTypeSpecular) s.specular = record->specular;
+        if (type & kLightTypeAmbient) s.ambient[0] = s.ambient[1] = s.ambient[2] = record->ambient;
+        s.color[0] = record->r;
+        s.color[1] = record->g;
+        s.color[2] = record->b;
+        if (type & (kLightTypeOn | kLightTypeDirection)) s.direction = record->direction;
+        w->mode = 1;
+        break;
+    }
+    case 1:
+        if (w->workWordB != stage) w->mode = 2;
+        break;
+    default:
+        FreeTask(task);
+        break;
+    }
+}
+
+} // namespace
+
+LightSlotRecord* LightSlotTable = GameLightSlots;
+LightSetRecord* LightSetTable = GameLightSets;
+LightSlotRecord CurrentLightSlots[4];
+uint8_t LightSlotTypes[4];
+LightSetRecord CurrentLightSet;
+Angle Level9LightAngleY, Level9LightAngleZ;
+Vec3 Level9LightDirection;
+LightPaletteEntry LightPalettes[kLightPaletteSlots][kLightPaletteSize];
+Vec3 PaletteLightVector;
+Vec3 PaletteLightBase;
+float PaletteLightParams[6];
+
+void InitLightTable() {
+    if (!LightSlotTable || LightSlotTable[0].level == kLightTableEnd) return;
+    if (LightSlotTable[0].level == 0) {
+        DefaultLightSlot = LightSlotTable[0];
+        DefaultLightSlot.act = DefaultLightSlot.slot = 0;
+        DefaultLightSlot.flags |= kLightOn;
+    }
+    LightSlotTable[0].level = 0;
+}
+
+const LightSlotRecord* FindLightRecord(int32_t level, int32_t act, int32_t slot) {
+    return findIn(LightSlotTable, [&](const LightSlotRecord& r) {
+        return r.level == level && r.act == act && r.slot == slot;
+    });
+}
+
+void SetStageLight(int32_t level, int32_t act) {
+    std::memset(CurrentLightSlots, 0, sizeof CurrentLightSlots);
+    CurrentLightSlots[0] = DefaultLightSlot;
+    CurrentLightSlots[0].flags |= kLightOn;
+    for (uint8_t i = 1; i < 4; ++i) CurrentLightSlots[i].slot = i;
+    CurrentLightSlots[0].level = static_cast<uint8_t>(level);
+    CurrentLightSlots[0].act = static_cast<uint8_t>(act);
+    for (int32_t i = 0; LightSlotTable && i < kLightTableLimit && LightSlotTable[i].level != kLightTableEnd; ++i) {
+        const LightSlotRecord& r = LightSlotTable[i];
+        if (r.level != level || (r.act != act && r.act != 0)) continue;
+        const uint8_t s = r.slot & 3;
+        CurrentLightSlots[s] = r;
+        CurrentLightSlots[s].level = static_cast<uint8_t>(level);
+        CurrentLightSlots[s].act = static_cast<uint8_t>(act);
+        CurrentLightSlots[s].slot = s;
+    }
+}
+
+void LoadStageLights(int32_t level, int32_t act) { loadLights(level, act, true); }
+void LoadStageLightsKeep(int32_t level, int32_t act) { loadLights(level, act, false); }
+void LoadCurrentStageLights() { LoadStageLights(CurrentLevel, CurrentAct); }
+
+void LoadDefaultLights() {
+    CurrentLevel = 0;
+    CurrentAct = 1;
+    InitLightTable();
+    LoadStageLights(0, 0);
+}
+
+void StageLightsTask(Task* task) {
+    TaskWork* w = task->work;
+    if (!w) return;
+    if (w->mode == 0) {
+        InitLightTable();
+        LoadStageLights(CurrentLevel, CurrentAct);
+        task->display = NullFunction;
+        w->mode = 1;
+    } else if (w->mode == 2) {
+        FreeTask(task);
+    }
+}
+
+void ApplyLightSet(int32_t n) {
+    LightSetWord = static_cast<uint32_t>(n / 2);
+    int32_t level = CurrentLevel, act = CurrentAct;
+    hubAdjust(level, act);
+    SetStageLight(level, act);
+    if (LogicPassesLeft != 0) return;
+    if (n == 0) {
+        applySlotLights(level, act);
+    } else if (n == 2 || n == 4 || n == 6) {
+        if (n == 6 && level == 19) return;
+        fillLightSet(level, act, n == 2 ? 0 : n == 4 ? 6 : 8);
+        applyMainLight(level, act);
+    }
+}
+
+void SetLightType(int32_t slot, uint8_t type) {
+    const int32_t s = settableSlot(slot);
+    if (s < 0) return;
+    LightSlotTypes[s] = type;
+    if (type & kLightTypeOn) CurrentLightSlots[s].flags |= kLightOn;
+}
+
+void LightOff(int32_t slot) {
+    const int32_t s = settableSlot(slot);
+    if (s < 0) return;
+    LightSlotTypes[s] = 0;
+    CurrentLightSlots[s].flags &= static_cast<uint8_t>(~kLightOn);
+}
+
+void SetLightParams(int32_t slot, float specular, float diffuseScale, float ambient) {
+    const int32_t s = settableSlot(slot);
+    if (s < 0) return;
+    LightSlotRecord& r = CurrentLightSlots[s];
+    r.diffuseScale = diffuseScale;
+    if (LightSlotTypes[s] & kLightTypeSpecular) r.specular = specular;
+    if (LightSlotTypes[s] & kLightTypeAmbient) r.ambient[0] = r.ambient[1] = r.ambient[2] = ambient;
+}
+
+void SetLightColor(int32_t slot, float r, float g, float b) {
+    const int32_t s = settableSlot(slot);
+    if (s < 0) return;
+    CurrentLightSlots[s].color[0] = r;
+    CurrentLightSlots[s].color[1] = g;
+    CurrentLightSlots[s].color[2] = b;
+}
+
+void SetLightDirection(int32_t slot, float x, float y, float z) {
+    const int32_t s = settableSlot(slot);
+    if (s >= 0) CurrentLightSlots[s].direction = {x, y, z};
+}
+
+Task* CreateLightTask(Task* parent, uint32_t label, const LightTaskRecord* record) {
+    if (!parent || !record) return nullptr;
+    Task* t = CreateChildTask(kTaskWork, LightTask, parent);
+    if (!t || !t->work) return t;
+    if (const TaskWork* pw = parent->work) {
+        Matrix m{};
+        kvLoadIdentity(&m);
+        kvRotateY(&m, pw->rotation.y);
+        kvRotateX(&m, pw->rotation.x);
+        kvRotateZ(&m, pw->rotation.z);
+        Vec3 offset{};
+        kvTransformVector(&m, &record->offset, &offset);
+        t->work->position = {pw->position.x + offset.x, pw->position.y + offset.y, pw->position.z + offset.z};
+    }
+    t->work->objectWord = label;
+    t->work->workPtrA = const_cast<LightTaskRecord*>(record);
+    t->display = NullFunction;
+    return t;
+}
+
+void MeshMaterialCallback() {
+    host::gfx::Device* d = kvGetDevice();
+    if (!d) return;
+    constexpr float kChannel = 0.003921569f;
+    host::gfx::Material m = d->getMaterial();
+    for (ColorValue* c : {&m.diffuse, &m.ambient, &m.specular}) {
+        c->r *= kChannel;
+        c->g *= kChannel;
+        c->b *= kChannel;
+    }
+    m.power = CurrentLightSet.specularPower;
+    d->setMaterial(m);
+}
+
+void FillLightPalette(int32_t first, uint32_t value, int32_t end) {
+    for (int32_t s = first; s < end; ++s) {
+        if (!validPalette(s)) continue;
+        for (LightPaletteEntry& e : LightPalettes[s]) e.second = value;
+    }
+}
+
+void CopyLightPalette(int32_t destination, int32_t source) {
+    if (!validPalette(destination) || !validPalette(source) || destination == source) return;
+    std::memcpy(LightPalettes[destination], LightPalettes[source], sizeof LightPalettes[0]);
+}
+
+void BlendLightPalettes(int32_t destination, int32_t a, int32_t b, float t) {
+    if (!validPalette(destination) || !validPalette(a) || !validPalette(b)) return;
+    const float scaled = t * 256.0f;
+    const uint32_t w = scaled >= 256.0f ? 256u : scaled > 0.0f ? static_cast<uint32_t>(scaled) : 0u;
+    auto mix = [w](uint32_t x, uint32_t y) {
+        uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const uint32_t cx = (x >> shift) & 0xFF, cy = (y >> shift) & 0xFF;
+            out |= (((cx * w + cy * (256 - w)) >> 8) & 0xFF) << shift;
+        }
+        return out;
+    };
+    for (int32_t i = 0; i < kLightPaletteSize; ++i) {
+        const LightPaletteEntry ea = LightPalettes[a][i], eb = LightPalettes[b][i];
+        LightPalettes[destination][i] = {mix(ea.color, eb.color), mix(ea.second, eb.second)};
+    }
+}
+
+void DarkenLightPalette(int32_t slot) {
+    if (!validPalette(slot)) return;
+    for (LightPaletteEntry& e : LightPalettes[slot]) {
+        e.color = ((e.color >> 1) & 0x7F7F7F) | 0xFF000000u;
+        e.second = 0xFF000000u;
+    }
+}
+
+void ScaleLightPaletteVector(float factor) {
+    PaletteLightVector = {PaletteLightBase.x * factor, PaletteLightBase.y * factor, PaletteLightBase.z * factor};
+}
+
+void RestoreLightPaletteVector() { PaletteLightVector = PaletteLightBase; }
+
+void SetPaletteLight(const Vec3* vector, float p0, float p1, float p2, float p3, float p4, float p5) {
+    if (vector) PaletteLightVector = PaletteLightBase = *vector;
+    const float params[6] = {p0, p1, p2, p3, p4, p5};
+    std::memcpy(PaletteLightParams, params, sizeof params);
+}

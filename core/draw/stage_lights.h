@@ -1,0 +1,114 @@
+#pragma once
+// Stage lights: per level and act, up to four directional light slots and
+// one main light set with its specular power, programmed into the device by
+// ApplyLightSet; the light task that lends slot 3 to level code; the mesh
+// callback that fits each material to the light set; and the light
+// palettes, kept for their callers though nothing here draws with them.
+#include <cstdint>
+
+#include "platform/kv/math.h"
+
+struct Task;
+
+constexpr int32_t kLightTableLimit = 255;
+constexpr uint8_t kLightTableEnd = 255;
+
+struct LightSlotRecord {
+    uint8_t level;  // 255 ends the table
+    uint8_t act;    // 0 in the table: every act
+    uint8_t slot;   // low 2 bits used
+    uint8_t flags;  // bit 0: on
+    Vec3 direction;
+    float specular; // grey
+    float diffuseScale;
+    float color[3];
+    float ambient[3];
+};
+static_assert(sizeof(LightSlotRecord) == 48);
+constexpr uint8_t kLightOn = 0x1;
+
+struct LightSetRecord {
+    uint8_t level;  // 255 ends the table
+    uint8_t act;
+    uint8_t variant; // 0, 6 or 8
+    uint8_t flags;
+    Vec3 direction;
+    float diffuse;   // grey
+    float ambient[3];
+    float unused1[4];
+    float specularPower;
+    float specular[3];
+    float unused2[8];
+};
+static_assert(sizeof(LightSetRecord) == 96);
+// Light-set flags.
+constexpr uint8_t kLightSetOwnAct = 0x1;
+constexpr uint8_t kLightSetOwnDirection = 0x2;
+constexpr uint8_t kLightSetReverse = 0x4;
+constexpr uint8_t kLightSetBackLight = 0x8;
+
+// Slot type bits.
+constexpr uint8_t kLightTypeAmbient = 0x1;
+constexpr uint8_t kLightTypeOn = 0x2;
+constexpr uint8_t kLightTypeDirection = 0x8;
+constexpr uint8_t kLightTypeSpecular = 0x10;
+
+// The light record of a light task: the type word, then specular, diffuse
+// scale, ambient, a word not read, r, g, b, the offset from the parent and
+// the direction.
+struct LightTaskRecord {
+    uint32_t type;
+    float specular, diffuseScale, ambient, unused;
+    float r, g, b;
+    Vec3 offset;
+    Vec3 direction;
+};
+static_assert(sizeof(LightTaskRecord) == 56);
+
+// One palette entry: a colour and a second word.
+struct LightPaletteEntry {
+    uint32_t color;
+    uint32_t second;
+};
+constexpr int32_t kLightPaletteSlots = 10;
+constexpr int32_t kLightPaletteSize = 256;
+
+// The tables the loaders read (the game's own by default; tests point them
+// at fixtures). Each ends with level 255 or after 255 records.
+extern LightSlotRecord* LightSlotTable;
+extern LightSetRecord* LightSetTable;
+
+extern LightSlotRecord CurrentLightSlots[4];
+extern uint8_t LightSlotTypes[4];
+extern LightSetRecord CurrentLightSet;
+extern Angle Level9LightAngleY, Level9LightAngleZ;
+extern Vec3 Level9LightDirection;
+extern LightPaletteEntry LightPalettes[kLightPaletteSlots][kLightPaletteSize];
+extern Vec3 PaletteLightVector;
+extern Vec3 PaletteLightBase;
+extern float PaletteLightParams[6];
+
+void InitLightTable();
+const LightSlotRecord* FindLightRecord(int32_t level, int32_t act, int32_t slot);
+void SetStageLight(int32_t level, int32_t act);
+void LoadStageLights(int32_t level, int32_t act);
+void LoadStageLightsKeep(int32_t level, int32_t act);
+void LoadCurrentStageLights();
+void LoadDefaultLights();
+void StageLightsTask(Task* task);
+void ApplyLightSet(int32_t n);
+void SetLightType(int32_t slot, uint8_t type);
+void LightOff(int32_t slot);
+void SetLightParams(int32_t slot, float specular, float diffuseScale, float ambient);
+void SetLightColor(int32_t slot, float r, float g, float b);
+void SetLightDirection(int32_t slot, float x, float y, float z);
+Task* CreateLightTask(Task* parent, uint32_t label, const LightTaskRecord* record);
+void MeshMaterialCallback();
+
+void FillLightPalette(int32_t first, uint32_t value, int32_t end);
+void CopyLightPalette(int32_t destination, int32_t source);
+void BlendLightPalettes(int32_t destination, int32_t a, int32_t b, float t);
+void DarkenLightPalette(int32_t slot);
+void ScaleLightPaletteVector(float factor);
+void RestoreLightPaletteVector();
+void SetPaletteLight(const Vec3* vector, float p0, float p1, float p2, float p3, float p4, float p5);

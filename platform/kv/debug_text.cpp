@@ -1,0 +1,331 @@
+#include "platform/kv/debug_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/kv/device.h"
+#include "platform/kv/fog.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/primitives.h"
+#include "platform/kv/pvr_decode.h"
+#include "platform/kv/texture_formats.h"
+#include "platform/kv/texture_manager.h"
+
+namespace {
+
+// 5 x 7 glyphs of the printable codes from 0x20, rows top to bottom, bit 4
+// the leftmost column. Every other code is an empty cell.
+constexpr uint8_t kFirstGlyph = 0x20;
+constexpr uint8_t kGlyphs[95][7] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // ' '
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}, // '!'
+    {0x0A, 0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00}, // '"'
+    {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}, // '#'
+    {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04}, // '$'
+    {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}, // '%'
+    {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D}, // '&'
+    {0x04, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}, // '\''
+    {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}, // '('
+    {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}, // ')'
+    {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00}, // '*'
+    {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}, // '+'
+    {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}, // ','
+    {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}, // '-'
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}, // '.'
+    {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}, // '/'
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, // '0'
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}, // '1'
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, // '2'
+    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}, // '3'
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, // '4'
+    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}, // '5'
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, // '6'
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}, // '7'
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, // '8'
+    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}, // '9'
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}, // ':'
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08}, // ';'
+    {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}, // '<'
+    {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}, // '='
+    {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}, // '>'
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}, // '?'
+    {0x0E, 0x11, 0x01, 0x0D, 0x15, 0x15, 0x0E}, // '@'
+    {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, // 'A'
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}, // 'B'
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}, // 'C'
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}, // 'D'
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}, // 'E'
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}, // 'F'
+    {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}, // 'G'
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, // 'H'
+    {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, // 'I'
+    {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}, // 'J'
+    {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}, // 'K'
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}, // 'L'
+    {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}, // 'M'
+    {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}, // 'N'
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // 'O'
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}, // 'P'
+    {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}, // 'Q'
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}, // 'R'
+    {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}, // 'S'
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, // 'T'
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // 'U'
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}, // 'V'
+    {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}, // 'W'
+    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}, // 'X'
+    {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}, // 'Y'
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}, // 'Z'
+    {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E}, // '['
+    {0x00, 0x10, 0x08, 0x04, 0x02, 0x01, 0x00}, // backslash
+    {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E}, // ']'
+    {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}, // '^'
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}, // '_'
+    {0x08, 0x04, 0x02, 0x00, 0x00, 0x00, 0x00}, // '`'
+    {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}, // 'a'
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E}, // 'b'
+    {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E}, // 'c'
+    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F}, // 'd'
+    {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E}, // 'e'
+    {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08}, // 'f'
+    {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E}, // 'g'
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}, // 'h'
+    {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E}, // 'i'
+    {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C}, // 'j'
+    {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12}, // 'k'
+    {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, // 'l'
+    {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11}, // 'm'
+    {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}, // 'n'
+    {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E}, // 'o'
+    {0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10}, // 'p'
+    {0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01}, // 'q'
+    {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10}, // 'r'
+    {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E}, // 's'
+    {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}, // 't'
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D}, // 'u'
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04}, // 'v'
+    {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A}, // 'w'
+    {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11}, // 'x'
+    {0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E}, // 'y'
+    {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F}, // 'z'
+    {0x02, 0x04, 0x04, 0x08, 0x04, 0x04, 0x02}, // '{'
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, // '|'
+    {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08}, // '}'
+    {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}, // '~'
+};
+
+constexpr int32_t kCell = 8;            // font cell, texels a side
+constexpr int32_t kCellsPerRow = 16;
+constexpr uint16_t kInk = 0xFFFF;       // opaque white: the entry colour tints it
+constexpr int32_t kFontGlobalIndex = -2;
+constexpr uint32_t kFontAttributes = kTexAttrFromMemory | kTexAttrGlobalIndex;
+// 1555 texels, twiddled.
+constexpr uint32_t kFontFormatWord = 0x0100u << 16;
+
+struct Queue {
+    DebugTextEntry* entries = nullptr;
+    char* text = nullptr;
+    int32_t count = 0;
+    int32_t used = 0;
+    int32_t capacity = 0;
+    int32_t textCapacity = 0;
+};
+
+Queue gQueue;
+void* gBuffer = nullptr;
+uint32_t gColor = kDebugTextColor;
+float gCellSize = 8.0f;
+
+uint16_t gFontImage[kDebugFontSize * kDebugFontSize];
+TextureDesc gFontDesc;
+TexListEntry gFontEntry;
+TexList gFontList{&gFontEntry, 1};
+int32_t gFontReferences = 0;
+
+void buildFontImage() {
+    static bool built = false;
+    if (built) return;
+    built = true;
+    for (int32_t code = 0; code < 256; ++code) {
+        if (code < kFirstGlyph || code >= kFirstGlyph + 95) continue;
+        const uint8_t* rows = kGlyphs[code - kFirstGlyph];
+        const int32_t x0 = (code % kCellsPerRow) * kCell + 1, y0 = (code / kCellsPerRow) * kCell;
+        for (int32_t r = 0; r < 7; ++r) {
+            for (int32_t c = 0; c < 5; ++c) {
+                if (rows[r] & (0x10 >> c)) {
+                    gFontImage[kvTwiddleIndex(static_cast<uint32_t>(x0 + c), static_cast<uint32_t>(y0 + r))] = kInk;
+                }
+            }
+        }
+    }
+}
+
+// The pixel position of a packed cell position.
+void queueAt(int32_t position, const char* text) {
+    const int16_t column = static_cast<int16_t>(static_cast<uint32_t>(position) >> 16);
+    const int16_t row = static_cast<int16_t>(position & 0xFFFF);
+    kvQueueDebugText(static_cast<uint16_t>(static_cast<int32_t>(column * gCellSize)),
+                     static_cast<uint16_t>(static_cast<int32_t>(row * gCellSize)),
+                     static_cast<uint16_t>(static_cast<int32_t>(gCellSize)), gColor, text);
+}
+
+// "%0Nd" and its kin, N the digits asked for, at most 9.
+void formatWidth(char (&format)[5], char conversion, int32_t digits) {
+    const int32_t n = digits < 0 ? 0 : digits > 9 ? 9 : digits;
+    format[0] = '%';
+    format[1] = '0';
+    format[2] = static_cast<char>('0' + n);
+    format[3] = conversion;
+    format[4] = '\0';
+}
+
+bool fontLoaded() {
+    const ManagedTexture* t = gFontEntry.texture;
+    return kvIsManagedTexture(t) && t->referenceCount > 0 && t->globalIndex == kFontGlobalIndex;
+}
+
+void loadFont() {
+    buildFontImage();
+    gFontDesc = TextureDesc{};
+    gFontDesc.pixels = gFontImage;
+    gFontDesc.formatWord = kFontFormatWord;
+    gFontDesc.width = gFontDesc.height = kDebugFontSize;
+    gFontDesc.size = sizeof gFontImage;
+    kvMakeTexlistEntry(&gFontEntry, &gFontDesc, static_cast<uint32_t>(kFontGlobalIndex), kFontAttributes);
+    kvLoadTexlist(&gFontList);
+}
+
+// The scene end draws the frame's texts over everything.
+void flushAtSceneEnd() { kvFlushDebugText(1); }
+
+} // namespace
+
+void kvInitDebugText() {
+    kvDevDebugTextHook = flushAtSceneEnd;
+    gColor = kDebugTextColor;
+    gCellSize = 8.0f;
+    gBuffer = kvMalloc(kDebugTextEntries * sizeof(DebugTextEntry) + kDebugTextBytes);
+    kvSetupDebugText(gBuffer, kDebugTextEntries, kDebugTextBytes);
+}
+
+void kvSetupDebugText(void* buffer, int32_t entries, int32_t textBytes) {
+    gQueue = Queue{};
+    if (buffer != nullptr && entries > 0 && textBytes > 0) {
+        gQueue.entries = static_cast<DebugTextEntry*>(buffer);
+        gQueue.text = reinterpret_cast<char*>(gQueue.entries + entries);
+        gQueue.capacity = entries;
+        gQueue.textCapacity = textBytes;
+    }
+    kvLoadDebugFont();
+}
+
+void kvLoadDebugFont() {
+    if (gFontReferences == 0 || !fontLoaded()) loadFont();
+    ++gFontReferences;
+}
+
+void kvReleaseDebugFont() {
+    if (gFontReferences == 0) return;
+    if (--gFontReferences == 0) kvReleaseTexlist(&gFontList);
+}
+
+void kvExitDebugText() {
+    if (kvDevDebugTextHook == flushAtSceneEnd) kvDevDebugTextHook = nullptr;
+    kvReleaseDebugFont();
+    if (gBuffer != nullptr) kvFree(gBuffer);
+    gBuffer = nullptr;
+    gQueue = Queue{};
+}
+
+void kvSetDebugTextSize(uint16_t size) { gCellSize = size; }
+void kvSetDebugTextColor(uint32_t argb) { gColor = argb; }
+
+void kvDebugText(int32_t position, const char* text) { queueAt(position, text); }
+
+void kvDebugNumber(int32_t position, int32_t value, int32_t digits) {
+    char format[5], text[16];
+    formatWidth(format, 'd', digits);
+    std::snprintf(text, sizeof text, format, value);
+    queueAt(position, text);
+}
+
+void kvDebugHex(int32_t position, uint32_t value, int32_t digits) {
+    char format[5], text[16];
+    formatWidth(format, 'x', digits);
+    std::snprintf(text, sizeof text, format, value);
+    queueAt(position, text);
+}
+
+void kvDebugFloat(int32_t position, float value, int32_t digits) {
+    char format[5], text[64];
+    formatWidth(format, 'f', digits);
+    std::snprintf(text, sizeof text, format, static_cast<double>(value));
+    queueAt(position, text);
+}
+
+void kvDebugPrintf(int32_t position, const char* format, ...) {
+    if (format == nullptr) return;
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    queueAt(position, text);
+}
+
+void kvQueueDebugText(uint16_t x, uint16_t y, uint16_t size, uint32_t color, const char* text) {
+    if (text == nullptr || gQueue.entries == nullptr) return;
+    const size_t length = std::strlen(text);
+    if (gQueue.count >= gQueue.capacity || length >= static_cast<size_t>(gQueue.textCapacity - gQueue.used)) return;
+    char* at = gQueue.text + gQueue.used;
+    std::memcpy(at, text, length + 1);
+    gQueue.entries[gQueue.count++] = DebugTextEntry{x, y, size, color, at};
+    gQueue.used += static_cast<int32_t>(length) + 1;
+}
+
+void kvFlushDebugText(int32_t draw) {
+    if (draw == 1 && gQueue.count > 0) {
+        // The texture table may have been set up, or emptied, since the font
+        // was loaded.
+        if (gFontReferences > 0 && !fontLoaded()) loadFont();
+        kvDisableFog();
+        kvSetTexlist(&gFontList);
+        kvBegin2DPolygons(1);
+        for (int32_t i = 0; i < gQueue.count; ++i) {
+            const DebugTextEntry& e = gQueue.entries[i];
+            kvSetRectTexture(0, e.color);
+            int32_t x = e.x;
+            for (const char* p = e.text; *p; ++p, x += e.size) {
+                kvDrawDebugChar(static_cast<uint8_t>(*p), static_cast<int16_t>(x), static_cast<int16_t>(e.y),
+                                static_cast<int16_t>(e.size));
+            }
+        }
+        kvEnd2DPolygons();
+        kvEnableFog();
+    } else if (draw == 1) {
+        kvEnableFog();
+    }
+    gQueue.count = 0;
+    gQueue.used = 0;
+}
+
+void kvDrawDebugChar(uint8_t code, int16_t x, int16_t y, int16_t size) {
+    constexpr float kStep = 0.0625f, kInset = 1.0f / 1024.0f;
+    const float s0 = static_cast<float>(code & 15) * kStep + kInset;
+    const float t0 = static_cast<float>(code >> 4) * kStep + kInset;
+    const ScreenRect r{static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + size),
+                       static_cast<float>(y + size), s0, t0, s0 + kStep - kInset, t0 + kStep - kInset};
+    kvDrawRect2D(&r, 1.0f);
+}
+
+int32_t kvDebugTextCount() { return gQueue.count; }
+
+const DebugTextEntry* kvDebugTextEntry(int32_t i) {
+    return i >= 0 && i < gQueue.count ? &gQueue.entries[i] : nullptr;
+}
+
+const uint16_t* kvDebugFontImage() {
+    buildFontImage();
+    return gFontImage;
+}
