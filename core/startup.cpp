@@ -8,6 +8,7 @@
 #include "core/bind/startup_binding.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/message/fonts.h"
 #include "core/settings.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -187,7 +188,7 @@ void GameMain() {
         auto disable = reinterpret_cast<ImmDisableImeFn>(GetProcAddress(ImeLibrary, "ImmDisableIME"));
         if (disable != nullptr) disable(0);
     }
-    // pending: TextLanguage
+    TextLanguage = 0;
     // pending: SpeechLanguage
     STARTUP_STEP(FindDataCdDrive);
     // The notice when the music reader failed to load at program start.
@@ -237,7 +238,7 @@ void GameMain() {
     trace("kvApplyCameraRecord");
     kvInitCameraRecord(&GameCameraRecord);
     kvApplyCameraRecord(&GameCameraRecord);
-    // pending: LoadFonts()
+    LoadFonts();
 
     STARTUP_STEP(MainLoop);
 
