@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((data[0] & 1) && single.size() < kSingleByteFontMinSize) single.resize(kSingleByteFontMinSize, 0x5A);
     InstallFonts(single.empty() ? nullptr : single.data(), single.size(), dbl.empty() ? nullptr : dbl.data(),
                  dbl.size());
-    static std::vector<uint8_t> pixels(256 * 64 * 2 + 32);
+    // Widths up to 263 take a 512 x 64 texture.
+    static std::vector<uint8_t> pixels(512 * 64 * 2 + 32);
     for (uint32_t language = 0; language < kTextLanguageCount; ++language) {
         TextLanguage = language;
         MessageWindow w{};
