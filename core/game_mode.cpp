@@ -10,6 +10,8 @@
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/message/message_window.h"
+#include "core/message/text_font.h"
 #include "core/save/save_file.h"
 #include "core/story_state.h"
 #include "core/task.h"
@@ -33,7 +35,13 @@ uint8_t MenuLoad;
 uint8_t EndingFlag;
 int32_t MovieIndex;
 uint8_t SavingWindowOpen;
+MessageWindow SavingWindow;
 NoticeWindowState NoticeWindow;
+
+namespace {
+// The saving window's pixels (a 256 x 128 texture and its alignment).
+alignas(32) uint8_t SavingWindowBuffer[kSavingBufferSize];
+} // namespace
 
 namespace {
 
@@ -545,7 +553,7 @@ void ResetNewGameState() {
     ResetStageTimerAndPlayTime();
     ResetRingsAndCounter();
     ResetGameProgress();
-    // pending: message-window state byte
+    MessageSequenceBusy = 0;
     ResetPlayState();
     // pending: title screen's byte
     crt_srand(kGameRandomSeed);
@@ -564,7 +572,7 @@ void ResetFrameState() {
     StopSoundChannel(-1);
     // pending: StopWmaPlayer()
     ResetDrawState();
-    // pending: QueueMessageWindow()
+    QueueMessageWindow(nullptr);
     InitGameHeap();
     InitTaskSystem();
     for (uint32_t kind = 0; kind <= 9; ++kind) ReleaseStageFiles(kind);
@@ -581,7 +589,7 @@ void CreateNoticeWindow() {
         NoticeWindow.buffer = static_cast<char*>(kvMalloc(kNoticeBufferSize));
         if (NoticeWindow.buffer == nullptr) return;
         NoticeWindow.text = nullptr;
-        // pending: OpenMessageWindow()
+        OpenMessageWindow(&NoticeWindow.window, 64, 400, 512, 40, kNoticeTextureId, NoticeWindow.buffer);
     }
     NoticeWindow.timer = 1;
 }
@@ -590,19 +598,19 @@ void ShowNotice(const char* text) {
     if (NoticeWindow.buffer == nullptr || text == nullptr || text[0] == '\0') return;
     NoticeWindow.timer = 2;
     if (NoticeWindow.text != text) {
-        // pending: ClearMessageWindow()
-        // pending: SetMessageWindowText()
-        // pending: RequestMessageWindowUpload()
+        ClearMessageWindow(&NoticeWindow.window);
+        SetMessageWindowText(&NoticeWindow.window, text);
+        RequestMessageWindowUpload(&NoticeWindow.window);
         NoticeWindow.text = text;
         ++NoticeWindow.layouts;
     }
-    // pending: QueueMessageWindow()
+    QueueMessageWindow(&NoticeWindow.window);
 }
 
 void UpdateNoticeWindow() {
     if (NoticeWindow.timer <= 0) return;
     if (--NoticeWindow.timer == 0 && NoticeWindow.buffer != nullptr) {
-        // pending: CloseMessageWindow()
+        CloseMessageWindow(&NoticeWindow.window);
         kvFree(NoticeWindow.buffer);
         NoticeWindow.buffer = nullptr;
         NoticeWindow.text = nullptr;
@@ -611,8 +619,8 @@ void UpdateNoticeWindow() {
 
 void ShowSavingNotice() {
     if (!SavingWindowOpen) {
-        // pending: OpenMessageWindow()
-        // pending: SetMessageWindowText()
+        OpenMessageWindow(&SavingWindow, 460, 40, 140, 80, kSavingTextureId, SavingWindowBuffer);
+        SetMessageWindowText(&SavingWindow, "Now Saving...");
         SavingWindowOpen = 1;
     }
     if (PresentHold == 1) {
@@ -625,24 +633,28 @@ void ShowSavingNotice() {
         ResetLateDraw();
         SuspendLateDrawAlt();
     }
-    // pending: QueueMessageWindow()
+    QueueMessageWindow(&SavingWindow);
 }
 
 void CloseSavingWindow() {
     if (!SavingWindowOpen) return;
-    // pending: CloseMessageWindow()
+    CloseMessageWindow(&SavingWindow);
     SavingWindowOpen = 0;
 }
 
 void DrawNowLoadingFrame() {
     OpenFrameDraw();
     ResetLateDraw();
-    // pending: SetTextFont()
+    SetTextFont(&NowLoadingFont);
+    SetTextStyle(&NowLoadingStyle);
+    SetTextColors4(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
     kvSetZCompare(3);
-    // pending: DrawText2D()
+    DrawText2D("Now Loading...", 640.0f * ScreenScaleX - 240.0f, 480.0f * ScreenScaleY - 80.0f, 1.0f);
     kvSetZCompare(1);
     FlushLateDraw();
-    // pending: DrawMessageWindows()
+    DrawMessageWindows();
     CloseFrameDraw();
     EndFrame();
 }
+
+void ReleaseNowLoadingFont() { ReleaseTextFont(&NowLoadingFont); }

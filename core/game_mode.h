@@ -4,6 +4,8 @@
 // result. Also the notice windows and the per-mode reset.
 #include <cstdint>
 
+#include "core/message/message_window.h"
+
 // The game modes, the values of GameMode.
 enum class GameModeId : int32_t {
     Start = 0,           // new-game reset, then the first logo
@@ -93,10 +95,16 @@ struct NoticeWindowState {
     int32_t timer;       // frames the window stays up without a ShowNotice
     const char* text;    // text laid out last
     uint32_t layouts;    // times the window was laid out
+    MessageWindow window;
 };
 extern NoticeWindowState NoticeWindow;
 
 constexpr uint32_t kNoticeBufferSize = 0x40040;
+constexpr uint32_t kNoticeTextureId = 0xD0000030;
+// The "Now Saving..." window.
+extern MessageWindow SavingWindow;
+constexpr uint32_t kSavingTextureId = 0xD0000028;
+constexpr uint32_t kSavingBufferSize = 0x20020;
 
 int32_t GameModeStep();
 // Every mode change goes through here (the host trace records it).
@@ -114,3 +122,4 @@ void UpdateNoticeWindow();
 void ShowSavingNotice();
 void CloseSavingWindow();
 void DrawNowLoadingFrame();
+void ReleaseNowLoadingFont();

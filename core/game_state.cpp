@@ -7,6 +7,7 @@
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/message/message_window.h"
 #include "core/save/save_file.h"
 #include "core/stage.h"
 #include "core/story_state.h"
@@ -284,7 +285,7 @@ int32_t ResetPlayState() {
     LevelChangeKind = 0;
     PendingMovie = 0;
     ResetGravityVector();
-    // pending: save record option byte 593 (message option flag)
+    EventWindowEnableFlag = (SaveBuffer.bytes[SaveOffset::MessageOption] & 0x2) ? 0 : 1;
     // pending: pause menu selection
     DisablePause();
     FieldReturnPointer = nullptr;

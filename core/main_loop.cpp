@@ -306,10 +306,10 @@ void MainLoopIteration() {
         CloseSavingWindow();
     }
     if (MenuDialogFlag) DrawMenuDialog();
-    // pending: DrawMessageWindows()
+    DrawMessageWindows();
     DrawMouseArrow();
     EV_FlushPvmRelease();
-    // pending: ReleaseClosedMessageWindows()
+    ReleaseClosedMessageWindows();
     CloseFrameDraw();
     EndFrame();
 

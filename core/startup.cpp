@@ -12,6 +12,7 @@
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/message/fonts.h"
 #include "core/settings.h"
 #include "core/work.h"
 #include "core/draw/scene_state.h"
@@ -193,7 +194,7 @@ void GameMain() {
         auto disable = reinterpret_cast<ImmDisableImeFn>(GetProcAddress(ImeLibrary, "ImmDisableIME"));
         if (disable != nullptr) disable(0);
     }
-    // pending: TextLanguage
+    TextLanguage = 0;
     // pending: SpeechLanguage
     STARTUP_STEP(FindDataCdDrive);
     // The notice when the music reader failed to load at program start.
@@ -252,7 +253,7 @@ void GameMain() {
     trace("kvApplyCameraRecord");
     kvInitCameraRecord(&GameCameraRecord);
     kvApplyCameraRecord(&GameCameraRecord);
-    // pending: LoadFonts()
+    LoadFonts();
 
     STARTUP_STEP(MainLoop);
 

@@ -23,6 +23,7 @@ enum : uint32_t {
     ThreeValues = 420,      // three u32
     RacesA = 432,           // six 15-byte race records
     TimeRecords = 522,      // six records of three times
+    MessageOption = 593,    // u8: bit 1 hides the event message windows
     Lives = 594,            // seven u8: one per playable character, then the second form
     SecondFormLives = 600,
     LastCharacter = 601,    // 0-7, 8 second form, 9 final story

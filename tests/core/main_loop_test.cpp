@@ -6,6 +6,14 @@
 
 #include "core/game_mode.h"
 #include "core/heap.h"
+#include "core/message/fonts.h"
+#include "core/message/message_window.h"
+#include "core/draw/late_draw.h"
+#include "core/save/save_file.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/kv/polygon_buffers.h"
+#include "message_font_fixture.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/task.h"
@@ -254,6 +262,70 @@ TEST_F(MainLoopTest, SavingNoticeHoldSequence) {
     EXPECT_EQ(SavingWindowOpen, 0);
     EXPECT_EQ(device.count(host::gfx::CallKind::Present), 1u);
     PresentHold = 0;
+}
+
+// The saving notice and a front-end notice over whole main-loop frames: each
+// is drawn while shown (its texture loaded under its own id) and, once it
+// stops being shown, closed and its texture released by the end of frame.
+TEST_F(MainLoopTest, NoticesShowAndCloseOverFrames) {
+    kvCreateHeap();
+    InitLateDraw();
+    ManagedTexture textures[8];
+    kvInitTextureManager(textures, 8);
+    kvDevCreatePolyBuffers(nullptr, 256);
+    FontFixture font;
+    FontFixture::fill(font.singleGlyph('N'), 0, 9);
+    FontFixture::fill(font.singleGlyph('o'), 2, 7, 8, 20);
+    ASSERT_TRUE(font.install());
+    TextLanguage = 1;
+    GameMode = GameModeId::Idle25;
+    WindowActiveFlag = 1;
+    auto loaded = [&](uint32_t id) {
+        for (const ManagedTexture& t : textures) {
+            if (t.globalIndex == static_cast<int32_t>(id) && t.referenceCount > 0) return true;
+        }
+        return false;
+    };
+    auto spritesDrawn = [&] { return device.count(host::gfx::CallKind::DrawPrimitiveUP); };
+
+    // What a frame draws without any window.
+    device.clearCalls();
+    MainLoopIteration();
+    const size_t idle = spritesDrawn();
+
+    SaveFiles.saveRequest = 0;
+    SavingNoticeState = 1;
+    device.clearCalls();
+    MainLoopIteration();
+    EXPECT_EQ(SavingWindowOpen, 1);
+    EXPECT_TRUE(loaded(kSavingTextureId));
+    EXPECT_GT(spritesDrawn(), idle);
+    EXPECT_EQ(SavingWindow.pixels[10 * SavingWindow.textureWidth + 5], 0xFFFF); // the N of "Now Saving..."
+    SavingNoticeState = 0;
+    MainLoopIteration();
+    EXPECT_EQ(SavingWindowOpen, 0);
+    EXPECT_FALSE(loaded(kSavingTextureId));
+
+    CreateNoticeWindow();
+    static const char kText[] = "\aNo No";
+    for (int frame = 0; frame < 3; ++frame) {
+        ShowNotice(kText);
+        device.clearCalls();
+        MainLoopIteration();
+        EXPECT_TRUE(loaded(kNoticeTextureId)) << frame;
+        EXPECT_GT(spritesDrawn(), idle) << frame;
+    }
+    EXPECT_EQ(NoticeWindow.layouts, 1u);
+    device.clearCalls();
+    MainLoopIteration(); // the second frame after the last ShowNotice
+    EXPECT_EQ(NoticeWindow.buffer, nullptr);
+    EXPECT_FALSE(loaded(kNoticeTextureId));
+    EXPECT_EQ(spritesDrawn(), idle);
+
+    PresentHold = 0;
+    ReleaseFonts();
+    kvInitTextureManager(nullptr, 0);
+    kvDevReleasePolyBuffers();
 }
 
 TEST_F(MainLoopTest, LoopRunsFromStartUpUntilQuit) {
