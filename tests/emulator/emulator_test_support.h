@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emulator/core/z80.h"
+#include "emulator/shell/cartridge_image.h"
 
 struct FlatBus : Z80Bus {
     uint8_t memory[0x10000] = {};
@@ -87,4 +88,13 @@ private:
     std::vector<uint8_t> out_;
     size_t control_ = 0;
     int bits_ = 8;
+};
+
+// Gives the loader a cartridge buffer while a test runs, as the open shell does.
+struct CartridgeBufferScope {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(kCartridgeBufferSize);
+    CartridgeBufferScope() { CartridgeBuffer = bytes.data(); }
+    ~CartridgeBufferScope() { CartridgeBuffer = nullptr; }
+    CartridgeBufferScope(const CartridgeBufferScope&) = delete;
+    CartridgeBufferScope& operator=(const CartridgeBufferScope&) = delete;
 };

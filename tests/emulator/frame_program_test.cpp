@@ -32,6 +32,7 @@ TEST(FrameProgram, RendersStripeAndSpriteAndPlaysTone) {
     program.resize(0x8000, 0);  // a 32 KB cartridge
 
     TempFolder dir;
+    CartridgeBufferScope buffer;
     auto packed = PrsEncoder().Encode(program);
     fs::path file = dir.write("program.prs", std::string(packed.begin(), packed.end()));
     uint32_t size = 0;
