@@ -91,18 +91,7 @@ TEST_F(CartridgeRun, HeadlessRunShowsTheProgramsPictureAndStreamsItsTone) {
     HxMachineRunner* r = HxRunnerSlots[0];
     // The target swaps after each run: the other buffer holds the last picture.
     const uint16_t* shown = r->currentTarget == r->bufferA ? r->bufferB : r->bufferA;
-    const uint16_t red = 0xF000;
-    const uint16_t green = 0x0780;
-    int mismatches = 0;
-    for (int y = 0; y < 144; ++y) {
-        for (int x = 0; x < 160; ++x) {
-            uint16_t expected = 0;
-            if (x >= 16 && x < 24) expected = red;
-            if (x >= 80 && x < 88 && y >= 25 && y < 33) expected = green;
-            mismatches += shown[y * 256 + x] != expected;
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(TestPictureMismatches(shown), 0);
     EXPECT_GT(HxRunnerSlots[0]->console->frameCounter, 55u);
 
     // The channel took the tone: 440 Hz, the same on both sides.

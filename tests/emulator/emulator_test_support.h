@@ -98,3 +98,21 @@ struct CartridgeBufferScope {
     CartridgeBufferScope(const CartridgeBufferScope&) = delete;
     CartridgeBufferScope& operator=(const CartridgeBufferScope&) = delete;
 };
+
+// Pixels of the test program's picture that differ from what it draws: a red
+// stripe at x 16-23 on every line, one green 8 x 8 sprite at x 80-87 on lines
+// 25-32, black elsewhere (rows of 256 pixels).
+inline int TestPictureMismatches(const uint16_t* surface) {
+    constexpr uint16_t kRed = 0xF000;
+    constexpr uint16_t kGreen = 0x0780;
+    int mismatches = 0;
+    for (int y = 0; y < 144; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            uint16_t expected = 0;
+            if (x >= 16 && x < 24) expected = kRed;
+            if (x >= 80 && x < 88 && y >= 25 && y < 33) expected = kGreen;
+            mismatches += surface[y * 256 + x] != expected;
+        }
+    }
+    return mismatches;
+}
