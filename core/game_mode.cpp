@@ -21,6 +21,7 @@
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
 #include "host/trace.h"
+#include "emulator/shell/shell.h"
 #include "platform/kv/device.h"
 #include "platform/kv/library_heap.h"
 #include "platform/kv/texture_manager.h"
@@ -141,6 +142,16 @@ int32_t StoryStageStep() {
         SetMode(Mode::EndingSetUp);
     }
     return ModeResult::Stay;
+}
+
+// While the menus' emulator screen has the handheld-console shell open, the
+// shell runs the whole pass and the menus wait.
+int32_t MenusStep() {
+    if (ShellRunning) {
+        if (HandorixExec() != 0) HandorixTerm();
+        return ModeResult::Stay;
+    }
+    return AdvMenuModeStep();
 }
 
 int32_t MovieStep() { return PlayMovieScreen(static_cast<uint32_t>(MovieIndex)); }
@@ -477,7 +488,7 @@ constexpr ModeRecord kModeTable[kGameModeCount] = {
     /* Trial         */ {StageHandlerStep, TrialResult},
     /* Mission       */ {MissionHandlerStep, MissionResult},
     /* EnterMenus    */ {nullptr, EnterMenusResult},
-    /* Menus         */ {AdvMenuModeStep, MenusResult},
+    /* Menus         */ {MenusStep, MenusResult},
     /* Unused13      */ {nullptr, NotEnteredResult},
     /* Unused14      */ {nullptr, NotEnteredResult},
     /* Idle15        */ {nullptr, nullptr},

@@ -15,7 +15,7 @@
 #include "core/startup.h"
 #include "core/task.h"
 #include "core/thread.h"
-#include "emulator/handorix_services.h"
+#include "emulator/shell/shell.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/load/files.h"
-#include "host/os/files.h"
 #include "platform/kv/library_heap.h"
 
 uint32_t TextLanguage;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "emulator/core/link.h"
 #include "emulator/core/renderer.h"
 #include "emulator/sound/sound_chip.h"
 
@@ -229,39 +230,58 @@ uint8_t HxMachine::PortIn(uint8_t port, int32_t executed) {
     }
 }
 
-// The communication port of a console without a partner: a cable whose other
-// end is never connected. Nothing ever drives the parallel input or delivers a
-// serial byte, and the serial status stays 0 because the cable is never
-// linked. The NMI control byte lives in ports[2].
+// The communication port goes through the cable. A machine built without one
+// reads as an unconnected cable: nothing ever drives the parallel input or
+// delivers a serial byte, and the serial status stays 0 because the cable is
+// never linked. The NMI control byte then lives in ports[2].
 uint8_t HxMachine::LinkPortIn(uint8_t port) const {
+    if (port == 0x03) return ports[3];  // the last byte written
+    if (link) {
+        switch (port) {
+        case 0x01:
+            return link->ReadParallel(linkSide);
+        case 0x02:
+            return link->ReadNmiControl(linkSide);
+        case 0x04:
+            return link->ReadSerial(linkSide);
+        default:
+            return link->ReadSerialStatus(linkSide);
+        }
+    }
     switch (port) {
     case 0x01:
         return 0x00;  // the control byte's pin mask AND an input nobody drives
     case 0x02:
         return ports[2];
-    case 0x03:
-        return ports[3];  // the last byte written, never sent
     default:
         return 0x00;  // 4: no byte ever arrived; 5: not linked
     }
 }
 
 void HxMachine::LinkPortOut(uint8_t port, uint8_t value) {
-    switch (port) {
-    case 0x02:
-        ports[2] = value;
-        break;
-    case 0x03:
-        ports[3] = value;
-        break;
-    case 0x05:
-        // Serial control also drives two of the parallel pins.
-        ports[5] = value;
+    if (port == 0x04) return;  // read-only
+    if (HxPortWritable[port] & 2) ports[port] = value;
+    if (link) {
+        switch (port) {
+        case 0x01:
+            link->WriteParallel(linkSide, value);
+            break;
+        case 0x02:
+            link->WriteNmiControl(linkSide, value);
+            break;
+        case 0x03:
+            link->QueueSerial(linkSide, value);
+            break;
+        default:
+            link->WriteSerialControl(linkSide, value);
+            break;
+        }
+        return;
+    }
+    // Serial control also drives two of the parallel pins.
+    if (port == 0x05) {
         if (value & 0x10) ports[2] &= static_cast<uint8_t>(~0x10);
         if (value & 0x20) ports[2] |= 0x20;
-        break;
-    default:
-        break;  // 1 has nobody to latch it; 4 is read-only
     }
 }
 
@@ -316,6 +336,10 @@ bool HxRunLine(HxMachine& m, Z80State& cpu, HxSoundChip* sound, HxRenderer* rend
         Z80Interrupt(kHxInterruptBusByte);
     }
     if (v == 0 && renderer) renderer->RenderEvent(0x1000);
+    if (m.link && m.link->NmiPending(m.linkSide)) {
+        Z80Nmi();
+        m.link->ClearNmi(m.linkSide);
+    }
     if (v >= 0xC0) {
         st.carry = Z80Execute(kHxCyclesPerLine, st.carry, 0);
     } else {
@@ -341,6 +365,12 @@ bool HxRunLine(HxMachine& m, Z80State& cpu, HxSoundChip* sound, HxRenderer* rend
             Z80Interrupt(kHxInterruptBusByte);
         }
         st.lineCounter = m.regs[10];
+    }
+    // Two consoles on one cable exchange their serial bytes after each line
+    // of the second.
+    if (m.link && m.linkSide == 1 && m.link->linked) {
+        m.link->Step(0);
+        m.link->Step(1);
     }
     if (v == 0xBF) {
         if (sound) {

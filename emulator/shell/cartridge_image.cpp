@@ -3,9 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "emulator/shell/shell.h"
 #include "host/os/files.h"
 
-uint8_t CartridgeBuffer[kCartridgeBufferSize];
+uint8_t* CartridgeBuffer;
 
 namespace {
 
@@ -84,7 +85,7 @@ int32_t PrsDecompress(const uint8_t* src, size_t srcLength, uint8_t* dst, size_t
 
 uint8_t* HxLoadPrsPath(const char* path, uint32_t* size) {
     if (size) *size = 0;
-    if (!path) return nullptr;
+    if (!path || !CartridgeBuffer) return nullptr;
     const host::os::FileData packed = host::os::readWholeFile(path);
     if (!packed.ok || packed.data.empty()) return nullptr;
     int32_t length = PrsDecompress(packed.data.data(), packed.data.size(), CartridgeBuffer, kCartridgeBufferSize);
@@ -101,4 +102,44 @@ uint8_t* HxLoadPrsFile(const char* name, uint32_t* size) {
         return nullptr;
     std::string path = std::string("SYSTEM\\") + name;
     return HxLoadPrsPath(path.c_str(), size);
+}
+
+namespace {
+
+// The Japanese set and the set of every other language differ in two titles.
+constexpr const char* kCartridgeNamesJapanese[12] = {
+    "hxcart00.prs", "hxcart01.prs", "hxcart02j.prs", "hxcart03.prs", "hxcart04.prs", "hxcart05.prs",
+    "hxcart06.prs", "hxcart07j.prs", "hxcart08.prs", "hxcart09.prs", "hxcart10.prs", "hxcart11.prs",
+};
+constexpr const char* kCartridgeNamesOther[12] = {
+    "hxcart00.prs", "hxcart01.prs", "hxcart02.prs", "hxcart03.prs", "hxcart04.prs", "hxcart05.prs",
+    "hxcart06.prs", "hxcart07.prs", "hxcart08.prs", "hxcart09.prs", "hxcart10.prs", "hxcart11.prs",
+};
+
+// Cartridges are told apart by their file names, as the tables may repeat one.
+bool SameName(int32_t index, int32_t other) {
+    const char* a = CartridgeFileName(index);
+    const char* b = CartridgeFileName(other);
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+}  // namespace
+
+const char* CartridgeFileName(int32_t index) {
+    if (index < 0 || index >= 12) return nullptr;
+    return HxLanguage == 0 ? kCartridgeNamesJapanese[index] : kCartridgeNamesOther[index];
+}
+
+bool IsLinkCartridge(int32_t index) { return SameName(index, 1) || SameName(index, 6) || SameName(index, 8); }
+
+bool IsExtraOverlayCartridge(int32_t index) { return SameName(index, 11); }
+
+bool IsPersistenceCartridge(int32_t index) {
+    return SameName(index, 4) || SameName(index, 11) || SameName(index, 5);
+}
+
+int32_t PaletteFilterKind(int32_t index) {
+    if (SameName(index, 4)) return 1;
+    if (SameName(index, 5)) return 2;
+    return 0;
 }

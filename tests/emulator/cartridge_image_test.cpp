@@ -115,6 +115,7 @@ TEST(Prs, EncoderRoundTrip) {
 }
 
 TEST(Prs, LoaderRefusesMissingEmptyAndCorruptFiles) {
+    CartridgeBufferScope buffer;
     TempFolder dir;
     uint32_t size = 123;
     EXPECT_EQ(HxLoadPrsPath((dir.path() / "missing.prs").string().c_str(), &size), nullptr);

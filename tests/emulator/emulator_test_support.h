@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emulator/core/z80.h"
+#include "emulator/shell/cartridge_image.h"
 
 struct FlatBus : Z80Bus {
     uint8_t memory[0x10000] = {};
@@ -88,3 +89,30 @@ private:
     size_t control_ = 0;
     int bits_ = 8;
 };
+
+// Gives the loader a cartridge buffer while a test runs, as the open shell does.
+struct CartridgeBufferScope {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(kCartridgeBufferSize);
+    CartridgeBufferScope() { CartridgeBuffer = bytes.data(); }
+    ~CartridgeBufferScope() { CartridgeBuffer = nullptr; }
+    CartridgeBufferScope(const CartridgeBufferScope&) = delete;
+    CartridgeBufferScope& operator=(const CartridgeBufferScope&) = delete;
+};
+
+// Pixels of the test program's picture that differ from what it draws: a red
+// stripe at x 16-23 on every line, one green 8 x 8 sprite at x 80-87 on lines
+// 25-32, black elsewhere (rows of 256 pixels).
+inline int TestPictureMismatches(const uint16_t* surface) {
+    constexpr uint16_t kRed = 0xF000;
+    constexpr uint16_t kGreen = 0x0780;
+    int mismatches = 0;
+    for (int y = 0; y < 144; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            uint16_t expected = 0;
+            if (x >= 16 && x < 24) expected = kRed;
+            if (x >= 80 && x < 88 && y >= 25 && y < 33) expected = kGreen;
+            mismatches += surface[y * 256 + x] != expected;
+        }
+    }
+    return mismatches;
+}

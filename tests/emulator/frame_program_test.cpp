@@ -32,6 +32,7 @@ TEST(FrameProgram, RendersStripeAndSpriteAndPlaysTone) {
     program.resize(0x8000, 0);  // a 32 KB cartridge
 
     TempFolder dir;
+    CartridgeBufferScope buffer;
     auto packed = PrsEncoder().Encode(program);
     fs::path file = dir.write("program.prs", std::string(packed.begin(), packed.end()));
     uint32_t size = 0;
@@ -63,19 +64,7 @@ TEST(FrameProgram, RendersStripeAndSpriteAndPlaysTone) {
 
     // Red stripe at output x 16-23 on every line (name-table column 8), one
     // green 8 x 8 sprite at x 80-87 on lines 25-32, black elsewhere.
-    const uint16_t red = 0xF000;
-    const uint16_t green = 0x0780;
-    int mismatches = 0;
-    for (int y = 0; y < 144; ++y) {
-        for (int x = 0; x < 160; ++x) {
-            uint16_t expected = 0;
-            if (x >= 16 && x < 24) expected = red;
-            if (x >= 80 && x < 88 && y >= 25 && y < 33) expected = green;
-            if (surface[y * 256 + x] != expected && ++mismatches < 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << surface[y * 256 + x];
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(TestPictureMismatches(surface.data()), 0);
     EXPECT_EQ(surface[144 * 256], 0x1234);  // nothing past the visible rows
 
     // The tone: 440 Hz on both sides, in the last 10 frames' samples.
