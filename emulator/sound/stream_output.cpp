@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "core/startup.h"
+#include "host/audio/audio.h"
+#include "platform/sound/sound_device.h"
 
 
 HxStreamOutput* HxStream;
@@ -15,9 +19,47 @@ constexpr uint32_t kStartLead = 2048;
 constexpr uint32_t kPlayAfter = 6000;
 constexpr uint32_t kFramesPerSecond[4] = {60, 60, 60, 50};
 
-HxSoundSink* NoSoundSink(uint32_t) {
-    // pending: IsSoundReady()
-    return nullptr;
+// A looping buffer of the game's sound device.
+class MixerSoundSink final : public HxSoundSink {
+public:
+    explicit MixerSoundSink(std::shared_ptr<host::audio::Buffer> buffer) : buffer_(std::move(buffer)) {}
+    bool GetPositions(uint32_t* play, uint32_t* write) override {
+        buffer_->getPosition(play, write);
+        return true;
+    }
+    bool Lock(uint32_t offset, uint32_t bytes, uint8_t** part1, uint32_t* size1, uint8_t** part2,
+              uint32_t* size2) override {
+        void* p1 = nullptr;
+        void* p2 = nullptr;
+        if (!buffer_->lock(offset, bytes, &p1, size1, &p2, size2)) return false;
+        *part1 = static_cast<uint8_t*>(p1);
+        *part2 = static_cast<uint8_t*>(p2);
+        return true;
+    }
+    void Unlock(uint8_t*, uint32_t, uint8_t*, uint32_t) override { buffer_->unlock(); }
+    void Play(bool loop) override { buffer_->play(loop); }
+    void SetPosition(uint32_t offset) override { buffer_->setCurrentPosition(offset); }
+    void Stop() override { buffer_->stop(); }
+    void SetPan(int32_t pan) override { buffer_->setPan(pan); }
+
+private:
+    std::shared_ptr<host::audio::Buffer> buffer_;
+};
+
+// 44100 Hz, 16-bit stereo, as the consoles' sound chip delivers it; null
+// while the game has no sound device.
+HxSoundSink* DeviceSoundSink(uint32_t size) {
+    host::audio::Device* device = IsSoundReady() ? SoundOutputDevice() : nullptr;
+    if (device == nullptr || size == 0) return nullptr;
+    host::audio::WaveFormat format;
+    format.channels = 2;
+    format.samplesPerSec = 44100;
+    format.bitsPerSample = 16;
+    format.blockAlign = 4;
+    format.avgBytesPerSec = 44100 * 4;
+    auto buffer = device->createBuffer(format, size, host::audio::kCtrlPan | host::audio::kCtrlVolume |
+                                                         host::audio::kGetCurrentPosition2);
+    return buffer ? new MixerSoundSink(std::move(buffer)) : nullptr;
 }
 
 // Copies a run of bytes into a locked span that may come in two parts.
@@ -44,7 +86,7 @@ struct LockedSpan {
 
 } // namespace
 
-HxSoundSink* (*HxCreateSoundSink)(uint32_t size) = NoSoundSink;
+HxSoundSink* (*HxCreateSoundSink)(uint32_t size) = DeviceSoundSink;
 
 HxStreamOutput::HxStreamOutput(uint32_t ringSizeIn, int32_t region) {
     HxStream = this;
