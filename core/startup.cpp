@@ -212,6 +212,8 @@ void GameMain() {
     GameLibrarySettings.frameInterval = static_cast<uint32_t>(Settings.frameRate);
     GameLibrarySettings.backBufferWidth = Settings.screenWidth;
     GameLibrarySettings.backBufferHeight = Settings.screenHeight;
+    ScreenScaleX = Settings.scaleX;
+    ScreenScaleY = Settings.scaleY;
     if (Settings.windowed == 0) hideCursor();
     trace("SetMouseMode");
     SetMouseMode(Settings.mouseMode);
