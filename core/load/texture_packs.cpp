@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/draw/drawing.h"
 #include "core/game_state.h"
 #include "core/main_loop.h"
 #include "host/os/files.h"
@@ -242,7 +243,7 @@ void ReleaseLevelTexlists() {
 
 int32_t SetLevelTexlist() {
     if (LevelFirstTexlist == nullptr) return 0;
-    kvSetTexlist(LevelFirstTexlist);
+    SetTexlist(LevelFirstTexlist);
     return 1;
 }
 
@@ -297,7 +298,7 @@ bool IsStageObjectTexlistLoaded() {
 
 int32_t SetStageObjectTexlist() {
     if (StageObjectTexlists[0] == nullptr) return 0;
-    kvSetTexlist(StageObjectTexlists[0]);
+    SetTexlist(StageObjectTexlists[0]);
     return 1;
 }
 

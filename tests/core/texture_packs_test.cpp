@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/draw/drawing.h"
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
@@ -185,7 +186,12 @@ TEST_F(TexturePacks, LevelSetsAndLanguageVariants) {
     LoadLevelTexlists(0);
     EXPECT_EQ(loadedNames(), (std::set<std::string>{"OBJ_REGULAR", "EFF_REGULAR", "CON_REGULAR", "HINT", "EXTRA",
                                                     "EME_KIRAN"}));
+    // The game's drawing layer takes the list too, not only the library.
+    SelectTexture(5);
     EXPECT_EQ(SetLevelTexlist(), 1);
+    EXPECT_EQ(DrawTexlist, LevelFirstTexlist);
+    EXPECT_EQ(DrawTextureNumber, 0u);
+    EXPECT_EQ(kvGetCurrentTexlist(), LevelFirstTexlist);
     ReleaseLevelTexlists();
     EXPECT_EQ(SetLevelTexlist(), 0);
     for (auto& t : table)
@@ -217,7 +223,10 @@ TEST_F(TexturePacks, StageObjectListsPerLevel) {
     LoadStageObjectTexlists();
     EXPECT_EQ(loadedNames(), (std::set<std::string>{"OBJ_X", "BG_X", "OBJ_AL_RACE_E", "E_X", "MOPI_HYOUJI_F", "EXTRA_2"}));
     EXPECT_TRUE(IsStageObjectTexlistLoaded());
+    SetTexlist(nullptr);
     EXPECT_EQ(SetStageObjectTexlist(), 1);
+    EXPECT_EQ(DrawTexlist, &s0.l);
+    EXPECT_EQ(kvGetCurrentTexlist(), &s0.l);
     EXPECT_EQ(StageObjectExtraTexlists[1], &x1.l);
     EXPECT_EQ(StageObjectExtraTexlists[2], nullptr);
     ReleaseStageObjectTexlists();
