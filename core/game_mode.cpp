@@ -7,6 +7,7 @@
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/task.h"
+#include "core/thread.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
@@ -428,6 +429,7 @@ void ResetFrameState() {
     // QueueMessageWindow(0)
     InitGameHeap();
     InitTaskSystem();
+    ResetThreadList(); // every thread lived in the heap just rebuilt
     // ReleaseStageFiles(0..9); reset the screen-page state; free the front end's
     // and the message system's library blocks; FogOn(default fog)
     crt_srand(kGameRandomSeed);
