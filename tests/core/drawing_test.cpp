@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,8 +254,10 @@ TEST_F(Drawing, NearFarPlanesRewriteTheProjection) {
 }
 
 TEST_F(Drawing, PerspectiveOnlyReachesTheLibraryOnAChange) {
+    kvProjection = ProjectionState{};
     kvSetPerspective(0x2000);
-    float scale = kvProjection.scale;
+    const float scale = kvProjection.scale;
+    EXPECT_NEAR(scale, 772.548f, 0.01f); // 45 degrees: 640 / (2 tan 22.5 degrees)
     EXPECT_EQ(GetPerspective(), 0x2000);
     kvProjection.scale = 1.0f;
     kvSetPerspective(0x2000);
@@ -263,6 +266,25 @@ TEST_F(Drawing, PerspectiveOnlyReachesTheLibraryOnAChange) {
     EXPECT_NE(kvProjection.scale, 1.0f);
     kvSetPerspective(0x2000);
     EXPECT_FLOAT_EQ(kvProjection.scale, scale);
+
+    // Whatever else sets the library's scale, the game's angle comes back
+    // in full: a direct library call, a screen projection, a camera record.
+    const float screen[5] = {640, 480, 0, 320, 240};
+    ViewRecord camera;
+    kvInitCameraRecord(&camera);
+    const std::function<void()> changes[] = {
+        [] { kvSetPerspectiveDirect(0x3000); },
+        [&] { kvSetScreenProjection(screen); },
+        [&] { kvApplyCameraRecord(&camera); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        ASSERT_NE(kvProjection.scale, scale);
+        kvSetPerspective(0x2000);
+        EXPECT_FLOAT_EQ(kvProjection.scale, scale);
+        EXPECT_EQ(GetPerspective(), 0x2000);
+    }
 }
 
 TEST_F(Drawing, TwoDimensionalOriginsFollowTheScreenSizeOfTheSettings) {
@@ -314,6 +336,20 @@ TEST_F(Drawing, TexturedPolygon2DBecomesItsBoundingRectangle) {
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].a[0], static_cast<uint32_t>(PrimitiveType::TriangleStrip));
     EXPECT_EQ(d[0].a[1], 2u);
+
+    // The count argument says how many points there are, not the record's
+    // own count (copies in the draw queue do not keep it).
+    struct Case {
+        int32_t recordCount, count;
+        bool drawn;
+    } cases[] = {{4, 4, true}, {0, 4, true}, {4, 3, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.recordCount << " " << c.count);
+        dev.clearCalls();
+        PolygonRecord r{points, colors, uvs, c.recordCount};
+        DrawPolygon2D(&r, c.count, -1.0f, kPrimTextured);
+        EXPECT_EQ(dev.count(CallKind::DrawPrimitiveUP), c.drawn ? 1u : 0u);
+    }
 }
 
 TEST_F(Drawing, VectorHelpers) {
