@@ -134,6 +134,25 @@ TEST_F(KvMeshBuffers, ReleaseAllGoesOldestFirstAndFreesEveryBuffer) {
     EXPECT_EQ(kvPreparedMeshCount(), 0u);
 }
 
+TEST_F(KvMeshBuffers, ShutDownReleasesPreparedMeshesBeforeTheHeap) {
+    Fixture f(1, false);
+    kvPrepareMeshBuffers(&f.model, &f.meshes[0]);
+    ASSERT_NE(f.meshes[0].buffers, nullptr);
+    const size_t before = dev.liveResourceCount();
+    kvFinalize();
+    EXPECT_FALSE(kvHeapExists());
+    // No record left pointing into the freed heap, no buffer left on the device.
+    EXPECT_EQ(f.meshes[0].buffers, nullptr);
+    EXPECT_EQ(kvMeshListHead()->mesh, nullptr);
+    EXPECT_EQ(dev.liveResourceCount(), before - 1 - 9); // the mesh's, then the polygon buffers
+    // A new heap starts with an empty list.
+    kvCreateHeap();
+    kvSetDevice(&dev);
+    kvPrepareMeshBuffers(&f.model, &f.meshes[0]);
+    EXPECT_EQ(kvPreparedMeshCount(), 1u);
+    kvReleaseMeshBuffers(&f.meshes[0]);
+}
+
 TEST_F(KvMeshBuffers, WithoutADeviceTheMeshIsExpandedAsUsual) {
     Fixture f(1, false);
     kvSetDevice(nullptr);
