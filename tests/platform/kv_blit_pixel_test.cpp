@@ -2,18 +2,10 @@
 // OpenGL device and read back as pixels.
 #include <gtest/gtest.h>
 
-#include "support/gl_test_window.h"
-
-#include <SDL.h>
-
 #include <vector>
 
-#include "host/gfx/gl_device.h"
-#include "platform/kv/device.h"
-#include "platform/kv/matrix_stack.h"
-#include "platform/kv/polygon_buffers.h"
 #include "platform/kv/primitives.h"
-#include "platform/kv/texture_manager.h"
+#include "platform/kv_gl_pixel_test.h"
 
 using namespace host::gfx;
 
@@ -26,56 +18,12 @@ struct Rgb {
     int r, g, b;
 };
 
-class KvBlitPixels : public ::testing::Test {
+class KvBlitPixels : public KvGlPixelTest<kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        window = test_support::createGlTestWindow("blit pixels", kW, kH);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-    }
-    static void TearDownTestSuite() { SDL_DestroyWindow(window); }
-
     void SetUp() override {
-        dev = GlDevice::create(window, kW, kH);
-        ASSERT_NE(dev, nullptr) << "no OpenGL 3.3 core context";
-        kvSetDevice(dev.get());
-        kvDevCreatePolyBuffers(nullptr, 64);
-        kvDevSetDefaultRenderStates();
-        kvDevSetDefaultTextureStates();
-        kvInitTextureManager(textures, 4);
-        kvInitMatrixStack(stack, 4, 0);
-        kvLoadIdentity(nullptr);
-        kvDevSetProjection(1.5707964f, 1.0f, 1000.0f);
+        KvGlPixelTest::SetUp();
         dev->setRenderState(RenderState::ZEnable, 0);
         kvResetQuadBlend();
-    }
-    void TearDown() override {
-        kvSetTexlist(nullptr);
-        kvUnbindTexture();
-        if (textures[0].deviceTexture) textures[0].deviceTexture->release();
-        kvInitTextureManager(nullptr, 0);
-        kvDevReleasePolyBuffers();
-        kvSetDevice(nullptr);
-        dev.reset();
-    }
-
-    // A 2 x 2 texture: red, green on top; blue, white below.
-    void makeQuadrantTexture() {
-        Texture* tex = dev->createTexture(2, 2, 1, 0, Format::A8R8G8B8, pool::Managed);
-        ASSERT_NE(tex, nullptr);
-        LockedRect lr;
-        ASSERT_TRUE(tex->lock(0, &lr));
-        const uint32_t texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
-        for (int y = 0; y < 2; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
-            row[0] = texels[y][0];
-            row[1] = texels[y][1];
-        }
-        tex->unlock(0);
-        textures[0].globalIndex = 1;
-        textures[0].referenceCount = 1;
-        textures[0].width = textures[0].height = 2;
-        textures[0].pixelClass = kPixelClassArgb8888;
-        textures[0].deviceTexture = tex;
     }
 
     std::vector<uint32_t> frame(void (*draw)()) {
@@ -83,9 +31,7 @@ protected:
         dev->beginScene();
         draw();
         dev->endScene();
-        std::vector<uint32_t> image(kW * kH);
-        EXPECT_TRUE(dev->readPixels(0, 0, kW, kH, image.data()));
-        return image;
+        return readBack();
     }
 
     struct Probe {
@@ -101,17 +47,10 @@ protected:
             EXPECT_NEAR(int(v & 255), p.want.b, 3) << p.what;
         }
     }
-
-    static SDL_Window* window;
-    std::unique_ptr<GlDevice> dev;
-    ManagedTexture textures[4];
-    Matrix stack[4];
 };
 
-SDL_Window* KvBlitPixels::window = nullptr;
-
 TEST_F(KvBlitPixels, TexturedRectanglesCoverTheirPixelsTintedByTheRectColour) {
-    makeQuadrantTexture();
+    makeTexture({{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}}); // red, green; blue, white
     TexListEntry entry{"quadrants", 0, &textures[0]};
     TexList list{&entry, 1};
     kvSetTexlist(&list);
