@@ -15,6 +15,7 @@
 #include "core/save/save_file.h"
 #include "core/story_state.h"
 #include "core/task.h"
+#include "core/thread.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
@@ -586,6 +587,7 @@ void ResetFrameState() {
     QueueMessageWindow(nullptr);
     InitGameHeap();
     InitTaskSystem();
+    ResetThreadList(); // every thread lived in the heap just rebuilt
     for (uint32_t kind = 0; kind <= 9; ++kind) ReleaseStageFiles(kind);
     // pending: screen-page state
     // pending: front-end and message library blocks

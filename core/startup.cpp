@@ -219,6 +219,8 @@ void GameMain() {
     GameLibrarySettings.frameInterval = static_cast<uint32_t>(Settings.frameRate);
     GameLibrarySettings.backBufferWidth = Settings.screenWidth;
     GameLibrarySettings.backBufferHeight = Settings.screenHeight;
+    ScreenScaleX = Settings.scaleX;
+    ScreenScaleY = Settings.scaleY;
     if (Settings.windowed == 0) hideCursor();
     STARTUP_STEP(SetMouseMode, Settings.mouseMode);
     for (int i = 0; i < kCommandBindingCount; ++i) {

@@ -37,6 +37,6 @@ void BM_EmptyFrame(benchmark::State& state) {
     kvSetDevice(nullptr);
     host::os::resetClockHooks();
 }
-BENCHMARK(BM_EmptyFrame);
+BENCHMARK(BM_EmptyFrame)->UseRealTime();
 
 } // namespace

@@ -26,7 +26,7 @@ void BM_LogicPassFullPool(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(ExecCount));
     Reset();
 }
-BENCHMARK(BM_LogicPassFullPool);
+BENCHMARK(BM_LogicPassFullPool)->UseRealTime();
 
 void YieldForEver(void*) {
     for (;;) ThreadYield();
@@ -43,7 +43,7 @@ void BM_ThreadSwitch(benchmark::State& state) {
                            benchmark::Counter::kIs1000);
     Reset();
 }
-BENCHMARK(BM_ThreadSwitch);
+BENCHMARK(BM_ThreadSwitch)->UseRealTime();
 
 // Create and destroy a task with a work block: the heap's first-fit path.
 void BM_CreateDestroyTask(benchmark::State& state) {
@@ -59,6 +59,6 @@ void BM_CreateDestroyTask(benchmark::State& state) {
     }
     Reset();
 }
-BENCHMARK(BM_CreateDestroyTask);
+BENCHMARK(BM_CreateDestroyTask)->UseRealTime();
 
 }  // namespace

@@ -98,7 +98,7 @@ void BM_DrawObjectTree(benchmark::State& state) {
     state.counters["nodes"] = benchmark::Counter(double(tree.nodes.size()) * state.iterations(),
                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawObjectTree);
+BENCHMARK(BM_DrawObjectTree)->UseRealTime();
 
 void BM_WalkObjectTreeOnly(benchmark::State& state) {
     Scene scene;
@@ -107,7 +107,7 @@ void BM_WalkObjectTreeOnly(benchmark::State& state) {
     state.counters["nodes"] = benchmark::Counter(double(tree.nodes.size()) * state.iterations(),
                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WalkObjectTreeOnly);
+BENCHMARK(BM_WalkObjectTreeOnly)->UseRealTime();
 
 void BM_DrawAction(benchmark::State& state) {
     Scene scene;
@@ -123,7 +123,7 @@ void BM_DrawAction(benchmark::State& state) {
     state.counters["nodes"] = benchmark::Counter(double(tree.nodes.size()) * state.iterations(),
                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawAction);
+BENCHMARK(BM_DrawAction)->UseRealTime();
 
 void BM_MotionEvaluation(benchmark::State& state) {
     Tree tree;
@@ -140,6 +140,6 @@ void BM_MotionEvaluation(benchmark::State& state) {
     state.counters["node_evaluations"] = benchmark::Counter(double(tree.nodes.size()) * state.iterations(),
                                                             benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MotionEvaluation);
+BENCHMARK(BM_MotionEvaluation)->UseRealTime();
 
 } // namespace

@@ -26,7 +26,7 @@ void run(benchmark::State& state, size_t srcBytes, uint32_t dstTexelBytes,
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSide * kSide / 1e6,
+    state.counters["Mpix"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSide * kSide / 1e6,
                                                   benchmark::Counter::kIsRate);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(srcBytes));
 }
@@ -87,13 +87,13 @@ void BM_SmallVq64(benchmark::State& s) {
 
 } // namespace
 
-BENCHMARK(BM_Memcpy16);
-BENCHMARK(BM_Twiddled16);
-BENCHMARK(BM_Twiddled32);
-BENCHMARK(BM_TwiddledMipTop16);
-BENCHMARK(BM_Vq);
-BENCHMARK(BM_SmallVq64);
-BENCHMARK(BM_Palette4);
-BENCHMARK(BM_Palette8);
-BENCHMARK(BM_Rectangle16);
-BENCHMARK(BM_BumpMap);
+BENCHMARK(BM_Memcpy16)->UseRealTime();
+BENCHMARK(BM_Twiddled16)->UseRealTime();
+BENCHMARK(BM_Twiddled32)->UseRealTime();
+BENCHMARK(BM_TwiddledMipTop16)->UseRealTime();
+BENCHMARK(BM_Vq)->UseRealTime();
+BENCHMARK(BM_SmallVq64)->UseRealTime();
+BENCHMARK(BM_Palette4)->UseRealTime();
+BENCHMARK(BM_Palette8)->UseRealTime();
+BENCHMARK(BM_Rectangle16)->UseRealTime();
+BENCHMARK(BM_BumpMap)->UseRealTime();

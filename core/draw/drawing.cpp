@@ -30,7 +30,7 @@ float NearPlane = -1.0f;
 float FarPlane = -2049.0f;
 float ProjectionNearCache = 0.0f;
 float ProjectionFarCache = 0.0f;
-// No angle set yet: the first kvSetPerspective always reaches the library.
+// No angle set yet.
 int32_t PerspectiveAngle = -1;
 
 namespace {
@@ -102,7 +102,7 @@ void DrawPolygon2D(const PolygonRecord* record, int32_t count, float depth, uint
         return;
     }
     // A textured polygon is the axis-aligned rectangle around its first four points.
-    if (!record->points || !record->colors || !record->uvs || record->count < 4) return;
+    if (!record->points || !record->colors || !record->uvs || count < 4) return;
     const float* p = record->points;
     const int16_t* t = record->uvs;
     ScreenRect r{p[0], p[1], p[0], p[1], t[0] * kUvScale, t[1] * kUvScale, t[0] * kUvScale, t[1] * kUvScale};
@@ -260,6 +260,8 @@ float NormalizeVector(Vec3* v) {
     return length;
 }
 
+// Null is the only absent model: whatever builds native records from file or
+// library data turns the small values that meant "absent" there into null.
 void DrawModelDirect(Model* model) {
     if (skipDrawing() || !model) return;
     kvDrawModel(model);
@@ -292,7 +294,9 @@ void SetNearFarPlanes(float nearZ, float farZ) {
 }
 
 void kvSetPerspective(int32_t angle) {
-    if (angle != PerspectiveAngle) kvSetPerspectiveDirect(angle);
+    // The library's own angle decides: a direct library call (or a screen
+    // projection or camera record) may have changed the scale since our last call.
+    if (angle != kvProjection.angle) kvSetPerspectiveDirect(angle);
     PerspectiveAngle = angle;
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
+#include "core/draw/drawing.h"
 #include "core/game_state.h"
 #include "core/main_loop.h"
 #include "host/os/files.h"
@@ -14,8 +17,8 @@ TexPackServices TexPackHooks = {};
 
 namespace {
 
-// Program texture lists of the fixed sets; their entries are program data
-// filled in by the code that draws with them.
+// Program texture lists of the fixed sets; each takes the size of the pack
+// loaded into it.
 TexList g_characterLists[kCharacterTexSetCount][5];
 TexList g_levelSetLists[7];
 TexList g_levelSet2Lists[2];
@@ -41,6 +44,22 @@ TexPackTableEntry g_levelSet2[] = {
     {"EFF_REGULAR", &g_levelSet2Lists[0]}, {"CON_REGULAR", &g_levelSet2Lists[1]}, {nullptr, nullptr}};
 
 TexlistGroup* g_noGroups[] = {nullptr};
+
+// Entry arrays of the program lists that name no textures of their own:
+// such a list takes the size of the pack loaded into it.
+std::map<const TexList*, std::vector<TexListEntry>> g_packSizedEntries;
+
+// Gives a list without entries (or with entries sized here before) room
+// for exactly the pack's textures; lists with their own entries keep them.
+void sizeFromPack(TexList* list, uint32_t packCount) {
+    auto found = g_packSizedEntries.find(list);
+    const bool sizedHere = found != g_packSizedEntries.end() && list->entries == found->second.data();
+    if (list->entries != nullptr && !sizedHere) return;
+    std::vector<TexListEntry>& storage = g_packSizedEntries[list];
+    storage.assign(packCount, TexListEntry{});
+    list->entries = storage.data();
+    list->count = packCount;
+}
 
 // The scratch list every pack goes through.
 TexListEntry g_scratchEntries[kScratchPackListSize];
@@ -133,7 +152,9 @@ void LoadPvm(const char* name, TexList* list) {
     }
     const int32_t r = LoadPvmFile(name, &g_scratchList);
     EndIfTextureUnhandled();
-    if (r == -1 || list->entries == nullptr) return;
+    if (r == -1) return;
+    sizeFromPack(list, g_scratchList.count);
+    if (list->entries == nullptr) return;
     // The list takes the pack's textures up to its own count; entries the
     // pack does not reach are cleared rather than left with another pack's.
     const uint32_t n = std::min(list->count, g_scratchList.count);
@@ -242,7 +263,7 @@ void ReleaseLevelTexlists() {
 
 int32_t SetLevelTexlist() {
     if (LevelFirstTexlist == nullptr) return 0;
-    kvSetTexlist(LevelFirstTexlist);
+    SetTexlist(LevelFirstTexlist);
     return 1;
 }
 
@@ -297,7 +318,7 @@ bool IsStageObjectTexlistLoaded() {
 
 int32_t SetStageObjectTexlist() {
     if (StageObjectTexlists[0] == nullptr) return 0;
-    kvSetTexlist(StageObjectTexlists[0]);
+    SetTexlist(StageObjectTexlists[0]);
     return 1;
 }
 

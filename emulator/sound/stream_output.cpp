@@ -9,7 +9,6 @@
 #include "host/audio/audio.h"
 #include "platform/sound/sound_device.h"
 
-
 HxStreamOutput* HxStream;
 
 namespace {
@@ -82,7 +81,6 @@ struct LockedSpan {
         }
     }
 };
-
 
 } // namespace
 

@@ -225,12 +225,17 @@ void kvReadMouse() {
     const Result r = mouseDevice ? mouseDevice->mouseState(state) : Result::Failed;
     if (r != Result::Ok) {
         // The deltas and the wheel are per read: kept, a lost mouse would
-        // go on moving and turning the camera until it came back.
+        // go on moving and turning the camera until it came back. The
+        // buttons keep their last state, so that one still down when the
+        // mouse comes back is not taken for a new press.
         for (int32_t i = 0; i < mouseRecordCount; ++i) {
             MouseMoveState& move = mouseMoveRecords[i];
             move.dx = move.dy = move.dz = 0;
             MouseButtonState& b = mouseButtonRecords[i];
-            b.held = b.heldNot = b.pressed = b.released = 0;
+            const uint32_t held = b.held & ~(kMouseWheelForward | kMouseWheelBackward);
+            uint32_t previous = b.held;
+            finishButtons(held, previous, b.heldNot, b.pressed, b.released);
+            b.held = held;
         }
         if (mouseDevice) reacquire(mouseDevice.get());
         return;

@@ -388,6 +388,7 @@ void kvApplyCameraRecord(const ViewRecord* rec) {
     kvSavedViewMatrix = v;
 
     kvProjection.scale = kvDisplay.pixelWidth / (2.0f * kvTan(rec->fov / 2));
+    kvProjection.angle = kNoPerspectiveAngle;
     kvProjection.nearZ = -rec->nearZ;
     kvProjection.farZ = -rec->farZ;
     kvDevSetProjection(static_cast<float>(rec->fov) * kvAngleToRadians, kvProjection.nearZ, kvProjection.farZ);
@@ -395,6 +396,7 @@ void kvApplyCameraRecord(const ViewRecord* rec) {
 
 int32_t kvSetPerspectiveDirect(Angle fov) {
     kvProjection.scale = kvDisplay.screenWidth / (2.0f * kvTan(fov / 2));
+    kvProjection.angle = fov;
     return 0;
 }
 
@@ -406,6 +408,7 @@ void kvSetNearFarPlanes(float nearZ, float farZ) {
 
 void kvSetScreenProjection(const float* rec) {
     kvProjection.scale = rec[0];
+    kvProjection.angle = kNoPerspectiveAngle;
     kvProjection.centreX = rec[3];
     kvProjection.centreY = rec[4];
 }

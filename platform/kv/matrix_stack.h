@@ -18,12 +18,17 @@ struct MatrixStack {
 };
 extern MatrixStack kvMatrixStack;
 
+constexpr Angle kNoPerspectiveAngle = INT32_MIN;
+
 struct ProjectionState {
     float scale = 554.25626f; // pixels per unit at depth 1
     float centreX = 320.0f;
     float centreY = 240.0f;
     float nearZ = 1.0f; // positive distances
     float farZ = 60000.0f;
+    // The angle the scale was last computed from by kvSetPerspectiveDirect;
+    // kNoPerspectiveAngle once anything else has set the scale.
+    Angle angle = kNoPerspectiveAngle;
 };
 extern ProjectionState kvProjection;
 

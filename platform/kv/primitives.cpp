@@ -302,15 +302,15 @@ void kvDrawScreenSprite(const Sprite* sprite, int32_t frame, float depth, uint32
         q.edge1x = right - left;
         q.edge2y = bottom - top;
     } else {
-        kvPushMatrix(nullptr);
-        kvLoadIdentity(nullptr);
-        kvRotateZ(nullptr, sprite->angle);
+        // A matrix of its own: the stack may be full, and its top is the caller's.
+        Matrix turn;
+        kvLoadIdentity(&turn);
+        kvRotateZ(&turn, sprite->angle);
         const Vec3 c0{left, top, 0}, c1{right, top, 0}, c2{left, bottom, 0};
         Vec3 lt, rt, lb;
-        kvTransformVector(nullptr, &c0, &lt);
-        kvTransformVector(nullptr, &c1, &rt);
-        kvTransformVector(nullptr, &c2, &lb);
-        kvPopMatrix1();
+        kvTransformVector(&turn, &c0, &lt);
+        kvTransformVector(&turn, &c1, &rt);
+        kvTransformVector(&turn, &c2, &lb);
         q.x = sprite->position.x + lt.x;
         q.y = sprite->position.y + lt.y;
         q.edge1x = rt.x - lt.x;

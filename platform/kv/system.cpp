@@ -9,6 +9,7 @@
 #include "platform/kv/display.h"
 #include "platform/kv/file_system.h"
 #include "platform/kv/library_heap.h"
+#include "platform/kv/mesh_buffers.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/registry.h"
 #include "platform/kv/timer.h"
@@ -92,6 +93,9 @@ void kvFinalize() {
     kvUnregisterIdleCallback();
     kvReleaseJoysticks();
     kvFreeVertexWork();
+    // Prepared meshes keep records in the heap and buffers on the device:
+    // both go before the heap does.
+    kvReleaseAllMeshBuffers();
     kvDestroyHeap();
     kvReleaseDeviceResources(); // polygon buffers, then the device
     kvCloseSystem();

@@ -317,14 +317,34 @@ const uint8_t* kvGetPaletteColours() {
     return g_colours;
 }
 
+namespace {
+
+// The newest stamp of the banks a texture reads: its own bank for 4-bit
+// indices; for 8-bit ones, 256 colours from its bank's start, that is that
+// bank and the fifteen after it. False when none of them is stored.
+bool newestPaletteStamp(const ManagedTexture* t, uint32_t* stamp) {
+    const int32_t span = t->pixelClass == kPixelClassPalette8 ? 16 : 1;
+    bool found = false;
+    for (int32_t i = 0; i < span; ++i) {
+        const PaletteBank* bank = findBank(t->paletteBank + i);
+        if (bank == nullptr) continue;
+        if (!found || bank->stamp > *stamp) *stamp = bank->stamp;
+        found = true;
+    }
+    return found;
+}
+
+} // namespace
+
 bool kvRefreshPaletteTexture(ManagedTexture* t) {
-    if (t == nullptr || t->pixelClass != kPixelClassPalette4 || t->paletteBank == -1) return false;
-    const PaletteBank* bank = findBank(t->paletteBank);
-    if (bank == nullptr || (bank->stamp & 0xFFFF) == t->paletteStamp) return false;
+    if (t == nullptr || t->paletteBank == -1) return false;
+    if (t->pixelClass != kPixelClassPalette4 && t->pixelClass != kPixelClassPalette8) return false;
+    uint32_t stamp = 0;
+    if (!newestPaletteStamp(t, &stamp) || (stamp & 0xFFFF) == t->paletteStamp) return false;
     if (t->deviceTexture == nullptr || t->indexBuffer == nullptr) return false;
     host::gfx::LockedRect lr;
     if (!t->deviceTexture->lock(0, &lr)) return false;
-    t->paletteStamp = static_cast<uint16_t>(bank->stamp);
+    t->paletteStamp = static_cast<uint16_t>(stamp);
     const Format f = t->deviceTexture->format();
     const uint8_t* base = g_colours + 64 * static_cast<uint32_t>(t->paletteBank);
     const uint8_t* storeEnd = g_colours + sizeof g_colours;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/draw/drawing.h"
@@ -14,6 +16,7 @@
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
+#include "tests/core/startup_run.h"
 
 using namespace host::gfx;
 
@@ -32,7 +35,6 @@ protected:
         kvModelDraw = ModelDrawState{};
         kvSetDrawControl(0);
         LogicPassesLeft = 0;
-        ScreenScaleX = ScreenScaleY = 1.0f;
         SetTexlist(nullptr);
         ResetMaterial();
         SetNearFarPlanes(-1.0f, -2049.0f);
@@ -44,6 +46,18 @@ protected:
         kvSetDevice(nullptr);
     }
     size_t modelDraws() const { return dev.count(CallKind::DrawPrimitive); }
+    // Runs the program with a screen size from its settings file, then
+    // draws again on this fixture's device, matrix stack and projection.
+    void startWithScreenSize(int index) {
+        TearDown();
+        {
+            StartupRun program;
+            program.writeSettings("screen=0\r\nscreensize=" + std::to_string(index) + "\r\n");
+            ASSERT_EQ(program.run(1), 0);
+        }
+        SetUp();
+        kvProjection = ProjectionState{};
+    }
 
     RecordingDevice dev;
     Matrix stack[16];
@@ -205,14 +219,26 @@ TEST_F(Drawing, CullingBySphere) {
     }
 }
 
-TEST_F(Drawing, VisibilityDependsOnTheScreenScale) {
-    Vec3 right{300, 0, 554.25626f}; // 300 px right of the centre at unit scale
-    EXPECT_EQ(CheckObjectVisible(&right, 1.0f), 1);
-    Vec3 farRight{700, 0, 554.25626f};
-    EXPECT_EQ(CheckObjectVisible(&farRight, 1.0f), 0);
-    ScreenScaleX = 2.0f;
-    EXPECT_EQ(CheckObjectVisible(&farRight, 1.0f), 1);
-    EXPECT_EQ(CheckPointVisible(700, 0, 554.25626f, 1.0f), 1);
+TEST_F(Drawing, VisibilityFollowsTheScreenSizeOfTheSettings) {
+    // Spheres of radius 1 at the default projection: one reaching 698 px to
+    // the right, one 536 px down, one 900 px to the right.
+    const Vec3 right{380, 0, 554.25626f}, low{0, -350, 554.25626f}, farRight{600, 0, 554.25626f};
+    struct Case {
+        int screenSize;
+        int32_t right, low, farRight;
+    } cases[] = {
+        {0, 0, 0, 0}, // 640 x 480
+        {1, 1, 1, 0}, // 800 x 600
+        {4, 1, 1, 1}, // 1280 x 1024
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenSize);
+        startWithScreenSize(c.screenSize);
+        EXPECT_EQ(CheckObjectVisible(&right, 1.0f), c.right);
+        EXPECT_EQ(CheckObjectVisible(&low, 1.0f), c.low);
+        EXPECT_EQ(CheckObjectVisible(&farRight, 1.0f), c.farRight);
+        EXPECT_EQ(CheckPointVisible(right.x, right.y, right.z, 1.0f), c.right);
+    }
 }
 
 TEST_F(Drawing, NearFarPlanesRewriteTheProjection) {
@@ -228,8 +254,10 @@ TEST_F(Drawing, NearFarPlanesRewriteTheProjection) {
 }
 
 TEST_F(Drawing, PerspectiveOnlyReachesTheLibraryOnAChange) {
+    kvProjection = ProjectionState{};
     kvSetPerspective(0x2000);
-    float scale = kvProjection.scale;
+    const float scale = kvProjection.scale;
+    EXPECT_NEAR(scale, 772.548f, 0.01f); // 45 degrees: 640 / (2 tan 22.5 degrees)
     EXPECT_EQ(GetPerspective(), 0x2000);
     kvProjection.scale = 1.0f;
     kvSetPerspective(0x2000);
@@ -238,19 +266,48 @@ TEST_F(Drawing, PerspectiveOnlyReachesTheLibraryOnAChange) {
     EXPECT_NE(kvProjection.scale, 1.0f);
     kvSetPerspective(0x2000);
     EXPECT_FLOAT_EQ(kvProjection.scale, scale);
+
+    // Whatever else sets the library's scale, the game's angle comes back
+    // in full: a direct library call, a screen projection, a camera record.
+    const float screen[5] = {640, 480, 0, 320, 240};
+    ViewRecord camera;
+    kvInitCameraRecord(&camera);
+    const std::function<void()> changes[] = {
+        [] { kvSetPerspectiveDirect(0x3000); },
+        [&] { kvSetScreenProjection(screen); },
+        [&] { kvApplyCameraRecord(&camera); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        ASSERT_NE(kvProjection.scale, scale);
+        kvSetPerspective(0x2000);
+        EXPECT_FLOAT_EQ(kvProjection.scale, scale);
+        EXPECT_EQ(GetPerspective(), 0x2000);
+    }
 }
 
-TEST_F(Drawing, TwoDimensionalOrigins) {
-    Draw2DParams p{100, 50, {1, 2, 3, 4, 5, 6}};
-    ScreenScaleX = 2.0f;
-    ScreenScaleY = 1.5f;
-    Set2DOriginScaled(&p);
-    EXPECT_EQ(Draw2D.x, 200.0f);
-    EXPECT_EQ(Draw2D.y, 75.0f);
-    EXPECT_EQ(Draw2D.words[5], 6u);
-    Set2DOriginCentred(&p);
-    EXPECT_EQ(Draw2D.x, 420.0f);
-    EXPECT_EQ(Draw2D.y, 170.0f);
+TEST_F(Drawing, TwoDimensionalOriginsFollowTheScreenSizeOfTheSettings) {
+    const Draw2DParams p{100, 50, {1, 2, 3, 4, 5, 6}};
+    struct Case {
+        int screenSize;
+        float scaledX, scaledY, centredX, centredY;
+    } cases[] = {
+        {0, 100, 50, 100, 50},
+        {1, 125, 62.5f, 180, 110},             // 800 x 600
+        {4, 200, 106.666672f, 420, 322.000031f}, // 1280 x 1024: 2 and 2.1333334
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenSize);
+        startWithScreenSize(c.screenSize);
+        Set2DOriginScaled(&p);
+        EXPECT_FLOAT_EQ(Draw2D.x, c.scaledX);
+        EXPECT_FLOAT_EQ(Draw2D.y, c.scaledY);
+        EXPECT_EQ(Draw2D.words[5], 6u);
+        Set2DOriginCentred(&p);
+        EXPECT_FLOAT_EQ(Draw2D.x, c.centredX);
+        EXPECT_FLOAT_EQ(Draw2D.y, c.centredY);
+    }
 }
 
 TEST_F(Drawing, TexturedPolygon2DBecomesItsBoundingRectangle) {
@@ -279,6 +336,20 @@ TEST_F(Drawing, TexturedPolygon2DBecomesItsBoundingRectangle) {
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].a[0], static_cast<uint32_t>(PrimitiveType::TriangleStrip));
     EXPECT_EQ(d[0].a[1], 2u);
+
+    // The count argument says how many points there are, not the record's
+    // own count (copies in the draw queue do not keep it).
+    struct Case {
+        int32_t recordCount, count;
+        bool drawn;
+    } cases[] = {{4, 4, true}, {0, 4, true}, {4, 3, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.recordCount << " " << c.count);
+        dev.clearCalls();
+        PolygonRecord r{points, colors, uvs, c.recordCount};
+        DrawPolygon2D(&r, c.count, -1.0f, kPrimTextured);
+        EXPECT_EQ(dev.count(CallKind::DrawPrimitiveUP), c.drawn ? 1u : 0u);
+    }
 }
 
 TEST_F(Drawing, VectorHelpers) {

@@ -7,12 +7,13 @@
 
 #include "core/settings.h"
 #include "core/startup.h"
+#include "core/draw/drawing.h"
 #include "host/env.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
 #include "host/os/instance_lock.h"
 #include "host/os/module.h"
-#include "support/test_temp_folder.h"
+#include "tests/core/startup_run.h"
 #include "host/window/window.h"
 #include "platform/kv/device.h"
 #include "platform/kv/entry.h"
@@ -29,34 +30,20 @@ std::vector<std::string> steps;
 void record(const char* step) { steps.emplace_back(step); }
 
 struct StartupTest : ::testing::Test {
-    TempFolder folder;
+    StartupRun program;
+    TempFolder& folder = program.folder;
     void SetUp() override {
         steps.clear();
-        QuitFlag = 0;
-        WindowActiveFlag = 1;
-        host::os::setInstanceLockFolder(folder.path().string());
-        host::os::setMountTable((folder.path() / "mounts").string());
         SetStartupTraceHook(record);
-        // The start-up order is the point here, not the pixels.
-        host::env::setRecordingGraphicsForTest(true);
     }
-    void TearDown() override {
-        SetStartupTraceHook(nullptr);
-        host::env::setFrameLimitForTest(0);
-        host::env::setRecordingGraphicsForTest(false);
-        host::os::setMountTable("/proc/mounts");
-        host::os::setInstanceLockFolder("");
-    }
+    void TearDown() override { SetStartupTraceHook(nullptr); }
 };
 
 } // namespace
 
 TEST_F(StartupTest, RunsFromItsWorkingFolderAndShutsDownInOrder) {
-    folder.write("zibexDX.ini", "[zibexDX]\r\nframerate=1\r\nscreen=0\r\ncliplevel=2\r\nscreensize=1\r\n");
-    folder.enter();
-    host::env::setFrameLimitForTest(3);
-
-    const int exitCode = WinMain(nullptr, nullptr, "", SW_SHOWNORMAL);
+    program.writeSettings("framerate=1\r\nscreen=0\r\ncliplevel=2\r\nscreensize=1\r\n");
+    const int exitCode = program.run(3);
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(QuitFlag, 1); // the frame limit closed the window like a user would
@@ -77,6 +64,8 @@ TEST_F(StartupTest, RunsFromItsWorkingFolderAndShutsDownInOrder) {
     EXPECT_EQ(GameLibrarySettings.windowed, 1u);
     EXPECT_EQ(GameLibrarySettings.frameInterval, 1u);
     EXPECT_EQ(GameLibrarySettings.backBufferWidth, 800u);
+    EXPECT_EQ(ScreenScaleX, 1.25f); // the 2D layout follows the screen size
+    EXPECT_EQ(ScreenScaleY, 1.25f);
     EXPECT_EQ(kvFrameTimer.frameInterval, 1);
     EXPECT_EQ(kvDrawControl, 876u); // the first mode's default drawing state replaced start-up's 8
 
@@ -94,9 +83,7 @@ TEST_F(StartupTest, RunsFromItsWorkingFolderAndShutsDownInOrder) {
 }
 
 TEST_F(StartupTest, StartsWithoutSettingsFileOrDataFolder) {
-    folder.enter();
-    host::env::setFrameLimitForTest(2);
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", SW_SHOWNORMAL), 0);
+    EXPECT_EQ(program.run(2), 0);
     EXPECT_EQ(Settings.frameRate, 2);
     EXPECT_EQ(GameLibrarySettings.windowed, 0u); // full screen by default
     EXPECT_EQ(GameLibrarySettings.backBufferWidth, 640u);
@@ -155,7 +142,6 @@ TEST_F(StartupTest, SoundDataIsLookedForOnOpticalDiscs) {
 }
 
 TEST_F(StartupTest, DebugPrintAndNotice) {
-    SetClipLevelTables(0);
     EXPECT_EQ(DebugPrint("%s %d", "frame", 12), 8);
     EXPECT_EQ(std::string(MediaPlayerNoticeCaptions[0]), "ZibexiaDX");
 }

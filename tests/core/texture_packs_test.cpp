@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/draw/drawing.h"
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
@@ -60,6 +61,7 @@ protected:
     uint32_t writePack(const std::string& name, uint32_t count = 1, const char* ext = ".PVM") {
         const uint32_t base = 1000 * (static_cast<uint32_t>(indexOf.size()) + 1);
         indexOf[name] = base;
+        countOf[name] = count;
         std::vector<texfix::PackTexture> tex;
         for (uint32_t i = 0; i < count; ++i) tex.push_back(texfix::solidTexture(name, base + i, static_cast<uint16_t>(i)));
         writeFile("SYSTEM/" + name + ext, texfix::pvm(tex));
@@ -79,6 +81,18 @@ protected:
         return 0;
     }
 
+    // The list holds exactly the named pack's textures, in pack order.
+    void expectHolds(const TexList* list, const std::string& name) const {
+        SCOPED_TRACE(name);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count, countOf.at(name));
+        ASSERT_NE(list->entries, nullptr);
+        for (uint32_t i = 0; i < list->count; ++i) {
+            ASSERT_NE(list->entries[i].texture, nullptr) << i;
+            EXPECT_EQ(list->entries[i].texture->globalIndex, static_cast<int32_t>(indexOf.at(name) + i)) << i;
+        }
+    }
+
     struct OwnList {
         std::vector<TexListEntry> e;
         TexList l;
@@ -90,6 +104,7 @@ protected:
     std::vector<ManagedTexture> table;
     FileSystemBlock block;
     std::map<std::string, uint32_t> indexOf;
+    std::map<std::string, uint32_t> countOf;
 };
 
 } // namespace
@@ -113,6 +128,13 @@ TEST_F(TexturePacks, PackIntoListsOfEverySize) {
     LoadPvm("two", &five.l);
     EXPECT_EQ(five.e[1].texture->globalIndex, static_cast<int32_t>(indexOf["TWO"] + 1));
     for (int i = 2; i < 5; ++i) EXPECT_EQ(five.e[i].texture, nullptr) << i;
+
+    // A list without entries of its own takes the size of each pack loaded into it.
+    TexList program{};
+    LoadPvm("TWELVE", &program);
+    expectHolds(&program, "TWELVE");
+    LoadPvm("TWO", &program);
+    expectHolds(&program, "TWO");
 
     // A missing pack leaves the list as it was.
     OwnList keep(1);
@@ -138,15 +160,21 @@ TEST_F(TexturePacks, CharacterSetsLoadTheirNamesOnceAndCount) {
         {6, {"Q702", "Q702BEAM", "Q702EFFECT", "Q702TIME", "Q702HIT"}},
         {7, {"FISHING", "GUB", "GUB_KAERU"}},
     };
+    uint32_t size = 0;
     for (const char* n : {"ZIBEX", "ZIB_EFF", "GRAXOL", "FENNO", "BRK_EFF", "BRAKKLOD", "OSSRA", "RYN", "RYN_EFF",
                           "Q702", "Q702BEAM", "Q702EFFECT", "Q702TIME", "Q702HIT", "FISHING", "GUB", "GUB_KAERU",
                           "METALZIBEX"})
-        writePack(n);
+        writePack(n, 1 + size++ % 3);
     for (auto& [set, names] : sets) {
         for (auto& t : table)
             if (t.referenceCount) kvReleaseTextureImage(&t);
         LoadTexlistSet(set);
         EXPECT_EQ(loadedNames(), names) << "set " << set;
+        // Every list of the set holds its pack, ready to draw with.
+        for (const TexPackTableEntry* e = CharacterTexSetTable[set]; e->list != nullptr; ++e) {
+            expectHolds(e->list, e->packName);
+            EXPECT_EQ(IsTexlistNotLoaded(e->list), 0);
+        }
     }
     // Set 5 also brings the companion's set, once.
     LoadTexlistSet(5);
@@ -180,12 +208,21 @@ TEST_F(TexturePacks, CharacterSetReleaseAtTheLastUse) {
 }
 
 TEST_F(TexturePacks, LevelSetsAndLanguageVariants) {
+    uint32_t size = 0;
     for (const char* n : {"OBJ_REGULAR", "EFF_REGULAR", "CON_REGULAR", "CON_REGULAR_E", "HINT", "EXTRA", "EME_KIRAN"})
-        writePack(n);
+        writePack(n, 1 + size++ % 3);
     LoadLevelTexlists(0);
     EXPECT_EQ(loadedNames(), (std::set<std::string>{"OBJ_REGULAR", "EFF_REGULAR", "CON_REGULAR", "HINT", "EXTRA",
                                                     "EME_KIRAN"}));
+    expectHolds(LevelFirstTexlist, "OBJ_REGULAR");
+    const char* const levelPacks[] = {"EFF_REGULAR", "CON_REGULAR", "HINT", "EXTRA", "EME_KIRAN"};
+    for (size_t k = 0; k < std::size(levelPacks); ++k) expectHolds(LevelTexlists[k], levelPacks[k]);
+    // The game's drawing layer takes the list too, not only the library.
+    SelectTexture(5);
     EXPECT_EQ(SetLevelTexlist(), 1);
+    EXPECT_EQ(DrawTexlist, LevelFirstTexlist);
+    EXPECT_EQ(DrawTextureNumber, 0u);
+    EXPECT_EQ(kvGetCurrentTexlist(), LevelFirstTexlist);
     ReleaseLevelTexlists();
     EXPECT_EQ(SetLevelTexlist(), 0);
     for (auto& t : table)
@@ -194,6 +231,8 @@ TEST_F(TexturePacks, LevelSetsAndLanguageVariants) {
     g_language = 2;
     LoadLevelTexlists(2);
     EXPECT_EQ(loadedNames(), (std::set<std::string>{"EFF_REGULAR", "CON_REGULAR_E"}));
+    expectHolds(LevelFirstTexlist, "EFF_REGULAR");
+    expectHolds(LevelTexlists[0], "CON_REGULAR_E");
     ReleaseLevelTexlists();
     LoadLevelTexlists(7); // no such set
     EXPECT_EQ(SetLevelTexlist(), 0);
@@ -203,8 +242,9 @@ TEST_F(TexturePacks, StageObjectListsPerLevel) {
     for (const char* n : {"OBJ_X", "BG_X", "OBJ_AL_RACE_E", "E_X", "MOPI_HYOUJI_F", "EXTRA_2", "NEXT_LEVEL", "SLOT_2",
                           "AFTER_HOLES"})
         writePack(n);
-    OwnList s0(1), s1(1), s2(1), s3(1), x0(1), x1(1), other(1), slot2(1), after(1);
-    TexPackTableEntry level5[] = {{"OBJ_X", &s0.l},       {"BG_X", &s1.l},   {"OBJ_AL_RACE", &s2.l},
+    OwnList s1(1), s2(1), s3(1), x0(1), x1(1), other(1), slot2(1), after(1);
+    TexList s0{}; // a program list: sized by its pack
+    TexPackTableEntry level5[] = {{"OBJ_X", &s0},       {"BG_X", &s1.l},   {"OBJ_AL_RACE", &s2.l},
                                   {"E_X", &s3.l},         {"MOPI_HYOUJI", &x0.l}, {"EXTRA_2", &x1.l},
                                   {nullptr, nullptr}};
     // Slots without a list stay empty; the extras still start after the fourth entry.
@@ -217,7 +257,11 @@ TEST_F(TexturePacks, StageObjectListsPerLevel) {
     LoadStageObjectTexlists();
     EXPECT_EQ(loadedNames(), (std::set<std::string>{"OBJ_X", "BG_X", "OBJ_AL_RACE_E", "E_X", "MOPI_HYOUJI_F", "EXTRA_2"}));
     EXPECT_TRUE(IsStageObjectTexlistLoaded());
+    SetTexlist(nullptr);
     EXPECT_EQ(SetStageObjectTexlist(), 1);
+    EXPECT_EQ(DrawTexlist, &s0);
+    EXPECT_EQ(kvGetCurrentTexlist(), &s0);
+    expectHolds(&s0, "OBJ_X");
     EXPECT_EQ(StageObjectExtraTexlists[1], &x1.l);
     EXPECT_EQ(StageObjectExtraTexlists[2], nullptr);
     ReleaseStageObjectTexlists();
@@ -245,10 +289,11 @@ TEST_F(TexturePacks, StageObjectListsPerLevel) {
 
 TEST_F(TexturePacks, ActGroupsCountTheirUses) {
     writePack("ACT_A");
-    writePack("SHARED");
-    OwnList a(1), shared(1), hole(1);
-    TexPackTableEntry packsA[] = {{"ACT_A", &a.l}, {"NULLED", nullptr}, {"SHARED", &shared.l}};
-    TexPackTableEntry packsB[] = {{"SHARED", &shared.l}};
+    writePack("SHARED", 3);
+    OwnList a(1);
+    TexList shared{}; // a program list: sized by its pack
+    TexPackTableEntry packsA[] = {{"ACT_A", &a.l}, {"NULLED", nullptr}, {"SHARED", &shared}};
+    TexPackTableEntry packsB[] = {{"SHARED", &shared}};
     TexlistGroup ga{static_cast<int16_t>(29 * 256 + 5), 3, 0, packsA};
     TexlistGroup gb{static_cast<int16_t>(32 * 256 + 4), 1, 0, packsB};
     TexlistGroup* groups[] = {&ga, &gb, nullptr};
@@ -259,6 +304,7 @@ TEST_F(TexturePacks, ActGroupsCountTheirUses) {
     EXPECT_EQ(refsOf("ACT_A"), 1);
     EXPECT_EQ(LoadTexlistGroup(32 * 256 + 4), 1);
     EXPECT_EQ(refsOf("SHARED"), 2); // the same pack in two groups only counts
+    expectHolds(&shared, "SHARED");
     EXPECT_EQ(LoadTexlistGroup(1), 0);
     EXPECT_EQ(ReleaseTexlistGroup(29 * 256 + 5), 1);
     EXPECT_EQ(refsOf("ACT_A"), 1);

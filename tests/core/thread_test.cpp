@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_mode.h"
 #include "core/heap.h"
 #include "tests/core/game_heap_probe.h"
 
@@ -293,6 +294,22 @@ TEST_F(ThreadTest, HeapRebuildDiscardsThreadsWithoutExitFunctions) {
     EXPECT_EQ(ExitCalls, 0);
     EXPECT_EQ(ThreadListHead.firstChild, nullptr);
     EXPECT_EQ(ThreadListHead.savedContext, nullptr);
+}
+
+TEST_F(ThreadTest, FrameResetForgetsTheThreadsOfTheOldHeap) {
+    char a[] = "A", b[] = "B";
+    CreateThreadTask(LoopThread, a, 0);
+    CreateThreadTask(LoopThread, b, 0);
+    EXPECT_EQ(Pass(), (Names{"A", "B"}));
+    // A mode change rebuilds the heap the threads lived in; the next pass
+    // must not walk into it.
+    ResetFrameState();
+    EXPECT_TRUE(Pass().empty());
+    EXPECT_EQ(ThreadListHead.next, &ThreadListHead);
+    EXPECT_EQ(CurrentThread, &ThreadListHead);
+    // The whole heap is free for new threads again.
+    CreateThreadTask(LoopThread, a, 0);
+    EXPECT_EQ(Pass(), (Names{"A"}));
 }
 
 }  // namespace

@@ -166,21 +166,35 @@ TEST_F(PortsTest, MouseMotionButtonsAndWheel) {
     EXPECT_EQ(b.released, kMouseLeft | kMouseWheelForward);
     EXPECT_EQ(b.heldNot, ~(kMouseMiddle | kMouseWheelBackward));
 
-    // A lost mouse reads as still and released for that frame, not as a
-    // repeat of its last movement and wheel turn.
+    // A lost mouse reads as still for that frame, not as a repeat of its
+    // last movement and wheel turn; its buttons keep their state, so one
+    // held throughout is not pressed again when the mouse comes back.
     input.script.moveMouse(30, 0);
+    input.script.turnWheel(1);
     kvReadMouse();
     ASSERT_EQ(move.dx, 30);
+    ASSERT_EQ(b.held, kMouseMiddle | kMouseWheelForward);
     input.script.loseInput(host::input::DeviceKind::Mouse, 1);
     kvReadMouse();
     EXPECT_EQ(move.dx, 0);
     EXPECT_EQ(move.dz, 0);
-    EXPECT_EQ(b.held, 0u);
+    EXPECT_EQ(b.held, kMouseMiddle);
+    EXPECT_EQ(b.heldNot, ~kMouseMiddle);
+    EXPECT_EQ(b.pressed, 0u);
+    EXPECT_EQ(b.released, kMouseWheelForward);
     input.script.moveMouse(5, 0);
     kvReadMouse();
     EXPECT_EQ(move.dx, 5);
     EXPECT_EQ(b.held, kMouseMiddle);
-    EXPECT_EQ(b.pressed, kMouseMiddle);
+    EXPECT_EQ(b.pressed, 0u);
+    EXPECT_EQ(b.released, 0u);
+    // Let go while the mouse was lost: released when it comes back.
+    input.script.loseInput(host::input::DeviceKind::Mouse, 1);
+    kvReadMouse();
+    input.script.setMouseButton(2, false);
+    kvReadMouse();
+    EXPECT_EQ(b.held, 0u);
+    EXPECT_EQ(b.released, kMouseMiddle);
 }
 
 TEST(ControllerPortMath, AxisScaling) {

@@ -28,16 +28,21 @@ TEST_F(KvMath, SineTableValues) {
     } cases[] = {
         {0, 0.0f},           {16384, 1.0f},   {-16384, -1.0f}, {32768, 0.0f},
         {8192, 0.707107f},   {65536 + 16384, 1.0f},
-        {8, (kvSineTable[0] + kvSineTable[1]) * 0.5f},
+        {8, 0.000767f}, // half way between the first two table steps
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(kvSin(c.a), c.expect) << c.a;
+    for (const Case& c : cases) EXPECT_NEAR(kvSin(c.a), c.expect, 1e-6f) << c.a;
     EXPECT_EQ(kvSin(16384), 1.0f);
     EXPECT_EQ(kvSineTable[512], 0.707107f);
     EXPECT_FLOAT_EQ(kvCos(0), 1.0f);
     EXPECT_FLOAT_EQ(kvCos(16384), 0.0f);
     EXPECT_FLOAT_EQ(kvCos(32768), -1.0f);
-    // Cosine is the sine a quarter turn on, everywhere.
-    for (Angle a = -70000; a < 70000; a += 997) EXPECT_FLOAT_EQ(kvCos(a), kvSin(a + 16384)) << a;
+    // Both follow the true curves everywhere, within the table's six
+    // decimals and its straight steps.
+    constexpr double kRadiansPerUnit = 3.14159265358979323846 / 32768.0;
+    for (Angle a = -70000; a < 70000; a += 997) {
+        EXPECT_NEAR(kvSin(a), std::sin(a * kRadiansPerUnit), 1.5e-6) << a;
+        EXPECT_NEAR(kvCos(a), std::cos(a * kRadiansPerUnit), 1.5e-6) << a;
+    }
     EXPECT_NEAR(kvTan(8192), 1.0f, 1e-6f);
 }
 
@@ -66,19 +71,29 @@ TEST_F(KvMath, CompositionAppliesLocalTransformFirst) {
     EXPECT_NEAR(out.x, 10.0f, 1e-6f);
     EXPECT_NEAR(out.y, 1.0f, 1e-6f);
 
-    // kvRotateXYZ turns about X first, then Y, then Z.
-    Matrix a = identity(), b = identity();
-    kvRotateXYZ(&a, 4000, 9000, 12000);
-    kvRotateZ(&b, 12000);
-    kvRotateY(&b, 9000);
-    kvRotateX(&b, 4000);
-    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
-    Matrix c = identity(), d = identity();
-    kvRotateZXY(&c, 4000, 9000, 12000);
-    kvRotateY(&d, 9000);
-    kvRotateX(&d, 4000);
-    kvRotateZ(&d, 12000);
-    EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0);
+    // Quarter turns, worked by hand: about X, y goes to z; about Y, z goes
+    // to x; about Z, x goes to y. Each row is where an axis ends up.
+    struct Turn {
+        const char* what;
+        void (*rotate)(Matrix*);
+        float rows[3][3];
+    } turns[] = {
+        {"X", [](Matrix* m) { kvRotateX(m, 16384); }, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}},
+        {"Y", [](Matrix* m) { kvRotateY(m, 16384); }, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}},
+        {"Z", [](Matrix* m) { kvRotateZ(m, 16384); }, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        // X first, then Y, then Z: x -> x -> -z -> -z; y -> z -> x -> y; z -> -y -> -y -> x.
+        {"XYZ", [](Matrix* m) { kvRotateXYZ(m, 16384, 16384, 16384); }, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}},
+        // Z first, then X, then Y: x -> y -> z -> x; y -> -x -> -x -> z; z -> z -> -y -> -y.
+        {"ZXY", [](Matrix* m) { kvRotateZXY(m, 16384, 16384, 16384); }, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}},
+        // X then Y only: y -> z -> x.
+        {"XY", [](Matrix* m) { kvRotateXYZ(m, 16384, 16384, 0); }, {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}}},
+    };
+    for (const Turn& t : turns) {
+        Matrix m = identity();
+        t.rotate(&m);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.m[4 * r + k], t.rows[r][k], 1e-6f) << t.what << " row " << r;
+    }
 
     // kvMultMatrix composes on the local side too.
     Matrix t = identity(), s = identity();
@@ -91,11 +106,27 @@ TEST_F(KvMath, CompositionAppliesLocalTransformFirst) {
 }
 
 TEST_F(KvMath, RotateAboutAxis) {
-    Matrix a = identity(), b = identity();
-    Vec3 z{0, 0, 1};
-    kvRotateAboutAxis(&a, &z, 5000);
-    kvRotateZ(&b, 5000);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], 1e-6f) << i;
+    // Turns worked by hand: a quarter about z takes x to y; a quarter about
+    // x takes y to z; half a turn about a unit axis a takes p to 2 (p.a) a - p.
+    struct Case {
+        Vec3 axis;
+        Angle angle;
+        Vec3 p, expect;
+    } cases[] = {
+        {{0, 0, 1}, 16384, {1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, 16384, {0, 1, 0}, {0, 0, 1}},
+        {{0.6f, 0.8f, 0}, 32768, {1, 0, 0}, {-0.28f, 0.96f, 0}},
+        {{0, 0.6f, -0.8f}, 32768, {0, 0, 1}, {0, -0.96f, 0.28f}},
+    };
+    for (const Case& c : cases) {
+        Matrix m = identity();
+        kvRotateAboutAxis(&m, &c.axis, c.angle);
+        Vec3 out;
+        kvTransformPoint(&m, &c.p, &out);
+        EXPECT_NEAR(out.x, c.expect.x, 1e-5f) << c.angle;
+        EXPECT_NEAR(out.y, c.expect.y, 1e-5f) << c.angle;
+        EXPECT_NEAR(out.z, c.expect.z, 1e-5f) << c.angle;
+    }
     // Points on the axis stay put, for any unit axis, including the x axis.
     for (Vec3 axis : {Vec3{0.6f, 0.8f, 0.0f}, Vec3{1, 0, 0}, Vec3{0, 0.6f, -0.8f}}) {
         Matrix m = identity();
@@ -177,7 +208,9 @@ TEST_F(KvMath, CameraViewMatrix) {
     EXPECT_EQ(std::memcmp(&kvSavedViewMatrix, stack, sizeof(Matrix)), 0);
     EXPECT_FLOAT_EQ(kvProjection.nearZ, 1.0f);
     EXPECT_FLOAT_EQ(kvProjection.farZ, 60000.0f);
-    EXPECT_NEAR(kvProjection.scale, 640.0f / (2.0f * kvTan(5461)), 1e-3f);
+    // Half of the default 10922 is 5461 units, just under 30 degrees:
+    // 640 / (2 tan(5461 pi / 32768)).
+    EXPECT_NEAR(kvProjection.scale, 554.2972f, 2e-3f);
 
     // Looking along +x: a point ahead is at positive depth, one to the
     // camera's left (-z when facing +x with y up) has negative screen x.

@@ -7,6 +7,7 @@
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_buffers.h"
+#include "platform/kv/system.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/library_heap.h"
@@ -118,21 +119,60 @@ TEST_F(KvMeshBuffers, NodeFlagsGateTheWalk) {
     EXPECT_EQ(dev.liveResourceCount(), 9u); // the polygon buffers only
 }
 
+// An index buffer that notes its release, to show the order meshes go in.
+class NotingIndexBuffer : public IndexBuffer {
+public:
+    NotingIndexBuffer(std::vector<char>& log, char name) : log_(log), name_(name) {}
+    uint32_t length() const override { return 0; }
+    Format format() const override { return Format::Index16; }
+    void* lock(uint32_t, uint32_t, uint32_t) override { return nullptr; }
+    void unlock() override {}
+    void release() override { log_.push_back(name_); }
+
+private:
+    std::vector<char>& log_;
+    char name_;
+};
+
 TEST_F(KvMeshBuffers, ReleaseAllGoesOldestFirstAndFreesEveryBuffer) {
     Fixture a(1, false), b(1, true), c(1, false);
     kvPrepareMeshBuffers(&a.model, &a.meshes[0]);
     kvPrepareMeshBuffers(&b.model, &b.meshes[0]);
     kvPrepareMeshBuffers(&c.model, &c.meshes[0]);
     EXPECT_EQ(kvMeshListHead()->mesh, &c.meshes[0]);
-    std::vector<const void*> order;
-    for (Fixture* f : {&a, &b, &c}) order.push_back(f->meshes[0].buffers->vertexBuffer);
+    std::vector<char> order;
+    NotingIndexBuffer ia(order, 'a'), ib(order, 'b'), ic(order, 'c');
+    a.meshes[0].buffers->indexBuffer = &ia;
+    b.meshes[0].buffers->indexBuffer = &ib;
+    c.meshes[0].buffers->indexBuffer = &ic;
     size_t before = dev.liveResourceCount();
     kvReleaseAllMeshBuffers();
+    EXPECT_EQ(order, (std::vector<char>{'a', 'b', 'c'}));
     EXPECT_EQ(dev.liveResourceCount(), before - 3);
     EXPECT_EQ(kvPreparedMeshCount(), 0u);
     for (Fixture* f : {&a, &b, &c}) EXPECT_EQ(f->meshes[0].buffers, nullptr);
     kvReleaseAllMeshBuffers(); // empty list: nothing
     EXPECT_EQ(kvPreparedMeshCount(), 0u);
+    EXPECT_EQ(order.size(), 3u);
+}
+
+TEST_F(KvMeshBuffers, ShutDownReleasesPreparedMeshesBeforeTheHeap) {
+    Fixture f(1, false);
+    kvPrepareMeshBuffers(&f.model, &f.meshes[0]);
+    ASSERT_NE(f.meshes[0].buffers, nullptr);
+    const size_t before = dev.liveResourceCount();
+    kvFinalize();
+    EXPECT_FALSE(kvHeapExists());
+    // No record left pointing into the freed heap, no buffer left on the device.
+    EXPECT_EQ(f.meshes[0].buffers, nullptr);
+    EXPECT_EQ(kvMeshListHead()->mesh, nullptr);
+    EXPECT_EQ(dev.liveResourceCount(), before - 1 - 9); // the mesh's, then the polygon buffers
+    // A new heap starts with an empty list.
+    kvCreateHeap();
+    kvSetDevice(&dev);
+    kvPrepareMeshBuffers(&f.model, &f.meshes[0]);
+    EXPECT_EQ(kvPreparedMeshCount(), 1u);
+    kvReleaseMeshBuffers(&f.meshes[0]);
 }
 
 TEST_F(KvMeshBuffers, WithoutADeviceTheMeshIsExpandedAsUsual) {

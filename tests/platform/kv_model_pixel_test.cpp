@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/gl_test_window.h"
-#include "platform/kv_pixel_image.h"
-
-#include <SDL.h>
-
 #include <vector>
 
-#include "host/gfx/gl_device.h"
-#include "platform/kv/device.h"
-#include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/object_walk.h"
-#include "platform/kv/polygon_buffers.h"
 #include "platform/kv/draw_state.h"
-#include "platform/kv/texture_manager.h"
+#include "platform/kv_gl_pixel_test.h"
+#include "platform/kv_pixel_image.h"
 
 using namespace host::gfx;
 
@@ -26,65 +18,18 @@ constexpr uint32_t kW = 128, kH = 96;
 
 using pixel_image::Rgb;
 
-class KvModelPixels : public ::testing::Test {
+class KvModelPixels : public KvGlPixelTest<kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        window = test_support::createGlTestWindow("model pixels", kW, kH);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-    }
-    static void TearDownTestSuite() {
-        SDL_DestroyWindow(window);
-    }
     void SetUp() override {
-        dev = GlDevice::create(window, kW, kH);
-        ASSERT_NE(dev, nullptr) << "no OpenGL 3.3 core context";
-        kvSetDevice(dev.get());
-        kvDevCreatePolyBuffers(nullptr, 256);
-        kvDevSetDefaultRenderStates();
-        kvDevSetDefaultTextureStates();
-        kvDevSetDefaultLights();
-        kvInitTextureManager(textures, 4);
-        kvInitMatrixStack(stack, 32, 0);
-        kvLoadIdentity(nullptr);
-        kvDevSetProjection(1.5707964f, 1.0f, 1000.0f); // the camera: identity view
+        KvGlPixelTest::SetUp();
         kvModelDraw = ModelDrawState{};
         kvSetDrawControl(0);
     }
-    void TearDown() override {
-        kvSetTexlist(nullptr);
-        kvUnbindTexture();
-        if (textures[0].deviceTexture) textures[0].deviceTexture->release();
-        kvInitTextureManager(nullptr, 0);
-        kvDevReleasePolyBuffers();
-        kvSetDevice(nullptr);
-        dev.reset();
-    }
-
-    static SDL_Window* window;
-    std::unique_ptr<GlDevice> dev;
-    ManagedTexture textures[4];
-    Matrix stack[32];
 };
-
-SDL_Window* KvModelPixels::window = nullptr;
 
 TEST_F(KvModelPixels, PosedTexturedLitTreeIsDrawn) {
     // A 2x2 texture: left column red, right column blue.
-    Texture* tex = dev->createTexture(2, 2, 1, 0, Format::A8R8G8B8, pool::Managed);
-    ASSERT_NE(tex, nullptr);
-    LockedRect lr;
-    ASSERT_TRUE(tex->lock(0, &lr));
-    for (int y = 0; y < 2; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
-        row[0] = 0xFFFF0000;
-        row[1] = 0xFF0000FF;
-    }
-    tex->unlock(0);
-    textures[0].globalIndex = 1;
-    textures[0].referenceCount = 1;
-    textures[0].width = textures[0].height = 2;
-    textures[0].pixelClass = kPixelClassArgb8888;
-    textures[0].deviceTexture = tex;
+    makeTexture({{0xFFFF0000, 0xFF0000FF}, {0xFFFF0000, 0xFF0000FF}});
     TexListEntry entry{"checker", 0, &textures[0]};
     TexList list{&entry, 1};
     kvSetTexlist(&list);
@@ -133,11 +78,11 @@ TEST_F(KvModelPixels, PosedTexturedLitTreeIsDrawn) {
     kvDrawAction(&action, 5.0f); // halfway: at the centre, turned 45 degrees
     dev->endScene();
 
-    std::vector<uint32_t> image(kW * kH);
-    ASSERT_TRUE(dev->readPixels(0, 0, kW, kH, image.data()));
+    const std::vector<uint32_t> image = readBack();
     pixel_image::savePpm(image, kW, kH, "kv_model_pixel.ppm");
     auto at = [&](int x, int y) {
-        return pixel_image::rgbOf(image[y * kW + x]);
+        uint32_t p = image[y * kW + x];
+        return Rgb{int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
     };
     // Lit texel: (0.5 diffuse + 32/255 ambient) of the texel colour.
     const int lit = int((0.5f + 32.0f / 255.0f) * 255.0f + 0.5f);

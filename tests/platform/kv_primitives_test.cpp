@@ -36,6 +36,7 @@ protected:
         kvDevCreatePolyBuffers(nullptr, 64);
         kvInitMatrixStack(stack, 16, 0);
         kvLoadIdentity(nullptr);
+        kvProjection = ProjectionState{};
         Mat4 p;
         p.m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, kFar / (kFar - kNear), 1, 0, 0, -kNear * kFar / (kFar - kNear), 0};
         dev.setTransform(TransformType::Projection, p);
@@ -185,20 +186,28 @@ TEST_F(KvSprites, TurnedScreenSpriteAndConstantColour) {
     sprite.scaleX = 1.0f;
     ColorF c{1.0f, 0.0f, 1.0f, 0.0f};
     kvSetMaterialColor(&c);
+    // The caller's matrix stack is full and its top holds a translation:
+    // turning the sprite must neither lose a level nor touch that matrix.
+    while (kvMatrixStack.level < kvMatrixStack.capacity) kvPushMatrixDup();
+    kvTranslate(nullptr, 7, 8, 9);
+    const Matrix top = *kvMatrixStack.current;
     kvDrawScreenSprite(&sprite, 0, -1.0f, kPrimFan | kPrimStrip);
     auto d = draws();
     ASSERT_EQ(d.size(), 1u);
-    TlVertex v0 = vertex<TlVertex>(d[0], 0);
-    EXPECT_EQ(v0.color, 0xFF00FF00u);
-    // The top-left corner offset (-8, -4) turned a quarter: the matrix stack does the turn.
-    Matrix m;
-    kvLoadIdentity(&m);
-    kvRotateZ(&m, 16384);
-    Vec3 corner{-8, -4, 0}, turned;
-    kvTransformVector(&m, &corner, &turned);
-    EXPECT_NEAR(v0.x, 100 + turned.x + 0.5f, 1e-4f);
-    EXPECT_NEAR(v0.y, 50 + turned.y + 0.5f, 1e-4f);
-    EXPECT_EQ(kvMatrixStack.level, 1);
+    // Corners (-8, -4), (8, -4) and (-8, 4) turned a quarter (x goes to y,
+    // y to -x): (4, -8), (4, 8) and (-4, -8), around the position (100, 50).
+    struct Corner {
+        uint32_t vertex;
+        float x, y;
+    } corners[] = {{0, 104.5f, 42.5f}, {1, 104.5f, 58.5f}, {2, 96.5f, 42.5f}, {3, 96.5f, 58.5f}};
+    for (const Corner& k : corners) {
+        TlVertex v = vertex<TlVertex>(d[0], k.vertex);
+        EXPECT_NEAR(v.x, k.x, 1e-4f) << k.vertex;
+        EXPECT_NEAR(v.y, k.y, 1e-4f) << k.vertex;
+        EXPECT_EQ(v.color, 0xFF00FF00u);
+    }
+    EXPECT_EQ(kvMatrixStack.level, 16);
+    EXPECT_EQ(std::memcmp(kvMatrixStack.current, &top, sizeof top), 0);
 }
 
 TEST_F(KvSprites, WorldSpriteOnScreenOrInTheWorld) {
@@ -210,9 +219,10 @@ TEST_F(KvSprites, WorldSpriteOnScreenOrInTheWorld) {
     kvDrawWorldSprite(&sprite, 0, kPrimOnScreen);
     auto d = draws();
     ASSERT_EQ(d.size(), 1u);
-    float k = kvProjection.scale / 100.0f;
+    // The default projection: 554.25626 pixels per unit at depth 1. The
+    // left edge: (10 - 8 x 2) units at depth 100 from the centre 320.
     TlVertex v0 = vertex<TlVertex>(d[0], 0);
-    EXPECT_NEAR(v0.x, 10 * k + 320 - 8 * k * 2.0f, 1e-3f); // no half-pixel offset
+    EXPECT_NEAR(v0.x, 320 - 6 * 5.5425626f, 1e-3f); // no half-pixel offset
     EXPECT_NEAR(v0.z, projectedZ(100.0f), 1e-6f);
 
     dev.clearCalls();

@@ -243,6 +243,52 @@ TEST_F(KvTextureManager, FourBitTexturesTakeColoursFromTheirBankAtBind) {
     EXPECT_EQ(tex->revision(), rev2);
 }
 
+TEST_F(KvTextureManager, EightBitTexturesTakeColoursFromSixteenBanksAtBind) {
+    // Indices (0,0)=17 (1,0)=200 (0,1)=3 (1,1)=255, in twiddle order
+    // (0,0), (0,1), (1,0), (1,1).
+    const Bytes img = texfix::pvr(0, 7, 2, 2, Bytes{17, 3, 200, 255});
+    ManagedTexture* t = kvLoadPvrImage(img.data(), img.size(), 43);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pixelClass, kPixelClassPalette8);
+    const uint8_t wantIdx[4] = {17, 200, 3, 255};
+    EXPECT_EQ(0, std::memcmp(t->indexBuffer, wantIdx, 4));
+    auto* tex = dynamic_cast<MemoryTexture*>(t->deviceTexture);
+    ASSERT_NE(tex, nullptr);
+    auto texel = [&](int i) {
+        uint32_t v;
+        std::memcpy(&v, &tex->levelBytes(0)[(i / 2) * tex->pitch(0) + 4 * (i % 2)], 4);
+        return v;
+    };
+
+    // 256 ARGB4444 colours from bank 2 on (banks 2 to 17).
+    kvSetPaletteFormat(2);
+    std::vector<uint16_t> colours(256, 0);
+    colours[17] = 0xF0F0;
+    colours[200] = 0xFF00;
+    colours[3] = 0xF00F;
+    colours[255] = 0x8FFF;
+    ASSERT_TRUE(kvLoadPaletteEntries(32, 256, colours.data()));
+    t->paletteBank = 2;
+    kvBindTexture(t);
+    EXPECT_EQ(texel(0), 0xFF00FF00u);
+    EXPECT_EQ(texel(1), 0xFFFF0000u);
+    EXPECT_EQ(texel(2), 0xFF0000FFu);
+    EXPECT_EQ(texel(3), 0x88FFFFFFu);
+
+    // Storing one of the later banks it reads (bank 14: colours 192 to 207)
+    // recolours it at the next bind; a bank past its sixteen does not.
+    uint16_t bank14[16] = {};
+    bank14[8] = 0xF00F;
+    ASSERT_TRUE(kvLoadPaletteEntries(14 * 16, 16, bank14));
+    kvBindTexture(t);
+    EXPECT_EQ(texel(1), 0xFF0000FFu);
+    EXPECT_EQ(texel(0), 0xFF00FF00u);
+    const uint64_t rev = tex->revision();
+    ASSERT_TRUE(kvLoadPaletteEntries(18 * 16, 16, bank14));
+    kvBindTexture(t);
+    EXPECT_EQ(tex->revision(), rev);
+}
+
 TEST_F(KvTextureManager, PaletteBanksRunOutWithoutEndingTheProgram) {
     std::vector<uint16_t> c(16 * 130, 0x8000);
     kvSetPaletteFormat(0);
