@@ -7,6 +7,8 @@
 #include <optional>
 #include <type_traits>
 
+#include "platform/kv/chunk_reader.h"
+
 namespace {
 
 // The 32-bit program treated pointers below this as absent; here they are null.
@@ -19,6 +21,8 @@ constexpr uint32_t kMaxMotionNodes = 256;
 constexpr uint32_t kMaxKeys = 0x100000;
 constexpr uint32_t kMaxPoints = 4096;
 constexpr uint32_t kMaxNameLength = 256;
+constexpr int16_t kMaxLandEntries = 0x4000;
+constexpr uint32_t kMaxChunkListWords = 0x400000;
 // The largest key (quaternion) and the smallest (short rotation, single angle).
 constexpr uint32_t kLargestKey = 20;
 constexpr uint32_t kSmallestKey = 8;
@@ -34,6 +38,10 @@ constexpr uint32_t kCameraActionSize = 8;
 constexpr uint32_t kViewRecordSize = 64;
 constexpr uint32_t kTexlistSize = 8;
 constexpr uint32_t kTexlistEntrySize = 12;
+constexpr uint32_t kChunkModelSize = 24;
+constexpr uint32_t kLandTableSize = 32;
+constexpr uint32_t kLandEntrySize = 36;
+constexpr uint32_t kLandAnimEntrySize = 24;
 
 // What a memo key names besides the address.
 enum Tag : uint64_t {
@@ -43,19 +51,30 @@ enum Tag : uint64_t {
     kTagAction,
     kTagCameraAction,
     kTagTexlist,
+    kTagChunkNode, // nodes, models and actions of chunk-model trees
+    kTagChunkModel,
+    kTagChunkAction,
+    kTagLandTable,
+    // Arrays of records that hold pointers, each kind its own tag so that
+    // one address read as two kinds never hands one kind's record out as
+    // the other's.
+    kTagMeshes,
+    kTagTexEntries,
+    kTagLandEntries,
+    kTagLandAnims,
     kTagArray, // pointer-free arrays (points, polygons, colours, key lists, names, ...)
 };
 
 const DataExportKind kExportKinds[] = {
-    {"___LANDTABLE", true, DataRecordKind::LandTable, "land tables are not converted yet"},
-    {"_OBJECTS", false, DataRecordKind::ObjectTree, nullptr},
-    {"_MODELS", false, DataRecordKind::Model, nullptr},
-    {"_ACTIONS", false, DataRecordKind::Action, nullptr},
-    {"_CACTIONS", false, DataRecordKind::CameraAction, nullptr},
-    {"_MOTIONS", false, DataRecordKind::Motion, nullptr},
-    {"_MATERIALS", false, DataRecordKind::Materials, nullptr},
-    {"_POINTS", false, DataRecordKind::Points, nullptr},
-    {"_TEXLISTS", false, DataRecordKind::Texlist, nullptr},
+    {"___LANDTABLE", true, DataRecordKind::LandTable},
+    {"_OBJECTS", false, DataRecordKind::ObjectTree},
+    {"_MODELS", false, DataRecordKind::Model},
+    {"_ACTIONS", false, DataRecordKind::Action},
+    {"_CACTIONS", false, DataRecordKind::CameraAction},
+    {"_MOTIONS", false, DataRecordKind::Motion},
+    {"_MATERIALS", false, DataRecordKind::Materials},
+    {"_POINTS", false, DataRecordKind::Points},
+    {"_TEXLISTS", false, DataRecordKind::Texlist},
 };
 
 bool matches(const DataExportKind& k, std::string_view name) {
@@ -85,12 +104,17 @@ class DataLibrary::Converter {
 public:
     explicit Converter(DataLibrary& library) : lib_(library), image_(library.image_) {}
 
-    void* convert(DataRecordKind kind, uint32_t va) {
+    void* convert(DataRecordKind kind, ModelFormat format, uint32_t va) {
+        const bool chunk = format == ModelFormat::Chunk;
         void* root = nullptr;
         switch (kind) {
-        case DataRecordKind::ObjectTree: root = node(va, true); break;
-        case DataRecordKind::Model: root = model(va, true); break;
-        case DataRecordKind::Action: root = record<Action>(kTagAction, va, kActionSize, true); break;
+        case DataRecordKind::ObjectTree: root = node(va, chunk, true); break;
+        case DataRecordKind::Model:
+            root = chunk ? static_cast<void*>(chunkModel(va, true)) : static_cast<void*>(model(va, true));
+            break;
+        case DataRecordKind::Action:
+            root = record<Action>(chunk ? kTagChunkAction : kTagAction, va, kActionSize, true);
+            break;
         case DataRecordKind::Motion: root = motion(va, true); break;
         case DataRecordKind::CameraAction:
             root = record<CameraAction>(kTagCameraAction, va, kCameraActionSize, true);
@@ -98,7 +122,7 @@ public:
         case DataRecordKind::Texlist: root = record<TexList>(kTagTexlist, va, kTexlistSize, true); break;
         case DataRecordKind::Materials: root = materialsRun(va); break;
         case DataRecordKind::Points: root = pointsRun(va); break;
-        case DataRecordKind::LandTable: fail("land tables are not converted yet", va); break;
+        case DataRecordKind::LandTable: root = record<LandTable>(kTagLandTable, va, kLandTableSize, true); break;
         }
         while (error_.empty() && !pending_.empty()) {
             const Pending p = pending_.back();
@@ -171,10 +195,13 @@ private:
         return static_cast<T*>(it->second.native);
     }
 
-    ObjectNode* node(uint32_t va, bool required = false) {
-        return record<ObjectNode>(kTagNode, va, kNodeSize, required);
+    ObjectNode* node(uint32_t va, bool chunk, bool required = false) {
+        return record<ObjectNode>(chunk ? kTagChunkNode : kTagNode, va, kNodeSize, required);
     }
     Model* model(uint32_t va, bool required = false) { return record<Model>(kTagModel, va, kModelSize, required); }
+    ChunkModel* chunkModel(uint32_t va, bool required = false) {
+        return record<ChunkModel>(kTagChunkModel, va, kChunkModelSize, required);
+    }
     Motion* motion(uint32_t va, bool required = false) {
         return record<Motion>(kTagMotion, va, kMotionSize, required);
     }
@@ -184,12 +211,12 @@ private:
     // array reached again with a larger count is converted again at that
     // count, so no reader ever runs past its copy.
     template <class T, class Fill>
-    T* array(uint32_t va, uint32_t count, uint32_t size, Fill fill) {
+    T* array(Tag tag, uint32_t va, uint32_t count, uint32_t size, Fill fill) {
         if (count == 0) return nullptr;
         bool bad;
         const auto offset = target(va, uint64_t{count} * size, bad);
         if (!offset) return nullptr;
-        MemoEntry& entry = lib_.memo_[key(kTagArray, *offset, sizeof(T))];
+        MemoEntry& entry = lib_.memo_[key(tag, *offset, sizeof(T))];
         if (entry.native == nullptr || entry.count < count) {
             T* out = static_cast<T*>(lib_.allocate(sizeof(T) * count));
             for (uint32_t i = 0; i < count; ++i) fill(*offset + i * size, out[i]);
@@ -200,24 +227,28 @@ private:
     template <class T>
     T* plain(uint32_t va, uint32_t count) {
         static_assert(std::is_trivially_copyable_v<T>);
-        return array<T>(va, count, sizeof(T),
+        return array<T>(kTagArray, va, count, sizeof(T),
                         [&](uint32_t at, T& out) { std::memcpy(&out, &image_.bytes()[at], sizeof(T)); });
     }
     Vec3* vectors(uint32_t va, uint32_t count) {
-        return array<Vec3>(va, count, 12, [&](uint32_t at, Vec3& v) { v = vec3(at, 0); });
+        return array<Vec3>(kTagArray, va, count, 12, [&](uint32_t at, Vec3& v) { v = vec3(at, 0); });
     }
 
     void fill(const Pending& p) {
         switch (p.tag) {
-        case kTagNode: fillNode(p.offset, *static_cast<ObjectNode*>(p.native)); break;
+        case kTagNode:
+        case kTagChunkNode: fillNode(p.offset, *static_cast<ObjectNode*>(p.native), p.tag == kTagChunkNode); break;
         case kTagModel: fillModel(p.offset, *static_cast<Model*>(p.native)); break;
+        case kTagChunkModel: fillChunkModel(p.offset, *static_cast<ChunkModel*>(p.native)); break;
         case kTagMotion: fillMotion(p.offset, *static_cast<Motion*>(p.native)); break;
-        case kTagAction: {
+        case kTagAction:
+        case kTagChunkAction: {
             auto& a = *static_cast<Action*>(p.native);
-            a.object = node(word(p.offset, 0));
+            a.object = node(word(p.offset, 0), p.tag == kTagChunkAction);
             a.motion = motion(word(p.offset, 4));
             break;
         }
+        case kTagLandTable: fillLandTable(p.offset, *static_cast<LandTable*>(p.native)); break;
         case kTagCameraAction: {
             auto& c = *static_cast<CameraAction*>(p.native);
             c.camera = plain<ViewRecord>(word(p.offset, 0), 1);
@@ -225,18 +256,22 @@ private:
             break;
         }
         case kTagTexlist: fillTexlist(p.offset, *static_cast<TexList*>(p.native)); break;
+        case kTagMeshes:
+        case kTagTexEntries:
+        case kTagLandEntries:
+        case kTagLandAnims:
         case kTagArray: break;
         }
     }
 
-    void fillNode(uint32_t at, ObjectNode& n) {
+    void fillNode(uint32_t at, ObjectNode& n, bool chunk) {
         n.flags = word(at, 0);
-        n.model = model(word(at, 4));
+        n.model = chunk ? static_cast<void*>(chunkModel(word(at, 4))) : static_cast<void*>(model(word(at, 4)));
         n.position = vec3(at, 8);
         for (int i = 0; i < 3; ++i) n.rotation[i] = static_cast<Angle>(word(at, 20 + 4 * i));
         n.scale = vec3(at, 32);
-        n.child = node(word(at, 44));
-        n.sibling = node(word(at, 48));
+        n.child = node(word(at, 44), chunk);
+        n.sibling = node(word(at, 48), chunk);
     }
 
     void fillModel(uint32_t at, Model& m) {
@@ -246,15 +281,14 @@ private:
         m.center = vec3(at, 24);
         m.radius = real(at, 36);
         m.runtime = 0;
-        // A chunk-format model read as a basic one shows impossible counts.
         if (m.vertexCount > kMaxVertices || !std::isfinite(m.radius)) {
-            fail("a model that is not in the basic format (chunk models are not converted yet)", image_.base() + at);
+            fail("a basic model with impossible counts", image_.base() + at);
             return;
         }
         m.points = vectors(word(at, 0), m.vertexCount);
         m.normals = vectors(word(at, 4), m.vertexCount);
         m.materials = plain<ModelMaterial>(word(at, 16), m.materialCount);
-        m.meshes = array<ModelMesh>(word(at, 12), m.meshCount, kMeshSize,
+        m.meshes = array<ModelMesh>(kTagMeshes, word(at, 12), m.meshCount, kMeshSize,
                                     [&](uint32_t mesh, ModelMesh& out) { fillMesh(mesh, out); });
         if (m.vertexCount != 0 && m.points == nullptr) fail("a model without its vertices", image_.base() + at);
     }
@@ -360,7 +394,8 @@ private:
     void fillTexlist(uint32_t at, TexList& t) {
         t.count = word(at, 4);
         if (t.count > kMaxTexlistEntries) return void(fail("a texture list too long", image_.base() + at));
-        t.entries = array<TexListEntry>(word(at, 0), t.count, kTexlistEntrySize, [&](uint32_t e, TexListEntry& out) {
+        t.entries = array<TexListEntry>(kTagTexEntries, word(at, 0), t.count, kTexlistEntrySize,
+                                        [&](uint32_t e, TexListEntry& out) {
             out = TexListEntry{};
             out.attributes = word(e, 4);
             if (out.attributes & kTexAttrFromMemory) {
@@ -372,6 +407,103 @@ private:
         if (t.count != 0 && t.entries == nullptr) fail("a texture list without its entries", image_.base() + at);
     }
 
+    // A chunk model's two lists are copied up to and including their end
+    // chunks; a list that leaves the image or has no end is refused. The
+    // drawers check the chunks' contents again against these lengths.
+    void fillChunkModel(uint32_t at, ChunkModel& m) {
+        m.center = vec3(at, 8);
+        m.radius = real(at, 20);
+        const uint32_t vertices = word(at, 0);
+        const uint32_t polygons = word(at, 4);
+        m.vertexListWords = vertexListWords(vertices);
+        m.polygonListWords = polygonListWords(polygons);
+        if (!error_.empty()) return;
+        m.vertexList = plain<uint32_t>(vertices, m.vertexListWords);
+        m.polygonList = plain<uint16_t>(polygons, m.polygonListWords);
+        if (m.vertexList != nullptr && !kvCheckVertexChunks(chunkVertexList(&m)))
+            fail("a vertex chunk list that cannot be drawn", vertices);
+    }
+
+    // Length in words of the vertex chunk list at va, its end chunk
+    // included; 0 for an absent list.
+    uint32_t vertexListWords(uint32_t va) {
+        if (va < kSmallPointerLimit) return 0;
+        bool bad;
+        const auto start = target(va, 4, bad);
+        if (!start) return 0;
+        const uint32_t available = std::min((image_.size() - *start) / 4, kMaxChunkListWords);
+        for (uint32_t pos = 0; pos < available;) {
+            const uint32_t header = word(*start, 4 * pos);
+            if ((header & 0xFFFF) == kChunkEnd) return pos + 1;
+            const int32_t size = static_cast<int16_t>(header >> 16);
+            if (size < 0) return fail("a vertex chunk with a negative size", va + 4 * pos), 0;
+            pos += 1 + static_cast<uint32_t>(size);
+        }
+        return fail("a vertex chunk list without its end", va), 0;
+    }
+
+    // Length in words of the polygon chunk list at va, its end chunk
+    // included; 0 for an absent list. The list is read through a window
+    // that doubles until the end chunk fits, so a long list costs its own
+    // length and not the image's.
+    uint32_t polygonListWords(uint32_t va) {
+        if (va < kSmallPointerLimit) return 0;
+        bool bad;
+        const auto start = target(va, 2, bad);
+        if (!start) return 0;
+        const uint32_t available = std::min((image_.size() - *start) / 2, kMaxChunkListWords);
+        std::vector<uint16_t> window;
+        uint32_t pos = 0;
+        while (true) {
+            const uint32_t words = kvPolygonChunkWords(window, pos, ChunkPath::Direct);
+            if (words == 0) {
+                if (window.size() == available) return fail("a polygon chunk list that breaks off", va), 0;
+                window.resize(std::min<uint32_t>(available, std::max<uint32_t>(256, 2 * window.size())));
+                std::memcpy(window.data(), &image_.bytes()[*start], 2 * window.size());
+                continue;
+            }
+            const uint32_t type = chunkType(window[pos]);
+            pos += words;
+            if (type == kChunkEnd) return pos;
+        }
+    }
+
+    void fillLandTable(uint32_t at, LandTable& t) {
+        t.entryCount = static_cast<int16_t>(half(at, 0));
+        t.animCount = static_cast<int16_t>(half(at, 2));
+        t.tableFlags = half(at, 4);
+        t.loadCount = half(at, 6);
+        t.distance = real(at, 8);
+        t.reserved = word(at, 28);
+        if (t.entryCount < 0 || t.animCount < 0 || t.entryCount > kMaxLandEntries || t.animCount > kMaxLandEntries)
+            return void(fail("a land table with impossible counts", image_.base() + at));
+        t.entries = array<LandEntry>(kTagLandEntries, word(at, 12), t.entryCount, kLandEntrySize,
+                                     [&](uint32_t e, LandEntry& out) {
+                                         out.x = real(e, 0);
+                                         out.y = real(e, 4);
+                                         out.z = real(e, 8);
+                                         out.radius = real(e, 12);
+                                         out.reserved0 = word(e, 16);
+                                         out.reserved1 = word(e, 20);
+                                         out.object = node(word(e, 24), false);
+                                         out.groupBits = word(e, 28);
+                                         out.flags = word(e, 32);
+                                     });
+        t.animEntries = array<LandAnimEntry>(kTagLandAnims, word(at, 16), t.animCount, kLandAnimEntrySize,
+                                             [&](uint32_t e, LandAnimEntry& out) {
+                                                 out.frame = real(e, 0);
+                                                 out.frameStep = real(e, 4);
+                                                 out.frameCount = real(e, 8);
+                                                 out.object = node(word(e, 12), false);
+                                                 out.action = record<Action>(kTagAction, word(e, 16), kActionSize, false);
+                                                 out.texlist = record<TexList>(kTagTexlist, word(e, 20), kTexlistSize, false);
+                                             });
+        t.texPackName = text(word(at, 20));
+        t.texlist = record<TexList>(kTagTexlist, word(at, 24), kTexlistSize, false);
+        if ((t.entryCount != 0 && t.entries == nullptr) || (t.animCount != 0 && t.animEntries == nullptr))
+            fail("a land table without its entries", image_.base() + at);
+    }
+
     const char* text(uint32_t va) {
         bool bad;
         const auto offset = target(va, 1, bad);
@@ -379,7 +511,7 @@ private:
         const auto* start = reinterpret_cast<const char*>(&image_.bytes()[*offset]);
         const size_t length = strnlen(start, std::min<size_t>(kMaxNameLength, image_.size() - *offset));
         if (length == image_.size() - *offset || length == kMaxNameLength) {
-            return static_cast<const char*>(fail("a texture name without its end", va));
+            return static_cast<const char*>(fail("a name without its end", va));
         }
         return plain<char>(va, static_cast<uint32_t>(length + 1));
     }
@@ -432,7 +564,7 @@ uint32_t DataLibrary::exportExtent(uint32_t rva) const {
     return end;
 }
 
-void* DataLibrary::element(std::string_view exportName, uint32_t k, std::string& error) {
+void* DataLibrary::element(std::string_view exportName, uint32_t k, std::string& error, ModelFormat format) {
     auto refuse = [&](const std::string& why) -> void* {
         error = name_ + ": " + std::string(exportName) + "[" + std::to_string(k) + "]: " + why;
         return nullptr;
@@ -445,13 +577,12 @@ void* DataLibrary::element(std::string_view exportName, uint32_t k, std::string&
     }
     const DataExportKind* kind = FindDataExportKind(exportName);
     if (kind == nullptr) return refuse("not a model-data export");
-    if (kind->refusal != nullptr) return refuse(kind->refusal);
     if (e->code) return refuse("a function, not data");
     if (uint64_t{e->rva} + (uint64_t{k} + 1) * 4 > exportExtent(e->rva)) return refuse("past the end of the export");
     const uint32_t va = image_.word(e->rva + 4 * k);
     if (va < kSmallPointerLimit) return refuse("null");
     Converter converter(*this);
-    void* native = converter.convert(kind->kind, va);
+    void* native = converter.convert(kind->kind, format, va);
     if (native == nullptr) {
         // Records made before the damage was found may be half filled.
         failure_ = converter.error();

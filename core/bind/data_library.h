@@ -1,10 +1,10 @@
 #pragma once
 // A model-data library read from its 32-bit DLL image: each typed export is
 // an array of 32-bit pointers, and its elements are converted on demand into
-// native records (object trees, models, meshes, materials, actions, motions,
-// points, camera actions, texture lists). Records reached twice are
-// converted once, so shared sub-trees stay shared; the converted records are
-// writable and live as long as the library.
+// native records (object trees, basic and chunk models, meshes, materials,
+// actions, motions, points, camera actions, texture lists, land tables).
+// Records reached twice are converted once, so shared sub-trees stay shared;
+// the converted records are writable and live as long as the library.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "host/os/pe_image.h"
+#include "platform/kv/chunk_model.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "player/land/land_table.h"
 
 // A camera motion with the camera record it starts from.
 struct CameraAction {
@@ -37,13 +39,19 @@ enum class DataRecordKind : uint8_t {
 };
 
 // Name ending (or, for land tables, name start) → record kind; one row per
-// kind. Kinds without a converter are refused with `refusal`.
+// kind.
 struct DataExportKind {
     std::string_view pattern;
     bool prefix;
     DataRecordKind kind;
-    const char* refusal; // null: converted
 };
+
+// The format of the models that an object tree, model or action export
+// holds. Nothing in the 32-bit data tells the two apart (a chunk model is
+// the first 24 bytes of what a basic one would be), so the reader says which
+// it draws with: the basic drawers and the land code read basic models, the
+// chunk drawers chunk models. Land tables always hold basic trees.
+enum class ModelFormat : uint8_t { Basic, Chunk };
 const DataExportKind* FindDataExportKind(std::string_view exportName);
 
 class DataLibrary {
@@ -65,10 +73,14 @@ public:
     // kind. Null with error set (naming the library, the export and the
     // element) when the export is missing, the element lies outside the
     // export's array or is null, or a record it reaches is damaged.
-    void* element(std::string_view exportName, uint32_t k, std::string& error);
+    // Object trees, models and actions are read in the given model format;
+    // the same element read in both formats gives two separate records.
+    void* element(std::string_view exportName, uint32_t k, std::string& error,
+                  ModelFormat format = ModelFormat::Basic);
     template <class T>
-    T* element(std::string_view exportName, uint32_t k, std::string& error) {
-        return static_cast<T*>(element(exportName, k, error));
+    T* element(std::string_view exportName, uint32_t k, std::string& error,
+               ModelFormat format = ModelFormat::Basic) {
+        return static_cast<T*>(element(exportName, k, error, format));
     }
 
     // Native records made so far (for tests and the benchmark).

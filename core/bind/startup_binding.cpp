@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/bind/bound_tables.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/character_tables.h"
 #include "core/bind/data_modules.h"
@@ -43,7 +44,16 @@ const StartupInitialiser StaticInitialiserTable[] = {
     LoadDataModulesAtStartup,
     WhenLoaded<BindFieldTexPackLists>,
     WhenLoaded<BindCharacterTables>,
+    BindLevelLandTables,
     WhenLoaded<BindStageTexPackLists>,
+    WhenLoaded<BindEventTexPackLists>,
+    WhenLoaded<BindFieldPeopleKinds>,
+    WhenLoaded<BindModelTables>,
+    WhenLoaded<BindEventObjects>,
+    BindEventScriptNodes,
+    BindScreenScaleValues,
+    // The emulator's working copy of its table and the global objects of
+    // the emulator shell and the movie player belong to those parts.
     WhenLoaded<InstallBoundTexPackLists>,
 };
 const int StaticInitialiserCount = static_cast<int>(std::size(StaticInitialiserTable));

@@ -3,6 +3,7 @@
 // damaged records refused with the library, export and element named.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "core/bind/data_library.h"
@@ -44,7 +45,25 @@ Tex texlist = {texEntries, 2};
 EXPORT Tex* ___TEST_TEXLISTS[] = {&texlist};
 V3 pointRun[3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
 EXPORT V3* ___TEST_POINTS[] = {pointRun};
-EXPORT Node* ___LANDTABLETEST[] = {&root};
+LandE landEntries[2] = {{1, 2, 3, 50, 0, 0, &root, 0, 0x80000001}, {-4, 5, -6, 7.5f, 0, 0, &child, 4, 0x80400002}};
+LandA landAnims[1] = {{0, 0.5f, 60, &root, &action, &texlist}};
+Land land0 = {2, 1, 0x000D, 0, 3000.0f, landEntries, landAnims, "ADV_TEST", &texlist, 0};
+Land land1 = {1, 0, 0x0006, 0, 650.0f, landEntries + 1, 0, 0, 0, 0};
+EXPORT Land* ___LANDTABLETEST[] = {&land0, &land1};
+
+/* A chunk model: three position-normal vertices into cache entries 4-6, a
+   texture chunk and one strip; its centre is exactly zero. */
+typedef struct { unsigned head, index; float v[18]; unsigned end; } VChunk3;
+VChunk3 chunkVertices = {41 | 19 << 16, 4 | 3 << 16, {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1}, 0xFF};
+unsigned short chunkPolygons[10] = {0x0008, 0x0005, 0x0040, 5, 0x0001, 3, 4, 5, 6, 0x00FF};
+Cnk chunkModel = {(unsigned*)&chunkVertices, chunkPolygons, {0, 0, 0}, 0};
+Cnk bareChunkModel = {0, 0, {1, 2, 3}, 4};
+Node chunkLeaf = {0x10, &bareChunkModel, {0, 1, 0}, {0, 0, 0}, {1, 1, 1}, 0, 0};
+Node chunkRoot = {0, &chunkModel, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &chunkLeaf, 0};
+Act chunkAction = {&chunkRoot, &motion};
+EXPORT Node* ___CNK_OBJECTS[] = {&chunkRoot};
+EXPORT Cnk* ___CNK_MODELS[] = {&chunkModel, &bareChunkModel};
+EXPORT Act* ___CNK_ACTIONS[] = {&chunkAction};
 EXPORT void SetClip_TEST(int level) { root.flags = level; }
 
 Node outside = {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, (Node*)0x7FFF0000, 0};
@@ -56,6 +75,15 @@ Act badAction = {&root, (Mot*)0x7FFFFFF8};
 EXPORT Node* ___BAD_OBJECTS[] = {&outside, &chunky, (Node*)0x20};
 EXPORT Tex* ___BAD_TEXLISTS[] = {&badTexlist};
 EXPORT Act* ___BAD_ACTIONS[] = {&badAction};
+
+unsigned negativeVertexSize[3] = {41 | 0xFFFF0000u, 0, 0xFF};
+unsigned wrongVertexType[3] = {7 | 1 << 16, 0, 0xFF};
+unsigned short brokenPolygons[4] = {0x0040, 0xFFFF, 0, 0x00FF};
+Cnk badChunks[4] = {{negativeVertexSize, 0, {0, 0, 0}, 1}, {wrongVertexType, 0, {0, 0, 0}, 1},
+                    {0, brokenPolygons, {0, 0, 0}, 1}, {(unsigned*)0x7FFF0000, 0, {0, 0, 0}, 1}};
+EXPORT Cnk* ___BADCNK_MODELS[] = {&badChunks[0], &badChunks[1], &badChunks[2], &badChunks[3]};
+Land badLands[2] = {{-1, 0, 0, 0, 0, landEntries, 0, 0, 0, 0}, {1, 0, 0, 0, 0, (LandE*)0x7FFF0000, 0, 0, 0, 0}};
+EXPORT Land* ___LANDTABLEBAD[] = {&badLands[0], &badLands[1]};
 )";
 
 class DataLibraryTest : public ::testing::Test {
@@ -197,6 +225,113 @@ TEST_F(DataLibraryTest, EveryBasicKindConverts) {
     EXPECT_EQ(loop->model, nullptr);
 }
 
+TEST_F(DataLibraryTest, LandTablesConvertFieldByField) {
+    auto* land = get<LandTable>(*lib_, "___LANDTABLETEST", 0);
+    ASSERT_NE(land, nullptr);
+    EXPECT_EQ(land->entryCount, 2);
+    EXPECT_EQ(land->animCount, 1);
+    EXPECT_EQ(land->tableFlags, 0x000D);
+    EXPECT_EQ(land->loadCount, 0);
+    EXPECT_EQ(land->distance, 3000.0f);
+    EXPECT_STREQ(land->texPackName, "ADV_TEST");
+    EXPECT_EQ(land->texlist, get<TexList>(*lib_, "___TEST_TEXLISTS", 0));
+    EXPECT_EQ(land->reserved, 0u);
+    ObjectNode* root = get<ObjectNode>(*lib_, "___TEST_OBJECTS", 0);
+    ObjectNode* child = get<ObjectNode>(*lib_, "___TEST_OBJECTS", 1);
+
+    struct Entry {
+        float x, y, z, radius;
+        ObjectNode* object;
+        uint32_t group, flags;
+    };
+    const Entry expected[] = {{1, 2, 3, 50, root, 0, 0x80000001}, {-4, 5, -6, 7.5f, child, 4, 0x80400002}};
+    for (int i = 0; i < 2; ++i) {
+        const LandEntry& e = land->entries[i];
+        EXPECT_EQ(e.x, expected[i].x) << i;
+        EXPECT_EQ(e.y, expected[i].y) << i;
+        EXPECT_EQ(e.z, expected[i].z) << i;
+        EXPECT_EQ(e.radius, expected[i].radius) << i;
+        EXPECT_EQ(e.reserved0, 0u) << i;
+        EXPECT_EQ(e.object, expected[i].object) << i;
+        EXPECT_EQ(e.groupBits, expected[i].group) << i;
+        EXPECT_EQ(e.flags, expected[i].flags) << i;
+    }
+    ASSERT_NE(land->animEntries, nullptr);
+    const LandAnimEntry& a = land->animEntries[0];
+    EXPECT_EQ(a.frame, 0.0f);
+    EXPECT_EQ(a.frameStep, 0.5f);
+    EXPECT_EQ(a.frameCount, 60.0f);
+    EXPECT_EQ(a.object, root);
+    EXPECT_EQ(a.action, get<Action>(*lib_, "___TEST_ACTIONS", 0));
+    EXPECT_EQ(a.texlist, land->texlist);
+
+    // The second table starts inside the first one's entries and has no
+    // pieces, pack or list of its own.
+    auto* second = get<LandTable>(*lib_, "___LANDTABLETEST", 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->entryCount, 1);
+    EXPECT_EQ(second->distance, 650.0f);
+    EXPECT_EQ(second->entries[0].object, child);
+    EXPECT_EQ(second->entries[0].flags, 0x80400002u);
+    EXPECT_EQ(second->animEntries, nullptr);
+    EXPECT_EQ(second->texPackName, nullptr);
+    EXPECT_EQ(second->texlist, nullptr);
+
+    // The land code counts its loads in the table.
+    land->loadCount = 1;
+    EXPECT_EQ(get<LandTable>(*lib_, "___LANDTABLETEST", 0)->loadCount, 1);
+}
+
+TEST_F(DataLibraryTest, ChunkModelsConvertWithTheirLists) {
+    std::string error;
+    auto* model = lib_->element<ChunkModel>("___CNK_MODELS", 0, error, ModelFormat::Chunk);
+    ASSERT_NE(model, nullptr) << error;
+    expectVec(model->center, 0, 0, 0);
+    EXPECT_EQ(model->radius, 0.0f);
+    ASSERT_EQ(model->vertexListWords, 21u);
+    EXPECT_EQ(model->vertexList[0], 41u | 19u << 16);
+    EXPECT_EQ(model->vertexList[1], 4u | 3u << 16);
+    float x;
+    std::memcpy(&x, &model->vertexList[8], 4);
+    EXPECT_EQ(x, 1.0f); // second vertex, position x
+    EXPECT_EQ(model->vertexList[20], 0xFFu);
+    const uint16_t polygons[10] = {0x0008, 0x0005, 0x0040, 5, 0x0001, 3, 4, 5, 6, 0x00FF};
+    ASSERT_EQ(model->polygonListWords, 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(model->polygonList[i], polygons[i]) << i;
+    EXPECT_TRUE(kvCheckVertexChunks(chunkVertexList(model)));
+    EXPECT_TRUE(kvCheckPolygonChunks(chunkPolygonList(model)));
+
+    auto* bare = lib_->element<ChunkModel>("___CNK_MODELS", 1, error, ModelFormat::Chunk);
+    ASSERT_NE(bare, nullptr) << error;
+    EXPECT_EQ(bare->vertexList, nullptr);
+    EXPECT_EQ(bare->polygonList, nullptr);
+    EXPECT_EQ(bare->vertexListWords, 0u);
+    expectVec(bare->center, 1, 2, 3);
+    EXPECT_EQ(bare->radius, 4.0f);
+
+    // A chunk tree's nodes hold chunk models, shared with the models export;
+    // an action of chunk trees reaches the same nodes.
+    auto* root = lib_->element<ObjectNode>("___CNK_OBJECTS", 0, error, ModelFormat::Chunk);
+    ASSERT_NE(root, nullptr) << error;
+    EXPECT_EQ(root->model, model);
+    ASSERT_NE(root->child, nullptr);
+    EXPECT_EQ(root->child->flags, 0x10u);
+    EXPECT_EQ(root->child->model, bare);
+    auto* action = lib_->element<Action>("___CNK_ACTIONS", 0, error, ModelFormat::Chunk);
+    ASSERT_NE(action, nullptr) << error;
+    EXPECT_EQ(action->object, root);
+    EXPECT_EQ(action->motion, get<Motion>(*lib_, "___TEST_MOTIONS", 0));
+
+    // Nothing in the data tells the formats apart: read as basic, this
+    // chunk model (centre zero) passes for an empty basic model. The reader
+    // names the format, and the two readings are separate records.
+    auto* asBasic = lib_->element<Model>("___CNK_MODELS", 0, error);
+    ASSERT_NE(asBasic, nullptr) << error;
+    EXPECT_NE(static_cast<void*>(asBasic), static_cast<void*>(model));
+    EXPECT_EQ(asBasic->vertexCount, 0u);
+    EXPECT_EQ(lib_->element<ChunkModel>("___CNK_MODELS", 0, error, ModelFormat::Chunk), model);
+}
+
 // Every record reachable from a node, printed with its fields; pointers as
 // the order in which they were first met, so two conversions compare.
 void dump(const ObjectNode* n, std::ostringstream& out, std::vector<const void*>& seen) {
@@ -241,7 +376,6 @@ TEST_F(DataLibraryTest, DamagedOrUnconvertedElementsAreRefused) {
         {"___TEST_OBJECTS", 0xFFFFFFFF, "past the end of the export"},
         {"___NO_OBJECTS", 0, "no export ___NO_OBJECTS"},
         {"SetClip_TEST", 0, "not a model-data export"},
-        {"___LANDTABLETEST", 0, "land tables are not converted yet"},
         {"___BAD_OBJECTS", 2, "null"},
         {"___BAD_OBJECTS", 0, "a pointer leaves the image (at 0x7FFF0000)"},
     };
@@ -253,14 +387,22 @@ TEST_F(DataLibraryTest, DamagedOrUnconvertedElementsAreRefused) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
     const Case damaged[] = {
-        {"___BAD_OBJECTS", 1, "not in the basic format (chunk models are not converted yet)"},
+        {"___BAD_OBJECTS", 1, "a basic model with impossible counts"},
         {"___BAD_TEXLISTS", 0, "a pointer leaves the image"},
         {"___BAD_ACTIONS", 0, "a pointer leaves the image"},
+        {"___BADCNK_MODELS", 0, "a vertex chunk with a negative size"},
+        {"___BADCNK_MODELS", 1, "a vertex chunk list that cannot be drawn"},
+        {"___BADCNK_MODELS", 2, "a polygon chunk list that breaks off"},
+        {"___BADCNK_MODELS", 3, "a pointer leaves the image (at 0x7FFF0000)"},
+        {"___LANDTABLEBAD", 0, "a land table with impossible counts"},
+        {"___LANDTABLEBAD", 1, "a pointer leaves the image (at 0x7FFF0000)"},
     };
     for (const Case& c : damaged) {
         auto lib = open(std::nullopt);
         std::string error;
-        EXPECT_EQ(lib->element(c.exportName, c.k, error), nullptr) << c.exportName;
+        const auto format = std::string_view(c.exportName).starts_with("___BADCNK") ? ModelFormat::Chunk
+                                                                                     : ModelFormat::Basic;
+        EXPECT_EQ(lib->element(c.exportName, c.k, error, format), nullptr) << c.exportName;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_NE(error.find(std::string(c.exportName) + "[" + std::to_string(c.k) + "]"), std::string::npos) << error;
         // A library found damaged refuses everything after.

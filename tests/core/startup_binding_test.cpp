@@ -3,20 +3,23 @@
 // damaged or incomplete library stops the program with its name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "core/bind/bound_tables.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/character_tables.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/startup_binding.h"
+#include "player/land/land_table.h"
 #include "support/data_library_source.h"
 #include "support/pe_test_library.h"
 #include "support/test_temp_folder.h"
 
 namespace {
 
-constexpr int kElements = 130; // above the highest element any table reads
+constexpr int kElements = 216; // above the highest element any table reads
 
 // One record of each kind, and every export an array of pointers to it
 // (element k of a texture-list export gets a list of k + 1 entries so that
@@ -37,7 +40,8 @@ Cam camera;
 CAct cameraAction = {&camera, &motion};
 TexEntry names[1] = {{"TEX", 0, 0}};
 Tex texlist = {names, 1};
-int land;
+LandE landEntry = {0, 0, 0, 10, 0, 0, &node, 0, 0x80000001};
+Land land = {1, 0, 0x0002, 0, 3000, &landEntry, 0, 0, &texlist, 0};
 )";
     auto pointerTo = [](const std::string& name) {
         if (name.starts_with("___LANDTABLE")) return std::string("&land");
@@ -140,6 +144,289 @@ TEST_F(StartupBindingTest, EveryBoundEntryIsFilled) {
     EXPECT_NE(ZibexBoardActions[16], nullptr);
     EXPECT_EQ(ZibexBoardActions[11], nullptr);
     EXPECT_NE(TorvyBoardActions[10], nullptr);
+}
+
+// Every non-null entry of a null-terminated list before its end, and the end.
+template <class T, size_t N>
+void expectTerminated(T* const (&list)[N], const char* name) {
+    for (size_t i = 0; i + 1 < N; ++i) EXPECT_NE(list[i], nullptr) << name << " entry " << i;
+    EXPECT_EQ(list[N - 1], nullptr) << name;
+}
+template <class T, size_t N>
+void expectFilled(T* const (&list)[N], const char* name) {
+    for (size_t i = 0; i < N; ++i) EXPECT_NE(list[i], nullptr) << name << " entry " << i;
+}
+template <size_t N>
+void expectActions(const Action (&list)[N], const char* name) {
+    for (size_t i = 0; i < N; ++i) {
+        EXPECT_NE(list[i].object, nullptr) << name << " entry " << i;
+        EXPECT_NE(list[i].motion, nullptr) << name << " entry " << i;
+    }
+}
+
+// A join list: join entries with both nodes and their pairs, point entries
+// with node a and a slot, then the closing entry; `joins` and `points` count
+// the two kinds.
+template <size_t N>
+void expectJoins(const VertexJoinEntry (&list)[N], int joins, int points, const char* name) {
+    int j = 0, p = 0;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        const VertexJoinEntry& e = list[i];
+        ASSERT_NE(e.base, nullptr) << name << " entry " << i;
+        ASSERT_NE(e.nodeA, nullptr) << name << " entry " << i;
+        EXPECT_EQ(e.work, nullptr) << name << " entry " << i;
+        if (e.inpmode >= kJoinPointSlot0) {
+            ++p;
+            EXPECT_EQ(e.nodeB, nullptr) << name << " entry " << i;
+            EXPECT_LE(e.inpmode, kJoinPointSlot0 + 5) << name << " entry " << i;
+            EXPECT_LE(e.countOrAxis, 2) << name << " entry " << i;
+        } else {
+            ++j;
+            EXPECT_GE(e.inpmode, kJoinMidpoint) << name << " entry " << i;
+            EXPECT_NE(e.nodeB, nullptr) << name << " entry " << i;
+            ASSERT_NE(e.pairs, nullptr) << name << " entry " << i;
+            EXPECT_TRUE(e.countOrAxis == 4 || e.countOrAxis == 6 || e.countOrAxis == 7 || e.countOrAxis == 8 ||
+                        e.countOrAxis == 9 || e.countOrAxis == 11)
+                << name << " entry " << i;
+        }
+    }
+    EXPECT_EQ(list[N - 1].base, nullptr) << name;
+    EXPECT_EQ(j, joins) << name;
+    EXPECT_EQ(p, points) << name;
+}
+
+TEST_F(StartupBindingTest, CharacterMotionTablesAndJoinListsAreBound) {
+    buildLibraries();
+    RunStartupInitialisers();
+    ASSERT_TRUE(AreDataModulesLoaded());
+    struct Table {
+        const char* name;
+        const MotionTableEntry* rows;
+        int count;
+        uint8_t node;
+        std::vector<int> nullRows;
+        int programRow;
+    };
+    const Table tables[] = {
+        {"Zibex", ZibexMotionTable, 147, 73, {75, 76}, -1},
+        {"Torvy", TorvyMotionTable, 136, 68, {}, 89},
+        {"Brakklod", BrakklodMotionTable, 115, 73, {39, 40}, 36},
+        {"Ryn", RynMotionTable, 102, 78, {}, 76},
+        {"Gub", GubMotionTable, 105, 73, {50, 51, 52, 53, 54, 77, 79, 81, 82, 83, 84, 85}, 96},
+        {"Q-702", Q702MotionTable, 91, 77, {}, 72},
+    };
+    for (const Table& t : tables) {
+        EXPECT_EQ(t.rows[0].nodeNumber, t.node) << t.name;
+        EXPECT_EQ(t.rows[0].blendStep, 0.0625f) << t.name;
+        for (int r = 0; r < t.count; ++r) {
+            const MotionTableEntry& e = t.rows[r];
+            const bool null = std::find(t.nullRows.begin(), t.nullRows.end(), r) != t.nullRows.end();
+            EXPECT_EQ(e.action == nullptr, null) << t.name << " row " << r;
+            if (e.action != nullptr) {
+                EXPECT_NE(e.action->object, nullptr) << t.name << " row " << r;
+                EXPECT_NE(e.action->motion, nullptr) << t.name << " row " << r;
+            }
+            EXPECT_LE(e.nodeNumber, 128) << t.name << " row " << r;
+            EXPECT_GT(e.blendStep, 0.0f) << t.name << " row " << r;
+            EXPECT_LE(e.blendStep, 1.0f) << t.name << " row " << r;
+            EXPECT_GE(e.frameStep, 0.0f) << t.name << " row " << r;
+            EXPECT_LE(e.frameStep, 15.0f) << t.name << " row " << r;
+            EXPECT_LT(e.nextMotion, t.count) << t.name << " row " << r;
+            if (e.playMode == kMotionLoop) {
+                EXPECT_EQ(e.nextMotion, r) << t.name << " row " << r;
+            }
+        }
+        if (t.programRow >= 0) {
+            // Paired with the character's whole body and a motion of the program.
+            EXPECT_EQ(t.rows[t.programRow].action->object, t.rows[0].action->object) << t.name;
+            EXPECT_NE(t.rows[t.programRow].action->motion, t.rows[0].action->motion) << t.name;
+        }
+    }
+    // Zibex's telling rows.
+    const MotionTableEntry& z1 = ZibexMotionTable[1];
+    EXPECT_EQ(z1.action, DataExport<Action>(DataModule::Chr, "___ZIBEX_ACTIONS", 122));
+    EXPECT_EQ(z1.playMode, kMotionOnceThenNext);
+    EXPECT_EQ(z1.nextMotion, 2);
+    EXPECT_EQ(z1.frameStep, 0.25f);
+    EXPECT_EQ(ZibexMotionTable[6].playMode, kMotionBackwardsThenNext);
+    EXPECT_EQ(ZibexMotionTable[9].playMode, kMotionLoopSpeedB);
+    EXPECT_EQ(ZibexMotionTable[9].frameStep, 3.4f);
+    EXPECT_EQ(ZibexMotionTable[23].playMode, kMotionOnceHold);
+    EXPECT_EQ(ZibexMotionTable[23].blendStep, 1.0f);
+    EXPECT_EQ(TorvyMotionTable[14].frameStep, 0.4f);
+    EXPECT_EQ(GubMotionTable[7].frameStep, 2.0f);
+    EXPECT_EQ(Q702MotionTable[4].playMode, kMotionLoopSpeedA);
+
+    expectJoins(ZibexPlayerJoins, 29, 7, "Zibex player");
+    expectJoins(ZibexPlayerJoinsSecond, 0, 7, "Zibex second form");
+    expectJoins(ZibexActorJoins, 15, 0, "Zibex actor");
+    expectJoins(TorvyPlayerJoins, 24, 5, "Torvy player");
+    expectJoins(TorvyActorJoins, 24, 0, "Torvy actor");
+    expectJoins(BrakklodPlayerJoins, 24, 5, "Brakklod player");
+    expectJoins(BrakklodActorJoins, 24, 0, "Brakklod actor");
+    expectJoins(RynPlayerJoins, 12, 5, "Ryn player");
+    expectJoins(RynActorJoins, 12, 0, "Ryn actor");
+    expectJoins(GubPlayerJoins, 10, 6, "Gub player");
+    expectJoins(Q702PlayerJoins, 0, 4, "Q-702 player");
+    expectJoins(Murko0Joins, 17, 0, "Murko 0");
+    expectJoins(VellgroveGubJoins, 8, 0, "Vellgrove Gub");
+}
+
+TEST_F(StartupBindingTest, LandPeopleModelAndEventTablesAreBound) {
+    buildLibraries();
+    RunStartupInitialisers();
+    ASSERT_TRUE(AreDataModulesLoaded());
+
+    auto slot = [](int level, int act) { return LandTableSlots[level * kLandActCount + act]; };
+    const std::vector<std::pair<int, int>> present = {
+        {15, 0}, {16, 0}, {17, 0}, {18, 0}, {18, 1}, {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}, {25, 0},
+        {33, 0}, {33, 1}, {33, 2}, {33, 3}, {34, 0}, {34, 1}, {34, 2}, {38, 0}, {38, 1}};
+    for (int level = 15; level < kLandLevelCount; ++level) {
+        for (int act = 0; act < kLandActCount; ++act) {
+            const bool sixActs = (level >= 26 && level <= 29) || level == 32 || level == 35;
+            const bool expected = (sixActs && act < 6) ||
+                                  std::find(present.begin(), present.end(), std::pair{level, act}) != present.end();
+            EXPECT_EQ(slot(level, act) != nullptr, expected) << level << "/" << act;
+        }
+    }
+    for (int act = 0; act < 6; ++act) {
+        EXPECT_EQ(slot(26, act), slot(27, act));
+        EXPECT_EQ(slot(26, act), slot(28, act));
+        EXPECT_NE(slot(29, act), slot(32, act)); // two libraries' tables of the same name
+    }
+    EXPECT_EQ(slot(38, 0), slot(38, 1));
+    EXPECT_NE(slot(16, 0), slot(17, 0));
+    ASSERT_EQ(slot(26, 0)->entryCount, 1);
+    EXPECT_NE(slot(26, 0)->entries[0].object, nullptr);
+    EXPECT_NE(slot(26, 0)->texlist, nullptr);
+
+    ASSERT_NE(FindBoundEventTexPacks(0x0F7), nullptr);
+    int lists = 0;
+    for (const EventTexPacks& e : BoundEventTexPacks) {
+        int n = 0;
+        for (const TexPackTableEntry* p = e.packs; p->list != nullptr; ++p, ++n) EXPECT_NE(p->packName, nullptr);
+        EXPECT_EQ(e.packs[n].packName, nullptr);
+        EXPECT_GE(n, 2) << std::hex << e.event;
+        ++lists;
+    }
+    EXPECT_EQ(lists, 12);
+    const TexPackTableEntry* e0f7 = FindBoundEventTexPacks(0x0F7);
+    EXPECT_STREQ(e0f7[4].packName, "GEM_BLUE");
+    EXPECT_STREQ(e0f7[10].packName, "GEM_YELLOW");
+    EXPECT_EQ(e0f7[0].list, DataExport<TexList>(DataModule::Div03, "___DIV03_TEXLISTS", 1));
+    EXPECT_EQ(FindBoundEventTexPacks(0x008)[4].list, DataExport<TexList>(DataModule::BossMurko0, "___BOSSMURKO0_TEXLISTS", 0));
+    EXPECT_EQ(FindBoundEventTexPacks(0x0D0)[1].list, FindBoundEventTexPacks(0x160)[15].list); // GEM_YELLOW, one list
+    EXPECT_EQ(FindBoundEventTexPacks(0x999), nullptr);
+
+    for (const auto* table : {&OrlumbraPeopleKinds, &SkarnholdOutsidePeopleKinds}) {
+        for (const FieldPersonKind& p : *table) {
+            EXPECT_NE(p.action, nullptr);
+            EXPECT_EQ(p.word, 0xA000u);
+        }
+    }
+    for (const FieldPersonKind& p : VellgrovePeopleKinds) EXPECT_NE(p.action, nullptr);
+    for (const FieldPersonKind& p : PastPeopleKinds) {
+        EXPECT_NE(p.action, nullptr);
+        EXPECT_NE(p.texlist, nullptr);
+        EXPECT_EQ(p.joins, nullptr);
+    }
+    EXPECT_NE(SkarnholdInsidePeopleKinds[0].action, nullptr);
+    EXPECT_EQ(OrlumbraPeopleKinds[7].kind, -2);
+    EXPECT_EQ(OrlumbraPeopleKinds[7].action->motion, nullptr);
+
+    for (int i = 0; i < 18; ++i) {
+        EXPECT_EQ(StageObjectCharacterTrees[i].object == nullptr, i == 2) << i;
+        EXPECT_EQ(StageObjectCharacterTrees[i].texlist == nullptr, i == 2) << i;
+    }
+    expectFilled(Q702TargetEffectActions, "Q-702 targets");
+    for (const SkarnholdInsideModelTable* t : {&SkarnholdInsideModels, &HammerGameModels}) {
+        expectTerminated(t->upper, "upper");
+        expectTerminated(t->lower, "lower");
+        expectTerminated(t->third, "third");
+        for (const MotionGroup& g : t->groups) {
+            EXPECT_NE(g.object, nullptr);
+            EXPECT_NE(g.motions[0], nullptr);
+            EXPECT_NE(g.motions[1], nullptr);
+            EXPECT_EQ(g.end, nullptr);
+        }
+    }
+    EXPECT_EQ(SkarnholdInsideModels.upper[0], HammerGameModels.upper[0]);
+    for (const MotionTableEntry& e : Murko0MotionTable) EXPECT_NE(e.action, nullptr);
+    EXPECT_EQ(Murko0MotionTable[14].action, Murko0MotionTable[17].action);
+    expectTerminated(Murko0NodeListA, "Murko list A");
+    expectTerminated(Murko0NodeListB, "Murko list B");
+    for (const FieldModelRecord& r : OrlumbraFieldModels) EXPECT_NE(r.model, nullptr);
+    expectFilled(OrlumbraFieldNodes, "Orlumbra nodes");
+    for (const auto& block : OrlumbraFieldObjects) {
+        for (const FieldObjectRecord& r : block) {
+            EXPECT_NE(r.object, nullptr);
+            EXPECT_EQ(r.action != nullptr, r.kind == 1 || r.kind == 2);
+            EXPECT_NE(r.points, nullptr);
+        }
+    }
+    int nulls = 0;
+    for (ObjectNode* n : OrlumbraFieldObjectList) nulls += n == nullptr;
+    EXPECT_EQ(nulls, 19);
+    EXPECT_EQ(OrlumbraFieldObjectList[12], OrlumbraFieldObjectList[13]); // E[86] twice
+    expectFilled(OrlumbraFieldActions, "Orlumbra actions");
+    expectFilled(OrlumbraFieldObjectTail, "Orlumbra tail");
+    EXPECT_NE(OrlumbraPeopleActions[1].motion, nullptr);
+    expectActions(VellgrovePeopleActions, "Vellgrove people");
+    for (const NodeWithBytes& n : VellgroveFieldNodes) EXPECT_NE(n.object, nullptr);
+    for (const NodeWithWords& n : VellgrovePeople.first) EXPECT_NE(n.object, nullptr);
+    for (const NodeWithNumber& n : VellgrovePeople.rest) EXPECT_NE(n.object, nullptr);
+    for (const PeopleMotionSet& set : VellgrovePeople.motionSets) {
+        for (const auto& m : set.motions) {
+            EXPECT_NE(m.motion, nullptr);
+            EXPECT_TRUE(m.speed == 0.5f || m.speed == 1.0f || m.speed == 0.333333f);
+        }
+    }
+    for (const PeopleModel& m : VellgrovePeople.models) {
+        EXPECT_NE(m.object, nullptr);
+        EXPECT_NE(m.texlist, nullptr);
+        EXPECT_LE(m.group, 5u);
+    }
+    for (const PastFieldNode& n : PastField.nodes) EXPECT_NE(n.object, nullptr);
+    expectFilled(PastField.texlists, "past lists");
+    expectFilled(PastField.objects, "past objects");
+    expectFilled(PastField.tail, "past tail");
+    for (const PeopleMotionSet& set : PastField.motionSets)
+        for (const auto& m : set.motions) EXPECT_NE(m.motion, nullptr);
+    for (const NodeWithNumber& n : PastField.people) EXPECT_NE(n.object, nullptr);
+    EXPECT_NE(PastField.peopleTexlist, nullptr);
+    EXPECT_NE(PastFieldAction.object, nullptr);
+    expectActions(LoadingScreenActions, "loading");
+    expectFilled(AdventureMenuActions, "menus");
+    expectActions(CartRaceActions, "cart race");
+    for (const auto& boss : RobotBossActions) expectActions(boss, "robot boss");
+    EXPECT_EQ(RobotBossActions[0][1].motion, RobotBossActions[1][0].motion); // Q-702's motion 0 both times
+
+    expectActions(EventObjectActions, "event objects");
+    expectActions(EventExtraActions, "event extras");
+    EXPECT_EQ(EventObjectActions[0].object, DataExport<ObjectNode>(DataModule::Chr, "___ZIBEX_OBJECTS", 0));
+    EXPECT_EQ(EventObjectActions[345].object, DataExport<ObjectNode>(DataModule::Div03, "___DIV03_OBJECTS", 7));
+    EXPECT_NE(EventBrakklod.action, nullptr);
+    EXPECT_NE(EventBrakklod.texlist, nullptr);
+}
+
+TEST_F(StartupBindingTest, NodeLookupsAndScreenValuesNeedNoLibrary) {
+    folder_.enter();
+    RunStartupInitialisers();
+    EXPECT_FALSE(AreDataModulesLoaded());
+    for (int i = 0; i < kEventNodeCount; ++i) {
+        ASSERT_NE(EventScriptNodes[i], nullptr) << i;
+        for (int j = 0; j < i; ++j) EXPECT_NE(EventScriptNodes[i], EventScriptNodes[j]) << i << " " << j;
+    }
+    // With the default settings, whatever screen size comes later.
+    EXPECT_EQ(GardenScreenPositions[0], 394);
+    EXPECT_EQ(GardenScreenPositions[1], 592);
+    EXPECT_EQ(JackorraScreenPairs[0][0], 526.0f);
+    EXPECT_EQ(JackorraScreenPairs[1][0], 507.0f);
+    EXPECT_EQ(JackorraScreenPairs[1][1], 22.0f);
+    // The program's land tables stand without the libraries; the libraries'
+    // slots stay empty.
+    EXPECT_NE(LandTableSlots[16 * kLandActCount], nullptr);
+    EXPECT_EQ(LandTableSlots[26 * kLandActCount], nullptr);
 }
 
 TEST_F(StartupBindingTest, ClipLevelTwoDrawsTheSkarnholdModelsOpaque) {

@@ -1,6 +1,6 @@
 // Fuzz target: data-library images through the PE32 reader, at their own
 // base and at another, and every element of every export through the
-// record converter. Every input must convert or be refused cleanly.
+// record converter, in both model formats. Every input must convert or be refused cleanly.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& e : library.image().exports()) {
             // Export names are fuzzed too; a model-data ending picks the kind.
             for (uint32_t k = 0; k < 4; ++k) {
-                std::string why;
-                if (library.element(e.name, k, why) == nullptr && why.empty()) __builtin_trap();
+                for (ModelFormat format : {ModelFormat::Basic, ModelFormat::Chunk}) {
+                    std::string why;
+                    if (library.element(e.name, k, why, format) == nullptr && why.empty()) __builtin_trap();
+                }
             }
         }
     }

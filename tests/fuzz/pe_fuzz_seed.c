@@ -13,6 +13,19 @@ struct { void* list; unsigned count; } keys[1] = {{0, 0}};
 struct { void* keys; unsigned frames; unsigned short mask, listWord; } motion = {keys, 1, 1, 1};
 struct { const char* name; unsigned attr; void* tex; } names[1] = {{"SEED", 0, 0}};
 struct { void* entries; unsigned count; } texlist = {names, 1};
+struct { float x, y, z, r; unsigned res0, res1; Node* obj; unsigned group, flags; } landEntries[2] = {
+    {0, 0, 0, 10, 0, 0, &root, 0, 0x80000001}, {5, 0, 5, 2, 0, 0, &leaf, 1, 0x80000002}};
+struct { float frame, step, count; Node* obj; void* act; void* tex; } landAnims[1] = {{0, 1, 30, &leaf, 0, &texlist}};
+struct { short count, animCount; unsigned short flags, loads; float dist; void* entries; void* anims; const char* pack; void* tex; unsigned res; } land = {
+    2, 1, 0x000D, 0, 3000, landEntries, landAnims, "SEED_LAND", &texlist, 0};
+struct { unsigned head, index; float v[18]; unsigned end; } chunkVertices = {
+    41 | 19 << 16, 3 << 16, {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1}, 0xFF};
+unsigned short chunkPolygons[15] = {0x0001, 0x0008, 0x0002, 0x0011, 2, 0xFFFF, 0xFFFF, 0x0040, 5, 0x0001, 3, 0, 1, 2, 0x00FF};
+struct { void* vertices; void* polygons; V3 center; float radius; } chunk = {&chunkVertices, chunkPolygons, {0, 0, 0}, 1};
+Node chunkRoot = {0, &chunk, {0}, 0, 0};
+__declspec(dllexport) void* ___LANDTABLESEED[] = {&land};
+__declspec(dllexport) void* ___SEEDCNK_MODELS[] = {&chunk};
+__declspec(dllexport) Node* ___SEEDCNK_OBJECTS[] = {&chunkRoot};
 __declspec(dllexport) Node* ___SEED_OBJECTS[] = {&root, &leaf};
 __declspec(dllexport) void* ___SEED_MOTIONS[] = {&motion};
 __declspec(dllexport) void* ___SEED_TEXLISTS[] = {&texlist};

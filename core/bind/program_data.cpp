@@ -1,0 +1,69 @@
+#include "core/bind/program_data.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "core/load/texture_packs.h"
+
+namespace {
+
+// Packs the bound tables name whose lists the program holds itself.
+constexpr const char* kProgramPacks[] = {
+    "GEM_BLUE", "GEM_GREEN", "GEM_PURPLE", "GEM_SKY", "GEM_RED", "M_EM_WHITE", "GEM_YELLOW",
+    "EV_GRAXMOBLE0", "MGHAND", "EV_MURKO1", "EV_MURKO0_MANJU", "MURKO_SURFACE", "WAVE7_WA", "EV_SKCLOUD",
+    "SHAPE_FROG", "BRAKKLOD_NORMAL", "BRAKKLOD_LONG", "BRAKKLOD_DEBU", "LAST1A_RUSHVANE_A", "WING_P",
+};
+TexList programLists[std::size(kProgramPacks)];
+
+Motion motions[kProgramMotionCount];
+ObjectNode trees[kProgramTreeCount][8];
+LandTable landTables[kProgramLandTableCount];
+
+bool built = false;
+
+void build() {
+    if (built) return;
+    built = true;
+    for (int i = 0; i < kProgramMotionCount; ++i) motions[i] = {nullptr, static_cast<uint32_t>(30 + 2 * i), 0, 0};
+    for (auto& t : trees) {
+        // The root and its siblings 1, 2 and 3; node 1 has the children 4
+        // and 5, node 2 the child 6 and node 3 the child 7.
+        for (ObjectNode& n : t) n = {kNodeNoDraw, nullptr, {}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+        for (int i = 0; i < 3; ++i) t[i].sibling = &t[i + 1];
+        t[1].child = &t[4];
+        t[4].sibling = &t[5];
+        t[2].child = &t[6];
+        t[3].child = &t[7];
+        for (int i = 1; i < 8; ++i) t[i].position = {0, static_cast<float>(i), 0};
+    }
+    for (LandTable& l : landTables) l = {0, 0, 0, 0, 3000.0f, nullptr, nullptr, nullptr, nullptr, 0};
+}
+
+} // namespace
+
+TexList* ProgramTexlist(const char* packName) {
+    for (TexPackTableEntry* set : CharacterTexSetTable) {
+        for (TexPackTableEntry* e = set; e != nullptr && e->list != nullptr; ++e) {
+            if (e->packName != nullptr && std::strcmp(e->packName, packName) == 0) return e->list;
+        }
+    }
+    for (size_t i = 0; i < std::size(kProgramPacks); ++i) {
+        if (std::strcmp(kProgramPacks[i], packName) == 0) return &programLists[i];
+    }
+    return nullptr;
+}
+
+Motion* ProgramMotion(int n) {
+    build();
+    return &motions[n];
+}
+
+ObjectNode* ProgramTree(int n) {
+    build();
+    return trees[n];
+}
+
+LandTable* ProgramLandTable(int n) {
+    build();
+    return &landTables[n];
+}
