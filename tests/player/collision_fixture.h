@@ -49,7 +49,7 @@ protected:
 
     // A player in a slot with a body of radius r, half height hb, foot radius
     // c, standing at pos; its history holds pos one pass back too.
-    TaskWork* Player(int slot, Vec3 pos, float r = 5.0f, float hb = 5.0f, float c = 3.0f, uint8_t push = 0x77) {
+    TaskWork* Player(int slot, Vec3 pos, float r = 5.0f, float hb = 5.0f, float c = 3.0f, uint8_t push = 0x00) {
         TaskWork* w = Object(0, pos, {MakeEntry(kShapeBody, r, hb, c, push)});
         w->objectWord = static_cast<uint32_t>(slot);
         PlayerTaskWorks[slot] = w;
@@ -59,10 +59,11 @@ protected:
         return w;
     }
 
-    // Moves a player as its physics would: last pass's position is kept.
+    // Moves a player as its frame would: the new position ends up in the
+    // newest history entry, last pass's one entry back.
     void MovePlayer(TaskWork* w, Vec3 to) {
-        RecordPlayerHistory(static_cast<int>(w->objectWord & 0xFF));
         w->position = to;
+        RecordPlayerHistory(static_cast<int>(w->objectWord & 0xFF));
     }
 
     static void Register(std::initializer_list<TaskWork*> works) {
