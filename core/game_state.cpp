@@ -16,7 +16,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "objects/stage_objects.h"
-#include "player/collision.h"
+#include "player/collision/check_pass.h"
 #include "player/gravity.h"
 #include "core/draw/stage_lights.h"
 #include "platform/kv/mesh_draw.h"

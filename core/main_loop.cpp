@@ -33,7 +33,8 @@
 #include "platform/kv/timer.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
-#include "player/collision.h"
+#include "player/collision/check_pass.h"
+#include "player/land/ground_cache.h"
 
 GameModeId GameMode;
 uint16_t GameState;

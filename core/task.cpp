@@ -9,7 +9,7 @@
 #include "fields/skarnhold_npcs.h"
 #include "objects/set_status.h"
 #include "platform/kv/matrix_stack.h"
-#include "player/collision_info.h"
+#include "player/collision/collision_info.h"
 
 Task* TaskListHeads[kTaskListCount];
 

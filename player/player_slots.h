@@ -4,6 +4,7 @@
 // provisional: replaced when the player framework is built.
 #include <cstdint>
 
+#include "objects/ground_query.h"
 #include "platform/kv/math.h"
 
 struct Task;
@@ -16,6 +17,7 @@ constexpr int kPlayerSlotCount = 8;
 struct PlayerWork {
     Vec3 localSpeed;        // x forward, y up, z sideways
     float physics[33];      // the character's physics parameters (value 0 holds an integer)
+    ShadowGroundRecord groundQuery; // aboveFlags: the current surface bits (water 0x2, 0x400000)
 };
 
 extern Task* PlayerTasks[kPlayerSlotCount];
@@ -31,3 +33,11 @@ PlayerWork* GetPlayerWork(int32_t slot);
 // (float word 11, after the PlayerWork pointer, velocity, force and tilts);
 // 0 for an empty slot.
 float GetPlayerMotionSpeed(int32_t slot);
+
+// Position history: 256 entries per slot, newest at the slot's index.
+constexpr int kPlayerHistoryLength = 256;
+// 0 for an empty slot; framesAgo 0 is the newest entry.
+uint32_t GetPlayerHistory(int32_t slot, uint8_t framesAgo, Vec3* outPos, int32_t (*outRot)[3]);
+uint32_t SetPlayerHistory(int32_t slot, uint8_t framesAgo, const Vec3* pos, const int32_t (*rot)[3]);
+// Advances the slot's index and stores the TaskWork's position and rotation.
+void RecordPlayerHistory(int32_t slot);

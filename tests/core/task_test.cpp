@@ -11,6 +11,7 @@
 #include "core/thread.h"
 #include "enemies/enemy_work.h"
 #include "objects/set_status.h"
+#include "player/collision/collision_info.h"
 #include "tests/core/game_heap_probe.h"
 
 namespace {
@@ -275,7 +276,7 @@ TEST_F(TaskTest, WorkBlocksAndPlacementGoBackToTheHeap) {
         ASSERT_NE(t, nullptr);
         // An enemy hangs its own record where the motion work goes.
         t->motionWork = static_cast<MotionWork*>(AllocMemoryZero(1, sizeof(EnemyWork)));
-        t->work->collision = static_cast<CollisionInfo*>(AllocMemory(168));
+        t->work->collision = static_cast<CollisionInfo*>(AllocMemoryZero(1, sizeof(CollisionInfo)));
         t->work->control = static_cast<PlayerControlWork*>(AllocMemory(124));
     }
     DestroyAllTasks();
