@@ -27,6 +27,7 @@
 #include "platform/kv/mesh_buffers.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
+#include "platform/sound/music_player.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision.h"
@@ -267,7 +268,7 @@ void PrepareMainLoop() {
     LogicInput = {UpdateInput,
                   {&GamePorts[0].pressed, &GamePorts[1].pressed, &GamePorts[2].pressed, &GamePorts[3].pressed}};
     GameMode = GameModeId::Start;
-    // pending: InitMusicSystem()
+    InitMusicSystem();
     // pending: LoadDefaultLights()
     kvAddExitCallback([] { ShutdownSound(); });
 }
