@@ -39,7 +39,12 @@ InputFile::~InputFile() { avformat_close_input(&format); }
 
 bool InputFile::open(const std::string& nativePath) {
     quietLogs();
-    if (avformat_open_input(&format, nativePath.c_str(), nullptr, nullptr) < 0) return false;
+    // Files only: a playlist inside a data file must not reach anything else.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int r = avformat_open_input(&format, nativePath.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (r < 0) return false;
     if (avformat_find_stream_info(format, nullptr) < 0) {
         avformat_close_input(&format);
         return false;
