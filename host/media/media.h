@@ -17,6 +17,12 @@ class Device;
 
 namespace host::media {
 
+// ZX_MOVIE_SHOT=FILE: the movie player saves one drawn frame (two seconds
+// into the first movie) as a binary PPM there; empty when unset.
+const std::string& movieShotFile();
+// Writes ARGB pixels, top row first, as a binary PPM; false on failure.
+bool savePpm(const std::string& path, const uint32_t* argb, uint32_t width, uint32_t height);
+
 // Whether the reader can decode the game's music at all (the container and
 // the codec are there); false also when a test turned it off.
 bool readerAvailable();

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/media/media.h"
 #include "host/trace.h"
+#include "host/gfx/device.h"
+#include "platform/kv/device.h"
 #include "platform/kv/display.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/library_heap.h"
@@ -61,6 +64,20 @@ void traceStart(int32_t m, bool opened) {
     if (!host::trace::enabled()) return;
     host::trace::write(call(Link.frameCount, 0u), "movie",
                        std::to_string(m) + " " + MovieTable[m].file + (opened ? " playing" : " not found"));
+}
+
+bool ShotTaken = false;
+
+// The host's frame capture for unattended runs: one frame, two seconds in.
+void saveShot(const MoviePlayState& p) {
+    if (ShotTaken || p.ticks < 120 || host::media::movieShotFile().empty()) return;
+    ShotTaken = true;
+    host::gfx::Device* d = kvGetDevice();
+    if (d == nullptr) return;
+    const host::gfx::Viewport vp = d->getViewport();
+    std::vector<uint32_t> pixels(static_cast<size_t>(vp.width) * vp.height);
+    if (d->readPixels(0, 0, vp.width, vp.height, pixels.data()))
+        host::media::savePpm(host::media::movieShotFile(), pixels.data(), vp.width, vp.height);
 }
 
 // One loop iteration's 60 Hz ticks from the microsecond timer.
@@ -123,6 +140,7 @@ void playEntry(int32_t n, int32_t m, int32_t& result) {
             if (MovieFadeStep(m) == 1) break;
         }
         if (result < 1) break;
+        saveShot(p);
         kvShowFrame();
         run(Link.countFrame);
     }

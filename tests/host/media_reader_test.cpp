@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/audio/audio.h"
 #include "host/media/media.h"
 #include "support/media_fixtures.h"
 #include "support/test_temp_folder.h"
@@ -216,6 +217,35 @@ TEST(MediaReader, ReaderCanBeReportedMissing) {
     EXPECT_FALSE(host::media::readerAvailable());
     host::media::setReaderAvailableForTest(-1);
     EXPECT_TRUE(host::media::readerAvailable());
+}
+
+} // namespace
+
+namespace {
+
+// The clip stores its sound behind its pictures; the sound must still be
+// in the ring before it is due, all through the clip.
+TEST(MediaReader, VideoSoundPlaysAlongThePictures) {
+    const auto clip = mediafix::clip();
+    ASSERT_FALSE(clip.empty());
+    auto device = host::audio::openDevice(host::audio::Backend::Memory, 22050);
+    ASSERT_NE(device, nullptr);
+    host::media::VideoReader reader;
+    ASSERT_TRUE(reader.open(clip.string()));
+    ASSERT_TRUE(reader.start([](const host::media::VideoFrame&) {}, true, device.get(), 0));
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<int16_t> out(2205 * 2);
+    int silentTenths = 0;
+    // Mix a tenth of a second each tenth of a second, as a device would.
+    for (int tenth = 1; tenth <= 22; ++tenth) {
+        std::this_thread::sleep_until(begin + std::chrono::milliseconds(100 * tenth));
+        device->render(out.data(), 2205);
+        double energy = 0;
+        for (int i = 0; i < 2205; ++i) energy += std::abs(out[2 * i]);
+        if (tenth >= 3 && energy / 2205 < 100) ++silentTenths;
+    }
+    reader.stop();
+    EXPECT_EQ(silentTenths, 0);
 }
 
 } // namespace

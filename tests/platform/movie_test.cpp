@@ -66,8 +66,12 @@ TEST_F(Movie, LargerPicturesAreCroppedToTheirMiddle) {
         for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 3}})
             EXPECT_EQ(texel(x, y), mark(c.firstX + x, c.firstY + y)) << x << "," << y;
         // Outside the picture the image stays clear.
-        if (w < kMovieImageSize) EXPECT_EQ(texel(w, 0), 0u);
-        if (h < kMovieImageSize) EXPECT_EQ(texel(0, h), 0u);
+        if (w < kMovieImageSize) {
+            EXPECT_EQ(texel(w, 0), 0u);
+        }
+        if (h < kMovieImageSize) {
+            EXPECT_EQ(texel(0, h), 0u);
+        }
     }
 }
 
