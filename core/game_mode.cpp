@@ -27,6 +27,8 @@
 #include "platform/kv/library_heap.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
+#include "platform/sound/music.h"
+#include "platform/sound/music_player.h"
 #include "platform/sound/sound_banks.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
@@ -572,17 +574,18 @@ void ResetNewGameState() {
 }
 
 void ResetFrameState() {
-    // pending: RestoreVoiceVolume()
+    RestoreVoiceVolume();
     SetDefaultZCompare(1);
     pdVibMxStop(0);
     MenuDialogFlag = 0;
     PauseMenuWord = 0;
     SuspendLateDraw();
-    // pending: ResetMusicState()
-    // pending: ResetVoiceState()
+    ResetMusicState();
+    ResetVoiceState();
     StopAllSounds();
     StopSoundChannel(-1);
-    // pending: StopWmaPlayer()
+    StopWmaPlayer(0);
+    StopWmaPlayer(1);
     ResetDrawState();
     QueueMessageWindow(nullptr);
     InitGameHeap();

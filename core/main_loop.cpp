@@ -31,6 +31,7 @@
 #include "platform/kv/mesh_buffers.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
+#include "platform/sound/music_player.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/check_pass.h"
@@ -273,7 +274,7 @@ void PrepareMainLoop() {
                   {&GamePorts[0].pressed, &GamePorts[1].pressed, &GamePorts[2].pressed, &GamePorts[3].pressed}};
     GameMode = GameModeId::Start;
     if (host::trace::enabled()) host::trace::event("mode", GameModeName(GameMode));
-    // pending: InitMusicSystem()
+    InitMusicSystem();
     LoadDefaultLights();
     kvAddExitCallback([] { ShutdownSound(); });
 }

@@ -14,6 +14,7 @@
 #include "core/main_loop.h"
 #include "core/message/fonts.h"
 #include "core/settings.h"
+#include "core/task.h"
 #include "core/work.h"
 #include "core/draw/scene_state.h"
 #include "fields/clip_level.h"
@@ -34,6 +35,8 @@
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"
+#include "platform/sound/music.h"
+#include "platform/sound/music_player.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_game_link.h"
 #include "stages/cindrel/cindrel_services.h"
@@ -118,6 +121,11 @@ int DebugPrint(const char* format, ...) {
     return length;
 }
 
+void ShowMediaPlayerNotice() {
+    if (IsWmaReaderLoaded()) return;
+    MessageBoxA(nullptr, MediaPlayerNoticeTexts[0], MediaPlayerNoticeCaptions[0], MB_OK);
+}
+
 int32_t HasSoundDataOnDrive(const char* root) {
     char path[512];
     const int n = std::snprintf(path, sizeof path, "%sSoundData\\SE\\V_RYN_J_BANK06.dat", root ? root : "");
@@ -146,8 +154,11 @@ LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     if (message == WM_DESTROY) RequestQuit();
     if (message == WM_ACTIVATEAPP) {
         WindowActiveFlag = static_cast<int32_t>(wParam);
-        // pending: ResumeMusic()
-        // pending: PauseMusic()
+        if (WindowActiveFlag != 0) {
+            ResumeMusic();
+        } else {
+            PauseMusic();
+        }
     }
     return CallWindowProcA(PreviousWindowProc, window, message, wParam, lParam);
 }
@@ -198,7 +209,7 @@ void GameMain() {
     // pending: SpeechLanguage
     STARTUP_STEP(FindDataCdDrive);
     // The notice when the music reader failed to load at program start.
-    // pending: ShowMediaPlayerNotice()
+    ShowMediaPlayerNotice();
 
     Settings = STARTUP_STEP(ReadSettingsFile, kSettingsFile);
     if (Settings.fogEmulation) {
@@ -211,10 +222,18 @@ void GameMain() {
                       .currentLevel = [] { return int32_t{CurrentLevel}; },
                       .currentCharacter = [] { return static_cast<int32_t>(GetCurrentCharacter()); },
                       .seVoiceSetting = [] { return Settings.seVoice; },
+                      .musicSetting = [] { return Settings.bgm; },
+                      .frameCount = [] { return FrameCount; },
                       .soundDataRoot = [] { return static_cast<const char*>(SoundDataRoot); }});
-    // pending: voice attenuation
-    // pending: SaveAndAdjustVoiceVolume()
-    // pending: music attenuation
+    SetMusicTaskLink({.createTask = [](int32_t list, MusicTaskFunc exec) { return CreateTask(0, list, exec); },
+                      .createChildTask = [](MusicTaskFunc exec, Task* parent) { return CreateChildTask(0, exec, parent); },
+                      .setExec = [](Task* t, MusicTaskFunc exec) { t->exec = exec; },
+                      .setDestructor = [](Task* t, MusicTaskFunc destructor) { t->destructor = destructor; },
+                      .runChildTasks = RunChildTasks,
+                      .freeTask = FreeTask});
+    VoiceVolume = Settings.voiceAttenuation;
+    SaveAndAdjustVoiceVolume(0);
+    MusicVolume = Settings.bgmAttenuation;
     GameLibrarySettings.windowed = static_cast<uint32_t>(Settings.windowed);
     GameLibrarySettings.frameInterval = static_cast<uint32_t>(Settings.frameRate);
     GameLibrarySettings.backBufferWidth = Settings.screenWidth;

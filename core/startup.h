@@ -29,6 +29,8 @@ int32_t IsWindowActive();
 LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void FindDataCdDrive();
 int32_t HasSoundDataOnDrive(const char* root);
+// The notice box shown when the music reader is missing.
+void ShowMediaPlayerNotice();
 void InitGraphicsAndInput();
 void SetClipLevelTables(int32_t clipLevel);
 // Formats like printf and hands the text to a sink that writes nothing;

@@ -1,9 +1,15 @@
 // provisional: replaced when the front end is built.
 #include "frontend/screens/screens.h"
 
+#include "core/draw/drawing.h"
+#include "core/game_mode.h"
 #include "core/game_state.h"
-#include "frontend/hud/hud.h"
 #include "core/input/game_input.h"
+#include "core/main_loop.h"
+#include "core/startup.h"
+#include "frontend/hud/hud.h"
+#include "platform/sound/music_player.h"
+#include "platform/video/movie.h"
 
 int32_t AttractDemoFlag = 0;
 int32_t DemoStateWord = 0;
@@ -37,17 +43,46 @@ void PlayDemoInput() {
     port.released = r.released;
 }
 
-void LogoModeInit() {}
+namespace {
+// The logo screen shows nothing yet; it only keeps its time (two logos of
+// about 150 frames with their fades) and then hands over to the opening
+// movie.
+constexpr int32_t kLogoFrames = 360;
+int32_t LogoFrame = 0;
+} // namespace
+
+void LogoModeInit() { LogoFrame = 0; }
 void LogoModeInitFirst() { LogoModeInit(); }
-int32_t LogoModeStep() { return 0; }
+int32_t LogoModeStep() { return ++LogoFrame < kLogoFrames ? 0 : 3; }
 void TitleModeInit() {}
 int32_t TitleModeStep() { return 0; }
 int32_t DemoModeStep() { return 0; }
 void StartDemo() {}
 void FreeDemoInput() {}
 int32_t PlayMovieAfterDemoCycle() { return 0; }
-// No movie can play yet, so every movie has ended at once.
-int32_t PlayMovieScreen(uint32_t movie) { return movie == 0 ? 1 : 0; }
+int32_t PlayMovieScreen(uint32_t movie) {
+    SetMovieGameLink({.enableControl = EnableControl,
+                      .updateInput = UpdateInput,
+                      .updatePlayerInput = UpdatePlayerInput,
+                      .consumeResetRequest = ConsumeResetRequest,
+                      .altF4Down = [] { return int32_t{(GetKeyModifiers() & 0x44) != 0 && IsKeyDown(0x3D)}; },
+                      .port0Pressed = [] { return GamePorts[0].pressed; },
+                      .quitRequested = IsQuitRequested,
+                      .requestQuit = RequestQuit,
+                      .releaseTexturesAndResetFrame =
+                          [] {
+                              ReleaseAllTextures();
+                              ResetFrameState();
+                          },
+                      .countFrame = [] { ++FrameCount; },
+                      .frameCount = [] { return FrameCount; },
+                      .setBlendMode = SetBlendMode,
+                      .drawOverlay = DrawPolygon2DOverlay,
+                      .screenScaleX = [] { return ScreenScaleX; },
+                      .screenScaleY = [] { return ScreenScaleY; },
+                      .musicVolume = [] { return MusicVolume; }});
+    return PlayMovie(static_cast<int32_t>(movie));
+}
 void ResetGameForTitle() {
     AttractDemoFlag = 0;
     DemoStateWord = 0;

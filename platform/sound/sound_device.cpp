@@ -1,5 +1,7 @@
 #include "platform/sound/sound_device.h"
 
+#include "platform/sound/music_player.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -402,7 +404,7 @@ int32_t InitSoundChannels() {
 
 int32_t ShutdownSound() {
     if (!SoundReady) return 0;
-    // pending: ReleaseWmaPlayers()
+    ReleaseWmaPlayers();
     SoundReady = 0;
     Events.signalAll();
     if (StreamThread.joinable()) StreamThread.join();

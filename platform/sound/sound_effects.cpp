@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/kv/matrix_stack.h"
+#include "platform/sound/music.h"
+#include "platform/sound/music_player.h"
 #include "platform/sound/sound_banks.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_game_link.h"
@@ -136,7 +138,7 @@ void silenceChannel(int32_t i) {
 void startSlot(int32_t i) {
     SoundEffectSlot& s = SoundEffectSlots[i];
     if (s.sound >= kFirstVoiceSound) {
-        // pending: PlayVoice()
+        PlayVoice(s.sound + kVoiceSoundOffset);
         s.flags &= ~(kSlotStopAtEnd | kSlotStartPending);
         s.framesLeft = 0;
         return;
@@ -444,13 +446,13 @@ void StopSoundsOfBank(int32_t bankSlot) {
 void PauseAllSounds() {
     EffectsPaused = PositioningPaused = 1;
     for (int32_t i = 0; i < kSoundSlotCount; ++i) silenceChannel(i);
-    // pending: PauseMusic()
+    PauseMusic();
 }
 
 void ResumeAllSounds() {
     EffectsPaused = PositioningPaused = 0;
     for (int32_t i = 0; i < kSoundSlotCount; ++i) SetSlotVolume(AppliedLevel[i], i);
-    // pending: ResumeMusic()
+    ResumeMusic();
 }
 
 void SilenceGameSounds() {

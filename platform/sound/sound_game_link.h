@@ -21,7 +21,9 @@ struct SoundGameLink {
     int32_t (*currentCharacter)() = nullptr;
     int32_t (*secondFormFlag)() = nullptr;
     int32_t (*speechLanguage)() = nullptr;                 // 0 Japanese, else English
-    int32_t (*seVoiceSetting)() = nullptr;                 // 0: no banks are loaded
+    int32_t (*seVoiceSetting)() = nullptr;                 // 0: no banks are loaded, no voices
+    int32_t (*musicSetting)() = nullptr;                   // 0: no music player
+    uint32_t (*frameCount)() = nullptr;                    // the game's frame counter (trace lines)
     const char* (*soundDataRoot)() = nullptr;              // drive root, or empty
 };
 

@@ -1,0 +1,107 @@
+#pragma once
+// Full-motion movies played into a texture. The video reader decodes on its
+// own thread and copies each picture into a 1024 x 1024 image under the
+// movie lock; the playback loop, on the main thread and outside the game's
+// main loop, uploads the image into a managed texture, draws it as a
+// full-screen sprite, fades it in and out over a black overlay and ends on
+// completion, on jump or start, or on the reset request.
+#include <cstdint>
+#include <mutex>
+
+#include "platform/kv/primitives.h"
+
+namespace host::media {
+struct VideoFrame;
+}
+
+struct MovieEntry {
+    const char* file;
+    uint32_t fadeMode; // 0 no fade-in; 1 fade in; 2 fade in, fade out from half strength
+    uint32_t length;   // frames until the fade-out
+    int16_t width;
+    int16_t height;
+};
+constexpr int32_t kMovieCount = 9;
+extern const MovieEntry MovieTable[kMovieCount];
+// Per movie number: movie numbers to play, -1 ends, -2 goes back to the first.
+extern const int8_t MoviePlayLists[kMovieCount][2];
+
+constexpr int32_t kMovieImageSize = 1024; // texels on a side, 4 bytes each
+constexpr uint32_t kMovieTextureFormat = 0x906;
+
+// Flag bits of the frame hand-over.
+constexpr uint32_t kMovieNewFrame = 0x1;
+constexpr uint32_t kMovieUploaded = 0x2;
+
+// The image and what the reader's thread hands over with it.
+struct MovieFrameHandOver {
+    std::mutex lock;
+    uint8_t* image = nullptr; // 1024 x 1024 BGRA, from the library heap
+    uint32_t flags = 0;
+    int32_t width = 0;  // of the video
+    int32_t height = 0;
+    int32_t pitch = 0;
+};
+extern MovieFrameHandOver MovieFrames;
+
+enum MovieFadeState : int32_t {
+    kMovieFadingIn = 0,
+    kMoviePlaying = 1,
+    kMovieFadingOut = 2,
+    kMovieFinished = 3,
+    kMovieSkip = 4,
+    kMovieSkipFade = 5,
+};
+
+struct MoviePlayState {
+    int32_t movie = 0;
+    int32_t frame = -1;           // loop iterations of this movie
+    uint32_t startTime = 0;       // millisecond timer
+    int32_t fadeState = kMoviePlaying;
+    int32_t fadeLevel = 0;        // 255: no overlay
+    int32_t movie7Level = -1;
+    int32_t fadeOutStart = 0;
+    int32_t skip = 0;
+    uint32_t ticks = 0;           // 60 Hz ticks since the start
+    uint32_t tickFraction = 0;    // microseconds x 60 not yet a tick
+    uint32_t tickReference = 0;   // microsecond timer
+};
+extern MoviePlayState MoviePlayback;
+
+// What the playback loop needs of the game, handed over before a movie.
+struct MovieGameLink {
+    void (*enableControl)() = nullptr;
+    void (*updateInput)() = nullptr;
+    void (*updatePlayerInput)() = nullptr;
+    int32_t (*consumeResetRequest)() = nullptr;
+    int32_t (*altF4Down)() = nullptr;          // either Alt held and F4 down
+    uint32_t (*port0Pressed)() = nullptr;      // game port 0's pressed buttons
+    int32_t (*quitRequested)() = nullptr;
+    void (*requestQuit)() = nullptr;
+    void (*releaseTexturesAndResetFrame)() = nullptr;
+    void (*countFrame)() = nullptr;            // the game's frame counter + 1
+    uint32_t (*frameCount)() = nullptr;        // for trace lines
+    void (*setBlendMode)(uint32_t which, uint32_t factor) = nullptr;
+    void (*drawOverlay)(const PolygonRecord* record, int32_t count, float depth, uint32_t attributes) = nullptr;
+    float (*screenScaleX)() = nullptr;
+    float (*screenScaleY)() = nullptr;
+    int32_t (*musicVolume)() = nullptr;        // hundredths of a dB
+};
+void SetMovieGameLink(const MovieGameLink& link);
+
+int32_t PlayMovie(int32_t n);
+int32_t CreateMovieTexture();
+int32_t BuildMovieGraph(const char* file);
+bool RunMovieGraph();
+int32_t PollMovieGraph();
+int32_t UpdateMovieTexture();
+void DrawMovieFrame(int32_t width, int32_t height);
+void DrawMovieFade(int32_t level);
+int32_t MovieFadeStep(int32_t n);
+int32_t ReleaseMovieGraph();
+// Copies one decoded picture into the image (the reader's thread).
+void TextureRendererRenderSample(const host::media::VideoFrame& frame);
+// The texture list of the image (for tests).
+TexList* GetMovieTexlist();
+// Tests and tools: the reader hands frames over as fast as it decodes.
+void SetMovieRealTimeForTest(bool realTime);

@@ -1,0 +1,251 @@
+// The FFmpeg readers against ffmpeg's own decoding of the same files, and
+// damaged files that must end cleanly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "host/audio/audio.h"
+#include "host/media/media.h"
+#include "support/media_fixtures.h"
+#include "support/test_temp_folder.h"
+
+namespace {
+
+using host::media::Status;
+
+// Collects what a reader reports.
+struct Recorder : host::media::AudioListener {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<Status, int32_t>> statuses;
+    std::vector<int16_t> samples;
+
+    void onStatus(Status s, int32_t result) override {
+        std::lock_guard g(lock);
+        statuses.push_back({s, result});
+        changed.notify_all();
+    }
+    void onSample(const uint8_t* data, uint32_t bytes) override {
+        std::lock_guard g(lock);
+        const size_t at = samples.size();
+        samples.resize(at + bytes / 2);
+        std::memcpy(samples.data() + at, data, bytes / 2 * 2);
+    }
+    // Waits for a status; the result it came with, or nullopt on time-out.
+    std::optional<int32_t> wait(Status s, int seconds = 10) {
+        std::unique_lock g(lock);
+        std::optional<int32_t> found;
+        changed.wait_for(g, std::chrono::seconds(seconds), [&] {
+            for (auto& [st, r] : statuses)
+                if (st == s) found = r;
+            return found.has_value();
+        });
+        return found;
+    }
+    bool ended() {
+        std::lock_guard g(lock);
+        for (auto& [st, r] : statuses)
+            if (st == Status::EndOfFile || st == Status::Error) return true;
+        return false;
+    }
+};
+
+// Plays a file to its end through a fast reader; false when it did not open.
+bool decodeAll(const std::string& path, Recorder& rec) {
+    host::media::AudioReader reader(rec, false);
+    reader.open(path);
+    const auto opened = rec.wait(Status::Opened);
+    if (!opened.has_value() || *opened < 0) return false;
+    reader.start();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!rec.ended() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(rec.ended());
+    reader.close();
+    EXPECT_TRUE(rec.wait(Status::Closed).has_value());
+    return true;
+}
+
+TEST(MediaReader, AudioMatchesFfmpegsOwnDecoding) {
+    const auto tone = mediafix::tone();
+    ASSERT_FALSE(tone.empty());
+    const auto reference = mediafix::referencePcm(tone);
+    ASSERT_GT(reference.size(), 2u * 44100u);
+    Recorder rec;
+    ASSERT_TRUE(decodeAll(tone.string(), rec));
+    EXPECT_EQ(rec.statuses.front().first, Status::Opened);
+    EXPECT_EQ(rec.statuses.back().first, Status::Closed);
+    // Same length within a codec frame, and the same samples.
+    ASSERT_NEAR(static_cast<double>(rec.samples.size()), static_cast<double>(reference.size()), 2.0 * 2048);
+    const size_t n = std::min(rec.samples.size(), reference.size());
+    int worst = 0;
+    double energy = 0;
+    for (size_t i = 0; i < n; ++i) {
+        worst = std::max(worst, std::abs(rec.samples[i] - reference[i]));
+        energy += std::abs(rec.samples[i]);
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(energy / static_cast<double>(n), 1000.0); // a tone, not silence
+}
+
+TEST(MediaReader, StartAgainPlaysFromTheBeginning) {
+    const auto tone = mediafix::tone();
+    ASSERT_FALSE(tone.empty());
+    Recorder rec;
+    host::media::AudioReader reader(rec, false);
+    reader.open(tone.string());
+    ASSERT_EQ(rec.wait(Status::Opened), 0);
+    for (int round = 0; round < 2; ++round) {
+        reader.start();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!rec.ended() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        std::lock_guard g(rec.lock);
+        ASSERT_TRUE(std::any_of(rec.statuses.begin(), rec.statuses.end(), [](auto& s) { return s.first == Status::EndOfFile; }));
+        if (round == 0) {
+            rec.statuses.clear();
+            rec.samples.clear();
+        }
+    }
+    const auto reference = mediafix::referencePcm(tone);
+    std::lock_guard g(rec.lock);
+    ASSERT_GT(rec.samples.size(), 1000u);
+    for (size_t i = 0; i < 1000; ++i) ASSERT_NEAR(rec.samples[i], reference[i], 2) << i;
+}
+
+TEST(MediaReader, VideoFramesMatchFfmpegsOwnDecoding) {
+    const auto clip = mediafix::clip();
+    ASSERT_FALSE(clip.empty());
+    const auto reference = mediafix::referenceFrames(clip);
+    constexpr size_t kFrameBytes = 320 * 240 * 4;
+    ASSERT_EQ(reference.size(), 64 * kFrameBytes);
+
+    host::media::VideoReader reader;
+    ASSERT_TRUE(reader.open(clip.string()));
+    EXPECT_EQ(reader.width(), 320);
+    EXPECT_EQ(reader.height(), 240);
+    std::vector<uint8_t> frames;
+    std::vector<double> times;
+    ASSERT_TRUE(reader.start(
+        [&](const host::media::VideoFrame& f) {
+            ASSERT_EQ(f.width, 320);
+            for (int y = 0; y < f.height; ++y)
+                frames.insert(frames.end(), f.pixels + y * f.pitch, f.pixels + y * f.pitch + f.width * 4);
+            times.push_back(f.time);
+        },
+        false, nullptr, 0));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!reader.completed() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(reader.completed());
+    reader.stop();
+    ASSERT_EQ(frames.size(), reference.size());
+    int worst = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i % 4 == 3) {
+            ASSERT_EQ(frames[i], 255);
+            continue;
+        }
+        worst = std::max(worst, std::abs(frames[i] - reference[i]));
+    }
+    // Both convert the same decoded pictures; only the colour conversion's
+    // rounding may differ.
+    EXPECT_LE(worst, 2);
+    ASSERT_EQ(times.size(), 64u);
+    EXPECT_NEAR(times[63] - times[0], 63 / 25.0, 0.01);
+}
+
+TEST(MediaReader, VideoInRealTimeKeepsThePace) {
+    const auto clip = mediafix::clip();
+    ASSERT_FALSE(clip.empty());
+    host::media::VideoReader reader;
+    ASSERT_TRUE(reader.open(clip.string()));
+    int frames = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(reader.start([&](const host::media::VideoFrame&) { ++frames; }, true, nullptr, 0));
+    while (!reader.completed() && std::chrono::steady_clock::now() - begin < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    reader.stop();
+    EXPECT_EQ(frames, 64);
+    EXPECT_GE(seconds, 63 / 25.0 - 0.05); // 64 frames at 25 per second
+}
+
+// Damaged and foreign files: the reader refuses them or plays to an end.
+TEST(MediaReader, DamagedFilesEndCleanly) {
+    TempFolder dir;
+    const auto tone = mediafix::readAll(mediafix::tone());
+    const auto clip = mediafix::readAll(mediafix::clip());
+    ASSERT_GT(tone.size(), 4000u);
+    ASSERT_GT(clip.size(), 4000u);
+    std::string garbage(5000, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919u) >> 3);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty.wma", ""},
+        {"garbage.wma", garbage},
+        {"half.wma", std::string(tone.begin(), tone.begin() + static_cast<long>(tone.size() / 2))},
+        {"head.wma", std::string(tone.begin(), tone.begin() + 3000)},
+        {"half.mpg", std::string(clip.begin(), clip.begin() + static_cast<long>(clip.size() / 2))},
+        {"garbage.mpg", garbage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.write(c.name, c.bytes).string();
+        Recorder rec;
+        decodeAll(path, rec);
+        host::media::VideoReader video;
+        if (video.open(path)) {
+            ASSERT_TRUE(video.start([](const host::media::VideoFrame&) {}, false, nullptr, 0));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!video.completed() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+            EXPECT_TRUE(video.completed());
+        }
+    }
+    Recorder missing;
+    EXPECT_FALSE(decodeAll((dir.path() / "none.wma").string(), missing));
+    host::media::VideoReader none;
+    EXPECT_FALSE(none.open((dir.path() / "none.mpg").string()));
+}
+
+TEST(MediaReader, ReaderCanBeReportedMissing) {
+    EXPECT_TRUE(host::media::readerAvailable());
+    host::media::setReaderAvailableForTest(0);
+    EXPECT_FALSE(host::media::readerAvailable());
+    host::media::setReaderAvailableForTest(-1);
+    EXPECT_TRUE(host::media::readerAvailable());
+}
+
+} // namespace
+
+namespace {
+
+// The clip stores its sound behind its pictures; the sound must still be
+// in the ring before it is due, all through the clip.
+TEST(MediaReader, VideoSoundPlaysAlongThePictures) {
+    const auto clip = mediafix::clip();
+    ASSERT_FALSE(clip.empty());
+    auto device = host::audio::openDevice(host::audio::Backend::Memory, 22050);
+    ASSERT_NE(device, nullptr);
+    host::media::VideoReader reader;
+    ASSERT_TRUE(reader.open(clip.string()));
+    ASSERT_TRUE(reader.start([](const host::media::VideoFrame&) {}, true, device.get(), 0));
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<int16_t> out(2205 * 2);
+    int silentTenths = 0;
+    // Mix a tenth of a second each tenth of a second, as a device would.
+    for (int tenth = 1; tenth <= 22; ++tenth) {
+        std::this_thread::sleep_until(begin + std::chrono::milliseconds(100 * tenth));
+        device->render(out.data(), 2205);
+        double energy = 0;
+        for (int i = 0; i < 2205; ++i) energy += std::abs(out[2 * i]);
+        if (tenth >= 3 && energy / 2205 < 100) ++silentTenths;
+    }
+    reader.stop();
+    EXPECT_EQ(silentTenths, 0);
+}
+
+} // namespace
