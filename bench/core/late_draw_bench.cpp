@@ -33,6 +33,7 @@ struct Setup {
     Sprite sprite{{0, 0, 0}, 1.0f, 1.0f, 0, &list, frames};
     Setup() {
         device.setCopyDrawData(false);
+        device.setKeepCalls(false); // the device keeps its state; the queue is measured
         kvSetDevice(&device);
         kvDevCreatePolyBuffers(nullptr, 4096);
         kvInitMatrixStack(stack, 8, 0);

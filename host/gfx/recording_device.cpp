@@ -31,6 +31,12 @@ RecordingDevice::RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHe
 RecordingDevice::~RecordingDevice() { freeAllResources(); }
 
 RecordedCall& RecordingDevice::push(CallKind k, std::initializer_list<uint32_t> args, const void* object) {
+    if (!keepCalls_) {
+        ++unkept_;
+        scratch_.kind = k;
+        scratch_.object = object;
+        return scratch_;
+    }
     if (calls_.size() >= 2 * kCallWindow) {
         // Drop the older half at once, so each call costs O(1) on average.
         calls_.erase(calls_.begin(), calls_.begin() + std::ptrdiff_t(calls_.size() - kCallWindow));

@@ -99,6 +99,10 @@ public:
     void clearCalls() { calls_.clear(); }
     // Turns off the vertex copies of draws (the cost benchmark measures both).
     void setCopyDrawData(bool on) { copyDrawData_ = on; }
+    // Off: the device keeps its state but logs no calls, only counts them
+    // (benchmarks of the code that drives it).
+    void setKeepCalls(bool on) { keepCalls_ = on; }
+    uint64_t unkeptCalls() const { return unkept_; }
     // Makes present report a lost device (for tests of the exit path).
     void setDeviceLost(bool lost) { deviceLost_ = lost; }
 
@@ -108,6 +112,9 @@ private:
 
     std::vector<RecordedCall> calls_;
     uint64_t dropped_ = 0;
+    uint64_t unkept_ = 0;
+    RecordedCall scratch_; // the call being made while calls are not kept
+    bool keepCalls_ = true;
     bool copyDrawData_ = true;
     bool deviceLost_ = false;
 };

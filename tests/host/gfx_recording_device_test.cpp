@@ -84,3 +84,16 @@ TEST(GfxRecordingDevice, LongRunKeepsABoundedWindowOfTheLatestCalls) {
 }
 
 } // namespace
+
+TEST(GfxRecordingDevice, WithoutKeptCallsTheStateStillChanges) {
+    host::gfx::RecordingDevice dev;
+    dev.setKeepCalls(false);
+    dev.setRenderState(host::gfx::RenderState::ZEnable, 0);
+    dev.setRenderState(host::gfx::RenderState::CullMode, 1);
+    EXPECT_TRUE(dev.calls().empty());
+    EXPECT_EQ(dev.unkeptCalls(), 2u);
+    EXPECT_EQ(dev.getRenderState(host::gfx::RenderState::CullMode), 1u);
+    dev.setKeepCalls(true);
+    dev.setRenderState(host::gfx::RenderState::ZEnable, 1);
+    EXPECT_EQ(dev.calls().size(), 1u);
+}
