@@ -19,14 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      records.data(), kSetStatusUsable)) {
         return 0;
     }
-    static bool ready = [] {
-        InitGameHeap();
-        return true;
-    }();
-    (void)ready;
+    InitGameHeap();
     InitTaskSystem();
     ClearPlayerSlotTables();
     Task* player = CreateTask(kTaskWork, 1, NullFunction);
+    if (player == nullptr) return 0;
     PlayerTaskWorks[0] = player->work;
     ActSetFiles[0] = &file;
     CurrentLevel = 1;
