@@ -9,6 +9,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "objects/set_manager.h"
+#include "platform/kv/matrix_stack.h"
 #include "player/camera.h"
 #include "player/player_slots.h"
 
@@ -24,6 +25,8 @@ void SetManagerPasses(benchmark::State& state) {
                       {0, 0, 0}};
     }
     SetFile file{kRecords, records.data()};
+    static Matrix stack[64];
+    kvInitMatrixStack(stack, 64, 0);
     for (auto _ : state) {
         state.PauseTiming();
         InitGameHeap();
@@ -47,9 +50,9 @@ void SetManagerPasses(benchmark::State& state) {
         ActSetFiles[0] = nullptr;
         state.ResumeTiming();
     }
-    state.counters["us_per_pass"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kPasses,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per logic pass.
+    state.counters["per_pass"] =
+        benchmark::Counter(kPasses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(SetManagerPasses)->Unit(benchmark::kMillisecond);
 
