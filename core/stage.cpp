@@ -17,6 +17,11 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "objects/common/save_point.h"
+#include "objects/interact_points.h"
+#include "objects/object_system.h"
+#include "objects/range_out.h"
+#include "objects/set_manager.h"
 #include "player/gravity.h"
 #include "player/player_slots.h"
 
@@ -132,7 +137,7 @@ void GoToNext(bool fromField) {
     const auto delta = static_cast<int16_t>(NextAct - CurrentAct);
     GameState = PlayState::FadeInPlay;
     // pending: ChangeLandAct()
-    // pending: RequestActAdvance()
+    RequestActAdvance(static_cast<uint8_t>(delta));
     // pending: ChangeCameraAct()
     if (fromField) {
         PreviousLevel = CurrentLevel;
@@ -186,7 +191,7 @@ void LoadStageResources() {
     // pending: LoadLandTable()
 
     StageRetryCount = 0;
-    // pending: ClearRestartPoint()
+    ClearRestartPoint();
     ResetGravityVector();
     if (CurrentLevel == 35 || (CurrentLevel == 9 && PlayerCharacter(0) == 0)) ResetRings();
     DisablePause();
@@ -201,7 +206,7 @@ void LoadStageResources() {
 
     InitGameHeap();
     InitTaskSystem();
-    // pending: SetManagerTask()
+    CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
     // pending: pdVibMxStop()
 }
 
@@ -232,14 +237,14 @@ void StartStageTasks() {
     }
     CreateStagePlayers();
     // pending: PlayerStageZoneCheck()
-    // pending: InitStageObjectSystem()
+    InitStageObjectSystem();
     // pending: CreatePickupQueueDisplay()
-    // pending: CreateInteractPointTask()
+    CreateInteractPointTask();
     // pending: ResetGroundCollisionCache()
-    // pending: CreateActTaskSpawner()
+    CreateActTaskSpawner();
     // pending: ResetCollisionQueryState()
     InitSpritePool(SpritePool, kSpritePoolSize);
-    // pending: CreateStageSpriteGroups()
+    CreateStageSpriteGroups();
     // pending: ResetStageRecords()
     // pending: stage-exit event bookkeeping word
     if (AttractDemoFlag != 0) {
@@ -282,14 +287,18 @@ void CreateStagePlayers() {
 void SetStartPosition(TaskWork* tw) {
     if (tw == nullptr) return;
     // A restart point of this act wins over the level's start.
-    // pending: GetRestartPointIfSameAct()
+    const bool restart = GetRestartPointIfSameAct() != 0;
     const int level = CurrentLevel;
     const uint32_t character = (tw->objectWord >> 8) & 0xFF;
-    if (CurrentAct == LoadedAct && level != 9) {
+    if (!restart && CurrentAct == LoadedAct && level != 9) {
         ResetStageTimer();
         if (character == 6) SetTimeMinSec(3, 0);
     }
-    if (FieldReturnPointer != nullptr) {
+    if (restart) {
+        int32_t angles[3];
+        GetRestartPoint(&tw->position, angles);
+        tw->rotation = {angles[0], angles[1], angles[2]};
+    } else if (FieldReturnPointer != nullptr) {
         tw->position = {FieldReturnPointer->x, FieldReturnPointer->y, FieldReturnPointer->z};
         tw->rotation.y = FieldReturnPointer->yaw;
         FieldReturnPointer = nullptr;
@@ -316,7 +325,8 @@ void SetStartPosition(TaskWork* tw) {
     }
     if (character == 6 && StageTimer.minutes == 0) SetTimeMinSec(1, 0);
     if ((tw->objectWord & 0xFF) == 0 && level >= 0 && level <= 14) {
-        // pending: SetRestartPoint()
+        const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
+        SetRestartPoint(&tw->position, angles);
     }
 }
 

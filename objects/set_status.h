@@ -1,21 +1,41 @@
 #pragma once
-// Runtime status of one placement record, hung on the task it spawned.
-// provisional: replaced when the stage object framework is built.
+// Runtime status of one placement record of the act's set file, hung on the
+// task the set manager spawned from it, and the placement record itself.
 #include <cstdint>
 
+#include "platform/kv/math.h"
+
 struct Task;
-struct SetFileEntry;
+
+// One 32-byte placement record of a set file, read field by field.
+struct SetFileEntry {
+    uint16_t kind;          // bits 0-11 object-list index, 12-14 clip class
+    int16_t rotation[3];
+    Vec3 position;
+    Vec3 parameters;        // copied into the TaskWork scale
+};
+
+// Where a spawn takes its pose from instead of the record (flag 0x0002).
+struct SetOverrideBlock {
+    int32_t rotation[3];
+    Vec3 position;
+    Vec3 scale;
+};
 
 constexpr uint16_t kSetStatusAlive = 0x0001;
+constexpr uint16_t kSetStatusOverride = 0x0002;
+constexpr uint16_t kSetStatusCleared = 0x0004;
+constexpr uint16_t kSetStatusNoRangeOut = 0x0008;
+constexpr uint16_t kSetStatusKeepOnRestart = 0x0010;
+constexpr uint16_t kSetStatusPersistent = 0x4000;
+constexpr uint16_t kSetStatusLoaded = 0x8000;
 
 struct SetStatusEntry {
     uint8_t spawnCount;
     uint8_t userByte;
     uint16_t flags;
     Task* task;                 // the task last created for the record
-    SetFileEntry* record;
-    union {
-        float rangeSq;          // squared range of the range-out test
-        void* overrideBlock;    // while flag 0x0002 is set
-    };
+    const SetFileEntry* record;
+    float rangeSq;              // squared range of the range-out test; 0 = never out
+    SetOverrideBlock* overrideBlock; // while flag 0x0002 is set
 };

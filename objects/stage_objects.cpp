@@ -1,5 +1,4 @@
-// provisional: replaced when the stage object framework is built.
 #include "objects/stage_objects.h"
 
+// provisional: replaced when the pickup queue is built.
 void ClearPickupQueue() {}
-void ResetSpawnIndexCounter() {}

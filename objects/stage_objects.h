@@ -1,6 +1,6 @@
 #pragma once
-// Stage object framework services used by the game core.
-// provisional: replaced when the stage object framework is built.
+// Stage object services the game core calls at a stage's start.
+#include "objects/common/rings.h"
 
+// provisional: replaced when the pickup queue is built.
 void ClearPickupQueue();
-void ResetSpawnIndexCounter();

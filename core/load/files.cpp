@@ -9,6 +9,7 @@
 #include "core/story_state.h"
 #include "frontend/missions/missions.h"
 #include "host/os/files.h"
+#include "objects/set_manager.h"
 #include "platform/kv/library_heap.h"
 
 const char* const CharacterFileSuffixTable[9] = {"Z", "GX", "F", "D", "OS", "R", "Q", "G", "L"};
@@ -319,7 +320,7 @@ void LoadCamFile(const char* stem, uint32_t slot) {
 
 void ReleaseSetFile() {
     for (StageFile& slot : SetFileSlots) FreeStageFile(slot);
-    // pending: set manager's current file and first record
+    ForgetSetFiles();
 }
 
 void ReleaseCamFile() {
@@ -358,7 +359,7 @@ void LoadStageFiles() {
         // pending: ReleaseNowLoadingFont()
     }
     // pending: MapActCamFiles()
-    // pending: MapActSetFiles()
+    MapActSetFiles(static_cast<uint32_t>(level));
     LoadingFrameFlag = 1;
 }
 

@@ -23,6 +23,8 @@ void ResetRingsAndCounter() {
     ExtraLifeRingCounter = 0;
 }
 void ResetRings() { RingCount = 0; }
+void AddRings(int16_t n) { RingCount = static_cast<uint16_t>(RingCount + n); }
+uint16_t GetRings() { return RingCount; }
 void ResetStageTimer() {
     if (CurrentCharacter == 6) {
         SetTimeMinSec(3, 0);

@@ -25,6 +25,9 @@ void UpdateStageTimer();
 void ResetStageTimerAndPlayTime();
 void ResetRingsAndCounter();
 void ResetRings();
+// Adds n rings (negative n takes them away) and returns nothing.
+void AddRings(int16_t n);
+uint16_t GetRings();
 // 0:00 and frame 0; the robot's stage is a countdown from 3:00.
 void ResetStageTimer();
 void StartStageTimer();

@@ -1,0 +1,33 @@
+#pragma once
+// Rings: placed rings that spin and are picked up by player 0, the rings a
+// hurt player scatters (they bounce, lie blinking and vanish) and the pull
+// of the thunder barrier.
+#include <cstdint>
+
+struct Task;
+struct TaskWork;
+struct ObjectNode;
+
+constexpr int32_t kRingSound = 7;
+constexpr int32_t kRingLossSound = 0;
+constexpr int32_t kRingLossMax = 20;
+constexpr uint8_t kRingObjectClass = 11;
+
+// Ring and shadow models of the common object data; null until loaded.
+extern ObjectNode* RingModel;
+extern ObjectNode* RingShadowModel;
+
+void RingMain(Task* task);
+void DroppedRingMain(Task* task);
+void ScatterRings(float x, float y, float z, int32_t count);
+void LosePlayerRings(uint8_t slot);
+void ResetSpawnIndexCounter();
+// Gives the ring of a touch by hitter and plays its sound; 1 when given.
+uint32_t GiveRingForTouch(const TaskWork* hitter, uint32_t anyone);
+uint32_t RingMagnetAttract(TaskWork* ring);
+void RingDisplay(Task* task);
+void RingSparkleDisplay(Task* task);
+void RingSparkleDisplayTask(Task* task);
+void DroppedRingDisplay(Task* task);
+void DroppedRingFallDisplay(Task* task);
+void DrawRingSpinning(Task* task, float ground);

@@ -1,0 +1,268 @@
+#include "objects/common/save_point.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/draw/drawing.h"
+#include "core/game_state.h"
+#include "core/heap.h"
+#include "core/load/texture_packs.h"
+#include "core/main_loop.h"
+#include "core/task.h"
+#include "frontend/hud/hud.h"
+#include "objects/effects/draw_helpers.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/object_movement.h"
+#include "objects/range_out.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/sound/sound_effects.h"
+#include "player/player_slots.h"
+
+RestartRecord Restart;
+ObjectNode* SavePointModel;
+
+namespace {
+
+uint32_t UnlockAnnouncementShown;
+
+enum SavePointMode : int8_t { kSetUp = 0, kWaiting = 1, kSpinning = 2, kPassed = 3, kDrawOnly = 4 };
+
+struct SavePointWork {
+    uint32_t flags;
+    int32_t tilt;
+    int32_t spin;
+    int32_t roll;
+    int32_t tiltSpeed;
+    int32_t spinSpeed;
+    Task* postA;
+    Task* postB;
+    float colour[3];
+    int32_t timerDisplay;
+    int32_t sparkles;
+};
+
+constexpr Vec3 kPostOffsets[2] = {{-15.0f, 9.8f, 0.0f}, {15.0f, 9.8f, 0.0f}};
+constexpr int32_t kSpinSettle = 3640;
+constexpr int32_t kTimeDisplayPasses = 300;
+constexpr int32_t kSavePointSound = 10;
+constexpr int32_t kMaxSparkles = 3;
+
+SavePointWork* Current; // the save point being run or drawn
+NumberLayout TimeLayout;
+bool TimeLayoutSet;
+
+SavePointWork* WorkOf(Task* task) {
+    return task->smallWork != nullptr ? static_cast<SavePointWork*>(task->smallWork->ptrs[0]) : nullptr;
+}
+
+int32_t Signed16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+
+void PlaceParts(Task* task, SavePointWork* w) {
+    Task* posts[2] = {w->postA, w->postB};
+    for (int i = 0; i < 2; ++i) {
+        if (posts[i] == nullptr || posts[i]->work == nullptr) continue;
+        Vec3 off = kPostOffsets[i];
+        RotateVectorByObjectAngles(task->work, &off);
+        posts[i]->work->position = {task->work->position.x + off.x, task->work->position.y + off.y,
+                                    task->work->position.z + off.z};
+    }
+}
+
+int32_t SpinSpeedFromPlayer(const TaskWork* tw) {
+    const PlayerWork* pw = PlayerWorks[0];
+    const TaskWork* p0 = PlayerTaskWorks[0];
+    if (pw == nullptr || p0 == nullptr) return 0;
+    const Vec3& s = pw->localSpeed;
+    const float speed = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+    auto v = static_cast<int32_t>(speed * 10.0f * 65536.0f / 360.0f);
+    const int32_t facing = 16384 - p0->rotation.y;
+    if (std::abs(Signed16(facing - tw->rotation.y)) > 16384) v = -v;
+    return v;
+}
+
+void Contact(Task* task, SavePointWork* w) {
+    TaskWork* tw = task->work;
+    Task* posts[2] = {w->postA, w->postB};
+    for (int i = 0; i < 2; ++i) {
+        if (posts[i] == nullptr || posts[i]->work == nullptr) continue;
+        TaskWork* pt = posts[i]->work;
+        pt->rotation.x = tw->rotation.x + w->tilt;
+        pt->rotation.y = i == 0 ? tw->rotation.y - w->spin : tw->rotation.y + w->spin;
+        pt->rotation.z = tw->rotation.z + w->roll;
+    }
+    // pending: IsCollisionHit()
+    // pending: GetPlayerTask()
+    const bool touchedByPlayer0 = false;
+    if (tw->mode == kWaiting && touchedByPlayer0) {
+        tw->mode = kSpinning;
+        w->spinSpeed = SpinSpeedFromPlayer(tw);
+        w->timerDisplay = kTimeDisplayPasses;
+        const TaskWork* p0 = PlayerTaskWorks[0];
+        const int32_t angles[3] = {p0->rotation.x, p0->rotation.y, p0->rotation.z};
+        SetRestartPoint(&p0->position, angles);
+        MarkSetEntryCleared(task);
+        PlaySound(kSavePointSound, nullptr, 0, 0);
+    }
+    // pending: RegisterCollision()
+}
+
+void Spin(Task* task, SavePointWork* w) {
+    TaskWork* p0 = PlayerTaskWorks[0];
+    if (p0 == nullptr) return;
+    w->spin = Signed16(w->spin + w->spinSpeed);
+    w->tilt = Signed16(w->tilt + w->tiltSpeed);
+    w->spinSpeed = static_cast<int32_t>(static_cast<float>(w->spinSpeed) * 0.995f);
+    if (std::abs(w->spinSpeed) < kSpinSettle) {
+        const int32_t tilt = Signed16(w->tilt);
+        const int32_t g = tilt < 8193 ? tilt : 18386 - tilt;
+        w->tiltSpeed = static_cast<int32_t>(static_cast<float>(kSpinSettle - std::abs(w->spinSpeed)) *
+                                            static_cast<float>(g) * (-1.0f / 81920.0f));
+    }
+    if (w->tiltSpeed == 0 && w->spinSpeed == 0) {
+        task->work->mode = kPassed;
+        return;
+    }
+    if (w->sparkles < kMaxSparkles) {
+        const Vec3 at = {p0->position.x, p0->position.y + 4.0f, p0->position.z};
+        const Vec3 v = {0.0f, -0.3f, 0.0f};
+        SpawnSpriteFxSpread(&at, &v, 0.1f, 910);
+        ++w->sparkles;
+    }
+}
+
+void TimeDisplay(SavePointWork* w) {
+    if (!TimeLayoutSet) {
+        TimeLayout = {450.0f * ScreenScaleX, 400.0f * ScreenScaleY, 1.0f, 30.0f, 16.0f, 0.0f};
+        TimeLayoutSet = true;
+    }
+    if (w->timerDisplay <= 0) return;
+    const int32_t k = (301 - w->timerDisplay) / 10;
+    --w->timerDisplay;
+    if (k <= 11 && (k & 1) != 0) return; // the time blinks at first
+    DrawNumberDigitsB(&TimeLayout, Restart.minutes, Restart.seconds);
+}
+
+} // namespace
+
+void SetRestartPoint(const Vec3* position, const int32_t* angles) {
+    Restart.minutes = StageTimer.minutes;
+    Restart.seconds = StageTimer.seconds;
+    Restart.frames = StageTimer.frames;
+    Restart.position = *position;
+    for (int i = 0; i < 3; ++i) Restart.angles[i] = angles[i];
+    Restart.available = 1;
+    Restart.stageAct = static_cast<uint16_t>(GetLevelAct());
+}
+
+uint32_t GetRestartPointIfSameAct() {
+    if (Restart.stageAct == static_cast<uint16_t>(GetLevelAct())) return Restart.available;
+    ClearRestartPoint();
+    return 0;
+}
+
+void GetRestartPoint(Vec3* position, int32_t* angles) {
+    *position = Restart.position;
+    for (int i = 0; i < 3; ++i) angles[i] = Restart.angles[i];
+    StageTimer.minutes = Restart.minutes;
+    StageTimer.seconds = Restart.seconds;
+    StageTimer.frames = Restart.frames;
+    AddRings(static_cast<int16_t>(-GetRings()));
+    // pending: StartHurtInvulnerability()
+    if (CurrentLevel == 3 && CurrentAct == 2 && CurrentCharacter == 5) {
+        position->x = 752.0f;
+        position->z = -568.0f;
+        angles[0] = 0;
+        angles[1] = 35000;
+        angles[2] = 0;
+    }
+}
+
+void ClearRestartPoint() { Restart = {}; }
+
+uint32_t IsUnlockAnnouncementShown() { return UnlockAnnouncementShown; }
+void SetUnlockAnnouncementShown(uint32_t shown) { UnlockAnnouncementShown = shown; }
+
+void FreeSmallWorkBuffer(Task* task) {
+    if (task->smallWork == nullptr) return;
+    FreeMemory(task->smallWork->ptrs[0]);
+    task->smallWork->ptrs[0] = nullptr;
+}
+
+void SavePointMain(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    SavePointWork* w = WorkOf(task);
+    Current = w;
+    if (tw->mode != kSetUp && w == nullptr) return;
+    switch (tw->mode) {
+    case kSetUp: {
+        w = static_cast<SavePointWork*>(AllocMemoryZero(1, sizeof(SavePointWork)));
+        if (w == nullptr || task->smallWork == nullptr) {
+            // Without its block the save point cannot run: it goes and is
+            // placed again when the player comes back.
+            FreeMemory(w);
+            FreeTask(task);
+            return;
+        }
+        task->smallWork->ptrs[0] = w;
+        Current = w;
+        tw->mode = kWaiting;
+        task->destructor = FreeSmallWorkBuffer;
+        task->display = SavePointDisplay;
+        w->postA = CreateChildTask(kTaskWork, NullFunction, task);
+        w->postB = CreateChildTask(kTaskWork, NullFunction, task);
+        PlaceParts(task, w);
+        // pending: InitCollision()
+        w->tilt = 16384;
+        w->spin = -16384;
+        w->colour[0] = w->colour[1] = w->colour[2] = 1.0f;
+        if (task->status != nullptr) {
+            MarkSetEntry10(task);
+            if (IsSetEntryCleared(task)) {
+                w->tilt = 0;
+                tw->mode = kPassed;
+            }
+        }
+        break;
+    }
+    case kWaiting:
+        SavePointDisplay(task);
+        Contact(task, w);
+        break;
+    case kSpinning:
+        SavePointDisplay(task);
+        Contact(task, w);
+        Spin(task, w);
+        TimeDisplay(w);
+        break;
+    case kPassed:
+        SavePointDisplay(task);
+        Contact(task, w);
+        TimeDisplay(w);
+        break;
+    case kDrawOnly:
+        SavePointDisplay(task);
+        break;
+    default:
+        KillObjectAndForget(task);
+        break;
+    }
+}
+
+void SavePointDisplay(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    TaskWork* tw = task->work;
+    SavePointWork* w = WorkOf(task);
+    if (w == nullptr || SavePointModel == nullptr) return;
+    Current = w;
+    if (!CheckObjectVisible(&tw->position, 20.0f)) return;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    SetStageObjectTexlist();
+    // pending: SavePointNodeHook()
+    DrawModelWithNodeHooks(SavePointModel, nullptr);
+    kvPopMatrix1();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Keyed sprite animations (a frame table of textures, sizes, centres, start
+// times and colours) and the particle groups that play many of them under
+// drag and gravity.
+#include <cstdint>
+
+#include "platform/kv/math.h"
+
+struct Task;
+struct TexList;
+
+constexpr int16_t kAnimEndHold = -1;
+constexpr int16_t kAnimLoop = -2;
+
+struct SpriteAnimFrame {
+    int16_t texture;        // negative: kAnimEndHold or kAnimLoop marker
+    uint16_t flags;         // 1 size from texture, 2 centred, 4 additive
+    uint32_t textureId;     // a kAnimLoop marker keeps its play count here
+    float width, height;
+    float centreX, centreY;
+    float start;
+    float a, r, g, b;
+};
+
+struct SpriteAnimState {
+    float time;
+    float speed;
+    int32_t index;
+    uint32_t plays;
+};
+
+struct ParticleMotion {
+    Vec3 position;
+    Vec3 velocity;
+    float size;
+    uint32_t user;
+};
+
+struct Particle {
+    ParticleMotion motion;
+    SpriteAnimState anim;
+};
+
+struct ParticlePhysics {
+    float drag;
+    float gravity;
+};
+
+using ParticleUpdate = int32_t (*)(Particle* particle, const ParticlePhysics* physics, const SpriteAnimFrame* table);
+
+struct ParticleGroup {
+    int16_t count;
+    int16_t capacity;
+    int16_t* freeStack;
+    int16_t* live;
+    Particle* particles;
+    ParticleUpdate update;
+    ParticlePhysics physics;
+    const SpriteAnimFrame* table;
+};
+
+constexpr int32_t kAnimEnded = -1;
+constexpr int32_t kAnimLooped = -2;
+
+void InitSpriteAnimTable(TexList* list, SpriteAnimFrame* table, uint32_t flags);
+void ResetSpriteAnimState(SpriteAnimState* state);
+void SetSpriteAnimTime(SpriteAnimState* state, const SpriteAnimFrame* table, float time);
+int32_t AdvanceSpriteAnim(SpriteAnimState* state, const SpriteAnimFrame* table);
+void InitParticleMotion(ParticleMotion* motion, const Vec3* position, const Vec3* velocity);
+void StepParticleMotion(ParticleMotion* motion, const ParticlePhysics* physics);
+Task* CreateParticleGroup(int32_t capacity, const ParticlePhysics* physics, const SpriteAnimFrame* table,
+                          ParticleUpdate update);
+ParticleGroup* GetParticleGroup(Task* task);
+void EmitParticle(Task* group, const Vec3* position, const Vec3* velocity, float startTime, uint32_t user);
+void RunParticleGroup(Task* task);
+void RunParticleGroupCustom(Task* task);
+void DrawParticleGroup(Task* task);
+void FreeParticleGroup(Task* task);

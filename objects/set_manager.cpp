@@ -1,0 +1,437 @@
+#include "objects/set_manager.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <cstring>
+#include <vector>
+
+#include "core/heap.h"
+#include "core/load/files.h"
+#include "core/startup.h"
+#include "core/settings.h"
+#include "objects/common/rings.h"
+#include "objects/common/save_point.h"
+#include "player/camera.h"
+#include "player/player_slots.h"
+
+// ---- object lists ----
+
+namespace {
+
+// The kinds that most action stages place under the same indices. Kinds
+// whose objects are not in the game yet keep their row (placement records
+// index by position) with no main, so they never spawn.
+constexpr float kCommonRange = 360000.0f;
+constexpr ObjectListEntry kCommonKinds[] = {
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, RingMain, "RING   "},
+    {2, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "SPRING "},   // pending: SpringMain()
+    {2, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "SPRINGB"},   // pending: SpringBMain()
+    {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O AXPNL"},   // pending: DashPanelMain()
+    {6, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O IRONB"},   // pending: InitSwingingIronBall()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O FeBJG"},   // pending: InitBobbingIronBall()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O TOGE"},    // pending: InitSpikes()
+    {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O EME P"},   // pending: EmeraldPieceMain()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O RELEASE"}, // pending: GoalCapsuleMain()
+    {6, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O SWITCH"},  // pending: InitSwitchObject()
+    {10, 3, kSpawnOwnRange, 160000.0f, 0, nullptr, "CMN KUSA"},    // pending: GrassMain()
+    {14, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "CMN_DRING"}, // pending: DashRingMain()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O BALOON"},  // pending: BalloonMain()
+    {2, 3, kSpawnOwnRange, 160000.0f, 0, nullptr, "O ITEMBOX"},    // pending: InitItemBox()
+    {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket H"}, // pending: RocketHMain()
+    {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket HS"}, // pending: RocketHSMain()
+    {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket V"}, // pending: RocketVMain()
+    {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket VS"}, // pending: RocketVSMain()
+    {2, 2, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O JPanel"},    // pending: InitJumpPanel()
+    {15, 6, kSpawnOwnRange, kCommonRange, 0, SavePointMain, "O Save Point"},
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "WALL   "},   // pending: CollisionWallExec()
+};
+
+constexpr auto MakeListTable() {
+    std::array<const ObjectList*, kLevelCount * kActCount> t{};
+    for (int level = 0; level < kLevelCount; ++level) {
+        for (int act = 0; act < 5; ++act) t[level * kActCount + act] = &CommonObjectList;
+    }
+    return t;
+}
+
+} // namespace
+
+const ObjectList CommonObjectList = {std::size(kCommonKinds), kCommonKinds};
+const ObjectList* ObjectListTable[kLevelCount * kActCount];
+static const bool kListTableFilled = [] {
+    const auto t = MakeListTable();
+    std::copy(t.begin(), t.end(), ObjectListTable);
+    return true;
+}();
+
+// ---- set-manager state ----
+
+SetStatusEntry SetStatusTable[kSetStatusCapacity];
+int16_t SetStatusCount;
+const ObjectList* CurrentObjectList;
+const SetFile* ActSetFiles[kSetManagerActSlots];
+int8_t SetManagerLevel, SetManagerAct;
+const SetFile* CurrentSetFile;
+const SetFileEntry* CurrentSetRecords;
+uint32_t SetActChangeRequest;
+uint32_t SetFirstPassDone;
+
+namespace {
+
+// The level's loaded set files, read into native records.
+SetFile LoadedSetFiles[kStageFileSlotCount];
+std::vector<SetFileEntry> LoadedSetRecords[kStageFileSlotCount];
+
+// Numbered placements: the standing item boxes of one hub act.
+constexpr uint32_t kNumberedPlacementKey = (29u << 16) | (5u << 8) | 5u;
+constexpr int kNumberedPlacementMax = 7;
+
+uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+float ReadF32(const uint8_t* p) {
+    const uint32_t u = ReadU32(p);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+const ObjectList* ListFor(int level, int act) {
+    const int i = level * kActCount + act;
+    if (level < 0 || level >= kLevelCount || act < 0 || act >= kActCount) return nullptr;
+    return ObjectListTable[i];
+}
+
+void SelectActFile(int act) {
+    CurrentSetFile = act >= 0 && act < kSetManagerActSlots ? ActSetFiles[act] : nullptr;
+    CurrentSetRecords = CurrentSetFile != nullptr ? CurrentSetFile->records : nullptr;
+}
+
+void ReleaseOverride(SetStatusEntry& e) {
+    if ((e.flags & kSetStatusOverride) != 0) FreeMemory(e.overrideBlock);
+    e.overrideBlock = nullptr;
+    e.flags &= static_cast<uint16_t>(~kSetStatusOverride);
+}
+
+bool PassesClipClass(uint16_t kind) {
+    const uint32_t cls = (kind >> 12) & 7;
+    const int32_t clip = GetClipLevelSetting();
+    if (cls == 0) return true;
+    if (cls == 1) return clip == 0;
+    return clip < 2;
+}
+
+// Player 0's position, or the camera's; null with neither.
+const Vec3* SpawnCentre(bool cameraFirst) {
+    TaskWork* p0 = PlayerTaskWorks[0];
+    if (p0 != nullptr && !cameraFirst) return &p0->position;
+    if (CameraView != nullptr) return &CameraView->position;
+    return nullptr;
+}
+
+void SpawnPass(const Vec3* centre, const Vec3* second) {
+    const ObjectList* list = CurrentObjectList;
+    if (list == nullptr) return;
+    const auto listCount = static_cast<int16_t>(list->count);
+    for (int i = 0; i < SetStatusCount; ++i) {
+        SetStatusEntry& e = SetStatusTable[i];
+        if ((e.flags & kSetStatusLoaded) == 0 || (e.flags & kSetStatusAlive) != 0 || e.record == nullptr) continue;
+        const int index = e.record->kind & 0x0FFF;
+        if (index >= listCount) continue;
+        if (!PassesClipClass(e.record->kind)) continue;
+        const ObjectListEntry& kind = list->entries[index];
+        if (kind.main == nullptr) continue;
+        float range = kDefaultSpawnRangeSq;
+        bool test = true;
+        if ((kind.spawnFlags & kSpawnOwnRange) != 0) {
+            range = kind.range;
+        } else if ((kind.spawnFlags & kSpawnNoRangeTest) != 0) {
+            range = -kRangeOutMarginSq;
+            test = false;
+        }
+        if (test && (kind.spawnFlags & kSpawnFirstPassFree) != 0 && SetFirstPassDone == 0) test = false;
+        if (test) {
+            const bool override = (e.flags & kSetStatusOverride) != 0 && e.overrideBlock != nullptr;
+            const Vec3& p = override ? e.overrideBlock->position : e.record->position;
+            const int32_t in = second != nullptr ? IsInSpawnRangeOfPair(centre, second, p.x, p.y, p.z, range)
+                                                 : IsInSpawnRange(centre, p.x, p.y, p.z, range);
+            if (!in) continue;
+        }
+        Task* t = CreateTask(kind.createFlags, kind.taskLevel, kind.main);
+        if (t == nullptr) continue; // tried again next pass
+        e.spawnCount = static_cast<uint8_t>(e.spawnCount + 1);
+        e.flags |= kSetStatusAlive;
+        t->status = &e;
+        if (TaskWork* tw = t->work) {
+            if ((e.flags & kSetStatusOverride) != 0 && e.overrideBlock != nullptr) {
+                const SetOverrideBlock& b = *e.overrideBlock;
+                tw->rotation = {b.rotation[0], b.rotation[1], b.rotation[2]};
+                tw->position = b.position;
+                tw->scale = b.scale;
+                ReleaseOverride(e);
+            } else {
+                const SetFileEntry& r = *e.record;
+                tw->position = r.position;
+                tw->rotation = {r.rotation[0], r.rotation[1], r.rotation[2]};
+                tw->scale = r.parameters;
+            }
+            tw->objectWord = kind.word;
+        }
+        e.task = t;
+        e.rangeSq = range + kRangeOutMarginSq;
+    }
+}
+
+} // namespace
+
+// ---- set files ----
+
+bool ReadSetFile(const uint8_t* data, uint32_t size, SetFile* out, SetFileEntry* records, uint32_t capacity) {
+    *out = {0, nullptr};
+    if (!CheckSetFile(data, size)) return false;
+    const uint32_t count = ReadU32(data);
+    if (count > capacity) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* p = data + kSetFileHeaderSize + i * kSetFileRecordSize;
+        SetFileEntry& r = records[i];
+        r.kind = static_cast<uint16_t>(p[0] | p[1] << 8);
+        for (int k = 0; k < 3; ++k) r.rotation[k] = ReadI16(p + 2 + 2 * k);
+        r.position = {ReadF32(p + 8), ReadF32(p + 12), ReadF32(p + 16)};
+        r.parameters = {ReadF32(p + 20), ReadF32(p + 24), ReadF32(p + 28)};
+    }
+    *out = {count, records};
+    return true;
+}
+
+void ForgetSetFiles() {
+    for (int i = 0; i < kStageFileSlotCount; ++i) {
+        LoadedSetFiles[i] = {0, nullptr};
+        LoadedSetRecords[i].clear();
+    }
+    std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
+    CurrentSetFile = nullptr;
+    CurrentSetRecords = nullptr;
+    // Entries still in the table would point into the released records.
+    for (SetStatusEntry& e : SetStatusTable) {
+        e.record = nullptr;
+        e.flags &= static_cast<uint16_t>(~kSetStatusLoaded);
+    }
+}
+
+void MapActSetFiles(uint32_t level) {
+    for (int i = 0; i < kStageFileSlotCount; ++i) {
+        const StageFile& file = SetFileSlots[i];
+        LoadedSetFiles[i] = {0, nullptr};
+        const uint32_t n = file.data != nullptr && CheckSetFile(file.data, file.size) ? SetFileRecordCount(file) : 0;
+        LoadedSetRecords[i].assign(n, SetFileEntry{});
+        if (file.data != nullptr) {
+            ReadSetFile(file.data, file.size, &LoadedSetFiles[i], LoadedSetRecords[i].data(), n);
+        }
+    }
+    // Slot of each act, by level.
+    int slots[kSetManagerActSlots] = {0, 0, 0, 0, 0, 0};
+    const auto firstActs = [&](int n) {
+        for (int a = 0; a < n; ++a) slots[a] = a;
+    };
+    switch (level) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 34: firstActs(3); break;
+    case 8: case 9: case 12: firstActs(4); break;
+    case 10: case 26: case 27: case 28: case 29: case 32: case 35: firstActs(6); break;
+    case 33: firstActs(5); break;
+    case 18: case 36: case 38: case 42: firstActs(2); break;
+    default: break;
+    }
+    for (int a = 0; a < kSetManagerActSlots; ++a) {
+        const SetFile& f = LoadedSetFiles[slots[a]];
+        ActSetFiles[a] = f.records != nullptr ? &f : nullptr;
+    }
+}
+
+// ---- the manager task ----
+
+void SetManagerTask(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw == nullptr) return;
+    switch (tw->mode) {
+    case 0:
+        CurrentSetFile = nullptr;
+        CurrentSetRecords = nullptr;
+        SetManagerAct = 0;
+        SetManagerLevel = 0;
+        SetActChangeRequest = 0;
+        LoadSetListForAct();
+        tw->mode = 1;
+        SetFirstPassDone = 0;
+        break;
+    case 1:
+        SpawnSetObjectsNear();
+        if (SetActChangeRequest != 0) {
+            tw->subMode = 0;
+            tw->mode = 2;
+            SetActChangeRequest = 0;
+        }
+        break;
+    case 2:
+        ChangeActSetList(task);
+        break;
+    default:
+        break;
+    }
+}
+
+void LoadSetListForAct() {
+    SetManagerLevel = static_cast<int8_t>(CurrentLevel & 0xFF);
+    SetManagerAct = static_cast<int8_t>(CurrentAct);
+    SetStatusCount = 0;
+    for (int i = 0; i < kSetStatusUsable; ++i) {
+        SetStatusEntry& e = SetStatusTable[i];
+        e.spawnCount = 0;
+        e.userByte = 0;
+        e.flags = 0;
+        e.record = nullptr;
+        e.rangeSq = 0.0f;
+        e.overrideBlock = nullptr;
+    }
+    CurrentObjectList = ListFor(static_cast<uint8_t>(SetManagerLevel), SetManagerAct);
+    if (CurrentObjectList == nullptr) {
+        DebugPrint("\nBad STAGE-ACT Number!\n\n");
+        CurrentObjectList = ListFor(static_cast<uint8_t>(SetManagerLevel), 0);
+    }
+    SelectActFile(SetManagerAct);
+    BuildSetStatusEntries();
+}
+
+void BuildSetStatusEntries() {
+    if (CurrentSetRecords == nullptr || CurrentSetFile == nullptr) return;
+    const int n = std::min<int>(static_cast<int>(std::min<uint32_t>(CurrentSetFile->count, kSetStatusUsable)) +
+                                    SetStatusCount, kSetStatusUsable);
+    const uint32_t base = static_cast<uint32_t>(static_cast<uint8_t>(SetManagerLevel)) << 16 |
+                          static_cast<uint32_t>(static_cast<uint8_t>(SetManagerAct)) << 8;
+    int numbered = 0;
+    const SetFileEntry* r = CurrentSetRecords;
+    for (int i = SetStatusCount; i < n; ++i, ++r) {
+        SetStatusEntry& e = SetStatusTable[i];
+        e.flags |= kSetStatusLoaded;
+        e.userByte = 0;
+        e.record = r;
+        e.spawnCount = 0;
+        if (base + (r->kind & 0x0FFF) == kNumberedPlacementKey && numbered < kNumberedPlacementMax) {
+            ++numbered;
+            e.userByte = static_cast<uint8_t>(numbered);
+            // pending: HubItemBoxFlags()
+        }
+    }
+    SetStatusCount = static_cast<int16_t>(n);
+}
+
+void SpawnSetObjectsNear() {
+    TaskWork* p1 = PlayerTaskWorks[1];
+    const bool one = p1 == nullptr || ((p1->objectWord >> 8) & 0xFF) == 2;
+    // pending: GetGlobalStopFlags()
+    if (one) {
+        SpawnSetObjectsNearOne();
+    } else {
+        SpawnSetObjectsNearPair();
+    }
+    SetFirstPassDone = 1;
+}
+
+void SpawnSetObjectsNearPair() {
+    const Vec3* centre = SpawnCentre(false);
+    if (centre == nullptr) return;
+    TaskWork* p1 = PlayerTaskWorks[1];
+    SpawnPass(centre, p1 != nullptr ? &p1->position : nullptr);
+}
+
+void SpawnSetObjectsNearOne() {
+    // The creature race and the fishing line watch from the camera.
+    bool camera = CurrentLevel == 42;
+    if (CurrentCharacter == 7) {
+        // pending: GubFishingState()
+    }
+    const Vec3* centre = SpawnCentre(camera);
+    if (centre == nullptr) return;
+    SpawnPass(centre, nullptr);
+}
+
+int32_t IsInSpawnRange(const Vec3* point, float x, float y, float z, float rangeSq) {
+    const float dx = point->x - x, dy = point->y - y, dz = point->z - z;
+    return dx * dx + dy * dy + dz * dz <= rangeSq ? 1 : 0;
+}
+
+int32_t IsInSpawnRangeOfPair(const Vec3* point, const Vec3* second, float x, float y, float z, float rangeSq) {
+    if (IsInSpawnRange(point, x, y, z, rangeSq)) return 1;
+    if (second == nullptr) return 0;
+    const float dx = point->x - second->x, dy = point->y - second->y, dz = point->z - second->z;
+    return dx * dx + dy * dy + dz * dz < kPartnerSpawnRangeSq ? 1 : 0;
+}
+
+// ---- act changes ----
+
+void ChangeActSetList(Task* task) {
+    TaskWork* tw = task->work;
+    switch (tw->subMode) {
+    case 0:
+        // No fallback here: an act without a list places nothing.
+        CurrentObjectList = ListFor(static_cast<uint8_t>(SetManagerLevel), SetManagerAct);
+        SelectActFile(SetManagerAct);
+        RetireSetObjects();
+        break;
+    case 1:
+        break; // retired tasks die on their next run
+    case 2:
+        KeepPersistentSetObjects();
+        break;
+    default:
+        tw->mode = 1;
+        BuildSetStatusEntries();
+        break;
+    }
+    tw->subMode = static_cast<uint8_t>(tw->subMode + 1);
+}
+
+void RetireSetObjects() {
+    constexpr uint16_t kDropped = kSetStatusLoaded | kSetStatusKeepOnRestart | kSetStatusCleared;
+    for (int i = 0; i < SetStatusCount; ++i) {
+        SetStatusEntry& e = SetStatusTable[i];
+        if ((e.flags & kSetStatusPersistent) != 0) continue;
+        ReleaseOverride(e);
+        e.flags &= static_cast<uint16_t>(~kDropped);
+        if ((e.flags & kSetStatusAlive) != 0 && e.task != nullptr) e.task->exec = DestroyTask;
+    }
+}
+
+void KeepPersistentSetObjects() {
+    int write = 0;
+    for (int i = 0; i < SetStatusCount; ++i) {
+        SetStatusEntry e = SetStatusTable[i];
+        SetStatusEntry& old = SetStatusTable[i];
+        if ((e.flags & kSetStatusPersistent) != 0 && e.task != nullptr) {
+            e.flags &= static_cast<uint16_t>(~kSetStatusPersistent);
+            old.flags = 0;
+            old.record = nullptr;
+            old.overrideBlock = nullptr;
+            SetStatusTable[write] = e;
+            e.task->status = &SetStatusTable[write];
+            ++write;
+            continue;
+        }
+        ReleaseOverride(old);
+        old.flags = 0;
+        old.record = nullptr;
+    }
+    SetStatusCount = static_cast<int16_t>(write);
+}
+
+void ResetSetEntryFlags() {
+    if (CurrentSetRecords == nullptr || CurrentSetFile == nullptr) return;
+    const int n = static_cast<int>(std::min<uint32_t>(SetStatusCount + CurrentSetFile->count, kSetStatusUsable));
+    for (int i = 0; i < n; ++i) {
+        SetStatusEntry& e = SetStatusTable[i];
+        if ((e.flags & kSetStatusKeepOnRestart) != 0) continue;
+        // A restart renews the game heap: a pending override block is gone.
+        e.overrideBlock = nullptr;
+        e.flags = kSetStatusLoaded;
+        e.userByte = 0;
+    }
+}

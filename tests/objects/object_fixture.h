@@ -1,0 +1,99 @@
+#pragma once
+// A fresh task system and game heap, a set file built in memory and objects
+// whose main only records that it ran.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/heap.h"
+#include "core/task.h"
+#include "objects/set_manager.h"
+#include "player/camera.h"
+#include "player/player_slots.h"
+
+namespace objtest {
+
+struct Placement {
+    uint16_t kind;
+    float x, y, z;
+    float p1 = 0.0f;
+};
+
+inline void PutU32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+}
+inline void PutF32(std::string& s, float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    PutU32(s, u);
+}
+
+inline std::string SetImage(const std::vector<Placement>& records) {
+    std::string s;
+    PutU32(s, static_cast<uint32_t>(records.size()));
+    s += std::string(28, '\0');
+    for (const Placement& r : records) {
+        s += static_cast<char>(r.kind & 0xFF);
+        s += static_cast<char>(r.kind >> 8);
+        s += std::string(6, '\0'); // rotation
+        PutF32(s, r.x);
+        PutF32(s, r.y);
+        PutF32(s, r.z);
+        PutF32(s, r.p1);
+        PutF32(s, 0.0f);
+        PutF32(s, 0.0f);
+    }
+    return s;
+}
+
+// Records each pass of each object it ran for.
+inline std::vector<Task*> MainCalls;
+inline void RecordingMain(Task* t) { MainCalls.push_back(t); }
+
+class ObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitGameHeap();
+        InitTaskSystem();
+        ClearPlayerSlotTables();
+        CameraView = nullptr;
+        MainCalls.clear();
+        std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
+        CurrentLevel = 1;
+        CurrentAct = 0;
+    }
+    void TearDown() override {
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
+        for (int i = 0; i < kActCount; ++i) ObjectListTable[1 * kActCount + i] = &CommonObjectList;
+    }
+
+    // Player 0 as a bare task at the position.
+    TaskWork* PlacePlayer0(float x, float y, float z) {
+        player0 = CreateTask(kTaskWork, 1, NullFunction);
+        player0->work->position = {x, y, z};
+        PlayerTasks[0] = player0;
+        PlayerTaskWorks[0] = player0->work;
+        return player0->work;
+    }
+
+    void UseFile(int act, const std::vector<Placement>& records) {
+        image[act] = SetImage(records);
+        storage[act].resize(records.size());
+        ASSERT_TRUE(ReadSetFile(reinterpret_cast<const uint8_t*>(image[act].data()),
+                                static_cast<uint32_t>(image[act].size()), &files[act], storage[act].data(),
+                                static_cast<uint32_t>(storage[act].size())));
+        ActSetFiles[act] = &files[act];
+    }
+
+    Task* player0 = nullptr;
+    std::string image[kSetManagerActSlots];
+    std::vector<SetFileEntry> storage[kSetManagerActSlots];
+    SetFile files[kSetManagerActSlots];
+};
+
+} // namespace objtest

@@ -1,0 +1,305 @@
+// Interaction points, sprite spawners, sprite animations, effect tasks,
+// digits, rings and the restart record.
+#include "object_fixture.h"
+
+#include <algorithm>
+
+#include "core/input/game_input.h"
+#include "frontend/hud/hud.h"
+#include "objects/common/rings.h"
+#include "objects/common/save_point.h"
+#include "objects/effects/draw_helpers.h"
+#include "objects/effects/effect_tasks.h"
+#include "objects/effects/particles.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/effects/strips_beams.h"
+#include "objects/interact_points.h"
+#include "objects/object_system.h"
+#include "platform/sound/sound_effects.h"
+
+namespace {
+
+using namespace objtest;
+
+class InteractTest : public ObjectTest {};
+
+TEST_F(InteractTest, TheNearestQualifyingPointIsChosen) {
+    TaskWork* p0 = PlacePlayer0(0, 0, 0);
+    ASSERT_NE(CreateInteractPointTask(), nullptr);
+    float near[3] = {3, 0, 0}, far[3] = {6, 0, 0}, high[3] = {1, 12, 0};
+    uint32_t flagNear = 0, flagFar = 0, flagHigh = 0, flagNowhere = 0;
+    ASSERT_EQ(RegisterInteractPoint(1, nullptr, nullptr, &flagNowhere, 0, 5.0f), 1u);
+    ASSERT_EQ(RegisterInteractPoint(2, far, nullptr, &flagFar, 0, 8.0f), 1u);
+    ASSERT_EQ(RegisterInteractPoint(3, near, nullptr, &flagNear, 0, 8.0f), 1u);
+    ASSERT_EQ(RegisterInteractPoint(4, high, nullptr, &flagHigh, kInteractNeedsLevel, 8.0f), 1u);
+    // Registering again updates in place.
+    ASSERT_EQ(RegisterInteractPoint(2, far, nullptr, &flagFar, 0, 8.0f), 1u);
+    int n = 0;
+    for (InteractPoint* p = InteractPointList; p; p = p->next) ++n;
+    EXPECT_EQ(n, 4);
+
+    PlayerPads[0].pressed = ButtonRoleMasks[6];
+    RunAllTasks();
+    EXPECT_EQ(flagNear, 1u);
+    EXPECT_EQ(flagFar + flagHigh + flagNowhere, 0u);
+    EXPECT_EQ(GetPlayerInputFlag(0), 0);
+    // Removing the active point gives the controllers back.
+    RemoveInteractPoint(3);
+    EXPECT_EQ(flagNear, 0u);
+    EXPECT_EQ(ActiveInteractPoint, nullptr);
+    EXPECT_NE(GetPlayerInputFlag(0), 0);
+
+    // Out of reach of every placed one: the unplaced point.
+    p0->position = {100, 0, 0};
+    PlayerPads[0].pressed = ButtonRoleMasks[6];
+    RunAllTasks();
+    EXPECT_EQ(flagNowhere, 1u);
+    DeactivateInteractPoint();
+    PlayerPads[0].pressed = 0;
+}
+
+class EffectTest : public ObjectTest {
+protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        InitSpritePool(SpritePool, kSpritePoolSize);
+        CreateStageSpriteGroups();
+    }
+    void TearDown() override {
+        ResetSpritePool();
+        ObjectTest::TearDown();
+    }
+};
+
+TEST_F(EffectTest, SpawnersFillTheirFields) {
+    const Vec3 at = {1, 2, 3}, v = {0.5f, 0, 0};
+    static const SpriteFxParams desc = {2.0f, 0.1f, 0.5f, 0.0f, 0.0f, {7, 8, 9}, {0, 1, 0}, 0.5f, 1, 0, 0};
+    struct Case {
+        void (*spawn)();
+        int group;
+        float scale;
+        Vec3 position;
+        SpriteUpdate update;
+        float alpha;
+    };
+    static const Vec3* pAt = &at;
+    static const Vec3* pV = &v;
+    const Case cases[] = {
+        {[] { SpawnSpriteFxSpin(pAt, pV, 2.0f); }, kFxSpin, 0.3f, at, SpriteFxSpinUpdate, 1.0f},
+        {[] { SpawnSpriteFxSpinFromDesc(&desc); }, kFxSpin, 0.3f, {7, 8, 9}, SpriteFxSpinUpdate, 0.5f},
+        {[] { SpawnSpriteFxTumble(pAt, pV, 1.0f); }, kFxTumble, 0.17f, at, SpriteFxTumbleUpdate, 1.0f},
+        {[] { SpawnSpriteFxRise(pAt, pV, 3.0f); }, kFxRise, 3.0f, at, SpriteFxRiseUpdate, 1.0f},
+        {[] { SpawnSpriteFxStatic(pAt, 4.0f); }, kFxStatic, 2.0f, at, SpriteFxStaticUpdate, 1.0f},
+        {[] { SpawnSpriteFxTumbleG(pAt, pV, 2.0f); }, kFxTumbleG, 0.3f, at, SpriteFxTumbleGUpdate, 1.0f},
+        {[] { SpawnSpriteFxJ(0, 1.5f); }, kFxRiseJ, 1.5f, {0, 0, 0}, SpriteFxJUpdate, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SpriteGroup* g = SpriteFxGroupEntries[c.group].group;
+        ASSERT_NE(g, nullptr);
+        c.spawn();
+        SpriteNode* n = g->nodes;
+        ASSERT_NE(n, nullptr) << c.group;
+        EXPECT_FLOAT_EQ(n->scale, c.scale) << c.group;
+        EXPECT_FLOAT_EQ(n->position.x, c.position.x) << c.group;
+        EXPECT_FLOAT_EQ(n->position.z, c.position.z) << c.group;
+        EXPECT_EQ(n->update, c.update) << c.group;
+        EXPECT_FLOAT_EQ(n->color.a, c.alpha) << c.group;
+    }
+    // The spread sprite's spin lies in [-range/2, range/2).
+    for (int i = 0; i < 50; ++i) {
+        SpawnSpriteFxSpread(&at, &v, 1.0f, 910);
+        const int32_t s = SpriteSpinSpeed(SpriteFxGroupEntries[kFxSpread].group->nodes);
+        EXPECT_GE(s, -455);
+        EXPECT_LT(s, 455);
+    }
+}
+
+TEST_F(EffectTest, ASpinSpriteEndsPastItsLastFrame) {
+    const Vec3 at = {0, 0, 0}, v = {0, 0, 0};
+    SpawnSpriteFxSpin(&at, &v, 1.0f);
+    SpriteNode* n = SpriteFxGroupEntries[kFxSpin].group->nodes;
+    SpriteFrameCounter(n) = 0.0f;
+    int passes = 0;
+    while (n->update != nullptr && passes < 200) {
+        n->update(n, nullptr);
+        ++passes;
+    }
+    // 32 passes of 0.19 reach 6.08, six doubled steps pass frame 7, and the
+    // next update ends the node.
+    EXPECT_EQ(passes, 32 + 6 + 1);
+}
+
+TEST(SpriteAnim, LoopMarkerPlaysCountTimesThenEnds) {
+    SpriteAnimFrame table[] = {
+        {0, 0, 0, 1, 1, 0, 0, 0.0f, 255, 255, 255, 255},
+        {0, 0, 0, 1, 1, 0, 0, 4.0f, 255, 255, 255, 255},
+        {kAnimLoop, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    SpriteAnimState s;
+    ResetSpriteAnimState(&s);
+    int loops = 0, passes = 0, r = 0;
+    while ((r = AdvanceSpriteAnim(&s, table)) != kAnimEnded && passes < 100) {
+        if (r == kAnimLooped) ++loops;
+        ++passes;
+    }
+    EXPECT_EQ(loops, 2); // three plays: two loops back, then the end
+    EXPECT_EQ(passes + 1, 12);
+    EXPECT_FLOAT_EQ(s.time, 4.0f);
+
+    SpriteAnimFrame single[] = {{0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0}, {kAnimEndHold, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    ResetSpriteAnimState(&s);
+    EXPECT_EQ(AdvanceSpriteAnim(&s, single), kAnimEnded);
+    // A table without length must not loop forever.
+    SetSpriteAnimTime(&s, single, 50.0f);
+    EXPECT_EQ(s.index, 0);
+}
+
+TEST_F(ObjectTest, ParticleGroupStaysDenseAndIgnoresEmitsWhenFull) {
+    static SpriteAnimFrame table[] = {
+        {0, 0, 0, 1, 1, 0, 0, 0.0f, 255, 255, 255, 255},
+        {0, 0, 0, 1, 1, 0, 0, 3.0f, 255, 255, 255, 255},
+        {kAnimEndHold, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    const ParticlePhysics physics = {0.1f, -0.1f};
+    Task* t = CreateParticleGroup(3, &physics, table, nullptr);
+    ASSERT_NE(t, nullptr);
+    ParticleGroup* g = GetParticleGroup(t);
+    const Vec3 at = {0, 0, 0};
+    EmitParticle(t, &at, nullptr, 2.5f, 1);
+    EmitParticle(t, &at, nullptr, 0.0f, 2);
+    EmitParticle(t, &at, nullptr, 0.0f, 3);
+    EmitParticle(t, &at, nullptr, 0.0f, 4);
+    EXPECT_EQ(g->count, 3);
+    RunAllTasks(); // the first particle ends
+    ASSERT_EQ(g->count, 2);
+    for (int i = 0; i < g->count; ++i) EXPECT_NE(g->particles[g->live[i]].motion.user, 1u);
+    EmitParticle(t, &at, nullptr, 0.0f, 5);
+    EXPECT_EQ(g->count, 3);
+}
+
+TEST_F(ObjectTest, InvincibilityLasts1260Passes) {
+    PlacePlayer0(0, 0, 0);
+    Task* t = CreateTask(kTaskWork, 3, InvincibleEffectTaskInit);
+    int passes = 0;
+    while (IsTaskLive(t) && t->exec != DestroyTask && passes < 2000) {
+        RunAllTasks();
+        ++passes;
+    }
+    EXPECT_EQ(passes, kInvincibilityPasses + 1);
+}
+
+TEST(DrawHelpers, DigitsAndAngles) {
+    struct Case {
+        int32_t value, digits;
+        int32_t frames[3];
+    } cases[] = {{150, 2, {9, 9}}, {-4, 2, {0, 0}}, {7, 3, {0, 0, 7}}, {42, 2, {4, 2}}};
+    for (const Case& c : cases) {
+        int32_t frames[5] = {};
+        NumberDigitFrames(c.value, c.digits, frames);
+        for (int i = 0; i < c.digits; ++i) EXPECT_EQ(frames[i], c.frames[i]) << c.value;
+    }
+    EXPECT_EQ(StepAngleToward(0, 32768, 1000), 1000);
+    EXPECT_EQ(StepAngleToward(0, 60000, 1000), -1000);
+    EXPECT_EQ(StepAngleToward(0, 65000, 1000), 65000);
+    EXPECT_EQ(StepAngleToward(100, 500, 1000), 500);
+}
+
+TEST_F(ObjectTest, StripsAndGlowBeams) {
+    SegmentChainSlots[0] = {{0, 0, 0}, 30, 200, 10.0f, 0.0f, 9};
+    ResetSegmentChain(0);
+    EXPECT_EQ(SegmentChainSlots[0].block, 0);
+    EXPECT_FLOAT_EQ(SegmentChainVertices[0][4 * 34 + 3].z, 350.0f);
+
+    const GlowBeamParams params = {1, 0.3f, 2.0f, {255, 255, 255, 255}, {0, 255, 255, 255}, 100, 50.0f, 1.3f};
+    Task* beam;
+    {
+        Vec3 origin = {1, 2, 3};
+        beam = CreateGlowBeam(&params, &origin);
+        ASSERT_NE(beam, nullptr);
+        origin = {9, 9, 9}; // the caller's vector goes away
+    }
+    EXPECT_FLOAT_EQ(GetGlowBeam(beam)->origin->x, 1.0f);
+    RunAllTasks();
+    EXPECT_EQ(beam->exec, GlowBeamFadeExec); // life 1: fading from the second pass
+}
+
+class RingTest : public ObjectTest {
+protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        ResetRings();
+        for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
+    }
+    int CountDroppedRings() {
+        int n = 0;
+        for (Task* t = TaskListHeads[2]; t; t = t->next) n += t->exec == DroppedRingMain;
+        return n;
+    }
+    bool SoundQueued(int32_t sound) {
+        for (const SoundEffectSlot& s : SoundEffectSlots) {
+            if (s.sound == sound) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(RingTest, APickupGivesOneRingAndSound7) {
+    TaskWork* p0 = PlacePlayer0(0, 0, 0);
+    EXPECT_EQ(GiveRingForTouch(p0, 0), 1u);
+    EXPECT_EQ(GetRings(), 1);
+    EXPECT_TRUE(SoundQueued(kRingSound));
+    // Somebody else's touch gives nothing.
+    Task* other = CreateTask(kTaskWork, 3, NullFunction);
+    EXPECT_EQ(GiveRingForTouch(other->work, 0), 0u);
+    EXPECT_EQ(GetRings(), 1);
+}
+
+TEST_F(RingTest, Losing35Scatters20) {
+    PlacePlayer0(10, 0, 0);
+    AddRings(35);
+    LosePlayerRings(0);
+    EXPECT_EQ(GetRings(), 0);
+    EXPECT_EQ(CountDroppedRings(), 20);
+    EXPECT_TRUE(SoundQueued(kRingLossSound));
+    // Only slot 0 loses rings; with none left, the miss sound.
+    AddRings(5);
+    LosePlayerRings(1);
+    EXPECT_EQ(GetRings(), 5);
+    ResetRings();
+    LosePlayerRings(0);
+    EXPECT_EQ(CountDroppedRings(), 20);
+    EXPECT_TRUE(SoundQueued(23));
+}
+
+TEST_F(RingTest, ScatterYawsAreEvenlySpread) {
+    ScatterRings(0, 0, 0, 3);
+    int32_t yaws[3];
+    int i = 0;
+    for (Task* t = TaskListHeads[2]; t && i < 3; t = t->next) yaws[i++] = t->work->rotation.y;
+    ASSERT_EQ(i, 3);
+    std::sort(std::begin(yaws), std::end(yaws));
+    EXPECT_NEAR(yaws[1] - yaws[0], 21845, 2);
+    EXPECT_NEAR(yaws[2] - yaws[1], 21845, 2);
+}
+
+TEST(RestartRecord, UsedInTheSameActOnly) {
+    CurrentLevel = 1;
+    CurrentAct = 0;
+    const Vec3 at = {5, 6, 7};
+    const int32_t angles[3] = {1, 2, 3};
+    SetRestartPoint(&at, angles);
+    EXPECT_EQ(GetRestartPointIfSameAct(), 1u);
+    Vec3 out;
+    int32_t outAngles[3];
+    AddRings(12);
+    GetRestartPoint(&out, outAngles);
+    EXPECT_FLOAT_EQ(out.y, 6.0f);
+    EXPECT_EQ(outAngles[2], 3);
+    EXPECT_EQ(GetRings(), 0);
+    CurrentAct = 1;
+    EXPECT_EQ(GetRestartPointIfSameAct(), 0u);
+    CurrentAct = 0;
+    EXPECT_EQ(GetRestartPointIfSameAct(), 0u); // cleared by the other act
+}
+
+} // namespace
