@@ -19,6 +19,7 @@
 #include "frontend/screens/screens.h"
 #include "player/gravity.h"
 #include "player/player_slots.h"
+#include "player/camera/camera.h"
 
 TaskFunc LevelTaskTable[kLevelCount];
 TaskFunc LevelBgTaskTable[kLevelCount];
@@ -133,7 +134,7 @@ void GoToNext(bool fromField) {
     GameState = PlayState::FadeInPlay;
     // pending: ChangeLandAct()
     // pending: RequestActAdvance()
-    // pending: ChangeCameraAct()
+    ChangeCameraAct(delta);
     if (fromField) {
         PreviousLevel = CurrentLevel;
         PreviousAct = CurrentAct;
@@ -218,7 +219,7 @@ void StartStageTasks() {
     SetFrameSkipMode(1, 1);
     ResetStageStartState();
     ResetThreadList();
-    // pending: CreateCameraTask()
+    CreateCameraTask();
     // pending: StageLightsTask()
     // Two levels open on their sky: the background task goes first.
     if ((CurrentLevel == 5 || CurrentLevel == 12) && CurrentAct == 0) {

@@ -10,6 +10,7 @@
 #include "frontend/missions/missions.h"
 #include "host/os/files.h"
 #include "platform/kv/library_heap.h"
+#include "player/camera/camera.h"
 
 const char* const CharacterFileSuffixTable[9] = {"Z", "GX", "F", "D", "OS", "R", "Q", "G", "L"};
 
@@ -357,7 +358,7 @@ void LoadStageFiles() {
     if (files.prep == LevelPrep::Garden) {
         // pending: ReleaseNowLoadingFont()
     }
-    // pending: MapActCamFiles()
+    MapActCamFiles(static_cast<uint32_t>(level));
     // pending: MapActSetFiles()
     LoadingFrameFlag = 1;
 }
