@@ -87,7 +87,7 @@ void selectMode(int32_t mode) {
     CameraCtrl.attribute = CameraModeTable[mode].attribute;
 }
 
-void takeBackup(int slot) {
+void backupInto(int slot) {
     CameraLevelBackup& b = CameraBackups[slot];
     b.levelBefore = CameraCtrl.level;
     b.entryIndex = CameraCtrl.entryIndex;
@@ -163,6 +163,7 @@ void drawNothing(Task*) {}
 } // namespace
 
 namespace cam {
+void BackupRunningCamera(int slot) { backupInto(slot); }
 bool IsCameraMode(int32_t mode) { return CameraCtrl.mode == mode; }
 void MarkModeChanged() { CameraCtrl.modeChanged = 1; }
 } // namespace cam
@@ -379,7 +380,7 @@ void PlaceCameraAtPlayer() {
 int32_t SetStageCameraMode(int32_t mode, int32_t adjust) {
     if (CameraCtrl.level != 0) return CameraCtrl.level;
     if (!validMode(mode) || !validAdjust(adjust)) return CameraCtrl.attribute;
-    takeBackup(0);
+    BackupRunningCamera(0);
     CameraBackups[0].levelBefore = 0;
     CameraCtrl.entryIndex = -1;
     selectMode(mode);
@@ -394,7 +395,7 @@ namespace {
 bool raiseTo(int level, int32_t adjust) {
     if (!validAdjust(adjust)) return false;
     if (CameraCtrl.level < level) {
-        takeBackup(level);
+        BackupRunningCamera(level);
         CameraCtrl.level = static_cast<uint8_t>(level);
     }
     CameraCtrl.entryIndex = -1;

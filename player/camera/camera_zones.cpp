@@ -354,16 +354,7 @@ void PushCameraZoneEntry(int32_t index, int32_t mode) {
     const int newLevel = CameraModeTable[mode].level;
     const int8_t pOld = entryPriority(CameraCtrl.entryIndex);
     const int8_t pNew = e.priority;
-    // The backup of the running camera (its adjust from its own entry).
-    CameraLevelBackup& b = CameraBackups[newLevel];
-    b.levelBefore = CameraCtrl.level;
-    b.entryIndex = CameraCtrl.entryIndex;
-    b.adjustFlags = CameraCtrl.adjustFlags;
-    b.modeFunc = CameraCtrl.modeFunc;
-    b.mode = CameraCtrl.mode;
-    const CameraZoneEntry* current = CurrentCameraEntry();
-    b.adjust = current != nullptr ? current->adjust : 21;
-    b.adjustFunc = CameraAdjustTable[b.adjust].func;
+    BackupRunningCamera(newLevel);
 
     CameraCtrl.level = static_cast<uint8_t>(newLevel);
     CameraCtrl.entryIndex = static_cast<int16_t>(index);
