@@ -24,6 +24,7 @@
 #include "objects/set_manager.h"
 #include "player/gravity.h"
 #include "player/player_slots.h"
+#include "player/camera/camera.h"
 
 TaskFunc LevelTaskTable[kLevelCount];
 TaskFunc LevelBgTaskTable[kLevelCount];
@@ -138,7 +139,7 @@ void GoToNext(bool fromField) {
     GameState = PlayState::FadeInPlay;
     // pending: ChangeLandAct()
     RequestActAdvance(static_cast<uint8_t>(delta));
-    // pending: ChangeCameraAct()
+    ChangeCameraAct(delta);
     if (fromField) {
         PreviousLevel = CurrentLevel;
         PreviousAct = CurrentAct;
@@ -223,7 +224,7 @@ void StartStageTasks() {
     SetFrameSkipMode(1, 1);
     ResetStageStartState();
     ResetThreadList();
-    // pending: CreateCameraTask()
+    CreateCameraTask();
     // pending: StageLightsTask()
     // Two levels open on their sky: the background task goes first.
     if ((CurrentLevel == 5 || CurrentLevel == 12) && CurrentAct == 0) {

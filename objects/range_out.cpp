@@ -3,7 +3,7 @@
 #include "core/stage.h"
 #include "core/task.h"
 #include "objects/set_manager.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 
 namespace {

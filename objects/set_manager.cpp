@@ -12,7 +12,7 @@
 #include "core/settings.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 
 // ---- object lists ----

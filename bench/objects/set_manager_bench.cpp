@@ -10,7 +10,7 @@
 #include "core/task.h"
 #include "objects/set_manager.h"
 #include "platform/kv/matrix_stack.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/vector.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 
 KeyStates KeyStateTable;

@@ -11,6 +11,7 @@
 #include "host/os/files.h"
 #include "objects/set_manager.h"
 #include "platform/kv/library_heap.h"
+#include "player/camera/camera.h"
 
 const char* const CharacterFileSuffixTable[9] = {"Z", "GX", "F", "D", "OS", "R", "Q", "G", "L"};
 
@@ -358,7 +359,7 @@ void LoadStageFiles() {
     if (files.prep == LevelPrep::Garden) {
         // pending: ReleaseNowLoadingFont()
     }
-    // pending: MapActCamFiles()
+    MapActCamFiles(static_cast<uint32_t>(level));
     MapActSetFiles(static_cast<uint32_t>(level));
     LoadingFrameFlag = 1;
 }

@@ -14,7 +14,7 @@
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 
 ObjectNode* RingModel;

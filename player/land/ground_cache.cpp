@@ -7,7 +7,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/land/land_math.h"
 #include "player/land/probes.h"
 #include "player/player_slots.h"

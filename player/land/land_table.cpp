@@ -16,7 +16,7 @@
 #include "events/event_runtime.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_buffers.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_math.h"
 #include "player/player_slots.h"

@@ -10,7 +10,7 @@
 #include "core/work.h"
 #include "frontend/menus/menus.h"
 #include "host/input/input.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/draw_state.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 
 namespace {
 

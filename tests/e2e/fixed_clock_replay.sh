@@ -23,10 +23,13 @@ run() {
   local dir=$work/$1
   mkdir -p "$dir"
   # The software GL driver keeps objects it never frees once it is unloaded
-  # at exit; leak checking is the unit tests' job, not this one's.
-  (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ZX_AUDIO=memory ZX_HEADLESS=1 \
+  # at exit; leak checking is the unit tests' job, not this one's. The
+  # single-instance lock goes into the run's own folder, so tests that start
+  # the game at the same time do not turn this copy away.
+  (cd "$dir" && XDG_RUNTIME_DIR="$dir" ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ZX_AUDIO=memory ZX_HEADLESS=1 \
      ZX_FRAMES=90 ZX_CLOCK=fixed ZX_TRACE=trace.txt ZX_SHOT=1,45,90 ZX_SHOT_DIR=. \
-     ZX_INPUT="$work/input.txt" timeout 120 "$program")
+     ZX_INPUT="$work/input.txt" timeout 120 "$program" >"$dir/output.txt" 2>&1) ||
+    { tail -n 20 "$dir/output.txt"; echo "FAIL: the $1 run ended with an error"; exit 1; }
 }
 
 run first

@@ -11,7 +11,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "objects/set_manager.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 
 namespace objtest {

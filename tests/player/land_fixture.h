@@ -9,7 +9,7 @@
 
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
-#include "player/camera.h"
+#include "player/camera/camera.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/land/land_math.h"

@@ -1,0 +1,369 @@
+#pragma once
+// The camera: one task per stage that decides each logic pass which camera
+// mode is in charge (six control levels with a backup each, the act's camera
+// file and its zones, code requests, overrides, the free camera), runs the
+// mode to fill CameraWork, derives the view from it, blends the view with the
+// previous one through an adjust function and hands it to the library.
+#include <cstdint>
+
+#include "platform/kv/math.h"
+
+struct Task;
+struct TaskWork;
+struct Motion;
+struct PathData;
+
+// The camera task's TaskWork (the view: position and three rotations); null
+// while no camera task exists.
+extern TaskWork* CameraView;
+
+// ---- records ----
+
+struct CameraWork {
+    uint8_t zoomLevel;     // mode 49
+    uint8_t modeState;     // cleared by the code that selects a mode using it
+    uint8_t onePassFlags;  // kCameraSkipYawEasing
+    float distance;        // from the target, for the orbit view
+    Vec3 position;
+    Vec3 target;
+    int32_t angleX, angleY, angleZ; // pitch, yaw, roll
+};
+constexpr uint8_t kCameraSkipYawEasing = 0x01;
+
+struct CameraModeParams {
+    uint16_t angleA, angleB;
+    Vec3 position;
+    Vec3 target;
+    float value;
+    uint32_t frames; // since the mode began; 0 on its first pass
+};
+
+struct CameraAdjustWork {
+    uint8_t flags;           // bit 6 yaw still turning, bit 5 pitch still turning
+    int32_t pitchSpeed;
+    int32_t yawSpeed;
+    uint32_t word;
+    float positionSpeed;
+    uint32_t frames;         // adjust frame counter
+    Vec3 lookPoint;          // written by the code that selects a mode reading it
+    Vec3 lookPoint2;         // mode 49: x is the lift rate
+    int32_t lookAngles[3];
+    const Vec3* pairs;       // mode 49: position, target pairs
+    int32_t pairCount;
+};
+
+using CameraModeFunc = void (*)(CameraModeParams* params);
+using CameraAdjustFunc = void (*)(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
+
+struct CameraControl {
+    uint8_t level;             // 0..5
+    int16_t entryIndex;        // of the act's camera file; -1 set by code, -2 mission zone
+    int8_t mode;               // -1 a bare mode function
+    uint8_t attribute;         // 1 orbit, 2 look at, 3 direct
+    int8_t adjust;
+    uint8_t adjustFlags;       // kAdjustSkipFirst, kAdjustCodeParams
+    CameraModeFunc modeFunc;
+    CameraAdjustFunc adjustFunc;
+    uint32_t modeChanged;
+    uint32_t framesSinceChange;
+    uint32_t priorityRose;
+    int32_t defaultStageMode;  // -1 none
+    uint8_t defaultStageAdjust;
+    int32_t initialStageMode;  // -1 none
+    uint32_t frameCounter;     // adjusts wait until it exceeds 60
+    uint32_t restoreCounter;
+    uint32_t started;
+};
+constexpr uint8_t kAdjustSkipFirst = 0x01;
+constexpr uint8_t kAdjustCodeParams = 0x02;
+
+struct CameraLevelBackup {
+    int32_t levelBefore;
+    int16_t entryIndex;
+    uint8_t adjustFlags;
+    CameraModeFunc modeFunc;
+    CameraAdjustFunc adjustFunc;
+    int8_t mode;
+    int8_t adjust;
+};
+
+// One 64-byte zone entry of a camera file, read field by field.
+struct CameraZoneEntry {
+    int8_t mode;
+    int8_t priority;      // act files; the mission number in mission files
+    int8_t adjust;
+    int8_t shape;         // kZoneSphere, kZoneGate, kZoneBox; others never hold the player
+    uint16_t rotX, rotY;
+    Vec3 centre;
+    float a, b, c;
+    uint16_t angleA, angleB;
+    Vec3 target;
+    Vec3 position;
+    float value;
+};
+constexpr int8_t kZoneSphere = 0;
+constexpr int8_t kZoneGate = 1;
+constexpr int8_t kZoneBox = 2;
+
+// A checked camera file: every entry names a mode and an adjust of the tables.
+struct CameraFile {
+    uint16_t count;
+    CameraZoneEntry* entries;
+};
+
+// Camera flag word.
+constexpr uint32_t kCamFreeOption = 0x1;
+constexpr uint32_t kCamFreeActive = 0x2;
+constexpr uint32_t kCamFreeAllowed = 0x4;
+constexpr uint32_t kCamFreeSuspended = 0x8;
+constexpr uint32_t kCamFreeSettle = 0x40000000;
+constexpr uint32_t kCamFreeReseed = 0x80000000;
+
+constexpr int kCameraModeCount = 77;
+constexpr int kCameraAdjustCount = 28;
+constexpr int kCameraLevelCount = 6;
+constexpr int kActCameraFileCount = 7;
+constexpr int32_t kDefaultPerspective = 12743;
+constexpr int kPlayerTrailLength = 50;
+
+struct CameraModeRow {
+    CameraModeFunc func;
+    uint8_t level;
+    uint8_t attribute;
+    uint32_t flag;
+    CameraModeFunc second;
+};
+struct CameraAdjustRow {
+    uint32_t flagWord;   // 0x8000: not on the first pass of a new mode
+    CameraAdjustFunc func;
+};
+struct CameraTableHeader {
+    uint16_t modeCount;
+    uint16_t adjustCount;
+    const CameraModeRow* modes;
+    const CameraAdjustRow* adjusts;
+};
+extern const CameraTableHeader CameraTables;
+extern const CameraModeRow CameraModeTable[kCameraModeCount];
+extern const CameraAdjustRow CameraAdjustTable[kCameraAdjustCount];
+
+extern CameraWork CameraData;
+extern CameraControl CameraCtrl;
+extern CameraLevelBackup CameraBackups[kCameraLevelCount];
+extern CameraModeParams CameraParams;      // given to the mode function
+extern CameraModeParams CameraCodeParams;  // written by code before it selects a mode
+extern CameraAdjustWork CameraAdjust;
+extern uint32_t CameraFlags;
+extern int32_t CameraPerspective;          // the projection angle
+extern int32_t CameraPerspectiveCopy;      // read by other subsystems
+extern uint8_t CameraPlayerStill;          // player 0 barely moved and stands on ground
+extern Vec3 CameraMovement;                // view position minus last pass's
+extern int32_t ActCameraIndex;             // the act whose camera file is in use
+
+// ---- camera files ----
+// The camera's per-act file table, pointed at the loaded camera-file slots
+// of the level.
+extern CameraFile* ActCameraFiles[kActCameraFileCount];
+// Checks a whole camera-file image and reads it into *out (entries from the
+// library heap); false, and *out empty, for a file that is too short for its
+// count or names a mode or an adjust the tables do not have.
+bool ReadCameraFile(const uint8_t* data, uint32_t size, CameraFile* out);
+void FreeCameraFile(CameraFile* file);
+void MapActCamFiles(uint32_t level);
+// The mission's zone file; null data removes it. False when refused.
+// missionFlags: one byte per mission 1-60, bit 0 set while it is active.
+bool SetMissionCameraFile(const uint8_t* data, uint32_t size, const uint8_t* missionFlags);
+extern CameraFile MissionCameraFile;
+
+// ---- task and control ----
+void CreateCameraTask();
+void CameraTaskExec(Task* task);
+void SetUpCameraView(Task* task);
+void CameraTaskDestructor(Task* task);
+void SetInitialStageCameraMode(int32_t mode);
+void SetDefaultStageCameraMode(int32_t mode, int32_t adjust);
+void ResetCameraToFirstEntry();
+void ChangeCameraAct(int32_t delta);
+void PlaceCameraAtPlayer();
+int32_t SetStageCameraMode(int32_t mode, int32_t adjust);
+void SetCameraMode(int32_t mode, int32_t adjust);
+void SetCameraModeFunc(CameraModeFunc func, int32_t adjust, int32_t attribute);
+void RestoreCameraMode();
+void SetCameraModeFuncOverride(CameraModeFunc func, int32_t adjust, int32_t attribute);
+void SetCameraModeOverride(int32_t mode, int32_t adjust);
+void RestoreCameraOverride();
+void LeaveSpecialCameraMode();
+void SetCameraSubMode(int32_t adjust);
+void SetCameraModeNumber(int32_t mode);
+void SetCameraAttribute(int32_t attribute);
+int32_t IsCameraSetByCode();
+int32_t IsCameraLevel3();
+int32_t GetCameraSubMode();
+int32_t GetCameraModeNumber();
+uint32_t GetCameraFrameCounter();
+void ResetCameraFrameCounter();
+bool IsFirstPersonCameraRunning();
+
+void ResetCameraFlags();
+void SuspendFreeCamera();
+void SetCameraFlag4(int32_t on);
+int32_t IsFreeCameraAllowed();
+void SetFreeCameraOption(int32_t on);
+int32_t GetFreeCameraOption();
+
+void SetCameraPerspective(int32_t angle);
+int32_t GetCameraPerspective();
+void AddCameraPositionOffset(const Vec3* v);
+int32_t SetCameraMotionFrame(Motion* motion, float frame);
+
+// One camera pass without the task (the run step and the view derivation).
+void RunCameraMode();
+void DeriveViewFromCamera(TaskWork* view, uint8_t attribute);
+
+// ---- zones, obstacles and gates ----
+int32_t CheckCameraZones();
+void EnterCameraZone(const CameraZoneEntry* entry);
+void LeaveCameraZone();
+void CheckPriorityCameraZones();
+void PushCameraZoneEntry(int32_t index, int32_t mode);
+void PopCameraZoneEntry();
+int32_t TestCameraZoneSphere(const CameraZoneEntry* e);
+int32_t TestCameraZoneGate(const CameraZoneEntry* e);
+int32_t TestCameraZoneBox(const CameraZoneEntry* e);
+int32_t PushCameraOutOfObstacles(Vec3* point);
+int32_t BlockCameraAtGates(const Vec3* previous, Vec3* point);
+const CameraZoneEntry* CurrentCameraEntry();
+
+// ---- free camera ----
+int32_t FreeCameraStep(TaskWork* view);
+int32_t IsInFreeCameraExclusionBox();
+void SetFreeCameraDistanceLimits();
+void ComputeFreeCameraIdealPosition();
+struct FreeCameraState {
+    float minDistance, maxDistance;
+    float previousDistance, distance;
+    int32_t pitch, yaw, roll;
+    Vec3 point;
+    Vec3 ideal;
+    int32_t pitchSpeed, yawSpeed;
+    int32_t overRange;
+    int32_t suspendTimer;
+};
+extern FreeCameraState FreeCamera;
+
+// ---- shared steps of the modes ----
+void ResetCameraPlayerTrail();
+void UpdateCameraPlayerTrail();
+Vec3 GetCameraPlayerTrailPoint(int32_t n);
+void KeepCameraOutOfWalls();
+void KeepCameraOutOfWallsB(const Vec3* previous, Vec3* position);
+void CameraRollFromGravity();
+float DistanceSqXZ(const Vec3* a, const Vec3* b);
+void SelectTriggerAdjust();
+int32_t IsCameraAdjustOdd();
+extern float CameraOrbitDistance;
+extern float CameraOrbitDistanceTilted;
+
+// ---- mode functions ----
+void CameraModeOrbitPlayer(CameraModeParams* p);
+void CameraModeOrbitPlayerTilted(CameraModeParams* p);
+void CameraFollowPlayerCore(CameraModeParams* p);
+void CameraModeLooseChase(CameraModeParams* p);
+void CameraModeAutoFollow(CameraModeParams* p);
+void CameraModeAutoFollowParams(CameraModeParams* p);
+void CameraModeTrailReturn(CameraModeParams* p);
+void CameraModeFixedWatchPlayer(CameraModeParams* p);
+void CameraModeBehindPlayerToPoint(CameraModeParams* p);
+void CameraModeFixedFromParams(CameraModeParams* p);
+void CameraModeCircleAroundPoint(CameraModeParams* p);
+void CameraModeAbovePlayerFromPoint(CameraModeParams* p);
+void CameraModeTriggerTurnOrbit(CameraModeParams* p);
+void CameraModeRayFromPoint(CameraModeParams* p);
+void CameraModeTriggerOrbit(CameraModeParams* p);
+void CameraModeNull(CameraModeParams* p);
+void CameraModeDeepShaft(CameraModeParams* p);
+void CameraModeGuidedFollow(CameraModeParams* p);
+void CameraModeChaseTargetAround(CameraModeParams* p);
+void CameraModeChaseTarget(CameraModeParams* p);
+void CameraModeSpinAroundPoint(CameraModeParams* p);
+void CameraModeChaseTargetOffset(CameraModeParams* p);
+void CameraModeBetweenPlayerAndTask(CameraModeParams* p);
+void CameraModePresetView(CameraModeParams* p);
+void CameraModeCloseFollow(CameraModeParams* p);
+void CameraModeFirstPersonLook(CameraModeParams* p);
+void CameraModeFirstPerson(CameraModeParams* p);
+void CameraModeLookFromPoint(CameraModeParams* p);
+void CameraModeTriggerSwing(CameraModeParams* p);
+void CameraModeMidpointView(CameraModeParams* p);
+void CameraModeWatchFromHere(CameraModeParams* p);
+void CameraModeDebugTask(CameraModeParams* p);
+void CameraModeDebugOrbit(CameraModeParams* p);
+void CameraModeDebugViewpoints(CameraModeParams* p);
+void CameraModeEmpty(CameraModeParams* p);
+void FixedViewFromParams(CameraModeParams* p);
+void EventCameraMode(CameraModeParams* p);
+void CameraModeLookAtPointFromPlayer(CameraModeParams* p);
+void CameraModeFixedView(CameraModeParams* p);
+void CameraModeWatchPlayer(CameraModeParams* p);
+void CameraModeFromCameraTask(CameraModeParams* p);
+void CameraModePathStart(CameraModeParams* p);
+void CameraModePathFollow(CameraModeParams* p);
+void CameraModeFixedPathA(CameraModeParams* p);
+void CameraModeFixedPathB(CameraModeParams* p);
+
+// The record the rail camera object writes and the object-driven mode reads.
+struct ObjectCameraRecord {
+    Vec3 position;
+    int32_t angles[3];
+    uint32_t applied;
+};
+extern ObjectCameraRecord ObjectCamera;
+
+// ---- first person, chase and spin ----
+void UpdateFirstPersonCamera();
+void SetCameraChaseLimits(const int32_t* accel, const int32_t* speed, const float* step);
+void StartCameraSpinAroundTask(TaskWork* task, float height, float distance, int32_t frames);
+void SetCameraChaseOffset(const Vec3* offset, const Vec3* second);
+extern TaskWork* CameraChaseTarget;
+struct CameraSpinState {
+    uint8_t state;   // 0 approach, 1 spin, 2 done
+    uint8_t done;
+    TaskWork* task;
+    Vec3 point;
+    float distance, endDistance, distanceStep;
+    int32_t yaw, yawStep, turned;
+};
+extern CameraSpinState CameraSpin;
+
+// ---- scripted and object cameras ----
+void SetCameraParamPair(TaskWork* task, const Vec3* segment);
+
+// ---- path cameras ----
+struct PathCameraRecord {
+    uint8_t flags;
+    PathData* path;
+    float back, ahead, targetScale, positionScale;
+    float height;
+    float nearCut;
+    float ease;
+    float offPath;
+    uint32_t firstPoint, leftOut;
+    Vec3 positionOffset;
+    Vec3 pathOffset;
+    float turnFactor;
+};
+extern PathCameraRecord PathCameraRecords[8];
+void StartCameraPathMode(const PathData* path, int32_t kind, uint32_t endCount);
+void EndCameraPathMode();
+
+// ---- adjusts ----
+void CameraAdjustNone(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
+void CameraAdjustTurnToward(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
+void CameraAdjustTurnTowardB(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
+void CameraAdjustGlide(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
+void CameraAdjustTimedBlend(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
+void CameraAdjustFreeCamera(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
+
+// The land line test the camera keeps out of walls with (land-flag mask
+// 0x400002: no water-like pieces).
+int32_t CheckCameraLineHitsLand(Vec3* start, Vec3* move, float radius);
