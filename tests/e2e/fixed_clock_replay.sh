@@ -28,7 +28,9 @@ run() {
   cp "$root/scripts/zibexDX.ini" "$dir/"
   # The software GL driver keeps objects it never frees once it is unloaded
   # at exit; leak checking is the unit tests' job, not this one's.
-  (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ZX_AUDIO=memory ZX_HEADLESS=1 \
+  # The single-copy lock lives in the run's own folder, so that runs of
+  # other tests or other checkouts on the machine do not turn this one away.
+  (cd "$dir" && XDG_RUNTIME_DIR="$dir" ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ZX_AUDIO=memory ZX_HEADLESS=1 \
      ZX_FRAMES=300 ZX_CLOCK=fixed ZX_TRACE=trace.txt ZX_SHOT=1,45,90,300 ZX_SHOT_DIR=. \
      ZX_INPUT="$work/input.txt" timeout 120 "$program")
 }
