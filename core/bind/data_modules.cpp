@@ -5,6 +5,7 @@
 
 #include "host/os/files.h"
 #include "host/os/message_box.h"
+#include "host/trace.h"
 
 const char* const DataModuleFiles[kDataModuleCount] = {
     "SYSTEM\\chrmodels.dll",  "SYSTEM\\dad00models.dll", "SYSTEM\\zor01models.dll",
@@ -75,6 +76,7 @@ bool LoadDataModules() {
             if (!loaded[m]->hasExport(*name)) StopForDataModules(loaded[m]->name() + ": no export " + *name);
         }
         DataModules[m] = loaded[m].get();
+        host::trace::event("load", DataModuleFiles[m]);
     }
     return true;
 }

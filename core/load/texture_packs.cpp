@@ -10,6 +10,7 @@
 #include "core/game_state.h"
 #include "core/main_loop.h"
 #include "host/os/files.h"
+#include "host/trace.h"
 #include "platform/kv/texture_formats.h"
 #include "platform/kv/window.h"
 
@@ -139,6 +140,7 @@ int32_t LoadPvmFile(const char* name, TexList* list) {
         found = host::os::fileExists(path);
     }
     if (!found) return -1;
+    host::trace::event("load", name);
     return kvLoadPvmFile(name, list);
 }
 

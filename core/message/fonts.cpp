@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/load/files.h"
+#include "host/trace.h"
 #include "platform/kv/library_heap.h"
 
 uint32_t TextLanguage;
@@ -34,6 +35,7 @@ uint8_t* readFontFile(const char* name, size_t* size) {
         return nullptr;
     }
     *size = length;
+    host::trace::event("load", name);
     return static_cast<uint8_t*>(block);
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "host/os/files.h"
+#include "host/trace.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/sound/sound_game_link.h"
@@ -313,6 +314,7 @@ void LoadSoundBank(int32_t set) {
         }
         bank = LoadSeArchive(inFolder, 1);
         if (bank == nullptr) bank = LoadSeArchive(onDrive, 1);
+        if (bank != nullptr) host::trace::event("load", bank->path);
     }
 }
 

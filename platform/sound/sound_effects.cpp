@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "host/trace.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/music.h"
 #include "platform/sound/music_player.h"
@@ -169,6 +171,7 @@ void startSlot(int32_t i) {
         if (s.flags & kSlotPitchChanged) SetSlotPitch(s.pitch, i);
         // A missing member must not replay what the channel held before.
         if (prepared) StartSoundChannel(i);
+        if (prepared) host::trace::event("sound", "start " + std::to_string(s.sound) + " B" + std::to_string(bank) + " member " + std::to_string(member));
     }
     s.flags &= ~kSlotStartPending;
 }

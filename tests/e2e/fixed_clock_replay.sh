@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Runs the program twice, headless on the fixed clock, with the same input
-# script, and checks that both runs trace the same events and save the same
-# frames byte for byte; also that the trace holds the start-up's modes and
-# that the saved frames are real images.
+# Runs the program twice on the synthetic data kit, headless on the fixed
+# clock, with the same input script, and checks that both runs trace the same
+# events and save the same frames byte for byte; also that the trace holds
+# the start-up's modes and loads and that the saved frames are real images.
 # Usage: fixed_clock_replay.sh PROGRAM WORK_FOLDER
 set -euo pipefail
 program=$1
 work=$2
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
+python3 "$root/tools/datakit/datakit.py" --quiet "$work/kit/SYSTEM"
 
 cat > "$work/input.txt" <<'SCRIPT'
 # Return pressed and released on the logo, a pad button and a stick push.
@@ -21,13 +23,15 @@ SCRIPT
 
 run() {
   local dir=$work/$1
-  mkdir -p "$dir"
+  mkdir -p "$dir/SAVEDATA"
+  ln -s "$work/kit/SYSTEM" "$dir/SYSTEM"
+  cp "$root/scripts/zibexDX.ini" "$dir/"
   # The software GL driver keeps objects it never frees once it is unloaded
-  # at exit; leak checking is the unit tests' job, not this one's. The
-  # single-instance lock goes into the run's own folder, so tests that start
-  # the game at the same time do not turn this copy away.
+  # at exit; leak checking is the unit tests' job, not this one's.
+  # The single-copy lock lives in the run's own folder, so that runs of
+  # other tests or other checkouts on the machine do not turn this one away.
   (cd "$dir" && XDG_RUNTIME_DIR="$dir" ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ZX_AUDIO=memory ZX_HEADLESS=1 \
-     ZX_FRAMES=90 ZX_CLOCK=fixed ZX_TRACE=trace.txt ZX_SHOT=1,45,90 ZX_SHOT_DIR=. \
+     ZX_FRAMES=300 ZX_CLOCK=fixed ZX_TRACE=trace.txt ZX_SHOT=1,45,90,300 ZX_SHOT_DIR=. \
      ZX_INPUT="$work/input.txt" timeout 120 "$program" >"$dir/output.txt" 2>&1) ||
     { tail -n 20 "$dir/output.txt"; echo "FAIL: the $1 run ended with an error"; exit 1; }
 }
@@ -37,7 +41,7 @@ run second
 
 fail() { echo "FAIL: $*"; exit 1; }
 cmp -s "$work/first/trace.txt" "$work/second/trace.txt" || fail "the two traces differ"
-for frame in 000001 000045 000090; do
+for frame in 000001 000045 000090 000300; do
   png=frame-$frame.png
   [[ -s $work/first/$png ]] || fail "$png was not saved"
   cmp -s "$work/first/$png" "$work/second/$png" || fail "$png differs between the runs"
@@ -45,5 +49,6 @@ for frame in 000001 000045 000090; do
 done
 grep -q "^0 mode Start$" "$work/first/trace.txt" || fail "no start mode in the trace"
 grep -q " mode Logo$" "$work/first/trace.txt" || fail "the logo mode never came"
-[[ $(grep -c " gfx " "$work/first/trace.txt") -ge 90 ]] || fail "fewer graphics lines than frames"
+[[ $(grep -c " gfx " "$work/first/trace.txt") -ge 300 ]] || fail "fewer graphics lines than frames"
+grep -q "^0 load SYSTEM.chrmodels.dll$" "$work/first/trace.txt" || fail "the kit's libraries were not loaded"
 echo "PASS: two fixed-clock runs traced and saved the same"

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Builds the data kit twice (the two must be the same byte for byte), boots
+the program on it headless with a scripted key press, and checks what the
+trace and the saved frames show: the seven libraries and both fonts loaded
+before the first mode, the modes in the order the front end takes them, the
+opening movie found and cut short by the key, the menus' sound banks
+loaded, and chosen pixels of the logo, movie and menu frames.
+
+Usage: datakit_boot.py PROGRAM WORK_FOLDER
+"""
+import filecmp
+import shutil
+from pathlib import Path
+
+from e2e_support import (build_kit, check, main, modes, near, prepare_run_folder, read_png, read_trace,
+                         run_program)
+
+LIBRARIES = ["chrmodels", "dad00models", "zor01models", "zev01Omodels", "doz02models", "div03models",
+             "bossmurko0models"]
+# The modes from start-up on, in the order the front end takes them with
+# the script below; a run goes as far along this chain as the front end is
+# built.
+MODE_CHAIN = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus"]
+# The menus load the sound set of level 0 and the first character's sets.
+MENU_BANKS = ["COMMON_BANK00", "AREA36_BANK01", "CHECK_SHEET_BANK02", "ENEMY_SET_BANK04", "AREA36_BANK05",
+              "P_ZIBEX_BANK03", "V_ZIBEX_J_BANK06"]
+FRAMES = 600
+SKIP_PRESS = 450
+LOGO_SHOT, MOVIE_SHOT, LAST_SHOT = 100, 400, FRAMES
+# Pixels of the movie's test picture (its colour bars) at MOVIE_SHOT.
+MOVIE_PIXELS = [((120, 20), (255, 0, 0)), ((200, 200), (255, 0, 255)), ((280, 200), (0, 0, 255)),
+                ((360, 200), (255, 255, 0)), ((440, 200), (0, 255, 0)), ((600, 200), (255, 255, 255)),
+                ((40, 240), (0, 0, 0))]
+
+
+def same_trees(a, b):
+    """The relative paths of the files that differ or exist on one side only."""
+    different = []
+    comparison = filecmp.dircmp(a, b)
+    different += comparison.left_only + comparison.right_only
+    _, mismatch, errors = filecmp.cmpfiles(a, b, comparison.common_files, shallow=False)
+    different += mismatch + errors
+    for sub in comparison.common_dirs:
+        different += [str(Path(sub) / d) for d in same_trees(a / sub, b / sub)]
+    return different
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    shutil.rmtree(work, ignore_errors=True)
+    kit, again = work / "kit" / "SYSTEM", work / "again" / "SYSTEM"
+    build_kit(kit)
+    build_kit(again)
+    differ = same_trees(kit, again)
+    check(not differ, "two builds of the kit differ: %s" % differ[:10])
+
+    run = work / "run"
+    prepare_run_folder(run, kit)
+    script = work / "input.txt"
+    script.write_text("# Return skips the opening movie.\n%d key Return down\n%d key Return up\n"
+                      % (SKIP_PRESS, SKIP_PRESS + 4))
+    stderr = run_program(program, run, FRAMES, [LOGO_SHOT, MOVIE_SHOT, LAST_SHOT], script)
+    check("incomplete" not in stderr, "the program stopped on the kit's data:\n" + stderr)
+    rows = read_trace(run)
+
+    # Libraries and fonts are read at start-up, before the first mode.
+    loads = [(frame, text) for frame, topic, text in rows if topic == "load"]
+    expected = ["SYSTEM\\%s.dll" % name for name in LIBRARIES] + ["fontdata0.bin", "fontdata1.bin"]
+    check([text for _, text in loads[:len(expected)]] == expected,
+          "start-up loads %s, expected %s" % (loads[:len(expected)], expected))
+    check(all(frame == 0 for frame, _ in loads[:len(expected)]), "start-up loads after frame 0: %s" % loads)
+
+    sequence = [name for _, name in modes(rows)]
+    check(len(sequence) >= 3 and sequence == MODE_CHAIN[:len(sequence)],
+          "modes %s do not follow %s" % (sequence, MODE_CHAIN))
+    entered = {name: frame for frame, name in reversed(modes(rows))}
+
+    # The logo shows the black of the clear colour.
+    _, _, logo = read_png(run / ("frame-%06d.png" % LOGO_SHOT))
+    for x, y in [(0, 0), (320, 240), (639, 479)]:
+        check(logo[y][x] == (0, 0, 0), "logo frame pixel %d,%d is %s" % (x, y, logo[y][x]))
+
+    if "Movie" in entered:
+        movie_lines = [text for frame, topic, text in rows if topic == "movie"]
+        check(movie_lines[:1] == ["0 system\\re-us.mpg playing"], "the opening movie: %s" % movie_lines)
+        _, _, picture = read_png(run / ("frame-%06d.png" % MOVIE_SHOT))
+        for (x, y), colour in MOVIE_PIXELS:
+            check(near(picture[y][x], colour, 24), "movie pixel %d,%d is %s, not %s" % (x, y, picture[y][x], colour))
+    if "EnterMenus" in entered:
+        # The press ends the movie at once; on its own it would run past it.
+        check(entered["EnterMenus"] == SKIP_PRESS + 1, "the menus came at frame %d, not right after the press at %d"
+              % (entered["EnterMenus"], SKIP_PRESS))
+    if "Menus" in entered:
+        banks = [text for frame, topic, text in rows if topic == "load" and frame == entered["Menus"]]
+        wanted = ["SYSTEM\\SoundData\\SE\\%s.dat" % stem for stem in MENU_BANKS]
+        check(banks == wanted, "the menus loaded the banks %s, expected %s" % (banks, wanted))
+        _, _, menus = read_png(run / ("frame-%06d.png" % LAST_SHOT))
+        check(menus[240][320] == (0, 0, 0), "menu frame centre is %s" % (menus[240][320],))
+
+    print("PASS: the program booted on the data kit through %s" % " > ".join(sequence))
+
+
+if __name__ == "__main__":
+    main(test)

@@ -1,0 +1,57 @@
+"""Music and voices (WMA) and the opening movie (MPEG), made by ffmpeg from
+its own test sources with every option that would vary pinned down, so that
+the same kit comes out byte for byte."""
+import shutil
+import subprocess
+
+# Tracks whose file names the program knows: the mission start and clear jingles.
+MUSIC_STEMS = ["MSTART_44", "MCLEAR_44"]
+# Voices with a recorded length in the program.
+VOICES = [12]
+MOVIES = ["re-us.mpg"]
+MOVIE_SECONDS = 3
+
+BITEXACT = ["-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact", "-map_metadata", "-1",
+            "-threads", "1"]
+
+
+class MediaError(RuntimeError):
+    pass
+
+
+def ffmpeg(args, out):
+    program = shutil.which("ffmpeg")
+    if program is None:
+        raise MediaError("ffmpeg is missing (scripts/deps installs it)")
+    command = [program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"] + args + BITEXACT + [str(out)]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise MediaError("ffmpeg failed making %s: %s" % (out.name, result.stderr.strip()))
+
+
+def tone(out, frequency, seconds):
+    ffmpeg(["-f", "lavfi", "-i", "sine=frequency=%d:sample_rate=44100:duration=%g" % (frequency, seconds),
+            "-ac", "2", "-c:a", "wmav2", "-b:a", "96k"], out)
+
+
+def movie(out, seconds):
+    """640 x 480 MPEG-1 video at 30 frames a second with an MP2 tone, in an
+    MPEG program stream."""
+    ffmpeg(["-f", "lavfi", "-i", "testsrc=size=640x480:rate=30:duration=%d" % seconds,
+            "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=%d" % seconds,
+            "-c:v", "mpeg1video", "-b:v", "1500k", "-g", "15", "-bf", "0",
+            "-c:a", "mp2", "-b:a", "128k", "-ac", "2", "-f", "mpeg"], out)
+
+
+def write(system):
+    music = system / "SoundData" / "BGM" / "WMA"
+    music.mkdir(parents=True, exist_ok=True)
+    for i, stem in enumerate(MUSIC_STEMS):
+        tone(music / (stem + ".wma"), 330 + 110 * i, 4)
+    for language in ("VOICE_JP", "VOICE_US"):
+        folder = system / "SoundData" / language / "WMA"
+        folder.mkdir(parents=True, exist_ok=True)
+        for n in VOICES:
+            tone(folder / ("%04d.wma" % n), 880 if language == "VOICE_US" else 990, 1.5)
+    for name in MOVIES:
+        movie(system / name, MOVIE_SECONDS)
