@@ -354,9 +354,7 @@ void LoadStageFiles() {
     PrepareLevel(files.prep);
     LoadRun(files.set, LoadSetFile);
     LoadRun(files.cam, LoadCamFile);
-    if (files.prep == LevelPrep::Garden) {
-        // pending: ReleaseNowLoadingFont()
-    }
+    if (files.prep == LevelPrep::Garden) ReleaseNowLoadingFont();
     // pending: MapActCamFiles()
     // pending: MapActSetFiles()
     LoadingFrameFlag = 1;
@@ -366,7 +364,3 @@ void FreeFieldMessageBuffer() {
     kvFree(FieldMessageBuffer);
     FieldMessageBuffer = nullptr;
 }
-
-// Stopping the sounds of a bank before the bank is replaced belongs with the
-// sound slots, which the sound-bank loader calls:
-// pending: StopSoundsOfBank()
