@@ -96,19 +96,9 @@ TEST_F(LandLineTest, RotationFollowsTheSurfaceAndTurnsTheShortWayUnderneath) {
 }
 
 TEST_F(LandLineTest, AMovingPlatformCarriesTheHit) {
-    Task owner{};
-    TaskWork work{};
-    TaskExtWork ext{};
-    owner.work = &work;
-    owner.extWork = &ext;
-    ext.words[1] = 0x10; // rotation step x, y, z
-    ext.words[2] = 0x20;
-    ext.words[3] = 0x30;
-    ext.floats[4] = 0.5f; // displacement
-    ext.floats[5] = 1.5f;
-    ext.floats[6] = -1.0f;
+    MovingOwner owner({0.5f, 1.5f, -1.0f}, {0x10, 0x20, 0x30});
     ObjectNode* platform = b_.Node(b_.FloorQuad(-10, -10, 10, 10, 0), {0, 2, 0});
-    RegisterDynamicCollision(kLandSolid | kLandRebuild, &owner, platform);
+    RegisterDynamicCollision(kLandSolid | kLandRebuild, &owner.task, platform);
     world_.Use(nullptr);
     world_.Update();
     int32_t angles[3] = {0x4000, 0x100, 0x4000};

@@ -57,14 +57,9 @@ TEST_F(GroundQueryTest, AxisQueryReportsWaterOnlyFromTheWideVariant) {
 }
 
 TEST_F(GroundQueryTest, MovingPlatformHeightIncludesItsDisplacement) {
-    Task owner{};
-    TaskWork work{};
-    TaskExtWork ext{};
-    owner.work = &work;
-    owner.extWork = &ext;
-    ext.floats[5] = 1.5f;
+    MovingOwner owner({0, 1.5f, 0});
     ObjectNode* platform = b_.Node(b_.FloorQuad(-10, -10, 10, 10, 0), {0, 2, 0});
-    RegisterDynamicCollision(kLandSolid | kLandRebuild, &owner, platform);
+    RegisterDynamicCollision(kLandSolid | kLandRebuild, &owner.task, platform);
     world_.Use(nullptr);
     world_.Update();
     EXPECT_EQ(GetGroundHeightAt(1, 10, 1, nullptr), 3.5f);
