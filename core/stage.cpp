@@ -3,6 +3,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
+#include "core/draw/stage_lights.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/heap.h"
@@ -22,7 +23,12 @@
 #include "objects/object_system.h"
 #include "objects/range_out.h"
 #include "objects/set_manager.h"
+#include "platform/kv/vibration.h"
+#include "platform/sound/sound_banks.h"
+#include "platform/sound/sound_effects.h"
 #include "player/gravity.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
 #include "player/player_slots.h"
 #include "player/camera/camera.h"
 
@@ -64,9 +70,7 @@ const StartPositionRecord* FindStartPosition(uint32_t character, int level, int 
     return nullptr;
 }
 
-void CreateLandManagerTask() {
-    // pending: LandManagerTask()
-}
+void CreateLandManagerTask() { CreateTask(kTaskWork, 1, LandManagerTask); }
 
 // The main task of a character. Until the characters run, the player is a
 // task without behaviour that holds its start position.
@@ -106,7 +110,7 @@ void StartClearPose() {
 }
 
 void ShowClearHud() {
-    // pending: StopVibrationPort0()
+    pdVibMxStop(0);
     // pending: HudTaskDisplay()
 }
 
@@ -137,7 +141,7 @@ void GoToNext(bool fromField) {
     }
     const auto delta = static_cast<int16_t>(NextAct - CurrentAct);
     GameState = PlayState::FadeInPlay;
-    // pending: ChangeLandAct()
+    ChangeLandAct(static_cast<int8_t>(delta));
     RequestActAdvance(static_cast<uint8_t>(delta));
     ChangeCameraAct(delta);
     if (fromField) {
@@ -177,7 +181,7 @@ void LoadStageResources() {
     ReleaseLevelTexlists();
     ReleaseAllTexlistSets();
     ReleaseAllTexturesSafe();
-    // pending: LoadLevelSoundBanks()
+    LoadLevelSoundBanks();
     LoadStageFiles();
     LoadCharacterMotionModule(CurrentCharacter);
     LoadTexlistSet(CurrentCharacter);
@@ -189,7 +193,7 @@ void LoadStageResources() {
     }
     LoadStageObjectTexlists();
     LoadTexlistGroup(ActGroupId());
-    // pending: LoadLandTable()
+    LoadLandTable(CurrentLevel, CurrentAct);
 
     StageRetryCount = 0;
     ClearRestartPoint();
@@ -208,7 +212,7 @@ void LoadStageResources() {
     InitGameHeap();
     InitTaskSystem();
     CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
-    // pending: pdVibMxStop()
+    pdVibMxStop(0);
 }
 
 void StartLevel() {
@@ -225,7 +229,7 @@ void StartStageTasks() {
     ResetStageStartState();
     ResetThreadList();
     CreateCameraTask();
-    // pending: StageLightsTask()
+    CreateTask(kTaskWork, 0, StageLightsTask);
     // Two levels open on their sky: the background task goes first.
     if ((CurrentLevel == 5 || CurrentLevel == 12) && CurrentAct == 0) {
         CreateLevelBgTask();
@@ -241,7 +245,7 @@ void StartStageTasks() {
     InitStageObjectSystem();
     // pending: CreatePickupQueueDisplay()
     CreateInteractPointTask();
-    // pending: ResetGroundCollisionCache()
+    ResetGroundCollisionCache();
     CreateActTaskSpawner();
     // pending: ResetCollisionQueryState()
     InitSpritePool(SpritePool, kSpritePoolSize);
@@ -334,23 +338,23 @@ void SetStartPosition(TaskWork* tw) {
 // ---- acts ----
 
 void ChangeAct(int16_t delta) {
-    // pending: StopAllSoundsForRestart()
+    StopAllSoundsForRestart();
     if (GameMode == GameModeId::Mission) FreeMissionSet();
     ReleaseTexlistGroup(ActGroupId());
-    // pending: ReleaseLandTable()
+    ReleaseLandTable(CurrentLevel, CurrentAct);
     // pending: KillStageHelperTask()
     // Acts run 0..7: past the last comes the first, and nothing goes below 0
     // (every per-act table is indexed by it).
     const int act = CurrentAct + delta;
     CurrentAct = static_cast<int16_t>(act >= 0 && act < kActCount ? act : 0);
     if (CurrentLevel >= 39 && CurrentLevel <= 42) {
-        // pending: ClearLandTableSlot()
+        ClearLandTableSlot(CurrentLevel, CurrentAct);
     }
     if (CurrentLevel != 33 && CurrentLevel != 34) {
-        // pending: LoadCurrentStageLights()
+        LoadCurrentStageLights();
     }
     LoadTexlistGroup(ActGroupId());
-    // pending: LoadLandTable()
+    LoadLandTable(CurrentLevel, CurrentAct);
     // pending: ResetStageRecords()
     // pending: story frame counter
     if (GameMode == GameModeId::Mission) {
@@ -456,11 +460,11 @@ void LeaveStage() {
 }
 
 void StopStage() {
-    // pending: StopAllSounds()
+    StopAllSounds();
     KillAllThreads();
     DestroyTasksExceptTop();
     ResetSpritePool();
-    // pending: pdVibMxStop()
+    pdVibMxStop(0);
 }
 
 void StopStageForExit() {
@@ -473,14 +477,14 @@ void CleanUpStage() {
     SetTrialLives();
     ReleaseStageObjectTexlists();
     ReleaseTexlistGroup(ActGroupId());
-    // pending: ReleaseLandTable()
+    ReleaseLandTable(CurrentLevel, CurrentAct);
     // pending: KillStageHelperTask()
     if (CurrentLevel == 36 || CurrentLevel == 37) {
         ReleaseLevelTexlists();
         LoadLevelTexlists(0);
     }
     // pending: current event number
-    // pending: pdVibMxStop()
+    pdVibMxStop(0);
 }
 
 void FinishStage() {
@@ -599,8 +603,7 @@ void DelayedSoundTask(Task* t) {
     if (w[0] > 0) --w[0];
     if (w[0] != 0) return;
     if (w[2] == kDelayedSoundEffect) {
-        // pending: PlaySound()
-        if (StageSoundHooks.playSound) StageSoundHooks.playSound(w[1]);
+        PlaySound(static_cast<int32_t>(w[1]), nullptr, 0, 0);
     } else {
         // pending: SetMusic()
         if (StageSoundHooks.setMusic) StageSoundHooks.setMusic(w[1]);

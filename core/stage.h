@@ -50,10 +50,9 @@ extern const TrialSequenceRecord* TrialSequenceTables[8];
 extern int16_t LoadedLevel, LoadedAct; // whose resources were loaded last
 extern Task* LevelTask;                // the level's control task, or null
 
-// Sound and music starts of the delayed tasks; null until the sound system
-// runs (the request is then dropped).
+// The music start of the delayed tasks; null until the music player runs
+// (the request is then dropped). Delayed sound effects go to PlaySound.
 struct StageSoundServices {
-    void (*playSound)(uint32_t number);
     void (*setMusic)(uint32_t number);
 };
 extern StageSoundServices StageSoundHooks;

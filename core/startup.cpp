@@ -18,6 +18,7 @@
 #include "core/work.h"
 #include "core/draw/scene_state.h"
 #include "fields/clip_level.h"
+#include "frontend/menus/menus.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
 #include "host/os/files.h"
@@ -41,6 +42,8 @@
 #include "platform/sound/sound_game_link.h"
 #include "stages/cindrel/cindrel_services.h"
 #include "stages/forgemaw/forgemaw_services.h"
+#include "player/camera/camera.h"
+#include "player/player_slots.h"
 #include "stages/tidemarl/tidemarl_services.h"
 
 int32_t QuitFlag = 0;
@@ -107,6 +110,36 @@ using ImmDisableImeFn = BOOL (*)(DWORD);
 } // namespace
 
 void SetStartupTraceHook(StartupTraceHook hook) { traceHook = hook; }
+
+SoundGameLink GameSoundLink() {
+    return {
+        .camera = []() -> const SoundCamera* {
+            static SoundCamera view;
+            if (CameraView == nullptr) return nullptr;
+            view = {CameraView->position.x, CameraView->position.y, CameraView->position.z, CameraView->rotation.y};
+            return &view;
+        },
+        .player0Position = [](float out[3]) {
+            const TaskWork* w = PlayerTaskWorks[0];
+            if (w == nullptr) return false;
+            out[0] = w->position.x;
+            out[1] = w->position.y;
+            out[2] = w->position.z;
+            return true;
+        },
+        .playerPresent = [](int32_t slot) { return GetPlayerTask(slot) != nullptr; },
+        .workPosition = [](const TaskWork* w) { return &w->position.x; },
+        // pending: SceneSequenceSet
+        .currentLevel = [] { return int32_t{CurrentLevel}; },
+        .currentCharacter = [] { return static_cast<int32_t>(GetCurrentCharacter()); },
+        .secondFormFlag = [] { return int32_t{ZibexSecondFormFlag}; },
+        // pending: SpeechLanguage
+        .seVoiceSetting = [] { return Settings.seVoice; },
+        .musicSetting = [] { return Settings.bgm; },
+        .frameCount = [] { return FrameCount; },
+        .soundDataRoot = [] { return static_cast<const char*>(SoundDataRoot); },
+    };
+}
 
 int32_t IsQuitRequested() { return QuitFlag; }
 void RequestQuit() { QuitFlag = 1; }
@@ -218,13 +251,7 @@ void GameMain() {
         FogEmulationFlags &= ~kFogEmulationSetting;
     }
     SetSound3DMode(Settings.sound3d);
-    SetSoundGameLink({.workPosition = [](const TaskWork* w) { return &w->position.x; },
-                      .currentLevel = [] { return int32_t{CurrentLevel}; },
-                      .currentCharacter = [] { return static_cast<int32_t>(GetCurrentCharacter()); },
-                      .seVoiceSetting = [] { return Settings.seVoice; },
-                      .musicSetting = [] { return Settings.bgm; },
-                      .frameCount = [] { return FrameCount; },
-                      .soundDataRoot = [] { return static_cast<const char*>(SoundDataRoot); }});
+    SetSoundGameLink(GameSoundLink());
     SetMusicTaskLink({.createTask = [](int32_t list, MusicTaskFunc exec) { return CreateTask(0, list, exec); },
                       .createChildTask = [](MusicTaskFunc exec, Task* parent) { return CreateChildTask(0, exec, parent); },
                       .setExec = [](Task* t, MusicTaskFunc exec) { t->exec = exec; },

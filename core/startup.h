@@ -22,6 +22,11 @@ extern HMODULE ImeLibrary;
 // come from the settings file.
 extern LibrarySettings GameLibrarySettings;
 
+// What the sound effects and bank loaders read of the game, handed to the
+// sound system at start-up.
+struct SoundGameLink;
+SoundGameLink GameSoundLink();
+
 int32_t IsQuitRequested();
 void RequestQuit();
 int32_t IsWindowActive();

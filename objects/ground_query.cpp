@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/draw/late_draw.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/task.h"
@@ -11,7 +12,27 @@
 #include "player/land/ground_cache.h"
 #include "player/land/probes.h"
 
-ObjectNode* DropShadowObject = nullptr;
+namespace {
+
+// The shadow square: 10 x 10 on the ground plane, its texture stretched
+// over it once, blended over the ground without lighting.
+Vec3 g_shadowPoints[4] = {{-5.0f, 0.0f, -5.0f}, {-5.0f, 0.0f, 5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}};
+Vec3 g_shadowNormals[4] = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+int16_t g_shadowQuad[4] = {0, 1, 2, 3};
+int16_t g_shadowUvs[8] = {0, 0, 0, 255, 255, 0, 255, 255};
+ModelMesh g_shadowMesh = {static_cast<uint16_t>(kMeshQuads << 14), 1, g_shadowQuad, nullptr, nullptr, nullptr,
+                          g_shadowUvs, nullptr};
+constexpr uint32_t kBlendSrcAlpha = 4, kBlendInvSrcAlpha = 5;
+ModelMaterial g_shadowMaterial = {0xFFFFFFFF, 0, 0.0f, kDropShadowTexture,
+                                  kBlendSrcAlpha << kMatSrcBlendShift | kBlendInvSrcAlpha << kMatDstBlendShift |
+                                      kMatNoLighting | kMatTextured | kMatAlphaBlend | kMatClampU | kMatClampV};
+
+} // namespace
+
+Model DropShadowModel = {g_shadowPoints, g_shadowNormals, 4, &g_shadowMesh, &g_shadowMaterial, 1, 1, {0.0f, 0.0f, 0.0f},
+                         7.07f, 0};
+ObjectNode DropShadowObject = {kNodeNoTransform | kNodeNoChildren, &DropShadowModel, {0.0f, 0.0f, 0.0f}, {0, 0, 0},
+                               {1.0f, 1.0f, 1.0f}, nullptr, nullptr};
 
 namespace {
 
@@ -136,7 +157,7 @@ float DrawDropShadow(TaskWork* work, float size) {
         const float s = shadowScale(size, p.y - h);
         SetLevelTexlist();
         pushShadowMatrix(p.x, h + 0.3f, p.z, angles[0], angles[2], -work->rotation.y, {s, s, 0.8f * s});
-        // pending: LateDrawObjectEarly()
+        LateDrawObjectEarly(&DropShadowObject, s);
         kvPopMatrix1();
     }
     return h;
@@ -150,7 +171,7 @@ float DrawEnemyDropShadow(TaskWork* work, float size, int32_t* angles) {
         SetLevelTexlist();
         pushShadowMatrix(p.x, h + 0.3f, p.z, angles ? angles[0] : 0, angles ? angles[2] : 0, work->rotation.y,
                          {s, s, 0.8f * s});
-        // pending: LateDrawObjectEarly()
+        LateDrawObjectEarly(&DropShadowObject, s);
         kvPopMatrix1();
     }
     return h;
@@ -162,7 +183,7 @@ void DrawDropShadowSimple(TaskWork* work, float ground) {
     const float s = shadowScale(1.0f, p.y - ground);
     SetLevelTexlist();
     pushShadowMatrix(p.x, ground + 0.2f, p.z, work->rotation.x, work->rotation.z, 0, {s, s, 0.8f * s});
-    // pending: LateDrawModelEarly()
+    LateDrawModelEarly(&DropShadowModel, s);
     kvPopMatrix1();
 }
 
@@ -171,7 +192,7 @@ void DrawDropShadowAt(const int32_t* angles, const float* position, float size) 
     SetLevelTexlist();
     pushShadowMatrix(position[0], position[1], position[2], angles[0], angles[2], 0, {size, size, size});
     kvScale(nullptr, size, size, 0.8f * size);
-    // pending: LateDrawObjectEarly()
+    LateDrawObjectEarly(&DropShadowObject, size * size);
     kvPopMatrix1();
 }
 
@@ -229,6 +250,6 @@ void DrawPlayerShadow(TaskWork* work, ShadowGroundRecord* record) {
     const float s = shadowScale(record->size, p.y - record->floorHeight + 1.0f);
     pushShadowMatrix(p.x, record->floorHeight + 0.3f, p.z, record->angleX, record->angleZ, -work->rotation.y,
                      {s, s, 0.8f * s});
-    // pending: LateDrawObjectEarly()
+    LateDrawObjectEarly(&DropShadowObject, s);
     kvPopMatrix1();
 }

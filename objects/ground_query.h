@@ -25,8 +25,12 @@ struct ShadowGroundRecord {
     float size;                // 1.0: the 10-unit square at full size
 };
 
-// The shared drop-shadow object of the common data (null until it is loaded).
-extern ObjectNode* DropShadowObject;
+// The shared drop-shadow object: one node, no transform of its own, whose
+// model is a 10 x 10 square on the ground plane centred on the origin with
+// texture 58 of the level's common texture list.
+constexpr uint32_t kDropShadowTexture = 58;
+extern Model DropShadowModel;
+extern ObjectNode DropShadowObject;
 
 // angles: three words, the first and third written.
 float GetGroundHeightAt(float x, float y, float z, int32_t* angles);

@@ -356,9 +356,7 @@ void LoadStageFiles() {
     PrepareLevel(files.prep);
     LoadRun(files.set, LoadSetFile);
     LoadRun(files.cam, LoadCamFile);
-    if (files.prep == LevelPrep::Garden) {
-        // pending: ReleaseNowLoadingFont()
-    }
+    if (files.prep == LevelPrep::Garden) ReleaseNowLoadingFont();
     MapActCamFiles(static_cast<uint32_t>(level));
     MapActSetFiles(static_cast<uint32_t>(level));
     LoadingFrameFlag = 1;
@@ -368,7 +366,3 @@ void FreeFieldMessageBuffer() {
     kvFree(FieldMessageBuffer);
     FieldMessageBuffer = nullptr;
 }
-
-// Stopping the sounds of a bank before the bank is replaced belongs with the
-// sound slots, which the sound-bank loader calls:
-// pending: StopSoundsOfBank()

@@ -9,6 +9,7 @@
 #include "core/draw/drawing.h"
 #include "core/game_state.h"
 #include "core/main_loop.h"
+#include "core/message/fonts.h"
 #include "host/os/files.h"
 #include "host/trace.h"
 #include "platform/kv/texture_formats.h"
@@ -67,9 +68,7 @@ TexListEntry g_scratchEntries[kScratchPackListSize];
 char g_scratchNames[kScratchPackListSize][28];
 TexList g_scratchList;
 
-uint32_t textLanguage() {
-    return TexPackHooks.textLanguage ? TexPackHooks.textLanguage() : 0;
-}
+uint32_t textLanguage() { return TextLanguage; }
 
 // The pack under its language variant; exact, case-sensitive names.
 const char* languagePackName(const char* name) {

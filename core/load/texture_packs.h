@@ -25,9 +25,8 @@ struct TexNameReplacement {
 };
 
 // What the packs need of other parts of the game; each is optional until
-// that part is running (null: the step is skipped, language 0).
+// that part is running (null: the step is skipped).
 struct TexPackServices {
-    uint32_t (*textLanguage)();
     void (*loadCompanionTextures)();                 // the robot companion's set (character set 5)
     void (*suspendLateDraw)();
     const TexPackTableEntry* (*missionTexPacks)();   // in game mode 10

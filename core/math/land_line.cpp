@@ -2,48 +2,91 @@
 
 #include <cmath>
 
+#include "core/math/game_math.h"
+#include "core/task.h"
+#include "core/work.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_math.h"
 #include "player/land/probes.h"
 
+namespace {
+
+// A moving object's carry record for player slot 0 in its extension work:
+// word 0 the callback, words 1-3 the rotation step per pass (x, y, z),
+// words 4-6 the displacement per pass.
+constexpr int kCarryRotationStep = 1;
+constexpr int kCarryDisplacement = 4;
+
+struct LineHit {
+    Vec3 rest;
+    Vec3 slide;
+    Vec3 normal;          // oriented: the side the sphere came from
+    int32_t angleX, angleZ;
+    int32_t step[3];      // the owner's rotation step, 0 for land
+};
+
+int32_t mirrored(int32_t angle) { return (-0x8000 - angle) & 0xFFFF; }
+
+// Surface angles of a hit on the underside of something: the tilts of the
+// normal, one of them mirrored so that the pair stays nearest to the
+// current rotation, as a body standing on that surface would turn.
+void undersideAngles(Vec3 n, const int32_t* angles, int32_t* ax, int32_t* az) {
+    *ax = land::RadiansToAngle(std::atan2(n.z, std::sqrt(n.x * n.x + n.y * n.y)));
+    *az = -land::RadiansToAngle(std::atan2(n.x, std::sqrt(n.y * n.y + n.z * n.z)));
+    if (AngleAbsDiff(mirrored(*ax), angles[0]) < AngleAbsDiff(mirrored(*az), angles[2])) {
+        *ax = mirrored(*ax);
+    } else {
+        *az = mirrored(*az);
+    }
+}
+
+LineHit hitOf(const SphereSweepRecord& q, const GroundListEntry& e) {
+    LineHit h{q.rest, q.slide, q.orientedNormal, q.angleX, q.angleZ, {0, 0, 0}};
+    if (e.owner && e.owner->extWork) {
+        const TaskExtWork* x = e.owner->extWork;
+        for (int i = 0; i < 3; ++i) h.step[i] = static_cast<int32_t>(x->words[kCarryRotationStep + i]);
+        const float* d = &x->floats[kCarryDisplacement];
+        h.rest = land::Add(h.rest, {d[0], d[1], d[2]});
+    }
+    return h;
+}
+
+} // namespace
+
 uint32_t TestLineAgainstLand(Vec3* start, Vec3* vector, int32_t* angles, uint32_t excludeMask, float radius) {
-    SphereSweepRecord query{};
-    query.radius = radius;
-    query.position = *start;
-    query.move = *vector;
-    ListGroundForCollision(&query);
+    SphereSweepRecord q{};
+    q.radius = radius;
+    q.position = *start;
+    q.move = *vector;
+    ListGroundForCollision(&q);
+    const float length = land::Length(*vector);
+    const Vec3 direction = length > 0.0f ? land::Scale(*vector, 1.0f / length) : Vec3{0.0f, 0.0f, 0.0f};
 
-    Vec3 direction = *vector;
-    const float length = land::Length(direction);
-    if (length > 0.0f) direction = land::Scale(direction, 1.0f / length);
-
-    const int count = GroundList.count;
     uint32_t result = 0;
     bool found = false;
+    LineHit best{};
     float bestDistance = 0.0f;
-    SphereSweepRecord best{};
-    for (int i = 0; i < count; ++i) {
-        const GroundListEntry entry = GroundList.entries[i];
-        if (entry.flags & excludeMask) continue;
-        SphereSweepRecord sweep = query;
-        if (!SweepSphereAgainstGround(&sweep, entry.object)) continue;
-        result |= land::Dot(sweep.normal, direction) <= -0.5f ? kLineHitFloor : kLineHitWall;
-        const float d = land::LengthSq(land::Sub(sweep.rest, *start));
-        if (!found || d < bestDistance) {
+    for (int i = 0; i < GroundList.count; ++i) {
+        const GroundListEntry& e = GroundList.entries[i];
+        if ((e.flags & excludeMask) != 0 || !SweepSphereAgainstGround(&q, e.object)) continue;
+        result |= land::Dot(q.orientedNormal, direction) <= -0.5f ? kLineHitFacing : kLineHitGlancing;
+        LineHit h = hitOf(q, e);
+        if (angles && h.normal.y < 0.0f) undersideAngles(h.normal, angles, &h.angleX, &h.angleZ);
+        const float distance = land::LengthSq(land::Sub(h.rest, *start));
+        if (!found || distance < bestDistance) {
+            best = h;
+            bestDistance = distance;
             found = true;
-            bestDistance = d;
-            best = sweep;
         }
     }
-    if (!found) return 0;
+    if (!found) return result;
     *start = best.rest;
     *vector = best.slide;
-    if (angles != nullptr && best.normal.y < 0.0f) {
-        angles[0] = best.angleX;
-        angles[2] = best.angleZ;
+    if (angles) {
+        angles[0] = best.angleX + best.step[0];
+        angles[1] += best.step[1];
+        angles[2] = best.angleZ + best.step[2];
     }
-    // A hit on a moving object's piece does not carry that object's step
-    // yet: the camera, the only caller so far, passes no angles.
     return result;
 }
 

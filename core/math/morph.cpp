@@ -6,6 +6,11 @@
 #include "core/math/game_math.h"
 #include "platform/kv/matrix_stack.h"
 
+// The motion evaluator's node matrices (objects/node_matrices.h, whose
+// buffer type shares its name with the game-math node buffer above).
+int32_t CalcMotionNodeMatrices(const Matrix* base, const Action* action, float frame, int32_t nodeIndex, Matrix* out);
+int32_t GetMotionNodeMatrix(uint32_t nodeIndex, Matrix* out);
+
 namespace {
 
 constexpr int kMaxJoinNodes = 64;
@@ -86,6 +91,29 @@ void listFirstNodes(const ObjectNode* node, ObjectNode** out, int32_t& n) {
     }
 }
 
+// Moves b's joined vertices onto a's; matrixOf gives a node's posed matrix
+// (false when it was not posed).
+template <typename MatrixOf>
+void joinVertexes(ObjectNode* const* nodes, int32_t nodeCount, const JoinRecord* joins, MatrixOf matrixOf) {
+    for (const JoinRecord* j = joins; j && j->pairCount != 0; ++j) {
+        if (j->nodeA < 0 || j->nodeB < 0 || j->nodeA >= nodeCount || j->nodeB >= nodeCount) continue;
+        Matrix ma, mb;
+        if (!matrixOf(j->nodeA, &ma) || !matrixOf(j->nodeB, &mb)) continue;
+        const Model* a = static_cast<const Model*>(nodes[j->nodeA]->model);
+        Model* b = static_cast<Model*>(nodes[j->nodeB]->model);
+        if (!a || !b || !a->points || !b->points) continue;
+        Matrix m = mb;
+        kvInvertMatrix(&m);
+        kvMultMatrix(&m, &ma);
+        for (int16_t k = 0; k < j->pairCount; ++k) {
+            const uint16_t va = j->pairs[2 * k], vb = j->pairs[2 * k + 1];
+            if (va >= a->vertexCount || vb >= b->vertexCount) continue;
+            kvTransformPoint(&m, &a->points[va], &b->points[vb]);
+            if (a->normals && b->normals) kvTransformVector(&m, &a->normals[va], &b->normals[vb]);
+        }
+    }
+}
+
 bool uses(const Polygon& q, uint32_t v) {
     for (int i = 0; i < q.count; ++i)
         if (q.index[i] == v) return true;
@@ -126,23 +154,11 @@ void CalcMorphVertexNormals(Model* m) {
 }
 
 void JoinNodeVertexes(ObjectNode* const* nodes, int32_t nodeCount, const JoinRecord* joins) {
-    for (const JoinRecord* j = joins; j && j->pairCount != 0; ++j) {
-        if (j->nodeA < 0 || j->nodeB < 0 || j->nodeA >= nodeCount || j->nodeB >= nodeCount) continue;
-        if (static_cast<uint32_t>(j->nodeA) >= NodeMatrixCount || static_cast<uint32_t>(j->nodeB) >= NodeMatrixCount)
-            continue;
-        const Model* a = static_cast<const Model*>(nodes[j->nodeA]->model);
-        Model* b = static_cast<Model*>(nodes[j->nodeB]->model);
-        if (!a || !b || !a->points || !b->points) continue;
-        Matrix m = NodeMatrixBuffer[j->nodeB];
-        kvInvertMatrix(&m);
-        kvMultMatrix(&m, &NodeMatrixBuffer[j->nodeA]);
-        for (int16_t k = 0; k < j->pairCount; ++k) {
-            const uint16_t va = j->pairs[2 * k], vb = j->pairs[2 * k + 1];
-            if (va >= a->vertexCount || vb >= b->vertexCount) continue;
-            kvTransformPoint(&m, &a->points[va], &b->points[vb]);
-            if (a->normals && b->normals) kvTransformVector(&m, &a->normals[va], &b->normals[vb]);
-        }
-    }
+    joinVertexes(nodes, nodeCount, joins, [](int32_t n, Matrix* out) {
+        if (static_cast<uint32_t>(n) >= NodeMatrixCount) return false;
+        *out = NodeMatrixBuffer[n];
+        return true;
+    });
 }
 
 void JoinMotionVertexes(const ObjectNode* root, const Motion* motion, float frame, const JoinRecord* joins) {
@@ -150,7 +166,8 @@ void JoinMotionVertexes(const ObjectNode* root, const Motion* motion, float fram
     int32_t count = 0;
     listFirstNodes(root, nodes, count);
     if (count == 0) return;
-    (void)motion, (void)frame;
-    // pending: CalcMotionNodeMatrices()
-    JoinNodeVertexes(nodes, count, joins);
+    const Action action{const_cast<ObjectNode*>(root), const_cast<Motion*>(motion)};
+    if (!CalcMotionNodeMatrices(nullptr, &action, frame, count - 1, nullptr)) return;
+    joinVertexes(nodes, count, joins,
+                 [](int32_t n, Matrix* out) { return GetMotionNodeMatrix(static_cast<uint32_t>(n), out) != 0; });
 }

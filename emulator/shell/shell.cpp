@@ -12,6 +12,7 @@
 #include "emulator/shell/mode_ctrl.h"
 #include "emulator/sound/stream_output.h"
 #include "platform/kv/library_heap.h"
+#include "platform/sound/sound_effects.h"
 
 TMainTask MainTask;
 HxPool* ShellPool;
@@ -358,7 +359,4 @@ uint32_t ShellButtonPressed(int pad, int button) {
     return DirectionPressed[pad] & ButtonMaskTable[button];
 }
 
-void HxPlaySound(int32_t number) {
-    (void)number;
-    // pending: PlaySound()
-}
+void HxPlaySound(int32_t number) { PlaySound(number, nullptr, 0, 0); }

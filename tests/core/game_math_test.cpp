@@ -225,6 +225,34 @@ TEST(GameMath, JoinedVertexesFollowTheOtherNode) {
     EXPECT_FLOAT_EQ(pb[0].y, -3.0f);
 }
 
+TEST(GameMath, JoinedVertexesFollowTheOtherNodeAsTheMotionPosesIt) {
+    // b hangs under a, 3 up at rest; the motion lifts it to 10 up at frame 10.
+    Vec3 pa[1] = {{1, 0, 0}}, pb[1] = {{0, 0, 0}};
+    Model ma{pa, nullptr, 1, nullptr, nullptr, 0, 0, {}, 0, 0};
+    Model mb{pb, nullptr, 1, nullptr, nullptr, 0, 0, {}, 0, 0};
+    ObjectNode a{0, &ma, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+    ObjectNode b{0, &mb, {0, 3, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+    a.child = &b;
+    MotionKeyVector lift[2] = {{0, 0, 0, 0}, {20, 0, 20, 0}};
+    MotionKeyEntry keys[8] = {};
+    keys[4].list = lift; // b's record: position keys, no angle keys
+    keys[6].count = 2;
+    Motion motion{keys, 40, kKeyPosition | kKeyAngles, 2};
+    Matrix stack[8];
+    kvInitMatrixStack(stack, 8, 0);
+    kvLoadIdentity(nullptr);
+    const uint16_t pairs[2] = {0, 0};
+    JoinRecord joins[2] = {{1, 0, 1, pairs}, {0, 0, 0, nullptr}};
+    JoinMotionVertexes(&a, &motion, 10.0f, joins);
+    EXPECT_FLOAT_EQ(pb[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(pb[0].y, -10.0f);
+    // A motion that cannot be posed leaves the vertices alone.
+    Motion still{keys, 0, kKeyPosition | kKeyAngles, 2};
+    pb[0] = {5, 5, 5};
+    JoinMotionVertexes(&a, &still, 10.0f, joins);
+    EXPECT_EQ(pb[0].x, 5.0f);
+}
+
 TEST(GameMath, PositionOnScreen) {
     Matrix stack[4];
     kvInitMatrixStack(stack, 4, 0);

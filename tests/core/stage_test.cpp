@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/draw/stage_lights.h"
 #include "core/game_state.h"
 #include "core/heap.h"
 #include "core/main_loop.h"
@@ -12,6 +13,8 @@
 #include "core/story_state.h"
 #include "core/task.h"
 #include "frontend/screens/screens.h"
+#include "platform/sound/sound_effects.h"
+#include "player/land/land_table.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -112,15 +115,31 @@ TEST_F(StageTest, LumifairOpensTheCartRaceForEveryoneOnceThreeHaveClearedIt) {
 std::vector<std::pair<uint32_t, uint32_t>> g_sounds; // (pass, number); music numbers + 100000
 uint32_t g_pass;
 
-void RecordSound(uint32_t n) { g_sounds.push_back({g_pass, n}); }
 void RecordMusic(uint32_t n) { g_sounds.push_back({g_pass, 100000 + n}); }
 
+void ClearSoundSlots() {
+    for (SoundEffectSlot& s : SoundEffectSlots) s = SoundEffectSlot{0, 0, nullptr, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+// One logic pass; a sound effect that a task requested in it is recorded
+// after the pass, once.
+void RunPass() {
+    RunAllTasks();
+    for (SoundEffectSlot& s : SoundEffectSlots) {
+        if (s.sound < 0 || !(s.flags & kSlotStartPending)) continue;
+        EXPECT_EQ(s.owner, nullptr);
+        g_sounds.push_back({g_pass, static_cast<uint32_t>(s.sound)});
+        s.flags &= ~kSlotStartPending;
+    }
+}
+
 TEST_F(StageTest, DelayedSoundsStartOnTheFifthPassAfterTheRequest) {
-    StageSoundHooks = {RecordSound, RecordMusic};
+    StageSoundHooks = {RecordMusic};
+    ClearSoundSlots();
     g_sounds.clear();
     ASSERT_NE(PlaySoundDelayed(1445), nullptr);
     ASSERT_NE(SetMusicDelayed(75), nullptr);
-    for (g_pass = 1; g_pass <= 8; ++g_pass) RunAllTasks();
+    for (g_pass = 1; g_pass <= 8; ++g_pass) RunPass();
     // The newer task stands first in its list.
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {{5, 100075}, {5, 1445}};
     EXPECT_EQ(g_sounds, expected);
@@ -128,7 +147,8 @@ TEST_F(StageTest, DelayedSoundsStartOnTheFifthPassAfterTheRequest) {
 }
 
 TEST_F(StageTest, StageClearOfTheThirdCharacterQueuesItsSoundAndMusic) {
-    StageSoundHooks = {RecordSound, RecordMusic};
+    StageSoundHooks = {RecordMusic};
+    ClearSoundSlots();
     g_sounds.clear();
     struct Case {
         int16_t level;
@@ -141,7 +161,7 @@ TEST_F(StageTest, StageClearOfTheThirdCharacterQueuesItsSoundAndMusic) {
         EnablePause();
         StageClear();
         EXPECT_FALSE(IsPauseAllowed());
-        for (g_pass = 1; g_pass <= 5; ++g_pass) RunAllTasks();
+        for (g_pass = 1; g_pass <= 5; ++g_pass) RunPass();
         const std::vector<std::pair<uint32_t, uint32_t>> expected = {{5, 100075}, {5, c.sound}};
         EXPECT_EQ(g_sounds, expected) << "level " << c.level;
     }
@@ -176,11 +196,76 @@ TEST_F(StageTest, TwoLevelsCreateTheirSkyBeforeTheirControlTask) {
         StartStageTasks();
         Task* level = FindTask(FakeLevelTask);
         Task* sky = FindTask(FakeBgTask);
-        ASSERT_TRUE(level && sky);
+        Task* land = FindTask(LandManagerTask);
+        ASSERT_TRUE(level && sky && land);
         EXPECT_EQ(LevelTask, level);
-        // A fresh pool hands its records out in order.
+        // A fresh pool hands its records out in order; the land manager
+        // always follows the control task.
         EXPECT_EQ(sky < level, c.skyFirst) << "level " << c.level << " act " << c.act;
+        EXPECT_LT(level, land) << "level " << c.level << " act " << c.act;
+        EXPECT_EQ(land < sky, !c.skyFirst) << "level " << c.level << " act " << c.act;
+        ASSERT_NE(land->work, nullptr);
+        // The lights task comes first of all, in list 0.
+        Task* lights = FindTask(StageLightsTask);
+        ASSERT_NE(lights, nullptr);
+        EXPECT_LT(lights, level);
     }
+}
+
+// Texture loads and releases of the land tables, by list.
+std::vector<std::pair<char, TexList*>> g_landTextures;
+
+TEST_F(StageTest, AnActChangeSwapsTheLandTableOfTheAct) {
+    const LandTextureServices saved = LandTextures;
+    LandTextures.loadTexlist = [](TexList* l) {
+        g_landTextures.push_back({'+', l});
+        return int32_t{0};
+    };
+    LandTextures.releaseTexlist = [](TexList* l) { g_landTextures.push_back({'-', l}); };
+    TexList lists[3] = {};
+    LandTable tables[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        tables[i].tableFlags = kLandTableTexlist;
+        tables[i].texlist = &lists[i];
+    }
+    CurrentLevel = 4;
+    LandTableSlots[4 * kLandActCount + 0] = &tables[0];
+    LandTableSlots[4 * kLandActCount + 1] = &tables[1];
+    // The garden clears its slot of the new act: nothing is loaded there.
+    LandTableSlots[40 * kLandActCount + 1] = &tables[2];
+    g_landTextures.clear();
+
+    CurrentAct = 0;
+    LoadLandTable(CurrentLevel, CurrentAct);
+    ChangeAct(1);
+    using Steps = std::vector<std::pair<char, TexList*>>;
+    EXPECT_EQ(g_landTextures, (Steps{{'+', &lists[0]}, {'-', &lists[0]}, {'+', &lists[1]}}));
+
+    g_landTextures.clear();
+    CurrentLevel = 40;
+    CurrentAct = 0;
+    ChangeAct(1);
+    EXPECT_TRUE(g_landTextures.empty());
+    EXPECT_EQ(LandTableSlots[40 * kLandActCount + 1], nullptr);
+    EXPECT_EQ(tables[2].loadCount, 0);
+
+    // Going on to another act of the same level moves the land manager
+    // there too.
+    ResetLandState();
+    CurrentLevel = 4;
+    CurrentAct = 1;
+    NextLevel = 4;
+    NextAct = 3;
+    LandManager.act = 1;
+    GameState = PlayState::Play;
+    GoToNextFromStage();
+    EXPECT_EQ(CurrentAct, 3);
+    EXPECT_EQ(LandManager.act, 3);
+    EXPECT_EQ(GameState, PlayState::FadeInPlay);
+
+    for (LandTable*& slot : LandTableSlots) slot = nullptr;
+    ResetLandState();
+    LandTextures = saved;
 }
 
 TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {

@@ -23,6 +23,12 @@
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"
 #include "platform/kv/system.h"
+#include "platform/sound/sound_game_link.h"
+#include "frontend/menus/menus.h"
+#include "player/camera/camera.h"
+#include "player/player_slots.h"
+#include "core/task.h"
+#include "core/work.h"
 
 namespace {
 
@@ -144,4 +150,40 @@ TEST_F(StartupTest, SoundDataIsLookedForOnOpticalDiscs) {
 TEST_F(StartupTest, DebugPrintAndNotice) {
     EXPECT_EQ(DebugPrint("%s %d", "frame", 12), 8);
     EXPECT_EQ(std::string(MediaPlayerNoticeCaptions[0]), "ZibexiaDX");
+}
+
+TEST(SoundLink, TheSoundSystemSeesTheCameraThePlayersAndTheSecondForm) {
+    const SoundGameLink link = GameSoundLink();
+    ClearPlayerSlotTables();
+    CameraView = nullptr;
+    float p[3] = {9, 9, 9};
+    EXPECT_EQ(link.camera(), nullptr);
+    EXPECT_FALSE(link.player0Position(p));
+    EXPECT_FALSE(link.playerPresent(1));
+
+    TaskWork camera{}, player{};
+    Task partner{};
+    camera.position = {1, 2, 3};
+    camera.rotation.y = 0x4000;
+    player.position = {4, 5, 6};
+    CameraView = &camera;
+    PlayerTaskWorks[0] = &player;
+    PlayerTasks[1] = &partner;
+    const SoundCamera* view = link.camera();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->x, 1.0f);
+    EXPECT_EQ(view->z, 3.0f);
+    EXPECT_EQ(view->rotY, 0x4000);
+    ASSERT_TRUE(link.player0Position(p));
+    EXPECT_EQ(p[0], 4.0f);
+    EXPECT_EQ(p[2], 6.0f);
+    EXPECT_TRUE(link.playerPresent(1));
+    EXPECT_FALSE(link.playerPresent(2));
+    EXPECT_FALSE(link.playerPresent(8));
+    ZibexSecondFormFlag = 1;
+    EXPECT_EQ(link.secondFormFlag(), 1);
+    ZibexSecondFormFlag = 0;
+    EXPECT_EQ(link.secondFormFlag(), 0);
+    CameraView = nullptr;
+    ClearPlayerSlotTables();
 }

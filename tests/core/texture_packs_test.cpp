@@ -12,6 +12,7 @@
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/message/fonts.h"
 #include "host/gfx/recording_device.h"
 #include "support/test_temp_folder.h"
 #include "platform/kv/device.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-uint32_t g_language = 0;
 int g_companionLoads = 0;
 int g_suspends = 0;
 
@@ -36,10 +36,10 @@ protected:
         kvInitTextureManager(table.data(), static_cast<uint32_t>(table.size()));
         kvInitPaletteBanks();
         kvFileSystemInit(8, &block, 0, nullptr);
-        g_language = 0;
+        TextLanguage = 0;
         g_companionLoads = 0;
         g_suspends = 0;
-        TexPackHooks = {[] { return g_language; }, [] { ++g_companionLoads; }, [] { ++g_suspends; }, nullptr};
+        TexPackHooks = {[] { ++g_companionLoads; }, [] { ++g_suspends; }, nullptr};
         LoadingFrameFlag = 0;
     }
     void TearDown() override {
@@ -50,6 +50,7 @@ protected:
         kvInitTextureManager(nullptr, 0);
         kvSetDevice(nullptr);
         TexPackHooks = {};
+        TextLanguage = 0;
     }
 
     void writeFile(const std::string& relative, const texfix::Bytes& b) const {
@@ -228,7 +229,7 @@ TEST_F(TexturePacks, LevelSetsAndLanguageVariants) {
     for (auto& t : table)
         if (t.referenceCount) kvReleaseTextureImage(&t);
 
-    g_language = 2;
+    TextLanguage = 2;
     LoadLevelTexlists(2);
     EXPECT_EQ(loadedNames(), (std::set<std::string>{"EFF_REGULAR", "CON_REGULAR_E"}));
     expectHolds(LevelFirstTexlist, "EFF_REGULAR");
@@ -252,7 +253,7 @@ TEST_F(TexturePacks, StageObjectListsPerLevel) {
                                      {nullptr, nullptr},       {"AFTER_HOLES", &after.l}, {nullptr, nullptr}};
     StageObjectTexTable[5] = level5;
     StageObjectTexTable[6] = withHoles;
-    g_language = 2;
+    TextLanguage = 2;
     CurrentLevel = 5;
     LoadStageObjectTexlists();
     EXPECT_EQ(loadedNames(), (std::set<std::string>{"OBJ_X", "BG_X", "OBJ_AL_RACE_E", "E_X", "MOPI_HYOUJI_F", "EXTRA_2"}));
@@ -339,7 +340,7 @@ TEST_F(TexturePacks, ListsFromTheirOwnNamesWithReplacements) {
     EXPECT_EQ(e[1].texture, nullptr);
     ReleaseTexlistSafe(&l); // not fully loaded: left alone
     EXPECT_EQ(e[0].texture->referenceCount, 1);
-    g_language = 1;
+    TextLanguage = 1;
     LoadTexlistFiles(&l);
     EXPECT_EQ(e[0].texture->globalIndex, 7001);
 }

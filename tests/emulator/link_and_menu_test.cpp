@@ -2,12 +2,14 @@
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "emulator/core/link.h"
 #include "emulator/core/machine.h"
 #include "emulator/screens/cartridge_menu.h"
 #include "emulator/screens/pause_screen.h"
 #include "emulator/shell/console.h"
+#include "platform/sound/sound_effects.h"
 #include "tests/emulator/shell_fixture.h"
 
 namespace {
@@ -94,6 +96,24 @@ TEST_F(Pause, TheOpeningPadOwnsTheScreen) {
     EXPECT_EQ(HxPaused, 0u);
     Step(0x100, 0x100); // both pads at once: pad 0 owns it
     EXPECT_EQ(pause->pausingPad, 0);
+}
+
+TEST_F(Pause, CursorStepsPlayTheCursorSound) {
+    auto pendingSounds = [] {
+        std::vector<int32_t> sounds;
+        for (SoundEffectSlot& s : SoundEffectSlots) {
+            if (s.sound >= 0 && (s.flags & kSlotStartPending)) sounds.push_back(s.sound);
+            s = SoundEffectSlot{0, 0, nullptr, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+        }
+        return sounds;
+    };
+    pendingSounds();
+    Step(0, 0x100); // pad 1 opens it
+    pendingSounds();
+    Step(0, 0x20);
+    EXPECT_EQ(pendingSounds(), std::vector<int32_t>{1});
+    Step(0, 0);
+    EXPECT_TRUE(pendingSounds().empty());
 }
 
 TEST_F(Pause, EscapeOpensAndClosesButNotDuringAFade) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/task.h"
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
@@ -146,6 +147,23 @@ public:
 
 private:
     Matrix stack_[64];
+};
+
+// The task of a moving collision object: its carry record for player slot 0
+// in the extension work holds the rotation step (words 1-3) and the
+// displacement of this pass (words 4-6).
+struct MovingOwner {
+    Task task{};
+    TaskWork work{};
+    TaskExtWork ext{};
+    MovingOwner(Vec3 displacement, const int32_t (&step)[3] = {0, 0, 0}) {
+        task.work = &work;
+        task.extWork = &ext;
+        for (int i = 0; i < 3; ++i) ext.words[1 + i] = static_cast<uint32_t>(step[i]);
+        ext.floats[4] = displacement.x;
+        ext.floats[5] = displacement.y;
+        ext.floats[6] = displacement.z;
+    }
 };
 
 inline SphereSweepRecord MakeSweep(float r, Vec3 p, Vec3 move) {
