@@ -189,16 +189,7 @@ void PauseMenu() {
 // Continuing reloads the story from the save and starts again where the
 // field's resources were loaded.
 int32_t ContinueChosen() {
-    ResetRingsAndCounter();
-    ResetGameProgress();
-    SaveBuffer.bytes[SaveOffset::LastCharacter] = static_cast<uint8_t>(CurrentCharacter);
-    ReadSaveFile();
-    SaveBuffer.bytes[SaveOffset::LastCharacter] = static_cast<uint8_t>(CurrentCharacter);
-    LoadProgressFromSave();
-    if (GetLives() < 4) ResetLives();
-    SetStoryModeOn();
-    SelectCharacterStory(CurrentCharacter);
-    SetStoryStartLevel();
+    ReloadStoryForContinue();
     if (!FinalStorySwitch) {
         CurrentLevel = LoadedLevel;
         CurrentAct = LoadedAct;
@@ -208,15 +199,7 @@ int32_t ContinueChosen() {
 }
 
 int32_t DisplayOnly() {
-    if (PlayerPads[0].held & 0xE) {
-        UpdatePlayerInput();
-        LogicPassesLeft = 0;
-        DisplayAllTasks();
-        UpdateHudFlags();
-        DrawHud();
-        DrawSpriteGroups();
-        return ModeResult::Stay;
-    }
+    if (DisplayWhileHeld()) return ModeResult::Stay;
     GameState = PlayState::Play;
     PlayFrame();
     return ModeResult::Stay;
@@ -385,10 +368,7 @@ int32_t FieldStep() {
     case PlayState::Continue:
         return ContinueScreenFrame(ContinueChosen);
     case PlayState::Quit:
-        CleanUpStage();
-        GameOverChoice = 0;
-        GameState = PlayState::Entry;
-        return ModeResult::Leave;
+        return QuitPlay();
     case PlayState::HeldDisplay:
         return DisplayOnly();
     default:

@@ -201,16 +201,7 @@ void PauseMenu() {
 // Continuing reloads the saved progress and starts again in the character's
 // mission field.
 int32_t ContinueChosen() {
-    ResetRingsAndCounter();
-    ResetGameProgress();
-    SaveBuffer.bytes[SaveOffset::LastCharacter] = static_cast<uint8_t>(CurrentCharacter);
-    ReadSaveFile();
-    SaveBuffer.bytes[SaveOffset::LastCharacter] = static_cast<uint8_t>(CurrentCharacter);
-    LoadProgressFromSave();
-    if (GetLives() < 4) ResetLives();
-    SetStoryModeOn();
-    SelectCharacterStory(CurrentCharacter);
-    SetStoryStartLevel();
+    ReloadStoryForContinue();
     if (CurrentCharacter == 2 || CurrentCharacter == 5 || CurrentCharacter == 6) {
         SetLevelAndAct(33, 0);
     } else {
@@ -222,15 +213,7 @@ int32_t ContinueChosen() {
 }
 
 int32_t DisplayOnly() {
-    if (PlayerPads[0].held & 0xE) {
-        UpdatePlayerInput();
-        LogicPassesLeft = 0;
-        DisplayAllTasks();
-        UpdateHudFlags();
-        DrawHud();
-        DrawSpriteGroups();
-        return ModeResult::Stay;
-    }
+    if (DisplayWhileHeld()) return ModeResult::Stay;
     GameState = PlayState::Play;
     PlayFrame();
     return ModeResult::Stay;
@@ -386,10 +369,7 @@ int32_t MissionStep() {
     case PlayState::Continue:
         return ContinueScreenFrame(ContinueChosen);
     case PlayState::Quit:
-        CleanUpStage();
-        GameOverChoice = 0;
-        GameState = PlayState::Entry;
-        return ModeResult::Leave;
+        return QuitPlay();
     case PlayState::NextEntry:
         GameState = NextEntryState(false);
         return GetLevelKind();

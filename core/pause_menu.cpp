@@ -12,6 +12,8 @@
 #include "core/message/message_window.h"
 #include "core/save/save_file.h"
 #include "core/stage.h"
+#include "core/story.h"
+#include "core/story_state.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
@@ -277,4 +279,31 @@ int32_t FinishResetRequest(bool suspendLateDraw) {
     StopAllSounds();
     PauseAllSounds();
     return ModeResult::Reset;
+}
+
+bool DisplayWhileHeld() {
+    constexpr uint32_t kHeldButtons = 0xE;
+    if (!(PlayerPads[0].held & kHeldButtons)) return false;
+    DrawPauseFrame();
+    return true;
+}
+
+int32_t QuitPlay() {
+    CleanUpStage();
+    GameOverChoice = 0;
+    GameState = PlayState::Entry;
+    return ModeResult::Leave;
+}
+
+void ReloadStoryForContinue() {
+    ResetRingsAndCounter();
+    ResetGameProgress();
+    SaveBuffer.bytes[SaveOffset::LastCharacter] = static_cast<uint8_t>(CurrentCharacter);
+    ReadSaveFile();
+    SaveBuffer.bytes[SaveOffset::LastCharacter] = static_cast<uint8_t>(CurrentCharacter);
+    LoadProgressFromSave();
+    if (GetLives() < 4) ResetLives();
+    SetStoryModeOn();
+    SelectCharacterStory(CurrentCharacter);
+    SetStoryStartLevel();
 }

@@ -65,6 +65,14 @@ void ToggleHudOnButtons();
 // choose runs the continue choice and returns its result.
 void EnterContinueScreen();
 int32_t ContinueScreenFrame(int32_t (*choose)());
+// State 25: the paused picture while any of the held buttons stays down;
+// false once they are all up.
+bool DisplayWhileHeld();
+// Leaving play for the menus (state 20): result -1.
+int32_t QuitPlay();
+// The saved story again, for continuing after a game over in a field or a
+// mission.
+void ReloadStoryForContinue();
 // The next entry state after a level change.
 uint16_t NextEntryState(bool stageRules);
 // The in-place restart after a lost life (kind 5): the level's tasks again

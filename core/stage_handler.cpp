@@ -23,7 +23,6 @@ namespace {
 constexpr int kFinalBossLevel = 19;
 constexpr int kLumitrack = 35;  // the mini-game that keeps its own lives
 constexpr int kDunmarro = 38;
-constexpr uint32_t kDisplayOnlyButtons = 0xE;
 
 bool TrialPlay() { return GameMode == GameModeId::Trial; }
 bool DemoPlays() { return DemoStateWord != 0; }
@@ -282,15 +281,7 @@ int32_t ContinueChosen() {
 }
 
 int32_t DisplayOnly() {
-    if (PlayerPads[0].held & kDisplayOnlyButtons) {
-        UpdatePlayerInput();
-        LogicPassesLeft = 0;
-        DisplayAllTasks();
-        UpdateHudFlags();
-        DrawHud();
-        DrawSpriteGroups();
-        return ModeResult::Stay;
-    }
+    if (DisplayWhileHeld()) return ModeResult::Stay;
     GameState = PlayState::Play;
     PlayFrame();
     return ModeResult::Stay;
@@ -436,10 +427,7 @@ int32_t StageStep() {
     case PlayState::Continue:
         return ContinueScreenFrame(ContinueChosen);
     case PlayState::Quit:
-        CleanUpStage();
-        GameOverChoice = 0;
-        GameState = PlayState::Entry;
-        return ModeResult::Leave;
+        return QuitPlay();
     case PlayState::QuitTrial:
         CleanUpStage();
         GameState = PlayState::Entry;

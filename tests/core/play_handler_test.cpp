@@ -170,7 +170,9 @@ TEST_F(PlayHandlerTest, OneFrameOfEachStateAndInput) {
                                      << " pressed " << r.pressed << " level " << r.level;
         EXPECT_EQ(LevelChangeKind, r.kindAfter) << "handler " << int(r.handler) << " state " << r.state;
         // Every change out of play takes the pause away.
-        if (r.state == 15 && r.next != 15 && r.next != 16) EXPECT_FALSE(IsPauseAllowed());
+        if (r.state == 15 && r.next != 15 && r.next != 16) {
+            EXPECT_FALSE(IsPauseAllowed());
+        }
     }
 }
 
