@@ -10,9 +10,11 @@
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/play_handlers.h"
 #include "core/message/message_window.h"
 #include "core/message/text_font.h"
 #include "core/save/save_file.h"
+#include "core/story.h"
 #include "core/story_state.h"
 #include "core/task.h"
 #include "core/thread.h"
@@ -75,8 +77,8 @@ void StoryStart() {
     LoadProgressFromSave();
     SetStoryModeOn();
     SetCurrentCharacter(character);
-    // pending: SelectCharacterStory()
-    // pending: SetStoryStartLevel()
+    SelectCharacterStory(character);
+    SetStoryStartLevel();
     PresentHold = 1;
     LoadLevelTexlists(0);
 }
@@ -88,15 +90,15 @@ void MissionStart() {
     LoadProgressFromSave();
     SetStoryModeOn();
     SetCurrentCharacter(character);
-    // pending: SelectCharacterStory()
-    // pending: SetStoryStartLevel()
+    SelectCharacterStory(character);
+    SetStoryStartLevel();
     if (character == 2 || character == 5 || character == 6) {
         SetLevelAndAct(33, 0);
     } else {
         SetLevelAndAct(26, 3);
     }
     SetEntrance(0);
-    // pending: SetFieldTimeOfDay()
+    SetFieldTimeOfDay(0);
     LoadLevelTexlists(0);
     SetCurrentCharacter(character);
     ResetPlayState();
@@ -112,19 +114,9 @@ void StartPlay() {
 
 // ---- mode steps: one frame of the mode's screen or handler ----
 
-// Until the play-mode handlers exist, play stays where it is.
-int32_t StageHandlerStep() {
-    // pending: StageModeHandler()
-    return ModeResult::Stay;
-}
-int32_t FieldHandlerStep() {
-    // pending: FieldModeHandler()
-    return ModeResult::Stay;
-}
-int32_t MissionHandlerStep() {
-    // pending: MissionModeHandler()
-    return ModeResult::Stay;
-}
+int32_t StageHandlerStep() { return StageModeHandler(); }
+int32_t FieldHandlerStep() { return FieldModeHandler(); }
+int32_t MissionHandlerStep() { return MissionModeHandler(); }
 
 int32_t TitleStep() {
     PresentHold = 0;

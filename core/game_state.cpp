@@ -9,7 +9,9 @@
 #include "core/main_loop.h"
 #include "core/message/message_window.h"
 #include "core/save/save_file.h"
+#include "core/play_handlers.h"
 #include "core/stage.h"
+#include "core/story.h"
 #include "core/story_state.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
@@ -156,7 +158,7 @@ void GoToNextLevelAndAct() {
 void SetLevelChangeKind(uint16_t kind) {
     // Kind 1 first tries the stage's exit event; when one starts, its watcher
     // stores the kind once the event has ended.
-    // pending: TryStartStageExitEvent()
+    if (kind == 1 && TryStartStageExitEvent() != 0) return;
     LevelChangeKind = kind;
 }
 
@@ -272,7 +274,7 @@ void FreeFieldNpcs() {
 // ---- resets ----
 
 void ResetGameProgress() {
-    // pending: ResetStoryProgress()
+    ResetStoryProgress();
     std::memset(EventFlags, 0, sizeof EventFlags);
     std::memset(StageClearCounts, 0, sizeof StageClearCounts);
     std::memset(StoryProgressBytes, 0, sizeof StoryProgressBytes);
@@ -286,7 +288,7 @@ int32_t ResetPlayState() {
     PendingMovie = 0;
     ResetGravityVector();
     EventWindowEnableFlag = (SaveBuffer.bytes[SaveOffset::MessageOption] & 0x2) ? 0 : 1;
-    // pending: pause menu selection
+    PauseSelection = 0;
     DisablePause();
     FieldReturnPointer = nullptr;
     if (GetLives() < 4) ResetLives();

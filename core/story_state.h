@@ -1,10 +1,12 @@
 #pragma once
-// Story progress that lives for the whole run and is kept in the save
-// record: one StoryState per story character number, eight progress bytes,
-// and the story switches.
+// Story progress that lives for the whole run: one StoryState per story
+// character number (kept in the save record), eight progress bytes, the
+// story switches, and the bookkeeping of the story that is being played.
 #include <cstdint>
 
 constexpr int kStoryStateCount = 8;
+// Story character number of the final story.
+constexpr uint16_t kFinalStoryCharacter = 4;
 
 struct StoryState {
     int8_t timeOfDay;    // 0, 1 or 2: the hub fields' time of day
@@ -16,11 +18,56 @@ struct StoryState {
     uint16_t target;     // level << 8 | act the script waits for; 0xFFFF none
 };
 
+// A scene's step script: set-up when the scene is entered, then one call per
+// logic pass with the scene step.
+struct SequenceStepTable {
+    void (*init)();
+    void (*step)(int32_t step);
+};
+
+// One scene of a story: its script and the field it takes place in.
+struct SequenceRecord {
+    const SequenceStepTable* steps;
+    uint8_t level;
+    uint8_t act;
+    uint8_t entrance;
+    uint8_t zero;
+    char label[32]; // a caption; never read by the game
+};
+
+// What the event character code is told about a running scene character
+// sequence.
+struct Task;
+struct SceneSequenceRecord {
+    uint32_t characterKind;
+    Task* player;
+    uint32_t reserved[2];
+    void (*end)(SceneSequenceRecord* record);
+};
+
 extern StoryState StoryStates[kStoryStateCount];
 extern StoryState* CurrentStoryState; // the selected story's record; null before one is selected
 extern uint8_t StoryProgressBytes[8];
 extern uint32_t StoryModeFlag;   // 1: story mode is on
 extern uint8_t FinalStorySwitch; // the final story is being played
 
+extern uint16_t StoryCharacter;                    // whose story runs (4: the final story)
+extern const SequenceRecord* CurrentStoryTable;     // scenes of the selected story
+extern const SequenceStepTable* CurrentStepTable;   // script of the scene entered; null outside one
+extern uint32_t StoryFrameCounter;                 // logic passes since the scene was entered
+extern uint32_t StoryEventCountdown;               // passes before the deferred story event starts
+extern uint32_t PendingStoryEvent;                 // the deferred story event
+extern uint32_t StoryFinishedFlag;                 // the story is finished (set by StoryFrame)
+extern int32_t SceneSequenceSet;                   // sound set of the pending sequence; -1 none
+extern int32_t SceneSequenceIndex;                 // the last scene character sequence started
+extern SceneSequenceRecord SceneSequence;
+
 void SetStoryModeOn();
 void SetStoryModeOff();
+// Clears the bookkeeping of the story being played (the new-game reset).
+void ResetStoryProgress();
+
+// The story tables: scenes and scene count per story character. While the
+// final-story switch is set every character gets the final story.
+const SequenceRecord* GetStoryTable(int32_t character);
+int32_t GetStoryLength(int32_t character);

@@ -5,6 +5,7 @@
 
 #include "core/draw/scene_state.h"
 #include "core/game_state.h"
+#include "core/story.h"
 #include "core/main_loop.h"
 #include "core/task.h"
 #include "host/gfx/device.h"
@@ -63,10 +64,7 @@ const LightSetRecord* findLightSet(int32_t level, int32_t act, int32_t variant) 
     });
 }
 
-int32_t fieldTimeOfDay() {
-    // pending: GetFieldTimeOfDay()
-    return 0;
-}
+int32_t fieldTimeOfDay() { return GetFieldTimeOfDay(); }
 
 int32_t vellgroveEntrySide() {
     // pending: GetVellgroveEntrySide()

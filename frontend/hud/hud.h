@@ -42,3 +42,24 @@ void ResetResultCounters();
 void DrawFadeRectLate();
 void AddPlayTime();
 void StartFadeFromSavedLevel();
+
+// The screen fade, one record shared by the fade from black and the fade to
+// black. The level is the fade colour's alpha (above 255 the screen stays
+// fully black).
+struct ScreenFadeState {
+    int32_t active;   // 1 from black, 2 to black, 0 none
+    int32_t delay;    // passes before the level moves
+    int32_t level;
+};
+extern ScreenFadeState ScreenFade;
+extern uint32_t FadeColor; // ARGB of the full-screen fade rectangle
+
+void SetFadeColor(const uint32_t* colour);
+void StartFadeFromBlack();
+// Nonzero during the start delay and when no fade runs, 0 while it fades.
+int32_t StepFadeFromBlack();
+void StartFadeToBlack();
+// Nonzero once the screen is black (and when no fade to black runs).
+int32_t StepFadeToBlack();
+// Adds n to the life count (a positive n stops at 127).
+void AddLives(int16_t n);

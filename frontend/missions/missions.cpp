@@ -17,3 +17,7 @@ int32_t CountClearedMissions() {
     for (int i = 0; i < 60; ++i) count += (SaveBuffer.bytes[SaveOffset::MissionBytes + i] & 0x80) != 0;
     return count;
 }
+
+// No mission card is shown yet.
+void RequestMissionCard() {}
+int32_t MissionCardStep() { return 0; }

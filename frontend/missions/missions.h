@@ -16,3 +16,7 @@ void ReloadMissionSet();
 void FreeMissionSet();
 // Missions cleared in the save record (bit 7 of each mission byte).
 int32_t CountClearedMissions();
+// The mission card of the pause menu: requested, then one frame per call,
+// nonzero while shown.
+void RequestMissionCard();
+int32_t MissionCardStep();

@@ -7,6 +7,7 @@
 #include "core/input/game_input.h"
 #include "core/main_loop.h"
 #include "core/startup.h"
+#include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "platform/sound/music_player.h"
 #include "platform/video/movie.h"
@@ -97,3 +98,39 @@ int32_t InitTutorialScreen(int32_t) { return 1; }
 int32_t TutorialScreenStep(int32_t) { return 0; }
 int32_t InitEndScreen(int32_t) { return 1; }
 int32_t EndScreenStep(int32_t) { return 0; }
+
+int32_t DemoEndWord = 0;
+int32_t DemoEventWord = -1;
+int32_t DemoEventState = 0;
+
+// No level has a title card yet.
+int32_t ShowStageTitleCard(int32_t) {
+    SetFrameSkipMode(1, 1);
+    return -1;
+}
+int32_t DrawStageTitleCard() { return 1; }
+
+uint32_t GameOverScreen(uint32_t) { return StepFadeToBlack() ? 0xFFFFu : 0u; }
+void FreeGameOverTextures() {}
+
+// The configuration screens and the field map are not built: they close at once.
+int32_t PadConfigScreen(uint32_t) { return 0; }
+int32_t PauseMenuPadConfig(uint32_t) { return 0; }
+int32_t FieldMapTask() { return 0; }
+void RequestFieldMap() {}
+void ResetFieldMap() {}
+
+// Every item of the eight is offered.
+int8_t NextPauseMenuItem(int8_t current) { return static_cast<int8_t>((current + 1) & 7); }
+int8_t PrevPauseMenuItem(int8_t current) { return static_cast<int8_t>((current + 7) & 7); }
+void DrawPauseMenu(uint32_t) {}
+
+void EventStarterTask(Task* t) {
+    // The demo's event ends at once while events are not built.
+    DemoEventState = -1;
+    FreeTask(t);
+}
+int32_t GetEventCharacterWord() { return 0; }
+void StoryCreateCharacter(SceneSequenceRecord*) {}
+void StoryLoadCharacter(SceneSequenceRecord*) {}
+void StoryDeleteCharacter(SceneSequenceRecord*) {}

@@ -53,3 +53,42 @@ int32_t InitTutorialScreen(int32_t arg);
 int32_t TutorialScreenStep(int32_t arg);
 int32_t InitEndScreen(int32_t arg);
 int32_t EndScreenStep(int32_t arg);
+
+// Attract-demo words the play-mode handlers test: the demo-end word (set
+// when the recording ends) and the event the demo shows (-1: none).
+extern int32_t DemoEndWord;
+extern int32_t DemoEventWord;
+extern int32_t DemoEventState;
+
+// Confirm buttons of the front-end screens (player 0's pressed word).
+constexpr uint32_t kConfirmButtons = 0xC;
+
+// Title card of the current level: -1 when it has none, else 0.
+int32_t ShowStageTitleCard(int32_t colour);
+// One frame of the card; 1 once it is done.
+int32_t DrawStageTitleCard();
+// One frame of the game-over and continue screen; 0xFFFF in the low half
+// once the fade to black has finished.
+uint32_t GameOverScreen(uint32_t choice);
+void FreeGameOverTextures();
+// 1 opens, 2 closes, 0 runs a frame: 1 while open.
+int32_t PadConfigScreen(uint32_t command);
+int32_t PauseMenuPadConfig(uint32_t command);
+// The pause menu's field map: 0 closed, 1 open, 2 on the frame it closes.
+int32_t FieldMapTask();
+void RequestFieldMap();
+void ResetFieldMap();
+// The pause-menu items offered now, in order, wrapping.
+int8_t NextPauseMenuItem(int8_t current);
+int8_t PrevPauseMenuItem(int8_t current);
+void DrawPauseMenu(uint32_t selection);
+
+struct Task;
+struct SceneSequenceRecord;
+// Starts the attract demo's event; frees itself when it has ended.
+void EventStarterTask(Task* t);
+// 1 when the scene character sequence was completed.
+int32_t GetEventCharacterWord();
+void StoryCreateCharacter(SceneSequenceRecord* r);
+void StoryLoadCharacter(SceneSequenceRecord* r);
+void StoryDeleteCharacter(SceneSequenceRecord* r);

@@ -57,7 +57,9 @@ TEST_F(GameModeTest, EveryModeChangeStartsTheSameRandomSequence) {
 struct Transition {
     int32_t mode;
     int32_t result;
-    int16_t level; // decides between stage (4) and field (5) play
+    // decides between stage (4) and field (5) play; a story start (18, 1)
+    // goes to its first scene's field whatever the level was
+    int16_t level;
     int32_t next;
     int32_t menuEntry; // -1: not checked
 };
@@ -74,7 +76,7 @@ TEST_F(GameModeTest, ResultsChooseTheNextMode) {
         {12, -1, 1, 2, -1},    {12, 1, 1, 9, -1},     {12, 100, 1, 9, -1},   {12, 101, 1, 17, -1},
         {12, 103, 1, 21, -1},  {12, 104, 1, 19, -1},  {12, 107, 1, 4, -1},   {12, 0, 1, 12, -1},
         {12, 105, 1, 12, -1},  {13, 0, 1, 23, -1},    {14, 0, 1, 23, -1},    {23, 0, 1, 24, -1},
-        {18, 1, 26, 5, -1},    {18, 1, 2, 4, -1},     {18, -1, 1, 11, 1},    {18, -2, 1, 11, 0},
+        {18, 1, 26, 5, -1},    {18, 1, 2, 5, -1},     {18, -1, 1, 11, 1},    {18, -2, 1, 11, 0},
         {18, 0, 1, 18, -1},    {20, 1, 1, 17, -1},    {20, -2, 1, 11, 0},    {22, 1, 1, 1, -1},
         {22, -1, 1, 11, 1},    {22, -2, 1, 11, 0},    {22, 0, 1, 22, -1},    {26, 0, 1, 11, -1},
         {6, 1, 1, 6, -1},      {7, 1, 1, 7, -1},      {15, 1, 1, 15, -1},    {16, 1, 1, 16, -1},

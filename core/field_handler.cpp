@@ -1,0 +1,425 @@
+// The play-mode handler of the hub fields in story play: the story of the
+// fields runs here instead of the HUD.
+#include "core/draw/late_draw.h"
+#include "core/draw/sprites.h"
+#include "core/game_mode.h"
+#include "core/game_state.h"
+#include "core/input/game_input.h"
+#include "core/main_loop.h"
+#include "core/play_handlers.h"
+#include "core/save/save_file.h"
+#include "core/stage.h"
+#include "core/story.h"
+#include "core/story_state.h"
+#include "core/task.h"
+#include "core/thread.h"
+#include "events/event_runtime.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
+#include "frontend/screens/screens.h"
+#include "platform/kv/vibration.h"
+#include "platform/sound/sound_effects.h"
+
+namespace {
+
+constexpr int kPast = 34, kOrlumbra = 33;
+constexpr int32_t kEventSeenBeforeSkarnhold = 128;
+
+bool InGarden() { return CurrentLevel >= 39 && CurrentLevel <= 42; }
+
+void FieldLogic() {
+    RunGameLogicTicks();
+    UpdateHudFlags();
+}
+
+void FieldFrame() {
+    StoryFrame();
+    FieldLogic();
+}
+
+bool BlackOver(void (*frame)()) {
+    if (StepFadeToBlack()) return true;
+    frame();
+    return false;
+}
+
+void FadeOut() { StartFadeFromSavedLevel(); }
+
+void StartFieldTasks() {
+    EnterStoryScene();
+    StartStageTasks();
+    // pending: InitMusic()
+}
+
+// The kinds the field acts on; others (5 and above 6) stay pending while
+// the field plays on.
+bool FieldActsOn(uint16_t kind) { return kind >= 1 && kind <= 6 && kind != 5; }
+
+void LeaveField() {
+    LevelChangeKind = 0;
+    if (StoryFinishedFlag) {
+        PresentHold = 1;
+        GameState = PlayState::FinalBossBeaten;
+    } else if (StageExitEventWord != 0) {
+        StopStage();
+        GameState = PlayState::GoToNext;
+    } else {
+        GameState = PlayState::StageCleared;
+        pdVibMxStop(0);
+        FadeOut();
+    }
+}
+
+void StartOrDemoEnd() {
+    if (!(PlayerPads[0].pressed & kButtonStart) && DemoEndWord == 0) {
+        ToggleHudOnButtons();
+        return;
+    }
+    if (DemoStateWord != 0) {
+        if (DemoEventWord >= 0 && DemoEndWord != 0) {
+            StopStage();
+            LevelChangeKind = 0;
+            GameState = PlayState::Quit;
+            return;
+        }
+        if (DemoEndWord == 0) DemoStateWord = 0;
+        GameState = PlayState::Leave;
+        FadeOut();
+        EndPlayControl();
+        return;
+    }
+    TryOpenPauseMenu();
+}
+
+void PlayFrame() {
+    StoryFrame();
+    uint16_t kind = LevelChangeKind;
+    // A finished story leaves at once unless an exit event plays first.
+    if (StoryFinishedFlag && TryStartStageExitEvent() == 0) {
+        kind = 1;
+    } else if (!FieldActsOn(kind)) {
+        FieldLogic();
+        kind = LevelChangeKind;
+    }
+    switch (kind) {
+    case 1: LeaveField(); break;
+    case 2:
+        LevelChangeKind = 0;
+        if (GetLives() <= 0) {
+            GameState = PlayState::GameOver;
+            StartFadeToBlack();
+        } else {
+            GameState = PlayState::LifeLost;
+            FadeOut();
+        }
+        pdVibMxStop(0);
+        break;
+    case 3:
+        LevelChangeKind = 0;
+        GameState = PlayState::NextLevel;
+        if (StageExitEventWord != 0) {
+            GoToNextFromField();
+        } else {
+            FadeOut();
+        }
+        break;
+    case 4: GameState = PlayState::PauseRestart; LevelChangeKind = 0; FadeOut(); break;
+    case 6: LevelChangeKind = 0; GameState = PlayState::Leave; FadeOut(); break;
+    default:
+        StartOrDemoEnd();
+        return;
+    }
+    EndPlayControl();
+}
+
+void ConfirmPauseItem() {
+    switch (PauseSelection) {
+    case PauseItem::Continue:
+        ResumeAllSounds();
+        GameState = PlayState::Play;
+        break;
+    case PauseItem::Restart:
+        ResumeAllSounds();
+        GameState = PlayState::Play;
+        LevelChangeKind = 4;
+        break;
+    case PauseItem::ButtonConfig: PadConfigScreen(1); break;
+    case PauseItem::CameraSetting: PauseMenuPadConfig(1); break;
+    case PauseItem::FieldMap: RequestFieldMap(); break;
+    default: AskYesNo(1, QuitMessage::ToMainMenu); break;
+    }
+    if (DemoStateWord != 0) {
+        AddLives(1);
+        LevelChangeKind = 2;
+    } else {
+        DemoInputFlag = 0;
+    }
+}
+
+void PauseMenu() {
+    if (SavingNoticeState != 0) return;
+    const int32_t r = PauseMenuFrame();
+    ClearSoundEffectsPause();
+    if (r == PauseResult::QuitConfirmed) {
+        if (InGarden()) {
+            // pending: AL_LeaveGarden()
+            GameState = PlayState::Play;
+        } else {
+            StopStage();
+            GameState = PlayState::Quit;
+        }
+    } else if (r == PauseResult::MapClosed) {
+        ResumeAllSounds();
+        GameState = PlayState::Play;
+    } else if (r == PauseResult::Shown) {
+        const uint32_t pressed = MenuButtonsPressed();
+        if (pressed & kCancelButton) {
+            ResumeAllSounds();
+            PlaySound(3, nullptr, 0, 0);
+            GameState = PlayState::Play;
+        } else if (pressed & kConfirmButtons) {
+            SetSlotVolume(GetChannelAppliedLevel(0), 0);
+            SetSlotVolume(GetChannelAppliedLevel(1), 1);
+            PlaySound(3, nullptr, 0, 0);
+            ConfirmPauseItem();
+        }
+    }
+}
+
+// Continuing reloads the story from the save and starts again where the
+// field's resources were loaded.
+int32_t ContinueChosen() {
+    ReloadStoryForContinue();
+    if (!FinalStorySwitch) {
+        CurrentLevel = LoadedLevel;
+        CurrentAct = LoadedAct;
+        EnterStoryScene();
+    }
+    return ModeResult::Stay;
+}
+
+int32_t DisplayOnly() {
+    if (DisplayWhileHeld()) return ModeResult::Stay;
+    GameState = PlayState::Play;
+    PlayFrame();
+    return ModeResult::Stay;
+}
+
+bool EntersWithoutCard() {
+    if (CurrentLevel == kPast) return true;
+    if (CurrentCharacter == 3 && GetEventSeenFlag(kEventSeenBeforeSkarnhold) == 0) return true;
+    if (CurrentLevel == kOrlumbra && CurrentAct == 3) return true;
+    if (AttractDemoFlag != 0) {
+        ZibexSecondFormFlag = 0;
+        return true;
+    }
+    return false;
+}
+
+int32_t FieldStep() {
+    switch (GameState) {
+    case PlayState::Entry: {
+        if (EntersWithoutCard()) {
+            GameState = PlayState::FadeInStart;
+            return ModeResult::Stay;
+        }
+        const uint32_t clear = 0;
+        SetFadeColor(&clear);
+        if (ShowStageTitleCard(1) == 0) {
+            PresentHold = 1;
+            GameState = PlayState::TitleCard;
+        } else {
+            GameState = PlayState::FadeInStart;
+        }
+        return ModeResult::Stay;
+    }
+    case PlayState::TitleCard:
+        PresentHold = 0;
+        LogicPassesLeft = 0;
+        if (DrawStageTitleCard()) {
+            LoadStageResources();
+            StartFieldTasks();
+            StartFadeFromBlack();
+            // pending: ShowStageMission()
+            // pending: InitMusic()
+            SkipFadeInDelay();
+            TryStartStageEntryEvent();
+            GameState = PlayState::FadeInPlay;
+        }
+        return ModeResult::Stay;
+    case PlayState::FadeInStart:
+        PresentHold = 0;
+        StartFadeFromBlack();
+        GameState = PlayState::FadeInLoad;
+        [[fallthrough]];
+    case PlayState::FadeInLoad:
+        if (SavingNoticeState == 0 && StepFadeFromBlack() == 0) {
+            LoadStageResources();
+            StartFieldTasks();
+            SkipFadeInDelay();
+            TryStartStageEntryEvent();
+            GameState = PlayState::FadeInPlay;
+        }
+        return ModeResult::Stay;
+    case PlayState::Restart:
+        StartFadeFromBlack();
+        GameState = PlayState::RestartLate;
+        [[fallthrough]];
+    case PlayState::RestartLate:
+        if (StepFadeFromBlack() == 0) {
+            StartFieldTasks();
+            GameState = PlayState::FadeInPlay;
+        }
+        // pending: InitMusic()
+        return ModeResult::Stay;
+    case PlayState::FadeInPlay: {
+        const int32_t ended = StepFadeFromBlack();
+        FieldFrame();
+        if (ended) {
+            if (!IsEventRunning()) EnableControl();
+            StartStageTimer();
+            EnablePause();
+            GameState = PlayState::Play;
+        }
+        return ModeResult::Stay;
+    }
+    case PlayState::StageCleared:
+        if (SavingNoticeState == 0 && BlackOver(FieldFrame)) {
+            StopStage();
+            LevelChangeKind = 0;
+            GameState = PlayState::GoToNext;
+        }
+        return ModeResult::Stay;
+    case PlayState::LifeLost:
+        if (BlackOver(FieldLogic)) {
+            StopStage();
+            LevelChangeKind = 0;
+            AddLives(-1);
+            ResetRings();
+            GameState = PlayState::Restart;
+        }
+        return ModeResult::Stay;
+    case PlayState::GameOver: {
+        const uint32_t r = GameOverScreen(GameOverChoice);
+        FieldLogic();
+        if ((r & 0xFFFF) == 0xFFFF) {
+            StopStage();
+            LevelChangeKind = 0;
+            ResetRings();
+            GameState = PlayState::ContinueEnter;
+        }
+        return ModeResult::Stay;
+    }
+    case PlayState::NextLevel: {
+        const int32_t black = StepFadeToBlack();
+        StoryFrame();
+        if (black) {
+            GoToNextFromField();
+        } else {
+            FieldLogic();
+        }
+        return ModeResult::Stay;
+    }
+    case PlayState::PauseRestart:
+        if (BlackOver(DrawPauseFrame)) {
+            StopStage();
+            LevelChangeKind = 0;
+            const auto d = static_cast<int16_t>(LoadedAct - CurrentAct);
+            // pending: RequestActAdvance()
+            ChangeAct(d);
+            GameState = PlayState::Restart;
+        }
+        return ModeResult::Stay;
+    case PlayState::Leave:
+        if (BlackOver(FieldLogic)) {
+            StopStage();
+            LevelChangeKind = 0;
+            GameState = PlayState::Quit;
+        }
+        return ModeResult::Stay;
+    case PlayState::FinalBossBeaten: {
+        StopStage();
+        LevelChangeKind = 0;
+        CleanUpStage();
+        const uint32_t clear = 0;
+        SetFadeColor(&clear);
+        GameState = PlayState::Entry;
+        return PlayResult::ToEnding;
+    }
+    case PlayState::Play: PlayFrame(); return ModeResult::Stay;
+    case PlayState::Pause: PauseMenu(); return ModeResult::Stay;
+    case PlayState::GoToNext:
+        CleanUpStage();
+        GoToNextLevelAndAct();
+        if (PendingMovie != 0) {
+            const int32_t r = PlayMovieScreen(PendingMovie);
+            PendingMovie = 0; // played once
+            if (r < 0) {
+                LevelChangeKind = 0;
+                GameState = PlayState::Entry;
+                return ModeResult::Reset;
+            }
+        }
+        GameState = NextEntryState(false);
+        return GetLevelKind();
+    case PlayState::ContinueEnter:
+        EnterContinueScreen();
+        [[fallthrough]];
+    case PlayState::Continue:
+        return ContinueScreenFrame(ContinueChosen);
+    case PlayState::Quit:
+        return QuitPlay();
+    case PlayState::HeldDisplay:
+        return DisplayOnly();
+    default:
+        GameState = PlayState::GoToNext;
+        return ModeResult::Stay;
+    }
+}
+
+void StopFieldForReset() {
+    StopAllSounds();
+    KillAllThreads();
+    DestroyTasksExceptTop();
+    ResetSpritePool();
+    pdVibMxStop(0);
+    CleanUpStage();
+}
+
+int32_t FieldResetRequest() {
+    switch (GameState) {
+    case PlayState::Restart: case PlayState::RestartLate: case PlayState::FadeInPlay:
+    case PlayState::StageCleared: case PlayState::LifeLost: case PlayState::NextLevel: case PlayState::Leave:
+    case PlayState::Play: case PlayState::Pause: case PlayState::HeldDisplay:
+        StopFieldForReset();
+        break;
+    case PlayState::GameOver:
+        StopStage();
+        CleanUpStage();
+        break;
+    case PlayState::PauseRestart:
+        // The garden's own levels stop here; elsewhere the stop came before the fade.
+        if (CurrentLevel >= 39 && CurrentLevel <= 41) {
+            StopStage();
+            CleanUpStage();
+        }
+        break;
+    case PlayState::GoToNext: case PlayState::ContinueEnter: case PlayState::Quit:
+        CleanUpStage();
+        break;
+    case PlayState::Continue:
+        FreeGameOverTextures();
+        break;
+    default:
+        break;
+    }
+    return FinishResetRequest(false);
+}
+
+} // namespace
+
+int16_t FieldModeHandler() {
+    const int32_t result = FieldStep();
+    if (ConsumeResetRequest()) return static_cast<int16_t>(FieldResetRequest());
+    return static_cast<int16_t>(result);
+}

@@ -1,0 +1,411 @@
+// The play-mode handler of mission play: fields and stages alike, with the
+// mission set of the level kept loaded while it runs.
+#include "core/draw/late_draw.h"
+#include "core/draw/sprites.h"
+#include "core/game_mode.h"
+#include "core/game_state.h"
+#include "core/input/game_input.h"
+#include "core/main_loop.h"
+#include "core/play_handlers.h"
+#include "core/save/save_file.h"
+#include "core/stage.h"
+#include "core/story.h"
+#include "core/story_state.h"
+#include "core/task.h"
+#include "events/event_runtime.h"
+#include "frontend/hud/hud.h"
+#include "frontend/missions/missions.h"
+#include "frontend/screens/screens.h"
+#include "platform/kv/vibration.h"
+#include "platform/sound/sound_effects.h"
+
+namespace {
+
+constexpr int kLumitrack = 35, kDunmarro = 38;
+
+bool InGarden() { return CurrentLevel >= 39 && CurrentLevel <= 42; }
+bool NoLifeLeft() { return GetLives() <= 0; }
+
+bool BlackOver(void (*frame)()) {
+    if (StepFadeToBlack()) return true;
+    frame();
+    return false;
+}
+
+void FadeOut() { StartFadeFromSavedLevel(); }
+
+void StartMissionLevel() {
+    LoadStageResources();
+    StartLevel();
+    ReloadMissionSet();
+    ResetMissionProgress();
+}
+
+void GameOverFade() {
+    GameState = PlayState::GameOver;
+    StartFadeToBlack();
+    pdVibMxStop(0);
+}
+
+void StartOrDemoEnd() {
+    if (!(PlayerPads[0].pressed & kButtonStart) && DemoEndWord == 0) {
+        ToggleHudOnButtons();
+        return;
+    }
+    if (DemoStateWord != 0) {
+        if (DemoEventWord >= 0 && DemoEndWord != 0) {
+            StopStageForExit();
+            LevelChangeKind = 0;
+            GameState = PlayState::Quit;
+            return;
+        }
+        if (DemoEndWord == 0) DemoStateWord = 0;
+        // Taken by the next frame.
+        LevelChangeKind = 6;
+        return;
+    }
+    TryOpenPauseMenu();
+}
+
+void PlayFrame() {
+    uint16_t kind = LevelChangeKind;
+    if (kind == 0) {
+        RunGameFrame();
+        kind = LevelChangeKind;
+    }
+    switch (kind) {
+    case 6: GameState = PlayState::Leave; FadeOut(); break;
+    case 1:
+        GameState = PlayState::StageCleared;
+        pdVibMxStop(0);
+        FadeOut();
+        break;
+    case 2:
+        ResetMissionProgress();
+        if (NoLifeLeft()) {
+            GameOverFade();
+        } else {
+            GameState = PlayState::LifeLost;
+            FadeOut();
+            pdVibMxStop(0);
+        }
+        break;
+    case 3:
+        GameState = PlayState::NextLevel;
+        if (StageExitEventWord != 0) {
+            LevelChangeKind = 0;
+            GoToNextFromField();
+        } else {
+            FadeOut();
+        }
+        break;
+    case 4:
+        ResetMissionProgress();
+        GameState = PlayState::PauseRestart;
+        FadeOut();
+        break;
+    case 5:
+        if (!NoLifeLeft()) {
+            GameState = PlayState::RestartInPlace;
+            FadeOut();
+        } else {
+            GameOverFade();
+        }
+        break;
+    default:
+        StartOrDemoEnd();
+        return;
+    }
+    LevelChangeKind = 0;
+    EndPlayControl();
+}
+
+void ConfirmPauseItem() {
+    switch (PauseSelection) {
+    case PauseItem::Continue:
+        ResumeAllSounds();
+        GameState = PlayState::Play;
+        break;
+    case PauseItem::Restart:
+        ResetMissionProgress();
+        ResumeAllSounds();
+        if (CurrentLevel == kLumitrack) {
+            GameState = PlayState::PauseRestart;
+            FadeOut();
+        } else if (GameMode == GameModeId::Trial || !NoLifeLeft()) {
+            GameState = PlayState::LifeLostPaused;
+            FadeOut();
+        } else {
+            GameState = PlayState::GameOver;
+            StartFadeToBlack();
+        }
+        pdVibMxStop(0);
+        EndPlayControl();
+        break;
+    case PauseItem::ButtonConfig: PadConfigScreen(1); break;
+    case PauseItem::CameraSetting: PauseMenuPadConfig(1); break;
+    case PauseItem::FieldMap: RequestFieldMap(); break;
+    case PauseItem::MissionCard: RequestMissionCard(); break;
+    default: {
+        const bool field = (CurrentLevel >= 26 && CurrentLevel <= 34) || (CurrentLevel >= 39 && CurrentLevel <= 41);
+        AskYesNo(1, field ? QuitMessage::ToCharacterSelect : QuitMessage::ToField);
+        break;
+    }
+    }
+}
+
+void QuitConfirmed() {
+    ResetMissionProgress();
+    ResetRings();
+    if (CurrentLevel == kLumitrack) RequestSave();
+    if (InGarden()) {
+        FreeMissionSet();
+        // pending: AL_LeaveGarden()
+        GameState = PlayState::Play;
+    } else if (CurrentLevel < 15 || CurrentLevel == kLumitrack || CurrentLevel == kDunmarro) {
+        // Back to the field through the kind-3 path, as from a story stage.
+        ResumeAllSounds();
+        GameState = PlayState::Play;
+        PrepareFieldReturn();
+        SetNextLevelAndAct(static_cast<uint8_t>(NextLevel), static_cast<uint8_t>(NextAct));
+        // pending: ResetStageCounters()
+    } else {
+        StopStageForExit();
+        GameState = PlayState::Quit;
+    }
+}
+
+void PauseMenu() {
+    const int32_t r = PauseMenuFrame();
+    ClearSoundEffectsPause();
+    if (r == PauseResult::QuitConfirmed) {
+        QuitConfirmed();
+    } else if (r == PauseResult::MapClosed) {
+        ResumeAllSounds();
+        GameState = PlayState::Play;
+    } else if (r == PauseResult::Shown) {
+        const uint32_t pressed = MenuButtonsPressed();
+        if (pressed & kCancelButton) {
+            ResumeAllSounds();
+            PlaySound(3, nullptr, 0, 0);
+            GameState = PlayState::Play;
+        } else if (pressed & kConfirmButtons) {
+            SetSlotVolume(GetChannelAppliedLevel(0), 0);
+            ClearSoundEffectsPause();
+            PlaySound(3, nullptr, 0, 0);
+            ConfirmPauseItem();
+        }
+    }
+}
+
+// Continuing reloads the saved progress and starts again in the character's
+// mission field.
+int32_t ContinueChosen() {
+    ReloadStoryForContinue();
+    if (CurrentCharacter == 2 || CurrentCharacter == 5 || CurrentCharacter == 6) {
+        SetLevelAndAct(33, 0);
+    } else {
+        SetLevelAndAct(26, 3);
+    }
+    SetEntrance(0);
+    SetFieldTimeOfDay(0);
+    return ModeResult::Stay;
+}
+
+int32_t DisplayOnly() {
+    if (DisplayWhileHeld()) return ModeResult::Stay;
+    GameState = PlayState::Play;
+    PlayFrame();
+    return ModeResult::Stay;
+}
+
+void LifeLostBlack(bool fromPause) {
+    StopStageForExit();
+    LevelChangeKind = 0;
+    AddLives(-1);
+    if (fromPause) ++StageRetryCount;
+    ResetRings();
+    GameState = PlayState::Restart;
+}
+
+int32_t MissionStep() {
+    switch (GameState) {
+    case PlayState::Entry: {
+        if (CurrentLevel == 33 && CurrentAct == 3) {
+            GameState = PlayState::FadeInStart;
+            return ModeResult::Stay;
+        }
+        const uint32_t clear = 0;
+        SetFadeColor(&clear);
+        if (ShowStageTitleCard(1) == 0) {
+            PresentHold = 1;
+            GameState = PlayState::TitleCard;
+        } else {
+            GameState = PlayState::FadeInStart;
+        }
+        return ModeResult::Stay;
+    }
+    case PlayState::TitleCard:
+        PresentHold = 0;
+        if (DrawStageTitleCard()) {
+            StartMissionLevel();
+            StartFadeFromBlack();
+            // pending: InitMusic()
+            SkipFadeInDelay();
+            GameState = PlayState::FadeInPlay;
+        }
+        return ModeResult::Stay;
+    case PlayState::FadeInStart:
+        PresentHold = 0;
+        StartFadeFromBlack();
+        GameState = PlayState::FadeInLoad;
+        [[fallthrough]];
+    case PlayState::FadeInLoad:
+        if (SavingNoticeState == 0 && StepFadeFromBlack() == 0) {
+            StartMissionLevel();
+            GameState = PlayState::FadeInPlay;
+        }
+        return ModeResult::Stay;
+    case PlayState::Restart:
+        StartFadeFromBlack();
+        GameState = PlayState::RestartLate;
+        [[fallthrough]];
+    case PlayState::RestartLate:
+        if (StepFadeFromBlack() == 0) {
+            FreeMissionSet();
+            StartLevel();
+            ReloadMissionSet();
+            ResetMissionProgress();
+            GameState = PlayState::FadeInPlay;
+        }
+        // pending: InitMusic()
+        return ModeResult::Stay;
+    case PlayState::FadeInPlay: {
+        const int32_t ended = StepFadeFromBlack();
+        RunGameFrame();
+        if (ended) {
+            EnableControl();
+            StartStageTimer();
+            EnablePause();
+            GameState = PlayState::Play;
+        }
+        return ModeResult::Stay;
+    }
+    case PlayState::StageCleared:
+        if (SavingNoticeState == 0 && BlackOver(RunGameFrame)) {
+            StopStageForExit();
+            LevelChangeKind = 0;
+            if (GetLevelKind() == kLevelKindStage) {
+                PrepareFieldReturn();
+                RequestSave();
+            }
+            GameState = PlayState::GoToNext;
+        }
+        return ModeResult::Stay;
+    case PlayState::LifeLost:
+        if (BlackOver(RunGameFrame)) LifeLostBlack(false);
+        return ModeResult::Stay;
+    case PlayState::LifeLostPaused:
+        StepFadeToBlack();
+        if (BlackOver(DrawPauseFrame)) LifeLostBlack(true);
+        return ModeResult::Stay;
+    case PlayState::GameOver: {
+        RunGameFrame();
+        if ((GameOverScreen(GameOverChoice) & 0xFFFF) == 0xFFFF) {
+            StopStageForExit();
+            LevelChangeKind = 0;
+            ResetRings();
+            GameState = PlayState::ContinueEnter;
+        }
+        return ModeResult::Stay;
+    }
+    case PlayState::NextLevel:
+        if (BlackOver(RunGameFrame)) {
+            if (GetLevelKind() == kLevelKindField) {
+                GoToNextFromField();
+            } else {
+                GoToNextFromStage();
+            }
+        }
+        return ModeResult::Stay;
+    case PlayState::PauseRestart:
+        if (BlackOver(DrawPauseFrame)) {
+            StopStageForExit();
+            LevelChangeKind = 0;
+            const auto d = static_cast<int16_t>(LoadedAct - CurrentAct);
+            // pending: RequestActAdvance()
+            ChangeAct(d);
+            ResetRings();
+            GameState = PlayState::Restart;
+        }
+        return ModeResult::Stay;
+    case PlayState::RestartInPlace:
+        // Play goes on in the same level with one life less, the mission
+        // started again.
+        if (BlackOver(RunGameFrame)) {
+            RestartInPlace(true);
+            ReloadMissionSet();
+            ResetMissionProgress();
+            GameState = PlayState::FadeInPlay;
+        }
+        return ModeResult::Stay;
+    case PlayState::Leave:
+        if (BlackOver(RunGameFrame)) {
+            StopStageForExit();
+            LevelChangeKind = 0;
+            GameState = PlayState::Quit;
+        }
+        return ModeResult::Stay;
+    case PlayState::Play: PlayFrame(); return ModeResult::Stay;
+    case PlayState::Pause: PauseMenu(); return ModeResult::Stay;
+    case PlayState::GoToNext:
+        CleanUpStage();
+        GoToNextLevelAndAct();
+        GameState = PlayState::NextEntry;
+        return ModeResult::Stay;
+    case PlayState::ContinueEnter:
+        EnterContinueScreen();
+        [[fallthrough]];
+    case PlayState::Continue:
+        return ContinueScreenFrame(ContinueChosen);
+    case PlayState::Quit:
+        return QuitPlay();
+    case PlayState::NextEntry:
+        GameState = NextEntryState(false);
+        return GetLevelKind();
+    case PlayState::HeldDisplay:
+        return DisplayOnly();
+    default: // WaitFadeIn, FinalBossBeaten and QuitTrial have no part in missions
+        return ModeResult::Stay;
+    }
+}
+
+int32_t MissionResetRequest() {
+    switch (GameState) {
+    case PlayState::Restart: case PlayState::RestartLate: case PlayState::FadeInPlay:
+    case PlayState::StageCleared: case PlayState::LifeLost: case PlayState::GameOver: case PlayState::NextLevel:
+    case PlayState::Leave: case PlayState::Play: case PlayState::Pause: case PlayState::HeldDisplay:
+        StopStageForExit();
+        CleanUpStage();
+        break;
+    case PlayState::GoToNext: case PlayState::ContinueEnter: case PlayState::Quit:
+        CleanUpStage();
+        break;
+    case PlayState::Continue:
+        FreeGameOverTextures();
+        break;
+    default:
+        break;
+    }
+    FreeMissionSet();
+    ResetMissionProgress();
+    return FinishResetRequest(false);
+}
+
+} // namespace
+
+int16_t MissionModeHandler() {
+    const int32_t result = MissionStep();
+    if (ConsumeResetRequest()) return static_cast<int16_t>(MissionResetRequest());
+    return static_cast<int16_t>(result);
+}

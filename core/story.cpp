@@ -1,0 +1,495 @@
+#include "core/story.h"
+
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/game_mode.h"
+#include "core/game_state.h"
+#include "core/input/game_input.h"
+#include "core/main_loop.h"
+#include "core/save/save_file.h"
+#include "core/stage.h"
+#include "core/story_state.h"
+#include "core/task.h"
+#include "events/event_runtime.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/screens.h"
+#include "platform/sound/sound_banks.h"
+#include "player/player_slots.h"
+
+int16_t StageExitEventWord;
+
+namespace {
+constexpr int8_t kTableEnd = 43;
+void ChainStageEntryEvent(Task*) { TryStartStageEntryEvent(); }
+} // namespace
+
+const StageEventEntry StageEntryEventTable[] = {
+    {9, 1, 2, 0, 0x058, nullptr},  {10, 0, 5, 0, 0x06F, nullptr}, {15, 0, 0, 0, 0x02B, nullptr},
+    {16, 0, 3, 0, 0x087, nullptr}, {18, 0, 0, 0, 0x01C, nullptr}, {18, 1, 3, 0, 0x099, nullptr},
+    {18, 0, 7, 0, 0x0DE, nullptr},
+    // The final boss plays its second entry event when the first one's watcher dies.
+    {19, 0, 0, 0, 0x0FD, ChainStageEntryEvent}, {19, 0, 0, 0, 0x0FF, nullptr},
+    {5, 0, 0, 0, 0x180, nullptr},  {kTableEnd, 0, 0, 0, 0, nullptr},
+};
+
+const StageEventEntry StageExitEventTable[] = {
+    {1, 1, 2, 0, 0x031, nullptr},  {1, 2, 7, 0, 0x0D4, nullptr},  {1, 0, 6, 0, 0x0B8, nullptr},
+    {5, 1, 0, 0, 0x017, nullptr},  {5, 1, 2, 0, 0x048, nullptr},  {7, 2, 0, 0, 0x020, nullptr},
+    {7, 1, 3, 0, 0x08D, nullptr},  {6, 2, 3, 0, 0x095, nullptr},  {9, 0, 3, 0, 0x083, nullptr},
+    {12, 1, 5, 0, 0x066, nullptr}, {12, 0, 7, 0, 0x0DA, nullptr}, {15, 0, 0, 0, 0x002, nullptr},
+    {16, 0, 3, 0, 0x088, nullptr}, {18, 0, 7, 0, 0x0DF, nullptr}, {19, 0, 0, 0, 0x0FE, nullptr},
+    {38, 0, 2, 0, 0x055, nullptr}, {kTableEnd, 0, 0, 0, 0, nullptr},
+};
+
+const int16_t FadeOutBeforeEventList[] = {
+    0x007, 0x028, 0x013, 0x033, 0x038, 0x03B, 0x042, 0x045, 0x063, 0x068, 0x06E, 0x085,
+    0x08A, 0x08F, 0x092, 0x097, 0x0B1, 0x0B2, 0x0BA, 0x0DC, 0x0E0, 0x0F8, 0x0FA, 0x00D, -1,
+};
+
+const int16_t FadeInAfterEventList[] = {
+    0x007, 0x028, 0x00B, 0x013, 0x01B, 0x033, 0x038, 0x039, 0x03B, 0x042, 0x045, 0x04C, 0x063,
+    0x068, 0x06E, 0x085, 0x08A, 0x08B, 0x08F, 0x092, 0x097, 0x0B1, 0x0B2, 0x0BA, 0x0C2, 0x0DC,
+    0x0E0, 0x0F8, 0x0FA, 0x00C, 0x03A, 0x04D, 0x061, 0x06D, 0x080, 0x082, 0x08C, 0x094, 0x09D,
+    0x09F, 0x0D8, 0x0E2, 0x0F2, 0x011, 0x029, 0x03E, 0x054, 0x06A, 0x0B4, 0x165, 0x166, 0x167,
+    0x168, 0x169, 0x16A, 0x16B, 0x16C, 0x16D, 0x16E, 0x16F, 0x170, 0x171, 0x176, 0x177, 0x178,
+    0x179, 0x17A, 0x17B, 0x17C, 0x001, 0x008, 0x00D, 0x01E, 0x034, 0x0DB, 0x0DD, -1,
+};
+
+const int16_t StoryRestartSeenList[] = {
+    0x0F0, 0x0F2, 0x0F3, 0x0F4, 0x0F5, 0x0F6, 0x0F7, 0x0F8, 0x0F9, 0x0FA, 0x0FB, 0x0FD, 0x0FE, 0x0FF, 0x160, 0,
+};
+
+const SceneSequenceEntry SceneSequenceTable[kSceneSequenceCount] = {
+    {2, 165}, {4, 164}, {3, 224}, {5, 223}, {0, 286}, {1, 410},
+};
+const int32_t SceneSequenceSetTable[kSceneSequenceCount] = {3, 6, 3, 6, 0, 0};
+
+namespace {
+
+constexpr uint16_t kNoTarget = 0xFFFF;
+constexpr int32_t kEventCount = 512;
+
+bool IsValidEvent(int32_t n) { return n >= 0 && n < kEventCount; }
+
+bool InList(const int16_t* list, int32_t n) {
+    for (const int16_t* p = list; *p >= 0; ++p) {
+        if (*p == n) return true;
+    }
+    return false;
+}
+
+uint16_t CurrentLevelAct() { return static_cast<uint16_t>(GetLevelAct()); }
+
+uint16_t PackScene(const SequenceRecord& s) { return static_cast<uint16_t>(PackLevelAct(s.level, s.act)); }
+
+// The scene the current story state points at, or null when its index lies
+// outside the selected story.
+const SequenceRecord* CurrentScene() {
+    if (CurrentStoryState == nullptr || CurrentStoryTable == nullptr) return nullptr;
+    const int32_t index = CurrentStoryState->sceneIndex;
+    if (index < 0 || index >= GetStoryLength(StoryCharacter)) return nullptr;
+    return &CurrentStoryTable[index];
+}
+
+// Story events of this list come out of black: the fade-in runs over the
+// event's start, else the held screen is let go.
+void RevealEvent(int32_t n) {
+    if (InList(FadeInAfterEventList, n)) {
+        CreateTask(kTaskWork, 5, FadeFromBlackTask);
+    } else {
+        PresentHold = 0;
+    }
+}
+
+void StartEventNow(int32_t n) {
+    EV_LoadEvent(n);
+    EV_StartEvent();
+}
+
+// The first entry of a stage event table for the current level, act and
+// character whose event has not been seen.
+const StageEventEntry* FindStageEvent(const StageEventEntry* table) {
+    for (const StageEventEntry* e = table; e->level != kTableEnd; ++e) {
+        if (e->level == CurrentLevel && e->act == CurrentAct && e->character == CurrentCharacter &&
+            GetEventSeenFlag(e->event) == 0) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+struct CompletionFlags {
+    uint16_t character;
+    int16_t flags[9];
+};
+constexpr CompletionFlags kCompletionFlags[] = {
+    {0, {72, 161, 162, 163, 82, 183, 184, 185, -1}},
+    {2, {73, 220, 221, 222, 83, 238, 239, 240, -1}},
+    {3, {271, 74, 283, 284, 285, 84, 295, 296, 297}},
+    {5, {75, 339, 340, 341, 85, 347, 348, 349, -1}},
+    {6, {76, 407, 408, 409, 86, 418, 419, 420, -1}},
+    {7, {459, 77, 466, 467, 468, 87, 474, 475, 476}},
+};
+
+// The fade tasks keep their alpha in work word B.
+float& FadeAlpha(Task* t) { return t->work->workFloatB; }
+
+} // namespace
+
+// ---- selection and resume ----
+
+void SelectCharacterStory(uint16_t character) {
+    if (!StoryModeFlag) return;
+    uint16_t story = character;
+    if (FinalStorySwitch) {
+        SetEventFlag(88);
+        story = kFinalStoryCharacter;
+    } else {
+        ClearEventFlag(88);
+    }
+    if (story >= kStoryStateCount) return;
+    StoryCharacter = story;
+    CurrentStoryState = &StoryStates[story];
+    CurrentStoryTable = GetStoryTable(story);
+}
+
+void SetStoryStartLevel() {
+    if (!StoryModeFlag || CurrentStoryState == nullptr || CurrentStoryTable == nullptr) return;
+    StoryState& s = *CurrentStoryState;
+    if (s.sceneStep == 0 && s.sceneIndex == 0) {
+        const SequenceRecord& first = CurrentStoryTable[0];
+        SetEntrance(static_cast<int8_t>(first.entrance));
+        SetLevelAndAct(first.level, first.act);
+        s.resumePoint = PackScene(first);
+        s.entrance = static_cast<uint16_t>(first.entrance | first.zero << 8);
+        s.target = CurrentLevelAct();
+    } else if (s.sceneIndex >= 0) {
+        SetLevelAndAct(static_cast<uint8_t>(s.resumePoint >> 8), static_cast<uint8_t>(s.resumePoint));
+        SetEntrance(static_cast<int8_t>(s.entrance & 0xFF));
+    } else if (StoryCharacter == kFinalStoryCharacter) {
+        RestartStory();
+    } else {
+        SetEntrance(0);
+        SetLevelAndAct(26, 3);
+    }
+    SceneSequenceSet = -1;
+    if (CurrentCharacter == 0 && GetEventFlag(131) == 1 && GetEventFlag(132) == 0 && GetEventFlag(141) == 1) {
+        SetEntrance(0);
+        SetLevelAndAct(26, 2);
+    }
+    if (CurrentCharacter == 6 && GetEventFlag(391) == 0 && GetEventFlag(393) == 1) {
+        SetEntrance(0);
+        SetLevelAndAct(32, 0);
+    }
+}
+
+void RestartStory() {
+    if (CurrentStoryState == nullptr || CurrentStoryTable == nullptr) return;
+    StoryState& s = *CurrentStoryState;
+    s.sceneIndex = 0;
+    s.sceneStep = 0;
+    const SequenceRecord& first = CurrentStoryTable[0];
+    SetEntrance(static_cast<int8_t>(first.entrance));
+    SetLevelAndAct(first.level, first.act);
+    s.target = CurrentLevelAct();
+    for (const int16_t* p = StoryRestartSeenList; *p != 0; ++p) EventSeenFlags[*p] = 0;
+}
+
+// ---- scene bookkeeping ----
+
+int32_t CheckSceneLevelAct(int32_t level, int32_t act) {
+    if (CurrentLevel == level && CurrentAct == act) return 1;
+    if (CurrentStoryState != nullptr) CurrentStoryState->target = static_cast<uint16_t>(PackLevelAct(level, act));
+    return 0;
+}
+
+void AdvanceSceneStep() {
+    if (CurrentStoryState == nullptr) return;
+    if (CurrentStoryState->sceneStep >= 0 && StoryEventCountdown == 0) ++CurrentStoryState->sceneStep;
+}
+
+void SaveResumePoint() {
+    if (CurrentStoryState == nullptr) return;
+    CurrentStoryState->resumePoint = CurrentLevelAct();
+    CurrentStoryState->entrance = static_cast<uint16_t>(static_cast<int16_t>(GetEntrance()));
+    RequestSave();
+}
+
+void RequestLevelAndAct(int32_t level, int32_t act) {
+    SetNextLevelAndAct(static_cast<uint8_t>(level), static_cast<uint8_t>(act));
+}
+
+int32_t IsLevelAct(int32_t level, int32_t act) {
+    if (CurrentStoryState != nullptr) CurrentStoryState->target = kNoTarget;
+    return (GetNextLevelAct() & 0xFFFF) == PackLevelAct(level, act) ? 1 : 0;
+}
+
+void FinishStoryScene() {
+    if (StoryEventCountdown != 0 || CurrentStoryState == nullptr) return;
+    StoryState& s = *CurrentStoryState;
+    s.sceneStep = -1;
+    ++s.sceneIndex;
+    if (s.sceneIndex >= GetStoryLength(StoryCharacter)) {
+        SetStoryCompleteFlags();
+        s.sceneIndex = -1;
+        SaveResumePoint();
+    }
+}
+
+void SetFieldTimeOfDay(uint8_t t) {
+    if (CurrentStoryState != nullptr) CurrentStoryState->timeOfDay = static_cast<int8_t>(t);
+}
+
+int32_t GetFieldTimeOfDay() {
+    if (CurrentStoryState != nullptr) return CurrentStoryState->timeOfDay;
+    // The attract demo of event 18 shows the evening.
+    return DemoEventWord == 18 ? 1 : 0;
+}
+
+void SetStoryCompleteFlags() {
+    for (const CompletionFlags& c : kCompletionFlags) {
+        if (c.character != StoryCharacter) continue;
+        for (int16_t f : c.flags) {
+            if (f >= 0) SetEventFlag(f);
+        }
+    }
+    if (GetEventFlag(71) == 0 && GetEventFlag(72) && GetEventFlag(73) && GetEventFlag(74) && GetEventFlag(75) &&
+        GetEventFlag(77) && GetEventFlag(76)) {
+        SetEventFlag(71);
+    }
+}
+
+// ---- story events and sequences ----
+
+void StartStoryEvent(int32_t n) {
+    if (!IsValidEvent(n) || GetEventSeenFlag(n) != 0 || StoryEventCountdown != 0) return;
+    if (InList(FadeOutBeforeEventList, n)) {
+        CreateTask(kTaskWork, 5, FadeToBlackTask);
+        DisableControl();
+        PendingStoryEvent = static_cast<uint32_t>(n);
+        StoryEventCountdown = kStoryEventDelay;
+        return;
+    }
+    StoryEventCountdown = 0;
+    StartEventNow(n);
+    // The event started here decides how the screen comes back.
+    RevealEvent(n);
+}
+
+void StartSceneCharacterSequence(int32_t n) {
+    if (n < 0 || n >= kSceneSequenceCount) return;
+    SceneSequenceSet = SceneSequenceSetTable[n];
+    SceneSequenceIndex = n;
+    CreateTask(kTaskWork, 1, SceneSequenceTask);
+}
+
+void SceneSequenceTask(Task* t) {
+    TaskWork* w = t->work;
+    if (w->mode == 0) {
+        // pending: DestroyMusicTask()
+        FreeFieldNpcs();
+        LoadGameKindSoundBank();
+        w->mode = 1;
+    }
+    switch (w->mode) {
+    case 1: {
+        Task* player = GetPlayerTask(0);
+        if (player == nullptr) return;
+        const int32_t index = SceneSequenceIndex >= 0 && SceneSequenceIndex < kSceneSequenceCount ? SceneSequenceIndex : 0;
+        SceneSequence = {SceneSequenceTable[index].characterKind, player, {0, 0}, SceneSequenceEnd};
+        StoryCreateCharacter(&SceneSequence);
+        StoryLoadCharacter(&SceneSequence);
+        w->mode = 2;
+        break;
+    }
+    case 2:
+        w->mode = 3;
+        break;
+    default:
+        FreeTask(t);
+        break;
+    }
+}
+
+void SceneSequenceEnd(SceneSequenceRecord* record) {
+    // pending: DestroyMusicTask()
+    if (GetEventCharacterWord() == 1) {
+        if (SceneSequenceIndex >= 0 && SceneSequenceIndex < kSceneSequenceCount) {
+            SetEventFlag(SceneSequenceTable[SceneSequenceIndex].completionFlag);
+        }
+        SceneSequenceSet = -1;
+    }
+    StoryDeleteCharacter(record);
+    LoadFieldSoundBank();
+}
+
+// ---- frame driver ----
+
+int32_t IsStoryFieldForCurrentScene() {
+    const SequenceRecord* scene = CurrentScene();
+    if (scene == nullptr) return 0;
+    switch (CurrentLevel) {
+    case 26: return scene->level == 26;
+    case 29:
+    case 32: return scene->level == 29 || scene->level == 32;
+    case 33: return scene->level == 33;
+    case 34: return scene->level == 34;
+    default: return 0;
+    }
+}
+
+void EnterStoryScene() {
+    for (int32_t f = 0; f < 64; ++f) ClearEventFlag(f);
+    StoryFrameCounter = 0;
+    CurrentStepTable = nullptr;
+    if (!StoryModeFlag || CurrentStoryState == nullptr || CurrentStoryState->sceneIndex < 0 ||
+        !IsStoryFieldForCurrentScene()) {
+        return;
+    }
+    const SequenceRecord* scene = CurrentScene();
+    CurrentStepTable = scene->steps;
+    if (CurrentStoryState->sceneStep < 0) {
+        CurrentStoryState->sceneStep = 0;
+        CurrentStoryState->target = PackScene(*scene);
+    }
+    if (SceneSequenceSet != -1) CreateTask(kTaskWork, 1, SceneSequenceTask);
+    if (CurrentStepTable != nullptr && CurrentStepTable->init != nullptr) CurrentStepTable->init();
+}
+
+void StoryFrame() {
+    StoryFinishedFlag = 0;
+    const uint32_t n = StoryFrameCounter++;
+    if (n < 2) return;
+    if (!StoryModeFlag || CurrentStoryState == nullptr || CurrentStepTable == nullptr) return;
+    // pending: GetUnlockAnnouncementFlag()
+    if (IsEventRunning()) return;
+    StoryState& s = *CurrentStoryState;
+    if (s.target != kNoTarget && s.target != CurrentLevelAct()) return;
+    s.target = kNoTarget;
+    if (s.sceneIndex == -1) StoryFinishedFlag = 1;
+    auto* const step = CurrentStepTable->step;
+    if (StoryEventCountdown == 0) {
+        if (step != nullptr) step(s.sceneStep);
+        return;
+    }
+    if (--StoryEventCountdown != 1) return;
+    const auto event = static_cast<int32_t>(PendingStoryEvent);
+    StartEventNow(event);
+    RevealEvent(event);
+    StoryEventCountdown = 0;
+    const int16_t before = s.sceneStep;
+    if (step != nullptr) step(before);
+    if (s.sceneStep != -1 && s.sceneStep == before) AdvanceSceneStep();
+}
+
+// ---- stage events ----
+
+int32_t TryStartStageEntryEvent() {
+    if (AttractDemoFlag != 0) {
+        DemoEventState = 0;
+        if (DemoEventWord >= 0) {
+            CreateTask(0, 0, EventStarterTask);
+            return 1;
+        }
+    }
+    if (GameMode == GameModeId::Trial) return 0;
+    const StageEventEntry* e = FindStageEvent(StageEntryEventTable);
+    if (e == nullptr) return 0;
+    Task* t = CreateTask(kTaskWork, 0, StageEventStartTask);
+    if (t == nullptr) return 0;
+    t->work->spareWord = static_cast<uint16_t>(e->event);
+    t->destructor = e->destructor;
+    return 1;
+}
+
+void StageEventStartTask(Task* t) {
+    // pending: DestroyMusicTask()
+    StartEventNow(t->work->spareWord);
+    t->exec = StageEventWatcher;
+}
+
+int32_t TryStartStageExitEvent() {
+    if (GameMode == GameModeId::Trial) return 0;
+    const StageEventEntry* e = FindStageEvent(StageExitEventTable);
+    if (e == nullptr) return 0;
+    // pending: DestroyMusicTask()
+    StartEventNow(e->event);
+    CreateTask(0, 0, StageExitWatcherInit);
+    StageExitEventWord = -1;
+    return 1;
+}
+
+void StageExitWatcherInit(Task* t) {
+    t->exec = StageEventWatcher;
+    t->destructor = StageExitWatcherEnd;
+}
+
+void StageEventWatcher(Task* t) {
+    if (IsEventRunning()) return;
+    DestroyTask(t);
+    EnableControl();
+    if (CurrentLevel != 19) EnablePause();
+    StartStageTimer();
+}
+
+// All the exit events of the place play one after another; the level is
+// left after the last.
+void StageExitWatcherEnd(Task*) {
+    if (TryStartStageExitEvent() == 0) LevelChangeKind = 1;
+}
+
+// ---- fades ----
+
+void DrawFadeQuad(Task* t) {
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+    const auto alpha = static_cast<uint32_t>(static_cast<int32_t>(FadeAlpha(t)));
+    LateDrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, 22047.0f, alpha << 24, 4);
+}
+
+void FadeFromBlackTask(Task* t) {
+    TaskWork* w = t->work;
+    // pending: event skip flag (straight to the end)
+    switch (w->mode) {
+    case 0:
+        t->display = DrawFadeQuad;
+        t->destructor = NullFunction;
+        FadeAlpha(t) = 255.0f;
+        w->mode = 1;
+        break;
+    case 1:
+        PresentHold = 0;
+        DrawFadeQuad(t);
+        FadeAlpha(t) -= 16.0f;
+        if (FadeAlpha(t) < 0.0f) {
+            FadeAlpha(t) = 0.0f;
+            w->mode = 2;
+        }
+        break;
+    default:
+        FreeTask(t);
+        break;
+    }
+}
+
+void FadeToBlackTask(Task* t) {
+    TaskWork* w = t->work;
+    if (w->mode == 0) {
+        t->display = DrawFadeQuad;
+        t->destructor = NullFunction;
+        FadeAlpha(t) = 15.0f;
+        w->mode = 1;
+    }
+    if (w->mode == 1) {
+        DrawFadeQuad(t);
+        FadeAlpha(t) += 16.0f;
+        if (FadeAlpha(t) >= 255.0f) {
+            FadeAlpha(t) = 255.0f;
+            w->mode = 2;
+            PresentHold = 1;
+        }
+        return;
+    }
+    DrawFadeQuad(t);
+    FreeTask(t);
+}
