@@ -149,7 +149,7 @@ void placeOnGround(TaskWork* tw, MotionWork*, PlayerWork* pw, const GroundListEn
     s->move = {0.0f, 0.0f, 0.0f};
     if (e->owner) {
         pw->standingOn = e->owner;
-        CarryPlayerOnObject(pw, tw, &f.s, &s->position);
+        CarryPlayerOnObject(pw, tw, &f.c, &s->position);
     } else {
         pw->standingOn = nullptr;
     }
