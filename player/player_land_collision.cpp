@@ -238,6 +238,32 @@ int32_t finishInAir(TaskWork* tw, MotionWork* m, PlayerWork* pw, int32_t result)
     return result;
 }
 
+// The start of a land collision: the sweep set up, the entries near the move
+// gathered and ordered, the sweep reset for the second pass. With nothing to
+// collide with the player moves freely and 0 comes back.
+int beginMove(TaskWork* tw, MotionWork* m, PlayerWork* pw, MoveFrame& f, bool tables, const GroundListEntry** work,
+              int capacity) {
+    SphereSweepRecord* s = pw->sweep;
+    const Vec3 velocity = PlayerMotion(m)->velocity;
+    pw->previousTaskFlags = tw->flags;
+    tw->flags &= ~kPlayerOnGround;
+    prepareSweep(tw, m, pw, f, !tables);
+    s->position = Add(tw->position, f.s);
+    s->move = velocity;
+    if (!tables) MovingSurfaceContact = 0;
+    ListGroundForCollision(s);
+    const int count = GroundList.count ? buildWorkingList(tw, m, pw, pw->previousTaskFlags, tables, work, capacity) : 0;
+    if (count == 0) {
+        moveFreely(tw, m, pw);
+        return 0;
+    }
+    if (!tables && IsEventRunning()) MovingSurfaceContact = 0;
+    s->position = Add(tw->position, f.s);
+    s->move = velocity;
+    pw->standingOn = nullptr;
+    return count;
+}
+
 int32_t combine(int32_t result, int32_t k) {
     if (k == 0) return result;
     if (k == kMoveStopped) return kMoveStopped;
@@ -361,26 +387,10 @@ int32_t PlayerLandCollision(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     SphereSweepRecord* s = pw->sweep;
     MoveFrame f{tw->position, {}, {}};
     const uint16_t prevFlags = pw->previousTaskFlags;
-    pw->previousTaskFlags = tw->flags;
-    tw->flags &= ~kPlayerOnGround;
-    prepareSweep(tw, m, pw, f, true);
-    s->position = Add(tw->position, f.s);
-    s->move = mw->velocity;
-    MovingSurfaceContact = 0;
-    int32_t result = kMoveNothing;
-
-    ListGroundForCollision(s);
     const GroundListEntry* work[kKeptGroundEntries];
-    const int count = GroundList.count ? buildWorkingList(tw, m, pw, pw->previousTaskFlags, false, work, kKeptGroundEntries) : 0;
-    if (count == 0) {
-        moveFreely(tw, m, pw);
-        return kMoveNothing;
-    }
-    if (IsEventRunning()) MovingSurfaceContact = 0;
-
-    s->position = Add(tw->position, f.s);
-    s->move = mw->velocity;
-    pw->standingOn = nullptr;
+    const int count = beginMove(tw, m, pw, f, false, work, kKeptGroundEntries);
+    if (count == 0) return kMoveNothing;
+    int32_t result = kMoveNothing;
     bool landed = false;
     ObjectNode* lastGroundNode = nullptr;
     const Vec3 g = gravity();
@@ -639,22 +649,10 @@ int32_t PlayerCollideMove(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     SphereSweepRecord* s = pw->sweep;
     MoveFrame f{tw->position, {}, {}};
     const uint16_t prevFlags = pw->previousTaskFlags;
-    pw->previousTaskFlags = tw->flags;
-    tw->flags &= ~kPlayerOnGround;
-    prepareSweep(tw, m, pw, f, false);
-    s->position = Add(tw->position, f.s);
-    s->move = mw->velocity;
-    int32_t result = kMoveNothing;
-    ListGroundForCollision(s);
     const GroundListEntry* work[kKeptTableEntries];
-    const int count = GroundList.count ? buildWorkingList(tw, m, pw, pw->previousTaskFlags, true, work, kKeptTableEntries) : 0;
-    if (count == 0) {
-        moveFreely(tw, m, pw);
-        return kMoveNothing;
-    }
-    s->position = Add(tw->position, f.s);
-    s->move = mw->velocity;
-    pw->standingOn = nullptr;
+    const int count = beginMove(tw, m, pw, f, true, work, kKeptTableEntries);
+    if (count == 0) return kMoveNothing;
+    int32_t result = kMoveNothing;
     bool landed = false;
     ObjectNode* lastGroundNode = nullptr;
     const Vec3 g = gravity();

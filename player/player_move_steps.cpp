@@ -74,6 +74,27 @@ Vec3 slideDirection(Vec3 slide, Vec3 n, Vec3 up) {
     return normalised(t);
 }
 
+// The nearest wall contact of the last sweep that the move runs into hard:
+// nearly head-on, or deep into it.
+template <typename IsWall>
+const SweepContact* nearestWallRunInto(const SphereSweepRecord* s, float* distance, IsWall isWall) {
+    const Vec3 mn = normalised(s->move);
+    const SweepContact* nearest = nullptr;
+    for (int i = 0; i < SweepContactList.count; ++i) {
+        const SweepContact& c = SweepContactList.contacts[i];
+        const Vec3 n = c.orientedNormal;
+        if (!isWall(n)) continue;
+        const float dn = Dot(mn, n);
+        if (dn >= 0.0f || !(dn < -kHeadOnCos || Dot(s->move, n) < kHardHit)) continue;
+        const float d = contactDistance(s, c);
+        if (!nearest || d < *distance) {
+            nearest = &c;
+            *distance = d;
+        }
+    }
+    return nearest;
+}
+
 } // namespace
 
 void SurfaceNormalAngles(const Vec3* n, int32_t* angleX, int32_t* angleZ) {
@@ -387,20 +408,10 @@ int32_t ResolvePlayerWallContactsD(SphereSweepRecord* s, MotionWork* m, PlayerWo
     PlayerMotionWork* mw = PlayerMotion(m);
     const Vec3 g = gravity();
     const Vec3 mn = normalised(s->move);
-    const SweepContact* nearest = nullptr;
     float nearestDistance = 0.0f;
-    for (int i = 0; i < SweepContactList.count && !(landFlags & kSurfaceMoving); ++i) {
-        const SweepContact& c = SweepContactList.contacts[i];
-        const Vec3 n = c.orientedNormal;
-        if (angleBetween(s->user, n) <= kWallAngle || Dot(g, n) < Dot(g, s->user)) continue;
-        const float dn = Dot(mn, n);
-        if (dn >= 0.0f || !(dn < -kHeadOnCos || Dot(s->move, n) < kHardHit)) continue;
-        const float d = contactDistance(s, c);
-        if (!nearest || d < nearestDistance) {
-            nearest = &c;
-            nearestDistance = d;
-        }
-    }
+    const SweepContact* nearest = (landFlags & kSurfaceMoving) ? nullptr : nearestWallRunInto(s, &nearestDistance, [&](Vec3 n) {
+        return angleBetween(s->user, n) > kWallAngle && Dot(g, n) >= Dot(g, s->user);
+    });
     if (!nearest || Length(s->move) <= nearestDistance || (pw->previousSurfaceBits & kSurfaceMoving)) return 0;
     s->slide = Scale(mn, nearestDistance);
     if (isZero(s->slide)) return 0;
@@ -426,22 +437,11 @@ int32_t ResolvePlayerWallContactsD(SphereSweepRecord* s, MotionWork* m, PlayerWo
 
 int32_t ResolvePlayerWallContactsE(SphereSweepRecord* s, MotionWork* m, PlayerWork* pw) {
     PlayerMotionWork* mw = PlayerMotion(m);
-    const Vec3 mn = normalised(s->move);
-    const SweepContact* nearest = nullptr;
     float nearestDistance = 0.0f;
-    for (int i = 0; i < SweepContactList.count; ++i) {
-        const SweepContact& c = SweepContactList.contacts[i];
-        const Vec3 n = c.orientedNormal;
+    const SweepContact* nearest = nearestWallRunInto(s, &nearestDistance, [&](Vec3 n) {
         const int32_t a = angleBetween(s->user, n);
-        if (a <= kWallAngle || n.y > s->user.y || a >= kCeilingAngle) continue;
-        const float dn = Dot(mn, n);
-        if (dn >= 0.0f || !(dn < -kHeadOnCos || Dot(s->move, n) < kHardHit)) continue;
-        const float d = contactDistance(s, c);
-        if (!nearest || d < nearestDistance) {
-            nearest = &c;
-            nearestDistance = d;
-        }
-    }
+        return a > kWallAngle && n.y <= s->user.y && a < kCeilingAngle;
+    });
     if (!nearest || Length(s->move) <= nearestDistance || (pw->previousSurfaceBits & kSurfaceMoving)) return 0;
     if (isZero(s->slide)) return 0;
     s->slide = Add(s->slide, s->normalPart);
