@@ -326,7 +326,7 @@ void SetStartPosition(TaskWork* tw) {
         }
     }
     if (level != 8 && level != 9) {
-        // pending: SetPlayerHistory()
+        SetPlayerHistory(static_cast<int32_t>(tw->objectWord & 0xFF), 0, &tw->position, nullptr);
     }
     if (character == 6 && StageTimer.minutes == 0) SetTimeMinSec(1, 0);
     if ((tw->objectWord & 0xFF) == 0 && level >= 0 && level <= 14) {

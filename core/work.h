@@ -51,8 +51,10 @@ struct MotionWork {
     union { uint32_t words[16]; float floats[16]; void* ptrs[8]; };
 };
 
+// Objects that players stand on keep two carry records here, each a
+// callback pointer and six words, so the block has room for two pointers.
 struct TaskExtWork {
-    union { uint32_t words[14]; float floats[14]; void* ptrs[7]; };
+    union { uint32_t words[16]; float floats[16]; void* ptrs[8]; };
 };
 
 struct TaskSmallWork {

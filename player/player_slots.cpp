@@ -1,28 +1,79 @@
-// provisional: replaced when the player framework is built.
 #include "player/player_slots.h"
 
+#include <cmath>
+
+#include "core/game_state.h"
+#include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/player_control.h"
+#include "player/collision/collision_info.h"
+#include "player/collision/hit_queries.h"
+#include "player/countdown.h"
+#include "player/land/probes.h"
+#include "player/player_move_steps.h"
 
 Task* PlayerTasks[kPlayerSlotCount];
 TaskWork* PlayerTaskWorks[kPlayerSlotCount];
 MotionWork* PlayerMotionWorks[kPlayerSlotCount];
 PlayerWork* PlayerWorks[kPlayerSlotCount];
+uint32_t PlayerSlotValueTable[kPlayerSlotCount];
+int8_t CarryKindTable[8];
+int32_t PlayerPushingFlag;
 
 namespace {
-constexpr int kMotionInputAccelerationWord = 11;
 
 // Entry-major rings: entry e of slot s is element s + 8 e.
 Vec3 HistoryPositions[kPlayerSlotCount * kPlayerHistoryLength];
 int32_t HistoryRotations[kPlayerSlotCount * kPlayerHistoryLength][3];
 uint8_t HistoryIndex[kPlayerSlotCount];
 
+TaskFunc SavedExec[kPlayerSlotCount];
+TaskFunc SavedDisplay[kPlayerSlotCount];
+
+constexpr uint16_t kUnderwaterCountdownStart = 1080;
+constexpr uint16_t kResetFlagsMask = 0xEFC7; // request pending and this pass's hit bits
+
+bool validSlot(int32_t slot) { return slot >= 0 && slot < kPlayerSlotCount; }
+bool occupied(int32_t slot) { return validSlot(slot) && PlayerTaskWorks[slot] != nullptr; }
+
 int historyElement(int32_t slot, uint8_t framesAgo) {
     const uint8_t entry = static_cast<uint8_t>(HistoryIndex[slot] - framesAgo);
     return slot + kPlayerSlotCount * entry;
 }
-bool validSlot(int32_t slot) { return slot >= 0 && slot < kPlayerSlotCount; }
+
+struct UpgradeFlag {
+    int8_t character;
+    int16_t eventFlag;
+    uint16_t bit;
+};
+constexpr UpgradeFlag kUpgradeFlags[] = {
+    {0, 141, 0x0002}, {0, 142, 0x0001}, {0, 159, 0x0004}, {0, 205, 0x0008}, {0, 219, 0x0010},
+    {2, 205, 0x0008}, {2, 219, 0x0010},
+    {3, 281, 0x0040}, {3, 282, 0x0020},
+    {5, 338, 0x0100}, {5, 350, 0x0080},
+    {6, 393, 0x0400}, {6, 394, 0x0200}, {6, 464, 0x1000}, {6, 465, 0x0800},
+    {7, 464, 0x1000}, {7, 465, 0x0800},
+};
+
+uint16_t upgradeBitsFor(uint32_t character) {
+    uint16_t bits = 0;
+    for (const UpgradeFlag& u : kUpgradeFlags)
+        if (static_cast<uint32_t>(u.character) == character && GetEventFlag(u.eventFlag)) bits |= u.bit;
+    return bits;
+}
+
+// The head is under the water surface found by the ground query.
+bool headUnderWater(const TaskWork* tw, const PlayerWork* pw) {
+    Vec3 head{0.0f, pw->physics[31], 0.0f};
+    SetupObjectMatrix(tw, &head);
+    return pw->groundQuery.aboveHeight >= tw->position.y + head.y;
+}
+
 } // namespace
+
+uint8_t PlayerSlotOf(const TaskWork* tw) { return static_cast<uint8_t>(tw->objectWord & 0xFF); }
+uint8_t PlayerCharacterOf(const TaskWork* tw) { return static_cast<uint8_t>((tw->objectWord >> 8) & 0xFF); }
 
 void ClearPlayerSlotTables() {
     for (int i = 0; i < kPlayerSlotCount; ++i) {
@@ -33,33 +84,261 @@ void ClearPlayerSlotTables() {
     }
 }
 
-Task* GetPlayerTask(int32_t slot) { return validSlot(slot) ? PlayerTasks[slot] : nullptr; }
+// Registration hands out the records a stage's heap was sized for; when one
+// cannot be had the slot stays empty and null comes back, so no player runs
+// on half-built records.
+Task* InitPlayerSlot(int32_t slot, Task* task) {
+    if (!validSlot(slot) || !task || !task->work || !task->motionWork) return nullptr;
+    TaskWork* tw = task->work;
+    PlayerMotionWork* mw = PlayerMotion(task->motionWork);
+    auto* pw = static_cast<PlayerWork*>(AllocMemoryZero(1, sizeof(PlayerWork)));
+    if (!pw) return nullptr;
+    const uint32_t character = PlayerCharacterOf(tw);
+    pw->params = PlayerPhysicsTable[character < 8 ? character : 0];
+    AllocPlayerControlWork(tw);
+    pw->sweep = static_cast<SphereSweepRecord*>(AllocMemoryZero(1, sizeof(SphereSweepRecord)));
+    pw->landingTargets =
+        static_cast<LandingTargetPoint*>(AllocMemoryZero(kLandingTargetCount, sizeof(LandingTargetPoint)));
+    Task* aux = nullptr;
+    if (pw->sweep && pw->landingTargets && tw->control) {
+        // pending: InitPlayerAuxTask()
+        aux = CreateTask(kTaskWork, 2, NullFunction);
+    }
+    if (!aux) {
+        FreeMemory(pw->sweep);
+        FreeMemory(pw->landingTargets);
+        FreeMemory(pw);
+        return nullptr;
+    }
+    mw->player = pw;
+    PlayerTasks[slot] = task;
+    PlayerTaskWorks[slot] = tw;
+    PlayerMotionWorks[slot] = task->motionWork;
+    PlayerWorks[slot] = pw;
 
-PlayerWork* GetPlayerWork(int32_t slot) { return validSlot(slot) ? PlayerWorks[slot] : nullptr; }
-
-float GetPlayerMotionSpeed(int32_t slot) {
-    if (!validSlot(slot) || PlayerMotionWorks[slot] == nullptr) return 0.0f;
-    return PlayerMotionWorks[slot]->floats[kMotionInputAccelerationWord];
+    pw->shadowSize = pw->physics[28] * 0.2f;
+    pw->motion.mode = kMotionSetUp;
+    pw->motion.pointState = 0;
+    pw->motion.speedSource = &pw->localSpeed.x;
+    pw->motion.stepSource = &pw->motionFrameStep;
+    pw->upgradeBits = upgradeBitsFor(character);
+    pw->localSpeed = {0.0f, 0.0f, 0.0f};
+    mw->grip = 1.0f;
+    if (tw->spareByteA == 0) tw->spareByteA = 1;
+    pw->landingTargetCount = 0;
+    tw->scale = {1.0f, 1.0f, 1.0f};
+    aux->work->scale.z = static_cast<float>(slot);
+    // A new player's history starts where it stands, not where the slot's
+    // last player was.
+    const int32_t rot[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
+    for (int i = 0; i < kPlayerHistoryLength; ++i) SetPlayerHistory(slot, static_cast<uint8_t>(i), &tw->position, &rot);
+    return aux;
 }
 
+void FreePlayerSlot(int32_t slot) {
+    if (!validSlot(slot)) return;
+    MotionWork* m = PlayerMotionWorks[slot];
+    TaskWork* tw = PlayerTaskWorks[slot];
+    PlayerWork* pw = PlayerWorks[slot];
+    PlayerTasks[slot] = nullptr;
+    PlayerTaskWorks[slot] = nullptr;
+    PlayerMotionWorks[slot] = nullptr;
+    PlayerWorks[slot] = nullptr;
+    if (!pw) return;
+    FreeMemory(pw->sweep);
+    pw->sweep = nullptr;
+    if (pw->motion.transition) {
+        pw->motion.mode = kMotionRelease;
+        UpdatePlayerMotionState(&pw->motion);
+    }
+    if (pw->motion.points) {
+        pw->motion.pointState = 2;
+        UpdatePlayerNodePoints(tw, m, pw);
+    }
+    FreeMemory(pw->landingTargets);
+    FreeMemory(pw);
+    if (m) PlayerMotion(m)->player = nullptr;
+}
+
+void ResetPlayerAction(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
+    PlayerMotionWork* mw = PlayerMotion(m);
+    tw->flags &= kResetFlagsMask;
+    mw->force = {0.0f, 0.0f, 0.0f};
+    pw->carryVelocity = {0.0f, 0.0f, 0.0f};
+    pw->frameAcceleration = {0.0f, 0.0f, 0.0f};
+    mw->skidExcess = 0.0f;
+    if (pw->noControlFrames > 0) --pw->noControlFrames;
+    RecordPlayerHistory(PlayerSlotOf(tw));
+    pw->landingTargetCount = 0;
+    if ((pw->groundQuery.previousAboveFlags & (kSurfaceWater | kSurfaceDeepWater)) && headUnderWater(tw, pw)) {
+        if (++pw->underwaterFrames == kUnderwaterCountdownStart) {
+            Task* t = CreateTask(kTaskSmallWork, 0, PlayerCountdownTask);
+            if (t) t->smallWork->words[0] = PlayerSlotOf(tw);
+        }
+    } else {
+        pw->underwaterFrames = 0;
+    }
+    PlayerPushingFlag = 0;
+}
+
+// ---- accessors ----
+
+Task* GetPlayerTask(int32_t slot) { return validSlot(slot) ? PlayerTasks[slot] : nullptr; }
+PlayerWork* GetPlayerWork(int32_t slot) { return validSlot(slot) ? PlayerWorks[slot] : nullptr; }
+
+uint32_t GetPlayerCharacter(int32_t slot) {
+    return occupied(slot) ? PlayerCharacterOf(PlayerTaskWorks[slot]) : GetCurrentCharacter();
+}
+
+int32_t GetCharacterOfPlayerTask(const Task* task) {
+    if (!task) return -1;
+    for (int i = 0; i < kPlayerSlotCount; ++i)
+        if (PlayerTasks[i] == task && PlayerTaskWorks[i]) return PlayerCharacterOf(PlayerTaskWorks[i]);
+    return -1;
+}
+
+uint32_t CountPlayers() {
+    uint32_t n = 0;
+    for (TaskWork* tw : PlayerTaskWorks) n += tw != nullptr;
+    return n;
+}
+
+uint32_t GetPlayerForwardSpeed(int32_t slot, float* out) {
+    if (!occupied(slot) || !PlayerWorks[slot] || !(PlayerTaskWorks[slot]->flags & kPlayerGroundAny)) return 0;
+    *out = PlayerWorks[slot]->localSpeed.x;
+    return 1;
+}
+
+uint32_t IsPlayerOnObject(int32_t slot, const Task* object) {
+    if (!occupied(slot) || !PlayerWorks[slot]) return 0;
+    return (PlayerTaskWorks[slot]->flags & kPlayerOnGround) && PlayerWorks[slot]->standingOn == object ? 1 : 0;
+}
+
+uint32_t GetPlayerOnObjectMask(const Task* object) {
+    uint32_t mask = 0;
+    for (int i = 0; i < 2; ++i) {
+        const TaskWork* tw = PlayerTaskWorks[i];
+        if (tw && (tw->flags & kPlayerAttached) && tw->workPtrB == object) mask |= 1u << i;
+    }
+    return mask;
+}
+
+uint32_t FindPartnerSlot(int32_t slot) {
+    if (!occupied(slot)) return 0xFFFFFFFFu;
+    const uint8_t wanted = PlayerTaskWorks[slot]->spareByteA == 3 ? 1 : 3;
+    for (int i = 0; i < kPlayerSlotCount; ++i)
+        if (PlayerTaskWorks[i] && PlayerTaskWorks[i]->spareByteA == wanted) return static_cast<uint32_t>(i);
+    return 0xFFFFFFFFu;
+}
+
+void SetPlayerSlotValue(int32_t slot, uint32_t value) {
+    if (validSlot(slot)) PlayerSlotValueTable[slot] = value;
+}
+int32_t GetPlayerSlotValue(int32_t slot) {
+    return validSlot(slot) ? static_cast<int32_t>(PlayerSlotValueTable[slot]) : 0;
+}
+
+int8_t SetPlayerCarryKind(int32_t slot, uint8_t kind) {
+    const uint32_t c = GetPlayerCharacter(slot);
+    if (c >= 8) return 0;
+    CarryKindTable[c] = static_cast<int8_t>(kind);
+    return CarryKindTable[c];
+}
+
+int32_t GetPlayerCarryKind(int32_t slot) {
+    const uint32_t c = GetPlayerCharacter(slot);
+    if (c >= 8) return 0;
+    const int32_t kind = CarryKindTable[c];
+    if (CurrentLevel >= 39 && CurrentLevel <= 41 && kind != 5 && kind != 10 && kind != 11) return 0;
+    return kind;
+}
+
+void SavePlayerTaskFunctions(int32_t slot) {
+    Task* t = GetPlayerTask(slot);
+    if (!t) return;
+    SavedExec[slot] = t->exec;
+    SavedDisplay[slot] = t->display;
+    t->exec = nullptr;
+    t->display = nullptr;
+}
+
+void RestorePlayerTaskFunctions(int32_t slot) {
+    Task* t = GetPlayerTask(slot);
+    if (!t) return;
+    t->exec = SavedExec[slot];
+    t->display = SavedDisplay[slot];
+}
+
+float GetPlayerMotionSpeed(int32_t slot) {
+    if (!validSlot(slot) || !PlayerMotionWorks[slot]) return 0.0f;
+    return PlayerMotion(PlayerMotionWorks[slot])->inputAcceleration;
+}
+
+// ---- searches ----
+
+int32_t FindPlayerInSphere(const Vec3* point, float radius) {
+    for (int i = 0; i < 2; ++i) {
+        TaskWork* tw = PlayerTaskWorks[i];
+        if (!tw || !tw->collision || !tw->collision->entryCount || !tw->collision->entries) continue;
+        const Vec3 c = tw->collision->entries[0].centre; // taken as a world position
+        const float dx = point->x - c.x, dy = point->y - c.y, dz = point->z - c.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) - radius < 0.0f) return i + 1;
+    }
+    return 0;
+}
+
+uint32_t IsPlayer0InCylinder(const Vec3* centre, float radius, float halfHeight) {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    if (!tw) return 0;
+    const float dx = tw->position.x - centre->x, dz = tw->position.z - centre->z;
+    if (dx * dx + dz * dz > radius * radius) return 0;
+    return std::fabs(tw->position.y - centre->y) <= halfHeight ? 1 : 0;
+}
+
+int32_t FindNearestPlayer(const Vec3* point) {
+    int32_t best = 0;
+    float bestDistance = 1.0e7f;
+    for (int i = 0; i < kPlayerSlotCount; ++i) {
+        const TaskWork* tw = PlayerTaskWorks[i];
+        if (!tw) continue;
+        const float dx = tw->position.x - point->x, dy = tw->position.y - point->y, dz = tw->position.z - point->z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// ---- history ----
+
 uint32_t GetPlayerHistory(int32_t slot, uint8_t framesAgo, Vec3* outPos, int32_t (*outRot)[3]) {
-    if (!validSlot(slot) || !PlayerTaskWorks[slot]) return 0;
+    if (!occupied(slot)) return 0;
     const int e = historyElement(slot, framesAgo);
     if (outPos) *outPos = HistoryPositions[e];
-    if (outRot) for (int i = 0; i < 3; ++i) (*outRot)[i] = HistoryRotations[e][i];
+    if (outRot)
+        for (int i = 0; i < 3; ++i) (*outRot)[i] = HistoryRotations[e][i];
     return 1;
 }
 
 uint32_t SetPlayerHistory(int32_t slot, uint8_t framesAgo, const Vec3* pos, const int32_t (*rot)[3]) {
-    if (!validSlot(slot) || !PlayerTaskWorks[slot]) return 0;
+    if (!occupied(slot)) return 0;
     const int e = historyElement(slot, framesAgo);
     if (pos) HistoryPositions[e] = *pos;
-    if (rot) for (int i = 0; i < 3; ++i) HistoryRotations[e][i] = (*rot)[i];
+    if (rot)
+        for (int i = 0; i < 3; ++i) HistoryRotations[e][i] = (*rot)[i];
     return 1;
 }
 
+void SetPlayerPosition(int32_t slot, float x, float y, float z) {
+    if (!occupied(slot)) return;
+    PlayerTaskWorks[slot]->position = {x, y, z};
+    HistoryPositions[historyElement(slot, 0)] = {x, y, z};
+}
+
 void RecordPlayerHistory(int32_t slot) {
-    if (!validSlot(slot) || !PlayerTaskWorks[slot]) return;
+    if (!occupied(slot)) return;
     ++HistoryIndex[slot];
     const TaskWork* w = PlayerTaskWorks[slot];
     const int32_t rot[3] = {w->rotation.x, w->rotation.y, w->rotation.z};

@@ -12,6 +12,13 @@
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/land/probes.h"
+#include "core/heap.h"
+#include "core/input/game_input.h"
+#include "core/task.h"
+#include "core/thread.h"
+#include "player/gravity.h"
+#include "player/player_land_collision.h"
+#include "player/player_move_steps.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -117,5 +124,63 @@ void BM_GroundPass(benchmark::State& state) {
     ResetLandState();
 }
 BENCHMARK(BM_GroundPass)->Unit(benchmark::kMicrosecond);
+
+// A logic pass of eight players running in a group on the same ground (the
+// cache follows players 0 and 1, so the group keeps near them): the move and
+// collide of each, its local speed and per-frame reset, then the end-of-pass
+// cache update.
+void BM_PlayerPass(benchmark::State& state) {
+    static Matrix stack[64];
+    kvInitMatrixStack(stack, 64, 0);
+    static Stage stage;
+    InitGameHeap();
+    ResetThreadList();
+    InitTaskSystem();
+    ResetLandState();
+    ResetGroundCollisionCache();
+    ResetGroundGatherRadius();
+    ResetGravityVector();
+    ClearPlayerSlotTables();
+    TaskWork camera{};
+    CameraView = &camera;
+    LandManager.current = &stage.table;
+    LandManager.collisionSwitch = 1;
+    for (int s = 0; s < kPlayerSlotCount; ++s) {
+        Task* t = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, NullFunction);
+        t->work->objectWord = static_cast<uint32_t>(s | ((s % 8) << 8));
+        t->work->position = {12.0f * (s % 4), 30.0f, 12.0f * (s / 4)};
+        InitPlayerSlot(s, t);
+        GatedAnalogTable[s] = {static_cast<uint32_t>(s * 8192), 1.0f};
+    }
+    UpdateGroundCollisionCache();
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int s = 0; s < kPlayerSlotCount; ++s) {
+            TaskWork* tw = PlayerTaskWorks[s];
+            MotionWork* m = PlayerMotionWorks[s];
+            PlayerWork* pw = PlayerWorks[s];
+            PlayerMotionWork* mw = PlayerMotion(m);
+            const int32_t a = static_cast<int32_t>(frame * 64) + s * 512;
+            mw->velocity.x = 2.5f * kvCos(a);
+            mw->velocity.z = 2.5f * kvSin(a);
+            mw->velocity.y = (tw->flags & kPlayerOnGround) ? -1.0f : std::fmax(mw->velocity.y - pw->physics[30], -pw->physics[3]);
+            PlayerGroundContact(tw, m, pw);
+            UpdatePlayerLocalSpeed(tw, m, pw);
+            ResetPlayerAction(tw, m, pw);
+        }
+        UpdateGroundCollisionCache();
+    }
+    int grounded = 0;
+    for (TaskWork* tw : PlayerTaskWorks) grounded += (tw->flags & kPlayerOnGround) != 0;
+    state.counters["grounded"] = grounded;
+    CameraView = nullptr;
+    ClearPlayerSlotTables();
+    ResetLandState();
+    ResetGroundCollisionCache();
+    KillAllThreads();
+    InitGameHeap();
+}
+BENCHMARK(BM_PlayerPass)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/kv/display.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
+#include "player/player_slots.h"
 
 TexList* DrawTexlist = nullptr;
 uint32_t DrawTextureNumber = 0;
@@ -205,11 +206,11 @@ void ResetMaterialAlt() { ApplyMaterialColor(&StoredMaterialColor); }
 void ResetMaterial() { ApplyMaterialColor(&DefaultMaterialColor); }
 
 void HighlightWhenPlayerNear(const TaskWork* work, uint16_t characterMask) {
-    (void)work, (void)characterMask;
-    // For player 0's character in the mask: half grey when a player is within
-    // 20 of the position, else all zero.
-    // pending: GetPlayerCharacter()
-    // pending: FindPlayerInSphere()
+    const uint32_t character = GetPlayerCharacter(0);
+    if (character >= 16 || !(characterMask & (1u << character))) return;
+    static const ColorF kNear{0.0f, 0.5f, 0.5f, 0.5f};
+    static const ColorF kFar{0.0f, 0.0f, 0.0f, 0.0f};
+    ApplyMaterialColor(FindPlayerInSphere(&work->position, 20.0f) ? &kNear : &kFar);
 }
 
 void SetClearColor(uint32_t c0, uint32_t c1, uint32_t c2) {

@@ -135,6 +135,16 @@ void kvReleaseModelBuffers(Model* model) {
     for (uint32_t i = 0; i < model->meshCount; ++i) kvReleaseMeshBuffers(&model->meshes[i]);
 }
 
+void kvRefreshModelBuffers(Model* model) {
+    if (!model) return;
+    for (uint32_t i = 0; i < model->meshCount; ++i) {
+        ModelMesh* mesh = &model->meshes[i];
+        if (!mesh->buffers) continue;
+        kvReleaseMeshBuffers(mesh);
+        kvPrepareMeshBuffers(model, mesh);
+    }
+}
+
 void kvReleaseMeshBuffers(ModelMesh* mesh) {
     if (!mesh || !mesh->buffers) return;
     releaseRecordBuffers(mesh->buffers);

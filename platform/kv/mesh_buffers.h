@@ -40,6 +40,10 @@ void kvReleaseObjectBuffers(ObjectNode* node);
 void kvReleaseModelBuffers(Model* model);
 void kvReleaseMeshBuffers(ModelMesh* mesh);
 void kvReleaseAllMeshBuffers();
+// Converts the prepared meshes of a model again from its vertices and normals
+// as they are now (code that moves vertices after preparing calls it);
+// meshes that were never prepared stay so.
+void kvRefreshModelBuffers(Model* model);
 void* kvCreateMeshVertexBuffer(MeshBufferRecord* record, uint32_t vertices);
 
 // Rows: texture coordinates 1 + normals 2; columns: polygon type.

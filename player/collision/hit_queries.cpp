@@ -1,3 +1,4 @@
+#include "player/collision/check_pass.h"
 #include "player/collision/hit_queries.h"
 
 #include <cmath>
