@@ -17,7 +17,9 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/screens/screens.h"
+#include "objects/range_out.h"
 #include "platform/kv/vibration.h"
+#include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 
 namespace {
@@ -48,7 +50,7 @@ void FadeOut() { StartFadeFromSavedLevel(); }
 void StartFieldTasks() {
     EnterStoryScene();
     StartStageTasks();
-    // pending: InitMusic()
+    InitMusic();
 }
 
 // The kinds the field acts on; others (5 and above 6) stay pending while
@@ -241,7 +243,7 @@ int32_t FieldStep() {
             StartFieldTasks();
             StartFadeFromBlack();
             // pending: ShowStageMission()
-            // pending: InitMusic()
+            InitMusic();
             SkipFadeInDelay();
             TryStartStageEntryEvent();
             GameState = PlayState::FadeInPlay;
@@ -270,7 +272,7 @@ int32_t FieldStep() {
             StartFieldTasks();
             GameState = PlayState::FadeInPlay;
         }
-        // pending: InitMusic()
+        InitMusic();
         return ModeResult::Stay;
     case PlayState::FadeInPlay: {
         const int32_t ended = StepFadeFromBlack();
@@ -325,7 +327,7 @@ int32_t FieldStep() {
             StopStage();
             LevelChangeKind = 0;
             const auto d = static_cast<int16_t>(LoadedAct - CurrentAct);
-            // pending: RequestActAdvance()
+            RequestActAdvance(static_cast<uint8_t>(d));
             ChangeAct(d);
             GameState = PlayState::Restart;
         }

@@ -16,7 +16,9 @@
 #include "frontend/hud/hud.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "objects/range_out.h"
 #include "platform/kv/vibration.h"
+#include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 
 namespace {
@@ -250,7 +252,7 @@ int32_t MissionStep() {
         if (DrawStageTitleCard()) {
             StartMissionLevel();
             StartFadeFromBlack();
-            // pending: InitMusic()
+            InitMusic();
             SkipFadeInDelay();
             GameState = PlayState::FadeInPlay;
         }
@@ -278,7 +280,7 @@ int32_t MissionStep() {
             ResetMissionProgress();
             GameState = PlayState::FadeInPlay;
         }
-        // pending: InitMusic()
+        InitMusic();
         return ModeResult::Stay;
     case PlayState::FadeInPlay: {
         const int32_t ended = StepFadeFromBlack();
@@ -333,7 +335,7 @@ int32_t MissionStep() {
             StopStageForExit();
             LevelChangeKind = 0;
             const auto d = static_cast<int16_t>(LoadedAct - CurrentAct);
-            // pending: RequestActAdvance()
+            RequestActAdvance(static_cast<uint8_t>(d));
             ChangeAct(d);
             ResetRings();
             GameState = PlayState::Restart;

@@ -20,8 +20,11 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "objects/common/save_point.h"
+#include "objects/set_manager.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/vibration.h"
+#include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/gravity.h"
 
@@ -202,8 +205,8 @@ void EnterContinueScreen() {
     ContinueCountdown = kContinueFrames;
     InitGameHeap();
     InitTaskSystem();
-    // pending: InitMusic()
-    // pending: PlayJingle()
+    InitMusic();
+    PlayJingle(26);
     GameState = PlayState::Continue;
 }
 
@@ -249,7 +252,7 @@ void RestartInPlace(bool mission) {
     AddLives(-1);
     ++StageRetryCount;
     DestroyAllTasks();
-    // pending: ClearRestartPoint()
+    ClearRestartPoint();
     ResetGravityVector();
     ResetStageTimer();
     StopStageTimer();
@@ -260,7 +263,7 @@ void RestartInPlace(bool mission) {
     }
     InitGameHeap();
     InitTaskSystem();
-    // pending: SetManagerTask()
+    CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
     ResetRings();
     // The level's control and background tasks come with the stage tasks:
     // made once, so one of each runs after the restart.

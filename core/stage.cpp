@@ -12,6 +12,7 @@
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
+#include "core/story.h"
 #include "core/story_state.h"
 #include "core/thread.h"
 #include "frontend/hud/hud.h"
@@ -24,6 +25,7 @@
 #include "objects/range_out.h"
 #include "objects/set_manager.h"
 #include "platform/kv/vibration.h"
+#include "platform/sound/music.h"
 #include "platform/sound/sound_banks.h"
 #include "platform/sound/sound_effects.h"
 #include "player/gravity.h"
@@ -132,7 +134,7 @@ void GoToNext(bool fromField) {
         if (fromField) {
             StopStage();
         } else {
-            // pending: DestroyMusicTask()
+            DestroyMusicTask();
             LeaveStage();
         }
         LevelChangeKind = 0;
@@ -153,8 +155,9 @@ void GoToNext(bool fromField) {
     StartClearPose(); // the act-change entry (action 24)
     LevelChangeKind = 0;
     // The fade from black runs to its end within this frame.
-    // pending: StartFadeFromBlack()
-    // pending: StepFadeFromBlack()
+    StartFadeFromBlack();
+    for (int step = 0; step < 600 && !StepFadeFromBlack(); ++step) {
+    }
 }
 
 } // namespace
@@ -216,12 +219,10 @@ void LoadStageResources() {
 }
 
 void StartLevel() {
-    if (IsFieldOrGarden(CurrentLevel)) {
-        // pending: EnterStoryScene()
-    }
+    if (IsFieldOrGarden(CurrentLevel)) EnterStoryScene();
     StartStageTasks();
     CountClearedMissions();
-    // pending: InitMusic()
+    InitMusic();
 }
 
 void StartStageTasks() {
@@ -523,7 +524,7 @@ void StageClear() {
         StartClearPose();
         // pending: StartCameraPathMode()
         ShowClearHud();
-        // pending: DestroyMusicTask()
+        DestroyMusicTask();
         PlaySoundDelayed(boss ? 1448 : 1445);
         SetMusicDelayed(kClearMusic);
         return;
@@ -534,7 +535,7 @@ void StageClear() {
         }
         StartClearPose();
         ShowClearHud();
-        // pending: DestroyMusicTask()
+        DestroyMusicTask();
         PlaySoundDelayed(1388);
         SetMusicDelayed(kClearMusic);
         return;
@@ -544,7 +545,7 @@ void StageClear() {
         // pending: SetCameraModeFunc()
         ShowClearHud();
         if (!boss) {
-            // pending: DestroyMusicTask()
+            DestroyMusicTask();
         }
         SetMusicDelayed(kClearMusic);
         return;
@@ -553,7 +554,7 @@ void StageClear() {
     }
     CreateTask(0, 3, StageClearWaitTask);
     if (stopMusic) {
-        // pending: DestroyMusicTask()
+        DestroyMusicTask();
     }
 }
 
@@ -605,8 +606,11 @@ void DelayedSoundTask(Task* t) {
     if (w[2] == kDelayedSoundEffect) {
         PlaySound(static_cast<int32_t>(w[1]), nullptr, 0, 0);
     } else {
-        // pending: SetMusic()
-        if (StageSoundHooks.setMusic) StageSoundHooks.setMusic(w[1]);
+        if (StageSoundHooks.setMusic) {
+            StageSoundHooks.setMusic(w[1]);
+        } else {
+            SetMusic(static_cast<int32_t>(w[1]));
+        }
     }
     FreeTask(t);
 }

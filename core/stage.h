@@ -50,8 +50,8 @@ extern const TrialSequenceRecord* TrialSequenceTables[8];
 extern int16_t LoadedLevel, LoadedAct; // whose resources were loaded last
 extern Task* LevelTask;                // the level's control task, or null
 
-// The music start of the delayed tasks; null until the music player runs
-// (the request is then dropped). Delayed sound effects go to PlaySound.
+// Tests: where the delayed tasks' music starts go instead of SetMusic (null:
+// SetMusic). Delayed sound effects go to PlaySound.
 struct StageSoundServices {
     void (*setMusic)(uint32_t number);
 };
