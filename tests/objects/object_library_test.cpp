@@ -9,6 +9,7 @@
 #include "objects/common/save_point.h"
 #include "objects/effects/draw_helpers.h"
 #include "objects/object_descriptors.h"
+#include "objects/effects/strips_beams.h"
 #include "objects/object_movement.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/texture_manager.h"
@@ -32,8 +33,6 @@ class PickupTest : public ObjectTest {
 protected:
     void SetUp() override {
         ObjectTest::SetUp();
-        kvInitMatrixStack(stack, 16, 0);
-        kvLoadIdentity(nullptr);
         LogicPassesLeft = 0;
         ResetCollisionQueryState();
         ResetRings();
@@ -64,7 +63,6 @@ protected:
         RegisterCollision(player0->work);
         RunCollisionChecks();
     }
-    Matrix stack[16];
 };
 
 TEST_F(PickupTest, ARingTouchedByPlayer0GivesOneRingAndSound7) {
@@ -111,9 +109,7 @@ TEST_F(PickupTest, ASavePointTouchedByPlayer0StoresTheRestartPoint) {
 }
 
 TEST(DigitQueue, OneHundredFiftyInTwoDigitsQueuesNineNine) {
-    Matrix stack[8];
-    kvInitMatrixStack(stack, 8, 0);
-    kvLoadIdentity(nullptr);
+    UseTestMatrices();
     LogicPassesLeft = 0;
     InitLateDraw();
     ManagedTexture tex{};
@@ -338,6 +334,32 @@ TEST_F(BounceTest, ADroppedPointReboundsAndComesToRest) {
     EXPECT_FLOAT_EQ(p[1], 0.0f);
     EXPECT_FLOAT_EQ(v[0], 0.0f);
     EXPECT_GT(p[0], 0.2f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenSegment, ThePartBehindTheNearPlaneIsCut) {
+    const float nearZ = -kvProjection.nearZ;
+    struct Case {
+        Vec3 a, b;
+        int32_t drawn;
+        float az, wa;
+    } cases[] = {
+        {{0, 0, -10}, {0, 0, -20}, 1, -10.0f, 2.0f},             // wholly ahead: untouched
+        {{0, 0, 5}, {0, 0, 10}, 0, 5.0f, 2.0f},                  // wholly behind: nothing drawn
+        {{0, 0, nearZ + 9.0f}, {0, 0, nearZ - 9.0f}, 1, nearZ, 3.0f}, // halfway: width halfway too
+    };
+    for (const Case& c : cases) {
+        Vec3 a = c.a, b = c.b;
+        float wa = 2.0f, wb = 4.0f;
+        EXPECT_EQ(ClipSegmentToNear(&a, &wa, &b, &wb), c.drawn);
+        if (!c.drawn) continue;
+        EXPECT_FLOAT_EQ(a.z, c.az);
+        EXPECT_FLOAT_EQ(wa, c.wa);
+        EXPECT_FLOAT_EQ(wb, 4.0f);
+    }
 }
 
 } // namespace

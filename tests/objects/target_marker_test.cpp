@@ -16,8 +16,6 @@ class MarkerTest : public ObjectTest {
 protected:
     void SetUp() override {
         ObjectTest::SetUp();
-        kvInitMatrixStack(stack, 16, 0);
-        kvLoadIdentity(nullptr);
         LogicPassesLeft = 0;
         record = {};
     }
@@ -40,7 +38,6 @@ protected:
         }
         return n;
     }
-    Matrix stack[16];
     Q702LockOnRecord record{};
 };
 
