@@ -13,6 +13,7 @@
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
 #include "player/camera/camera.h"
+#include "platform/sound/music.h"
 #include "player/player_slots.h"
 
 // ---- object lists ----
@@ -326,8 +327,7 @@ void BuildSetStatusEntries() {
 
 void SpawnSetObjectsNear() {
     TaskWork* p1 = PlayerTaskWorks[1];
-    const bool one = p1 == nullptr || ((p1->objectWord >> 8) & 0xFF) == 2;
-    // pending: GetGlobalStopFlags()
+    const bool one = p1 == nullptr || GetGlobalStopFlags() != 0 || ((p1->objectWord >> 8) & 0xFF) == 2;
     if (one) {
         SpawnSetObjectsNearOne();
     } else {

@@ -9,9 +9,13 @@
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "objects/ground_query.h"
 #include "objects/object_movement.h"
 #include "objects/range_out.h"
+#include "platform/sound/music.h"
+#include "player/collision/collision_info.h"
+#include "player/collision/hit_queries.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
@@ -51,24 +55,23 @@ float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 // player framework keeps: pending: PlayerWork effect bits
 uint16_t PlayerEffectBits() { return 0; }
 
+uint32_t PlayerCharacter0() {
+    const TaskWork* p0 = PlayerTaskWorks[0];
+    return p0 != nullptr ? (p0->objectWord >> 8) & 0xFF : 0;
+}
+
+constexpr uint8_t kRingCollisionKind = 7;
+const CollisionEntry kRingEntry = {0, kShapeSphere, 0xB0, 0, 0, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
+
+// The sparkle a collected ring shows; every collection starts it afresh.
+Sprite RingSparkleSprite;
+
 // What touched the ring in the last check pass.
-const TaskWork* RingHitter(TaskWork*) {
-    // pending: IsCollisionHit()
-    // pending: GetHitPlayerWork()
-    return nullptr;
-}
+TaskWork* RingHitter(TaskWork* tw) { return GetLastHitWork(tw); }
 
-void RegisterRingCollision(TaskWork*) {
-    // pending: RegisterCollision()
-}
+void RegisterRingCollision(TaskWork* tw) { RegisterCollision(tw); }
 
-void InitRingCollision(Task*) {
-    // pending: InitCollision()
-}
-
-void InitRingSparkle() {
-    // pending: InitRingSparkle()
-}
+void InitRingCollision(Task* task) { InitCollision(task, &kRingEntry, 1, kRingCollisionKind); }
 
 void StartSparkle(TaskWork* tw) {
     tw->objectFloat = 0.0f;
@@ -85,7 +88,39 @@ Task* CreateDroppedRing(float x, float y, float z, int32_t yaw) {
     return t;
 }
 
+constexpr uint32_t kSparkleAttributes = 41;
+
+// Three sparkles, one per counter, each showing frames 0-6 as it grows.
+void DrawRingSparkles(const TaskWork* tw) {
+    if (LogicPassesLeft != 0) return;
+    const float counters[3] = {tw->objectFloat, tw->scale.x, tw->scale.z};
+    const TaskWork* cam = CameraView;
+    for (int k = 0; k < 3; ++k) {
+        const auto f = static_cast<int32_t>(counters[k]);
+        if (f < 0 || f > 6) continue;
+        const auto off = static_cast<float>(2 * k);
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, tw->position.x - off, tw->position.y - 3.0f * 0.05f * static_cast<float>(f),
+                    tw->position.z - off);
+        if (cam != nullptr) {
+            kvRotateY(nullptr, cam->rotation.y);
+            kvRotateX(nullptr, cam->rotation.x);
+        }
+        Sprite s = RingSparkleSprite;
+        s.scaleX = s.scaleY = 0.05f * static_cast<float>(f);
+        LateDrawWorldSpriteAuto(&s, f, kSparkleAttributes);
+        kvPopMatrix1();
+    }
+}
+
 } // namespace
+
+TexList* RingSparkleTexlist;
+const SpriteFrame* RingSparkleFrames;
+
+void InitRingSparkle() {
+    RingSparkleSprite = {{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, RingSparkleTexlist, RingSparkleFrames};
+}
 
 void ResetSpawnIndexCounter() { StaggerCounter = 0; }
 
@@ -194,11 +229,13 @@ void RingMain(Task* task) {
         break;
     }
     case kRingLive: {
-        const bool stopped = false; // pending: GetGlobalStopFlags()
-        if (!stopped) {
+        if (GetGlobalStopFlags() == 0) {
             if (const TaskWork* hitter = RingHitter(tw)) {
                 tw->mode = kRingCollected;
-                GiveRingForTouch(hitter, 0);
+                // The seventh character's line hits rings through a kind-1 party.
+                if (GiveRingForTouch(hitter, 0) == 0 && PlayerCharacter0() == 7 && GetHitWorkOfKind1(tw) != nullptr) {
+                    GiveRingForTouch(nullptr, 1);
+                }
                 task->display = RingSparkleDisplayTask;
             }
             if (!RingMagnetAttract(tw)) {
@@ -354,19 +391,14 @@ void RingSparkleDisplay(Task* task) {
         tw->scale.x += 0.8f;
         tw->scale.z += 0.8f;
     }
-    if (LogicPassesLeft == 0) {
-        // pending: LateDrawWorldSpriteAuto() of the ring sparkle sprite
-    }
+    DrawRingSparkles(tw);
     // Mode 3 ends placed and scattered rings alike.
     static_assert(static_cast<int>(kDropEnd) == static_cast<int>(kRingEnd));
     if (tw->scale.z >= 7.0f) tw->mode = kRingEnd;
 }
 
-void RingSparkleDisplayTask(Task* task) {
-    if (LogicPassesLeft != 0) return;
-    // The display form only draws; the counters move in the exec.
-    (void)task;
-}
+// The display form only draws; the counters move in the exec.
+void RingSparkleDisplayTask(Task* task) { DrawRingSparkles(task->work); }
 
 void RingDisplay(Task* task) {
     if (LogicPassesLeft != 0) return;

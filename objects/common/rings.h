@@ -7,6 +7,8 @@
 struct Task;
 struct TaskWork;
 struct ObjectNode;
+struct TexList;
+struct SpriteFrame;
 
 constexpr int32_t kRingSound = 7;
 constexpr int32_t kRingLossSound = 0;
@@ -16,6 +18,11 @@ constexpr uint8_t kRingObjectClass = 11;
 // Ring and shadow models of the common object data; null until loaded.
 extern ObjectNode* RingModel;
 extern ObjectNode* RingShadowModel;
+// The ring sparkle's texture list and animation, from the common data.
+extern TexList* RingSparkleTexlist;
+extern const SpriteFrame* RingSparkleFrames;
+
+void InitRingSparkle();
 
 void RingMain(Task* task);
 void DroppedRingMain(Task* task);

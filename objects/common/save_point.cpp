@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/game_state.h"
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
@@ -16,10 +17,12 @@
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 
 RestartRecord Restart;
 ObjectNode* SavePointModel;
+ObjectNode* SavePointPostNodes[2];
 
 namespace {
 
@@ -46,6 +49,10 @@ constexpr int32_t kSpinSettle = 3640;
 constexpr int32_t kTimeDisplayPasses = 300;
 constexpr int32_t kSavePointSound = 10;
 constexpr int32_t kMaxSparkles = 3;
+constexpr uint8_t kSavePointCollisionKind = 4;
+const CollisionEntry kSavePointEntry = {0, kShapeBox, 0, 0, 0, {0.0f, 6.0f, 1.0f}, 12.0f, 4.0f, 0.5f, 0, {0, 0, 0}};
+constexpr uint32_t kWaitingTexture = 59;
+constexpr uint32_t kPassedTexture = 60;
 
 SavePointWork* Current; // the save point being run or drawn
 NumberLayout TimeLayout;
@@ -90,9 +97,9 @@ void Contact(Task* task, SavePointWork* w) {
         pt->rotation.y = i == 0 ? tw->rotation.y - w->spin : tw->rotation.y + w->spin;
         pt->rotation.z = tw->rotation.z + w->roll;
     }
-    // pending: IsCollisionHit()
-    // pending: GetPlayerTask()
-    const bool touchedByPlayer0 = false;
+    const Task* p0Task = GetPlayerTask(0);
+    const bool touchedByPlayer0 =
+        p0Task != nullptr && p0Task->work != nullptr && GetLastHitWork(tw) == p0Task->work;
     if (tw->mode == kWaiting && touchedByPlayer0) {
         tw->mode = kSpinning;
         w->spinSpeed = SpinSpeedFromPlayer(tw);
@@ -103,7 +110,7 @@ void Contact(Task* task, SavePointWork* w) {
         MarkSetEntryCleared(task);
         PlaySound(kSavePointSound, nullptr, 0, 0);
     }
-    // pending: RegisterCollision()
+    RegisterCollision(tw);
 }
 
 void Spin(Task* task, SavePointWork* w) {
@@ -212,7 +219,7 @@ void SavePointMain(Task* task) {
         w->postA = CreateChildTask(kTaskWork, NullFunction, task);
         w->postB = CreateChildTask(kTaskWork, NullFunction, task);
         PlaceParts(task, w);
-        // pending: InitCollision()
+        InitCollision(task, &kSavePointEntry, 1, kSavePointCollisionKind);
         w->tilt = 16384;
         w->spin = -16384;
         w->colour[0] = w->colour[1] = w->colour[2] = 1.0f;
@@ -262,7 +269,27 @@ void SavePointDisplay(Task* task) {
     if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
     SetStageObjectTexlist();
-    // pending: SavePointNodeHook()
-    DrawModelWithNodeHooks(SavePointModel, nullptr);
+    const uint32_t texture = tw->mode == kWaiting ? kWaitingTexture : kPassedTexture;
+    for (ObjectNode* post : SavePointPostNodes) {
+        auto* model = post != nullptr ? static_cast<Model*>(post->model) : nullptr;
+        if (model != nullptr && model->materials != nullptr && model->materialCount > 0) {
+            model->materials[0].texture = texture;
+        }
+    }
+    const NodeHook hooks[] = {{SavePointPostNodes[0], SavePointNodeHook},
+                              {SavePointPostNodes[1], SavePointNodeHook},
+                              {nullptr, nullptr}};
+    DrawModelWithNodeHooks(SavePointModel, SavePointPostNodes[0] != nullptr ? hooks : hooks + 2);
     kvPopMatrix1();
+}
+
+void SavePointNodeHook(ObjectNode* node) {
+    const SavePointWork* w = Current;
+    if (w == nullptr || node == nullptr) return;
+    kvTranslate(nullptr, node->position.x, node->position.y, node->position.z);
+    SetMaterial(1.0f, w->colour[0], w->colour[1], w->colour[2]);
+    kvRotateY(nullptr, node == SavePointPostNodes[0] ? w->spin : -w->spin);
+    kvRotateX(nullptr, w->tilt);
+    DrawModelCulled(static_cast<Model*>(node->model), 1.0f);
+    ResetMaterial();
 }

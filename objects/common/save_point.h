@@ -19,6 +19,8 @@ struct RestartRecord {
 
 extern RestartRecord Restart;
 extern ObjectNode* SavePointModel; // common object data; null until loaded
+// The two post nodes of the model, drawn by SavePointNodeHook.
+extern ObjectNode* SavePointPostNodes[2];
 
 void SetRestartPoint(const Vec3* position, const int32_t* angles);
 uint32_t GetRestartPointIfSameAct();
@@ -30,3 +32,4 @@ void SetUnlockAnnouncementShown(uint32_t shown);
 void SavePointMain(Task* task);
 void SavePointDisplay(Task* task);
 void FreeSmallWorkBuffer(Task* task);
+void SavePointNodeHook(ObjectNode* node);

@@ -1,13 +1,21 @@
 #include "objects/effects/draw_helpers.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/draw/stage_fog.h"
 #include "core/main_loop.h"
+#include "core/task.h"
+#include "player/camera/camera.h"
+#include "platform/kv/primitives.h"
 #include "objects/ground_query.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
+
+TexList* DigitTexlist;
+const SpriteFrame* DigitFrames;
 
 namespace {
 
@@ -17,6 +25,13 @@ constexpr uint32_t kDigitQueueFlags = 4;
 
 // The common digit sprites; their texture list comes with the common data.
 Sprite DigitSprite = {{0, 0, 0}, 1.0f, 1.0f, 0, nullptr, nullptr};
+
+Sprite DigitSpriteNow() {
+    Sprite s = DigitSprite;
+    s.texlist = DigitTexlist;
+    s.frames = DigitFrames;
+    return s;
+}
 
 void ApplyNodeTransform(const ObjectNode* n) {
     kvTranslate(nullptr, n->position.x, n->position.y, n->position.z);
@@ -88,7 +103,7 @@ void DrawNumberDigits(const NumberLayout* layout, int32_t value, int32_t digits)
     if (digits > 5) digits = 5;
     int32_t frames[5];
     NumberDigitFrames(value, digits, frames);
-    Sprite s = DigitSprite;
+    Sprite s = DigitSpriteNow();
     s.position = {layout->x, layout->y, 0.0f};
     s.scaleX = layout->width;
     s.scaleY = layout->height;
@@ -108,7 +123,7 @@ void DrawNumberDigitsB(const NumberLayout* layout, int32_t a, int32_t b) {
     NumberLayout at = *layout;
     at.x += 2.0f * layout->stepX;
     at.y += 2.0f * layout->stepY;
-    Sprite s = DigitSprite;
+    Sprite s = DigitSpriteNow();
     s.position = {at.x, at.y, 0.0f};
     s.scaleX = layout->width;
     s.scaleY = layout->height;
@@ -198,4 +213,259 @@ void NormalToAngles(float a, float b, float c, int32_t* pitch, int32_t* yaw) {
         *pitch = static_cast<int32_t>(std::asin(c) * 65536.0f / 6.2831855f);
         *yaw = static_cast<int32_t>(-std::atan2(a, b) * 65536.0f / 6.2831855f);
     }
+}
+
+// ---- lens flares ----
+
+TexList* FlareTexlist;
+const SpriteFrame* FlareFrames;
+
+namespace {
+
+struct FlareElement {
+    int32_t frame;
+    float position;
+    float size;
+    float falloff;
+    float alpha;
+    float depth;
+};
+constexpr FlareElement kFlareElements[] = {
+    {1, 0.1f, 0.8f, 0.0f, 0.7f, -1.0f},  {2, 0.4f, 0.6f, 0.5f, 0.7f, -1.1f},  {3, 0.6f, 0.8f, 0.6f, 0.7f, -1.2f},
+    {1, 0.8f, 1.2f, 0.6f, 0.4f, -1.3f},  {3, 1.0f, 1.2f, -0.3f, 0.7f, -1.4f}, {4, 1.2f, 0.7f, 1.0f, 0.7f, -1.5f},
+    {2, 1.4f, 1.7f, 0.0f, 0.7f, -1.6f},  {5, 1.5f, 0.6f, 1.0f, 0.7f, -1.7f},  {6, 1.8f, 1.5f, 0.0f, 0.7f, -1.8f},
+    {2, 0.0f, 4.0f, 2.0f, 0.4f, -1.9f},  {-1, 0, 0, 0, 0, 0}};
+constexpr int32_t kGlareFrame = 7;
+constexpr float kScreenCentreX = 320.0f, kScreenCentreY = 240.0f;
+
+Sprite FlareSprite() { return {{0, 0, 0}, 1.0f, 1.0f, 0, FlareTexlist, FlareFrames}; }
+
+// The camera's forward vector and the unit vector from the camera to p;
+// false without a camera or when p sits on it.
+bool FlareGeometry(const Vec3* p, Vec3* forward, Vec3* toPoint) {
+    const TaskWork* cam = CameraView;
+    if (cam == nullptr) return false;
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvRotateY(&m, cam->rotation.y);
+    kvRotateX(&m, cam->rotation.x);
+    *forward = {0.0f, 0.0f, -1.0f};
+    kvTransformVector(&m, forward, forward);
+    Vec3 d = {p->x - cam->position.x, p->y - cam->position.y, p->z - cam->position.z};
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (len == 0.0f) return false;
+    *toPoint = {d.x / len, d.y / len, d.z / len};
+    return true;
+}
+
+float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+void ScreenPosition(const Vec3* p, float* out) {
+    Matrix m;
+    kvGetMatrix(&m);
+    kvProjectToScreen(&m, p, out);
+}
+
+void DrawFlareSprite(Sprite* s, int32_t frame, float x, float y, float scale, float alpha, float depth) {
+    s->position = {x, y, 0.0f};
+    s->scaleX = s->scaleY = scale;
+    SetMaterial(alpha, 1.0f, 1.0f, 1.0f);
+    LateDrawSpriteOnTop(s, frame, depth, kPrimSpriteAlpha);
+}
+
+void DrawGlare(Sprite* s, const float* at, float c) {
+    if (c <= 0.99f) return;
+    const float g = (c - 0.98f) * 50.0f;
+    DrawFlareSprite(s, kGlareFrame, at[0], at[1], g * g * 20.0f, g * g * 0.9f, -1.0f);
+}
+
+void DrawFlareElements(Sprite* s, const float* at, float intensity) {
+    for (const FlareElement* e = kFlareElements; e->frame >= 0; ++e) {
+        const float x = at[0] + (kScreenCentreX - at[0]) * e->position;
+        const float y = at[1] + (kScreenCentreY - at[1]) * e->position;
+        const float scale = std::fmax(0.0f, (1.0f - (1.0f - intensity) * e->falloff) * e->size);
+        DrawFlareSprite(s, e->frame, x, y, scale, intensity * e->alpha, e->depth);
+    }
+}
+
+void FlareTaskExec(Task* task) {
+    if (task->work != nullptr) DrawCameraFacingFlash(&task->work->position);
+}
+
+} // namespace
+
+void DrawCameraFacingFlash(const Vec3* point) {
+    if (LogicPassesLeft != 0 || point == nullptr) return;
+    Vec3 f, d;
+    if (!FlareGeometry(point, &f, &d)) return;
+    const float c = Dot(d, f);
+    if (c <= 0.0f) return;
+    float at[2];
+    ScreenPosition(point, at);
+    FogOff();
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
+    Sprite s = FlareSprite();
+    DrawGlare(&s, at, c);
+    DrawFlareSprite(&s, 0, at[0], at[1], 1.0f, 1.0f, -1.01f);
+    DrawFlareElements(&s, at, c);
+    FogOn();
+    ResetMaterial();
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+}
+
+void DrawCameraFacingFlashDirected(const Vec3* point, const Vec3* direction) {
+    if (LogicPassesLeft != 0 || point == nullptr || direction == nullptr) return;
+    Vec3 f, d;
+    if (!FlareGeometry(point, &f, &d)) return;
+    const float c = -Dot(f, d) * Dot(*direction, d);
+    if (c <= 0.0f) return;
+    float at[2];
+    ScreenPosition(point, at);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
+    Sprite s = FlareSprite();
+    DrawGlare(&s, at, c);
+    float k = 0.0f;
+    if (c > 0.6f) {
+        const float q = (c - 0.6f) * 3.0f;
+        k = q * q * q * q;
+    }
+    DrawFlareElements(&s, at, k);
+    ResetMaterial();
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+}
+
+Task* SpawnSmallEffectTask(const Vec3* point) {
+    Task* t = CreateTask(kTaskWork, 4, FlareTaskExec);
+    if (t == nullptr || t->work == nullptr) return t;
+    if (point != nullptr) t->work->position = *point;
+    return t;
+}
+
+// ---- the sphere strip ----
+
+namespace {
+
+constexpr int kStripBands = 8;
+constexpr int kStripColumns = 8;
+constexpr int kStripBandVertices = 2 * kStripColumns;       // 16
+constexpr int kStripBandIndices = kStripBandVertices + 2;   // 18: the first two again close the band
+constexpr int32_t kStripBandAngle = 4096;
+
+struct SphereStripData {
+    bool built;
+    float circle[kStripColumns][2];
+    Vec3 base[kStripBands * kStripBandVertices];   // the open shape
+    Vec3 points[kStripBands * kStripBandVertices]; // the shape drawn
+    int16_t polygons[kStripBands * (1 + kStripBandIndices)];
+    int16_t uvs[kStripBands * kStripBandIndices * 2];
+    ModelMaterial material;
+    ModelMesh mesh;
+    Model model;
+};
+SphereStripData Strip;
+
+} // namespace
+
+void InitBoltStrip() {
+    if (Strip.built) return;
+    for (int k = 0; k < kStripColumns; ++k) {
+        const int32_t a = k * 8192;
+        Strip.circle[k][0] = kvCos(a);
+        Strip.circle[k][1] = kvSin(a);
+    }
+    int16_t* poly = Strip.polygons;
+    for (int b = 0; b < kStripBands; ++b) {
+        const int32_t upper = kStripBandAngle * b, lower = kStripBandAngle * (b + 1);
+        const int first = b * kStripBandVertices;
+        for (int k = 0; k < kStripColumns; ++k) {
+            const float c = Strip.circle[k][0], s = Strip.circle[k][1];
+            Strip.base[first + 2 * k] = {c * kvSin(upper), kvCos(upper), s * kvSin(upper)};
+            Strip.base[first + 2 * k + 1] = {c * kvSin(lower), kvCos(lower), s * kvSin(lower)};
+        }
+        *poly++ = kStripBandIndices;
+        for (int i = 0; i < kStripBandIndices; ++i) {
+            *poly++ = static_cast<int16_t>(first + i % kStripBandVertices);
+        }
+    }
+    std::memcpy(Strip.points, Strip.base, sizeof(Strip.base));
+    Strip.material = {0xFFFFFFFF, 0, 0.0f, 0, kMatTextured | kMatAlphaBlend};
+    Strip.mesh = {};
+    Strip.mesh.typeMaterial = static_cast<uint16_t>(kMeshStrips << 14);
+    Strip.mesh.polygonCount = kStripBands;
+    Strip.mesh.polygons = Strip.polygons;
+    Strip.mesh.uvs = Strip.uvs;
+    Strip.model = {};
+    Strip.model.points = Strip.points;
+    Strip.model.vertexCount = kStripBands * kStripBandVertices;
+    Strip.model.meshes = &Strip.mesh;
+    Strip.model.materials = &Strip.material;
+    Strip.model.meshCount = 1;
+    Strip.model.materialCount = 1;
+    Strip.model.radius = 1.0f;
+    Strip.built = true;
+    BuildBoltStripUVs(0);
+}
+
+void BuildBoltStripUVs(int32_t offset) {
+    int16_t* uv = Strip.uvs;
+    for (int b = 0; b < kStripBands; ++b) {
+        for (int i = 0; i < kStripBandIndices; ++i) {
+            const int k = i / 2;
+            const int32_t v = offset + 576 * b + 64 * k + ((i & 1) != 0 ? 63 : 0);
+            *uv++ = static_cast<int16_t>(64 * k);
+            *uv++ = static_cast<int16_t>(v);
+        }
+    }
+}
+
+void BuildBoltStripShape(float t) {
+    for (int b = 0; b < kStripBands; ++b) {
+        for (int k = 0; k < kStripColumns; ++k) {
+            const int i = b * kStripBandVertices + 2 * k;
+            const Vec3& up = Strip.base[i];
+            const Vec3& low = Strip.base[i + 1];
+            Strip.points[i] = {low.x + (up.x - low.x) * t, low.y + (up.y - low.y) * t, low.z + (up.z - low.z) * t};
+        }
+    }
+}
+
+void SetBoltStripAlpha(float alpha) {
+    const auto a = static_cast<uint32_t>(alpha * 255.0f) & 0xFF;
+    Strip.material.diffuse = (Strip.material.diffuse & 0x00FFFFFF) | a << 24;
+}
+
+void DrawBoltStrip() {
+    if (!Strip.built) return;
+    LateDrawModel(&Strip.model, kLateZWrite);
+}
+
+const Model* GetBoltStripModel() { return Strip.built ? &Strip.model : nullptr; }
+
+// ---- the rope ----
+
+void DrawItemTrail(const RopeWork* rope) {
+    if (LogicPassesLeft != 0 || rope == nullptr) return;
+    float points[12 * 3];
+    uint32_t colours[12];
+    const TaskWork* cam = CameraView;
+    for (int i = 0; i < 12; ++i) {
+        const Vec3& p = rope->point[i];
+        points[3 * i] = p.x;
+        points[3 * i + 1] = p.y;
+        points[3 * i + 2] = p.z;
+        uint32_t alpha = 128;
+        if (cam != nullptr) {
+            const float dx = p.x - cam->position.x, dy = p.y - cam->position.y, dz = p.z - cam->position.z;
+            float a = 255.0f - (dx * dx + dy * dy + dz * dz) / 4.0f;
+            a = a < 64.0f ? 64.0f : (a > 224.0f ? 224.0f : a);
+            alpha = static_cast<uint32_t>(a);
+        }
+        colours[i] = alpha << 24 | 0x00FFFFFF;
+    }
+    const PolygonRecord record = {points, colours, nullptr, 12};
+    LateDrawLines3D(&record, 11, 0x42, kLateZWrite);
 }

@@ -6,6 +6,16 @@
 #include "platform/kv/math.h"
 
 struct ObjectNode;
+struct Task;
+struct TexList;
+struct SpriteFrame;
+struct Model;
+
+// Common digit and flare sprites, from the common data; null until loaded.
+extern TexList* DigitTexlist;
+extern const SpriteFrame* DigitFrames;
+extern TexList* FlareTexlist;
+extern const SpriteFrame* FlareFrames;
 
 struct NodeHook {
     ObjectNode* node;             // null ends a list
@@ -34,6 +44,21 @@ void NumberDigitFrames(int32_t value, int32_t digits, int32_t* frames);
 void DrawNumberDigits(const NumberLayout* layout, int32_t value, int32_t digits);
 void DrawNumberDigitsB(const NumberLayout* layout, int32_t a, int32_t b);
 
+void DrawCameraFacingFlash(const Vec3* point);
+void DrawCameraFacingFlashDirected(const Vec3* point, const Vec3* direction);
+// A task that shows the flare at its position until its creator deletes it.
+Task* SpawnSmallEffectTask(const Vec3* point);
+
+// A sphere of eight latitude bands with a scrolling texture that can open
+// and close (t 1 open, 0 closed); one shared instance.
+void InitBoltStrip();
+void BuildBoltStripUVs(int32_t offset);
+void BuildBoltStripShape(float t);
+void SetBoltStripAlpha(float alpha);
+void DrawBoltStrip();
+const Model* GetBoltStripModel();
+
+void DrawItemTrail(const RopeWork* rope);
 void GetItemFloatPose(RopeWork* rope, const Vec3* start, const Vec3* end);
 void SetItemBoxAirPose(RopeWork* rope, const Vec3* first, const Vec3* last, int32_t taut);
 

@@ -2,7 +2,11 @@
 
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
+#include "core/draw/drawing.h"
 #include "core/main_loop.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/primitives.h"
+#include "player/camera/camera.h"
 #include "core/task.h"
 
 namespace {
@@ -167,8 +171,58 @@ void RunParticleGroupCustom(Task* task) {
 
 void DrawParticleGroup(Task* task) {
     if (LogicPassesLeft != 0) return;
-    (void)task;
-    // pending: DrawParticleSprite()
+    ParticleGroup* g = GetParticleGroup(task);
+    if (g == nullptr) return;
+    for (int i = 0; i < g->count; ++i) {
+        Particle& p = g->particles[g->live[i]];
+        DrawParticleSprite(&p.motion.position, &p.motion, &p.anim, g->table);
+    }
+}
+
+void DrawParticleSprite(const Vec3* position, const ParticleMotion* motion, const SpriteAnimState* state,
+                        const SpriteAnimFrame* table) {
+    if (LogicPassesLeft != 0 || position == nullptr || state == nullptr || table == nullptr) return;
+    const SpriteAnimFrame& f = table[state->index];
+    if (IsMarker(f)) return;
+    const SpriteAnimFrame& n = table[state->index + 1];
+    float w = f.width, h = f.height, cx = f.centreX, cy = f.centreY, a = f.a, r = f.r, gr = f.g, b = f.b;
+    if (state->time != f.start && !IsMarker(n) && n.texture == f.texture && n.start > f.start) {
+        const float u = (state->time - f.start) / (n.start - f.start);
+        auto lerp = [u](float x, float y) { return x + (y - x) * u; };
+        w = lerp(f.width, n.width);
+        h = lerp(f.height, n.height);
+        cx = lerp(f.centreX, n.centreX);
+        cy = lerp(f.centreY, n.centreY);
+        a = lerp(f.a, n.a);
+        r = lerp(f.r, n.r);
+        gr = lerp(f.g, n.g);
+        b = lerp(f.b, n.b);
+    }
+    const float size = motion != nullptr ? motion->size : 1.0f;
+    w *= size;
+    h *= size;
+    cx *= size;
+    cy *= size;
+    auto byte = [](float v) { return static_cast<uint32_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v)); };
+    const uint32_t colour = byte(a) << 24 | byte(r) << 16 | byte(gr) << 8 | byte(b);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, (f.flags & 4) != 0 ? 10 : 6);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, position->x, position->y, position->z);
+    if (const TaskWork* cam = CameraView) {
+        kvRotateY(nullptr, cam->rotation.y);
+        if (cam->rotation.x != -32768) kvRotateX(nullptr, cam->rotation.x);
+        kvRotateZ(nullptr, cam->rotation.z);
+    }
+    const float points[12] = {-cx, cy, 0.0f, w - cx, cy, 0.0f, -cx, cy - h, 0.0f, w - cx, cy - h, 0.0f};
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    const int16_t uvs[8] = {0, 0, 255, 0, 0, 255, 255, 255};
+    const PolygonRecord quad = {points, colours, uvs, 4};
+    SelectTexture(f.textureId);
+    DrawPolygon3D(&quad, 4, kPrimStrip | kPrimTextured);
+    kvPopMatrix1();
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
 }
 
 void FreeParticleGroup(Task* task) {

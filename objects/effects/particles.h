@@ -75,4 +75,8 @@ void EmitParticle(Task* group, const Vec3* position, const Vec3* velocity, float
 void RunParticleGroup(Task* task);
 void RunParticleGroupCustom(Task* task);
 void DrawParticleGroup(Task* task);
+// One camera-facing quad of the animation's current frame, blended toward
+// the next key of the same texture.
+void DrawParticleSprite(const Vec3* position, const ParticleMotion* motion, const SpriteAnimState* state,
+                        const SpriteAnimFrame* table);
 void FreeParticleGroup(Task* task);

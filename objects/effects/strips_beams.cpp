@@ -1,10 +1,15 @@
 #include "objects/effects/strips_beams.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/game_random.h"
 #include "core/heap.h"
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/main_loop.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/primitives.h"
 #include "core/task.h"
 
 SegmentChainSlot SegmentChainSlots[kSegmentChainSlots];
@@ -130,6 +135,74 @@ void GlowBeamFadeExec(Task* task) {
 
 void GlowBeamDisplay(Task* task) {
     if (LogicPassesLeft != 0) return;
-    if (GetGlowBeam(task) == nullptr) return;
-    // pending: DrawBeamFan()
+    const GlowBeam* b = GetGlowBeam(task);
+    if (b == nullptr || b->origin == nullptr) return;
+    const int32_t angles[2] = {b->angleX, b->angleY};
+    const float widths[2] = {b->widthA * b->fade, b->widthB * b->fade};
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
+    DrawBeamFan(b->origin, angles, widths, b->originColour, b->endColour, b->length * b->lengthFactor);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+}
+
+void DrawBeamFan(const Vec3* origin, const int32_t angles[2], const float widths[2], const uint8_t originColour[4],
+                 const uint8_t endColour[4], float length) {
+    if (LogicPassesLeft != 0 || origin == nullptr) return;
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvRotateY(&m, angles[1]);
+    kvRotateX(&m, angles[0]);
+    Vec3 end = {0.0f, 0.0f, -length};
+    kvTransformVector(&m, &end, &end);
+    end = {origin->x + end.x, origin->y + end.y, origin->z + end.z};
+    const float points[12] = {origin->x, origin->y, origin->z, origin->x + widths[0], origin->y + widths[1], origin->z,
+                              end.x, end.y, end.z, end.x + widths[0], end.y + widths[1], end.z};
+    uint32_t c0, c1;
+    std::memcpy(&c0, originColour, 4);
+    std::memcpy(&c1, endColour, 4);
+    const uint32_t colours[4] = {c0, c0, c1, c1};
+    const PolygonRecord fan = {points, colours, nullptr, 4};
+    LateDrawTriangleFan3D(&fan, 4, 0, 0);
+}
+
+void ZeroSegmentHitTest(const Vec3* a, const Vec3* b, const float widths[2], const SegmentQuadRecord* record) {
+    if (LogicPassesLeft != 0 || a == nullptr || b == nullptr || widths == nullptr || record == nullptr) return;
+    Matrix m;
+    kvGetMatrix(&m);
+    Vec3 pa, pb;
+    kvTransformPoint(&m, a, &pa);
+    kvTransformPoint(&m, b, &pb);
+    float wa = widths[0], wb = widths[1];
+    if (!ClipSegmentToNear(&pa, &wa, &pb, &wb)) return;
+    DrawScreenSegment(&pa, wa, &pb, wb, record);
+}
+
+int32_t ClipSegmentToNear(Vec3* a, float* wa, Vec3* b, float* wb) {
+    // View depths are negative ahead of the camera.
+    const float nearZ = -kvProjection.nearZ;
+    const bool aBehind = a->z > nearZ, bBehind = b->z > nearZ;
+    if (aBehind && bBehind) return 0;
+    if (aBehind) ClipBeamPointToNear(a, wa, b, *wb, nearZ);
+    if (bBehind) ClipBeamPointToNear(b, wb, a, *wa, nearZ);
+    return 1;
+}
+
+void ClipBeamPointToNear(Vec3* p, float* wp, const Vec3* other, float wOther, float nearZ) {
+    const float t = (nearZ - p->z) / (other->z - p->z);
+    *p = {p->x + (other->x - p->x) * t, p->y + (other->y - p->y) * t, nearZ};
+    *wp += (wOther - *wp) * t;
+}
+
+void DrawScreenSegment(const Vec3* a, float w1, const Vec3* b, float w2, const SegmentQuadRecord* record) {
+    const float t = std::atan2(b->y - a->y, b->x - a->x);
+    const float s = std::sin(t), c = std::cos(t);
+    const float da = 1.0f / a->z, db = 1.0f / b->z;
+    ScreenVertexTex v[4] = {
+        {a->x + 320.0f - s * w1, a->y + 240.0f + c * w1, da, record->u[0], record->v[0], record->colours[0]},
+        {a->x + 320.0f + s * w1, a->y + 240.0f - c * w1, da, record->u[1], record->v[1], record->colours[1]},
+        {b->x + 320.0f - s * w2, b->y + 240.0f + c * w2, db, record->u[2], record->v[2], record->colours[2]},
+        {b->x + 320.0f + s * w2, b->y + 240.0f - c * w2, db, record->u[3], record->v[3], record->colours[3]},
+    };
+    DrawTextureRect(v, 4, record->texture, 0);
 }

@@ -11,6 +11,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "objects/set_manager.h"
+#include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 
@@ -49,6 +50,13 @@ inline std::string SetImage(const std::vector<Placement>& records) {
     return s;
 }
 
+// The matrix stack every object test draws on; it outlives the tests.
+inline Matrix TestMatrices[32];
+inline void UseTestMatrices() {
+    kvInitMatrixStack(TestMatrices, 32, 0);
+    kvLoadIdentity(nullptr);
+}
+
 // Records each pass of each object it ran for.
 inline std::vector<Task*> MainCalls;
 inline void RecordingMain(Task* t) { MainCalls.push_back(t); }
@@ -58,6 +66,7 @@ protected:
     void SetUp() override {
         InitGameHeap();
         InitTaskSystem();
+        UseTestMatrices();
         ClearPlayerSlotTables();
         CameraView = nullptr;
         MainCalls.clear();

@@ -1,0 +1,310 @@
+#include "objects/common/target_marker.h"
+
+#include "core/draw/late_draw.h"
+#include "core/heap.h"
+#include "core/main_loop.h"
+#include "core/task.h"
+#include "enemies/enemy_work.h"
+#include "objects/effects/draw_helpers.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/primitives.h"
+#include "platform/sound/sound_effects.h"
+#include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
+
+namespace {
+
+enum MarkerMode : int8_t { kMarkerSetUp = 0, kMarkerFollow = 1 };
+
+constexpr float kScaleStep = 0.015f;
+constexpr float kScaleFull = 0.15f;
+constexpr float kDefaultReticle = 10.0f;
+constexpr int32_t kSpinStepA = 512, kSpinStepB = 768;
+constexpr float kLockFull = 60.0f;
+constexpr uint32_t kNoLockNumber = 0x800000;   // first-shape flag: the target shows no number
+constexpr uint16_t kEnemyDead = 0x0010;
+constexpr int32_t kLockLabelFrame = 12;
+constexpr uint32_t kLockNumberAttributes = 0x22;
+constexpr int kLinkCapacity = 128;
+
+// Links from lockable objects to their markers. The table stands beside the
+// objects' blocks, so every kind of block can carry a marker.
+struct Link {
+    const Task* object;
+    Task* marker;
+};
+Link Links[kLinkCapacity];
+
+Link* FindLink(const Task* object) {
+    for (Link& l : Links) {
+        if (l.object == object && object != nullptr) return &l;
+    }
+    return nullptr;
+}
+
+void ClearLink(const Task* object) {
+    if (Link* l = FindLink(object)) *l = {};
+}
+
+bool HasLiveWork(const Task* t) { return t != nullptr && IsTaskLive(const_cast<Task*>(t)) && t->work != nullptr; }
+
+uint32_t Argb(float a, float r, float g, float b) {
+    auto c = [](float v) { return static_cast<uint32_t>((v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v)) * 255.0f); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// Blue while the lock builds, yellow once it is full: t 1 blue, 0 yellow.
+void ColourRings(Q702LockOnRecord* r, float t, int32_t outerCount) {
+    for (int i = 0; i < outerCount; ++i) r->ringColours24[i] = Argb(1.0f, 1.0f - t, 0.0f, t);
+    for (uint32_t& c : r->ringColours16) c = Argb(1.0f, 1.0f - t, 1.0f - t, t);
+}
+
+void DrawReticle(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    const TaskWork* tw = task->work;
+    const TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+    if (b == nullptr) return;
+    const float s = b->reticleSize * tw->workFloatB;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    kvScale(nullptr, s, s, s);
+    kvPushMatrix(nullptr);
+    kvRotateZ(nullptr, b->spinB);
+    kvRotateY(nullptr, b->spinA);
+    // pending: DrawRecordLines3D()
+    kvPopMatrix1();
+    kvPushMatrix(nullptr);
+    kvRotateZ(nullptr, -b->spinA);
+    kvRotateY(nullptr, -b->spinB);
+    // pending: DrawRecordLines3D()
+    kvPopMatrix1();
+    kvPopMatrix1();
+}
+
+void Spin(Task* task) {
+    if (TargetMarkerBlock* b = GetTargetMarkerBlock(task)) {
+        b->spinA += kSpinStepA;
+        b->spinB += kSpinStepB;
+    }
+}
+
+void ListOnRecord(Task* task) {
+    const TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+    if (b == nullptr || b->record == nullptr) return;
+    Q702LockOnRecord* r = b->record;
+    if (r->listed < kLockOnMarkerListSize) r->list[r->listed++] = task;
+}
+
+void SetUp(Task* task) {
+    TaskWork* tw = task->work;
+    task->destructor = ReleaseTargetMarker;
+    TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+    Task* target = b != nullptr ? b->target : nullptr;
+    if (!HasLiveWork(target)) {
+        FreeTask(task);
+        return;
+    }
+    tw->workFloatB = 0.0f;
+    const CollisionInfo* c = target->work->collision;
+    const CollisionEntry* first = c != nullptr && c->entryCount > 0 ? c->entries : nullptr;
+    b->reticleSize = first != nullptr ? first->a : kDefaultReticle;
+    if (target->motionWork == nullptr) {
+        target->motionWork = static_cast<MotionWork*>(AllocMemoryZero(1, sizeof(EnemyWork)));
+    }
+    SetLinkedMarker(target, task);
+    if (first != nullptr && (first->flags & kNoLockNumber) == 0) {
+        if (Task* n = CreateChildTask(kTaskWork, LockNumberExec, task)) {
+            n->work->objectWord = b->lockNumber;
+            n->work->workPtrA = &tw->position;
+        }
+    }
+    if (b->record != nullptr && b->record->lockSound != 0) PlaySound(kLockSound, nullptr, 0, 0);
+    task->display = DrawTargetMarker;
+    tw->mode = kMarkerFollow;
+}
+
+} // namespace
+
+Task* GetLinkedMarker(const Task* object) {
+    const Link* l = FindLink(object);
+    return l != nullptr ? l->marker : nullptr;
+}
+
+void SetLinkedMarker(Task* object, Task* marker) {
+    if (object == nullptr) return;
+    if (marker == nullptr) {
+        ClearLink(object);
+        return;
+    }
+    Link* l = FindLink(object);
+    if (l == nullptr) {
+        for (Link& free : Links) {
+            if (free.object == nullptr) {
+                l = &free;
+                break;
+            }
+        }
+    }
+    if (l != nullptr) *l = {object, marker};
+}
+
+TargetMarkerBlock* GetTargetMarkerBlock(Task* marker) {
+    if (marker == nullptr || marker->smallWork == nullptr) return nullptr;
+    return static_cast<TargetMarkerBlock*>(marker->smallWork->ptrs[0]);
+}
+
+void DetachLinkedObject(Task* object) {
+    if (object == nullptr || object->motionWork == nullptr) return;
+    Task* marker = GetLinkedMarker(object);
+    if (marker == nullptr) return;
+    ClearLink(object);
+    if (marker->work == nullptr) return;
+    if ((marker->work->flags & kMarkerKeepFading) == 0) {
+        marker->exec = DestroyTask;
+    } else {
+        marker->exec = MarkerFadeExec;
+        marker->work->workWordA = 0;
+    }
+    TargetMarkerBlock* b = GetTargetMarkerBlock(marker);
+    if (b == nullptr) return;
+    b->target = nullptr;
+    if ((b->carryFlags & kMarkerCarries) != 0) {
+        reinterpret_cast<EnemyWork*>(object->motionWork)->flags |= kEnemyDead;
+        if (b->carried != nullptr && b->carried->work != nullptr) b->carried->work->flags |= kMarkerDropped;
+    }
+}
+
+void DetachLinkedObjectDropped(Task* object) {
+    if (object == nullptr) return;
+    Task* marker = GetLinkedMarker(object);
+    if (marker != nullptr && marker->work != nullptr) marker->work->flags |= kMarkerDropped;
+    DetachLinkedObject(object);
+}
+
+Task* GetTaskFreeWorkWord5(Task* task) {
+    const TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+    return b != nullptr ? b->carried : nullptr;
+}
+
+uint32_t GetTaskWorkWordB(Task* task) {
+    return task != nullptr && task->work != nullptr ? task->work->workWordB : 0;
+}
+
+void Q702TargetMarkerExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    if (tw->mode == kMarkerSetUp) {
+        SetUp(task);
+        return;
+    }
+    if (tw->mode == kMarkerFollow) {
+        if (tw->workFloatB < kScaleFull) tw->workFloatB += kScaleStep;
+        const TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+        Task* target = b != nullptr ? b->target : nullptr;
+        if (!HasLiveWork(target)) {
+            FreeTask(task);
+            return;
+        }
+        const CollisionInfo* c = target->work->collision;
+        if (c != nullptr && c->entryCount > 0) tw->position = CollisionEntryWorldCentre(target->work, c->entries);
+    }
+    Spin(task);
+    ListOnRecord(task);
+    DrawTargetMarker(task);
+    RunChildTasks(task);
+}
+
+void MarkerFadeExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw == nullptr || ++tw->workWordA >= static_cast<uint32_t>(kMarkerFadePasses)) {
+        FreeTask(task);
+        return;
+    }
+    Spin(task);
+    if (TargetMarkerBlock* b = GetTargetMarkerBlock(task); b != nullptr && b->record != nullptr) {
+        const float t = (kMarkerFadePasses - static_cast<float>(tw->workWordA)) / kMarkerFadePasses;
+        // The fade runs the other way: toward blue.
+        ColourRings(b->record, 1.0f - t, 16);
+    }
+    DrawReticle(task);
+}
+
+void DrawTargetMarker(Task* task) {
+    TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+    if (b == nullptr) return;
+    if (Q702LockOnRecord* r = b->record) {
+        const float left = kLockFull - r->lockCounter;
+        const float t = (left > 0.0f ? left : 0.0f) / kLockFull;
+        ColourRings(r, t, 24);
+    }
+    DrawReticle(task);
+}
+
+void ReleaseTargetMarker(Task* task) {
+    TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+    if (b == nullptr) return;
+    if (Q702LockOnRecord* r = b->record; r != nullptr && r->current == task) {
+        r->current = nullptr;
+        r->cooldown = 0;
+    }
+    if (Task* carried = b->carried; carried != nullptr && carried->work != nullptr) {
+        if (task->work != nullptr && (task->work->flags & kMarkerDropped) != 0) {
+            // pending: LaunchObjectWithVelocity()
+        } else {
+            carried->work->workWordB = 0;
+        }
+    }
+    // Every link to this marker goes, also one whose target was freed
+    // without detaching: its task slot may come back as another object.
+    for (Link& l : Links) {
+        if (l.marker == task) l = {};
+    }
+    FreeMemory(b);
+    task->smallWork->ptrs[0] = nullptr;
+}
+
+void LockNumberExec(Task* task) { DrawLockNumber(task); }
+
+void DrawLockNumber(Task* task) {
+    if (LogicPassesLeft != 0 || task->work == nullptr || task->work->workPtrA == nullptr) return;
+    const Vec3* at = static_cast<const Vec3*>(task->work->workPtrA);
+    const uint32_t number = task->work->objectWord;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, at->x, at->y, at->z);
+    if (const TaskWork* cam = CameraView) {
+        kvRotateY(nullptr, cam->rotation.y);
+        if (cam->rotation.x != -32768) kvRotateX(nullptr, cam->rotation.x);
+    }
+    // During a scene's character sequence the number sits 5 lower.
+    // pending: SceneSequenceNumber()
+    kvTranslate(nullptr, 0.0f, 0.0f, -10.0f);
+    Sprite s = {{0, 0, 0}, 1.0f, 1.0f, 0, DigitTexlist, DigitFrames};
+    LateDrawWorldSpriteAuto(&s, kLockLabelFrame, kLockNumberAttributes);
+    if (number >= 10) {
+        s.position.x += 8.0f;
+        LateDrawWorldSpriteAuto(&s, static_cast<int32_t>(number / 10 % 10), kLockNumberAttributes);
+    }
+    s.position.x += 8.0f;
+    LateDrawWorldSpriteAuto(&s, static_cast<int32_t>(number % 10), kLockNumberAttributes);
+    kvPopMatrix1();
+}
+
+Task* CreateTargetMarker(Task* target, uint8_t lockNumber, Q702LockOnRecord* record) {
+    Task* t = CreateTask(kTaskWork | kTaskSmallWork, 5, Q702TargetMarkerExec);
+    if (t == nullptr) return nullptr;
+    auto* b = static_cast<TargetMarkerBlock*>(AllocMemoryZero(1, sizeof(TargetMarkerBlock)));
+    if (b == nullptr || t->smallWork == nullptr) {
+        FreeMemory(b);
+        DestroyTask(t);
+        return nullptr;
+    }
+    b->target = target;
+    b->lockNumber = lockNumber;
+    b->record = record;
+    t->smallWork->ptrs[0] = b;
+    t->destructor = ReleaseTargetMarker;
+    return t;
+}

@@ -1,0 +1,134 @@
+// The target marker: linking, following, detaching at once or by fading,
+// and a target freed behind its back.
+#include "object_fixture.h"
+
+#include "core/main_loop.h"
+#include "enemies/enemy_work.h"
+#include "objects/common/target_marker.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/collision/collision_info.h"
+
+namespace {
+
+using namespace objtest;
+
+class MarkerTest : public ObjectTest {
+protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        LogicPassesLeft = 0;
+        record = {};
+    }
+    // A breakable object with one collision shape of size 7.
+    Task* Target(Vec3 at, uint32_t shapeFlags = 0) {
+        Task* t = CreateTask(kTaskWork, 3, NullFunction);
+        t->work->position = at;
+        CollisionEntry e{};
+        e.a = 7.0f;
+        e.centre = {0, 4, 0};
+        e.flags = shapeFlags;
+        EXPECT_EQ(InitCollision(t, &e, 1, 3), 1u);
+        return t;
+    }
+    int Passes(Task* marker, int limit) {
+        int n = 0;
+        while (IsTaskLive(marker) && marker->exec != DestroyTask && n < limit) {
+            RunAllTasks();
+            ++n;
+        }
+        return n;
+    }
+    Q702LockOnRecord record{};
+};
+
+TEST_F(MarkerTest, AMarkerLinksFollowsAndGrows) {
+    Task* target = Target({10, 0, 0});
+    record.lockSound = 1;
+    Task* m = CreateTargetMarker(target, 12, &record);
+    ASSERT_NE(m, nullptr);
+    RunAllTasks();
+    EXPECT_EQ(GetLinkedMarker(target), m);
+    ASSERT_NE(target->motionWork, nullptr); // the marker gave it a block
+    EXPECT_FLOAT_EQ(GetTargetMarkerBlock(m)->reticleSize, 7.0f);
+    ASSERT_NE(m->firstChild, nullptr); // the lock number
+    EXPECT_EQ(m->firstChild->work->objectWord, 12u);
+    for (int i = 0; i < 20; ++i) RunAllTasks();
+    EXPECT_NEAR(m->work->workFloatB, 0.15f, 0.016f);
+    EXPECT_FLOAT_EQ(m->work->position.y, 4.0f); // the first shape's centre
+    target->work->position.x = 30.0f;
+    record.listed = 0;
+    RunAllTasks();
+    EXPECT_FLOAT_EQ(m->work->position.x, 30.0f);
+    EXPECT_EQ(record.listed, 1);
+    EXPECT_EQ(record.list[0], m);
+    // A target whose first shape says so shows no number.
+    Task* quiet = Target({0, 0, 0}, 0x800000);
+    Task* m2 = CreateTargetMarker(quiet, 3, &record);
+    RunAllTasks();
+    EXPECT_EQ(m2->firstChild, nullptr);
+}
+
+TEST_F(MarkerTest, DetachingEndsTheMarkerAtOnceOrAfterItsFade) {
+    struct Case {
+        uint16_t flags;
+        int passes;
+    } cases[] = {{0, 0}, {kMarkerKeepFading, kMarkerFadePasses}};
+    for (const Case& c : cases) {
+        Task* target = Target({0, 0, 0});
+        Task* m = CreateTargetMarker(target, 1, &record);
+        RunAllTasks();
+        m->work->flags |= c.flags;
+        record.current = m;
+        record.cooldown = 9;
+        DetachLinkedObject(target);
+        EXPECT_EQ(GetLinkedMarker(target), nullptr);
+        EXPECT_EQ(GetTargetMarkerBlock(m)->target, nullptr);
+        EXPECT_EQ(Passes(m, 200), c.passes) << c.flags;
+        RunAllTasks();
+        EXPECT_FALSE(IsTaskLive(m));
+        EXPECT_EQ(record.current, nullptr);
+        EXPECT_EQ(record.cooldown, 0);
+        DestroyTask(target);
+    }
+    // Null at every step is harmless.
+    DetachLinkedObject(nullptr);
+    Task* bare = CreateTask(kTaskWork, 3, NullFunction);
+    DetachLinkedObject(bare);
+    DetachLinkedObjectDropped(bare);
+}
+
+TEST_F(MarkerTest, ACarriedShotMarksTheTargetDeadAndDropsItsLoad) {
+    Task* target = Target({0, 0, 0});
+    target->motionWork = static_cast<MotionWork*>(AllocMemoryZero(1, sizeof(EnemyWork)));
+    Task* shot = CreateTask(kTaskWork, 3, NullFunction);
+    shot->work->workWordB = 77;
+    Task* m = CreateTargetMarker(target, 2, &record);
+    RunAllTasks();
+    GetTargetMarkerBlock(m)->carryFlags = kMarkerCarries;
+    GetTargetMarkerBlock(m)->carried = shot;
+    EXPECT_EQ(GetTaskFreeWorkWord5(m), shot);
+    DetachLinkedObject(target);
+    EXPECT_NE(reinterpret_cast<EnemyWork*>(target->motionWork)->flags & 0x0010, 0);
+    EXPECT_NE(shot->work->flags & kMarkerDropped, 0);
+    RunAllTasks();
+    EXPECT_FALSE(IsTaskLive(m));
+}
+
+TEST_F(MarkerTest, AMarkerWhoseTargetWasFreedEndsNextPass) {
+    Task* target = Target({0, 0, 0});
+    Task* shot = CreateTask(kTaskWork, 3, NullFunction);
+    shot->work->workWordB = 77;
+    Task* m = CreateTargetMarker(target, 5, &record);
+    RunAllTasks();
+    GetTargetMarkerBlock(m)->carried = shot;
+    DestroyTask(target);
+    RunAllTasks();
+    RunAllTasks();
+    EXPECT_FALSE(IsTaskLive(m));
+    EXPECT_EQ(shot->work->workWordB, 0u); // the shot lets go of its object
+    // The old link does not follow the task slot into its next life.
+    Task* next = CreateTask(kTaskWork, 3, NullFunction);
+    EXPECT_EQ(GetLinkedMarker(next), nullptr);
+}
+
+} // namespace
