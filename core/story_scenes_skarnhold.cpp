@@ -50,9 +50,8 @@ bool ZAtMost(float v) {
 }
 
 bool PlayerInSphere(float x, float y, float z, float radius) {
-    (void)x, (void)y, (void)z, (void)radius;
-    // pending: FindPlayerInSphere()
-    return false;
+    const Vec3 point {x, y, z};
+    return FindPlayerInSphere(&point, radius) != 0;
 }
 
 // Player 0 within radius of the point across the ground and within half

@@ -15,6 +15,7 @@
 #include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
+#include "player/player_slots.h"
 
 namespace {
 
@@ -116,11 +117,12 @@ void RunDynColExec(Task* task, TaskFunc display) {
         node->rotation[0] = tw->rotation.x;
         node->rotation[1] = tw->rotation.y;
         node->rotation[2] = tw->rotation.z;
-        // Sets kPlayerNearObject when a player is within the model's radius
-        // + kPlayerNearMargin, else clears it; until then the ground entry
-        // stays on as its registration left it.
-        (void)kPlayerNearMargin;
-        // pending: FindPlayerInSphere()
+        // The land collision uses the node only while a player is near.
+        if (FindPlayerInSphere(&tw->position, NodeRadius(node) + kPlayerNearMargin)) {
+            tw->flags |= kPlayerNearObject;
+        } else {
+            tw->flags &= static_cast<uint16_t>(~kPlayerNearObject);
+        }
     }
     if (task->destructor == ReleaseDynColObject) display(task);
 }

@@ -20,6 +20,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
+#include "player/player_slots.h"
 
 const SoundLevelRecord DefaultSoundLevel = {0, -127, 20.0f, 600.0f};
 
@@ -232,8 +233,11 @@ void ReleaseObjCollision(Task* task, ObjectNode* node) {
 
 uint32_t UpdatePlayerNearFlag(TaskWork* work, float radius) {
     if (work == nullptr) return 0;
-    (void)radius;
-    // pending: FindPlayerInSphere()
+    if (FindPlayerInSphere(&work->position, radius)) {
+        work->flags |= 0x0100;
+        return 1;
+    }
+    work->flags &= static_cast<uint16_t>(~0x0100);
     return 0;
 }
 

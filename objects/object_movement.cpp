@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/main_loop.h"
+#include "core/math/land_line.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
@@ -41,11 +42,9 @@ struct LineSweep {
 };
 
 // Bit 0 a floor hit, bit 1 a wall hit; the record is corrected in place.
+// The word 2 leaves out the pieces with land flag bit 1 (water).
 int32_t SweepAgainstLand(LineSweep* sweep, float radius) {
-    (void)sweep;
-    (void)radius;
-    // pending: TestLineAgainstLand()
-    return 0;
+    return static_cast<int32_t>(TestLineAgainstLand(&sweep->start, &sweep->move, sweep->rotation, 2, radius));
 }
 
 Vec3 Up(const TaskWork* tw, float length) {
