@@ -10,6 +10,7 @@
 #include "core/load/files.h"
 #include "core/startup.h"
 #include "core/settings.h"
+#include "objects/common/goal_capsule.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
@@ -34,7 +35,7 @@ constexpr ObjectListEntry kCommonKinds[] = {
     {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O FeBJG"},   // pending: InitBobbingIronBall()
     {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O TOGE"},    // pending: InitSpikes()
     {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O EME P"},   // pending: EmeraldPieceMain()
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O RELEASE"}, // pending: GoalCapsuleMain()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, GoalCapsuleMain, "O RELEASE"},
     {6, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O SWITCH"},  // pending: InitSwitchObject()
     {10, 3, kSpawnOwnRange, 160000.0f, 0, nullptr, "CMN KUSA"},    // pending: GrassMain()
     {14, 3, kSpawnOwnRange, kCommonRange, 0, DashRingMain, "CMN_DRING"},
