@@ -7,6 +7,7 @@
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/task.h"
+#include "objects/common/goal_capsule.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/path.h"
 #include "objects/set_manager.h"
@@ -55,7 +56,7 @@ void InitStageObjectSystem() {
     ResetSetEntryFlags();
     // pending: ResetJumpPanelTable()
     // pending: ResetRocketTable()
-    // pending: ClearGoalCapsuleRecord()
+    ClearGoalCapsuleRecord();
     // pending: ResetDynamiteTable()
     // pending: ResetSwitchFlags()
     // pending: CreateItemExplosionTask()

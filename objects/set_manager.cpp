@@ -10,7 +10,10 @@
 #include "core/load/files.h"
 #include "core/startup.h"
 #include "core/settings.h"
+#include "objects/common/goal_capsule.h"
+#include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
+#include "objects/common/springs.h"
 #include "objects/common/save_point.h"
 #include "player/camera/camera.h"
 #include "platform/sound/music.h"
@@ -26,19 +29,19 @@ namespace {
 constexpr float kCommonRange = 360000.0f;
 constexpr ObjectListEntry kCommonKinds[] = {
     {2, 3, kSpawnOwnRange, kCommonRange, 0, RingMain, "RING   "},
-    {2, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "SPRING "},   // pending: SpringMain()
-    {2, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "SPRINGB"},   // pending: SpringBMain()
-    {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O AXPNL"},   // pending: DashPanelMain()
+    {2, 2, kSpawnOwnRange, kCommonRange, 0, SpringMain, "SPRING "},
+    {2, 2, kSpawnOwnRange, kCommonRange, 0, SpringBMain, "SPRINGB"},
+    {3, 3, kSpawnOwnRange, kCommonRange, 0, DashPanelMain, "O AXPNL"},
     {6, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O IRONB"},   // pending: InitSwingingIronBall()
     {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O FeBJG"},   // pending: InitBobbingIronBall()
     {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O TOGE"},    // pending: InitSpikes()
     {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O EME P"},   // pending: EmeraldPieceMain()
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O RELEASE"}, // pending: GoalCapsuleMain()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, GoalCapsuleMain, "O RELEASE"},
     {6, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O SWITCH"},  // pending: InitSwitchObject()
     {10, 3, kSpawnOwnRange, 160000.0f, 0, nullptr, "CMN KUSA"},    // pending: GrassMain()
-    {14, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "CMN_DRING"}, // pending: DashRingMain()
+    {14, 3, kSpawnOwnRange, kCommonRange, 0, DashRingMain, "CMN_DRING"},
     {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O BALOON"},  // pending: BalloonMain()
-    {2, 3, kSpawnOwnRange, 160000.0f, 0, nullptr, "O ITEMBOX"},    // pending: InitItemBox()
+    {2, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
     {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket H"}, // pending: RocketHMain()
     {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket HS"}, // pending: RocketHSMain()
     {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket V"}, // pending: RocketVMain()

@@ -1,0 +1,206 @@
+#include "objects/common/goal_capsule.h"
+
+#include "core/draw/drawing.h"
+#include "core/game_state.h"
+#include "core/input/game_input.h"
+#include "core/load/texture_packs.h"
+#include "core/main_loop.h"
+#include "core/stage.h"
+#include "core/task.h"
+#include "events/event_runtime.h"
+#include "frontend/hud/hud.h"
+#include "objects/common/object_helpers.h"
+#include "objects/range_out.h"
+#include "platform/kv/math.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
+#include "player/player_move_steps.h"
+#include "player/player_slots.h"
+
+ObjectNode* GoalCapsuleGlassModel;
+ObjectNode* GoalCapsuleBaseModel;
+ObjectNode* GoalCapsuleButtonModel;
+
+namespace {
+
+constexpr uint8_t kCapsuleKind = 4;
+constexpr int32_t kButtonSound = 13;
+constexpr int32_t kOpenSound = 769;
+
+// Base, glass body, rim and top: the shapes players stand on and run into.
+const CollisionEntry kCapsuleShapes[5] = {
+    {0, kShapeUprightCylinder, 0x77, 0xE0, 0, {0, 2.5f, 0}, 16.0f, 2.5f, 0, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, 0x77, 0xE0, 0, {0, 13.0f, 0}, 13.0f, 8.5f, 0, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, 0x77, 0xE0, 0, {0, 22.5f, 0}, 14.0f, 1.5f, 0, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, 0x77, 0xE0, 0, {0, 25.0f, 0}, 10.0f, 1.0f, 0, 0, {0, 0, 0}},
+    {0, kShapeSphere, 0x00, 0xE0, kEntryGivesNoHits, {0, 13.0f, 0}, 18.0f, 0, 0, 0, {0, 0, 0}},
+};
+const CollisionEntry kButtonShape = {0, kShapeUprightCylinder, 0x77, 0xE0, 0, {0, 26.5f, 0}, 6.0f, 0.5f, 0, 0, {0, 0, 0}};
+
+Task* CapsuleTask;
+uint32_t CapsulePresent;
+
+int32_t& Countdown(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->scale.x); }
+
+void OpenGoalCapsule(Task* task) {
+    TaskWork* tw = task->work;
+    tw->mode = kCapsuleCounting;
+    // The glass burst is drawn from the glass model's triangles.
+    // pending: BuildCapsulePieces()
+    tw->workFloatA = 255.0f;
+    tw->subMode = 1;
+    tw->spareWord = 120;
+    for (int32_t a : {0, 21845, 43690}) {
+        SpawnEnemyCreature(tw->position.x + kvSin(a) * 8.5f, tw->position.y + 1.5f, tw->position.z + kvCos(a) * 8.5f);
+    }
+    StopStageTimer();
+    ClearPlayerInputFlag(-1);
+    Countdown(tw) = kCapsuleClearDelay;
+}
+
+void GoalCapsuleCountdown(Task* task) {
+    TaskWork* tw = task->work;
+    if (--Countdown(tw) == 0) {
+        tw->mode = kCapsuleDone;
+        if (!IsEventRunning()) StageClear();
+        PlaySound(kOpenSound, nullptr, 0, 0);
+    }
+}
+
+} // namespace
+
+// The button task is kept in the extension word so the capsule can find it.
+void GoalCapsuleMain(Task* task) {
+    TaskWork* tw = task->work;
+    tw->objectPtr = nullptr;
+    tw->spareByteB = static_cast<uint8_t>(-1);
+    InitCollision(task, kCapsuleShapes, 5, kCapsuleKind);
+    Task* button = CreateChildTask(kTaskWork, GoalCapsuleButton, task);
+    tw->extension = button;
+    if (button != nullptr) {
+        button->work->mode = 0;
+        button->work->position = tw->position;
+        InitCollision(button, &kButtonShape, 1, kCapsuleKind);
+        button->display = CapsuleButtonDisplay;
+        button->destructor = ReleaseCapsuleButton;
+    }
+    CapsuleTask = task;
+    CapsulePresent = 1;
+    task->exec = GoalCapsuleExec;
+    task->display = GoalCapsuleDisplay;
+    task->destructor = ReleaseGoalCapsule;
+}
+
+void GoalCapsuleExec(Task* task) {
+    RunChildTasks(task);
+    switch (task->work->mode) {
+    case kCapsuleClosed:
+        if (KillIfOutOfRange(task)) return;
+        break;
+    case kCapsuleOpening: OpenGoalCapsule(task); break;
+    case kCapsuleCounting: GoalCapsuleCountdown(task); break;
+    default: break;
+    }
+    GoalCapsuleDisplay(task);
+    RegisterCollision(task->work);
+}
+
+void GoalCapsuleDisplay(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    const TaskWork* tw = task->work;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (tw->mode == kCapsuleClosed && GoalCapsuleGlassModel != nullptr) DrawObjectTree(GoalCapsuleGlassModel);
+    if (GoalCapsuleBaseModel != nullptr) DrawObjectTree(GoalCapsuleBaseModel);
+    kvPopMatrix1();
+}
+
+void ReleaseGoalCapsule(Task* task) {
+    (void)task;
+    CapsuleTask = nullptr;
+}
+
+int32_t FindPlayerOnCapsuleButton(Task* button) {
+    const Vec3& b = button->work->position;
+    const int32_t slots = GetCurrentCharacter() == 2 ? 2 : 1;
+    for (int32_t slot = 0; slot < slots; ++slot) {
+        Vec3 p{};
+        if (PlayerTaskWorks[slot] == nullptr || !GetPlayerHistory(slot, 0, &p, nullptr)) continue;
+        const float dx = p.x - b.x, dz = p.z - b.z, dy = p.y - b.y;
+        if (dx * dx + dz * dz < 144.0f && dy > 27.0f && dy < 29.6f) return slot;
+    }
+    return -1;
+}
+
+void GoalCapsuleButton(Task* button) {
+    TaskWork* bw = button->work;
+    Task* capsule = button->parent;
+    if (capsule == nullptr) return;
+    TaskWork* cw = capsule->work;
+    if (bw->mode == 0) {
+        const int32_t slot = FindPlayerOnCapsuleButton(button);
+        cw->spareByteB = static_cast<uint8_t>(slot);
+        if (slot < 0) {
+            const TaskWork* p0 = PlayerTaskWorks[0];
+            if (p0 != nullptr) {
+                const float dx = p0->position.x - bw->position.x, dz = p0->position.z - bw->position.z;
+                const float dy = p0->position.y - bw->position.y;
+                // A player dropping onto the capsule lands on the button.
+                if (dx * dx + dz * dz <= 144.0f && dy >= 27.0f && dy <= 57.0f) ClearPlayerInputFlag(0);
+                else SetPlayerInputFlag(0);
+            }
+        } else {
+            ClearPlayerInputFlag(-1);
+            for (int32_t s = 0; s < 2; ++s) {
+                if (PlayerMotionWorks[s] != nullptr && PlayerWorks[s] != nullptr)
+                    ClearObjectMotion(PlayerMotionWorks[s], PlayerWorks[s]);
+            }
+            bw->mode = 1;
+            PlaySound(kButtonSound, nullptr, 0, 0);
+        }
+    }
+    if (bw->mode != 0) {
+        bw->objectFloat -= 0.25f;
+        if (bw->objectFloat < -3.0f) {
+            bw->objectFloat = -3.0f;
+            if (bw->mode == 1) {
+                if (cw->mode < kCapsuleOpening) cw->mode = kCapsuleOpening;
+                bw->mode = 2;
+                StartRumbleTimed(static_cast<int8_t>(cw->spareByteB), 0);
+            }
+        }
+    }
+    bw->position.y = cw->position.y + bw->objectFloat;
+    RegisterCollision(bw);
+    CapsuleButtonDisplay(button);
+}
+
+void CapsuleButtonDisplay(Task* button) {
+    if (LogicPassesLeft != 0 || GoalCapsuleButtonModel == nullptr) return;
+    const TaskWork* bw = button->work;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, bw->position.x, bw->position.y, bw->position.z);
+    DrawObjectTree(GoalCapsuleButtonModel);
+    kvPopMatrix1();
+}
+
+void ReleaseCapsuleButton(Task* button) {
+    if (button->parent != nullptr && button->parent->work != nullptr && button->parent->work->extension == button)
+        button->parent->work->extension = nullptr;
+}
+
+Task* GetGoalCapsuleTask() { return CapsuleTask; }
+
+int32_t GetGoalCapsuleButtonSlot() {
+    if (CapsulePresent == 0 || CapsuleTask == nullptr) return -2;
+    return static_cast<int8_t>(CapsuleTask->work->spareByteB);
+}
+
+void ClearGoalCapsuleRecord() {
+    CapsuleTask = nullptr;
+    CapsulePresent = 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Item boxes (standing and floating) with the nine item kinds they hold,
+// the icon row that announces a won item at the bottom of the screen and
+// the explosion item's growing damage sphere.
+#include <cstdint>
+
+#include "platform/kv/math.h"
+
+struct Task;
+struct TaskWork;
+struct ObjectNode;
+
+using ItemGiveFunc = void (*)(TaskWork*);
+struct ItemKindRow {
+    uint32_t icon;       // texture in the common object texture list
+    ItemGiveFunc give;
+};
+constexpr int kItemKindCount = 9;
+extern ItemKindRow ItemKindTable[kItemKindCount];
+extern const uint32_t OneUpIconTable[8];
+extern int32_t CurrentItemKind;
+extern uint8_t ItemBoxBiasFlag;
+extern uint8_t StorySelectFlagB;
+// Per character, the broken flags of the numbered item boxes of the hub.
+extern uint16_t HubItemBoxFlags[8][7];
+extern ObjectNode* ItemBoxBodyModels[3];
+extern ObjectNode* ItemBoxIconModel;
+
+enum ItemBoxMode : int8_t { kBoxInit = 0, kBoxAppearing = 1, kBoxWhole = 2, kBoxBreaking = 3, kBoxRemains = 4 };
+
+void ItemSpeedUp(TaskWork* box);
+void ItemInvincible(TaskWork* box);
+void ItemFiveRings(TaskWork* box);
+void ItemTenRings(TaskWork* box);
+void ItemRandomRings(TaskWork* box);
+void ItemBarrier(TaskWork* box);
+void ItemOneUp(TaskWork* box);
+void ItemExplosion(TaskWork* box);
+void ItemThunderBarrier(TaskWork* box);
+void ChooseOneUpIcon();
+// Whether a box broken by the given party hands out its item.
+bool ItemGiveConditionHolds(const Task* breaker);
+// Normalises the kind held in a float parameter: below 0 -> 8, above 8 -> 0.
+int32_t NormaliseItemKind(float* parameter);
+
+void InitItemBox(Task* task);
+void InitItemBoxB(Task* task);
+Task* SpawnItemBox(const Vec3* position, int32_t kind);
+void CheckItemBoxHit(Task* task);
+void BreakItemBox(Task* task);
+void RecordItemBoxBroken(Task* task);
+void DrawItemBox(Task* task);
+void DrawItemBoxBiased(Task* task);
+void DrawBrokenItemBox(Task* task);
+
+struct ItemBoxAirWork {
+    uint32_t word0;
+    int32_t kind;
+    uint32_t words[3];
+    int32_t iconYaw;
+    float burstScale;
+    float appear;
+};
+extern ItemBoxAirWork* CurrentItemBoxAir;
+extern ObjectNode* ItemBoxAirModel;
+void InitItemBoxAir(Task* task);
+void CheckItemBoxAirHit(Task* task);
+void DrawItemBoxAir(Task* task);
+
+// ---- icon row and explosion ----
+struct ItemIconEntry {
+    int32_t kind;
+    float x;
+    float scale;
+    int32_t value;
+};
+constexpr int kItemIconQueueSize = 20;
+extern uint32_t ItemIconStage;
+extern int32_t ItemIconCount;
+extern uint32_t ItemIconTimer;
+extern ItemIconEntry ItemIconQueue[kItemIconQueueSize];
+extern int32_t RandomRingValue;
+extern float ItemExplosionRadius;
+extern Vec3 ItemExplosionCentre;
+
+void QueueItemIcon(int32_t kind);
+void StartItemExplosion(const Vec3* position);
+uint32_t IsInItemExplosion(const Vec3* point);
+void ResetItemIconRow();
+void StepItemIconRow();
+void ItemExplosionExec(Task* task);
+void DrawItemIcons(Task* task);
