@@ -8,6 +8,7 @@
 #include "core/main_loop.h"
 #include "core/task.h"
 #include "objects/common/goal_capsule.h"
+#include "objects/common/item_boxes.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/path.h"
 #include "objects/set_manager.h"
@@ -59,7 +60,7 @@ void InitStageObjectSystem() {
     ClearGoalCapsuleRecord();
     // pending: ResetDynamiteTable()
     // pending: ResetSwitchFlags()
-    // pending: CreateItemExplosionTask()
+    CreateItemExplosionTask();
 }
 
 void ObjectSystemDisplay(Task*) {

@@ -322,7 +322,7 @@ void BuildSetStatusEntries() {
         if (base + (r->kind & 0x0FFF) == kNumberedPlacementKey && numbered < kNumberedPlacementMax) {
             ++numbered;
             e.userByte = static_cast<uint8_t>(numbered);
-            // pending: HubItemBoxFlags()
+            if (CurrentCharacter < kCharacterCount) e.flags |= HubItemBoxFlags[CurrentCharacter][numbered - 1];
         }
     }
     SetStatusCount = static_cast<int16_t>(n);

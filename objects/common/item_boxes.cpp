@@ -12,6 +12,7 @@
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "objects/common/save_point.h"
+#include "objects/common/target_marker.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
 #include "objects/set_status.h"
@@ -258,7 +259,7 @@ void BreakItemBox(Task* task) {
         MarkSetEntryCleared(task);
         SpawnSpriteFxRise(&at, &up, 1.0f);
     }
-    // pending: DetachLinkedObject()
+    DetachLinkedObject(task);
     FreeCollision(tw);
     InitCollision(task, kBrokenBox, 2, kBoxRemainsKind);
     tw->mode = kBoxRemains;
@@ -304,8 +305,9 @@ void DrawWholeBox(Task* task) {
 void DrawItemBox(Task* task) { DrawWholeBox(task); }
 
 void DrawItemBoxBiased(Task* task) {
-    // pending: LateDrawDepthBias()
+    LateDepthBias = -17952.0f;
     DrawWholeBox(task);
+    LateDepthBias = 0.0f;
 }
 
 void DrawBrokenItemBox(Task* task) {
@@ -385,7 +387,7 @@ void CheckItemBoxAirHit(Task* task) {
         const Vec3 up = {0.0f, 1.0f, 0.0f};
         SpawnSpriteFxRise(&at, &up, 1.2f);
         GiveAndAnnounce(tw, w->kind);
-        // pending: DetachLinkedObject()
+        DetachLinkedObject(task);
         FreeCollision(tw);
         return;
     }
@@ -500,4 +502,16 @@ void DrawItemIcons(Task* task) {
     if (LogicPassesLeft != 0) return;
     ChooseOneUpIcon();
     // pending: DrawItemIcon()
+}
+
+Task* CreateItemExplosionTask() {
+    ItemIconCount = 0;
+    ItemIconStage = 0;
+    ItemExplosionRadius = -1.0f;
+    Task* task = CreateTask(kTaskWork, 3, ItemExplosionExec);
+    if (task != nullptr) {
+        task->display = DrawItemIcons;
+        task->destructor = NullFunction;
+    }
+    return task;
 }

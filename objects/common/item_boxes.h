@@ -90,3 +90,5 @@ void ResetItemIconRow();
 void StepItemIconRow();
 void ItemExplosionExec(Task* task);
 void DrawItemIcons(Task* task);
+// The per-stage task that runs the icon row and the explosion.
+Task* CreateItemExplosionTask();

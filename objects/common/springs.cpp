@@ -9,6 +9,7 @@
 #include "core/stage.h"
 #include "core/task.h"
 #include "objects/common/object_helpers.h"
+#include "objects/common_routines.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -218,7 +219,7 @@ void DashPanelMain(Task* task) {
         tw->mode = 1;
         tw->subMode = 13;
         tw->objectPtr = DashPanelAction;
-        task->destructor = NullFunction; // pending: FreeTaskThunk()
+        task->destructor = FreeTaskThunk;
         task->display = DashPanelDisplay;
         InitCollision(task, &kDashPanelEntry, 1, kLauncherKind);
         if (tw->scale.x <= 0.0f) tw->scale.x = 14.0f;
