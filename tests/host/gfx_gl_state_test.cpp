@@ -334,7 +334,8 @@ TEST_F(GlStateTest, FrameCountsWhatWasSent) {
              g.setTransform(TransformType::World, w);
          },
          2 + 1},
-        {"vertex layout", [](GlDevice& g) { g.setVertexShader(fvf::XyzRhw | fvf::Diffuse); }, 2 + 1},
+        // Every format is written into the batch in one layout: no VAO switch.
+        {"vertex layout", [](GlDevice& g) { g.setVertexShader(fvf::XyzRhw | fvf::Diffuse); }, 2},
     };
     // Warm up: every texture uploaded and every layout made once.
     ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {8, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
