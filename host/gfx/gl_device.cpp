@@ -6,6 +6,7 @@
 #include <GL/glcorearb.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -41,10 +42,63 @@ struct GlState {
     uint32_t activeUnit = kUnknown;              // shadow only
 };
 
+// Every draw's vertices go into the batch in this one layout, whatever the
+// caller's format, so one vertex array object with fixed attribute pointers
+// reads them all and a change of format costs no GL call. Fields the caller's
+// format lacks hold what OpenGL reads for an attribute that is not supplied:
+// 0 for normal and texture coordinates, opaque black for the colours.
+struct BatchVertex {
+    float position[4]; // xyz and 1, or xyz rhw when pre-transformed
+    float normal[3];
+    uint32_t diffuse, specular; // BGRA bytes
+    float tex[2][2];
+};
+static_assert(sizeof(BatchVertex) == 52);
+constexpr uint32_t kNoField = ~0u;
+
+// Where each attribute sits in one caller vertex (kNoField: absent), in the
+// device's field order: position, normal, diffuse, specular, texture pairs.
+// An attribute that does not fit in the stride is left out.
+struct SourceLayout {
+    uint32_t stride = 0;
+    uint32_t positionBytes = 12; // 16 when pre-transformed
+    uint32_t normal = kNoField, diffuse = kNoField, specular = kNoField;
+    uint32_t tex[2] = {kNoField, kNoField};
+
+    SourceLayout(uint32_t fvfCode, uint32_t vertexBytes) : stride(vertexBytes) {
+        if ((fvfCode & fvf::PositionMask) == fvf::XyzRhw) positionBytes = 16;
+        uint32_t off = positionBytes;
+        auto field = [&](uint32_t& at, bool present, uint32_t bytes) {
+            if (!present || off + bytes > stride) return;
+            at = off;
+            off += bytes;
+        };
+        field(normal, fvfCode & fvf::Normal, 12);
+        field(diffuse, fvfCode & fvf::Diffuse, 4);
+        field(specular, fvfCode & fvf::Specular, 4);
+        uint32_t texCount = (fvfCode & fvf::TexCountMask) >> fvf::TexCountShift;
+        field(tex[0], texCount >= 1, 8);
+        field(tex[1], texCount >= 2, 8);
+    }
+
+    void convert(const uint8_t* from, uint32_t count, uint8_t* to) const {
+        const uint32_t posBytes = std::min(positionBytes, stride);
+        for (uint32_t i = 0; i < count; ++i, from += stride, to += sizeof(BatchVertex)) {
+            BatchVertex v{{0, 0, 0, 1}, {0, 0, 0}, 0xFF000000u, 0xFF000000u, {{0, 0}, {0, 0}}};
+            std::memcpy(v.position, from, posBytes);
+            if (normal != kNoField) std::memcpy(v.normal, from + normal, 12);
+            if (diffuse != kNoField) std::memcpy(&v.diffuse, from + diffuse, 4);
+            if (specular != kNoField) std::memcpy(&v.specular, from + specular, 4);
+            for (int t = 0; t < 2; ++t)
+                if (tex[t] != kNoField) std::memcpy(v.tex[t], from + tex[t], 8);
+            std::memcpy(to, &v, sizeof v);
+        }
+    }
+};
+
 // One queued draw.
 struct Packet {
     GlState state;
-    uint64_t layout = 0; // vertex format and stride
     GLenum mode = GL_TRIANGLES;
     GLint first = 0;     // first vertex of the draw's copy in the batch
     GLsizei count = 0;
@@ -64,10 +118,9 @@ size_t roundUp(size_t v, size_t to) { return (v + to - 1) / to * to; }
 } // namespace
 
 struct GlDevice::Gl {
-    GLuint program = 0, vbo = 0;
+    GLuint program = 0, vbo = 0, vao = 0;
     GLuint fbo = 0, colourRb = 0, depthRb = 0;
     GLint stateLoc[slot::Count]{};
-    std::map<uint64_t, GLuint> vaos;     // by vertex layout
     std::map<uint32_t, GLuint> samplers; // by packed stage sampler states
 
     // The state values as they stand once every queued draw is sent, and the
@@ -113,8 +166,7 @@ struct GlDevice::Gl {
         }
     }
 
-    GLuint vaoFor(uint64_t layout);
-    void apply(const GlState& want, uint64_t layout);
+    void apply(const GlState& want);
 };
 
 namespace {
@@ -223,46 +275,8 @@ bool transferOf(Format f, PixelTransfer* out) {
 
 } // namespace
 
-GLuint GlDevice::Gl::vaoFor(uint64_t layout) {
-    auto found = vaos.find(layout);
-    if (found != vaos.end()) return found->second;
-    // A new layout: its vertex array object reads every attribute from the
-    // batch buffer at offsets within one vertex (draws pick their first
-    // vertex), indices from the same buffer.
-    uint32_t fvfCode = uint32_t(layout);
-    uint32_t vertexBytes = uint32_t(layout >> 32);
-    GLuint vao = 0;
-    send(glGenVertexArrays, 1, &vao);
-    send(glBindVertexArray, vao);
-    shadow.vao = vao;
-    send(glBindBuffer, GLenum(GL_ELEMENT_ARRAY_BUFFER), vbo);
-    // Attributes in the device's field order: position, normal, diffuse,
-    // specular, texture pairs.
-    uintptr_t off = 0;
-    auto stride = GLsizei(vertexBytes);
-    bool rhw = (fvfCode & fvf::PositionMask) == fvf::XyzRhw;
-    send(glEnableVertexAttribArray, 0u);
-    send(glVertexAttribPointer, 0u, rhw ? 4 : 3, GLenum(GL_FLOAT), GLboolean(GL_FALSE), stride,
-         reinterpret_cast<const void*>(off));
-    off += rhw ? 16 : 12;
-    auto attrib = [&](GLuint idx, bool present, GLint size, GLenum kind, GLboolean norm, uint32_t bytes) {
-        if (!present || off + bytes > vertexBytes) return;
-        send(glEnableVertexAttribArray, idx);
-        send(glVertexAttribPointer, idx, size, kind, norm, stride, reinterpret_cast<const void*>(off));
-        off += bytes;
-    };
-    attrib(1, fvfCode & fvf::Normal, 3, GL_FLOAT, GL_FALSE, 12);
-    attrib(2, fvfCode & fvf::Diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-    attrib(3, fvfCode & fvf::Specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-    uint32_t texCount = (fvfCode & fvf::TexCountMask) >> fvf::TexCountShift;
-    attrib(4, texCount >= 1, 2, GL_FLOAT, GL_FALSE, 8);
-    attrib(5, texCount >= 2, 2, GL_FLOAT, GL_FALSE, 8);
-    vaos.emplace(layout, vao);
-    return vao;
-}
-
 // Sends what differs between the shadow and the draw's state.
-void GlDevice::Gl::apply(const GlState& want, uint64_t layout) {
+void GlDevice::Gl::apply(const GlState& want) {
     GlState& sh = shadow;
     auto differs = [](uint32_t& have, uint32_t w) {
         if (have == w) return false;
@@ -271,8 +285,7 @@ void GlDevice::Gl::apply(const GlState& want, uint64_t layout) {
     };
     if (differs(sh.program, want.program)) send(glUseProgram, GLuint(want.program));
     if (differs(sh.fbo, want.fbo)) send(glBindFramebuffer, GLenum(GL_FRAMEBUFFER), GLuint(want.fbo));
-    GLuint vao = vaoFor(layout);
-    if (differs(sh.vao, vao)) send(glBindVertexArray, vao);
+    if (differs(sh.vao, want.vao)) send(glBindVertexArray, GLuint(want.vao));
     if (std::memcmp(sh.viewport, want.viewport, sizeof sh.viewport) != 0) {
         std::memcpy(sh.viewport, want.viewport, sizeof sh.viewport);
         send(glViewport, GLint(want.viewport[0]), GLint(want.viewport[1]), GLsizei(want.viewport[2]),
@@ -357,6 +370,21 @@ bool GlDevice::init(SDL_Window* window, uint32_t w, uint32_t h) {
 
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo); // stays bound: the batch buffer
+    // The batch's one vertex layout; draws pick their first vertex, indices
+    // come from the same buffer.
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.vbo);
+    auto attrib = [](GLuint idx, GLint size, GLenum kind, GLboolean norm, size_t offset) {
+        glEnableVertexAttribArray(idx);
+        glVertexAttribPointer(idx, size, kind, norm, GLsizei(sizeof(BatchVertex)), reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 4, GL_FLOAT, GL_FALSE, offsetof(BatchVertex, position));
+    attrib(1, 3, GL_FLOAT, GL_FALSE, offsetof(BatchVertex, normal));
+    attrib(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(BatchVertex, diffuse));
+    attrib(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(BatchVertex, specular));
+    attrib(4, 2, GL_FLOAT, GL_FALSE, offsetof(BatchVertex, tex[0]));
+    attrib(5, 2, GL_FLOAT, GL_FALSE, offsetof(BatchVertex, tex[1]));
     glCullFace(GL_BACK);                  // front faces are chosen by winding instead
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
@@ -392,7 +420,7 @@ GlDevice::~GlDevice() {
             glDeleteRenderbuffers(1, &g.colourRb);
             glDeleteRenderbuffers(1, &g.depthRb);
             glDeleteBuffers(1, &g.vbo);
-            for (auto& [layout, vao] : g.vaos) glDeleteVertexArrays(1, &vao);
+            glDeleteVertexArrays(1, &g.vao);
             for (auto& [key, sampler] : g.samplers) glDeleteSamplers(1, &sampler);
             if (g.program) glDeleteProgram(g.program);
         }
@@ -640,9 +668,9 @@ void GlDevice::draw(PrimitiveType type, const DrawSource& src, uint32_t primitiv
             hi = std::max(hi, v + 1);
         }
     }
-    const size_t vertexBytes = size_t(hi - lo) * src.stride;
+    const size_t vertexBytes = size_t(hi - lo) * sizeof(BatchVertex);
     const size_t indexBytesTotal = size_t(src.indexCount) * isize;
-    if (g.staging.size() + vertexBytes + indexBytesTotal + src.stride + 4 > kBatchBytes) flush();
+    if (g.staging.size() + vertexBytes + indexBytesTotal + sizeof(BatchVertex) + 4 > kBatchBytes) flush();
 
     if (!caching_) {
         dirty_ = ~0u;
@@ -678,6 +706,7 @@ void GlDevice::draw(PrimitiveType type, const DrawSource& src, uint32_t primitiv
     GlState& st = p.state;
     st.program = g.program;
     st.fbo = g.fbo;
+    st.vao = g.vao;
     st.viewport[0] = viewport_.x;
     st.viewport[1] = uint32_t(int32_t(height_) - int32_t(viewport_.y + viewport_.height));
     st.viewport[2] = viewport_.width;
@@ -695,14 +724,15 @@ void GlDevice::draw(PrimitiveType type, const DrawSource& src, uint32_t primitiv
     // The device culls triangles wound that way on screen.
     st.frontFace = c == cull::CCW ? GL_CW : GL_CCW;
 
-    // The draw's vertices (first vertex at a whole multiple of the stride)
-    // and indices into the batch.
-    p.layout = uint64_t(src.fvf) | uint64_t(src.stride) << 32;
+    // The draw's vertices in the batch layout (first vertex at a whole
+    // multiple of its size) and its indices into the batch.
     p.mode = primitiveMode(type);
-    size_t at = roundUp(g.staging.size(), src.stride);
-    p.first = GLint(at / src.stride);
+    size_t at = roundUp(g.staging.size(), sizeof(BatchVertex));
+    p.first = GLint(at / sizeof(BatchVertex));
     g.staging.resize(at + vertexBytes);
-    std::memcpy(g.staging.data() + at, src.vertices + size_t(lo) * src.stride, vertexBytes);
+    SourceLayout(src.fvf, src.stride)
+        .convert(src.vertices + size_t(lo) * src.stride, hi - lo,
+                 g.staging.data() + at);
     if (src.indices) {
         p.first -= GLint(lo); // indices name vertices from the span's start
         p.count = GLsizei(src.indexCount);
@@ -728,7 +758,7 @@ void GlDevice::flush() {
            static_cast<const void*>(g.staging.data()), GLenum(GL_STREAM_DRAW));
     for (const Packet& p : g.queue) {
         if (!caching_) g.shadow = GlState{};
-        g.apply(p.state, p.layout);
+        g.apply(p.state);
         if (p.valuesCount)
             g.send(glUniform4fv, g.stateLoc[p.valuesFirst], GLsizei(p.valuesCount), g.valueCopies.data() + p.valuesOffset);
         if (p.indexType)

@@ -6,9 +6,10 @@
 //
 // Draws are queued with their vertices and sent in batches (at clear,
 // present, read-back, before a texture upload and when the queue is full):
-// one upload carries the vertices and indices of the whole batch, and only
-// the GL states and state values that differ from what OpenGL already holds
-// are sent before each draw.
+// one upload carries the vertices (all in one layout, whatever format the
+// caller drew with) and indices of the whole batch, and only the GL states
+// and state values that differ from what OpenGL already holds are sent
+// before each draw.
 
 #include <memory>
 

@@ -299,6 +299,77 @@ TEST_F(GlStateTest, OneTextureOnTwoStagesSamplesEachStageItsOwnWay) {
     t->release();
 }
 
+// Every vertex format reaches the shader field by field, wherever a field
+// sits in the caller's vertex: a quad in each format shows its diffuse
+// colour, its specular colour or the texel its first or second coordinate
+// pair names (u = 0.25 red, u = 0.75 blue), as stage 0 selects.
+TEST_F(GlStateTest, EveryVertexFieldReachesTheStages) {
+    auto d = newDevice();
+    ASSERT_NE(d, nullptr);
+    Texture* t = makeTexture(*d, 2, 1, Format::X8R8G8B8, {0xFFFF0000u, 0xFF0000FFu});
+    ASSERT_NE(t, nullptr);
+    d->setTexture(0, t);
+    d->setRenderState(RenderState::ZEnable, 0);
+    d->setRenderState(RenderState::CullMode, cull::None);
+    d->setRenderState(RenderState::Lighting, 0);
+    d->setTextureStageState(0, TextureStageState::MinFilter, texf::Point);
+    d->setTextureStageState(0, TextureStageState::MagFilter, texf::Point);
+    d->setTextureStageState(0, TextureStageState::ColorOp, top::SelectArg1);
+    constexpr uint32_t kScreenAll = fvf::XyzRhw | fvf::Diffuse | fvf::Specular | fvf::Tex2;
+    constexpr uint32_t kWorldAll = fvf::Xyz | fvf::Normal | fvf::Diffuse | fvf::Specular | fvf::Tex2;
+    struct Case {
+        uint32_t format, arg, coordIndex, expect;
+    } cases[] = {
+        {kScreenAll, ta::Diffuse, 0, 0x204060u},
+        {kScreenAll, ta::Specular, 0, 0x608020u},
+        {kScreenAll, ta::Texture, 0, 0xFF0000u},
+        {kScreenAll, ta::Texture, 1, 0x0000FFu},
+        {fvf::XyzRhw | fvf::Specular | fvf::Tex1, ta::Specular, 0, 0x608020u},
+        {fvf::XyzRhw | fvf::Tex1, ta::Texture, 0, 0xFF0000u},
+        {kWorldAll, ta::Diffuse, 0, 0x204060u},
+        {kWorldAll, ta::Specular, 0, 0x608020u},
+        {kWorldAll, ta::Texture, 1, 0x0000FFu},
+        {fvf::Xyz | fvf::Specular | fvf::Tex2, ta::Texture, 1, 0x0000FFu},
+        {fvf::Xyz | fvf::Diffuse, ta::Diffuse, 0, 0x204060u},
+    };
+    for (const Case& c : cases) {
+        // Four corners in the format's field order.
+        const bool screen = (c.format & fvf::PositionMask) == fvf::XyzRhw;
+        std::vector<uint8_t> bytes;
+        auto add = [&](auto value) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&value);
+            bytes.insert(bytes.end(), p, p + sizeof value);
+        };
+        for (int k = 0; k < 4; ++k) {
+            const float x = float(k & 1), y = float(k >> 1);
+            if (screen) {
+                for (float f : {x * kW, y * kH, 0.5f, 1.0f}) add(f);
+            } else {
+                for (float f : {x * 2 - 1, 1 - y * 2, 0.5f}) add(f);
+            }
+            if (c.format & fvf::Normal)
+                for (float f : {0.0f, 0.0f, -1.0f}) add(f);
+            if (c.format & fvf::Diffuse) add(0xFF204060u);
+            if (c.format & fvf::Specular) add(0xFF608020u);
+            const uint32_t pairs = (c.format & fvf::TexCountMask) >> fvf::TexCountShift;
+            for (uint32_t pair = 0; pair < pairs; ++pair)
+                for (float f : {pair == 0 ? 0.25f : 0.75f, 0.5f}) add(f);
+        }
+        d->setTextureStageState(0, TextureStageState::ColorArg1, c.arg);
+        d->setTextureStageState(0, TextureStageState::TexCoordIndex, c.coordIndex);
+        d->clear(clearflag::Target, 0xFF000000u, 1.0f, 0);
+        d->setVertexShader(c.format);
+        d->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, bytes.data(), uint32_t(bytes.size() / 4));
+        for (auto [x, y] : {std::pair{5u, 5u}, std::pair{32u, 32u}, std::pair{60u, 58u}}) {
+            uint32_t px = 0;
+            ASSERT_TRUE(d->readPixels(x, y, 1, 1, &px));
+            EXPECT_EQ(px & 0xFFFFFFu, c.expect) << "format " << std::hex << c.format << " arg " << c.arg
+                                                << " pair " << c.coordIndex << " at " << std::dec << x << "," << y;
+        }
+    }
+    t->release();
+}
+
 // The per-frame count is what reached OpenGL: a draw that changes nothing
 // costs the batch upload and the draw; each change adds exactly its calls.
 TEST_F(GlStateTest, FrameCountsWhatWasSent) {
@@ -334,7 +405,8 @@ TEST_F(GlStateTest, FrameCountsWhatWasSent) {
              g.setTransform(TransformType::World, w);
          },
          2 + 1},
-        {"vertex layout", [](GlDevice& g) { g.setVertexShader(fvf::XyzRhw | fvf::Diffuse); }, 2 + 1},
+        // Every format is written into the batch in one layout: no VAO switch.
+        {"vertex layout", [](GlDevice& g) { g.setVertexShader(fvf::XyzRhw | fvf::Diffuse); }, 2},
     };
     // Warm up: every texture uploaded and every layout made once.
     ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {8, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
