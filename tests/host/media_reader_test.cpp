@@ -135,7 +135,7 @@ TEST(MediaReader, VideoFramesMatchFfmpegsOwnDecoding) {
                 frames.insert(frames.end(), f.pixels + y * f.pitch, f.pixels + y * f.pitch + f.width * 4);
             times.push_back(f.time);
         },
-        false, nullptr, 0));
+        host::media::Pacing::AsDecoded, nullptr, 0));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!reader.completed() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(reader.completed());
@@ -163,7 +163,7 @@ TEST(MediaReader, VideoInRealTimeKeepsThePace) {
     ASSERT_TRUE(reader.open(clip.string()));
     int frames = 0;
     const auto begin = std::chrono::steady_clock::now();
-    ASSERT_TRUE(reader.start([&](const host::media::VideoFrame&) { ++frames; }, true, nullptr, 0));
+    ASSERT_TRUE(reader.start([&](const host::media::VideoFrame&) { ++frames; }, host::media::Pacing::RealTime, nullptr, 0));
     while (!reader.completed() && std::chrono::steady_clock::now() - begin < std::chrono::seconds(20))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -199,7 +199,7 @@ TEST(MediaReader, DamagedFilesEndCleanly) {
         decodeAll(path, rec);
         host::media::VideoReader video;
         if (video.open(path)) {
-            ASSERT_TRUE(video.start([](const host::media::VideoFrame&) {}, false, nullptr, 0));
+            ASSERT_TRUE(video.start([](const host::media::VideoFrame&) {}, host::media::Pacing::AsDecoded, nullptr, 0));
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!video.completed() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
             EXPECT_TRUE(video.completed());
@@ -232,7 +232,7 @@ TEST(MediaReader, VideoSoundPlaysAlongThePictures) {
     ASSERT_NE(device, nullptr);
     host::media::VideoReader reader;
     ASSERT_TRUE(reader.open(clip.string()));
-    ASSERT_TRUE(reader.start([](const host::media::VideoFrame&) {}, true, device.get(), 0));
+    ASSERT_TRUE(reader.start([](const host::media::VideoFrame&) {}, host::media::Pacing::RealTime, device.get(), 0));
     const auto begin = std::chrono::steady_clock::now();
     std::vector<int16_t> out(2205 * 2);
     int silentTenths = 0;
