@@ -39,6 +39,9 @@ constexpr auto kDecoderWait = std::chrono::seconds(5);
 // A picture due within this of the caller's time is due: the caller's clock
 // counts whole ticks, the clip's times are exact fractions.
 constexpr double kDueSlack = 0.0005;
+// How far past the caller's time the clip's sound is in the ring when
+// presentUntil() returns: more than a frame, so the mix that follows has it.
+constexpr double kSoundLead = 0.1;
 
 // A decoded picture and its time from the clip's start.
 struct Picture {
@@ -78,6 +81,7 @@ struct VideoReaderImpl {
     VideoReader::FrameSink sink;
     std::shared_ptr<host::audio::Buffer> sound;
     uint32_t soundWrite = 0;
+    double soundEnd = 0.0; // seconds of the clip the ring has sound for (under the lock)
 
     ~VideoReaderImpl() {
         stop();
@@ -186,6 +190,16 @@ struct VideoReaderImpl {
             ++handed;
         }
         if (sound) {
+            // The sound just after the caller's time must be in the ring
+            // too, so that what is mixed next does not depend on the
+            // decoder's speed either; a full queue means the decoder will
+            // get no further before more pictures are taken.
+            std::unique_lock guard(lock);
+            wake.wait_until(guard, deadline, [&] {
+                return stopping || decodingDone || soundEnd >= seconds + kSoundLead || queue.size() >= kQueuedPictures;
+            });
+        }
+        if (sound) {
             if (done) {
                 sound->stop();
             } else {
@@ -216,10 +230,13 @@ struct VideoReaderImpl {
             pcm.clear();
             return;
         }
+        double end = soundEnd;
         if (time >= 0) {
             const auto frame = static_cast<uint64_t>(time * kPcmRate);
             soundWrite = static_cast<uint32_t>(frame * kPcmBlockAlign % kSoundRingBytes);
+            end = time;
         }
+        end += static_cast<double>(pcm.size()) / (kPcmRate * kPcmBlockAlign);
         auto put = [&](const uint8_t* src, uint32_t n, uint32_t at) {
             void *p1 = nullptr, *p2 = nullptr;
             uint32_t n1 = 0, n2 = 0;
@@ -242,6 +259,11 @@ struct VideoReaderImpl {
         }
         put(nullptr, kSilenceAhead, soundWrite);
         pcm.clear();
+        {
+            std::lock_guard guard(lock);
+            soundEnd = end;
+        }
+        wake.notify_all();
     }
 
     // Queues a picture once there is room; false when stopped.
