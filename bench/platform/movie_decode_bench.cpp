@@ -51,7 +51,7 @@ void BM_MovieDecodeIntoImage(benchmark::State& state) {
                 TextureRendererRenderSample(f);
                 ++frames;
             },
-            false, nullptr, 0);
+            host::media::Pacing::AsDecoded, nullptr, 0);
         while (!reader.completed()) std::this_thread::sleep_for(std::chrono::microseconds(200));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         reader.stop();

@@ -92,6 +92,20 @@ struct VideoFrame {
 
 struct VideoReaderImpl;
 
+// How a started video reader hands its pictures over.
+enum class Pacing {
+    // Its own thread hands each picture over at its time, by the steady
+    // clock, from the start.
+    RealTime,
+    // Its own thread hands them over as fast as they are decoded (tests,
+    // tools).
+    AsDecoded,
+    // The caller asks for them with presentUntil(), on its own thread and by
+    // its own clock (scripted runs on the virtual clock), so that what a
+    // frame shows never depends on how fast the decoder went.
+    ByCaller,
+};
+
 class VideoReader {
 public:
     using FrameSink = std::function<void(const VideoFrame&)>;
@@ -106,10 +120,17 @@ public:
     int32_t width() const;
     int32_t height() const;
 
-    // Starts decoding on the reader's thread. With realTime each frame is
-    // handed over at its time from now, and the clip's sound (if any and
-    // when a device is given) plays at the given level in hundredths of a dB.
-    bool start(FrameSink sink, bool realTime, host::audio::Device* device, int32_t volume);
+    // Starts decoding on the reader's thread. Unless pacing is AsDecoded,
+    // the clip's sound (if any and when a device is given) plays at the
+    // given level in hundredths of a dB.
+    bool start(FrameSink sink, Pacing pacing, host::audio::Device* device, int32_t volume);
+    // ByCaller only: hands over, in order and on the calling thread, every
+    // picture not yet handed over whose time is at or before seconds from
+    // the clip's start, waiting for the decoder when it is behind (at most
+    // a few seconds in all, so a stuck decoder cannot hang the caller); and
+    // moves the clip's sound to the same time. Returns how many pictures it
+    // handed over.
+    int32_t presentUntil(double seconds);
     // True once the last frame has been handed over, or decoding failed.
     bool completed() const;
     // Ends decoding and the sound; waits for the thread.

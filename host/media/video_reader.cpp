@@ -1,10 +1,13 @@
-// The video reader: a thread that demuxes the clip, hands each picture over
-// at its time and writes the clip's sound into a looping mixer buffer that
-// plays from the moment the pictures start.
+// The video reader: a thread that demuxes the clip and decodes ahead, and
+// either a second thread that hands each picture over at its time or the
+// caller, who asks for the pictures of its own clock's time. The clip's
+// sound goes into a looping mixer buffer that plays from the moment the
+// pictures start.
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +34,20 @@ constexpr uint32_t kSilenceAhead = kPcmRate * kPcmBlockAlign;
 // Pictures decoded ahead of their time: about a second of a 25 or 30 per
 // second movie.
 constexpr size_t kQueuedPictures = 32;
+// The longest a caller waits for the decoder in one presentUntil().
+constexpr auto kDecoderWait = std::chrono::seconds(5);
+// A picture due within this of the caller's time is due: the caller's clock
+// counts whole ticks, the clip's times are exact fractions.
+constexpr double kDueSlack = 0.0005;
+// How far past the caller's time the clip's sound is in the ring when
+// presentUntil() returns: more than a frame, so the mix that follows has it.
+constexpr double kSoundLead = 0.1;
+
+// A decoded picture and its time from the clip's start.
+struct Picture {
+    AVFrame* frame = nullptr;
+    double time = 0.0;
+};
 
 } // namespace
 
@@ -55,15 +72,16 @@ struct VideoReaderImpl {
     std::thread presenter;
     std::mutex lock;
     std::condition_variable wake;
-    std::deque<AVFrame*> queue;
+    std::deque<Picture> queue;
     bool decodingDone = false;
     bool stopping = false;
     std::atomic<bool> done{false};
-    bool realTime = true;
+    Pacing pacing = Pacing::RealTime;
     Clock::time_point started;
     VideoReader::FrameSink sink;
     std::shared_ptr<host::audio::Buffer> sound;
     uint32_t soundWrite = 0;
+    double soundEnd = 0.0; // seconds of the clip the ring has sound for (under the lock)
 
     ~VideoReaderImpl() {
         stop();
@@ -78,7 +96,7 @@ struct VideoReaderImpl {
         wake.notify_all();
         if (decoder.joinable()) decoder.join();
         if (presenter.joinable()) presenter.join();
-        for (AVFrame* f : queue) av_frame_free(&f);
+        for (Picture& p : queue) av_frame_free(&p.frame);
         queue.clear();
         if (sound) sound->stop();
         sound.reset();
@@ -96,15 +114,7 @@ struct VideoReaderImpl {
                clipStart;
     }
 
-    // ---- the presenting thread ----
-
-    double frameTime(const AVFrame* f) {
-        if (f->best_effort_timestamp != AV_NOPTS_VALUE) return lastTime = streamTime(video.stream, f);
-        // A picture without a time follows the one before.
-        const AVStream* s = file.format->streams[video.stream];
-        const AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : AVRational{25, 1};
-        return lastTime = frameNumber == 0 ? 0.0 : lastTime + av_q2d(av_inv_q(rate));
-    }
+    // ---- handing pictures over ----
 
     // Waits until the frame's time has come; false when stopped meanwhile.
     bool waitFor(double seconds) {
@@ -114,9 +124,9 @@ struct VideoReaderImpl {
         return !stopping;
     }
 
-    bool present(const AVFrame* f) {
-        const double t = frameTime(f);
-        ++frameNumber;
+    // Converts the picture and hands it over (at its time when paced by
+    // the steady clock); false when stopped meanwhile.
+    bool present(const AVFrame* f, double t) {
         if (f->width <= 0 || f->height <= 0) return true;
         scaler = sws_getCachedContext(scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                       f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -126,31 +136,92 @@ struct VideoReaderImpl {
         uint8_t* dst[4] = {pixels.data(), nullptr, nullptr, nullptr};
         const int dstPitch[4] = {pitch, 0, 0, 0};
         if (sws_scale(scaler, f->data, f->linesize, 0, f->height, dst, dstPitch) != f->height) return true;
-        if (realTime && !waitFor(t)) return false;
+        if (pacing == Pacing::RealTime && !waitFor(t)) return false;
         sink(VideoFrame{pixels.data(), f->width, f->height, pitch, t});
         return true;
     }
 
     void presentAll() {
         for (;;) {
-            AVFrame* f = nullptr;
+            Picture p;
             {
                 std::unique_lock guard(lock);
                 wake.wait(guard, [&] { return stopping || !queue.empty() || decodingDone; });
                 if (stopping || queue.empty()) break;
-                f = queue.front();
+                p = queue.front();
                 queue.pop_front();
             }
             wake.notify_all();
-            const bool go = present(f);
-            av_frame_free(&f);
+            const bool go = present(p.frame, p.time);
+            av_frame_free(&p.frame);
             if (!go) break;
         }
         if (sound) sound->stop();
         done = true;
     }
 
+    // The caller's side of Pacing::ByCaller.
+    int32_t presentUntil(double seconds) {
+        if (pacing != Pacing::ByCaller || done) return 0;
+        const double upTo = seconds + kDueSlack;
+        const auto deadline = Clock::now() + kDecoderWait;
+        int32_t handed = 0;
+        for (;;) {
+            Picture p;
+            {
+                // Whether more pictures are due is known once the next one
+                // is decoded, or the clip has ended.
+                std::unique_lock guard(lock);
+                wake.wait_until(guard, deadline, [&] { return stopping || !queue.empty() || decodingDone; });
+                if (stopping) break;
+                if (queue.empty()) {
+                    // Ended; or, past the time-out, a decoder stuck for good
+                    // leaves the picture as it is until the next call.
+                    if (decodingDone) done = true;
+                    break;
+                }
+                if (queue.front().time > upTo) break;
+                p = queue.front();
+                queue.pop_front();
+            }
+            wake.notify_all();
+            present(p.frame, p.time);
+            av_frame_free(&p.frame);
+            ++handed;
+        }
+        if (sound) {
+            // The sound just after the caller's time must be in the ring
+            // too, so that what is mixed next does not depend on the
+            // decoder's speed either; a full queue means the decoder will
+            // get no further before more pictures are taken.
+            std::unique_lock guard(lock);
+            wake.wait_until(guard, deadline, [&] {
+                return stopping || decodingDone || soundEnd >= seconds + kSoundLead || queue.size() >= kQueuedPictures;
+            });
+        }
+        if (sound) {
+            if (done) {
+                sound->stop();
+            } else {
+                // The sound plays from the caller's time, not from however
+                // far the mixer has got by its own clock.
+                const auto frame = static_cast<uint64_t>(std::max(seconds, 0.0) * kPcmRate);
+                sound->setCurrentPosition(static_cast<uint32_t>(frame * kPcmBlockAlign % kSoundRingBytes));
+            }
+        }
+        return handed;
+    }
+
     // ---- the decoding thread ----
+
+    double frameTime(const AVFrame* f) {
+        const int64_t n = frameNumber++;
+        if (f->best_effort_timestamp != AV_NOPTS_VALUE) return lastTime = streamTime(video.stream, f);
+        // A picture without a time follows the one before.
+        const AVStream* s = file.format->streams[video.stream];
+        const AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : AVRational{25, 1};
+        return lastTime = n == 0 ? 0.0 : lastTime + av_q2d(av_inv_q(rate));
+    }
 
     // Writes the converted samples where the ring will play them: at their
     // time since the start when they carry one, else after the last ones.
@@ -159,10 +230,13 @@ struct VideoReaderImpl {
             pcm.clear();
             return;
         }
+        double end = soundEnd;
         if (time >= 0) {
             const auto frame = static_cast<uint64_t>(time * kPcmRate);
             soundWrite = static_cast<uint32_t>(frame * kPcmBlockAlign % kSoundRingBytes);
+            end = time;
         }
+        end += static_cast<double>(pcm.size()) / (kPcmRate * kPcmBlockAlign);
         auto put = [&](const uint8_t* src, uint32_t n, uint32_t at) {
             void *p1 = nullptr, *p2 = nullptr;
             uint32_t n1 = 0, n2 = 0;
@@ -185,10 +259,16 @@ struct VideoReaderImpl {
         }
         put(nullptr, kSilenceAhead, soundWrite);
         pcm.clear();
+        {
+            std::lock_guard guard(lock);
+            soundEnd = end;
+        }
+        wake.notify_all();
     }
 
     // Queues a picture once there is room; false when stopped.
     bool enqueue(AVFrame* f) {
+        const double t = frameTime(f);
         AVFrame* copy = av_frame_clone(f);
         if (copy == nullptr) return true;
         std::unique_lock guard(lock);
@@ -197,7 +277,7 @@ struct VideoReaderImpl {
             av_frame_free(&copy);
             return false;
         }
-        queue.push_back(copy);
+        queue.push_back({copy, t});
         wake.notify_all();
         return true;
     }
@@ -274,11 +354,11 @@ bool VideoReader::open(std::string_view windowsPath) {
 int32_t VideoReader::width() const { return impl_->width; }
 int32_t VideoReader::height() const { return impl_->height; }
 
-bool VideoReader::start(FrameSink sink, bool realTime, host::audio::Device* device, int32_t volume) {
+bool VideoReader::start(FrameSink sink, Pacing pacing, host::audio::Device* device, int32_t volume) {
     if (impl_->decoder.joinable() || !impl_->video.valid() || !sink) return false;
     impl_->sink = std::move(sink);
-    impl_->realTime = realTime;
-    if (realTime && device != nullptr && impl_->audio.valid()) {
+    impl_->pacing = pacing;
+    if (pacing != Pacing::AsDecoded && device != nullptr && impl_->audio.valid()) {
         host::audio::WaveFormat f;
         f.channels = kPcmChannels;
         f.samplesPerSec = kPcmRate;
@@ -293,9 +373,11 @@ bool VideoReader::start(FrameSink sink, bool realTime, host::audio::Device* devi
     }
     impl_->started = Clock::now();
     impl_->decoder = std::thread([this] { impl_->decodeAll(); });
-    impl_->presenter = std::thread([this] { impl_->presentAll(); });
+    if (pacing != Pacing::ByCaller) impl_->presenter = std::thread([this] { impl_->presentAll(); });
     return true;
 }
+
+int32_t VideoReader::presentUntil(double seconds) { return impl_->presentUntil(seconds); }
 
 bool VideoReader::completed() const { return impl_->done; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/media/media.h"
+#include "host/os/clock.h"
 #include "host/trace.h"
 #include "host/gfx/device.h"
 #include "platform/kv/device.h"
@@ -47,6 +48,10 @@ SpriteFrame MovieSpriteFrame;
 std::unique_ptr<host::media::VideoReader> Graph;
 int32_t GraphVolume = 0;
 bool RealTime = true;
+// Whether the loop asks the reader for each frame's pictures, and the
+// microsecond timer when the pictures started.
+bool PicturesByFrame = false;
+uint32_t PicturesStart = 0;
 
 template <class R, class... A>
 R call(R (*f)(A...), R fallback, A... args) {
@@ -120,6 +125,7 @@ void playEntry(int32_t n, int32_t m, int32_t& result) {
             else if (p.fadeState == kMoviePlaying) p.fadeState = kMovieSkip;
             else if (p.fadeState == kMovieFinished) break;
         }
+        PresentDueMoviePictures();
         if (PollMovieGraph() == 0) break;
         if (UpdateMovieTexture() != 0) {
             DrawMovieFrame(MovieTable[n].width, MovieTable[n].height);
@@ -192,7 +198,21 @@ int32_t BuildMovieGraph(const char* file) {
 }
 
 bool RunMovieGraph() {
-    return Graph != nullptr && Graph->start(TextureRendererRenderSample, RealTime, SoundOutputDevice(), GraphVolume);
+    if (Graph == nullptr) return false;
+    // On the virtual clock a frame must show the picture of its time, not
+    // whatever the decoder managed meanwhile: the loop asks for the pictures
+    // itself. Otherwise the reader presents them by the steady clock.
+    PicturesByFrame = RealTime && host::os::clockIsVirtual();
+    const host::media::Pacing pacing = !RealTime        ? host::media::Pacing::AsDecoded
+                                       : PicturesByFrame ? host::media::Pacing::ByCaller
+                                                         : host::media::Pacing::RealTime;
+    PicturesStart = kvGetMicroseconds();
+    return Graph->start(TextureRendererRenderSample, pacing, SoundOutputDevice(), GraphVolume);
+}
+
+int32_t PresentDueMoviePictures() {
+    if (Graph == nullptr || !PicturesByFrame) return 0;
+    return Graph->presentUntil(static_cast<double>(kvGetMicroseconds() - PicturesStart) / 1e6);
 }
 
 int32_t PollMovieGraph() { return Graph == nullptr || Graph->completed() ? 0 : 1; }

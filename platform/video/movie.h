@@ -94,6 +94,10 @@ int32_t CreateMovieTexture();
 int32_t BuildMovieGraph(const char* file);
 bool RunMovieGraph();
 int32_t PollMovieGraph();
+// On the virtual clock: hands the image every picture due by the movie's
+// time (the clock's time since RunMovieGraph); elsewhere the reader's own
+// thread does that and this does nothing. The number of pictures.
+int32_t PresentDueMoviePictures();
 int32_t UpdateMovieTexture();
 void DrawMovieFrame(int32_t width, int32_t height);
 void DrawMovieFade(int32_t level);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the program twice on the synthetic data kit, headless on the fixed
-# clock, with the same input script, and checks that both runs trace the same
-# events and save the same frames byte for byte; also that the trace holds
-# the start-up's modes and loads and that the saved frames are real images.
+# clock, with the same input script, through the title and the opening movie,
+# and checks that both runs trace the same events and save the same frames
+# byte for byte; also that the trace holds the start-up's modes and loads,
+# that the saved frames are real images, and that the movie's frames show
+# its pictures and the movie lasts as long as its clip.
 # Usage: fixed_clock_replay.sh PROGRAM WORK_FOLDER
 set -euo pipefail
 program=$1
@@ -31,18 +33,21 @@ run() {
   # The single-copy lock lives in the run's own folder, so that runs of
   # other tests or other checkouts on the machine do not turn this one away.
   (cd "$dir" && XDG_RUNTIME_DIR="$dir" ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ZX_AUDIO=memory ZX_HEADLESS=1 \
-     ZX_FRAMES=300 ZX_CLOCK=fixed ZX_TRACE=trace.txt ZX_SHOT=1,45,90,300 ZX_SHOT_DIR=. \
+     ZX_FRAMES=600 ZX_CLOCK=fixed ZX_TRACE=trace.txt ZX_SHOT=${shots// /,} ZX_SHOT_DIR=. \
      ZX_INPUT="$work/input.txt" timeout 120 "$program" >"$dir/output.txt" 2>&1) ||
     { tail -n 20 "$dir/output.txt"; echo "FAIL: the $1 run ended with an error"; exit 1; }
 }
+
+# Shots on the logo, the title, four during the movie and the menus after it.
+shots="1 45 90 300 370 400 401 440 600"
 
 run first
 run second
 
 fail() { echo "FAIL: $*"; exit 1; }
 cmp -s "$work/first/trace.txt" "$work/second/trace.txt" || fail "the two traces differ"
-for frame in 000001 000045 000090 000300; do
-  png=frame-$frame.png
+for n in $shots; do
+  png=$(printf 'frame-%06d.png' "$n")
   [[ -s $work/first/$png ]] || fail "$png was not saved"
   cmp -s "$work/first/$png" "$work/second/$png" || fail "$png differs between the runs"
   head -c 8 "$work/first/$png" | od -An -tx1 | grep -q "89 50 4e 47 0d 0a 1a 0a" || fail "$png is not a PNG"
@@ -51,4 +56,17 @@ grep -q "^0 mode Start$" "$work/first/trace.txt" || fail "no start mode in the t
 grep -q " mode Logo$" "$work/first/trace.txt" || fail "the logo mode never came"
 [[ $(grep -c " gfx " "$work/first/trace.txt") -ge 300 ]] || fail "fewer graphics lines than frames"
 grep -q "^0 load SYSTEM.chrmodels.dll$" "$work/first/trace.txt" || fail "the kit's libraries were not loaded"
+# The movie: its clip counts its pictures on screen, so each of its shots,
+# one frame apart or more, is a picture of its own.
+trace=$work/first/trace.txt
+start=$(awk '$2 == "movie" && $5 == "playing" {print $1; exit}' "$trace")
+[[ -n $start ]] || fail "the opening movie never played"
+after=$(awk -v s="$start" '$2 == "mode" && $1 > s {print $1; exit}' "$trace")
+[[ -n $after ]] || fail "no mode came after the movie"
+# A 2.97-second clip at 30 pictures a second on 30 frames a second: 89
+# pictures, each on one frame, then the loop sees the clip's end.
+(( after - start >= 88 && after - start <= 92 )) || fail "the movie lasted $((after - start)) frames, not its clip's 89"
+sums=$(cd "$work/first" && md5sum frame-000300.png frame-000370.png frame-000400.png frame-000401.png frame-000440.png |
+  awk '{print $1}' | sort -u | wc -l)
+[[ $sums -eq 5 ]] || fail "the movie's shots do not each show a picture of their own"
 echo "PASS: two fixed-clock runs traced and saved the same"

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MovieFrames.image = Image.data();
     {
         host::media::VideoReader video;
-        if (video.open(path) && video.start(TextureRendererRenderSample, false, nullptr, 0))
+        if (video.open(path) && video.start(TextureRendererRenderSample, host::media::Pacing::AsDecoded, nullptr, 0))
             waitFor([&] { return video.completed(); });
     }
     MovieFrames.image = nullptr;

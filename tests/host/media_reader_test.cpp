@@ -2,6 +2,7 @@
 // damaged files that must end cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -115,12 +116,21 @@ TEST(MediaReader, StartAgainPlaysFromTheBeginning) {
     for (size_t i = 0; i < 1000; ++i) ASSERT_NEAR(rec.samples[i], reference[i], 2) << i;
 }
 
+constexpr size_t kClipFrameBytes = 320 * 240 * 4;
+
+// The test clip and ffmpeg's own decoding of its 64 pictures; empty when
+// either could not be made.
+std::pair<std::filesystem::path, std::vector<uint8_t>> clipWithReference() {
+    auto clip = mediafix::clip();
+    if (clip.empty()) return {};
+    auto frames = mediafix::referenceFrames(clip);
+    if (frames.size() != 64 * kClipFrameBytes) return {};
+    return {clip, frames};
+}
+
 TEST(MediaReader, VideoFramesMatchFfmpegsOwnDecoding) {
-    const auto clip = mediafix::clip();
-    ASSERT_FALSE(clip.empty());
-    const auto reference = mediafix::referenceFrames(clip);
-    constexpr size_t kFrameBytes = 320 * 240 * 4;
-    ASSERT_EQ(reference.size(), 64 * kFrameBytes);
+    const auto [clip, reference] = clipWithReference();
+    ASSERT_FALSE(reference.empty());
 
     host::media::VideoReader reader;
     ASSERT_TRUE(reader.open(clip.string()));
@@ -135,7 +145,7 @@ TEST(MediaReader, VideoFramesMatchFfmpegsOwnDecoding) {
                 frames.insert(frames.end(), f.pixels + y * f.pitch, f.pixels + y * f.pitch + f.width * 4);
             times.push_back(f.time);
         },
-        false, nullptr, 0));
+        host::media::Pacing::AsDecoded, nullptr, 0));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!reader.completed() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(reader.completed());
@@ -163,7 +173,7 @@ TEST(MediaReader, VideoInRealTimeKeepsThePace) {
     ASSERT_TRUE(reader.open(clip.string()));
     int frames = 0;
     const auto begin = std::chrono::steady_clock::now();
-    ASSERT_TRUE(reader.start([&](const host::media::VideoFrame&) { ++frames; }, true, nullptr, 0));
+    ASSERT_TRUE(reader.start([&](const host::media::VideoFrame&) { ++frames; }, host::media::Pacing::RealTime, nullptr, 0));
     while (!reader.completed() && std::chrono::steady_clock::now() - begin < std::chrono::seconds(20))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -199,7 +209,7 @@ TEST(MediaReader, DamagedFilesEndCleanly) {
         decodeAll(path, rec);
         host::media::VideoReader video;
         if (video.open(path)) {
-            ASSERT_TRUE(video.start([](const host::media::VideoFrame&) {}, false, nullptr, 0));
+            ASSERT_TRUE(video.start([](const host::media::VideoFrame&) {}, host::media::Pacing::AsDecoded, nullptr, 0));
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!video.completed() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
             EXPECT_TRUE(video.completed());
@@ -232,7 +242,7 @@ TEST(MediaReader, VideoSoundPlaysAlongThePictures) {
     ASSERT_NE(device, nullptr);
     host::media::VideoReader reader;
     ASSERT_TRUE(reader.open(clip.string()));
-    ASSERT_TRUE(reader.start([](const host::media::VideoFrame&) {}, true, device.get(), 0));
+    ASSERT_TRUE(reader.start([](const host::media::VideoFrame&) {}, host::media::Pacing::RealTime, device.get(), 0));
     const auto begin = std::chrono::steady_clock::now();
     std::vector<int16_t> out(2205 * 2);
     int silentTenths = 0;
@@ -246,6 +256,103 @@ TEST(MediaReader, VideoSoundPlaysAlongThePictures) {
     }
     reader.stop();
     EXPECT_EQ(silentTenths, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The caller's clock paces the pictures: after each step of its time it
+// holds exactly the pictures due by then, each once and in order, whatever
+// the step and however fast the decoder went.
+TEST(MediaReader, VideoByCallerHandsOverThePicturesOfEachTime) {
+    const auto [clip, reference] = clipWithReference();
+    ASSERT_FALSE(reference.empty());
+    struct Case {
+        const char* name;
+        double step; // seconds of the caller's clock per call
+    } cases[] = {
+        {"60 frames a second", 1 / 60.0},
+        {"30 frames a second", 1 / 30.0},
+        {"the clip's own rate", 1 / 25.0},
+        {"three frames a second", 1 / 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::media::VideoReader reader;
+        ASSERT_TRUE(reader.open(clip.string()));
+        std::vector<double> times;
+        int worst = 0;
+        ASSERT_TRUE(reader.start(
+            [&](const host::media::VideoFrame& f) {
+                const size_t i = times.size();
+                times.push_back(f.time);
+                if (i >= 64) return;
+                const uint8_t* want = reference.data() + i * kClipFrameBytes;
+                for (int y = 0; y < f.height; ++y)
+                    for (int x = 0; x < f.width * 4; ++x)
+                        if (x % 4 != 3) worst = std::max(worst, std::abs(f.pixels[y * f.pitch + x] - want[(y * 320) * 4 + x]));
+            },
+            host::media::Pacing::ByCaller, nullptr, 0));
+        // The reader's thread decodes ahead, but hands nothing over unasked.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(times.empty());
+        std::vector<std::pair<double, size_t>> held; // the caller's time, pictures held then
+        for (int step = 0; !reader.completed() && step < 2000; ++step) {
+            const double now = step * c.step;
+            const int32_t handed = reader.presentUntil(now);
+            EXPECT_EQ(static_cast<size_t>(handed), times.size() - (held.empty() ? 0 : held.back().second));
+            held.push_back({now, times.size()});
+        }
+        reader.stop();
+        EXPECT_TRUE(reader.completed());
+        ASSERT_EQ(times.size(), 64u);
+        // Every picture once, in order, at the clip's rate.
+        for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], times[0] + static_cast<double>(i) / 25, 1e-3) << i;
+        EXPECT_LE(worst, 2);
+        // Each call handed over exactly the pictures due by its time.
+        for (const auto& [now, count] : held) {
+            const auto due = static_cast<size_t>(
+                std::count_if(times.begin(), times.end(), [&, now = now](double t) { return t <= now + 5e-4; }));
+            EXPECT_EQ(count, due) << "at " << now << " s";
+        }
+    }
+}
+
+// The clip's sound plays from the caller's time, not from where the
+// mixer's own clock has got: this clip's sound swells in proportion to its
+// time, so the loudness of a mix just after each step tells where the sound
+// stands.
+TEST(MediaReader, VideoByCallerSoundFollowsTheCallersTime) {
+    const auto clip = mediafix::make("swell.mpg",
+                                     "-f lavfi -i testsrc=size=320x240:rate=25 "
+                                     "-f lavfi -i aevalsrc=exprs='0.9*t/2.56*sin(2*PI*300*t)':s=44100:d=2.56 "
+                                     "-frames:v 64 -c:v mpeg1video -q:v 2 -c:a mp2 -b:a 192k -f mpeg {out}");
+    ASSERT_FALSE(clip.empty());
+    auto device = host::audio::openDevice(host::audio::Backend::Memory, 44100);
+    ASSERT_NE(device, nullptr);
+    host::media::VideoReader reader;
+    ASSERT_TRUE(reader.open(clip.string()));
+    ASSERT_TRUE(reader.start([](const host::media::VideoFrame&) {}, host::media::Pacing::ByCaller, device.get(), 0));
+    std::vector<int16_t> out(441 * 2);
+    std::vector<std::pair<double, int>> peaks; // the caller's time, the mix's loudest sample
+    for (int frame = 0; frame <= 66; ++frame) {
+        const double now = frame / 30.0;
+        reader.presentUntil(now);
+        if (frame % 15 != 0 || frame == 0) continue;
+        // Ten milliseconds of mix: three periods of the tone.
+        ASSERT_TRUE(device->render(out.data(), 441));
+        int peak = 0;
+        for (int16_t v : out) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        peaks.push_back({now + 0.005, peak});
+    }
+    reader.stop();
+    ASSERT_EQ(peaks.size(), 4u);
+    // The mixer's level for a centred sound is its own business; the
+    // loudness against the time is not.
+    const double perSecond = peaks[0].second / peaks[0].first;
+    EXPECT_GT(perSecond, 0.5 * 0.9 / 2.56 * 32767);
+    for (const auto& [time, peak] : peaks) EXPECT_NEAR(peak, perSecond * time, 0.03 * perSecond * time) << "at " << time << " s";
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(Movie, WideClipDecodesIntoTheImageAsFfmpegSeesIt) {
     ASSERT_EQ(reference.size(), 4 * kFrame);
     host::media::VideoReader reader;
     ASSERT_TRUE(reader.open(clip.string()));
-    ASSERT_TRUE(reader.start(TextureRendererRenderSample, false, nullptr, 0));
+    ASSERT_TRUE(reader.start(TextureRendererRenderSample, host::media::Pacing::AsDecoded, nullptr, 0));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!reader.completed() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(reader.completed());
