@@ -87,7 +87,7 @@ int32_t turnToward(int32_t current, int32_t wanted, float factor) {
 }
 
 void closeFollowLandTest(Vec3 wanted) {
-    const Vec3 up{0.0f, 1.0f, 0.0f}; // the surface up vector joins with the player framework
+    const Vec3 up = PlayerWorks[0] ? PlayerWorks[0]->surfaceUp : Vec3{0.0f, 1.0f, 0.0f};
     Vec3 start = Add(cam::PreviousView.position, Scale(up, 4.0f));
     Vec3 move = Sub(wanted, cam::PreviousView.position);
     if (CheckLineHitsLand(&start, &move, nullptr, 14.0f))
@@ -191,6 +191,8 @@ void CameraModeCloseFollow(CameraModeParams* p) {
     const float d = Length(toCamera);
     const float kept = std::clamp(d, 18.0f, 22.0f);
     pos = d > 0.0f ? Add(CameraData.target, Scale(toCamera, kept / d)) : Add(CameraData.target, {0.0f, 0.0f, kept});
+    // On the ground it stands back along its own view axis, the farther the
+    // slower the player runs (up to 60 at rest, nothing from a speed of 1).
     if (PlayerOnGround()) {
         Vec3 v = PlayerVelocity();
         v.y = 0.0f;
