@@ -243,6 +243,22 @@ TEST_F(CameraTest, HostileCameraFilesAreRefused) {
     cases.push_back({"adjust 28", badAdjust});
     badAdjust[64 + 2] = 0x80;
     cases.push_back({"adjust -128", badAdjust});
+    // Numbers no level holds: a NaN target, an infinite value, a centre far
+    // off; the sphere's squared radius may be large.
+    auto withFloat = [&](int at, float v) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(b.data() + 64 + 64 + at, &v, 4);
+        return b;
+    };
+    cases.push_back({"NaN target", withFloat(36, std::nanf(""))});
+    cases.push_back({"infinite value", withFloat(60, INFINITY)});
+    cases.push_back({"far centre", withFloat(16, -3.7e19f)});
+    cases.push_back({"far position", withFloat(52, 2.0e7f)});
+    cases.push_back({"huge squared radius", withFloat(28, 1.0e15f)});
+    for (const std::vector<uint8_t>& b : {withFloat(16, -9.0e6f), withFloat(28, 1.0e12f)}) {
+        EXPECT_TRUE(ReadCameraFile(b.data(), static_cast<uint32_t>(b.size()), &f));
+        FreeCameraFile(&f);
+    }
     for (const Case& c : cases) {
         EXPECT_FALSE(ReadCameraFile(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &f)) << c.what;
         EXPECT_EQ(f.count, 0) << c.what;
