@@ -111,6 +111,30 @@ void StartCameraPathMode(const PathData* path, int32_t kind, uint32_t endCount) 
     PathStart.index = 0;
 }
 
+const PathData* GetClearCameraPath() {
+    // Offsets in the frame of the path-start camera: +x is behind the
+    // player, -x in front of it.
+    constexpr int kPoints = 90;
+    static PathPoint points[kPoints];
+    static PathData path{};
+    if (path.points == nullptr) {
+        for (int i = 0; i < kPoints; ++i) {
+            const float t = static_cast<float>(i) / (kPoints - 1);
+            const float r = 30.0f + 10.0f * t;
+            const int32_t a = static_cast<int32_t>(32768.0f * t);
+            points[i] = PathPoint{0, 0, 0.0f, r * kvCos(a), 8.0f + 6.0f * t, r * kvSin(a)};
+        }
+        float total = 0.0f;
+        for (int i = 0; i + 1 < kPoints; ++i) {
+            const Vec3 d{points[i + 1].x - points[i].x, points[i + 1].y - points[i].y, points[i + 1].z - points[i].z};
+            points[i].length = Length(d);
+            total += points[i].length;
+        }
+        path = PathData{kPathOpen, 0, kPoints, total, points, nullptr};
+    }
+    return &path;
+}
+
 void EndCameraPathMode() {
     if (!PathStart.active) return;
     RestoreCameraMode();

@@ -402,6 +402,29 @@ TEST_F(CameraTest, SpinMakesAQuarterTurnAndGivesControlBack) {
     }
 }
 
+// The stage-clear flight starts behind the player, ends in front of it,
+// holds there until the end count and gives the camera back.
+TEST_F(CameraTest, ClearPathFliesRoundToTheFrontAndGivesTheCameraBack) {
+    player_.position = {100, 0, 50};
+    player_.rotation.y = 0; // facing +x
+    Start();
+    Pass(70);
+    ASSERT_EQ(GetCameraModeNumber(), 4);
+    StartCameraPathMode(GetClearCameraPath(), 3, 720);
+    ASSERT_EQ(CameraCtrl.level, 2);
+    Pass(2);
+    EXPECT_LT(CameraView->position.x, player_.position.x - 25.0f); // behind
+    Pass(100);
+    EXPECT_GT(CameraView->position.x, player_.position.x + 35.0f); // in front
+    EXPECT_NEAR(CameraView->position.z, player_.position.z, 1.0f);
+    EXPECT_EQ(CameraView->rotation.y & 0xFFFF, 16384);             // looking back at it along -x
+    Pass(600);
+    EXPECT_EQ(CameraCtrl.level, 2);
+    Pass(30);
+    EXPECT_EQ(CameraCtrl.level, 0);
+    EXPECT_EQ(GetCameraModeNumber(), 4);
+}
+
 // The close follow keeps 18-22 from its look point in the air at any speed.
 // On the ground it stands back along its own view axis by the on-ground
 // offset, 60.07 x (1 - horizontal speed): all of it at rest, none from a
