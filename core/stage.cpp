@@ -522,7 +522,7 @@ void StageClear() {
         return;
     case 3:
         StartClearPose();
-        // pending: StartCameraPathMode()
+        StartCameraPathMode(GetClearCameraPath(), 3, 720);
         ShowClearHud();
         DestroyMusicTask();
         PlaySoundDelayed(boss ? 1448 : 1445);
@@ -566,7 +566,7 @@ void StageClearWaitTask(Task* t) {
     StartClearPose();
     switch (CurrentCharacter) {
     case 0:
-        // pending: StartCameraPathMode()
+        StartCameraPathMode(GetClearCameraPath(), 3, 720);
         if (ZibexSecondFormFlag) {
             // pending: PlayVoice()
         } else {
@@ -577,13 +577,13 @@ void StageClearWaitTask(Task* t) {
         // pending: TorvyRaceSetup()
         break;
     case 6: {
-        // pending: StartCameraPathMode()
+        StartCameraPathMode(GetClearCameraPath(), 3, 720);
         const int level = CurrentLevel;
         PlaySoundDelayed(level == 1 ? 1427 : level == 2 ? 1430 : level == 5 ? 1429 : level == 12 ? 1428 : 1425);
         break;
     }
     case 5:
-        // pending: StartCameraPathMode()
+        StartCameraPathMode(GetClearCameraPath(), 3, 720);
         PlaySoundDelayed(1390);
         break;
     default:

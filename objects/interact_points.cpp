@@ -99,9 +99,10 @@ void InteractPointTaskExec(Task*) {
     if (player == nullptr) return;
     PlayerWork* pw = PlayerWorks[0];
     const float r0 = pw != nullptr ? pw->physics[kBodyRadiusParam] : 0.0f;
-    // pending: GetPlayerHistory()
-    const Vec3 pos = player->position;
-    const int32_t yaw = player->rotation.y;
+    Vec3 pos = player->position;
+    int32_t rot[3] = {player->rotation.x, player->rotation.y, player->rotation.z};
+    GetPlayerHistory(0, 0, &pos, &rot);
+    const int32_t yaw = rot[1];
     InteractPoint* best = nullptr;
     float bestDistSq = kChoiceRangeSq;
     for (InteractPoint* p = InteractPointList; p != nullptr; p = p->next) {

@@ -355,6 +355,9 @@ struct PathCameraRecord {
 extern PathCameraRecord PathCameraRecords[8];
 void StartCameraPathMode(const PathData* path, int32_t kind, uint32_t endCount);
 void EndCameraPathMode();
+// The flight of the stage-clear pose: from behind the player round one side
+// to its front, one point per pass, rising as it widens.
+const PathData* GetClearCameraPath();
 
 // ---- adjusts ----
 void CameraAdjustNone(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);

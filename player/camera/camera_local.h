@@ -37,11 +37,12 @@ inline Vec3 PlayerVelocity() {
 }
 inline int PlayerCharacter() { return Player0() ? static_cast<int>((Player0()->objectWord >> 8) & 0xFF) : 0; }
 inline bool PlayerOnGround() { return Player0() && (Player0()->flags & 0x3) != 0; }
-// Player 0's position some passes back (0 the newest, at most 3); the
-// camera keeps its own short record of them.
-// pending: GetPlayerHistory()
-Vec3 PlayerPositionAgo(int passes);
-void RecordPlayerPosition();
+// Player 0's position from its history, entries before the newest.
+inline Vec3 PlayerPositionAgo(uint8_t entries) {
+    Vec3 p{0.0f, 0.0f, 0.0f};
+    if (GetPlayerHistory(0, entries, &p, nullptr) == 0) p = PlayerPos();
+    return p;
+}
 
 inline const PadState& Pad0() { return PlayerPads[0]; }
 inline bool LeftTrigger() { return Pad0().leftTrigger > 128; }

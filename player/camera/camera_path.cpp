@@ -87,7 +87,7 @@ int32_t turnToward(int32_t current, int32_t wanted, float factor) {
 }
 
 void closeFollowLandTest(Vec3 wanted) {
-    const Vec3 up{0.0f, 1.0f, 0.0f}; // the surface up vector joins with the player framework
+    const Vec3 up = PlayerWorks[0] ? PlayerWorks[0]->surfaceUp : Vec3{0.0f, 1.0f, 0.0f};
     Vec3 start = Add(cam::PreviousView.position, Scale(up, 4.0f));
     Vec3 move = Sub(wanted, cam::PreviousView.position);
     if (CheckLineHitsLand(&start, &move, nullptr, 14.0f))
@@ -109,6 +109,30 @@ void StartCameraPathMode(const PathData* path, int32_t kind, uint32_t endCount) 
     PathStart.kind = kind;
     PathStart.endCount = endCount;
     PathStart.index = 0;
+}
+
+const PathData* GetClearCameraPath() {
+    // Offsets in the frame of the path-start camera: +x is behind the
+    // player, -x in front of it.
+    constexpr int kPoints = 90;
+    static PathPoint points[kPoints];
+    static PathData path{};
+    if (path.points == nullptr) {
+        for (int i = 0; i < kPoints; ++i) {
+            const float t = static_cast<float>(i) / (kPoints - 1);
+            const float r = 30.0f + 10.0f * t;
+            const int32_t a = static_cast<int32_t>(32768.0f * t);
+            points[i] = PathPoint{0, 0, 0.0f, r * kvCos(a), 8.0f + 6.0f * t, r * kvSin(a)};
+        }
+        float total = 0.0f;
+        for (int i = 0; i + 1 < kPoints; ++i) {
+            const Vec3 d{points[i + 1].x - points[i].x, points[i + 1].y - points[i].y, points[i + 1].z - points[i].z};
+            points[i].length = Length(d);
+            total += points[i].length;
+        }
+        path = PathData{kPathOpen, 0, kPoints, total, points, nullptr};
+    }
+    return &path;
 }
 
 void EndCameraPathMode() {
@@ -191,6 +215,8 @@ void CameraModeCloseFollow(CameraModeParams* p) {
     const float d = Length(toCamera);
     const float kept = std::clamp(d, 18.0f, 22.0f);
     pos = d > 0.0f ? Add(CameraData.target, Scale(toCamera, kept / d)) : Add(CameraData.target, {0.0f, 0.0f, kept});
+    // On the ground it stands back along its own view axis, the farther the
+    // slower the player runs (up to 60 at rest, nothing from a speed of 1).
     if (PlayerOnGround()) {
         Vec3 v = PlayerVelocity();
         v.y = 0.0f;

@@ -31,21 +31,6 @@ int32_t ActCameraIndex;
 namespace cam {
 TaskWork PreviousView;
 Vec3 LastPlayerPosition;
-
-namespace {
-Vec3 RecentPlayerPositions[4];
-uint32_t RecentIndex;
-} // namespace
-
-void RecordPlayerPosition() {
-    RecentIndex = (RecentIndex + 1) & 3;
-    RecentPlayerPositions[RecentIndex] = PlayerPos();
-}
-
-Vec3 PlayerPositionAgo(int passes) {
-    if (passes == 0) return PlayerPos();
-    return RecentPlayerPositions[(RecentIndex - static_cast<uint32_t>(passes)) & 3];
-}
 } // namespace cam
 
 namespace {
@@ -206,7 +191,6 @@ void CameraTaskExec(Task* task) {
         if (CameraCtrl.initialStageMode != -1) SetStageCameraMode(CameraCtrl.initialStageMode, 0);
         PlaceCameraAtPlayer();
         LastPlayerPosition = PlayerPos();
-        for (int i = 0; i < 4; ++i) RecordPlayerPosition();
         LastViewPosition = view->position;
         RunCameraMode();
         SetUpCameraView(task);
@@ -221,18 +205,15 @@ void CameraTaskExec(Task* task) {
             MotionState = 0;
             RestoreCameraMode();
         }
-        RecordPlayerPosition();
         updatePlayerStill();
         if (!CheckCameraZones()) CheckPriorityCameraZones();
         if (CameraCtrl.modeChanged) {
             CameraCtrl.framesSinceChange = 0;
             CameraCtrl.modeChanged = 0;
-            if (CameraCtrl.adjust == 0 && CameraCtrl.priorityRose) {
-                // A cut to a zone of higher priority: the stick would point
-                // the wrong way for a moment. The 30 frames go to the
-                // no-control field once PlayerWork carries it.
-                (void)kNoControlAfterCut;
-            }
+            // A cut to a zone of higher priority: the stick would point
+            // the wrong way for a moment.
+            if (CameraCtrl.adjust == 0 && CameraCtrl.priorityRose && PlayerWorks[0] != nullptr)
+                PlayerWorks[0]->noControlFrames = kNoControlAfterCut;
         } else {
             ++CameraCtrl.framesSinceChange;
         }

@@ -2,6 +2,7 @@
 // (entry 0) and zones that switch the camera while player 0 is inside them,
 // obstacles the camera may not enter and gates it may not cross; a
 // mission's file adds zones of its own.
+#include <cmath>
 #include <cstring>
 
 #include "core/load/files.h"
@@ -63,6 +64,21 @@ CameraZoneEntry readEntry(const uint8_t* p) {
     e.position = readVec3(p + 48);
     e.value = readF32(p + 60);
     return e;
+}
+
+// The zone's centre and extents (bytes 8-31) and the mode's points and value
+// (36-63) must be numbers within reach of a level: far beyond any level the
+// camera's sums and squares would overflow. Byte 28 of a sphere is its
+// squared radius.
+constexpr float kFarthestCoordinate = 1.0e7f;
+bool plausibleFloats(const uint8_t* p) {
+    for (uint32_t at = 8; at < kCamFileEntrySize; at += 4) {
+        if (at == 32) continue; // the two angles
+        const float limit = at == 28 ? kFarthestCoordinate * kFarthestCoordinate : kFarthestCoordinate;
+        const float v = readF32(p + at);
+        if (!(std::fabs(v) <= limit)) return false; // also refuses NaN
+    }
+    return true;
 }
 
 // Camera-file slot of each act 0-6, by level.
@@ -185,11 +201,14 @@ bool ReadCameraFile(const uint8_t* data, uint32_t size, CameraFile* out) {
     const uint32_t count = readU16(data);
     if ((size - kCamFileHeaderSize) / kCamFileEntrySize < count) return false;
     // Mode and adjust numbers index the function tables: check them all
-    // before any is used.
+    // before any is used. Numbers that are not finite or lie far outside any
+    // level (a damaged file) would reach the angle conversions of the modes:
+    // refused too.
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = data + kCamFileHeaderSize + i * kCamFileEntrySize;
         const int8_t mode = static_cast<int8_t>(p[0]), adjust = static_cast<int8_t>(p[2]);
         if (mode < 0 || mode >= kCameraModeCount || adjust < 0 || adjust >= kCameraAdjustCount) return false;
+        if (!plausibleFloats(p)) return false;
     }
     if (count == 0) return true;
     out->entries = new CameraZoneEntry[count];

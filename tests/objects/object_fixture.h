@@ -87,6 +87,7 @@ protected:
         player0->work->position = {x, y, z};
         PlayerTasks[0] = player0;
         PlayerTaskWorks[0] = player0->work;
+        SetPlayerPosition(0, x, y, z); // and into its history, as a stage start does
         return player0->work;
     }
 

@@ -24,7 +24,7 @@ using namespace objtest;
 class InteractTest : public ObjectTest {};
 
 TEST_F(InteractTest, TheNearestQualifyingPointIsChosen) {
-    TaskWork* p0 = PlacePlayer0(0, 0, 0);
+    PlacePlayer0(0, 0, 0);
     ASSERT_NE(CreateInteractPointTask(), nullptr);
     float near[3] = {3, 0, 0}, far[3] = {6, 0, 0}, high[3] = {1, 12, 0};
     uint32_t flagNear = 0, flagFar = 0, flagHigh = 0, flagNowhere = 0;
@@ -50,7 +50,7 @@ TEST_F(InteractTest, TheNearestQualifyingPointIsChosen) {
     EXPECT_NE(GetPlayerInputFlag(0), 0);
 
     // Out of reach of every placed one: the unplaced point.
-    p0->position = {100, 0, 0};
+    SetPlayerPosition(0, 100, 0, 0);
     PlayerPads[0].pressed = ButtonRoleMasks[6];
     RunAllTasks();
     EXPECT_EQ(flagNowhere, 1u);

@@ -83,8 +83,13 @@ protected:
         CreateCameraTask();
         ASSERT_NE(CameraView, nullptr);
     }
+    // One logic pass: the player's own pass has put its position into its
+    // history before the camera runs.
     void Pass(int n = 1) {
-        for (int i = 0; i < n; ++i) RunAllTasks();
+        for (int i = 0; i < n; ++i) {
+            RecordPlayerHistory(0);
+            RunAllTasks();
+        }
     }
     float ViewDistanceToPlayer() const {
         const Vec3 d{CameraView->position.x - player_.position.x, CameraView->position.y - player_.position.y,
@@ -145,7 +150,7 @@ TEST_F(CameraTest, ZonesPushAndPopAndEntryZeroIsNeverAZone) {
     CamFileWriter w;
     // Entry 0 is a sphere around the start: it must never be entered as a zone.
     w.Add({16, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 1e6f});
-    w.Add({5, 1, 6, kZoneSphere, {100, 0, 0}, 0, 0, 400});  // level 1, priority 1
+    w.Add({5, 1, 0, kZoneSphere, {100, 0, 0}, 0, 0, 400});  // level 1, priority 1, a cut
     w.Add({9, 5, 7, kZoneSphere, {110, 0, 0}, 0, 0, 400});  // level 1, priority 5, overlaps
     w.Add({6, 1, 8, kZoneBox, {0, 0, 200}, 20, 20, 20});     // level 3
     UseFile(w);
@@ -154,25 +159,29 @@ TEST_F(CameraTest, ZonesPushAndPopAndEntryZeroIsNeverAZone) {
     EXPECT_EQ(CameraCtrl.entryIndex, 0);
     EXPECT_EQ(GetCameraModeNumber(), 16);
 
+    // noControl: a cut (adjust 0) to a zone of higher priority holds the
+    // player's stick for 30 frames.
     struct Step {
         Vec3 at;
-        int level, entry, mode;
+        int level, entry, mode, noControl;
     } steps[] = {
-        {{0, 0, 0}, 0, 0, 16},      // inside entry 0's sphere: still the default
-        {{90, 0, 0}, 1, 1, 5},      // only the first zone
-        {{105, 0, 0}, 1, 2, 9},     // overlap: the higher priority wins
-        {{118, 0, 0}, 1, 2, 9},
-        {{140, 0, 0}, 0, 0, 16},    // out of both: each pops in turn
-        {{0, 0, 0}, 0, 0, 16},      // out of all: back to the default
-        {{0, 0, 200}, 3, 3, 6},     // the level-3 box
-        {{0, 0, 0}, 0, 0, 16},
+        {{0, 0, 0}, 0, 0, 16, 0},      // inside entry 0's sphere: still the default
+        {{90, 0, 0}, 1, 1, 5, 30},     // only the first zone, cut to
+        {{105, 0, 0}, 1, 2, 9, 0},     // overlap: the higher priority wins (adjust 7)
+        {{118, 0, 0}, 1, 2, 9, 0},
+        {{140, 0, 0}, 0, 0, 16, 0},    // out of both: each pops in turn
+        {{0, 0, 0}, 0, 0, 16, 0},      // out of all: back to the default
+        {{0, 0, 200}, 3, 3, 6, 0},     // the level-3 box
+        {{0, 0, 0}, 0, 0, 16, 0},
     };
     for (const Step& s : steps) {
         player_.position = s.at;
+        pw_.noControlFrames = 0;
         Pass(4);
         EXPECT_EQ(CameraCtrl.level, s.level) << s.at.x << "," << s.at.z;
         EXPECT_EQ(CameraCtrl.entryIndex, s.entry) << s.at.x << "," << s.at.z;
         EXPECT_EQ(GetCameraModeNumber(), s.mode) << s.at.x << "," << s.at.z;
+        EXPECT_EQ(pw_.noControlFrames, s.noControl) << s.at.x << "," << s.at.z;
     }
     // A code request during the level-3 zone is ignored.
     player_.position = {0, 0, 200};
@@ -234,6 +243,22 @@ TEST_F(CameraTest, HostileCameraFilesAreRefused) {
     cases.push_back({"adjust 28", badAdjust});
     badAdjust[64 + 2] = 0x80;
     cases.push_back({"adjust -128", badAdjust});
+    // Numbers no level holds: a NaN target, an infinite value, a centre far
+    // off; the sphere's squared radius may be large.
+    auto withFloat = [&](int at, float v) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(b.data() + 64 + 64 + at, &v, 4);
+        return b;
+    };
+    cases.push_back({"NaN target", withFloat(36, std::nanf(""))});
+    cases.push_back({"infinite value", withFloat(60, INFINITY)});
+    cases.push_back({"far centre", withFloat(16, -3.7e19f)});
+    cases.push_back({"far position", withFloat(52, 2.0e7f)});
+    cases.push_back({"huge squared radius", withFloat(28, 1.0e15f)});
+    for (const std::vector<uint8_t>& b : {withFloat(16, -9.0e6f), withFloat(28, 1.0e12f)}) {
+        EXPECT_TRUE(ReadCameraFile(b.data(), static_cast<uint32_t>(b.size()), &f));
+        FreeCameraFile(&f);
+    }
     for (const Case& c : cases) {
         EXPECT_FALSE(ReadCameraFile(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &f)) << c.what;
         EXPECT_EQ(f.count, 0) << c.what;
@@ -377,23 +402,73 @@ TEST_F(CameraTest, SpinMakesAQuarterTurnAndGivesControlBack) {
     }
 }
 
-TEST_F(CameraTest, CloseFollowStaysWithin18And22) {
+// The stage-clear flight starts behind the player, ends in front of it,
+// holds there until the end count and gives the camera back.
+TEST_F(CameraTest, ClearPathFliesRoundToTheFrontAndGivesTheCameraBack) {
+    player_.position = {100, 0, 50};
+    player_.rotation.y = 0; // facing +x
     Start();
     Pass(70);
-    player_.flags = 0; // in the air, as after a flight
+    ASSERT_EQ(GetCameraModeNumber(), 4);
+    StartCameraPathMode(GetClearCameraPath(), 3, 720);
+    ASSERT_EQ(CameraCtrl.level, 2);
+    Pass(2);
+    EXPECT_LT(CameraView->position.x, player_.position.x - 25.0f); // behind
+    Pass(100);
+    EXPECT_GT(CameraView->position.x, player_.position.x + 35.0f); // in front
+    EXPECT_NEAR(CameraView->position.z, player_.position.z, 1.0f);
+    EXPECT_EQ(CameraView->rotation.y & 0xFFFF, 16384);             // looking back at it along -x
+    Pass(600);
+    EXPECT_EQ(CameraCtrl.level, 2);
+    Pass(30);
+    EXPECT_EQ(CameraCtrl.level, 0);
+    EXPECT_EQ(GetCameraModeNumber(), 4);
+}
+
+// The close follow keeps 18-22 from its look point in the air at any speed.
+// On the ground it stands back along its own view axis by the on-ground
+// offset, 60.07 x (1 - horizontal speed): all of it at rest, none from a
+// horizontal speed of 1 up; a vertical speed does not count.
+TEST_F(CameraTest, CloseFollowBandAndOnGroundStandBack) {
+    Start();
+    Pass(70);
     SetCameraModeFunc(CameraModeCloseFollow, 0, 2);
-    const float speeds[] = {0.0f, 0.5f, 3.0f, 12.0f, -6.0f};
-    for (float speed : speeds) {
-        pw_.localSpeed = {speed, 0.0f, 0.0f};
-        for (int i = 0; i < 60; ++i) {
-            player_.position.x += speed;
+    const float kOffset = std::sqrt(3.0f * 3.0f + 60.0f * 60.0f);
+    struct Case {
+        bool onGround;
+        float forward;  // local speed, moves the look point ahead
+        Vec3 velocity;  // world
+        float standBack;
+    } cases[] = {
+        {false, 0.0f, {0, 0, 0}, 0.0f},
+        {false, 0.5f, {0.5f, 0, 0}, 0.0f},
+        {false, 3.0f, {3, 0, 0}, 0.0f},
+        {false, 12.0f, {12, 0, 0}, 0.0f},
+        {false, -6.0f, {-6, 0, 0}, 0.0f},
+        {true, 0.0f, {0, 0, 0}, kOffset},
+        {true, 0.25f, {0.25f, 0, 0}, 0.75f * kOffset},
+        {true, 0.5f, {0, 0, 0.5f}, 0.5f * kOffset},
+        {true, 0.0f, {0, -3, 0}, kOffset},
+        {true, 1.0f, {0.6f, 0, 0.8f}, 0.0f},
+        {true, 3.0f, {3, 0, 0}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        player_.flags = c.onGround ? 0x1 : 0x0;
+        pw_.localSpeed = {c.forward, 0.0f, 0.0f};
+        for (int k = 0; k < 3; ++k) motion_.floats[2 + k] = (&c.velocity.x)[k];
+        for (int i = 0; i < 40; ++i) {
+            player_.position = {player_.position.x + c.velocity.x, 0.0f, player_.position.z + c.velocity.z};
             player_.rotation.y += 300;
             Pass();
             const Vec3 d{CameraView->position.x - CameraData.target.x, CameraView->position.y - CameraData.target.y,
                          CameraView->position.z - CameraData.target.z};
             const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            EXPECT_GE(dist, 18.0f - 1e-3f) << speed;
-            EXPECT_LE(dist, 22.0f + 1e-3f) << speed;
+            if (c.standBack == 0.0f) {
+                EXPECT_GE(dist, 18.0f - 1e-3f) << c.onGround << " " << c.forward << " pass " << i;
+                EXPECT_LE(dist, 22.0f + 1e-3f) << c.onGround << " " << c.forward << " pass " << i;
+            } else if (i >= 20) { // once the look point has settled
+                EXPECT_NEAR(dist, 22.0f + c.standBack, 0.1f) << c.forward << " pass " << i;
+            }
         }
     }
 }
