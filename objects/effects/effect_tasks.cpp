@@ -299,11 +299,14 @@ void ThunderSparkExec(Task* task) {
         SetTexlist(ThunderSparkTexlist);
         DrawChildModel(tw, parent, BarrierShellObject);
     }
-    // A flat flash across the shell, on one half of the spark texture.
+    // A flat flash across the shell, on one half of the spark texture. The
+    // queue copies two points past a polygon's count, so the strip carries
+    // its last corner twice more.
+    SetTexlist(ThunderSparkTexlist);
     const float s = 0.2f * parent->workFloatA;
-    const Vec3 corners[4] = {{-s, -s, 0}, {s, -s, 0}, {-s, s, 0}, {s, s, 0}};
-    float points[12];
-    for (int i = 0; i < 4; ++i) {
+    const Vec3 corners[6] = {{-s, -s, 0}, {s, -s, 0}, {-s, s, 0}, {s, s, 0}, {s, s, 0}, {s, s, 0}};
+    float points[18];
+    for (int i = 0; i < 6; ++i) {
         const Vec3 c = TurnByPitchYaw(tw->rotation.x, tw->rotation.y, corners[i]);
         points[3 * i] = tw->position.x + c.x;
         points[3 * i + 1] = tw->position.y + c.y;
@@ -311,9 +314,10 @@ void ThunderSparkExec(Task* task) {
     }
     const uint32_t a = static_cast<uint32_t>(alpha * 255.0f) & 0xFF;
     const uint32_t colour = (a << 24) | 0xFFFFFF;
-    const uint32_t colours[4] = {colour, colour, colour, colour};
+    const uint32_t colours[6] = {colour, colour, colour, colour, colour, colour};
     const int16_t u0 = (tw->spareByteA & 2) != 0 ? 128 : 0;
-    const int16_t uvs[8] = {u0, 0, static_cast<int16_t>(u0 + 127), 0, u0, 255, static_cast<int16_t>(u0 + 127), 255};
+    const auto u1 = static_cast<int16_t>(u0 + 127);
+    const int16_t uvs[12] = {u0, 0, u1, 0, u0, 255, u1, 255, u1, 255, u1, 255};
     const PolygonRecord quad = {points, colours, uvs, 4};
     LateDepthBias = BarrierBias();
     LateDrawPolygon3D(&quad, 4, kSparkPolygonAttr, kLateLightSet0);
