@@ -51,9 +51,8 @@ int32_t NextStagger() {
 
 float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
-// The player's effect and miss bits belong to the player record, which the
-// player framework keeps: pending: PlayerWork effect bits
-uint16_t PlayerEffectBits() { return 0; }
+// Player 0's effect and miss bits.
+uint16_t PlayerEffectBits() { return PlayerWorks[0] != nullptr ? PlayerWorks[0]->effectBits : 0; }
 
 uint32_t PlayerCharacter0() {
     const TaskWork* p0 = PlayerTaskWorks[0];

@@ -1,5 +1,7 @@
 #include "objects/effects/sprite_spawners.h"
 
+#include <cmath>
+
 #include "core/game_random.h"
 #include "platform/kv/math.h"
 
@@ -275,4 +277,13 @@ void SpriteFlatFrameUpdate(SpriteNode* n, SpriteGroup*) {
     }
     n->frame = 7;
     ResetSprite(n);
+}
+
+void SpawnBossSpark(const Vec3* point, int32_t angle) {
+    if (point == nullptr) return;
+    const float s = std::sin(static_cast<float>(angle) * (6.283184f / 65536.0f)) + 0.1f;
+    const float edge = 15.0f * s + 5.0f;
+    const Vec3 at = {point->x + (Random01() - 0.5f) * edge, point->y + (Random01() - 0.5f) * edge,
+                     point->z + (Random01() - 0.5f) * edge};
+    SpawnSpriteFxStatic(&at, 0.45f * s);
 }

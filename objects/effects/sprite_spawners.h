@@ -51,6 +51,9 @@ void SpawnSpriteFxJ(uint32_t unused, float scale);
 void SpawnSpriteFxJFromDesc(const SpriteFxParams* p);
 void SpawnExplosionFlash(const Vec3* position, float size);
 SpriteNode* SpawnSpriteFxFlat(const Vec3* position, float size);
+// A static sprite at a random point of a cube about the point, whose edge and
+// size swell with the sine of the owner's pulse angle.
+void SpawnBossSpark(const Vec3* point, int32_t angle);
 
 void SpriteFxSpinUpdate(SpriteNode* node, SpriteGroup* group);
 void SpriteFxTumbleUpdate(SpriteNode* node, SpriteGroup* group);
