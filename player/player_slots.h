@@ -50,6 +50,7 @@ struct LandingTargetPoint {
     Vec3 position;
     float radius;
     float distance;       // of the player from the sphere
+    float horizontalDistance; // filled by the jump steering
     int32_t angleDiff;    // filled by the jump steering
     int32_t angle;
 };
