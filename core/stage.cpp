@@ -32,6 +32,7 @@
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "player/player_requests.h"
 #include "player/camera/camera.h"
 
 TaskFunc LevelTaskTable[kLevelCount];
@@ -108,7 +109,7 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
 
 // The clear-sequence parts shared by the characters.
 void StartClearPose() {
-    // pending: RequestPlayerAction()
+    RequestPlayerAction(0, kRequestStageClear);
 }
 
 void ShowClearHud() {
@@ -152,7 +153,7 @@ void GoToNext(bool fromField) {
     }
     ChangeAct(delta);
     SetStartPosition(PlayerTaskWorks[0]);
-    StartClearPose(); // the act-change entry (action 24)
+    RequestPlayerAction(0, kRequestStop); // the act-change entry
     LevelChangeKind = 0;
     // The fade from black runs to its end within this frame.
     StartFadeFromBlack();

@@ -16,6 +16,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "player/player_effects.h"
 
 ObjectNode* RingModel;
 ObjectNode* RingShadowModel;
@@ -47,9 +48,8 @@ int32_t NextStagger() {
 
 float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
-// The player's effect and miss bits belong to the player record, which the
-// player framework keeps: pending: PlayerWork effect bits
-uint16_t PlayerEffectBits() { return 0; }
+// The player's effect and miss bits, kept in player 0's record.
+uint16_t PlayerEffectBits() { return PlayerWorks[0] ? PlayerWorks[0]->effectBits : 0; }
 
 // What touched the ring in the last check pass.
 const TaskWork* RingHitter(TaskWork*) {
@@ -117,7 +117,7 @@ void LosePlayerRings(uint8_t slot) {
     if (slot != 0) return;
     const uint16_t rings = GetRings();
     if (rings == 0) {
-        // pending: StartPlayerMiss()
+        StartPlayerMiss(slot);
         PlaySound(CurrentCharacter == 6 ? 1431 : 23, nullptr, 0, 0);
         return;
     }

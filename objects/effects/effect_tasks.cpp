@@ -1,6 +1,7 @@
 #include "objects/effects/effect_tasks.h"
 
 #include "core/task.h"
+#include "player/player_effects.h"
 #include "player/player_slots.h"
 
 void InvincibleEffectTaskInit(Task* task) {
@@ -16,13 +17,13 @@ void InvincibleEffectTaskInit(Task* task) {
 void InvincibleEffectTaskExec(Task* task) {
     TaskWork* tw = task->work;
     if (tw->workWordA >= static_cast<uint32_t>(kInvincibilityPasses)) {
-        // pending: PlayerWork effect bits (clear 0x8000 of player 0)
+        if (PlayerWork* pw = PlayerWorks[0]) pw->effectBits &= ~kEffectInvulnerable;
         FreeTask(task);
         return;
     }
     ++tw->workWordA;
     // Set again every pass, so damage code that clears it loses.
-    // pending: PlayerWork effect bits (set 0x8000 of player 0)
+    if (PlayerWork* pw = PlayerWorks[0]) pw->effectBits |= kEffectInvulnerable;
     if (TaskWork* p = PlayerTaskWorks[0]) tw->position = p->position;
     // pending: star children and the aura model
 }
