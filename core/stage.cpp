@@ -34,6 +34,7 @@
 #include "player/player_slots.h"
 #include "player/player_requests.h"
 #include "player/camera/camera.h"
+#include "player/player_helpers.h"
 
 TaskFunc LevelTaskTable[kLevelCount];
 TaskFunc LevelBgTaskTable[kLevelCount];
@@ -243,7 +244,7 @@ void StartStageTasks() {
         CreateLevelBgTask();
     }
     CreateStagePlayers();
-    // pending: PlayerStageZoneCheck()
+    CreateTask(kTaskWork, 1, PlayerStageZoneCheck);
     InitStageObjectSystem();
     // pending: CreatePickupQueueDisplay()
     CreateInteractPointTask();
