@@ -154,7 +154,7 @@ void StartPlayerMiss(uint8_t slot) {
     if (slot == 1 || GetGlobalStopFlags()) return;
     slot = effectSlot(slot);
     if (!RequestPlayerAction(slot, kRequestMiss)) return;
-    PlayerWorks[slot]->effectBits |= kEffectMiss;
+    if (PlayerWork* pw = PlayerWorks[slot]) pw->effectBits |= kEffectMiss;
     CreateTask(kTaskSmallWork, 0, PlayerMissTaskExec);
 }
 
