@@ -14,7 +14,7 @@ struct TaskWork;
 struct MotionWork;
 struct ObjectNode;
 struct SphereSweepRecord;
-struct PlayerFaceRecord;
+struct PlayerFaceRecord; // player/player_face.h
 
 constexpr int kPlayerSlotCount = 8;
 constexpr int kPlayerHistoryLength = 256;
