@@ -32,7 +32,9 @@
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "player/player_requests.h"
 #include "player/camera/camera.h"
+#include "player/player_helpers.h"
 
 TaskFunc LevelTaskTable[kLevelCount];
 TaskFunc LevelBgTaskTable[kLevelCount];
@@ -108,7 +110,7 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
 
 // The clear-sequence parts shared by the characters.
 void StartClearPose() {
-    // pending: RequestPlayerAction()
+    RequestPlayerAction(0, kRequestStageClear);
 }
 
 void ShowClearHud() {
@@ -152,7 +154,7 @@ void GoToNext(bool fromField) {
     }
     ChangeAct(delta);
     SetStartPosition(PlayerTaskWorks[0]);
-    StartClearPose(); // the act-change entry (action 24)
+    RequestPlayerAction(0, kRequestStop); // the act-change entry
     LevelChangeKind = 0;
     // The fade from black runs to its end within this frame.
     StartFadeFromBlack();
@@ -242,7 +244,7 @@ void StartStageTasks() {
         CreateLevelBgTask();
     }
     CreateStagePlayers();
-    // pending: PlayerStageZoneCheck()
+    CreateTask(kTaskWork, 1, PlayerStageZoneCheck);
     InitStageObjectSystem();
     // pending: CreatePickupQueueDisplay()
     CreateInteractPointTask();

@@ -15,6 +15,7 @@
 #include "frontend/screens/screens.h"
 #include "platform/sound/sound_banks.h"
 #include "player/player_slots.h"
+#include "player/player_helpers.h"
 
 int16_t StageExitEventWord;
 
@@ -361,7 +362,7 @@ void StoryFrame() {
     const uint32_t n = StoryFrameCounter++;
     if (n < 2) return;
     if (!StoryModeFlag || CurrentStoryState == nullptr || CurrentStepTable == nullptr) return;
-    // pending: GetUnlockAnnouncementFlag()
+    if (GetUnlockAnnouncementFlag()) return;
     if (IsEventRunning()) return;
     StoryState& s = *CurrentStoryState;
     if (s.target != kNoTarget && s.target != CurrentLevelAct()) return;

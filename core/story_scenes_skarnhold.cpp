@@ -11,6 +11,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "player/player_slots.h"
+#include "player/player_helpers.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ bool Player0InCylinder(float x, float y, float z, float radius, float halfHeight
 }
 
 void Unlock(int32_t character) {
-    (void)character;
-    // pending: UnlockCharacter()
+    UnlockCharacter(character);
 }
 
 // ---- character 0 ----

@@ -11,6 +11,8 @@
 #include "platform/kv/matrix_stack.h"
 #include "player/land/ground_cache.h"
 #include "player/land/probes.h"
+#include "player/player_helpers.h"
+#include "player/player_slots.h"
 
 namespace {
 
@@ -200,9 +202,10 @@ void UpdatePlayerShadowGround(TaskWork* work, ShadowGroundRecord* record) {
     const Vec3 pos = work->position;
     if (record->aboveFlags & kLandNotFloorMask) {
         if (!(record->previousAboveFlags & kLandNotFloorMask)) {
-            // pending: PlayerBurstEffect()
+            PlayerBurstEffect(work);
         }
-        // pending: SpawnPlayerSurfaceRing()
+        const Vec3 surface{pos.x, record->aboveHeight, pos.z};
+        SpawnPlayerSurfaceRing(PlayerSlotOf(work), &surface, record);
     }
     record->previousAboveFlags = record->aboveFlags;
     record->previousFloorFlags = record->floorFlags;

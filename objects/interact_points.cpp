@@ -7,6 +7,7 @@
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "player/player_slots.h"
+#include "player/player_move_steps.h"
 
 InteractPoint* InteractPointList;
 InteractPoint* ActiveInteractPoint;
@@ -73,7 +74,7 @@ void ActivateInteractPoint(InteractPoint* point) {
     ActiveInteractPoint = point;
     ClearPlayerInputFlag(-1);
     UpdatePlayerInput();
-    // pending: ClearObjectMotion()
+    ClearObjectMotion(PlayerMotionWorks[0], PlayerWorks[0]);
 }
 
 void DeactivateInteractPoint() {

@@ -232,7 +232,7 @@ void AddPlayerWaterPoint(float x, float y, float z, float radius) {
         const float dx = tw->position.x - x, dy = tw->position.y - y, dz = tw->position.z - z;
         const float distance = std::sqrt(dx * dx + dy * dy + dz * dz) - radius;
         if (distance > 120.0f || pw->landingTargetCount >= kLandingTargetCount) continue;
-        pw->landingTargets[pw->landingTargetCount++] = LandingTargetPoint{{x, y, z}, radius, distance, 0, 0};
+        pw->landingTargets[pw->landingTargetCount++] = LandingTargetPoint{{x, y, z}, radius, distance, 0.0f, 0, 0};
         return;
     }
 }

@@ -755,8 +755,7 @@ int32_t PlayerCollideGround(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         for (int k = 0; k < SweepContactList.count; ++k) {
             const Vec3 on = SweepContactList.contacts[k].orientedNormal;
             if (on.y < -0.86f || (on.y < 0.86f && Dot(on, u) <= 0.259f)) {
-                // pending: PlayerSpeedStepAccel()
-                tw->position = Add(tw->position, Scale(on, 0.5f));
+                if (!InputAllowedRule(tw, nullptr, nullptr)) tw->position = Add(tw->position, Scale(on, 0.5f));
                 return result;
             }
         }

@@ -9,7 +9,7 @@
 #include "events/player_control.h"
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
-#include "player/countdown.h"
+#include "player/player_effects.h"
 #include "player/land/probes.h"
 #include "player/player_move_steps.h"
 

@@ -14,7 +14,7 @@ struct TaskWork;
 struct MotionWork;
 struct ObjectNode;
 struct SphereSweepRecord;
-struct PlayerFaceRecord;
+struct PlayerFaceRecord; // player/player_face.h
 
 constexpr int kPlayerSlotCount = 8;
 constexpr int kPlayerHistoryLength = 256;
@@ -50,6 +50,7 @@ struct LandingTargetPoint {
     Vec3 position;
     float radius;
     float distance;       // of the player from the sphere
+    float horizontalDistance; // filled by the jump steering
     int32_t angleDiff;    // filled by the jump steering
     int32_t angle;
 };

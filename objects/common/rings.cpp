@@ -20,6 +20,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "player/player_effects.h"
 
 ObjectNode* RingModel;
 ObjectNode* RingShadowModel;
@@ -151,7 +152,7 @@ void LosePlayerRings(uint8_t slot) {
     if (slot != 0) return;
     const uint16_t rings = GetRings();
     if (rings == 0) {
-        // pending: StartPlayerMiss()
+        StartPlayerMiss(slot);
         PlaySound(CurrentCharacter == 6 ? 1431 : 23, nullptr, 0, 0);
         return;
     }

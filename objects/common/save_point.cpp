@@ -19,6 +19,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
+#include "player/player_effects.h"
 
 RestartRecord Restart;
 ObjectNode* SavePointModel;
@@ -174,7 +175,7 @@ void GetRestartPoint(Vec3* position, int32_t* angles) {
     StageTimer.seconds = Restart.seconds;
     StageTimer.frames = Restart.frames;
     AddRings(static_cast<int16_t>(-GetRings()));
-    // pending: StartHurtInvulnerability()
+    StartHurtInvulnerability(0);
     if (CurrentLevel == 3 && CurrentAct == 2 && CurrentCharacter == 5) {
         position->x = 752.0f;
         position->z = -568.0f;

@@ -24,6 +24,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/player_effects.h"
 #include "player/player_slots.h"
 
 ObjectNode* ShockRingObject;
@@ -411,14 +412,14 @@ void InvincibleEffectTaskExec(Task* task) {
     TaskWork* tw = task->work;
     PlayerWork* pw = EffectPlayer();
     if (tw->workWordB >= static_cast<uint32_t>(kInvincibilityPasses)) {
-        if (pw != nullptr) pw->effectBits &= static_cast<uint16_t>(~kEffectInvincible);
+        if (pw != nullptr) pw->effectBits &= static_cast<uint16_t>(~kEffectInvulnerable);
         DestroyChildTasks(task);
         FreeTask(task);
         return;
     }
     ++tw->workWordB;
     // Set again every pass, so damage code that clears it loses.
-    if (pw != nullptr) pw->effectBits |= kEffectInvincible;
+    if (pw != nullptr) pw->effectBits |= kEffectInvulnerable;
     FollowPlayer(tw);
     for (int i = 0; i < 3; ++i) {
         if (Random01() > 0.7f) CreateEffectChild(task, InvincibleStarExec);

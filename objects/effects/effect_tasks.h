@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/kv/math.h"
+#include "player/player_effects.h" // the effect bits of PlayerWork
 
 struct Task;
 struct TexList;
@@ -20,9 +21,6 @@ constexpr int32_t kInvincibleStarLife = 32;
 constexpr int32_t kSparkLife = 16;
 constexpr int32_t kExplosionSound = 25;
 constexpr int32_t kBarrierSound = 6;
-constexpr uint16_t kEffectBarrier = 0x0001;
-constexpr uint16_t kEffectThunderBarrier = 0x0002;
-constexpr uint16_t kEffectInvincible = 0x8000;
 
 // Models, texture lists and sprites of the effects, from the common data;
 // an effect whose model is missing draws nothing of it.

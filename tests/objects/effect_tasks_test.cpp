@@ -341,13 +341,13 @@ TEST_F(EffectTaskTest, InvincibilityResetsItsBitEveryPassAndClearsItAtTheEnd) {
     PlacePlayer0(0, 0, -50);
     Task* t = Display(InvincibleEffectTaskInit);
     RunAllTasks();
-    EXPECT_NE(player.effectBits & kEffectInvincible, 0);
+    EXPECT_NE(player.effectBits & kEffectInvulnerable, 0);
     player.effectBits = 0; // damage code clears it
     int stars = 0;
     for (int i = 0; i < 100; ++i) {
         ResetLateDraw();
         RunAllTasks();
-        EXPECT_NE(player.effectBits & kEffectInvincible, 0);
+        EXPECT_NE(player.effectBits & kEffectInvulnerable, 0);
         EXPECT_LE(CountChildren(t), 3 * kInvincibleStarLife);
         EXPECT_EQ(static_cast<int>(Queued(kLateWorldSprite).size()), CountChildren(t));
         stars = std::max(stars, CountChildren(t));
@@ -355,7 +355,7 @@ TEST_F(EffectTaskTest, InvincibilityResetsItsBitEveryPassAndClearsItAtTheEnd) {
     EXPECT_GT(stars, 10);
     const int rest = PassesUntilGone(t);
     EXPECT_EQ(rest + 101, kInvincibilityPasses + 1);
-    EXPECT_EQ(player.effectBits & kEffectInvincible, 0);
+    EXPECT_EQ(player.effectBits & kEffectInvulnerable, 0);
     EXPECT_EQ(t->firstChild, nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "player/player_land_collision.h"
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
+#include "player/player_speed_steps.h"
 
 class PlayerWorld {
 public:
@@ -87,6 +88,23 @@ public:
         }
         UpdateGroundCollisionCache();
         return result;
+    }
+
+    // One logic pass of the characters' ground run for slot 0: turn (unless
+    // the mode's chain starts at the speed step), speed step, integrator,
+    // move and collide, local speed, per-frame reset.
+    int32_t RunGroundChain(bool turnStep = true) {
+        TaskWork* tw = PlayerTaskWorks[0];
+        MotionWork* m = PlayerMotionWorks[0];
+        PlayerWork* pw = PlayerWorks[0];
+        if (turnStep) PlayerMoveStepE(tw, m, pw);
+        PlayerMoveAndCollide(tw, m, pw);
+        PlayerSpeedStepAccel(tw, m, pw);
+        const int32_t r = PlayerGroundContact(tw, m, pw);
+        UpdatePlayerLocalSpeed(tw, m, pw);
+        ResetPlayerAction(tw, m, pw);
+        UpdateGroundCollisionCache();
+        return r;
     }
 
     TaskWork camera_{};

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "player/countdown.h"
+#include "player/player_effects.h"
 #include "player_fixture.h"
 
 namespace {

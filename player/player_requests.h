@@ -1,0 +1,80 @@
+#pragma once
+// How objects, stages and events change what a player does: an action
+// request (a code the character acts on in its next run, with the values it
+// reads), the direct setters of velocity, angles and force, the look-at and
+// automatic-move controls and the held-object bookkeeping.
+#include <cstdint>
+
+#include "platform/kv/math.h"
+
+struct Task;
+struct TaskWork;
+struct PlayerControlWork;
+struct PathData;
+
+// Action request codes this module writes.
+constexpr uint8_t kRequestSpring = 1;
+constexpr uint8_t kRequestBounce = 3;
+constexpr uint8_t kRequestDash = 4;
+constexpr uint8_t kRequestAction5 = 5;
+constexpr uint8_t kRequestLaunch = 6;     // 7 and 8 by kind
+constexpr uint8_t kRequestByKind = 12;    // 9 and 10 by kind
+constexpr uint8_t kRequestAction11 = 11;
+constexpr uint8_t kRequestStageClear = 19;
+constexpr uint8_t kRequestStop = 24;
+constexpr uint8_t kRequestLaunchDirected = 25;
+constexpr uint8_t kRequestPath = 26;
+constexpr uint8_t kRequestLaunch28 = 28;
+constexpr uint8_t kRequestPathAt = 29;
+constexpr uint8_t kRequestGrab = 30;
+constexpr uint8_t kRequestPathFrom = 31;
+constexpr uint8_t kRequestHold = 32;
+constexpr uint8_t kRequestAction35 = 35;
+constexpr uint8_t kRequestAction37 = 37;
+constexpr uint8_t kRequestDrown = 39;
+constexpr uint8_t kRequestMiss = 50;
+
+// Requests. Each does nothing for an empty slot.
+TaskWork* RequestPlayerAction(uint8_t slot, uint8_t code);
+void RequestPlayerSpring(uint8_t slot, uint32_t value);
+void RequestPlayerAction37(uint8_t slot, uint32_t value);
+void RequestPlayerBounce(uint8_t slot, float vx, float vy, float vz);
+void RequestPlayerLaunch28(uint8_t slot, float vx, float vy, float vz);
+void RequestPlayerLaunchByKind(uint8_t slot, uint8_t kind, float vx, float vy, float vz);
+void RequestPlayerActionByKind(uint8_t slot, int8_t kind);
+void RequestPlayerDash(uint8_t slot, float speed, const int32_t angles[3], uint16_t noControl);
+void RequestPlayerLaunchDirected(uint8_t slot, const Vec3* localSpeed, const int32_t angles[3], uint16_t noControl);
+void RequestPlayerAction5(uint8_t slot, float speed, const Vec3* direction);
+void RequestPlayerAction11(uint8_t slot, float x, float y, float z);
+void RequestPlayerAction35(uint8_t slot, float vx, float vy, float vz);
+void RequestPlayerPath(uint8_t slot, const PathData* path);
+void RequestPlayerPathAt(uint8_t slot, const PathData* path, int32_t index);
+void RequestPlayerPathFrom(uint8_t slot, const PathData* path, int32_t index, const int32_t angles[3]);
+
+// Held objects.
+void SetPlayerHeldObject(uint8_t slot, Task* object);
+void RequestPlayerGrab(uint8_t slot, Task* object);
+void ReleasePlayerHeldObject(uint8_t slot);
+
+// Direct setters.
+void SetPlayerVelocity(uint8_t slot, float vx, float vy, float vz);
+void SetPlayerSpeedAndAngle(uint8_t slot, const Vec3* localSpeed, const int32_t angles[3], uint16_t noControl);
+void SetPlayerAngle(uint8_t slot, int32_t x, int32_t heading, int32_t z);
+void SetPlayerYaw(uint8_t slot, int32_t heading);
+void SetPlayerAngleFromVector(uint8_t slot, float vx, float vy, float vz);
+void SetPlayerMotionVector(uint8_t slot, float x, float y, float z);
+void SetPlayerMotionVectorScaled(uint8_t slot, float x, float y, float z);
+void StopPlayer(uint8_t slot);
+
+// Look-at and automatic move.
+PlayerControlWork* SetPlayerLookAtPoint(uint8_t slot, const Vec3* point);
+PlayerControlWork* SetPlayerLookAtAngle(uint8_t slot, const Vec3* direction);
+PlayerControlWork* SetPlayerLookAtTask(uint8_t slot, Task* task, const Vec3* offset);
+void ClearPlayerLook(uint8_t slot);
+void StartPlayerLookAtTaskTimed(uint8_t slot, Task* task, uint32_t frames);
+void StartPlayerLookAtAngleTimed(uint8_t slot, const Vec3* direction, uint32_t frames);
+void PlayerLookTimedExec(Task* task);
+void PlayerLookTimedDestructor(Task* task);
+TaskWork* SetPlayerAutoMoveTo(uint8_t slot, float targetX, float targetZ);
+void SetPlayerAutoMoveMode1(uint8_t slot);
+void ClearPlayerAutoMove(uint8_t slot);
