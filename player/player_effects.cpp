@@ -113,13 +113,11 @@ void SpeedUpTaskDestructor(Task* task) {
 // ---- barriers, invincibility ----
 
 void StartBarrierEffect(uint8_t slot) {
-    // pending: BarrierEffectTaskInit()
-    startEffectTask(slot, NullFunction, kEffectThunderBarrier, kEffectThunderBarrier, kEffectBarrier);
+    startEffectTask(slot, BarrierEffectTaskInit, kEffectThunderBarrier, kEffectThunderBarrier, kEffectBarrier);
 }
 
 void StartBarrier2Effect(uint8_t slot) {
-    // pending: Barrier2EffectTaskInit()
-    startEffectTask(slot, NullFunction, kEffectBarrier, kEffectBarrier, kEffectThunderBarrier);
+    startEffectTask(slot, Barrier2EffectTaskInit, kEffectBarrier, kEffectBarrier, kEffectThunderBarrier);
 }
 
 void StartInvincibleEffect(uint8_t slot) {

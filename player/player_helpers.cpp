@@ -13,6 +13,7 @@
 #include "core/work.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
+#include "objects/effects/effect_tasks.h"
 #include "objects/effects/sprite_spawners.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -95,8 +96,7 @@ bool messagePlaying() {
 // ---- effects at the player ----
 
 Task* CreatePlayerBurstEffectTask(TaskWork* tw) {
-    // pending: PlayerBurstEffectTask()
-    Task* t = CreateTask(kTaskWork, 6, NullFunction);
+    Task* t = CreateTask(kTaskWork, 6, PlayerBurstEffectTask);
     if (t) t->work->objectWord = PlayerSlotOf(tw);
     return t;
 }

@@ -20,6 +20,7 @@
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
+#include "player/player_effects.h"
 #include "player/player_input.h"
 #include "player/player_slots.h"
 
@@ -101,13 +102,14 @@ void SetUpWholeBox(Task* task) {
 // ---- item kinds ----
 
 void ItemSpeedUp(TaskWork* box) {
-    (void)box;
-    // pending: StartSpeedUpEffect()
+    // The speed-up goes to the slot of the player that broke the box.
+    const Task* breaker = HitOtherOwner(box);
+    StartSpeedUpEffect(breaker != nullptr && breaker->work != nullptr ? static_cast<uint8_t>(breaker->work->objectWord) : 0);
     GiveSounds(true);
 }
 void ItemInvincible(TaskWork* box) {
     (void)box;
-    // pending: StartInvincibleEffect()
+    StartInvincibleEffect(0);
     GiveSounds(false);
 }
 void ItemFiveRings(TaskWork* box) {
@@ -128,7 +130,7 @@ void ItemRandomRings(TaskWork* box) {
 }
 void ItemBarrier(TaskWork* box) {
     (void)box;
-    // pending: StartBarrier2Effect()
+    StartBarrier2Effect(0);
     GiveSounds(false);
 }
 void ItemOneUp(TaskWork* box) {
@@ -142,7 +144,7 @@ void ItemExplosion(TaskWork* box) {
 }
 void ItemThunderBarrier(TaskWork* box) {
     (void)box;
-    // pending: StartBarrierEffect()
+    StartBarrierEffect(0);
     GiveSounds(false);
 }
 
