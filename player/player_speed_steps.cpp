@@ -21,22 +21,13 @@ using namespace steps;
 
 namespace {
 
-Vec3 toWorld(const TaskWork* tw, Vec3 v) {
-    SetupObjectMatrix(tw, &v);
-    return v;
-}
-Vec3 toPlayer(const TaskWork* tw, Vec3 v) {
-    WorldVectorToPlayerFrame(tw, &v);
-    return v;
-}
-
 // The part of the last swept move that a contact removed, scaled and turned
 // into the player's frame; taken once.
 Vec3 takeNormalPart(const TaskWork* tw, PlayerWork* pw) {
     if (!pw->sweep) return {0.0f, 0.0f, 0.0f};
     Vec3 n = Scale(pw->sweep->normalPart, pw->physics[30] * 0.71428573f / pw->physics[4]);
     pw->sweep->normalPart = {0.0f, 0.0f, 0.0f};
-    return toPlayer(tw, n);
+    return ToPlayer(tw, n);
 }
 
 // Keeps a friction step from reversing the speed in one frame.
@@ -58,10 +49,10 @@ float dragFriction(float a, float s, float ay, float k, float grip, float t0) {
 
 // Turns the local speed and velocity by the world velocity once the attitude
 // moved: the world velocity stays the same.
-void keepWorldVelocity(TaskWork* tw, PlayerWork* pw, Vec3 w) { pw->localSpeed = toPlayer(tw, w); }
+void keepWorldVelocity(TaskWork* tw, PlayerWork* pw, Vec3 w) { pw->localSpeed = ToPlayer(tw, w); }
 
 void attitudeToward(TaskWork* tw, PlayerWork* pw, int32_t targetX, int32_t targetZ) {
-    const Vec3 w = toWorld(tw, pw->localSpeed);
+    const Vec3 w = ToWorld(tw, pw->localSpeed);
     tw->rotation.x = static_cast<int32_t>(AngleApproach(tw->rotation.x, targetX, 0x800));
     tw->rotation.z = static_cast<int32_t>(AngleApproach(tw->rotation.z, targetZ, 0x800));
     keepWorldVelocity(tw, pw, w);
@@ -78,7 +69,7 @@ float addWithStop(float s, float a) {
 
 void finishIntegration(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     PlayerMotionWork* mw = PlayerMotion(m);
-    mw->velocity = toWorld(tw, pw->localSpeed);
+    mw->velocity = ToWorld(tw, pw->localSpeed);
     ClampPlayerVelocity(pw, m);
 }
 
@@ -348,7 +339,7 @@ void PlayerSurfaceFrameStep(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
 void PlayerSpeedStepGravity(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if (AutoMove(tw)) return;
     const float* p = pw->physics;
-    Vec3 a = toPlayer(tw, GravityPull(pw));
+    Vec3 a = ToPlayer(tw, GravityPull(pw));
     float st = 0.0f;
     const bool input = GetPlayerAnalogInput(tw, nullptr, &st);
     const float sx = pw->localSpeed.x;
@@ -370,7 +361,7 @@ void PlayerFaceHitAndAccelerate(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const int32_t yaw = Atan2Angle(-n[2], -n[0]);
     tw->rotation.y = yaw;
     mw->wantedYaw = yaw;
-    const Vec3 a = toPlayer(tw, GravityPull(pw));
+    const Vec3 a = ToPlayer(tw, GravityPull(pw));
     float st = 0.0f;
     const bool input = GetPlayerAnalogInput(tw, nullptr, &st);
     const float sx = pw->localSpeed.x;
@@ -400,21 +391,21 @@ void PlayerSpeedStepE(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
 
     // Re-aim the local speed along the world velocity.
     const int32_t yawBefore = tw->rotation.y;
-    Vec3 w = toWorld(tw, s);
+    Vec3 w = ToWorld(tw, s);
     mw->wantedYaw = Atan2Angle(mw->velocity.z, mw->velocity.x) & 0xFFFF;
     tw->rotation.y = static_cast<int32_t>(AngleApproach(tw->rotation.y, mw->wantedYaw, 0x200));
-    s = toPlayer(tw, w);
+    s = ToPlayer(tw, w);
 
     int32_t stickAngle = 0;
     float st = 0.0f;
     const bool input = GetPlayerAnalogInput(tw, &stickAngle, &st);
     const float t0 = a.y < 0.0f ? p[26] * grip * a.y : 0.0f;
     if (!input) {
-        const Vec3 down = toPlayer(tw, {0.0f, -1.0f, 0.0f});
+        const Vec3 down = ToPlayer(tw, {0.0f, -1.0f, 0.0f});
         mw->wantedYaw = (yawBefore + Atan2Angle(down.z, down.x)) & 0xFFFF;
-        w = toWorld(tw, s);
+        w = ToWorld(tw, s);
         tw->rotation.y = static_cast<int32_t>(AngleApproach(tw->rotation.y, mw->wantedYaw, 0x400));
-        const Vec3 n = toPlayer(tw, w);
+        const Vec3 n = ToPlayer(tw, w);
         s = Add(Scale(s, 0.8f), Scale(n, 0.2f));
         a.x = TowardZero(a.x, t0);
     } else {
@@ -425,10 +416,10 @@ void PlayerSpeedStepE(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         // side would bend every drift the same way whichever side the stick
         // is pushed to.
         const int32_t side = stickSideAngle(tw) < 0 ? -1 : 1;
-        w = toWorld(tw, s);
+        w = ToWorld(tw, s);
         TaskWork frame = *tw;
         frame.rotation.y = (tw->rotation.y - side * static_cast<int32_t>(mm * 1024.0f)) & 0xFFFF;
-        const Vec3 n = toPlayer(&frame, w);
+        const Vec3 n = ToPlayer(&frame, w);
         s = Add(Scale(s, 0.5f), Scale(n, 0.5f));
         float b = -(st * p[15]);
         if (s.x >= p[4]) b *= 0.4f;
@@ -510,7 +501,7 @@ void PlayerSpeedStepG(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     Vec3& v = mw->velocity;
     v = Add(v, Add(Scale(d, p[30] * 0.4f), mw->force));
     v = Add(v, Scale(v, p[21]));
-    pw->localSpeed = toPlayer(tw, v);
+    pw->localSpeed = ToPlayer(tw, v);
     v = Add(v, pw->carryVelocity);
     ClampPlayerVelocity(pw, m);
     DropSmallSpeedWithoutInput(tw, m);
@@ -578,7 +569,7 @@ void PlayerSpeedStepC(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     s.x = addWithStop(s.x, pw->frameAcceleration.x);
     s.y = 0.0f;
     s.z = 0.0f;
-    PlayerMotion(m)->velocity = toWorld(tw, {s.x, 0.0f, 0.0f});
+    PlayerMotion(m)->velocity = ToWorld(tw, {s.x, 0.0f, 0.0f});
     ClampPlayerVelocity(pw, m);
 }
 
@@ -597,7 +588,7 @@ void PlayerSpeedStepSurface(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     s.y += a.y;
     s.z = addWithStop(s.z, a.z);
     PlayerMotionWork* mw = PlayerMotion(m);
-    mw->velocity = toWorld(tw, s);
+    mw->velocity = ToWorld(tw, s);
     if (object->motionWork) {
         Vec3& force = PlayerMotion(object->motionWork)->force;
         force = {mw->velocity.x, 0.0f, mw->velocity.z};

@@ -21,23 +21,14 @@ using namespace steps;
 
 namespace {
 
-Vec3 toWorld(const TaskWork* tw, Vec3 v) {
-    SetupObjectMatrix(tw, &v);
-    return v;
-}
-Vec3 toPlayer(const TaskWork* tw, Vec3 v) {
-    WorldVectorToPlayerFrame(tw, &v);
-    return v;
-}
-
 int32_t approach(int32_t from, int32_t to, int32_t step) { return static_cast<int32_t>(AngleApproach(from, to, step)); }
 
 // Turns the yaw by step and blends the old local speed (share k) with the
 // world velocity re-expressed in the new frame.
 void turnWithShare(TaskWork* tw, PlayerWork* pw, int32_t target, int32_t step, float k, float rest) {
-    const Vec3 w = toWorld(tw, pw->localSpeed);
+    const Vec3 w = ToWorld(tw, pw->localSpeed);
     if (step > 0) tw->rotation.y = approach(tw->rotation.y, target, step);
-    const Vec3 n = toPlayer(tw, w);
+    const Vec3 n = ToPlayer(tw, w);
     pw->localSpeed = Add(Scale(pw->localSpeed, k), Scale(n, rest));
 }
 
@@ -101,7 +92,7 @@ int32_t steps::CameraSurfaceYaw(const TaskWork* tw, const PlayerWork* pw) {
     d = land::TransformVector(r, d);
     const float dl = Length(d);
     if (dl > 0.0f) d = Scale(d, 1.0f / dl);
-    const Vec3 forward = toWorld(tw, {1.0f, 0.0f, 0.0f});
+    const Vec3 forward = ToWorld(tw, {1.0f, 0.0f, 0.0f});
     return (tw->rotation.y + AngleBetweenVectors(&forward, &d, &pw->surfaceUp)) & 0xFFFF;
 }
 
@@ -164,7 +155,7 @@ void PlayerTurnDownhill(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if (pw->noControlFrames || (pw->surfaceBits & kSurfaceMoving)) return;
     PlayerMotionWork* mw = PlayerMotion(m);
     if (climbingFast(mw, pw)) return;
-    const Vec3 d = toPlayer(tw, gravityDirection());
+    const Vec3 d = ToPlayer(tw, gravityDirection());
     if (-0.87f < d.y && d.y < 0.0f) {
         const int32_t target = tw->rotation.y + Atan2Angle(d.z, std::fabs(d.x));
         const float scale = (tw->flags & kPlayerStateBit) ? 3072.0f : 1536.0f;
@@ -179,7 +170,7 @@ void PlayerTurnDownhillQuick(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if (pw->noControlFrames) return;
     PlayerMotionWork* mw = PlayerMotion(m);
     if (Length(mw->velocity) <= pw->physics[9] || climbingFast(mw, pw)) return;
-    const Vec3 d = toPlayer(tw, gravityDirection());
+    const Vec3 d = ToPlayer(tw, gravityDirection());
     if (d.y > -0.87f) {
         const int32_t target = tw->rotation.y + Atan2Angle(d.z, std::fabs(d.x));
         const float step = (tw->flags & kPlayerStateBit)

@@ -14,6 +14,16 @@
 
 namespace steps {
 
+// A vector of the player's frame turned into the world, and back.
+inline Vec3 ToWorld(const TaskWork* tw, Vec3 v) {
+    SetupObjectMatrix(tw, &v);
+    return v;
+}
+inline Vec3 ToPlayer(const TaskWork* tw, Vec3 v) {
+    WorldVectorToPlayerFrame(tw, &v);
+    return v;
+}
+
 inline bool OnGround(const TaskWork* tw) { return tw->flags & kPlayerGroundAny; }
 inline bool AutoMove(const TaskWork* tw) { return tw->flags & kPlayerAutoMove; }
 
