@@ -9,6 +9,7 @@
 #include "core/task.h"
 #include "objects/common/goal_capsule.h"
 #include "objects/common/item_boxes.h"
+#include "objects/common/switches.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/path.h"
 #include "objects/set_manager.h"
@@ -58,8 +59,8 @@ void InitStageObjectSystem() {
     // pending: ResetJumpPanelTable()
     // pending: ResetRocketTable()
     ClearGoalCapsuleRecord();
-    // pending: ResetDynamiteTable()
-    // pending: ResetSwitchFlags()
+    ResetDynamiteTable();
+    ResetSwitchFlags();
     CreateItemExplosionTask();
 }
 

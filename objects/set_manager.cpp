@@ -15,6 +15,7 @@
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
 #include "objects/common/save_point.h"
+#include "objects/common/switches.h"
 #include "player/camera/camera.h"
 #include "platform/sound/music.h"
 #include "player/player_slots.h"
@@ -37,7 +38,7 @@ constexpr ObjectListEntry kCommonKinds[] = {
     {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O TOGE"},    // pending: InitSpikes()
     {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O EME P"},   // pending: EmeraldPieceMain()
     {2, 3, kSpawnOwnRange, kCommonRange, 0, GoalCapsuleMain, "O RELEASE"},
-    {6, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O SWITCH"},  // pending: InitSwitchObject()
+    {6, 3, kSpawnOwnRange, kCommonRange, 0, InitSwitchObject, "O SWITCH"},
     {10, 3, kSpawnOwnRange, 160000.0f, 0, nullptr, "CMN KUSA"},    // pending: GrassMain()
     {14, 3, kSpawnOwnRange, kCommonRange, 0, DashRingMain, "CMN_DRING"},
     {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O BALOON"},  // pending: BalloonMain()
