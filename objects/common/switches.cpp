@@ -11,10 +11,12 @@
 #include "core/work.h"
 #include "objects/common/target_marker.h"
 #include "objects/effects/sprite_spawners.h"
+#include "objects/object_movement.h"
 #include "platform/kv/math.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
 #include "player/player_slots.h"
 
 uint8_t SwitchFlagTable[kSwitchFlagCount];
@@ -29,6 +31,7 @@ constexpr uint16_t kSwitchPlayerNear = 0x0100;
 constexpr uint16_t kDynamiteSetOff = 0x0100;
 constexpr uint8_t kGlowFull = 255;
 constexpr int32_t kCharacterRyn = 5;
+constexpr uint32_t kSwitchBaseCollisionFlags = 0x60004000;
 
 const CollisionEntry kSwitchShape = {0, kShapeSphere, 0x70, 0, 0x2400, {0, 1.0f, 0}, 6.0f, 0, 0, 0, {0, 0, 0}};
 const CollisionEntry kDynamiteShape = {0, kShapeSphere, 0x77, 0x20, 0x00800400, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
@@ -211,8 +214,16 @@ void InitSwitchObject(Task* task) {
         tw->spareWord = 0;
         tw->subMode = 0;
         tw->objectWord = 0;
-        // Players stand on the switch base 2.0 below the button.
-        // pending: RegisterDynamicCollision()
+        // Players stand on the switch base, 2.0 below the button.
+        tw->workPtrB = nullptr;
+        if (ObjectNode* base = AllocObjectNodeFromTemplate(SwitchBaseModel)) {
+            base->position = {tw->position.x, tw->position.y - 2.0f, tw->position.z};
+            base->rotation[0] = tw->rotation.x;
+            base->rotation[1] = tw->rotation.y;
+            base->rotation[2] = tw->rotation.z;
+            RegisterDynamicCollision(kSwitchBaseCollisionFlags, task, base);
+            tw->workPtrB = base;
+        }
         tw->mode = 1;
         task->exec = SwitchExec;
     }
@@ -250,9 +261,12 @@ void DrawSwitch(Task* task) {
 }
 
 void ReleaseDynamicObject10A(Task* task) {
-    (void)task;
-    // pending: UnregisterDynamicCollision()
-    // pending: FreeDynamicObject()
+    TaskWork* tw = task->work;
+    auto* base = static_cast<ObjectNode*>(tw->workPtrB);
+    if (base == nullptr) return;
+    UnregisterDynamicCollision(task, base);
+    FreeDynamicObject(base);
+    tw->workPtrB = nullptr;
 }
 
 void InitDynamite(Task* task) {

@@ -5,6 +5,8 @@
 #include "objects/common/switches.h"
 #include "object_fixture.h"
 #include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
+#include "platform/kv/model.h"
 
 namespace {
 
@@ -131,6 +133,27 @@ TEST_F(SwitchTest, TimedSwitchTurnsOffByItselfAndTakesOutsideWrites) {
     // Another object turns it on: the timer starts on the next pass.
     SetSwitchFlag(9, 1);
     EXPECT_EQ(Run(sw, {{false, 61}}), std::string(59, '1') + "00");
+}
+
+TEST_F(SwitchTest, PlayersStandOnTheBaseUntilTheSwitchIsFreed) {
+    FreeAllDynamicObjects();
+    DynamicCollisionList.count = 0;
+    ObjectNode base{};
+    SwitchBaseModel = &base;
+    Task* sw = CreateTask(kTaskWork | kTaskExtWork, 3, InitSwitchObject);
+    sw->work->position = {10, 20, 30};
+    sw->work->rotation.y = 0x4000;
+    RunAllTasks();
+    SwitchBaseModel = nullptr;
+    ASSERT_EQ(DynamicCollisionList.count, 1);
+    const ObjectNode* node = DynamicCollisionList.entries[0].object;
+    EXPECT_EQ(DynamicCollisionList.entries[0].owner, sw);
+    EXPECT_EQ(node->position.y, 18.0f);
+    EXPECT_EQ(node->rotation[1], 0x4000);
+    EXPECT_EQ(DynamicCollisionList.entries[0].flags & 0x60004000u, 0x60004000u);
+    FreeTask(sw);
+    RunAllTasks();
+    EXPECT_EQ(DynamicCollisionList.count, 0);
 }
 
 TEST_F(SwitchTest, DynamiteTableAnswersPerIdAndRefusesPastSeventy) {
