@@ -10,6 +10,7 @@
 #include "core/load/files.h"
 #include "core/startup.h"
 #include "core/settings.h"
+#include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
@@ -41,7 +42,7 @@ constexpr ObjectListEntry kCommonKinds[] = {
     {6, 3, kSpawnOwnRange, kCommonRange, 0, InitSwitchObject, "O SWITCH"},
     {10, 3, kSpawnOwnRange, 160000.0f, 0, nullptr, "CMN KUSA"},    // pending: GrassMain()
     {14, 3, kSpawnOwnRange, kCommonRange, 0, DashRingMain, "CMN_DRING"},
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O BALOON"},  // pending: BalloonMain()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, BalloonMain, "O BALOON"},
     {2, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
     {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket H"}, // pending: RocketHMain()
     {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket HS"}, // pending: RocketHSMain()

@@ -1,0 +1,16 @@
+#pragma once
+// Ryn's goal: a balloon whose basket catches her, clears the stage and
+// carries her up.
+#include <cstdint>
+
+struct Task;
+struct ObjectNode;
+
+extern ObjectNode* BalloonModel;
+extern ObjectNode* BalloonBasketModel;
+extern ObjectNode* BalloonRopeModel;
+
+enum BalloonMode : int8_t { kBalloonInit = 0, kBalloonWaiting = 1, kBalloonCatching = 2, kBalloonRising = 3, kBalloonRemove = 4 };
+
+void BalloonMain(Task* task);
+void BalloonDisplay(Task* task);
