@@ -14,6 +14,7 @@
 #include "objects/common/goal_capsule.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
+#include "objects/common/spikes.h"
 #include "objects/common/springs.h"
 #include "objects/common/save_point.h"
 #include "objects/common/switches.h"
@@ -36,7 +37,7 @@ constexpr ObjectListEntry kCommonKinds[] = {
     {3, 3, kSpawnOwnRange, kCommonRange, 0, DashPanelMain, "O AXPNL"},
     {6, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O IRONB"},   // pending: InitSwingingIronBall()
     {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O FeBJG"},   // pending: InitBobbingIronBall()
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O TOGE"},    // pending: InitSpikes()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, InitSpikes, "O TOGE"},
     {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O EME P"},   // pending: EmeraldPieceMain()
     {2, 3, kSpawnOwnRange, kCommonRange, 0, GoalCapsuleMain, "O RELEASE"},
     {6, 3, kSpawnOwnRange, kCommonRange, 0, InitSwitchObject, "O SWITCH"},
