@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
+#include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/spikes.h"
@@ -36,7 +37,7 @@ constexpr ObjectListEntry kCommonKinds[] = {
     {2, 2, kSpawnOwnRange, kCommonRange, 0, SpringBMain, "SPRINGB"},
     {3, 3, kSpawnOwnRange, kCommonRange, 0, DashPanelMain, "O AXPNL"},
     {6, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O IRONB"},   // pending: InitSwingingIronBall()
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O FeBJG"},   // pending: InitBobbingIronBall()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, InitBobbingIronBall, "O FeBJG"},
     {2, 3, kSpawnOwnRange, kCommonRange, 0, InitSpikes, "O TOGE"},
     {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O EME P"},   // pending: EmeraldPieceMain()
     {2, 3, kSpawnOwnRange, kCommonRange, 0, GoalCapsuleMain, "O RELEASE"},
