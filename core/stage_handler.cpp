@@ -16,6 +16,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "platform/kv/vibration.h"
+#include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 
 namespace {
@@ -313,7 +314,7 @@ int32_t StageStep() {
             LoadAndStart();
             StartFadeFromBlack();
             // pending: ShowStageMission()
-            // pending: InitMusic()
+            InitMusic();
             SkipFadeInDelay();
             TryStartStageEntryEvent();
             GameState = PlayState::FadeInPlay;
@@ -329,7 +330,7 @@ int32_t StageStep() {
         if (StepFadeFromBlack() == 0) {
             LoadAndStart();
             // pending: ShowStageMission()
-            // pending: InitMusic()
+            InitMusic();
             TryStartStageEntryEvent();
             GameState = PlayState::FadeInPlay;
         }
@@ -341,7 +342,7 @@ int32_t StageStep() {
         [[fallthrough]];
     case PlayState::RestartLate:
         if (StepFadeFromBlack() == 0) StartRestartTasks();
-        // pending: InitMusic()
+        InitMusic();
         return ModeResult::Stay;
     case PlayState::FadeInPlay: {
         const int32_t ended = StepFadeFromBlack();

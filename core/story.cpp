@@ -13,6 +13,7 @@
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
+#include "platform/sound/music.h"
 #include "platform/sound/sound_banks.h"
 #include "player/player_slots.h"
 #include "player/player_helpers.h"
@@ -287,7 +288,7 @@ void StartSceneCharacterSequence(int32_t n) {
 void SceneSequenceTask(Task* t) {
     TaskWork* w = t->work;
     if (w->mode == 0) {
-        // pending: DestroyMusicTask()
+        DestroyMusicTask();
         FreeFieldNpcs();
         LoadGameKindSoundBank();
         w->mode = 1;
@@ -313,7 +314,7 @@ void SceneSequenceTask(Task* t) {
 }
 
 void SceneSequenceEnd(SceneSequenceRecord* record) {
-    // pending: DestroyMusicTask()
+    DestroyMusicTask();
     if (GetEventCharacterWord() == 1) {
         if (SceneSequenceIndex >= 0 && SceneSequenceIndex < kSceneSequenceCount) {
             SetEventFlag(SceneSequenceTable[SceneSequenceIndex].completionFlag);
@@ -404,7 +405,7 @@ int32_t TryStartStageEntryEvent() {
 }
 
 void StageEventStartTask(Task* t) {
-    // pending: DestroyMusicTask()
+    DestroyMusicTask();
     StartEventNow(t->work->spareWord);
     t->exec = StageEventWatcher;
 }
@@ -413,7 +414,7 @@ int32_t TryStartStageExitEvent() {
     if (GameMode == GameModeId::Trial) return 0;
     const StageEventEntry* e = FindStageEvent(StageExitEventTable);
     if (e == nullptr) return 0;
-    // pending: DestroyMusicTask()
+    DestroyMusicTask();
     StartEventNow(e->event);
     CreateTask(0, 0, StageExitWatcherInit);
     StageExitEventWord = -1;

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
+#include "objects/common/invisible_colliders.h"
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
@@ -52,7 +53,7 @@ constexpr ObjectListEntry kCommonKinds[] = {
     {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket VS"}, // pending: RocketVSMain()
     {2, 2, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O JPanel"},    // pending: InitJumpPanel()
     {15, 6, kSpawnOwnRange, kCommonRange, 0, SavePointMain, "O Save Point"},
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "WALL   "},   // pending: CollisionWallExec()
+    {2, 3, kSpawnOwnRange, kCommonRange, 0, CollisionWallExec, "WALL   "},
 };
 
 constexpr auto MakeListTable() {

@@ -7,6 +7,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "objects/effects/draw_helpers.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
@@ -100,19 +101,7 @@ const SweepContact* nearestWallRunInto(const SphereSweepRecord* s, float* distan
 } // namespace
 
 void SurfaceNormalAngles(const Vec3* n, int32_t* angleX, int32_t* angleZ) {
-    // pending: NormalToAngles()
-    const float a = n->x, b = n->y, c = n->z;
-    const bool small = std::fabs(a) < 0.002f && std::fabs(b) < 0.002f;
-    if (c > 0.99996f || (small && c > 0.0f)) {
-        *angleX = 16384;
-        *angleZ = 0;
-    } else if (c < -0.99996f || (small && c < 0.0f)) {
-        *angleX = 49152;
-        *angleZ = 0;
-    } else {
-        *angleX = land::RadiansToAngle(std::asin(c));
-        *angleZ = land::RadiansToAngle(-std::atan2(a, b));
-    }
+    NormalToAngles(n->x, n->y, n->z, angleX, angleZ);
 }
 
 Vec3 CrossingDirection(const Vec3& a, const Vec3& b) {

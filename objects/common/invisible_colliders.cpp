@@ -4,7 +4,9 @@
 
 #include "core/task.h"
 #include "core/work.h"
+#include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 
@@ -26,15 +28,9 @@ constexpr CollisionEntry entry(uint8_t shape, uint8_t push, uint8_t damage, uint
 
 // The outline shown while play is stopped is a debugging aid and draws
 // nothing here.
-bool playStopped() {
-    // pending: GetGlobalStopFlags()
-    return false;
-}
+bool playStopped() { return GetGlobalStopFlags() != 0; }
 
-bool retiredOutOfRange(Task* /*task*/) {
-    // pending: KillIfOutOfRange()
-    return false;
-}
+bool retiredOutOfRange(Task* task) { return KillIfOutOfRange(task) != 0; }
 
 void runCollider(Task* task, const CollisionEntry& e, uint8_t kind, uint8_t objectClass) {
     TaskWork* w = task->work;
@@ -107,7 +103,7 @@ void GubWJumpExec(Task* task) { sensorExec(task, kClassGubWJumpSensor); }
 
 void EventActorObjectExec(Task* task) {
     if (playStopped()) return;
-    // pending: KillIfOutOfRangeSq()
+    if (KillIfOutOfRangeSq(task, 9000000.0f)) return; // 3000 units
     runCollider(task, ColliderRingEntry, 8, 0);
 }
 

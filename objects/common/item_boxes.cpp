@@ -13,6 +13,7 @@
 #include "frontend/hud/hud.h"
 #include "objects/common/save_point.h"
 #include "objects/common/target_marker.h"
+#include "objects/effects/draw_helpers.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
 #include "objects/set_status.h"
@@ -410,8 +411,10 @@ void DrawItemBoxAir(Task* task) {
     SetStageObjectTexlist();
     const float s = tw->mode <= 1 ? w->appear : w->burstScale;
     kvScale(nullptr, s, s, s);
-    // pending: DrawMotionModelWithNodeHooks()
-    DrawObjectTree(ItemBoxAirModel);
+    // The icon node's own hook is not built yet: the list holds only its end.
+    // pending: DrawItemBoxAirIcon()
+    static const NodeHook kNoHooks[1] = {{nullptr, nullptr}};
+    DrawMotionModelWithNodeHooks(ItemBoxAirModel, kNoHooks);
     kvPopMatrix1();
 }
 

@@ -13,6 +13,7 @@
 #include "objects/ground_query.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
+#include "player/land/land_math.h"
 
 TexList* DigitTexlist;
 const SpriteFrame* DigitFrames;
@@ -210,8 +211,8 @@ void NormalToAngles(float a, float b, float c, int32_t* pitch, int32_t* yaw) {
         *pitch = 49152;
         *yaw = 0;
     } else {
-        *pitch = static_cast<int32_t>(std::asin(c) * 65536.0f / 6.2831855f);
-        *yaw = static_cast<int32_t>(-std::atan2(a, b) * 65536.0f / 6.2831855f);
+        *pitch = land::RadiansToAngle(std::asin(c));
+        *yaw = land::RadiansToAngle(-std::atan2(a, b));
     }
 }
 

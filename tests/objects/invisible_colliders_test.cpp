@@ -40,8 +40,12 @@ TEST_F(InvisibleColliders, SetUpSizesTheEntryFromThePlacementParameters) {
         {GubWJumpExec, {1, 2, 3}, 4, kShapeBox, {11, 12, 13}, kClassGubWJumpSensor},
         {EventActorObjectExec, {100, 0, 0}, 8, kShapeKeepInsideRing, {110, 10, 10}, 0},
     };
+    // Objects range out without a player or camera near: player 0 stands at
+    // the placements.
+    TaskWork viewer {};
     for (const Case& c : cases) {
         SetUp();
+        PlayerTaskWorks[0] = &viewer;
         TaskWork* w = Placed(c.exec, {0, 0, 0}, c.params);
         // First pass: set-up; second: registration.
         Task* owner = TaskOf(w);
@@ -62,18 +66,20 @@ TEST_F(InvisibleColliders, SetUpSizesTheEntryFromThePlacementParameters) {
     }
     // "C SPHERE" with parameters (0, 0, 0): radius 10, bounding radius 10.1.
     SetUp();
+    PlayerTaskWorks[0] = &viewer;
     TaskWork* w = Placed(CollisionSphereExec, {0, 0, 0}, {0, 0, 0});
     TaskOf(w)->exec(TaskOf(w));
     EXPECT_FLOAT_EQ(w->collision->radius, 10.1f);
+    PlayerTaskWorks[0] = nullptr;
 }
 
 TEST_F(InvisibleColliders, PlayersStandOnCubesAndFindSensorsByClass) {
     TaskWork* cube = Placed(CollisionCubeExec, {0, -20, 0}, {30, 10, 20});
     TaskWork* sensor = Placed(OttottoExec, {100, 0, 0}, {10, 10, 10});
-    for (int pass = 0; pass < 2; ++pass) // set-up, then registration
-        for (TaskWork* w : {cube, sensor}) TaskOf(w)->exec(TaskOf(w));
     TaskWork* onCube = Player(0, {0, -1, 0});
     TaskWork* inSensor = Player(1, {100, 0, 0});
+    for (int pass = 0; pass < 2; ++pass) // set-up, then registration
+        for (TaskWork* w : {cube, sensor}) TaskOf(w)->exec(TaskOf(w));
     Register({onCube, inSensor});
     RunCollisionChecks();
     EXPECT_NEAR(onCube->position.y, -0.01f, 1e-4);        // top of a 20-high half box at -20
