@@ -31,6 +31,7 @@
 #include "player/gravity.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
+#include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "player/player_requests.h"
 #include "player/camera/camera.h"
@@ -250,7 +251,7 @@ void StartStageTasks() {
     CreateInteractPointTask();
     ResetGroundCollisionCache();
     CreateActTaskSpawner();
-    // pending: ResetCollisionQueryState()
+    ResetCollisionQueryState();
     InitSpritePool(SpritePool, kSpritePoolSize);
     CreateStageSpriteGroups();
     // pending: ResetStageRecords()
@@ -543,8 +544,10 @@ void StageClear() {
         return;
     case 7:
         StartClearPose();
-        // pending: SetupObjectMatrix()
-        // pending: SetCameraModeFunc()
+        // The clear camera stands at (-36.0729, 5.7132, -1.5176) turned by
+        // player 0's matrix and looks at the centre of its first collision
+        // shape; the camera function that drives it is the character's own.
+        // pending: GubClearCameraFunc()
         ShowClearHud();
         if (!boss) {
             DestroyMusicTask();
@@ -570,7 +573,7 @@ void StageClearWaitTask(Task* t) {
     case 0:
         StartCameraPathMode(GetClearCameraPath(), 3, 720);
         if (ZibexSecondFormFlag) {
-            // pending: PlayVoice()
+            PlayVoice(2044);
         } else {
             PlaySoundDelayed(CurrentLevel > 14 ? 1498 : 1495);
         }

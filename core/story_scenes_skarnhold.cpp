@@ -134,7 +134,7 @@ void Torvy9(Step step) {
     case 5: Event(0x04C); break;
     case 6:
         Unlock(5);
-        // pending: SavePlayerTaskFunctions()
+        SavePlayerTaskFunctions(0); // player 0 stops and is hidden
         break;
     case 7: Unlock(6); break;
     case 8: MovieUnless(73); Set({207, 206, 221, 222, 83}); Go(26, 3); FinishStoryScene(); break;
@@ -230,7 +230,7 @@ void Q702Scene1(Step step) {
 // Puts player 0 back at the lift on its second pass, once the stage start
 // has placed it.
 void PlacePlayerSecondPass(Task* t) {
-    // pending: SetPlayerPosition()
+    SetPlayerPosition(0, -73.0f, 1.0f, -36.8f);
     FreeTask(t);
 }
 void PlacePlayerFirstPass(Task* t) { t->exec = PlacePlayerSecondPass; }

@@ -108,7 +108,8 @@ void SpawnPlayerSurfaceRing(uint8_t slot, const Vec3* surfacePoint, void*) {
     const Vec3& s = pw->localSpeed;
     const float threshold = s.x == 0.0f && s.y == 0.0f && s.z == 0.0f ? 0.9f : 0.8f;
     if (random01() <= threshold) return;
-    // pending: SpawnShockRing()
+    const ShockRingParams ring{0.03f + 0.005f * std::fabs(s.y), 0, 1.5f};
+    SpawnShockRing(surfacePoint, &ring, pw->physics[28] * 0.1f);
 }
 
 int32_t PlayerBurstEffect(TaskWork* tw) {
@@ -121,6 +122,26 @@ int32_t PlayerBurstEffect(TaskWork* tw) {
     }
     return PlaySound(756, nullptr, 1, 0);
 }
+
+namespace {
+
+// Snow thrown up behind a board: small white flakes that rise, slow down and
+// fall back. The sprite keeps reading the record, so it stays static; each
+// spray rewrites its position, velocity and size just before it spawns.
+SpriteFxParams BoardSnowSpray = {1.0f, 0.038f, 0.19f, 0.06f, 0.025f, {}, {}, 1, 1, 1, 1};
+
+void SpawnBoardSpray(bool snow, const Vec3& at, const Vec3& velocity, float size) {
+    if (!snow) {
+        // pending: SpawnSandSpray()
+        return;
+    }
+    BoardSnowSpray.position = at;
+    BoardSnowSpray.velocity = velocity;
+    BoardSnowSpray.size = size;
+    SpawnSpriteFxRiseFromDesc(&BoardSnowSpray);
+}
+
+} // namespace
 
 void PlayerBoardSpray(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const PlayerMotionWork* mw = PlayerMotion(m);
@@ -140,17 +161,22 @@ void PlayerBoardSpray(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     }
     if (!(bits & (kSurfaceBoard | kSurfaceSoft))) return;
     // The spray descriptor and its spawner: snow on bit 0x08, sand on 0x10.
+    const bool snow = (bits & kSurfaceBoard) != 0;
+    const float height = pw->physics[29];
     if (q > 3.0f && random01() < 0.1f) {
-        Vec3 behind{pw->physics[29] * -0.4f, 0.0f, 0.0f};
+        Vec3 behind{height * -0.4f, 0.0f, 0.0f};
         SetupObjectMatrix(tw, &behind);
-        (void)behind;
-        // pending: SpawnSpriteFxRiseFromDesc()
+        const Vec3 at{tw->position.x + behind.x, tw->position.y + behind.y + 1.0f, tw->position.z + behind.z};
+        const Vec3 velocity{0.2f * v.x, 0.2f * v.y, 0.2f * v.z};
+        SpawnBoardSpray(snow, at, velocity, 0.01f * random01() + 0.002f * q);
     }
     if ((q >= 4.0f || riding) && random01() < 0.25f) {
         Vec3 side{0.0f, 0.0f, -mw->inputAcceleration};
         SetupObjectMatrix(tw, &side);
-        (void)side;
-        // pending: SpawnSandSpray()
+        const Vec3 at{tw->position.x + v.x + side.x, tw->position.y + v.y + side.y + 1.0f,
+                      tw->position.z + v.z + side.z};
+        const Vec3 velocity{0.2f * v.x + side.x, 0.2f * v.y + side.y, 0.2f * v.z + side.z};
+        SpawnBoardSpray(snow, at, velocity, 0.01f * random01() + 0.002f * q);
     }
 }
 

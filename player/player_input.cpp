@@ -62,7 +62,7 @@ uint32_t InputAllowedRule(const TaskWork* tw, int32_t* angle, float* strength) {
     if (tw->flags & kPlayerAutoMove) return tw->control && tw->control->autoMoveMode ? 1 : 0;
     const uint8_t slot = PlayerSlotOf(tw) & 7;
     if ((tw->flags & kPlayerAttached) && forcedStage()) {
-        // The camera's yaw; the provisional camera hands its view rotation.
+        // The camera's yaw, from the view record it keeps.
         const int32_t cameraYaw = CameraView ? CameraView->rotation.y : 0;
         if (angle) *angle = -cameraYaw - 16384;
         if (strength) *strength = 1.0f;

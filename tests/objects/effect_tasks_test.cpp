@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/draw/late_draw.h"
+#include "core/game_random.h"
 #include "core/draw/stage_fog.h"
 #include "core/main_loop.h"
 #include "core/settings.h"
@@ -17,6 +18,7 @@
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
+#include "player/player_helpers.h"
 
 namespace {
 
@@ -252,6 +254,31 @@ TEST_F(EffectTaskTest, BurstMakesSixPiecesAboveThePlayerThatLiveTenUnpausedPasse
     RunAllTasks();
     EXPECT_EQ(burst->exec, DestroyTask);
     EXPECT_EQ(CountList(5), 0);
+}
+
+TEST_F(EffectTaskTest, SurfaceRingsRiseOnlyAtOrAboveTheSurfaceAndGrowWithTheFall) {
+    TaskWork* p0 = PlacePlayer0(0, 0, 0);
+    player.physics[28] = 20.0f; // body radius
+    player.localSpeed = {0.0f, -4.0f, 0.0f};
+    crt_srand(kGameRandomSeed);
+    // Body top (0 + 10) below the surface: never a ring.
+    const Vec3 high{0.0f, 10.5f, 0.0f};
+    for (int i = 0; i < 100; ++i) SpawnPlayerSurfaceRing(0, &high, nullptr);
+    EXPECT_EQ(CountList(6, ShockRingExec), 0);
+    // At the surface: about one pass in five (a draw above 0.8) makes a ring.
+    const Vec3 surface{0.0f, 10.0f, 0.0f};
+    for (int i = 0; i < 100; ++i) SpawnPlayerSurfaceRing(0, &surface, nullptr);
+    const int rings = CountList(6, ShockRingExec);
+    EXPECT_GT(rings, 5);
+    EXPECT_LT(rings, 40);
+    Task* ring = TaskListHeads[6];
+    while (ring != nullptr && ring->exec != ShockRingExec) ring = ring->next;
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FLOAT_EQ(ring->work->workFloatA, 0.03f + 0.005f * 4.0f);
+    EXPECT_FLOAT_EQ(ring->work->workFloatB, 1.5f);
+    EXPECT_FLOAT_EQ(ring->work->scale.x, 2.0f);
+    EXPECT_FLOAT_EQ(ring->work->position.y, 10.0f);
+    (void)p0;
 }
 
 TEST_F(EffectTaskTest, BarrierDisplaysFollowThePlayerAndEndWithTheirBit) {
