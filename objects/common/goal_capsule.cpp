@@ -1,7 +1,9 @@
 #include "objects/common/goal_capsule.h"
 
 #include "core/draw/drawing.h"
+#include "core/game_random.h"
 #include "core/game_state.h"
+#include "core/heap.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
@@ -46,8 +48,8 @@ int32_t& Countdown(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->scale.x
 void OpenGoalCapsule(Task* task) {
     TaskWork* tw = task->work;
     tw->mode = kCapsuleCounting;
-    // The glass burst is drawn from the glass model's triangles.
-    // pending: BuildCapsulePieces()
+    // The glass bursts into its own triangles.
+    tw->objectPtr = BuildCapsulePieces(GoalCapsuleGlassModel);
     tw->workFloatA = 255.0f;
     tw->subMode = 1;
     tw->spareWord = 120;
@@ -99,7 +101,11 @@ void GoalCapsuleExec(Task* task) {
         if (KillIfOutOfRange(task)) return;
         break;
     case kCapsuleOpening: OpenGoalCapsule(task); break;
-    case kCapsuleCounting: GoalCapsuleCountdown(task); break;
+    case kCapsuleCounting:
+        GoalCapsuleCountdown(task);
+        UpdateCapsulePieces(task->work);
+        break;
+    case kCapsuleDone: UpdateCapsulePieces(task->work); break;
     default: break;
     }
     GoalCapsuleDisplay(task);
@@ -113,13 +119,18 @@ void GoalCapsuleDisplay(Task* task) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    if (tw->mode == kCapsuleClosed && GoalCapsuleGlassModel != nullptr) DrawObjectTree(GoalCapsuleGlassModel);
+    if (tw->mode == kCapsuleClosed) {
+        if (GoalCapsuleGlassModel != nullptr) DrawObjectTree(GoalCapsuleGlassModel);
+    } else {
+        DrawCapsulePieces(tw);
+    }
     if (GoalCapsuleBaseModel != nullptr) DrawObjectTree(GoalCapsuleBaseModel);
     kvPopMatrix1();
 }
 
 void ReleaseGoalCapsule(Task* task) {
-    (void)task;
+    FreeMemory(task->work->objectPtr);
+    task->work->objectPtr = nullptr;
     CapsuleTask = nullptr;
 }
 
@@ -203,4 +214,124 @@ int32_t GetGoalCapsuleButtonSlot() {
 void ClearGoalCapsuleRecord() {
     CapsuleTask = nullptr;
     CapsulePresent = 0;
+}
+
+// ---- the burst glass ----
+
+namespace {
+
+constexpr uint32_t kPieceAttributes = 0x80000060;
+constexpr float kPieceGravity = 0.021777779f;
+constexpr float kPieceFade = 1.0583333f;
+constexpr uint32_t kPieceTextureMask = 0x1FFFFFFF;
+
+// Calls f(first index of the triangle, its vertex number in the mesh) for
+// every triangle of a strip mesh; the vertex number also indexes the mesh's
+// texture coordinates.
+template <class F> void ForEachStripTriangle(const ModelMesh* mesh, F f) {
+    if (meshPolygonType(mesh) != kMeshStrips || mesh->polygons == nullptr) return;
+    const int16_t* data = mesh->polygons;
+    uint32_t vertexNumber = 0;
+    for (uint32_t s = 0; s < mesh->polygonCount; ++s) {
+        const uint32_t n = static_cast<uint16_t>(*data++) & kStripLengthMask;
+        for (uint32_t t = 0; t + 2 < n; ++t) f(data + t, vertexNumber + t);
+        data += n;
+        vertexNumber += n;
+    }
+}
+
+const Model* GlassModel(const ObjectNode* glass) {
+    return glass != nullptr ? static_cast<const Model*>(glass->model) : nullptr;
+}
+
+} // namespace
+
+uint32_t CountModelTriangles(const Model* model) {
+    uint32_t count = 0;
+    if (model == nullptr || model->meshes == nullptr) return 0;
+    for (uint32_t m = 0; m < model->meshCount; ++m) {
+        ForEachStripTriangle(&model->meshes[m], [&](const int16_t*, uint32_t) { ++count; });
+    }
+    return count;
+}
+
+CapsulePiece* FillCapsulePieces(const Model* model, const ModelMesh* mesh, CapsulePiece* piece, uint32_t* countdown) {
+    const uint32_t material = meshMaterialIndex(mesh);
+    const uint32_t texture =
+        model->materials != nullptr && material < model->materialCount ? model->materials[material].texture & kPieceTextureMask : 0;
+    ForEachStripTriangle(mesh, [&](const int16_t* index, uint32_t vertexNumber) {
+        Vec3 v[3];
+        for (int i = 0; i < 3; ++i) {
+            const auto n = static_cast<uint16_t>(index[i]);
+            v[i] = n < model->vertexCount ? model->points[n] : Vec3{};
+        }
+        const Vec3 centre = {(v[0].x + v[1].x + v[2].x) / 3.0f, (v[0].y + v[1].y + v[2].y) / 3.0f,
+                             (v[0].z + v[1].z + v[2].z) / 3.0f};
+        const auto r1 = static_cast<float>(crt_rand());
+        const auto r2 = static_cast<float>(crt_rand());
+        const float push = (r1 / 32768.0f + 1.0f) * 0.005f;
+        *piece = CapsulePiece{};
+        piece->position = centre;
+        piece->velocity = {centre.x * push, centre.y * push, centre.z * push};
+        piece->spin = static_cast<Angle>(r2 / 32768.0f * 364.0f + 182.0f);
+        for (int i = 0; i < 3; ++i) piece->vertex[i] = {v[i].x - centre.x, v[i].y - centre.y, v[i].z - centre.z};
+        piece->uvs = mesh->uvs != nullptr ? mesh->uvs + 2 * vertexNumber : nullptr;
+        piece->texture = texture;
+        piece->countdown = (*countdown)--;
+        ++piece;
+    });
+    return piece;
+}
+
+CapsulePiece* BuildCapsulePieces(const ObjectNode* glass) {
+    const Model* model = GlassModel(glass);
+    const uint32_t count = CountModelTriangles(model);
+    if (count == 0) return nullptr;
+    auto* pieces = static_cast<CapsulePiece*>(AllocMemory(count * static_cast<uint32_t>(sizeof(CapsulePiece))));
+    if (pieces == nullptr) return nullptr;
+    uint32_t countdown = count;
+    CapsulePiece* next = pieces;
+    for (uint32_t m = 0; m < model->meshCount; ++m) next = FillCapsulePieces(model, &model->meshes[m], next, &countdown);
+    return pieces;
+}
+
+void UpdateCapsulePieces(TaskWork* tw) {
+    if (tw->subMode != 1) return;
+    if (auto* pieces = static_cast<CapsulePiece*>(tw->objectPtr)) {
+        for (uint32_t i = 0, n = pieces[0].countdown; i < n; ++i) {
+            CapsulePiece& p = pieces[i];
+            p.position = {p.position.x + p.velocity.x, p.position.y + p.velocity.y, p.position.z + p.velocity.z};
+            p.velocity.y -= kPieceGravity;
+            p.rotation[0] += p.spin;
+        }
+    }
+    tw->workFloatA -= kPieceFade;
+    if (tw->spareWord > 0) --tw->spareWord;
+    if (tw->spareWord == 0) {
+        tw->subMode = 2;
+        FreeMemory(tw->objectPtr);
+        tw->objectPtr = nullptr;
+    }
+}
+
+void DrawCapsulePieces(const TaskWork* tw) {
+    const auto* pieces = static_cast<const CapsulePiece*>(tw->objectPtr);
+    if (LogicPassesLeft != 0 || pieces == nullptr) return;
+    const float a = tw->workFloatA < 0.0f ? 0.0f : (tw->workFloatA > 255.0f ? 255.0f : tw->workFloatA);
+    const uint32_t white = (static_cast<uint32_t>(a) << 24) | 0x00FFFFFFu;
+    const uint32_t colors[3] = {white, white, white};
+    uint32_t texture = ~0u;
+    for (uint32_t i = 0, n = pieces[0].countdown; i < n; ++i) {
+        const CapsulePiece& p = pieces[i];
+        if (p.texture != texture) {
+            texture = p.texture;
+            SelectTexture(texture);
+        }
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, p.position.x, p.position.y, p.position.z);
+        kvRotateXYZ(nullptr, p.rotation[0], p.rotation[1], p.rotation[2]);
+        const PolygonRecord triangle = {&p.vertex[0].x, colors, p.uvs, 3};
+        DrawPolygon3D(&triangle, 3, kPieceAttributes);
+        kvPopMatrix1();
+    }
 }

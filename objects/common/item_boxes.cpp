@@ -1,6 +1,8 @@
 #include "objects/common/item_boxes.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -33,6 +35,7 @@ ObjectNode* ItemBoxBodyModels[3];
 ObjectNode* ItemBoxIconModel;
 ItemBoxAirWork* CurrentItemBoxAir;
 ObjectNode* ItemBoxAirModel;
+ObjectNode* ItemBoxAirIconNode;
 
 ItemKindRow ItemKindTable[kItemKindCount] = {
     {35, ItemSpeedUp},  {72, ItemInvincible}, {33, ItemFiveRings},  {32, ItemTenRings},      {34, ItemRandomRings},
@@ -411,11 +414,31 @@ void DrawItemBoxAir(Task* task) {
     SetStageObjectTexlist();
     const float s = tw->mode <= 1 ? w->appear : w->burstScale;
     kvScale(nullptr, s, s, s);
-    // The icon node's own hook is not built yet: the list holds only its end.
-    // pending: DrawItemBoxAirIcon()
-    static const NodeHook kNoHooks[1] = {{nullptr, nullptr}};
-    DrawMotionModelWithNodeHooks(ItemBoxAirModel, kNoHooks);
+    const NodeHook hooks[2] = {{ItemBoxAirIconNode, DrawItemBoxAirIcon}, {nullptr, nullptr}};
+    DrawMotionModelWithNodeHooks(ItemBoxAirModel, hooks);
     kvPopMatrix1();
+}
+
+void DrawItemBoxAirIcon(ObjectNode* node) {
+    const ItemBoxAirWork* w = CurrentItemBoxAir;
+    const auto* model = static_cast<const Model*>(node->model);
+    if (w == nullptr || model == nullptr || w->kind < 0 || w->kind >= kItemKindCount) return;
+    // A per-frame copy of the plate and its materials carries this box's icon.
+    auto* copy = static_cast<Model*>(late_alloca(sizeof(Model)));
+    const uint32_t materials = model->materials != nullptr ? model->materialCount : 0;
+    auto* material = materials != 0 ? static_cast<ModelMaterial*>(late_alloca(materials * sizeof(ModelMaterial))) : nullptr;
+    if (copy == nullptr || (materials != 0 && material == nullptr)) return;
+    *copy = *model;
+    if (material != nullptr) {
+        std::memcpy(material, model->materials, materials * sizeof(ModelMaterial));
+        material[0].texture = ItemKindTable[w->kind].icon;
+        copy->materials = material;
+    }
+    kvTranslate(nullptr, node->position.x, node->position.y, node->position.z);
+    if (node->rotation[2] != 0) kvRotateZ(nullptr, node->rotation[2]);
+    if (node->rotation[0] != 0) kvRotateX(nullptr, node->rotation[0]);
+    if (w->iconYaw != 0) kvRotateY(nullptr, w->iconYaw);
+    DrawModelDirect(copy);
 }
 
 // ---- icon row and explosion ----
@@ -506,7 +529,74 @@ void DrawItemIcons(Task* task) {
     (void)task;
     if (LogicPassesLeft != 0) return;
     ChooseOneUpIcon();
-    // pending: DrawItemIcon()
+    const int32_t n = ItemIconCount < kItemIconQueueSize ? ItemIconCount : kItemIconQueueSize;
+    for (int32_t i = 0; i < n; ++i) {
+        const ItemIconEntry& e = ItemIconQueue[i];
+        DrawItemIcon(e.kind, e.x, e.scale, e.value);
+    }
+}
+
+namespace {
+
+constexpr int32_t kCommonTextureCount = 99;
+constexpr int32_t kRandomRingKind = 4;
+constexpr float kIconDepth = 22046.998f;
+constexpr float kRingValueDepth = -1.002f;
+constexpr uint32_t kIconAttributes = 0x22;
+
+// Frame n shows texture n of the common object textures, whole and centred.
+constexpr std::array<SpriteFrame, kCommonTextureCount> MakeIconFrames() {
+    std::array<SpriteFrame, kCommonTextureCount> frames{};
+    for (int16_t n = 0; n < kCommonTextureCount; ++n) frames[n] = {32, 32, 16, 16, 0, 0, 255, 255, n, 0};
+    return frames;
+}
+constexpr std::array<SpriteFrame, kCommonTextureCount> kIconFrames = MakeIconFrames();
+
+// The quarters of the value texture for the random ring values 1, 15, 20 and 40.
+constexpr int16_t kRingValueTexture = 95;
+constexpr SpriteFrame kRingValueFrames[4] = {
+    {16, 16, 12, 3, 128, 128, 255, 255, kRingValueTexture, 0},
+    {16, 16, 12, 3, 128, 0, 255, 127, kRingValueTexture, 0},
+    {16, 16, 12, 3, 0, 128, 127, 255, kRingValueTexture, 0},
+    {16, 16, 12, 3, 0, 0, 127, 127, kRingValueTexture, 0},
+};
+int32_t RingValueFrame(int32_t value) {
+    switch (value) {
+    case 15: return 1;
+    case 20: return 2;
+    case 40: return 3;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void DrawItemIcon(int32_t kind, float x, float scale, int32_t value) {
+    if (LogicPassesLeft != 0) return;
+    if (GameMode == GameModeId::Mission) {
+        // Nothing is drawn over a mission card.
+        // pending: IsMissionCardActive()
+    }
+    // Five and ten rings have icons of their own.
+    if (kind == kRandomRingKind && value == 5) kind = 2;
+    else if (kind == kRandomRingKind && value == 10) kind = 3;
+    if (kind < 0 || kind >= kItemKindCount) return;
+    const uint32_t icon = ItemKindTable[kind].icon;
+    if (icon >= static_cast<uint32_t>(kCommonTextureCount)) return;
+    Sprite sprite{};
+    sprite.position = {x - 320.0f + 320.0f * ScreenScaleX, 370.0f * ScreenScaleY, 0.0f};
+    sprite.scaleX = scale;
+    sprite.scaleY = scale;
+    sprite.texlist = LevelFirstTexlist;
+    sprite.frames = kIconFrames.data();
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+    LateDrawScreenSprite(&sprite, static_cast<int32_t>(icon), kIconDepth, kIconAttributes, kLateLightSet0);
+    if (kind != kRandomRingKind) return;
+    sprite.position = {x - 1.0f - 320.0f + 320.0f * ScreenScaleX, 372.0f * ScreenScaleY, 0.0f};
+    sprite.frames = kRingValueFrames;
+    LateDrawSpriteOnTop(&sprite, RingValueFrame(value), kRingValueDepth, kIconAttributes);
 }
 
 Task* CreateItemExplosionTask() {

@@ -63,9 +63,13 @@ struct ItemBoxAirWork {
 };
 extern ItemBoxAirWork* CurrentItemBoxAir;
 extern ObjectNode* ItemBoxAirModel;
+// The node of the floating box's model that shows the item's icon.
+extern ObjectNode* ItemBoxAirIconNode;
 void InitItemBoxAir(Task* task);
 void CheckItemBoxAirHit(Task* task);
 void DrawItemBoxAir(Task* task);
+// Draws the icon node with the held item's icon, turned by the box's icon yaw.
+void DrawItemBoxAirIcon(ObjectNode* node);
 
 // ---- icon row and explosion ----
 struct ItemIconEntry {
@@ -90,5 +94,7 @@ void ResetItemIconRow();
 void StepItemIconRow();
 void ItemExplosionExec(Task* task);
 void DrawItemIcons(Task* task);
+// One icon of the row, at screen x with the given size.
+void DrawItemIcon(int32_t kind, float x, float scale, int32_t value);
 // The per-stage task that runs the icon row and the explosion.
 Task* CreateItemExplosionTask();
