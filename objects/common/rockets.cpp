@@ -129,6 +129,13 @@ bool JumpOrActionPressed() {
 
 void FreeCarrier(Task* c) { FreeTask(c); }
 
+// A carrier whose rider went while it was being taken along ends too.
+int32_t RiderSlotOrFree(Task* c) {
+    const int32_t slot = RiderSlot(c);
+    if (slot < 0) FreeCarrier(c);
+    return slot;
+}
+
 Task* CreateCarrier(Task* base, const Action* model) {
     TaskWork* bw = base->work;
     bw->mode = kRocketBaseOpening;
@@ -530,13 +537,10 @@ int32_t RocketCarrierGrabTest(Task* c, int32_t n) {
 }
 
 void RocketCarrierAlignExec(Task* c) {
+    const int32_t slot = RiderSlotOrFree(c);
+    if (slot < 0) return;
     TaskWork* cw = c->work;
     RocketCarrierWork* w = CarrierWork(c);
-    const int32_t slot = RiderSlot(c);
-    if (slot < 0) {
-        FreeCarrier(c);
-        return;
-    }
     TaskWork* rider = PlayerTaskWorks[slot];
     w->alignCounter -= 1.0f;
     if (w->alignCounter > 0.0f) {
@@ -558,13 +562,10 @@ void RocketCarrierAlignExec(Task* c) {
 }
 
 void RocketCarrierLiftExec(Task* c) {
+    const int32_t slot = RiderSlotOrFree(c);
+    if (slot < 0) return;
     TaskWork* cw = c->work;
     RocketCarrierWork* w = CarrierWork(c);
-    const int32_t slot = RiderSlot(c);
-    if (slot < 0) {
-        FreeCarrier(c);
-        return;
-    }
     float& frame = CarrierFrame(cw);
     frame += kLiftFrameStep;
     const float last = w->slideCounter;
