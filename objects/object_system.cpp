@@ -9,6 +9,8 @@
 #include "core/task.h"
 #include "objects/common/goal_capsule.h"
 #include "objects/common/item_boxes.h"
+#include "objects/common/jump_panels.h"
+#include "objects/common/rockets.h"
 #include "objects/common/switches.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/path.h"
@@ -56,8 +58,8 @@ void InitStageObjectSystem() {
     // The per-stage tables are reset even without the draw tree: their
     // objects would otherwise start from the last stage's state.
     ResetSetEntryFlags();
-    // pending: ResetJumpPanelTable()
-    // pending: ResetRocketTable()
+    ResetJumpPanelTable();
+    ResetRocketTable();
     ClearGoalCapsuleRecord();
     ResetDynamiteTable();
     ResetSwitchFlags();

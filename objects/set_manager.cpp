@@ -15,7 +15,9 @@
 #include "objects/common/invisible_colliders.h"
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
+#include "objects/common/jump_panels.h"
 #include "objects/common/rings.h"
+#include "objects/common/rockets.h"
 #include "objects/common/spikes.h"
 #include "objects/common/springs.h"
 #include "objects/common/save_point.h"
@@ -47,11 +49,11 @@ constexpr ObjectListEntry kCommonKinds[] = {
     {14, 3, kSpawnOwnRange, kCommonRange, 0, DashRingMain, "CMN_DRING"},
     {2, 3, kSpawnOwnRange, kCommonRange, 0, BalloonMain, "O BALOON"},
     {2, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
-    {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket H"}, // pending: RocketHMain()
-    {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket HS"}, // pending: RocketHSMain()
-    {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket V"}, // pending: RocketVMain()
-    {14, 2, kSpawnOwnRange, kCommonRange, 0, nullptr, "Rocket VS"}, // pending: RocketVSMain()
-    {2, 2, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O JPanel"},    // pending: InitJumpPanel()
+    {14, 2, kSpawnOwnRange, kCommonRange, 0, RocketHMain, "Rocket H"},
+    {14, 2, kSpawnOwnRange, kCommonRange, 0, RocketHSMain, "Rocket HS"},
+    {14, 2, kSpawnOwnRange, kCommonRange, 0, RocketVMain, "Rocket V"},
+    {14, 2, kSpawnOwnRange, kCommonRange, 0, RocketVSMain, "Rocket VS"},
+    {2, 2, kSpawnOwnRange, 4000000.0f, 0, InitJumpPanel, "O JPanel"},
     {15, 6, kSpawnOwnRange, kCommonRange, 0, SavePointMain, "O Save Point"},
     {2, 3, kSpawnOwnRange, kCommonRange, 0, CollisionWallExec, "WALL   "},
 };

@@ -30,6 +30,8 @@ const ZoneCheckPair* const* ZoneCheckTable[43];
 
 namespace {
 
+constexpr int8_t kPlayerModeGone = 45;
+
 float random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 uint32_t UnlockBusy;
@@ -310,3 +312,8 @@ void CharacterUnlockTaskDestructor(Task* task) {
 }
 
 uint32_t GetUnlockAnnouncementFlag() { return UnlockBusy; }
+
+void MarkPlayerGone(int32_t slot) {
+    if (slot < 0 || slot >= kPlayerSlotCount || PlayerTaskWorks[slot] == nullptr) return;
+    PlayerTaskWorks[slot]->mode = kPlayerModeGone;
+}

@@ -42,6 +42,10 @@ void PlayerBoardSpray(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void GetRidingSurfaceHeight(TaskWork* player, TaskWork* object, PlayerWork* pw);
 int32_t PlayLandingSound(TaskWork* tw);
 void PlayerStageZoneCheck(Task* task);
+// Puts the player of the slot into main mode 45, the mode a character
+// enters when a stage object sends it off on its own (the robot's fast
+// travel from a dash panel); an empty slot is left alone.
+void MarkPlayerGone(int32_t slot);
 
 const SequenceRecord* GetCharacterSoundTable(int32_t character);
 uint32_t GetCharacterSoundCount(int32_t character);

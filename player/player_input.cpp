@@ -8,6 +8,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "events/player_control.h"
+#include "objects/common/jump_panels.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
@@ -91,8 +92,7 @@ uint32_t GetPlayerAnalogInput(const TaskWork* tw, int32_t* angle, float* strengt
 
 int32_t CheckJumpButton(TaskWork* tw) {
     if ((tw->flags & kPlayerAutoMove) || !(padOf(tw).pressed & ButtonRoleMasks[kJumpMask])) return 0;
-    // pending: CheckJumpPanelContact()
-    return 1;
+    return CheckJumpPanelContact(tw) >= 1 ? 2 : 1;
 }
 
 uint32_t ContinueJumpHold(TaskWork* tw, PlayerWork* pw) {

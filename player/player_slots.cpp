@@ -203,7 +203,9 @@ uint32_t CountPlayers() {
     return n;
 }
 
+// An airborne or absent player reports a speed of 0.
 uint32_t GetPlayerForwardSpeed(int32_t slot, float* out) {
+    *out = 0.0f;
     if (!occupied(slot) || !PlayerWorks[slot] || !(PlayerTaskWorks[slot]->flags & kPlayerGroundAny)) return 0;
     *out = PlayerWorks[slot]->localSpeed.x;
     return 1;

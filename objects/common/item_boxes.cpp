@@ -25,6 +25,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_effects.h"
 #include "player/player_input.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 
 int32_t CurrentItemKind;
@@ -243,9 +244,7 @@ void CheckItemBoxHit(Task* task) {
             Task* owner = HitOtherOwner(tw);
             for (int32_t slot = 0; slot < 2; ++slot) {
                 if (owner == nullptr || owner != GetPlayerTask(slot)) continue;
-                if ((owner->work->flags & kWorkOnGround) == 0) {
-                    // pending: SetPlayerVelocity()
-                }
+                if ((owner->work->flags & kWorkOnGround) == 0) SetPlayerVelocity(static_cast<uint8_t>(slot), 0.0f, 2.0f, 0.0f);
             }
         }
     }

@@ -17,7 +17,9 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
+#include "player/player_helpers.h"
 #include "player/player_move_steps.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 
 ObjectNode* SpringBaseModel;
@@ -35,6 +37,10 @@ constexpr int32_t kSpringSound = 9;
 constexpr int32_t kDashPanelSound = 738;
 constexpr int32_t kDashRingSound = 771;
 constexpr uint8_t kLauncherKind = 4;
+constexpr uint8_t kRobotCharacter = 6;
+// Requests of the flying character on a dash ring.
+constexpr uint8_t kRequestRingFlight = 49;
+constexpr uint8_t kRequestRingFlightEnd = 48;
 
 const CollisionEntry kSpringEntry = {0, kShapeUprightCylinder, 0xF0, 0xE0, 0, {0, 0, 0}, 6.0f, 10.0f, 0, 0, {0, 0, 0}};
 const CollisionEntry kSpringBEntry = {0, kShapeSphere, 0xF0, 0xE0, 0, {0, 0, 0}, 14.0f, 0, 0, 0, {0, 0, 0}};
@@ -185,22 +191,22 @@ void LaunchPlayerFromSpring(Task* spring, uint8_t kind) {
     GetPlayerForwardSpeed(slot, &forward);
     const bool snapped = forward >= 1.0f;
     if (snapped) {
-        // pending: RequestPlayerAction()
+        RequestPlayerAction(slot, kRequestByKind);
         SetPlayerPosition(slot, top.x, top.y, top.z);
-        // pending: RequestPlayerAction()
+        RequestPlayerAction(slot, kRequestStop);
     } else if (d >= 2.0f && d < 14.0f) {
-        // pending: RequestPlayerAction()
+        RequestPlayerAction(slot, kRequestByKind);
         SetPlayerPosition(slot, pw->position.x + dx / d * 2.0f, pw->position.y, pw->position.z + dz / d * 2.0f);
-        // pending: RequestPlayerAction()
+        RequestPlayerAction(slot, kRequestStop);
     }
     if (kind == 0) {
-        // pending: RequestPlayerBounce()
+        RequestPlayerBounce(slot, v.x, v.y, v.z);
     } else {
         if (tw->scale.x <= 0.0f) tw->scale.x = 0.0f;
         const auto noControl = static_cast<uint16_t>(static_cast<int32_t>(tw->scale.x));
         if (!snapped) SetPlayerPosition(slot, top.x, tw->position.y + 0.8f * v.y, top.z);
-        (void)noControl;
-        // pending: RequestPlayerDash()
+        const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
+        RequestPlayerDash(slot, tw->scale.y + 5.0f, angles, noControl);
     }
     tw->mode = kSpringIdle;
     tw->objectFloat = 0.1f;
@@ -237,13 +243,13 @@ void DashPanelMain(Task* task) {
         if (slot >= 0 && slot < 2 && GetPlayerTask(slot) == owner && (owner->work->flags & kWorkOnGround) != 0 &&
             !(lockOut != 0 && tw->subMode == slot)) {
             lockOut = static_cast<int32_t>(std::ceil(tw->scale.y));
-            // pending: SetPlayerSpeedAndAngle()
+            const Vec3 speed = {tw->scale.x, 0.0f, 0.0f};
+            const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
+            SetPlayerSpeedAndAngle(static_cast<uint8_t>(slot), &speed, angles, static_cast<uint16_t>(lockOut));
             PlaySound(kDashPanelSound, nullptr, 0, 0);
             StartRumbleTimed(slot, 0);
             tw->subMode = static_cast<uint8_t>(slot);
-            if (PlayerCharacterOf(owner->work) == 6) {
-                // pending: MarkPlayerGone()
-            }
+            if (PlayerCharacterOf(owner->work) == kRobotCharacter) MarkPlayerGone(slot);
         }
     }
     RegisterCollision(tw);
@@ -350,14 +356,17 @@ void DashRingRiderExec(Task* rider) {
         if (PlayerMotionWorks[slot] != nullptr && PlayerWorks[slot] != nullptr)
             ClearObjectMotion(PlayerMotionWorks[slot], PlayerWorks[slot]);
         PlaySound(kDashRingSound, nullptr, 0, 0);
-        // pending: RequestPlayerAction()
+        const uint32_t character = GetCurrentCharacter();
+        if (character == 2) RequestPlayerAction(static_cast<uint8_t>(slot), kRequestRingFlight);
+        else if (character == 3) RequestPlayerAction(static_cast<uint8_t>(slot), kRequestByKind);
         return;
     }
     if (DashRingRideStep(rider)) {
         rw->mode = 0;
-        // pending: RequestPlayerAction()
+        RequestPlayerAction(static_cast<uint8_t>(slot), kRequestStop);
         rw->scale.y = 0.0f;
         rw->workWordA = 0;
+        if (GetCurrentCharacter() == 2) RequestPlayerAction(0, kRequestRingFlightEnd);
     }
 }
 
