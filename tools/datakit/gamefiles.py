@@ -2,8 +2,9 @@
 
 Set files: a 32-byte header whose first u32 is the record count, then the
 32-byte records; camera files: a 64-byte header whose first u16 is the entry
-count, then the 64-byte entries. The kit's files hold no records: every
-level starts empty, with the default camera.
+count, then the 64-byte entries. Every level starts empty, with the default
+camera, except the test stage: level 1 act 0 places one object of each kind
+along a straight route from the stage's start.
 """
 import struct
 
@@ -25,8 +26,42 @@ SAVE_SIZE = 1392
 SAVE_NAME = "ZibexDX01.zbx"
 
 
-def set_file():
-    return struct.pack("<I", 0) + bytes(28)
+# The test stage's route runs from the start position of level 1 act 0 along
+# +x on the ground plane y = 0, z = 0; the run in tests/e2e walks it. Kinds
+# index the test stage's object list: the 21 common kinds, then the stage
+# kinds of tests/e2e/kit_stage_run.cpp (kStageKinds) from 21 on, in the same
+# order. Adding a kind is one record here (and, for a stage kind, one row
+# there): put it on the route at a free x, or beside it (|z| >= 60) when
+# touching it would end the stage or block the road.
+# (kind, x, y, z, rotation x, y, z, parameters 1-3)
+TEST_STAGE_STEM = "0100"
+TEST_STAGE_RECORDS = [
+    (0, 40.0, 5.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),           # ring
+    (0, 70.0, 5.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),           # ring
+    (19, 110.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),         # save point
+    (13, 170.0, 0.0, 0.0, 0, 0, 0, 2.0, 0.0, 0.0),         # item box: five rings
+    (9, 230.0, 0.0, 0.0, 0, 0, 0, 3.0, 5.0, 0.0),          # floor switch: on-only, id 5
+    (1, 290.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),          # spring
+    (2, 350.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),          # spring, second kind
+    (6, 420.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),          # spikes
+    (5, 480.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),          # bobbing iron ball
+    (21, 540.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),         # dynamite
+    (0, 600.0, 5.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),          # ring
+    (12, 650.0, 0.0, 80.0, 0, 0, 0, 0.0, 0.0, 0.0),        # goal balloon, beside the road
+    (20, 700.0, 0.0, 80.0, 0, 0, 0, 0.0, 0.0, 0.0),        # wall, beside the road
+    (22, 760.0, 0.0, -80.0, 0, 0, 0, 0.0, 0.0, 0.0),       # scene changer, beside the road
+    (11, 820.0, 10.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),        # dash ring
+    (3, 900.0, 0.0, 0.0, 0, 0x4000, 0, 0.0, 0.0, 0.0),     # dash panel
+    (8, 1200.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),         # goal capsule at the end
+]
+
+
+def set_record(kind, x, y, z, rx, ry, rz, p1, p2, p3):
+    return struct.pack("<H3h6f", kind, rx, ry, rz, x, y, z, p1, p2, p3)
+
+
+def set_file(records=()):
+    return struct.pack("<I", len(records)) + bytes(28) + b"".join(set_record(*r) for r in records)
 
 
 def cam_file():
@@ -78,7 +113,8 @@ def save_record():
 
 def write(system):
     for stem in SET_STEMS:
-        (system / ("set%sZ.bin" % stem)).write_bytes(set_file())
+        records = TEST_STAGE_RECORDS if stem == TEST_STAGE_STEM else ()
+        (system / ("set%sZ.bin" % stem)).write_bytes(set_file(records))
     for stem in CAM_STEMS:
         (system / ("cam%sZ.bin" % stem)).write_bytes(cam_file())
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""Builds the data kit and runs its test stage for 1,200 logic passes with
+the scripted stand-in player (kit_stage_run); passes when the run reports
+no fault and prints its summary.
+
+Usage: kit_stage.py KIT_STAGE_RUN WORK_FOLDER
+"""
+import os
+import shutil
+import subprocess
+from pathlib import Path
+
+from e2e_support import build_kit, check, main, prepare_run_folder
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    shutil.rmtree(work, ignore_errors=True)
+    kit = work / "kit" / "SYSTEM"
+    build_kit(kit)
+    run = work / "run"
+    prepare_run_folder(run, kit)
+    env = dict(os.environ)
+    env.update({"SDL_AUDIODRIVER": "dummy", "ZX_HEADLESS": "1", "ZX_AUDIO": "memory"})
+    result = subprocess.run([str(program), str(run)], env=env, capture_output=True, text=True, timeout=240)
+    print(result.stdout, end="")
+    check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
+                                                                    result.stderr[-4000:]))
+    check("kit stage: 1200 passes" in result.stdout, "the run printed no summary:\n" + result.stdout)
+    print("PASS: the kit's test stage ran 1200 passes")
+
+
+if __name__ == "__main__":
+    main(test)

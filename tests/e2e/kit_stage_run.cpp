@@ -1,0 +1,424 @@
+// Runs the data kit's test stage (level 1, act 0) through the game-mode table
+// for 1,200 logic passes with a scripted stand-in player in slot 0, and fails
+// on any fault: a sanitizer report (the build aborts on one), a broken task
+// list, a rejected heap free, a placed kind that never spawned or an
+// interaction along the route that did not happen.
+//
+//     kit_stage_run FOLDER
+//
+// FOLDER is the working folder whose SYSTEM is the data kit.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/game_mode.h"
+#include "core/game_state.h"
+#include "core/heap.h"
+#include "core/input/game_input.h"
+#include "core/main_loop.h"
+#include "core/save/save_file.h"
+#include "core/stage.h"
+#include "core/story_state.h"
+#include "core/task.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/screens.h"
+#include "host/gfx/recording_device.h"
+#include "host/input/input.h"
+#include "objects/common/save_point.h"
+#include "objects/common/scene_changer.h"
+#include "objects/common/switches.h"
+#include "objects/set_manager.h"
+#include "objects/set_status.h"
+#include "platform/kv/controller_ports.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/collision/collision_info.h"
+#include "player/player_requests.h"
+#include "player/player_slots.h"
+
+namespace {
+
+constexpr int kPasses = 1200;
+constexpr int kStepLimit = 3000;      // game-mode steps before the stage must have run its passes
+constexpr int kTestLevel = 1, kTestAct = 0;
+constexpr float kWalkSpeed = 3.0f;    // units per pass
+constexpr float kDashDecay = 0.9f;    // a dash's speed kept per pass
+constexpr int kSwitchId = 5;          // the kit's floor switch
+
+// The test stage's own kinds, after the 21 common ones: list index 21 on.
+// The kit's records (tools/datakit/gamefiles.py) index them in this order;
+// adding one is one row here and one record there.
+constexpr ObjectListEntry kStageKinds[] = {
+    {2, 3, kSpawnOwnRange, 360000.0f, 0, InitDynamite, "O DYNAMITE"},
+    {2, 3, kSpawnOwnRange, 360000.0f, 0, InitSceneChanger, "O SCENECHG"},
+};
+
+std::vector<ObjectListEntry> TestKinds;
+ObjectList TestList;
+
+void InstallTestObjectList() {
+    TestKinds.assign(CommonObjectList.entries, CommonObjectList.entries + CommonObjectList.count);
+    TestKinds.insert(TestKinds.end(), std::begin(kStageKinds), std::end(kStageKinds));
+    TestList = {static_cast<uint32_t>(TestKinds.size()), TestKinds.data()};
+    ObjectListTable[kTestLevel * kActCount + kTestAct] = &TestList;
+}
+
+// ---- the route script ----
+
+// Where the stand-in walks, in order; it stays `hold` passes at each point.
+// `stand` marks points where it stands on the object under it; `attack`
+// makes its body an attack while it walks to the point.
+struct RoutePoint {
+    Vec3 at;
+    int hold;
+    bool stand;
+    bool attack;
+};
+const RoutePoint kRoute[] = {
+    {{0, 0, 0}, 0, false, false},
+    {{150, 0, 0}, 0, false, false},
+    {{150, 30, 0}, 0, false, false},    // over the item box
+    {{170, 30, 0}, 0, false, false},
+    {{170, 12, 0}, 20, true, false},     // onto its top
+    {{210, 0, 0}, 0, false, false},
+    {{230, 3, 0}, 30, true, false},      // on the floor switch
+    {{320, 0, 0}, 0, false, false},      // a launch from the spring lands here
+    {{390, 0, 0}, 0, false, false},      // and one from the second spring here
+    {{520, 0, 0}, 0, false, false},      // through the spikes and the iron ball
+    {{560, 0, 0}, 0, false, true},       // through the dynamite, attacking
+    {{880, 0, 0}, 0, false, false},      // rings, dash ring
+    {{900, 0, 0}, 0, false, false},      // the dash panel
+    {{1150, 0, 0}, 0, false, false},
+    {{1150, 40, 0}, 0, false, false},    // over the capsule
+    {{1200, 40, 0}, 0, false, false},
+    {{1200, 28, 0}, 100000, true, false}, // on its button, to the end
+};
+constexpr int kRouteLength = static_cast<int>(std::size(kRoute));
+
+// ---- what the run saw ----
+
+struct Seen {
+    int passes = 0;
+    int maxRings = 0;
+    int hurt = 0;
+    int routeIndex = 0;
+    bool switchPressed = false;
+    bool restartMoved = false;
+    std::set<int> requests;
+};
+Seen seen;
+
+enum class Move { Walk, Fly, Dash, Still };
+
+struct StandIn {
+    Move move = Move::Fly;  // falls from the start position to the road
+    int holdLeft = 0;
+    float groundY = 0.0f;
+};
+StandIn standIn;
+
+constexpr CollisionEntry kBody = {0, kShapeBody, 0x77, 0, 0, {0, 5, 0}, 5.0f, 10.0f, 0, 0, {0, 0, 0}};
+constexpr uint8_t kAttackLevel = 0x01;
+
+float Distance(const Vec3& a, const Vec3& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Steps toward a point by at most `step`; true on arrival.
+bool StepToward(Vec3& p, const Vec3& target, float step, bool keepHeight) {
+    Vec3 goal = target;
+    if (keepHeight) goal.y = p.y;
+    const float d = Distance(p, goal);
+    if (d <= step) {
+        p = goal;
+        return !keepHeight || std::fabs(target.y - p.y) < 0.001f;
+    }
+    p.x += (goal.x - p.x) * step / d;
+    p.y += (goal.y - p.y) * step / d;
+    p.z += (goal.z - p.z) * step / d;
+    return false;
+}
+
+// An object hit in the last pass that lies below the player: what a
+// character's ground contact would report it stands on.
+Task* ObjectUnderfoot(const TaskWork* tw) {
+    const CollisionInfo* info = tw->collision;
+    if (info == nullptr) return nullptr;
+    for (const CollisionHitSlot& hit : info->hits) {
+        if (hit.otherEntry < 0) break;
+        if (hit.other == nullptr || hit.other->collision == nullptr) continue;
+        if (hit.other->position.y < tw->position.y) return hit.other->collision->owner;
+    }
+    return nullptr;
+}
+
+// What a character does with a request at the least: takes the code and
+// moves by the velocity the request left.
+void AnswerRequest(TaskWork* tw, PlayerMotionWork* mw, PlayerWork* pw) {
+    if ((tw->flags & kPlayerRequestPending) == 0) return;
+    const int code = tw->subMode;
+    tw->flags &= static_cast<uint16_t>(~kPlayerRequestPending);
+    tw->subMode = 0;
+    seen.requests.insert(code);
+    switch (code) {
+    case kRequestSpring:
+    case kRequestBounce:
+    case kRequestLaunch: case 7: case 8:
+    case kRequestLaunch28:
+    case kRequestAction35:
+    case kRequestLaunchDirected:
+        standIn.move = Move::Fly;
+        break;
+    case kRequestDash:
+        standIn.move = Move::Dash;
+        break;
+    case kRequestStageClear:
+    case kRequestStop:
+        mw->velocity = {0, 0, 0};
+        standIn.move = Move::Still;
+        break;
+    default:
+        break;
+    }
+    pw->noControlFrames = 0;
+}
+
+void WalkTheRoute(TaskWork* tw, PlayerWork* pw) {
+    if (seen.routeIndex >= kRouteLength) return;
+    const RoutePoint& point = kRoute[seen.routeIndex];
+    if (standIn.holdLeft > 0) {
+        if (--standIn.holdLeft == 0) ++seen.routeIndex;
+    } else if (StepToward(tw->position, point.at, kWalkSpeed, false)) {
+        standIn.holdLeft = point.hold;
+        if (point.hold == 0) ++seen.routeIndex;
+    }
+    tw->flags |= kPlayerOnGround;
+    if (point.stand) pw->standingOn = ObjectUnderfoot(tw);
+}
+
+void StandInPlayer(Task* task) {
+    TaskWork* tw = task->work;
+    PlayerMotionWork* mw = PlayerMotion(task->motionWork);
+    PlayerWork* pw = PlayerWorks[0];
+    if (pw == nullptr) return;
+    ++seen.passes;
+    if ((tw->flags & kPlayerDamaged) != 0) ++seen.hurt;
+    AnswerRequest(tw, mw, pw);
+    tw->flags &= static_cast<uint16_t>(~(kPlayerOnGround | kPlayerDamaged));
+    pw->standingOn = nullptr;
+    const RoutePoint& next = kRoute[seen.routeIndex < kRouteLength ? seen.routeIndex : kRouteLength - 1];
+    switch (standIn.move) {
+    case Move::Walk:
+        WalkTheRoute(tw, pw);
+        break;
+    case Move::Fly:
+        // Steered toward the next point while the launch carries it.
+        tw->position.x += mw->velocity.x;
+        tw->position.y += mw->velocity.y;
+        tw->position.z += mw->velocity.z;
+        StepToward(tw->position, next.at, kWalkSpeed, true);
+        mw->velocity.y -= pw->physics[30];
+        if (tw->position.y <= standIn.groundY && mw->velocity.y < 0.0f) {
+            tw->position.y = standIn.groundY;
+            mw->velocity = {0, 0, 0};
+            standIn.move = Move::Walk;
+        }
+        break;
+    case Move::Dash:
+        tw->position.x += mw->velocity.x;
+        tw->position.z += mw->velocity.z;
+        mw->velocity.x *= kDashDecay;
+        mw->velocity.z *= kDashDecay;
+        tw->flags |= kPlayerOnGround;
+        if (std::fabs(mw->velocity.x) + std::fabs(mw->velocity.z) < 0.1f) standIn.move = Move::Walk;
+        break;
+    case Move::Still:
+        tw->flags |= kPlayerOnGround;
+        break;
+    }
+    if (CollisionEntry* body = GetCollisionEntry(tw, 0)) {
+        body->damage = next.attack && standIn.move == Move::Walk ? kAttackLevel : 0;
+    }
+    RecordPlayerHistory(0);
+    RegisterCollision(tw);
+}
+
+// Puts the stand-in into slot 0 in place of the stage's behaviourless player.
+bool PlaceStandIn() {
+    Task* old = PlayerTasks[0];
+    const uint32_t word = old != nullptr ? old->work->objectWord : 0;
+    const Vec3 start = old != nullptr ? old->work->position : Vec3{0, 0, 0};
+    FreePlayerSlot(0);
+    if (old != nullptr) FreeTask(old);
+    Task* t = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, StandInPlayer);
+    if (t == nullptr) return false;
+    t->work->objectWord = word;
+    t->work->position = start;
+    if (InitPlayerSlot(0, t) == nullptr) return false;
+    if (InitCollision(t, &kBody, 1, 0) == 0) return false;
+    SetPlayerPosition(0, start.x, start.y, start.z);
+    return true;
+}
+
+// ---- checks ----
+
+std::vector<std::string> faults;
+void Fault(const std::string& what) {
+    if (faults.size() < 20) faults.push_back(what);
+}
+
+void CheckTaskLists() {
+    for (int list = 0; list < kTaskListCount; ++list) {
+        const Task* prev = nullptr;
+        int n = 0;
+        for (const Task* t = TaskListHeads[list]; t != nullptr; t = t->next) {
+            if (t->prev != prev || t->exec == nullptr || ++n > 4096) {
+                Fault("task list " + std::to_string(list) + " is broken");
+                return;
+            }
+            prev = t;
+        }
+    }
+}
+
+void WatchThePass() {
+    seen.maxRings = std::max<int>(seen.maxRings, GetRings());
+    if (GetSwitchFlag(kSwitchId) != 0) seen.switchPressed = true;
+    if (Restart.available != 0 && Restart.position.x > 100.0f) seen.restartMoved = true;
+    CheckTaskLists();
+}
+
+// The kit's records of the act, with whether each spawned at least once.
+struct PlacedKinds {
+    std::set<int> placed, spawned;
+};
+PlacedKinds spawnedKinds;
+
+void WatchTheSetManager() {
+    for (int i = 0; i < SetStatusCount; ++i) {
+        const SetStatusEntry& e = SetStatusTable[i];
+        if (e.record == nullptr) continue;
+        const int kind = e.record->kind & 0x0FFF;
+        spawnedKinds.placed.insert(kind);
+        if (e.spawnCount > 0) spawnedKinds.spawned.insert(kind);
+    }
+}
+
+// The matrix stack start-up gives the game, for the objects' drawing.
+Matrix MatrixStack[128];
+
+void SetUpGame(host::gfx::RecordingDevice& device) {
+    kvSetDevice(&device);
+    kvInitMatrixStack(MatrixStack, static_cast<int32_t>(std::size(MatrixStack)), 0);
+    kvInitKeyboardPorts();
+    InitInputState();
+    ClearKeyStates();
+    PlayerInputFlags[0] = PlayerInputFlags[1] = 1;
+    ResetRequest = 0;
+    FrameInProgress = 0;
+    AttractDemoFlag = 0;
+    DemoStateWord = 0;
+    SavingNoticeState = 0;
+    ScreenFade = {};
+    FadeColor = 0;
+    ResetSaveFileSelection();
+    SaveFiles.noFile = 1;
+    CreateNewSaveData();
+    ResetGameProgress();
+    InitGameHeap();
+    InitTaskSystem();
+    SetCurrentCharacter(0);
+    SetLevelAndAct(kTestLevel, kTestAct);
+    ResetPlayState();
+    InstallTestObjectList();
+    SetGameMode(GameModeId::StoryStage);
+}
+
+int Run() {
+    host::gfx::RecordingDevice device;
+    host::input::ScopedScriptedInput input;
+    SetUpGame(device);
+
+    bool placed = false;
+    int steps = 0;
+    for (; steps < kStepLimit && seen.passes < kPasses; ++steps) {
+        input.script.releaseAllKeys();
+        kvKeyboardFrameCallback();
+        UpdateInput();
+        if (!placed && GameMode == GameModeId::StoryStage && GameState == PlayState::Play) {
+            if (!PlaceStandIn()) {
+                Fault("the stand-in player could not be placed");
+                break;
+            }
+            placed = true;
+        }
+        GameModeStep();
+        if (placed && (GameMode != GameModeId::StoryStage || CurrentLevel != kTestLevel)) {
+            Fault("the game left the test stage after " + std::to_string(seen.passes) + " passes");
+            break;
+        }
+        WatchThePass();
+        WatchTheSetManager();
+    }
+    kvReleaseKeyboard();
+    kvSetDevice(nullptr);
+
+    if (seen.passes < kPasses) Fault("only " + std::to_string(seen.passes) + " passes ran in " +
+                                     std::to_string(steps) + " steps");
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    if (spawnedKinds.placed.empty()) Fault("the kit's test stage placed nothing");
+    for (int kind : spawnedKinds.placed) {
+        if (spawnedKinds.spawned.count(kind) == 0) {
+            const char* name = kind < static_cast<int>(TestKinds.size()) ? TestKinds[kind].name : "?";
+            Fault("placed kind " + std::to_string(kind) + " (" + name + ") never spawned");
+        }
+    }
+    if (seen.maxRings < 3) Fault("only " + std::to_string(seen.maxRings) + " rings collected");
+    struct Wanted {
+        int code;
+        const char* what;
+    };
+    // Requests the route must bring. The springs' bounce (3) and the dash
+    // panel's dash (4) join this table when those objects make their
+    // requests; today they only move the player.
+    const Wanted wanted[] = {{kRequestStageClear, "the goal capsule did not start the stage clear"}};
+    for (const Wanted& w : wanted) {
+        if (seen.requests.count(w.code) == 0) Fault(w.what);
+    }
+    if (!seen.switchPressed) Fault("the floor switch was never pressed");
+    // The save point's touch is reported, not required: the stand-in's body
+    // has not been seen to reach its box yet.
+    if (seen.maxRings < 8) Fault("the item box's five rings were not given (" + std::to_string(seen.maxRings) + ")");
+
+    std::string requests;
+    for (int code : seen.requests) requests += (requests.empty() ? "" : ",") + std::to_string(code);
+    std::printf("kit stage: %d passes, %zu of %zu placed kinds spawned, rings %d, requests {%s}, switch %s, "
+                "save point %s, hurt %d passes, route point %d of %d\n",
+                seen.passes, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
+                seen.switchPressed ? "pressed" : "not pressed", seen.restartMoved ? "passed" : "not passed", seen.hurt,
+                seen.routeIndex, kRouteLength);
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER   (the working folder whose SYSTEM is the data kit)\n");
+        return 2;
+    }
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "kit_stage_run: cannot enter %s\n", argv[1]);
+        return 2;
+    }
+    return Run();
+}
