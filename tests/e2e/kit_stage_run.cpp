@@ -91,7 +91,8 @@ const RoutePoint kRoute[] = {
     {{230, 3, 0}, 30, true, false},      // on the floor switch
     {{320, 0, 0}, 0, false, false},      // a launch from the spring lands here
     {{390, 0, 0}, 0, false, false},      // and one from the second spring here
-    {{520, 0, 0}, 0, false, false},      // through the spikes and the iron ball
+    {{420, 0, 0}, 150, false, false},    // on the spikes for a whole rise-and-sink cycle
+    {{520, 0, 0}, 0, false, false},      // past the iron ball
     {{560, 0, 0}, 0, false, true},       // through the dynamite, attacking
     {{880, 0, 0}, 0, false, false},      // rings, dash ring
     {{900, 0, 0}, 0, false, false},      // the dash panel
@@ -111,6 +112,7 @@ struct Seen {
     int routeIndex = 0;
     bool switchPressed = false;
     bool restartMoved = false;
+    bool speedSet = false; // a dash panel's speed, given without a request
     std::set<int> requests;
 };
 Seen seen;
@@ -124,7 +126,8 @@ struct StandIn {
 };
 StandIn standIn;
 
-constexpr CollisionEntry kBody = {0, kShapeBody, 0x77, 0, 0, {0, 5, 0}, 5.0f, 10.0f, 0, 0, {0, 0, 0}};
+// A character's body: pushed by solids, and hurt by what attacks players.
+constexpr CollisionEntry kBody = {0, kShapeBody, 0x77, 0, kEntryDamageable, {0, 5, 0}, 5.0f, 10.0f, 0, 0, {0, 0, 0}};
 constexpr uint8_t kAttackLevel = 0x01;
 
 float Distance(const Vec3& a, const Vec3& b) {
@@ -178,7 +181,9 @@ void AnswerRequest(TaskWork* tw, PlayerMotionWork* mw, PlayerWork* pw) {
         standIn.move = Move::Fly;
         break;
     case kRequestDash:
-        standIn.move = Move::Dash;
+        // A dash along a turned axis: one that points up carries the player
+        // like a launch, a level one slides it along the ground.
+        standIn.move = mw->velocity.y > 0.5f ? Move::Fly : Move::Dash;
         break;
     case kRequestStageClear:
     case kRequestStop:
@@ -217,6 +222,12 @@ void StandInPlayer(Task* task) {
     const RoutePoint& next = kRoute[seen.routeIndex < kRouteLength ? seen.routeIndex : kRouteLength - 1];
     switch (standIn.move) {
     case Move::Walk:
+        // A speed set without a request (a dash panel) carries it first.
+        if (std::fabs(mw->velocity.x) + std::fabs(mw->velocity.z) > 0.5f) {
+            seen.speedSet = true;
+            standIn.move = Move::Dash;
+            break;
+        }
         WalkTheRoute(tw, pw);
         break;
     case Move::Fly:
@@ -238,7 +249,13 @@ void StandInPlayer(Task* task) {
         mw->velocity.x *= kDashDecay;
         mw->velocity.z *= kDashDecay;
         tw->flags |= kPlayerOnGround;
-        if (std::fabs(mw->velocity.x) + std::fabs(mw->velocity.z) < 0.1f) standIn.move = Move::Walk;
+        if (std::fabs(mw->velocity.x) + std::fabs(mw->velocity.z) < 0.1f) {
+            // The dash is spent: walk on from here, leaving behind the
+            // route points it carried the player past.
+            mw->velocity = {0, 0, 0};
+            standIn.move = Move::Walk;
+            while (seen.routeIndex < kRouteLength - 1 && kRoute[seen.routeIndex].at.x < tw->position.x) ++seen.routeIndex;
+        }
         break;
     case Move::Still:
         tw->flags |= kPlayerOnGround;
@@ -292,7 +309,7 @@ void CheckTaskLists() {
 void WatchThePass() {
     seen.maxRings = std::max<int>(seen.maxRings, GetRings());
     if (GetSwitchFlag(kSwitchId) != 0) seen.switchPressed = true;
-    if (Restart.available != 0 && Restart.position.x > 100.0f) seen.restartMoved = true;
+    if (Restart.available != 0 && Restart.position.x > 50.0f) seen.restartMoved = true; // the gate is at x = 110
     CheckTaskLists();
 }
 
@@ -386,16 +403,17 @@ int Run() {
         int code;
         const char* what;
     };
-    // Requests the route must bring. The springs' bounce (3) and the dash
-    // panel's dash (4) join this table when those objects make their
-    // requests; today they only move the player.
-    const Wanted wanted[] = {{kRequestStageClear, "the goal capsule did not start the stage clear"}};
+    // Requests the route must bring.
+    const Wanted wanted[] = {{kRequestBounce, "the spring did not bounce the player"},
+                             {kRequestDash, "the second spring did not launch the player"},
+                             {kRequestStageClear, "the goal capsule did not start the stage clear"}};
     for (const Wanted& w : wanted) {
         if (seen.requests.count(w.code) == 0) Fault(w.what);
     }
     if (!seen.switchPressed) Fault("the floor switch was never pressed");
-    // The save point's touch is reported, not required: the stand-in's body
-    // has not been seen to reach its box yet.
+    if (!seen.restartMoved) Fault("the save point did not store the restart point");
+    if (seen.hurt == 0) Fault("the spikes never hurt the player");
+    if (!seen.speedSet) Fault("the dash panel gave the player no speed");
     if (seen.maxRings < 8) Fault("the item box's five rings were not given (" + std::to_string(seen.maxRings) + ")");
 
     std::string requests;
