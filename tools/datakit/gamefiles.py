@@ -52,6 +52,11 @@ TEST_STAGE_RECORDS = [
     (22, 760.0, 0.0, -80.0, 0, 0, 0, 0.0, 0.0, 0.0),       # scene changer, beside the road
     (11, 820.0, 10.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),        # dash ring
     (3, 900.0, 0.0, 0.0, 0, 0x4000, 0, 0.0, 0.0, 0.0),     # dash panel
+    (14, 300.0, 0.0, 60.0, 0, 0, 0, 0.0, 0.0, 0.0),        # rocket, level, beside the road
+    (15, 360.0, 0.0, 60.0, 0, 0, 0, 0.0, 0.0, 0.0),        # rocket, level, with a switch
+    (16, 420.0, 0.0, -60.0, 0, 0, 0, 0.0, 0.0, 0.0),       # rocket, upward
+    (17, 480.0, 0.0, -60.0, 0, 0, 0, 0.0, 0.0, 0.0),       # rocket, upward, with a switch
+    (18, 600.0, 0.0, 60.0, 0, 0, 0, 1.0, 0.0, 0.0),        # jump panel 1, beside the road
     (8, 1200.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),         # goal capsule at the end
 ]
 
