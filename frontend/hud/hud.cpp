@@ -46,7 +46,9 @@ void SetTrialLives() {
     if (GameMode != GameModeId::Trial) return;
     LifeCount = static_cast<int8_t>(SaveBuffer.bytes[SaveOffset::Lives + SaveLivesIndex(CurrentCharacter)]);
 }
-void ResetResultCounters() {}
+uint32_t StageHintUseCount;
+
+void ResetResultCounters() { StageHintUseCount = 0; }
 void DrawFadeRectLate() {}
 void AddPlayTime() {}
 

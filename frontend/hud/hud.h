@@ -38,6 +38,8 @@ void ResetLives();
 // In trial play: the life count from the save record's lives byte of the
 // current character.
 void SetTrialLives();
+// Hints given by the guide orb in this stage; cleared with the result counters.
+extern uint32_t StageHintUseCount;
 void ResetResultCounters();
 void DrawFadeRectLate();
 void AddPlayTime();
