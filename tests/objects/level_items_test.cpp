@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/save/save_file.h"
 #include "events/event_runtime.h"
+#include "events/player_control.h"
 #include "objects/common/level_items.h"
 #include "object_fixture.h"
 #include "player/collision/collision_info.h"
@@ -160,6 +161,33 @@ TEST_F(LevelItemTest, ALureAddsToTheLureCountAndSetsTheLevelsFlag) {
     EXPECT_EQ(LureCount, 3);
     EXPECT_NE(GetEventFlag(479), 0);
     EXPECT_EQ(playerWork.upgradeBits, 0); // lures are no upgrade
+}
+
+TEST_F(LevelItemTest, ThePlayerLooksAtAWaitingItemWithin40UnitsOnly) {
+    PlacePlayer();
+    AllocPlayerControlWork(player0->work);
+    ASSERT_NE(player0->work->control, nullptr);
+    player0->work->control->lookMode = 0;
+    CurrentCharacter = 0;
+    CurrentLevel = 26;
+    Task* item = SpawnItem(0.0f); // its block stands 10 above the placement
+    const struct {
+        float x;
+        uint8_t look;
+    } steps[] = {{100.0f, 0}, {45.0f, 0}, {40.0f, 0}, {39.0f, 1}, {15.0f, 1}, {-39.0f, 1}, {-41.0f, 0}, {20.0f, 1}};
+    for (const auto& s : steps) {
+        player0->work->position = {10.0f + s.x, 10.0f, 0.0f};
+        item->exec(item);
+        EXPECT_EQ(player0->work->control->lookMode, s.look) << s.x;
+        if (s.look) {
+            EXPECT_FLOAT_EQ(player0->work->control->lookPoint.y, 10.0f);
+        }
+    }
+    // Once touched the item lets the head go.
+    Touch(item, player0);
+    item->exec(item);
+    item->exec(item);
+    EXPECT_EQ(player0->work->control->lookMode, 0);
 }
 
 TEST_F(LevelItemTest, ATouchByANonPlayerKindDoesNotCollect) {

@@ -5,6 +5,7 @@
 
 #include "core/game_mode.h"
 #include "core/main_loop.h"
+#include "core/message/fonts.h"
 #include "frontend/hud/hud.h"
 #include "frontend/missions/mission_set.h"
 #include "frontend/missions/missions.h"
@@ -156,6 +157,33 @@ TEST_F(MissionBoxTest, NoBoxOutsideTheActionStagesOrWhereTheCharacterHasNone) {
     CurrentCharacter = 0;
     CurrentLevel = 26;
     EXPECT_EQ(ShowStageMissionAgain(), nullptr);
+}
+
+TEST_F(MissionBoxTest, TheStageStartBoxAndTheHudsAgainBoxTakeTheStagesMissionPicture) {
+    CurrentCharacter = 0;
+    CurrentLevel = 3; // Zibex's mission 0 there; its picture is not on this machine
+    TextLanguage = 1;
+    Task* first = ShowStageMission();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->exec, MissionBoxExec);
+    EXPECT_EQ(first->destructor, ReleaseMissionBoxTexlist);
+    EXPECT_EQ(first->work->spareWord, kMissionBoxHoldPasses);
+    EXPECT_FLOAT_EQ(first->work->position.x, 320.0f);
+    EXPECT_FLOAT_EQ(first->work->position.y, 360.0f);
+    EXPECT_STREQ(static_cast<const char*>(MissionBoxTexlist.entries[0].name), "mission00_e");
+    DestroyTask(first);
+
+    FrameSkipMultiplier = 2;
+    CurrentCharacter = 6;
+    CurrentLevel = 12;
+    TextLanguage = 0;
+    Task* again = ShowStageMissionAgain();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->exec, DrawMissionBox);
+    EXPECT_EQ(again->work->spareWord, 2 * kMissionBoxAgainHoldRuns);
+    EXPECT_FLOAT_EQ(again->work->position.y, 240.0f);
+    EXPECT_STREQ(static_cast<const char*>(MissionBoxTexlist.entries[0].name), "mission40");
+    CurrentCharacter = 0;
 }
 
 // ---- switches placed for a mission ----
