@@ -17,6 +17,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/screens/screens.h"
+#include "objects/common/mission_box.h"
 #include "objects/range_out.h"
 #include "platform/kv/vibration.h"
 #include "platform/sound/music.h"
@@ -242,7 +243,7 @@ int32_t FieldStep() {
             LoadStageResources();
             StartFieldTasks();
             StartFadeFromBlack();
-            // pending: ShowStageMission()
+            ShowStageMission();
             InitMusic();
             SkipFadeInDelay();
             TryStartStageEntryEvent();

@@ -16,6 +16,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "objects/common/mission_box.h"
 #include "objects/range_out.h"
 #include "platform/kv/vibration.h"
 #include "platform/sound/music.h"
@@ -170,7 +171,7 @@ void QuitConfirmed() {
         GameState = PlayState::Play;
         PrepareFieldReturn();
         SetNextLevelAndAct(static_cast<uint8_t>(NextLevel), static_cast<uint8_t>(NextAct));
-        // pending: ResetStageCounters()
+        ResetStageCounters();
     } else {
         StopStageForExit();
         GameState = PlayState::Quit;

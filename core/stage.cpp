@@ -19,6 +19,8 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "objects/common/mission_box.h"
+#include "objects/common/pickup_queue.h"
 #include "objects/common/save_point.h"
 #include "objects/interact_points.h"
 #include "objects/object_system.h"
@@ -247,7 +249,7 @@ void StartStageTasks() {
     CreateStagePlayers();
     CreateTask(kTaskWork, 1, PlayerStageZoneCheck);
     InitStageObjectSystem();
-    // pending: CreatePickupQueueDisplay()
+    CreatePickupQueueDisplay();
     CreateInteractPointTask();
     ResetGroundCollisionCache();
     CreateActTaskSpawner();
@@ -257,7 +259,7 @@ void StartStageTasks() {
     // pending: ResetStageRecords()
     // pending: stage-exit event bookkeeping word
     if (AttractDemoFlag != 0) {
-        // pending: StageMissionDisplay()
+        ShowPressStartPrompt();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
+#include "objects/common/mission_box.h"
 #include "platform/kv/vibration.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -203,7 +204,7 @@ void QuitConfirmed() {
         GameState = PlayState::Play;
         PrepareFieldReturn();
         SetNextLevelAndAct(static_cast<uint8_t>(NextLevel), static_cast<uint8_t>(NextAct));
-        // pending: ResetStageCounters()
+        ResetStageCounters();
         ResetRings();
     }
 }
@@ -313,7 +314,7 @@ int32_t StageStep() {
         if (DrawStageTitleCard() && SavingNoticeState == 0) {
             LoadAndStart();
             StartFadeFromBlack();
-            // pending: ShowStageMission()
+            ShowStageMission();
             InitMusic();
             SkipFadeInDelay();
             TryStartStageEntryEvent();
@@ -329,7 +330,7 @@ int32_t StageStep() {
     case PlayState::FadeInLoad:
         if (StepFadeFromBlack() == 0) {
             LoadAndStart();
-            // pending: ShowStageMission()
+            ShowStageMission();
             InitMusic();
             TryStartStageEntryEvent();
             GameState = PlayState::FadeInPlay;

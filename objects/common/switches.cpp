@@ -5,10 +5,13 @@
 #include "core/draw/drawing.h"
 #include "core/draw/stage_lights.h"
 #include "core/game_random.h"
+#include "core/game_mode.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "frontend/missions/mission_set.h"
+#include "frontend/missions/missions.h"
 #include "objects/common/target_marker.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/object_movement.h"
@@ -134,6 +137,22 @@ void RunTimedSwitch(TaskWork* tw, bool pressed) {
     }
 }
 
+// In mission play: the parameters of a switch placed for a mission, or null.
+const MissionParamEntry* MissionSwitchParams(const Task* task) {
+    return GameMode == GameModeId::Mission ? GetMissionParams(task->status) : nullptr;
+}
+
+// A mission switch lives only while its mission is in the state it was
+// placed for (a mission number past the table counts as not running).
+bool RemovedByMissionState(Task* task) {
+    const MissionParamEntry* params = MissionSwitchParams(task);
+    if (params == nullptr) return false;
+    const uint8_t running = params->mission < sizeof MissionBytes ? MissionBytes[params->mission] & 1 : 0;
+    if (params->state == running) return false;
+    DestroyTask(task);
+    return true;
+}
+
 void RunSwitchKind(TaskWork* tw, bool pressed) {
     switch (Kind(tw)) {
     case kSwitchPush:
@@ -177,6 +196,11 @@ int16_t SwitchIdFromScale(float scaleY) {
     return static_cast<int16_t>(id >= kSwitchFlagCount ? kSwitchFlagCount - 1 : id);
 }
 
+int16_t MissionSwitchId(uint8_t offset) {
+    const int32_t id = kMissionSwitchBase + offset;
+    return static_cast<int16_t>(id >= kSwitchFlagCount ? kSwitchFlagCount - 1 : id);
+}
+
 uint16_t SwitchOnTime(float scaleZ) {
     const auto t = static_cast<int32_t>(scaleZ);
     return static_cast<uint16_t>(t <= 5 || t >= 30000 ? 5 : t);
@@ -199,17 +223,21 @@ void SwitchPressTimer(TaskWork* sw) {
 
 void InitSwitchObject(Task* task) {
     TaskWork* tw = task->work;
-    // In mission play a switch from a mission record is a turn-on-only
-    // switch with its id past 32, and may be removed by the mission state.
-    // pending: IsMissionSetRecord()
+    if (RemovedByMissionState(task)) return;
     if (tw->mode == 0) {
         task->destructor = ReleaseDynamicObject10A;
         task->display = DrawSwitch;
         // pending: AllocEnemyWork()
         InitCollision(task, &kSwitchShape, 1, 2);
         if (tw->collision != nullptr) tw->collision->radius = 50.0f;
-        tw->workWordA = SwitchKindFromScale(tw->scale.x) |
-                        (static_cast<uint32_t>(static_cast<uint16_t>(SwitchIdFromScale(tw->scale.y))) << 16);
+        uint16_t kind = SwitchKindFromScale(tw->scale.x);
+        int16_t id = SwitchIdFromScale(tw->scale.y);
+        // A mission's switch turns on only, and drives a flag past 32.
+        if (const MissionParamEntry* params = MissionSwitchParams(task)) {
+            kind = kSwitchOnOnly;
+            id = MissionSwitchId(params->argument[0]);
+        }
+        tw->workWordA = kind | (static_cast<uint32_t>(static_cast<uint16_t>(id)) << 16);
         tw->spareByteB = 0;
         tw->spareWord = 0;
         tw->subMode = 0;
@@ -230,6 +258,7 @@ void InitSwitchObject(Task* task) {
 }
 
 void SwitchExec(Task* task) {
+    if (RemovedByMissionState(task)) return;
     TaskWork* tw = task->work;
     DrawSwitch(task);
     const bool pressedNow = SwitchPressedThisPass(task);

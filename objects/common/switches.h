@@ -31,6 +31,8 @@ void ResetSwitchFlags();
 // 47 are clamped to 47.
 uint16_t SwitchKindFromScale(float scaleX);
 int16_t SwitchIdFromScale(float scaleY);
+// A mission switch's id: 32 + the offset of its mission parameters, at most 47.
+int16_t MissionSwitchId(uint8_t offset);
 // Kind 2's on time from its third parameter: 5 when 5 or less or 30000 or more.
 uint16_t SwitchOnTime(float scaleZ);
 void SetSwitchState(TaskWork* sw, int32_t on);

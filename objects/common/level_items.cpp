@@ -1,0 +1,392 @@
+#include "objects/common/level_items.h"
+
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/model_drawers.h"
+#include "core/game_random.h"
+#include "core/game_state.h"
+#include "core/heap.h"
+#include "core/input/game_input.h"
+#include "core/main_loop.h"
+#include "core/math/game_math.h"
+#include "core/message/message_window.h"
+#include "core/save/save_file.h"
+#include "core/task.h"
+#include "core/work.h"
+#include "events/event_runtime.h"
+#include "objects/common/save_point.h"
+#include "objects/effects/effect_tasks.h"
+#include "objects/range_out.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "platform/kv/primitives.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
+#include "player/player_requests.h"
+#include "player/player_slots.h"
+
+namespace {
+
+constexpr int16_t kZibex = 0, kTorvy = 2, kBrakklod = 3, kRyn = 5, kQ702 = 6, kGub = 7;
+constexpr int32_t kTouchSound = 11;
+constexpr int32_t kSpinPerPass = 546; // 3 degrees
+constexpr float kRaise = 10.0f;
+constexpr uint8_t kItemCollisionKind = 4;
+constexpr int32_t kTailPhasePasses[2] = {90, 180};
+constexpr int32_t kLureFlags[kMaxLures] = {478, 479, 480, 481};
+constexpr float kDegree = 65536.0f / 360.0f;
+
+const CollisionEntry kItemShape = {0, kShapeSphere, 0xB0, 0, 0, {0, 0, 0}, 4.0f, 0, 0, 0, {0, 0, 0}};
+
+// Each language's lure message: the same two lines for now.
+const char* kLureMessage[] = {"\aLure powerup!", "\aUse this to catch bigger fish!", nullptr};
+
+float RandomUnit() { return static_cast<float>(crt_rand()) / 32768.0f; }
+
+LevelItemWork* WorkOf(Task* task) {
+    return task->smallWork != nullptr ? static_cast<LevelItemWork*>(task->smallWork->ptrs[0]) : nullptr;
+}
+
+bool IsLure(int32_t item) { return item >= kFirstLureItem; }
+
+float RingLastFrame() {
+    const Action* a = LevelItemRingAction;
+    if (a == nullptr || a->motion == nullptr || a->motion->frameCount == 0) return 0.0f;
+    return static_cast<float>(a->motion->frameCount - 1);
+}
+
+// The placement's item number from its first parameter, wrapped into 0-17.
+int32_t PlacedItemNumber(TaskWork* tw) {
+    auto n = static_cast<int32_t>(tw->scale.x);
+    if (n < 0) n = kLevelItemCount - 1;
+    else if (n >= kLevelItemCount) n = 0;
+    tw->scale.x = static_cast<float>(n);
+    return n;
+}
+
+bool SetUpLevelItem(Task* task) {
+    TaskWork* tw = task->work;
+    auto* w = static_cast<LevelItemWork*>(AllocMemoryZero(1, sizeof(LevelItemWork)));
+    if (w == nullptr || task->smallWork == nullptr) {
+        // Without its block the item cannot run; it comes back when placed again.
+        FreeMemory(w);
+        FreeTask(task);
+        return false;
+    }
+    task->smallWork->ptrs[0] = w;
+    CurrentLevelItem = w;
+    tw->mode = kItemWaiting;
+    task->destructor = FreeSmallWorkBuffer;
+    InitCollision(task, &kItemShape, 1, kItemCollisionKind);
+    if (LevelItemCollectMaterial != nullptr) LevelItemCollectMaterial->attributes &= ~0x18000u;
+    w->position = tw->position;
+    w->rotation[0] = tw->rotation.x;
+    w->rotation[1] = tw->rotation.y;
+    w->rotation[2] = tw->rotation.z;
+    w->flags = kItemModelShown;
+    for (int k = 0; k < 4; ++k) {
+        LevelItemOrbiter& o = w->orbiters[k];
+        o.pitch = k * 8192;
+        float r = RandomUnit();
+        const auto speed = static_cast<int32_t>((3.0f + 2.0f * r) * kDegree);
+        o.yawSpeed = RandomUnit() < 0.5f ? -speed : speed;
+        r = RandomUnit();
+        o.frameStep = 1.0f / (1.0f + 5.0f * r);
+    }
+    for (float& a : w->ringAlphas) a = -1.0f;
+    const int32_t chosen = ChooseLevelItem(static_cast<int32_t>(tw->scale.x));
+    if (chosen < 0) tw->mode = kItemRemoved;
+    else w->item = chosen;
+    return true;
+}
+
+bool TouchedByPlayer(const TaskWork* tw) {
+    const CollisionInfo* info = tw->collision;
+    if (info == nullptr || (info->flags & kCollisionHit) == 0) return false;
+    for (const CollisionHitSlot& hit : info->hits) {
+        if (hit.otherEntry < 0) break;
+        if (hit.other != nullptr && hit.other->collision != nullptr && hit.other->collision->kind == 0) return true;
+    }
+    return false;
+}
+
+// Player 0 turns its head toward the item while it waits within reach.
+void UpdatePlayerLook(const TaskWork* tw, LevelItemWork* w) {
+    const TaskWork* p = PlayerTaskWorks[0];
+    bool near = false;
+    if (p != nullptr && tw->mode == kItemWaiting) {
+        const float dx = p->position.x - w->position.x, dy = p->position.y - w->position.y,
+                    dz = p->position.z - w->position.z;
+        near = dx * dx + dy * dy + dz * dz < kLevelItemLookDistance * kLevelItemLookDistance;
+    }
+    if (near && (w->flags & kItemPlayerLooks) == 0) {
+        SetPlayerLookAtPoint(0, &w->position);
+        w->flags |= kItemPlayerLooks;
+    } else if (!near && (w->flags & kItemPlayerLooks) != 0) {
+        ClearPlayerLook(0);
+        w->flags &= ~kItemPlayerLooks;
+    }
+}
+
+void Animate(const TaskWork* tw, LevelItemWork* w) {
+    if (tw->mode == kItemWaiting) {
+        if (LevelItemGlowMaterial != nullptr) LevelItemGlowMaterial->texture = 78 + FrameCount % 8;
+    } else {
+        const uint32_t base = IsLure(w->item) ? 91 : 87;
+        if (LevelItemCollectMaterial != nullptr) LevelItemCollectMaterial->texture = base + FrameCount % 4;
+        const float last = RingLastFrame();
+        for (int i = 0; i < 3; ++i) {
+            float& f = w->ringFrames[i];
+            f += 0.5f;
+            if (f >= last) f = 0.0f;
+            if (f < 6.0f) w->ringAlphas[i] = f / 6.0f - 1.0f;
+            else if (f > last - 6.0f) w->ringAlphas[i] = (last - f) / 6.0f - 1.0f;
+            else w->ringAlphas[i] = 0.0f;
+        }
+    }
+    for (LevelItemOrbiter& o : w->orbiters) {
+        o.pitch += o.pitchSpeed;
+        o.yaw += o.yawSpeed;
+        o.frame += o.frameStep;
+    }
+}
+
+void Wait(Task* task, LevelItemWork* w) {
+    TaskWork* tw = task->work;
+    DrawLevelItem(task);
+    if (TouchedByPlayer(tw)) {
+        PlaySound(kTouchSound, nullptr, 0, 0);
+        tw->mode = kItemCollecting;
+    }
+    RegisterCollision(tw);
+    Animate(tw, w);
+    w->rotation[1] += kSpinPerPass;
+    w->position.y = tw->position.y + kRaise;
+    if (RandomUnit() < 0.1f) {
+        Vec3 at = w->position;
+        at.x += RandomUnit() * 6.0f - 3.0f;
+        at.y += RandomUnit() * 6.0f - 3.0f;
+        at.z += RandomUnit() * 6.0f - 3.0f;
+        const float size = 0.1f + 0.25f * RandomUnit();
+        SpawnSparkle(&at, size, 0.5f + RandomUnit());
+    }
+}
+
+void Grant(LevelItemWork* w) {
+    const int32_t n = w->item;
+    if (!IsLure(n)) {
+        if (PlayerWork* pw = PlayerWorks[0]) pw->upgradeBits |= static_cast<uint16_t>(1u << n);
+        ClearPlayerAutoMove(0);
+        EV_LoadEvent(LevelItemEventTable[n]);
+        EV_StartEvent();
+    } else if (LureCount < kMaxLures) {
+        ++LureCount;
+    }
+    SetLevelItemFlag(n);
+    w->flags &= ~kItemModelShown;
+    RequestSave(); // with saving off only the save buffer is refreshed
+}
+
+void Collect(TaskWork* tw, LevelItemWork* w) {
+    const int32_t c = w->collectCounter;
+    if (c == 0) {
+        const float last = RingLastFrame();
+        for (int i = 0; i < 3; ++i) {
+            w->ringFrames[i] = last * static_cast<float>(i) / 3.0f;
+            w->ringAlphas[i] = -1.0f;
+        }
+    } else if (c < kLevelItemGrantPass) {
+        if (!IsLure(w->item)) SetPlayerAutoMoveTo(0, tw->position.x, tw->position.z);
+    } else if (c == kLevelItemGrantPass) {
+        Grant(w);
+    }
+    if (c == kLevelItemCollectPasses) tw->mode = kItemTail;
+    ++w->collectCounter;
+}
+
+void Tail(TaskWork* tw, LevelItemWork* w) {
+    if (w->tailPhase > 1) return;
+    if (++w->tailCounter < kTailPhasePasses[w->tailPhase]) return;
+    w->tailCounter = 0;
+    if (w->tailPhase++ == 0) {
+        if (IsLure(w->item)) CreateTask(kTaskWork, 6, LureMessageTask);
+    } else {
+        tw->mode = kItemRemoved;
+        w->flags &= ~kItemRunChildren;
+    }
+}
+
+} // namespace
+
+const LevelItemRow LevelItemTable[kLevelItemCount] = {
+    {kZibex, 0},    {kZibex, 0}, {kZibex, 1}, {kTorvy, 0}, {kTorvy, 1}, {kBrakklod, 1},
+    {kBrakklod, 1}, {kRyn, 2},   {kRyn, 1},   {kQ702, 2},  {kQ702, 2},  {kGub, 1},
+    {kGub, 1},      {kGub, 3},   {kGub, 3},   {kGub, 3},   {kGub, 3},   {kGub, 3},
+};
+const int16_t LevelItemFlagTable[kLevelUpgradeCount] = {142, 141, 159, 205, 219, 282, 281,
+                                                         350, 338, 394, 393, 465, 464};
+const int16_t LevelItemEventTable[kLevelUpgradeCount] = {0x165, 0x166, 0x167, 0x168, 0x169, 0x16A, 0x16B,
+                                                          0x16C, 0x16D, 0x16E, 0x16F, 0x170, 0x171};
+
+LevelItemModel LevelItemModelTable[kLevelItemCount];
+ObjectNode* LevelItemCaseModel;
+Action* LevelItemRingAction;
+ModelMaterial* LevelItemGlowMaterial;
+ModelMaterial* LevelItemCollectMaterial;
+TexList* LevelItemSpriteTexlist;
+const SpriteFrame* LevelItemSpriteFrames;
+int32_t LureCount;
+LevelItemWork* CurrentLevelItem;
+
+int32_t LevelItemArea(int32_t level) {
+    if (level >= 26 && level <= 28) return 0;
+    if (level == 33 || level == 34) return 1;
+    if (level >= 29 && level <= 32) return 2;
+    return 3;
+}
+
+int32_t LureFlagOfLevel(int32_t level) {
+    if (level == 32) return kLureFlags[0];
+    if (level == 8) return kLureFlags[1];
+    if (level >= 26 && level <= 28) return kLureFlags[2];
+    if (level == 33) return kLureFlags[3];
+    return -1;
+}
+
+int32_t ChooseLevelItem(int32_t item) {
+    const auto character = static_cast<int16_t>(GetCurrentCharacter());
+    const int32_t area = LevelItemArea(CurrentLevel);
+    auto fits = [&](int32_t n) {
+        return LevelItemTable[n].character == character && (n >= kFirstLureItem || LevelItemTable[n].area == area);
+    };
+    int32_t n = item >= 0 && item < kLevelItemCount && fits(item) ? item : -1;
+    for (int32_t i = 0; n < 0 && i < kLevelItemCount; ++i) {
+        if (fits(i)) n = i;
+    }
+    if (n < 0) return -1; // nothing of this character belongs here
+    if (!IsLure(n)) return GetEventFlag(LevelItemFlagTable[n]) != 0 ? -1 : n;
+    if (GetEventFlag(LureFlagOfLevel(CurrentLevel)) != 0) return -1;
+    LureCount = 1;
+    for (int32_t flag : kLureFlags) LureCount += GetEventFlag(flag) != 0 ? 1 : 0;
+    // With every lure owned there is no stronger one to give.
+    if (kFirstLureItem + LureCount >= kLevelItemCount) return -1;
+    n = kFirstLureItem + LureCount;
+    return LevelItemTable[n].character == character ? n : -1;
+}
+
+void SetLevelItemFlag(int32_t item) {
+    if (item >= 0 && item < kLevelUpgradeCount) SetEventFlag(LevelItemFlagTable[item]);
+    else if (IsLure(item)) SetEventFlag(LureFlagOfLevel(CurrentLevel));
+}
+
+void InitLevelItem(Task* task) {
+    TaskWork* tw = task->work;
+    if (IsOutOfCameraRangeDefault(task)) {
+        task->display = nullptr;
+        return;
+    }
+    task->display = DrawLevelItem;
+    LevelItemWork* w = WorkOf(task);
+    CurrentLevelItem = w;
+    PlacedItemNumber(tw);
+    if (tw->mode == kItemSetUp) {
+        if (!SetUpLevelItem(task)) return;
+        w = WorkOf(task);
+    }
+    if (w == nullptr) return;
+    switch (tw->mode) {
+    case kItemWaiting: Wait(task, w); break;
+    case kItemCollecting:
+        DrawLevelItem(task);
+        Collect(tw, w);
+        Animate(tw, w);
+        Tail(tw, w);
+        break;
+    case kItemTail: Tail(tw, w); break;
+    case kItemRemoved:
+        UpdatePlayerLook(tw, w);
+        KillObjectAndForget(task);
+        return;
+    default: break;
+    }
+    UpdatePlayerLook(tw, w);
+    if (w->flags & kItemRunChildren) RunChildTasks(task);
+}
+
+void DrawLevelItem(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    const TaskWork* tw = task->work;
+    const LevelItemWork* w = WorkOf(task);
+    if (w == nullptr || !CheckObjectVisible(&w->position, 20.0f)) return;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, w->position.x, w->position.y, w->position.z);
+    kvRotateXYZ(nullptr, w->rotation[0], w->rotation[1], w->rotation[2]);
+    if (tw->mode == kItemCollecting) {
+        const int32_t c = w->collectCounter;
+        const float f = static_cast<float>(c <= kLevelItemGrantPass ? c : kLevelItemCollectPasses - c) / 90.0f;
+        for (int i = 0; i < 3 && LevelItemRingAction != nullptr; ++i) {
+            SetMaterial((w->ringAlphas[i] + 1.0f) * f - 1.0f, 0.0f, 0.0f, 0.0f);
+            LateDrawAction(LevelItemRingAction, w->ringFrames[i], 0);
+        }
+        const float tint = static_cast<float>(c) / 180.0f;
+        const float alpha = c >= kLevelItemGrantPass ? f - 1.0f : 0.0f;
+        if (IsLure(w->item)) SetMaterial(alpha, 0.0f, 0.0f, tint);
+        else SetMaterial(alpha, 0.0f, tint, 0.0f);
+    }
+    if (LevelItemCaseModel != nullptr) LateDrawObjectCulledDefault(LevelItemCaseModel, 0);
+    ResetMaterial();
+    kvPopMatrix1();
+    if ((w->flags & kItemModelShown) == 0 || w->item < 0 || w->item >= kLevelItemCount) return;
+    const LevelItemModel& m = LevelItemModelTable[w->item];
+    if (m.model != nullptr) {
+        SetTexlist(m.textures);
+        SetMaterial(0.0f, 1.0f, 1.0f, 1.0f);
+        SaveDrawControl();
+        SetDrawControlBits(0x10);
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, w->position.x, w->position.y, w->position.z);
+        kvRotateXYZ(nullptr, w->rotation[0], w->rotation[1], w->rotation[2]);
+        DrawObjectTree(m.model);
+        kvPopMatrix1();
+        RestoreDrawControl();
+        ResetMaterial();
+    } else if (w->item == 2) {
+        // The item without a model: a glow with four sparks circling it.
+        Sprite s{};
+        s.scaleX = s.scaleY = 1.0f;
+        s.texlist = LevelItemSpriteTexlist;
+        s.frames = LevelItemSpriteFrames;
+        SetBlendMode(0, 8);
+        SetBlendMode(1, 10);
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, w->position.x, w->position.y, w->position.z);
+        LateDrawWorldSprite(&s, static_cast<int32_t>(FrameCount % 8), 48, 4);
+        for (const LevelItemOrbiter& o : w->orbiters) {
+            kvPushMatrix(nullptr);
+            kvRotateY(nullptr, o.yaw);
+            kvRotateX(nullptr, o.pitch);
+            s.position = {0.0f, 0.0f, 8.0f};
+            LateDrawWorldSprite(&s, static_cast<int32_t>(o.frame) % 8, 48, 4);
+            kvPopMatrix1();
+        }
+        s.position = {0.0f, 0.0f, 0.0f};
+        kvPopMatrix1();
+        SetBlendMode(0, 8);
+        SetBlendMode(1, 6);
+    }
+}
+
+void LureMessageTask(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw->mode == 0) {
+        DisableControl();
+        if (++tw->spareWord < 11) return;
+        ShowMessageSequence(kLureMessage);
+        tw->mode = 1;
+        return;
+    }
+    if (IsMessageSequenceBusy() != 0) return;
+    EnableControl();
+    FreeTask(task);
+}
