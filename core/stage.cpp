@@ -256,7 +256,7 @@ void StartStageTasks() {
     ResetCollisionQueryState();
     InitSpritePool(SpritePool, kSpritePoolSize);
     CreateStageSpriteGroups();
-    // pending: ResetStageRecords()
+    ResetStageRecords();
     // pending: stage-exit event bookkeeping word
     if (AttractDemoFlag != 0) {
         ShowPressStartPrompt();
@@ -348,7 +348,7 @@ void ChangeAct(int16_t delta) {
     if (GameMode == GameModeId::Mission) FreeMissionSet();
     ReleaseTexlistGroup(ActGroupId());
     ReleaseLandTable(CurrentLevel, CurrentAct);
-    // pending: KillStageHelperTask()
+    KillStageHelperTask();
     // Acts run 0..7: past the last comes the first, and nothing goes below 0
     // (every per-act table is indexed by it).
     const int act = CurrentAct + delta;
@@ -361,7 +361,7 @@ void ChangeAct(int16_t delta) {
     }
     LoadTexlistGroup(ActGroupId());
     LoadLandTable(CurrentLevel, CurrentAct);
-    // pending: ResetStageRecords()
+    ResetStageRecords();
     // pending: story frame counter
     if (GameMode == GameModeId::Mission) {
         ReloadMissionSet();
@@ -484,7 +484,7 @@ void CleanUpStage() {
     ReleaseStageObjectTexlists();
     ReleaseTexlistGroup(ActGroupId());
     ReleaseLandTable(CurrentLevel, CurrentAct);
-    // pending: KillStageHelperTask()
+    KillStageHelperTask();
     if (CurrentLevel == 36 || CurrentLevel == 37) {
         ReleaseLevelTexlists();
         LoadLevelTexlists(0);
