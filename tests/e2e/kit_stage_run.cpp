@@ -31,6 +31,9 @@
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
 #include "host/input/input.h"
+#include "objects/common/bubbles.h"
+#include "objects/common/hints.h"
+#include "objects/common/level_items.h"
 #include "objects/common/save_point.h"
 #include "objects/common/scene_changer.h"
 #include "objects/common/switches.h"
@@ -58,6 +61,12 @@ constexpr int kSwitchId = 5;          // the kit's floor switch
 constexpr ObjectListEntry kStageKinds[] = {
     {2, 3, kSpawnOwnRange, 360000.0f, 0, InitDynamite, "O DYNAMITE"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, InitSceneChanger, "O SCENECHG"},
+    {2, 3, kSpawnOwnRange, 360000.0f, 0, InitLevelItem, "O LevelItem"},
+    {2, 3, kSpawnOwnRange, 360000.0f, 0, HintOrbMain, "O OSSRA"},
+    {6, 3, kSpawnOwnRange, 360000.0f, 0, InitHintBox, "O HINTBOX"},
+    {2, 3, kSpawnOwnRange, 360000.0f, 0, GuideOrbMain, "O BR HINT"},
+    {6, 3, kSpawnOwnRange, 360000.0f, 0, BubbleEmitterMain, "O BUBBLES"},
+    {2, 3, kSpawnOwnRange, 360000.0f, 0, OBubbleSetup, "O BUBBLE"},
 };
 
 std::vector<ObjectListEntry> TestKinds;

@@ -57,6 +57,12 @@ TEST_STAGE_RECORDS = [
     (16, 420.0, 0.0, -60.0, 0, 0, 0, 0.0, 0.0, 0.0),       # rocket, upward
     (17, 480.0, 0.0, -60.0, 0, 0, 0, 0.0, 0.0, 0.0),       # rocket, upward, with a switch
     (18, 600.0, 0.0, 60.0, 0, 0, 0, 1.0, 0.0, 0.0),        # jump panel 1, beside the road
+    (23, 640.0, 0.0, 60.0, 0, 0, 0, 0.0, 0.0, 0.0),        # level item (none is the first character's here)
+    (24, 680.0, 10.0, -60.0, 0, 0, 0, 0.0, 0.0, 0.0),      # hint orb
+    (25, 740.0, 0.0, 60.0, 0, -0x4000, 0, 40.0, 10.0, 3.0), # hint box, facing the road
+    (26, 780.0, 10.0, 60.0, 0, 0, 0, 0.0, 0.0, 0.0),       # guide orb (the third character's only)
+    (27, 960.0, 0.0, 60.0, 0, 0, 0, 10.0, 0.5, 20.0),      # bubble emitter
+    (28, 1000.0, 0.0, -60.0, 0, 0, 0, 0.0, 20.0, 0.0),     # air-bubble spawner
     (8, 1200.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),         # goal capsule at the end
 ]
 
