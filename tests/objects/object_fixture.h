@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/draw/drawing.h"
 #include "core/game_state.h"
 #include "core/heap.h"
 #include "core/task.h"
@@ -79,6 +80,7 @@ protected:
         ClearPlayerSlotTables();
         std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
         for (int i = 0; i < kActCount; ++i) ObjectListTable[1 * kActCount + i] = &CommonObjectList;
+        DrawTexlist = nullptr; // tests point it at lists of their own
     }
 
     // Player 0 as a bare task at the position.
