@@ -35,6 +35,7 @@ protected:
     void TearDown() override {
         ActPathListTable = savedLists;
         ObjectTest::TearDown();
+        ResetCameraToFirstEntry(); // no camera request outlives the test
     }
 
     // A player in the slot with all three records, as the request code needs.
