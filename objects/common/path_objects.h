@@ -1,0 +1,56 @@
+#pragma once
+// The tasks that watch an act's paths: ride triggers that put a player who
+// comes near onto the path, the path cameras that hand the camera to the
+// path-follow mode while a player is near their path, and the guide that
+// draws a path as moving marks. Each is the start routine of a path record
+// and ends itself once the level or act differs from the one it was made in.
+#include <cstdint>
+
+#include "platform/kv/math.h"
+
+struct Task;
+struct TaskWork;
+struct PathData;
+
+// Mode byte of a path task.
+constexpr int8_t kPathTaskFirstRun = 0;
+constexpr int8_t kPathTaskRunning = 1;
+
+// Passes a player must be off a path before a ride takes him again.
+constexpr uint16_t kPathRideRearm = 60;
+constexpr uint16_t kPathRideStarterRearm = 30;
+// Passes before a path camera may be taken (again).
+constexpr uint16_t kPathCameraRearm = 60;
+// The path camera's status bits (the camera view's sub-mode byte).
+constexpr uint8_t kPathCameraOffPath = 0x1;
+constexpr uint8_t kPathCameraBlocked = 0x2;
+constexpr uint8_t kPathCameraNearEnd = 0x4;
+constexpr int32_t kPathCameraVariants = 8;
+// The camera attribute of the object-driven modes: the modes place the
+// camera, and the view takes its position and angles as they stand.
+constexpr int32_t kCameraViewDirect = 3;
+
+// The re-arm timer of player slot 0 or 1 (the two halves of the per-object word).
+uint16_t GetPathTaskTimer(const TaskWork* tw, int32_t slot);
+
+// The box of points first .. count - leftOut - 1; false (min and max
+// untouched) when the first point is not on the path. An empty range gives
+// the first point's box.
+bool GetPathRangeBounds(const PathData* path, uint32_t first, uint32_t leftOut, Vec3* min, Vec3* max);
+
+void PathRideTrigger(Task* task);
+void PathRideStarter(Task* task);
+void PathRideStarterFrom(Task* task);
+
+void InitPathCameraVariant0(Task* task);
+void InitPathCameraVariant1(Task* task);
+void InitPathCameraVariant2(Task* task);
+void InitPathCameraVariant3(Task* task);
+void InitPathCameraVariant4(Task* task);
+void InitPathCameraVariant5(Task* task);
+void InitPathCameraVariant6(Task* task);
+void InitPathCameraVariant7(Task* task);
+void InitPathCameraStarter(Task* task);
+void PathCameraStarter(Task* task);
+
+void PathGuideDisplay(Task* task);
