@@ -197,7 +197,7 @@ void TryTakePathCamera(TaskWork* tw, int32_t slot, const TaskWork* player) {
     if (nearest < 0.0f || nearest > kCameraTakeDistance * kCameraTakeDistance) return;
     rec->path = path;
     if (CameraView != nullptr) CameraView->objectPtr = rec;
-    SetCameraModeFunc(CameraModePathFollow, 0, kCameraViewDirect);
+    SetCameraModeFunc(CameraModePathFollow, 0, 0);
     SetTimer(tw, slot, 0);
     tw->spareByteB |= static_cast<uint8_t>(1u << slot);
 }

@@ -26,9 +26,6 @@ constexpr uint8_t kPathCameraOffPath = 0x1;
 constexpr uint8_t kPathCameraBlocked = 0x2;
 constexpr uint8_t kPathCameraNearEnd = 0x4;
 constexpr int32_t kPathCameraVariants = 8;
-// The camera attribute of the object-driven modes: the modes place the
-// camera, and the view takes its position and angles as they stand.
-constexpr int32_t kCameraViewDirect = 3;
 
 // The re-arm timer of player slot 0 or 1 (the two halves of the per-object word).
 uint16_t GetPathTaskTimer(const TaskWork* tw, int32_t slot);

@@ -313,7 +313,7 @@ int32_t TryStartRailCamera(Task* task) {
     if (index < 0) return 0;
     if ((params->flags & kRailEndNearEnds) && NearRailEnd(s, index)) return 0;
     if (!(distance < params->startDistance)) return 0;
-    SetCameraModeFunc(CameraModeFromCameraTask, params->adjust, kCameraViewDirect);
+    SetCameraModeFunc(CameraModeFromCameraTask, params->adjust, 0);
     ObjectCamera.applied = 0;
     if (CameraView != nullptr) {
         ObjectCamera.position = CameraView->position;

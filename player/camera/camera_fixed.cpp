@@ -251,4 +251,6 @@ void CameraModeFromCameraTask(CameraModeParams*) {
     CameraData.angleY = ObjectCamera.angles[1];
     CameraData.angleZ = ObjectCamera.angles[2];
     ObjectCamera.applied = 1;
+    // The view takes them directly, whatever the attribute of the mode.
+    if (CameraView) DeriveViewFromCamera(CameraView, 3);
 }

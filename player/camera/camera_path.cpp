@@ -293,4 +293,7 @@ void CameraModePathFollow(CameraModeParams* p) {
     CameraData.angleX = turnToward(CameraData.angleX, LookPitch(camera, look), rec->turnFactor);
     CameraData.position = camera;
     CameraData.target = look;
+    // The view takes the position and angles as they stand, whatever the
+    // attribute the mode was selected with.
+    DeriveViewFromCamera(CameraView, 3);
 }
