@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
+#include "objects/common/grass.h"
 #include "objects/common/invisible_colliders.h"
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
@@ -39,13 +40,13 @@ constexpr ObjectListEntry kCommonKinds[] = {
     {2, 2, kSpawnOwnRange, kCommonRange, 0, SpringMain, "SPRING "},
     {2, 2, kSpawnOwnRange, kCommonRange, 0, SpringBMain, "SPRINGB"},
     {3, 3, kSpawnOwnRange, kCommonRange, 0, DashPanelMain, "O AXPNL"},
-    {6, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O IRONB"},   // pending: InitSwingingIronBall()
+    {6, 3, kSpawnOwnRange, kCommonRange, 0, InitSwingingIronBall, "O IRONB"},
     {2, 3, kSpawnOwnRange, kCommonRange, 0, InitBobbingIronBall, "O FeBJG"},
     {2, 3, kSpawnOwnRange, kCommonRange, 0, InitSpikes, "O TOGE"},
     {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O EME P"},   // pending: EmeraldPieceMain()
     {2, 3, kSpawnOwnRange, kCommonRange, 0, GoalCapsuleMain, "O RELEASE"},
     {6, 3, kSpawnOwnRange, kCommonRange, 0, InitSwitchObject, "O SWITCH"},
-    {10, 3, kSpawnOwnRange, 160000.0f, 0, nullptr, "CMN KUSA"},    // pending: GrassMain()
+    {6, 3, kSpawnOwnRange, 160000.0f, 0, GrassMain, "CMN KUSA"}, // its attack record holds a pointer
     {14, 3, kSpawnOwnRange, kCommonRange, 0, DashRingMain, "CMN_DRING"},
     {2, 3, kSpawnOwnRange, kCommonRange, 0, BalloonMain, "O BALOON"},
     {2, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},

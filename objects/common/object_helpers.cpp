@@ -177,6 +177,37 @@ int32_t GiveItemByKind(TaskWork* work, int32_t kind) {
     return 1;
 }
 
+uint32_t TrackGroundObjectDelta(TaskWork* work, GroundObjectDelta* record) {
+    constexpr uint8_t kTracking = 0x01;
+    const CollisionInfo* info = work->collision;
+    const CollisionInfo* other = info != nullptr ? info->lastOther : nullptr;
+    if (!(work->flags & kWorkDamaged) || other == nullptr || other->entries == nullptr ||
+        info->lastOtherEntry < 0 || info->lastOtherEntry >= other->entryCount || other->owner == nullptr ||
+        other->owner->work == nullptr) {
+        work->spareByteB &= static_cast<uint8_t>(~kTracking);
+        return 0;
+    }
+    const CollisionEntry* entry = &other->entries[info->lastOtherEntry];
+    const TaskWork* attacker = other->owner->work;
+    const Vec3 centre = CollisionEntryWorldCentre(attacker, entry);
+    if (!(work->spareByteB & kTracking)) {
+        work->spareByteB |= kTracking;
+        record->delta = centre;
+        record->who = entry;
+        return 0;
+    }
+    if (record->who != entry) {
+        work->spareByteB &= static_cast<uint8_t>(~kTracking);
+        return 0;
+    }
+    record->delta = {centre.x - record->delta.x, centre.y - record->delta.y, centre.z - record->delta.z};
+    record->who = other->owner;
+    // The character byte of a player; other attackers may keep anything
+    // there, and a bit beyond the word would be no character at all.
+    const uint8_t character = PlayerCharacterOf(attacker);
+    return character < 32 ? 1u << character : 0;
+}
+
 void EnableObjectCollisionShapes(TaskWork* work) {
     CollisionInfo* info = work->collision;
     if (info == nullptr) return;

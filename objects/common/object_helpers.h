@@ -36,6 +36,18 @@ struct WeightedPick {
 int32_t PickWeightedRandom(const WeightedPick* list);
 int32_t GiveItemByKind(TaskWork* work, int32_t kind);
 
+// What a hit object keeps of the entry that hit it: first that entry and
+// its centre, from the next pass of the hit on the centre's movement since
+// and the attacker's task.
+struct GroundObjectDelta {
+    Vec3 delta;
+    const void* who; // the CollisionEntry, then the attacker's Task
+};
+// Follows an attack on the work (damaged in the last check pass). 0 on the
+// first pass of a hit and whenever it ends or the attacking entry changes;
+// from the second pass on, 1 << the attacker's character byte.
+uint32_t TrackGroundObjectDelta(TaskWork* work, GroundObjectDelta* record);
+
 void EnableObjectCollisionShapes(TaskWork* work);
 void DisableObjectCollisionShapes(TaskWork* work);
 
