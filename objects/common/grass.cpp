@@ -8,6 +8,7 @@
 #include "core/main_loop.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "frontend/missions/mission_set.h"
 #include "objects/object_descriptors.h"
 #include "objects/range_out.h"
 #include "objects/set_status.h"
@@ -71,8 +72,9 @@ void CutGrass(Task* task) {
     TaskWork* tw = task->work;
     if (task->status != nullptr) task->status->flags |= kSetStatusGrassCut;
     // A grass placed by a mission reports the cut in mission play.
-    // pending: IsMissionSetRecord()
-    // pending: MissionObjectTouched()
+    if (IsMissionSetRecord(task->status) != 0) {
+        // pending: MissionObjectTouched()
+    }
     tw->mode = kGrassCut;
     MarkSetEntryCleared(task);
     tw->objectPtr = GrassCutModel;
