@@ -34,6 +34,7 @@
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
 #include "objects/common/level_items.h"
+#include "objects/common/robot_trigger.h"
 #include "objects/common/save_point.h"
 #include "objects/common/scene_changer.h"
 #include "objects/common/switches.h"
@@ -67,6 +68,7 @@ constexpr ObjectListEntry kStageKinds[] = {
     {2, 3, kSpawnOwnRange, 360000.0f, 0, GuideOrbMain, "O BR HINT"},
     {6, 3, kSpawnOwnRange, 360000.0f, 0, BubbleEmitterMain, "O BUBBLES"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, OBubbleSetup, "O BUBBLE"},
+    {2, 3, kSpawnOwnRange, 360000.0f, 0, RobotTriggerMain, "O ROBOTRIGGER"},
 };
 
 std::vector<ObjectListEntry> TestKinds;

@@ -63,6 +63,9 @@ TEST_STAGE_RECORDS = [
     (26, 780.0, 10.0, 60.0, 0, 0, 0, 0.0, 0.0, 0.0),       # guide orb (the third character's only)
     (27, 960.0, 0.0, 60.0, 0, 0, 0, 10.0, 0.5, 20.0),      # bubble emitter
     (28, 1000.0, 0.0, -60.0, 0, 0, 0, 0.0, 20.0, 0.0),     # air-bubble spawner
+    (29, 1060.0, 0.0, 0.0, 0, 0, 0, 4.0, 4.0, 4.0),        # robot trigger box over the road (its robot is absent)
+    (4, 1100.0, 20.0, 70.0, 0, 0, 0, 20.0, 256.0, 0.0),    # swinging iron ball beside the road
+    (10, 1130.0, 0.0, 40.0, 0, 0, 0, 0.0, 0.0, 0.0),       # grass beside the road
     (8, 1200.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),         # goal capsule at the end
 ]
 
