@@ -35,14 +35,19 @@
 #include "objects/common/hints.h"
 #include "objects/common/level_items.h"
 #include "objects/common/robot_trigger.h"
+#include "objects/common/path_objects.h"
+#include "objects/common/rail_camera.h"
 #include "objects/common/save_point.h"
 #include "objects/common/scene_changer.h"
 #include "objects/common/switches.h"
+#include "objects/object_system.h"
+#include "objects/path.h"
 #include "objects/set_manager.h"
 #include "objects/set_status.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
+#include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
@@ -80,6 +85,24 @@ void InstallTestObjectList() {
     TestList = {static_cast<uint32_t>(TestKinds.size()), TestKinds.data()};
     ObjectListTable[kTestLevel * kActCount + kTestAct] = &TestList;
 }
+
+// The act's paths, which a stage's own data would give: a ride path the
+// road crosses, a path camera over the stretch of rings and a rail camera
+// over the last stretch.
+struct TestPath {
+    std::vector<PathPoint> points;
+    PathData data{};
+    TestPath(float x0, float x1, float z, int count, void (*routine)(Task*)) {
+        const float step = (x1 - x0) / static_cast<float>(count - 1);
+        for (int i = 0; i < count; ++i) points.push_back({0, 0, i + 1 < count ? step : 0.0f, x0 + step * i, 0.0f, z});
+        data = {kPathOpen, 0, static_cast<uint16_t>(count), x1 - x0, points.data(), routine};
+    }
+};
+TestPath RidePath(250.0f, 330.0f, 0.0f, 5, PathRideTrigger);
+TestPath CameraPath(560.0f, 900.0f, 0.0f, 12, InitPathCameraVariant1); // watches points 1-6
+TestPath RailPath(960.0f, 1160.0f, 0.0f, 8, RailCameraStarter);
+PathData* const TestPaths[] = {&RidePath.data, &CameraPath.data, &RailPath.data, nullptr};
+const ActPathList TestPathLists[] = {{static_cast<uint32_t>(kTestLevel << 8 | kTestAct), TestPaths}, {0xFFFF, nullptr}};
 
 // ---- the route script ----
 
@@ -124,6 +147,8 @@ struct Seen {
     bool switchPressed = false;
     bool restartMoved = false;
     bool speedSet = false; // a dash panel's speed, given without a request
+    bool pathCamera = false, railCamera = false;
+    float pathViewLow = 1e9f, pathViewHigh = -1e9f; // the view's x while the path camera runs
     std::set<int> requests;
 };
 Seen seen;
@@ -320,6 +345,12 @@ void CheckTaskLists() {
 void WatchThePass() {
     seen.maxRings = std::max<int>(seen.maxRings, GetRings());
     if (GetSwitchFlag(kSwitchId) != 0) seen.switchPressed = true;
+    if (CameraCtrl.modeFunc == CameraModePathFollow && CameraView != nullptr) {
+        seen.pathCamera = true;
+        seen.pathViewLow = std::min(seen.pathViewLow, CameraView->position.x);
+        seen.pathViewHigh = std::max(seen.pathViewHigh, CameraView->position.x);
+    }
+    if (CameraCtrl.modeFunc == CameraModeFromCameraTask) seen.railCamera = true;
     if (Restart.available != 0 && Restart.position.x > 50.0f) seen.restartMoved = true; // the gate is at x = 110
     CheckTaskLists();
 }
@@ -367,6 +398,7 @@ void SetUpGame(host::gfx::RecordingDevice& device) {
     SetLevelAndAct(kTestLevel, kTestAct);
     ResetPlayState();
     InstallTestObjectList();
+    ActPathListTable = TestPathLists;
     SetGameMode(GameModeId::StoryStage);
 }
 
@@ -425,14 +457,19 @@ int Run() {
     if (!seen.restartMoved) Fault("the save point did not store the restart point");
     if (seen.hurt == 0) Fault("the spikes never hurt the player");
     if (!seen.speedSet) Fault("the dash panel gave the player no speed");
+    if (seen.requests.count(kRequestPath) == 0) Fault("the ride path never took the player");
+    if (!seen.pathCamera) Fault("the path camera never took the camera");
+    else if (seen.pathViewHigh - seen.pathViewLow < 50.0f) Fault("the view stood still under the path camera");
+    if (!seen.railCamera) Fault("the rail camera never drove the camera");
     if (seen.maxRings < 8) Fault("the item box's five rings were not given (" + std::to_string(seen.maxRings) + ")");
 
     std::string requests;
     for (int code : seen.requests) requests += (requests.empty() ? "" : ",") + std::to_string(code);
     std::printf("kit stage: %d passes, %zu of %zu placed kinds spawned, rings %d, requests {%s}, switch %s, "
-                "save point %s, hurt %d passes, route point %d of %d\n",
+                "save point %s, hurt %d passes, path camera %s, rail camera %s, route point %d of %d\n",
                 seen.passes, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
                 seen.switchPressed ? "pressed" : "not pressed", seen.restartMoved ? "passed" : "not passed", seen.hurt,
+                seen.pathCamera ? "taken" : "not taken", seen.railCamera ? "taken" : "not taken",
                 seen.routeIndex, kRouteLength);
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
     return faults.empty() ? 0 : 1;
