@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "core/game_random.h"
+#include "core/task.h"
+#include "core/work.h"
 #include "platform/kv/math.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/camera/camera.h"
 
 namespace {
 
@@ -286,4 +290,30 @@ void SpawnBossSpark(const Vec3* point, int32_t angle) {
     const Vec3 at = {point->x + (Random01() - 0.5f) * edge, point->y + (Random01() - 0.5f) * edge,
                      point->z + (Random01() - 0.5f) * edge};
     SpawnSpriteFxStatic(&at, 0.45f * s);
+}
+
+void SpawnSpriteFxTowardCamera(const Vec3* position, const Vec3* velocity, float size, float distance) {
+    Vec3 at = *position;
+    if (CameraView != nullptr) {
+        const Vec3 d = {CameraView->position.x - at.x, CameraView->position.y - at.y, CameraView->position.z - at.z};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > distance) {
+            const float k = distance / length;
+            at = {at.x + d.x * k, at.y + d.y * k, at.z + d.z * k};
+        }
+    }
+    SpawnSpriteFxSpin(&at, velocity, size);
+}
+
+void SpawnObjectSparkle(Task* task, const Vec3* localPoint, float size) {
+    if (task == nullptr || task->work == nullptr || localPoint == nullptr) return;
+    const TaskWork* tw = task->work;
+    Matrix m;
+    kvLoadIdentity(&m);
+    if (tw->rotation.y) kvRotateY(&m, tw->rotation.y);
+    Vec3 at = *localPoint, velocity = {0.0f, 0.2f, 0.0f};
+    kvTransformVector(&m, &at, &at);
+    kvTransformVector(&m, &velocity, &velocity);
+    at = {at.x + tw->position.x, at.y + tw->position.y, at.z + tw->position.z};
+    SpawnSpriteFxTowardCamera(&at, &velocity, size, 20.0f);
 }

@@ -7,6 +7,8 @@
 
 #include "core/draw/sprites.h"
 
+struct Task;
+
 // A particle description; callers keep FromDesc records static, since the
 // sprites read them for as long as they live.
 struct SpriteFxParams {
@@ -37,6 +39,12 @@ int32_t& SpriteSpinSpeed(SpriteNode* node);
 Vec3& SpriteVelocity(SpriteNode* node);
 
 void SpawnSpriteFxSpin(const Vec3* position, const Vec3* velocity, float size);
+// A spinning sprite pulled `distance` toward the camera (when the camera is
+// farther away than that), so it shows in front of the object that makes it.
+void SpawnSpriteFxTowardCamera(const Vec3* position, const Vec3* velocity, float size, float distance);
+// A sparkle at a point of the object (turned by its yaw), rising slowly and
+// pulled 20 units toward the camera.
+void SpawnObjectSparkle(Task* task, const Vec3* localPoint, float size);
 void SpawnSpriteFxSpinFromDesc(const SpriteFxParams* p);
 void SpawnSpriteFxSpinB(const SpriteFxParams* p);
 void SpawnSpriteFxTumble(const Vec3* position, const Vec3* velocity, float size);

@@ -3,6 +3,7 @@
 #include "object_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/input/game_input.h"
 #include "frontend/hud/hud.h"
@@ -14,6 +15,7 @@
 #include "objects/effects/sprite_spawners.h"
 #include "objects/effects/strips_beams.h"
 #include "objects/interact_points.h"
+#include "objects/object_movement.h"
 #include "objects/object_system.h"
 #include "platform/sound/sound_effects.h"
 
@@ -112,6 +114,46 @@ TEST_F(EffectTest, SpawnersFillTheirFields) {
         EXPECT_GE(s, -455);
         EXPECT_LT(s, 455);
     }
+}
+
+TEST_F(EffectTest, SparklesArePulledTowardTheCameraAndTurnWithTheObject) {
+    Task* camera = CreateTask(kTaskWork, 1, NullFunction);
+    TaskWork* const savedView = CameraView;
+    CameraView = camera->work;
+    CameraView->position = {0.0f, 0.0f, 100.0f};
+    SpriteGroup* g = SpriteFxGroupEntries[kFxSpin].group;
+    struct Case {
+        Vec3 at;
+        float pull;
+        Vec3 expected;
+    } cases[] = {
+        {{0, 0, 0}, 20.0f, {0, 0, 20.0f}},     // pulled 20 of the 100 units
+        {{0, 0, 90.0f}, 20.0f, {0, 0, 90.0f}}, // the camera is nearer than the pull: stays
+        {{0, 0, 80.0f}, 20.0f, {0, 0, 80.0f}}, // exactly the pull away: stays
+    };
+    const Vec3 v = {0, 0.2f, 0};
+    for (const Case& c : cases) {
+        SpawnSpriteFxTowardCamera(&c.at, &v, 1.0f, c.pull);
+        ASSERT_NE(g->nodes, nullptr);
+        EXPECT_NEAR(g->nodes->position.z, c.expected.z, 1e-4f) << c.at.z;
+    }
+    // An object at (10, 0, 0) turned a quarter: its local (0, 0, 5) lies
+    // on the x axis, and the sparkle is then pulled toward the camera.
+    Task* object = CreateTask(kTaskWork, 3, NullFunction);
+    object->work->position = {10.0f, 0.0f, 0.0f};
+    object->work->rotation.y = 0x4000;
+    const Vec3 local = {0.0f, 0.0f, 5.0f};
+    SpawnObjectSparkle(object, &local, 2.0f);
+    SpriteNode* n = g->nodes;
+    Vec3 turned = local;
+    RotateVectorByObjectAngles(object->work, &turned);
+    const Vec3 placed = {10.0f + turned.x, turned.y, turned.z};
+    EXPECT_NEAR(std::fabs(turned.x), 5.0f, 1e-4f); // the quarter turn moved it off the z axis
+    const Vec3 d = {-placed.x, -placed.y, 100.0f - placed.z};
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    EXPECT_NEAR(n->position.x, placed.x + d.x * 20.0f / len, 1e-3f);
+    EXPECT_NEAR(n->position.z, placed.z + d.z * 20.0f / len, 1e-3f);
+    CameraView = savedView;
 }
 
 TEST_F(EffectTest, ASpinSpriteEndsPastItsLastFrame) {
