@@ -32,7 +32,6 @@ namespace {
 
 constexpr int8_t kPlayerModeGone = 45;
 
-float random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 uint32_t UnlockBusy;
 
@@ -109,7 +108,7 @@ void SpawnPlayerSurfaceRing(uint8_t slot, const Vec3* surfacePoint, void*) {
     if (!tw || !pw || tw->position.y + pw->physics[29] < surfacePoint->y) return;
     const Vec3& s = pw->localSpeed;
     const float threshold = s.x == 0.0f && s.y == 0.0f && s.z == 0.0f ? 0.9f : 0.8f;
-    if (random01() <= threshold) return;
+    if (Random01() <= threshold) return;
     const ShockRingParams ring{0.03f + 0.005f * std::fabs(s.y), 0, 1.5f};
     SpawnShockRing(surfacePoint, &ring, pw->physics[28] * 0.1f);
 }
@@ -118,7 +117,7 @@ int32_t PlayerBurstEffect(TaskWork* tw) {
     const PlayerWork* pw = PlayerWorks[PlayerSlotOf(tw) & 7];
     const float rise = pw ? std::fabs(pw->localSpeed.y) * 0.5f : 0.0f;
     for (int i = 0; i < 20; ++i) {
-        const float r1 = random01(), r2 = random01();
+        const float r1 = Random01(), r2 = Random01();
         const Vec3 v{2.0f * (0.5f - r1), rise, 2.0f * (0.5f - r2)};
         SpawnSpriteFxTumble(&tw->position, &v, 0.2f);
     }
@@ -153,7 +152,7 @@ void PlayerBoardSpray(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const uint32_t bits = pw->surfaceBits;
     if (q > 3.0f && riding) {
         if (bits & (kSurfaceSlippery | kSurfaceBoard)) {
-            if (random01() > 0.95f) {
+            if (Random01() > 0.95f) {
                 // pending: CreateSnowSpray()
                 PlaySound3D(237, tw, 1, 0, 2);
             }
@@ -165,20 +164,20 @@ void PlayerBoardSpray(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     // The spray descriptor and its spawner: snow on bit 0x08, sand on 0x10.
     const bool snow = (bits & kSurfaceBoard) != 0;
     const float height = pw->physics[29];
-    if (q > 3.0f && random01() < 0.1f) {
+    if (q > 3.0f && Random01() < 0.1f) {
         Vec3 behind{height * -0.4f, 0.0f, 0.0f};
         SetupObjectMatrix(tw, &behind);
         const Vec3 at{tw->position.x + behind.x, tw->position.y + behind.y + 1.0f, tw->position.z + behind.z};
         const Vec3 velocity{0.2f * v.x, 0.2f * v.y, 0.2f * v.z};
-        SpawnBoardSpray(snow, at, velocity, 0.01f * random01() + 0.002f * q);
+        SpawnBoardSpray(snow, at, velocity, 0.01f * Random01() + 0.002f * q);
     }
-    if ((q >= 4.0f || riding) && random01() < 0.25f) {
+    if ((q >= 4.0f || riding) && Random01() < 0.25f) {
         Vec3 side{0.0f, 0.0f, -mw->inputAcceleration};
         SetupObjectMatrix(tw, &side);
         const Vec3 at{tw->position.x + v.x + side.x, tw->position.y + v.y + side.y + 1.0f,
                       tw->position.z + v.z + side.z};
         const Vec3 velocity{0.2f * v.x + side.x, 0.2f * v.y + side.y, 0.2f * v.z + side.z};
-        SpawnBoardSpray(snow, at, velocity, 0.01f * random01() + 0.002f * q);
+        SpawnBoardSpray(snow, at, velocity, 0.01f * Random01() + 0.002f * q);
     }
 }
 
@@ -206,11 +205,11 @@ int32_t PlayLandingSound(TaskWork* tw) {
     if (character == 5 && GetLevelAct() == 0x2002) level = 0;
     int32_t voice = defaultIdleVoice(character);
     const IdleVoices* list = level >= 0 && level < kLevelCount ? IdleVoiceTable[level] : nullptr;
-    if (list && random01() >= 0.5f) {
+    if (list && Random01() >= 0.5f) {
         for (; list->character != -1; ++list) {
             if (static_cast<uint32_t>(list->character) != character || list->count <= 0) continue;
             int32_t i = CurrentAct;
-            if (level >= 39 && level <= 41) i = static_cast<int32_t>(random01() * static_cast<float>(list->count));
+            if (level >= 39 && level <= 41) i = static_cast<int32_t>(Random01() * static_cast<float>(list->count));
             if (i > list->count - 1) i = list->count - 1;
             voice = list->voices[list->count == 1 ? 0 : i];
             break;

@@ -14,6 +14,8 @@ struct Sprite;
 struct SpriteFrame;
 
 // ---- angles (65536 per turn, held in 32 bits) ----
+// Degrees to angle units, truncated toward zero.
+inline int32_t DegreesToAngle(float degrees) { return static_cast<int32_t>(degrees * 65536.0f / 360.0f); }
 uint32_t AngleApproach(int32_t from, int32_t to, int32_t step);
 int32_t AngleDiff(int32_t a, int32_t b);          // signed 16-bit b - a
 uint32_t AngleAbsDiff(int32_t a, int32_t b);

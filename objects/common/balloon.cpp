@@ -60,7 +60,7 @@ void BalloonSetup(Task* task) {
     task->destructor = NullFunction;
     InitCollision(task, kBalloonShapes, 2, kBalloonKind);
     tw->mode = kBalloonWaiting;
-    Counter(tw) = static_cast<uint32_t>(static_cast<float>(crt_rand()) / 32768.0f * 100.0f);
+    Counter(tw) = static_cast<uint32_t>(Random01() * 100.0f);
     Offset(tw) = 0.0f;
     tw->rotation.z = 0;
     tw->scale = {1.0f, 1.0f, 1.0f};

@@ -41,7 +41,6 @@ constexpr int kBurstFragments = 4;
 constexpr float kBurstFade = 1.0f / 30.0f;
 constexpr uint16_t kSecondRipplePass = 15;
 
-float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 // Dynamic pieces are probed only when the point lies within their reach in
 // x and z; land pieces always.

@@ -58,7 +58,6 @@ static_assert(sizeof(GroundObjectDelta) <= sizeof(TaskExtWork));
 GrassPieceMotion* PieceMotion(Task* task) { return reinterpret_cast<GrassPieceMotion*>(task->extWork); }
 float& Fade(TaskWork* tw) { return tw->workFloatA; }
 
-float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 bool CutBy(uint32_t attackers, const GroundObjectDelta* record) {
     const auto* attacker = static_cast<const Task*>(record->who);

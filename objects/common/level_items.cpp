@@ -42,7 +42,6 @@ const CollisionEntry kItemShape = {0, kShapeSphere, 0xB0, 0, 0, {0, 0, 0}, 4.0f,
 // Each language's lure message: the same two lines for now.
 const char* kLureMessage[] = {"\aLure powerup!", "\aUse this to catch bigger fish!", nullptr};
 
-float RandomUnit() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 LevelItemWork* WorkOf(Task* task) {
     return task->smallWork != nullptr ? static_cast<LevelItemWork*>(task->smallWork->ptrs[0]) : nullptr;
@@ -88,10 +87,10 @@ bool SetUpLevelItem(Task* task) {
     for (int k = 0; k < 4; ++k) {
         LevelItemOrbiter& o = w->orbiters[k];
         o.pitch = k * 8192;
-        float r = RandomUnit();
+        float r = Random01();
         const auto speed = static_cast<int32_t>((3.0f + 2.0f * r) * kDegree);
-        o.yawSpeed = RandomUnit() < 0.5f ? -speed : speed;
-        r = RandomUnit();
+        o.yawSpeed = Random01() < 0.5f ? -speed : speed;
+        r = Random01();
         o.frameStep = 1.0f / (1.0f + 5.0f * r);
     }
     for (float& a : w->ringAlphas) a = -1.0f;
@@ -163,13 +162,13 @@ void Wait(Task* task, LevelItemWork* w) {
     Animate(tw, w);
     w->rotation[1] += kSpinPerPass;
     w->position.y = tw->position.y + kRaise;
-    if (RandomUnit() < 0.1f) {
+    if (Random01() < 0.1f) {
         Vec3 at = w->position;
-        at.x += RandomUnit() * 6.0f - 3.0f;
-        at.y += RandomUnit() * 6.0f - 3.0f;
-        at.z += RandomUnit() * 6.0f - 3.0f;
-        const float size = 0.1f + 0.25f * RandomUnit();
-        SpawnSparkle(&at, size, 0.5f + RandomUnit());
+        at.x += Random01() * 6.0f - 3.0f;
+        at.y += Random01() * 6.0f - 3.0f;
+        at.z += Random01() * 6.0f - 3.0f;
+        const float size = 0.1f + 0.25f * Random01();
+        SpawnSparkle(&at, size, 0.5f + Random01());
     }
 }
 

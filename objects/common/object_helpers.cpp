@@ -156,7 +156,7 @@ int32_t IsLevelNumberBelow15() { return CurrentLevel < 15 ? 1 : 0; }
 // ---- random picks and items ----
 
 int32_t PickWeightedRandom(const WeightedPick* list) {
-    float r = static_cast<float>(crt_rand()) / 32768.0f;
+    float r = Random01();
     for (; list->weight != 0.0f; ++list) {
         r -= list->weight;
         if (r < 0.0f) return static_cast<int32_t>(list->value);

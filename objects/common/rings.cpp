@@ -50,7 +50,6 @@ int32_t NextStagger() {
     return v;
 }
 
-float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 // Player 0's effect and miss bits.
 uint16_t PlayerEffectBits() { return PlayerWorks[0] != nullptr ? PlayerWorks[0]->effectBits : 0; }

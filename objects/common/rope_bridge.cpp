@@ -7,6 +7,7 @@
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/main_loop.h"
+#include "core/math/game_math.h"
 #include "core/task.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
@@ -45,8 +46,6 @@ constexpr int32_t kPieceTaskLevel = 5;
 constexpr Vec3 kSparkleOffset = {-20.0f, 5.0f, 0.0f};
 constexpr Vec3 kSparkleVelocity = {-2.0f, 0.0f, -0.5f};
 
-Angle DegreesToAngle(float degrees) { return static_cast<Angle>(degrees * 65536.0f / 360.0f); }
-float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 // v turned about y by the angle, as kvRotateY turns the axes.
 Vec3 TurnY(Vec3 v, Angle a) {

@@ -6,6 +6,7 @@
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/math/game_math.h"
 #include "core/stage.h"
 #include "core/task.h"
 #include "objects/common/object_helpers.h"
@@ -46,7 +47,6 @@ const CollisionEntry kSpringEntry = {0, kShapeUprightCylinder, 0xF0, 0xE0, 0, {0
 const CollisionEntry kSpringBEntry = {0, kShapeSphere, 0xF0, 0xE0, 0, {0, 0, 0}, 14.0f, 0, 0, 0, {0, 0, 0}};
 const CollisionEntry kDashPanelEntry = {0, kShapeCapsule, 0x70, 0xE0, 0, {0, 0, 0}, 10.0f, 4.44f, 0, 0, {16384, 0, 0}};
 
-int32_t DegreesToAngle(float degrees) { return static_cast<int32_t>(degrees * 65536.0f / 360.0f); }
 
 // The wobble angle lives in scale x for the first kind and in work word A
 // for the second.

@@ -42,7 +42,6 @@ const CollisionEntry kDynamiteShape = {0, kShapeSphere, 0x77, 0x20, 0x00800400, 
 Task* DynamiteTable[kDynamiteTableSize];
 uint8_t DynamiteCount;
 
-float RandomUnit() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 bool ValidId(int32_t id) { return id >= 0 && id < kSwitchFlagCount; }
 
@@ -329,9 +328,9 @@ void RunDynamite(Task* task) {
         uint16_t spark = static_cast<uint16_t>(tw->workWordA >> 16);
         if (--spark == 0) {
             spark = 8;
-            const Vec3 at{tw->position.x + (RandomUnit() * 12.0f - 6.0f),
-                          tw->position.y + (RandomUnit() * 12.0f - 6.0f),
-                          tw->position.z + (RandomUnit() * 12.0f - 6.0f)};
+            const Vec3 at{tw->position.x + (Random01() * 12.0f - 6.0f),
+                          tw->position.y + (Random01() * 12.0f - 6.0f),
+                          tw->position.z + (Random01() * 12.0f - 6.0f)};
             SpawnSpriteFxStatic(&at, 1.0f);
         }
         if (--fuse == 0) tw->mode = kDynamiteGone;

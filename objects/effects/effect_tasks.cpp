@@ -42,7 +42,6 @@ TexList* DomeTexlist;
 
 namespace {
 
-float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 Angle RandomAngle() { return static_cast<Angle>(Random01() * 65536.0f); }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/game_random.h"
+#include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "platform/kv/math.h"
@@ -32,8 +33,6 @@ int32_t SpinSpeeds[kSpritePoolSize];
 
 uint32_t IndexOf(const SpriteNode* node) { return static_cast<uint32_t>(node - SpritePool) % kSpritePoolSize; }
 
-float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
-int32_t DegreesToAngle(float degrees) { return static_cast<int32_t>(degrees * 65536.0f / 360.0f); }
 
 SpriteNode* Take(int group, SpriteUpdate update) {
     SpriteGroup* g = SpriteFxGroupEntries[group].group;

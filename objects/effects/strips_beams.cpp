@@ -17,7 +17,6 @@ StripVertex SegmentChainVertices[kSegmentChainSlots][kSegmentChainMaxQuads * 4];
 
 namespace {
 
-float Random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 int32_t Clamp(int32_t v, int32_t limit) { return v > limit ? limit : (v < -limit ? -limit : v); }
 

@@ -18,6 +18,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
+#include "support/fresh_game.h"
 #include "host/input/input.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
@@ -46,24 +47,7 @@ TEST(PlayRun, AStageIsPausedResumedAndClearedIntoTheNextField) {
     host::gfx::RecordingDevice device;
     kvSetDevice(&device);
     host::input::ScopedScriptedInput input;
-    kvInitKeyboardPorts();
-    InitInputState();
-    ClearKeyStates();
-    PlayerInputFlags[0] = PlayerInputFlags[1] = 1;
-    ResetRequest = 0;
-    FrameInProgress = 0;
-    AttractDemoFlag = 0;
-    DemoStateWord = 0;
-    SavingNoticeState = 0;
-    ScreenFade = {};
-    FadeColor = 0;
-
-    ResetSaveFileSelection();
-    SaveFiles.noFile = 1;
-    CreateNewSaveData();
-    ResetGameProgress();
-    InitGameHeap();
-    InitTaskSystem();
+    StartFreshGame();
     SetCurrentCharacter(0);
     SetLevelAndAct(26, 3);
     SetLevelAndAct(4, 0); // entered from Vellgrove act 3

@@ -30,6 +30,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
+#include "support/fresh_game.h"
 #include "host/input/input.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
@@ -377,23 +378,7 @@ Matrix MatrixStack[128];
 void SetUpGame(host::gfx::RecordingDevice& device) {
     kvSetDevice(&device);
     kvInitMatrixStack(MatrixStack, static_cast<int32_t>(std::size(MatrixStack)), 0);
-    kvInitKeyboardPorts();
-    InitInputState();
-    ClearKeyStates();
-    PlayerInputFlags[0] = PlayerInputFlags[1] = 1;
-    ResetRequest = 0;
-    FrameInProgress = 0;
-    AttractDemoFlag = 0;
-    DemoStateWord = 0;
-    SavingNoticeState = 0;
-    ScreenFade = {};
-    FadeColor = 0;
-    ResetSaveFileSelection();
-    SaveFiles.noFile = 1;
-    CreateNewSaveData();
-    ResetGameProgress();
-    InitGameHeap();
-    InitTaskSystem();
+    StartFreshGame();
     SetCurrentCharacter(0);
     SetLevelAndAct(kTestLevel, kTestAct);
     ResetPlayState();

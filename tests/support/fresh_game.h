@@ -1,0 +1,36 @@
+#pragma once
+// The state a play run starts from: keyboard ports and input cleared, no
+// reset, demo or fade under way, a new save record in the buffer, and an
+// empty heap and task system. The caller then picks the character, level
+// and act and sets the game mode.
+#include "core/game_state.h"
+#include "core/heap.h"
+#include "core/input/game_input.h"
+#include "core/main_loop.h"
+#include "core/save/save_file.h"
+#include "core/stage.h"
+#include "core/story_state.h"
+#include "core/task.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/screens.h"
+#include "platform/kv/controller_ports.h"
+
+inline void StartFreshGame() {
+    kvInitKeyboardPorts();
+    InitInputState();
+    ClearKeyStates();
+    PlayerInputFlags[0] = PlayerInputFlags[1] = 1;
+    ResetRequest = 0;
+    FrameInProgress = 0;
+    AttractDemoFlag = 0;
+    DemoStateWord = 0;
+    SavingNoticeState = 0;
+    ScreenFade = {};
+    FadeColor = 0;
+    ResetSaveFileSelection();
+    SaveFiles.noFile = 1;
+    CreateNewSaveData();
+    ResetGameProgress();
+    InitGameHeap();
+    InitTaskSystem();
+}
