@@ -24,6 +24,7 @@
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
 
+#include "stages/glacimor/snow_spray.h"
 #include "player/unlock_tables.inc"
 
 const ZoneCheckPair* const* ZoneCheckTable[43];
@@ -153,7 +154,7 @@ void PlayerBoardSpray(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if (q > 3.0f && riding) {
         if (bits & (kSurfaceSlippery | kSurfaceBoard)) {
             if (Random01() > 0.95f) {
-                // pending: CreateSnowSpray()
+                CreateSnowSpray(PlayerSlotOf(tw));
                 PlaySound3D(237, tw, 1, 0, 2);
             }
         } else if (bits & kSurfaceSoft) {

@@ -20,6 +20,7 @@
 #include "player/land/probes.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/steamvault/steamvault_water.h"
 
 TexList* BubbleTexlist;
 const SpriteFrame* BubbleSpriteFrames;
@@ -376,7 +377,7 @@ uint32_t FindCeilingAndFloor(float* above, float* below, float x, float y, float
 void BubbleEmitterMain(Task* task) {
     TaskWork* tw = task->work;
     // One stage keeps its low emitters still while its water is drained.
-    // pending: SteamvaultWaterHeight()
+    if (IsInDrainedSteamvaultBasin(tw->position.x, tw->position.y)) return;
     if (tw->scale.z >= 0.99f) {
         AllocBubblePool(tw, static_cast<int32_t>(tw->scale.z));
         tw->scale.z = 0.0f;
@@ -416,7 +417,7 @@ BubbleNode* FirstLiveBubble(Task* emitter) { return LiveHead(emitter->work); }
 
 void OBubbleSetup(Task* task) {
     TaskWork* tw = task->work;
-    // pending: SteamvaultWaterHeight()
+    if (IsInDrainedSteamvaultBasin(tw->position.x, tw->position.y)) return;
     FindCeilingAndFloor(&tw->objectFloat, nullptr, tw->position.x, tw->position.y + tw->scale.y, tw->position.z);
     tw->spareWord = kAirBubbleInterval;
     task->exec = InitCollisionSearchObject;

@@ -10,6 +10,7 @@
 #include "core/main_loop.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "fields/field_destructors.h"
 #include "objects/common_routines.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/ground_query.h"
@@ -301,8 +302,7 @@ void InitSwingingIronBall(Task* task) {
     if (!(tw->subMode & kPivotOneBall)) CreateBall(task, 32768);
     task->exec = SwingingIronBallExec;
     task->display = IronBallPivotDisplay;
-    // pending: FreeDynColAndDelete()
-    task->destructor = ReleaseDynamicObject; // frees the node; the balls end with their pivot
+    task->destructor = FreeDynColAndDelete;
 }
 
 void SwingingIronBallExec(Task* task) {

@@ -14,6 +14,7 @@
 #include "player/camera/camera.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/path_bounds.h"
 
 namespace {
 
@@ -83,15 +84,15 @@ void SetUpRide(Task* task, const RideRule& rule) {
     TaskWork* tw = task->work;
     const PathData* path = PathOf(tw);
     Vec3 min{}, max{};
-    if (!GetPathRangeBounds(path, 0, 0, &min, &max)) {
+    if (!GetPathBounds(0, path, rule.margin, 0, &min, &max)) {
         FreeTask(task);
         return;
     }
     SetTimer(tw, 0, rule.rearm);
     SetTimer(tw, 1, rule.rearm);
     tw->spareByteB = 0;
-    tw->position = {min.x - rule.margin.x, min.y - rule.margin.y, min.z - rule.margin.z};
-    tw->scale = {max.x + rule.margin.x, max.y + rule.margin.y, max.z + rule.margin.z};
+    tw->position = min;
+    tw->scale = max;
     tw->mode = kPathTaskRunning;
 }
 
@@ -213,20 +214,6 @@ uint16_t GetPathTaskTimer(const TaskWork* tw, int32_t slot) {
     return static_cast<uint16_t>(slot == 0 ? tw->objectWord & 0xFFFF : tw->objectWord >> 16);
 }
 
-bool GetPathRangeBounds(const PathData* path, uint32_t first, uint32_t leftOut, Vec3* min, Vec3* max) {
-    if (!HasPoints(path) || first >= path->pointCount) return false;
-    Vec3 lo = PointPosition(path->points[first]), hi = lo;
-    const uint32_t end = path->pointCount > leftOut ? path->pointCount - leftOut : 0;
-    for (uint32_t i = first; i < end; ++i) {
-        const Vec3 p = PointPosition(path->points[i]);
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-    *min = lo;
-    *max = hi;
-    return true;
-}
-
 void PathRideTrigger(Task* task) { RunRide(task, RideKind::Trigger); }
 void PathRideStarter(Task* task) { RunRide(task, RideKind::Starter); }
 void PathRideStarterFrom(Task* task) { RunRide(task, RideKind::StarterFrom); }
@@ -245,15 +232,16 @@ void InitPathCameraStarter(Task* task) {
     const PathCameraRecord* rec = CameraRecordOf(tw);
     Vec3 min{}, max{};
     // A path shorter than the record's first watched point has nothing to watch.
-    if (!GetPathRangeBounds(PathOf(tw), rec->firstPoint, rec->leftOut, &min, &max)) {
+    const Vec3 margin{kCameraBoxMargin, kCameraBoxMargin, kCameraBoxMargin};
+    if (!GetPathBounds(rec->firstPoint, PathOf(tw), margin, rec->leftOut, &min, &max)) {
         FreeTask(task);
         return;
     }
     tw->spareByteB = 0;
     SetTimer(tw, 0, kPathCameraRearm);
     SetTimer(tw, 1, kPathCameraRearm);
-    tw->position = {min.x - kCameraBoxMargin, min.y - kCameraBoxMargin, min.z - kCameraBoxMargin};
-    tw->scale = {max.x + kCameraBoxMargin, max.y + kCameraBoxMargin, max.z + kCameraBoxMargin};
+    tw->position = min;
+    tw->scale = max;
     tw->mode = kPathTaskRunning;
     task->exec = PathCameraStarter;
 }

@@ -30,11 +30,6 @@ constexpr int32_t kPathCameraVariants = 8;
 // The re-arm timer of player slot 0 or 1 (the two halves of the per-object word).
 uint16_t GetPathTaskTimer(const TaskWork* tw, int32_t slot);
 
-// The box of points first .. count - leftOut - 1; false (min and max
-// untouched) when the first point is not on the path. An empty range gives
-// the first point's box.
-bool GetPathRangeBounds(const PathData* path, uint32_t first, uint32_t leftOut, Vec3* min, Vec3* max);
-
 void PathRideTrigger(Task* task);
 void PathRideStarter(Task* task);
 void PathRideStarterFrom(Task* task);

@@ -19,6 +19,9 @@
 #include "player/camera/camera.h"
 #include "player/land/land_math.h"
 #include "player/player_slots.h"
+#include "stages/common/dynamic_objects.h"
+#include "stages/common/path_bounds.h"
+#include "stages/common/polyline_search.h"
 
 using land::Add;
 using land::Length;
@@ -170,11 +173,8 @@ int32_t SearchRailWindow(const RailState* s, const RailCameraParams* params, uin
     const int32_t count = static_cast<int32_t>(s->count);
     int32_t found;
     if (params->flags & kRailSearchXZ) {
-        const int32_t begin = std::max<int32_t>(static_cast<int32_t>(*index) - kRailWindow, 0);
-        const int32_t end = std::min<int32_t>(static_cast<int32_t>(*index) + kRailWindow, count - 1) + 1;
-        // pending: FindNearestPolylinePointXZ()
-        found = FindNearestPointSegmentXZ(s->rail + begin, end - begin, &at, nullptr, foot, nullptr);
-        if (found >= 0) found += begin;
+        found = FindNearestPolylinePointXZ(kRailWindow, static_cast<int32_t>(*index), &at, s->rail, count, nullptr,
+                                           foot, nullptr);
     } else {
         found = FindNearestPathPointInWindow(kRailWindow, static_cast<int32_t>(*index), &at, s->rail, count, nullptr,
                                              foot, nullptr);
@@ -249,9 +249,8 @@ void InitRailCamera(Task* task) {
     tw->spareByteB = 0;
     auto* state = static_cast<RailState*>(AllocMemoryZero(1, sizeof(RailState)));
     Vec3 min{}, max{};
-    // pending: GetPathBounds()
     if (state == nullptr || params == nullptr ||
-        !GetPathRangeBounds(PathOf(tw), params->firstPoint, params->leftOut, &min, &max)) {
+        !GetPathBounds(params->firstPoint, PathOf(tw), Vec3{0.0f, 0.0f, 0.0f}, params->leftOut, &min, &max)) {
         if (state != nullptr) FreeMemory(state);
         FreeTask(task);
         return;
@@ -396,8 +395,7 @@ int32_t FindNearestRailPoint3D(Task* task, const Vec3* position, float* distance
     if (s == nullptr || s->rail == nullptr) return -1;
     Vec3 foot{};
     const int32_t count = static_cast<int32_t>(s->count);
-    // pending: FindNearestPolylinePoint3D()
-    const int32_t index = FindNearestPathPointInWindow(count, 0, position, s->rail, count, nullptr, &foot, nullptr);
+    const int32_t index = FindNearestPolylinePoint3D(s->rail, position, count, nullptr, &foot, nullptr);
     if (index >= 0 && distance) *distance = Distance3D(*position, foot);
     return index;
 }
@@ -414,8 +412,7 @@ int32_t FindNearestRailPointXZ(Task* task, const Vec3* position, float* distance
 
 void ReleaseTrackedStageObject(Task* task) {
     TaskWork* tw = task->work;
-    // pending: ReleaseDynamicObjectClear()
-    ReleaseDynamicObject(task);
+    ReleaseDynamicObjectClear(task);
     if (tw != nullptr && tw->workPtrB != nullptr) {
         FreeMemory(tw->workPtrB);
         tw->workPtrB = nullptr;

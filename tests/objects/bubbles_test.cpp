@@ -10,6 +10,7 @@
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
+#include "stages/steamvault/steamvault_water.h"
 #include "tests/player/land_fixture.h"
 
 namespace {
@@ -230,6 +231,42 @@ TEST_F(BubbleTest, UntouchedAirBubbleGrowsRisesAndLeavesTwoRipples) {
     EXPECT_EQ(TasksInList(6), 2);
     for (int i = 0; i < 40; ++i) Pass();
     EXPECT_EQ(TasksInList(6), 0); // both faded out; no third
+}
+
+TEST_F(BubbleTest, DrainedPlantBasinKeepsBothSetUpsWaitingUntilWaterComesBack) {
+    // The plant's first act with character 7: emitters and air-bubble spawners
+    // low in the basin wait while the water is at -80 or lower.
+    struct Case {
+        TaskFunc setUp, running;
+        Vec3 at;
+        bool waits;
+    };
+    const Case cases[] = {
+        {BubbleEmitterMain, BubbleEmitterExec, {600, -60, 0}, true},
+        {OBubbleSetup, InitCollisionSearchObject, {600, -60, 0}, true},
+        {BubbleEmitterMain, BubbleEmitterExec, {400, -60, 0}, false}, // outside the basin
+        {OBubbleSetup, InitCollisionSearchObject, {600, -40, 0}, false},
+    };
+    const uint16_t character = CurrentCharacter;
+    CurrentLevel = 12;
+    CurrentAct = 0;
+    SetCurrentCharacterOnly(7);
+    for (const Case& c : cases) {
+        PlacePlayer0(c.at.x, c.at.y, c.at.z + 120);
+        SteamvaultWaterHeight = -80.0f;
+        Task* t = Spawn(c.setUp, c.at, {5.0f, 0.0f, 2.0f});
+        Pass();
+        Pass();
+        EXPECT_EQ(t->exec, c.waits ? c.setUp : c.running) << c.at.x << "," << c.at.y;
+        SteamvaultWaterHeight = -79.0f; // the water rises
+        Pass();
+        EXPECT_EQ(t->exec, c.running) << c.at.x << "," << c.at.y;
+        FreeTask(t);
+        DropPlayer0();
+        Pass();
+    }
+    SteamvaultWaterHeight = 0.0f;
+    SetCurrentCharacterOnly(character);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objects/common/iron_balls.h"
+#include "fields/field_destructors.h"
 #include "objects/common_routines.h"
 #include "object_fixture.h"
 #include "player/collision/collision_info.h"
@@ -243,6 +244,15 @@ TEST_F(SwingingBallTest, PivotNodeFollowsTheBobAndIsFreedWithThePivot) {
     GetCollisionEntry(player0->work, 0)->centre = {0, pivot->work->position.y - 20.0f, 0};
     Pass();
     EXPECT_NE(pivot->work->flags & kPlayerNearObject, 0);
+    const std::vector<Task*> balls = Children(pivot);
+    ASSERT_EQ(balls.size(), 2u);
+    // The pivot's own destructor frees the node and ends the balls with it.
+    ASSERT_EQ(pivot->destructor, FreeDynColAndDelete);
+    pivot->destructor(pivot);
+    EXPECT_EQ(pivot->firstChild, nullptr);
+    EXPECT_EQ(pivot->work->objectPtr, nullptr);
+    EXPECT_EQ(DynamicCollisionList.count, registered);
+    pivot->destructor = nullptr;
     FreeTask(pivot);
     Pass();
     EXPECT_EQ(DynamicCollisionList.count, registered);
