@@ -8,7 +8,7 @@
 #include "platform/kv/draw_state.h"
 #include "player/camera/camera.h"
 
-Matrix NodeMatrixBuffer[kNodeMatrixSlots];
+Matrix ObjectNodeMatrixSlots[kNodeMatrixSlots];
 uint32_t NodeMatrixCount;
 
 namespace {
@@ -44,7 +44,7 @@ void nodeMatrices(const Matrix& parent, const ObjectNode* node, uint32_t& slot) 
     kvTranslate(&m, node->position.x, node->position.y, node->position.z);
     kvRotateXYZ(&m, node->rotation[0], node->rotation[1], node->rotation[2]);
     kvScale(&m, node->scale.x, node->scale.y, node->scale.z);
-    if (slot < kNodeMatrixSlots) NodeMatrixBuffer[slot] = m;
+    if (slot < kNodeMatrixSlots) ObjectNodeMatrixSlots[slot] = m;
     ++slot;
     for (const ObjectNode* c = node->child; c; c = c->sibling) nodeMatrices(m, c, slot);
 }
@@ -173,12 +173,12 @@ Matrix* CalcObjectNodeMatrices(const Matrix* base, const ObjectNode* root, uint3
     uint32_t slot = 0;
     if (root) nodeMatrices(start, root, slot);
     NodeMatrixCount = slot < kNodeMatrixSlots ? slot : kNodeMatrixSlots;
-    return n < kNodeMatrixSlots ? &NodeMatrixBuffer[n] : nullptr;
+    return n < kNodeMatrixSlots ? &ObjectNodeMatrixSlots[n] : nullptr;
 }
 
 void GetObjectNodeMatrix(Matrix* out, uint32_t n) {
     if (n >= kNodeMatrixSlots) return;
-    kvSetMatrix(out, &NodeMatrixBuffer[n]);
+    kvSetMatrix(out, &ObjectNodeMatrixSlots[n]);
 }
 
 void InitSprite(Sprite* s, TexList* list, const SpriteFrame* frames) {

@@ -42,7 +42,7 @@ bool IsPositionOnScreen(const TaskWork* w);
 // ---- object trees ----
 constexpr uint32_t kNodeMatrixSlots = 128;
 // The node matrices shared with the object helpers, in depth-first order.
-extern Matrix NodeMatrixBuffer[kNodeMatrixSlots];
+extern Matrix ObjectNodeMatrixSlots[kNodeMatrixSlots];
 extern uint32_t NodeMatrixCount;
 
 int32_t FindObjectNodeIndex(const ObjectNode* root, const ObjectNode* target);

@@ -156,7 +156,7 @@ void CalcMorphVertexNormals(Model* m) {
 void JoinNodeVertexes(ObjectNode* const* nodes, int32_t nodeCount, const JoinRecord* joins) {
     joinVertexes(nodes, nodeCount, joins, [](int32_t n, Matrix* out) {
         if (static_cast<uint32_t>(n) >= NodeMatrixCount) return false;
-        *out = NodeMatrixBuffer[n];
+        *out = ObjectNodeMatrixSlots[n];
         return true;
     });
 }

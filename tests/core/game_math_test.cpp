@@ -142,7 +142,7 @@ TEST(GameMath, NodeMatricesFollowTheTree) {
     Matrix base;
     kvLoadIdentity(&base);
     Matrix* m2 = CalcObjectNodeMatrices(&base, &t.n[0], 2);
-    ASSERT_EQ(m2, &NodeMatrixBuffer[2]);
+    ASSERT_EQ(m2, &ObjectNodeMatrixSlots[2]);
     EXPECT_EQ(NodeMatrixCount, 4u); // root's own siblings are not visited
     // b's origin: 5 along a's z, which the quarter turn points along x.
     Vec3 o{0, 0, 0}, p;
