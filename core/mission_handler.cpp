@@ -238,14 +238,7 @@ int32_t MissionStep() {
             GameState = PlayState::FadeInStart;
             return ModeResult::Stay;
         }
-        const uint32_t clear = 0;
-        SetFadeColor(&clear);
-        if (ShowStageTitleCard(1) == 0) {
-            PresentHold = 1;
-            GameState = PlayState::TitleCard;
-        } else {
-            GameState = PlayState::FadeInStart;
-        }
+        EnterThroughTitleCard();
         return ModeResult::Stay;
     }
     case PlayState::TitleCard:

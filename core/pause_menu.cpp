@@ -272,6 +272,17 @@ void RestartInPlace(bool mission) {
     SkipFadeInDelay();
 }
 
+void EnterThroughTitleCard() {
+    const uint32_t clear = 0;
+    SetFadeColor(&clear);
+    if (ShowStageTitleCard(1) == 0) {
+        PresentHold = 1;
+        GameState = PlayState::TitleCard;
+    } else {
+        GameState = PlayState::FadeInStart;
+    }
+}
+
 int32_t FinishResetRequest(bool suspendLateDraw) {
     GameState = PlayState::Entry;
     if (suspendLateDraw) SuspendLateDraw();

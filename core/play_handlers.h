@@ -78,5 +78,9 @@ uint16_t NextEntryState(bool stageRules);
 // The in-place restart after a lost life (kind 5): the level's tasks again
 // over the loaded resources.
 void RestartInPlace(bool mission);
+// Entry into play: a black fade colour, then the level's title card held on
+// screen (state TitleCard) when it can be shown, else straight to the
+// fade-in (state FadeInStart).
+void EnterThroughTitleCard();
 // The shared end of a reset request; returns the reset result.
 int32_t FinishResetRequest(bool suspendLateDraw);
