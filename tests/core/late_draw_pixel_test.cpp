@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/gl_test_window.h"
-
-#include <SDL.h>
-
 #include <memory>
 #include <vector>
+
+#include "platform/kv_gl_pixel_test.h"
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -22,46 +20,24 @@ using namespace host::gfx;
 
 namespace {
 
-constexpr uint32_t kW = 128, kH = 96;
+class LateDrawPixels : public KvGlPixelTest<128, 96> {
+protected:
+    void TearDown() override {
+        SetTexlist(nullptr);
+        KvGlPixelTest::TearDown();
+    }
+};
 
 // A translucent world sprite queued in front of an opaque model: the flush
 // draws it over the model with the blend it was queued with.
-TEST(LateDrawPixels, QueuedTranslucentSpriteBlendsOverAnOpaqueModel) {
-    SDL_Window* window = test_support::createGlTestWindow("late draw pixels", kW, kH);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    std::unique_ptr<GlDevice> dev = GlDevice::create(window, kW, kH);
-    ASSERT_NE(dev, nullptr) << "no OpenGL 3.3 core context";
-    kvSetDevice(dev.get());
-    kvDevCreatePolyBuffers(nullptr, 256);
-    kvDevSetDefaultRenderStates();
-    kvDevSetDefaultTextureStates();
-    kvDevSetDefaultLights();
-    ManagedTexture textures[2];
-    kvInitTextureManager(textures, 2);
-    Matrix stack[16];
-    kvInitMatrixStack(stack, 16, 0);
-    kvLoadIdentity(nullptr);
-    kvDevSetProjection(1.5707964f, 1.0f, 1000.0f);
+TEST_F(LateDrawPixels, QueuedTranslucentSpriteBlendsOverAnOpaqueModel) {
     kvModelDraw = ModelDrawState{};
     kvSetDrawControl(0);
     LogicPassesLeft = 0;
     dev->setRenderState(RenderState::ZEnable, 1);
 
     // A 2x2 texture of blue at alpha 0x80.
-    Texture* tex = dev->createTexture(2, 2, 1, 0, Format::A8R8G8B8, pool::Managed);
-    ASSERT_NE(tex, nullptr);
-    LockedRect lr;
-    ASSERT_TRUE(tex->lock(0, &lr));
-    for (int y = 0; y < 2; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
-        row[0] = row[1] = 0x800000FF;
-    }
-    tex->unlock(0);
-    textures[0].globalIndex = 1;
-    textures[0].referenceCount = 1;
-    textures[0].width = textures[0].height = 2;
-    textures[0].pixelClass = kPixelClassArgb8888;
-    textures[0].deviceTexture = tex;
+    makeTexture({{0x800000FF, 0x800000FF}, {0x800000FF, 0x800000FF}});
     TexListEntry entry{"glass", 0, &textures[0]};
     TexList list{&entry, 1};
 
@@ -90,8 +66,7 @@ TEST(LateDrawPixels, QueuedTranslucentSpriteBlendsOverAnOpaqueModel) {
     FlushLateDraw();
     dev->endScene();
 
-    std::vector<uint32_t> image(kW * kH);
-    ASSERT_TRUE(dev->readPixels(0, 0, kW, kH, image.data()));
+    const std::vector<uint32_t> image = readBack();
     auto channel = [&](int x, int y, int shift) { return int((image[y * kW + x] >> shift) & 255); };
     // out = src x a + dst x (1 - a), a = 128 / 255.
     const float a = 128.0f / 255.0f;
@@ -102,15 +77,6 @@ TEST(LateDrawPixels, QueuedTranslucentSpriteBlendsOverAnOpaqueModel) {
     EXPECT_NEAR(channel(64 + 35, 48, 16), 255, 3);
     EXPECT_NEAR(channel(64 + 35, 48, 0), 0, 3);
 
-    SetTexlist(nullptr);
-    kvSetTexlist(nullptr);
-    kvUnbindTexture();
-    tex->release();
-    kvInitTextureManager(nullptr, 0);
-    kvDevReleasePolyBuffers();
-    kvSetDevice(nullptr);
-    dev.reset();
-    SDL_DestroyWindow(window);
 }
 
 } // namespace

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/gl_test_window.h"
 #include "platform/kv_chunk_fixtures.h"
+#include "platform/kv_gl_pixel_test.h"
 #include "platform/kv_pixel_image.h"
-
-#include <SDL.h>
 
 #include <vector>
 
@@ -24,45 +22,16 @@ namespace {
 
 // 4:3 with a 90-degree view: a point (x, y, z) lands on pixel
 // (64 + 64 x / z, 48 + 64 y / z).
-constexpr uint32_t kW = 128, kH = 96;
+using KvChunkPixels = KvGlPixelTest<128, 96>;
 
-TEST(KvChunkPixels, SkinnedLitTexturedModelPosedByAMotion) {
-    SDL_Window* window = test_support::createGlTestWindow("chunk pixels", kW, kH);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    std::unique_ptr<GlDevice> dev = GlDevice::create(window, kW, kH);
-    ASSERT_NE(dev, nullptr) << "no OpenGL 3.3 core context";
-    kvSetDevice(dev.get());
-    kvDevCreatePolyBuffers(nullptr, 256);
-    kvDevSetDefaultRenderStates();
-    kvDevSetDefaultTextureStates();
-    kvDevSetDefaultLights();
-    ManagedTexture textures[2];
-    kvInitTextureManager(textures, 2);
-    Matrix stack[32];
-    kvInitMatrixStack(stack, 32, 0);
-    kvLoadIdentity(nullptr);
-    kvDevSetProjection(1.5707964f, 1.0f, 1000.0f);
+TEST_F(KvChunkPixels, SkinnedLitTexturedModelPosedByAMotion) {
     kvDevUseEnvFallbacks();
     kvResetChunkState();
     kvSetDrawControl(0);
     DeviceFlags = 0;
 
     // A 2x2 texture: left column red, right column blue.
-    Texture* tex = dev->createTexture(2, 2, 1, 0, Format::A8R8G8B8, pool::Managed);
-    ASSERT_NE(tex, nullptr);
-    LockedRect lr;
-    ASSERT_TRUE(tex->lock(0, &lr));
-    for (int y = 0; y < 2; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
-        row[0] = 0xFFFF0000;
-        row[1] = 0xFF0000FF;
-    }
-    tex->unlock(0);
-    textures[0].globalIndex = 1;
-    textures[0].referenceCount = 1;
-    textures[0].width = textures[0].height = 2;
-    textures[0].pixelClass = kPixelClassArgb8888;
-    textures[0].deviceTexture = tex;
+    makeTexture({{0xFFFF0000, 0xFF0000FF}, {0xFFFF0000, 0xFF0000FF}});
     TexListEntry entry{"checker", 0, &textures[0]};
     TexList list{&entry, 1};
     kvSetTexlist(&list);
@@ -115,8 +84,7 @@ TEST(KvChunkPixels, SkinnedLitTexturedModelPosedByAMotion) {
     kvDrawMotionVertexColored(&root, &motion, 5.0f); // halfway: centred
     dev->endScene();
 
-    std::vector<uint32_t> image(kW * kH);
-    ASSERT_TRUE(dev->readPixels(0, 0, kW, kH, image.data()));
+    const std::vector<uint32_t> image = readBack();
     pixel_image::savePpm(image, kW, kH, "kv_chunk_pixel.ppm");
 
     // Lit colour: vertex colour (the material word) x (ambient + light x N.L),
@@ -144,14 +112,6 @@ TEST(KvChunkPixels, SkinnedLitTexturedModelPosedByAMotion) {
         EXPECT_NEAR(got.b, c.want.b, 4) << c.what;
     }
 
-    kvSetTexlist(nullptr);
-    kvUnbindTexture();
-    tex->release();
-    kvInitTextureManager(nullptr, 0);
-    kvDevReleasePolyBuffers();
-    kvSetDevice(nullptr);
-    dev.reset();
-    SDL_DestroyWindow(window);
 }
 
 } // namespace
