@@ -140,8 +140,11 @@ void EV_SetPosition(Task* task, float x, float y, float z) {
     StopTaskMotion(task);
     tw->position = {x, y, z};
     if (tw->collision && tw->collision->kind == kPlayerCollisionKind) {
+        // The whole trail starts over here, so nothing follows the old one.
         const Vec3 at{x, y, z};
-        SetPlayerHistory(PlayerSlotOf(tw), 0, &at, nullptr);
+        for (int32_t framesAgo = 0; framesAgo < kPlayerHistoryLength; ++framesAgo) {
+            SetPlayerHistory(PlayerSlotOf(tw), static_cast<uint8_t>(framesAgo), &at, nullptr);
+        }
     }
 }
 
@@ -302,7 +305,9 @@ void EV_MsgShow(const char* text) {
         if (!w->pixels) return;
     }
     if (w->windowColor >> 24) MessageWindowFadeOut(w);
-    Trace("message " + std::string(text));
+    std::string shown = "message ";
+    for (const char* p = text; *p; ++p) shown += static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
+    Trace(shown);
     ClearMessageWindow(w);
     SetMessageWindowText(w, text);
     RequestMessageWindowUpload(w);

@@ -138,12 +138,20 @@ void EV_LoadEvent(int32_t n) {
         return;
     }
     const EventHeader* header = EventTable[n];
-    EventRuntime.header = header;
-    EventSlot.main = header ? header->main : nullptr;
-    EventSlot.thread = nullptr;
     EventRuntime.number = n;
+    if (!header) {
+        // A number without a scene in this program: refused like a module
+        // that did not load, so nothing is taken from the player.
+        EventRuntime.header = nullptr;
+        EventSlot.main = nullptr;
+        InitMusic();
+        return;
+    }
+    EventRuntime.header = header;
+    EventSlot.main = header->main;
+    EventSlot.thread = nullptr;
     DisableControl();
-    if (header) EV_LoadPvm(header->texPacks);
+    EV_LoadPvm(header->texPacks);
     if (EventSlot.main) EventSlot.main(EventMode::Load);
     InitMusic();
 }
@@ -151,20 +159,26 @@ void EV_LoadEvent(int32_t n) {
 void EV_StartEvent() {
     if (EventSlot.thread) {
         EndEventRestore();
-        // pending: DemoInputPosition reset
+        // pending: DemoInputPosition = 0 (the attract demo restarts its input)
+        return;
+    }
+    const bool known = EventRuntime.number >= 0 && EventRuntime.number < kEventCount;
+    if (!EventRuntime.header) {
+        // Nothing was loaded: the scene counts as seen and is over at once.
+        if (known) EventSeenFlags[EventRuntime.number] = 1;
         return;
     }
     PresentHold = 1;
     CreateTask(kTaskWork, 0, EventStartHoldTask);
     EV_Create(EV_MainThread, &EventSlot);
-    if (EventRuntime.number >= 0 && EventRuntime.number < kEventCount) EventSeenFlags[EventRuntime.number] = 1;
+    if (known) EventSeenFlags[EventRuntime.number] = 1;
     DestroyMusicTask();
     InitMusic();
     SetFrameSkipMode(2, 1);
     FreeFieldNpcs();
     EventRuntime.lastEvent = EventRuntime.number;
     AbortMessage();
-    // pending: DemoInputPosition reset
+    // pending: DemoInputPosition = 0 (the attract demo restarts its input)
     Trace("start " + std::to_string(EventRuntime.number));
 }
 
@@ -215,11 +229,12 @@ void EV_FlushPvmRelease() {
 
 // ---- the event thread ----
 
+// Only the slot's own thread has an area laid out as ours: other threads
+// (message boxes, sequences) keep their stack's bottom there.
 EventThreadArea* GetEventThreadArea() {
     CooperativeThread* top = TopThreadOf(CurrentThread);
-    if (!top || top == &ThreadListHead) return nullptr;
-    auto* area = static_cast<EventThreadArea*>(GetThreadData(top));
-    return area && area->slot && area->slot->thread == top ? area : nullptr;
+    if (!top || top == &ThreadListHead || top != EventSlot.thread) return nullptr;
+    return static_cast<EventThreadArea*>(GetThreadData(top));
 }
 
 EventThreadSlot* GetEventThreadSlot() {
@@ -295,7 +310,7 @@ void EV_ThreadExit() {
     EventThreadArea* area = static_cast<EventThreadArea*>(GetThreadData(CurrentThread));
     if (!area || !area->slot) return;
     EventThreadSlot* slot = area->slot;
-    CloseMessageWindow(&area->window);
+    if (area->window.pixels) CloseMessageWindow(&area->window);
     if (EventRuntime.running == slot) EventRuntime.running = nullptr;
     ReleaseEventCamera(slot);
     slot->thread = nullptr;

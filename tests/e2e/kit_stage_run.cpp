@@ -1,6 +1,6 @@
 // Runs the data kit's test stage (level 1, act 0) through the game-mode table
 // for 1,200 logic passes with a scripted stand-in player in slot 0, and fails
-// on any fault: a sanitizer report (the build aborts on one), a broken task
+// on any fault (the kit's own scene is then played on the stage): a sanitizer report (the build aborts on one), a broken task
 // list, a rejected heap free, a placed kind that never spawned or an
 // interaction along the route that did not happen.
 //
@@ -27,6 +27,8 @@
 #include "core/stage.h"
 #include "core/story_state.h"
 #include "core/task.h"
+#include "events/event_runtime.h"
+#include "events/scripts/kit_event.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
@@ -387,6 +389,28 @@ void SetUpGame(host::gfx::RecordingDevice& device) {
     SetGameMode(GameModeId::StoryStage);
 }
 
+// The kit's own scene, started on the test stage once the route is walked;
+// the steps it took, or -1 when it did not play to its end.
+int PlayKitEvent(host::input::ScopedScriptedInput& input) {
+    constexpr int kEventStepLimit = 3000;
+    EV_LoadEvent(kKitEventNumber);
+    EV_StartEvent();
+    bool running = false;
+    int steps = 0;
+    for (; steps < kEventStepLimit && EV_IsThreadActive(); ++steps) {
+        input.script.releaseAllKeys();
+        kvKeyboardFrameCallback();
+        UpdateInput();
+        GameModeStep();
+        if (IsEventRunning()) running = true;
+    }
+    if (!running) Fault("the kit's event never registered as running");
+    if (EV_IsThreadActive()) Fault("the kit's event did not end in " + std::to_string(kEventStepLimit) + " steps");
+    if (GetEventSeenFlag(kKitEventNumber) != 1) Fault("the kit's event was not marked seen");
+    if (KitEvent.actor != nullptr) Fault("the kit's event left its actor behind");
+    return running && !EV_IsThreadActive() ? steps : -1;
+}
+
 int Run() {
     host::gfx::RecordingDevice device;
     host::input::ScopedScriptedInput input;
@@ -413,6 +437,7 @@ int Run() {
         WatchThePass();
         WatchTheSetManager();
     }
+    const int eventSteps = PlayKitEvent(input);
     kvReleaseKeyboard();
     kvSetDevice(nullptr);
 
@@ -456,6 +481,7 @@ int Run() {
                 seen.switchPressed ? "pressed" : "not pressed", seen.restartMoved ? "passed" : "not passed", seen.hurt,
                 seen.pathCamera ? "taken" : "not taken", seen.railCamera ? "taken" : "not taken",
                 seen.routeIndex, kRouteLength);
+    std::printf("kit event: %s in %d steps\n", eventSteps >= 0 ? "played" : "not played", eventSteps);
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
     return faults.empty() ? 0 : 1;
 }

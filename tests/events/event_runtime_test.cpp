@@ -187,6 +187,18 @@ TEST_F(EventRuntimeTest, ANullMainEndsTheThreadWithoutAScene) {
     EXPECT_EQ(IsEventRunning(), 0);
 }
 
+TEST_F(EventRuntimeTest, ANumberWithoutASceneIsOnlyMarkedSeen) {
+    EventTable[kEventNumber] = nullptr;
+    EV_LoadEvent(kEventNumber);
+    EV_StartEvent();
+    EXPECT_EQ(GetEventSeenFlag(kEventNumber), 1);
+    EXPECT_EQ(EV_IsThreadActive(), 0);
+    EXPECT_EQ(IsControlEnabled(), 1);
+    EXPECT_EQ(PresentHold, 0);
+    Passes(3);
+    EXPECT_EQ(IsEventRunning(), 0);
+}
+
 TEST_F(EventRuntimeTest, TheTexturesGoOnTheFlushAfterTheEnd) {
     static TexListEntry entry;
     static TexList list{&entry, 1};
