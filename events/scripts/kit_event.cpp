@@ -35,8 +35,8 @@ void KitEventMain(int32_t mode) {
         EV_CameraLookAtTask(EventCurve::Linear, 30, KitEvent.actor, 0.0f, 5.0f, 0.0f, 0);
         EV_PlayVoiceAfter(kKitEventVoice);
         EV_MsgShowTimed(90, KitEventText);
+        // The walk outlasts the 1.5-second line.
         EV_WaitPathQueue(KitEvent.actor);
-        EV_WaitVoiceEnd();
         EV_MsgClose();
         break;
     }

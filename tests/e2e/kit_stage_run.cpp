@@ -25,6 +25,7 @@
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
 #include "core/stage.h"
+#include "core/startup.h"
 #include "core/story_state.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
@@ -386,6 +387,9 @@ void SetUpGame(host::gfx::RecordingDevice& device) {
     ResetPlayState();
     InstallTestObjectList();
     ActPathListTable = TestPathLists;
+    // The music manager runs as a task, as the program's start-up sets it up:
+    // the kit's scene asks it for a voice.
+    InstallMusicTaskLink();
     SetGameMode(GameModeId::StoryStage);
 }
 
@@ -437,11 +441,12 @@ int Run() {
         WatchThePass();
         WatchTheSetManager();
     }
+    const int routePasses = seen.passes;
     const int eventSteps = PlayKitEvent(input);
     kvReleaseKeyboard();
     kvSetDevice(nullptr);
 
-    if (seen.passes < kPasses) Fault("only " + std::to_string(seen.passes) + " passes ran in " +
+    if (routePasses < kPasses) Fault("only " + std::to_string(routePasses) + " passes ran in " +
                                      std::to_string(steps) + " steps");
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
     if (spawnedKinds.placed.empty()) Fault("the kit's test stage placed nothing");
@@ -477,7 +482,7 @@ int Run() {
     for (int code : seen.requests) requests += (requests.empty() ? "" : ",") + std::to_string(code);
     std::printf("kit stage: %d passes, %zu of %zu placed kinds spawned, rings %d, requests {%s}, switch %s, "
                 "save point %s, hurt %d passes, path camera %s, rail camera %s, route point %d of %d\n",
-                seen.passes, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
+                routePasses, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
                 seen.switchPressed ? "pressed" : "not pressed", seen.restartMoved ? "passed" : "not passed", seen.hurt,
                 seen.pathCamera ? "taken" : "not taken", seen.railCamera ? "taken" : "not taken",
                 seen.routeIndex, kRouteLength);
