@@ -318,8 +318,9 @@ void EV_ThreadExit() {
 
 void EV_Wait(int32_t frames) {
     for (int32_t i = 0; i < frames; ++i) {
+        // A shown line stays on screen while the script waits.
         EventThreadArea* area = GetEventThreadArea();
-        if (area) QueueMessageWindow(&area->window);
+        if (area && area->window.pixels) QueueMessageWindow(&area->window);
         ThreadYield();
         if (SkipLockFrames > 0) --SkipLockFrames;
         EventThreadSlot* running = EventRuntime.running;
