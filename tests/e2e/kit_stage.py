@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Builds the data kit and runs its test stage for 1,200 logic passes with
-the scripted stand-in player (kit_stage_run); passes when the run reports
-no fault and prints its summary.
+"""Builds the data kit, checks it with the kit's own reader, and runs its
+test stage for 1,800 logic passes with the scripted stand-in player
+(kit_stage_run) over the objects' road and the kit's course; passes when the
+run reports no fault and its summaries show the course crossed.
 
 Usage: kit_stage.py KIT_STAGE_RUN WORK_FOLDER
 """
@@ -26,8 +27,12 @@ def test(args):
     print(result.stdout, end="")
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
                                                                     result.stderr[-4000:]))
-    check("kit stage: 1200 passes" in result.stdout, "the run printed no summary:\n" + result.stdout)
-    print("PASS: the kit's test stage ran 1200 passes")
+    check("kit stage: 1800 passes" in result.stdout, "the run printed no summary:\n" + result.stdout)
+    course = [line for line in result.stdout.splitlines() if line.startswith("kit course: ")]
+    check(len(course) == 1, "the run printed no course summary:\n" + result.stdout)
+    check("gap crossed" in course[0] and "no ground 0," in course[0] and "blocked 0," in course[0],
+          "the course was not crossed: " + course[0])
+    print("PASS: the kit's test stage ran 1800 passes and crossed the course")
 
 
 if __name__ == "__main__":

@@ -49,8 +49,41 @@ PACKS = [
 ]
 
 # Single textures named by the texture lists of the model-data libraries
-# (lists that load from their own file names).
-SINGLE_TEXTURES = ["kit_tex%02d" % i for i in range(8)]
+# (lists that load from their own file names). The common digit list names
+# DIGIT_TEXTURES in order, each showing its digit.
+SINGLE_TEXTURES = ["kit_tex%02d" % i for i in range(20)]
+DIGIT_TEXTURES = SINGLE_TEXTURES[6:16]
+
+# The kit's 5 x 7 digits, one string of five columns per row.
+DIGITS_5X7 = {
+    0: ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
+    1: ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
+    2: ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    3: ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    4: ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
+    5: ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
+    6: ["00110", "01000", "10000", "11110", "10001", "10001", "01110"],
+    7: ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
+    8: ["01110", "10001", "10001", "01110", "10001", "10001", "01110"],
+    9: ["01110", "10001", "10001", "01111", "00001", "00010", "01100"],
+}
+DIGIT_SCALE = 4  # texels per font dot
+DIGIT_INK = (255, 255, 255)
+DIGIT_PAPER = (24, 24, 96)
+
+
+def digit_image(d):
+    """A 32 x 32 texture of the digit d: white 5 x 7 dots, 4 texels each,
+    centred on dark blue."""
+    ink, paper = rgb565(*DIGIT_INK), rgb565(*DIGIT_PAPER)
+    left, top = (SIDE - 5 * DIGIT_SCALE) // 2, (SIDE - 7 * DIGIT_SCALE) // 2
+    texels = []
+    for y in range(SIDE):
+        for x in range(SIDE):
+            col, row = (x - left) // DIGIT_SCALE, (y - top) // DIGIT_SCALE
+            on = 0 <= col < 5 and 0 <= row < 7 and x >= left and y >= top and DIGITS_5X7[d][row][col] == "1"
+            texels.append(ink if on else paper)
+    return struct.pack("<%dH" % len(texels), *texels)
 
 
 def rgb565(r, g, b):
@@ -94,6 +127,8 @@ def gbix(index):
 
 
 def pvr_file(name, global_index):
+    if name in DIGIT_TEXTURES:
+        return gbix(global_index) + pvrt(digit_image(DIGIT_TEXTURES.index(name)))
     return gbix(global_index) + pvrt(image(name, 0))
 
 
