@@ -116,6 +116,13 @@ def test_contents(system):
         triangles.append(sum(struct.unpack("<H", dad.read(meshes + 28 * m + 2, 2))[0] for m in range(mesh_count)))
     floors = [t for t, f in zip(triangles, flags) if f & shapes.LAND_SOLID and not f & shapes.LAND_NEVER_GROUND]
     check(min(floors) >= 200 and max(triangles) < 2000, "piece sizes %s" % triangles)
+    # The front end's packs hold the pictures its screens number.
+    for name, count in (("BEXULOGO_E", 24), ("GAMEOVER", 7), ("CON_REGULAR", 74), ("SCORE_BOSS", 11),
+                        ("SCORE_BACK", 4), ("LOADING", 6), ("ava_title", 16)):
+        data = (system / (name + ".PVM")).read_bytes()
+        check(struct.unpack_from("<H", data, 10)[0] == count, "%s does not hold %d pictures" % (name, count))
+    for card in ("z_stage01.pvr", "t_vellgrove_e.pvr", "st_stage05.pvr"):
+        check((system / card).exists(), "the title card %s is missing" % card)
     return land, entries
 
 

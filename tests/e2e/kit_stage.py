@@ -9,9 +9,10 @@ Usage: kit_stage.py KIT_STAGE_RUN WORK_FOLDER
 import os
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, prepare_run_folder
+from e2e_support import DATAKIT, build_kit, check, main, prepare_run_folder
 
 
 def test(args):
@@ -19,6 +20,8 @@ def test(args):
     shutil.rmtree(work, ignore_errors=True)
     kit = work / "kit" / "SYSTEM"
     build_kit(kit)
+    checked = subprocess.run([sys.executable, str(DATAKIT), "--check", str(kit)], capture_output=True, text=True)
+    check(checked.returncode == 0, "the kit does not read back:\n" + checked.stdout)
     run = work / "run"
     prepare_run_folder(run, kit)
     env = dict(os.environ)

@@ -285,7 +285,7 @@ def check(system):
     if not system.is_dir():
         return ["%s: not a folder" % system]
     check_libraries(system, problems)
-    for name in textures.PACKS:
+    for name, _, _ in textures.all_packs():
         path = system / textures.pack_file_name(name)
         if path.exists():
             check_pack(path, problems)
