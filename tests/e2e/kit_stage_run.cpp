@@ -524,6 +524,9 @@ int Run() {
     }
     kvReleaseKeyboard();
     kvSetDevice(nullptr);
+    // The stage is left running; its land goes as leaving the stage would
+    // take it (the buffers the load prepared).
+    ReleaseLandTable(kTestLevel, kTestAct);
     LandTableSlots[kTestLevel * kLandActCount + kTestAct] = nullptr;
 
     if (seen.passes < kPasses) Fault("only " + std::to_string(seen.passes) + " passes ran in " +
