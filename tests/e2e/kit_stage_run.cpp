@@ -9,9 +9,12 @@
 // in its place, so the land manager, the ground cache and the ground queries
 // read it as they read any library land table.
 //
-//     kit_stage_run FOLDER
+//     kit_stage_run FOLDER [--draw]
 //
-// FOLDER is the working folder whose SYSTEM is the data kit.
+// FOLDER is the working folder whose SYSTEM is the data kit. With --draw the
+// run draws into the OpenGL device of a 640 x 480 window and presents every
+// step, so that ZX_SHOT saves chosen frames; otherwise it draws into the
+// recording device.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 
 #include "core/bind/data_modules.h"
 #include "core/bind/startup_binding.h"
+#include "core/draw/late_draw.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/heap.h"
@@ -55,7 +59,11 @@
 #include "objects/set_status.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
+#include "platform/kv/device_setup.h"
+#include "platform/kv/display.h"
+#include "platform/kv/window.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/system.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_table.h"
@@ -478,8 +486,8 @@ bool InstallCourse() {
     return true;
 }
 
-void SetUpGame(host::gfx::RecordingDevice& device) {
-    kvSetDevice(&device);
+void SetUpGame(host::gfx::RecordingDevice* device) {
+    if (device != nullptr) kvSetDevice(device);
     kvInitMatrixStack(MatrixStack, static_cast<int32_t>(std::size(MatrixStack)), 0);
     StartFreshGame();
     SetCurrentCharacter(0);
@@ -490,14 +498,34 @@ void SetUpGame(host::gfx::RecordingDevice& device) {
     SetGameMode(GameModeId::StoryStage);
 }
 
-int Run() {
-    host::gfx::RecordingDevice device;
+// The window and device the program's start-up makes, at the settings'
+// windowed 640 x 480.
+bool OpenDrawingDevice() {
+    const char* const names[4] = {"KITSTAGE", "KitStageRun", "SYSTEM", "SAVEDATA"};
+    kvSetRegistryNames(names); // the window class takes the product's name
+    kvDeviceSetup.windowed = 1;
+    kvDeviceSetup.backBufferWidth = 640;
+    kvDeviceSetup.backBufferHeight = 480;
+    kvCreateWindow(nullptr, SW_SHOWNORMAL);
+    kvInitDevice();
+    if (kvGetDevice() == nullptr) return false;
+    kvClear();
+    kvBeginScene();
+    return true;
+}
+
+int Run(bool draw) {
+    host::gfx::RecordingDevice recording;
     host::input::ScopedScriptedInput input;
     if (!InstallCourse()) {
         std::printf("FAULT: the kit's libraries did not load\n");
         return 1;
     }
-    SetUpGame(device);
+    if (draw && !OpenDrawingDevice()) {
+        std::printf("FAULT: no drawing device\n");
+        return 1;
+    }
+    SetUpGame(draw ? nullptr : &recording);
     bool courseLoaded = false;
 
     bool placed = false;
@@ -513,7 +541,22 @@ int Run() {
             }
             placed = true;
         }
-        GameModeStep();
+        if (draw) {
+            // A frame as the main loop draws it: the step, then the late
+            // draws the step queued, then the present.
+            OpenFrameDraw();
+            ResetLateDraw();
+            kvSetZCompare(3);
+            GameModeStep();
+            FlushLateDraw();
+            CloseFrameDraw();
+            kvEndScene();
+            kvPresent();
+            kvClear();
+            kvBeginScene();
+        } else {
+            GameModeStep();
+        }
         if (placed && (GameMode != GameModeId::StoryStage || CurrentLevel != kTestLevel)) {
             Fault("the game left the test stage after " + std::to_string(seen.passes) + " passes");
             break;
@@ -523,7 +566,8 @@ int Run() {
         if (LandManager.current == Course) courseLoaded = true;
     }
     kvReleaseKeyboard();
-    kvSetDevice(nullptr);
+    if (draw) kvEndScene();
+    else kvSetDevice(nullptr);
     // The stage is left running; its land goes as leaving the stage would
     // take it (the buffers the load prepared).
     ReleaseLandTable(kTestLevel, kTestAct);
@@ -591,13 +635,14 @@ int Run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER   (the working folder whose SYSTEM is the data kit)\n");
+    const bool draw = argc == 3 && std::string(argv[2]) == "--draw";
+    if (argc != 2 && !draw) {
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw]   (the working folder whose SYSTEM is the data kit)\n");
         return 2;
     }
     if (chdir(argv[1]) != 0) {
         std::fprintf(stderr, "kit_stage_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return Run();
+    return Run(draw);
 }
