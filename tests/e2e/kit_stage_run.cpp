@@ -526,6 +526,8 @@ int Run(bool draw) {
         return 1;
     }
     SetUpGame(draw ? nullptr : &recording);
+    // The projection and clip planes start-up gives the drawing services.
+    ResetDrawState();
     bool courseLoaded = false;
 
     bool placed = false;
