@@ -861,4 +861,27 @@ TEST_F(CameraTest, TurningAdjustBMovesThePositionWithLimitedSpeed) {
     EXPECT_EQ(CameraAdjust.positionSpeed, 0.0f);
 }
 
+// A timed blend arrives on the call at which its counter reaches the row's
+// duration (60 for adjust 6, 30000 for adjust 26) and then gives way to
+// adjust 0.
+TEST_F(CameraTest, TimedBlendArrivesAtItsDuration) {
+    Start();
+    Pass(2);
+    struct Case {
+        int adjust;
+        uint32_t duration;
+    } cases[] = {{6, 60}, {16, 60}, {26, 30000}};
+    for (const Case& c : cases) {
+        SetCameraSubMode(c.adjust);
+        for (uint32_t count : {0u, c.duration - 1, c.duration}) {
+            CameraAdjust.frames = count;
+            TaskWork previous{}, view{};
+            previous.position = {0, 20, 50};
+            view.position = {30, 20, 50};
+            CameraAdjustTimedBlend(&view, &previous, &CameraAdjust);
+            EXPECT_EQ(GetCameraSubMode(), count < c.duration ? c.adjust : 0) << c.adjust << " at " << count;
+        }
+    }
+}
+
 } // namespace

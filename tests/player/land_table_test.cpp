@@ -277,4 +277,24 @@ TEST_F(LandTableTest, TheManagersFirstPassSwitchesTheStageFogOff) {
     EXPECT_EQ(task.display, LandManagerDisplay);
 }
 
+// Animated pieces step by their frame step and start over before the step
+// would pass the last frame; only an animated table advances.
+TEST_F(LandTableTest, AnimatedPiecesWrapBeforeTheirLastFrame) {
+    LandAnimEntry anim[2] = {{0.0f, 2.0f, 10.0f, nullptr, nullptr, nullptr}, {0.0f, 0.5f, 3.0f, nullptr, nullptr, nullptr}};
+    LandTable t{};
+    t.animEntries = anim;
+    t.animCount = 2;
+    LandManager.current = &t;
+    AdvanceAnimatedLand();
+    EXPECT_EQ(anim[0].frame, 0.0f); // not an animated table
+    t.tableFlags = kLandTableAnimated;
+    const float first[] = {2, 4, 6, 0, 2};
+    const float second[] = {0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+    for (int i = 0; i < 5; ++i) {
+        AdvanceAnimatedLand();
+        EXPECT_EQ(anim[0].frame, first[i]) << i;
+        EXPECT_EQ(anim[1].frame, second[i]) << i;
+    }
+}
+
 } // namespace

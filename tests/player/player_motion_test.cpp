@@ -252,4 +252,49 @@ TEST(PlayerMotionTest, ARequestDuringABlendLosesNoKeyLists) {
     EXPECT_EQ(GameHeapRejectedFrees(), 0u);
 }
 
+// The blend into a new motion of the same tree runs, per node and channel,
+// from the old motion's pose at its frame to the new motion's first key.
+TEST(PlayerMotionTest, BlendKeysRunFromThePoseShownToTheNewFirstKey) {
+    PlayerWorld world;
+    ObjectNode root{0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+    const MotionKeyVector movesA[2] = {{0, 0, 0, 0}, {9, 9, 18, 27}};
+    const MotionKeyVector movesB[2] = {{0, 100, 0, -5}, {9, 0, 0, 0}};
+    MotionKeyEntry keysA[4] = {}, keysB[4] = {};
+    keysA[0].list = movesA;
+    keysA[2].count = 2;
+    keysB[0].list = movesB;
+    keysB[2].count = 2;
+    Motion a{keysA, 10, kKeyPosition | kKeyAngles, 2}, b{keysB, 10, kKeyPosition | kKeyAngles, 2};
+    Action actionA{&root, &a}, actionB{&root, &b};
+    const PlayerMotionEntry table[] = {
+        {&actionA, 1, kMotionLoop, 0, 0.5f, 1.0f},
+        {&actionB, 1, kMotionLoop, 0, 0.25f, 1.0f},
+    };
+    MotionStateRecord s{};
+    s.table = table;
+    for (int i = 0; i < 4; ++i) UpdatePlayerMotionState(&s);
+    ASSERT_EQ(s.mode, kMotionLoop);
+    s.frame = 3.0f;
+    s.requested = 1;
+    UpdatePlayerMotionState(&s);
+    ASSERT_EQ(s.mode, kMotionTransition);
+    ASSERT_NE(s.transition, nullptr);
+    const MotionKeyEntry* rec = s.transition->keys;
+    ASSERT_NE(rec[0].list, nullptr);
+    EXPECT_EQ(rec[2].count, 2u);
+    const auto* k = static_cast<const MotionKeyVector*>(rec[0].list);
+    EXPECT_EQ(k[0].frame, 0u);
+    EXPECT_FLOAT_EQ(k[0].x, 3.0f); // A at frame 3 of its 0..9 run
+    EXPECT_FLOAT_EQ(k[0].y, 6.0f);
+    EXPECT_FLOAT_EQ(k[0].z, 9.0f);
+    EXPECT_EQ(k[1].frame, 1u);
+    EXPECT_FLOAT_EQ(k[1].x, 100.0f); // B's first key
+    EXPECT_FLOAT_EQ(k[1].z, -5.0f);
+    EXPECT_EQ(rec[1].list, nullptr); // neither motion turns the node
+    EXPECT_FLOAT_EQ(s.frame, 0.25f);
+    s.mode = kMotionRelease;
+    UpdatePlayerMotionState(&s);
+    EXPECT_EQ(GameHeapRejectedFrees(), 0u);
+}
+
 } // namespace
