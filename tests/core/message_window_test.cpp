@@ -60,9 +60,12 @@ protected:
         kvSetDevice(nullptr);
     }
     static uint16_t texel(const MessageWindow& w, int x, int y) { return w.pixels[y * w.textureWidth + x]; }
-    // Opens the event window with "A" and draws it once, as the main loop
-    // does after the flush: its texture is uploaded then.
-    void drawWindowOfOneGlyph() {
+    // Opens the event window with "A" in the given font and draws it once, as
+    // the main loop does after the flush: its texture is uploaded then.
+    // Returns that texture (null when there is none).
+    ManagedTexture* drawWindowOfOneGlyph(FontFixture& font) {
+        FontFixture::fill(font.singleGlyph('A'), 0, 11);
+        if (!font.install()) return nullptr;
         OpenMessageWindow(&w, 70, 384, 500, 52, 0xD0000004, buffer.data());
         SetMessageWindowText(&w, "A");
         RequestMessageWindowUpload(&w);
@@ -70,6 +73,7 @@ protected:
         FlushLateDraw();
         dev.clearCalls();
         DrawMessageWindows();
+        return MessageWindowHasTexture(&w) ? w.entry.texture : nullptr;
     }
 
     RecordingDevice dev;
@@ -323,11 +327,8 @@ TEST_F(MessageWindows, DrawListTakesFourAndEventWindowsOnlyWhenEnabled) {
 
 TEST_F(MessageWindows, DrawUploadsOnceAndClosedTexturesLiveUntilTheRelease) {
     FontFixture font;
-    FontFixture::fill(font.singleGlyph('A'), 0, 11);
-    ASSERT_TRUE(font.install());
-    drawWindowOfOneGlyph();
-    ASSERT_TRUE(MessageWindowHasTexture(&w));
-    ManagedTexture* t = w.entry.texture;
+    ManagedTexture* t = drawWindowOfOneGlyph(font);
+    ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->globalIndex, static_cast<int32_t>(0xD0000004));
     EXPECT_EQ(t->width, 512u);
     EXPECT_EQ(t->height, 64u);
@@ -349,11 +350,8 @@ TEST_F(MessageWindows, DrawUploadsOnceAndClosedTexturesLiveUntilTheRelease) {
 // queue would have been released.
 TEST_F(MessageWindows, ReleasingAllTexturesForgetsTheClosedWindows) {
     FontFixture font;
-    FontFixture::fill(font.singleGlyph('A'), 0, 11);
-    ASSERT_TRUE(font.install());
-    drawWindowOfOneGlyph();
-    ASSERT_TRUE(MessageWindowHasTexture(&w));
-    ManagedTexture* t = w.entry.texture;
+    ManagedTexture* t = drawWindowOfOneGlyph(font);
+    ASSERT_NE(t, nullptr);
     CloseMessageWindow(&w);
     ASSERT_EQ(ClosedMessageWindowCount(), 1u);
 
