@@ -544,11 +544,9 @@ void LateDrawWorldSprite(const Sprite* sprite, int32_t frame, uint32_t attribute
     LateLinkEntry(e, -view.z + SpriteDepthOffset, 0);
 }
 
-// Lists: points copied per kind (lines: two per line; 3D polygons: count + 2;
-// fans and 2D polygons: count).
 // The points a list entry's draw reads, and so what its copy holds: lines
 // two per line, polygons and fans their count. A 3D polygon draws its count
-// of points; copying two more, as was once done, read past the caller's array.
+// of points: copying two more would read past the caller's array.
 static int32_t listPointCount(uint8_t kind, int32_t count) { return kind == kLateLines3D ? 2 * count : count; }
 
 static void queueList(uint8_t kind, const PolygonRecord* record, int32_t count, float depth, uint32_t attributes,
