@@ -146,6 +146,15 @@ int32_t IsQuitRequested() { return QuitFlag; }
 void RequestQuit() { QuitFlag = 1; }
 int32_t IsWindowActive() { return WindowActiveFlag; }
 
+void InstallMusicTaskLink() {
+    SetMusicTaskLink({.createTask = [](int32_t list, MusicTaskFunc exec) { return CreateTask(0, list, exec); },
+                      .createChildTask = [](MusicTaskFunc exec, Task* parent) { return CreateChildTask(0, exec, parent); },
+                      .setExec = [](Task* t, MusicTaskFunc exec) { t->exec = exec; },
+                      .setDestructor = [](Task* t, MusicTaskFunc destructor) { t->destructor = destructor; },
+                      .runChildTasks = RunChildTasks,
+                      .freeTask = FreeTask});
+}
+
 int DebugPrint(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -253,12 +262,7 @@ void GameMain() {
     }
     SetSound3DMode(Settings.sound3d);
     SetSoundGameLink(GameSoundLink());
-    SetMusicTaskLink({.createTask = [](int32_t list, MusicTaskFunc exec) { return CreateTask(0, list, exec); },
-                      .createChildTask = [](MusicTaskFunc exec, Task* parent) { return CreateChildTask(0, exec, parent); },
-                      .setExec = [](Task* t, MusicTaskFunc exec) { t->exec = exec; },
-                      .setDestructor = [](Task* t, MusicTaskFunc destructor) { t->destructor = destructor; },
-                      .runChildTasks = RunChildTasks,
-                      .freeTask = FreeTask});
+    InstallMusicTaskLink();
     VoiceVolume = Settings.voiceAttenuation;
     SaveAndAdjustVoiceVolume(0);
     MusicVolume = Settings.bgmAttenuation;

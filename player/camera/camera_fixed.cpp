@@ -7,6 +7,7 @@
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "events/event_camera.h"
 #include "platform/kv/vector.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera_local.h"
@@ -223,7 +224,7 @@ void CameraModeDebugTask(CameraModeParams*) {
 void CameraModeDebugViewpoints(CameraModeParams*) { RestoreCameraMode(); }
 
 void EventCameraMode(CameraModeParams*) {
-    // pending: EV_CameraUpdate()
+    EV_CameraUpdate();
     if (CameraView == nullptr) return;
     CameraData.position = CameraView->position;
     CameraData.angleX = CameraView->rotation.x;
