@@ -2,8 +2,10 @@
 """Builds the data kit, checks it with the kit's own reader, and runs its
 test stage for 1,800 logic passes with the scripted stand-in player
 (kit_stage_run) over the objects' road and the kit's course, drawing into
-the OpenGL device; passes when the run reports no fault, its summaries show
-the course crossed, and a saved frame shows the course in the kit's colours.
+the OpenGL device, then plays the kit's own event on it; passes when the run
+reports no fault, its summaries show the course crossed, a saved frame shows
+the course in the kit's colours, and the trace shows the event's start,
+message, voice and end in that order.
 
 Usage: kit_stage.py KIT_STAGE_RUN WORK_FOLDER
 """
@@ -34,12 +36,13 @@ def test(args):
     run = work / "run"
     prepare_run_folder(run, kit)
     env = dict(os.environ)
+    trace = run / "trace.txt"
     asan = env.get("ASAN_OPTIONS", "")
     # The software GL driver keeps objects it never frees once it is
     # unloaded at exit; leak checking is the unit tests' job.
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
                 "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": str(SHOT), "ZX_SHOT_DIR": str(run.resolve()),
-                "XDG_RUNTIME_DIR": str(run.resolve())})
+                "XDG_RUNTIME_DIR": str(run.resolve()), "ZX_TRACE": str(trace)})
     result = subprocess.run([str(program), str(run), "--draw"], env=env, capture_output=True, text=True, timeout=560)
     print(result.stdout, end="")
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
@@ -63,7 +66,15 @@ def test(args):
         for colour in shapes.SURFACE_COLOURS[surface]:
             check(counts[shapes.rgb(colour)] >= least, "the frame shows %d pixels of the %s colour %s" % (
                 counts[shapes.rgb(colour)], surface, shapes.rgb(colour)))
-    print("PASS: the kit's test stage ran 1800 passes, crossed the course and showed it")
+    check("kit event: played" in result.stdout, "the kit's event did not play:\n" + result.stdout)
+    lines = trace.read_text().splitlines() if trace.exists() else []
+    topics = [line.split(" ", 2)[1:] for line in lines if len(line.split(" ", 2)) == 3]
+    wanted = [("event", "start 511"), ("event", "message "), ("voice", "12 "), ("event", "end 511")]
+    found = [next((i for i, (topic, text) in enumerate(topics) if topic == t and text.startswith(w)), None)
+             for t, w in wanted]
+    check(None not in found, "the trace lacks the kit event's lines %s:\n%s" % (wanted, "\n".join(lines[-40:])))
+    check(found == sorted(found), "the kit event's trace lines are out of order: %s" % found)
+    print("PASS: the kit's test stage ran 1800 passes, crossed the course, showed it and played the kit's event")
 
 
 if __name__ == "__main__":

@@ -1,13 +1,14 @@
 // Runs the data kit's test stage (level 1, act 0) through the game-mode table
-// for 1,800 logic passes with a scripted stand-in player in slot 0, and fails
-// on any fault: a sanitizer report (the build aborts on one), a broken task
-// list, a rejected heap free, a placed kind that never spawned, an
-// interaction along the route that did not happen, or a stretch of the kit's
-// course (slope, steps, gap, ramp, raised platform) not crossed on its land.
-// The stage's own land is compiled into the program with the stage, which is
-// not built yet; the run takes the kit's course from the hub-field library
-// in its place, so the land manager, the ground cache and the ground queries
-// read it as they read any library land table.
+// for 1,800 logic passes with a scripted stand-in player in slot 0, then plays
+// the kit's own scene on the stage, and fails on any fault: a sanitizer report
+// (the build aborts on one), a broken task list, a rejected heap free, a
+// placed kind that never spawned, an interaction along the route that did not
+// happen, or a stretch of the kit's course (slope, steps, gap, ramp, raised
+// platform) not crossed on its land. The stage's own land is compiled into
+// the program with the stage, which is not built yet; the run takes the kit's
+// course from the hub-field library in its place, so the land manager, the
+// ground cache and the ground queries read it as they read any library land
+// table.
 //
 //     kit_stage_run FOLDER [--draw]
 //
@@ -36,8 +37,11 @@
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
 #include "core/stage.h"
+#include "core/startup.h"
 #include "core/story_state.h"
 #include "core/task.h"
+#include "events/event_runtime.h"
+#include "events/scripts/kit_event.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
@@ -495,7 +499,32 @@ void SetUpGame(host::gfx::RecordingDevice* device) {
     ResetPlayState();
     InstallTestObjectList();
     ActPathListTable = TestPathLists;
+    // The music manager runs as a task, as the program's start-up sets it up:
+    // the kit's scene asks it for a voice.
+    InstallMusicTaskLink();
     SetGameMode(GameModeId::StoryStage);
+}
+
+// The kit's own scene, started on the test stage once the route is walked;
+// the steps it took, or -1 when it did not play to its end.
+int PlayKitEvent(host::input::ScopedScriptedInput& input) {
+    constexpr int kEventStepLimit = 3000;
+    EV_LoadEvent(kKitEventNumber);
+    EV_StartEvent();
+    bool running = false;
+    int steps = 0;
+    for (; steps < kEventStepLimit && EV_IsThreadActive(); ++steps) {
+        input.script.releaseAllKeys();
+        kvKeyboardFrameCallback();
+        UpdateInput();
+        GameModeStep();
+        if (IsEventRunning()) running = true;
+    }
+    if (!running) Fault("the kit's event never registered as running");
+    if (EV_IsThreadActive()) Fault("the kit's event did not end in " + std::to_string(kEventStepLimit) + " steps");
+    if (GetEventSeenFlag(kKitEventNumber) != 1) Fault("the kit's event was not marked seen");
+    if (KitEvent.actor != nullptr) Fault("the kit's event left its actor behind");
+    return running && !EV_IsThreadActive() ? steps : -1;
 }
 
 // The window and device the program's start-up makes, at the settings'
@@ -567,6 +596,8 @@ int Run(bool draw) {
         WatchTheSetManager();
         if (LandManager.current == Course) courseLoaded = true;
     }
+    const int routePasses = seen.passes;
+    const int eventSteps = PlayKitEvent(input);
     kvReleaseKeyboard();
     if (draw) kvEndScene();
     else kvSetDevice(nullptr);
@@ -575,7 +606,7 @@ int Run(bool draw) {
     ReleaseLandTable(kTestLevel, kTestAct);
     LandTableSlots[kTestLevel * kLandActCount + kTestAct] = nullptr;
 
-    if (seen.passes < kPasses) Fault("only " + std::to_string(seen.passes) + " passes ran in " +
+    if (routePasses < kPasses) Fault("only " + std::to_string(routePasses) + " passes ran in " +
                                      std::to_string(steps) + " steps");
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
     if (spawnedKinds.placed.empty()) Fault("the kit's test stage placed nothing");
@@ -622,7 +653,7 @@ int Run(bool draw) {
     for (int code : seen.requests) requests += (requests.empty() ? "" : ",") + std::to_string(code);
     std::printf("kit stage: %d passes, %zu of %zu placed kinds spawned, rings %d, requests {%s}, switch %s, "
                 "save point %s, hurt %d passes, path camera %s, rail camera %s, route point %d of %d\n",
-                seen.passes, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
+                routePasses, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
                 seen.switchPressed ? "pressed" : "not pressed", seen.restartMoved ? "passed" : "not passed", seen.hurt,
                 seen.pathCamera ? "taken" : "not taken", seen.railCamera ? "taken" : "not taken",
                 seen.routeIndex, kRouteLength);
@@ -630,6 +661,7 @@ int Run(bool draw) {
                 "platform %d passes, furthest x %.0f\n",
                 seen.landPasses, seen.noGround, seen.blocked, seen.lowestOnLand, seen.stepsHeight,
                 seen.crossedGap ? "crossed" : "not crossed", seen.platformPasses, seen.furthest);
+    std::printf("kit event: %s in %d steps\n", eventSteps >= 0 ? "played" : "not played", eventSteps);
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
     return faults.empty() ? 0 : 1;
 }

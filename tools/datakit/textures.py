@@ -125,6 +125,9 @@ def digit_image(d):
             on = 0 <= col < 5 and 0 <= row < 7 and x >= left and y >= top and DIGITS_5X7[d][row][col] == "1"
             texels.append(ink if on else paper)
     return struct.pack("<%dH" % len(texels), *texels)
+# The corner and middle of the window panel (pop-ups and framed message
+# windows), each a file of its own.
+PANEL_TEXTURES = ["ss_b_kado", "ss_b_naka"]
 
 
 def rgb565(r, g, b):
@@ -234,7 +237,7 @@ def write(system):
     for name, count, labelled in all_packs():
         (system / pack_file_name(name)).write_bytes(pvm_file(name, index, count, labelled))
         index += count
-    for name in SINGLE_TEXTURES:
+    for name in SINGLE_TEXTURES + PANEL_TEXTURES:
         (system / (name + ".pvr")).write_bytes(pvr_file(name, index))
         index += 1
     for name in TITLE_CARDS:
