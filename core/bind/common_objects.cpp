@@ -35,6 +35,8 @@ ObjectNode* object(CommonObject which) {
     return DataExport<ObjectNode>(DataModule::Chr, kCommonObjectsExport, static_cast<uint32_t>(which));
 }
 
+Model* modelOf(CommonObject which) { return static_cast<Model*>(object(which)->model); }
+
 TexList* texlist(CommonTexlist which) {
     return DataExport<TexList>(DataModule::Chr, kCommonTexlistsExport, static_cast<uint32_t>(which));
 }
@@ -58,10 +60,11 @@ void BindCommonObjects() {
         SpringBCoilModel = object(CommonObject::SpringBCoil);
         SpringBTopModel = object(CommonObject::SpringBTop);
         DashRingModel = object(CommonObject::DashRing);
-        ItemBoxBodyModels[0] = object(CommonObject::ItemBoxBody);
-        ItemBoxBodyModels[1] = object(CommonObject::ItemBoxBody2);
-        ItemBoxBodyModels[2] = object(CommonObject::ItemBoxBody3);
-        ItemBoxIconModel = object(CommonObject::ItemBoxIcon);
+        // The item box draws plain models: those of the kit's one-node objects.
+        ItemBoxBodyModels[0] = modelOf(CommonObject::ItemBoxBody);
+        ItemBoxBodyModels[1] = modelOf(CommonObject::ItemBoxBody2);
+        ItemBoxBodyModels[2] = modelOf(CommonObject::ItemBoxBody3);
+        ItemBoxIconModel = modelOf(CommonObject::ItemBoxIcon);
         ShockRingObject = object(CommonObject::ShockRing);
         BurstPieceObjects[0] = object(CommonObject::BurstPiece);
         BurstPieceObjects[1] = object(CommonObject::BurstPiece2);

@@ -186,13 +186,18 @@ TEST_F(StartupBindingTest, CommonObjectsTakeTheirOwnElements) {
         {RingModel, CommonObject::Ring},           {RingShadowModel, CommonObject::RingShadow},
         {SavePointModel, CommonObject::SavePoint}, {SpringBaseModel, CommonObject::SpringBase},
         {SpringTopModel, CommonObject::SpringTop}, {SpringBTopModel, CommonObject::SpringBTop},
-        {DashRingModel, CommonObject::DashRing},   {ItemBoxBodyModels[2], CommonObject::ItemBoxBody3},
-        {ItemBoxIconModel, CommonObject::ItemBoxIcon}, {ShockRingObject, CommonObject::ShockRing},
+        {DashRingModel, CommonObject::DashRing},   {ShockRingObject, CommonObject::ShockRing},
         {BurstPieceObjects[1], CommonObject::BurstPiece2}, {BarrierShellObject, CommonObject::BarrierShell},
         {InvincibleAuraObject, CommonObject::InvincibleAura}, {DomeObject, CommonObject::Dome}};
     for (const auto& [node, which] : models) {
         ASSERT_NE(node, nullptr) << static_cast<int>(which);
         EXPECT_EQ(node->position.x, static_cast<float>(which)) << static_cast<int>(which);
+    }
+    // The item box takes the plain models of its elements.
+    for (auto [model, which] : {std::pair{ItemBoxBodyModels[2], CommonObject::ItemBoxBody3},
+                                std::pair{ItemBoxIconModel, CommonObject::ItemBoxIcon}}) {
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model, DataExport<ObjectNode>(DataModule::Chr, kCommonObjectsExport, static_cast<uint32_t>(which))->model);
     }
     // The save point's posts are the two nodes under its root.
     ASSERT_NE(SavePointPostNodes[0], nullptr);
