@@ -73,25 +73,28 @@ after=$(awk -v s="$start" '$2 == "mode" && $1 > s {print $1; exit}' "$trace")
 sums=$(cd "$work/first" && md5sum frame-000300.png frame-000370.png frame-000400.png frame-000401.png frame-000440.png |
   awk '{print $1}' | sort -u | wc -l)
 [[ $sums -eq 5 ]] || fail "the movie's shots do not each show a picture of their own"
-# The sound: 44.1 kHz 16-bit stereo for the whole run, one frame being a
-# thirtieth of a second (to the frame timer's rounding), and the movie's
-# tone heard while it plays and not before.
+# The sound: 16-bit stereo for the whole run on the virtual clock. Up to the
+# movie's end a frame is a thirtieth of a second (the movie's own check
+# above); the menus after it may run at sixty. The movie's tone starts at
+# the movie's time and is heard while it plays, not before.
 python3 - "$work/first/mix.wav" "$frames" "$start" "$after" <<'PY' || fail "the sound does not follow the run"
 import math, struct, sys
 data = open(sys.argv[1], "rb").read()
 frames, start, after = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 assert data[:4] == b"RIFF" and data[8:16] == b"WAVEfmt ", "not a WAV file"
 channels, rate, bits = struct.unpack_from("<H", data, 22)[0], struct.unpack_from("<I", data, 24)[0], struct.unpack_from("<H", data, 34)[0]
-assert (channels, rate, bits) == (2, 44100, 16), (channels, rate, bits)
+assert (channels, bits) == (2, 16) and rate > 0, (channels, rate, bits)
 size = struct.unpack_from("<I", data, 40)[0]
 assert size == len(data) - 44, "the header's size is not the file's"
 seconds = size / 4 / rate
-assert abs(seconds - frames / 30) < 0.1, "%.3f s of sound for %d frames" % (seconds, frames)
+shortest, longest = after / 30 + (frames - after) / 60, frames / 30
+assert shortest - 0.05 <= seconds <= longest + 0.05, "%.3f s of sound for %d frames" % (seconds, frames)
 def level(a, b):
-    a, b = int(a / 30 * rate), int(b / 30 * rate)
+    a, b = int(a * rate), int(b * rate)
     left = struct.unpack_from("<%dh" % (2 * (b - a)), data, 44 + 4 * a)[0::2]
     return math.sqrt(sum(x * x for x in left) / len(left))
-quiet, movie = level(start - 60, start - 5), level(start + 10, after - 10)
+movie_at = (start - 1) / 30
+quiet, movie = level(movie_at - 2, movie_at - 0.1), level(movie_at + 0.1, after / 30 - 0.3)
 assert movie > 100 and movie > 10 * quiet, "movie %.1f, before it %.1f" % (movie, quiet)
 PY
 echo "PASS: two fixed-clock runs traced, saved and sounded the same"

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kRate = 44100;
 // One frame at 30 frames a second, as the frame timer counts it.
 constexpr uint64_t kFrameTicks = 2 * host::os::kCounterFrequency / 60;
 constexpr int kVoiceFrame = 30;
@@ -70,9 +69,9 @@ struct SoundOnVirtualClock : ::testing::Test {
     }
 };
 
-// Root mean square of the left channel over [from, to) seconds.
+// Root mean square of the left channel over [from, to) seconds of the output.
 double level(const std::vector<int16_t>& stereo, double from, double to) {
-    const auto a = static_cast<size_t>(from * kRate), b = static_cast<size_t>(to * kRate);
+    const auto a = static_cast<size_t>(from * kSoundOutputRate), b = static_cast<size_t>(to * kSoundOutputRate);
     double sum = 0;
     for (size_t i = a; i < b && 2 * i < stereo.size(); ++i) sum += double(stereo[2 * i]) * stereo[2 * i];
     return std::sqrt(sum / double(b - a));
@@ -84,8 +83,10 @@ TEST_F(SoundOnVirtualClock, MusicAndVoiceRepeatByteForByteAndLastTheRun) {
     ASSERT_GT(first.size(), 44u);
     EXPECT_TRUE(first == second) << "the two runs wrote different sound";
 
-    // 90 frames of 1/30 s, less the frame timer's rounding.
-    const uint64_t frames = kFrames * kFrameTicks * kRate / host::os::kCounterFrequency;
+    // 90 frames of 1/30 s, less the frame timer's rounding, at the output's
+    // rate.
+    EXPECT_EQ(soundtest::get32(first, 24), kSoundOutputRate);
+    const uint64_t frames = kFrames * kFrameTicks * kSoundOutputRate / host::os::kCounterFrequency;
     EXPECT_EQ(soundtest::dataChunk(first).second, frames * 4);
 
     // The music is heard from its start, and louder once the voice joins.
