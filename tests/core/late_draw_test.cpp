@@ -16,6 +16,7 @@
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -98,6 +99,7 @@ protected:
 
     RecordingDevice dev;
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 TEST_F(LateDraw, EntriesLandInTheirDepthBuckets) {

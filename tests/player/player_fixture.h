@@ -17,6 +17,7 @@
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "player/player_speed_steps.h"
+#include "support/matrix_stack_guard.h"
 
 class PlayerWorld {
 public:
@@ -111,4 +112,5 @@ public:
 
 private:
     Matrix stack_[64];
+    test_support::MatrixStackGuard stackGuard;
 };
