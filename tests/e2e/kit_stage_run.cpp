@@ -1,6 +1,6 @@
 // Runs the data kit's test stage (level 1, act 0) through the game-mode table
 // for 1,200 logic passes with a scripted stand-in player in slot 0, and fails
-// on any fault: a sanitizer report (the build aborts on one), a broken task
+// on any fault (the kit's own scene is then played on the stage): a sanitizer report (the build aborts on one), a broken task
 // list, a rejected heap free, a placed kind that never spawned or an
 // interaction along the route that did not happen.
 //
@@ -25,8 +25,11 @@
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
 #include "core/stage.h"
+#include "core/startup.h"
 #include "core/story_state.h"
 #include "core/task.h"
+#include "events/event_runtime.h"
+#include "events/scripts/kit_event.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
@@ -384,7 +387,32 @@ void SetUpGame(host::gfx::RecordingDevice& device) {
     ResetPlayState();
     InstallTestObjectList();
     ActPathListTable = TestPathLists;
+    // The music manager runs as a task, as the program's start-up sets it up:
+    // the kit's scene asks it for a voice.
+    InstallMusicTaskLink();
     SetGameMode(GameModeId::StoryStage);
+}
+
+// The kit's own scene, started on the test stage once the route is walked;
+// the steps it took, or -1 when it did not play to its end.
+int PlayKitEvent(host::input::ScopedScriptedInput& input) {
+    constexpr int kEventStepLimit = 3000;
+    EV_LoadEvent(kKitEventNumber);
+    EV_StartEvent();
+    bool running = false;
+    int steps = 0;
+    for (; steps < kEventStepLimit && EV_IsThreadActive(); ++steps) {
+        input.script.releaseAllKeys();
+        kvKeyboardFrameCallback();
+        UpdateInput();
+        GameModeStep();
+        if (IsEventRunning()) running = true;
+    }
+    if (!running) Fault("the kit's event never registered as running");
+    if (EV_IsThreadActive()) Fault("the kit's event did not end in " + std::to_string(kEventStepLimit) + " steps");
+    if (GetEventSeenFlag(kKitEventNumber) != 1) Fault("the kit's event was not marked seen");
+    if (KitEvent.actor != nullptr) Fault("the kit's event left its actor behind");
+    return running && !EV_IsThreadActive() ? steps : -1;
 }
 
 int Run() {
@@ -413,10 +441,12 @@ int Run() {
         WatchThePass();
         WatchTheSetManager();
     }
+    const int routePasses = seen.passes;
+    const int eventSteps = PlayKitEvent(input);
     kvReleaseKeyboard();
     kvSetDevice(nullptr);
 
-    if (seen.passes < kPasses) Fault("only " + std::to_string(seen.passes) + " passes ran in " +
+    if (routePasses < kPasses) Fault("only " + std::to_string(routePasses) + " passes ran in " +
                                      std::to_string(steps) + " steps");
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
     if (spawnedKinds.placed.empty()) Fault("the kit's test stage placed nothing");
@@ -452,10 +482,11 @@ int Run() {
     for (int code : seen.requests) requests += (requests.empty() ? "" : ",") + std::to_string(code);
     std::printf("kit stage: %d passes, %zu of %zu placed kinds spawned, rings %d, requests {%s}, switch %s, "
                 "save point %s, hurt %d passes, path camera %s, rail camera %s, route point %d of %d\n",
-                seen.passes, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
+                routePasses, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
                 seen.switchPressed ? "pressed" : "not pressed", seen.restartMoved ? "passed" : "not passed", seen.hurt,
                 seen.pathCamera ? "taken" : "not taken", seen.railCamera ? "taken" : "not taken",
                 seen.routeIndex, kRouteLength);
+    std::printf("kit event: %s in %d steps\n", eventSteps >= 0 ? "played" : "not played", eventSteps);
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
     return faults.empty() ? 0 : 1;
 }

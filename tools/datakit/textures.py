@@ -51,6 +51,9 @@ PACKS = [
 # Single textures named by the texture lists of the model-data libraries
 # (lists that load from their own file names).
 SINGLE_TEXTURES = ["kit_tex%02d" % i for i in range(8)]
+# The corner and middle of the window panel (pop-ups and framed message
+# windows), each a file of its own.
+PANEL_TEXTURES = ["ss_b_kado", "ss_b_naka"]
 
 
 def rgb565(r, g, b):
@@ -122,5 +125,5 @@ def write(system):
     for i, name in enumerate(PACKS):
         (system / pack_file_name(name)).write_bytes(pvm_file(name, GLOBAL_INDEX_BASE + i * TEXTURES_PER_PACK))
     base = GLOBAL_INDEX_BASE + len(PACKS) * TEXTURES_PER_PACK
-    for i, name in enumerate(SINGLE_TEXTURES):
+    for i, name in enumerate(SINGLE_TEXTURES + PANEL_TEXTURES):
         (system / (name + ".pvr")).write_bytes(pvr_file(name, base + i))
