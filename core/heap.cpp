@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/draw/sprites.h"
 #include "core/sanitizer.h"
 #include "events/event_sound.h"
 
@@ -155,6 +156,9 @@ void InitGameHeap() {
     CheckGameHeap();
     ++Generation;
     ClearEventSoundSlots();
+    // The sprite groups live in the heap: a list left pointing into the old
+    // one would hand its stale blocks to the next stage.
+    DropSpriteGroups();
     if (!HeapStorage) {
         HeapStorage = static_cast<unsigned char*>(std::aligned_alloc(kGameHeapAlignment, kStorageSize));
         if (!HeapStorage) return;

@@ -429,4 +429,10 @@ void ResetSpritePool() {
     InitSpritePool(PoolBase, PoolCount);
 }
 
+void DropSpriteGroups() {
+    const float bias = DefaultSpriteBias;
+    InitSpritePool(PoolBase, PoolCount);
+    DefaultSpriteBias = bias;
+}
+
 SpriteGroup* FirstSpriteGroup() { return GroupHead; }

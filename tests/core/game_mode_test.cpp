@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_random.h"
+#include "core/draw/late_draw.h"
 #include "core/game_state.h"
 #include "core/main_loop.h"
 #include "core/message/fonts.h"
@@ -26,6 +27,9 @@ protected:
         CurrentCharacter = 0;
         CurrentLevel = 1;
         CurrentAct = 0;
+        // The notices draw: on a queue of this test's own, never on one a
+        // finished program run left behind in the library heap it freed.
+        InitLateDraw();
     }
     void TearDown() override {
         SavingNoticeState = 0;

@@ -17,6 +17,7 @@
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -99,6 +100,7 @@ protected:
 
     RecordingDevice dev;
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 TEST_F(LateDraw, EntriesLandInTheirDepthBuckets) {

@@ -22,6 +22,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -78,6 +79,7 @@ protected:
 
     RecordingDevice dev;
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
     ManagedTexture textures[40];
     std::vector<uint8_t> buffer = std::vector<uint8_t>(1024 * 512 * 2 + 32);
     MessageWindow w{};

@@ -12,6 +12,7 @@
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -66,6 +67,7 @@ protected:
 
     RecordingDevice dev;
     Matrix stack[32];
+    test_support::MatrixStackGuard stackGuard;
     ManagedTexture tex;
     TexListEntry entry{"t", 0, &tex};
     TexList list{&entry, 1};

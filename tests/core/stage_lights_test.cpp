@@ -17,6 +17,7 @@
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -211,6 +212,7 @@ TEST(StageLightPixels, ModelLitByALightSet) {
     kvDevSetDefaultTextureStates();
     kvDevSetDefaultLights();
     Matrix stack[4];
+    test_support::MatrixStackGuard stackGuard;
     kvInitMatrixStack(stack, 4, 0);
     kvDevSetProjection(1.5707964f, 1.0f, 1000.0f);
 

@@ -16,6 +16,7 @@
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/registry.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -157,6 +158,7 @@ TEST(KvFogPixels, LinearFogColourAtNearMiddleAndFar) {
     kvDevSetDefaultTextureStates();
     kvDevInitFog();
     Matrix stack[8];
+    test_support::MatrixStackGuard stackGuard;
     kvInitMatrixStack(stack, 8, 0);
     kvLoadIdentity(nullptr);
     kvDevSetProjection(1.5707964f, 1.0f, 1000.0f);

@@ -13,6 +13,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "support/matrix_stack_guard.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ protected:
     }
 
     Matrix stack_[16];
+
+    test_support::MatrixStackGuard stackGuard;
     TaskWork player_{};
     MotionWork motion_{};
     PlayerWork pw_{};

@@ -16,6 +16,7 @@
 #include "player/land/land_math.h"
 #include "player/land/probes.h"
 #include "player/player_slots.h"
+#include "support/matrix_stack_guard.h"
 
 class LandBuilder {
 public:
@@ -147,6 +148,7 @@ public:
 
 private:
     Matrix stack_[64];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 // The task of a moving collision object, writing its carry records as an

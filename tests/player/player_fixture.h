@@ -18,6 +18,7 @@
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "player/player_speed_steps.h"
+#include "support/matrix_stack_guard.h"
 
 // Bytes the heap can still give: the largest blocks taken one after another.
 inline uint32_t FreeHeapBytes() {
@@ -136,4 +137,5 @@ public:
 
 private:
     Matrix stack_[64];
+    test_support::MatrixStackGuard stackGuard;
 };
