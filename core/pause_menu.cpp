@@ -15,6 +15,7 @@
 #include "core/story.h"
 #include "core/story_state.h"
 #include "core/task.h"
+#include "core/thread.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
@@ -205,6 +206,7 @@ void EnterContinueScreen() {
     ContinueCountdown = kContinueFrames;
     InitGameHeap();
     InitTaskSystem();
+    ResetThreadList(); // every thread lived in the heap just rebuilt
     InitMusic();
     PlayJingle(26);
     GameState = PlayState::Continue;

@@ -14,6 +14,7 @@
 #include "core/main_loop.h"
 #include "core/message/fonts.h"
 #include "core/settings.h"
+#include "core/story_state.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "core/draw/scene_state.h"
@@ -129,7 +130,7 @@ SoundGameLink GameSoundLink() {
         },
         .playerPresent = [](int32_t slot) { return GetPlayerTask(slot) != nullptr; },
         .workPosition = [](const TaskWork* w) { return &w->position.x; },
-        // pending: SceneSequenceSet
+        .sceneSequenceSet = [] { return SceneSequenceSet; },
         .currentLevel = [] { return int32_t{CurrentLevel}; },
         .currentCharacter = [] { return static_cast<int32_t>(GetCurrentCharacter()); },
         .secondFormFlag = [] { return int32_t{ZibexSecondFormFlag}; },

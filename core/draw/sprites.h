@@ -117,5 +117,8 @@ void UpdateSpriteGroups();
 void DrawSpriteGroups();
 void ReturnAllSprites();
 void ResetSpritePool();
+// The game heap, where the groups live, was rebuilt: the groups are gone
+// without being freed, and every node is back in the pool.
+void DropSpriteGroups();
 // First group of the group list (for inspection).
 SpriteGroup* FirstSpriteGroup();

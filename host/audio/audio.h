@@ -5,7 +5,8 @@
 // interface, chosen at run time:
 //   SDL      the audio device, mixed in SDL's audio callback;
 //   memory   no device: the caller mixes on demand (tests, benchmarks);
-//   WAV      the whole mix, paced in real time, written to a WAV file.
+//   WAV      the whole mix written to a WAV file, paced in real time, or
+//            on the virtual clock by the clock (host/os/clock.h).
 // ZX_AUDIO picks it for the program: unset or "sdl" the device, "memory",
 // "wav:FILE", or "none" (no device can be created).
 #include <cstdint>

@@ -11,6 +11,7 @@
 
 #include "host/audio/audio.h"
 #include "host/audio/mixer.h"
+#include "host/os/clock.h"
 
 namespace host::audio {
 
@@ -76,14 +77,18 @@ private:
     bool subsystem_ = false;
 };
 
-// Mixes in real time on its own thread and appends to a 16-bit stereo WAV
-// file; the header's sizes are settled when the device closes.
+// Appends the whole mix to a 16-bit stereo WAV file; the header's sizes are
+// settled when the device closes. It mixes in real time on its own thread,
+// or, on the virtual clock, on the thread that moves the clock, up to the
+// clock's time: a scripted run's file then lasts as long as the run and
+// comes out the same byte for byte.
 class WavDevice final : public Device {
 public:
     explicit WavDevice(uint32_t rate) : Device(rate) {}
     ~WavDevice() override {
         running_ = false;
         if (thread_.joinable()) thread_.join();
+        if (follower_ >= 0) host::os::removeClockFollower(follower_);
         if (file_ != nullptr) {
             writeHeader();
             std::fclose(file_);
@@ -95,6 +100,12 @@ public:
         file_ = std::fopen(path.c_str(), "wb");
         if (file_ == nullptr) return false;
         if (!writeHeader()) return false;
+        if (host::os::clockIsVirtual()) {
+            startTicks_ = host::os::virtualClockNow();
+            follower_ = host::os::addClockFollower(host::os::ClockStage::Output,
+                                                   [this](uint64_t now) { mixUntil(framesAt(now - startTicks_)); });
+            return true;
+        }
         running_ = true;
         thread_ = std::thread([this] { run(); });
         return true;
@@ -128,20 +139,31 @@ private:
                std::fseek(file_, 0, SEEK_END) == 0;
     }
 
+    // Output frames in the given counter ticks, rounded down.
+    uint64_t framesAt(uint64_t ticks) const {
+        const uint64_t rate = mixer_->sampleRate();
+        const uint64_t seconds = ticks / host::os::kCounterFrequency;
+        const uint64_t rest = ticks % host::os::kCounterFrequency;
+        return seconds * rate + rest * rate / host::os::kCounterFrequency;
+    }
+
+    // Mixes and writes the frames from the last written one up to due.
+    void mixUntil(uint64_t due) {
+        if (due <= frames_) return;
+        const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(due - frames_, 1u << 24));
+        block_.resize(static_cast<size_t>(frames) * kOutputChannels);
+        mixer_->render(block_.data(), frames);
+        std::fwrite(block_.data(), sizeof(int16_t), block_.size(), file_);
+        frames_ += frames;
+    }
+
     void run() {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
-        std::vector<int16_t> block;
         while (running_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            const uint64_t due = static_cast<uint64_t>(seconds * mixer_->sampleRate());
-            if (due <= frames_) continue;
-            const uint32_t frames = static_cast<uint32_t>(due - frames_);
-            block.resize(static_cast<size_t>(frames) * kOutputChannels);
-            mixer_->render(block.data(), frames);
-            std::fwrite(block.data(), sizeof(int16_t), block.size(), file_);
-            frames_ += frames;
+            mixUntil(static_cast<uint64_t>(seconds * mixer_->sampleRate()));
         }
     }
 
@@ -149,6 +171,9 @@ private:
     std::thread thread_;
     std::atomic<bool> running_{false};
     uint64_t frames_ = 0;
+    std::vector<int16_t> block_;
+    uint64_t startTicks_ = 0;
+    int follower_ = -1;
 };
 
 } // namespace

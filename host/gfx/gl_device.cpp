@@ -17,6 +17,7 @@
 #include "host/gfx/gl_shaders.h"
 #include "host/shot.h"
 #include "host/trace.h"
+#include "host/window/window.h"
 
 namespace host::gfx {
 
@@ -337,6 +338,7 @@ bool GlDevice::init(SDL_Window* window, uint32_t w, uint32_t h) {
         std::fprintf(stderr, "gfx: no OpenGL 3.3 context: %s\n", SDL_GetError());
         return false;
     }
+    hostKeepGraphicsDriverLoaded();
     SDL_GL_MakeCurrent(window, context_);
     SDL_GL_SetSwapInterval(0);
     gl_ = std::make_unique<Gl>();

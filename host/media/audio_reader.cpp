@@ -1,5 +1,9 @@
 // The audio reader: one thread per reader runs the posted commands in order
-// and, while a file plays, decodes it block by block.
+// and, while a file plays, decodes it block by block. In real time it keeps
+// its samples half a second ahead of the steady clock; on the virtual clock
+// it keeps them ahead of that clock, and delivers only when the clock moves
+// on (the thread that moves it waits for the delivery), so that scripted
+// runs mix the same samples at the same time on every run.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -8,6 +12,7 @@
 
 #include "host/media/ffmpeg_stream.h"
 #include "host/media/media.h"
+#include "host/os/clock.h"
 #include "host/os/files.h"
 
 namespace host::media {
@@ -16,22 +21,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Op { Open, Start, Pause, Resume, Stop, Close };
+enum class Op { Open, Start, Pause, Resume, Stop, Close, Advance };
 
 struct Command {
     Op op;
     std::string path;
+    uint64_t at = 0; // the virtual clock when posted
 };
 
 // A tenth of a second of PCM per block; samples run this far ahead of play.
 constexpr uint32_t kBlockBytes = kPcmRate * kPcmBlockAlign / 10;
 constexpr auto kLead = std::chrono::milliseconds(500);
+constexpr uint64_t kLeadTicks = host::os::kCounterFrequency / 2;
+constexpr uint64_t kPcmBytesPerSecond = uint64_t{kPcmRate} * kPcmBlockAlign;
+
+// The longest a clock move waits for a reader's delivery: a reader that is
+// stuck must not hang the program.
+constexpr auto kAdvanceWait = std::chrono::seconds(10);
 
 } // namespace
 
 struct AudioReaderImpl {
     AudioListener& listener;
     const bool realTime;
+    const bool byVirtualClock;
     std::mutex lock;
     std::condition_variable wake;
     std::deque<Command> commands;
@@ -52,9 +65,25 @@ struct AudioReaderImpl {
     Clock::time_point pausedAt;
     uint64_t delivered = 0;
 
-    AudioReaderImpl(AudioListener& l, bool rt) : listener(l), realTime(rt) { thread = std::thread([this] { run(); }); }
+    // On the virtual clock: the start and pause times in counter ticks, the
+    // end of the data waiting for its time, and the clock moves handled.
+    uint64_t startedTicks = 0;
+    uint64_t pausedTicks = 0;
+    bool endPending = false;
+    uint64_t advancesPosted = 0; // guarded by lock
+    uint64_t advancesDone = 0;   // guarded by lock
+    std::condition_variable advanced;
+    int follower = -1;
+
+    AudioReaderImpl(AudioListener& l, bool rt)
+        : listener(l), realTime(rt), byVirtualClock(rt && host::os::clockIsVirtual()) {
+        thread = std::thread([this] { run(); });
+        if (byVirtualClock)
+            follower = host::os::addClockFollower(host::os::ClockStage::Feed, [this](uint64_t now) { advanceTo(now); });
+    }
 
     ~AudioReaderImpl() {
+        if (follower >= 0) host::os::removeClockFollower(follower);
         {
             std::lock_guard guard(lock);
             quit = true;
@@ -66,10 +95,22 @@ struct AudioReaderImpl {
     void post(Op op, std::string path = {}) {
         {
             std::lock_guard guard(lock);
-            commands.push_back({op, std::move(path)});
+            commands.push_back({op, std::move(path), host::os::virtualClockNow()});
         }
         wake.notify_all();
     }
+
+    // The clock moved to now: delivers what is due by then and returns once
+    // the reader's thread has, in order after every command posted before.
+    void advanceTo(uint64_t now) {
+        std::unique_lock guard(lock);
+        commands.push_back({Op::Advance, {}, now});
+        const uint64_t ticket = ++advancesPosted;
+        wake.notify_all();
+        advanced.wait_for(guard, kAdvanceWait, [&] { return advancesDone >= ticket || quit; });
+    }
+
+    static uint64_t ticksOf(uint64_t bytes) { return bytes * host::os::kCounterFrequency / kPcmBytesPerSecond; }
 
     Clock::time_point nextDue() const {
         const auto ahead = std::chrono::microseconds(delivered * 1'000'000 / (kPcmRate * kPcmBlockAlign));
@@ -82,7 +123,7 @@ struct AudioReaderImpl {
             bool haveCommand = false;
             {
                 std::unique_lock guard(lock);
-                const bool decoding = playing && !paused;
+                const bool decoding = playing && !paused && !byVirtualClock;
                 auto ready = [&] { return quit || !commands.empty(); };
                 if (!decoding) {
                     wake.wait(guard, ready);
@@ -111,6 +152,7 @@ struct AudioReaderImpl {
             listener.onStatus(Status::Opened, openFile(c.path));
             break;
         case Op::Start:
+            endPending = false;
             if (!rewind()) {
                 listener.onStatus(Status::Error, kResultFail);
                 break;
@@ -118,6 +160,7 @@ struct AudioReaderImpl {
             playing = true;
             paused = false;
             started = Clock::now();
+            startedTicks = c.at;
             delivered = 0;
             listener.onStatus(Status::Started, kResultOk);
             break;
@@ -125,25 +168,58 @@ struct AudioReaderImpl {
             if (playing && !paused) {
                 paused = true;
                 pausedAt = Clock::now();
+                pausedTicks = c.at;
             }
             break;
         case Op::Resume:
             if (playing && paused) {
                 paused = false;
                 started += Clock::now() - pausedAt;
+                startedTicks += c.at - pausedTicks;
                 listener.onStatus(Status::Started, kResultOk);
             }
             break;
         case Op::Stop:
             playing = false;
+            endPending = false;
             listener.onStatus(Status::Stopped, kResultOk);
             break;
         case Op::Close:
             playing = false;
+            endPending = false;
             closeFile();
             listener.onStatus(Status::Closed, kResultOk);
             break;
+        case Op::Advance:
+            deliverDueBy(c.at);
+            {
+                std::lock_guard guard(lock);
+                ++advancesDone;
+            }
+            advanced.notify_all();
+            break;
         }
+    }
+
+    // Virtual clock: every block due by now, each half a second ahead of
+    // its time; the end is reported once the last sample's time has come,
+    // as the real-time player waits for the ring to play out.
+    void deliverDueBy(uint64_t now) {
+        while (playing && !paused) {
+            if (endPending) {
+                if (now < startedTicks + ticksOf(delivered)) return;
+                endPending = false;
+                reportEnd();
+                return;
+            }
+            if (startedTicks + ticksOf(delivered) > now + kLeadTicks) return;
+            deliverBlock();
+        }
+    }
+
+    void reportEnd() {
+        playing = false;
+        listener.onStatus(failed ? Status::Error : Status::EndOfFile, failed ? kResultFail : kResultOk);
     }
 
     int32_t openFile(const std::string& windowsPath) {
@@ -209,8 +285,11 @@ struct AudioReaderImpl {
         while (!endOfData && pending.size() - pendingStart < kBlockBytes) decodeMore(fp);
         const size_t available = pending.size() - pendingStart;
         if (available == 0) {
-            playing = false;
-            listener.onStatus(failed ? Status::Error : Status::EndOfFile, failed ? kResultFail : kResultOk);
+            if (byVirtualClock) {
+                endPending = true;
+            } else {
+                reportEnd();
+            }
             return;
         }
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(available, kBlockBytes));

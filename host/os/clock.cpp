@@ -4,8 +4,13 @@
 
 #include <sched.h>
 
+#include <atomic>
+
+#include <map>
+#include <mutex>
 #include <optional>
 #include <time.h>
+#include <utility>
 
 namespace host::os {
 
@@ -37,11 +42,23 @@ void realSleep(uint32_t ms) {
     }
 }
 
-uint64_t virtualTicks = 0;
+std::atomic<uint64_t> virtualTicks{0};
 
 uint64_t virtualCounter() { return virtualTicks; }
 
-void virtualSleep(uint32_t ms) { virtualTicks += static_cast<uint64_t>(ms) * (kCounterFrequency / 1000); }
+// Followers by stage, then in the order they came. The lock is held while
+// they run, so one that is removed has finished.
+std::mutex followerLock;
+std::map<std::pair<ClockStage, int>, ClockFollower> followers;
+int nextFollower = 0;
+
+void moveVirtualClock(uint64_t ticks) {
+    std::lock_guard guard(followerLock);
+    const uint64_t now = virtualTicks += ticks;
+    for (auto& [key, follower] : followers) follower(now);
+}
+
+void virtualSleep(uint32_t ms) { moveVirtualClock(static_cast<uint64_t>(ms) * (kCounterFrequency / 1000)); }
 
 std::optional<bool> virtualOverride;
 
@@ -65,7 +82,21 @@ void resetClockHooks() { current = systemHooks(); }
 
 bool clockIsVirtual() { return current.queryCounter == virtualCounter; }
 
-void advanceVirtualClock(uint64_t ticks) { virtualTicks += ticks; }
+void advanceVirtualClock(uint64_t ticks) { moveVirtualClock(ticks); }
+
+uint64_t virtualClockNow() { return virtualTicks; }
+
+int addClockFollower(ClockStage stage, ClockFollower follower) {
+    std::lock_guard guard(followerLock);
+    const int id = nextFollower++;
+    followers.emplace(std::make_pair(stage, id), std::move(follower));
+    return id;
+}
+
+void removeClockFollower(int id) {
+    std::lock_guard guard(followerLock);
+    std::erase_if(followers, [id](const auto& entry) { return entry.first.second == id; });
+}
 
 void useVirtualClockForTest(bool on) {
     virtualOverride = on;

@@ -2,6 +2,7 @@
 // High-resolution counter and sleep. Both can be replaced (tests drive the
 // frame pacing on a clock they control and count the sleeps).
 #include <cstdint>
+#include <functional>
 
 #include "host/os/win_types.h"
 
@@ -27,6 +28,21 @@ bool clockIsVirtual();
 void advanceVirtualClock(uint64_t ticks);
 // Tests: the virtual clock on or off, whatever ZX_CLOCK says.
 void useVirtualClockForTest(bool on);
+// The virtual counter, whichever clock the hooks use.
+uint64_t virtualClockNow();
+
+// What keeps pace with the virtual clock: each time it moves on, the
+// followers run on the thread that moved it, with the new counter value,
+// stage by stage: the music and voice readers deliver what is due (Feed),
+// the sound output mixes up to the new time (Output), and what the mix woke
+// finishes its work (Settle). So a scripted run's sound depends only on the
+// clock, never on how fast the threads went. Followers must not move the
+// clock themselves.
+enum class ClockStage { Feed, Output, Settle };
+using ClockFollower = std::function<void(uint64_t now)>;
+// Returns an id for removeClockFollower; the follower may run until then.
+int addClockFollower(ClockStage stage, ClockFollower follower);
+void removeClockFollower(int id);
 
 } // namespace host::os
 

@@ -1,8 +1,11 @@
 #include "host/window/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -195,6 +198,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
         Uint32 flags = SDL_WINDOW_HIDDEN | (window->fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window->sdl = SDL_CreateWindow(window->title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                        height, flags | SDL_WINDOW_OPENGL);
+        if (window->sdl != nullptr) hostKeepGraphicsDriverLoaded();
         if (window->sdl == nullptr) {
             // No OpenGL on this display: keep a plain window so the rest runs.
             std::fprintf(stderr, "window: no OpenGL window (%s)\n", SDL_GetError());
@@ -367,4 +371,25 @@ void hostShutdownWindows() {
     s = WindowState {};
     s.screenSaverActive = saver;
     if (wasReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void hostKeepGraphicsDriverLoaded() {
+    // The driver and its EGL and GLX front ends, by file name; collected
+    // first, as the loader's list may not change while it is walked.
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) -> int {
+            const char* name = info->dlpi_name;
+            if (name == nullptr) return 0;
+            for (const char* part : {"_dri.so", "libgallium", "libEGL_mesa.so", "libGLX_mesa.so"}) {
+                if (std::strstr(name, part) != nullptr) {
+                    static_cast<std::vector<std::string>*>(out)->push_back(name);
+                    break;
+                }
+            }
+            return 0;
+        },
+        &names);
+    // Already loaded: this only marks them never to be unloaded.
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }

@@ -77,3 +77,10 @@ bool hostScreenSaverActive();
 
 // Destroys every window and the video subsystem (process end, tests).
 void hostShutdownWindows();
+
+// Keeps the OpenGL driver that a window or context brought in mapped until
+// the process ends (SDL would unload it with the video subsystem): what the
+// driver keeps for the life of the process and never frees can then still
+// be traced to it when the leak checker runs at exit, and told apart from
+// ours (tests/lsan.supp).
+void hostKeepGraphicsDriverLoaded();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/os/clock.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_game_link.h"
 
@@ -230,7 +231,10 @@ void WmaReaderCallback::onStatus(Status status, int32_t result) {
             tailMs = lastSize_ / kWmaTailBytes + 500;
         }
         // Let what is still in the ring play out before reporting the end.
-        if (RealTimeReaders) std::this_thread::sleep_for(std::chrono::milliseconds(tailMs));
+        // On the virtual clock the reader reports the end only once its
+        // time has come.
+        if (RealTimeReaders && !host::os::clockIsVirtual())
+            std::this_thread::sleep_for(std::chrono::milliseconds(tailMs));
         if (auto out = output()) out->stop();
         state_ = kWmaStopped;
         break;

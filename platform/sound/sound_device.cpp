@@ -1,5 +1,6 @@
 #include "platform/sound/sound_device.h"
 
+#include "host/os/clock.h"
 #include "platform/sound/music_player.h"
 
 #include <algorithm>
@@ -72,6 +73,9 @@ std::atomic<int32_t> SoundReady{0};
 int32_t Sound3DMode = 0;
 std::recursive_mutex StreamLock;
 std::thread StreamThread;
+// On the virtual clock: each clock move waits for the refills its mix asked
+// for, so that they land at the same point of every run.
+int StreamFollower = -1;
 
 bool validChannel(int32_t c) { return c >= 0 && c < kSoundChannelCount; }
 
@@ -399,12 +403,16 @@ int32_t InitSoundChannels() {
     for (Channel& ch : Channels) ch = Channel{};
     SoundReady = 1;
     StreamThread = std::thread(streamThreadMain);
+    if (host::os::clockIsVirtual())
+        StreamFollower = host::os::addClockFollower(host::os::ClockStage::Settle, [](uint64_t) { Events.waitIdle(); });
     return 1;
 }
 
 int32_t ShutdownSound() {
     if (!SoundReady) return 0;
     ReleaseWmaPlayers();
+    if (StreamFollower >= 0) host::os::removeClockFollower(StreamFollower);
+    StreamFollower = -1;
     SoundReady = 0;
     Events.signalAll();
     if (StreamThread.joinable()) StreamThread.join();

@@ -212,9 +212,13 @@ void CameraModeDebugOrbit(CameraModeParams*) {
     debugOrbit(PlayerPads[1], PlayerPos());
 }
 
-// The task it orbits is never named by the game: without one it gives the
-// camera back.
-void CameraModeDebugTask(CameraModeParams*) { RestoreCameraMode(); }
+// The game names no task for this inspection camera to orbit, and a zone
+// of this mode sits at the top level where nothing restores it: it orbits
+// player 0's task, driven by the third pad, so the view never freezes.
+void CameraModeDebugTask(CameraModeParams*) {
+    if (Player0() == nullptr) return;
+    debugOrbit(PlayerPads[2], PlayerPos());
+}
 
 // No level carries inspection viewpoints in this build: give the camera back.
 void CameraModeDebugViewpoints(CameraModeParams*) { RestoreCameraMode(); }

@@ -17,6 +17,7 @@
 #include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
 #include "tests/core/startup_run.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -61,6 +62,7 @@ protected:
 
     RecordingDevice dev;
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
     ModelMaterial material{0xFFFFFFFF, 0, 0, 0, 0};
     ModelMesh mesh{0, 1, gTriangle, nullptr, nullptr, nullptr, nullptr, nullptr};
     Model model{gPoints, nullptr, 3, &mesh, &material, 1, 1, {0, 0, 0}, 1.0f, 0};

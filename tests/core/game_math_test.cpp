@@ -11,6 +11,7 @@
 #include "platform/kv/primitives.h"
 #include "platform/kv/draw_state.h"
 #include "player/camera/camera.h"
+#include "support/matrix_stack_guard.h"
 
 namespace {
 
@@ -239,6 +240,7 @@ TEST(GameMath, JoinedVertexesFollowTheOtherNodeAsTheMotionPosesIt) {
     keys[6].count = 2;
     Motion motion{keys, 40, kKeyPosition | kKeyAngles, 2};
     Matrix stack[8];
+    test_support::MatrixStackGuard stackGuard;
     kvInitMatrixStack(stack, 8, 0);
     kvLoadIdentity(nullptr);
     const uint16_t pairs[2] = {0, 0};
@@ -255,6 +257,7 @@ TEST(GameMath, JoinedVertexesFollowTheOtherNodeAsTheMotionPosesIt) {
 
 TEST(GameMath, PositionOnScreen) {
     Matrix stack[4];
+    test_support::MatrixStackGuard stackGuard;
     kvInitMatrixStack(stack, 4, 0);
     kvLoadIdentity(nullptr);
     TaskWork camera{}, w{};

@@ -23,6 +23,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -66,6 +67,7 @@ TEST(MessageWindowPixels, TwoLineWindowMatchesItsGlyphBits) {
     ManagedTexture textures[4];
     kvInitTextureManager(textures, 4);
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
     kvInitMatrixStack(stack, 16, 0);
     kvLoadIdentity(nullptr);
     kvDevSetProjection(1.5707964f, 1.0f, 1000.0f);

@@ -13,6 +13,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -74,6 +75,7 @@ protected:
 
     RecordingDevice dev;
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
     ManagedTexture textures[4];
     TexListEntry entry{"t", 0, &textures[0]};
     TexList list{&entry, 1};

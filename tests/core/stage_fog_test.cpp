@@ -17,6 +17,7 @@
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/registry.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -55,6 +56,7 @@ protected:
     }
     RecordingDevice dev;
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 TEST_F(StageFogTest, StageRangeBuildsTheTableOnceWhateverItsSign) {

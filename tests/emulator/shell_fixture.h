@@ -19,6 +19,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 
 // A looping buffer whose device plays 8 KB behind the last write.
 class FakeSink : public HxSoundSink {
@@ -114,6 +115,7 @@ protected:
 
     host::gfx::RecordingDevice dev;
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
     ManagedTexture textures[64];
     HxSoundSink* (*savedSinkFactory)(uint32_t) = HxCreateSoundSink;
     uint32_t (*savedClock)() = HxMicroseconds;

@@ -8,6 +8,7 @@
 #include "objects/motion_control.h"
 #include "objects/node_matrices.h"
 #include "platform/kv/matrix_stack.h"
+#include "support/matrix_stack_guard.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ protected:
         InitGameHeap();
     }
     Matrix stack_[64];
+    test_support::MatrixStackGuard stackGuard;
     Rig rig_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv_chunk_fixtures.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 using namespace chunkfix;
@@ -83,6 +84,7 @@ protected:
 
     RecordingDevice dev;
     Matrix stack[32];
+    test_support::MatrixStackGuard stackGuard;
     ManagedTexture textures[4];
     Texture* tex = nullptr;
     TexListEntry entry{"t", 0, &textures[0]};

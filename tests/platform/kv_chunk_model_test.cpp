@@ -12,6 +12,7 @@
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv_chunk_fixtures.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 using namespace chunkfix;
@@ -59,6 +60,7 @@ protected:
 
     RecordingDevice dev;
     Matrix stack[32];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 // Four lit vertices of a unit square at cache entries first..first+3.

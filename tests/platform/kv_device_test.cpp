@@ -11,6 +11,7 @@
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -167,6 +168,7 @@ TEST_F(KvDevice, BackgroundPolygonGoesThroughTheTextureManager) {
 
 TEST_F(KvDevice, ProjectionAndWorld) {
     Matrix stack[4];
+    test_support::MatrixStackGuard stackGuard;
     kvInitMatrixStack(stack, 4, 0);
     ViewRecord rec;
     kvInitCameraRecord(&rec);

@@ -14,6 +14,7 @@
 #include "host/gfx/gl_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
+#include "support/matrix_stack_guard.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_manager.h"
 
@@ -85,4 +86,5 @@ protected:
     std::unique_ptr<host::gfx::GlDevice> dev;
     ManagedTexture textures[4];
     Matrix stack[32];
+    test_support::MatrixStackGuard stackGuard;
 };

@@ -6,6 +6,7 @@
 #include "platform/kv/math.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/vector.h"
+#include "support/matrix_stack_guard.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ class KvMath : public ::testing::Test {
 protected:
     void SetUp() override { kvInitMatrixStack(stack, 128, 0); }
     Matrix stack[128];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 TEST_F(KvMath, SineTableValues) {

@@ -12,6 +12,7 @@
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/library_heap.h"
 #include "platform/kv/draw_state.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -40,6 +41,7 @@ protected:
     }
     RecordingDevice dev;
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 int16_t gQuads[40] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3,

@@ -10,6 +10,7 @@
 #include "platform/kv/object_walk.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/draw_state.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -68,6 +69,7 @@ protected:
 
     RecordingDevice dev;
     Matrix stack[32];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 Model modelOf(ModelMesh* meshes, uint16_t meshCount, ModelMaterial* materials, uint16_t materialCount,

@@ -5,6 +5,7 @@
 
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/motion.h"
+#include "support/matrix_stack_guard.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ protected:
     }
     void TearDown() override { kvDisableShortAngleKeys(); }
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 const MotionKeyVector kThreeKeys[3] = {{0, 100, 0, 0}, {10, 200, 0, 0}, {20, 400, 0, 0}};

@@ -10,6 +10,7 @@
 #include "platform/kv/primitives.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
@@ -61,6 +62,7 @@ protected:
     }
     RecordingDevice dev;
     Matrix stack[16];
+    test_support::MatrixStackGuard stackGuard;
 };
 
 TEST_F(KvPrimitives, DepthToZProjectsTheDistance) {

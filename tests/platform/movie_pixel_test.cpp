@@ -17,6 +17,7 @@
 #include "platform/video/movie.h"
 #include "host/media/media.h"
 #include "support/gl_test_window.h"
+#include "support/matrix_stack_guard.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ TEST(MoviePixels, FrameFillsTheScreen) {
     ASSERT_NE(dev, nullptr);
     ManagedTexture textures[4];
     Matrix stack[8];
+    test_support::MatrixStackGuard stackGuard;
     kvSetDevice(dev.get());
     kvDevCreatePolyBuffers(nullptr, 256);
     kvDevSetDefaultRenderStates();
