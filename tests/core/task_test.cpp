@@ -10,6 +10,7 @@
 #include "core/heap.h"
 #include "core/thread.h"
 #include "enemies/enemy_work.h"
+#include "events/player_control.h"
 #include "objects/set_status.h"
 #include "player/collision/collision_info.h"
 #include "tests/core/game_heap_probe.h"
@@ -277,7 +278,7 @@ TEST_F(TaskTest, WorkBlocksAndPlacementGoBackToTheHeap) {
         // An enemy hangs its own record where the motion work goes.
         t->motionWork = static_cast<MotionWork*>(AllocMemoryZero(1, sizeof(EnemyWork)));
         t->work->collision = static_cast<CollisionInfo*>(AllocMemoryZero(1, sizeof(CollisionInfo)));
-        t->work->control = static_cast<PlayerControlWork*>(AllocMemory(124));
+        AllocPlayerControlWork(t->work);
     }
     DestroyAllTasks();
     // Only the pool is left: the rest of the heap is one block again.

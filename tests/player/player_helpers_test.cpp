@@ -2,6 +2,8 @@
 // story tables per character and pushing a touched object out of the body.
 #include <gtest/gtest.h>
 
+#include "core/thread.h"
+
 #include <cstring>
 
 #include "core/game_state.h"
@@ -46,8 +48,11 @@ TEST(PlayerHelpersTest, AnnouncementWaitsItsDelayThenEndsAndClearsTheBusyFlag) {
     }
     RunAllTasks();
     EXPECT_EQ(t->work->mode, 1);
-    RunAllTasks();
-    RunAllTasks();
+    // The announcement lasts while its message box shows (a thread of its own).
+    for (int pass = 0; pass < 400 && GetUnlockAnnouncementFlag() != 0; ++pass) {
+        ThreadYield();
+        RunAllTasks();
+    }
     EXPECT_EQ(GetUnlockAnnouncementFlag(), 0u);
 }
 
