@@ -1,5 +1,7 @@
 // The audio reader: one thread per reader runs the posted commands in order
-// and, while a file plays, decodes it block by block.
+// and, while a file plays, decodes it block by block. Stop, close and the
+// reader's end interrupt whatever FFmpeg call is under way at once.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -21,6 +23,7 @@ enum class Op { Open, Start, Pause, Resume, Stop, Close };
 struct Command {
     Op op;
     std::string path;
+    uint64_t cancels = 0; // stops and closes posted up to this one
 };
 
 // A tenth of a second of PCM per block; samples run this far ahead of play.
@@ -37,6 +40,9 @@ struct AudioReaderImpl {
     std::deque<Command> commands;
     bool quit = false;
     std::thread thread;
+    // Counts the stops and closes posted; the call under way is abandoned
+    // once one is posted after the command it serves.
+    std::atomic<uint64_t> cancels{0};
 
     // Owned by the reader's thread.
     std::unique_ptr<InputFile> file;
@@ -51,6 +57,9 @@ struct AudioReaderImpl {
     Clock::time_point started;
     Clock::time_point pausedAt;
     uint64_t delivered = 0;
+    uint64_t serving = 0;      // cancels as of the command being served
+    std::string openPath;      // the file open, for reopening after an interrupted read
+    bool reopen = false;       // a read was interrupted: the demuxer's state is unknown
 
     AudioReaderImpl(AudioListener& l, bool rt) : listener(l), realTime(rt) { thread = std::thread([this] { run(); }); }
 
@@ -58,6 +67,7 @@ struct AudioReaderImpl {
         {
             std::lock_guard guard(lock);
             quit = true;
+            ++cancels;
         }
         wake.notify_all();
         thread.join();
@@ -66,10 +76,13 @@ struct AudioReaderImpl {
     void post(Op op, std::string path = {}) {
         {
             std::lock_guard guard(lock);
-            commands.push_back({op, std::move(path)});
+            if (op == Op::Stop || op == Op::Close) ++cancels;
+            commands.push_back({op, std::move(path), cancels.load()});
         }
         wake.notify_all();
     }
+
+    bool cancelled() const { return cancels.load() != serving; }
 
     Clock::time_point nextDue() const {
         const auto ahead = std::chrono::microseconds(delivered * 1'000'000 / (kPcmRate * kPcmBlockAlign));
@@ -94,6 +107,7 @@ struct AudioReaderImpl {
                     c = std::move(commands.front());
                     commands.pop_front();
                     haveCommand = true;
+                    serving = c.cancels;
                 }
             }
             if (haveCommand) {
@@ -148,11 +162,14 @@ struct AudioReaderImpl {
 
     int32_t openFile(const std::string& windowsPath) {
         auto f = std::make_unique<InputFile>();
-        if (!f->open(host::os::resolvePath(windowsPath).string())) return kResultFail;
+        if (!f->open(host::os::resolvePath(windowsPath).string(), kMusicFile, [this] { return cancelled(); }))
+            return kResultFail;
         auto d = std::make_unique<Decoder>();
-        if (!d->open(f->format, AVMEDIA_TYPE_AUDIO) || !converter.init(d->codec)) return kResultNoAudio;
+        if (!d->open(f->format, AVMEDIA_TYPE_AUDIO, kMusicFile) || !converter.init(d->codec)) return kResultNoAudio;
         file = std::move(f);
         decoder = std::move(d);
+        openPath = windowsPath;
+        reopen = false;
         return kResultOk;
     }
 
@@ -160,9 +177,15 @@ struct AudioReaderImpl {
         decoder.reset();
         file.reset();
         playing = false;
+        reopen = false;
     }
 
     bool rewind() {
+        if (reopen) {
+            const std::string path = openPath;
+            closeFile();
+            if (openFile(path) != kResultOk) return false;
+        }
         if (file == nullptr || decoder == nullptr) return false;
         if (av_seek_frame(file->format, -1, 0, AVSEEK_FLAG_BACKWARD) < 0) {
             // A stream that cannot seek plays on from where it is.
@@ -207,6 +230,13 @@ struct AudioReaderImpl {
         FramePacket fp;
         if (!fp.ok()) failed = endOfData = true;
         while (!endOfData && pending.size() - pendingStart < kBlockBytes) decodeMore(fp);
+        if (file->interrupted()) {
+            // A stop or close is waiting: it answers, not this block.
+            reopen = true;
+            endOfData = true;
+            playing = false;
+            return;
+        }
         const size_t available = pending.size() - pendingStart;
         if (available == 0) {
             playing = false;
