@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 #include "platform/kv/chunk_reader.h"
 
@@ -17,7 +18,10 @@ constexpr uint32_t kSmallPointerLimit = 0x100000;
 constexpr uint32_t kMaxVertices = 0x100000;
 constexpr uint32_t kMaxTexlistEntries = 4096;
 constexpr uint32_t kMaxKeyListsPerNode = 64;
-constexpr uint32_t kMaxMotionNodes = 256;
+constexpr uint32_t kMaxMotionNodes = kMotionKeyRecords;
+// Nodes one walk of a tree may visit (a node shared by two parents counts
+// twice, as the drawers walk it twice).
+constexpr uint32_t kMaxTreeVisits = 0x10000;
 constexpr uint32_t kMaxKeys = 0x100000;
 constexpr uint32_t kMaxPoints = 4096;
 constexpr uint32_t kMaxNameLength = 256;
@@ -63,6 +67,7 @@ enum Tag : uint64_t {
     kTagLandEntries,
     kTagLandAnims,
     kTagArray, // pointer-free arrays (points, polygons, colours, key lists, names, ...)
+    kTagMotionKeys, // a motion's key records, per list count: the record size depends on it
 };
 
 const DataExportKind kExportKinds[] = {
@@ -129,6 +134,7 @@ public:
             pending_.pop_back();
             fill(p);
         }
+        if (error_.empty()) checkTrees();
         return error_.empty() ? root : nullptr;
     }
 
@@ -246,6 +252,7 @@ private:
             auto& a = *static_cast<Action*>(p.native);
             a.object = node(word(p.offset, 0), p.tag == kTagChunkAction);
             a.motion = motion(word(p.offset, 4));
+            filledActions_.push_back({&a, image_.base() + p.offset});
             break;
         }
         case kTagLandTable: fillLandTable(p.offset, *static_cast<LandTable*>(p.native)); break;
@@ -264,7 +271,73 @@ private:
         }
     }
 
+    // The drawers walk a tree through child and sibling without a bound, so
+    // every tree made here must end, and within a walk they can afford. A
+    // walk's visits are counted bottom-up: 1 + the child's + the sibling's.
+    void checkTrees() {
+        std::unordered_map<const ObjectNode*, uint32_t> visits; // 0: being counted
+        for (const auto& [node, at] : filledNodes_) {
+            if (!walkVisits(node, visits)) return void(fail("a node tree that loops or is too large to walk", at));
+        }
+        filledNodes_.clear();
+        for (const auto& [action, at] : filledActions_) {
+            if (action->motion != nullptr && animatedVisits(action->object) > kMaxMotionNodes)
+                return void(fail("an action animates more nodes than a motion holds", at));
+        }
+        filledActions_.clear();
+    }
+
+    // Nodes of a walk that take a key record (the tree is known to end).
+    static uint32_t animatedVisits(const ObjectNode* root) {
+        uint32_t count = 0;
+        std::vector<const ObjectNode*> stack;
+        if (root != nullptr) stack.push_back(root);
+        while (!stack.empty()) {
+            const ObjectNode* n = stack.back();
+            stack.pop_back();
+            if (!(n->flags & kNodeNoMotion)) ++count;
+            if (n->sibling != nullptr) stack.push_back(n->sibling);
+            if (n->child != nullptr) stack.push_back(n->child);
+        }
+        return count;
+    }
+
+    bool walkVisits(const ObjectNode* root, std::unordered_map<const ObjectNode*, uint32_t>& visits) {
+        struct Step {
+            const ObjectNode* node;
+            bool expanded;
+        };
+        std::vector<Step> stack{{root, false}};
+        while (!stack.empty()) {
+            Step& top = stack.back();
+            const ObjectNode* n = top.node;
+            if (!top.expanded) {
+                const auto [it, fresh] = visits.try_emplace(n, 0);
+                if (!fresh) {
+                    if (it->second == 0) return false; // reached again while being counted: a loop
+                    stack.pop_back();
+                    continue;
+                }
+                top.expanded = true;
+                for (const ObjectNode* next : {n->child, n->sibling}) {
+                    if (next != nullptr && !visits.contains(next)) stack.push_back({next, false});
+                    else if (next != nullptr && visits[next] == 0) return false;
+                }
+                continue;
+            }
+            uint64_t total = 1;
+            for (const ObjectNode* next : {n->child, n->sibling}) {
+                if (next != nullptr) total += visits[next];
+            }
+            if (total > kMaxTreeVisits) return false;
+            visits[n] = static_cast<uint32_t>(total);
+            stack.pop_back();
+        }
+        return true;
+    }
+
     void fillNode(uint32_t at, ObjectNode& n, bool chunk) {
+        filledNodes_.push_back({&n, image_.base() + at});
         n.flags = word(at, 0);
         n.model = chunk ? static_cast<void*>(chunkModel(word(at, 4))) : static_cast<void*>(model(word(at, 4)));
         n.position = vec3(at, 8);
@@ -291,6 +364,40 @@ private:
         m.meshes = array<ModelMesh>(kTagMeshes, word(at, 12), m.meshCount, kMeshSize,
                                     [&](uint32_t mesh, ModelMesh& out) { fillMesh(mesh, out); });
         if (m.vertexCount != 0 && m.points == nullptr) fail("a model without its vertices", image_.base() + at);
+        if (m.meshCount != 0 && m.meshes == nullptr) fail("a model without its meshes", image_.base() + at);
+        // The drawers index the vertices straight from the polygon data. A
+        // mesh array may be shared by models of different sizes, so every
+        // model checks its own.
+        for (uint32_t i = 0; error_.empty() && m.meshes != nullptr && i < m.meshCount; ++i) {
+            if (!indicesWithin(m.meshes[i], m.vertexCount))
+                fail("a mesh names a vertex the model does not have", image_.base() + at);
+        }
+    }
+
+    // Whether every vertex index of the mesh lies in [0, vertexCount).
+    static bool indicesWithin(const ModelMesh& mesh, uint32_t vertexCount) {
+        const int16_t* idx = mesh.polygons;
+        auto inside = [&](int16_t i) { return i >= 0 && static_cast<uint32_t>(i) < vertexCount; };
+        switch (meshPolygonType(&mesh)) {
+        case kMeshTriangles:
+        case kMeshQuads: {
+            const uint32_t n = mesh.polygonCount * (meshPolygonType(&mesh) == kMeshTriangles ? 3u : 4u);
+            for (uint32_t i = 0; i < n; ++i) {
+                if (!inside(idx[i])) return false;
+            }
+            return true;
+        }
+        case kMeshStrips:
+            for (uint32_t s = 0; s < mesh.polygonCount; ++s) {
+                const uint32_t n = static_cast<uint16_t>(*idx++) & kStripLengthMask;
+                for (uint32_t i = 0; i < n; ++i) {
+                    if (!inside(idx[i])) return false;
+                }
+                idx += n;
+            }
+            return true;
+        default: return true;
+        }
     }
 
     void fillMesh(uint32_t at, ModelMesh& m) {
@@ -303,6 +410,7 @@ private:
         uint32_t words = indices;
         if (meshPolygonType(&m) == kMeshStrips) words += m.polygonCount; // one header per strip
         m.polygons = plain<int16_t>(polygons, words);
+        if (words != 0 && m.polygons == nullptr) return void(fail("a mesh without its polygons", image_.base() + at));
         m.colors = plain<uint32_t>(word(at, 16), indices);
         m.uvs = plain<int16_t>(word(at, 20), indices * 2);
     }
@@ -343,7 +451,7 @@ private:
         bool bad;
         const auto first = target(keysVa, 8 * k, bad);
         if (!first) return;
-        auto [it, fresh] = lib_.memo_.try_emplace(key(kTagArray, *first, sizeof(MotionKeyEntry)), MemoEntry{});
+        auto [it, fresh] = lib_.memo_.try_emplace(key(kTagMotionKeys, *first, k), MemoEntry{});
         if (!fresh) {
             m.keys = static_cast<MotionKeyEntry*>(it->second.native);
             return;
@@ -353,7 +461,11 @@ private:
         while (nodes < kMaxMotionNodes && *first + (nodes + 1) * 8 * k <= limit && plausibleKeyRecord(*first + nodes * 8 * k, k, limit))
             ++nodes;
         if (nodes == 0) return void(fail("a motion without key records", keysVa));
-        auto* keys = static_cast<MotionKeyEntry*>(lib_.allocate(sizeof(MotionKeyEntry) * 2 * k * nodes));
+        // The walkers take one record per animated node without knowing how
+        // many there are, so every motion holds records for the most nodes
+        // a tree may animate; those past the data are empty (no key lists,
+        // so the node keeps its own pose).
+        auto* keys = static_cast<MotionKeyEntry*>(lib_.allocate(sizeof(MotionKeyEntry) * 2 * k * kMaxMotionNodes));
         for (uint32_t n = 0; n < nodes; ++n) {
             const uint32_t rec = *first + n * 8 * k;
             for (uint32_t i = 0; i < k; ++i) {
@@ -362,7 +474,7 @@ private:
                 keys[n * 2 * k + k + i].count = count;
             }
         }
-        it->second = {keys, nodes};
+        it->second = {keys, kMaxMotionNodes};
         m.keys = keys;
     }
 
@@ -536,6 +648,9 @@ private:
     DataLibrary& lib_;
     const host::os::PeImage& image_;
     std::vector<Pending> pending_;
+    // Made in this conversion, with their addresses, for checkTrees.
+    std::vector<std::pair<const ObjectNode*, uint32_t>> filledNodes_;
+    std::vector<std::pair<const Action*, uint32_t>> filledActions_;
     std::string error_;
 };
 

@@ -5,6 +5,11 @@
 // actions, motions, points, camera actions, texture lists, land tables).
 // Records reached twice are converted once, so shared sub-trees stay shared;
 // the converted records are writable and live as long as the library.
+// The drawers trust what comes out: vertex indices lie inside their model,
+// arrays with a count are there, trees end, and every motion holds key
+// records for kMotionKeyRecords animated nodes (the data's, then empty ones),
+// so it may drive any tree of up to that many nodes without the kNodeNoMotion
+// flag.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +23,8 @@
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
 #include "player/land/land_table.h"
+
+constexpr uint32_t kMotionKeyRecords = 256;
 
 // A camera motion with the camera record it starts from.
 struct CameraAction {

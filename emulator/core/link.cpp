@@ -1,5 +1,6 @@
 #include "emulator/core/link.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -63,7 +64,11 @@ uint8_t HxLink::ReadSerial(uint32_t s) {
     const uint8_t b = d.deliverBuffer[0];
     if (d.deliverCount != 0) {
         d.deliverCount -= 1;
-        std::memmove(d.deliverBuffer, d.deliverBuffer + 1, sizeof d.deliverBuffer - 1);
+        // Only bytes still waiting move down: the last one read stays in
+        // slot 0, so reading again gives the previous byte.
+        if (d.deliverCount != 0)
+            std::memmove(d.deliverBuffer, d.deliverBuffer + 1,
+                         std::min<size_t>(d.deliverCount, sizeof d.deliverBuffer - 1));
     }
     return b;
 }

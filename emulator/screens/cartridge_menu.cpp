@@ -237,11 +237,18 @@ void TAdvertiseSelectCursor::Exec() {
             moved = true;
         }
     }
+    // Both clamps apply in turn, so that with nothing offered the selection
+    // stays at -1 (no cursor, confirm refused) instead of alternating.
+    bool clamped = false;
     if (s < 0) {
         s = 0;
-    } else if (s >= HxOfferedCount) {
+        clamped = true;
+    }
+    if (s >= HxOfferedCount) {
         s = HxOfferedCount - 1;
-    } else if (moved) {
+        clamped = true;
+    }
+    if (!clamped && moved) {
         HxPlaySound(1);
         StartPop();
         if (upMarker) upMarker->StartPop();

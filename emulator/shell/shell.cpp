@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/input/game_input.h"
+#include "core/message/fonts.h"
 #include "emulator/screens/cartridge_menu.h"
 #include "emulator/screens/pause_screen.h"
 #include "emulator/shell/cartridge_image.h"
@@ -25,7 +26,6 @@ int32_t HxSelectedCartridge;
 uint32_t HxPaused;
 uint32_t HxLanguage;
 int32_t HxCursorRow;
-uint32_t (*HxTextLanguageSource)();
 
 const uint32_t ButtonMaskTable[kShellButtonCount] = {
     0x8, 0x8, 0x8, 0x4, 0x2, 0x20000, 0x20000, 0x10000, 0x10000,
@@ -49,7 +49,7 @@ uint32_t& NodeSize(const HxPool* pool, uint32_t node) {
 // ---- the start-up and shut-down table, one row per shell module ----
 
 void ClearPaused() { HxPaused = 0; }
-void TakeLanguage() { HxLanguage = HxTextLanguageSource ? HxTextLanguageSource() : 0; }
+void TakeLanguage() { HxLanguage = TextLanguage < kTextLanguageCount ? TextLanguage : 0; }
 void ClearRunnerSlots() { HxRunnerSlots[0] = HxRunnerSlots[1] = nullptr; }
 void ClearStreamOutput() { HxStream = nullptr; }
 void ClearFadeCallback() { FadeCallback = nullptr; }

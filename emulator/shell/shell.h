@@ -99,8 +99,6 @@ extern int32_t HxSelectedCartridge;
 extern uint32_t HxPaused;
 extern uint32_t HxLanguage;
 extern int32_t HxCursorRow;
-// Where the shell reads the game's text language (0 Japanese .. 4 German).
-extern uint32_t (*HxTextLanguageSource)();
 
 int32_t HandorixInit();
 uint32_t HandorixExec();

@@ -237,6 +237,11 @@ uint32_t HxStreamOutput::Write(int ch, const uint8_t* base, uint32_t s, uint32_t
             b->Play(true);
         }
         c.playing = 1;
+        // The buffers play now, whoever started them: a resume still waiting
+        // for its data is done (else the next stop, seeing stopped buffers,
+        // would leave them looping through the pause).
+        c.bufferState = HxStreamState::BufferPlaying;
+        if (c.controlState == HxStreamState::ResumeRequested) c.controlState = HxStreamState::Running;
     }
     c.writtenCount += n;
     c.queuedCount += n;
@@ -253,8 +258,12 @@ void HxStreamOutput::CentrePan() {
 
 void HxStreamOutput::SetPan(int ch) {
     HxStreamChannel& c = channel[ch & 1];
-    const int32_t panA = (ch & 1) ? 0 : -10000;
-    const int32_t panB = (ch & 1) ? 10000 : 0;
+    // Buffer A carries the console's sound, so it takes the console's side
+    // (the first console left, the second right); buffer B, silent, goes
+    // along with it.
+    const int32_t side = (ch & 1) ? 10000 : -10000;
+    const int32_t panA = side;
+    const int32_t panB = side;
     if (c.bufferA) c.bufferA->SetPan(panA);
     if (c.bufferB) c.bufferB->SetPan(panB);
 }

@@ -2,6 +2,9 @@
 #include "frontend/screens/screens.h"
 
 #include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/stage_lights.h"
+#include "core/load/texture_packs.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/input/game_input.h"
@@ -81,7 +84,15 @@ int32_t PlayMovieScreen(uint32_t movie) {
                       .drawOverlay = DrawPolygon2DOverlay,
                       .screenScaleX = [] { return ScreenScaleX; },
                       .screenScaleY = [] { return ScreenScaleY; },
-                      .musicVolume = [] { return MusicVolume; }});
+                      .musicVolume = [] { return MusicVolume; },
+                      .setPerspective = kvSetPerspective,
+                      .setPaletteLight = SetPaletteLight,
+                      .currentCharacter = GetCurrentCharacter,
+                      .loadTexturePack = LoadPvmMEM2,
+                      .setTexlist = SetTexlist,
+                      .drawAction = DrawAction,
+                      .logicPassesLeft = [] { return LogicPassesLeft; },
+                      .setLogicPassesLeft = [](int32_t passes) { LogicPassesLeft = passes; }});
     return PlayMovie(static_cast<int32_t>(movie));
 }
 void ResetGameForTitle() {

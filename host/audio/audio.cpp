@@ -65,9 +65,19 @@ bool Buffer::isLooping() const {
 
 void Buffer::getPosition(uint32_t* play, uint32_t* write) const {
     std::lock_guard guard(mixer_.lock());
-    const uint32_t bytes = static_cast<uint32_t>(position_ >> 32) * format_.blockAlign;
-    if (play != nullptr) *play = bytes;
-    if (write != nullptr) *write = bytes;
+    const uint32_t frames = static_cast<uint32_t>(position_ >> 32);
+    if (play != nullptr) *play = frames * format_.blockAlign;
+    if (write != nullptr) {
+        // The write cursor stands one mixing block ahead of play: the bytes
+        // between them may already be taken into the device's next block, so
+        // a writer keeps out of them. Callers that keep data just ahead of
+        // play rely on the two differing.
+        const uint32_t rate = frequency_ != 0 ? frequency_ : format_.samplesPerSec;
+        const uint64_t ahead = (uint64_t{kMixBlockFrames} * rate + mixer_.sampleRate() - 1) / mixer_.sampleRate();
+        const uint32_t ringFrames = static_cast<uint32_t>(data_.size() / format_.blockAlign);
+        const uint32_t lead = static_cast<uint32_t>(std::min<uint64_t>(ahead, ringFrames / 2));
+        *write = ringFrames != 0 ? (frames + lead) % ringFrames * format_.blockAlign : 0;
+    }
 }
 
 bool Buffer::setCurrentPosition(uint32_t byteOffset) {

@@ -56,7 +56,7 @@ public:
         want.freq = static_cast<int>(mixer_->sampleRate());
         want.format = AUDIO_S16SYS;
         want.channels = kOutputChannels;
-        want.samples = 512;
+        want.samples = kMixBlockFrames;
         want.callback = &SdlDevice::callback;
         want.userdata = this;
         // SDL converts to whatever the hardware wants.

@@ -9,6 +9,9 @@ namespace host::audio {
 
 class Buffer;
 
+// Output frames the device back end asks the mixer for at a time.
+constexpr uint32_t kMixBlockFrames = 512;
+
 class Mixer {
 public:
     explicit Mixer(uint32_t sampleRate) : rate_(sampleRate) {}

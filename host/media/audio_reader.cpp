@@ -3,7 +3,9 @@
 // its samples half a second ahead of the steady clock; on the virtual clock
 // it keeps them ahead of that clock, and delivers only when the clock moves
 // on (the thread that moves it waits for the delivery), so that scripted
-// runs mix the same samples at the same time on every run.
+// runs mix the same samples at the same time on every run. Stop, close and
+// the reader's end interrupt whatever FFmpeg call is under way at once.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,7 +28,8 @@ enum class Op { Open, Start, Pause, Resume, Stop, Close, Advance };
 struct Command {
     Op op;
     std::string path;
-    uint64_t at = 0; // the virtual clock when posted
+    uint64_t at = 0;      // the virtual clock when posted
+    uint64_t cancels = 0; // stops and closes posted up to this one
 };
 
 // A tenth of a second of PCM per block; samples run this far ahead of play.
@@ -50,6 +53,9 @@ struct AudioReaderImpl {
     std::deque<Command> commands;
     bool quit = false;
     std::thread thread;
+    // Counts the stops and closes posted; the call under way is abandoned
+    // once one is posted after the command it serves.
+    std::atomic<uint64_t> cancels{0};
 
     // Owned by the reader's thread.
     std::unique_ptr<InputFile> file;
@@ -64,6 +70,9 @@ struct AudioReaderImpl {
     Clock::time_point started;
     Clock::time_point pausedAt;
     uint64_t delivered = 0;
+    uint64_t serving = 0;      // cancels as of the command being served
+    std::string openPath;      // the file open, for reopening after an interrupted read
+    bool reopen = false;       // a read was interrupted: the demuxer's state is unknown
 
     // On the virtual clock: the start and pause times in counter ticks, the
     // end of the data waiting for its time, and the clock moves handled.
@@ -87,6 +96,7 @@ struct AudioReaderImpl {
         {
             std::lock_guard guard(lock);
             quit = true;
+            ++cancels;
         }
         wake.notify_all();
         thread.join();
@@ -95,7 +105,8 @@ struct AudioReaderImpl {
     void post(Op op, std::string path = {}) {
         {
             std::lock_guard guard(lock);
-            commands.push_back({op, std::move(path), host::os::virtualClockNow()});
+            if (op == Op::Stop || op == Op::Close) ++cancels;
+            commands.push_back({op, std::move(path), host::os::virtualClockNow(), cancels.load()});
         }
         wake.notify_all();
     }
@@ -104,13 +115,15 @@ struct AudioReaderImpl {
     // the reader's thread has, in order after every command posted before.
     void advanceTo(uint64_t now) {
         std::unique_lock guard(lock);
-        commands.push_back({Op::Advance, {}, now});
+        commands.push_back({Op::Advance, {}, now, cancels.load()});
         const uint64_t ticket = ++advancesPosted;
         wake.notify_all();
         advanced.wait_for(guard, kAdvanceWait, [&] { return advancesDone >= ticket || quit; });
     }
 
     static uint64_t ticksOf(uint64_t bytes) { return bytes * host::os::kCounterFrequency / kPcmBytesPerSecond; }
+
+    bool cancelled() const { return cancels.load() != serving; }
 
     Clock::time_point nextDue() const {
         const auto ahead = std::chrono::microseconds(delivered * 1'000'000 / (kPcmRate * kPcmBlockAlign));
@@ -135,6 +148,7 @@ struct AudioReaderImpl {
                     c = std::move(commands.front());
                     commands.pop_front();
                     haveCommand = true;
+                    serving = c.cancels;
                 }
             }
             if (haveCommand) {
@@ -224,11 +238,14 @@ struct AudioReaderImpl {
 
     int32_t openFile(const std::string& windowsPath) {
         auto f = std::make_unique<InputFile>();
-        if (!f->open(host::os::resolvePath(windowsPath).string())) return kResultFail;
+        if (!f->open(host::os::resolvePath(windowsPath).string(), kMusicFile, [this] { return cancelled(); }))
+            return kResultFail;
         auto d = std::make_unique<Decoder>();
-        if (!d->open(f->format, AVMEDIA_TYPE_AUDIO) || !converter.init(d->codec)) return kResultNoAudio;
+        if (!d->open(f->format, AVMEDIA_TYPE_AUDIO, kMusicFile) || !converter.init(d->codec)) return kResultNoAudio;
         file = std::move(f);
         decoder = std::move(d);
+        openPath = windowsPath;
+        reopen = false;
         return kResultOk;
     }
 
@@ -236,9 +253,15 @@ struct AudioReaderImpl {
         decoder.reset();
         file.reset();
         playing = false;
+        reopen = false;
     }
 
     bool rewind() {
+        if (reopen) {
+            const std::string path = openPath;
+            closeFile();
+            if (openFile(path) != kResultOk) return false;
+        }
         if (file == nullptr || decoder == nullptr) return false;
         if (av_seek_frame(file->format, -1, 0, AVSEEK_FLAG_BACKWARD) < 0) {
             // A stream that cannot seek plays on from where it is.
@@ -283,6 +306,13 @@ struct AudioReaderImpl {
         FramePacket fp;
         if (!fp.ok()) failed = endOfData = true;
         while (!endOfData && pending.size() - pendingStart < kBlockBytes) decodeMore(fp);
+        if (file->interrupted()) {
+            // A stop or close is waiting: it answers, not this block.
+            reopen = true;
+            endOfData = true;
+            playing = false;
+            return;
+        }
         const size_t available = pending.size() - pendingStart;
         if (available == 0) {
             if (byVirtualClock) {

@@ -75,6 +75,7 @@ struct VideoReaderImpl {
     std::deque<Picture> queue;
     bool decodingDone = false;
     bool stopping = false;
+    std::atomic<bool> abandon{false}; // stopping, readable without the lock: ends FFmpeg's reads at once
     std::atomic<bool> done{false};
     Pacing pacing = Pacing::RealTime;
     Clock::time_point started;
@@ -92,6 +93,7 @@ struct VideoReaderImpl {
         {
             std::lock_guard guard(lock);
             stopping = true;
+            abandon = true;
         }
         wake.notify_all();
         if (decoder.joinable()) decoder.join();
@@ -339,13 +341,16 @@ VideoReader::~VideoReader() = default;
 
 bool VideoReader::open(std::string_view windowsPath) {
     if (impl_->decoder.joinable() || impl_->file.format != nullptr) return false;
-    if (!impl_->file.open(host::os::resolvePath(windowsPath).string())) return false;
-    if (!impl_->video.open(impl_->file.format, AVMEDIA_TYPE_VIDEO)) return false;
+    VideoReaderImpl* impl = impl_.get();
+    if (!impl->file.open(host::os::resolvePath(windowsPath).string(), kMovieFile, [impl] { return impl->abandon.load(); }))
+        return false;
+    if (!impl_->video.open(impl_->file.format, AVMEDIA_TYPE_VIDEO, kMovieFile)) return false;
     impl_->width = impl_->video.codec->width;
     impl_->height = impl_->video.codec->height;
     if (impl_->width <= 0 || impl_->height <= 0) return false;
     // A clip without usable sound still plays its pictures.
-    if (impl_->audio.open(impl_->file.format, AVMEDIA_TYPE_AUDIO) && !impl_->converter.init(impl_->audio.codec)) {
+    if (impl_->audio.open(impl_->file.format, AVMEDIA_TYPE_AUDIO, kMovieFile) &&
+        !impl_->converter.init(impl_->audio.codec)) {
         impl_->audio.reset();
     }
     return true;

@@ -20,6 +20,12 @@ struct Channel {
     int32_t stream = 0; // 1 while the channel plays a stream
     StreamSoundBuffer* streamObject = nullptr;
     SoundBufferSet* staticObject = nullptr;
+    // Section ends the current stream's buffer has reached and the stream
+    // thread has not handled yet. A channel's event can outlive the stream
+    // that raised it (the thread may already hold it when the channel is
+    // prepared again); counting per stream keeps such a stale event from
+    // refilling or deleting a stream that has not even started.
+    std::atomic<uint32_t> sectionsReached{0};
 };
 
 // The 36 auto-reset channel events, as one set the stream thread waits on.
@@ -127,6 +133,7 @@ void streamThreadMain() {
             for (int i = 0; i < kSoundChannelCount; ++i) {
                 Channel& ch = Channels[i];
                 if (!(signalled & (uint64_t{1} << i)) || ch.streamObject == nullptr) continue;
+                if (ch.sectionsReached.exchange(0) == 0) continue; // raised by an earlier stream
                 StreamSoundBuffer* s = ch.streamObject;
                 uint32_t play = 0;
                 SoundBufferSetGetPosition(s, &play, nullptr);
@@ -170,6 +177,8 @@ int32_t prepare(int32_t channel, const void* image, uint32_t size, int32_t loopM
             ch.stream = 0;
             return 0;
         }
+        // The old stream's buffer is gone, so nothing counts for it any more.
+        ch.sectionsReached = 0;
         ch.streamObject = s;
         return 1;
     }
@@ -273,7 +282,11 @@ int32_t SoundDeviceCreateStreamBuffer(SoundDevice* d, StreamSoundBuffer** out, c
                                      caps | host::audio::kCtrlPositionNotify | host::audio::kGetCurrentPosition2);
     std::vector<uint32_t> offsets;
     for (uint32_t i = 0; i < sections; ++i) offsets.push_back(sectionSize * (i + 1) - 1);
-    if (!b || !b->setNotifications(std::move(offsets), [channel] { Events.signal(channel); })) {
+    auto reached = [channel] {
+        ++Channels[channel].sectionsReached;
+        Events.signal(channel);
+    };
+    if (!b || !b->setNotifications(std::move(offsets), reached)) {
         delete s;
         return kSoundFail;
     }
@@ -400,7 +413,12 @@ int32_t InitSoundChannels() {
     }
     Device = device;
     Events.clear();
-    for (Channel& ch : Channels) ch = Channel{};
+    for (Channel& ch : Channels) {
+        ch.stream = 0;
+        ch.streamObject = nullptr;
+        ch.staticObject = nullptr;
+        ch.sectionsReached = 0;
+    }
     SoundReady = 1;
     StreamThread = std::thread(streamThreadMain);
     if (host::os::clockIsVirtual())

@@ -83,7 +83,7 @@ void advanceTicks(MoviePlayState& p) {
 void startEntry(int32_t m) {
     MoviePlayState& p = MoviePlayback;
     p.movie = m;
-    p.movie7Level = -1;
+    p.movie7Level = 0;
     p.skip = 0;
     p.fadeLevel = 0;
     if (MovieTable[m].fadeMode == 0) {
@@ -91,6 +91,15 @@ void startEntry(int32_t m) {
     } else {
         p.fadeState = kMovieFadingIn;
         DrawMovieFade(0);
+    }
+}
+
+// Movie 7's models, once per tick since the last loop; only the last tick
+// draws (the game's remaining-pass counter counts the ticks still to run).
+void drawOverlayTicks(uint32_t previous, uint32_t current) {
+    for (uint32_t t = previous + 1; t <= current; ++t) {
+        run(Link.setLogicPassesLeft, static_cast<int32_t>(current - t));
+        DrawMovieOverlayModels(static_cast<int32_t>(t));
     }
 }
 
@@ -111,6 +120,7 @@ void playEntry(int32_t n, int32_t m, int32_t& result) {
         run(Link.updateInput);
         run(Link.updatePlayerInput);
         ++p.frame;
+        const uint32_t previousTicks = p.ticks;
         advanceTicks(p);
         if (call(Link.consumeResetRequest, 0) == 1) {
             // The opening movie was cut off by a reset: nothing of it stays.
@@ -129,6 +139,7 @@ void playEntry(int32_t n, int32_t m, int32_t& result) {
         if (PollMovieGraph() == 0) break;
         if (UpdateMovieTexture() != 0) {
             DrawMovieFrame(MovieTable[n].width, MovieTable[n].height);
+            if (n == 7) drawOverlayTicks(previousTicks, p.ticks);
             if (MovieFadeStep(m) == 1) break;
         }
         if (result < 1) break;
@@ -140,6 +151,7 @@ void playEntry(int32_t n, int32_t m, int32_t& result) {
 } // namespace
 
 void SetMovieGameLink(const MovieGameLink& link) { Link = link; }
+const MovieGameLink& GetMovieGameLink() { return Link; }
 void SetMovieRealTimeForTest(bool realTime) { RealTime = realTime; }
 TexList* GetMovieTexlist() { return MovieTexlist.entries != nullptr ? &MovieTexlist : nullptr; }
 
@@ -161,8 +173,11 @@ int32_t CreateMovieTexture() {
         }
     }
     // The frame is centred on the sprite's position, so that a sprite at
-    // the screen's centre covers the screen.
-    MovieSpriteFrame = {640, 480, 320, 240, 0, 0, 160, 120, 0, 0};
+    // the screen's centre covers the screen. Its texture rectangle is in the
+    // sprite's 1/255 units: 640 x 255 / 1024 and 480 x 255 / 1024, truncated,
+    // so that it ends inside the picture. In 1/256 units (160, 120) it would
+    // reach 2.5 texel columns and 1.9 rows past the picture, which stay black.
+    MovieSpriteFrame = {640, 480, 320, 240, 0, 0, 159, 119, 0, 0};
     std::lock_guard guard(MovieFrames.lock);
     MovieFrames.flags = 0;
     return 1;
@@ -239,16 +254,19 @@ void DrawMovieFrame(int32_t width, int32_t height) {
     kvDrawScreenSprite(&s, 0, -1000.0f, kPrimStrip);
 }
 
-void DrawMovieFade(int32_t level) {
+void DrawMovieOverlayQuad(uint32_t color, uint32_t attributes) {
     const float w = 640.0f * scaleX(), h = 480.0f * scaleY();
     // Two triangles over the whole screen.
     const float points[12] = {0, 0, w, 0, 0, h, w, 0, w, h, 0, h};
-    const uint32_t color = static_cast<uint32_t>(255 - std::clamp(level, 0, 255)) << 24;
     const uint32_t colors[6] = {color, color, color, color, color, color};
     const PolygonRecord record{points, colors, nullptr, 6};
     run(Link.setBlendMode, 0u, 8u);
     run(Link.setBlendMode, 1u, 6u);
-    run(Link.drawOverlay, &record, int32_t{2}, -1.0f, uint32_t{0x60});
+    run(Link.drawOverlay, &record, int32_t{2}, -1.0f, attributes);
+}
+
+void DrawMovieFade(int32_t level) {
+    DrawMovieOverlayQuad(static_cast<uint32_t>(255 - std::clamp(level, 0, 255)) << 24, 0x60);
 }
 
 int32_t MovieFadeStep(int32_t n) {
@@ -335,6 +353,7 @@ int32_t PlayMovie(int32_t n) {
     run(Link.enableControl);
     run(Link.updatePlayerInput);
     CreateMovieTexture();
+    if (n == 7) StartMovieOverlay();
     int32_t result = 1;
     const int8_t* list = MoviePlayLists[n];
     for (int32_t i = 0; list[i] != -1 && result > 0 && call(Link.quitRequested, 0) == 0;) {
@@ -349,6 +368,7 @@ int32_t PlayMovie(int32_t n) {
         Graph->stop();
         Graph.reset();
     }
+    if (n == 7) EndMovieOverlay();
     ReleaseMovieGraph();
     if (result < 0) return -1;
     return n == 0 ? 1 : 0;

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/kv/model.h"
 #include "platform/kv/primitives.h"
+#include "platform/kv/texture_manager.h"
 
 namespace host::media {
 struct VideoFrame;
@@ -86,8 +88,59 @@ struct MovieGameLink {
     float (*screenScaleX)() = nullptr;
     float (*screenScaleY)() = nullptr;
     int32_t (*musicVolume)() = nullptr;        // hundredths of a dB
+    // Movie 7's overlay models.
+    void (*setPerspective)(int32_t angle) = nullptr; // also the game's current angle
+    void (*setPaletteLight)(const Vec3* vector, float p0, float p1, float p2, float p3, float p4, float p5) = nullptr;
+    uint32_t (*currentCharacter)() = nullptr;
+    void (*loadTexturePack)(const char* name, TexList* list) = nullptr;
+    int32_t (*setTexlist)(TexList* list) = nullptr;
+    void (*drawAction)(const Action* action, float frame) = nullptr;
+    int32_t (*logicPassesLeft)() = nullptr;          // the game's remaining-pass counter
+    void (*setLogicPassesLeft)(int32_t passes) = nullptr;
 };
 void SetMovieGameLink(const MovieGameLink& link);
+const MovieGameLink& GetMovieGameLink();
+
+// ---- movie 7's overlay models (movie_overlay.cpp) ----
+// Character models that walk over movie 7 along paths of their own, and the
+// quad that darkens the movie at its end.
+struct MovieOverlayPoint {
+    int8_t rotation[3]; // x, y, z in 1/256 turn
+    float x, y, z;
+};
+struct MovieOverlayPath {
+    int32_t count;
+    const MovieOverlayPoint* points;
+};
+struct MovieOverlayRecord {
+    const Action* action;
+    float motionSpeed;
+    TexList* texlist;
+    MovieOverlayPath path;
+    float pathSpeed;    // points per tick
+    int32_t startTick;  // compared with the tick number halved
+    float offsetX, offsetY, offsetZ; // applied after the rotation
+};
+struct MovieOverlayList {
+    const MovieOverlayRecord* records;
+    int32_t count;
+};
+// Per record, zeroed when its list is selected.
+struct MovieOverlayState {
+    int32_t active;
+    float position;
+    float motionFrame;
+};
+// The overlay lists by character: 3 and 7 have their own, every other
+// character the shared one.
+extern const MovieOverlayList MovieOverlayLists[3];
+void StartMovieOverlay();
+void SetMovieOverlayList(const MovieOverlayList* list);
+void DrawMovieOverlayModels(int32_t tick);
+void EndMovieOverlay();
+// The selected list and its states (for tests).
+const MovieOverlayList* GetMovieOverlayList();
+const MovieOverlayState* GetMovieOverlayStates();
 
 int32_t PlayMovie(int32_t n);
 int32_t CreateMovieTexture();
@@ -101,6 +154,8 @@ int32_t PresentDueMoviePictures();
 int32_t UpdateMovieTexture();
 void DrawMovieFrame(int32_t width, int32_t height);
 void DrawMovieFade(int32_t level);
+// The full-screen quad in one colour with the fade's blend (movie 7's end).
+void DrawMovieOverlayQuad(uint32_t color, uint32_t attributes);
 int32_t MovieFadeStep(int32_t n);
 int32_t ReleaseMovieGraph();
 // Copies one decoded picture into the image (the reader's thread).

@@ -84,6 +84,45 @@ Cnk badChunks[4] = {{negativeVertexSize, 0, {0, 0, 0}, 1}, {wrongVertexType, 0, 
 EXPORT Cnk* ___BADCNK_MODELS[] = {&badChunks[0], &badChunks[1], &badChunks[2], &badChunks[3]};
 Land badLands[2] = {{-1, 0, 0, 0, 0, landEntries, 0, 0, 0, 0}, {1, 0, 0, 0, 0, (LandE*)0x7FFF0000, 0, 0, 0, 0}};
 EXPORT Land* ___LANDTABLEBAD[] = {&badLands[0], &badLands[1]};
+
+/* Records inside the image that the drawers would misuse. */
+short farIndex[3] = {0, 1, 30000};
+short negativeIndex[4] = {0, 1, 2, -1};
+short farStrip[5] = {4, 0, 1, 2, 4}; /* a strip of 4 naming vertex 4 of 4 */
+Mesh farMeshes[3] = {{0x0001, 1, farIndex, 0, 0, 0, 0, 0}, {0x4001, 1, negativeIndex, 0, 0, 0, 0, 0},
+                     {0xC001, 1, farStrip, 0, 0, 0, 0, 0}};
+Mdl farModels[3] = {{points, normals, 3, farMeshes, mats, 1, 2, {0, 0, 0}, 1, 0},
+                    {points, normals, 4, farMeshes + 1, mats, 1, 2, {0, 0, 0}, 1, 0},
+                    {points, normals, 4, farMeshes + 2, mats, 1, 2, {0, 0, 0}, 1, 0}};
+Mesh nullPolygons[1] = {{0x0001, 5, 0, 0, 0, 0, 0, 0}};
+Mdl nullArrays[2] = {{points, normals, 4, 0, mats, 3, 2, {0, 0, 0}, 1, 0},
+                     {points, normals, 4, nullPolygons, mats, 1, 2, {0, 0, 0}, 1, 0}};
+/* The same triangles under a model with 3 vertices and one with 4: only the
+   smaller one names a vertex it lacks. */
+Mdl sharedSmall = {points, normals, 2, meshes, mats, 1, 2, {0, 0, 0}, 1, 0};
+EXPORT Mdl* ___HOSTILE_MODELS[] = {&farModels[0], &farModels[1], &farModels[2], &nullArrays[0], &nullArrays[1],
+                                   &sharedSmall};
+Node selfChild = {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &selfChild, 0};
+Node ringB;
+Node ringA = {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0, &ringB};
+Node ringB = {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &ringA, 0};
+/* Twenty levels whose child and sibling are both the next: a million visits. */
+Node doubling[20] = {
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[1], &doubling[1]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[2], &doubling[2]},
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[3], &doubling[3]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[4], &doubling[4]},
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[5], &doubling[5]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[6], &doubling[6]},
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[7], &doubling[7]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[8], &doubling[8]},
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[9], &doubling[9]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[10], &doubling[10]},
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[11], &doubling[11]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[12], &doubling[12]},
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[13], &doubling[13]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[14], &doubling[14]},
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[15], &doubling[15]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[16], &doubling[16]},
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[17], &doubling[17]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[18], &doubling[18]},
+    {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &doubling[19], &doubling[19]}, {0, 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0, 0}};
+EXPORT Node* ___HOSTILE_OBJECTS[] = {&selfChild, &ringA, &doubling[0]};
+/* One key array read by a motion of one list and a motion of two. */
+Mot oneList = {records, 21, 1, 1};
+Mot twoLists = {records, 21, 3, 2};
+EXPORT Mot* ___KEYS_MOTIONS[] = {&oneList, &twoLists};
 )";
 
 class DataLibraryTest : public ::testing::Test {
@@ -217,12 +256,10 @@ TEST_F(DataLibraryTest, EveryBasicKindConverts) {
     ASSERT_NE(materials, nullptr);
     EXPECT_EQ(materials[1].exponent, 2.5f);
 
-    // A cycle is converted, not walked forever; a small value in a pointer
-    // field is absent.
-    ObjectNode* loop = get<ObjectNode>(*lib_, "___TEST_OBJECTS", 2);
-    ASSERT_NE(loop, nullptr);
-    EXPECT_EQ(loop->sibling, loop);
-    EXPECT_EQ(loop->model, nullptr);
+    // A node that is its own sibling would be walked for ever: refused.
+    std::string error;
+    EXPECT_EQ(lib_->element("___TEST_OBJECTS", 2, error), nullptr);
+    EXPECT_NE(error.find("loops"), std::string::npos) << error;
 }
 
 TEST_F(DataLibraryTest, LandTablesConvertFieldByField) {
@@ -407,6 +444,57 @@ TEST_F(DataLibraryTest, DamagedOrUnconvertedElementsAreRefused) {
         EXPECT_NE(error.find(std::string(c.exportName) + "[" + std::to_string(c.k) + "]"), std::string::npos) << error;
         // A library found damaged refuses everything after.
         EXPECT_EQ(lib->element("___TEST_MODELS", 0, error), nullptr);
+    }
+}
+
+// Records whose pointers all stay inside the image but that the drawers,
+// which trust the converter, would read out of bounds, through null or
+// without end.
+TEST_F(DataLibraryTest, RecordsTheDrawersWouldMisuseAreRefused) {
+    struct Case {
+        const char* exportName;
+        uint32_t k;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"___HOSTILE_MODELS", 0, "a mesh names a vertex the model does not have"}, // index 30000 of 3
+        {"___HOSTILE_MODELS", 1, "a mesh names a vertex the model does not have"}, // index -1
+        {"___HOSTILE_MODELS", 2, "a mesh names a vertex the model does not have"}, // strip index 4 of 4
+        {"___HOSTILE_MODELS", 3, "a model without its meshes"},
+        {"___HOSTILE_MODELS", 4, "a mesh without its polygons"},
+        {"___HOSTILE_OBJECTS", 0, "a node tree that loops"}, // its own child
+        {"___HOSTILE_OBJECTS", 1, "a node tree that loops"}, // A's sibling B has A as child
+        {"___HOSTILE_OBJECTS", 2, "too large to walk"},      // 2^20 visits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exportName) + "[" + std::to_string(c.k) + "]");
+        auto lib = open(std::nullopt);
+        std::string error;
+        EXPECT_EQ(lib->element(c.exportName, c.k, error), nullptr);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    // Meshes shared with a good, larger model are checked against each model.
+    auto lib = open(std::nullopt);
+    ASSERT_NE(get<Model>(*lib, "___TEST_MODELS", 0), nullptr);
+    std::string error;
+    EXPECT_EQ(lib->element("___HOSTILE_MODELS", 5, error), nullptr);
+    EXPECT_NE(error.find("a mesh names a vertex"), std::string::npos) << error;
+}
+
+// Two motions reading one key array with different list counts read records
+// of different sizes: the second never gets the first's converted records.
+TEST_F(DataLibraryTest, KeyRecordsAreConvertedPerListCount) {
+    Motion* one = get<Motion>(*lib_, "___KEYS_MOTIONS", 0);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(one->keys, nullptr);
+    EXPECT_EQ(one->keys[1].count, 2u); // record 0: keys0, 2 keys
+    EXPECT_EQ(one->keys[3].count, 3u); // record 1: keys1, 3 keys
+    std::string error;
+    auto* two = static_cast<Motion*>(lib_->element("___KEYS_MOTIONS", 1, error));
+    if (two != nullptr) {
+        EXPECT_NE(two->keys, one->keys);
+    } else {
+        EXPECT_NE(error.find("motion"), std::string::npos) << error;
     }
 }
 

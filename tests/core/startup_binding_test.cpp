@@ -31,9 +31,11 @@ namespace {
 
 constexpr int kElements = 216; // above the highest element any table reads
 
-// One record of each kind, and every export an array of pointers to it
-// (element k of a texture-list export gets a list of k + 1 entries so that
-// the lists differ).
+// Every element of every export points to a record of its own (element k
+// of a texture-list export to a list of k + 1 entries), so a table that
+// reads a wrong element or a wrong export binds a different record than the
+// one a test looks up. A character's actions animate its body: element 0 of
+// the objects export of the same name, where the library has one.
 std::string librarySource(DataModule module, const std::string& skip, const std::string& extra = {}) {
     std::string c = std::string(test_support::kDataRecordDeclarations) + R"(
 V3 points[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -45,32 +47,67 @@ Node node = {0, &model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0, 0};
 Key keys[1] = {{0, 1, 2, 3}};
 KeyRec1 rec = {keys, 1};
 Mot motion = {&rec, 1, 1, 1};
-Act action = {&node, &motion};
 Cam camera;
-CAct cameraAction = {&camera, &motion};
-TexEntry names[1] = {{"TEX", 0, 0}};
-Tex texlist = {names, 1};
 LandE landEntry = {0, 0, 0, 10, 0, 0, &node, 0, 0x80000001};
-Land land = {1, 0, 0x0002, 0, 3000, &landEntry, 0, 0, &texlist, 0};
 )";
-    auto pointerTo = [](const std::string& name) {
-        if (name.starts_with("___LANDTABLE")) return std::string("&land");
-        for (auto [ending, record] : {std::pair{"_OBJECTS", "&node"}, {"_MODELS", "&model"}, {"_CACTIONS", "&cameraAction"},
-                                      {"_ACTIONS", "&action"}, {"_MOTIONS", "&motion"}, {"_MATERIALS", "mats"},
-                                      {"_POINTS", "points"}, {"_TEXLISTS", "&texlist"}}) {
-            if (name.ends_with(ending)) return std::string(record);
-        }
-        return std::string();
+    c += "TexEntry names[" + std::to_string(kElements) + "] = {";
+    for (int k = 0; k < kElements; ++k) c += "{\"TEX\", 0, 0},";
+    c += "};\nTex texlist = {names, 1};\n";
+    // Per export ending: the record type and element k's initialiser (body:
+    // the action's tree), or for materials and points an array per element.
+    struct Kind {
+        const char* ending;
+        const char* type;
+        std::string (*record)(int k, const std::string& body);
     };
+    static const Kind kKinds[] = {
+        {"_OBJECTS", "Node", [](int, const std::string&) { return std::string("{0, &model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0, 0}"); }},
+        {"_MODELS", "Mdl", [](int, const std::string&) { return std::string("{points, 0, 3, &mesh, mats, 1, 2, {0, 0, 0}, 1, 0}"); }},
+        {"_CACTIONS", "CAct", [](int, const std::string&) { return std::string("{&camera, &motion}"); }},
+        {"_ACTIONS", "Act", [](int, const std::string& body) { return "{" + body + ", &motion}"; }},
+        {"_MOTIONS", "Mot", [](int, const std::string&) { return std::string("{&rec, 1, 1, 1}"); }},
+        {"_TEXLISTS", "Tex", [](int k, const std::string&) { return "{names, " + std::to_string(k + 1) + "}"; }},
+        {"_MATERIALS", "Mat", [](int, const std::string&) {
+             return std::string("{{0xFFFFFFFF, 0, 1, 0, 0x00300000}, {0xFFFFFFFF, 0, 1, 1, 0x00100000}}");
+         }},
+        {"_POINTS", "V3", [](int, const std::string&) { return std::string("{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}"); }},
+    };
+    auto kindOf = [](const std::string& name) -> const Kind* {
+        static const Kind kLand = {"", "Land", [](int, const std::string&) {
+                                       return std::string("{1, 0, 0x0002, 0, 3000, &landEntry, 0, 0, &texlist, 0}");
+                                   }};
+        if (name.starts_with("___LANDTABLE")) return &kLand;
+        for (const Kind& k : kKinds) {
+            if (name.ends_with(k.ending)) return &k;
+        }
+        return nullptr;
+    };
+    std::vector<std::string> exports;
     for (const char* const* name = DataModuleExportNames(module); *name != nullptr; ++name) {
-        if (*name == skip) continue;
-        const std::string n = *name;
+        if (*name != skip) exports.emplace_back(*name);
+    }
+    // Trees first, so that actions can point at them.
+    std::stable_partition(exports.begin(), exports.end(), [](const std::string& n) { return n.ends_with("_OBJECTS"); });
+    auto bodyOf = [&](const std::string& actions) {
+        if (!actions.ends_with("_ACTIONS") || actions.ends_with("_CACTIONS")) return std::string("&node");
+        const std::string objects = actions.substr(0, actions.size() - 8) + "_OBJECTS";
+        return std::find(exports.begin(), exports.end(), objects) != exports.end() ? "&r" + objects + "[0]"
+                                                                                    : std::string("&node");
+    };
+    for (const std::string& n : exports) {
         if (n.starts_with("SetClip_")) {
             c += "EXPORT void " + n + "(int level) { mats[0].attributes = level; }\n";
             continue;
         }
-        c += "EXPORT void* " + n + "[" + std::to_string(kElements) + "] = {";
-        for (int k = 0; k < kElements; ++k) c += pointerTo(n) + ",";
+        const Kind* kind = kindOf(n);
+        if (kind == nullptr) continue;
+        const bool runs = std::string_view(kind->type) == "Mat" || std::string_view(kind->type) == "V3";
+        const std::string records = "r" + n;
+        const std::string body = bodyOf(n);
+        c += std::string(kind->type) + " " + records + "[" + std::to_string(kElements) + "]" + (runs ? "[3]" : "") + " = {";
+        for (int k = 0; k < kElements; ++k) c += kind->record(k, body) + ",";
+        c += "};\nEXPORT void* " + n + "[" + std::to_string(kElements) + "] = {";
+        for (int k = 0; k < kElements; ++k) c += (runs ? "" : "&") + records + "[" + std::to_string(k) + "],";
         c += "};\n";
     }
     return c + extra;

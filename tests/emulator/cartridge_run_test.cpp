@@ -10,6 +10,7 @@
 #include "emulator/shell/cartridge_image.h"
 #include "emulator/shell/console.h"
 #include "emulator/sound/sound_chip.h"
+#include "platform/sound/sound_device.h"
 #include "tests/emulator/emulator_test_support.h"
 #include "tests/emulator/shell_fixture.h"
 #include "tests/support/test_temp_folder.h"
@@ -223,6 +224,85 @@ TEST_F(Stream, WriteWrapsAtTheRingsEndAndWithoutSoundTakesNothing) {
     silent.Start(0);
     EXPECT_EQ(silent.Update(0, 8000), -1);
     EXPECT_EQ(silent.Write(0, ring.data(), 0, 2940), 0u);
+}
+
+// One game pass of a console's runner: the chip has produced another frame
+// of sound, and what the stream takes leaves the ring.
+struct RunnerPass {
+    HxStreamOutput& out;
+    const uint8_t* ring;
+    uint32_t ringSize;
+    uint32_t read = 0;      // the ring's read offset
+    uint32_t available = 0; // bytes produced and not yet taken
+    uint32_t operator()() {
+        available += 2940;
+        if (out.Update(0, 2 * available) < 0) return 0;
+        const uint32_t taken = out.Write(0, ring, read, available);
+        read = (read + taken) % ringSize;
+        available -= taken;
+        return taken;
+    }
+};
+
+// The mixer's own buffer, played by the memory device a 60th of a second per
+// pass: once playing, every pass's sound is taken, none piles up in the ring.
+TEST_F(Stream, TheMixersBufferTakesEachPassOnceItPlays) {
+    ::setenv("ZX_AUDIO", "memory", 1);
+    ASSERT_EQ(InitSoundChannels(), 1);
+    HxCreateSoundSink = savedSinkFactory;
+    {
+        HxStreamOutput out(kRing, 0);
+        ASSERT_NE(out.channel[0].bufferA, nullptr);
+        std::vector<uint8_t> ring(4 * kRing, 0x11);
+        RunnerPass pass{out, ring.data(), kRing};
+        out.Start(0);
+        std::vector<int16_t> mix(368 * 2);
+        int playingPasses = 0;
+        for (int p = 0; p < 240; ++p) {
+            pass();
+            if (out.channel[0].playing) ++playingPasses;
+            if (playingPasses > 1) ASSERT_LE(pass.available, 2 * 2940u) << "pass " << p;
+            SoundOutputDevice()->render(mix.data(), p % 2 == 0 ? 367 : 368); // 22050 Hz output
+        }
+        EXPECT_GT(playingPasses, 200);
+    }
+    ShutdownSound();
+}
+
+// A pause after a resume stops the buffers again, however the resume's data
+// arrived: one frame of sound per pass.
+TEST_F(Stream, EveryPauseStopsTheBuffers) {
+    HxStreamOutput out(kRing, 0);
+    std::vector<uint8_t> ring(4 * kRing, 0x22);
+    RunnerPass pass{out, ring.data(), kRing};
+    auto* a = static_cast<FakeSink*>(out.channel[0].bufferA);
+    out.Start(0);
+    for (int p = 0; p < 10; ++p) pass();
+    ASSERT_EQ(out.channel[0].playing, 1u);
+    for (int pause = 0; pause < 3; ++pause) {
+        SCOPED_TRACE(pause);
+        const int stops = a->stops;
+        out.Stop(0);
+        EXPECT_EQ(a->stops, stops + 1);
+        EXPECT_EQ(out.channel[0].playing, 0u);
+        out.Resume(0);
+        for (int p = 0; p < 10; ++p) pass();
+        EXPECT_EQ(out.channel[0].playing, 1u);
+        EXPECT_EQ(out.channel[0].bufferState, HxStreamState::BufferPlaying);
+        EXPECT_EQ(out.channel[0].controlState, HxStreamState::Running);
+    }
+}
+
+// Two consoles: the first is heard on the left, the second on the right,
+// on the buffer that carries their sound.
+TEST_F(Stream, TwoConsolesArePannedToTheirSides) {
+    HxStreamOutput out(kRing, 0);
+    out.SetPan(0);
+    out.SetPan(1);
+    EXPECT_EQ(static_cast<FakeSink*>(out.channel[0].bufferA)->pan, -10000);
+    EXPECT_EQ(static_cast<FakeSink*>(out.channel[1].bufferA)->pan, 10000);
+    out.CentrePan();
+    EXPECT_EQ(static_cast<FakeSink*>(out.channel[1].bufferA)->pan, 0);
 }
 
 TEST(SoundRing, ThirteenUnconsumedFramesWrapTheCount) {

@@ -53,6 +53,21 @@ TEST_F(ShellWorld, MenuCursorMovesWithinTheOfferedCartridges) {
     EXPECT_EQ(HxCursorRow, 2);
 }
 
+TEST_F(ShellWorld, WithNothingOfferedTheSelectionStaysAtMinusOneAndConfirmIsRefused) {
+    ClearMissions(0); // no emblems, no missions: nothing offered
+    HandorixInit();
+    ASSERT_EQ(HxOfferedCount, 0);
+    for (int pass = 0; pass < 6; ++pass) {
+        Pass(pass % 3 == 1 ? 0x20 : 0);
+        EXPECT_EQ(HxSelectedCartridge, -1) << pass;
+    }
+    for (int press = 0; press < 3; ++press) {
+        Pass(0x8);
+        Passes(200);
+        EXPECT_EQ(Mode(), HxMode::Menu) << press;
+    }
+}
+
 // ---- pause screen ----
 
 class Pause : public ShellWorld {
@@ -143,6 +158,14 @@ TEST(Link, SerialByteReachesTheOtherSideAfterTheStep) {
     EXPECT_EQ(link.ReadSerialStatus(1) & 0x02, 0x02);
     EXPECT_EQ(link.ReadSerial(1), 0x41);
     EXPECT_EQ(link.ReadSerialStatus(1) & 0x02, 0);
+    EXPECT_EQ(link.ReadSerial(1), 0x41); // nothing new: the previous byte again
+    // A byte arriving while one is unread takes the second slot only: the
+    // reader gets the first, and reading again gives it again.
+    link.QueueSerial(0, 0x51);
+    link.QueueSerial(0, 0x52);
+    link.Step(0);
+    EXPECT_EQ(link.ReadSerial(1), 0x51);
+    EXPECT_EQ(link.ReadSerial(1), 0x51);
 
     // Receive NMI: one for the first byte, none for a second before reading.
     link.WriteSerialControl(1, 0x08);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "emulator/screens/cartridge_menu.h"
 #include "emulator/screens/widgets.h"
 #include "emulator/shell/cartridge_image.h"
+#include "core/message/fonts.h"
 #include "platform/kv/library_heap.h"
 #include "tests/emulator/shell_fixture.h"
 
@@ -58,10 +60,24 @@ TEST_F(Pool, FreedNeighboursMergeWithEachOtherAndTheRest) {
     EXPECT_EQ(HxPoolAlloc(pool, 100), a);
 }
 
+// An object whose destructor destroys it again.
+struct DestroysItselfAgain : TObject {
+    using TObject::TObject;
+    ~DestroysItselfAgain() override { HxDestroy(this); }
+};
+
 TEST(PoolDeath, NullFreeAndDoubleDestructionAreFatal) {
     HxPool* pool = HxPoolCreate();
     EXPECT_DEATH(HxPoolFree(pool, nullptr), "null");
+    uint8_t outside[64];
+    EXPECT_DEATH(HxPoolFree(pool, outside + 32), "outside the pool");
     HxPoolDestroy(pool);
+    EXPECT_DEATH(
+        {
+            BuildLevels(&MainTask);
+            HxDestroy(new DestroysItselfAgain(&MainTask));
+        },
+        "destroyed twice");
 }
 
 // ---- object tree ----
@@ -203,6 +219,23 @@ TEST_F(ShellWorld, FadeSwitchesAt105IsDoneAt146AndGoesTwoFramesLater) {
     EXPECT_EQ(FadeCallback, nullptr);
     EXPECT_EQ(Level(TL_07)->child, nullptr);
     EXPECT_EQ(ChangeMode(HxMode::Menu), 1);
+}
+
+// The shell speaks the game's text language: its cartridge names, packs and
+// the consoles' region follow it.
+TEST_F(ShellWorld, LanguageComesFromTheGamesTextLanguage) {
+    const uint32_t saved = TextLanguage;
+    const struct {
+        uint32_t text, shell;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {4, 4}, {7, 0}};
+    for (const auto& c : cases) {
+        TextLanguage = c.text;
+        HandorixInit();
+        EXPECT_EQ(HxLanguage, c.shell) << c.text;
+        EXPECT_EQ(std::string(CartridgeFileName(2)) == "hxcart02j.prs", c.shell == 0) << CartridgeFileName(2);
+        HandorixTerm();
+    }
+    TextLanguage = saved;
 }
 
 TEST_F(ShellWorld, ChangeModeRefusals) {

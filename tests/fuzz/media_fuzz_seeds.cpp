@@ -1,5 +1,7 @@
 // Writes the media fuzz target's seeds: a short WMA tone and a short MPEG-1
-// clip made with the ffmpeg program, and a truncated copy of each.
+// clip made with the ffmpeg program, a truncated copy of each, and the media
+// files that earlier fuzzing found troublesome (media-* in the shared test
+// data's fuzz folder).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,5 +22,14 @@ int main(int argc, char** argv) {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream(file + ".cut", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
+#ifdef ZX_TESTDATA_DIR
+    const std::filesystem::path found = std::filesystem::path(ZX_TESTDATA_DIR) / "fuzz";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(found, error)) {
+        if (entry.path().filename().string().rfind("media-", 0) == 0)
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing, error);
+    }
+#endif
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/audio/audio.h"
+#include "host/media/ffmpeg_stream.h"
 #include "host/media/media.h"
 #include "support/media_fixtures.h"
 #include "support/test_temp_folder.h"
@@ -353,6 +354,119 @@ TEST(MediaReader, VideoByCallerSoundFollowsTheCallersTime) {
     const double perSecond = peaks[0].second / peaks[0].first;
     EXPECT_GT(perSecond, 0.5 * 0.9 / 2.56 * 32767);
     for (const auto& [time, peak] : peaks) EXPECT_NEAR(peak, perSecond * time, 0.03 * perSecond * time) << "at " << time << " s";
+}
+
+} // namespace
+
+namespace {
+
+// Whether the audio reader opens the file, and how long it took to answer.
+std::pair<std::optional<int32_t>, double> audioOpenResult(const std::string& path) {
+    Recorder rec;
+    host::media::AudioReader reader(rec, false);
+    const auto begin = std::chrono::steady_clock::now();
+    reader.open(path);
+    const auto result = rec.wait(Status::Opened, 60);
+    return {result, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count()};
+}
+
+// Files in containers or codecs the game does not play are refused at open,
+// whatever FFmpeg could make of them: the music reader takes WMA in ASF, the
+// movie reader MPEG video and audio in a program stream.
+TEST(MediaReader, OnlyTheGamesContainersAndCodecsOpen) {
+    struct Case {
+        const char* name;
+        std::string args;
+        bool music, movie;
+    } cases[] = {
+        {"pcm.wav", "-f lavfi -i sine=duration=0.5 -c:a pcm_s16le -f wav {out}", false, false},
+        {"adpcm.asf", "-f lavfi -i sine=duration=0.5 -c:a adpcm_ima_wav -f asf {out}", false, false},
+        {"mp2.asf", "-f lavfi -i sine=duration=0.5 -c:a mp2 -f asf {out}", false, false},
+        {"mpeg4.mpg", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 4 -c:v mpeg4 -an -f mpeg {out}", false, false},
+        {"mpeg2.mpg", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 4 -c:v mpeg2video -an -f mpeg {out}", false, true},
+        {"mpeg1.avi", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 4 -c:v mpeg1video -an -f avi {out}", false, false},
+        {"wmav1.asf", "-f lavfi -i sine=duration=0.5 -c:a wmav1 -f asf {out}", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = mediafix::make(c.name, c.args);
+        ASSERT_FALSE(path.empty());
+        const auto [opened, seconds] = audioOpenResult(path.string());
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_EQ(*opened == host::media::kResultOk, c.music);
+        host::media::VideoReader video;
+        EXPECT_EQ(video.open(path.string()), c.movie);
+    }
+}
+
+// A small file that kept FFmpeg busy for half a minute and a gigabyte when
+// every format was probed (its first bytes name another container, an MPEG
+// clip follows): the music reader refuses it at once, the movie reader reads
+// it as the MPEG clip it holds and is done as fast.
+TEST(MediaReader, HostileFileIsDoneWithAtOnce) {
+    const std::string path = std::string(ZX_TESTDATA_DIR) + "/fuzz/media-slow-cryo-apc.bin";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+    const auto [opened, seconds] = audioOpenResult(path);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_LT(*opened, 0);
+    EXPECT_LT(seconds, 2.0);
+    const auto begin = std::chrono::steady_clock::now();
+    host::media::VideoReader video;
+    if (video.open(path)) {
+        ASSERT_TRUE(video.start([](const host::media::VideoFrame&) {}, host::media::Pacing::AsDecoded, nullptr, 0));
+        const auto end = begin + std::chrono::seconds(10);
+        while (!video.completed() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        EXPECT_TRUE(video.completed());
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 2.0);
+}
+
+// The interrupt answers every blocking call: a file whose abort is already
+// raised does not open, the same file opens without it.
+TEST(MediaReader, AbortEndsOpening) {
+    const auto tone = mediafix::tone();
+    ASSERT_FALSE(tone.empty());
+    host::media::InputFile aborted;
+    EXPECT_FALSE(aborted.open(tone.string(), host::media::kMusicFile, [] { return true; }));
+    EXPECT_TRUE(aborted.interrupted());
+    host::media::InputFile file;
+    EXPECT_TRUE(file.open(tone.string(), host::media::kMusicFile, [] { return false; }));
+    EXPECT_FALSE(file.interrupted());
+}
+
+// Stop during fast decoding ends it at once, and a start after it plays
+// the file again from its beginning.
+TEST(MediaReader, StopInterruptsDecodingAndStartPlaysAgain) {
+    const auto tone = mediafix::tone();
+    ASSERT_FALSE(tone.empty());
+    const auto reference = mediafix::referencePcm(tone);
+    ASSERT_GT(reference.size(), 8820u);
+    Recorder rec;
+    host::media::AudioReader reader(rec, false);
+    reader.open(tone.string());
+    ASSERT_EQ(rec.wait(Status::Opened), host::media::kResultOk);
+    for (int round = 0; round < 20; ++round) {
+        {
+            std::lock_guard g(rec.lock);
+            rec.statuses.clear();
+            rec.samples.clear();
+        }
+        reader.start();
+        ASSERT_TRUE(rec.wait(Status::Started).has_value());
+        if (round % 2 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
+        reader.stop();
+        ASSERT_TRUE(rec.wait(Status::Stopped).has_value()) << round;
+    }
+    {
+        std::lock_guard g(rec.lock);
+        rec.statuses.clear();
+        rec.samples.clear();
+    }
+    reader.start();
+    ASSERT_TRUE(rec.wait(Status::EndOfFile).has_value());
+    std::lock_guard g(rec.lock);
+    ASSERT_GE(rec.samples.size(), 8820u);
+    for (size_t i = 0; i < 8820; ++i) ASSERT_NEAR(rec.samples[i], reference[i], 2) << i;
 }
 
 } // namespace

@@ -62,6 +62,20 @@ TEST(MoviePixels, FrameFillsTheScreen) {
     } probes[] = {{20, 20, 0xFF0000}, {620, 20, 0x00FF00}, {20, 460, 0x0000FF}, {620, 460, 0xFFFFFF},
                   {300, 220, 0xFF0000}, {340, 260, 0xFFFFFF}};
     for (const Probe& p : probes) EXPECT_EQ(image[p.y * kW + p.x] & 0xFFFFFF, p.color) << p.x << "," << p.y;
+    // The picture reaches the right and bottom edges: no texel past it
+    // (black) is shown there. (Rows and columns next to the quarters' borders
+    // may blend; the first row and column are left to the 2D quads' half-pixel
+    // placement.)
+    auto nearBorder = [](uint32_t i, uint32_t middle) { return i == 0 || (i + 3 >= middle && i <= middle + 3); };
+    for (uint32_t y = 0; y < kH; ++y) {
+        if (nearBorder(y, kH / 2)) continue;
+        EXPECT_EQ(image[y * kW + kW - 1] & 0xFFFFFF, y < kH / 2 ? 0x00FF00u : 0xFFFFFFu) << "right column, row " << y;
+        EXPECT_EQ(image[y * kW + kW - 2] & 0xFFFFFF, y < kH / 2 ? 0x00FF00u : 0xFFFFFFu) << "column 638, row " << y;
+    }
+    for (uint32_t x = 0; x < kW; ++x) {
+        if (nearBorder(x, kW / 2)) continue;
+        EXPECT_EQ(image[(kH - 1) * kW + x] & 0xFFFFFF, x < kW / 2 ? 0x0000FFu : 0xFFFFFFu) << "bottom row, column " << x;
+    }
 
     ReleaseMovieGraph();
     EXPECT_EQ(MovieFrames.image, nullptr);

@@ -7,6 +7,7 @@
 
 #include "host/media/media.h"
 #include "host/os/clock.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/video/movie.h"
 #include "support/media_fixtures.h"
 
@@ -174,3 +175,130 @@ TEST_F(Movie, MissingMoviesEndAtOnce) {
 }
 
 } // namespace
+
+// ---- movie 7's overlay ----
+
+namespace overlay {
+
+std::vector<std::string> Packs;
+std::vector<Vec3> DrawnAt;         // where each action was drawn
+std::vector<uint32_t> QuadAttributes;
+std::vector<uint32_t> QuadColors;
+int32_t PassesLeft = 0;
+int32_t Perspective = 0;
+uint32_t Character = 0;
+Matrix Stack[8]; // outlives every test: the library keeps a pointer into it
+
+MovieGameLink Link() {
+    return {.drawOverlay =
+                [](const PolygonRecord* r, int32_t, float, uint32_t attributes) {
+                    QuadAttributes.push_back(attributes);
+                    QuadColors.push_back(r->colors[0]);
+                },
+            .setPerspective = [](int32_t angle) { Perspective = angle; },
+            .currentCharacter = [] { return Character; },
+            .loadTexturePack = [](const char* name, TexList*) { Packs.emplace_back(name); },
+            .drawAction =
+                [](const Action*, float) {
+                    Matrix m;
+                    kvGetMatrix(&m);
+                    DrawnAt.push_back({m.m[12], m.m[13], m.m[14]});
+                },
+            .logicPassesLeft = [] { return PassesLeft; },
+            .setLogicPassesLeft = [](int32_t passes) { PassesLeft = passes; }};
+}
+
+} // namespace overlay
+
+struct MovieOverlay : Movie {
+    void SetUp() override {
+        Movie::SetUp();
+        kvInitMatrixStack(overlay::Stack, 8, 0);
+        kvLoadIdentity(nullptr);
+        overlay::Packs.clear();
+        overlay::DrawnAt.clear();
+        overlay::QuadAttributes.clear();
+        overlay::QuadColors.clear();
+        overlay::PassesLeft = 0;
+        SetMovieGameLink(overlay::Link());
+    }
+    void TearDown() override {
+        EndMovieOverlay();
+        Movie::TearDown();
+    }
+};
+
+TEST_F(MovieOverlay, StartSelectsTheCharactersPacksAndList) {
+    struct Case {
+        uint32_t character;
+        std::vector<std::string> packs;
+        int32_t records;
+    } cases[] = {{3, {"BRAKKLOD.PVM"}, 1}, {7, {"EV_TR2_GUB.PVM"}, 1}, {0, {"RYN.PVM", "FENNO.PVM"}, 4},
+                 {5, {"RYN.PVM", "FENNO.PVM"}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        overlay::Character = c.character;
+        overlay::Packs.clear();
+        overlay::Perspective = 0;
+        StartMovieOverlay();
+        EXPECT_EQ(overlay::Perspective, 0x31C7);
+        EXPECT_EQ(overlay::Packs, c.packs);
+        ASSERT_NE(GetMovieOverlayList(), nullptr);
+        EXPECT_EQ(GetMovieOverlayList()->count, c.records);
+        for (int32_t k = 0; k < c.records; ++k) EXPECT_EQ(GetMovieOverlayStates()[k].active, 0);
+        EndMovieOverlay();
+        EXPECT_EQ(GetMovieOverlayStates(), nullptr);
+    }
+}
+
+TEST_F(MovieOverlay, RecordsWalkTheirPathFromTheirStartTick) {
+    static const MovieOverlayPoint points[3] = {{{0, 0, 0}, 10, 0, 0}, {{0, 0, 0}, 20, 4, 0}, {{0, 0, 0}, 20, 4, 8}};
+    static const Action action{};
+    static const MovieOverlayRecord records[1] = {{&action, 1.0f, nullptr, {3, points}, 0.5f, 2, 0, 0, 0}};
+    static const MovieOverlayList list{records, 1};
+    SetMovieOverlayList(&list);
+    MoviePlayback.movie7Level = 0;
+    // Ticks 0-3: not started (start tick 2 = tick / 2 for ticks 4 and 5).
+    for (int32_t t = 0; t < 4; ++t) DrawMovieOverlayModels(t);
+    EXPECT_TRUE(overlay::DrawnAt.empty());
+    // Tick 4 starts it at point 0; each tick moves half a point.
+    for (int32_t t = 4; t < 12; ++t) DrawMovieOverlayModels(t);
+    const std::vector<Vec3> expected = {{10, 0, 0}, {15, 2, 0}, {20, 4, 0}, {20, 4, 4}};
+    ASSERT_EQ(overlay::DrawnAt.size(), expected.size() + 1); // tick 5 starts it again at point 0
+    EXPECT_EQ(overlay::DrawnAt[0].x, 10.0f);
+    EXPECT_EQ(overlay::DrawnAt[1].x, 10.0f); // restarted at tick 5 (5 / 2 = 2)
+    for (size_t i = 1; i < expected.size(); ++i) {
+        EXPECT_EQ(overlay::DrawnAt[i + 1].x, expected[i].x) << i;
+        EXPECT_EQ(overlay::DrawnAt[i + 1].y, expected[i].y) << i;
+        EXPECT_EQ(overlay::DrawnAt[i + 1].z, expected[i].z) << i;
+    }
+    EXPECT_EQ(GetMovieOverlayStates()[0].active, 0); // at the last point: done
+    // With passes still to run, it moves but is not drawn.
+    SetMovieOverlayList(&list);
+    overlay::DrawnAt.clear();
+    overlay::PassesLeft = 1;
+    DrawMovieOverlayModels(4);
+    EXPECT_TRUE(overlay::DrawnAt.empty());
+    EXPECT_EQ(GetMovieOverlayStates()[0].position, 0.5f);
+}
+
+TEST_F(MovieOverlay, TheEndQuadDarkensThenKeepsItsLastColour) {
+    SetMovieOverlayList(nullptr);
+    const struct {
+        int32_t level;
+        bool drawn;
+        uint32_t attributes, color;
+    } steps[] = {{0, false, 0, 0}, {100, true, 0x60, 100u << 24}, {254, true, 0x60, 254u << 24},
+                 {-1, true, 0x20, 254u << 24}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.level);
+        overlay::QuadAttributes.clear();
+        overlay::QuadColors.clear();
+        MoviePlayback.movie7Level = s.level;
+        DrawMovieOverlayModels(0);
+        ASSERT_EQ(overlay::QuadAttributes.size(), s.drawn ? 1u : 0u);
+        if (!s.drawn) continue;
+        EXPECT_EQ(overlay::QuadAttributes[0], s.attributes);
+        EXPECT_EQ(overlay::QuadColors[0], s.color);
+    }
+}

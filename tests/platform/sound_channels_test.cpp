@@ -135,6 +135,30 @@ TEST_F(Channels, StopAllEmptiesEveryChannelAndShutdownEndsStreams) {
     EXPECT_EQ(StartSoundChannel(0), 0);
 }
 
+TEST_F(Channels, RestartedStreamSurvivesTheOldStreamsLastSignal) {
+    // A looping effect restarted just as its old stream crosses a section end:
+    // the stream thread then holds a signal for the channel while the new
+    // stream is prepared and not yet started, and must not delete it.
+    const auto wave = noiseWave(1.0, 1, 8000); // 2 s sections of 16000 frames
+    constexpr uint32_t kFast = host::audio::kFrequencyMax;
+    // Output frames until the first section end, at the fastest rate.
+    const uint32_t toSectionEnd = static_cast<uint32_t>(16000ull * kSoundOutputRate / kFast) + 1;
+    std::vector<int16_t> block;
+    int silenced = 0;
+    for (int round = 0; round < 600; ++round) {
+        ASSERT_EQ(PrepareChannelSound2D(7, wave.data(), static_cast<uint32_t>(wave.size()), kPlayLooped), 1);
+        SetChannelFrequency(7, kFast);
+        if (StartSoundChannel(7) != 1) {
+            ++silenced;
+            continue;
+        }
+        const uint32_t frames = toSectionEnd + static_cast<uint32_t>(round % 8);
+        block.resize(frames * 2);
+        device->render(block.data(), frames); // the signal goes out; no wait for the thread
+    }
+    EXPECT_EQ(silenced, 0) << "restarted streams lost before they started";
+}
+
 TEST(SoundChannelsWithoutDevice, EveryCallDoesNothing) {
     ::setenv("ZX_AUDIO", "none", 1);
     EXPECT_EQ(InitSoundChannels(), 0);
