@@ -111,7 +111,7 @@ uint32_t readRepeating(WaveReader* r, uint8_t* p, uint32_t size, bool repeat) {
     return filled;
 }
 
-void streamThreadMain() {
+void SoundStreamThread() {
     while (SoundReady) {
         const uint64_t signalled = Events.wait();
         if (!SoundReady) {
@@ -398,7 +398,7 @@ int32_t InitSoundChannels() {
     Events.clear();
     for (Channel& ch : Channels) ch = Channel{};
     SoundReady = 1;
-    StreamThread = std::thread(streamThreadMain);
+    StreamThread = std::thread(SoundStreamThread);
     return 1;
 }
 
