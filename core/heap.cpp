@@ -9,6 +9,12 @@
 
 namespace {
 
+#ifdef ZX_HEAP_GUARDS
+constexpr uint32_t kGameHeapGuardSize = 16;     // at least 8 canary bytes, then size and check
+#else
+constexpr uint32_t kGameHeapGuardSize = 0;
+#endif
+
 // Block header. Four links fill the 32 bytes on a 64-bit build; on a 32-bit
 // one the second half is unused. A block is free while either free link is
 // set; the terminator at the very end stays the free list's last member.
@@ -25,6 +31,9 @@ constexpr size_t kStorageSize = size_t{kGameHeapSize} + kGameHeapHeaderSize;
 unsigned char* HeapStorage = nullptr;
 HeapBlock* FreeListHead = nullptr;
 uint32_t RejectedFrees = 0;
+uint32_t GuardFaults = 0;
+uint32_t Generation = 0;
+GameHeapGuardHandler GuardHandler = nullptr;
 
 HeapBlock* Terminator() { return reinterpret_cast<HeapBlock*>(HeapStorage + kGameHeapSize); }
 
@@ -67,9 +76,84 @@ const char* CheckUsedBlock(const HeapBlock* h) {
     return nullptr;
 }
 
+// ---- guards ----
+
+constexpr unsigned char kCanaryByte = 0xCB;
+constexpr uint32_t kGuardCheck = 0x9A3C5E71;
+
+unsigned char* BlockEnd(HeapBlock* h) { return reinterpret_cast<unsigned char*>(h->memoryNext); }
+unsigned char* Payload(HeapBlock* h) { return reinterpret_cast<unsigned char*>(h) + kGameHeapHeaderSize; }
+
+void WriteGuard(HeapBlock* h, uint32_t size) {
+    if constexpr (kGameHeapGuardSize != 0) {
+        unsigned char* end = BlockEnd(h);
+        unsigned char* canary = Payload(h) + size;
+        std::memset(canary, kCanaryByte, static_cast<size_t>(end - 8 - canary));
+        const uint32_t words[2] = {size, size ^ kGuardCheck};
+        std::memcpy(end - 8, words, sizeof words);
+    }
+}
+
+// True when the used block's guard is whole.
+bool GuardIntact(HeapBlock* h) {
+    if constexpr (kGameHeapGuardSize == 0) return true;
+    unsigned char* end = BlockEnd(h);
+    uint32_t words[2];
+    std::memcpy(words, end - 8, sizeof words);
+    const uint64_t room = static_cast<uint64_t>(end - Payload(h));
+    if ((words[0] ^ kGuardCheck) != words[1] || uint64_t{words[0]} + kGameHeapGuardSize > room) return false;
+    for (unsigned char* c = Payload(h) + words[0]; c < end - 8; ++c)
+        if (*c != kCanaryByte) return false;
+    return true;
+}
+
+void ReportGuardFault(HeapBlock* h) {
+    ++GuardFaults;
+    std::fprintf(stderr, "game heap: the guard after block %p is overwritten (a write past its end)\n",
+                 static_cast<void*>(Payload(h)));
+    if (GuardHandler != nullptr) {
+        GuardHandler(Payload(h));
+        return;
+    }
+    std::abort();
+}
+
 }  // namespace
 
+uint32_t CheckGameHeap() {
+    if constexpr (kGameHeapGuardSize == 0) return 0;
+    if (!HeapStorage || !FreeListHead) return 0;
+    uint32_t damaged = 0;
+    HeapBlock* end = Terminator();
+    auto* first = reinterpret_cast<HeapBlock*>(HeapStorage);
+    for (HeapBlock* b = first; b != nullptr && b != end; b = b->memoryNext) {
+        auto* next = reinterpret_cast<unsigned char*>(b->memoryNext);
+        if (next <= reinterpret_cast<unsigned char*>(b) || next > HeapStorage + kGameHeapSize) {
+            // A header itself is damaged; the walk cannot go on.
+            std::fprintf(stderr, "game heap: block header at %p is damaged\n", static_cast<void*>(b));
+            ++damaged;
+            ReportGuardFault(b);
+            break;
+        }
+        if (IsFree(b) || GuardIntact(b)) continue;
+        ++damaged;
+        ReportGuardFault(b);
+    }
+    return damaged;
+}
+
+uint32_t GameHeapGeneration() { return Generation; }
+
+uint32_t GameHeapGuardSize() { return kGameHeapGuardSize; }
+
+uint32_t GameHeapGuardFaults() { return GuardFaults; }
+
+void SetGameHeapGuardHandler(GameHeapGuardHandler handler) { GuardHandler = handler; }
+
 void InitGameHeap() {
+    // The stage that ends may have written past a block: look before forgetting them all.
+    CheckGameHeap();
+    ++Generation;
     ClearEventSoundSlots();
     if (!HeapStorage) {
         HeapStorage = static_cast<unsigned char*>(std::aligned_alloc(kGameHeapAlignment, kStorageSize));
@@ -95,7 +179,8 @@ void InitGameHeap() {
 
 void* AllocMemory(uint32_t size) {
     if (size == 0 || !HeapStorage || FreeListHead == Terminator()) return nullptr;
-    uint64_t need = (uint64_t{size} + kGameHeapHeaderSize + kGameHeapAlignment - 1) & ~uint64_t{kGameHeapAlignment - 1};
+    uint64_t need = (uint64_t{size} + kGameHeapHeaderSize + kGameHeapGuardSize + kGameHeapAlignment - 1) &
+                    ~uint64_t{kGameHeapAlignment - 1};
 
     HeapBlock* end = Terminator();
     for (HeapBlock* b = FreeListHead; b && b != end; b = b->freeNext) {
@@ -103,7 +188,8 @@ void* AllocMemory(uint32_t size) {
                                               reinterpret_cast<unsigned char*>(b));
         if (have == need) {
             Unlink(b);
-            return reinterpret_cast<unsigned char*>(b) + kGameHeapHeaderSize;
+            WriteGuard(b, size);
+            return Payload(b);
         }
         if (have > need) {
             auto* n = reinterpret_cast<HeapBlock*>(reinterpret_cast<unsigned char*>(b) + need);
@@ -114,7 +200,8 @@ void* AllocMemory(uint32_t size) {
             b->memoryNext = n;
             b->freeNext = nullptr;
             b->freePrev = nullptr;
-            return reinterpret_cast<unsigned char*>(b) + kGameHeapHeaderSize;
+            WriteGuard(b, size);
+            return Payload(b);
         }
     }
     return nullptr;
@@ -135,6 +222,7 @@ void FreeMemory(void* p) {
         RejectFree(p, why);
         return;
     }
+    if (!GuardIntact(h)) ReportGuardFault(h);
     HeapBlock* prev = h->memoryPrev;
     HeapBlock* next = h->memoryNext;
     bool prevFree = prev && IsFree(prev);

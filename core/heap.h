@@ -9,6 +9,13 @@ constexpr uint32_t kGameHeapSize = 0x1000000;   // 16 MB, the terminator header 
 constexpr uint32_t kGameHeapHeaderSize = 32;    // every block starts with one header
 constexpr uint32_t kGameHeapAlignment = 32;
 
+// Test builds put a guard after every block: canary bytes from the end of the
+// request, then the request size and its check word in the block's last 8
+// bytes. A write past a block is caught when the block is freed and by
+// CheckGameHeap. The heap is our own arena, so the sanitizers cannot see it.
+// Bytes a block's guard adds to its request: 16 in test builds, else 0.
+uint32_t GameHeapGuardSize();
+
 // Rebuilds the heap as one free block. Every earlier allocation is forgotten.
 void InitGameHeap();
 
@@ -23,8 +30,24 @@ void* AllocMemoryZero(uint32_t count, uint32_t size);
 // heap (a second free, a pointer from elsewhere) is refused and counted.
 void FreeMemory(void* p);
 
+// Counts the rebuilds: a block taken under another count is gone.
+uint32_t GameHeapGeneration();
+
 // Number of frees refused since start-up; each one is also reported on stderr.
 uint32_t GameHeapRejectedFrees();
 
 // True when p points into the heap's storage.
 bool IsInGameHeap(const void* p);
+
+// Walks every block and checks the guard of each used one; returns the number
+// of damaged blocks (always 0 without guards). Every damaged block found here
+// or by FreeMemory is reported on stderr and goes to the guard handler.
+uint32_t CheckGameHeap();
+
+// Damaged guards found since start-up.
+uint32_t GameHeapGuardFaults();
+
+// What a damaged guard does after it is reported: the default aborts, so a
+// write past a block fails the test that made it. Null restores the default.
+using GameHeapGuardHandler = void (*)(const void* block);
+void SetGameHeapGuardHandler(GameHeapGuardHandler handler);

@@ -303,6 +303,11 @@ void MainLoopIteration() {
         ++SaveFrameCounter;
         SavingNoticeState = 1;
         WriteAfterFrame = 1;
+    } else if (SavingNoticeState == 1 && SavingWindowOpen) {
+        // The notice has been on screen for a frame and no save is pending
+        // (written, or given up): it ends, and whatever waited for it goes on.
+        // A notice raised without a save (the garden's file tasks) ends so too.
+        SavingNoticeState = 0;
     }
     if (SavingNoticeState == 1 || SavingNoticeState == -1) {
         ShowSavingNotice();

@@ -163,10 +163,10 @@ void GoToNext(bool fromField) {
     SetStartPosition(PlayerTaskWorks[0]);
     RequestPlayerAction(0, kRequestStop); // the act-change entry
     LevelChangeKind = 0;
-    // The fade from black runs to its end within this frame.
+    // The fade from black runs to its end within this frame: its start delay
+    // (where a step answers nonzero) included.
     StartFadeFromBlack();
-    for (int step = 0; step < 600 && !StepFadeFromBlack(); ++step) {
-    }
+    for (int step = 0; step < 600 && ScreenFade.active != 0; ++step) StepFadeFromBlack();
 }
 
 } // namespace
@@ -263,7 +263,7 @@ void StartStageTasks() {
     InitSpritePool(SpritePool, kSpritePoolSize);
     CreateStageSpriteGroups();
     ResetStageRecords();
-    // pending: stage-exit event bookkeeping word
+    StageExitEventWord = 0;
     if (AttractDemoFlag != 0) {
         ShowPressStartPrompt();
     }
@@ -307,6 +307,12 @@ void SetStartPosition(TaskWork* tw) {
     const bool restart = GetRestartPointIfSameAct() != 0;
     const int level = CurrentLevel;
     const uint32_t character = (tw->objectWord >> 8) & 0xFF;
+    // The first character's second and third acts of level 8 start where the
+    // level puts him, but restart at the table's place (the trial flag of the
+    // front end is not kept yet).
+    bool levelEightEntry = false;
+    Vec3 restartPosition {};
+    int32_t restartYaw = 0;
     if (!restart && CurrentAct == LoadedAct && level != Level::Jackorra) {
         ResetStageTimer();
         if (character == Character::Q702) SetTimeMinSec(3, 0);
@@ -328,14 +334,13 @@ void SetStartPosition(TaskWork* tw) {
     } else if (level == Level::Past) {
         // pending: SetPastStartPosition()
     } else {
-        // The first character's second and third acts of level 8 start where
-        // the level puts him (the trial flag of the front end is not kept yet).
-        const bool levelEightEntry =
-            level == Level::Glacimor && (CurrentAct == 1 || CurrentAct == 2) && character == Character::Zibex;
+        levelEightEntry = level == Level::Glacimor && (CurrentAct == 1 || CurrentAct == 2) && character == Character::Zibex;
         const StartPositionRecord* r = FindStartPosition(character, level, CurrentAct);
+        restartPosition = r ? Vec3{r->x, r->y, r->z} : Vec3{0.0f, 0.0f, 0.0f};
+        restartYaw = r ? r->yaw : 0;
         if (!levelEightEntry) {
-            tw->position = r ? Vec3{r->x, r->y, r->z} : Vec3{0.0f, 0.0f, 0.0f};
-            tw->rotation.y = r ? r->yaw : 0;
+            tw->position = restartPosition;
+            tw->rotation.y = restartYaw;
         }
     }
     if (level != Level::Glacimor && level != Level::Jackorra) {
@@ -343,8 +348,13 @@ void SetStartPosition(TaskWork* tw) {
     }
     if (character == Character::Q702 && StageTimer.minutes == 0) SetTimeMinSec(1, 0);
     if ((tw->objectWord & 0xFF) == 0 && level >= 0 && level <= Level::LastStage) {
-        const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
-        SetRestartPoint(&tw->position, angles);
+        if (levelEightEntry) {
+            const int32_t angles[3] = {tw->rotation.x, restartYaw, tw->rotation.z};
+            SetRestartPoint(&restartPosition, angles);
+        } else {
+            const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
+            SetRestartPoint(&tw->position, angles);
+        }
     }
 }
 
@@ -369,7 +379,7 @@ void ChangeAct(int16_t delta) {
     LoadTexlistGroup(ActGroupId());
     LoadLandTable(CurrentLevel, CurrentAct);
     ResetStageRecords();
-    // pending: story frame counter
+    StoryFrameCounter = 0;
     if (GameMode == GameModeId::Mission) {
         ReloadMissionSet();
         ResetMissionProgress();

@@ -14,6 +14,7 @@
 #include "core/main_loop.h"
 #include "core/message/fonts.h"
 #include "core/settings.h"
+#include "core/story_state.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "core/draw/scene_state.h"
@@ -129,7 +130,7 @@ SoundGameLink GameSoundLink() {
         },
         .playerPresent = [](int32_t slot) { return GetPlayerTask(slot) != nullptr; },
         .workPosition = [](const TaskWork* w) { return &w->position.x; },
-        // pending: SceneSequenceSet
+        .sceneSequenceSet = [] { return SceneSequenceSet; },
         .currentLevel = [] { return int32_t{CurrentLevel}; },
         .currentCharacter = [] { return static_cast<int32_t>(GetCurrentCharacter()); },
         .secondFormFlag = [] { return int32_t{ZibexSecondFormFlag}; },
@@ -144,6 +145,15 @@ SoundGameLink GameSoundLink() {
 int32_t IsQuitRequested() { return QuitFlag; }
 void RequestQuit() { QuitFlag = 1; }
 int32_t IsWindowActive() { return WindowActiveFlag; }
+
+void InstallMusicTaskLink() {
+    SetMusicTaskLink({.createTask = [](int32_t list, MusicTaskFunc exec) { return CreateTask(0, list, exec); },
+                      .createChildTask = [](MusicTaskFunc exec, Task* parent) { return CreateChildTask(0, exec, parent); },
+                      .setExec = [](Task* t, MusicTaskFunc exec) { t->exec = exec; },
+                      .setDestructor = [](Task* t, MusicTaskFunc destructor) { t->destructor = destructor; },
+                      .runChildTasks = RunChildTasks,
+                      .freeTask = FreeTask});
+}
 
 int DebugPrint(const char* format, ...) {
     va_list args;
@@ -252,12 +262,7 @@ void GameMain() {
     }
     SetSound3DMode(Settings.sound3d);
     SetSoundGameLink(GameSoundLink());
-    SetMusicTaskLink({.createTask = [](int32_t list, MusicTaskFunc exec) { return CreateTask(0, list, exec); },
-                      .createChildTask = [](MusicTaskFunc exec, Task* parent) { return CreateChildTask(0, exec, parent); },
-                      .setExec = [](Task* t, MusicTaskFunc exec) { t->exec = exec; },
-                      .setDestructor = [](Task* t, MusicTaskFunc destructor) { t->destructor = destructor; },
-                      .runChildTasks = RunChildTasks,
-                      .freeTask = FreeTask});
+    InstallMusicTaskLink();
     VoiceVolume = Settings.voiceAttenuation;
     SaveAndAdjustVoiceVolume(0);
     MusicVolume = Settings.bgmAttenuation;

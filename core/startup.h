@@ -38,6 +38,8 @@ int32_t HasSoundDataOnDrive(const char* root);
 void ShowMediaPlayerNotice();
 void InitGraphicsAndInput();
 void SetClipLevelTables(int32_t clipLevel);
+// Runs the music manager on the game's tasks.
+void InstallMusicTaskLink();
 // Formats like printf and hands the text to a sink that writes nothing;
 // returns the formatted length.
 int DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));

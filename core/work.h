@@ -51,11 +51,27 @@ struct MotionWork {
     union { uint32_t words[16]; float floats[16]; void* ptrs[8]; };
 };
 
-// Objects that players stand on keep two carry records here, each a
-// callback pointer and six words, so the block has room for two pointers.
-struct TaskExtWork {
-    union { uint32_t words[16]; float floats[16]; void* ptrs[8]; };
+struct Task;
+
+// What an object players can stand on does to them each pass. Its owner
+// writes one for player slot 0 and one for every other slot into its
+// TaskExtWork (`carry`); the players, the ground queries and the land line
+// read them there, so all agree on one layout.
+struct PlayerCarryRecord {
+    void (*callback)(Task* player);
+    int32_t rotationStep[3];     // turn per pass about x, y, z
+    Vec3 displacement;           // move per pass
 };
+
+struct TaskExtWork {
+    union {
+        uint32_t words[16];
+        float floats[16];
+        void* ptrs[8];
+        PlayerCarryRecord carry[2]; // objects players stand on: slot 0, other slots
+    };
+};
+static_assert(sizeof(PlayerCarryRecord[2]) <= sizeof(uint32_t[16]), "the carry records fit the block");
 
 struct TaskSmallWork {
     union { uint32_t words[4]; float floats[4]; void* ptrs[2]; };

@@ -1,81 +1,400 @@
-// provisional: replaced when the event system is built.
 #include "events/event_runtime.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "core/draw/late_draw.h"
+#include "core/draw/sprites.h"
+#include "core/game_state.h"
+#include "core/heap.h"
 #include "core/input/game_input.h"
+#include "core/load/files.h"
+#include "core/load/texture_packs.h"
+#include "core/main_loop.h"
+#include "core/startup.h"
 #include "core/task.h"
+#include "core/thread.h"
+#include "core/draw/drawing.h"
+#include "events/event_calls.h"
+#include "events/event_camera.h"
+#include "events/message_boxes.h"
+#include "frontend/screens/screens.h"
+#include "host/trace.h"
+#include "platform/kv/display.h"
+#include "platform/kv/vibration.h"
+#include "platform/sound/music.h"
+#include "platform/sound/sound_banks.h"
 #include "platform/sound/sound_effects.h"
+#include "player/camera/camera.h"
 
-uint8_t HintSuppress = 0;
-int8_t EventSeenFlags[512];
+EventRuntimeState EventRuntime = {nullptr, 0, nullptr, 0, nullptr, -1};
+EventThreadSlot EventSlot;
+int32_t SkipLockFrames = 0;
+int32_t EventEndWord = 0;
+int8_t EventSeenFlags[kEventCount];
 uint32_t EventThreadWord = 0;
+uint8_t HintSuppress = 0;
 
-int32_t IsEventRunning() { return 0; }
-void ResetEventState() { std::memset(EventSeenFlags, 0, sizeof EventSeenFlags); }
-int32_t GetEventSeenFlag(int32_t n) { return n >= 0 && n < 512 ? EventSeenFlags[n] : 0; }
-void EV_FlushPvmRelease() {}
-void DrawMenuDialog() {}
-void CreateStageSelectTask() {}
+namespace {
 
-int32_t LoadedEventNumber = -1;
+// After these events the field music is not restarted.
+constexpr int32_t AfterEventNoMusicList[] = {0x1A, 0x4B, 0xC1, 0x28, 0x38, 0x8A, 0x166, -1};
+constexpr int32_t kMusicManagerOnlyEvent = 0x166;
 
-void EV_LoadEvent(int32_t n) { LoadedEventNumber = n >= 0 && n < 512 ? n : -1; }
+constexpr uint16_t kStartHoldFrames = 16;
+constexpr uint16_t kEndHoldReleaseFrame = 7;
+constexpr uint16_t kEndHoldFrames = 8;
+constexpr uint16_t kMusicReturnFrame = 8;
+constexpr int32_t kSkipHoldFrames = 10;
+constexpr int32_t kSoundOwnersPerArea = 32;
 
-// Events do not play yet: starting one only marks it seen, and it is over at once.
+void Trace(const std::string& text) {
+    if (host::trace::enabled()) host::trace::event("event", text);
+}
+
+// A save is being written while its notice shows or its write waits for the frame.
+int32_t IsSaveBeingWritten() { return SavingNoticeState != 0 || WriteAfterFrame != 0 ? 1 : 0; }
+
+CooperativeThread* TopThreadOf(CooperativeThread* t) {
+    while (t && t->parent) t = t->parent;
+    return t;
+}
+
+void StopAreaSounds(EventThreadArea* area) {
+    const auto* base = reinterpret_cast<const uint8_t*>(area);
+    for (int32_t i = 0; i < kSoundOwnersPerArea; ++i) StopSoundByOwner(base + i);
+}
+
+void RestoreProjection() {
+    kvSetPerspective(kEventPerspective);
+    CameraPerspective = kEventPerspective;
+}
+
+bool InNoMusicList(int32_t n) {
+    for (const int32_t* p = AfterEventNoMusicList; *p != -1; ++p) {
+        if (*p == n) return true;
+    }
+    return false;
+}
+
+uint16_t& FrameCounterOf(Task* task) { return task->work->spareWord; }
+
+// Mode 0 starts the counter at 0; later passes count it up and return it.
+uint16_t CountFrame(Task* task) {
+    if (task->work->mode == 0) {
+        task->work->mode = 1;
+        FrameCounterOf(task) = 0;
+        return 0;
+    }
+    return ++FrameCounterOf(task);
+}
+
+// The end of a scene shared by the finished and the skipped thread: the
+// script's textures go on the next frame, its tasks and sounds now.
+void ReleaseSceneResources(CooperativeThread* thread) {
+    EV_ReleasePvm();
+    deleteThreadTask(thread);
+    SuspendLateDrawAlt();
+    pdVibMxStop(0);
+    StopAreaSounds(static_cast<EventThreadArea*>(GetThreadData(thread)));
+}
+
+void FinishScene() {
+    ThreadYield();
+    EndEventRestore();
+    ThreadYield();
+    RestoreProjection();
+    // pending: RestorePartnerAfterEvent()
+}
+
+void SkipEvent() {
+    DestroyMusicTask();
+    EV_MsgClose();
+    PresentHold = 1;
+    for (int32_t i = 0; i < kSkipHoldFrames; ++i) ThreadYield();
+    EventThreadSlot* slot = EventRuntime.running;
+    if (slot && slot->thread && GetThreadValue(slot->thread) == EventPhase::Scene) {
+        Trace("skip " + std::to_string(EventRuntime.number));
+        EV_Create(EV_CanselThread, slot);
+    }
+    EventRuntime.skipRequest = 0;
+}
+
+} // namespace
+
+// ---- loading and starting ----
+
+void EV_LoadEvent(int32_t n) {
+    if (n < 0 || n >= kEventCount) return;
+    // A load while an older scene still runs would forget its thread.
+    if (EventSlot.thread) return;
+    char name[16];
+    std::snprintf(name, sizeof name, "ev%04X.rel", static_cast<unsigned>(n));
+    DestroyMusicTask();
+    kvShowFrame();
+    if (fcLoadFileModule(name) == -1) {
+        InitMusic();
+        return;
+    }
+    const EventHeader* header = EventTable[n];
+    EventRuntime.number = n;
+    if (!header) {
+        // A number without a scene in this program: refused like a module
+        // that did not load, so nothing is taken from the player.
+        EventRuntime.header = nullptr;
+        EventSlot.main = nullptr;
+        InitMusic();
+        return;
+    }
+    EventRuntime.header = header;
+    EventSlot.main = header->main;
+    EventSlot.thread = nullptr;
+    DisableControl();
+    EV_LoadPvm(header->texPacks);
+    if (EventSlot.main) EventSlot.main(EventMode::Load);
+    InitMusic();
+}
+
 void EV_StartEvent() {
-    if (LoadedEventNumber >= 0) EventSeenFlags[LoadedEventNumber] = 1;
-    LoadedEventNumber = -1;
+    if (EventSlot.thread) {
+        EndEventRestore();
+        // pending: DemoInputPosition = 0 (the attract demo restarts its input)
+        return;
+    }
+    const bool known = EventRuntime.number >= 0 && EventRuntime.number < kEventCount;
+    if (!EventRuntime.header) {
+        // Nothing was loaded: the scene counts as seen and is over at once.
+        if (known) EventSeenFlags[EventRuntime.number] = 1;
+        return;
+    }
+    PresentHold = 1;
+    CreateTask(kTaskWork, 0, EventStartHoldTask);
+    EV_Create(EV_MainThread, &EventSlot);
+    if (known) EventSeenFlags[EventRuntime.number] = 1;
+    DestroyMusicTask();
+    InitMusic();
+    SetFrameSkipMode(2, 1);
+    FreeFieldNpcs();
+    EventRuntime.lastEvent = EventRuntime.number;
+    AbortMessage();
+    // pending: DemoInputPosition = 0 (the attract demo restarts its input)
+    Trace("start " + std::to_string(EventRuntime.number));
+}
+
+int32_t IsEventRunning() { return EventRuntime.running ? 1 : 0; }
+
+int32_t EV_IsThreadActive() { return EventSlot.thread ? 1 : 0; }
+
+void EV_SetRunning() {
+    if (EventRuntime.running) return;
+    EventRuntime.running = GetEventThreadSlot();
+}
+
+int32_t GetEventSeenFlag(int32_t n) { return n >= 0 && n < kEventCount ? EventSeenFlags[n] : 0; }
+
+void ResetEventState() {
+    std::memset(EventSeenFlags, 0, sizeof EventSeenFlags);
+    EventRuntime.header = nullptr;
+    EventRuntime.running = nullptr;
+    EventWindowEnableFlag = 1;
+    EventRuntime.lastEvent = -1;
+}
+
+int32_t EV_LastEventIsNone() { return EventRuntime.lastEvent < 0 ? 1 : 0; }
+
+// ---- textures ----
+
+void EV_LoadPvm(TexPackTableEntry* list) {
+    if (!list) {
+        DebugPrint("ERROR : EV_LoadPvm(NULL)\n");
+        return;
+    }
+    for (TexPackTableEntry* e = list; e->list; ++e) {
+        if (e->packName) LoadPvm(e->packName, e->list);
+        else LoadTexlist(e->list);
+    }
+}
+
+void EV_ReleasePvm() { EventRuntime.pendingRelease = EventRuntime.header ? EventRuntime.header->texPacks : nullptr; }
+
+void EV_FlushPvmRelease() {
+    TexPackTableEntry* list = EventRuntime.pendingRelease;
+    if (!list) return;
+    EventRuntime.pendingRelease = nullptr;
+    for (TexPackTableEntry* e = list; e->list; ++e) {
+        if (e->list->entries && e->list->count > 0 && e->list->entries[0].texture) ReleaseTexlistSafe(e->list);
+    }
+}
+
+// ---- the event thread ----
+
+// Only the slot's own thread has an area laid out as ours: other threads
+// (message boxes, sequences) keep their stack's bottom there.
+EventThreadArea* GetEventThreadArea() {
+    CooperativeThread* top = TopThreadOf(CurrentThread);
+    if (!top || top == &ThreadListHead || top != EventSlot.thread) return nullptr;
+    return static_cast<EventThreadArea*>(GetThreadData(top));
+}
+
+EventThreadSlot* GetEventThreadSlot() {
+    EventThreadArea* area = GetEventThreadArea();
+    return area ? area->slot : nullptr;
+}
+
+void EV_Create(void (*function)(void*), EventThreadSlot* slot) {
+    if (!slot) return;
+    void* main = reinterpret_cast<void*>(slot->main);
+    if (slot->thread) {
+        RestartThread(slot->thread, function, main);
+        return;
+    }
+    CooperativeThread* t = CreateThreadTask(function, main, 0);
+    slot->thread = t;
+    if (!t) return;
+    auto* area = static_cast<EventThreadArea*>(GetThreadData(t));
+    std::memset(static_cast<void*>(area), 0, sizeof(EventThreadArea));
+    area->slot = slot;
+    SetThreadExitFunc(t, EV_ThreadExit);
+}
+
+void EV_MainThread(void* arg) {
+    const auto main = reinterpret_cast<EventMainFunc>(arg);
+    EventRuntime.skipRequest = 0;
+    SkipLockFrames = kSkipLockFrames;
+    if (!main) {
+        DebugPrint("\nERROR : EV_MainThread() func=NULL\n\n");
+        return;
+    }
+    // pending: RemovePartnerForEvent()
+    SetThreadValue(nullptr, EventPhase::Scene);
+    main(EventMode::Play);
+    SetThreadValue(nullptr, EventPhase::CleanUp);
+    PresentHold = 1;
+    main(EventMode::CleanUp);
+    ResetCameraFrameCounter();
+    ReturnAllSprites();
+    EV_MsgClose();
+    CooperativeThread* self = CurrentThread;
+    ReleaseSceneResources(self);
+    FinishScene();
+    EventThreadSlot* slot = GetEventThreadSlot();
+    if (EventRuntime.running == slot) EventRuntime.running = nullptr;
+    ReleaseStageFiles(kEventReleaseKind);
+    Trace("end " + std::to_string(EventRuntime.number));
+}
+
+void EV_CanselThread(void* arg) {
+    const auto main = reinterpret_cast<EventMainFunc>(arg);
+    PresentHold = 1;
+    QueueMessageWindow(nullptr);
+    if (!main) {
+        DebugPrint("\nERROR : EV_CanselThread() func=NULL\n\n");
+        return;
+    }
+    SetThreadValue(nullptr, EventPhase::CleanUp);
+    main(EventMode::CleanUp);
+    ReturnAllSprites();
+    EV_MsgClose();
+    EventThreadSlot* running = EventRuntime.running;
+    ReleaseSceneResources(running && running->thread ? running->thread : CurrentThread);
+    ResetCameraFrameCounter();
+    FinishScene();
+    ReleaseStageFiles(kEventReleaseKind);
+    if (GameState == PlayState::FadeInPlay) GameState = PlayState::Play;
+    PresentHold = 1;
+    Trace("end " + std::to_string(EventRuntime.number));
+}
+
+void EV_ThreadExit() {
+    EventThreadArea* area = static_cast<EventThreadArea*>(GetThreadData(CurrentThread));
+    if (!area || !area->slot) return;
+    EventThreadSlot* slot = area->slot;
+    if (area->window.pixels) CloseMessageWindow(&area->window);
+    if (EventRuntime.running == slot) EventRuntime.running = nullptr;
+    ReleaseEventCamera(slot);
+    slot->thread = nullptr;
+}
+
+void EV_Wait(int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+        // A shown line stays on screen while the script waits.
+        EventThreadArea* area = GetEventThreadArea();
+        if (area && area->window.pixels) QueueMessageWindow(&area->window);
+        ThreadYield();
+        if (SkipLockFrames > 0) --SkipLockFrames;
+        EventThreadSlot* running = EventRuntime.running;
+        if (!running) continue;
+        if ((PlayerPads[0].pressed & kSkipButton) && DemoStateWord == 0 && SkipLockFrames <= 0) {
+            EventRuntime.skipRequest = 1;
+        }
+        if (EventRuntime.skipRequest && !IsSaveBeingWritten() && running->thread &&
+            GetThreadValue(running->thread) == EventPhase::Scene) {
+            SkipEvent();
+            return;
+        }
+    }
+}
+
+// ---- the end of a scene ----
+
+void EndEventRestore() {
+    DestroyMusicTask();
+    SetFrameSkipMode(2, 2);
+    LoadCharacterSoundBank();
+    CreateFieldNpcs();
+    CreateTask(kTaskWork, 0, EventEndHoldTask);
+    EventEndWord = -1;
+    const int32_t last = EventRuntime.lastEvent;
+    if (!InNoMusicList(last)) CreateTask(kTaskWork, 0, RestoreFieldMusicTask);
+    else if (last == kMusicManagerOnlyEvent) CreateTask(kTaskWork, 0, RestartMusicAfterEventTask);
+    EventRuntime.lastEvent = -1;
+}
+
+void EventStartHoldTask(Task* task) {
+    const uint16_t frame = CountFrame(task);
+    if (frame == 0) return;
+    if (frame < kStartHoldFrames) {
+        PresentHold = 1;
+        return;
+    }
+    PresentHold = 0;
+    FreeTask(task);
+}
+
+void EventEndHoldTask(Task* task) {
+    const uint16_t frame = CountFrame(task);
+    if (frame == kEndHoldReleaseFrame) PresentHold = 0;
+    if (frame == kEndHoldFrames) {
+        EventEndWord = 0;
+        FreeTask(task);
+    }
 }
 
 namespace {
-struct MenuDialogState {
-    Task* task;
-    int32_t open;
-    int32_t items;
-    int32_t cursor;
-    int32_t result;
-};
-MenuDialogState MenuDialog;
-constexpr uint32_t kDialogCancel = 0x2, kDialogConfirm = 0xC, kDialogUp = 0x10, kDialogDown = 0x20;
+
+// The field music of the current level, or nothing: level 26 track 76,
+// 29-32 track 31, 33 track 67 (42 in act 3), 34 only the music manager.
+void RestartFieldMusic() {
+    const int32_t level = CurrentLevel;
+    int32_t track = -1;
+    if (level == 26) track = 76;
+    else if (level >= 29 && level <= 32) track = 31;
+    else if (level == 33) track = CurrentAct == 3 ? 42 : 67;
+    else if (level != 34) return;
+    InitMusic();
+    if (track >= 0) SetMusic(track);
+}
+
+template <void (*Restart)()>
+void MusicReturnTask(Task* task) {
+    if (task->work->mode == 0) task->work->workWordA = static_cast<uint32_t>(CurrentAct);
+    if (CountFrame(task) != kMusicReturnFrame) return;
+    if (EventRuntime.lastEvent < 0 && task->work->workWordA == static_cast<uint32_t>(CurrentAct)) Restart();
+    FreeTask(task);
+}
+
 } // namespace
 
-void CreateMenuDialogTask() {
-    MenuDialog = {};
-    MenuDialog.task = CreateTask(0, 5, NullFunction);
-    MenuDialog.result = 255;
-}
-
-void DestroyMenuDialogTask() {
-    if (MenuDialog.task != nullptr) DestroyTask(MenuDialog.task);
-    MenuDialog = {};
-    MenuDialog.result = 255;
-}
-
-void OpenMenuDialog(const MenuDialogRecord* record) {
-    if (MenuDialog.task == nullptr || record == nullptr) return;
-    MenuDialog.open = 1;
-    MenuDialog.items = record->items > 0 ? record->items : 1;
-    MenuDialog.cursor = 0;
-    MenuDialog.result = -1;
-    if (record->openSound >= 0) PlaySound(record->openSound, nullptr, 0, 0);
-}
-
-// The cursor moves with up and down; confirm takes the item under it and
-// cancel takes the second.
-void RunMenuDialogOnce() {
-    if (!MenuDialog.open) return;
-    const uint32_t pressed = PlayerPads[0].pressed;
-    if (pressed & kDialogCancel) {
-        MenuDialog.result = 1;
-    } else if (pressed & kDialogConfirm) {
-        MenuDialog.result = MenuDialog.cursor;
-    } else {
-        if (pressed & kDialogDown) MenuDialog.cursor = (MenuDialog.cursor + 1) % MenuDialog.items;
-        if (pressed & kDialogUp) MenuDialog.cursor = (MenuDialog.cursor + MenuDialog.items - 1) % MenuDialog.items;
-        return;
-    }
-    MenuDialog.open = 0;
-}
-
-int32_t GetMenuDialogResult() { return MenuDialog.task == nullptr ? 255 : MenuDialog.result; }
+void RestoreFieldMusicTask(Task* task) { MusicReturnTask<RestartFieldMusic>(task); }
+void RestartMusicAfterEventTask(Task* task) { MusicReturnTask<InitMusic>(task); }

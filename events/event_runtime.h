@@ -1,35 +1,97 @@
 #pragma once
-// Event runtime services used by the game core.
-// provisional: replaced when the event system is built.
+// The event runtime: events (scripted scenes) by number, loaded and started
+// on a cooperative thread of their own, the script's frame wait with the
+// skip button, the clean-up after a scene (ended or skipped), the tasks that
+// hold the screen and bring the field music back, and the release of the
+// event's textures on the frame after it ends.
 #include <cstdint>
 
-extern uint8_t HintSuppress; // 0xFF keeps hint messages quiet
-extern int8_t EventSeenFlags[512]; // nonzero once an event has been started
-extern uint32_t EventThreadWord;   // kept in the save record
+#include "core/message/message_window.h"
+#include "events/menu_dialog.h"
 
-int32_t IsEventRunning();
-void ResetEventState();
-// The event's seen byte, sign-extended; 0 for numbers outside 0..511.
-int32_t GetEventSeenFlag(int32_t n);
-void EV_FlushPvmRelease();
-void DrawMenuDialog();
-void CreateStageSelectTask();
+struct CooperativeThread;
+struct TexPackTableEntry;
 
-// Prepares event n to be started by EV_StartEvent.
-void EV_LoadEvent(int32_t n);
-// Starts the loaded event and marks it seen.
-void EV_StartEvent();
-extern int32_t LoadedEventNumber; // -1: none
+// The script's main function: mode 0 load-time set-up, 1 the scene, 2 clean-up.
+using EventMainFunc = void (*)(int32_t mode);
+namespace EventMode {
+enum : int32_t { Load = 0, Play = 1, CleanUp = 2 };
+}
 
-// The menu dialog (a two-choice box): a task, opened with a record, run once
-// per frame by its owner.
-struct MenuDialogRecord {
-    int32_t items;       // choices offered
-    int32_t openSound;   // played on opening; -1 none
+struct EventHeader {
+    EventMainFunc main;
+    TexPackTableEntry* texPacks; // ends at an entry whose list is null; null: none
 };
-void CreateMenuDialogTask();
-void DestroyMenuDialogTask();
-void OpenMenuDialog(const MenuDialogRecord* record);
-void RunMenuDialogOnce();
-// -1 while open, the chosen item once closed (0 first, 1 second), 255 without a dialog.
-int32_t GetMenuDialogResult();
+
+constexpr int32_t kEventCount = 512;
+// One header per event number; null: no event of that number. Each script
+// module fills its own entry.
+extern const EventHeader* EventTable[kEventCount];
+
+// The runtime's slot for the loaded event.
+struct EventThreadSlot {
+    EventMainFunc main;
+    CooperativeThread* thread; // null while none exists
+};
+
+// The user area of an event thread: the slot that made it and the thread's
+// own message window.
+struct EventThreadArea {
+    EventThreadSlot* slot;
+    MessageWindow window;
+};
+
+// The thread's user value.
+namespace EventPhase {
+enum : uint32_t { Created = 0, Scene = 1, CleanUp = 2 };
+}
+
+struct EventRuntimeState {
+    const EventHeader* header;
+    int32_t number;
+    EventThreadSlot* running;        // registered by EV_SetRunning; null: none
+    int32_t skipRequest;
+    TexPackTableEntry* pendingRelease;
+    int32_t lastEvent;               // -1: none since the last reset
+};
+extern EventRuntimeState EventRuntime;
+extern EventThreadSlot EventSlot;
+extern int32_t SkipLockFrames;       // waiting frames before a skip is taken
+extern int32_t EventEndWord;         // -1 from an event's end until 8 frames later
+extern int8_t EventSeenFlags[kEventCount];
+extern uint32_t EventThreadWord;     // kept in the save record
+extern uint8_t HintSuppress;         // 0xFF keeps hint messages quiet
+
+constexpr uint32_t kSkipButton = 0x8;
+constexpr int32_t kSkipLockFrames = 60;
+constexpr int32_t kEventPerspective = 12743; // 70 degrees
+constexpr int32_t kEventReleaseKind = 5;
+
+void EV_LoadEvent(int32_t n);
+void EV_StartEvent();
+int32_t IsEventRunning();
+int32_t EV_IsThreadActive();
+void EV_SetRunning();
+int32_t GetEventSeenFlag(int32_t n);
+void ResetEventState();
+int32_t EV_LastEventIsNone();
+void EV_LoadPvm(TexPackTableEntry* list);
+void EV_ReleasePvm();
+void EV_FlushPvmRelease();
+void EV_Create(void (*function)(void*), EventThreadSlot* slot);
+void EV_MainThread(void* main);
+void EV_CanselThread(void* main);
+void EV_ThreadExit();
+void EV_Wait(int32_t frames);
+void EndEventRestore();
+
+// The calling event thread's area and slot; null outside an event thread
+// (a child thread answers for its event thread).
+EventThreadArea* GetEventThreadArea();
+EventThreadSlot* GetEventThreadSlot();
+
+// After-event tasks.
+void EventStartHoldTask(struct Task* task);
+void EventEndHoldTask(struct Task* task);
+void RestoreFieldMusicTask(struct Task* task);
+void RestartMusicAfterEventTask(struct Task* task);

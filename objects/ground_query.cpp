@@ -38,9 +38,6 @@ ObjectNode DropShadowObject = {kNodeNoTransform | kNodeNoChildren, &DropShadowMo
 
 namespace {
 
-// Moving collision objects keep their y displacement of this pass here.
-constexpr int kExtWordDisplacementY = 5;
-
 // Dynamic objects are probed only when the point lies within their reach
 // in x and z; land pieces always.
 bool withinReach(const GroundListEntry& e, float x, float z) {
@@ -53,7 +50,8 @@ bool withinReach(const GroundListEntry& e, float x, float z) {
 }
 
 float ownerDisplacement(const GroundListEntry& e) {
-    return (e.owner && e.owner->extWork) ? e.owner->extWork->floats[kExtWordDisplacementY] : 0.0f;
+    // The y displacement of this pass, from the carry record for slot 0.
+    return (e.owner && e.owner->extWork) ? e.owner->extWork->carry[0].displacement.y : 0.0f;
 }
 
 void writeAngles(int32_t* angles, int32_t ax, int32_t az) {

@@ -11,6 +11,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "objects/effects/draw_helpers.h"
+#include "player/player_move_steps.h"
 #include "objects/ground_query.h"
 #include "objects/object_movement.h"
 #include "platform/kv/draw_state.h"
@@ -241,9 +242,12 @@ uint32_t UpdatePlayerNearFlag(TaskWork* work, float radius) {
     return 0;
 }
 
-void ClearTransformRecord(uint32_t* record) {
+void ClearTransformRecord(PlayerCarryRecord* record) {
     if (record == nullptr) return;
-    for (int i = 1; i <= 6; ++i) record[i] = 0;
+    // The record's first word is the callback pointer, which is wider than
+    // one word here: clear the named fields, not six words after the first.
+    for (int32_t& step : record->rotationStep) step = 0;
+    record->displacement = {};
 }
 
 // ---- drawing ----

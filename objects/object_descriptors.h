@@ -8,6 +8,7 @@
 
 #include "platform/kv/math.h"
 
+struct PlayerCarryRecord;
 struct Task;
 struct TaskWork;
 struct TexList;
@@ -62,7 +63,8 @@ void RegisterCollisionByRange(Task* task, ObjectNode* node, uint32_t flags, floa
 void CopyTransformWithScale(ObjectNode* node, const TaskWork* work, float scale);
 void ReleaseObjCollision(Task* task, ObjectNode* node);
 uint32_t UpdatePlayerNearFlag(TaskWork* work, float radius);
-void ClearTransformRecord(uint32_t* record);
+// Zeroes the carry record's rotation step and displacement; its callback stays.
+void ClearTransformRecord(PlayerCarryRecord* record);
 
 void DrawModelAtTransform(ObjectNode* tree, const TaskWork* work, TexList* texlist);
 void DrawModelAtTransformScaled(ObjectNode* tree, const TaskWork* work, float scale, TexList* texlist);

@@ -28,56 +28,6 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 
-// ---- object lists ----
-
-namespace {
-
-// The kinds that most action stages place under the same indices. Kinds
-// whose objects are not in the game yet keep their row (placement records
-// index by position) with no main, so they never spawn.
-constexpr float kCommonRange = 360000.0f;
-constexpr ObjectListEntry kCommonKinds[] = {
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, RingMain, "RING   "},
-    {2, 2, kSpawnOwnRange, kCommonRange, 0, SpringMain, "SPRING "},
-    {2, 2, kSpawnOwnRange, kCommonRange, 0, SpringBMain, "SPRINGB"},
-    {3, 3, kSpawnOwnRange, kCommonRange, 0, DashPanelMain, "O AXPNL"},
-    {6, 3, kSpawnOwnRange, kCommonRange, 0, InitSwingingIronBall, "O IRONB"},
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, InitBobbingIronBall, "O FeBJG"},
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, InitSpikes, "O TOGE"},
-    {3, 3, kSpawnOwnRange, kCommonRange, 0, nullptr, "O EME P"},   // pending: EmeraldPieceMain()
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, GoalCapsuleMain, "O RELEASE"},
-    {6, 3, kSpawnOwnRange, kCommonRange, 0, InitSwitchObject, "O SWITCH"},
-    {6, 3, kSpawnOwnRange, 160000.0f, 0, GrassMain, "CMN KUSA"}, // its attack record holds a pointer
-    {14, 3, kSpawnOwnRange, kCommonRange, 0, DashRingMain, "CMN_DRING"},
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, BalloonMain, "O BALOON"},
-    {2, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
-    {14, 2, kSpawnOwnRange, kCommonRange, 0, RocketHMain, "Rocket H"},
-    {14, 2, kSpawnOwnRange, kCommonRange, 0, RocketHSMain, "Rocket HS"},
-    {14, 2, kSpawnOwnRange, kCommonRange, 0, RocketVMain, "Rocket V"},
-    {14, 2, kSpawnOwnRange, kCommonRange, 0, RocketVSMain, "Rocket VS"},
-    {2, 2, kSpawnOwnRange, 4000000.0f, 0, InitJumpPanel, "O JPanel"},
-    {15, 6, kSpawnOwnRange, kCommonRange, 0, SavePointMain, "O Save Point"},
-    {2, 3, kSpawnOwnRange, kCommonRange, 0, CollisionWallExec, "WALL   "},
-};
-
-constexpr auto MakeListTable() {
-    std::array<const ObjectList*, kLevelCount * kActCount> t{};
-    for (int level = 0; level < kLevelCount; ++level) {
-        for (int act = 0; act < 5; ++act) t[level * kActCount + act] = &CommonObjectList;
-    }
-    return t;
-}
-
-} // namespace
-
-const ObjectList CommonObjectList = {std::size(kCommonKinds), kCommonKinds};
-const ObjectList* ObjectListTable[kLevelCount * kActCount];
-static const bool kListTableFilled = [] {
-    const auto t = MakeListTable();
-    std::copy(t.begin(), t.end(), ObjectListTable);
-    return true;
-}();
-
 // ---- set-manager state ----
 
 SetStatusEntry SetStatusTable[kSetStatusCapacity];
@@ -95,6 +45,9 @@ namespace {
 // The level's loaded set files, read into native records.
 SetFile LoadedSetFiles[kStageFileSlotCount];
 std::vector<SetFileEntry> LoadedSetRecords[kStageFileSlotCount];
+
+// The heap rebuild count under which the table's override blocks were taken.
+uint32_t SetTableHeapGeneration = 0;
 
 // Numbered placements: the standing item boxes of one hub act.
 constexpr uint32_t kNumberedPlacementKey = (29u << 16) | (5u << 8) | 5u;
@@ -296,6 +249,7 @@ void LoadSetListForAct() {
     SetManagerLevel = static_cast<int8_t>(CurrentLevel & 0xFF);
     SetManagerAct = static_cast<int8_t>(CurrentAct);
     SetStatusCount = 0;
+    SetTableHeapGeneration = GameHeapGeneration();
     for (int i = 0; i < kSetStatusUsable; ++i) {
         SetStatusEntry& e = SetStatusTable[i];
         e.spawnCount = 0;
@@ -374,7 +328,9 @@ int32_t IsInSpawnRange(const Vec3* point, float x, float y, float z, float range
 int32_t IsInSpawnRangeOfPair(const Vec3* point, const Vec3* second, float x, float y, float z, float rangeSq) {
     if (IsInSpawnRange(point, x, y, z, rangeSq)) return 1;
     if (second == nullptr) return 0;
-    const float dx = point->x - second->x, dy = point->y - second->y, dz = point->z - second->z;
+    // Player 1 brings up only what it stands next to; measured against the
+    // other player instead, a partner beside player 0 would spawn the whole act.
+    const float dx = x - second->x, dy = y - second->y, dz = z - second->z;
     return dx * dx + dy * dy + dz * dz < kPartnerSpawnRangeSq ? 1 : 0;
 }
 
@@ -438,10 +394,14 @@ void KeepPersistentSetObjects() {
 void ResetSetEntryFlags() {
     if (CurrentSetRecords == nullptr || CurrentSetFile == nullptr) return;
     const int n = static_cast<int>(std::min<uint32_t>(SetStatusCount + CurrentSetFile->count, kSetStatusUsable));
+    const bool sameHeap = SetTableHeapGeneration == GameHeapGeneration();
+    SetTableHeapGeneration = GameHeapGeneration();
     for (int i = 0; i < n; ++i) {
         SetStatusEntry& e = SetStatusTable[i];
         if ((e.flags & kSetStatusKeepOnRestart) != 0) continue;
-        // A restart renews the game heap: a pending override block is gone.
+        // A lost life restarts on the same heap, so a pending block goes back
+        // to it; after a rebuild the block is gone with the old heap.
+        if (sameHeap) ReleaseOverride(e);
         e.overrideBlock = nullptr;
         e.flags = kSetStatusLoaded;
         e.userByte = 0;

@@ -44,7 +44,9 @@ constexpr float kPartnerSpawnRangeSq = 1600.0f;     // 40 units around player 1
 
 // [level * 8 + act]; stage code may install its own lists at start-up.
 extern const ObjectList* ObjectListTable[kLevelCount * kActCount];
-extern const ObjectList CommonObjectList;
+extern const ObjectList CommonObjectList;   // the 21 kinds most action stages begin with
+// Puts every level's own lists back (tests and stage code may replace rows).
+void ResetObjectListTable();
 
 extern SetStatusEntry SetStatusTable[kSetStatusCapacity];
 extern int16_t SetStatusCount;

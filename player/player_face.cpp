@@ -73,8 +73,9 @@ void PlayerHelperTaskExec(Task* task) {
     TaskWork* tw = task->work;
     PlayerFaceRecord* f = faceOf(task);
     const uint8_t slot = PlayerSlotOf(tw) & 7;
-    // pending: UpdateControlCommandList()
     PlayerWork* pw = PlayerWorks[slot];
+    // The face shapes of a spoken line step once a frame.
+    UpdateControlCommandList(PlayerTaskWorks[slot]);
     const TaskWork* player = PlayerTaskWorks[slot];
     if (!pw || !player) {
         FreeTask(task);

@@ -13,6 +13,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
+#include "events/message_boxes.h"
 #include "frontend/hud/hud.h"
 #include "objects/effects/effect_tasks.h"
 #include "objects/effects/sprite_spawners.h"
@@ -91,8 +92,7 @@ UnlockWork* unlockOf(Task* t) { return reinterpret_cast<UnlockWork*>(t->motionWo
 constexpr uint32_t kUnlockDelay = 20;
 
 bool messagePlaying() {
-    // pending: IsMessagePlaying()
-    return false;
+    return IsMessagePlaying() != 0;
 }
 
 } // namespace
@@ -297,7 +297,7 @@ void CharacterUnlockTask(Task* task) {
         std::strncpy(u->buffer, text, kUnlockBufferSize - 1);
         u->pages[0] = u->buffer;
         PlaySound(12, nullptr, 1, 0);
-        // pending: ShowMessagePagesFixed()
+        ShowMessagePagesFixed(u->pages);
         w->mode = 1;
         return;
     }

@@ -302,10 +302,10 @@ void BuildMotionBlend(MotionStateRecord* s) {
 
 void FreeMotionBlendKeys(MotionStateRecord* s) {
     MotionTransition* t = s->transition;
-    if (!t || !t->keys || !s->table) return;
-    const uint32_t nodes = std::min<uint32_t>(entryOf(s, s->requested).nodeCount, kTransitionNodes);
-    // Channels of either layout: the widest record is three lists and three counts.
-    for (uint32_t i = 0; i < nodes; ++i) {
+    if (!t || !t->keys) return;
+    // Every node's lists: the blend may have been built for a motion of more
+    // nodes than the one requested now, whose lists would otherwise be lost.
+    for (uint32_t i = 0; i < kTransitionNodes; ++i) {
         MotionKeyEntry* rec = t->keys + i * 2 * t->channels;
         for (uint32_t ch = 0; ch < t->channels; ++ch) {
             FreeMemory(const_cast<void*>(rec[ch].list));
@@ -379,7 +379,12 @@ uint8_t resolve(const PlayerModelPoint& p, const ObjectNode* node) {
 
 } // namespace
 
-uint32_t UpdatePlayerNodePoints(TaskWork* tw, MotionWork*, PlayerWork* pw) {
+namespace {
+// A node index below -1 evaluates the whole tree.
+constexpr int32_t kAllNodes = -2;
+} // namespace
+
+uint32_t UpdatePlayerNodePoints(TaskWork*, MotionWork*, PlayerWork* pw) {
     MotionStateRecord& s = pw->motion;
     PlayerModelPoint* list = s.points;
     if (s.pointState == 0) {
@@ -417,13 +422,15 @@ uint32_t UpdatePlayerNodePoints(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     if (!s.table) return 0;
     const PlayerMotionEntry& e = s.table[s.current];
     const Action* shown = s.mode == kMotionTransition && s.transition ? &s.transition->action : e.action;
+    // The pose is evaluated from the identity: the tagged points are in the
+    // model's own frame, unturned and relative to the model's origin. Each
+    // character places them as it places its drawn model: turned about z,
+    // then x, then y by 0x8000 minus the yaw, and added to its body centre.
+    // Welds work in any frame, as they go back through each node's inverse.
     Matrix base;
     kvLoadIdentity(&base);
-    kvTranslate(&base, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(&base, -tw->rotation.y);
-    if (tw->rotation.x) kvRotateX(&base, tw->rotation.x);
-    if (tw->rotation.z) kvRotateZ(&base, tw->rotation.z);
-    if (!CalcMotionNodeMatrices(&base, shown, s.frame, -1, nullptr)) return 0;
+    const int32_t lastNode = e.nodeCount > 0 ? static_cast<int32_t>(e.nodeCount) - 1 : kAllNodes;
+    if (!CalcMotionNodeMatrices(&base, shown, s.frame, lastNode, nullptr)) return 0;
     for (PlayerModelPoint* p = list; p && p->action; ++p) {
         if (p->action != e.action || p->kind == kPointNone) continue;
         if (p->indexA == kNodeIndexUnresolved) p->indexA = resolve(*p, p->nodeA);

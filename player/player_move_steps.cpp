@@ -32,7 +32,7 @@ namespace {
 constexpr int32_t kWallAngle = 11264;       // steeper than this is a wall
 constexpr int32_t kCeilingAngle = 28672;
 constexpr int32_t kHeadOnAngle = 4096;
-constexpr float kHeadOnCos = 0.98883f;      // cos of 1536 units, about 8.4 degrees
+constexpr float kHeadOnCos = 0.98917651f;  // cos of 1536 units, about 8.4 degrees
 constexpr float kHardHit = -4.5f;
 
 Vec3 gravity() { return {Gravity.x, Gravity.y, Gravity.z}; }
@@ -272,8 +272,7 @@ void PlayerPathSteerStep(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
 void CarryPlayerOnObject(PlayerWork* pw, TaskWork* tw, Vec3* offset, Vec3* sweepPosition) {
     Task* object = pw->standingOn;
     if (!object || !object->extWork) return;
-    auto* records = reinterpret_cast<PlayerCarryRecord*>(object->extWork);
-    const PlayerCarryRecord& r = records[PlayerSlotOf(tw) ? 1 : 0];
+    const PlayerCarryRecord& r = object->extWork->carry[PlayerSlotOf(tw) ? 1 : 0];
     if (isZero(pw->localSpeed)) *sweepPosition = Add(tw->position, *offset);
     if (r.callback) {
         const Vec3 saved = tw->position;
@@ -332,7 +331,9 @@ void PlayerSlopeContactTurn(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const CollisionInfo* r = tw->collision;
     const float speed = Length(mw->velocity);
     if (!(tw->flags & kPlayerGroundAny) || speed < 1.0f || !r) return;
-    if ((r->flags & kCollisionPushed) || (r->flags & kCollisionSide) || (tw->flags & kPlayerDamaged)) return;
+    // Only a bump into an object's side: pushed away and touched at the side.
+    const bool bumped = (r->flags & kCollisionPushed) && (r->flags & kCollisionSide);
+    if (!bumped || (tw->flags & kPlayerDamaged)) return;
     float n[3];
     if (!GetLastHitNormal(tw, n)) return;
     pw->bumpNormal = {n[0], n[1], n[2]};

@@ -6,6 +6,7 @@
 // move, stop or cap the velocity and slide the player along walls.
 #include <cstdint>
 
+#include "core/work.h"
 #include "platform/kv/math.h"
 
 struct Task;
@@ -14,13 +15,6 @@ struct MotionWork;
 struct PlayerWork;
 struct SphereSweepRecord;
 
-// What an object players can stand on does to them each frame; the first two
-// records of its TaskExtWork, for slot 0 and for every other slot.
-struct PlayerCarryRecord {
-    void (*callback)(Task* player);
-    int32_t rotationStep[3];
-    Vec3 displacement;
-};
 
 // The surface angles of a unit normal: x = asin(z), z = -atan2(x, y).
 void SurfaceNormalAngles(const Vec3* n, int32_t* angleX, int32_t* angleZ);

@@ -99,6 +99,9 @@ struct PlayerWork {
         float physics[kPhysicsParamCount];
     };
     MotionStateRecord motion;
+    // Tagged points of the posed model (hands, feet, held-object anchors),
+    // in the model's own frame: a character turns them by its rotation and
+    // adds its body centre, as it draws the model (player_motion.cpp).
     Vec3 pointPositions[kTaggedPointCount];
     Vec3 pointDirections[kTaggedPointCount];
     ShadowGroundRecord groundQuery; // aboveFlags: the current surface bits (water 0x2, 0x400000)

@@ -6,6 +6,7 @@
 #include "core/bind/bound_tables.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/character_tables.h"
+#include "core/bind/common_objects.h"
 #include "core/bind/data_modules.h"
 
 namespace {
@@ -49,6 +50,7 @@ const StartupInitialiser StaticInitialiserTable[] = {
     WhenLoaded<BindEventTexPackLists>,
     WhenLoaded<BindFieldPeopleKinds>,
     WhenLoaded<BindModelTables>,
+    WhenLoaded<BindCommonObjects>,
     WhenLoaded<BindEventObjects>,
     BindEventScriptNodes,
     BindScreenScaleValues,

@@ -10,6 +10,7 @@
 #include "core/draw/scene_state.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
+#include "core/message/message_window.h"
 #include "core/startup.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
@@ -411,7 +412,9 @@ void SuspendLateDrawAlt() { LateSuspend = 1; }
 void ReleaseAllTexturesSafe() {
     kvReleaseTextureReferences();
     LateSuspend = 2;
-    // The message windows' pending texture releases are to be dropped here as well.
+    // The closed windows' textures went with the rest: their pending
+    // releases would free slots that other textures may take next.
+    ResetMessageCloseQueue();
 }
 
 void SetDepthClamp(float farDraw, float sortedDraw, float perMesh) {
@@ -541,15 +544,18 @@ void LateDrawWorldSprite(const Sprite* sprite, int32_t frame, uint32_t attribute
     LateLinkEntry(e, -view.z + SpriteDepthOffset, 0);
 }
 
-// Lists: points copied per kind (lines: two per line; 3D polygons: count + 2;
-// fans and 2D polygons: count).
+// The points a list entry's draw reads, and so what its copy holds: lines
+// two per line, polygons and fans their count. A 3D polygon draws its count
+// of points: copying two more would read past the caller's array.
+static int32_t listPointCount(uint8_t kind, int32_t count) { return kind == kLateLines3D ? 2 * count : count; }
+
 static void queueList(uint8_t kind, const PolygonRecord* record, int32_t count, float depth, uint32_t attributes,
                       uint32_t flags) {
     if (skipDrawing() || !record || !haveMatrix()) return;
     if ((attributes & kPrimTextured) && IsTexlistNotLoaded(DrawTexlist)) return;
     const bool screen = kind == kLatePolygon2D;
     const float shifted = screen ? shiftedScreenDepth(depth) : currentDepth();
-    const int32_t points = kind == kLateLines3D ? 2 * count : kind == kLatePolygon3D ? count + 2 : count;
+    const int32_t points = listPointCount(kind, count);
     auto* e = allocEntry<LateListEntry>(kind, flags, static_cast<uint32_t>(count));
     if (e && copyRecord(record, points, screen ? 8 : 12, &e->record)) {
         e->count = count;

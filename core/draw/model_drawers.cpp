@@ -125,18 +125,18 @@ struct SingleMesh {
     ModelMesh mesh;
 };
 
-// Queues one mesh (or one polygon of it) as a model of its own. False when
-// the queue has no room left, so the caller stops queuing this model.
-bool queueMeshCopy(const Model* source, const ModelMesh& mesh, uint32_t flags, float depth) {
+// Queues one mesh (or one polygon of it) as a model of its own, or draws it
+// at once when the queue takes nothing (suspended, after the flush, flag 8,
+// or full); the model's other pieces are each handled the same way.
+void queueMeshCopy(const Model* source, const ModelMesh& mesh, uint32_t flags, float depth) {
     auto* e = static_cast<LateModelEntry*>(LateAllocEntry(sizeof(LateModelEntry), kLateModel, flags, 0));
     auto* copy = e ? static_cast<SingleMesh*>(late_alloca(sizeof(SingleMesh))) : nullptr;
     if (!copy) {
-        // Nothing more can be queued this frame: draw this piece at once.
         SingleMesh local{*source, mesh};
         local.model.meshCount = 1;
         local.model.meshes = &local.mesh;
         drawNow(&local.model, flags);
-        return false;
+        return;
     }
     copy->model = *source;
     copy->mesh = mesh;
@@ -146,7 +146,6 @@ bool queueMeshCopy(const Model* source, const ModelMesh& mesh, uint32_t flags, f
     e->model = &copy->model;
     kvGetMatrix(&e->matrix);
     LateLinkEntry(e, depth, 2);
-    return true;
 }
 
 void drawMeshAlone(const Model* source, const ModelMesh& mesh) {
@@ -177,14 +176,12 @@ void sortedPerMesh(Model* model, uint32_t flags, bool perPolygon) {
         if (!perPolygon) {
             float depth = 0.0f;
             forEachPolygon(&mesh, [&](const PolygonSpan& s) { depth = farthestDepth(model, s.indices, s.count, depth); });
-            if (!queueMeshCopy(model, mesh, f, depth)) return;
+            queueMeshCopy(model, mesh, f, depth);
             continue;
         }
         // One entry per polygon: each copy's arrays start at its own vertices.
         uint32_t before = 0;
-        bool room = true;
         forEachPolygon(&mesh, [&](const PolygonSpan& s) {
-            if (!room) return;
             ModelMesh one = mesh;
             one.polygonCount = 1;
             one.polygons = const_cast<int16_t*>(s.start);
@@ -193,10 +190,9 @@ void sortedPerMesh(Model* model, uint32_t flags, bool perPolygon) {
             if (mesh.reserved1) one.reserved1 = static_cast<uint8_t*>(mesh.reserved1) + 12 * before;
             if (mesh.colors) one.colors = mesh.colors + before;
             if (mesh.uvs) one.uvs = mesh.uvs + 2 * before;
-            room = queueMeshCopy(model, one, f, farthestDepth(model, s.indices, s.count, 0.0f));
+            queueMeshCopy(model, one, f, farthestDepth(model, s.indices, s.count, 0.0f));
             before += s.count;
         });
-        if (!room) return;
     }
 }
 

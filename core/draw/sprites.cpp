@@ -6,6 +6,7 @@
 #include "core/draw/late_draw.h"
 #include "core/draw/stage_fog.h"
 #include "core/heap.h"
+#include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -99,6 +100,14 @@ void setTopBottom(uint32_t top, uint32_t bottom) {
 // The window panel's two textures: its corner and its middle.
 TexListEntry PanelEntries[2] = {{"ss_b_kado", 0, nullptr}, {"ss_b_naka", 0, nullptr}};
 TexList PanelTexlist{PanelEntries, 2};
+
+// The panel's textures come from their own files: loaded at the first panel
+// drawn, and again once a release of every texture has taken them.
+void loadPanelTexlist() {
+    bool live = IsTexlistNotLoaded(&PanelTexlist) == 0;
+    for (const TexListEntry& e : PanelEntries) live = live && e.texture->referenceCount > 0;
+    if (!live) LoadTexlist(&PanelTexlist);
+}
 
 } // namespace
 
@@ -215,6 +224,7 @@ void DrawGradientWindow(float x, float y, float depth, float width, float height
     if (skipDrawing()) return;
     SetBlendAlpha2D();
     ResetMaterial();
+    loadPanelTexlist();
     SetTexlist(&PanelTexlist);
     const uint32_t top = DrawQuad[0].color, bottom = DrawQuad[1].color;
     const uint32_t c1 = LerpARGB(0, top, bottom, kCornerSize / height);

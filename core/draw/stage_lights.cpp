@@ -112,6 +112,8 @@ void loadLightSet(int32_t level, int32_t act) {
 void loadLights(int32_t level, int32_t act, bool clearAngles) {
     hubAdjust(level, act);
     if (clearAngles) Level9LightAngleY = Level9LightAngleZ = 0;
+    // Loaded lights take back the slots lent to level code and light tasks.
+    std::memset(LightSlotTypes, 0, sizeof LightSlotTypes);
     SetStageLight(level, act);
     loadLightSet(level, act);
 }
@@ -318,7 +320,16 @@ void ApplyLightSet(int32_t n) {
     LightSetWord = static_cast<uint32_t>(n / 2);
     int32_t level = CurrentLevel, act = CurrentAct;
     hubAdjust(level, act);
+    // The slots are reloaded from the table, except those that level code or
+    // a light task has taken (a type byte set): their light must reach the
+    // device at this call, so reloading them would undo every SetLight* call
+    // and the light task's slot 3. Loading the stage's lights gives them back.
+    LightSlotRecord lent[4];
+    std::memcpy(lent, CurrentLightSlots, sizeof lent);
     SetStageLight(level, act);
+    for (int i = 1; i < 4; ++i) {
+        if (LightSlotTypes[i] != 0) CurrentLightSlots[i] = lent[i];
+    }
     if (LogicPassesLeft != 0) return;
     if (n == 0) {
         applySlotLights(level, act);

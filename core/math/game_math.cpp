@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
@@ -213,4 +215,23 @@ void SetBitsInList(uint32_t** list, uint32_t bits) {
 
 void ClearBitsInList(uint32_t** list, uint32_t bits) {
     for (; list && *list; ++list) **list &= ~bits;
+}
+
+// ---- the title image ----
+
+TexList* TitleTexlist;
+Sprite TitleSprite;
+
+void DrawTitleLogo() {
+    if (TitleTexlist == nullptr) return;
+    constexpr int32_t kTitlePieces = 6;
+    constexpr float kTitleDepth = 22047.0f;
+    constexpr uint32_t kTitleAttributes = 4;
+    SetTexlist(TitleTexlist);
+    TitleSprite.texlist = TitleTexlist;
+    TitleSprite.position = {320.0f, 0.0f, 0.0f};
+    TitleSprite.scaleX = TitleSprite.scaleY = 1.0f;
+    for (int32_t frame = 0; frame < kTitlePieces; ++frame) {
+        LateDrawScreenSprite(&TitleSprite, frame, kTitleDepth, kTitleAttributes, 0);
+    }
 }

@@ -53,6 +53,14 @@ Matrix* CalcObjectNodeMatrices(const Matrix* base, const ObjectNode* root, uint3
 void GetObjectNodeMatrix(Matrix* out, uint32_t n);
 void InitSprite(Sprite* s, TexList* list, const SpriteFrame* frames);
 
+// ---- the title image ----
+// The title's texture list and sprite (frames 0-5 are the pieces of the
+// logo); the title screen fills them, and nothing is drawn without a list.
+extern TexList* TitleTexlist;
+extern Sprite TitleSprite;
+// Queues the six pieces of the title logo at the top centre of the screen.
+void DrawTitleLogo();
+
 // ---- library masks ----
 void SaveAttrMasks();
 void RestoreAttrMasks();

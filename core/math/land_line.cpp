@@ -11,12 +11,6 @@
 
 namespace {
 
-// A moving object's carry record for player slot 0 in its extension work:
-// word 0 the callback, words 1-3 the rotation step per pass (x, y, z),
-// words 4-6 the displacement per pass.
-constexpr int kCarryRotationStep = 1;
-constexpr int kCarryDisplacement = 4;
-
 struct LineHit {
     Vec3 rest;
     Vec3 slide;
@@ -43,10 +37,10 @@ void undersideAngles(Vec3 n, const int32_t* angles, int32_t* ax, int32_t* az) {
 LineHit hitOf(const SphereSweepRecord& q, const GroundListEntry& e) {
     LineHit h{q.rest, q.slide, q.orientedNormal, q.angleX, q.angleZ, {0, 0, 0}};
     if (e.owner && e.owner->extWork) {
-        const TaskExtWork* x = e.owner->extWork;
-        for (int i = 0; i < 3; ++i) h.step[i] = static_cast<int32_t>(x->words[kCarryRotationStep + i]);
-        const float* d = &x->floats[kCarryDisplacement];
-        h.rest = land::Add(h.rest, {d[0], d[1], d[2]});
+        // The moving object's carry record for player slot 0.
+        const PlayerCarryRecord& c = e.owner->extWork->carry[0];
+        for (int i = 0; i < 3; ++i) h.step[i] = c.rotationStep[i];
+        h.rest = land::Add(h.rest, c.displacement);
     }
     return h;
 }

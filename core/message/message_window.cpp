@@ -239,6 +239,10 @@ uint8_t* const StaticMessageBuffer = g_staticBuffer;
 
 // ---- windows ----
 
+uint32_t MessageWindowBufferSize(int32_t width, int32_t height) {
+    return textureSizeFor(width, 1024) * textureSizeFor(height, 512) * 2 + 32; // + room to align to 32
+}
+
 MessageWindow* OpenMessageWindow(MessageWindow* w, int32_t x, int32_t y, int32_t width, int32_t height,
                                  uint32_t textureId, void* buffer) {
     if (w == nullptr) return nullptr;

@@ -56,6 +56,9 @@ extern uint8_t* const StaticMessageBuffer;
 extern uint8_t EventWindowEnableFlag;
 extern uint8_t MessageSequenceBusy;
 
+// Bytes of the pixel buffer a window of this size needs from OpenMessageWindow
+// (its texture and the room to align it).
+uint32_t MessageWindowBufferSize(int32_t width, int32_t height);
 MessageWindow* OpenMessageWindow(MessageWindow* w, int32_t x, int32_t y, int32_t width, int32_t height,
                                  uint32_t textureId, void* buffer);
 MessageWindow* OpenMessageWindowAlloc(MessageWindow* w, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -23,10 +23,10 @@ struct PopupWork {
 
 constexpr int32_t kPopupWidth = 540;
 constexpr int32_t kPopupLineHeight = 24;
-constexpr uint32_t kPopupBufferPer256Lines = 393312;
 constexpr uint32_t kFrameDark = 0xC0002E67, kFrameLight = 0xC0117BFF;
 
 void* g_sharedBuffer; // the pixels of every pop-up, from the library heap
+uint32_t g_sharedBufferSize;
 
 PopupWork* workOf(const Task* task) {
     return task ? reinterpret_cast<PopupWork*>(task->motionWork) : nullptr;
@@ -36,6 +36,7 @@ void closeWindow(PopupWork* p) {
     CloseMessageWindow(&p->window);
     kvFree(g_sharedBuffer);
     g_sharedBuffer = nullptr;
+    g_sharedBufferSize = 0;
 }
 
 // Quad of the text at the current scale, around the window position for a
@@ -93,12 +94,16 @@ Task* CreatePopupWindow(int32_t level, const PopupWindowParams* params) {
     p->params = *params;
     const int32_t lines = params->lineCount > 0 ? params->lineCount : 0;
     const int32_t height = lines * kPopupLineHeight;
-    if (g_sharedBuffer == nullptr) {
-        const uint32_t blocks = static_cast<uint32_t>((height + 255) / 256);
-        g_sharedBuffer = blocks ? kvMalloc(blocks * kPopupBufferPer256Lines) : nullptr;
+    // The buffer is sized from the window's texture (a fixed size per 256
+    // lines of height falls short from six text lines on). A pop-up that
+    // finds the shared buffer too small for it shows no text.
+    const uint32_t bytes = MessageWindowBufferSize(kPopupWidth, height);
+    if (g_sharedBuffer == nullptr && lines > 0) {
+        g_sharedBuffer = kvMalloc(bytes);
+        g_sharedBufferSize = g_sharedBuffer != nullptr ? bytes : 0;
     }
     OpenMessageWindow(&p->window, static_cast<int32_t>(params->x), static_cast<int32_t>(params->y), kPopupWidth, height,
-                      params->textureId, g_sharedBuffer);
+                      params->textureId, g_sharedBufferSize >= bytes ? g_sharedBuffer : nullptr);
     // The records place a pop-up by its centre.
     p->window.kind = MessageWindowKind::Event;
     for (int32_t i = 0; i < lines && params->lines != nullptr; ++i) {

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/input/game_input.h"
 #include "core/main_loop.h"
+#include "core/message/fonts.h"
 #include "core/story_state.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
@@ -295,9 +297,12 @@ int32_t ReadSaveFile() {
         std::fprintf(stderr, "save: cannot read %s: %s\n", name->c_str(), file.error.c_str());
         return -1;
     }
-    // A short file replaces only the start of the fresh record.
+    // A short file replaces only the start of the fresh record (an empty one
+    // replaces nothing).
     SaveRecord r = SaveBuffer;
-    std::memcpy(r.bytes, file.data.data(), std::min<size_t>(file.data.size(), kSaveRecordSize));
+    if (!file.data.empty()) {
+        std::memcpy(r.bytes, file.data.data(), std::min<size_t>(file.data.size(), kSaveRecordSize));
+    }
     if (!CheckSaveCrc(&r)) {
         std::fprintf(stderr, "save: %s is damaged (its check sum does not match)\n", name->c_str());
         return -1;
@@ -316,26 +321,32 @@ int32_t WriteSaveFile() {
     UpdateSaveBuffer();
 
     std::string name = SaveFiles.currentName;
-    if (SaveFiles.newFileRequest) {
-        SaveFiles.newFileRequest = 0;
+    const bool newFile = SaveFiles.newFileRequest != 0;
+    if (newFile) {
         const int n = SaveFiles.fileCount >= kMaxSaveFiles ? 0 : lowestFreeNumber();
         if (n == 0) {
+            SaveFiles.newFileRequest = 0;
             std::fprintf(stderr, "save: no free save file number\n");
             return -1;
         }
         name = numberedName(n);
-        SaveFiles.currentName = name;
-        SaveFiles.files.push_back(name);
-        ++SaveFiles.fileCount;
-        SaveFiles.selected = static_cast<uint8_t>(SaveFiles.files.size());
     }
     if (!isSaveFileName(name)) {
         std::fprintf(stderr, "save: no save file chosen\n");
         return -1;
     }
     if (!host::os::writeFileAtomic(savePath(name), {SaveBuffer.bytes, kSaveRecordSize})) {
+        // A new file is listed only once it exists; its request stays for the
+        // next try.
         std::fprintf(stderr, "save: cannot write %s\n", name.c_str());
         return -1;
+    }
+    if (newFile) {
+        SaveFiles.newFileRequest = 0;
+        SaveFiles.currentName = name;
+        SaveFiles.files.push_back(name);
+        ++SaveFiles.fileCount;
+        SaveFiles.selected = static_cast<uint8_t>(SaveFiles.files.size());
     }
     ClearSaveRequest();
     ClearKeyStates();
@@ -388,4 +399,35 @@ void RequestSave() {
 void ClearSaveRequest() {
     SaveFiles.saveRequest = 0;
     SaveFrameCounter = 0;
+}
+
+// ---- the labels of the file screens' save prompts ----
+
+const char* const SavePromptLabelTable[kSavePromptLabelCount][5] = {
+    {"", "", "\aR\xE9" "essayer", "\aVolver a intentarlo", "\aWiederholen"},
+    {"", "\aContinue without saving", "\aContinuer sans sauvegarder", "\aContinuar sin guardar",
+     "\aOhne Speichern fortfahren"},
+    {"", "", "\aG\xE9rer la Memory Card", "\aReorganizar el contenido de la Memory Card", "\aMemory Card verwalten"},
+    {"", "", "\aFormater", "\aFormatear", "\aFormatieren"},
+    {"", "", "\aOui", "\aS\xED", "\aJa"},
+    {"", "", "\aNon", "\aNo", "\aNein"},
+};
+
+const int8_t SavePromptItemTable[kSavePromptCount][kSavePromptItems] = {
+    {SavePromptLabel::Retry, SavePromptLabel::Continue, -1},
+    {SavePromptLabel::Retry, SavePromptLabel::Continue, SavePromptLabel::Manage},
+    {SavePromptLabel::Retry, SavePromptLabel::Continue, SavePromptLabel::Format},
+    {SavePromptLabel::Yes, SavePromptLabel::No, -1},
+    {SavePromptLabel::Yes, SavePromptLabel::No, SavePromptLabel::Continue},
+};
+
+const char* SavePromptLabelText(uint32_t prompt, uint32_t item, uint32_t language) {
+    if (prompt >= kSavePromptCount || item >= kSavePromptItems || language >= 5) return "";
+    const int8_t label = SavePromptItemTable[prompt][item];
+    return label < 0 ? "" : SavePromptLabelTable[label][language];
+}
+
+void DrawSavePromptLabel(uint32_t prompt, uint32_t item) {
+    CreateNoticeWindow();
+    ShowNotice(SavePromptLabelText(prompt, item, TextLanguage));
 }

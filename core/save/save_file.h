@@ -97,7 +97,8 @@ void UnpackStoryStates(const SaveRecord* r);
 int32_t ReadSaveFile();
 // Writes the save buffer, through a temporary file renamed over the old one.
 // -1 when saving is off, no number is free or the write failed ("saved"
-// stays 0); 0 when written.
+// stays 0); 0 when written. A new file joins the list only once written; a
+// failed one keeps its request for the next try.
 int32_t WriteSaveFile();
 int32_t WriteSaveFileNow();
 void DeleteSaveFile();
@@ -110,3 +111,20 @@ void FreeSaveFileState();
 // only the buffer is rebuilt.
 void RequestSave();
 void ClearSaveRequest();
+
+// ---- the labels of the file screens' save prompts ----
+namespace SavePromptLabel {
+enum : uint8_t { Retry = 0, Continue = 1, Manage = 2, Format = 3, Yes = 4, No = 5 };
+}
+constexpr uint32_t kSavePromptLabelCount = 6;
+constexpr uint32_t kSavePromptCount = 5;
+constexpr uint32_t kSavePromptItems = 3;
+// Each label by text language (0 Japanese ... 4 German); "" shows nothing.
+extern const char* const SavePromptLabelTable[kSavePromptLabelCount][5];
+// The labels of each prompt's items; -1 past its list.
+extern const int8_t SavePromptItemTable[kSavePromptCount][kSavePromptItems];
+// The label a prompt's item shows in a text language; "" for none.
+const char* SavePromptLabelText(uint32_t prompt, uint32_t item, uint32_t language);
+// Draw callback of a prompt's item: the notice window, created once, shows
+// the item's label in the current text language.
+void DrawSavePromptLabel(uint32_t prompt, uint32_t item);

@@ -135,5 +135,12 @@ void BalloonDisplay(Task* task) {
         DrawObjectTree(BalloonRopeModel);
     }
     kvPopMatrix1();
-    DrawDropShadow(tw, 4.8f - Offset(tw));
+    if (const float size = BalloonShadowSize(Offset(tw)); size > 0.0f) DrawDropShadow(tw, size);
+}
+
+float BalloonShadowSize(float offset) {
+    // The shadow shrinks as the balloon lifts and is gone once the lift
+    // passes its size; below zero it would come back mirrored and growing.
+    const float size = 4.8f - offset;
+    return size > 0.0f ? size : 0.0f;
 }

@@ -14,3 +14,5 @@ enum BalloonMode : int8_t { kBalloonInit = 0, kBalloonWaiting = 1, kBalloonCatch
 
 void BalloonMain(Task* task);
 void BalloonDisplay(Task* task);
+// Size of the drop shadow at a lift offset; 0 draws none.
+float BalloonShadowSize(float offset);

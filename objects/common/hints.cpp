@@ -16,6 +16,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
+#include "events/message_boxes.h"
 #include "frontend/hud/hud.h"
 #include "objects/common/object_helpers.h"
 #include "objects/ground_query.h"
@@ -31,7 +32,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 
-HintMessageServices HintMessageHooks;
+HintMessageServices HintMessageHooks = DefaultHintMessageServices;
 Model* HintBoxModel;
 Model* HintBoxScreenModel;
 Model* HintBoxShadowModel;
@@ -99,22 +100,18 @@ float DistanceSq(const Vec3& a, const Vec3& b) {
 // ---- what the message boxes do for us ----
 
 uint32_t FetchStageHint(int32_t number, HintRecord* out) {
-    // pending: GetStageHint()
     return HintMessageHooks.getStageHint != nullptr ? HintMessageHooks.getStageHint(number, out) : 0;
 }
 
 void PlayHint(const HintRecord* record) {
-    // pending: ShowHintEntry()
     if (HintMessageHooks.showHintEntry != nullptr) HintMessageHooks.showHintEntry(record);
 }
 
 void WatchMessage(uint8_t* busy) {
-    // pending: SetMessageBusyFlagPtr()
     if (HintMessageHooks.setMessageBusyFlagPtr != nullptr) HintMessageHooks.setMessageBusyFlagPtr(busy);
 }
 
 void EndMessage() {
-    // pending: AbortMessage()
     if (HintMessageHooks.abortMessage != nullptr) HintMessageHooks.abortMessage();
 }
 

@@ -6,31 +6,21 @@
 // the player presses the action button in front of it.
 #include <cstdint>
 
+#include "events/message_boxes.h"
+
 struct Task;
 struct Model;
 
-// A page of a stage hint: its text and how long it shows (0: until a button).
-// A list ends with a null text.
-struct HintPage {
-    const char* text;
-    int32_t frames;
-};
-
-// A hint as the message boxes look it up and play it.
-struct HintRecord {
-    const HintPage* pages; // null: a voice without a box
-    int32_t voice;         // -1 none
-    int32_t flag;          // -1 none; 0x4000 + n sets event flag n when shown, n clears it
-};
-
-// What the hints need of the message boxes; each is optional until the
-// message boxes run (null: no hint is found, nothing is shown).
+// What the hints need of the message boxes: the boxes themselves unless a
+// test puts recorders in their place (null: no hint is found, nothing is shown).
 struct HintMessageServices {
     uint32_t (*getStageHint)(int32_t number, HintRecord* out);
     void (*showHintEntry)(const HintRecord* record);
     void (*setMessageBusyFlagPtr)(uint8_t* flag); // the next box keeps it at 1 while it shows
     void (*abortMessage)();
 };
+inline constexpr HintMessageServices DefaultHintMessageServices = {GetStageHint, ShowHintEntry,
+                                                                   SetMessageBusyFlagPtr, AbortMessage};
 extern HintMessageServices HintMessageHooks;
 
 // Orb modes. The message task flies off in mode 2 and shrinks in mode 3.

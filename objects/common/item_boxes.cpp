@@ -6,6 +6,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/draw/model_drawers.h"
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
@@ -13,6 +14,7 @@
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/task.h"
+#include "enemies/enemy_work.h"
 #include "frontend/hud/hud.h"
 #include "objects/common/save_point.h"
 #include "objects/common/target_marker.h"
@@ -33,8 +35,8 @@ int32_t CurrentItemKind;
 uint8_t ItemBoxBiasFlag;
 uint8_t StorySelectFlagB;
 uint16_t HubItemBoxFlags[8][7];
-ObjectNode* ItemBoxBodyModels[3];
-ObjectNode* ItemBoxIconModel;
+Model* ItemBoxBodyModels[3];
+Model* ItemBoxIconModel;
 ItemBoxAirWork* CurrentItemBoxAir;
 ObjectNode* ItemBoxAirModel;
 ObjectNode* ItemBoxAirIconNode;
@@ -90,7 +92,8 @@ void GiveAndAnnounce(TaskWork* tw, int32_t kind) {
     QueueItemIcon(kind);
 }
 
-void* AllocTargetBlock() { return AllocMemoryZero(1, sizeof(MotionWork)); }
+// The target marker treats a box as an enemy and writes its enemy flags.
+void* AllocTargetBlock() { return AllocMemoryZero(1, sizeof(EnemyWork)); }
 
 void SetUpWholeBox(Task* task) {
     TaskWork* tw = task->work;
@@ -281,6 +284,27 @@ void RecordItemBoxBroken(Task* task) {
 
 namespace {
 
+// The body models go to the sorted queue with these flags.
+constexpr uint32_t kBoxBodyQueueFlags = 5;
+
+// A copy of the icon plate and its materials for this frame, showing the
+// kind's icon; the model itself is left alone. Null when the frame's
+// buffer is full.
+Model* IconPlateCopy(const Model* model, int32_t kind) {
+    if (kind < 0 || kind >= kItemKindCount) return nullptr;
+    auto* copy = static_cast<Model*>(late_alloca(sizeof(Model)));
+    const uint32_t materials = model->materials != nullptr ? model->materialCount : 0;
+    auto* material = materials != 0 ? static_cast<ModelMaterial*>(late_alloca(materials * sizeof(ModelMaterial))) : nullptr;
+    if (copy == nullptr || (materials != 0 && material == nullptr)) return nullptr;
+    *copy = *model;
+    if (material != nullptr) {
+        std::memcpy(material, model->materials, materials * sizeof(ModelMaterial));
+        material[0].texture = ItemKindTable[kind].icon;
+        copy->materials = material;
+    }
+    return copy;
+}
+
 void DrawWholeBox(Task* task) {
     ChooseOneUpIcon();
     if (LogicPassesLeft != 0) return;
@@ -294,15 +318,22 @@ void DrawWholeBox(Task* task) {
         kvScale(nullptr, s, s, s);
     }
     if (ItemBoxIconModel != nullptr) {
+        // Without this frame's copy nothing of the box is drawn.
+        // The box's own kind: displays may run after another box's exec.
+        Model* icon = IconPlateCopy(ItemBoxIconModel, static_cast<int32_t>(tw->scale.x));
+        if (icon == nullptr) {
+            kvPopMatrix1();
+            return;
+        }
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, 0.0f, 7.5f, 0.0f);
         const auto spin = static_cast<int32_t>(tw->scale.y * 65536.0f / 360.0f);
         if (spin != 0) kvRotateY(nullptr, spin);
-        DrawObjectTree(ItemBoxIconModel);
+        DrawModel(icon);
         kvPopMatrix1();
     }
-    for (ObjectNode* body : ItemBoxBodyModels)
-        if (body != nullptr) DrawObjectTree(body);
+    for (Model* body : ItemBoxBodyModels)
+        if (body != nullptr) LateDrawModelCulledDefault(body, kBoxBodyQueueFlags);
     kvPopMatrix1();
 }
 
@@ -321,7 +352,7 @@ void DrawBrokenItemBox(Task* task) {
     const TaskWork* tw = task->work;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    DrawObjectTree(ItemBoxBodyModels[0]);
+    DrawModel(ItemBoxBodyModels[0]);
     kvPopMatrix1();
 }
 
@@ -422,18 +453,9 @@ void DrawItemBoxAir(Task* task) {
 void DrawItemBoxAirIcon(ObjectNode* node) {
     const ItemBoxAirWork* w = CurrentItemBoxAir;
     const auto* model = static_cast<const Model*>(node->model);
-    if (w == nullptr || model == nullptr || w->kind < 0 || w->kind >= kItemKindCount) return;
-    // A per-frame copy of the plate and its materials carries this box's icon.
-    auto* copy = static_cast<Model*>(late_alloca(sizeof(Model)));
-    const uint32_t materials = model->materials != nullptr ? model->materialCount : 0;
-    auto* material = materials != 0 ? static_cast<ModelMaterial*>(late_alloca(materials * sizeof(ModelMaterial))) : nullptr;
-    if (copy == nullptr || (materials != 0 && material == nullptr)) return;
-    *copy = *model;
-    if (material != nullptr) {
-        std::memcpy(material, model->materials, materials * sizeof(ModelMaterial));
-        material[0].texture = ItemKindTable[w->kind].icon;
-        copy->materials = material;
-    }
+    if (w == nullptr || model == nullptr) return;
+    Model* copy = IconPlateCopy(model, w->kind);
+    if (copy == nullptr) return;
     kvTranslate(nullptr, node->position.x, node->position.y, node->position.z);
     if (node->rotation[2] != 0) kvRotateZ(nullptr, node->rotation[2]);
     if (node->rotation[0] != 0) kvRotateX(nullptr, node->rotation[0]);

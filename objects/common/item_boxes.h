@@ -9,6 +9,7 @@
 struct Task;
 struct TaskWork;
 struct ObjectNode;
+struct Model;
 
 using ItemGiveFunc = void (*)(TaskWork*);
 struct ItemKindRow {
@@ -23,8 +24,8 @@ extern uint8_t ItemBoxBiasFlag;
 extern uint8_t StorySelectFlagB;
 // Per character, the broken flags of the numbered item boxes of the hub.
 extern uint16_t HubItemBoxFlags[8][7];
-extern ObjectNode* ItemBoxBodyModels[3];
-extern ObjectNode* ItemBoxIconModel;
+extern Model* ItemBoxBodyModels[3];   // base, frame and lid, queued for sorted drawing
+extern Model* ItemBoxIconModel;       // the icon plate; each box draws a copy with its kind's icon
 
 enum ItemBoxMode : int8_t { kBoxInit = 0, kBoxAppearing = 1, kBoxWhole = 2, kBoxBreaking = 3, kBoxRemains = 4 };
 

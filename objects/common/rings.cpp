@@ -20,8 +20,9 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
-#include "player/player_effects.h"
 #include "player/player_slots.h"
+#include "player/land/land_math.h"
+#include "player/player_effects.h"
 
 ObjectNode* RingModel;
 ObjectNode* RingShadowModel;
@@ -72,6 +73,17 @@ TaskWork* RingHitter(TaskWork* tw) { return GetLastHitWork(tw); }
 void RegisterRingCollision(TaskWork* tw) { RegisterCollision(tw); }
 
 void InitRingCollision(Task* task) { InitCollision(task, &kRingEntry, 1, kRingCollisionKind); }
+
+// A scattered ring is drawn 3.44 above its position; its collision sits there too.
+const CollisionEntry kDroppedRingEntry = {0, kShapeSphere, 0xB0, 0, 0, {0.0f, kRingLift, 0.0f}, 5.0f, 0.0f, 0.0f, 0,
+                                          {0, 0, 0}};
+
+// (x, y, z) turned about X, then about Z: how a ground rotation tilts a vector.
+Vec3 TurnByGroundRotation(Vec3 v, int32_t angleX, int32_t angleZ) {
+    const float cx = kvCos(angleX), sx = kvSin(angleX), cz = kvCos(angleZ), sz = kvSin(angleZ);
+    const Vec3 a = {v.x, v.y * cx - v.z * sx, v.y * sx + v.z * cx};
+    return {a.x * cz - a.y * sz, a.x * sz + a.y * cz, a.z};
+}
 
 void StartSparkle(TaskWork* tw) {
     tw->objectFloat = 0.0f;
@@ -302,7 +314,7 @@ void DroppedRingMain(Task* task) {
     case kDropSetUp:
         ground = tw->position.y - 100.0f;
         countdown = static_cast<float>(NextStagger());
-        InitRingCollision(task);
+        InitCollision(task, &kDroppedRingEntry, 1, kRingCollisionKind);
         task->destructor = NullFunction;
         tw->position.y += 10.0f;
         tw->mode = kDropFlying;
@@ -347,9 +359,17 @@ void DroppedRingMain(Task* task) {
                 tw->workFloatB -= 0.04f;
                 tw->scale.y -= 0.28f;
             }
+            // On a steep slope the ring turns downhill.
+            if (TurnByGroundRotation({0.0f, 1.0f, 0.0f}, tw->rotation.x, tw->rotation.z).y < 0.7f) {
+                const Vec3 d = TurnByGroundRotation({tw->scale.x, 1.0f, tw->scale.z}, tw->rotation.x, tw->rotation.z);
+                tw->rotation.y = land::RadiansToAngle(std::atan2(d.x, d.z));
+            }
         } else {
-            // Settled: it lies where it is, registered without a horizontal step.
-            tw->workFloatA = 0.0f;
+            // Settled: one last short slide, then it lies where it is,
+            // registered without a horizontal step.
+            tw->workFloatA += 0.08f;
+            tw->position.x += tw->scale.x * 0.3f / tw->workFloatA;
+            tw->position.z += tw->scale.z * 0.3f / tw->workFloatA;
             tw->scale.x = 0.0f;
             tw->scale.z = 0.0f;
             tw->mode = kDropLying;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bosses/graxrob_services.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/range_out.h"
@@ -40,9 +41,6 @@ BoxFrame ToBoxFrame(const TaskWork* tw, const Vec3* point, float margin) {
 }
 
 float ToFace(float at, float half) { return (at < 0.0f ? -half : half) - at; }
-
-// Until the robot companion is in the game there is no robot to find.
-bool RobotPosition(Vec3* /*out*/) { return false; }
 
 } // namespace
 
@@ -103,8 +101,7 @@ void RobotTriggerExec(Task* task) {
     float margin = kTriggerPlayerMargin;
     if (type >= kTriggerDeleteOnRobot) {
         // The robot's own boxes test where the robot stands.
-        // pending: GetGraxrobPosition()
-        if (!RobotPosition(&point)) return;
+        if (GetGraxrobPosition(&point) == 0) return;
         margin = kTriggerRobotMargin;
     }
     if (!IsInRobotTrigger(tw, &point, margin)) return;
@@ -112,24 +109,24 @@ void RobotTriggerExec(Task* task) {
     switch (type) {
     case kTriggerDeleteOnPlayer:
     case kTriggerDeleteOnRobot:
-        // pending: DeleteGraxrob()
+        done = DeleteGraxrob();
         break;
     case kTriggerHideOnPlayer:
     case kTriggerHideOnRobot:
-        // pending: HideGraxrob()
+        done = HideGraxrob() == 1 ? 1 : 0;
         break;
     case kTriggerSpawnOnPlayer: {
-        [[maybe_unused]] const Vec3 at = RobotTriggerSpawnPoint(tw, &p0->position);
-        // pending: SpawnGraxrob()
+        const GraxrobSpawnRecord record = {1, RobotTriggerSpawnPoint(tw, &p0->position)};
+        done = SpawnGraxrob(&record) == 1 ? 1 : 0;
         break;
     }
     case kTriggerEscapeWhilePlayer:
-        // pending: SetGraxrobEscapeFlag()
+        SetGraxrobEscapeFlag();
         // pending: SetRynFlag4()
         break;
     case kTriggerKeepRobotOut: {
-        [[maybe_unused]] const Vec3 way = RobotTriggerWayOut(tw, &point, margin);
-        // pending: SetGraxrobGoal()
+        const Vec3 way = RobotTriggerWayOut(tw, &point, margin);
+        SetGraxrobGoal(&way);
         break;
     }
     default: break;

@@ -228,7 +228,11 @@ void InitSwitchObject(Task* task) {
         task->display = DrawSwitch;
         // pending: AllocEnemyWork()
         InitCollision(task, &kSwitchShape, 1, 2);
-        if (tw->collision != nullptr) tw->collision->radius = 50.0f;
+        if (tw->collision != nullptr) {
+            tw->collision->radius = 50.0f;
+            // Not a homing target for the players.
+            tw->collision->flags &= static_cast<uint16_t>(~kCollisionAttackable);
+        }
         uint16_t kind = SwitchKindFromScale(tw->scale.x);
         int16_t id = SwitchIdFromScale(tw->scale.y);
         // A mission's switch turns on only, and drives a flag past 32.

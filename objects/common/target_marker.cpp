@@ -3,6 +3,7 @@
 #include "core/draw/late_draw.h"
 #include "core/heap.h"
 #include "core/main_loop.h"
+#include "core/story_state.h"
 #include "core/task.h"
 #include "enemies/enemy_work.h"
 #include "objects/effects/draw_helpers.h"
@@ -279,8 +280,7 @@ void DrawLockNumber(Task* task) {
         if (cam->rotation.x != -32768) kvRotateX(nullptr, cam->rotation.x);
     }
     // During a scene's character sequence the number sits 5 lower.
-    // pending: SceneSequenceNumber()
-    kvTranslate(nullptr, 0.0f, 0.0f, -10.0f);
+    kvTranslate(nullptr, 0.0f, SceneSequenceSet != -1 ? -5.0f : 0.0f, -10.0f);
     Sprite s = {{0, 0, 0}, 1.0f, 1.0f, 0, DigitTexlist, DigitFrames};
     LateDrawWorldSpriteAuto(&s, kLockLabelFrame, kLockNumberAttributes);
     if (number >= 10) {

@@ -1,11 +1,14 @@
 #include "objects/effects/particles.h"
 
+#include <cmath>
+
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
 #include "core/draw/drawing.h"
 #include "core/main_loop.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
+#include "platform/kv/texture_manager.h"
 #include "player/camera/camera.h"
 #include "core/task.h"
 
@@ -30,7 +33,21 @@ void RemoveAt(ParticleGroup* g, int i) {
 
 void InitSpriteAnimTable(TexList* list, SpriteAnimFrame* table, uint32_t flags) {
     if ((flags & 1) != 0 && list != nullptr) LoadTexlist(list);
-    (void)table; // texture ids and sizes come from the loaded list with the game's data
+    if (list == nullptr || table == nullptr) return;
+    for (SpriteAnimFrame* f = table; !IsMarker(*f); ++f) {
+        if (static_cast<uint32_t>(f->texture) >= list->count || list->entries == nullptr) continue;
+        const ManagedTexture* t = list->entries[f->texture].texture;
+        if (t == nullptr) continue; // not loaded: the frame keeps what it has
+        f->textureId = static_cast<uint32_t>(t->globalIndex);
+        if ((f->flags & kSpriteFrameSizeFromTexture) != 0) {
+            f->width = static_cast<float>(t->width);
+            f->height = static_cast<float>(t->height);
+        }
+        if ((f->flags & kSpriteFrameCentred) != 0) {
+            f->centreX = f->width * 0.5f;
+            f->centreY = f->height * 0.5f;
+        }
+    }
 }
 
 void ResetSpriteAnimState(SpriteAnimState* state) { *state = {0.0f, 1.0f, 0, 0}; }
@@ -41,8 +58,9 @@ void SetSpriteAnimTime(SpriteAnimState* state, const SpriteAnimFrame* table, flo
     const float length = AnimLength(table);
     // A table without length has only its first frame to show.
     if (!(length > 0.0f)) return;
-    float t = time;
-    while (t >= length) t -= length;
+    // One remainder instead of repeated subtraction, which stops changing a
+    // large time and never ends.
+    float t = time >= length ? std::fmod(time, length) : time;
     int32_t i = 0;
     while (!IsMarker(table[i + 1]) && table[i + 1].start <= t) ++i;
     state->index = i;
@@ -206,7 +224,7 @@ void DrawParticleSprite(const Vec3* position, const ParticleMotion* motion, cons
     auto byte = [](float v) { return static_cast<uint32_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v)); };
     const uint32_t colour = byte(a) << 24 | byte(r) << 16 | byte(gr) << 8 | byte(b);
     SetBlendMode(0, 8);
-    SetBlendMode(1, (f.flags & 4) != 0 ? 10 : 6);
+    SetBlendMode(1, (f.flags & kSpriteFrameAdditive) != 0 ? 10 : 6);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, position->x, position->y, position->z);
     if (const TaskWork* cam = CameraView) {
@@ -218,7 +236,7 @@ void DrawParticleSprite(const Vec3* position, const ParticleMotion* motion, cons
     const uint32_t colours[4] = {colour, colour, colour, colour};
     const int16_t uvs[8] = {0, 0, 255, 0, 0, 255, 255, 255};
     const PolygonRecord quad = {points, colours, uvs, 4};
-    SelectTexture(f.textureId);
+    kvSetTextureById(static_cast<int32_t>(f.textureId));
     DrawPolygon3D(&quad, 4, kPrimStrip | kPrimTextured);
     kvPopMatrix1();
     SetBlendMode(0, 8);
@@ -233,4 +251,78 @@ void FreeParticleGroup(Task* task) {
     FreeMemory(g->particles);
     FreeMemory(g);
     task->smallWork->ptrs[0] = nullptr;
+}
+
+// ---- sprite animation players ----
+
+void InitSpriteAnimState(SpriteAnimPlayer* player, Vec3* position, const SpriteAnimStart* start, uint32_t flags) {
+    if (player == nullptr || start == nullptr) return;
+    player->update = start->update;
+    InitParticleMotion(&player->motion, position, &start->velocity);
+    player->motion.size = start->size;
+    player->motion.user = start->user;
+    // Without its own copy the player follows the caller's position.
+    player->position = (flags & kSpriteAnimOwnPosition) != 0 || position == nullptr ? &player->motion.position
+                                                                                    : position;
+    player->drag = start->drag;
+    player->gravity = start->gravity;
+    player->table = start->table;
+    ResetSpriteAnimState(&player->state);
+    player->state.speed = start->speed;
+}
+
+int32_t StepSpriteAnimPlayer(SpriteAnimPlayer* player) {
+    if (player->update != nullptr) return player->update(player);
+    const ParticlePhysics physics = {player->drag, player->gravity};
+    StepParticleMotion(&player->motion, &physics);
+    return player->table != nullptr ? AdvanceSpriteAnim(&player->state, player->table) : kAnimEnded;
+}
+
+void DrawSpriteAnimPlayer(const SpriteAnimPlayer* player) {
+    DrawParticleSprite(player->position, &player->motion, &player->state, player->table);
+}
+
+SpriteAnimPlayer* GetSpriteAnimPlayer(Task* task) {
+    return task != nullptr && task->smallWork != nullptr ? static_cast<SpriteAnimPlayer*>(task->smallWork->ptrs[0])
+                                                         : nullptr;
+}
+
+namespace {
+
+void SpriteAnimTaskDisplay(Task* task) {
+    if (SpriteAnimPlayer* p = GetSpriteAnimPlayer(task)) DrawSpriteAnimPlayer(p);
+}
+
+void SpriteAnimTaskExec(Task* task) {
+    SpriteAnimPlayer* p = GetSpriteAnimPlayer(task);
+    if (p == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    DrawSpriteAnimPlayer(p);
+    if (StepSpriteAnimPlayer(p) == kAnimEnded) FreeTask(task);
+}
+
+void SpriteAnimTaskDestructor(Task* task) {
+    FreeMemory(GetSpriteAnimPlayer(task));
+    if (task->smallWork != nullptr) task->smallWork->ptrs[0] = nullptr;
+}
+
+} // namespace
+
+Task* CreateSpriteAnimTask(Vec3* position, const SpriteAnimStart* start, uint32_t flags) {
+    if (start == nullptr) return nullptr;
+    Task* t = CreateTask(kTaskWork | kTaskSmallWork, 4, SpriteAnimTaskExec);
+    if (t == nullptr) return nullptr;
+    // The player does not fit the small work slot: it hangs a block there.
+    auto* p = static_cast<SpriteAnimPlayer*>(AllocMemoryZero(1, sizeof(SpriteAnimPlayer)));
+    if (p == nullptr) {
+        DestroyTask(t);
+        return nullptr;
+    }
+    InitSpriteAnimState(p, position, start, flags);
+    t->smallWork->ptrs[0] = p;
+    t->display = SpriteAnimTaskDisplay;
+    t->destructor = SpriteAnimTaskDestructor;
+    return t;
 }

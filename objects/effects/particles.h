@@ -12,6 +12,11 @@ struct TexList;
 constexpr int16_t kAnimEndHold = -1;
 constexpr int16_t kAnimLoop = -2;
 
+// Frame flags.
+constexpr uint16_t kSpriteFrameSizeFromTexture = 1;
+constexpr uint16_t kSpriteFrameCentred = 2;
+constexpr uint16_t kSpriteFrameAdditive = 4;
+
 struct SpriteAnimFrame {
     int16_t texture;        // negative: kAnimEndHold or kAnimLoop marker
     uint16_t flags;         // 1 size from texture, 2 centred, 4 additive
@@ -62,6 +67,38 @@ struct ParticleGroup {
 constexpr int32_t kAnimEnded = -1;
 constexpr int32_t kAnimLooped = -2;
 
+// One sprite of the same kind, run as a task of its own or embedded in an
+// object's work. The update returns kAnimEnded to end the player.
+struct SpriteAnimPlayer;
+using SpriteAnimUpdate = int32_t (*)(SpriteAnimPlayer* player);
+
+struct SpriteAnimPlayer {
+    SpriteAnimUpdate update;
+    Vec3* position;          // &motion.position, or the caller's position it follows
+    ParticleMotion motion;
+    float drag;
+    float gravity;
+    const SpriteAnimFrame* table;
+    SpriteAnimState state;
+};
+
+// What a caller starts a player with, usually static data.
+struct SpriteAnimStart {
+    SpriteAnimUpdate update;
+    Vec3 velocity;
+    float size;
+    uint32_t user;
+    float drag;
+    float gravity;
+    const SpriteAnimFrame* table;
+    float speed;
+};
+
+// InitSpriteAnimState flags bit 0: the player keeps its own copy of the position.
+constexpr uint32_t kSpriteAnimOwnPosition = 1;
+
+// Flags bit 0 loads the list first; then every frame whose texture is loaded
+// gets the texture's id and, by its own flags, size and centre.
 void InitSpriteAnimTable(TexList* list, SpriteAnimFrame* table, uint32_t flags);
 void ResetSpriteAnimState(SpriteAnimState* state);
 void SetSpriteAnimTime(SpriteAnimState* state, const SpriteAnimFrame* table, float time);
@@ -80,3 +117,11 @@ void DrawParticleGroup(Task* task);
 void DrawParticleSprite(const Vec3* position, const ParticleMotion* motion, const SpriteAnimState* state,
                         const SpriteAnimFrame* table);
 void FreeParticleGroup(Task* task);
+
+void InitSpriteAnimState(SpriteAnimPlayer* player, Vec3* position, const SpriteAnimStart* start, uint32_t flags);
+// The custom update when there is one, else motion and animation; kAnimEnded when done.
+int32_t StepSpriteAnimPlayer(SpriteAnimPlayer* player);
+void DrawSpriteAnimPlayer(const SpriteAnimPlayer* player);
+// A task (list 4) holding a player; it frees itself when the animation ends.
+Task* CreateSpriteAnimTask(Vec3* position, const SpriteAnimStart* start, uint32_t flags);
+SpriteAnimPlayer* GetSpriteAnimPlayer(Task* task);

@@ -74,7 +74,13 @@ void kvDevSetFogColor(uint32_t argb) {
 }
 
 void kvDevSetFogDensity(uint32_t word) {
-    const float s = std::ldexp(1.0f, static_cast<int>(word & 31));
+    // The word holds the far distance as a mantissa in [0.5, 1) and its
+    // exponent minus one (kvBuildFogTable). The scale is placed at
+    // mantissa x 2^exponent, so that table entry 0 stands for the far
+    // distance itself and the stage fogs between the depths it asked for
+    // (near 100, far 1000: clear at 100, full at 1000). Taking 2^(exponent - 1)
+    // would put every table at half its depths.
+    const float s = std::ldexp(1.0f, static_cast<int>(word & 31) + 1);
     const float m = static_cast<float>(word & 0xFF00) / 65536.0f;
     for (int32_t i = 0; i < kFogTableSize; ++i) {
         const float f = FogDepthScale[i] / (s * m);

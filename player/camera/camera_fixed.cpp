@@ -8,6 +8,7 @@
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "events/event_camera.h"
 #include "platform/kv/vector.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera_local.h"
@@ -212,15 +213,19 @@ void CameraModeDebugOrbit(CameraModeParams*) {
     debugOrbit(PlayerPads[1], PlayerPos());
 }
 
-// The task it orbits is never named by the game: without one it gives the
-// camera back.
-void CameraModeDebugTask(CameraModeParams*) { RestoreCameraMode(); }
+// The game names no task for this inspection camera to orbit, and a zone
+// of this mode sits at the top level where nothing restores it: it orbits
+// player 0's task, driven by the third pad, so the view never freezes.
+void CameraModeDebugTask(CameraModeParams*) {
+    if (Player0() == nullptr) return;
+    debugOrbit(PlayerPads[2], PlayerPos());
+}
 
 // No level carries inspection viewpoints in this build: give the camera back.
 void CameraModeDebugViewpoints(CameraModeParams*) { RestoreCameraMode(); }
 
 void EventCameraMode(CameraModeParams*) {
-    // pending: EV_CameraUpdate()
+    EV_CameraUpdate();
     if (CameraView == nullptr) return;
     CameraData.position = CameraView->position;
     CameraData.angleX = CameraView->rotation.x;

@@ -124,7 +124,7 @@ void autoFollow(CameraModeParams* p, const DistanceBand& band, int32_t pitch, bo
         }
     }
     if (AutoFollow.state == 2 && pull && CameraView && AngleAbsDiff(CameraView->rotation.y, 0) >= 911)
-        stepSideways(Signed16(CameraView->rotation.y) > 0 ? 0.5f : -0.5f);
+        stepSideways(Signed16(CameraView->rotation.y) > 0 ? -0.5f : 0.5f); // back toward yaw 0
     placeInBand(band);
     if (AutoFollow.sideSteps == 0 && idle) {
         Vec3 start = CameraData.position;
@@ -236,8 +236,10 @@ void CameraFollowPlayerCore(CameraModeParams* p) {
             const Vec3 back = RotY(RotX({0.0f, 0.0f, -47.5f}, kFollowPitch), 16384 - player->rotation.y);
             CameraData.position = {PlayerPos().x + back.x, PlayerPos().y - back.y, PlayerPos().z + back.z};
         } else {
+            // A sideways step to +x of the view raises the view yaw: step
+            // toward the yaw that looks along the player's heading.
             const int32_t d = AngleDiff(viewYaw, -16384 - player->rotation.y);
-            stepSideways(d > 0 ? -0.2f : 0.2f);
+            stepSideways(d > 0 ? 0.2f : -0.2f);
         }
     }
     const int32_t viewPitch = CameraView ? CameraView->rotation.x : 0;

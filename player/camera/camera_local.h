@@ -93,5 +93,7 @@ extern Vec3 LastPlayerPosition;
 void BackupRunningCamera(int slot);
 bool IsCameraMode(int32_t mode);
 void MarkModeChanged();
+// Forgets a mission zone without restoring what it replaced (camera_zones.cpp).
+void DropCameraZone();
 
 } // namespace cam

@@ -212,18 +212,24 @@ void CameraModeCloseFollow(CameraModeParams* p) {
     const Vec3 look = Add(pl, Scale(TurnByTask(local, player, 16384), 16.0f));
     CameraData.target = p->frames == 0 ? look : Lerp(CameraData.target, look, 0.16f);
     Vec3 pos = CameraView->position;
-    const Vec3 toCamera = Sub(pos, CameraData.target);
-    const float d = Length(toCamera);
-    const float kept = std::clamp(d, 18.0f, 22.0f);
-    pos = d > 0.0f ? Add(CameraData.target, Scale(toCamera, kept / d)) : Add(CameraData.target, {0.0f, 0.0f, kept});
-    // On the ground it stands back along its own view axis, the farther the
-    // slower the player runs (up to 60 at rest, nothing from a speed of 1).
+    // On the ground it stands back, the more the slower the player runs (60
+    // back and 3 up at rest, nothing from a speed of 1): back along the
+    // view's yaw, so that at rest it settles low behind the look point
+    // (1 in 20 up). The stand-back comes before the band, which holds the
+    // look point 18-22 away at every speed; turned by the view's pitch as
+    // well, added after the band, it fed on itself and parked the camera
+    // 82 units straight overhead.
     if (PlayerOnGround()) {
         Vec3 v = PlayerVelocity();
         v.y = 0.0f;
         const float s = std::fmax(0.0f, 1.0f - Length(v));
-        pos = Add(pos, RotY(RotX({0.0f, 3.0f * s, -60.0f * s}, -CameraView->rotation.x), 49152 - CameraView->rotation.y));
+        const int32_t yaw = CameraView->rotation.y;
+        pos = Add(pos, {kvSin(yaw) * 60.0f * s, 3.0f * s, kvCos(yaw) * 60.0f * s});
     }
+    const Vec3 toCamera = Sub(pos, CameraData.target);
+    const float d = Length(toCamera);
+    const float kept = std::clamp(d, 18.0f, 22.0f);
+    pos = d > 0.0f ? Add(CameraData.target, Scale(toCamera, kept / d)) : Add(CameraData.target, {0.0f, 0.0f, kept});
     PushCameraOutOfObstacles(&pos);
     closeFollowLandTest(pos);
 }

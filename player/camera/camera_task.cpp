@@ -175,7 +175,12 @@ void CreateCameraTask() {
     CameraCtrl.started = 0;
 }
 
-void CameraTaskDestructor(Task*) { CameraView = nullptr; }
+// A mission zone dies with the camera: the next stage's camera starts from
+// its own act file, not from what this one saved.
+void CameraTaskDestructor(Task*) {
+    CameraView = nullptr;
+    DropCameraZone();
+}
 
 void CameraTaskExec(Task* task) {
     TaskWork* view = task->work;
@@ -321,6 +326,9 @@ void SetDefaultStageCameraMode(int32_t mode, int32_t adjust) {
 }
 
 void ResetCameraToFirstEntry() {
+    // A mission zone is left first: leaving it afterwards would bring back
+    // the camera from before the zone and undo the reset.
+    LeaveCameraZone();
     CameraCtrl.level = 0;
     CameraCtrl.entryIndex = 0;
     const CameraFile* file = (ActCameraIndex >= 0 && ActCameraIndex < kActCameraFileCount)
@@ -332,7 +340,6 @@ void ResetCameraToFirstEntry() {
     selectAdjust(0);
     CameraCtrl.adjustFlags = kAdjustCodeParams;
     MarkModeChanged();
-    LeaveCameraZone();
 }
 
 void ChangeCameraAct(int32_t delta) {

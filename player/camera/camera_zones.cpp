@@ -8,6 +8,7 @@
 #include "core/ids.h"
 #include "core/load/files.h"
 #include "core/math/game_math.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/vector.h"
 #include "player/camera/camera_local.h"
 
@@ -116,11 +117,28 @@ int8_t entryPriority(int16_t index) {
     return f->entries[index].priority;
 }
 
+// A zone's frame is built as the library builds a model's: translate to the
+// centre, turn about X, then about Y, so a local point is turned about Y
+// first. Into the frame is the inverse, built in the reverse order.
 Vec3 toZoneFrame(const CameraZoneEntry& e, Vec3 p) {
-    return RotX(RotY(Sub(p, e.centre), -static_cast<int32_t>(e.rotY)), -static_cast<int32_t>(e.rotX));
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvRotateY(&m, -static_cast<int32_t>(e.rotY));
+    kvRotateX(&m, -static_cast<int32_t>(e.rotX));
+    kvTranslate(&m, -e.centre.x, -e.centre.y, -e.centre.z);
+    Vec3 out;
+    kvTransformPoint(&m, &p, &out);
+    return out;
 }
 Vec3 fromZoneFrame(const CameraZoneEntry& e, Vec3 p) {
-    return Add(RotY(RotX(p, e.rotX), e.rotY), e.centre);
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvTranslate(&m, e.centre.x, e.centre.y, e.centre.z);
+    kvRotateX(&m, e.rotX);
+    kvRotateY(&m, e.rotY);
+    Vec3 out;
+    kvTransformPoint(&m, &p, &out);
+    return out;
 }
 
 Vec3 raised(Vec3 p) { return {p.x, p.y + kZoneRaise, p.z}; }
@@ -340,6 +358,8 @@ void LeaveCameraZone() {
     MissionZone.active = 0;
     MissionZone.entry = nullptr;
 }
+
+void cam::DropCameraZone() { MissionZone = MissionZoneState{}; }
 
 // ---- the act's zones ----
 

@@ -197,7 +197,10 @@ void DisableCollisionEntry(TaskWork* work, uint32_t index) {
 CollisionEntry* GetCollisionEntry(TaskWork* work, uint32_t index) { return entryAt(work, index); }
 
 int32_t GetCollisionEntryShape(TaskWork* work, int32_t index) {
-    if (index < 0) return -1;
+    // Shapes are asked for the first 16 entries only, whatever the record
+    // holds; the entry count still bounds the read.
+    constexpr int32_t kShapeIndexLimit = 16;
+    if (index < 0 || index >= kShapeIndexLimit) return -1;
     const CollisionEntry* e = entryAt(work, static_cast<uint32_t>(index));
     return e ? e->shape : -1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "core/task.h"
 #include "core/work.h"
@@ -457,34 +458,73 @@ int32_t UpdateGroundCollisionCache() {
     return 1;
 }
 
-int32_t ListGroundForCollision(SphereSweepRecord* sweep) {
+namespace {
+
+// Every triangle within reach of a sweep, by how far its bounding sphere
+// lies from the sweep's start (negative inside it).
+std::vector<float> CollisionCandidateGaps;
+
+// Visits the triangles of the cache whose bounding sphere the sweep can
+// reach: the centroid within the sweep's reach plus the triangle's radius
+// (the older bound, 1.3 x (reach^2 + radius^2), where it is wider).
+template <typename Visit>
+void forEachGroundCandidate(const SphereSweepRecord* sweep, Visit visit) {
     const float reach = land::Length(sweep->move) + sweep->radius;
-    GatherGroundNearPoint(sweep->position.x, sweep->position.y, sweep->position.z, sweep->radius);
-    GroundCollisionList.count = 0;
     const Vec3 p = sweep->position;
-    const float limitBase = reach * reach;
     for (GroundCacheRecord* r = UsedRecords; r; r = r->next) {
         r->listedFirst = nullptr;
         r->listedCount = 0;
         if (!r->first || !listHasObject(r->key)) continue;
         const float zmin = p.z - r->windowExtent - reach;
         const float zmax = p.z + r->windowExtent + reach;
-        bool full = false;
+        bool go = true;
         WalkGroundWindow(r, zmin, zmax, [&](GroundTriangle* t) {
             const float dx = p.x - t->centroid.x, dy = p.y - t->centroid.y, dz = p.z - t->centroid.z;
-            const float limit = (limitBase + t->radiusSq) * 1.3f;
-            const float dxx = dx * dx;
-            if (dxx <= limit && dxx + dy * dy <= limit && dxx + dy * dy + dz * dz <= limit) {
-                GroundTriangle** slot = &GroundCollisionList.entries[GroundCollisionList.count++];
-                *slot = t;
-                if (!r->listedFirst) r->listedFirst = slot;
-                ++r->listedCount;
-                full = GroundCollisionList.count >= kGroundCollisionListSize;
-            }
-            return !full;
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            const float rho = std::sqrt(t->radiusSq);
+            const float limit = std::max((reach + rho) * (reach + rho), (reach * reach + t->radiusSq) * 1.3f);
+            if (d2 <= limit) go = visit(r, t, std::sqrt(d2) - rho);
+            return go;
         });
-        if (full) return kGroundCollisionListSize;
+        if (!go) return;
     }
+}
+
+} // namespace
+
+// The list is filled in the cache's walk order. When more triangles are
+// within reach than the list holds, the nearest ones are kept: filling it in
+// walk order alone would drop the floor right under a sphere on finely cut
+// ground, and the player would fall through. A triangle is within reach when
+// the sweep's reach and the triangle's radius together span the distance to
+// its centre; the tighter bound of 1.3 x (reach^2 + radius^2) let a small
+// fast sphere miss a large triangle.
+int32_t ListGroundForCollision(SphereSweepRecord* sweep) {
+    // Pieces are gathered within the sweep's whole reach, not its radius
+    // alone: a small sphere moving fast would miss a large floor whose
+    // bounding sphere it reaches only by its move.
+    const float reach = land::Length(sweep->move) + sweep->radius;
+    GatherGroundNearPoint(sweep->position.x, sweep->position.y, sweep->position.z, reach);
+    GroundCollisionList.count = 0;
+    CollisionCandidateGaps.clear();
+    forEachGroundCandidate(sweep, [](GroundCacheRecord*, GroundTriangle*, float gap) {
+        CollisionCandidateGaps.push_back(gap);
+        return true;
+    });
+    float cut = INFINITY;
+    if (CollisionCandidateGaps.size() > static_cast<size_t>(kGroundCollisionListSize)) {
+        const auto nth = CollisionCandidateGaps.begin() + (kGroundCollisionListSize - 1);
+        std::nth_element(CollisionCandidateGaps.begin(), nth, CollisionCandidateGaps.end());
+        cut = *nth;
+    }
+    forEachGroundCandidate(sweep, [cut](GroundCacheRecord* r, GroundTriangle* t, float gap) {
+        if (gap > cut) return true;
+        GroundTriangle** slot = &GroundCollisionList.entries[GroundCollisionList.count++];
+        *slot = t;
+        if (!r->listedFirst) r->listedFirst = slot;
+        ++r->listedCount;
+        return GroundCollisionList.count < kGroundCollisionListSize;
+    });
     return GroundCollisionList.count;
 }
 

@@ -6,6 +6,7 @@
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
+#include "core/draw/stage_fog.h"
 #include "core/game_state.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
@@ -109,12 +110,13 @@ void forEachAnimTexlist(LandTable* t, void (*fn)(TexList*)) {
     }
 }
 
-void drawLand(bool advance) {
+// The task's own drawing waits for the camera's first full pass (before it
+// the view is not placed yet); the display function draws regardless.
+void drawLand(bool advance, bool waitForCamera) {
     ResetMaterial();
     SaveAttrMasks();
     if (LandManager.drawSwitch == 1 && LogicPassesLeft == 0) {
-        // The camera's view exists once the camera task has run.
-        if (CameraView != nullptr) {
+        if (!waitForCamera || CameraCtrl.started) {
             ListGroundForDrawing();
             SetDefaultZCompare(3);
             RestoreZCompare();
@@ -316,6 +318,13 @@ void DrawLandEntryModel(const LandEntry* entry) {
     LateDepthBias = 0.0f;
 }
 
+// The stage's clip pairs: the normal one and the far one (the emulation's
+// pair, for pieces seen from anywhere). A pair the stage never set (far 0)
+// leaves the planes as they are rather than closing the view.
+static void SetLandClipPair(const float pair[2]) {
+    if (pair[1] != 0.0f) SetNearFarPlanes(pair[0], pair[1]);
+}
+
 void DrawLandList() {
     LandTable* t = LandManager.current;
     if (!t) return;
@@ -327,7 +336,7 @@ void DrawLandList() {
     const int n = LandDrawEntries.count;
     for (int k = 0; k < n; ++k) {
         const LandEntry* e = LandDrawEntries.entries[forward ? k : n - 1 - k];
-        // pending: FogEmulationPass()
+        SetLandClipPair((e->flags & kLandFarClip) ? FogEmulationClipPair : StageClipPair);
         if (!e->object) continue;
         const ObjectNode* root = e->object;
         kvTranslate(nullptr, root->position.x, root->position.y, root->position.z);
@@ -335,6 +344,7 @@ void DrawLandList() {
         DrawLandEntryModel(e);
         kvSetMatrix(nullptr, &saved);
     }
+    SetLandClipPair(StageClipPair);
 }
 
 void AdvanceAnimatedLand() {
@@ -363,9 +373,9 @@ void DrawAnimatedLand() {
     }
 }
 
-void DrawLandTables() { drawLand(true); }
+void DrawLandTables() { drawLand(true, true); }
 
-void LandManagerDisplay(Task*) { drawLand(false); }
+void LandManagerDisplay(Task*) { drawLand(false, false); }
 
 void LandManagerDestructor(Task*) {
     ReleaseLandTable(LandManager.level, LandManager.act);
@@ -383,7 +393,7 @@ void LandManagerTask(Task* task) {
         task->display = LandManagerDisplay;
         task->destructor = LandManagerDestructor;
         ResetGroundGatherRadius();
-        // pending: StageFogActive()
+        StageFogOn = 0;
         ReloadLandTable();
         tw->mode = kManagerDraw;
         break;

@@ -4,11 +4,14 @@
 
 #include "core/heap.h"
 
-// The largest request the heap can serve when it is one free block.
-constexpr uint32_t kWholeGameHeap = kGameHeapSize - kGameHeapHeaderSize;
+// The largest request that fills `bytes` of heap (a multiple of 32) exactly.
+inline uint32_t LargestRequestIn(uint32_t bytes) { return bytes - kGameHeapHeaderSize - GameHeapGuardSize(); }
 
-// Bytes of the heap a request of `size` takes: header included, 32-byte steps.
-inline uint32_t HeapBlockBytes(uint32_t size) { return (size + 63) & ~31u; }
+// The largest request the heap can serve when it is one free block.
+inline const uint32_t kWholeGameHeap = LargestRequestIn(kGameHeapSize);
+
+// Bytes of the heap a request of `size` takes: header and guard included, 32-byte steps.
+inline uint32_t HeapBlockBytes(uint32_t size) { return (size + GameHeapGuardSize() + 63) & ~31u; }
 
 // True when the whole heap is one free block again.
 inline bool WholeGameHeapFree() {

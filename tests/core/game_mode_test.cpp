@@ -5,6 +5,8 @@
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/main_loop.h"
+#include "core/message/fonts.h"
+#include "core/save/save_file.h"
 #include "frontend/menus/menus.h"
 #include "core/input/game_input.h"
 
@@ -237,6 +239,51 @@ TEST_F(GameModeTest, LeavingTrialOrMissionGivesInputBackToBothPlayers) {
         EXPECT_EQ(GetPlayerInputFlag(1), c.flag) << "mode " << c.mode << " result " << c.result;
     }
     SetPlayerInputFlag(2);
+}
+
+} // namespace
+
+namespace {
+
+// The save prompts' items show their labels in the notice window, in the
+// text language; English shows only "Continue without saving", Japanese
+// nothing, and an item past its prompt's list nothing.
+TEST_F(GameModeTest, SavePromptItemsShowTheirLabels) {
+    struct Case {
+        uint32_t language, prompt, item;
+        const char* shown; // null: nothing shown
+    } cases[] = {
+        {2, 0, 0, "\aR\xE9" "essayer"},
+        {3, 1, 2, "\aReorganizar el contenido de la Memory Card"},
+        {4, 2, 2, "\aFormatieren"},
+        {3, 3, 0, "\aS\xED"},
+        {2, 4, 1, "\aNon"},
+        {4, 4, 2, "\aOhne Speichern fortfahren"},
+        {1, 0, 1, "\aContinue without saving"},
+        {1, 0, 0, nullptr},
+        {1, 3, 0, nullptr},
+        {0, 1, 1, nullptr},
+        {2, 0, 2, nullptr}, // the first prompt has two items
+        {2, 3, 2, nullptr},
+    };
+    const uint32_t saved = TextLanguage;
+    for (const Case& c : cases) {
+        TextLanguage = c.language;
+        DrawSavePromptLabel(c.prompt, c.item);
+        ASSERT_NE(NoticeWindow.buffer, nullptr);
+        if (c.shown == nullptr) {
+            EXPECT_EQ(NoticeWindow.text, nullptr) << c.language << " " << c.prompt << " " << c.item;
+        } else {
+            ASSERT_NE(NoticeWindow.text, nullptr) << c.shown;
+            EXPECT_STREQ(NoticeWindow.text, c.shown);
+            EXPECT_EQ(NoticeWindow.timer, 2);
+        }
+        // Two frames without a label close the window again.
+        UpdateNoticeWindow();
+        UpdateNoticeWindow();
+        EXPECT_EQ(NoticeWindow.buffer, nullptr);
+    }
+    TextLanguage = saved;
 }
 
 } // namespace

@@ -30,8 +30,11 @@ TEST_F(GameHeapTest, WholeHeapIsOneExactFit) {
 }
 
 TEST_F(GameHeapTest, SizesRoundToHeaderPlus32ByteSteps) {
-    struct Case { uint32_t size, taken; };
-    for (Case c : {Case{1, 64}, Case{31, 64}, Case{32, 64}, Case{33, 96}, Case{64, 96}, Case{65, 128}, Case{1000, 1056}}) {
+    // Blocks taken without and with the 16-byte guard of test builds.
+    struct Case { uint32_t size, plain, guarded; };
+    for (Case k : {Case{1, 64, 64}, Case{16, 64, 64}, Case{17, 64, 96}, Case{31, 64, 96}, Case{32, 64, 96},
+                   Case{33, 96, 96}, Case{64, 96, 128}, Case{65, 128, 128}, Case{1000, 1056, 1056}}) {
+        struct { uint32_t size, taken; } c = {k.size, GameHeapGuardSize() == 0 ? k.plain : k.guarded};
         InitGameHeap();
         auto* a = static_cast<unsigned char*>(AllocMemory(c.size));
         auto* b = static_cast<unsigned char*>(AllocMemory(1));
@@ -58,7 +61,7 @@ TEST_F(GameHeapTest, FreeingInEveryOrderCoalesces) {
         ASSERT_EQ(AllocMemory(1), nullptr);
 
         for (int i : order) FreeMemory(blocks[i]);
-        void* merged = AllocMemory(spanned - kGameHeapHeaderSize);
+        void* merged = AllocMemory(LargestRequestIn(spanned));
         EXPECT_EQ(merged, blocks[0]) << order[0] << order[1] << order[2];
         EXPECT_EQ(AllocMemory(1), nullptr);
 
@@ -84,8 +87,9 @@ TEST_F(GameHeapTest, AllocMemoryZeroClearsCountTimesRoundedSize) {
     auto* p = static_cast<unsigned char*>(AllocMemoryZero(3, 5));
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < 24; ++i) EXPECT_EQ(p[i], 0) << i;
-    // The block holds 32 bytes; the rest is untouched heap fill.
-    EXPECT_EQ(p[24], 0xFF);
+    // The rest of the block is untouched heap fill, or the guard in test builds.
+    if (GameHeapGuardSize() == 0) EXPECT_EQ(p[24], 0xFF);
+    else EXPECT_NE(p[24], 0);
     EXPECT_EQ(AllocMemoryZero(0x10000, 0x10000), nullptr);
 }
 
@@ -153,6 +157,91 @@ TEST_F(GameHeapTest, MixedTrafficKeepsContentsAndEndsAsOneBlock) {
         FreeMemory(l.p);
     }
     EXPECT_TRUE(WholeGameHeapFree());
+}
+
+// Guard faults go to a recorder instead of aborting the test run.
+std::vector<const void*> DamagedBlocks;
+void RecordDamage(const void* block) { DamagedBlocks.push_back(block); }
+
+class GameHeapGuardTest : public GameHeapTest {
+protected:
+    void SetUp() override {
+        if (GameHeapGuardSize() == 0) GTEST_SKIP() << "built without heap guards";
+        GameHeapTest::SetUp();
+        DamagedBlocks.clear();
+        SetGameHeapGuardHandler(RecordDamage);
+    }
+    void TearDown() override {
+        // The damaged blocks of a case are forgotten with the heap.
+        InitGameHeap();
+        SetGameHeapGuardHandler(nullptr);
+        DamagedBlocks.clear();
+    }
+};
+
+TEST_F(GameHeapGuardTest, AWritePastABlockIsCaughtOnFreeAndByTheWalk) {
+    // Requests that fill their 32-byte step exactly and ones that leave slack:
+    // a write one byte past the request is caught in both.
+    for (uint32_t size : {1u, 16u, 24u, 64u, 100u, 4096u}) {
+        InitGameHeap();
+        DamagedBlocks.clear();
+        auto* a = static_cast<unsigned char*>(AllocMemory(size));
+        auto* b = static_cast<unsigned char*>(AllocMemory(size));
+        ASSERT_TRUE(a && b);
+        std::memset(a, 0x5A, size);  // the whole request is the caller's
+        EXPECT_EQ(CheckGameHeap(), 0u) << size;
+        a[size] = 0x5A;
+        uint32_t faultsBefore = GameHeapGuardFaults();
+        EXPECT_EQ(CheckGameHeap(), 1u) << size;
+        FreeMemory(b);  // an intact neighbour frees quietly
+        FreeMemory(a);
+        EXPECT_EQ(GameHeapGuardFaults() - faultsBefore, 2u) << size;
+        ASSERT_EQ(DamagedBlocks.size(), 2u) << size;
+        EXPECT_EQ(DamagedBlocks[0], a);
+        EXPECT_EQ(DamagedBlocks[1], a);
+    }
+}
+
+TEST_F(GameHeapGuardTest, AFarWriteIntoTheGuardIsCaughtBeforeItReachesTheNextHeader) {
+    // A 64-byte block written at byte 78, as a record of another size would be.
+    auto* a = static_cast<unsigned char*>(AllocMemoryZero(1, 64));
+    void* b = AllocMemory(64);
+    ASSERT_TRUE(a && b);
+    ASSERT_LT(a + 78, static_cast<unsigned char*>(b) - kGameHeapHeaderSize);
+    a[78] = 1;
+    FreeMemory(a);
+    ASSERT_EQ(DamagedBlocks.size(), 1u);
+    EXPECT_EQ(DamagedBlocks[0], a);
+    uint32_t refused = GameHeapRejectedFrees();
+    FreeMemory(b);
+    EXPECT_EQ(GameHeapRejectedFrees(), refused);
+    EXPECT_TRUE(WholeGameHeapFree());
+}
+
+TEST_F(GameHeapGuardTest, ARebuildWalksTheHeapFirst) {
+    auto* a = static_cast<unsigned char*>(AllocMemory(40));
+    ASSERT_NE(a, nullptr);
+    a[41] = 0;
+    InitGameHeap();
+    ASSERT_EQ(DamagedBlocks.size(), 1u);
+    EXPECT_EQ(DamagedBlocks[0], a);
+    // Free blocks and the heap fill are not guards.
+    DamagedBlocks.clear();
+    void* c = AllocMemory(500);
+    FreeMemory(c);
+    EXPECT_EQ(CheckGameHeap(), 0u);
+    EXPECT_TRUE(DamagedBlocks.empty());
+}
+
+using GameHeapGuardDeathTest = GameHeapGuardTest;
+
+TEST_F(GameHeapGuardDeathTest, WithoutAHandlerADamagedGuardStopsTheProgram) {
+    SetGameHeapGuardHandler(nullptr);
+    auto* a = static_cast<unsigned char*>(AllocMemory(32));
+    ASSERT_NE(a, nullptr);
+    a[32] = 7;
+    EXPECT_DEATH(FreeMemory(a), "guard after block");
+    SetGameHeapGuardHandler(RecordDamage);  // the rebuild in TearDown finds it again
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/math/game_math.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
 #include "core/main_loop.h"
@@ -255,6 +256,61 @@ TEST_F(LateDraw, QueuedListsCopyTheirArrays) {
     auto calls = dev.callsOf(CallKind::DrawPrimitiveUP);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(firstVertexColour(calls[0]), 0xFF112233u);
+}
+
+// A list entry's copy holds exactly the points its draw reads: for 3D and
+// 2D polygons their count (arrays of that size are all a caller owes).
+TEST_F(LateDraw, PolygonCopiesHoldThePointsTheirDrawsRead) {
+    auto colourAt = [](const RecordedCall& c, size_t stride, size_t colourOffset, size_t index) {
+        uint32_t colour = 0;
+        if (c.vertices.size() >= stride * (index + 1)) std::memcpy(&colour, c.vertices.data() + stride * index + colourOffset, 4);
+        return colour;
+    };
+    std::vector<float> points3 = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    std::vector<uint32_t> colours3 = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
+    const PolygonRecord rec3{points3.data(), colours3.data(), nullptr, 4};
+    at(100.0f);
+    LateDrawPolygon3D(&rec3, 4, 0, 0);
+    std::vector<float> points2 = {0, 0, 10, 0, 0, 10, 10, 10};
+    std::vector<uint32_t> colours2 = {0xFF110000, 0xFF220000, 0xFF330000, 0xFF440000};
+    const PolygonRecord rec2{points2.data(), colours2.data(), nullptr, 4};
+    LateDrawPolygon2D(&rec2, 4, -10.0f, kPrimStrip, 0);
+    for (uint32_t& c : colours3) c = 0; // the callers reuse their arrays
+    for (uint32_t& c : colours2) c = 0;
+    EXPECT_EQ(draws(), 0u);
+    FlushLateDraw();
+    const auto calls = dev.callsOf(CallKind::DrawPrimitiveUP);
+    ASSERT_EQ(calls.size(), 2u); // the 3D polygon, then the screen strip (drawn last)
+    ASSERT_EQ(calls[0].vertices.size(), 4u * 16u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(colourAt(calls[0], 16, 12, i), 0xFF000001u + static_cast<uint32_t>(i)) << i;
+    ASSERT_EQ(calls[1].vertices.size(), 4u * 20u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(colourAt(calls[1], 20, 16, i), 0xFF000000u | 0x110000u * static_cast<uint32_t>(i + 1)) << i;
+}
+
+// The title logo: six pieces of the title sprite at the top centre, queued
+// as screen sprites that sort after every ordinary one.
+TEST_F(LateDraw, TheTitleLogoQueuesItsSixPieces) {
+    DrawTitleLogo(); // no title list yet: nothing
+    EXPECT_EQ(LateBucketFirst(kLateBucketCount - 1), nullptr);
+
+    ManagedTexture texture {};
+    TexListEntry entry {"title", 0, &texture};
+    TexList list {&entry, 1};
+    TitleTexlist = &list;
+    DrawTitleLogo();
+    EXPECT_EQ(DrawTexlist, &list);
+    std::vector<uint32_t> frames;
+    for (const LateDrawEntry* e = LateBucketFirst(kLateBucketCount - 1); e; e = e->next) {
+        EXPECT_EQ(e->kind & kLateKindMask, kLateScreenSprite);
+        EXPECT_EQ(e->depth, 22047.0f);
+        frames.push_back(e->countOrFrame & 0x7FFF);
+    }
+    EXPECT_EQ(frames, (std::vector<uint32_t> {0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(TitleSprite.position.x, 320.0f);
+    EXPECT_EQ(TitleSprite.position.y, 0.0f);
+    EXPECT_EQ(TitleSprite.scaleX, 1.0f);
+    TitleTexlist = nullptr;
+    SetTexlist(nullptr);
 }
 
 TEST_F(LateDraw, NonFinalLogicPassQueuesNothing) {

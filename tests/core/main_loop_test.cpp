@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "core/game_mode.h"
@@ -25,6 +26,7 @@
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
 #include "platform/kv/callbacks.h"
+#include "support/test_temp_folder.h"
 
 namespace {
 
@@ -262,6 +264,50 @@ TEST_F(MainLoopTest, SavingNoticeHoldSequence) {
     EXPECT_EQ(SavingWindowOpen, 0);
     EXPECT_EQ(device.count(host::gfx::CallKind::Present), 1u);
     PresentHold = 0;
+}
+
+// A save asked for in play: the frame that asks shows the notice (black, as
+// the screen is held for a stage change), the file is written after it, and
+// the notice then ends, so the handlers waiting for it go on.
+TEST_F(MainLoopTest, AnInPlaySaveIsWrittenAndItsNoticeEnds) {
+    TempFolder folder;
+    folder.enter();
+    GameMode = GameModeId::Idle25;
+    WindowActiveFlag = 1;
+    SaveFiles = SaveFileState {};
+    SaveFiles.newFileRequest = 1;
+    SavingNoticeState = 0;
+    PresentHold = 1;
+    RequestSave();
+    MainLoopIteration();
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "SAVEDATA" / "ZibexDX01.zbx"));
+    EXPECT_EQ(SaveFiles.saved, 1);
+    EXPECT_EQ(device.count(host::gfx::CallKind::Present), 1u); // the notice frame
+    EXPECT_EQ(PresentHold, 2);
+    MainLoopIteration(); // the save is done: the notice ends, the hold is back
+    EXPECT_EQ(SavingNoticeState, 0);
+    EXPECT_EQ(SavingWindowOpen, 0);
+    EXPECT_EQ(PresentHold, 1);
+    EXPECT_EQ(device.count(host::gfx::CallKind::Present), 1u);
+
+    // A save that cannot be written keeps the notice while it is tried (five
+    // frames), then gives up and ends it.
+    std::filesystem::create_directories(folder.path() / "SAVEDATA" / "ZibexDX01.zbx.tmp");
+    PresentHold = 0;
+    RequestSave();
+    int frames = 0;
+    while (SaveFiles.saveRequest != 0 && frames < 20) {
+        MainLoopIteration();
+        ++frames;
+        if (SaveFiles.saveRequest != 0) {
+            EXPECT_EQ(SavingNoticeState, 1) << frames;
+        }
+    }
+    EXPECT_EQ(frames, 5);
+    EXPECT_EQ(SaveFiles.saved, 0);
+    MainLoopIteration();
+    EXPECT_EQ(SavingNoticeState, 0);
+    SaveFiles = SaveFileState {};
 }
 
 // The saving notice and a front-end notice over whole main-loop frames: each

@@ -11,6 +11,7 @@
 #include "core/main_loop.h"
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
+#include "core/message/popup_window.h"
 #include "core/message/text_font.h"
 #include "core/task.h"
 #include "core/thread.h"
@@ -59,6 +60,21 @@ protected:
         kvSetDevice(nullptr);
     }
     static uint16_t texel(const MessageWindow& w, int x, int y) { return w.pixels[y * w.textureWidth + x]; }
+    // Opens the event window with "A" in the given font and draws it once, as
+    // the main loop does after the flush: its texture is uploaded then.
+    // Returns that texture (null when there is none).
+    ManagedTexture* drawWindowOfOneGlyph(FontFixture& font) {
+        FontFixture::fill(font.singleGlyph('A'), 0, 11);
+        if (!font.install()) return nullptr;
+        OpenMessageWindow(&w, 70, 384, 500, 52, 0xD0000004, buffer.data());
+        SetMessageWindowText(&w, "A");
+        RequestMessageWindowUpload(&w);
+        QueueMessageWindow(&w);
+        FlushLateDraw();
+        dev.clearCalls();
+        DrawMessageWindows();
+        return MessageWindowHasTexture(&w) ? w.entry.texture : nullptr;
+    }
 
     RecordingDevice dev;
     Matrix stack[16];
@@ -311,17 +327,8 @@ TEST_F(MessageWindows, DrawListTakesFourAndEventWindowsOnlyWhenEnabled) {
 
 TEST_F(MessageWindows, DrawUploadsOnceAndClosedTexturesLiveUntilTheRelease) {
     FontFixture font;
-    FontFixture::fill(font.singleGlyph('A'), 0, 11);
-    ASSERT_TRUE(font.install());
-    OpenMessageWindow(&w, 70, 384, 500, 52, 0xD0000004, buffer.data());
-    SetMessageWindowText(&w, "A");
-    RequestMessageWindowUpload(&w);
-    QueueMessageWindow(&w);
-    FlushLateDraw(); // as the main loop does: the windows are drawn at once after it
-    dev.clearCalls();
-    DrawMessageWindows();
-    ASSERT_TRUE(MessageWindowHasTexture(&w));
-    ManagedTexture* t = w.entry.texture;
+    ManagedTexture* t = drawWindowOfOneGlyph(font);
+    ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->globalIndex, static_cast<int32_t>(0xD0000004));
     EXPECT_EQ(t->width, 512u);
     EXPECT_EQ(t->height, 64u);
@@ -336,6 +343,28 @@ TEST_F(MessageWindows, DrawUploadsOnceAndClosedTexturesLiveUntilTheRelease) {
     ReleaseClosedMessageWindows();
     EXPECT_EQ(t->referenceCount, 0);
     EXPECT_EQ(ClosedMessageWindowCount(), 0u);
+}
+
+// Releasing every texture drops the closed windows' pending releases too: the
+// slot of a closed window's texture may hold another texture by the time the
+// queue would have been released.
+TEST_F(MessageWindows, ReleasingAllTexturesForgetsTheClosedWindows) {
+    FontFixture font;
+    ManagedTexture* t = drawWindowOfOneGlyph(font);
+    ASSERT_NE(t, nullptr);
+    CloseMessageWindow(&w);
+    ASSERT_EQ(ClosedMessageWindowCount(), 1u);
+
+    ReleaseAllTexturesSafe();
+    EXPECT_EQ(t->referenceCount, 0);
+    EXPECT_EQ(ClosedMessageWindowCount(), 0u);
+    // The slot is taken by the next texture loaded; the end of frame leaves it be.
+    t->globalIndex = 0x1234;
+    t->referenceCount = 1;
+    ReleaseClosedMessageWindows();
+    EXPECT_EQ(t->referenceCount, 1);
+    t->referenceCount = 0;
+    ResetLateDraw();
 }
 
 TEST_F(MessageWindows, CloseQueueBeyondItsSizeReleasesTheOldestAtOnce) {
@@ -423,6 +452,28 @@ TEST_F(MessageWindows, SequenceRunsItsTextsAndClearsTheBusyFlag) {
 }
 
 // ---- texture fonts ----
+
+// A pop-up's text lines are laid out in one buffer shared by the pop-ups;
+// from six lines on its texture is 1024 x 256 texels or more. Every line is
+// written (the last glyph row included) and the window opens and shuts.
+TEST_F(MessageWindows, PopUpsOfManyLinesFitTheirSharedBuffer) {
+    FontFixture font;
+    FontFixture::fill(font.singleGlyph('M'), 0, 18); // solid, down to the glyph's last row
+    ASSERT_TRUE(font.install());
+    std::vector<const char*> lines(21, "\tMMMMMMMMMMMMMMMMMMMMMMMM");
+    for (const int32_t count : {1, 5, 6, 10, 21}) {
+        InitTaskSystem();
+        const PopupWindowParams params {lines.data(), count, 0xD0000040, 320.0f, 180.0f, 1.0f, {0, 0}};
+        Task* popup = CreatePopupWindow(7, &params);
+        ASSERT_NE(popup, nullptr) << count;
+        for (int frame = 0; frame < 8; ++frame) PopupWindowExec(popup);
+        EXPECT_EQ(GetPopupState(popup), PopupState::Open) << count;
+        EXPECT_EQ(ClosePopupWindow(popup), 1) << count;
+        for (int frame = 0; frame < 8 && GetPopupState(popup) != PopupState::Done; ++frame) PopupWindowExec(popup);
+        EXPECT_EQ(GetPopupState(popup), PopupState::Done) << count;
+        PopupWindowExec(popup); // frees the task and the buffer
+    }
+}
 
 TEST_F(MessageWindows, Text2DAdvances) {
     textures[0].globalIndex = 7;

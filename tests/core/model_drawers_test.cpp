@@ -137,6 +137,65 @@ TEST_F(ModelDrawers, PerMeshAndPerPolygonEntriesSortByTheirFarthestVertex) {
     EXPECT_EQ(kvMatrixStack.level, 1);
 }
 
+// When the queue takes nothing (suspended, or flag 8), every piece of a
+// translucent model is drawn at once: none is lost.
+TEST_F(ModelDrawers, PiecesTheQueueRefusesAreAllDrawnAtOnce) {
+    material.attributes = kMatAlphaBlend;
+    // Three meshes of one triangle each.
+    ModelMesh meshes[3] = {mesh, mesh, mesh};
+    for (int i = 0; i < 3; ++i) {
+        meshes[i].polygonCount = 1;
+        meshes[i].polygons = gTriangles + 3 * (i % 2);
+    }
+    Model three = model;
+    three.meshes = meshes;
+    three.meshCount = 3;
+
+    // What one triangle drawn at once costs.
+    ResetLateDraw();
+    SuspendLateDraw();
+    dev.clearCalls();
+    Model one = model;
+    one.meshes = meshes;
+    one.meshCount = 1;
+    DrawModelSortedClamped(&one, 0);
+    const size_t perTriangle = draws();
+    ASSERT_GT(perTriangle, 0u);
+
+    struct Case {
+        const char* name;
+        bool suspend;
+        uint32_t flags;
+        bool perPolygon;
+        Model* model;
+        size_t triangles;
+    } cases[] = {
+        {"suspended, per mesh", true, 0, false, &three, 3},
+        {"flag 8, per mesh", false, kLateDrawNow, false, &three, 3},
+        {"suspended, per polygon", true, 0, true, &model, 2},
+        {"flag 8, per polygon", false, kLateDrawNow, true, &model, 2},
+    };
+    for (const Case& c : cases) {
+        ResetLateDraw();
+        if (c.suspend) SuspendLateDraw();
+        dev.clearCalls();
+        if (c.perPolygon) {
+            DrawModelSortedMesh(c.model, c.flags);
+        } else {
+            DrawModelSortedClamped(c.model, c.flags);
+        }
+        EXPECT_TRUE(queuedModels().empty()) << c.name;
+        EXPECT_EQ(draws(), c.triangles * perTriangle) << c.name;
+        EXPECT_EQ(kvMatrixStack.level, 1) << c.name;
+    }
+    // Queued, the three meshes are three entries and nothing is drawn yet.
+    ResetLateDraw();
+    dev.clearCalls();
+    DrawModelSortedClamped(&three, 0);
+    EXPECT_EQ(queuedModels().size(), 3u);
+    EXPECT_EQ(draws(), 0u);
+}
+
 TEST_F(ModelDrawers, WalkerInterpolatesAnglesWithoutTurningTheShortWay) {
     ObjectNode node{0, &model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
     MotionKeyRotation rotation[2] = {{0, 0, 0, 0}, {10, 0, 0xF000, 0}};

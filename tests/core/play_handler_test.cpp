@@ -21,6 +21,7 @@
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
+#include "support/test_temp_folder.h"
 
 namespace {
 
@@ -30,13 +31,18 @@ enum class Handler { Stage, Field, Mission };
 
 struct PlayHandlerTest : ::testing::Test {
     host::gfx::RecordingDevice device;
+    TempFolder folder;
 
     void SetUp() override {
         kvSetDevice(&device);
         InitGameHeap();
         InitTaskSystem();
         InitInputState();
-        SaveFiles.noFile = 1;
+        // Saving is on, as in play: saves are asked for, and the main loop
+        // would write them into the test's folder.
+        folder.enter();
+        SaveFiles = SaveFileState {};
+        SaveFiles.newFileRequest = 1;
         ResetGameProgress();
         FrameInProgress = 0;
         AttractDemoFlag = 0;
@@ -67,6 +73,8 @@ struct PlayHandlerTest : ::testing::Test {
     }
     void TearDown() override {
         ResetRequest = 0;
+        ClearSaveRequest();
+        SaveFiles = SaveFileState {};
         kvSetDevice(nullptr);
     }
 

@@ -1,8 +1,10 @@
-// A headless run of story play through the game-mode table: a stage starts
-// from a small data folder, is paused and resumed with the keyboard, is
-// cleared, and play moves on to the hub field that follows.
+// A headless run of story play through the main loop and the game-mode
+// table, with saving on: a stage starts from a small data folder, is paused
+// and resumed with the keyboard, is cleared and saved, and play moves on to
+// the hub field that follows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
 #include "core/stage.h"
+#include "core/startup.h"
 #include "core/story_state.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
@@ -20,6 +23,7 @@
 #include "host/gfx/recording_device.h"
 #include "support/fresh_game.h"
 #include "host/input/input.h"
+#include "host/os/clock.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
 #include "support/test_temp_folder.h"
@@ -27,6 +31,15 @@
 namespace {
 
 constexpr int kEnter = 0x28; // Start on the keyboard
+
+// A clock that stands still: every frame asks for one logic pass and no
+// frame waits.
+BOOL StillFrequency(uint64_t* out) {
+    *out = 1'000'000;
+    return TRUE;
+}
+uint64_t StillCounter() { return 1'000'000; }
+void NoSleep(uint32_t) {}
 
 std::string SetImage(uint32_t count) {
     std::string s(32, '\0');
@@ -47,6 +60,8 @@ TEST(PlayRun, AStageIsPausedResumedAndClearedIntoTheNextField) {
     host::gfx::RecordingDevice device;
     kvSetDevice(&device);
     host::input::ScopedScriptedInput input;
+    host::os::setClockHooks({StillFrequency, StillCounter, NoSleep});
+    WindowActiveFlag = 1;
     StartFreshGame();
     SetCurrentCharacter(0);
     SetLevelAndAct(26, 3);
@@ -69,15 +84,14 @@ TEST(PlayRun, AStageIsPausedResumedAndClearedIntoTheNextField) {
             SetLevelChangeKind(1);
             cleared = true;
         }
-        kvKeyboardFrameCallback();
-        UpdateInput();
-        GameModeStep();
+        MainLoopIteration();
         const Step now {GameMode, GameState};
         if (seen.empty() || !(seen.back() == now)) seen.push_back(now);
         if (GameMode == GameModeId::StoryField && GameState == PlayState::Play) break;
     }
     kvReleaseKeyboard();
     kvSetDevice(nullptr);
+    host::os::resetClockHooks();
 
     using M = GameModeId;
     const std::vector<Step> expected = {
@@ -106,6 +120,12 @@ TEST(PlayRun, AStageIsPausedResumedAndClearedIntoTheNextField) {
     EXPECT_EQ(CurrentLevel, 26);
     EXPECT_EQ(PreviousLevel, 4);
     EXPECT_TRUE(IsPauseAllowed());
+    // The clear was written to a new save file, and its notice is over.
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "SAVEDATA" / "ZibexDX01.zbx"));
+    EXPECT_EQ(SaveFiles.saved, 1);
+    EXPECT_EQ(SavingNoticeState, 0);
+    EXPECT_EQ(PresentHold, 0);
+    SaveFiles = SaveFileState {};
 }
 
 } // namespace

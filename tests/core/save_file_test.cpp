@@ -239,6 +239,41 @@ TEST_F(SaveFileTest, AShortFileKeepsTheFreshTail) {
     EXPECT_EQ(std::memcmp(SaveBuffer.bytes, r.bytes, kSaveRecordSize), 0);
 }
 
+TEST_F(SaveFileTest, AnEmptyFileReadsAsAFreshRecord) {
+    writeBytes(saveFile("ZibexDX03.zbx"), nullptr, 0);
+    SaveFiles.currentName = "ZibexDX03.zbx";
+    PlayTime = 77;
+    UpdateSaveBuffer(); // something other than a fresh record in the buffer
+    EXPECT_EQ(ReadSaveFile(), 0);
+    const SaveRecord fresh = NewSaveRecord();
+    EXPECT_EQ(std::memcmp(SaveBuffer.bytes, fresh.bytes, kSaveRecordSize), 0);
+}
+
+TEST_F(SaveFileTest, AFailedNewFileIsNotListed) {
+    SaveFiles.files = {"ZibexDX01.zbx"};
+    SaveFiles.fileCount = 1;
+    SaveFiles.selected = 1;
+    SaveFiles.currentName = "ZibexDX01.zbx";
+    // The new file's temporary cannot be made.
+    std::filesystem::create_directories(folder.path() / "SAVEDATA" / "ZibexDX02.zbx.tmp");
+    SaveFiles.newFileRequest = 1;
+    EXPECT_EQ(WriteSaveFile(), -1);
+    EXPECT_FALSE(std::filesystem::exists(saveFile("ZibexDX02.zbx")));
+    EXPECT_EQ(SaveFiles.files, std::vector<std::string> {"ZibexDX01.zbx"});
+    EXPECT_EQ(SaveFiles.fileCount, 1);
+    EXPECT_EQ(SaveFiles.selected, 1);
+    EXPECT_EQ(SaveFiles.currentName, "ZibexDX01.zbx");
+    EXPECT_EQ(SaveFiles.newFileRequest, 1); // the next try makes the new file again
+
+    std::filesystem::remove(folder.path() / "SAVEDATA" / "ZibexDX02.zbx.tmp");
+    EXPECT_EQ(WriteSaveFile(), 0);
+    EXPECT_TRUE(std::filesystem::exists(saveFile("ZibexDX02.zbx")));
+    EXPECT_EQ(SaveFiles.currentName, "ZibexDX02.zbx");
+    EXPECT_EQ(SaveFiles.fileCount, 2);
+    EXPECT_EQ(SaveFiles.selected, 2);
+    EXPECT_EQ(SaveFiles.newFileRequest, 0);
+}
+
 TEST_F(SaveFileTest, NewFilesTakeTheLowestFreeNumber) {
     struct Case {
         std::vector<std::string> listed;

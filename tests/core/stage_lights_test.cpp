@@ -158,8 +158,20 @@ TEST_F(StageLights, LightTaskLendsSlotThreeUntilTheActChanges) {
     EXPECT_FLOAT_EQ(s.color[2], 0.25f);
     EXPECT_FLOAT_EQ(s.direction.x, 1.0f);
 
+    // The lent light reaches the device with the slot lights.
+    ApplyLightSet(0);
+    EXPECT_TRUE(CurrentLightSlots[3].flags & kLightOn);
+    EXPECT_TRUE(dev.getLightEnable(3));
+    EXPECT_FLOAT_EQ(dev.getLight(3).diffuse.b, 0.5f); // colour 0.25 x diffuse scale 2
+    EXPECT_FLOAT_EQ(dev.getLight(3).direction.x, 1.0f);
+
     RunChildTasks(parent);
     EXPECT_EQ(light->work->mode, 1); // same level and act: it stays
+    // The next act's lights take the slot back.
+    LoadStageLights(2, 1);
+    ApplyLightSet(0);
+    EXPECT_FALSE(CurrentLightSlots[3].flags & kLightOn);
+    EXPECT_FALSE(dev.getLightEnable(3));
     CurrentAct = 1;
     RunChildTasks(parent);
     EXPECT_EQ(light->work->mode, 2);

@@ -10,9 +10,12 @@
 #include "core/heap.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
+#include "core/story.h"
 #include "core/story_state.h"
 #include "core/task.h"
+#include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
+#include "objects/common/save_point.h"
 #include "platform/sound/sound_effects.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
@@ -258,10 +261,17 @@ TEST_F(StageTest, AnActChangeSwapsTheLandTableOfTheAct) {
     NextAct = 3;
     LandManager.act = 1;
     GameState = PlayState::Play;
+    FadeColor = 0xFF000000;
+    StoryFrameCounter = 50;
     GoToNextFromStage();
     EXPECT_EQ(CurrentAct, 3);
     EXPECT_EQ(LandManager.act, 3);
     EXPECT_EQ(GameState, PlayState::FadeInPlay);
+    // The fade from black has run to its end within the act change: play
+    // resumes on a clear screen, and the new act's story passes count from 0.
+    EXPECT_EQ(ScreenFade.active, 0);
+    EXPECT_EQ(FadeColor, 0u);
+    EXPECT_EQ(StoryFrameCounter, 0u);
 
     for (LandTable*& slot : LandTableSlots) slot = nullptr;
     ResetLandState();
@@ -299,6 +309,44 @@ TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
     EXPECT_EQ(PlayerTaskWorks[0]->position.z, 3.0f);
     EXPECT_EQ(PlayerTaskWorks[0]->rotation.y, 0x1234);
     EXPECT_EQ(FieldReturnPointer, nullptr);
+}
+
+TEST_F(StageTest, LevelEightsLaterActsRestartAtTheTablesPlace) {
+    // Acts 1 and 2 of level 8 leave the first character where the level puts
+    // him, but his restart point is the table's place and yaw.
+    static const StartPositionRecord table[] = {
+        {8, 1, 100.0f, 200.0f, 300.0f, 0x2000},
+        {8, 2, -5.0f, 6.0f, -7.0f, 0x3000},
+        {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+    };
+    const StartPositionRecord* saved = StartPositionTables[0];
+    StartPositionTables[0] = table;
+    CurrentLevel = 8;
+    for (const StartPositionRecord& r : {table[0], table[1]}) {
+        ClearRestartPoint();
+        CurrentAct = static_cast<int16_t>(r.act);
+        CreateStagePlayers();
+        const TaskWork* w = PlayerTaskWorks[0];
+        ASSERT_NE(w, nullptr);
+        EXPECT_NE(w->position.x, r.x); // not placed from the table
+        ASSERT_NE(GetRestartPointIfSameAct(), 0u);
+        Vec3 p {};
+        int32_t angles[3] = {};
+        GetRestartPoint(&p, angles);
+        EXPECT_EQ(p.x, r.x);
+        EXPECT_EQ(p.y, r.y);
+        EXPECT_EQ(p.z, r.z);
+        EXPECT_EQ(angles[1], r.yaw);
+    }
+    StartPositionTables[0] = saved;
+    ClearRestartPoint();
+}
+
+TEST_F(StageTest, AStageStartForgetsTheLastStagesExitEvent) {
+    StageExitEventWord = -1; // an exit event played at the end of the stage before
+    CurrentLevel = 4;
+    StartStageTasks();
+    EXPECT_EQ(StageExitEventWord, 0);
 }
 
 constexpr NextFieldRecord kNextFields[] = {

@@ -6,12 +6,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+#include <utility>
 
 #include "core/bind/bound_tables.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/character_tables.h"
+#include "core/bind/common_objects.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/startup_binding.h"
+#include "objects/common/item_boxes.h"
+#include "objects/common/rings.h"
+#include "objects/common/save_point.h"
+#include "objects/common/springs.h"
+#include "objects/effects/draw_helpers.h"
+#include "objects/effects/effect_tasks.h"
+#include "platform/kv/primitives.h"
 #include "player/land/land_table.h"
 #include "support/data_library_source.h"
 #include "support/pe_test_library.h"
@@ -24,7 +34,7 @@ constexpr int kElements = 216; // above the highest element any table reads
 // One record of each kind, and every export an array of pointers to it
 // (element k of a texture-list export gets a list of k + 1 entries so that
 // the lists differ).
-std::string librarySource(DataModule module, const std::string& skip) {
+std::string librarySource(DataModule module, const std::string& skip, const std::string& extra = {}) {
     std::string c = std::string(test_support::kDataRecordDeclarations) + R"(
 V3 points[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 Mat mats[2] = {{0xFFFFFFFF, 0, 1, 0, 0x00300000}, {0xFFFFFFFF, 0, 1, 1, 0x00100000}};
@@ -63,20 +73,41 @@ Land land = {1, 0, 0x0002, 0, 3000, &landEntry, 0, 0, &texlist, 0};
         for (int k = 0; k < kElements; ++k) c += pointerTo(n) + ",";
         c += "};\n";
     }
-    return c;
+    return c + extra;
+}
+
+// The common objects' exports: element k of ___COMMON_OBJECTS a node at x = k
+// (the save point's with two posts under it), element k of
+// ___COMMON_TEXLISTS a list of k + 1 entries.
+std::string commonObjectExports() {
+    const int objects = static_cast<int>(CommonObject::Count), lists = static_cast<int>(CommonTexlist::Count);
+    std::string c = "Node post2 = {0, &model, {0, 5, 0}, {0, 0, 0}, {1, 1, 1}, 0, 0};\n"
+                    "Node post1 = {0, &model, {0, 4, 0}, {0, 0, 0}, {1, 1, 1}, 0, &post2};\n"
+                    "TexEntry commonNames[8] = {{\"A\", 0, 0}};\n";
+    for (int k = 0; k < objects; ++k) {
+        c += "Node common" + std::to_string(k) + " = {0, &model, {" + std::to_string(k) + ", 0, 0}, {0, 0, 0}, {1, 1, 1}, " +
+             (k == static_cast<int>(CommonObject::SavePoint) ? "&post1" : "0") + ", 0};\n";
+    }
+    for (int k = 0; k < lists; ++k) c += "Tex commonList" + std::to_string(k) + " = {commonNames, " + std::to_string(k + 1) + "};\n";
+    c += "EXPORT void* ___COMMON_OBJECTS[" + std::to_string(objects) + "] = {";
+    for (int k = 0; k < objects; ++k) c += "&common" + std::to_string(k) + ",";
+    c += "};\nEXPORT void* ___COMMON_TEXLISTS[" + std::to_string(lists) + "] = {";
+    for (int k = 0; k < lists; ++k) c += "&commonList" + std::to_string(k) + ",";
+    return c + "};\n";
 }
 
 class StartupBindingTest : public ::testing::Test {
 protected:
     // Builds the seven libraries into SYSTEM of the working folder, the one
     // named by `skipLibrary` left out and the export `skipExport` omitted.
-    void buildLibraries(int skipLibrary = -1, const std::string& skipExport = {}) {
+    void buildLibraries(int skipLibrary = -1, const std::string& skipExport = {}, const std::string& chrExtra = {}) {
         folder_.enter();
         for (int m = 0; m < kDataModuleCount; ++m) {
             if (m == skipLibrary) continue;
             std::string file = DataModuleFiles[m];
             file.replace(0, 7, "SYSTEM/");
-            const auto dll = test_support::buildTestDll(folder_.path(), file, librarySource(DataModule(m), skipExport));
+            const auto dll = test_support::buildTestDll(
+                folder_.path(), file, librarySource(DataModule(m), skipExport, m == 0 ? chrExtra : std::string()));
             ASSERT_FALSE(dll.empty());
         }
     }
@@ -144,6 +175,59 @@ TEST_F(StartupBindingTest, EveryBoundEntryIsFilled) {
     EXPECT_NE(ZibexBoardActions[16], nullptr);
     EXPECT_EQ(ZibexBoardActions[11], nullptr);
     EXPECT_NE(TorvyBoardActions[10], nullptr);
+}
+
+TEST_F(StartupBindingTest, CommonObjectsTakeTheirOwnElements) {
+    buildLibraries(-1, {}, commonObjectExports());
+    RunStartupInitialisers();
+    ASSERT_TRUE(AreDataModulesLoaded());
+    // Each model is the element of its own number (a node at x = k).
+    const std::pair<ObjectNode*, CommonObject> models[] = {
+        {RingModel, CommonObject::Ring},           {RingShadowModel, CommonObject::RingShadow},
+        {SavePointModel, CommonObject::SavePoint}, {SpringBaseModel, CommonObject::SpringBase},
+        {SpringTopModel, CommonObject::SpringTop}, {SpringBTopModel, CommonObject::SpringBTop},
+        {DashRingModel, CommonObject::DashRing},   {ShockRingObject, CommonObject::ShockRing},
+        {BurstPieceObjects[1], CommonObject::BurstPiece2}, {BarrierShellObject, CommonObject::BarrierShell},
+        {InvincibleAuraObject, CommonObject::InvincibleAura}, {DomeObject, CommonObject::Dome}};
+    for (const auto& [node, which] : models) {
+        ASSERT_NE(node, nullptr) << static_cast<int>(which);
+        EXPECT_EQ(node->position.x, static_cast<float>(which)) << static_cast<int>(which);
+    }
+    // The item box takes the plain models of its elements.
+    for (auto [model, which] : {std::pair{ItemBoxBodyModels[2], CommonObject::ItemBoxBody3},
+                                std::pair{ItemBoxIconModel, CommonObject::ItemBoxIcon}}) {
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model, DataExport<ObjectNode>(DataModule::Chr, kCommonObjectsExport, static_cast<uint32_t>(which))->model);
+    }
+    // The save point's posts are the two nodes under its root.
+    ASSERT_NE(SavePointPostNodes[0], nullptr);
+    ASSERT_NE(SavePointPostNodes[1], nullptr);
+    EXPECT_EQ(SavePointPostNodes[0]->position.y, 4.0f);
+    EXPECT_EQ(SavePointPostNodes[1]->position.y, 5.0f);
+    // Lists by their length; every frame names a texture of its list.
+    const std::tuple<TexList*, const SpriteFrame*, CommonTexlist> sprites[] = {
+        {RingSparkleTexlist, RingSparkleFrames, CommonTexlist::RingSparkle},
+        {DigitTexlist, DigitFrames, CommonTexlist::Digits},
+        {FlareTexlist, FlareFrames, CommonTexlist::Flare},
+        {SparkleTexlist, SparkleFrames, CommonTexlist::Sparkle}};
+    for (const auto& [list, frames, which] : sprites) {
+        ASSERT_NE(list, nullptr) << static_cast<int>(which);
+        EXPECT_EQ(list->count, static_cast<uint32_t>(which) + 1);
+        ASSERT_NE(frames, nullptr);
+    }
+    for (int i = 0; i < kCommonSpriteFrames; ++i) EXPECT_EQ(DigitFrames[i].texture, i % 10) << i;
+}
+
+TEST_F(StartupBindingTest, WithoutCommonExportsTheCommonObjectsStayUndrawn) {
+    RingModel = SavePointModel = DomeObject = nullptr;
+    DigitTexlist = nullptr;
+    buildLibraries();
+    RunStartupInitialisers();
+    ASSERT_TRUE(AreDataModulesLoaded());
+    EXPECT_EQ(RingModel, nullptr);
+    EXPECT_EQ(SavePointModel, nullptr);
+    EXPECT_EQ(DomeObject, nullptr);
+    EXPECT_EQ(DigitTexlist, nullptr);
 }
 
 // Every non-null entry of a null-terminated list before its end, and the end.

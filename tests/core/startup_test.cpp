@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/story_state.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "core/settings.h"
 #include "core/startup.h"
+#include "core/story_state.h"
 #include "core/draw/drawing.h"
 #include "host/env.h"
 #include "host/os/com.h"
@@ -184,6 +187,12 @@ TEST(SoundLink, TheSoundSystemSeesTheCameraThePlayersAndTheSecondForm) {
     EXPECT_EQ(link.secondFormFlag(), 1);
     ZibexSecondFormFlag = 0;
     EXPECT_EQ(link.secondFormFlag(), 0);
+    // The pending scene sequence picks the voice banks of the sequence.
+    ASSERT_NE(link.sceneSequenceSet, nullptr);
+    for (const int32_t set : {6, 3, 0, -1}) {
+        SceneSequenceSet = set;
+        EXPECT_EQ(link.sceneSequenceSet(), set);
+    }
     CameraView = nullptr;
     ClearPlayerSlotTables();
 }

@@ -18,6 +18,7 @@
 #include "events/event_runtime.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
+#include "support/test_temp_folder.h"
 
 namespace {
 
@@ -44,12 +45,15 @@ int32_t TasksInList(int32_t level) {
 
 struct StoryTest : ::testing::Test {
     host::gfx::RecordingDevice device;
+    TempFolder folder;
 
     void SetUp() override {
         kvSetDevice(&device);
         InitGameHeap();
         InitTaskSystem();
-        SaveFiles.noFile = 1;
+        folder.enter(); // saving is on, as in play
+        SaveFiles = SaveFileState {};
+        SaveFiles.newFileRequest = 1;
         FinalStorySwitch = 0;
         ResetGameProgress();
         SetStoryModeOn();
@@ -63,7 +67,11 @@ struct StoryTest : ::testing::Test {
         StepCalls = 0;
         StepsSeen.clear();
     }
-    void TearDown() override { kvSetDevice(nullptr); }
+    void TearDown() override {
+        ClearSaveRequest();
+        SaveFiles = SaveFileState {};
+        kvSetDevice(nullptr);
+    }
 
     // A story state at the given scene with a given script.
     void enterScene(const SequenceStepTable* steps) {

@@ -119,7 +119,7 @@ TEST_F(TaskTest, FailedWorkAllocationReleasesTheTaskAndItsBlocks) {
     // exactly one TaskWork and one TaskExtWork.
     uint32_t pool = HeapBlockBytes(kTaskPoolSize * sizeof(Task));
     uint32_t room = HeapBlockBytes(kTaskWorkSize) + HeapBlockBytes(kTaskExtWorkSize);
-    ASSERT_NE(AllocMemory(kGameHeapSize - pool - room - kGameHeapHeaderSize), nullptr);
+    ASSERT_NE(AllocMemory(LargestRequestIn(kGameHeapSize - pool - room)), nullptr);
     Task* probe = CreateTask(0, 2, nullptr);  // the record every creation below takes
     DestroyTask(probe);
 
@@ -131,7 +131,7 @@ TEST_F(TaskTest, FailedWorkAllocationReleasesTheTaskAndItsBlocks) {
     EXPECT_EQ(t, probe);
     EXPECT_EQ(AllocMemory(1), nullptr);
     DestroyTask(t);
-    EXPECT_NE(AllocMemory(HeapBlockBytes(kTaskWorkSize) + HeapBlockBytes(kTaskExtWorkSize) - kGameHeapHeaderSize), nullptr);
+    EXPECT_NE(AllocMemory(LargestRequestIn(HeapBlockBytes(kTaskWorkSize) + HeapBlockBytes(kTaskExtWorkSize))), nullptr);
 }
 
 TEST_F(TaskTest, ListsRunNewestFirstWithListSevenBeforeTheOthers) {
@@ -282,7 +282,7 @@ TEST_F(TaskTest, WorkBlocksAndPlacementGoBackToTheHeap) {
     DestroyAllTasks();
     // Only the pool is left: the rest of the heap is one block again.
     uint32_t pool = HeapBlockBytes(kTaskPoolSize * sizeof(Task));
-    EXPECT_NE(AllocMemory(kGameHeapSize - pool - kGameHeapHeaderSize), nullptr);
+    EXPECT_NE(AllocMemory(LargestRequestIn(kGameHeapSize - pool)), nullptr);
     EXPECT_EQ(GameHeapRejectedFrees(), refusedBefore);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/draw/drawing.h"
+#include "core/draw/sprites.h"
 #include "core/game_state.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
@@ -17,6 +18,9 @@
 #include "support/test_temp_folder.h"
 #include "platform/kv/device.h"
 #include "platform/kv/file_system.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/texture_manager.h"
 #include "platform/kv/texture_formats.h"
 #include "platform/kv_texture_fixtures.h"
 
@@ -344,3 +348,36 @@ TEST_F(TexturePacks, ListsFromTheirOwnNamesWithReplacements) {
     LoadTexlistFiles(&l);
     EXPECT_EQ(e[0].texture->globalIndex, 7001);
 }
+
+namespace {
+
+// The window panel's corner and middle come from their own files the first
+// time a panel is drawn, and again after every texture was released.
+TEST_F(TexturePacks, TheWindowPanelLoadsItsTwoTexturesWhenDrawn) {
+    writeFile("SYSTEM/ss_b_kado.pvr", texfix::solidTexture("ss_b_kado", 7001, 0x1234).pvr);
+    writeFile("SYSTEM/ss_b_naka.pvr", texfix::solidTexture("ss_b_naka", 7002, 0x5678).pvr);
+    Matrix stack[8];
+    kvInitMatrixStack(stack, 8, 0);
+    kvDevCreatePolyBuffers(nullptr, 256);
+    LogicPassesLeft = 0;
+    auto panelRefs = [&](int32_t index) -> int32_t {
+        for (const ManagedTexture& t : table) {
+            if (t.globalIndex == index) return t.referenceCount;
+        }
+        return 0;
+    };
+    for (int round = 0; round < 2; ++round) {
+        device->clearCalls();
+        SetDrawColors4(0xFF000080, 0xFF0000FF, 0xFF000080, 0xFF0000FF);
+        DrawGradientWindow(100.0f, 100.0f, 10.0f, 200.0f, 80.0f);
+        EXPECT_EQ(panelRefs(7001), 1) << round;
+        EXPECT_EQ(panelRefs(7002), 1) << round;
+        EXPECT_EQ(device->count(host::gfx::CallKind::DrawPrimitiveUP), 7u) << round; // 4 corners, 3 bars
+        kvReleaseTextureReferences(); // a mode change releases every texture
+        EXPECT_EQ(panelRefs(7001), 0) << round;
+    }
+    SetTexlist(nullptr);
+    kvDevReleasePolyBuffers();
+}
+
+} // namespace

@@ -273,7 +273,7 @@ TEST_F(ThreadTest, ValueAndDataAccessorsActOnTheCurrentThreadForNull) {
 }
 
 TEST_F(ThreadTest, CreationFailsQuietlyWhenTheHeapIsFull) {
-    void* most = AllocMemory(kGameHeapSize - kGameHeapHeaderSize - 0x40000);
+    void* most = AllocMemory(LargestRequestIn(kGameHeapSize - 0x40000));
     ASSERT_NE(most, nullptr);
     EXPECT_EQ(CreateThreadTask(LoopThread, nullptr, 0), nullptr);
     EXPECT_EQ(ThreadListHead.next, &ThreadListHead);

@@ -1,16 +1,29 @@
 #!/usr/bin/env python3
-"""Builds the data kit and runs its test stage for 1,200 logic passes with
-the scripted stand-in player (kit_stage_run); passes when the run reports
-no fault and prints its summary.
+"""Builds the data kit, checks it with the kit's own reader, and runs its
+test stage for 1,800 logic passes with the scripted stand-in player
+(kit_stage_run) over the objects' road and the kit's course, drawing into
+the OpenGL device, then plays the kit's own event on it; passes when the run
+reports no fault, its summaries show the course crossed, a saved frame shows
+the course in the kit's colours, and the trace shows the event's start,
+message, voice and end in that order.
 
 Usage: kit_stage.py KIT_STAGE_RUN WORK_FOLDER
 """
 import os
 import shutil
 import subprocess
+import sys
+from collections import Counter
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, prepare_run_folder
+from e2e_support import DATAKIT, build_kit, check, main, prepare_run_folder, read_png
+
+sys.path.insert(0, str(DATAKIT.parent))
+import shapes  # noqa: E402
+
+# A frame early in the run: the stand-in on the flat floor looking along the
+# course, with the slope and the steps ahead.
+SHOT = 150
 
 
 def test(args):
@@ -18,16 +31,50 @@ def test(args):
     shutil.rmtree(work, ignore_errors=True)
     kit = work / "kit" / "SYSTEM"
     build_kit(kit)
+    checked = subprocess.run([sys.executable, str(DATAKIT), "--check", str(kit)], capture_output=True, text=True)
+    check(checked.returncode == 0, "the kit does not read back:\n" + checked.stdout)
     run = work / "run"
     prepare_run_folder(run, kit)
     env = dict(os.environ)
-    env.update({"SDL_AUDIODRIVER": "dummy", "ZX_HEADLESS": "1", "ZX_AUDIO": "memory"})
-    result = subprocess.run([str(program), str(run)], env=env, capture_output=True, text=True, timeout=240)
+    trace = run / "trace.txt"
+    asan = env.get("ASAN_OPTIONS", "")
+    # The software GL driver keeps objects it never frees once it is
+    # unloaded at exit; leak checking is the unit tests' job.
+    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
+                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": str(SHOT), "ZX_SHOT_DIR": str(run.resolve()),
+                "XDG_RUNTIME_DIR": str(run.resolve()), "ZX_TRACE": str(trace)})
+    result = subprocess.run([str(program), str(run), "--draw"], env=env, capture_output=True, text=True, timeout=560)
     print(result.stdout, end="")
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
                                                                     result.stderr[-4000:]))
-    check("kit stage: 1200 passes" in result.stdout, "the run printed no summary:\n" + result.stdout)
-    print("PASS: the kit's test stage ran 1200 passes")
+    check("kit stage: 1800 passes" in result.stdout, "the run printed no summary:\n" + result.stdout)
+    course = [line for line in result.stdout.splitlines() if line.startswith("kit course: ")]
+    check(len(course) == 1, "the run printed no course summary:\n" + result.stdout)
+    check("gap crossed" in course[0] and "no ground 0," in course[0] and "blocked 0," in course[0],
+          "the course was not crossed: " + course[0])
+
+    # The saved frame: the floor's checkerboard under the stand-in, the
+    # sky's clear black above, the slope and the steps ahead, each in the
+    # colours the kit gave them (unlit, so exact).
+    _, _, rows = read_png(run / ("frame-%06d.png" % SHOT))
+    floor = [shapes.rgb(c) for c in shapes.SURFACE_COLOURS["floor"]]
+    for x, y in [(320, 470), (100, 440), (540, 440)]:
+        check(rows[y][x] in floor, "pixel %d,%d under the stand-in is %s, not floor" % (x, y, rows[y][x]))
+    check(rows[20][320] == (0, 0, 0), "the sky at 320,20 is %s" % (rows[20][320],))
+    counts = Counter(p for row in rows for p in row)
+    for surface, least in (("floor", 5000), ("slope", 100), ("step", 100)):
+        for colour in shapes.SURFACE_COLOURS[surface]:
+            check(counts[shapes.rgb(colour)] >= least, "the frame shows %d pixels of the %s colour %s" % (
+                counts[shapes.rgb(colour)], surface, shapes.rgb(colour)))
+    check("kit event: played" in result.stdout, "the kit's event did not play:\n" + result.stdout)
+    lines = trace.read_text().splitlines() if trace.exists() else []
+    topics = [line.split(" ", 2)[1:] for line in lines if len(line.split(" ", 2)) == 3]
+    wanted = [("event", "start 511"), ("event", "message "), ("voice", "12 "), ("event", "end 511")]
+    found = [next((i for i, (topic, text) in enumerate(topics) if topic == t and text.startswith(w)), None)
+             for t, w in wanted]
+    check(None not in found, "the trace lacks the kit event's lines %s:\n%s" % (wanted, "\n".join(lines[-40:])))
+    check(found == sorted(found), "the kit event's trace lines are out of order: %s" % found)
+    print("PASS: the kit's test stage ran 1800 passes, crossed the course, showed it and played the kit's event")
 
 
 if __name__ == "__main__":

@@ -1,12 +1,21 @@
 // Runs the data kit's test stage (level 1, act 0) through the game-mode table
-// for 1,200 logic passes with a scripted stand-in player in slot 0, and fails
-// on any fault: a sanitizer report (the build aborts on one), a broken task
-// list, a rejected heap free, a placed kind that never spawned or an
-// interaction along the route that did not happen.
+// for 1,800 logic passes with a scripted stand-in player in slot 0, then plays
+// the kit's own scene on the stage, and fails on any fault: a sanitizer report
+// (the build aborts on one), a broken task list, a rejected heap free, a
+// placed kind that never spawned, an interaction along the route that did not
+// happen, or a stretch of the kit's course (slope, steps, gap, ramp, raised
+// platform) not crossed on its land. The stage's own land is compiled into
+// the program with the stage, which is not built yet; the run takes the kit's
+// course from the hub-field library in its place, so the land manager, the
+// ground cache and the ground queries read it as they read any library land
+// table.
 //
-//     kit_stage_run FOLDER
+//     kit_stage_run FOLDER [--draw]
 //
-// FOLDER is the working folder whose SYSTEM is the data kit.
+// FOLDER is the working folder whose SYSTEM is the data kit. With --draw the
+// run draws into the OpenGL device of a 640 x 480 window and presents every
+// step, so that ZX_SHOT saves chosen frames; otherwise it draws into the
+// recording device.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bind/data_modules.h"
+#include "core/bind/startup_binding.h"
+#include "core/draw/late_draw.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/heap.h"
@@ -26,8 +38,11 @@
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
 #include "core/stage.h"
+#include "core/startup.h"
 #include "core/story_state.h"
 #include "core/task.h"
+#include "events/event_runtime.h"
+#include "events/scripts/kit_event.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
@@ -41,23 +56,29 @@
 #include "objects/common/save_point.h"
 #include "objects/common/scene_changer.h"
 #include "objects/common/switches.h"
+#include "objects/ground_query.h"
 #include "objects/object_system.h"
 #include "objects/path.h"
 #include "objects/set_manager.h"
 #include "objects/set_status.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
+#include "platform/kv/device_setup.h"
+#include "platform/kv/display.h"
+#include "platform/kv/window.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/system.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/land/land_table.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "support/fresh_game.h"
 
 namespace {
 
-constexpr int kPasses = 1200;
-constexpr int kStepLimit = 3000;      // game-mode steps before the stage must have run its passes
+constexpr int kPasses = 1800;
+constexpr int kStepLimit = 4500;      // game-mode steps before the stage must have run its passes
 constexpr int kTestLevel = 1, kTestAct = 0;
 constexpr float kWalkSpeed = 3.0f;    // units per pass
 constexpr float kDashDecay = 0.9f;    // a dash's speed kept per pass
@@ -110,12 +131,16 @@ const ActPathList TestPathLists[] = {{static_cast<uint32_t>(kTestLevel << 8 | kT
 
 // Where the stand-in walks, in order; it stays `hold` passes at each point.
 // `stand` marks points where it stands on the object under it; `attack`
-// makes its body an attack while it walks to the point.
+// makes its body an attack while it walks to the point. On `land` points it
+// walks on the course's land (the ground query under it gives its height;
+// ground that drops away lets it fall); `jump` makes it jump on arrival.
 struct RoutePoint {
     Vec3 at;
     int hold;
     bool stand;
     bool attack;
+    bool land = false;
+    bool jump = false;
 };
 const RoutePoint kRoute[] = {
     {{0, 0, 0}, 0, false, false},
@@ -133,10 +158,29 @@ const RoutePoint kRoute[] = {
     {{880, 0, 0}, 0, false, false},      // rings, dash ring
     {{900, 0, 0}, 0, false, false},      // the dash panel
     {{1150, 0, 0}, 0, false, false},
-    {{1150, 40, 0}, 0, false, false},    // over the capsule
-    {{1200, 40, 0}, 0, false, false},
-    {{1200, 28, 0}, 100000, true, false}, // on its button, to the end
+    // The course (tools/datakit/shapes.py): up the slope, the landing and
+    // the steps, a jump over the gap, up the ramp onto the raised platform,
+    // down its far edge to the capsule.
+    {{1300, 0, 0}, 0, false, false, true},
+    {{1500, 40, 0}, 0, false, false, true},
+    {{1600, 40, 0}, 0, false, false, true},
+    {{1700, 90, 0}, 0, false, false, true},
+    {{1790, 90, 0}, 0, false, false, true, true}, // the jump over the gap (1800 to 1860)
+    {{1900, 90, 0}, 0, false, false, true},
+    {{2000, 90, 0}, 0, false, false, true},
+    {{2100, 130, 0}, 0, false, false, true},
+    {{2200, 130, 0}, 30, false, false, true},     // a while on the platform
+    {{2330, 90, 0}, 0, false, false, true},       // off its edge at 2250
+    {{2350, 130, 0}, 0, false, false},            // over the capsule
+    {{2400, 130, 0}, 0, false, false},
+    {{2400, 118, 0}, 100000, true, false},        // on its button, to the end
 };
+
+// The course's heights and places (tools/datakit/shapes.py).
+constexpr float kCourseStart = 1300.0f, kGapStart = 1800.0f, kGapEnd = 1860.0f;
+constexpr float kStepsTop = 90.0f, kPlatformTop = 130.0f, kPlatformStart = 2100.0f, kPlatformEnd = 2250.0f;
+constexpr float kClimbLimit = 12.0f;  // the most the stand-in steps up in one pass (a step is 10)
+constexpr float kJumpSpeed = 2.5f;
 constexpr int kRouteLength = static_cast<int>(std::size(kRoute));
 
 // ---- what the run saw ----
@@ -152,6 +196,15 @@ struct Seen {
     bool pathCamera = false, railCamera = false;
     float pathViewLow = 1e9f, pathViewHigh = -1e9f; // the view's x while the path camera runs
     std::set<int> requests;
+    // On the course.
+    int landPasses = 0;       // passes walking on land
+    int noGround = 0;         // of them, passes with no ground under the stand-in
+    int blocked = 0;          // passes stopped by a rise too high to step
+    float lowestOnLand = 1e9f;
+    float stepsHeight = -1e9f; // the highest ground stood on before the gap
+    bool jumped = false, crossedGap = false, fellIntoGap = false;
+    int platformPasses = 0;   // passes on the platform's top
+    float furthest = 0.0f;
 };
 Seen seen;
 
@@ -234,14 +287,60 @@ void AnswerRequest(TaskWork* tw, PlayerMotionWork* mw, PlayerWork* pw) {
     pw->noControlFrames = 0;
 }
 
-void WalkTheRoute(TaskWork* tw, PlayerWork* pw) {
+// The height of the land under a point, searched from a step's height
+// above it; kNoFloorHeight when there is none.
+float GroundUnder(const Vec3& p) { return GetGroundHeightAt(p.x, p.y + kClimbLimit, p.z, nullptr); }
+
+// One pass of walking on the land toward a point: the stand-in keeps to the
+// ground under it, steps up rises it can climb, stops at higher ones and
+// falls where the ground drops away. True on arrival.
+bool WalkOnLand(TaskWork* tw, PlayerMotionWork* mw, const RoutePoint& point) {
+    const Vec3 from = tw->position;
+    const bool arrived = StepToward(tw->position, point.at, kWalkSpeed, true);
+    const float ground = GroundUnder(tw->position);
+    ++seen.landPasses;
+    if (ground <= kNoFloorHeight) {
+        ++seen.noGround;
+        return arrived;
+    }
+    if (ground > tw->position.y + kClimbLimit) {
+        ++seen.blocked;
+        tw->position = from;
+        return false;
+    }
+    if (ground < tw->position.y - 1.0f) {
+        // Off an edge: the rest is a fall.
+        mw->velocity = {0, 0, 0};
+        standIn.move = Move::Fly;
+        return arrived;
+    }
+    tw->position.y = ground;
+    seen.lowestOnLand = std::min(seen.lowestOnLand, ground);
+    if (tw->position.x < kGapStart) seen.stepsHeight = std::max(seen.stepsHeight, ground);
+    if (tw->position.x > kPlatformStart && tw->position.x < kPlatformEnd &&
+        std::fabs(ground - kPlatformTop) < 0.5f) {
+        ++seen.platformPasses;
+    }
+    return arrived;
+}
+
+void WalkTheRoute(TaskWork* tw, PlayerMotionWork* mw, PlayerWork* pw) {
     if (seen.routeIndex >= kRouteLength) return;
     const RoutePoint& point = kRoute[seen.routeIndex];
+    bool arrived = false;
     if (standIn.holdLeft > 0) {
         if (--standIn.holdLeft == 0) ++seen.routeIndex;
-    } else if (StepToward(tw->position, point.at, kWalkSpeed, false)) {
+    } else if (point.land ? WalkOnLand(tw, mw, point) : StepToward(tw->position, point.at, kWalkSpeed, false)) {
+        arrived = true;
         standIn.holdLeft = point.hold;
         if (point.hold == 0) ++seen.routeIndex;
+    }
+    seen.furthest = std::max(seen.furthest, tw->position.x);
+    if (arrived && point.jump) {
+        mw->velocity = {0, kJumpSpeed, 0};
+        standIn.move = Move::Fly;
+        seen.jumped = true;
+        return;
     }
     tw->flags |= kPlayerOnGround;
     if (point.stand) pw->standingOn = ObjectUnderfoot(tw);
@@ -266,21 +365,26 @@ void StandInPlayer(Task* task) {
             standIn.move = Move::Dash;
             break;
         }
-        WalkTheRoute(tw, pw);
+        WalkTheRoute(tw, mw, pw);
         break;
-    case Move::Fly:
-        // Steered toward the next point while the launch carries it.
+    case Move::Fly: {
+        // Steered toward the next point while the launch carries it; on the
+        // course it lands on the land under it, elsewhere on the road.
         tw->position.x += mw->velocity.x;
         tw->position.y += mw->velocity.y;
         tw->position.z += mw->velocity.z;
         StepToward(tw->position, next.at, kWalkSpeed, true);
         mw->velocity.y -= pw->physics[PhysParam::Gravity];
-        if (tw->position.y <= standIn.groundY && mw->velocity.y < 0.0f) {
-            tw->position.y = standIn.groundY;
+        const float ground = next.land ? GroundUnder(tw->position) : standIn.groundY;
+        if (tw->position.y <= ground && mw->velocity.y < 0.0f) {
+            tw->position.y = ground;
             mw->velocity = {0, 0, 0};
             standIn.move = Move::Walk;
+            if (next.land && tw->position.x > kGapStart && tw->position.x < kGapEnd) seen.fellIntoGap = true;
+            if (seen.jumped && tw->position.x >= kGapEnd && std::fabs(ground - kStepsTop) < 0.5f) seen.crossedGap = true;
         }
         break;
+    }
     case Move::Dash:
         tw->position.x += mw->velocity.x;
         tw->position.z += mw->velocity.z;
@@ -376,8 +480,19 @@ void WatchTheSetManager() {
 // The matrix stack start-up gives the game, for the objects' drawing.
 Matrix MatrixStack[128];
 
-void SetUpGame(host::gfx::RecordingDevice& device) {
-    kvSetDevice(&device);
+// The kit's course from the hub-field library, in the test stage's slot.
+LandTable* Course;
+
+bool InstallCourse() {
+    RunStartupInitialisers();
+    if (!AreDataModulesLoaded()) return false;
+    Course = DataExport<LandTable>(DataModule::Dad00, "___LANDTABLEVG", 0);
+    LandTableSlots[kTestLevel * kLandActCount + kTestAct] = Course;
+    return true;
+}
+
+void SetUpGame(host::gfx::RecordingDevice* device) {
+    if (device != nullptr) kvSetDevice(device);
     kvInitMatrixStack(MatrixStack, static_cast<int32_t>(std::size(MatrixStack)), 0);
     StartFreshGame();
     SetCurrentCharacter(0);
@@ -385,13 +500,65 @@ void SetUpGame(host::gfx::RecordingDevice& device) {
     ResetPlayState();
     InstallTestObjectList();
     ActPathListTable = TestPathLists;
+    // The music manager runs as a task, as the program's start-up sets it up:
+    // the kit's scene asks it for a voice.
+    InstallMusicTaskLink();
     SetGameMode(GameModeId::StoryStage);
 }
 
-int Run() {
-    host::gfx::RecordingDevice device;
+// The kit's own scene, started on the test stage once the route is walked;
+// the steps it took, or -1 when it did not play to its end.
+int PlayKitEvent(host::input::ScopedScriptedInput& input) {
+    constexpr int kEventStepLimit = 3000;
+    EV_LoadEvent(kKitEventNumber);
+    EV_StartEvent();
+    bool running = false;
+    int steps = 0;
+    for (; steps < kEventStepLimit && EV_IsThreadActive(); ++steps) {
+        input.script.releaseAllKeys();
+        kvKeyboardFrameCallback();
+        UpdateInput();
+        GameModeStep();
+        if (IsEventRunning()) running = true;
+    }
+    if (!running) Fault("the kit's event never registered as running");
+    if (EV_IsThreadActive()) Fault("the kit's event did not end in " + std::to_string(kEventStepLimit) + " steps");
+    if (GetEventSeenFlag(kKitEventNumber) != 1) Fault("the kit's event was not marked seen");
+    if (KitEvent.actor != nullptr) Fault("the kit's event left its actor behind");
+    return running && !EV_IsThreadActive() ? steps : -1;
+}
+
+// The window and device the program's start-up makes, at the settings'
+// windowed 640 x 480.
+bool OpenDrawingDevice() {
+    const char* const names[4] = {"KITSTAGE", "KitStageRun", "SYSTEM", "SAVEDATA"};
+    kvSetRegistryNames(names); // the window class takes the product's name
+    kvDeviceSetup.windowed = 1;
+    kvDeviceSetup.backBufferWidth = 640;
+    kvDeviceSetup.backBufferHeight = 480;
+    kvCreateWindow(nullptr, SW_SHOWNORMAL);
+    kvInitDevice();
+    if (kvGetDevice() == nullptr) return false;
+    kvClear();
+    kvBeginScene();
+    return true;
+}
+
+int Run(bool draw) {
+    host::gfx::RecordingDevice recording;
     host::input::ScopedScriptedInput input;
-    SetUpGame(device);
+    if (!InstallCourse()) {
+        std::printf("FAULT: the kit's libraries did not load\n");
+        return 1;
+    }
+    if (draw && !OpenDrawingDevice()) {
+        std::printf("FAULT: no drawing device\n");
+        return 1;
+    }
+    SetUpGame(draw ? nullptr : &recording);
+    // The projection and clip planes start-up gives the drawing services.
+    ResetDrawState();
+    bool courseLoaded = false;
 
     bool placed = false;
     int steps = 0;
@@ -406,18 +573,41 @@ int Run() {
             }
             placed = true;
         }
-        GameModeStep();
+        if (draw) {
+            // A frame as the main loop draws it: the step, then the late
+            // draws the step queued, then the present.
+            OpenFrameDraw();
+            ResetLateDraw();
+            kvSetZCompare(3);
+            GameModeStep();
+            FlushLateDraw();
+            CloseFrameDraw();
+            kvEndScene();
+            kvPresent();
+            kvClear();
+            kvBeginScene();
+        } else {
+            GameModeStep();
+        }
         if (placed && (GameMode != GameModeId::StoryStage || CurrentLevel != kTestLevel)) {
             Fault("the game left the test stage after " + std::to_string(seen.passes) + " passes");
             break;
         }
         WatchThePass();
         WatchTheSetManager();
+        if (LandManager.current == Course) courseLoaded = true;
     }
+    const int routePasses = seen.passes;
+    const int eventSteps = PlayKitEvent(input);
     kvReleaseKeyboard();
-    kvSetDevice(nullptr);
+    if (draw) kvEndScene();
+    else kvSetDevice(nullptr);
+    // The stage is left running; its land goes as leaving the stage would
+    // take it (the buffers the load prepared).
+    ReleaseLandTable(kTestLevel, kTestAct);
+    LandTableSlots[kTestLevel * kLandActCount + kTestAct] = nullptr;
 
-    if (seen.passes < kPasses) Fault("only " + std::to_string(seen.passes) + " passes ran in " +
+    if (routePasses < kPasses) Fault("only " + std::to_string(routePasses) + " passes ran in " +
                                      std::to_string(steps) + " steps");
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
     if (spawnedKinds.placed.empty()) Fault("the kit's test stage placed nothing");
@@ -448,15 +638,31 @@ int Run() {
     else if (seen.pathViewHigh - seen.pathViewLow < 50.0f) Fault("the view stood still under the path camera");
     if (!seen.railCamera) Fault("the rail camera never drove the camera");
     if (seen.maxRings < 8) Fault("the item box's five rings were not given (" + std::to_string(seen.maxRings) + ")");
+    // The course.
+    if (!courseLoaded) Fault("the land manager never loaded the course");
+    if (seen.landPasses < 300) Fault("only " + std::to_string(seen.landPasses) + " passes walked on the course");
+    if (seen.noGround != 0) Fault("no ground under the stand-in for " + std::to_string(seen.noGround) + " passes");
+    if (seen.blocked != 0) Fault("a rise too high to step stopped the stand-in for " + std::to_string(seen.blocked) + " passes");
+    if (seen.lowestOnLand < -0.5f) Fault("the stand-in stood below the floor, at " + std::to_string(seen.lowestOnLand));
+    if (std::fabs(seen.stepsHeight - kStepsTop) > 0.5f) Fault("the steps' top was not reached (" + std::to_string(seen.stepsHeight) + ")");
+    if (!seen.jumped || !seen.crossedGap) Fault("the jump did not carry the stand-in over the gap");
+    if (seen.fellIntoGap) Fault("the stand-in fell into the gap");
+    if (seen.platformPasses < 30) Fault("the stand-in stood on the raised platform for only " + std::to_string(seen.platformPasses) + " passes");
+    if (seen.furthest < kPlatformEnd) Fault("the stand-in got only to x = " + std::to_string(seen.furthest));
 
     std::string requests;
     for (int code : seen.requests) requests += (requests.empty() ? "" : ",") + std::to_string(code);
     std::printf("kit stage: %d passes, %zu of %zu placed kinds spawned, rings %d, requests {%s}, switch %s, "
                 "save point %s, hurt %d passes, path camera %s, rail camera %s, route point %d of %d\n",
-                seen.passes, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
+                routePasses, spawnedKinds.spawned.size(), spawnedKinds.placed.size(), seen.maxRings, requests.c_str(),
                 seen.switchPressed ? "pressed" : "not pressed", seen.restartMoved ? "passed" : "not passed", seen.hurt,
                 seen.pathCamera ? "taken" : "not taken", seen.railCamera ? "taken" : "not taken",
                 seen.routeIndex, kRouteLength);
+    std::printf("kit course: %d passes on land, no ground %d, blocked %d, lowest %.1f, steps top %.1f, gap %s, "
+                "platform %d passes, furthest x %.0f\n",
+                seen.landPasses, seen.noGround, seen.blocked, seen.lowestOnLand, seen.stepsHeight,
+                seen.crossedGap ? "crossed" : "not crossed", seen.platformPasses, seen.furthest);
+    std::printf("kit event: %s in %d steps\n", eventSteps >= 0 ? "played" : "not played", eventSteps);
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
     return faults.empty() ? 0 : 1;
 }
@@ -464,13 +670,14 @@ int Run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER   (the working folder whose SYSTEM is the data kit)\n");
+    const bool draw = argc == 3 && std::string(argv[2]) == "--draw";
+    if (argc != 2 && !draw) {
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw]   (the working folder whose SYSTEM is the data kit)\n");
         return 2;
     }
     if (chdir(argv[1]) != 0) {
         std::fprintf(stderr, "kit_stage_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return Run();
+    return Run(draw);
 }

@@ -57,4 +57,12 @@ TEST_F(BalloonTest, CatchesOnlyRynAtTheBasketAndCarriesHerUp) {
     }
 }
 
+TEST(BalloonShadow, ShrinksWithTheLiftAndNeverTurnsNegative) {
+    // 4.8 less the lift, down to none; at the top of the rise (344) there is
+    // no shadow rather than a mirrored one 339 units wide.
+    const std::pair<float, float> cases[] = {{-4.0f, 8.8f}, {0.0f, 4.8f}, {4.0f, 0.8f}, {4.8f, 0.0f}, {5.0f, 0.0f},
+                                             {344.0f, 0.0f}};
+    for (auto [offset, size] : cases) EXPECT_NEAR(BalloonShadowSize(offset), size, 1e-5f) << offset;
+}
+
 } // namespace

@@ -59,7 +59,7 @@ protected:
         CurrentCharacter = 0;
     }
     void TearDown() override {
-        HintMessageHooks = {};
+        HintMessageHooks = DefaultHintMessageServices;
         GameMode = GameModeId::Start;
         ObjectTest::TearDown();
     }

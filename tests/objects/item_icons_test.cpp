@@ -204,4 +204,52 @@ TEST_F(ItemIconTest, FloatingBoxPlateShowsTheHeldItemTurnedByItsYaw) {
     ItemBoxAirIconNode = nullptr;
 }
 
+// Queued model entries since the last reset, with their depths.
+std::vector<const LateModelEntry*> QueuedModels() {
+    std::vector<const LateModelEntry*> out;
+    for (int32_t b = 0; b < kLateBucketCount; ++b) {
+        for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next) {
+            if ((e->kind & kLateKindMask) == kLateModel) out.push_back(static_cast<const LateModelEntry*>(e));
+        }
+    }
+    return out;
+}
+
+TEST_F(ItemIconTest, StandingBoxPlateShowsItsOwnItemAndItsBodiesGoToTheQueue) {
+    AirBoxModel m;  // its plate and body models serve the standing box too
+    ItemBoxIconModel = &m.plate;
+    ItemBoxBodyModels[0] = ItemBoxBodyModels[1] = ItemBoxBodyModels[2] = &m.body;
+    kvSetMeshDrawCallback(RecordPlateDraw);
+    struct Case {
+        float kind;
+        uint16_t character;
+        uint32_t icon;
+    };
+    const Case cases[] = {{3, 0, 32}, {6, 2, 4}, {8, 0, 70}, {0, 0, 35}};
+    for (const Case& c : cases) {
+        CurrentCharacter = c.character;
+        for (bool biased : {false, true}) {
+            PlateDraws.clear();
+            ResetLateDraw();
+            Task* t = CreateTask(kTaskWork, 3, NullFunction);
+            t->work->mode = 1;  // whole: no growth scale
+            t->work->position = {0.0f, 0.0f, 100.0f};
+            t->work->scale = {c.kind, 0.0f, 5.0f};
+            CurrentItemKind = 1;  // another box's kind, left by its exec
+            kvLoadIdentity(nullptr);
+            (biased ? DrawItemBoxBiased : DrawItemBox)(t);
+            ASSERT_EQ(PlateDraws.size(), 1u) << "kind " << c.kind;
+            EXPECT_EQ(PlateDraws[0].texture, kGlobalBase + static_cast<int32_t>(c.icon)) << "kind " << c.kind;
+            EXPECT_NEAR(PlateDraws[0].matrix.m[13], 7.5f, 1e-4f);
+            EXPECT_EQ(m.plateMaterial.texture, 5u);
+            EXPECT_EQ(QueuedModels().size(), 3u) << "kind " << c.kind << (biased ? " biased" : "");
+            EXPECT_EQ(LateDepthBias, 0.0f);
+            FreeTask(t);
+            RunAllTasks();
+        }
+    }
+    ItemBoxIconModel = nullptr;
+    ItemBoxBodyModels[0] = ItemBoxBodyModels[1] = ItemBoxBodyModels[2] = nullptr;
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/game_state.h"
 #include "core/heap.h"
 #include "core/task.h"
+#include "objects/effects/sprite_spawners.h"
 #include "objects/set_manager.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
@@ -67,6 +68,8 @@ protected:
     void SetUp() override {
         InitGameHeap();
         InitTaskSystem();
+        // The sprite groups lived in the heap just rebuilt.
+        for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr;
         UseTestMatrices();
         ClearPlayerSlotTables();
         CameraView = nullptr;
@@ -79,7 +82,9 @@ protected:
         DestroyAllTasks();
         ClearPlayerSlotTables();
         std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
-        for (int i = 0; i < kActCount; ++i) ObjectListTable[1 * kActCount + i] = &CommonObjectList;
+        ResetObjectListTable(); // tests install lists of their own
+        // A write past a game-heap block fails the test that made it.
+        EXPECT_EQ(CheckGameHeap(), 0u);
         DrawTexlist = nullptr; // tests point it at lists of their own
     }
 

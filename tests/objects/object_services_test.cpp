@@ -16,7 +16,13 @@
 #include "objects/effects/strips_beams.h"
 #include "objects/interact_points.h"
 #include "objects/object_movement.h"
+#include "objects/object_descriptors.h"
 #include "objects/object_system.h"
+#include "player/player_move_steps.h"
+#include "platform/kv/texture_manager.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
+#include "player/land/land_math.h"
 #include "platform/sound/sound_effects.h"
 
 namespace {
@@ -196,6 +202,123 @@ TEST(SpriteAnim, LoopMarkerPlaysCountTimesThenEnds) {
     EXPECT_EQ(s.index, 0);
 }
 
+TEST(SpriteAnim, AStartTimeIsFoldedIntoTheAnimationWhateverItsSize) {
+    // Keys at 0, 2 and 5 (the length): the index is the key before the time
+    // taken modulo 5, for times far beyond what repeated subtraction can fold.
+    const SpriteAnimFrame table[] = {
+        {0, 0, 0, 1, 1, 0, 0, 0.0f, 255, 255, 255, 255},
+        {1, 0, 0, 1, 1, 0, 0, 2.0f, 255, 255, 255, 255},
+        {1, 0, 0, 1, 1, 0, 0, 5.0f, 255, 255, 255, 255},
+        {kAnimEndHold, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    struct Case {
+        float time;
+        int32_t index;
+    } cases[] = {{0.0f, 0}, {1.5f, 0}, {2.0f, 1}, {4.9f, 1}, {5.0f, 0}, {7.0f, 1}, {1e9f, 0}, {1e9f + 128.0f, 1},
+                 {3.0e38f, -1}};
+    for (const Case& c : cases) {
+        SpriteAnimState s;
+        ResetSpriteAnimState(&s);
+        SetSpriteAnimTime(&s, table, c.time);
+        EXPECT_EQ(s.time, c.time);
+        const float folded = std::fmod(c.time, 5.0f);
+        const int32_t want = c.index >= 0 ? c.index : (folded >= 2.0f ? 1 : 0);
+        EXPECT_EQ(s.index, want) << c.time;
+    }
+}
+
+void CarryNothing(Task*) {}
+
+TEST(TransformRecord, ClearingKeepsTheCallbackAndZeroesTheRest) {
+    PlayerCarryRecord r;
+    r.callback = CarryNothing;
+    r.rotationStep[0] = r.rotationStep[1] = r.rotationStep[2] = 7;
+    r.displacement = {1, 2, 3};
+    void (*const callback)(Task*) = r.callback;
+    ClearTransformRecord(&r);
+    EXPECT_EQ(r.callback, callback);
+    for (int32_t step : r.rotationStep) EXPECT_EQ(step, 0);
+    EXPECT_EQ(r.displacement.x, 0.0f);
+    EXPECT_EQ(r.displacement.y, 0.0f);
+    EXPECT_EQ(r.displacement.z, 0.0f);
+    ClearTransformRecord(nullptr);
+}
+
+TEST(SpriteAnimTable, FramesTakeIdSizeAndCentreFromLoadedTextures) {
+    ManagedTexture textures[2];
+    textures[0].globalIndex = 501;
+    textures[0].width = 32;
+    textures[0].height = 16;
+    textures[1].globalIndex = 502;
+    textures[1].width = 8;
+    textures[1].height = 64;
+    TexListEntry entries[3] = {{"a", 0, &textures[0]}, {"b", 0, &textures[1]}, {"c", 0, nullptr}};
+    TexList list{entries, 3};
+    SpriteAnimFrame table[] = {
+        {0, kSpriteFrameSizeFromTexture | kSpriteFrameCentred, 0, 1, 1, 0, 0, 0.0f, 255, 255, 255, 255},
+        {1, kSpriteFrameSizeFromTexture, 0, 3, 3, 9, 9, 1.0f, 255, 255, 255, 255},
+        {1, kSpriteFrameCentred, 0, 10, 20, 0, 0, 2.0f, 255, 255, 255, 255},
+        {2, kSpriteFrameSizeFromTexture, 77, 4, 4, 1, 1, 3.0f, 255, 255, 255, 255}, // not loaded
+        {kAnimLoop, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    InitSpriteAnimTable(&list, table, 0);
+    struct Want {
+        uint32_t id;
+        float w, h, cx, cy;
+    } want[] = {{501, 32, 16, 16, 8}, {502, 8, 64, 9, 9}, {502, 10, 20, 5, 10}, {77, 4, 4, 1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(table[i].textureId, want[i].id) << i;
+        EXPECT_EQ(table[i].width, want[i].w) << i;
+        EXPECT_EQ(table[i].height, want[i].h) << i;
+        EXPECT_EQ(table[i].centreX, want[i].cx) << i;
+        EXPECT_EQ(table[i].centreY, want[i].cy) << i;
+    }
+    EXPECT_EQ(table[4].textureId, 3u); // the marker keeps its play count
+}
+
+TEST_F(ObjectTest, ASpriteAnimTaskMovesFollowsAndFreesItselfAtTheEnd) {
+    static const SpriteAnimFrame table[] = {
+        {0, 0, 0, 1, 1, 0, 0, 0.0f, 255, 255, 255, 255},
+        {0, 0, 0, 1, 1, 0, 0, 4.0f, 255, 255, 255, 255},
+        {kAnimEndHold, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    const SpriteAnimStart start = {nullptr, {1.0f, 2.0f, 0.0f}, 2.0f, 9, 0.5f, -0.1f, table, 2.0f};
+    // With its own copy the sprite moves under drag and gravity.
+    Vec3 at = {10, 0, 0};
+    Task* own = CreateSpriteAnimTask(&at, &start, kSpriteAnimOwnPosition);
+    ASSERT_NE(own, nullptr);
+    SpriteAnimPlayer* p = GetSpriteAnimPlayer(own);
+    EXPECT_EQ(p->position, &p->motion.position);
+    EXPECT_EQ(p->motion.size, 2.0f);
+    EXPECT_EQ(p->motion.user, 9u);
+    EXPECT_EQ(p->state.speed, 2.0f);
+    RunAllTasks();
+    EXPECT_FLOAT_EQ(p->motion.position.x, 11.0f);
+    EXPECT_FLOAT_EQ(p->motion.position.y, 2.0f);
+    EXPECT_FLOAT_EQ(p->motion.velocity.x, 0.5f);           // x - drag x
+    EXPECT_FLOAT_EQ(p->motion.velocity.y, 2.0f - (1.0f - -0.1f)); // y - (drag y - gravity)
+    EXPECT_FLOAT_EQ(at.x, 10.0f);
+    // Speed 2 reaches the final key at 4 on the second pass: the task ends.
+    RunAllTasks();
+    RunAllTasks();
+    EXPECT_FALSE(IsTaskLive(own));
+    // Without it the sprite follows the caller's position.
+    Task* follow = CreateSpriteAnimTask(&at, &start, 0);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(GetSpriteAnimPlayer(follow)->position, &at);
+    // A custom update decides the end.
+    static int calls = 0;
+    calls = 0;
+    const SpriteAnimStart custom = {[](SpriteAnimPlayer*) { return ++calls < 3 ? 0 : kAnimEnded; },
+                                    {0, 0, 0}, 1.0f, 0, 0.0f, 0.0f, table, 1.0f};
+    Task* c = CreateSpriteAnimTask(&at, &custom, 0);
+    for (int i = 0; i < 5; ++i) RunAllTasks();
+    EXPECT_EQ(calls, 3);
+    EXPECT_FALSE(IsTaskLive(c));
+    FreeTask(follow);
+    RunAllTasks();
+}
+
 TEST_F(ObjectTest, ParticleGroupStaysDenseAndIgnoresEmitsWhenFull) {
     static SpriteAnimFrame table[] = {
         {0, 0, 0, 1, 1, 0, 0, 0.0f, 255, 255, 255, 255},
@@ -322,6 +445,89 @@ TEST_F(RingTest, ScatterYawsAreEvenlySpread) {
     std::sort(std::begin(yaws), std::end(yaws));
     EXPECT_NEAR(yaws[1] - yaws[0], 21845, 2);
     EXPECT_NEAR(yaws[2] - yaws[1], 21845, 2);
+}
+
+// One scattered ring past its set-up pass, heading along +z, that will not
+// query the ground again for a while.
+Task* FlyingRing(float x, float y, float z) {
+    Task* t = CreateTask(kTaskWork | kTaskSmallWork, 2, DroppedRingMain);
+    t->work->position = {x, y, z};
+    RunAllTasks();
+    t->work->rotation = {0, 0, 0};
+    t->smallWork->floats[1] = 1000.0f;
+    return t;
+}
+
+TEST_F(RingTest, AScatteredRingTurnsDownhillOnSteepGround) {
+    // The ground's up vector is (0, 1, 0) turned about X, then Z; below 0.7
+    // the yaw becomes the heading of the step (0, 1, 0.3) turned the same way.
+    const float kPi = 3.14159265f;
+    struct Case {
+        int32_t angleX, angleZ;
+        bool turns;
+    } cases[] = {{0, 0, false}, {0x1000, 0, false}, {0, 0x1C00, false}, {0, 0x3000, true}, {0, -0x3000, true},
+                 {0x3000, 0x1000, true}};
+    for (const Case& c : cases) {
+        Task* r = FlyingRing(0, 50, 0);
+        r->work->rotation.x = c.angleX;
+        r->work->rotation.z = c.angleZ;
+        RunAllTasks();
+        const float ax = c.angleX * 2 * kPi / 65536, az = c.angleZ * 2 * kPi / 65536;
+        // (0, 1, 0.3) turned about X ...
+        const float y1 = std::cos(ax) - 0.3f * std::sin(ax), z1 = std::sin(ax) + 0.3f * std::cos(ax);
+        // ... then about Z.
+        const float x2 = -y1 * std::sin(az);
+        const int32_t heading = land::RadiansToAngle(std::atan2(x2, z1));
+        if (c.turns) {
+            EXPECT_NEAR(r->work->rotation.y, heading, 4) << c.angleX << " " << c.angleZ;
+            EXPECT_NE(r->work->rotation.y, 0);
+        } else {
+            EXPECT_EQ(r->work->rotation.y, 0) << c.angleX << " " << c.angleZ;
+        }
+        DestroyTask(r);
+    }
+}
+
+TEST_F(RingTest, AScatteredRingSettlesWithAShortSlide) {
+    Task* r = FlyingRing(10, 50, 20);
+    r->work->rotation.y = 0x4000;  // step (0.3, 0.3 cos 90) along +x
+    r->work->workFloatB = 0.19f;   // the speed factor is spent
+    RunAllTasks();
+    EXPECT_EQ(r->work->mode, 2);
+    EXPECT_NEAR(r->work->workFloatA, 1.08f, 1e-6f);
+    EXPECT_NEAR(r->work->position.x, 10.0f + 0.3f * 0.3f / 1.08f, 1e-5f);
+    EXPECT_NEAR(r->work->position.z, 20.0f, 1e-5f);
+    EXPECT_EQ(r->work->scale.x, 0.0f);
+    EXPECT_EQ(r->work->scale.z, 0.0f);
+}
+
+TEST_F(RingTest, AScatteredRingIsTouchedWhereItIsDrawn) {
+    // The ring is drawn 3.44 above its position; a small body touching that
+    // point from above takes it, one that misses it by as much below does not.
+    struct Case {
+        float bodyY;
+        bool taken;
+    } cases[] = {{3.44f + 5.5f, true}, {-5.5f, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        TaskWork* p0 = PlacePlayer0(0, c.bodyY, 0);
+        static const CollisionEntry body = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 1.0f, 0, 0, 0, {0, 0, 0}};
+        ASSERT_NE(InitCollision(player0, &body, 1, 0), 0u);
+        Task* r = FlyingRing(0, 0, 0);
+        r->work->position = {0, 0, 0};
+        r->work->workFloatB = 0.1f;  // settles on the next pass
+        RunAllTasks();
+        ASSERT_EQ(r->work->mode, 2);
+        r->work->position = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            RegisterCollision(p0);
+            RunAllTasks();
+            RunCollisionChecks();
+        }
+        RunAllTasks();
+        EXPECT_EQ(GetRings() == 1, c.taken) << c.bodyY;
+        DestroyAllTasks();
+    }
 }
 
 TEST(RestartRecord, UsedInTheSameActOnly) {

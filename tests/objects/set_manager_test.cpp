@@ -5,6 +5,14 @@
 #include "core/main_loop.h"
 #include "core/settings.h"
 #include "core/stage.h"
+#include "objects/common/balloon.h"
+#include "objects/common/bubbles.h"
+#include "objects/common/hints.h"
+#include "objects/common/invisible_colliders.h"
+#include "objects/common/item_boxes.h"
+#include "objects/common/rings.h"
+#include "objects/common/save_point.h"
+#include "objects/common/springs.h"
 #include "objects/range_out.h"
 
 namespace {
@@ -160,6 +168,165 @@ TEST_F(SetManagerTest, KillObjectAndForgetKeepsItAwayUntilReset) {
     EXPECT_EQ(SetStatusTable[0].spawnCount, 2);
     SetSetEntryUserByte(SetStatusTable[0].task, 200);
     EXPECT_EQ(GetSetEntryUserByte(SetStatusTable[0].task), -56);
+}
+
+TEST_F(SetManagerTest, ThePairPassBringsUpWhatPlayer1StandsNextTo) {
+    for (int i = 0; i < kActCount; ++i) ObjectListTable[1 * kActCount + i] = &kTestList;
+    // Four default-range records far from player 0 and one far away on the other side.
+    UseFile(0, {{0, 5000, 0, 0}, {0, 6000, 0, 0}, {0, 7000, 0, 0}, {0, 8000, 0, 0}, {0, -3000, 0, 0}});
+    struct Case {
+        Vec3 player1;
+        uint32_t character;
+        bool alive[5];
+    } cases[] = {
+        {{10, 0, 0}, 0, {false, false, false, false, false}},     // beside player 0: nothing far comes up
+        {{-3000, 0, 30}, 0, {false, false, false, false, true}},  // 30 units off the last record
+        {{6000, 0, 39.9f}, 0, {false, true, false, false, false}}, // just inside 40
+        {{7000, 0, 40.1f}, 0, {false, false, false, false, false}},
+        {{-3000, 0, 30}, 2, {false, false, false, false, false}}, // character 2: player 0 alone counts
+    };
+    for (const Case& c : cases) {
+        DestroyAllTasks();
+        PlacePlayer0(0, 0, 0);
+        Task* p1 = CreateTask(kTaskWork, 1, NullFunction);
+        p1->work->objectWord = c.character << 8;
+        p1->work->position = c.player1;
+        PlayerTaskWorks[1] = p1->work;
+        StartManager();
+        RunAllTasks();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ((SetStatusTable[i].flags & kSetStatusAlive) != 0, c.alive[i])
+                << "player 1 at " << c.player1.x << "," << c.player1.z << " record " << i;
+    }
+    PlayerTaskWorks[1] = nullptr;
+}
+
+TEST_F(SetManagerTest, ARestartReturnsPendingOverrideBlocksToTheHeap) {
+    for (int i = 0; i < kActCount; ++i) ObjectListTable[1 * kActCount + i] = &kTestList;
+    UseFile(0, {{0, 5000, 0, 0}, {0, 6000, 0, 0}});
+    PlacePlayer0(0, 0, 0);
+    StartManager();
+    auto* block = static_cast<SetOverrideBlock*>(AllocMemoryZero(1, sizeof(SetOverrideBlock)));
+    ASSERT_NE(block, nullptr);
+    SetStatusTable[0].overrideBlock = block;
+    SetStatusTable[0].flags |= kSetStatusOverride;
+    const uint32_t refused = GameHeapRejectedFrees();
+
+    // A lost life restarts on the same heap: the block is free again.
+    ResetSetEntryFlags();
+    EXPECT_EQ(SetStatusTable[0].overrideBlock, nullptr);
+    EXPECT_EQ(SetStatusTable[0].flags, kSetStatusLoaded);
+    void* again = AllocMemoryZero(1, sizeof(SetOverrideBlock));
+    EXPECT_EQ(again, block);
+
+    // After a rebuild the old pointer is not the table's to free: the block
+    // now at that address belongs to someone else.
+    SetStatusTable[1].overrideBlock = static_cast<SetOverrideBlock*>(again);
+    SetStatusTable[1].flags |= kSetStatusOverride;
+    DestroyAllTasks();
+    InitGameHeap();
+    InitTaskSystem();
+    auto* other = static_cast<unsigned char*>(AllocMemoryZero(1, 64));
+    ResetSetEntryFlags();
+    EXPECT_EQ(SetStatusTable[1].overrideBlock, nullptr);
+    EXPECT_EQ(GameHeapRejectedFrees(), refused);
+    void* next = AllocMemoryZero(1, 64);
+    EXPECT_NE(next, other);  // other was not freed behind its owner's back
+}
+
+TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
+    ResetObjectListTable();
+    struct Case {
+        int level, act, index;
+        const char* name; // null: the row exists but names nothing
+        TaskFunc main;    // null: not spawned until its routine is in the game
+    } cases[] = {
+        // The beach: the 21 common kinds, then the group ring, colliders, hint orb and bubbles.
+        {1, 0, 0, "RING   ", RingMain},
+        {1, 2, 1, "SPRING ", SpringMain},
+        {1, 0, 13, "O ITEMBOX", InitItemBox},
+        {1, 1, 19, "O Save Point", SavePointMain},
+        {1, 0, 24, "C CUBE", CollisionCubeExec},
+        {1, 0, 26, "O OSSRA", HintOrbMain},
+        {1, 0, 28, "O BUBBLES", BubbleEmitterMain},
+        {1, 0, 53, "O DOLPHIN   ", nullptr},
+        {1, 0, 82, "O ItemBoxAir", InitItemBoxAir},
+        {1, 3, 1, "Minigame Mogura", nullptr}, // unplayed acts take the fallback list
+        // The fair: its own order, so index 1 is the group ring, not a spring.
+        {3, 0, 0, "O RING", RingMain},
+        {3, 1, 1, "O GROUP RING", nullptr},
+        {3, 0, 4, "O SPRING", SpringMain},
+        {3, 0, 7, "O DUSH PANEL", DashPanelMain},
+        {3, 0, 15, "O ITEMBOX", InitItemBox},
+        {3, 0, 16, "O ITEMBOX AIR", InitItemBoxAir},
+        {3, 2, 21, "O SAVE POINT", SavePointMain},
+        {3, 0, 27, "C NOT UNDER WATER", NoWaterExec},
+        {3, 0, 29, "O HINT", InitHintBox},
+        {3, 0, 92, "O DOOR MIRROR", nullptr},
+        // The hammer game's level.
+        {0, 0, 0, "RING   ", RingMain},
+        {0, 4, 2, "C CUBE", CollisionCubeExec},
+        // The castle's outside field: index 5 is the numbered standing item box, in act 5 too.
+        {29, 5, 5, "O ITEMBOX", InitItemBox},
+        {29, 0, 2, "SPRINGB", SpringBMain},
+        // The kart race: rings, boxes and save points first, six acts.
+        {35, 5, 0, "RING", RingMain},
+        {35, 0, 2, "O ITEMBOX AIR", InitItemBoxAir},
+        {35, 0, 3, "O Save Point", SavePointMain},
+        {35, 0, 39, "C CUBE", CollisionCubeExec},
+        // A factory act 5 and a storage plant act 0 without the item box.
+        {10, 5, 13, "O ITEMBOX", InitItemBox},
+        {12, 0, 12, "O BALOON", BalloonMain},
+    };
+    for (const Case& c : cases) {
+        const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
+        ASSERT_NE(list, nullptr) << c.level << "/" << c.act;
+        ASSERT_LT(static_cast<uint32_t>(c.index), list->count) << c.level << "/" << c.act << " #" << c.index;
+        const ObjectListEntry& e = list->entries[c.index];
+        EXPECT_STREQ(e.name, c.name) << c.level << "/" << c.act << " #" << c.index;
+        EXPECT_EQ(e.main, c.main) << c.level << "/" << c.act << " #" << c.index;
+    }
+    // Lists that share fewer common kinds end there, so a record of a kind the
+    // level does not have is never spawned as another level's object.
+    struct Count {
+        int level, act;
+        uint32_t count;
+    } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 21}, {7, 0, 13}, {12, 0, 13}, {12, 1, 21},
+                  {8, 3, 14}, {26, 5, 14}, {32, 5, 3}, {33, 4, 3}, {34, 0, 4},  {35, 0, 41}, {39, 0, 1},
+                  {42, 0, 1}, {10, 5, 21}};
+    for (const Count& c : counts) {
+        const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
+        ASSERT_NE(list, nullptr) << c.level << "/" << c.act;
+        EXPECT_EQ(list->count, c.count) << c.level << "/" << c.act;
+    }
+    // Act 5 exists only for the factory, the town, the castle and the kart race;
+    // acts 6 and 7 nowhere.
+    for (int level = 0; level < kLevelCount; ++level) {
+        const bool act5 = level == 10 || level == 26 || level == 29 || level == 32 || level == 35;
+        EXPECT_EQ(ObjectListTable[level * kActCount + 5] != nullptr, act5) << level;
+        EXPECT_EQ(ObjectListTable[level * kActCount + 6], nullptr) << level;
+        EXPECT_EQ(ObjectListTable[level * kActCount + 7], nullptr) << level;
+    }
+}
+
+TEST_F(SetManagerTest, TheNumberedBoxesOfTheCastleFieldAreItemBoxes) {
+    // Level 29, act 5, kind 5: the standing item boxes get numbers 1, 2 ...
+    // and spawn as item boxes of that level's own list.
+    CurrentLevel = 29;
+    CurrentAct = 5;
+    UseFile(5, {{5, 0, 0, 0}, {0, 5, 0, 0}, {5, 10, 0, 0}});
+    PlacePlayer0(0, 0, 0);
+    StartManager();
+    RunAllTasks();
+    EXPECT_EQ(SetStatusTable[0].userByte, 1);
+    EXPECT_EQ(SetStatusTable[1].userByte, 0);
+    EXPECT_EQ(SetStatusTable[2].userByte, 2);
+    ASSERT_NE(SetStatusTable[0].flags & kSetStatusAlive, 0);
+    RunAllTasks();
+    // An item box hangs its target block on the motion work slot.
+    EXPECT_NE(SetStatusTable[0].task->motionWork, nullptr);
+    CurrentLevel = 1;
+    CurrentAct = 0;
 }
 
 TEST(SetFileReader, HostileImagesAreRefused) {

@@ -156,6 +156,15 @@ TEST_F(SwitchTest, PlayersStandOnTheBaseUntilTheSwitchIsFreed) {
     EXPECT_EQ(DynamicCollisionList.count, 0);
 }
 
+TEST_F(SwitchTest, TheSwitchIsNoHomingTarget) {
+    // Its collision carries the 0x2400 flags word and a 50-unit bound, but not
+    // the attackable bit the players' target lists look for.
+    Task* sw = SpawnSwitch(0, 3);
+    ASSERT_NE(sw->work->collision, nullptr);
+    EXPECT_EQ(sw->work->collision->flags & kCollisionAttackable, 0);
+    EXPECT_FLOAT_EQ(sw->work->collision->radius, 50.0f);
+}
+
 TEST_F(SwitchTest, DynamiteTableAnswersPerIdAndRefusesPastSeventy) {
     // Three sticks of id 1 and one of id 2, then the table filled with id 9;
     // five more of id 3 find it full.

@@ -4,7 +4,11 @@
 
 #include "core/main_loop.h"
 #include "enemies/enemy_work.h"
+#include "objects/common/item_boxes.h"
 #include "objects/common/target_marker.h"
+#include "core/heap.h"
+#include "core/story_state.h"
+#include "core/draw/late_draw.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
 
@@ -98,8 +102,9 @@ TEST_F(MarkerTest, DetachingEndsTheMarkerAtOnceOrAfterItsFade) {
 }
 
 TEST_F(MarkerTest, ACarriedShotMarksTheTargetDeadAndDropsItsLoad) {
+    // The marker hangs the target's block itself; the heap walk at the end
+    // of the test finds a write past it.
     Task* target = Target({0, 0, 0});
-    target->motionWork = static_cast<MotionWork*>(AllocMemoryZero(1, sizeof(EnemyWork)));
     Task* shot = CreateTask(kTaskWork, 3, NullFunction);
     shot->work->workWordB = 77;
     Task* m = CreateTargetMarker(target, 2, &record);
@@ -112,6 +117,44 @@ TEST_F(MarkerTest, ACarriedShotMarksTheTargetDeadAndDropsItsLoad) {
     EXPECT_NE(shot->work->flags & kMarkerDropped, 0);
     RunAllTasks();
     EXPECT_FALSE(IsTaskLive(m));
+}
+
+std::vector<const void*> DamagedBlocks;
+void RecordDamage(const void* block) { DamagedBlocks.push_back(block); }
+
+TEST_F(MarkerTest, ACarriedShotOnAnItemBoxStaysInsideTheBoxsBlock) {
+    // Both boxes hang the block the marker writes its enemy flags into.
+    DamagedBlocks.clear();
+    SetGameHeapGuardHandler(RecordDamage);
+    PlacePlayer0(0, 0, 0);
+    struct Box {
+        TaskFunc init;
+        uint32_t blocks;  // as their object-list rows create them
+    } boxes[] = {{InitItemBox, kTaskWork}, {InitItemBoxAir, kTaskWork | kTaskExtWork | kTaskMotionWork | kTaskSmallWork}};
+    for (const Box& kind : boxes) {
+        Task* box = CreateTask(kind.blocks, 3, kind.init);
+        box->work->position = {0, 0, 0};
+        Task* neighbour = CreateTask(kTaskWork | kTaskExtWork, 3, NullFunction);
+        RunAllTasks();
+        ASSERT_NE(box->motionWork, nullptr);
+        Task* shot = CreateTask(kTaskWork, 3, NullFunction);
+        Task* m = CreateTargetMarker(box, 4, &record);
+        ASSERT_NE(m, nullptr);
+        RunAllTasks();
+        GetTargetMarkerBlock(m)->carryFlags = kMarkerCarries;
+        GetTargetMarkerBlock(m)->carried = shot;
+        DetachLinkedObject(box);
+        EXPECT_NE(reinterpret_cast<EnemyWork*>(box->motionWork)->flags & 0x0010, 0);  // dead
+        const uint32_t refused = GameHeapRejectedFrees();
+        FreeTask(box);
+        FreeTask(neighbour);
+        FreeTask(shot);
+        RunAllTasks();
+        EXPECT_EQ(GameHeapRejectedFrees(), refused);
+        EXPECT_EQ(CheckGameHeap(), 0u);
+    }
+    EXPECT_TRUE(DamagedBlocks.empty());
+    SetGameHeapGuardHandler(nullptr);
 }
 
 TEST_F(MarkerTest, AMarkerWhoseTargetWasFreedEndsNextPass) {

@@ -50,11 +50,18 @@ TEST_F(KvFog, DensityWordsPlaceTheScale) {
         {-10.0f, -256.0f, 0x8008},      // 256 = 0.5 x 2^9
     };
     for (const auto& c : cases) EXPECT_EQ(kvFogDensityWord(c.nearZ, c.farZ), c.word) << c.farZ;
-    // The word 0x8010 puts the scale's far end at 32768, each group of 16 halving it.
+    // A word puts the scale's far end (entry 0) at the far distance it was
+    // built from, each group of 16 halving it: not at half of it.
+    kvDevSetFogDensity(0xFA09);
+    EXPECT_FLOAT_EQ(kvFogDepth(0), 1000.0f);
+    EXPECT_FLOAT_EQ(kvFogDepth(16), 500.0f);
+    kvDevSetFogDensity(0x8008);
+    EXPECT_FLOAT_EQ(kvFogDepth(0), 256.0f);
+    EXPECT_FLOAT_EQ(kvFogDepth(127), 256.0f / 248.0f);
+    // 0x8010 is 0.5 x 2^17: its far end lies past every depth the scale holds.
     kvDevSetFogDensity(0x8010);
-    EXPECT_FLOAT_EQ(kvFogDepth(0), 32768.0f);
-    EXPECT_FLOAT_EQ(kvFogDepth(16), 16384.0f);
-    EXPECT_FLOAT_EQ(kvFogDepth(127), 32768.0f / 248.0f);
+    EXPECT_FLOAT_EQ(kvFogDepth(0), 65536.0f);
+    EXPECT_FLOAT_EQ(kvFogDepth(16), 32768.0f);
 }
 
 TEST_F(KvFog, TablesForTheResetAndForAStageRange) {
@@ -80,9 +87,9 @@ TEST_F(KvFog, RampOfATableBecomesLinearFog) {
     const KvFogState& s = kvGetFogState();
     EXPECT_EQ(s.farIndex, 10);
     EXPECT_EQ(s.nearIndex, 41);
-    // Depth 32768 / 1.625 at entry 10, 32768 / 6.25 at entry 41; the ramp
+    // Depth 65536 / 1.625 at entry 10, 65536 / 6.25 at entry 41; the ramp
     // falls 0.96875 between them and is extrapolated to 0 and to 1.
-    const float dF = 32768.0f / 1.625f, dN = 32768.0f / 6.25f, slope = (dF - dN) / 0.96875f;
+    const float dF = 65536.0f / 1.625f, dN = 65536.0f / 6.25f, slope = (dF - dN) / 0.96875f;
     EXPECT_NEAR(s.start, dN, 0.01f);
     EXPECT_NEAR(s.end, dF + 0.03125f * slope, 0.05f);
     EXPECT_EQ(dev.getRenderState(RenderState::FogTableMode), fog::Linear);
@@ -161,10 +168,10 @@ TEST(KvFogPixels, LinearFogColourAtNearMiddleAndFar) {
     kvSetFogTable(table);
     kvSetFogColor(0x0000FF);
     kvEnableFog();
-    // The device scale puts the table's far end at 500 and its zero at 50.
+    // The stage asked for fog from 100 to 1000: no fog at 100, full at 1000.
     const KvFogState& s = kvGetFogState();
-    ASSERT_NEAR(s.start, 50.0f, 0.01f);
-    ASSERT_NEAR(s.end, 500.0f, 0.05f);
+    ASSERT_NEAR(s.start, 100.0f, 0.05f);
+    ASSERT_NEAR(s.end, 1000.0f, 0.5f);
 
     dev->beginScene();
     dev->clear(clearflag::Target, 0xFF000000, 1.0f, 0);

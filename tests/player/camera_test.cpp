@@ -24,6 +24,8 @@ public:
         int8_t mode, priority, adjust, shape;
         Vec3 centre;
         float a, b, c;
+        uint16_t rotX = 0, rotY = 0;
+        Vec3 target{}; // a gate's reference point
     };
     void Add(const Entry& e) { entries_.push_back(e); }
     std::vector<uint8_t> Bytes(int countOverride = -1) const {
@@ -38,8 +40,12 @@ public:
             p[1] = static_cast<uint8_t>(e.priority);
             p[2] = static_cast<uint8_t>(e.adjust);
             p[3] = static_cast<uint8_t>(e.shape);
+            p[4] = e.rotX & 0xFF, p[5] = e.rotX >> 8;
+            p[6] = e.rotY & 0xFF, p[7] = e.rotY >> 8;
             const float f[6] = {e.centre.x, e.centre.y, e.centre.z, e.a, e.b, e.c};
             std::memcpy(p + 8, f, sizeof f);
+            const float t[3] = {e.target.x, e.target.y, e.target.z};
+            std::memcpy(p + 36, t, sizeof t);
         }
         return out;
     }
@@ -68,6 +74,7 @@ protected:
         for (CameraFile*& f : ActCameraFiles) f = nullptr;
     }
     void TearDown() override {
+        SetMissionCameraFile(nullptr, 0, nullptr);
         for (CameraFile& f : files_) FreeCameraFile(&f);
         for (CameraFile*& f : ActCameraFiles) f = nullptr;
         ClearPlayerSlotTables();
@@ -426,32 +433,21 @@ TEST_F(CameraTest, ClearPathFliesRoundToTheFrontAndGivesTheCameraBack) {
     EXPECT_EQ(GetCameraModeNumber(), 4);
 }
 
-// The close follow keeps 18-22 from its look point in the air at any speed.
-// On the ground it stands back along its own view axis by the on-ground
-// offset, 60.07 x (1 - horizontal speed): all of it at rest, none from a
-// horizontal speed of 1 up; a vertical speed does not count.
-TEST_F(CameraTest, CloseFollowBandAndOnGroundStandBack) {
+// The close follow holds its look point 18-22 away at every speed, in the
+// air and on the ground.
+TEST_F(CameraTest, CloseFollowKeepsItsBandAtEverySpeed) {
     Start();
     Pass(70);
     SetCameraModeFunc(CameraModeCloseFollow, 0, 2);
-    const float kOffset = std::sqrt(3.0f * 3.0f + 60.0f * 60.0f);
     struct Case {
         bool onGround;
         float forward;  // local speed, moves the look point ahead
         Vec3 velocity;  // world
-        float standBack;
     } cases[] = {
-        {false, 0.0f, {0, 0, 0}, 0.0f},
-        {false, 0.5f, {0.5f, 0, 0}, 0.0f},
-        {false, 3.0f, {3, 0, 0}, 0.0f},
-        {false, 12.0f, {12, 0, 0}, 0.0f},
-        {false, -6.0f, {-6, 0, 0}, 0.0f},
-        {true, 0.0f, {0, 0, 0}, kOffset},
-        {true, 0.25f, {0.25f, 0, 0}, 0.75f * kOffset},
-        {true, 0.5f, {0, 0, 0.5f}, 0.5f * kOffset},
-        {true, 0.0f, {0, -3, 0}, kOffset},
-        {true, 1.0f, {0.6f, 0, 0.8f}, 0.0f},
-        {true, 3.0f, {3, 0, 0}, 0.0f},
+        {false, 0.0f, {0, 0, 0}},   {false, 0.5f, {0.5f, 0, 0}}, {false, 3.0f, {3, 0, 0}},
+        {false, 12.0f, {12, 0, 0}}, {false, -6.0f, {-6, 0, 0}},  {true, 0.0f, {0, 0, 0}},
+        {true, 0.25f, {0.25f, 0, 0}}, {true, 0.5f, {0, 0, 0.5f}}, {true, 0.0f, {0, -3, 0}},
+        {true, 1.0f, {0.6f, 0, 0.8f}}, {true, 3.0f, {3, 0, 0}},
     };
     for (const Case& c : cases) {
         player_.flags = c.onGround ? 0x1 : 0x0;
@@ -464,12 +460,427 @@ TEST_F(CameraTest, CloseFollowBandAndOnGroundStandBack) {
             const Vec3 d{CameraView->position.x - CameraData.target.x, CameraView->position.y - CameraData.target.y,
                          CameraView->position.z - CameraData.target.z};
             const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            if (c.standBack == 0.0f) {
-                EXPECT_GE(dist, 18.0f - 1e-3f) << c.onGround << " " << c.forward << " pass " << i;
-                EXPECT_LE(dist, 22.0f + 1e-3f) << c.onGround << " " << c.forward << " pass " << i;
-            } else if (i >= 20) { // once the look point has settled
-                EXPECT_NEAR(dist, 22.0f + c.standBack, 0.1f) << c.forward << " pass " << i;
-            }
+            EXPECT_GE(dist, 18.0f - 1e-3f) << c.onGround << " " << c.forward << " pass " << i;
+            EXPECT_LE(dist, 22.0f + 1e-3f) << c.onGround << " " << c.forward << " pass " << i;
+        }
+    }
+}
+
+// Standing still on the ground, the close follow stands back 60 and lifts 3
+// along its own yaw each pass before the band holds it at 22: it settles
+// 22 away, 1 in 20 above its look point, keeping its yaw, wherever it began
+// (never overhead).
+TEST_F(CameraTest, CloseFollowAtRestSettlesLowBehindItsLookPoint) {
+    const float kSettledElevation = std::atan2(3.0f, 60.0f);
+    struct Case {
+        int32_t yaw;        // of the start position around the player
+        float elevation;    // radians above the look point
+    } cases[] = {{0, 1.2f}, {10000, 0.3f}, {-20000, -0.4f}, {32000, 1.5f}};
+    for (const Case& c : cases) {
+        player_.position = {30, 5, -40};
+        player_.flags = 0x1;
+        pw_.localSpeed = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) motion_.floats[2 + k] = 0.0f;
+        Start();
+        Pass(70);
+        SetCameraModeFunc(CameraModeCloseFollow, 0, 2);
+        Pass();
+        const float h = 20.0f * std::cos(c.elevation);
+        CameraView->position = {player_.position.x + h * kvSin(c.yaw), player_.position.y + 20.0f * std::sin(c.elevation),
+                                player_.position.z + h * kvCos(c.yaw)};
+        CameraView->rotation.y = c.yaw;
+        Pass(60);
+        const Vec3 d{CameraView->position.x - player_.position.x, CameraView->position.y - player_.position.y,
+                     CameraView->position.z - player_.position.z};
+        const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
+        EXPECT_NEAR(std::sqrt(horizontal * horizontal + d.y * d.y), 22.0f, 1e-3f) << c.yaw;
+        EXPECT_NEAR(std::atan2(d.y, horizontal), kSettledElevation, 0.01f) << c.yaw;
+        EXPECT_LE(AngleAbsDiff(CameraView->rotation.y, c.yaw), 2u) << c.yaw;
+        DestroyAllTasks();
+        InitTaskSystem();
+    }
+}
+
+// Modes 8-11 place the camera behind player 0 and then step it sideways
+// toward "behind" (view yaw -16384 minus the player's yaw); mode 4 does not.
+TEST_F(CameraTest, BehindFollowModesStepBackBehindThePlayer) {
+    struct Case {
+        int32_t mode;
+        int32_t playerYaw;
+        int32_t offBehind;  // start of the camera around the player, from behind
+        uint32_t within;    // how close to behind it ends
+    } cases[] = {
+        {8, 0, 3000, 100},     {8, 0, -3000, 100},     {9, 12000, 6000, 100},
+        {11, -20000, -6000, 100}, {4, 0, 3000, 3100},
+    };
+    for (const Case& c : cases) {
+        player_.position = {0, 0, 0};
+        player_.rotation.y = c.playerYaw;
+        Start();
+        Pass(2);
+        ASSERT_EQ(SetStageCameraMode(c.mode, 0), CameraModeTable[c.mode].attribute);
+        Pass(10);
+        const int32_t behind = -16384 - c.playerYaw;
+        const int32_t start = behind + c.offBehind;
+        CameraView->position = {47.0f * kvSin(start), 17.0f, 47.0f * kvCos(start)};
+        Pass(200);
+        const uint32_t off = AngleAbsDiff(CameraView->rotation.y, behind);
+        EXPECT_LE(off, c.within) << c.mode << " " << c.offBehind;
+        if (c.mode == 4) {
+            EXPECT_GE(off, 2900u) << "the plain follow camera keeps its side";
+        }
+        DestroyAllTasks();
+        InitTaskSystem();
+    }
+}
+
+// Modes 42-44 with the pull switched on slide the camera back toward view
+// yaw 0 while player 0 stands still; with it off the yaw stays.
+TEST_F(CameraTest, AutoFollowPullTurnsTowardYawZero) {
+    struct Case {
+        int32_t startYaw;
+        uint16_t pull;
+    } cases[] = {{6000, 1}, {-6000, 1}, {20000, 1}, {6000, 0}};
+    for (const Case& c : cases) {
+        player_.position = {0, 0, 0};
+        Start();
+        Pass(2);
+        CameraCodeParams = CameraModeParams{};
+        CameraCodeParams.target = {60.0f, 35.0f, 90.0f}; // far, near, maximum
+        CameraCodeParams.value = 20.0f;                  // minimum
+        CameraCodeParams.angleA = static_cast<uint16_t>(-3640);
+        CameraCodeParams.angleB = c.pull;
+        SetCameraMode(42, 0);
+        ASSERT_EQ(GetCameraModeNumber(), 42);
+        Pass(3);
+        CameraView->position = {47.0f * kvSin(c.startYaw), 17.0f, 47.0f * kvCos(c.startYaw)};
+        Pass(250);
+        const uint32_t off = AngleAbsDiff(CameraView->rotation.y, 0);
+        if (c.pull) {
+            EXPECT_LT(off, 911u + 150u) << c.startYaw; // the pull stops within 911 of 0
+        } else {
+            EXPECT_LE(AngleAbsDiff(CameraView->rotation.y, c.startYaw), 50u);
+        }
+        DestroyAllTasks();
+        InitTaskSystem();
+    }
+}
+
+// A zone box turned about both axes: built as translate, turn about X, then
+// about Y, a local point turns about Y first, so with both turns a quarter
+// its long x axis lies along world y, its y axis along world z and its z
+// axis along world x.
+TEST_F(CameraTest, ZoneBoxesAndObstaclesTurnedAboutBothAxes) {
+    const Vec3 zone{0, 100, 300};
+    CamFileWriter w;
+    w.Add({4, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 1});
+    w.Add({5, 1, 0, kZoneBox, zone, 40, 4, 4, 16384, 16384});
+    w.Add({7, 0, 0, kZoneBox, {-50, 0, 0}, 10, 3, 4, 16384, 16384}); // a level-4 mode: an obstacle
+    UseFile(w);
+    Start();
+    Pass(3);
+    struct Step {
+        Vec3 offset;  // from the zone's centre (the test raises the player by 4)
+        int entry;
+    } steps[] = {
+        {{0, 30, 0}, 1}, {{30, 0, 0}, 0}, {{0, -30, 0}, 1},
+        {{0, 0, 30}, 0}, {{3, 0, 3}, 1}, {{0, 0, 30}, 0},
+    };
+    for (const Step& s : steps) {
+        player_.position = {zone.x + s.offset.x, zone.y + s.offset.y - 4.0f, zone.z + s.offset.z};
+        Pass(4);
+        EXPECT_EQ(CameraCtrl.entryIndex, s.entry) << s.offset.x << "," << s.offset.y << "," << s.offset.z;
+    }
+    // Inside the obstacle 8 along its local x (world y): x has the least
+    // depth (2) and is pushed out to 10.
+    struct Case {
+        Vec3 in, out;
+    } cases[] = {
+        {{-50, 8, 0}, {-50, 10, 0}},
+        {{-50, -8, 0.5f}, {-50, -10, 0.5f}},
+        {{-47, 0, 0}, {-46, 0, 0}},   // local z (world x): depth 1
+        {{-50, 0, 2.5f}, {-50, 0, 3}}, // local y (world z): depth 0.5
+    };
+    for (const Case& c : cases) {
+        Vec3 p = c.in;
+        EXPECT_EQ(PushCameraOutOfObstacles(&p), 1);
+        EXPECT_NEAR(p.x, c.out.x, 1e-3f) << c.in.x << "," << c.in.y << "," << c.in.z;
+        EXPECT_NEAR(p.y, c.out.y, 1e-3f) << c.in.x << "," << c.in.y << "," << c.in.z;
+        EXPECT_NEAR(p.z, c.out.z, 1e-3f) << c.in.x << "," << c.in.y << "," << c.in.z;
+    }
+    Vec3 outside{-50, 0, 8};
+    EXPECT_EQ(PushCameraOutOfObstacles(&outside), 0);
+}
+
+// A mission zone is dropped by the reset to the act's first entry, and a
+// zone active when the camera task ends does not come back in the next
+// stage's camera.
+TEST_F(CameraTest, ResetAndTheNextCameraTaskDropAMissionZone) {
+    CamFileWriter act;
+    act.Add({16, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 1});
+    UseFile(act);
+    CamFileWriter mission;
+    mission.Add({12, 1, 0, kZoneSphere, {0, 0, 0}, 0, 0, 400}); // mission 1, radius 20
+    const std::vector<uint8_t> bytes = mission.Bytes();
+    uint8_t flags[60] = {1};
+    ASSERT_TRUE(SetMissionCameraFile(bytes.data(), static_cast<uint32_t>(bytes.size()), flags));
+    player_.position = {0, 0, 0};
+    Start();
+    Pass(3);
+    ASSERT_EQ(GetCameraModeNumber(), 12);
+    ASSERT_EQ(CameraCtrl.entryIndex, -2);
+    EXPECT_EQ(CameraCtrl.level, kZoneSphere); // the shape number is the level
+
+    ResetCameraToFirstEntry();
+    EXPECT_EQ(GetCameraModeNumber(), 16);
+    EXPECT_EQ(CameraCtrl.entryIndex, 0);
+    EXPECT_EQ(CameraCtrl.level, 0);
+
+    Pass(2); // still inside: the zone takes the camera again
+    ASSERT_EQ(GetCameraModeNumber(), 12);
+    // The stage ends with the zone active; the next one starts elsewhere.
+    DestroyAllTasks();
+    InitTaskSystem();
+    CamFileWriter next;
+    next.Add({36, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 1});
+    UseFile(next);
+    player_.position = {500, 0, 0};
+    Start();
+    EXPECT_EQ(GetCameraModeNumber(), 36);
+    EXPECT_EQ(CameraCtrl.entryIndex, 0);
+    Pass(3);
+    EXPECT_EQ(GetCameraModeNumber(), 36);
+    EXPECT_EQ(CameraCtrl.entryIndex, 0);
+    SetMissionCameraFile(nullptr, 0, nullptr);
+}
+
+// A zone of inspection mode 73 sits at the top level, where nothing gives
+// the camera back: it orbits player 0 at its distance, so the view follows.
+TEST_F(CameraTest, InspectionModeZoneFollowsThePlayer) {
+    CamFileWriter w;
+    w.Add({4, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 1});
+    w.Add({73, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 400});
+    UseFile(w);
+    player_.position = {0, 0, 0};
+    Start();
+    Pass(3);
+    ASSERT_EQ(GetCameraModeNumber(), 73);
+    EXPECT_EQ(CameraCtrl.level, 5);
+    for (int i = 0; i < 30; ++i) {
+        player_.position.x += 10.0f;
+        Pass();
+        EXPECT_NEAR(ViewDistanceToPlayer(), 50.0f, 0.01f) << i;
+    }
+    EXPECT_EQ(GetCameraModeNumber(), 73); // only an act change leaves it
+}
+
+// A level-4 gate turned a quarter about y stands in the plane x = 0; its
+// reference point lies on the -x side. The camera passes it toward that
+// point and is held back going the other way.
+TEST_F(CameraTest, OneWayGateHoldsTheCameraGoingAwayFromItsPoint) {
+    CamFileWriter w;
+    w.Add({4, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 1});
+    w.Add({7, 0, 0, kZoneGate, {0, 0, 0}, 10, 10, 0, 0, 16384, {-50, 0, 0}});
+    UseFile(w);
+    Start();
+    struct Case {
+        Vec3 previous, point, out;
+    } cases[] = {
+        {{5, 0, 0}, {-5, 0, 0}, {-5, 0, 0}},   // toward the reference point: passes
+        {{-5, 0, 0}, {5, 0, 0}, {-5, 0, 0}},   // away from it: held
+        {{-5, 2, 4}, {5, 2, 4}, {-5, 2, 4}},   // within the gate's width and height
+        {{-5, 0, 12}, {5, 0, 12}, {5, 0, 12}}, // beside the gate
+        {{-9, 0, 0}, {-3, 0, 0}, {-3, 0, 0}},  // away, but not through it
+    };
+    for (const Case& c : cases) {
+        Vec3 p = c.point;
+        EXPECT_EQ(BlockCameraAtGates(&c.previous, &p), 0);
+        EXPECT_NEAR(p.x, c.out.x, 1e-4f) << c.previous.x << "->" << c.point.x << " z " << c.point.z;
+        EXPECT_NEAR(p.z, c.out.z, 1e-4f) << c.previous.x << "->" << c.point.x << " z " << c.point.z;
+    }
+}
+
+// A gate zone takes the camera on the pass its crossing shows in player 0's
+// history and is left again on the next scan.
+TEST_F(CameraTest, AGateZoneIsLeftOnTheNextScan) {
+    CamFileWriter w;
+    w.Add({16, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 1});
+    w.Add({5, 1, 3, kZoneGate, {0, 0, 100}, 20, 20, 0});
+    UseFile(w);
+    player_.position = {0, 0, 90};
+    Start();
+    Pass(5);
+    ASSERT_EQ(CameraCtrl.entryIndex, 0);
+    player_.position = {0, 0, 106};
+    std::vector<int> entries;
+    for (int i = 0; i < 6; ++i) {
+        Pass();
+        entries.push_back(CameraCtrl.entryIndex);
+    }
+    int passesInGate = 0;
+    for (int e : entries) passesInGate += e == 1;
+    EXPECT_EQ(passesInGate, 1);
+    EXPECT_EQ(entries.back(), 0);
+    EXPECT_EQ(GetCameraModeNumber(), 16);
+}
+
+// While code holds the camera, crossing a level-4 gate changes what the
+// restore brings back: its mode and adjust, or with mode 61 the adjust only.
+TEST_F(CameraTest, AGateCrossedUnderACodeModeRewritesTheRestore) {
+    struct Case {
+        int8_t gateMode, gateAdjust;
+        int wantMode, wantAdjust;
+    } cases[] = {{61, 6, 16, 6}, {7, 8, 7, 8}};
+    for (const Case& c : cases) {
+        CamFileWriter w;
+        w.Add({16, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 1});
+        w.Add({c.gateMode, 0, c.gateAdjust, kZoneGate, {0, 0, 100}, 20, 20, 0});
+        UseFile(w);
+        player_.position = {0, 0, 90};
+        Start();
+        Pass(5);
+        SetCameraMode(45, 0);
+        ASSERT_EQ(CameraCtrl.level, 2);
+        player_.position = {0, 0, 106};
+        Pass(4);
+        EXPECT_EQ(GetCameraModeNumber(), 45) << int(c.gateMode);
+        RestoreCameraMode();
+        EXPECT_EQ(CameraCtrl.level, 0) << int(c.gateMode);
+        EXPECT_EQ(GetCameraModeNumber(), c.wantMode) << int(c.gateMode);
+        EXPECT_EQ(GetCameraSubMode(), c.wantAdjust) << int(c.gateMode);
+        DestroyAllTasks();
+        InitTaskSystem();
+    }
+}
+
+// A mission zone's control level is its shape number: a box zone runs at
+// level 2, where a code request replaces it without a new backup.
+TEST_F(CameraTest, AMissionBoxZoneRunsAtLevelTwo) {
+    CamFileWriter act;
+    act.Add({16, 0, 0, kZoneSphere, {0, 0, 0}, 0, 0, 1});
+    UseFile(act);
+    CamFileWriter mission;
+    mission.Add({12, 2, 0, kZoneBox, {0, 0, 0}, 20, 20, 20}); // mission 2
+    const std::vector<uint8_t> bytes = mission.Bytes();
+    uint8_t flags[60] = {0, 1};
+    ASSERT_TRUE(SetMissionCameraFile(bytes.data(), static_cast<uint32_t>(bytes.size()), flags));
+    Start();
+    Pass(3);
+    ASSERT_EQ(GetCameraModeNumber(), 12);
+    EXPECT_EQ(CameraCtrl.level, 2);
+    SetStageCameraMode(20, 0); // refused above level 0
+    EXPECT_EQ(GetCameraModeNumber(), 12);
+    flags[1] = 0; // the mission is over: the zone is left
+    Pass(1);
+    EXPECT_EQ(GetCameraModeNumber(), 16);
+    EXPECT_EQ(CameraCtrl.level, 0);
+    SetMissionCameraFile(nullptr, 0, nullptr);
+}
+
+// Adjusts run once the camera's frame counter has passed 60; those with a
+// table flag (2 and 4) skip the first pass of a new mode.
+TEST_F(CameraTest, AdjustsWaitSixtyFramesAndFlaggedOnesSkipTheFirstPass) {
+    Start();
+    Pass(2);
+    SetCameraMode(4, 6);
+    while (CameraCtrl.frameCounter <= 60) {
+        player_.position.x += 3.0f;
+        Pass();
+        ASSERT_EQ(CameraAdjust.frames, 0u) << CameraCtrl.frameCounter;
+    }
+    player_.position.x += 3.0f;
+    Pass();
+    EXPECT_EQ(CameraAdjust.frames, 1u);
+    struct Case {
+        int adjust;
+        uint32_t afterFirst;
+    } cases[] = {{1, 1}, {2, 0}, {3, 1}, {4, 0}, {6, 1}};
+    for (const Case& c : cases) {
+        SetCameraMode(4, c.adjust); // a new code mode, the view kept moving
+        player_.position.x += 3.0f;
+        Pass();
+        EXPECT_EQ(CameraAdjust.frames, c.afterFirst) << c.adjust;
+        player_.position.x += 3.0f;
+        Pass();
+        EXPECT_EQ(CameraAdjust.frames, c.afterFirst + 1) << c.adjust;
+    }
+}
+
+// The speed-limited turns of adjusts 1-4: below the threshold the mode's
+// angle is taken at once; else a quarter of the difference per pass, within
+// the acceleration of the last speed and the cap.
+TEST_F(CameraTest, TurningAdjustsLimitSpeedAccelerationAndCap) {
+    Start();
+    Pass(2);
+    using Adjust = void (*)(TaskWork*, TaskWork*, CameraAdjustWork*);
+    struct Case {
+        const char* what;
+        Adjust adjust;
+        bool yaw;
+        std::vector<int32_t> wanted; // per call, from a previous angle of 0
+        std::vector<int32_t> got;
+    } cases[] = {
+        {"1 yaw below 64", CameraAdjustTurnToward, true, {63, -63}, {63, -63}},
+        {"1 yaw", CameraAdjustTurnToward, true, {1000, 1000, 1000, 1000, 64}, {64, 128, 192, 250, 186}},
+        {"1 yaw reversal", CameraAdjustTurnToward, true, {4000, 4000, -4000, -4000}, {64, 128, 64, 0}},
+        {"1 pitch", CameraAdjustTurnToward, false, {127, 4000, 4000, 4000, 4000, 4000}, {127, 128, 256, 384, 512, 512}},
+        {"3 yaw, no cap", CameraAdjustTurnTowardB, true, {383, 8000, 8000, 8000, 8000, 8000, 8000},
+         {383, 384, 768, 1152, 1536, 1920, 2000}},
+        {"3 pitch", CameraAdjustTurnTowardB, false, {31, 32, 4000, 4000}, {31, 8, 40, 72}},
+    };
+    for (const Case& c : cases) {
+        CameraAdjust = CameraAdjustWork{};
+        for (size_t i = 0; i < c.wanted.size(); ++i) {
+            TaskWork previous{}, view{};
+            previous.position = view.position = {0, 30, 60};
+            (c.yaw ? view.rotation.y : view.rotation.x) = c.wanted[i];
+            c.adjust(&view, &previous, &CameraAdjust);
+            EXPECT_EQ(c.yaw ? view.rotation.y : view.rotation.x, c.got[i]) << c.what << " call " << i;
+            EXPECT_EQ(c.yaw ? view.rotation.x : view.rotation.y, 0) << c.what << " call " << i;
+        }
+    }
+}
+
+// Adjusts 3 and 4 also move the position with a limited speed: a quarter of
+// what is left, changing by at most 0.7 per pass.
+TEST_F(CameraTest, TurningAdjustBMovesThePositionWithLimitedSpeed) {
+    Start();
+    Pass(2);
+    CameraAdjust = CameraAdjustWork{};
+    const float speeds[] = {0.7f, 1.4f, 2.1f, 1.975f};
+    for (float s : speeds) {
+        TaskWork previous{}, view{};
+        view.position = {10, 0, 0};
+        CameraAdjustTurnTowardB(&view, &previous, &CameraAdjust);
+        EXPECT_FLOAT_EQ(CameraAdjust.positionSpeed, s);
+        EXPECT_NEAR(view.position.x, s, 1e-5f);
+    }
+    TaskWork previous{}, view{};
+    view.position = {1.9f, 0, 0}; // within 0.7 of the speed: taken as it is
+    CameraAdjustTurnTowardB(&view, &previous, &CameraAdjust);
+    EXPECT_FLOAT_EQ(view.position.x, 1.9f);
+    EXPECT_EQ(CameraAdjust.positionSpeed, 0.0f);
+}
+
+// A timed blend arrives on the call at which its counter reaches the row's
+// duration (60 for adjust 6, 30000 for adjust 26) and then gives way to
+// adjust 0.
+TEST_F(CameraTest, TimedBlendArrivesAtItsDuration) {
+    Start();
+    Pass(2);
+    struct Case {
+        int adjust;
+        uint32_t duration;
+    } cases[] = {{6, 60}, {16, 60}, {26, 30000}};
+    for (const Case& c : cases) {
+        SetCameraSubMode(c.adjust);
+        for (uint32_t count : {0u, c.duration - 1, c.duration}) {
+            CameraAdjust.frames = count;
+            TaskWork previous{}, view{};
+            previous.position = {0, 20, 50};
+            view.position = {30, 20, 50};
+            CameraAdjustTimedBlend(&view, &previous, &CameraAdjust);
+            EXPECT_EQ(GetCameraSubMode(), count < c.duration ? c.adjust : 0) << c.adjust << " at " << count;
         }
     }
 }

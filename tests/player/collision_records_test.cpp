@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/player/collision_fixture.h"
 
@@ -60,6 +61,22 @@ TEST_F(CollisionRecords, ReinitFreesTheOldRecordAndSharedTablesAreEditedInPlace)
     FreeCollision(a->work);
     EXPECT_EQ(a->work->collision, nullptr);
     EXPECT_EQ(shared[0].a, 1.0f); // the caller's table survives
+}
+
+// The shape query answers for the first 16 entries only, however many a
+// record holds; the other accessors reach every entry.
+TEST_F(CollisionRecords, ShapeQueryStopsAtSixteenEntries) {
+    std::vector<CollisionEntry> table;
+    for (int i = 0; i < 18; ++i) table.push_back(MakeEntry(i % 2 ? kShapeBox : kShapeCapsule, 1, 1, 1));
+    Task* t = CreateTask(kTaskWork, 2, nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(InitCollision(t, table.data(), 18, 4), 1u);
+    ASSERT_EQ(t->work->collision->entryCount, 18);
+    EXPECT_EQ(GetCollisionEntryShape(t->work, 15), kShapeBox);
+    EXPECT_EQ(GetCollisionEntryShape(t->work, 16), -1);
+    EXPECT_EQ(GetCollisionEntryShape(t->work, 17), -1);
+    ASSERT_NE(GetCollisionEntry(t->work, 17), nullptr);
+    EXPECT_EQ(GetCollisionEntry(t->work, 17)->shape, kShapeBox);
 }
 
 TEST_F(CollisionRecords, EntryAccessorsCompareWithTheEntryCount) {

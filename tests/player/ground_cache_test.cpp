@@ -194,3 +194,63 @@ TEST_F(GroundCacheTest, GravityFromAngles) {
 }
 
 } // namespace
+
+namespace {
+
+// A floor of the given cell size over 100 x 100 units around the origin,
+// two triangles per cell, in one piece.
+Model* FineFloor(LandBuilder& b, float cell) {
+    const int n = static_cast<int>(100.0f / cell);
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= n; ++i)
+        for (int k = 0; k <= n; ++k) pts.push_back({-50.0f + cell * i, 0.0f, -50.0f + cell * k});
+    std::vector<int16_t> quads;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const int16_t a = static_cast<int16_t>(i * (n + 1) + k);
+            quads.insert(quads.end(), {a, static_cast<int16_t>(a + 1), static_cast<int16_t>(a + n + 1),
+                                       static_cast<int16_t>(a + n + 2)});
+        }
+    return b.MeshModel(pts, kMeshQuads, quads, static_cast<uint16_t>(n * n));
+}
+
+} // namespace
+
+// Finely cut ground puts far more triangles within a sweep's reach than the
+// collision list holds: the list keeps the nearest, so the floor right
+// under a falling sphere is always among them.
+TEST_F(GroundCacheTest, AFullCollisionListKeepsTheFloorUnderTheSphere) {
+    for (float cell : {1.25f, 2.0f, 3.125f, 5.0f}) {
+        ResetGroundCollisionCache();
+        LandBuilder b;
+        b.Piece(b.Node(FineFloor(b, cell)), kLandSolid);
+        world_.Use(b.Table());
+        for (Vec3 at : {Vec3{0, 16, 0}, Vec3{-31.3f, 16, 22.7f}, Vec3{40.2f, 16, -44.9f}}) {
+            world_.PlayerAt(at);
+            world_.Update();
+            SphereSweepRecord s = MakeSweep(6.0f, at, {0, -15, 0});
+            EXPECT_EQ(world_.Sweep(s), 1) << "cell " << cell << " at " << at.x << "," << at.z;
+            EXPECT_NEAR(s.rest.y, 6.0f, 1e-3f) << "cell " << cell << " at " << at.x << "," << at.z;
+            EXPECT_LE(GroundCollisionList.count, kGroundCollisionListSize);
+        }
+        world_.Use(nullptr);
+        world_.Update();
+    }
+}
+
+// A small sphere moving fast onto a large triangle starts outside the
+// piece's bounding sphere and farther from the triangle's centre than the
+// older listing bound: gathered and listed within its whole reach, it lands.
+TEST_F(GroundCacheTest, AFastSmallSphereLandsOnALargeTriangle) {
+    // Circumradius 100 around the origin, one corner at +x.
+    const float r = 100.0f, h = r * 0.8660254f;
+    Model* big = b_.MeshModel({{r, 0, 0}, {-r / 2, 0, h}, {-r / 2, 0, -h}}, kMeshTriangles, {0, 2, 1}, 1);
+    b_.Piece(b_.Node(big), kLandSolid);
+    world_.Use(b_.Table());
+    world_.PlayerAt({150, 20, 0});
+    world_.Update();
+    SphereSweepRecord s = MakeSweep(1.0f, {150, 20, 0}, {-60, -20, 0});
+    ASSERT_EQ(world_.Sweep(s), 1);
+    EXPECT_NEAR(s.rest.y, 1.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(s.orientedNormal.y, 1.0f);
+}

@@ -149,9 +149,10 @@ private:
     Matrix stack_[64];
 };
 
-// The task of a moving collision object: its carry record for player slot 0
-// in the extension work holds the rotation step (words 1-3) and the
-// displacement of this pass (words 4-6).
+// The task of a moving collision object, writing its carry records as an
+// object players stand on does: the one for slot 0 moves by the given
+// displacement and turn; the one for the other slots holds different
+// numbers, so a reader of the wrong record or layout shows.
 struct MovingOwner {
     Task task{};
     TaskWork work{};
@@ -159,10 +160,12 @@ struct MovingOwner {
     MovingOwner(Vec3 displacement, const int32_t (&step)[3] = {0, 0, 0}) {
         task.work = &work;
         task.extWork = &ext;
-        for (int i = 0; i < 3; ++i) ext.words[1 + i] = static_cast<uint32_t>(step[i]);
-        ext.floats[4] = displacement.x;
-        ext.floats[5] = displacement.y;
-        ext.floats[6] = displacement.z;
+        PlayerCarryRecord& slot0 = ext.carry[0];
+        for (int i = 0; i < 3; ++i) slot0.rotationStep[i] = step[i];
+        slot0.displacement = displacement;
+        PlayerCarryRecord& others = ext.carry[1];
+        for (int i = 0; i < 3; ++i) others.rotationStep[i] = -step[i] - 7;
+        others.displacement = {displacement.x + 40.0f, displacement.y - 30.0f, displacement.z + 20.0f};
     }
 };
 

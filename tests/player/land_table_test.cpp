@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/draw/scene_state.h"
+#include "core/draw/stage_fog.h"
 #include "core/game_state.h"
 #include "core/main_loop.h"
 #include "platform/kv/texture_manager.h"
@@ -115,6 +117,40 @@ TEST_F(LandTableTest, DrawListFollowsDistanceGroupsAndFlags) {
     EXPECT_FLOAT_EQ(LandManager.drawDistance, 1000.0f);
 }
 
+// The culling centre lies half the draw distance along the view: (0, 0, -D/2)
+// turned about x by the pitch first, then about y by the yaw. Looking along
+// -x and 22.5 degrees down, the centre is (-461.9, -191.3, 0).
+TEST_F(LandTableTest, DrawCentreTurnsByPitchThenYaw) {
+    Model* m = b_.FloorQuad(-5, -5, 5, 5, 0);
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool listed;
+    } cases[] = {
+        {"at the centre", {-462, -191, 0}, true},
+        {"below it, near", {-300, -650, 0}, true},   // 486 away; yaw-first would put it 680 away
+        {"level, ahead", {-500, 0, 0}, true},         // 192 away
+        {"behind", {400, 0, 0}, false},
+        {"to the side", {-462, -191, 560}, false},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        b_.Piece(b_.Node(m, c.at), kLandDrawable);
+        if (c.listed) expected.push_back(c.name);
+    }
+    LandTable* t = b_.Table();
+    LandManager.current = t;
+    kvProjection.farZ = 1000.0f;
+    CurrentLevel = 2; // fixed distance
+    world_.camera_.rotation.y = 16384;
+    world_.camera_.rotation.x = -4096;
+    ListGroundForDrawing();
+    std::vector<std::string> listed;
+    for (int i = 0; i < LandDrawEntries.count; ++i) listed.push_back(cases[LandDrawEntries.entries[i] - t->entries].name);
+    EXPECT_EQ(listed, expected);
+    world_.camera_.rotation = {0, 0, 0};
+}
+
 TEST_F(LandTableTest, AdaptiveDistanceShrinksToItsMinimumAndHoldsAtTwenty) {
     LandManager.current = b_.Table();
     kvProjection.farZ = 1000.0f;
@@ -171,6 +207,94 @@ TEST_F(LandTableTest, SetCurrentLandTableNeedsTheManager) {
     EXPECT_EQ(LandTableSlots[0], t);
     EXPECT_EQ(manager.mode, 2);
     EXPECT_EQ(GroundCandidates.landCount, 0);
+}
+
+// The land task draws once the camera has run its first full pass (the view
+// is not placed before); its display function draws without waiting. Each
+// piece is drawn between the stage's clip planes (the far pair for pieces
+// seen from anywhere) and the normal pair is set again afterwards; a pair
+// the stage never set leaves the planes alone.
+TEST_F(LandTableTest, TheTaskWaitsForTheCameraAndTheDisplayDoesNot) {
+    Model* m = b_.FloorQuad(-5, -5, 5, 5, 0);
+    b_.Piece(b_.Node(m, {0, 0, -100}), kLandDrawable);
+    b_.Piece(b_.Node(m, {0, 0, 600}), kLandDrawable | kLandFarClip);
+    LandManager.current = b_.Table();
+    LandManager.drawSwitch = 1;
+    CurrentLevel = 2; // fixed distance
+    const int32_t savedPasses = LogicPassesLeft;
+    const uint32_t savedStarted = CameraCtrl.started;
+    LogicPassesLeft = 0;
+    StageClipPair[0] = -1.0f, StageClipPair[1] = -2500.0f;
+    FogEmulationClipPair[0] = -1.0f, FogEmulationClipPair[1] = -7500.0f;
+    struct Step {
+        const char* what;
+        bool display;
+        uint32_t started;
+        bool view;
+        int listed;
+        float farAfter;
+    } steps[] = {
+        {"task before the camera's first pass", false, 0, true, 0, 1000.0f},
+        {"task once the camera has run", false, 1, true, 2, 2500.0f},
+        {"display before the camera's first pass", true, 0, true, 2, 2500.0f},
+        {"display without a camera view", true, 0, false, 2, 2500.0f},
+    };
+    for (const Step& s : steps) {
+        kvProjection.farZ = 1000.0f;
+        CameraCtrl.started = s.started;
+        CameraView = s.view ? &world_.camera_ : nullptr;
+        LandDrawEntries.count = 0;
+        if (s.display) {
+            LandManagerDisplay(nullptr);
+        } else {
+            DrawLandTables();
+        }
+        EXPECT_EQ(LandDrawEntries.count, s.listed) << s.what;
+        EXPECT_FLOAT_EQ(kvProjection.farZ, s.farAfter) << s.what;
+    }
+    StageClipPair[0] = StageClipPair[1] = 0.0f;
+    FogEmulationClipPair[0] = FogEmulationClipPair[1] = 0.0f;
+    kvProjection.farZ = 1000.0f;
+    CameraCtrl.started = 1;
+    DrawLandTables();
+    EXPECT_EQ(LandDrawEntries.count, 2);
+    EXPECT_FLOAT_EQ(kvProjection.farZ, 1000.0f);
+    CameraView = &world_.camera_;
+    CameraCtrl.started = savedStarted;
+    LogicPassesLeft = savedPasses;
+}
+
+// The manager's first pass switches the stage fog off before the act's
+// table is loaded.
+TEST_F(LandTableTest, TheManagersFirstPassSwitchesTheStageFogOff) {
+    Task task{};
+    TaskWork work{};
+    task.work = &work;
+    StageFogOn = 1;
+    LandManagerTask(&task);
+    EXPECT_EQ(StageFogOn, 0);
+    EXPECT_EQ(work.mode, 1);
+    EXPECT_EQ(task.display, LandManagerDisplay);
+}
+
+// Animated pieces step by their frame step and start over before the step
+// would pass the last frame; only an animated table advances.
+TEST_F(LandTableTest, AnimatedPiecesWrapBeforeTheirLastFrame) {
+    LandAnimEntry anim[2] = {{0.0f, 2.0f, 10.0f, nullptr, nullptr, nullptr}, {0.0f, 0.5f, 3.0f, nullptr, nullptr, nullptr}};
+    LandTable t{};
+    t.animEntries = anim;
+    t.animCount = 2;
+    LandManager.current = &t;
+    AdvanceAnimatedLand();
+    EXPECT_EQ(anim[0].frame, 0.0f); // not an animated table
+    t.tableFlags = kLandTableAnimated;
+    const float first[] = {2, 4, 6, 0, 2};
+    const float second[] = {0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+    for (int i = 0; i < 5; ++i) {
+        AdvanceAnimatedLand();
+        EXPECT_EQ(anim[0].frame, first[i]) << i;
+        EXPECT_EQ(anim[1].frame, second[i]) << i;
+    }
 }
 
 } // namespace

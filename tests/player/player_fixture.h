@@ -5,6 +5,7 @@
 // gravity factor, walk by the stick, move and collide, the local speed, the
 // per-frame reset; then the end-of-pass ground cache update.
 #include <cmath>
+#include <vector>
 
 #include "core/game_state.h"
 #include "core/heap.h"
@@ -18,6 +19,30 @@
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "player/player_speed_steps.h"
+
+// Bytes the heap can still give: the largest blocks taken one after another.
+inline uint32_t FreeHeapBytes() {
+    std::vector<void*> taken;
+    uint32_t total = 0;
+    for (;;) {
+        uint32_t lo = 0, hi = kGameHeapSize;
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo + 1) / 2;
+            void* p = AllocMemory(mid);
+            if (p) {
+                FreeMemory(p);
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (lo < 64) break;
+        taken.push_back(AllocMemory(lo));
+        total += lo;
+    }
+    for (void* p : taken) FreeMemory(p);
+    return total;
+}
 
 class PlayerWorld {
 public:

@@ -11,30 +11,6 @@
 
 namespace {
 
-// Bytes the heap can still give: the largest blocks taken one after another.
-uint32_t FreeHeapBytes() {
-    std::vector<void*> taken;
-    uint32_t total = 0;
-    for (;;) {
-        uint32_t lo = 0, hi = kGameHeapSize;
-        while (lo < hi) {
-            const uint32_t mid = lo + (hi - lo + 1) / 2;
-            void* p = AllocMemory(mid);
-            if (p) {
-                FreeMemory(p);
-                lo = mid;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        if (lo < 64) break;
-        taken.push_back(AllocMemory(lo));
-        total += lo;
-    }
-    for (void* p : taken) FreeMemory(p);
-    return total;
-}
-
 int CountTasks(int list, TaskFunc exec) {
     int n = 0;
     for (Task* t = TaskListHeads[list]; t; t = t->next) n += t->exec == exec;

@@ -27,8 +27,11 @@ inline void StartFreshGame() {
     SavingNoticeState = 0;
     ScreenFade = {};
     FadeColor = 0;
+    // Saving is on: the first save makes a new file in ./SAVEDATA/ of the
+    // working folder, as the file select leaves it for a new game.
+    SaveFiles = SaveFileState {};
     ResetSaveFileSelection();
-    SaveFiles.noFile = 1;
+    SaveFiles.newFileRequest = 1;
     CreateNewSaveData();
     ResetGameProgress();
     InitGameHeap();

@@ -2,6 +2,7 @@
 """Writes a small synthetic data folder that the game starts from.
 
     datakit.py DIR
+    datakit.py --check DIR
 
 DIR is the game's data folder (for scripts/run: run/SYSTEM). It receives
 texture packs and single textures, sound-effect banks, music, voices and
@@ -9,6 +10,10 @@ the opening movie, the fonts, the set and camera files of every level and
 the seven model-data libraries; the save goes to SAVEDATA beside DIR (only
 when no save of its name is there). The same kit comes out byte for byte on
 every run. Needs ffmpeg and the i686 MinGW cross-compiler.
+
+With --check nothing is written: the kit in DIR is read back (libraries,
+texture packs, set and camera files, the save beside it) and every problem
+found is printed; the exit code is 1 when there is one.
 """
 import argparse
 import sys
@@ -16,6 +21,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+import check  # noqa: E402
 import fonts  # noqa: E402
 import gamefiles  # noqa: E402
 import libraries  # noqa: E402
@@ -37,8 +43,16 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Write the synthetic game data folder.")
     parser.add_argument("folder", type=Path, help="the data folder to write, e.g. run/SYSTEM")
     parser.add_argument("--quiet", action="store_true", help="print nothing but errors")
+    parser.add_argument("--check", action="store_true", help="read the kit in the folder back instead of writing one")
     args = parser.parse_args(argv)
     system = args.folder
+    if args.check:
+        problems = check.check(system)
+        for problem in problems:
+            print("datakit check: %s" % problem)
+        if not args.quiet or problems:
+            print("datakit check: %s: %d problem%s" % (system, len(problems), "" if len(problems) == 1 else "s"))
+        return 1 if problems else 0
     system.mkdir(parents=True, exist_ok=True)
     for what, step in STEPS:
         if not args.quiet:

@@ -27,7 +27,9 @@ SAVE_NAME = "ZibexDX01.zbx"
 
 
 # The test stage's route runs from the start position of level 1 act 0 along
-# +x on the ground plane y = 0, z = 0; the run in tests/e2e walks it. Kinds
+# +x on the flat floor of the kit's course (y = 0, z = 0, up to x = 1300),
+# then over the course's slope, steps, gap, ramp and platform to the goal
+# capsule on its end floor (shapes.PROFILE); the run in tests/e2e walks it. Kinds
 # index the test stage's object list: the 21 common kinds, then the stage
 # kinds of tests/e2e/kit_stage_run.cpp (kStageKinds) from 21 on, in the same
 # order. Adding a kind is one record here (and, for a stage kind, one row
@@ -66,7 +68,7 @@ TEST_STAGE_RECORDS = [
     (29, 1060.0, 0.0, 0.0, 0, 0, 0, 4.0, 4.0, 4.0),        # robot trigger box over the road (its robot is absent)
     (4, 1100.0, 20.0, 70.0, 0, 0, 0, 20.0, 256.0, 0.0),    # swinging iron ball beside the road
     (10, 1130.0, 0.0, 40.0, 0, 0, 0, 0.0, 0.0, 0.0),       # grass beside the road
-    (8, 1200.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),         # goal capsule at the end
+    (8, 2400.0, 90.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),        # goal capsule past the course, on its end floor
 ]
 
 

@@ -2,20 +2,29 @@
 generated C by the cross-compiler, so that the compiler lays out the records
 and writes the relocations the way the game's own libraries have them.
 
-Every data export is an array of pointers; all elements of an export point
-to one small record of the export's kind (a textured square, a one-key
-motion, texture lists naming the kit's single textures, a one-entry land
-table), which keeps the libraries small while any element the program asks
-for exists.
+Every data export is an array of pointers, and element k of an object,
+model, action, motion or texture-list export is a record of its own, told
+apart by a colour and a size derived from k (shapes.element_colour), so that
+a wrong element shows. The character exports hold one tree per character
+with the node count its motion tables use; its actions pair the tree's root
+with a run cycle that swings the limbs. Every land table is the course of
+shapes.course_pieces. The character library also carries the common objects
+(rings, save points, springs, effects) as ___COMMON_OBJECTS and
+___COMMON_TEXLISTS.
 """
 import shutil
 import subprocess
 import tempfile
 from pathlib import Path
 
+import shapes
+
 CROSS_COMPILER = "i686-w64-mingw32-gcc"
 ELEMENTS = 216  # above the highest element any of the program's tables reads
-TEXLIST_VARIANTS = 4
+# Single textures the texture lists name: the element lists take four from
+# the first (element k: 1 + (k / 4) % 3 names from k % 4), the common lists
+# the fifteen from the fifth on.
+SINGLE_TEXTURE_COUNT = 20
 
 LIBRARIES = [
     ("chrmodels.dll", [
@@ -62,7 +71,9 @@ typedef struct { TexEntry* entries; unsigned count; } Tex;
 typedef struct { float v[16]; } Cam;
 typedef struct { Cam* cam; Mot* mot; } CAct;
 typedef struct { unsigned frame; float x, y, z; } Key;
+typedef struct { unsigned frame; int x, y, z; } RKey;
 typedef struct { void* list; unsigned count; } KeyRec1;
+typedef struct { void* pos; void* ang; unsigned posCount, angCount; } KeyRec2;
 typedef struct { float x, y, z, r; unsigned res0, res1; Node* obj; unsigned group, flags; } LandE;
 typedef struct { float frame, step, count; Node* obj; Act* act; Tex* tex; } LandA;
 typedef struct { short count, animCount; unsigned short flags, loads; float dist; LandE* entries; LandA* anims; const char* pack; Tex* tex; unsigned res; } Land;
@@ -72,64 +83,337 @@ _Static_assert(sizeof(Mesh) == 28, "mesh");
 _Static_assert(sizeof(Mat) == 20, "material");
 _Static_assert(sizeof(LandE) == 36, "land entry");
 _Static_assert(sizeof(Land) == 32, "land table");
+_Static_assert(sizeof(Key) == 16 && sizeof(RKey) == 16, "keys");
 
-/* A textured square of two triangles, 20 units a side, facing +z. */
+/* A square of two textured triangles, 20 units a side, and one camera. */
 V3 points[4] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
-V3 normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-Mat mats[2] = {{0xFFFFFFFF, 0, 8, 0, 0x00300000}, {0xFFC0C0C0, 0, 8, 1, 0x00300000}};
-short tris[6] = {0, 1, 2, 0, 2, 3};
-unsigned colours[6] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-short uvs[12] = {0, 255, 255, 255, 255, 0, 0, 255, 255, 0, 0, 0};
-Mesh mesh = {0, 2, tris, 0, 0, colours, uvs, 0};
-Mdl model = {points, normals, 4, &mesh, mats, 1, 2, {0, 0, 0}, 15, 0};
-Node node = {0, &model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0, 0};
-Key keys[2] = {{0, 0, 0, 0}, {29, 0, 0, 0}};
-KeyRec1 rec = {keys, 2};
-Mot motion = {&rec, 30, 1, 1};
-Act action = {&node, &motion};
+Key stillKeys[2] = {{0, 0, 0, 0}, {29, 0, 0, 0}};
+KeyRec1 stillRec = {stillKeys, 2};
+Mot stillMotion = {&stillRec, 30, 1, 1};
+RKey stillAngles = {0, 0, 0, 0};
 Cam camera = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-CAct cameraAction = {&camera, &motion};
-TexEntry names[%(texnames)d] = {%(texentries)s};
-%(texlists)s
-LandE landEntry = {0, 0, 0, 15, 0, 0, &node, 0, 0x80000001};
-Land land = {1, 0, 0x0002, 0, 3000, &landEntry, 0, 0, &texlist0, 0};
+CAct cameraAction = {&camera, &stillMotion};
 """
 
-POINTER_BY_ENDING = [("_OBJECTS", "&node"), ("_MODELS", "&model"), ("_CACTIONS", "&cameraAction"),
-                     ("_ACTIONS", "&action"), ("_MOTIONS", "&motion"), ("_MATERIALS", "mats"),
-                     ("_POINTS", "points")]
+# Kinds of the character library's common objects, in element order of
+# ___COMMON_OBJECTS: (name, box half sizes of its nodes, the first node the
+# root and the others its children, colour). The save point's two children
+# are its posts.
+COMMON_OBJECTS = [
+    ("ring", [(3.0, 3.0, 0.6)], 0xFFF0C828),
+    ("ring shadow", [(3.0, 0.1, 3.0)], 0xFF202020),
+    ("save point", [(6.0, 0.8, 2.0), (1.0, 8.0, 1.0), (1.0, 8.0, 1.0)], 0xFF28C8F0),
+    ("spring base", [(4.0, 1.0, 4.0)], 0xFF2850F0),
+    ("spring coil", [(2.0, 2.0, 2.0)], 0xFFB4B4B4),
+    ("spring top", [(4.0, 0.8, 4.0)], 0xFFF02828),
+    ("spring B base", [(4.0, 1.0, 4.0)], 0xFF28A050),
+    ("spring B coil", [(2.0, 2.0, 2.0)], 0xFFB4B4B4),
+    ("spring B top", [(4.0, 0.8, 4.0)], 0xFFF0A028),
+    ("dash ring", [(8.0, 8.0, 1.0)], 0xFFF028C8),
+    ("item box body", [(5.0, 5.0, 5.0)], 0xFF50F050),
+    ("item box body 2", [(5.0, 5.0, 5.0)], 0xFF50C0F0),
+    ("item box body 3", [(5.0, 5.0, 5.0)], 0xFFF0F050),
+    ("item box icon", [(3.0, 3.0, 0.4)], 0xFFFFFFFF),
+    ("shock ring", [(6.0, 0.5, 6.0)], 0xFFC8C8FF),
+    ("burst piece", [(1.0, 1.0, 1.0)], 0xFFFF8C28),
+    ("burst piece 2", [(0.8, 0.8, 0.8)], 0xFFFFC828),
+    ("barrier shell", [(6.0, 6.0, 6.0)], 0x8050A0FF),
+    ("invincible aura", [(6.0, 6.0, 6.0)], 0x80FFFF50),
+    ("dome", [(12.0, 6.0, 12.0)], 0x8080FF80),
+]
+COMMON_OBJECT_INDEX = {name: i for i, (name, _, _) in enumerate(COMMON_OBJECTS)}
+# Texture lists of ___COMMON_TEXLISTS: ring sparkle, digits, flare, sparkle,
+# each naming single textures of the kit.
+COMMON_TEXLISTS = [("ring sparkle", 2), ("digits", 10), ("flare", 1), ("sparkle", 2)]
+CHARACTER_LIBRARY = "chrmodels.dll"
+COMMON_EXPORTS = ["___COMMON_OBJECTS", "___COMMON_TEXLISTS"]
 
 
 class LibraryError(RuntimeError):
     pass
 
 
-def element(export, k):
-    """The record element k of an export points to."""
+def num(x):
+    text = "%.7g" % x
+    return "0" if text == "-0" else text
+
+
+def vec(v):
+    return "{%s}" % ", ".join(num(c) for c in v)
+
+
+def hexa(x):
+    return "0x%08X" % x
+
+
+class Source:
+    """The C text of one library: records made once and named."""
+
+    def __init__(self):
+        self.parts = [RECORDS]
+        self.made = {}
+
+    def add(self, text):
+        self.parts.append(text)
+
+    def once(self, key, make):
+        if key not in self.made:
+            self.made[key] = make()
+        return self.made[key]
+
+    def text(self):
+        return "\n".join(self.parts) + "\n"
+
+    # ---- boxes ----
+
+    def box_geometry(self, half):
+        def make():
+            name = "box%d" % len(self.made)
+            pts, nrm = shapes.box_points(*half)
+            self.add("V3 %s_p[24] = {%s};\nV3 %s_n[24] = {%s};" % (
+                name, ", ".join(vec(p) for p in pts), name, ", ".join(vec(n) for n in nrm)))
+            return name
+        return self.once(("geometry", half), make)
+
+    def box_mesh(self):
+        def make():
+            self.add("short boxTris[36] = {%s};\nMesh boxMesh = {0, 12, boxTris, 0, 0, 0, 0, 0};"
+                     % ", ".join(str(i) for i in shapes.box_triangles()))
+            return "boxMesh"
+        return self.once("mesh", make)
+
+    def box_model(self, half, colour):
+        """A one-material box; translucent when the colour's alpha is below 255."""
+        def make():
+            name = "mdl%d" % len(self.made)
+            geometry, mesh = self.box_geometry(half), self.box_mesh()
+            attributes = shapes.MAT_NO_LIGHTING if colour >> 24 == 0xFF else shapes.MAT_TRANSLUCENT
+            radius = (half[0] ** 2 + half[1] ** 2 + half[2] ** 2) ** 0.5
+            self.add("Mat %s_m[1] = {{%s, 0, 8, 0, %s}};\nMdl %s = {%s_p, %s_n, 24, &%s, %s_m, 1, 1, {0, 0, 0}, %s, 0};"
+                     % (name, hexa(colour), hexa(attributes), name, geometry, geometry, mesh, name, num(radius)))
+            return name
+        return self.once(("model", half, colour), make)
+
+    def node(self, model, position=(0, 0, 0), child="0", sibling="0", name=None):
+        name = name or "node%d" % len(self.made)
+        self.made[("node", name)] = name
+        self.add("Node %s = {0, &%s, %s, {0, 0, 0}, {1, 1, 1}, %s, %s};" % (name, model, vec(position), child, sibling))
+        return name
+
+    # ---- elements of the plain exports ----
+
+    def element_model(self, k):
+        s = 2.0 + k % 5
+        return self.box_model((s, s, s), shapes.element_colour(k))
+
+    def element_node(self, k):
+        return self.once(("element node", k), lambda: self.node(self.element_model(k), name="elem%d" % k))
+
+    def element_motion(self, k):
+        def make():
+            frames, _ = shapes.motion_shape(k)
+            self.add("extern Key mkeys%d[2];\nKeyRec1 mrec%d = {mkeys%d, 2};\n"
+                     "Key mkeys%d[2] = {{0, 0, 0, 0}, {%d, 0, 0, 0}};\nMot mot%d = {&mrec%d, %d, 1, 1};"
+                     % (k, k, k, k, frames - 1, k, k, frames))
+            return "mot%d" % k
+        return self.once(("element motion", k), make)
+
+    def element_action(self, k):
+        def make():
+            self.add("Act act%d = {&%s, &%s};" % (k, self.element_node(k), self.element_motion(k)))
+            return "act%d" % k
+        return self.once(("element action", k), make)
+
+    def element_materials(self, k):
+        def make():
+            self.add("Mat mats%d[2] = {{%s, 0, 8, 0, %s}, {%s, 0, 8, 1, %s}};" % (
+                k, hexa(shapes.element_colour(k)), hexa(shapes.MAT_NO_LIGHTING),
+                hexa(shapes.element_colour(k + 1)), hexa(shapes.MAT_NO_LIGHTING)))
+            return "mats%d" % k
+        return self.once(("materials", k), make)
+
+    def texture_names(self, names):
+        def make():
+            self.add("TexEntry names[%d] = {%s};" % (len(names), ", ".join('{"%s", 0, 0}' % n for n in names)))
+            return "names"
+        return self.once("names", make)
+
+    def texlist(self, first, count, names):
+        def make():
+            table = self.texture_names(names)
+            name = "texlist%d_%d" % (first, count)
+            self.add("Tex %s = {&%s[%d], %d};" % (name, table, first, count))
+            return name
+        return self.once(("texlist", first, count), make)
+
+    # ---- characters ----
+
+    def character(self, prefix):
+        """The tree of a character: node names in walk order."""
+        def make():
+            count = shapes.CHARACTER_NODES[prefix]
+            tree = shapes.character_tree(count)
+            child, sibling = shapes.links([p for p, _, _ in tree])
+            names = ["%s_node%d" % (prefix.lower(), i) for i in range(count)]
+            # Children after parents in the text would need forward
+            # declarations; declare every node first.
+            self.add("extern Node %s;" % ", ".join(names))
+            for i, (_, offset, half) in enumerate(tree):
+                model = self.box_model(half, shapes.element_colour(i))
+                self.node(model, offset, "&" + names[child[i]] if child[i] >= 0 else "0",
+                          "&" + names[sibling[i]] if sibling[i] >= 0 else "0", names[i])
+            # One rest key per node, shared by every motion of the character.
+            self.add("Key %s_rest[%d] = {%s};" % (
+                prefix.lower(), count, ", ".join("{0, %s, %s, %s}" % tuple(num(c) for c in off) for _, off, _ in tree)))
+            return names
+        return self.once(("character", prefix), make)
+
+    def character_motion(self, prefix, k):
+        """Motion k of a character: every node rests at its place, and the
+        limbs swing through a run cycle whose length and reach come from k."""
+        def make():
+            names = self.character(prefix)
+            low = prefix.lower()
+            frames, amplitude = shapes.motion_shape(k)
+            records = []
+            lists = []
+            for i in range(len(names)):
+                if i in shapes.SWINGS:
+                    keys = shapes.swing_keys(frames, amplitude, shapes.SWINGS[i])
+                    lists.append("RKey %s_m%d_n%d[5] = {%s};" % (low, k, i, ", ".join(
+                        "{%d, %d, %d, %d}" % key for key in keys)))
+                    records.append("{&%s_rest[%d], %s_m%d_n%d, 1, 5}" % (low, i, low, k, i))
+                else:
+                    records.append("{&%s_rest[%d], &stillAngles, 1, 1}" % (low, i))
+            # The key records come right before their key lists, which ends
+            # the reader's walk over them at the tree's node count.
+            self.add("extern RKey %s;" % ", ".join("%s_m%d_n%d[5]" % (low, k, i) for i in sorted(shapes.SWINGS)))
+            self.add("KeyRec2 %s_rec%d[%d] = {%s};" % (low, k, len(names), ", ".join(records)))
+            self.add("\n".join(lists))
+            self.add("Mot %s_mot%d = {%s_rec%d, %d, 3, 2};" % (low, k, low, k, frames))
+            return "%s_mot%d" % (low, k)
+        return self.once(("character motion", prefix, k), make)
+
+    def character_action(self, prefix, k):
+        def make():
+            root = self.character(prefix)[0]
+            self.add("Act %s_act%d = {&%s, &%s};" % (prefix.lower(), k, root, self.character_motion(prefix, k)))
+            return "%s_act%d" % (prefix.lower(), k)
+        return self.once(("character action", prefix, k), make)
+
+    # ---- the course ----
+
+    def course(self, names):
+        def make():
+            entries = []
+            for i, piece in enumerate(shapes.course_pieces()):
+                centre, radius = piece.bounds()
+                pts, nrm, tris = piece.mesh()
+                local = [tuple(p[c] - centre[c] for c in range(3)) for p in pts]
+                colours = shapes.SURFACE_COLOURS[piece.surface]
+                attributes = [shapes.MAT_NO_LIGHTING if c >> 24 == 0xFF else shapes.MAT_TRANSLUCENT for c in colours]
+                name = "land%d" % i
+                meshes = []
+                for m, t in enumerate(tris):
+                    if not t:
+                        continue
+                    self.add("short %s_t%d[%d] = {%s};" % (name, m, len(t), ", ".join(str(v) for v in t)))
+                    meshes.append("{%d, %d, %s_t%d, 0, 0, 0, 0, 0}" % (m, len(t) // 3, name, m))
+                self.add("V3 %s_p[%d] = {%s};\nV3 %s_n[%d] = {%s};" % (
+                    name, len(local), ", ".join(vec(p) for p in local), name, len(nrm), ", ".join(vec(n) for n in nrm)))
+                self.add("Mat %s_m[2] = {{%s, 0, 8, 0, %s}, {%s, 0, 8, 0, %s}};" % (
+                    name, hexa(colours[0]), hexa(attributes[0]), hexa(colours[1]), hexa(attributes[1])))
+                self.add("Mesh %s_mesh[%d] = {%s};" % (name, len(meshes), ", ".join(meshes)))
+                self.add("Mdl %s_mdl = {%s_p, %s_n, %d, %s_mesh, %s_m, %d, 2, {0, 0, 0}, %s, 0};" % (
+                    name, name, name, len(local), name, name, len(meshes), num(radius)))
+                self.add("Node %s_node = {0, &%s_mdl, %s, {0, 0, 0}, {1, 1, 1}, 0, 0};" % (name, name, vec(centre)))
+                entries.append("{%s, %s, %s, %s, 0, 0, &%s_node, 0, %s}" % (
+                    num(centre[0]), num(centre[1]), num(centre[2]), num(radius), name, hexa(piece.flags)))
+            self.add("LandE courseEntries[%d] = {%s};" % (len(entries), ", ".join(entries)))
+            self.add("Land course = {%d, 0, 0x0002, 0, 3000, courseEntries, 0, 0, &%s, 0};" % (
+                len(entries), self.texlist(0, 1, names)))
+            return "course"
+        return self.once("course", make)
+
+    # ---- common objects ----
+
+    def common_object(self, i):
+        def make():
+            name, boxes, colour = COMMON_OBJECTS[i]
+            ident = "common%d" % i
+            nodes = ["%s_%d" % (ident, n) for n in range(len(boxes))]
+            if len(nodes) > 1:
+                self.add("extern Node %s;" % ", ".join(nodes[1:]))
+            for n, half in enumerate(boxes):
+                # The root's children stand apart along x.
+                position = (0, 0, 0) if n == 0 else ((-1) ** n * (boxes[0][0] - half[0]), half[1], 0)
+                child = "&" + nodes[1] if n == 0 and len(nodes) > 1 else "0"
+                sibling = "&" + nodes[n + 1] if 0 < n < len(nodes) - 1 else "0"
+                self.node(self.box_model(half, colour), position, child, sibling, nodes[n])
+            return nodes[0]
+        return self.once(("common", i), make)
+
+
+def character_prefix(export):
+    for prefix in shapes.CHARACTER_NODES:
+        if export.startswith("___%s_" % prefix):
+            return prefix
+    return None
+
+
+def element(src, export, k, names):
+    """The C expression for element k of an export."""
     if export.startswith("___LANDTABLE"):
-        return "&land"
+        return "&" + src.course(names)
+    if export == "___COMMON_OBJECTS":
+        return "&" + src.common_object(k % len(COMMON_OBJECTS))
+    if export == "___COMMON_TEXLISTS":
+        first = sum(count for _, count in COMMON_TEXLISTS[:k % len(COMMON_TEXLISTS)])
+        return "&" + src.texlist(4 + first, COMMON_TEXLISTS[k % len(COMMON_TEXLISTS)][1], names)
     if export.endswith("_TEXLISTS"):
-        return "&texlist%d" % (k % TEXLIST_VARIANTS)
-    for ending, record in POINTER_BY_ENDING:
-        if export.endswith(ending):
-            return record
+        return "&" + src.texlist(k % 4, 1 + (k // 4) % 3, names)
+    if export.endswith("_CACTIONS"):
+        return "&cameraAction"
+    if export.endswith("_POINTS"):
+        return "points"
+    if export.endswith("_MATERIALS"):
+        return src.element_materials(k)
+    prefix = character_prefix(export)
+    nodes = shapes.CHARACTER_NODES.get(prefix, 0)
+    if export.endswith("_OBJECTS"):
+        return "&" + (src.character(prefix)[k] if k < nodes else src.element_node(k))
+    if export.endswith("_MODELS"):
+        if k < nodes:
+            tree = shapes.character_tree(nodes)
+            return "&" + src.box_model(tree[k][2], shapes.element_colour(k))
+        return "&" + src.element_model(k)
+    if export.endswith("_ACTIONS"):
+        return "&" + (src.character_action(prefix, k) if prefix else src.element_action(k))
+    if export.endswith("_MOTIONS"):
+        return "&" + (src.character_motion(prefix, k) if prefix else src.element_motion(k))
     raise LibraryError("no record kind for the export " + export)
 
 
+def element_count(export):
+    if export == "___COMMON_OBJECTS":
+        return len(COMMON_OBJECTS)
+    if export == "___COMMON_TEXLISTS":
+        return len(COMMON_TEXLISTS)
+    return ELEMENTS
+
+
 def source(exports, texture_names):
-    entries = ", ".join('{"%s", 0, 0}' % n for n in texture_names)
-    # Texture list v names the first v + 1 single textures.
-    texlists = "\n".join("Tex texlist%d = {names, %d};" % (v, v + 1) for v in range(TEXLIST_VARIANTS))
-    c = RECORDS % {"texnames": len(texture_names), "texentries": entries, "texlists": texlists}
+    src = Source()
     for export in exports:
         if export.startswith("SetClip_"):
             # The program keeps its own clip-level code; the library only
             # has to carry the function.
-            c += "EXPORT void %s(int level) { (void)level; }\n" % export
+            src.add("EXPORT void %s(int level) { (void)level; }" % export)
             continue
-        pointers = ", ".join(element(export, k) for k in range(ELEMENTS))
-        c += "EXPORT void* %s[%d] = {%s};\n" % (export, ELEMENTS, pointers)
-    return c
+        count = element_count(export)
+        pointers = ", ".join(element(src, export, k, texture_names) for k in range(count))
+        src.add("EXPORT void* %s[%d] = {%s};" % (export, count, pointers))
+    return src.text()
 
 
 def compile_library(c_source, out, image_base):
@@ -142,7 +426,9 @@ def compile_library(c_source, out, image_base):
         built = Path(work) / "library.dll"
         # No time stamp, no symbols and a fixed image base (the linker would
         # otherwise choose one from the path): the same source gives the same bytes.
-        command = [compiler, "-shared", "-s", "-O1", "-Wl,--no-insert-timestamp",
+        # Records stay in the order of the source (a motion's key records
+        # right before its key lists).
+        command = [compiler, "-shared", "-s", "-O1", "-fno-toplevel-reorder", "-Wl,--no-insert-timestamp",
                    "-Wl,--disable-auto-image-base", "-Wl,--image-base,0x%08x" % image_base,
                    "-o", str(built), str(c_file)]
         result = subprocess.run(command, capture_output=True, text=True, cwd=work)
@@ -151,6 +437,14 @@ def compile_library(c_source, out, image_base):
         shutil.copyfile(built, out)
 
 
+def library_exports(file_name, exports):
+    return exports + COMMON_EXPORTS if file_name == CHARACTER_LIBRARY else exports
+
+
 def write(system, texture_names):
+    if len(texture_names) < SINGLE_TEXTURE_COUNT:
+        raise LibraryError("the texture lists name %d single textures, the kit has %d"
+                           % (SINGLE_TEXTURE_COUNT, len(texture_names)))
     for i, (file_name, exports) in enumerate(LIBRARIES):
-        compile_library(source(exports, texture_names[:TEXLIST_VARIANTS]), system / file_name, 0x10000000 + i * 0x01000000)
+        compile_library(source(library_exports(file_name, exports), texture_names[:SINGLE_TEXTURE_COUNT]),
+                        system / file_name, 0x10000000 + i * 0x01000000)

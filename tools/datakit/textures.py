@@ -1,8 +1,11 @@
 """Texture packs (.pvm) and single textures (.pvr) of the kit.
 
-Every texture is a 32 x 32 row-order RGB 5-6-5 image: a frame and a
-checkerboard in two colours taken from the pack's name, so that each pack
-looks different on screen and a picture shows which one was drawn.
+Every texture is a 32 x 32 row-order RGB 5-6-5 image. Those of the game's
+packs show a frame and a checkerboard in two colours taken from the pack's
+name, so that each pack looks different on screen and a picture shows which
+one was drawn. Those of the front end's packs and its title cards are
+labelled boxes: a frame in the pack's colour around the picture's number in
+the kit's 5 x 7 digits, so that a screen shows which picture it put where.
 """
 import struct
 import zlib
@@ -48,9 +51,83 @@ PACKS = [
     "hxmenu_texlist_ge.pvm",
 ]
 
+# The front end's packs with their texture counts: the logo, the title and
+# character select, the loading picture, game over, the result screens, the
+# HUD's common pack and the menus' packs in every text language (counts
+# the front end does not fix are 16).
+MENU_PACK_DEFAULT = 16
+_MENU_PACKS = ["ava_back", "adv_window", "ava_chsel", "ava_suuji", "ava_csr", "ava_dlg", "ava_fsdlg", "ava_filesel",
+               "ava_fscmn", "ava_sndtest", "ava_square", "ava_stnam", "ava_trialactsel", "ava_tulsel", "b_chnam",
+               "m_chnam", "tx_chnam", "ava_gtitle0_e", "ava_title_cmn", "ava_title", "ava_title_back_e", "ava_option",
+               "ava_emblem", "ava_new16no", "ava_san", "ava_emblemview", "ava_inetdemo", "tvsetting", "ava_metal_zibex",
+               "ava_title_cmn_small"]
+_MENU_VARIANTS = ["ava_chsel_e", "ava_dlg_e", "ava_filesel_e", "ava_fscmn_e", "ava_sndtest_e", "ava_stnam_e",
+                  "ava_trialactsel_e", "ava_tulsel_e", "b_chnam_e", "tx_chnam_e", "ava_title_e", "ava_option_e",
+                  "ava_emblemview_e", "ava_fsdlg_e", "ava_fsdlg_f", "ava_fsdlg_s", "ava_fsdlg_g"]
+_RESULT_PACKS = {"SCORE_BACK": 4, "SCORE_ACT": 7, "SCORE_RESULT": 6, "SCORE_BOSS": 11, "SCORE_MOLE": 4,
+                 "SCORE_BOARD": 4, "SCORE_SHOOT": 4, "SCORE_CART": 4}
+FRONT_END_PACKS = dict(
+    [("BEXULOGO_E", 24), ("TITLE", 6), ("PRESSSTART", 2), ("C_SELECT1", 24), ("C_SELECT2", 24), ("LOADING", 6),
+     ("GAMEOVER", 7), ("GAMEOVER_E", 7), ("CON_REGULAR", 74), ("CON_REGULAR_E", 74)]
+    + [(name, count) for name, count in _RESULT_PACKS.items()]
+    + [(name + "_E", count) for name, count in _RESULT_PACKS.items()]
+    + [(name, MENU_PACK_DEFAULT) for name in _MENU_PACKS + _MENU_VARIANTS])
+
+# The stage title cards: single pictures named by level, each labelled
+# with its level.
+_CARDS = {"z": [(1, 1), (2, 2), (3, 9), (4, 8), (5, 3), (6, 4), (7, 5), (8, 6), (9, 7), (10, 10)],
+          "f": [(1, 2), (2, 9), (3, 8), (4, 6), (5, 4)], "d": [(1, 4), (2, 9), (3, 5), (4, 7), (5, 6)],
+          "r": [(1, 3), (2, 12), (3, 10)], "g": [(1, 3), (2, 8), (3, 1), (4, 12)],
+          "q": [(1, 10), (2, 1), (3, 2), (4, 5), (5, 12)], "st": [(1, 36), (2, 37), (3, 35), (4, 38), (5, 0)]}
+TITLE_CARD_LEVELS = {}
+for _prefix, _cards in _CARDS.items():
+    for _n, _level in _cards:
+        TITLE_CARD_LEVELS["%s_stage%02d" % (_prefix, _n)] = _level
+for _name, _level in (("t_vellgrove", 26), ("t_skarnhold", 29), ("t_orlumbra", 33)):
+    TITLE_CARD_LEVELS[_name] = _level
+for _name in list(TITLE_CARD_LEVELS):
+    TITLE_CARD_LEVELS[_name + "_e"] = TITLE_CARD_LEVELS[_name]
+TITLE_CARDS = list(TITLE_CARD_LEVELS)
+
 # Single textures named by the texture lists of the model-data libraries
-# (lists that load from their own file names).
-SINGLE_TEXTURES = ["kit_tex%02d" % i for i in range(8)]
+# (lists that load from their own file names). The common digit list names
+# DIGIT_TEXTURES in order, each showing its digit.
+SINGLE_TEXTURES = ["kit_tex%02d" % i for i in range(20)]
+DIGIT_TEXTURES = SINGLE_TEXTURES[6:16]
+
+# The kit's 5 x 7 digits, one string of five columns per row.
+DIGITS_5X7 = {
+    0: ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
+    1: ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
+    2: ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    3: ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    4: ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
+    5: ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
+    6: ["00110", "01000", "10000", "11110", "10001", "10001", "01110"],
+    7: ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
+    8: ["01110", "10001", "10001", "01110", "10001", "10001", "01110"],
+    9: ["01110", "10001", "10001", "01111", "00001", "00010", "01100"],
+}
+DIGIT_SCALE = 4  # texels per font dot
+DIGIT_INK = (255, 255, 255)
+DIGIT_PAPER = (24, 24, 96)
+
+
+def digit_image(d):
+    """A 32 x 32 texture of the digit d: white 5 x 7 dots, 4 texels each,
+    centred on dark blue."""
+    ink, paper = rgb565(*DIGIT_INK), rgb565(*DIGIT_PAPER)
+    left, top = (SIDE - 5 * DIGIT_SCALE) // 2, (SIDE - 7 * DIGIT_SCALE) // 2
+    texels = []
+    for y in range(SIDE):
+        for x in range(SIDE):
+            col, row = (x - left) // DIGIT_SCALE, (y - top) // DIGIT_SCALE
+            on = 0 <= col < 5 and 0 <= row < 7 and x >= left and y >= top and DIGITS_5X7[d][row][col] == "1"
+            texels.append(ink if on else paper)
+    return struct.pack("<%dH" % len(texels), *texels)
+# The corner and middle of the window panel (pop-ups and framed message
+# windows), each a file of its own.
+PANEL_TEXTURES = ["ss_b_kado", "ss_b_naka"]
 
 
 def rgb565(r, g, b):
@@ -94,22 +171,49 @@ def gbix(index):
 
 
 def pvr_file(name, global_index):
+    if name in DIGIT_TEXTURES:
+        return gbix(global_index) + pvrt(digit_image(DIGIT_TEXTURES.index(name)))
     return gbix(global_index) + pvrt(image(name, 0))
 
 
-def pvm_file(name, first_index):
-    """A pack of TEXTURES_PER_PACK textures with names, formats, sizes and
-    global indexes in its header."""
+def digits_image(name, number):
+    """A labelled box: a two-texel frame in the name's light colour around
+    `number` in white 5 x 7 digits, two texels a dot, on the dark colour."""
+    light, dark = colours_of(name)
+    ink = rgb565(*DIGIT_INK)
+    text = str(number)
+    scale, advance = 2, 6 * 2
+    left = (SIDE - (len(text) * advance - scale)) // 2
+    top = (SIDE - 7 * scale) // 2
+    texels = []
+    for y in range(SIDE):
+        for x in range(SIDE):
+            colour = dark
+            if min(x, y, SIDE - 1 - x, SIDE - 1 - y) < 2:
+                colour = light
+            else:
+                i, col = divmod(x - left, advance)
+                row = (y - top) // scale
+                if x >= left and y >= top and i < len(text) and col < 5 * scale and row < 7:
+                    if DIGITS_5X7[int(text[i])][row][col // scale] == "1":
+                        colour = ink
+            texels.append(colour)
+    return struct.pack("<%dH" % len(texels), *texels)
+
+
+def pvm_file(name, first_index, count=TEXTURES_PER_PACK, labelled=False):
+    """A pack of `count` textures with names, formats, sizes and global
+    indexes in its header; labelled packs show each picture's number."""
     flags = 0x0F
     entries = b""
-    for k in range(TEXTURES_PER_PACK):
+    for k in range(count):
         tex_name = ("%s_%d" % (name.split(".")[0], k)).encode()[:27].ljust(28, b"\0")
         fmt = PIXEL_RGB565 | DATA_RECTANGLE << 8
         dims = 0x55  # 32 x 32
         entries += struct.pack("<H", k) + tex_name + struct.pack("<HHI", fmt, dims, first_index + k)
-    out = chunk(b"PVMH", struct.pack("<HH", flags, TEXTURES_PER_PACK) + entries)
-    for k in range(TEXTURES_PER_PACK):
-        out += gbix(first_index + k) + pvrt(image(name, k))
+    out = chunk(b"PVMH", struct.pack("<HH", flags, count) + entries)
+    for k in range(count):
+        out += gbix(first_index + k) + pvrt(digits_image(name, k) if labelled else image(name, k))
     return out
 
 
@@ -117,10 +221,25 @@ def pack_file_name(name):
     return name if name.lower().endswith(".pvm") else name + ".PVM"
 
 
+def all_packs():
+    """(name, texture count, labelled) of every pack the kit writes."""
+    out = []
+    for name in PACKS:
+        labelled = name in FRONT_END_PACKS
+        out.append((name, FRONT_END_PACKS.get(name, TEXTURES_PER_PACK), labelled))
+    out += [(name, count, True) for name, count in FRONT_END_PACKS.items() if name not in PACKS]
+    return out
+
+
 def write(system):
     """Writes every pack and single texture into the data folder."""
-    for i, name in enumerate(PACKS):
-        (system / pack_file_name(name)).write_bytes(pvm_file(name, GLOBAL_INDEX_BASE + i * TEXTURES_PER_PACK))
-    base = GLOBAL_INDEX_BASE + len(PACKS) * TEXTURES_PER_PACK
-    for i, name in enumerate(SINGLE_TEXTURES):
-        (system / (name + ".pvr")).write_bytes(pvr_file(name, base + i))
+    index = GLOBAL_INDEX_BASE
+    for name, count, labelled in all_packs():
+        (system / pack_file_name(name)).write_bytes(pvm_file(name, index, count, labelled))
+        index += count
+    for name in SINGLE_TEXTURES + PANEL_TEXTURES:
+        (system / (name + ".pvr")).write_bytes(pvr_file(name, index))
+        index += 1
+    for name in TITLE_CARDS:
+        (system / (name + ".pvr")).write_bytes(gbix(index) + pvrt(digits_image(name, TITLE_CARD_LEVELS[name])))
+        index += 1

@@ -1,0 +1,24 @@
+#pragma once
+// The common objects' models and sprite texture lists (rings, save points,
+// springs, dash rings, item boxes and the shared effects), taken from the
+// character library's ___COMMON_OBJECTS and ___COMMON_TEXLISTS when it
+// carries them; without them the objects stay undrawn as before.
+#include <cstdint>
+
+// Element numbers of ___COMMON_OBJECTS.
+enum class CommonObject : uint8_t {
+    Ring, RingShadow, SavePoint, SpringBase, SpringCoil, SpringTop, SpringBBase, SpringBCoil, SpringBTop, DashRing,
+    ItemBoxBody, ItemBoxBody2, ItemBoxBody3, ItemBoxIcon, ShockRing, BurstPiece, BurstPiece2, BarrierShell,
+    InvincibleAura, Dome, Count
+};
+// Element numbers of ___COMMON_TEXLISTS.
+enum class CommonTexlist : uint8_t { RingSparkle, Digits, Flare, Sparkle, Count };
+
+constexpr const char* kCommonObjectsExport = "___COMMON_OBJECTS";
+constexpr const char* kCommonTexlistsExport = "___COMMON_TEXLISTS";
+
+// Frames of the common sprites: frame i shows texture i modulo the list's
+// length, a square over the whole texture.
+constexpr int kCommonSpriteFrames = 16;
+
+void BindCommonObjects();

@@ -1,0 +1,34 @@
+#pragma once
+// Everything an event script calls: the runtime and its wait, the actor
+// calls, the actor control record, the event camera and the message boxes.
+// Scripts written against other names of the same calls find them below;
+// each behaves exactly as the call it names.
+#include "events/event_calls.h"
+#include "events/event_camera.h"
+#include "events/event_runtime.h"
+#include "events/message_boxes.h"
+#include "events/player_control.h"
+
+// Look mode 2 toward a world point: the same call as EV_LookAlong.
+inline constexpr auto EV_LookAtPos = EV_LookAlong;
+
+// An event actor created into a task reference: the same call as EV_CreateEffect.
+inline constexpr auto EV_CreateActorAt = EV_CreateEffect;
+inline constexpr auto EV_CreateActorRef = EV_CreateEffect;
+inline constexpr auto EV_CreateActor = EV_CreateEffect;
+
+// Recorded pad input and its 3-byte steps: PadInputList and PadInputRecord.
+using InputRecord = PadInputList;
+using EventPadScript = PadInputList;
+using EventPadSequence = PadInputList;
+using EventPadFrame = PadInputRecord;
+
+// Replaying recorded pad input on a child thread: the same call as EV_PlayPadInput.
+inline constexpr auto EV_StartInputPlayback = EV_PlayPadInput;
+inline constexpr auto EV_StartThread = EV_PlayPadInput;
+
+// Waiting for an actor's queues to run empty: EV_WaitMotionQueue and EV_WaitPathQueue.
+inline constexpr auto EV_WaitMotionQueueEmpty = EV_WaitMotionQueue;
+inline constexpr auto EV_WaitMotionQueueEnd = EV_WaitMotionQueue;
+inline constexpr auto EV_WaitPathQueueEnd = EV_WaitPathQueue;
+inline constexpr auto EV_WaitPathEnd = EV_WaitPathQueue;

@@ -1,0 +1,21 @@
+#pragma once
+// The data kit's own scene, started from the kit's test stage: the camera
+// glides to a new view and watches an actor walk a path while a voiced line
+// shows in the message window.
+#include <cstdint>
+
+struct EventHeader;
+struct Task;
+
+constexpr int32_t kKitEventNumber = 0x1FF;
+constexpr int32_t kKitEventVoice = 12;
+extern const char* const KitEventText;
+extern const EventHeader KitEventHeader;
+
+// What the scene keeps between its calls (its clean-up frees the actor).
+struct KitEventWork {
+    Task* actor;
+};
+extern KitEventWork KitEvent;
+
+void KitEventMain(int32_t mode);

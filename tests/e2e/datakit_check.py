@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Builds the data kit, reads it back with `datakit --check` and with the
+kit's own readers, and damages copies of it to see the check find each
+fault: a library cut short, a land piece naming a vertex it does not have,
+a land table whose count runs past its entries, a set file whose count
+disagrees with its size.
+
+What the libraries hold is checked against the kit's shapes: element k of
+the plain exports has the colour of k, each character's tree has its node
+count with element k of its objects export the k-th node in walk order, and
+every land table is the course.
+
+Usage: datakit_check.py WORK_FOLDER
+"""
+import shutil
+import struct
+import subprocess
+import sys
+from pathlib import Path
+
+from e2e_support import DATAKIT, build_kit, check, main
+
+sys.path.insert(0, str(DATAKIT.parent))
+import check as kit_check  # noqa: E402
+import shapes  # noqa: E402
+
+
+def run_check(system):
+    result = subprocess.run([sys.executable, str(DATAKIT), "--check", str(system)], capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+def image_of(system, name):
+    return kit_check.Image((system / name).read_bytes())
+
+
+def element(image, export, k):
+    return image.u32(image.base + image.exports[export] + 4 * k)
+
+
+def walk(image, root):
+    """Node addresses of a tree in walk order (a node, its children, then
+    its next sibling)."""
+    out, stack = [], [root]
+    while stack:
+        va = stack.pop()
+        if va == 0:
+            continue
+        out.append(va)
+        child, sibling = struct.unpack("<II", image.read(va + 44, 8))
+        stack += [sibling, child]
+    return out
+
+
+def model_colour(image, model):
+    materials = image.u32(model + 16)
+    return image.u32(materials)
+
+
+def node_colour(image, node):
+    return model_colour(image, image.u32(node + 4))
+
+
+def patch(path, offset, data):
+    raw = bytearray(path.read_bytes())
+    raw[offset:offset + len(data)] = data
+    path.write_bytes(bytes(raw))
+
+
+def file_offset(image, va):
+    return image.offset(va - image.base, 1)
+
+
+def test_contents(system):
+    zor = image_of(system, "zor01models.dll")
+    for k in (0, 1, 7, 100, 199):
+        colour = shapes.element_colour(k)
+        check(model_colour(zor, element(zor, "___ZOR01_MODELS", k)) == colour, "___ZOR01_MODELS[%d] colour" % k)
+        check(node_colour(zor, element(zor, "___ZOR01_OBJECTS", k)) == colour, "___ZOR01_OBJECTS[%d] colour" % k)
+        action = element(zor, "___ZOR01_ACTIONS", k)
+        check(node_colour(zor, zor.u32(action)) == colour, "___ZOR01_ACTIONS[%d] tree colour" % k)
+        frames = zor.u32(zor.u32(action + 4) + 4)
+        check(frames == shapes.motion_shape(k)[0], "___ZOR01_ACTIONS[%d] motion of %d frames" % (k, frames))
+    check(len({element(zor, "___ZOR01_TEXLISTS", k) for k in range(12)}) == 12, "texture lists 0-11 are not all apart")
+
+    chr_image = image_of(system, "chrmodels.dll")
+    for prefix, count in shapes.CHARACTER_NODES.items():
+        objects = "___%s_OBJECTS" % prefix
+        root = chr_image.u32(element(chr_image, "___%s_ACTIONS" % prefix, 0))
+        nodes = walk(chr_image, root)
+        check(len(nodes) == count, "%s tree has %d nodes, not %d" % (prefix, len(nodes), count))
+        for k in (0, 5, 14, count - 1):
+            check(element(chr_image, objects, k) == nodes[k], "%s[%d] is not node %d of the tree" % (objects, k, k))
+            check(node_colour(chr_image, nodes[k]) == shapes.element_colour(k), "%s node %d colour" % (prefix, k))
+        # The run cycle swings the arms and legs: a swinging node's angle
+        # list has five keys that move, a resting node's one.
+        motion = chr_image.u32(element(chr_image, "___%s_ACTIONS" % prefix, 3) + 4)
+        records = chr_image.u32(motion)
+        for node, swings in ((3, True), (9, True), (2, False)):
+            angles, count_keys = struct.unpack("<4xI4xI", chr_image.read(records + 16 * node, 16))
+            xs = {struct.unpack("<4xi8x", chr_image.read(angles + 16 * key, 16))[0] for key in range(count_keys)}
+            check((count_keys == 5 and len(xs) > 1) == swings, "%s node %d swing keys %s" % (prefix, node, xs))
+
+    dad = image_of(system, "dad00models.dll")
+    land = element(dad, "___LANDTABLEVG", 0)
+    count = struct.unpack("<h", dad.read(land, 2))[0]
+    check(count == len(shapes.course_pieces()), "the course has %d pieces, not %d" % (count, len(shapes.course_pieces())))
+    entries = dad.u32(land + 12)
+    flags = [dad.u32(entries + 36 * e + 32) for e in range(count)]
+    check(any(f & shapes.LAND_WATER for f in flags) and any(f & shapes.LAND_NEVER_GROUND for f in flags),
+          "the course lacks its water or its walls: %s" % [hex(f) for f in flags])
+    triangles = []
+    for e in range(count):
+        model = dad.u32(dad.u32(entries + 36 * e + 24) + 4)
+        meshes, mesh_count = dad.u32(model + 12), struct.unpack("<H", dad.read(model + 20, 2))[0]
+        triangles.append(sum(struct.unpack("<H", dad.read(meshes + 28 * m + 2, 2))[0] for m in range(mesh_count)))
+    floors = [t for t, f in zip(triangles, flags) if f & shapes.LAND_SOLID and not f & shapes.LAND_NEVER_GROUND]
+    check(min(floors) >= 200 and max(triangles) < 2000, "piece sizes %s" % triangles)
+    # The front end's packs hold the pictures its screens number.
+    for name, count in (("BEXULOGO_E", 24), ("GAMEOVER", 7), ("CON_REGULAR", 74), ("SCORE_BOSS", 11),
+                        ("SCORE_BACK", 4), ("LOADING", 6), ("ava_title", 16)):
+        data = (system / (name + ".PVM")).read_bytes()
+        check(struct.unpack_from("<H", data, 10)[0] == count, "%s does not hold %d pictures" % (name, count))
+    for card in ("z_stage01.pvr", "t_vellgrove_e.pvr", "st_stage05.pvr"):
+        check((system / card).exists(), "the title card %s is missing" % card)
+    return land, entries
+
+
+def test(args):
+    work = Path(args[0])
+    shutil.rmtree(work, ignore_errors=True)
+    kit = work / "kit" / "SYSTEM"
+    build_kit(kit)
+    code, out = run_check(kit)
+    check(code == 0 and "0 problems" in out, "the fresh kit does not read back:\n" + out)
+    land, entries = test_contents(kit)
+
+    damaged = work / "damaged" / "SYSTEM"
+    faults = []
+
+    def expect(what, damage, finding):
+        shutil.rmtree(damaged.parent, ignore_errors=True)
+        shutil.copytree(kit.parent, damaged.parent)
+        damage(damaged)
+        code, out = run_check(damaged)
+        if code != 1 or finding not in out:
+            faults.append("%s: the check said (exit %d):\n%s" % (what, code, out[-1500:]))
+
+    def cut_library(system):
+        path = system / "doz02models.dll"
+        path.write_bytes(path.read_bytes()[:40000])
+
+    def bad_vertex(system):
+        image = image_of(system, "dad00models.dll")
+        node = image.u32(entries + 24)
+        model = image.u32(node + 4)
+        polygons = image.u32(image.u32(model + 12) + 4)
+        patch(system / "dad00models.dll", file_offset(image, polygons), struct.pack("<h", 30000))
+
+    def long_land_table(system):
+        image = image_of(system, "dad00models.dll")
+        patch(system / "dad00models.dll", file_offset(image, land), struct.pack("<h", 0x3000))
+
+    def set_count(system):
+        patch(system / "set0100Z.bin", 0, struct.pack("<I", 7))
+
+    expect("a library cut short", cut_library, "doz02models.dll")
+    expect("a land piece naming a missing vertex", bad_vertex, "names vertex 30000")
+    expect("a land table counting past its entries", long_land_table, "dad00models.dll: ___LANDTABLEVG[0]")
+    expect("a set file's count", set_count, "set0100Z.bin: 1024 bytes for 7 records")
+    check(not faults, "\n".join(faults))
+    print("PASS: the kit reads back whole, holds its course and characters, and the check finds each fault")
+
+
+if __name__ == "__main__":
+    main(test)

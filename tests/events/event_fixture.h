@@ -1,0 +1,150 @@
+#pragma once
+// The harness event scripts run in: a fresh game heap, task system and
+// thread list, the virtual clock, and logic passes run as the main loop runs
+// them during a scene (threads first, then the tasks, then the end of the
+// frame that empties the message-window list and releases the scene's
+// textures). A script is a plain main function put into the event table and
+// started with EV_LoadEvent and EV_StartEvent, as game code starts one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
+#include "core/draw/drawing.h"
+#include "core/game_state.h"
+#include "core/heap.h"
+#include "core/input/game_input.h"
+#include "core/main_loop.h"
+#include "core/message/message_window.h"
+#include "core/task.h"
+#include "core/thread.h"
+#include "events/event_api.h"
+#include "host/os/clock.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/sound/music.h"
+#include "player/camera/camera.h"
+#include "player/player_slots.h"
+#include "support/fresh_game.h"
+
+namespace evtest {
+
+inline Matrix TestMatrices[32];
+
+class EventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::os::useVirtualClockForTest(true);
+        StartFreshGame();
+        ResetThreadList();
+        kvInitMatrixStack(TestMatrices, 32, 0);
+        kvLoadIdentity(nullptr);
+        ClearPlayerSlotTables();
+        std::copy(std::begin(EventTable), std::end(EventTable), std::begin(savedTable));
+        EventRuntime = {nullptr, 0, nullptr, 0, nullptr, -1};
+        EventSlot = {};
+        ResetEventState();
+        MessageBoxData = {};
+        EventCamera = {};
+        SkipLockFrames = 0;
+        EventEndWord = 0;
+        PresentHold = 0;
+        LogicPassesLeft = 0;
+        LogicPassCount = 1;
+        GameState = PlayState::Play;
+        CurrentLevel = 1;
+        CurrentAct = 0;
+        cameraView = {};
+        CameraCtrl = {};
+        CameraView = &cameraView;
+        InitMusic();
+        EnableControl();
+    }
+
+    void TearDown() override {
+        KillAllThreads();
+        DestroyAllTasks();
+        ResetThreadList();
+        ClearPlayerSlotTables();
+        CameraView = nullptr;
+        QueueMessageWindow(nullptr);
+        std::copy(std::begin(savedTable), std::end(savedTable), std::begin(EventTable));
+        host::os::useVirtualClockForTest(false);
+    }
+
+    // One logic pass of a frame that draws.
+    void Pass() {
+        LogicPassesLeft = 0;
+        LogicPassCount = 1;
+        PlayerPads[0].pressed = pendingPress;
+        pendingPress = 0;
+        ThreadYield();
+        RunAllTasks();
+        PlayerPads[0].pressed = 0;
+        QueueMessageWindow(nullptr);
+        EV_FlushPvmRelease();
+        ReleaseClosedMessageWindows();
+        ++FrameCount;
+        ++passes;
+    }
+    void Passes(int n) {
+        for (int i = 0; i < n; ++i) Pass();
+    }
+    // Runs passes until the condition holds; false when the limit came first.
+    bool PassUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Pass();
+        }
+        return done();
+    }
+    // The buttons newly pressed on controller port 0 in the next pass.
+    void Press(uint32_t buttons) { pendingPress = buttons; }
+
+    // Puts a script at event number n and starts it as game code does.
+    void StartScript(int32_t n, const EventHeader* header) {
+        EventTable[n] = header;
+        EV_LoadEvent(n);
+        EV_StartEvent();
+    }
+    // Passes until the scene's thread has ended and the after-event tasks
+    // (the end hold, the field music) have run out.
+    bool FinishScene(int limit = 2000) {
+        if (!PassUntil([] { return EV_IsThreadActive() == 0; }, limit)) return false;
+        Passes(12);
+        return true;
+    }
+
+    static int LiveTaskCount() {
+        int n = 0;
+        std::function<void(Task*)> count = [&](Task* t) {
+            for (; t; t = t->next) {
+                ++n;
+                count(t->firstChild);
+            }
+        };
+        for (Task* head : TaskListHeads) count(head);
+        return n;
+    }
+    // The largest block the game heap can still serve.
+    static uint32_t LargestFreeBlock() {
+        uint32_t lo = 0, hi = kGameHeapSize;
+        while (lo + 32 < hi) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (void* p = AllocMemory(mid)) {
+                FreeMemory(p);
+                lo = mid;
+            } else {
+                hi = mid;
+            }
+        }
+        return lo;
+    }
+
+    TaskWork cameraView{};
+    uint32_t pendingPress = 0;
+    int passes = 0;
+    const EventHeader* savedTable[kEventCount] = {};
+};
+
+} // namespace evtest

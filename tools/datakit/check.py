@@ -1,0 +1,314 @@
+"""Reads a written kit back and says what is wrong with it: the libraries'
+exports and the records they reach (sizes, counts, pointers, indices), the
+texture packs, the set and camera files and the save. Each problem is one
+line naming the file and the place; none means the kit reads back whole.
+"""
+import struct
+from pathlib import Path
+
+import gamefiles
+import libraries
+import textures
+
+NODE, MODEL, MESH, MATERIAL, MOTION, ACTION, TEXLIST, TEXENTRY = 52, 44, 28, 20, 12, 8, 8, 12
+LAND_TABLE, LAND_ENTRY = 32, 36
+MAX_VERTICES, MAX_TEXLIST, MAX_LAND = 0x100000, 4096, 0x4000
+
+
+class Image:
+    """A 32-bit DLL image: its sections mapped by virtual address and its
+    exports by name."""
+
+    def __init__(self, data):
+        self.data = data
+        if data[:2] != b"MZ":
+            raise ValueError("not a DLL (no MZ header)")
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        if data[pe:pe + 4] != b"PE\0\0":
+            raise ValueError("not a PE image")
+        sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+        opt = pe + 24
+        if struct.unpack_from("<H", data, opt)[0] != 0x10B:
+            raise ValueError("not a 32-bit image")
+        self.base = struct.unpack_from("<I", data, opt + 28)[0]
+        export_rva, export_size = struct.unpack_from("<II", data, opt + 96)
+        self.sections = []
+        for s in range(sections):
+            at = opt + optional_size + 40 * s
+            vsize, rva, raw_size, raw = struct.unpack_from("<IIII", data, at + 8)
+            if raw + raw_size > len(data):
+                raise ValueError("section %d runs past the end of the file" % s)
+            self.sections.append((rva, vsize or raw_size, raw, raw_size))
+        self.exports = {}
+        if export_rva:
+            count_functions, count_names, functions, names, ordinals = struct.unpack_from(
+                "<IIIII", self.bytes_at(export_rva + 20, 20), 0)
+            for i in range(count_names):
+                name_rva = self.u32(self.base + names + 4 * i)
+                ordinal = struct.unpack_from("<H", self.bytes_at(ordinals + 2 * i, 2), 0)[0]
+                if ordinal >= count_functions:
+                    raise ValueError("an export names a function that does not exist")
+                self.exports[self.string(self.base + name_rva)] = self.u32(self.base + functions + 4 * ordinal)
+
+    def offset(self, rva, length):
+        """The file offset of bytes that the file holds, else None."""
+        for start, size, raw, raw_size in self.sections:
+            if start <= rva and rva + length <= start + min(size, raw_size):
+                return raw + rva - start
+        return None
+
+    def bytes_at(self, rva, length):
+        """Bytes of the loaded image: a section's part beyond what the file
+        holds (its zero-filled tail) reads as zeros."""
+        for start, size, raw, raw_size in self.sections:
+            if start <= rva and rva + length <= start + size:
+                held = self.data[raw + rva - start:raw + min(rva - start + length, raw_size)] if rva - start < raw_size else b""
+                return held + bytes(length - len(held))
+        raise ValueError("0x%08x (+%d bytes) lies outside the image" % (self.base + rva, length))
+
+    def read(self, va, length):
+        return self.bytes_at(va - self.base, length)
+
+    def u32(self, va):
+        return struct.unpack("<I", self.read(va, 4))[0]
+
+    def string(self, va):
+        out = b""
+        while len(out) < 256:
+            c = self.read(va + len(out), 1)
+            if c == b"\0":
+                return out.decode("latin-1")
+            out += c
+        raise ValueError("a name at 0x%08x is not ended" % va)
+
+    def extent(self, rva):
+        """Bytes from an export's start to the next export or its section's end."""
+        after = sorted(r for r in self.exports.values() if r > rva)
+        for start, size, _, raw_size in self.sections:
+            if start <= rva < start + size:
+                return min([start + size] + after) - rva
+        return 0
+
+
+class LibraryChecker:
+    def __init__(self, image, name, system, problems):
+        self.image, self.name, self.system, self.problems = image, name, system, problems
+        self.seen = set()
+
+    def problem(self, where, what):
+        self.problems.append("%s: %s: %s" % (self.name, where, what))
+
+    def fields(self, fmt, va, size):
+        return struct.unpack("<" + fmt, self.image.read(va, size))
+
+    def node(self, va, where):
+        work = [va]
+        while work:
+            va = work.pop()
+            if va == 0 or ("node", va) in self.seen:
+                continue
+            self.seen.add(("node", va))
+            flags, model, *_rest, child, sibling = self.fields("II3f3i3fII", va, NODE)
+            if model:
+                self.model(model, where)
+            work += [child, sibling]
+            if len(self.seen) > 200000:
+                raise ValueError("an object tree without end")
+
+    def model(self, va, where):
+        if ("model", va) in self.seen:
+            return
+        self.seen.add(("model", va))
+        points, normals, count, meshes, materials, mesh_count, material_count = self.fields("IIIIIHH", va, 24)
+        radius = self.fields("f", va + 36, 4)[0]
+        if count > MAX_VERTICES or radius != radius:
+            return self.problem(where, "model 0x%08x has impossible counts" % va)
+        self.image.read(points, 12 * count)
+        if normals:
+            self.image.read(normals, 12 * count)
+        if material_count:
+            self.image.read(materials, MATERIAL * material_count)
+        for m in range(mesh_count):
+            type_material, polygons, indices = self.fields("HHI", meshes + MESH * m, 8)
+            kind, material = type_material >> 14, type_material & 0x3FFF
+            if kind == 0 and polygons:
+                for v in struct.unpack("<%dh" % (3 * polygons), self.image.read(indices, 6 * polygons)):
+                    if not 0 <= v < count:
+                        return self.problem(where, "model 0x%08x mesh %d names vertex %d of %d" % (va, m, v, count))
+            if material_count and material >= material_count:
+                self.problem(where, "model 0x%08x mesh %d uses material %d of %d" % (va, m, material, material_count))
+
+    def motion(self, va, where):
+        if ('motion', va) in self.seen:
+            return
+        self.seen.add(('motion', va))
+        keys, frames, mask, list_word = self.fields("IIHH", va, MOTION)
+        lists = list_word & 0xFF3F
+        if keys and lists:
+            self.image.read(keys, 8 * lists)
+        if frames == 0:
+            self.problem(where, "motion 0x%08x has no frames" % va)
+
+    def texlist(self, va, where):
+        if ('texlist', va) in self.seen:
+            return
+        self.seen.add(('texlist', va))
+        entries, count = self.fields("II", va, TEXLIST)
+        if count > MAX_TEXLIST:
+            return self.problem(where, "texture list of %d entries" % count)
+        for e in range(count):
+            name = self.image.string(self.image.u32(entries + TEXENTRY * e))
+            if not (self.system / (name + ".pvr")).exists() and not (self.system / (name + ".PVR")).exists():
+                self.problem(where, "texture list names %s, which the kit lacks" % name)
+
+    def land(self, va, where):
+        if ('land', va) in self.seen:
+            return
+        self.seen.add(('land', va))
+        count, anims, flags, loads, distance, entries, anim_list, pack, tex, reserved = self.fields(
+            "hhHHfIIIII", va, LAND_TABLE)
+        if not 0 < count <= MAX_LAND or anims < 0:
+            return self.problem(where, "land table with %d entries and %d animated pieces" % (count, anims))
+        if flags & 2 and tex:
+            self.texlist(tex, where)
+        for e in range(count):
+            x, y, z, r, _, _, node, group, entry_flags = self.fields("4fIIIII", entries + LAND_ENTRY * e, LAND_ENTRY)
+            if node == 0:
+                self.problem(where, "land entry %d has no object" % e)
+                continue
+            self.node(node, where)
+            self.sphere_holds_piece(node, (x, y, z), r, "%s entry %d" % (where, e))
+
+    def sphere_holds_piece(self, node, centre, radius, where):
+        """Every point of the piece's model, placed by its root node, lies
+        in the entry's bounding sphere."""
+        _, model, px, py, pz = self.fields("II3f", node, 20)
+        if not model:
+            return
+        points, _, count = self.fields("III", model, 12)
+        for i in range(count):
+            x, y, z = self.fields("3f", points + 12 * i, 12)
+            d2 = (x + px - centre[0]) ** 2 + (y + py - centre[1]) ** 2 + (z + pz - centre[2]) ** 2
+            if d2 > radius * radius * 1.0001:
+                return self.problem(where, "point %d lies outside the bounding sphere" % i)
+
+    def export(self, export):
+        rva = self.image.exports.get(export)
+        if rva is None:
+            return self.problem(export, "missing")
+        if export.startswith("SetClip_"):
+            return
+        count = self.image.extent(rva) // 4
+        if count < libraries.element_count(export):
+            return self.problem(export, "%d elements, expected %d" % (count, libraries.element_count(export)))
+        for k in range(libraries.element_count(export)):
+            where = "%s[%d]" % (export, k)
+            try:
+                va = self.image.u32(self.image.base + rva + 4 * k)
+                if va == 0:
+                    self.problem(where, "null")
+                elif export.startswith("___LANDTABLE"):
+                    self.land(va, where)
+                elif export.endswith("_TEXLISTS"):
+                    self.texlist(va, where)
+                elif export.endswith("_CACTIONS"):
+                    self.fields("II", va, 8)
+                elif export.endswith("_ACTIONS"):
+                    obj, mot = self.fields("II", va, ACTION)
+                    self.node(obj, where)
+                    self.motion(mot, where)
+                elif export.endswith("_MOTIONS"):
+                    self.motion(va, where)
+                elif export.endswith("_MODELS"):
+                    self.model(va, where)
+                elif export.endswith("_OBJECTS"):
+                    self.node(va, where)
+                elif export.endswith("_MATERIALS"):
+                    self.image.read(va, MATERIAL)
+                elif export.endswith("_POINTS"):
+                    self.image.read(va, 12)
+            except (ValueError, struct.error) as error:
+                self.problem(where, str(error))
+
+
+def check_libraries(system, problems):
+    for file_name, exports in libraries.LIBRARIES:
+        path = system / file_name
+        if not path.exists():
+            problems.append("%s: missing" % file_name)
+            continue
+        try:
+            image = Image(path.read_bytes())
+        except (ValueError, struct.error) as error:
+            problems.append("%s: %s" % (file_name, error))
+            continue
+        checker = LibraryChecker(image, file_name, system, problems)
+        for export in libraries.library_exports(file_name, exports):
+            checker.export(export)
+
+
+def check_pack(path, problems):
+    data = path.read_bytes()
+    try:
+        if data[:4] != b"PVMH":
+            return problems.append("%s: no PVMH header" % path.name)
+        header_size = struct.unpack_from("<I", data, 4)[0]
+        flags, count = struct.unpack_from("<HH", data, 8)
+        at = 8 + header_size
+        for t in range(count):
+            if data[at:at + 4] == b"GBIX":
+                at += 8 + struct.unpack_from("<I", data, at + 4)[0]
+            if data[at:at + 4] != b"PVRT":
+                return problems.append("%s: texture %d of %d is missing" % (path.name, t, count))
+            size = struct.unpack_from("<I", data, at + 4)[0]
+            _, _, _, w, h = struct.unpack_from("<BBHHH", data, at + 8)
+            if size < 8 + 2 * w * h or at + 8 + size > len(data):
+                return problems.append("%s: texture %d is cut short" % (path.name, t))
+            at += 8 + size
+    except struct.error:
+        problems.append("%s: cut short" % path.name)
+
+
+def check_records(path, header, record, count_format, problems):
+    data = path.read_bytes()
+    if len(data) < header:
+        return problems.append("%s: shorter than its %d-byte header" % (path.name, header))
+    count = struct.unpack_from(count_format, data, 0)[0]
+    if len(data) != header + record * count:
+        problems.append("%s: %d bytes for %d records of %d" % (path.name, len(data), count, record))
+
+
+def check(system):
+    """The problems found in the kit written into `system`."""
+    system = Path(system)
+    problems = []
+    if not system.is_dir():
+        return ["%s: not a folder" % system]
+    check_libraries(system, problems)
+    for name, _, _ in textures.all_packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for stem in gamefiles.SET_STEMS:
+        path = system / ("set%sZ.bin" % stem)
+        if path.exists():
+            check_records(path, 32, 32, "<I", problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for stem in gamefiles.CAM_STEMS:
+        path = system / ("cam%sZ.bin" % stem)
+        if path.exists():
+            check_records(path, 64, 64, "<H", problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    save = system.resolve().parent / "SAVEDATA" / gamefiles.SAVE_NAME
+    if save.exists():
+        data = save.read_bytes()
+        if len(data) != gamefiles.SAVE_SIZE:
+            problems.append("%s: %d bytes, not %d" % (save.name, len(data), gamefiles.SAVE_SIZE))
+        elif struct.unpack_from("<I", data, 0)[0] != gamefiles.crc16_x25(data[4:]):
+            problems.append("%s: its check sum does not match" % save.name)
+    return problems
+
