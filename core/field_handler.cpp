@@ -4,6 +4,7 @@
 #include "core/draw/sprites.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/main_loop.h"
 #include "core/play_handlers.h"
@@ -25,10 +26,11 @@
 
 namespace {
 
-constexpr int kPast = 34, kOrlumbra = 33;
 constexpr int32_t kEventSeenBeforeSkarnhold = 128;
 
-bool InGarden() { return CurrentLevel >= 39 && CurrentLevel <= 42; }
+bool InGarden() {
+    return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast;
+}
 
 void FieldLogic() {
     RunGameLogicTicks();
@@ -209,9 +211,10 @@ int32_t DisplayOnly() {
 }
 
 bool EntersWithoutCard() {
-    if (CurrentLevel == kPast) return true;
-    if (CurrentCharacter == 3 && GetEventSeenFlag(kEventSeenBeforeSkarnhold) == 0) return true;
-    if (CurrentLevel == kOrlumbra && CurrentAct == 3) return true;
+    if (CurrentLevel == Level::Past) return true;
+    if (CurrentCharacter == Character::Brakklod && GetEventSeenFlag(kEventSeenBeforeSkarnhold) == 0)
+        return true;
+    if (CurrentLevel == Level::Orlumbra && CurrentAct == 3) return true;
     if (AttractDemoFlag != 0) {
         ZibexSecondFormFlag = 0;
         return true;
@@ -395,7 +398,7 @@ int32_t FieldResetRequest() {
         break;
     case PlayState::PauseRestart:
         // The garden's own levels stop here; elsewhere the stop came before the fade.
-        if (CurrentLevel >= 39 && CurrentLevel <= 41) {
+        if (CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace) {
             StopStage();
             CleanUpStage();
         }

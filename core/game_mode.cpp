@@ -6,35 +6,36 @@
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
-#include "core/play_handlers.h"
 #include "core/message/message_window.h"
 #include "core/message/text_font.h"
+#include "core/play_handlers.h"
 #include "core/save/save_file.h"
 #include "core/story.h"
 #include "core/story_state.h"
 #include "core/task.h"
 #include "core/thread.h"
+#include "emulator/shell/shell.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
 #include "host/trace.h"
-#include "emulator/shell/shell.h"
 #include "platform/kv/device.h"
 #include "platform/kv/library_heap.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
+#include "platform/kv/vibration.h"
 #include "platform/sound/music.h"
 #include "platform/sound/music_player.h"
 #include "platform/sound/sound_banks.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
-#include "platform/kv/vibration.h"
 
 uint8_t MenuEntry;
 uint8_t MenuLoad;
@@ -92,7 +93,7 @@ void MissionStart() {
     SetCurrentCharacter(character);
     SelectCharacterStory(character);
     SetStoryStartLevel();
-    if (character == 2 || character == 5 || character == 6) {
+    if (character == Character::Torvy || character == Character::Ryn || character == Character::Q702) {
         SetLevelAndAct(33, 0);
     } else {
         SetLevelAndAct(26, 3);
@@ -376,7 +377,7 @@ bool StorySummaryResult(int32_t r) {
         SetMode(Mode::SummaryFade);
         return true;
     }
-    if (GetCurrentCharacter() == 3 && GetEventFlag(74) == 0 && PlayMovieScreen(5) < 0) {
+    if (GetCurrentCharacter() == Character::Brakklod && GetEventFlag(74) == 0 && PlayMovieScreen(5) < 0) {
         FullResetToMenus(false);
         return false;
     }

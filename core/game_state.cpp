@@ -2,14 +2,16 @@
 
 #include <cstring>
 
+#include "core/draw/stage_lights.h"
 #include "core/game_random.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/message/message_window.h"
-#include "core/save/save_file.h"
 #include "core/play_handlers.h"
+#include "core/save/save_file.h"
 #include "core/stage.h"
 #include "core/story.h"
 #include "core/story_state.h"
@@ -19,11 +21,10 @@
 #include "frontend/screens/screens.h"
 #include "objects/common/pickup_queue.h"
 #include "objects/common/rings.h"
-#include "player/collision/check_pass.h"
-#include "player/gravity.h"
-#include "core/draw/stage_lights.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/vibration.h"
+#include "player/collision/check_pass.h"
+#include "player/gravity.h"
 
 uint16_t CurrentCharacter;
 int16_t CurrentLevel, CurrentAct;
@@ -104,8 +105,8 @@ const FieldReturnPoint* const FieldReturnTable[kCharacterCount] = {
     kReturns0, nullptr, kReturns2, kReturns3, nullptr, kReturns5, kReturns6, kReturns7};
 
 int FoldCharacter(int character) {
-    if (character > 4) --character;
-    if (character > 1) --character;
+    if (character > Character::Ossra) --character;
+    if (character > Character::Graxol) --character;
     return character;
 }
 
@@ -169,11 +170,14 @@ uint32_t GetNextLevelAct() { return PackLevelAct(NextLevel, NextAct); }
 
 int32_t GetLevelKind() {
     const int level = CurrentLevel;
-    if (level <= 25 || (level >= 35 && level <= 38)) return kLevelKindStage;
+    if (level <= Level::BossLast || (level >= Level::Lumitrack && level <= Level::Dunmarro))
+        return kLevelKindStage;
     return kLevelKindField;
 }
 
-int32_t IsGardenLevel() { return CurrentLevel >= 39 && CurrentLevel <= 42 ? 1 : 0; }
+int32_t IsGardenLevel() {
+    return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast ? 1 : 0;
+}
 
 int32_t GetStageRetryCount() { return StageRetryCount; }
 
@@ -182,11 +186,12 @@ void PrepareFieldReturn() {
     NextAct = PreviousAct;
     FieldReturnPointer = nullptr;
     if (!IsValidCharacter(CurrentCharacter)) return;
-    for (const FieldReturnPoint* p = FieldReturnTable[CurrentCharacter]; p && p->stageLevel != 43; ++p) {
+    for (const FieldReturnPoint* p = FieldReturnTable[CurrentCharacter]; p && p->stageLevel != Level::ListEnd;
+         ++p) {
         if (p->stageLevel == CurrentLevel) {
             FieldReturnPointer = p;
             // Leaving Lumifair always leads to act 5 of its field.
-            if (CurrentLevel == 3) NextAct = 5;
+            if (CurrentLevel == Level::Lumifair) NextAct = 5;
             return;
         }
     }
@@ -199,8 +204,8 @@ int8_t GetEntrance() { return static_cast<int8_t>(Entrance & 0xFF); }
 
 void SetEntrancePosition(TaskWork* work) {
     if (work == nullptr || CurrentAct < 0 || CurrentAct >= kActCount) return;
-    const EntranceTable& table =
-        CurrentLevel == 29 ? SkarnholdOutEntrances[CurrentAct] : SkarnholdInEntrances[CurrentAct];
+    const EntranceTable& table = CurrentLevel == Level::SkarnholdOut ? SkarnholdOutEntrances[CurrentAct]
+                                                                     : SkarnholdInEntrances[CurrentAct];
     const int entrance = GetEntrance();
     // An entrance the act does not have leaves the player where it is.
     if (table.points == nullptr || entrance < 0 || entrance >= table.count) return;

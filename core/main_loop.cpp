@@ -7,6 +7,7 @@
 #include "core/draw/stage_lights.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
@@ -126,7 +127,8 @@ void RunGameLogicOnce() {
     } else {
         HudHidden = 0xFF;
     }
-    if (GameMode == GameModeId::Trial && CurrentLevel >= 15 && CurrentLevel <= 25) HintSuppress = 0xFF;
+    if (GameMode == GameModeId::Trial && CurrentLevel >= Level::BossFirst && CurrentLevel <= Level::BossLast)
+        HintSuppress = 0xFF;
 }
 
 void RunGameLogicTicks() {

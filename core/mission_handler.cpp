@@ -4,6 +4,7 @@
 #include "core/draw/sprites.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/main_loop.h"
 #include "core/play_handlers.h"
@@ -24,9 +25,9 @@
 
 namespace {
 
-constexpr int kLumitrack = 35, kDunmarro = 38;
-
-bool InGarden() { return CurrentLevel >= 39 && CurrentLevel <= 42; }
+bool InGarden() {
+    return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast;
+}
 bool NoLifeLeft() { return GetLives() <= 0; }
 
 bool BlackOver(void (*frame)()) {
@@ -132,7 +133,7 @@ void ConfirmPauseItem() {
     case PauseItem::Restart:
         ResetMissionProgress();
         ResumeAllSounds();
-        if (CurrentLevel == kLumitrack) {
+        if (CurrentLevel == Level::Lumitrack) {
             GameState = PlayState::PauseRestart;
             FadeOut();
         } else if (GameMode == GameModeId::Trial || !NoLifeLeft()) {
@@ -150,7 +151,8 @@ void ConfirmPauseItem() {
     case PauseItem::FieldMap: RequestFieldMap(); break;
     case PauseItem::MissionCard: RequestMissionCard(); break;
     default: {
-        const bool field = (CurrentLevel >= 26 && CurrentLevel <= 34) || (CurrentLevel >= 39 && CurrentLevel <= 41);
+        const bool field = (CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::Past) ||
+                           (CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace);
         AskYesNo(1, field ? QuitMessage::ToCharacterSelect : QuitMessage::ToField);
         break;
     }
@@ -160,12 +162,13 @@ void ConfirmPauseItem() {
 void QuitConfirmed() {
     ResetMissionProgress();
     ResetRings();
-    if (CurrentLevel == kLumitrack) RequestSave();
+    if (CurrentLevel == Level::Lumitrack) RequestSave();
     if (InGarden()) {
         FreeMissionSet();
         // pending: AL_LeaveGarden()
         GameState = PlayState::Play;
-    } else if (CurrentLevel < 15 || CurrentLevel == kLumitrack || CurrentLevel == kDunmarro) {
+    } else if (CurrentLevel < Level::BossFirst || CurrentLevel == Level::Lumitrack ||
+               CurrentLevel == Level::Dunmarro) {
         // Back to the field through the kind-3 path, as from a story stage.
         ResumeAllSounds();
         GameState = PlayState::Play;
@@ -205,7 +208,8 @@ void PauseMenu() {
 // mission field.
 int32_t ContinueChosen() {
     ReloadStoryForContinue();
-    if (CurrentCharacter == 2 || CurrentCharacter == 5 || CurrentCharacter == 6) {
+    if (CurrentCharacter == Character::Torvy || CurrentCharacter == Character::Ryn ||
+        CurrentCharacter == Character::Q702) {
         SetLevelAndAct(33, 0);
     } else {
         SetLevelAndAct(26, 3);
@@ -234,7 +238,7 @@ void LifeLostBlack(bool fromPause) {
 int32_t MissionStep() {
     switch (GameState) {
     case PlayState::Entry: {
-        if (CurrentLevel == 33 && CurrentAct == 3) {
+        if (CurrentLevel == Level::Orlumbra && CurrentAct == 3) {
             GameState = PlayState::FadeInStart;
             return ModeResult::Stay;
         }

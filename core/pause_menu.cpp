@@ -1,3 +1,4 @@
+#include "core/ids.h"
 #include "core/play_handlers.h"
 
 #include "core/draw/late_draw.h"
@@ -237,10 +238,11 @@ int32_t ContinueScreenFrame(int32_t (*choose)()) {
 }
 
 uint16_t NextEntryState(bool stageRules) {
-    if (PreviousLevel == 34) return PlayState::FadeInStart;
-    if (CurrentLevel == 33 && CurrentAct == 3) return PlayState::FadeInStart;
+    if (PreviousLevel == Level::Past) return PlayState::FadeInStart;
+    if (CurrentLevel == Level::Orlumbra && CurrentAct == 3) return PlayState::FadeInStart;
     // Leaving a boss comes straight in without a title card.
-    if (stageRules && PreviousLevel >= 15 && PreviousLevel <= 25) return PlayState::FadeInStart;
+    if (stageRules && PreviousLevel >= Level::BossFirst && PreviousLevel <= Level::BossLast)
+        return PlayState::FadeInStart;
     return PlayState::Entry;
 }
 
@@ -258,9 +260,9 @@ void RestartInPlace(bool mission) {
     ResetGravityVector();
     ResetStageTimer();
     StopStageTimer();
-    if (CurrentCharacter == 3) {
+    if (CurrentCharacter == Character::Brakklod) {
         // pending: SetupHuntTargets()
-    } else if (CurrentCharacter == 7) {
+    } else if (CurrentCharacter == Character::Gub) {
         // pending: ResetGubFishing()
     }
     InitGameHeap();

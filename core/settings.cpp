@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/os/profile.h"
@@ -60,16 +61,10 @@ constexpr int32_t kVoiceScale = 97;
 constexpr int32_t kMusicScale = 89;
 constexpr int32_t kSilent = -10000;
 
-int32_t clampTo(int32_t value, int32_t low, int32_t high) {
-    if (value < low) return low;
-    if (value > high) return high;
-    return value;
-}
-
 void applyRow(GameSettings& s, const SettingRow& row, int32_t value, int& commandIndex) {
     switch (row.rule) {
     case Rule::Clamp:
-        s.*row.field = clampTo(value, row.low, row.high);
+        s.*row.field = std::clamp(value, row.low, row.high);
         break;
     case Rule::Volume:
         if (value > 0) {

@@ -7,6 +7,7 @@
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
@@ -30,14 +31,14 @@
 #include "platform/sound/music.h"
 #include "platform/sound/sound_banks.h"
 #include "platform/sound/sound_effects.h"
+#include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
 #include "player/gravity.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
-#include "player/collision/collision_info.h"
-#include "player/player_slots.h"
-#include "player/player_requests.h"
-#include "player/camera/camera.h"
 #include "player/player_helpers.h"
+#include "player/player_requests.h"
+#include "player/player_slots.h"
 
 TaskFunc LevelTaskTable[kLevelCount];
 TaskFunc LevelBgTaskTable[kLevelCount];
@@ -59,7 +60,9 @@ constexpr StartPositionRecord kStartPositions0[] = {
 
 uint16_t PauseAllowed;
 
-bool IsFieldOrGarden(int level) { return (level >= 26 && level <= 34) || level >= 39; }
+bool IsFieldOrGarden(int level) {
+    return (level >= Level::VellgroveFirst && level <= Level::Past) || level >= Level::GardenFirst;
+}
 
 int16_t ActGroupId() { return static_cast<int16_t>(CurrentLevel * 256 + CurrentAct); }
 
@@ -82,7 +85,8 @@ void CreateLandManagerTask() { CreateTask(kTaskWork, 1, LandManagerTask); }
 // The main task of a character. Until the characters run, the player is a
 // task without behaviour that holds its start position.
 TaskFunc PlayerMainFor(uint32_t character, int level) {
-    if ((level == 36 || level == 37) && (character == 0 || character == 2)) {
+    if ((level == Level::NimbrelA || level == Level::NimbrelB) &&
+        (character == Character::Zibex || character == Character::Torvy)) {
         // pending: NimbrelPlayerMain()
         return nullptr;
     }
@@ -193,7 +197,7 @@ void LoadStageResources() {
     LoadStageFiles();
     LoadCharacterMotionModule(CurrentCharacter);
     LoadTexlistSet(CurrentCharacter);
-    if (CurrentLevel == 36 || CurrentLevel == 37) {
+    if (CurrentLevel == Level::NimbrelA || CurrentLevel == Level::NimbrelB) {
         LoadLevelTexlists(2);
     } else {
         if (ZibexSecondFormFlag) LoadTexlistSet(8);
@@ -206,14 +210,16 @@ void LoadStageResources() {
     StageRetryCount = 0;
     ClearRestartPoint();
     ResetGravityVector();
-    if (CurrentLevel == 35 || (CurrentLevel == 9 && PlayerCharacter(0) == 0)) ResetRings();
+    if (CurrentLevel == Level::Lumitrack ||
+        (CurrentLevel == Level::Jackorra && PlayerCharacter(0) == Character::Zibex))
+        ResetRings();
     DisablePause();
     ResetStageTimer();
     StopStageTimer();
     if (GameMode == GameModeId::Trial) ResetLives();
-    if (CurrentCharacter == 3) {
+    if (CurrentCharacter == Character::Brakklod) {
         // pending: SetupHuntTargets()
-    } else if (CurrentCharacter == 7) {
+    } else if (CurrentCharacter == Character::Gub) {
         // pending: ResetGubFishing()
     }
 
@@ -237,7 +243,7 @@ void StartStageTasks() {
     CreateCameraTask();
     CreateTask(kTaskWork, 0, StageLightsTask);
     // Two levels open on their sky: the background task goes first.
-    if ((CurrentLevel == 5 || CurrentLevel == 12) && CurrentAct == 0) {
+    if ((CurrentLevel == Level::Cindrel || CurrentLevel == Level::Steamvault) && CurrentAct == 0) {
         CreateLevelBgTask();
         CreateLevelTask();
         CreateLandManagerTask();
@@ -268,7 +274,7 @@ void CreateLevelTask() {
     if (CurrentLevel < 0 || CurrentLevel >= kLevelCount) return;
     const TaskFunc f = LevelTaskTable[CurrentLevel];
     if (f == nullptr) return;
-    LevelTask = CreateTask(kTaskWork, CurrentLevel == 19 ? 1 : 0, f);
+    LevelTask = CreateTask(kTaskWork, CurrentLevel == Level::PerfectMurko ? 1 : 0, f);
 }
 
 void CreateLevelBgTask() {
@@ -289,7 +295,7 @@ void CreateStagePlayers() {
         PlayerMotionWorks[0] = t->motionWork;
         SetStartPosition(t->work);
     }
-    if (character == 0 && GameMode != GameModeId::Mission && !ZibexSecondFormFlag) {
+    if (character == Character::Zibex && GameMode != GameModeId::Mission && !ZibexSecondFormFlag) {
         // pending: CreatePartner()
     }
     // pending: RaceSetup()
@@ -307,9 +313,9 @@ void SetStartPosition(TaskWork* tw) {
     bool levelEightEntry = false;
     Vec3 restartPosition {};
     int32_t restartYaw = 0;
-    if (!restart && CurrentAct == LoadedAct && level != 9) {
+    if (!restart && CurrentAct == LoadedAct && level != Level::Jackorra) {
         ResetStageTimer();
-        if (character == 6) SetTimeMinSec(3, 0);
+        if (character == Character::Q702) SetTimeMinSec(3, 0);
     }
     if (restart) {
         int32_t angles[3];
@@ -319,16 +325,16 @@ void SetStartPosition(TaskWork* tw) {
         tw->position = {FieldReturnPointer->x, FieldReturnPointer->y, FieldReturnPointer->z};
         tw->rotation.y = FieldReturnPointer->yaw;
         FieldReturnPointer = nullptr;
-    } else if (level >= 26 && level <= 28) {
+    } else if (level >= Level::VellgroveFirst && level <= Level::VellgroveLast) {
         // pending: GetVellgroveStartPosition()
-    } else if (level == 29 || level == 32) {
+    } else if (level == Level::SkarnholdOut || level == Level::SkarnholdIn) {
         SetEntrancePosition(tw);
-    } else if (level == 33) {
+    } else if (level == Level::Orlumbra) {
         // pending: GetOrlumbraStartPosition()
-    } else if (level == 34) {
+    } else if (level == Level::Past) {
         // pending: SetPastStartPosition()
     } else {
-        levelEightEntry = level == 8 && (CurrentAct == 1 || CurrentAct == 2) && character == 0;
+        levelEightEntry = level == Level::Glacimor && (CurrentAct == 1 || CurrentAct == 2) && character == Character::Zibex;
         const StartPositionRecord* r = FindStartPosition(character, level, CurrentAct);
         restartPosition = r ? Vec3{r->x, r->y, r->z} : Vec3{0.0f, 0.0f, 0.0f};
         restartYaw = r ? r->yaw : 0;
@@ -337,11 +343,11 @@ void SetStartPosition(TaskWork* tw) {
             tw->rotation.y = restartYaw;
         }
     }
-    if (level != 8 && level != 9) {
+    if (level != Level::Glacimor && level != Level::Jackorra) {
         SetPlayerHistory(static_cast<int32_t>(tw->objectWord & 0xFF), 0, &tw->position, nullptr);
     }
-    if (character == 6 && StageTimer.minutes == 0) SetTimeMinSec(1, 0);
-    if ((tw->objectWord & 0xFF) == 0 && level >= 0 && level <= 14) {
+    if (character == Character::Q702 && StageTimer.minutes == 0) SetTimeMinSec(1, 0);
+    if ((tw->objectWord & 0xFF) == 0 && level >= 0 && level <= Level::LastStage) {
         if (levelEightEntry) {
             const int32_t angles[3] = {tw->rotation.x, restartYaw, tw->rotation.z};
             SetRestartPoint(&restartPosition, angles);
@@ -364,10 +370,10 @@ void ChangeAct(int16_t delta) {
     // (every per-act table is indexed by it).
     const int act = CurrentAct + delta;
     CurrentAct = static_cast<int16_t>(act >= 0 && act < kActCount ? act : 0);
-    if (CurrentLevel >= 39 && CurrentLevel <= 42) {
+    if (CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast) {
         ClearLandTableSlot(CurrentLevel, CurrentAct);
     }
-    if (CurrentLevel != 33 && CurrentLevel != 34) {
+    if (CurrentLevel != Level::Orlumbra && CurrentLevel != Level::Past) {
         LoadCurrentStageLights();
     }
     LoadTexlistGroup(ActGroupId());
@@ -389,7 +395,7 @@ void ChangeActIfActive(int16_t delta) {
 void SetNextFieldAfterStage(int32_t level, int32_t act) {
     (void)act; // the destination depends on the stage alone
     NextLevel = 26;
-    if (level == 35) {
+    if (level == Level::Lumitrack) {
         NextAct = 5;
         SetEntrance(2);
         return;
@@ -421,7 +427,7 @@ void SetNextFieldAfterStage(int32_t level, int32_t act) {
 void SetNextFieldForCurrentStage() { SetNextFieldAfterStage(CurrentLevel, CurrentAct); }
 
 int32_t SetNextTrialLevel() {
-    if (CurrentLevel < 15 || CurrentLevel > 25) {
+    if (CurrentLevel < Level::BossFirst || CurrentLevel > Level::BossLast) {
         NextLevel = 26;
         NextAct = 0;
         return 0;
@@ -456,11 +462,11 @@ void CountStageClear(int32_t character, int32_t level) {
     if (character < 0 || character >= kCharacterCount || level < 0 || level >= kLevelCount) return;
     auto& counts = StageClearCounts;
     if (counts[character][level] < 255) ++counts[character][level];
-    if (level == 3) {
+    if (level == Level::Lumifair) {
         // Lumifair opens the cart race.
         if (counts[character][35] == 0) counts[character][35] = 1;
         if (counts[0][3] && counts[5][3] && counts[7][3]) counts[6][35] = counts[2][35] = counts[3][35] = 1;
-    } else if (level == 38 && counts[0][38] == 0 && counts[2][38] == 1) {
+    } else if (level == Level::Dunmarro && counts[0][38] == 0 && counts[2][38] == 1) {
         counts[0][38] = 1;
     }
 }
@@ -469,7 +475,8 @@ void LeaveStage() {
     StopStage();
     const bool cleared = GameState == PlayState::StageCleared || GameState == PlayState::FinalBossBeaten;
     const int level = CurrentLevel;
-    if (cleared && ((level >= 0 && level <= 25) || (level >= 35 && level <= 38))) {
+    if (cleared && ((level >= 0 && level <= Level::BossLast) ||
+                    (level >= Level::Lumitrack && level <= Level::Dunmarro))) {
         CountStageClear(CurrentCharacter, level);
         LastLevelCleared = static_cast<uint16_t>(level);
         SetTrialLives();
@@ -496,7 +503,7 @@ void CleanUpStage() {
     ReleaseTexlistGroup(ActGroupId());
     ReleaseLandTable(CurrentLevel, CurrentAct);
     KillStageHelperTask();
-    if (CurrentLevel == 36 || CurrentLevel == 37) {
+    if (CurrentLevel == Level::NimbrelA || CurrentLevel == Level::NimbrelB) {
         ReleaseLevelTexlists();
         LoadLevelTexlists(0);
     }
@@ -588,7 +595,7 @@ void StageClearWaitTask(Task* t) {
         if (ZibexSecondFormFlag) {
             PlayVoice(2044);
         } else {
-            PlaySoundDelayed(CurrentLevel > 14 ? 1498 : 1495);
+            PlaySoundDelayed(CurrentLevel > Level::LastStage ? 1498 : 1495);
         }
         break;
     case 2:
@@ -597,7 +604,11 @@ void StageClearWaitTask(Task* t) {
     case 6: {
         StartCameraPathMode(GetClearCameraPath(), 3, 720);
         const int level = CurrentLevel;
-        PlaySoundDelayed(level == 1 ? 1427 : level == 2 ? 1430 : level == 5 ? 1429 : level == 12 ? 1428 : 1425);
+        PlaySoundDelayed(level == Level::Tidemarl     ? 1427
+                         : level == Level::Gusteryn   ? 1430
+                         : level == Level::Cindrel    ? 1429
+                         : level == Level::Steamvault ? 1428
+                                                      : 1425);
         break;
     }
     case 5:

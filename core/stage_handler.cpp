@@ -4,6 +4,7 @@
 #include "core/draw/sprites.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/main_loop.h"
 #include "core/play_handlers.h"
@@ -22,16 +23,17 @@
 
 namespace {
 
-constexpr int kFinalBossLevel = 19;
-constexpr int kLumitrack = 35;  // the mini-game that keeps its own lives
-constexpr int kDunmarro = 38;
-
 bool TrialPlay() { return GameMode == GameModeId::Trial; }
 bool DemoPlays() { return DemoStateWord != 0; }
-bool BossLevel() { return CurrentLevel >= 15 && CurrentLevel <= 25; }
+bool BossLevel() {
+    return CurrentLevel >= Level::BossFirst && CurrentLevel <= Level::BossLast;
+}
 bool NoLifeLeft() { return GetLives() <= 0; }
 // Levels that leave for the menus rather than a hub field.
-bool LeavesToMenus() { return CurrentLevel >= 15 && CurrentLevel != kLumitrack && CurrentLevel != kDunmarro; }
+bool LeavesToMenus() {
+    return CurrentLevel >= Level::BossFirst && CurrentLevel != Level::Lumitrack &&
+           CurrentLevel != Level::Dunmarro;
+}
 
 // A state that acts once the screen is black: steps the fade, and runs the
 // frame's drawing until then.
@@ -55,7 +57,7 @@ void LeavePlay() {
 }
 
 void StageEnd() {
-    if (CurrentLevel == kFinalBossLevel) {
+    if (CurrentLevel == Level::PerfectMurko) {
         PresentHold = 1;
         GameState = PlayState::FinalBossBeaten;
         FadeOut();
@@ -75,7 +77,7 @@ void StageEnd() {
 }
 
 void PlayerLost() {
-    if (CurrentLevel == kLumitrack && TrialPlay()) ResetLives();
+    if (CurrentLevel == Level::Lumitrack && TrialPlay()) ResetLives();
     if ((TrialPlay() && BossLevel()) || !NoLifeLeft() || TrialPlay()) {
         GameState = PlayState::LifeLost;
         FadeOut();
@@ -149,7 +151,7 @@ void ConfirmPauseItem() {
         break;
     case PauseItem::Restart:
         ResumeAllSounds();
-        if (CurrentLevel == kLumitrack) {
+        if (CurrentLevel == Level::Lumitrack) {
             GameState = PlayState::PauseRestart;
             FadeOut();
         } else if (TrialPlay() || !NoLifeLeft()) {
@@ -168,7 +170,8 @@ void ConfirmPauseItem() {
         int32_t message = QuitMessage::ToMainMenu;
         if (TrialPlay()) {
             message = QuitMessage::ToCharacterSelect;
-        } else if (CurrentLevel < 15 || CurrentLevel == kLumitrack || CurrentLevel == kDunmarro) {
+        } else if (CurrentLevel < Level::BossFirst || CurrentLevel == Level::Lumitrack ||
+                   CurrentLevel == Level::Dunmarro) {
             message = QuitMessage::ToField;
         }
         AskYesNo(1, message);
@@ -185,7 +188,7 @@ void ConfirmPauseItem() {
 }
 
 void QuitConfirmed() {
-    if (CurrentLevel == kLumitrack) {
+    if (CurrentLevel == Level::Lumitrack) {
         SetTrialLives();
         RequestSave();
     }
@@ -254,7 +257,7 @@ void StageClearedFrame() {
     LeaveStage();
     LevelChangeKind = 0;
     SetStageClearEventFlag(CurrentLevel);
-    if (CurrentLevel == kLumitrack && CurrentAct >= 1) {
+    if (CurrentLevel == Level::Lumitrack && CurrentAct >= 1) {
         GameState = PlayState::Quit;
     } else if (!TrialPlay()) {
         SetNextFieldForCurrentStage();
@@ -344,7 +347,7 @@ int32_t StageStep() {
         if (ended) {
             if (!IsEventRunning()) {
                 EnableControl();
-                if (CurrentLevel != kFinalBossLevel) StartStageTimer();
+                if (CurrentLevel != Level::PerfectMurko) StartStageTimer();
                 if (!DemoPlays()) EnablePause();
             }
             GameState = PlayState::Play;
@@ -382,7 +385,7 @@ int32_t StageStep() {
         if (BlackOver(DrawPauseFrame)) {
             LeaveStage();
             LevelChangeKind = 0;
-            if (CurrentLevel != kLumitrack) {
+            if (CurrentLevel != Level::Lumitrack) {
                 AddLives(-1);
                 ++StageRetryCount;
             }

@@ -4,6 +4,7 @@
 #include "core/draw/late_draw.h"
 #include "core/game_mode.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
@@ -15,8 +16,8 @@
 #include "frontend/screens/screens.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_banks.h"
-#include "player/player_slots.h"
 #include "player/player_helpers.h"
+#include "player/player_slots.h"
 
 int16_t StageExitEventWord;
 
@@ -175,11 +176,12 @@ void SetStoryStartLevel() {
         SetLevelAndAct(26, 3);
     }
     SceneSequenceSet = -1;
-    if (CurrentCharacter == 0 && GetEventFlag(131) == 1 && GetEventFlag(132) == 0 && GetEventFlag(141) == 1) {
+    if (CurrentCharacter == Character::Zibex && GetEventFlag(131) == 1 && GetEventFlag(132) == 0 &&
+        GetEventFlag(141) == 1) {
         SetEntrance(0);
         SetLevelAndAct(26, 2);
     }
-    if (CurrentCharacter == 6 && GetEventFlag(391) == 0 && GetEventFlag(393) == 1) {
+    if (CurrentCharacter == Character::Q702 && GetEventFlag(391) == 0 && GetEventFlag(393) == 1) {
         SetEntrance(0);
         SetLevelAndAct(32, 0);
     }
@@ -331,11 +333,15 @@ int32_t IsStoryFieldForCurrentScene() {
     const SequenceRecord* scene = CurrentScene();
     if (scene == nullptr) return 0;
     switch (CurrentLevel) {
-    case 26: return scene->level == 26;
+    case 26:
+        return scene->level == Level::VellgroveFirst;
     case 29:
-    case 32: return scene->level == 29 || scene->level == 32;
-    case 33: return scene->level == 33;
-    case 34: return scene->level == 34;
+    case 32:
+        return scene->level == Level::SkarnholdOut || scene->level == Level::SkarnholdIn;
+    case 33:
+        return scene->level == Level::Orlumbra;
+    case 34:
+        return scene->level == Level::Past;
     default: return 0;
     }
 }
@@ -430,7 +436,7 @@ void StageEventWatcher(Task* t) {
     if (IsEventRunning()) return;
     DestroyTask(t);
     EnableControl();
-    if (CurrentLevel != 19) EnablePause();
+    if (CurrentLevel != Level::PerfectMurko) EnablePause();
     StartStageTimer();
 }
 

@@ -4,10 +4,11 @@
 #include <cstdlib>
 
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
-#include "player/player_slots.h"
 #include "player/player_move_steps.h"
+#include "player/player_slots.h"
 
 InteractPoint* InteractPointList;
 InteractPoint* ActiveInteractPoint;
@@ -18,7 +19,6 @@ constexpr float kChoiceRangeSq = 10000.0f;
 constexpr int32_t kPlayerFacingLimit = 7281;  // 40 degrees
 constexpr int32_t kOwnerFacingLimit = 14563;  // 80 degrees
 constexpr float kLevelLimit = 10.0f;
-constexpr int kActionRole = 6;
 constexpr int kBodyRadiusParam = 28;
 
 InteractPoint* FindPoint(uint32_t id) {
@@ -95,7 +95,7 @@ Task* CreateInteractPointTask() {
 
 void InteractPointTaskExec(Task*) {
     if (InteractPointList == nullptr || ActiveInteractPoint != nullptr) return;
-    if ((PlayerPads[0].pressed & ButtonRoleMasks[kActionRole]) == 0) return;
+    if ((PlayerPads[0].pressed & ButtonRoleMasks[ButtonRole::Action]) == 0) return;
     TaskWork* player = PlayerTaskWorks[0];
     if (player == nullptr) return;
     PlayerWork* pw = PlayerWorks[0];

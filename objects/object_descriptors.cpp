@@ -1,5 +1,6 @@
 #include "objects/object_descriptors.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/draw/drawing.h"
@@ -71,7 +72,6 @@ void DestroyMiniGameSoundTask() {
     }
 }
 
-int32_t ClampLevel(int32_t v) { return v < -128 ? -128 : (v > 127 ? 127 : v); }
 float WholeDistance(float d) { return d < 0.0f ? 0.0f : std::trunc(d); }
 
 void PushTaskPose(const TaskWork* work) {
@@ -166,7 +166,7 @@ void ObjStopSounds(const void* owner) {
 
 int32_t SoundLevelByDistance(const Vec3* position, const SoundLevelRecord* levels) {
     const SoundLevelRecord& r = levels != nullptr ? *levels : DefaultSoundLevel;
-    const int32_t nearLevel = ClampLevel(r.nearLevel), farLevel = ClampLevel(r.farLevel);
+    const int32_t nearLevel = std::clamp<int32_t>(r.nearLevel, -128, 127), farLevel = std::clamp<int32_t>(r.farLevel, -128, 127);
     float nearD = WholeDistance(r.nearDistance), farD = WholeDistance(r.farDistance);
     if (nearD > farD) std::swap(nearD, farD);
     const TaskWork* cam = CameraView;
@@ -178,7 +178,7 @@ int32_t SoundLevelByDistance(const Vec3* position, const SoundLevelRecord* level
     if (d >= farD) return farLevel;
     const float level = static_cast<float>(nearLevel) +
                         (d - nearD) * static_cast<float>(farLevel - nearLevel) / (farD - nearD);
-    return ClampLevel(static_cast<int32_t>(level));
+    return std::clamp<int32_t>(static_cast<int32_t>(level), -128, 127);
 }
 
 void ObjPlaySound(int32_t sound, const Vec3* position, const SoundLevelRecord* levels) {

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/load/files.h"
-#include "core/startup.h"
 #include "core/settings.h"
+#include "core/startup.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
 #include "objects/common/grass.h"
@@ -19,12 +20,12 @@
 #include "objects/common/jump_panels.h"
 #include "objects/common/rings.h"
 #include "objects/common/rockets.h"
+#include "objects/common/save_point.h"
 #include "objects/common/spikes.h"
 #include "objects/common/springs.h"
-#include "objects/common/save_point.h"
 #include "objects/common/switches.h"
-#include "player/camera/camera.h"
 #include "platform/sound/music.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 
 // ---- set-manager state ----
@@ -310,8 +311,8 @@ void SpawnSetObjectsNearPair() {
 
 void SpawnSetObjectsNearOne() {
     // The creature race and the fishing line watch from the camera.
-    bool camera = CurrentLevel == 42;
-    if (CurrentCharacter == 7) {
+    bool camera = CurrentLevel == Level::GardenRace;
+    if (CurrentCharacter == Character::Gub) {
         // pending: GubFishingState()
     }
     const Vec3* centre = SpawnCentre(camera);

@@ -6,6 +6,7 @@
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/message/fonts.h"
 #include "core/story.h"
 #include "core/story_state.h"
@@ -48,7 +49,8 @@ const IdleVoices* IdleVoiceTable[kLevelCount];
 
 int32_t defaultIdleVoice(uint32_t character) {
     switch (character) {
-    case 0: return CurrentLevel == 19 ? 396 : 390;
+    case 0:
+        return CurrentLevel == Level::PerfectMurko ? 396 : 390;
     case 2: return 391;
     case 3: return 392;
     case 5: return 393;
@@ -106,12 +108,12 @@ Task* CreatePlayerBurstEffectTask(TaskWork* tw) {
 void SpawnPlayerSurfaceRing(uint8_t slot, const Vec3* surfacePoint, void*) {
     const TaskWork* tw = slot < kPlayerSlotCount ? PlayerTaskWorks[slot] : nullptr;
     const PlayerWork* pw = slot < kPlayerSlotCount ? PlayerWorks[slot] : nullptr;
-    if (!tw || !pw || tw->position.y + pw->physics[29] < surfacePoint->y) return;
+    if (!tw || !pw || tw->position.y + pw->physics[PhysParam::BodyHeight] < surfacePoint->y) return;
     const Vec3& s = pw->localSpeed;
     const float threshold = s.x == 0.0f && s.y == 0.0f && s.z == 0.0f ? 0.9f : 0.8f;
     if (Random01() <= threshold) return;
     const ShockRingParams ring{0.03f + 0.005f * std::fabs(s.y), 0, 1.5f};
-    SpawnShockRing(surfacePoint, &ring, pw->physics[28] * 0.1f);
+    SpawnShockRing(surfacePoint, &ring, pw->physics[PhysParam::BodyRadius] * 0.1f);
 }
 
 int32_t PlayerBurstEffect(TaskWork* tw) {
@@ -164,7 +166,7 @@ void PlayerBoardSpray(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if (!(bits & (kSurfaceBoard | kSurfaceSoft))) return;
     // The spray descriptor and its spawner: snow on bit 0x08, sand on 0x10.
     const bool snow = (bits & kSurfaceBoard) != 0;
-    const float height = pw->physics[29];
+    const float height = pw->physics[PhysParam::BodyHeight];
     if (q > 3.0f && Random01() < 0.1f) {
         Vec3 behind{height * -0.4f, 0.0f, 0.0f};
         SetupObjectMatrix(tw, &behind);
@@ -186,9 +188,10 @@ void GetRidingSurfaceHeight(TaskWork* player, TaskWork* object, PlayerWork* pw) 
     const CollisionInfo* ci = object->collision;
     if (!ci || !ci->entries || ci->entryCount < 2) return;
     const float a = ci->entries[0].a, b = ci->entries[1].a;
-    const float radius = pw->physics[28];
+    const float radius = pw->physics[PhysParam::BodyRadius];
     float h;
-    if (GetLevelAct() == 0x0C01 && GetPlayerCharacter(0) == 5) h = b + radius;
+    if (GetLevelAct() == 0x0C01 && GetPlayerCharacter(0) == Character::Ryn)
+        h = b + radius;
     else h = std::fmax(a - 0.5f, b) + radius;
     const float dx = object->position.x - player->position.x, dz = object->position.z - player->position.z;
     const float dy = object->position.y - player->position.y;
@@ -203,14 +206,15 @@ int32_t PlayLandingSound(TaskWork* tw) {
     if (PlayerSlotOf(tw) != 0 || IsEventRunning() || GetLives() == 0) return 0;
     const uint32_t character = PlayerCharacterOf(tw);
     int32_t level = CurrentLevel;
-    if (character == 5 && GetLevelAct() == 0x2002) level = 0;
+    if (character == Character::Ryn && GetLevelAct() == 0x2002) level = 0;
     int32_t voice = defaultIdleVoice(character);
     const IdleVoices* list = level >= 0 && level < kLevelCount ? IdleVoiceTable[level] : nullptr;
     if (list && Random01() >= 0.5f) {
         for (; list->character != -1; ++list) {
             if (static_cast<uint32_t>(list->character) != character || list->count <= 0) continue;
             int32_t i = CurrentAct;
-            if (level >= 39 && level <= 41) i = static_cast<int32_t>(Random01() * static_cast<float>(list->count));
+            if (level >= Level::GardenFirst && level < Level::GardenRace)
+                i = static_cast<int32_t>(Random01() * static_cast<float>(list->count));
             if (i > list->count - 1) i = list->count - 1;
             voice = list->voices[list->count == 1 ? 0 : i];
             break;

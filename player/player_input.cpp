@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
@@ -11,17 +12,14 @@
 #include "objects/common/jump_panels.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
-#include "player/collision/collision_info.h"
 #include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
 #include "player/land/land_math.h"
 #include "player/player_slots.h"
 
 namespace {
 
-constexpr int kJumpMask = 2;
-constexpr int kSecondActionMask = 5;
-constexpr int kActionMask = 6;
 constexpr uint8_t kHeldClassBit = 7;
 
 const PadState& padOf(const TaskWork* tw) { return PlayerPads[PlayerSlotOf(tw) & 7]; }
@@ -35,7 +33,7 @@ int32_t intoHitAngle(TaskWork* tw) {
 
 bool forcedStage() {
     const uint32_t la = GetLevelAct();
-    return (la == 0x0202 || la == 0x0400) && GetCurrentCharacter() == 0;
+    return (la == 0x0202 || la == 0x0400) && GetCurrentCharacter() == Character::Zibex;
 }
 
 // The task of the last collision hit, when that record has one.
@@ -91,12 +89,12 @@ uint32_t GetPlayerAnalogInput(const TaskWork* tw, int32_t* angle, float* strengt
 }
 
 int32_t CheckJumpButton(TaskWork* tw) {
-    if ((tw->flags & kPlayerAutoMove) || !(padOf(tw).pressed & ButtonRoleMasks[kJumpMask])) return 0;
+    if ((tw->flags & kPlayerAutoMove) || !(padOf(tw).pressed & ButtonRoleMasks[ButtonRole::Jump])) return 0;
     return CheckJumpPanelContact(tw) >= 1 ? 2 : 1;
 }
 
 uint32_t ContinueJumpHold(TaskWork* tw, PlayerWork* pw) {
-    if ((tw->flags & kPlayerAutoMove) || !(padOf(tw).held & ButtonRoleMasks[kJumpMask])) return 0;
+    if ((tw->flags & kPlayerAutoMove) || !(padOf(tw).held & ButtonRoleMasks[ButtonRole::Jump])) return 0;
     const int16_t before = static_cast<int16_t>(pw->jumpHoldCounter++);
     return before < pw->params.jumpHoldLimit ? 1 : 0;
 }
@@ -126,8 +124,10 @@ int32_t ClassifyStickToHitNormal(TaskWork* tw) {
 uint32_t HasNearbyTargets(uint8_t slot) { return NearbyTargetLists[slot == 0 ? 0 : 1].main[0].work ? 1 : 0; }
 
 uint32_t ObjectClassBits(uint32_t objectClass, uint32_t character) {
-    const bool gub = character == 7;
-    if (!gub && character != 0 && character != 2 && character != 3 && character != 5 && character != 6) return 0;
+    const bool gub = character == Character::Gub;
+    if (!gub && character != Character::Zibex && character != Character::Torvy &&
+        character != Character::Brakklod && character != Character::Ryn && character != Character::Q702)
+        return 0;
     switch (objectClass) {
     case 4: return 0x200;
     case 5: return gub ? 0x600 : 0x400;
@@ -205,7 +205,9 @@ void SetBrakklodStickVector(TaskWork* tw, MotionWork*, PlayerWork* pw) {
 
 uint32_t TryActionButton(TaskWork* tw, MotionWork*, PlayerWork* pw, int32_t packed) {
     if (!IsGardenLevel()) return 0;
-    if (tw->mode != static_cast<int8_t>(packed & 0xFF) || !(padOf(tw).pressed & ButtonRoleMasks[kActionMask])) return 0;
+    if (tw->mode != static_cast<int8_t>(packed & 0xFF) ||
+        !(padOf(tw).pressed & ButtonRoleMasks[ButtonRole::Action]))
+        return 0;
     tw->mode = static_cast<int8_t>((packed >> 8) & 0xFF);
     pw->motion.requested = static_cast<uint16_t>((static_cast<uint32_t>(packed) >> 16) & 0xFFFF);
     static constexpr int32_t kSounds[8] = {775, -1, 776, 794, -1, 820, -1, 856};
@@ -218,7 +220,7 @@ uint32_t TryActionButton(TaskWork* tw, MotionWork*, PlayerWork* pw, int32_t pack
 }
 
 uint32_t CanPickUpAhead(TaskWork* tw, MotionWork*, PlayerWork*) {
-    if (!IsGardenLevel() || !(padOf(tw).held & ButtonRoleMasks[kSecondActionMask])) return 0;
+    if (!IsGardenLevel() || !(padOf(tw).held & ButtonRoleMasks[ButtonRole::Grab])) return 0;
     if (!(GetObjectSurfaceClass(tw) & 0x200)) return 0;
     const TaskWork* found = FindTargetInCone(tw, 16384 - tw->rotation.y, 8192, 146);
     return found && std::fabs(found->position.y - tw->position.y) < 1.499f ? 1 : 0;

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
 #include "platform/kv/matrix_stack.h"
-#include "player/collision/collision_info.h"
 #include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
 #include "player/gravity.h"
 #include "player/land/ground_cache.h"
@@ -66,7 +67,7 @@ struct MoveFrame {
 // Up vector, angles, radius, offsets: the sweep set up for this frame's move.
 void prepareSweep(TaskWork* tw, MotionWork* m, PlayerWork* pw, MoveFrame& f, bool surfaceFrame) {
     SphereSweepRecord* s = pw->sweep;
-    const float h = pw->physics[29];
+    const float h = pw->physics[PhysParam::BodyHeight];
     auto turnOf = [&](Vec3 v) {
         if (surfaceFrame) return turnByPlayer(tw, pw, v);
         SetupObjectMatrix(tw, &v);
@@ -90,7 +91,7 @@ void moveFreely(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
 }
 
 bool entrySkipped(const GroundListEntry& e, uint32_t character) {
-    if ((e.flags & kLandWaterLike) && character != 6) return true;
+    if ((e.flags & kLandWaterLike) && character != Character::Q702) return true;
     return e.owner && e.owner->work && !(e.owner->work->flags & kTaskDynamicCollision);
 }
 
@@ -203,7 +204,7 @@ void applyTilt(TaskWork* tw, PlayerWork* pw, const GroundListEntry* e, uint16_t 
 void rebuildAfterTilt(TaskWork* tw, MotionWork* m, PlayerWork* pw, const GroundListEntry* e, MoveFrame& f,
                       bool tables) {
     SphereSweepRecord* s = pw->sweep;
-    const float h = pw->physics[29];
+    const float h = pw->physics[PhysParam::BodyHeight];
     const bool moving = !tables && (e->flags & kSurfaceMoving);
     auto turnOf = [&](Vec3 v) {
         if (moving)
@@ -230,7 +231,8 @@ int32_t finishInAir(TaskWork* tw, MotionWork* m, PlayerWork* pw, int32_t result)
     const bool input = InputAllowedRule(tw, &angle, &strength);
     const bool gentle = !input || (strength <= 0.9f && pw->noControlFrames == 0);
     if ((prev & kPlayerOnGround) && !(prev & kPlayerAutoMove) && gentle && pw->localSpeed.y <= 0.0f &&
-        pw->localSpeed.x <= pw->physics[10] && !(pw->previousSurfaceBits & 0x1C) && pw->upHeight > 0.7f) {
+        pw->localSpeed.x <= pw->physics[PhysParam::SpeedThreshold10] && !(pw->previousSurfaceBits & 0x1C) &&
+        pw->upHeight > 0.7f) {
         tw->position = Sub(tw->position, Scale(mw->velocity, 0.5f));
         mw->velocity = {0.0f, 0.0f, 0.0f};
     } else {
@@ -293,14 +295,14 @@ int32_t bumpIntoObject(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         ClearObjectMotion(m, pw);
         return kMoveStopped;
     }
-    if (sx >= pw->physics[12] && d < -0.98f) {
+    if (sx >= pw->physics[PhysParam::WallStopSpeed] && d < -0.98f) {
         mw->velocity.x = 0.0f;
         mw->velocity.z = 0.0f;
         return kMoveStopped;
     }
     const bool sideBump = (r->flags & kCollisionPushed) && (r->flags & kCollisionSide) && !(tw->flags & kPlayerDamaged) &&
                           !(hit.flags & 0x2000);
-    if (sx >= pw->physics[10] && d < 0.0f) {
+    if (sx >= pw->physics[PhysParam::SpeedThreshold10] && d < 0.0f) {
         const CollisionEntry* own = r->entries && r->entryCount ? &r->entries[0] : nullptr;
         if ((hit.shape == 0 || hit.shape == 1) && own && hit.a > own->a &&
             (hit.damage & 0x03) <= ((own->damage >> 2) & 0x03)) {
@@ -350,7 +352,8 @@ bool stoppedBySensor(TaskWork* tw, PlayerWork* pw) {
     const TaskWork* owner = r->lastOther->owner->work;
     if (!owner || owner->spareByteA != kSensorClass || !(tw->flags & kPlayerOnGround)) return false;
     if (pw->localSpeed.y > 0.0f) return false;
-    if (!(pw->localSpeed.x >= pw->physics[10] || (tw->flags & kPlayerStateBit))) return false;
+    if (!(pw->localSpeed.x >= pw->physics[PhysParam::SpeedThreshold10] || (tw->flags & kPlayerStateBit)))
+        return false;
     return AngleAbsDiff(0x4000 - tw->rotation.y, owner->rotation.y) < 0x3000;
 }
 
@@ -408,7 +411,8 @@ int32_t PlayerLandCollision(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
             const float l = Length(d);
             if (l > 0.0f) {
                 d = Scale(d, 1.0f / l);
-                if (Dot(d, s->orientedNormal) < -0.2f || l > pw->physics[29]) candidate = false;
+                if (Dot(d, s->orientedNormal) < -0.2f || l > pw->physics[PhysParam::BodyHeight])
+                    candidate = false;
             }
         }
         if ((tw->flags & kPlayerGroundAny) && !(tw->flags & kPlayerAttached)) {
@@ -444,7 +448,9 @@ int32_t PlayerLandCollision(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
                 else if (Dot(g, n) > 0.0f && !prevGround) ground = false;
                 else if (!steep && !ProbeGroundUnderContact(s, tw, e)) ground = false;
                 else if (PlayerCharacterOf(tw) == 7 && tw->mode == 0x30) ground = false;
-                else if (Length(mw->velocity) >= pw->physics[10] && !movingEntry && Dot(vn, n) > 0.52f) ground = false;
+                else if (Length(mw->velocity) >= pw->physics[PhysParam::SpeedThreshold10] && !movingEntry &&
+                         Dot(vn, n) > 0.52f)
+                    ground = false;
                 else if (pw->localSpeed.y > 0.0f && prevGround) ground = false;
             }
         }
@@ -484,7 +490,7 @@ int32_t ProbeGroundUnderContact(SphereSweepRecord* s, TaskWork* tw, const Ground
     const SphereSweepRecord saved = *s;
     const uint32_t character = PlayerCharacterOf(tw);
     const bool moving = MovingSurfaceContact != 0;
-    const bool ryn = character == 5 && moving;
+    const bool ryn = character == Character::Ryn && moving;
     const bool surfaceFrame = moving && !(tw->flags & kPlayerAttached);
     auto turnOf = [&](Vec3 v) {
         if (surfaceFrame)
@@ -498,7 +504,8 @@ int32_t ProbeGroundUnderContact(SphereSweepRecord* s, TaskWork* tw, const Ground
     r = turnOf(r);
     const Vec3 sp = turnOf({0.0f, ryn ? 4.0f : s->radius, 0.0f});
     if (!moving || (tw->flags & kPlayerAttached)) {
-        s->position = character == 7 ? Add(s->contact, r) : Add(Add(Sub(s->rest, s->position), tw->position), r);
+        s->position = character == Character::Gub ? Add(s->contact, r)
+                                                  : Add(Add(Sub(s->rest, s->position), tw->position), r);
     } else if (e->flags & kSurfaceMoving) {
         s->move = {0.0f, 0.0f, 0.0f};
         s->position = Add(Sub(Add(s->slide, s->rest), sp), r);
@@ -508,7 +515,7 @@ int32_t ProbeGroundUnderContact(SphereSweepRecord* s, TaskWork* tw, const Ground
             s->move = Scale(normalised(s->slide), Length(s->move));
     }
     const float sx = pw->localSpeed.x;
-    const float p9 = pw->physics[9], p13 = pw->physics[13];
+    const float p9 = pw->physics[PhysParam::SpeedThreshold9], p13 = pw->physics[PhysParam::PathRideSpeed];
     float radius;
     if (sx >= p13 || (pw->previousSurfaceBits & kSurfaceMoving) || (pw->localSpeed.y <= 0.0f && (e->flags & kSurfaceMoving)))
         radius = 5.1f;
@@ -516,7 +523,7 @@ int32_t ProbeGroundUnderContact(SphereSweepRecord* s, TaskWork* tw, const Ground
         radius = 4.1f;
     else
         radius = 4.1f + (sx - p9) / (p13 - p9);
-    if (character == 7) radius += 0.3f;
+    if (character == Character::Gub) radius += 0.3f;
     s->radius = radius;
     const Vec3 g = gravity();
     if (SweepSphereAgainstGround(s, e->object)) {
@@ -553,7 +560,7 @@ int32_t HandlePlayerWallHit(SphereSweepRecord* s, TaskWork* tw, PlayerWork* pw, 
                 pw->localSpeed = {0.0f, 0.0f, 0.0f};
                 result = kMoveStopped;
             } else if (a <= 0x1000) {
-                if (pw->localSpeed.x >= pw->physics[12]) {
+                if (pw->localSpeed.x >= pw->physics[PhysParam::WallStopSpeed]) {
                     result = kMoveStopped;
                 } else {
                     result = kMoveTouched;
@@ -637,10 +644,14 @@ void FollowSurfaceTilt(SphereSweepRecord* s, TaskWork* tw, PlayerWork* pw) {
     if (step > 0x8000) step = 0x10000 - step;
     if (!(tw->flags & kPlayerAttached)) {
         const float sx = pw->localSpeed.x;
-        if (sx < pw->physics[9]) step = 0x400;
-        else if (sx < pw->physics[10]) step = std::min(step, 0x1000);
-        else if (sx < pw->physics[11]) step = std::min(step, 0x1500);
-        else if (sx < pw->physics[13]) step = std::min(step, 0x2000);
+        if (sx < pw->physics[PhysParam::SpeedThreshold9])
+            step = 0x400;
+        else if (sx < pw->physics[PhysParam::SpeedThreshold10])
+            step = std::min(step, 0x1000);
+        else if (sx < pw->physics[PhysParam::SpeedThreshold11])
+            step = std::min(step, 0x1500);
+        else if (sx < pw->physics[PhysParam::PathRideSpeed])
+            step = std::min(step, 0x2000);
     }
     tw->rotation.x = static_cast<int32_t>(AngleApproach(tw->rotation.x, s->angleX, step));
     tw->rotation.z = static_cast<int32_t>(AngleApproach(tw->rotation.z, s->angleZ, step));
@@ -727,7 +738,7 @@ int32_t PlayerCollideGround(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
             mw->velocity.x = 0.0f;
             mw->velocity.z = 0.0f;
         }
-        result = pw->localSpeed.x < pw->physics[10] ? kMoveTouched : kMoveStopped;
+        result = pw->localSpeed.x < pw->physics[PhysParam::SpeedThreshold10] ? kMoveTouched : kMoveStopped;
     }
     if (tw->flags & kPlayerGroundHeld) {
         tw->flags &= ~kPlayerGroundAny;
@@ -737,7 +748,7 @@ int32_t PlayerCollideGround(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     tw->flags &= ~kPlayerGroundAny;
     Vec3 u{0.0f, 1.0f, 0.0f};
     SetupObjectMatrix(tw, &u);
-    const float h = pw->physics[29];
+    const float h = pw->physics[PhysParam::BodyHeight];
     s->radius = h * 0.75f;
     s->angleX = tw->rotation.x;
     s->angleZ = tw->rotation.z;

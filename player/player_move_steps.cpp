@@ -4,14 +4,15 @@
 #include <initializer_list>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/effects/draw_helpers.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
-#include "player/collision/collision_info.h"
 #include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
 #include "player/gravity.h"
 #include "player/land/land_math.h"
@@ -170,7 +171,7 @@ void UpdatePlayerLocalSpeed(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         v.y = 0.0f;
         if (!(pw->previousSurfaceBits & (kSurfaceSlippery | kSurfaceBoard))) {
             if (v.x > -0.01f && v.x < 0.01f) v.x = 0.0f;
-            const float limit = 0.9f * pw->physics[15];
+            const float limit = 0.9f * pw->physics[PhysParam::InputAcceleration];
             if (-limit < v.z && v.z <= limit) v.z = 0.0f;
         }
     }
@@ -189,7 +190,7 @@ void UpdatePlayerLocalSpeed(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
 
 void ClampPlayerVelocity(PlayerWork* pw, MotionWork* m) {
     Vec3& v = PlayerMotion(m)->velocity;
-    const float h = pw->physics[2], y = pw->physics[3];
+    const float h = pw->physics[PhysParam::HorizontalSpeedCap], y = pw->physics[PhysParam::VerticalSpeedCap];
     v.x = std::fmin(std::fmax(v.x, -h), h);
     v.z = std::fmin(std::fmax(v.z, -h), h);
     v.y = std::fmin(std::fmax(v.y, -y), y);
@@ -222,7 +223,7 @@ void ApplyPlayerSurfaceParams(PlayerWork* pw, TaskWork* tw, MotionWork* m, uint3
     const PlayerPhysicsParams& row = PlayerPhysicsTable[character < 8 ? character : 0];
     float gravityFactor = 1.0f, dragY = 1.0f, accel = 1.0f;
     if (pw->groundQuery.aboveFlags & kSurfaceWater) {
-        gravityFactor = character == 5 ? 0.5f : 0.45f;
+        gravityFactor = character == Character::Ryn ? 0.5f : 0.45f;
         dragY = 1.5f;
         accel = 0.65f;
     } else if (pw->groundQuery.aboveFlags & kSurfaceDeepWater) {
@@ -230,9 +231,9 @@ void ApplyPlayerSurfaceParams(PlayerWork* pw, TaskWork* tw, MotionWork* m, uint3
         dragY = 2.0f;
         accel = 0.45f;
     }
-    pw->physics[30] = row.values[29] * gravityFactor;
-    pw->physics[22] = row.values[21] * dragY;
-    pw->physics[15] = row.values[14] * accel;
+    pw->physics[PhysParam::Gravity] = row.values[29] * gravityFactor;
+    pw->physics[PhysParam::DragY] = row.values[21] * dragY;
+    pw->physics[PhysParam::InputAcceleration] = row.values[14] * accel;
     float grip = 1.0f;
     if (bits & kSurfaceBoard) grip = 0.15f;
     else if (bits & kSurfaceSlippery) grip = 0.1f;
@@ -243,8 +244,8 @@ void ApplyPlayerSurfaceParams(PlayerWork* pw, TaskWork* tw, MotionWork* m, uint3
 
 void PlayerPathSteerStep(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     PlayerMotionWork* mw = PlayerMotion(m);
-    if (pw->localSpeed.x < pw->physics[13] && InputAllowedRule(tw, nullptr, nullptr))
-        pw->localSpeed.x = pw->physics[13];
+    if (pw->localSpeed.x < pw->physics[PhysParam::PathRideSpeed] && InputAllowedRule(tw, nullptr, nullptr))
+        pw->localSpeed.x = pw->physics[PhysParam::PathRideSpeed];
     pw->pathDistance += pw->localSpeed.x;
     PathSample sample{};
     sample.distance = pw->pathDistance;
@@ -305,14 +306,14 @@ void LowerPlayerSweepOffset(PlayerWork* pw, MotionWork* m, SphereSweepRecord* sw
         f = 0.3f;
     } else if (f0 & kPlayerAttached) {
         f = u < -0.6f ? 1.8f : u > 0.05f ? 1.4f : 1.65f;
-    } else if (sx < pw->physics[13] || !(f0 & kPlayerGroundAny)) {
+    } else if (sx < pw->physics[PhysParam::PathRideSpeed] || !(f0 & kPlayerGroundAny)) {
         if (u > -0.1f) {
             if (u < 0.2f) {
                 f = std::fabs(normalised(mw->velocity).y) < 0.25f ? 1.5f : 0.3f;
-            } else if (sx <= pw->physics[10]) {
+            } else if (sx <= pw->physics[PhysParam::SpeedThreshold10]) {
                 f = 0.5f;
             } else {
-                f = (f0 & kPlayerGroundAny) ? sx / pw->physics[13] : 1.0f;
+                f = (f0 & kPlayerGroundAny) ? sx / pw->physics[PhysParam::PathRideSpeed] : 1.0f;
             }
         } else {
             f = 1.0f;
@@ -320,7 +321,7 @@ void LowerPlayerSweepOffset(PlayerWork* pw, MotionWork* m, SphereSweepRecord* sw
     } else {
         f = 1.0f;
     }
-    offset->y -= pw->physics[1] * f;
+    offset->y -= pw->physics[PhysParam::SweepOffsetStep] * f;
 }
 
 // ---- contacts ----
@@ -361,7 +362,8 @@ uint32_t ResolvePlayerWallContactsA(SphereSweepRecord* s, MotionWork* m, PlayerW
             mw->velocity = {0.0f, 0.0f, 0.0f};
         } else if (Dot(s->move, n) < kHardHit) {
             const float l = Length(mw->velocity);
-            if (l > pw->physics[10]) mw->velocity = Scale(mw->velocity, pw->physics[10] / l);
+            if (l > pw->physics[PhysParam::SpeedThreshold10])
+                mw->velocity = Scale(mw->velocity, pw->physics[PhysParam::SpeedThreshold10] / l);
         }
     }
     return shortenMove(s, nearest);
@@ -412,11 +414,12 @@ int32_t ResolvePlayerWallContactsD(SphereSweepRecord* s, MotionWork* m, PlayerWo
     if (isZero(d)) return 0;
     const int32_t b = angleBetween(d, pw->bumpNormal);
     if (b <= kHeadOnAngle) {
-        if (pw->localSpeed.x >= pw->physics[12]) {
+        if (pw->localSpeed.x >= pw->physics[PhysParam::WallStopSpeed]) {
             s->slide = {0.0f, 0.0f, 0.0f};
             return 2;
         }
-        if (pw->localSpeed.x > pw->physics[9]) mw->velocity = Scale(normalised(mw->velocity), 0.2f * pw->physics[9]);
+        if (pw->localSpeed.x > pw->physics[PhysParam::SpeedThreshold9])
+            mw->velocity = Scale(normalised(mw->velocity), 0.2f * pw->physics[PhysParam::SpeedThreshold9]);
         return 1;
     }
     const Vec3 t = slideDirection(s->slide, pw->bumpNormal, s->user);
@@ -449,7 +452,7 @@ int32_t ResolvePlayerWallContactsE(SphereSweepRecord* s, MotionWork* m, PlayerWo
 void AlignPlayerToContactSurface(SphereSweepRecord* s, Vec3* d, TaskWork* tw, PlayerWork* pw) {
     PlayerMotionWork* mw = motionOf(tw);
     const bool wasGround = pw->previousTaskFlags & kPlayerGroundAny;
-    if (!wasGround && Length(pw->localSpeed) <= pw->physics[9]) return;
+    if (!wasGround && Length(pw->localSpeed) <= pw->physics[PhysParam::SpeedThreshold9]) return;
     Vec3 c = Cross(*d, s->orientedNormal);
     if (isZero(c)) return;
     c = Length(c) < 0.15f ? s->user : normalised(c);
@@ -468,7 +471,9 @@ void AlignPlayerToContactSurface(SphereSweepRecord* s, Vec3* d, TaskWork* tw, Pl
 
 void AlignPlayerVelocityToSurface(SphereSweepRecord* s, Vec3* d, TaskWork* tw, PlayerWork* pw) {
     PlayerMotionWork* mw = motionOf(tw);
-    if (!(pw->previousTaskFlags & kPlayerGroundAny) && Length(pw->localSpeed) <= pw->physics[9]) return;
+    if (!(pw->previousTaskFlags & kPlayerGroundAny) &&
+        Length(pw->localSpeed) <= pw->physics[PhysParam::SpeedThreshold9])
+        return;
     if (isZero(Cross(*d, s->orientedNormal)) || !mw) return;
     if (!isZero(s->move) && !isZero(s->slide)) {
         const Vec3 from = normalised(s->move), to = normalised(s->slide);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "objects/path.h"
@@ -122,7 +123,7 @@ int32_t ZibexSpecialMoveCollide(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
             mw->velocity.x = 0.0f;
             mw->velocity.z = 0.0f;
         }
-        r = pw->localSpeed.x < pw->physics[10] ? 1 : 2;
+        r = pw->localSpeed.x < pw->physics[PhysParam::SpeedThreshold10] ? 1 : 2;
     }
     if (tw->flags & kPlayerGroundHeld) {
         tw->flags &= ~kPlayerGroundAny;
@@ -137,7 +138,7 @@ int32_t ZibexSpecialMoveCollide(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         tw->position = Add(tw->position, mw->velocity);
         return r;
     }
-    const float half = pw->physics[29] * 0.5f;
+    const float half = pw->physics[PhysParam::BodyHeight] * 0.5f;
     Vec3 up{0.0f, 1.0f, 0.0f};
     SetupObjectMatrix(tw, &up);
     Vec3 offset{0.0f, half, 0.0f};
@@ -186,7 +187,7 @@ int32_t ZibexSpecialMoveCollide(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
             if (bl > 0.0f) {
                 back = Scale(back, 1.0f / bl);
                 if (AngleBetweenVectors(&back, &cn, nullptr) <= 11264)
-                    r = pw->localSpeed.x < pw->physics[12] ? 1 : 2;
+                    r = pw->localSpeed.x < pw->physics[PhysParam::WallStopSpeed] ? 1 : 2;
             }
             sw->position = sw->rest;
             tw->position = Sub(sw->position, offset);

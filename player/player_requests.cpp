@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/ids.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/player_control.h"
@@ -260,7 +261,7 @@ void SetPlayerMotionVector(uint8_t slot, float x, float y, float z) {
 void SetPlayerMotionVectorScaled(uint8_t slot, float x, float y, float z) {
     const Player p = playerAt(slot);
     if (!p.tw) return;
-    const float g = p.pw->physics[30];
+    const float g = p.pw->physics[PhysParam::Gravity];
     p.mw->force = {x / g, y / g, z / g};
 }
 

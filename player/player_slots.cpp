@@ -4,13 +4,14 @@
 
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/player_control.h"
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
-#include "player/player_effects.h"
 #include "player/land/probes.h"
+#include "player/player_effects.h"
 #include "player/player_move_steps.h"
 
 Task* PlayerTasks[kPlayerSlotCount];
@@ -65,7 +66,7 @@ uint16_t upgradeBitsFor(uint32_t character) {
 
 // The head is under the water surface found by the ground query.
 bool headUnderWater(const TaskWork* tw, const PlayerWork* pw) {
-    Vec3 head{0.0f, pw->physics[31], 0.0f};
+    Vec3 head{0.0f, pw->physics[PhysParam::HeadHeight], 0.0f};
     SetupObjectMatrix(tw, &head);
     return pw->groundQuery.aboveHeight >= tw->position.y + head.y;
 }
@@ -116,7 +117,7 @@ Task* InitPlayerSlot(int32_t slot, Task* task) {
     PlayerMotionWorks[slot] = task->motionWork;
     PlayerWorks[slot] = pw;
 
-    pw->shadowSize = pw->physics[28] * 0.2f;
+    pw->shadowSize = pw->physics[PhysParam::BodyRadius] * 0.2f;
     pw->motion.mode = kMotionSetUp;
     pw->motion.pointState = 0;
     pw->motion.speedSource = &pw->localSpeed.x;
@@ -198,10 +199,9 @@ int32_t GetCharacterOfPlayerTask(const Task* task) {
 }
 
 int32_t GetRynActionClass(int32_t slot) {
-    constexpr uint8_t kRyn = 5;
     if (!occupied(slot)) return 0;
     const TaskWork* tw = PlayerTaskWorks[slot];
-    if (PlayerCharacterOf(tw) != kRyn) return 0;
+    if (PlayerCharacterOf(tw) != Character::Ryn) return 0;
     if (const PlayerWork* pw = PlayerWorks[slot]) {
         if (pw->motion.requested == 91 || pw->motion.requested == 92) return 9;
     }
@@ -268,7 +268,9 @@ int32_t GetPlayerCarryKind(int32_t slot) {
     const uint32_t c = GetPlayerCharacter(slot);
     if (c >= 8) return 0;
     const int32_t kind = CarryKindTable[c];
-    if (CurrentLevel >= 39 && CurrentLevel <= 41 && kind != 5 && kind != 10 && kind != 11) return 0;
+    if (CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace && kind != 5 && kind != 10 &&
+        kind != 11)
+        return 0;
     return kind;
 }
 

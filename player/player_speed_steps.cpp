@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "player/camera/camera.h"
@@ -25,7 +26,8 @@ namespace {
 // into the player's frame; taken once.
 Vec3 takeNormalPart(const TaskWork* tw, PlayerWork* pw) {
     if (!pw->sweep) return {0.0f, 0.0f, 0.0f};
-    Vec3 n = Scale(pw->sweep->normalPart, pw->physics[30] * 0.71428573f / pw->physics[4]);
+    Vec3 n = Scale(pw->sweep->normalPart, pw->physics[PhysParam::Gravity] * 0.71428573f /
+                                              pw->physics[PhysParam::DragThresholdSpeed]);
     pw->sweep->normalPart = {0.0f, 0.0f, 0.0f};
     return ToPlayer(tw, n);
 }
@@ -87,8 +89,8 @@ int32_t stickSideAngle(const TaskWork* tw) {
 // ---- shared friction ----
 
 float steps::ApplyForwardFriction(const PlayerWork* pw, const ForwardFriction& f) {
-    const float p9 = pw->physics[9];
-    const float t0 = pw->physics[26] * f.grip * f.ay;
+    const float p9 = pw->physics[PhysParam::SpeedThreshold9];
+    const float t0 = pw->physics[PhysParam::FrictionFactor26] * f.grip * f.ay;
     float ax = f.ax;
     const float cx = f.cx;
     const bool quietSlow = !f.input && f.sx <= p9;
@@ -100,7 +102,7 @@ float steps::ApplyForwardFriction(const PlayerWork* pw, const ForwardFriction& f
         return ax;
     }
     if (cx < 0.0f && f.slippery) {
-        const float t1 = f.ay < 0.0f ? pw->physics[24] * f.grip * f.ay : 0.0f;
+        const float t1 = f.ay < 0.0f ? pw->physics[PhysParam::FrictionFactor24] * f.grip * f.ay : 0.0f;
         if (f.ay < 0.0f && t1 > 0.0f && -cx > t1) {
             const float b = ax + cx;
             if (b < -t1) {
@@ -134,9 +136,9 @@ float steps::ApplyForwardFriction(const PlayerWork* pw, const ForwardFriction& f
 }
 
 float steps::ApplySideFriction(const PlayerWork* pw, float az, float sz, float ay, float grip) {
-    const float t0 = pw->physics[26] * grip * ay;
+    const float t0 = pw->physics[PhysParam::FrictionFactor26] * grip * ay;
     if (sz == 0.0f) return std::fabs(az) < t0 ? 0.0f : az;
-    const float t2 = ay < 0.0f ? pw->physics[25] * grip * ay : 0.0f;
+    const float t2 = ay < 0.0f ? pw->physics[PhysParam::FrictionFactor25] * grip * ay : 0.0f;
     return TowardZero(az, t2);
 }
 
@@ -151,7 +153,7 @@ void groundRun(TaskWork* tw, MotionWork* m, PlayerWork* pw, bool sticky) {
     const float* p = pw->physics;
     Vec3 a;
     if (sticky) {
-        a = Sub(mw->force, Scale(pw->surfaceUp, p[30]));
+        a = Sub(mw->force, Scale(pw->surfaceUp, p[PhysParam::Gravity]));
         WorldVectorToPlayerFrame(tw, &a);
     } else {
         a = PullInPlayerFrame(tw, mw, pw);
@@ -169,37 +171,46 @@ void groundRun(TaskWork* tw, MotionWork* m, PlayerWork* pw, bool sticky) {
     // Slopes: on walls and ceilings only a pull toward the surface.
     if (sticky) {
     } else if (upY < 0.1f && std::fabs(d.y) > 0.6f && sx > 1.16f) {
-        a = {0.0f, -p[30], 0.0f};
+        a = {0.0f, -p[PhysParam::Gravity], 0.0f};
     } else if (upY < -0.4f && sx > 1.16f) {
-        a.y -= p[30] * 5.0f;
+        a.y -= p[PhysParam::Gravity] * 5.0f;
     } else if (upY < -0.3f && sx > 1.16f) {
-        a.y -= p[30] * 0.8f;
+        a.y -= p[PhysParam::Gravity] * 0.8f;
     } else if (upY < -0.1f && sx > 1.16f) {
-        a.y -= p[30] * 0.4f;
-    } else if (upY < 0.5f && std::fabs(sx) < p[10]) {
+        a.y -= p[PhysParam::Gravity] * 0.4f;
+    } else if (upY < 0.5f && std::fabs(sx) < p[PhysParam::SpeedThreshold10]) {
         a.x *= 4.225f;
         a.z *= 4.225f;
-    } else if (upY < 0.7f && std::fabs(sx) < p[10]) {
+    } else if (upY < 0.7f && std::fabs(sx) < p[PhysParam::SpeedThreshold10]) {
         a.z *= 2.0f;
-    } else if (upY < 0.87f && sx < p[9] && sx > -p[10]) {
+    } else if (upY < 0.87f && sx < p[PhysParam::SpeedThreshold9] && sx > -p[PhysParam::SpeedThreshold10]) {
         a.z *= 1.4f;
     }
 
     // Forward drag above the run speed.
     if (input) {
-        if (sx > p[4]) a.x += (sx - p[4]) * p[21] * (upY > 0.96f ? 1.7f : 1.0f);
-        else if (sx < 0.0f) a.x += p[21] * sx;
+        if (sx > p[PhysParam::DragThresholdSpeed])
+            a.x +=
+                (sx - p[PhysParam::DragThresholdSpeed]) * p[PhysParam::DragX] * (upY > 0.96f ? 1.7f : 1.0f);
+        else if (sx < 0.0f)
+            a.x += p[PhysParam::DragX] * sx;
     } else {
-        if (sx > p[10]) a.x += p[21] * sx;
-        else if (sx > p[4]) a.x += (sx - p[4]) * p[21];
-        else if (sx < 0.0f) a.x += p[21] * sx;
+        if (sx > p[PhysParam::SpeedThreshold10])
+            a.x += p[PhysParam::DragX] * sx;
+        else if (sx > p[PhysParam::DragThresholdSpeed])
+            a.x += (sx - p[PhysParam::DragThresholdSpeed]) * p[PhysParam::DragX];
+        else if (sx < 0.0f)
+            a.x += p[PhysParam::DragX] * sx;
     }
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
 
     if (!input) {
         if (upY < 0.71f) PlayerTurnDownhill(tw, m, pw);
-        else cx = sx > 0.0f ? p[17] : sx < 0.0f ? -p[17] : 0.0f;
+        else
+            cx = sx > 0.0f   ? p[PhysParam::IdleDeceleration]
+                 : sx < 0.0f ? -p[PhysParam::IdleDeceleration]
+                             : 0.0f;
         mw->inputAcceleration = 0.0f;
     } else {
         int32_t target = stickAngle;
@@ -210,12 +221,19 @@ void groundRun(TaskWork* tw, MotionWork* m, PlayerWork* pw, bool sticky) {
         } else if (!sticky && upY < 0.94f && (pw->surfaceBits & kSurfaceInertia)) {
             PlayerTurnDownhillQuick(tw, m, pw);
         }
-        const float mid = (p[9] + p[10]) * 0.5f;
-        if (sx >= p[4]) cx = st * p[15] * (upY >= 0.0f ? 0.4f : 1.0f);
-        else if (sx < p[9]) cx = st <= 0.5f && sx >= p[9] * 0.4f ? 0.0f : st * p[15];
-        else if (sx < p[10]) cx = st <= 0.7f && sx >= mid ? 0.0f : st * p[15];
-        else if (sx < p[11]) cx = st * p[15] * (st <= 0.9f ? 0.3f : 1.0f);
-        else cx = st * p[15];
+        const float mid = (p[PhysParam::SpeedThreshold9] + p[PhysParam::SpeedThreshold10]) * 0.5f;
+        if (sx >= p[PhysParam::DragThresholdSpeed])
+            cx = st * p[PhysParam::InputAcceleration] * (upY >= 0.0f ? 0.4f : 1.0f);
+        else if (sx < p[PhysParam::SpeedThreshold9])
+            cx = st <= 0.5f && sx >= p[PhysParam::SpeedThreshold9] * 0.4f
+                     ? 0.0f
+                     : st * p[PhysParam::InputAcceleration];
+        else if (sx < p[PhysParam::SpeedThreshold10])
+            cx = st <= 0.7f && sx >= mid ? 0.0f : st * p[PhysParam::InputAcceleration];
+        else if (sx < p[PhysParam::SpeedThreshold11])
+            cx = st * p[PhysParam::InputAcceleration] * (st <= 0.9f ? 0.3f : 1.0f);
+        else
+            cx = st * p[PhysParam::InputAcceleration];
 
         const uint32_t t = AngleAbsDiff(tw->rotation.y, target);
         mw->wantedYaw = target;
@@ -231,20 +249,21 @@ void groundRun(TaskWork* tw, MotionWork* m, PlayerWork* pw, bool sticky) {
             cx = 0.0f;
             PlayerTurnQuick(tw, m, pw, target);
         } else if (sx >= mid && t > 0x1000) {
-            cx = p[17];
+            cx = p[PhysParam::IdleDeceleration];
             PlayerTurnToward(tw, m, pw, target);
-        } else if (sx >= p[9] && t < 0x1000) {
+        } else if (sx >= p[PhysParam::SpeedThreshold9] && t < 0x1000) {
             PlayerTurnWithInertia(tw, m, pw, target);
-        } else if (sx >= p[13] && (pw->surfaceBits & kSurfaceInertia)) {
+        } else if (sx >= p[PhysParam::PathRideSpeed] && (pw->surfaceBits & kSurfaceInertia)) {
             PlayerTurnWithInertia(tw, m, pw, target);
         } else {
-            if (sx >= p[9] && sx <= p[11] && t > 0x2000) cx *= 0.8f;
+            if (sx >= p[PhysParam::SpeedThreshold9] && sx <= p[PhysParam::SpeedThreshold11] && t > 0x2000)
+                cx *= 0.8f;
             PlayerTurnToward(tw, m, pw, target);
         }
         mw->inputAcceleration = cx;
     }
 
-    if (!sticky && upY < 0.71f && std::fabs(sx) < p[9] && !input) {
+    if (!sticky && upY < 0.71f && std::fabs(sx) < p[PhysParam::SpeedThreshold9] && !input) {
         // Too steep to stand: slide down.
         a.x *= 10.0f;
         a.z *= 10.0f;
@@ -278,37 +297,41 @@ void PlayerSurfaceFrameStep(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     int32_t stickAngle = 0;
     float st = 0.0f;
     const bool input = GetPlayerAnalogInput(tw, &stickAngle, &st);
-    if (input || sx <= p[10]) {
-        if (sx > p[11]) a.x += (sx - p[11]) * p[21];
-        else if (sx < 0.0f) a.x += p[21] * sx;
+    if (input || sx <= p[PhysParam::SpeedThreshold10]) {
+        if (sx > p[PhysParam::SpeedThreshold11])
+            a.x += (sx - p[PhysParam::SpeedThreshold11]) * p[PhysParam::DragX];
+        else if (sx < 0.0f)
+            a.x += p[PhysParam::DragX] * sx;
     } else {
-        a.x += p[21] * sx;
+        a.x += p[PhysParam::DragX] * sx;
     }
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
     float cx;
     if (!input) {
-        cx = sx > 0.0f ? p[17] : sx < 0.0f ? -p[17] : 0.0f;
+        cx = sx > 0.0f ? p[PhysParam::IdleDeceleration] : sx < 0.0f ? -p[PhysParam::IdleDeceleration] : 0.0f;
         mw->inputAcceleration = 0.0f;
     } else {
-        cx = st * p[15] * (sx >= p[10] ? 0.4f : 1.0f);
+        cx = st * p[PhysParam::InputAcceleration] * (sx >= p[PhysParam::SpeedThreshold10] ? 0.4f : 1.0f);
         const uint32_t t = AngleAbsDiff(tw->rotation.y, stickAngle);
         mw->wantedYaw = stickAngle;
         if (sx == 0.0f && t > 0x1000) {
             cx = 0.0f;
             PlayerTurnQuick(tw, m, pw, stickAngle);
-        } else if (sx >= (p[9] + p[10]) * 0.5f && t > 0x1000) {
-            cx = p[17];
+        } else if (sx >= (p[PhysParam::SpeedThreshold9] + p[PhysParam::SpeedThreshold10]) * 0.5f &&
+                   t > 0x1000) {
+            cx = p[PhysParam::IdleDeceleration];
             PlayerTurnToward(tw, m, pw, stickAngle);
-        } else if (sx >= p[9] && t < 0x1000) {
+        } else if (sx >= p[PhysParam::SpeedThreshold9] && t < 0x1000) {
             PlayerTurnWithInertia(tw, m, pw, stickAngle);
         } else {
-            if (sx >= p[9] && sx <= p[11] && t > 0x2000) cx *= 0.8f;
+            if (sx >= p[PhysParam::SpeedThreshold9] && sx <= p[PhysParam::SpeedThreshold11] && t > 0x2000)
+                cx *= 0.8f;
             PlayerTurnToward(tw, m, pw, stickAngle);
         }
         mw->inputAcceleration = cx;
     }
-    const float t0 = p[26] * grip * a.y;
+    const float t0 = p[PhysParam::FrictionFactor26] * grip * a.y;
     if (sx == 0.0f) {
         const float b = a.x + cx;
         a.x = !input && -t0 < b && b < t0 ? 0.0f : b;
@@ -343,9 +366,9 @@ void PlayerSpeedStepGravity(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     float st = 0.0f;
     const bool input = GetPlayerAnalogInput(tw, nullptr, &st);
     const float sx = pw->localSpeed.x;
-    a.x += p[21] * sx;
-    a.x += input ? st * p[15] : p[17];
-    if (sx == 0.0f && !input && std::fabs(a.x) < a.y * p[26]) a.x = 0.0f;
+    a.x += p[PhysParam::DragX] * sx;
+    a.x += input ? st * p[PhysParam::InputAcceleration] : p[PhysParam::IdleDeceleration];
+    if (sx == 0.0f && !input && std::fabs(a.x) < a.y * p[PhysParam::FrictionFactor26]) a.x = 0.0f;
     (void)m;
     pw->frameAcceleration = a;
 }
@@ -365,8 +388,10 @@ void PlayerFaceHitAndAccelerate(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     float st = 0.0f;
     const bool input = GetPlayerAnalogInput(tw, nullptr, &st);
     const float sx = pw->localSpeed.x;
-    float v = a.x + p[21] * sx + (push == 0 ? p[17] : (input ? st * p[15] : 0.0f));
-    if (sx == 0.0f && push == 0 && std::fabs(v) < a.y * p[26]) v = 0.0f;
+    float v =
+        a.x + p[PhysParam::DragX] * sx +
+        (push == 0 ? p[PhysParam::IdleDeceleration] : (input ? st * p[PhysParam::InputAcceleration] : 0.0f));
+    if (sx == 0.0f && push == 0 && std::fabs(v) < a.y * p[PhysParam::FrictionFactor26]) v = 0.0f;
     if (push == 1) pw->frameAcceleration.x = v;
     else if (push == -1) pw->frameAcceleration.x = -v;
     else if (sx > 0.0f) pw->frameAcceleration.x = -std::fabs(v);
@@ -381,13 +406,13 @@ void PlayerSpeedStepE(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     Vec3 a = ForceMinusFactorInPlayerFrame(tw, mw, pw);
     Vec3 s = pw->localSpeed;
     if (s.x > 8.28f) {
-        a.x += p[21] * s.x;
-        a.z += p[21] * s.z * 1.5f;
+        a.x += p[PhysParam::DragX] * s.x;
+        a.z += p[PhysParam::DragX] * s.z * 1.5f;
     } else if (s.x < 0.0f) {
-        a.x += p[21] * s.x * 1.5f;
-        a.z += p[21] * s.z * 2.0f;
+        a.x += p[PhysParam::DragX] * s.x * 1.5f;
+        a.z += p[PhysParam::DragX] * s.z * 2.0f;
     }
-    a.y += p[22] * s.y;
+    a.y += p[PhysParam::DragY] * s.y;
 
     // Re-aim the local speed along the world velocity.
     const int32_t yawBefore = tw->rotation.y;
@@ -399,7 +424,7 @@ void PlayerSpeedStepE(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     int32_t stickAngle = 0;
     float st = 0.0f;
     const bool input = GetPlayerAnalogInput(tw, &stickAngle, &st);
-    const float t0 = a.y < 0.0f ? p[26] * grip * a.y : 0.0f;
+    const float t0 = a.y < 0.0f ? p[PhysParam::FrictionFactor26] * grip * a.y : 0.0f;
     if (!input) {
         const Vec3 down = ToPlayer(tw, {0.0f, -1.0f, 0.0f});
         mw->wantedYaw = (yawBefore + Atan2Angle(down.z, down.x)) & 0xFFFF;
@@ -421,19 +446,19 @@ void PlayerSpeedStepE(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         frame.rotation.y = (tw->rotation.y - side * static_cast<int32_t>(mm * 1024.0f)) & 0xFFFF;
         const Vec3 n = ToPlayer(&frame, w);
         s = Add(Scale(s, 0.5f), Scale(n, 0.5f));
-        float b = -(st * p[15]);
-        if (s.x >= p[4]) b *= 0.4f;
+        float b = -(st * p[PhysParam::InputAcceleration]);
+        if (s.x >= p[PhysParam::DragThresholdSpeed]) b *= 0.4f;
         if (s.x > 0.0f) a.x = ZeroOnSignFlip(a.x + b, a.x);
         else {
             a.x = t0 + b;
             if (a.x >= 0.0f) a.x = 0.0f;
         }
     }
-    const float band = std::fmax(p[26] * grip * a.y, 0.0f);
+    const float band = std::fmax(p[PhysParam::FrictionFactor26] * grip * a.y, 0.0f);
     if (s.z == 0.0f) {
         if (std::fabs(a.z) < band) a.z = 0.0f;
     } else {
-        a.z = TowardZero(a.z, std::fmax(p[25] * grip * a.y, 0.0f));
+        a.z = TowardZero(a.z, std::fmax(p[PhysParam::FrictionFactor25] * grip * a.y, 0.0f));
     }
     pw->localSpeed = s;
     pw->frameAcceleration = a;
@@ -451,13 +476,13 @@ void PlayerSpeedStepDrag(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         a.y += n.y;
         a.z += n.z;
     }
-    a.x += p[21] * s.x;
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    a.x += p[PhysParam::DragX] * s.x;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
     if (ground) {
-        const float t0 = p[26] * mw->grip * a.y;
-        a.x = dragFriction(a.x, s.x, a.y, p[24], mw->grip, t0);
-        a.z = dragFriction(a.z, s.z, a.y, p[25], mw->grip, t0);
+        const float t0 = p[PhysParam::FrictionFactor26] * mw->grip * a.y;
+        a.x = dragFriction(a.x, s.x, a.y, p[PhysParam::FrictionFactor24], mw->grip, t0);
+        a.z = dragFriction(a.z, s.z, a.y, p[PhysParam::FrictionFactor25], mw->grip, t0);
     }
     pw->frameAcceleration = a;
 }
@@ -468,16 +493,17 @@ void PlayerSpeedStepB(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const float* p = pw->physics;
     Vec3 a = PullInPlayerFrame(tw, mw, pw);
     const Vec3 s = pw->localSpeed;
-    if (s.x > p[10] && pw->upHeight < 0.0f) a.y *= -8.0f;
+    if (s.x > p[PhysParam::SpeedThreshold10] && pw->upHeight < 0.0f) a.y *= -8.0f;
     if (OnGround(tw)) {
         const Vec3 n = takeNormalPart(tw, pw);
         a.y += n.y;
         a.z += n.z;
     }
     if ((tw->flags & kPlayerStateBit) && pw->upHeight <= 0.98f) a.x -= s.x * 0.0002f;
-    else a.x += p[21] * s.x;
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    else
+        a.x += p[PhysParam::DragX] * s.x;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
     pw->frameAcceleration = a;
 }
 
@@ -499,8 +525,8 @@ void PlayerSpeedStepG(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         if (l > 0.0f) d = Scale(along, 1.0f / l);
     }
     Vec3& v = mw->velocity;
-    v = Add(v, Add(Scale(d, p[30] * 0.4f), mw->force));
-    v = Add(v, Scale(v, p[21]));
+    v = Add(v, Add(Scale(d, p[PhysParam::Gravity] * 0.4f), mw->force));
+    v = Add(v, Scale(v, p[PhysParam::DragX]));
     pw->localSpeed = ToPlayer(tw, v);
     v = Add(v, pw->carryVelocity);
     ClampPlayerVelocity(pw, m);
@@ -515,13 +541,13 @@ void PlayerSpeedStepG(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
 
 void PlayerSpeedStepD(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     (void)m;
-    if ((pw->upgradeBits & 0x8000) || Length(pw->localSpeed) <= pw->physics[13])
+    if ((pw->upgradeBits & 0x8000) || Length(pw->localSpeed) <= pw->physics[PhysParam::PathRideSpeed])
         attitudeToward(tw, pw, Gravity.angleX, Gravity.angleZ);
 }
 
 void PlayerSpeedStepH(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     (void)m;
-    if (Length(pw->localSpeed) <= pw->physics[13]) attitudeToward(tw, pw, 0, 0xC000);
+    if (Length(pw->localSpeed) <= pw->physics[PhysParam::PathRideSpeed]) attitudeToward(tw, pw, 0, 0xC000);
 }
 
 // ---- integrators ----
@@ -531,7 +557,7 @@ void PlayerSpeedStepAccel(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const float* p = pw->physics;
     Vec3& s = pw->localSpeed;
     const Vec3 a = pw->frameAcceleration;
-    const float b = p[9] * 0.87f;
+    const float b = p[PhysParam::SpeedThreshold9] * 0.87f;
     const bool stop = StopRule(tw);
     const bool flat = pw->upHeight > 0.7f;
 
@@ -552,9 +578,11 @@ void PlayerSpeedStepAccel(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     }
     const uint32_t water = pw->groundQuery.aboveFlags;
     float cap = -1.0f;
-    if (water & kSurfaceDeepWater) cap = p[9] * 0.8f;
-    else if (water & kSurfaceWater) cap = (p[9] + p[10]) * 0.5f;
-    if (cap >= 0.0f && s.x >= cap) s.x += p[18];
+    if (water & kSurfaceDeepWater)
+        cap = p[PhysParam::SpeedThreshold9] * 0.8f;
+    else if (water & kSurfaceWater)
+        cap = (p[PhysParam::SpeedThreshold9] + p[PhysParam::SpeedThreshold10]) * 0.5f;
+    if (cap >= 0.0f && s.x >= cap) s.x += p[PhysParam::SkidDeceleration];
 
     Vec3 v = s;
     if (pw->surfaceBits & kSurfaceMoving) SurfaceFrameToWorld(&pw->surfaceUp, &v, tw->rotation.y);
@@ -583,7 +611,7 @@ void PlayerSpeedStepSurface(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     }
     Vec3& s = pw->localSpeed;
     const Vec3 a = pw->frameAcceleration;
-    const float limit = pw->physics[5];
+    const float limit = pw->physics[PhysParam::PushSpeedLimit];
     s.x = std::fmin(std::fmax(addWithStop(s.x, a.x), -limit), limit);
     s.y += a.y;
     s.z = addWithStop(s.z, a.z);

@@ -1,10 +1,11 @@
 // The turn routines and the move steps that decide where a player faces.
 #include <cmath>
 
+#include "core/ids.h"
+#include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "events/player_control.h"
-#include "core/input/game_input.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
@@ -39,7 +40,7 @@ Vec3 gravityDirection() { return {Gravity.x, Gravity.y, Gravity.z}; }
 // Moving almost straight against gravity at speed.
 bool climbingFast(const PlayerMotionWork* mw, const PlayerWork* pw) {
     const float l = Length(mw->velocity);
-    if (l <= pw->physics[9]) return false;
+    if (l <= pw->physics[PhysParam::SpeedThreshold9]) return false;
     return Dot(Scale(mw->velocity, 1.0f / l), gravityDirection()) < -0.86f;
 }
 
@@ -66,7 +67,7 @@ float airStick(TaskWork* tw, MotionWork* m, PlayerWork* pw, const StickRead& in,
     }
     float b;
     const uint32_t t = AngleAbsDiff(tw->rotation.y, in.angle);
-    if (sx > p[10] && t > 0x6000) {
+    if (sx > p[PhysParam::SpeedThreshold10] && t > 0x6000) {
         b = in.st * brakeFactor;
     } else {
         mw->wantedYaw = in.angle;
@@ -118,7 +119,7 @@ void PlayerTurnQuick(TaskWork* tw, MotionWork* m, PlayerWork* pw, int32_t target
 // turn negative beyond, which means no turn at all.
 void PlayerTurnWithInertia(TaskWork* tw, MotionWork* m, PlayerWork* pw, int32_t target) {
     (void)m;
-    const float sx = pw->localSpeed.x, p13 = pw->physics[13];
+    const float sx = pw->localSpeed.x, p13 = pw->physics[PhysParam::PathRideSpeed];
     int32_t step = 0x100;
     if (sx > p13) step = 0x100 - static_cast<int32_t>(std::sqrt((sx - p13) * 0.0625f) * 256.0f);
     if (pw->upHeight > 0.4f) turnWithShare(tw, pw, target, step, 0.99f, 0.00999999046f);
@@ -169,13 +170,14 @@ void PlayerTurnDownhill(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
 void PlayerTurnDownhillQuick(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if (pw->noControlFrames) return;
     PlayerMotionWork* mw = PlayerMotion(m);
-    if (Length(mw->velocity) <= pw->physics[9] || climbingFast(mw, pw)) return;
+    if (Length(mw->velocity) <= pw->physics[PhysParam::SpeedThreshold9] || climbingFast(mw, pw)) return;
     const Vec3 d = ToPlayer(tw, gravityDirection());
     if (d.y > -0.87f) {
         const int32_t target = tw->rotation.y + Atan2Angle(d.z, std::fabs(d.x));
-        const float step = (tw->flags & kPlayerStateBit)
-                               ? pw->localSpeed.x / pw->physics[9] * std::fabs(d.z) * 4096.0f
-                               : std::fabs(d.z) * 2048.0f;
+        const float step =
+            (tw->flags & kPlayerStateBit)
+                ? pw->localSpeed.x / pw->physics[PhysParam::SpeedThreshold9] * std::fabs(d.z) * 4096.0f
+                : std::fabs(d.z) * 2048.0f;
         mw->wantedYaw = approach(mw->wantedYaw, target, static_cast<int32_t>(step));
     } else {
         mw->wantedYaw = tw->rotation.y;
@@ -194,11 +196,12 @@ void PlayerMoveStepF(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const float* p = pw->physics;
     Vec3 a = PullInPlayerFrame(tw, mw, pw);
     const Vec3 s = pw->localSpeed;
-    a.x += p[20] * s.x;
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    a.x += p[PhysParam::AirDragX] * s.x;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
     const StickRead in = readStick(tw);
-    const float b = airStick(tw, m, pw, in, p[16], p[19], true, mw->velocity.y < 0.0f ? 2.0f : 1.0f);
+    const float b = airStick(tw, m, pw, in, p[PhysParam::AirAcceleration], p[PhysParam::AirBrake], true,
+                             mw->velocity.y < 0.0f ? 2.0f : 1.0f);
     if (in.input) PlayerTurnToward(tw, m, pw, mw->wantedYaw);
     pw->frameAcceleration = {a.x + b, a.y, a.z};
 }
@@ -210,12 +213,16 @@ void PlayerMoveStepG(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const float grip = mw->grip;
     Vec3 a = PullInPlayerFrame(tw, mw, pw);
     const Vec3 s = pw->localSpeed;
-    a.x += p[21] * s.x;
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
-    auto opposing = [&](float v) { return v > 0.0f ? p[18] * grip : v < 0.0f ? -(p[18] * grip) : 0.0f; };
+    a.x += p[PhysParam::DragX] * s.x;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
+    auto opposing = [&](float v) {
+        return v > 0.0f   ? p[PhysParam::SkidDeceleration] * grip
+               : v < 0.0f ? -(p[PhysParam::SkidDeceleration] * grip)
+                          : 0.0f;
+    };
     if (OnGround(tw)) {
-        const float t0 = p[26] * grip * a.y;
+        const float t0 = p[PhysParam::FrictionFactor26] * grip * a.y;
         auto noReverse = [](float v, float sp) {
             if (sp > 0.0f && v < -sp) return -sp;
             if (sp < 0.0f && v > -sp) return -sp;
@@ -224,13 +231,13 @@ void PlayerMoveStepG(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         if (s.x == 0.0f) {
             if (-t0 < a.x && a.x < t0) a.x = 0.0f;
         } else {
-            const float k = a.y < 0.0f ? p[24] * grip * a.y : 0.0f;
+            const float k = a.y < 0.0f ? p[PhysParam::FrictionFactor24] * grip * a.y : 0.0f;
             a.x = noReverse(TowardZero(a.x + opposing(s.x), k), s.x);
         }
         if (s.z == 0.0f) {
             if (-t0 < a.z && a.z < t0) a.z = 0.0f;
         } else {
-            const float k2 = a.y < 0.0f ? p[25] * grip * a.y : 0.0f;
+            const float k2 = a.y < 0.0f ? p[PhysParam::FrictionFactor25] * grip * a.y : 0.0f;
             const float cz = opposing(s.z);
             a.z += a.z > 0.0f ? cz - k2 : a.z < 0.0f ? cz + k2 : cz;
             a.z = noReverse(a.z, s.z);
@@ -284,7 +291,8 @@ AutoDrive autoMoveDrive(TaskWork* tw, PlayerMotionWork* mw, PlayerWork* pw, floa
             break;
         }
         mw->wantedYaw = Atan2Angle(d.z, d.x);
-        if (mode == 3) r.b = drive(Length(d) - sx, pw->physics[15]);
+        if (mode == 3)
+            r.b = drive(Length(d) - sx, pw->physics[PhysParam::InputAcceleration]);
         else r.extra = d;
         break;
     }
@@ -301,14 +309,19 @@ void PlayerAutoMoveStep(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     PlayerMotionWork* mw = PlayerMotion(m);
     const float* p = pw->physics;
     const PlayerControlWork* c = tw->control;
-    const AutoDrive drive = autoMoveDrive(tw, mw, pw, c ? orDefault(c->speedLimit, p[10]) : p[10],
-                                          c ? orDefault(c->accelerationLimit, p[15]) : p[15]);
+    const AutoDrive drive = autoMoveDrive(tw, mw, pw,
+                                          c ? orDefault(c->speedLimit, p[PhysParam::SpeedThreshold10])
+                                            : p[PhysParam::SpeedThreshold10],
+                                          c ? orDefault(c->accelerationLimit, p[PhysParam::InputAcceleration])
+                                            : p[PhysParam::InputAcceleration]);
     Vec3 a = PullInPlayerFrame(tw, mw, pw, drive.extra);
     const Vec3 s = pw->localSpeed;
-    if (s.x > p[4]) a.x += (s.x - p[4]) * p[21];
-    else if (s.x < 0.0f) a.x += p[21] * s.x;
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    if (s.x > p[PhysParam::DragThresholdSpeed])
+        a.x += (s.x - p[PhysParam::DragThresholdSpeed]) * p[PhysParam::DragX];
+    else if (s.x < 0.0f)
+        a.x += p[PhysParam::DragX] * s.x;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
     PlayerTurnQuick(tw, m, pw, mw->wantedYaw);
     a.x = ApplyForwardFriction(pw, {a.x, a.y, drive.b, pw->localSpeed.x, drive.b != 0.0f, mw->grip, false,
                                     &mw->skidExcess});
@@ -319,12 +332,13 @@ void PlayerAutoMoveStep(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
 void PlayerAutoMoveAirStep(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     PlayerMotionWork* mw = PlayerMotion(m);
     const float* p = pw->physics;
-    const AutoDrive drive = autoMoveDrive(tw, mw, pw, p[10], p[15]);
+    const AutoDrive drive =
+        autoMoveDrive(tw, mw, pw, p[PhysParam::SpeedThreshold10], p[PhysParam::InputAcceleration]);
     Vec3 a = PullInPlayerFrame(tw, mw, pw, drive.extra);
     const Vec3 s = pw->localSpeed;
-    a.x += p[20] * s.x;
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    a.x += p[PhysParam::AirDragX] * s.x;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
     PlayerTurnQuick(tw, m, pw, mw->wantedYaw);
     pw->frameAcceleration = {a.x + drive.b, a.y, a.z};
 }
@@ -365,10 +379,10 @@ uint32_t PlayerFollowPoints(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     float qx = 0.0f, qz = 0.0f;
     int k = 0;
     for (; k < 120; ++k) {
-        v.x *= 1.0f + p[20];
-        v.y = v.y * (1.0f + p[22]) - p[30];
-        v.z *= 1.0f + p[23];
-        if (v.y < -p[3]) v.y = -p[3];
+        v.x *= 1.0f + p[PhysParam::AirDragX];
+        v.y = v.y * (1.0f + p[PhysParam::DragY]) - p[PhysParam::Gravity];
+        v.z *= 1.0f + p[PhysParam::DragZ];
+        if (v.y < -p[PhysParam::VerticalSpeedCap]) v.y = -p[PhysParam::VerticalSpeedCap];
         d = Add(d, v);
         qx += v.x;
         qz += v.z;
@@ -383,11 +397,13 @@ uint32_t PlayerFollowPoints(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     else if (q <= r - radius * 0.75f) aim = r - radius * 0.5f;
     else {
         aim = r - radius;
-        correct = v.x * v.x + v.z * v.z > p[10];
+        correct = v.x * v.x + v.z * v.z > p[PhysParam::SpeedThreshold10];
     }
     if (correct) {
         const float c = (aim - q) / static_cast<float>(k + 1);
-        auto limit = [&](float x) { return std::fmin(std::fmax(x, -p[15]), p[15]); };
+        auto limit = [&](float x) {
+            return std::fmin(std::fmax(x, -p[PhysParam::InputAcceleration]), p[PhysParam::InputAcceleration]);
+        };
         mw->force.x += limit(kvCos(h) * c);
         mw->force.z += limit(kvSin(h) * c);
     }
@@ -425,12 +441,12 @@ void TorvySpeedStepFromStick(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const float* p = pw->physics;
     Vec3 a = PullInPlayerFrame(tw, mw, pw);
     const Vec3 s = pw->localSpeed;
-    a.x += p[20] * s.x;
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    a.x += p[PhysParam::AirDragX] * s.x;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
     const StickRead in = readStick(tw);
     const float boost = (pw->upgradeBits & 0x0008) ? 1.5f : 1.0f;
-    const float b = airStick(tw, m, pw, in, 0.1f * boost, p[19], true, 1.0f);
+    const float b = airStick(tw, m, pw, in, 0.1f * boost, p[PhysParam::AirBrake], true, 1.0f);
     if (in.input) PlayerTurnToward(tw, m, pw, mw->wantedYaw);
     pw->frameAcceleration = {a.x + b, a.y, a.z};
 }
@@ -440,16 +456,16 @@ void BrakklodSpeedStepFromStick(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     PlayerMotionWork* mw = PlayerMotion(m);
     const float* p = pw->physics;
     // The hover carries 95 percent of the weight.
-    mw->force.y = p[30] * 0.95f;
+    mw->force.y = p[PhysParam::Gravity] * 0.95f;
     Vec3 a = PullInPlayerFrame(tw, mw, pw);
     const Vec3 s = pw->localSpeed;
-    a.x += p[21] * 0.5f * s.x;
-    a.y += p[22] * 0.5f * s.y;
-    a.z += p[23] * 0.5f * s.z;
+    a.x += p[PhysParam::DragX] * 0.5f * s.x;
+    a.y += p[PhysParam::DragY] * 0.5f * s.y;
+    a.z += p[PhysParam::DragZ] * 0.5f * s.z;
     const StickRead in = readStick(tw);
     float b = 0.0f;
     if (in.input) {
-        b = in.st * p[16];
+        b = in.st * p[PhysParam::AirAcceleration];
         mw->wantedYaw = in.angle;
         PlayerTurnToward(tw, m, pw, in.angle);
     } else {
@@ -462,22 +478,24 @@ void PlayerMoveStepTorvyA(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if (AutoMove(tw)) return;
     PlayerMotionWork* mw = PlayerMotion(m);
     const float* p = pw->physics;
-    Vec3 a{mw->force.x - p[30], mw->force.y - p[30], mw->force.z};
+    Vec3 a{mw->force.x - p[PhysParam::Gravity], mw->force.y - p[PhysParam::Gravity], mw->force.z};
     WorldVectorToPlayerFrame(tw, &a);
     const Vec3 s = pw->localSpeed;
     const bool ground = tw->flags & kPlayerOnGround;
-    if (!ground && s.x > p[4]) {
-        a.x += p[21] * s.x;
+    if (!ground && s.x > p[PhysParam::DragThresholdSpeed]) {
+        a.x += p[PhysParam::DragX] * s.x;
     } else if (tw->flags & kPlayerStateBit) {
-        if (PlayerCharacterOf(tw) == 0 && s.x > p[4] * 1.2f) a.x += (s.x - p[4] * 1.2f) * p[21];
-    } else if (s.x > p[4]) {
-        a.x += (s.x - p[4]) * p[21];
+        if (PlayerCharacterOf(tw) == 0 && s.x > p[PhysParam::DragThresholdSpeed] * 1.2f)
+            a.x += (s.x - p[PhysParam::DragThresholdSpeed] * 1.2f) * p[PhysParam::DragX];
+    } else if (s.x > p[PhysParam::DragThresholdSpeed]) {
+        a.x += (s.x - p[PhysParam::DragThresholdSpeed]) * p[PhysParam::DragX];
     }
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
-    const float f = p[15] * (!ground || s.x >= p[4] ? 0.3f : 1.0f);
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
+    const float f =
+        p[PhysParam::InputAcceleration] * (!ground || s.x >= p[PhysParam::DragThresholdSpeed] ? 0.3f : 1.0f);
     mw->inputAcceleration = f;
-    const float t0 = p[26] * mw->grip * a.y;
+    const float t0 = p[PhysParam::FrictionFactor26] * mw->grip * a.y;
     if (ground && 0.0f < t0 && t0 < f && a.x + f > t0) {
         mw->skidExcess = a.x + f - t0;
         a.x = t0;
@@ -514,13 +532,13 @@ void PlayerMoveStepTorvyB(TaskWork* tw, MotionWork* m, PlayerWork* pw, float thr
     Vec3 a = ForceMinusFactorInPlayerFrame(tw, mw, pw);
     Vec3& s = pw->localSpeed;
     if (s.x > threshold) {
-        a.x += p[21] * s.x;
-        a.z += p[21] * s.z * 1.5f;
+        a.x += p[PhysParam::DragX] * s.x;
+        a.z += p[PhysParam::DragX] * s.z * 1.5f;
     } else if (s.x < 0.0f) {
-        a.x += p[21] * s.x * 1.5f;
-        a.z += p[21] * s.z * 2.0f;
+        a.x += p[PhysParam::DragX] * s.x * 1.5f;
+        a.z += p[PhysParam::DragX] * s.z * 2.0f;
     }
-    a.y += p[22] * s.y;
+    a.y += p[PhysParam::DragY] * s.y;
     float b = 0.0f;
     StickRead in = readStick(tw);
     if (in.input) {
@@ -545,8 +563,8 @@ void PlayerMoveStepTorvyB(TaskWork* tw, MotionWork* m, PlayerWork* pw, float thr
             tw->rotation.y = approach(tw->rotation.y, mw->wantedYaw,
                                       static_cast<int32_t>(AngleAbsDiff(tw->rotation.y, mw->wantedYaw)) / 16 + 0x100);
         }
-        b = in.st * p[15] * (s.x >= p[4] ? 0.4f : 1.0f);
-        if (s.x > p[9]) b = 0.0f;
+        b = in.st * p[PhysParam::InputAcceleration] * (s.x >= p[PhysParam::DragThresholdSpeed] ? 0.4f : 1.0f);
+        if (s.x > p[PhysParam::SpeedThreshold9]) b = 0.0f;
     }
     // The speed is drawn toward its horizontal length: the drift slides less
     // the faster it runs.
@@ -564,13 +582,13 @@ void PlayerMoveStepTorvyB(TaskWork* tw, MotionWork* m, PlayerWork* pw, float thr
     }
     s.x = w1 * s.x + w2 * h;
     s.z = w1 * s.z;
-    const float t = a.y < 0.0f ? p[26] * grip * a.y : 0.0f;
+    const float t = a.y < 0.0f ? p[PhysParam::FrictionFactor26] * grip * a.y : 0.0f;
     a.x = TowardZero(a.x + b, t);
-    const float band = std::fmax(p[26] * grip * a.y, 0.0f);
+    const float band = std::fmax(p[PhysParam::FrictionFactor26] * grip * a.y, 0.0f);
     if (s.z == 0.0f) {
         if (std::fabs(a.z) < band) a.z = 0.0f;
     } else {
-        a.z = TowardZero(a.z, std::fmax(p[25] * grip * a.y, 0.0f));
+        a.z = TowardZero(a.z, std::fmax(p[PhysParam::FrictionFactor25] * grip * a.y, 0.0f));
     }
     pw->frameAcceleration = a;
 }
@@ -584,13 +602,13 @@ void PlayerMoveStepTorvyC(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const float* p = pw->physics;
     Vec3 a = ForceMinusFactorInPlayerFrame(tw, mw, pw);
     const Vec3 s = pw->localSpeed;
-    a.x += p[20] * s.x;
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    a.x += p[PhysParam::AirDragX] * s.x;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
     const StickRead in = readStick(tw);
     float b = 0.0f;
     if (!in.input) {
-        if (s.x > p[9]) {
+        if (s.x > p[PhysParam::SpeedThreshold9]) {
             mw->wantedYaw = tw->rotation.y;
         } else {
             // The stored tilt: z in character word 0, x in word 1.
@@ -608,11 +626,11 @@ void PlayerMoveStepTorvyC(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         }
     } else {
         const uint32_t t = AngleAbsDiff(tw->rotation.y, in.angle);
-        if (s.x > p[10] && t > 0x6000) {
-            b = in.st * p[19];
+        if (s.x > p[PhysParam::SpeedThreshold10] && t > 0x6000) {
+            b = in.st * p[PhysParam::AirBrake];
         } else {
             mw->wantedYaw = in.angle;
-            b = in.st * p[16];
+            b = in.st * p[PhysParam::AirAcceleration];
         }
         PlayerTurnWithInertia(tw, m, pw, mw->wantedYaw);
     }
@@ -628,15 +646,16 @@ void PlayerMoveStepTorvyD(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     const float* p = pw->physics;
     Vec3 a = ForceMinusFactorInPlayerFrame(tw, mw, pw, 0.05f);
     const Vec3 s = pw->localSpeed;
-    a.y += p[22] * s.y;
-    a.z += p[23] * s.z;
+    a.y += p[PhysParam::DragY] * s.y;
+    a.z += p[PhysParam::DragZ] * s.z;
     const StickRead in = readStick(tw);
     float b = 0.0f;
     if (!in.input) {
         mw->wantedYaw = tw->rotation.y;
     } else {
         const uint32_t t = AngleAbsDiff(tw->rotation.y, in.angle);
-        b = in.st * (s.x > p[10] && t > 0x6000 ? p[19] : p[16]);
+        b = in.st * (s.x > p[PhysParam::SpeedThreshold10] && t > 0x6000 ? p[PhysParam::AirBrake]
+                                                                        : p[PhysParam::AirAcceleration]);
         PlayerTurnWithInertia(tw, m, pw, mw->wantedYaw);
     }
     pw->frameAcceleration = {a.x + b, a.y, a.z};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/ids.h"
 #include "core/work.h"
 #include "player/gravity.h"
 #include "player/land/land_math.h"
@@ -33,7 +34,8 @@ inline bool StopRule(const TaskWork* tw) { return !InputAllowedRule(tw, nullptr,
 inline int32_t Atan2Angle(float y, float x) { return land::RadiansToAngle(std::atan2(y, x)); }
 
 inline Vec3 GravityPull(const PlayerWork* pw) {
-    return {Gravity.x * pw->physics[30], Gravity.y * pw->physics[30], Gravity.z * pw->physics[30]};
+    return {Gravity.x * pw->physics[PhysParam::Gravity], Gravity.y * pw->physics[PhysParam::Gravity],
+            Gravity.z * pw->physics[PhysParam::Gravity]};
 }
 
 // g + F (plus an extra world vector), turned into the player's frame.
@@ -48,7 +50,7 @@ inline Vec3 PullInPlayerFrame(const TaskWork* tw, const PlayerMotionWork* mw, co
 // is not used), in the player's frame.
 inline Vec3 ForceMinusFactorInPlayerFrame(const TaskWork* tw, const PlayerMotionWork* mw, const PlayerWork* pw,
                                           float extra = 0.0f) {
-    Vec3 a{mw->force.x, mw->force.y - (pw->physics[30] + extra), mw->force.z};
+    Vec3 a{mw->force.x, mw->force.y - (pw->physics[PhysParam::Gravity] + extra), mw->force.z};
     WorldVectorToPlayerFrame(tw, &a);
     return a;
 }

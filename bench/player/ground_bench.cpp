@@ -6,17 +6,18 @@
 #include <deque>
 #include <vector>
 
-#include "core/work.h"
-#include "platform/kv/matrix_stack.h"
-#include "player/camera/camera.h"
-#include "player/land/ground_cache.h"
-#include "player/land/land_table.h"
-#include "player/land/probes.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "core/thread.h"
+#include "core/work.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/camera/camera.h"
 #include "player/gravity.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
+#include "player/land/probes.h"
 #include "player/player_land_collision.h"
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
@@ -164,7 +165,10 @@ void BM_PlayerPass(benchmark::State& state) {
             const int32_t a = static_cast<int32_t>(frame * 64) + s * 512;
             mw->velocity.x = 2.5f * kvCos(a);
             mw->velocity.z = 2.5f * kvSin(a);
-            mw->velocity.y = (tw->flags & kPlayerOnGround) ? -1.0f : std::fmax(mw->velocity.y - pw->physics[30], -pw->physics[3]);
+            mw->velocity.y = (tw->flags & kPlayerOnGround)
+                                 ? -1.0f
+                                 : std::fmax(mw->velocity.y - pw->physics[PhysParam::Gravity],
+                                             -pw->physics[PhysParam::VerticalSpeedCap]);
             PlayerGroundContact(tw, m, pw);
             UpdatePlayerLocalSpeed(tw, m, pw);
             ResetPlayerAction(tw, m, pw);

@@ -47,7 +47,6 @@ bool texturesMissing(uint32_t attributes) {
     return (attributes & kPrimTextured) && IsTexlistNotLoaded(DrawTexlist);
 }
 
-float clampUnit(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
 
 void applyNodeTransform(const ObjectNode* n) {
     uint32_t f = n->flags & kNodeNoTransform;
@@ -193,7 +192,8 @@ void SetBlendMode(uint32_t which, uint32_t factor) {
 }
 
 void ApplyMaterialColor(const ColorF* color) {
-    CurrentMaterialColor = {clampUnit(color->a), clampUnit(color->r), clampUnit(color->g), clampUnit(color->b)};
+    CurrentMaterialColor = {std::clamp(color->a, -1.0f, 1.0f), std::clamp(color->r, -1.0f, 1.0f), std::clamp(color->g, -1.0f, 1.0f),
+                            std::clamp(color->b, -1.0f, 1.0f)};
     kvSetMaterialColor(&CurrentMaterialColor);
 }
 

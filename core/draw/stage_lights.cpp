@@ -5,8 +5,9 @@
 
 #include "core/draw/scene_state.h"
 #include "core/game_state.h"
-#include "core/story.h"
+#include "core/ids.h"
 #include "core/main_loop.h"
+#include "core/story.h"
 #include "core/task.h"
 #include "host/gfx/device.h"
 #include "platform/kv/device.h"
@@ -73,8 +74,7 @@ int32_t vellgroveEntrySide() {
 
 // The hub fields pick their act's lights by the time of day.
 void hubAdjust(int32_t& level, int32_t& act) {
-    constexpr int32_t kVellgrove = 26, kOrlumbra = 33, kSkarnholdOutside = 29;
-    if (level == kVellgrove) {
+    if (level == Level::VellgroveFirst) {
         if (act == 2) return;
         if (act == 5 || (act == 4 && vellgroveEntrySide() == 2)) {
             act = 0;
@@ -82,10 +82,10 @@ void hubAdjust(int32_t& level, int32_t& act) {
         }
         const int32_t t = fieldTimeOfDay();
         act = t == 1 ? 1 : t == 2 ? 3 : 0;
-    } else if (level == kOrlumbra) {
+    } else if (level == Level::Orlumbra) {
         if (act < 3) act = fieldTimeOfDay();
-    } else if (level == kSkarnholdOutside) {
-        level = 1;
+    } else if (level == Level::SkarnholdOut) {
+        level = Level::Tidemarl;
         act = 0;
     }
 }
@@ -158,7 +158,7 @@ void applySlotLights(int32_t level, int32_t act) {
         light.type = host::gfx::light::Directional;
         light.diffuse = ColorValue{s.color[0] * s.diffuseScale, s.color[1] * s.diffuseScale,
                                    s.color[2] * s.diffuseScale, 1.0f};
-        if (level == 9 && act == 0) {
+        if (level == Level::Jackorra && act == 0) {
             Level9LightDirection = rotated(rotated(s.direction, kvRotateY, Level9LightAngleY), kvRotateZ,
                                            Level9LightAngleZ);
             light.direction = toDevice(Level9LightDirection);
@@ -168,7 +168,7 @@ void applySlotLights(int32_t level, int32_t act) {
         d->setLight(i, light);
         d->lightEnable(i, true);
         d->setRenderState(RenderState::Lighting, 1);
-        d->setRenderState(RenderState::SpecularEnable, level == 19 ? 1 : 0);
+        d->setRenderState(RenderState::SpecularEnable, level == Level::PerfectMurko ? 1 : 0);
         d->setRenderState(RenderState::AlphaBlendEnable, 1);
         d->setRenderState(RenderState::ShadeMode, host::gfx::shade::Gouraud);
         d->setRenderState(RenderState::ColorVertex, 1);
@@ -185,7 +185,7 @@ void applyMainLight(int32_t level, int32_t act) {
     light.diffuse = ColorValue{r.diffuse, r.diffuse, r.diffuse, 1.0f};
     light.specular = ColorValue{r.specular[0], r.specular[1], r.specular[2], 1.0f};
     Vec3 direction = r.direction;
-    if (level == 9 && act == 0) {
+    if (level == Level::Jackorra && act == 0) {
         direction = Level9LightDirection;
     } else if (r.flags & kLightSetReverse) {
         direction = {-direction.x, -direction.y, -direction.z};
@@ -199,9 +199,9 @@ void applyMainLight(int32_t level, int32_t act) {
     d->setRenderState(RenderState::ShadeMode, host::gfx::shade::Gouraud);
     d->lightEnable(1, false);
     d->lightEnable(2, false);
-    if (level == 8 || (r.flags & kLightSetBackLight)) {
+    if (level == Level::Glacimor || (r.flags & kLightSetBackLight)) {
         light.direction = toDevice({-direction.x, -direction.y, -direction.z});
-        if (level == 8) light.specular = ColorValue{0.2f, 0.2f, 0.2f, 1.0f};
+        if (level == Level::Glacimor) light.specular = ColorValue{0.2f, 0.2f, 0.2f, 1.0f};
         d->setLight(3, light);
         d->lightEnable(3, true);
     } else {
@@ -334,7 +334,7 @@ void ApplyLightSet(int32_t n) {
     if (n == 0) {
         applySlotLights(level, act);
     } else if (n == 2 || n == 4 || n == 6) {
-        if (n == 6 && level == 19) return;
+        if (n == 6 && level == Level::PerfectMurko) return;
         fillLightSet(level, act, n == 2 ? 0 : n == 4 ? 6 : 8);
         applyMainLight(level, act);
     }

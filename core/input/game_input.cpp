@@ -1,11 +1,13 @@
 #include "core/input/game_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "core/draw/drawing.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/main_loop.h"
 #include "core/startup.h"
 #include "core/task.h"
@@ -71,7 +73,6 @@ std::unique_ptr<host::input::Device> gameMouse;
 // A 16-bit angle from atan2, truncated as the game stores it.
 int32_t angleOf(double y, double x) { return static_cast<int32_t>(std::atan2(y, x) * kAngleUnitsPerRadian); }
 
-int32_t clampInt(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
 bool keyDown(uint8_t u) { return KeyStateTable.keys[u].down != 0; }
 
@@ -156,7 +157,7 @@ void smoothKeyboardStick(int32_t& x, int32_t& y) {
         const PlayerWork* pw = GetPlayerWork(0);
         if (turn >= -0x4000 && turn <= 0x4000 && pw != nullptr) {
             const float speed = 5.0f * GetPlayerMotionSpeed(0) + pw->localSpeed.x;
-            if (std::fabs(speed) >= pw->physics[10]) {
+            if (std::fabs(speed) >= pw->physics[PhysParam::SpeedThreshold10]) {
                 x = (x + s.x) / 2;
                 y = (y + s.y) / 2;
                 s.countdown = 6;
@@ -180,7 +181,7 @@ bool firstPersonCommands() {
     const TaskWork* tw = PlayerTaskWorks[0];
     if (tw == nullptr) return false;
     const uint32_t character = (tw->objectWord >> 8) & 0xFF;
-    if (character > 7) return false;
+    if (character > Character::Gub) return false;
     return tw->mode == kLookModes[character] && tw->subMode == 18;
 }
 
@@ -330,8 +331,8 @@ MouseMoveState activeMouseMove;
 void MouseToStick() {
     MouseSteering& m = MouseSteer;
     if (activeMouseButtons.held & kMouseLeft) {
-        m.ax = clampInt(m.ax + activeMouseMove.dx, -200, 200);
-        m.ay = clampInt(m.ay + activeMouseMove.dy, -200, 200);
+        m.ax = std::clamp<int32_t>(m.ax + activeMouseMove.dx, -200, 200);
+        m.ay = std::clamp<int32_t>(m.ay + activeMouseMove.dy, -200, 200);
         const int32_t d = m.ax * m.ax + m.ay * m.ay;
         if (d < 626) {
             m.magnitude = 0;
@@ -400,10 +401,10 @@ void UpdateInput() {
             b |= mouseCommandButtons();
             b |= wheelHoldButtons(activeMouseButtons.held);
         }
-        port.x1 = static_cast<int16_t>(clampInt(x1, -127, 127));
-        port.y1 = static_cast<int16_t>(clampInt(y1, -127, 127));
-        port.x2 = static_cast<int16_t>(clampInt(x2, -127, 127));
-        port.y2 = static_cast<int16_t>(clampInt(y2, -127, 127));
+        port.x1 = static_cast<int16_t>(std::clamp<int32_t>(x1, -127, 127));
+        port.y1 = static_cast<int16_t>(std::clamp<int32_t>(y1, -127, 127));
+        port.x2 = static_cast<int16_t>(std::clamp<int32_t>(x2, -127, 127));
+        port.y2 = static_cast<int16_t>(std::clamp<int32_t>(y2, -127, 127));
         port.rightTrigger = (b & 0x10000) ? 255 : 0;
         port.leftTrigger = (b & 0x20000) ? 255 : 0;
         const uint32_t old = port.held;
@@ -484,8 +485,8 @@ void StickToDirectionBits(int32_t p) {
 }
 
 void UpdatePlayerInput() {
-    ButtonRoleMasks[1] = IsGardenLevel() > 0 ? 0x2 : 0x402;
-    ButtonRoleMasks[5] = 0x402;
+    ButtonRoleMasks[ButtonRole::Attack] = IsGardenLevel() > 0 ? 0x2 : 0x402;
+    ButtonRoleMasks[ButtonRole::Grab] = 0x402;
     for (int p = 0; p < 8; ++p) {
         if (playerFed(p)) {
             PlayerPads[p] = *GamePortPointers[p];

@@ -8,6 +8,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/main_loop.h"
 #include "core/message/fonts.h"
 #include "host/os/files.h"
@@ -272,7 +273,8 @@ void LoadStageObjectTexlists() {
     const TexPackTableEntry* table = nullptr;
     if (CurrentLevel >= 0 && CurrentLevel < static_cast<int16_t>(kStageObjectLevelCount)) {
         table = StageObjectTexTable[CurrentLevel];
-        if (CurrentLevel == 29 && StageObjectTexTableAlt29 != nullptr && GetCharacterKeyEventFlag()) {
+        if (CurrentLevel == Level::SkarnholdOut && StageObjectTexTableAlt29 != nullptr &&
+            GetCharacterKeyEventFlag()) {
             table = StageObjectTexTableAlt29;
         }
     }

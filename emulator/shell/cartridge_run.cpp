@@ -231,10 +231,10 @@ THandorixTask::THandorixTask(const uint8_t* image, uint32_t size, TObject* paren
     new TAdvertiseBase(this, HxLayout{nullptr, -1, 0, 0, 640, 480, 0.4f, 0xFF000000, 0, 0, 0, 0});
     if (index == 0) {
         if (IsExtraOverlayCartridge(selected)) {
-            overlay = new TAdvertiseBase(Level(TL_05),
-                                         HxLayout{nullptr, -1, 0, 0, 640, 480, 0.43f, 0x8F000000, 0, 0, 0, 0});
+            overlay = new TAdvertiseBase(
+                ShellLevel(TL_05), HxLayout{nullptr, -1, 0, 0, 640, 480, 0.43f, 0x8F000000, 0, 0, 0, 0});
         }
-        pause = new THandorixPauseTask(Level(TL_07), 0);
+        pause = new THandorixPauseTask(ShellLevel(TL_07), 0);
         if (IsLinkCartridge(selected)) new THandorixInstrusion(this);
     }
 }
@@ -279,7 +279,7 @@ void THandorixCtrl::AddMachine(const uint8_t* image, uint32_t size) {
     const int32_t region = HxLanguage != 0 ? 1 : 0;
     const int32_t index = consoleCount;
     if (consoleCount < 2 && tasks[index] == nullptr) {
-        tasks[index] = new THandorixTask(image, size, Level(TL_01), index, region);
+        tasks[index] = new THandorixTask(image, size, ShellLevel(TL_01), index, region);
     }
     if (consoleCount == 0 && tasks[0] != nullptr) {
         const HxMachineRunner* r = tasks[0]->runner;

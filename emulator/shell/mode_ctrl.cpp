@@ -48,7 +48,7 @@ void BackToMenu(TModeCtrl* m) { m->SetMode(HxMode::Menu); }
 void EnterMenu(TModeCtrl* m) {
     m->ReleaseModeObjects();
     StartMenuMusic();
-    m->menu = new TAdvertiseCtrl(Level(TL_01));
+    m->menu = new TAdvertiseCtrl(ShellLevel(TL_01));
 }
 
 void ExecMenu(TModeCtrl*) {
@@ -64,7 +64,7 @@ void EnterRunning(TModeCtrl* m) {
     m->screenToggle = 0;
     ReleaseMenuTexlist();
     LoadPauseTexlist();
-    m->cartridge = new THandorixCtrl(Level(TL_01));
+    m->cartridge = new THandorixCtrl(ShellLevel(TL_01));
     uint32_t size = 0;
     uint8_t* image = LoadSelected(&size);
     m->cartridgeSize = size;
@@ -94,7 +94,7 @@ void LeaveRunning(TModeCtrl* m) {
 
 void EnterControls(TModeCtrl* m) {
     m->ReleaseModeObjects();
-    m->controls = new TAdvertisePadMenuCtrl(Level(TL_01));
+    m->controls = new TAdvertisePadMenuCtrl(ShellLevel(TL_01));
 }
 
 void ExecControls(TModeCtrl*) {
@@ -116,7 +116,7 @@ void EnterTwoConsoles(TModeCtrl* m) {
     if (link) {
         // Both consoles of a two-player cartridge start together from reset.
         HxDestroy(m->cartridge);
-        m->cartridge = new THandorixCtrl(Level(TL_01));
+        m->cartridge = new THandorixCtrl(ShellLevel(TL_01));
         uint8_t* image = LoadSelected(&size);
         if (image == nullptr) {
             BackToMenu(m);
@@ -197,7 +197,7 @@ int32_t ChangeMode(int32_t mode) {
     if (mode == HxMode::Running || mode == HxMode::Leaving) StopShellMusic();
     ModeCtrl->pendingMode = mode;
     const int32_t duration = (mode == HxMode::Menu || mode == HxMode::Controls) ? 150 : 180;
-    new TAdvertiseFade(Level(TL_07), ApplyPendingMode, duration);
+    new TAdvertiseFade(ShellLevel(TL_07), ApplyPendingMode, duration);
     return 1;
 }
 

@@ -310,7 +310,7 @@ int32_t HandorixInit() {
     StartMenuMusic();
     LoadMenuTexlist();
     CartridgeBuffer = static_cast<uint8_t*>(kvMalloc(kCartridgeBufferSize));
-    new TModeCtrl(Level(TL_SU));
+    new TModeCtrl(ShellLevel(TL_SU));
     return 1;
 }
 

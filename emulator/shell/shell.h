@@ -85,7 +85,9 @@ void HxPoolDelete(void* p);
 enum ShellLevelIndex : int { TL_SU = 0, TL_00, TL_01, TL_02, TL_03, TL_04, TL_05, TL_06, TL_07, TL_08, TL_09 };
 constexpr int kShellLevelCount = 11;
 extern TObject* ShellLevels[kShellLevelCount];
-inline TObject* Level(ShellLevelIndex n) { return ShellLevels[n]; }
+inline TObject* ShellLevel(ShellLevelIndex n) {
+    return ShellLevels[n];
+}
 void BuildLevels(TMainTask* main);
 
 extern TMainTask MainTask;

@@ -2,6 +2,7 @@
 #include "frontend/hud/hud.h"
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
 #include "platform/sound/sound_effects.h"
@@ -27,7 +28,7 @@ void ResetRings() { RingCount = 0; }
 void AddRings(int16_t n) { RingCount = static_cast<uint16_t>(RingCount + n); }
 uint16_t GetRings() { return RingCount; }
 void ResetStageTimer() {
-    if (CurrentCharacter == 6) {
+    if (CurrentCharacter == Character::Q702) {
         SetTimeMinSec(3, 0);
     } else {
         SetTimeMinSec(0, 0);

@@ -2,6 +2,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/game_random.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/stage.h"
@@ -25,7 +26,6 @@ ObjectNode* BalloonRopeModel;
 namespace {
 
 constexpr uint8_t kBalloonKind = 4;
-constexpr uint32_t kCharacterRyn = 5;
 constexpr uint8_t kCaughtAction = 12;
 constexpr float kCatchDistanceSq = 8.0f * 8.0f;
 constexpr float kTopOffset = 344.0f;
@@ -73,7 +73,7 @@ void BalloonWaitExec(Task* task) {
         SwayAndBreathe(tw);
         ++Counter(tw);
         const TaskWork* p0 = PlayerTaskWorks[0];
-        if (p0 != nullptr && GetPlayerCharacter(0) == kCharacterRyn) {
+        if (p0 != nullptr && GetPlayerCharacter(0) == Character::Ryn) {
             const float dx = p0->position.x - tw->position.x;
             const float dy = p0->position.y - (tw->position.y + Offset(tw) - 22.0f);
             const float dz = p0->position.z - tw->position.z;

@@ -4,6 +4,7 @@
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
@@ -136,7 +137,7 @@ void ReleaseGoalCapsule(Task* task) {
 
 int32_t FindPlayerOnCapsuleButton(Task* button) {
     const Vec3& b = button->work->position;
-    const int32_t slots = GetCurrentCharacter() == 2 ? 2 : 1;
+    const int32_t slots = GetCurrentCharacter() == Character::Torvy ? 2 : 1;
     for (int32_t slot = 0; slot < slots; ++slot) {
         Vec3 p{};
         if (PlayerTaskWorks[slot] == nullptr || !GetPlayerHistory(slot, 0, &p, nullptr)) continue;

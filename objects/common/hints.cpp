@@ -9,6 +9,7 @@
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/message/fonts.h"
@@ -68,7 +69,6 @@ constexpr int32_t kTouchSound = 6;
 constexpr int32_t kFlySound = 760;
 constexpr int32_t kGuideSound = 790;
 constexpr int32_t kHintBoxSound = 14;
-constexpr uint16_t kBrakklod = 3;
 
 // The orb's own block, hung on its TaskWork: the hint it plays and where
 // it was placed.
@@ -158,7 +158,7 @@ void Orbit(TaskWork* tw) {
 
 bool IsMessageTask(const TaskWork* tw) { return tw->subMode == kHintOrbMessage; }
 
-void OrbRise(TaskWork* tw) {
+void HintOrbRise(TaskWork* tw) {
     GlowSize(tw) += 1.0f / 15.0f;
     GlowAlpha(tw) += 1.0f / 75.0f;
     tw->position.y += 1.0f / 3.0f;
@@ -168,7 +168,7 @@ void OrbRise(TaskWork* tw) {
     tw->mode = kHintOrbWait;
 }
 
-void OrbWaitPlayer(Task* task) {
+void HintOrbWaitPlayer(Task* task) {
     TaskWork* tw = task->work;
     const TaskWork* p0 = PlayerTaskWorks[0];
     if (p0 == nullptr || !(DistanceSq(p0->position, tw->position) < kTouchRangeSq)) return;
@@ -184,7 +184,7 @@ void OrbWaitPlayer(Task* task) {
     tw->mode = kHintOrbCircle;
 }
 
-void OrbCircle(TaskWork* tw) {
+void HintOrbCircle(TaskWork* tw) {
     Orbit(tw);
     if (tw->spareByteB != 0) return;
     ClearPlayerLook(0);
@@ -195,7 +195,7 @@ void OrbCircle(TaskWork* tw) {
 }
 
 // Returns false when the message task deleted itself.
-bool OrbFlyAway(Task* task) {
+bool HintOrbFlyAway(Task* task) {
     TaskWork* tw = task->work;
     FlySpeed(tw) += kFlyAcceleration;
     OrbitAngle(tw) += static_cast<uint32_t>(static_cast<int32_t>(FlySpeed(tw) * 65536.0f / kOrbitCircumference));
@@ -262,11 +262,17 @@ void HintOrbExec(Task* task) {
     RunChildTasks(task);
     TaskWork* tw = task->work;
     switch (tw->mode) {
-    case kHintOrbRise: OrbRise(tw); break;
-    case kHintOrbWait: OrbWaitPlayer(task); break;
-    case kHintOrbCircle: OrbCircle(tw); break;
+    case kHintOrbRise:
+        HintOrbRise(tw);
+        break;
+    case kHintOrbWait:
+        HintOrbWaitPlayer(task);
+        break;
+    case kHintOrbCircle:
+        HintOrbCircle(tw);
+        break;
     case kHintOrbFly:
-        if (!OrbFlyAway(task)) return;
+        if (!HintOrbFlyAway(task)) return;
         break;
     default:
         if (--tw->spareWord != 0) break;
@@ -319,9 +325,11 @@ void HintMessageTaskExec(Task* task) {
             tw->mode = kHintMessageCircle;
         }
         break;
-    case kHintMessageCircle: OrbCircle(tw); break;
+    case kHintMessageCircle:
+        HintOrbCircle(tw);
+        break;
     case kHintMessageFly:
-        if (!OrbFlyAway(task)) return;
+        if (!HintOrbFlyAway(task)) return;
         break;
     default:
         Orbit(tw);
@@ -350,7 +358,7 @@ void CloseHintMessage() {
 
 namespace {
 
-void GuideWait(Task* task) {
+void GuideOrbWait(Task* task) {
     TaskWork* tw = task->work;
     const TaskWork* p0 = PlayerTaskWorks[0];
     float d2 = 1.0e12f;
@@ -369,7 +377,7 @@ void GuideWait(Task* task) {
     }
 }
 
-void GuideCircle(Task* task) {
+void GuideOrbCircle(Task* task) {
     TaskWork* tw = task->work;
     OrbitAngle(tw) += 4096;
     const auto a = static_cast<Angle>(OrbitAngle(tw));
@@ -389,7 +397,7 @@ void GuideOrbLeave(Task* task) {
     KillObjectAndForget(task);
 }
 
-bool GuideLead(Task* task) {
+bool GuideOrbLead(Task* task) {
     TaskWork* tw = task->work;
     LeaveTrail(tw);
     bool found = false;
@@ -408,7 +416,7 @@ bool GuideLead(Task* task) {
 } // namespace
 
 void GuideOrbMain(Task* task) {
-    if (GetCurrentCharacter() != kBrakklod) {
+    if (GetCurrentCharacter() != Character::Brakklod) {
         KillObjectAndForget(task);
         return;
     }
@@ -426,13 +434,15 @@ void GuideOrbExec(Task* task) {
     TaskWork* tw = task->work;
     switch (tw->mode) {
     case kGuideOrbWait:
-        GuideWait(task);
+        GuideOrbWait(task);
         UpdateGlow(tw);
         KillIfOutOfRange(task);
         return;
-    case kGuideOrbCircle: GuideCircle(task); break;
+    case kGuideOrbCircle:
+        GuideOrbCircle(task);
+        break;
     default:
-        if (!GuideLead(task)) return;
+        if (!GuideOrbLead(task)) return;
         break;
     }
     UpdateGlow(tw);
@@ -552,7 +562,7 @@ bool HintBoxPlayerInRange(Task* box, float range) {
     if (p0->position.y < w->groundHeight - 5.0f) return false;
     const bool free = (p0->flags & 0x0003) != 0 || (p0->mode >= 0 && p0->mode <= 2) || (p0->flags & kHoldingObject);
     if (!free) return false;
-    return !(GetCurrentCharacter() == 0 && (p0->flags & kZibexNoTalk) != 0);
+    return !(GetCurrentCharacter() == Character::Zibex && (p0->flags & kZibexNoTalk) != 0);
 }
 
 void ReleasePlayer(Task* box) {
@@ -719,7 +729,8 @@ void InitHintBox(Task* box) {
     w->wantedYaw = tw->rotation.y;
     w->baseHeight = tw->position.y;
     w->groundHeight = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, nullptr);
-    w->talkRange = (PlayerWorks[0] != nullptr ? PlayerWorks[0]->physics[28] : 0.0f) + 15.0f;
+    w->talkRange =
+        (PlayerWorks[0] != nullptr ? PlayerWorks[0]->physics[PhysParam::BodyRadius] : 0.0f) + 15.0f;
     InitCollision(box, &kHintBoxShape, 1, kHintBoxKind);
     box->exec = HintBoxExec;
     box->display = HintBoxDisplay;
@@ -727,7 +738,8 @@ void InitHintBox(Task* box) {
 }
 
 void HintBoxExec(Task* box) {
-    if ((CurrentLevel < 39 || CurrentLevel > 41) && KillIfOutOfRange(box)) return;
+    if ((CurrentLevel < Level::GardenFirst || CurrentLevel >= Level::GardenRace) && KillIfOutOfRange(box))
+        return;
     if (IsEventRunning() && !GetEventFlag(kHintBoxEventFlag)) return;
     TaskWork* tw = box->work;
     HintBoxWork* w = GetHintBoxWork(box);

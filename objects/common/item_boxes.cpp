@@ -10,6 +10,7 @@
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/task.h"
@@ -194,7 +195,7 @@ void InitItemBox(Task* task) {
     case kBoxInit:
         if (task->status != nullptr) MarkSetEntry10(task);
         SetUpWholeBox(task);
-        if (CurrentLevel == 3 && CurrentAct == 2) {
+        if (CurrentLevel == Level::Lumifair && CurrentAct == 2) {
             // pending: AttachAct2Watcher()
         }
         if (IsSetEntryCleared(task)) {
@@ -384,7 +385,7 @@ void InitItemBoxAir(Task* task) {
         task->display = DrawItemBoxAir;
         InitCollision(task, &kAirBox, 1, kBoxWholeKind);
         w->burstScale = 1.0f;
-        if (task->status != nullptr && CurrentLevel != 35) MarkSetEntry10(task);
+        if (task->status != nullptr && CurrentLevel != Level::Lumitrack) MarkSetEntry10(task);
         break;
     }
     case 1:

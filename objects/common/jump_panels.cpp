@@ -4,6 +4,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/math/game_math.h"
@@ -235,7 +236,7 @@ int32_t JumpPanelJump(TaskWork* player, MotionWork* motion, PlayerWork* pw) {
     }
     if (lit == nullptr) return 0;
     const TaskWork* panel = lit->work;
-    const Vec3 lift = TurnedByPanel(panel, {0.0f, pw->physics[32] + 3.8f, 0.0f});
+    const Vec3 lift = TurnedByPanel(panel, {0.0f, pw->physics[PhysParam::DisplayHeightOffset] + 3.8f, 0.0f});
     const Vec3 target = {panel->position.x + lift.x, panel->position.y + lift.y, panel->position.z + lift.z};
     const Vec3 from = PlayerCentre(player);
     const Vec3 v = {target.x - from.x, target.y - from.y, target.z - from.z};

@@ -6,6 +6,7 @@
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/main_loop.h"
 #include "core/math/game_math.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int16_t kZibex = 0, kTorvy = 2, kBrakklod = 3, kRyn = 5, kQ702 = 6, kGub = 7;
 constexpr int32_t kTouchSound = 11;
 constexpr int32_t kSpinPerPass = 546; // 3 degrees
 constexpr float kRaise = 10.0f;
@@ -219,9 +219,11 @@ void Tail(TaskWork* tw, LevelItemWork* w) {
 } // namespace
 
 const LevelItemRow LevelItemTable[kLevelItemCount] = {
-    {kZibex, 0},    {kZibex, 0}, {kZibex, 1}, {kTorvy, 0}, {kTorvy, 1}, {kBrakklod, 1},
-    {kBrakklod, 1}, {kRyn, 2},   {kRyn, 1},   {kQ702, 2},  {kQ702, 2},  {kGub, 1},
-    {kGub, 1},      {kGub, 3},   {kGub, 3},   {kGub, 3},   {kGub, 3},   {kGub, 3},
+    {Character::Zibex, 0}, {Character::Zibex, 0},    {Character::Zibex, 1},    {Character::Torvy, 0},
+    {Character::Torvy, 1}, {Character::Brakklod, 1}, {Character::Brakklod, 1}, {Character::Ryn, 2},
+    {Character::Ryn, 1},   {Character::Q702, 2},     {Character::Q702, 2},     {Character::Gub, 1},
+    {Character::Gub, 1},   {Character::Gub, 3},      {Character::Gub, 3},      {Character::Gub, 3},
+    {Character::Gub, 3},   {Character::Gub, 3},
 };
 const int16_t LevelItemFlagTable[kLevelUpgradeCount] = {142, 141, 159, 205, 219, 282, 281,
                                                          350, 338, 394, 393, 465, 464};
@@ -239,17 +241,17 @@ int32_t LureCount;
 LevelItemWork* CurrentLevelItem;
 
 int32_t LevelItemArea(int32_t level) {
-    if (level >= 26 && level <= 28) return 0;
-    if (level == 33 || level == 34) return 1;
-    if (level >= 29 && level <= 32) return 2;
+    if (level >= Level::VellgroveFirst && level <= Level::VellgroveLast) return 0;
+    if (level == Level::Orlumbra || level == Level::Past) return 1;
+    if (level >= Level::SkarnholdOut && level <= Level::SkarnholdIn) return 2;
     return 3;
 }
 
 int32_t LureFlagOfLevel(int32_t level) {
-    if (level == 32) return kLureFlags[0];
-    if (level == 8) return kLureFlags[1];
-    if (level >= 26 && level <= 28) return kLureFlags[2];
-    if (level == 33) return kLureFlags[3];
+    if (level == Level::SkarnholdIn) return kLureFlags[0];
+    if (level == Level::Glacimor) return kLureFlags[1];
+    if (level >= Level::VellgroveFirst && level <= Level::VellgroveLast) return kLureFlags[2];
+    if (level == Level::Orlumbra) return kLureFlags[3];
     return -1;
 }
 

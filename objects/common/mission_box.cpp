@@ -9,6 +9,7 @@
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_fog.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/message/fonts.h"
@@ -103,7 +104,9 @@ Task* CreateMissionBox(TaskFunc exec, uint16_t hold, float y) {
     return task;
 }
 
-bool StageHasMissionBox() { return CurrentLevel >= 1 && CurrentLevel <= 14; }
+bool StageHasMissionBox() {
+    return CurrentLevel >= Level::Tidemarl && CurrentLevel <= Level::LastStage;
+}
 
 // Steps the box's animation; false once it has faded out and freed itself.
 bool StepMissionBox(Task* task, int32_t k) {
@@ -155,11 +158,11 @@ int32_t StageMissionNumber(int32_t character, int32_t level, uint32_t earned) {
     const bool e2 = (earned & kEmblemBit2) != 0;
     switch (character) {
     case 2:
-        if (e1) return level == 4 ? 30 : 5;
-        if (e2) return level == 4 ? 29 : 4;
+        if (e1) return level == Level::Rushvane ? 30 : 5;
+        if (e2) return level == Level::Rushvane ? 29 : 4;
         return ByLevel(level, {{2, 25}, {4, 28}, {8, 27}, {9, 26}}, 3);
     case 3:
-        if (e1) return level == 6 ? 48 : 8;
+        if (e1) return level == Level::Aerolune ? 48 : 8;
         return e2 ? 7 : 6;
     case 5:
         if (e1) return ByLevel(level, {{10, 50}, {12, 49}}, 11);
@@ -199,7 +202,8 @@ Task* ShowStageMission() {
     FogOff();
     Task* task = nullptr;
     const uint32_t character = GetCurrentCharacter();
-    const bool characterSkips = character == 2 && (CurrentLevel == 1 || CurrentLevel == 5);
+    const bool characterSkips =
+        character == Character::Torvy && (CurrentLevel == Level::Tidemarl || CurrentLevel == Level::Cindrel);
     // pending: trial mode flag byte (no box at level 8 in that trial)
     if (StageHasMissionBox() && !characterSkips && LoadStageMissionPicture() >= 0) {
         task = CreateMissionBox(MissionBoxExec, kMissionBoxHoldPasses, 360.0f);

@@ -6,6 +6,7 @@
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/main_loop.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
@@ -151,7 +152,9 @@ void AdvanceLoopFrame(const Action* action, float* frame, float step) {
     if (*frame >= count) *frame -= count;
 }
 
-int32_t IsLevelNumberBelow15() { return CurrentLevel < 15 ? 1 : 0; }
+int32_t IsLevelNumberBelow15() {
+    return CurrentLevel < Level::BossFirst ? 1 : 0;
+}
 
 // ---- random picks and items ----
 

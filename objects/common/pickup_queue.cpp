@@ -3,6 +3,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/hud/hud.h"
@@ -111,7 +112,7 @@ Task* CreatePickupQueueDisplay() { return CreateTask(kTaskWork, 2, PickupQueueDi
 
 void PickupQueueDisplayStart(Task* task) {
     // The garden stages show no pickups.
-    const bool garden = CurrentLevel >= 39 && CurrentLevel <= 41;
+    const bool garden = CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace;
     task->exec = garden ? FreeTaskThunk : PickupQueueDisplay;
     task->display = NullFunction;
 }

@@ -2,23 +2,24 @@
 
 #include <cmath>
 
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/game_random.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/main_loop.h"
 #include "core/stage.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
-#include "core/draw/drawing.h"
-#include "core/draw/late_draw.h"
 #include "objects/ground_query.h"
 #include "objects/object_movement.h"
 #include "objects/range_out.h"
-#include "platform/sound/music.h"
-#include "player/collision/collision_info.h"
-#include "player/collision/hit_queries.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
+#include "player/collision/hit_queries.h"
 #include "player/player_slots.h"
 #include "player/land/land_math.h"
 #include "player/player_effects.h"
@@ -142,7 +143,9 @@ uint32_t GiveRingForTouch(const TaskWork* hitter, uint32_t anyone) {
     bool give = anyone != 0 || (hitter != nullptr && hitter == p0);
     if (!give && hitter != nullptr && hitter == p1 && ((p1->objectWord >> 8) & 0xFF) == 2) give = true;
     // The sixth character's shots carry their owner's TaskWork.
-    if (!give && hitter != nullptr && CurrentCharacter == 6 && p0 != nullptr && hitter->objectPtr == p0) give = true;
+    if (!give && hitter != nullptr && CurrentCharacter == Character::Q702 && p0 != nullptr &&
+        hitter->objectPtr == p0)
+        give = true;
     if (!give) return 0;
     AddRings(1);
     PlaySound(kRingSound, nullptr, 0, 0);
@@ -164,7 +167,7 @@ void LosePlayerRings(uint8_t slot) {
     const uint16_t rings = GetRings();
     if (rings == 0) {
         StartPlayerMiss(slot);
-        PlaySound(CurrentCharacter == 6 ? 1431 : 23, nullptr, 0, 0);
+        PlaySound(CurrentCharacter == Character::Q702 ? 1431 : 23, nullptr, 0, 0);
         return;
     }
     const int32_t n = rings < kRingLossMax ? rings : kRingLossMax;

@@ -5,6 +5,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
@@ -124,7 +125,8 @@ int32_t RiderSlot(Task* c) {
 bool BaseStillThere(const RocketCarrierWork* w) { return w->base != nullptr && w->base->work == w->baseWork; }
 
 bool JumpOrActionPressed() {
-    return (PlayerPads[0].pressed & (ButtonRoleMasks[2] | ButtonRoleMasks[6])) != 0;
+    return (PlayerPads[0].pressed &
+            (ButtonRoleMasks[ButtonRole::Jump] | ButtonRoleMasks[ButtonRole::Action])) != 0;
 }
 
 void FreeCarrier(Task* c) { FreeTask(c); }
@@ -269,7 +271,7 @@ void ReleaseRider(Task* c, TaskFunc next) {
     RequestPlayerAction(static_cast<uint8_t>(slot), kRequestStop);
     if (slot == 0 && Upward(cw)) {
         const bool aboveTarget = PlayerTaskWorks[0]->position.y >= cw->scale.y;
-        if (!(GetCurrentCharacter() == 0 && aboveTarget)) RestoreCameraMode();
+        if (!(GetCurrentCharacter() == Character::Zibex && aboveTarget)) RestoreCameraMode();
     }
     EnableObjectCollisionShapes(PlayerTaskWorks[slot]);
 }
@@ -296,7 +298,7 @@ void RocketFlightCheckV(Task* c) {
     if (letGo || cw->position.y > cw->scale.y + kRocketClimbAboveTarget) ReleaseRider(c, RocketCarrierAfterV);
 }
 
-void DrawFlames(Task* c) {
+void RocketFlameDisplay(Task* c) {
     if (!IsGameState16Or25()) {
         float& counter = FlameCounter(c);
         counter += 1.0f;
@@ -648,7 +650,7 @@ void RocketCarrierDisplay(Task* c) {
     if (cw->rotation.y) kvRotateY(nullptr, cw->rotation.y);
     if (cw->rotation.z) kvRotateZ(nullptr, cw->rotation.z);
     if (const Action* model = CarrierModel(cw)) DrawAction(model, CarrierFrame(cw));
-    DrawFlames(c);
+    RocketFlameDisplay(c);
     kvPopMatrix1();
 }
 

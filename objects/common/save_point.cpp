@@ -7,6 +7,7 @@
 #include "core/draw/model_drawers.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/task.h"
@@ -18,8 +19,8 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
-#include "player/player_slots.h"
 #include "player/player_effects.h"
+#include "player/player_slots.h"
 
 RestartRecord Restart;
 ObjectNode* SavePointModel;
@@ -65,7 +66,7 @@ SavePointWork* WorkOf(Task* task) {
 
 int32_t Signed16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
-void PlaceParts(Task* task, SavePointWork* w) {
+void SavePointPlaceParts(Task* task, SavePointWork* w) {
     Task* posts[2] = {w->postA, w->postB};
     for (int i = 0; i < 2; ++i) {
         if (posts[i] == nullptr || posts[i]->work == nullptr) continue;
@@ -76,7 +77,7 @@ void PlaceParts(Task* task, SavePointWork* w) {
     }
 }
 
-int32_t SpinSpeedFromPlayer(const TaskWork* tw) {
+int32_t SavePointSpinSpeed(const TaskWork* tw) {
     const PlayerWork* pw = PlayerWorks[0];
     const TaskWork* p0 = PlayerTaskWorks[0];
     if (pw == nullptr || p0 == nullptr) return 0;
@@ -88,7 +89,7 @@ int32_t SpinSpeedFromPlayer(const TaskWork* tw) {
     return v;
 }
 
-void Contact(Task* task, SavePointWork* w) {
+void SavePointContact(Task* task, SavePointWork* w) {
     TaskWork* tw = task->work;
     Task* posts[2] = {w->postA, w->postB};
     for (int i = 0; i < 2; ++i) {
@@ -103,7 +104,7 @@ void Contact(Task* task, SavePointWork* w) {
         p0Task != nullptr && p0Task->work != nullptr && GetLastHitWork(tw) == p0Task->work;
     if (tw->mode == kWaiting && touchedByPlayer0) {
         tw->mode = kSpinning;
-        w->spinSpeed = SpinSpeedFromPlayer(tw);
+        w->spinSpeed = SavePointSpinSpeed(tw);
         w->timerDisplay = kTimeDisplayPasses;
         const TaskWork* p0 = PlayerTaskWorks[0];
         const int32_t angles[3] = {p0->rotation.x, p0->rotation.y, p0->rotation.z};
@@ -114,7 +115,7 @@ void Contact(Task* task, SavePointWork* w) {
     RegisterCollision(tw);
 }
 
-void Spin(Task* task, SavePointWork* w) {
+void SavePointSpin(Task* task, SavePointWork* w) {
     TaskWork* p0 = PlayerTaskWorks[0];
     if (p0 == nullptr) return;
     w->spin = Signed16(w->spin + w->spinSpeed);
@@ -138,7 +139,7 @@ void Spin(Task* task, SavePointWork* w) {
     }
 }
 
-void TimeDisplay(SavePointWork* w) {
+void SavePointTimeDisplay(SavePointWork* w) {
     if (!TimeLayoutSet) {
         TimeLayout = {450.0f * ScreenScaleX, 400.0f * ScreenScaleY, 1.0f, 30.0f, 16.0f, 0.0f};
         TimeLayoutSet = true;
@@ -176,7 +177,7 @@ void GetRestartPoint(Vec3* position, int32_t* angles) {
     StageTimer.frames = Restart.frames;
     AddRings(static_cast<int16_t>(-GetRings()));
     StartHurtInvulnerability(0);
-    if (CurrentLevel == 3 && CurrentAct == 2 && CurrentCharacter == 5) {
+    if (CurrentLevel == Level::Lumifair && CurrentAct == 2 && CurrentCharacter == Character::Ryn) {
         position->x = 752.0f;
         position->z = -568.0f;
         angles[0] = 0;
@@ -219,7 +220,7 @@ void SavePointMain(Task* task) {
         task->display = SavePointDisplay;
         w->postA = CreateChildTask(kTaskWork, NullFunction, task);
         w->postB = CreateChildTask(kTaskWork, NullFunction, task);
-        PlaceParts(task, w);
+        SavePointPlaceParts(task, w);
         InitCollision(task, &kSavePointEntry, 1, kSavePointCollisionKind);
         w->tilt = 16384;
         w->spin = -16384;
@@ -235,18 +236,18 @@ void SavePointMain(Task* task) {
     }
     case kWaiting:
         SavePointDisplay(task);
-        Contact(task, w);
+        SavePointContact(task, w);
         break;
     case kSpinning:
         SavePointDisplay(task);
-        Contact(task, w);
-        Spin(task, w);
-        TimeDisplay(w);
+        SavePointContact(task, w);
+        SavePointSpin(task, w);
+        SavePointTimeDisplay(w);
         break;
     case kPassed:
         SavePointDisplay(task);
-        Contact(task, w);
-        TimeDisplay(w);
+        SavePointContact(task, w);
+        SavePointTimeDisplay(w);
         break;
     case kDrawOnly:
         SavePointDisplay(task);

@@ -4,6 +4,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/math/game_math.h"
@@ -357,8 +358,10 @@ void DashRingRiderExec(Task* rider) {
             ClearObjectMotion(PlayerMotionWorks[slot], PlayerWorks[slot]);
         PlaySound(kDashRingSound, nullptr, 0, 0);
         const uint32_t character = GetCurrentCharacter();
-        if (character == 2) RequestPlayerAction(static_cast<uint8_t>(slot), kRequestRingFlight);
-        else if (character == 3) RequestPlayerAction(static_cast<uint8_t>(slot), kRequestByKind);
+        if (character == Character::Torvy)
+            RequestPlayerAction(static_cast<uint8_t>(slot), kRequestRingFlight);
+        else if (character == Character::Brakklod)
+            RequestPlayerAction(static_cast<uint8_t>(slot), kRequestByKind);
         return;
     }
     if (DashRingRideStep(rider)) {
@@ -366,7 +369,7 @@ void DashRingRiderExec(Task* rider) {
         RequestPlayerAction(static_cast<uint8_t>(slot), kRequestStop);
         rw->scale.y = 0.0f;
         rw->workWordA = 0;
-        if (GetCurrentCharacter() == 2) RequestPlayerAction(0, kRequestRingFlightEnd);
+        if (GetCurrentCharacter() == Character::Torvy) RequestPlayerAction(0, kRequestRingFlightEnd);
     }
 }
 

@@ -4,8 +4,9 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/stage_lights.h"
-#include "core/game_random.h"
 #include "core/game_mode.h"
+#include "core/game_random.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/task.h"
@@ -33,7 +34,6 @@ constexpr int32_t kSwitchSound = 13;
 constexpr uint16_t kSwitchPlayerNear = 0x0100;
 constexpr uint16_t kDynamiteSetOff = 0x0100;
 constexpr uint8_t kGlowFull = 255;
-constexpr int32_t kCharacterRyn = 5;
 constexpr uint32_t kSwitchBaseCollisionFlags = 0x60004000;
 
 const CollisionEntry kSwitchShape = {0, kShapeSphere, 0x70, 0, 0x2400, {0, 1.0f, 0}, 6.0f, 0, 0, 0, {0, 0, 0}};
@@ -94,7 +94,7 @@ bool SwitchPressedThisPass(Task* task) {
         }
     }
     if (info->lastOther != nullptr && info->lastOther->owner != nullptr &&
-        GetCharacterOfPlayerTask(info->lastOther->owner) == kCharacterRyn)
+        GetCharacterOfPlayerTask(info->lastOther->owner) == Character::Ryn)
         return true;
     return false;
 }

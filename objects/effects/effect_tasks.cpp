@@ -9,6 +9,7 @@
 #include "core/game_random.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/settings.h"
@@ -222,7 +223,7 @@ bool FollowPlayer(TaskWork* tw) {
     const TaskWork* p = tw->spareByteB < kPlayerSlotCount ? PlayerTaskWorks[tw->spareByteB] : nullptr;
     const PlayerWork* pw = EffectPlayer();
     if (p == nullptr || pw == nullptr) return false;
-    const float lift = 0.6f * pw->physics[29] * p->scale.x;
+    const float lift = 0.6f * pw->physics[PhysParam::BodyHeight] * p->scale.x;
     const Vec3 up = TurnByBody(p, {0.0f, lift, 0.0f});
     tw->position = {p->position.x + up.x, p->position.y + up.y, p->position.z + up.z};
     tw->workFloatA = lift;
@@ -242,7 +243,9 @@ Task* CreateEffectChild(Task* parent, TaskFunc exec) {
     return c;
 }
 
-float BarrierBias() { return CurrentLevel == 3 && CurrentAct == 2 ? 0.0f : kBarrierBias; }
+float BarrierBias() {
+    return CurrentLevel == Level::Lumifair && CurrentAct == 2 ? 0.0f : kBarrierBias;
+}
 
 // A model at a child's place and turn, scaled to 0.2 of the parent's size.
 void DrawChildModel(const TaskWork* child, const TaskWork* parent, ObjectNode* model) {

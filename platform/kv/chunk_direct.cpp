@@ -140,7 +140,7 @@ constexpr DirectDrawer kNormalStripColourUv{kFvfNormalColourUv, StripColour};
 void stageOff(uint32_t stage) { tss(stage, TextureStageState::ColorOp, top::Disable); }
 
 // Stage 0 modulates texture and diffuse from coordinate set 0.
-void setTexturedStripStages() {
+void kvSetTexturedStripStages() {
     tss(0, TextureStageState::ColorOp, top::Modulate);
     tss(0, TextureStageState::ColorArg1, ta::Texture);
     tss(0, TextureStageState::ColorArg2, ta::Diffuse);
@@ -156,8 +156,8 @@ void cameraNormalCoords(uint32_t stage) {
     tss(stage, TextureStageState::TextureTransformFlags, ttff::Count2);
 }
 
-void setEnvStripStages() {
-    setTexturedStripStages();
+void kvSetEnvStripStages() {
+    kvSetTexturedStripStages();
     cameraNormalCoords(0);
 }
 
@@ -172,7 +172,7 @@ void shineStage(uint32_t stage) {
 }
 
 void surfaceTextureStage() {
-    setTexturedStripStages();
+    kvSetTexturedStripStages();
     kvBindListTextureToStage(0, kvChunkSurface.surfaceTexture);
     cameraNormalCoords(0);
 }
@@ -181,7 +181,7 @@ void surfaceTextureStage() {
 void surfaceTexturedStrips(const ChunkStripReader& r, const VertexSource& src, bool doubleSided, uint32_t mode) {
     switch (mode & 7) {
     case 0:
-        setTexturedStripStages();
+        kvSetTexturedStripStages();
         drawDirectStrips(r, src, doubleSided, kNormalStripColourUv);
         break;
     case kSurfaceNormalMapped:
@@ -190,7 +190,7 @@ void surfaceTexturedStrips(const ChunkStripReader& r, const VertexSource& src, b
         drawDirectStrips(r, src, doubleSided, kNormalStripColour);
         break;
     case kSurfaceShine | kSurfaceNormalMapped:
-        setTexturedStripStages();
+        kvSetTexturedStripStages();
         shineStage(1);
         cameraNormalCoords(1);
         stageOff(2);
@@ -202,7 +202,7 @@ void surfaceTexturedStrips(const ChunkStripReader& r, const VertexSource& src, b
         break;
     case kSurfacePlainColour | kSurfaceShine:
     case kSurfacePlainColour | kSurfaceShine | kSurfaceNormalMapped:
-        setTexturedStripStages();
+        kvSetTexturedStripStages();
         shineStage(0);
         if (mode & kSurfaceNormalMapped) cameraNormalCoords(0);
         drawDirectStrips(r, src, doubleSided, kNormalStripColour);
@@ -237,7 +237,7 @@ void stripChunk(const DirectWalk& w, uint32_t pos) {
             const DirectDrawer d = untexturedDrawer(w.vertexType);
             if (d.fvf) drawDirectStrips(r, w.src, doubleSided, d);
         } else if (!w.override) {
-            setEnvStripStages();
+            kvSetEnvStripStages();
             drawDirectStrips(r, w.src, doubleSided, kNormalStripColour);
         }
         return;
@@ -249,7 +249,7 @@ void stripChunk(const DirectWalk& w, uint32_t pos) {
     if (env) return;
     const DirectDrawer d = texturedDrawer(w.vertexType);
     if (!d.fvf) return;
-    setTexturedStripStages();
+    kvSetTexturedStripStages();
     // Translucent models show their back faces first.
     if (w.vertexType == kChunkVertexVN && kvChunkAlphaOffset < 0.0f) drawDirectStrips(r, w.src, doubleSided, d, true);
     drawDirectStrips(r, w.src, doubleSided, d);

@@ -110,7 +110,7 @@ void raiseHighWater(const ChunkVertexHead& h) {
     if (top > kvChunkCacheHighWater) kvChunkCacheHighWater = top;
 }
 
-void vertexChunkD8(const uint32_t* chunk) {
+void kvVertexChunkD8(const uint32_t* chunk) {
     const ChunkVertexHead h = vertexHead(chunk);
     raiseHighWater(h);
     for (uint32_t i = 0; i < h.vertexCount; ++i) {
@@ -147,7 +147,7 @@ void vertexChunkNormals(const uint32_t* chunk) {
 
 // Each bone's chunk adds its share of a vertex; the chunk with the last
 // weight takes the sum out of the weight base into world space.
-void vertexChunkWeighted(const uint32_t* chunk) {
+void kvVertexChunkWeighted(const uint32_t* chunk) {
     DeviceFlags &= ~kvDevFlagChunkColours;
     const ChunkVertexHead h = vertexHead(chunk);
     raiseHighWater(h);
@@ -448,10 +448,14 @@ int32_t kvWalkVertexChunks(std::span<const uint32_t> list) {
         const ChunkVertexHead h = vertexHead(chunk);
         if (!(h.flags & kChunkContinue)) kvChunkCacheHighWater = 0;
         switch (h.type) {
-        case kChunkVertexD8: vertexChunkD8(chunk); break;
+        case kChunkVertexD8:
+            kvVertexChunkD8(chunk);
+            break;
         case kChunkVertexVN: vertexChunkNormals<ChunkVertexVN>(chunk); break;
         case kChunkVertexVND8: vertexChunkNormals<ChunkVertexVND8>(chunk); break;
-        case kChunkVertexWeighted: vertexChunkWeighted(chunk); break;
+        case kChunkVertexWeighted:
+            kvVertexChunkWeighted(chunk);
+            break;
         default: break;
         }
         pos += 1 + static_cast<uint32_t>(h.size);

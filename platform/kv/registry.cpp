@@ -13,7 +13,7 @@ namespace {
 
 // Software\<studio>\<product> of the current user; the three handles are
 // closed again by closeKeys.
-bool openRegistryKeys(HKEY keys[3]) {
+bool kvOpenRegistryKeys(HKEY keys[3]) {
     keys[0] = keys[1] = keys[2] = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &keys[0]) != ERROR_SUCCESS) return false;
     if (RegOpenKeyExA(keys[0], kvGetStudioName(), 0, KEY_READ, &keys[1]) != ERROR_SUCCESS) return false;
@@ -31,13 +31,15 @@ void closeKeys(HKEY keys[3]) {
 void kvReadRegistryValue(const char* name, void* out) {
     HKEY keys[3];
     DWORD size = 0;
-    bool found = openRegistryKeys(keys) && RegQueryValueExA(keys[2], name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+    bool found = kvOpenRegistryKeys(keys) &&
+                 RegQueryValueExA(keys[2], name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
     closeKeys(keys);
     if (!found) return;
     // Every value the library reads is one 4-byte word: a longer value
     // would run past it, so it is refused like a missing one.
     if (size > 4) return;
-    if (openRegistryKeys(keys)) RegQueryValueExA(keys[2], name, nullptr, nullptr, static_cast<uint8_t*>(out), &size);
+    if (kvOpenRegistryKeys(keys))
+        RegQueryValueExA(keys[2], name, nullptr, nullptr, static_cast<uint8_t*>(out), &size);
     closeKeys(keys);
 }
 

@@ -120,7 +120,8 @@ host::gfx::Texture* createTexture(uint32_t w, uint32_t h, uint32_t levels, Forma
 }
 
 // One level: create when missing, lock, convert, unlock.
-KvTextureStatus convertPixels(Format f, ManagedTexture* t, const uint8_t* pixels, uint32_t cls, uint32_t df, uint32_t s) {
+KvTextureStatus kvConvertPixels(Format f, ManagedTexture* t, const uint8_t* pixels, uint32_t cls, uint32_t df,
+                                uint32_t s) {
     if (t->deviceTexture == nullptr) {
         t->deviceTexture = createTexture(t->width, t->height, 1, f);
         if (t->deviceTexture == nullptr) return KvTextureStatus::DeviceFailure;
@@ -132,7 +133,8 @@ KvTextureStatus convertPixels(Format f, ManagedTexture* t, const uint8_t* pixels
     return KvTextureStatus::Ok;
 }
 
-KvTextureStatus convertMipLevels(Format f, ManagedTexture* t, const uint8_t* pixels, uint32_t cls, uint32_t df, uint32_t s) {
+KvTextureStatus kvConvertMipLevels(Format f, ManagedTexture* t, const uint8_t* pixels, uint32_t cls,
+                                   uint32_t df, uint32_t s) {
     if (t->deviceTexture == nullptr) {
         t->deviceTexture = createTexture(t->width, t->height, 0, f);
         if (t->deviceTexture == nullptr) return KvTextureStatus::DeviceFailure;
@@ -165,16 +167,17 @@ KvTextureStatus convertImage(ManagedTexture* t, const uint8_t* pixels) {
         std::free(t->indexBuffer);
         t->indexBuffer = indices;
         t->paletteStamp = 0xFFFF; // recoloured at the next bind
-        KvTextureStatus st = convertPixels(Format::A8R8G8B8, t, pixels, cls, df, 4);
+        KvTextureStatus st = kvConvertPixels(Format::A8R8G8B8, t, pixels, cls, df, 4);
         if (st != KvTextureStatus::Ok && t->deviceTexture == nullptr) {
-            st = convertPixels(Format::A4R4G4B4, t, pixels, cls, df, 2);
+            st = kvConvertPixels(Format::A4R4G4B4, t, pixels, cls, df, 2);
         }
         t->size = t->width * t->height;
         return st;
     }
     const ClassInfo& ci = g_classes[cls / 0x08000000u];
-    const KvTextureStatus st = isMipmapped(df) ? convertMipLevels(ci.format, t, pixels, cls, df, ci.bytesPerTexel)
-                                               : convertPixels(ci.format, t, pixels, cls, df, ci.bytesPerTexel);
+    const KvTextureStatus st = isMipmapped(df)
+                                   ? kvConvertMipLevels(ci.format, t, pixels, cls, df, ci.bytesPerTexel)
+                                   : kvConvertPixels(ci.format, t, pixels, cls, df, ci.bytesPerTexel);
     t->size = t->width * t->height * ci.bytesPerTexel;
     return st;
 }

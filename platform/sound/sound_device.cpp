@@ -121,7 +121,7 @@ uint32_t readRepeating(WaveReader* r, uint8_t* p, uint32_t size, bool repeat) {
     return filled;
 }
 
-void streamThreadMain() {
+void SoundStreamThread() {
     while (SoundReady) {
         const uint64_t signalled = Events.wait();
         if (!SoundReady) {
@@ -420,7 +420,7 @@ int32_t InitSoundChannels() {
         ch.sectionsReached = 0;
     }
     SoundReady = 1;
-    StreamThread = std::thread(streamThreadMain);
+    StreamThread = std::thread(SoundStreamThread);
     if (host::os::clockIsVirtual())
         StreamFollower = host::os::addClockFollower(host::os::ClockStage::Settle, [](uint64_t) { Events.waitIdle(); });
     return 1;

@@ -18,10 +18,10 @@ struct BlendRow {
     float duration;
     int32_t lead;
 };
-constexpr BlendRow kBlendParams[21] = {
-    {0, 60, 0},     {1, 60, 0},     {0, 180, 3},   {1, 180, 3},   {0, 600, 10},  {1, 600, 10},   {0, 1800, 30},
-    {1, 1800, 30},  {0, 3600, 60},  {1, 3600, 60}, {0, 60, 0},    {1, 60, 0},    {0, 180, 3},    {1, 180, 3},
-    {0, 600, 10},   {1, 600, 10},   {0, 1800, 30}, {1, 1800, 30}, {0, 3600, 60}, {1, 3600, 60},  {1, 30000, 60},
+constexpr BlendRow CameraBlendParams[21] = {
+    {0, 60, 0},    {1, 60, 0},    {0, 180, 3},   {1, 180, 3},   {0, 600, 10},  {1, 600, 10},  {0, 1800, 30},
+    {1, 1800, 30}, {0, 3600, 60}, {1, 3600, 60}, {0, 60, 0},    {1, 60, 0},    {0, 180, 3},   {1, 180, 3},
+    {0, 600, 10},  {1, 600, 10},  {0, 1800, 30}, {1, 1800, 30}, {0, 3600, 60}, {1, 3600, 60}, {1, 30000, 60},
 };
 
 struct BlendState {
@@ -131,7 +131,7 @@ void CameraAdjustTimedBlend(TaskWork* view, TaskWork* previous, CameraAdjustWork
         Blend.yawDiff = AngleAbsDiff(previous->rotation.y, wantYaw);
         Blend.lead = {0.0f, 0.0f, 0.0f};
         Blend.firstCall = true;
-        Blend.row = kBlendParams[index - 6];
+        Blend.row = CameraBlendParams[index - 6];
     }
     float t = static_cast<float>(work->frames) / Blend.row.duration;
     if (t >= 1.0f) {

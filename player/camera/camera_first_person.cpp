@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "events/event_runtime.h"
@@ -127,13 +128,15 @@ void UpdateFirstPersonCamera() {
     const PadState& pad = Pad0();
     if (pad.x2 == 0 && pad.y2 == 0) {
         if (IsKeyDown(kFirstPersonKey) && CameraCtrl.mode != -1 && IsGardenLevel() <= 0) {
-            if (!IsCameraMode(76) && !(CurrentLevel == 9 && (CurrentAct == 2 || CurrentAct == 3)))
+            if (!IsCameraMode(76) &&
+                !(CurrentLevel == Level::Jackorra && (CurrentAct == 2 || CurrentAct == 3)))
                 SetCameraModeOverride(76, 11);
             return;
         }
         if (IsFirstPersonCameraRunning() && leaveRequested()) {
             leaveFirstPerson();
-            if (CurrentLevel == 3 && CurrentAct == 0 && PlayerCharacter() == 0 && Player0() && Player0()->mode == 45)
+            if (CurrentLevel == Level::Lumifair && CurrentAct == 0 && PlayerCharacter() == Character::Zibex &&
+                Player0() && Player0()->mode == 45)
                 SetCameraModeNumber(49);
         }
         return;

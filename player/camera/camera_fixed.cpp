@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
@@ -75,7 +76,7 @@ void CameraModeNull(CameraModeParams*) {
 
 void CameraModeFixedFromParams(CameraModeParams* p) {
     lookAtFromParams(p);
-    if (CurrentLevel == 6 && CurrentAct == 2) CameraRollFromGravity();
+    if (CurrentLevel == Level::Aerolune && CurrentAct == 2) CameraRollFromGravity();
 }
 
 void CameraModeDeepShaft(CameraModeParams*) {
@@ -191,7 +192,7 @@ void CameraModeGuidedFollow(CameraModeParams* p) {
     static constexpr Vec3 kPos[3] = {{0, 15, 10}, {0, 30, -80}, {0, 70, -200}};
     static constexpr Vec3 kTgt[3] = {{0, 0, 1000}, {0, 20, 0}, {0, 20, 0}};
     Vec3 posOffset = kPos[zoom % 3];
-    if (zoom == 0 && PlayerCharacter() == 7) posOffset = {0.0f, 20.0f, 15.0f};
+    if (zoom == 0 && PlayerCharacter() == Character::Gub) posOffset = {0.0f, 20.0f, 15.0f};
     auto turn = [&](Vec3 v) { return RotY(RotX(RotZ(v, ang[2]), ang[0]), ang[1]); };
     Vec3 position = Add(Add(anchor, {0.0f, Guided.lift + head, 0.0f}), turn(posOffset));
     Vec3 target = Add(anchor, turn(kTgt[zoom % 3]));

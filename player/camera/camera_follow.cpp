@@ -1,6 +1,7 @@
 // The modes that trail player 0 through a stage, and the steps most modes
 // share: the player trail, wall keeping and the gravity roll.
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/math/land_line.h"
 #include "player/camera/camera_local.h"
@@ -69,7 +70,9 @@ void stepSideways(float amount) {
     CameraData.position.z -= amount * kvSin(yaw);
 }
 
-bool jackorra() { return CurrentLevel == 9 && CurrentAct == 3; }
+bool jackorra() {
+    return CurrentLevel == Level::Jackorra && CurrentAct == 3;
+}
 
 void finishFollow() {
     PushCameraOutOfObstacles(&CameraData.position);
@@ -192,7 +195,7 @@ void KeepCameraOutOfWalls() {
 }
 
 void CameraRollFromGravity() {
-    if (!(CurrentLevel == 6 && CurrentAct == 2)) {
+    if (!(CurrentLevel == Level::Aerolune && CurrentAct == 2)) {
         CameraData.angleZ = 0;
         return;
     }

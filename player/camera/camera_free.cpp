@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/math/land_line.h"
 #include "player/camera/camera_local.h"
 
@@ -58,10 +59,10 @@ int32_t IsInFreeCameraExclusionBox() {
 }
 
 void SetFreeCameraDistanceLimits() {
-    if (CurrentLevel == 12) {
+    if (CurrentLevel == Level::Steamvault) {
         FreeCamera.minDistance = 15.0f;
-        FreeCamera.maxDistance = PlayerCharacter() == 5 ? 30.0f : 50.0f;
-    } else if (CurrentLevel == 33 && CurrentAct == 2) {
+        FreeCamera.maxDistance = PlayerCharacter() == Character::Ryn ? 30.0f : 50.0f;
+    } else if (CurrentLevel == Level::Orlumbra && CurrentAct == 2) {
         FreeCamera.minDistance = 16.0f;
         FreeCamera.maxDistance = 50.0f;
     } else {
@@ -145,7 +146,8 @@ int32_t FreeCameraStep(TaskWork* view) {
     Vec3 velocity = PlayerVelocity();
     float* c[3] = {&velocity.x, &velocity.y, &velocity.z};
     for (float* v : c) *v = std::fabs(*v) < 1.0f ? 0.0f : *v * 1.1f;
-    if (PlayerCharacter() == 6 && player->mode == 31 && std::fabs(velocity.y) >= 2.2f && std::fabs(velocity.y) <= 4.4f)
+    if (PlayerCharacter() == Character::Q702 && player->mode == 31 && std::fabs(velocity.y) >= 2.2f &&
+        std::fabs(velocity.y) <= 4.4f)
         velocity.y = 0.0f;
     anglesFrom(Sub(Sub(Sub(f.point, PlayerPos()), velocity), kLift));
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "player/camera/camera_local.h"
@@ -71,7 +72,7 @@ void orbit(float* distance, bool tilted) {
         CameraData.angleY = Atan2Angle(Gravity.x, Gravity.z);
         return;
     }
-    if (PlayerCharacter() == 3 && player->mode == 13) {
+    if (PlayerCharacter() == Character::Brakklod && player->mode == 13) {
         CameraData.angleY += Signed16(49152 - player->rotation.y - CameraData.angleY) / 4;
         return;
     }
@@ -144,7 +145,7 @@ void CameraModeCircleAroundPoint(CameraModeParams* p) {
 
 void CameraModeRayFromPoint(CameraModeParams* p) {
     if (Player0() == nullptr) return;
-    if (!(CurrentLevel == 9 && CurrentAct == 3) && triggerHandOver(p)) return;
+    if (!(CurrentLevel == Level::Jackorra && CurrentAct == 3) && triggerHandOver(p)) return;
     if (!triggerOrbitStep()) {
         CameraData.target = Add(PlayerPos(), {0.0f, 7.5f, 0.0f});
         CameraData.position = Add(CameraData.target, Scale(Unit(Sub(PlayerPos(), p->target)), p->value));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/math/land_line.h"
 #include "objects/path.h"
 #include "player/camera/camera_local.h"
@@ -195,7 +196,7 @@ void CameraModeCloseFollow(CameraModeParams* p) {
     const TaskWork* player = Player0();
     if (player == nullptr || CameraView == nullptr) return;
     const Vec3 pl = PlayerPos();
-    if (CurrentLevel == 8 && CurrentAct == 2 && pl.x > -5400.0f && pl.y > -3900.0f) {
+    if (CurrentLevel == Level::Glacimor && CurrentAct == 2 && pl.x > -5400.0f && pl.y > -3900.0f) {
         CameraView->subMode = 1;
         const float d = 20.0f + 6.0f * Length(PlayerVelocity());
         const Vec3 dir{kvSin(-18204) * kvCos(-3276), kvSin(-3276), kvCos(-18204) * kvCos(-3276)};

@@ -5,6 +5,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/stage.h"
 #include "core/task.h"
@@ -303,7 +304,7 @@ void SetUpCameraView(Task*) {
         LibraryCamera.direction = direction;
         LibraryCamera.roll = roll;
         kvApplyCameraRecord(&LibraryCamera);
-        if (CurrentLevel == 32 && CameraView) CameraView->rotation.y = 0;
+        if (CurrentLevel == Level::SkarnholdIn && CameraView) CameraView->rotation.y = 0;
         return;
     }
     if (CameraView == nullptr) return;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/ids.h"
 #include "core/load/files.h"
 #include "core/math/game_math.h"
 #include "platform/kv/matrix_stack.h"
@@ -163,12 +164,12 @@ bool insideShape(const CameraZoneEntry& e) {
 }
 bool insideSphereOrBox(const CameraZoneEntry& e) { return e.shape != kZoneGate && insideShape(e); }
 
-void zoneAtLevel0(int i, const CameraZoneEntry& e) {
+void CheckZoneAtLevel0(int i, const CameraZoneEntry& e) {
     if (zoneLevel(e) == 4 || i == CameraCtrl.entryIndex) return;
     if (insideShape(e)) PushCameraZoneEntry(i, e.mode);
 }
 
-void zoneAtLevel1or3(int i, const CameraZoneEntry& e) {
+void CheckZoneAtLevel1or3(int i, const CameraZoneEntry& e) {
     if (zoneLevel(e) == 4) return;
     if (i == CameraCtrl.entryIndex) {
         if (e.shape == kZoneGate || !insideShape(e)) PopCameraZoneEntry();
@@ -200,7 +201,7 @@ void rewriteRestoredCamera(const CameraZoneEntry& e) {
     b.adjustFunc = CameraAdjustTable[e.adjust].func;
 }
 
-void zoneAtLevel2(int i, const CameraZoneEntry& e) {
+void CheckZoneAtLevel2(int i, const CameraZoneEntry& e) {
     if (zoneLevel(e) == 4) {
         if (e.shape == kZoneGate && TestCameraZoneGate(&e)) rewriteRestoredCamera(e);
     } else if (e.priority > entryPriority(CameraCtrl.entryIndex) && insideSphereOrBox(e)) {
@@ -293,7 +294,7 @@ int32_t TestCameraZoneGate(const CameraZoneEntry* e) {
 
 int32_t CheckCameraZones() {
     if (CameraCtrl.level == 5 || IsFirstPersonCameraRunning()) return 0;
-    if (Player0() && PlayerCharacter() == 0 && Player0()->mode == 44) return 0;
+    if (Player0() && PlayerCharacter() == Character::Zibex && Player0()->mode == 44) return 0;
     if (MissionCameraFile.count == 0) return 0;
     if (Player0() == nullptr) {
         LeaveCameraZone();
@@ -372,9 +373,16 @@ void CheckPriorityCameraZones() {
         const CameraZoneEntry& e = f->entries[i];
         if (zoneLevel(e) >= CameraCtrl.level) {
             switch (CameraCtrl.level) {
-            case 0: zoneAtLevel0(i, e); break;
-            case 1: case 3: zoneAtLevel1or3(i, e); break;
-            case 2: zoneAtLevel2(i, e); break;
+            case 0:
+                CheckZoneAtLevel0(i, e);
+                break;
+            case 1:
+            case 3:
+                CheckZoneAtLevel1or3(i, e);
+                break;
+            case 2:
+                CheckZoneAtLevel2(i, e);
+                break;
             default: break;
             }
         }

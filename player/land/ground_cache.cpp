@@ -67,7 +67,7 @@ void ensurePools() {
 }
 
 // The last free element is never handed out.
-GroundCacheRecord* takeRecord() {
+GroundCacheRecord* TakeGroundCacheRecord() {
     GroundCacheRecord* r = FreeRecords;
     if (!r || !r->next) return nullptr;
     FreeRecords = r->next;
@@ -80,7 +80,7 @@ GroundCacheRecord* takeRecord() {
     return r;
 }
 
-GroundTriangle* takeTriangle() {
+GroundTriangle* TakeTriangleNode() {
     GroundTriangle* t = FreeTriangles;
     if (!t || !t->next) return nullptr;
     FreeTriangles = t->next;
@@ -88,7 +88,7 @@ GroundTriangle* takeTriangle() {
     return t;
 }
 
-void releaseRecord(GroundCacheRecord* r) {
+void ReleaseGroundCacheRecord(GroundCacheRecord* r) {
     if (r->first) {
         int n = 0;
         for (GroundTriangle* t = r->first; t; t = t->next) ++n;
@@ -129,7 +129,7 @@ bool addTriangle(Vec3 a, Vec3 b, Vec3 c, uint32_t material, float extent) {
     // Far centroids fall into the end buckets; the chain is sorted afterwards.
     int bucket = std::isfinite(rel) ? static_cast<int>(std::clamp(rel, -4096.0f, 4096.0f)) : 0;
     bucket = std::clamp((bucket >> 4) + 64, 0, kGroundBucketCount - 1);
-    GroundTriangle* t = takeTriangle();
+    GroundTriangle* t = TakeTriangleNode();
     if (!t) return false;
     t->a = a;
     t->b = b;
@@ -147,7 +147,7 @@ bool addTriangle(Vec3 a, Vec3 b, Vec3 c, uint32_t material, float extent) {
 }
 
 // Adds the model's triangles under the current matrix; false when the pool ran dry.
-bool addModelTriangles(const Model* model) {
+bool AddModelTriangles(const Model* model) {
     if (!model || !model->meshes || !model->points) return true;
     Matrix m;
     kvGetMatrix(&m);
@@ -177,7 +177,7 @@ bool addModelTriangles(const Model* model) {
 
 // A node, then its children, then its own model. A node without a model
 // still has its children walked.
-bool addNodeTree(const ObjectNode* node) {
+bool AddNodeTreeTriangles(const ObjectNode* node) {
     kvPushMatrixDup();
     kvTranslate(nullptr, node->position.x, node->position.y, node->position.z);
     if (node->rotation[2]) kvRotateZ(nullptr, node->rotation[2]);
@@ -185,8 +185,9 @@ bool addNodeTree(const ObjectNode* node) {
     if (node->rotation[0]) kvRotateX(nullptr, node->rotation[0]);
     kvScale(nullptr, node->scale.x, node->scale.y, node->scale.z);
     bool ok = true;
-    for (const ObjectNode* c = node->child; c && ok; c = c->sibling) ok = addNodeTree(c);
-    if (ok) ok = addModelTriangles(static_cast<const Model*>(node->model));
+    for (const ObjectNode* c = node->child; c && ok; c = c->sibling)
+        ok = AddNodeTreeTriangles(c);
+    if (ok) ok = AddModelTriangles(static_cast<const Model*>(node->model));
     kvPopMatrix1();
     return ok;
 }
@@ -194,7 +195,7 @@ bool addNodeTree(const ObjectNode* node) {
 // Joins the buckets into one chain in ascending centroid z. Triangles of
 // one bucket are not ordered among themselves, and the end buckets hold
 // everything beyond them; a stable sort keeps the window walks exact.
-void joinBuckets(GroundCacheRecord* r) {
+void JoinTriangleBuckets(GroundCacheRecord* r) {
     int n = 0;
     for (int b = 0; b < kGroundBucketCount; ++b) {
         for (GroundTriangle* t = BucketFirst[b]; t; t = t->next) SortScratch[n++] = t;
@@ -210,7 +211,7 @@ void joinBuckets(GroundCacheRecord* r) {
 }
 
 bool preparePiece(const GroundListEntry& e) {
-    GroundCacheRecord* r = takeRecord();
+    GroundCacheRecord* r = TakeGroundCacheRecord();
     if (!r) return false;
     std::fill(std::begin(BucketFirst), std::end(BucketFirst), nullptr);
     std::fill(std::begin(BucketLast), std::end(BucketLast), nullptr);
@@ -234,9 +235,9 @@ bool preparePiece(const GroundListEntry& e) {
     Matrix identity;
     kvLoadIdentity(&identity);
     kvPushMatrix(&identity);
-    addNodeTree(root);
+    AddNodeTreeTriangles(root);
     kvPopMatrix1();
-    joinBuckets(r);
+    JoinTriangleBuckets(r);
     r->windowExtent = BuildExtent;
     return true;
 }
@@ -446,7 +447,7 @@ int32_t UpdateGroundCollisionCache() {
             for (int i = 0; i < GroundList.count && !decider; ++i) {
                 if (GroundList.entries[i].object == r->key) decider = &GroundList.entries[i];
             }
-            if (!decider || (decider->flags & kLandRebuild)) releaseRecord(r);
+            if (!decider || (decider->flags & kLandRebuild)) ReleaseGroundCacheRecord(r);
             r = next;
         }
     }

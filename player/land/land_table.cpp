@@ -8,6 +8,7 @@
 #include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/main_loop.h"
 #include "core/math/game_math.h"
@@ -64,19 +65,23 @@ bool fixedDistanceLevel(int32_t level, int32_t act, int32_t character, float& mi
         return true;
     case 7: {
         const bool fogPass = (FogEmulationFlags & kFogEmulationArmed) != 0;
-        return fogPass || character == 3 || act == 2;
+        return fogPass || character == Character::Brakklod || act == 2;
     }
-    case 17: return character == 3 || act == 2;
+    case 17:
+        return character == Character::Brakklod || act == 2;
     case 8: return act == 2 || act == 3;
-    case 9: return character == 3 || act == 0 || act == 2 || act == 3;
+    case 9:
+        return character == Character::Brakklod || act == 0 || act == 2 || act == 3;
     case 10:
-        if (character != 0) return true;
+        if (character != Character::Zibex) return true;
         if (act == 0) return true;
         if (act == 2) minimum = 400.0f;
         return false;
-    case 18: return character == 7;
+    case 18:
+        return character == Character::Gub;
     case 2: case 3: case 4: case 6: case 12: case 19: case 20: case 21: return true;
-    default: return level >= 25 && level <= 35;
+    default:
+        return level >= Level::Q701R && level <= Level::Lumitrack;
     }
 }
 
@@ -118,7 +123,8 @@ void drawLand(bool advance, bool waitForCamera) {
             DrawLandList();
             const int32_t clip = GetClipLevelSetting();
             if (advance && clip == 0) AdvanceAnimatedLand();
-            if (clip < 2 || (clip == 2 && CurrentLevel == 33 && CurrentAct == 3)) DrawAnimatedLand();
+            if (clip < 2 || (clip == 2 && CurrentLevel == Level::Orlumbra && CurrentAct == 3))
+                DrawAnimatedLand();
             SetDefaultZCompare(1);
             RestoreZCompare();
         } else if (advance && GetClipLevelSetting() == 0) {
@@ -303,7 +309,7 @@ void DrawLandEntryModel(const LandEntry* entry) {
         }
     } else if (f & kLandWater) {
         // Only the fogged water of level 7 act 1 keeps its queue flag.
-        const bool fogWater = CurrentLevel == 7 && CurrentAct == 1 &&
+        const bool fogWater = CurrentLevel == Level::Vinecrypt && CurrentAct == 1 &&
                               (FogEmulationFlags & kFogEmulationActive) == kFogEmulationActive;
         LateDrawModelCulled(model, fogWater ? queueFlag : 0, 1.0f);
     } else {

@@ -1,3 +1,4 @@
+#include "core/ids.h"
 #include "core/input/game_input.h"
 
 #include <gtest/gtest.h>
@@ -339,7 +340,7 @@ TEST_F(GameInputTest, StickAngleAndMagnitude) {
 TEST_F(GameInputTest, KeyboardStickIsEasedWhilePlayerZeroRunsFast) {
     PlayerWork player {};
     player.localSpeed.x = 2.0f;
-    player.physics[10] = 1.39f;
+    player.physics[PhysParam::SpeedThreshold10] = 1.39f;
     PlayerWorks[0] = &player;
     keys({kUp});
     frame();

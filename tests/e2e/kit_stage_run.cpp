@@ -33,6 +33,7 @@
 #include "core/game_mode.h"
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/main_loop.h"
 #include "core/save/save_file.h"
@@ -45,14 +46,13 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
-#include "support/fresh_game.h"
 #include "host/input/input.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
 #include "objects/common/level_items.h"
-#include "objects/common/robot_trigger.h"
 #include "objects/common/path_objects.h"
 #include "objects/common/rail_camera.h"
+#include "objects/common/robot_trigger.h"
 #include "objects/common/save_point.h"
 #include "objects/common/scene_changer.h"
 #include "objects/common/switches.h"
@@ -73,6 +73,7 @@
 #include "player/land/land_table.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "support/fresh_game.h"
 
 namespace {
 
@@ -373,7 +374,7 @@ void StandInPlayer(Task* task) {
         tw->position.y += mw->velocity.y;
         tw->position.z += mw->velocity.z;
         StepToward(tw->position, next.at, kWalkSpeed, true);
-        mw->velocity.y -= pw->physics[30];
+        mw->velocity.y -= pw->physics[PhysParam::Gravity];
         const float ground = next.land ? GroundUnder(tw->position) : standIn.groundY;
         if (tw->position.y <= ground && mw->velocity.y < 0.0f) {
             tw->position.y = ground;

@@ -75,7 +75,7 @@ protected:
     void SetUp() override {
         ShellWorld::SetUp();
         BuildLevels(&MainTask);
-        pause = new THandorixPauseTask(Level(TL_07), 0);
+        pause = new THandorixPauseTask(ShellLevel(TL_07), 0);
     }
     void TearDown() override {
         while (MainTask.child) HxDestroy(MainTask.child);

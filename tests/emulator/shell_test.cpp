@@ -127,7 +127,7 @@ TEST_F(Tree, RemovingAnyChildKeepsThePreviousLinkRule) {
     } cases[] = {{"first", 3, 0}, {"middle", 3, 1}, {"last", 3, 2}, {"only", 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TObject* parent = new TObject(Level(TL_00));
+        TObject* parent = new TObject(ShellLevel(TL_00));
         std::vector<TObject*> kids;
         for (int k = 0; k < c.count; ++k) kids.push_back(new Counter(parent, &log, k + 1));
         CheckLinks(parent, kids);
@@ -143,8 +143,8 @@ TEST_F(Tree, RemovingAnyChildKeepsThePreviousLinkRule) {
 }
 
 TEST_F(Tree, KilledObjectsStopAtOnceAndGoAtTheEndOfTheNextFrame) {
-    auto* a = new Counter(Level(TL_01), &log, 1);
-    auto* b = new Counter(Level(TL_01), &log, 2);
+    auto* a = new Counter(ShellLevel(TL_01), &log, 1);
+    auto* b = new Counter(ShellLevel(TL_01), &log, 2);
     new Counter(b, &log, 3);
     struct Killer : TObject {
         Killer(TObject* p, TObject* t) : TObject(p), target(t) {}
@@ -155,7 +155,7 @@ TEST_F(Tree, KilledObjectsStopAtOnceAndGoAtTheEndOfTheNextFrame) {
         TObject* target;
     };
     // Runs before b (TL_00 before TL_01's second child) and kills it.
-    new Killer(Level(TL_00), b);
+    new Killer(ShellLevel(TL_00), b);
     const uint32_t freeBefore = HxPoolFreeBytes(ShellPool);
     HandorixExec();
     EXPECT_EQ(log, (std::vector<int>{1}));
@@ -163,7 +163,7 @@ TEST_F(Tree, KilledObjectsStopAtOnceAndGoAtTheEndOfTheNextFrame) {
     EXPECT_EQ(b->flags & (kObjDead | kObjCollect), kObjDead | kObjCollect);
     HandorixExec(); // not run; destroyed with its child at the end
     EXPECT_EQ(log, (std::vector<int>{1, -2, -3}));
-    EXPECT_EQ(Level(TL_01)->child, a);
+    EXPECT_EQ(ShellLevel(TL_01)->child, a);
     EXPECT_GT(HxPoolFreeBytes(ShellPool), freeBefore);
 }
 
@@ -199,7 +199,7 @@ TEST_F(ShellWorld, FadeSwitchesAt105IsDoneAt146AndGoesTwoFramesLater) {
     HandorixInit();
     HxOfferedCount = 1;
     ASSERT_EQ(ChangeMode(HxMode::Controls), 1);
-    auto* fade = static_cast<TAdvertiseFade*>(Level(TL_07)->child);
+    auto* fade = static_cast<TAdvertiseFade*>(ShellLevel(TL_07)->child);
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->duration, 150);
     EXPECT_EQ(ChangeMode(HxMode::Leaving), 0); // refused while a fade runs
@@ -217,7 +217,7 @@ TEST_F(ShellWorld, FadeSwitchesAt105IsDoneAt146AndGoesTwoFramesLater) {
     EXPECT_NE(FadeCallback, nullptr);
     Pass(); // destroyed at the end of this one
     EXPECT_EQ(FadeCallback, nullptr);
-    EXPECT_EQ(Level(TL_07)->child, nullptr);
+    EXPECT_EQ(ShellLevel(TL_07)->child, nullptr);
     EXPECT_EQ(ChangeMode(HxMode::Menu), 1);
 }
 
@@ -242,7 +242,7 @@ TEST_F(ShellWorld, ChangeModeRefusals) {
     HandorixInit();
     EXPECT_EQ(ChangeMode(HxMode::Menu), 0); // the mode it is in
     EXPECT_EQ(ChangeMode(HxMode::Leaving), 1);
-    EXPECT_EQ(static_cast<TAdvertiseFade*>(Level(TL_07)->child)->duration, 180);
+    EXPECT_EQ(static_cast<TAdvertiseFade*>(ShellLevel(TL_07)->child)->duration, 180);
     // Confirm during the fade changes nothing more: the shell leaves.
     uint32_t exitAt = 0;
     for (uint32_t frame = 1; frame < 200 && exitAt == 0; ++frame) {

@@ -10,6 +10,7 @@
 
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/task.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TaskWork player{};
     MotionWork motion{};
     PlayerWork work{};
-    work.physics[31] = 7.0f;
+    work.physics[PhysParam::HeadHeight] = 7.0f;
     player.flags = 0x1;
     PlayerTaskWorks[0] = &player;
     PlayerMotionWorks[0] = &motion;

@@ -1,5 +1,6 @@
 // Effect tasks: lifetimes, sizes, child counts, the draw entries they queue,
 // failed allocations and missing run-time objects.
+#include "core/ids.h"
 #include "object_fixture.h"
 
 #include <functional>
@@ -35,7 +36,7 @@ protected:
         GameState = PlayState::Play;
         for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
         player = PlayerWork{};
-        player.physics[29] = 10.0f;
+        player.physics[PhysParam::BodyHeight] = 10.0f;
         PlayerWorks[0] = &player;
     }
     void TearDown() override {
@@ -258,7 +259,7 @@ TEST_F(EffectTaskTest, BurstMakesSixPiecesAboveThePlayerThatLiveTenUnpausedPasse
 
 TEST_F(EffectTaskTest, SurfaceRingsRiseOnlyAtOrAboveTheSurfaceAndGrowWithTheFall) {
     TaskWork* p0 = PlacePlayer0(0, 0, 0);
-    player.physics[28] = 20.0f; // body radius
+    player.physics[PhysParam::BodyRadius] = 20.0f; // body radius
     player.localSpeed = {0.0f, -4.0f, 0.0f};
     crt_srand(kGameRandomSeed);
     // Body top (0 + 10) below the surface: never a ring.

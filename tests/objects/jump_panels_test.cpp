@@ -2,6 +2,7 @@
 // flight the characters run and the jump button's answer on a pad.
 #include <cmath>
 
+#include "core/ids.h"
 #include "launcher_fixture.h"
 #include "player/player_input.h"
 
@@ -112,7 +113,7 @@ TEST_F(JumpPanelTest, FlightAimsAboveThePadAndTurnsTheLocalSpeed) {
     TaskWork* p = AddPlayer(0, 0, {100.0f, 3.3f, 0.0f});
     Touch(p, JumpPanelTable[1], 1);
     LightNextJumpPanel(p);
-    const float h = PlayerWorks[0]->physics[32];
+    const float h = PlayerWorks[0]->physics[PhysParam::DisplayHeightOffset];
     // 100 along x and h + 0.5 up: slow players fly at 9, faster ones a bit
     // faster, the fastest at their own speed.
     struct Case {

@@ -7,6 +7,7 @@
 
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
@@ -61,7 +62,7 @@ protected:
         InitGameHeap();
         InitTaskSystem();
         ClearPlayerSlotTables();
-        pw_.physics[31] = 7.0f;
+        pw_.physics[PhysParam::HeadHeight] = 7.0f;
         player_.flags = 0x1; // standing on the ground
         PlayerTaskWorks[0] = &player_;
         PlayerMotionWorks[0] = &motion_;

@@ -9,6 +9,7 @@
 
 #include "core/game_state.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "core/thread.h"
@@ -105,8 +106,9 @@ public:
             mw->velocity.z = speed * kvSin(static_cast<int32_t>(stick.angle));
             if (tw->flags & kPlayerOnGround)
                 mw->velocity.y = std::fmax(mw->velocity.y, -1.0f);
-            mw->velocity.y -= pw->physics[30];
-            if (mw->velocity.y < -pw->physics[3]) mw->velocity.y = -pw->physics[3];
+            mw->velocity.y -= pw->physics[PhysParam::Gravity];
+            if (mw->velocity.y < -pw->physics[PhysParam::VerticalSpeedCap])
+                mw->velocity.y = -pw->physics[PhysParam::VerticalSpeedCap];
             const int32_t r = PlayerGroundContact(tw, m, pw);
             if (s == 0) result = r;
             UpdatePlayerLocalSpeed(tw, m, pw);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/task.h"
 #include "player/collision/collision_info.h"
 #include "player/player_helpers.h"
@@ -114,7 +115,7 @@ TEST(PlayerHelpersTest, TouchedObjectIsPushedOutToTheRidingDistance) {
     object.collision = &info;
     object.position = {2.0f, 1.0f, 0.0f};
     GetRidingSurfaceHeight(PlayerTaskWorks[0], &object, PlayerWorks[0]);
-    const float h = 2.5f + PlayerWorks[0]->physics[28];
+    const float h = 2.5f + PlayerWorks[0]->physics[PhysParam::BodyRadius];
     EXPECT_FLOAT_EQ(object.position.x, h);
     EXPECT_FLOAT_EQ(object.position.y, 1.0f);
     EXPECT_FLOAT_EQ(object.position.z, 0.0f);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "core/task.h"
 #include "events/player_control.h"
 #include "platform/sound/music.h"
@@ -134,18 +135,20 @@ int RunPasses(int n) {
 
 TEST(PlayerEffectsTest, SpeedUpDoublesThreeParametersFor600Passes) {
     Stage s;
-    const float p15 = s.pw()->physics[15], p4 = s.pw()->physics[4], p26 = s.pw()->physics[26];
+    const float p15 = s.pw()->physics[PhysParam::InputAcceleration],
+                p4 = s.pw()->physics[PhysParam::DragThresholdSpeed],
+                p26 = s.pw()->physics[PhysParam::FrictionFactor26];
     ASSERT_NE(StartSpeedUpEffect(0), nullptr);
     RunPasses(1);
-    EXPECT_FLOAT_EQ(s.pw()->physics[15], 2 * p15);
-    EXPECT_FLOAT_EQ(s.pw()->physics[4], 2 * p4);
-    EXPECT_FLOAT_EQ(s.pw()->physics[26], 2 * p26);
+    EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::InputAcceleration], 2 * p15);
+    EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::DragThresholdSpeed], 2 * p4);
+    EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::FrictionFactor26], 2 * p26);
     RunPasses(600);
-    EXPECT_FLOAT_EQ(s.pw()->physics[15], 2 * p15);
+    EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::InputAcceleration], 2 * p15);
     RunPasses(2);
-    EXPECT_FLOAT_EQ(s.pw()->physics[15], p15);
-    EXPECT_FLOAT_EQ(s.pw()->physics[4], p4);
-    EXPECT_FLOAT_EQ(s.pw()->physics[26], p26);
+    EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::InputAcceleration], p15);
+    EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::DragThresholdSpeed], p4);
+    EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::FrictionFactor26], p26);
 }
 
 TEST(PlayerEffectsTest, OverlappingSpeedUpsDoubleOnceAndEndWithTheTableValues) {
@@ -156,11 +159,11 @@ TEST(PlayerEffectsTest, OverlappingSpeedUpsDoubleOnceAndEndWithTheTableValues) {
         RunPasses(1 + gap);
         StartSpeedUpEffect(0);
         RunPasses(1);
-        EXPECT_FLOAT_EQ(s.pw()->physics[15], 2 * row.values[14]) << gap;
+        EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::InputAcceleration], 2 * row.values[14]) << gap;
         RunPasses(700);
-        EXPECT_FLOAT_EQ(s.pw()->physics[15], row.values[14]) << gap;
-        EXPECT_FLOAT_EQ(s.pw()->physics[4], row.values[3]) << gap;
-        EXPECT_FLOAT_EQ(s.pw()->physics[26], row.values[25]) << gap;
+        EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::InputAcceleration], row.values[14]) << gap;
+        EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::DragThresholdSpeed], row.values[3]) << gap;
+        EXPECT_FLOAT_EQ(s.pw()->physics[PhysParam::FrictionFactor26], row.values[25]) << gap;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/ids.h"
 #include "player/player_effects.h"
 #include "player_fixture.h"
 
@@ -26,7 +27,7 @@ TEST(PlayerSlotsTest, RegisterThenFreeLeavesTheHeapBalanced) {
     EXPECT_LT(FreeHeapBytes(), before);
     EXPECT_EQ(PlayerMotion(t->motionWork)->player, pw);
     EXPECT_EQ(pw->params.jumpHoldLimit, 60);
-    EXPECT_FLOAT_EQ(pw->physics[9], 0.49f);      // Torvy's row
+    EXPECT_FLOAT_EQ(pw->physics[PhysParam::SpeedThreshold9], 0.49f); // Torvy's row
     EXPECT_FLOAT_EQ(pw->shadowSize, 3.5f * 0.2f);
     EXPECT_EQ(pw->motion.speedSource, &pw->localSpeed.x);
     EXPECT_EQ(t->work->spareByteA, 1);

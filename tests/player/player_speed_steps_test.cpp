@@ -2,6 +2,7 @@
 // land, and the turn routines and step rules that the run leans on.
 #include <gtest/gtest.h>
 
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "events/player_control.h"
 #include "player/land/ground_cache.h"
@@ -98,7 +99,7 @@ TEST(PlayerSpeedStepsTest, TurnWithInertiaStopsTurningFarAboveTheRideSpeed) {
     for (const Case c : {Case{-1.0f, 0x100}, Case{0.0f, 0x100}, Case{4.0f, 0x80}, Case{16.0f, 0}, Case{40.0f, 0}}) {
         FlatStage s;
         s.tw()->rotation.y = 0;
-        s.pw()->localSpeed = {s.pw()->physics[13] + c.over, 0.0f, 0.0f};
+        s.pw()->localSpeed = {s.pw()->physics[PhysParam::PathRideSpeed] + c.over, 0.0f, 0.0f};
         PlayerTurnWithInertia(s.tw(), PlayerMotionWorks[0], s.pw(), 0x4000);
         EXPECT_EQ(s.tw()->rotation.y, c.turned) << c.over;
     }

@@ -6,6 +6,7 @@
 
 #include "core/game_random.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/main_loop.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -86,7 +87,7 @@ TEST_F(SnowSprayTest, FlakesStartAtThePlayerAndFlyOffItsSideAndUp) {
     player_->work->position = {10, 20, 30};
     player_->work->rotation.y = 0x4000; // a quarter turn: sideways is +x
     work_->localSpeed.x = 8.0f;
-    work_->physics[28] = 3.0f; // body radius
+    work_->physics[PhysParam::BodyRadius] = 3.0f; // body radius
     PlayerMotion(player_->motionWork)->velocity = {1.0f, 2.0f, -1.0f};
     CreateSnowSpray(kSlot);
     ASSERT_EQ(Flakes(), kSnowSprayFlakes);
