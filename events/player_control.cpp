@@ -150,13 +150,18 @@ const uint8_t* const FaceShapeTable[kFaceListCount] = {
 void AllocPlayerControlWork(TaskWork* tw) {
     if (!tw || tw->control) return;
     tw->control = static_cast<PlayerControlWork*>(AllocMemoryZero(1, sizeof(PlayerControlWork)));
-    if (tw->control) tw->control->flags = kControlSnapToGround | kControlGroundAngles;
+    if (tw->control) {
+        tw->control->self = tw->control;
+        tw->control->flags = kControlSnapToGround | kControlGroundAngles;
+    }
 }
 
 void FreePlayerControlWork(TaskWork* tw) {
     if (!tw || !tw->control) return;
-    FreeControlMotionQueue(tw);
-    FreeControlPathQueue(tw);
+    if (tw->control->self == tw->control) {
+        FreeControlMotionQueue(tw);
+        FreeControlPathQueue(tw);
+    }
     FreeMemory(tw->control);
     tw->control = nullptr;
 }

@@ -56,6 +56,10 @@ struct ControlPathEntry {
 };
 
 struct PlayerControlWork {
+    // The task's control word is shared with other kinds' own blocks; a
+    // record made by AllocPlayerControlWork points at itself here, so the
+    // task system never walks another kind's block as queues.
+    const PlayerControlWork* self;
     uint8_t flags;           // kControlSnapToGround | kControlGroundAngles at creation
     uint8_t lookMode;        // 0 none, 1 point, 2 direction, 3 a point of another task
     Vec3 lookPoint;

@@ -1,5 +1,6 @@
 // The actor control record: its motion queue with blending, its path queue,
 // the face letters, and the event actor that runs both queues.
+#include <cstring>
 #include <vector>
 
 #include "event_fixture.h"
@@ -179,7 +180,22 @@ TEST_F(PlayerControlTest, TheActorRunsItsPathAndDropsItsQueuesWithTheTask) {
     Pass();
     EXPECT_EQ(IsTaskLive(actor), 0);
     EXPECT_GE(LargestFreeBlock(), before); // the queue entries went with the record
+}
 
+// Objects keep a block of their own in the task's control word; when the task
+// dies that block goes back to the heap as it is, never walked as queues.
+TEST_F(PlayerControlTest, AnotherKindsBlockInTheControlWordIsFreedWithoutWalkingIt) {
+    Task* object = CreateTask(kTaskWork, 1, nullptr);
+    ASSERT_NE(object, nullptr);
+    const uint32_t before = LargestFreeBlock();
+    auto* block = static_cast<unsigned char*>(AllocMemory(sizeof(PlayerControlWork)));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xA5, sizeof(PlayerControlWork)); // queue words that point nowhere
+    object->work->extension = block;
+    FreeTask(object);
+    Pass();
+    EXPECT_EQ(IsTaskLive(object), 0);
+    EXPECT_GE(LargestFreeBlock(), before);
 }
 
 } // namespace
