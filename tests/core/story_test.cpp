@@ -254,7 +254,7 @@ TEST_F(StoryTest, SkarnholdScenesRunInEitherSkarnholdLevel) {
         StoryStates[0].sceneStep = -1;
         EnterStoryScene();
         EXPECT_EQ(CurrentStepTable != nullptr, c.active) << c.level;
-        if (c.active) EXPECT_EQ(StoryStates[0].sceneStep, 0);
+        if (c.active) { EXPECT_EQ(StoryStates[0].sceneStep, 0); }
     }
 }
 

@@ -261,7 +261,7 @@ TEST_F(Stream, TheMixersBufferTakesEachPassOnceItPlays) {
         for (int p = 0; p < 240; ++p) {
             pass();
             if (out.channel[0].playing) ++playingPasses;
-            if (playingPasses > 1) ASSERT_LE(pass.available, 2 * 2940u) << "pass " << p;
+            if (playingPasses > 1) { ASSERT_LE(pass.available, 2 * 2940u) << "pass " << p; }
             SoundOutputDevice()->render(mix.data(), p % 2 == 0 ? 367 : 368); // 22050 Hz output
         }
         EXPECT_GT(playingPasses, 200);

@@ -39,7 +39,7 @@ TEST_F(FieldDestructorTest, FreesTheNodeWhenThereIsOneAndEndsTheChildrenAlways) 
         EXPECT_EQ(t->work->objectPtr, nullptr);
         ASSERT_EQ(DynamicCollisionList.count, 1);
         EXPECT_EQ(DynamicCollisionList.entries[0].owner, other);
-        if (c.node) EXPECT_EQ(AllocDynamicObject(), node); // back in the pool: handed out again first
+        if (c.node) { EXPECT_EQ(AllocDynamicObject(), node); } // back in the pool: handed out again first
 
         DestroyAllTasks();
         ClearNodes();

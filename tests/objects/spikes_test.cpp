@@ -35,8 +35,8 @@ TEST_F(SpikesTest, HarmForSixtyOfEveryHundredAndFortyPasses) {
         RunAllTasks();
         ResetCollisionLists();
         harm += (GetCollisionEntry(t->work, 1)->flags & kEntryDisabled) == 0 ? 'X' : '.';
-        if (t->work->mode == kSpikesUp) EXPECT_EQ(t->work->workFloatB, 6.0f);
-        if (t->work->mode == kSpikesHidden) EXPECT_EQ(t->work->workFloatB, 0.0f);
+        if (t->work->mode == kSpikesUp) { EXPECT_EQ(t->work->workFloatB, 6.0f); }
+        if (t->work->mode == kSpikesHidden) { EXPECT_EQ(t->work->workFloatB, 0.0f); }
     }
     // 60 hidden, 10 rising (armed as the last one ends), 60 up, 10 sinking.
     const std::string up(60, 'X');

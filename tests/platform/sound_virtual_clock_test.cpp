@@ -59,7 +59,7 @@ struct SoundOnVirtualClock : ::testing::Test {
         EXPECT_NE(VoicePlayer, nullptr);
         EXPECT_EQ(PlayMusicFile("music.wma", 0), 1);
         for (int frame = 0; frame < kFrames; ++frame) {
-            if (frame == kVoiceFrame) EXPECT_EQ(PlayVoiceFile("voice.wma"), 1);
+            if (frame == kVoiceFrame) { EXPECT_EQ(PlayVoiceFile("voice.wma"), 1); }
             std::this_thread::sleep_for(pause);
             host::os::advanceVirtualClock(kFrameTicks);
         }

@@ -28,7 +28,7 @@ TEST_F(ReleaseDynamicObjectClearTest, UnregistersFreesAndClearsOnlyItsOwnNode) {
         ASSERT_EQ(DynamicCollisionList.count, 1) << withNode;
         EXPECT_EQ(DynamicCollisionList.entries[0].owner, other);
         EXPECT_EQ(t->firstChild, child); // the children are not its business
-        if (withNode) EXPECT_EQ(AllocDynamicObject(), node);
+        if (withNode) { EXPECT_EQ(AllocDynamicObject(), node); }
         ReleaseDynamicObjectClear(t); // twice is harmless
         EXPECT_EQ(DynamicCollisionList.count, 1);
         DestroyAllTasks();
