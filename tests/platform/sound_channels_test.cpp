@@ -157,6 +157,9 @@ TEST_F(Channels, RestartedStreamSurvivesTheOldStreamsLastSignal) {
         device->render(block.data(), frames); // the signal goes out; no wait for the thread
     }
     EXPECT_EQ(silenced, 0) << "restarted streams lost before they started";
+    // The last signal may still be refilling from the wave: the channel lets
+    // go of it (under the stream lock) before the wave goes away.
+    StopSoundChannel(7);
 }
 
 TEST(SoundChannelsWithoutDevice, EveryCallDoesNothing) {
