@@ -347,4 +347,6 @@ void MainLoop() {
     ReleaseLevelTexlists();
     ReleaseAllTexlistSets();
     kvResetTextureCache();
+    // The queue lives in the library heap, which goes when the program ends.
+    ReleaseLateDraw();
 }

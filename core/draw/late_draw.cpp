@@ -271,6 +271,12 @@ void InitLateDraw() {
     ResetLateDraw();
 }
 
+void ReleaseLateDraw() {
+    kvFree(Buffer);
+    Buffer = Base = Bump = End = nullptr;
+    for (Bucket& b : Buckets) b = {nullptr, nullptr};
+}
+
 void ResetLateDraw() {
     Bump = Base;
     if (Buffer) std::memset(Buffer, 0, kLateDrawBufferSize);

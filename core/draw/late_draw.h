@@ -85,6 +85,9 @@ extern uint8_t LateOverflowReported;
 // Queue management.
 void InitLateDraw();
 void ResetLateDraw();
+// Gives the queue's buffer back to the library heap; nothing is queued until
+// the next InitLateDraw.
+void ReleaseLateDraw();
 void* late_alloca(uint32_t size);
 // Gives back the last size bytes (rounded as taken).
 void LateUnalloc(uint32_t size);

@@ -247,6 +247,27 @@ TEST_F(LateDraw, AFullBufferDrawsTheRestAtOnce) {
     EXPECT_EQ(seen.size(), 1u);
 }
 
+TEST_F(LateDraw, AReleasedQueueDrawsAtOnceUntilItIsMadeAgain) {
+    // The program's end gives the buffer back to the library heap: whatever
+    // draws after that must not write into it.
+    at(100.0f);
+    LateDrawCallback(Record, 5, kLateDepthFromMatrix, 0);
+    EXPECT_TRUE(seen.empty());
+    ReleaseLateDraw();
+    EXPECT_EQ(late_alloca(32), nullptr);
+    LateDrawCallback(Record, 6, kLateDepthFromMatrix, 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].argument, 6u);
+    FlushLateDraw(); // the entry queued before the release is gone with it
+    EXPECT_EQ(seen.size(), 1u);
+    InitLateDraw();
+    LateDrawCallback(Record, 7, kLateDepthFromMatrix, 0);
+    EXPECT_EQ(seen.size(), 1u);
+    FlushLateDraw();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].argument, 7u);
+}
+
 TEST_F(LateDraw, QueuedListsCopyTheirArrays) {
     float points[8] = {0, 0, 0, 10, 10, 0, 10, 10};
     uint32_t colours[4] = {0xFF112233, 0xFF112233, 0xFF112233, 0xFF112233};

@@ -25,6 +25,7 @@
 #include "core/input/game_input.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
+#include "platform/kv/timer.h"
 #include "platform/kv/callbacks.h"
 #include "support/test_temp_folder.h"
 
@@ -68,6 +69,7 @@ protected:
     void SetUp() override {
         host::os::setClockHooks({TestFrequency, TestCounter, TestSleep});
         clockNow = 1'000'000;
+        kvResetTimer(); // the counter's frequency is this clock's, as after the library's start-up
         kvSetDevice(&device);
         InitGameHeap();
         InitTaskSystem();
@@ -353,6 +355,7 @@ TEST_F(MainLoopTest, NoticesShowAndCloseOverFrames) {
     EXPECT_FALSE(loaded(kSavingTextureId));
 
     CreateNoticeWindow();
+    const uint32_t layoutsBefore = NoticeWindow.layouts;
     static const char kText[] = "\aNo No";
     for (int frame = 0; frame < 3; ++frame) {
         ShowNotice(kText);
@@ -361,7 +364,7 @@ TEST_F(MainLoopTest, NoticesShowAndCloseOverFrames) {
         EXPECT_TRUE(loaded(kNoticeTextureId)) << frame;
         EXPECT_GT(spritesDrawn(), idle) << frame;
     }
-    EXPECT_EQ(NoticeWindow.layouts, 1u);
+    EXPECT_EQ(NoticeWindow.layouts - layoutsBefore, 1u);
     device.clearCalls();
     MainLoopIteration(); // the second frame after the last ShowNotice
     EXPECT_EQ(NoticeWindow.buffer, nullptr);

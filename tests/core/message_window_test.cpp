@@ -128,10 +128,11 @@ TEST_F(MessageWindows, AllocFallsBackToTheStaticBufferThenToNone) {
     }
     while (AllocMemory(0x10000) != nullptr) {
     }
+    const uint32_t rejectedBefore = GameHeapRejectedFrees();
     OpenMessageWindowAlloc(&w, 0, 0, 300, 40, 0xD0000010); // 512 x 256 x 2 fits the static buffer
     EXPECT_EQ(reinterpret_cast<uint8_t*>(w.pixels), StaticMessageBuffer);
     FreeMessageWindow(&w); // not a heap block: nothing freed
-    EXPECT_EQ(GameHeapRejectedFrees(), 0u);
+    EXPECT_EQ(GameHeapRejectedFrees(), rejectedBefore);
     OpenMessageWindowAlloc(&w, 0, 0, 1000, 500, 0xD0000010); // 1024 x 512 x 2 does not
     EXPECT_EQ(w.pixels, nullptr);
     SetMessageWindowText(&w, "ignored");

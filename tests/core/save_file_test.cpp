@@ -38,8 +38,7 @@ protected:
     TempFolder folder;
     void SetUp() override {
         folder.enter();
-        SaveFiles = SaveFileState {};
-        CreateNewSaveData();
+        clearProgress();
         ZibexSecondFormFlag = 0;
         FinalStorySwitch = 0;
         GameMode = GameModeId::StoryField;
@@ -47,6 +46,11 @@ protected:
         SaveFrameCounter = 0;
     }
     void TearDown() override {
+        clearProgress();
+        GameMode = GameModeId::Start;
+    }
+    // No save state and no progress, whatever the tests before left.
+    static void clearProgress() {
         SaveFiles = SaveFileState {};
         CreateNewSaveData();
         std::memset(EventFlags, 0, sizeof EventFlags);
@@ -54,7 +58,6 @@ protected:
         std::memset(StageClearCounts, 0, sizeof StageClearCounts);
         std::memset(MissionBytes, 0, sizeof MissionBytes);
         for (StoryState& s : StoryStates) s = StoryState {};
-        GameMode = GameModeId::Start;
     }
     std::filesystem::path saveFile(const char* name) const { return folder.path() / "SAVEDATA" / name; }
 };

@@ -15,6 +15,7 @@
 #include "core/bind/common_objects.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/startup_binding.h"
+#include "core/settings.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
@@ -532,6 +533,7 @@ TEST_F(StartupBindingTest, LandPeopleModelAndEventTablesAreBound) {
 
 TEST_F(StartupBindingTest, NodeLookupsAndScreenValuesNeedNoLibrary) {
     folder_.enter();
+    Settings = DefaultSettings(); // as before the settings file is read
     RunStartupInitialisers();
     EXPECT_FALSE(AreDataModulesLoaded());
     for (int i = 0; i < kEventNodeCount; ++i) {

@@ -64,6 +64,7 @@ struct StoryTest : ::testing::Test {
         CurrentAct = 0;
         LevelChangeKind = 0;
         StageExitEventWord = 0;
+        DisablePause(); // as a stage start leaves it
         StepCalls = 0;
         StepsSeen.clear();
     }
