@@ -9,6 +9,7 @@
 #include "emulator/shell/cartridge_image.h"
 #include "tests/emulator/emulator_test_support.h"
 #include "support/test_temp_folder.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ int32_t Decode(const std::vector<uint8_t>& src, std::vector<uint8_t>& dst, size_
 constexpr int kOutsideVectorPairs = 7;
 
 TEST(Prs, OutsideVectorsDecodeToTheirData) {
-    fs::path dir = fs::path(ZX_TESTDATA_DIR) / "prs";
+    fs::path dir = test_paths::testData() / "prs";
     int pairs = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         fs::path bin = entry.path();

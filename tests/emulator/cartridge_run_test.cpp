@@ -14,6 +14,7 @@
 #include "tests/emulator/emulator_test_support.h"
 #include "tests/emulator/shell_fixture.h"
 #include "tests/support/test_temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -77,10 +78,11 @@ TEST_F(CartridgeRun, MissingEmptyOrCorruptCartridgeGoesBackToTheMenu) {
 }
 
 TEST_F(CartridgeRun, HeadlessRunShowsTheProgramsPictureAndStreamsItsTone) {
-#ifndef ZX_EMU_TEST_PROGRAM
+#ifndef ZX_EMU_PROGRAMS
     GTEST_SKIP() << "z80asm was not found when the build was configured";
 #else
-    const std::vector<uint8_t> program = ReadProgram(ZX_EMU_TEST_PROGRAM);
+    const auto path = test_paths::testsBuild() / "fixtures/emulator/frame_program.bin";
+    const std::vector<uint8_t> program = ReadProgram(path.c_str());
     const std::vector<uint8_t> packed = PrsEncoder().Encode(program);
     PlaceCartridge(0, std::string(packed.begin(), packed.end()));
     Enter();

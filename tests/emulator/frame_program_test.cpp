@@ -16,17 +16,19 @@
 #include "emulator/sound/sound_chip.h"
 #include "tests/emulator/emulator_test_support.h"
 #include "support/test_temp_folder.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(FrameProgram, RendersStripeAndSpriteAndPlaysTone) {
-#ifndef ZX_EMU_TEST_PROGRAM
+#ifndef ZX_EMU_PROGRAMS
     GTEST_SKIP() << "z80asm was not found when the build was configured";
 #else
-    std::ifstream in(ZX_EMU_TEST_PROGRAM, std::ios::binary);
-    ASSERT_TRUE(in) << ZX_EMU_TEST_PROGRAM;
+    const auto path = test_paths::testsBuild() / "fixtures/emulator/frame_program.bin";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
     std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(program.empty());
     program.resize(0x8000, 0);  // a 32 KB cartridge

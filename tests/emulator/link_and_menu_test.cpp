@@ -11,6 +11,7 @@
 #include "emulator/shell/console.h"
 #include "platform/sound/sound_effects.h"
 #include "tests/emulator/shell_fixture.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -218,10 +219,10 @@ TEST(Link, ALoneConsoleReadsAnUnconnectedCable) {
 }
 
 TEST(Link, TwoConsolesExchangeSerialBytesInLockStep) {
-#ifndef ZX_EMU_LINK_PROGRAM
+#ifndef ZX_EMU_PROGRAMS
     GTEST_SKIP() << "z80asm was not found when the build was configured";
 #else
-    std::ifstream in(ZX_EMU_LINK_PROGRAM, std::ios::binary);
+    std::ifstream in(test_paths::testsBuild() / "fixtures/emulator/link_program.bin", std::ios::binary);
     std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(program.empty());
     program.resize(0x8000, 0);

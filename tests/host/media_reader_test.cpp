@@ -14,6 +14,7 @@
 #include "host/media/media.h"
 #include "support/media_fixtures.h"
 #include "support/test_temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -404,7 +405,7 @@ TEST(MediaReader, OnlyTheGamesContainersAndCodecsOpen) {
 // clip follows): the music reader refuses it at once, the movie reader reads
 // it as the MPEG clip it holds and is done as fast.
 TEST(MediaReader, HostileFileIsDoneWithAtOnce) {
-    const std::string path = std::string(ZX_TESTDATA_DIR) + "/fuzz/media-slow-cryo-apc.bin";
+    const std::string path = (test_paths::testData() / "fuzz" / "media-slow-cryo-apc.bin").string();
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
     const auto [opened, seconds] = audioOpenResult(path);
     ASSERT_TRUE(opened.has_value());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "support/test_paths.h"
 
 namespace pixel_image {
 
@@ -18,8 +19,8 @@ inline Rgb rgbOf(uint32_t argb) { return {int((argb >> 16) & 255), int((argb >> 
 
 // Writes the frame as a binary PPM into the test output folder.
 inline void savePpm(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height, const std::string& name) {
-    std::filesystem::create_directories(ZX_TEST_OUTPUT_DIR);
-    std::string path = std::string(ZX_TEST_OUTPUT_DIR) + "/" + name;
+    std::filesystem::create_directories(test_paths::output());
+    std::string path = (test_paths::output() / name).string();
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     std::fprintf(f, "P6\n%u %u\n255\n", width, height);

@@ -12,6 +12,7 @@
 #include "platform/kv/texture_formats.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv_texture_fixtures.h"
+#include "support/test_paths.h"
 
 using host::gfx::Format;
 using host::gfx::MemoryTexture;
@@ -60,7 +61,7 @@ std::string jsonField(const std::string& json, const std::string& key) {
 } // namespace
 
 TEST_F(KvTexturePvr, OutsideEncoderVectorsDecodeExactly) {
-    const fs::path dir = fs::path(ZX_TESTDATA_DIR) / "pvr";
+    const fs::path dir = test_paths::testData() / "pvr";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no outside vectors at " << dir;
     int decoded = 0, refused = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {

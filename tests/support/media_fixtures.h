@@ -13,11 +13,12 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/test_paths.h"
 
 namespace mediafix {
 
 inline std::filesystem::path folder() {
-    const auto dir = std::filesystem::path(ZX_TEST_OUTPUT_DIR) / "media-fixtures";
+    const auto dir = test_paths::output() / "media-fixtures";
     std::filesystem::create_directories(dir);
     return dir;
 }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/test_paths.h"
+
 class TempFolder {
 public:
     TempFolder() {
@@ -18,7 +20,7 @@ public:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        path_ = std::filesystem::path(ZX_TEST_OUTPUT_DIR) /
+        path_ = test_paths::output() /
                 (name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);

@@ -13,6 +13,7 @@
 
 #include "emulator/core/z80.h"
 #include "tests/emulator/emulator_test_support.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ const std::map<std::string, std::string> kDefinedDifferences = {
                         "exactly when the low correction was applied"},
 };
 
-std::string ExerciserPath(const char* name) { return std::string(ZX_TESTDATA_DIR) + "/z80/" + name; }
+std::string ExerciserPath(const char* name) { return (test_paths::testData() / "z80" / name).string(); }
 
 TEST(CpmExerciser, ZexdocGroupsPassExceptDefinedDifferences) {
     CpmMachine m;
