@@ -194,8 +194,10 @@ void StartClosing(MenuDialogWork* w, int sound) {
     PlayDialogSound(w, sound);
 }
 
+// The dialog reads the controller port itself, with the stick's directions:
+// its callers take the player's own input away while it is up.
 void OpenInput(MenuDialogWork* w) {
-    const uint32_t pressed = PlayerPads[0].pressed;
+    const uint32_t pressed = DirectionPressed[0];
     const int moved = MoveCursor(w, pressed);
     if (moved != w->cursor) {
         w->cursor = static_cast<int8_t>(moved);

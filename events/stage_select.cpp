@@ -100,7 +100,7 @@ void FinishStageSelect() {
 }
 
 void StageSelectChoose(Task* task) {
-    const uint32_t pressed = PlayerPads[0].pressed;
+    const uint32_t pressed = DirectionPressed[0];
     if (pressed & ButtonRoleMasks[ButtonRole::Role3]) {
         task->work->mode = StageSelectMode::FadeOut;
         SetCurrentCharacter(StageSelectCharacters[StageSelect.characterIndex]);

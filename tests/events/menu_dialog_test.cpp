@@ -26,14 +26,14 @@ protected:
     void TearDown() override {
         DestroyMenuDialogTask();
         LogicPassCount = 1;
-        PlayerPads[0].pressed = 0;
+        DirectionPressed[0] = 0;
         EventTest::TearDown();
     }
     // One run of the dialog with these buttons newly pressed.
     static void Step(uint32_t pressed = 0) {
-        PlayerPads[0].pressed = pressed;
+        DirectionPressed[0] = pressed;
         RunMenuDialogOnce();
-        PlayerPads[0].pressed = 0;
+        DirectionPressed[0] = 0;
     }
     static MenuDialogWork& W() { return *GetMenuDialogWork(); }
 };

@@ -109,6 +109,15 @@ TEST_F(StageSelectTest, ChoosingStartsTheSelectedLevelWithTheChosenCharacter) {
     EXPECT_TRUE(name);
     EXPECT_TRUE(cursor);
 
+    // The stick moves the cursor as the pad's direction buttons do.
+    GamePorts[0].y1 = 127;
+    Frame();
+    GamePorts[0].y1 = 0;
+    Frame();
+    EXPECT_EQ(StageSelect.level, Level::Cindrel);
+    EXPECT_EQ(StageSelect.act, 0);
+    Frame(0x10);
+
     Frame(0x4);  // confirm
     EXPECT_EQ(Mode(), StageSelectMode::FadeOut);
     EXPECT_EQ(CurrentLevel, Level::Rushvane);
