@@ -37,7 +37,8 @@ void SetRamp(EventSoundRamp* r, const void* owner, ApplyByOwner apply, int32_t v
     }
 }
 
-void EventSoundStep(Task* task) {
+// The sound task: one ramp step of volume, pan and pitch each logic frame.
+void EventSoundTask(Task* task) {
     EventSoundWork* w = GetEventSoundWork(task);
     if (w == nullptr) return;
     StepRamp(&w->volume, task, SetSoundVolumeByOwner);
@@ -120,7 +121,7 @@ void PlayEventSoundOneShot(int32_t sound, int32_t volume, int32_t pan, int32_t p
 }
 
 Task* CreateEventSoundTask(int32_t sound, int32_t frames) {
-    Task* t = CreateTask(kTaskWork, kEventSoundTaskList, EventSoundStep);
+    Task* t = CreateTask(kTaskWork, kEventSoundTaskList, EventSoundTask);
     if (t == nullptr) return nullptr;
     auto* w = static_cast<EventSoundWork*>(AllocMemoryZero(1, sizeof(EventSoundWork)));
     if (w == nullptr) {
