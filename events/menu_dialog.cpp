@@ -6,7 +6,7 @@
 #include "core/draw/sprites.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "platform/kv/math.h"

@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdio>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/draw/drawing.h"
 #include "core/task.h"
-#include "core/game_mode.h"
+#include "core/flow/game_mode.h"
 #include "frontend/hud/hud.h"
 #include "platform/kv/debug_text.h"
 

@@ -1,6 +1,6 @@
 #include "events/vertex_join.h"
 
-#include "core/startup.h"
+#include "core/frame.h"
 #include "objects/node_matrices.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_buffers.h"
