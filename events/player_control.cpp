@@ -9,6 +9,7 @@
 #include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/vertex_join.h"
 #include "objects/ground_query.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -206,7 +207,9 @@ void PlayControlMotion(TaskWork* tw, int32_t lightSet) {
         const float previousEnd =
             (previous->modeFlags & kControlMotionLoop) ? 0.0f : FrameCountOf(previous) - 1.0f;
         if (slot >= 0) {
-            // pending: EPJoinVertexes()
+            // The first half of the blend shows mostly the old pose.
+            if (b > 2.0f * std::floor(f)) EPJoinVertexes(slot, previous->object, previous->motion, previousEnd);
+            else EPJoinVertexes(slot, e->object, e->motion, 0.0f);
         }
         DrawEntryBlend(previous, e, previousEnd, (f + 1.0f) / (b + 1.0f));
         f += passes;
@@ -218,9 +221,7 @@ void PlayControlMotion(TaskWork* tw, int32_t lightSet) {
         }
         c->motionFrame = f;
     } else {
-        if (slot >= 0) {
-            // pending: EPJoinVertexes()
-        }
+        if (slot >= 0) EPJoinVertexes(slot, e->object, e->motion, f);
         DrawEntryAction(e, f);
         f += passes * e->speed;
         c->motionFrame = f;

@@ -11,6 +11,7 @@
 #include "core/heap.h"
 #include "core/math/game_math.h"
 #include "core/work.h"
+#include "events/vertex_join.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_buffers.h"
 #include "player/land/land_math.h"
@@ -340,36 +341,7 @@ void restoreWeld(PlayerModelPoint& p, bool a, bool b) {
 }
 
 void runWeld(PlayerModelPoint& p) {
-    Matrix A, B;
-    if (!GetMotionNodeMatrix(p.indexA, &A) || !GetMotionNodeMatrix(p.indexB, &B)) return;
-    Matrix Ai = A, Bi = B;
-    kvInvertMatrix(&Ai);
-    kvInvertMatrix(&Bi);
-    auto* ma = static_cast<Model*>(p.nodeA->model);
-    auto* mb = static_cast<Model*>(p.nodeB->model);
-    for (uint32_t k = 0; k < p.pairsOrAxis; ++k) {
-        const Vec3* sv = p.saved + 4 * k;
-        const uint16_t ia = p.pairs[2 * k], ib = p.pairs[2 * k + 1];
-        const Vec3 pa = land::TransformPoint(A, sv[0]), pb = land::TransformPoint(B, sv[2]);
-        const Vec3 na = land::TransformVector(A, sv[1]), nb = land::TransformVector(B, sv[3]);
-        if (p.kind == kPointWeldMidpoint) {
-            const Vec3 mid = land::Scale(land::Add(pa, pb), 0.5f);
-            Vec3 n = land::Add(na, nb);
-            const float l = land::Length(n);
-            if (l > 0.0f) n = land::Scale(n, 1.0f / l);
-            setVertex(ma, ia, land::TransformPoint(Ai, mid), land::TransformVector(Ai, n));
-            setVertex(mb, ib, land::TransformPoint(Bi, mid), land::TransformVector(Bi, n));
-        } else if (p.kind == kPointWeldBFollowsA) {
-            setVertex(ma, ia, sv[0], sv[1]);
-            setVertex(mb, ib, land::TransformPoint(Bi, pa), land::TransformVector(Bi, na));
-        } else {
-            setVertex(mb, ib, sv[2], sv[3]);
-            setVertex(ma, ia, land::TransformPoint(Ai, pb), land::TransformVector(Ai, nb));
-        }
-    }
-    // The device keeps its own copy of the vertices.
-    kvRefreshModelBuffers(ma);
-    kvRefreshModelBuffers(mb);
+    JoinVertexPairs(p.nodeA, p.nodeB, p.kind, p.indexA, p.indexB, p.pairsOrAxis, p.saved, p.pairs);
 }
 
 uint8_t resolve(const PlayerModelPoint& p, const ObjectNode* node) {

@@ -21,6 +21,7 @@
 #include "core/thread.h"
 #include "emulator/shell/shell.h"
 #include "events/event_runtime.h"
+#include "events/stage_select.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"

@@ -11,6 +11,7 @@
 #include "core/flow/main_loop.h"
 #include "core/flow/startup.h"
 #include "core/task.h"
+#include "events/stage_select.h"
 #include "frontend/hud/hud.h"
 #include "platform/sound/music_player.h"
 #include "platform/video/movie.h"
@@ -59,8 +60,13 @@ void LogoModeInit() { LogoFrame = 0; }
 void LogoModeInitFirst() { LogoModeInit(); }
 int32_t LogoModeStep() { return ++LogoFrame < kLogoFrames ? 0 : 3; }
 void TitleModeInit() {}
-int32_t TitleModeStep() { return 0; }
-int32_t DemoModeStep() { return 0; }
+// The title itself is not drawn yet; holding the two buttons of 0x600
+// together on it still opens the stage select.
+int32_t TitleModeStep() {
+    const PadState* port = GamePortPointers[0];
+    return port != nullptr && (port->held & 0x600) == 0x600 ? -1 : 0;
+}
+int32_t DemoModeStep() { return StageSelectModeStep(); }
 void StartDemo() {}
 void FreeDemoInput() {}
 int32_t PlayMovieAfterDemoCycle() { return 0; }

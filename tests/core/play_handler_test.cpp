@@ -16,6 +16,7 @@
 #include "core/flow/story/story_scenes.h"
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
+#include "events/menu_dialog.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/screens/screens.h"
@@ -279,10 +280,16 @@ TEST_F(PlayHandlerTest, QuitConfirmedLeavesByLevel) {
         press(kStart);
         StageModeHandler(); // opens the dialog
         EXPECT_EQ(YesNoState, 2);
-        press(kStart);      // yes
+        press(0);
+        // The dialog takes its 16 frames to open before it reads the pad.
+        for (int i = 0; i < 40 && GetMenuDialogWork()->state != MenuDialogState::Open; ++i) StageModeHandler();
+        ASSERT_EQ(GetMenuDialogWork()->state, MenuDialogState::Open);
+        press(kStart);      // yes: the first entry
         StageModeHandler();
         press(0);
-        StageModeHandler(); // the dialog closes: quit confirmed
+        // It answers once its 4 + 16 closing frames are over.
+        for (int i = 0; i < 40 && YesNoState == 2; ++i) StageModeHandler();
+        StageModeHandler(); // quit confirmed
         EXPECT_EQ(GameState, c.next) << c.level;
         EXPECT_EQ(LevelChangeKind, c.kind) << c.level;
         EXPECT_EQ(MenuDialogFlag, 0);

@@ -57,7 +57,14 @@ TexList DialogPacks[kDialogPackCount] = {
     {DialogPackEntries[0], 16}, {DialogPackEntries[1], 16}, {DialogPackEntries[2], 16}};
 
 MessageWindow DialogWindow;
-constexpr MenuDialogRecord kYesNoDialog = {2, -1};
+// Yes and no under the question, "no" also the cancel answer; the pictures
+// are the first two of the dialog pack.
+constexpr MenuDialogEntry kYesNoEntries[2] = {{-96.0f, 0.0f, 0}, {96.0f, 0.0f, 1}};
+const MenuDialogDefinition kYesNoDialog = {
+    .kind = 5, .callback = nullptr, .texlist = &DialogPacks[0], .entries = kYesNoEntries, .sounds = nullptr,
+    .highlightColour = 0x97008740, .frameColour = 0x97008740, .centreX = 320.0f, .centreY = 320.0f,
+    .depth = 20.0f, .frameWidth = 568.0f, .frameHeight = 80.0f, .entryScaleX = 1.625f, .entryScaleY = 0.8f,
+    .entryCount = 2, .cancelEntry = 1};
 
 void OpenYesNoDialog(int32_t message) {
     ClearPlayerInputFlag(0);
