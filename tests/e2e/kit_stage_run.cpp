@@ -67,7 +67,9 @@
 #include "platform/kv/display.h"
 #include "platform/kv/window.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
 #include "platform/kv/system.h"
+#include "platform/kv/texture_manager.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_table.h"
@@ -457,7 +459,7 @@ void WatchThePass() {
         seen.pathViewHigh = std::max(seen.pathViewHigh, CameraView->position.x);
     }
     if (CameraCtrl.modeFunc == CameraModeFromCameraTask) seen.railCamera = true;
-    if (Restart.available != 0 && Restart.position.x > 50.0f) seen.restartMoved = true; // the gate is at x = 110
+    if (Restart.available != 0 && Restart.position.x > 50.0f) seen.restartMoved = true; // the gate is at x = 260
     CheckTaskLists();
 }
 
@@ -528,8 +530,14 @@ int PlayKitEvent(host::input::ScopedScriptedInput& input) {
     return running && !EV_IsThreadActive() ? steps : -1;
 }
 
+// The library's work areas start-up gives it: the polygon buffers that
+// models without prepared buffers (every object's) are expanded into, and the
+// texture table the texture packs load into.
+alignas(32) uint8_t LibraryWork[0x40000];
+ManagedTexture Textures[2048];
+
 // The window and device the program's start-up makes, at the settings'
-// windowed 640 x 480.
+// windowed 640 x 480, with the drawing services' buffers.
 bool OpenDrawingDevice() {
     const char* const names[4] = {"KITSTAGE", "KitStageRun", "SYSTEM", "SAVEDATA"};
     kvSetRegistryNames(names); // the window class takes the product's name
@@ -539,9 +547,28 @@ bool OpenDrawingDevice() {
     kvCreateWindow(nullptr, SW_SHOWNORMAL);
     kvInitDevice();
     if (kvGetDevice() == nullptr) return false;
+    kvSetWorkBuffer(LibraryWork, static_cast<int32_t>(sizeof LibraryWork));
+    kvInitPolygonBuffers(LibraryWork, 24576);
+    kvInitTextureManager(Textures, static_cast<uint32_t>(std::size(Textures)));
     kvClear();
     kvBeginScene();
     return true;
+}
+
+// The first frame the host saves (ZX_SHOT), whose view the run prints.
+int FirstSavedFrame() {
+    const char* shots = std::getenv("ZX_SHOT");
+    return shots != nullptr ? std::atoi(shots) : 0;
+}
+
+// The view a saved frame was drawn with: the matrix the camera left on the
+// stack and the projection, so that a test can find on the picture where a
+// point of the stage shows (kvProjectToScreen: x' = x * scale / z + centre).
+void PrintView(int frame, const Matrix& view) {
+    std::printf("kit view: frame %d projection %.6g %.6g %.6g matrix", frame, kvProjection.scale,
+                kvProjection.centreX, kvProjection.centreY);
+    for (float v : view.m) std::printf(" %.9g", v);
+    std::printf("\n");
 }
 
 int Run(bool draw) {
@@ -562,6 +589,8 @@ int Run(bool draw) {
 
     bool placed = false;
     int steps = 0;
+    int presented = 0;
+    const int shownFrame = FirstSavedFrame();
     for (; steps < kStepLimit && seen.passes < kPasses; ++steps) {
         input.script.releaseAllKeys();
         kvKeyboardFrameCallback();
@@ -580,10 +609,13 @@ int Run(bool draw) {
             ResetLateDraw();
             kvSetZCompare(3);
             GameModeStep();
+            Matrix view;
+            kvGetMatrix(&view);
             FlushLateDraw();
             CloseFrameDraw();
             kvEndScene();
             kvPresent();
+            if (++presented == shownFrame) PrintView(presented, view);
             kvClear();
             kvBeginScene();
         } else {
@@ -600,8 +632,12 @@ int Run(bool draw) {
     const int routePasses = seen.passes;
     const int eventSteps = PlayKitEvent(input);
     kvReleaseKeyboard();
-    if (draw) kvEndScene();
-    else kvSetDevice(nullptr);
+    if (draw) {
+        kvEndScene();
+        kvDevReleasePolyBuffers();
+    } else {
+        kvSetDevice(nullptr);
+    }
     // The stage is left running; its land goes as leaving the stage would
     // take it (the buffers the load prepared).
     ReleaseLandTable(kTestLevel, kTestAct);
