@@ -184,6 +184,10 @@ constexpr float kStepsTop = 90.0f, kPlatformTop = 130.0f, kPlatformStart = 2100.
 constexpr float kClimbLimit = 12.0f;  // the most the stand-in steps up in one pass (a step is 10)
 constexpr float kJumpSpeed = 2.5f;
 constexpr int kRouteLength = static_cast<int>(std::size(kRoute));
+// The zone of the act's camera file (tools/datakit/gamefiles.py): over the
+// platform the camera stands at one place and watches the player.
+constexpr int kZoneCameraMode = 23;
+constexpr Vec3 kZoneCameraPosition = {2175.0f, 220.0f, 200.0f};
 
 // ---- what the run saw ----
 
@@ -206,6 +210,7 @@ struct Seen {
     float stepsHeight = -1e9f; // the highest ground stood on before the gap
     bool jumped = false, crossedGap = false, fellIntoGap = false;
     int platformPasses = 0;   // passes on the platform's top
+    int zoneCameraPasses = 0; // of them, passes the camera file's zone had the camera at its place
     float furthest = 0.0f;
 };
 Seen seen;
@@ -322,6 +327,10 @@ bool WalkOnLand(TaskWork* tw, PlayerMotionWork* mw, const RoutePoint& point) {
     if (tw->position.x > kPlatformStart && tw->position.x < kPlatformEnd &&
         std::fabs(ground - kPlatformTop) < 0.5f) {
         ++seen.platformPasses;
+        if (CameraCtrl.mode == kZoneCameraMode && CameraView != nullptr &&
+            Distance(CameraView->position, kZoneCameraPosition) < 1.0f) {
+            ++seen.zoneCameraPasses;
+        }
     }
     return arrived;
 }
@@ -684,6 +693,10 @@ int Run(bool draw) {
     if (!seen.jumped || !seen.crossedGap) Fault("the jump did not carry the stand-in over the gap");
     if (seen.fellIntoGap) Fault("the stand-in fell into the gap");
     if (seen.platformPasses < 30) Fault("the stand-in stood on the raised platform for only " + std::to_string(seen.platformPasses) + " passes");
+    if (seen.zoneCameraPasses < seen.platformPasses / 2) {
+        Fault("the camera file's zone held the camera at its place for only " + std::to_string(seen.zoneCameraPasses) +
+              " of " + std::to_string(seen.platformPasses) + " passes on the platform");
+    }
     if (seen.furthest < kPlatformEnd) Fault("the stand-in got only to x = " + std::to_string(seen.furthest));
 
     std::string requests;
@@ -695,9 +708,9 @@ int Run(bool draw) {
                 seen.pathCamera ? "taken" : "not taken", seen.railCamera ? "taken" : "not taken",
                 seen.routeIndex, kRouteLength);
     std::printf("kit course: %d passes on land, no ground %d, blocked %d, lowest %.1f, steps top %.1f, gap %s, "
-                "platform %d passes, furthest x %.0f\n",
+                "platform %d passes (camera zone %d), furthest x %.0f\n",
                 seen.landPasses, seen.noGround, seen.blocked, seen.lowestOnLand, seen.stepsHeight,
-                seen.crossedGap ? "crossed" : "not crossed", seen.platformPasses, seen.furthest);
+                seen.crossedGap ? "crossed" : "not crossed", seen.platformPasses, seen.zoneCameraPasses, seen.furthest);
     std::printf("kit event: %s in %d steps\n", eventSteps >= 0 ? "played" : "not played", eventSteps);
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
     return faults.empty() ? 0 : 1;

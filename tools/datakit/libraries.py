@@ -308,10 +308,10 @@ class Source:
 
     # ---- the course ----
 
-    def course(self, names):
+    def course(self, names, suffix):
         def make():
             entries = []
-            for i, piece in enumerate(shapes.course_pieces()):
+            for i, piece in enumerate(shapes.course_pieces(suffix)):
                 centre, radius = piece.bounds()
                 pts, nrm, tris = piece.mesh()
                 local = [tuple(p[c] - centre[c] for c in range(3)) for p in pts]
@@ -367,7 +367,7 @@ def character_prefix(export):
 def element(src, export, k, names):
     """The C expression for element k of an export."""
     if export.startswith("___LANDTABLE"):
-        return "&" + src.course(names)
+        return "&" + src.course(names, export[len("___LANDTABLE"):])
     if export == "___COMMON_OBJECTS":
         return "&" + src.common_object(k % len(COMMON_OBJECTS))
     if export == "___COMMON_TEXLISTS":
