@@ -5,8 +5,8 @@ test stage for 1,800 logic passes with the scripted stand-in player
 the OpenGL device, then plays the kit's own event on it; passes when the run
 reports no fault, its summaries show the course crossed, a saved frame shows
 the course, a ring, a spring and a save point in the kit's colours (each
-object's box at the place its record and model put it on the picture), and
-the trace shows the event's start,
+object's box at the place its record and model put it on the picture), a
+frame saved during the event shows its message window, and the trace shows the event's start,
 message, voice and end in that order.
 
 Usage: kit_stage.py KIT_STAGE_RUN WORK_FOLDER
@@ -18,7 +18,7 @@ import sys
 from collections import Counter
 from pathlib import Path
 
-from e2e_support import DATAKIT, build_kit, check, main, prepare_run_folder, read_png
+from e2e_support import DATAKIT, build_kit, check, main, near, prepare_run_folder, read_png
 
 sys.path.insert(0, str(DATAKIT.parent))
 import gamefiles  # noqa: E402
@@ -30,6 +30,16 @@ import shapes  # noqa: E402
 # springs, the slope and the steps ahead.
 SHOT = 210
 RING, SPRING, SAVE_POINT = 0, 1, 19  # kinds of the test stage's records
+# Frames saved while the kit's scene may play (after the route's passes),
+# one in ten; the check takes the first one its message window has been open
+# on for WINDOW_OPEN frames (the window opens over ten frames and its line
+# fades in over ten more).
+EVENT_SHOTS = range(1600, 3000, 10)
+WINDOW_OPEN = 30
+# The event message window: a panel of half-transparent black over the
+# screen's width from y = 380 to 440, the line in white on it.
+PANEL_TOP, PANEL_BOTTOM = 380, 440
+PANEL_ALPHA = 0x80
 
 
 def placed(kind, x):
@@ -80,6 +90,27 @@ def read_view(stdout):
     return numbers[0], numbers[1], numbers[2], numbers[3:]
 
 
+def check_message_window(run, stdout):
+    """A frame saved while the scene's line is up shows the panel over the
+    view, the view darkened through it, and the line's white letters."""
+    line = next((line for line in stdout.splitlines() if line.startswith("kit event: message window from frame ")),
+                None)
+    check(line is not None, "the run printed no message window frame:\n" + stdout)
+    opened = int(line.split()[-1])
+    frame = next((f for f in EVENT_SHOTS if f >= opened + WINDOW_OPEN), None)
+    check(opened > 0 and frame is not None, "the message window was drawn from frame %d" % opened)
+    _, _, rows = read_png(run / ("frame-%06d.png" % frame))
+    darkened = [tuple(round(c * (255 - PANEL_ALPHA) / 255) for c in shapes.rgb(colour))
+                for pair in shapes.SURFACE_COLOURS.values() for colour in pair] + [(0, 0, 0)]
+    for x, y in [(4, PANEL_TOP + 4), (4, PANEL_BOTTOM - 4), (636, PANEL_TOP + 4), (636, PANEL_BOTTOM - 4)]:
+        check(any(near(rows[y][x], d, 1) for d in darkened),
+              "frame %d at %d,%d shows %s, not the course through the panel" % (frame, x, y, rows[y][x]))
+    white = sum(1 for y in range(PANEL_TOP, PANEL_BOTTOM) for p in rows[y] if p == (255, 255, 255))
+    check(white >= 500, "frame %d shows %d white pixels of the line on the panel" % (frame, white))
+    above = sum(1 for y in range(0, PANEL_TOP - 10) for p in rows[y] if p == (255, 255, 255))
+    check(above == 0, "frame %d shows %d white pixels above the panel" % (frame, above))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     shutil.rmtree(work, ignore_errors=True)
@@ -95,7 +126,7 @@ def test(args):
     # The software GL driver keeps objects it never frees once it is
     # unloaded at exit; leak checking is the unit tests' job.
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
-                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": str(SHOT), "ZX_SHOT_DIR": str(run.resolve()),
+                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": ",".join(str(f) for f in [SHOT] + list(EVENT_SHOTS)), "ZX_SHOT_DIR": str(run.resolve()),
                 "XDG_RUNTIME_DIR": str(run.resolve()), "ZX_TRACE": str(trace)})
     result = subprocess.run([str(program), str(run), "--draw"], env=env, capture_output=True, text=True, timeout=560)
     print(result.stdout, end="")
@@ -130,6 +161,7 @@ def test(args):
         check(all(p == colour for p in around), "%s at %d,%d shows %s, not its colour %s" % (
             what, x, y, sorted(set(around)), colour))
     check("kit event: played" in result.stdout, "the kit's event did not play:\n" + result.stdout)
+    check_message_window(run, result.stdout)
     lines = trace.read_text().splitlines() if trace.exists() else []
     topics = [line.split(" ", 2)[1:] for line in lines if len(line.split(" ", 2)) == 3]
     wanted = [("event", "start 511"), ("event", "message "), ("voice", "12 "), ("event", "end 511")]

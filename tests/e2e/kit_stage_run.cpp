@@ -36,6 +36,8 @@
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/main_loop.h"
+#include "core/message/fonts.h"
+#include "core/message/message_window.h"
 #include "core/save/save_file.h"
 #include "core/stage.h"
 #include "core/startup.h"
@@ -61,6 +63,7 @@
 #include "objects/path.h"
 #include "objects/set_manager.h"
 #include "objects/set_status.h"
+#include "platform/kv/callbacks.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
 #include "platform/kv/device_setup.h"
@@ -517,21 +520,82 @@ void SetUpGame(host::gfx::RecordingDevice* device) {
     SetGameMode(GameModeId::StoryStage);
 }
 
+// The first frame the host saves (ZX_SHOT), whose view the run prints.
+int FirstSavedFrame() {
+    const char* shots = std::getenv("ZX_SHOT");
+    return shots != nullptr ? std::atoi(shots) : 0;
+}
+
+// The view a saved frame was drawn with: the camera's matrix and the
+// projection, so that a test can find on the picture where a
+// point of the stage shows (kvProjectToScreen: x' = x * scale / z + centre).
+void PrintView(int frame, const Matrix& view, const ProjectionState& projection) {
+    std::printf("kit view: frame %d projection %.6g %.6g %.6g matrix", frame, projection.scale, projection.centreX,
+                projection.centreY);
+    for (float v : view.m) std::printf(" %.9g", v);
+    std::printf("\n");
+}
+
+// One step of the game: drawn and presented as the main loop does it (the
+// step, then the late draws it queued, then the present) when the run draws,
+// else the step alone.
+struct Frames {
+    bool draw;
+    int presented = 0;
+    int shownFrame = 0; // the first saved frame, whose view the run prints
+    int windowsDrawn = 0; // message windows the last frame drew
+};
+
+void StepGame(Frames& frames) {
+    if (!frames.draw) {
+        GameModeStep();
+        EV_FlushPvmRelease();
+        ReleaseClosedMessageWindows();
+        return;
+    }
+    OpenFrameDraw();
+    ResetLateDraw();
+    kvSetZCompare(3);
+    GameModeStep();
+    // The camera's view and projection as the frame's scene was drawn with
+    // them (the message windows change the projection after).
+    const Matrix view = kvSavedViewMatrix;
+    const ProjectionState projection = kvProjection;
+    if (kvMatrixStack.level != 1) Fault("a step left " + std::to_string(kvMatrixStack.level) + " matrices on the stack");
+    FlushLateDraw();
+    frames.windowsDrawn = static_cast<int>(QueuedMessageWindowCount());
+    DrawMessageWindows();
+    EV_FlushPvmRelease();
+    ReleaseClosedMessageWindows();
+    CloseFrameDraw();
+    kvRunFrameCallbacks();
+    kvEndScene();
+    kvPresent();
+    if (++frames.presented == frames.shownFrame) PrintView(frames.presented, view, projection);
+    kvClear();
+    kvBeginScene();
+}
+
 // The kit's own scene, started on the test stage once the route is walked;
 // the steps it took, or -1 when it did not play to its end.
-int PlayKitEvent(host::input::ScopedScriptedInput& input) {
+int PlayKitEvent(host::input::ScopedScriptedInput& input, Frames& frames) {
     constexpr int kEventStepLimit = 3000;
     EV_LoadEvent(kKitEventNumber);
     EV_StartEvent();
     bool running = false;
     int steps = 0;
+    int windowFrom = 0;
     for (; steps < kEventStepLimit && EV_IsThreadActive(); ++steps) {
         input.script.releaseAllKeys();
         kvKeyboardFrameCallback();
         UpdateInput();
-        GameModeStep();
+        StepGame(frames);
         if (IsEventRunning()) running = true;
+        if (frames.windowsDrawn > 0 && windowFrom == 0) windowFrom = frames.presented;
     }
+    // The frame the scene's message window was first drawn on, for the
+    // saved frames that show it.
+    if (frames.draw) std::printf("kit event: message window from frame %d\n", windowFrom);
     if (!running) Fault("the kit's event never registered as running");
     if (EV_IsThreadActive()) Fault("the kit's event did not end in " + std::to_string(kEventStepLimit) + " steps");
     if (GetEventSeenFlag(kKitEventNumber) != 1) Fault("the kit's event was not marked seen");
@@ -539,9 +603,10 @@ int PlayKitEvent(host::input::ScopedScriptedInput& input) {
     return running && !EV_IsThreadActive() ? steps : -1;
 }
 
-// The library's work areas start-up gives it: the polygon buffers that
-// models without prepared buffers (every object's) are expanded into, and the
-// texture table the texture packs load into.
+// The library's work areas start-up gives it: the vertex work the 2D draws
+// (message windows, the HUD) fill, the polygon buffers that models without
+// prepared buffers (every object's) are expanded into, and the texture table
+// the texture packs load into.
 alignas(32) uint8_t LibraryWork[0x40000];
 ManagedTexture Textures[2048];
 
@@ -557,27 +622,12 @@ bool OpenDrawingDevice() {
     kvInitDevice();
     if (kvGetDevice() == nullptr) return false;
     kvSetWorkBuffer(LibraryWork, static_cast<int32_t>(sizeof LibraryWork));
+    kvSetVertexWorkSizes(-32, 0, 0x160000, 0, 0x38000);
     kvInitPolygonBuffers(LibraryWork, 24576);
     kvInitTextureManager(Textures, static_cast<uint32_t>(std::size(Textures)));
     kvClear();
     kvBeginScene();
     return true;
-}
-
-// The first frame the host saves (ZX_SHOT), whose view the run prints.
-int FirstSavedFrame() {
-    const char* shots = std::getenv("ZX_SHOT");
-    return shots != nullptr ? std::atoi(shots) : 0;
-}
-
-// The view a saved frame was drawn with: the matrix the camera left on the
-// stack and the projection, so that a test can find on the picture where a
-// point of the stage shows (kvProjectToScreen: x' = x * scale / z + centre).
-void PrintView(int frame, const Matrix& view) {
-    std::printf("kit view: frame %d projection %.6g %.6g %.6g matrix", frame, kvProjection.scale,
-                kvProjection.centreX, kvProjection.centreY);
-    for (float v : view.m) std::printf(" %.9g", v);
-    std::printf("\n");
 }
 
 int Run(bool draw) {
@@ -592,14 +642,17 @@ int Run(bool draw) {
         return 1;
     }
     SetUpGame(draw ? nullptr : &recording);
+    // The main loop's drawing state: the late-draw queue (sprites, 2D
+    // panels, message windows) and the fonts start-up reads.
+    InitLateDraw();
+    if (draw) LoadFonts();
     // The projection and clip planes start-up gives the drawing services.
     ResetDrawState();
     bool courseLoaded = false;
 
     bool placed = false;
     int steps = 0;
-    int presented = 0;
-    const int shownFrame = FirstSavedFrame();
+    Frames frames{draw, 0, FirstSavedFrame()};
     for (; steps < kStepLimit && seen.passes < kPasses; ++steps) {
         input.script.releaseAllKeys();
         kvKeyboardFrameCallback();
@@ -611,25 +664,7 @@ int Run(bool draw) {
             }
             placed = true;
         }
-        if (draw) {
-            // A frame as the main loop draws it: the step, then the late
-            // draws the step queued, then the present.
-            OpenFrameDraw();
-            ResetLateDraw();
-            kvSetZCompare(3);
-            GameModeStep();
-            Matrix view;
-            kvGetMatrix(&view);
-            FlushLateDraw();
-            CloseFrameDraw();
-            kvEndScene();
-            kvPresent();
-            if (++presented == shownFrame) PrintView(presented, view);
-            kvClear();
-            kvBeginScene();
-        } else {
-            GameModeStep();
-        }
+        StepGame(frames);
         if (placed && (GameMode != GameModeId::StoryStage || CurrentLevel != kTestLevel)) {
             Fault("the game left the test stage after " + std::to_string(seen.passes) + " passes");
             break;
@@ -639,11 +674,13 @@ int Run(bool draw) {
         if (LandManager.current == Course) courseLoaded = true;
     }
     const int routePasses = seen.passes;
-    const int eventSteps = PlayKitEvent(input);
+    const int eventSteps = PlayKitEvent(input, frames);
     kvReleaseKeyboard();
     if (draw) {
         kvEndScene();
+        ReleaseFonts();
         kvDevReleasePolyBuffers();
+        kvFreeVertexWork();
     } else {
         kvSetDevice(nullptr);
     }
