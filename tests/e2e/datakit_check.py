@@ -22,6 +22,7 @@ from e2e_support import DATAKIT, build_kit, check, main
 
 sys.path.insert(0, str(DATAKIT.parent))
 import check as kit_check  # noqa: E402
+import gamefiles  # noqa: E402
 import shapes  # noqa: E402
 
 
@@ -104,8 +105,14 @@ def test_contents(system):
     dad = image_of(system, "dad00models.dll")
     land = element(dad, "___LANDTABLEVG", 0)
     count = struct.unpack("<h", dad.read(land, 2))[0]
-    check(count == len(shapes.course_pieces()), "the course has %d pieces, not %d" % (count, len(shapes.course_pieces())))
+    pieces = len(shapes.course_pieces("VG"))
+    check(count == pieces, "the course has %d pieces, not %d" % (count, pieces))
     entries = dad.u32(land + 12)
+    # Every place the field puts a player has a pad of floor centred under it.
+    centres = [struct.unpack("<3f", dad.read(entries + 36 * e, 12)) for e in range(count)]
+    for point in shapes.FIELD_POINTS["VG"]:
+        check(any(all(abs(c[i] - point[i]) < 0.01 for i in range(3)) for c in centres),
+              "no land piece stands under the field point %s" % (point,))
     flags = [dad.u32(entries + 36 * e + 32) for e in range(count)]
     check(any(f & shapes.LAND_WATER for f in flags) and any(f & shapes.LAND_NEVER_GROUND for f in flags),
           "the course lacks its water or its walls: %s" % [hex(f) for f in flags])
@@ -123,6 +130,14 @@ def test_contents(system):
         check(struct.unpack_from("<H", data, 10)[0] == count, "%s does not hold %d pictures" % (name, count))
     for card in ("z_stage01.pvr", "t_vellgrove_e.pvr", "st_stage05.pvr"):
         check((system / card).exists(), "the title card %s is missing" % card)
+    # The camera files hold the platform's zone, read at its offsets.
+    camera = (system / "cam0100Z.bin").read_bytes()
+    zone = gamefiles.CAMERA_ZONE
+    check(len(camera) == 192 and struct.unpack_from("<H", camera, 0)[0] == 2, "cam0100Z.bin holds no zone")
+    check(camera[64] == gamefiles.CAMERA_MODE_FOLLOW, "cam0100Z.bin's act camera is mode %d" % camera[64])
+    check(camera[128:132] == bytes([zone["mode"], zone["priority"], zone["adjust"], zone["shape"]]) and
+          struct.unpack_from("<3f", camera, 128 + 8) == zone["centre"] and
+          struct.unpack_from("<3f", camera, 128 + 48) == zone["position"], "cam0100Z.bin's zone is misplaced")
     return land, entries
 
 
@@ -164,10 +179,15 @@ def test(args):
     def set_count(system):
         patch(system / "set0100Z.bin", 0, struct.pack("<I", 7))
 
+    def camera_mode(system):
+        patch(system / "cam0100Z.bin", 64, bytes([90]))
+
     expect("a library cut short", cut_library, "doz02models.dll")
+    expect("a camera zone naming no mode", camera_mode, "cam0100Z.bin: entry 0 names mode 90")
     expect("a land piece naming a missing vertex", bad_vertex, "names vertex 30000")
     expect("a land table counting past its entries", long_land_table, "dad00models.dll: ___LANDTABLEVG[0]")
-    expect("a set file's count", set_count, "set0100Z.bin: 1024 bytes for 7 records")
+    expect("a set file's count", set_count,
+           "set0100Z.bin: %d bytes for 7 records" % (32 + 32 * len(gamefiles.TEST_STAGE_RECORDS)))
     check(not faults, "\n".join(faults))
     print("PASS: the kit reads back whole, holds its course and characters, and the check finds each fault")
 

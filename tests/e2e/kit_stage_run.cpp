@@ -40,6 +40,8 @@
 #include "core/flow/stage.h"
 #include "core/flow/startup.h"
 #include "core/flow/story/story_state.h"
+#include "core/message/fonts.h"
+#include "core/message/message_window.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "events/scripts/kit_event.h"
@@ -61,13 +63,16 @@
 #include "objects/path.h"
 #include "objects/set_manager.h"
 #include "objects/set_status.h"
+#include "platform/kv/callbacks.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"
 #include "platform/kv/window.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
 #include "platform/kv/system.h"
+#include "platform/kv/texture_manager.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_table.h"
@@ -182,6 +187,10 @@ constexpr float kStepsTop = 90.0f, kPlatformTop = 130.0f, kPlatformStart = 2100.
 constexpr float kClimbLimit = 12.0f;  // the most the stand-in steps up in one pass (a step is 10)
 constexpr float kJumpSpeed = 2.5f;
 constexpr int kRouteLength = static_cast<int>(std::size(kRoute));
+// The zone of the act's camera file (tools/datakit/gamefiles.py): over the
+// platform the camera stands at one place and watches the player.
+constexpr int kZoneCameraMode = 23;
+constexpr Vec3 kZoneCameraPosition = {2175.0f, 220.0f, 200.0f};
 
 // ---- what the run saw ----
 
@@ -204,6 +213,7 @@ struct Seen {
     float stepsHeight = -1e9f; // the highest ground stood on before the gap
     bool jumped = false, crossedGap = false, fellIntoGap = false;
     int platformPasses = 0;   // passes on the platform's top
+    int zoneCameraPasses = 0; // of them, passes the camera file's zone had the camera at its place
     float furthest = 0.0f;
 };
 Seen seen;
@@ -320,6 +330,10 @@ bool WalkOnLand(TaskWork* tw, PlayerMotionWork* mw, const RoutePoint& point) {
     if (tw->position.x > kPlatformStart && tw->position.x < kPlatformEnd &&
         std::fabs(ground - kPlatformTop) < 0.5f) {
         ++seen.platformPasses;
+        if (CameraCtrl.mode == kZoneCameraMode && CameraView != nullptr &&
+            Distance(CameraView->position, kZoneCameraPosition) < 1.0f) {
+            ++seen.zoneCameraPasses;
+        }
     }
     return arrived;
 }
@@ -457,7 +471,7 @@ void WatchThePass() {
         seen.pathViewHigh = std::max(seen.pathViewHigh, CameraView->position.x);
     }
     if (CameraCtrl.modeFunc == CameraModeFromCameraTask) seen.railCamera = true;
-    if (Restart.available != 0 && Restart.position.x > 50.0f) seen.restartMoved = true; // the gate is at x = 110
+    if (Restart.available != 0 && Restart.position.x > 50.0f) seen.restartMoved = true; // the gate is at x = 260
     CheckTaskLists();
 }
 
@@ -506,21 +520,82 @@ void SetUpGame(host::gfx::RecordingDevice* device) {
     SetGameMode(GameModeId::StoryStage);
 }
 
+// The first frame the host saves (ZX_SHOT), whose view the run prints.
+int FirstSavedFrame() {
+    const char* shots = std::getenv("ZX_SHOT");
+    return shots != nullptr ? std::atoi(shots) : 0;
+}
+
+// The view a saved frame was drawn with: the camera's matrix and the
+// projection, so that a test can find on the picture where a
+// point of the stage shows (kvProjectToScreen: x' = x * scale / z + centre).
+void PrintView(int frame, const Matrix& view, const ProjectionState& projection) {
+    std::printf("kit view: frame %d projection %.6g %.6g %.6g matrix", frame, projection.scale, projection.centreX,
+                projection.centreY);
+    for (float v : view.m) std::printf(" %.9g", v);
+    std::printf("\n");
+}
+
+// One step of the game: drawn and presented as the main loop does it (the
+// step, then the late draws it queued, then the present) when the run draws,
+// else the step alone.
+struct Frames {
+    bool draw;
+    int presented = 0;
+    int shownFrame = 0; // the first saved frame, whose view the run prints
+    int windowsDrawn = 0; // message windows the last frame drew
+};
+
+void StepGame(Frames& frames) {
+    if (!frames.draw) {
+        GameModeStep();
+        EV_FlushPvmRelease();
+        ReleaseClosedMessageWindows();
+        return;
+    }
+    OpenFrameDraw();
+    ResetLateDraw();
+    kvSetZCompare(3);
+    GameModeStep();
+    // The camera's view and projection as the frame's scene was drawn with
+    // them (the message windows change the projection after).
+    const Matrix view = kvSavedViewMatrix;
+    const ProjectionState projection = kvProjection;
+    if (kvMatrixStack.level != 1) Fault("a step left " + std::to_string(kvMatrixStack.level) + " matrices on the stack");
+    FlushLateDraw();
+    frames.windowsDrawn = static_cast<int>(QueuedMessageWindowCount());
+    DrawMessageWindows();
+    EV_FlushPvmRelease();
+    ReleaseClosedMessageWindows();
+    CloseFrameDraw();
+    kvRunFrameCallbacks();
+    kvEndScene();
+    kvPresent();
+    if (++frames.presented == frames.shownFrame) PrintView(frames.presented, view, projection);
+    kvClear();
+    kvBeginScene();
+}
+
 // The kit's own scene, started on the test stage once the route is walked;
 // the steps it took, or -1 when it did not play to its end.
-int PlayKitEvent(host::input::ScopedScriptedInput& input) {
+int PlayKitEvent(host::input::ScopedScriptedInput& input, Frames& frames) {
     constexpr int kEventStepLimit = 3000;
     EV_LoadEvent(kKitEventNumber);
     EV_StartEvent();
     bool running = false;
     int steps = 0;
+    int windowFrom = 0;
     for (; steps < kEventStepLimit && EV_IsThreadActive(); ++steps) {
         input.script.releaseAllKeys();
         kvKeyboardFrameCallback();
         UpdateInput();
-        GameModeStep();
+        StepGame(frames);
         if (IsEventRunning()) running = true;
+        if (frames.windowsDrawn > 0 && windowFrom == 0) windowFrom = frames.presented;
     }
+    // The frame the scene's message window was first drawn on, for the
+    // saved frames that show it.
+    if (frames.draw) std::printf("kit event: message window from frame %d\n", windowFrom);
     if (!running) Fault("the kit's event never registered as running");
     if (EV_IsThreadActive()) Fault("the kit's event did not end in " + std::to_string(kEventStepLimit) + " steps");
     if (GetEventSeenFlag(kKitEventNumber) != 1) Fault("the kit's event was not marked seen");
@@ -528,8 +603,15 @@ int PlayKitEvent(host::input::ScopedScriptedInput& input) {
     return running && !EV_IsThreadActive() ? steps : -1;
 }
 
+// The library's work areas start-up gives it: the vertex work the 2D draws
+// (message windows, the HUD) fill, the polygon buffers that models without
+// prepared buffers (every object's) are expanded into, and the texture table
+// the texture packs load into.
+alignas(32) uint8_t LibraryWork[0x40000];
+ManagedTexture Textures[2048];
+
 // The window and device the program's start-up makes, at the settings'
-// windowed 640 x 480.
+// windowed 640 x 480, with the drawing services' buffers.
 bool OpenDrawingDevice() {
     const char* const names[4] = {"KITSTAGE", "KitStageRun", "SYSTEM", "SAVEDATA"};
     kvSetRegistryNames(names); // the window class takes the product's name
@@ -539,6 +621,10 @@ bool OpenDrawingDevice() {
     kvCreateWindow(nullptr, SW_SHOWNORMAL);
     kvInitDevice();
     if (kvGetDevice() == nullptr) return false;
+    kvSetWorkBuffer(LibraryWork, static_cast<int32_t>(sizeof LibraryWork));
+    kvSetVertexWorkSizes(-32, 0, 0x160000, 0, 0x38000);
+    kvInitPolygonBuffers(LibraryWork, 24576);
+    kvInitTextureManager(Textures, static_cast<uint32_t>(std::size(Textures)));
     kvClear();
     kvBeginScene();
     return true;
@@ -556,12 +642,17 @@ int Run(bool draw) {
         return 1;
     }
     SetUpGame(draw ? nullptr : &recording);
+    // The main loop's drawing state: the late-draw queue (sprites, 2D
+    // panels, message windows) and the fonts start-up reads.
+    InitLateDraw();
+    if (draw) LoadFonts();
     // The projection and clip planes start-up gives the drawing services.
     ResetDrawState();
     bool courseLoaded = false;
 
     bool placed = false;
     int steps = 0;
+    Frames frames{draw, 0, FirstSavedFrame()};
     for (; steps < kStepLimit && seen.passes < kPasses; ++steps) {
         input.script.releaseAllKeys();
         kvKeyboardFrameCallback();
@@ -573,22 +664,7 @@ int Run(bool draw) {
             }
             placed = true;
         }
-        if (draw) {
-            // A frame as the main loop draws it: the step, then the late
-            // draws the step queued, then the present.
-            OpenFrameDraw();
-            ResetLateDraw();
-            kvSetZCompare(3);
-            GameModeStep();
-            FlushLateDraw();
-            CloseFrameDraw();
-            kvEndScene();
-            kvPresent();
-            kvClear();
-            kvBeginScene();
-        } else {
-            GameModeStep();
-        }
+        StepGame(frames);
         if (placed && (GameMode != GameModeId::StoryStage || CurrentLevel != kTestLevel)) {
             Fault("the game left the test stage after " + std::to_string(seen.passes) + " passes");
             break;
@@ -598,10 +674,16 @@ int Run(bool draw) {
         if (LandManager.current == Course) courseLoaded = true;
     }
     const int routePasses = seen.passes;
-    const int eventSteps = PlayKitEvent(input);
+    const int eventSteps = PlayKitEvent(input, frames);
     kvReleaseKeyboard();
-    if (draw) kvEndScene();
-    else kvSetDevice(nullptr);
+    if (draw) {
+        kvEndScene();
+        ReleaseFonts();
+        kvDevReleasePolyBuffers();
+        kvFreeVertexWork();
+    } else {
+        kvSetDevice(nullptr);
+    }
     // The stage is left running; its land goes as leaving the stage would
     // take it (the buffers the load prepared).
     ReleaseLandTable(kTestLevel, kTestAct);
@@ -648,6 +730,10 @@ int Run(bool draw) {
     if (!seen.jumped || !seen.crossedGap) Fault("the jump did not carry the stand-in over the gap");
     if (seen.fellIntoGap) Fault("the stand-in fell into the gap");
     if (seen.platformPasses < 30) Fault("the stand-in stood on the raised platform for only " + std::to_string(seen.platformPasses) + " passes");
+    if (seen.zoneCameraPasses < seen.platformPasses / 2) {
+        Fault("the camera file's zone held the camera at its place for only " + std::to_string(seen.zoneCameraPasses) +
+              " of " + std::to_string(seen.platformPasses) + " passes on the platform");
+    }
     if (seen.furthest < kPlatformEnd) Fault("the stand-in got only to x = " + std::to_string(seen.furthest));
 
     std::string requests;
@@ -659,9 +745,9 @@ int Run(bool draw) {
                 seen.pathCamera ? "taken" : "not taken", seen.railCamera ? "taken" : "not taken",
                 seen.routeIndex, kRouteLength);
     std::printf("kit course: %d passes on land, no ground %d, blocked %d, lowest %.1f, steps top %.1f, gap %s, "
-                "platform %d passes, furthest x %.0f\n",
+                "platform %d passes (camera zone %d), furthest x %.0f\n",
                 seen.landPasses, seen.noGround, seen.blocked, seen.lowestOnLand, seen.stepsHeight,
-                seen.crossedGap ? "crossed" : "not crossed", seen.platformPasses, seen.furthest);
+                seen.crossedGap ? "crossed" : "not crossed", seen.platformPasses, seen.zoneCameraPasses, seen.furthest);
     std::printf("kit event: %s in %d steps\n", eventSteps >= 0 ? "played" : "not played", eventSteps);
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
     return faults.empty() ? 0 : 1;

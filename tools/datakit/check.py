@@ -278,6 +278,22 @@ def check_records(path, header, record, count_format, problems):
         problems.append("%s: %d bytes for %d records of %d" % (path.name, len(data), count, record))
 
 
+def check_camera_entries(path, problems):
+    """Every zone names a mode and an adjust of the camera's tables and a
+    shape that can hold the player."""
+    data = path.read_bytes()
+    count = struct.unpack_from("<H", data, 0)[0] if len(data) >= 2 else 0
+    for i in range(count):
+        at = 64 + 64 * i
+        if at + 64 > len(data):
+            return
+        mode, _, adjust, shape = struct.unpack_from("<4b", data, at)
+        if not 0 <= mode < gamefiles.CAMERA_MODE_COUNT or not 0 <= adjust < gamefiles.CAMERA_ADJUST_COUNT:
+            problems.append("%s: entry %d names mode %d and adjust %d, beyond the camera's tables" % (
+                path.name, i, mode, adjust))
+        if not 0 <= shape <= 2:
+            problems.append("%s: entry %d has zone shape %d" % (path.name, i, shape))
+
 def check(system):
     """The problems found in the kit written into `system`."""
     system = Path(system)
@@ -301,6 +317,7 @@ def check(system):
         path = system / ("cam%sZ.bin" % stem)
         if path.exists():
             check_records(path, 64, 64, "<H", problems)
+            check_camera_entries(path, problems)
         else:
             problems.append("%s: missing" % path.name)
     save = system.resolve().parent / "SAVEDATA" / gamefiles.SAVE_NAME

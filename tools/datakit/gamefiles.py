@@ -2,9 +2,10 @@
 
 Set files: a 32-byte header whose first u32 is the record count, then the
 32-byte records; camera files: a 64-byte header whose first u16 is the entry
-count, then the 64-byte entries. Every level starts empty, with the default
-camera, except the test stage: level 1 act 0 places one object of each kind
-along a straight route from the stage's start.
+count, then the 64-byte entries. Every level's camera file holds the act's
+camera and one zone over the course's raised platform; every level's set file is empty except
+the test stage's: level 1 act 0 places one object of each kind along a
+straight route from the stage's start.
 """
 import struct
 
@@ -40,9 +41,10 @@ TEST_STAGE_STEM = "0100"
 TEST_STAGE_RECORDS = [
     (0, 40.0, 5.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),           # ring
     (0, 70.0, 5.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),           # ring
-    (19, 110.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),         # save point
     (13, 170.0, 0.0, 0.0, 0, 0, 0, 2.0, 0.0, 0.0),         # item box: five rings
     (9, 230.0, 0.0, 0.0, 0, 0, 0, 3.0, 5.0, 0.0),          # floor switch: on-only, id 5
+    (19, 260.0, 0.0, 0.0, 0, 0x4000, 0, 0.0, 0.0, 0.0),    # save point, its gate across the road
+    (0, 280.0, 8.0, -30.0, 0, 0x4000, 0, 0.0, 0.0, 0.0),   # ring beside the road, facing along it
     (1, 290.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),          # spring
     (2, 350.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),          # spring, second kind
     (6, 420.0, 0.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),          # spikes
@@ -80,8 +82,29 @@ def set_file(records=()):
     return struct.pack("<I", len(records)) + bytes(28) + b"".join(set_record(*r) for r in records)
 
 
-def cam_file():
-    return struct.pack("<H", 0) + bytes(62)
+# Every level's camera file: its first entry is the act's own camera (the
+# camera follows the player; a sphere of no radius, so it is never entered as
+# a zone), the second a box over the course's raised platform (shapes.PROFILE)
+# in which the camera stands at one place, high beside the platform, and
+# watches the player (mode 23, no easing). Read at a wrong offset, the zone or
+# the place moves and the view shows it.
+CAMERA_MODE_FOLLOW, CAMERA_MODE_FIXED_WATCH, CAMERA_ADJUST_NONE, ZONE_SPHERE, ZONE_BOX = 4, 23, 0, 0, 2
+CAMERA_BASE = dict(mode=CAMERA_MODE_FOLLOW, priority=0, adjust=CAMERA_ADJUST_NONE, shape=ZONE_SPHERE, rot=(0, 0),
+                   centre=(0.0, 0.0, 0.0), half=(0.0, 0.0, 0.0), angles=(0, 0), target=(0.0, 0.0, 0.0),
+                   position=(0.0, 0.0, 0.0), value=0.0)
+CAMERA_ZONE = dict(mode=CAMERA_MODE_FIXED_WATCH, priority=1, adjust=CAMERA_ADJUST_NONE, shape=ZONE_BOX,
+                   rot=(0, 0), centre=(2175.0, 130.0, 0.0), half=(75.0, 30.0, 120.0), angles=(0, 0),
+                   target=(2175.0, 130.0, 0.0), position=(2175.0, 220.0, 200.0), value=0.0)
+CAMERA_MODE_COUNT, CAMERA_ADJUST_COUNT = 77, 28
+
+
+def cam_entry(mode, priority, adjust, shape, rot, centre, half, angles, target, position, value):
+    return struct.pack("<4b2H3f3f2H3f3ff", mode, priority, adjust, shape, *rot, *centre, *half, *angles, *target,
+                       *position, value)
+
+
+def cam_file(entries=(CAMERA_BASE, CAMERA_ZONE)):
+    return struct.pack("<H", len(entries)) + bytes(62) + b"".join(cam_entry(**e) for e in entries)
 
 
 def crc16_x25(data):

@@ -96,30 +96,35 @@ CAct cameraAction = {&camera, &stillMotion};
 """
 
 # Kinds of the character library's common objects, in element order of
-# ___COMMON_OBJECTS: (name, box half sizes of its nodes, the first node the
-# root and the others its children, colour). The save point's two children
-# are its posts.
+# ___COMMON_OBJECTS: (name, nodes, colour), each node a box (half sizes,
+# position), the first node the root and the others its children, placed
+# from the root. Objects that stand on the ground rise from their origin. The
+# save point's first two children are the heads its posts turn (where the
+# save point puts its posts, 15 to each side and 9.8 up), the other two the
+# poles under them.
 COMMON_OBJECTS = [
-    ("ring", [(3.0, 3.0, 0.6)], 0xFFF0C828),
-    ("ring shadow", [(3.0, 0.1, 3.0)], 0xFF202020),
-    ("save point", [(6.0, 0.8, 2.0), (1.0, 8.0, 1.0), (1.0, 8.0, 1.0)], 0xFF28C8F0),
-    ("spring base", [(4.0, 1.0, 4.0)], 0xFF2850F0),
-    ("spring coil", [(2.0, 2.0, 2.0)], 0xFFB4B4B4),
-    ("spring top", [(4.0, 0.8, 4.0)], 0xFFF02828),
-    ("spring B base", [(4.0, 1.0, 4.0)], 0xFF28A050),
-    ("spring B coil", [(2.0, 2.0, 2.0)], 0xFFB4B4B4),
-    ("spring B top", [(4.0, 0.8, 4.0)], 0xFFF0A028),
-    ("dash ring", [(8.0, 8.0, 1.0)], 0xFFF028C8),
-    ("item box body", [(5.0, 5.0, 5.0)], 0xFF50F050),
-    ("item box body 2", [(5.0, 5.0, 5.0)], 0xFF50C0F0),
-    ("item box body 3", [(5.0, 5.0, 5.0)], 0xFFF0F050),
-    ("item box icon", [(3.0, 3.0, 0.4)], 0xFFFFFFFF),
-    ("shock ring", [(6.0, 0.5, 6.0)], 0xFFC8C8FF),
-    ("burst piece", [(1.0, 1.0, 1.0)], 0xFFFF8C28),
-    ("burst piece 2", [(0.8, 0.8, 0.8)], 0xFFFFC828),
-    ("barrier shell", [(6.0, 6.0, 6.0)], 0x8050A0FF),
-    ("invincible aura", [(6.0, 6.0, 6.0)], 0x80FFFF50),
-    ("dome", [(12.0, 6.0, 12.0)], 0x8080FF80),
+    ("ring", [((3.0, 3.0, 0.6), (0, 0, 0))], 0xFFF0C828),
+    ("ring shadow", [((3.0, 0.1, 3.0), (0, 0, 0))], 0xFF202020),
+    ("save point", [((16.0, 1.0, 2.0), (0, 1.0, 0)),
+                    ((2.5, 2.5, 2.5), (-15.0, 8.8, 0)), ((2.5, 2.5, 2.5), (15.0, 8.8, 0)),
+                    ((0.6, 3.5, 0.6), (-15.0, 3.5, 0)), ((0.6, 3.5, 0.6), (15.0, 3.5, 0))], 0xFF28C8F0),
+    ("spring base", [((4.0, 1.0, 4.0), (0, 1.0, 0))], 0xFF2850F0),
+    ("spring coil", [((2.0, 2.0, 2.0), (0, 4.0, 0))], 0xFFB4B4B4),
+    ("spring top", [((4.0, 0.8, 4.0), (0, 6.8, 0))], 0xFFF02828),
+    ("spring B base", [((4.0, 1.0, 4.0), (0, 1.0, 0))], 0xFF28A050),
+    ("spring B coil", [((2.0, 2.0, 2.0), (0, 4.0, 0))], 0xFFB4B4B4),
+    ("spring B top", [((4.0, 0.8, 4.0), (0, 6.8, 0))], 0xFFF0A028),
+    ("dash ring", [((8.0, 8.0, 1.0), (0, 0, 0))], 0xFFF028C8),
+    ("item box body", [((5.0, 5.0, 5.0), (0, 0, 0))], 0xFF50F050),
+    ("item box body 2", [((5.0, 5.0, 5.0), (0, 0, 0))], 0xFF50C0F0),
+    ("item box body 3", [((5.0, 5.0, 5.0), (0, 0, 0))], 0xFFF0F050),
+    ("item box icon", [((3.0, 3.0, 0.4), (0, 0, 0))], 0xFFFFFFFF),
+    ("shock ring", [((6.0, 0.5, 6.0), (0, 0, 0))], 0xFFC8C8FF),
+    ("burst piece", [((1.0, 1.0, 1.0), (0, 0, 0))], 0xFFFF8C28),
+    ("burst piece 2", [((0.8, 0.8, 0.8), (0, 0, 0))], 0xFFFFC828),
+    ("barrier shell", [((6.0, 6.0, 6.0), (0, 0, 0))], 0x8050A0FF),
+    ("invincible aura", [((6.0, 6.0, 6.0), (0, 0, 0))], 0x80FFFF50),
+    ("dome", [((12.0, 6.0, 12.0), (0, 0, 0))], 0x8080FF80),
 ]
 COMMON_OBJECT_INDEX = {name: i for i, (name, _, _) in enumerate(COMMON_OBJECTS)}
 # Texture lists of ___COMMON_TEXLISTS: ring sparkle, digits, flare, sparkle,
@@ -303,10 +308,10 @@ class Source:
 
     # ---- the course ----
 
-    def course(self, names):
+    def course(self, names, suffix):
         def make():
             entries = []
-            for i, piece in enumerate(shapes.course_pieces()):
+            for i, piece in enumerate(shapes.course_pieces(suffix)):
                 centre, radius = piece.bounds()
                 pts, nrm, tris = piece.mesh()
                 local = [tuple(p[c] - centre[c] for c in range(3)) for p in pts]
@@ -344,9 +349,7 @@ class Source:
             nodes = ["%s_%d" % (ident, n) for n in range(len(boxes))]
             if len(nodes) > 1:
                 self.add("extern Node %s;" % ", ".join(nodes[1:]))
-            for n, half in enumerate(boxes):
-                # The root's children stand apart along x.
-                position = (0, 0, 0) if n == 0 else ((-1) ** n * (boxes[0][0] - half[0]), half[1], 0)
+            for n, (half, position) in enumerate(boxes):
                 child = "&" + nodes[1] if n == 0 and len(nodes) > 1 else "0"
                 sibling = "&" + nodes[n + 1] if 0 < n < len(nodes) - 1 else "0"
                 self.node(self.box_model(half, colour), position, child, sibling, nodes[n])
@@ -364,7 +367,7 @@ def character_prefix(export):
 def element(src, export, k, names):
     """The C expression for element k of an export."""
     if export.startswith("___LANDTABLE"):
-        return "&" + src.course(names)
+        return "&" + src.course(names, export[len("___LANDTABLE"):])
     if export == "___COMMON_OBJECTS":
         return "&" + src.common_object(k % len(COMMON_OBJECTS))
     if export == "___COMMON_TEXLISTS":

@@ -182,6 +182,7 @@ SURFACE_COLOURS = {
     "pit wall": (0xFF5A4632, 0xFF5A4632),
     "water": (0x803070D0, 0x803070D0),
     "wall": (0xFFC83C3C, 0xFF9C2C2C),
+    "pad": (0xFFC8A0DC, 0xFFA07CB4),
 }
 
 
@@ -276,10 +277,36 @@ class Piece:
         return centre, radius
 
 
-def course_pieces():
+# Where the game puts a player in each hub field that lies off the course:
+# the places a stage sends the player back to (its field return points), by
+# the land table suffix of the field's library. Each gets a square pad of
+# floor under it, so a player put there stands on land.
+FIELD_POINTS = {
+    "VG": [(-492.8, 0.0, 2053.8), (785.3, 50.0, 1771.7), (347.8, 0.0, 1370.3), (-572.5, -2.5, 939.5),
+           (757.7, 50.0, 1747.0), (272.0, 4.0, 294.9)],
+    "SK": [(0.0, 655.0, 146.0), (0.0, 14.0, 160.0), (290.0, 17.0, 0.0)],
+    "OL": [(644.9, 59.1, -155.0), (-1290.0, 27.5, 315.0), (-1945.7, -351.5, 1646.6), (-515.0, 89.0, -1054.0),
+           (133.4, 108.4, -7.2), (-1492.0, 40.8, -66.6), (-515.9, 16.6, -1446.0), (-0.5, 108.8, -138.1)],
+}
+PAD_HALF = 50.0
+
+
+def field_pads(suffix):
+    """The pads of a field's land table: one floor piece under each of its
+    points (none for the other land tables)."""
+    pads = []
+    for x, y, z in FIELD_POINTS.get(suffix, []):
+        w = PAD_HALF
+        nu = int(2 * w / CELL)
+        pads.append(Piece([Patch([(x - w, y, z - w), (x + w, y, z - w), (x - w, y, z + w), (x + w, y, z + w)], nu, nu,
+                                 (0, 1, 0), "pad")], LAND_SOLID | LAND_DRAWABLE))
+    return pads
+
+
+def course_pieces(suffix=""):
     """The pieces of the course: floors at most 100 units long, the step
     treads with their risers, the pit with its water, the platform's side
-    and the end wall."""
+    and the end wall; then the pads of the field whose land table it is."""
     pieces = []
     solid = LAND_SOLID | LAND_DRAWABLE
     for x0, x1, y0, y1, surface in PROFILE:
@@ -304,4 +331,4 @@ def course_pieces():
     pieces.append(Piece([_floor(GAP[0], GAP[1], WATER_LEVEL, WATER_LEVEL, "water")], LAND_WATER | LAND_DRAWABLE))
     pieces.append(Piece([_cross_wall(2250.0, 90.0, 130.0, 1, "platform side")], solid | LAND_NEVER_GROUND))
     pieces.append(Piece([_cross_wall(WALL_X, 90.0, WALL_TOP, -1, "wall")], solid | LAND_NEVER_GROUND))
-    return pieces
+    return pieces + field_pads(suffix)
