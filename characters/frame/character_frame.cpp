@@ -10,6 +10,7 @@
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
+#include "platform/kv/vector.h"
 #include "core/stage.h"
 #include "events/player_control.h"
 #include "objects/ground_query.h"
@@ -142,8 +143,26 @@ void DebugFreeMove(TaskWork* tw) { FreeMoveWithPad(tw, 0); }
 // ---- head control ----
 
 ObjectNode* ZibexSecondHeadNode;
+Vec3 GubLastLookDirection{1.0f, 0.0f, 0.0f};
 
-const HeadControlLimits ZibexHeadLimits = {8192, -8192, 1024, -6144, 512, -6912, 6912, -512, 2048, -3328};
+const HeadControlMember ZibexHeadMember = {
+    {8192, -8192, 1024, -6144, 512, -6912, 6912, -512, 2048, -3328}, kHeadRotationStyle, kHeadCopyToSecondHead, {}, {}};
+const HeadControlMember TorvyHeadMember = {{6144, -6144, 1024, -6144, 512, -4096, 4096, -512, 1024, -2048},
+                                           kHeadPositionStyle,
+                                           kHeadLookPointOnly,
+                                           {0.932285f, 0.061793f, 0.356407f},
+                                           {0.932285f, 0.061793f, -0.356407f}};
+const HeadControlMember BrakklodHeadMember = {
+    {8192, -8192, 1024, -6144, 512, -6912, 6912, -512, 2048, -3328}, kHeadRotationStyle, 0, {}, {}};
+const HeadControlMember RynHeadMember = {
+    {8192, -8192, 1024, -6144, 512, -2048, 2048, -512, 2048, -3328}, kHeadRotationStyle, 0, {}, {}};
+const HeadControlMember GubHeadMember = {{6144, -6144, 1024, -6144, 1024, -1024, 1024, -1024, 1024, -1024},
+                                         kHeadPositionStyle,
+                                         kHeadKeepLastForward,
+                                         {0.893132f, -0.339211f, 0.295384f},
+                                         {0.893042f, -0.339211f, -0.295656f}};
+const HeadControlMember OssraHeadMember = {
+    {8192, -8192, 1024, -6144, 512, -6912, 6912, -512, 2048, -3328}, kHeadRotationStyle, kHeadCameraOnButton, {}, {}};
 
 namespace {
 
@@ -155,11 +174,11 @@ constexpr int8_t kHeadLookRecord = 3;
 
 HeadControlWork* headWorkOf(Task* t) { return t->motionWork ? static_cast<HeadControlWork*>(t->motionWork->ptrs[0]) : nullptr; }
 
-void saveNode(const ObjectNode* n, int32_t out[3]) {
+void saveRotation(const ObjectNode* n, int32_t out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = n ? n->rotation[i] : 0;
 }
 
-void restoreNode(ObjectNode* n, const int32_t in[3]) {
+void restoreRotation(ObjectNode* n, const int32_t in[3]) {
     if (n == nullptr) return;
     for (int i = 0; i < 3; ++i) n->rotation[i] = in[i];
 }
@@ -192,32 +211,40 @@ void anglesToward(const TaskWork* tw, Vec3 dir, int32_t* yaw, int32_t* pitch) {
     *pitch = out[2];
 }
 
-// What the look record of the player's control asks for; a look target that
-// has gone resets the record.
-void lookRecordAngles(TaskWork* tw, int32_t* yaw, int32_t* pitch) {
+Vec3 toward(const Vec3& from, const Vec3& to) { return {to.x - from.x, to.y - from.y, to.z - from.z}; }
+
+// What the look record of the player's control asks for.
+void lookRecordAngles(TaskWork* tw, const HeadControlMember& m, int32_t* yaw, int32_t* pitch) {
     *yaw = *pitch = 0;
     PlayerControlWork* c = tw->control;
     if (c == nullptr) return;
     const Vec3 from = bodyCentre(tw);
     switch (c->lookMode) {
-    case 1: {
-        const Vec3 d{c->lookPoint.x - from.x, c->lookPoint.y - from.y, c->lookPoint.z - from.z};
-        anglesToward(tw, d, yaw, pitch);
+    case 1:
+        anglesToward(tw, toward(from, c->lookPoint), yaw, pitch);
         break;
-    }
     case 2:
-        anglesToward(tw, c->lookDirection, yaw, pitch);
+        if (m.flags & kHeadLookPointOnly) {
+            anglesToward(tw, toward(from, c->lookPoint), yaw, pitch);
+        } else {
+            anglesToward(tw, c->lookDirection, yaw, pitch);
+        }
         break;
     case 3: {
         Task* target = c->lookTarget;
         if (target == nullptr || target->work == nullptr) {
-            c->lookMode = 0;
+            if (m.flags & kHeadKeepLastForward) {
+                anglesToward(tw, GubLastLookDirection, yaw, pitch);
+            } else if (!(m.flags & kHeadLookPointOnly)) {
+                c->lookMode = 0;
+            }
             return;
         }
         const TaskWork* t = target->work;
         Vec3 off = c->lookDirection;
-        SetupObjectMatrix(t, &off);
-        const Vec3 d{t->position.x + off.x - from.x, t->position.y + off.y - from.y, t->position.z + off.z - from.z};
+        if (!(m.flags & kHeadLookPointOnly)) SetupObjectMatrix(t, &off);
+        const Vec3 d = toward(from, {t->position.x + off.x, t->position.y + off.y, t->position.z + off.z});
+        if (m.flags & kHeadKeepLastForward) GubLastLookDirection = d;
         anglesToward(tw, d, yaw, pitch);
         break;
     }
@@ -226,10 +253,76 @@ void lookRecordAngles(TaskWork* tw, int32_t* yaw, int32_t* pitch) {
     }
 }
 
+void setUp(Task* task, HeadControlWork* w, const HeadControlMember& m) {
+    PlayerLookRecord& l = w->look;
+    saveRotation(l.headNode, w->savedHead);
+    if (m.style == kHeadPositionStyle) {
+        for (int i = 0; i < 3; ++i) {
+            w->savedEyeA[i] = 0;
+            w->savedEyeB[i] = 0;
+        }
+        if (l.eye1Node) w->restEyeA = l.eye1Node->position;
+        if (l.eye2Node) w->restEyeB = l.eye2Node->position;
+        task->destructor = RestoreHeadNodesByPosition;
+    } else {
+        saveRotation(l.eye1Node, w->savedEyeA);
+        saveRotation(l.eye2Node, w->savedEyeB);
+        task->destructor = RestoreHeadNodes;
+    }
+    setLimits(l, m.limits);
+}
+
+void clampEyes(PlayerLookRecord& l, const HeadControlMember& m, HeadControlWork* w) {
+    if (m.style == kHeadRotationStyle) {
+        ClampEyeAngles(&l);
+        return;
+    }
+    // The eyes of this style move over the face instead of turning.
+    ObjectNode* a = l.eye1Node;
+    ObjectNode* b = l.eye2Node;
+    l.eye1Node = l.eye2Node = nullptr;
+    ClampEyeAngles(&l);
+    l.eye1Node = a;
+    l.eye2Node = b;
+    PlaceEyesOnFace(w, m);
+}
+
 } // namespace
 
-uint32_t CreateZibexHeadControl(uint8_t slot, ObjectNode* const nodes[3]) {
-    Task* t = CreateTask(kTaskWork | kTaskMotionWork, 2, ZibexHeadControlTask);
+void PlaceEyesOnFace(HeadControlWork* w, const HeadControlMember& m) {
+    const PlayerLookRecord& l = w->look;
+    struct Eye {
+        ObjectNode* node;
+        Vec3 rest;
+        Vec3 normal;
+        int32_t yaw, pitch;
+    };
+    const Eye eyes[2] = {{l.eye1Node, w->restEyeA, m.eyeNormalA, l.eye1Yaw, l.eye1Pitch},
+                         {l.eye2Node, w->restEyeB, m.eyeNormalB, l.eye2Yaw, l.eye2Pitch}};
+    for (const Eye& e : eyes) {
+        if (e.node == nullptr) continue;
+        // The rest position turned by the eye's z angle, then its y angle.
+        const Vec3 p = e.rest;
+        const float cz = kvCos(e.pitch), sz = kvSin(e.pitch);
+        const Vec3 r1{p.x * cz - p.y * sz, p.x * sz + p.y * cz, p.z};
+        const float cy = kvCos(e.yaw), sy = kvSin(e.yaw);
+        Vec3 d{r1.x * cy + r1.z * sy, r1.y, -r1.x * sy + r1.z * cy};
+        const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (len == 0.0f) continue;
+        d = {d.x / len, d.y / len, d.z / len};
+        const KvLine line{{0.0f, 0.0f, 0.0f}, d};
+        const KvPlane plane{p, e.normal};
+        Vec3 out = p;
+        kvIntersectLinePlane(&line, &plane, &out);
+        e.node->position = out;
+    }
+}
+
+void TorvyPlaceEyes(HeadControlWork* w) { PlaceEyesOnFace(w, TorvyHeadMember); }
+void GubPlaceEyes(HeadControlWork* w) { PlaceEyesOnFace(w, GubHeadMember); }
+
+uint32_t CreateHeadControl(uint8_t slot, ObjectNode* const nodes[3], TaskFunc exec) {
+    Task* t = CreateTask(kTaskWork | kTaskMotionWork, 2, exec);
     if (t == nullptr) return 0;
     auto* w = static_cast<HeadControlWork*>(AllocMemoryZero(1, sizeof(HeadControlWork)));
     if (w == nullptr || t->motionWork == nullptr) {
@@ -245,17 +338,31 @@ uint32_t CreateZibexHeadControl(uint8_t slot, ObjectNode* const nodes[3]) {
     return 1;
 }
 
+uint32_t CreateZibexHeadControl(uint8_t slot, ObjectNode* const nodes[3]) {
+    return CreateHeadControl(slot, nodes, ZibexHeadControlTask);
+}
+
 void RestoreHeadNodes(Task* task) {
     HeadControlWork* w = headWorkOf(task);
     if (w == nullptr) return;
-    restoreNode(w->look.headNode, w->savedHead);
-    restoreNode(w->look.eye1Node, w->savedEyeA);
-    restoreNode(w->look.eye2Node, w->savedEyeB);
+    restoreRotation(w->look.headNode, w->savedHead);
+    restoreRotation(w->look.eye1Node, w->savedEyeA);
+    restoreRotation(w->look.eye2Node, w->savedEyeB);
     FreeMemory(w);
     task->motionWork->ptrs[0] = nullptr;
 }
 
-void ZibexHeadControlTask(Task* task) {
+void RestoreHeadNodesByPosition(Task* task) {
+    HeadControlWork* w = headWorkOf(task);
+    if (w == nullptr) return;
+    restoreRotation(w->look.headNode, w->savedHead);
+    if (w->look.eye1Node) w->look.eye1Node->position = w->restEyeA;
+    if (w->look.eye2Node) w->look.eye2Node->position = w->restEyeB;
+    FreeMemory(w);
+    task->motionWork->ptrs[0] = nullptr;
+}
+
+void HeadControlPass(Task* task, const HeadControlMember& m) {
     TaskWork* own = task->work;
     HeadControlWork* w = headWorkOf(task);
     const uint8_t slot = static_cast<uint8_t>(own->objectWord & 7);
@@ -265,21 +372,17 @@ void ZibexHeadControlTask(Task* task) {
         return;
     }
     PlayerLookRecord& l = w->look;
-    if (own->mode != kHeadSetUp) {
-        own->mode = (tw->control == nullptr || tw->control->lookMode == 0) ? kHeadFollowTurn : kHeadLookRecord;
-    }
-    int32_t yaw = 0;
-    int32_t pitch = 0;
-    switch (own->mode) {
-    case kHeadSetUp:
-        saveNode(l.headNode, w->savedHead);
-        saveNode(l.eye1Node, w->savedEyeA);
-        saveNode(l.eye2Node, w->savedEyeB);
-        setLimits(l, ZibexHeadLimits);
-        task->destructor = RestoreHeadNodes;
+    if (own->mode == kHeadSetUp) {
+        setUp(task, w, m);
         own->mode = kHeadFollowTurn;
         return;
-    case kHeadFollowTurn: {
+    }
+    const bool looking = tw->control != nullptr && tw->control->lookMode != 0;
+    own->mode = looking ? kHeadLookRecord : kHeadFollowTurn;
+    if ((m.flags & kHeadCameraOnButton) && !looking && (PlayerPads[slot].held & 0x100)) own->mode = kHeadLookAtCamera;
+    int32_t yaw = 0;
+    int32_t pitch = 0;
+    if (own->mode == kHeadFollowTurn) {
         // The head leads a turn: it looks where the body is turning to.
         const PlayerMotionWork* mw = PlayerMotion(PlayerMotionWorks[slot]);
         l.headTargetYaw = mw ? -AngleDiff(tw->rotation.y, mw->wantedYaw) : 0;
@@ -287,30 +390,31 @@ void ZibexHeadControlTask(Task* task) {
         l.eyeTargetYaw = 0;
         l.eyeTargetPitch = 0;
         ClampHeadAngles(&l);
-        ClampEyeAngles(&l);
-        break;
-    }
-    case kHeadLookAtCamera:
-    case kHeadLookRecord:
+        clampEyes(l, m, w);
+    } else {
         if (own->mode == kHeadLookAtCamera) {
-            const Vec3 from = bodyCentre(tw);
-            const Vec3 cam = CameraView ? CameraView->position : from;
-            anglesToward(tw, {cam.x - from.x, cam.y - from.y, cam.z - from.z}, &yaw, &pitch);
+            const Vec3 cam = CameraView ? CameraView->position : bodyCentre(tw);
+            anglesToward(tw, toward(bodyCentre(tw), cam), &yaw, &pitch);
         } else {
-            lookRecordAngles(tw, &yaw, &pitch);
+            lookRecordAngles(tw, m, &yaw, &pitch);
         }
         l.headTargetYaw = -yaw;
         l.headTargetPitch = pitch;
         ClampHeadAngles(&l);
         l.eyeTargetYaw = l.headYaw + yaw;
         l.eyeTargetPitch = pitch - l.headPitch;
-        ClampEyeAngles(&l);
-        break;
-    default:
-        break;
+        clampEyes(l, m, w);
     }
-    if (slot == 0 && ZibexSecondHeadNode && l.headNode && ZibexSecondHeadNode != l.headNode) {
+    if ((m.flags & kHeadCopyToSecondHead) && slot == 0 && ZibexSecondHeadNode && l.headNode &&
+        ZibexSecondHeadNode != l.headNode) {
         ZibexSecondHeadNode->rotation[1] = l.headNode->rotation[1];
         ZibexSecondHeadNode->rotation[2] = l.headNode->rotation[2];
     }
 }
+
+void ZibexHeadControlTask(Task* task) { HeadControlPass(task, ZibexHeadMember); }
+void TorvyHeadControlTask(Task* task) { HeadControlPass(task, TorvyHeadMember); }
+void BrakklodHeadControlTask(Task* task) { HeadControlPass(task, BrakklodHeadMember); }
+void RynHeadControlTask(Task* task) { HeadControlPass(task, RynHeadMember); }
+void GubHeadControlTask(Task* task) { HeadControlPass(task, GubHeadMember); }
+void OssraHeadControlTask(Task* task) { HeadControlPass(task, OssraHeadMember); }

@@ -67,6 +67,8 @@ struct HeadControlWork {
     int32_t savedHead[3];
     int32_t savedEyeA[3];
     int32_t savedEyeB[3];
+    Vec3 restEyeA;           // the eyes' rest positions in the position style
+    Vec3 restEyeB;
 };
 
 // Limits of one member of the head-control family.
@@ -75,12 +77,43 @@ struct HeadControlLimits {
     int32_t eyeAYawMax, eyeAYawMin, eyeBYawMax, eyeBYawMin;
     int32_t eyePitchMax, eyePitchMin;
 };
-extern const HeadControlLimits ZibexHeadLimits;
 
-// Creates the head-control task of the slot (list 2): 1, or 0 when the task
-// or its work cannot be had.
+// Eyes that turn, or eyes that slide over the face.
+enum HeadControlStyle : uint8_t { kHeadRotationStyle, kHeadPositionStyle };
+// What sets a member apart.
+constexpr uint8_t kHeadCopyToSecondHead = 0x01; // the alternate model's head follows (slot 0)
+constexpr uint8_t kHeadLookPointOnly = 0x02;    // look modes 2 and 3 aim at a point; no reset
+constexpr uint8_t kHeadKeepLastForward = 0x04;  // a lost look target keeps the last direction
+constexpr uint8_t kHeadCameraOnButton = 0x08;   // looks at the camera while button 0x100 is held
+
+struct HeadControlMember {
+    HeadControlLimits limits;
+    HeadControlStyle style;
+    uint8_t flags;
+    Vec3 eyeNormalA;         // the face planes of the position style
+    Vec3 eyeNormalB;
+};
+extern const HeadControlMember ZibexHeadMember, TorvyHeadMember, BrakklodHeadMember, RynHeadMember, GubHeadMember,
+    OssraHeadMember;
+extern Vec3 GubLastLookDirection;
+
+// Creates a head-control task (list 2) for the slot with the member's exec:
+// 1, or 0 when the task or its work cannot be had.
+uint32_t CreateHeadControl(uint8_t slot, ObjectNode* const nodes[3], TaskFunc exec);
 uint32_t CreateZibexHeadControl(uint8_t slot, ObjectNode* const nodes[3]);
+void HeadControlPass(Task* task, const HeadControlMember& member);
 void ZibexHeadControlTask(Task* task);
+void TorvyHeadControlTask(Task* task);
+void BrakklodHeadControlTask(Task* task);
+void RynHeadControlTask(Task* task);
+void GubHeadControlTask(Task* task);
+void OssraHeadControlTask(Task* task);
 void RestoreHeadNodes(Task* task);
+void RestoreHeadNodesByPosition(Task* task);
+// Places the eyes of the position style where the line from the head's
+// origin through the turned rest position meets the eye's face plane.
+void PlaceEyesOnFace(HeadControlWork* w, const HeadControlMember& member);
+void TorvyPlaceEyes(HeadControlWork* w);
+void GubPlaceEyes(HeadControlWork* w);
 // Zibex's alternate model head that follows the first for slot 0.
 extern ObjectNode* ZibexSecondHeadNode;
