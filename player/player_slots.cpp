@@ -105,7 +105,7 @@ Task* InitPlayerSlot(int32_t slot, Task* task) {
     if (pw->sweep && pw->landingTargets && tw->control) {
         aux = CreateTask(kTaskWork, 2, NullFunction);
         if (aux) {
-            aux->work->objectWord = static_cast<uint32_t>(slot);
+            aux->work->objectWord = static_cast<uint32_t>(slot) | (character << 8);
             InitPlayerAuxTask(aux);
         }
     }

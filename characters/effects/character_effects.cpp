@@ -16,6 +16,8 @@
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
+#include "platform/kv/matrix_stack.h"
 
 namespace {
 
@@ -70,7 +72,9 @@ void InitPlayerAuxTask(Task* task) {
     task->display = PlayerBubbleDisplay;
     task->destructor = PlayerBubbleDestructor;
     if (s == nullptr) return;
-    const uint32_t c = GetPlayerCharacter(0);
+    // Player 0's character; while slot 0 is being registered, the one of
+    // the player this task is made for.
+    const uint32_t c = PlayerTaskWorks[0] ? GetPlayerCharacter(0) : (task->work->objectWord >> 8) & 0xFF;
     for (const auto& row : BubbleParamTable) {
         if (static_cast<uint32_t>(row[0].character) == c) s->row = row;
     }
@@ -281,7 +285,72 @@ void flashTask(Task* task, float start, float step, float spread) {
 void FlashEmitterTaskA(Task* task) { flashTask(task, 3.0f, 0.5f, 8.0f); }
 void FlashEmitterTaskB(Task* task) { flashTask(task, 2.0f, 0.25f, 4.0f); }
 void FlashEmitterTaskC(Task* task) { flashTask(task, 5.0f, 0.5f, 2.0f); }
-void LastingModelEffectTask(Task* task) { flashTask(task, 4.0f, 0.5f, 1.0f); }
+// A pose of the player's model left behind, fading out. Its pose is kept
+// in a chain of heap blocks freed at its end.
+struct PoseBlock {
+    PoseBlock* next;
+    const Action* action;
+    float frame;
+    Vec3 position;
+    int32_t yaw;
+};
+
+void FreeWorkBufferChain(void* head) {
+    auto* b = static_cast<PoseBlock*>(head);
+    while (b) {
+        PoseBlock* next = b->next;
+        FreeMemory(b);
+        b = next;
+    }
+}
+
+namespace {
+
+void lastingModelDestructor(Task* task) {
+    FreeWorkBufferChain(task->work->workPtrB);
+    task->work->workPtrB = nullptr;
+}
+
+} // namespace
+
+void LastingModelEffectTask(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw->mode == 0) {
+        const uint8_t slot = tw->objectWord & 7;
+        const TaskWork* p = PlayerTaskWorks[slot];
+        const PlayerWork* pw = PlayerWorks[slot];
+        auto* b = static_cast<PoseBlock*>(AllocMemoryZero(1, sizeof(PoseBlock)));
+        if (p == nullptr || pw == nullptr || pw->motion.table == nullptr || b == nullptr) {
+            FreeMemory(b);
+            FreeTask(task);
+            return;
+        }
+        b->action = pw->motion.table[pw->motion.current].action;
+        b->frame = pw->motion.frame;
+        b->position = bodyCentreOf(p);
+        b->yaw = p->rotation.y;
+        tw->workPtrB = b;
+        tw->workFloatA = 0.5f;
+        task->destructor = lastingModelDestructor;
+        tw->mode = 1;
+    }
+    tw->workFloatA -= 0.1f;
+    if (tw->workFloatA <= 0.0f) {
+        FreeTask(task);
+        return;
+    }
+    const auto* b = static_cast<const PoseBlock*>(tw->workPtrB);
+    if (LogicPassesLeft != 0 || b->action == nullptr || !CheckObjectVisible(&b->position, 15.0f)) return;
+    kvSetAttrMasks(~0u, 0x100000);
+    SetMaterial(tw->workFloatA - 1.0f, 1.0f, 1.0f, 1.0f);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, b->position.x, b->position.y, b->position.z);
+    if (32768 - b->yaw) kvRotateY(nullptr, 32768 - b->yaw);
+    DrawAction(b->action, b->frame);
+    kvPopMatrix(1);
+    ResetMaterial();
+    kvSetAttrMasks(~0u, 0);
+}
 void SuperFormEffectTask(Task* task) { flashTask(task, 6.0f, 0.5f, 6.0f); }
 
 // A light ball follows the body for its count of passes, leaving a trail.

@@ -122,6 +122,12 @@ void DrawZibexModel(const void* a, float frame) {
     DrawMotion(swap, action->motion, frame);
 }
 
+// The transition from one motion into the next is drawn through the same
+// model swap.
+void DrawZibexModelBlend(const MotionTransition* t, float frame) {
+    if (t != nullptr) DrawZibexModel(&t->action, frame);
+}
+
 } // namespace zibex
 
 using namespace zibex;
@@ -170,10 +176,11 @@ void ZibexDisplay(Task* task) {
         if (tw->control && tw->control->motionQueue) {
             PlayControlMotionDefault(tw);
         } else {
-            const Action* action = m.mode == kMotionTransition && m.transition ? &m.transition->action
-                                   : m.table                                   ? m.table[shown].action
-                                                                               : nullptr;
-            DrawZibexModel(action, m.frame);
+            if (m.mode == kMotionTransition && m.transition) {
+                DrawZibexModelBlend(m.transition, m.frame);
+            } else if (m.table) {
+                DrawZibexModel(m.table[shown].action, m.frame);
+            }
             if (tw->flags & kPlayerLightDashArmed) {
                 ApplyLightSet(0);
                 DrawLightDashAura(tw);

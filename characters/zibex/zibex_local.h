@@ -11,6 +11,7 @@
 
 struct ObjectNode;
 struct TexList;
+struct MotionTransition;
 
 namespace zibex {
 
@@ -147,6 +148,7 @@ void SetZibexPartVariants(PlayerWork* pw);
 void ZibexLegMorph(PlayerWork* pw, bool restore);
 void ZibexLoopSound(TaskWork* tw, PlayerWork* pw);
 void DrawZibexModel(const void* action, float frame);
+void DrawZibexModelBlend(const MotionTransition* transition, float frame);
 ObjectNode* Node(int index);
 TexList* NormalTexlist();
 

@@ -42,6 +42,11 @@ public:
         land_.Piece(land_.Node(land_.FloorQuad(-300, -300, -200, -200, 8.0f)), 0x1);
         land_.Piece(land_.Node(land_.Wall(-350, -400, 400, 0.0f, 60.0f)), 0x1);
         world_.Use(land_.Table());
+        Spawn(upgradeBits);
+    }
+
+    // Creates him as the stage start does and lets him settle.
+    void Spawn(uint16_t upgradeBits = 0) {
         task = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, ZibexMain);
         task->work->objectWord = 0; // slot 0; his main writes the character
         task->work->position = {0.0f, 2.0f, 0.0f};
@@ -51,6 +56,21 @@ public:
         Pass(); // set-up
         pw()->upgradeBits = upgradeBits;
         for (int i = 0; i < 30; ++i) Pass(); // settle on the floor
+    }
+
+    // Ends his task and lets his child tasks see him gone.
+    void Remove() {
+        FreeTask(task);
+        for (int i = 0; i < 12; ++i) Pass();
+        task = nullptr;
+    }
+
+    static int LiveTasks() {
+        int n = 0;
+        for (int list = 0; list < kTaskOrdinaryLists; ++list) {
+            for (Task* t = TaskListHeads[list]; t; t = t->next) ++n;
+        }
+        return n;
     }
 
     ~ZibexCourse() { RingCount = 0; }

@@ -7,6 +7,7 @@
 
 #include "zibex_fixture.h"
 #include "frontend/hud/hud.h"
+#include "player/player_move_steps.h"
 #include "player/player_requests.h"
 
 using namespace zibex;
@@ -369,11 +370,53 @@ TEST(ZibexFrame, DestructionLeavesNothingBehind) {
     EXPECT_EQ(PlayerTaskWorks[0], nullptr);
     c.Pass();
     c.Pass();
-    for (int list = 0; list < kTaskOrdinaryLists; ++list) {
-        int live = 0;
-        for (Task* t = TaskListHeads[list]; t; t = t->next) ++live;
-        EXPECT_EQ(live, 0) << "list " << list;
+    EXPECT_EQ(ZibexCourse::LiveTasks(), 0);
+}
+
+// 3,000 passes of a random pad on the course: he never sinks through the
+// floor, and once his task ends no task or heap block of his is left.
+TEST(ZibexFrame, RandomPadRunKeepsToTheFloorAndCleansUp) {
+    ZibexCourse c;
+    c.Remove();
+    ASSERT_EQ(ZibexCourse::LiveTasks(), 0);
+    const uint32_t freeBefore = FreeHeapBytes();
+    c.Spawn(0x07);
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const uint32_t buttons[] = {kJumpButton, kAttackButton, 0x0200, 0x0400};
+    uint32_t held = 0;
+    int lowest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        Pad pad;
+        if (next() % 8 == 0) {
+            const uint32_t b = buttons[next() % 4];
+            pad.pressed = b & ~held;
+            held ^= b;
+        }
+        pad.held = held;
+        pad.stickAngle = static_cast<int32_t>(next() * 2);
+        pad.stickStrength = (next() % 3 == 0) ? 0.0f : static_cast<float>(next()) / 32768.0f;
+        c.Pass(pad);
+        ASSERT_NE(c.tw(), nullptr);
+        const Vec3 p = c.tw()->position;
+        if (std::fabs(p.x) < 390.0f && std::fabs(p.z) < 390.0f && p.y < -1.0f) {
+            ++lowest;
+            ADD_FAILURE() << "below the floor at pass " << i << ": y " << p.y << " mode " << c.mode();
+            break;
+        }
+        if (std::fabs(p.x) > 390.0f || std::fabs(p.z) > 390.0f) {
+            // Brought back onto the course, as a restart would.
+            c.tw()->position = {0.0f, 2.0f, 0.0f};
+            ClearObjectMotion(c.mw(), c.pw());
+        }
     }
+    EXPECT_EQ(lowest, 0);
+    c.Remove();
+    EXPECT_EQ(ZibexCourse::LiveTasks(), 0);
+    EXPECT_EQ(FreeHeapBytes(), freeBefore);
 }
 
 } // namespace
