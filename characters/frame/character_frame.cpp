@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "platform/kv/vector.h"
-#include "core/stage.h"
+#include "core/flow/stage.h"
 #include "events/player_control.h"
 #include "objects/ground_query.h"
 #include "player/camera/camera.h"

@@ -5,7 +5,7 @@
 #include "characters/zibex/zibex.h"
 #include "characters/zibex/zibex_local.h"
 #include "objects/common/jump_panels.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"

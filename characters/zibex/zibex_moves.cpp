@@ -6,7 +6,7 @@
 #include "characters/zibex/zibex.h"
 #include "characters/zibex/zibex_local.h"
 #include "core/game_random.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
