@@ -11,6 +11,7 @@
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
 #include "player/land/probes.h"
+#include "characters/effects/character_effects.h"
 #include "player/player_effects.h"
 #include "player/player_move_steps.h"
 
@@ -102,8 +103,11 @@ Task* InitPlayerSlot(int32_t slot, Task* task) {
         static_cast<LandingTargetPoint*>(AllocMemoryZero(kLandingTargetCount, sizeof(LandingTargetPoint)));
     Task* aux = nullptr;
     if (pw->sweep && pw->landingTargets && tw->control) {
-        // pending: InitPlayerAuxTask()
         aux = CreateTask(kTaskWork, 2, NullFunction);
+        if (aux) {
+            aux->work->objectWord = static_cast<uint32_t>(slot) | (character << 8);
+            InitPlayerAuxTask(aux);
+        }
     }
     if (!aux) {
         FreeMemory(pw->sweep);

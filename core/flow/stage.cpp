@@ -1,5 +1,6 @@
 #include "core/flow/stage.h"
 
+#include "characters/zibex/zibex.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
@@ -91,9 +92,8 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
         return nullptr;
     }
     switch (character) {
-    case 0:
-        // pending: ZibexMain()
-        break;
+    case Character::Zibex:
+        return ZibexMain;
     case 2:
         // pending: TorvyMain()
         break;

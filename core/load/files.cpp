@@ -10,6 +10,7 @@
 #include "frontend/missions/missions.h"
 #include "host/os/files.h"
 #include "objects/set_manager.h"
+#include "characters/zibex/zibex.h"
 #include "platform/kv/library_heap.h"
 #include "player/camera/camera.h"
 
@@ -259,7 +260,7 @@ void LoadCharacterMotionModule(uint32_t character) {
     switch (character) {
     case 0:
     case 2:
-        // pending: FillZibexMotionSlots()
+        FillZibexMotionSlots();
         break;
     case 3:
         // pending: FillBrakklodMotionSlots()

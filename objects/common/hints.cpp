@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "characters/effects/character_effects.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/game_mode.h"
@@ -118,28 +119,22 @@ void EndMessage() {
 // ---- the glow and the orb's motion ----
 
 void MakeGlow(Task* task) {
-    // pending: AttachChildEffectTask()
-    task->work->objectPtr = nullptr;
+    task->work->objectPtr = AttachChildEffectTask(task, &task->work->objectPtr, &task->work->position);
 }
 
 void UpdateGlow(TaskWork* tw) {
     if (Glow(tw) == nullptr) return;
-    // pending: SetEffectTaskTimer()
+    SetEffectTaskTimer(Glow(tw), GlowSize(tw), GlowAlpha(tw));
 }
 
 void LeaveTrail(TaskWork* tw) {
     if (Glow(tw) == nullptr) return;
-    // pending: SpawnEffectFromTask()
+    SpawnEffectFromTask(Glow(tw));
 }
 
 // Moves the point `step` units toward the target along their difference.
 void StepToward(Vec3* point, Vec3 target, float step) {
-    // pending: ScaleVectorInMatrixSpace()
-    Vec3 d = {target.x - point->x, target.y - point->y, target.z - point->z};
-    if (NormalizeVector(&d) == 0.0f) return;
-    point->x += d.x * step;
-    point->y += d.y * step;
-    point->z += d.z * step;
+    ScaleVectorInMatrixSpace(point, &target, step);
 }
 
 Vec3 PlaceOrbNearPlayer(uint32_t angle) {

@@ -10,8 +10,11 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw]
+//     kit_stage_run FOLDER [--draw] [--zibex]
 //
+// With --zibex the stand-in is not placed: the stage's own player, Zibex,
+// runs, jumps and homes in on a scripted pad for 480 passes, and the run
+// fails when he does not, or sinks below the floor.
 // FOLDER is the working folder whose SYSTEM is the data kit. With --draw the
 // run draws into the OpenGL device of a 640 x 480 window and presents every
 // step, so that ZX_SHOT saves chosen frames; otherwise it draws into the
@@ -630,7 +633,71 @@ bool OpenDrawingDevice() {
     return true;
 }
 
-int Run(bool draw) {
+// ---- the stage's own player: Zibex on a scripted pad ----
+
+// The keys held at each pass of Zibex's run: the up arrow runs along the
+// camera's view, the space bar jumps; pressed again in the air it homes in.
+struct ZibexKeySpan {
+    int from, to;   // passes [from, to)
+    uint8_t usage;
+};
+constexpr uint8_t kKeyDown = 0x51, kKeyRight = 0x4F, kKeySpace = 0x2C;
+constexpr ZibexKeySpan kZibexScript[] = {
+    {30, 200, kKeyDown},   {30, 200, kKeyRight},  {90, 96, kKeySpace},   {102, 106, kKeySpace},
+    {250, 256, kKeySpace}, {262, 265, kKeySpace},
+};
+constexpr int kZibexPasses = 480;
+
+struct ZibexSeen {
+    int passes = 0;
+    int modePasses[128] = {};
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    float travelled = 0.0f;
+    Vec3 last{};
+};
+ZibexSeen zibexSeen;
+
+void DriveZibex(host::input::ScriptedBackend& keys) {
+    const int p = zibexSeen.passes;
+    for (const ZibexKeySpan& k : kZibexScript) {
+        if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
+    }
+}
+
+void WatchZibex() {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    if (tw == nullptr) return;
+    if (tw->mode >= 0) ++zibexSeen.modePasses[tw->mode];
+    zibexSeen.lowest = std::min(zibexSeen.lowest, tw->position.y);
+    zibexSeen.highest = std::max(zibexSeen.highest, tw->position.y);
+    if (zibexSeen.passes > 0) {
+        const float dx = tw->position.x - zibexSeen.last.x, dz = tw->position.z - zibexSeen.last.z;
+        zibexSeen.travelled += std::sqrt(dx * dx + dz * dz);
+    }
+    zibexSeen.last = tw->position;
+    ++zibexSeen.passes;
+}
+
+int ReportZibex() {
+    const int* m = zibexSeen.modePasses;
+    std::printf("zibex: %d passes, stand %d, run %d, ball jump %d, homing %d, fall %d; height %.1f to %.1f, "
+                "travelled %.0f\n",
+                zibexSeen.passes, m[1], m[2], m[8], m[14], m[12], zibexSeen.lowest, zibexSeen.highest,
+                zibexSeen.travelled);
+    if (zibexSeen.passes < kZibexPasses) Fault("Zibex ran only " + std::to_string(zibexSeen.passes) + " passes");
+    if (m[2] < 60) Fault("Zibex hardly ran");
+    if (m[8] == 0) Fault("Zibex never jumped curled");
+    if (m[14] == 0) Fault("Zibex never homed");
+    if (zibexSeen.lowest < -1.0f) Fault("Zibex sank below the floor, to " + std::to_string(zibexSeen.lowest));
+    if (zibexSeen.highest < 10.0f) Fault("Zibex's jumps stayed low");
+    if (zibexSeen.travelled < 100.0f) Fault("Zibex did not get anywhere");
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
+int Run(bool draw, bool zibex) {
     host::gfx::RecordingDevice recording;
     host::input::ScopedScriptedInput input;
     if (!InstallCourse()) {
@@ -655,9 +722,12 @@ int Run(bool draw) {
     Frames frames{draw, 0, FirstSavedFrame()};
     for (; steps < kStepLimit && seen.passes < kPasses; ++steps) {
         input.script.releaseAllKeys();
+        if (zibex && placed) DriveZibex(input.script);
         kvKeyboardFrameCallback();
         UpdateInput();
-        if (!placed && GameMode == GameModeId::StoryStage && GameState == PlayState::Play) {
+        if (zibex) {
+            placed = placed || (GameMode == GameModeId::StoryStage && GameState == PlayState::Play);
+        } else if (!placed && GameMode == GameModeId::StoryStage && GameState == PlayState::Play) {
             if (!PlaceStandIn()) {
                 Fault("the stand-in player could not be placed");
                 break;
@@ -669,9 +739,25 @@ int Run(bool draw) {
             Fault("the game left the test stage after " + std::to_string(seen.passes) + " passes");
             break;
         }
+        if (zibex) {
+            if (placed) WatchZibex();
+            if (zibexSeen.passes >= kZibexPasses) break;
+            continue;
+        }
         WatchThePass();
         WatchTheSetManager();
         if (LandManager.current == Course) courseLoaded = true;
+    }
+    if (zibex) {
+        kvReleaseKeyboard();
+        if (draw) {
+            kvEndScene();
+        } else {
+            kvSetDevice(nullptr);
+        }
+        ReleaseLandTable(kTestLevel, kTestAct);
+        LandTableSlots[kTestLevel * kLandActCount + kTestAct] = nullptr;
+        return ReportZibex();
     }
     const int routePasses = seen.passes;
     const int eventSteps = PlayKitEvent(input, frames);
@@ -756,14 +842,26 @@ int Run(bool draw) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool draw = argc == 3 && std::string(argv[2]) == "--draw";
-    if (argc != 2 && !draw) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw]   (the working folder whose SYSTEM is the data kit)\n");
+    bool draw = false;
+    bool zibex = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--draw") {
+            draw = true;
+        } else if (a == "--zibex") {
+            zibex = true;
+        } else {
+            argc = 0;
+        }
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex]   (the working folder whose SYSTEM is the "
+                             "data kit)\n");
         return 2;
     }
     if (chdir(argv[1]) != 0) {
         std::fprintf(stderr, "kit_stage_run: cannot enter %s\n", argv[1]);
         return 2;
     }
-    return Run(draw);
+    return Run(draw, zibex);
 }

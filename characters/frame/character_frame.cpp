@@ -1,0 +1,420 @@
+// The parts of a character module that every character shares.
+#include "characters/frame/character_frame.h"
+
+#include "characters/zibex/zibex.h"
+
+#include <cmath>
+
+#include "core/flow/game_state.h"
+#include "core/heap.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "core/math/game_math.h"
+#include "platform/kv/vector.h"
+#include "core/flow/stage.h"
+#include "events/player_control.h"
+#include "objects/ground_query.h"
+#include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
+#include "player/player_effects.h"
+#include "player/player_move_steps.h"
+#include "player/player_requests.h"
+#include "player/player_slots.h"
+
+namespace {
+// Select motions named by the modules once the character library is bound;
+// each list ends at its null entry.
+Action* const kNoSelectActions[1] = {nullptr};
+constexpr uint32_t kZibexSelectBlends[3] = {0, 0, 8};
+constexpr uint32_t kTorvySelectBlends[3] = {0, 0, 1};
+constexpr uint32_t kBrakklodSelectBlends[3] = {0, 0, 8};
+constexpr uint32_t kRynSelectBlends[3] = {0, 0, 0};
+constexpr uint32_t kGubSelectBlends[4] = {0, 0, 8, 8};
+constexpr uint32_t kQ702SelectBlends[4] = {0, 0, 8, 0};
+} // namespace
+
+// Rows of the characters whose modules are not in the game yet have no main.
+CharacterMainRow CharacterMainTable[kCharacterMainRows] = {
+    {ZibexMain, nullptr, kNoSelectActions, kZibexSelectBlends},
+    {nullptr, nullptr, kNoSelectActions, kTorvySelectBlends},
+    {nullptr, nullptr, kNoSelectActions, kBrakklodSelectBlends},
+    {nullptr, nullptr, kNoSelectActions, kRynSelectBlends},
+    {nullptr, nullptr, kNoSelectActions, kGubSelectBlends},
+    {nullptr, nullptr, kNoSelectActions, kQ702SelectBlends},
+    {nullptr, nullptr, kNoSelectActions, nullptr},
+};
+TaskWork* LastPlayerTaskWork;
+PlayerWork* LastPlayerWork;
+uint8_t SuperFormLightFlag;
+
+void SetBodyStrength(TaskWork* tw, uint8_t attack, uint8_t defence) {
+    CollisionInfo* c = tw->collision;
+    if (c == nullptr || c->entryCount == 0 || c->entries == nullptr) return;
+    uint8_t& d = c->entries[0].damage;
+    d = static_cast<uint8_t>((d & 0xF0) | (attack & kDamageAttackMask) | ((defence << 2) & kDamageDefenceMask));
+}
+
+void SetShapeEnabled(TaskWork* tw, uint32_t index, bool on) {
+    if (on) {
+        EnableCollisionEntry(tw, index);
+    } else {
+        DisableCollisionEntry(tw, index);
+    }
+}
+
+void TorvyHelperA(TaskWork* tw, PlayerWork* pw) {
+    CollisionInfo* c = tw->collision;
+    if (c == nullptr || c->entryCount == 0 || c->entries == nullptr) return;
+    Vec3 up{0.0f, pw->physics[PhysParam::DisplayHeightOffset], 0.0f};
+    SetupObjectMatrix(tw, &up);
+    c->entries[0].centre = {tw->position.x + up.x, tw->position.y + up.y, tw->position.z + up.z};
+}
+
+void TorvyHelperB(TaskWork* tw, PlayerWork* pw) {
+    if (pw->localSpeed.x < pw->physics[PhysParam::SpeedThreshold9]) return;
+    uint32_t sound = 729;
+    if (CurrentLevel == Level::Glacimor) {
+        const uint32_t ground = pw->groundQuery.aboveFlags;
+        sound = ground == 4 ? 225 : ground == 8 ? 227 : 226;
+    }
+    PlayPlayerSoundWhileInMode(sound, PlayerSlotOf(tw), static_cast<uint16_t>(tw->mode));
+}
+
+// The pole's turn per pass from the climbing motion's frame: an ease in and
+// out over frames 4 to 28, scaled so a whole turn takes the same distance on
+// every pole radius.
+int32_t TorvyHelperC(const Task* pole, float frame) {
+    int32_t k = 256;
+    if (pole && pole->motionWork) {
+        const float r = pole->motionWork->floats[0];
+        if (r != 0.0f) k = static_cast<int32_t>(65536.0f / (r * 10.47197f));
+    }
+    const float f = frame;
+    if (f <= 4.0f || f >= 28.0f) return 0;
+    if (f <= 14.0f) return static_cast<int32_t>((f - 4.0f) * k * 0.1f);
+    if (f < 18.0f) return k;
+    return static_cast<int32_t>((28.0f - f) * k * 0.1f);
+}
+
+uint32_t CheckPlayerAutoMove(TaskWork* tw) {
+    PlayerControlWork* c = tw->control;
+    const uint8_t mode = c ? c->autoMoveMode : 0;
+    const uint8_t slot = PlayerSlotOf(tw);
+    if (mode >= 1 && mode <= 4) {
+        tw->flags |= kPlayerAutoMove;
+        return 1;
+    }
+    if (mode == 5) {
+        SetPlayerYaw(slot, c->turnAngles[1] + tw->rotation.y);
+        return 1;
+    }
+    if (mode == 6) {
+        SetPlayerYaw(slot, c->turnAngles[1]);
+        return 1;
+    }
+    tw->flags &= ~kPlayerAutoMove;
+    return 0;
+}
+
+void FreeMoveWithPad(TaskWork* tw, int32_t port) {
+    const PadState& pad = PlayerPads[port & 7];
+    if (pad.pressed & 0x02) SetStartPosition(tw);
+    const PadState& stickPad = PlayerPads[PlayerSlotOf(tw) & 7];
+    const int32_t x = stickPad.x1 * 256;
+    const int32_t y = stickPad.y1 * 256;
+    const bool deflected = x < -3072 || x > 3072 || y < -3072 || y > 3072;
+    if (!deflected) return;
+    if (!(pad.held & 0x400)) {
+        const int32_t a = static_cast<int32_t>(std::atan2(static_cast<float>(y), static_cast<float>(x)) *
+                                               (32768.0f / 3.14159265f));
+        const int32_t cameraYaw = CameraView ? CameraView->rotation.y : 0;
+        const int32_t d = -cameraYaw - a;
+        tw->position.x += 5.0f * kvCos(d);
+        tw->position.z += 5.0f * kvSin(d);
+    } else if (y > 0) {
+        tw->position.y -= 5.0f;
+    } else if (y < 0) {
+        tw->position.y += 5.0f;
+    }
+}
+
+void DebugFreeMove(TaskWork* tw) { FreeMoveWithPad(tw, 0); }
+
+// ---- head control ----
+
+ObjectNode* ZibexSecondHeadNode;
+Vec3 GubLastLookDirection{1.0f, 0.0f, 0.0f};
+
+const HeadControlMember ZibexHeadMember = {
+    {8192, -8192, 1024, -6144, 512, -6912, 6912, -512, 2048, -3328}, kHeadRotationStyle, kHeadCopyToSecondHead, {}, {}};
+const HeadControlMember TorvyHeadMember = {{6144, -6144, 1024, -6144, 512, -4096, 4096, -512, 1024, -2048},
+                                           kHeadPositionStyle,
+                                           kHeadLookPointOnly,
+                                           {0.932285f, 0.061793f, 0.356407f},
+                                           {0.932285f, 0.061793f, -0.356407f}};
+const HeadControlMember BrakklodHeadMember = {
+    {8192, -8192, 1024, -6144, 512, -6912, 6912, -512, 2048, -3328}, kHeadRotationStyle, 0, {}, {}};
+const HeadControlMember RynHeadMember = {
+    {8192, -8192, 1024, -6144, 512, -2048, 2048, -512, 2048, -3328}, kHeadRotationStyle, 0, {}, {}};
+const HeadControlMember GubHeadMember = {{6144, -6144, 1024, -6144, 1024, -1024, 1024, -1024, 1024, -1024},
+                                         kHeadPositionStyle,
+                                         kHeadKeepLastForward,
+                                         {0.893132f, -0.339211f, 0.295384f},
+                                         {0.893042f, -0.339211f, -0.295656f}};
+const HeadControlMember OssraHeadMember = {
+    {8192, -8192, 1024, -6144, 512, -6912, 6912, -512, 2048, -3328}, kHeadRotationStyle, kHeadCameraOnButton, {}, {}};
+
+namespace {
+
+// Look modes of the head task.
+constexpr int8_t kHeadSetUp = 0;
+constexpr int8_t kHeadFollowTurn = 1;
+constexpr int8_t kHeadLookAtCamera = 2;
+constexpr int8_t kHeadLookRecord = 3;
+
+HeadControlWork* headWorkOf(Task* t) { return t->motionWork ? static_cast<HeadControlWork*>(t->motionWork->ptrs[0]) : nullptr; }
+
+void saveRotation(const ObjectNode* n, int32_t out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = n ? n->rotation[i] : 0;
+}
+
+void restoreRotation(ObjectNode* n, const int32_t in[3]) {
+    if (n == nullptr) return;
+    for (int i = 0; i < 3; ++i) n->rotation[i] = in[i];
+}
+
+void setLimits(PlayerLookRecord& l, const HeadControlLimits& m) {
+    l.headYawMax = m.headYawMax;
+    l.headYawMin = m.headYawMin;
+    l.headPitchMax = m.headPitchMax;
+    l.headPitchMin = m.headPitchMin;
+    l.eye1YawMax = m.eyeAYawMax;
+    l.eye1YawMin = m.eyeAYawMin;
+    l.eye2YawMax = m.eyeBYawMax;
+    l.eye2YawMin = m.eyeBYawMin;
+    l.eyePitchMax = m.eyePitchMax;
+    l.eyePitchMin = m.eyePitchMin;
+}
+
+Vec3 bodyCentre(const TaskWork* tw) {
+    if (tw->collision && tw->collision->entryCount && tw->collision->entries) return tw->collision->entries[0].centre;
+    return tw->position;
+}
+
+// The yaw and pitch of a direction against the character's facing.
+void anglesToward(const TaskWork* tw, Vec3 dir, int32_t* yaw, int32_t* pitch) {
+    Vec3 forward{1.0f, 0.0f, 0.0f};
+    SetupObjectMatrix(tw, &forward);
+    int32_t out[3] = {0, 0, 0};
+    CalcLookAngles(&dir, &forward, out);
+    *yaw = out[1];
+    *pitch = out[2];
+}
+
+Vec3 toward(const Vec3& from, const Vec3& to) { return {to.x - from.x, to.y - from.y, to.z - from.z}; }
+
+// What the look record of the player's control asks for.
+void lookRecordAngles(TaskWork* tw, const HeadControlMember& m, int32_t* yaw, int32_t* pitch) {
+    *yaw = *pitch = 0;
+    PlayerControlWork* c = tw->control;
+    if (c == nullptr) return;
+    const Vec3 from = bodyCentre(tw);
+    switch (c->lookMode) {
+    case 1:
+        anglesToward(tw, toward(from, c->lookPoint), yaw, pitch);
+        break;
+    case 2:
+        if (m.flags & kHeadLookPointOnly) {
+            anglesToward(tw, toward(from, c->lookPoint), yaw, pitch);
+        } else {
+            anglesToward(tw, c->lookDirection, yaw, pitch);
+        }
+        break;
+    case 3: {
+        Task* target = c->lookTarget;
+        if (target == nullptr || target->work == nullptr) {
+            if (m.flags & kHeadKeepLastForward) {
+                anglesToward(tw, GubLastLookDirection, yaw, pitch);
+            } else if (!(m.flags & kHeadLookPointOnly)) {
+                c->lookMode = 0;
+            }
+            return;
+        }
+        const TaskWork* t = target->work;
+        Vec3 off = c->lookDirection;
+        if (!(m.flags & kHeadLookPointOnly)) SetupObjectMatrix(t, &off);
+        const Vec3 d = toward(from, {t->position.x + off.x, t->position.y + off.y, t->position.z + off.z});
+        if (m.flags & kHeadKeepLastForward) GubLastLookDirection = d;
+        anglesToward(tw, d, yaw, pitch);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void setUp(Task* task, HeadControlWork* w, const HeadControlMember& m) {
+    PlayerLookRecord& l = w->look;
+    saveRotation(l.headNode, w->savedHead);
+    if (m.style == kHeadPositionStyle) {
+        for (int i = 0; i < 3; ++i) {
+            w->savedEyeA[i] = 0;
+            w->savedEyeB[i] = 0;
+        }
+        if (l.eye1Node) w->restEyeA = l.eye1Node->position;
+        if (l.eye2Node) w->restEyeB = l.eye2Node->position;
+        task->destructor = RestoreHeadNodesByPosition;
+    } else {
+        saveRotation(l.eye1Node, w->savedEyeA);
+        saveRotation(l.eye2Node, w->savedEyeB);
+        task->destructor = RestoreHeadNodes;
+    }
+    setLimits(l, m.limits);
+}
+
+void clampEyes(PlayerLookRecord& l, const HeadControlMember& m, HeadControlWork* w) {
+    if (m.style == kHeadRotationStyle) {
+        ClampEyeAngles(&l);
+        return;
+    }
+    // The eyes of this style move over the face instead of turning.
+    ObjectNode* a = l.eye1Node;
+    ObjectNode* b = l.eye2Node;
+    l.eye1Node = l.eye2Node = nullptr;
+    ClampEyeAngles(&l);
+    l.eye1Node = a;
+    l.eye2Node = b;
+    PlaceEyesOnFace(w, m);
+}
+
+} // namespace
+
+void PlaceEyesOnFace(HeadControlWork* w, const HeadControlMember& m) {
+    const PlayerLookRecord& l = w->look;
+    struct Eye {
+        ObjectNode* node;
+        Vec3 rest;
+        Vec3 normal;
+        int32_t yaw, pitch;
+    };
+    const Eye eyes[2] = {{l.eye1Node, w->restEyeA, m.eyeNormalA, l.eye1Yaw, l.eye1Pitch},
+                         {l.eye2Node, w->restEyeB, m.eyeNormalB, l.eye2Yaw, l.eye2Pitch}};
+    for (const Eye& e : eyes) {
+        if (e.node == nullptr) continue;
+        // The rest position turned by the eye's z angle, then its y angle.
+        const Vec3 p = e.rest;
+        const float cz = kvCos(e.pitch), sz = kvSin(e.pitch);
+        const Vec3 r1{p.x * cz - p.y * sz, p.x * sz + p.y * cz, p.z};
+        const float cy = kvCos(e.yaw), sy = kvSin(e.yaw);
+        Vec3 d{r1.x * cy + r1.z * sy, r1.y, -r1.x * sy + r1.z * cy};
+        const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (len == 0.0f) continue;
+        d = {d.x / len, d.y / len, d.z / len};
+        const KvLine line{{0.0f, 0.0f, 0.0f}, d};
+        const KvPlane plane{p, e.normal};
+        Vec3 out = p;
+        kvIntersectLinePlane(&line, &plane, &out);
+        e.node->position = out;
+    }
+}
+
+void TorvyPlaceEyes(HeadControlWork* w) { PlaceEyesOnFace(w, TorvyHeadMember); }
+void GubPlaceEyes(HeadControlWork* w) { PlaceEyesOnFace(w, GubHeadMember); }
+
+uint32_t CreateHeadControl(uint8_t slot, ObjectNode* const nodes[3], TaskFunc exec) {
+    Task* t = CreateTask(kTaskWork | kTaskMotionWork, 2, exec);
+    if (t == nullptr) return 0;
+    auto* w = static_cast<HeadControlWork*>(AllocMemoryZero(1, sizeof(HeadControlWork)));
+    if (w == nullptr || t->motionWork == nullptr) {
+        FreeMemory(w);
+        FreeTask(t);
+        return 0;
+    }
+    t->motionWork->ptrs[0] = w;
+    t->work->objectWord = slot;
+    w->look.headNode = nodes ? nodes[0] : nullptr;
+    w->look.eye1Node = nodes ? nodes[1] : nullptr;
+    w->look.eye2Node = nodes ? nodes[2] : nullptr;
+    return 1;
+}
+
+uint32_t CreateZibexHeadControl(uint8_t slot, ObjectNode* const nodes[3]) {
+    return CreateHeadControl(slot, nodes, ZibexHeadControlTask);
+}
+
+void RestoreHeadNodes(Task* task) {
+    HeadControlWork* w = headWorkOf(task);
+    if (w == nullptr) return;
+    restoreRotation(w->look.headNode, w->savedHead);
+    restoreRotation(w->look.eye1Node, w->savedEyeA);
+    restoreRotation(w->look.eye2Node, w->savedEyeB);
+    FreeMemory(w);
+    task->motionWork->ptrs[0] = nullptr;
+}
+
+void RestoreHeadNodesByPosition(Task* task) {
+    HeadControlWork* w = headWorkOf(task);
+    if (w == nullptr) return;
+    restoreRotation(w->look.headNode, w->savedHead);
+    if (w->look.eye1Node) w->look.eye1Node->position = w->restEyeA;
+    if (w->look.eye2Node) w->look.eye2Node->position = w->restEyeB;
+    FreeMemory(w);
+    task->motionWork->ptrs[0] = nullptr;
+}
+
+void HeadControlPass(Task* task, const HeadControlMember& m) {
+    TaskWork* own = task->work;
+    HeadControlWork* w = headWorkOf(task);
+    const uint8_t slot = static_cast<uint8_t>(own->objectWord & 7);
+    TaskWork* tw = PlayerTaskWorks[slot];
+    if (tw == nullptr || w == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    PlayerLookRecord& l = w->look;
+    if (own->mode == kHeadSetUp) {
+        setUp(task, w, m);
+        own->mode = kHeadFollowTurn;
+        return;
+    }
+    const bool looking = tw->control != nullptr && tw->control->lookMode != 0;
+    own->mode = looking ? kHeadLookRecord : kHeadFollowTurn;
+    if ((m.flags & kHeadCameraOnButton) && !looking && (PlayerPads[slot].held & 0x100)) own->mode = kHeadLookAtCamera;
+    int32_t yaw = 0;
+    int32_t pitch = 0;
+    if (own->mode == kHeadFollowTurn) {
+        // The head leads a turn: it looks where the body is turning to.
+        const PlayerMotionWork* mw = PlayerMotion(PlayerMotionWorks[slot]);
+        l.headTargetYaw = mw ? -AngleDiff(tw->rotation.y, mw->wantedYaw) : 0;
+        l.headTargetPitch = 0;
+        l.eyeTargetYaw = 0;
+        l.eyeTargetPitch = 0;
+        ClampHeadAngles(&l);
+        clampEyes(l, m, w);
+    } else {
+        if (own->mode == kHeadLookAtCamera) {
+            const Vec3 cam = CameraView ? CameraView->position : bodyCentre(tw);
+            anglesToward(tw, toward(bodyCentre(tw), cam), &yaw, &pitch);
+        } else {
+            lookRecordAngles(tw, m, &yaw, &pitch);
+        }
+        l.headTargetYaw = -yaw;
+        l.headTargetPitch = pitch;
+        ClampHeadAngles(&l);
+        l.eyeTargetYaw = l.headYaw + yaw;
+        l.eyeTargetPitch = pitch - l.headPitch;
+        clampEyes(l, m, w);
+    }
+    if ((m.flags & kHeadCopyToSecondHead) && slot == 0 && ZibexSecondHeadNode && l.headNode &&
+        ZibexSecondHeadNode != l.headNode) {
+        ZibexSecondHeadNode->rotation[1] = l.headNode->rotation[1];
+        ZibexSecondHeadNode->rotation[2] = l.headNode->rotation[2];
+    }
+}
+
+void ZibexHeadControlTask(Task* task) { HeadControlPass(task, ZibexHeadMember); }
+void TorvyHeadControlTask(Task* task) { HeadControlPass(task, TorvyHeadMember); }
+void BrakklodHeadControlTask(Task* task) { HeadControlPass(task, BrakklodHeadMember); }
+void RynHeadControlTask(Task* task) { HeadControlPass(task, RynHeadMember); }
+void GubHeadControlTask(Task* task) { HeadControlPass(task, GubHeadMember); }
+void OssraHeadControlTask(Task* task) { HeadControlPass(task, OssraHeadMember); }

@@ -1,0 +1,119 @@
+#pragma once
+// What every character module shares: the table the select screen and the
+// stage start take the mains from, the collision strength of the body, the
+// placing of the body shape, the automatic-move and free-move steps, the two
+// helpers the board and pole modes of several characters share, and the
+// head-control child task that turns a character's head and eyes toward what
+// it looks at.
+#include <cstdint>
+
+#include "core/task.h"
+#include "player/player_motion.h"
+
+struct TexList;
+struct Action;
+struct ObjectNode;
+struct TaskWork;
+struct MotionWork;
+struct PlayerWork;
+
+// One row of the character table.
+struct CharacterMainRow {
+    TaskFunc mainExec;
+    TexList* texlist;
+    Action* const* selectActions;     // null-terminated
+    const uint32_t* selectBlends;     // one per select action
+};
+constexpr int kCharacterMainRows = 7; // six story characters, then the select screen's own
+extern CharacterMainRow CharacterMainTable[kCharacterMainRows];
+
+// The player run last (the camera and the pause menu follow it), and the
+// super form's light switch for the display.
+extern TaskWork* LastPlayerTaskWork;
+extern PlayerWork* LastPlayerWork;
+extern uint8_t SuperFormLightFlag;
+
+// Player TaskWork flags the character modules set.
+constexpr uint16_t kPlayerAttack = 0x0100;
+constexpr uint16_t kPlayerLightDashArmed = 0x0200;
+constexpr uint16_t kPlayerJumpBall = 0x0400;
+constexpr uint16_t kPlayerRiding = 0x2000;
+constexpr uint16_t kPlayerDamageTaken = 0x8000;
+constexpr uint16_t kPlayerObjectSupport = 0x0020;
+
+// The blink (invulnerability) timer: the 16-bit word after the flags.
+inline uint16_t& PlayerBlinkTimer(TaskWork* tw) { return tw->spareWord; }
+
+// Attack and defence level of shape entry 0 (the body); the upper nibble
+// of the damage byte is kept.
+void SetBodyStrength(TaskWork* tw, uint8_t attack, uint8_t defence);
+// Shape entry `index` takes part in collisions only while `on`.
+void SetShapeEnabled(TaskWork* tw, uint32_t index, bool on);
+
+// The body shape's centre: the position plus the height offset turned by
+// the character's rotation.
+void TorvyHelperA(TaskWork* tw, PlayerWork* pw);
+void TorvyHelperB(TaskWork* tw, PlayerWork* pw);
+int32_t TorvyHelperC(const Task* pole, float frame);
+
+uint32_t CheckPlayerAutoMove(TaskWork* tw);
+void DebugFreeMove(TaskWork* tw);
+// The free-move step with the stick of `port`.
+void FreeMoveWithPad(TaskWork* tw, int32_t port);
+
+// Head control.
+struct HeadControlWork {
+    PlayerLookRecord look;   // targets, current angles, limits and the three nodes
+    int32_t savedHead[3];
+    int32_t savedEyeA[3];
+    int32_t savedEyeB[3];
+    Vec3 restEyeA;           // the eyes' rest positions in the position style
+    Vec3 restEyeB;
+};
+
+// Limits of one member of the head-control family.
+struct HeadControlLimits {
+    int32_t headYawMax, headYawMin, headPitchMax, headPitchMin;
+    int32_t eyeAYawMax, eyeAYawMin, eyeBYawMax, eyeBYawMin;
+    int32_t eyePitchMax, eyePitchMin;
+};
+
+// Eyes that turn, or eyes that slide over the face.
+enum HeadControlStyle : uint8_t { kHeadRotationStyle, kHeadPositionStyle };
+// What sets a member apart.
+constexpr uint8_t kHeadCopyToSecondHead = 0x01; // the alternate model's head follows (slot 0)
+constexpr uint8_t kHeadLookPointOnly = 0x02;    // look modes 2 and 3 aim at a point; no reset
+constexpr uint8_t kHeadKeepLastForward = 0x04;  // a lost look target keeps the last direction
+constexpr uint8_t kHeadCameraOnButton = 0x08;   // looks at the camera while button 0x100 is held
+
+struct HeadControlMember {
+    HeadControlLimits limits;
+    HeadControlStyle style;
+    uint8_t flags;
+    Vec3 eyeNormalA;         // the face planes of the position style
+    Vec3 eyeNormalB;
+};
+extern const HeadControlMember ZibexHeadMember, TorvyHeadMember, BrakklodHeadMember, RynHeadMember, GubHeadMember,
+    OssraHeadMember;
+extern Vec3 GubLastLookDirection;
+
+// Creates a head-control task (list 2) for the slot with the member's exec:
+// 1, or 0 when the task or its work cannot be had.
+uint32_t CreateHeadControl(uint8_t slot, ObjectNode* const nodes[3], TaskFunc exec);
+uint32_t CreateZibexHeadControl(uint8_t slot, ObjectNode* const nodes[3]);
+void HeadControlPass(Task* task, const HeadControlMember& member);
+void ZibexHeadControlTask(Task* task);
+void TorvyHeadControlTask(Task* task);
+void BrakklodHeadControlTask(Task* task);
+void RynHeadControlTask(Task* task);
+void GubHeadControlTask(Task* task);
+void OssraHeadControlTask(Task* task);
+void RestoreHeadNodes(Task* task);
+void RestoreHeadNodesByPosition(Task* task);
+// Places the eyes of the position style where the line from the head's
+// origin through the turned rest position meets the eye's face plane.
+void PlaceEyesOnFace(HeadControlWork* w, const HeadControlMember& member);
+void TorvyPlaceEyes(HeadControlWork* w);
+void GubPlaceEyes(HeadControlWork* w);
+// Zibex's alternate model head that follows the first for slot 0.
+extern ObjectNode* ZibexSecondHeadNode;

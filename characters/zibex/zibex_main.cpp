@@ -1,0 +1,368 @@
+// ZibexMain: his set-up, the fixed order of a pass, the movement of each
+// mode and his destructor.
+#include <cmath>
+
+#include "characters/effects/character_effects.h"
+#include "characters/zibex/zibex.h"
+#include "characters/zibex/zibex_local.h"
+#include "characters/zibex/zibex_bound.h"
+#include "core/game_random.h"
+#include "core/flow/game_state.h"
+#include "core/input/game_input.h"
+#include "core/load/texture_packs.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/stage.h"
+#include "events/player_control.h"
+#include "frontend/menus/menus.h"
+#include "objects/ground_query.h"
+#include "platform/sound/music.h"
+#include "platform/sound/sound_effects.h"
+#include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
+#include "player/player_land_collision.h"
+#include "player/player_move_steps.h"
+#include "player/player_path_ride.h"
+#include "player/player_speed_steps.h"
+
+namespace zibex {
+
+namespace {
+
+// Body (entry 0) and the shape of the garden call (entry 1, mode 72 only).
+const CollisionEntry kShapes[2] = {
+    {0, kShapeBody, 0x77, 0, kEntryWorldCentre | kEntryDamageable, {0.0f, 0.0f, 0.0f}, 4.0f, 10.0f, 0.0f, 0,
+     {0, 0, 0}},
+    {0, kShapeSphere, 0, 0, kEntryDisabled | kEntryGivesNoHits, {0.0f, 5.0f, 6.0f}, 8.0f, 0.0f, 0.0f, 0,
+     {0, 0, 0}},
+};
+
+PlayerMotionEntry MotionTable[147];
+bool motionTableReady;
+
+// The player framework's motion rows, made from the bound table.
+void buildMotionTable() {
+    for (uint32_t i = 0; i < 147 && i < BoundMotionRows(); ++i) {
+        const BoundMotionRow e = BoundMotion(i);
+        MotionTable[i] = {e.action, e.nodeNumber, e.playMode, static_cast<uint8_t>(e.nextMotion), e.blendStep,
+                          e.frameStep};
+    }
+    motionTableReady = true;
+}
+
+void groundRun(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveAndCollide(tw, mw, pw);
+    PlayerSpeedStepAccel(tw, mw, pw);
+}
+
+// GC and L, with a head-on crash at speed sending him into the crash mode.
+void contact(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool crashes) {
+    const int32_t r = PlayerGroundContact(tw, mw, pw);
+    UpdatePlayerLocalSpeed(tw, mw, pw);
+    if (crashes && r == kMoveStopped) CrashStart(tw, mw, pw);
+}
+
+// The air recipe of the falls and ball jumps.
+void airFollow(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerSpeedStepD(tw, mw, pw);
+    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
+    PlayerSpeedStepAccel(tw, mw, pw);
+    contact(tw, mw, pw, false);
+}
+
+void simple(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveStepG(tw, mw, pw);
+    PlayerSpeedStepAccel(tw, mw, pw);
+    contact(tw, mw, pw, false);
+}
+
+void spinEffects(TaskWork* tw, PlayerWork* pw) {
+    if (pw->localSpeed.x >= JogThreshold(pw)) {
+        SpawnZibexSpinEffect(tw);
+        SpawnZibexTrailEffect(tw);
+        StateOf(pw).spinHistory |= 1;
+    }
+}
+
+} // namespace
+
+// The movement of a pass, chosen by the mode.
+void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    State& s = StateOf(pw);
+    switch (tw->mode) {
+    case kStand:
+    case kHold:
+    case kGarden72:
+    case kGarden73:
+    case kGarden74:
+        PlayerMoveStepE(tw, mw, pw);
+        groundRun(tw, mw, pw);
+        contact(tw, mw, pw, false);
+        if (tw->mode == kStand) ZibexStandStep(tw, mw, pw);
+        break;
+    case kRun:
+    case kCarryRun: {
+        const uint16_t leaving = tw->mode == kRun ? 30 : 36;
+        if (pw->motion.previous == leaving && pw->motion.current != leaving) pw->localSpeed.x += WalkThreshold(pw);
+        groundRun(tw, mw, pw);
+        contact(tw, mw, pw, tw->mode == kRun);
+        if (tw->mode == kRun || tw->mode == kCarryRun) ZibexRunMotionBySpeed(tw, mw, pw);
+        break;
+    }
+    case kPathRun:
+        PlayerSpeedStepGravity(tw, mw, pw);
+        PlayerSpeedStepC(tw, mw, pw);
+        PlayerMoveOnPath(tw, mw, pw);
+        ZibexRunMotionBySpeed(tw, mw, pw);
+        break;
+    case kCharge:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveStepG(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        contact(tw, mw, pw, false);
+        SpawnChargeFlash(tw);
+        if ((tw->flags & kPlayerGroundAny) && Random01() < 0.1f) SpawnChargeLightBalls(tw);
+        break;
+    case kRoll:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerSpeedStepB(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        contact(tw, mw, pw, false);
+        spinEffects(tw, pw);
+        break;
+    case kStraightDash: {
+        ZibexDashStep(tw, mw, pw);
+        const int32_t r = PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        if (r == kMoveStopped) {
+            CrashStart(tw, mw, pw);
+            s.dashCounter = 0;
+            tw->flags &= ~kPlayerJumpBall;
+            StopSoundById(764);
+        }
+        SpawnZibexSpinEffect(tw);
+        s.spinHistory |= 1;
+        break;
+    }
+    case kPathRoll:
+        PlayerSpeedStepB(tw, mw, pw);
+        PlayerSpeedStepC(tw, mw, pw);
+        PlayerMoveOnPath(tw, mw, pw);
+        SpawnZibexTrailEffect(tw);
+        break;
+    case kBallJump:
+    case kFall:
+    case kCarryFall:
+    case kCarryJump:
+        airFollow(tw, mw, pw);
+        break;
+    case kLaunched:
+    case kCarryLaunched:
+        PlayerMoveStepF(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        contact(tw, mw, pw, false);
+        break;
+    case kDashed:
+    case kCarryDashed:
+        if (pw->localSpeed.y < pw->physics[PhysParam::DragStepUpSpeed]) {
+            PlayerMoveStepF(tw, mw, pw);
+        } else {
+            PlayerSpeedStepDrag(tw, mw, pw);
+        }
+        PlayerSpeedStepAccel(tw, mw, pw);
+        contact(tw, mw, pw, false);
+        break;
+    case kThrown:
+        PlayerSpeedStepF(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        contact(tw, mw, pw, false);
+        break;
+    case kSkid:
+    case kRecover:
+    case kCrash:
+    case kCarrySkid:
+    case kPosed:
+        simple(tw, mw, pw);
+        break;
+    case kHoming:
+        PlayerSpeedStepD(tw, mw, pw);
+        ZibexHomingStep(tw, mw, pw);
+        contact(tw, mw, pw, false);
+        SpawnZibexSpinEffect(tw);
+        SpawnZibexTrailEffect(tw);
+        s.spinHistory |= 1;
+        break;
+    case kHurt:
+        if (tw->flags & kPlayerGroundAny) PlayerSpeedStepD(tw, mw, pw);
+        simple(tw, mw, pw);
+        break;
+    case kSlide:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        contact(tw, mw, pw, false);
+        break;
+    case kLightDash:
+        PlayerSpeedStepD(tw, mw, pw);
+        if (!ZibexLightDashStep(tw, mw, pw)) SetMode(tw, kFall, 18);
+        contact(tw, mw, pw, false);
+        SpawnZibexSpinEffect(tw);
+        s.spinHistory |= 1;
+        break;
+    case kPickUp:
+        groundRun(tw, mw, pw);
+        contact(tw, mw, pw, false);
+        break;
+    case kControlPath:
+        FollowControlPath(tw);
+        break;
+    case kMiss:
+        PlayerSpeedStepD(tw, mw, pw);
+        simple(tw, mw, pw);
+        if (tw->flags & kPlayerGroundAny) SetMotion(pw, 87);
+        break;
+    case kFreeMove:
+        ZibexFreeMoveStep(tw);
+        break;
+    case kHeld:
+    case kLauncher:
+    case kOnPanel:
+        break;
+    default:
+        ObjectModeMove(tw, mw, pw);
+        break;
+    }
+}
+
+// Attack and defence of the body, and the shape of the garden call.
+void BodyStrength(TaskWork* tw, PlayerWork* pw) {
+    State& s = StateOf(pw);
+    if (tw->collision) {
+        if ((pw->effectBits & 0x8000) || InSuperForm(pw)) {
+            SetBodyStrength(tw, 3, 3);
+        } else if (tw->mode == kLightDash) {
+            SetBodyStrength(tw, 2, 3);
+        } else if (tw->mode == kStraightDash) {
+            SetBodyStrength(tw, 1, 3);
+        } else if (tw->flags & kPlayerAttack) {
+            SetBodyStrength(tw, 1, 1);
+        } else if (tw->mode == kLauncher) {
+            SetBodyStrength(tw, 0, 1);
+        } else {
+            SetBodyStrength(tw, 0, 0);
+        }
+        SetShapeEnabled(tw, 1, tw->mode == kGarden72);
+    }
+    if (tw->flags & kPlayerAttack) ++s.attackCounter;
+    SuperFormLightFlag = (tw->mode >= kSuperHover && tw->mode <= kSuperJump) ? 1 : 0;
+}
+
+namespace {
+
+void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
+    const uint8_t slot = SlotOf(tw);
+    tw->objectWord = (tw->objectWord & ~0xFF00u) | (static_cast<uint32_t>(Character::Zibex) << 8);
+    if (InitPlayerSlot(slot, task) == nullptr) {
+        // Without its records the player cannot run; the stage goes on
+        // without him rather than on half-built records.
+        FreeTask(task);
+        return;
+    }
+    PlayerWork* pw = PlayerMotion(mw)->player;
+    if (!motionTableReady) buildMotionTable();
+    pw->motion.table = MotionTable;
+    pw->motion.requested = 0;
+    pw->motion.speedSource = &pw->motionFrameStep;
+    State& s = StateOf(pw);
+    s.facePart = Node(6) ? Node(6)->sibling : nullptr;
+    if (InitCollision(task, kShapes, 2, 0) && tw->collision) {
+        tw->collision->entries[0].a = pw->physics[PhysParam::BodyRadius];
+    }
+    tw->mode = kStand;
+    pw->idleFrames = 0;
+    LoadTexlistSet(0);
+    if (IsMetal()) LoadTexlistSet(8);
+    s.morphWeights[0] = s.morphWeights[1] = 0.0f;
+    CreateZibexHeadControl(slot, BoundHeadNodes());
+    ZibexSecondHeadNode = Node(55);
+    UpdatePlayerMotionState(&pw->motion);
+    UpdatePlayerNodePoints(tw, mw, pw);
+    if (!IsMetal()) CreateZibexAuxTasks(slot);
+    task->destructor = ZibexDestructor;
+    task->display = ZibexDisplay;
+}
+
+} // namespace
+
+} // namespace zibex
+
+using namespace zibex;
+
+void ZibexMain(Task* task) {
+    TaskWork* tw = task->work;
+    MotionWork* mw = task->motionWork;
+    if (tw == nullptr || mw == nullptr) return;
+    if (tw->mode == kInit) {
+        initialise(task, tw, mw);
+        return;
+    }
+    PlayerWork* pw = PlayerMotion(mw)->player;
+    if (pw == nullptr) return;
+    LastPlayerTaskWork = tw;
+    LastPlayerWork = pw;
+    PlayerMotionWork* m = PlayerMotion(mw);
+    if ((tw->flags & kPlayerObjectSupport) && m->velocity.y <= 0.0f) {
+        tw->flags |= kPlayerGroundHeld;
+    } else {
+        tw->flags &= ~kPlayerGroundHeld;
+    }
+    if (GetGlobalStopFlags()) {
+        tw->mode = kFreeMove;
+    } else if (tw->mode != kMiss) {
+        ZibexRunActions(tw, mw, pw);
+    }
+    BodyStrength(tw, pw);
+    Move(tw, mw, pw);
+    UpdatePlayerMotionState(&pw->motion);
+    if (!(tw->flags & kPlayerAttack)) {
+        if (!IsMetal()) SetZibexPartVariants(pw);
+        UpdatePlayerNodePoints(tw, mw, pw);
+    }
+    if (IsMetal()) ZibexLoopSound(tw, pw);
+    TorvyHelperA(tw, pw);
+    ZibexDisplay(task);
+    // Bars and poles are hung from, not held: only a held object is carried.
+    if (pw->heldObject && (tw->flags & kPlayerHolding)) CarryStep(tw, mw, pw);
+    StateOf(pw).spinHistory = static_cast<uint8_t>(StateOf(pw).spinHistory << 1);
+    UpdatePlayerShadowGround(tw, &pw->groundQuery);
+    const uint16_t shown = pw->motion.current;
+    const bool bodyless = shown == 75 || shown == 143 || (tw->mode >= kBarHang && tw->mode <= kBarFlight - 1);
+    if (tw->collision) {
+        if (!bodyless) {
+            RegisterCollision(tw);
+            const Vec3& v = m->velocity;
+            SetCollisionRadius(tw->collision,
+                               std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) + pw->physics[PhysParam::BodyHeight]);
+        } else {
+            tw->collision->lastOwnEntry = -1;
+            tw->collision->lastOtherEntry = -1;
+            tw->collision->lastOther = nullptr;
+            tw->collision->flags &= ~0x1F;
+        }
+    }
+    ResetPlayerAction(tw, mw, pw);
+}
+
+void ZibexDestructor(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw == nullptr) return;
+    PlayerWork* pw = task->motionWork ? PlayerMotion(task->motionWork)->player : nullptr;
+    if (pw) {
+        pw->motion.requested = 0;
+        ZibexLegMorph(pw, true);
+    }
+    // The slot may already belong to a player put in his place.
+    if (PlayerTasks[SlotOf(tw)] == task) FreePlayerSlot(SlotOf(tw));
+    StopSoundByOwner(tw);
+    if (IsMetal()) ReleaseTexlistSet(8);
+    ReleaseTexlistSet(0);
+}

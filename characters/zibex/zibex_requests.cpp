@@ -1,0 +1,390 @@
+// How Zibex answers the requests of other parts of the game: the event
+// overrides, then one of three tables (normal, while carrying, super form).
+#include "characters/effects/character_effects.h"
+#include "characters/zibex/zibex.h"
+#include "characters/zibex/zibex_local.h"
+#include "core/math/game_math.h"
+#include "events/player_control.h"
+#include "platform/sound/music.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
+#include "player/player_effects.h"
+#include "player/player_helpers.h"
+#include "player/player_requests.h"
+
+namespace zibex {
+
+namespace {
+
+// What a row of the normal table does besides setting mode and motion.
+enum RowFlags : uint16_t {
+    kStop = 0x0001,         // level and still
+    kHalt = 0x0002,         // still
+    kSetAttack = 0x0004,    // attack and jump-ball bits
+    kSetRiding = 0x0008,
+    kPathStart = 0x0010,    // path distance 0
+    kBallSpeed = 0x0020,    // motion speed 5.0
+    kFrameZero = 0x0040,    // his frame counter 0
+    kClimbSound = 0x0080,   // sound 34, 778 as the robot
+    kKeepsHold = 0x0100,    // a carried object stays in his hands
+    kDrops = 0x0200,        // a carried object is dropped first
+};
+
+struct RequestRow {
+    uint8_t code;
+    int8_t mode;
+    int16_t motion;         // -1: per stand step
+    uint16_t flags;
+    int16_t sound;          // 0: none
+};
+
+// Codes with a fixed answer; the others are answered in handleSpecial.
+constexpr RequestRow kRows[] = {
+    {1, kPathRun, 11, kPathStart | kSetRiding | kDrops, 0},
+    {2, kPathRoll, 15, kPathStart | kSetAttack | kSetRiding | kDrops, 0},
+    {3, kLaunched, 16, 0, 0},
+    {8, kLaunched, 16, 0, 0},
+    {4, kDashed, 16, 0, 0},
+    {5, kThrown, 70, 0, 0},
+    {6, kLaunched, 39, 0, 0},
+    {7, kLaunched, 41, 0, 0},
+    {9, kHeld, 44, kStop, 0},
+    {10, kHeld, 45, kStop, 0},
+    {11, kFall, 26, 0, 0},
+    {12, kHeld, 0, kStop, 0},
+    {13, kHeld, 14, kStop | kSetAttack | kBallSpeed | kDrops, 767},
+    {15, kHeld, 21, kStop | kDrops, 0},
+    {16, kHeld, 47, kStop | kKeepsHold, 0},
+    {17, kHeld, 18, kStop | kKeepsHold, 0},
+    {18, kLauncher, 65, kStop | kKeepsHold, 0},
+    {20, kHeld, 77, kStop | kDrops, 0},
+    {21, kHeld, 79, kStop, 0},
+    {22, kHeld, 80, kStop, 0},
+    {23, kHeld, 88, kDrops, 0},
+    {25, kRoll, 15, kSetAttack | kDrops, 768},
+    {34, kPosed, 3, kDrops, 0},
+    {39, kOutOfAir, 85, kDrops, 0},
+    {40, kHeld, 126, kStop, 0},
+    {41, kPosed, 128, 0, 0},
+    {42, kPosed, 129, kStop, 0},
+    {43, kShaftFall, 18, kKeepsHold, 0},
+    {44, kBoardFall, 105, 0, 0},
+    {45, kPinball, 125, kSetAttack, 0},
+};
+
+const RequestRow* rowOf(uint8_t code) {
+    for (const RequestRow& r : kRows) {
+        if (r.code == code) return &r;
+    }
+    return nullptr;
+}
+
+void applyRow(TaskWork* tw, MotionWork* mw, PlayerWork* pw, const RequestRow& r) {
+    tw->mode = r.mode;
+    if (r.motion >= 0) SetMotion(pw, r.motion);
+    if (r.flags & kStop) Stop(tw, mw, pw);
+    if (r.flags & kHalt) Halt(mw, pw);
+    if (r.flags & kSetAttack) tw->flags |= kPlayerAttack | kPlayerJumpBall;
+    if (r.flags & kSetRiding) tw->flags |= kPlayerRiding;
+    if (r.flags & kPathStart) pw->pathDistance = 0.0f;
+    if (r.flags & kBallSpeed) pw->motionFrameStep = 5.0f;
+    if (r.sound > 0) PlaySound(r.sound, tw, 0, 0);
+}
+
+// The common part of every answer: off any path or object he rode, and out
+// of an attack.
+void leaveAttack(TaskWork* tw) {
+    tw->flags &= ~kPlayerRiding;
+    if (tw->flags & kPlayerAttack) tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
+}
+
+// Onto a climbing path: still, riding it, his climb frame at 0.
+void startClimb(TaskWork* tw, MotionWork* mw, PlayerWork* pw, int8_t mode, int32_t motion) {
+    leaveAttack(tw);
+    SetMode(tw, mode, motion);
+    Sound(tw, 34, 778);
+    StateOf(pw).frameCounter = 0.0f;
+    Halt(mw, pw);
+    tw->flags |= kPlayerRiding;
+}
+
+// Answers with more to them than a row. -1: not one of them.
+int32_t handleSpecial(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code) {
+    State& s = StateOf(pw);
+    const uint8_t slot = SlotOf(tw);
+    switch (code) {
+    case 14:
+        leaveAttack(tw);
+        SetMode(tw, kHeld, IsMetal() ? 146 : 12);
+        Halt(mw, pw);
+        return 1;
+    case 19:
+        leaveAttack(tw);
+        SetMode(tw, kHeld, 75);
+        Stop(tw, mw, pw);
+        ClearPlayerLook(slot);
+        return 1;
+    case 24:
+        leaveAttack(tw);
+        ZibexToStand(tw, mw, pw);
+        return 1;
+    case 26:
+        // Only marks him riding when he runs fast enough; the mode stays.
+        if (tw->mode == kRun || tw->mode == kRoll || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+        return 0;
+    case 29:
+        startClimb(tw, mw, pw, kClimbA, 67);
+        Stop(tw, mw, pw);
+        return 1;
+    case 30: {
+        if (tw->mode >= kBarHang && tw->mode <= kBarPull) {
+            tw->subMode = 0;
+            return 0;
+        }
+        leaveAttack(tw);
+        const Task* bar = pw->heldObject;
+        const bool near = bar && bar->work && bar->work->position.y - tw->position.y <= 16.0f;
+        SetMode(tw, near ? kBarHang : kBarPull, near ? 94 : 101);
+        Sound(tw, 34, 778);
+        Halt(mw, pw);
+        s.actionTimer = 0;
+        return 1;
+    }
+    case 31:
+        if (tw->flags & kPlayerGroundAny) return 0;
+        startClimb(tw, mw, pw, kClimbB, 69);
+        return 1;
+    case 32: {
+        if (tw->mode >= kPoleHang && tw->mode <= kPoleRight) {
+            tw->subMode = 0;
+            return 0;
+        }
+        leaveAttack(tw);
+        const Task* pole = pw->heldObject;
+        float top = 0.0f;
+        if (pole && pole->work) {
+            top = pole->work->position.y;
+            const CollisionInfo* c = pole->work->collision;
+            if (c && c->entryCount && c->entries) top += c->entries[0].centre.y - c->entries[0].b;
+        }
+        const bool below = tw->position.y <= top;
+        SetMode(tw, below ? kPoleHang : kPoleSlide, below ? 89 : 92);
+        Sound(tw, 34, 778);
+        Halt(mw, pw);
+        s.actionTimer = 0;
+        return 1;
+    }
+    case 33:
+        leaveAttack(tw);
+        SetMode(tw, kCaught, 81);
+        s.actionTimer = 180;
+        Halt(mw, pw);
+        if (!IsMetal()) PlaySound(1500, tw, 0, 0);
+        return 1;
+    case 35:
+        leaveAttack(tw);
+        SetMode(tw, kCrash, 27);
+        if (slot == 0 && !IsMetal()) PlaySound(1222, tw, 0, 0);
+        s.dashCounter = 0;
+        CreatePlayerBurstEffectTask(tw);
+        return 1;
+    case 36:
+        leaveAttack(tw);
+        SetMode(tw, kPosed, 84);
+        pw->underwaterFrames = 0;
+        return 1;
+    case 37: {
+        leaveAttack(tw);
+        Task* object = static_cast<Task*>(tw->workPtrB);
+        SetMode(tw, kHold, 37);
+        pw->heldObject = object;
+        if (object && object->work) object->work->flags |= 0x1000;
+        tw->flags |= kPlayerHolding;
+        return 1;
+    }
+    case 38:
+        if (tw->mode == kTrapped) return 1;
+        leaveAttack(tw);
+        SetMode(tw, kTrapped, 82);
+        s.actionTimer = 300;
+        SpawnPlayerShell(slot);
+        Halt(mw, pw);
+        return 1;
+    case 46:
+        leaveAttack(tw);
+        StartSuperForm(tw, pw);
+        SetMode(tw, kSuperHover, 134);
+        return 1;
+    case 50:
+        leaveAttack(tw);
+        SetMode(tw, kMiss, 86);
+        if (IsMetal()) {
+            PlayVoice(2046);
+        } else {
+            PlaySound(1502, tw, 0, 0);
+        }
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+// The event overrides that come before every table: an automatic facing,
+// then a queued path.
+int32_t eventOverrides(TaskWork* tw, MotionWork*, PlayerWork*, bool pathTest) {
+    PlayerControlWork* c = tw->control;
+    if (c && c->autoMoveMode) {
+        ApplyEventFacing(tw);
+        return 0;
+    }
+    if (pathTest && c && c->pathQueue) {
+        tw->flags &= ~(kPlayerAttack | kPlayerJumpBall | kPlayerRiding);
+        tw->mode = kControlPath;
+        return 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The automatic moves of events: move modes move him through the framework,
+// the turn modes turn him once.
+uint32_t ApplyEventFacing(TaskWork* tw) { return CheckPlayerAutoMove(tw); }
+
+} // namespace zibex
+
+using namespace zibex;
+
+uint32_t ZibexHandleRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const int32_t e = eventOverrides(tw, mw, pw, true);
+    if (e >= 0) return static_cast<uint32_t>(e);
+    if (!(tw->flags & kPlayerRequestPending)) return 0;
+    const uint8_t code = tw->subMode;
+    if (tw->mode == kLauncher) {
+        // Held in a launcher he only leaves when launched or on a miss.
+        if (code == 28) {
+            leaveAttack(tw);
+            SetMode(tw, kLaunched, 16);
+            return 1;
+        }
+        if (code != 50) return 0;
+    }
+    const int32_t special = handleSpecial(tw, mw, pw, code);
+    if (special >= 0) return static_cast<uint32_t>(special);
+    const RequestRow* r = rowOf(code);
+    if (r == nullptr) return 0;
+    leaveAttack(tw);
+    applyRow(tw, mw, pw, *r);
+    return 1;
+}
+
+namespace zibex {
+
+uint32_t ZibexHandleCarryRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const int32_t e = eventOverrides(tw, mw, pw, false);
+    if (e >= 0) return static_cast<uint32_t>(e);
+    if (!(tw->flags & kPlayerRequestPending)) return 0;
+    const uint8_t code = tw->subMode;
+    switch (code) {
+    case 3: case 6: case 7: case 8:
+        SetMode(tw, kCarryLaunched, 55);
+        return 1;
+    case 4:
+        SetMode(tw, kCarryDashed, 55);
+        return 1;
+    case 9: case 10: case 12:
+        SetMode(tw, kHeld, 37);
+        Stop(tw, mw, pw);
+        return 1;
+    case 11:
+        SetMode(tw, kCarryFall, 57);
+        return 1;
+    case 24:
+        SetMode(tw, kHold, 37);
+        tw->flags &= ~(kPlayerLightDashArmed | kPlayerRiding);
+        return 1;
+    case 26:
+        if (tw->mode == kCarryRun || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+        return 0;
+    case 16: case 17: case 18: case 43: {
+        const RequestRow* r = rowOf(code);
+        leaveAttack(tw);
+        applyRow(tw, mw, pw, *r);
+        return 1;
+    }
+    case 33: {
+        // Caught: he lets go, without the cry.
+        ClearCarryLink(tw, pw);
+        leaveAttack(tw);
+        SetMode(tw, kCaught, 81);
+        StateOf(pw).actionTimer = 180;
+        Halt(mw, pw);
+        return 1;
+    }
+    case 1: case 2: case 13: case 14: case 15: case 19: case 20: case 23: case 25: case 29: case 31:
+    case 34: case 35: case 38: case 39: case 46: case 50:
+        ClearCarryLink(tw, pw);
+        return ZibexHandleRequest(tw, mw, pw);
+    default:
+        return 0;
+    }
+}
+
+uint32_t ZibexHandleSuperRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (!(tw->flags & kPlayerRequestPending)) return 0;
+    const uint8_t slot = SlotOf(tw);
+    switch (tw->subMode) {
+    case 1:
+        SetMode(tw, kSuperPathFly, 137);
+        pw->pathDistance = 0.0f;
+        tw->flags |= kPlayerRiding;
+        return 1;
+    case 3:
+        SetMode(tw, kSuperLaunchB, 139);
+        return 1;
+    case 4:
+        SetMode(tw, kSuperLaunchA, 139);
+        return 1;
+    case 12:
+        SetMode(tw, kHeld, 134);
+        Stop(tw, mw, pw);
+        return 1;
+    case 13:
+        SetMode(tw, kHeld, 145);
+        Stop(tw, mw, pw);
+        tw->flags |= kPlayerAttack | kPlayerJumpBall;
+        return 1;
+    case 14:
+        SetMode(tw, kHeld, 138);
+        return 1;
+    case 19:
+        SetMode(tw, kHeld, 143);
+        Stop(tw, mw, pw);
+        tw->position.y = 10.0f;
+        ClearPlayerLook(slot);
+        return 1;
+    case 24:
+        SetMode(tw, kSuperHover, 134);
+        return 1;
+    case 26:
+        if (tw->mode == kSuperFly || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+        return 0;
+    case 47:
+        pw->upgradeBits &= ~kUpgradeSuper;
+        ZibexToStand(tw, mw, pw);
+        return 1;
+    case 50:
+        pw->upgradeBits &= ~kUpgradeSuper;
+        SetMode(tw, kMiss, 86);
+        if (IsMetal()) {
+            PlayVoice(2046);
+        } else {
+            PlaySound(1502, tw, 0, 0);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace zibex

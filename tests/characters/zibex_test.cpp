@@ -1,0 +1,422 @@
+// Zibex's frame and action state machine, replayed pass by pass with pad
+// scripts on a small course.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "zibex_fixture.h"
+#include "frontend/hud/hud.h"
+#include "player/player_move_steps.h"
+#include "player/player_requests.h"
+
+using namespace zibex;
+
+namespace {
+
+constexpr uint16_t kAttackBit = 0x0100;
+constexpr uint16_t kBallBit = 0x0400;
+constexpr uint16_t kArmedBit = 0x0200;
+constexpr uint16_t kRidingBit = 0x2000;
+
+TEST(ZibexFrame, SetsUpAndStandsOnTheFloor) {
+    ZibexCourse c;
+    ASSERT_NE(c.tw(), nullptr);
+    EXPECT_EQ(PlayerCharacterOf(c.tw()), Character::Zibex);
+    EXPECT_EQ(c.mode(), kStand);
+    EXPECT_TRUE(c.tw()->flags & kPlayerGroundAny);
+    EXPECT_NEAR(c.tw()->position.y, 0.0f, 0.5f);
+    ASSERT_NE(c.tw()->collision, nullptr);
+    EXPECT_EQ(c.tw()->collision->entryCount, 2);
+    EXPECT_FLOAT_EQ(c.tw()->collision->entries[0].a, 4.0f);
+    EXPECT_EQ(c.task->display, ZibexDisplay);
+    EXPECT_EQ(c.task->destructor, ZibexDestructor);
+}
+
+TEST(ZibexFrame, RunsWithTheStickAndJumpsCurled) {
+    ZibexCourse c;
+    for (int i = 0; i < 60; ++i) c.Pass({0, 0, 0, 0, 1.0f});
+    EXPECT_EQ(c.mode(), kRun);
+    EXPECT_GT(c.pw()->localSpeed.x, 1.0f);
+    EXPECT_GE(c.motion(), 9);
+    EXPECT_LE(c.motion(), 13);
+    c.Press(kJumpButton);
+    EXPECT_EQ(c.mode(), kBallJump);
+    EXPECT_EQ(c.motion(), 14);
+    EXPECT_EQ(c.tw()->flags & (kAttackBit | kBallBit), kAttackBit | kBallBit);
+    // The curled body strikes at level 1 and defends at level 1.
+    EXPECT_EQ(c.tw()->collision->entries[0].damage & 0x0F, 0x05);
+    float top = c.tw()->position.y;
+    int passes = 0;
+    while (c.mode() == kBallJump && passes < 200) {
+        c.Pass();
+        top = std::fmax(top, c.tw()->position.y);
+        ++passes;
+    }
+    EXPECT_GT(top, 10.0f);
+    EXPECT_NE(c.mode(), kBallJump);
+    EXPECT_FALSE(c.tw()->flags & kAttackBit) << "landing uncurls";
+}
+
+// The charge arms the light dash after 119 passes with both upgrade bits,
+// after 209 with bit 0x02 alone, and without them ends by itself at 300.
+TEST(ZibexSpinDash, ChargeArmsTheLightDashByUpgrade) {
+    struct Case {
+        uint16_t bits;
+        int passes;   // in the charge after the pass that starts it
+        bool armed;
+    };
+    for (const Case k : {Case{0x03, 120, true}, Case{0x02, 210, true}, Case{0x01, 300, false},
+                         Case{0x00, 300, false}}) {
+        SCOPED_TRACE(k.bits);
+        ZibexCourse c(k.bits);
+        c.Press(kAttackButton);
+        ASSERT_EQ(c.mode(), kCharge);
+        int n = 0;
+        while (c.mode() == kCharge && n < 400) {
+            c.Pass({kAttackButton});
+            ++n;
+        }
+        EXPECT_EQ(n, k.passes);
+        EXPECT_EQ(c.motion(), 29);
+        EXPECT_EQ(bool(c.tw()->flags & kArmedBit), k.armed);
+        EXPECT_FLOAT_EQ(c.pw()->physics[PhysParam::DragThresholdSpeed], k.armed ? 0.5f : 3.0f);
+        // Letting go starts the straight dash when armed; the watch task
+        // then dies and gives the parameter back.
+        c.Pass({0, 0, kAttackButton});
+        EXPECT_EQ(c.mode(), k.armed ? kStraightDash : c.mode());
+        c.Pass();
+        c.Pass();
+        EXPECT_FLOAT_EQ(c.pw()->physics[PhysParam::DragThresholdSpeed], 3.0f);
+    }
+}
+
+TEST(ZibexSpinDash, ReleaseRollsAtTheChargedSpeed) {
+    ZibexCourse c;
+    c.Press(kAttackButton);
+    ASSERT_EQ(c.mode(), kCharge);
+    EXPECT_FLOAT_EQ(c.state().chargeSpeed, 2.0f) << "a slow start charges from 2.0";
+    c.Pass(); // released during the first pass of the charge
+    EXPECT_EQ(c.mode(), kRoll);
+    EXPECT_EQ(c.motion(), 15);
+}
+
+// With nothing to home in on he flies straight on and uncurls in the sixth
+// pass of the attack.
+TEST(ZibexHoming, NoTargetUncurlsAfterSixPasses) {
+    ZibexCourse c;
+    c.Press(kJumpButton);
+    ASSERT_EQ(c.mode(), kBallJump);
+    c.Pass({kJumpButton});
+    c.Press(kJumpButton);
+    ASSERT_EQ(c.mode(), kHoming);
+    std::vector<int> modes;
+    for (int i = 0; i < 5; ++i) {
+        c.Pass();
+        modes.push_back(c.mode());
+    }
+    EXPECT_EQ(modes, (std::vector<int>{kHoming, kHoming, kHoming, kHoming, kFall}));
+    EXPECT_EQ(c.motion(), 18);
+}
+
+// Code 26 only marks him riding when he runs, rolls or is fast; the mode
+// stays in every case.
+TEST(ZibexRequests, Code26NeverChangesTheMode) {
+    struct Case {
+        int8_t mode;
+        float speed;
+        bool riding;
+    };
+    for (const Case k : {Case{kStand, 0.0f, false}, Case{kRun, 0.5f, true}, Case{kSlide, 2.0f, true},
+                         Case{kSlide, 0.5f, false}}) {
+        SCOPED_TRACE(int(k.mode));
+        ZibexCourse c;
+        c.tw()->mode = k.mode;
+        c.pw()->localSpeed.x = k.speed;
+        c.tw()->flags &= ~kRidingBit;
+        TaskWork* tw = c.tw();
+        MotionWork* mw = c.mw();
+        PlayerWork* pw = c.pw();
+        RequestPlayerAction(0, 26);
+        EXPECT_EQ(ZibexHandleRequest(tw, mw, pw), 0u);
+        EXPECT_EQ(tw->mode, k.mode);
+        EXPECT_EQ(bool(tw->flags & kRidingBit), k.riding);
+    }
+}
+
+// The normal table's answers (mode, motion, and the bits some rows set).
+TEST(ZibexRequests, NormalTableRows) {
+    struct Row {
+        uint8_t code;
+        int8_t mode;
+        uint16_t motion;
+        uint16_t bits;
+    };
+    const Row rows[] = {
+        {3, kLaunched, 16, 0},       {4, kDashed, 16, 0},       {5, kThrown, 70, 0},
+        {6, kLaunched, 39, 0},       {7, kLaunched, 41, 0},     {8, kLaunched, 16, 0},
+        {9, kHeld, 44, 0},           {11, kFall, 26, 0},        {12, kHeld, 0, 0},
+        {13, kHeld, 14, kAttackBit | kBallBit}, {18, kLauncher, 65, 0}, {19, kHeld, 75, 0},
+        {25, kRoll, 15, kAttackBit | kBallBit}, {34, kPosed, 3, 0}, {35, kCrash, 27, 0},
+        {39, kOutOfAir, 85, 0},      {41, kPosed, 128, 0},      {43, kShaftFall, 18, 0},
+        {44, kBoardFall, 105, 0},    {45, kPinball, 125, kAttackBit | kBallBit},
+        {50, kMiss, 87, 0}, // the miss motion turns into 87 on the ground
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.code));
+        ZibexCourse c;
+        c.Request(r.code);
+        c.Pass();
+        EXPECT_EQ(c.mode(), r.mode);
+        EXPECT_EQ(c.motion(), r.motion);
+        EXPECT_EQ(c.tw()->flags & r.bits, r.bits);
+        EXPECT_FALSE(c.tw()->flags & kPlayerRequestPending);
+    }
+}
+
+// Codes Zibex does not take leave his mode alone, and the pending flag is
+// gone at the end of the pass.
+TEST(ZibexRequests, UnhandledCodesLeaveTheMode) {
+    for (uint8_t code : {27, 28, 47, 48, 49}) {
+        SCOPED_TRACE(int(code));
+        ZibexCourse c;
+        c.Request(code);
+        c.Pass();
+        EXPECT_EQ(c.mode(), kStand);
+        EXPECT_FALSE(c.tw()->flags & kPlayerRequestPending);
+    }
+}
+
+// A request sent while his mode does not ask for requests is dropped at
+// the end of that pass; it does not act later.
+TEST(ZibexRequests, DroppedInModesWithoutTheHandler) {
+    for (int8_t mode : {kMiss, kOutOfAir}) {
+        SCOPED_TRACE(int(mode));
+        ZibexCourse c;
+        c.tw()->mode = mode;
+        c.Request(12);
+        c.Pass();
+        EXPECT_FALSE(c.tw()->flags & kPlayerRequestPending);
+        EXPECT_EQ(c.mode(), mode);
+        c.tw()->mode = kStand;
+        c.Pass();
+        EXPECT_EQ(c.mode(), kStand) << "the lost request does not come back";
+    }
+}
+
+TEST(ZibexRequests, LauncherTakesOnlyLaunchAndMiss) {
+    ZibexCourse c;
+    c.Request(18);
+    c.Pass();
+    ASSERT_EQ(c.mode(), kLauncher);
+    EXPECT_EQ(c.tw()->collision->entries[0].damage & 0x0F, 0x04) << "attack 0, defence 1";
+    c.Request(12);
+    c.Pass();
+    EXPECT_EQ(c.mode(), kLauncher);
+    c.Request(28);
+    c.Pass();
+    EXPECT_EQ(c.mode(), kLaunched);
+    EXPECT_EQ(c.motion(), 16);
+}
+
+// Hanging from a bar without input: fidgets at 300 and 420, lets go after
+// 479 passes.
+TEST(ZibexBar, HangDropsAfter480PassesWithoutInput) {
+    ZibexCourse c;
+    Task* bar = CreateTask(kTaskWork, 2, NullFunction);
+    bar->work->position = {c.tw()->position.x, c.tw()->position.y + 12.0f, c.tw()->position.z};
+    RequestPlayerGrab(0, bar);
+    c.Pass();
+    ASSERT_EQ(c.mode(), kBarHang);
+    ASSERT_EQ(c.pw()->heldObject, bar);
+    int n = 0;
+    bool fidgeted = false;
+    while (c.mode() >= kBarHang && c.mode() <= kBarRight && n < 600) {
+        c.Pass();
+        ++n;
+        if (c.mode() == kBarFidget) fidgeted = true;
+        if (n == 300) {
+            EXPECT_EQ(c.motion(), 95);
+        }
+    }
+    EXPECT_EQ(n, 480);
+    EXPECT_TRUE(fidgeted);
+    EXPECT_EQ(c.mode(), kFall);
+    EXPECT_EQ(c.pw()->heldObject, nullptr);
+}
+
+// Request 47 in the super form clears the bit; the parameter task gives
+// the four values back in the next pass.
+TEST(ZibexSuperForm, Request47RestoresTheParametersNextPass) {
+    ZibexCourse c;
+    const float before[4] = {c.pw()->physics[21], c.pw()->physics[20], c.pw()->physics[16], c.pw()->physics[32]};
+    c.Request(46);
+    c.Pass();
+    ASSERT_EQ(c.mode(), kSuperHover);
+    EXPECT_TRUE(c.pw()->upgradeBits & kUpgradeSuper);
+    EXPECT_FLOAT_EQ(c.pw()->physics[21], -0.001f);
+    EXPECT_FLOAT_EQ(c.pw()->physics[20], -0.002f);
+    EXPECT_FLOAT_EQ(c.pw()->physics[16], 0.05f);
+    EXPECT_FLOAT_EQ(c.pw()->physics[32], 6.4f);
+    EXPECT_EQ(c.tw()->collision->entries[0].damage & 0x0F, 0x0F) << "attack 3, defence 3";
+    c.Request(47);
+    c.Pass();
+    EXPECT_FALSE(c.pw()->upgradeBits & kUpgradeSuper);
+    EXPECT_EQ(c.mode(), kStand);
+    EXPECT_FLOAT_EQ(c.pw()->physics[32], 6.4f) << "not before the task's next pass";
+    c.Pass();
+    EXPECT_FLOAT_EQ(c.pw()->physics[21], before[0]);
+    EXPECT_FLOAT_EQ(c.pw()->physics[20], before[1]);
+    EXPECT_FLOAT_EQ(c.pw()->physics[16], before[2]);
+    EXPECT_FLOAT_EQ(c.pw()->physics[32], 5.4f);
+}
+
+TEST(ZibexSuperForm, DamageOnlyHalvesTheSpeed) {
+    ZibexCourse c;
+    c.Request(46);
+    c.Pass();
+    c.pw()->localSpeed.x = 4.0f;
+    c.tw()->flags |= kPlayerDamaged;
+    ZibexRunActions(c.tw(), c.mw(), c.pw());
+    EXPECT_FLOAT_EQ(c.pw()->localSpeed.x, 2.0f);
+    EXPECT_NE(c.mode(), kHurt);
+    EXPECT_EQ(PlayerBlinkTimer(c.tw()), 0);
+}
+
+TEST(ZibexDamage, HurtSetsBlinkAndKnocksBack) {
+    ZibexCourse c;
+    RingCount = 5; // with rings a hit scatters them instead of a miss
+    c.tw()->flags |= kPlayerDamaged;
+    ZibexRunActions(c.tw(), c.mw(), c.pw());
+    EXPECT_EQ(c.mode(), kHurt);
+    EXPECT_EQ(c.motion(), 23);
+    EXPECT_EQ(PlayerBlinkTimer(c.tw()), 120);
+    EXPECT_FLOAT_EQ(c.pw()->localSpeed.x, -1.39f);
+    EXPECT_FLOAT_EQ(c.pw()->localSpeed.y, 1.66f);
+    EXPECT_TRUE(c.tw()->flags & kPlayerDamageTaken);
+    // While the timer runs a further hit is ignored and the timer counts down.
+    c.tw()->flags |= kPlayerDamaged;
+    ZibexRunActions(c.tw(), c.mw(), c.pw());
+    EXPECT_EQ(PlayerBlinkTimer(c.tw()), 119);
+}
+
+// The top-run morph weights follow the frame counter and drop to 0 in the
+// same pass the motion changes.
+TEST(ZibexDisplay, LegMorphWeightsAndRestore) {
+    ZibexCourse c;
+    struct Case {
+        uint16_t frame;
+        float w21, w16;
+    };
+    SetMotion(c.pw(), 13);
+    for (const Case k : {Case{4, 0.75f, 0.0f}, Case{12, 0.25f, 0.5f}, Case{20, 0.0f, 0.75f}, Case{28, 0.5f, 0.25f},
+                         Case{16, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(k.frame);
+        c.pw()->motion.frameCounter = k.frame;
+        ZibexLegMorph(c.pw(), false);
+        EXPECT_FLOAT_EQ(c.state().morphWeights[0], k.w21);
+        EXPECT_FLOAT_EQ(c.state().morphWeights[1], k.w16);
+    }
+    c.pw()->motion.frameCounter = 12;
+    ZibexLegMorph(c.pw(), false);
+    SetMotion(c.pw(), 12);
+    ZibexLegMorph(c.pw(), false);
+    EXPECT_EQ(c.state().morphWeights[0], 0.0f);
+    EXPECT_EQ(c.state().morphWeights[1], 0.0f);
+}
+
+TEST(ZibexFrame, StandingStillPlaysTheBoredMotionOnce) {
+    ZibexCourse c;
+    c.pw()->idleFrames = 1790;
+    int bored = 0;
+    for (int i = 0; i < 20; ++i) {
+        c.Pass();
+        if (c.motion() == 4) ++bored;
+    }
+    EXPECT_GE(bored, 1);
+    EXPECT_LT(c.pw()->idleFrames, 30) << "the count starts again";
+}
+
+TEST(ZibexFrame, ObjectSupportSetsGroundOnlyWhenNotRising) {
+    ZibexCourse c;
+    c.tw()->mode = kHeld;
+    c.tw()->flags |= 0x0020;
+    PlayerMotion(c.mw())->velocity.y = 0.5f;
+    c.tw()->flags |= kPlayerGroundHeld;
+    ZibexMain(c.task);
+    // The pass's reset keeps the ground bits; rising under support clears 0x0002.
+    EXPECT_FALSE(c.tw()->flags & kPlayerGroundHeld);
+}
+
+TEST(ZibexPredicates, Action74AndStopMode) {
+    ZibexCourse c;
+    c.tw()->mode = kGarden74;
+    EXPECT_EQ(IsZibexInAction74(c.tw()), 1u);
+    c.tw()->mode = kRun;
+    EXPECT_EQ(IsZibexInAction74(c.tw()), 0u);
+    c.tw()->flags |= kAttackBit | kBallBit;
+    c.tw()->mode = kRoll;
+    ZibexStopMode(c.tw(), c.pw());
+    EXPECT_EQ(c.mode(), kRun);
+    EXPECT_EQ(c.motion(), 29);
+    EXPECT_FALSE(c.tw()->flags & (kAttackBit | kBallBit));
+}
+
+// His task ends cleanly: the slot, its records and his child tasks go.
+TEST(ZibexFrame, DestructionLeavesNothingBehind) {
+    ZibexCourse c;
+    FreeTask(c.task);
+    c.Pass();
+    EXPECT_EQ(PlayerTaskWorks[0], nullptr);
+    c.Pass();
+    c.Pass();
+    EXPECT_EQ(ZibexCourse::LiveTasks(), 0);
+}
+
+// 3,000 passes of a random pad on the course: he never sinks through the
+// floor, and once his task ends no task or heap block of his is left.
+TEST(ZibexFrame, RandomPadRunKeepsToTheFloorAndCleansUp) {
+    ZibexCourse c;
+    c.Remove();
+    ASSERT_EQ(ZibexCourse::LiveTasks(), 0);
+    const uint32_t freeBefore = FreeHeapBytes();
+    c.Spawn(0x07);
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const uint32_t buttons[] = {kJumpButton, kAttackButton, 0x0200, 0x0400};
+    uint32_t held = 0;
+    int lowest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        Pad pad;
+        if (next() % 8 == 0) {
+            const uint32_t b = buttons[next() % 4];
+            pad.pressed = b & ~held;
+            held ^= b;
+        }
+        pad.held = held;
+        pad.stickAngle = static_cast<int32_t>(next() * 2);
+        pad.stickStrength = (next() % 3 == 0) ? 0.0f : static_cast<float>(next()) / 32768.0f;
+        c.Pass(pad);
+        ASSERT_NE(c.tw(), nullptr);
+        const Vec3 p = c.tw()->position;
+        if (std::fabs(p.x) < 390.0f && std::fabs(p.z) < 390.0f && p.y < -1.0f) {
+            ++lowest;
+            ADD_FAILURE() << "below the floor at pass " << i << ": y " << p.y << " mode " << c.mode();
+            break;
+        }
+        if (std::fabs(p.x) > 390.0f || std::fabs(p.z) > 390.0f) {
+            // Brought back onto the course, as a restart would.
+            c.tw()->position = {0.0f, 2.0f, 0.0f};
+            ClearObjectMotion(c.mw(), c.pw());
+        }
+    }
+    EXPECT_EQ(lowest, 0);
+    c.Remove();
+    EXPECT_EQ(ZibexCourse::LiveTasks(), 0);
+    EXPECT_EQ(FreeHeapBytes(), freeBefore);
+}
+
+} // namespace
