@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "objects/effects/draw_helpers.h"
 #include "player/land/probes.h"
 #include "player_fixture.h"
 
@@ -397,6 +398,103 @@ TEST(ProbeUnderContactTest, ASteepSlopeUnderIsGroundOnlyOnAMovingSurface) {
             EXPECT_NEAR(scene.s.orientedNormal.x, -3.0f / std::sqrt(10.0f), 1e-3f);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Brakklod's climb: player 3 at the origin, upright and still, beside a
+// slope whose normal n = (-0.8, 0.6, 0) leans 0.6 toward his up (above the
+// 0.259 a climbable wall needs). His climbing sphere (radius 0.75 x body
+// height, raised 0.3) overlaps the slope by 1.
+struct ClimbScene {
+    PlayerWorld world;
+    LandBuilder b;
+    Task* task = nullptr;
+    PlayerWork* pw = nullptr;
+    ObjectNode* slope = nullptr;
+    float radius = 0.0f;
+
+    ClimbScene(uint32_t slopeFlags, bool ceiling = false, uint32_t ceilingFlags = 0) {
+        task = world.Spawn(0, Character::Brakklod, {0, 0, 0});
+        if (!task) return;
+        pw = GetPlayerWork(0);
+        radius = pw->physics[PhysParam::BodyHeight] * 0.75f;
+        const Vec3 n{-0.8f, 0.6f, 0.0f}, t1{0.6f, 0.8f, 0.0f}, t2{0, 0, 1};
+        const Vec3 centre{0, 0.3f, 0};
+        const Vec3 foot = land::Sub(centre, land::Scale(n, radius - 1.0f));
+        auto at = [&](float s1, float s2) { return land::Add(foot, land::Add(land::Scale(t1, s1), land::Scale(t2, s2))); };
+        slope = b.Node(b.MeshModel({at(40, 0), at(-40, 40), at(-40, -40)}, kMeshTriangles, {0, 1, 2}, 1, kMaterialTwoSided));
+        b.Piece(slope, kLandSolid | slopeFlags);
+        if (ceiling) b.Piece(b.Node(b.FloorQuad(-30, -30, 30, 30, radius + 2.0f, kMaterialTwoSided)), kLandSolid | ceilingFlags);
+        world.Use(b.Table());
+        UpdateGroundCollisionCache();
+    }
+};
+
+TEST(PlayerCollideGroundTest, ClimbsOntoAWallLeaningTowardHim) {
+    ClimbScene scene(0);
+    ASSERT_NE(scene.task, nullptr);
+    TaskWork* tw = scene.task->work;
+    EXPECT_EQ(PlayerCollideGround(tw, scene.task->motionWork, scene.pw), kMoveNothing);
+    // Pushed out to one radius from the slope: the raised centre plus n
+    // (the sweep rests within 0.01 of one radius).
+    EXPECT_NEAR(tw->position.x, -0.8f, 1e-2f);
+    EXPECT_NEAR(tw->position.y, 0.3f + 0.6f, 1e-2f);
+    EXPECT_NEAR(tw->position.z, 0.0f, 1e-3f);
+    EXPECT_TRUE(tw->flags & kPlayerOnGround);
+    EXPECT_EQ(scene.pw->groundNode, scene.slope);
+    EXPECT_EQ(scene.pw->standingOn, nullptr);
+    // His new up lies halfway between his old up and the wall's normal.
+    int32_t ax = 0, az = 0;
+    NormalToAngles(-0.4472136f, 0.8944272f, 0.0f, &ax, &az);
+    EXPECT_NEAR(tw->rotation.x, ax, 2);
+    EXPECT_NEAR(tw->rotation.z, az, 2);
+    EXPECT_EQ(PlayerWorld::Motion(0)->tiltZ, tw->rotation.z);
+    EXPECT_EQ(scene.pw->sweep->move.x, 0.0f);
+}
+
+// No climbing: a ceiling over him ends the climb where he is (pulled 0.5
+// down from it without input); a no-climb ceiling ends it untouched; a
+// no-climb slope is not a wall to climb.
+TEST(PlayerCollideGroundTest, CeilingsAndNoClimbPiecesStopTheClimb) {
+    struct Case {
+        const char* what;
+        uint32_t slopeFlags;
+        bool ceiling;
+        uint32_t ceilingFlags;
+        float y;
+    } cases[] = {
+        {"a ceiling", 0, true, 0, -0.5f},
+        {"a no-climb ceiling", 0, true, 0x00200000, 0.0f},
+        {"a no-climb slope", 0x00001000, false, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ClimbScene scene(c.slopeFlags, c.ceiling, c.ceilingFlags);
+        ASSERT_NE(scene.task, nullptr);
+        TaskWork* tw = scene.task->work;
+        tw->flags = kPlayerOnGround;
+        EXPECT_EQ(PlayerCollideGround(tw, scene.task->motionWork, scene.pw), kMoveNothing) << c.what;
+        EXPECT_NEAR(tw->position.x, 0.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(tw->position.y, c.y, 1e-5f) << c.what;
+        EXPECT_FALSE(tw->flags & kPlayerGroundAny) << c.what;
+        EXPECT_EQ(tw->rotation.z, 0) << c.what;
+    }
+}
+
+// While his action holds the ground he only moves sideways by his velocity.
+TEST(PlayerCollideGroundTest, AHeldGroundMovesFlatWithoutTheLand) {
+    ClimbScene scene(0);
+    ASSERT_NE(scene.task, nullptr);
+    TaskWork* tw = scene.task->work;
+    tw->flags = kPlayerGroundHeld | kPlayerOnGround;
+    PlayerWorld::Motion(0)->velocity = {0.5f, 2.0f, -0.25f};
+    PlayerCollideGround(tw, scene.task->motionWork, scene.pw);
+    EXPECT_FLOAT_EQ(tw->position.x, 0.5f);
+    EXPECT_FLOAT_EQ(tw->position.y, 0.0f);
+    EXPECT_FLOAT_EQ(tw->position.z, -0.25f);
+    EXPECT_FALSE(tw->flags & kPlayerGroundAny);
 }
 
 } // namespace
