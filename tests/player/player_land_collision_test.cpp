@@ -236,6 +236,60 @@ TEST(PlayerLandCollisionTest, TableWallPassSlidesWithoutTurning) {
     SweepContactList.count = 0;
 }
 
+// Turned along a wall (normal +x) it ran into along (-3, 0, -1): the slide
+// runs along the wall the way the move went, (0, 0, -1), as long as the move
+// on the ground or the old slide in the air; the yaw turns from the move's
+// direction (atan2 -1, -3: 36124) to the slide's (atan2 -1, 0: 49152).
+TEST(PlayerLandCollisionTest, AlignToAWallSlidesAlongItAndTurnsTheYaw) {
+    enum Kind { kNothing, kGround, kAir };
+    struct Case {
+        const char* what;
+        uint16_t previousFlags;
+        float speedOf9;          // local speed x as a factor of parameter 9
+        uint32_t surfaceBits;
+        Vec3 back;               // D
+        Kind kind;
+    } cases[] = {
+        {"on the ground", kPlayerOnGround, 0.0f, 0, {3, 0, 1}, kGround},
+        {"on the ground, keeping its speed", kPlayerOnGround, 0.0f, kSurfaceInertia, {3, 0, 1}, kGround},
+        {"in the air at parameter 9", 0, 1.0f, 0, {3, 0, 1}, kNothing},
+        {"in the air, faster", 0, 1.5f, 0, {3, 0, 1}, kAir},
+        {"head-on", kPlayerOnGround, 0.0f, 0, {1, 0, 0}, kNothing},
+    };
+    for (const Case& c : cases) {
+        OnePlayer one;
+        ASSERT_NE(one.t, nullptr);
+        TaskWork* tw = one.t->work;
+        one.pw->previousTaskFlags = c.previousFlags;
+        one.pw->previousSurfaceBits = c.surfaceBits;
+        one.pw->localSpeed = {one.pw->physics[PhysParam::SpeedThreshold9] * c.speedOf9, 0, 0};
+        one.mw->velocity = {-2, 0, -1};
+        tw->rotation.y = 36124;
+        one.mw->wantedYaw = 36124;
+        SphereSweepRecord s = Upright({-3, 0, -1});
+        s.orientedNormal = {1, 0, 0};
+        s.slide = {0, 0, -2};
+        Vec3 d = c.back;
+        AlignPlayerToContactSurface(&s, &d, tw, one.pw);
+        if (c.kind == kNothing) {
+            EXPECT_EQ(s.slide.z, -2.0f) << c.what;
+            EXPECT_EQ(tw->rotation.y, 36124) << c.what;
+            continue;
+        }
+        const float length = c.kind == kGround ? std::sqrt(10.0f) : 2.0f;
+        EXPECT_NEAR(s.slide.x, 0.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(s.slide.z, -length, 1e-4f) << c.what;
+        EXPECT_NEAR(tw->rotation.y, 49152, 2) << c.what;
+        EXPECT_EQ(one.mw->wantedYaw, tw->rotation.y) << c.what;
+        if (c.surfaceBits & kSurfaceInertia) {
+            EXPECT_NEAR(one.mw->velocity.x, 0.0f, 1e-5f) << c.what;
+            EXPECT_NEAR(one.mw->velocity.z, -std::sqrt(5.0f), 1e-4f) << c.what;
+        } else {
+            EXPECT_EQ(one.mw->velocity.x, -2.0f) << c.what;
+        }
+    }
+}
+
 // The tilt follows the ground: at once onto ground more upright than the
 // player, after a jump, or attached; else by a step that grows with the
 // forward speed, up to the whole tilt at parameter 13.
