@@ -343,3 +343,50 @@ TEST_F(GroundCacheTest, ARunDryRecordPoolLeavesTheLastPieceForALaterPass) {
 }
 
 } // namespace
+
+namespace {
+
+// After the cache is marked dirty one update takes every collision piece,
+// however far and whether or not its owner offers it now; the next update
+// goes back to the pieces near the players.
+TEST_F(GroundCacheTest, ADirtyCacheTakesEveryPieceForOneUpdate) {
+    FreeAllDynamicObjects();
+    Model* tile = b_.FloorQuad(-1, -1, 1, 1, 0);
+    Task owner{};
+    TaskWork work{};
+    owner.work = &work;
+    ObjectNode* node = AllocDynamicObject();
+    ASSERT_NE(node, nullptr);
+    *node = ObjectNode{0, tile, {3000, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+    RegisterDynamicCollision(kLandSolid, &owner, node);
+    work.flags &= ~kTaskDynamicCollision;   // not offered at present
+    ObjectNode* nearPiece = b_.Node(tile, {0, 0, 0});
+    ObjectNode* farPiece = b_.Node(tile, {3000, 0, 0});
+    ObjectNode* scenery = b_.Node(tile, {0, 0, 0});
+    b_.Piece(nearPiece, kLandSolid);
+    b_.Piece(farPiece, kLandWaterLike);
+    b_.Piece(scenery, kLandDrawable);
+    world_.Use(b_.Table());
+    world_.PlayerAt({0, 0, 0});
+    world_.Update();
+    EXPECT_EQ(GroundCandidates.dynamicCount, 0);
+    EXPECT_EQ(GroundCandidates.landCount, 1);
+
+    SetGroundCacheDirty();
+    world_.Update();
+    EXPECT_EQ(GroundCandidates.dynamicCount, 1);
+    EXPECT_EQ(GroundCandidates.landCount, 2);   // not the scenery
+    EXPECT_NE(FindGroundCacheRecord(node), nullptr);
+    EXPECT_NE(FindGroundCacheRecord(farPiece), nullptr);
+    EXPECT_EQ(FindGroundCacheRecord(scenery), nullptr);
+
+    world_.Update();
+    EXPECT_EQ(GroundCandidates.dynamicCount, 0);
+    EXPECT_EQ(GroundCandidates.landCount, 1);
+    EXPECT_EQ(FindGroundCacheRecord(farPiece), nullptr);
+    EXPECT_EQ(FindGroundCacheRecord(node), nullptr);
+    UnregisterDynamicCollision(&owner, node);
+    FreeAllDynamicObjects();
+}
+
+} // namespace
