@@ -152,6 +152,39 @@ TEST_F(BodyTests, RolledBlockBumpLeavesAGroundedBodyAtItsHeight) {
     }
 }
 
+// Standing on a rolled block (half extents 10, 2, 10 at height 10; body foot
+// radius 3): the top is the face's line turned by the roll, folded into
+// +-45 degrees with the extents swapped past it. At the middle it lies
+// b'/cos(roll) above the centre, and rises by tan(roll) per unit along x.
+TEST_F(BodyTests, StandingOnARolledBlockFollowsItsTurnedTop) {
+    struct Case {
+        int32_t roll;
+        float x;
+        float feet;    // start: within 3 below the top
+        float after;   // 10 + top(x) - 0.001
+    } cases[] = {
+        {0, 0, 11.0f, 11.999f},
+        {0x1000, 0, 11.165f, 12.16378f},    // 2 / cos 22.5
+        {0x1000, 5, 13.2f, 14.23485f},      // + 5 tan 22.5
+        {0x9000, 0, 11.165f, 12.16378f},    // folded back by half a turn
+        {0x5000, 0, 20.0f, 20.82292f},      // a quarter past: 10 / cos 22.5
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TaskWork* player = Player(0, {c.x, c.feet, 0});
+        player->rotation.x = 300;
+        CollisionEntry e = MakeEntry(kShapeRolledBlock, 10, 2, 10, kPushesPlayers);
+        e.rotation[2] = c.roll;
+        TaskWork* block = Object(4, {0, 10, 0}, {e});
+        Register({player, block});
+        RunCollisionChecks();
+        EXPECT_TRUE(player->collision->flags & kCollisionResting) << c.roll << " at " << c.x;
+        EXPECT_TRUE(block->flags & kWorkCarrying) << c.roll << " at " << c.x;
+        EXPECT_NEAR(player->position.y, c.after, 2e-3f) << c.roll << " at " << c.x;
+        EXPECT_EQ(player->rotation.x, 0) << c.roll << " at " << c.x;
+    }
+}
+
 TEST_F(BodyTests, ZibexAndTorvyOverlapWithoutBeingParted) {
     struct Case {
         uint32_t charA, charB;
