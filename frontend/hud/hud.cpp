@@ -1,10 +1,10 @@
 // provisional: replaced when the front end is built.
 #include "frontend/hud/hud.h"
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
-#include "core/save/save_file.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
 #include "platform/sound/sound_effects.h"
 
 uint8_t HudHidden = 0;

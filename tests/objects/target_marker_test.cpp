@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "enemies/enemy_work.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/target_marker.h"
 #include "core/heap.h"
-#include "core/story_state.h"
+#include "core/flow/story/story_state.h"
 #include "core/draw/late_draw.h"
 #include "objects/effects/draw_helpers.h"
 #include "platform/kv/matrix_stack.h"
