@@ -105,9 +105,6 @@ protected:
     }
 
     PlayerWork player{};
-    static inline ManagedTexture TestTexture{};
-    static inline TexListEntry TestEntry{"effect", 0, &TestTexture};
-    static inline TexList TestList{&TestEntry, 1};
 };
 
 TEST_F(EffectTaskTest, LifetimesOfTheSelfEndingEffects) {
@@ -160,7 +157,7 @@ TEST_F(EffectTaskTest, ShockRingGrowsThenFades) {
 
 TEST_F(EffectTaskTest, SparkleQueuesItsFramesAdditively) {
     static const SpriteFrame frames[4] = {};
-    SparkleTexlist = &TestList;
+    SparkleTexlist = &TestTexlist;
     SparkleFrames = frames;
     const Vec3 at = {0, 0, -50};
     Task* t = SpawnSparkle(&at, 3.0f, 1.0f);
@@ -343,7 +340,7 @@ TEST_F(EffectTaskTest, PlainBarrierKeepsThirtyShells) {
 TEST_F(EffectTaskTest, ThunderSparksFlickerThenFadeAndQueueTheirFlash) {
     PlacePlayer0(0, 0, -50);
     player.effectBits = kEffectThunderBarrier;
-    ThunderSparkTexlist = &TestList;
+    ThunderSparkTexlist = &TestTexlist;
     Task* t = Display(Barrier2EffectTaskInit);
     int made = 0, maxChildren = 0;
     for (int i = 0; i < 200; ++i) {
@@ -365,7 +362,7 @@ TEST_F(EffectTaskTest, ThunderSparksFlickerThenFadeAndQueueTheirFlash) {
 TEST_F(EffectTaskTest, InvincibilityResetsItsBitEveryPassAndClearsItAtTheEnd) {
     static const SpriteFrame frames[8] = {};
     InvincibleStarFrames = frames;
-    InvincibleStarTexlist = &TestList;
+    InvincibleStarTexlist = &TestTexlist;
     PlacePlayer0(0, 0, -50);
     Task* t = Display(InvincibleEffectTaskInit);
     RunAllTasks();

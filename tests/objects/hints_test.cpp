@@ -8,6 +8,7 @@
 
 #include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
+#include "events/message_boxes.h"
 #include "events/player_control.h"
 #include "frontend/hud/hud.h"
 #include "objects/common/hints.h"
@@ -350,6 +351,35 @@ TEST_F(HintBoxTest, BoxWithoutAHintDeletesItself) {
     Task* box = SpawnBox();
     EXPECT_NE(box->exec, HintBoxExec);
     EXPECT_EQ(GetHintBoxWork(box), nullptr);
+}
+
+// With the game's own message services (no test hooks) a box finds its hint
+// in the stage's hint table by its number, and deletes itself without one.
+TEST_F(HintBoxTest, TheGamesMessageServicesGiveTheBoxItsStageHint) {
+    HintMessageHooks = DefaultHintMessageServices;
+    const uint16_t voiceOnly[] = {0xFFFC, 31, 0xFFFF};
+    const HintTableEntry entries[6] = {{}, {}, {}, {}, {}, {voiceOnly, nullptr}};
+    struct Case {
+        const char* what;
+        int32_t count;   // of the table's entries; 0: no table
+        bool kept;
+    } cases[] = {
+        {"hint 5 in the table", 6, true},
+        {"the table ends before 5", 5, false},
+        {"no table", 0, false},
+    };
+    for (const Case& c : cases) {
+        const HintTable table = {entries, c.count};
+        SetStageHintTable(c.count ? &table : nullptr);
+        PlacePlayer0(0.0f, 0.0f, 10.0f);
+        Task* box = SpawnBox();   // its number is its scale z: 5
+        EXPECT_EQ(box->exec == HintBoxExec, c.kept) << c.what;
+        EXPECT_EQ(GetHintBoxWork(box) != nullptr, c.kept) << c.what;
+        FreeTask(box);
+        DropPlayer0();
+        RunAllTasks();
+    }
+    SetStageHintTable(nullptr);
 }
 
 } // namespace

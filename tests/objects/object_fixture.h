@@ -14,6 +14,7 @@
 #include "objects/effects/sprite_spawners.h"
 #include "objects/set_manager.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/texture_manager.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 
@@ -58,6 +59,11 @@ inline void UseTestMatrices() {
     kvInitMatrixStack(TestMatrices, 32, 0);
     kvLoadIdentity(nullptr);
 }
+
+// A loaded texture list for draws that skip unloaded ones.
+inline ManagedTexture TestTexture{};
+inline TexListEntry TestTexEntry{"test", 0, &TestTexture};
+inline TexList TestTexlist{&TestTexEntry, 1};
 
 // Records each pass of each object it ran for.
 inline std::vector<Task*> MainCalls;

@@ -2,6 +2,9 @@
 // and a target freed behind its back.
 #include "object_fixture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/frame.h"
 #include "enemies/enemy_work.h"
 #include "objects/common/item_boxes.h"
@@ -9,6 +12,7 @@
 #include "core/heap.h"
 #include "core/flow/story/story_state.h"
 #include "core/draw/late_draw.h"
+#include "objects/effects/draw_helpers.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
 
@@ -172,6 +176,89 @@ TEST_F(MarkerTest, AMarkerWhoseTargetWasFreedEndsNextPass) {
     // The old link does not follow the task slot into its next life.
     Task* next = CreateTask(kTaskWork, 3, NullFunction);
     EXPECT_EQ(GetLinkedMarker(next), nullptr);
+}
+
+// The lock number: the label (frame 12), the tens digit 8 to the right from
+// 10 on, the units digit 8 further; all 10 in front of the marker facing the
+// camera, and 5 lower while a scene's character sequence is set. The camera
+// is turned so that the offset along each axis shows in the queued depth.
+class LockNumberTest : public MarkerTest {
+protected:
+    void SetUp() override {
+        MarkerTest::SetUp();
+        InitLateDraw();
+        DigitTexlist = &TestTexlist;
+        CameraView = &camera;
+    }
+    void TearDown() override {
+        CameraView = nullptr;
+        DigitTexlist = nullptr;
+        SceneSequenceSet = -1;
+        ResetLateDraw();
+        MarkerTest::TearDown();
+    }
+    struct Drawn {
+        int frame;
+        float depth;
+    };
+    // Queues the number at (0, 0, -50); returns the sprites in queue order.
+    std::vector<Drawn> Draw(uint32_t number) {
+        ResetLateDraw();
+        Vec3 at{0, 0, -50};
+        Task* t = CreateTask(kTaskWork, 2, LockNumberExec);
+        t->work->objectWord = number;
+        t->work->workPtrA = &at;
+        LockNumberExec(t);
+        std::vector<Drawn> out;
+        for (int32_t b = 0; b < kLateBucketCount; ++b) {
+            for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next) {
+                if ((e->kind & kLateKindMask) == kLateWorldSprite) out.push_back({e->countOrFrame & 0x7FFF, e->depth});
+            }
+        }
+        std::sort(out.begin(), out.end(), [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
+        return out;
+    }
+    TaskWork camera{};
+};
+
+TEST_F(LockNumberTest, DigitsSitEightApartAndTheNumberDropsFiveDuringASequence) {
+    // Turned a quarter about Y: the x offsets of the digits show as depth.
+    camera.rotation = {-32768, 0x4000, 0};
+    std::vector<Drawn> d = Draw(42);
+    ASSERT_EQ(d.size(), 3u);
+    // The label, the 4 and the 2, in one line 8 apart, one end at the label.
+    const bool labelNear = d.front().frame == 12;
+    const std::vector<int> frames = labelNear ? std::vector<int>{12, 4, 2} : std::vector<int>{2, 4, 12};
+    EXPECT_EQ((std::vector<int>{d[0].frame, d[1].frame, d[2].frame}), frames);
+    EXPECT_NEAR(d[1].depth - d[0].depth, 8.0f, 1e-3f);
+    EXPECT_NEAR(d[2].depth - d[1].depth, 8.0f, 1e-3f);
+    // One digit below 10.
+    d = Draw(7);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_NEAR(d[1].depth - d[0].depth, 8.0f, 1e-3f);
+
+    // Turned a quarter about X: the 10 in front is now sideways, the drop of
+    // 5 shows as depth.
+    camera.rotation = {0x4000, 0, 0};
+    for (const int32_t sequence : {-1, 3}) {
+        SceneSequenceSet = sequence;
+        d = Draw(42);
+        ASSERT_EQ(d.size(), 3u) << sequence;
+        for (const Drawn& x : d) {
+            if (sequence == -1) {
+                EXPECT_NEAR(x.depth, 50.0f, 1e-3f);
+            } else {
+                EXPECT_NEAR(std::fabs(x.depth - 50.0f), 5.0f, 1e-3f);
+            }
+        }
+    }
+    // Straight ahead the label sits 10 in front of the marker.
+    camera.rotation = {0, 0, 0};
+    SceneSequenceSet = -1;
+    d = Draw(7);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_NEAR(d[0].depth, 60.0f, 1e-3f);
+    EXPECT_NEAR(d[1].depth, 60.0f, 1e-3f);
 }
 
 } // namespace

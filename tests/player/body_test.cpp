@@ -152,6 +152,39 @@ TEST_F(BodyTests, RolledBlockBumpLeavesAGroundedBodyAtItsHeight) {
     }
 }
 
+// Standing on a rolled block (half extents 10, 2, 10 at height 10; body foot
+// radius 3): the top is the face's line turned by the roll, folded into
+// +-45 degrees with the extents swapped past it. At the middle it lies
+// b'/cos(roll) above the centre, and rises by tan(roll) per unit along x.
+TEST_F(BodyTests, StandingOnARolledBlockFollowsItsTurnedTop) {
+    struct Case {
+        int32_t roll;
+        float x;
+        float feet;    // start: within 3 below the top
+        float after;   // 10 + top(x) - 0.001
+    } cases[] = {
+        {0, 0, 11.0f, 11.999f},
+        {0x1000, 0, 11.165f, 12.16378f},    // 2 / cos 22.5
+        {0x1000, 5, 13.2f, 14.23485f},      // + 5 tan 22.5
+        {0x9000, 0, 11.165f, 12.16378f},    // folded back by half a turn
+        {0x5000, 0, 20.0f, 20.82292f},      // a quarter past: 10 / cos 22.5
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TaskWork* player = Player(0, {c.x, c.feet, 0});
+        player->rotation.x = 300;
+        CollisionEntry e = MakeEntry(kShapeRolledBlock, 10, 2, 10, kPushesPlayers);
+        e.rotation[2] = c.roll;
+        TaskWork* block = Object(4, {0, 10, 0}, {e});
+        Register({player, block});
+        RunCollisionChecks();
+        EXPECT_TRUE(player->collision->flags & kCollisionResting) << c.roll << " at " << c.x;
+        EXPECT_TRUE(block->flags & kWorkCarrying) << c.roll << " at " << c.x;
+        EXPECT_NEAR(player->position.y, c.after, 2e-3f) << c.roll << " at " << c.x;
+        EXPECT_EQ(player->rotation.x, 0) << c.roll << " at " << c.x;
+    }
+}
+
 TEST_F(BodyTests, ZibexAndTorvyOverlapWithoutBeingParted) {
     struct Case {
         uint32_t charA, charB;
@@ -170,6 +203,61 @@ TEST_F(BodyTests, ZibexAndTorvyOverlapWithoutBeingParted) {
         if (c.parted) {
             EXPECT_NEAR(b->position.x - a->position.x, 4.0f + 2 * 0.49f * 6.0f, 1e-4);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A body (radius 5, half height 5, foot 3) against an oriented cylinder of
+// radius 4: the cylinder counts lengthened by the body's half height (L =
+// half length + 5). Along the middle the body is pushed out by the overlap
+// less 0.1; within 3 of an end it is pushed out past the end when its axis
+// is within foot + radius, and stands on an end that faces up.
+TEST_F(BodyTests, OrientedCylinderSideEndAndTop) {
+    enum Shape { kLog, kPost };   // along x (turned about Z), upright
+    struct Case {
+        const char* what;
+        Shape shape;
+        Vec3 at;
+        bool hit;
+        Vec3 after;
+        bool stands;
+        bool pastEnd = false;
+    } cases[] = {
+        // Log: half length 20, L = 25, R = 9.
+        {"beside the middle", kLog, {0, 0, 7}, true, {0, 0, 8.9f}, false},
+        {"on the middle", kLog, {5, 6, 0}, true, {5, 8.9f, 0}, false},
+        {"clear of it", kLog, {0, 0, 9.5f}, false, {0, 0, 9.5f}, false},
+        {"beyond the end", kLog, {26, 0, 0}, false, {26, 0, 0}, false},
+        {"near the end", kLog, {23, 2, 0}, true, {25, 2, 0}, false, true},      // out by L - 23
+        {"near the end, wide", kLog, {23, 8, 0}, true, {23, 8, 0}, false}, // 8 from the axis: no move
+        // Post: half length 10, L = 15.
+        {"on the top", kPost, {1, 13, 0}, true, {1, 15, 0}, true, true},
+        {"under the bottom", kPost, {1, -13, 0}, true, {1, -15, 0}, false, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TaskWork* player = Player(0, c.at);
+        player->flags |= kWorkHit;
+        CollisionEntry cyl = MakeEntry(kShapeOrientedCylinder, 4, c.shape == kLog ? 20.0f : 10.0f, 0, kPushesPlayers);
+        if (c.shape == kLog) cyl.rotation[2] = 0x4000;
+        TaskWork* log = Object(4, {0, 0, 0}, {cyl});
+        TestBodyOrientedCylinder(player, player->collision->entries, log, log->collision->entries);
+        EXPECT_EQ((player->collision->flags & kCollisionHit) != 0, c.hit) << c.what;
+        EXPECT_EQ((log->collision->flags & kCollisionSide) != 0, c.hit) << c.what;
+        EXPECT_NEAR(player->position.x, c.after.x, 1e-4f) << c.what;
+        EXPECT_NEAR(player->position.y, c.after.y, 1e-4f) << c.what;
+        EXPECT_NEAR(player->position.z, c.after.z, 1e-4f) << c.what;
+        EXPECT_EQ((player->flags & kWorkStanding) != 0, c.stands) << c.what;
+        EXPECT_EQ((log->flags & kWorkCarrying) != 0, c.stands) << c.what;
+        EXPECT_EQ((player->collision->flags & kCollisionResting) != 0, c.stands) << c.what;
+        // Pushed out past an end clears the hit mark.
+        if (c.pastEnd) {
+            EXPECT_FALSE(player->flags & kWorkHit) << c.what;
+        }
+        EXPECT_EQ(log->position.x, 0.0f) << c.what;   // the cylinder never gives way to a player
     }
 }
 

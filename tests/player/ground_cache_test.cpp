@@ -254,3 +254,139 @@ TEST_F(GroundCacheTest, AFastSmallSphereLandsOnALargeTriangle) {
     EXPECT_NEAR(s.rest.y, 1.0f, 1e-3f);
     EXPECT_FLOAT_EQ(s.orientedNormal.y, 1.0f);
 }
+
+namespace {
+
+int ChainLength(const ObjectNode* key) { return static_cast<int>(chainOf(key).size()); }
+
+// The triangle pool hands out 16383 nodes (never its last). A piece that runs
+// it dry keeps what it got and stays so; a piece prepared after it stays
+// cached empty until it is forgotten; a piece that leaves the candidates
+// gives its triangles back.
+TEST_F(GroundCacheTest, ARunDryTrianglePoolKeepsPartialPiecesUntilTheyAreReleased) {
+    // 20000 triangles on three shared vertices, 300 to the left of the
+    // origin; a floor quad of two triangles 300 to the right.
+    std::vector<int16_t> indices;
+    for (int i = 0; i < 20000; ++i) indices.insert(indices.end(), {0, 1, 2});
+    Model* many = b_.MeshModel({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 0}}, kMeshTriangles, indices, 20000);
+    ObjectNode* big = b_.Node(many, {-300, 0, 0});
+    ObjectNode* small = b_.Node(b_.FloorQuad(-5, -5, 5, 5, 0), {300, 0, 0});
+    b_.Piece(big, kLandSolid);
+    b_.Piece(small, kLandSolid);
+    world_.Use(b_.Table());
+    world_.PlayerAt({0, 0, 0});
+    for (int pass = 0; pass < 2; ++pass) {
+        world_.Update();
+        EXPECT_EQ(GroundTrianglesInUse(), 16383) << pass;
+        EXPECT_EQ(ChainLength(big), 16383) << pass;
+        EXPECT_NE(FindGroundCacheRecord(small), nullptr) << pass;
+        EXPECT_EQ(ChainLength(small), 0) << pass;   // not completed on a later pass
+    }
+    // 600 right: the big piece is out of reach and is released.
+    world_.PlayerAt({600, 0, 0});
+    world_.Update();
+    EXPECT_EQ(FindGroundCacheRecord(big), nullptr);
+    EXPECT_EQ(GroundTrianglesInUse(), 0);
+    EXPECT_EQ(ChainLength(small), 0);
+    // Forgotten, the small piece is prepared anew, whole.
+    ForgetGroundEntry(small);
+    world_.Update();
+    EXPECT_EQ(ChainLength(small), 2);
+    EXPECT_EQ(GroundTrianglesInUse(), 2);
+    EXPECT_EQ(GroundCacheRecordsInUse(), 1);
+}
+
+// 128 dynamic and 128 land candidates want 256 records; the pool gives 255
+// (never its last), so the last chosen piece, the last land entry, waits
+// until a record comes free, and then is prepared.
+TEST_F(GroundCacheTest, ARunDryRecordPoolLeavesTheLastPieceForALaterPass) {
+    FreeAllDynamicObjects();
+    Model* tile = b_.FloorQuad(-1, -1, 1, 1, 0);
+    std::vector<Task> owners(128);
+    std::vector<TaskWork> works(128);
+    std::vector<ObjectNode*> dynamic;
+    for (int i = 0; i < 128; ++i) {
+        owners[i].work = &works[i];
+        ObjectNode* node = AllocDynamicObject();
+        ASSERT_NE(node, nullptr);
+        *node = ObjectNode{0, tile, {static_cast<float>(i), 0, 5}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+        RegisterDynamicCollision(kLandSolid, &owners[i], node);
+        dynamic.push_back(node);
+    }
+    std::vector<ObjectNode*> land;
+    for (int i = 0; i < 130; ++i) {
+        land.push_back(b_.Node(tile, {static_cast<float>(i), 0, -5}));
+        b_.Piece(land.back(), kLandSolid);
+    }
+    world_.Use(b_.Table());
+    world_.PlayerAt({64, 0, 0});
+    world_.Update();
+    EXPECT_EQ(GroundCandidates.dynamicCount, 128);
+    EXPECT_EQ(GroundCandidates.landCount, 128);   // entries 128 and 129 dropped
+    EXPECT_EQ(GroundCacheRecordsInUse(), 255);
+    EXPECT_NE(FindGroundCacheRecord(land[126]), nullptr);
+    EXPECT_EQ(FindGroundCacheRecord(land[127]), nullptr);
+    EXPECT_EQ(FindGroundCacheRecord(land[128]), nullptr);
+    world_.Update();   // still no record free
+    EXPECT_EQ(FindGroundCacheRecord(land[127]), nullptr);
+    // One object goes: its record is released and the waiting piece prepared.
+    UnregisterDynamicCollision(&owners[5], dynamic[5]);
+    world_.Update();
+    EXPECT_EQ(FindGroundCacheRecord(dynamic[5]), nullptr);
+    EXPECT_NE(FindGroundCacheRecord(land[127]), nullptr);
+    EXPECT_EQ(ChainLength(land[127]), 2);
+    EXPECT_EQ(GroundCacheRecordsInUse(), 255);
+    for (int i = 0; i < 128; ++i) UnregisterDynamicCollision(&owners[i], dynamic[i]);
+    FreeAllDynamicObjects();
+    world_.Use(nullptr);
+    world_.Update();
+}
+
+} // namespace
+
+namespace {
+
+// After the cache is marked dirty one update takes every collision piece,
+// however far and whether or not its owner offers it now; the next update
+// goes back to the pieces near the players.
+TEST_F(GroundCacheTest, ADirtyCacheTakesEveryPieceForOneUpdate) {
+    FreeAllDynamicObjects();
+    Model* tile = b_.FloorQuad(-1, -1, 1, 1, 0);
+    Task owner{};
+    TaskWork work{};
+    owner.work = &work;
+    ObjectNode* node = AllocDynamicObject();
+    ASSERT_NE(node, nullptr);
+    *node = ObjectNode{0, tile, {3000, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+    RegisterDynamicCollision(kLandSolid, &owner, node);
+    work.flags &= ~kTaskDynamicCollision;   // not offered at present
+    ObjectNode* nearPiece = b_.Node(tile, {0, 0, 0});
+    ObjectNode* farPiece = b_.Node(tile, {3000, 0, 0});
+    ObjectNode* scenery = b_.Node(tile, {0, 0, 0});
+    b_.Piece(nearPiece, kLandSolid);
+    b_.Piece(farPiece, kLandWaterLike);
+    b_.Piece(scenery, kLandDrawable);
+    world_.Use(b_.Table());
+    world_.PlayerAt({0, 0, 0});
+    world_.Update();
+    EXPECT_EQ(GroundCandidates.dynamicCount, 0);
+    EXPECT_EQ(GroundCandidates.landCount, 1);
+
+    SetGroundCacheDirty();
+    world_.Update();
+    EXPECT_EQ(GroundCandidates.dynamicCount, 1);
+    EXPECT_EQ(GroundCandidates.landCount, 2);   // not the scenery
+    EXPECT_NE(FindGroundCacheRecord(node), nullptr);
+    EXPECT_NE(FindGroundCacheRecord(farPiece), nullptr);
+    EXPECT_EQ(FindGroundCacheRecord(scenery), nullptr);
+
+    world_.Update();
+    EXPECT_EQ(GroundCandidates.dynamicCount, 0);
+    EXPECT_EQ(GroundCandidates.landCount, 1);
+    EXPECT_EQ(FindGroundCacheRecord(farPiece), nullptr);
+    EXPECT_EQ(FindGroundCacheRecord(node), nullptr);
+    UnregisterDynamicCollision(&owner, node);
+    FreeAllDynamicObjects();
+}
+
+} // namespace

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 #include <string>
 
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
+#include "core/ids.h"
 #include "platform/kv/texture_manager.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
@@ -294,6 +299,122 @@ TEST_F(LandTableTest, AnimatedPiecesWrapBeforeTheirLastFrame) {
         AdvanceAnimatedLand();
         EXPECT_EQ(anim[0].frame, first[i]) << i;
         EXPECT_EQ(anim[1].frame, second[i]) << i;
+    }
+}
+
+// Drawing the listed pieces: each queued piece as the deferred queue records
+// it. The view is the identity, so a piece 100 along +z sorts at depth -100.
+class LandDrawTest : public LandTableTest {
+protected:
+    void SetUp() override {
+        LandTableTest::SetUp();
+        InitLateDraw();
+        StageClipPair[0] = -1.0f, StageClipPair[1] = -1000.0f;
+        FogEmulationClipPair[0] = -1.0f, FogEmulationClipPair[1] = -5000.0f;
+        SetNearFarPlanes(StageClipPair[0], StageClipPair[1]);
+    }
+    void TearDown() override {
+        ResetLateDraw();
+        StageClipPair[0] = StageClipPair[1] = 0.0f;
+        FogEmulationClipPair[0] = FogEmulationClipPair[1] = 0.0f;
+        CurrentLevel = 1;
+        CurrentAct = 0;
+        FogEmulationFlags = 0;
+        LandTableTest::TearDown();
+    }
+    struct Queued {
+        const Model* model;
+        uint8_t kind;
+        uint16_t countOrFrame;
+        float depth;
+    };
+    // Lists the pieces in this order and draws them; returns the queued
+    // whole models of m (a draw at once may still queue copies of single
+    // meshes for sorting).
+    std::vector<Queued> Draw(std::initializer_list<LandEntry*> pieces, const Model* m) {
+        LandManager.current = b_.Table();
+        LandDrawEntries.count = 0;
+        for (LandEntry* e : pieces) LandDrawEntries.entries[LandDrawEntries.count++] = e;
+        ResetLateDraw();
+        DrawLandList();
+        std::vector<Queued> out;
+        for (int32_t k = 0; k < kLateBucketCount; ++k) {
+            for (const LateDrawEntry* e = LateBucketFirst(k); e; e = e->next) {
+                if ((e->kind & kLateKindMask) != kLateModel || static_cast<const LateModelEntry*>(e)->model != m)
+                    continue;
+                out.push_back({static_cast<const LateModelEntry*>(e)->model, e->kind, e->countOrFrame, e->depth});
+            }
+        }
+        return out;
+    }
+};
+
+// The flags choose at once or queued, the queue flag (1: Z write; 4: light
+// set 0; 0: neither) and the depth bias (-38000 for bit 18, -18000 for water
+// unless bit 10).
+TEST_F(LandDrawTest, QueueFlagsAndDepthBiasesByPieceFlags) {
+    enum Queue { kAtOnce, kFlag0, kFlag1, kFlag4 };
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        float z;
+        float depth;     // queued depth
+        Queue queue;
+        bool fogWater = false;
+    } cases[] = {
+        {"plain", 0, 100, 0, kAtOnce},
+        {"bit 22", kLandWaterLike, 100, -100, kFlag1},
+        {"bit 24", kLandQueueFlag4, 100, -100, kFlag4},
+        {"bit 10 counts as 24", kLandQueuedTop, 100, -100, kFlag4},
+        {"bit 18", kLandDeepBias, 100, -38100, kFlag1},
+        {"bit 18 over water", kLandDeepBias | kLandWater, 100, -38100, kFlag0},
+        {"water", kLandWater, 100, -18100, kFlag0},
+        {"water with bit 10", kLandWater | kLandQueuedTop, 100, -100, kFlag0},
+        {"water, fogged in level 7 act 1", kLandWater, 100, -18100, kFlag1, true},
+        {"bit 25 near the camera", kLandNearDirect, 100, 0, kAtOnce},
+        {"bit 25 far from it", kLandNearDirect, 130, -130, kFlag1},
+        {"bit 25 with 24 far from it", kLandNearDirect | kLandQueueFlag4, 130, -130, kFlag4},
+    };
+    for (const Case& c : cases) {
+        CurrentLevel = c.fogWater ? Level::Vinecrypt : 1;
+        CurrentAct = c.fogWater ? 1 : 0;
+        FogEmulationFlags = c.fogWater ? kFogEmulationActive : 0;
+        b_ = LandBuilder{};
+        Model* m = b_.FloorQuad(-5, -5, 5, 5, 0);
+        b_.Piece(b_.Node(m, {0, 0, c.z}), kLandDrawable | c.flags);
+        const std::vector<Queued> q = Draw({&b_.Table()->entries[0]}, m);
+        if (c.queue == kAtOnce) {
+            EXPECT_TRUE(q.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(q.size(), 1u) << c.what;
+        EXPECT_EQ(q[0].model, m) << c.what;
+        EXPECT_FLOAT_EQ(q[0].depth, c.depth) << c.what;
+        EXPECT_EQ((q[0].kind & kLateKindZWrite) != 0, c.queue == kFlag1) << c.what;
+        EXPECT_EQ((q[0].countOrFrame & kLateCountLightSet0) != 0, c.queue == kFlag4) << c.what;
+    }
+}
+
+// A far-clip piece is drawn with the far pair and the next piece with the
+// normal pair again, in either order; the normal pair stays afterwards.
+TEST_F(LandDrawTest, FarPiecesDrawWithTheFarPairAndTheRestWithTheNormalOne) {
+    Model* m = b_.FloorQuad(-5, -5, 5, 5, 0);
+    // Both 2000 away: beyond the normal far plane (1000), inside the far one (5000).
+    b_.Piece(b_.Node(m, {0, 0, 2000}), kLandDrawable | kLandFarClip | kLandWaterLike);
+    b_.Piece(b_.Node(m, {0, 0, 2000}), kLandDrawable | kLandWaterLike);
+    b_.Piece(b_.Node(m, {0, 0, 500}), kLandDrawable | kLandWaterLike);
+    LandEntry* far = &b_.Table()->entries[0];
+    LandEntry* plain = far + 1;
+    LandEntry* near = far + 2;
+    // Drawn from last to first (the table sets no texture list).
+    for (auto order : {std::initializer_list<LandEntry*>{plain, far}, {far, plain}, {near, far}}) {
+        const std::vector<Queued> q = Draw(order, m);
+        const bool withNear = *order.begin() == near;
+        ASSERT_EQ(q.size(), withNear ? 2u : 1u);
+        for (const Queued& x : q) {
+            EXPECT_TRUE(x.depth == -2000.0f || (withNear && x.depth == -500.0f)) << x.depth;
+        }
+        EXPECT_EQ(FarPlane, -1000.0f);
     }
 }
 

@@ -145,6 +145,36 @@ TEST(PlayerMoveTest, ThePinballTablesUseTheirOwnCollision) {
     }
 }
 
+// On the tables a slide longer than 4.1 goes in pieces of 4.1: each piece
+// leaves the move's whole length less 4.1 for the next, and the pass starts
+// again. A move of (10, -5, 0) into a flat floor slides 10 at once elsewhere,
+// but 4.1 + 4.1 + (sqrt 125 - 8.2) = sqrt 125 along the table floor.
+TEST(PlayerMoveTest, TheTablesCutALongSlideIntoPiecesOf4Point1) {
+    struct Case {
+        int16_t level, act;
+        float along;
+    };
+    for (const Case& c : {Case{9, 2, std::sqrt(125.0f)}, Case{9, 3, std::sqrt(125.0f)}, Case{1, 0, 10.0f}}) {
+        PlayerWorld world;
+        CurrentLevel = c.level;
+        CurrentAct = c.act;
+        LandBuilder b;
+        b.Piece(b.FloorQuad(-50, -20, 50, 20, 0), kLandSolid);
+        world.Use(b.Table());
+        Task* t = world.Spawn(0, 0, {0, 0, 0});
+        ASSERT_NE(t, nullptr);
+        for (int i = 0; i < 5; ++i) world.Step();   // settled on the floor
+        ASSERT_TRUE(t->work->flags & kPlayerOnGround);
+        PlayerWork* pw = GetPlayerWork(0);
+        PlayerWorld::Motion(0)->velocity = {10, -5, 0};
+        pw->localSpeed = {10, 0, 0};
+        PlayerGroundContact(t->work, t->motionWork, pw);
+        EXPECT_NEAR(t->work->position.x, c.along, 1e-3f) << c.level << "/" << c.act;
+        EXPECT_NEAR(t->work->position.y, 0.0f, 1e-3f) << c.level << "/" << c.act;
+        EXPECT_TRUE(t->work->flags & kPlayerOnGround) << c.level << "/" << c.act;
+    }
+}
+
 // Stairs, a slope up to a plateau, a wall and a gap over a pit; a catch floor
 // below all. Heights of the surfaces the player may stand on, by region.
 struct Course {

@@ -232,4 +232,35 @@ TEST_F(ProbeTest, RandomSweepsNeverEndInsideTheSurface) {
     EXPECT_GT(hits, 30);
 }
 
+// The near probe skips a triangle whose first vertex lies beyond the reach of
+// the piece's size class (flag bits 29-30): 220, 202, 101 or about 30.3
+// units, compared squared (48400, 40804, 10201, 918.09).
+TEST_F(ProbeTest, NearProbeReachesAsFarAsTheSizeClassAllows) {
+    struct Case {
+        uint32_t sizeClass;
+        float firstVertexX;   // the point is (0, 5, 0): squared distance x^2 + 25
+        bool found;
+    } cases[] = {
+        {0, 219, true}, {0, 220, false},     // 47986 / 48425 against 48400
+        {1, 201, true}, {1, 202, false},     // 40426 / 40829 against 40804
+        {2, 100, true}, {2, 101, false},     // 10025 / 10226 against 10201
+        {3, 29, true}, {3, 30, false},       // 866 / 925 against 918.09
+    };
+    for (const Case& c : cases) {
+        // One floor triangle at y 0 around the point, its first vertex along +x.
+        ObjectNode* piece = b_.Node(b_.MeshModel({{c.firstVertexX, 0, 0}, {-400, 0, 400}, {-400, 0, -400}},
+                                                 kMeshTriangles, {0, 1, 2}, 1));
+        FloorCeilingProbe p{0, 5, 0, {}, {}};
+        const uint32_t flags = kLandSolid | (c.sizeClass << kLandSizeClassShift);
+        EXPECT_EQ(ProbeLandObjectNear(&p, piece, flags), c.found ? 1 : 0) << c.sizeClass << " " << c.firstVertexX;
+        EXPECT_EQ(p.floor.found, c.found ? 1u : 0u) << c.sizeClass << " " << c.firstVertexX;
+        if (c.found) {
+            EXPECT_NEAR(p.floor.coordinate, 0.0f, 1e-4f);
+        }
+        // Without the limit the same triangle is always found.
+        FloorCeilingProbe all{0, 5, 0, {}, {}};
+        EXPECT_EQ(SphereHitsLandObject(&all, piece), 1);
+    }
+}
+
 } // namespace

@@ -205,4 +205,46 @@ TEST_F(ShapePairs, RandomPairsAreSymmetricWhereTheRulesMakeThemSo) {
     EXPECT_GT(hits, 100); // the sample really exercises contact
 }
 
+// A cylinder (radius 2, half height 3) against a box: the box widens by the
+// radius, the cylinder's own height stands in for a sphere's. It lands in the
+// top band, is pushed under within 2.0 of the bottom, and at a side is put
+// 0.001 inside the widened face, its entry's offset from the object dropped.
+TEST_F(ShapePairs, CylinderAgainstABoxLandsDropsAndMovesToAFace) {
+    struct Case {
+        const char* what;
+        int32_t boxYaw;
+        Vec3 at;           // the cylinder object's position; its entry sits 0.5 along +x
+        bool hit;
+        uint16_t cylinderFlag;
+        Vec3 after;
+    } cases[] = {
+        {"in the top band", 0, {-0.5f, 12, 0}, true, kCollisionResting, {-0.5f, 12.99f, 0}},
+        {"within 2 of the bottom", 0, {-0.5f, -12, 0}, true, kCollisionCarrying, {-0.5f, -12.99f, 0}},
+        {"at the +x side", 0, {10.5f, 0, 3}, true, kCollisionSide, {11.999f, 0, 3}},
+        {"at the -z side", 0, {-0.5f, 0, -7}, true, kCollisionSide, {0, 0, -11.999f}},
+        {"clear of the side", 0, {12.0f, 0, 0}, false, 0, {12.0f, 0, 0}},
+        // Turned a quarter: the long side (10) lies along z, the short (4) along x.
+        {"turned: at the end", 0x4000, {-0.5f, 0, 11}, true, kCollisionSide, {0, 0, 11.999f}},
+        {"turned: where the end was", 0x4000, {10.5f, 0, 0}, false, 0, {10.5f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CollisionEntry cyl = MakeEntry(kShapeUprightCylinder, 2, 3, 0, kEnemyPush);
+        cyl.centre = {0.5f, 0, 0};
+        TaskWork* a = Object(3, c.at, {cyl});
+        TaskWork* b = Object(3, {0, 0, 0}, {MakeEntry(kShapeBox, 10, 10, c.boxYaw ? 4.0f : 10.0f, kEnemyPush)});
+        b->rotation.y = c.boxYaw;
+        TestCylinderBox(a, a->collision->entries, b, b->collision->entries);
+        EXPECT_EQ((a->collision->flags & kCollisionHit) != 0, c.hit) << c.what;
+        if (c.cylinderFlag) {
+            EXPECT_TRUE(a->collision->flags & c.cylinderFlag) << c.what;
+        }
+        EXPECT_NEAR(a->position.x, c.after.x, 1e-3f) << c.what;
+        EXPECT_NEAR(a->position.y, c.after.y, 1e-3f) << c.what;
+        EXPECT_NEAR(a->position.z, c.after.z, 1e-3f) << c.what;
+        EXPECT_EQ(b->position.x, 0.0f) << c.what;   // the box never moves
+        EXPECT_EQ(b->position.y, 0.0f) << c.what;
+    }
+}
+
 } // namespace
