@@ -196,5 +196,7 @@ void AddTimeSeconds(uint32_t s) {
 
 int32_t IsTimeZero() { return StageTimer.frames == 0 && StageTimer.seconds == 0 && StageTimer.minutes == 0; }
 
-void AddPlayTime() { PlayTime += static_cast<uint32_t>(ComputeLogicTicks()); }
+// The passes the frame's count gave; counting them again here would disturb
+// the frame's pass state.
+void AddPlayTime() { PlayTime += static_cast<uint32_t>(LogicPassCount > 0 ? LogicPassCount : 1); }
 uint32_t GetPlayTime() { return PlayTime; }
