@@ -65,9 +65,13 @@
 #include "platform/kv/device.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"
+#include "platform/kv/file_system.h"
+#include "platform/kv/library_heap.h"
 #include "platform/kv/window.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
 #include "platform/kv/system.h"
+#include "platform/kv/texture_manager.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_table.h"
@@ -491,8 +495,16 @@ bool InstallCourse() {
     return true;
 }
 
+// The library's file system, as the program's start-up opens it: the
+// texture packs are read through it.
+alignas(32) FileSystemBlock KitFileSystem;
+alignas(32) DirectoryRecord KitDirectories[712];
+ManagedTexture KitTextures[2048];
+
 void SetUpGame(host::gfx::RecordingDevice* device) {
     if (device != nullptr) kvSetDevice(device);
+    kvFileSystemInit(8, &KitFileSystem, static_cast<uint32_t>(std::size(KitDirectories)), KitDirectories);
+    kvInitTextureManager(KitTextures, static_cast<uint32_t>(std::size(KitTextures)));
     kvInitMatrixStack(MatrixStack, static_cast<int32_t>(std::size(MatrixStack)), 0);
     StartFreshGame();
     SetCurrentCharacter(0);
@@ -539,6 +551,12 @@ bool OpenDrawingDevice() {
     kvCreateWindow(nullptr, SW_SHOWNORMAL);
     kvInitDevice();
     if (kvGetDevice() == nullptr) return false;
+    // The vertex work area the screen-space drawing (the HUD) fills, and the
+    // deferred draw queue in the library heap, as the program's start-up
+    // gives them.
+    kvInitPolygonBuffers(nullptr, 24576);
+    kvCreateHeap();
+    InitLateDraw();
     kvClear();
     kvBeginScene();
     return true;
@@ -606,6 +624,7 @@ int Run(bool draw) {
     // take it (the buffers the load prepared).
     ReleaseLandTable(kTestLevel, kTestAct);
     LandTableSlots[kTestLevel * kLandActCount + kTestAct] = nullptr;
+    kvFileSystemExit();
 
     if (routePasses < kPasses) Fault("only " + std::to_string(routePasses) + " passes ran in " +
                                      std::to_string(steps) + " steps");
