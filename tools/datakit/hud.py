@@ -15,7 +15,7 @@ HUD_PACKS = ("CON_REGULAR", "CON_REGULAR_E")
 SEPARATOR = 10
 RING_ICON = 11
 RING_GOLD = (255, 200, 0)
-RING_HOLE = (24, 24, 96)
+PIXEL_ARGB1555 = 0  # the ring icon: clear around the ring and in its hole
 
 
 def separator_image():
@@ -30,16 +30,26 @@ def separator_image():
     return struct.pack("<%dH" % len(texels), *texels)
 
 
+def argb1555(r, g, b):
+    return 0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3
+
+
 def ring_image():
-    """A gold ring: the texels between radius 9 and 15 of the centre."""
-    gold, hole = textures.rgb565(*RING_GOLD), textures.rgb565(*RING_HOLE)
+    """A gold ring in the left part of the picture (radius 6 to 10 around
+    texel 11.5, 15.5) on a clear ground: the HUD draws the ring digits
+    across the icon's right half, under it."""
+    gold = argb1555(*RING_GOLD)
     side = textures.SIDE
     texels = []
     for y in range(side):
         for x in range(side):
-            d2 = (x - 15.5) ** 2 + (y - 15.5) ** 2
-            texels.append(gold if 81 <= d2 <= 225 else hole)
+            d2 = (x - 11.5) ** 2 + (y - 15.5) ** 2
+            texels.append(gold if 36 <= d2 <= 100 else 0)
     return struct.pack("<%dH" % len(texels), *texels)
+
+
+def pixel_format(k):
+    return PIXEL_ARGB1555 if k == RING_ICON else textures.PIXEL_RGB565
 
 
 def hud_image(name, k):
@@ -58,11 +68,12 @@ def hud_pack(name, first_index, count):
     entries = b""
     for k in range(count):
         tex_name = ("%s_%d" % (name, k)).encode()[:27].ljust(28, b"\0")
-        fmt = textures.PIXEL_RGB565 | textures.DATA_RECTANGLE << 8
+        fmt = pixel_format(k) | textures.DATA_RECTANGLE << 8
         entries += struct.pack("<H", k) + tex_name + struct.pack("<HHI", fmt, 0x55, first_index + k)
     out = textures.chunk(b"PVMH", struct.pack("<HH", 0x0F, count) + entries)
     for k in range(count):
-        out += textures.gbix(first_index + k) + textures.pvrt(hud_image(name, k))
+        header = struct.pack("<BBHHH", pixel_format(k), textures.DATA_RECTANGLE, 0, textures.SIDE, textures.SIDE)
+        out += textures.gbix(first_index + k) + textures.chunk(b"PVRT", header + hud_image(name, k))
     return out
 
 
