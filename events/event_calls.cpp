@@ -3,9 +3,8 @@
 #include <string>
 
 #include "core/input/game_input.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/message/message_window.h"
-#include "core/startup.h"
 #include "core/task.h"
 #include "core/thread.h"
 #include "core/work.h"

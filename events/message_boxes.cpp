@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/message/fonts.h"
-#include "core/stage.h"
+#include "core/flow/stage.h"
 #include "core/task.h"
 #include "core/thread.h"
 #include "events/event_runtime.h"

@@ -6,7 +6,7 @@
 #include "core/draw/stage_lights.h"
 #include "core/game_random.h"
 #include "core/heap.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/ground_query.h"

@@ -3,7 +3,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "objects/object_movement.h"
 #include "objects/object_system.h"

@@ -5,7 +5,7 @@
 
 #include "core/draw/late_draw.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"

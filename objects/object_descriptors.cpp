@@ -7,7 +7,7 @@
 #include "core/draw/model_drawers.h"
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "objects/effects/draw_helpers.h"

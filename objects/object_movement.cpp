@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
-#include "core/math/land_line.h"
+#include "core/frame.h"
+#include "player/land/land_line.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"

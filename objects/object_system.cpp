@@ -2,10 +2,10 @@
 
 #include "core/draw/model_drawers.h"
 #include "core/draw/sprites.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "objects/common/goal_capsule.h"
 #include "objects/common/item_boxes.h"

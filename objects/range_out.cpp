@@ -1,6 +1,6 @@
 #include "objects/range_out.h"
 
-#include "core/stage.h"
+#include "core/flow/stage.h"
 #include "core/task.h"
 #include "objects/set_manager.h"
 #include "player/camera/camera.h"

@@ -10,7 +10,7 @@
 #include "core/ids.h"
 #include "core/load/files.h"
 #include "core/settings.h"
-#include "core/startup.h"
+#include "core/frame.h"
 #include "frontend/act_file_maps.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"

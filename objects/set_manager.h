@@ -5,7 +5,7 @@
 // changes. The object lists name what each level and act can place.
 #include <cstdint>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/task.h"
 #include "objects/set_status.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/stage_fog.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/hud/hud.h"

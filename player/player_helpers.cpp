@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "core/game_random.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/message/fonts.h"
-#include "core/story.h"
-#include "core/story_state.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_runtime.h"

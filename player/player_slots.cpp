@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/task.h"

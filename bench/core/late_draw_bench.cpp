@@ -5,7 +5,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"

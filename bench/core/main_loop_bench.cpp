@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/heap.h"
-#include "core/main_loop.h"
-#include "core/startup.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/startup.h"
 #include "core/task.h"
 #include "host/gfx/recording_device.h"
 #include "host/os/clock.h"

@@ -4,10 +4,11 @@
 #include <iterator>
 
 #include "core/bind/data_modules.h"
+#include "core/bind/land_records.h"
 #include "core/bind/program_data.h"
 #include "core/settings.h"
-#include "player/land/land_table.h"
 
+LandTable* LandTableSlots[kLandLevelCount * kLandActCount];
 EventTexPacks BoundEventTexPacks[kBoundEventPackLists];
 FieldPersonKind OrlumbraPeopleKinds[8];
 FieldPersonKind SkarnholdOutsidePeopleKinds[8];

@@ -22,7 +22,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
-#include "player/land/land_table.h"
+#include "core/bind/land_records.h"
 
 constexpr uint32_t kMotionKeyRecords = 256;
 

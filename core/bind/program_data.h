@@ -4,7 +4,7 @@
 // land tables.
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
-#include "player/land/land_table.h"
+#include "core/bind/land_records.h"
 
 // The program's texture list for a pack name: a character's list from its
 // texture set where the name is a character pack, else the program list of

@@ -5,7 +5,7 @@
 
 #include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/work.h"
 #include "host/gfx/device.h"
 #include "platform/kv/device.h"

@@ -4,7 +4,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/scene_state.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/draw_state.h"

@@ -4,7 +4,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "platform/kv/matrix_stack.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "core/draw/scene_state.h"
 
+TaskWork* CameraView = nullptr;
 uint32_t LightSetWord;
 uint8_t StageFogOn;
 uint32_t FogEmulationFlags;

@@ -7,7 +7,7 @@
 #include "core/draw/stage_fog.h"
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "host/gfx/device.h"

@@ -3,7 +3,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "platform/kv/device.h"
 #include "platform/kv/fog.h"
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/draw/scene_state.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
-#include "core/story.h"
+#include "core/frame.h"
+#include "core/flow/story/story.h"
 #include "core/task.h"
 #include "host/gfx/device.h"
 #include "platform/kv/device.h"

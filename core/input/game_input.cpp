@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "core/draw/drawing.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
-#include "core/startup.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/startup.h"
 #include "core/task.h"
 #include "frontend/menus/menus.h"
 #include "frontend/screens/screens.h"
@@ -17,7 +17,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/vector.h"
-#include "player/camera/camera.h"
+#include "core/draw/scene_state.h"
 #include "player/player_slots.h"
 
 KeyStates KeyStateTable;

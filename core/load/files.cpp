@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/game_mode.h"
-#include "core/game_state.h"
-#include "core/main_loop.h"
-#include "core/story_state.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/story/story_state.h"
 #include "frontend/missions/missions.h"
 #include "host/os/files.h"
 #include "objects/set_manager.h"

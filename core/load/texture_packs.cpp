@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/draw/drawing.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
 #include "host/os/files.h"
 #include "host/trace.h"

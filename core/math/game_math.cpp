@@ -8,7 +8,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/draw_state.h"
-#include "player/camera/camera.h"
+#include "core/draw/scene_state.h"
 
 Matrix ObjectNodeMatrixSlots[kNodeMatrixSlots];
 uint32_t NodeMatrixCount;

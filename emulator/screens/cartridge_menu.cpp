@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/load/texture_packs.h"
-#include "core/save/save_file.h"
+#include "core/flow/save/save_file.h"
 #include "emulator/shell/mode_ctrl.h"
 #include "frontend/progress/emblems.h"
 #include "platform/kv/device.h"

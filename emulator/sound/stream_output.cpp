@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/startup.h"
+#include "core/frame.h"
 #include "host/audio/audio.h"
 #include "platform/sound/sound_device.h"
 

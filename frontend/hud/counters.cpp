@@ -1,9 +1,9 @@
 #include "frontend/hud/counters.h"
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
-#include "core/save/save_file.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "platform/sound/sound_effects.h"

@@ -7,7 +7,7 @@
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
 #include "platform/kv/device.h"
 #include "platform/kv/texture_manager.h"

@@ -1,7 +1,7 @@
 // provisional: replaced when the front end is built.
 #include "frontend/missions/missions.h"
 
-#include "core/save/save_file.h"
+#include "core/flow/save/save_file.h"
 
 uint8_t MissionBytes[60];
 uint8_t MissionModeFlag;

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
 #include "core/task.h"

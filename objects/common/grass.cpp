@@ -5,7 +5,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/game_random.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/missions/mission_set.h"

@@ -5,9 +5,9 @@
 
 #include "core/draw/drawing.h"
 #include "core/game_random.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/field_destructors.h"

@@ -4,10 +4,10 @@
 
 #include "core/draw/model_drawers.h"
 #include "core/game_random.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"

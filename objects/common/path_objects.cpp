@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/draw/drawing.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/object_movement.h"

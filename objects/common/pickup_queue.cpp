@@ -2,7 +2,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
 #include "core/work.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
-#include "core/main_loop.h"
-#include "core/math/land_line.h"
+#include "core/frame.h"
+#include "player/land/land_line.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/common/path_objects.h"

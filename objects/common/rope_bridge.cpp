@@ -6,7 +6,7 @@
 #include "core/draw/drawing.h"
 #include "core/game_random.h"
 #include "core/heap.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "objects/effects/sprite_spawners.h"

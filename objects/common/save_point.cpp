@@ -5,11 +5,11 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "objects/effects/draw_helpers.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/input/game_input.h"
-#include "core/stage.h"
+#include "core/flow/stage.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/range_out.h"

@@ -4,7 +4,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/range_out.h"

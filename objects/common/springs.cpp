@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "core/draw/drawing.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/math/game_math.h"
-#include "core/stage.h"
+#include "core/flow/stage.h"
 #include "core/task.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common_routines.h"

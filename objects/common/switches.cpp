@@ -4,11 +4,11 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/stage_lights.h"
-#include "core/game_mode.h"
+#include "core/flow/game_mode.h"
 #include "core/game_random.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/missions/mission_set.h"

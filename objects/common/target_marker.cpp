@@ -2,8 +2,8 @@
 
 #include "core/draw/late_draw.h"
 #include "core/heap.h"
-#include "core/main_loop.h"
-#include "core/story_state.h"
+#include "core/frame.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "enemies/enemy_work.h"
 #include "objects/effects/draw_helpers.h"

@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/stage_fog.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "player/camera/camera.h"
 #include "platform/kv/primitives.h"

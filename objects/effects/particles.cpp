@@ -5,7 +5,7 @@
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
 #include "core/draw/drawing.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"

@@ -7,7 +7,7 @@
 #include "core/heap.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 #include "core/task.h"

@@ -6,16 +6,13 @@
 // previous one through an adjust function and hands it to the library.
 #include <cstdint>
 
+#include "core/draw/scene_state.h"
 #include "platform/kv/math.h"
 
 struct Task;
 struct TaskWork;
 struct Motion;
 struct PathData;
-
-// The camera task's TaskWork (the view: position and three rotations); null
-// while no camera task exists.
-extern TaskWork* CameraView;
 
 // ---- records ----
 

@@ -3,7 +3,7 @@
 // another task, and the timed spin around an object.
 #include <cmath>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"

@@ -1,9 +1,9 @@
 // The modes that trail player 0 through a stage, and the steps most modes
 // share: the player trail, wall keeping and the gravity roll.
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/math/game_math.h"
-#include "core/math/land_line.h"
+#include "player/land/land_line.h"
 #include "player/camera/camera_local.h"
 #include "player/gravity.h"
 

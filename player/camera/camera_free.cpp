@@ -3,9 +3,9 @@
 // and grows its distance back out when nothing blocks it.
 #include <cmath>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/math/land_line.h"
+#include "player/land/land_line.h"
 #include "player/camera/camera_local.h"
 
 using namespace cam;

@@ -3,9 +3,9 @@
 // the close-follow camera the flights fall back to.
 #include <cmath>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/math/land_line.h"
+#include "player/land/land_line.h"
 #include "objects/path.h"
 #include "player/camera/camera_local.h"
 

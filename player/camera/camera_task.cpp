@@ -4,10 +4,10 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/math/game_math.h"
-#include "core/stage.h"
+#include "core/flow/stage.h"
 #include "core/task.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/motion.h"
@@ -15,7 +15,6 @@
 
 using namespace cam;
 
-TaskWork* CameraView = nullptr;
 CameraWork CameraData;
 CameraControl CameraCtrl;
 CameraLevelBackup CameraBackups[kCameraLevelCount];

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/task.h"
 #include "platform/kv/matrix_stack.h"

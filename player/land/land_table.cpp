@@ -7,10 +7,10 @@
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/math/game_math.h"
 #include "core/settings.h"
 #include "core/task.h"
@@ -23,7 +23,6 @@
 #include "player/land/land_math.h"
 #include "player/player_slots.h"
 
-LandTable* LandTableSlots[kLandLevelCount * kLandActCount];
 LandManagerState LandManager = {nullptr, 0, 0, nullptr, 1, 1, 0.0f, 0, 0, 0.0f, 200.0f};
 uint32_t LandGroupMask = 0;
 LandDrawList LandDrawEntries;

@@ -3,7 +3,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/game_random.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/range_out.h"

@@ -1,6 +1,6 @@
 #include "stages/steamvault/steamvault_water.h"
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 
 float SteamvaultWaterHeight;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/draw/drawing.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/display.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/main_loop.h"
-#include "core/story_state.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/story/story_state.h"
 #include "frontend/missions/missions.h"
 #include "platform/kv/library_heap.h"
 #include "support/test_temp_folder.h"

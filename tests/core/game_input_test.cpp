@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/main_loop.h"
-#include "core/startup.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/startup.h"
 #include "core/work.h"
 #include "frontend/menus/menus.h"
 #include "host/input/input.h"

@@ -1,13 +1,13 @@
-#include "core/game_mode.h"
+#include "core/flow/game_mode.h"
 
 #include <gtest/gtest.h>
 
 #include "core/game_random.h"
 #include "core/draw/late_draw.h"
-#include "core/game_state.h"
-#include "core/main_loop.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
-#include "core/save/save_file.h"
+#include "core/flow/save/save_file.h"
 #include "frontend/menus/menus.h"
 #include "core/input/game_input.h"
 

@@ -1,9 +1,9 @@
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 
 #include <gtest/gtest.h>
 
 #include "core/game_random.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/work.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"

@@ -9,7 +9,7 @@
 #include "core/math/game_math.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"

@@ -1,22 +1,22 @@
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "core/game_mode.h"
+#include "core/flow/game_mode.h"
 #include "core/heap.h"
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
 #include "core/draw/late_draw.h"
-#include "core/save/save_file.h"
+#include "core/flow/save/save_file.h"
 #include "platform/kv/library_heap.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/polygon_buffers.h"
 #include "message_font_fixture.h"
 #include "core/settings.h"
-#include "core/startup.h"
+#include "core/flow/startup.h"
 #include "core/task.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"

@@ -12,7 +12,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/heap.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
 #include "host/gfx/gl_device.h"

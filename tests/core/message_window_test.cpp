@@ -6,9 +6,9 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
-#include "core/game_mode.h"
+#include "core/flow/game_mode.h"
 #include "core/heap.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
 #include "core/message/popup_window.h"

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/game_mode.h"
-#include "core/game_state.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
-#include "core/main_loop.h"
-#include "core/save/save_file.h"
-#include "core/stage.h"
-#include "core/startup.h"
-#include "core/story_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/stage.h"
+#include "core/flow/startup.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"

@@ -1,4 +1,4 @@
-#include "core/save/save_file.h"
+#include "core/flow/save/save_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/main_loop.h"
-#include "core/story_state.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/story/story_state.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"

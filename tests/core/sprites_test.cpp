@@ -6,7 +6,7 @@
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
 #include "core/heap.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/task.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"

@@ -8,7 +8,7 @@
 #include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/draw_state.h"

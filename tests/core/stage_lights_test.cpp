@@ -9,10 +9,10 @@
 
 #include "core/draw/scene_state.h"
 #include "core/draw/stage_lights.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/task.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "host/gfx/gl_device.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/load/files.h"
-#include "core/main_loop.h"
-#include "core/save/save_file.h"
-#include "core/stage.h"
-#include "core/story_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/stage.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "player/player_slots.h"
 #include "support/test_temp_folder.h"

@@ -1,4 +1,4 @@
-#include "core/stage.h"
+#include "core/flow/stage.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/draw/stage_lights.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
-#include "core/main_loop.h"
-#include "core/save/save_file.h"
-#include "core/story.h"
-#include "core/story_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"

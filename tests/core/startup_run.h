@@ -4,7 +4,7 @@
 // frame limit that closes the window like a user would.
 #include <string>
 
-#include "core/startup.h"
+#include "core/flow/startup.h"
 #include "host/env.h"
 #include "host/os/instance_lock.h"
 #include "host/os/drives.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/story_state.h"
+#include "core/flow/story/story_state.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "core/startup.h"
-#include "core/story_state.h"
+#include "core/flow/startup.h"
+#include "core/flow/story/story_state.h"
 #include "core/draw/drawing.h"
 #include "host/env.h"
 #include "host/os/com.h"

@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "core/game_mode.h"
-#include "core/game_state.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
-#include "core/main_loop.h"
-#include "core/save/save_file.h"
-#include "core/stage.h"
-#include "core/story.h"
-#include "core/story_scenes.h"
-#include "core/story_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/stage.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_scenes.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "host/gfx/recording_device.h"

@@ -10,9 +10,9 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/sprites.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/message/fonts.h"
 #include "host/gfx/recording_device.h"
 #include "support/test_temp_folder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_mode.h"
+#include "core/flow/game_mode.h"
 #include "core/heap.h"
 #include "tests/core/game_heap_probe.h"
 

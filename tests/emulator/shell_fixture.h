@@ -9,7 +9,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/input/game_input.h"
-#include "core/save/save_file.h"
+#include "core/flow/save/save_file.h"
 #include "emulator/shell/cartridge_run.h"
 #include "emulator/shell/mode_ctrl.h"
 #include "emulator/shell/shell.h"

@@ -12,10 +12,10 @@
 #include <iterator>
 
 #include "core/draw/drawing.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/message/message_window.h"
 #include "core/task.h"
 #include "core/thread.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 

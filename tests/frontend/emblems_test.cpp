@@ -3,10 +3,10 @@
 #include <cstring>
 #include <set>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
-#include "core/save/save_file.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
 #include "frontend/hud/counters.h"
 #include "frontend/missions/missions.h"
 #include "frontend/progress/emblems.h"

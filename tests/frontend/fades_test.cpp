@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "frontend/hud/hud.h"
 #include "support/late_draw_fixture.h"
 

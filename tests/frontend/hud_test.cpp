@@ -6,10 +6,10 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "frontend/hud/hud.h"
 #include "platform/kv/texture_manager.h"
 #include "support/late_draw_fixture.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
-#include "core/save/save_file.h"
+#include "core/flow/save/save_file.h"
 #include "frontend/act_file_maps.h"
 #include "frontend/screens/story_hooks.h"
 #include "frontend/screens/title_card.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/task.h"

@@ -1,7 +1,7 @@
 // The goal balloon catches only Ryn, clears the stage once and carries her up.
 #include <gtest/gtest.h>
 
-#include "core/stage.h"
+#include "core/flow/stage.h"
 #include "objects/common/balloon.h"
 #include "object_fixture.h"
 #include "player/collision/collision_info.h"

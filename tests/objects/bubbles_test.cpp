@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_random.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "objects/common/bubbles.h"
 #include "object_fixture.h"
 #include "player/collision/check_pass.h"

@@ -8,7 +8,7 @@
 #include "core/draw/late_draw.h"
 #include "core/game_random.h"
 #include "core/draw/stage_fog.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/settings.h"
 #include "core/draw/sprites.h"
 #include "objects/effects/effect_tasks.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/heap.h"
-#include "core/stage.h"
+#include "core/flow/stage.h"
 #include "objects/common/goal_capsule.h"
 #include "object_fixture.h"
 #include "platform/kv/matrix_stack.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/draw/late_draw.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "objects/ground_query.h"
 #include "tests/player/land_fixture.h"

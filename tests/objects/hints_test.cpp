@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
 #include "events/player_control.h"
 #include "frontend/hud/hud.h"

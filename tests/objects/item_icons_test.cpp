@@ -8,7 +8,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "host/gfx/recording_device.h"
 #include "objects/common/item_boxes.h"
 #include "platform/kv/device.h"

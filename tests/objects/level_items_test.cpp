@@ -2,8 +2,8 @@
 // collect sequence that grants it 90 passes after the touch.
 #include <gtest/gtest.h>
 
-#include "core/game_state.h"
-#include "core/save/save_file.h"
+#include "core/flow/game_state.h"
+#include "core/flow/save/save_file.h"
 #include "events/event_runtime.h"
 #include "events/player_control.h"
 #include "objects/common/level_items.h"

@@ -3,8 +3,8 @@
 // placed for a mission in mission play.
 #include <gtest/gtest.h>
 
-#include "core/game_mode.h"
-#include "core/main_loop.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
 #include "frontend/hud/hud.h"
 #include "frontend/missions/mission_set.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/draw/drawing.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/task.h"
 #include "objects/effects/sprite_spawners.h"

@@ -3,7 +3,7 @@
 #include "object_fixture.h"
 
 #include "core/draw/late_draw.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "frontend/hud/hud.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"

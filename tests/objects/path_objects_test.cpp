@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "objects/common/path_objects.h"
 #include "objects/object_system.h"
 #include "objects/path.h"

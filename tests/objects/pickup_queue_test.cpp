@@ -2,7 +2,7 @@
 // hold and slide-out counted in passes.
 #include <gtest/gtest.h>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "frontend/hud/hud.h"
 #include "objects/common/pickup_queue.h"
 #include "objects/common_routines.h"

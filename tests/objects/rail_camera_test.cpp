@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "objects/common/path_objects.h"
 #include "objects/common/rail_camera.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "objects/common/rope_bridge.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"

@@ -1,7 +1,7 @@
 // The scene changer's destination codes and its touch.
 #include <gtest/gtest.h>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/input/game_input.h"
 #include "objects/common/scene_changer.h"
 #include "object_fixture.h"

@@ -2,9 +2,9 @@
 // changes and hostile set files.
 #include "object_fixture.h"
 
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/settings.h"
-#include "core/stage.h"
+#include "core/flow/stage.h"
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"

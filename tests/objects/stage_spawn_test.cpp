@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/load/files.h"
-#include "core/main_loop.h"
-#include "core/save/save_file.h"
-#include "core/stage.h"
-#include "core/story_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/stage.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "object_fixture.h"
 #include "objects/common/rings.h"

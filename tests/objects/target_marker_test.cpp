@@ -2,12 +2,12 @@
 // and a target freed behind its back.
 #include "object_fixture.h"
 
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "enemies/enemy_work.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/target_marker.h"
 #include "core/heap.h"
-#include "core/story_state.h"
+#include "core/flow/story/story_state.h"
 #include "core/draw/late_draw.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"

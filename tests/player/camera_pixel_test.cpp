@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/draw/model_drawers.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "platform/kv/mesh_draw.h"
 #include "player/land/land_table.h"
 #include "player_fixture.h"

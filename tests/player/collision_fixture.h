@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/task.h"
 #include "player/collision/check_pass.h"

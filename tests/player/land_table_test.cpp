@@ -5,8 +5,8 @@
 
 #include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
-#include "core/game_state.h"
-#include "core/main_loop.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
 #include "platform/kv/texture_manager.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"

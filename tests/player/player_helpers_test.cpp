@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
 #include "player/collision/collision_info.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
 #include "events/player_control.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "player/player_effects.h"
 #include "player_fixture.h"

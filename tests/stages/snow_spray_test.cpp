@@ -7,7 +7,7 @@
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/ids.h"
-#include "core/main_loop.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/range_out.h"

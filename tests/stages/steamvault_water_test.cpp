@@ -1,7 +1,7 @@
 // The drained basin of the storage plant's first act.
 #include <gtest/gtest.h>
 
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "stages/steamvault/steamvault_water.h"
 
 namespace {

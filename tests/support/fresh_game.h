@@ -3,13 +3,13 @@
 // reset, demo or fade under way, a new save record in the buffer, and an
 // empty heap and task system. The caller then picks the character, level
 // and act and sets the game mode.
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
-#include "core/main_loop.h"
-#include "core/save/save_file.h"
-#include "core/stage.h"
-#include "core/story_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/stage.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"

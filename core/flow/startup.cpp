@@ -1,6 +1,5 @@
-#include "core/startup.h"
+#include "core/flow/startup.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -8,13 +7,13 @@
 #include "core/bind/startup_binding.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
 #include "core/settings.h"
-#include "core/story_state.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "core/draw/scene_state.h"
@@ -91,11 +90,6 @@ void trace(const char* step) {
 // first.
 #define STARTUP_STEP(fn, ...) (trace(#fn), fn(__VA_ARGS__))
 
-// Where debug text goes: nowhere in this build.
-void DebugSink(const char*) {}
-
-char debugText[1024];
-
 // An address the library keeps but never reads.
 uint8_t AuxWorkArea[256];
 
@@ -153,15 +147,6 @@ void InstallMusicTaskLink() {
                       .setDestructor = [](Task* t, MusicTaskFunc destructor) { t->destructor = destructor; },
                       .runChildTasks = RunChildTasks,
                       .freeTask = FreeTask});
-}
-
-int DebugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(debugText, sizeof debugText, format, args);
-    va_end(args);
-    DebugSink(debugText);
-    return length;
 }
 
 void ShowMediaPlayerNotice() {

@@ -2,7 +2,7 @@
 // Step scripts of the story scenes that take place in the two Skarnhold
 // fields (outside, level 29; inside, level 32). The scripts of the other hub
 // fields come with those fields.
-#include "core/story_state.h"
+#include "core/flow/story/story_state.h"
 
 extern const SequenceStepTable Zibex10Steps;  // character 0, scene 10
 extern const SequenceStepTable Zibex11Steps;  // character 0, scene 11

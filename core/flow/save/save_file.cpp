@@ -1,15 +1,15 @@
-#include "core/save/save_file.h"
+#include "core/flow/save/save_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "core/game_mode.h"
-#include "core/game_state.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
 #include "core/input/game_input.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
-#include "core/story_state.h"
+#include "core/flow/story/story_state.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"

@@ -1,22 +1,21 @@
-// The play-mode handler of the hub fields in story play: the story of the
-// fields runs here instead of the HUD.
+// The play-mode handler of mission play: fields and stages alike, with the
+// mission set of the level kept loaded while it runs.
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
-#include "core/game_mode.h"
-#include "core/game_state.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
-#include "core/main_loop.h"
-#include "core/play_handlers.h"
-#include "core/save/save_file.h"
-#include "core/stage.h"
-#include "core/story.h"
-#include "core/story_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/play/play_handlers.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/stage.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
 #include "core/task.h"
-#include "core/thread.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
-#include "frontend/menus/menus.h"
+#include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
 #include "objects/common/mission_box.h"
 #include "objects/range_out.h"
@@ -26,21 +25,10 @@
 
 namespace {
 
-constexpr int32_t kEventSeenBeforeSkarnhold = 128;
-
 bool InGarden() {
     return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast;
 }
-
-void FieldLogic() {
-    RunGameLogicTicks();
-    UpdateHudFlags();
-}
-
-void FieldFrame() {
-    StoryFrame();
-    FieldLogic();
-}
+bool NoLifeLeft() { return GetLives() <= 0; }
 
 bool BlackOver(void (*frame)()) {
     if (StepFadeToBlack()) return true;
@@ -50,29 +38,17 @@ bool BlackOver(void (*frame)()) {
 
 void FadeOut() { StartFadeFromSavedLevel(); }
 
-void StartFieldTasks() {
-    EnterStoryScene();
-    StartStageTasks();
-    InitMusic();
+void StartMissionLevel() {
+    LoadStageResources();
+    StartLevel();
+    ReloadMissionSet();
+    ResetMissionProgress();
 }
 
-// The kinds the field acts on; others (5 and above 6) stay pending while
-// the field plays on.
-bool FieldActsOn(uint16_t kind) { return kind >= 1 && kind <= 6 && kind != 5; }
-
-void LeaveField() {
-    LevelChangeKind = 0;
-    if (StoryFinishedFlag) {
-        PresentHold = 1;
-        GameState = PlayState::FinalBossBeaten;
-    } else if (StageExitEventWord != 0) {
-        StopStage();
-        GameState = PlayState::GoToNext;
-    } else {
-        GameState = PlayState::StageCleared;
-        pdVibMxStop(0);
-        FadeOut();
-    }
+void GameOverFade() {
+    GameState = PlayState::GameOver;
+    StartFadeToBlack();
+    pdVibMxStop(0);
 }
 
 void StartOrDemoEnd() {
@@ -82,58 +58,69 @@ void StartOrDemoEnd() {
     }
     if (DemoStateWord != 0) {
         if (DemoEventWord >= 0 && DemoEndWord != 0) {
-            StopStage();
+            StopStageForExit();
             LevelChangeKind = 0;
             GameState = PlayState::Quit;
             return;
         }
         if (DemoEndWord == 0) DemoStateWord = 0;
-        GameState = PlayState::Leave;
-        FadeOut();
-        EndPlayControl();
+        // Taken by the next frame.
+        LevelChangeKind = 6;
         return;
     }
     TryOpenPauseMenu();
 }
 
 void PlayFrame() {
-    StoryFrame();
     uint16_t kind = LevelChangeKind;
-    // A finished story leaves at once unless an exit event plays first.
-    if (StoryFinishedFlag && TryStartStageExitEvent() == 0) {
-        kind = 1;
-    } else if (!FieldActsOn(kind)) {
-        FieldLogic();
+    if (kind == 0) {
+        RunGameFrame();
         kind = LevelChangeKind;
     }
     switch (kind) {
-    case 1: LeaveField(); break;
+    case 6: GameState = PlayState::Leave; FadeOut(); break;
+    case 1:
+        GameState = PlayState::StageCleared;
+        pdVibMxStop(0);
+        FadeOut();
+        break;
     case 2:
-        LevelChangeKind = 0;
-        if (GetLives() <= 0) {
-            GameState = PlayState::GameOver;
-            StartFadeToBlack();
+        ResetMissionProgress();
+        if (NoLifeLeft()) {
+            GameOverFade();
         } else {
             GameState = PlayState::LifeLost;
             FadeOut();
+            pdVibMxStop(0);
         }
-        pdVibMxStop(0);
         break;
     case 3:
-        LevelChangeKind = 0;
         GameState = PlayState::NextLevel;
         if (StageExitEventWord != 0) {
+            LevelChangeKind = 0;
             GoToNextFromField();
         } else {
             FadeOut();
         }
         break;
-    case 4: GameState = PlayState::PauseRestart; LevelChangeKind = 0; FadeOut(); break;
-    case 6: LevelChangeKind = 0; GameState = PlayState::Leave; FadeOut(); break;
+    case 4:
+        ResetMissionProgress();
+        GameState = PlayState::PauseRestart;
+        FadeOut();
+        break;
+    case 5:
+        if (!NoLifeLeft()) {
+            GameState = PlayState::RestartInPlace;
+            FadeOut();
+        } else {
+            GameOverFade();
+        }
+        break;
     default:
         StartOrDemoEnd();
         return;
     }
+    LevelChangeKind = 0;
     EndPlayControl();
 }
 
@@ -144,35 +131,61 @@ void ConfirmPauseItem() {
         GameState = PlayState::Play;
         break;
     case PauseItem::Restart:
+        ResetMissionProgress();
         ResumeAllSounds();
-        GameState = PlayState::Play;
-        LevelChangeKind = 4;
+        if (CurrentLevel == Level::Lumitrack) {
+            GameState = PlayState::PauseRestart;
+            FadeOut();
+        } else if (GameMode == GameModeId::Trial || !NoLifeLeft()) {
+            GameState = PlayState::LifeLostPaused;
+            FadeOut();
+        } else {
+            GameState = PlayState::GameOver;
+            StartFadeToBlack();
+        }
+        pdVibMxStop(0);
+        EndPlayControl();
         break;
     case PauseItem::ButtonConfig: PadConfigScreen(1); break;
     case PauseItem::CameraSetting: PauseMenuPadConfig(1); break;
     case PauseItem::FieldMap: RequestFieldMap(); break;
-    default: AskYesNo(1, QuitMessage::ToMainMenu); break;
+    case PauseItem::MissionCard: RequestMissionCard(); break;
+    default: {
+        const bool field = (CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::Past) ||
+                           (CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace);
+        AskYesNo(1, field ? QuitMessage::ToCharacterSelect : QuitMessage::ToField);
+        break;
     }
-    if (DemoStateWord != 0) {
-        AddLives(1);
-        LevelChangeKind = 2;
+    }
+}
+
+void QuitConfirmed() {
+    ResetMissionProgress();
+    ResetRings();
+    if (CurrentLevel == Level::Lumitrack) RequestSave();
+    if (InGarden()) {
+        FreeMissionSet();
+        // pending: AL_LeaveGarden()
+        GameState = PlayState::Play;
+    } else if (CurrentLevel < Level::BossFirst || CurrentLevel == Level::Lumitrack ||
+               CurrentLevel == Level::Dunmarro) {
+        // Back to the field through the kind-3 path, as from a story stage.
+        ResumeAllSounds();
+        GameState = PlayState::Play;
+        PrepareFieldReturn();
+        SetNextLevelAndAct(static_cast<uint8_t>(NextLevel), static_cast<uint8_t>(NextAct));
+        ResetStageCounters();
     } else {
-        DemoInputFlag = 0;
+        StopStageForExit();
+        GameState = PlayState::Quit;
     }
 }
 
 void PauseMenu() {
-    if (SavingNoticeState != 0) return;
     const int32_t r = PauseMenuFrame();
     ClearSoundEffectsPause();
     if (r == PauseResult::QuitConfirmed) {
-        if (InGarden()) {
-            // pending: AL_LeaveGarden()
-            GameState = PlayState::Play;
-        } else {
-            StopStage();
-            GameState = PlayState::Quit;
-        }
+        QuitConfirmed();
     } else if (r == PauseResult::MapClosed) {
         ResumeAllSounds();
         GameState = PlayState::Play;
@@ -184,22 +197,25 @@ void PauseMenu() {
             GameState = PlayState::Play;
         } else if (pressed & kConfirmButtons) {
             SetSlotVolume(GetChannelAppliedLevel(0), 0);
-            SetSlotVolume(GetChannelAppliedLevel(1), 1);
+            ClearSoundEffectsPause();
             PlaySound(3, nullptr, 0, 0);
             ConfirmPauseItem();
         }
     }
 }
 
-// Continuing reloads the story from the save and starts again where the
-// field's resources were loaded.
+// Continuing reloads the saved progress and starts again in the character's
+// mission field.
 int32_t ContinueChosen() {
     ReloadStoryForContinue();
-    if (!FinalStorySwitch) {
-        CurrentLevel = LoadedLevel;
-        CurrentAct = LoadedAct;
-        EnterStoryScene();
+    if (CurrentCharacter == Character::Torvy || CurrentCharacter == Character::Ryn ||
+        CurrentCharacter == Character::Q702) {
+        SetLevelAndAct(33, 0);
+    } else {
+        SetLevelAndAct(26, 3);
     }
+    SetEntrance(0);
+    SetFieldTimeOfDay(0);
     return ModeResult::Stay;
 }
 
@@ -210,22 +226,19 @@ int32_t DisplayOnly() {
     return ModeResult::Stay;
 }
 
-bool EntersWithoutCard() {
-    if (CurrentLevel == Level::Past) return true;
-    if (CurrentCharacter == Character::Brakklod && GetEventSeenFlag(kEventSeenBeforeSkarnhold) == 0)
-        return true;
-    if (CurrentLevel == Level::Orlumbra && CurrentAct == 3) return true;
-    if (AttractDemoFlag != 0) {
-        ZibexSecondFormFlag = 0;
-        return true;
-    }
-    return false;
+void LifeLostBlack(bool fromPause) {
+    StopStageForExit();
+    LevelChangeKind = 0;
+    AddLives(-1);
+    if (fromPause) ++StageRetryCount;
+    ResetRings();
+    GameState = PlayState::Restart;
 }
 
-int32_t FieldStep() {
+int32_t MissionStep() {
     switch (GameState) {
     case PlayState::Entry: {
-        if (EntersWithoutCard()) {
+        if (CurrentLevel == Level::Orlumbra && CurrentAct == 3) {
             GameState = PlayState::FadeInStart;
             return ModeResult::Stay;
         }
@@ -234,15 +247,11 @@ int32_t FieldStep() {
     }
     case PlayState::TitleCard:
         PresentHold = 0;
-        LogicPassesLeft = 0;
         if (StepTitleCard()) {
-            LoadStageResources();
-            StartFieldTasks();
+            StartMissionLevel();
             StartFadeFromBlack();
-            ShowStageMission();
             InitMusic();
             SkipFadeInDelay();
-            TryStartStageEntryEvent();
             GameState = PlayState::FadeInPlay;
         }
         return ModeResult::Stay;
@@ -253,10 +262,7 @@ int32_t FieldStep() {
         [[fallthrough]];
     case PlayState::FadeInLoad:
         if (SavingNoticeState == 0 && StepFadeFromBlack() == 0) {
-            LoadStageResources();
-            StartFieldTasks();
-            SkipFadeInDelay();
-            TryStartStageEntryEvent();
+            StartMissionLevel();
             GameState = PlayState::FadeInPlay;
         }
         return ModeResult::Stay;
@@ -266,16 +272,19 @@ int32_t FieldStep() {
         [[fallthrough]];
     case PlayState::RestartLate:
         if (StepFadeFromBlack() == 0) {
-            StartFieldTasks();
+            FreeMissionSet();
+            StartLevel();
+            ReloadMissionSet();
+            ResetMissionProgress();
             GameState = PlayState::FadeInPlay;
         }
         InitMusic();
         return ModeResult::Stay;
     case PlayState::FadeInPlay: {
         const int32_t ended = StepFadeFromBlack();
-        FieldFrame();
+        RunGameFrame();
         if (ended) {
-            if (!IsEventRunning()) EnableControl();
+            EnableControl();
             StartStageTimer();
             EnablePause();
             GameState = PlayState::Play;
@@ -283,84 +292,77 @@ int32_t FieldStep() {
         return ModeResult::Stay;
     }
     case PlayState::StageCleared:
-        if (SavingNoticeState == 0 && BlackOver(FieldFrame)) {
-            StopStage();
+        if (SavingNoticeState == 0 && BlackOver(RunGameFrame)) {
+            StopStageForExit();
             LevelChangeKind = 0;
+            if (GetLevelKind() == kLevelKindStage) {
+                PrepareFieldReturn();
+                RequestSave();
+            }
             GameState = PlayState::GoToNext;
         }
         return ModeResult::Stay;
     case PlayState::LifeLost:
-        if (BlackOver(FieldLogic)) {
-            StopStage();
-            LevelChangeKind = 0;
-            AddLives(-1);
-            ResetRings();
-            GameState = PlayState::Restart;
-        }
+        if (BlackOver(RunGameFrame)) LifeLostBlack(false);
+        return ModeResult::Stay;
+    case PlayState::LifeLostPaused:
+        StepFadeToBlack();
+        if (BlackOver(DrawPauseFrame)) LifeLostBlack(true);
         return ModeResult::Stay;
     case PlayState::GameOver: {
-        const uint32_t r = GameOverScreen(GameOverChoice);
-        FieldLogic();
-        if ((r & 0xFFFF) == 0xFFFF) {
-            StopStage();
+        RunGameFrame();
+        if ((GameOverScreen(GameOverChoice) & 0xFFFF) == 0xFFFF) {
+            StopStageForExit();
             LevelChangeKind = 0;
             ResetRings();
             GameState = PlayState::ContinueEnter;
         }
         return ModeResult::Stay;
     }
-    case PlayState::NextLevel: {
-        const int32_t black = StepFadeToBlack();
-        StoryFrame();
-        if (black) {
-            GoToNextFromField();
-        } else {
-            FieldLogic();
+    case PlayState::NextLevel:
+        if (BlackOver(RunGameFrame)) {
+            if (GetLevelKind() == kLevelKindField) {
+                GoToNextFromField();
+            } else {
+                GoToNextFromStage();
+            }
         }
         return ModeResult::Stay;
-    }
     case PlayState::PauseRestart:
         if (BlackOver(DrawPauseFrame)) {
-            StopStage();
+            StopStageForExit();
             LevelChangeKind = 0;
             const auto d = static_cast<int16_t>(LoadedAct - CurrentAct);
             RequestActAdvance(static_cast<uint8_t>(d));
             ChangeAct(d);
+            ResetRings();
             GameState = PlayState::Restart;
         }
         return ModeResult::Stay;
+    case PlayState::RestartInPlace:
+        // Play goes on in the same level with one life less, the mission
+        // started again.
+        if (BlackOver(RunGameFrame)) {
+            RestartInPlace(true);
+            ReloadMissionSet();
+            ResetMissionProgress();
+            GameState = PlayState::FadeInPlay;
+        }
+        return ModeResult::Stay;
     case PlayState::Leave:
-        if (BlackOver(FieldLogic)) {
-            StopStage();
+        if (BlackOver(RunGameFrame)) {
+            StopStageForExit();
             LevelChangeKind = 0;
             GameState = PlayState::Quit;
         }
         return ModeResult::Stay;
-    case PlayState::FinalBossBeaten: {
-        StopStage();
-        LevelChangeKind = 0;
-        CleanUpStage();
-        const uint32_t clear = 0;
-        SetFadeColor(&clear);
-        GameState = PlayState::Entry;
-        return PlayResult::ToEnding;
-    }
     case PlayState::Play: PlayFrame(); return ModeResult::Stay;
     case PlayState::Pause: PauseMenu(); return ModeResult::Stay;
     case PlayState::GoToNext:
         CleanUpStage();
         GoToNextLevelAndAct();
-        if (PendingMovie != 0) {
-            const int32_t r = PlayMovieScreen(PendingMovie);
-            PendingMovie = 0; // played once
-            if (r < 0) {
-                LevelChangeKind = 0;
-                GameState = PlayState::Entry;
-                return ModeResult::Reset;
-            }
-        }
-        GameState = NextEntryState(false);
-        return GetLevelKind();
+        GameState = PlayState::NextEntry;
+        return ModeResult::Stay;
     case PlayState::ContinueEnter:
         EnterContinueScreen();
         [[fallthrough]];
@@ -368,40 +370,23 @@ int32_t FieldStep() {
         return ContinueScreenFrame(ContinueChosen);
     case PlayState::Quit:
         return QuitPlay();
+    case PlayState::NextEntry:
+        GameState = NextEntryState(false);
+        return GetLevelKind();
     case PlayState::HeldDisplay:
         return DisplayOnly();
-    default:
-        GameState = PlayState::GoToNext;
+    default: // WaitFadeIn, FinalBossBeaten and QuitTrial have no part in missions
         return ModeResult::Stay;
     }
 }
 
-void StopFieldForReset() {
-    StopAllSounds();
-    KillAllThreads();
-    DestroyTasksExceptTop();
-    ResetSpritePool();
-    pdVibMxStop(0);
-    CleanUpStage();
-}
-
-int32_t FieldResetRequest() {
+int32_t MissionResetRequest() {
     switch (GameState) {
     case PlayState::Restart: case PlayState::RestartLate: case PlayState::FadeInPlay:
-    case PlayState::StageCleared: case PlayState::LifeLost: case PlayState::NextLevel: case PlayState::Leave:
-    case PlayState::Play: case PlayState::Pause: case PlayState::HeldDisplay:
-        StopFieldForReset();
-        break;
-    case PlayState::GameOver:
-        StopStage();
+    case PlayState::StageCleared: case PlayState::LifeLost: case PlayState::GameOver: case PlayState::NextLevel:
+    case PlayState::Leave: case PlayState::Play: case PlayState::Pause: case PlayState::HeldDisplay:
+        StopStageForExit();
         CleanUpStage();
-        break;
-    case PlayState::PauseRestart:
-        // The garden's own levels stop here; elsewhere the stop came before the fade.
-        if (CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace) {
-            StopStage();
-            CleanUpStage();
-        }
         break;
     case PlayState::GoToNext: case PlayState::ContinueEnter: case PlayState::Quit:
         CleanUpStage();
@@ -412,13 +397,15 @@ int32_t FieldResetRequest() {
     default:
         break;
     }
+    FreeMissionSet();
+    ResetMissionProgress();
     return FinishResetRequest(false);
 }
 
 } // namespace
 
-int16_t FieldModeHandler() {
-    const int32_t result = FieldStep();
-    if (ConsumeResetRequest()) return static_cast<int16_t>(FieldResetRequest());
+int16_t MissionModeHandler() {
+    const int32_t result = MissionStep();
+    if (ConsumeResetRequest()) return static_cast<int16_t>(MissionResetRequest());
     return static_cast<int16_t>(result);
 }

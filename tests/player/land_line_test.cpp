@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/math/land_line.h"
+#include "player/land/land_line.h"
 #include "core/task.h"
 #include "tests/player/land_fixture.h"
 

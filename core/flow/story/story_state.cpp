@@ -1,4 +1,4 @@
-#include "core/story_state.h"
+#include "core/flow/story/story_state.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/math/land_line.h"
+#include "player/land/land_line.h"
 
 #include <cmath>
 

@@ -4,7 +4,8 @@
 // the drawing rate, and the end of frame that measures the time and presents.
 #include <cstdint>
 
-#include "core/game_mode.h"
+#include "core/flow/game_mode.h"
+#include "core/frame.h"
 
 // The play-mode handlers' states, the values of GameState.
 namespace PlayState {
@@ -40,23 +41,14 @@ enum : uint16_t {
 
 extern GameModeId GameMode;       // written by the mode table and the play handlers
 extern uint16_t GameState;        // a PlayState value
-extern int32_t LogicPassesLeft;   // nonzero in every pass but the frame's last
-extern int32_t LogicPassCount;    // passes of the current frame
 extern int32_t ExtraPassCount;    // passes beyond the first that the next frame needs
 extern float CarriedFraction;     // fraction of a pass carried to the next frame
 extern uint32_t LastTimeStamp;    // microsecond counter at the last measured frame end
-extern uint8_t LoadingFrameFlag;  // a file was read during this frame
 extern int32_t FrameSkipDivisor;
 extern int32_t FrameSkipMultiplier;
 extern int32_t FrameInProgress;
 extern int32_t PreviousFrameFlag;
-// 0 present; 1, 2 hold the last image; 3 present once, then 2. Owned by the
-// main loop's end of frame; the mode changes, the play handlers and the
-// saving notice raise it to hold the screen over a load.
-extern int32_t PresentHold;
 extern uint8_t FrameDrawOpen;
-extern uint32_t FrameCount;
-extern uint32_t PlayFrameCount;
 extern int32_t SavingNoticeState;  // 1 or -1 while the saving notice is shown
 extern uint32_t SaveFrameCounter;
 extern uint8_t WriteAfterFrame;    // write the requested save once this frame is presented

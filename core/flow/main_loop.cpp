@@ -1,19 +1,19 @@
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
 #include "core/draw/stage_fog.h"
 #include "core/draw/stage_lights.h"
-#include "core/game_mode.h"
-#include "core/game_state.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
-#include "core/save/save_file.h"
+#include "core/flow/save/save_file.h"
 #include "core/settings.h"
-#include "core/startup.h"
+#include "core/flow/startup.h"
 #include "core/task.h"
 #include "core/thread.h"
 #include "emulator/shell/shell.h"
@@ -40,20 +40,14 @@
 
 GameModeId GameMode;
 uint16_t GameState;
-int32_t LogicPassesLeft;
-int32_t LogicPassCount = 1;
 int32_t ExtraPassCount;
 float CarriedFraction;
 uint32_t LastTimeStamp;
-uint8_t LoadingFrameFlag;
 int32_t FrameSkipDivisor = 1;
 int32_t FrameSkipMultiplier = 1;
 int32_t FrameInProgress;
 int32_t PreviousFrameFlag;
-int32_t PresentHold;
 uint8_t FrameDrawOpen;
-uint32_t FrameCount;
-uint32_t PlayFrameCount;
 int32_t SavingNoticeState;
 uint32_t SaveFrameCounter;
 uint8_t WriteAfterFrame;

@@ -5,9 +5,9 @@
 // event starts: the event is seen by then, and the step advances.
 #include <initializer_list>
 
-#include "core/game_state.h"
-#include "core/story.h"
-#include "core/story_scenes.h"
+#include "core/flow/game_state.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_scenes.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "player/player_slots.h"

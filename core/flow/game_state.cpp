@@ -1,4 +1,4 @@
-#include "core/game_state.h"
+#include "core/flow/game_state.h"
 
 #include <cstring>
 
@@ -8,13 +8,13 @@
 #include "core/input/game_input.h"
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
-#include "core/main_loop.h"
+#include "core/flow/main_loop.h"
 #include "core/message/message_window.h"
-#include "core/play_handlers.h"
-#include "core/save/save_file.h"
-#include "core/stage.h"
-#include "core/story.h"
-#include "core/story_state.h"
+#include "core/flow/play/play_handlers.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/stage.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"

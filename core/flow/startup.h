@@ -1,9 +1,9 @@
 #pragma once
 // Start-up and shut-down of the game, its window procedure with the quit
-// and active flags, the search for the drive holding the sound data, and
-// the debug print.
+// and active flags, and the search for the drive holding the sound data.
 #include <cstdint>
 
+#include "core/frame.h"
 #include "host/os/win_types.h"
 #include "platform/kv/entry.h"
 #include "platform/kv/system.h"
@@ -40,9 +40,6 @@ void InitGraphicsAndInput();
 void SetClipLevelTables(int32_t clipLevel);
 // Runs the music manager on the game's tasks.
 void InstallMusicTaskLink();
-// Formats like printf and hands the text to a sink that writes nothing;
-// returns the formatted length.
-int DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The notice shown when the music reader is missing: entry 0 of each table.
 extern const char* const MediaPlayerNoticeTexts[5];

@@ -1,0 +1,29 @@
+#include "core/frame.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+int32_t LogicPassesLeft;
+int32_t LogicPassCount = 1;
+uint32_t FrameCount;
+uint32_t PlayFrameCount;
+uint8_t LoadingFrameFlag;
+int32_t PresentHold;
+
+namespace {
+
+// Where debug text goes: nowhere in this build.
+void DebugSink(const char*) {}
+
+char debugText[1024];
+
+} // namespace
+
+int DebugPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(debugText, sizeof debugText, format, args);
+    va_end(args);
+    DebugSink(debugText);
+    return length;
+}
