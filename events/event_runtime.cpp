@@ -105,7 +105,7 @@ void FinishScene() {
     EndEventRestore();
     ThreadYield();
     RestoreProjection();
-    // pending: RestorePartnerAfterEvent()
+    RestorePartnerAfterEvent();
 }
 
 void SkipEvent() {
@@ -266,7 +266,7 @@ void EV_MainThread(void* arg) {
         DebugPrint("\nERROR : EV_MainThread() func=NULL\n\n");
         return;
     }
-    // pending: RemovePartnerForEvent()
+    RemovePartnerForEvent();
     SetThreadValue(nullptr, EventPhase::Scene);
     main(EventMode::Play);
     SetThreadValue(nullptr, EventPhase::CleanUp);

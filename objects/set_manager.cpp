@@ -11,6 +11,7 @@
 #include "core/load/files.h"
 #include "core/settings.h"
 #include "core/frame.h"
+#include "frontend/act_file_maps.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
 #include "objects/common/grass.h"
@@ -184,6 +185,12 @@ void ForgetSetFiles() {
     }
 }
 
+const SetFile* LoadedSetFile(uint32_t slot) {
+    if (slot >= static_cast<uint32_t>(kStageFileSlotCount)) return nullptr;
+    const SetFile& f = LoadedSetFiles[slot];
+    return f.records != nullptr ? &f : nullptr;
+}
+
 void MapActSetFiles(uint32_t level) {
     for (int i = 0; i < kStageFileSlotCount; ++i) {
         const StageFile& file = SetFileSlots[i];
@@ -194,23 +201,7 @@ void MapActSetFiles(uint32_t level) {
             ReadSetFile(file.data, file.size, &LoadedSetFiles[i], LoadedSetRecords[i].data(), n);
         }
     }
-    // Slot of each act, by level.
-    int slots[kSetManagerActSlots] = {0, 0, 0, 0, 0, 0};
-    const auto firstActs = [&](int n) {
-        for (int a = 0; a < n; ++a) slots[a] = a;
-    };
-    switch (level) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 34: firstActs(3); break;
-    case 8: case 9: case 12: firstActs(4); break;
-    case 10: case 26: case 27: case 28: case 29: case 32: case 35: firstActs(6); break;
-    case 33: firstActs(5); break;
-    case 18: case 36: case 38: case 42: firstActs(2); break;
-    default: break;
-    }
-    for (int a = 0; a < kSetManagerActSlots; ++a) {
-        const SetFile& f = LoadedSetFiles[slots[a]];
-        ActSetFiles[a] = f.records != nullptr ? &f : nullptr;
-    }
+    SetActSetFileSlots(level);
 }
 
 // ---- the manager task ----

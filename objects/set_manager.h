@@ -61,8 +61,10 @@ extern uint32_t SetFirstPassDone;
 // Reads a whole set-file image; false (and *out emptied) when the image is
 // shorter than its header or than the records its count announces.
 bool ReadSetFile(const uint8_t* data, uint32_t size, SetFile* out, SetFileEntry* records, uint32_t capacity);
-// Points the six per-act slots at the level's loaded set files.
+// Reads the level's loaded set files and points the six per-act slots at them.
 void MapActSetFiles(uint32_t level);
+// A loaded set file by slot; null when the slot holds none.
+const SetFile* LoadedSetFile(uint32_t slot);
 // The loaded files are going away: forget every pointer into them.
 void ForgetSetFiles();
 

@@ -7,6 +7,7 @@
 #include "core/flow/game_state.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "frontend/hud/hud.h"
 #include "objects/effects/effect_tasks.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/music.h"
@@ -16,6 +17,10 @@
 #include "player/player_slots.h"
 
 uint8_t MissVoiceFlag;
+
+// The count-down digit over the player: one glyph centred on its point,
+// scaled by the count-down, white.
+HudNumberRecord PlayerCountdownNumber = {HudNumberFlagA::UseScale, 1, 9, 0, 0.0f, 0.0f, 2.0f, 0xFFFFFFFF};
 
 namespace {
 
@@ -266,10 +271,14 @@ void PlayerCountdownDisplay(Task* task) {
     float screen[2];
     kvProjectToScreen(&view, &tw->position, screen);
     screen[1] -= 96.0f;
+    PlayerCountdownNumber.value = static_cast<uint32_t>(digit);
+    PlayerCountdownNumber.x = screen[0];
+    PlayerCountdownNumber.y = screen[1];
+    PlayerCountdownNumber.scale = scale;
     FogOff();
     SetBlendMode(0, 8);
     SetBlendMode(1, 6);
-    // pending: DrawHudNumberRecord()
+    DrawHudNumberRecord(&PlayerCountdownNumber);
     FogOn();
 }
 

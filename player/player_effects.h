@@ -40,6 +40,9 @@ void PlayerMissTaskExec(Task* task);
 // Small work word 0: the slot of the player; word 1: passes run.
 void PlayerCountdownTask(Task* task);
 void PlayerCountdownDisplay(Task* task);
+// The number record the count-down draws its digit with.
+struct HudNumberRecord;
+extern HudNumberRecord PlayerCountdownNumber;
 void PlayerCountdownDestructor(Task* task);
 // The digit (5 down to 1) and its scale shown after c passes of the
 // count-down; false while nothing is drawn.

@@ -505,6 +505,13 @@ void LateDrawModel(Model* model, uint32_t flags) {
     LateLinkEntry(e, depth, 0);
 }
 
+const Sprite* LateEntrySprite(const LateDrawEntry* entry) {
+    if (!entry) return nullptr;
+    const uint8_t kind = entry->kind & kLateKindMask;
+    if (kind != kLateScreenSprite && kind != kLateWorldSprite) return nullptr;
+    return &static_cast<const LateSpriteEntry*>(entry)->sprite;
+}
+
 static void queueScreenSprite(const Sprite* sprite, int32_t frame, float shifted, uint32_t attributes,
                               uint32_t flags) {
     auto* e = allocEntry<LateSpriteEntry>(kLateScreenSprite, flags, static_cast<uint32_t>(frame));

@@ -105,6 +105,9 @@ void SetClampPresetMeshMode(uint8_t mode);
 void SetSpriteDepthOffset(float offset);
 // First entry of a bucket (for inspection); entries chain through next.
 const LateDrawEntry* LateBucketFirst(int32_t bucket);
+// The sprite a screen or world sprite entry holds (for inspection); null
+// for other kinds.
+const Sprite* LateEntrySprite(const LateDrawEntry* entry);
 
 // The state the flush would set, for producers that must draw at once.
 // screenDepth: the shifted depth of a screen-space entry, else unused.

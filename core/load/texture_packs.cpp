@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -208,6 +209,8 @@ void LoadTexPackEntry(const TexPackTableEntry* entry) {
 void ReleaseTexlistSafe(TexList* list) {
     if (kvIsTexlistLoaded(list)) kvReleaseTexlist(list);
 }
+
+TexList* GetLevelSetTexlist(uint32_t n) { return n < std::size(g_levelSetLists) ? &g_levelSetLists[n] : nullptr; }
 
 void LoadTexlistSet(uint32_t n) {
     if (n >= kCharacterTexSetCount) return;

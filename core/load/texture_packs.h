@@ -58,6 +58,10 @@ void LoadTexPackEntry(const TexPackTableEntry* entry);
 // kvReleaseTexlist for a fully loaded list; others are left alone.
 void ReleaseTexlistSafe(TexList* list);
 
+// The program lists of the common level set, in pack order (0 OBJ_REGULAR,
+// 1 EFF_REGULAR, 2 CON_REGULAR, ...); null past them.
+TexList* GetLevelSetTexlist(uint32_t n);
+
 void LoadTexlistSet(uint32_t n);
 void ReleaseTexlistSet(uint32_t n);
 void ReleaseAllTexlistSets();

@@ -5,6 +5,7 @@
 #include "core/load/texture_packs.h"
 #include "core/flow/save/save_file.h"
 #include "emulator/shell/mode_ctrl.h"
+#include "frontend/progress/emblems.h"
 #include "platform/kv/device.h"
 
 TexList MenuTexlist;
@@ -69,10 +70,7 @@ void CreatePictures(TObject* parent, const int32_t (&textures)[2], float x0, flo
     }
 }
 
-int32_t CountSaveEmblems() {
-    // pending: CountEmblems()
-    return 0;
-}
+int32_t CountSaveEmblems() { return static_cast<int32_t>(CountEmblems(&SaveBuffer)); }
 
 bool Offered(int32_t cartridge) { return cartridge >= 0 && cartridge < HxOfferedCount; }
 

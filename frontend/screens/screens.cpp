@@ -120,15 +120,7 @@ int32_t DemoEndWord = 0;
 int32_t DemoEventWord = -1;
 int32_t DemoEventState = 0;
 
-// No level has a title card yet.
-int32_t ShowStageTitleCard(int32_t) {
-    SetFrameSkipMode(1, 1);
-    return -1;
-}
-int32_t DrawStageTitleCard() { return 1; }
 
-uint32_t GameOverScreen(uint32_t) { return StepFadeToBlack() ? 0xFFFFu : 0u; }
-void FreeGameOverTextures() {}
 
 // The configuration screens and the field map are not built: they close at once.
 int32_t PadConfigScreen(uint32_t) { return 0; }
@@ -147,7 +139,6 @@ void EventStarterTask(Task* t) {
     DemoEventState = -1;
     FreeTask(t);
 }
-int32_t GetEventCharacterWord() { return 0; }
 void StoryCreateCharacter(SceneSequenceRecord*) {}
 void StoryLoadCharacter(SceneSequenceRecord*) {}
 void StoryDeleteCharacter(SceneSequenceRecord*) {}

@@ -3,6 +3,9 @@
 // provisional: replaced when the front end is built.
 #include <cstdint>
 
+#include "frontend/screens/story_hooks.h"
+#include "frontend/screens/title_card.h"
+
 extern int32_t AttractDemoFlag; // nonzero while an attract demo plays
 extern int32_t DemoStateWord;   // 0 no demo; 2 a demo is prepared
 extern uint8_t DemoInputFlag;
@@ -63,14 +66,6 @@ extern int32_t DemoEventState;
 // Confirm buttons of the front-end screens (player 0's pressed word).
 constexpr uint32_t kConfirmButtons = 0xC;
 
-// Title card of the current level: -1 when it has none, else 0.
-int32_t ShowStageTitleCard(int32_t colour);
-// One frame of the card; 1 once it is done.
-int32_t DrawStageTitleCard();
-// One frame of the game-over and continue screen; 0xFFFF in the low half
-// once the fade to black has finished.
-uint32_t GameOverScreen(uint32_t choice);
-void FreeGameOverTextures();
 // 1 opens, 2 closes, 0 runs a frame: 1 while open.
 int32_t PadConfigScreen(uint32_t command);
 int32_t PauseMenuPadConfig(uint32_t command);
@@ -87,8 +82,6 @@ struct Task;
 struct SceneSequenceRecord;
 // Starts the attract demo's event; frees itself when it has ended.
 void EventStarterTask(Task* t);
-// 1 when the scene character sequence was completed.
-int32_t GetEventCharacterWord();
 void StoryCreateCharacter(SceneSequenceRecord* r);
 void StoryLoadCharacter(SceneSequenceRecord* r);
 void StoryDeleteCharacter(SceneSequenceRecord* r);

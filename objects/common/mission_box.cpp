@@ -12,10 +12,12 @@
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
 #include "core/message/fonts.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/hud/hud.h"
+#include "frontend/progress/emblems.h"
 #include "frontend/screens/screens.h"
 #include "platform/kv/math.h"
 #include "platform/kv/primitives.h"
@@ -184,7 +186,8 @@ int32_t StageMissionNumber(int32_t character, int32_t level, uint32_t earned) {
 
 int32_t FindStageMission(int32_t character, int32_t level) {
     uint32_t earned = 0;
-    // pending: TestEmblem()
+    for (int32_t m = 0; m < 3; ++m)
+        if (TestEmblem(&SaveBuffer, character, level, m)) earned |= kEmblemBit0 << m;
     return StageMissionNumber(character, level, earned);
 }
 

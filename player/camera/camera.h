@@ -167,6 +167,8 @@ extern CameraFile* ActCameraFiles[kActCameraFileCount];
 bool ReadCameraFile(const uint8_t* data, uint32_t size, CameraFile* out);
 void FreeCameraFile(CameraFile* file);
 void MapActCamFiles(uint32_t level);
+// A loaded camera file by slot; null when the slot holds none.
+CameraFile* LoadedCameraFile(uint32_t slot);
 // The mission's zone file; null data removes it. False when refused.
 // missionFlags: one byte per mission 1-60, bit 0 set while it is active.
 bool SetMissionCameraFile(const uint8_t* data, uint32_t size, const uint8_t* missionFlags);

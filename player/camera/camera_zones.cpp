@@ -8,6 +8,7 @@
 #include "core/ids.h"
 #include "core/load/files.h"
 #include "core/math/game_math.h"
+#include "frontend/act_file_maps.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/vector.h"
 #include "player/camera/camera_local.h"
@@ -84,25 +85,6 @@ bool plausibleFloats(const uint8_t* p) {
 }
 
 // Camera-file slot of each act 0-6, by level.
-void actSlots(uint32_t level, uint8_t out[kActCameraFileCount]) {
-    std::memset(out, 0, kActCameraFileCount);
-    auto run = [&](int acts) {
-        for (int a = 0; a < acts; ++a) out[a] = static_cast<uint8_t>(a);
-    };
-    switch (level) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 34: case 10: run(3); break;
-    case 8: case 9: case 12: run(4); break;
-    case 26: case 27: case 28: {
-        static constexpr uint8_t kInterleaved[6] = {0, 3, 1, 4, 2, 5};
-        std::memcpy(out, kInterleaved, sizeof kInterleaved);
-        break;
-    }
-    case 29: case 32: case 33: case 35: run(6); break;
-    case 38: case 42: run(2); break;
-    default: break;
-    }
-}
-
 const CameraFile* actFile() {
     if (ActCameraIndex < 0 || ActCameraIndex >= kActCameraFileCount) return nullptr;
     const CameraFile* f = ActCameraFiles[ActCameraIndex];
@@ -246,12 +228,13 @@ void MapActCamFiles(uint32_t level) {
         FreeCameraFile(&SlotFiles[s]);
         ReadCameraFile(CamFileSlots[s].data, CamFileSlots[s].size, &SlotFiles[s]);
     }
-    uint8_t slots[kActCameraFileCount];
-    actSlots(level, slots);
-    for (int a = 0; a < kActCameraFileCount; ++a) {
-        CameraFile* f = &SlotFiles[slots[a]];
-        ActCameraFiles[a] = f->count > 0 ? f : nullptr;
-    }
+    SetActCameraFileSlots(level);
+}
+
+CameraFile* LoadedCameraFile(uint32_t slot) {
+    if (slot >= static_cast<uint32_t>(kStageFileSlotCount)) return nullptr;
+    CameraFile* f = &SlotFiles[slot];
+    return f->count > 0 ? f : nullptr;
 }
 
 bool SetMissionCameraFile(const uint8_t* data, uint32_t size, const uint8_t* missionFlags) {

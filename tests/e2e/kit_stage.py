@@ -7,7 +7,9 @@ reports no fault, its summaries show the course crossed, a saved frame shows
 the course, a ring, a spring and a save point in the kit's colours (each
 object's box at the place its record and model put it on the picture), a
 frame saved during the event shows its message window, and the trace shows the event's start,
-message, voice and end in that order.
+message, voice and end in that order. The stage starts behind its title
+card, and the HUD shows its rings, time and lives in their places, the ring
+digits changing as rings are picked up.
 
 Usage: kit_stage.py KIT_STAGE_RUN WORK_FOLDER
 """
@@ -24,6 +26,7 @@ sys.path.insert(0, str(DATAKIT.parent))
 import gamefiles  # noqa: E402
 import libraries  # noqa: E402
 import shapes  # noqa: E402
+import textures  # noqa: E402
 
 # A frame early in the run: the stand-in on the floor switch looking along
 # the course, with the save point's gate, a ring beside the road, the two
@@ -111,6 +114,32 @@ def check_message_window(run, stdout):
     check(above == 0, "frame %d shows %d white pixels above the panel" % (frame, above))
 
 
+# A frame with the HUD's rings after the item box; the stage's first frame,
+# behind the title card; and a frame before the item box, with fewer rings.
+HUD_SHOT = 150
+CARD_SHOT = 2
+FEWER_RINGS_SHOT = 100
+# The HUD's digit cells (16 x 16, top-left corners) in a 640 x 480 frame:
+# the time's eight glyphs, the rings' three digits, the lives' two.
+TIME_CELLS = [(64 + 16 * i, 33) for i in range(8)]
+RING_CELLS = [(46, 52), (62, 52), (78, 52)]
+LIVES_CELLS = [(49, 424), (65, 424)]
+
+
+def check_hud(rows, fewer):
+    """Every digit cell shows the kit's digit ground in its corner, nothing
+    of it lies past the time's last cell, and the rings' ones digit differs
+    from the frame with fewer rings."""
+    paper = textures.DIGIT_PAPER
+    # The hundreds cell's corner lies under the ring icon's ring.
+    for x, y in TIME_CELLS + RING_CELLS[1:] + LIVES_CELLS:
+        check(near(rows[y + 2][x + 2], paper, 8), "no HUD digit at %d,%d: %s" % (x, y, rows[y + 2][x + 2]))
+    check(not near(rows[35][196], paper, 8), "the time runs past its eight glyphs")
+    x, y = RING_CELLS[2]
+    changed = sum(1 for dy in range(16) for dx in range(16) if rows[y + dy][x + dx] != fewer[y + dy][x + dx])
+    check(changed > 0, "the ring digits did not change between frames %d and %d" % (FEWER_RINGS_SHOT, HUD_SHOT))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     shutil.rmtree(work, ignore_errors=True)
@@ -126,7 +155,9 @@ def test(args):
     # The software GL driver keeps objects it never frees once it is
     # unloaded at exit; leak checking is the unit tests' job.
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
-                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": ",".join(str(f) for f in [SHOT] + list(EVENT_SHOTS)), "ZX_SHOT_DIR": str(run.resolve()),
+                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory",
+                "ZX_SHOT": ",".join(str(f) for f in sorted({CARD_SHOT, FEWER_RINGS_SHOT, HUD_SHOT, SHOT} | set(EVENT_SHOTS))),
+                "ZX_SHOT_DIR": str(run.resolve()),
                 "XDG_RUNTIME_DIR": str(run.resolve()), "ZX_TRACE": str(trace)})
     result = subprocess.run([str(program), str(run), "--draw"], env=env, capture_output=True, text=True, timeout=560)
     print(result.stdout, end="")
@@ -143,7 +174,8 @@ def test(args):
     # colours the kit gave them (unlit, so exact).
     _, _, rows = read_png(run / ("frame-%06d.png" % SHOT))
     floor = [shapes.rgb(c) for c in shapes.SURFACE_COLOURS["floor"]]
-    for x, y in [(320, 470), (100, 440), (540, 440)]:
+    # (The stand-in itself stands at the bottom centre.)
+    for x, y in [(200, 470), (100, 440), (540, 440)]:
         check(rows[y][x] in floor, "pixel %d,%d under the stand-in is %s, not floor" % (x, y, rows[y][x]))
     check(rows[20][320] == (0, 0, 0), "the sky at 320,20 is %s" % (rows[20][320],))
     counts = Counter(p for row in rows for p in row)
@@ -160,6 +192,13 @@ def test(args):
         around = [rows[y + dy][x + dx] for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
         check(all(p == colour for p in around), "%s at %d,%d shows %s, not its colour %s" % (
             what, x, y, sorted(set(around)), colour))
+    _, _, hud = read_png(run / ("frame-%06d.png" % HUD_SHOT))
+    _, _, fewer = read_png(run / ("frame-%06d.png" % FEWER_RINGS_SHOT))
+    check_hud(hud, fewer)
+    # The title card: level 1's picture, labelled 1, right of the centre on black.
+    _, _, card = read_png(run / ("frame-%06d.png" % CARD_SHOT))
+    check(card[240][352] == textures.DIGIT_INK and card[100][100] == (0, 0, 0),
+          "frame %d shows no title card: %s at its centre" % (CARD_SHOT, card[240][352]))
     check("kit event: played" in result.stdout, "the kit's event did not play:\n" + result.stdout)
     check_message_window(run, result.stdout)
     lines = trace.read_text().splitlines() if trace.exists() else []
@@ -169,7 +208,8 @@ def test(args):
              for t, w in wanted]
     check(None not in found, "the trace lacks the kit event's lines %s:\n%s" % (wanted, "\n".join(lines[-40:])))
     check(found == sorted(found), "the kit event's trace lines are out of order: %s" % found)
-    print("PASS: the kit's test stage ran 1800 passes, crossed the course, showed it and played the kit's event")
+    print("PASS: the kit's test stage showed its title card, ran 1800 passes, crossed the course, showed it with "
+          "the HUD and played the kit's event")
 
 
 if __name__ == "__main__":

@@ -71,6 +71,8 @@
 #include "platform/kv/device.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"
+#include "platform/kv/file_system.h"
+#include "platform/kv/library_heap.h"
 #include "platform/kv/window.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
@@ -508,8 +510,16 @@ bool InstallCourse() {
     return true;
 }
 
+// The library's file system, as the program's start-up opens it: the
+// texture packs are read through it.
+alignas(32) FileSystemBlock KitFileSystem;
+alignas(32) DirectoryRecord KitDirectories[712];
+ManagedTexture KitTextures[2048];
+
 void SetUpGame(host::gfx::RecordingDevice* device) {
     if (device != nullptr) kvSetDevice(device);
+    kvFileSystemInit(8, &KitFileSystem, static_cast<uint32_t>(std::size(KitDirectories)), KitDirectories);
+    kvInitTextureManager(KitTextures, static_cast<uint32_t>(std::size(KitTextures)));
     kvInitMatrixStack(MatrixStack, static_cast<int32_t>(std::size(MatrixStack)), 0);
     StartFreshGame();
     SetCurrentCharacter(0);
@@ -607,11 +617,10 @@ int PlayKitEvent(host::input::ScopedScriptedInput& input, Frames& frames) {
 }
 
 // The library's work areas start-up gives it: the vertex work the 2D draws
-// (message windows, the HUD) fill, the polygon buffers that models without
-// prepared buffers (every object's) are expanded into, and the texture table
-// the texture packs load into.
+// (message windows, the HUD) fill and the polygon buffers that models without
+// prepared buffers (every object's) are expanded into. The texture table is
+// set up with the game (SetUpGame).
 alignas(32) uint8_t LibraryWork[0x40000];
-ManagedTexture Textures[2048];
 
 // The window and device the program's start-up makes, at the settings'
 // windowed 640 x 480, with the drawing services' buffers.
@@ -627,7 +636,8 @@ bool OpenDrawingDevice() {
     kvSetWorkBuffer(LibraryWork, static_cast<int32_t>(sizeof LibraryWork));
     kvSetVertexWorkSizes(-32, 0, 0x160000, 0, 0x38000);
     kvInitPolygonBuffers(LibraryWork, 24576);
-    kvInitTextureManager(Textures, static_cast<uint32_t>(std::size(Textures)));
+    // The library heap the deferred draw queue lives in.
+    kvCreateHeap();
     kvClear();
     kvBeginScene();
     return true;
@@ -774,6 +784,7 @@ int Run(bool draw, bool zibex) {
     // take it (the buffers the load prepared).
     ReleaseLandTable(kTestLevel, kTestAct);
     LandTableSlots[kTestLevel * kLandActCount + kTestAct] = nullptr;
+    kvFileSystemExit();
 
     if (routePasses < kPasses) Fault("only " + std::to_string(routePasses) + " passes ran in " +
                                      std::to_string(steps) + " steps");

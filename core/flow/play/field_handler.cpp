@@ -235,7 +235,7 @@ int32_t FieldStep() {
     case PlayState::TitleCard:
         PresentHold = 0;
         LogicPassesLeft = 0;
-        if (DrawStageTitleCard()) {
+        if (StepTitleCard()) {
             LoadStageResources();
             StartFieldTasks();
             StartFadeFromBlack();

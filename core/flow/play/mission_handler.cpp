@@ -247,7 +247,7 @@ int32_t MissionStep() {
     }
     case PlayState::TitleCard:
         PresentHold = 0;
-        if (DrawStageTitleCard()) {
+        if (StepTitleCard()) {
             StartMissionLevel();
             StartFadeFromBlack();
             InitMusic();

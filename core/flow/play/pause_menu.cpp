@@ -286,7 +286,7 @@ void RestartInPlace(bool mission) {
 void EnterThroughTitleCard() {
     const uint32_t clear = 0;
     SetFadeColor(&clear);
-    if (ShowStageTitleCard(1) == 0) {
+    if (StartTitleCard(1) == 0) {
         PresentHold = 1;
         GameState = PlayState::TitleCard;
     } else {

@@ -307,7 +307,7 @@ int32_t StageStep() {
     case PlayState::TitleCard:
         PresentHold = 0;
         LogicPassesLeft = 0;
-        if (DrawStageTitleCard() && SavingNoticeState == 0) {
+        if (StepTitleCard() && SavingNoticeState == 0) {
             LoadAndStart();
             StartFadeFromBlack();
             ShowStageMission();

@@ -14,6 +14,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
+#include "frontend/progress/emblems.h"
 #include "host/os/files.h"
 
 SaveFileState SaveFiles;
@@ -60,11 +61,6 @@ void putBytes(SaveRecord* r, uint32_t at, std::initializer_list<uint8_t> values)
 void putEmptyTimes(SaveRecord* r, uint32_t at, int n) {
     for (int i = 0; i < n; ++i) putBytes(r, at + 3 * i, {99, 59, 59});
 }
-
-constexpr std::initializer_list<uint8_t> kNewRaceRecord = {0x0A, 0, 0, 0x0F, 0, 0, 0x14, 0, 0,
-                                                           0x04, 0, 0, 0x07, 0, 0};
-
-void putRaceRecord(SaveRecord* r, uint32_t at) { putBytes(r, at, kNewRaceRecord); }
 
 // 512 flag bytes as 512 bits: a flag is saved set only when its byte is 1.
 template <typename Flag>
@@ -171,19 +167,19 @@ SaveRecord NewSaveRecord() {
     putEmptyTimes(&r, SaveOffset::ClearTimes, 23);
     putValues(&r, SaveOffset::BestValues,
               {8000, 6000, 3000, 8000, 6000, 3000, 20000, 15000, 10000, 20000, 15000, 10000});
-    putValues(&r, SaveOffset::TimesA, {9000, 6000, 3000, 9000, 6000, 3000});
-    putValues(&r, SaveOffset::TimesC, {10000, 6000, 3000, 10000, 6000, 3000});
+    InitSaveRecordTimesA(&r);
+    InitSaveRecordTimesC(&r);
     putValues(&r, SaveOffset::ThreeValues, {2000, 1500, 1000});
-    for (int i = 0; i < 6; ++i) putRaceRecord(&r, SaveOffset::RacesA + 15 * i);
+    InitSaveRecordRacesA(&r);
     InitSaveRecordDefaults(&r);
     for (int i = 0; i < 7; ++i) r.bytes[SaveOffset::Lives + i] = 4;
     put16(&r, SaveOffset::LastLevelCleared, kNoLastLevel);
     r.bytes[SaveOffset::EventFlags + kDefaultEventFlag / 8] |= 1u << (kDefaultEventFlag % 8);
     put16(&r, SaveOffset::StoryStates + 8, kDefaultResumePoint);
     putEmptyTimes(&r, SaveOffset::ExtraTimes, 10);
-    putValues(&r, SaveOffset::TimesB, {9000, 6000, 3000});
-    putValues(&r, SaveOffset::TimesD, {10000, 6000, 3000});
-    putRaceRecord(&r, SaveOffset::RacesB);
+    InitSaveRecordTimesB(&r);
+    InitSaveRecordTimesD(&r);
+    InitSaveRecordRacesB(&r);
     putBytes(&r, SaveOffset::TimeRecordB, {12, 0, 0, 13, 30, 0, 15, 0, 0});
     StoreSaveCrc(&r);
     return r;
