@@ -267,6 +267,7 @@ private:
         case kTagTexEntries:
         case kTagLandEntries:
         case kTagLandAnims:
+        case kTagMotionKeys: // a memo key only, never a pending fill
         case kTagArray: break;
         }
     }

@@ -22,6 +22,7 @@
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
+#include "support/startup_drawing.h"
 #include "support/test_temp_folder.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct PlayHandlerTest : ::testing::Test {
 
     void SetUp() override {
         kvSetDevice(&device);
+        InitStartupMatrixStack();
         InitGameHeap();
         InitTaskSystem();
         InitInputState();

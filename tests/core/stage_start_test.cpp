@@ -12,6 +12,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "player/player_slots.h"
+#include "support/startup_drawing.h"
 #include "support/test_temp_folder.h"
 
 namespace {
@@ -31,6 +32,7 @@ std::string CamImage(uint16_t count) { return Bytes(count, 2) + std::string(62, 
 TEST(StageStart, AStageStartsFromItsDataFolderAndItsClearIsSaved) {
     TempFolder folder;
     folder.enter();
+    InitStartupMatrixStack();
     folder.write("SYSTEM/set0400Z.bin", SetImage(3));
     folder.write("SYSTEM/set0401Z.bin", SetImage(1));
     folder.write("SYSTEM/cam0400Z.bin", CamImage(2));

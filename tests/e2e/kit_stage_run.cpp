@@ -534,9 +534,18 @@ void SetUpGame(host::gfx::RecordingDevice* device) {
 }
 
 // The first frame the host saves (ZX_SHOT), whose view the run prints.
-int FirstSavedFrame() {
+// The frames ZX_SHOT saves ("N,M,..."), whose views the run prints.
+std::set<int> SavedFrames() {
+    std::set<int> frames;
     const char* shots = std::getenv("ZX_SHOT");
-    return shots != nullptr ? std::atoi(shots) : 0;
+    for (const char* p = shots; p != nullptr && *p != '\0';) {
+        char* end = nullptr;
+        long n = std::strtol(p, &end, 10);
+        if (end == p) break;
+        frames.insert(static_cast<int>(n));
+        p = *end == ',' ? end + 1 : end;
+    }
+    return frames;
 }
 
 // The view a saved frame was drawn with: the camera's matrix and the
@@ -555,7 +564,7 @@ void PrintView(int frame, const Matrix& view, const ProjectionState& projection)
 struct Frames {
     bool draw;
     int presented = 0;
-    int shownFrame = 0; // the first saved frame, whose view the run prints
+    std::set<int> shownFrames; // the saved frames, whose views the run prints
     int windowsDrawn = 0; // message windows the last frame drew
 };
 
@@ -584,7 +593,7 @@ void StepGame(Frames& frames) {
     kvRunFrameCallbacks();
     kvEndScene();
     kvPresent();
-    if (++frames.presented == frames.shownFrame) PrintView(frames.presented, view, projection);
+    if (frames.shownFrames.count(++frames.presented) != 0) PrintView(frames.presented, view, projection);
     kvClear();
     kvBeginScene();
 }
@@ -729,7 +738,7 @@ int Run(bool draw, bool zibex) {
 
     bool placed = false;
     int steps = 0;
-    Frames frames{draw, 0, FirstSavedFrame()};
+    Frames frames{draw, 0, SavedFrames()};
     for (; steps < kStepLimit && seen.passes < kPasses; ++steps) {
         input.script.releaseAllKeys();
         if (zibex && placed) DriveZibex(input.script);

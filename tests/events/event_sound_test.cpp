@@ -59,7 +59,9 @@ TEST_F(EventSoundTest, AVolumeRampReachesItsTargetExactlyOnTheLastFrame) {
         Pass();
         want = ((n - 1) * want + -7) / n;
         EXPECT_EQ(s->volume, want) << n;
-        if (n > 1) EXPECT_NE(s->volume, -7) << "reached early at " << n;
+        if (n > 1) {
+            EXPECT_NE(s->volume, -7) << "reached early at " << n;
+        }
     }
     EXPECT_EQ(s->volume, -7);
     Passes(3);

@@ -12,6 +12,7 @@
 #include "core/task.h"
 #include "object_fixture.h"
 #include "objects/common/rings.h"
+#include "support/startup_drawing.h"
 #include "support/test_temp_folder.h"
 
 namespace {
@@ -27,6 +28,7 @@ int CountTasksRunning(TaskFunc exec) {
 TEST(StageSpawn, AStartedStageSpawnsItsSetFileObjects) {
     TempFolder folder;
     folder.enter();
+    InitStartupMatrixStack();
     // Two rings by the start and one far away; the fourth kind index is not
     // in the list and never spawns.
     folder.write("SYSTEM/set0400Z.bin",

@@ -14,6 +14,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "platform/kv/controller_ports.h"
+#include "support/startup_drawing.h"
 
 inline void StartFreshGame() {
     kvInitKeyboardPorts();
@@ -36,4 +37,5 @@ inline void StartFreshGame() {
     ResetGameProgress();
     InitGameHeap();
     InitTaskSystem();
+    InitStartupMatrixStack();
 }
