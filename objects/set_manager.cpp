@@ -138,6 +138,11 @@ void SpawnPass(const Vec3* centre, const Vec3* second) {
 
 } // namespace
 
+void ReleaseTaskSetStatus(SetStatusEntry* status) {
+    status->task = nullptr;
+    status->flags &= static_cast<uint16_t>(~kSetStatusAlive);
+}
+
 // ---- set files ----
 
 void ForgetSetFiles() {

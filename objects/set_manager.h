@@ -58,6 +58,9 @@ void MapActSetFiles(uint32_t level);
 // The loaded files are going away: forget every pointer into them.
 void ForgetSetFiles();
 
+// A task spawned from a placement is destroyed: its status no longer names it.
+void ReleaseTaskSetStatus(SetStatusEntry* status);
+
 void SetManagerTask(Task* task);
 void LoadSetListForAct();
 void BuildSetStatusEntries();
