@@ -4,6 +4,9 @@
 // skip button, the clean-up after a scene (ended or skipped), the tasks that
 // hold the screen and bring the field music back, and the release of the
 // event's textures on the frame after it ends.
+//
+// The screen hold the runtime sets while a scene sets up, ends or is skipped
+// (PresentHoldCount in the event code's terms) is the main loop's PresentHold.
 #include <cstdint>
 
 #include "core/message/message_window.h"

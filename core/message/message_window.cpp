@@ -175,9 +175,12 @@ void layOut(MessageWindow* w, const char* text, Centring centring, int32_t block
     const bool useWide = TextLanguage == 0;
     if (useWide) convertToWide(text, &wide);
     uint32_t wideIndex = 0;
+    // A line wider than the window starts at its left edge: centring it
+    // would push its first letters out of the texture, where they are lost.
     auto startLine = [&](const char* line) {
-        if (centring == Centring::Lines) w->cursorX = static_cast<int16_t>((w->width - lineWidth(w, line, nullptr)) / 2);
-        if (centring == Centring::Block) w->cursorX = static_cast<int16_t>((w->width - blockWidth) / 2);
+        if (centring == Centring::None) return;
+        const int32_t width = centring == Centring::Lines ? lineWidth(w, line, nullptr) : blockWidth;
+        w->cursorX = static_cast<int16_t>(std::max((w->width - width) / 2, 0));
     };
     startLine(text);
     CharWalker walk = walkerFor(text);

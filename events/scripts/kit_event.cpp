@@ -4,7 +4,9 @@
 #include "events/event_api.h"
 
 KitEventWork KitEvent;
-const char* const KitEventText = "\x07" "The kit's scene: walking the path.";
+// Two centred lines: the kit's letters are wide, and one line of this would
+// not fit the 500-texel event window.
+const char* const KitEventText = "\x07" "The kit's scene:\n" "walking the path.";
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "frontend/screens/story_hooks.h"
 
+#include "bosses/boss_actions.h"
+#include "core/work.h"
 #include "frontend/screens/title_card.h"
 
 uint32_t PartnerSuppressFlag = 0;
@@ -19,3 +21,25 @@ void SetEventCharacterWord(uint32_t value) { EventCharacterWord = value; }
 uint32_t GetEventCharacterWord() { return EventCharacterWord; }
 int32_t StartTitleCard(int32_t time) { return ShowStageTitleCard(time); }
 uint32_t StepTitleCard() { return DrawStageTitleCard(); }
+
+namespace {
+
+void RequestActionWithSubState(int32_t action, uint8_t subState) {
+    RequestBossAction(action);
+    if (CurrentBossWork) CurrentBossWork->subMode = subState;
+}
+
+} // namespace
+
+void SetEventAction13() { RequestBossAction(13); }
+
+void SetEventAction16(uint32_t value) {
+    if (!CurrentBossWork || CurrentBossWork->mode == 16) return;
+    RequestBossAction(16);
+    CurrentBossWork->objectWord = value;
+}
+
+void SetEventAction8Sub18() { RequestActionWithSubState(8, 18); }
+void SetEventAction9Sub17() { RequestActionWithSubState(9, 17); }
+void SetEventAction8Sub19() { RequestActionWithSubState(8, 19); }
+void SetEventAction9Sub18() { RequestActionWithSubState(9, 18); }

@@ -216,6 +216,27 @@ TEST_F(MessageWindows, CentredBlockAndCentredLines) {
     EXPECT_EQ(texel(w, 220, 38), 0xFFFF);
 }
 
+// A centred line wider than the window starts at the left edge, so its first
+// letters stay in the texture; the flow then wraps before the layout edge.
+TEST_F(MessageWindows, CentredLineWiderThanTheWindowKeepsItsFirstLetters) {
+    FontFixture font;
+    FontFixture::fill(font.singleGlyph('M'), 0, 18); // width 20
+    FontFixture::fill(font.singleGlyph('A'), 3, 3);  // width 5: a one-column mark at x + 3
+    ASSERT_TRUE(font.install());
+    for (const char* text : {"\aAMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", "\tAMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"}) {
+        SCOPED_TRACE(text[0] == '\a' ? "block" : "lines");
+        OpenMessageWindow(&w, 70, 384, 500, 52, 0xD0000004, buffer.data()); // 512 wide
+        // 5 + 2 + 29 x 22 - 2 = 643 texels in a window 500 wide.
+        SetMessageWindowText(&w, text);
+        EXPECT_EQ(texel(w, 3, 10), 0xFFFF);
+        EXPECT_EQ(texel(w, 5, 10), 0);      // between the A and the first M
+        EXPECT_EQ(texel(w, 7, 10), 0xFFFF); // the first M at 7
+        // 7 + 22k < 492 holds for k <= 22: 23 on the first line, 6 on the next.
+        EXPECT_EQ(w.cursorY, 28);
+        EXPECT_EQ(w.cursorX, 6 * 22);
+    }
+}
+
 TEST_F(MessageWindows, FlowWrapsBeforeTheEdgeAndClipsBelow) {
     FontFixture font;
     FontFixture::fill(font.singleGlyph('A'), 0, 11); // width 13, advance 15

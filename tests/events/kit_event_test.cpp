@@ -104,8 +104,10 @@ TEST_F(KitEventTest, ThePathIsWalkedTheLineShownAndTheVoiceAsked) {
     std::ifstream in(trace);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t start = text.find("event start " + std::to_string(kKitEventNumber));
-    // The line's leading layout code shows as a space.
-    const size_t message = text.find(std::string("event message  ") + (KitEventText + 1));
+    // The trace shows the layout code and the line break as spaces.
+    std::string shown = "event message ";
+    for (const char* p = KitEventText; *p; ++p) shown += static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
+    const size_t message = text.find(shown);
     const size_t end = text.find("event end " + std::to_string(kKitEventNumber));
     ASSERT_NE(start, std::string::npos) << text;
     ASSERT_NE(message, std::string::npos) << text;

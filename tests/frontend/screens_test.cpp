@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "bosses/boss_actions.h"
 #include "core/flow/game_state.h"
+#include "core/work.h"
 #include "core/ids.h"
 #include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
@@ -100,6 +102,56 @@ TEST(StoryHooks, WordsAndFlags) {
     EXPECT_EQ(PartnerSuppressFlag, 1u);
     ClearPartnerSuppressFlag();
     EXPECT_EQ(PartnerSuppressFlag, 0u);
+}
+
+// The boss setters ask for their action unless the boss already runs it;
+// a sub-state is set either way, and without a boss nothing happens.
+TEST(StoryHooks, BossSettersRequestTheirActions) {
+    struct Case {
+        void (*set)();
+        int8_t action;
+        int subState; // -1: none
+    };
+    const Case cases[] = {
+        {SetEventAction13, 13, -1},    {SetEventAction8Sub18, 8, 18}, {SetEventAction9Sub17, 9, 17},
+        {SetEventAction8Sub19, 8, 19}, {SetEventAction9Sub18, 9, 18},
+    };
+    TaskWork boss{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action * 100 + c.subState);
+        CurrentBossWork = nullptr;
+        BossNextAction = BossPreviousAction = 0;
+        c.set(); // no boss: nothing to change, and no fault
+        EXPECT_EQ(BossNextAction, 0);
+        CurrentBossWork = &boss;
+        boss = TaskWork{};
+        boss.mode = 1;
+        boss.subMode = 3;
+        c.set();
+        EXPECT_EQ(BossNextAction, c.action);
+        EXPECT_EQ(BossPreviousAction, 1);
+        EXPECT_EQ(boss.mode, 1); // the body switches by itself
+        EXPECT_EQ(boss.subMode, c.subState < 0 ? 3 : c.subState);
+        // Already in the action: only the sub-state changes.
+        boss.mode = c.action;
+        boss.subMode = 0;
+        BossNextAction = BossPreviousAction = 0;
+        c.set();
+        EXPECT_EQ(BossNextAction, 0);
+        EXPECT_EQ(BossPreviousAction, 0);
+        EXPECT_EQ(boss.subMode, c.subState < 0 ? 0 : c.subState);
+    }
+    boss = TaskWork{};
+    boss.mode = 2;
+    SetEventAction16(77);
+    EXPECT_EQ(BossNextAction, 16);
+    EXPECT_EQ(boss.objectWord, 77u);
+    boss.mode = 16;
+    SetEventAction16(5);
+    EXPECT_EQ(boss.objectWord, 77u);
+    CurrentBossWork = nullptr;
+    SetEventAction16(5);
+    BossNextAction = BossPreviousAction = 0;
 }
 
 } // namespace

@@ -68,7 +68,9 @@ _RESULT_PACKS = {"SCORE_BACK": 4, "SCORE_ACT": 7, "SCORE_RESULT": 6, "SCORE_BOSS
                  "SCORE_BOARD": 4, "SCORE_SHOOT": 4, "SCORE_CART": 4}
 FRONT_END_PACKS = dict(
     [("BEXULOGO_E", 24), ("TITLE", 6), ("PRESSSTART", 2), ("C_SELECT1", 24), ("C_SELECT2", 24), ("LOADING", 6),
-     ("GAMEOVER", 7), ("GAMEOVER_E", 7), ("CON_REGULAR", 74), ("CON_REGULAR_E", 74)]
+     ("GAMEOVER", 7), ("GAMEOVER_E", 7), ("CON_REGULAR", 74), ("CON_REGULAR_E", 74),
+     # the emblem model's crest (0) and body (4) among its five textures
+     ("EMBLEM", 5)]
     + [(name, count) for name, count in _RESULT_PACKS.items()]
     + [(name + "_E", count) for name, count in _RESULT_PACKS.items()]
     + [(name, MENU_PACK_DEFAULT) for name in _MENU_PACKS + _MENU_VARIANTS])
@@ -128,6 +130,9 @@ def digit_image(d):
 # The corner and middle of the window panel (pop-ups and framed message
 # windows), each a file of its own.
 PANEL_TEXTURES = ["ss_b_kado", "ss_b_naka"]
+
+# The two halves of the emblem-get picture, each labelled with its number.
+EMBLEM_PICTURES = ["hyoji_emblem0", "hyoji_emblem1"]
 
 
 def rgb565(r, g, b):
@@ -242,4 +247,7 @@ def write(system):
         index += 1
     for name in TITLE_CARDS:
         (system / (name + ".pvr")).write_bytes(gbix(index) + pvrt(digits_image(name, TITLE_CARD_LEVELS[name])))
+        index += 1
+    for k, name in enumerate(EMBLEM_PICTURES):
+        (system / (name + ".pvr")).write_bytes(gbix(index) + pvrt(digits_image(name, k)))
         index += 1
