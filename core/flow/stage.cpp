@@ -1,4 +1,5 @@
 #include "core/flow/stage.h"
+#include "frontend/screens/result.h"
 
 #include "characters/zibex/zibex.h"
 #include "core/draw/drawing.h"
@@ -122,7 +123,7 @@ void StartClearPose() {
 
 void ShowClearHud() {
     pdVibMxStop(0);
-    // pending: HudTaskDisplay()
+    CreateResultTask(HudTaskDisplay);
 }
 
 Task* CreateDelayedSound(uint32_t number, uint32_t kind) {
