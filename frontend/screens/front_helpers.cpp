@@ -27,7 +27,7 @@ constexpr int32_t kCursorSounds[6] = {-1, 16, 2, 22, 1, 21};
 } // namespace
 
 int8_t MenuCursorStep(Task* task, uint32_t* index, uint32_t count, int8_t (*confirm)(Task*)) {
-    const uint32_t pressed = PlayerPads[0].pressed;
+    const uint32_t pressed = GamePortPointers[0] != nullptr ? GamePortPointers[0]->pressed : 0;
     const uint32_t repeat = PortRepeatPressed[0];
     int8_t result = CursorResult::None;
     uint32_t next = *index;

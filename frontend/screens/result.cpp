@@ -47,7 +47,7 @@ TexList ScoreBackTexlist;
 TexList ScoreActTexlist;
 TexList ScoreResultTexlist;
 
-bool Held(uint32_t buttons) { return (PlayerPads[0].held & buttons) != 0; }
+bool Held(uint32_t buttons) { return GamePortPointers[0] != nullptr && (GamePortPointers[0]->held & buttons) != 0; }
 bool MissionMode() { return GameMode == GameModeId::Mission; }
 bool BossLevel(int32_t level) { return level >= Level::BossFirst && level <= Level::BossLast; }
 bool MiniGameLevel(int32_t level) { return level == Level::HammerGame || (level >= Level::Lumitrack && level <= Level::Dunmarro); }

@@ -61,7 +61,11 @@ TexList PressStartTexlist;
 TexList LoadingTexlist;
 float SlotBrightness[kTitleSlotCount];
 
-const PadState& Pad() { return PlayerPads[0]; }
+// Pad 0 as the platform layer read it this frame.
+const PadState& Pad() {
+    static const PadState none {};
+    return GamePortPointers[0] != nullptr ? *GamePortPointers[0] : none;
+}
 bool Pressed(uint32_t buttons) { return (Pad().pressed & buttons) != 0; }
 bool HeldAll(uint32_t buttons) { return (Pad().held & buttons) == buttons; }
 

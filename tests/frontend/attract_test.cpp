@@ -22,7 +22,7 @@ protected:
         StartFreshGame();
         GamePortPointers[0] = &GamePorts[0];
         GamePorts[0] = {};
-        PlayerPads[0] = {};
+        GamePorts[0] = {};
         DemoIndex = 0;
         PendingMovie = 0;
         TitleRememberedSlot = -1;
@@ -184,9 +184,9 @@ TEST_F(Attract, IdleTitleStartsTheNextDemo) {
 TEST_F(Attract, TitleSelectPagesAndStoryStart) {
     TitleModeInit();
     for (int i = 0; i < 20; ++i) TitleModeStep();
-    PlayerPads[0].pressed = 0x8; // start
+    GamePorts[0].pressed = 0x8; // start
     TitleModeStep();
-    PlayerPads[0].pressed = 0;
+    GamePorts[0].pressed = 0;
     EXPECT_EQ(TitleModeState, TitleState::ToSelect);
     EXPECT_EQ(TitleOverlayWhite, 1u);
     for (int i = 0; i < 11; ++i) TitleModeStep();
@@ -194,16 +194,16 @@ TEST_F(Attract, TitleSelectPagesAndStoryStart) {
 
     // Left from slot 0 wraps to Brakklod's slot, then right twice to Torvy.
     for (uint32_t press : {0x40u, 0x80u, 0x10000u}) {
-        PlayerPads[0].pressed = press;
+        GamePorts[0].pressed = press;
         TitleModeStep();
     }
-    PlayerPads[0].pressed = 0;
+    GamePorts[0].pressed = 0;
     EXPECT_EQ(TitleSlotIndex, 1);
     // Confirm with the two remember buttons held.
-    PlayerPads[0].pressed = 0x4;
-    PlayerPads[0].held = 0x600;
+    GamePorts[0].pressed = 0x4;
+    GamePorts[0].held = 0x600;
     TitleModeStep();
-    PlayerPads[0] = {};
+    GamePorts[0] = {};
     EXPECT_EQ(TitleModeState, TitleState::SelectToPages);
     EXPECT_EQ(TitleRememberedSlot, 1);
 
@@ -231,7 +231,7 @@ TEST_F(Attract, TitleSelectPagesAndStoryStart) {
 
     // The remembered slot skips the select on the next start.
     TitleModeInit();
-    PlayerPads[0].pressed = 0x8;
+    GamePorts[0].pressed = 0x8;
     TitleModeStep();
     EXPECT_EQ(TitleModeState, TitleState::TitleToPages);
     EXPECT_EQ(TitleSlotIndex, 1);
@@ -239,9 +239,9 @@ TEST_F(Attract, TitleSelectPagesAndStoryStart) {
 
 TEST_F(Attract, SelectLeftIdleGoesBackToTheTitle) {
     TitleModeInit();
-    PlayerPads[0].pressed = 0x8;
+    GamePorts[0].pressed = 0x8;
     TitleModeStep();
-    PlayerPads[0].pressed = 0;
+    GamePorts[0].pressed = 0;
     int32_t frames = 0;
     while (TitleModeState != TitleState::Select && frames < 50) {
         TitleModeStep();
@@ -258,7 +258,7 @@ TEST_F(Attract, SelectLeftIdleGoesBackToTheTitle) {
 
 TEST_F(Attract, TitleDebugButtonsOpenTheStageSelect) {
     TitleModeInit();
-    PlayerPads[0].held = 0x600;
+    GamePorts[0].held = 0x600;
     TitleModeStep();
     EXPECT_EQ(TitleModeStep(), TitleResult::StageSelect);
 }

@@ -48,16 +48,17 @@ TEST(MenuCursorStep, MovesWrapsCancelsAndConfirms) {
         {0x4, 0x20, 3, 1, 2, 1}, // confirm: the routine's result
         {0, 0, 3, 1, 0, 1},
     };
+    GamePortPointers[0] = &GamePorts[0];
     for (const Case& c : cases) {
-        PlayerPads[0] = {};
-        PlayerPads[0].pressed = c.pressed;
+        GamePorts[0] = {};
+        GamePorts[0].pressed = c.pressed;
         PortRepeatPressed[0] = c.repeat;
         uint32_t index = c.index;
         EXPECT_EQ(MenuCursorStep(nullptr, &index, c.count, ConfirmGivesTwo), c.result)
             << c.pressed << "/" << c.repeat << "/" << c.count;
         EXPECT_EQ(index, c.after) << c.pressed << "/" << c.repeat << "/" << c.count;
     }
-    PlayerPads[0] = {};
+    GamePorts[0] = {};
     PortRepeatPressed[0] = 0;
 }
 

@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         LateDrawFixture::SetUp();
         StartFreshGame();
-        PlayerPads[0] = {};
+        GamePortPointers[0] = &GamePorts[0];
+        GamePorts[0] = {};
         GameMode = GameModeId::StoryStage;
         SetCurrentCharacterOnly(Character::Zibex);
         CurrentLevel = Level::Tidemarl;
@@ -34,7 +35,7 @@ protected:
         Score = 0;
     }
     void TearDown() override {
-        PlayerPads[0] = {};
+        GamePorts[0] = {};
         GameMode = GameModeId::Start;
         LateDrawFixture::TearDown();
     }
@@ -123,7 +124,7 @@ TEST_F(ResultTask, HoldingConfirmSkipsTheTallyAndFinishesEarlier) {
     t = CreateResultTask();
     int32_t tallyPasses = 0;
     const int32_t skipped = RunResult(t, [&](int32_t) {
-        PlayerPads[0].held = Result.mode >= 3 ? 0x4u : 0u;
+        GamePorts[0].held = Result.mode >= 3 ? 0x4u : 0u;
         if (Result.mode == 9) ++tallyPasses;
     });
     EXPECT_EQ(ResultPoints, points);
