@@ -117,6 +117,9 @@ int32_t LogoModeStep() {
     case LogoState::Done:
         LogoModeState = LogoState::Idle;
         ReleaseTexlistSafe(&LogoTexlist);
+        // The screens after the logo draw without its fade.
+        SetDrawFade(0xFFFFFFFF);
+        ResetDrawColor();
         return DemoIndex == 0 || DemoIndex == 6 ? LogoResult::ToMovie : LogoResult::ToMenus;
     default:
         break;

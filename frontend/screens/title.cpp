@@ -52,7 +52,9 @@ constexpr uint32_t kSelectIdleFrames = 600;
 constexpr uint32_t kPageFrames = 900;
 constexpr int32_t kTitleMusic = 95;
 constexpr int32_t kSelectMusic = 24;
-constexpr float kPictureDepth = 22048.0f;
+// Pictures are drawn straight to the screen, where depth is a distance
+// from the eye: just past the near plane, as the logo's.
+constexpr float kPictureDepth = 1.1f;
 
 TexList TitleTexlist;
 TexList SelectTexlists[2];
@@ -87,7 +89,7 @@ uint32_t ShadeColor(int32_t alpha) {
 
 // Six 256 x 256 tiles, three to a row, from texture first.
 void DrawTiles(TexList* list, uint32_t first, float x0, float y0) {
-    if (SetTexlist(list) != 0) return;
+    SetTexlist(list);
     SetDrawColor(ShadeColor(TitleShade));
     for (uint32_t r = 0; r < 2; ++r)
         for (uint32_t c = 0; c < 3; ++c)
@@ -99,7 +101,7 @@ void DrawTitlePicture() { DrawTiles(&TitleTexlist, 0, 320.0f - 384.0f, 0.0f); }
 void DrawPage(uint32_t page) { DrawTiles(&ExplanationTexlist, page * 6, 320.0f - 384.0f, -16.0f); }
 
 void DrawLoadingPicture() {
-    if (SetTexlist(&LoadingTexlist) != 0) return;
+    SetTexlist(&LoadingTexlist);
     SetDrawColor(ShadeColor(255 - TitleShade));
     DrawTexture2D(kCentred | 0, X(320.0f), Y(240.0f), kPictureDepth);
     DrawTexture2D(kCentred | 1, X(320.0f), Y(240.0f), kPictureDepth);
@@ -122,15 +124,18 @@ void DrawSelect() {
         for (uint32_t i = 0; i < 4; ++i) {
             const float x = 320.0f + (i % 2 == 0 ? -160.0f : 160.0f) * 1.25f;
             const float y = 240.0f + (i / 2 == 0 ? -128.0f : 128.0f);
-            DrawTexture2DScaled(kCentred | (4 * k + i), X(x), Y(y), -10.0f - b, 1.25f, 1.0f);
+            // The brightest slot in front.
+            DrawTexture2DScaled(kCentred | (4 * k + i), X(x), Y(y), kPictureDepth + 1.0f - b, 1.25f, 1.0f);
         }
     }
 }
 
 void DrawOverlay() {
     if (TitleOverlayWhite == 0) {
+        // Black covers the screen as the pictures fade out: its alpha is the
+        // complement of the shade, as the white overlay's is.
         DrawRect2D(0.0f, 0.0f, 320.0f * (ScreenScaleX + 1.0f), 240.0f * (ScreenScaleY + 1.0f), -1.0f,
-                   static_cast<uint32_t>(TitleShade) << 24);
+                   static_cast<uint32_t>(255 - TitleShade) << 24);
     } else {
         DrawRect2D(X(0.0f), Y(0.0f), X(640.0f), Y(480.0f), -0.01f, ShadeColor(255 - TitleShade));
     }
@@ -248,6 +253,8 @@ void TitleModeInit() {
     TitleMusicDelay = 0;
     SetClearColor(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
     LoadPvm("TITLE", &TitleTexlist);
+    SetDrawFade(0xFFFFFFFF);
+    ResetDrawColor();
     DisablePause();
     LoadLevelSoundBanks();
 }
@@ -271,7 +278,7 @@ void PressStartBlinkTask(Task* t) {
     if (w == nullptr) return;
     t->destructor = PressStartDestructor;
     w->workWordA = (w->workWordA + 2048) & 0xFFFF;
-    if (SetTexlist(&PressStartTexlist) != 0) return;
+    SetTexlist(&PressStartTexlist);
     const float a = (kvSin(static_cast<Angle>(w->workWordA)) + 1.0f) * 0.5f;
     SetDrawColor(ShadeColor(static_cast<int32_t>(a * 255.0f)));
     DrawTexture2D(kCentred, X(512.0f), Y(448.0f), kPictureDepth);
