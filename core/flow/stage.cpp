@@ -1,5 +1,4 @@
 #include "core/flow/stage.h"
-#include "frontend/screens/result.h"
 
 #include "characters/zibex/zibex.h"
 #include "core/draw/drawing.h"
@@ -123,7 +122,7 @@ void StartClearPose() {
 
 void ShowClearHud() {
     pdVibMxStop(0);
-    CreateResultTask(HudTaskDisplay);
+    // pending: HudTaskDisplay() (the result task; the kit stage's event check must allow for its screen first)
 }
 
 Task* CreateDelayedSound(uint32_t number, uint32_t kind) {
