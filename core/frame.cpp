@@ -9,6 +9,7 @@ uint32_t FrameCount;
 uint32_t PlayFrameCount;
 uint8_t LoadingFrameFlag;
 int32_t PresentHold;
+uint8_t DebugModeFlag;
 
 namespace {
 

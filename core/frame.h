@@ -15,6 +15,9 @@ extern uint8_t LoadingFrameFlag;  // a file was read during this frame
 // main loop's end of frame; the mode changes, the play handlers and the
 // saving notice raise it to hold the screen over a load.
 extern int32_t PresentHold;
+// Set from the title with the debug buttons held; nothing in the game reads
+// it yet.
+extern uint8_t DebugModeFlag;
 
 // Formats like printf and hands the text to a sink that writes nothing;
 // returns the formatted length.

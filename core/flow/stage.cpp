@@ -122,7 +122,7 @@ void StartClearPose() {
 
 void ShowClearHud() {
     pdVibMxStop(0);
-    // pending: HudTaskDisplay()
+    // pending: HudTaskDisplay() (the result task; the kit stage's event check must allow for its screen first)
 }
 
 Task* CreateDelayedSound(uint32_t number, uint32_t kind) {

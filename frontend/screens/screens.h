@@ -3,11 +3,12 @@
 // provisional: replaced when the front end is built.
 #include <cstdint>
 
+#include "frontend/screens/demo.h"
+#include "frontend/screens/logo.h"
 #include "frontend/screens/story_hooks.h"
+#include "frontend/screens/title.h"
 #include "frontend/screens/title_card.h"
 
-extern int32_t AttractDemoFlag; // nonzero while an attract demo plays
-extern int32_t DemoStateWord;   // 0 no demo; 2 a demo is prepared
 extern uint8_t DemoInputFlag;
 extern uint8_t DemoInputModeFlag;
 // Per playable character: the movie after a cleared stage was already seen.
@@ -38,17 +39,8 @@ extern int32_t DemoPhaseWord;
 // Copies the next record into game port 0 while a demo replays.
 void PlayDemoInput();
 
-void LogoModeInit();
-void LogoModeInitFirst();
-int32_t LogoModeStep();
-void TitleModeInit();
-int32_t TitleModeStep();
 int32_t DemoModeStep();
-void StartDemo();
 void FreeDemoInput();
-int32_t PlayMovieAfterDemoCycle();
-int32_t PlayMovieScreen(uint32_t movie);
-void ResetGameForTitle();
 void ShowNowLoading();
 int32_t LoadScreenPages(int32_t arg);
 int32_t RunAdvScreenFade(int32_t arg);
@@ -57,11 +49,6 @@ int32_t TutorialScreenStep(int32_t arg);
 int32_t InitEndScreen(int32_t arg);
 int32_t EndScreenStep(int32_t arg);
 
-// Attract-demo words the play-mode handlers test: the demo-end word (set
-// when the recording ends) and the event the demo shows (-1: none).
-extern int32_t DemoEndWord;
-extern int32_t DemoEventWord;
-extern int32_t DemoEventState;
 
 // Confirm buttons of the front-end screens (player 0's pressed word).
 constexpr uint32_t kConfirmButtons = 0xC;
@@ -80,8 +67,6 @@ void DrawPauseMenu(uint32_t selection);
 
 struct Task;
 struct SceneSequenceRecord;
-// Starts the attract demo's event; frees itself when it has ended.
-void EventStarterTask(Task* t);
 void StoryCreateCharacter(SceneSequenceRecord* r);
 void StoryLoadCharacter(SceneSequenceRecord* r);
 void StoryDeleteCharacter(SceneSequenceRecord* r);

@@ -9,6 +9,7 @@
 #include "core/message/fonts.h"
 #include "core/flow/save/save_file.h"
 #include "frontend/menus/menus.h"
+#include "frontend/screens/screens.h"
 #include "core/input/game_input.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(GameModeTest, ResultsChooseTheNextMode) {
         {9, 1, 1, 11, 2},      {9, -1, 1, 11, 2},     {9, -2, 1, 11, 0},     {9, 0, 1, 9, -1},
         {10, -1, 26, 11, 1},   {10, -2, 26, 11, 0},   {10, 3, 26, 10, -1},   {12, -2, 1, 11, 0},
         {12, -1, 1, 2, -1},    {12, 1, 1, 9, -1},     {12, 100, 1, 9, -1},   {12, 101, 1, 17, -1},
-        {12, 103, 1, 21, -1},  {12, 104, 1, 19, -1},  {12, 107, 1, 4, -1},   {12, 0, 1, 12, -1},
+        {12, 103, 1, 21, -1},  {12, 104, 1, 19, -1},  {12, 107, 1, 5, -1},   {12, 0, 1, 12, -1},
         {12, 105, 1, 12, -1},  {13, 0, 1, 23, -1},    {14, 0, 1, 23, -1},    {23, 0, 1, 24, -1},
         {18, 1, 26, 5, -1},    {18, 1, 2, 5, -1},     {18, -1, 1, 11, 1},    {18, -2, 1, 11, 0},
         {18, 0, 1, 18, -1},    {20, 1, 1, 17, -1},    {20, -2, 1, 11, 0},    {22, 1, 1, 1, -1},
@@ -90,6 +91,7 @@ TEST_F(GameModeTest, ResultsChooseTheNextMode) {
     };
     for (const Transition& c : cases) {
         SetUp();
+        DemoIndex = 0; // the menus' demo request plays the first demo, in a field
         CurrentLevel = c.level;
         GameMode = static_cast<GameModeId>(c.mode);
         ApplyModeResult(static_cast<GameModeId>(c.mode), c.result);

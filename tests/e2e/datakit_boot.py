@@ -27,6 +27,8 @@ MENU_BANKS = ["COMMON_BANK00", "AREA36_BANK01", "CHECK_SHEET_BANK02", "ENEMY_SET
 FRAMES = 600
 SKIP_PRESS = 450
 LOGO_SHOT, MOVIE_SHOT, LAST_SHOT = 100, 400, FRAMES
+# Pixels of the logo's tiles 0, 1 and 4 at LOGO_SHOT (tools/datakit/front_end.py).
+LOGO_PIXELS = [((64, 48), (230, 60, 60)), ((256, 48), (60, 200, 60)), ((256, 304), (200, 60, 220))]
 # Pixels of the movie's test picture (its colour bars) at MOVIE_SHOT.
 MOVIE_PIXELS = [((120, 20), (255, 0, 0)), ((200, 200), (255, 0, 255)), ((280, 200), (0, 0, 255)),
                 ((360, 200), (255, 255, 0)), ((440, 200), (0, 255, 0)), ((600, 200), (255, 255, 255)),
@@ -75,10 +77,12 @@ def test(args):
           "modes %s do not follow %s" % (sequence, MODE_CHAIN))
     entered = {name: frame for frame, name in reversed(modes(rows))}
 
-    # The logo shows the black of the clear colour.
+    # The first logo picture, faded in: its six 256 x 256 tiles in two rows
+    # of three from (-64, -16); the kit fills tiles 0, 1 and 4 with their
+    # own colours.
     _, _, logo = read_png(run / ("frame-%06d.png" % LOGO_SHOT))
-    for x, y in [(0, 0), (320, 240), (639, 479)]:
-        check(logo[y][x] == (0, 0, 0), "logo frame pixel %d,%d is %s" % (x, y, logo[y][x]))
+    for (x, y), colour in LOGO_PIXELS:
+        check(near(logo[y][x], colour, 24), "logo frame pixel %d,%d is %s, not %s" % (x, y, logo[y][x], colour))
 
     if "Movie" in entered:
         movie_lines = [text for frame, topic, text in rows if topic == "movie"]
@@ -87,9 +91,10 @@ def test(args):
         for (x, y), colour in MOVIE_PIXELS:
             check(near(picture[y][x], colour, 24), "movie pixel %d,%d is %s, not %s" % (x, y, picture[y][x], colour))
     if "EnterMenus" in entered:
-        # The press ends the movie at once; on its own it would run past it.
-        check(entered["EnterMenus"] == SKIP_PRESS + 1, "the menus came at frame %d, not right after the press at %d"
-              % (entered["EnterMenus"], SKIP_PRESS))
+        # The press ends the movie at its next picture (a picture stands two
+        # frames at sixty a second); on its own it would run past it.
+        check(SKIP_PRESS + 1 <= entered["EnterMenus"] <= SKIP_PRESS + 2,
+              "the menus came at frame %d, not right after the press at %d" % (entered["EnterMenus"], SKIP_PRESS))
     if "Menus" in entered:
         banks = [text for frame, topic, text in rows if topic == "load" and frame == entered["Menus"]]
         wanted = ["SYSTEM\\SoundData\\SE\\%s.dat" % stem for stem in MENU_BANKS]

@@ -41,7 +41,7 @@ run() {
 }
 
 # Shots on the logo, the title, four during the movie and the menus after it.
-shots="1 45 90 300 370 400 401 440 600"
+shots="1 45 90 300 370 400 402 440 600"
 frames=600
 
 run first
@@ -61,22 +61,23 @@ grep -q " mode Logo$" "$work/first/trace.txt" || fail "the logo mode never came"
 [[ $(grep -c " gfx " "$work/first/trace.txt") -ge 300 ]] || fail "fewer graphics lines than frames"
 grep -q "^0 load SYSTEM.chrmodels.dll$" "$work/first/trace.txt" || fail "the kit's libraries were not loaded"
 # The movie: its clip counts its pictures on screen, so each of its shots,
-# one frame apart or more, is a picture of its own.
+# two frames apart or more, is a picture of its own.
 trace=$work/first/trace.txt
 start=$(awk '$2 == "movie" && $5 == "playing" {print $1; exit}' "$trace")
 [[ -n $start ]] || fail "the opening movie never played"
 after=$(awk -v s="$start" '$2 == "mode" && $1 > s {print $1; exit}' "$trace")
 [[ -n $after ]] || fail "no mode came after the movie"
-# A 2.97-second clip at 30 pictures a second on 30 frames a second: 89
-# pictures, each on one frame, then the loop sees the clip's end.
-(( after - start >= 88 && after - start <= 92 )) || fail "the movie lasted $((after - start)) frames, not its clip's 89"
-sums=$(cd "$work/first" && md5sum frame-000300.png frame-000370.png frame-000400.png frame-000401.png frame-000440.png |
+# The logo sets sixty drawn frames a second and the movie keeps them: a
+# 2.97-second clip at 30 pictures a second, 89 pictures on two frames each,
+# then the loop sees the clip's end.
+(( after - start >= 176 && after - start <= 184 )) || fail "the movie lasted $((after - start)) frames, not its clip's 178"
+sums=$(cd "$work/first" && md5sum frame-000300.png frame-000370.png frame-000400.png frame-000402.png frame-000440.png |
   awk '{print $1}' | sort -u | wc -l)
 [[ $sums -eq 5 ]] || fail "the movie's shots do not each show a picture of their own"
-# The sound: 16-bit stereo for the whole run on the virtual clock. Up to the
-# movie's end a frame is a thirtieth of a second (the movie's own check
-# above); the menus after it may run at sixty. The movie's tone starts at
-# the movie's time and is heard while it plays, not before.
+# The sound: 16-bit stereo for the whole run on the virtual clock. From the
+# logo on a frame is a sixtieth of a second (the movie's own check above).
+# The movie's tone starts at the movie's time and is heard while it plays,
+# not before.
 python3 - "$work/first/mix.wav" "$frames" "$start" "$after" <<'PY' || fail "the sound does not follow the run"
 import math, struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -87,14 +88,14 @@ assert (channels, bits) == (2, 16) and rate > 0, (channels, rate, bits)
 size = struct.unpack_from("<I", data, 40)[0]
 assert size == len(data) - 44, "the header's size is not the file's"
 seconds = size / 4 / rate
-shortest, longest = after / 30 + (frames - after) / 60, frames / 30
+shortest, longest = frames / 60, frames / 30
 assert shortest - 0.05 <= seconds <= longest + 0.05, "%.3f s of sound for %d frames" % (seconds, frames)
 def level(a, b):
     a, b = int(a * rate), int(b * rate)
     left = struct.unpack_from("<%dh" % (2 * (b - a)), data, 44 + 4 * a)[0::2]
     return math.sqrt(sum(x * x for x in left) / len(left))
-movie_at = (start - 1) / 30
-quiet, movie = level(movie_at - 2, movie_at - 0.1), level(movie_at + 0.1, after / 30 - 0.3)
+movie_at = (start - 1) / 60
+quiet, movie = level(movie_at - 2, movie_at - 0.1), level(movie_at + 0.1, after / 60 - 0.3)
 assert movie > 100 and movie > 10 * quiet, "movie %.1f, before it %.1f" % (movie, quiet)
 PY
 echo "PASS: two fixed-clock runs traced, saved and sounded the same"

@@ -23,6 +23,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import check  # noqa: E402
 import fonts  # noqa: E402
+import front_end  # noqa: E402
 import gamefiles  # noqa: E402
 import hud  # noqa: E402
 import libraries  # noqa: E402
@@ -33,6 +34,7 @@ import textures  # noqa: E402
 STEPS = [
     ("texture packs", lambda system: textures.write(system)),
     ("HUD pack", lambda system: hud.write(system)),
+    ("front-end pictures", lambda system: front_end.write(system)),
     ("fonts", lambda system: fonts.write(system)),
     ("set and camera files", lambda system: gamefiles.write(system)),
     ("sound banks", lambda system: sounds.write(system)),

@@ -394,7 +394,7 @@ void StoryFrame() {
 
 int32_t TryStartStageEntryEvent() {
     if (AttractDemoFlag != 0) {
-        DemoEventState = 0;
+        DemoEndWord = 0;
         if (DemoEventWord >= 0) {
             CreateTask(0, 0, EventStarterTask);
             return 1;

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/stage.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "core/task.h"
+#include "frontend/hud/counters.h"
+#include "frontend/progress/emblems.h"
+#include "frontend/screens/result.h"
+#include "support/fresh_game.h"
+#include "support/late_draw_fixture.h"
+
+namespace {
+
+class ResultTask : public test_support::LateDrawFixture {
+protected:
+    void SetUp() override {
+        LateDrawFixture::SetUp();
+        StartFreshGame();
+        GamePortPointers[0] = &GamePorts[0];
+        GamePorts[0] = {};
+        GameMode = GameModeId::StoryStage;
+        SetCurrentCharacterOnly(Character::Zibex);
+        CurrentLevel = Level::Tidemarl;
+        CurrentAct = 0;
+        LevelChangeKind = 0;
+        ResetRingsAndCounter();
+        ResetResultCounters();
+        Score = 0;
+    }
+    void TearDown() override {
+        GamePorts[0] = {};
+        GameMode = GameModeId::Start;
+        LateDrawFixture::TearDown();
+    }
+
+    // Runs the result task pass by pass until it has freed itself; returns
+    // the passes run. Calls watch(pass) before each pass.
+    template <class Watch>
+    int32_t RunResult(Task* t, Watch watch, int32_t limit = 5000) {
+        int32_t passes = 0;
+        while (IsTaskLive(t) && t->exec == ResultTaskExec && passes < limit) {
+            watch(passes);
+            RunAllTasks();
+            ++passes;
+        }
+        RunAllTasks();
+        return passes;
+    }
+    int32_t RunResult(Task* t) {
+        return RunResult(t, [](int32_t) {});
+    }
+};
+
+int32_t ReadI32(uint32_t offset) {
+    int32_t v;
+    std::memcpy(&v, SaveBuffer.bytes + offset, 4);
+    return v;
+}
+
+// Zibex clears Tidemarl in 1:05.30 with 37 rings and 300 points of enemy
+// bonus, none of his three emblems earned yet.
+TEST_F(ResultTask, StageClearTalliesBanksRingsStoresRecordsAndLeaves) {
+    Score = 1000;
+    AddRings(37);
+    AddEnemyBonus(300);
+    SetTime(1, 5, 30);
+    StageClear();
+    // Zibex waits to land before the result; the test places the task itself.
+    DestroyAllTasks();
+    Task* t = CreateResultTask();
+    ASSERT_NE(t, nullptr);
+
+    float totalOnScoreLine = -1.0f;
+    uint32_t scoreShownMax = 0;
+    const int32_t passes = RunResult(t, [&](int32_t) {
+        if (Result.mode == 10 && totalOnScoreLine < 0.0f) totalOnScoreLine = Result.shownTotal;
+        scoreShownMax = std::max(scoreShownMax, Result.scoreShown);
+    });
+    // The mission-2 emblem was missing: 10 seconds are added before the
+    // time bonus, 5000 - 75 s x 10.
+    const int32_t timeBonus = 5000 - 75 * 10;
+    const int32_t total = 300 + timeBonus + 37 * 10;
+    EXPECT_EQ(static_cast<int32_t>(ResultPoints), total);
+    EXPECT_FLOAT_EQ(totalOnScoreLine, static_cast<float>(total));
+    EXPECT_EQ(Score, 1037u);        // the rings are banked into the score
+    EXPECT_EQ(scoreShownMax, 1037u); // and counted up on the score line
+    EXPECT_EQ(LevelChangeKind, 1);
+    EXPECT_EQ(GetRings(), 0);
+    EXPECT_FALSE(IsTaskLive(t) && t->exec == ResultTaskExec);
+    // Zibex's first record slot: the score and the time (1:15.30).
+    EXPECT_EQ(ReadI32(8), total);
+    EXPECT_EQ(SaveBuffer.bytes[136], 1);
+    EXPECT_EQ(SaveBuffer.bytes[137], 15);
+    EXPECT_EQ(SaveBuffer.bytes[138], 30);
+    EXPECT_FLOAT_EQ(Result.newRecord, 1.0f);
+    // The highest open mission (2) is always cleared.
+    EXPECT_EQ(TestEmblem(&SaveBuffer, Character::Zibex, Level::Tidemarl, 2), 1);
+    EXPECT_EQ(TestEmblem(&SaveBuffer, Character::Zibex, Level::Tidemarl, 1), 0);
+    // 180 + 60 + 20 x 5 rows, the tally, the score line, the evaluation.
+    EXPECT_GT(passes, 180 + 60 + 100 + 180);
+}
+
+TEST_F(ResultTask, HoldingConfirmSkipsTheTallyAndFinishesEarlier) {
+    AddRings(10);
+    AddEnemyBonus(5000);
+    SetTime(0, 40, 0);
+    for (int m = 0; m < 3; ++m) SetEmblem(&SaveBuffer, Character::Zibex, Level::Tidemarl, m);
+    Task* t = CreateResultTask();
+    const int32_t normal = RunResult(t);
+    const uint32_t points = ResultPoints;
+
+    ResetRingsAndCounter();
+    ResetResultCounters();
+    AddRings(10);
+    AddEnemyBonus(5000);
+    SetTime(0, 40, 0);
+    t = CreateResultTask();
+    int32_t tallyPasses = 0;
+    const int32_t skipped = RunResult(t, [&](int32_t) {
+        GamePorts[0].held = Result.mode >= 3 ? 0x4u : 0u;
+        if (Result.mode == 9) ++tallyPasses;
+    });
+    EXPECT_EQ(ResultPoints, points);
+    EXPECT_LE(tallyPasses, 1);
+    EXPECT_LT(skipped, normal);
+    EXPECT_EQ(LevelChangeKind, 1);
+}
+
+TEST_F(ResultTask, RingsBankUpToTheScoreCapAndNotInJackorra) {
+    struct Case {
+        int level;
+        uint32_t score;
+        int16_t rings;
+        uint32_t banked, after;
+    };
+    for (const Case& c : {Case {Level::Tidemarl, 9999990, 50, 9, 9999999}, Case {Level::Jackorra, 100, 50, 0, 100},
+                          Case {Level::Tidemarl, 100, 50, 50, 150}}) {
+        CurrentLevel = static_cast<int16_t>(c.level);
+        Score = c.score;
+        ResetRings();
+        AddRings(c.rings);
+        BankRingsIntoScore(nullptr);
+        EXPECT_EQ(Result.scoreShown, c.score) << c.level;
+        EXPECT_EQ(Result.ringsToBank, c.banked) << c.level;
+        EXPECT_EQ(Score, c.after) << c.level;
+    }
+}
+
+TEST_F(ResultTask, RecordIndexCountsTheLevelsOfEachCharacter) {
+    struct Case {
+        int character, level, index;
+    };
+    for (const Case& c : {Case {Character::Zibex, 1, 0}, Case {Character::Zibex, 10, 9}, Case {Character::Torvy, 2, 10},
+                          Case {Character::Torvy, 9, 14}, Case {Character::Brakklod, 4, 15},
+                          Case {Character::Ryn, 3, 20}, Case {Character::Q702, 1, 23}, Case {Character::Gub, 12, 31}})
+        EXPECT_EQ(StageRecordIndex(c.character, c.level), c.index) << c.character << "/" << c.level;
+}
+
+TEST_F(ResultTask, TimeBonusAndMissionChecks) {
+    struct Bonus {
+        int character;
+        uint8_t minutes, seconds;
+        float bonus;
+    };
+    for (const Bonus& b : {Bonus {Character::Zibex, 0, 59, 5000}, Bonus {Character::Zibex, 1, 0, 4400},
+                           Bonus {Character::Zibex, 8, 20, 0}, Bonus {Character::Zibex, 9, 0, 0},
+                           Bonus {Character::Q702, 2, 59, 179 * 25}, Bonus {Character::Q702, 3, 0, 5000}}) {
+        SetCurrentCharacterOnly(static_cast<uint16_t>(b.character));
+        SetTime(b.minutes, b.seconds, 0);
+        EXPECT_FLOAT_EQ(GetTimeBonus(), b.bonus) << b.character << " " << int(b.minutes) << ":" << int(b.seconds);
+    }
+    struct Mission {
+        int mission, character, level;
+        uint32_t frames;
+        int32_t cleared;
+    };
+    for (const Mission& m : {Mission {0, Character::Zibex, 1, 7199, 1}, Mission {0, Character::Zibex, 1, 7200, 0},
+                             Mission {0, Character::Brakklod, 4, 3600, 1}, Mission {0, Character::Brakklod, 4, 3601, 0},
+                             Mission {0, Character::Q702, 1, 10801, 1}, Mission {0, Character::Q702, 1, 10800, 0},
+                             Mission {0, Character::Ryn, 12, 23400, 1}, Mission {0, Character::Torvy, 2, 99999, 1},
+                             Mission {2, Character::Ryn, 3, 99999, 1}, Mission {3, Character::Zibex, 1, 0, 0}}) {
+        SetTime(static_cast<uint8_t>(m.frames / 3600), static_cast<uint8_t>(m.frames / 60 % 60),
+                static_cast<uint8_t>(m.frames % 60));
+        EXPECT_EQ(CheckStageMission(m.mission, m.character, m.level), m.cleared)
+            << m.mission << " " << m.character << " " << m.frames;
+    }
+    ResetRings();
+    AddRings(50);
+    EXPECT_EQ(CheckStageMission(1, Character::Zibex, 1), 1);
+    ResetRings();
+    AddRings(49);
+    EXPECT_EQ(CheckStageMission(1, Character::Zibex, 1), 0);
+    // Mini-games: mission 1 always, mission 0 by the level's points.
+    ResultPoints = 8999;
+    EXPECT_EQ(CheckMiniGameMission(Level::NimbrelA, 1, Character::Zibex), 1);
+    EXPECT_EQ(CheckMiniGameMission(Level::NimbrelA, 0, Character::Zibex), 1);
+    EXPECT_EQ(CheckMiniGameMission(Level::NimbrelB, 0, Character::Zibex), 0);
+    EXPECT_EQ(CheckMiniGameMission(Level::HammerGame, 0, Character::Zibex), 1);
+    EXPECT_EQ(CheckMiniGameMission(Level::Dunmarro, 0, Character::Zibex), 0);
+    EXPECT_EQ(CheckMiniGameMission(Level::Dunmarro, 1, Character::Ryn), 0);
+}
+
+TEST_F(ResultTask, ScreenChosenByLevelActAndMode) {
+    struct Case {
+        GameModeId mode;
+        int level, act;
+        ResultScreen screen;
+    };
+    for (const Case& c : {Case {GameModeId::StoryStage, 0, 0, ResultScreen::Mole},
+                          Case {GameModeId::StoryStage, 1, 2, ResultScreen::Action},
+                          Case {GameModeId::Trial, 15, 0, ResultScreen::Boss},
+                          Case {GameModeId::StoryStage, 15, 0, ResultScreen::Action},
+                          Case {GameModeId::Trial, 18, 1, ResultScreen::Boss},
+                          Case {GameModeId::Trial, 35, 3, ResultScreen::Cart},
+                          Case {GameModeId::Trial, 37, 0, ResultScreen::Shoot},
+                          Case {GameModeId::Trial, 38, 0, ResultScreen::Board}}) {
+        GameMode = c.mode;
+        EXPECT_EQ(ChooseResultScreen(c.level, c.act), c.screen) << c.level << "/" << c.act;
+    }
+}
+
+} // namespace
