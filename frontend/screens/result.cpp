@@ -19,6 +19,7 @@
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
+#include "frontend/progress/emblem_displays.h"
 #include "frontend/progress/emblems.h"
 #include "objects/common/mission_box.h"
 #include "platform/sound/music.h"
@@ -470,7 +471,7 @@ void EvaluateStageMission(Task*) {
         Result.evaluationState = 2;
         Result.evaluationCounter = 0;
         DestroyMusicTask();
-        // pending: CreateEmblemGetDisplay()
+        CreateEmblemGetDisplay();
         InitMusic();
         if (CheckEmblemUnlockThreshold()) StartUnlockMessage();
         break;
