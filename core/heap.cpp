@@ -6,7 +6,6 @@
 
 #include "core/draw/sprites.h"
 #include "core/sanitizer.h"
-#include "events/event_sound.h"
 
 namespace {
 
@@ -35,6 +34,7 @@ uint32_t RejectedFrees = 0;
 uint32_t GuardFaults = 0;
 uint32_t Generation = 0;
 GameHeapGuardHandler GuardHandler = nullptr;
+void (*RebuildHook)() = nullptr;
 
 HeapBlock* Terminator() { return reinterpret_cast<HeapBlock*>(HeapStorage + kGameHeapSize); }
 
@@ -151,11 +151,13 @@ uint32_t GameHeapGuardFaults() { return GuardFaults; }
 
 void SetGameHeapGuardHandler(GameHeapGuardHandler handler) { GuardHandler = handler; }
 
+void SetGameHeapRebuildHook(void (*hook)()) { RebuildHook = hook; }
+
 void InitGameHeap() {
     // The stage that ends may have written past a block: look before forgetting them all.
     CheckGameHeap();
     ++Generation;
-    ClearEventSoundSlots();
+    if (RebuildHook != nullptr) RebuildHook();
     // The sprite groups live in the heap: a list left pointing into the old
     // one would hand its stale blocks to the next stage.
     DropSpriteGroups();

@@ -18,6 +18,10 @@ uint32_t GameHeapGuardSize();
 
 // Rebuilds the heap as one free block. Every earlier allocation is forgotten.
 void InitGameHeap();
+// Run by every rebuild before the blocks are forgotten: game tables that
+// point into the heap. The game sets it at start-up (InstallTaskGameLink,
+// core/flow/startup.cpp); null runs nothing.
+void SetGameHeapRebuildHook(void (*hook)());
 
 // size bytes, 32-byte aligned, not cleared (0xFF after a rebuild); 0 when the
 // heap cannot serve the request.

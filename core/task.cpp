@@ -5,15 +5,13 @@
 #include "core/draw/drawing.h"
 #include "core/heap.h"
 #include "core/thread.h"
-#include "events/player_control.h"
-#include "fields/skarnhold_npcs.h"
-#include "objects/set_status.h"
 #include "platform/kv/matrix_stack.h"
-#include "player/collision/collision_info.h"
 
 Task* TaskListHeads[kTaskListCount];
 
 namespace {
+
+TaskGameLink GameLink;
 
 Task* TaskPool = nullptr;
 Task* FreeTaskHead = nullptr;
@@ -51,8 +49,7 @@ void Unlink(Task* t) {
 
 void FreeWorkBlocks(Task* t) {
     if (t->work) {
-        FreeCollision(t->work);
-        FreePlayerControlWork(t->work);
+        if (GameLink.freeWork != nullptr) GameLink.freeWork(t->work);
         FreeMemory(t->work);
         t->work = nullptr;
     }
@@ -96,11 +93,13 @@ void DestroyListTasks(int32_t lastList) {
 
 }  // namespace
 
+void SetTaskGameLink(const TaskGameLink& link) { GameLink = link; }
+
 void NullFunction() {}
 void NullFunction(Task*) {}
 
 void InitTaskSystem() {
-    ClearSkarnholdNpcTable();
+    if (GameLink.poolRebuilt != nullptr) GameLink.poolRebuilt();
     TaskPool = static_cast<Task*>(AllocMemory(kTaskPoolSize * sizeof(Task)));
     RunOwner = nullptr;
     for (Task*& head : TaskListHeads) head = nullptr;
@@ -245,9 +244,8 @@ void DestroyTask(Task* t) {
     if (t->firstChild) DestroyChildTasks(t);
     Unlink(t);
     FreeWorkBlocks(t);
-    if (SetStatusEntry* status = t->status) {
-        status->task = nullptr;
-        status->flags &= static_cast<uint16_t>(~kSetStatusAlive);
+    if (t->status != nullptr) {
+        if (GameLink.releaseStatus != nullptr) GameLink.releaseStatus(t->status);
         t->status = nullptr;
     }
     PushFree(t);

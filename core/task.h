@@ -60,6 +60,16 @@ constexpr int32_t kTaskLevelTop = 8;
 // The newest task of each list; 0 = empty.
 extern Task* TaskListHeads[kTaskListCount];
 
+// What the task system does to game state as tasks and the pool go. The
+// game fills it in at start-up (InstallTaskGameLink, core/flow/startup.cpp);
+// a hook left null does nothing.
+struct TaskGameLink {
+    void (*freeWork)(TaskWork* work) = nullptr;           // before a task's work block is freed
+    void (*releaseStatus)(SetStatusEntry* status) = nullptr; // a destroyed task's placement status
+    void (*poolRebuilt)() = nullptr;                      // InitTaskSystem: tables that name tasks
+};
+void SetTaskGameLink(const TaskGameLink& link);
+
 void InitTaskSystem();
 Task* CreateTask(uint8_t flags, int32_t level, TaskFunc exec);
 Task* CreateChildTask(uint8_t flags, TaskFunc exec, Task* parent);

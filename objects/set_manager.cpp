@@ -43,25 +43,12 @@ uint32_t SetFirstPassDone;
 
 namespace {
 
-// The level's loaded set files, read into native records.
-SetFile LoadedSetFiles[kStageFileSlotCount];
-std::vector<SetFileEntry> LoadedSetRecords[kStageFileSlotCount];
-
 // The heap rebuild count under which the table's override blocks were taken.
 uint32_t SetTableHeapGeneration = 0;
 
 // Numbered placements: the standing item boxes of one hub act.
 constexpr uint32_t kNumberedPlacementKey = (29u << 16) | (5u << 8) | 5u;
 constexpr int kNumberedPlacementMax = 7;
-
-uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
-float ReadF32(const uint8_t* p) {
-    const uint32_t u = ReadU32(p);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
 const ObjectList* ListFor(int level, int act) {
     const int i = level * kActCount + act;
@@ -151,30 +138,15 @@ void SpawnPass(const Vec3* centre, const Vec3* second) {
 
 } // namespace
 
-// ---- set files ----
-
-bool ReadSetFile(const uint8_t* data, uint32_t size, SetFile* out, SetFileEntry* records, uint32_t capacity) {
-    *out = {0, nullptr};
-    if (!CheckSetFile(data, size)) return false;
-    const uint32_t count = ReadU32(data);
-    if (count > capacity) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* p = data + kSetFileHeaderSize + i * kSetFileRecordSize;
-        SetFileEntry& r = records[i];
-        r.kind = static_cast<uint16_t>(p[0] | p[1] << 8);
-        for (int k = 0; k < 3; ++k) r.rotation[k] = ReadI16(p + 2 + 2 * k);
-        r.position = {ReadF32(p + 8), ReadF32(p + 12), ReadF32(p + 16)};
-        r.parameters = {ReadF32(p + 20), ReadF32(p + 24), ReadF32(p + 28)};
-    }
-    *out = {count, records};
-    return true;
+void ReleaseTaskSetStatus(SetStatusEntry* status) {
+    status->task = nullptr;
+    status->flags &= static_cast<uint16_t>(~kSetStatusAlive);
 }
 
+// ---- set files ----
+
 void ForgetSetFiles() {
-    for (int i = 0; i < kStageFileSlotCount; ++i) {
-        LoadedSetFiles[i] = {0, nullptr};
-        LoadedSetRecords[i].clear();
-    }
+    ForgetSetFileSlots();
     std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
     CurrentSetFile = nullptr;
     CurrentSetRecords = nullptr;
@@ -185,22 +157,8 @@ void ForgetSetFiles() {
     }
 }
 
-const SetFile* LoadedSetFile(uint32_t slot) {
-    if (slot >= static_cast<uint32_t>(kStageFileSlotCount)) return nullptr;
-    const SetFile& f = LoadedSetFiles[slot];
-    return f.records != nullptr ? &f : nullptr;
-}
-
 void MapActSetFiles(uint32_t level) {
-    for (int i = 0; i < kStageFileSlotCount; ++i) {
-        const StageFile& file = SetFileSlots[i];
-        LoadedSetFiles[i] = {0, nullptr};
-        const uint32_t n = file.data != nullptr && CheckSetFile(file.data, file.size) ? SetFileRecordCount(file) : 0;
-        LoadedSetRecords[i].assign(n, SetFileEntry{});
-        if (file.data != nullptr) {
-            ReadSetFile(file.data, file.size, &LoadedSetFiles[i], LoadedSetRecords[i].data(), n);
-        }
-    }
+    ReadSetFileSlots();
     SetActSetFileSlots(level);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/flow/game_state.h"
+#include "core/load/set_file.h"
 #include "core/task.h"
 #include "objects/set_status.h"
 
@@ -27,12 +28,6 @@ constexpr uint8_t kSpawnFirstPassFree = 0x04;
 struct ObjectList {
     uint32_t count;
     const ObjectListEntry* entries;
-};
-
-// A set file read into native records. Mission sets use the same form.
-struct SetFile {
-    uint32_t count;
-    const SetFileEntry* records;
 };
 
 constexpr int kSetStatusCapacity = 1024;
@@ -58,15 +53,13 @@ extern const SetFileEntry* CurrentSetRecords;
 extern uint32_t SetActChangeRequest;
 extern uint32_t SetFirstPassDone;
 
-// Reads a whole set-file image; false (and *out emptied) when the image is
-// shorter than its header or than the records its count announces.
-bool ReadSetFile(const uint8_t* data, uint32_t size, SetFile* out, SetFileEntry* records, uint32_t capacity);
 // Reads the level's loaded set files and points the six per-act slots at them.
 void MapActSetFiles(uint32_t level);
-// A loaded set file by slot; null when the slot holds none.
-const SetFile* LoadedSetFile(uint32_t slot);
 // The loaded files are going away: forget every pointer into them.
 void ForgetSetFiles();
+
+// A task spawned from a placement is destroyed: its status no longer names it.
+void ReleaseTaskSetStatus(SetStatusEntry* status);
 
 void SetManagerTask(Task* task);
 void LoadSetListForAct();

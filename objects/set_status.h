@@ -3,17 +3,10 @@
 // task the set manager spawned from it, and the placement record itself.
 #include <cstdint>
 
+#include "core/load/set_file.h"
 #include "platform/kv/math.h"
 
 struct Task;
-
-// One 32-byte placement record of a set file, read field by field.
-struct SetFileEntry {
-    uint16_t kind;          // bits 0-11 object-list index, 12-14 clip class
-    int16_t rotation[3];
-    Vec3 position;
-    Vec3 parameters;        // copied into the TaskWork scale
-};
 
 // Where a spawn takes its pose from instead of the record (flag 0x0002).
 struct SetOverrideBlock {

@@ -14,10 +14,14 @@
 #include "core/message/fonts.h"
 #include "core/settings.h"
 #include "core/flow/story/story_state.h"
+#include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "core/draw/scene_state.h"
+#include "events/event_sound.h"
+#include "events/player_control.h"
 #include "fields/clip_level.h"
+#include "fields/skarnhold_npcs.h"
 #include "frontend/menus/menus.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
@@ -25,6 +29,7 @@
 #include "host/os/message_box.h"
 #include "host/os/module.h"
 #include "host/window/window.h"
+#include "objects/set_manager.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/debug_text.h"
 #include "platform/kv/matrix_stack.h"
@@ -45,6 +50,7 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/tidemarl_services.h"
+#include "player/collision/collision_info.h"
 
 int32_t QuitFlag = 0;
 int32_t WindowActiveFlag = 1;
@@ -149,6 +155,17 @@ void InstallMusicTaskLink() {
                       .freeTask = FreeTask});
 }
 
+void InstallTaskGameLink() {
+    SetTaskGameLink({.freeWork =
+                         [](TaskWork* work) {
+                             FreeCollision(work);
+                             FreePlayerControlWork(work);
+                         },
+                     .releaseStatus = ReleaseTaskSetStatus,
+                     .poolRebuilt = ClearSkarnholdNpcTable});
+    SetGameHeapRebuildHook(ClearEventSoundSlots);
+}
+
 void ShowMediaPlayerNotice() {
     if (IsWmaReaderLoaded()) return;
     MessageBoxA(nullptr, MediaPlayerNoticeTexts[0], MediaPlayerNoticeCaptions[0], MB_OK);
@@ -227,6 +244,7 @@ void hideCursor() {
 } // namespace
 
 void GameMain() {
+    InstallTaskGameLink();
     trace("LoadLibrary imm32");
     ImeLibrary = LoadLibraryA("imm32.dll");
     if (ImeLibrary != nullptr) {

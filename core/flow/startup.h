@@ -40,6 +40,11 @@ void InitGraphicsAndInput();
 void SetClipLevelTables(int32_t clipLevel);
 // Runs the music manager on the game's tasks.
 void InstallMusicTaskLink();
+// Hands the task system and the heap what their teardown clears of the game:
+// collision and control records of a freed work block, the placement status
+// of a destroyed task, the castle people's task table and the event sound
+// slots.
+void InstallTaskGameLink();
 
 // The notice shown when the music reader is missing: entry 0 of each table.
 extern const char* const MediaPlayerNoticeTexts[5];

@@ -27,10 +27,6 @@ constexpr size_t kPathSize = 300;
 
 void SystemPath(char (&path)[kPathSize], const char* name) { std::snprintf(path, sizeof path, "SYSTEM\\%s", name); }
 
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Opens "SYSTEM\name" and takes its size; false when it cannot be opened or
@@ -279,23 +275,9 @@ const char* GetCharacterFileCode() {
 
 // ---- set and camera files ----
 
-bool CheckSetFile(const uint8_t* data, uint32_t size) {
-    if (data == nullptr || size < kSetFileHeaderSize) return false;
-    return ReadU32(data) <= (size - kSetFileHeaderSize) / kSetFileRecordSize;
-}
-
 bool CheckCamFile(const uint8_t* data, uint32_t size) {
     if (data == nullptr || size < kCamFileHeaderSize) return false;
     return ReadU16(data) <= (size - kCamFileHeaderSize) / kCamFileEntrySize;
-}
-
-uint32_t SetFileRecordCount(const StageFile& file) {
-    return CheckSetFile(file.data, file.size) ? ReadU32(file.data) : 0;
-}
-
-const uint8_t* SetFileRecord(const StageFile& file, uint32_t index) {
-    if (index >= SetFileRecordCount(file)) return nullptr;
-    return file.data + kSetFileHeaderSize + index * kSetFileRecordSize;
 }
 
 uint32_t CamFileEntryCount(const StageFile& file) {

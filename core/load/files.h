@@ -5,6 +5,8 @@
 // linked in.
 #include <cstdint>
 
+#include "core/load/set_file.h" // the set-file format
+
 // A whole file held in a library-heap block.
 struct StageFile {
     uint8_t* data; // null: the slot is empty
@@ -14,10 +16,6 @@ struct StageFile {
 constexpr int kStageFileSlotCount = 6;
 constexpr uint32_t kFieldMessageBufferSize = 49152;
 
-// Set file: a 32-byte header whose first u32 is the record count, then that
-// many 32-byte placement records.
-constexpr uint32_t kSetFileHeaderSize = 32;
-constexpr uint32_t kSetFileRecordSize = 32;
 // Camera file: a 64-byte header whose first u16 is the entry count, then that
 // many 64-byte zone entries.
 constexpr uint32_t kCamFileHeaderSize = 64;
@@ -48,13 +46,10 @@ int32_t fcLoadFileModule(const char* name);
 void LoadCharacterMotionModule(uint32_t character);
 const char* GetCharacterFileCode();
 
-// Checks a whole file image against its own count; true when every record
+// Checks a whole file image against its own count; true when every entry
 // the header announces lies inside the image.
-bool CheckSetFile(const uint8_t* data, uint32_t size);
 bool CheckCamFile(const uint8_t* data, uint32_t size);
-// Records of a loaded file; 0 and null outside it.
-uint32_t SetFileRecordCount(const StageFile& file);
-const uint8_t* SetFileRecord(const StageFile& file, uint32_t index);
+// Entries of a loaded file; 0 and null outside it.
 uint32_t CamFileEntryCount(const StageFile& file);
 const uint8_t* CamFileEntry(const StageFile& file, uint32_t index);
 

@@ -862,6 +862,9 @@ int Run(bool draw, bool zibex) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What the program's start-up installs first: the task system and the
+    // heap clear the game's records of a task as it goes.
+    InstallTaskGameLink();
     bool draw = false;
     bool zibex = false;
     for (int i = 2; i < argc; ++i) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/flow/game_state.h"
+#include "core/flow/startup.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/task.h"
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static Matrix stack[16];
     kvInitMatrixStack(stack, 16, 0);
+    InstallTaskGameLink(); // as the program's start-up does
     InitGameHeap();
     InitTaskSystem();
     ClearPlayerSlotTables();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/flow/startup.h"
 #include "core/heap.h"
 #include "core/task.h"
 #include "objects/set_manager.h"
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      records.data(), kSetStatusUsable)) {
         return 0;
     }
+    InstallTaskGameLink(); // as the program's start-up does
     InitGameHeap();
     InitTaskSystem();
     ClearPlayerSlotTables();

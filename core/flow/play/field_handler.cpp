@@ -203,13 +203,6 @@ int32_t ContinueChosen() {
     return ModeResult::Stay;
 }
 
-int32_t DisplayOnly() {
-    if (DisplayWhileHeld()) return ModeResult::Stay;
-    GameState = PlayState::Play;
-    PlayFrame();
-    return ModeResult::Stay;
-}
-
 bool EntersWithoutCard() {
     if (CurrentLevel == Level::Past) return true;
     if (CurrentCharacter == Character::Brakklod && GetEventSeenFlag(kEventSeenBeforeSkarnhold) == 0)
@@ -222,203 +215,149 @@ bool EntersWithoutCard() {
     return false;
 }
 
-int32_t FieldStep() {
-    switch (GameState) {
-    case PlayState::Entry: {
-        if (EntersWithoutCard()) {
-            GameState = PlayState::FadeInStart;
-            return ModeResult::Stay;
-        }
-        EnterThroughTitleCard();
-        return ModeResult::Stay;
-    }
-    case PlayState::TitleCard:
-        PresentHold = 0;
-        LogicPassesLeft = 0;
-        if (StepTitleCard()) {
-            LoadStageResources();
-            StartFieldTasks();
-            StartFadeFromBlack();
-            ShowStageMission();
-            InitMusic();
-            SkipFadeInDelay();
-            TryStartStageEntryEvent();
-            GameState = PlayState::FadeInPlay;
-        }
-        return ModeResult::Stay;
-    case PlayState::FadeInStart:
-        PresentHold = 0;
-        StartFadeFromBlack();
-        GameState = PlayState::FadeInLoad;
-        [[fallthrough]];
-    case PlayState::FadeInLoad:
-        if (SavingNoticeState == 0 && StepFadeFromBlack() == 0) {
-            LoadStageResources();
-            StartFieldTasks();
-            SkipFadeInDelay();
-            TryStartStageEntryEvent();
-            GameState = PlayState::FadeInPlay;
-        }
-        return ModeResult::Stay;
-    case PlayState::Restart:
-        StartFadeFromBlack();
-        GameState = PlayState::RestartLate;
-        [[fallthrough]];
-    case PlayState::RestartLate:
-        if (StepFadeFromBlack() == 0) {
-            StartFieldTasks();
-            GameState = PlayState::FadeInPlay;
-        }
-        InitMusic();
-        return ModeResult::Stay;
-    case PlayState::FadeInPlay: {
-        const int32_t ended = StepFadeFromBlack();
-        FieldFrame();
-        if (ended) {
-            if (!IsEventRunning()) EnableControl();
-            StartStageTimer();
-            EnablePause();
-            GameState = PlayState::Play;
-        }
-        return ModeResult::Stay;
-    }
-    case PlayState::StageCleared:
-        if (SavingNoticeState == 0 && BlackOver(FieldFrame)) {
-            StopStage();
-            LevelChangeKind = 0;
-            GameState = PlayState::GoToNext;
-        }
-        return ModeResult::Stay;
-    case PlayState::LifeLost:
-        if (BlackOver(FieldLogic)) {
-            StopStage();
-            LevelChangeKind = 0;
-            AddLives(-1);
-            ResetRings();
-            GameState = PlayState::Restart;
-        }
-        return ModeResult::Stay;
-    case PlayState::GameOver: {
-        const uint32_t r = GameOverScreen(GameOverChoice);
-        FieldLogic();
-        if ((r & 0xFFFF) == 0xFFFF) {
-            StopStage();
-            LevelChangeKind = 0;
-            ResetRings();
-            GameState = PlayState::ContinueEnter;
-        }
-        return ModeResult::Stay;
-    }
-    case PlayState::NextLevel: {
-        const int32_t black = StepFadeToBlack();
-        StoryFrame();
-        if (black) {
-            GoToNextFromField();
-        } else {
-            FieldLogic();
-        }
-        return ModeResult::Stay;
-    }
-    case PlayState::PauseRestart:
-        if (BlackOver(DrawPauseFrame)) {
-            StopStage();
-            LevelChangeKind = 0;
-            const auto d = static_cast<int16_t>(LoadedAct - CurrentAct);
-            RequestActAdvance(static_cast<uint8_t>(d));
-            ChangeAct(d);
-            GameState = PlayState::Restart;
-        }
-        return ModeResult::Stay;
-    case PlayState::Leave:
-        if (BlackOver(FieldLogic)) {
-            StopStage();
-            LevelChangeKind = 0;
-            GameState = PlayState::Quit;
-        }
-        return ModeResult::Stay;
-    case PlayState::FinalBossBeaten: {
-        StopStage();
-        LevelChangeKind = 0;
-        CleanUpStage();
-        const uint32_t clear = 0;
-        SetFadeColor(&clear);
-        GameState = PlayState::Entry;
-        return PlayResult::ToEnding;
-    }
-    case PlayState::Play: PlayFrame(); return ModeResult::Stay;
-    case PlayState::Pause: PauseMenu(); return ModeResult::Stay;
-    case PlayState::GoToNext:
-        CleanUpStage();
-        GoToNextLevelAndAct();
-        if (PendingMovie != 0) {
-            const int32_t r = PlayMovieScreen(PendingMovie);
-            PendingMovie = 0; // played once
-            if (r < 0) {
-                LevelChangeKind = 0;
-                GameState = PlayState::Entry;
-                return ModeResult::Reset;
-            }
-        }
-        GameState = NextEntryState(false);
-        return GetLevelKind();
-    case PlayState::ContinueEnter:
-        EnterContinueScreen();
-        [[fallthrough]];
-    case PlayState::Continue:
-        return ContinueScreenFrame(ContinueChosen);
-    case PlayState::Quit:
-        return QuitPlay();
-    case PlayState::HeldDisplay:
-        return DisplayOnly();
-    default:
-        GameState = PlayState::GoToNext;
-        return ModeResult::Stay;
-    }
-}
-
 void StopFieldForReset() {
     StopAllSounds();
     KillAllThreads();
     DestroyTasksExceptTop();
     ResetSpritePool();
     pdVibMxStop(0);
-    CleanUpStage();
 }
 
-int32_t FieldResetRequest() {
-    switch (GameState) {
-    case PlayState::Restart: case PlayState::RestartLate: case PlayState::FadeInPlay:
-    case PlayState::StageCleared: case PlayState::LifeLost: case PlayState::NextLevel: case PlayState::Leave:
-    case PlayState::Play: case PlayState::Pause: case PlayState::HeldDisplay:
-        StopFieldForReset();
-        break;
-    case PlayState::GameOver:
-        StopStage();
-        CleanUpStage();
-        break;
-    case PlayState::PauseRestart:
-        // The garden's own levels stop here; elsewhere the stop came before the fade.
-        if (CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace) {
-            StopStage();
-            CleanUpStage();
-        }
-        break;
-    case PlayState::GoToNext: case PlayState::ContinueEnter: case PlayState::Quit:
-        CleanUpStage();
-        break;
-    case PlayState::Continue:
-        FreeGameOverTextures();
-        break;
-    default:
-        break;
-    }
-    return FinishResetRequest(false);
-}
+const PlayMode kFieldMode = {
+    PlayColumn::Field, PlayFrame, PauseMenu, ContinueChosen, StartFieldTasks, StopStage, StopFieldForReset, nullptr,
+    false, PlayStepSkipToNext,
+};
 
 } // namespace
 
-int16_t FieldModeHandler() {
-    const int32_t result = FieldStep();
-    if (ConsumeResetRequest()) return static_cast<int16_t>(FieldResetRequest());
-    return static_cast<int16_t>(result);
+namespace FieldPlay {
+
+int32_t Entry(const PlayMode&) {
+    if (EntersWithoutCard()) {
+        GameState = PlayState::FadeInStart;
+        return ModeResult::Stay;
+    }
+    EnterThroughTitleCard();
+    return ModeResult::Stay;
 }
+
+int32_t TitleCard(const PlayMode&) {
+    PresentHold = 0;
+    LogicPassesLeft = 0;
+    if (StepTitleCard()) {
+        LoadStageResources();
+        StartFieldTasks();
+        StartFadeFromBlack();
+        ShowStageMission();
+        InitMusic();
+        SkipFadeInDelay();
+        TryStartStageEntryEvent();
+        GameState = PlayState::FadeInPlay;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t FadeInLoad(const PlayMode&) {
+    if (SavingNoticeState == 0 && StepFadeFromBlack() == 0) {
+        LoadStageResources();
+        StartFieldTasks();
+        SkipFadeInDelay();
+        TryStartStageEntryEvent();
+        GameState = PlayState::FadeInPlay;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t FadeInPlay(const PlayMode&) {
+    const int32_t ended = StepFadeFromBlack();
+    FieldFrame();
+    if (ended) {
+        if (!IsEventRunning()) EnableControl();
+        StartStageTimer();
+        EnablePause();
+        GameState = PlayState::Play;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t StageCleared(const PlayMode&) {
+    if (SavingNoticeState == 0 && BlackOver(FieldFrame)) {
+        StopStage();
+        LevelChangeKind = 0;
+        GameState = PlayState::GoToNext;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t LifeLost(const PlayMode&) {
+    if (BlackOver(FieldLogic)) {
+        StopStage();
+        LevelChangeKind = 0;
+        AddLives(-1);
+        ResetRings();
+        GameState = PlayState::Restart;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t GameOver(const PlayMode&) {
+    const uint32_t r = GameOverScreen(GameOverChoice);
+    FieldLogic();
+    if ((r & 0xFFFF) == 0xFFFF) {
+        StopStage();
+        LevelChangeKind = 0;
+        ResetRings();
+        GameState = PlayState::ContinueEnter;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t NextLevel(const PlayMode&) {
+    const int32_t black = StepFadeToBlack();
+    StoryFrame();
+    if (black) {
+        GoToNextFromField();
+    } else {
+        FieldLogic();
+    }
+    return ModeResult::Stay;
+}
+
+int32_t PauseRestart(const PlayMode& mode) {
+    if (BlackOver(DrawPauseFrame)) {
+        RestartLoadedActFromPause(mode);
+        GameState = PlayState::Restart;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t Leave(const PlayMode&) {
+    if (BlackOver(FieldLogic)) {
+        StopStage();
+        LevelChangeKind = 0;
+        GameState = PlayState::Quit;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t FinalBossBeaten(const PlayMode&) {
+    StopStage();
+    LevelChangeKind = 0;
+    CleanUpStage();
+    const uint32_t clear = 0;
+    SetFadeColor(&clear);
+    GameState = PlayState::Entry;
+    return PlayResult::ToEnding;
+}
+
+int32_t GoToNext(const PlayMode&) {
+    CleanUpStage();
+    GoToNextLevelAndAct();
+    if (!PlayPendingMovie()) return ModeResult::Reset;
+    GameState = NextEntryState(false);
+    return GetLevelKind();
+}
+
+} // namespace FieldPlay
+
+int16_t FieldModeHandler() { return RunPlayMode(kFieldMode); }

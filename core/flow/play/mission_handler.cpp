@@ -219,13 +219,6 @@ int32_t ContinueChosen() {
     return ModeResult::Stay;
 }
 
-int32_t DisplayOnly() {
-    if (DisplayWhileHeld()) return ModeResult::Stay;
-    GameState = PlayState::Play;
-    PlayFrame();
-    return ModeResult::Stay;
-}
-
 void LifeLostBlack(bool fromPause) {
     StopStageForExit();
     LevelChangeKind = 0;
@@ -235,177 +228,138 @@ void LifeLostBlack(bool fromPause) {
     GameState = PlayState::Restart;
 }
 
-int32_t MissionStep() {
-    switch (GameState) {
-    case PlayState::Entry: {
-        if (CurrentLevel == Level::Orlumbra && CurrentAct == 3) {
-            GameState = PlayState::FadeInStart;
-            return ModeResult::Stay;
-        }
-        EnterThroughTitleCard();
-        return ModeResult::Stay;
-    }
-    case PlayState::TitleCard:
-        PresentHold = 0;
-        if (StepTitleCard()) {
-            StartMissionLevel();
-            StartFadeFromBlack();
-            InitMusic();
-            SkipFadeInDelay();
-            GameState = PlayState::FadeInPlay;
-        }
-        return ModeResult::Stay;
-    case PlayState::FadeInStart:
-        PresentHold = 0;
-        StartFadeFromBlack();
-        GameState = PlayState::FadeInLoad;
-        [[fallthrough]];
-    case PlayState::FadeInLoad:
-        if (SavingNoticeState == 0 && StepFadeFromBlack() == 0) {
-            StartMissionLevel();
-            GameState = PlayState::FadeInPlay;
-        }
-        return ModeResult::Stay;
-    case PlayState::Restart:
-        StartFadeFromBlack();
-        GameState = PlayState::RestartLate;
-        [[fallthrough]];
-    case PlayState::RestartLate:
-        if (StepFadeFromBlack() == 0) {
-            FreeMissionSet();
-            StartLevel();
-            ReloadMissionSet();
-            ResetMissionProgress();
-            GameState = PlayState::FadeInPlay;
-        }
-        InitMusic();
-        return ModeResult::Stay;
-    case PlayState::FadeInPlay: {
-        const int32_t ended = StepFadeFromBlack();
-        RunGameFrame();
-        if (ended) {
-            EnableControl();
-            StartStageTimer();
-            EnablePause();
-            GameState = PlayState::Play;
-        }
-        return ModeResult::Stay;
-    }
-    case PlayState::StageCleared:
-        if (SavingNoticeState == 0 && BlackOver(RunGameFrame)) {
-            StopStageForExit();
-            LevelChangeKind = 0;
-            if (GetLevelKind() == kLevelKindStage) {
-                PrepareFieldReturn();
-                RequestSave();
-            }
-            GameState = PlayState::GoToNext;
-        }
-        return ModeResult::Stay;
-    case PlayState::LifeLost:
-        if (BlackOver(RunGameFrame)) LifeLostBlack(false);
-        return ModeResult::Stay;
-    case PlayState::LifeLostPaused:
-        StepFadeToBlack();
-        if (BlackOver(DrawPauseFrame)) LifeLostBlack(true);
-        return ModeResult::Stay;
-    case PlayState::GameOver: {
-        RunGameFrame();
-        if ((GameOverScreen(GameOverChoice) & 0xFFFF) == 0xFFFF) {
-            StopStageForExit();
-            LevelChangeKind = 0;
-            ResetRings();
-            GameState = PlayState::ContinueEnter;
-        }
-        return ModeResult::Stay;
-    }
-    case PlayState::NextLevel:
-        if (BlackOver(RunGameFrame)) {
-            if (GetLevelKind() == kLevelKindField) {
-                GoToNextFromField();
-            } else {
-                GoToNextFromStage();
-            }
-        }
-        return ModeResult::Stay;
-    case PlayState::PauseRestart:
-        if (BlackOver(DrawPauseFrame)) {
-            StopStageForExit();
-            LevelChangeKind = 0;
-            const auto d = static_cast<int16_t>(LoadedAct - CurrentAct);
-            RequestActAdvance(static_cast<uint8_t>(d));
-            ChangeAct(d);
-            ResetRings();
-            GameState = PlayState::Restart;
-        }
-        return ModeResult::Stay;
-    case PlayState::RestartInPlace:
-        // Play goes on in the same level with one life less, the mission
-        // started again.
-        if (BlackOver(RunGameFrame)) {
-            RestartInPlace(true);
-            ReloadMissionSet();
-            ResetMissionProgress();
-            GameState = PlayState::FadeInPlay;
-        }
-        return ModeResult::Stay;
-    case PlayState::Leave:
-        if (BlackOver(RunGameFrame)) {
-            StopStageForExit();
-            LevelChangeKind = 0;
-            GameState = PlayState::Quit;
-        }
-        return ModeResult::Stay;
-    case PlayState::Play: PlayFrame(); return ModeResult::Stay;
-    case PlayState::Pause: PauseMenu(); return ModeResult::Stay;
-    case PlayState::GoToNext:
-        CleanUpStage();
-        GoToNextLevelAndAct();
-        GameState = PlayState::NextEntry;
-        return ModeResult::Stay;
-    case PlayState::ContinueEnter:
-        EnterContinueScreen();
-        [[fallthrough]];
-    case PlayState::Continue:
-        return ContinueScreenFrame(ContinueChosen);
-    case PlayState::Quit:
-        return QuitPlay();
-    case PlayState::NextEntry:
-        GameState = NextEntryState(false);
-        return GetLevelKind();
-    case PlayState::HeldDisplay:
-        return DisplayOnly();
-    default: // WaitFadeIn, FinalBossBeaten and QuitTrial have no part in missions
-        return ModeResult::Stay;
-    }
+void RestartMissionTasks() {
+    FreeMissionSet();
+    StartLevel();
+    ReloadMissionSet();
+    ResetMissionProgress();
 }
 
-int32_t MissionResetRequest() {
-    switch (GameState) {
-    case PlayState::Restart: case PlayState::RestartLate: case PlayState::FadeInPlay:
-    case PlayState::StageCleared: case PlayState::LifeLost: case PlayState::GameOver: case PlayState::NextLevel:
-    case PlayState::Leave: case PlayState::Play: case PlayState::Pause: case PlayState::HeldDisplay:
-        StopStageForExit();
-        CleanUpStage();
-        break;
-    case PlayState::GoToNext: case PlayState::ContinueEnter: case PlayState::Quit:
-        CleanUpStage();
-        break;
-    case PlayState::Continue:
-        FreeGameOverTextures();
-        break;
-    default:
-        break;
-    }
+void UnwindMissionForReset() {
     FreeMissionSet();
     ResetMissionProgress();
-    return FinishResetRequest(false);
 }
+
+const PlayMode kMissionMode = {
+    PlayColumn::Mission, PlayFrame, PauseMenu, ContinueChosen, RestartMissionTasks, StopStageForExit, StopStageForExit,
+    UnwindMissionForReset, false, PlayStepStay, // WaitFadeIn, FinalBossBeaten and QuitTrial have no part in missions
+};
 
 } // namespace
 
-int16_t MissionModeHandler() {
-    const int32_t result = MissionStep();
-    if (ConsumeResetRequest()) return static_cast<int16_t>(MissionResetRequest());
-    return static_cast<int16_t>(result);
+namespace MissionPlay {
+
+int32_t Entry(const PlayMode&) {
+    if (CurrentLevel == Level::Orlumbra && CurrentAct == 3) {
+        GameState = PlayState::FadeInStart;
+        return ModeResult::Stay;
+    }
+    EnterThroughTitleCard();
+    return ModeResult::Stay;
 }
+
+int32_t TitleCard(const PlayMode&) {
+    PresentHold = 0;
+    if (StepTitleCard()) {
+        StartMissionLevel();
+        StartFadeFromBlack();
+        InitMusic();
+        SkipFadeInDelay();
+        GameState = PlayState::FadeInPlay;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t FadeInLoad(const PlayMode&) {
+    if (SavingNoticeState == 0 && StepFadeFromBlack() == 0) {
+        StartMissionLevel();
+        GameState = PlayState::FadeInPlay;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t FadeInPlay(const PlayMode&) {
+    const int32_t ended = StepFadeFromBlack();
+    RunGameFrame();
+    if (ended) {
+        EnableControl();
+        StartStageTimer();
+        EnablePause();
+        GameState = PlayState::Play;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t StageCleared(const PlayMode&) {
+    if (SavingNoticeState == 0 && BlackOver(RunGameFrame)) {
+        StopStageForExit();
+        LevelChangeKind = 0;
+        if (GetLevelKind() == kLevelKindStage) {
+            PrepareFieldReturn();
+            RequestSave();
+        }
+        GameState = PlayState::GoToNext;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t LifeLost(const PlayMode&) {
+    if (BlackOver(RunGameFrame)) LifeLostBlack(false);
+    return ModeResult::Stay;
+}
+
+int32_t LifeLostPaused(const PlayMode&) {
+    StepFadeToBlack();
+    if (BlackOver(DrawPauseFrame)) LifeLostBlack(true);
+    return ModeResult::Stay;
+}
+
+int32_t NextLevel(const PlayMode&) {
+    if (BlackOver(RunGameFrame)) {
+        if (GetLevelKind() == kLevelKindField) {
+            GoToNextFromField();
+        } else {
+            GoToNextFromStage();
+        }
+    }
+    return ModeResult::Stay;
+}
+
+int32_t PauseRestart(const PlayMode& mode) {
+    if (BlackOver(DrawPauseFrame)) {
+        RestartLoadedActFromPause(mode);
+        ResetRings();
+        GameState = PlayState::Restart;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t RestartInPlace(const PlayMode&) {
+    // Play goes on in the same level with one life less, the mission
+    // started again.
+    if (BlackOver(RunGameFrame)) {
+        ::RestartInPlace(true);
+        ReloadMissionSet();
+        ResetMissionProgress();
+        GameState = PlayState::FadeInPlay;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t Leave(const PlayMode&) {
+    if (BlackOver(RunGameFrame)) {
+        StopStageForExit();
+        LevelChangeKind = 0;
+        GameState = PlayState::Quit;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t NextEntry(const PlayMode&) {
+    GameState = NextEntryState(false);
+    return GetLevelKind();
+}
+
+} // namespace MissionPlay
+
+int16_t MissionModeHandler() { return RunPlayMode(kMissionMode); }

@@ -1,8 +1,9 @@
 #pragma once
 // The play-mode handlers: one state machine per kind of play (action stages
 // and trials, hub fields, missions) over GameState, called once per frame by
-// the game-mode table, and the pieces they share: the pause menu, the yes/no
-// dialog, the continue screen and the unwinding of a reset request.
+// the game-mode table, and the pieces they share: the play-state table, the
+// pause menu, the yes/no dialog, the continue screen and the unwinding of a
+// reset request.
 #include <cstdint>
 
 // What PauseMenuFrame reports.
@@ -39,17 +40,19 @@ constexpr uint32_t kChoiceFlipButtons = 0x300C0;
 // All four held, one of them newly pressed: the HUD is hidden or shown.
 constexpr uint32_t kHudToggleButtons = 0x606;
 
+// core/flow/play/stage_handler.cpp, field_handler.cpp, mission_handler.cpp
 int16_t StageModeHandler();
 int16_t FieldModeHandler();
 int16_t MissionModeHandler();
 
+// core/flow/play/pause_menu.cpp
 int32_t PauseMenuFrame();
 // 1 while the dialog is up, 2 when the first choice was taken, 0 for the
 // second choice or when idle.
 int32_t AskYesNo(int32_t start, int32_t message);
 const char* QuitMessageText(int32_t message, uint32_t language);
 
-// ---- shared by the three handlers ----
+// ---- shared by the three handlers (core/flow/play/pause_menu.cpp) ----
 
 // Player 0's presses as the menus see them (also while control is off).
 uint32_t MenuButtonsPressed();
@@ -84,3 +87,111 @@ void RestartInPlace(bool mission);
 void EnterThroughTitleCard();
 // The shared end of a reset request; returns the reset result.
 int32_t FinishResetRequest(bool suspendLateDraw);
+
+// ---- the play-state table (core/flow/play/play_states.cpp) ----
+//
+// One row per play state, one column per play mode: what the mode does in
+// the state and what a reset request undoes there. A state shared by the
+// modes has one step for all of them; a new mode is one more column and one
+// more PlayMode.
+
+// The table's columns.
+namespace PlayColumn {
+enum : int { Stage = 0, Field = 1, Mission = 2, Count = 3 };
+} // namespace PlayColumn
+
+struct PlayMode;
+// One frame of a state; returns the mode result.
+using PlayStep = int32_t (*)(const PlayMode& mode);
+
+// What a reset request undoes in a state before the common unwinding.
+enum class ResetUndo : uint8_t {
+    Nothing,
+    CleanUp,           // the stage's clean-up
+    StopStage,         // the mode's stopStage, then the clean-up
+    StopPlay,          // the mode's stopForReset, then the clean-up
+    StopStageInGarden, // StopStage in the garden's own levels only
+    GameOverTextures,  // the continue screen's textures
+};
+
+// The pieces of one mode that the shared steps call.
+struct PlayMode {
+    int column;                   // its PlayColumn
+    void (*playFrame)();          // one frame of play (state Play)
+    void (*pauseMenu)();          // one frame of the pause menu (state Pause)
+    int32_t (*continueChosen)();  // the continue screen's continue choice
+    void (*restartTasks)();       // the level's tasks again after a restart
+    void (*stopStage)();          // stops the level's play on leaving it
+    void (*stopForReset)();       // what ResetUndo::StopPlay stops
+    void (*afterReset)();         // the mode's own unwinding of a reset, or null
+    bool suspendLateDraw;         // passed to FinishResetRequest
+    PlayStep unhandled;           // states the mode has no step for
+};
+
+// Runs the mode's step of the current state, then a pending reset request.
+int16_t RunPlayMode(const PlayMode& mode);
+// Runs the mode's step of a state from another step (the states that go on
+// into the next one in the same frame).
+int32_t RunPlayState(const PlayMode& mode, uint16_t state);
+
+// Shared steps a column may name besides its own.
+int32_t PlayStepSkipToNext(const PlayMode& mode); // unknown states: on to GoToNext
+int32_t PlayStepStay(const PlayMode& mode);       // unknown states: nothing
+
+// The steps of one mode only, by the file that implements them.
+// core/flow/play/stage_handler.cpp
+namespace StagePlay {
+int32_t Entry(const PlayMode&);
+int32_t TitleCard(const PlayMode&);
+int32_t FadeInStart(const PlayMode&);
+int32_t FadeInLoad(const PlayMode&);
+int32_t Restart(const PlayMode&);
+int32_t FadeInPlay(const PlayMode&);
+int32_t StageCleared(const PlayMode&);
+int32_t LifeLost(const PlayMode&);
+int32_t LifeLostPaused(const PlayMode&);
+int32_t NextLevel(const PlayMode&);
+int32_t WaitFadeIn(const PlayMode&);
+int32_t PauseRestart(const PlayMode&);
+int32_t RestartInPlace(const PlayMode&);
+int32_t Leave(const PlayMode&);
+int32_t FinalBossBeaten(const PlayMode&);
+int32_t QuitTrial(const PlayMode&);
+int32_t NextEntry(const PlayMode&);
+} // namespace StagePlay
+// core/flow/play/field_handler.cpp
+namespace FieldPlay {
+int32_t Entry(const PlayMode&);
+int32_t TitleCard(const PlayMode&);
+int32_t FadeInLoad(const PlayMode&);
+int32_t FadeInPlay(const PlayMode&);
+int32_t StageCleared(const PlayMode&);
+int32_t LifeLost(const PlayMode&);
+int32_t GameOver(const PlayMode&);
+int32_t NextLevel(const PlayMode&);
+int32_t PauseRestart(const PlayMode&);
+int32_t Leave(const PlayMode&);
+int32_t FinalBossBeaten(const PlayMode&);
+int32_t GoToNext(const PlayMode&);
+} // namespace FieldPlay
+// core/flow/play/mission_handler.cpp
+namespace MissionPlay {
+int32_t Entry(const PlayMode&);
+int32_t TitleCard(const PlayMode&);
+int32_t FadeInLoad(const PlayMode&);
+int32_t FadeInPlay(const PlayMode&);
+int32_t StageCleared(const PlayMode&);
+int32_t LifeLost(const PlayMode&);
+int32_t LifeLostPaused(const PlayMode&);
+int32_t NextLevel(const PlayMode&);
+int32_t PauseRestart(const PlayMode&);
+int32_t RestartInPlace(const PlayMode&);
+int32_t Leave(const PlayMode&);
+int32_t NextEntry(const PlayMode&);
+} // namespace MissionPlay
+// The movie a level change asked for, played once before the next level;
+// false when a reset cut it short (play goes back to its entry state).
+bool PlayPendingMovie();
+// Restart chosen in the pause menu of a field or a mission, once the screen
+// is black: the mode's stop, and back to the loaded act.
+void RestartLoadedActFromPause(const PlayMode& mode);

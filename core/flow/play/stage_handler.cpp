@@ -273,11 +273,6 @@ void LoadAndStart() {
     StartStageTasks();
 }
 
-void StartRestartTasks() {
-    StartStageTasks();
-    GameState = PlayState::FadeInPlay;
-}
-
 int32_t ContinueChosen() {
     ResetLives();
     CurrentLevel = LoadedLevel;
@@ -285,195 +280,161 @@ int32_t ContinueChosen() {
     return ModeResult::Stay;
 }
 
-int32_t DisplayOnly() {
-    if (DisplayWhileHeld()) return ModeResult::Stay;
-    GameState = PlayState::Play;
-    PlayFrame();
-    return ModeResult::Stay;
-}
-
-int32_t StageStep() {
-    switch (GameState) {
-    case PlayState::Entry: {
-        if (SavingNoticeState != 0 && PresentHold == 1) return ModeResult::Stay;
-        DisableControl();
-        if (AttractDemoFlag != 0) {
-            GameState = PlayState::FadeInStart;
-            return ModeResult::Stay;
-        }
-        EnterThroughTitleCard();
-        return ModeResult::Stay;
-    }
-    case PlayState::TitleCard:
-        PresentHold = 0;
-        LogicPassesLeft = 0;
-        if (StepTitleCard() && SavingNoticeState == 0) {
-            LoadAndStart();
-            StartFadeFromBlack();
-            ShowStageMission();
-            InitMusic();
-            SkipFadeInDelay();
-            TryStartStageEntryEvent();
-            GameState = PlayState::FadeInPlay;
-        }
-        return ModeResult::Stay;
-    case PlayState::FadeInStart:
-        DisableControl();
-        PresentHold = 0;
-        StartFadeFromBlack();
-        GameState = PlayState::FadeInLoad;
-        [[fallthrough]];
-    case PlayState::FadeInLoad:
-        if (StepFadeFromBlack() == 0) {
-            LoadAndStart();
-            ShowStageMission();
-            InitMusic();
-            TryStartStageEntryEvent();
-            GameState = PlayState::FadeInPlay;
-        }
-        return ModeResult::Stay;
-    case PlayState::Restart:
-        DisableControl();
-        StartFadeFromBlack();
-        GameState = PlayState::RestartLate;
-        [[fallthrough]];
-    case PlayState::RestartLate:
-        if (StepFadeFromBlack() == 0) StartRestartTasks();
-        InitMusic();
-        return ModeResult::Stay;
-    case PlayState::FadeInPlay: {
-        const int32_t ended = StepFadeFromBlack();
-        RunGameFrame();
-        if (ended) {
-            if (!IsEventRunning()) {
-                EnableControl();
-                if (CurrentLevel != Level::PerfectMurko) StartStageTimer();
-                if (!DemoPlays()) EnablePause();
-            }
-            GameState = PlayState::Play;
-        }
-        return ModeResult::Stay;
-    }
-    case PlayState::Play: PlayFrame(); return ModeResult::Stay;
-    case PlayState::Pause: PauseMenu(); return ModeResult::Stay;
-    case PlayState::StageCleared:
-        if (BlackOver(RunGameFrame)) StageClearedFrame();
-        return ModeResult::Stay;
-    case PlayState::LifeLost:
-        if (BlackOver(RunGameFrame)) RetryAfterLostLife();
-        return ModeResult::Stay;
-    case PlayState::LifeLostPaused:
-        StepFadeToBlack();
-        if (BlackOver(DrawPauseFrame)) RetryAfterLostLife();
-        return ModeResult::Stay;
-    case PlayState::GameOver:
-        RunGameFrame();
-        if ((GameOverScreen(GameOverChoice) & 0xFFFF) == 0xFFFF) {
-            LeaveStage();
-            LevelChangeKind = 0;
-            ResetRings();
-            GameState = PlayState::ContinueEnter;
-        }
-        return ModeResult::Stay;
-    case PlayState::NextLevel:
-        if (BlackOver(RunGameFrame)) GoToNextFromStage();
-        return ModeResult::Stay;
-    case PlayState::WaitFadeIn:
-        if (StepFadeFromBlack() == 0) GameState = PlayState::FadeInPlay;
-        return ModeResult::Stay;
-    case PlayState::PauseRestart:
-        if (BlackOver(DrawPauseFrame)) {
-            LeaveStage();
-            LevelChangeKind = 0;
-            if (CurrentLevel != Level::Lumitrack) {
-                AddLives(-1);
-                ++StageRetryCount;
-            }
-            ResetRings();
-            // pending: carried score word of level 9
-            GameState = PlayState::Restart;
-        }
-        return ModeResult::Stay;
-    case PlayState::RestartInPlace:
-        if (BlackOver(RunGameFrame)) {
-            RestartInPlace(false);
-            GameState = TrialPlay() ? PlayState::QuitTrial : PlayState::FadeInPlay;
-        }
-        return ModeResult::Stay;
-    case PlayState::Leave:
-        if (BlackOver(RunGameFrame)) {
-            LeaveStage();
-            SuspendLateDraw();
-            LevelChangeKind = 0;
-            GameState = AttractDemoFlag != 0 ? PlayState::Quit : PlayState::ContinueEnter;
-        }
-        return ModeResult::Stay;
-    case PlayState::FinalBossBeaten:
-        LeaveStage();
-        LevelChangeKind = 0;
-        CleanUpStage();
-        GameState = PlayState::Entry;
-        return PlayResult::ToEnding;
-    case PlayState::GoToNext:
-        CleanUpStage();
-        GoToNextLevelAndAct();
-        GameState = PlayState::NextEntry;
-        return ModeResult::Stay;
-    case PlayState::ContinueEnter:
-        EnterContinueScreen();
-        [[fallthrough]];
-    case PlayState::Continue:
-        return ContinueScreenFrame(ContinueChosen);
-    case PlayState::Quit:
-        return QuitPlay();
-    case PlayState::QuitTrial:
-        CleanUpStage();
-        GameState = PlayState::Entry;
-        return ModeResult::Leave;
-    case PlayState::NextEntry:
-        if (SavingNoticeState != 0 && PresentHold == 1) return ModeResult::Stay;
-        if (PendingMovie != 0) {
-            const int32_t r = PlayMovieScreen(PendingMovie);
-            PendingMovie = 0; // played once
-            if (r < 0) {
-                LevelChangeKind = 0;
-                GameState = PlayState::Entry;
-                return ModeResult::Reset;
-            }
-        }
-        GameState = NextEntryState(true);
-        return GetLevelKind();
-    case PlayState::HeldDisplay:
-        return DisplayOnly();
-    default:
-        GameState = PlayState::GoToNext;
-        return ModeResult::Stay;
-    }
-}
-
-int32_t StageResetRequest() {
-    switch (GameState) {
-    case PlayState::Restart: case PlayState::RestartLate: case PlayState::FadeInPlay: case PlayState::StageCleared: case PlayState::LifeLost: case PlayState::LifeLostPaused:
-    case PlayState::GameOver: case PlayState::NextLevel: case PlayState::Leave: case PlayState::Play: case PlayState::Pause: case PlayState::HeldDisplay:
-        LeaveStage();
-        CleanUpStage();
-        break;
-    case PlayState::GoToNext: case PlayState::ContinueEnter: case PlayState::Quit:
-        CleanUpStage();
-        break;
-    case PlayState::Continue:
-        FreeGameOverTextures();
-        break;
-    default:
-        break;
-    }
-    return FinishResetRequest(true);
-}
+const PlayMode kStageMode = {
+    PlayColumn::Stage, PlayFrame, PauseMenu, ContinueChosen, StartStageTasks, LeaveStage, LeaveStage, nullptr, true,
+    PlayStepSkipToNext,
+};
 
 } // namespace
 
-int16_t StageModeHandler() {
-    const int32_t result = StageStep();
-    if (ConsumeResetRequest()) return static_cast<int16_t>(StageResetRequest());
-    return static_cast<int16_t>(result);
+namespace StagePlay {
+
+int32_t Entry(const PlayMode&) {
+    if (SavingNoticeState != 0 && PresentHold == 1) return ModeResult::Stay;
+    DisableControl();
+    if (AttractDemoFlag != 0) {
+        GameState = PlayState::FadeInStart;
+        return ModeResult::Stay;
+    }
+    EnterThroughTitleCard();
+    return ModeResult::Stay;
 }
+
+int32_t TitleCard(const PlayMode&) {
+    PresentHold = 0;
+    LogicPassesLeft = 0;
+    if (StepTitleCard() && SavingNoticeState == 0) {
+        LoadAndStart();
+        StartFadeFromBlack();
+        ShowStageMission();
+        InitMusic();
+        SkipFadeInDelay();
+        TryStartStageEntryEvent();
+        GameState = PlayState::FadeInPlay;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t FadeInStart(const PlayMode& mode) {
+    DisableControl();
+    PresentHold = 0;
+    StartFadeFromBlack();
+    GameState = PlayState::FadeInLoad;
+    return RunPlayState(mode, PlayState::FadeInLoad);
+}
+
+int32_t FadeInLoad(const PlayMode&) {
+    if (StepFadeFromBlack() == 0) {
+        LoadAndStart();
+        ShowStageMission();
+        InitMusic();
+        TryStartStageEntryEvent();
+        GameState = PlayState::FadeInPlay;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t Restart(const PlayMode& mode) {
+    DisableControl();
+    StartFadeFromBlack();
+    GameState = PlayState::RestartLate;
+    return RunPlayState(mode, PlayState::RestartLate);
+}
+
+int32_t FadeInPlay(const PlayMode&) {
+    const int32_t ended = StepFadeFromBlack();
+    RunGameFrame();
+    if (ended) {
+        if (!IsEventRunning()) {
+            EnableControl();
+            if (CurrentLevel != Level::PerfectMurko) StartStageTimer();
+            if (!DemoPlays()) EnablePause();
+        }
+        GameState = PlayState::Play;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t StageCleared(const PlayMode&) {
+    if (BlackOver(RunGameFrame)) StageClearedFrame();
+    return ModeResult::Stay;
+}
+
+int32_t LifeLost(const PlayMode&) {
+    if (BlackOver(RunGameFrame)) RetryAfterLostLife();
+    return ModeResult::Stay;
+}
+
+int32_t LifeLostPaused(const PlayMode&) {
+    StepFadeToBlack();
+    if (BlackOver(DrawPauseFrame)) RetryAfterLostLife();
+    return ModeResult::Stay;
+}
+
+int32_t NextLevel(const PlayMode&) {
+    if (BlackOver(RunGameFrame)) GoToNextFromStage();
+    return ModeResult::Stay;
+}
+
+int32_t WaitFadeIn(const PlayMode&) {
+    if (StepFadeFromBlack() == 0) GameState = PlayState::FadeInPlay;
+    return ModeResult::Stay;
+}
+
+int32_t PauseRestart(const PlayMode&) {
+    if (BlackOver(DrawPauseFrame)) {
+        LeaveStage();
+        LevelChangeKind = 0;
+        if (CurrentLevel != Level::Lumitrack) {
+            AddLives(-1);
+            ++StageRetryCount;
+        }
+        ResetRings();
+        // pending: carried score word of level 9
+        GameState = PlayState::Restart;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t RestartInPlace(const PlayMode&) {
+    if (BlackOver(RunGameFrame)) {
+        ::RestartInPlace(false);
+        GameState = TrialPlay() ? PlayState::QuitTrial : PlayState::FadeInPlay;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t Leave(const PlayMode&) {
+    if (BlackOver(RunGameFrame)) {
+        LeaveStage();
+        SuspendLateDraw();
+        LevelChangeKind = 0;
+        GameState = AttractDemoFlag != 0 ? PlayState::Quit : PlayState::ContinueEnter;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t FinalBossBeaten(const PlayMode&) {
+    LeaveStage();
+    LevelChangeKind = 0;
+    CleanUpStage();
+    GameState = PlayState::Entry;
+    return PlayResult::ToEnding;
+}
+
+int32_t QuitTrial(const PlayMode&) {
+    CleanUpStage();
+    GameState = PlayState::Entry;
+    return ModeResult::Leave;
+}
+
+int32_t NextEntry(const PlayMode&) {
+    if (SavingNoticeState != 0 && PresentHold == 1) return ModeResult::Stay;
+    if (!PlayPendingMovie()) return ModeResult::Reset;
+    GameState = NextEntryState(true);
+    return GetLevelKind();
+}
+
+} // namespace StagePlay
+
+int16_t StageModeHandler() { return RunPlayMode(kStageMode); }

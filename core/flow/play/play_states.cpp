@@ -1,0 +1,213 @@
+// The play-state table the three play-mode handlers share, and the steps
+// that are the same in every mode.
+#include <iterator>
+
+#include "core/draw/late_draw.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/play/play_handlers.h"
+#include "core/flow/stage.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "frontend/hud/counters.h"
+#include "frontend/hud/fades.h"
+#include "frontend/screens/screens.h"
+#include "objects/range_out.h"
+#include "platform/sound/music.h"
+
+namespace {
+
+int32_t Play(const PlayMode& mode) {
+    mode.playFrame();
+    return ModeResult::Stay;
+}
+
+int32_t Pause(const PlayMode& mode) {
+    mode.pauseMenu();
+    return ModeResult::Stay;
+}
+
+// A fade-in from black that goes on loading in the same frame.
+int32_t FadeInStart(const PlayMode& mode) {
+    PresentHold = 0;
+    StartFadeFromBlack();
+    GameState = PlayState::FadeInLoad;
+    return RunPlayState(mode, PlayState::FadeInLoad);
+}
+
+// A restart with the level's resources kept: the fade-in, and the level's
+// tasks again once it is under way.
+int32_t Restart(const PlayMode& mode) {
+    StartFadeFromBlack();
+    GameState = PlayState::RestartLate;
+    return RunPlayState(mode, PlayState::RestartLate);
+}
+
+int32_t RestartLate(const PlayMode& mode) {
+    if (StepFadeFromBlack() == 0) {
+        mode.restartTasks();
+        GameState = PlayState::FadeInPlay;
+    }
+    InitMusic();
+    return ModeResult::Stay;
+}
+
+// The game over screen over a running game frame.
+int32_t GameOver(const PlayMode& mode) {
+    RunGameFrame();
+    if ((GameOverScreen(GameOverChoice) & 0xFFFF) == 0xFFFF) {
+        mode.stopStage();
+        LevelChangeKind = 0;
+        ResetRings();
+        GameState = PlayState::ContinueEnter;
+    }
+    return ModeResult::Stay;
+}
+
+int32_t GoToNext(const PlayMode&) {
+    CleanUpStage();
+    GoToNextLevelAndAct();
+    GameState = PlayState::NextEntry;
+    return ModeResult::Stay;
+}
+
+int32_t ContinueEnter(const PlayMode& mode) {
+    EnterContinueScreen();
+    return ContinueScreenFrame(mode.continueChosen);
+}
+
+int32_t Continue(const PlayMode& mode) { return ContinueScreenFrame(mode.continueChosen); }
+
+int32_t Quit(const PlayMode&) { return QuitPlay(); }
+
+int32_t HeldDisplay(const PlayMode& mode) {
+    if (DisplayWhileHeld()) return ModeResult::Stay;
+    GameState = PlayState::Play;
+    mode.playFrame();
+    return ModeResult::Stay;
+}
+
+struct Cell {
+    PlayStep step; // null: the mode's unhandled step
+    ResetUndo undo;
+};
+
+struct Row {
+    uint16_t state;
+    Cell cells[PlayColumn::Count];
+};
+
+using R = ResetUndo;
+constexpr R kNothing = R::Nothing, kCleanUp = R::CleanUp, kStop = R::StopStage, kStopPlay = R::StopPlay;
+
+// clang-format off
+constexpr Row kPlayStates[] = {
+    //  state                        stage                                       field                                      mission
+    {PlayState::FadeInStart,     {{StagePlay::FadeInStart, kNothing},    {FadeInStart, kNothing},              {FadeInStart, kNothing}}},
+    {PlayState::FadeInLoad,      {{StagePlay::FadeInLoad, kNothing},     {FieldPlay::FadeInLoad, kNothing},    {MissionPlay::FadeInLoad, kNothing}}},
+    {PlayState::Restart,         {{StagePlay::Restart, kStop},           {Restart, kStopPlay},                 {Restart, kStop}}},
+    {PlayState::RestartLate,     {{RestartLate, kStop},                  {RestartLate, kStopPlay},             {RestartLate, kStop}}},
+    {PlayState::FadeInPlay,      {{StagePlay::FadeInPlay, kStop},        {FieldPlay::FadeInPlay, kStopPlay},   {MissionPlay::FadeInPlay, kStop}}},
+    {PlayState::StageCleared,    {{StagePlay::StageCleared, kStop},      {FieldPlay::StageCleared, kStopPlay}, {MissionPlay::StageCleared, kStop}}},
+    {PlayState::LifeLost,        {{StagePlay::LifeLost, kStop},          {FieldPlay::LifeLost, kStopPlay},     {MissionPlay::LifeLost, kStop}}},
+    {PlayState::LifeLostPaused,  {{StagePlay::LifeLostPaused, kStop},    {nullptr, kNothing},                  {MissionPlay::LifeLostPaused, kNothing}}},
+    {PlayState::GameOver,        {{GameOver, kStop},                     {FieldPlay::GameOver, kStop},         {GameOver, kStop}}},
+    {PlayState::NextLevel,       {{StagePlay::NextLevel, kStop},         {FieldPlay::NextLevel, kStopPlay},    {MissionPlay::NextLevel, kStop}}},
+    {PlayState::WaitFadeIn,      {{StagePlay::WaitFadeIn, kNothing},     {nullptr, kNothing},                  {nullptr, kNothing}}},
+    {PlayState::PauseRestart,    {{StagePlay::PauseRestart, kNothing},   {FieldPlay::PauseRestart, R::StopStageInGarden}, {MissionPlay::PauseRestart, kNothing}}},
+    {PlayState::RestartInPlace,  {{StagePlay::RestartInPlace, kNothing}, {nullptr, kNothing},                  {MissionPlay::RestartInPlace, kNothing}}},
+    {PlayState::Leave,           {{StagePlay::Leave, kStop},             {FieldPlay::Leave, kStopPlay},        {MissionPlay::Leave, kStop}}},
+    {PlayState::FinalBossBeaten, {{StagePlay::FinalBossBeaten, kNothing}, {FieldPlay::FinalBossBeaten, kNothing}, {nullptr, kNothing}}},
+    {PlayState::Play,            {{Play, kStop},                         {Play, kStopPlay},                    {Play, kStop}}},
+    {PlayState::Pause,           {{Pause, kStop},                        {Pause, kStopPlay},                   {Pause, kStop}}},
+    {PlayState::GoToNext,        {{GoToNext, kCleanUp},                  {FieldPlay::GoToNext, kCleanUp},      {GoToNext, kCleanUp}}},
+    {PlayState::ContinueEnter,   {{ContinueEnter, kCleanUp},             {ContinueEnter, kCleanUp},            {ContinueEnter, kCleanUp}}},
+    {PlayState::Continue,        {{Continue, R::GameOverTextures},       {Continue, R::GameOverTextures},      {Continue, R::GameOverTextures}}},
+    {PlayState::Quit,            {{Quit, kCleanUp},                      {Quit, kCleanUp},                     {Quit, kCleanUp}}},
+    {PlayState::Entry,           {{StagePlay::Entry, kNothing},          {FieldPlay::Entry, kNothing},         {MissionPlay::Entry, kNothing}}},
+    {PlayState::TitleCard,       {{StagePlay::TitleCard, kNothing},      {FieldPlay::TitleCard, kNothing},     {MissionPlay::TitleCard, kNothing}}},
+    {PlayState::QuitTrial,       {{StagePlay::QuitTrial, kNothing},      {nullptr, kNothing},                  {nullptr, kNothing}}},
+    {PlayState::NextEntry,       {{StagePlay::NextEntry, kNothing},      {nullptr, kNothing},                  {MissionPlay::NextEntry, kNothing}}},
+    {PlayState::HeldDisplay,     {{HeldDisplay, kStop},                  {HeldDisplay, kStopPlay},             {HeldDisplay, kStop}}},
+};
+// clang-format on
+
+// The rows are in state order, so a state is its own row index.
+constexpr bool RowsInStateOrder() {
+    for (uint16_t i = 0; i < std::size(kPlayStates); ++i) {
+        if (kPlayStates[i].state != i) return false;
+    }
+    return true;
+}
+static_assert(RowsInStateOrder());
+
+const Cell* FindCell(const PlayMode& mode, uint16_t state) {
+    if (state >= std::size(kPlayStates)) return nullptr;
+    return &kPlayStates[state].cells[mode.column];
+}
+
+void UndoForReset(const PlayMode& mode, ResetUndo undo) {
+    switch (undo) {
+    case ResetUndo::Nothing: break;
+    case ResetUndo::CleanUp: CleanUpStage(); break;
+    case ResetUndo::StopStage:
+        mode.stopStage();
+        CleanUpStage();
+        break;
+    case ResetUndo::StopPlay:
+        mode.stopForReset();
+        CleanUpStage();
+        break;
+    case ResetUndo::StopStageInGarden:
+        // The garden's own levels stop here; elsewhere the stop came before the fade.
+        if (CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace) {
+            mode.stopStage();
+            CleanUpStage();
+        }
+        break;
+    case ResetUndo::GameOverTextures: FreeGameOverTextures(); break;
+    }
+}
+
+} // namespace
+
+int32_t PlayStepSkipToNext(const PlayMode&) {
+    GameState = PlayState::GoToNext;
+    return ModeResult::Stay;
+}
+
+int32_t PlayStepStay(const PlayMode&) { return ModeResult::Stay; }
+
+int32_t RunPlayState(const PlayMode& mode, uint16_t state) {
+    const Cell* cell = FindCell(mode, state);
+    if (cell == nullptr || cell->step == nullptr) return mode.unhandled(mode);
+    return cell->step(mode);
+}
+
+int16_t RunPlayMode(const PlayMode& mode) {
+    const int32_t result = RunPlayState(mode, GameState);
+    if (!ConsumeResetRequest()) return static_cast<int16_t>(result);
+    const Cell* cell = FindCell(mode, GameState);
+    UndoForReset(mode, cell != nullptr ? cell->undo : ResetUndo::Nothing);
+    if (mode.afterReset != nullptr) mode.afterReset();
+    return static_cast<int16_t>(FinishResetRequest(mode.suspendLateDraw));
+}
+
+bool PlayPendingMovie() {
+    if (PendingMovie == 0) return true;
+    const int32_t r = PlayMovieScreen(PendingMovie);
+    PendingMovie = 0; // played once
+    if (r >= 0) return true;
+    LevelChangeKind = 0;
+    GameState = PlayState::Entry;
+    return false;
+}
+
+void RestartLoadedActFromPause(const PlayMode& mode) {
+    mode.stopStage();
+    LevelChangeKind = 0;
+    const auto d = static_cast<int16_t>(LoadedAct - CurrentAct);
+    RequestActAdvance(static_cast<uint8_t>(d));
+    ChangeAct(d);
+}
