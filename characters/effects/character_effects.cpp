@@ -113,7 +113,9 @@ void emitBubble(BubbleTaskState* s, const BubbleParams& p, const TaskWork* tw, c
     const float spread = p.positionSpread;
     b->position = {at.x + (Random01() - 0.5f) * spread, at.y + (Random01() - 0.5f) * spread,
                    at.z + (Random01() - 0.5f) * spread};
-    b->angle = static_cast<int16_t>(Random01() * 65536.0f);
+    // A whole turn of 16-bit angle: through a wider integer, since a float
+    // past 32767 does not fit the short.
+    b->angle = static_cast<int16_t>(static_cast<int32_t>(Random01() * 65536.0f));
     b->angleStep = static_cast<int16_t>((Random01() - 0.5f) * 2048.0f);
     b->maxSize = p.sizeMin + (p.sizeMax - p.sizeMin) * Random01();
     b->size = b->maxSize * 0.5f;

@@ -42,6 +42,10 @@ constexpr double kDueSlack = 0.0005;
 // How far past the caller's time the clip's sound is in the ring when
 // presentUntil() returns: more than a frame, so the mix that follows has it.
 constexpr double kSoundLead = 0.1;
+// Sound a real-time start has in the ring before its clock starts: the
+// decoder's thread may be slow to get going, and the mixer would otherwise
+// play past the opening sound before it arrives.
+constexpr double kPreRoll = 0.3;
 
 // A decoded picture and its time from the clip's start.
 struct Picture {
@@ -160,6 +164,17 @@ struct VideoReaderImpl {
         }
         if (sound) sound->stop();
         done = true;
+    }
+
+    // Waits until the opening sound is in the ring (or no more will come
+    // before pictures are taken), so that the clock and the ring start
+    // together with the sound ahead of both.
+    void preRoll() {
+        const auto deadline = Clock::now() + kDecoderWait;
+        std::unique_lock guard(lock);
+        wake.wait_until(guard, deadline, [&] {
+            return stopping || decodingDone || soundEnd >= kPreRoll || queue.size() >= kQueuedPictures;
+        });
     }
 
     // The caller's side of Pacing::ByCaller.
@@ -371,13 +386,12 @@ bool VideoReader::start(FrameSink sink, Pacing pacing, host::audio::Device* devi
         f.blockAlign = kPcmBlockAlign;
         f.avgBytesPerSec = kPcmRate * kPcmBlockAlign;
         impl_->sound = device->createBuffer(f, kSoundRingBytes, host::audio::kCtrlVolume);
-        if (impl_->sound) {
-            impl_->sound->setVolume(volume);
-            impl_->sound->play(true);
-        }
+        if (impl_->sound) impl_->sound->setVolume(volume);
     }
-    impl_->started = Clock::now();
     impl_->decoder = std::thread([this] { impl_->decodeAll(); });
+    if (impl_->sound && pacing == Pacing::RealTime) impl_->preRoll();
+    impl_->started = Clock::now();
+    if (impl_->sound) impl_->sound->play(true);
     if (pacing != Pacing::ByCaller) impl_->presenter = std::thread([this] { impl_->presentAll(); });
     return true;
 }

@@ -247,17 +247,16 @@ TEST(MediaReader, VideoSoundPlaysAlongThePictures) {
     ASSERT_TRUE(reader.start([](const host::media::VideoFrame&) {}, host::media::Pacing::RealTime, device.get(), 0));
     const auto begin = std::chrono::steady_clock::now();
     std::vector<int16_t> out(2205 * 2);
-    int silentTenths = 0;
-    // Mix a tenth of a second each tenth of a second, as a device would.
+    // Mix a tenth of a second each tenth of a second, as a device would; the
+    // clip sounds from its start.
     for (int tenth = 1; tenth <= 22; ++tenth) {
         std::this_thread::sleep_until(begin + std::chrono::milliseconds(100 * tenth));
         device->render(out.data(), 2205);
         double energy = 0;
         for (int i = 0; i < 2205; ++i) energy += std::abs(out[2 * i]);
-        if (tenth >= 3 && energy / 2205 < 100) ++silentTenths;
+        if (energy / 2205 < 100) ADD_FAILURE() << "silence in tenth " << tenth;
     }
     reader.stop();
-    EXPECT_EQ(silentTenths, 0);
 }
 
 } // namespace
@@ -268,7 +267,9 @@ namespace {
 // holds exactly the pictures due by then, each once and in order, whatever
 // the step and however fast the decoder went.
 TEST(MediaReader, VideoByCallerHandsOverThePicturesOfEachTime) {
-    const auto [clip, reference] = clipWithReference();
+    const auto fixture = clipWithReference();
+    const auto& clip = fixture.first;
+    const auto& reference = fixture.second;
     ASSERT_FALSE(reference.empty());
     struct Case {
         const char* name;
