@@ -6,6 +6,7 @@
 #include "characters/zibex/zibex_local.h"
 #include "characters/zibex/zibex_bound.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
 #include "core/load/texture_packs.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr uint16_t kBallMotion = 14;
 constexpr uint16_t kTopRunMotion = 13;
+constexpr float kLateDepthBias = -5952.0f;
 
 // His texture lists: normal, super form, robot double.
 TexList* texlistOf(int set, int index) {
@@ -107,7 +109,15 @@ void DrawZibexModel(const void* a, float frame) {
     const auto* action = static_cast<const Action*>(a);
     if (action == nullptr) return;
     if (!IsMetal()) {
-        DrawAction(action, frame);
+        if (LateDrawSwitch) {
+            // Over water drawn late his model is queued with it, just in
+            // front of it.
+            LateDepthBias = kLateDepthBias;
+            LateDrawAction(action, frame, 1);
+            LateDepthBias = 0.0f;
+        } else {
+            DrawAction(action, frame);
+        }
         return;
     }
     // The robot double wears his own trees in place of the three of the

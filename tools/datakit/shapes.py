@@ -68,45 +68,197 @@ def box_triangles():
 
 # ---- characters ----------------------------------------------------------
 
-# Node counts of the characters' object trees (the node number of their
+# Node counts of the characters' object tables (the node number of their
 # motion tables), by export prefix, with the second-form rows taking one
-# more: the trees carry that extra node.
+# more: the tables carry that extra node.
 CHARACTER_NODES = {"ZIBEX": 74, "FENNO": 68, "BRAKKLOD": 74, "RYN": 78, "GUB": 73, "Q702": 77}
 
-# The skeleton every character tree starts with, in walk order (a node, its
-# children, then its next sibling): (name, parent, offset from the parent,
-# box half size). The remaining nodes are small tagged boxes on the hips.
+# The skeleton every character's body tree is built on: (name, parent bone,
+# offset from the parent, box half size). A bone's children follow it in the
+# walk in the order listed here; tagged nodes hang after them.
 SKELETON = [
-    ("hips", -1, (0, 7, 0), (1.6, 1.0, 1.0)),
-    ("torso", 0, (0, 2.5, 0), (1.8, 1.5, 1.1)),
-    ("head", 1, (0, 3.0, 0), (1.3, 1.3, 1.3)),
-    ("left upper arm", 1, (2.4, 1.0, 0), (0.5, 1.0, 0.5)),
-    ("left forearm", 3, (0, -2.0, 0), (0.45, 0.9, 0.45)),
-    ("left hand", 4, (0, -1.6, 0), (0.6, 0.6, 0.6)),
-    ("right upper arm", 1, (-2.4, 1.0, 0), (0.5, 1.0, 0.5)),
-    ("right forearm", 6, (0, -2.0, 0), (0.45, 0.9, 0.45)),
-    ("right hand", 7, (0, -1.6, 0), (0.6, 0.6, 0.6)),
-    ("left thigh", 0, (1.0, -1.2, 0), (0.6, 1.2, 0.6)),
-    ("left shin", 9, (0, -2.4, 0), (0.5, 1.1, 0.5)),
-    ("left foot", 10, (0, -2.2, 0.5), (0.6, 0.4, 1.0)),
-    ("right thigh", 0, (-1.0, -1.2, 0), (0.6, 1.2, 0.6)),
-    ("right shin", 12, (0, -2.4, 0), (0.5, 1.1, 0.5)),
-    ("right foot", 13, (0, -2.2, 0.5), (0.6, 0.4, 1.0)),
+    ("hips", None, (0, 7, 0), (1.6, 1.0, 1.0)),
+    ("torso", "hips", (0, 2.5, 0), (1.8, 1.5, 1.1)),
+    ("head", "torso", (0, 3.0, 0), (1.3, 1.3, 1.3)),
+    ("left upper arm", "torso", (2.4, 1.0, 0), (0.5, 1.0, 0.5)),
+    ("left forearm", "left upper arm", (0, -2.0, 0), (0.45, 0.9, 0.45)),
+    ("left hand", "left forearm", (0, -1.6, 0), (0.6, 0.6, 0.6)),
+    ("right upper arm", "torso", (-2.4, 1.0, 0), (0.5, 1.0, 0.5)),
+    ("right forearm", "right upper arm", (0, -2.0, 0), (0.45, 0.9, 0.45)),
+    ("right hand", "right forearm", (0, -1.6, 0), (0.6, 0.6, 0.6)),
+    ("left thigh", "hips", (1.0, -1.2, 0), (0.6, 1.2, 0.6)),
+    ("left shin", "left thigh", (0, -2.4, 0), (0.5, 1.1, 0.5)),
+    ("left foot", "left shin", (0, -2.2, 0.5), (0.6, 0.4, 1.0)),
+    ("right thigh", "hips", (-1.0, -1.2, 0), (0.6, 1.2, 0.6)),
+    ("right shin", "right thigh", (0, -2.4, 0), (0.5, 1.1, 0.5)),
+    ("right foot", "right shin", (0, -2.2, 0.5), (0.6, 0.4, 1.0)),
 ]
-# Nodes a run cycle swings about x, with the sign of the swing: arms and
-# legs opposite, left and right opposite.
-SWINGS = {3: 1, 6: -1, 9: -1, 12: 1, 4: 0.5, 7: -0.5, 10: 0.5, 13: -0.5}
+# Bones a run cycle swings about x, with the sign of the swing: arms and legs
+# opposite, left and right opposite.
+BONE_SWINGS = {"left upper arm": 1, "right upper arm": -1, "left thigh": -1, "right thigh": 1,
+               "left forearm": 0.5, "right forearm": -0.5, "left shin": 0.5, "right shin": -0.5}
+
+_SMALL = (0.25, 0.25, 0.25)
 
 
-def character_tree(count):
-    """(parent, offset, half size) of every node of a tree of `count` nodes,
-    in walk order."""
-    nodes = [(p, off, size) for _, p, off, size in SKELETON]
-    for i in range(count - len(nodes)):
-        angle = 2 * math.pi * i / max(1, count - len(SKELETON))
-        nodes.append((0, (round(2.2 * math.cos(angle), 3), round(0.8 * (i % 3) - 0.8, 3),
-                          round(2.2 * math.sin(angle), 3)), (0.25, 0.25, 0.25)))
-    return nodes[:count]
+class Layout:
+    """Where a character's code finds the parts of its model.
+
+    bones: skeleton bone -> object table index.
+    tags: (index, bone it hangs on, offset, half size) of tagged nodes, in
+      walk order after the bone's own children.
+    alternates: (anchor, shown, alternate): the code links the shown or the
+      alternate part in as the anchor's next sibling; the alternate takes
+      the shown part's place (parent, offset, next sibling) and is not in
+      the body's walk.
+    trees: (index, [(offset, half size), ...]) small trees of their own
+      (a root and its children).
+    copies: (index, index of the tree it copies): a second model of a tree,
+      the same walk, its boxes in a shade of their own.
+    action_trees: action element -> the tree it poses (else tree 0).
+    Every other index below the node count is a small box on the hips.
+    """
+
+    def __init__(self, bones=None, tags=(), alternates=(), trees=(), copies=(), action_trees=None):
+        self.bones = bones or {name: i for i, (name, _, _, _) in enumerate(SKELETON)}
+        self.action_trees = action_trees or {}
+        self.tags, self.alternates, self.trees, self.copies = list(tags), list(alternates), list(trees), list(copies)
+
+
+# Zibex: head and eyes 50/52/51, the face part 6 with its shown part 5, the
+# hands 46/47 behind their wrist 45 (the right one 3/63 behind 62), the feet
+# 20/58 and 15/60 behind their ankles 19 and 14, the morphed shins 16 and 21,
+# the glow node 22 on the chest, the swinging part 49 on the back, the
+# curled tree 66 with the second head 55, tree 67, the robot double's copies
+# 68-70 of trees 0, 66 and 67, and the board 71.
+ZIBEX_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "head": 50, "left upper arm": 7, "left forearm": 8, "left hand": 46,
+           "right upper arm": 10, "right forearm": 11, "right hand": 3, "left thigh": 12, "left shin": 16,
+           "left foot": 20, "right thigh": 13, "right shin": 21, "right foot": 15},
+    tags=[(52, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (51, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (6, "head", (0, -0.5, 1.3), (0.5, 0.2, 0.2)), (5, "head", (0, -0.9, 1.3), (0.6, 0.25, 0.2)),
+          (45, "left forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)), (62, "right forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)),
+          (19, "left shin", (0, -1.2, 0), (0.55, 0.15, 0.55)), (14, "right shin", (0, -1.2, 0), (0.55, 0.15, 0.55)),
+          (22, "torso", (0, 0.5, 1.2), (0.4, 0.4, 0.2)), (49, "torso", (0, 0, -1.4), (0.3, 2.5, 0.3))],
+    alternates=[(45, 46, 47), (62, 3, 63), (19, 20, 58), (14, 15, 60)],
+    trees=[(66, [((0, 7, 0), (2.4, 2.4, 2.4)), ((0, 2.6, 0.8), (1.0, 1.0, 1.0))]),
+           (67, [((0, 7, 0), (1.8, 2.6, 1.2))]),
+           (71, [((0, 0, 0), (1.5, 0.3, 5.0))])],
+    copies=[(68, 0), (69, 66), (70, 67)],
+    action_trees={14: 66})
+# The second head is the head of the curled tree.
+ZIBEX_SECOND_HEAD = 55
+
+CHARACTER_LAYOUTS = {"ZIBEX": ZIBEX_LAYOUT}
+
+# Zibex is drawn with a constant white material over his textures, so his
+# boxes take their colour from his texture lists: a bone of the skeleton
+# texture b of his 16 (b its place in SKELETON), every other node the last;
+# the robot double's boxes texture (walk position) % 8 of his 8.
+TEXTURED_CHARACTERS = {"ZIBEX": ("ZIBEX", 16, "METALZIBEX", 8)}
+# Packs whose textures are one solid colour each: (pack, texture) -> ARGB.
+SOLID_PACKS = {"ZIBEX": 16, "METALZIBEX": 8}
+
+
+def texture_colour(pack, t):
+    """The solid colour of texture t of a solid pack."""
+    return element_colour(t) if pack == "ZIBEX" else metal_colour(t)
+
+
+def layout_of(prefix):
+    return CHARACTER_LAYOUTS.get(prefix, Layout())
+
+
+def character_table(prefix):
+    """Every node of a character's object table and of its copies:
+    {name: (parent name or None, offset, half size, colour, texture or None)} with, in `walks`,
+    the walk order of each tree by its root, `index` the table index of each
+    table node and `alternate` the shown part each alternate stands in for."""
+    count = CHARACTER_NODES[prefix]
+    lay = layout_of(prefix)
+    spec = {}   # node key -> (parent key, offset, half, colour); keys are table indices or strings
+    order = {}  # parent key -> children in walk order
+    bone_of = {}
+
+    textured = TEXTURED_CHARACTERS.get(prefix)
+    bone_texture = {lay.bones[name]: b for b, (name, _, _, _) in enumerate(SKELETON)}
+
+    def add(key, parent, offset, half, colour, texture=None):
+        if textured and texture is None:
+            texture = bone_texture.get(key, textured[1] - 1)
+        spec[key] = (parent, offset, half, colour, texture)
+        if parent is not None:
+            order.setdefault(parent, []).append(key)
+
+    for name, parent, offset, half in SKELETON:
+        k = lay.bones[name]
+        bone_of[name] = k
+        add(k, bone_of[parent] if parent else None, offset, half, element_colour(k))
+    for k, bone, offset, half in lay.tags:
+        add(k, bone_of[bone], offset, half, element_colour(k))
+    alternate = {}
+    for anchor, shown, alt in lay.alternates:
+        siblings = order[spec[shown][0]]
+        siblings.remove(anchor)
+        siblings.insert(siblings.index(shown), anchor)
+        parent, offset, half, _, texture = spec[shown]
+        spec[alt] = (parent, offset, tuple(round(h * 1.25, 3) for h in half), element_colour(alt),
+                     textured[1] - 1 if textured else None)
+        alternate[alt] = shown
+    roots = [lay.bones["hips"]]
+    for k, boxes in lay.trees:
+        roots.append(k)
+        add(k, None, boxes[0][0], boxes[0][1], element_colour(k))
+        for n, (offset, half) in enumerate(boxes[1:]):
+            if prefix == "ZIBEX" and k == 66 and n == 0:
+                add(ZIBEX_SECOND_HEAD, k, offset, half, element_colour(ZIBEX_SECOND_HEAD))
+            else:
+                add("%d_%d" % (k, n + 1), k, offset, half, element_colour(k + 1 + n))
+    copied = {k for k, _ in lay.copies}
+    rest = [k for k in range(count) if k not in spec and k not in copied]
+    for i, k in enumerate(rest):
+        angle = 2 * math.pi * i / max(1, len(rest))
+        add(k, lay.bones["hips"], (round(2.2 * math.cos(angle), 3), round(0.8 * (i % 3) - 0.8, 3),
+                                   round(2.2 * math.sin(angle), 3)), _SMALL, element_colour(k))
+
+    def walk(root):
+        out = [root]
+        for c in order.get(root, []):
+            out += walk(c)
+        return out
+
+    walks = {root: walk(root) for root in roots}
+    for k, source in lay.copies:
+        keys = walks[source]
+        names = [k] + ["%d_%d" % (k, i) for i in range(1, len(keys))]
+        mapping = dict(zip(keys, names))
+        for i, (key, name) in enumerate(zip(keys, names)):
+            parent, offset, half, colour, _ = spec[key]
+            add(name, mapping.get(parent) if parent is not None else None, offset, half,
+                metal_colour(i) if name != k else element_colour(k), i % textured[3] if textured else None)
+        walks[k] = names
+        roots.append(k)
+    return spec, order, walks, alternate
+
+
+def metal_colour(i):
+    """The robot double's boxes: blue-grey shades by walk position."""
+    v = 90 + (37 * i) % 120
+    return 0xFF000000 | (v // 2) << 16 | (v // 2 + 20) << 8 | min(255, v + 40)
+
+
+def body_walk(prefix):
+    """Table indices of the body tree (node 0's) in walk order: the order of
+    the records of every motion."""
+    _, _, walks, _ = character_table(prefix)
+    return walks[layout_of(prefix).bones["hips"]]
+
+
+def swings(prefix):
+    """Walk position -> swing sign of the body's swinging bones."""
+    lay = layout_of(prefix)
+    walk = body_walk(prefix)
+    return {walk.index(lay.bones[bone]): sign for bone, sign in BONE_SWINGS.items()}
 
 
 def links(parents):
