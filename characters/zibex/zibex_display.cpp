@@ -10,6 +10,7 @@
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
 #include "core/load/texture_packs.h"
+#include "core/math/morph.h"
 #include "core/frame.h"
 #include "core/flow/stage.h"
 #include "events/player_control.h"
@@ -17,6 +18,7 @@
 #include "platform/kv/device.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_buffers.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 
@@ -40,12 +42,33 @@ TexList* texlistOf(int set, int index) {
 TexList* superTexlist() { return texlistOf(0, 1); }
 TexList* metalTexlist() { return texlistOf(8, 0); }
 
-Model* sourceMesh(ObjectNode* n, int which) {
-    (void)which;
-    return n ? static_cast<Model*>(n->model) : nullptr;
-}
+// The two morphed meshes of the top run, each with its model list: the
+// first source, the second source and the mesh the blend is written into.
+struct MorphedNode {
+    int node;
+    uint32_t list;
+};
+constexpr MorphedNode kMorphed[2] = {{21, 0}, {16, 1}};
 
 } // namespace
+
+// Shows on the node the blend of its two sources with the second's weight,
+// or its first source at weight 0 (or when the list cannot blend).
+void ShowMorphedMesh(ObjectNode* n, Model* const* models, float weight) {
+    if (n == nullptr || models == nullptr || models[0] == nullptr) return;
+    Model* first = models[0];
+    Model* second = models[1];
+    Model* out = models[2];
+    const bool blendable = weight != 0.0f && second != nullptr && out != nullptr && out != first && out != second &&
+                           second->vertexCount >= first->vertexCount && out->vertexCount >= first->vertexCount;
+    if (!blendable) {
+        n->model = first;
+        return;
+    }
+    MorphModel(first, second, out, weight);
+    kvRefreshModelBuffers(out);
+    n->model = out;
+}
 
 ObjectNode* Node(int index) { return index >= 0 ? BoundObject(static_cast<uint32_t>(index)) : nullptr; }
 TexList* NormalTexlist() { return texlistOf(0, 0); }
@@ -83,12 +106,8 @@ void ZibexLegMorph(PlayerWork* pw, bool restore) {
             s.morphWeights[1] = 0.0f;
         }
     }
-    // Each morphed node shows its first source unless a weight blends it.
-    if (ObjectNode* n = Node(21)) {
-        if (s.morphWeights[0] == 0.0f) n->model = sourceMesh(n, 0);
-    }
-    if (ObjectNode* n = Node(16)) {
-        if (s.morphWeights[1] == 0.0f) n->model = sourceMesh(n, 0);
+    for (int i = 0; i < 2; ++i) {
+        ShowMorphedMesh(Node(kMorphed[i].node), BoundModelList(kMorphed[i].list), s.morphWeights[i]);
     }
 }
 

@@ -95,6 +95,19 @@ def check_zibex_tree(image):
     check(len(walk(image, node[71])) == 1, "the board is not a single node")
     ball = image.u32(element(image, "___ZIBEX_ACTIONS", 14))
     check(ball == node[66], "the ball action does not pose the curled tree")
+    # The morphed shins: the first source is the node's own box, the second
+    # a box of as many vertices that differs, the result a box whose
+    # vertices no other model shares (the blend writes them).
+    models = [element(image, "___ZIBEX_MODELS", k) for k in range(10)]
+    for k, (first, second, result, own) in shapes.ZIBEX_MORPHS:
+        check(models[first] == models[own] == image.u32(node[k] + 4), "node %d does not show its first source" % k)
+        check(image.u32(models[second] + 8) == image.u32(models[first] + 8) == image.u32(models[result] + 8),
+              "the sources of node %d differ in vertex count" % k)
+        check(image.read(image.u32(models[second]), 288) != image.read(image.u32(models[first]), 288),
+              "the second source of node %d is the first" % k)
+        shared = [m for m in range(10) if m != result and image.u32(models[m]) == image.u32(models[result])]
+        check(image.u32(models[result]) != image.u32(models[first]) and not shared,
+              "the morph result of node %d shares its vertices" % k)
     # The swinging part reaches past the band its bend moves fully.
     model = image.u32(node[49] + 4)
     points, vcount = image.u32(model), image.u32(model + 8)

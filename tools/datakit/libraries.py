@@ -187,12 +187,21 @@ class Source:
             return "boxMesh"
         return self.once("mesh", make)
 
-    def box_model(self, half, colour, texture=None):
+    def box_model(self, half, colour, texture=None, own=None):
         """A one-material box; translucent when the colour's alpha is below
-        255; with a texture, that texture of the current list over it."""
+        255; with a texture, that texture of the current list over it. With
+        `own` (a name) the box has vertices and a mesh of its own, which the
+        program may write."""
         def make():
             name = "mdl%d" % len(self.made)
-            geometry, mesh = self.box_geometry(half), self.box_mesh()
+            if own:
+                geometry, mesh = own, own + "_mesh"
+                pts, nrm = shapes.box_points(*half)
+                self.box_mesh()
+                self.add("V3 %s_p[24] = {%s};\nV3 %s_n[24] = {%s};\nMesh %s = {0, 12, boxTris, 0, 0, 0, 0, 0};" % (
+                    own, ", ".join(vec(p) for p in pts), own, ", ".join(vec(n) for n in nrm), mesh))
+            else:
+                geometry, mesh = self.box_geometry(half), self.box_mesh()
             attributes = shapes.MAT_NO_LIGHTING if colour >> 24 == 0xFF else shapes.MAT_TRANSLUCENT
             if texture is not None:
                 attributes |= shapes.MAT_TEXTURED
@@ -201,7 +210,7 @@ class Source:
                      % (name, hexa(colour), texture or 0, hexa(attributes), name, geometry, geometry, mesh, name,
                         num(radius)))
             return name
-        return self.once(("model", half, colour, texture), make)
+        return self.once(("model", half, colour, texture, own), make)
 
     def node(self, model, position=(0, 0, 0), child="0", sibling="0", name=None):
         name = name or "node%d" % len(self.made)
@@ -380,6 +389,21 @@ def character_prefix(export):
     return None
 
 
+def morph_model(src, prefix, k):
+    """Model k of a character when one of its morph lists names it, else None."""
+    if prefix != "ZIBEX":
+        return None
+    spec = shapes.character_table(prefix)[0]
+    for node, models in shapes.ZIBEX_MORPHS:
+        if k in models:
+            _, _, half, colour, texture = spec[node]
+            role = models.index(k)
+            if role == 1:
+                half = tuple(round(h * s, 3) for h, s in zip(half, shapes.MORPH_STRETCH))
+            return src.box_model(half, colour, texture, "morph%d" % k if role == 2 else None)
+    return None
+
+
 def element(src, export, k, names):
     """The C expression for element k of an export."""
     if export.startswith("___LANDTABLE"):
@@ -402,6 +426,9 @@ def element(src, export, k, names):
     if export.endswith("_OBJECTS"):
         return "&" + (src.character(prefix)[k] if k < nodes else src.element_node(k))
     if export.endswith("_MODELS"):
+        morph = morph_model(src, prefix, k)
+        if morph:
+            return "&" + morph
         if k < nodes:
             spec = shapes.character_table(prefix)[0]
             return "&" + src.box_model(spec[k][2], spec[k][3], spec[k][4])

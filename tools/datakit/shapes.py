@@ -151,6 +151,13 @@ ZIBEX_SECOND_HEAD = 55
 
 CHARACTER_LAYOUTS = {"ZIBEX": ZIBEX_LAYOUT}
 
+# His top run morphs the shins 21 and 16 between two sources; their model
+# lists name (first source, second source, result, the node's own model)
+# among his models. The first source is the node's box, the second the same
+# box stretched, the result a box of its own vertices the blend writes.
+ZIBEX_MORPHS = [(21, (2, 4, 3, 0)), (16, (5, 7, 6, 1))]
+MORPH_STRETCH = (1.3, 1.5, 1.3)
+
 # Zibex is drawn with a constant white material over his textures, so his
 # boxes take their colour from his texture lists: a bone of the skeleton
 # texture b of his 16 (b its place in SKELETON), every other node the last;
