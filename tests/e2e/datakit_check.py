@@ -26,6 +26,11 @@ import gamefiles  # noqa: E402
 import shapes  # noqa: E402
 
 
+# The head and eye nodes the program's character tables name.
+HEAD_NODES = {"ZIBEX": [50, 52, 51], "FENNO": [6, 9, 8, 7, 10, 11], "BRAKKLOD": [51, 53, 52], "RYN": [26, 28, 27],
+              "GUB": [22, 23, 24]}
+
+
 def run_check(system):
     result = subprocess.run([sys.executable, str(DATAKIT), "--check", str(system)], capture_output=True, text=True)
     return result.returncode, result.stdout
@@ -147,6 +152,18 @@ def test_contents(system):
         order = shapes.body_walk(prefix)
         check(walk(chr_image, root) == [table[k] for k in order],
               "%s body tree is not the table's nodes in the layout's walk" % prefix)
+        layout = shapes.layout_of(prefix)
+        if layout.ordered:
+            # Its code names nodes by walk position and by table index alike.
+            check(order == list(range(count)), "%s body walk is not the table's order" % prefix)
+        for anchor, shown, alternate in layout.alternates:
+            child, sibling = struct.unpack("<II", chr_image.read(table[anchor] + 44, 8))
+            check(node_colour(chr_image, table[alternate]) == shapes.element_colour(alternate) and
+                  table[alternate] not in walk(chr_image, root) and (child == table[shown] or sibling == table[shown]),
+                  "%s part %d does not follow %d with %d to stand in for it" % (prefix, shown, anchor, alternate))
+        # The nodes the head-control tasks turn are on the body.
+        for node in HEAD_NODES.get(prefix, []):
+            check(table[node] in walk(chr_image, root), "%s head node %d is not on the body" % (prefix, node))
         # The run cycle swings the arms and legs: a swinging node's angle
         # list has five keys that move, a resting node's one.
         motion = chr_image.u32(element(chr_image, "___%s_ACTIONS" % prefix, 3) + 4)

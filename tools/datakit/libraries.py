@@ -5,9 +5,10 @@ and writes the relocations the way the game's own libraries have them.
 Every data export is an array of pointers, and element k of an object,
 model, action, motion or texture-list export is a record of its own, told
 apart by a colour and a size derived from k (shapes.element_colour), so that
-a wrong element shows. The character exports hold one tree per character
-with the node count its motion tables use; its actions pair the tree's root
-with a run cycle that swings the limbs. Every land table is the course of
+a wrong element shows. The character exports hold each character's object
+table (shapes.character_table: its body tree with the node count its motion
+tables use, swapped parts and trees of its own, where its code reads them);
+its actions pair a tree's root with a run cycle that swings the limbs. Every land table is the course of
 shapes.course_pieces. The character library also carries the common objects
 (rings, save points, springs, effects) as ___COMMON_OBJECTS and
 ___COMMON_TEXLISTS.

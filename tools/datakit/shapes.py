@@ -116,12 +116,19 @@ class Layout:
     copies: (index, index of the tree it copies): a second model of a tree,
       the same walk, its boxes in a shade of their own.
     action_trees: action element -> the tree it poses (else tree 0).
+    ordered: the body's walk is the table's order (for characters whose
+      code names nodes by walk position as well as by table index); the
+      other nodes hang on the node the next named one hangs on.
+    A tag hangs on a bone by name or on another node by index; an
+    alternate whose anchor is the shown part's parent stands in as its
+    first child.
     Every other index below the node count is a small box on the hips.
     """
 
-    def __init__(self, bones=None, tags=(), alternates=(), trees=(), copies=(), action_trees=None):
+    def __init__(self, bones=None, tags=(), alternates=(), trees=(), copies=(), action_trees=None, ordered=False):
         self.bones = bones or {name: i for i, (name, _, _, _) in enumerate(SKELETON)}
         self.action_trees = action_trees or {}
+        self.ordered = ordered
         self.tags, self.alternates, self.trees, self.copies = list(tags), list(alternates), list(trees), list(copies)
 
 
@@ -149,7 +156,61 @@ ZIBEX_LAYOUT = Layout(
 # The second head is the head of the curled tree.
 ZIBEX_SECOND_HEAD = 55
 
-CHARACTER_LAYOUTS = {"ZIBEX": ZIBEX_LAYOUT}
+# Torvy: the heads of his two model variants 6 and 7 with their eyes 9/8
+# and 10/11, and the two tails whose nodes 62 and 66 carry his rotor tips.
+FENNO_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "head": 6, "left upper arm": 12, "left forearm": 13, "left hand": 14,
+           "right upper arm": 15, "right forearm": 16, "right hand": 17, "left thigh": 18, "left shin": 19,
+           "left foot": 20, "right thigh": 21, "right shin": 22, "right foot": 23},
+    tags=[(7, "head", (0, 0.3, -0.4), (1.1, 1.1, 1.1)), (8, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (9, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (10, "head", (0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
+          (11, "head", (-0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
+          (62, "hips", (0.8, 0, -2.2), (0.3, 0.3, 1.6)), (66, "hips", (-0.8, 0, -2.2), (0.3, 0.3, 1.6))],
+    ordered=True)
+# Brakklod: head 51 with the eyes 53 and 52.
+BRAKKLOD_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
+           "right forearm": 6, "right hand": 7, "head": 51, "left thigh": 54, "left shin": 55, "left foot": 56,
+           "right thigh": 57, "right shin": 58, "right foot": 59},
+    tags=[(52, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (53, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
+    ordered=True)
+# Ryn: the attachment point 22 on her back, head 26 with the eyes 28 and
+# 27, the hand 36 her attack follows, and the legs 51/52 and 61/62 her
+# skirt keeps clear of.
+RYN_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "head": 26, "left upper arm": 30, "left forearm": 31, "left hand": 32,
+           "right upper arm": 34, "right forearm": 35, "right hand": 36, "left thigh": 51, "left shin": 52,
+           "left foot": 53, "right thigh": 61, "right shin": 62, "right foot": 63},
+    tags=[(22, "torso", (0, 0.5, -1.3), (0.6, 0.6, 0.3)), (27, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (28, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
+    ordered=True)
+# Q-702: the chest node 2, the booster mount 30 on his back, the beam hand
+# 37, the gun arm 39 and the turret mount 54 on top.
+Q702_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "left upper arm": 35, "left forearm": 36, "left hand": 37, "right upper arm": 38,
+           "right forearm": 39, "right hand": 40, "head": 54, "left thigh": 55, "left shin": 56, "left foot": 57,
+           "right thigh": 58, "right shin": 59, "right foot": 60},
+    tags=[(2, "torso", (0, 0, 1.2), (1.0, 0.8, 0.2)), (30, "torso", (0, 0.5, -1.3), (0.8, 0.8, 0.3))],
+    ordered=True)
+# Gub: head 22 with the eyes 23 and 24, the helper's hand 27 (its posed
+# form 28) behind its wrist 26, the water upgrade 32 (with it 31) after 33,
+# the rod 34 holding 35 (with the upgrade 36), the lure trees 37-41 and the
+# fishing marker 42.
+GUB_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
+           "right forearm": 6, "right hand": 7, "left thigh": 8, "left shin": 9, "left foot": 10, "right thigh": 11,
+           "right shin": 12, "right foot": 13, "head": 22},
+    tags=[(23, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (24, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (26, "right forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)), (27, "right forearm", (0, -1.6, 0), (0.6, 0.6, 0.6)),
+          (33, "torso", (1.0, 0.5, -1.2), (0.3, 0.3, 0.3)), (32, "torso", (1.0, 1.2, -1.2), (0.4, 0.6, 0.3)),
+          (34, "torso", (-1.0, 0.5, -1.2), (0.3, 0.3, 0.3)), (35, 34, (0, 1.5, 0), (0.15, 1.5, 0.15))],
+    alternates=[(26, 27, 28), (33, 32, 31), (34, 35, 36)],
+    trees=[(37, [((0, 0, 0), (0.5, 0.5, 0.5))]), (38, [((0, 0, 0), (0.55, 0.55, 0.55))]),
+           (39, [((0, 0, 0), (0.6, 0.6, 0.6))]), (40, [((0, 0, 0), (0.65, 0.65, 0.65))]),
+           (41, [((0, 0, 0), (0.7, 0.7, 0.7))]), (42, [((0, 0, 0), (1.5, 0.2, 1.5))])])
+
+CHARACTER_LAYOUTS = {"ZIBEX": ZIBEX_LAYOUT, "FENNO": FENNO_LAYOUT, "BRAKKLOD": BRAKKLOD_LAYOUT, "RYN": RYN_LAYOUT,
+                     "Q702": Q702_LAYOUT, "GUB": GUB_LAYOUT}
 
 # His top run morphs the shins 21 and 16 between two sources; their model
 # lists name (first source, second source, result, the node's own model)
@@ -202,12 +263,12 @@ def character_table(prefix):
         bone_of[name] = k
         add(k, bone_of[parent] if parent else None, offset, half, element_colour(k))
     for k, bone, offset, half in lay.tags:
-        add(k, bone_of[bone], offset, half, element_colour(k))
+        add(k, bone if isinstance(bone, int) else bone_of[bone], offset, half, element_colour(k))
     alternate = {}
     for anchor, shown, alt in lay.alternates:
         siblings = order[spec[shown][0]]
-        siblings.remove(anchor)
-        siblings.insert(siblings.index(shown), anchor)
+        siblings.remove(shown if spec[shown][0] == anchor else anchor)
+        siblings.insert(0 if spec[shown][0] == anchor else siblings.index(shown), shown if spec[shown][0] == anchor else anchor)
         parent, offset, half, _, texture = spec[shown]
         spec[alt] = (parent, offset, tuple(round(h * 1.25, 3) for h in half), element_colour(alt),
                      textured[1] - 1 if textured else None)
@@ -223,10 +284,11 @@ def character_table(prefix):
                 add("%d_%d" % (k, n + 1), k, offset, half, element_colour(k + 1 + n))
     copied = {k for k, _ in lay.copies}
     rest = [k for k in range(count) if k not in spec and k not in copied]
-    for i, k in enumerate(rest):
-        angle = 2 * math.pi * i / max(1, len(rest))
-        add(k, lay.bones["hips"], (round(2.2 * math.cos(angle), 3), round(0.8 * (i % 3) - 0.8, 3),
-                                   round(2.2 * math.sin(angle), 3)), _SMALL, element_colour(k))
+    if lay.ordered:
+        _order_walk(count, spec, order, lay.bones["hips"], element_colour)
+    else:
+        for i, k in enumerate(rest):
+            add(k, lay.bones["hips"], _filler_offset(i, len(rest)), _SMALL, element_colour(k))
 
     def walk(root):
         out = [root]
@@ -246,6 +308,38 @@ def character_table(prefix):
         walks[k] = names
         roots.append(k)
     return spec, order, walks, alternate
+
+
+def _filler_offset(i, n):
+    angle = 2 * math.pi * i / max(1, n)
+    return round(2.2 * math.cos(angle), 3), round(0.8 * (i % 3) - 0.8, 3), round(2.2 * math.sin(angle), 3)
+
+
+def _order_walk(count, spec, order, root, colour):
+    """Links the nodes 0..count-1 so that the body's walk visits them in
+    that order: each named node goes under its parent (which must be open
+    on the walk's path), each other node under the parent of the next named
+    one when that is open, else under the deepest open node."""
+    for children in order.values():
+        children.clear()
+    named = sorted(k for k in spec if isinstance(k, int) and k < count)
+    path = [root]
+    for k in range(1, count):
+        if k in spec:
+            parent = spec[k][0]
+            if parent not in path:
+                raise ValueError("node %d hangs on node %d, which the walk has left" % (k, parent))
+            del path[path.index(parent) + 1:]
+            order.setdefault(parent, []).append(k)
+            path.append(k)
+            continue
+        following = next((j for j in named if j > k), None)
+        target = spec[following][0] if following is not None else root
+        if target not in path:
+            target = path[-1]
+        del path[path.index(target) + 1:]
+        order.setdefault(target, []).append(k)
+        spec[k] = (target, _filler_offset(k, 8), _SMALL, colour(k), None)
 
 
 def metal_colour(i):
