@@ -10,6 +10,7 @@
 #include "core/frame.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "objects/effects/effect_tasks.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
 #include "platform/kv/draw_state.h"
@@ -37,12 +38,20 @@ constexpr BubbleParams rec(int32_t c, float oy, float ps, float ss, int32_t src,
 
 float frameStep() { return FrameSkipDivisor == 2 ? 2.0f : 1.0f; }
 
-// The shared look of the small effect sprites: a cross of three lines of
-// the given size, in the current material colour.
-void drawCross(const Vec3& p, float size) {
-    DrawLine3D(p.x - size, p.y, p.z, p.x + size, p.y, p.z);
-    DrawLine3D(p.x, p.y - size, p.z, p.x, p.y + size, p.z);
-    DrawLine3D(p.x, p.y, p.z - size, p.x, p.y, p.z + size);
+// The shared look of the small effects: a sparkle of the common effect
+// sprites facing the camera, `size` from its centre to its edge, in the
+// current material colour; nothing while the sprites are not loaded.
+constexpr uint32_t kEffectSpriteAttr = 0x30;
+constexpr float kSparkleFrameHalf = 8.0f; // half the side of a common sprite frame
+
+void drawEffectSprite(const Vec3& p, float size) {
+    if (SparkleTexlist == nullptr || SparkleFrames == nullptr || size <= 0.0f) return;
+    Sprite s{};
+    s.position = p;
+    s.scaleX = s.scaleY = size / kSparkleFrameHalf;
+    s.texlist = SparkleTexlist;
+    s.frames = SparkleFrames;
+    DrawWorldSprite(&s, 0, kEffectSpriteAttr);
 }
 
 } // namespace
@@ -190,7 +199,7 @@ void PlayerBubbleTask(Task* task) {
 void PlayerBubbleDisplay(Task* task) {
     const BubbleTaskState* s = stateOf(task);
     if (s == nullptr || LogicPassesLeft != 0) return;
-    for (const Bubble* b = s->head; b; b = b->next) drawCross(b->position, b->size * b->scale);
+    for (const Bubble* b = s->head; b; b = b->next) drawEffectSprite(b->position, b->size * b->scale);
 }
 
 void PlayerBubbleDestructor(Task* task) {
@@ -213,7 +222,7 @@ void shellPieceTask(Task* task) {
     tw->workFloatA = tw->workFloatA - 0.1f < -6.0f ? -6.0f : tw->workFloatA - 0.1f;
     tw->rotation.x += 256;
     if (KillIfOutOfRange(task)) return;
-    if (LogicPassesLeft == 0) drawCross(tw->position, tw->scale.x);
+    if (LogicPassesLeft == 0) drawEffectSprite(tw->position, tw->scale.x);
 }
 
 void shellTask(Task* task) {
@@ -227,7 +236,7 @@ void shellTask(Task* task) {
     }
     tw->position = bodyCentreOf(p);
     if (pw->motion.requested == tw->workWordA) {
-        if (LogicPassesLeft == 0) drawCross(tw->position, 6.0f);
+        if (LogicPassesLeft == 0) drawEffectSprite(tw->position, 6.0f);
         return;
     }
     for (int i = 0; i < 16; ++i) {
@@ -280,7 +289,7 @@ void flashTask(Task* task, float start, float step, float spread) {
         FreeTask(task);
         return;
     }
-    if (LogicPassesLeft == 0) drawCross(tw->position, tw->workFloatA);
+    if (LogicPassesLeft == 0) drawEffectSprite(tw->position, tw->workFloatA);
 }
 
 } // namespace
@@ -374,7 +383,7 @@ void LightBallTask(Task* task) {
     }
     const Vec3 c = bodyCentreOf(p);
     tw->position = {c.x + tw->scale.x, c.y, c.z + tw->scale.z};
-    if (LogicPassesLeft == 0) drawCross(tw->position, 1.0f);
+    if (LogicPassesLeft == 0) drawEffectSprite(tw->position, 1.0f);
 }
 
 // A trail of the last points of the ball it follows, drawn until the ring
@@ -394,7 +403,7 @@ void PolygonTrailTask(Task* task) {
 void DrawLightDashAura(TaskWork* player) {
     const Vec3 c = bodyCentreOf(player);
     const float r = 6.0f + 0.5f * kvSin(static_cast<int32_t>(FrameCount * 2048));
-    drawCross(c, r);
+    drawEffectSprite(c, r);
 }
 
 // ---- event effects ----
@@ -410,7 +419,7 @@ namespace {
 void glowChildTask(Task* task) {
     TaskWork* tw = task->work;
     if (const auto* follow = static_cast<const Vec3*>(tw->workPtrB)) tw->position = *follow;
-    if (LogicPassesLeft == 0 && tw->scale.y > 0.0f) drawCross(tw->position, tw->scale.x * 0.03125f * 8.0f);
+    if (LogicPassesLeft == 0 && tw->scale.y > 0.0f) drawEffectSprite(tw->position, tw->scale.x * 0.03125f * 8.0f);
 }
 
 } // namespace
@@ -471,7 +480,7 @@ void FadingFlashTask(Task* task) {
         return;
     }
     --tw->workWordA;
-    if (LogicPassesLeft == 0) drawCross(tw->position, tw->scale.x * 0.125f);
+    if (LogicPassesLeft == 0) drawEffectSprite(tw->position, tw->scale.x * 0.125f);
 }
 
 void FallingSparkTask(Task* task) {
@@ -494,7 +503,7 @@ void FallingSparkTask(Task* task) {
     tw->scale.y -= 0.01f * step * step;
     if (tw->scale.y < -0.4f * step) tw->scale.y = -0.4f * step;
     tw->position = {tw->position.x + tw->scale.x, tw->position.y + tw->scale.y, tw->position.z + tw->scale.z};
-    if (LogicPassesLeft == 0) drawCross(tw->position, 0.25f);
+    if (LogicPassesLeft == 0) drawEffectSprite(tw->position, 0.25f);
 }
 
 void CirclingSparkleTask(Task* task) {
@@ -507,5 +516,5 @@ void CirclingSparkleTask(Task* task) {
     const TaskWork* parent = task->parent ? task->parent->work : nullptr;
     const Vec3 c = parent ? parent->position : tw->position;
     const Vec3 at{c.x + r * kvCos(tw->rotation.y), c.y + r * kvSin(tw->rotation.z), c.z + r * kvSin(tw->rotation.y)};
-    if (LogicPassesLeft == 0) drawCross(at, 4.0f * 0.03125f);
+    if (LogicPassesLeft == 0) drawEffectSprite(at, 4.0f * 0.03125f);
 }

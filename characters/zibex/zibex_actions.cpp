@@ -189,6 +189,7 @@ bool DashCheck(TaskWork* tw, MotionWork*, PlayerWork* pw) {
         pw->localSpeed.y = 8.0f;
         tw->flags |= kAttackAndBall;
         PlaySound(764, tw, 0, 0);
+        SetLightDashCamera();
         s.attackCounter = 0;
         s.dashTarget = target;
         s.sameTargetPasses = 0;

@@ -20,6 +20,10 @@ BoundMotionRow BoundMotion(uint32_t row) {
 
 ObjectNode* const* BoundHeadNodes() { return ZibexNodeTriple.nodes; }
 
+Model* const* BoundModelList(uint32_t n) {
+    return n < sizeof(ZibexModelLists) / sizeof(ZibexModelLists[0]) ? ZibexModelLists[n] : nullptr;
+}
+
 Action* BoundBoardAction(uint32_t motion) {
     if (motion < 102 || motion - 102 >= sizeof(ZibexBoardActions) / sizeof(ZibexBoardActions[0])) return nullptr;
     return ZibexBoardActions[motion - 102];

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct Action;
+struct Model;
 struct ObjectNode;
 
 namespace zibex {
@@ -23,5 +24,8 @@ ObjectNode* const* BoundHeadNodes();
 Action* BoundBoardAction(uint32_t motion);
 // Element k of his object table, or null.
 ObjectNode* BoundObject(uint32_t k);
+// His model list n (0-2): four models each (a library lacking one leaves it
+// null); null for another n.
+Model* const* BoundModelList(uint32_t n);
 
 } // namespace zibex

@@ -6,9 +6,11 @@
 #include "characters/zibex/zibex_local.h"
 #include "characters/zibex/zibex_bound.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
 #include "core/load/texture_packs.h"
+#include "core/math/morph.h"
 #include "core/frame.h"
 #include "core/flow/stage.h"
 #include "events/player_control.h"
@@ -16,6 +18,7 @@
 #include "platform/kv/device.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_buffers.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 
@@ -25,6 +28,7 @@ namespace {
 
 constexpr uint16_t kBallMotion = 14;
 constexpr uint16_t kTopRunMotion = 13;
+constexpr float kLateDepthBias = -5952.0f;
 
 // His texture lists: normal, super form, robot double.
 TexList* texlistOf(int set, int index) {
@@ -38,12 +42,33 @@ TexList* texlistOf(int set, int index) {
 TexList* superTexlist() { return texlistOf(0, 1); }
 TexList* metalTexlist() { return texlistOf(8, 0); }
 
-Model* sourceMesh(ObjectNode* n, int which) {
-    (void)which;
-    return n ? static_cast<Model*>(n->model) : nullptr;
-}
+// The two morphed meshes of the top run, each with its model list: the
+// first source, the second source and the mesh the blend is written into.
+struct MorphedNode {
+    int node;
+    uint32_t list;
+};
+constexpr MorphedNode kMorphed[2] = {{21, 0}, {16, 1}};
 
 } // namespace
+
+// Shows on the node the blend of its two sources with the second's weight,
+// or its first source at weight 0 (or when the list cannot blend).
+void ShowMorphedMesh(ObjectNode* n, Model* const* models, float weight) {
+    if (n == nullptr || models == nullptr || models[0] == nullptr) return;
+    Model* first = models[0];
+    Model* second = models[1];
+    Model* out = models[2];
+    const bool blendable = weight != 0.0f && second != nullptr && out != nullptr && out != first && out != second &&
+                           second->vertexCount >= first->vertexCount && out->vertexCount >= first->vertexCount;
+    if (!blendable) {
+        n->model = first;
+        return;
+    }
+    MorphModel(first, second, out, weight);
+    kvRefreshModelBuffers(out);
+    n->model = out;
+}
 
 ObjectNode* Node(int index) { return index >= 0 ? BoundObject(static_cast<uint32_t>(index)) : nullptr; }
 TexList* NormalTexlist() { return texlistOf(0, 0); }
@@ -81,12 +106,8 @@ void ZibexLegMorph(PlayerWork* pw, bool restore) {
             s.morphWeights[1] = 0.0f;
         }
     }
-    // Each morphed node shows its first source unless a weight blends it.
-    if (ObjectNode* n = Node(21)) {
-        if (s.morphWeights[0] == 0.0f) n->model = sourceMesh(n, 0);
-    }
-    if (ObjectNode* n = Node(16)) {
-        if (s.morphWeights[1] == 0.0f) n->model = sourceMesh(n, 0);
+    for (int i = 0; i < 2; ++i) {
+        ShowMorphedMesh(Node(kMorphed[i].node), BoundModelList(kMorphed[i].list), s.morphWeights[i]);
     }
 }
 
@@ -107,7 +128,15 @@ void DrawZibexModel(const void* a, float frame) {
     const auto* action = static_cast<const Action*>(a);
     if (action == nullptr) return;
     if (!IsMetal()) {
-        DrawAction(action, frame);
+        if (LateDrawSwitch) {
+            // Over water drawn late his model is queued with it, just in
+            // front of it.
+            LateDepthBias = kLateDepthBias;
+            LateDrawAction(action, frame, 1);
+            LateDepthBias = 0.0f;
+        } else {
+            DrawAction(action, frame);
+        }
         return;
     }
     // The robot double wears his own trees in place of the three of the

@@ -9,6 +9,7 @@
 #include "core/work.h"
 #include "player/player_slots.h"
 
+struct Model;
 struct ObjectNode;
 struct TexList;
 struct MotionTransition;
@@ -146,6 +147,10 @@ uint32_t ApplyEventFacing(TaskWork* tw);
 // Display and model.
 void SetZibexPartVariants(PlayerWork* pw);
 void ZibexLegMorph(PlayerWork* pw, bool restore);
+void SetLightDashCamera();
+void RestoreLightDashCamera();
+// models: first source, second source, the mesh the blend is written into.
+void ShowMorphedMesh(ObjectNode* node, Model* const* models, float weight);
 void ZibexLoopSound(TaskWork* tw, PlayerWork* pw);
 void DrawZibexModel(const void* action, float frame);
 void DrawZibexModelBlend(const MotionTransition* transition, float frame);

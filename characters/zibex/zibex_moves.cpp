@@ -94,11 +94,18 @@ void straightAirStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerSpeedStepAccel(tw, mw, pw);
 }
 
-void restoreDashCamera() {
-    if (!bossLevel()) RestoreCameraMode();
-}
 
 } // namespace
+
+// The light dash has a camera of its own (a close chase), outside the boss
+// levels, whose cameras stay as they are.
+void SetLightDashCamera() {
+    if (!bossLevel()) SetCameraModeFunc(CameraFollowPlayerCore, 20, 2);
+}
+
+void RestoreLightDashCamera() {
+    if (!bossLevel()) RestoreCameraMode();
+}
 
 // ---- standing and running ----
 
@@ -367,7 +374,7 @@ uint32_t ZibexLightDashStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
     if (t == s.dashTarget) {
         if (++s.sameTargetPasses > 120) {
-            restoreDashCamera();
+            RestoreLightDashCamera();
             return 0;
         }
     } else {
@@ -394,7 +401,7 @@ void LightDashAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerMotion(mw)->velocity = {-Gravity.x * j, -Gravity.y * j, -Gravity.z * j};
     pw->localSpeed = {0.0f, j, 0.0f};
     s.actionTimer = 0;
-    restoreDashCamera();
+    RestoreLightDashCamera();
 }
 
 // ---- homing attack ----
@@ -534,7 +541,7 @@ bool ZibexCheckDamage(TaskWork* tw, MotionWork*, PlayerWork* pw) {
         return false;
     }
     if (mode == kLauncher) return false;
-    if (mode == kLightDash) restoreDashCamera();
+    if (mode == kLightDash) RestoreLightDashCamera();
     if (IsMetal()) {
         PlayVoice(2045);
     } else {

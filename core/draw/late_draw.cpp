@@ -19,6 +19,7 @@
 #include "platform/kv/texture_manager.h"
 
 float LateDepthBias = 0.0f;
+uint8_t LateDrawSwitch = 0;
 float SpriteDepthOffset = 0.0f;
 float PendingSpriteDepthOffset = 0.0f;
 int32_t LateSuspend = 0;

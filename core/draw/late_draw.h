@@ -67,6 +67,9 @@ using LateDepthHook = float (*)(LateDrawEntry* entry, const Model* model, float 
 
 // Module state.
 extern float LateDepthBias;
+// Set by the stages and bosses whose water is drawn late: the players then
+// queue their models behind it rather than drawing them at once.
+extern uint8_t LateDrawSwitch;
 extern float SpriteDepthOffset;
 extern float PendingSpriteDepthOffset;
 extern int32_t LateSuspend;        // 0 queue; 1, 2 draw at once; 2 also blacks out the flush

@@ -2,7 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "characters/effects/character_effects.h"
+#include "core/frame.h"
 #include "core/game_random.h"
+#include "host/gfx/recording_device.h"
+#include "objects/effects/effect_tasks.h"
+#include "platform/kv/device.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/primitives.h"
+#include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 #include "frontend/menus/menus.h"
 #include "player/player_requests.h"
 #include "zibex_fixture.h"
@@ -164,3 +172,49 @@ TEST(ZibexTasks, LightDashWatchRestoresWhenThePlayerIsGoneOnlyIfHisRecordsStay) 
 }
 
 } // namespace
+
+// The small effects show a sparkle of the common sprite list facing the
+// camera: one textured quad, as wide as the effect's size on either side of
+// its centre, no lines; without the list loaded nothing is drawn.
+TEST(CharacterEffects, LightDashAuraIsASparkleSprite) {
+    using host::gfx::CallKind;
+    host::gfx::RecordingDevice dev;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 64);
+    ManagedTexture table[1]{};
+    kvInitTextureManager(table, 1);
+    table[0].globalIndex = 500;
+    table[0].deviceTexture = dev.createTexture(1, 1, 1, 0, host::gfx::Format::A8R8G8B8, 0);
+    TexListEntry entries[1] = {TexListEntry{"sparkle", 0, &table[0]}};
+    TexList list{entries, 1};
+    const SpriteFrame frames[1] = {{16, 16, 8, 8, 0, 0, 255, 255, 0, 0}};
+    Matrix stack[8];
+    test_support::MatrixStackGuard guard;
+    kvInitMatrixStack(stack, 8, 0);
+    TexList* const savedList = SparkleTexlist;
+    const SpriteFrame* const savedFrames = SparkleFrames;
+    const int32_t savedPasses = LogicPassesLeft;
+    LogicPassesLeft = 0;
+
+    TaskWork tw{};
+    tw.position = {0.0f, 0.0f, 100.0f}; // straight ahead of an unturned view
+    SparkleTexlist = nullptr;
+    SparkleFrames = nullptr;
+    DrawLightDashAura(&tw);
+    EXPECT_EQ(dev.count(CallKind::DrawPrimitiveUP) + dev.count(CallKind::DrawPrimitive), 0u);
+
+    SparkleTexlist = &list;
+    SparkleFrames = frames;
+    DrawLightDashAura(&tw);
+    const auto draws = dev.callsOf(CallKind::DrawPrimitiveUP);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].a[0], static_cast<uint32_t>(host::gfx::PrimitiveType::LineList));
+    EXPECT_GT(dev.count(CallKind::SetTexture), 0u);
+
+    SparkleTexlist = savedList;
+    SparkleFrames = savedFrames;
+    LogicPassesLeft = savedPasses;
+    kvInitTextureManager(nullptr, 0);
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
+}

@@ -325,6 +325,43 @@ TEST(ZibexDisplay, LegMorphWeightsAndRestore) {
     EXPECT_EQ(c.state().morphWeights[1], 0.0f);
 }
 
+// A morphed node shows its first source at weight 0 and the eased blend of
+// its two sources written into the result mesh otherwise; a list whose
+// second source has fewer vertices, or no result, leaves the first source.
+TEST(ZibexDisplay, MorphedMeshBlendsTheTwoSources) {
+    Vec3 firstPoints[2] = {{0, 0, 0}, {0, -2, 0}};
+    Vec3 secondPoints[2] = {{0, 0, 0}, {0, -4, 2}};
+    Vec3 outPoints[2] = {};
+    Model first{}, second{}, out{};
+    first.points = firstPoints;
+    second.points = secondPoints;
+    out.points = outPoints;
+    first.vertexCount = second.vertexCount = out.vertexCount = 2;
+    ObjectNode node{};
+    Model* list[4] = {&first, &second, &out, nullptr};
+
+    ShowMorphedMesh(&node, list, 0.0f);
+    EXPECT_EQ(node.model, &first);
+    for (const float w : {0.25f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(w);
+        ShowMorphedMesh(&node, list, w);
+        ASSERT_EQ(node.model, &out);
+        // Eased: the second source's share is the sine of a quarter turn times w.
+        const float share = std::sin(w * 3.14159265f / 2.0f);
+        EXPECT_NEAR(outPoints[1].y, -2.0f - 2.0f * share, 2e-3f);
+        EXPECT_NEAR(outPoints[1].z, 2.0f * share, 2e-3f);
+        EXPECT_EQ(firstPoints[1].y, -2.0f); // the sources are left as they are
+        EXPECT_EQ(secondPoints[1].y, -4.0f);
+    }
+    second.vertexCount = 1;
+    ShowMorphedMesh(&node, list, 0.5f);
+    EXPECT_EQ(node.model, &first);
+    second.vertexCount = 2;
+    Model* noResult[4] = {&first, &second, nullptr, nullptr};
+    ShowMorphedMesh(&node, noResult, 0.5f);
+    EXPECT_EQ(node.model, &first);
+}
+
 TEST(ZibexFrame, StandingStillPlaysTheBoredMotionOnce) {
     ZibexCourse c;
     c.pw()->idleFrames = 1790;

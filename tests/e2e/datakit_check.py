@@ -6,9 +6,9 @@ a land table whose count runs past its entries, a set file whose count
 disagrees with its size.
 
 What the libraries hold is checked against the kit's shapes: element k of
-the plain exports has the colour of k, each character's tree has its node
-count with element k of its objects export the k-th node in walk order, and
-every land table is the course.
+the plain exports has the colour of k, each character's body tree walks the
+table's nodes in the order of its layout, Zibex's parts sit where his code
+links and swaps them, and every land table is the course.
 
 Usage: datakit_check.py WORK_FOLDER
 """
@@ -24,6 +24,11 @@ sys.path.insert(0, str(DATAKIT.parent))
 import check as kit_check  # noqa: E402
 import gamefiles  # noqa: E402
 import shapes  # noqa: E402
+
+
+# The head and eye nodes the program's character tables name.
+HEAD_NODES = {"ZIBEX": [50, 52, 51], "FENNO": [6, 9, 8, 7, 10, 11], "BRAKKLOD": [51, 53, 52], "RYN": [26, 28, 27],
+              "GUB": [22, 23, 24]}
 
 
 def run_check(system):
@@ -62,6 +67,59 @@ def node_colour(image, node):
     return model_colour(image, image.u32(node + 4))
 
 
+def check_zibex_tree(image):
+    """Zibex's table has the parts his code links and swaps where it looks
+    for them."""
+    node = [element(image, "___ZIBEX_OBJECTS", k) for k in range(shapes.CHARACTER_NODES["ZIBEX"])]
+
+    def sibling(k):
+        return image.u32(node[k] + 48)
+
+    def tree(k):
+        return walk(image, image.u32(node[k] + 44)) + [node[k]]
+
+    body = walk(image, node[0])
+    # The anchors whose next sibling his code swaps, with the part shown
+    # and the alternate that takes its place.
+    for anchor, shown, alternate in ((45, 46, 47), (62, 3, 63), (19, 20, 58), (14, 15, 60)):
+        check(sibling(anchor) == node[shown], "node %d is not followed by node %d" % (anchor, shown))
+        check(node[alternate] not in body, "the alternate part %d is in the body" % alternate)
+        check(sibling(alternate) == sibling(shown), "the alternate part %d does not stand in for %d" % (alternate, shown))
+    check(sibling(6) == node[5], "the face part 5 is not node 6's sibling")
+    for k in (50, 52, 51, 22, 49, 16, 21, 45, 62, 19, 14, 6):
+        check(node[k] in body, "node %d is not in the body" % k)
+    check(set(walk(image, image.u32(node[50] + 44))) >= {node[52], node[51]}, "the eyes are not on the head")
+    # The trees of their own: the curled tree with the second head, the
+    # robot double's copies (the same walk as what they replace), the board.
+    for k in (66, 67, 68, 69, 70, 71):
+        check(node[k] not in body and sibling(k) == 0, "node %d is not a tree of its own" % k)
+    check(node[55] in tree(66), "the second head is not on tree 66")
+    for copy, source in ((68, 0), (69, 66), (70, 67)):
+        check(len(walk(image, node[copy])) == len(walk(image, node[source])),
+              "tree %d does not copy tree %d" % (copy, source))
+    check(len(walk(image, node[71])) == 1, "the board is not a single node")
+    ball = image.u32(element(image, "___ZIBEX_ACTIONS", 14))
+    check(ball == node[66], "the ball action does not pose the curled tree")
+    # The morphed shins: the first source is the node's own box, the second
+    # a box of as many vertices that differs, the result a box whose
+    # vertices no other model shares (the blend writes them).
+    models = [element(image, "___ZIBEX_MODELS", k) for k in range(10)]
+    for k, (first, second, result, own) in shapes.ZIBEX_MORPHS:
+        check(models[first] == models[own] == image.u32(node[k] + 4), "node %d does not show its first source" % k)
+        check(image.u32(models[second] + 8) == image.u32(models[first] + 8) == image.u32(models[result] + 8),
+              "the sources of node %d differ in vertex count" % k)
+        check(image.read(image.u32(models[second]), 288) != image.read(image.u32(models[first]), 288),
+              "the second source of node %d is the first" % k)
+        shared = [m for m in range(10) if m != result and image.u32(models[m]) == image.u32(models[result])]
+        check(image.u32(models[result]) != image.u32(models[first]) and not shared,
+              "the morph result of node %d shares its vertices" % k)
+    # The swinging part reaches past the band its bend moves fully.
+    model = image.u32(node[49] + 4)
+    points, vcount = image.u32(model), image.u32(model + 8)
+    ys = [struct.unpack("<f", image.read(points + 12 * v + 4, 4))[0] for v in range(vcount)]
+    check(min(ys) < -2.0, "the swinging part does not reach below -2: %s" % min(ys))
+
+
 def patch(path, offset, data):
     raw = bytearray(path.read_bytes())
     raw[offset:offset + len(data)] = data
@@ -87,20 +145,36 @@ def test_contents(system):
     chr_image = image_of(system, "chrmodels.dll")
     for prefix, count in shapes.CHARACTER_NODES.items():
         objects = "___%s_OBJECTS" % prefix
+        table = [element(chr_image, objects, k) for k in range(count)]
+        for k in range(count):
+            check(node_colour(chr_image, table[k]) == shapes.element_colour(k), "%s[%d] colour" % (objects, k))
         root = chr_image.u32(element(chr_image, "___%s_ACTIONS" % prefix, 0))
-        nodes = walk(chr_image, root)
-        check(len(nodes) == count, "%s tree has %d nodes, not %d" % (prefix, len(nodes), count))
-        for k in (0, 5, 14, count - 1):
-            check(element(chr_image, objects, k) == nodes[k], "%s[%d] is not node %d of the tree" % (objects, k, k))
-            check(node_colour(chr_image, nodes[k]) == shapes.element_colour(k), "%s node %d colour" % (prefix, k))
+        order = shapes.body_walk(prefix)
+        check(walk(chr_image, root) == [table[k] for k in order],
+              "%s body tree is not the table's nodes in the layout's walk" % prefix)
+        layout = shapes.layout_of(prefix)
+        if layout.ordered:
+            # Its code names nodes by walk position and by table index alike.
+            check(order == list(range(count)), "%s body walk is not the table's order" % prefix)
+        for anchor, shown, alternate in layout.alternates:
+            child, sibling = struct.unpack("<II", chr_image.read(table[anchor] + 44, 8))
+            check(node_colour(chr_image, table[alternate]) == shapes.element_colour(alternate) and
+                  table[alternate] not in walk(chr_image, root) and (child == table[shown] or sibling == table[shown]),
+                  "%s part %d does not follow %d with %d to stand in for it" % (prefix, shown, anchor, alternate))
+        # The nodes the head-control tasks turn are on the body.
+        for node in HEAD_NODES.get(prefix, []):
+            check(table[node] in walk(chr_image, root), "%s head node %d is not on the body" % (prefix, node))
         # The run cycle swings the arms and legs: a swinging node's angle
         # list has five keys that move, a resting node's one.
         motion = chr_image.u32(element(chr_image, "___%s_ACTIONS" % prefix, 3) + 4)
         records = chr_image.u32(motion)
-        for node, swings in ((3, True), (9, True), (2, False)):
+        bones = shapes.layout_of(prefix).bones
+        for bone, swings in (("left upper arm", True), ("right thigh", True), ("head", False)):
+            node = order.index(bones[bone])
             angles, count_keys = struct.unpack("<4xI4xI", chr_image.read(records + 16 * node, 16))
             xs = {struct.unpack("<4xi8x", chr_image.read(angles + 16 * key, 16))[0] for key in range(count_keys)}
-            check((count_keys == 5 and len(xs) > 1) == swings, "%s node %d swing keys %s" % (prefix, node, xs))
+            check((count_keys == 5 and len(xs) > 1) == swings, "%s %s swing keys %s" % (prefix, bone, xs))
+    check_zibex_tree(chr_image)
 
     dad = image_of(system, "dad00models.dll")
     land = element(dad, "___LANDTABLEVG", 0)

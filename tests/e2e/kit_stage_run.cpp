@@ -698,6 +698,15 @@ void WatchZibex() {
     ++zibexSeen.passes;
 }
 
+// Where Zibex stood on a saved frame, and the motion he showed.
+void PrintZibex(int frame) {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    const PlayerWork* pw = PlayerWorks[0];
+    if (tw == nullptr || pw == nullptr) return;
+    std::printf("kit zibex: frame %d position %.3f %.3f %.3f mode %d motion %d\n", frame, tw->position.x,
+                tw->position.y, tw->position.z, tw->mode, pw->motion.current);
+}
+
 int ReportZibex() {
     const int* m = zibexSeen.modePasses;
     std::printf("zibex: %d passes, stand %d, run %d, ball jump %d, homing %d, fall %d; height %.1f to %.1f, "
@@ -760,6 +769,7 @@ int Run(bool draw, bool zibex) {
         }
         if (zibex) {
             if (placed) WatchZibex();
+            if (frames.draw && frames.shownFrames.count(frames.presented) != 0) PrintZibex(frames.presented);
             if (zibexSeen.passes >= kZibexPasses) break;
             continue;
         }

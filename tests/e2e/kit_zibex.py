@@ -1,16 +1,84 @@
 #!/usr/bin/env python3
 """Builds the data kit and runs its test stage with the stage's own player,
-Zibex, on a scripted pad (kit_stage_run --zibex): he must run, jump curled
-and home in, never sink below the floor, and the run must report no fault.
+Zibex, on a scripted pad (kit_stage_run --zibex --draw): he must run, jump
+curled and home in, never sink below the floor, and the run must report no
+fault. Two saved frames show his kit figure where he stands: running, his
+skeleton's boxes in the colours of his texture list; curled, the curled
+tree's box and none of the body's torso.
 
 Usage: kit_zibex.py KIT_STAGE_RUN WORK_FOLDER
 """
 import os
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, prepare_run_folder
+from e2e_support import DATAKIT, build_kit, check, main, near, prepare_run_folder, read_png
+
+sys.path.insert(0, str(DATAKIT.parent))
+import shapes  # noqa: E402
+
+# Frames of the scripted run: running along the floor, and curled in his
+# first jump (the run prints his mode and motion on each, and the test
+# checks them).
+RUN_SHOT, BALL_SHOT = 100, 150
+RUN_MODE, BALL_MODE, BALL_MOTION = 2, 8, 14
+# 5-6-5 textures come back within this of the colour the kit chose.
+TOLERANCE = 8
+
+
+def bone_colour(bone):
+    """The colour his boxes of a skeleton bone show (his texture of it)."""
+    b = [name for name, _, _, _ in shapes.SKELETON].index(bone)
+    return shapes.rgb(shapes.texture_colour("ZIBEX", b))
+
+
+def other_colour():
+    """The colour of his boxes that are no bone (the curled tree's too)."""
+    return shapes.rgb(shapes.texture_colour("ZIBEX", shapes.TEXTURED_CHARACTERS["ZIBEX"][1] - 1))
+
+
+def line_of(stdout, prefix):
+    line = next((line for line in stdout.splitlines() if line.startswith(prefix)), None)
+    check(line is not None, "the run printed no line %r:\n%s" % (prefix, stdout[-4000:]))
+    return line.split()
+
+
+def project(stdout, frame, point):
+    """Where a world point shows on a saved frame (kvProjectToScreen)."""
+    words = line_of(stdout, "kit view: frame %d " % frame)
+    at = words.index("projection")
+    scale, cx, cy = (float(w) for w in words[at + 1:at + 4])
+    m = [float(w) for w in words[at + 5:at + 21]]
+    q = [point[0] * m[c] + point[1] * m[4 + c] + point[2] * m[8 + c] + m[12 + c] for c in range(3)]
+    return q[0] * scale / q[2] + cx, q[1] * scale / q[2] + cy
+
+
+def pixels_of(rows, colour):
+    return [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if near(p, colour, TOLERANCE)]
+
+
+def check_figure(run, stdout, frame, shown, absent, mode, motion=None):
+    words = line_of(stdout, "kit zibex: frame %d " % frame)
+    position = [float(w) for w in words[words.index("position") + 1:][:3]]
+    seen_mode, seen_motion = int(words[words.index("mode") + 1]), int(words[words.index("motion") + 1])
+    check(seen_mode == mode and (motion is None or seen_motion == motion),
+          "frame %d caught him in mode %d motion %d" % (frame, seen_mode, seen_motion))
+    _, _, rows = read_png(run / ("frame-%06d.png" % frame))
+    # His figure stands on his position and reaches less than 30 above it.
+    x, feet = project(stdout, frame, tuple(position))
+    _, top = project(stdout, frame, (position[0], position[1] + 30.0, position[2]))
+    for what, colour, least in shown:
+        found = pixels_of(rows, colour)
+        check(len(found) >= least, "frame %d shows %d pixels of his %s %s" % (frame, len(found), what, colour))
+        mx = sum(p[0] for p in found) / len(found)
+        my = sum(p[1] for p in found) / len(found)
+        check(abs(mx - x) < 80 and top < my < feet,
+              "frame %d shows his %s around %d,%d, he stands at %d,%d to %d" % (frame, what, mx, my, x, feet, top))
+    for what, colour in absent:
+        found = pixels_of(rows, colour)
+        check(len(found) < 10, "frame %d shows %d pixels of his %s %s" % (frame, len(found), what, colour))
 
 
 def test(args):
@@ -21,15 +89,28 @@ def test(args):
     run = work / "run"
     prepare_run_folder(run, kit)
     env = dict(os.environ)
-    env.update({"SDL_AUDIODRIVER": "dummy", "ZX_HEADLESS": "1", "ZX_AUDIO": "memory",
-                "XDG_RUNTIME_DIR": str(run.resolve())})
-    result = subprocess.run([str(program), str(run), "--zibex"], env=env, capture_output=True, text=True,
+    asan = env.get("ASAN_OPTIONS", "")
+    # The software GL driver keeps objects it never frees once it is
+    # unloaded at exit; leak checking is the unit tests' job.
+    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
+                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": "%d,%d" % (RUN_SHOT, BALL_SHOT),
+                "ZX_SHOT_DIR": str(run.resolve()), "XDG_RUNTIME_DIR": str(run.resolve())})
+    result = subprocess.run([str(program), str(run), "--draw", "--zibex"], env=env, capture_output=True, text=True,
                             timeout=560)
     print(result.stdout, end="")
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
                                                                     result.stderr[-4000:]))
     check("zibex: 480 passes" in result.stdout, "the run printed no summary:\n" + result.stdout)
-    print("PASS: Zibex ran, jumped and homed in on the kit's test stage")
+    torso, hips, head = bone_colour("torso"), bone_colour("hips"), bone_colour("head")
+    for colour in (torso, hips, head, other_colour()):
+        for pair in shapes.SURFACE_COLOURS.values():
+            check(all(not near(shapes.rgb(c), colour, 2 * TOLERANCE) for c in pair), "%s is a colour of the course" % (colour,))
+    check_figure(run, result.stdout, RUN_SHOT, [("torso", torso, 200), ("hips", hips, 50), ("head", head, 200),
+                                                ("left thigh", bone_colour("left thigh"), 20)],
+                 [], RUN_MODE)
+    check_figure(run, result.stdout, BALL_SHOT, [("curled body", other_colour(), 2000)],
+                 [("torso", torso), ("head", head)], BALL_MODE, BALL_MOTION)
+    print("PASS: Zibex ran, jumped and homed in on the kit's test stage, and showed his figure running and curled")
 
 
 if __name__ == "__main__":

@@ -5,9 +5,10 @@ and writes the relocations the way the game's own libraries have them.
 Every data export is an array of pointers, and element k of an object,
 model, action, motion or texture-list export is a record of its own, told
 apart by a colour and a size derived from k (shapes.element_colour), so that
-a wrong element shows. The character exports hold one tree per character
-with the node count its motion tables use; its actions pair the tree's root
-with a run cycle that swings the limbs. Every land table is the course of
+a wrong element shows. The character exports hold each character's object
+table (shapes.character_table: its body tree with the node count its motion
+tables use, swapped parts and trees of its own, where its code reads them);
+its actions pair a tree's root with a run cycle that swings the limbs. Every land table is the course of
 shapes.course_pieces. The character library also carries the common objects
 (rings, save points, springs, effects) as ___COMMON_OBJECTS and
 ___COMMON_TEXLISTS.
@@ -187,17 +188,30 @@ class Source:
             return "boxMesh"
         return self.once("mesh", make)
 
-    def box_model(self, half, colour):
-        """A one-material box; translucent when the colour's alpha is below 255."""
+    def box_model(self, half, colour, texture=None, own=None):
+        """A one-material box; translucent when the colour's alpha is below
+        255; with a texture, that texture of the current list over it. With
+        `own` (a name) the box has vertices and a mesh of its own, which the
+        program may write."""
         def make():
             name = "mdl%d" % len(self.made)
-            geometry, mesh = self.box_geometry(half), self.box_mesh()
+            if own:
+                geometry, mesh = own, own + "_mesh"
+                pts, nrm = shapes.box_points(*half)
+                self.box_mesh()
+                self.add("V3 %s_p[24] = {%s};\nV3 %s_n[24] = {%s};\nMesh %s = {0, 12, boxTris, 0, 0, 0, 0, 0};" % (
+                    own, ", ".join(vec(p) for p in pts), own, ", ".join(vec(n) for n in nrm), mesh))
+            else:
+                geometry, mesh = self.box_geometry(half), self.box_mesh()
             attributes = shapes.MAT_NO_LIGHTING if colour >> 24 == 0xFF else shapes.MAT_TRANSLUCENT
+            if texture is not None:
+                attributes |= shapes.MAT_TEXTURED
             radius = (half[0] ** 2 + half[1] ** 2 + half[2] ** 2) ** 0.5
-            self.add("Mat %s_m[1] = {{%s, 0, 8, 0, %s}};\nMdl %s = {%s_p, %s_n, 24, &%s, %s_m, 1, 1, {0, 0, 0}, %s, 0};"
-                     % (name, hexa(colour), hexa(attributes), name, geometry, geometry, mesh, name, num(radius)))
+            self.add("Mat %s_m[1] = {{%s, 0, 8, %d, %s}};\nMdl %s = {%s_p, %s_n, 24, &%s, %s_m, 1, 1, {0, 0, 0}, %s, 0};"
+                     % (name, hexa(colour), texture or 0, hexa(attributes), name, geometry, geometry, mesh, name,
+                        num(radius)))
             return name
-        return self.once(("model", half, colour), make)
+        return self.once(("model", half, colour, texture, own), make)
 
     def node(self, model, position=(0, 0, 0), child="0", sibling="0", name=None):
         name = name or "node%d" % len(self.made)
@@ -254,22 +268,31 @@ class Source:
     # ---- characters ----
 
     def character(self, prefix):
-        """The tree of a character: node names in walk order."""
+        """The trees of a character: C names of its nodes by table index
+        (and by key for the nodes of its copies)."""
         def make():
+            spec, order, walks, alternate = shapes.character_table(prefix)
+            low = prefix.lower()
+            names = {key: "%s_node%s" % (low, key) for key in spec}
+            self.add("extern Node %s;" % ", ".join(names[key] for key in spec))
+            sibling = {}
+            for children in order.values():
+                for a, b in zip(children, children[1:]):
+                    sibling[a] = b
+            for alt, shown in alternate.items():
+                if shown in sibling:
+                    sibling[alt] = sibling[shown]
+            for key, (_, offset, half, colour, texture) in spec.items():
+                children = order.get(key, [])
+                self.node(self.box_model(half, colour, texture), offset, "&" + names[children[0]] if children else "0",
+                          "&" + names[sibling[key]] if key in sibling else "0", names[key])
+            # One rest key per record of the motions (the body's walk), shared
+            # by every motion of the character.
+            walk = shapes.body_walk(prefix)
             count = shapes.CHARACTER_NODES[prefix]
-            tree = shapes.character_tree(count)
-            child, sibling = shapes.links([p for p, _, _ in tree])
-            names = ["%s_node%d" % (prefix.lower(), i) for i in range(count)]
-            # Children after parents in the text would need forward
-            # declarations; declare every node first.
-            self.add("extern Node %s;" % ", ".join(names))
-            for i, (_, offset, half) in enumerate(tree):
-                model = self.box_model(half, shapes.element_colour(i))
-                self.node(model, offset, "&" + names[child[i]] if child[i] >= 0 else "0",
-                          "&" + names[sibling[i]] if sibling[i] >= 0 else "0", names[i])
-            # One rest key per node, shared by every motion of the character.
+            rest = [spec[walk[i]][1] if i < len(walk) else (0, 0, 0) for i in range(count)]
             self.add("Key %s_rest[%d] = {%s};" % (
-                prefix.lower(), count, ", ".join("{0, %s, %s, %s}" % tuple(num(c) for c in off) for _, off, _ in tree)))
+                low, count, ", ".join("{0, %s, %s, %s}" % tuple(num(c) for c in off) for off in rest)))
             return names
         return self.once(("character", prefix), make)
 
@@ -277,14 +300,16 @@ class Source:
         """Motion k of a character: every node rests at its place, and the
         limbs swing through a run cycle whose length and reach come from k."""
         def make():
-            names = self.character(prefix)
+            self.character(prefix)
+            count = shapes.CHARACTER_NODES[prefix]
             low = prefix.lower()
             frames, amplitude = shapes.motion_shape(k)
+            swings = shapes.swings(prefix)
             records = []
             lists = []
-            for i in range(len(names)):
-                if i in shapes.SWINGS:
-                    keys = shapes.swing_keys(frames, amplitude, shapes.SWINGS[i])
+            for i in range(count):
+                if i in swings:
+                    keys = shapes.swing_keys(frames, amplitude, swings[i])
                     lists.append("RKey %s_m%d_n%d[5] = {%s};" % (low, k, i, ", ".join(
                         "{%d, %d, %d, %d}" % key for key in keys)))
                     records.append("{&%s_rest[%d], %s_m%d_n%d, 1, 5}" % (low, i, low, k, i))
@@ -292,8 +317,8 @@ class Source:
                     records.append("{&%s_rest[%d], &stillAngles, 1, 1}" % (low, i))
             # The key records come right before their key lists, which ends
             # the reader's walk over them at the tree's node count.
-            self.add("extern RKey %s;" % ", ".join("%s_m%d_n%d[5]" % (low, k, i) for i in sorted(shapes.SWINGS)))
-            self.add("KeyRec2 %s_rec%d[%d] = {%s};" % (low, k, len(names), ", ".join(records)))
+            self.add("extern RKey %s;" % ", ".join("%s_m%d_n%d[5]" % (low, k, i) for i in sorted(swings)))
+            self.add("KeyRec2 %s_rec%d[%d] = {%s};" % (low, k, count, ", ".join(records)))
             self.add("\n".join(lists))
             self.add("Mot %s_mot%d = {%s_rec%d, %d, 3, 2};" % (low, k, low, k, frames))
             return "%s_mot%d" % (low, k)
@@ -301,7 +326,8 @@ class Source:
 
     def character_action(self, prefix, k):
         def make():
-            root = self.character(prefix)[0]
+            tree = shapes.layout_of(prefix).action_trees.get(k, 0)
+            root = self.character(prefix)[tree]
             self.add("Act %s_act%d = {&%s, &%s};" % (prefix.lower(), k, root, self.character_motion(prefix, k)))
             return "%s_act%d" % (prefix.lower(), k)
         return self.once(("character action", prefix, k), make)
@@ -364,6 +390,21 @@ def character_prefix(export):
     return None
 
 
+def morph_model(src, prefix, k):
+    """Model k of a character when one of its morph lists names it, else None."""
+    if prefix != "ZIBEX":
+        return None
+    spec = shapes.character_table(prefix)[0]
+    for node, models in shapes.ZIBEX_MORPHS:
+        if k in models:
+            _, _, half, colour, texture = spec[node]
+            role = models.index(k)
+            if role == 1:
+                half = tuple(round(h * s, 3) for h, s in zip(half, shapes.MORPH_STRETCH))
+            return src.box_model(half, colour, texture, "morph%d" % k if role == 2 else None)
+    return None
+
+
 def element(src, export, k, names):
     """The C expression for element k of an export."""
     if export.startswith("___LANDTABLE"):
@@ -386,9 +427,12 @@ def element(src, export, k, names):
     if export.endswith("_OBJECTS"):
         return "&" + (src.character(prefix)[k] if k < nodes else src.element_node(k))
     if export.endswith("_MODELS"):
+        morph = morph_model(src, prefix, k)
+        if morph:
+            return "&" + morph
         if k < nodes:
-            tree = shapes.character_tree(nodes)
-            return "&" + src.box_model(tree[k][2], shapes.element_colour(k))
+            spec = shapes.character_table(prefix)[0]
+            return "&" + src.box_model(spec[k][2], spec[k][3], spec[k][4])
         return "&" + src.element_model(k)
     if export.endswith("_ACTIONS"):
         return "&" + (src.character_action(prefix, k) if prefix else src.element_action(k))

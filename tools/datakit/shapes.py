@@ -68,45 +68,298 @@ def box_triangles():
 
 # ---- characters ----------------------------------------------------------
 
-# Node counts of the characters' object trees (the node number of their
+# Node counts of the characters' object tables (the node number of their
 # motion tables), by export prefix, with the second-form rows taking one
-# more: the trees carry that extra node.
+# more: the tables carry that extra node.
 CHARACTER_NODES = {"ZIBEX": 74, "FENNO": 68, "BRAKKLOD": 74, "RYN": 78, "GUB": 73, "Q702": 77}
 
-# The skeleton every character tree starts with, in walk order (a node, its
-# children, then its next sibling): (name, parent, offset from the parent,
-# box half size). The remaining nodes are small tagged boxes on the hips.
+# The skeleton every character's body tree is built on: (name, parent bone,
+# offset from the parent, box half size). A bone's children follow it in the
+# walk in the order listed here; tagged nodes hang after them.
 SKELETON = [
-    ("hips", -1, (0, 7, 0), (1.6, 1.0, 1.0)),
-    ("torso", 0, (0, 2.5, 0), (1.8, 1.5, 1.1)),
-    ("head", 1, (0, 3.0, 0), (1.3, 1.3, 1.3)),
-    ("left upper arm", 1, (2.4, 1.0, 0), (0.5, 1.0, 0.5)),
-    ("left forearm", 3, (0, -2.0, 0), (0.45, 0.9, 0.45)),
-    ("left hand", 4, (0, -1.6, 0), (0.6, 0.6, 0.6)),
-    ("right upper arm", 1, (-2.4, 1.0, 0), (0.5, 1.0, 0.5)),
-    ("right forearm", 6, (0, -2.0, 0), (0.45, 0.9, 0.45)),
-    ("right hand", 7, (0, -1.6, 0), (0.6, 0.6, 0.6)),
-    ("left thigh", 0, (1.0, -1.2, 0), (0.6, 1.2, 0.6)),
-    ("left shin", 9, (0, -2.4, 0), (0.5, 1.1, 0.5)),
-    ("left foot", 10, (0, -2.2, 0.5), (0.6, 0.4, 1.0)),
-    ("right thigh", 0, (-1.0, -1.2, 0), (0.6, 1.2, 0.6)),
-    ("right shin", 12, (0, -2.4, 0), (0.5, 1.1, 0.5)),
-    ("right foot", 13, (0, -2.2, 0.5), (0.6, 0.4, 1.0)),
+    ("hips", None, (0, 7, 0), (1.6, 1.0, 1.0)),
+    ("torso", "hips", (0, 2.5, 0), (1.8, 1.5, 1.1)),
+    ("head", "torso", (0, 3.0, 0), (1.3, 1.3, 1.3)),
+    ("left upper arm", "torso", (2.4, 1.0, 0), (0.5, 1.0, 0.5)),
+    ("left forearm", "left upper arm", (0, -2.0, 0), (0.45, 0.9, 0.45)),
+    ("left hand", "left forearm", (0, -1.6, 0), (0.6, 0.6, 0.6)),
+    ("right upper arm", "torso", (-2.4, 1.0, 0), (0.5, 1.0, 0.5)),
+    ("right forearm", "right upper arm", (0, -2.0, 0), (0.45, 0.9, 0.45)),
+    ("right hand", "right forearm", (0, -1.6, 0), (0.6, 0.6, 0.6)),
+    ("left thigh", "hips", (1.0, -1.2, 0), (0.6, 1.2, 0.6)),
+    ("left shin", "left thigh", (0, -2.4, 0), (0.5, 1.1, 0.5)),
+    ("left foot", "left shin", (0, -2.2, 0.5), (0.6, 0.4, 1.0)),
+    ("right thigh", "hips", (-1.0, -1.2, 0), (0.6, 1.2, 0.6)),
+    ("right shin", "right thigh", (0, -2.4, 0), (0.5, 1.1, 0.5)),
+    ("right foot", "right shin", (0, -2.2, 0.5), (0.6, 0.4, 1.0)),
 ]
-# Nodes a run cycle swings about x, with the sign of the swing: arms and
-# legs opposite, left and right opposite.
-SWINGS = {3: 1, 6: -1, 9: -1, 12: 1, 4: 0.5, 7: -0.5, 10: 0.5, 13: -0.5}
+# Bones a run cycle swings about x, with the sign of the swing: arms and legs
+# opposite, left and right opposite.
+BONE_SWINGS = {"left upper arm": 1, "right upper arm": -1, "left thigh": -1, "right thigh": 1,
+               "left forearm": 0.5, "right forearm": -0.5, "left shin": 0.5, "right shin": -0.5}
+
+_SMALL = (0.25, 0.25, 0.25)
 
 
-def character_tree(count):
-    """(parent, offset, half size) of every node of a tree of `count` nodes,
-    in walk order."""
-    nodes = [(p, off, size) for _, p, off, size in SKELETON]
-    for i in range(count - len(nodes)):
-        angle = 2 * math.pi * i / max(1, count - len(SKELETON))
-        nodes.append((0, (round(2.2 * math.cos(angle), 3), round(0.8 * (i % 3) - 0.8, 3),
-                          round(2.2 * math.sin(angle), 3)), (0.25, 0.25, 0.25)))
-    return nodes[:count]
+class Layout:
+    """Where a character's code finds the parts of its model.
+
+    bones: skeleton bone -> object table index.
+    tags: (index, bone it hangs on, offset, half size) of tagged nodes, in
+      walk order after the bone's own children.
+    alternates: (anchor, shown, alternate): the code links the shown or the
+      alternate part in as the anchor's next sibling; the alternate takes
+      the shown part's place (parent, offset, next sibling) and is not in
+      the body's walk.
+    trees: (index, [(offset, half size), ...]) small trees of their own
+      (a root and its children).
+    copies: (index, index of the tree it copies): a second model of a tree,
+      the same walk, its boxes in a shade of their own.
+    action_trees: action element -> the tree it poses (else tree 0).
+    ordered: the body's walk is the table's order (for characters whose
+      code names nodes by walk position as well as by table index); the
+      other nodes hang on the node the next named one hangs on.
+    A tag hangs on a bone by name or on another node by index; an
+    alternate whose anchor is the shown part's parent stands in as its
+    first child.
+    Every other index below the node count is a small box on the hips.
+    """
+
+    def __init__(self, bones=None, tags=(), alternates=(), trees=(), copies=(), action_trees=None, ordered=False):
+        self.bones = bones or {name: i for i, (name, _, _, _) in enumerate(SKELETON)}
+        self.action_trees = action_trees or {}
+        self.ordered = ordered
+        self.tags, self.alternates, self.trees, self.copies = list(tags), list(alternates), list(trees), list(copies)
+
+
+# Zibex: head and eyes 50/52/51, the face part 6 with its shown part 5, the
+# hands 46/47 behind their wrist 45 (the right one 3/63 behind 62), the feet
+# 20/58 and 15/60 behind their ankles 19 and 14, the morphed shins 16 and 21,
+# the glow node 22 on the chest, the swinging part 49 on the back, the
+# curled tree 66 with the second head 55, tree 67, the robot double's copies
+# 68-70 of trees 0, 66 and 67, and the board 71.
+ZIBEX_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "head": 50, "left upper arm": 7, "left forearm": 8, "left hand": 46,
+           "right upper arm": 10, "right forearm": 11, "right hand": 3, "left thigh": 12, "left shin": 16,
+           "left foot": 20, "right thigh": 13, "right shin": 21, "right foot": 15},
+    tags=[(52, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (51, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (6, "head", (0, -0.5, 1.3), (0.5, 0.2, 0.2)), (5, "head", (0, -0.9, 1.3), (0.6, 0.25, 0.2)),
+          (45, "left forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)), (62, "right forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)),
+          (19, "left shin", (0, -1.2, 0), (0.55, 0.15, 0.55)), (14, "right shin", (0, -1.2, 0), (0.55, 0.15, 0.55)),
+          (22, "torso", (0, 0.5, 1.2), (0.4, 0.4, 0.2)), (49, "torso", (0, 0, -1.4), (0.3, 2.5, 0.3))],
+    alternates=[(45, 46, 47), (62, 3, 63), (19, 20, 58), (14, 15, 60)],
+    trees=[(66, [((0, 7, 0), (2.4, 2.4, 2.4)), ((0, 2.6, 0.8), (1.0, 1.0, 1.0))]),
+           (67, [((0, 7, 0), (1.8, 2.6, 1.2))]),
+           (71, [((0, 0, 0), (1.5, 0.3, 5.0))])],
+    copies=[(68, 0), (69, 66), (70, 67)],
+    action_trees={14: 66})
+# The second head is the head of the curled tree.
+ZIBEX_SECOND_HEAD = 55
+
+# Torvy: the heads of his two model variants 6 and 7 with their eyes 9/8
+# and 10/11, and the two tails whose nodes 62 and 66 carry his rotor tips.
+FENNO_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "head": 6, "left upper arm": 12, "left forearm": 13, "left hand": 14,
+           "right upper arm": 15, "right forearm": 16, "right hand": 17, "left thigh": 18, "left shin": 19,
+           "left foot": 20, "right thigh": 21, "right shin": 22, "right foot": 23},
+    tags=[(7, "head", (0, 0.3, -0.4), (1.1, 1.1, 1.1)), (8, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (9, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (10, "head", (0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
+          (11, "head", (-0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
+          (62, "hips", (0.8, 0, -2.2), (0.3, 0.3, 1.6)), (66, "hips", (-0.8, 0, -2.2), (0.3, 0.3, 1.6))],
+    ordered=True)
+# Brakklod: head 51 with the eyes 53 and 52.
+BRAKKLOD_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
+           "right forearm": 6, "right hand": 7, "head": 51, "left thigh": 54, "left shin": 55, "left foot": 56,
+           "right thigh": 57, "right shin": 58, "right foot": 59},
+    tags=[(52, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (53, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
+    ordered=True)
+# Ryn: the attachment point 22 on her back, head 26 with the eyes 28 and
+# 27, the hand 36 her attack follows, and the legs 51/52 and 61/62 her
+# skirt keeps clear of.
+RYN_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "head": 26, "left upper arm": 30, "left forearm": 31, "left hand": 32,
+           "right upper arm": 34, "right forearm": 35, "right hand": 36, "left thigh": 51, "left shin": 52,
+           "left foot": 53, "right thigh": 61, "right shin": 62, "right foot": 63},
+    tags=[(22, "torso", (0, 0.5, -1.3), (0.6, 0.6, 0.3)), (27, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (28, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
+    ordered=True)
+# Q-702: the chest node 2, the booster mount 30 on his back, the beam hand
+# 37, the gun arm 39 and the turret mount 54 on top.
+Q702_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "left upper arm": 35, "left forearm": 36, "left hand": 37, "right upper arm": 38,
+           "right forearm": 39, "right hand": 40, "head": 54, "left thigh": 55, "left shin": 56, "left foot": 57,
+           "right thigh": 58, "right shin": 59, "right foot": 60},
+    tags=[(2, "torso", (0, 0, 1.2), (1.0, 0.8, 0.2)), (30, "torso", (0, 0.5, -1.3), (0.8, 0.8, 0.3))],
+    ordered=True)
+# Gub: head 22 with the eyes 23 and 24, the helper's hand 27 (its posed
+# form 28) behind its wrist 26, the water upgrade 32 (with it 31) after 33,
+# the rod 34 holding 35 (with the upgrade 36), the lure trees 37-41 and the
+# fishing marker 42.
+GUB_LAYOUT = Layout(
+    bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
+           "right forearm": 6, "right hand": 7, "left thigh": 8, "left shin": 9, "left foot": 10, "right thigh": 11,
+           "right shin": 12, "right foot": 13, "head": 22},
+    tags=[(23, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (24, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (26, "right forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)), (27, "right forearm", (0, -1.6, 0), (0.6, 0.6, 0.6)),
+          (33, "torso", (1.0, 0.5, -1.2), (0.3, 0.3, 0.3)), (32, "torso", (1.0, 1.2, -1.2), (0.4, 0.6, 0.3)),
+          (34, "torso", (-1.0, 0.5, -1.2), (0.3, 0.3, 0.3)), (35, 34, (0, 1.5, 0), (0.15, 1.5, 0.15))],
+    alternates=[(26, 27, 28), (33, 32, 31), (34, 35, 36)],
+    trees=[(37, [((0, 0, 0), (0.5, 0.5, 0.5))]), (38, [((0, 0, 0), (0.55, 0.55, 0.55))]),
+           (39, [((0, 0, 0), (0.6, 0.6, 0.6))]), (40, [((0, 0, 0), (0.65, 0.65, 0.65))]),
+           (41, [((0, 0, 0), (0.7, 0.7, 0.7))]), (42, [((0, 0, 0), (1.5, 0.2, 1.5))])])
+
+CHARACTER_LAYOUTS = {"ZIBEX": ZIBEX_LAYOUT, "FENNO": FENNO_LAYOUT, "BRAKKLOD": BRAKKLOD_LAYOUT, "RYN": RYN_LAYOUT,
+                     "Q702": Q702_LAYOUT, "GUB": GUB_LAYOUT}
+
+# His top run morphs the shins 21 and 16 between two sources; their model
+# lists name (first source, second source, result, the node's own model)
+# among his models. The first source is the node's box, the second the same
+# box stretched, the result a box of its own vertices the blend writes.
+ZIBEX_MORPHS = [(21, (2, 4, 3, 0)), (16, (5, 7, 6, 1))]
+MORPH_STRETCH = (1.3, 1.5, 1.3)
+
+# Zibex is drawn with a constant white material over his textures, so his
+# boxes take their colour from his texture lists: a bone of the skeleton
+# texture b of his 16 (b its place in SKELETON), every other node the last;
+# the robot double's boxes texture (walk position) % 8 of his 8.
+TEXTURED_CHARACTERS = {"ZIBEX": ("ZIBEX", 16, "METALZIBEX", 8)}
+# Packs whose textures are one solid colour each: (pack, texture) -> ARGB.
+SOLID_PACKS = {"ZIBEX": 16, "METALZIBEX": 8}
+
+
+def texture_colour(pack, t):
+    """The solid colour of texture t of a solid pack."""
+    return element_colour(t) if pack == "ZIBEX" else metal_colour(t)
+
+
+def layout_of(prefix):
+    return CHARACTER_LAYOUTS.get(prefix, Layout())
+
+
+def character_table(prefix):
+    """Every node of a character's object table and of its copies:
+    {name: (parent name or None, offset, half size, colour, texture or None)} with, in `walks`,
+    the walk order of each tree by its root, `index` the table index of each
+    table node and `alternate` the shown part each alternate stands in for."""
+    count = CHARACTER_NODES[prefix]
+    lay = layout_of(prefix)
+    spec = {}   # node key -> (parent key, offset, half, colour); keys are table indices or strings
+    order = {}  # parent key -> children in walk order
+    bone_of = {}
+
+    textured = TEXTURED_CHARACTERS.get(prefix)
+    bone_texture = {lay.bones[name]: b for b, (name, _, _, _) in enumerate(SKELETON)}
+
+    def add(key, parent, offset, half, colour, texture=None):
+        if textured and texture is None:
+            texture = bone_texture.get(key, textured[1] - 1)
+        spec[key] = (parent, offset, half, colour, texture)
+        if parent is not None:
+            order.setdefault(parent, []).append(key)
+
+    for name, parent, offset, half in SKELETON:
+        k = lay.bones[name]
+        bone_of[name] = k
+        add(k, bone_of[parent] if parent else None, offset, half, element_colour(k))
+    for k, bone, offset, half in lay.tags:
+        add(k, bone if isinstance(bone, int) else bone_of[bone], offset, half, element_colour(k))
+    alternate = {}
+    for anchor, shown, alt in lay.alternates:
+        siblings = order[spec[shown][0]]
+        siblings.remove(shown if spec[shown][0] == anchor else anchor)
+        siblings.insert(0 if spec[shown][0] == anchor else siblings.index(shown), shown if spec[shown][0] == anchor else anchor)
+        parent, offset, half, _, texture = spec[shown]
+        spec[alt] = (parent, offset, tuple(round(h * 1.25, 3) for h in half), element_colour(alt),
+                     textured[1] - 1 if textured else None)
+        alternate[alt] = shown
+    roots = [lay.bones["hips"]]
+    for k, boxes in lay.trees:
+        roots.append(k)
+        add(k, None, boxes[0][0], boxes[0][1], element_colour(k))
+        for n, (offset, half) in enumerate(boxes[1:]):
+            if prefix == "ZIBEX" and k == 66 and n == 0:
+                add(ZIBEX_SECOND_HEAD, k, offset, half, element_colour(ZIBEX_SECOND_HEAD))
+            else:
+                add("%d_%d" % (k, n + 1), k, offset, half, element_colour(k + 1 + n))
+    copied = {k for k, _ in lay.copies}
+    rest = [k for k in range(count) if k not in spec and k not in copied]
+    if lay.ordered:
+        _order_walk(count, spec, order, lay.bones["hips"], element_colour)
+    else:
+        for i, k in enumerate(rest):
+            add(k, lay.bones["hips"], _filler_offset(i, len(rest)), _SMALL, element_colour(k))
+
+    def walk(root):
+        out = [root]
+        for c in order.get(root, []):
+            out += walk(c)
+        return out
+
+    walks = {root: walk(root) for root in roots}
+    for k, source in lay.copies:
+        keys = walks[source]
+        names = [k] + ["%d_%d" % (k, i) for i in range(1, len(keys))]
+        mapping = dict(zip(keys, names))
+        for i, (key, name) in enumerate(zip(keys, names)):
+            parent, offset, half, colour, _ = spec[key]
+            add(name, mapping.get(parent) if parent is not None else None, offset, half,
+                metal_colour(i) if name != k else element_colour(k), i % textured[3] if textured else None)
+        walks[k] = names
+        roots.append(k)
+    return spec, order, walks, alternate
+
+
+def _filler_offset(i, n):
+    angle = 2 * math.pi * i / max(1, n)
+    return round(2.2 * math.cos(angle), 3), round(0.8 * (i % 3) - 0.8, 3), round(2.2 * math.sin(angle), 3)
+
+
+def _order_walk(count, spec, order, root, colour):
+    """Links the nodes 0..count-1 so that the body's walk visits them in
+    that order: each named node goes under its parent (which must be open
+    on the walk's path), each other node under the parent of the next named
+    one when that is open, else under the deepest open node."""
+    for children in order.values():
+        children.clear()
+    named = sorted(k for k in spec if isinstance(k, int) and k < count)
+    path = [root]
+    for k in range(1, count):
+        if k in spec:
+            parent = spec[k][0]
+            if parent not in path:
+                raise ValueError("node %d hangs on node %d, which the walk has left" % (k, parent))
+            del path[path.index(parent) + 1:]
+            order.setdefault(parent, []).append(k)
+            path.append(k)
+            continue
+        following = next((j for j in named if j > k), None)
+        target = spec[following][0] if following is not None else root
+        if target not in path:
+            target = path[-1]
+        del path[path.index(target) + 1:]
+        order.setdefault(target, []).append(k)
+        spec[k] = (target, _filler_offset(k, 8), _SMALL, colour(k), None)
+
+
+def metal_colour(i):
+    """The robot double's boxes: blue-grey shades by walk position."""
+    v = 90 + (37 * i) % 120
+    return 0xFF000000 | (v // 2) << 16 | (v // 2 + 20) << 8 | min(255, v + 40)
+
+
+def body_walk(prefix):
+    """Table indices of the body tree (node 0's) in walk order: the order of
+    the records of every motion."""
+    _, _, walks, _ = character_table(prefix)
+    return walks[layout_of(prefix).bones["hips"]]
+
+
+def swings(prefix):
+    """Walk position -> swing sign of the body's swinging bones."""
+    lay = layout_of(prefix)
+    walk = body_walk(prefix)
+    return {walk.index(lay.bones[bone]): sign for bone, sign in BONE_SWINGS.items()}
 
 
 def links(parents):

@@ -10,6 +10,8 @@ the kit's 5 x 7 digits, so that a screen shows which picture it put where.
 import struct
 import zlib
 
+import shapes
+
 SIDE = 32
 PIXEL_RGB565 = 1
 DATA_RECTANGLE = 9
@@ -150,7 +152,11 @@ def colours_of(name):
 
 def image(name, k):
     """Texture k of a pack: a one-texel frame in the light colour, inside a
-    checkerboard of 4 x 4 cells whose cell size grows with k."""
+    checkerboard of 4 x 4 cells whose cell size grows with k; in the packs
+    that colour a character's boxes, one solid colour of k."""
+    if name in shapes.SOLID_PACKS:
+        r, g, b = shapes.rgb(shapes.texture_colour(name, k))
+        return struct.pack("<H", rgb565(r, g, b)) * (SIDE * SIDE)
     light, dark = colours_of(name)
     cell = 4 << (k % 3)
     texels = []
@@ -231,7 +237,7 @@ def all_packs():
     out = []
     for name in PACKS:
         labelled = name in FRONT_END_PACKS
-        out.append((name, FRONT_END_PACKS.get(name, TEXTURES_PER_PACK), labelled))
+        out.append((name, FRONT_END_PACKS.get(name, shapes.SOLID_PACKS.get(name, TEXTURES_PER_PACK)), labelled))
     out += [(name, count, True) for name, count in FRONT_END_PACKS.items() if name not in PACKS]
     return out
 
