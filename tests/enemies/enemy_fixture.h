@@ -16,6 +16,16 @@ protected:
         UpdateGroundCollisionCache();
     }
 
+    // A flat floor in 100-unit tiles (the probes only reach triangles
+    // whose corner lies within 220 units).
+    void Floor(float x0, float z0, float x1, float z1, float y) {
+        for (float x = x0; x < x1; x += 100.0f) {
+            for (float z = z0; z < z1; z += 100.0f) {
+                land_.Piece(land_.Node(land_.FloorQuad(x, z, x + 100.0f, z + 100.0f, y)), 0x1);
+            }
+        }
+    }
+
     // A bare task at p with its record; player 0 stands there too (the
     // ground cache gathers around the players).
     EnemyWork* Enemy(Vec3 p) {
@@ -32,6 +42,7 @@ protected:
         t->work->objectWord = static_cast<uint32_t>(slot);
         PlayerTasks[slot] = t;
         PlayerTaskWorks[slot] = t->work;
+        UpdateGroundCollisionCache();  // the land about the new player
         return t->work;
     }
 
