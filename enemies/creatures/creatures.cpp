@@ -304,6 +304,43 @@ void CreatureGardenMove(Task* task, TaskWork* tw) {
     }
 }
 
+void CreatureGardenFall(Task* task, TaskWork* tw) {
+    CreatureGardenMove(task, tw);
+    if (tw->flags & kGardenHeldFlag) {
+        tw->mode = kGardenHeld;
+        CreatureFlags(tw) = 0;
+    } else {
+        RegisterCollision(tw);
+    }
+}
+
+// The creature flags word counts the passes of the rest and the hold.
+void CreatureGardenRest(Task* task, TaskWork* tw) {
+    CreatureGardenMove(task, tw);
+    uint16_t& counter = CreatureFlags(tw);
+    if (counter++ > 200) {
+        tw->mode = kGardenFall;
+        counter = 0;
+    }
+    RegisterCollision(tw);
+}
+
+void CreatureGardenHeld(TaskWork* tw) {
+    uint16_t& counter = CreatureFlags(tw);
+    if (const TaskWork* p = PlayerTaskWorks[0]) {
+        const int32_t want = 16384 - p->rotation.y;
+        if (counter++ < 30) {
+            tw->rotation.y = static_cast<int32_t>(AngleApproach(tw->rotation.y, want, 2048));
+        } else {
+            tw->rotation.y = want;
+        }
+    }
+    if ((tw->flags & kGardenHeldFlag) == 0) {
+        tw->mode = kGardenRest;
+        counter = 0;
+    }
+}
+
 void CreatureGardenUpdate(Task* task, CreatureWork* cw, TaskWork* tw) {
     uint16_t& age = ageWord(tw);
     if (age < kAgeLimit) ++age;
@@ -313,41 +350,11 @@ void CreatureGardenUpdate(Task* task, CreatureWork* cw, TaskWork* tw) {
         const float n = frameCountOf(a);
         if (cw->animFrame > n) cw->animFrame -= n;
     }
-    uint16_t& counter = CreatureFlags(tw);
     switch (tw->mode) {
-    case kGardenFall:
-        CreatureGardenMove(task, tw);
-        if (tw->flags & kGardenHeldFlag) {
-            tw->mode = kGardenHeld;
-            counter = 0;
-        } else {
-            RegisterCollision(tw);
-        }
-        break;
-    case kGardenRest:
-        CreatureGardenMove(task, tw);
-        if (counter++ > 200) {
-            tw->mode = kGardenFall;
-            counter = 0;
-        }
-        RegisterCollision(tw);
-        break;
-    case kGardenHeld:
-        if (const TaskWork* p = PlayerTaskWorks[0]) {
-            const int32_t want = 16384 - p->rotation.y;
-            if (counter++ < 30) {
-                tw->rotation.y = static_cast<int32_t>(AngleApproach(tw->rotation.y, want, 2048));
-            } else {
-                tw->rotation.y = want;
-            }
-        }
-        if ((tw->flags & kGardenHeldFlag) == 0) {
-            tw->mode = kGardenRest;
-            counter = 0;
-        }
-        break;
-    default:
-        break;
+    case kGardenFall: CreatureGardenFall(task, tw); break;
+    case kGardenRest: CreatureGardenRest(task, tw); break;
+    case kGardenHeld: CreatureGardenHeld(tw); break;
+    default: break;
     }
 }
 
@@ -411,6 +418,25 @@ TaskWork* SpawnCreatureTaskFlagged(float x, float y, float z, void (*kind)(Task*
     return tw;
 }
 
+namespace {
+
+void CreatureSetupKind(CreatureWork* cw, TaskWork* tw, int32_t kind) {
+    cw->kind = static_cast<uint8_t>(kind);
+    cw->kindRecord = &CreatureKindRecords[kind];
+    tw->objectPtr = const_cast<Action*>(CreatureActions[kind]);
+    cw->moveRoutine = kFamilyRoutines[kKindFamilies[kind]];
+    cw->wallTouches = 0;
+    cw->animFrame = Random01() * frameCountOf(CreatureActions[kind]);
+    cw->traits = static_cast<uint8_t>(Random01() * 255.0f);
+    cw->orbitRadius = 10.0f;
+    cw->orbitAngle = static_cast<int32_t>(Random01() * 65536.0f);
+    cw->prevPos = tw->position;
+    ageWord(tw) = 0;
+    cw->bubbleScale = {0.85f, 1.3f, 0.85f};
+}
+
+} // namespace
+
 void InitLevelCreatureKind(Task* task, int32_t kind) {
     TaskWork* tw = task->work;
     CreatureWork* cw = CreatureWorkOf(tw);
@@ -424,19 +450,7 @@ void InitLevelCreatureKind(Task* task, int32_t kind) {
         DestroyTask(task);
         return;
     }
-    // The kind's set-up.
-    cw->kind = static_cast<uint8_t>(kind);
-    cw->kindRecord = &CreatureKindRecords[kind];
-    tw->objectPtr = const_cast<Action*>(CreatureActions[kind]);
-    cw->moveRoutine = kFamilyRoutines[kKindFamilies[kind]];
-    cw->wallTouches = 0;
-    cw->animFrame = Random01() * frameCountOf(CreatureActions[kind]);
-    cw->traits = static_cast<uint8_t>(Random01() * 255.0f);
-    cw->orbitRadius = 10.0f;
-    cw->orbitAngle = static_cast<int32_t>(Random01() * 65536.0f);
-    cw->prevPos = tw->position;
-    ageWord(tw) = 0;
-    cw->bubbleScale = {0.85f, 1.3f, 0.85f};
+    CreatureSetupKind(cw, tw, kind);
     uint16_t& f = CreatureFlags(tw);
     f |= kCreatureInBubble;
     if (f & kCreatureKeepsTarget) cw->targetPos = tw->position;

@@ -233,3 +233,49 @@ TEST_F(EnemyBase, HitTestTellsPlayersLaunchersAndOthersApart) {
 }
 
 } // namespace
+
+namespace {
+
+int Running(TaskFunc exec) {
+    int n = 0;
+    for (int list = 0; list < kTaskOrdinaryLists; ++list) {
+        for (Task* t = TaskListHeads[list]; t; t = t->next) n += t->exec == exec ? 1 : 0;
+    }
+    return n;
+}
+
+// Small pieces fly 120 frames after their set-up frame, part pieces 61;
+// both fall and spin, whatever becomes of the enemy.
+TEST_F(EnemyBase, DebrisPiecesLiveTheirFrames) {
+    Enemy({0, 50, 0});
+    SpawnEnemyPieces(tw, 3);
+    static ObjectNode part{};
+    ObjectNode* const parts[] = {&part, &part, nullptr};
+    SpawnEnemyPartPieces(tw, parts, nullptr);
+    FreeTask(task);
+    auto pass = [] {
+        for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
+    };
+    pass();  // set-up
+    EXPECT_EQ(Running(EnemySmallPieceExec), 3);
+    EXPECT_EQ(Running(EnemyPartPieceExec), 2);
+    Task* small = nullptr;
+    for (Task* t = TaskListHeads[3]; t; t = t->next) {
+        if (t->exec == EnemySmallPieceExec) small = t;
+    }
+    ASSERT_NE(small, nullptr);
+    const float y0 = small->work->position.y;
+    for (int i = 0; i < 61; ++i) pass();
+    EXPECT_EQ(Running(EnemyPartPieceExec), 2);    // in their last (mode 2) pass
+    EXPECT_LT(small->work->position.y, y0);        // fell
+    pass();
+    pass();
+    EXPECT_EQ(Running(EnemyPartPieceExec), 0);
+    for (int i = 0; i < 57; ++i) pass();
+    EXPECT_EQ(Running(EnemySmallPieceExec), 3);
+    pass();
+    pass();
+    EXPECT_EQ(Running(EnemySmallPieceExec), 0);
+}
+
+} // namespace
