@@ -29,8 +29,11 @@ namespace zibex {
 namespace {
 
 // Body (entry 0) and the shape of the garden call (entry 1, mode 72 only).
+// The body's attacks reach the objects and enemies (kinds 2-5), never the
+// other players; its strength is set every pass.
+constexpr uint8_t kBodyDamagesObjects = 0x40 | 0x80;
 const CollisionEntry kShapes[2] = {
-    {0, kShapeBody, 0x77, 0, kEntryWorldCentre | kEntryDamageable, {0.0f, 0.0f, 0.0f}, 4.0f, 10.0f, 0.0f, 0,
+    {0, kShapeBody, 0x77, kBodyDamagesObjects, kEntryWorldCentre | kEntryDamageable, {0.0f, 0.0f, 0.0f}, 4.0f, 10.0f, 0.0f, 0,
      {0, 0, 0}},
     {0, kShapeSphere, 0, 0, kEntryDisabled | kEntryGivesNoHits, {0.0f, 5.0f, 6.0f}, 8.0f, 0.0f, 0.0f, 0,
      {0, 0, 0}},

@@ -14,7 +14,7 @@
 #include "core/load/texture_packs.h"
 #include "core/flow/main_loop.h"
 #include "core/task.h"
-#include "enemies/enemy_work.h"
+#include "enemies/base/enemy_work.h"
 #include "frontend/hud/hud.h"
 #include "objects/common/save_point.h"
 #include "objects/common/target_marker.h"

@@ -1,5 +1,7 @@
 #include "objects/common/object_helpers.h"
 
+#include "enemies/creatures/creatures.h"
+
 #include <cmath>
 
 #include "core/draw/model_drawers.h"
@@ -9,6 +11,7 @@
 #include "core/ids.h"
 #include "core/frame.h"
 #include "core/task.h"
+#include "enemies/creatures/creatures.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "objects/common/item_boxes.h"
@@ -257,10 +260,6 @@ const uint8_t CreatureTable[kCreatureTableLevels][5] = {
     {6, 8, 7, 9, 12},  {0, 0, 0, 0, 0},  {0, 1, 2, 6, 14},  {0, 0, 0, 0, 0},
 };
 
-// Filled by the enemy code with its creature routines; null kinds spawn
-// nothing.
-CreatureRoutine CreatureKindTable[16];
-
 int32_t PickCreatureKind(int32_t level, int32_t r1, int32_t r2) {
     if (level < 0 || level >= kCreatureTableLevels) return -1; // later levels have no creatures
     int32_t column = 4;
@@ -273,13 +272,11 @@ void SpawnEnemyCreature(float x, float y, float z) {
     const int32_t r2 = static_cast<float>(r1) / 32768.0f >= 0.1f ? crt_rand() : 0;
     const int32_t kind = PickCreatureKind(CurrentLevel, r1, r2);
     if (kind < 0 || CreatureKindTable[kind] == nullptr) return;
-    (void)x, (void)y, (void)z;
-    // pending: SpawnCreatureTask()
+    SpawnCreatureTask(x, y, z, CreatureKindTable[kind]);
 }
 
 void SpawnLevelCreature(float x, float y, float z) {
     if (CurrentLevel < 0 || CurrentLevel >= kCreatureTableLevels) return;
     if (CreatureKindTable[CreatureTable[CurrentLevel][4]] == nullptr) return;
-    (void)x, (void)y, (void)z;
-    // pending: SpawnCreatureTask()
+    SpawnCreatureTask(x, y, z, CreatureKindTable[CreatureTable[CurrentLevel][4]]);
 }

@@ -66,6 +66,7 @@ int32_t CheckBallisticArrival(BallisticJump* jump);
 constexpr int kCreatureTableLevels = 14;
 extern const uint8_t CreatureTable[kCreatureTableLevels][5];
 using CreatureRoutine = void (*)(Task*);
+// The enemy code's creature routines in kind order, ended by a null entry.
 extern CreatureRoutine CreatureKindTable[16];
 // The kind a spawn in the level would pick for the two random draws, or -1
 // when the level has no creatures.

@@ -11,6 +11,7 @@
 #include "core/flow/main_loop.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "enemies/base/enemy_base.h"
 #include "frontend/missions/mission_set.h"
 #include "frontend/missions/missions.h"
 #include "objects/common/target_marker.h"
@@ -226,7 +227,8 @@ void InitSwitchObject(Task* task) {
     if (tw->mode == 0) {
         task->destructor = ReleaseDynamicObject10A;
         task->display = DrawSwitch;
-        // pending: AllocEnemyWork()
+        // The lock-on's marker links itself through the record.
+        if (AllocEnemyWork(task, tw) == nullptr) return;
         InitCollision(task, &kSwitchShape, 1, 2);
         if (tw->collision != nullptr) {
             tw->collision->radius = 50.0f;
@@ -304,7 +306,7 @@ void ReleaseDynamicObject10A(Task* task) {
 void InitDynamite(Task* task) {
     TaskWork* tw = task->work;
     InitCollision(task, &kDynamiteShape, 1, 2);
-    // pending: AllocEnemyWork()
+    if (AllocEnemyWork(task, tw) == nullptr) return;
     task->exec = RunDynamite;
     task->display = DrawDynamite;
     // pending: InitDynamiteBlastTask()
@@ -318,6 +320,7 @@ void RunDynamite(Task* task) {
     case kDynamiteIntact:
         RunChildTasks(task);
         if ((tw->flags & kWorkDamaged) != 0) {
+            if (auto* ew = reinterpret_cast<EnemyWork*>(task->motionWork)) ew->flags |= kEnemyDead;
             DetachLinkedObject(task);
             tw->flags |= kDynamiteSetOff;
             tw->workWordA = 30u | (8u << 16);

@@ -5,7 +5,7 @@
 #include "core/frame.h"
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
-#include "enemies/enemy_work.h"
+#include "enemies/base/enemy_work.h"
 #include "objects/effects/draw_helpers.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
@@ -23,28 +23,15 @@ constexpr float kDefaultReticle = 10.0f;
 constexpr int32_t kSpinStepA = 512, kSpinStepB = 768;
 constexpr float kLockFull = 60.0f;
 constexpr uint32_t kNoLockNumber = 0x800000;   // first-shape flag: the target shows no number
-constexpr uint16_t kEnemyDead = 0x0010;
 constexpr int32_t kLockLabelFrame = 12;
 constexpr uint32_t kLockNumberAttributes = 0x22;
-constexpr int kLinkCapacity = 128;
 
-// Links from lockable objects to their markers. The table stands beside the
-// objects' blocks, so every kind of block can carry a marker.
-struct Link {
-    const Task* object;
-    Task* marker;
-};
-Link Links[kLinkCapacity];
-
-Link* FindLink(const Task* object) {
-    for (Link& l : Links) {
-        if (l.object == object && object != nullptr) return &l;
-    }
-    return nullptr;
+EnemyWork* LinkBlock(const Task* object) {
+    return object != nullptr ? reinterpret_cast<EnemyWork*>(object->motionWork) : nullptr;
 }
 
 void ClearLink(const Task* object) {
-    if (Link* l = FindLink(object)) *l = {};
+    if (EnemyWork* ew = LinkBlock(object)) ew->markerLink = nullptr;
 }
 
 bool HasLiveWork(const Task* t) { return t != nullptr && IsTaskLive(const_cast<Task*>(t)) && t->work != nullptr; }
@@ -127,26 +114,12 @@ void SetUp(Task* task) {
 } // namespace
 
 Task* GetLinkedMarker(const Task* object) {
-    const Link* l = FindLink(object);
-    return l != nullptr ? l->marker : nullptr;
+    const EnemyWork* ew = LinkBlock(object);
+    return ew != nullptr ? ew->markerLink : nullptr;
 }
 
 void SetLinkedMarker(Task* object, Task* marker) {
-    if (object == nullptr) return;
-    if (marker == nullptr) {
-        ClearLink(object);
-        return;
-    }
-    Link* l = FindLink(object);
-    if (l == nullptr) {
-        for (Link& free : Links) {
-            if (free.object == nullptr) {
-                l = &free;
-                break;
-            }
-        }
-    }
-    if (l != nullptr) *l = {object, marker};
+    if (EnemyWork* ew = LinkBlock(object)) ew->markerLink = marker;
 }
 
 TargetMarkerBlock* GetTargetMarkerBlock(Task* marker) {
@@ -258,11 +231,8 @@ void ReleaseTargetMarker(Task* task) {
             carried->work->workWordB = 0;
         }
     }
-    // Every link to this marker goes, also one whose target was freed
-    // without detaching: its task slot may come back as another object.
-    for (Link& l : Links) {
-        if (l.marker == task) l = {};
-    }
+    // The link lives in the target's block, which goes with the target.
+    if (b->target != nullptr && IsTaskLive(b->target) && GetLinkedMarker(b->target) == task) ClearLink(b->target);
     FreeMemory(b);
     task->smallWork->ptrs[0] = nullptr;
 }

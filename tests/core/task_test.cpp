@@ -9,7 +9,7 @@
 
 #include "core/heap.h"
 #include "core/thread.h"
-#include "enemies/enemy_work.h"
+#include "enemies/base/enemy_work.h"
 #include "events/player_control.h"
 #include "objects/set_status.h"
 #include "player/collision/collision_info.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/frame.h"
-#include "enemies/enemy_work.h"
+#include "enemies/base/enemy_work.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/target_marker.h"
 #include "core/heap.h"
@@ -117,7 +117,7 @@ TEST_F(MarkerTest, ACarriedShotMarksTheTargetDeadAndDropsItsLoad) {
     GetTargetMarkerBlock(m)->carried = shot;
     EXPECT_EQ(GetTaskFreeWorkWord5(m), shot);
     DetachLinkedObject(target);
-    EXPECT_NE(reinterpret_cast<EnemyWork*>(target->motionWork)->flags & 0x0010, 0);
+    EXPECT_NE(reinterpret_cast<EnemyWork*>(target->motionWork)->flags & kEnemyDead, 0);
     EXPECT_NE(shot->work->flags & kMarkerDropped, 0);
     RunAllTasks();
     EXPECT_FALSE(IsTaskLive(m));
@@ -148,7 +148,7 @@ TEST_F(MarkerTest, ACarriedShotOnAnItemBoxStaysInsideTheBoxsBlock) {
         GetTargetMarkerBlock(m)->carryFlags = kMarkerCarries;
         GetTargetMarkerBlock(m)->carried = shot;
         DetachLinkedObject(box);
-        EXPECT_NE(reinterpret_cast<EnemyWork*>(box->motionWork)->flags & 0x0010, 0);  // dead
+        EXPECT_NE(reinterpret_cast<EnemyWork*>(box->motionWork)->flags & kEnemyDead, 0);  // dead
         const uint32_t refused = GameHeapRejectedFrees();
         FreeTask(box);
         FreeTask(neighbour);

@@ -1,0 +1,116 @@
+#pragma once
+// The shared enemy record and its ground-query result. An enemy allocates the
+// record zeroed from the game heap (AllocEnemyWork) and hangs it on its
+// task's motion-work slot; it goes with the task. Objects the lock-on can
+// pick carry a zeroed record of this shape only for its marker link.
+#include <cstdint>
+
+#include "platform/kv/math.h"
+#include "player/land/probes.h"
+
+struct Task;
+
+// One 32-bit word of a kind's own state.
+union EnemyKindWord {
+    uint32_t u;
+    int32_t i;
+    float f;
+};
+
+// One direction of the ground query: the land probes' hit record.
+using GroundProbeHit = LandHit;
+
+// The query point and one hit per direction: -x, +x, floor, ceiling, -z, +z.
+struct EnemyGroundQuery : AxisProbe {};
+
+// The hover robot's words and its catcher's (they share the layout: the
+// catcher uses force, bodyYaw and the flight words).
+struct RoboWordsA {
+    Vec3 force;                 // gathered during the frame, cleared after integration
+    float moveSpeed;
+    float bobHeight;
+    float lift;
+    int32_t partYaw;
+    int32_t bobPhase;
+    int32_t tilt;
+    int32_t yawRate;
+    int32_t swayPhase;
+    int32_t framePhase;
+    int32_t bodyYaw;
+    int32_t bodyYawRate;
+    float animFrame;
+};
+static_assert(sizeof(RoboWordsA) == 15 * 4);
+
+struct RoboWordsB {
+    float savedFrame;
+    float blendTarget;
+    float blendRatio;
+    float flySpeed;             // catcher
+    float cruiseHeight;         // catcher
+    uint8_t puffCounter;        // catcher
+};
+
+// Flags of EnemyWork::flags.
+constexpr uint16_t kEnemyLedgeStop = 0x0001;
+constexpr uint16_t kEnemyShadow = 0x0002;
+constexpr uint16_t kEnemyFollowSlope = 0x0004;
+constexpr uint16_t kEnemyCeiling = 0x0008;
+constexpr uint16_t kEnemyLanded = 0x0010;
+constexpr uint16_t kEnemyWall = 0x0040;
+constexpr uint16_t kEnemyAirborne = 0x0080;
+constexpr uint16_t kEnemyUnstruck = 0x0400;
+constexpr uint16_t kEnemyLaunched = 0x0800;
+constexpr uint16_t kEnemyDead = 0x1000;
+constexpr uint16_t kEnemyPreciseGround = 0x2000;
+constexpr uint16_t kEnemyPreciseFound = 0x4000;
+
+struct EnemyWork {
+    EnemyKindWord kindWord0;
+    Vec3 velocity;
+    union {
+        EnemyKindWord kindWords1[15];
+        RoboWordsA robo;
+    };
+    int16_t kindShort;          // the robot: its previous mode
+    uint16_t flags;             // default 0x0480
+    Vec3 homePos;
+    Vec3 targetPos;
+    Vec3 savedPos;
+    union {
+        EnemyKindWord kindWords2[10];
+        RoboWordsB roboB;
+    };
+    Vec3 queryOffset;
+    float bodyHeight;
+    float wallRadius;
+    float footOffset;
+    float ledgeDrop;
+    float wallBounce;
+    float floorBounce;
+    float landingFriction;
+    float spareFactor;
+    int32_t wallTurnStep;
+    float shadowSize;
+    float shadowDepth;
+    EnemyGroundQuery ground;
+    float squashSpeed;
+    EnemyKindWord kindWord3;
+    int32_t turnSpeed;
+    union {
+        EnemyKindWord kindWords4[9];
+        struct {
+            const void* action;     // the robot's body object-and-motion pair
+            const void* nextAction;
+        } roboAction;
+    };
+    int32_t wantedAngle;
+    int32_t viewAngle;
+    float searchRangeSq;
+    float nearRangeSq;
+    union {
+        EnemyKindWord kindWords5[23];
+        float bodyMatrix[16];       // the robot's body matrix of the last drawn frame
+    };
+    Task* markerLink;               // the lock-on's target marker on this object
+};

@@ -1,0 +1,54 @@
+#pragma once
+// A course of land pieces and enemies on it: each enemy is a bare task with
+// an EnemyWork, moved by hand between the base routines' steps.
+#include <gtest/gtest.h>
+
+#include "core/task.h"
+#include "enemies/base/enemy_base.h"
+#include "player/land/ground_cache.h"
+#include "player/player_fixture.h"
+
+class EnemyCourse : public ::testing::Test {
+protected:
+    // Makes the pieces built so far the level's land.
+    void UseLand() {
+        world_.Use(land_.Table());
+        UpdateGroundCollisionCache();
+    }
+
+    // A flat floor in 100-unit tiles (the probes only reach triangles
+    // whose corner lies within 220 units).
+    void Floor(float x0, float z0, float x1, float z1, float y) {
+        for (float x = x0; x < x1; x += 100.0f) {
+            for (float z = z0; z < z1; z += 100.0f) {
+                land_.Piece(land_.Node(land_.FloorQuad(x, z, x + 100.0f, z + 100.0f, y)), 0x1);
+            }
+        }
+    }
+
+    // A bare task at p with its record; player 0 stands there too (the
+    // ground cache gathers around the players).
+    EnemyWork* Enemy(Vec3 p) {
+        task = CreateTask(kTaskWork, 3, NullFunction);
+        tw = task->work;
+        tw->position = p;
+        ew = AllocEnemyWork(task, tw);
+        return ew;
+    }
+
+    TaskWork* Player(int slot, Vec3 p) {
+        Task* t = CreateTask(kTaskWork, 1, NullFunction);
+        t->work->position = p;
+        t->work->objectWord = static_cast<uint32_t>(slot);
+        PlayerTasks[slot] = t;
+        PlayerTaskWorks[slot] = t->work;
+        UpdateGroundCollisionCache();  // the land about the new player
+        return t->work;
+    }
+
+    LandBuilder land_;
+    PlayerWorld world_;
+    Task* task = nullptr;
+    TaskWork* tw = nullptr;
+    EnemyWork* ew = nullptr;
+};
