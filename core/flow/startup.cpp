@@ -44,7 +44,7 @@
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
-#include "stages/tidemarl/tidemarl_services.h"
+#include "stages/tidemarl/tidemarl.h"
 
 int32_t QuitFlag = 0;
 int32_t WindowActiveFlag = 1;
