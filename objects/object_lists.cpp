@@ -20,6 +20,7 @@
 #include "objects/common/spikes.h"
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
+#include "stages/tidemarl/dolphins.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ constexpr ObjectListEntry kTidemarlKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O GRASB   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O GRASC   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O GRASD   "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O DOLPHIN   "},
+    {10, 3, 1, 3240000.0f, 0, DolphinMain, "O DOLPHIN   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O SEKITYU   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O KAMOME   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O KAMOMEL   "},
@@ -147,7 +148,7 @@ constexpr ObjectListEntry kTidemarlKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O ARCHROCK"},
     {2, 3, 0, 0.0f, 0, nullptr, "O BED"},
     {2, 3, 0, 0.0f, 0, nullptr, "O KASA"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O DOLSW"},
+    {2, 3, 1, 160000.0f, 0, DolphinSwitchMain, "O DOLSW"},
     {2, 3, 0, 0.0f, 0, nullptr, "S BASS "},
     {2, 3, 0, 0.0f, 0, nullptr, "S KAERU"},
     {2, 3, 0, 0.0f, 0, nullptr, "S GENE "},

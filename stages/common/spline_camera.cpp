@@ -36,6 +36,14 @@ const SplineCameraParams TidemarlSplineCameraB = {
     0x13, 30.0f, 50.0f, 0.6f, 0.9f, 12.0f, 0.2f, 0.7f, 160, 3, 0, 43.0f, 70.0f, 0, 0,
 };
 
+const SplineCameraParams RushvaneSplineCameras[5] = {
+    {3, 55.0f, 42.0f, 0.5f, 0.8f, 15.0f, 0.1f, 0.5f, 60, 3, 0, 60.0f, 70.0f, 0, 0},
+    {2, 55.0f, 40.0f, 0.55f, 0.93f, 6.0f, 0.1f, 0.5f, 120, 3, 0, 60.0f, 90.0f, 0, 0},
+    {3, 55.0f, 40.0f, 0.55f, 0.93f, 6.0f, 0.1f, 0.5f, 120, 3, 0, 60.0f, 130.0f, 0, 0},
+    {3, 60.0f, 40.0f, 0.6f, 0.93f, 6.0f, 0.08f, 0.5f, 120, 3, 0, 60.0f, 130.0f, 0, 0},
+    {3, 225.0f, 38.0f, 0.6f, 0.97f, 6.0f, 0.08f, 0.5f, 160, 3, 0, 80.0f, 130.0f, 0, 0},
+};
+
 namespace {
 
 constexpr float kSplineStep = 0.2f;
@@ -167,6 +175,19 @@ void StartTidemarlSplineCameraB(Task* task) {
     task->work->objectPtr = const_cast<SplineCameraParams*>(&TidemarlSplineCameraB);
     SplineCameraInitCounting(task, &TidemarlLiveSplineCount);
 }
+
+namespace {
+void StartRushvaneSplineCamera(Task* task, int i) {
+    task->work->objectPtr = const_cast<SplineCameraParams*>(&RushvaneSplineCameras[i]);
+    SplineCameraInit(task);
+}
+} // namespace
+
+void StartRushvaneSplineCamera1(Task* task) { StartRushvaneSplineCamera(task, 0); }
+void StartRushvaneSplineCamera2(Task* task) { StartRushvaneSplineCamera(task, 1); }
+void StartRushvaneSplineCamera3(Task* task) { StartRushvaneSplineCamera(task, 2); }
+void StartRushvaneSplineCamera4(Task* task) { StartRushvaneSplineCamera(task, 3); }
+void StartRushvaneSplineCamera5(Task* task) { StartRushvaneSplineCamera(task, 4); }
 
 void SplineCameraInit(Task* task) { SplineCameraInitCounting(task, &LiveSplineCount); }
 

@@ -61,6 +61,14 @@ extern int32_t TidemarlLiveSplineCount;
 extern const SplineCameraParams TidemarlSplineCameraA;
 extern const SplineCameraParams TidemarlSplineCameraB;
 
+// The street stage's five act-0 camera paths, in path-list order.
+extern const SplineCameraParams RushvaneSplineCameras[5];
+void StartRushvaneSplineCamera1(Task* task);
+void StartRushvaneSplineCamera2(Task* task);
+void StartRushvaneSplineCamera3(Task* task);
+void StartRushvaneSplineCamera4(Task* task);
+void StartRushvaneSplineCamera5(Task* task);
+
 void StartTidemarlSplineCameraA(Task* task);
 void StartTidemarlSplineCameraB(Task* task);
 
