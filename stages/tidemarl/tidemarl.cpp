@@ -22,6 +22,7 @@
 #include "player/camera/camera.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "stages/tidemarl/floating_bridge.h"
 #include "stages/tidemarl/sea.h"
 
 TidemarlStageModels TidemarlModels{};
@@ -134,7 +135,7 @@ const TextureAnimationDef TidemarlTextureAnimations[8] = {
 
 void CreateTidemarlAct0Tasks() {
     // pending: ClearSeaCreatureState()
-    // pending: CreateFloatingBridge()
+    CreateFloatingBridge();
     CreateTidemarlWaterTask();
 }
 
