@@ -21,6 +21,7 @@
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/sea_creature.h"
 
 namespace {
 
@@ -140,9 +141,9 @@ constexpr ObjectListEntry kTidemarlKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O K2"},
     {2, 3, 0, 0.0f, 0, nullptr, "O SAKANA8K"},
     {2, 3, 0, 0.0f, 0, nullptr, "O BIGROCK"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O AO SUMMON"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O AO KILL"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O PO SUMMON"},
+    {2, 3, 1, 160000.0f, 0, SeaCreatureSummonMain, "O AO SUMMON"},
+    {2, 3, 1, 160000.0f, 0, SeaCreatureKillMain, "O AO KILL"},
+    {2, 3, 1, 160000.0f, 0, SeaCreatureSummonOnPathMain, "O PO SUMMON"},
     {2, 3, 0, 0.0f, 0, nullptr, "O TAKI"},
     {2, 3, 0, 0.0f, 0, nullptr, "O Rock2"},
     {2, 3, 0, 0.0f, 0, nullptr, "O ARCHROCK"},

@@ -1,4 +1,5 @@
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/sea_creature.h"
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -33,6 +34,8 @@ constexpr float kDropScale = 0.07f;
 constexpr float kTrailingDrop = -1.0f;
 constexpr uint16_t kDropLife = 60;
 constexpr uint32_t kDropSpriteAttributes = 49;
+constexpr Vec3 kColumnVelocity{0.0f, 1.0f, 0.0f};
+constexpr float kColumnSize = 0.25f;
 
 const CollisionEntry kSwitchShape = {0, kShapeSphere, 0, 0, 0, {0, 0, 0}, kDolphinSwitchRadiusStep, 0, 0, 0, {0, 0, 0}};
 
@@ -140,7 +143,9 @@ void DolphinLeapStep(Task* task) {
     tw->position.z += kLeapSpeed * kvCos(heading);
     ++Frames(tw);
     if (Frames(tw) == 1) {
-        // pending: SpawnWaterColumn()
+        const Vec3 at{tw->position.x + 4.0f * kvSin(Degrees(30.0f)), tw->position.y + 3.0f,
+                      tw->position.z + 4.0f * kvCos(Degrees(30.0f))};
+        SpawnWaterColumn(&at, &kColumnVelocity, kColumnSize);
     }
     if (Frames(tw) < kSprayFrames) {
         SprayTimer(task) += 1.0f;
@@ -150,7 +155,8 @@ void DolphinLeapStep(Task* task) {
         }
     }
     if (tw->position.y < StartPosition(task).y) {
-        // pending: SpawnWaterColumn()
+        const Vec3 at{tw->position.x, tw->position.y + 12.0f, tw->position.z};
+        SpawnWaterColumn(&at, &kColumnVelocity, kColumnSize);
         tw->position = StartPosition(task);
         tw->mode = kDolphinDone;
     }

@@ -24,6 +24,7 @@
 #include "player/player_slots.h"
 #include "stages/tidemarl/floating_bridge.h"
 #include "stages/tidemarl/sea.h"
+#include "stages/tidemarl/sea_creature.h"
 
 TidemarlStageModels TidemarlModels{};
 
@@ -134,7 +135,7 @@ const TextureAnimationDef TidemarlTextureAnimations[8] = {
 };
 
 void CreateTidemarlAct0Tasks() {
-    // pending: ClearSeaCreatureState()
+    ClearSeaCreatureState();
     CreateFloatingBridge();
     CreateTidemarlWaterTask();
 }
