@@ -22,6 +22,7 @@
 #include "objects/common/switches.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/sea_creature.h"
+#include "stages/tidemarl/sea_rocks.h"
 
 namespace {
 
@@ -140,13 +141,13 @@ constexpr ObjectListEntry kTidemarlKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O MKUSA"},
     {2, 3, 0, 0.0f, 0, nullptr, "O K2"},
     {2, 3, 0, 0.0f, 0, nullptr, "O SAKANA8K"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O BIGROCK"},
+    {3, 3, 1, 1000000.0f, 0, BigRockMain, "O BIGROCK"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureSummonMain, "O AO SUMMON"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureKillMain, "O AO KILL"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureSummonOnPathMain, "O PO SUMMON"},
     {2, 3, 0, 0.0f, 0, nullptr, "O TAKI"},
     {2, 3, 0, 0.0f, 0, nullptr, "O Rock2"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O ARCHROCK"},
+    {3, 3, 1, 1000000.0f, 0, ArchRockInit, "O ARCHROCK"},
     {2, 3, 0, 0.0f, 0, nullptr, "O BED"},
     {2, 3, 0, 0.0f, 0, nullptr, "O KASA"},
     {2, 3, 1, 160000.0f, 0, DolphinSwitchMain, "O DOLSW"},
