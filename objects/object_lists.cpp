@@ -22,6 +22,7 @@
 #include "objects/common/switches.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/sea_creature.h"
+#include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/sea_rocks.h"
 
 namespace {
@@ -134,7 +135,7 @@ constexpr ObjectListEntry kTidemarlKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O KAMOMEL   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O KOMOMO   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O PARASOL"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O PIER"},
+    {6, 3, 1, 250000.0f, 0, PierMain, "O PIER"},
     {2, 3, 0, 0.0f, 0, nullptr, "O GOMBAN"},
     {2, 3, 0, 0.0f, 0, nullptr, "O ASIATO"},
     {2, 3, 0, 0.0f, 0, nullptr, "O BKUSA"},
@@ -148,8 +149,8 @@ constexpr ObjectListEntry kTidemarlKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O TAKI"},
     {2, 3, 0, 0.0f, 0, nullptr, "O Rock2"},
     {3, 3, 1, 1000000.0f, 0, ArchRockInit, "O ARCHROCK"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O BED"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O KASA"},
+    {2, 3, 1, 360000.0f, 0, BedMain, "O BED"},
+    {2, 3, 1, 360000.0f, 0, KasaMain, "O KASA"},
     {2, 3, 1, 160000.0f, 0, DolphinSwitchMain, "O DOLSW"},
     {2, 3, 0, 0.0f, 0, nullptr, "S BASS "},
     {2, 3, 0, 0.0f, 0, nullptr, "S KAERU"},

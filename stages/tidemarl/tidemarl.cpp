@@ -23,6 +23,7 @@
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/floating_bridge.h"
+#include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/sea_creature.h"
 
@@ -136,6 +137,7 @@ const TextureAnimationDef TidemarlTextureAnimations[8] = {
 
 void CreateTidemarlAct0Tasks() {
     ClearSeaCreatureState();
+    PierCrashSoundCounter = 0;
     CreateFloatingBridge();
     CreateTidemarlWaterTask();
 }
