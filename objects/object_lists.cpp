@@ -21,6 +21,7 @@
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/drop_press.h"
 #include "stages/tidemarl/sea_creature.h"
 #include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/sea_rocks.h"
@@ -114,7 +115,7 @@ constexpr ObjectListEntry kTidemarlKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "YASI3   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O BFLOOT   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O BUNGA   "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O BGIRO   "},
+    {10, 3, 1, 160000.0f, 0, DropPressExec, "O BGIRO   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O IWA   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O JUMP   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O IWAPO   "},
