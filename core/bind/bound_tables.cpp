@@ -286,8 +286,9 @@ void BindFieldPeopleKinds() {
     PastPeopleKinds[8] = past(-1, 5, 3);
 }
 
-void BindModelTables() {
-    // Character trees beside the stage objects, each with its character's list.
+// The character trees beside the stage objects (several modules), each
+// with its character's list, the Q-702 target effect and the Skarnhold inside models.
+static void bindCharacterTrees() {
     const struct {
         DataModule module;
         const char* exportName;
@@ -316,7 +317,10 @@ void BindModelTables() {
     bindList(Q702TargetEffectActions, kChr, "___Q702_ACTIONS", {8, 7, 9, 10, 11, 12});
     bindSkarnholdInside(SkarnholdInsideModels);
     bindSkarnholdInside(HammerGameModels);
+}
 
+// The first Murko's module.
+static void bindMurkoModels() {
     // The first Murko's join list and motion table.
     const char* murkoObjects = "___BOSSMURKO0_OBJECTS";
     ObjectNode* murkoBase = get<ObjectNode>(kMurko, murkoObjects, 33);
@@ -333,8 +337,10 @@ void BindModelTables() {
     bindList(Murko0NodeListA, kMurko, murkoObjects, {20, 21, 22, 23, 25, 34, kNull});
     bindList(Murko0NodeListB, kMurko, murkoObjects,
              {7, 6, 20, 21, 22, 23, 25, 8, 9, 10, 11, 13, 5, 28, 29, 30, 31, 32, 15, 16, 17, 18, 19, kNull});
+}
 
-    // Orlumbra.
+// Orlumbra's module.
+static void bindOrlumbraModels() {
     const int fieldModels[5] = {19, 20, 21, 22, 18};
     const uint32_t fieldValues[5] = {48, 32, 14, 50, 126};
     for (int i = 0; i < 5; ++i) {
@@ -368,8 +374,10 @@ void BindModelTables() {
     bindList(OrlumbraFieldActions, kDoz02, "___DOZ02_ACTIONS", {12, 13, 14});
     bindList(OrlumbraFieldObjectTail, kDoz02, "___DOZ02_OBJECTS",
              {27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 41, 40});
+}
 
-    // Vellgrove.
+// Vellgrove's module.
+static void bindVellgroveModels() {
     const int gubPairs[8][2] = {{2, 3}, {3, 4}, {6, 7}, {7, 8}, {14, 15}, {10, 11}, {16, 17}, {12, 13}};
     for (int j = 0; j < 8; ++j) {
         VellgroveGubJoins[j] = {body("___GUB_OBJECTS"), get<ObjectNode>(kChr, "___GUB_OBJECTS", gubPairs[j][0]),
@@ -409,8 +417,10 @@ void BindModelTables() {
         VellgrovePeople.models[k] = {get<ObjectNode>(kDad00, "___MODEL_VG_PEOPLE_OBJECTS", k),
                                      get<TexList>(kDad00, "___DAD00_TEXLISTS", 6 + k % 4), static_cast<uint32_t>(k % 6)};
     }
+}
 
-    // The past.
+// The past's module.
+static void bindPastModels() {
     const struct {
         const char* exportName;
         int k;
@@ -435,8 +445,10 @@ void BindModelTables() {
     PastField.peopleTexlist = get<TexList>(kDiv03, "___DIV03_TEXLISTS", 3);
     bindList(PastField.tail, kDiv03, "___DIV03_OBJECTS", {26, 29, 24, 27, 23, 25, 28});
     PastFieldAction = {body("___FENNO_OBJECTS"), ProgramMotion(23)};
+}
 
-    // The front end, the cart race and the robot bosses.
+// The character module: the front end, the cart race and the robot bosses.
+static void bindCharacterActions() {
     const char* const loading[7] = {"___Q702_OBJECTS", "___BRAKKLOD_OBJECTS", "___RYN_OBJECTS", "___ZIBEX_OBJECTS",
                                     "___GUB_OBJECTS",  "___Q702_OBJECTS",     "___FENNO_OBJECTS"};
     for (int i = 0; i < 7; ++i) LoadingScreenActions[i] = {body(loading[i]), ProgramMotion(24 + i)};
@@ -456,6 +468,16 @@ void BindModelTables() {
         for (int m = 0; m < 3; ++m)
             RobotBossActions[b][m] = {ProgramTree(b + 1), get<Motion>(kChr, "___Q702_MOTIONS", robotMotions[b][m])};
     }
+}
+
+// The model tables, one data module (or group of them) at a time.
+void BindModelTables() {
+    bindCharacterTrees();
+    bindMurkoModels();
+    bindOrlumbraModels();
+    bindVellgroveModels();
+    bindPastModels();
+    bindCharacterActions();
 }
 
 void BindEventObjects() {

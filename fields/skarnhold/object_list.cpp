@@ -1,0 +1,33 @@
+// The object lists of the castle's two fields; the fields' own kinds come
+// with the fields.
+#include "core/ids.h"
+#include "objects/common/item_boxes.h"
+#include "objects/common/rings.h"
+#include "objects/common/springs.h"
+#include "objects/object_lists.h"
+
+#include <iterator>
+
+namespace {
+
+// Outside: its first three kinds are the common ones and the standing item
+// box of its numbered placements is kind 5.
+constinit const ObjectListEntry kOutsideKinds[] = {
+    {2, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "},
+    {2, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "},
+    {2, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"},
+    {2, 3, 0, 0.0f, 0, nullptr, nullptr},
+    {2, 3, 0, 0.0f, 0, nullptr, nullptr},
+    {2, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
+};
+constinit const ObjectList kOutside = {std::size(kOutsideKinds), kOutsideKinds};
+
+// Inside: rings and springs.
+constinit const ObjectList kInside = {3, CommonObjectKinds};
+
+} // namespace
+
+constinit const LevelObjectLists SkarnholdOutObjectLists = {
+    Level::SkarnholdOut, {&kOutside, &kOutside, &kOutside, &kOutside, &kOutside, &kOutside}};
+constinit const LevelObjectLists SkarnholdInObjectLists = {
+    Level::SkarnholdIn, {&kInside, &kInside, &kInside, &kInside, &kInside, &kInside}};

@@ -1,0 +1,5 @@
+// Cindrel's object list: the common kinds; the stage's own come with the stage.
+#include "core/ids.h"
+#include "objects/object_lists.h"
+
+constinit const LevelObjectLists CindrelObjectLists = {Level::Cindrel, {&CommonObjectList, &CommonObjectList, &CommonObjectList, &CommonObjectList, &CommonObjectList, nullptr}};

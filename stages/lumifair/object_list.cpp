@@ -1,0 +1,124 @@
+// Lumifair's object list, in an order of its own.
+#include "core/ids.h"
+#include "objects/common/balloon.h"
+#include "objects/common/bubbles.h"
+#include "objects/common/goal_capsule.h"
+#include "objects/common/grass.h"
+#include "objects/common/hints.h"
+#include "objects/common/invisible_colliders.h"
+#include "objects/common/iron_balls.h"
+#include "objects/common/item_boxes.h"
+#include "objects/common/jump_panels.h"
+#include "objects/common/rings.h"
+#include "objects/common/rockets.h"
+#include "objects/common/save_point.h"
+#include "objects/common/spikes.h"
+#include "objects/common/springs.h"
+#include "objects/common/switches.h"
+#include "objects/object_lists.h"
+
+#include <iterator>
+
+namespace {
+
+constinit const ObjectListEntry kKinds[] = {
+    {2, 3, 1, kCommonObjectRange, 0, RingMain, "O RING"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O GROUP RING"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O LINE RING V"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O LINE RING"},
+    {2, 2, 1, kCommonObjectRange, 0, SpringMain, "O SPRING"},
+    {2, 2, 1, kCommonObjectRange, 0, SpringBMain, "O SPRING B"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O SPRING H"},
+    {3, 3, 1, kCommonObjectRange, 0, DashPanelMain, "O DUSH PANEL"},
+    {2, 2, 1, 4000000.0f, 0, InitJumpPanel, "O JUMP PANEL"},
+    {6, 3, 1, kCommonObjectRange, 0, InitSwingingIronBall, "O IRON BALL"},
+    {2, 3, 1, kCommonObjectRange, 0, InitBobbingIronBall, "O IRON BALL JG"},
+    {2, 3, 1, kCommonObjectRange, 0, InitSpikes, "O TOGE"},
+    {2, 3, 1, kCommonObjectRange, 0, GoalCapsuleMain, "O RELEASE BOX"},
+    {6, 3, 1, kCommonObjectRange, 0, InitSwitchObject, "O SWITCH"},
+    {2, 3, 1, kCommonObjectRange, 0, BalloonMain, "O BALOON"},
+    {2, 3, 1, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
+    {15, 3, 1, kCommonObjectRange, 0, InitItemBoxAir, "O ITEMBOX AIR"},
+    {14, 2, 1, kCommonObjectRange, 0, RocketHMain, "O ROCKET H"},
+    {14, 2, 1, kCommonObjectRange, 0, RocketHSMain, "O ROCKET HS"},
+    {14, 2, 1, kCommonObjectRange, 0, RocketVMain, "O ROCKET V"},
+    {14, 2, 1, kCommonObjectRange, 0, RocketVSMain, "O ROCKET VS"},
+    {15, 6, 1, kCommonObjectRange, 0, SavePointMain, "O SAVE POINT"},
+    {2, 3, 1, kCommonObjectRange, 0, CollisionWallExec, "C WALL"},
+    {2, 3, 1, kCommonObjectRange, 0, CollisionSphereExec, "C SPHERE"},
+    {2, 3, 1, kCommonObjectRange, 0, CollisionCylinderExec, "C CYLINDER"},
+    {2, 3, 1, kCommonObjectRange, 0, CollisionCubeExec, "C CUBE"},
+    {2, 3, 1, kCommonObjectRange, 0, OttottoExec, "C OTTOTTO"},
+    {2, 3, 1, kCommonObjectRange, 0, NoWaterExec, "C NOT UNDER WATER"},
+    {2, 3, 1, kCommonObjectRange, 0, HintOrbMain, "O OSSRA"},
+    {2, 3, 1, kCommonObjectRange, 0, InitHintBox, "O HINT"},
+    {2, 3, 0, 0.0f, 0, nullptr, "E AMEMB"}, // pending: EnemyAmembInit()
+    {2, 3, 0, 0.0f, 0, nullptr, "E CART"},
+    {2, 3, 0, 0.0f, 0, nullptr, "E BUYON"},
+    {2, 3, 0, 0.0f, 0, nullptr, "E SARU"}, // pending: EnemySaruInit()
+    {2, 3, 0, 0.0f, 0, nullptr, nullptr},                // the robot trigger box, not named here
+    {2, 3, 0, 0.0f, 0, nullptr, "O CART STOPPER"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O DASH PANEL 4 CART"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O JUMP PANEL 4 CART"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O ARCH 1"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O ARCH 2"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O LIGHT 1"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O LIGHT 2"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O METEORITE 1"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O METEORITE 2"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O METEORITE 3"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O MONITOR"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PANEL"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PLANET 1"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PLANET 2"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PLANET 3"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O POLE"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O ROCKET"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O SATELLITE"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O SHIP"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O SHUTTER"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O BALL"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O BARREL"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O BOW WINDOW"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O BOWLING"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O CANDLE 1"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O CANDLE 2"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O CATAPULT"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O COASTER"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O DOOR"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O DOOR B"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O DOUBLE DOOR"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O FENCE 1"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O FENCE 2"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O FLAG 1"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O FLAG 2"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O FLAG W LAMP"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O FLOAT"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O FLYER"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O FOOTHOLD"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O GO ROUND"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O GIRDER"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O LAMP"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PIRATES"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PIT"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PLANT 1"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PLANT 2"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PLANT 3"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PLANT 4"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PLANT 5"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O PLANT 6"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O TP RING"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O ROOF"},
+    {2, 3, 0, 0.0f, 0, nullptr, "S BASS"},
+    {2, 3, 0, 0.0f, 0, nullptr, "S GUBKAERU"},
+    {2, 3, 0, 0.0f, 0, nullptr, "S GENE"},
+    {2, 2, 0, 0.0f, 0, OBubbleSetup, "O BUBBLE"},
+    {2, 3, 1, kCommonObjectRange, 0, BubbleEmitterMain, "O BUBBLES"},
+    {2, 3, 0, 0.0f, 0, nullptr, "O DOOR MIRROR"},
+};
+constinit const ObjectList kList = {std::size(kKinds), kKinds};
+constexpr const ObjectList* kFallback = &HammerGameObjectList;
+
+} // namespace
+
+constinit const LevelObjectLists LumifairObjectLists = {Level::Lumifair, {&kList, &kList, &kList, kFallback, kFallback, nullptr}};
