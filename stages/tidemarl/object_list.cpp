@@ -16,6 +16,7 @@
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
+#include "stages/tidemarl/beach_rocks.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/drop_press.h"
 #include "stages/tidemarl/pier.h"
@@ -67,8 +68,8 @@ constinit const ObjectListEntry kKinds[] = {
     {6, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryBFloot>, "O BFLOOT   "},
     {6, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryBunga>, "O BUNGA   "},
     {10, 3, 1, 160000.0f, 0, DropPressExec, "O BGIRO   "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O IWA   "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O JUMP   "},
+    {15, 3, 1, 360000.0f, 0, FloatRockExec, "O IWA   "},
+    {6, 3, 1, 360000.0f, 0, JumpRockExec, "O JUMP   "},
     {6, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryIwapo>, "O IWAPO   "},
     {6, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryRock>, "O ROCK   "},
     {2, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryFenA>, "O FENA   "},

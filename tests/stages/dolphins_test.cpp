@@ -14,31 +14,18 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/dolphins.h"
-#include "support/startup_drawing.h"
+#include "stage_object_fixture.h"
 
 namespace {
 
-class DolphinTest : public ::testing::Test {
+class DolphinTest : public StageObjectTest {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearPlayerSlotTables();
-        CameraView = nullptr;
-        LogicPassesLeft = 0;
-        CurrentLevel = Level::Tidemarl;
-        CurrentAct = 0;
-        crt_srand(kGameRandomSeed);
+        StageObjectTest::SetUp();
         DolphinTriggerState = {0xFF, 0.0f};
-        Task* p = CreateTask(kTaskWork, 1, NullFunction);
-        PlayerTasks[0] = p;
-        PlayerTaskWorks[0] = p->work;
     }
     void TearDown() override {
-        DestroyAllTasks();
-        ClearPlayerSlotTables();
-        EXPECT_EQ(CheckGameHeap(), 0u);
+        StageObjectTest::TearDown();
     }
     static Task* Dolphin(float order, float group) {
         Task* t = CreateTask(kTaskWork | kTaskSmallWork, 3, DolphinMain);

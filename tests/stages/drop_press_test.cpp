@@ -12,28 +12,17 @@
 #include "core/task.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/drop_press.h"
-#include "support/startup_drawing.h"
+#include "stage_object_fixture.h"
 
 namespace {
 
-class DropPressTest : public ::testing::Test {
+class DropPressTest : public StageObjectTest {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearPlayerSlotTables();
-        CameraView = nullptr;
-        LogicPassesLeft = 0;
-        CurrentLevel = Level::Tidemarl;
-        Task* p = CreateTask(kTaskWork, 1, NullFunction);
-        PlayerTasks[0] = p;
-        PlayerTaskWorks[0] = p->work;
+        StageObjectTest::SetUp();
     }
     void TearDown() override {
-        DestroyAllTasks();
-        ClearPlayerSlotTables();
-        EXPECT_EQ(CheckGameHeap(), 0u);
+        StageObjectTest::TearDown();
     }
 };
 

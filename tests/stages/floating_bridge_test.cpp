@@ -14,21 +14,14 @@
 #include "player/player_slots.h"
 #include "stages/tidemarl/floating_bridge.h"
 #include "stages/tidemarl/sea.h"
-#include "support/startup_drawing.h"
+#include "stage_object_fixture.h"
 
 namespace {
 
-class FloatingBridgeTest : public ::testing::Test {
+class FloatingBridgeTest : public StageObjectTest {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearPlayerSlotTables();
-        CameraView = nullptr;
-        LogicPassesLeft = 0;
-        CurrentLevel = Level::Tidemarl;
-        CurrentAct = 0;
+        StageObjectTest::SetUp();
         CurrentWaterTask = nullptr;
         CameraData.position = {kBridgeX + 575.0f, 0.0f, kBridgeZ + 100.0f};
         CreateFloatingBridge();
@@ -37,11 +30,9 @@ protected:
         bridge_->exec(bridge_); // creates the pieces
     }
     void TearDown() override {
-        DestroyAllTasks();
-        ClearPlayerSlotTables();
         CurrentWaterTask = nullptr;
         FloatingBridgeTask = nullptr;
-        EXPECT_EQ(CheckGameHeap(), 0u);
+        StageObjectTest::TearDown();
     }
     Task* Piece(int n) {
         Task* c = bridge_->firstChild;

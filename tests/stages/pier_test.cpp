@@ -14,28 +14,17 @@
 #include "player/player_slots.h"
 #include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/sea_creature.h"
-#include "support/startup_drawing.h"
+#include "stage_object_fixture.h"
 
 namespace {
 
-class PierTest : public ::testing::Test {
+class PierTest : public StageObjectTest {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearPlayerSlotTables();
-        CameraView = nullptr;
-        LogicPassesLeft = 0;
-        CurrentLevel = Level::Tidemarl;
-        CurrentAct = 0;
-        crt_srand(kGameRandomSeed);
+        StageObjectTest::SetUp();
         ClearSeaCreatureState();
         PierCrashSoundCounter = 0;
-        Task* p = CreateTask(kTaskWork, 1, NullFunction);
-        PlayerTasks[0] = p;
-        PlayerTaskWorks[0] = p->work;
-        p->work->position = {0.0f, 200.0f, 0.0f}; // near enough to keep the piers, too far to stand on them
+        player_->work->position = {0.0f, 200.0f, 0.0f}; // near enough to keep the piers, too far to stand on them
         creature_ = CreateTask(kTaskWork, 3, NullFunction);
         for (int i = 0; i < 4; ++i) {
             planks_[i].position = {0.0f, 5.0f, 10.0f * i};
@@ -43,11 +32,9 @@ protected:
         }
     }
     void TearDown() override {
-        DestroyAllTasks();
-        ClearPlayerSlotTables();
         ClearSeaCreatureState();
         PierData = {};
-        EXPECT_EQ(CheckGameHeap(), 0u);
+        StageObjectTest::TearDown();
     }
     static Task* Pier(float x, float z) {
         Task* t = CreateTask(kTaskWork, 3, PierMain);

@@ -15,7 +15,7 @@
 #include "player/player_slots.h"
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/sea_creature.h"
-#include "support/startup_drawing.h"
+#include "stage_object_fixture.h"
 
 namespace {
 
@@ -37,29 +37,19 @@ TEST(ChaseCreatureSpeedTest, FollowsThePlayerByDistance) {
     }
 }
 
-class SeaCreatureTest : public ::testing::Test {
+class SeaCreatureTest : public StageObjectTest {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearPlayerSlotTables();
-        CameraView = nullptr;
-        LogicPassesLeft = 0;
-        CurrentLevel = Level::Tidemarl;
-        CurrentAct = 0;
-        crt_srand(kGameRandomSeed);
+        StageObjectTest::SetUp();
         ClearSeaCreatureState();
         CameraData.position = {0.0f, 0.0f, 0.0f};
         Task* w = CreateTidemarlWaterTask();
         w->exec(w);
     }
     void TearDown() override {
-        DestroyAllTasks();
-        ClearPlayerSlotTables();
         ClearSeaCreatureState();
         CurrentWaterTask = nullptr;
-        EXPECT_EQ(CheckGameHeap(), 0u);
+        StageObjectTest::TearDown();
     }
     static float Height(const Task* t) { return t->work->scale.x; }
 };

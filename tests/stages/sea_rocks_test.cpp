@@ -12,26 +12,15 @@
 #include "player/player_slots.h"
 #include "stages/tidemarl/sea_creature.h"
 #include "stages/tidemarl/sea_rocks.h"
-#include "support/startup_drawing.h"
+#include "stage_object_fixture.h"
 
 namespace {
 
-class SeaRockTest : public ::testing::Test {
+class SeaRockTest : public StageObjectTest {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearPlayerSlotTables();
-        CameraView = nullptr;
-        LogicPassesLeft = 0;
-        CurrentLevel = Level::Tidemarl;
-        CurrentAct = 0;
-        crt_srand(kGameRandomSeed);
+        StageObjectTest::SetUp();
         ClearSeaCreatureState();
-        Task* p = CreateTask(kTaskWork, 1, NullFunction);
-        PlayerTasks[0] = p;
-        PlayerTaskWorks[0] = p->work;
         creature_ = CreateTask(kTaskWork, 3, NullFunction);
         // Pieces to throw: kind 0 breaks into three here.
         for (int i = 0; i < 3; ++i) {
@@ -40,11 +29,9 @@ protected:
         }
     }
     void TearDown() override {
-        DestroyAllTasks();
-        ClearPlayerSlotTables();
         ClearSeaCreatureState();
         SeaRockData = {};
-        EXPECT_EQ(CheckGameHeap(), 0u);
+        StageObjectTest::TearDown();
     }
     // The creature passes with its head at (x, z), moving along +z.
     void CreatureAt(float x, float z) {

@@ -16,7 +16,7 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/common/spline_camera.h"
-#include "support/startup_drawing.h"
+#include "stage_object_fixture.h"
 
 namespace {
 
@@ -30,30 +30,18 @@ struct StraightPath {
     }
 };
 
-class SplineCameraTest : public ::testing::Test {
+class SplineCameraTest : public StageObjectTest {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearPlayerSlotTables();
-        CameraView = nullptr;
-        LogicPassesLeft = 0;
-        CurrentLevel = Level::Tidemarl;
-        CurrentAct = 0;
+        StageObjectTest::SetUp();
         TidemarlLiveSplineCount = 0;
         CreateCameraTask();
-        player_ = CreateTask(kTaskWork, 1, NullFunction);
-        PlayerTasks[0] = player_;
-        PlayerTaskWorks[0] = player_->work;
     }
     void TearDown() override {
-        DestroyAllTasks();
-        ClearPlayerSlotTables();
         ResetCameraToFirstEntry();
         ActPathListTable = saved_;
         TidemarlLiveSplineCount = 0;
-        EXPECT_EQ(CheckGameHeap(), 0u);
+        StageObjectTest::TearDown();
     }
     std::vector<Task*> Spawn(const std::vector<PathData*>& paths) {
         lists_ = paths;
@@ -74,7 +62,6 @@ protected:
     void Put(float x, float z) { player_->work->position = {x, 0.0f, z}; }
     static bool TakenOver(const Task* t) { return (t->work->spareByteB & kSplineTakenOver) != 0; }
 
-    Task* player_ = nullptr;
     std::vector<PathData*> lists_;
     ActPathList table_[2]{};
     const ActPathList* saved_ = ActPathListTable;
