@@ -13,6 +13,7 @@ float StageFogTable[128];
 float FogTableRange[2] = {65535.0f, 65535.0f};
 float StageClipPair[2];
 float FogEmulationClipPair[2];
+float SkyScale[3] = {1.0f, 1.0f, 1.0f};
 
 namespace {
 
@@ -111,4 +112,9 @@ void BeginFogEmulationFlush() {
 
 void EndFogEmulationFlush() {
     if (FogEmulationRunning()) SetNearFarPlanes(StageClipPair[0], StageClipPair[1]);
+}
+
+void FogEmulationPass(float nearZ, float farZ) {
+    SetNearFarPlanes(nearZ, farZ);
+    if (FogEmulationRunning()) DrawFogEmulationLayers(0);
 }

@@ -19,12 +19,17 @@ extern float StageFogTable[128];
 extern float FogTableRange[2];      // near and far the table was last built for
 extern float StageClipPair[2];      // near and far view distances of the stage
 extern float FogEmulationClipPair[2]; // the same while the fog layers are flushed
+// Scale of the stage's sky dome, set with the act's fog row.
+extern float SkyScale[3];
 
 int32_t ApplyStageFog();
 void FogOn();
 void FogOff();
 void ResetFogTable();
 void DrawFogEmulationLayers(int32_t drawNow);
+// Sets the view planes to a depth range and, while the emulation runs,
+// queues its layers for that range.
+void FogEmulationPass(float nearZ, float farZ);
 
 // Whether the emulation runs: the settings file asks for it, the level arms
 // it and the stage fog is on.

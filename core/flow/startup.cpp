@@ -49,7 +49,7 @@
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
-#include "stages/tidemarl/tidemarl_services.h"
+#include "stages/tidemarl/tidemarl.h"
 #include "player/collision/collision_info.h"
 
 int32_t QuitFlag = 0;

@@ -117,6 +117,10 @@ void InstallTestObjectList() {
     TestKinds.insert(TestKinds.end(), std::begin(kStageKinds), std::end(kStageKinds));
     TestList = {static_cast<uint32_t>(TestKinds.size()), TestKinds.data()};
     ObjectListTable[kTestLevel * kActCount + kTestAct] = &TestList;
+    // The test stage borrows the beach's level slot, not its stage tasks
+    // (its sea, fog, sky and music): the course and the objects are the test.
+    LevelTaskTable[kTestLevel] = nullptr;
+    LevelBgTaskTable[kTestLevel] = nullptr;
 }
 
 // The act's paths, which a stage's own data would give: a ride path the

@@ -1,0 +1,104 @@
+// Pier sections smashed by the chasing sea creature.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/draw/scene_state.h"
+#include "core/flow/game_state.h"
+#include "core/frame.h"
+#include "core/game_random.h"
+#include "core/heap.h"
+#include "core/ids.h"
+#include "core/task.h"
+#include "platform/kv/model.h"
+#include "player/player_slots.h"
+#include "stages/tidemarl/pier.h"
+#include "stages/tidemarl/sea_creature.h"
+#include "stage_object_fixture.h"
+
+namespace {
+
+class PierTest : public StageObjectTest {
+protected:
+    void SetUp() override {
+        StageObjectTest::SetUp();
+        ClearSeaCreatureState();
+        PierCrashSoundCounter = 0;
+        player_->work->position = {0.0f, 200.0f, 0.0f}; // near enough to keep the piers, too far to stand on them
+        creature_ = CreateTask(kTaskWork, 3, NullFunction);
+        for (int i = 0; i < 4; ++i) {
+            planks_[i].position = {0.0f, 5.0f, 10.0f * i};
+            PierData.pieces[0][i] = &planks_[i];
+        }
+    }
+    void TearDown() override {
+        ClearSeaCreatureState();
+        PierData = {};
+        StageObjectTest::TearDown();
+    }
+    static Task* Pier(float x, float z) {
+        Task* t = CreateTask(kTaskWork, 3, PierMain);
+        t->work->position = {x, 0.0f, z};
+        t->exec(t);
+        return t;
+    }
+    void CreatureAt(float x, float y, float z) {
+        SeaCreature.task = creature_;
+        SeaCreature.head = {x, y, z};
+        SeaCreature.velocity = {0.0f, 0.0f, 5.0f};
+    }
+    static int Children(const Task* t) {
+        int n = 0;
+        for (Task* c = t->firstChild; c != nullptr; c = c->next) ++n;
+        return n;
+    }
+    Task* creature_ = nullptr;
+    ObjectNode planks_[4]{};
+};
+
+TEST_F(PierTest, TheCreatureBreaksAPierOnlyWithinSeventyFive) {
+    Task* pier = Pier(0.0f, 0.0f);
+    CreatureAt(0.0f, 75.0f, 0.0f); // the distance is measured in 3D
+    pier->exec(pier);
+    EXPECT_EQ(pier->work->mode, kPierStanding);
+    CreatureAt(0.0f, 74.9f, 0.0f);
+    pier->exec(pier);
+    EXPECT_EQ(pier->work->mode, kPierBroken);
+    EXPECT_EQ(pier->work->flags & 0x0100, 0) << "no longer solid";
+    EXPECT_EQ(Children(pier), 3) << "every piece but the whole";
+    EXPECT_EQ(pier->display, nullptr);
+    for (int i = 0; i < 300; ++i) pier->exec(pier);
+    EXPECT_EQ(Children(pier), 3);
+    pier->exec(pier);
+    EXPECT_EQ(pier->work->mode, kPierGone);
+    EXPECT_EQ(Children(pier), 0);
+}
+
+TEST_F(PierTest, OnlyEveryThirdPierBrokenTogetherSounds) {
+    std::vector<Task*> piers;
+    for (int i = 0; i < 4; ++i) piers.push_back(Pier(10.0f * i, 0.0f));
+    CreatureAt(15.0f, 0.0f, 0.0f);
+    const int32_t counterAfter[] = {2, 1, 0, 2}; // the first sounds, the next two are quiet, the fourth sounds
+    for (int i = 0; i < 4; ++i) {
+        piers[i]->exec(piers[i]);
+        ASSERT_EQ(piers[i]->work->mode, kPierBroken);
+        EXPECT_EQ(PierCrashSoundCounter, counterAfter[i]) << i;
+    }
+}
+
+TEST_F(PierTest, PlanksFlyFallAndSinkAway) {
+    Task* pier = Pier(0.0f, 0.0f);
+    CreatureAt(-40.0f, 0.0f, 0.0f);
+    pier->exec(pier);
+    ASSERT_EQ(pier->work->mode, kPierBroken);
+    // A head at -x flings the planks towards +x (sideways from a +z course, then away from the head).
+    EXPECT_GT(pier->work->scale.x, 0.0f);
+    for (int i = 0; i < 250; ++i) pier->exec(pier);
+    for (Task* c = pier->firstChild; c != nullptr; c = c->next) {
+        EXPECT_EQ(c->work->mode, kPlankHidden);
+        EXPECT_LT(c->work->position.y, -1.5f);
+        EXPECT_GE(c->work->position.x, 0.0f);
+    }
+}
+
+} // namespace

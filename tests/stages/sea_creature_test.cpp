@@ -1,0 +1,141 @@
+// The sea creature: how fast the chasing creature follows, the height of its
+// leaps, when a leave request takes effect, and who may summon it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/draw/scene_state.h"
+#include "core/flow/game_state.h"
+#include "core/frame.h"
+#include "core/game_random.h"
+#include "core/heap.h"
+#include "core/ids.h"
+#include "core/task.h"
+#include "player/camera/camera.h"
+#include "player/player_slots.h"
+#include "stages/tidemarl/sea.h"
+#include "stages/tidemarl/sea_creature.h"
+#include "stage_object_fixture.h"
+
+namespace {
+
+TEST(ChaseCreatureSpeedTest, FollowsThePlayerByDistance) {
+    struct Case {
+        float n, d;
+        bool leaving;
+        float next;
+    };
+    const Case cases[] = {
+        {0.0f, 500.0f, false, 0.1f},   {11.95f, 500.0f, false, 12.05f}, {12.0f, 500.0f, false, 12.0f}, // far behind
+        {5.0f, 300.0f, false, 5.1f},   {6.0f, 300.0f, false, 5.9f},     {9.0f, 400.0f, false, 8.9f},   // towards 6
+        {7.0f, 200.0f, false, 6.9f},   {1.0f, 100.0f, false, 1.0f},     {0.5f, 100.0f, false, 1.0f},   // caught up
+        {10.0f, 500.0f, true, 2.0f},   {0.0f, 50.0f, true, 2.0f},                                     // leaving
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " at " << c.d);
+        EXPECT_FLOAT_EQ(ChaseCreatureSpeedStep(c.n, c.d, c.leaving), c.next);
+    }
+}
+
+class SeaCreatureTest : public StageObjectTest {
+protected:
+    void SetUp() override {
+        StageObjectTest::SetUp();
+        ClearSeaCreatureState();
+        CameraData.position = {0.0f, 0.0f, 0.0f};
+        Task* w = CreateTidemarlWaterTask();
+        w->exec(w);
+    }
+    void TearDown() override {
+        ClearSeaCreatureState();
+        CurrentWaterTask = nullptr;
+        StageObjectTest::TearDown();
+    }
+    static float Height(const Task* t) { return t->work->scale.x; }
+};
+
+TEST_F(SeaCreatureTest, FirstLeapPeaksAHundredUpAndLaterOnesSixty) {
+    ASSERT_EQ(SummonSeaCreatureAt(0.0f, 0.0f, 0.0f, 0), 1);
+    Task* c = SeaCreature.task;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->work->mode, kChaseRising);
+    float peaks[2] = {-1000.0f, -1000.0f};
+    int leaps = 0;
+    for (int f = 0; f < 400 && leaps < 2; ++f) {
+        CameraData.position = c->work->position; // keep it in view
+        c->exec(c);
+        const int8_t m = c->work->mode;
+        if (m == kChaseRisingOut || m == kChaseFallingBack) peaks[leaps] = std::max(peaks[leaps], Height(c));
+        leaps = c->work->subMode;
+    }
+    ASSERT_EQ(leaps, 2);
+    EXPECT_NEAR(peaks[0], 100.0f, 0.5f);
+    EXPECT_NEAR(peaks[1], 60.0f, 0.5f);
+    EXPECT_GT(WaterRippleCount(), 0) << "ripples follow the creature";
+}
+
+TEST_F(SeaCreatureTest, ALeaveRequestWaitsForTheEndOfTheLeap) {
+    SummonSeaCreatureAt(0.0f, 0.0f, 0.0f, 0);
+    Task* c = SeaCreature.task;
+    while (c->work->mode != kChaseRisingOut) {
+        CameraData.position = c->work->position;
+        c->exec(c);
+    }
+    EXPECT_EQ(RequestSeaCreatureLeave(), 1);
+    int frames = 0;
+    while (c->work->mode != kChaseLeaving && frames < 200) {
+        CameraData.position = c->work->position;
+        c->exec(c);
+        ++frames;
+        if (c->work->mode == kChaseLeaving) break;
+        ASSERT_NE(c->work->mode, kChaseDiving) << "it leaves on re-entering the water, not after another dive";
+    }
+    EXPECT_EQ(c->work->mode, kChaseLeaving);
+    EXPECT_GT(frames, 30);
+    // It sinks away and is gone.
+    for (int i = 0; i < 200 && SeaCreature.task != nullptr; ++i) {
+        CameraData.position = c->work->position;
+        RunTaskList(3);
+    }
+    EXPECT_EQ(SeaCreature.task, nullptr);
+    EXPECT_EQ(RequestSeaCreatureLeave(), 0) << "no creature to send away";
+}
+
+TEST_F(SeaCreatureTest, SummonsReplaceAChaserButNotAnyCreatureOnThePath) {
+    EXPECT_EQ(SummonSeaCreatureOnPath(), 1);
+    Task* onPath = SeaCreature.task;
+    EXPECT_EQ(SummonSeaCreatureOnPath(), 0) << "one creature at a time";
+    EXPECT_EQ(SeaCreature.task, onPath);
+    EXPECT_EQ(SummonSeaCreatureAt(10.0f, 0.0f, 0.0f, 0x4000), 1);
+    Task* chaser = SeaCreature.task;
+    EXPECT_NE(chaser, onPath);
+    EXPECT_EQ(chaser->exec, ChaseCreatureExec);
+    EXPECT_EQ(chaser->work->rotation.y, 0x4000 + 3199);
+    EXPECT_EQ(SummonSeaCreatureOnPath(), 0);
+    // Far from the camera the chaser is dropped, and the state with it.
+    CameraData.position = {5000.0f, 0.0f, 0.0f};
+    RunTaskList(3);
+    RunTaskList(3);
+    EXPECT_EQ(SeaCreature.task, nullptr);
+}
+
+TEST_F(SeaCreatureTest, AWaterColumnRisesFadesAndEnds) {
+    const Vec3 at{0, 0, 0}, up{0, 1, 0};
+    Task* col = SpawnWaterColumn(&at, &up, 1.0f);
+    ASSERT_NE(col, nullptr);
+    int frames = 0;
+    bool faded = false;
+    while (frames < 1000) {
+        bool live = false;
+        for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) live |= t == col && t->exec == WaterColumnExec;
+        if (!live) break;
+        RunTaskList(3);
+        faded |= col->work->mode == 1;
+        ++frames;
+    }
+    EXPECT_TRUE(faded);
+    // Rising to 0.04 at 0.01 a frame, then fading from 1.0 to -0.5 at 0.01 a frame.
+    EXPECT_NEAR(frames, 4 + 151 + 2, 3);
+}
+
+} // namespace
