@@ -20,6 +20,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
+#include "frontend/screens/result.h"
 #include "frontend/screens/screens.h"
 #include "objects/common/mission_box.h"
 #include "objects/common/pickup_queue.h"
@@ -125,7 +126,7 @@ void StartClearPose() {
 
 void ShowClearHud() {
     pdVibMxStop(0);
-    // pending: HudTaskDisplay() (the result task; the kit stage's event check must allow for its screen first)
+    CreateResultTask(HudTaskDisplay);
 }
 
 Task* CreateDelayedSound(uint32_t number, uint32_t kind) {

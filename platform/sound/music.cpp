@@ -165,19 +165,32 @@ void MusicTask(Task* task) {
     TaskLink.runChildTasks(task);
 }
 
-void MusicTaskDestructor(Task* task) {
+namespace {
+// Silences both players and forgets what was asked of them.
+void StopAndForgetMusic() {
     StopWmaPlayer(0);
     StopWmaPlayer(1);
     ResetMusicState();
     ResetVoiceState();
     JingleFlag = 0;
-    if (MusicTaskPointer == task) MusicTaskPointer = nullptr;
+}
+} // namespace
+
+void MusicTaskDestructor(Task* task) {
+    // A freed task dies at its next run, which can come after a new music
+    // task has started and been asked for a voice: only the current task's
+    // end may clear the requests.
+    if (MusicTaskPointer != task) return;
+    StopAndForgetMusic();
+    MusicTaskPointer = nullptr;
 }
 
 void DestroyMusicTask() {
     if (MusicTaskPointer == nullptr) return;
     TaskLink.freeTask(MusicTaskPointer);
     MusicTaskPointer = nullptr;
+    // The music stops now, not when the freed task next comes to run.
+    StopAndForgetMusic();
 }
 
 void SetMusic(int32_t n) { RequestedTrack = CurrentTrack = n; }

@@ -199,6 +199,9 @@ def test(args):
     _, _, card = read_png(run / ("frame-%06d.png" % CARD_SHOT))
     check(card[240][352] == textures.DIGIT_INK and card[100][100] == (0, 0, 0),
           "frame %d shows no title card: %s at its centre" % (CARD_SHOT, card[240][352]))
+    # The goal's stage clear started the result screen before the scene.
+    shown = next((line for line in result.stdout.splitlines() if line.startswith("kit result: drawn from frame ")), None)
+    check(shown is not None and int(shown.split()[-1]) > 0, "the goal started no result screen:\n" + result.stdout)
     check("kit event: played" in result.stdout, "the kit's event did not play:\n" + result.stdout)
     check_message_window(run, result.stdout)
     lines = trace.read_text().splitlines() if trace.exists() else []

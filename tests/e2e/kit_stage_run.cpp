@@ -54,6 +54,7 @@
 #include "host/input/input.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
+#include "frontend/screens/result.h"
 #include "objects/common/level_items.h"
 #include "objects/common/path_objects.h"
 #include "objects/common/rail_camera.h"
@@ -729,6 +730,17 @@ int ReportZibex() {
     return faults.empty() ? 0 : 1;
 }
 
+// The result task the goal's stage clear starts (its exec is the HUD task's
+// display), or null while there is none.
+Task* FindResultTask() {
+    for (int32_t list = 0; list < kTaskListCount; ++list) {
+        for (Task* t = TaskListHeads[list]; t != nullptr; t = t->next) {
+            if (t->exec == HudTaskDisplay) return t;
+        }
+    }
+    return nullptr;
+}
+
 int Run(bool draw, bool zibex) {
     host::gfx::RecordingDevice recording;
     host::input::ScopedScriptedInput input;
@@ -751,6 +763,7 @@ int Run(bool draw, bool zibex) {
 
     bool placed = false;
     int steps = 0;
+    int resultFrom = 0; // the first frame the result task drew on
     Frames frames{draw, 0, SavedFrames()};
     for (; steps < kStepLimit && seen.passes < kPasses; ++steps) {
         input.script.releaseAllKeys();
@@ -779,6 +792,7 @@ int Run(bool draw, bool zibex) {
         }
         WatchThePass();
         WatchTheSetManager();
+        if (resultFrom == 0 && FindResultTask() != nullptr) resultFrom = frames.presented + 1;
         if (LandManager.current == Course) courseLoaded = true;
     }
     if (zibex) {
@@ -793,6 +807,15 @@ int Run(bool draw, bool zibex) {
         return ReportZibex();
     }
     const int routePasses = seen.passes;
+    // The goal's clear started the result screen; the kit's scene is played
+    // on the stage as the route left it, so the screen is taken down first.
+    if (frames.draw) std::printf("kit result: drawn from frame %d\n", resultFrom);
+    if (Task* result = FindResultTask()) {
+        DestroyTask(result);
+        StepGame(frames);
+    } else {
+        Fault("the stage clear started no result task");
+    }
     const int eventSteps = PlayKitEvent(input, frames);
     kvReleaseKeyboard();
     if (draw) {

@@ -196,6 +196,32 @@ TEST_F(Music, VoiceCountsAsPlayingForItsRecordedLength) {
     }
 }
 
+// A scene restarts the music manager (the old task is freed, a new one
+// started) and asks for its first voice in the same pass; the old task dies
+// after that. The voice must still play, and the old music stop at once.
+TEST_F(Music, AVoiceAskedRightAfterARestartSurvivesTheOldTask) {
+    SetMusic(20);
+    pass();
+    ASSERT_EQ(GetMusicStatus(), kMusicPlaying);
+    Task* old = MusicTaskPointer;
+    DestroyMusicTask();
+    EXPECT_EQ(GetMusicStatus(), 0);
+    EXPECT_EQ(RequestedTrack, -1);
+    InitMusic();
+    SeVoice = 0; // voices off: the voice counts as playing for its length
+    PlayVoice(12);
+    pass(); // the old task dies, the new one takes over
+    EXPECT_NE(MusicTaskPointer, nullptr);
+    EXPECT_NE(MusicTaskPointer, old);
+    pass();
+    EXPECT_EQ(GetVoiceStatus(), kMusicPlaying);
+    // The current task's own end still clears what was asked.
+    SetMusic(30);
+    DestroyAllTasks();
+    EXPECT_EQ(MusicTaskPointer, nullptr);
+    EXPECT_EQ(RequestedTrack, -1);
+}
+
 TEST_F(Music, SoundEffectNumbersAboveTheBanksRequestVoices) {
     InitSound();
     EXPECT_EQ(RequestedVoice, -1);
