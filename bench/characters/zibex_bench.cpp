@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <deque>
 #include <vector>
 
 #include "characters/zibex/zibex.h"
@@ -26,71 +25,16 @@
 #include "player/land/land_table.h"
 #include "player/land/probes.h"
 #include "player/player_slots.h"
+#include "bench/support/rolling_land.h"
 
 namespace {
 
-constexpr int kPieces = 6;        // per side
-constexpr int kQuads = 8;         // per piece side: 128 triangles a piece
-constexpr float kPieceSize = 160.0f;
-
-struct Course {
-    std::deque<std::vector<Vec3>> points;
-    std::deque<std::vector<int16_t>> polygons;
-    std::deque<ModelMesh> meshes;
-    std::deque<Model> models;
-    std::deque<ObjectNode> nodes;
-    std::vector<LandEntry> entries;
-    LandTable table{};
-
-    Course() {
-        const float q = kPieceSize / kQuads;
-        for (int px = 0; px < kPieces; ++px) {
-            for (int pz = 0; pz < kPieces; ++pz) {
-                const float ox = (px - kPieces / 2) * kPieceSize, oz = (pz - kPieces / 2) * kPieceSize;
-                std::vector<Vec3> pts;
-                for (int i = 0; i <= kQuads; ++i) {
-                    for (int k = 0; k <= kQuads; ++k) {
-                        const float x = ox + i * q, z = oz + k * q;
-                        pts.push_back({i * q, 6.0f * std::sin(x * 0.02f) * std::cos(z * 0.017f), k * q});
-                    }
-                }
-                std::vector<int16_t> polys;
-                const int row = kQuads + 1;
-                for (int i = 0; i < kQuads; ++i) {
-                    for (int k = 0; k < kQuads; ++k) {
-                        const int v = i * row + k;
-                        polys.insert(polys.end(), {static_cast<int16_t>(v), static_cast<int16_t>(v + 1),
-                                                   static_cast<int16_t>(v + row), static_cast<int16_t>(v + row + 1)});
-                    }
-                }
-                points.push_back(std::move(pts));
-                polygons.push_back(std::move(polys));
-                ModelMesh mesh{};
-                mesh.typeMaterial = static_cast<uint16_t>(kMeshQuads << 14);
-                mesh.polygonCount = kQuads * kQuads;
-                mesh.polygons = polygons.back().data();
-                meshes.push_back(mesh);
-                Model m{};
-                m.points = points.back().data();
-                m.vertexCount = static_cast<uint32_t>(points.back().size());
-                m.meshes = &meshes.back();
-                m.meshCount = 1;
-                m.center = {kPieceSize / 2, 0, kPieceSize / 2};
-                m.radius = kPieceSize * 0.75f;
-                models.push_back(m);
-                nodes.push_back(ObjectNode{0, &models.back(), {ox, 0, oz}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr});
-                entries.push_back(LandEntry{ox + kPieceSize / 2, 0, oz + kPieceSize / 2, kPieceSize * 0.75f, 0, 0,
-                                            &nodes.back(), 0, kLandSolid | kLandDrawable});
-            }
-        }
-        table.entryCount = static_cast<int16_t>(entries.size());
-        table.entries = entries.data();
-    }
-};
+// 6 x 6 pieces of 128 triangles, heights within 6 of 0.
+constexpr RollingLandShape kCourse{6, 8, 160.0f, 6.0f, 0.02f, 0.017f};
 
 void BM_ZibexLogicPass(benchmark::State& state) {
     static Matrix stack[64];
-    static Course course;
+    static RollingLand course(kCourse);
     host::gfx::RecordingDevice dev;
     dev.setCopyDrawData(false);
     kvSetDevice(&dev);

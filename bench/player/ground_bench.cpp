@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <deque>
 #include <vector>
 
 #include "core/heap.h"
@@ -21,74 +20,18 @@
 #include "player/player_land_collision.h"
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
+#include "bench/support/rolling_land.h"
 
 namespace {
 
-constexpr int kPiecesPerSide = 10;  // 100 pieces
-constexpr int kQuadsPerSide = 10;   // 200 triangles each: 20,000 in all
-constexpr float kPieceSize = 200.0f;
+// 100 pieces of 200 triangles each: 20,000 in all.
+constexpr RollingLandShape kStage{10, 10, 200.0f, 20.0f, 0.01f, 0.013f};
 constexpr int kSpheres = 64;
-
-struct Stage {
-    std::deque<std::vector<Vec3>> points;
-    std::deque<std::vector<int16_t>> polygons;
-    std::deque<ModelMesh> meshes;
-    std::deque<Model> models;
-    std::deque<ObjectNode> nodes;
-    std::vector<LandEntry> entries;
-    LandTable table{};
-
-    // Rolling ground: each piece a grid of quads whose heights follow a wave.
-    Stage() {
-        const float q = kPieceSize / kQuadsPerSide;
-        for (int px = 0; px < kPiecesPerSide; ++px) {
-            for (int pz = 0; pz < kPiecesPerSide; ++pz) {
-                const float ox = (px - kPiecesPerSide / 2) * kPieceSize, oz = (pz - kPiecesPerSide / 2) * kPieceSize;
-                std::vector<Vec3> pts;
-                for (int i = 0; i <= kQuadsPerSide; ++i) {
-                    for (int k = 0; k <= kQuadsPerSide; ++k) {
-                        const float x = ox + i * q, z = oz + k * q;
-                        pts.push_back({i * q, 20.0f * std::sin(x * 0.01f) * std::cos(z * 0.013f), k * q});
-                    }
-                }
-                std::vector<int16_t> polys;
-                const int row = kQuadsPerSide + 1;
-                for (int i = 0; i < kQuadsPerSide; ++i) {
-                    for (int k = 0; k < kQuadsPerSide; ++k) {
-                        const int v = i * row + k;
-                        polys.insert(polys.end(), {static_cast<int16_t>(v), static_cast<int16_t>(v + 1),
-                                                   static_cast<int16_t>(v + row), static_cast<int16_t>(v + row + 1)});
-                    }
-                }
-                points.push_back(std::move(pts));
-                polygons.push_back(std::move(polys));
-                ModelMesh mesh{};
-                mesh.typeMaterial = static_cast<uint16_t>(kMeshQuads << 14);
-                mesh.polygonCount = kQuadsPerSide * kQuadsPerSide;
-                mesh.polygons = polygons.back().data();
-                meshes.push_back(mesh);
-                Model m{};
-                m.points = points.back().data();
-                m.vertexCount = static_cast<uint32_t>(points.back().size());
-                m.meshes = &meshes.back();
-                m.meshCount = 1;
-                m.center = {kPieceSize / 2, 0, kPieceSize / 2};
-                m.radius = kPieceSize * 0.75f;
-                models.push_back(m);
-                nodes.push_back(ObjectNode{0, &models.back(), {ox, 0, oz}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr});
-                entries.push_back(LandEntry{ox + kPieceSize / 2, 0, oz + kPieceSize / 2, kPieceSize * 0.75f, 0, 0,
-                                            &nodes.back(), 0, kLandSolid | kLandDrawable});
-            }
-        }
-        table.entryCount = static_cast<int16_t>(entries.size());
-        table.entries = entries.data();
-    }
-};
 
 void BM_GroundPass(benchmark::State& state) {
     static Matrix stack[64];
     kvInitMatrixStack(stack, 64, 0);
-    static Stage stage;
+    static RollingLand stage(kStage);
     TaskWork camera{}, p0{}, p1{};
     ResetLandState();
     ResetGroundCollisionCache();
@@ -133,7 +76,7 @@ BENCHMARK(BM_GroundPass)->Unit(benchmark::kMicrosecond);
 void BM_PlayerPass(benchmark::State& state) {
     static Matrix stack[64];
     kvInitMatrixStack(stack, 64, 0);
-    static Stage stage;
+    static RollingLand stage(kStage);
     InitGameHeap();
     ResetThreadList();
     InitTaskSystem();
