@@ -51,6 +51,28 @@ struct RoboWordsB {
     uint8_t puffCounter;        // catcher
 };
 
+// The lizard's words.
+struct LeonWords {
+    uint32_t huntTargetId;
+    float tongueLength;         // 1.0 at rest
+    int16_t nearSlot;
+    uint8_t prevMode;
+    uint8_t spare;
+    float animSpeed;
+    float searchRange;
+    float moveRange;
+    float tongueSpeed;
+    float headFrame;
+    float tailCurl;
+    float alpha;                // -1 invisible .. 0 fully visible
+    int32_t tailWave;
+    int32_t tailPhase;
+    int32_t headPitch;
+    int32_t headYaw;
+    float animFrame;
+};
+static_assert(sizeof(LeonWords) == 15 * 4);
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -71,6 +93,7 @@ struct EnemyWork {
     union {
         EnemyKindWord kindWords1[15];
         RoboWordsA robo;
+        LeonWords leon;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480
@@ -100,9 +123,9 @@ struct EnemyWork {
     union {
         EnemyKindWord kindWords4[9];
         struct {
-            const void* action;     // the robot's body object-and-motion pair
+            const void* action;     // the body's object-and-motion pair
             const void* nextAction;
-        } roboAction;
+        } bodyAction;
     };
     int32_t wantedAngle;
     int32_t viewAngle;
