@@ -73,6 +73,24 @@ struct LeonWords {
 };
 static_assert(sizeof(LeonWords) == 15 * 4);
 
+// The jet robot's words.
+struct JetWords {
+    float thrust;               // speed of the jet motion
+    float climbSpeed;
+    float bobHeight;
+    float bobAmplitude;
+    int32_t jetPhase;
+    int32_t pitch;
+    int32_t roll;
+    int32_t spinRate;
+    uint8_t prevMode;
+};
+
+// A homing missile's words.
+struct MissileWords {
+    Vec3 force;                 // gathered during the frame, cleared after integration
+};
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -80,6 +98,7 @@ constexpr uint16_t kEnemyFollowSlope = 0x0004;
 constexpr uint16_t kEnemyCeiling = 0x0008;
 constexpr uint16_t kEnemyLanded = 0x0010;
 constexpr uint16_t kEnemyWall = 0x0040;
+constexpr uint16_t kEnemyContacts = kEnemyCeiling | kEnemyLanded | kEnemyWall;
 constexpr uint16_t kEnemyAirborne = 0x0080;
 constexpr uint16_t kEnemyUnstruck = 0x0400;
 constexpr uint16_t kEnemyLaunched = 0x0800;
@@ -94,6 +113,8 @@ struct EnemyWork {
         EnemyKindWord kindWords1[15];
         RoboWordsA robo;
         LeonWords leon;
+        JetWords jet;
+        MissileWords missile;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480
