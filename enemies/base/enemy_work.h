@@ -91,6 +91,29 @@ struct MissileWords {
     Vec3 force;                 // gathered during the frame, cleared after integration
 };
 
+// The monkey's words.
+struct SaruWords {
+    int16_t huntTargetId;
+    float bobHeight;            // of the running hop, added when drawing
+    float heldBallScale;        // of the ball in the hand during a throw
+    int32_t runTarget;          // circle angle it runs toward
+    int32_t bobPhase;
+    int32_t swayPhase;
+    float animFrame;
+    float blendTarget;          // frame of the next motion where a blend ends
+    float blendRatio;
+    float blendStep;
+};
+
+// A thrown ball's words: the movable-object preset writes the eighth and
+// tenth, so the fuse keeps clear of them.
+struct SaruBallWords {
+    Vec3 force;
+    uint32_t spare[7];
+    float fuse;                 // 1 full .. 0 burnt
+};
+static_assert(sizeof(SaruBallWords) == 11 * 4);
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -100,6 +123,7 @@ constexpr uint16_t kEnemyLanded = 0x0010;
 constexpr uint16_t kEnemyWall = 0x0040;
 constexpr uint16_t kEnemyContacts = kEnemyCeiling | kEnemyLanded | kEnemyWall;
 constexpr uint16_t kEnemyAirborne = 0x0080;
+constexpr uint16_t kEnemyBlending = 0x0200;      // a blend toward the next body pair runs
 constexpr uint16_t kEnemyUnstruck = 0x0400;
 constexpr uint16_t kEnemyLaunched = 0x0800;
 constexpr uint16_t kEnemyDead = 0x1000;
@@ -115,6 +139,8 @@ struct EnemyWork {
         LeonWords leon;
         JetWords jet;
         MissileWords missile;
+        SaruWords saru;
+        SaruBallWords ball;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480

@@ -1,5 +1,6 @@
 // Lumifair's object list, in an order of its own.
 #include "core/ids.h"
+#include "enemies/kinds/saru.h"
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/goal_capsule.h"
@@ -55,7 +56,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "E AMEMB"}, // pending: EnemyAmembInit()
     {2, 3, 0, 0.0f, 0, nullptr, "E CART"},
     {2, 3, 0, 0.0f, 0, nullptr, "E BUYON"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E SARU"}, // pending: EnemySaruInit()
+    {2, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU"},
     {2, 3, 0, 0.0f, 0, nullptr, nullptr},                // the robot trigger box, not named here
     {2, 3, 0, 0.0f, 0, nullptr, "O CART STOPPER"},
     {2, 3, 0, 0.0f, 0, nullptr, "O DASH PANEL 4 CART"},

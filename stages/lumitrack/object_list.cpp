@@ -1,5 +1,6 @@
 // The kart race's object list: rings, item boxes and save points first; six acts.
 #include "core/ids.h"
+#include "enemies/kinds/saru.h"
 #include "objects/common/invisible_colliders.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
@@ -44,7 +45,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O ROCKET"},
     {2, 3, 0, 0.0f, 0, nullptr, "O SATELLITE"},
     {2, 3, 0, 0.0f, 0, nullptr, "O SHIP"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E SARU"}, // pending: EnemySaruInit()
+    {2, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU"},
     {2, 3, 0, 0.0f, 0, nullptr, "SPINA A"}, // pending: EnemySpinnaAInit()
     {2, 3, 0, 0.0f, 0, nullptr, "SPINA B"}, // pending: EnemySpinnaBInit()
     {2, 3, 0, 0.0f, 0, nullptr, "SPINA C"}, // pending: EnemySpinnaCInit()
