@@ -114,6 +114,22 @@ struct SaruBallWords {
 };
 static_assert(sizeof(SaruBallWords) == 11 * 4);
 
+// A spiked orb's words.
+struct UniWords {
+    Vec3 force;                 // of the drift
+    int32_t spinPhase;          // bob phase
+};
+
+// An orb spike's words.
+struct UniSpikeWords {
+    Vec3 force;
+    float spikeRadius;
+    float spikeGrowth;          // change of the radius a frame
+    int32_t spikeAngle;         // along the orbit
+    int32_t spikeTilt;          // about the orb's x axis
+    int32_t spikeRoll;          // about the orb's z axis
+};
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -141,6 +157,8 @@ struct EnemyWork {
         MissileWords missile;
         SaruWords saru;
         SaruBallWords ball;
+        UniWords uni;
+        UniSpikeWords spike;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480
