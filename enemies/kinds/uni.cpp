@@ -101,9 +101,22 @@ void drawOrb(TaskWork* tw, EnemyWork* ew, bool c, bool bob) {
     kvPopMatrix1();
 }
 
-void UniDraw(Task* task, TaskWork* tw, EnemyWork* ew) {
-    drawOrb(tw, ew, isC(task), true);
+void UniDraw(TaskWork* tw, EnemyWork* ew) {
+    drawOrb(tw, ew, false, true);
     UniPauseShadow(tw, ew);
+}
+
+void UniCDraw(TaskWork* tw, EnemyWork* ew) {
+    drawOrb(tw, ew, true, true);
+    UniPauseShadow(tw, ew);
+}
+
+void drawKind(Task* task, TaskWork* tw, EnemyWork* ew) {
+    if (isC(task)) {
+        UniCDraw(tw, ew);
+    } else {
+        UniDraw(tw, ew);
+    }
 }
 
 // Returns the turn that was left before turning toward the player, or -1.
@@ -123,13 +136,13 @@ int32_t UniFollow(Task* task, TaskWork* tw, EnemyWork* ew, float push) {
     ew->uni.force.z = -kvSin(tw->rotation.y) * push;
     uniDrift(tw, ew);
     UniHover(tw, ew);
-    UniDraw(task, tw, ew);
+    drawKind(task, tw, ew);
     return left;
 }
 
 void floating(Task* task, TaskWork* tw, EnemyWork* ew, int8_t next) {
     uniDrift(tw, ew);
-    UniDraw(task, tw, ew);
+    UniDraw(tw, ew);
     if (EnemyCanSeePlayer(tw, ew)) setMode(tw, next);
 }
 
@@ -283,15 +296,9 @@ void EnemyUniCExec(Task* task) {
 }
 
 void UniDisplay(Task* task) {
-    EnemyWork* ew = workOf(task);
-    if (ew == nullptr) return;
-    drawOrb(task->work, ew, false, true);
-    UniPauseShadow(task->work, ew);
+    if (EnemyWork* ew = workOf(task)) UniDraw(task->work, ew);
 }
 
 void UniCDisplay(Task* task) {
-    EnemyWork* ew = workOf(task);
-    if (ew == nullptr) return;
-    drawOrb(task->work, ew, true, true);
-    UniPauseShadow(task->work, ew);
+    if (EnemyWork* ew = workOf(task)) UniCDraw(task->work, ew);
 }

@@ -3,6 +3,7 @@
 // an EnemyWork, moved by hand between the base routines' steps.
 #include <gtest/gtest.h>
 
+#include "core/game_random.h"
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
 #include "player/land/ground_cache.h"
@@ -10,6 +11,10 @@
 
 class EnemyCourse : public ::testing::Test {
 protected:
+    // Every test starts the game's generator afresh: the enemies draw from
+    // it for their choices, debris and effects.
+    EnemyCourse() { crt_srand(1); }
+
     // Makes the pieces built so far the level's land.
     void UseLand() {
         world_.Use(land_.Table());
