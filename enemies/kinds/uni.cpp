@@ -140,7 +140,7 @@ int32_t UniFollow(Task* task, TaskWork* tw, EnemyWork* ew, float push) {
     return left;
 }
 
-void floating(Task* task, TaskWork* tw, EnemyWork* ew, int8_t next) {
+void floating(TaskWork* tw, EnemyWork* ew, int8_t next) {
     uniDrift(tw, ew);
     UniDraw(tw, ew);
     if (EnemyCanSeePlayer(tw, ew)) setMode(tw, next);
@@ -254,7 +254,7 @@ void EnemyUniAExec(Task* task) {
     if (!uniBegin(task, tw, ew)) return;
     switch (tw->mode) {
     case kUniFloating:
-        floating(task, tw, ew, kUniFacing);
+        floating(tw, ew, kUniFacing);
         break;
     case kUniFacing: {
         const int32_t left = UniFollow(task, tw, ew, kUniA.push);
@@ -275,7 +275,7 @@ void EnemyUniBExec(Task* task) {
     EnemyWork* ew = workOf(task);
     if (!uniBegin(task, tw, ew)) return;
     if (tw->mode == kUniFloating) {
-        floating(task, tw, ew, kUniSpreading);
+        floating(tw, ew, kUniSpreading);
     } else if (tw->mode == kUniSpreading) {
         UniFollow(task, tw, ew, kUniB.push);
     }
