@@ -38,6 +38,16 @@ void write32(std::span<uint8_t> image, uint64_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The header of one block of per-node key records.
+struct KeyRecordBlock {
+    int32_t wordCount;      // words of records that follow
+    uint32_t kind;          // key-list offsets per record, 1 to 4; others: a bare header
+};
+
+KeyRecordBlock readBlock(std::span<const uint8_t> image, uint64_t at) {
+    return {static_cast<int32_t>(read32(image, at)), read32(image, at + 4)};
+}
+
 void rebaseWord(std::span<uint8_t> image, uint32_t at, uint32_t base) {
     const uint32_t v = read32(image, at);
     if (v != 0) write32(image, at, base + v);
@@ -94,8 +104,7 @@ struct Checker {
         uint64_t at = first;
         while (at < end) {
             if (at + 8 > end) return fail("a key block header runs past its sub-chunk", at);
-            const auto count = static_cast<int32_t>(read32(image, at));
-            const uint32_t k = read32(image, at + 4);
+            const auto [count, k] = readBlock(image, at);
             at += 8;
             if (k < 1 || k > 4 || count <= 0) continue;
             const uint64_t records = (static_cast<uint64_t>(count) + 2 * k - 1) / (2 * k);
@@ -188,8 +197,7 @@ uint32_t RelocateKeyRecords4(std::span<uint8_t> image, uint32_t first, int32_t c
 void RelocateKeyRecordBlocks(std::span<uint8_t> image, uint32_t first, uint32_t end, uint32_t base) {
     uint32_t at = first;
     while (at < end) {
-        const auto count = static_cast<int32_t>(read32(image, at));
-        const uint32_t k = read32(image, at + 4);
+        const auto [count, k] = readBlock(image, at);
         at += 8;
         if (k == 1 || k == 2) {
             at = relocateKeyRecords(image, at, count, base, k);
