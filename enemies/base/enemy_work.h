@@ -130,6 +130,12 @@ struct UniSpikeWords {
     int32_t spikeRoll;          // about the orb's z axis
 };
 
+// The water strider's words.
+struct AmembWords {
+    Vec3 force;                 // this frame's push, cleared after use
+    float animFrame;
+};
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -159,6 +165,7 @@ struct EnemyWork {
         SaruBallWords ball;
         UniWords uni;
         UniSpikeWords spike;
+        AmembWords amemb;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480
