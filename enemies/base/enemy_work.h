@@ -136,6 +136,16 @@ struct AmembWords {
     float animFrame;
 };
 
+// A propeller drone's words.
+struct SpinnaWords {
+    int8_t huntTargetId;
+    float cruiseHeight;         // the patrol's flying height
+    int32_t phaseAngle;         // the oscillation's angle
+    int32_t propellerAngle;
+    int32_t swayAngles[3];      // about z, about x, and the bob
+    int32_t bobPhase;           // the patrol's height bob
+};
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -166,6 +176,7 @@ struct EnemyWork {
         UniWords uni;
         UniSpikeWords spike;
         AmembWords amemb;
+        SpinnaWords spinna;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480
