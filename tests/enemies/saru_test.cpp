@@ -11,6 +11,7 @@
 #include "enemy_fixture.h"
 #include "platform/kv/matrix_stack.h"
 #include "frontend/hud/counters.h"
+#include "player/player_slots.h"
 #include "player/collision/collision_info.h"
 
 namespace {
@@ -135,6 +136,23 @@ TEST_F(Saru, ThrowsAtAPlayerInReachUnlessPlacedNotTo) {
         EXPECT_FLOAT_EQ(ball->work->position.x, at.x);
         EXPECT_FLOAT_EQ(ball->work->position.z, at.z);
     }
+}
+
+// One strike pays the enemy bonus once, whatever mode the monkey idles in,
+// and the monkey breaks on the next pass.
+TEST_F(Saru, OneStrikePaysTheBonusOnce) {
+    ResetResultCounters();
+    Task* t = Place({0, 0, 0}, 0, 0, {1.0f, 1.0f, 30.0f});
+    t->work->mode = kSaruIdling;
+    t->work->spareByteB = 200;  // keeps idling
+    RunTaskList(3);             // registers its collision
+    StrikeWithPlayer0(t);
+    ASSERT_TRUE(t->work->flags & kWorkDamaged);
+    RunTaskList(3);
+    EXPECT_EQ(t->work->mode, kSaruDestroyed);
+    EXPECT_EQ(EnemyBonus, 10u);
+    RunTaskList(3);
+    EXPECT_NE(t->exec, EnemySaruExec);
 }
 
 // A bomb left alone flies 121 frames, rests 151 and blasts 42 (the blast

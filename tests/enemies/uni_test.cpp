@@ -8,6 +8,7 @@
 
 #include "enemies/kinds/uni.h"
 #include "enemy_fixture.h"
+#include "frontend/hud/counters.h"
 #include "player/collision/collision_info.h"
 
 namespace {
@@ -143,6 +144,20 @@ TEST_F(Uni, ASpikesLeaveOneAtATimeInTheirWindow) {
     }
     EXPECT_EQ(gone.size(), 4u);
     EXPECT_EQ(frames.size(), 4u);  // each at its own moment
+}
+
+// A strike on an attacking A orb pays the enemy bonus once.
+TEST_F(Uni, OneStrikePaysTheBonusOnce) {
+    Player(0, {0, 0, 250});
+    ResetResultCounters();
+    Task* t = Place(EnemyUniAInit, {0, 0, 0});
+    t->work->mode = kUniAttacking;
+    RunTaskList(3);  // registers its collision
+    StrikeWithPlayer0(t);
+    ASSERT_TRUE(t->work->flags & kWorkDamaged);
+    RunTaskList(3);
+    EXPECT_EQ(t->work->mode, kUniDestroyed);
+    EXPECT_EQ(EnemyBonus, 10u);
 }
 
 // Destroying an A or B orb bursts its spikes at once and the orb's task
