@@ -228,7 +228,6 @@ void MissionStartCardExec(Task* task) {
         }
         ClearPlayerLook(0);
         EnableControl();
-        task->destructor = NullFunction; // the window fades out by itself
         task->exec = DestroyTask;
         return;
     default: return;
@@ -310,6 +309,10 @@ void MissionTimerObjectExec(Task* task) {
     case 0:
         if (GetSwitchFlag(flag) && GetMissionTimerState() == MissionTimerState::Off) {
             if (Missions.currentMission != kNoMission) KillMissionObjects(Missions.currentMission, 1);
+            // The trigger belongs to its mission too: it stays to watch the
+            // limit it starts (were it placed anew, it would start it again
+            // and never show the time over).
+            task->exec = MissionTimerObjectExec;
             Missions.currentMission = p->mission;
             Missions.orderedTouches = Missions.touchCounter = Missions.itemCounter = 0;
             MissionTime.switchFlag = static_cast<uint8_t>(flag);

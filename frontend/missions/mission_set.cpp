@@ -98,21 +98,22 @@ void SpawnRecord(MissionSetRecord& m, const Vec3& from) {
 
 } // namespace
 
-bool ReadMissionSetFiles(const uint8_t* set, uint32_t setSize, const uint8_t* params, uint32_t paramSize,
-                         SetFileEntry* records, MissionParamEntry* entries, int32_t* count) {
+bool ReadMissionSetFiles(MissionSetFile set, MissionParamFile params, SetFileEntry* records,
+                         MissionParamEntry* entries, int32_t* count) {
     *count = 0;
-    if (set == nullptr || setSize < kMissionFileHeaderSize) return Refuse("placement file shorter than its header");
-    if (params == nullptr || paramSize < kMissionFileHeaderSize) return Refuse("parameter file shorter than its header");
-    const int32_t n = static_cast<int16_t>(set[0] | set[1] << 8);
+    if (set.data == nullptr || set.size < kMissionFileHeaderSize) return Refuse("placement file shorter than its header");
+    if (params.data == nullptr || params.size < kMissionFileHeaderSize)
+        return Refuse("parameter file shorter than its header");
+    const int32_t n = static_cast<int16_t>(set.data[0] | set.data[1] << 8);
     if (n < 0 || n > kMissionSetRecordCount) return Refuse("placement count out of range");
-    if ((setSize - kMissionFileHeaderSize) / kSetFileRecordSize < static_cast<uint32_t>(n))
+    if ((set.size - kMissionFileHeaderSize) / kSetFileRecordSize < static_cast<uint32_t>(n))
         return Refuse("placement file shorter than its count");
-    if ((paramSize - kMissionFileHeaderSize) / kMissionParamRecordSize < static_cast<uint32_t>(n))
+    if ((params.size - kMissionFileHeaderSize) / kMissionParamRecordSize < static_cast<uint32_t>(n))
         return Refuse("parameter file shorter than the placements");
     for (int32_t i = 0; i < n; ++i) {
-        ReadSetFileEntry(set + kMissionFileHeaderSize + i * kSetFileRecordSize, &records[i]);
+        ReadSetFileEntry(set.data + kMissionFileHeaderSize + i * kSetFileRecordSize, &records[i]);
         if (records[i].kind & ~kKindIndexMask) return Refuse("placement kind with clip bits");
-        const uint8_t* q = params + kMissionFileHeaderSize + i * kMissionParamRecordSize;
+        const uint8_t* q = params.data + kMissionFileHeaderSize + i * kMissionParamRecordSize;
         MissionParamEntry& e = entries[i];
         e.mission = q[0];
         e.state = q[1];
@@ -159,7 +160,7 @@ void LoadMissionSet() {
         return;
     }
     int32_t n = 0;
-    ReadMissionSetFiles(static_cast<const uint8_t*>(set), setSize, static_cast<const uint8_t*>(params), paramSize,
+    ReadMissionSetFiles({static_cast<const uint8_t*>(set), setSize}, {static_cast<const uint8_t*>(params), paramSize},
                         MissionPlacements, MissionParams, &n);
     // The records keep decoded copies; the images go at once.
     kvFree(params);

@@ -50,11 +50,24 @@ extern int16_t MissionSetRecordCount;
 // Selector 0: the level's own object list for the act; 1: the mission objects.
 extern const ObjectList* MissionObjectListSelect[2];
 
-// Reads a placement and a parameter image into records/params (each room for
+// A loaded "SetMi%02d%02d%s.bin": the set-file form with a signed u16 count
+// (at most 512) in its 32-byte header.
+struct MissionSetFile {
+    const uint8_t* data;
+    uint32_t size;
+};
+// A loaded "PrmMi%02d%02d%s.bin": a 32-byte header, then one 12-byte record
+// per placement, in the placements' order.
+struct MissionParamFile {
+    const uint8_t* data;
+    uint32_t size;
+};
+
+// Reads a placement and a parameter image into records/entries (each room for
 // 512). The count, the kinds, the mission numbers and the selectors are checked
 // against the images; false (and *count 0) for a bad pair.
-bool ReadMissionSetFiles(const uint8_t* set, uint32_t setSize, const uint8_t* params, uint32_t paramSize,
-                         SetFileEntry* records, MissionParamEntry* entries, int32_t* count);
+bool ReadMissionSetFiles(MissionSetFile set, MissionParamFile params, SetFileEntry* records,
+                         MissionParamEntry* entries, int32_t* count);
 
 void LoadMissionSet();
 void ReloadMissionSet();
