@@ -142,7 +142,7 @@ void LoadMissionSet() {
             return;
         }
     }
-    MissionObjectListSelect[0] = level < kLevelCount && act < kActCount ? ObjectListTable[level * kActCount + act]
+    MissionObjectListSelect[0] = level < kLevelCount && act >= 0 && act < kActCount ? ObjectListTable[level * kActCount + act]
                                                                         : nullptr;
     MissionObjectListSelect[1] = &MissionObjectList;
     LoadMissionCamera(level, act);
@@ -159,12 +159,16 @@ void LoadMissionSet() {
         kvFree(set);
         return;
     }
-    int32_t n = 0;
-    ReadMissionSetFiles({static_cast<const uint8_t*>(set), setSize}, {static_cast<const uint8_t*>(params), paramSize},
-                        MissionPlacements, MissionParams, &n);
+    InstallMissionSet({static_cast<const uint8_t*>(set), setSize}, {static_cast<const uint8_t*>(params), paramSize});
     // The records keep decoded copies; the images go at once.
     kvFree(params);
     kvFree(set);
+}
+
+bool InstallMissionSet(MissionSetFile set, MissionParamFile params) {
+    ClearMissionSetRecords();
+    int32_t n = 0;
+    if (!ReadMissionSetFiles(set, params, MissionPlacements, MissionParams, &n)) return false;
     for (int32_t i = 0; i < n; ++i) {
         MissionSetRecord& m = MissionSetRecords[i];
         m.status = {};
@@ -173,6 +177,7 @@ void LoadMissionSet() {
         m.params = &MissionParams[i];
     }
     MissionSetRecordCount = static_cast<int16_t>(n);
+    return true;
 }
 
 void ReloadMissionSet() {

@@ -69,6 +69,9 @@ struct MissionParamFile {
 bool ReadMissionSetFiles(MissionSetFile set, MissionParamFile params, SetFileEntry* records,
                          MissionParamEntry* entries, int32_t* count);
 
+// Reads a pair (ReadMissionSetFiles) into the record table, every record
+// loaded and not placed; a bad pair leaves no placements.
+bool InstallMissionSet(MissionSetFile set, MissionParamFile params);
 void LoadMissionSet();
 void ReloadMissionSet();
 void FreeMissionSet();
