@@ -188,10 +188,8 @@ void MissionFishExec(Task* fish) {
     const TaskWork* p0 = PlayerTaskWorks[0];
     const bool far = p0 == nullptr || DistanceSq(p0->position, tw->position) > kLeashSq;
     if ((tw->mode == MissionFishMode::Swim && far) || tw->mode > MissionFishMode::Swim) {
-        if (tw->mode >= MissionFishMode::AtLure || far) {
-            fish->exec = DestroyTask; // the spawner makes a new one
-            return;
-        }
+        fish->exec = DestroyTask; // the spawner makes a new one
+        return;
     }
     switch (tw->mode) {
     case MissionFishMode::Start: tw->mode = MissionFishMode::Swim; break;

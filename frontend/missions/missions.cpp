@@ -486,6 +486,7 @@ int32_t MissionCardStep() {
         }
         kvSetPerspective(kCardProjection);
         DrawMissionCardScreen();
+        MissionTextStep(); // the pause runs no logic pass: the briefing is drawn from here
         if (pressed & kCancelBit) Missions.cardState = MissionCardState::Closing;
         return 1;
     }

@@ -13,6 +13,7 @@
 #include "core/message/fonts.h"
 #include "core/task.h"
 #include "frontend/missions/mission_display.h"
+#include "frontend/missions/mission_fish.h"
 #include "frontend/missions/mission_objects.h"
 #include "frontend/missions/mission_texts.h"
 #include "frontend/missions/missions.h"
@@ -441,6 +442,43 @@ TEST_F(MissionMode, AGoalWaitsForItsRingsAndTheTimerFreezes) {
     EXPECT_EQ(MissionModeFlag, 1);
     EXPECT_EQ(GetMissionTimerState(), MissionTimerState::Frozen);
     ResetRingsAndCounter();
+}
+
+// The fish spawner keeps one fish at home; one that strays past 400 units
+// from the player (there is no lure) is freed and a new one made.
+TEST_F(MissionMode, TheFishSpawnerKeepsOneFishNearThePlayer) {
+    constexpr uint16_t kFishSpawner = 9;
+    std::vector<Placement> p = {At(kFishSpawner, 30.0f, kWhileRunning)};
+    p[0].params[4] = 0x03; // weight 1000, big-endian
+    p[0].params[5] = 0xE8;
+    Install(p);
+    MissionBytes[kMission] = kMissionRunning;
+    MoveTo(0.0f);
+    MissionFishCount = 0;
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(MissionFish.weight, 1000);
+    EXPECT_EQ(MissionFishCount, 1);
+    Task* fish = nullptr;
+    for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next)
+        if (t->exec == MissionFishExec) fish = t;
+    ASSERT_NE(fish, nullptr);
+    EXPECT_EQ(fish->work->position.x, 30.0f);
+    EXPECT_EQ(fish->work->scale.y, 2.0f);
+    MoveTo(420.0f); // within 400 of the fish, which swims slowly
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(MissionFishCount, 1);
+    EXPECT_EQ(fish->exec, MissionFishExec) << "the same fish";
+    MoveTo(2000.0f);
+    Pass();
+    EXPECT_EQ(fish->exec, DestroyTask) << "a stray is freed";
+    MoveTo(0.0f);
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(MissionFishCount, 1) << "and made anew";
+    Task* again = nullptr;
+    for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next)
+        if (t->exec == MissionFishExec) again = t;
+    ASSERT_NE(again, nullptr);
+    EXPECT_NEAR(again->work->position.x, 30.0f, 1.0f) << "at its spawner";
 }
 
 // ---- timer, count display, text window ----
