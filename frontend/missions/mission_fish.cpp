@@ -52,21 +52,22 @@ int32_t YawToward(const Vec3& from, const Vec3& to) {
 // Let go: back toward the spawner.
 void MissionFishRelease(Task* fish) {
     fish->work->mode = MissionFishMode::Return;
-    // pending: FishingState() (a fish that owned the lure clears the line flags and the owner)
+    // pending: GubFishingState() (a fish that owned the lure clears the line flags and the owner)
 }
 
 void MissionFishEscape(Task* fish) {
     fish->work->mode = MissionFishMode::Swim;
-    // pending: FishingState() (the same release of the line as MissionFishRelease)
+    // pending: GubFishingState() (the same release of the line as MissionFishRelease)
 }
 
 void MissionFishSwim(Task* fish) {
     TaskWork* tw = fish->work;
-    tw->rotation.y += 16; // FishSpinTimer: a slow turn keeps it near home
+    tw->rotation.y += 16; // a slow turn keeps it near home
+    // pending: FishSpinTimer()
     const Angle a = static_cast<Angle>(tw->rotation.y);
     tw->position.x += kvSin(a) * kSwimSpeed;
     tw->position.z += kvCos(a) * kSwimSpeed;
-    // pending: FishLandCheck() (land blocks the swim; MissionFish.swimStuck rises)
+    // Land does not block the swim yet: the stuck counter stays 0.
     if (MissionFish.swimStuck >= kSwimStuckLimit) MissionFish.putBack = 1;
 }
 
@@ -120,7 +121,8 @@ void MissionFishSpawnerExec(Task* task) {
         break;
     }
     case SpawnerMode::Create:
-        // pending: SteamvaultFishGate() (in level 12 a spawner with scale y waits for the vault's flag word)
+        // In level 12 a spawner with scale y should wait for the vault's flag
+        // word; the vault's object that sets it is not in the game yet.
         if (CreateMissionFish(task) != nullptr) {
             tw->mode = SpawnerMode::Watch;
             ++MissionFishCount;
@@ -136,7 +138,7 @@ void MissionFishSpawnerExec(Task* task) {
             fish->work->position = tw->position;
             MissionFish.putBack = 0;
         }
-        // pending: FishingState() (its fish owns the lure and is landed: mode Landed)
+        // pending: GubFishingState() (its fish owns the lure and is landed: mode Landed)
         break;
     }
     case SpawnerMode::Landed:
