@@ -13,6 +13,8 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
+#include "frontend/missions/mission_set.h"
+#include "frontend/missions/missions.h"
 #include "objects/common/object_helpers.h"
 #include "objects/effects/effect_tasks.h"
 #include "objects/range_out.h"
@@ -236,15 +238,19 @@ void SpinnaExplode(Task* task, TaskWork* tw) {
     StopSoundsBoundToWork(tw);
     CreateExplosionEffect(tw->position.x, tw->position.y + 5.0f, tw->position.z, 1.4f);
     SpawnEnemyPieces(tw, 8);
-    // pending: MissionItemCollected()
+    if (GameMode == GameModeId::Mission && GetMissionSetRecord(task) != nullptr) {
+        MissionItemCollected(task);
+        return;
+    }
     tw->mode = kSpinnaReleased;
     SpinnaRelease(task, tw);
 }
 
 void spinnaMain(Task* task, SpinnaDrive drive) {
     TaskWork* tw = task->work;
-    if (GameMode == GameModeId::Mission && GetGlobalStopFlags() == 0) {
-        // pending: IsMissionObjectEnabled()
+    if (GameMode == GameModeId::Mission && GetGlobalStopFlags() == 0 && !IsMissionObjectEnabled(task)) {
+        DestroyTask(task);
+        return;
     }
     EnemyWork* ew = workOf(task);
     if (GetGlobalStopFlags() != 0) {
@@ -255,7 +261,7 @@ void spinnaMain(Task* task, SpinnaDrive drive) {
     if (mode != kSpinnaSetUp && ew == nullptr) return;
     switch (mode) {
     case kSpinnaSetUp:
-        // pending: IsMissionObjectReady()
+        if (GameMode == GameModeId::Mission && !IsMissionObjectReady(task)) return;
         SpinnaSetup(task, tw);
         return;
     case kSpinnaActive:

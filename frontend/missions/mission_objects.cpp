@@ -7,6 +7,7 @@
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "enemies/kinds/spinna.h"
 #include "frontend/hud/counters.h"
 #include "frontend/missions/mission_display.h"
 #include "frontend/missions/mission_fish.h"
@@ -403,10 +404,9 @@ const ObjectListEntry MissionObjectKinds[kMissionObjectKindCount] = {
     {2, 3, 0, 0.0f, 0, InitMissionFlag, "Mi_Flag       "},
     {2, 3, 0, 0.0f, 0, InitMissionCoin, "Mi_Kinka      "},
     {2, 3, 0, 0.0f, 0, InitMissionSignboard, "Mi_Kanban     "},
-    // pending: the mission Spinna enemies (Mi_SpinnaA, Mi_SpinnaB, Mi_SpinnaC)
-    {2, 3, 0, 0.0f, 0, nullptr, "Mi_SpinnaA    "},
-    {2, 3, 0, 0.0f, 0, nullptr, "Mi_SpinnaB    "},
-    {2, 3, 0, 0.0f, 0, nullptr, "Mi_SpinnaC    "},
+    {2, 3, 0, 0.0f, 0, EnemySpinnaAInit, "Mi_SpinnaA    "},
+    {2, 3, 0, 0.0f, 0, EnemySpinnaBInit, "Mi_SpinnaB    "},
+    {2, 3, 0, 0.0f, 0, EnemySpinnaCInit, "Mi_SpinnaC    "},
     {3, 3, 0, 0.0f, 0, InitMissionFishSpawner, "Mi_Sakana     "},
     {2, 3, kSpawnNoRangeTest, 0.0f, 0, InitMissionTimerObject, "Mi_TIMER      "},
     {3, 3, 0, 0.0f, 0, InitMissionCarryObject, "Mi_3DASU      "},
