@@ -399,19 +399,14 @@ void DrawSaveFileInfo() {
     DrawBigDigits(minutes / 60 % 10000, 4, x, 370.0f, depth);
     DrawBigDigits(minutes % 60, 2, x + 120.0f, 370.0f, depth);
     DrawEmblemIcon(x, 410.0f, depth);
-    DrawBigDigits(CountSaveEmblems(), 3, x + 40.0f, 410.0f, depth);
+    DrawBigNumber(CountSaveEmblems(), x + 40.0f, 410.0f, depth);
 }
 
 void FileSelectDisplay(Task*) {
     if (Work.head.alphaColour == 0) return;
     SetDrawFade(Work.head.alphaColour);
     SetDrawColor(0xFFFFFFFF);
-    // The menu background fills the frame.
-    TexList* back = MenuPack(0);
-    if (back != nullptr && back->entries != nullptr && back->count > 0) {
-        SetTexlist(back);
-        DrawTexture2DSized(0, 0.0f, 0.0f, Work.head.depth, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY);
-    }
+    DrawMenuBackground(Work.head.depth);
     DrawMenuPicture(7, 0, 40.0f, 40.0f, Work.head.depth - 1.0f, 2.0f, 2.0f);
     DrawSaveFileWindow();
     DrawSaveFileInfo();

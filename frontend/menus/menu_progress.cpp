@@ -42,6 +42,8 @@ constexpr TrialListEntry kMetalGames[] = {{8, 2}, {38, 0}, {35, 0}, {22, 0}};
 
 uint8_t& OptionByte() { return SaveBuffer.bytes[SaveOffset::MessageOption]; }
 
+// A character's level flags (CharacterLevelFlags) are the stage clear counts
+// the save keeps, one row per character number: nonzero = the level is open.
 bool InSubGameTrial() { return ModeSelectState.trialKind == TrialKind::SubGames; }
 bool InTrial() { return ModeSelectState.menuKind == MenuKind::Trial; }
 

@@ -45,11 +45,7 @@ void FallbackDisplay(Task* task) {
     if (w.alphaColour == 0) return;
     SetDrawFade(w.alphaColour);
     SetDrawColor(0xFFFFFFFF);
-    TexList* back = MenuPack(0);
-    if (back != nullptr && back->entries != nullptr && back->count > 0) {
-        SetTexlist(back);
-        DrawTexture2DSized(0, 0.0f, 0.0f, w.depth, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY);
-    }
+    DrawMenuBackground(w.depth);
     SetDrawFade(0xFFFFFFFF);
 }
 

@@ -176,7 +176,7 @@ Task* CreateStartTask(TaskFunc exec, uint32_t value) {
 
 } // namespace
 
-const MenuDialogDefinition* const MenuDialogTable[kMenuDialogCount] = {
+const MenuDialogDef* const MenuDialogTable[kMenuDialogCount] = {
     &kDialogs[0], &kDialogs[1], &kDialogs[2], &kDialogs[3], &kDialogs[4], &kDialogs[5], &kDialogs[6],
     &kDialogs[7], &kDialogs[8], &kDialogs[9], &kDialogs[10], nullptr, &kDialogs[11], nullptr, &kDialogs[12],
     nullptr, &kDialogs[13], &kDialogs[14], &kDialogs[15],
@@ -300,6 +300,19 @@ void DrawBigDigits(uint32_t value, int32_t digits, float x, float y, float depth
         DrawMenuPicture(3, value % 10 + 1, x + static_cast<float>(width) * static_cast<float>(i), y, depth);
         value /= 10;
     }
+}
+
+void DrawBigNumber(uint32_t value, float x, float y, float depth) {
+    int32_t digits = 1;
+    for (uint32_t v = value; v >= 10; v /= 10) ++digits;
+    DrawBigDigits(value, digits, x, y, depth);
+}
+
+void DrawMenuBackground(float depth) {
+    TexList* back = MenuPack(0);
+    if (back == nullptr || back->entries == nullptr || back->count == 0) return;
+    SetTexlist(back);
+    DrawTexture2DSized(0, 0.0f, 0.0f, depth, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY);
 }
 
 void DrawEmblemIcon(float x, float y, float depth) { DrawMenuPicture(22, 0, x, y, depth); }

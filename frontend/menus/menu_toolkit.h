@@ -10,9 +10,12 @@
 
 struct SaveRecord;
 
+// The menus' dialog record is the menu dialog's own definition.
+using MenuDialogDef = MenuDialogDefinition;
+
 inline constexpr int kMenuDialogCount = 19;
 // Null where no dialog has that number.
-extern const MenuDialogDefinition* const MenuDialogTable[kMenuDialogCount];
+extern const MenuDialogDef* const MenuDialogTable[kMenuDialogCount];
 extern const int32_t MenuDialogSounds[MenuDialogSound::Count];
 
 namespace MenuDialogId {
@@ -79,6 +82,10 @@ void DrawMenuDigits(uint32_t value, int32_t digits, int32_t force, float x, floa
 void DrawMenuTime(const uint8_t time[3], float x, float y, float depth);
 void DrawMenuFrameTime(const uint8_t time[3], float x, float y, float depth);
 void DrawBigDigits(uint32_t value, int32_t digits, float x, float y, float depth);
+// As many digits as the value has.
+void DrawBigNumber(uint32_t value, float x, float y, float depth);
+// The menu background (pack 0) over the whole frame.
+void DrawMenuBackground(float depth);
 void DrawEmblemIcon(float x, float y, float depth);
 void DrawEmblemIconDim(float x, float y, float depth);
 void DrawCharacterName(uint32_t index, uint32_t colour, float x, float y, float depth);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "characters/zibex/zibex.h"
 #include "core/draw/drawing.h"
 #include "core/draw/sprites.h"
 #include "core/draw/stage_fog.h"
@@ -46,11 +47,11 @@ const uint16_t MenuCharacterNumbers[kMenuCharacterIndexCount] = {
 };
 
 // Script A starts on the title; script B (back from play) on the character select.
-const MenuStartScriptRecord MenuStartScriptA[] = {
+const MenuStartScript MenuStartScriptA[] = {
     {5, {0, 2, 2}}, {2, {5, 6, 6}}, {6, {2, 1, 10}}, {10, {6, 6, 6}}, {7, {6, 4, 4}}, {4, {7, 0, 0}},
     {1, {6, 3, 3}}, {3, {1, 0, 0}}, {9, {1, 0, 0}}, {13, {1, 0, 0}}, {0, {0, 0, 0}},
 };
-const MenuStartScriptRecord MenuStartScriptB[] = {
+const MenuStartScript MenuStartScriptB[] = {
     {1, {6, 8, 8}}, {5, {0, 2, 2}}, {2, {5, 6, 6}}, {6, {2, 1, 10}}, {10, {6, 6, 6}}, {7, {6, 4, 4}},
     {4, {7, 0, 0}}, {3, {1, 0, 0}}, {9, {1, 0, 0}}, {13, {1, 0, 0}}, {0, {0, 0, 0}},
 };
@@ -114,10 +115,7 @@ const int8_t* const kScreenPackLists[kMenuScreenCount] = {
 
 using CreateFunc = Task* (*)(const MenuScreenArgs* args);
 using DestroyFunc = void (*)();
-struct ScreenFunctions {
-    CreateFunc create;
-    DestroyFunc destroy;
-};
+
 template <int32_t Screen>
 Task* CreateFallback(const MenuScreenArgs* args) {
     return CreateFallbackScreen(Screen, args);
@@ -127,35 +125,51 @@ void DestroyFallback() {
     DestroyFallbackScreen(Screen);
 }
 
-// The screens by number. The ones not built yet are plain screens that the
-// cancel button leaves.
-const ScreenFunctions MenuScreenFunctions[kMenuScreenCount] = {
-    {nullptr, nullptr},
-    // pending: CreateCharacterSelect()
-    // pending: DestroyCharacterSelect()
-    {CreateFallback<MenuScreen::CharacterSelect>, DestroyFallback<MenuScreen::CharacterSelect>},
-    {CreateFileSelect, DestroyFileSelect},
-    // pending: CreateTrialStageSelect()
-    {CreateFallback<MenuScreen::TrialStageSelect>, DestroyFallback<MenuScreen::TrialStageSelect>},
-    // pending: CreateSoundTest()
-    // pending: DestroySoundTest()
-    {CreateFallback<MenuScreen::SoundTest>, DestroyFallback<MenuScreen::SoundTest>},
-    {CreateTitleScreen, DestroyTitleScreen},
-    {CreateMainMenu, DestroyMainMenu},
-    // pending: CreateOptions()
-    // pending: DestroyOptions()
-    {CreateFallback<MenuScreen::Options>, DestroyFallback<MenuScreen::Options>},
-    {nullptr, nullptr},
-    // pending: CreateSubGameSelect()
-    {CreateFallback<MenuScreen::TrialSubGameSelect>, DestroyFallback<MenuScreen::TrialSubGameSelect>},
-    // pending: CreateEmblemView()
-    // pending: DestroyEmblemView()
-    {CreateFallback<MenuScreen::EmblemView>, DestroyFallback<MenuScreen::EmblemView>},
-    {nullptr, nullptr},
-    {nullptr, nullptr},
-    // pending: CreateEmulatorHandOff()
-    // pending: DestroyEmulatorHandOff()
-    {CreateFallback<MenuScreen::Emulator>, DestroyFallback<MenuScreen::Emulator>},
+// The screens' create and destroy functions by number. The ones not built
+// yet are plain screens that the cancel button leaves.
+// pending: CreateCharacterSelect()
+// pending: DestroyCharacterSelect()
+// pending: CreateTrialStageSelect()
+// pending: CreateSubGameSelect()
+// pending: CreateSoundTest()
+// pending: DestroySoundTest()
+// pending: CreateOptions()
+// pending: DestroyOptions()
+// pending: CreateEmblemView()
+// pending: DestroyEmblemView()
+// pending: CreateEmulatorHandOff()
+// pending: DestroyEmulatorHandOff()
+const CreateFunc MenuScreenCreate[kMenuScreenCount] = {
+    nullptr,
+    CreateFallback<MenuScreen::CharacterSelect>,
+    CreateFileSelect,
+    CreateFallback<MenuScreen::TrialStageSelect>,
+    CreateFallback<MenuScreen::SoundTest>,
+    CreateTitleScreen,
+    CreateMainMenu,
+    CreateFallback<MenuScreen::Options>,
+    nullptr,
+    CreateFallback<MenuScreen::TrialSubGameSelect>,
+    CreateFallback<MenuScreen::EmblemView>,
+    nullptr,
+    nullptr,
+    CreateFallback<MenuScreen::Emulator>,
+};
+const DestroyFunc MenuScreenDestroy[kMenuScreenCount] = {
+    nullptr,
+    DestroyFallback<MenuScreen::CharacterSelect>,
+    DestroyFileSelect,
+    DestroyFallback<MenuScreen::TrialStageSelect>,
+    DestroyFallback<MenuScreen::SoundTest>,
+    DestroyTitleScreen,
+    DestroyMainMenu,
+    DestroyFallback<MenuScreen::Options>,
+    nullptr,
+    DestroyFallback<MenuScreen::TrialSubGameSelect>,
+    DestroyFallback<MenuScreen::EmblemView>,
+    nullptr,
+    nullptr,
+    DestroyFallback<MenuScreen::Emulator>,
 };
 
 Task* MenuManagerTask = nullptr;
@@ -194,21 +208,24 @@ void ResetMenuState() {
     LoadStageLights(0, 1);
 }
 
-void MenuStartScriptExec(Task* task) {
+void RunMenuStartScript() {
     // The frame of screen creation is drawn: no extra passes follow it.
     ComputeLogicTicks();
     LogicPassesLeft = 0;
     MenuManagerWork* m = LiveManager();
-    if (m != nullptr) {
-        for (const MenuStartScriptRecord* r = m->startScript; r->screen != 0; ++r) {
-            const CreateFunc create = MenuScreenFunctions[r->screen].create;
-            if (create != nullptr) create(&r->args);
-        }
+    if (m == nullptr) return;
+    for (const MenuStartScript* r = m->startScript; r->screen != 0; ++r) {
+        const CreateFunc create = MenuScreenCreate[r->screen];
+        if (create != nullptr) create(&r->args);
     }
+}
+
+void MenuStartScriptExec(Task* task) {
+    RunMenuStartScript();
     DestroyTask(task);
 }
 
-void InitMenuManager(MenuManagerWork* m, const MenuStartScriptRecord* script) {
+void InitMenuManager(MenuManagerWork* m, const MenuStartScript* script) {
     LoadCommonMenuPacks();
     ClearMenuLevelSelection();
     m->startScript = script;
@@ -236,7 +253,7 @@ bool IsGameModeRequest(int32_t code) {
     }
 }
 
-const MenuStartScriptRecord* PendingScript = MenuStartScriptA;
+const MenuStartScript* PendingScript = MenuStartScriptA;
 
 } // namespace
 
@@ -418,8 +435,8 @@ void MenuManagerDestructor(Task*) {
     ReleaseAllMenuPacks();
     MenuManagerWork* m = LiveManager();
     if (m != nullptr) {
-        for (const MenuStartScriptRecord* r = m->startScript; r->screen != 0; ++r) {
-            const DestroyFunc destroy = MenuScreenFunctions[r->screen].destroy;
+        for (const MenuStartScript* r = m->startScript; r->screen != 0; ++r) {
+            const DestroyFunc destroy = MenuScreenDestroy[r->screen];
             if (destroy != nullptr) destroy();
         }
         FreeMemory(m);
@@ -512,7 +529,7 @@ int32_t AdvMenuModeInit(uint8_t* menuEntry) {
     return 0;
 }
 
-int32_t AdvMenuModeStep() {
+int32_t RunMenuFrame() {
     SetDefaultZCompare(3);
     UpdatePlayerInput();
     EnableControl();
@@ -534,6 +551,8 @@ int32_t AdvMenuModeStep() {
     RedrawNowLoading();
     return result;
 }
+
+int32_t AdvMenuModeStep() { return RunMenuFrame(); }
 
 void AdvMenuModeExit() {
     SetDefaultZCompare(1);
@@ -561,4 +580,11 @@ void HideNowLoading() {
     NowLoadingOpen = false;
 }
 
-void FillMotionSlots() {}
+void CopyRecordWordsToGlobals() {
+    CopyZibexMaterialParams();
+    // Brakklod's and Gub's words are copied by their own motion-slot fillers.
+    // pending: FillBrakklodMotionSlots()
+    // pending: FillGubMotionSlots()
+}
+
+void FillMotionSlots() { CopyRecordWordsToGlobals(); }

@@ -76,15 +76,15 @@ inline constexpr int32_t kMenuScreenCount = 14; // screen numbers 0-13
 struct MenuScreenArgs {
     int32_t back, next, extra;
 };
-struct MenuStartScriptRecord {
+struct MenuStartScript {
     int32_t screen;
     MenuScreenArgs args;
 };
-extern const MenuStartScriptRecord MenuStartScriptA[];
-extern const MenuStartScriptRecord MenuStartScriptB[];
+extern const MenuStartScript MenuStartScriptA[];
+extern const MenuStartScript MenuStartScriptB[];
 
 struct MenuManagerWork {
-    const MenuStartScriptRecord* startScript;
+    const MenuStartScript* startScript;
     int32_t currentScreen;
     int32_t previousScreen;
     int32_t activeScreen;
@@ -154,10 +154,14 @@ void ReleaseUnusedScreenPacks(int32_t screen);
 
 int32_t AdvMenuModeInit(uint8_t* menuEntry);
 int32_t AdvMenuModeStep();
+// One menu frame: input, the tasks, their display; the game-mode request.
+int32_t RunMenuFrame();
 void AdvMenuModeExit();
 void ShowNowLoading();
 void RedrawNowLoading();
 void HideNowLoading();
+void CopyRecordWordsToGlobals();
+// The game core's name for the same copy, made before the menus open.
 void FillMotionSlots();
 
 // ---- screen side ----

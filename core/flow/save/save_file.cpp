@@ -121,6 +121,11 @@ int lowestFreeNumber() {
     return 0;
 }
 
+void AppendSaveFileNode(const std::string& name, int64_t lastWrite) {
+    SaveFiles.files.push_back(name);
+    SaveFiles.fileTimes.push_back(lastWrite);
+}
+
 // The number in characters 7 and 8 of a found name, 0 when they are not digits.
 int slotOfName(const std::string& name) {
     if (name.size() < 9) return 0;
@@ -351,8 +356,7 @@ int32_t WriteSaveFile() {
     if (newFile) {
         SaveFiles.newFileRequest = 0;
         SaveFiles.currentName = name;
-        SaveFiles.files.push_back(name);
-        SaveFiles.fileTimes.push_back(static_cast<int64_t>(std::time(nullptr)));
+        AppendSaveFileNode(name, static_cast<int64_t>(std::time(nullptr)));
         ++SaveFiles.fileCount;
         SaveFiles.selected = static_cast<uint8_t>(SaveFiles.files.size());
     }
@@ -386,8 +390,7 @@ uint8_t ScanSaveFiles() {
         // The buffer keeps the last record read.
         std::memcpy(SaveBuffer.bytes, file.data.data(), kSaveRecordSize);
         if (!CheckSaveCrc(&SaveBuffer)) continue;
-        SaveFiles.files.push_back(numberedName(slot));
-        SaveFiles.fileTimes.push_back(f.lastWrite);
+        AppendSaveFileNode(numberedName(slot), f.lastWrite);
     }
     SaveFiles.fileCount = static_cast<uint8_t>(SaveFiles.files.size());
     return SaveFiles.fileCount;

@@ -55,6 +55,9 @@ struct SaveRecord {
 // The save buffer and the state of the save files.
 extern SaveRecord SaveBuffer;
 struct SaveFileState {
+    // The save list (SaveFileList): position 0 stands for "Create New File",
+    // positions 1..fileCount for the listed files; a file's node
+    // (SaveFileNode) is its name and its last-write time at the same index.
     std::vector<std::string> files; // the listed save files, in list order
     std::vector<int64_t> fileTimes; // their last-write times (seconds since 1970, UTC)
     uint8_t selected = 1;           // 1 = the first file of the list
