@@ -17,6 +17,7 @@
 #include "core/input/game_input.h"
 #include "core/ids.h"
 #include "core/message/fonts.h"
+#include "core/settings.h"
 #include "core/task.h"
 #include "frontend/menus/file_select.h"
 #include "frontend/menus/main_menu.h"
@@ -488,6 +489,133 @@ TEST_F(MenuManager, CancelOnTheFileSelectReturnsToTheTitleButNotFromTheOptions) 
     DirectionPressed[0] = 0;
     frame();
     EXPECT_EQ(framesUntilCurrent(MenuScreen::Title), 9);
+}
+
+} // namespace
+
+namespace {
+
+// Presses buttons for one frame, then runs frames until done() (at most 60).
+template <typename Done>
+int PressAndWait(uint32_t buttons, Done done) {
+    DirectionPressed[0] = buttons;
+    RunAllTasks();
+    DirectionPressed[0] = 0;
+    int n = 1;
+    while (!done() && n < 60) {
+        RunAllTasks();
+        ++n;
+    }
+    return n;
+}
+
+class MenuScreens : public MenuManager {
+protected:
+    void open(int32_t screen, MenuScreenWork& (*work)()) {
+        RequestMenuScreen(screen);
+        for (int i = 0; i < 60 && work().state != ScreenState::Active; ++i) frame();
+        ASSERT_EQ(work().state, ScreenState::Active);
+        frame();
+    }
+    static MenuScreenWork& mainMenu() { return GetMainMenuWork()->head; }
+    static bool dialogOpen() {
+        const MenuDialogWork* d = GetMenuDialogWork();
+        return d != nullptr && d->state == MenuDialogState::Open;
+    }
+};
+
+// Deleting the last file of the list moves the cursor to the new last file
+// and loads it; the other file stays on the disk as it was.
+TEST_F(MenuScreens, DeletingTheLastFileLoadsTheOneAboveIt) {
+    const fs::path saves = folder.path() / "SAVEDATA";
+    WriteBytes(saves / "ZibexDX01.zbx", ValidRecord(11));
+    WriteBytes(saves / "ZibexDX02.zbx", ValidRecord(22));
+    open(MenuScreen::FileSelect, files);
+    PressAndWait(MenuButton::Down, [] { return true; });
+    EXPECT_EQ(FileSelectCursor, 2);
+    EXPECT_EQ(SaveBuffer.bytes[SaveOffset::PlayTime], 22);
+
+    PressAndWait(MenuButton::A, dialogOpen); // load / cancel / delete
+    EXPECT_EQ(GetFileSelectWork()->subState, FileSelectState::FileChoice);
+    PressAndWait(MenuButton::Right, [] { return true; });
+    PressAndWait(MenuButton::Right, [] { return true; });
+    PressAndWait(MenuButton::A, dialogOpen); // "delete": the question, on "no"
+    ASSERT_EQ(GetFileSelectWork()->subState, FileSelectState::ConfirmDelete);
+    EXPECT_EQ(GetMenuDialogWork()->cursor, 1);
+    PressAndWait(MenuButton::Left, [] { return true; });
+    PressAndWait(MenuButton::A, [] { return GetFileSelectWork()->subState == FileSelectState::Deleted; });
+    ASSERT_EQ(GetFileSelectWork()->subState, FileSelectState::Deleted);
+
+    EXPECT_FALSE(fs::exists(saves / "ZibexDX02.zbx"));
+    EXPECT_EQ(FileBytes(saves / "ZibexDX01.zbx"), ValidRecord(11));
+    EXPECT_EQ(SaveFiles.fileCount, 1);
+    EXPECT_EQ(FileSelectCursor, 1);
+    EXPECT_EQ(ModeSelectState.loadedFileIndex, 1);
+    EXPECT_EQ(SaveBuffer.bytes[SaveOffset::PlayTime], 11);
+    for (int i = 0; i < 5; ++i) frame(); // the pop-up takes confirm after five frames
+    PressAndWait(MenuButton::A, [] { return GetFileSelectWork()->subState == FileSelectState::Browse; });
+    EXPECT_EQ(GetFileSelectWork()->subState, FileSelectState::Browse);
+}
+
+// A fresh file: the short list without the console, trial and mission
+// disabled; the cursor skips them, and options (short result 3) acts as 4.
+TEST_F(MenuScreens, TheShortListMapsOptionsPastTheMissingConsole) {
+    SetEventFlag(65);
+    open(MenuScreen::MainMenu, mainMenu);
+    const MenuDialogWork* d = GetMenuDialogWork();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->definition, MenuDialogTable[MenuDialogId::MainShort]);
+    EXPECT_EQ(ModeSelectState.mainMenuVisits, 1);
+    EXPECT_EQ(GetTitleScreenWork()->head.next, MenuScreen::MainMenu);
+    PressAndWait(MenuButton::Down, [] { return true; });
+    EXPECT_EQ(GetMenuDialogWork()->cursor, 3);
+    PressAndWait(MenuButton::A, [] { return GetMainMenuWork()->subState == MainMenuState::Leaving; });
+    EXPECT_EQ(ModeSelectState.menuKind, MenuKind::Options);
+    EXPECT_EQ(framesUntilCurrent(MenuScreen::Options) < 10, true);
+    EXPECT_EQ(manager->currentScreen, MenuScreen::Options);
+}
+
+// Adventure goes to the character select, whose cancel comes back.
+TEST_F(MenuScreens, AdventureOpensTheCharacterSelectAndCancelReturns) {
+    SetEventFlag(65);
+    open(MenuScreen::MainMenu, mainMenu);
+    PressAndWait(MenuButton::A, [] { return GetMainMenuWork()->subState == MainMenuState::Leaving; });
+    EXPECT_EQ(ModeSelectState.menuKind, MenuKind::Adventure);
+    framesUntilCurrent(MenuScreen::CharacterSelect);
+    ASSERT_EQ(manager->currentScreen, MenuScreen::CharacterSelect);
+    for (int i = 0; i < 12; ++i) frame();
+    PressAndWait(MenuButton::B, [] { return true; });
+    framesUntilCurrent(MenuScreen::MainMenu);
+    EXPECT_EQ(manager->currentScreen, MenuScreen::MainMenu);
+}
+
+} // namespace
+
+namespace {
+
+// With the music off the idle demo starts after 300 ticks of idle title,
+// counted across visits; input is ignored for the first 150 ticks.
+TEST_F(MenuManager, TheIdleTitleStartsTheDemoAfterThreeHundredTicksWithoutMusic) {
+    const int32_t music = Settings.bgm;
+    Settings.bgm = 0;
+    TitleIdleCounter = 250; // left by an earlier visit
+    int frames = 0;
+    while (GetTitleScreenWork()->frameCounter < kTitleIgnoreTicks && frames < 200) {
+        frame();
+        ++frames;
+    }
+    EXPECT_GE(frames, kTitleIgnoreTicks - 2);
+    EXPECT_EQ(TitleIdleCounter, 250);
+    frames = 0;
+    while (manager->resultCode != MenuResult::AttractDemo && frames < 100) {
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 50);
+    EXPECT_EQ(TitleIdleCounter, 0);
+    EXPECT_EQ(framesUntilCurrent(MenuScreen::Left), 10 + 10); // the switch, the fade-out
+    EXPECT_EQ(manager->gameModeRequest, MenuResult::AttractDemo);
+    Settings.bgm = music;
 }
 
 } // namespace
