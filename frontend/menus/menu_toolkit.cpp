@@ -208,9 +208,13 @@ void ForgetMenuMusicAndVoiceTasks() {
     MenuVoiceStartTask = nullptr;
 }
 
+// A start task is ours only while it still runs its own exec: a rebuilt
+// task pool may have handed its record to another task.
+static bool IsStartTask(Task* task, TaskFunc exec) { return task != nullptr && IsTaskLive(task) && task->exec == exec; }
+
 void StopMenuMusic() {
-    if (MenuVoiceStartTask != nullptr) DestroyTask(MenuVoiceStartTask);
-    if (MenuMusicStartTask != nullptr) DestroyTask(MenuMusicStartTask);
+    if (IsStartTask(MenuVoiceStartTask, MenuVoiceStartExec)) DestroyTask(MenuVoiceStartTask);
+    if (IsStartTask(MenuMusicStartTask, MenuMusicStartExec)) DestroyTask(MenuMusicStartTask);
     ForgetMenuMusicAndVoiceTasks();
     DestroyMusicTask();
 }
