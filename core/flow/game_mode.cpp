@@ -301,7 +301,9 @@ bool EnterMenusResult(int32_t) {
             return false;
         }
     }
-    AdvMenuModeInit(&MenuEntry);
+    // The second byte keeps the "Now Loading..." overlay that was put up.
+    uint8_t entry[2] = {MenuEntry, static_cast<uint8_t>(MenuLoad == 2 ? 1 : 0)};
+    AdvMenuModeInit(entry);
     kvSetFrameInterval(1);
     SetMode(Mode::Menus);
     // The stage loader's module byte has nothing to clear here: modules are

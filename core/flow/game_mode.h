@@ -72,6 +72,7 @@ enum : int32_t {
     Mission = 102,
     Ending = 103,
     Tutorial = 104,
+    Code106 = 106, // a request the menus pass on; the mode table has no case for it
     AttractDemo = 107,
 };
 } // namespace MenuResult

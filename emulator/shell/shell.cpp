@@ -12,6 +12,7 @@
 #include "emulator/shell/cartridge_run.h"
 #include "emulator/shell/mode_ctrl.h"
 #include "emulator/sound/stream_output.h"
+#include "frontend/menus/menu_toolkit.h"
 #include "platform/kv/library_heap.h"
 #include "platform/sound/sound_effects.h"
 
@@ -33,6 +34,9 @@ const uint32_t ButtonMaskTable[kShellButtonCount] = {
 };
 
 namespace {
+
+// The front end's menu music while the shell is up.
+constexpr int32_t kShellMenuMusic = 72;
 
 constexpr const char* kLevelNames[kShellLevelCount] = {"TL_SU", "TL_00", "TL_01", "TL_02", "TL_03", "TL_04",
                                                        "TL_05", "TL_06", "TL_07", "TL_08", "TL_09"};
@@ -340,12 +344,12 @@ void HandorixTerm() {
 
 void StartMenuMusic() {
     if (ShellMusicFlag != 0) return;
-    // pending: PlayMenuMusic()
+    PlayMenuMusic(kShellMenuMusic);
     ShellMusicFlag = 1;
 }
 
 void StopShellMusic() {
-    // pending: StopMenuMusic()
+    StopMenuMusic();
     ShellMusicFlag = 0;
 }
 

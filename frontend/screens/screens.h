@@ -41,7 +41,6 @@ void PlayDemoInput();
 
 int32_t DemoModeStep();
 void FreeDemoInput();
-void ShowNowLoading();
 int32_t LoadScreenPages(int32_t arg);
 int32_t RunAdvScreenFade(int32_t arg);
 int32_t InitTutorialScreen(int32_t arg);

@@ -1,6 +1,7 @@
 #include "host/os/files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -256,6 +257,11 @@ std::vector<FoundFile> findFiles(std::string_view pattern) {
         if (!entry.isDirectory) {
             uintmax_t size = it->file_size(statError);
             entry.size = statError ? 0 : size;
+            const fs::file_time_type written = it->last_write_time(statError);
+            if (!statError) {
+                const auto since = std::chrono::file_clock::to_sys(written).time_since_epoch();
+                entry.lastWrite = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+            }
         }
         found.push_back(std::move(entry));
     }

@@ -77,6 +77,7 @@ struct FoundFile {
     std::string name;     // real spelling, without the folder
     bool isDirectory = false;
     uint64_t size = 0;
+    int64_t lastWrite = 0; // seconds since 1970-01-01 UTC
 };
 std::vector<FoundFile> findFiles(std::string_view pattern);
 

@@ -17,6 +17,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
 #include "frontend/progress/emblems.h"
 #include "frontend/screens/screens.h"
 #include "platform/kv/math.h"
@@ -207,8 +208,10 @@ Task* ShowStageMission() {
     const uint32_t character = GetCurrentCharacter();
     const bool characterSkips =
         character == Character::Torvy && (CurrentLevel == Level::Tidemarl || CurrentLevel == Level::Cindrel);
-    // pending: trial mode flag byte (no box at level 8 in that trial)
-    if (StageHasMissionBox() && !characterSkips && LoadStageMissionPicture() >= 0) {
+    // Level 8 replayed as a sub-game has no mission.
+    const bool subGameTrial = GameMode == GameModeId::Trial && ModeSelectState.trialKind == TrialKind::SubGames &&
+                              CurrentLevel == Level::Glacimor;
+    if (StageHasMissionBox() && !characterSkips && !subGameTrial && LoadStageMissionPicture() >= 0) {
         task = CreateMissionBox(MissionBoxExec, kMissionBoxHoldPasses, 360.0f);
     }
     FogOn();

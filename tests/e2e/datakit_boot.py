@@ -24,6 +24,10 @@ MODE_CHAIN = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus"]
 # The menus load the sound set of level 0 and the first character's sets.
 MENU_BANKS = ["COMMON_BANK00", "AREA36_BANK01", "CHECK_SHEET_BANK02", "ENEMY_SET_BANK04", "AREA36_BANK05",
               "P_ZIBEX_BANK03", "V_ZIBEX_J_BANK06"]
+# The menus' own sound set (set 42), loaded as the mode opens.
+MENU_SET_BANKS = ["AREA42_BANK01", "AREA42_BANK04", "AREA42_BANK05"]
+# Tile 5 of the title's logo pack (tools/datakit/front_end.py tile colours).
+TITLE_LOGO_CENTRE = (40, 208, 216)
 FRAMES = 600
 SKIP_PRESS = 450
 LOGO_SHOT, MOVIE_SHOT, LAST_SHOT = 100, 400, FRAMES
@@ -96,11 +100,20 @@ def test(args):
         check(SKIP_PRESS + 1 <= entered["EnterMenus"] <= SKIP_PRESS + 2,
               "the menus came at frame %d, not right after the press at %d" % (entered["EnterMenus"], SKIP_PRESS))
     if "Menus" in entered:
-        banks = [text for frame, topic, text in rows if topic == "load" and frame == entered["Menus"]]
+        # The menu mode loads its own bank set first (the common banks among
+        # them); the level's sets replace its area banks right after.
+        loaded = [text for frame, topic, text in rows if topic == "load" and frame == entered["Menus"]
+                  and text.endswith(".dat")]
+        menu_set = ["SYSTEM\\SoundData\\SE\\%s.dat" % stem for stem in MENU_SET_BANKS]
+        check([b for b in loaded if b in menu_set] == menu_set, "the menus' own banks: %s" % loaded)
+        banks = [b for b in loaded if b not in menu_set]
         wanted = ["SYSTEM\\SoundData\\SE\\%s.dat" % stem for stem in MENU_BANKS]
-        check(banks == wanted, "the menus loaded the banks %s, expected %s" % (banks, wanted))
+        check(sorted(banks) == sorted(wanted), "the menus loaded the banks %s, expected %s" % (banks, wanted))
+        # The title screen of the menus: its logo's picture 5 (tools/datakit/menus.py)
+        # lies over the frame's centre once it has slid in.
         _, _, menus = read_png(run / ("frame-%06d.png" % LAST_SHOT))
-        check(menus[240][320] == (0, 0, 0), "menu frame centre is %s" % (menus[240][320],))
+        check(near(menus[240][320], TITLE_LOGO_CENTRE, 24), "menu frame centre is %s, not the title's logo %s"
+              % (menus[240][320], TITLE_LOGO_CENTRE))
 
     print("PASS: the program booted on the data kit through %s" % " > ".join(sequence))
 

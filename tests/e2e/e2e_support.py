@@ -38,6 +38,17 @@ def prepare_run_folder(folder, system):
     (folder / "SAVEDATA").mkdir(exist_ok=True)
 
 
+def fresh_kit_run(work):
+    """Empties `work`, writes the kit into work/kit/SYSTEM and a run folder on
+    it into work/run; returns (kit, run)."""
+    shutil.rmtree(work, ignore_errors=True)
+    kit = work / "kit" / "SYSTEM"
+    build_kit(kit)
+    run = work / "run"
+    prepare_run_folder(run, kit)
+    return kit, run
+
+
 def run_program(program, folder, frames, shots, input_script=None, timeout=240):
     """Runs the program headless on the fixed clock in `folder`; returns its
     standard error. The software GL driver keeps objects it never frees once

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Boots the program on the data kit with a scripted run that backs out of
-the menus to the title, holds the two buttons that open the stage select,
+"""Boots the program on the data kit with a scripted run that leaves the
+menus' title screen for the title sequence (the two buttons pressed
+together there), holds the two buttons that open the stage select,
 moves its cursor to the first Vellgrove entry (26-0), picks the character
 three places on (Gub) and confirms; passes when the trace shows the stage
 select after the title and the field starting with that character's and
@@ -9,14 +10,13 @@ backdrop and the cursor on the chosen entry.
 
 Usage: stage_select_run.py PROGRAM WORK_FOLDER
 """
-import shutil
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, modes, prepare_run_folder, read_png, read_trace, run_program
+from e2e_support import check, fresh_kit_run, main, modes, read_png, read_trace, run_program
 
-SKIP, BACK, HOLD, MOVE = 450, 470, 480, 580
-CONFIRM = 630
-FRAMES = 800
+SKIP, BACK, HOLD, MOVE = 450, 630, 700, 800
+CONFIRM = 850
+FRAMES = 1020
 SCREEN_SHOT = CONFIRM - 2
 # Debug-text cells are 12 pixels square at 640 x 480; the cursor "@" of entry i
 # stands one cell left of the entry's cell (1 + 12 x (i / 28), 1 + i % 28).
@@ -29,9 +29,10 @@ def press(lines, frame, key):
 
 
 def script_text():
-    lines = ["# skip the movie, back out of the menus to the title"]
+    lines = ["# skip the movie; the two buttons on the menus' title screen lead to the title sequence"]
     press(lines, SKIP, "Return")
-    press(lines, BACK, "Z")
+    press(lines, BACK, "A")
+    press(lines, BACK, "S")
     lines += ["# the two buttons of 0x600 held on the title",
               "%d key A down" % HOLD, "%d key S down" % HOLD, "%d key A up" % (HOLD + 20), "%d key S up" % (HOLD + 20)]
     press(lines, MOVE, "Left")
@@ -45,11 +46,7 @@ def script_text():
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
-    shutil.rmtree(work, ignore_errors=True)
-    kit = work / "kit" / "SYSTEM"
-    build_kit(kit)
-    run = work / "run"
-    prepare_run_folder(run, kit)
+    kit, run = fresh_kit_run(work)
     script = work / "input.txt"
     script.write_text(script_text())
     run_program(program, run, FRAMES, [SCREEN_SHOT], script)

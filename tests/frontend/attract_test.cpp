@@ -276,12 +276,13 @@ TEST_F(Attract, StartUpLogoTitleAndDemoCycleOnTheModeMachine) {
     FramesInMode(10);
     const int16_t levels[] = {29, 33, 33, 26, 32, 1};
     for (int n = 0; n < 6; ++n) {
-        // The menus are left with the cancel button: the title follows.
+        // The two buttons held on the menus' title screen leave the menus
+        // once it takes input: the title follows.
         FramesInMode(10);
         ASSERT_EQ(GameMode, GameModeId::Menus) << n;
-        GamePorts[0].pressed = 0x2;
-        GameModeStep();
-        GamePorts[0].pressed = 0;
+        GamePorts[0].held = 0x600;
+        FramesInMode(400);
+        GamePorts[0].held = 0;
         ASSERT_EQ(GameMode, GameModeId::Title) << n;
         EXPECT_EQ(FramesInMode(400), 150 + 11 + 1) << n;
         const GameModeId play = levels[n] == Level::Tidemarl ? GameModeId::StoryStage : GameModeId::StoryField;

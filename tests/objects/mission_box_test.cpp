@@ -5,8 +5,10 @@
 
 #include "core/flow/game_mode.h"
 #include "core/flow/main_loop.h"
+#include "core/ids.h"
 #include "core/message/fonts.h"
 #include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
 #include "frontend/missions/mission_set.h"
 #include "frontend/missions/missions.h"
 #include "objects/common/mission_box.h"
@@ -157,6 +159,30 @@ TEST_F(MissionBoxTest, NoBoxOutsideTheActionStagesOrWhereTheCharacterHasNone) {
     CurrentCharacter = 0;
     CurrentLevel = 26;
     EXPECT_EQ(ShowStageMissionAgain(), nullptr);
+}
+
+// Level 8 replayed from the sub-game trial has no mission; replayed as a
+// stage, or in a story, it has.
+TEST_F(MissionBoxTest, NoBoxAtLevelEightInTheSubGameTrial) {
+    const GameModeId mode = GameMode;
+    CurrentCharacter = 0;
+    CurrentLevel = Level::Glacimor;
+    struct Case {
+        GameModeId mode;
+        uint8_t trialKind;
+        bool box;
+    };
+    for (const Case& c : {Case{GameModeId::Trial, TrialKind::SubGames, false},
+                          Case{GameModeId::Trial, TrialKind::Stages, true},
+                          Case{GameModeId::StoryStage, TrialKind::SubGames, true}}) {
+        GameMode = c.mode;
+        ModeSelectState.trialKind = c.trialKind;
+        Task* box = ShowStageMission();
+        EXPECT_EQ(box != nullptr, c.box) << static_cast<int>(c.mode) << " " << int{c.trialKind};
+        if (box != nullptr) DestroyTask(box);
+    }
+    ModeSelectState.trialKind = 0;
+    GameMode = mode;
 }
 
 TEST_F(MissionBoxTest, TheStageStartBoxAndTheHudsAgainBoxTakeTheStagesMissionPicture) {

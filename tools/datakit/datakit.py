@@ -28,6 +28,7 @@ import gamefiles  # noqa: E402
 import hud  # noqa: E402
 import libraries  # noqa: E402
 import media  # noqa: E402
+import menus  # noqa: E402
 import missions  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
@@ -36,6 +37,7 @@ STEPS = [
     ("texture packs", lambda system: textures.write(system)),
     ("HUD pack", lambda system: hud.write(system)),
     ("front-end pictures", lambda system: front_end.write(system)),
+    ("menu pictures and saves", lambda system: menus.write(system)),
     ("fonts", lambda system: fonts.write(system)),
     ("set and camera files", lambda system: gamefiles.write(system)),
     ("mission files", lambda system: missions.write(system)),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
@@ -107,15 +108,30 @@ bool isSaveFileName(const std::string& name) {
            std::isdigit(static_cast<unsigned char>(name[7])) && std::isdigit(static_cast<unsigned char>(name[8]));
 }
 
-// The lowest number whose name is not in the list (ignoring case), or 0.
+// The lowest number whose name is neither in the list (ignoring case) nor
+// on the disk: a file left out of the list (damaged, unreadable) is the
+// player's, and a new save never writes over it.
 int lowestFreeNumber() {
     for (int n = 1; n <= kMaxSaveFiles; ++n) {
         const std::string name = numberedName(n);
         const bool taken = std::any_of(SaveFiles.files.begin(), SaveFiles.files.end(),
                                        [&](const std::string& f) { return host::os::equalsIgnoreCase(f, name); });
-        if (!taken) return n;
+        if (!taken && !host::os::fileExists(savePath(name))) return n;
     }
     return 0;
+}
+
+void AppendSaveFileNode(const std::string& name, int64_t lastWrite) {
+    SaveFiles.files.push_back(name);
+    SaveFiles.fileTimes.push_back(lastWrite);
+}
+
+// The number in characters 7 and 8 of a found name, 0 when they are not digits.
+int slotOfName(const std::string& name) {
+    if (name.size() < 9) return 0;
+    const unsigned char a = static_cast<unsigned char>(name[7]), b = static_cast<unsigned char>(name[8]);
+    if (!std::isdigit(a) || !std::isdigit(b)) return 0;
+    return (a - '0') * 10 + (b - '0');
 }
 
 const std::string* selectedFileName() {
@@ -340,7 +356,7 @@ int32_t WriteSaveFile() {
     if (newFile) {
         SaveFiles.newFileRequest = 0;
         SaveFiles.currentName = name;
-        SaveFiles.files.push_back(name);
+        AppendSaveFileNode(name, static_cast<int64_t>(std::time(nullptr)));
         ++SaveFiles.fileCount;
         SaveFiles.selected = static_cast<uint8_t>(SaveFiles.files.size());
     }
@@ -357,21 +373,27 @@ void DeleteSaveFile() {
     if (name == nullptr || !isSaveFileName(*name)) return;
     if (!host::os::deleteFile(savePath(*name))) return;
     SaveFiles.files.erase(SaveFiles.files.begin() + (SaveFiles.selected - 1));
+    if (SaveFiles.selected <= SaveFiles.fileTimes.size())
+        SaveFiles.fileTimes.erase(SaveFiles.fileTimes.begin() + (SaveFiles.selected - 1));
     if (SaveFiles.fileCount > 0) --SaveFiles.fileCount;
 }
 
-void ScanSaveFiles() {
+uint8_t ScanSaveFiles() {
     SaveFiles.files.clear();
+    SaveFiles.fileTimes.clear();
     for (const host::os::FoundFile& f : host::os::findFiles(std::string(kSaveFolder) + "ZibexDX??.zbx")) {
-        if (f.isDirectory || !isSaveFileName(f.name)) continue;
+        if (SaveFiles.files.size() >= static_cast<size_t>(kMaxSaveFiles)) break;
+        const int slot = slotOfName(f.name);
+        if (f.isDirectory || slot < 1 || slot > kMaxSaveFiles) continue;
         const host::os::FileData file = host::os::readWholeFile(savePath(f.name));
         if (!file.ok || file.data.size() < kSaveRecordSize) continue;
-        SaveRecord r;
-        std::memcpy(r.bytes, file.data.data(), kSaveRecordSize);
-        if (CheckSaveCrc(&r)) SaveFiles.files.push_back(f.name);
+        // The buffer keeps the last record read.
+        std::memcpy(SaveBuffer.bytes, file.data.data(), kSaveRecordSize);
+        if (!CheckSaveCrc(&SaveBuffer)) continue;
+        AppendSaveFileNode(numberedName(slot), f.lastWrite);
     }
-    std::sort(SaveFiles.files.begin(), SaveFiles.files.end());
-    SaveFiles.fileCount = static_cast<uint8_t>(std::min<size_t>(SaveFiles.files.size(), kMaxSaveFiles));
+    SaveFiles.fileCount = static_cast<uint8_t>(SaveFiles.files.size());
+    return SaveFiles.fileCount;
 }
 
 uint32_t GetSaveSlotCount() { return 15; }
@@ -382,7 +404,10 @@ void ResetSaveFileSelection() {
     SaveFiles.currentName.clear();
 }
 
-void FreeSaveFileState() { SaveFiles.files.clear(); }
+void FreeSaveFileState() {
+    SaveFiles.files.clear();
+    SaveFiles.fileTimes.clear();
+}
 
 void RequestSave() {
     if (SaveFiles.noFile) {

@@ -55,7 +55,11 @@ struct SaveRecord {
 // The save buffer and the state of the save files.
 extern SaveRecord SaveBuffer;
 struct SaveFileState {
+    // The save list (SaveFileList): position 0 stands for "Create New File",
+    // positions 1..fileCount for the listed files; a file's node
+    // (SaveFileNode) is its name and its last-write time at the same index.
     std::vector<std::string> files; // the listed save files, in list order
+    std::vector<int64_t> fileTimes; // their last-write times (seconds since 1970, UTC)
     uint8_t selected = 1;           // 1 = the first file of the list
     uint8_t fileCount = 0;
     std::string currentName;        // "ZibexDXnn.zbx"; empty: none
@@ -102,8 +106,10 @@ int32_t ReadSaveFile();
 int32_t WriteSaveFile();
 int32_t WriteSaveFileNow();
 void DeleteSaveFile();
-// Lists the save files of the folder whose CRC holds, sorted by name.
-void ScanSaveFiles();
+// Lists the save files of the folder: "ZibexDXnn.zbx" with nn 01-99 (the
+// name rewritten from its number), one whole record whose CRC holds; at most
+// 99, in name order. Returns the count; bad files are skipped, never touched.
+uint8_t ScanSaveFiles();
 uint32_t GetSaveSlotCount();
 void ResetSaveFileSelection();
 void FreeSaveFileState();

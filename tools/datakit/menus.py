@@ -1,0 +1,80 @@
+"""The menus' full-size pictures and the save files the file select lists.
+
+The title screen's band, frame, character art and logo (ava_title_cmn_small,
+ava_gtitle0_e, ava_gtitle0), the main menu's backdrop (ava_title_back_e) and
+the menu background (ava_back) are 256 x 256 tiles, each in a colour of its
+own and showing its picture number, so a picture drawn in the wrong place
+shows on a saved frame. The file select's pack (ava_filesel, ava_filesel_e)
+holds the 24 pictures its story icons number. Written over the packs of the
+same names after the texture step.
+
+Beside the kit's fresh save (gamefiles.SAVE_NAME) go a save with progress,
+one whose check sum is wrong and one whose name has no number: the file
+select lists the first two and leaves the others alone. A save of one of
+these names that is already there is never replaced.
+"""
+import struct
+
+import front_end
+import gamefiles
+import textures
+
+MENU_INDEX_BASE = 0x00190000
+TILE_PACKS = {"ava_title_cmn_small": 21, "ava_gtitle0_e": 10, "ava_gtitle0": 11, "ava_title_back_e": 8,
+              "ava_back": 4}
+FILE_SELECT_PACKS = {"ava_filesel": 24, "ava_filesel_e": 24}
+
+PROGRESS_SAVE = "ZibexDX02.zbx"
+DAMAGED_SAVE = "ZibexDX03.zbx"
+UNNUMBERED_SAVE = "ZibexDXab.zbx"
+# The progress save: 7 hours 5 minutes played, Torvy played last, Zibex's
+# and Torvy's stories open, Zibex's finished, his first two stages open (so
+# trial play and mission mode are offered) and 21 emblems (so the console).
+PROGRESS_FRAMES = (7 * 60 + 5) * 3600
+PROGRESS_LAST_CHARACTER = 2
+PROGRESS_FLAGS = [65, 66, 72]
+PROGRESS_OPEN_LEVELS = [(0, 1), (0, 2)]  # (character, level)
+PROGRESS_EMBLEMS = 21
+EMBLEM_FIELD = 576
+STAGE_CLEAR_COUNTS = 840
+EVENT_FLAGS = 608
+
+
+def progress_record():
+    r = bytearray(gamefiles.save_record())
+    r[4:8] = struct.pack("<I", PROGRESS_FRAMES)
+    r[601] = PROGRESS_LAST_CHARACTER
+    for flag in PROGRESS_FLAGS:
+        r[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
+    for character, level in PROGRESS_OPEN_LEVELS:
+        r[STAGE_CLEAR_COUNTS + 43 * character + level] = 1
+    for bit in range(PROGRESS_EMBLEMS):
+        r[EMBLEM_FIELD + bit // 8] |= 1 << (bit % 8)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
+def damaged_record():
+    r = bytearray(progress_record())
+    r[900] ^= 0x10
+    return bytes(r)
+
+
+def write_saves(save_folder):
+    save_folder.mkdir(parents=True, exist_ok=True)
+    for name, data in ((PROGRESS_SAVE, progress_record()), (DAMAGED_SAVE, damaged_record()),
+                       (UNNUMBERED_SAVE, gamefiles.save_record())):
+        path = save_folder / name
+        if not path.exists():
+            path.write_bytes(data)
+
+
+def write(system):
+    index = MENU_INDEX_BASE
+    for name, count in TILE_PACKS.items():
+        (system / textures.pack_file_name(name)).write_bytes(front_end.tile_pack(name, index, count))
+        index += count
+    for name, count in FILE_SELECT_PACKS.items():
+        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
+        index += count
+    write_saves(system.resolve().parent / "SAVEDATA")
