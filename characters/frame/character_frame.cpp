@@ -1,6 +1,7 @@
 // The parts of a character module that every character shares.
 #include "characters/frame/character_frame.h"
 
+#include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ constexpr uint32_t kQ702SelectBlends[4] = {0, 0, 8, 0};
 // Rows of the characters whose modules are not in the game yet have no main.
 CharacterMainRow CharacterMainTable[kCharacterMainRows] = {
     {ZibexMain, nullptr, kNoSelectActions, kZibexSelectBlends},
-    {nullptr, nullptr, kNoSelectActions, kTorvySelectBlends},
+    {TorvyMain, nullptr, kNoSelectActions, kTorvySelectBlends},
     {nullptr, nullptr, kNoSelectActions, kBrakklodSelectBlends},
     {nullptr, nullptr, kNoSelectActions, kRynSelectBlends},
     {nullptr, nullptr, kNoSelectActions, kGubSelectBlends},
