@@ -25,7 +25,7 @@ void winFanfare() {
 
 void resultBanner() {
     if (GameMode == GameModeId::Trial && TrialSubMode == 1) return;
-    // pending: RaceResultBanner()
+    CreateTask(kTaskWork, 3, RaceResultBanner);
 }
 
 } // namespace
