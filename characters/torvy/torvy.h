@@ -23,6 +23,7 @@ struct PlayerWork;
 void TorvyMain(Task* task);
 void TorvyDisplay(Task* task);
 void TorvyDestructor(Task* task);
+void TorvyLookTask(Task* task);
 void TorvyActions(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
 uint32_t TorvyCheckDamage(TaskWork* tw, PlayerWork* pw);
 void TorvyToStand(TaskWork* tw, PlayerWork* pw);

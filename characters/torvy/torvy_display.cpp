@@ -5,6 +5,7 @@
 #include "characters/torvy/torvy_bound.h"
 #include "characters/torvy/torvy_local.h"
 #include "core/draw/drawing.h"
+#include "core/math/game_math.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
 #include "core/flow/stage.h"
@@ -32,13 +33,52 @@ constexpr uint16_t kBallShape = 16;
 
 void CreateTorvyHeadControl(uint8_t slot) { CreateHeadControl(slot, BoundHeadNodes(0), TorvyHeadControlTask); }
 
-void CreateTorvyLookTask(uint8_t) {
-    // pending: TorvyLookTask()
-}
+void CreateTorvyLookTask(uint8_t slot) { CreateHeadControl(slot, BoundHeadNodes(1), TorvyLookTask); }
 
 } // namespace torvy
 
 using namespace torvy;
+
+namespace {
+
+int32_t toward(int32_t from, int32_t to, int32_t step) { return static_cast<int32_t>(AngleApproach(from, to, step)); }
+int32_t clampAngle(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+} // namespace
+
+// The second model's head: it nods with his climb and fall, and its eyes
+// return to rest over the face.
+void TorvyLookTask(Task* task) {
+    TaskWork* own = task->work;
+    auto* w = task->motionWork ? static_cast<HeadControlWork*>(task->motionWork->ptrs[0]) : nullptr;
+    const uint8_t slot = own ? static_cast<uint8_t>(own->objectWord & 0xFF) : 0;
+    const TaskWork* player = PlayerTaskWorks[slot & 7];
+    if (own == nullptr || w == nullptr || player == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    PlayerLookRecord& l = w->look;
+    if (own->mode == 0) {
+        for (int i = 0; i < 3; ++i) w->savedHead[i] = l.headNode ? l.headNode->rotation[i] : 0;
+        if (l.eye1Node) w->restEyeA = l.eye1Node->position;
+        if (l.eye2Node) w->restEyeB = l.eye2Node->position;
+        task->destructor = RestoreHeadNodesByPosition;
+        own->mode = 1;
+        return;
+    }
+    const MotionWork* mw = PlayerMotionWorks[slot & 7];
+    const float vy = mw ? PlayerMotion(mw)->velocity.y : 0.0f;
+    const int32_t wanted = vy > 0.0f ? -4096 : vy < 0.0f ? 1024 : 0;
+    own->rotation.z = toward(own->rotation.z, wanted, 1024);
+    if (l.headNode) l.headNode->rotation[2] = own->rotation.z;
+    l.headTargetYaw = l.headTargetPitch = 0;
+    l.eyeTargetYaw = l.eyeTargetPitch = 0;
+    l.eye1Yaw = clampAngle(toward(l.eye1Yaw, l.eyeTargetYaw, 2048), -4096, 512);
+    l.eye2Yaw = clampAngle(toward(l.eye2Yaw, l.eyeTargetYaw, 2048), -512, 4096);
+    const int32_t tilt = clampAngle(toward(l.eye1Pitch, l.eyeTargetPitch / 2, 2048), -2048, 1024);
+    l.eye1Pitch = l.eye2Pitch = tilt;
+    TorvyPlaceEyes(w);
+}
 
 float TorvyNormalizeOrUp(Vec3* v) {
     float length = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);

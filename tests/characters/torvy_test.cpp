@@ -191,6 +191,29 @@ TEST_F(TorvyTest, TheSlotOnePartnerMakesNoSoundRequests) {
     }
 }
 
+// The second model's head tilts back while he climbs and forward as he
+// falls, at most 1024 a pass.
+TEST_F(TorvyTest, LookTaskNodsWithTheClimbAndTheFall) {
+    TorvyCourse c;
+    Task* look = nullptr;
+    for (Task* t = TaskListHeads[2]; t; t = t->next) look = t->exec == TorvyLookTask ? t : look;
+    ASSERT_NE(look, nullptr);
+    auto nod = [&] { return static_cast<int16_t>(look->work->rotation.z & 0xFFFF); };
+    c.TakeOff();
+    int16_t last = nod();
+    bool climbed = false;
+    for (int i = 0; i < 110; ++i) {
+        c.Pass({kJump, 0});
+        EXPECT_LE(std::abs(nod() - last), 1024);
+        last = nod();
+        climbed = climbed || nod() == -4096;
+    }
+    EXPECT_TRUE(climbed);
+    c.tw()->position.y = 3000.0f;
+    for (int i = 0; i < 200; ++i) c.Pass();
+    EXPECT_EQ(nod(), 1024);
+}
+
 // ---- the request tables ----
 
 struct RequestCase {
