@@ -8,6 +8,7 @@
 //   torvy_actions.cpp   TorvyActions and the ground, air and flight modes
 //   torvy_objects.cpp   carrying, pushing, climbing, riding, scripted modes
 //   torvy_requests.cpp  the two request tables and the control-path hand-over
+//   torvy_board.cpp    the board modes and the board task
 //   torvy_display.cpp   TorvyDisplay, rotor bend, head tasks
 //   torvy_finish.cpp    TorvyStageFinish and DelayedVoiceTask
 //   partner.cpp         the computer-driven partner and the vector utilities
@@ -41,6 +42,9 @@ void TorvyFlightControl(MotionWork* mw);
 // joint travels along the rotor with the phase p (amplitude t).
 void TorvyBendVertices(const Vec3* source, uint32_t count, Vec3* output, int32_t p, float t);
 float TorvyNormalizeOrUp(Vec3* v);
+
+// The board task the board levels create (task list 2).
+void InitTorvyBoardTask(Task* task);
 
 // Stage finish.
 void TorvyStageFinish();

@@ -590,7 +590,7 @@ void TorvyActions(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         break;
     }
     if (tw->mode >= kBoardFirst && tw->mode <= kBoardLast) {
-        // pending: TorvyBoardRequests()
+        BoardAction(tw, pw, mw);
         return;
     }
     if (tw->mode == kFlight) {

@@ -17,4 +17,9 @@ BoundMotionRow BoundMotion(uint32_t row) {
 
 ObjectNode* const* BoundHeadNodes(uint32_t v) { return TorvyNodeTriples[v & 1].nodes; }
 
+Action* BoundBoardAction(uint32_t motion) {
+    if (motion < 107 || motion - 107 >= sizeof(TorvyBoardActions) / sizeof(TorvyBoardActions[0])) return nullptr;
+    return TorvyBoardActions[motion - 107];
+}
+
 } // namespace torvy

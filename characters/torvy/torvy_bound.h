@@ -20,5 +20,7 @@ uint32_t BoundMotionRows();
 BoundMotionRow BoundMotion(uint32_t row);
 // The head and eye nodes of model variant v (0 or 1).
 ObjectNode* const* BoundHeadNodes(uint32_t v);
+// The board's own action for a board motion of his (108 to 127), or null.
+Action* BoundBoardAction(uint32_t motion);
 
 } // namespace torvy

@@ -19,7 +19,8 @@ enum Mode : int8_t {
     kCarryFall = 28, kCarryJump = 29, kCarryLaunch = 30, kCarryDashLaunch = 31, kPushSideways = 32,
     kAirThrow = 33, kPull = 34, kCarryPush = 35, kClimbHold = 36, kClimb = 37, kHangMove = 38, kHang39 = 39,
     kPanelJump = 40, kMode41 = 41, kStruggle = 42, kHeld = 43, kRideHang = 44, kRideSlide = 45,
-    kRideSwingA = 46, kRideSwingB = 47, kBoardFirst = 48, kBoardTumble = 54, kBoardScripted = 55,
+    kRideSwingA = 46, kRideSwingB = 47, kBoardFirst = 48, kBoardCarve = 50, kBoardFall = 51, kBoardJump = 52,
+    kBoardRamp = 53, kBoardTumble = 54, kBoardScripted = 55,
     kBoardLast = 56, kScripted = 57, kControlPath = 58, kMode59 = 59, kMiss = 60, kHover = 61,
     kClearPose = 62, kPickUp = 63, kPickHold = 64, kPickEnd = 65, kActionPose = 66,
 };
@@ -96,6 +97,13 @@ void TorvyHangStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool moved);
 void TorvyPlaceOnRide(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
 // The decisions of modes 21-47, 57-59 and 63-66; false for another mode.
 bool ObjectModeAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+
+// The board (torvy_board.cpp).
+uint32_t TorvyAddTrialPoints(uint32_t points);
+uint32_t TorvyBoardRequests(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvyBoardLeanMotion(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void BoardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+void BoardAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
 
 // The motion rows (their next-motion field is rewritten by the spin chain).
 PlayerMotionEntry* MotionTable();

@@ -336,8 +336,8 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         tail(tw, mw, pw);
         break;
     default:
-        // Scripted poses (18, 41, 43, 49, 61, 62) and the board modes, whose
-        // movement belongs to the board.
+        if (tw->mode >= kBoardFirst && tw->mode <= kBoardLast) BoardMove(tw, mw, pw);
+        // Scripted poses (18, 41, 43, 49, 61, 62) do not move.
         break;
     }
 }

@@ -14,6 +14,7 @@
 #include "core/flow/main_loop.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
+#include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/screens/story_hooks.h"
@@ -313,6 +314,61 @@ TEST_F(TorvyTest, RequestsThatDependOnHisState) {
         EXPECT_TRUE(TorvyControlBits(c.tw()) & kTorvyNoCollision);
     }
     c.tw()->flags &= ~kPlayerRequestPending;
+}
+
+// ---- the board ----
+
+TEST_F(TorvyTest, BoardStartsWithRequest44AndIgnoresAllButTheClearAndTheStop) {
+    TorvyCourse c;
+    const float jumpSpeed = c.pw()->physics[PhysParam::JumpSpeed];
+    RequestPlayerAction(0, 44);
+    c.Pass();
+    EXPECT_EQ(c.mode(), torvy::kBoardFall);
+    EXPECT_FLOAT_EQ(c.pw()->physics[PhysParam::BodyHeight], 11.0f);
+    EXPECT_FLOAT_EQ(c.pw()->physics[PhysParam::DisplayHeightOffset], 5.5f);
+    EXPECT_FLOAT_EQ(c.pw()->physics[PhysParam::JumpSpeed], jumpSpeed * 1.2f);
+    for (int i = 0; i < 60 && c.mode() != torvy::kBoardFirst; ++i) c.Pass();
+    ASSERT_EQ(c.mode(), torvy::kBoardFirst);
+    // Any other request is dropped on the board.
+    for (uint8_t code : {3, 12, 38, 48}) {
+        RequestPlayerAction(0, code);
+        c.Pass();
+        EXPECT_GE(c.mode(), torvy::kBoardFirst) << int(code);
+        EXPECT_LE(c.mode(), torvy::kBoardLast) << int(code);
+    }
+    // A hit tumbles him and costs no rings.
+    RingCount = 5;
+    PlayerBlinkTimer(c.tw()) = 0;
+    c.tw()->flags |= kPlayerDamaged;
+    c.Pass();
+    EXPECT_EQ(c.mode(), torvy::kBoardTumble);
+    EXPECT_EQ(c.motion(), 115);
+    EXPECT_EQ(RingCount, 5);
+    EXPECT_EQ(PlayerBlinkTimer(c.tw()), 120);
+    // Request 24 ends the ride with his normal height.
+    RequestPlayerAction(0, 24);
+    c.Pass();
+    EXPECT_EQ(c.mode(), torvy::kFall);
+    EXPECT_FLOAT_EQ(c.pw()->physics[PhysParam::BodyHeight], 9.0f);
+    EXPECT_FLOAT_EQ(c.pw()->physics[PhysParam::DisplayHeightOffset], 4.5f);
+}
+
+TEST_F(TorvyTest, TrickPointsOnlyInTrialPlayWithSubModeOne) {
+    const GameModeId saved = GameMode;
+    struct Case {
+        GameModeId mode;
+        uint8_t sub;
+        uint32_t awarded;
+    } cases[] = {{GameModeId::Trial, 1, 1}, {GameModeId::Trial, 0, 0}, {GameModeId::StoryStage, 1, 0}};
+    for (const Case& k : cases) {
+        GameMode = k.mode;
+        TrialSubMode = k.sub;
+        ResultPoints = 0;
+        EXPECT_EQ(torvy::TorvyAddTrialPoints(100), k.awarded);
+        EXPECT_EQ(ResultPoints, k.awarded ? 100u : 0u);
+    }
+    GameMode = saved;
+    TrialSubMode = 0;
 }
 
 // ---- the rotor bend ----
