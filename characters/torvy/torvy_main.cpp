@@ -92,14 +92,7 @@ void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
     if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
 }
 
-bool MotionEnded(const PlayerWork* pw, uint16_t m) {
-    const MotionStateRecord& s = pw->motion;
-    if (s.current != m || s.requested != m) return s.previous == m && s.current != m;
-    if (s.endFlag) return true;
-    const PlayerMotionEntry* e = s.table ? &s.table[m] : nullptr;
-    const float n = e && e->action && e->action->motion ? static_cast<float>(e->action->motion->frameCount) : 0.0f;
-    return n > 0.0f && s.frame >= n - 1.0f;
-}
+bool MotionEnded(const PlayerWork* pw, uint16_t m) { return PlayerMotionEnded(pw, m); }
 
 uint32_t Held(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].held & ButtonRoleMasks[role]; }
 uint32_t Pressed(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[role]; }
@@ -460,17 +453,9 @@ void TorvyMain(Task* task) {
         initialise(task, tw, mw);
         return;
     }
-    PlayerWork* pw = PlayerMotion(mw)->player;
+    PlayerWork* pw = BeginCharacterPass(tw, mw);
     if (pw == nullptr) return;
-    LastPlayerTaskWork = tw;
-    LastPlayerWork = pw;
     currentTaskWork = tw;
-    PlayerMotionWork* m = PlayerMotion(mw);
-    if ((tw->flags & kPlayerObjectSupport) && m->velocity.y <= 0.0f) {
-        tw->flags |= kPlayerGroundHeld;
-    } else {
-        tw->flags &= ~kPlayerGroundHeld;
-    }
     if (tw->mode != kMiss) TorvyActions(tw, pw, mw);
     SetShapeEnabled(tw, 4, tw->mode == kPickHold);
     Move(tw, mw, pw);

@@ -11,11 +11,10 @@ Usage: kit_torvy.py KIT_STAGE_RUN WORK_FOLDER
 import os
 import shutil
 import subprocess
-import sys
 
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, prepare_run_folder, read_png
+from e2e_support import build_kit, check, line_of, main, prepare_run_folder, project, read_png
 
 # Frames of the Torvy run: on the floor before the take-off, and in flight.
 GROUND_SHOT, FLIGHT_SHOT = 80, 200
@@ -23,22 +22,6 @@ FLIGHT_MODE, FLIGHT_MOTIONS = 15, (37, 38, 40)
 # A frame of the partner run, once he has caught up.
 PARTNER_SHOT = 400
 WHITE = 245
-
-
-def words_of(stdout, prefix):
-    line = next((line for line in stdout.splitlines() if line.startswith(prefix)), None)
-    check(line is not None, "the run printed no line %r:\n%s" % (prefix, stdout[-4000:]))
-    return line.split()
-
-
-def project(stdout, frame, point):
-    """Where a world point shows on a saved frame."""
-    words = words_of(stdout, "kit view: frame %d " % frame)
-    at = words.index("projection")
-    scale, cx, cy = (float(w) for w in words[at + 1:at + 4])
-    m = [float(w) for w in words[at + 5:at + 21]]
-    q = [point[0] * m[c] + point[1] * m[4 + c] + point[2] * m[8 + c] + m[12 + c] for c in range(3)]
-    return q[0] * scale / q[2] + cx, q[1] * scale / q[2] + cy
 
 
 def white_near(run, frame, centre, reach):
@@ -65,7 +48,7 @@ def run_kit(program, run, args, shots):
 
 
 def position_at(stdout, prefix, frame):
-    words = words_of(stdout, "%s: frame %d " % (prefix, frame))
+    words = line_of(stdout, "%s: frame %d " % (prefix, frame))
     at = words.index("position")
     return [float(w) for w in words[at + 1:at + 4]], int(words[words.index("mode") + 1]), words
 
