@@ -1,6 +1,7 @@
 // The parts of a character module that every character shares.
 #include "characters/frame/character_frame.h"
 
+#include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ constexpr uint32_t kQ702SelectBlends[4] = {0, 0, 8, 0};
 // Rows of the characters whose modules are not in the game yet have no main.
 CharacterMainRow CharacterMainTable[kCharacterMainRows] = {
     {ZibexMain, nullptr, kNoSelectActions, kZibexSelectBlends},
-    {nullptr, nullptr, kNoSelectActions, kTorvySelectBlends},
+    {TorvyMain, nullptr, kNoSelectActions, kTorvySelectBlends},
     {nullptr, nullptr, kNoSelectActions, kBrakklodSelectBlends},
     {nullptr, nullptr, kNoSelectActions, kRynSelectBlends},
     {nullptr, nullptr, kNoSelectActions, kGubSelectBlends},
@@ -46,6 +47,28 @@ CharacterMainRow CharacterMainTable[kCharacterMainRows] = {
 TaskWork* LastPlayerTaskWork;
 PlayerWork* LastPlayerWork;
 uint8_t SuperFormLightFlag;
+
+PlayerWork* BeginCharacterPass(TaskWork* tw, MotionWork* mw) {
+    PlayerWork* pw = PlayerMotion(mw)->player;
+    if (pw == nullptr) return nullptr;
+    LastPlayerTaskWork = tw;
+    LastPlayerWork = pw;
+    if ((tw->flags & kPlayerObjectSupport) && PlayerMotion(mw)->velocity.y <= 0.0f) {
+        tw->flags |= kPlayerGroundHeld;
+    } else {
+        tw->flags &= ~kPlayerGroundHeld;
+    }
+    return pw;
+}
+
+bool PlayerMotionEnded(const PlayerWork* pw, uint16_t m) {
+    const MotionStateRecord& s = pw->motion;
+    if (s.current != m || s.requested != m) return s.previous == m && s.current != m;
+    if (s.endFlag) return true;
+    const PlayerMotionEntry* e = s.table ? &s.table[m] : nullptr;
+    const float n = e && e->action && e->action->motion ? static_cast<float>(e->action->motion->frameCount) : 0.0f;
+    return n > 0.0f && s.frame >= n - 1.0f;
+}
 
 void SetBodyStrength(TaskWork* tw, uint8_t attack, uint8_t defence) {
     CollisionInfo* c = tw->collision;

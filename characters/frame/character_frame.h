@@ -44,6 +44,13 @@ constexpr uint16_t kPlayerObjectSupport = 0x0020;
 // The blink (invulnerability) timer: the 16-bit word after the flags.
 inline uint16_t& PlayerBlinkTimer(TaskWork* tw) { return tw->spareWord; }
 
+// The start of a character's pass: the records of the player run last, and
+// the ground bit an object he is supported by gives while he does not rise.
+// Null when the task has no PlayerWork.
+PlayerWork* BeginCharacterPass(TaskWork* tw, MotionWork* mw);
+// Whether motion m has played to its end (or was just left after playing).
+bool PlayerMotionEnded(const PlayerWork* pw, uint16_t m);
+
 // Attack and defence level of shape entry 0 (the body); the upper nibble
 // of the damage byte is kept.
 void SetBodyStrength(TaskWork* tw, uint8_t attack, uint8_t defence);

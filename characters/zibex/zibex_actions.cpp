@@ -83,14 +83,7 @@ uint32_t heldClass(PlayerWork* pw) {
 
 bool holdingLiftable(PlayerWork* pw) { return pw->heldObject && (heldClass(pw) & kClassLiftable); }
 
-bool motionEnded(const PlayerWork* pw, uint16_t m) {
-    const MotionStateRecord& s = pw->motion;
-    if (s.current != m || s.requested != m) return s.previous == m && s.current != m;
-    if (s.endFlag) return true;
-    const PlayerMotionEntry* e = s.table ? &s.table[m] : nullptr;
-    const float n = e && e->action && e->action->motion ? static_cast<float>(e->action->motion->frameCount) : 0.0f;
-    return n > 0.0f && s.frame >= n - 1.0f;
-}
+bool motionEnded(const PlayerWork* pw, uint16_t m) { return PlayerMotionEnded(pw, m); }
 
 // Stores, for the garden code, whether he stands before a creature he may
 // pick up (1), stands before something else (2) or neither (0).

@@ -308,16 +308,9 @@ void ZibexMain(Task* task) {
         initialise(task, tw, mw);
         return;
     }
-    PlayerWork* pw = PlayerMotion(mw)->player;
+    PlayerWork* pw = BeginCharacterPass(tw, mw);
     if (pw == nullptr) return;
-    LastPlayerTaskWork = tw;
-    LastPlayerWork = pw;
     PlayerMotionWork* m = PlayerMotion(mw);
-    if ((tw->flags & kPlayerObjectSupport) && m->velocity.y <= 0.0f) {
-        tw->flags |= kPlayerGroundHeld;
-    } else {
-        tw->flags &= ~kPlayerGroundHeld;
-    }
     if (GetGlobalStopFlags()) {
         tw->mode = kFreeMove;
     } else if (tw->mode != kMiss) {

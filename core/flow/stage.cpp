@@ -1,5 +1,8 @@
 #include "core/flow/stage.h"
 
+#include "characters/race/race.h"
+#include "characters/torvy/partner.h"
+#include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -24,6 +27,7 @@
 #include "frontend/screens/screens.h"
 #include "objects/common/mission_box.h"
 #include "objects/common/pickup_queue.h"
+#include "objects/common/race_companion.h"
 #include "objects/common/save_point.h"
 #include "objects/interact_points.h"
 #include "objects/object_system.h"
@@ -98,9 +102,8 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
     switch (character) {
     case Character::Zibex:
         return ZibexMain;
-    case 2:
-        // pending: TorvyMain()
-        break;
+    case Character::Torvy:
+        return TorvyMain;
     case 3:
         // pending: BrakklodMain()
         break;
@@ -300,9 +303,9 @@ void CreateStagePlayers() {
         SetStartPosition(t->work);
     }
     if (character == Character::Zibex && GameMode != GameModeId::Mission && !ZibexSecondFormFlag) {
-        // pending: CreatePartner()
+        CreatePartner(t);
     }
-    // pending: RaceSetup()
+    for (int32_t slot = 0; slot < 2; ++slot) RaceSetup(character, slot, CurrentLevel);
 }
 
 void SetStartPosition(TaskWork* tw) {
@@ -542,9 +545,12 @@ void StageClear() {
     bool stopMusic = true;
     switch (CurrentCharacter) {
     case 2:
-        // pending: GetRaceState()
+        if (GetRaceState() == 1) {
+            stopMusic = false;
+            break;
+        }
         StartClearPose();
-        // pending: TorvyRaceSetup()
+        TorvyStageFinish(); // the stage clear's TorvyRaceSetup
         ShowClearHud();
         return;
     case 3:
@@ -589,8 +595,7 @@ void StageClear() {
 
 void StageClearWaitTask(Task* t) {
     // Waits for the player (or a race companion that finished) to land.
-    // pending: race companion's state byte
-    const TaskWork* w = PlayerTaskWorks[0];
+    const TaskWork* w = PlayerTaskWorks[GetRaceCompanionTask() != nullptr && GetRaceCompanionTaskByte() == 1 ? 1 : 0];
     if (w == nullptr || (w->flags & 0x3) == 0) return;
     StartClearPose();
     switch (CurrentCharacter) {
@@ -603,7 +608,7 @@ void StageClearWaitTask(Task* t) {
         }
         break;
     case 2:
-        // pending: TorvyRaceSetup()
+        TorvyStageFinish();
         break;
     case 6: {
         StartCameraPathMode(GetClearCameraPath(), 3, 720);

@@ -14,6 +14,7 @@
 #include "core/frame.h"
 #include "core/heap.h"
 #include "core/ids.h"
+#include "characters/torvy/partner.h"
 #include "core/input/game_input.h"
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
@@ -37,6 +38,8 @@ uint8_t MenuDialogFlag = 0;
 uint16_t PauseMenuWord = 0;
 uint8_t MenuStartSelection = 0;
 uint8_t ZibexSecondFormFlag = 0;
+uint8_t PlayKindByte = 0;
+uint8_t TrialSubMode = 0;
 
 ModeSelectStateRecord ModeSelectState;
 uint16_t MenuLevelSelection = 0;
@@ -261,7 +264,12 @@ const MenuPackTableType MenuPackTable = BuildMenuPackTable();
 
 // ---- the menus' state ----
 
-void ClearModeSelectState() { std::memset(&ModeSelectState, 0, sizeof ModeSelectState); }
+void ClearModeSelectState() {
+    std::memset(&ModeSelectState, 0, sizeof ModeSelectState);
+    PlayKindByte = 0;
+    TrialSubMode = 0;
+    PartnerControllerTask = nullptr;
+}
 void ClearMenuLevelSelection() { MenuLevelSelection = 0; }
 uint8_t GetMenuCharacterIndex() { return ModeSelectState.characterIndex; }
 

@@ -46,6 +46,10 @@ enum : uint8_t { Stages = 0, SubGames = 1 };
 // Character number of each menu character index (0-6; 6 plays as 0).
 inline constexpr int kMenuCharacterIndexCount = 7;
 extern const uint16_t MenuCharacterNumbers[kMenuCharacterIndexCount];
+// Set by the menus: the play kind (1 counts for the partner's story test)
+// and the trial's sub-mode (1: Torvy's finish makes no race result).
+extern uint8_t PlayKindByte;
+extern uint8_t TrialSubMode;
 
 void ClearModeSelectState();
 void ClearMenuLevelSelection();

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "characters/race/race.h"
 #include "core/draw/drawing.h"
 #include "core/draw/sprites.h"
 #include "core/flow/game_mode.h"
@@ -518,7 +519,13 @@ void ShowActionResult(Task* t) {
     }
     case State::Countdown:
         if (Result.timer > 0 && --Result.timer > 0) break;
-        // pending: GetRaceState() (Torvy's lost race ends here with level change 5)
+        if (CurrentCharacter == Character::Torvy && GetRaceState() != 1) {
+            // A lost race shows no screen.
+            ReleaseActionPacks();
+            SetLevelChangeKind(5);
+            FreeTask(t);
+            return;
+        }
         // pending: Q702 time-bonus pop-up (the result waits for its units)
         Result.mode = State::Records;
         Result.timer = 60;

@@ -1,19 +1,16 @@
 #include "frontend/screens/story_hooks.h"
 
 #include "bosses/boss_actions.h"
+#include "characters/torvy/partner.h"
 #include "core/work.h"
 #include "frontend/screens/title_card.h"
 
 uint32_t PartnerSuppressFlag = 0;
 uint32_t EventCharacterWord = 0;
 
-void RemovePartnerForEvent() {
-    // pending: RemovePartner()
-}
+void RemovePartnerForEvent() { RemovePartner(); }
 
-void RestorePartnerAfterEvent() {
-    // pending: CreatePartnerPlayerTask()
-}
+void RestorePartnerAfterEvent() { CreatePartnerPlayerTask(); }
 
 void SetPartnerSuppressFlag() { PartnerSuppressFlag = 1; }
 void ClearPartnerSuppressFlag() { PartnerSuppressFlag = 0; }

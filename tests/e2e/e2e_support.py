@@ -128,6 +128,24 @@ def near(colour, expected, tolerance):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
+def line_of(stdout, prefix):
+    """The words of the first line of a run's output that starts with prefix."""
+    line = next((line for line in stdout.splitlines() if line.startswith(prefix)), None)
+    check(line is not None, "the run printed no line %r:\n%s" % (prefix, stdout[-4000:]))
+    return line.split()
+
+
+def project(stdout, frame, point):
+    """Where a world point shows on a saved frame of a kit run (its printed
+    view: kvProjectToScreen)."""
+    words = line_of(stdout, "kit view: frame %d " % frame)
+    at = words.index("projection")
+    scale, cx, cy = (float(w) for w in words[at + 1:at + 4])
+    m = [float(w) for w in words[at + 5:at + 21]]
+    q = [point[0] * m[c] + point[1] * m[4 + c] + point[2] * m[8 + c] + m[12 + c] for c in range(3)]
+    return q[0] * scale / q[2] + cx, q[1] * scale / q[2] + cy
+
+
 def main(body):
     try:
         body(sys.argv[1:])

@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw] [--zibex | --enemy]
+//     kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -46,6 +46,8 @@
 #include "core/flow/stage.h"
 #include "core/flow/startup.h"
 #include "core/flow/story/story_state.h"
+#include "characters/torvy/partner.h"
+#include "frontend/menus/menus.h"
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
 #include "core/task.h"
@@ -677,7 +679,26 @@ constexpr ZibexKeySpan kZibexScript[] = {
     {30, 200, kKeyDown},   {30, 200, kKeyRight},  {90, 96, kKeySpace},   {102, 106, kKeySpace},
     {250, 256, kKeySpace}, {262, 265, kKeySpace},
 };
+// Torvy's run: the same run, a jump, and jump pressed again in the air and
+// held, the stick let go: he flies and climbs where he took off.
+constexpr ZibexKeySpan kTorvyScript[] = {
+    {30, 100, kKeyDown}, {30, 100, kKeyRight}, {90, 96, kKeySpace}, {104, 240, kKeySpace},
+};
 constexpr int kZibexPasses = 480;
+bool partnerRun = false;
+bool torvyRun = false;
+
+// The partner seen from pass 120 on, when he has had time to catch up.
+struct PartnerSeen {
+    int passes = 0;
+    int near = 0;         // within 60 of Zibex
+    int flying = 0;
+    float travelled = 0.0f;
+    float farthest = 0.0f;
+    Vec3 last{};
+    int controllerModes[8] = {};
+};
+PartnerSeen partnerSeen;
 
 // With --enemy: he runs toward the robot that sleeps behind the start, jumps,
 // homes in on it and then stands while the creature it sets free drifts to
@@ -703,11 +724,60 @@ ZibexSeen zibexSeen;
 
 void DriveZibex(host::input::ScriptedBackend& keys) {
     const int p = zibexSeen.passes;
+    if (torvyRun) {
+        for (const ZibexKeySpan& k : kTorvyScript) {
+            if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
+        }
+        return;
+    }
     const std::span<const ZibexKeySpan> script = enemyRun ? std::span<const ZibexKeySpan>(kEnemyScript)
                                                           : std::span<const ZibexKeySpan>(kZibexScript);
     for (const ZibexKeySpan& k : script) {
         if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
     }
+}
+
+void WatchPartner() {
+    const TaskWork* leader = PlayerTaskWorks[0];
+    const TaskWork* tw = PlayerTaskWorks[1];
+    if (PartnerControllerTask != nullptr && PartnerControllerTask->work != nullptr) {
+        const int8_t m = PartnerControllerTask->work->mode;
+        if (m >= 0 && m < 8) ++partnerSeen.controllerModes[m];
+    }
+    if (leader == nullptr || tw == nullptr || zibexSeen.passes < 120) return;
+    const float dx = tw->position.x - leader->position.x, dz = tw->position.z - leader->position.z;
+    const float d = std::sqrt(dx * dx + dz * dz);
+    partnerSeen.near += d < 60.0f ? 1 : 0;
+    partnerSeen.farthest = std::max(partnerSeen.farthest, d);
+    partnerSeen.flying += tw->mode == 15 ? 1 : 0;
+    if (partnerSeen.passes > 0) {
+        const float mx = tw->position.x - partnerSeen.last.x, mz = tw->position.z - partnerSeen.last.z;
+        partnerSeen.travelled += std::sqrt(mx * mx + mz * mz);
+    }
+    partnerSeen.last = tw->position;
+    if (partnerSeen.passes % 60 == 0) {
+        std::printf("kit partner: pass %d zibex %.1f %.1f %.1f torvy %.1f %.1f %.1f mode %d distance %.1f\n",
+                    zibexSeen.passes, leader->position.x, leader->position.y, leader->position.z, tw->position.x,
+                    tw->position.y, tw->position.z, tw->mode, d);
+    }
+    ++partnerSeen.passes;
+}
+
+int ReportPartner() {
+    const int* c = partnerSeen.controllerModes;
+    std::printf("partner: %d passes watched, near %d, flying %d, travelled %.0f, farthest %.1f; controller modes "
+                "place %d, fly-in %d, computer %d, second pad %d, hidden %d\n",
+                partnerSeen.passes, partnerSeen.near, partnerSeen.flying, partnerSeen.travelled, partnerSeen.farthest,
+                c[0], c[2], c[4], c[5], c[6]);
+    if (partnerSeen.passes == 0) Fault("no partner took part");
+    if (c[4] == 0) Fault("the partner was never under computer control");
+    if (c[6] != 0) Fault("the partner was hidden for " + std::to_string(c[6]) + " passes");
+    if (partnerSeen.travelled < 100.0f) Fault("the partner did not follow Zibex anywhere");
+    if (partnerSeen.near * 2 < partnerSeen.passes) {
+        Fault("the partner stayed near Zibex for only " + std::to_string(partnerSeen.near) + " of " +
+              std::to_string(partnerSeen.passes) + " passes");
+    }
+    return 0;
 }
 
 void WatchZibex() {
@@ -723,6 +793,10 @@ void WatchZibex() {
     zibexSeen.last = tw->position;
     if (enemySeen.brokenAt < 0 && EnemyBonus >= 10) enemySeen.brokenAt = zibexSeen.passes;
     if (enemySeen.capturedAt < 0 && GetPickupCount() > 0) enemySeen.capturedAt = zibexSeen.passes;
+    if (torvyRun && zibexSeen.passes % 40 == 0) {
+        std::printf("kit torvy: pass %d position %.1f %.1f %.1f mode %d\n", zibexSeen.passes, tw->position.x,
+                    tw->position.y, tw->position.z, tw->mode);
+    }
     ++zibexSeen.passes;
 }
 
@@ -733,6 +807,28 @@ void PrintZibex(int frame) {
     if (tw == nullptr || pw == nullptr) return;
     std::printf("kit zibex: frame %d position %.3f %.3f %.3f mode %d motion %d\n", frame, tw->position.x,
                 tw->position.y, tw->position.z, tw->mode, pw->motion.current);
+    if (const TaskWork* p = PlayerTaskWorks[1]) {
+        std::printf("kit partner: frame %d position %.3f %.3f %.3f mode %d\n", frame, p->position.x, p->position.y,
+                    p->position.z, p->mode);
+    }
+}
+
+int ReportTorvy() {
+    const int* m = zibexSeen.modePasses;
+    std::printf("torvy: %d passes, stand %d, run %d, jump %d, flight %d, fall %d; height %.1f to %.1f, "
+                "travelled %.0f\n",
+                zibexSeen.passes, m[1], m[2], m[6], m[15], m[10], zibexSeen.lowest, zibexSeen.highest,
+                zibexSeen.travelled);
+    if (PlayerCharacterOf(PlayerTaskWorks[0]) != Character::Torvy) Fault("the stage's player is not Torvy");
+    if (zibexSeen.passes < kZibexPasses) Fault("Torvy ran only " + std::to_string(zibexSeen.passes) + " passes");
+    if (m[2] < 30) Fault("Torvy hardly ran");
+    if (m[6] == 0) Fault("Torvy never jumped");
+    if (m[15] < 60) Fault("Torvy flew for only " + std::to_string(m[15]) + " passes");
+    if (zibexSeen.lowest < -1.0f) Fault("Torvy sank below the floor, to " + std::to_string(zibexSeen.lowest));
+    if (zibexSeen.highest < 30.0f) Fault("Torvy's flight stayed low");
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
 }
 
 int ReportEnemy() {
@@ -751,6 +847,8 @@ int ReportEnemy() {
 
 int ReportZibex() {
     if (enemyRun) return ReportEnemy();
+    if (torvyRun) return ReportTorvy();
+    if (partnerRun) ReportPartner();
     const int* m = zibexSeen.modePasses;
     std::printf("zibex: %d passes, stand %d, run %d, ball jump %d, homing %d, fall %d; height %.1f to %.1f, "
                 "travelled %.0f\n",
@@ -791,6 +889,9 @@ int Run(bool draw, bool zibex) {
         return 1;
     }
     SetUpGame(draw ? nullptr : &recording);
+    if (torvyRun) SetCurrentCharacter(Character::Torvy);
+    // The menus' play kind that lets the partner into the first stage.
+    if (partnerRun) PlayKindByte = 1;
     // The main loop's drawing state: the late-draw queue (sprites, 2D
     // panels, message windows) and the fonts start-up reads.
     InitLateDraw();
@@ -824,6 +925,7 @@ int Run(bool draw, bool zibex) {
         }
         if (zibex) {
             if (placed) WatchZibex();
+            if (placed && partnerRun) WatchPartner();
             if (frames.draw && frames.shownFrames.count(frames.presented) != 0) PrintZibex(frames.presented);
             if (zibexSeen.passes >= kZibexPasses) break;
             continue;
@@ -951,13 +1053,18 @@ int main(int argc, char** argv) {
         } else if (a == "--enemy") {
             zibex = true;
             enemyRun = true;
+        } else if (a == "--partner") {
+            partnerRun = true;
+        } else if (a == "--torvy") {
+            zibex = true;
+            torvyRun = true;
         } else {
             argc = 0;
         }
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex | --enemy]   (the working folder whose "
-                             "SYSTEM is the data kit)\n");
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy]   (the "
+                             "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }
     if (chdir(argv[1]) != 0) {

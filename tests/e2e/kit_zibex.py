@@ -14,7 +14,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, build_kit, check, main, near, prepare_run_folder, read_png
+from e2e_support import DATAKIT, build_kit, check, line_of, main, near, prepare_run_folder, project, read_png
 
 sys.path.insert(0, str(DATAKIT.parent))
 import shapes  # noqa: E402
@@ -37,22 +37,6 @@ def bone_colour(bone):
 def other_colour():
     """The colour of his boxes that are no bone (the curled tree's too)."""
     return shapes.rgb(shapes.texture_colour("ZIBEX", shapes.TEXTURED_CHARACTERS["ZIBEX"][1] - 1))
-
-
-def line_of(stdout, prefix):
-    line = next((line for line in stdout.splitlines() if line.startswith(prefix)), None)
-    check(line is not None, "the run printed no line %r:\n%s" % (prefix, stdout[-4000:]))
-    return line.split()
-
-
-def project(stdout, frame, point):
-    """Where a world point shows on a saved frame (kvProjectToScreen)."""
-    words = line_of(stdout, "kit view: frame %d " % frame)
-    at = words.index("projection")
-    scale, cx, cy = (float(w) for w in words[at + 1:at + 4])
-    m = [float(w) for w in words[at + 5:at + 21]]
-    q = [point[0] * m[c] + point[1] * m[4 + c] + point[2] * m[8 + c] + m[12 + c] for c in range(3)]
-    return q[0] * scale / q[2] + cx, q[1] * scale / q[2] + cy
 
 
 def pixels_of(rows, colour):

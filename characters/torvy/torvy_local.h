@@ -1,0 +1,113 @@
+#pragma once
+// Torvy's module inside: his modes, his own state in the PlayerWork and the
+// steps the mode files call each other through. torvy.h lists the files.
+#include <cstdint>
+
+#include "characters/frame/character_frame.h"
+#include "characters/torvy/torvy.h"
+#include "core/ids.h"
+#include "core/work.h"
+#include "player/player_slots.h"
+
+namespace torvy {
+
+enum Mode : int8_t {
+    kInit = 0, kStand = 1, kRun = 2, kPathRun = 3, kRoll = 4, kPathRoll = 5, kJump = 6, kLaunched = 7,
+    kDashLaunch = 8, kDirectedLaunch = 9, kFall = 10, kBrake = 11, kPushWall = 12, kHurt = 13, kMode14 = 14,
+    kFlight = 15, kBonk = 16, kSlide = 17, kPose = 18, kTiredFall = 19, kSpin = 20, kLift = 21,
+    kStandThrow = 22, kCarryStand = 23, kPush = 24, kCarryWalk = 25, kRunThrow = 26, kCarryBrake = 27,
+    kCarryFall = 28, kCarryJump = 29, kCarryLaunch = 30, kCarryDashLaunch = 31, kPushSideways = 32,
+    kAirThrow = 33, kPull = 34, kCarryPush = 35, kClimbHold = 36, kClimb = 37, kHangMove = 38, kHang39 = 39,
+    kPanelJump = 40, kMode41 = 41, kStruggle = 42, kHeld = 43, kRideHang = 44, kRideSlide = 45,
+    kRideSwingA = 46, kRideSwingB = 47, kBoardFirst = 48, kBoardCarve = 50, kBoardFall = 51, kBoardJump = 52,
+    kBoardRamp = 53, kBoardTumble = 54, kBoardScripted = 55,
+    kBoardLast = 56, kScripted = 57, kControlPath = 58, kMode59 = 59, kMiss = 60, kHover = 61,
+    kClearPose = 62, kPickUp = 63, kPickHold = 64, kPickEnd = 65, kActionPose = 66,
+};
+
+// His own words of the PlayerWork.
+struct State {
+    Vec3 spinTip[2];         // the rotor tips of the last spin-trail pass
+    float rotorMorph;        // 0..1
+    float flightTimer;       // 0..1, the climb used up in this flight
+};
+static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
+inline State& StateOf(PlayerWork* pw) { return *reinterpret_cast<State*>(pw->characterWords); }
+
+constexpr uint32_t kClassLiftable = 0x200;
+constexpr uint32_t kClassHeavy = 0x400;
+constexpr uint32_t kClassPull = 0x800;
+constexpr uint16_t kAirFlags = kPlayerAttack | kPlayerJumpBall | kPlayerRiding;
+constexpr uint16_t kUpgradeSpinChain = 0x10;
+constexpr int kMotionRows = 136;
+
+// The button-mask table entries he tests (ButtonRoleMasks).
+constexpr int AttackButtons = ButtonRole::Attack;
+constexpr int JumpButtons = ButtonRole::Jump;
+constexpr int GrabButtons = ButtonRole::Grab;
+constexpr int ActionButton = ButtonRole::Action;
+
+// The height at which the last directional spin chain left the ground.
+extern float TorvySpinTakeOffHeight;
+
+uint8_t SlotOf(const TaskWork* tw);
+bool OnGround(const TaskWork* tw);
+void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion);
+uint16_t Requested(const PlayerWork* pw);
+bool MotionPlays(const PlayerWork* pw, uint16_t m);   // requested or current
+bool MotionEnded(const PlayerWork* pw, uint16_t m);
+float Value(const PlayerWork* pw, int n);
+uint32_t Held(const TaskWork* tw, int role);
+uint32_t Pressed(const TaskWork* tw, int role);
+bool StickInput(const TaskWork* tw);
+void Sound(const TaskWork* tw, int32_t n);            // TorvyPlaySound for this task's slot
+void GroundAligned(TaskWork* tw, MotionWork* mw);
+void Reset(TaskWork* tw, PlayerWork* pw, MotionWork* mw);  // rotations x, z 0 and still
+uint32_t HeldClass(const PlayerWork* pw);
+bool HoldingLiftable(const PlayerWork* pw);
+Task* TouchedTask(const TaskWork* tw);
+
+// Shared checks (true when they changed the mode).
+bool TorvyCheckFall(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+bool TorvyCheckJump(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+bool TorvyCheckStop(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+bool TorvyCheckSpin(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+bool TorvyLanding(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvyStartFlight(TaskWork* tw, PlayerWork* pw, bool camera);
+void TorvyEndFlightCamera(TaskWork* tw);
+void TorvySelectRunMotion(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvySelectIdleMotion(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvySpinChain(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvySpinTrail(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvyCancelJumpBall(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+bool TorvyRollStop(TaskWork* tw, PlayerWork* pw);
+bool Request(TaskWork* tw, PlayerWork* pw, MotionWork* mw);  // by the holding state
+
+// Objects, paths, rides and scripted modes (torvy_objects.cpp).
+void TorvyReleaseHeld(TaskWork* tw, PlayerWork* pw);
+bool TorvyTryGrab(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvyPushStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvyCheckThrow(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvyThrowRelease(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+uint32_t TorvyPushObjectCheck(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvyCarryUpdate(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+uint32_t TorvyGardenInteractTest(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvyClimbStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool moved);
+void TorvyHangStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool moved);
+void TorvyPlaceOnRide(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+// The decisions of modes 21-47, 57-59 and 63-66; false for another mode.
+bool ObjectModeAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+
+// The board (torvy_board.cpp).
+uint32_t TorvyAddTrialPoints(uint32_t points);
+uint32_t TorvyBoardRequests(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void TorvyBoardLeanMotion(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void BoardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+void BoardAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+
+// The motion rows (their next-motion field is rewritten by the spin chain).
+PlayerMotionEntry* MotionTable();
+void CreateTorvyHeadControl(uint8_t slot);
+void CreateTorvyLookTask(uint8_t slot);
+
+} // namespace torvy

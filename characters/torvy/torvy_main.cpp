@@ -1,0 +1,486 @@
+// TorvyMain: his set-up, the fixed order of a pass, the movement of each
+// mode, his collision shapes, damage and his destructor.
+#include <cmath>
+
+#include "characters/torvy/torvy_bound.h"
+#include "characters/torvy/torvy_local.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/input/game_input.h"
+#include "core/flow/main_loop.h"
+#include "core/load/texture_packs.h"
+#include "events/player_control.h"
+#include "objects/common/jump_panels.h"
+#include "objects/common/object_helpers.h"
+#include "objects/common/rings.h"
+#include "objects/ground_query.h"
+#include "platform/sound/sound_effects.h"
+#include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
+#include "player/player_face.h"
+#include "player/player_helpers.h"
+#include "player/player_input.h"
+#include "player/player_land_collision.h"
+#include "player/player_move_steps.h"
+#include "player/player_path_ride.h"
+#include "player/player_speed_steps.h"
+
+namespace torvy {
+
+namespace {
+
+// The body (row 0), the two spin-attack tips (1, 2, mode 20), the rotor
+// (3, mode 15) and the hand zone of the garden pick-up (4, mode 64).
+constexpr uint8_t kDamagesObjects = 0x40 | 0x80;
+constexpr uint32_t kTipFlags = kEntryDamageable | kEntryWorldCentre | kEntryDisabled;
+constexpr uint32_t kHandFlags = 0x2000 | kEntryTakesNoHits | 0x80000 | 0x100000 | 0x200000;
+const CollisionEntry kShapes[5] = {
+    {0, kShapeBody, 0x07, kDamagesObjects, kEntryDamageable | kEntryWorldCentre, {0.0f, 0.0f, 0.0f}, 4.0f, 4.0f,
+     0.65f, 0, {0, 0, 0}},
+    {0, kShapeSphere, 0x72, kDamagesObjects, kTipFlags, {0.0f, 0.0f, 0.0f}, 6.0f, 0.0f, 0.0f, 0, {0, 0, 0}},
+    {0, kShapeSphere, 0x72, kDamagesObjects, kTipFlags, {0.0f, 0.0f, 0.0f}, 6.0f, 0.0f, 0.0f, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, 0x72, kDamagesObjects, kTipFlags, {0.0f, 0.0f, 0.0f}, 5.5f, 1.75f, 0.0f, 0,
+     {0, 0, 0}},
+    {2, kShapeUprightCylinder, 0x70, 0, kHandFlags, {0.0f, 2.0f, 4.0f}, 3.5f, 10.0f, 0.0f, 0, {0, 0, 0}},
+};
+
+PlayerMotionEntry motionRows[kMotionRows];
+bool motionRowsReady;
+
+void buildMotionTable() {
+    for (uint32_t i = 0; i < kMotionRows && i < BoundMotionRows(); ++i) {
+        const BoundMotionRow e = BoundMotion(i);
+        motionRows[i] = {e.action, e.nodeNumber, e.playMode, static_cast<uint8_t>(e.nextMotion), e.blendStep,
+                         e.frameStep};
+    }
+    motionRowsReady = true;
+}
+
+// The player whose pass runs: TorvyPlaySound asks its slot.
+TaskWork* currentTaskWork;
+
+void tail(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerSpeedStepAccel(tw, mw, pw);
+    PlayerGroundContact(tw, mw, pw);
+    UpdatePlayerLocalSpeed(tw, mw, pw);
+}
+
+void airMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
+}
+
+// The first pass after motion `m` has left, for the speed kick of the runs.
+bool justLeft(const PlayerWork* pw, uint16_t m) { return pw->motion.previous == m && pw->motion.current != m; }
+
+} // namespace
+
+PlayerMotionEntry* MotionTable() {
+    if (!motionRowsReady) buildMotionTable();
+    return motionRows;
+}
+
+// ---- small shared helpers ----
+
+uint8_t SlotOf(const TaskWork* tw) { return PlayerSlotOf(tw); }
+bool OnGround(const TaskWork* tw) { return (tw->flags & kPlayerGroundAny) != 0; }
+uint16_t Requested(const PlayerWork* pw) { return pw->motion.requested; }
+bool MotionPlays(const PlayerWork* pw, uint16_t m) { return pw->motion.requested == m || pw->motion.current == m; }
+float Value(const PlayerWork* pw, int n) { return pw->physics[n]; }
+
+void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
+    tw->mode = mode;
+    if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
+}
+
+bool MotionEnded(const PlayerWork* pw, uint16_t m) { return PlayerMotionEnded(pw, m); }
+
+uint32_t Held(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].held & ButtonRoleMasks[role]; }
+uint32_t Pressed(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[role]; }
+bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
+
+void Sound(const TaskWork* tw, int32_t n) {
+    if (SlotOf(tw) != 1) PlaySound(n, tw, 0, 0);
+}
+
+void GroundAligned(TaskWork* tw, MotionWork* mw) {
+    tw->rotation.x = PlayerMotion(mw)->tiltX;
+    tw->rotation.z = PlayerMotion(mw)->tiltZ;
+}
+
+void Reset(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    tw->rotation.x = 0;
+    tw->rotation.z = 0;
+    ClearObjectMotion(mw, pw);
+}
+
+Task* TouchedTask(const TaskWork* tw) {
+    const CollisionInfo* c = tw->collision;
+    return c && c->lastOther ? c->lastOther->owner : nullptr;
+}
+
+uint32_t HeldClass(const PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    return h && h->work ? GetObjectSurfaceClass(h->work) : 0;
+}
+
+bool HoldingLiftable(const PlayerWork* pw) { return pw->heldObject && (HeldClass(pw) & kClassLiftable); }
+
+// The movement of a pass, chosen by the mode.
+void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    switch (tw->mode) {
+    case kStand:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        TorvySelectIdleMotion(tw, pw, mw);
+        break;
+    case kRun: {
+        if (justLeft(pw, 22)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+        PlayerMoveAndCollide(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
+            // A wall bonk.
+            Sound(tw, 1239);
+            SetMode(tw, pw, kBonk, 34);
+            CreatePlayerBurstEffectTask(tw);
+            pw->localSpeed.x *= -0.3f;
+            pw->localSpeed.z *= -0.3f;
+        } else {
+            UpdatePlayerLocalSpeed(tw, mw, pw);
+            TorvySelectRunMotion(tw, pw, mw);
+        }
+        break;
+    }
+    case kPathRun:
+        PlayerSpeedStepGravity(tw, mw, pw);
+        PlayerSpeedStepC(tw, mw, pw);
+        PlayerMoveOnPath(tw, mw, pw);
+        TorvySelectRunMotion(tw, pw, mw);
+        break;
+    case kRoll:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerSpeedStepB(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kPathRoll:
+        PlayerSpeedStepB(tw, mw, pw);
+        PlayerSpeedStepC(tw, mw, pw);
+        PlayerMoveOnPath(tw, mw, pw);
+        break;
+    case kJump:
+    case kFall:
+    case kTiredFall:
+    case kCarryFall:
+    case kCarryJump:
+        PlayerSpeedStepD(tw, mw, pw);
+        airMove(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kLaunched:
+    case kCarryLaunch:
+        PlayerMoveStepF(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kDashLaunch:
+    case kCarryDashLaunch:
+        if (pw->localSpeed.y < Value(pw, PhysParam::DragStepUpSpeed)) {
+            PlayerMoveStepF(tw, mw, pw);
+        } else {
+            PlayerSpeedStepDrag(tw, mw, pw);
+        }
+        tail(tw, mw, pw);
+        break;
+    case kDirectedLaunch:
+        PlayerSpeedStepF(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kBrake:
+    case kHurt:
+    case kMode14:
+    case kBonk:
+    case kCarryBrake:
+    case kScripted:
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kPushWall:
+        if (Requested(pw) == 24) {
+            PlayerMoveStepG(tw, mw, pw);
+        } else {
+            PlayerFaceHitAndAccelerate(tw, mw, pw);
+            TorvyPushSound(tw);
+            if (justLeft(pw, 24)) Sound(tw, 1242);
+        }
+        PlayerSpeedStepSurface(tw, mw, pw);
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        break;
+    case kFlight:
+        PlayerSpeedStepD(tw, mw, pw);
+        TorvyFlightControl(mw);
+        tail(tw, mw, pw);
+        break;
+    case kSlide:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kSpin:
+    case kCarryStand:
+    case kPickHold:
+    case kPickEnd:
+    case kActionPose:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kLift:
+    case kStandThrow:
+    case kStruggle:
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kPush:
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        PlayerSpeedStepSurface(tw, mw, pw);
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        break;
+    case kCarryWalk:
+        if (justLeft(pw, 61)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        TorvySelectRunMotion(tw, pw, mw);
+        break;
+    case kRunThrow:
+        PlayerMoveStepOnPoints(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kPushSideways:
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        PlayerRunStepAlias(tw, mw, pw);
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        TorvyPushSound(tw);
+        break;
+    case kAirThrow:
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepOnPoints(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kPull:
+        PushTouchedObject(tw, mw, pw);
+        break;
+    case kCarryPush:
+        if (Task* h = pw->heldObject; h && h->motionWork) {
+            const float v = pw->motion.frame * 0.01f;
+            h->motionWork->floats[1] = v;
+            h->motionWork->floats[2] = v;
+            h->motionWork->floats[3] = v;
+        }
+        break;
+    case kClimbHold:
+    case kClimb: {
+        const bool moved = PlayerMoveOnPathClamped(tw, mw, pw) != 0;
+        TorvyClimbStep(tw, pw, mw, moved);
+        break;
+    }
+    case kHangMove:
+    case kHang39: {
+        const bool moved = PlayerMoveOnPathForward(tw, mw, pw) != 0;
+        TorvyHangStep(tw, pw, mw, moved);
+        break;
+    }
+    case kPanelJump:
+        if (JumpPanelJump(tw, mw, pw) < 32) pw->motion.requested = 95;
+        break;
+    case kRideHang:
+    case kRideSlide:
+    case kRideSwingA:
+    case kRideSwingB:
+        TorvyPlaceOnRide(tw, pw, mw);
+        break;
+    case kControlPath:
+        FollowControlPath(tw);
+        break;
+    case kMode59: {
+        const ShadowGroundRecord& g = pw->groundQuery;
+        const float centre = tw->position.y + Value(pw, PhysParam::DisplayHeightOffset);
+        float v = 0.0f;
+        if (pw->motion.endFlag && g.aboveFlags != 0 && g.aboveHeight > centre) {
+            v = std::fmin(g.aboveHeight - centre, 0.4f);
+        }
+        pw->localSpeed.y = v;
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    }
+    case kMiss:
+        if (OnGround(tw)) pw->motion.requested = 28;
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kPickUp:
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    default:
+        if (tw->mode >= kBoardFirst && tw->mode <= kBoardLast) BoardMove(tw, mw, pw);
+        // Scripted poses (18, 41, 43, 49, 61, 62) do not move.
+        break;
+    }
+}
+
+// The shapes of this pass: the body, and the tips or the rotor by mode.
+void TorvySetCollisionShapes(TaskWork* tw, PlayerWork* pw) {
+    CollisionInfo* c = tw->collision;
+    if (c == nullptr || c->entryCount < 5) return;
+    CollisionEntry* e = c->entries;
+    e[0].a = 4.0f;
+    for (int i = 1; i <= 3; ++i) e[i].flags |= kEntryDisabled;
+    SetBodyStrength(tw, (tw->flags & kPlayerAttack) ? 1 : 0, (tw->flags & kPlayerAttack) ? 1 : 0);
+    if (tw->mode == kFlight) {
+        e[0].a = 2.25f;
+        e[3].flags &= ~kEntryDisabled;
+        e[3].centre = {tw->position.x - 2.0f * kvCos(tw->rotation.y), tw->position.y + 8.25f,
+                       tw->position.z - 2.0f * kvSin(tw->rotation.y)};
+    } else if (tw->mode == kSpin) {
+        const State& s = StateOf(pw);
+        e[1].flags &= ~kEntryDisabled;
+        e[2].flags &= ~kEntryDisabled;
+        e[1].centre = s.spinTip[0];
+        e[2].centre = s.spinTip[1];
+    }
+}
+
+namespace {
+
+void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
+    const uint8_t slot = SlotOf(tw);
+    tw->objectWord = (tw->objectWord & ~0xFF00u) | (static_cast<uint32_t>(Character::Torvy) << 8);
+    if (InitPlayerSlot(slot, task) == nullptr) {
+        // Without its records the player cannot run.
+        FreeTask(task);
+        return;
+    }
+    PlayerWork* pw = PlayerMotion(mw)->player;
+    pw->motion.table = MotionTable();
+    pw->motion.requested = 0;
+    pw->motion.speedSource = &pw->motionFrameStep;
+    if (InitCollision(task, kShapes, 5, 0) && tw->collision) {
+        tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
+    }
+    tw->mode = kStand;
+    CreateTorvyHeadControl(slot);
+    CreateTorvyLookTask(slot);
+    LoadTexlistSet(2);
+    pw->idleFrames = 0;
+    State& s = StateOf(pw);
+    s = State{};
+    tw->workWordA = 0;
+    // pending: TorvyHelperTaskInit()
+    // pending: TorvySwayTask()
+    if (slot == 0) SetDefaultStageCameraMode(4, 20);
+    task->destructor = TorvyDestructor;
+    if (GameMode != GameModeId::Menus) task->display = TorvyDisplay;
+}
+
+} // namespace
+
+} // namespace torvy
+
+using namespace torvy;
+
+uint8_t& TorvyRotorPhase(TaskWork* tw) { return reinterpret_cast<uint8_t*>(&tw->workWordA)[0]; }
+int8_t& TorvyFlapDirection(TaskWork* tw) { return reinterpret_cast<int8_t*>(&tw->workWordA)[1]; }
+uint8_t& TorvyFlightBits(TaskWork* tw) { return reinterpret_cast<uint8_t*>(&tw->workWordA)[2]; }
+uint8_t& TorvyControlBits(TaskWork* tw) { return reinterpret_cast<uint8_t*>(&tw->workWordA)[3]; }
+
+void TorvyPlaySound(int32_t sound) {
+    if (currentTaskWork != nullptr && SlotOf(currentTaskWork) == 1) return;
+    PlaySound(sound, currentTaskWork, 0, 0);
+}
+
+void TorvyPushSound(TaskWork* tw) {
+    if (SlotOf(tw) == 1) return;
+    Task* t = TouchedTask(tw);
+    if (t && t->work && (GetObjectSurfaceClass(t->work) & 0x0400)) PlaySound3D(15, tw, 1, 0, 2);
+}
+
+uint32_t IsTorvyInAction66(const TaskWork* tw) { return tw && tw->mode == kActionPose ? 1 : 0; }
+uint32_t IsTorvyInAction22(const TaskWork* tw) { return tw && tw->mode == kStandThrow ? 1 : 0; }
+uint32_t IsTorvyInAction34(const TaskWork* tw) { return tw && tw->mode == kPull ? 1 : 0; }
+
+void TorvyToStand(TaskWork* tw, PlayerWork* pw) {
+    tw->mode = kStand;
+    pw->idleFrames = 0;
+    MotionWork* mw = PlayerMotionWorks[SlotOf(tw) & 7];
+    if (mw) TorvySelectIdleMotion(tw, pw, mw);
+}
+
+uint32_t TorvyCheckDamage(TaskWork* tw, PlayerWork* pw) {
+    if (tw->spareByteA == 2) return 0;
+    if (!(tw->flags & kPlayerDamaged) && !(pw->surfaceBits & 0x10000)) return 0;
+    PlayerBlinkTimer(tw) = 120;
+    StartRumblePulse(SlotOf(tw), 7, 59, 6);
+    if (tw->mode >= kBoardFirst && tw->mode <= kBoardTumble) {
+        // On the board a hit only tumbles him; no rings are lost.
+        Sound(tw, 1249);
+        SetMode(tw, pw, kBoardTumble, 115);
+        tw->flags &= ~kPlayerDamaged;
+        return 0;
+    }
+    if (tw->mode == kHeld) return 0;
+    Sound(tw, 1249);
+    SetMode(tw, pw, kHurt, 26);
+    tw->flags &= ~kPlayerDamaged;
+    SetPlayerAuxParam(SlotOf(tw), 8);
+    pw->localSpeed.x = -Value(pw, PhysParam::SpeedThreshold10);
+    pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
+    tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
+    return 1;
+}
+
+void TorvyMain(Task* task) {
+    TaskWork* tw = task->work;
+    MotionWork* mw = task->motionWork;
+    if (tw == nullptr || mw == nullptr) return;
+    if (tw->mode == kInit) {
+        initialise(task, tw, mw);
+        return;
+    }
+    PlayerWork* pw = BeginCharacterPass(tw, mw);
+    if (pw == nullptr) return;
+    currentTaskWork = tw;
+    if (tw->mode != kMiss) TorvyActions(tw, pw, mw);
+    SetShapeEnabled(tw, 4, tw->mode == kPickHold);
+    Move(tw, mw, pw);
+    UpdatePlayerMotionState(&pw->motion);
+    if (!(tw->flags & kPlayerAttack)) UpdatePlayerNodePoints(tw, mw, pw);
+    TorvyHelperA(tw, pw);
+    TorvyDisplay(task);
+    if (pw->heldObject) TorvyCarryUpdate(tw, pw, mw);
+    UpdatePlayerShadowGround(tw, &pw->groundQuery);
+    if (!(TorvyControlBits(tw) & kTorvyNoCollision) && tw->collision) {
+        TorvySetCollisionShapes(tw, pw);
+        RegisterCollision(tw);
+        const Vec3& v = pw->localSpeed;
+        SetCollisionRadius(tw->collision,
+                           std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) + Value(pw, PhysParam::BodyHeight));
+    }
+    ResetPlayerAction(tw, mw, pw);
+}
+
+void TorvyDestructor(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw == nullptr) return;
+    // pending: rotor nodes back to rest (TorvyDisplay's rotor meshes)
+    if (PlayerTasks[SlotOf(tw) & 7] == task) FreePlayerSlot(SlotOf(tw));
+    StopSoundByOwner(tw);
+    if (currentTaskWork == tw) currentTaskWork = nullptr;
+    ReleaseTexlistSet(2);
+}

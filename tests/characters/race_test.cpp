@@ -1,0 +1,160 @@
+// The race: when the racer moves on to the next course point, by the
+// approach action of the point he heads for; the commentary on the lead.
+#include <gtest/gtest.h>
+
+#include "characters/race/race.h"
+#include "core/flow/game_state.h"
+#include "core/ids.h"
+#include "core/work.h"
+#include "platform/sound/music.h"
+#include "player/player_fixture.h"
+#include "player/player_slots.h"
+
+namespace {
+
+CoursePoint CourseOf(uint32_t action) { return {action, 200.0f, 0.0f, 0.0f}; }
+
+struct AdvanceCase {
+    uint32_t flags;      // of the point the racer heads for
+    Vec3 toEnd;          // from his body centre to it
+    uint8_t request;     // his pending request code
+    uint16_t taskFlags;
+    int32_t playerIndex; // Torvy's nearest point
+    int32_t hard;
+    bool advances;
+};
+
+// The segment runs from point 1 (100, 0, 0) to point 2 (200, 0, 0).
+const AdvanceCase kAdvanceCases[] = {
+    {0, {-1.0f, 0.0f, 0.0f}, 0, 0, 1, 0, true},    // passed the end
+    {0, {50.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},
+    {0, {3.0f, 0.0f, 3.0f}, 0, 0, 1, 0, true},     // within 5
+    {0, {3.0f, 10.0f, 0.0f}, 0, 0, 1, 0, false},   // 10 above: not within 5
+    {6, {-1.0f, 0.0f, 0.0f}, 0, 0, 1, 0, true},
+    {13, {3.0f, 0.0f, 0.0f}, 0, 0, 1, 0, true},
+    {1, {3.0f, 10.0f, 0.0f}, 0, 0, 1, 0, true},    // flattened: within 5
+    {3, {-10.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},  // passed, but only nearness counts
+    {3, {3.0f, 0.0f, 0.0f}, 0, 0, 1, 0, true},
+    {11, {3.0f, 3.0f, 0.0f}, 0, 0, 1, 0, true},
+    {4, {0.0f, 0.0f, 5.0f}, 0, 0, 1, 0, true},     // not ahead any more
+    {5, {1.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},
+    {14, {-20.0f, 0.0f, 0.0f}, 0, 0, 1, 0, true},
+    {15, {20.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},
+    {7, {50.0f, 0.0f, 0.0f}, 25, 0, 1, 0, true},   // launched by a request
+    {7, {50.0f, 0.0f, 0.0f}, 5, 0, 1, 0, false},
+    {8, {50.0f, 0.0f, 0.0f}, 0, kPlayerRequestPending, 1, 0, true},
+    {8, {50.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},
+    {9, {3.0f, 10.0f, 0.0f}, 0, 0, 1, 0, true},
+    {9, {6.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},
+    {10, {50.0f, 0.0f, 0.0f}, 31, 0, 1, 0, true},
+    {10, {50.0f, 0.0f, 0.0f}, 29, 0, 1, 0, false},
+    {12, {50.0f, 0.0f, 0.0f}, 0, kPlayerOnGround, 1, 0, true},
+    {12, {50.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},
+    {16, {50.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},  // waits for the player
+    {16, {50.0f, 0.0f, 0.0f}, 0, 0, 2, 0, true},   // the player is ahead
+    {16, {50.0f, 0.0f, 0.0f}, 0, 0, 1, 1, true},   // the hard race never waits
+    {17, {-1.0f, 0.0f, 0.0f}, 0, 0, 1, 0, true},
+    {17, {50.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},
+    {2, {-1.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},   // never by this test
+    {18, {-1.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},
+    {19, {-1.0f, 0.0f, 0.0f}, 0, 0, 1, 0, false},
+};
+
+TEST(Race, AdvanceByTheApproachAction) {
+    PlayerWorld world;
+    for (const AdvanceCase& c : kAdvanceCases) {
+        SCOPED_TRACE(::testing::Message() << "action " << CourseAction(c.flags) << " to end " << c.toEnd.x << ","
+                                          << c.toEnd.y << "," << c.toEnd.z);
+        const CoursePoint points[5] = {{0, 0, 0, 0}, {0, 100, 0, 0}, CourseOf(c.flags), {0, 300, 0, 0}, {0, 400, 0, 0}};
+        RaceCourses[0] = {points, 5};
+        RaceController = RaceControllerState{};
+        RaceController.kind = 0;
+        RaceController.goalIndex = RaceController.lastIndex = 4;
+        RaceController.playerIndex = c.playerIndex;
+        RaceController.racerIndex = 1;
+        RaceController.hard = c.hard;
+        RaceSegment = RaceSegmentRecord{};
+        RaceSegment.start = 1;
+        RaceSegment.end = 2;
+        RaceSegment.endFlags = c.flags;
+        RaceSegment.toEnd = c.toEnd;
+        RaceSegment.lengthSquared = 2500.0f;
+        TaskWork racer{};
+        racer.subMode = c.request;
+        racer.flags = c.taskFlags;
+        EXPECT_EQ(RaceAdvance(&racer), c.advances ? 1u : 0u);
+        EXPECT_EQ(RaceSegment.start, c.advances ? 2 : 1);
+    }
+    RaceCourses[0] = {nullptr, 0};
+}
+
+TEST(Race, FarBehindTheRacerIsMovedOn) {
+    PlayerWorld world;
+    CoursePoint points[60];
+    for (int i = 0; i < 60; ++i) points[i] = {0, 100.0f * static_cast<float>(i), 0.0f, 0.0f};
+    RaceCourses[0] = {points, 60};
+    for (int32_t hard : {0, 1}) {
+        for (int32_t lead : {20, 21, 40, 41}) {
+            RaceController = RaceControllerState{};
+            RaceController.lastIndex = 59;
+            RaceController.hard = hard;
+            RaceController.playerIndex = 1 + lead;
+            RaceSegment = RaceSegmentRecord{};
+            RaceSegment.start = 1;
+            RaceSegment.end = 2;
+            RaceSegment.toEnd = {50.0f, 0.0f, 0.0f};
+            TaskWork racer{};
+            RaceAdvance(&racer);
+            const bool warps = lead > (hard ? 20 : 40);
+            EXPECT_EQ(RaceSegment.start, warps ? 2 : 1) << "hard " << hard << " lead " << lead;
+        }
+    }
+    RaceCourses[0] = {nullptr, 0};
+}
+
+TEST(Race, CommentaryTakesASlotsSecondVoiceFirstAndRestsFor180Passes) {
+    PlayerWorld world;
+    CurrentLevel = Level::Gusteryn;
+    RaceSetup(Character::Torvy, 1, Level::Tidemarl); // race on, commentary reset
+    ASSERT_EQ(GetRaceState(), 0);
+    RequestedVoice = -1;
+    RaceCommentary(0, 0);
+    EXPECT_EQ(RequestedVoice, -1);
+    RaceCommentary(0, 1); // the opponent is off: slot 7
+    EXPECT_EQ(RequestedVoice, 205);
+    RequestedVoice = -1;
+    // Torvy takes the lead at once: within the rest nothing is said.
+    RaceCommentary(5, 1);
+    EXPECT_EQ(RequestedVoice, -1);
+    for (int i = 0; i < 177; ++i) RaceCommentary(5, 1);
+    RaceCommentary(1, 5); // the opponent leads: slot 3, still resting
+    EXPECT_EQ(RequestedVoice, -1);
+    RaceCommentary(5, 1); // Torvy leads again after the rest: slot 2's second voice
+    EXPECT_EQ(RequestedVoice, 209);
+    for (int i = 0; i < 180; ++i) RaceCommentary(5, 1);
+    RequestedVoice = -1;
+    RaceCommentary(1, 5); // slot 3's first play: its second voice
+    EXPECT_EQ(RequestedVoice, 211);
+    for (int i = 0; i < 180; ++i) RaceCommentary(1, 5);
+    RequestedVoice = -1;
+    RaceCommentary(5, 1); // slot 2 again: now its first voice
+    EXPECT_EQ(RequestedVoice, 208);
+    // In the vehicle race the pairs are the other voices.
+    RaceSetup(Character::Torvy, 1, Level::Tidemarl);
+    CurrentLevel = Level::Rushvane;
+    RaceCommentary(0, 1);
+    EXPECT_EQ(RequestedVoice, 216);
+}
+
+TEST(Race, SetUpOnlyForTorvyInSlotOne) {
+    PlayerWorld world;
+    SetRaceState1();
+    RaceSetup(Character::Zibex, 1, Level::Gusteryn);
+    EXPECT_EQ(GetRaceState(), 1);
+    RaceSetup(Character::Torvy, 0, Level::Gusteryn);
+    EXPECT_EQ(GetRaceState(), 1);
+    RaceSetup(Character::Torvy, 1, Level::Gusteryn);
+    EXPECT_EQ(GetRaceState(), 0);
+}
+
+} // namespace
