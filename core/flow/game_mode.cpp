@@ -81,13 +81,13 @@ void StoryStart() {
     SetCurrentCharacter(character);
     SelectCharacterStory(character);
     SetStoryStartLevel();
-    PresentHold = 1;
+    SetPresentHold(1);
     LoadLevelTexlists(0);
 }
 
 void MissionStart() {
     StartFadeFromSavedLevel();
-    PresentHold = 1;
+    SetPresentHold(1);
     const uint16_t character = static_cast<uint16_t>(GetCurrentCharacter());
     LoadProgressFromSave();
     SetStoryModeOn();
@@ -121,7 +121,7 @@ int32_t FieldHandlerStep() { return FieldModeHandler(); }
 int32_t MissionHandlerStep() { return MissionModeHandler(); }
 
 int32_t TitleStep() {
-    PresentHold = 0;
+    SetPresentHold(0);
     const int32_t r = TitleModeStep();
     UpdatePlayerInput();
     EnableControl();
@@ -186,7 +186,7 @@ bool LogoResult(int32_t r) {
 
 bool TitleResult(int32_t r) {
     if (r == TitleResult::StartPlay) {
-        PresentHold = 1;
+        SetPresentHold(1);
         StartPlay();
     } else if (r == TitleResult::StageSelect) {
         SetMode(Mode::Demo);
@@ -250,7 +250,7 @@ bool MovieResult(int32_t r) {
     } else {
         ReleaseAllTextures();
         ResetFrameState();
-        PresentHold = 1;
+        SetPresentHold(1);
         StartPlay();
     }
     return false;
@@ -325,7 +325,7 @@ bool MenusResult(int32_t result) {
         break;
     case MenuResult::Trial:
         AdvMenuModeExit();
-        PresentHold = 1;
+        SetPresentHold(1);
         LoadLevelTexlists(0);
         ResetPlayState();
         SetMode(Mode::Trial);
@@ -333,7 +333,7 @@ bool MenusResult(int32_t result) {
     case MenuResult::TrialFromSave:
         AdvMenuModeExit();
         StartFadeFromSavedLevel();
-        PresentHold = 1;
+        SetPresentHold(1);
         LoadLevelTexlists(0);
         SetCurrentCharacter(static_cast<uint16_t>(GetCurrentCharacter()));
         ResetPlayState();
@@ -425,7 +425,7 @@ bool TutorialResult(int32_t r) {
 bool EndingSetUpResult(int32_t) {
     fcLoadFileModule("summary.rel");
     InitEndScreen(0);
-    PresentHold = 0;
+    SetPresentHold(0);
     SetFrameSkipMode(1, 1);
     kvSetFrameInterval(1);
     SetMode(Mode::Ending);
@@ -636,7 +636,7 @@ void ShowSavingNotice() {
     if (PresentHold == 1) {
         FogOff();
         DrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, -1.0f, 0xFF000000);
-        PresentHold = 3;
+        SetPresentHold(3);
     }
     if (!IsFrameDrawOpen()) {
         OpenFrameDraw();

@@ -45,9 +45,14 @@ struct StageClearFlagPair {
 };
 
 extern uint16_t CurrentCharacter;
+// Written by the level changes here, the play handlers' level loads and the
+// default lights at start-up; read anywhere.
 extern int16_t CurrentLevel, CurrentAct;
 extern int16_t PreviousLevel, PreviousAct;
 extern int16_t NextLevel, NextAct;
+// How the next level change goes. Written only by the game flow: the play
+// handlers and their shared states, the pause menu, the stage start and
+// clear, the story and the level changes here.
 extern uint16_t LevelChangeKind;
 extern int16_t Entrance;
 extern int16_t StageRetryCount;

@@ -23,10 +23,11 @@
 KeyStates KeyStateTable;
 MouseCommand MouseCommandTable[kMouseCommandMax];
 int32_t MouseCommandCount = 0;
-const uint16_t MouseCommandButtons[5] = {0x0008, 0x0002, 0x0004, 0x0400, 0x0200};
+// The buttons bound to commands cmd0..cmd4.
+static const uint16_t MouseCommandButtons[5] = {0x0008, 0x0002, 0x0004, 0x0400, 0x0200};
 MouseCommandRing MouseCommandState;
 MouseSteering MouseSteer;
-int32_t MouseMode = 0;
+static int32_t MouseMode = 0; // 0 steering ends with the button, 1 it stays
 WheelHold MouseWheelHold;
 KeyboardStickSmoothing KeyboardSmoothing;
 
@@ -51,8 +52,8 @@ int32_t PlayerInputFlags[2] = {1, 1};
 uint32_t ButtonRoleMasks[8] = {0, 0x402, 0x4, 0xC, 0x2, 0x402, 0x200, 0x2};
 uint8_t ResetRequest = 0;
 int32_t ResetBlockWord = 0;
-uint8_t SavedKeyPresses[256];
-uint8_t SavedModifierPress;
+static uint8_t SavedKeyPresses[256];
+static uint8_t SavedModifierPress;
 
 namespace {
 
