@@ -161,6 +161,8 @@ extern int32_t ActCameraIndex;             // the act whose camera file is in us
 // The camera's per-act file table, pointed at the loaded camera-file slots
 // of the level.
 extern CameraFile* ActCameraFiles[kActCameraFileCount];
+
+// camera_zones.cpp
 // Checks a whole camera-file image and reads it into *out (entries from the
 // library heap); false, and *out empty, for a file that is too short for its
 // count or names a mode or an adjust the tables do not have.
@@ -175,6 +177,7 @@ bool SetMissionCameraFile(const uint8_t* data, uint32_t size, const uint8_t* mis
 extern CameraFile MissionCameraFile;
 
 // ---- task and control ----
+// camera_task.cpp
 void CreateCameraTask();
 void CameraTaskExec(Task* task);
 void SetUpCameraView(Task* task);
@@ -220,6 +223,7 @@ void RunCameraMode();
 void DeriveViewFromCamera(TaskWork* view, uint8_t attribute);
 
 // ---- zones, obstacles and gates ----
+// camera_zones.cpp
 int32_t CheckCameraZones();
 void EnterCameraZone(const CameraZoneEntry* entry);
 void LeaveCameraZone();
@@ -234,6 +238,7 @@ int32_t BlockCameraAtGates(const Vec3* previous, Vec3* point);
 const CameraZoneEntry* CurrentCameraEntry();
 
 // ---- free camera ----
+// camera_free.cpp
 int32_t FreeCameraStep(TaskWork* view);
 int32_t IsInFreeCameraExclusionBox();
 void SetFreeCameraDistanceLimits();
@@ -251,6 +256,7 @@ struct FreeCameraState {
 extern FreeCameraState FreeCamera;
 
 // ---- shared steps of the modes ----
+// camera_follow.cpp
 void ResetCameraPlayerTrail();
 void UpdateCameraPlayerTrail();
 Vec3 GetCameraPlayerTrailPoint(int32_t n);
@@ -264,6 +270,7 @@ extern float CameraOrbitDistance;
 extern float CameraOrbitDistanceTilted;
 
 // ---- mode functions ----
+// camera_follow.cpp
 void CameraModeOrbitPlayer(CameraModeParams* p);
 void CameraModeOrbitPlayerTilted(CameraModeParams* p);
 void CameraFollowPlayerCore(CameraModeParams* p);
@@ -271,26 +278,23 @@ void CameraModeLooseChase(CameraModeParams* p);
 void CameraModeAutoFollow(CameraModeParams* p);
 void CameraModeAutoFollowParams(CameraModeParams* p);
 void CameraModeTrailReturn(CameraModeParams* p);
+
+// camera_orbit.cpp
 void CameraModeFixedWatchPlayer(CameraModeParams* p);
 void CameraModeBehindPlayerToPoint(CameraModeParams* p);
-void CameraModeFixedFromParams(CameraModeParams* p);
 void CameraModeCircleAroundPoint(CameraModeParams* p);
 void CameraModeAbovePlayerFromPoint(CameraModeParams* p);
 void CameraModeTriggerTurnOrbit(CameraModeParams* p);
 void CameraModeRayFromPoint(CameraModeParams* p);
 void CameraModeTriggerOrbit(CameraModeParams* p);
+
+// camera_fixed.cpp
+void CameraModeFixedFromParams(CameraModeParams* p);
 void CameraModeNull(CameraModeParams* p);
 void CameraModeDeepShaft(CameraModeParams* p);
 void CameraModeGuidedFollow(CameraModeParams* p);
-void CameraModeChaseTargetAround(CameraModeParams* p);
-void CameraModeChaseTarget(CameraModeParams* p);
-void CameraModeSpinAroundPoint(CameraModeParams* p);
-void CameraModeChaseTargetOffset(CameraModeParams* p);
 void CameraModeBetweenPlayerAndTask(CameraModeParams* p);
 void CameraModePresetView(CameraModeParams* p);
-void CameraModeCloseFollow(CameraModeParams* p);
-void CameraModeFirstPersonLook(CameraModeParams* p);
-void CameraModeFirstPerson(CameraModeParams* p);
 void CameraModeLookFromPoint(CameraModeParams* p);
 void CameraModeTriggerSwing(CameraModeParams* p);
 void CameraModeMidpointView(CameraModeParams* p);
@@ -305,6 +309,17 @@ void CameraModeLookAtPointFromPlayer(CameraModeParams* p);
 void CameraModeFixedView(CameraModeParams* p);
 void CameraModeWatchPlayer(CameraModeParams* p);
 void CameraModeFromCameraTask(CameraModeParams* p);
+
+// camera_first_person.cpp
+void CameraModeChaseTargetAround(CameraModeParams* p);
+void CameraModeChaseTarget(CameraModeParams* p);
+void CameraModeSpinAroundPoint(CameraModeParams* p);
+void CameraModeChaseTargetOffset(CameraModeParams* p);
+void CameraModeFirstPersonLook(CameraModeParams* p);
+void CameraModeFirstPerson(CameraModeParams* p);
+
+// camera_path.cpp
+void CameraModeCloseFollow(CameraModeParams* p);
 void CameraModePathStart(CameraModeParams* p);
 void CameraModePathFollow(CameraModeParams* p);
 void CameraModeFixedPathA(CameraModeParams* p);
@@ -319,6 +334,7 @@ struct ObjectCameraRecord {
 extern ObjectCameraRecord ObjectCamera;
 
 // ---- first person, chase and spin ----
+// camera_first_person.cpp
 void UpdateFirstPersonCamera();
 void SetCameraChaseLimits(const int32_t* accel, const int32_t* speed, const float* step);
 void StartCameraSpinAroundTask(TaskWork* task, float height, float distance, int32_t frames);
@@ -335,6 +351,7 @@ struct CameraSpinState {
 extern CameraSpinState CameraSpin;
 
 // ---- scripted and object cameras ----
+// camera_fixed.cpp
 void SetCameraParamPair(TaskWork* task, const Vec3* segment);
 
 // ---- path cameras ----
@@ -352,6 +369,8 @@ struct PathCameraRecord {
     float turnFactor;
 };
 extern PathCameraRecord PathCameraRecords[8];
+
+// camera_path.cpp
 void StartCameraPathMode(const PathData* path, int32_t kind, uint32_t endCount);
 void EndCameraPathMode();
 // The flight of the stage-clear pose: from behind the player round one side
@@ -359,6 +378,7 @@ void EndCameraPathMode();
 const PathData* GetClearCameraPath();
 
 // ---- adjusts ----
+// camera_adjust.cpp
 void CameraAdjustNone(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
 void CameraAdjustTurnToward(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
 void CameraAdjustTurnTowardB(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
@@ -366,6 +386,7 @@ void CameraAdjustGlide(TaskWork* view, TaskWork* previous, CameraAdjustWork* wor
 void CameraAdjustTimedBlend(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
 void CameraAdjustFreeCamera(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
 
+// camera_follow.cpp
 // The land line test the camera keeps out of walls with (land-flag mask
 // 0x400002: no water-like pieces).
 int32_t CheckCameraLineHitsLand(Vec3* start, Vec3* move, float radius);
