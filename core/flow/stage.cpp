@@ -589,7 +589,7 @@ void StageClear() {
 
 void StageClearWaitTask(Task* t) {
     // Waits for the player (or a race companion that finished) to land.
-    // pending: race companion's state byte
+    // pending: GetRaceCompanionTaskByte()
     const TaskWork* w = PlayerTaskWorks[0];
     if (w == nullptr || (w->flags & 0x3) == 0) return;
     StartClearPose();
