@@ -27,8 +27,6 @@ constexpr size_t kPathSize = 300;
 
 void SystemPath(char (&path)[kPathSize], const char* name) { std::snprintf(path, sizeof path, "SYSTEM\\%s", name); }
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // Opens "SYSTEM\name" and takes its size; false when it cannot be opened or
 // is too large for a 32-bit size.
 bool OpenSystemFile(const char* name, host::os::File& file, uint32_t& size) {
@@ -274,20 +272,6 @@ const char* GetCharacterFileCode() {
 }
 
 // ---- set and camera files ----
-
-bool CheckCamFile(const uint8_t* data, uint32_t size) {
-    if (data == nullptr || size < kCamFileHeaderSize) return false;
-    return ReadU16(data) <= (size - kCamFileHeaderSize) / kCamFileEntrySize;
-}
-
-uint32_t CamFileEntryCount(const StageFile& file) {
-    return CheckCamFile(file.data, file.size) ? ReadU16(file.data) : 0;
-}
-
-const uint8_t* CamFileEntry(const StageFile& file, uint32_t index) {
-    if (index >= CamFileEntryCount(file)) return nullptr;
-    return file.data + kCamFileHeaderSize + index * kCamFileEntrySize;
-}
 
 void LoadSetFile(const char* stem, uint32_t slot) {
     if (slot >= kStageFileSlotCount) return;

@@ -5,6 +5,7 @@
 // linked in.
 #include <cstdint>
 
+#include "core/load/camera_file.h" // the camera-file format
 #include "core/load/set_file.h" // the set-file format
 
 // A whole file held in a library-heap block.
@@ -15,11 +16,6 @@ struct StageFile {
 
 constexpr int kStageFileSlotCount = 6;
 constexpr uint32_t kFieldMessageBufferSize = 49152;
-
-// Camera file: a 64-byte header whose first u16 is the entry count, then that
-// many 64-byte zone entries.
-constexpr uint32_t kCamFileHeaderSize = 64;
-constexpr uint32_t kCamFileEntrySize = 64;
 
 // File codes by character number; entry 8 is the final story's.
 constexpr int kFinalStoryFileCode = 8;
@@ -45,13 +41,6 @@ int32_t fcLoadFileModule(const char* name);
 
 void LoadCharacterMotionModule(uint32_t character);
 const char* GetCharacterFileCode();
-
-// Checks a whole file image against its own count; true when every entry
-// the header announces lies inside the image.
-bool CheckCamFile(const uint8_t* data, uint32_t size);
-// Entries of a loaded file; 0 and null outside it.
-uint32_t CamFileEntryCount(const StageFile& file);
-const uint8_t* CamFileEntry(const StageFile& file, uint32_t index);
 
 void LoadSetFile(const char* stem, uint32_t slot);
 void LoadCamFile(const char* stem, uint32_t slot);

@@ -29,7 +29,7 @@ struct TexNameReplacement {
 struct TexPackServices {
     void (*loadCompanionTextures)();                 // the robot companion's set (character set 5)
     void (*suspendLateDraw)();
-    const TexPackTableEntry* (*missionTexPacks)();   // in game mode 10
+    const TexPackTableEntry* (*missionTexPacks)();   // the mission's packs; null outside mission mode
 };
 extern TexPackServices TexPackHooks;
 

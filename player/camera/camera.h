@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/draw/scene_state.h"
+#include "core/load/camera_file.h" // the camera-file format
 #include "platform/kv/math.h"
 
 struct Task;
@@ -84,30 +85,6 @@ struct CameraLevelBackup {
     int8_t adjust;
 };
 
-// One 64-byte zone entry of a camera file, read field by field.
-struct CameraZoneEntry {
-    int8_t mode;
-    int8_t priority;      // act files; the mission number in mission files
-    int8_t adjust;
-    int8_t shape;         // kZoneSphere, kZoneGate, kZoneBox; others never hold the player
-    uint16_t rotX, rotY;
-    Vec3 centre;
-    float a, b, c;
-    uint16_t angleA, angleB;
-    Vec3 target;
-    Vec3 position;
-    float value;
-};
-constexpr int8_t kZoneSphere = 0;
-constexpr int8_t kZoneGate = 1;
-constexpr int8_t kZoneBox = 2;
-
-// A checked camera file: every entry names a mode and an adjust of the tables.
-struct CameraFile {
-    uint16_t count;
-    CameraZoneEntry* entries;
-};
-
 // Camera flag word.
 constexpr uint32_t kCamFreeOption = 0x1;
 constexpr uint32_t kCamFreeActive = 0x2;
@@ -116,8 +93,6 @@ constexpr uint32_t kCamFreeSuspended = 0x8;
 constexpr uint32_t kCamFreeSettle = 0x40000000;
 constexpr uint32_t kCamFreeReseed = 0x80000000;
 
-constexpr int kCameraModeCount = 77;
-constexpr int kCameraAdjustCount = 28;
 constexpr int kCameraLevelCount = 6;
 constexpr int kActCameraFileCount = 7;
 constexpr int32_t kDefaultPerspective = 12743;
@@ -163,14 +138,7 @@ extern int32_t ActCameraIndex;             // the act whose camera file is in us
 extern CameraFile* ActCameraFiles[kActCameraFileCount];
 
 // camera_zones.cpp
-// Checks a whole camera-file image and reads it into *out (entries from the
-// library heap); false, and *out empty, for a file that is too short for its
-// count or names a mode or an adjust the tables do not have.
-bool ReadCameraFile(const uint8_t* data, uint32_t size, CameraFile* out);
-void FreeCameraFile(CameraFile* file);
 void MapActCamFiles(uint32_t level);
-// A loaded camera file by slot; null when the slot holds none.
-CameraFile* LoadedCameraFile(uint32_t slot);
 // The mission's zone file; null data removes it. False when refused.
 // missionFlags: one byte per mission 1-60, bit 0 set while it is active.
 bool SetMissionCameraFile(const uint8_t* data, uint32_t size, const uint8_t* missionFlags);
