@@ -12,6 +12,7 @@
 #include "core/load/texture_packs.h"
 #include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
+#include "core/message/message_window.h"
 #include "core/settings.h"
 #include "core/flow/story/story_state.h"
 #include "core/heap.h"
@@ -164,6 +165,7 @@ void InstallTaskGameLink() {
                      .releaseStatus = ReleaseTaskSetStatus,
                      .poolRebuilt = ClearSkarnholdNpcTable});
     SetGameHeapRebuildHook(ClearEventSoundSlots);
+    SetMessageWindowGameLink({.windowsDrawn = UpdateNoticeWindow});
 }
 
 void ShowMediaPlayerNotice() {
