@@ -465,41 +465,42 @@ bool ResetToMenusResult(int32_t) {
     return false;
 }
 
-// One record per mode: the frame's step (none: the result is Stay) and what
-// its result leads to (none: the mode stays).
+// One record per mode: its name in traces, the frame's step (none: the
+// result is Stay) and what its result leads to (none: the mode stays).
 struct ModeRecord {
+    const char* name;
     int32_t (*step)();
     bool (*onResult)(int32_t result);
 };
 
 constexpr ModeRecord kModeTable[kGameModeCount] = {
-    /* Start         */ {nullptr, StartResult},
-    /* Logo          */ {LogoModeStep, LogoResult},
-    /* Title         */ {TitleStep, TitleResult},
-    /* Demo          */ {DemoModeStep, DemoResult},
-    /* StoryStage    */ {StoryStageStep, StoryStageResult},
-    /* StoryField    */ {FieldHandlerStep, StoryFieldResult},
-    /* Idle6         */ {nullptr, nullptr},
-    /* Idle7         */ {nullptr, nullptr},
-    /* Movie         */ {MovieStep, MovieResult},
-    /* Trial         */ {StageHandlerStep, TrialResult},
-    /* Mission       */ {MissionHandlerStep, MissionResult},
-    /* EnterMenus    */ {nullptr, EnterMenusResult},
-    /* Menus         */ {MenusStep, MenusResult},
-    /* Unused13      */ {nullptr, NotEnteredResult},
-    /* Unused14      */ {nullptr, NotEnteredResult},
-    /* Idle15        */ {nullptr, nullptr},
-    /* Idle16        */ {nullptr, nullptr},
-    /* StorySummary  */ {StorySummaryStep, StorySummaryResult},
-    /* SummaryFade   */ {SummaryFadeStep, SummaryFadeResult},
-    /* TutorialSetUp */ {nullptr, TutorialSetUpResult},
-    /* Tutorial      */ {TutorialStep, TutorialResult},
-    /* EndingSetUp   */ {nullptr, EndingSetUpResult},
-    /* Ending        */ {EndingStep, EndingResult},
-    /* Restart       */ {nullptr, RestartResult},
-    /* FirstLogo     */ {nullptr, FirstLogoResult},
-    /* Idle25        */ {nullptr, nullptr},
-    /* ResetToMenus  */ {nullptr, ResetToMenusResult},
+    {"Start", nullptr, StartResult},
+    {"Logo", LogoModeStep, LogoResult},
+    {"Title", TitleStep, TitleResult},
+    {"Demo", DemoModeStep, DemoResult},
+    {"StoryStage", StoryStageStep, StoryStageResult},
+    {"StoryField", FieldHandlerStep, StoryFieldResult},
+    {"Idle6", nullptr, nullptr},
+    {"Idle7", nullptr, nullptr},
+    {"Movie", MovieStep, MovieResult},
+    {"Trial", StageHandlerStep, TrialResult},
+    {"Mission", MissionHandlerStep, MissionResult},
+    {"EnterMenus", nullptr, EnterMenusResult},
+    {"Menus", MenusStep, MenusResult},
+    {"Unused13", nullptr, NotEnteredResult},
+    {"Unused14", nullptr, NotEnteredResult},
+    {"Idle15", nullptr, nullptr},
+    {"Idle16", nullptr, nullptr},
+    {"StorySummary", StorySummaryStep, StorySummaryResult},
+    {"SummaryFade", SummaryFadeStep, SummaryFadeResult},
+    {"TutorialSetUp", nullptr, TutorialSetUpResult},
+    {"Tutorial", TutorialStep, TutorialResult},
+    {"EndingSetUp", nullptr, EndingSetUpResult},
+    {"Ending", EndingStep, EndingResult},
+    {"Restart", nullptr, RestartResult},
+    {"FirstLogo", nullptr, FirstLogoResult},
+    {"Idle25", nullptr, nullptr},
+    {"ResetToMenus", nullptr, ResetToMenusResult},
 };
 
 const ModeRecord* RecordOf(GameModeId mode) {
@@ -520,14 +521,8 @@ bool RunMode() {
 } // namespace
 
 const char* GameModeName(GameModeId mode) {
-    static const char* const names[kGameModeCount] = {
-        "Start",         "Logo",         "Title",       "Demo",          "StoryStage", "StoryField", "Idle6",
-        "Idle7",         "Movie",        "Trial",       "Mission",       "EnterMenus", "Menus",      "Unused13",
-        "Unused14",      "Idle15",       "Idle16",      "StorySummary",  "SummaryFade", "TutorialSetUp",
-        "Tutorial",      "EndingSetUp",  "Ending",      "Restart",       "FirstLogo",  "Idle25",     "ResetToMenus",
-    };
-    const auto index = static_cast<int32_t>(mode);
-    return index >= 0 && index < kGameModeCount ? names[index] : "Unknown";
+    const ModeRecord* record = RecordOf(mode);
+    return record != nullptr ? record->name : "Unknown";
 }
 
 void SetGameMode(GameModeId mode) {
