@@ -166,6 +166,7 @@ void InstallTaskGameLink() {
                      .poolRebuilt = ClearSkarnholdNpcTable});
     SetGameHeapRebuildHook(ClearEventSoundSlots);
     SetMessageWindowGameLink({.windowsDrawn = UpdateNoticeWindow});
+    SetDrawingGameLink({.playerCharacter = GetPlayerCharacter, .playerInSphere = FindPlayerInSphere});
 }
 
 void ShowMediaPlayerNotice() {

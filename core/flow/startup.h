@@ -43,7 +43,8 @@ void InstallMusicTaskLink();
 // Hands the task system and the heap what their teardown clears of the game:
 // collision and control records of a freed work block, the placement status
 // of a destroyed task, the castle people's task table and the event sound
-// slots; and the message windows the saving notice's step after they draw.
+// slots; the message windows the saving notice's step after they draw; and
+// the drawers what they ask about the players.
 void InstallTaskGameLink();
 
 // The notice shown when the music reader is missing: entry 0 of each table.
