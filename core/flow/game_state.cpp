@@ -27,7 +27,6 @@
 #include "player/gravity.h"
 
 uint16_t CurrentCharacter;
-int16_t CurrentLevel, CurrentAct;
 int16_t PreviousLevel, PreviousAct;
 int16_t NextLevel, NextAct;
 uint16_t LevelChangeKind;

@@ -4,6 +4,8 @@
 // the whole run; the save record copies the flags and clear counts in and out.
 #include <cstdint>
 
+#include "core/level_state.h" // CurrentLevel, CurrentAct
+
 struct TaskWork;
 
 // Sizes of the per-character, per-level and per-act tables.
@@ -45,9 +47,6 @@ struct StageClearFlagPair {
 };
 
 extern uint16_t CurrentCharacter;
-// Written by the level changes here, the play handlers' level loads and the
-// default lights at start-up; read anywhere.
-extern int16_t CurrentLevel, CurrentAct;
 extern int16_t PreviousLevel, PreviousAct;
 extern int16_t NextLevel, NextAct;
 // How the next level change goes. Written only by the game flow: the play

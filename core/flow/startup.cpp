@@ -6,8 +6,10 @@
 #include "bosses/q701r_services.h"
 #include "core/bind/startup_binding.h"
 #include "core/draw/drawing.h"
+#include "core/draw/stage_lights.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/game_state.h"
+#include "core/flow/story/story.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/flow/main_loop.h"
@@ -167,6 +169,8 @@ void InstallTaskGameLink() {
     SetGameHeapRebuildHook(ClearEventSoundSlots);
     SetMessageWindowGameLink({.windowsDrawn = UpdateNoticeWindow});
     SetDrawingGameLink({.playerCharacter = GetPlayerCharacter, .playerInSphere = FindPlayerInSphere});
+    SetStageLightsGameLink({.fieldTimeOfDay = GetFieldTimeOfDay});
+    TexPackHooks.characterKeyEventFlag = GetCharacterKeyEventFlag;
 }
 
 void ShowMediaPlayerNotice() {

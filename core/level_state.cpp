@@ -1,0 +1,3 @@
+#include "core/level_state.h"
+
+int16_t CurrentLevel, CurrentAct;

@@ -1,0 +1,8 @@
+#pragma once
+// The level and act being played. The game flow's level changes, the play
+// handlers' level loads and the default lights at start-up write them; the
+// services that load, light and draw a level read them. They live below the
+// game flow (level_state.cpp) so that those services need not include it.
+#include <cstdint>
+
+extern int16_t CurrentLevel, CurrentAct;
