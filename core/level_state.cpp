@@ -1,3 +1,9 @@
 #include "core/level_state.h"
 
+#include "core/ids.h"
+
 int16_t CurrentLevel, CurrentAct;
+
+int32_t IsGardenLevel() {
+    return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast ? 1 : 0;
+}

@@ -6,3 +6,6 @@
 #include <cstdint>
 
 extern int16_t CurrentLevel, CurrentAct;
+
+// 1 on a creature-garden level, else 0.
+int32_t IsGardenLevel();

@@ -174,10 +174,6 @@ int32_t GetLevelKind() {
     return kLevelKindField;
 }
 
-int32_t IsGardenLevel() {
-    return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast ? 1 : 0;
-}
-
 int32_t GetStageRetryCount() { return StageRetryCount; }
 
 void PrepareFieldReturn() {

@@ -90,7 +90,6 @@ uint32_t GetNextLevelAct();
 constexpr int32_t kLevelKindField = 1; // a hub field
 constexpr int32_t kLevelKindStage = 2; // an action stage, a boss or a mini-game
 int32_t GetLevelKind();
-int32_t IsGardenLevel();
 int32_t GetStageRetryCount();
 void PrepareFieldReturn();
 

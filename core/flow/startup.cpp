@@ -1,5 +1,6 @@
 #include "core/flow/startup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +27,9 @@
 #include "fields/clip_level.h"
 #include "fields/skarnhold_npcs.h"
 #include "frontend/menus/menus.h"
+#include "core/ids.h"
+#include "frontend/screens/demo.h"
+#include "frontend/screens/screens.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
 #include "host/os/files.h"
@@ -171,6 +175,20 @@ void InstallTaskGameLink() {
     SetDrawingGameLink({.playerCharacter = GetPlayerCharacter, .playerInSphere = FindPlayerInSphere});
     SetStageLightsGameLink({.fieldTimeOfDay = GetFieldTimeOfDay});
     TexPackHooks.characterKeyEventFlag = GetCharacterKeyEventFlag;
+    SetInputGameLink({.windowActive = IsWindowActive,
+                      .playerTaskWork = [] { return static_cast<const TaskWork*>(PlayerTaskWorks[0]); },
+                      .playerMovesFast =
+                          [] {
+                              const PlayerWork* pw = GetPlayerWork(0);
+                              if (pw == nullptr) return false;
+                              const float speed = 5.0f * GetPlayerMotionSpeed(0) + pw->localSpeed.x;
+                              return std::fabs(speed) >= pw->physics[PhysParam::SpeedThreshold10];
+                          },
+                      .portsRead =
+                          [] {
+                              if (GameState == PlayState::Play && AttractDemoFlag != 0) PlayDemoInput();
+                          },
+                      .resetTaken = [] { ZibexSecondFormFlag = 0; }});
 }
 
 void ShowMediaPlayerNotice() {

@@ -45,7 +45,8 @@ void InstallMusicTaskLink();
 // of a destroyed task, the castle people's task table and the event sound
 // slots; the message windows the saving notice's step after they draw; the
 // drawers what they ask about the players; the lights the hub fields' time of
-// day; the texture packs the key event flag.
+// day; the texture packs the key event flag; the input what it reads of the
+// game.
 void InstallTaskGameLink();
 
 // The notice shown when the music reader is missing: entry 0 of each table.

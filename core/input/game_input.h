@@ -78,6 +78,22 @@ extern PadState PlayerPads[8];
 // Button masks that game code tests for roles (jump 2, action 6, ...).
 extern uint32_t ButtonRoleMasks[8];
 
+struct TaskWork;
+
+// What the input asks of the game, filled at start-up (InstallTaskGameLink,
+// core/flow/startup.cpp). A hook left null: the window counts as active, the
+// others answer 0 and do nothing.
+struct InputGameLink {
+    int32_t (*windowActive)() = nullptr;
+    const TaskWork* (*playerTaskWork)() = nullptr; // player 0's, for the first-person commands
+    // Player 0 moves fast enough that a sudden turn of the keyboard stick is
+    // smoothed.
+    bool (*playerMovesFast)() = nullptr;
+    void (*portsRead)() = nullptr;   // after the game ports are read: the attract demo's replay
+    void (*resetTaken)() = nullptr;  // ConsumeResetRequest took a reset
+};
+void SetInputGameLink(const InputGameLink& link);
+
 // The game's own mouse (buttons only).
 void InitMouse(HINSTANCE instance, HWND window);
 uint8_t ReadMouse();
