@@ -2,6 +2,7 @@
 
 #include "core/ids.h"
 
+uint16_t CurrentCharacter;
 int16_t CurrentLevel, CurrentAct;
 
 int32_t IsGardenLevel() {

@@ -26,7 +26,6 @@
 #include "player/collision/check_pass.h"
 #include "player/gravity.h"
 
-uint16_t CurrentCharacter;
 int16_t PreviousLevel, PreviousAct;
 int16_t NextLevel, NextAct;
 uint16_t LevelChangeKind;

@@ -4,14 +4,12 @@
 // the whole run; the save record copies the flags and clear counts in and out.
 #include <cstdint>
 
-#include "core/level_state.h" // CurrentLevel, CurrentAct
+#include "core/level_state.h" // CurrentCharacter, CurrentLevel, CurrentAct
 
 struct TaskWork;
 
-// Sizes of the per-character, per-level and per-act tables.
-constexpr int kCharacterCount = 8;
-constexpr int kLevelCount = 43;
-constexpr int kActCount = 8;
+// Sizes of the event-flag table (those of the per-character, per-level and
+// per-act tables are in core/level_state.h).
 constexpr int kEventFlagCount = 512;
 
 // A level and an act packed into one code (level << 8 | act); 0xFFFF is none.
@@ -46,7 +44,6 @@ struct StageClearFlagPair {
     int16_t flag;
 };
 
-extern uint16_t CurrentCharacter;
 extern int16_t PreviousLevel, PreviousAct;
 extern int16_t NextLevel, NextAct;
 // How the next level change goes. Written only by the game flow: the play

@@ -10,6 +10,10 @@
 #include "core/draw/stage_lights.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/game_state.h"
+#include "core/load/files.h"
+#include "core/flow/game_mode.h"
+#include "frontend/missions/missions.h"
+#include "characters/zibex/zibex.h"
 #include "core/flow/story/story.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
@@ -189,6 +193,18 @@ void InstallTaskGameLink() {
                               if (GameState == PlayState::Play && AttractDemoFlag != 0) PlayDemoInput();
                           },
                       .resetTaken = [] { ZibexSecondFormFlag = 0; }});
+    SetFilesGameLink({.drawNowLoading = DrawNowLoadingFrame,
+                      .releaseNowLoadingFont = ReleaseNowLoadingFont,
+                      .fillZibexMotionSlots = FillZibexMotionSlots,
+                      .finalStory = [] { return int32_t{FinalStorySwitch != 0}; },
+                      .setFilesReleased = ForgetSetFiles,
+                      .mapActFiles =
+                          [](uint32_t level) {
+                              MapActCamFiles(level);
+                              MapActSetFiles(level);
+                          },
+                      .missionMode = [] { return int32_t{GameMode == GameModeId::Mission}; },
+                      .missionSetRelease = FreeMissionSet});
 }
 
 void ShowMediaPlayerNotice() {

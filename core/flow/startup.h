@@ -46,7 +46,8 @@ void InstallMusicTaskLink();
 // slots; the message windows the saving notice's step after they draw; the
 // drawers what they ask about the players; the lights the hub fields' time of
 // day; the texture packs the key event flag; the input what it reads of the
-// game.
+// game; the loader the level preparations, the set and camera files' mapping
+// and the mission set's release.
 void InstallTaskGameLink();
 
 // The notice shown when the music reader is missing: entry 0 of each table.

@@ -49,3 +49,17 @@ void ReleaseCamFile();
 void ReleaseStageFiles(uint32_t kind);
 void LoadStageFiles();
 void FreeFieldMessageBuffer();
+
+// What the loader asks of the game, filled at start-up (InstallTaskGameLink,
+// core/flow/startup.cpp); a hook left null answers 0 and does nothing.
+struct FilesGameLink {
+    void (*drawNowLoading)() = nullptr;          // before a garden level's files load
+    void (*releaseNowLoadingFont)() = nullptr;   // after them
+    void (*fillZibexMotionSlots)() = nullptr;    // the motion module of characters 0 and 2
+    int32_t (*finalStory)() = nullptr;           // the set files take the final story's code
+    void (*setFilesReleased)() = nullptr;        // the set manager forgets the released files
+    void (*mapActFiles)(uint32_t level) = nullptr; // a level's files loaded: the act's camera and set files
+    int32_t (*missionMode)() = nullptr;          // a mission keeps its set over the stage's resets
+    void (*missionSetRelease)() = nullptr;       // that set's release, run by ReleaseStageFiles
+};
+void SetFilesGameLink(const FilesGameLink& link);
