@@ -170,6 +170,12 @@ TEST_F(MainLoopTest, OnlyTheLastPassRunsWithNoPassesLeft) {
 }
 
 TEST_F(MainLoopTest, PressesOfEveryPassAreKept) {
+    // Only the library's pad 0 feeds the game ports: no keyboard or mouse
+    // state left by earlier tests (an inactive window reads neither).
+    WindowActiveFlag = 0;
+    ClearKeyStates();
+    MouseWheelHold = {};
+    MouseCommandState = {};
     FrameOf(50000); // 3 passes
     GamePorts[0].pressed = 0x8;        // start, seen by the first pass
     laterPassInput = {0x4, 0x0};       // jump only in the second pass
@@ -178,6 +184,7 @@ TEST_F(MainLoopTest, PressesOfEveryPassAreKept) {
     EXPECT_EQ(pressSeen, (std::vector<uint32_t>{0x8, 0x4, 0x0}));
     // Code after the passes sees both presses.
     EXPECT_EQ(GamePorts[0].pressed, 0xCu);
+    WindowActiveFlag = 1;
 }
 
 TEST_F(MainLoopTest, FrameSkipModes) {
