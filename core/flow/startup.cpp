@@ -31,6 +31,7 @@
 #include "fields/clip_level.h"
 #include "fields/skarnhold_npcs.h"
 #include "frontend/menus/menus.h"
+#include "frontend/missions/mission_objects.h"
 #include "core/ids.h"
 #include "frontend/screens/demo.h"
 #include "frontend/screens/screens.h"
@@ -286,6 +287,7 @@ void hideCursor() {
 
 void GameMain() {
     InstallTaskGameLink();
+    TexPackHooks.missionTexPacks = MissionTexPacks;
     trace("LoadLibrary imm32");
     ImeLibrary = LoadLibraryA("imm32.dll");
     if (ImeLibrary != nullptr) {
