@@ -8,7 +8,8 @@ int32_t LogicPassCount = 1;
 uint32_t FrameCount;
 uint32_t PlayFrameCount;
 uint8_t LoadingFrameFlag;
-int32_t PresentHold;
+static int32_t presentHold;
+const int32_t& PresentHold = presentHold;
 uint8_t DebugModeFlag;
 
 namespace {
@@ -19,6 +20,8 @@ void DebugSink(const char*) {}
 char debugText[1024];
 
 } // namespace
+
+void SetPresentHold(int32_t hold) { presentHold = hold; }
 
 int DebugPrint(const char* format, ...) {
     va_list args;

@@ -11,10 +11,13 @@ extern int32_t LogicPassCount;    // passes of the current frame
 extern uint32_t FrameCount;
 extern uint32_t PlayFrameCount;
 extern uint8_t LoadingFrameFlag;  // a file was read during this frame
-// 0 present; 1, 2 hold the last image; 3 present once, then 2. Owned by the
-// main loop's end of frame; the mode changes, the play handlers and the
-// saving notice raise it to hold the screen over a load.
-extern int32_t PresentHold;
+// 0 present; 1, 2 hold the last image; 3 present once, then 2. Read
+// anywhere; written only through SetPresentHold, by the main loop's end of
+// frame (which counts it down), the mode changes, the play handlers, the
+// story and event fades and the saving notice, to hold the screen over a
+// load.
+extern const int32_t& PresentHold;
+void SetPresentHold(int32_t hold);
 // Set from the title with the debug buttons held; nothing in the game reads
 // it yet.
 extern uint8_t DebugModeFlag;

@@ -111,7 +111,7 @@ void FinishScene() {
 void SkipEvent() {
     DestroyMusicTask();
     EV_MsgClose();
-    PresentHold = 1;
+    SetPresentHold(1);
     for (int32_t i = 0; i < kSkipHoldFrames; ++i) ThreadYield();
     EventThreadSlot* slot = EventRuntime.running;
     if (slot && slot->thread && GetThreadValue(slot->thread) == EventPhase::Scene) {
@@ -168,7 +168,7 @@ void EV_StartEvent() {
         if (known) EventSeenFlags[EventRuntime.number] = 1;
         return;
     }
-    PresentHold = 1;
+    SetPresentHold(1);
     CreateTask(kTaskWork, 0, EventStartHoldTask);
     EV_Create(EV_MainThread, &EventSlot);
     if (known) EventSeenFlags[EventRuntime.number] = 1;
@@ -270,7 +270,7 @@ void EV_MainThread(void* arg) {
     SetThreadValue(nullptr, EventPhase::Scene);
     main(EventMode::Play);
     SetThreadValue(nullptr, EventPhase::CleanUp);
-    PresentHold = 1;
+    SetPresentHold(1);
     main(EventMode::CleanUp);
     ResetCameraFrameCounter();
     ReturnAllSprites();
@@ -286,7 +286,7 @@ void EV_MainThread(void* arg) {
 
 void EV_CanselThread(void* arg) {
     const auto main = reinterpret_cast<EventMainFunc>(arg);
-    PresentHold = 1;
+    SetPresentHold(1);
     QueueMessageWindow(nullptr);
     if (!main) {
         DebugPrint("\nERROR : EV_CanselThread() func=NULL\n\n");
@@ -302,7 +302,7 @@ void EV_CanselThread(void* arg) {
     FinishScene();
     ReleaseStageFiles(kEventReleaseKind);
     if (GameState == PlayState::FadeInPlay) GameState = PlayState::Play;
-    PresentHold = 1;
+    SetPresentHold(1);
     Trace("end " + std::to_string(EventRuntime.number));
 }
 
@@ -355,16 +355,16 @@ void EventStartHoldTask(Task* task) {
     const uint16_t frame = CountFrame(task);
     if (frame == 0) return;
     if (frame < kStartHoldFrames) {
-        PresentHold = 1;
+        SetPresentHold(1);
         return;
     }
-    PresentHold = 0;
+    SetPresentHold(0);
     FreeTask(task);
 }
 
 void EventEndHoldTask(Task* task) {
     const uint16_t frame = CountFrame(task);
-    if (frame == kEndHoldReleaseFrame) PresentHold = 0;
+    if (frame == kEndHoldReleaseFrame) SetPresentHold(0);
     if (frame == kEndHoldFrames) {
         EventEndWord = 0;
         FreeTask(task);

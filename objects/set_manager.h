@@ -40,6 +40,8 @@ constexpr float kPartnerSpawnRangeSq = 1600.0f;     // 40 units around player 1
 // [level * 8 + act]; stage code may install its own lists at start-up.
 extern const ObjectList* ObjectListTable[kLevelCount * kActCount];
 extern const ObjectList CommonObjectList;   // the 21 kinds most action stages begin with
+
+// object_lists.cpp
 // Puts every level's own lists back (tests and stage code may replace rows).
 void ResetObjectListTable();
 
@@ -53,6 +55,7 @@ extern const SetFileEntry* CurrentSetRecords;
 extern uint32_t SetActChangeRequest;
 extern uint32_t SetFirstPassDone;
 
+// set_manager.cpp
 // Reads the level's loaded set files and points the six per-act slots at them.
 void MapActSetFiles(uint32_t level);
 // The loaded files are going away: forget every pointer into them.

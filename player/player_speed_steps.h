@@ -11,6 +11,7 @@ struct TaskWork;
 struct MotionWork;
 struct PlayerWork;
 
+// player_speed_steps.cpp
 // Speed steps.
 void PlayerMoveAndCollide(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerSpeedStepGravity(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
@@ -31,6 +32,7 @@ void PlayerRunStepAlias(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void BrakklodSpeedFromStick(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void BrakklodAddStickAccel(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 
+// player_turn_steps.cpp
 // Turn routines: each turns the yaw toward the target and carries the local
 // speed through the turn with its own share of inertia.
 void PlayerTurnToward(TaskWork* tw, MotionWork* mw, PlayerWork* pw, int32_t target);
@@ -45,8 +47,12 @@ void PlayerTurnDownhill(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerTurnDownhillQuick(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerAutoMoveStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerAutoMoveAirStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+
+// player_speed_steps.cpp
 void PlayerSurfaceFrameStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerStickySurfaceStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+
+// player_turn_steps.cpp
 // 1 when it steered the jump onto a landing point, else 0.
 uint32_t PlayerFollowPoints(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerMoveStepOnPoints(TaskWork* tw, MotionWork* mw, PlayerWork* pw);

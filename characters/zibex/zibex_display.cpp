@@ -131,9 +131,9 @@ void DrawZibexModel(const void* a, float frame) {
         if (LateDrawSwitch) {
             // Over water drawn late his model is queued with it, just in
             // front of it.
-            LateDepthBias = kLateDepthBias;
+            SetLateDepthBias(kLateDepthBias);
             LateDrawAction(action, frame, 1);
-            LateDepthBias = 0.0f;
+            SetLateDepthBias(0.0f);
         } else {
             DrawAction(action, frame);
         }

@@ -14,7 +14,6 @@
 #include "platform/kv/display.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
-#include "player/player_slots.h"
 
 TexList* DrawTexlist = nullptr;
 uint32_t DrawTextureNumber = 0;
@@ -205,12 +204,17 @@ void SetMaterial(float a, float r, float g, float b) {
 void ResetMaterialAlt() { ApplyMaterialColor(&StoredMaterialColor); }
 void ResetMaterial() { ApplyMaterialColor(&DefaultMaterialColor); }
 
+static DrawingGameLink GameLink;
+
+void SetDrawingGameLink(const DrawingGameLink& link) { GameLink = link; }
+
 void HighlightWhenPlayerNear(const TaskWork* work, uint16_t characterMask) {
-    const uint32_t character = GetPlayerCharacter(0);
+    const uint32_t character = GameLink.playerCharacter ? GameLink.playerCharacter(0) : 0;
     if (character >= 16 || !(characterMask & (1u << character))) return;
     static const ColorF kNear{0.0f, 0.5f, 0.5f, 0.5f};
     static const ColorF kFar{0.0f, 0.0f, 0.0f, 0.0f};
-    ApplyMaterialColor(FindPlayerInSphere(&work->position, 20.0f) ? &kNear : &kFar);
+    const bool near = GameLink.playerInSphere && GameLink.playerInSphere(&work->position, 20.0f);
+    ApplyMaterialColor(near ? &kNear : &kFar);
 }
 
 void SetClearColor(uint32_t c0, uint32_t c1, uint32_t c2) {

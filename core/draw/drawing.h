@@ -58,6 +58,13 @@ void SetMaterial(float a, float r, float g, float b);
 void ResetMaterialAlt();
 void ResetMaterial();
 void HighlightWhenPlayerNear(const TaskWork* work, uint16_t characterMask);
+// What the drawers ask about the players, filled at start-up
+// (InstallTaskGameLink, core/flow/startup.cpp); a hook left null answers 0.
+struct DrawingGameLink {
+    uint32_t (*playerCharacter)(int32_t slot) = nullptr;
+    int32_t (*playerInSphere)(const Vec3* point, float radius) = nullptr;
+};
+void SetDrawingGameLink(const DrawingGameLink& link);
 void SetClearColor(uint32_t c0, uint32_t c1, uint32_t c2);
 int32_t IsTexlistNotLoaded(const TexList* list);
 // ReleaseTexlistSafe is declared with the texture packs (core/load/texture_packs.h).

@@ -18,7 +18,8 @@
 #include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
 
-float LateDepthBias = 0.0f;
+static float lateDepthBias = 0.0f;
+const float& LateDepthBias = lateDepthBias;
 uint8_t LateDrawSwitch = 0;
 float SpriteDepthOffset = 0.0f;
 float PendingSpriteDepthOffset = 0.0f;
@@ -34,6 +35,8 @@ LateDepthHook PresetDepthHook = nullptr;
 LateDepthHook LateActiveDepthHook = nullptr;
 float DefaultCullScale = 0.0f;
 uint8_t LateOverflowReported = 0;
+
+void SetLateDepthBias(float bias) { lateDepthBias = bias; }
 
 namespace {
 
@@ -664,16 +667,16 @@ void LateDrawObjectCulledDefault(ObjectNode* object, uint32_t flags) {
 
 void LateDrawModelEarly(Model* model, float scale) {
     const float saved = LateDepthBias;
-    LateDepthBias = kEarlyBias;
+    SetLateDepthBias(kEarlyBias);
     LateDrawModelCulled(model, kLateAltColor | kLateLightSet0, scale);
-    LateDepthBias = saved;
+    SetLateDepthBias(saved);
 }
 
 void LateDrawObjectEarly(ObjectNode* object, float scale) {
     const float saved = LateDepthBias;
-    LateDepthBias = kEarlyBias;
+    SetLateDepthBias(kEarlyBias);
     LateDrawObjectCulled(object, kLateAltColor | kLateLightSet0, scale);
-    LateDepthBias = saved;
+    SetLateDepthBias(saved);
 }
 
 void DrawRect2D(float x0, float y0, float x1, float y1, float depth, uint32_t color) {

@@ -23,7 +23,7 @@ void fogEmulationCopy(Queue queue) {
     if ((FogEmulationFlags & kFogEmulationActive) != kFogEmulationActive)
         return;
     FogEmulationFlags &= ~kFogEmulationArmed;
-    LateDepthBias = kFogCopyBias;
+    SetLateDepthBias(kFogCopyBias);
     queue();
     FogEmulationFlags |= kFogEmulationArmed;
 }
@@ -201,9 +201,9 @@ template <class Draw>
 void withClampPreset(Draw draw) {
     LateActiveDepthHook = PresetDepthHook;
     for (int i = 0; i < 3; ++i) DepthClamp[i] = PresetClamp[i];
-    if (PresetBiasOn) LateDepthBias = kPresetBias;
+    if (PresetBiasOn) SetLateDepthBias(kPresetBias);
     draw();
-    if (PresetResetBias) LateDepthBias = 0.0f;
+    if (PresetResetBias) SetLateDepthBias(0.0f);
     ResetDepthClamp();
     LateActiveDepthHook = nullptr;
 }

@@ -13,6 +13,7 @@
 // A model drawer a walker hands each node's model to.
 using ModelDrawer = void (*)(Model* model, uint32_t flags, float cullScale);
 
+// model_drawers.cpp
 // Culling rule of the drawers: no scale, no radius, or a visible sphere.
 bool ModelPassesCulling(const Model* model, float scale);
 // Walks a tree as the culled tree drawer does and gives each visible model
@@ -75,6 +76,7 @@ struct MotionBlendAction {
     MotionBlend* blend;
 };
 
+// motion_walkers.cpp
 void DrawMotionWith(ObjectNode* object, Motion* motion, float frame, uint32_t flags, ModelDrawer drawer);
 void DrawActionWith(const Action* action, float frame, uint32_t flags, ModelDrawer drawer);
 void DrawShapeMotionWith(ObjectNode* object, Motion* motion, Motion* shape, float frame, uint32_t flags,
@@ -86,6 +88,8 @@ void DrawObjectMotionBlendWith(ObjectNode* object, MotionBlend* blend, float rat
 
 void DrawMotion(ObjectNode* object, Motion* motion, float frame);
 void LateDrawMotion(ObjectNode* object, Motion* motion, float frame, uint32_t flags);
+
+// model_drawers.cpp
 void DrawMotionSorted(ObjectNode* object, Motion* motion, float frame, uint32_t flags);
 void DrawMotionSortedMesh(ObjectNode* object, Motion* motion, float frame, uint32_t flags);
 

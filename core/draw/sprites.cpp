@@ -392,11 +392,11 @@ void DrawSpriteGroups() {
             work.position = n->position;
             work.scaleX = work.scaleY = n->scale;
             work.angle = n->angle;
-            LateDepthBias = n->depthBias;
+            SetLateDepthBias(n->depthBias);
             LateDrawWorldSprite(&work, n->frame, 0x33, n->queueFlags | kLateLightSet0);
             ++drawn;
         }
-        LateDepthBias = 0.0f;
+        SetLateDepthBias(0.0f);
     }
     ResetMaterial();
     SetBlendAlpha2D();

@@ -4,10 +4,9 @@
 #include <cstring>
 
 #include "core/draw/scene_state.h"
-#include "core/flow/game_state.h"
 #include "core/ids.h"
+#include "core/level_state.h"
 #include "core/frame.h"
-#include "core/flow/story/story.h"
 #include "core/task.h"
 #include "host/gfx/device.h"
 #include "platform/kv/device.h"
@@ -65,7 +64,9 @@ const LightSetRecord* findLightSet(int32_t level, int32_t act, int32_t variant) 
     });
 }
 
-int32_t fieldTimeOfDay() { return GetFieldTimeOfDay(); }
+StageLightsGameLink GameLink;
+
+int32_t fieldTimeOfDay() { return GameLink.fieldTimeOfDay ? GameLink.fieldTimeOfDay() : 0; }
 
 int32_t vellgroveEntrySide() {
     // pending: GetVellgroveEntrySide()
@@ -459,3 +460,5 @@ void SetPaletteLight(const Vec3* vector, float p0, float p1, float p2, float p3,
     const float params[6] = {p0, p1, p2, p3, p4, p5};
     std::memcpy(PaletteLightParams, params, sizeof params);
 }
+
+void SetStageLightsGameLink(const StageLightsGameLink& link) { GameLink = link; }

@@ -112,3 +112,10 @@ void DarkenLightPalette(int32_t slot);
 void ScaleLightPaletteVector(float factor);
 void RestoreLightPaletteVector();
 void SetPaletteLight(const Vec3* vector, float p0, float p1, float p2, float p3, float p4, float p5);
+
+// What the lights ask of the game, filled at start-up (InstallTaskGameLink,
+// core/flow/startup.cpp); a hook left null answers 0.
+struct StageLightsGameLink {
+    int32_t (*fieldTimeOfDay)() = nullptr; // the hub fields' time of day, 0-2
+};
+void SetStageLightsGameLink(const StageLightsGameLink& link);

@@ -81,13 +81,13 @@ void StoryStart() {
     SetCurrentCharacter(character);
     SelectCharacterStory(character);
     SetStoryStartLevel();
-    PresentHold = 1;
+    SetPresentHold(1);
     LoadLevelTexlists(0);
 }
 
 void MissionStart() {
     StartFadeFromSavedLevel();
-    PresentHold = 1;
+    SetPresentHold(1);
     const uint16_t character = static_cast<uint16_t>(GetCurrentCharacter());
     LoadProgressFromSave();
     SetStoryModeOn();
@@ -121,7 +121,7 @@ int32_t FieldHandlerStep() { return FieldModeHandler(); }
 int32_t MissionHandlerStep() { return MissionModeHandler(); }
 
 int32_t TitleStep() {
-    PresentHold = 0;
+    SetPresentHold(0);
     const int32_t r = TitleModeStep();
     UpdatePlayerInput();
     EnableControl();
@@ -186,7 +186,7 @@ bool LogoResult(int32_t r) {
 
 bool TitleResult(int32_t r) {
     if (r == TitleResult::StartPlay) {
-        PresentHold = 1;
+        SetPresentHold(1);
         StartPlay();
     } else if (r == TitleResult::StageSelect) {
         SetMode(Mode::Demo);
@@ -250,7 +250,7 @@ bool MovieResult(int32_t r) {
     } else {
         ReleaseAllTextures();
         ResetFrameState();
-        PresentHold = 1;
+        SetPresentHold(1);
         StartPlay();
     }
     return false;
@@ -329,7 +329,7 @@ bool MenusResult(int32_t result) {
         break;
     case MenuResult::Trial:
         AdvMenuModeExit();
-        PresentHold = 1;
+        SetPresentHold(1);
         LoadLevelTexlists(0);
         ResetPlayState();
         SetMode(Mode::Trial);
@@ -337,7 +337,7 @@ bool MenusResult(int32_t result) {
     case MenuResult::TrialFromSave:
         AdvMenuModeExit();
         StartFadeFromSavedLevel();
-        PresentHold = 1;
+        SetPresentHold(1);
         LoadLevelTexlists(0);
         SetCurrentCharacter(static_cast<uint16_t>(GetCurrentCharacter()));
         ResetPlayState();
@@ -429,7 +429,7 @@ bool TutorialResult(int32_t r) {
 bool EndingSetUpResult(int32_t) {
     fcLoadFileModule("summary.rel");
     InitEndScreen(0);
-    PresentHold = 0;
+    SetPresentHold(0);
     SetFrameSkipMode(1, 1);
     kvSetFrameInterval(1);
     SetMode(Mode::Ending);
@@ -469,41 +469,42 @@ bool ResetToMenusResult(int32_t) {
     return false;
 }
 
-// One record per mode: the frame's step (none: the result is Stay) and what
-// its result leads to (none: the mode stays).
+// One record per mode: its name in traces, the frame's step (none: the
+// result is Stay) and what its result leads to (none: the mode stays).
 struct ModeRecord {
+    const char* name;
     int32_t (*step)();
     bool (*onResult)(int32_t result);
 };
 
 constexpr ModeRecord kModeTable[kGameModeCount] = {
-    /* Start         */ {nullptr, StartResult},
-    /* Logo          */ {LogoModeStep, LogoResult},
-    /* Title         */ {TitleStep, TitleResult},
-    /* Demo          */ {DemoModeStep, DemoResult},
-    /* StoryStage    */ {StoryStageStep, StoryStageResult},
-    /* StoryField    */ {FieldHandlerStep, StoryFieldResult},
-    /* Idle6         */ {nullptr, nullptr},
-    /* Idle7         */ {nullptr, nullptr},
-    /* Movie         */ {MovieStep, MovieResult},
-    /* Trial         */ {StageHandlerStep, TrialResult},
-    /* Mission       */ {MissionHandlerStep, MissionResult},
-    /* EnterMenus    */ {nullptr, EnterMenusResult},
-    /* Menus         */ {MenusStep, MenusResult},
-    /* Unused13      */ {nullptr, NotEnteredResult},
-    /* Unused14      */ {nullptr, NotEnteredResult},
-    /* Idle15        */ {nullptr, nullptr},
-    /* Idle16        */ {nullptr, nullptr},
-    /* StorySummary  */ {StorySummaryStep, StorySummaryResult},
-    /* SummaryFade   */ {SummaryFadeStep, SummaryFadeResult},
-    /* TutorialSetUp */ {nullptr, TutorialSetUpResult},
-    /* Tutorial      */ {TutorialStep, TutorialResult},
-    /* EndingSetUp   */ {nullptr, EndingSetUpResult},
-    /* Ending        */ {EndingStep, EndingResult},
-    /* Restart       */ {nullptr, RestartResult},
-    /* FirstLogo     */ {nullptr, FirstLogoResult},
-    /* Idle25        */ {nullptr, nullptr},
-    /* ResetToMenus  */ {nullptr, ResetToMenusResult},
+    {"Start", nullptr, StartResult},
+    {"Logo", LogoModeStep, LogoResult},
+    {"Title", TitleStep, TitleResult},
+    {"Demo", DemoModeStep, DemoResult},
+    {"StoryStage", StoryStageStep, StoryStageResult},
+    {"StoryField", FieldHandlerStep, StoryFieldResult},
+    {"Idle6", nullptr, nullptr},
+    {"Idle7", nullptr, nullptr},
+    {"Movie", MovieStep, MovieResult},
+    {"Trial", StageHandlerStep, TrialResult},
+    {"Mission", MissionHandlerStep, MissionResult},
+    {"EnterMenus", nullptr, EnterMenusResult},
+    {"Menus", MenusStep, MenusResult},
+    {"Unused13", nullptr, NotEnteredResult},
+    {"Unused14", nullptr, NotEnteredResult},
+    {"Idle15", nullptr, nullptr},
+    {"Idle16", nullptr, nullptr},
+    {"StorySummary", StorySummaryStep, StorySummaryResult},
+    {"SummaryFade", SummaryFadeStep, SummaryFadeResult},
+    {"TutorialSetUp", nullptr, TutorialSetUpResult},
+    {"Tutorial", TutorialStep, TutorialResult},
+    {"EndingSetUp", nullptr, EndingSetUpResult},
+    {"Ending", EndingStep, EndingResult},
+    {"Restart", nullptr, RestartResult},
+    {"FirstLogo", nullptr, FirstLogoResult},
+    {"Idle25", nullptr, nullptr},
+    {"ResetToMenus", nullptr, ResetToMenusResult},
 };
 
 const ModeRecord* RecordOf(GameModeId mode) {
@@ -524,14 +525,8 @@ bool RunMode() {
 } // namespace
 
 const char* GameModeName(GameModeId mode) {
-    static const char* const names[kGameModeCount] = {
-        "Start",         "Logo",         "Title",       "Demo",          "StoryStage", "StoryField", "Idle6",
-        "Idle7",         "Movie",        "Trial",       "Mission",       "EnterMenus", "Menus",      "Unused13",
-        "Unused14",      "Idle15",       "Idle16",      "StorySummary",  "SummaryFade", "TutorialSetUp",
-        "Tutorial",      "EndingSetUp",  "Ending",      "Restart",       "FirstLogo",  "Idle25",     "ResetToMenus",
-    };
-    const auto index = static_cast<int32_t>(mode);
-    return index >= 0 && index < kGameModeCount ? names[index] : "Unknown";
+    const ModeRecord* record = RecordOf(mode);
+    return record != nullptr ? record->name : "Unknown";
 }
 
 void SetGameMode(GameModeId mode) {
@@ -640,7 +635,7 @@ void ShowSavingNotice() {
     if (PresentHold == 1) {
         FogOff();
         DrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, -1.0f, 0xFF000000);
-        PresentHold = 3;
+        SetPresentHold(3);
     }
     if (!IsFrameDrawOpen()) {
         OpenFrameDraw();

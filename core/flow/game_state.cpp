@@ -26,8 +26,6 @@
 #include "player/collision/check_pass.h"
 #include "player/gravity.h"
 
-uint16_t CurrentCharacter;
-int16_t CurrentLevel, CurrentAct;
 int16_t PreviousLevel, PreviousAct;
 int16_t NextLevel, NextAct;
 uint16_t LevelChangeKind;
@@ -173,10 +171,6 @@ int32_t GetLevelKind() {
     if (level <= Level::BossLast || (level >= Level::Lumitrack && level <= Level::Dunmarro))
         return kLevelKindStage;
     return kLevelKindField;
-}
-
-int32_t IsGardenLevel() {
-    return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast ? 1 : 0;
 }
 
 int32_t GetStageRetryCount() { return StageRetryCount; }

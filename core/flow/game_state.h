@@ -4,12 +4,12 @@
 // the whole run; the save record copies the flags and clear counts in and out.
 #include <cstdint>
 
+#include "core/level_state.h" // CurrentCharacter, CurrentLevel, CurrentAct
+
 struct TaskWork;
 
-// Sizes of the per-character, per-level and per-act tables.
-constexpr int kCharacterCount = 8;
-constexpr int kLevelCount = 43;
-constexpr int kActCount = 8;
+// Sizes of the event-flag table (those of the per-character, per-level and
+// per-act tables are in core/level_state.h).
 constexpr int kEventFlagCount = 512;
 
 // A level and an act packed into one code (level << 8 | act); 0xFFFF is none.
@@ -44,10 +44,11 @@ struct StageClearFlagPair {
     int16_t flag;
 };
 
-extern uint16_t CurrentCharacter;
-extern int16_t CurrentLevel, CurrentAct;
 extern int16_t PreviousLevel, PreviousAct;
 extern int16_t NextLevel, NextAct;
+// How the next level change goes. Written only by the game flow: the play
+// handlers and their shared states, the pause menu, the stage start and
+// clear, the story and the level changes here.
 extern uint16_t LevelChangeKind;
 extern int16_t Entrance;
 extern int16_t StageRetryCount;
@@ -86,7 +87,6 @@ uint32_t GetNextLevelAct();
 constexpr int32_t kLevelKindField = 1; // a hub field
 constexpr int32_t kLevelKindStage = 2; // an action stage, a boss or a mini-game
 int32_t GetLevelKind();
-int32_t IsGardenLevel();
 int32_t GetStageRetryCount();
 void PrepareFieldReturn();
 

@@ -42,7 +42,7 @@ GameModeId GameMode;
 uint16_t GameState;
 int32_t ExtraPassCount;
 float CarriedFraction;
-uint32_t LastTimeStamp;
+static uint32_t LastTimeStamp; // microsecond counter at the last measured frame end
 int32_t FrameSkipDivisor = 1;
 int32_t FrameSkipMultiplier = 1;
 int32_t FrameInProgress;
@@ -51,16 +51,11 @@ uint8_t FrameDrawOpen;
 int32_t SavingNoticeState;
 uint32_t SaveFrameCounter;
 uint8_t WriteAfterFrame;
-LogicPassInput LogicInput;
 
 namespace {
 
-constexpr int kControllers = 4;
+constexpr int kControllers = kGamePortCount;
 constexpr uint32_t kBlack = 0xFF000000;
-
-void ReadPassInput() {
-    if (LogicInput.updateInput) LogicInput.updateInput();
-}
 
 } // namespace
 
@@ -127,9 +122,7 @@ void RunGameLogicOnce() {
 
 void RunGameLogicTicks() {
     uint32_t remembered[kControllers] = {};
-    for (int i = 0; i < kControllers; ++i) {
-        if (LogicInput.pressedWords[i]) remembered[i] = *LogicInput.pressedWords[i];
-    }
+    for (int i = 0; i < kControllers; ++i) remembered[i] = GamePorts[i].pressed;
     AccumulateKeyPresses(0);
     // pending: front-end per-frame word
     if (FrameInProgress) PreviousFrameFlag = 1;
@@ -139,10 +132,8 @@ void RunGameLogicTicks() {
         for (LogicPassesLeft = ComputeLogicTicks() - 1; LogicPassesLeft >= 0; --LogicPassesLeft) {
             if (!first) {
                 // Later passes read input again and keep every press of the frame.
-                ReadPassInput();
-                for (int i = 0; i < kControllers; ++i) {
-                    if (LogicInput.pressedWords[i]) remembered[i] |= *LogicInput.pressedWords[i];
-                }
+                UpdateInput();
+                for (int i = 0; i < kControllers; ++i) remembered[i] |= GamePorts[i].pressed;
                 AccumulateKeyPresses(1);
             }
             first = false;
@@ -155,7 +146,7 @@ void RunGameLogicTicks() {
     LogicPassesLeft = 0;
     if (FrameSkipMultiplier == 2) SetFrameSkipMode(1, 1); // a doubled count lasts one frame
     for (int i = 0; i < kControllers; ++i) {
-        if (LogicInput.pressedWords[i]) *LogicInput.pressedWords[i] |= remembered[i];
+        GamePorts[i].pressed |= remembered[i];
     }
     AccumulateKeyPresses(2);
 }
@@ -202,7 +193,7 @@ void BlackOutFrame() {
     SetBlendMode(1, 6);
     ResetMaterial();
     DrawRect2D(0.0f, 0.0f, 640.0f * ScreenScaleX, 480.0f * ScreenScaleY, -1.0f, kBlack);
-    PresentHold = 0;
+    SetPresentHold(0);
 }
 
 void ResetDrawState() {
@@ -251,7 +242,7 @@ void EndFrame() {
         kvPresent();
         kvClear();
         kvBeginScene();
-        if (PresentHold != 0) --PresentHold;
+        if (PresentHold != 0) SetPresentHold(PresentHold - 1);
     }
     kvWaitNextFrame();
 }
@@ -264,10 +255,6 @@ void PrepareMainLoop() {
     InitSound();
     ResetFrameState();
     InitInputState();
-    // The passes after a frame's first read the real input again and keep
-    // the presses of the game ports.
-    LogicInput = {UpdateInput,
-                  {&GamePorts[0].pressed, &GamePorts[1].pressed, &GamePorts[2].pressed, &GamePorts[3].pressed}};
     GameMode = GameModeId::Start;
     if (host::trace::enabled()) host::trace::event("mode", GameModeName(GameMode));
     InitMusicSystem();
@@ -322,7 +309,7 @@ void MainLoopIteration() {
     }
     if (SavingNoticeState == 0) {
         CloseSavingWindow();
-        if (PresentHold == 2) PresentHold = 1;
+        if (PresentHold == 2) SetPresentHold(1);
     }
     ++FrameCount;
     if (GameState != PlayState::Pause) ++PlayFrameCount;

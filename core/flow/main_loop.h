@@ -40,29 +40,19 @@ enum : uint16_t {
 } // namespace PlayState
 
 extern GameModeId GameMode;       // written by the mode table and the play handlers
-extern uint16_t GameState;        // a PlayState value
+// A PlayState value. Written only by the game flow: the play handlers and
+// their shared states, the pause menu, the stage start, the game-state
+// resets and an event's end.
+extern uint16_t GameState;
 extern int32_t ExtraPassCount;    // passes beyond the first that the next frame needs
-extern float CarriedFraction;     // fraction of a pass carried to the next frame
-extern uint32_t LastTimeStamp;    // microsecond counter at the last measured frame end
 extern int32_t FrameSkipDivisor;
 extern int32_t FrameSkipMultiplier;
-extern int32_t FrameInProgress;
-extern int32_t PreviousFrameFlag;
-extern uint8_t FrameDrawOpen;
 extern int32_t SavingNoticeState;  // 1 or -1 while the saving notice is shown
 extern uint32_t SaveFrameCounter;
 extern uint8_t WriteAfterFrame;    // write the requested save once this frame is presented
 
 // Maximum logic passes in one drawn frame (not applied while a demo plays).
 constexpr int32_t kMaxLogicPasses = 6;
-
-// Where the logic passes read input. The input layer sets these; while they
-// are null the passes run without re-reading input.
-struct LogicPassInput {
-    void (*updateInput)();      // reads the keyboard, mouse and pads again
-    uint32_t* pressedWords[4];  // pressed-button word of each controller record
-};
-extern LogicPassInput LogicInput;
 
 // Passes beyond the first for a frame that took elapsedUs; updates the
 // carried fraction.
@@ -87,3 +77,10 @@ int32_t IsFrameDrawOpen();
 void BlackOutFrame();
 void ResetDrawState();
 void InitFrameDrawState();
+
+// Test-only: main_loop.cpp's own state, exported so that its tests can set
+// and read it. No game file touches these.
+extern float CarriedFraction;     // fraction of a pass carried to the next frame
+extern int32_t FrameInProgress;
+extern int32_t PreviousFrameFlag;
+extern uint8_t FrameDrawOpen;

@@ -1,17 +1,25 @@
 #include "core/flow/startup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "bosses/q701r_services.h"
 #include "core/bind/startup_binding.h"
 #include "core/draw/drawing.h"
+#include "core/draw/stage_lights.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/game_state.h"
+#include "core/load/files.h"
+#include "core/flow/game_mode.h"
+#include "frontend/missions/missions.h"
+#include "characters/zibex/zibex.h"
+#include "core/flow/story/story.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
+#include "core/message/message_window.h"
 #include "core/settings.h"
 #include "core/flow/story/story_state.h"
 #include "core/heap.h"
@@ -24,6 +32,9 @@
 #include "fields/skarnhold_npcs.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/mission_objects.h"
+#include "core/ids.h"
+#include "frontend/screens/demo.h"
+#include "frontend/screens/screens.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
 #include "host/os/files.h"
@@ -165,6 +176,36 @@ void InstallTaskGameLink() {
                      .releaseStatus = ReleaseTaskSetStatus,
                      .poolRebuilt = ClearSkarnholdNpcTable});
     SetGameHeapRebuildHook(ClearEventSoundSlots);
+    SetMessageWindowGameLink({.windowsDrawn = UpdateNoticeWindow});
+    SetDrawingGameLink({.playerCharacter = GetPlayerCharacter, .playerInSphere = FindPlayerInSphere});
+    SetStageLightsGameLink({.fieldTimeOfDay = GetFieldTimeOfDay});
+    TexPackHooks.characterKeyEventFlag = GetCharacterKeyEventFlag;
+    SetInputGameLink({.windowActive = IsWindowActive,
+                      .playerTaskWork = [] { return static_cast<const TaskWork*>(PlayerTaskWorks[0]); },
+                      .playerMovesFast =
+                          [] {
+                              const PlayerWork* pw = GetPlayerWork(0);
+                              if (pw == nullptr) return false;
+                              const float speed = 5.0f * GetPlayerMotionSpeed(0) + pw->localSpeed.x;
+                              return std::fabs(speed) >= pw->physics[PhysParam::SpeedThreshold10];
+                          },
+                      .portsRead =
+                          [] {
+                              if (GameState == PlayState::Play && AttractDemoFlag != 0) PlayDemoInput();
+                          },
+                      .resetTaken = [] { ZibexSecondFormFlag = 0; }});
+    SetFilesGameLink({.drawNowLoading = DrawNowLoadingFrame,
+                      .releaseNowLoadingFont = ReleaseNowLoadingFont,
+                      .fillZibexMotionSlots = FillZibexMotionSlots,
+                      .finalStory = [] { return int32_t{FinalStorySwitch != 0}; },
+                      .setFilesReleased = ForgetSetFiles,
+                      .mapActFiles =
+                          [](uint32_t level) {
+                              MapActCamFiles(level);
+                              MapActSetFiles(level);
+                          },
+                      .missionMode = [] { return int32_t{GameMode == GameModeId::Mission}; },
+                      .missionSetRelease = FreeMissionSet});
 }
 
 void ShowMediaPlayerNotice() {

@@ -43,7 +43,11 @@ void InstallMusicTaskLink();
 // Hands the task system and the heap what their teardown clears of the game:
 // collision and control records of a freed work block, the placement status
 // of a destroyed task, the castle people's task table and the event sound
-// slots.
+// slots; the message windows the saving notice's step after they draw; the
+// drawers what they ask about the players; the lights the hub fields' time of
+// day; the texture packs the key event flag; the input what it reads of the
+// game; the loader the level preparations, the set and camera files' mapping
+// and the mission set's release.
 void InstallTaskGameLink();
 
 // The notice shown when the music reader is missing: entry 0 of each table.

@@ -6,27 +6,23 @@
 #include <memory>
 
 #include "core/draw/drawing.h"
-#include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/flow/main_loop.h"
-#include "core/flow/startup.h"
+#include "core/level_state.h"
 #include "core/task.h"
-#include "frontend/menus/menus.h"
-#include "frontend/screens/screens.h"
 #include "host/input/input.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/vector.h"
 #include "core/draw/scene_state.h"
-#include "player/player_slots.h"
 
 KeyStates KeyStateTable;
 MouseCommand MouseCommandTable[kMouseCommandMax];
 int32_t MouseCommandCount = 0;
-const uint16_t MouseCommandButtons[5] = {0x0008, 0x0002, 0x0004, 0x0400, 0x0200};
+// The buttons bound to commands cmd0..cmd4.
+static const uint16_t MouseCommandButtons[5] = {0x0008, 0x0002, 0x0004, 0x0400, 0x0200};
 MouseCommandRing MouseCommandState;
 MouseSteering MouseSteer;
-int32_t MouseMode = 0;
+static int32_t MouseMode = 0; // 0 steering ends with the button, 1 it stays
 WheelHold MouseWheelHold;
 KeyboardStickSmoothing KeyboardSmoothing;
 
@@ -51,8 +47,12 @@ int32_t PlayerInputFlags[2] = {1, 1};
 uint32_t ButtonRoleMasks[8] = {0, 0x402, 0x4, 0xC, 0x2, 0x402, 0x200, 0x2};
 uint8_t ResetRequest = 0;
 int32_t ResetBlockWord = 0;
-uint8_t SavedKeyPresses[256];
-uint8_t SavedModifierPress;
+static uint8_t SavedKeyPresses[256];
+static uint8_t SavedModifierPress;
+
+static InputGameLink GameLink;
+
+void SetInputGameLink(const InputGameLink& link) { GameLink = link; }
 
 namespace {
 
@@ -154,14 +154,10 @@ void smoothKeyboardStick(int32_t& x, int32_t& y) {
         angle = s.angle;
     } else {
         const int16_t turn = static_cast<int16_t>(angle - s.angle);
-        const PlayerWork* pw = GetPlayerWork(0);
-        if (turn >= -0x4000 && turn <= 0x4000 && pw != nullptr) {
-            const float speed = 5.0f * GetPlayerMotionSpeed(0) + pw->localSpeed.x;
-            if (std::fabs(speed) >= pw->physics[PhysParam::SpeedThreshold10]) {
-                x = (x + s.x) / 2;
-                y = (y + s.y) / 2;
-                s.countdown = 6;
-            }
+        if (turn >= -0x4000 && turn <= 0x4000 && GameLink.playerMovesFast && GameLink.playerMovesFast()) {
+            x = (x + s.x) / 2;
+            y = (y + s.y) / 2;
+            s.countdown = 6;
         }
     }
     s.x = x;
@@ -178,7 +174,7 @@ int32_t rescalePadStick(int16_t v) {
 // Player 0 in the first-person look of a character uses fixed commands.
 bool firstPersonCommands() {
     static constexpr int8_t kLookModes[8] = {45, -1, 43, 52, -1, 48, 53, 55};
-    const TaskWork* tw = PlayerTaskWorks[0];
+    const TaskWork* tw = GameLink.playerTaskWork ? GameLink.playerTaskWork() : nullptr;
     if (tw == nullptr) return false;
     const uint32_t character = (tw->objectWord >> 8) & 0xFF;
     if (character > Character::Gub) return false;
@@ -189,8 +185,8 @@ uint32_t mouseCommandButtons() {
     MouseCommandRing& r = MouseCommandState;
     const uint8_t b = ReadMouse();
     const uint8_t prev = r.previous;
-    auto advance = [&r] { r.index = (r.index + 1) & 3; };
-    auto previousSlot = [&r] { return r.codes[(r.index + 3) & 3]; };
+    auto advance = [&] { r.index = (r.index + 1) & 3; };
+    auto previousSlot = [&] { return r.codes[(r.index + 3) & 3]; };
     if (b == 0) {
         r.codes[r.index] = 0;
         advance();
@@ -358,7 +354,7 @@ void MouseToStick() {
 
 void UpdateInput() {
     KeyboardState* kb = kvGetKeyboardState(0);
-    if (IsWindowActive()) {
+    if (GameLink.windowActive == nullptr || GameLink.windowActive()) {
         activeMouseMove = *kvGetMouseMoveState(0);
         activeMouseButtons = *kvGetMouseButtonState(0);
     } else {
@@ -429,7 +425,7 @@ void UpdateInput() {
         }
     }
 
-    if (GameState == PlayState::Play && AttractDemoFlag != 0) PlayDemoInput();
+    if (GameLink.portsRead) GameLink.portsRead();
 }
 
 // ---- the hand-over to the players ----
@@ -548,7 +544,7 @@ void UpdateResetRequest() {
 int32_t ConsumeResetRequest() {
     if ((ResetRequest & 1) == 0) return 0;
     ResetRequest = 0;
-    ZibexSecondFormFlag = 0;
+    if (GameLink.resetTaken) GameLink.resetTaken();
     return 1;
 }
 

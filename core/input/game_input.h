@@ -23,59 +23,46 @@ struct KeyStates {
     uint8_t lastModifiers;
     uint8_t pressedModifiers;
 };
-extern KeyStates KeyStateTable;
 
 struct MouseCommand {
     uint16_t code;    // 1..8 a button; a sequence: earlier code << 8 | newly pressed button
     uint16_t buttons; // game button bits
 };
 constexpr int kMouseCommandMax = 32;
-extern MouseCommand MouseCommandTable[kMouseCommandMax];
-extern int32_t MouseCommandCount;
-// The buttons bound to commands cmd0..cmd4.
-extern const uint16_t MouseCommandButtons[5];
 
 struct MouseCommandRing {
     uint32_t codes[4];
     uint32_t index;      // 0..3, the slot written next
     uint8_t previous;    // button byte of the last read
 };
-extern MouseCommandRing MouseCommandState;
 
 struct MouseSteering {
     int32_t ax, ay;      // accumulated drag, each -200..200
     int32_t magnitude;   // 0, 1..120 or 127
     int32_t x, y;        // steering stick
 };
-extern MouseSteering MouseSteer;
-extern int32_t MouseMode; // 0 steering ends with the button, 1 it stays
 
 struct WheelHold {
     int32_t state;  // 0 none, 1 forward, 2 backward
     int32_t frames;
 };
-extern WheelHold MouseWheelHold;
 
 struct KeyboardStickSmoothing {
     int32_t x, y;
     int32_t angle;
     int32_t countdown;
 };
-extern KeyboardStickSmoothing KeyboardSmoothing;
 
 constexpr int kGamePortCount = 4;
 extern PadState GamePorts[kGamePortCount];
 extern PadState* GamePortPointers[kGamePortCount];
 extern uint32_t PortRepeatPressed[kGamePortCount];
-extern int32_t PortRepeatCounter[kGamePortCount];
 
 // Direction words per game port: held buttons plus stick directions, and
 // the pressed form with auto-repeat; the gated copies read 0 while control
 // is disabled.
 extern uint32_t DirectionHeld[kGamePortCount];
 extern uint32_t DirectionPressed[kGamePortCount];
-extern uint32_t StickDirectionBits[kGamePortCount];
-extern int32_t DirectionRepeatCounter[kGamePortCount];
 extern uint32_t GatedDirectionHeld[kGamePortCount];
 extern uint32_t GatedDirectionPressed[kGamePortCount];
 
@@ -83,25 +70,29 @@ struct AnalogEntry {
     uint32_t angle;    // 16-bit angle, relative to the camera
     float magnitude;   // 0..1
 };
-extern AnalogEntry AnalogTable[8];
 extern AnalogEntry GatedAnalogTable[8];
 
 // What the players read, one record per player slot.
 extern PadState PlayerPads[8];
 
-extern int32_t ControlEnabled;
-extern int32_t PlayerInputFlags[2];
-
 // Button masks that game code tests for roles (jump 2, action 6, ...).
 extern uint32_t ButtonRoleMasks[8];
 
-// Bit 2: Alt+F2 seen; bit 0: confirmed.
-extern uint8_t ResetRequest;
-// Nonzero while the game must not be reset.
-extern int32_t ResetBlockWord;
+struct TaskWork;
 
-extern uint8_t SavedKeyPresses[256];
-extern uint8_t SavedModifierPress;
+// What the input asks of the game, filled at start-up (InstallTaskGameLink,
+// core/flow/startup.cpp). A hook left null: the window counts as active, the
+// others answer 0 and do nothing.
+struct InputGameLink {
+    int32_t (*windowActive)() = nullptr;
+    const TaskWork* (*playerTaskWork)() = nullptr; // player 0's, for the first-person commands
+    // Player 0 moves fast enough that a sudden turn of the keyboard stick is
+    // smoothed.
+    bool (*playerMovesFast)() = nullptr;
+    void (*portsRead)() = nullptr;   // after the game ports are read: the attract demo's replay
+    void (*resetTaken)() = nullptr;  // ConsumeResetRequest took a reset
+};
+void SetInputGameLink(const InputGameLink& link);
 
 // The game's own mouse (buttons only).
 void InitMouse(HINSTANCE instance, HWND window);
@@ -135,3 +126,24 @@ void UpdateResetRequest();
 int32_t ConsumeResetRequest();
 
 void DrawMouseArrow();
+
+// Test-only: game_input.cpp's own state, exported so that its tests can set
+// and read it. No game file touches these; game code goes through the
+// functions above.
+extern KeyStates KeyStateTable;
+extern MouseCommand MouseCommandTable[kMouseCommandMax];
+extern int32_t MouseCommandCount;
+extern MouseCommandRing MouseCommandState;
+extern MouseSteering MouseSteer;
+extern WheelHold MouseWheelHold;
+extern KeyboardStickSmoothing KeyboardSmoothing;
+extern int32_t PortRepeatCounter[kGamePortCount];
+extern uint32_t StickDirectionBits[kGamePortCount];
+extern int32_t DirectionRepeatCounter[kGamePortCount];
+extern AnalogEntry AnalogTable[8];
+extern int32_t ControlEnabled;
+extern int32_t PlayerInputFlags[2];
+// Bit 2: Alt+F2 seen; bit 0: confirmed.
+extern uint8_t ResetRequest;
+// Nonzero while the game must not be reset.
+extern int32_t ResetBlockWord;

@@ -3,16 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/flow/game_mode.h"
-#include "core/flow/game_state.h"
-#include "core/flow/main_loop.h"
-#include "core/flow/story/story_state.h"
-#include "frontend/missions/missions.h"
+#include "core/frame.h"
+#include "core/level_state.h"
 #include "host/os/files.h"
-#include "objects/set_manager.h"
-#include "characters/zibex/zibex.h"
 #include "platform/kv/library_heap.h"
-#include "player/camera/camera.h"
 
 const char* const CharacterFileSuffixTable[9] = {"Z", "GX", "F", "D", "OS", "R", "Q", "G", "L"};
 
@@ -21,13 +15,15 @@ StageFile CamFileSlots[kStageFileSlotCount];
 void* FieldMessageBuffer;
 void (*PendingStageRelease)();
 
+static FilesGameLink GameLink;
+
+void SetFilesGameLink(const FilesGameLink& link) { GameLink = link; }
+
 namespace {
 
 constexpr size_t kPathSize = 300;
 
 void SystemPath(char (&path)[kPathSize], const char* name) { std::snprintf(path, sizeof path, "SYSTEM\\%s", name); }
-
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Opens "SYSTEM\name" and takes its size; false when it cannot be opened or
 // is too large for a 32-bit size.
@@ -197,7 +193,7 @@ void PrepareLevel(LevelPrep prep) {
         if (FieldMessageBuffer == nullptr) FieldMessageBuffer = kvMalloc(kFieldMessageBufferSize);
         break;
     case LevelPrep::Garden:
-        DrawNowLoadingFrame();
+        if (GameLink.drawNowLoading) GameLink.drawNowLoading();
         // pending: MopiMainProlog()
         break;
     case LevelPrep::None:
@@ -256,7 +252,7 @@ void LoadCharacterMotionModule(uint32_t character) {
     switch (character) {
     case 0:
     case 2:
-        FillZibexMotionSlots();
+        if (GameLink.fillZibexMotionSlots) GameLink.fillZibexMotionSlots();
         break;
     case 3:
         // pending: FillBrakklodMotionSlots()
@@ -270,24 +266,11 @@ void LoadCharacterMotionModule(uint32_t character) {
 }
 
 const char* GetCharacterFileCode() {
-    return FinalStorySwitch ? CharacterFileSuffixTable[kFinalStoryFileCode] : CharacterCode(CurrentCharacter);
+    const bool finalStory = GameLink.finalStory && GameLink.finalStory();
+    return finalStory ? CharacterFileSuffixTable[kFinalStoryFileCode] : CharacterCode(CurrentCharacter);
 }
 
 // ---- set and camera files ----
-
-bool CheckCamFile(const uint8_t* data, uint32_t size) {
-    if (data == nullptr || size < kCamFileHeaderSize) return false;
-    return ReadU16(data) <= (size - kCamFileHeaderSize) / kCamFileEntrySize;
-}
-
-uint32_t CamFileEntryCount(const StageFile& file) {
-    return CheckCamFile(file.data, file.size) ? ReadU16(file.data) : 0;
-}
-
-const uint8_t* CamFileEntry(const StageFile& file, uint32_t index) {
-    if (index >= CamFileEntryCount(file)) return nullptr;
-    return file.data + kCamFileHeaderSize + index * kCamFileEntrySize;
-}
 
 void LoadSetFile(const char* stem, uint32_t slot) {
     if (slot >= kStageFileSlotCount) return;
@@ -304,7 +287,7 @@ void LoadCamFile(const char* stem, uint32_t slot) {
 
 void ReleaseSetFile() {
     for (StageFile& slot : SetFileSlots) FreeStageFile(slot);
-    ForgetSetFiles();
+    if (GameLink.setFilesReleased) GameLink.setFilesReleased();
 }
 
 void ReleaseCamFile() {
@@ -317,7 +300,7 @@ void ReleaseStageFiles(uint32_t kind) {
         ReleaseCamFile();
     }
     // A mission keeps its set over the stage's own resets.
-    if (kind == 5 && PendingStageRelease == FreeMissionSet) return;
+    if (kind == 5 && PendingStageRelease != nullptr && PendingStageRelease == GameLink.missionSetRelease) return;
     if (PendingStageRelease) {
         void (*release)() = PendingStageRelease;
         PendingStageRelease = nullptr;
@@ -326,7 +309,7 @@ void ReleaseStageFiles(uint32_t kind) {
 }
 
 void LoadStageFiles() {
-    if (GameMode == GameModeId::Mission) PendingStageRelease = FreeMissionSet;
+    if (GameLink.missionMode && GameLink.missionMode()) PendingStageRelease = GameLink.missionSetRelease;
     const int level = CurrentLevel;
     if (level < 0 || level >= kLevelCount) return;
     const LevelFiles& files = kLevelFiles[level];
@@ -339,9 +322,8 @@ void LoadStageFiles() {
     PrepareLevel(files.prep);
     LoadRun(files.set, LoadSetFile);
     LoadRun(files.cam, LoadCamFile);
-    if (files.prep == LevelPrep::Garden) ReleaseNowLoadingFont();
-    MapActCamFiles(static_cast<uint32_t>(level));
-    MapActSetFiles(static_cast<uint32_t>(level));
+    if (files.prep == LevelPrep::Garden && GameLink.releaseNowLoadingFont) GameLink.releaseNowLoadingFont();
+    if (GameLink.mapActFiles) GameLink.mapActFiles(static_cast<uint32_t>(level));
     LoadingFrameFlag = 1;
 }
 

@@ -5,6 +5,7 @@
 // linked in.
 #include <cstdint>
 
+#include "core/load/camera_file.h" // the camera-file format
 #include "core/load/set_file.h" // the set-file format
 
 // A whole file held in a library-heap block.
@@ -15,11 +16,6 @@ struct StageFile {
 
 constexpr int kStageFileSlotCount = 6;
 constexpr uint32_t kFieldMessageBufferSize = 49152;
-
-// Camera file: a 64-byte header whose first u16 is the entry count, then that
-// many 64-byte zone entries.
-constexpr uint32_t kCamFileHeaderSize = 64;
-constexpr uint32_t kCamFileEntrySize = 64;
 
 // File codes by character number; entry 8 is the final story's.
 constexpr int kFinalStoryFileCode = 8;
@@ -46,13 +42,6 @@ int32_t fcLoadFileModule(const char* name);
 void LoadCharacterMotionModule(uint32_t character);
 const char* GetCharacterFileCode();
 
-// Checks a whole file image against its own count; true when every entry
-// the header announces lies inside the image.
-bool CheckCamFile(const uint8_t* data, uint32_t size);
-// Entries of a loaded file; 0 and null outside it.
-uint32_t CamFileEntryCount(const StageFile& file);
-const uint8_t* CamFileEntry(const StageFile& file, uint32_t index);
-
 void LoadSetFile(const char* stem, uint32_t slot);
 void LoadCamFile(const char* stem, uint32_t slot);
 void ReleaseSetFile();
@@ -60,3 +49,17 @@ void ReleaseCamFile();
 void ReleaseStageFiles(uint32_t kind);
 void LoadStageFiles();
 void FreeFieldMessageBuffer();
+
+// What the loader asks of the game, filled at start-up (InstallTaskGameLink,
+// core/flow/startup.cpp); a hook left null answers 0 and does nothing.
+struct FilesGameLink {
+    void (*drawNowLoading)() = nullptr;          // before a garden level's files load
+    void (*releaseNowLoadingFont)() = nullptr;   // after them
+    void (*fillZibexMotionSlots)() = nullptr;    // the motion module of characters 0 and 2
+    int32_t (*finalStory)() = nullptr;           // the set files take the final story's code
+    void (*setFilesReleased)() = nullptr;        // the set manager forgets the released files
+    void (*mapActFiles)(uint32_t level) = nullptr; // a level's files loaded: the act's camera and set files
+    int32_t (*missionMode)() = nullptr;          // a mission keeps its set over the stage's resets
+    void (*missionSetRelease)() = nullptr;       // that set's release, run by ReleaseStageFiles
+};
+void SetFilesGameLink(const FilesGameLink& link);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/draw/drawing.h"
-#include "core/flow/game_state.h"
+#include "core/frame.h"
 #include "core/ids.h"
-#include "core/flow/main_loop.h"
+#include "core/level_state.h"
 #include "core/message/fonts.h"
 #include "host/os/files.h"
 #include "host/trace.h"
@@ -277,7 +277,7 @@ void LoadStageObjectTexlists() {
     if (CurrentLevel >= 0 && CurrentLevel < static_cast<int16_t>(kStageObjectLevelCount)) {
         table = StageObjectTexTable[CurrentLevel];
         if (CurrentLevel == Level::SkarnholdOut && StageObjectTexTableAlt29 != nullptr &&
-            GetCharacterKeyEventFlag()) {
+            TexPackHooks.characterKeyEventFlag && TexPackHooks.characterKeyEventFlag()) {
             table = StageObjectTexTableAlt29;
         }
     }
@@ -297,7 +297,7 @@ void LoadStageObjectTexlists() {
         loadEntryAs(*e, languagePackName(e->packName));
         StageObjectExtraTexlists[k++] = e->list;
     }
-    if (GameMode == GameModeId::Mission && TexPackHooks.missionTexPacks) {
+    if (TexPackHooks.missionTexPacks) {
         for (const TexPackTableEntry* e = TexPackHooks.missionTexPacks(); e && e->list != nullptr && k < room; ++e) {
             LoadTexPackEntry(e);
             StageObjectExtraTexlists[k++] = e->list;

@@ -29,7 +29,8 @@ struct TexNameReplacement {
 struct TexPackServices {
     void (*loadCompanionTextures)();                 // the robot companion's set (character set 5)
     void (*suspendLateDraw)();
-    const TexPackTableEntry* (*missionTexPacks)();   // in game mode 10
+    const TexPackTableEntry* (*missionTexPacks)();   // the mission's packs; null outside mission mode
+    int32_t (*characterKeyEventFlag)();              // level 29 takes its other table once set
 };
 extern TexPackServices TexPackHooks;
 

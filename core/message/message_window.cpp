@@ -9,7 +9,6 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
-#include "core/flow/game_mode.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
@@ -23,6 +22,8 @@ uint8_t EventWindowEnableFlag;
 uint8_t MessageSequenceBusy;
 
 namespace {
+
+MessageWindowGameLink GameLink;
 
 alignas(32) uint8_t g_staticBuffer[kStaticMessageBufferSize];
 
@@ -279,9 +280,9 @@ void ClearMessageWindow(MessageWindow* w) {
     // Only a thread can wait for the next frame; the main loop is the one
     // drawing it, and the hold it set for a stage change must stay.
     if (inMainContext()) return;
-    PresentHold = 1;
+    SetPresentHold(1);
     ThreadYield();
-    PresentHold = 0;
+    SetPresentHold(0);
 }
 
 void SetMessageWindowText(MessageWindow* w, const char* text) {
@@ -395,8 +396,10 @@ void DrawMessageWindows() {
     kvSetZCompare(1);
     kvSetZWrite(1);
     g_drawCount = 0;
-    UpdateNoticeWindow();
+    if (GameLink.windowsDrawn) GameLink.windowsDrawn();
 }
+
+void SetMessageWindowGameLink(const MessageWindowGameLink& link) { GameLink = link; }
 
 void MSGC_Close(MessageWindow* w) {
     if (w == nullptr) {

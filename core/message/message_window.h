@@ -80,6 +80,12 @@ bool MessageWindowHasTexture(const MessageWindow* w);
 void QueueMessageWindow(MessageWindow* w);
 uint32_t QueuedMessageWindowCount();
 void DrawMessageWindows();
+// What the window drawing asks of the game flow, filled at start-up
+// (InstallTaskGameLink, core/flow/startup.cpp); a hook left null does nothing.
+struct MessageWindowGameLink {
+    void (*windowsDrawn)() = nullptr; // after each DrawMessageWindows: the saving notice's step
+};
+void SetMessageWindowGameLink(const MessageWindowGameLink& link);
 // Null empties the close queue (without releasing).
 void MSGC_Close(MessageWindow* w);
 void CloseMessageWindow(MessageWindow* w);

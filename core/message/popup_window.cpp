@@ -161,7 +161,3 @@ uint8_t GetPopupState(const Task* task) {
     return p ? p->state : static_cast<uint8_t>(PopupState::Done);
 }
 
-float GetPopupScale(const Task* task) {
-    const PopupWork* p = workOf(task);
-    return p ? p->scale : 0.0f;
-}

@@ -22,6 +22,5 @@ Task* CreatePopupWindow(int32_t level, const PopupWindowParams* p);
 void PopupWindowExec(Task* task);
 void PopupWindowDestructor(Task* task);
 int32_t ClosePopupWindow(Task* task);
-// The pop-up's state (a PopupState value) and its current scale, for the screens.
+// The pop-up's state (a PopupState value), for the screens.
 uint8_t GetPopupState(const Task* task);
-float GetPopupScale(const Task* task);

@@ -1,6 +1,8 @@
 #pragma once
 // The handheld console around its processor: memory block, 16 KB-slot bank
 // mapper, I/O ports, the video chip's port state and the line timing of a frame.
+// machine.cpp implements HxMachine but the video chip's ports, which
+// video_chip.cpp implements.
 
 #include <array>
 #include <cstdint>
@@ -88,7 +90,7 @@ struct HxMachine : HxVideoRegs, Z80Bus {
     uint8_t LinkPortIn(uint8_t port) const;
     void LinkPortOut(uint8_t port, uint8_t value);
 
-    // Video chip ports.
+    // Video chip ports (video_chip.cpp).
     void VideoControlWrite(uint8_t b);
     void VideoDataWrite(uint8_t b);
     uint8_t VideoDataRead();

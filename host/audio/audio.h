@@ -9,6 +9,8 @@
 //            on the virtual clock by the clock (host/os/clock.h).
 // ZX_AUDIO picks it for the program: unset or "sdl" the device, "memory",
 // "wav:FILE", or "none" (no device can be created).
+// audio.cpp implements the buffers, the mix and the device's common part;
+// backends.cpp the three back ends and their choice.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -343,9 +343,9 @@ void DrawWholeBox(Task* task) {
 void DrawItemBox(Task* task) { DrawWholeBox(task); }
 
 void DrawItemBoxBiased(Task* task) {
-    LateDepthBias = -17952.0f;
+    SetLateDepthBias(-17952.0f);
     DrawWholeBox(task);
-    LateDepthBias = 0.0f;
+    SetLateDepthBias(0.0f);
 }
 
 void DrawBrokenItemBox(Task* task) {

@@ -189,7 +189,6 @@ void GetRestartPoint(Vec3* position, int32_t* angles) {
 void ClearRestartPoint() { Restart = {}; }
 
 uint32_t IsUnlockAnnouncementShown() { return UnlockAnnouncementShown; }
-void SetUnlockAnnouncementShown(uint32_t shown) { UnlockAnnouncementShown = shown; }
 
 void FreeSmallWorkBuffer(Task* task) {
     if (task->smallWork == nullptr) return;

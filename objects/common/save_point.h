@@ -27,7 +27,6 @@ uint32_t GetRestartPointIfSameAct();
 void GetRestartPoint(Vec3* position, int32_t* angles);
 void ClearRestartPoint();
 uint32_t IsUnlockAnnouncementShown();
-void SetUnlockAnnouncementShown(uint32_t shown);
 
 void SavePointMain(Task* task);
 void SavePointDisplay(Task* task);

@@ -445,8 +445,6 @@ void DrawBoltStrip() {
     LateDrawModel(&Strip.model, kLateZWrite);
 }
 
-const Model* GetBoltStripModel() { return Strip.built ? &Strip.model : nullptr; }
-
 // ---- the rope ----
 
 void DrawItemTrail(const RopeWork* rope) {

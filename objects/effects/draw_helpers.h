@@ -56,7 +56,6 @@ void BuildBoltStripUVs(int32_t offset);
 void BuildBoltStripShape(float t);
 void SetBoltStripAlpha(float alpha);
 void DrawBoltStrip();
-const Model* GetBoltStripModel();
 
 void DrawItemTrail(const RopeWork* rope);
 void GetItemFloatPose(RopeWork* rope, const Vec3* start, const Vec3* end);

@@ -103,9 +103,9 @@ void DrawShockRing(const TaskWork* tw) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvScale(nullptr, tw->scale.x, 1.0f, tw->scale.x);
-    LateDepthBias = kShockRingBias;
+    SetLateDepthBias(kShockRingBias);
     LateDrawObjectCulled(ShockRingObject, 0, tw->scale.x);
-    LateDepthBias = 0.0f;
+    SetLateDepthBias(0.0f);
     kvPopMatrix1();
     RestoreDrawState();
 }
@@ -255,9 +255,9 @@ void DrawChildModel(const TaskWork* child, const TaskWork* parent, ObjectNode* m
     kvRotateY(nullptr, child->rotation.y);
     kvRotateX(nullptr, child->rotation.x);
     kvScale(nullptr, s, s, s);
-    LateDepthBias = BarrierBias();
+    SetLateDepthBias(BarrierBias());
     LateDrawObjectCulled(model, 0, s);
-    LateDepthBias = 0.0f;
+    SetLateDepthBias(0.0f);
     kvPopMatrix1();
 }
 
@@ -322,9 +322,9 @@ void ThunderSparkExec(Task* task) {
     const auto u1 = static_cast<int16_t>(u0 + 127);
     const int16_t uvs[12] = {u0, 0, u1, 0, u0, 255, u1, 255, u1, 255, u1, 255};
     const PolygonRecord quad = {points, colours, uvs, 4};
-    LateDepthBias = BarrierBias();
+    SetLateDepthBias(BarrierBias());
     LateDrawPolygon3D(&quad, 4, kSparkPolygonAttr, kLateLightSet0);
-    LateDepthBias = 0.0f;
+    SetLateDepthBias(0.0f);
     RestoreDrawState();
 }
 

@@ -70,6 +70,7 @@ struct PaletteBank {
     uint32_t stamp = 0;
 };
 
+// texture_manager.cpp
 // Texture table and lists.
 void kvInitTextureManager(ManagedTexture* table, uint32_t count);
 int32_t kvSetTexlist(TexList* list);
@@ -78,7 +79,11 @@ int32_t kvSelectTexture(uint32_t n);
 uint32_t kvDevSelectTexture(uint32_t n);
 int32_t kvBindTextureById(int32_t globalIndex);
 int32_t kvSetTextureById(int32_t globalIndex);
+
+// texture_formats.cpp
 int32_t kvUpdateTexture(int32_t globalIndex, const void* pixels);
+
+// texture_manager.cpp
 void kvSetTextureKey(uint32_t n, int32_t bank);
 int32_t kvReleaseTexlist(TexList* list);
 void kvReleaseTextureReferences();

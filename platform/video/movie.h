@@ -134,6 +134,8 @@ struct MovieOverlayState {
 // The overlay lists by character: 3 and 7 have their own, every other
 // character the shared one.
 extern const MovieOverlayList MovieOverlayLists[3];
+
+// movie_overlay.cpp
 void StartMovieOverlay();
 void SetMovieOverlayList(const MovieOverlayList* list);
 void DrawMovieOverlayModels(int32_t tick);
@@ -142,6 +144,7 @@ void EndMovieOverlay();
 const MovieOverlayList* GetMovieOverlayList();
 const MovieOverlayState* GetMovieOverlayStates();
 
+// movie.cpp
 int32_t PlayMovie(int32_t n);
 int32_t CreateMovieTexture();
 int32_t BuildMovieGraph(const char* file);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/draw/scene_state.h"
+#include "core/load/camera_file.h" // the camera-file format
 #include "platform/kv/math.h"
 
 struct Task;
@@ -84,30 +85,6 @@ struct CameraLevelBackup {
     int8_t adjust;
 };
 
-// One 64-byte zone entry of a camera file, read field by field.
-struct CameraZoneEntry {
-    int8_t mode;
-    int8_t priority;      // act files; the mission number in mission files
-    int8_t adjust;
-    int8_t shape;         // kZoneSphere, kZoneGate, kZoneBox; others never hold the player
-    uint16_t rotX, rotY;
-    Vec3 centre;
-    float a, b, c;
-    uint16_t angleA, angleB;
-    Vec3 target;
-    Vec3 position;
-    float value;
-};
-constexpr int8_t kZoneSphere = 0;
-constexpr int8_t kZoneGate = 1;
-constexpr int8_t kZoneBox = 2;
-
-// A checked camera file: every entry names a mode and an adjust of the tables.
-struct CameraFile {
-    uint16_t count;
-    CameraZoneEntry* entries;
-};
-
 // Camera flag word.
 constexpr uint32_t kCamFreeOption = 0x1;
 constexpr uint32_t kCamFreeActive = 0x2;
@@ -116,8 +93,6 @@ constexpr uint32_t kCamFreeSuspended = 0x8;
 constexpr uint32_t kCamFreeSettle = 0x40000000;
 constexpr uint32_t kCamFreeReseed = 0x80000000;
 
-constexpr int kCameraModeCount = 77;
-constexpr int kCameraAdjustCount = 28;
 constexpr int kCameraLevelCount = 6;
 constexpr int kActCameraFileCount = 7;
 constexpr int32_t kDefaultPerspective = 12743;
@@ -161,20 +136,16 @@ extern int32_t ActCameraIndex;             // the act whose camera file is in us
 // The camera's per-act file table, pointed at the loaded camera-file slots
 // of the level.
 extern CameraFile* ActCameraFiles[kActCameraFileCount];
-// Checks a whole camera-file image and reads it into *out (entries from the
-// library heap); false, and *out empty, for a file that is too short for its
-// count or names a mode or an adjust the tables do not have.
-bool ReadCameraFile(const uint8_t* data, uint32_t size, CameraFile* out);
-void FreeCameraFile(CameraFile* file);
+
+// camera_zones.cpp
 void MapActCamFiles(uint32_t level);
-// A loaded camera file by slot; null when the slot holds none.
-CameraFile* LoadedCameraFile(uint32_t slot);
 // The mission's zone file; null data removes it. False when refused.
 // missionFlags: one byte per mission 1-60, bit 0 set while it is active.
 bool SetMissionCameraFile(const uint8_t* data, uint32_t size, const uint8_t* missionFlags);
 extern CameraFile MissionCameraFile;
 
 // ---- task and control ----
+// camera_task.cpp
 void CreateCameraTask();
 void CameraTaskExec(Task* task);
 void SetUpCameraView(Task* task);
@@ -220,6 +191,7 @@ void RunCameraMode();
 void DeriveViewFromCamera(TaskWork* view, uint8_t attribute);
 
 // ---- zones, obstacles and gates ----
+// camera_zones.cpp
 int32_t CheckCameraZones();
 void EnterCameraZone(const CameraZoneEntry* entry);
 void LeaveCameraZone();
@@ -234,6 +206,7 @@ int32_t BlockCameraAtGates(const Vec3* previous, Vec3* point);
 const CameraZoneEntry* CurrentCameraEntry();
 
 // ---- free camera ----
+// camera_free.cpp
 int32_t FreeCameraStep(TaskWork* view);
 int32_t IsInFreeCameraExclusionBox();
 void SetFreeCameraDistanceLimits();
@@ -251,6 +224,7 @@ struct FreeCameraState {
 extern FreeCameraState FreeCamera;
 
 // ---- shared steps of the modes ----
+// camera_follow.cpp
 void ResetCameraPlayerTrail();
 void UpdateCameraPlayerTrail();
 Vec3 GetCameraPlayerTrailPoint(int32_t n);
@@ -264,6 +238,7 @@ extern float CameraOrbitDistance;
 extern float CameraOrbitDistanceTilted;
 
 // ---- mode functions ----
+// camera_follow.cpp
 void CameraModeOrbitPlayer(CameraModeParams* p);
 void CameraModeOrbitPlayerTilted(CameraModeParams* p);
 void CameraFollowPlayerCore(CameraModeParams* p);
@@ -271,26 +246,23 @@ void CameraModeLooseChase(CameraModeParams* p);
 void CameraModeAutoFollow(CameraModeParams* p);
 void CameraModeAutoFollowParams(CameraModeParams* p);
 void CameraModeTrailReturn(CameraModeParams* p);
+
+// camera_orbit.cpp
 void CameraModeFixedWatchPlayer(CameraModeParams* p);
 void CameraModeBehindPlayerToPoint(CameraModeParams* p);
-void CameraModeFixedFromParams(CameraModeParams* p);
 void CameraModeCircleAroundPoint(CameraModeParams* p);
 void CameraModeAbovePlayerFromPoint(CameraModeParams* p);
 void CameraModeTriggerTurnOrbit(CameraModeParams* p);
 void CameraModeRayFromPoint(CameraModeParams* p);
 void CameraModeTriggerOrbit(CameraModeParams* p);
+
+// camera_fixed.cpp
+void CameraModeFixedFromParams(CameraModeParams* p);
 void CameraModeNull(CameraModeParams* p);
 void CameraModeDeepShaft(CameraModeParams* p);
 void CameraModeGuidedFollow(CameraModeParams* p);
-void CameraModeChaseTargetAround(CameraModeParams* p);
-void CameraModeChaseTarget(CameraModeParams* p);
-void CameraModeSpinAroundPoint(CameraModeParams* p);
-void CameraModeChaseTargetOffset(CameraModeParams* p);
 void CameraModeBetweenPlayerAndTask(CameraModeParams* p);
 void CameraModePresetView(CameraModeParams* p);
-void CameraModeCloseFollow(CameraModeParams* p);
-void CameraModeFirstPersonLook(CameraModeParams* p);
-void CameraModeFirstPerson(CameraModeParams* p);
 void CameraModeLookFromPoint(CameraModeParams* p);
 void CameraModeTriggerSwing(CameraModeParams* p);
 void CameraModeMidpointView(CameraModeParams* p);
@@ -305,6 +277,17 @@ void CameraModeLookAtPointFromPlayer(CameraModeParams* p);
 void CameraModeFixedView(CameraModeParams* p);
 void CameraModeWatchPlayer(CameraModeParams* p);
 void CameraModeFromCameraTask(CameraModeParams* p);
+
+// camera_first_person.cpp
+void CameraModeChaseTargetAround(CameraModeParams* p);
+void CameraModeChaseTarget(CameraModeParams* p);
+void CameraModeSpinAroundPoint(CameraModeParams* p);
+void CameraModeChaseTargetOffset(CameraModeParams* p);
+void CameraModeFirstPersonLook(CameraModeParams* p);
+void CameraModeFirstPerson(CameraModeParams* p);
+
+// camera_path.cpp
+void CameraModeCloseFollow(CameraModeParams* p);
 void CameraModePathStart(CameraModeParams* p);
 void CameraModePathFollow(CameraModeParams* p);
 void CameraModeFixedPathA(CameraModeParams* p);
@@ -319,6 +302,7 @@ struct ObjectCameraRecord {
 extern ObjectCameraRecord ObjectCamera;
 
 // ---- first person, chase and spin ----
+// camera_first_person.cpp
 void UpdateFirstPersonCamera();
 void SetCameraChaseLimits(const int32_t* accel, const int32_t* speed, const float* step);
 void StartCameraSpinAroundTask(TaskWork* task, float height, float distance, int32_t frames);
@@ -335,6 +319,7 @@ struct CameraSpinState {
 extern CameraSpinState CameraSpin;
 
 // ---- scripted and object cameras ----
+// camera_fixed.cpp
 void SetCameraParamPair(TaskWork* task, const Vec3* segment);
 
 // ---- path cameras ----
@@ -352,6 +337,8 @@ struct PathCameraRecord {
     float turnFactor;
 };
 extern PathCameraRecord PathCameraRecords[8];
+
+// camera_path.cpp
 void StartCameraPathMode(const PathData* path, int32_t kind, uint32_t endCount);
 void EndCameraPathMode();
 // The flight of the stage-clear pose: from behind the player round one side
@@ -359,6 +346,7 @@ void EndCameraPathMode();
 const PathData* GetClearCameraPath();
 
 // ---- adjusts ----
+// camera_adjust.cpp
 void CameraAdjustNone(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
 void CameraAdjustTurnToward(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
 void CameraAdjustTurnTowardB(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
@@ -366,6 +354,7 @@ void CameraAdjustGlide(TaskWork* view, TaskWork* previous, CameraAdjustWork* wor
 void CameraAdjustTimedBlend(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
 void CameraAdjustFreeCamera(TaskWork* view, TaskWork* previous, CameraAdjustWork* work);
 
+// camera_follow.cpp
 // The land line test the camera keeps out of walls with (land-flag mask
 // 0x400002: no water-like pieces).
 int32_t CheckCameraLineHitsLand(Vec3* start, Vec3* move, float radius);

@@ -10,6 +10,7 @@ struct CollisionEntry;
 
 using ShapePairTest = void (*)(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntry* eb);
 
+// shape_tests.cpp
 // Spheres, cylinders, capsules and boxes.
 void TestSphereSphere(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntry* eb);
 void TestBodyBody(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntry* eb);
@@ -21,6 +22,7 @@ void TestCylinderCylinder(TaskWork* a, CollisionEntry* ea, TaskWork* b, Collisio
 void TestCylinderBox(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntry* eb);
 void TestSweptSphere(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntry* eb);
 
+// body_tests.cpp
 // A player's body column against solids, walls and rings.
 void TestBodySolidCylinder(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntry* eb);
 void TestBodyOrientedCylinder(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntry* eb);
@@ -30,6 +32,7 @@ void TestBodyAxisBox(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntr
 void TestBodyWall(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntry* eb);
 void TestBodyKeepInsideRing(TaskWork* a, CollisionEntry* ea, TaskWork* b, CollisionEntry* eb);
 
+// shape_tests.cpp
 // The face of a rectangle of half extents x, z nearest to the local point p,
 // judged by its diagonals: 0 the -X face, 1 +X, 2 -Z, 3 +Z.
 int32_t ChooseBoxSide(float px, float pz, float x, float z);

@@ -418,7 +418,6 @@ GroundCacheRecord* FindGroundCacheRecord(const ObjectNode* key) {
     return nullptr;
 }
 
-GroundCacheRecord* FirstGroundCacheRecord() { return UsedRecords; }
 int32_t GroundCacheRecordsInUse() { return RecordsUsed; }
 int32_t GroundTrianglesInUse() { return TrianglesUsed; }
 

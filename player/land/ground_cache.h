@@ -105,8 +105,6 @@ void ClearGroundCandidates();
 
 // The cache record of a piece, or null when it is not cached.
 GroundCacheRecord* FindGroundCacheRecord(const ObjectNode* key);
-// Records in use, first to last.
-GroundCacheRecord* FirstGroundCacheRecord();
 int32_t GroundCacheRecordsInUse();
 int32_t GroundTrianglesInUse();
 

@@ -292,9 +292,9 @@ void DrawLandEntryModel(const LandEntry* entry) {
     }
     // The deferred queue's depth bias: -38000 for deep pieces, -18000 for water.
     if (f & kLandDeepBias) {
-        LateDepthBias = -38000.0f;
+        SetLateDepthBias(-38000.0f);
     } else if ((f & kLandWater) && !(f & kLandQueuedTop)) {
-        LateDepthBias = -18000.0f;
+        SetLateDepthBias(-18000.0f);
     }
     const bool flag4 = (f & (kLandQueueFlag4 | kLandQueuedTop)) != 0;
     const uint32_t queueFlag = flag4 ? 4 : 1;
@@ -314,7 +314,7 @@ void DrawLandEntryModel(const LandEntry* entry) {
     } else {
         LateDrawModelCulled(model, queueFlag, 1.0f);
     }
-    LateDepthBias = 0.0f;
+    SetLateDepthBias(0.0f);
 }
 
 // The stage's clip pairs: the normal one and the far one (the emulation's

@@ -22,7 +22,7 @@ protected:
         MenuLoad = 0;
         EndingFlag = 0;
         MovieIndex = -1;
-        PresentHold = 0;
+        SetPresentHold(0);
         SavingNoticeState = 0;
         MenuStartSelection = 0;
         CurrentCharacter = 0;
@@ -36,7 +36,7 @@ protected:
         SavingNoticeState = 0;
         SavingWindowOpen = 0;
         FrameDrawOpen = 0;
-        PresentHold = 0;
+        SetPresentHold(0);
     }
 };
 
@@ -211,13 +211,13 @@ TEST_F(GameModeTest, NoticeWindowLifetime) {
 }
 
 TEST_F(GameModeTest, SavingNoticePresentsOneBlackFrameDuringAHold) {
-    PresentHold = 1;
+    SetPresentHold(1);
     ShowSavingNotice();
     EXPECT_EQ(PresentHold, 3);
     EXPECT_EQ(SavingWindowOpen, 1);
     EXPECT_EQ(IsFrameDrawOpen(), 1);
 
-    PresentHold = 0;
+    SetPresentHold(0);
     ShowSavingNotice();
     EXPECT_EQ(PresentHold, 0);
 }

@@ -78,7 +78,7 @@ protected:
         kvSetDrawControl(0);
         LogicPassesLeft = 0;
         ScreenScaleX = ScreenScaleY = 1.0f;
-        LateDepthBias = 0.0f;
+        SetLateDepthBias(0.0f);
         StageFogOn = 0;
         FogEmulationFlags = 0;
         SetTexlist(nullptr);

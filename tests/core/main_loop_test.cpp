@@ -41,20 +41,22 @@ uint64_t TestCounter() { return clockNow; }
 void TestSleep(uint32_t) {}
 
 std::vector<int32_t> passesSeen;    // LogicPassesLeft in each pass
-std::vector<uint32_t> pressSeen;    // pad 0's pressed word in each pass
-uint32_t pads[4];
+std::vector<uint32_t> pressSeen;    // game port 0's pressed word in each pass
+
+// What the library's pad 0 holds in the passes after the first: each pass
+// sets the next entry, which the next pass's input read picks up.
+std::vector<uint32_t> laterPassInput;
 
 void CountingExec(Task*) {
     passesSeen.push_back(LogicPassesLeft);
-    pressSeen.push_back(pads[0]);
+    pressSeen.push_back(GamePorts[0].pressed);
+    const size_t next = pressSeen.size() - 1;
+    if (PadState* pad = kvGetPadState(0)) pad->held = next < laterPassInput.size() ? laterPassInput[next] : 0;
 }
 
-// The input read of the passes after the first: what the pad reports then.
-std::vector<uint32_t> laterPassInput;
-size_t laterPassReads;
-void ScriptedInput() {
-    pads[0] = laterPassReads < laterPassInput.size() ? laterPassInput[laterPassReads] : 0;
-    ++laterPassReads;
+void ClearGamePorts() {
+    for (PadState& port : GamePorts) port.held = port.pressed = 0;
+    if (PadState* pad = kvGetPadState(0)) pad->held = 0;
 }
 
 // Frame callbacks: counts frames and asks to quit after quitAfter of them.
@@ -77,13 +79,11 @@ protected:
         passesSeen.clear();
         pressSeen.clear();
         laterPassInput.clear();
-        laterPassReads = 0;
-        for (uint32_t& p : pads) p = 0;
-        LogicInput = {ScriptedInput, {&pads[0], &pads[1], &pads[2], &pads[3]}};
+        ClearGamePorts();
         SetFrameSkipMode(1, 1);
         AttractDemoFlag = 0;
         LoadingFrameFlag = 0;
-        PresentHold = 0;
+        SetPresentHold(0);
         CarriedFraction = 0.0f;
         // A measured frame end to count from.
         EndFrame();
@@ -91,7 +91,7 @@ protected:
         device.clearCalls();
     }
     void TearDown() override {
-        LogicInput = {};
+        ClearGamePorts();
         kvSetDevice(nullptr);
         host::os::resetClockHooks();
     }
@@ -170,15 +170,21 @@ TEST_F(MainLoopTest, OnlyTheLastPassRunsWithNoPassesLeft) {
 }
 
 TEST_F(MainLoopTest, PressesOfEveryPassAreKept) {
+    // Only the library's pad 0 feeds the game ports: no keyboard or mouse
+    // state left by earlier tests (an inactive window reads neither).
+    WindowActiveFlag = 0;
+    ClearKeyStates();
+    MouseWheelHold = {};
+    MouseCommandState = {};
     FrameOf(50000); // 3 passes
-    pads[0] = 0x8;                     // start, seen by the first pass
+    GamePorts[0].pressed = 0x8;        // start, seen by the first pass
     laterPassInput = {0x4, 0x0};       // jump only in the second pass
     FrameInProgress = 1;
     RunGameLogicTicks();
     EXPECT_EQ(pressSeen, (std::vector<uint32_t>{0x8, 0x4, 0x0}));
-    EXPECT_EQ(laterPassReads, 2u);
     // Code after the passes sees both presses.
-    EXPECT_EQ(pads[0], 0xCu);
+    EXPECT_EQ(GamePorts[0].pressed, 0xCu);
+    WindowActiveFlag = 1;
 }
 
 TEST_F(MainLoopTest, FrameSkipModes) {
@@ -211,7 +217,7 @@ TEST_F(MainLoopTest, PresentHoldKeepsTheLastImage) {
     const Case cases[] = {{0, 1, 0}, {1, 0, 1}, {2, 0, 2}, {3, 1, 2}};
     for (const Case& c : cases) {
         device.clearCalls();
-        PresentHold = c.hold;
+        SetPresentHold(c.hold);
         EndFrame();
         EXPECT_EQ(device.count(host::gfx::CallKind::Present), c.presents) << c.hold;
         EXPECT_EQ(device.count(host::gfx::CallKind::BeginScene), 1u) << c.hold;
@@ -255,7 +261,7 @@ TEST_F(MainLoopTest, PlayFrameCountStopsInThePauseMenu) {
 TEST_F(MainLoopTest, SavingNoticeHoldSequence) {
     GameMode = GameModeId::Idle25;
     WindowActiveFlag = 1;
-    PresentHold = 1;
+    SetPresentHold(1);
     SavingNoticeState = 1;
     MainLoopIteration(); // black frame with the notice is presented
     EXPECT_EQ(PresentHold, 2);
@@ -265,7 +271,7 @@ TEST_F(MainLoopTest, SavingNoticeHoldSequence) {
     EXPECT_EQ(PresentHold, 1);
     EXPECT_EQ(SavingWindowOpen, 0);
     EXPECT_EQ(device.count(host::gfx::CallKind::Present), 1u);
-    PresentHold = 0;
+    SetPresentHold(0);
 }
 
 // A save asked for in play: the frame that asks shows the notice (black, as
@@ -279,7 +285,7 @@ TEST_F(MainLoopTest, AnInPlaySaveIsWrittenAndItsNoticeEnds) {
     SaveFiles = SaveFileState {};
     SaveFiles.newFileRequest = 1;
     SavingNoticeState = 0;
-    PresentHold = 1;
+    SetPresentHold(1);
     RequestSave();
     MainLoopIteration();
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "SAVEDATA" / "ZibexDX01.zbx"));
@@ -295,7 +301,7 @@ TEST_F(MainLoopTest, AnInPlaySaveIsWrittenAndItsNoticeEnds) {
     // A save that cannot be written keeps the notice while it is tried (five
     // frames), then gives up and ends it.
     std::filesystem::create_directories(folder.path() / "SAVEDATA" / "ZibexDX01.zbx.tmp");
-    PresentHold = 0;
+    SetPresentHold(0);
     RequestSave();
     int frames = 0;
     while (SaveFiles.saveRequest != 0 && frames < 20) {
@@ -371,7 +377,7 @@ TEST_F(MainLoopTest, NoticesShowAndCloseOverFrames) {
     EXPECT_FALSE(loaded(kNoticeTextureId));
     EXPECT_EQ(spritesDrawn(), idle);
 
-    PresentHold = 0;
+    SetPresentHold(0);
     ReleaseFonts();
     kvInitTextureManager(nullptr, 0);
     kvDevReleasePolyBuffers();

@@ -427,21 +427,21 @@ TEST_F(MessageWindows, ClearFromTheMainLoopNeitherYieldsNorTouchesTheHold) {
     threadRuns = 0;
     ASSERT_NE(CreateThreadTask(CountingThread, nullptr, 0), nullptr);
     OpenMessageWindow(&w, 0, 0, 64, 24, 0xD0000010, buffer.data());
-    PresentHold = 3;
+    SetPresentHold(3);
     ClearMessageWindow(&w);
     EXPECT_EQ(threadRuns, 0);
     EXPECT_EQ(PresentHold, 3);
     ThreadYield();
     EXPECT_EQ(threadRuns, 1);
     KillAllThreads();
-    PresentHold = 0;
+    SetPresentHold(0);
 }
 
 TEST_F(MessageWindows, ClearInAThreadWaitsAFrameWithTheScreenHeld) {
     std::vector<uint8_t> pixels(64 * 32 * 2 + 32, 0xAB);
     OpenMessageWindow(&threadWindow, 0, 0, 64, 24, 0xD0000010, pixels.data());
     ASSERT_NE(CreateThreadTask(ClearingThread, nullptr, 0), nullptr);
-    PresentHold = 0;
+    SetPresentHold(0);
     ThreadYield(); // the thread clears and waits
     EXPECT_EQ(PresentHold, 1);
     ThreadYield(); // the next frame: the wait is over

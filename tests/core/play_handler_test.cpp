@@ -52,7 +52,7 @@ struct PlayHandlerTest : ::testing::Test {
         DemoStateWord = 0;
         DemoEndWord = 0;
         SavingNoticeState = 0;
-        PresentHold = 0;
+        SetPresentHold(0);
         ResetRequest = 0;
         ScreenFade = {};
         FadeColor = 0;
@@ -196,7 +196,7 @@ TEST_F(PlayHandlerTest, StartIsIgnoredWhilePauseIsNotAllowed) {
     for (const auto& c : cases) {
         SetUp();
         if (!c.allowed) DisablePause();
-        PresentHold = c.hold;
+        SetPresentHold(c.hold);
         press(kStart);
         StageModeHandler();
         EXPECT_EQ(GameState, c.next) << c.allowed << " " << c.hold;

@@ -58,7 +58,7 @@ struct StoryTest : ::testing::Test {
         ResetGameProgress();
         SetStoryModeOn();
         GameMode = GameModeId::StoryField;
-        PresentHold = 0;
+        SetPresentHold(0);
         CurrentCharacter = 0;
         CurrentLevel = 29;
         CurrentAct = 0;
@@ -126,7 +126,7 @@ TEST_F(StoryTest, TheImmediatePathFadesByTheEventStarted) {
     const Case cases[] = {{0x100, 0x00B, 1, 1}, {0x00B, 0x100, 0, 0}};
     for (const Case& c : cases) {
         SetUp();
-        PresentHold = 1;
+        SetPresentHold(1);
         PendingStoryEvent = c.pending;
         StartStoryEvent(c.event);
         EXPECT_EQ(GetEventSeenFlag(c.event), 1);

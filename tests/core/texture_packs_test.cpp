@@ -43,7 +43,7 @@ protected:
         TextLanguage = 0;
         g_companionLoads = 0;
         g_suspends = 0;
-        TexPackHooks = {[] { ++g_companionLoads; }, [] { ++g_suspends; }, nullptr};
+        TexPackHooks = {[] { ++g_companionLoads; }, [] { ++g_suspends; }, nullptr, nullptr};
         LoadingFrameFlag = 0;
     }
     void TearDown() override {

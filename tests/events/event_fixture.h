@@ -48,7 +48,7 @@ protected:
         EventCamera = {};
         SkipLockFrames = 0;
         EventEndWord = 0;
-        PresentHold = 0;
+        SetPresentHold(0);
         LogicPassesLeft = 0;
         LogicPassCount = 1;
         GameState = PlayState::Play;

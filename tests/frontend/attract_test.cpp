@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override {
         ResetGameForTitle();
-        PresentHold = 0;
+        SetPresentHold(0);
         LateDrawFixture::TearDown();
     }
 

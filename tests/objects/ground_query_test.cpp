@@ -105,7 +105,7 @@ TEST_F(GroundQueryTest, DropShadowsAreQueuedUnderEverythingOnTheGround) {
     world_.Use(b_.Table());
     world_.Update();
     LogicPassesLeft = 0;
-    LateDepthBias = 0.0f;
+    SetLateDepthBias(0.0f);
     TaskWork body{};
     body.position = {2, 10, 3};
     const float s = 1.0f / 1.3f; // 10 above the ground

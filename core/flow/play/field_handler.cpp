@@ -63,7 +63,7 @@ bool FieldActsOn(uint16_t kind) { return kind >= 1 && kind <= 6 && kind != 5; }
 void LeaveField() {
     LevelChangeKind = 0;
     if (StoryFinishedFlag) {
-        PresentHold = 1;
+        SetPresentHold(1);
         GameState = PlayState::FinalBossBeaten;
     } else if (StageExitEventWord != 0) {
         StopStage();
@@ -242,7 +242,7 @@ int32_t Entry(const PlayMode&) {
 }
 
 int32_t TitleCard(const PlayMode&) {
-    PresentHold = 0;
+    SetPresentHold(0);
     LogicPassesLeft = 0;
     if (StepTitleCard()) {
         LoadStageResources();

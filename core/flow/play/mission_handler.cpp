@@ -259,7 +259,7 @@ int32_t Entry(const PlayMode&) {
 }
 
 int32_t TitleCard(const PlayMode&) {
-    PresentHold = 0;
+    SetPresentHold(0);
     if (StepTitleCard()) {
         StartMissionLevel();
         StartFadeFromBlack();

@@ -287,7 +287,7 @@ void EnterThroughTitleCard() {
     const uint32_t clear = 0;
     SetFadeColor(&clear);
     if (StartTitleCard(1) == 0) {
-        PresentHold = 1;
+        SetPresentHold(1);
         GameState = PlayState::TitleCard;
     } else {
         GameState = PlayState::FadeInStart;

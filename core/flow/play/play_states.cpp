@@ -30,7 +30,7 @@ int32_t Pause(const PlayMode& mode) {
 
 // A fade-in from black that goes on loading in the same frame.
 int32_t FadeInStart(const PlayMode& mode) {
-    PresentHold = 0;
+    SetPresentHold(0);
     StartFadeFromBlack();
     GameState = PlayState::FadeInLoad;
     return RunPlayState(mode, PlayState::FadeInLoad);

@@ -58,7 +58,7 @@ void LeavePlay() {
 
 void StageEnd() {
     if (CurrentLevel == Level::PerfectMurko) {
-        PresentHold = 1;
+        SetPresentHold(1);
         GameState = PlayState::FinalBossBeaten;
         FadeOut();
         if (CurrentStoryState != nullptr) CurrentStoryState->sceneIndex = -1;
@@ -301,7 +301,7 @@ int32_t Entry(const PlayMode&) {
 }
 
 int32_t TitleCard(const PlayMode&) {
-    PresentHold = 0;
+    SetPresentHold(0);
     LogicPassesLeft = 0;
     if (StepTitleCard() && SavingNoticeState == 0) {
         LoadAndStart();
@@ -317,7 +317,7 @@ int32_t TitleCard(const PlayMode&) {
 
 int32_t FadeInStart(const PlayMode& mode) {
     DisableControl();
-    PresentHold = 0;
+    SetPresentHold(0);
     StartFadeFromBlack();
     GameState = PlayState::FadeInLoad;
     return RunPlayState(mode, PlayState::FadeInLoad);

@@ -100,7 +100,7 @@ void RevealEvent(int32_t n) {
     if (InList(FadeInAfterEventList, n)) {
         CreateTask(kTaskWork, 5, FadeFromBlackTask);
     } else {
-        PresentHold = 0;
+        SetPresentHold(0);
     }
 }
 
@@ -466,7 +466,7 @@ void FadeFromBlackTask(Task* t) {
         w->mode = 1;
         break;
     case 1:
-        PresentHold = 0;
+        SetPresentHold(0);
         DrawFadeQuad(t);
         FadeAlpha(t) -= 16.0f;
         if (FadeAlpha(t) < 0.0f) {
@@ -494,7 +494,7 @@ void FadeToBlackTask(Task* t) {
         if (FadeAlpha(t) >= 255.0f) {
             FadeAlpha(t) = 255.0f;
             w->mode = 2;
-            PresentHold = 1;
+            SetPresentHold(1);
         }
         return;
     }

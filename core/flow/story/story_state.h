@@ -64,9 +64,11 @@ extern SceneSequenceRecord SceneSequence;
 
 void SetStoryModeOn();
 void SetStoryModeOff();
+
 // Clears the bookkeeping of the story being played (the new-game reset).
 void ResetStoryProgress();
 
+// story_tables.cpp
 // The story tables: scenes and scene count per story character. While the
 // final-story switch is set every character gets the final story.
 const SequenceRecord* GetStoryTable(int32_t character);
