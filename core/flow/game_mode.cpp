@@ -25,6 +25,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
+#include "frontend/screens/result.h"
 #include "frontend/screens/screens.h"
 #include "host/trace.h"
 #include "platform/kv/device.h"
@@ -328,6 +329,7 @@ bool MenusResult(int32_t result) {
         PresentHold = 1;
         LoadLevelTexlists(0);
         ResetPlayState();
+        ClearBossTimeTable();
         SetMode(Mode::Trial);
         break;
     case MenuResult::TrialFromSave:
@@ -339,6 +341,7 @@ bool MenusResult(int32_t result) {
         ResetPlayState();
         ResetRingsAndCounter();
         ClearMissionFlagTable();
+        ClearBossTimeTable();
         SetMode(Mode::Trial);
         break;
     case MenuResult::Story:
