@@ -60,17 +60,8 @@ int32_t EndScreenStep(int32_t) { return 0; }
 
 
 
-// The configuration screens and the field map are not built: they close at once.
+// The controller configuration is not built: it closes at once.
 int32_t PadConfigScreen(uint32_t) { return 0; }
-int32_t PauseMenuPadConfig(uint32_t) { return 0; }
-int32_t FieldMapTask() { return 0; }
-void RequestFieldMap() {}
-void ResetFieldMap() {}
-
-// Every item of the eight is offered.
-int8_t NextPauseMenuItem(int8_t current) { return static_cast<int8_t>((current + 1) & 7); }
-int8_t PrevPauseMenuItem(int8_t current) { return static_cast<int8_t>((current + 7) & 7); }
-void DrawPauseMenu(uint32_t) {}
 
 void StoryCreateCharacter(SceneSequenceRecord*) {}
 void StoryLoadCharacter(SceneSequenceRecord*) {}

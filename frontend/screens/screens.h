@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "frontend/screens/demo.h"
+#include "frontend/screens/field_map.h"
 #include "frontend/screens/logo.h"
+#include "frontend/screens/pause_menu.h"
 #include "frontend/screens/story_hooks.h"
 #include "frontend/screens/title.h"
 #include "frontend/screens/title_card.h"
@@ -55,15 +57,6 @@ constexpr uint32_t kConfirmButtons = 0xC;
 
 // 1 opens, 2 closes, 0 runs a frame: 1 while open.
 int32_t PadConfigScreen(uint32_t command);
-int32_t PauseMenuPadConfig(uint32_t command);
-// The pause menu's field map: 0 closed, 1 open, 2 on the frame it closes.
-int32_t FieldMapTask();
-void RequestFieldMap();
-void ResetFieldMap();
-// The pause-menu items offered now, in order, wrapping.
-int8_t NextPauseMenuItem(int8_t current);
-int8_t PrevPauseMenuItem(int8_t current);
-void DrawPauseMenu(uint32_t selection);
 
 struct Task;
 struct SceneSequenceRecord;
