@@ -60,8 +60,6 @@ int32_t EndScreenStep(int32_t) { return 0; }
 
 
 
-// The controller configuration is not built: it closes at once.
-int32_t PadConfigScreen(uint32_t) { return 0; }
 
 void StoryCreateCharacter(SceneSequenceRecord*) {}
 void StoryLoadCharacter(SceneSequenceRecord*) {}

@@ -6,6 +6,7 @@
 #include "frontend/screens/demo.h"
 #include "frontend/screens/field_map.h"
 #include "frontend/screens/logo.h"
+#include "frontend/screens/pad_config.h"
 #include "frontend/screens/pause_menu.h"
 #include "frontend/screens/story_hooks.h"
 #include "frontend/screens/title.h"
@@ -55,8 +56,6 @@ int32_t EndScreenStep(int32_t arg);
 // Confirm buttons of the front-end screens (player 0's pressed word).
 constexpr uint32_t kConfirmButtons = 0xC;
 
-// 1 opens, 2 closes, 0 runs a frame: 1 while open.
-int32_t PadConfigScreen(uint32_t command);
 
 struct Task;
 struct SceneSequenceRecord;
