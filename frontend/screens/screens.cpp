@@ -54,8 +54,6 @@ int32_t LoadScreenPages(int32_t) { return -1; }
 int32_t RunAdvScreenFade(int32_t) { return 0; }
 int32_t InitTutorialScreen(int32_t) { return 1; }
 int32_t TutorialScreenStep(int32_t) { return 0; }
-int32_t InitEndScreen(int32_t) { return 1; }
-int32_t EndScreenStep(int32_t) { return 0; }
 
 
 

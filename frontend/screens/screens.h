@@ -8,6 +8,7 @@
 #include "frontend/screens/logo.h"
 #include "frontend/screens/pad_config.h"
 #include "frontend/screens/pause_menu.h"
+#include "frontend/screens/staff_roll.h"
 #include "frontend/screens/story_hooks.h"
 #include "frontend/screens/title.h"
 #include "frontend/screens/title_card.h"
@@ -49,8 +50,6 @@ int32_t LoadScreenPages(int32_t arg);
 int32_t RunAdvScreenFade(int32_t arg);
 int32_t InitTutorialScreen(int32_t arg);
 int32_t TutorialScreenStep(int32_t arg);
-int32_t InitEndScreen(int32_t arg);
-int32_t EndScreenStep(int32_t arg);
 
 
 // Confirm buttons of the front-end screens (player 0's pressed word).

@@ -12,8 +12,7 @@
 #include "host/input/input.h"
 #include "host/os/profile.h"
 #include "platform/kv/controller_ports.h"
-#include "support/fresh_game.h"
-#include "support/late_draw_fixture.h"
+#include "screen_fixture.h"
 #include "support/test_temp_folder.h"
 
 namespace {
@@ -23,12 +22,10 @@ constexpr uint32_t kConfirm = 0x4, kCancel = 0x2, kDown = 32;
 std::vector<int16_t> Map() { return {ButtonRemapTable, ButtonRemapTable + kButtonSlotCount}; }
 std::vector<int16_t> DefaultMap() { return {DefaultButtonRemapTable, DefaultButtonRemapTable + kButtonSlotCount}; }
 
-class PadConfigTest : public test_support::LateDrawFixture {
+class PadConfigTest : public test_support::ScreenFixture {
 protected:
     void SetUp() override {
-        LateDrawFixture::SetUp();
-        StartFreshGame();
-        GamePortPointers[0] = &GamePorts[0];
+        ScreenFixture::SetUp();
         std::memcpy(ButtonRemapTable, DefaultButtonRemapTable, sizeof ButtonRemapTable);
         pad = input.script.addPad();
         kvInitJoystickPorts();
@@ -38,10 +35,9 @@ protected:
         PadConfigScreen(2);
         kvReleaseJoysticks();
         std::memcpy(ButtonRemapTable, DefaultButtonRemapTable, sizeof ButtonRemapTable);
-        GamePorts[0] = {};
         PortRepeatPressed[0] = 0;
         DirectionPressed[0] = 0;
-        LateDrawFixture::TearDown();
+        ScreenFixture::TearDown();
     }
     // One frame of the screen with these game-port buttons pressed (and held)
     // and this raw pad button down (-1 none).

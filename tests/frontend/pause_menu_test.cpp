@@ -9,28 +9,23 @@
 #include "frontend/screens/field_map.h"
 #include "frontend/screens/pause_menu.h"
 #include "player/camera/camera.h"
-#include "support/fresh_game.h"
-#include "support/late_draw_fixture.h"
+#include "screen_fixture.h"
 
 namespace {
 
-class PauseMenu : public test_support::LateDrawFixture {
+class PauseMenu : public test_support::ScreenFixture {
 protected:
     void SetUp() override {
-        LateDrawFixture::SetUp();
-        StartFreshGame();
-        GamePortPointers[0] = &GamePorts[0];
-        GamePorts[0] = {};
+        ScreenFixture::SetUp();
         savedCameraFlags = CameraFlags;
         ResetFieldMap();
     }
     void TearDown() override {
         CameraFlags = savedCameraFlags;
         GameMode = GameModeId::Start;
-        GamePorts[0] = {};
         ResetFieldMap();
         PauseMenuCameraWindow(2);
-        LateDrawFixture::TearDown();
+        ScreenFixture::TearDown();
     }
     void Situation(GameModeId mode, int level, int act, int8_t lives, bool freeCamera) {
         GameMode = mode;

@@ -17,16 +17,14 @@
 #include "frontend/screens/result.h"
 #include "support/fresh_game.h"
 #include "support/late_draw_fixture.h"
+#include "screen_fixture.h"
 
 namespace test_support {
 
-class ResultTask : public test_support::LateDrawFixture {
+class ResultTask : public ScreenFixture {
 protected:
     void SetUp() override {
-        LateDrawFixture::SetUp();
-        StartFreshGame();
-        GamePortPointers[0] = &GamePorts[0];
-        GamePorts[0] = {};
+        ScreenFixture::SetUp();
         GameMode = GameModeId::StoryStage;
         SetCurrentCharacterOnly(Character::Zibex);
         CurrentLevel = Level::Tidemarl;
@@ -37,9 +35,8 @@ protected:
         Score = 0;
     }
     void TearDown() override {
-        GamePorts[0] = {};
         GameMode = GameModeId::Start;
-        LateDrawFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
     // Runs the result task pass by pass until it has freed itself; returns
