@@ -28,6 +28,7 @@ import gamefiles  # noqa: E402
 import hud  # noqa: E402
 import libraries  # noqa: E402
 import media  # noqa: E402
+import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
 
@@ -35,6 +36,7 @@ STEPS = [
     ("texture packs", lambda system: textures.write(system)),
     ("HUD pack", lambda system: hud.write(system)),
     ("front-end pictures", lambda system: front_end.write(system)),
+    ("pause, map and staff-roll packs", lambda system: screens.write(system)),
     ("fonts", lambda system: fonts.write(system)),
     ("set and camera files", lambda system: gamefiles.write(system)),
     ("sound banks", lambda system: sounds.write(system)),
