@@ -22,7 +22,9 @@
 #include "events/player_control.h"
 #include "fields/clip_level.h"
 #include "fields/skarnhold_npcs.h"
+#include "core/load/files.h"
 #include "frontend/menus/menus.h"
+#include "frontend/screens/tutorial.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
 #include "host/os/files.h"
@@ -245,6 +247,7 @@ void hideCursor() {
 
 void GameMain() {
     InstallTaskGameLink();
+    ClearAdvScreenRequestHook = ClearAdvScreenRequest;
     trace("LoadLibrary imm32");
     ImeLibrary = LoadLibraryA("imm32.dll");
     if (ImeLibrary != nullptr) {

@@ -21,6 +21,8 @@ StageFile CamFileSlots[kStageFileSlotCount];
 void* FieldMessageBuffer;
 void (*PendingStageRelease)();
 
+void (*ClearAdvScreenRequestHook)() = nullptr;
+
 namespace {
 
 constexpr size_t kPathSize = 300;
@@ -179,7 +181,7 @@ void LoadRun(const StemRun& run, void (*load)(const char*, uint32_t)) {
 void PrepareLevel(LevelPrep prep) {
     switch (prep) {
     case LevelPrep::AdvScreen:
-        // pending: ClearAdvScreenRequest()
+        if (ClearAdvScreenRequestHook != nullptr) ClearAdvScreenRequestHook();
         break;
     case LevelPrep::Jackorra:
         // pending: ResetJackorraStageState()

@@ -29,6 +29,9 @@ extern StageFile SetFileSlots[kStageFileSlotCount];
 extern StageFile CamFileSlots[kStageFileSlotCount];
 extern void* FieldMessageBuffer;        // 48 KB for the hub fields' message files
 extern void (*PendingStageRelease)();   // run by ReleaseStageFiles; null none
+// The front end's screens forget their requests when a file is loaded
+// (installed at start-up; null none).
+extern void (*ClearAdvScreenRequestHook)();
 
 // Loads "SYSTEM\name" whole into buffer, which holds bufferSize bytes. -1 when
 // the file cannot be opened, does not fit or cannot be read; else 0.

@@ -50,10 +50,6 @@ void PlayDemoInput() {
 int32_t DemoModeStep() { return StageSelectModeStep(); }
 void FreeDemoInput() {}
 void ShowNowLoading() {}
-int32_t LoadScreenPages(int32_t) { return -1; }
-int32_t RunAdvScreenFade(int32_t) { return 0; }
-int32_t InitTutorialScreen(int32_t) { return 1; }
-int32_t TutorialScreenStep(int32_t) { return 0; }
 
 
 

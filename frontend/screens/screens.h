@@ -12,6 +12,7 @@
 #include "frontend/screens/story_hooks.h"
 #include "frontend/screens/title.h"
 #include "frontend/screens/title_card.h"
+#include "frontend/screens/tutorial.h"
 
 extern uint8_t DemoInputFlag;
 extern uint8_t DemoInputModeFlag;
@@ -46,10 +47,6 @@ void PlayDemoInput();
 int32_t DemoModeStep();
 void FreeDemoInput();
 void ShowNowLoading();
-int32_t LoadScreenPages(int32_t arg);
-int32_t RunAdvScreenFade(int32_t arg);
-int32_t InitTutorialScreen(int32_t arg);
-int32_t TutorialScreenStep(int32_t arg);
 
 
 // Confirm buttons of the front-end screens (player 0's pressed word).

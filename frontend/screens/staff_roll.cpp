@@ -20,6 +20,7 @@
 #include "core/thread.h"
 #include "frontend/progress/emblem_displays.h"
 #include "frontend/progress/emblems.h"
+#include "frontend/screens/front_helpers.h"
 #include "frontend/screens/story_hooks.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
@@ -263,11 +264,6 @@ void PictureExec(Task*) {
     }
 }
 
-void MusicStarterExec(Task* t) {
-    SetMusic(Roll().music);
-    FreeTask(t);
-}
-
 void ReleasePictures() {
     for (TexList& list : PictureTexlists) ReleaseTexlistSafe(&list);
     ReleaseTexlistSafe(&LastPictureTexlist);
@@ -323,16 +319,7 @@ uint32_t IsPictureShowDone() { return Show.state == 3; }
 int32_t InitEndScreen(int32_t) {
     StaffRoll = {};
     StaffRoll.roll = CurrentStoryIndex();
-    DestroyMusicTask();
-    ReleaseAllTexlistSets();
-    ReleaseAllTexturesSafe();
-    InitGameHeap();
-    InitTaskSystem();
-    ResetThreadList();
-    SetFrameSkipMode(1, 1);
-    SetClearColor(kBlack, kBlack, kBlack);
-    FogOff();
-    ResetDrawColor();
+    ResetForScreenMode();
     SetScreenFadeColor(0);
     LoadPvm("endbg_logo", &LogoTexlist);
     const RollTable& r = Roll();
@@ -347,8 +334,7 @@ int32_t InitEndScreen(int32_t) {
                            kCanvasTextureId);
     Canvas.panelColor = 0;
     CanvasOpen = Canvas.pixels != nullptr;
-    InitMusic();
-    CreateTask(0, kRollList, MusicStarterExec);
+    StartScreenMusic(Roll().music);
 
     RollWork = {};
     RollWork.duration = static_cast<float>(StaffRollDuration(StaffRoll.roll));
