@@ -553,6 +553,7 @@ int32_t GameModeStep() {
 }
 
 void ReleaseAllTextures() {
+    ReleasePauseMenuTextures();
     ReleaseLevelTexlists();
     ReleaseAllTexlistSets();
     kvResetTextureCache();

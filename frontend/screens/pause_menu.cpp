@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
@@ -16,6 +18,7 @@
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "frontend/screens/field_map.h"
+#include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
@@ -26,6 +29,12 @@ TexListEntry PauseEntries[26];
 
 // Drawn over everything of the frame: the top overlay band.
 constexpr float kPauseDepth = -1.0001f + 22048.0f;
+constexpr uint32_t kPauseAttributes = 0x22;
+constexpr uint32_t kPauseQueueFlags = 4;
+
+// One screen sprite draws every pause texture, a frame per texture.
+SpriteFrame PauseFrames[26];
+Sprite PauseSprite = {{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, nullptr, PauseFrames};
 
 namespace Tex {
 enum : uint32_t {
@@ -40,11 +49,6 @@ struct Material {
 constexpr Material kWindowMaterial = {0.5f, 0.0f, 0.0f, 1.0f};
 constexpr Material kItemMaterial = {1.0f, 0.6f, 0.6f, 1.0f};
 
-uint32_t Argb(const Material& m) {
-    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    return byte(m.a) << 24 | byte(m.r) << 16 | byte(m.g) << 8 | byte(m.b);
-}
-
 float S() { return ScreenScaleX; }
 
 void Draw(uint32_t texture, float x, float y, float sx, float sy) {
@@ -54,14 +58,25 @@ void Draw(uint32_t texture, float x, float y, float sx, float sy) {
 }
 
 void DrawTinted(uint32_t texture, float x, float y, float sx, float sy, const Material& m) {
-    SetDrawColor(Argb(m));
+    SetMaterial(m.a, m.r, m.g, m.b);
     Draw(texture, x, y, sx, sy);
-    SetDrawColor(0xFFFFFFFF);
+    ResetMaterial();
 }
 
+// Loaded once until released: a missing pack is not asked for again on
+// every draw.
+bool PauseLoadTried = false;
+
 void EnsureLoaded() {
-    if (kvIsTexlistLoaded(&PauseMenuTexlist)) return;
+    if (PauseLoadTried) return;
+    PauseLoadTried = true;
     LoadPvm(TextLanguage == 0 ? "PAUSE" : "PAUSE_E", &PauseMenuTexlist);
+    for (uint32_t k = 0; k < std::size(PauseFrames); ++k) {
+        uint32_t w = 0, h = 0;
+        GetTextureSize(&PauseMenuTexlist, k, &w, &h);
+        PauseFrames[k] = {static_cast<int16_t>(w), static_cast<int16_t>(h), 0, 0, 0, 0, 255, 255,
+                          static_cast<int16_t>(k), 0};
+    }
 }
 
 bool RestartOffered() {
@@ -79,7 +94,10 @@ uint32_t CameraWindowOption = 0;
 
 TexList PauseMenuTexlist = {PauseEntries, 26};
 
-void ReleasePauseMenuTextures() { ReleaseTexlistSafe(&PauseMenuTexlist); }
+void ReleasePauseMenuTextures() {
+    ReleaseTexlistSafe(&PauseMenuTexlist);
+    PauseLoadTried = false;
+}
 
 uint8_t GetPauseMenuMask(uint8_t* mask) {
     uint8_t m = 1u << PauseMenuItem::Continue | 1u << PauseMenuItem::PadConfig | 1u << PauseMenuItem::Quit;
@@ -119,8 +137,12 @@ int8_t PrevPauseMenuItem(int8_t item) {
 
 void DrawMenuTexture(uint32_t texture, const float position[2], const float scale[2]) {
     EnsureLoaded();
-    SetTexlist(&PauseMenuTexlist);
-    DrawTexture2DScaled(texture, position[0], position[1], kPauseDepth, scale[0], scale[1]);
+    if (texture >= std::size(PauseFrames)) return;
+    PauseSprite.position = {position[0], position[1], 0.0f};
+    PauseSprite.scaleX = scale[0];
+    PauseSprite.scaleY = scale[1];
+    PauseSprite.texlist = &PauseMenuTexlist;
+    LateDrawScreenSprite(&PauseSprite, static_cast<int32_t>(texture), kPauseDepth, kPauseAttributes, kPauseQueueFlags);
 }
 
 void DrawMenuBackWindow(float x, float y, float scaleX, float scaleY) {
@@ -148,7 +170,7 @@ void DrawMenuWindow(uint32_t texture, float x, float y, bool selected) {
     Draw(texture, bx + 16.0f, by + 2.0f, k, k);
     // The blinking highlight over the chosen line.
     const float blink = std::sin(static_cast<float>(FrameCount * 2048u & 0xFFFFu) * (2.0f * 3.14159265f / 65536.0f));
-    DrawTinted(Tex::Highlight, bx, by, k, k, {blink, 1.0f, 1.0f, 1.0f});
+    DrawTinted(Tex::Highlight, bx, by, k, k, {std::max(blink, 0.0f), 1.0f, 1.0f, 1.0f});
 }
 
 void DrawMenuItem(uint32_t texture, float y, bool selected) {
