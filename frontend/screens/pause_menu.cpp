@@ -51,17 +51,19 @@ constexpr Material kItemMaterial = {1.0f, 0.6f, 0.6f, 1.0f};
 
 float S() { return ScreenScaleX; }
 
-void Draw(uint32_t texture, float x, float y, float sx, float sy) {
+constexpr Material kPlainMaterial = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// The sprites take their colour from the material: plain pictures are drawn
+// in opaque white.
+void DrawTinted(uint32_t texture, float x, float y, float sx, float sy, const Material& m) {
+    SetMaterial(m.a, m.r, m.g, m.b);
     const float position[2] = {x, y};
     const float scale[2] = {sx, sy};
     DrawMenuTexture(texture, position, scale);
-}
-
-void DrawTinted(uint32_t texture, float x, float y, float sx, float sy, const Material& m) {
-    SetMaterial(m.a, m.r, m.g, m.b);
-    Draw(texture, x, y, sx, sy);
     ResetMaterial();
 }
+
+void Draw(uint32_t texture, float x, float y, float sx, float sy) { DrawTinted(texture, x, y, sx, sy, kPlainMaterial); }
 
 // Loaded once until released: a missing pack is not asked for again on
 // every draw.
