@@ -18,12 +18,13 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "core/draw/scene_state.h"
+#include "core/load/files.h"
 #include "events/event_sound.h"
 #include "events/player_control.h"
 #include "fields/clip_level.h"
 #include "fields/skarnhold_npcs.h"
-#include "core/load/files.h"
 #include "frontend/menus/menus.h"
+#include "frontend/missions/mission_objects.h"
 #include "frontend/screens/tutorial.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
@@ -248,6 +249,7 @@ void hideCursor() {
 void GameMain() {
     InstallTaskGameLink();
     ClearAdvScreenRequestHook = ClearAdvScreenRequest;
+    TexPackHooks.missionTexPacks = MissionTexPacks;
     trace("LoadLibrary imm32");
     ImeLibrary = LoadLibraryA("imm32.dll");
     if (ImeLibrary != nullptr) {

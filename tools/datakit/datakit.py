@@ -28,6 +28,7 @@ import gamefiles  # noqa: E402
 import hud  # noqa: E402
 import libraries  # noqa: E402
 import media  # noqa: E402
+import missions  # noqa: E402
 import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
@@ -39,6 +40,7 @@ STEPS = [
     ("pause, map and staff-roll packs", lambda system: screens.write(system)),
     ("fonts", lambda system: fonts.write(system)),
     ("set and camera files", lambda system: gamefiles.write(system)),
+    ("mission files", lambda system: missions.write(system)),
     ("sound banks", lambda system: sounds.write(system)),
     ("music, voices and movie", lambda system: media.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
