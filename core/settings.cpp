@@ -1,6 +1,9 @@
 #include "core/settings.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/os/profile.h"
@@ -99,6 +102,45 @@ void deriveSettings(GameSettings& s) {
     s.scaleY = size.scaleY;
 }
 
+// A decimal integer and nothing else (blanks round it allowed).
+bool ReadDecimal(const char* section, const char* key, const char* path, int32_t& value) {
+    char text[32];
+    GetPrivateProfileStringA(section, key, "", text, sizeof text, path);
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+// A named button-map section other than the built-in name must hold a
+// button count of 1 to 32 and, for each of those buttons, a function 1-17
+// or -1; anything else was edited by hand or damaged.
+bool ButtonMapSectionSound(const char* path, const char* section) {
+    int32_t count = 0;
+    if (!ReadDecimal(section, "buttons", path, count) || count < 1 || count > 32) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "pad%d", i);
+        int32_t function = 0;
+        if (!ReadDecimal(section, key, path, function)) return false;
+        if (function != -1 && (function < 1 || function > 17)) return false;
+    }
+    return true;
+}
+
+void ReadButtonMap(const char* path, const char* section) {
+    if (std::strcmp(section, kDefaultPadConfig) != 0 && !ButtonMapSectionSound(path, section)) {
+        std::fprintf(stderr, "zibexDX: the button map [%s] of the settings file is damaged; the default map is used\n",
+                     section);
+        std::memcpy(ButtonRemapTable, DefaultButtonRemapTable, sizeof ButtonRemapTable);
+        return;
+    }
+    kvReadButtonMap(path, section);
+}
+
 // Reads every key through read(key, default); the button map is read right
 // after "padconfig" when a file is given.
 template <typename ReadInt>
@@ -111,7 +153,7 @@ GameSettings readSettings(ReadInt read, const char* path) {
             if (path != nullptr) {
                 GetPrivateProfileStringA(kSettingsSection, row.key, kDefaultPadConfig, s.padConfig,
                                          sizeof s.padConfig, path);
-                kvReadButtonMap(path, s.padConfig);
+                ReadButtonMap(path, s.padConfig);
             }
             continue;
         }

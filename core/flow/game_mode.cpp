@@ -25,6 +25,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
+#include "frontend/screens/result.h"
 #include "frontend/screens/screens.h"
 #include "host/trace.h"
 #include "platform/kv/device.h"
@@ -332,6 +333,7 @@ bool MenusResult(int32_t result) {
         SetPresentHold(1);
         LoadLevelTexlists(0);
         ResetPlayState();
+        ClearBossTimeTable();
         SetMode(Mode::Trial);
         break;
     case MenuResult::TrialFromSave:
@@ -343,6 +345,7 @@ bool MenusResult(int32_t result) {
         ResetPlayState();
         ResetRingsAndCounter();
         ClearMissionFlagTable();
+        ClearBossTimeTable();
         SetMode(Mode::Trial);
         break;
     case MenuResult::Story:
@@ -549,6 +552,7 @@ int32_t GameModeStep() {
 }
 
 void ReleaseAllTextures() {
+    ReleasePauseMenuTextures();
     ReleaseLevelTexlists();
     ReleaseAllTexlistSets();
     kvResetTextureCache();

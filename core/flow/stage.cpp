@@ -23,6 +23,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
+#include "frontend/screens/pause_menu.h"
 #include "frontend/screens/result.h"
 #include "frontend/screens/screens.h"
 #include "objects/common/mission_box.h"
@@ -505,6 +506,7 @@ void StopStageForExit() {
 
 void CleanUpStage() {
     DestroyAllTasks();
+    ReleasePauseMenuTextures();
     SetTrialLives();
     ReleaseStageObjectTexlists();
     ReleaseTexlistGroup(ActGroupId());

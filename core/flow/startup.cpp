@@ -26,6 +26,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "core/draw/scene_state.h"
+#include "core/load/files.h"
 #include "events/event_sound.h"
 #include "events/player_control.h"
 #include "fields/clip_level.h"
@@ -35,6 +36,7 @@
 #include "core/ids.h"
 #include "frontend/screens/demo.h"
 #include "frontend/screens/screens.h"
+#include "frontend/screens/tutorial.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
 #include "host/os/files.h"
@@ -205,7 +207,8 @@ void InstallTaskGameLink() {
                               MapActSetFiles(level);
                           },
                       .missionMode = [] { return int32_t{GameMode == GameModeId::Mission}; },
-                      .missionSetRelease = FreeMissionSet});
+                      .missionSetRelease = FreeMissionSet,
+                      .clearAdvScreenRequest = ClearAdvScreenRequest});
 }
 
 void ShowMediaPlayerNotice() {

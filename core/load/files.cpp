@@ -175,7 +175,7 @@ void LoadRun(const StemRun& run, void (*load)(const char*, uint32_t)) {
 void PrepareLevel(LevelPrep prep) {
     switch (prep) {
     case LevelPrep::AdvScreen:
-        // pending: ClearAdvScreenRequest()
+        if (GameLink.clearAdvScreenRequest != nullptr) GameLink.clearAdvScreenRequest();
         break;
     case LevelPrep::Jackorra:
         // pending: ResetJackorraStageState()

@@ -25,6 +25,8 @@ extern StageFile SetFileSlots[kStageFileSlotCount];
 extern StageFile CamFileSlots[kStageFileSlotCount];
 extern void* FieldMessageBuffer;        // 48 KB for the hub fields' message files
 extern void (*PendingStageRelease)();   // run by ReleaseStageFiles; null none
+// The front end's screens forget their requests when a file is loaded
+// (installed at start-up; null none).
 
 // Loads "SYSTEM\name" whole into buffer, which holds bufferSize bytes. -1 when
 // the file cannot be opened, does not fit or cannot be read; else 0.
@@ -61,5 +63,6 @@ struct FilesGameLink {
     void (*mapActFiles)(uint32_t level) = nullptr; // a level's files loaded: the act's camera and set files
     int32_t (*missionMode)() = nullptr;          // a mission keeps its set over the stage's resets
     void (*missionSetRelease)() = nullptr;       // that set's release, run by ReleaseStageFiles
+    void (*clearAdvScreenRequest)() = nullptr;   // the story screens' request, dropped as their files load
 };
 void SetFilesGameLink(const FilesGameLink& link);

@@ -2,13 +2,22 @@
 
 #include <utility>
 
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/sprites.h"
+#include "core/draw/stage_fog.h"
+#include "core/flow/main_loop.h"
 #include "core/flow/stage.h"
+#include "core/heap.h"
+#include "core/load/texture_packs.h"
+#include "core/thread.h"
 #include "core/game_random.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "objects/object_descriptors.h"
 #include "objects/range_out.h"
 #include "objects/spline_path.h"
+#include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/land/land_table.h"
@@ -85,4 +94,35 @@ void GenerateSplinePathFFFFFF(const void* points, uint32_t count) {
     const SplineRequest request = {points, static_cast<int32_t>(count), "ffffff", 0.05f, SplinePathBuffer,
                                    kSplinePathCapacity, 1};
     SplinePathCount = GenerateSplinePath(&request);
+}
+
+void ResetForScreenMode() {
+    DestroyMusicTask();
+    ReleaseAllTexlistSets();
+    ReleaseAllTexturesSafe();
+    InitGameHeap();
+    InitTaskSystem();
+    ResetThreadList();
+    SetFrameSkipMode(1, 1);
+    SetClearColor(0xFF000000, 0xFF000000, 0xFF000000);
+    FogOff();
+    ResetDrawColor();
+    SetScreenFadeColor(0xFF000000);
+}
+
+namespace {
+
+int32_t ScreenMusicTrack = 0;
+
+void ScreenMusicExec(Task* t) {
+    SetMusic(ScreenMusicTrack);
+    FreeTask(t);
+}
+
+} // namespace
+
+void StartScreenMusic(int32_t track) {
+    InitMusic();
+    ScreenMusicTrack = track;
+    CreateTask(0, 5, ScreenMusicExec);
 }

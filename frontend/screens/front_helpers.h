@@ -23,3 +23,10 @@ constexpr int32_t kSplinePathCapacity = 2048;
 extern float SplinePathBuffer[kSplinePathCapacity][6];
 extern int32_t SplinePathCount;
 void GenerateSplinePathFFFFFF(const void* points, uint32_t count);
+
+// The start of a full-screen mode (tutorial, summary, staff roll): no music,
+// no textures, fresh heap, tasks and threads, one frame a pass, black
+// clear colour, no fog, the screen fade black.
+void ResetForScreenMode();
+// A task that starts the track once the music manager has started again.
+void StartScreenMusic(int32_t track);

@@ -1,4 +1,5 @@
 #include "frontend/screens/result.h"
+#include "frontend/screens/result_parts.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,26 +29,9 @@
 
 ResultWork Result;
 
-namespace {
-
-constexpr uint32_t kSkipButtons = 0x60E;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr float kPanelDepth = 22046.5f;
-constexpr float kLabelX = 96.0f;
-constexpr int32_t kResultProjection = 12743;
-constexpr int32_t kDefaultProjection = 0x31C7; // the camera's field of view
-
-// Action-stage states past the set-up.
-namespace State {
-enum : int8_t {
-    Countdown = 1, Records = 2, Labels = 3, TimeRow = 4, RingRow = 5, BonusARow = 6, BonusBRow = 7,
-    BonusCRow = 8, Tally = 9, ScoreLine = 10, MissionWait = 11, Evaluate = 12,
-};
-} // namespace State
+namespace result_parts {
 
 TexList ScoreBackTexlist;
-TexList ScoreActTexlist;
-TexList ScoreResultTexlist;
 
 bool Held(uint32_t buttons) { return GamePortPointers[0] != nullptr && (GamePortPointers[0]->held & buttons) != 0; }
 bool MissionMode() { return GameMode == GameModeId::Mission; }
@@ -57,21 +41,13 @@ float X(float x) { return x - 320.0f + 320.0f * ScreenScaleX; }
 float Y(float y) { return y - 240.0f + 240.0f * ScreenScaleY; }
 void Sound(int32_t n) { PlaySound(n, nullptr, 0, 0); }
 
-const char* PackName(const char* name, char* buffer, size_t size) {
-    if (TextLanguage == 0) return name;
-    std::snprintf(buffer, size, "%s_E", name);
-    return buffer;
-}
-
 void LoadResultPack(const char* name, TexList* list) {
     char buffer[32];
-    LoadPvm(PackName(name, buffer, sizeof buffer), list);
-}
-
-void ReleaseActionPacks() {
-    ReleaseTexlistSafe(&ScoreActTexlist);
-    ReleaseTexlistSafe(&ScoreResultTexlist);
-    ReleaseTexlistSafe(&ScoreBackTexlist);
+    if (TextLanguage != 0) {
+        std::snprintf(buffer, sizeof buffer, "%s_E", name);
+        name = buffer;
+    }
+    LoadPvm(name, list);
 }
 
 void DrawNumber(uint32_t value, float x, float y, uint32_t maximum) {
@@ -80,10 +56,10 @@ void DrawNumber(uint32_t value, float x, float y, uint32_t maximum) {
     DrawHudNumberRecord(&r);
 }
 
-void DrawLabel(uint32_t texture, float y) {
-    SetTexlist(&ScoreActTexlist);
+void DrawLabel(TexList* list, uint32_t texture, float x, float y) {
+    SetTexlist(list);
     SetDrawColor(kWhite);
-    DrawTexture2D(texture, X(kLabelX), Y(y), kPanelDepth + 1.0f);
+    DrawTexture2D(texture, X(x), Y(y), kPanelDepth + 1.0f);
 }
 
 uint32_t DigitCount(uint32_t v) {
@@ -105,6 +81,115 @@ void DrawScoreLine() {
     DrawHudNumberRecord(&r);
 }
 
+namespace {
+
+// Moves one bonus row into the shown total (out of it for a row of lost
+// points) in steps; a row smaller than its step moves whole and ends the
+// frame's tally. Returns false then.
+bool TallyStep(float& bonus, float step, float sign) {
+    const float moved = bonus < step ? bonus : step;
+    bonus -= moved;
+    Result.shownTotal += sign * moved;
+    Result.totalLeft -= sign * moved;
+    return moved == step;
+}
+
+} // namespace
+
+void CompleteTally() {
+    Result.shownTotal += Result.totalLeft;
+    Result.totalLeft = 0.0f;
+    Result.bonusA = Result.bonusB = Result.bonusC = 0.0f;
+}
+
+bool TallyDone() { return Result.bonusA <= 0.0f && Result.bonusB <= 0.0f && Result.bonusC <= 0.0f; }
+
+void RunTally(const TallySteps& steps) {
+    const bool held = Held(kSkipButtons);
+    do {
+        bool whole = true;
+        if (Result.bonusA > 0.0f) whole = TallyStep(Result.bonusA, steps.a, 1.0f);
+        else if (Result.bonusB > 0.0f) whole = TallyStep(Result.bonusB, steps.b, 1.0f);
+        else if (Result.bonusC > 0.0f) whole = TallyStep(Result.bonusC, steps.c, steps.signC);
+        if (!whole) break;
+    } while (held && !TallyDone());
+}
+
+bool CountDown() { return Result.timer > 0 && --Result.timer > 0; }
+
+bool ScoreLineStep() {
+    if (Result.timer >= 120) {
+        --Result.timer;
+    } else if (Result.ringsToBank > 0) {
+        // 7 rings a frame, all of them while the skip buttons are held.
+        const bool held = Held(kSkipButtons);
+        do {
+            const uint32_t moved = std::min<uint32_t>(Result.ringsToBank, 7);
+            Result.ringsToBank -= moved;
+            Result.scoreShown += moved;
+        } while (held && Result.ringsToBank > 0);
+    } else if (Result.timer > 0) {
+        --Result.timer;
+    } else {
+        return true;
+    }
+    return false;
+}
+
+void ToFinalWait(uint32_t timer) {
+    Result.timer = timer;
+    Result.mode = ResultMode::FinalWait;
+}
+
+void SetUpScreen(Task* t, const char* pack, TexList* list) {
+    Result.character = static_cast<uint8_t>(CurrentCharacter);
+    BankRingsIntoScore(t);
+    DestroyMusicTask();
+    LoadResultPack(pack, list);
+    LoadResultPack("SCORE_BACK", &ScoreBackTexlist);
+    InitMusic();
+}
+
+void EndScreen(Task* t, TexList* list) {
+    ReleaseTexlistSafe(list);
+    ReleaseTexlistSafe(&ScoreBackTexlist);
+    RingCount = 0;
+    FreeTask(t);
+}
+
+uint32_t StageTimeFrames() {
+    return (static_cast<uint32_t>(StageTimer.minutes) * 60 + StageTimer.seconds) * 60 + StageTimer.frames;
+}
+
+} // namespace result_parts
+
+using namespace result_parts;
+
+namespace {
+
+constexpr float kLabelX = 96.0f;
+constexpr int32_t kResultProjection = 12743;
+constexpr int32_t kDefaultProjection = 0x31C7; // the camera's field of view
+
+// Action-stage states past the set-up.
+namespace State {
+enum : int8_t {
+    Countdown = 1, Records = 2, Labels = 3, TimeRow = 4, RingRow = 5, BonusARow = 6, BonusBRow = 7,
+    BonusCRow = 8, Tally = 9, ScoreLine = 10, MissionWait = 11, Evaluate = 12,
+};
+} // namespace State
+
+TexList ScoreActTexlist;
+TexList ScoreResultTexlist;
+
+void ReleaseActionPacks() {
+    ReleaseTexlistSafe(&ScoreActTexlist);
+    ReleaseTexlistSafe(&ScoreResultTexlist);
+    ReleaseTexlistSafe(&ScoreBackTexlist);
+}
+
+void DrawLabel(uint32_t texture, float y) { result_parts::DrawLabel(&ScoreActTexlist, texture, kLabelX, y); }
+
 // The rows shown so far: rows 0 (time) to 5 (total).
 void DrawActionRows(int32_t rows) {
     if (LogicPassesLeft != 0) return;
@@ -125,53 +210,10 @@ void DrawActionRows(int32_t rows) {
     if (rows > 5) DrawNumber(static_cast<uint32_t>(Result.shownTotal), 320.0f, 384.0f, 1000000);
 }
 
-// Moves one bonus row into the shown total in steps; a row smaller than
-// its step moves whole and ends the frame's tally. Returns false then.
-bool TallyStep(float& bonus, float step) {
-    const float moved = bonus < step ? bonus : step;
-    bonus -= moved;
-    Result.shownTotal += moved;
-    Result.totalLeft -= moved;
-    return moved == step;
-}
-
-void CompleteTally() {
-    Result.shownTotal += Result.totalLeft;
-    Result.totalLeft = 0.0f;
-    Result.bonusA = Result.bonusB = Result.bonusC = 0.0f;
-}
-
-void RunTally() {
-    const bool held = Held(kSkipButtons);
-    do {
-        bool whole = true;
-        if (Result.bonusA > 0.0f) whole = TallyStep(Result.bonusA, 46.0f);
-        else if (Result.bonusB > 0.0f) whole = TallyStep(Result.bonusB, 83.0f);
-        else if (Result.bonusC > 0.0f) whole = TallyStep(Result.bonusC, 7.0f);
-        if (!whole) break;
-    } while (held && (Result.bonusA > 0.0f || Result.bonusB > 0.0f || Result.bonusC > 0.0f));
-}
-
-// Moves rings into the shown score: 7 a frame, all while the skip buttons
-// are held.
-void BankStep() {
-    const bool held = Held(kSkipButtons);
-    do {
-        const uint32_t moved = std::min<uint32_t>(Result.ringsToBank, 7);
-        Result.ringsToBank -= moved;
-        Result.scoreShown += moved;
-    } while (held && Result.ringsToBank > 0);
-}
-
 void EnterScoreLine() {
     CompleteTally();
     Result.timer = 180;
     Result.mode = State::ScoreLine;
-}
-
-void ToFinalWait(uint32_t timer) {
-    Result.timer = timer;
-    Result.mode = ResultMode::FinalWait;
 }
 
 // The skip buttons end the rows at once, and on the score line shorten the
@@ -191,10 +233,6 @@ void ApplySkipRule() {
             Result.mode = State::Evaluate;
         }
     }
-}
-
-uint32_t StageTimeFrames() {
-    return (static_cast<uint32_t>(StageTimer.minutes) * 60 + StageTimer.seconds) * 60 + StageTimer.frames;
 }
 
 void StoreRecords() {
@@ -295,11 +333,11 @@ void ResultScreenDisplay(Task* t) {
     SetBlendMode(0, 8);
     SetBlendMode(1, 6);
     switch (ChooseResultScreen(CurrentLevel, CurrentAct)) {
-    // pending: ShowBossResult()
-    // pending: ShowMoleResult()
-    // pending: ShowBoardResult()
-    // pending: ShowShootResult()
-    // pending: ShowCartResult()
+    case ResultScreen::Boss: ShowBossResult(t); break;
+    case ResultScreen::Mole: ShowMoleResult(t); break;
+    case ResultScreen::Board: ShowBoardResult(t); break;
+    case ResultScreen::Shoot: ShowShootResult(t); break;
+    case ResultScreen::Cart: ShowCartResult(t); break;
     default: ShowActionResult(t); break;
     }
     kvSetPerspective(kDefaultProjection);
@@ -567,19 +605,14 @@ void ShowActionResult(Task* t) {
             Result.timer = 180;
             break;
         }
-        RunTally();
-        if (Result.bonusA <= 0.0f && Result.bonusB <= 0.0f && Result.bonusC <= 0.0f) EnterScoreLine();
+        RunTally({46.0f, 83.0f, 7.0f, 1.0f});
+        if (TallyDone()) EnterScoreLine();
         break;
     case State::ScoreLine:
         DrawActionRows(6);
         DrawScoreLine();
-        if (Result.timer >= 120) {
-            --Result.timer;
-        } else if (Result.ringsToBank > 0) {
-            BankStep();
-        } else if (Result.timer > 0) {
-            --Result.timer;
-        } else if (MissionMode()) {
+        if (!ScoreLineStep()) break;
+        if (MissionMode()) {
             ToFinalWait(5);
             Result.evaluationDelay = 20;
         } else {

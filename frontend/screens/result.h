@@ -44,6 +44,28 @@ Task* CreateResultTask(TaskFunc exec = ResultTaskExec);
 void HudTaskDisplay(Task* t);
 void ResultScreenDisplay(Task* t);
 void ShowActionResult(Task* t);
+// The other five screens (result_screens.cpp).
+void ShowBossResult(Task* t);
+void ShowMoleResult(Task* t);
+void ShowBoardResult(Task* t);
+void ShowShootResult(Task* t);
+void ShowCartResult(Task* t);
+
+// The time of each boss fight of a boss trial, at the boss fight index.
+struct BossTimeEntry {
+    int32_t minutes, seconds, frames;
+};
+constexpr uint32_t kBossTimeEntries = 5;
+extern BossTimeEntry BossTimeTable[kBossTimeEntries];
+// Called when trial play starts.
+void ClearBossTimeTable();
+
+// The hammer game's counters for its result: per target kind the hits and
+// the points of one hit, set by the game when it starts.
+struct HammerResultPair {
+    int32_t hits, points;
+};
+extern HammerResultPair HammerResultCounters[3];
 void DrawResultPanel(float x, float y, float w, float h);
 void DrawTimeRecord(float x, float y);
 void DrawTimeValue(uint32_t minutes, uint32_t seconds, uint32_t hundredths, float x, float y);

@@ -49,27 +49,10 @@ void PlayDemoInput() {
 // The stage-select game mode of the title's debug buttons.
 int32_t DemoModeStep() { return StageSelectModeStep(); }
 void FreeDemoInput() {}
-int32_t LoadScreenPages(int32_t) { return -1; }
-int32_t RunAdvScreenFade(int32_t) { return 0; }
-int32_t InitTutorialScreen(int32_t) { return 1; }
-int32_t TutorialScreenStep(int32_t) { return 0; }
-int32_t InitEndScreen(int32_t) { return 1; }
-int32_t EndScreenStep(int32_t) { return 0; }
 
 
 
 
-// The configuration screens and the field map are not built: they close at once.
-int32_t PadConfigScreen(uint32_t) { return 0; }
-int32_t PauseMenuPadConfig(uint32_t) { return 0; }
-int32_t FieldMapTask() { return 0; }
-void RequestFieldMap() {}
-void ResetFieldMap() {}
-
-// Every item of the eight is offered.
-int8_t NextPauseMenuItem(int8_t current) { return static_cast<int8_t>((current + 1) & 7); }
-int8_t PrevPauseMenuItem(int8_t current) { return static_cast<int8_t>((current + 7) & 7); }
-void DrawPauseMenu(uint32_t) {}
 
 void StoryCreateCharacter(SceneSequenceRecord*) {}
 void StoryLoadCharacter(SceneSequenceRecord*) {}

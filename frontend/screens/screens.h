@@ -4,10 +4,15 @@
 #include <cstdint>
 
 #include "frontend/screens/demo.h"
+#include "frontend/screens/field_map.h"
 #include "frontend/screens/logo.h"
+#include "frontend/screens/pad_config.h"
+#include "frontend/screens/pause_menu.h"
+#include "frontend/screens/staff_roll.h"
 #include "frontend/screens/story_hooks.h"
 #include "frontend/screens/title.h"
 #include "frontend/screens/title_card.h"
+#include "frontend/screens/tutorial.h"
 
 extern uint8_t DemoInputFlag;
 extern uint8_t DemoInputModeFlag;
@@ -41,28 +46,11 @@ void PlayDemoInput();
 
 int32_t DemoModeStep();
 void FreeDemoInput();
-int32_t LoadScreenPages(int32_t arg);
-int32_t RunAdvScreenFade(int32_t arg);
-int32_t InitTutorialScreen(int32_t arg);
-int32_t TutorialScreenStep(int32_t arg);
-int32_t InitEndScreen(int32_t arg);
-int32_t EndScreenStep(int32_t arg);
 
 
 // Confirm buttons of the front-end screens (player 0's pressed word).
 constexpr uint32_t kConfirmButtons = 0xC;
 
-// 1 opens, 2 closes, 0 runs a frame: 1 while open.
-int32_t PadConfigScreen(uint32_t command);
-int32_t PauseMenuPadConfig(uint32_t command);
-// The pause menu's field map: 0 closed, 1 open, 2 on the frame it closes.
-int32_t FieldMapTask();
-void RequestFieldMap();
-void ResetFieldMap();
-// The pause-menu items offered now, in order, wrapping.
-int8_t NextPauseMenuItem(int8_t current);
-int8_t PrevPauseMenuItem(int8_t current);
-void DrawPauseMenu(uint32_t selection);
 
 struct Task;
 struct SceneSequenceRecord;

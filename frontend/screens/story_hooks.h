@@ -17,6 +17,9 @@ void ClearPartnerSuppressFlag();
 void SetEventCharacterWord(uint32_t value);
 uint32_t GetEventCharacterWord();
 int32_t StartTitleCard(int32_t time);
+// The story being played as the menus number them: 0 Zibex, 1 Torvy,
+// 2 Brakklod, 3 Ryn, 4 Gub, 5 Q-702, 6 the final story.
+int32_t CurrentStoryIndex();
 uint32_t StepTitleCard();
 
 // Each asks the current boss for its action unless it already runs it (and

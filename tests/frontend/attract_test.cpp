@@ -12,17 +12,14 @@
 #include "frontend/screens/screens.h"
 #include "support/fresh_game.h"
 #include "support/late_draw_fixture.h"
+#include "screen_fixture.h"
 
 namespace {
 
-class Attract : public test_support::LateDrawFixture {
+class Attract : public test_support::ScreenFixture {
 protected:
     void SetUp() override {
-        LateDrawFixture::SetUp();
-        StartFreshGame();
-        GamePortPointers[0] = &GamePorts[0];
-        GamePorts[0] = {};
-        GamePorts[0] = {};
+        ScreenFixture::SetUp();
         DemoIndex = 0;
         PendingMovie = 0;
         TitleRememberedSlot = -1;
@@ -30,7 +27,7 @@ protected:
     void TearDown() override {
         ResetGameForTitle();
         SetPresentHold(0);
-        LateDrawFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
     // Runs frames of the current mode until it changes; returns the frames

@@ -15,54 +15,12 @@
 #include "frontend/screens/result.h"
 #include "support/fresh_game.h"
 #include "support/late_draw_fixture.h"
+#include "result_fixture.h"
 
 namespace {
 
-class ResultTask : public test_support::LateDrawFixture {
-protected:
-    void SetUp() override {
-        LateDrawFixture::SetUp();
-        StartFreshGame();
-        GamePortPointers[0] = &GamePorts[0];
-        GamePorts[0] = {};
-        GameMode = GameModeId::StoryStage;
-        SetCurrentCharacterOnly(Character::Zibex);
-        CurrentLevel = Level::Tidemarl;
-        CurrentAct = 0;
-        LevelChangeKind = 0;
-        ResetRingsAndCounter();
-        ResetResultCounters();
-        Score = 0;
-    }
-    void TearDown() override {
-        GamePorts[0] = {};
-        GameMode = GameModeId::Start;
-        LateDrawFixture::TearDown();
-    }
-
-    // Runs the result task pass by pass until it has freed itself; returns
-    // the passes run. Calls watch(pass) before each pass.
-    template <class Watch>
-    int32_t RunResult(Task* t, Watch watch, int32_t limit = 5000) {
-        int32_t passes = 0;
-        while (IsTaskLive(t) && t->exec == ResultTaskExec && passes < limit) {
-            watch(passes);
-            RunAllTasks();
-            ++passes;
-        }
-        RunAllTasks();
-        return passes;
-    }
-    int32_t RunResult(Task* t) {
-        return RunResult(t, [](int32_t) {});
-    }
-};
-
-int32_t ReadI32(uint32_t offset) {
-    int32_t v;
-    std::memcpy(&v, SaveBuffer.bytes + offset, 4);
-    return v;
-}
+using test_support::ReadI32;
+using test_support::ResultTask;
 
 // Zibex clears Tidemarl in 1:05.30 with 37 rings and 300 points of enemy
 // bonus, none of his three emblems earned yet.

@@ -30,6 +30,7 @@ import libraries  # noqa: E402
 import media  # noqa: E402
 import menus  # noqa: E402
 import missions  # noqa: E402
+import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
 
@@ -38,6 +39,7 @@ STEPS = [
     ("HUD pack", lambda system: hud.write(system)),
     ("front-end pictures", lambda system: front_end.write(system)),
     ("menu pictures and saves", lambda system: menus.write(system)),
+    ("pause, map and staff-roll packs", lambda system: screens.write(system)),
     ("fonts", lambda system: fonts.write(system)),
     ("set and camera files", lambda system: gamefiles.write(system)),
     ("mission files", lambda system: missions.write(system)),

@@ -68,9 +68,7 @@ const MenuDialogDefinition kYesNoDialog = {
 
 void OpenYesNoDialog(int32_t message) {
     ClearPlayerInputFlag(0);
-    LoadPvm(TextLanguage == 0 ? "ava_dlg" : "ava_dlg_e", &DialogPacks[0]);
-    LoadPvm("adv_window", &DialogPacks[1]);
-    LoadPvm("ava_csr", &DialogPacks[2]);
+    LoadYesNoDialogPacks();
     CreateMenuDialogTask();
     OpenMessageWindowAlloc(&DialogWindow, 64, 220, 512, 56, kDialogTextureId);
     SetMessageWindowText(&DialogWindow, QuitMessageText(message, TextLanguage));
@@ -89,11 +87,23 @@ void CloseYesNoDialog() {
     QueueMessageWindow(nullptr);
     MenuDialogFlag = 0;
     SetPlayerInputFlag(0);
-    for (TexList& list : DialogPacks) ReleaseTexlistSafe(&list);
+    ReleaseYesNoDialogPacks();
     YesNoState = 0;
 }
 
 } // namespace
+
+void LoadYesNoDialogPacks() {
+    LoadPvm(TextLanguage == 0 ? "ava_dlg" : "ava_dlg_e", &DialogPacks[0]);
+    LoadPvm("adv_window", &DialogPacks[1]);
+    LoadPvm("ava_csr", &DialogPacks[2]);
+}
+
+void ReleaseYesNoDialogPacks() {
+    for (TexList& list : DialogPacks) ReleaseTexlistSafe(&list);
+}
+
+const MenuDialogDefinition* YesNoDialogDefinition() { return &kYesNoDialog; }
 
 const char* QuitMessageText(int32_t message, uint32_t language) {
     if (message < 0 || message >= kMessageCount) message = QuitMessage::ToMainMenu;

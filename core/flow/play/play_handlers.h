@@ -51,6 +51,12 @@ int32_t PauseMenuFrame();
 // second choice or when idle.
 int32_t AskYesNo(int32_t start, int32_t message);
 const char* QuitMessageText(int32_t message, uint32_t language);
+// The yes/no menu dialog of the pause screens (yes first, no also the
+// cancel answer) and its three texture packs.
+struct MenuDialogDefinition;
+const MenuDialogDefinition* YesNoDialogDefinition();
+void LoadYesNoDialogPacks();
+void ReleaseYesNoDialogPacks();
 
 // ---- shared by the three handlers (core/flow/play/pause_menu.cpp) ----
 
