@@ -30,6 +30,7 @@ import libraries  # noqa: E402
 import media  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
+import tidemarl  # noqa: E402
 
 STEPS = [
     ("texture packs", lambda system: textures.write(system)),
@@ -39,6 +40,7 @@ STEPS = [
     ("set and camera files", lambda system: gamefiles.write(system)),
     ("sound banks", lambda system: sounds.write(system)),
     ("music, voices and movie", lambda system: media.write(system)),
+    ("Tidemarl", lambda system: tidemarl.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -52,6 +54,7 @@ def main(argv):
     system = args.folder
     if args.check:
         problems = check.check(system)
+        tidemarl.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
