@@ -20,6 +20,7 @@
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/drop_press.h"
 #include "stages/tidemarl/pier.h"
+#include "stages/tidemarl/plants.h"
 #include "stages/tidemarl/scenery.h"
 #include "stages/tidemarl/sea_creature.h"
 #include "stages/tidemarl/sea_rocks.h"
@@ -91,9 +92,9 @@ constinit const ObjectListEntry kKinds[] = {
     {6, 3, 1, 250000.0f, 0, PierMain, "O PIER"},
     {2, 3, 0, 0.0f, 0, nullptr, "O GOMBAN"},
     {2, 3, 0, 0.0f, 0, nullptr, "O ASIATO"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O BKUSA"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O MKUSA"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O K2"},
+    {10, 3, 1, 160000.0f, 0, BKusaMain, "O BKUSA"},
+    {10, 3, 1, 360000.0f, 0, MKusaMain, "O MKUSA"},
+    {2, 3, 1, 160000.0f, 0, K2Main, "O K2"},
     {2, 3, 0, 0.0f, 0, nullptr, "O SAKANA8K"},
     {3, 3, 1, 1000000.0f, 0, BigRockMain, "O BIGROCK"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureSummonMain, "O AO SUMMON"},

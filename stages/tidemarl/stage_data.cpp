@@ -14,6 +14,8 @@
 #include "platform/kv/texture_manager.h"
 #include "stages/common/spline_camera.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/plants.h"
+#include "stages/tidemarl/scenery.h"
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/sea_creature.h"
 #include "stages/tidemarl/tidemarl.h"
@@ -74,6 +76,31 @@ void BoundingSphere(const std::vector<Vec3>& pts, Vec3& centre, float& radius) {
     radius = std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
 }
 
+// A model of one quad mesh in one textured material, kept in the store.
+Model* QuadModel(std::vector<Vec3> pts, std::vector<int16_t> polys, std::vector<int16_t> uv, uint32_t texture) {
+    const auto quads = static_cast<uint16_t>(polys.size() / 4);
+    store.points.push_back(std::move(pts));
+    store.polygons.push_back(std::move(polys));
+    store.uvs.push_back(std::move(uv));
+    store.materials.push_back({{0xFFFFFFFFu, 0, 0.0f, texture, kLandMaterialAttributes}});
+    ModelMesh mesh{};
+    mesh.typeMaterial = static_cast<uint16_t>(kMeshQuads << 14);
+    mesh.polygonCount = quads;
+    mesh.polygons = store.polygons.back().data();
+    mesh.uvs = store.uvs.back().data();
+    store.meshes.push_back({mesh});
+    Model m{};
+    m.points = store.points.back().data();
+    m.vertexCount = static_cast<uint32_t>(store.points.back().size());
+    m.meshes = store.meshes.back().data();
+    m.meshCount = 1;
+    m.materials = store.materials.back().data();
+    m.materialCount = 1;
+    BoundingSphere(store.points.back(), m.center, m.radius);
+    store.models.push_back(m);
+    return &store.models.back();
+}
+
 // A grid of (rows + 1) x (cols + 1) points, p(i, k) = origin + i * along + k * across,
 // as one quad mesh; each quad shows the whole texture.
 Model* QuadGrid(Vec3 origin, Vec3 along, Vec3 across, int rows, int cols, uint32_t texture) {
@@ -94,26 +121,7 @@ Model* QuadGrid(Vec3 origin, Vec3 along, Vec3 across, int rows, int cols, uint32
             uv.insert(uv.end(), {0, 0, 0, kUvOne, kUvOne, 0, kUvOne, kUvOne});
         }
     }
-    store.points.push_back(std::move(pts));
-    store.polygons.push_back(std::move(polys));
-    store.uvs.push_back(std::move(uv));
-    store.materials.push_back({{0xFFFFFFFFu, 0, 0.0f, texture, kLandMaterialAttributes}});
-    ModelMesh mesh{};
-    mesh.typeMaterial = static_cast<uint16_t>(kMeshQuads << 14);
-    mesh.polygonCount = static_cast<uint16_t>(rows * cols);
-    mesh.polygons = store.polygons.back().data();
-    mesh.uvs = store.uvs.back().data();
-    store.meshes.push_back({mesh});
-    Model m{};
-    m.points = store.points.back().data();
-    m.vertexCount = static_cast<uint32_t>(store.points.back().size());
-    m.meshes = store.meshes.back().data();
-    m.meshCount = 1;
-    m.materials = store.materials.back().data();
-    m.materialCount = 1;
-    BoundingSphere(store.points.back(), m.center, m.radius);
-    store.models.push_back(m);
-    return &store.models.back();
+    return QuadModel(std::move(pts), std::move(polys), std::move(uv), texture);
 }
 
 ObjectNode* NodeOf(Model* model) {
@@ -162,6 +170,64 @@ void BuildSeaQuad() {
     Model* quad = QuadGrid({far.x - 1600.0f, kCalmWaterLevel, far.z + 200.0f}, {0, 0, 800.0f}, {800.0f, 0, 0}, 1, 2, 0);
     TidemarlSeaQuadModel = quad;
     AddLandPiece(1, quad, kLandDrawable);
+}
+
+// ---- object models ----
+
+// A box standing on its origin (half sizes x and z, height h), each face
+// in texture k of the stage's object list, so each kind shows in its own
+// picture of "OBJ_BEACH".
+Model* Box(float hx, float h, float hz, uint32_t texture) {
+    std::vector<Vec3> pts;
+    for (int i = 0; i < 8; ++i) pts.push_back({i & 1 ? hx : -hx, i & 2 ? h : 0.0f, i & 4 ? hz : -hz});
+    // Faces as quads in strip order (a, b, c, d): triangles a b c and b d c.
+    const int16_t faces[6][4] = {{2, 3, 6, 7}, {0, 4, 1, 5}, {0, 2, 4, 6}, {1, 5, 3, 7}, {0, 1, 2, 3}, {4, 6, 5, 7}};
+    std::vector<int16_t> polys, uv;
+    for (const auto& f : faces) {
+        polys.insert(polys.end(), f, f + 4);
+        uv.insert(uv.end(), {0, 0, 0, kUvOne, kUvOne, 0, kUvOne, kUvOne});
+    }
+    return QuadModel(std::move(pts), std::move(polys), std::move(uv), texture);
+}
+
+ObjectNode* BoxNode(float hx, float h, float hz, uint32_t texture) { return NodeOf(Box(hx, h, hz, texture)); }
+
+// Object textures: each kind its own picture of the object pack.
+enum ObjectTexture : uint32_t {
+    kSceneryTextures = 0,       // 17 kinds
+    kPalmTextures = 20,         // 4 palms, then their parts
+    kPlantTextures = 30,
+};
+
+void BuildSceneryModels() {
+    for (int k = 0; k < kSceneryCount; ++k) {
+        TidemarlSceneryModels[k] = BoxNode(8.0f + k, 10.0f + 2.0f * k, 8.0f + k, kSceneryTextures + k);
+    }
+    for (int k = 0; k < 4; ++k) {
+        ObjectNode* trunk = BoxNode(3.0f, 40.0f, 3.0f, kPalmTextures + k);
+        ObjectNode* a = BoxNode(6.0f, 4.0f, 6.0f, kPalmTextures + 4);
+        a->position = {0.0f, 40.0f, 0.0f};
+        a->sibling = BoxNode(5.0f, 3.0f, 5.0f, kPalmTextures + 5);
+        a->sibling->position = {0.0f, 44.0f, 0.0f};
+        trunk->child = a;
+        trunk->sibling = BoxNode(16.0f, 4.0f, 16.0f, kPalmTextures + 6);
+        trunk->sibling->position = {0.0f, 40.0f, 0.0f};
+        TidemarlPalmModels[k] = trunk;
+    }
+}
+
+void BuildPlantModels() {
+    PlantData.bkusaA = Box(6.0f, 6.0f, 6.0f, kPlantTextures);
+    PlantData.bkusaB = BoxNode(6.0f, 8.0f, 6.0f, kPlantTextures + 1);
+    PlantData.bkusaC = BoxNode(6.0f, 10.0f, 6.0f, kPlantTextures + 2);
+    PlantData.mkusa = Box(8.0f, 4.0f, 8.0f, kPlantTextures + 3);
+    for (int k = 0; k < 8; ++k) {
+        ObjectNode* blade = BoxNode(1.0f, 10.0f + k, 1.0f, kPlantTextures + 4);
+        blade->position = {static_cast<float>(k % 3) * 4.0f - 4.0f, 0.0f, static_cast<float>(k / 3) * 4.0f - 4.0f};
+        PlantData.mkusaParts[k] = blade;
+    }
+    PlantData.bush = BoxNode(14.0f, 16.0f, 14.0f, kPlantTextures + 5);
+    PlantData.leaf = BoxNode(2.0f, 0.5f, 3.0f, kPlantTextures + 6);
 }
 
 // ---- sky ----
@@ -334,6 +400,8 @@ void BindTidemarlStageData() {
         TidemarlLandTables[1].entries = store.entries[1].data();
         TidemarlModels.skyDome = BuildSkyDome();
         BuildPaths();
+        BuildSceneryModels();
+        BuildPlantModels();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Tidemarl * kLandActCount + act] = &TidemarlLandTables[act];
     TidemarlModels.skyTexlist = &skyTexlist;
