@@ -19,6 +19,7 @@
 #include "stages/tidemarl/beach_rocks.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/drop_press.h"
+#include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/plants.h"
 #include "stages/tidemarl/scenery.h"
@@ -91,7 +92,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O PARASOL"},
     {6, 3, 1, 250000.0f, 0, PierMain, "O PIER"},
     {2, 3, 0, 0.0f, 0, nullptr, "O GOMBAN"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O ASIATO"},
+    {2, 3, 1, 160000.0f, 0, FootprintMain, "O ASIATO"},
     {10, 3, 1, 160000.0f, 0, BKusaMain, "O BKUSA"},
     {10, 3, 1, 360000.0f, 0, MKusaMain, "O MKUSA"},
     {2, 3, 1, 160000.0f, 0, K2Main, "O K2"},

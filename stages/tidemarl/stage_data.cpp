@@ -14,6 +14,7 @@
 #include "platform/kv/texture_manager.h"
 #include "stages/common/spline_camera.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/plants.h"
 #include "stages/tidemarl/scenery.h"
 #include "stages/tidemarl/sea.h"
@@ -39,6 +40,7 @@ constexpr Vec3 kAct2Corners[] = {
     {0.0f, 0.0f, 0.0f}, {2400.0f, 0.0f, 0.0f}, {3600.0f, 200.0f, 0.0f}, {6000.0f, 200.0f, 0.0f},
 };
 
+constexpr int kBeachCells = 8;
 constexpr float kSegmentLength = 200.0f; // strips are cut into quads about this long
 constexpr uint32_t kLandMaterialAttributes = kMatTextured | kMatNoLighting;
 constexpr int16_t kUvOne = 255;
@@ -134,6 +136,9 @@ void AddLandPiece(int act, Model* model, uint32_t flags) {
         LandEntry{model->center.x, model->center.y, model->center.z, model->radius, 0, 0, NodeOf(model), 0, flags});
 }
 
+// Acts 0 and 2 are sand that takes footprints; act 1 runs over rock.
+uint32_t GroundFlags(int act) { return kLandSolid | kLandDrawable | (act == 1 ? 0u : kFootprintGround); }
+
 // The strip from corner a to corner b, and a square pad at a that covers the turn.
 void AddCourseLeg(int act, Vec3 a, Vec3 b, uint32_t& texture) {
     const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
@@ -141,17 +146,23 @@ void AddCourseLeg(int act, Vec3 a, Vec3 b, uint32_t& texture) {
     const Vec3 side{-dz / flat * half, 0.0f, dx / flat * half};
     const int rows = std::max(1, static_cast<int>(std::ceil(flat / kSegmentLength)));
     const Vec3 along{dx / rows, (b.y - a.y) / rows, dz / rows};
-    constexpr uint32_t kSolidDrawn = kLandSolid | kLandDrawable;
+    const uint32_t solidDrawn = GroundFlags(act);
     AddLandPiece(act, QuadGrid({a.x - side.x, a.y, a.z - side.z}, along, side, rows, 2, texture++ % kTidemarlLandTextures),
-                 kSolidDrawn);
+                 solidDrawn);
     AddLandPiece(act, QuadGrid({a.x - half, a.y, a.z - half}, {half, 0, 0}, {0, 0, half}, 2, 2,
                                texture++ % kTidemarlLandTextures),
-                 kSolidDrawn);
+                 solidDrawn);
 }
 
 void BuildLand(int act) {
     const TidemarlCourse& c = TidemarlCourses[act];
     uint32_t texture = 0;
+    // The open beach around the start, so a player may wander before taking the road.
+    const Vec3 start = c.corners[0];
+    const float beach = kTidemarlBeachSide / 2, cell = kTidemarlBeachSide / kBeachCells;
+    AddLandPiece(act, QuadGrid({start.x - beach, start.y, start.z - beach}, {cell, 0, 0}, {0, 0, cell}, kBeachCells,
+                               kBeachCells, texture++),
+                 GroundFlags(act));
     for (int i = 0; i + 1 < c.cornerCount; ++i) AddCourseLeg(act, c.corners[i], c.corners[i + 1], texture);
     const Vec3 end = c.corners[c.cornerCount - 1];
     const float half = kTidemarlCourseWidth / 2;
@@ -197,6 +208,7 @@ enum ObjectTexture : uint32_t {
     kSceneryTextures = 0,       // 17 kinds
     kPalmTextures = 20,         // 4 palms, then their parts
     kPlantTextures = 30,
+    kFootprintTextures = 40,
 };
 
 void BuildSceneryModels() {
@@ -214,6 +226,15 @@ void BuildSceneryModels() {
         trunk->sibling->position = {0.0f, 40.0f, 0.0f};
         TidemarlPalmModels[k] = trunk;
     }
+}
+
+// Prints: a thin plate per foot, the hovering mark a round-ish one.
+void BuildFootprintModels() {
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int foot = 0; foot < 2; ++foot)
+            FootprintKinds[kind].prints[foot] = Box(1.5f, 0.1f, 3.0f, kFootprintTextures + 2 * kind + foot);
+    }
+    FootprintKinds[kPrintQ702].hover = Box(3.0f, 0.1f, 3.0f, kFootprintTextures + 6);
 }
 
 void BuildPlantModels() {
@@ -402,6 +423,7 @@ void BindTidemarlStageData() {
         BuildPaths();
         BuildSceneryModels();
         BuildPlantModels();
+        BuildFootprintModels();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Tidemarl * kLandActCount + act] = &TidemarlLandTables[act];
     TidemarlModels.skyTexlist = &skyTexlist;

@@ -21,6 +21,8 @@ struct TidemarlCourse {
     int cornerCount;
 };
 constexpr float kTidemarlCourseWidth = 240.0f;
+// A square of open beach of this side lies around each act's first corner.
+constexpr float kTidemarlBeachSide = 1600.0f;
 extern const TidemarlCourse TidemarlCourses[3];
 
 // Textures in each land pack ("BEACH01" .. "BEACH03"); the pieces of an act

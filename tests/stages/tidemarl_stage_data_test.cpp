@@ -15,6 +15,7 @@
 #include "objects/path.h"
 #include "stages/common/spline_camera.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/sea_creature.h"
 #include "stages/tidemarl/stage_data.h"
@@ -67,7 +68,9 @@ TEST_F(TidemarlStageDataTest, EachActHasItsLandInItsSlotWithItsPack) {
                 EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), e.radius + 0.01f);
             }
         }
-        EXPECT_GE(solid, 2 * (TidemarlCourses[act].cornerCount - 1)) << act;
+        EXPECT_GE(solid, 2 * (TidemarlCourses[act].cornerCount - 1) + 2) << act;
+        // Sand takes footprints; act 1's cliff path does not.
+        EXPECT_EQ((t->entries[0].flags & kFootprintGround) != 0, act != 1) << act;
     }
     // The act-1 sea tasks step the texture of the sea quad, a sheet of act 1's land nobody stands on.
     ASSERT_NE(TidemarlSeaQuadModel, nullptr);
@@ -94,8 +97,12 @@ TEST_F(TidemarlStageDataTest, TheCourseCarriesThePlayerFromStartToTheActEnd) {
                 }
             }
         }
-        // Off the road there is no floor.
+        // The open beach around the start, and no floor beyond it off the road.
         const Vec3 a = c.corners[0];
+        const float beach = kTidemarlBeachSide / 2 - 10.0f;
+        for (float dx : {-beach, beach}) {
+            for (float dz : {-beach, beach}) EXPECT_NEAR(FloorAt(world, act, a.x + dx, a.y, a.z + dz), a.y, 0.5f) << act;
+        }
         EXPECT_EQ(FloorAt(world, act, a.x + 2000.0f, a.y, a.z + 2000.0f), kNoFloorHeight) << act;
     }
     // Every act's start stands just above its floor.
