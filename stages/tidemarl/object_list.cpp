@@ -20,6 +20,7 @@
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/drop_press.h"
 #include "stages/tidemarl/footprints.h"
+#include "stages/tidemarl/parasol.h"
 #include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/plants.h"
 #include "stages/tidemarl/scenery.h"
@@ -89,7 +90,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O KAMOME   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O KAMOMEL   "},
     {2, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryKomomo>, "O KOMOMO   "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O PARASOL"},
+    {2, 3, 1, 360000.0f, 0, ParasolMain, "O PARASOL"},
     {6, 3, 1, 250000.0f, 0, PierMain, "O PIER"},
     {2, 3, 0, 0.0f, 0, nullptr, "O GOMBAN"},
     {2, 3, 1, 160000.0f, 0, FootprintMain, "O ASIATO"},

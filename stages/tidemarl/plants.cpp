@@ -13,6 +13,7 @@
 #include "platform/kv/model.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "stages/tidemarl/pose.h"
 
 PlantModels PlantData;
 
@@ -32,11 +33,7 @@ Vec3& Velocity(TaskWork* tw) { return tw->scale; }
 
 void PushPose(const TaskWork* tw) {
     SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    PushObjectPose(tw);
 }
 
 // The plants' common first frame and per-frame range test.

@@ -15,6 +15,7 @@
 #include "stages/common/spline_camera.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/footprints.h"
+#include "stages/tidemarl/parasol.h"
 #include "stages/tidemarl/plants.h"
 #include "stages/tidemarl/scenery.h"
 #include "stages/tidemarl/sea.h"
@@ -209,6 +210,7 @@ enum ObjectTexture : uint32_t {
     kPalmTextures = 20,         // 4 palms, then their parts
     kPlantTextures = 30,
     kFootprintTextures = 40,
+    kParasolTextures = 50,
 };
 
 void BuildSceneryModels() {
@@ -235,6 +237,20 @@ void BuildFootprintModels() {
             FootprintKinds[kind].prints[foot] = Box(1.5f, 0.1f, 3.0f, kFootprintTextures + 2 * kind + foot);
     }
     FootprintKinds[kPrintQ702].hover = Box(3.0f, 0.1f, 3.0f, kFootprintTextures + 6);
+}
+
+// Parasols and props: the whole object and pieces spread over its height.
+void BuildParasolModels() {
+    constexpr int kObjects[kParasolKinds] = {8, 8, 6, 7, 7};
+    for (int kind = 0; kind < kParasolKinds; ++kind) {
+        const float h = kind < 2 ? 20.0f : 10.0f;
+        ParasolData.objects[kind][0] = BoxNode(10.0f, h, 10.0f, kParasolTextures + kind);
+        for (int i = 1; i < kObjects[kind]; ++i) {
+            ObjectNode* piece = BoxNode(3.0f, 2.0f, 3.0f, kParasolTextures + kind);
+            piece->position = {0.0f, h * static_cast<float>(i) / static_cast<float>(kObjects[kind]), 0.0f};
+            ParasolData.objects[kind][i] = piece;
+        }
+    }
 }
 
 void BuildPlantModels() {
@@ -424,6 +440,7 @@ void BindTidemarlStageData() {
         BuildSceneryModels();
         BuildPlantModels();
         BuildFootprintModels();
+        BuildParasolModels();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Tidemarl * kLandActCount + act] = &TidemarlLandTables[act];
     TidemarlModels.skyTexlist = &skyTexlist;
