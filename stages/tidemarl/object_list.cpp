@@ -19,6 +19,7 @@
 #include "stages/tidemarl/beach_rocks.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/drop_press.h"
+#include "stages/tidemarl/fish_school.h"
 #include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/parasol.h"
 #include "stages/tidemarl/pier.h"
@@ -97,7 +98,7 @@ constinit const ObjectListEntry kKinds[] = {
     {10, 3, 1, 160000.0f, 0, BKusaMain, "O BKUSA"},
     {10, 3, 1, 360000.0f, 0, MKusaMain, "O MKUSA"},
     {2, 3, 1, 160000.0f, 0, K2Main, "O K2"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O SAKANA8K"},
+    {2, 3, 1, 160000.0f, 0, FishSchoolInit, "O SAKANA8K"},
     {3, 3, 1, 1000000.0f, 0, BigRockMain, "O BIGROCK"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureSummonMain, "O AO SUMMON"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureKillMain, "O AO KILL"},

@@ -14,6 +14,7 @@
 #include "platform/kv/texture_manager.h"
 #include "stages/common/spline_camera.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/fish_school.h"
 #include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/parasol.h"
 #include "stages/tidemarl/plants.h"
@@ -211,6 +212,7 @@ enum ObjectTexture : uint32_t {
     kPlantTextures = 30,
     kFootprintTextures = 40,
     kParasolTextures = 50,
+    kFishTextures = 60,
 };
 
 void BuildSceneryModels() {
@@ -251,6 +253,10 @@ void BuildParasolModels() {
             ParasolData.objects[kind][i] = piece;
         }
     }
+}
+
+void BuildFishModels() {
+    for (int kind = 0; kind < 3; ++kind) FishModels[kind] = Box(0.6f, 1.2f + 0.4f * kind, 2.0f, kFishTextures + kind);
 }
 
 void BuildPlantModels() {
@@ -441,6 +447,7 @@ void BindTidemarlStageData() {
         BuildPlantModels();
         BuildFootprintModels();
         BuildParasolModels();
+        BuildFishModels();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Tidemarl * kLandActCount + act] = &TidemarlLandTables[act];
     TidemarlModels.skyTexlist = &skyTexlist;

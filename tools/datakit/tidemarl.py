@@ -51,7 +51,10 @@ def kind(name):
 PLACED = ["YASI0   ", "YASI1   ", "YASI2   ", "YASI3   ", "O BFLOOT   ", "O BUNGA   ", "O BGIRO   ", "O IWA   ",
           "O IWAPO   ", "O ROCK   ", "O FENA   ", "O FENB   ", "O FENC   ", "O FEND   ", "O CORA   ", "O CORB   ",
           "O GRASA   ", "O GRASB   ", "O GRASC   ", "O GRASD   ", "O DOLPHIN   ", "O SEKITYU   ", "O KOMOMO   ",
-          "O PIER", "O BIGROCK", "O Rock2", "O ARCHROCK", "O BED", "O KASA", "O DOLSW", "O BKUSA", "O MKUSA", "O K2", "O PARASOL"]
+          "O PIER", "O BIGROCK", "O Rock2", "O ARCHROCK", "O BED", "O KASA", "O DOLSW", "O BKUSA", "O MKUSA", "O K2", "O PARASOL", "O SAKANA8K"]
+# Rotations and parameters of the kinds that read them: the fish school's
+# count is the low byte of its rotation z, its box's half-sizes its parameters.
+SETTINGS = {"O SAKANA8K": ((0, 0, 12), (40.0, 10.0, 40.0))}
 
 # Each act's course: its first two corners (the program's TidemarlCourses),
 # along whose leg the records stand, and the floor's height there.
@@ -71,7 +74,8 @@ def act_records(act):
     step = (x1 - x0) / (len(PLACED) + 1)
     for i, name in enumerate(PLACED):
         side = BESIDE if i % 2 == 0 else -BESIDE
-        records.append((kind(name), x0 + step * (i + 1), y, z + side, 0, 0, 0, 0.0, 0.0, 0.0))
+        rotation, parameters = SETTINGS.get(name, ((0, 0, 0), (0.0, 0.0, 0.0)))
+        records.append((kind(name), x0 + step * (i + 1), y, z + side) + rotation + parameters)
     return records
 
 
