@@ -16,6 +16,7 @@
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
+#include "stages/tidemarl/band_launcher.h"
 #include "stages/tidemarl/beach_rocks.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/drop_press.h"
@@ -93,7 +94,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryKomomo>, "O KOMOMO   "},
     {2, 3, 1, 360000.0f, 0, ParasolMain, "O PARASOL"},
     {6, 3, 1, 250000.0f, 0, PierMain, "O PIER"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O GOMBAN"},
+    {2, 3, 1, 160000.0f, 0, BandMain, "O GOMBAN"},
     {2, 3, 1, 160000.0f, 0, FootprintMain, "O ASIATO"},
     {10, 3, 1, 160000.0f, 0, BKusaMain, "O BKUSA"},
     {10, 3, 1, 360000.0f, 0, MKusaMain, "O MKUSA"},

@@ -13,6 +13,7 @@
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
 #include "stages/common/spline_camera.h"
+#include "stages/tidemarl/band_launcher.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/fish_school.h"
 #include "stages/tidemarl/footprints.h"
@@ -213,6 +214,7 @@ enum ObjectTexture : uint32_t {
     kFootprintTextures = 40,
     kParasolTextures = 50,
     kFishTextures = 60,
+    kBandTextures = 64,
 };
 
 void BuildSceneryModels() {
@@ -257,6 +259,36 @@ void BuildParasolModels() {
 
 void BuildFishModels() {
     for (int kind = 0; kind < 3; ++kind) FishModels[kind] = Box(0.6f, 1.2f + 0.4f * kind, 2.0f, kFishTextures + kind);
+}
+
+// The band: five columns of three points along z, the middle one pulled in
+// furthest in its stretched twin; the posts: two boxes at its ends.
+void BuildBandModels() {
+    constexpr float kColumnZ[5] = {-kBandHalfLength, -17.0f, 0.0f, 17.0f, kBandHalfLength};
+    constexpr float kPulled[5] = {0.0f, -2.5f, -4.95f, -2.5f, 0.0f};
+    Model* twins[2];
+    for (int t = 0; t < 2; ++t) {
+        std::vector<Vec3> pts;
+        for (int c = 0; c < 5; ++c) {
+            for (int r = 0; r < 3; ++r) pts.push_back({t == 0 ? 0.0f : kPulled[c], static_cast<float>(r - 1), kColumnZ[c]});
+        }
+        std::vector<int16_t> polys, uv;
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 2; ++r) {
+                const auto v = static_cast<int16_t>(c * 3 + r);
+                polys.insert(polys.end(), {v, static_cast<int16_t>(v + 1), static_cast<int16_t>(v + 3), static_cast<int16_t>(v + 4)});
+                uv.insert(uv.end(), {0, 0, 0, kUvOne, kUvOne, 0, kUvOne, kUvOne});
+            }
+        }
+        twins[t] = QuadModel(std::move(pts), std::move(polys), std::move(uv), kBandTextures);
+    }
+    BandData.band = twins[0];
+    BandData.stretched = twins[1];
+    ObjectNode* post = BoxNode(3.0f, 12.0f, 3.0f, kBandTextures + 1);
+    post->position = {1.25f, 0.0f, 35.25f};
+    post->child = BoxNode(3.0f, 12.0f, 3.0f, kBandTextures + 1);
+    post->child->position = {0.0f, 0.0f, -70.5f};
+    BandData.posts = post;
 }
 
 void BuildPlantModels() {
@@ -448,6 +480,7 @@ void BindTidemarlStageData() {
         BuildFootprintModels();
         BuildParasolModels();
         BuildFishModels();
+        BuildBandModels();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Tidemarl * kLandActCount + act] = &TidemarlLandTables[act];
     TidemarlModels.skyTexlist = &skyTexlist;

@@ -51,7 +51,7 @@ def kind(name):
 PLACED = ["YASI0   ", "YASI1   ", "YASI2   ", "YASI3   ", "O BFLOOT   ", "O BUNGA   ", "O BGIRO   ", "O IWA   ",
           "O IWAPO   ", "O ROCK   ", "O FENA   ", "O FENB   ", "O FENC   ", "O FEND   ", "O CORA   ", "O CORB   ",
           "O GRASA   ", "O GRASB   ", "O GRASC   ", "O GRASD   ", "O DOLPHIN   ", "O SEKITYU   ", "O KOMOMO   ",
-          "O PIER", "O BIGROCK", "O Rock2", "O ARCHROCK", "O BED", "O KASA", "O DOLSW", "O BKUSA", "O MKUSA", "O K2", "O PARASOL", "O SAKANA8K"]
+          "O PIER", "O BIGROCK", "O Rock2", "O ARCHROCK", "O BED", "O KASA", "O DOLSW", "O BKUSA", "O MKUSA", "O K2", "O PARASOL", "O SAKANA8K", "O GOMBAN"]
 # Rotations and parameters of the kinds that read them: the fish school's
 # count is the low byte of its rotation z, its box's half-sizes its parameters.
 SETTINGS = {"O SAKANA8K": ((0, 0, 12), (40.0, 10.0, 40.0))}
