@@ -15,3 +15,7 @@ void FreeDynColAndDelete(Task* task) {
     }
     DestroyChildTasks(task);
 }
+
+void DeleteTaskNow(Task* task) {
+    if (task != nullptr) DestroyChildTasks(task);
+}

@@ -7,3 +7,7 @@ struct Task;
 // their work: unregisters and frees the node when there is one, then ends
 // the object's children in every case.
 void FreeDynColAndDelete(Task* task);
+
+// As a destructor: ends all the task's children at once (their destructors
+// run); the task system ends the task itself.
+void DeleteTaskNow(Task* task);

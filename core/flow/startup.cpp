@@ -63,6 +63,7 @@
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
 #include "player/collision/collision_info.h"
 
@@ -345,6 +346,7 @@ void GameMain() {
     ApplyClipLevelB(clip);
     ApplyClipLevelA(clip);
     Q701RFixModels(clip);
+    BindTidemarlStageData();
     TidemarlFixModels(clip);
     ApplyClipLevelToForgemaw(clip);
     ApplyClipLevelToCindrel(clip);

@@ -6,6 +6,7 @@
 #include "core/frame.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "fields/field_destructors.h"
 #include "core/work.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/object_movement.h"
@@ -52,7 +53,7 @@ void DropPressExec(Task* task) {
     if (tw->mode == 0) {
         CreateChildTask(kTaskWork, DropPressPostsExec, task);
         InitCollision(task, &kBodyShape, 1, kPropCollisionKind);
-        // pending: DeleteTaskNow()
+        task->destructor = DeleteTaskNow;
         task->display = DrawDropPress;
         RestHeight(tw) = tw->position.y;
         Cycle(tw) = 0;

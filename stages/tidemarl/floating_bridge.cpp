@@ -6,6 +6,7 @@
 #include "core/frame.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "fields/field_destructors.h"
 #include "core/work.h"
 #include "objects/common_routines.h"
 #include "platform/kv/matrix_stack.h"
@@ -124,7 +125,7 @@ void FloatingBridgeInit(Task* task) {
     for (int i = 0; i < kBridgePlanks; ++i)
         CreatePiece(task, BridgePlankInit, static_cast<uint8_t>(i), x + kPlankStart + kPlankStep * static_cast<float>(i));
     task->exec = FloatingBridgeExec;
-    // pending: DeleteTaskNow()
+    task->destructor = DeleteTaskNow;
 }
 
 void FloatingBridgeExec(Task* task) {

@@ -18,10 +18,15 @@
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
+#include "stages/tidemarl/band_launcher.h"
 #include "stages/tidemarl/beach_rocks.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/drop_press.h"
+#include "stages/tidemarl/fish_school.h"
+#include "stages/tidemarl/footprints.h"
+#include "stages/tidemarl/parasol.h"
 #include "stages/tidemarl/pier.h"
+#include "stages/tidemarl/plants.h"
 #include "stages/tidemarl/scenery.h"
 #include "stages/tidemarl/sea_creature.h"
 #include "stages/tidemarl/sea_rocks.h"
@@ -89,14 +94,14 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O KAMOME   "},
     {2, 3, 0, 0.0f, 0, nullptr, "O KAMOMEL   "},
     {2, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryKomomo>, "O KOMOMO   "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O PARASOL"},
+    {2, 3, 1, 360000.0f, 0, ParasolMain, "O PARASOL"},
     {6, 3, 1, 250000.0f, 0, PierMain, "O PIER"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O GOMBAN"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O ASIATO"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O BKUSA"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O MKUSA"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O K2"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O SAKANA8K"},
+    {2, 3, 1, 160000.0f, 0, BandMain, "O GOMBAN"},
+    {2, 3, 1, 160000.0f, 0, FootprintMain, "O ASIATO"},
+    {10, 3, 1, 160000.0f, 0, BKusaMain, "O BKUSA"},
+    {10, 3, 1, 360000.0f, 0, MKusaMain, "O MKUSA"},
+    {2, 3, 1, 160000.0f, 0, K2Main, "O K2"},
+    {2, 3, 1, 160000.0f, 0, FishSchoolInit, "O SAKANA8K"},
     {3, 3, 1, 1000000.0f, 0, BigRockMain, "O BIGROCK"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureSummonMain, "O AO SUMMON"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureKillMain, "O AO KILL"},

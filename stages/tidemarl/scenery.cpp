@@ -13,6 +13,7 @@
 #include "platform/kv/model.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "stages/tidemarl/pose.h"
 
 ObjectNode* TidemarlSceneryModels[kSceneryCount];
 ObjectNode* TidemarlPalmModels[4];
@@ -61,13 +62,7 @@ const CollisionEntry kPalmShapes[4] = {
     {0, kShapeCapsule, 0x77, 0, 0, {0, 20.0f, 0}, 3.0f, 20.0f, 0, 0, {0, 0, 0}},
 };
 
-void PushPose(const TaskWork* tw) {
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-}
+void PushPose(const TaskWork* tw) { PushObjectPose(tw); }
 
 // A small top part of a palm, turned to face the camera.
 void DrawFacingPart(const TaskWork* tw, ObjectNode* part, int32_t extraYaw) {

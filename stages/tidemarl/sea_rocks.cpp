@@ -7,6 +7,7 @@
 #include "core/game_random.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "fields/field_destructors.h"
 #include "core/work.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -145,7 +146,7 @@ void RockInit(Task* task) {
         tw->collision->radius = kRockRadius;
     task->exec = RockExec;
     task->display = DrawRock;
-    // pending: DeleteTaskNow()
+    task->destructor = DeleteTaskNow;
 }
 
 void RockExec(Task* task) {
@@ -226,7 +227,7 @@ void ArchRockInit(Task* task) {
     }
     task->exec = ArchRockExec;
     task->display = DrawArchRock;
-    // pending: DeleteTaskNow()
+    task->destructor = DeleteTaskNow;
 }
 
 void ArchRockExec(Task* task) {

@@ -23,6 +23,7 @@
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/floating_bridge.h"
+#include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/sea_creature.h"
@@ -83,8 +84,13 @@ constexpr uint16_t kAnimationCreateFlags = kTaskWork | kTaskSmallWork;
 constexpr uint16_t kPlayerMayTalkFlag = 0x0800;
 const void* const kNoOwner = reinterpret_cast<const void*>(static_cast<intptr_t>(-1));
 
+constexpr uint8_t kFootprintCreateFlags = kTaskWork;
+constexpr int8_t kFootprintList = 3;
+
+// Footprints of player slot 0 for this act; none when no task is free.
 void CreateFootprints() {
-    // pending: FootprintMain()
+    Task* t = CreateTask(kFootprintCreateFlags, kFootprintList, FootprintMain);
+    if (t != nullptr && t->work != nullptr) t->work->scale.x = 0.0f;
 }
 
 void CreateActAnimations(int act) {

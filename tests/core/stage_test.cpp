@@ -287,7 +287,8 @@ TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
     const Case cases[] = {
         {1, 0, {-9.0f, 16.0f, 4.0f}, 0x6000},
         {1, 1, {-986.5f, 1145.0f, -2856.0f}, 0x4000},
-        {1, 2, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
+        {1, 2, {0.0f, 16.0f, 0.0f}, 0x4000},
+        {2, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
     };
     for (const Case& c : cases) {
         CurrentLevel = c.level;

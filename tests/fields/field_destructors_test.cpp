@@ -60,4 +60,21 @@ TEST_F(FieldDestructorTest, RunsAsTheDestructorWhenTheObjectDies) {
     EXPECT_EQ(AllocDynamicObject(), node);
 }
 
+int childDestructorRuns = 0;
+void CountChildDestructor(Task*) { ++childDestructorRuns; }
+
+TEST_F(FieldDestructorTest, DeleteTaskNowEndsEveryChildAtOnceAndLeavesTheTask) {
+    Task* t = CreateTask(kTaskWork, 3, NullFunction);
+    childDestructorRuns = 0;
+    for (int i = 0; i < 3; ++i) {
+        Task* c = CreateChildTask(kTaskWork, NullFunction, t);
+        ASSERT_NE(c, nullptr);
+        c->destructor = CountChildDestructor;
+    }
+    DeleteTaskNow(t);
+    EXPECT_EQ(childDestructorRuns, 3);
+    EXPECT_EQ(t->firstChild, nullptr);
+    EXPECT_TRUE(IsTaskLive(t));
+}
+
 } // namespace

@@ -33,6 +33,7 @@ import missions  # noqa: E402
 import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
+import tidemarl  # noqa: E402
 
 STEPS = [
     ("texture packs", lambda system: textures.write(system)),
@@ -45,6 +46,7 @@ STEPS = [
     ("mission files", lambda system: missions.write(system)),
     ("sound banks", lambda system: sounds.write(system)),
     ("music, voices and movie", lambda system: media.write(system)),
+    ("Tidemarl", lambda system: tidemarl.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -58,6 +60,7 @@ def main(argv):
     system = args.folder
     if args.check:
         problems = check.check(system)
+        tidemarl.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -1,0 +1,492 @@
+#include "stages/tidemarl/stage_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <iterator>
+#include <vector>
+
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "objects/common/path_objects.h"
+#include "objects/path.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+#include "stages/common/spline_camera.h"
+#include "stages/tidemarl/band_launcher.h"
+#include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/fish_school.h"
+#include "stages/tidemarl/footprints.h"
+#include "stages/tidemarl/parasol.h"
+#include "stages/tidemarl/plants.h"
+#include "stages/tidemarl/scenery.h"
+#include "stages/tidemarl/sea.h"
+#include "stages/tidemarl/sea_creature.h"
+#include "stages/tidemarl/tidemarl.h"
+
+namespace {
+
+// ---- the courses ----
+
+// Act 0 leaves the start along -z to the beach road, runs it east and
+// climbs to the act's end point on the cliff; act 1 starts high on the
+// cliff path and goes down to the bay; act 2 runs along the lagoon.
+constexpr Vec3 kAct0Corners[] = {
+    {-9.0f, 0.0f, 4.0f},        {-9.0f, 0.0f, -600.0f},     {4400.0f, 0.0f, -600.0f},
+    {5200.0f, 406.0f, -600.0f}, {5746.0f, 406.0f, -600.0f}, {5746.0f, 406.0f, 655.0f},
+};
+constexpr Vec3 kAct1Corners[] = {
+    {-986.5f, 1130.0f, -2856.0f}, {600.0f, 1130.0f, -2856.0f}, {1800.0f, 800.0f, -2856.0f},
+    {3400.0f, 800.0f, -2856.0f},
+};
+constexpr Vec3 kAct2Corners[] = {
+    {0.0f, 0.0f, 0.0f}, {2400.0f, 0.0f, 0.0f}, {3600.0f, 200.0f, 0.0f}, {6000.0f, 200.0f, 0.0f},
+};
+
+constexpr int kBeachCells = 8;
+constexpr float kSegmentLength = 200.0f; // strips are cut into quads about this long
+constexpr uint32_t kLandMaterialAttributes = kMatTextured | kMatNoLighting;
+constexpr int16_t kUvOne = 255;
+
+// Geometry built once, in containers whose elements never move.
+struct Store {
+    std::deque<std::vector<Vec3>> points;
+    std::deque<std::vector<int16_t>> polygons;
+    std::deque<std::vector<int16_t>> uvs;
+    std::deque<std::vector<ModelMesh>> meshes;         // one array per model
+    std::deque<std::vector<ModelMaterial>> materials; // one array per model
+    std::deque<Model> models;
+    std::deque<ObjectNode> nodes;
+    std::vector<LandEntry> entries[3];
+};
+Store store;
+
+TexList landTexlists[3];
+TexList objectTexlist, seaTexlist, skyTexlist;
+TexList extraTexlists[19];
+TexListEntry columnTexture[1] = {{"watercolumn01", 0, nullptr}};
+TexListEntry splashTexture[1] = {{"am_sea124_8", 0, nullptr}};
+TexList columnTexlist{columnTexture, 1}, splashTexlist{splashTexture, 1};
+const char* const kLandPacks[3] = {"BEACH01", "BEACH02", "BEACH03"};
+
+// Bounding sphere of a set of points: the middle of their box and half its diagonal.
+void BoundingSphere(const std::vector<Vec3>& pts, Vec3& centre, float& radius) {
+    Vec3 lo = pts[0], hi = pts[0];
+    for (const Vec3& p : pts) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+    radius = std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
+}
+
+// A model of one quad mesh in one textured material, kept in the store.
+Model* QuadModel(std::vector<Vec3> pts, std::vector<int16_t> polys, std::vector<int16_t> uv, uint32_t texture) {
+    const auto quads = static_cast<uint16_t>(polys.size() / 4);
+    store.points.push_back(std::move(pts));
+    store.polygons.push_back(std::move(polys));
+    store.uvs.push_back(std::move(uv));
+    store.materials.push_back({{0xFFFFFFFFu, 0, 0.0f, texture, kLandMaterialAttributes}});
+    ModelMesh mesh{};
+    mesh.typeMaterial = static_cast<uint16_t>(kMeshQuads << 14);
+    mesh.polygonCount = quads;
+    mesh.polygons = store.polygons.back().data();
+    mesh.uvs = store.uvs.back().data();
+    store.meshes.push_back({mesh});
+    Model m{};
+    m.points = store.points.back().data();
+    m.vertexCount = static_cast<uint32_t>(store.points.back().size());
+    m.meshes = store.meshes.back().data();
+    m.meshCount = 1;
+    m.materials = store.materials.back().data();
+    m.materialCount = 1;
+    BoundingSphere(store.points.back(), m.center, m.radius);
+    store.models.push_back(m);
+    return &store.models.back();
+}
+
+// A grid of (rows + 1) x (cols + 1) points, p(i, k) = origin + i * along + k * across,
+// as one quad mesh; each quad shows the whole texture.
+Model* QuadGrid(Vec3 origin, Vec3 along, Vec3 across, int rows, int cols, uint32_t texture) {
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= rows; ++i) {
+        for (int k = 0; k <= cols; ++k) {
+            pts.push_back({origin.x + along.x * i + across.x * k, origin.y + along.y * i + across.y * k,
+                           origin.z + along.z * i + across.z * k});
+        }
+    }
+    std::vector<int16_t> polys, uv;
+    const int row = cols + 1;
+    for (int i = 0; i < rows; ++i) {
+        for (int k = 0; k < cols; ++k) {
+            const int v = i * row + k;
+            polys.insert(polys.end(), {static_cast<int16_t>(v), static_cast<int16_t>(v + 1),
+                                       static_cast<int16_t>(v + row), static_cast<int16_t>(v + row + 1)});
+            uv.insert(uv.end(), {0, 0, 0, kUvOne, kUvOne, 0, kUvOne, kUvOne});
+        }
+    }
+    return QuadModel(std::move(pts), std::move(polys), std::move(uv), texture);
+}
+
+ObjectNode* NodeOf(Model* model) {
+    store.nodes.push_back(ObjectNode{0, model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr});
+    return &store.nodes.back();
+}
+
+void AddLandPiece(int act, Model* model, uint32_t flags) {
+    store.entries[act].push_back(
+        LandEntry{model->center.x, model->center.y, model->center.z, model->radius, 0, 0, NodeOf(model), 0, flags});
+}
+
+// Acts 0 and 2 are sand that takes footprints; act 1 runs over rock.
+uint32_t GroundFlags(int act) { return kLandSolid | kLandDrawable | (act == 1 ? 0u : kFootprintGround); }
+
+// The strip from corner a to corner b, and a square pad at a that covers the turn.
+void AddCourseLeg(int act, Vec3 a, Vec3 b, uint32_t& texture) {
+    const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
+    const float half = kTidemarlCourseWidth / 2;
+    const Vec3 side{-dz / flat * half, 0.0f, dx / flat * half};
+    const int rows = std::max(1, static_cast<int>(std::ceil(flat / kSegmentLength)));
+    const Vec3 along{dx / rows, (b.y - a.y) / rows, dz / rows};
+    const uint32_t solidDrawn = GroundFlags(act);
+    AddLandPiece(act, QuadGrid({a.x - side.x, a.y, a.z - side.z}, along, side, rows, 2, texture++ % kTidemarlLandTextures),
+                 solidDrawn);
+    AddLandPiece(act, QuadGrid({a.x - half, a.y, a.z - half}, {half, 0, 0}, {0, 0, half}, 2, 2,
+                               texture++ % kTidemarlLandTextures),
+                 solidDrawn);
+}
+
+void BuildLand(int act) {
+    const TidemarlCourse& c = TidemarlCourses[act];
+    uint32_t texture = 0;
+    // The open beach around the start, so a player may wander before taking the road.
+    const Vec3 start = c.corners[0];
+    const float beach = kTidemarlBeachSide / 2, cell = kTidemarlBeachSide / kBeachCells;
+    AddLandPiece(act, QuadGrid({start.x - beach, start.y, start.z - beach}, {cell, 0, 0}, {0, 0, cell}, kBeachCells,
+                               kBeachCells, texture++),
+                 GroundFlags(act));
+    for (int i = 0; i + 1 < c.cornerCount; ++i) AddCourseLeg(act, c.corners[i], c.corners[i + 1], texture);
+    const Vec3 end = c.corners[c.cornerCount - 1];
+    const float half = kTidemarlCourseWidth / 2;
+    AddLandPiece(act, QuadGrid({end.x - half, end.y, end.z - half}, {half, 0, 0}, {0, 0, half}, 2, 2,
+                               texture % kTidemarlLandTextures),
+                 kLandSolid | kLandDrawable);
+    std::vector<LandEntry>& e = store.entries[act];
+    TidemarlLandTables[act] = {static_cast<int16_t>(e.size()), 0, kLandTablePack, 0, 3000.0f, e.data(), nullptr,
+                               kLandPacks[act], &landTexlists[act], 0};
+}
+
+// The sea quad whose texture the act-1 and act-2 sea tasks step: a drawn,
+// not solid sheet beside act 1's course, low over the bay.
+void BuildSeaQuad() {
+    const Vec3 far = kAct1Corners[std::size(kAct1Corners) - 1];
+    Model* quad = QuadGrid({far.x - 1600.0f, kCalmWaterLevel, far.z + 200.0f}, {0, 0, 800.0f}, {800.0f, 0, 0}, 1, 2, 0);
+    TidemarlSeaQuadModel = quad;
+    AddLandPiece(1, quad, kLandDrawable);
+}
+
+// ---- object models ----
+
+// A box standing on its origin (half sizes x and z, height h), each face
+// in texture k of the stage's object list, so each kind shows in its own
+// picture of "OBJ_BEACH".
+Model* Box(float hx, float h, float hz, uint32_t texture) {
+    std::vector<Vec3> pts;
+    for (int i = 0; i < 8; ++i) pts.push_back({i & 1 ? hx : -hx, i & 2 ? h : 0.0f, i & 4 ? hz : -hz});
+    // Faces as quads in strip order (a, b, c, d): triangles a b c and b d c.
+    const int16_t faces[6][4] = {{2, 3, 6, 7}, {0, 4, 1, 5}, {0, 2, 4, 6}, {1, 5, 3, 7}, {0, 1, 2, 3}, {4, 6, 5, 7}};
+    std::vector<int16_t> polys, uv;
+    for (const auto& f : faces) {
+        polys.insert(polys.end(), f, f + 4);
+        uv.insert(uv.end(), {0, 0, 0, kUvOne, kUvOne, 0, kUvOne, kUvOne});
+    }
+    return QuadModel(std::move(pts), std::move(polys), std::move(uv), texture);
+}
+
+ObjectNode* BoxNode(float hx, float h, float hz, uint32_t texture) { return NodeOf(Box(hx, h, hz, texture)); }
+
+// Object textures: each kind its own picture of the object pack.
+enum ObjectTexture : uint32_t {
+    kSceneryTextures = 0,       // 17 kinds
+    kPalmTextures = 20,         // 4 palms, then their parts
+    kPlantTextures = 30,
+    kFootprintTextures = 40,
+    kParasolTextures = 50,
+    kFishTextures = 60,
+    kBandTextures = 64,
+};
+
+void BuildSceneryModels() {
+    for (int k = 0; k < kSceneryCount; ++k) {
+        TidemarlSceneryModels[k] = BoxNode(8.0f + k, 10.0f + 2.0f * k, 8.0f + k, kSceneryTextures + k);
+    }
+    for (int k = 0; k < 4; ++k) {
+        ObjectNode* trunk = BoxNode(3.0f, 40.0f, 3.0f, kPalmTextures + k);
+        ObjectNode* a = BoxNode(6.0f, 4.0f, 6.0f, kPalmTextures + 4);
+        a->position = {0.0f, 40.0f, 0.0f};
+        a->sibling = BoxNode(5.0f, 3.0f, 5.0f, kPalmTextures + 5);
+        a->sibling->position = {0.0f, 44.0f, 0.0f};
+        trunk->child = a;
+        trunk->sibling = BoxNode(16.0f, 4.0f, 16.0f, kPalmTextures + 6);
+        trunk->sibling->position = {0.0f, 40.0f, 0.0f};
+        TidemarlPalmModels[k] = trunk;
+    }
+}
+
+// Prints: a thin plate per foot, the hovering mark a round-ish one.
+void BuildFootprintModels() {
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int foot = 0; foot < 2; ++foot)
+            FootprintKinds[kind].prints[foot] = Box(1.5f, 0.1f, 3.0f, kFootprintTextures + 2 * kind + foot);
+    }
+    FootprintKinds[kPrintQ702].hover = Box(3.0f, 0.1f, 3.0f, kFootprintTextures + 6);
+}
+
+// Parasols and props: the whole object and pieces spread over its height.
+void BuildParasolModels() {
+    constexpr int kObjects[kParasolKinds] = {8, 8, 6, 7, 7};
+    for (int kind = 0; kind < kParasolKinds; ++kind) {
+        const float h = kind < 2 ? 20.0f : 10.0f;
+        ParasolData.objects[kind][0] = BoxNode(10.0f, h, 10.0f, kParasolTextures + kind);
+        for (int i = 1; i < kObjects[kind]; ++i) {
+            ObjectNode* piece = BoxNode(3.0f, 2.0f, 3.0f, kParasolTextures + kind);
+            piece->position = {0.0f, h * static_cast<float>(i) / static_cast<float>(kObjects[kind]), 0.0f};
+            ParasolData.objects[kind][i] = piece;
+        }
+    }
+}
+
+void BuildFishModels() {
+    for (int kind = 0; kind < 3; ++kind) FishModels[kind] = Box(0.6f, 1.2f + 0.4f * kind, 2.0f, kFishTextures + kind);
+}
+
+// The band: five columns of three points along z, the middle one pulled in
+// furthest in its stretched twin; the posts: two boxes at its ends.
+void BuildBandModels() {
+    constexpr float kColumnZ[5] = {-kBandHalfLength, -17.0f, 0.0f, 17.0f, kBandHalfLength};
+    constexpr float kPulled[5] = {0.0f, -2.5f, -4.95f, -2.5f, 0.0f};
+    Model* twins[2];
+    for (int t = 0; t < 2; ++t) {
+        std::vector<Vec3> pts;
+        for (int c = 0; c < 5; ++c) {
+            for (int r = 0; r < 3; ++r) pts.push_back({t == 0 ? 0.0f : kPulled[c], static_cast<float>(r - 1), kColumnZ[c]});
+        }
+        std::vector<int16_t> polys, uv;
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 2; ++r) {
+                const auto v = static_cast<int16_t>(c * 3 + r);
+                polys.insert(polys.end(), {v, static_cast<int16_t>(v + 1), static_cast<int16_t>(v + 3), static_cast<int16_t>(v + 4)});
+                uv.insert(uv.end(), {0, 0, 0, kUvOne, kUvOne, 0, kUvOne, kUvOne});
+            }
+        }
+        twins[t] = QuadModel(std::move(pts), std::move(polys), std::move(uv), kBandTextures);
+    }
+    BandData.band = twins[0];
+    BandData.stretched = twins[1];
+    ObjectNode* post = BoxNode(3.0f, 12.0f, 3.0f, kBandTextures + 1);
+    post->position = {1.25f, 0.0f, 35.25f};
+    post->child = BoxNode(3.0f, 12.0f, 3.0f, kBandTextures + 1);
+    post->child->position = {0.0f, 0.0f, -70.5f};
+    BandData.posts = post;
+}
+
+void BuildPlantModels() {
+    PlantData.bkusaA = Box(6.0f, 6.0f, 6.0f, kPlantTextures);
+    PlantData.bkusaB = BoxNode(6.0f, 8.0f, 6.0f, kPlantTextures + 1);
+    PlantData.bkusaC = BoxNode(6.0f, 10.0f, 6.0f, kPlantTextures + 2);
+    PlantData.mkusa = Box(8.0f, 4.0f, 8.0f, kPlantTextures + 3);
+    for (int k = 0; k < 8; ++k) {
+        ObjectNode* blade = BoxNode(1.0f, 10.0f + k, 1.0f, kPlantTextures + 4);
+        blade->position = {static_cast<float>(k % 3) * 4.0f - 4.0f, 0.0f, static_cast<float>(k / 3) * 4.0f - 4.0f};
+        PlantData.mkusaParts[k] = blade;
+    }
+    PlantData.bush = BoxNode(14.0f, 16.0f, 14.0f, kPlantTextures + 5);
+    PlantData.leaf = BoxNode(2.0f, 0.5f, 3.0f, kPlantTextures + 6);
+}
+
+// ---- sky ----
+
+constexpr int kSkyRings = 7, kSkyRingPoints = 8;
+constexpr float kSkyRadius = 2600.0f;
+
+// The dome: its top and seven rings of eight points down to the horizon,
+// the upper three bands in sky texture 0, the rest in texture 1; its child
+// is the far-sea quad in texture 2.
+ObjectNode* BuildSkyDome() {
+    std::vector<Vec3> pts{{0.0f, kSkyRadius, 0.0f}};
+    for (int r = 1; r <= kSkyRings; ++r) {
+        const float up = 1.5707964f * static_cast<float>(kSkyRings - r) / kSkyRings;
+        for (int j = 0; j < kSkyRingPoints; ++j) {
+            const float around = 6.2831855f * static_cast<float>(j) / kSkyRingPoints;
+            pts.push_back({kSkyRadius * std::cos(up) * std::cos(around), kSkyRadius * std::sin(up),
+                           kSkyRadius * std::cos(up) * std::sin(around)});
+        }
+    }
+    auto at = [](int ring, int j) { return static_cast<int16_t>(ring == 0 ? 0 : 1 + (ring - 1) * kSkyRingPoints + j % kSkyRingPoints); };
+    std::vector<int16_t> polys[2], uv[2];
+    for (int ring = 0; ring < kSkyRings; ++ring) {
+        const int m = ring < 3 ? 0 : 1;
+        for (int j = 0; j < kSkyRingPoints; ++j) {
+            const int16_t tri1[] = {at(ring, j), at(ring + 1, j), at(ring + 1, j + 1)};
+            const int16_t tri2[] = {at(ring, j), at(ring + 1, j + 1), at(ring, j + 1)};
+            for (const int16_t* t : {tri1, tri2}) {
+                if (ring == 0 && t == tri2) continue;
+                polys[m].insert(polys[m].end(), t, t + 3);
+                uv[m].insert(uv[m].end(), {0, 0, 0, kUvOne, kUvOne, kUvOne});
+            }
+        }
+    }
+    store.points.push_back(std::move(pts));
+    store.materials.emplace_back();
+    store.meshes.emplace_back();
+    for (int m = 0; m < 2; ++m) {
+        store.materials.back().push_back({0xFFFFFFFFu, 0, 0.0f, static_cast<uint32_t>(m), kLandMaterialAttributes});
+        store.polygons.push_back(std::move(polys[m]));
+        store.uvs.push_back(std::move(uv[m]));
+        ModelMesh mesh{};
+        mesh.typeMaterial = static_cast<uint16_t>(kMeshTriangles << 14 | m);
+        mesh.polygonCount = static_cast<uint16_t>(store.polygons.back().size() / 3);
+        mesh.polygons = store.polygons.back().data();
+        mesh.uvs = store.uvs.back().data();
+        store.meshes.back().push_back(mesh);
+    }
+    Model dome{};
+    dome.points = store.points.back().data();
+    dome.vertexCount = static_cast<uint32_t>(store.points.back().size());
+    dome.meshes = store.meshes.back().data();
+    dome.meshCount = 2;
+    dome.materials = store.materials.back().data();
+    dome.materialCount = 2;
+    dome.radius = kSkyRadius;
+    store.models.push_back(dome);
+    ObjectNode* root = NodeOf(&store.models.back());
+    root->child = NodeOf(QuadGrid({-kSkyRadius, -10.0f, -kSkyRadius}, {2 * kSkyRadius, 0, 0}, {0, 0, 2 * kSkyRadius}, 1, 1, 2));
+    return root;
+}
+
+// ---- paths ----
+
+// The act's paths in list order, with their start routines; the sea
+// creature's path is the one without.
+struct PathRow {
+    int8_t act;
+    TidemarlPathShape shape;
+    void (*start)(Task*);
+    float along;   // where it starts, as a share of the course's second leg
+    float offset;  // to the side of the course: ride paths lie off the road
+};
+constexpr PathRow kPathRows[] = {
+    {0, {82, 514.5f}, PathRideTrigger, 0.10f, 600.0f},
+    {0, {76, 451.6f}, PathRideTrigger, 0.40f, 600.0f},
+    {0, {34, 792.8f}, StartTidemarlSplineCameraA, 0.20f, 0.0f},
+    {0, {60, 648.1f}, StartTidemarlSplineCameraA, 0.55f, 0.0f},
+    {0, {78, 2632.1f}, nullptr, 0.05f, 900.0f},
+    {1, {80, 872.2f}, PathRideTrigger, 0.0f, 600.0f},
+    {1, {56, 474.9f}, PathRideTrigger, 0.5f, 600.0f},
+    {1, {58, 657.6f}, StartTidemarlSplineCameraA, 0.1f, 0.0f},
+    {1, {111, 768.4f}, PathRideTrigger, 0.2f, -600.0f},
+    {1, {124, 1057.4f}, StartTidemarlSplineCameraA, 0.0f, 0.0f},
+    {1, {73, 196.3f}, StartTidemarlSplineCameraA, 0.7f, 0.0f},
+    {1, {115, 858.6f}, StartTidemarlSplineCameraB, 0.0f, 0.0f},
+};
+constexpr size_t kPathCount = std::size(kPathRows);
+
+std::vector<PathPoint> pathPoints[kPathCount];
+PathData paths[kPathCount];
+PathData* act0Paths[6];
+PathData* act1Paths[8];
+
+// A straight path over the course's second leg (the act-1 paths over its
+// last), its points evenly spaced over the path's length.
+void BuildPath(size_t n) {
+    const PathRow& row = kPathRows[n];
+    const TidemarlCourse& c = TidemarlCourses[row.act];
+    const int leg = row.act == 0 ? 1 : c.cornerCount - 2;
+    const Vec3 a = c.corners[leg], b = c.corners[leg + 1];
+    const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
+    const float ux = dx / flat, uz = dz / flat;
+    const float step = row.shape.length / static_cast<float>(row.shape.points - 1);
+    const Vec3 first{a.x + dx * row.along - uz * row.offset, a.y + 20.0f, a.z + dz * row.along + ux * row.offset};
+    std::vector<PathPoint>& pts = pathPoints[n];
+    for (int i = 0; i < row.shape.points; ++i) {
+        const bool last = i + 1 == row.shape.points;
+        pts.push_back({0, 0, last ? 0.0f : step, first.x + ux * step * i, first.y, first.z + uz * step * i});
+    }
+    paths[n] = {kPathOpen, 0, row.shape.points, row.shape.length, pts.data(), row.start};
+}
+
+void BuildPaths() {
+    size_t k0 = 0, k1 = 0;
+    for (size_t n = 0; n < kPathCount; ++n) {
+        BuildPath(n);
+        if (kPathRows[n].act == 0) act0Paths[k0++] = &paths[n];
+        else act1Paths[k1++] = &paths[n];
+        if (kPathRows[n].start == nullptr) SeaCreatureData.path = &paths[n];
+    }
+    act0Paths[k0] = nullptr;
+    act1Paths[k1] = nullptr;
+}
+
+bool built = false;
+
+} // namespace
+
+const TidemarlCourse TidemarlCourses[3] = {
+    {kAct0Corners, static_cast<int>(std::size(kAct0Corners))},
+    {kAct1Corners, static_cast<int>(std::size(kAct1Corners))},
+    {kAct2Corners, static_cast<int>(std::size(kAct2Corners))},
+};
+
+LandTable TidemarlLandTables[3];
+
+// Acts 0 and 1 have paths; act 2 has none.
+const ActPathList TidemarlPathLists[] = {
+    {static_cast<uint32_t>(Level::Tidemarl << 8 | 0), act0Paths},
+    {static_cast<uint32_t>(Level::Tidemarl << 8 | 1), act1Paths},
+    {0xFFFF, nullptr},
+};
+
+// The first four entries are the stage-object slots, then the enemies'
+// and fish packs; the two lists without a pack name load one texture each
+// by its own name: the sea creature's water column and the dolphins' splash.
+TexPackTableEntry TidemarlObjectTexPacks[] = {
+    {"OBJ_BEACH", &objectTexlist},   {"BEACH_SEA", &seaTexlist},
+    {"E_SAI", &extraTexlists[0]},    {"BG_BEACH", &skyTexlist},
+    {"E_AMENBO", &extraTexlists[1]}, {"ishidai", &extraTexlists[2]},
+    {"E_SARU", &extraTexlists[3]},   {"gub_kaeru", &extraTexlists[4]},
+    {"kajiki", &extraTexlists[5]},   {"PEN", &extraTexlists[6]},
+    {"KOAR", &extraTexlists[7]},     {"RAKO", &extraTexlists[8]},
+    {"mecha", &extraTexlists[9]},    {"sea_bass", &extraTexlists[10]},
+    {"USA", &extraTexlists[11]},     {"utsubo", &extraTexlists[12]},
+    {"GOMA", &extraTexlists[13]},    {"tai", &extraTexlists[14]},
+    {"hammer", &extraTexlists[15]},  {"same", &extraTexlists[16]},
+    {"TOGEBALL_TOGEBALL", &extraTexlists[17]}, {"E_BOMB", &extraTexlists[18]},
+    {nullptr, &columnTexlist},       {nullptr, &splashTexlist},
+    {nullptr, nullptr},
+};
+
+void BindTidemarlStageData() {
+    if (!built) {
+        built = true;
+        for (int act = 0; act < 3; ++act) BuildLand(act);
+        BuildSeaQuad();
+        TidemarlLandTables[1].entryCount = static_cast<int16_t>(store.entries[1].size());
+        TidemarlLandTables[1].entries = store.entries[1].data();
+        TidemarlModels.skyDome = BuildSkyDome();
+        BuildPaths();
+        BuildSceneryModels();
+        BuildPlantModels();
+        BuildFootprintModels();
+        BuildParasolModels();
+        BuildFishModels();
+        BuildBandModels();
+    }
+    for (int act = 0; act < 3; ++act) LandTableSlots[Level::Tidemarl * kLandActCount + act] = &TidemarlLandTables[act];
+    TidemarlModels.skyTexlist = &skyTexlist;
+    TidemarlSeaTexlist = &seaTexlist;
+    SeaCreatureData.columnTexlist = &columnTexlist;
+    DolphinData.dropTexlist = &splashTexlist;
+    StageObjectTexTable[Level::Tidemarl] = TidemarlObjectTexPacks;
+    ActPathListTable = TidemarlPathLists;
+}

@@ -1,0 +1,221 @@
+// The beach's own stage data once bound: land slots and packs, a course
+// one can walk from each act's start (act 0's up to its end point), the
+// act path lists, the object pack list and the sky.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/flow/stage.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "objects/common/path_objects.h"
+#include "objects/ground_query.h"
+#include "objects/object_system.h"
+#include "objects/path.h"
+#include "stages/common/spline_camera.h"
+#include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/footprints.h"
+#include "stages/tidemarl/sea.h"
+#include "stages/tidemarl/sea_creature.h"
+#include "stages/tidemarl/stage_data.h"
+#include "stages/tidemarl/tidemarl.h"
+#include "tests/player/land_fixture.h"
+
+namespace {
+
+class TidemarlStageDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedPaths_ = ActPathListTable;
+        BindTidemarlStageData();
+    }
+    void TearDown() override {
+        for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Tidemarl, act);
+        StageObjectTexTable[Level::Tidemarl] = nullptr;
+        ActPathListTable = savedPaths_;
+    }
+    // The floor's height under (x, z) on an act's land, probed from above.
+    float FloorAt(LandWorld& world, int act, float x, float y, float z) {
+        world.Use(&TidemarlLandTables[act]);
+        world.PlayerAt({x, y, z});
+        world.Update();
+        return GetGroundHeightAt(x, y + 30.0f, z, nullptr);
+    }
+    const ActPathList* savedPaths_ = nullptr;
+};
+
+TEST_F(TidemarlStageDataTest, EachActHasItsLandInItsSlotWithItsPack) {
+    const char* packs[3] = {"BEACH01", "BEACH02", "BEACH03"};
+    for (int act = 0; act < 3; ++act) {
+        const LandTable* t = LandTableSlots[Level::Tidemarl * kLandActCount + act];
+        ASSERT_EQ(t, &TidemarlLandTables[act]) << act;
+        EXPECT_TRUE(t->tableFlags & kLandTablePack) << act;
+        EXPECT_STREQ(t->texPackName, packs[act]);
+        ASSERT_NE(t->texlist, nullptr);
+        ASSERT_GT(t->entryCount, 0);
+        int solid = 0;
+        for (int i = 0; i < t->entryCount; ++i) {
+            const LandEntry& e = t->entries[i];
+            EXPECT_TRUE(e.flags & kLandDrawable) << act << " " << i;
+            if (e.flags & kLandSolid) ++solid;
+            const Model* m = static_cast<const Model*>(e.object->model);
+            ASSERT_NE(m, nullptr);
+            EXPECT_LT(m->materials[0].texture, kTidemarlLandTextures);
+            // The entry's sphere holds every point of its piece.
+            for (uint32_t v = 0; v < m->vertexCount; ++v) {
+                const float dx = m->points[v].x - e.x, dy = m->points[v].y - e.y, dz = m->points[v].z - e.z;
+                EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), e.radius + 0.01f);
+            }
+        }
+        EXPECT_GE(solid, 2 * (TidemarlCourses[act].cornerCount - 1) + 2) << act;
+        // Sand takes footprints; act 1's cliff path does not.
+        EXPECT_EQ((t->entries[0].flags & kFootprintGround) != 0, act != 1) << act;
+    }
+    // The act-1 sea tasks step the texture of the sea quad, a sheet of act 1's land nobody stands on.
+    ASSERT_NE(TidemarlSeaQuadModel, nullptr);
+    const LandTable& act1 = TidemarlLandTables[1];
+    const LandEntry& last = act1.entries[act1.entryCount - 1];
+    EXPECT_EQ(last.object->model, TidemarlSeaQuadModel);
+    EXPECT_FALSE(last.flags & kLandSolid);
+}
+
+TEST_F(TidemarlStageDataTest, TheCourseCarriesThePlayerFromStartToTheActEnd) {
+    LandWorld world;
+    for (int act = 0; act < 3; ++act) {
+        const TidemarlCourse& c = TidemarlCourses[act];
+        for (int i = 0; i + 1 < c.cornerCount; ++i) {
+            const Vec3 a = c.corners[i], b = c.corners[i + 1];
+            const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
+            const float sx = -dz / flat, sz = dx / flat; // across the road
+            for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+                for (float side : {-100.0f, 0.0f, 100.0f}) {
+                    const float x = a.x + dx * t + sx * side, z = a.z + dz * t + sz * side;
+                    const float y = a.y + (b.y - a.y) * t;
+                    EXPECT_NEAR(FloorAt(world, act, x, y, z), y, 0.5f)
+                        << "act " << act << " leg " << i << " t " << t << " side " << side;
+                }
+            }
+        }
+        // The open beach around the start, and no floor beyond it off the road.
+        const Vec3 a = c.corners[0];
+        const float beach = kTidemarlBeachSide / 2 - 10.0f;
+        for (float dx : {-beach, beach}) {
+            for (float dz : {-beach, beach}) EXPECT_NEAR(FloorAt(world, act, a.x + dx, a.y, a.z + dz), a.y, 0.5f) << act;
+        }
+        EXPECT_EQ(FloorAt(world, act, a.x + 2000.0f, a.y, a.z + 2000.0f), kNoFloorHeight) << act;
+    }
+    // Every act's start stands just above its floor.
+    for (int act = 0; act < 3; ++act) {
+        const StartPositionRecord* r = StartPositionTables[Character::Zibex];
+        while (r->level != kLevelListEnd && !(r->level == Level::Tidemarl && r->act == act)) ++r;
+        ASSERT_NE(r->level, kLevelListEnd) << act;
+        const float floor = FloorAt(world, act, r->x, r->y, r->z);
+        EXPECT_LE(floor, r->y) << act;
+        EXPECT_GT(floor, r->y - 20.0f) << act;
+    }
+    // Act 0's end point lies on its floor, so a player can stand inside its radius.
+    EXPECT_NEAR(FloorAt(world, 0, kTidemarlAct0EndX, kTidemarlAct0EndY, kTidemarlAct0EndZ), kTidemarlAct0EndY, 0.5f);
+}
+
+TEST_F(TidemarlStageDataTest, PathListsHoldTheActsPathsInOrder) {
+    struct Row {
+        uint16_t points;
+        float length;
+        void (*start)(Task*);
+    };
+    const Row act0[] = {{82, 514.5f, PathRideTrigger},
+                        {76, 451.6f, PathRideTrigger},
+                        {34, 792.8f, StartTidemarlSplineCameraA},
+                        {60, 648.1f, StartTidemarlSplineCameraA},
+                        {78, 2632.1f, nullptr}};
+    const Row act1[] = {{80, 872.2f, PathRideTrigger},           {56, 474.9f, PathRideTrigger},
+                        {58, 657.6f, StartTidemarlSplineCameraA}, {111, 768.4f, PathRideTrigger},
+                        {124, 1057.4f, StartTidemarlSplineCameraA}, {73, 196.3f, StartTidemarlSplineCameraA},
+                        {115, 858.6f, StartTidemarlSplineCameraB}};
+    ASSERT_EQ(ActPathListTable, TidemarlPathLists);
+    struct Act {
+        const Row* rows;
+        size_t count;
+    } acts[] = {{act0, std::size(act0)}, {act1, std::size(act1)}};
+    for (int act = 0; act < 3; ++act) {
+        const ActPathList* list = ActPathListTable;
+        while (list->key != 0xFFFF && list->key != static_cast<uint32_t>(Level::Tidemarl << 8 | act)) ++list;
+        if (act == 2) {
+            EXPECT_EQ(list->key, 0xFFFFu) << "act 2 has no paths";
+            continue;
+        }
+        ASSERT_NE(list->key, 0xFFFFu) << act;
+        size_t n = 0;
+        for (; list->paths[n] != nullptr; ++n) {
+            ASSERT_LT(n, acts[act].count);
+            const PathData* p = list->paths[n];
+            const Row& want = acts[act].rows[n];
+            EXPECT_EQ(p->kind, kPathOpen);
+            EXPECT_EQ(p->pointCount, want.points) << act << " " << n;
+            EXPECT_FLOAT_EQ(p->totalLength, want.length);
+            EXPECT_EQ(p->startRoutine, want.start) << act << " " << n;
+            // The points' own lengths add up to the path's, and each is the distance to the next.
+            float sum = 0.0f;
+            for (int i = 0; i + 1 < p->pointCount; ++i) {
+                const PathPoint &a = p->points[i], &b = p->points[i + 1];
+                const float d = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+                EXPECT_NEAR(a.length, d, 0.01f);
+                sum += a.length;
+            }
+            EXPECT_EQ(p->points[p->pointCount - 1].length, 0.0f);
+            EXPECT_NEAR(sum, want.length, 0.05f);
+            if (want.start == nullptr) EXPECT_EQ(SeaCreatureData.path, p);
+        }
+        EXPECT_EQ(n, acts[act].count) << act;
+    }
+}
+
+TEST_F(TidemarlStageDataTest, ObjectPackListOpensWithTheFourSlotsAndEndsWithTheTwoSingleTextures) {
+    const TexPackTableEntry* t = StageObjectTexTable[Level::Tidemarl];
+    ASSERT_EQ(t, TidemarlObjectTexPacks);
+    const char* named[] = {"OBJ_BEACH", "BEACH_SEA", "E_SAI", "BG_BEACH", "E_AMENBO", "ishidai", "E_SARU",
+                           "gub_kaeru", "kajiki", "PEN", "KOAR", "RAKO", "mecha", "sea_bass", "USA", "utsubo",
+                           "GOMA", "tai", "hammer", "same", "TOGEBALL_TOGEBALL", "E_BOMB"};
+    size_t i = 0;
+    for (; i < std::size(named); ++i) {
+        ASSERT_NE(t[i].list, nullptr) << named[i];
+        ASSERT_NE(t[i].packName, nullptr) << i;
+        EXPECT_STREQ(t[i].packName, named[i]);
+    }
+    EXPECT_EQ(t[1].list, TidemarlSeaTexlist);
+    EXPECT_EQ(t[3].list, TidemarlModels.skyTexlist);
+    // Then the two lists that load one texture each by its own name.
+    const TexList* singles[] = {SeaCreatureData.columnTexlist, DolphinData.dropTexlist};
+    const char* names[] = {"watercolumn01", "am_sea124_8"};
+    for (int k = 0; k < 2; ++k, ++i) {
+        EXPECT_EQ(t[i].packName, nullptr);
+        ASSERT_EQ(t[i].list, singles[k]);
+        ASSERT_EQ(t[i].list->count, 1u);
+        EXPECT_STREQ(static_cast<const char*>(t[i].list->entries[0].name), names[k]);
+    }
+    EXPECT_EQ(t[i].list, nullptr);
+}
+
+TEST_F(TidemarlStageDataTest, SkyIsADomeOfTwoSkyTexturesOverTheFarSeaQuad) {
+    const ObjectNode* sky = TidemarlModels.skyDome;
+    ASSERT_NE(sky, nullptr);
+    const Model* dome = static_cast<const Model*>(sky->model);
+    ASSERT_NE(dome, nullptr);
+    EXPECT_EQ(dome->vertexCount, 57u);
+    ASSERT_EQ(dome->materialCount, 2);
+    EXPECT_EQ(dome->materials[0].texture, 0u);
+    EXPECT_EQ(dome->materials[1].texture, 1u);
+    // Every polygon of the dome indexes its own points and one of its materials.
+    for (int m = 0; m < dome->meshCount; ++m) {
+        const ModelMesh& mesh = dome->meshes[m];
+        EXPECT_LT(meshMaterialIndex(&mesh), 2u);
+        for (int k = 0; k < mesh.polygonCount * 3; ++k) EXPECT_LT(static_cast<uint32_t>(mesh.polygons[k]), 57u);
+    }
+    ASSERT_NE(sky->child, nullptr);
+    const Model* sea = static_cast<const Model*>(sky->child->model);
+    EXPECT_EQ(sea->vertexCount, 4u);
+    EXPECT_EQ(sea->materials[0].texture, 2u);
+}
+
+} // namespace

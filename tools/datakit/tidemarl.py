@@ -1,0 +1,122 @@
+"""Tidemarl's files: its texture packs and single textures, and the set
+files of its acts 1 and 2.
+
+The beach's land and sky are the program's own; what the kit gives them is
+their pictures. The three land packs ("BEACH01" .. "BEACH03") and the sky
+pack are labelled boxes, each picture showing its number, so a frame shows
+which texture each land piece or sky band drew; the object, sea and enemy
+packs are checkerboards in their names' colours.
+
+Act 0's set file stays the kit's test stage (gamefiles.TEST_STAGE_STEM is
+level 1 act 0: its common kinds, 0-20, are the beach's too). The set files
+of acts 1 and 2 place every kind of the beach's object list that the game
+spawns once, beside the act's course (the program's TidemarlCourses): off
+the road, so a run along it meets them without being stopped by them.
+"""
+import struct
+
+import gamefiles
+import textures
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x00280000
+
+LAND_PACKS = {"BEACH01": 8, "BEACH02": 8, "BEACH03": 8}
+LABELLED_PACKS = dict(LAND_PACKS, BG_BEACH=3)
+OBJECT_PACKS = {"OBJ_BEACH": 90, "BEACH_SEA": 18}
+ENEMY_PACKS = ["E_SAI", "E_AMENBO", "ishidai", "E_SARU", "gub_kaeru", "kajiki", "PEN", "KOAR", "RAKO", "mecha",
+               "sea_bass", "USA", "utsubo", "GOMA", "tai", "hammer", "same", "TOGEBALL_TOGEBALL", "E_BOMB"]
+SINGLE = ["watercolumn01", "am_sea124_8"]
+
+# The beach's object list, in index order (the names the set records' kinds index).
+KINDS = [
+    "RING   ", "SPRING ", "SPRINGB", "O AXPNL", "O IRONB", "O FeBJG", "O TOGE", "O EME P", "O RELEASE",
+    "O SWITCH", "CMN KUSA", "CMN_DRING", "O BALOON", "O ITEMBOX", "Rocket H", "Rocket HS", "Rocket V",
+    "Rocket VS", "O JPanel", "O Save Point", "WALL   ", "O_GRING", "C SPHERE", "C CYLINDER", "C CUBE",
+    "OTTOTTO", "O OSSRA", "O BUBBLE", "O BUBBLES", "E SARU  ", "E SAITO", "E AMEMB", "YASI0   ", "YASI1   ",
+    "YASI2   ", "YASI3   ", "O BFLOOT   ", "O BUNGA   ", "O BGIRO   ", "O IWA   ", "O JUMP   ", "O IWAPO   ",
+    "O ROCK   ", "O FENA   ", "O FENB   ", "O FENC   ", "O FEND   ", "O CORA   ", "O CORB   ", "O GRASA   ",
+    "O GRASB   ", "O GRASC   ", "O GRASD   ", "O DOLPHIN   ", "O SEKITYU   ", "O KAMOME   ", "O KAMOMEL   ",
+    "O KOMOMO   ", "O PARASOL", "O PIER", "O GOMBAN", "O ASIATO", "O BKUSA", "O MKUSA", "O K2", "O SAKANA8K",
+    "O BIGROCK", "O AO SUMMON", "O AO KILL", "O PO SUMMON", "O TAKI", "O Rock2", "O ARCHROCK", "O BED", "O KASA",
+    "O DOLSW", "S BASS ", "S KAERU", "S GENE ", "O BEWIND ", "O FROG ", "O BZ ", "O ItemBoxAir", "BIGWJUMP",
+]
+
+
+def kind(name):
+    return KINDS.index(name)
+
+
+# The beach's own kinds that the game spawns, placed in both acts.
+PLACED = ["YASI0   ", "YASI1   ", "YASI2   ", "YASI3   ", "O BFLOOT   ", "O BUNGA   ", "O BGIRO   ", "O IWA   ",
+          "O IWAPO   ", "O ROCK   ", "O FENA   ", "O FENB   ", "O FENC   ", "O FEND   ", "O CORA   ", "O CORB   ",
+          "O GRASA   ", "O GRASB   ", "O GRASC   ", "O GRASD   ", "O DOLPHIN   ", "O SEKITYU   ", "O KOMOMO   ",
+          "O PIER", "O BIGROCK", "O Rock2", "O ARCHROCK", "O BED", "O KASA", "O DOLSW", "O BKUSA", "O MKUSA", "O K2", "O PARASOL", "O SAKANA8K", "O GOMBAN"]
+# Rotations and parameters of the kinds that read them: the fish school's
+# count is the low byte of its rotation z, its box's half-sizes its parameters.
+SETTINGS = {"O SAKANA8K": ((0, 0, 12), (40.0, 10.0, 40.0))}
+
+# Each act's course: its first two corners (the program's TidemarlCourses),
+# along whose leg the records stand, and the floor's height there.
+COURSE_LEGS = {1: ((-986.5, 1130.0, -2856.0), (600.0, 1130.0, -2856.0)),
+               2: ((0.0, 0.0, 0.0), (2400.0, 0.0, 0.0))}
+BESIDE = 200.0    # records stand this far to the side of the road's middle
+RING_SPACING = 100.0
+
+
+def act_records(act):
+    """Rings along the road's middle and the stage's kinds beside it,
+    alternating sides, spread evenly over the first leg."""
+    (x0, y, z), (x1, _, _) = COURSE_LEGS[act]
+    records = []
+    for i in range(1, 8):
+        records.append((kind("RING   "), x0 + RING_SPACING * i, y + 10.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
+    step = (x1 - x0) / (len(PLACED) + 1)
+    for i, name in enumerate(PLACED):
+        side = BESIDE if i % 2 == 0 else -BESIDE
+        rotation, parameters = SETTINGS.get(name, ((0, 0, 0), (0.0, 0.0, 0.0)))
+        records.append((kind(name), x0 + step * (i + 1), y, z + side) + rotation + parameters)
+    return records
+
+
+SET_FILES = {"0101": lambda: act_records(1), "0102": lambda: act_records(2)}
+
+
+def in_kit(name):
+    """The game matches file names without regard to case."""
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count in list(LABELLED_PACKS.items()) + list(OBJECT_PACKS.items()) + [(n, 4) for n in ENEMY_PACKS]:
+        if in_kit(name):
+            continue  # already in the kit under its name
+        labelled = name in LABELLED_PACKS
+        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled))
+        index += count
+    for name in SINGLE:
+        (system / (name + ".pvr")).write_bytes(textures.pvr_file(name, index))
+        index += 1
+    for stem, records in SET_FILES.items():
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+
+
+def packs():
+    """(name, texture count) of every pack this module writes."""
+    out = [(n, c) for n, c in list(LABELLED_PACKS.items()) + list(OBJECT_PACKS.items()) if not in_kit(n)]
+    return out + [(n, 4) for n in ENEMY_PACKS if not in_kit(n)]
+
+
+def check(system, problems):
+    """Reads this module's packs and set files back (with the kit's checker)."""
+    import check as kit_check
+    for name, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for name in SINGLE:
+        if not (system / (name + ".pvr")).exists():
+            problems.append("%s.pvr: missing" % name)
