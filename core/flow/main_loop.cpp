@@ -148,6 +148,7 @@ void RunGameLogicTicks() {
     for (int i = 0; i < kControllers; ++i) {
         GamePorts[i].pressed |= remembered[i];
     }
+    KeepFramePressesForPlayers();
     AccumulateKeyPresses(2);
 }
 

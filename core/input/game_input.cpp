@@ -494,6 +494,12 @@ void UpdatePlayerInput() {
     for (int p = 0; p < 4; ++p) StickToDirectionBits(p);
 }
 
+void KeepFramePressesForPlayers() {
+    for (int p = 0; p < 8; ++p) {
+        if (playerFed(p)) PlayerPads[p].pressed |= GamePortPointers[p]->pressed;
+    }
+}
+
 // ---- queries and flags ----
 
 uint8_t IsKeyPressed(uint8_t u) { return KeyStateTable.keys[u].pressed; }

@@ -107,6 +107,10 @@ void UpdateKeyStates();
 void MouseToStick();
 void UpdateInput();
 void UpdatePlayerInput();
+// After a frame's logic passes: the fed players' records also take every
+// press their ports kept over the passes, so that what runs after the passes
+// (the pause check, the HUD) sees a press made in any pass.
+void KeepFramePressesForPlayers();
 void StickToAngleAndMagnitude();
 void StickToDirectionBits(int32_t p);
 

@@ -218,9 +218,9 @@ void DrawFootprints(Task* task) {
         if (f.rotation[0]) kvRotateX(nullptr, f.rotation[0]);
         const Angle yaw = static_cast<Angle>(static_cast<uint16_t>(f.rotation[1] + kHalfTurn));
         if (yaw) kvRotateY(nullptr, yaw);
-        LateDepthBias = kPrintDepthBias;
+        SetLateDepthBias(kPrintDepthBias);
         LateDrawModelCulledDefault(f.model, kPrintLateFlags);
-        LateDepthBias = 0.0f;
+        SetLateDepthBias(0.0f);
         kvPopMatrix1();
     }
     ResetMaterial();

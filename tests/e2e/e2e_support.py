@@ -17,6 +17,29 @@ class Failure(Exception):
     pass
 
 
+# The road to the stage select from a fresh start: Return skips the movie, the
+# two buttons pressed together on the menus' title screen lead to the title
+# sequence, and held there they open the stage select, whose grid takes
+# cursor moves from STAGE_SELECT_READY on.
+STAGE_SELECT_SKIP, STAGE_SELECT_BACK, STAGE_SELECT_HOLD = 450, 630, 700
+STAGE_SELECT_READY = 800
+
+
+def press(lines, frame, key):
+    lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + 2, key)]
+
+
+def stage_select_road(lines):
+    """Appends the key lines that open the stage select (see above)."""
+    lines.append("# skip the movie; the two buttons on the menus' title screen lead to the title sequence")
+    press(lines, STAGE_SELECT_SKIP, "Return")
+    press(lines, STAGE_SELECT_BACK, "A")
+    press(lines, STAGE_SELECT_BACK, "S")
+    lines += ["# the two buttons of 0x600 held on the title",
+              "%d key A down" % STAGE_SELECT_HOLD, "%d key S down" % STAGE_SELECT_HOLD,
+              "%d key A up" % (STAGE_SELECT_HOLD + 20), "%d key S up" % (STAGE_SELECT_HOLD + 20)]
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)

@@ -6,28 +6,27 @@ pause pack is read once the game is paused, the saved frames show the pause
 window over the stage, the cursor's line changes with each move and comes
 back to where it was, and the window is gone once play resumes.
 
-The run keeps one logic pass a frame ("framerate=1"), so that the Start
-press of the keyboard reaches the play handler.
+The run keeps the kit's settings (30 frames a second, two logic passes a
+frame): a press made in a frame's first pass still reaches the pause check
+after its last.
 
 Usage: pause_menu_run.py PROGRAM WORK_FOLDER
 """
 import shutil
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, modes, prepare_run_folder, read_png, read_trace, run_program
+from e2e_support import (STAGE_SELECT_READY, build_kit, check, main, modes, prepare_run_folder, press, read_png,
+                          read_trace, run_program, stage_select_road)
 
-SKIP, BACK, HOLD, MOVE, CONFIRM = 450, 470, 480, 580, 630
-PAUSE, DOWN1, DOWN2, UP, RESUME = 1100, 1130, 1160, 1190, 1220
-FRAMES = 1300
-BEFORE, PAUSED, MOVED1, MOVED2, BACK_UP, PLAYING = 1090, 1120, 1150, 1180, 1210, 1260
+MOVE = STAGE_SELECT_READY
+CONFIRM = MOVE + 50
+PAUSE, DOWN1, DOWN2, UP, RESUME = 1320, 1350, 1380, 1410, 1440
+FRAMES = 1520
+BEFORE, PAUSED, MOVED1, MOVED2, BACK_UP, PLAYING = 1310, 1340, 1370, 1400, 1430, 1480
 # The pause window's upper right, away from the stage's player and HUD.
 WINDOW_PIXEL = (600, 120)
 # The column of item lines, left of the window's middle.
 LINES = (224, 120, 300, 380)
-
-
-def press(lines, frame, key):
-    lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + 2, key)]
 
 
 def hat(lines, frame, angle):
@@ -36,9 +35,7 @@ def hat(lines, frame, angle):
 
 def script_text():
     lines = ["# the stage select, as in stage_select_run.py, with the first stage's first act"]
-    press(lines, SKIP, "Return")
-    press(lines, BACK, "Z")
-    lines += ["%d key A down" % HOLD, "%d key S down" % HOLD, "%d key A up" % (HOLD + 20), "%d key S up" % (HOLD + 20)]
+    stage_select_road(lines)
     hat(lines, MOVE, 18000)
     press(lines, CONFIRM, "X")
     lines.append("# pause, down, down, up, up, continue")
@@ -63,9 +60,6 @@ def test(args):
     build_kit(kit)
     run = work / "run"
     prepare_run_folder(run, kit)
-    settings = run / "zibexDX.ini"
-    settings.write_text("\n".join("framerate=1" if line.startswith("framerate=") else line
-                                  for line in settings.read_text().splitlines()) + "\n")
     script = work / "input.txt"
     script.write_text(script_text())
     shots = [BEFORE, PAUSED, MOVED1, MOVED2, BACK_UP, PLAYING]

@@ -12,9 +12,10 @@ Usage: stage_select_run.py PROGRAM WORK_FOLDER
 """
 from pathlib import Path
 
-from e2e_support import check, fresh_kit_run, main, modes, read_png, read_trace, run_program
+from e2e_support import (STAGE_SELECT_HOLD, STAGE_SELECT_READY, check, fresh_kit_run, main, modes, press, read_png,
+                          read_trace, run_program, stage_select_road)
 
-SKIP, BACK, HOLD, MOVE = 450, 630, 700, 800
+MOVE = STAGE_SELECT_READY
 CONFIRM = 850
 FRAMES = 1020
 SCREEN_SHOT = CONFIRM - 2
@@ -24,17 +25,9 @@ CELL = 12
 CHOSEN = 49  # 26-0: left from entry 0 to the third column (56), up seven rows
 
 
-def press(lines, frame, key):
-    lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + 2, key)]
-
-
 def script_text():
-    lines = ["# skip the movie; the two buttons on the menus' title screen lead to the title sequence"]
-    press(lines, SKIP, "Return")
-    press(lines, BACK, "A")
-    press(lines, BACK, "S")
-    lines += ["# the two buttons of 0x600 held on the title",
-              "%d key A down" % HOLD, "%d key S down" % HOLD, "%d key A up" % (HOLD + 20), "%d key S up" % (HOLD + 20)]
+    lines = []
+    stage_select_road(lines)
     press(lines, MOVE, "Left")
     for i in range(7):
         press(lines, MOVE + 4 + 4 * i, "Up")
@@ -56,8 +49,8 @@ def test(args):
     check(sequence[-3:] == ["Title", "Demo", "StoryField"], "modes %s: no stage select between title and field"
           % sequence)
     entered = {name: frame for frame, name in modes(rows)}
-    check(HOLD <= entered["Demo"] <= HOLD + 1, "the stage select opened at frame %d, not after the hold at %d"
-          % (entered["Demo"], HOLD))
+    check(STAGE_SELECT_HOLD <= entered["Demo"] <= STAGE_SELECT_HOLD + 1, "the stage select opened at frame %d, not after the hold at %d"
+          % (entered["Demo"], STAGE_SELECT_HOLD))
     check(entered["StoryField"] > CONFIRM, "the field started before the choice was confirmed")
     loads = {text for frame, topic, text in rows if topic == "load" and frame >= entered["StoryField"]}
     for pack in ["GUB", "ADVVG00", "VG_BG"]:

@@ -13,36 +13,30 @@ import shutil
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, build_kit, check, main, modes, near, prepare_run_folder, read_png, read_trace, \
-    run_program
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, main, modes, near, prepare_run_folder, press,
+                          read_png, read_trace, run_program, stage_select_road)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import textures  # noqa: E402
 import tidemarl  # noqa: E402
 
-SKIP, BACK, HOLD, MOVE, CONFIRM = 450, 470, 480, 580, 630
-RUN_FROM, RUN_TO = 760, 820
-FRAMES = 880
+MOVE = STAGE_SELECT_READY
+CONFIRM = MOVE + 50
+RUN_FROM, RUN_TO = 980, 1040
+FRAMES = 1100
 # A frame soon after the act starts (the camera looks down on the player:
 # land only), and one after the run forward (the camera behind the player,
 # the land below the horizon and the sky dome above it).
-SHOTS = [760, 870]
-SKY_SHOT = 870
+SHOTS = [980, 1090]
+SKY_SHOT = 1090
 OBJECT_PACKS = ["OBJ_BEACH", "BEACH_SEA", "E_SAI", "BG_BEACH", "E_AMENBO", "E_BOMB"]
 LAND_PACKS = list(tidemarl.LAND_PACKS)
 TOLERANCE = 12
 
 
-def press(lines, frame, key):
-    lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + 2, key)]
-
-
 def script_text(act):
     lines = []
-    press(lines, SKIP, "Return")
-    press(lines, BACK, "Z")
-    lines += ["%d key A down" % HOLD, "%d key S down" % HOLD, "%d key A up" % (HOLD + 20),
-              "%d key S up" % (HOLD + 20)]
+    stage_select_road(lines)
     # The grid's first entry is the hammer game; the beach's acts follow it.
     for i in range(act + 1):
         press(lines, MOVE + 4 * i, "Down")
