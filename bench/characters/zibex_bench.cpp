@@ -2,7 +2,10 @@
 // step, movement, motion and display into the recording device, then the
 // collision check and the ground cache update that close a game pass. The
 // pad runs him in circles on the course and jumps every second; the lowest
-// height he reached is reported (the ground lies within 6 of 0).
+// height he reached is reported (the ground lies within 6 of 0). His circles
+// drift, so when he nears the course's edge he is put back at its centre
+// (counted as "returns"): a pass spent falling past the edge costs next to
+// nothing and would flatter the figure.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -62,7 +65,9 @@ void BM_ZibexLogicPass(benchmark::State& state) {
     PlayerMotionWorks[0] = t->motionWork;
 
     uint32_t pass = 0;
+    uint32_t returns = 0;
     float lowest = 0.0f;
+    const float edge = kCourse.piecesPerSide / 2 * kCourse.pieceSize - 80.0f;
     for (auto _ : state) {
         const bool jump = pass % 60 == 0;
         PlayerPads[0].pressed = jump ? 0x0004 : 0;
@@ -75,9 +80,14 @@ void BM_ZibexLogicPass(benchmark::State& state) {
         UpdateGroundCollisionCache();
         dev.clearCalls();
         if (t->work->position.y < lowest) lowest = t->work->position.y;
+        if (std::fabs(t->work->position.x) > edge || std::fabs(t->work->position.z) > edge) {
+            t->work->position = {0.0f, 10.0f, 0.0f};
+            ++returns;
+        }
         ++pass;
     }
     state.counters["lowest_y"] = lowest;
+    state.counters["returns"] = returns;
     CameraView = nullptr;
     DestroyAllTasks();
     ClearPlayerSlotTables();
