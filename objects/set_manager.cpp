@@ -113,30 +113,34 @@ void SpawnPass(const Vec3* centre, const Vec3* second) {
         }
         Task* t = CreateTask(kind.createFlags, kind.taskLevel, kind.main);
         if (t == nullptr) continue; // tried again next pass
-        e.spawnCount = static_cast<uint8_t>(e.spawnCount + 1);
-        e.flags |= kSetStatusAlive;
-        t->status = &e;
-        if (TaskWork* tw = t->work) {
-            if ((e.flags & kSetStatusOverride) != 0 && e.overrideBlock != nullptr) {
-                const SetOverrideBlock& b = *e.overrideBlock;
-                tw->rotation = {b.rotation[0], b.rotation[1], b.rotation[2]};
-                tw->position = b.position;
-                tw->scale = b.scale;
-                ReleaseOverride(e);
-            } else {
-                const SetFileEntry& r = *e.record;
-                tw->position = r.position;
-                tw->rotation = {r.rotation[0], r.rotation[1], r.rotation[2]};
-                tw->scale = r.parameters;
-            }
-            tw->objectWord = kind.word;
-        }
-        e.task = t;
-        e.rangeSq = range + kRangeOutMarginSq;
+        PlaceSetTask(&e, kind, t, range);
     }
 }
 
 } // namespace
+
+void PlaceSetTask(SetStatusEntry* e, const ObjectListEntry& kind, Task* t, float range) {
+    e->spawnCount = static_cast<uint8_t>(e->spawnCount + 1);
+    e->flags |= kSetStatusAlive;
+    t->status = e;
+    if (TaskWork* tw = t->work) {
+        if ((e->flags & kSetStatusOverride) != 0 && e->overrideBlock != nullptr) {
+            const SetOverrideBlock& b = *e->overrideBlock;
+            tw->rotation = {b.rotation[0], b.rotation[1], b.rotation[2]};
+            tw->position = b.position;
+            tw->scale = b.scale;
+            ReleaseOverride(*e);
+        } else {
+            const SetFileEntry& r = *e->record;
+            tw->position = r.position;
+            tw->rotation = {r.rotation[0], r.rotation[1], r.rotation[2]};
+            tw->scale = r.parameters;
+        }
+        tw->objectWord = kind.word;
+    }
+    e->task = t;
+    e->rangeSq = range + kRangeOutMarginSq;
+}
 
 void ReleaseTaskSetStatus(SetStatusEntry* status) {
     status->task = nullptr;

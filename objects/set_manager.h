@@ -58,6 +58,10 @@ void MapActSetFiles(uint32_t level);
 // The loaded files are going away: forget every pointer into them.
 void ForgetSetFiles();
 
+// A task was created for a placement: the status names it and counts it, the
+// task takes the placement's pose (the override block's, which is then freed)
+// and the kind's word, and the status keeps range + margin for the range-out test.
+void PlaceSetTask(SetStatusEntry* e, const ObjectListEntry& kind, Task* t, float range);
 // A task spawned from a placement is destroyed: its status no longer names it.
 void ReleaseTaskSetStatus(SetStatusEntry* status);
 

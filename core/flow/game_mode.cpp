@@ -271,6 +271,8 @@ bool TrialResult(int32_t r) {
 }
 
 bool MissionResult(int32_t r) {
+    // Leaving with the mission card open closes it.
+    if ((r == ModeResult::Reset || r == ModeResult::Leave) && IsMissionCardActive()) CloseMissionCard();
     if (r == ModeResult::Reset) {
         ClearSaveRequest();
         FullResetToMenus(false);

@@ -23,6 +23,7 @@
 #include "fields/clip_level.h"
 #include "fields/skarnhold_npcs.h"
 #include "frontend/menus/menus.h"
+#include "frontend/missions/mission_objects.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
 #include "host/os/files.h"
@@ -245,6 +246,7 @@ void hideCursor() {
 
 void GameMain() {
     InstallTaskGameLink();
+    TexPackHooks.missionTexPacks = MissionTexPacks;
     trace("LoadLibrary imm32");
     ImeLibrary = LoadLibraryA("imm32.dll");
     if (ImeLibrary != nullptr) {

@@ -36,19 +36,19 @@ const uint8_t* SetFileRecord(const StageFile& file, uint32_t index) {
     return file.data + kSetFileHeaderSize + index * kSetFileRecordSize;
 }
 
+void ReadSetFileEntry(const uint8_t* p, SetFileEntry* r) {
+    r->kind = static_cast<uint16_t>(p[0] | p[1] << 8);
+    for (int k = 0; k < 3; ++k) r->rotation[k] = ReadI16(p + 2 + 2 * k);
+    r->position = {ReadF32(p + 8), ReadF32(p + 12), ReadF32(p + 16)};
+    r->parameters = {ReadF32(p + 20), ReadF32(p + 24), ReadF32(p + 28)};
+}
+
 bool ReadSetFile(const uint8_t* data, uint32_t size, SetFile* out, SetFileEntry* records, uint32_t capacity) {
     *out = {0, nullptr};
     if (!CheckSetFile(data, size)) return false;
     const uint32_t count = ReadU32(data);
     if (count > capacity) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* p = data + kSetFileHeaderSize + i * kSetFileRecordSize;
-        SetFileEntry& r = records[i];
-        r.kind = static_cast<uint16_t>(p[0] | p[1] << 8);
-        for (int k = 0; k < 3; ++k) r.rotation[k] = ReadI16(p + 2 + 2 * k);
-        r.position = {ReadF32(p + 8), ReadF32(p + 12), ReadF32(p + 16)};
-        r.parameters = {ReadF32(p + 20), ReadF32(p + 24), ReadF32(p + 28)};
-    }
+    for (uint32_t i = 0; i < count; ++i) ReadSetFileEntry(data + kSetFileHeaderSize + i * kSetFileRecordSize, &records[i]);
     *out = {count, records};
     return true;
 }

@@ -35,6 +35,8 @@ bool CheckSetFile(const uint8_t* data, uint32_t size);
 uint32_t SetFileRecordCount(const StageFile& file);
 const uint8_t* SetFileRecord(const StageFile& file, uint32_t index);
 
+// Decodes one 32-byte record; the caller checked that it lies in the image.
+void ReadSetFileEntry(const uint8_t* p, SetFileEntry* r);
 // Reads a whole set-file image; false (and *out emptied) when the image is
 // shorter than its header or than the records its count announces, or holds
 // more records than capacity.

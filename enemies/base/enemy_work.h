@@ -51,6 +51,101 @@ struct RoboWordsB {
     uint8_t puffCounter;        // catcher
 };
 
+// The lizard's words.
+struct LeonWords {
+    uint32_t huntTargetId;
+    float tongueLength;         // 1.0 at rest
+    int16_t nearSlot;
+    uint8_t prevMode;
+    uint8_t spare;
+    float animSpeed;
+    float searchRange;
+    float moveRange;
+    float tongueSpeed;
+    float headFrame;
+    float tailCurl;
+    float alpha;                // -1 invisible .. 0 fully visible
+    int32_t tailWave;
+    int32_t tailPhase;
+    int32_t headPitch;
+    int32_t headYaw;
+    float animFrame;
+};
+static_assert(sizeof(LeonWords) == 15 * 4);
+
+// The jet robot's words.
+struct JetWords {
+    float thrust;               // speed of the jet motion
+    float climbSpeed;
+    float bobHeight;
+    float bobAmplitude;
+    int32_t jetPhase;
+    int32_t pitch;
+    int32_t roll;
+    int32_t spinRate;
+    uint8_t prevMode;
+};
+
+// A homing missile's words.
+struct MissileWords {
+    Vec3 force;                 // gathered during the frame, cleared after integration
+};
+
+// The monkey's words.
+struct SaruWords {
+    int16_t huntTargetId;
+    float bobHeight;            // of the running hop, added when drawing
+    float heldBallScale;        // of the ball in the hand during a throw
+    int32_t runTarget;          // circle angle it runs toward
+    int32_t bobPhase;
+    int32_t swayPhase;
+    float animFrame;
+    float blendTarget;          // frame of the next motion where a blend ends
+    float blendRatio;
+    float blendStep;
+};
+
+// A thrown ball's words: the movable-object preset writes the eighth and
+// tenth, so the fuse keeps clear of them.
+struct SaruBallWords {
+    Vec3 force;
+    uint32_t spare[7];
+    float fuse;                 // 1 full .. 0 burnt
+};
+static_assert(sizeof(SaruBallWords) == 11 * 4);
+
+// A spiked orb's words.
+struct UniWords {
+    Vec3 force;                 // of the drift
+    int32_t spinPhase;          // bob phase
+};
+
+// An orb spike's words.
+struct UniSpikeWords {
+    Vec3 force;
+    float spikeRadius;
+    float spikeGrowth;          // change of the radius a frame
+    int32_t spikeAngle;         // along the orbit
+    int32_t spikeTilt;          // about the orb's x axis
+    int32_t spikeRoll;          // about the orb's z axis
+};
+
+// The water strider's words.
+struct AmembWords {
+    Vec3 force;                 // this frame's push, cleared after use
+    float animFrame;
+};
+
+// A propeller drone's words.
+struct SpinnaWords {
+    int8_t huntTargetId;
+    float cruiseHeight;         // the patrol's flying height
+    int32_t phaseAngle;         // the oscillation's angle
+    int32_t propellerAngle;
+    int32_t swayAngles[3];      // about z, about x, and the bob
+    int32_t bobPhase;           // the patrol's height bob
+};
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -58,7 +153,9 @@ constexpr uint16_t kEnemyFollowSlope = 0x0004;
 constexpr uint16_t kEnemyCeiling = 0x0008;
 constexpr uint16_t kEnemyLanded = 0x0010;
 constexpr uint16_t kEnemyWall = 0x0040;
+constexpr uint16_t kEnemyContacts = kEnemyCeiling | kEnemyLanded | kEnemyWall;
 constexpr uint16_t kEnemyAirborne = 0x0080;
+constexpr uint16_t kEnemyBlending = 0x0200;      // a blend toward the next body pair runs
 constexpr uint16_t kEnemyUnstruck = 0x0400;
 constexpr uint16_t kEnemyLaunched = 0x0800;
 constexpr uint16_t kEnemyDead = 0x1000;
@@ -71,6 +168,15 @@ struct EnemyWork {
     union {
         EnemyKindWord kindWords1[15];
         RoboWordsA robo;
+        LeonWords leon;
+        JetWords jet;
+        MissileWords missile;
+        SaruWords saru;
+        SaruBallWords ball;
+        UniWords uni;
+        UniSpikeWords spike;
+        AmembWords amemb;
+        SpinnaWords spinna;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480
@@ -100,9 +206,9 @@ struct EnemyWork {
     union {
         EnemyKindWord kindWords4[9];
         struct {
-            const void* action;     // the robot's body object-and-motion pair
+            const void* action;     // the body's object-and-motion pair
             const void* nextAction;
-        } roboAction;
+        } bodyAction;
     };
     int32_t wantedAngle;
     int32_t viewAngle;

@@ -219,7 +219,7 @@ void RoboBlendStep(TaskWork* tw, EnemyWork* ew) {
     if (b.blendRatio > 1.0f) {
         ew->robo.animFrame = b.blendTarget;
         b.blendRatio = 0.0f;
-        ew->roboAction.action = ew->roboAction.nextAction;
+        ew->bodyAction.action = ew->bodyAction.nextAction;
         ++tw->subMode;
     }
 }
@@ -250,7 +250,7 @@ void drawRobot(Task* task, bool still) {
         Matrix m;
         kvGetMatrix(&m);
         std::memcpy(ew->bodyMatrix, &m, sizeof(ew->bodyMatrix));
-        const auto* body = static_cast<const Action*>(ew->roboAction.action);
+        const auto* body = static_cast<const Action*>(ew->bodyAction.action);
         if (body != nullptr) {
             float frame = r.animFrame;
             // A blend runs the pose from the current frame to the target.
@@ -744,8 +744,8 @@ void EnemyRoboInit(Task* task) {
     r.animFrame = 0.0f;
     r.moveSpeed = 0.1f;
     r.lift = 5.0f;
-    ew->roboAction.action = EnemyRoboModels.body;
-    ew->roboAction.nextAction = EnemyRoboModels.body;
+    ew->bodyAction.action = EnemyRoboModels.body;
+    ew->bodyAction.nextAction = EnemyRoboModels.body;
     tw->flags = static_cast<uint16_t>((tw->flags & 0xD5FF) | kRoboCatcherOnBoard | kRoboCollides);
     if (tw->scale.x < 0.0f) {
         tw->mode = kRoboApproaching;

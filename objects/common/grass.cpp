@@ -5,10 +5,11 @@
 
 #include "core/draw/drawing.h"
 #include "core/game_random.h"
+#include "core/flow/main_loop.h"
 #include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
-#include "frontend/missions/mission_set.h"
+#include "frontend/missions/missions.h"
 #include "objects/object_descriptors.h"
 #include "objects/range_out.h"
 #include "objects/set_status.h"
@@ -71,9 +72,7 @@ void CutGrass(Task* task) {
     TaskWork* tw = task->work;
     if (task->status != nullptr) task->status->flags |= kSetStatusGrassCut;
     // A grass placed by a mission reports the cut in mission play.
-    if (IsMissionSetRecord(task->status) != 0) {
-        // pending: MissionObjectTouched()
-    }
+    if (GameMode == GameModeId::Mission && IsMissionSetRecord(task->status) != 0) MissionObjectTouched(task);
     tw->mode = kGrassCut;
     MarkSetEntryCleared(task);
     tw->objectPtr = GrassCutModel;

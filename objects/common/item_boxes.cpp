@@ -16,6 +16,7 @@
 #include "core/task.h"
 #include "enemies/base/enemy_work.h"
 #include "frontend/hud/hud.h"
+#include "frontend/missions/missions.h"
 #include "objects/common/save_point.h"
 #include "objects/common/target_marker.h"
 #include "objects/effects/draw_helpers.h"
@@ -595,10 +596,8 @@ int32_t RingValueFrame(int32_t value) {
 
 void DrawItemIcon(int32_t kind, float x, float scale, int32_t value) {
     if (LogicPassesLeft != 0) return;
-    if (GameMode == GameModeId::Mission) {
-        // Nothing is drawn over a mission card.
-        // pending: IsMissionCardActive()
-    }
+    // Nothing is drawn over a mission card.
+    if (GameMode == GameModeId::Mission && IsMissionCardActive()) return;
     // Five and ten rings have icons of their own.
     if (kind == kRandomRingKind && value == 5) kind = 2;
     else if (kind == kRandomRingKind && value == 10) kind = 3;

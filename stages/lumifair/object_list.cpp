@@ -1,5 +1,7 @@
 // Lumifair's object list, in an order of its own.
 #include "core/ids.h"
+#include "enemies/kinds/amemb.h"
+#include "enemies/kinds/saru.h"
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/goal_capsule.h"
@@ -52,10 +54,10 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, kCommonObjectRange, 0, NoWaterExec, "C NOT UNDER WATER"},
     {2, 3, 1, kCommonObjectRange, 0, HintOrbMain, "O OSSRA"},
     {2, 3, 1, kCommonObjectRange, 0, InitHintBox, "O HINT"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E AMEMB"}, // pending: EnemyAmembInit()
+    {2, 3, 0, 0.0f, 0, EnemyAmembInit, "E AMEMB"},
     {2, 3, 0, 0.0f, 0, nullptr, "E CART"},
     {2, 3, 0, 0.0f, 0, nullptr, "E BUYON"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E SARU"}, // pending: EnemySaruInit()
+    {2, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU"},
     {2, 3, 0, 0.0f, 0, nullptr, nullptr},                // the robot trigger box, not named here
     {2, 3, 0, 0.0f, 0, nullptr, "O CART STOPPER"},
     {2, 3, 0, 0.0f, 0, nullptr, "O DASH PANEL 4 CART"},

@@ -1,5 +1,8 @@
 // The kart race's object list: rings, item boxes and save points first; six acts.
 #include "core/ids.h"
+#include "enemies/kinds/saru.h"
+#include "enemies/kinds/spinna.h"
+#include "enemies/kinds/uni.h"
 #include "objects/common/invisible_colliders.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
@@ -44,12 +47,12 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O ROCKET"},
     {2, 3, 0, 0.0f, 0, nullptr, "O SATELLITE"},
     {2, 3, 0, 0.0f, 0, nullptr, "O SHIP"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E SARU"}, // pending: EnemySaruInit()
-    {2, 3, 0, 0.0f, 0, nullptr, "SPINA A"}, // pending: EnemySpinnaAInit()
-    {2, 3, 0, 0.0f, 0, nullptr, "SPINA B"}, // pending: EnemySpinnaBInit()
-    {2, 3, 0, 0.0f, 0, nullptr, "SPINA C"}, // pending: EnemySpinnaCInit()
-    {2, 3, 0, 0.0f, 0, nullptr, "E UNI A"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E UNI B"},
+    {2, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU"},
+    {2, 3, 0, 0.0f, 0, EnemySpinnaAInit, "SPINA A"},
+    {2, 3, 0, 0.0f, 0, EnemySpinnaBInit, "SPINA B"},
+    {2, 3, 0, 0.0f, 0, EnemySpinnaCInit, "SPINA C"},
+    {2, 3, 0, 0.0f, 0, EnemyUniAInit, "E UNI A"},
+    {2, 3, 0, 0.0f, 0, EnemyUniBInit, "E UNI B"},
     {2, 3, 1, kCommonObjectRange, 0, CollisionCubeExec, "C CUBE"},
     {2, 3, 0, 0.0f, 0, nullptr, "O_GRING"},
 };

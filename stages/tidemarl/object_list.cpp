@@ -1,5 +1,7 @@
 // Tidemarl's object list: the common kinds, then the beach's own.
 #include "core/ids.h"
+#include "enemies/kinds/amemb.h"
+#include "enemies/kinds/saru.h"
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/goal_capsule.h"
@@ -58,9 +60,9 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, kCommonObjectRange, 0, HintOrbMain, "O OSSRA"},
     {2, 2, 1, 40000.0f, 0, OBubbleSetup, "O BUBBLE"},
     {2, 3, 1, kCommonObjectRange, 0, BubbleEmitterMain, "O BUBBLES"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E SARU  "}, // pending: EnemySaruInit()
+    {2, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU  "},
     {2, 3, 0, 0.0f, 0, nullptr, "E SAITO"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E AMEMB"}, // pending: EnemyAmembInit()
+    {2, 3, 0, 0.0f, 0, EnemyAmembInit, "E AMEMB"},
     {2, 3, 1, 360000.0f, 0, PalmExec<0>, "YASI0   "},
     {2, 3, 1, 360000.0f, 0, PalmExec<1>, "YASI1   "},
     {2, 3, 1, 360000.0f, 0, PalmExec<2>, "YASI2   "},

@@ -10,11 +10,13 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw] [--zibex]
+//     kit_stage_run FOLDER [--draw] [--zibex | --enemy]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
-// fails when he does not, or sinks below the floor.
+// fails when he does not, or sinks below the floor. With --enemy he runs to
+// the hover robot asleep behind the start and homes in on it, and the run
+// fails unless it breaks and he captures the creature it sets free.
 // FOLDER is the working folder whose SYSTEM is the data kit. With --draw the
 // run draws into the OpenGL device of a 640 x 480 window and presents every
 // step, so that ZX_SHOT saves chosen frames; otherwise it draws into the
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,14 +49,17 @@
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
 #include "core/task.h"
+#include "enemies/kinds/robo.h"
 #include "events/event_runtime.h"
 #include "events/scripts/kit_event.h"
+#include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
 #include "host/input/input.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
+#include "objects/common/pickup_queue.h"
 #include "frontend/screens/result.h"
 #include "objects/common/level_items.h"
 #include "objects/common/path_objects.h"
@@ -108,6 +114,7 @@ constexpr ObjectListEntry kStageKinds[] = {
     {6, 3, kSpawnOwnRange, 360000.0f, 0, BubbleEmitterMain, "O BUBBLES"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, OBubbleSetup, "O BUBBLE"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, RobotTriggerMain, "O ROBOTRIGGER"},
+    {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyRoboInit, "E ROBO"},
 };
 
 std::vector<ObjectListEntry> TestKinds;
@@ -672,6 +679,18 @@ constexpr ZibexKeySpan kZibexScript[] = {
 };
 constexpr int kZibexPasses = 480;
 
+// With --enemy: he runs toward the robot that sleeps behind the start, jumps,
+// homes in on it and then stands while the creature it sets free drifts to
+// him in its bubble.
+constexpr uint8_t kKeyUp = 0x52;
+constexpr ZibexKeySpan kEnemyScript[] = {{30, 110, kKeyUp}, {110, 132, kKeySpace}, {135, 138, kKeySpace}};
+bool enemyRun = false;
+struct EnemySeen {
+    int brokenAt = -1;      // the pass the robot's bonus was paid
+    int capturedAt = -1;    // the pass its creature was captured
+};
+EnemySeen enemySeen;
+
 struct ZibexSeen {
     int passes = 0;
     int modePasses[128] = {};
@@ -684,7 +703,9 @@ ZibexSeen zibexSeen;
 
 void DriveZibex(host::input::ScriptedBackend& keys) {
     const int p = zibexSeen.passes;
-    for (const ZibexKeySpan& k : kZibexScript) {
+    const std::span<const ZibexKeySpan> script = enemyRun ? std::span<const ZibexKeySpan>(kEnemyScript)
+                                                          : std::span<const ZibexKeySpan>(kZibexScript);
+    for (const ZibexKeySpan& k : script) {
         if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
     }
 }
@@ -700,6 +721,8 @@ void WatchZibex() {
         zibexSeen.travelled += std::sqrt(dx * dx + dz * dz);
     }
     zibexSeen.last = tw->position;
+    if (enemySeen.brokenAt < 0 && EnemyBonus >= 10) enemySeen.brokenAt = zibexSeen.passes;
+    if (enemySeen.capturedAt < 0 && GetPickupCount() > 0) enemySeen.capturedAt = zibexSeen.passes;
     ++zibexSeen.passes;
 }
 
@@ -712,7 +735,22 @@ void PrintZibex(int frame) {
                 tw->position.y, tw->position.z, tw->mode, pw->motion.current);
 }
 
+int ReportEnemy() {
+    std::printf("kit enemy: robot broken at pass %d, its creature captured at pass %d\n", enemySeen.brokenAt,
+                enemySeen.capturedAt);
+    if (zibexSeen.passes < kZibexPasses) Fault("Zibex ran only " + std::to_string(zibexSeen.passes) + " passes");
+    if (zibexSeen.modePasses[14] == 0) Fault("Zibex never homed");
+    if (enemySeen.brokenAt < 0) Fault("the robot was not broken");
+    if (enemySeen.capturedAt < 0) Fault("no creature was captured");
+    if (GameHeapRejectedFrees() != 0) {
+        Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    }
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
 int ReportZibex() {
+    if (enemyRun) return ReportEnemy();
     const int* m = zibexSeen.modePasses;
     std::printf("zibex: %d passes, stand %d, run %d, ball jump %d, homing %d, fall %d; height %.1f to %.1f, "
                 "travelled %.0f\n",
@@ -910,13 +948,16 @@ int main(int argc, char** argv) {
             draw = true;
         } else if (a == "--zibex") {
             zibex = true;
+        } else if (a == "--enemy") {
+            zibex = true;
+            enemyRun = true;
         } else {
             argc = 0;
         }
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex]   (the working folder whose SYSTEM is the "
-                             "data kit)\n");
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex | --enemy]   (the working folder whose "
+                             "SYSTEM is the data kit)\n");
         return 2;
     }
     if (chdir(argv[1]) != 0) {

@@ -3,13 +3,20 @@
 // an EnemyWork, moved by hand between the base routines' steps.
 #include <gtest/gtest.h>
 
+#include "core/game_random.h"
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_fixture.h"
 
 class EnemyCourse : public ::testing::Test {
 protected:
+    // Every test starts the game's generator afresh: the enemies draw from
+    // it for their choices, debris and effects.
+    EnemyCourse() { crt_srand(1); }
+
     // Makes the pieces built so far the level's land.
     void UseLand() {
         world_.Use(land_.Table());
@@ -44,6 +51,23 @@ protected:
         PlayerTaskWorks[slot] = t->work;
         UpdateGroundCollisionCache();  // the land about the new player
         return t->work;
+    }
+
+    // Player 0 strikes the enemy task: a level-2 sphere of the players'
+    // collision kind overlapping it, checked against its collision as
+    // registered by its last pass.
+    void StrikeWithPlayer0(Task* enemy) {
+        Task* s = CreateTask(kTaskWork, 1, NullFunction);
+        s->work->position = enemy->work->position;
+        CollisionEntry strike{};
+        strike.shape = kShapeSphere;
+        strike.a = 8.0f;
+        strike.damage = 0x40 | 0x02;  // level 2, aimed at enemies
+        InitCollision(s, &strike, 1, 0);
+        PlayerTasks[0] = s;
+        PlayerTaskWorks[0] = s->work;
+        RegisterCollision(s->work);
+        RunCollisionChecks();
     }
 
     LandBuilder land_;

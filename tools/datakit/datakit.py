@@ -28,6 +28,7 @@ import gamefiles  # noqa: E402
 import hud  # noqa: E402
 import libraries  # noqa: E402
 import media  # noqa: E402
+import missions  # noqa: E402
 import music  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
@@ -38,6 +39,7 @@ STEPS = [
     ("front-end pictures", lambda system: front_end.write(system)),
     ("fonts", lambda system: fonts.write(system)),
     ("set and camera files", lambda system: gamefiles.write(system)),
+    ("mission files", lambda system: missions.write(system)),
     ("sound banks", lambda system: sounds.write(system)),
     ("music", lambda system: music.write(system)),
     ("voices and movie", lambda system: media.write(system)),

@@ -9,6 +9,8 @@ straight route from the stage's start.
 """
 import struct
 
+import enemies
+
 # Stems of the set and camera files by level; each is loaded with the
 # character code "Z", which every other character falls back to.
 SET_STEMS = (
@@ -71,7 +73,7 @@ TEST_STAGE_RECORDS = [
     (4, 1100.0, 20.0, 70.0, 0, 0, 0, 20.0, 256.0, 0.0),    # swinging iron ball beside the road
     (10, 1130.0, 0.0, 40.0, 0, 0, 0, 0.0, 0.0, 0.0),       # grass beside the road
     (8, 2400.0, 90.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),        # goal capsule past the course, on its end floor
-]
+] + enemies.TEST_STAGE_ENEMIES
 
 
 def set_record(kind, x, y, z, rx, ry, rz, p1, p2, p3):

@@ -1,0 +1,24 @@
+// Robot model files are outside data: relocation must refuse any image whose
+// chunks, sub-chunks, counts or offsets do not fit, leave a refused image as
+// it was, and never read or write past it. In an image it accepts, every
+// record word it rebased names a byte of the image.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "enemies/misc/model_file_relocation.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> image(data, data + size); // exact bounds for the sanitizer
+    std::string error;
+    if (!RelocateNbFile(image, &error)) {
+        if (error.empty() || image != std::vector<uint8_t>(data, data + size)) abort();
+        return 0;
+    }
+    // Relocating the relocated image again must still fit (its offsets grew,
+    // so it may be refused now, but never read out of bounds).
+    RelocateNbFile(image, nullptr);
+    return 0;
+}
