@@ -16,9 +16,25 @@ constexpr int32_t kOnceTracks[] = {6,  7,  17, 26, 27, 39, 40, 41,  44,  46,  49
                                    69, 70, 71, 75, 83, 84, 85, 87,  88,  96,  97,  98,  99,  100, 101, 102,
                                    110, 111, 112, 116, 117, 118, 119, 120, 121, 122, 123};
 
+// Our own names of the tracks: "TRACK" and the number in three digits
+// (track 28 is SoundData\BGM\WMA\TRACK028.wma).
+constexpr std::array<std::array<char, 9>, kMusicTrackCount> kTrackStems = [] {
+    std::array<std::array<char, 9>, kMusicTrackCount> names{};
+    for (int32_t n = 0; n < kMusicTrackCount; ++n) {
+        auto& name = names[static_cast<size_t>(n)];
+        const char prefix[] = "TRACK";
+        for (size_t i = 0; i < 5; ++i) name[i] = prefix[i];
+        name[5] = static_cast<char>('0' + n / 100);
+        name[6] = static_cast<char>('0' + n / 10 % 10);
+        name[7] = static_cast<char>('0' + n % 10);
+        name[8] = '\0';
+    }
+    return names;
+}();
+
 constexpr std::array<MusicTrack, kMusicTrackCount> makeTrackTable() {
     std::array<MusicTrack, kMusicTrackCount> t{};
-    for (MusicTrack& e : t) e = {nullptr, 1};
+    for (size_t n = 0; n < t.size(); ++n) t[n] = {kTrackStems[n].data(), 1};
     for (int32_t n : kOnceTracks) t[static_cast<size_t>(n)].loop = 0;
     // The mission start and clear jingles.
     t[110].stem = "MSTART_44";

@@ -44,7 +44,8 @@ extern uint32_t VoiceStartTime;
 extern Task* MusicTaskPointer;
 extern int32_t JingleFlag;
 
-// The track names come with the data set.
+// Every track has a name of its own from the start; a data set with other
+// file names sets them here (null: the track has no file and stays silent).
 void SetMusicTrackStem(int32_t track, const char* stem);
 
 void InitMusic();

@@ -176,14 +176,26 @@ TEST_F(MainLoopTest, PressesOfEveryPassAreKept) {
     ClearKeyStates();
     MouseWheelHold = {};
     MouseCommandState = {};
+    EnableControl();
+    SetPlayerInputFlag(0);
     FrameOf(50000); // 3 passes
     GamePorts[0].pressed = 0x8;        // start, seen by the first pass
     laterPassInput = {0x4, 0x0};       // jump only in the second pass
     FrameInProgress = 1;
     RunGameLogicTicks();
     EXPECT_EQ(pressSeen, (std::vector<uint32_t>{0x8, 0x4, 0x0}));
-    // Code after the passes sees both presses.
+    // Code after the passes sees both presses: the ports, and player 0's
+    // record that the pause check reads (the last pass copied none of them).
     EXPECT_EQ(GamePorts[0].pressed, 0xCu);
+    EXPECT_EQ(PlayerPads[0].pressed, 0xCu);
+    // A player whose input is off keeps a cleared record.
+    ClearPlayerInputFlag(0);
+    FrameOf(50000);
+    GamePorts[0].pressed = 0x8;
+    laterPassInput = {0x0, 0x0};
+    RunGameLogicTicks();
+    EXPECT_EQ(PlayerPads[0].pressed, 0u);
+    DisableControl();
     WindowActiveFlag = 1;
 }
 

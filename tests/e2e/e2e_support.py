@@ -72,13 +72,13 @@ def fresh_kit_run(work):
     return kit, run
 
 
-def run_program(program, folder, frames, shots, input_script=None, timeout=240):
-    """Runs the program headless on the fixed clock in `folder`; returns its
-    standard error. The software GL driver keeps objects it never frees once
+def run_program(program, folder, frames, shots, input_script=None, timeout=240, audio="memory"):
+    """Runs the program headless on the fixed clock in `folder`, its sound
+    to `audio` (a ZX_AUDIO value); returns its standard error. The software GL driver keeps objects it never frees once
     it is unloaded at exit; leak checking is the unit tests' job, not this one's."""
     env = dict(os.environ)
     asan = env.get("ASAN_OPTIONS", "")
-    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy", "ZX_AUDIO": "memory",
+    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy", "ZX_AUDIO": audio,
                 "ZX_HEADLESS": "1", "ZX_FRAMES": str(frames), "ZX_CLOCK": "fixed", "ZX_TRACE": "trace.txt",
                 "ZX_SHOT": ",".join(str(s) for s in shots), "ZX_SHOT_DIR": "."})
     # The single-copy lock lives in the run's own folder, so that runs of

@@ -2,6 +2,7 @@
 // pausing, with the players decoding the test tone into the memory back end.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@ int32_t Language = 0;
 struct Music : soundtest::MemorySound {
     TempFolder dir;
     std::filesystem::path traceFile;
+    std::array<const char*, 2> savedStems{};
 
     void SetUp() override {
         host::media::setReaderAvailableForTest(-1);
@@ -57,7 +59,8 @@ struct Music : soundtest::MemorySound {
         dir.enter();
         const auto tone = mediafix::tone();
         ASSERT_FALSE(tone.empty());
-        for (const char* stem : {"T20", "T30", "MSTART_44"})
+        savedStems = {MusicTrackTable[20].stem, MusicTrackTable[30].stem};
+        for (const char* stem : {"T20", "T30", "MSTART_44", "TRACK028"})
             std::filesystem::copy_file(tone, dir.write(std::string("SYSTEM/SoundData/BGM/WMA/") + stem + ".wma", ""),
                                        std::filesystem::copy_options::overwrite_existing);
         SetMusicTrackStem(20, "T20");
@@ -75,8 +78,8 @@ struct Music : soundtest::MemorySound {
         ResetMusicState();
         ResetVoiceState();
         host::trace::setFileForTest("");
-        SetMusicTrackStem(20, nullptr);
-        SetMusicTrackStem(30, nullptr);
+        SetMusicTrackStem(20, savedStems[0]);
+        SetMusicTrackStem(30, savedStems[1]);
         SetWmaRealTimeForTest(true);
         host::os::resetClockHooks();
         host::media::setReaderAvailableForTest(-1);
@@ -122,6 +125,34 @@ TEST_F(Music, TheSameTrackTwiceDoesNotRestart) {
     SetMusic(20);
     pass();
     EXPECT_EQ(started(), (std::vector<std::string>{"20", "20"}));
+}
+
+// Tracks the data set names nothing for open their own names, the jingles
+// theirs; a track whose name is taken away stays silent.
+TEST_F(Music, EveryTrackOpensItsOwnFile) {
+    struct Case {
+        int32_t track;
+        const char* file;
+    } cases[] = {{0, "TRACK000"}, {28, "TRACK028"}, {109, "TRACK109"}, {110, "MSTART_44"}, {111, "MCLEAR_44"},
+                 {124, "TRACK124"}};
+    for (const Case& c : cases) EXPECT_STREQ(MusicTrackTable[static_cast<size_t>(c.track)].stem, c.file) << c.track;
+
+    SetMusic(28);
+    pass();
+    EXPECT_EQ(GetMusicStatus(), kMusicPlaying);
+    EXPECT_EQ(MusicLoop, 1);
+    SetMusic(29); // no file in the folder
+    pass();
+    SetMusicTrackStem(30, nullptr);
+    SetMusic(30);
+    pass();
+    std::ifstream in(traceFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" music ") != std::string::npos) lines.push_back(line.substr(line.find(" music ") + 7));
+    EXPECT_EQ(lines, (std::vector<std::string>{"track 28 SoundData\\BGM\\WMA\\TRACK028.wma playing",
+                                               "track 29 SoundData\\BGM\\WMA\\TRACK029.wma not found",
+                                               "track 30 silent"}));
 }
 
 TEST_F(Music, TrackEndsByItsLoopFlag) {

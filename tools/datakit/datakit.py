@@ -30,6 +30,7 @@ import libraries  # noqa: E402
 import media  # noqa: E402
 import menus  # noqa: E402
 import missions  # noqa: E402
+import music  # noqa: E402
 import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
@@ -45,7 +46,8 @@ STEPS = [
     ("set and camera files", lambda system: gamefiles.write(system)),
     ("mission files", lambda system: missions.write(system)),
     ("sound banks", lambda system: sounds.write(system)),
-    ("music, voices and movie", lambda system: media.write(system)),
+    ("music", lambda system: music.write(system)),
+    ("voices and movie", lambda system: media.write(system)),
     ("Tidemarl", lambda system: tidemarl.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]

@@ -1,13 +1,12 @@
-"""Music and voices (WMA) and the opening movie (MPEG), made by ffmpeg from
+"""Voices (WMA) and the opening movie (MPEG), made by ffmpeg from
 its own test sources with every option that would vary pinned down, so that
 the same kit comes out byte for byte."""
 import shutil
 import subprocess
 
-# Tracks whose file names the program knows: the mission start and clear jingles.
-MUSIC_STEMS = ["MSTART_44", "MCLEAR_44"]
-# Voices with a recorded length in the program.
-VOICES = [12]
+# Voices with a recorded length in the program, and Zibex's call when he
+# has stood idle for a while.
+VOICES = [12, 390]
 MOVIES = ["re-us.mpg"]
 MOVIE_SECONDS = 3
 
@@ -44,10 +43,6 @@ def movie(out, seconds):
 
 
 def write(system):
-    music = system / "SoundData" / "BGM" / "WMA"
-    music.mkdir(parents=True, exist_ok=True)
-    for i, stem in enumerate(MUSIC_STEMS):
-        tone(music / (stem + ".wma"), 330 + 110 * i, 4)
     for language in ("VOICE_JP", "VOICE_US"):
         folder = system / "SoundData" / language / "WMA"
         folder.mkdir(parents=True, exist_ok=True)

@@ -1,0 +1,27 @@
+"""Music tracks (WMA) under SoundData/BGM/WMA, named as the program opens
+them: "TRACK" and the track's number in three digits, the mission start and
+clear jingles (110 and 111) by their own names. Each track is a steady tone
+whose pitch tells its number, so that a wrong track, or a track decoded at a
+wrong rate, is heard as a wrong pitch."""
+import media
+
+# The tracks a run on the kit reaches: Tidemarl's three acts and the jingles.
+TRACKS = [28, 29, 30, 110, 111]
+NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
+SECONDS = 4
+
+
+def stem(track):
+    return NAMED.get(track, "TRACK%03d" % track)
+
+
+def pitch(track):
+    """The tone of a track, in hertz: 200 + 20 per track number."""
+    return 200 + 20 * track
+
+
+def write(system):
+    folder = system / "SoundData" / "BGM" / "WMA"
+    folder.mkdir(parents=True, exist_ok=True)
+    for track in TRACKS:
+        media.tone(folder / (stem(track) + ".wma"), pitch(track), SECONDS)
