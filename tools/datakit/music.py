@@ -5,8 +5,10 @@ whose pitch tells its number, so that a wrong track, or a track decoded at a
 wrong rate, is heard as a wrong pitch."""
 import media
 
-# The tracks a run on the kit reaches: Tidemarl's three acts and the jingles.
-TRACKS = [28, 29, 30, 110, 111]
+# The tracks a run on the kit reaches: the file select (72), the title
+# sequence (95), the main menu (101), the menus' title (102), Tidemarl's
+# three acts and the jingles.
+TRACKS = [28, 29, 30, 72, 95, 101, 102, 110, 111]
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 
