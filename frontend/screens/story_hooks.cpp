@@ -6,6 +6,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/ids.h"
 #include "core/work.h"
+#include "frontend/menus/menus.h"
 #include "frontend/screens/title_card.h"
 
 uint32_t PartnerSuppressFlag = 0;
@@ -44,16 +45,6 @@ void SetEventAction9Sub17() { RequestActionWithSubState(9, 17); }
 void SetEventAction8Sub19() { RequestActionWithSubState(8, 19); }
 void SetEventAction9Sub18() { RequestActionWithSubState(9, 18); }
 
-int32_t CurrentStoryIndex() {
-    // pending: GetMenuCharacterIndex() (the menus' character index; the
-    // character they chose is the current one)
-    if (FinalStorySwitch != 0) return 6;
-    switch (CurrentCharacter) {
-    case Character::Torvy: return 1;
-    case Character::Brakklod: return 2;
-    case Character::Ryn: return 3;
-    case Character::Gub: return 4;
-    case Character::Q702: return 5;
-    default: return 0;
-    }
-}
+// The story the adventure screens and the staff roll show: the menus'
+// character index (6 is the final story).
+int32_t CurrentStoryIndex() { return GetMenuCharacterIndex(); }

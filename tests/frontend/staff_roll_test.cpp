@@ -5,6 +5,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
+#include "frontend/menus/menus.h"
 #include "frontend/progress/emblems.h"
 #include "frontend/screens/staff_roll.h"
 #include "screen_fixture.h"
@@ -16,11 +17,13 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         SetCurrentCharacterOnly(Character::Ryn);
+        ModeSelectState.characterIndex = 3; // the menus chose Ryn's story
         FinalStorySwitch = 0;
         VideoStandard = 0;
         SaveFiles.saveRequest = 0;
     }
     void TearDown() override {
+        ModeSelectState.characterIndex = 0;
         VideoStandard = 0;
         SaveFiles.saveRequest = 0;
         ScreenFixture::TearDown();

@@ -16,10 +16,12 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         SetCurrentCharacterOnly(Character::Ryn);
+        ModeSelectState.characterIndex = 3; // the menus chose Ryn's story
         FinalStorySwitch = 0;
         MenuStartSelection = 0;
     }
     void TearDown() override {
+        ModeSelectState.characterIndex = 0;
         MenuStartSelection = 0;
         DirectionPressed[0] = 0;
         ScreenFixture::TearDown();
