@@ -48,6 +48,15 @@ TaskWork* LastPlayerTaskWork;
 PlayerWork* LastPlayerWork;
 uint8_t SuperFormLightFlag;
 
+PlayerWork* InitCharacterSlot(Task* task, TaskWork* tw, MotionWork* mw, uint16_t character) {
+    tw->objectWord = (tw->objectWord & ~0xFF00u) | (static_cast<uint32_t>(character) << 8);
+    if (InitPlayerSlot(PlayerSlotOf(tw), task) == nullptr) {
+        FreeTask(task);
+        return nullptr;
+    }
+    return PlayerMotion(mw)->player;
+}
+
 PlayerWork* BeginCharacterPass(TaskWork* tw, MotionWork* mw) {
     PlayerWork* pw = PlayerMotion(mw)->player;
     if (pw == nullptr) return nullptr;

@@ -48,6 +48,11 @@ inline uint16_t& PlayerBlinkTimer(TaskWork* tw) { return tw->spareWord; }
 // the ground bit an object he is supported by gives while he does not rise.
 // Null when the task has no PlayerWork.
 PlayerWork* BeginCharacterPass(TaskWork* tw, MotionWork* mw);
+// A character main's first step: its character byte, then its player slot.
+// Without the slot's records the player cannot run: the task is freed (the
+// stage goes on without him rather than on half-built records) and null
+// returned.
+PlayerWork* InitCharacterSlot(Task* task, TaskWork* tw, MotionWork* mw, uint16_t character);
 // Whether motion m has played to its end (or was just left after playing).
 bool PlayerMotionEnded(const PlayerWork* pw, uint16_t m);
 

@@ -361,13 +361,8 @@ namespace {
 
 void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
-    tw->objectWord = (tw->objectWord & ~0xFF00u) | (static_cast<uint32_t>(Character::Torvy) << 8);
-    if (InitPlayerSlot(slot, task) == nullptr) {
-        // Without its records the player cannot run.
-        FreeTask(task);
-        return;
-    }
-    PlayerWork* pw = PlayerMotion(mw)->player;
+    PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Torvy);
+    if (pw == nullptr) return;
     pw->motion.table = MotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;

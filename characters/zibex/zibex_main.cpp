@@ -263,14 +263,8 @@ namespace {
 
 void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
-    tw->objectWord = (tw->objectWord & ~0xFF00u) | (static_cast<uint32_t>(Character::Zibex) << 8);
-    if (InitPlayerSlot(slot, task) == nullptr) {
-        // Without its records the player cannot run; the stage goes on
-        // without him rather than on half-built records.
-        FreeTask(task);
-        return;
-    }
-    PlayerWork* pw = PlayerMotion(mw)->player;
+    PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Zibex);
+    if (pw == nullptr) return;
     if (!motionTableReady) buildMotionTable();
     pw->motion.table = MotionTable;
     pw->motion.requested = 0;
