@@ -24,6 +24,7 @@
 #include "core/task.h"
 #include "core/thread.h"
 #include "events/menu_dialog.h"
+#include "frontend/menus/character_select.h"
 #include "frontend/menus/file_select.h"
 #include "frontend/menus/main_menu.h"
 #include "frontend/menus/menu_progress.h"
@@ -130,8 +131,6 @@ void DestroyFallback() {
 
 // The screens' create and destroy functions by number. The ones not built
 // yet are plain screens that the cancel button leaves.
-// pending: CreateCharacterSelect()
-// pending: DestroyCharacterSelect()
 // pending: CreateTrialStageSelect()
 // pending: CreateSubGameSelect()
 // pending: CreateSoundTest()
@@ -144,7 +143,7 @@ void DestroyFallback() {
 // pending: DestroyEmulatorHandOff()
 const CreateFunc MenuScreenCreate[kMenuScreenCount] = {
     nullptr,
-    CreateFallback<MenuScreen::CharacterSelect>,
+    CreateCharacterSelect,
     CreateFileSelect,
     CreateFallback<MenuScreen::TrialStageSelect>,
     CreateFallback<MenuScreen::SoundTest>,
@@ -160,7 +159,7 @@ const CreateFunc MenuScreenCreate[kMenuScreenCount] = {
 };
 const DestroyFunc MenuScreenDestroy[kMenuScreenCount] = {
     nullptr,
-    DestroyFallback<MenuScreen::CharacterSelect>,
+    DestroyCharacterSelect,
     DestroyFileSelect,
     DestroyFallback<MenuScreen::TrialStageSelect>,
     DestroyFallback<MenuScreen::SoundTest>,
