@@ -26,6 +26,7 @@
 #include "events/menu_dialog.h"
 #include "frontend/menus/character_select.h"
 #include "frontend/menus/file_select.h"
+#include "frontend/menus/options.h"
 #include "frontend/menus/main_menu.h"
 #include "frontend/menus/menu_progress.h"
 #include "frontend/menus/menu_screens.h"
@@ -135,8 +136,6 @@ void DestroyFallback() {
 // pending: CreateSubGameSelect()
 // pending: CreateSoundTest()
 // pending: DestroySoundTest()
-// pending: CreateOptions()
-// pending: DestroyOptions()
 // pending: CreateEmblemView()
 // pending: DestroyEmblemView()
 // pending: CreateEmulatorHandOff()
@@ -149,7 +148,7 @@ const CreateFunc MenuScreenCreate[kMenuScreenCount] = {
     CreateFallback<MenuScreen::SoundTest>,
     CreateTitleScreen,
     CreateMainMenu,
-    CreateFallback<MenuScreen::Options>,
+    CreateOptions,
     nullptr,
     CreateFallback<MenuScreen::TrialSubGameSelect>,
     CreateFallback<MenuScreen::EmblemView>,
@@ -165,7 +164,7 @@ const DestroyFunc MenuScreenDestroy[kMenuScreenCount] = {
     DestroyFallback<MenuScreen::SoundTest>,
     DestroyTitleScreen,
     DestroyMainMenu,
-    DestroyFallback<MenuScreen::Options>,
+    DestroyOptions,
     nullptr,
     DestroyFallback<MenuScreen::TrialSubGameSelect>,
     DestroyFallback<MenuScreen::EmblemView>,
