@@ -32,6 +32,7 @@
 #include "frontend/menus/menu_screens.h"
 #include "frontend/menus/menu_toolkit.h"
 #include "frontend/menus/title_screen.h"
+#include "frontend/menus/trial_select.h"
 #include "platform/kv/timer.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_banks.h"
@@ -132,8 +133,6 @@ void DestroyFallback() {
 
 // The screens' create and destroy functions by number. The ones not built
 // yet are plain screens that the cancel button leaves.
-// pending: CreateTrialStageSelect()
-// pending: CreateSubGameSelect()
 // pending: CreateSoundTest()
 // pending: DestroySoundTest()
 // pending: CreateEmblemView()
@@ -144,13 +143,13 @@ const CreateFunc MenuScreenCreate[kMenuScreenCount] = {
     nullptr,
     CreateCharacterSelect,
     CreateFileSelect,
-    CreateFallback<MenuScreen::TrialStageSelect>,
+    CreateTrialStageSelect,
     CreateFallback<MenuScreen::SoundTest>,
     CreateTitleScreen,
     CreateMainMenu,
     CreateOptions,
     nullptr,
-    CreateFallback<MenuScreen::TrialSubGameSelect>,
+    CreateSubGameSelect,
     CreateFallback<MenuScreen::EmblemView>,
     nullptr,
     nullptr,
@@ -160,13 +159,13 @@ const DestroyFunc MenuScreenDestroy[kMenuScreenCount] = {
     nullptr,
     DestroyCharacterSelect,
     DestroyFileSelect,
-    DestroyFallback<MenuScreen::TrialStageSelect>,
+    DestroyTrialStageSelect,
     DestroyFallback<MenuScreen::SoundTest>,
     DestroyTitleScreen,
     DestroyMainMenu,
     DestroyOptions,
     nullptr,
-    DestroyFallback<MenuScreen::TrialSubGameSelect>,
+    DestroySubGameSelect,
     DestroyFallback<MenuScreen::EmblemView>,
     nullptr,
     nullptr,
