@@ -31,6 +31,7 @@
 #include "frontend/menus/menu_progress.h"
 #include "frontend/menus/menu_screens.h"
 #include "frontend/menus/menu_toolkit.h"
+#include "frontend/menus/sound_test.h"
 #include "frontend/menus/title_screen.h"
 #include "frontend/menus/trial_select.h"
 #include "platform/kv/timer.h"
@@ -133,8 +134,6 @@ void DestroyFallback() {
 
 // The screens' create and destroy functions by number. The ones not built
 // yet are plain screens that the cancel button leaves.
-// pending: CreateSoundTest()
-// pending: DestroySoundTest()
 // pending: CreateEmblemView()
 // pending: DestroyEmblemView()
 // pending: CreateEmulatorHandOff()
@@ -144,7 +143,7 @@ const CreateFunc MenuScreenCreate[kMenuScreenCount] = {
     CreateCharacterSelect,
     CreateFileSelect,
     CreateTrialStageSelect,
-    CreateFallback<MenuScreen::SoundTest>,
+    CreateSoundTest,
     CreateTitleScreen,
     CreateMainMenu,
     CreateOptions,
@@ -160,7 +159,7 @@ const DestroyFunc MenuScreenDestroy[kMenuScreenCount] = {
     DestroyCharacterSelect,
     DestroyFileSelect,
     DestroyTrialStageSelect,
-    DestroyFallback<MenuScreen::SoundTest>,
+    DestroySoundTest,
     DestroyTitleScreen,
     DestroyMainMenu,
     DestroyOptions,
