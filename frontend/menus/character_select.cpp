@@ -493,6 +493,8 @@ Task* CreateCharacterSelect(const MenuScreenArgs* args) {
     return t;
 }
 
+void SetCharacterSelectNext(int32_t value) { Work.head.next = value; }
+
 void DestroyCharacterSelect() {
     DestroyCharacterCarousel();
     if (ScreenTask != nullptr) DestroyTask(ScreenTask);

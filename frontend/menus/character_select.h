@@ -77,6 +77,8 @@ struct CarouselWork {
 
 Task* CreateCharacterSelect(const MenuScreenArgs* args);
 void DestroyCharacterSelect();
+// Where the screen goes on to (kept; nothing reads it).
+void SetCharacterSelectNext(int32_t value);
 CharacterSelectWork* GetCharacterSelectWork();
 void CharacterSelectExec(Task* task);
 void CharacterSelectInit(Task* task);

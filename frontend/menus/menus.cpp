@@ -25,11 +25,11 @@
 #include "core/thread.h"
 #include "events/menu_dialog.h"
 #include "frontend/menus/character_select.h"
+#include "frontend/menus/emblem_view.h"
 #include "frontend/menus/file_select.h"
 #include "frontend/menus/options.h"
 #include "frontend/menus/main_menu.h"
 #include "frontend/menus/menu_progress.h"
-#include "frontend/menus/menu_screens.h"
 #include "frontend/menus/menu_toolkit.h"
 #include "frontend/menus/sound_test.h"
 #include "frontend/menus/title_screen.h"
@@ -123,21 +123,7 @@ const int8_t* const kScreenPackLists[kMenuScreenCount] = {
 using CreateFunc = Task* (*)(const MenuScreenArgs* args);
 using DestroyFunc = void (*)();
 
-template <int32_t Screen>
-Task* CreateFallback(const MenuScreenArgs* args) {
-    return CreateFallbackScreen(Screen, args);
-}
-template <int32_t Screen>
-void DestroyFallback() {
-    DestroyFallbackScreen(Screen);
-}
-
-// The screens' create and destroy functions by number. The ones not built
-// yet are plain screens that the cancel button leaves.
-// pending: CreateEmblemView()
-// pending: DestroyEmblemView()
-// pending: CreateEmulatorHandOff()
-// pending: DestroyEmulatorHandOff()
+// The screens' create and destroy functions by number.
 const CreateFunc MenuScreenCreate[kMenuScreenCount] = {
     nullptr,
     CreateCharacterSelect,
@@ -149,10 +135,10 @@ const CreateFunc MenuScreenCreate[kMenuScreenCount] = {
     CreateOptions,
     nullptr,
     CreateSubGameSelect,
-    CreateFallback<MenuScreen::EmblemView>,
+    CreateEmblemView,
     nullptr,
     nullptr,
-    CreateFallback<MenuScreen::Emulator>,
+    CreateEmulatorHandOff,
 };
 const DestroyFunc MenuScreenDestroy[kMenuScreenCount] = {
     nullptr,
@@ -165,10 +151,10 @@ const DestroyFunc MenuScreenDestroy[kMenuScreenCount] = {
     DestroyOptions,
     nullptr,
     DestroySubGameSelect,
-    DestroyFallback<MenuScreen::EmblemView>,
+    DestroyEmblemView,
     nullptr,
     nullptr,
-    DestroyFallback<MenuScreen::Emulator>,
+    DestroyEmulatorHandOff,
 };
 
 Task* MenuManagerTask = nullptr;

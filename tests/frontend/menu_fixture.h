@@ -38,6 +38,9 @@ protected:
     void SetUp() override {
         folder.enter();
         ClearMenuProgress();
+        // Input left by an earlier test would act on the first frame.
+        std::memset(DirectionPressed, 0, sizeof DirectionPressed);
+        std::memset(DirectionHeld, 0, sizeof DirectionHeld);
         InitGameHeap();
         InitTaskSystem();
         LogicPassCount = 1;
