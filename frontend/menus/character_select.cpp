@@ -269,6 +269,16 @@ void CarouselFigureExec(Task* task) {
     task->work->rotation.y += kFigureTurn * MenuTicks();
 }
 
+// The models hang under the carousel: it runs them, and they go with it.
+// A model whose main gave up on its first step is gone.
+Task* Model(uint32_t i) {
+    Task* t = Carousel.models[i];
+    if (t == nullptr) return nullptr;
+    if (IsTaskLive(t) && t->parent == CarouselTask && t->exec != nullptr && t->exec != DestroyTask) return t;
+    Carousel.models[i] = nullptr;
+    return nullptr;
+}
+
 const Action* const* SelectActions(uint32_t index) {
     return index < static_cast<uint32_t>(kCharacterMainRows) ? CharacterMainTable[index].selectActions : nullptr;
 }
@@ -276,13 +286,13 @@ const Action* const* SelectActions(uint32_t index) {
 void QueueAction(uint32_t index, uint8_t position) {
     const Action* const* list = SelectActions(index);
     if (list == nullptr || list[position] == nullptr) return;
-    EV_QueueAction(Carousel.models[index], list[position], CharacterMainTable[index].texlist, index == 1 ? 0.5f : 0.25f,
+    EV_QueueAction(Model(index), list[position], CharacterMainTable[index].texlist, index == 1 ? 0.5f : 0.25f,
                    0, 0);
 }
 
 void CarouselPose() {
     for (uint32_t i = 0; i < kModelCount; ++i) {
-        if (Carousel.models[i] == nullptr) continue;
+        if (Model(i) == nullptr) continue;
         RequestPlayerAction(static_cast<uint8_t>(i), kRequestPose);
         if (i == 1) RequestPlayerAction(1, kRequestTorvyPose);
         const Action* const* list = SelectActions(i);
@@ -300,36 +310,35 @@ void CarouselPose() {
     }
 }
 
-void CarouselExec(Task*) {
+void CarouselExec(Task* task) {
     if (Carousel.frameCounter < kPlacedFromFrame) {
         ++Carousel.frameCounter;
-        return;
+    } else {
+        for (uint32_t i = 0; i < kMenuCharacterIndexCount; ++i) {
+            if (i == Index()) Place(Model(i), StartPositions[i]);
+            else Place(Model(i), kParked);
+        }
     }
-    for (uint32_t i = 0; i < kMenuCharacterIndexCount; ++i) {
-        if (i == Index()) Place(Carousel.models[i], StartPositions[i]);
-        else Place(Carousel.models[i], kParked);
-    }
+    RunChildTasks(task);
 }
 
 void CarouselDisplay(Task*) {
     if (Carousel.frameCounter >= kPlacedFromFrame) CarouselPose();
 }
 
-void CarouselRelease(Task*) {
-    for (Task*& t : Carousel.models) {
-        if (t != nullptr && IsTaskLive(t)) DestroyTask(t);
-        t = nullptr;
-    }
+void CarouselRelease(Task* task) {
+    DestroyChildTasks(task);
+    for (Task*& t : Carousel.models) t = nullptr;
     if (Carousel.view != nullptr && IsTaskLive(Carousel.view)) DestroyTask(Carousel.view);
     Carousel.view = nullptr;
     for (uint32_t i = 0; i < kModelCount; ++i) ReleaseCharacterPacks(CharacterOf(i));
     CarouselTask = nullptr;
 }
 
-Task* CreateModel(uint32_t index) {
+Task* CreateModel(Task* carousel, uint32_t index) {
     TaskFunc main = CharacterMainTable[index].mainExec;
     if (main == nullptr) return nullptr;
-    Task* t = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 7, main);
+    Task* t = CreateChildTask(kTaskMotionWork | kTaskWork | kTaskExtWork, main, carousel);
     if (t == nullptr || t->work == nullptr) return t;
     t->work->objectWord = index | static_cast<uint32_t>(CharacterOf(index)) << 8;
     if (index == 5) t->work->subMode = kQ702SubMode;
@@ -537,9 +546,9 @@ Task* CreateCharacterCarousel() {
         StartPositions[i].z *= ScreenScaleX;
         if (i < kModelCount) {
             LoadCharacterPacks(CharacterOf(i));
-            Carousel.models[i] = CreateModel(i);
+            Carousel.models[i] = CreateModel(t, i);
         } else {
-            Carousel.models[i] = CreateTask(kTaskWork, 7, CarouselFigureExec);
+            Carousel.models[i] = CreateChildTask(kTaskWork, CarouselFigureExec, t);
             if (Carousel.models[i] != nullptr) Carousel.models[i]->display = CarouselFigureDisplay;
         }
         Park(Carousel.models[i]);

@@ -104,18 +104,10 @@ uint32_t FakeClock() { return Clock += 16667; }
 // seconds after the switch, and gets it back when the emulator ends.
 class EmulatorHandOff : public MenuFixture {
 protected:
-    host::gfx::RecordingDevice dev;
-    Matrix stack[16];
-    ManagedTexture textures[64];
     HxSoundSink* (*savedSink)(uint32_t) = HxCreateSoundSink;
     uint32_t (*savedClock)() = HxMicroseconds;
 
     void SetUp() override {
-        kvSetDevice(&dev);
-        kvDevCreatePolyBuffers(nullptr, 4096);
-        kvInitMatrixStack(stack, 16, 0);
-        kvLoadIdentity(nullptr);
-        kvInitTextureManager(textures, 64);
         HxCreateSoundSink = NoSink;
         HxMicroseconds = FakeClock;
         MenuFixture::SetUp();
@@ -125,10 +117,6 @@ protected:
         if (ShellRunning) HandorixTerm();
         HxCreateSoundSink = savedSink;
         HxMicroseconds = savedClock;
-        kvSetTexlist(nullptr);
-        kvInitTextureManager(nullptr, 0);
-        kvDevReleasePolyBuffers();
-        kvSetDevice(nullptr);
     }
 };
 

@@ -17,6 +17,11 @@
 #include "frontend/menus/menus.h"
 #include "frontend/menus/title_screen.h"
 #include "frontend/missions/missions.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/texture_manager.h"
 #include "support/test_temp_folder.h"
 
 inline void ClearMenuProgress() {
@@ -34,8 +39,17 @@ class MenuFixture : public ::testing::Test {
 protected:
     TempFolder folder;
     MenuManagerWork* manager = nullptr;
+    // A headless device for the models of the character select.
+    host::gfx::RecordingDevice dev;
+    Matrix stack[16];
+    ManagedTexture textures[64];
 
     void SetUp() override {
+        kvSetDevice(&dev);
+        kvDevCreatePolyBuffers(nullptr, 4096);
+        kvInitMatrixStack(stack, 16, 0);
+        kvLoadIdentity(nullptr);
+        kvInitTextureManager(textures, 64);
         folder.enter();
         ClearMenuProgress();
         // Input left by an earlier test would act on the first frame.
@@ -54,6 +68,10 @@ protected:
         DestroyMenuManager();
         DestroyAllTasks();
         ClearMenuProgress();
+        kvSetTexlist(nullptr);
+        kvInitTextureManager(nullptr, 0);
+        kvDevReleasePolyBuffers();
+        kvSetDevice(nullptr);
     }
     static void frame() { RunAllTasks(); }
     static void frames(int n) {
