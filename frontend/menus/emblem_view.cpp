@@ -141,7 +141,7 @@ struct FrameStyle {
     float backingScaleX, backingScaleY;
     uint32_t backingColour;
 };
-constexpr FrameStyle kFrameStyles[2] = {
+constexpr FrameStyle EmblemFrameStyles[2] = {
     {1, 1.171875f, 0.65f, 3.0f, 5.0f, 1.07f, 1.07f, 0x90FFFFFF},
     {2, 0.78125f, 0.65f, 3.0f, 5.0f, 0.53f, 1.07f, 0x90FFFFFF},
 };
@@ -158,7 +158,7 @@ void DrawChart(int32_t page, float depth) {
         // The chart unfolds downward from the window's top.
         const float y = p.windowY + (c.y - p.windowY) * grow;
         if (c.bit < 0) {
-            const FrameStyle& s = kFrameStyles[c.style == 2 ? 1 : 0];
+            const FrameStyle& s = EmblemFrameStyles[c.style == 2 ? 1 : 0];
             SetDrawColor(s.backingColour);
             DrawMenuPicture(25, 3, c.x + s.backingX, y + s.backingY, depth - 10.0f, s.scaleX * s.backingScaleX,
                             s.scaleY * s.backingScaleY * grow);

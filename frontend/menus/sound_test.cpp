@@ -237,7 +237,7 @@ void StepColumn(int8_t step, uint32_t language) {
         if (step > 0 ? Work.setIndex < kSoundTestSetCount - 1 : Work.setIndex > 0) ChangeSet(step, language);
         break;
     case 1:
-        if (step > 0 ? Work.bank < SoundTestBankCounts[Work.setIndex] - 1 : Work.bank > 0) {
+        if (step > 0 ? Work.bank + 1 < static_cast<int32_t>(SoundTestBanks[Work.setIndex].bankCount) : Work.bank > 0) {
             Work.bank = static_cast<int8_t>(Work.bank + step);
             Work.sound = 0;
             Work.cursor.zoom = kZoomMoved;
@@ -265,11 +265,17 @@ const uint8_t SoundTestSets[2][kSoundTestSetCount] = {
     {61, 23, 24, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 0, 37, 38, 39,
      40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 1, 50, 51, 53, 54, 55, 56},
 };
-const uint8_t SoundTestBankCounts[kSoundTestSetCount] = {6, 5, 5, 5, 5, 5, 5, 5, 2, 5, 5, 5, 5, 5, 5, 5, 5,
-                                                         5, 5, 5, 5, 5, 5, 2, 2, 2, 2, 2, 5, 5, 5, 5, 5, 5};
 
-// The tester's bank b is bank slot b; its sounds are the members of the
-// archive the set put there.
+// The tester's banks of each set: bank b is bank slot b, and its sounds are
+// the members of the archive the set put there, so only the counts are kept.
+const SoundTestBankSet SoundTestBanks[kSoundTestSetCount] = {
+    {6}, {5}, {5}, {5}, {5}, {5}, {5}, {5},
+    {2}, {5}, {5}, {5}, {5}, {5}, {5}, {5},
+    {5}, {5}, {5}, {5}, {5}, {5}, {5}, {2},
+    {2}, {2}, {2}, {2}, {5}, {5}, {5}, {5},
+    {5}, {5},
+};
+
 uint32_t SoundTestSoundCount(int32_t bank) {
     if (bank < 0 || bank >= kBankSlotCount || SeBankSlots[bank] == nullptr) return 0;
     return SeBankSlots[bank]->count;
@@ -343,6 +349,11 @@ void DrawTrackList(float depth) {
         DrawMenuArrow(1, 320.0f, 400.0f, depth - 2.0f);
 }
 
+// A tester field: tens and units.
+void DrawMenuNumber(uint32_t value, float x, float y, float depth, float zoom) {
+    DrawMenuDigits(value % 100, 2, 1, x, y, depth, zoom, zoom);
+}
+
 void DrawTester(float depth) {
     const int8_t values[3] = {Work.setIndex, Work.bank, Work.sound};
     for (int8_t k = 0; k < 3; ++k) {
@@ -350,7 +361,7 @@ void DrawTester(float depth) {
         const bool lit = k == Work.column;
         SetDrawColor(lit ? Work.cursor.highlightColour | 0xFF000000 : 0xFFFFFFFF);
         const float zoom = lit ? Work.cursor.zoom : 1.0f;
-        DrawMenuDigits(static_cast<uint32_t>(values[k]), 2, 1, x, 264.1f, depth - 3.0f, zoom, zoom);
+        DrawMenuNumber(static_cast<uint32_t>(values[k]), x, 264.1f, depth - 3.0f, zoom);
         if (lit) DrawMenuArrow(Work.lastDirection, x - 9.0f, Work.lastDirection ? 300.0f : 220.0f, depth - 3.0f);
     }
 }

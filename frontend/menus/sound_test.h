@@ -41,7 +41,10 @@ extern const SoundTestCategory SoundTestCategories[kSoundTestCategoryCount];
 inline constexpr int kSoundTestSetCount = 34;
 // Sound-set numbers by tester set index: the Japanese table, then the other.
 extern const uint8_t SoundTestSets[2][kSoundTestSetCount];
-extern const uint8_t SoundTestBankCounts[kSoundTestSetCount];
+struct SoundTestBankSet {
+    uint32_t bankCount;
+};
+extern const SoundTestBankSet SoundTestBanks[kSoundTestSetCount];
 inline constexpr int32_t kSoundTestChannel = 31;
 
 struct SoundTestWork {

@@ -41,7 +41,7 @@ TEST_F(SoundTest, TheTesterStaysWithinItsSetsAndBanks) {
     press(MenuButton::Right);
     EXPECT_EQ(st().column, 1);
     for (int i = 0; i < 8; ++i) press(MenuButton::Up);
-    EXPECT_EQ(st().bank, SoundTestBankCounts[0] - 1); // 6 banks: 0-5
+    EXPECT_EQ(st().bank, static_cast<int8_t>(SoundTestBanks[0].bankCount - 1)); // 6 banks: 0-5
     press(MenuButton::Left);
     for (int i = 0; i < 8; ++i) press(MenuButton::Up);
     EXPECT_EQ(st().setIndex, 8);
