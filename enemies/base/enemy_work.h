@@ -146,6 +146,23 @@ struct SpinnaWords {
     int32_t bobPhase;           // the patrol's height bob
 };
 
+// The police car's words (its steering angle, last speed and throttle sit
+// in viewAngle, searchRangeSq and nearRangeSq: it has no sight).
+struct PoliceWords {
+    Vec3 force;                 // gathered during the frame, cleared after integration
+    float alertLevel;           // 0..1: beacons and exhaust
+    float lastGroundY;          // the last floor the suspension held
+    float lift;                 // suspension strength, 2.0..3.3
+    int16_t nearSlot;           // slot beside the player while unseen
+    int32_t homeYaw;
+    int32_t pitch;              // of the body under acceleration
+    int32_t beaconAngle;
+    int32_t topYaw;             // of the roof part against the body
+    int32_t huntTargetId;
+    float animFrame;            // of the wheel motion
+};
+static_assert(sizeof(PoliceWords) <= 15 * 4);
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -177,6 +194,7 @@ struct EnemyWork {
         UniSpikeWords spike;
         AmembWords amemb;
         SpinnaWords spinna;
+        PoliceWords police;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480

@@ -70,6 +70,13 @@ protected:
         RunCollisionChecks();
     }
 
+    // Tasks on the list the released creatures live on.
+    static int CreatureTasks() {
+        int n = 0;
+        for (Task* t = TaskListHeads[4]; t != nullptr; t = t->next) ++n;
+        return n;
+    }
+
     LandBuilder land_;
     PlayerWorld world_;
     Task* task = nullptr;
