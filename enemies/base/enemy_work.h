@@ -163,6 +163,22 @@ struct PoliceWords {
 };
 static_assert(sizeof(PoliceWords) <= 15 * 4);
 
+// The snowman's words (the rolling head's action sits in bodyAction).
+struct SmanWords {
+    Vec3 force;                 // gathered during the frame, cleared after integration
+    float wakeRange;            // horizontal distance that wakes it; also its home range
+    float bobHeight;            // of the upper body, added when drawing
+    float puffScale;            // of the face while it puffs up and blows
+    int32_t headStep;
+    int32_t bobSpeed;
+    int32_t headYaw;
+    int32_t bobPhase;
+    int32_t hatAngle;           // tilt of the head once it has come off
+    int32_t bodyYaw;            // of the body left behind
+    float animFrame;            // of the rolling head
+};
+static_assert(sizeof(SmanWords) <= 15 * 4);
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -195,6 +211,7 @@ struct EnemyWork {
         AmembWords amemb;
         SpinnaWords spinna;
         PoliceWords police;
+        SmanWords sman;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/game_random.h"
+#include "core/ids.h"
+#include "core/level_state.h"
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
 #include "player/collision/check_pass.h"
@@ -16,6 +18,17 @@ protected:
     // Every test starts the game's generator afresh: the enemies draw from
     // it for their choices, debris and effects.
     EnemyCourse() { crt_srand(1); }
+    ~EnemyCourse() override {
+        if (levelSet_) CurrentLevel = savedLevel_;
+    }
+
+    // Plays on a level whose enemies release creatures (the level goes
+    // back after the test).
+    void UseCreatureLevel() {
+        if (!levelSet_) savedLevel_ = CurrentLevel;
+        levelSet_ = true;
+        CurrentLevel = Level::Tidemarl;
+    }
 
     // Makes the pieces built so far the level's land.
     void UseLand() {
@@ -78,6 +91,8 @@ protected:
     }
 
     LandBuilder land_;
+    int16_t savedLevel_ = 0;
+    bool levelSet_ = false;
     PlayerWorld world_;
     Task* task = nullptr;
     TaskWork* tw = nullptr;

@@ -2,8 +2,6 @@
 // chase, the chase range from its post and its end after a hit.
 #include <gtest/gtest.h>
 
-#include "core/ids.h"
-#include "core/level_state.h"
 #include "enemies/kinds/police.h"
 #include "enemy_fixture.h"
 #include "player/collision/collision_info.h"
@@ -13,13 +11,10 @@ namespace {
 class Police : public EnemyCourse {
 protected:
     void SetUp() override {
-        savedLevel_ = CurrentLevel;
-        CurrentLevel = Level::Tidemarl;  // a level whose enemies release creatures
+        UseCreatureLevel();
         Floor(-550, -550, 550, 550, 0);
         UseLand();
     }
-    void TearDown() override { CurrentLevel = savedLevel_; }
-    int16_t savedLevel_ = 0;
 
     Task* Place(Vec3 p, float chaseRange, int32_t yaw = 0) {
         Task* t = CreateTask(kTaskWork, 3, EnemyPoliceInit);
