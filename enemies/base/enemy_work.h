@@ -179,6 +179,12 @@ struct SmanWords {
 };
 static_assert(sizeof(SmanWords) <= 15 * 4);
 
+// The snake's words (on the snake itself; its segments use only the flags).
+struct HevyWords {
+    int32_t huntTargetId;
+    float wavePhase;            // degrees, of the body's up-and-down wave
+};
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -212,6 +218,7 @@ struct EnemyWork {
         SpinnaWords spinna;
         PoliceWords police;
         SmanWords sman;
+        HevyWords hevy;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480
