@@ -185,6 +185,15 @@ struct HevyWords {
     float wavePhase;            // degrees, of the body's up-and-down wave
 };
 
+// The tracked charger's words (its glow level is the first byte of
+// kindWord0; velocity x is its forward speed and velocity z its
+// acceleration).
+struct KadroWords {
+    float aimSwing;             // of the glow model along the tank's z axis
+    int32_t aimYaw;             // of the glow model and the rear puffs
+    float animFrame;            // of the body motion
+};
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -219,6 +228,7 @@ struct EnemyWork {
         PoliceWords police;
         SmanWords sman;
         HevyWords hevy;
+        KadroWords kadro;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480
