@@ -47,11 +47,28 @@ const CollisionEntry kKadroShapes[2] = {
 };
 
 // The aim motion's swing of the glow model and its yaw, one key a frame.
-constexpr float KadroAimSwing[16] = {1.0f,       0.889213f,  0.603499f,  0.212828f,  -0.212828f, -0.603499f,
-                                     -0.889213f, -1.0f,      -0.931413f, -0.747599f, -0.481481f, -0.165981f,
-                                     0.165981f,  0.481481f,  0.747599f,  0.931413f};
-constexpr int32_t KadroAimYaw[16] = {1820,  1618,  1098,  387,  -387, -1098, -1618, -1820,
-                                     -1695, -1360, -876,  -302, 302,  876,   1360,  1695};
+struct KadroAimKey {
+    float swing;
+    int32_t yaw;
+};
+constexpr KadroAimKey KadroAimKeys[16] = {
+    {1.0f, 1820},
+    {0.889213f, 1618},
+    {0.603499f, 1098},
+    {0.212828f, 387},
+    {-0.212828f, -387},
+    {-0.603499f, -1098},
+    {-0.889213f, -1618},
+    {-1.0f, -1820},
+    {-0.931413f, -1695},
+    {-0.747599f, -1360},
+    {-0.481481f, -876},
+    {-0.165981f, -302},
+    {0.165981f, 302},
+    {0.481481f, 876},
+    {0.747599f, 1360},
+    {0.931413f, 1695},
+};
 
 EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint8_t& frameCounter(TaskWork* tw) { return tw->spareByteB; }
@@ -180,8 +197,10 @@ void KadroExhaustPuffs(TaskWork* tw, EnemyWork* ew) {
     const int f = static_cast<int>(k.animFrame) % 16;
     const int g = (f + 1) % 16;
     const float t = kvFractionalPart(k.animFrame);
-    k.aimSwing = KadroAimSwing[f] + (KadroAimSwing[g] - KadroAimSwing[f]) * t;
-    k.aimYaw = KadroAimYaw[f] + static_cast<int32_t>(static_cast<float>(KadroAimYaw[g] - KadroAimYaw[f]) * t);
+    const KadroAimKey& a = KadroAimKeys[f];
+    const KadroAimKey& b = KadroAimKeys[g];
+    k.aimSwing = a.swing + (b.swing - a.swing) * t;
+    k.aimYaw = a.yaw + static_cast<int32_t>(static_cast<float>(b.yaw - a.yaw) * t);
     const Matrix m = tankMatrix(tw, k.aimYaw);
     spinPuff(m, {-4.0f, 1.0f, -4.0f}, {-3.0f, 0.0f, 0.0f});
     spinPuff(m, {-4.0f, 1.0f, 4.0f}, {-3.0f, 0.0f, 0.0f});
