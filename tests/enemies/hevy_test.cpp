@@ -74,6 +74,33 @@ TEST_F(Hevy, SegmentsFollowAtTheirSpacing) {
     }
 }
 
+// Past its limit the event counter either starts a roll at the lead point
+// (15 percent a frame) or sends a wave of puffs down segments 1-9, each 6
+// frames after the one in front, and starts counting again.
+TEST_F(Hevy, EventsRollTheLeadOrSendAPuffWave) {
+    Task* t = Place({0, 20, 0}, 100.0f);
+    t->work->scale.x = t->work->scale.y + 1.0f;
+    int frames = 0;
+    while (t->work->scale.x > t->work->scale.y && frames < 200) {
+        RunTaskList(3);
+        ++frames;
+    }
+    ASSERT_LT(frames, 200);
+    EXPECT_FLOAT_EQ(t->work->scale.x, 1.0f);
+    EXPECT_GE(t->work->scale.y, 60.0f);
+    EXPECT_LT(t->work->scale.y, 260.0f);
+    for (int n = 1; n < kHevySegments; ++n) {
+        SCOPED_TRACE(n);
+        const TaskWork* seg = Segment(t, n)->work;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&seg->workWordB);
+        EXPECT_EQ(bytes[0], n <= 9 ? 1 : 0);  // puffing
+        if (n <= 9) EXPECT_EQ(seg->spareWord, 6 * (n - 1));
+    }
+    // The frames before the wave could only roll the lead point.
+    const auto* lead = reinterpret_cast<const uint8_t*>(&Segment(t, 0)->work->workWordB);
+    EXPECT_EQ(lead[1] != 0 || Segment(t, 0)->work->rotation.x != 0, frames > 1);
+}
+
 // A struck segment blows up on the next frame and every other one 3 frames
 // for each place it lies away; eleven blasts, one creature, and the snake is
 // gone. A strike by something that is no player leaves the dead flag clear.
