@@ -17,7 +17,12 @@ class EnemyCourse : public ::testing::Test {
 protected:
     // Every test starts the game's generator afresh: the enemies draw from
     // it for their choices, debris and effects.
-    EnemyCourse() { crt_srand(1); }
+    // The collision lists start empty: a test that ends between a pass
+    // and its check leaves its tasks' records there.
+    EnemyCourse() {
+        crt_srand(1);
+        ResetCollisionLists();
+    }
     ~EnemyCourse() override {
         if (levelSet_) CurrentLevel = savedLevel_;
     }
