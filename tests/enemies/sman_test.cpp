@@ -180,9 +180,24 @@ TEST_F(Sman, FirstHitTakesTheHeadSecondDestroysIt) {
     EXPECT_EQ(ew->sman.hatAngle, 0xC000);
     for (int i = 0; i < 40; ++i) RunTaskList(3);
     EXPECT_TRUE(t->work->flags & kSmanBodyGone);
-    Player(0, {200, 0, 5});
-    StrikeWithPlayer0(t);
+    // Player 0 strikes the head with its own body: whatever its character,
+    // it bounces up at 2.0.
+    ClearPlayerSlotTables();
+    ResetCollisionLists();  // one pass's registrations, as in play
+    RunTaskList(3);
+    Task* q = world_.Spawn(0, Character::Q702, t->work->position);
+    ASSERT_NE(q, nullptr);
+    CollisionEntry strike{};
+    strike.shape = kShapeSphere;
+    strike.a = 8.0f;
+    strike.damage = 0x40 | 0x02;
+    InitCollision(q, &strike, 1, 0);
+    RegisterCollision(q->work);
+    RunCollisionChecks();
     const int creatures = CreatureTasks();
+    RunTaskList(3);
+    EXPECT_FLOAT_EQ(PlayerWorld::Motion(0)->velocity.y, 2.0f);
+    EXPECT_FLOAT_EQ(PlayerWorld::Motion(0)->velocity.x, 0.0f);
     for (int i = 0; i < 40 && IsTaskLive(t) && t->exec == SmanHeadExec; ++i) RunTaskList(3);
     EXPECT_FALSE(IsTaskLive(t) && t->exec == SmanHeadExec);
     EXPECT_EQ(CreatureTasks(), creatures + 1);
