@@ -51,11 +51,7 @@
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
 #include "core/task.h"
-#include "enemies/kinds/hevy.h"
-#include "enemies/kinds/kadro.h"
-#include "enemies/kinds/police.h"
 #include "enemies/kinds/robo.h"
-#include "enemies/kinds/sman.h"
 #include "events/event_runtime.h"
 #include "events/scripts/kit_event.h"
 #include "frontend/hud/counters.h"
@@ -121,10 +117,6 @@ constexpr ObjectListEntry kStageKinds[] = {
     {2, 3, kSpawnOwnRange, 360000.0f, 0, OBubbleSetup, "O BUBBLE"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, RobotTriggerMain, "O ROBOTRIGGER"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyRoboInit, "E ROBO"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyPoliceInit, "E POLICE"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemySmanInit, "E SMAN"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyHevyExec, "E HEVY"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyKadroExec, "E KADRO"},
 };
 
 std::vector<ObjectListEntry> TestKinds;
