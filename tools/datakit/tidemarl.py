@@ -51,10 +51,12 @@ def kind(name):
 PLACED = ["YASI0   ", "YASI1   ", "YASI2   ", "YASI3   ", "O BFLOOT   ", "O BUNGA   ", "O BGIRO   ", "O IWA   ",
           "O IWAPO   ", "O ROCK   ", "O FENA   ", "O FENB   ", "O FENC   ", "O FEND   ", "O CORA   ", "O CORB   ",
           "O GRASA   ", "O GRASB   ", "O GRASC   ", "O GRASD   ", "O DOLPHIN   ", "O SEKITYU   ", "O KOMOMO   ",
-          "O PIER", "O BIGROCK", "O Rock2", "O ARCHROCK", "O BED", "O KASA", "O DOLSW", "O BKUSA", "O MKUSA", "O K2", "O PARASOL", "O SAKANA8K", "O GOMBAN"]
+          "O PIER", "O BIGROCK", "O Rock2", "O ARCHROCK", "O BED", "O KASA", "O DOLSW", "O BKUSA", "O MKUSA", "O K2", "O PARASOL", "O SAKANA8K", "O GOMBAN",
+          "O KAMOME   ", "O KAMOMEL   ", "O TAKI", "O BEWIND ", "O FROG "]
 # Rotations and parameters of the kinds that read them: the fish school's
 # count is the low byte of its rotation z, its box's half-sizes its parameters.
-SETTINGS = {"O SAKANA8K": ((0, 0, 12), (40.0, 10.0, 40.0))}
+# The updraft box: power 6 in rotation x, a box 60 wide, 80 high, 60 deep.
+SETTINGS = {"O SAKANA8K": ((0, 0, 12), (40.0, 10.0, 40.0)), "O BEWIND ": ((6, 0, 0), (60.0, 80.0, 60.0))}
 
 # Each act's course: its first two corners (the program's TidemarlCourses),
 # along whose leg the records stand, and the floor's height there.
