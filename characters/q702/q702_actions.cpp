@@ -350,11 +350,20 @@ bool Q702HoverStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bo
     return true;
 }
 
+// The descent to a surface-2 slows only a fall faster than the hover's.
+bool Q702HoverStepB(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    return Q702HoverStep(tw, mw, pw, w, true);
+}
+
 void AHover(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bool second) {
     PlayerSpeedStepD(tw, mw, pw);
     airMove(tw, mw, pw);
     PlayerSpeedStepAccel(tw, mw, pw);
-    Q702HoverStep(tw, mw, pw, w, second);
+    if (second) {
+        Q702HoverStepB(tw, mw, pw, w);
+    } else {
+        Q702HoverStep(tw, mw, pw, w, false);
+    }
     PlayerGroundContact(tw, mw, pw);
     UpdatePlayerLocalSpeed(tw, mw, pw);
 }
@@ -388,6 +397,7 @@ void Q702PathHangStep(TaskWork* tw, PlayerWork* pw, bool moved) {
     frame = static_cast<float>(f);
 }
 
+// The pick-up and grab steps' body.
 void pickStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool grab) {
     PlayerKeepPushContact(tw, mw);
     if (pw->motion.frame < (grab ? 12.0f : 6.0f)) return;
@@ -410,6 +420,9 @@ void pickStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool grab) {
     }
     Q702SetMode1(tw, pw, mw);
 }
+
+void Q702PickUpStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { pickStep(tw, pw, mw, false); }
+void Q702GrabStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { pickStep(tw, pw, mw, true); }
 
 bool Q702PushStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (!Held(tw, ButtonRole::Grab)) {
@@ -954,7 +967,7 @@ void decide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
         return;
     case 15:
         if (Rstar(tw, pw, mw) || Q702CheckFall(tw, pw, mw)) return;
-        pickStep(tw, pw, mw, true);
+        Q702GrabStep(tw, pw, mw);
         return;
     case 16:
     case 20:
@@ -1304,7 +1317,7 @@ void decide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
         return;
     case kPickUp:
         if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        pickStep(tw, pw, mw, false);
+        Q702PickUpStep(tw, pw, mw);
         return;
     case kPickHold:
         if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;

@@ -127,6 +127,22 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
 
 } // namespace
 
+// His pose in an event motion: the turret and booster nodes are taken from
+// the queued motion's pose.
+void Q702ControlMotionPose(TaskWork* tw) {
+    const ControlMotionEntry* e = tw->control ? tw->control->motionQueue : nullptr;
+    if (e == nullptr || e->object == nullptr || e->motion == nullptr) return;
+    Action action{e->object, e->motion};
+    Matrix identity;
+    kvLoadIdentity(&identity);
+    static constexpr int32_t kNodes[2] = {54, 30};
+    for (int i = 0; i < 2; ++i) {
+        if (!CalcMotionNodeMatrices(&identity, &action, tw->control->motionFrame, kNodes[i], &NodeMatrix[i])) {
+            NodeMatrix[i] = identity;
+        }
+    }
+}
+
 // Turns the turret and slides the gun as the body is drawn.
 void Q702NodeCallback(ObjectNode* node) {
     const Q702Work* w = NodeCallbackWork;
@@ -174,6 +190,7 @@ void Q702Display(Task* task) {
                 w->bobPhase = 0;
             }
             if (tw->control && tw->control->motionQueue) {
+                Q702ControlMotionPose(tw);
                 PlayControlMotion(tw, 4);
             } else if (m.mode == kMotionTransition && m.transition) {
                 kvSetNodeDrawCallback(Q702NodeCallback);

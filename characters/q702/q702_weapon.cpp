@@ -61,7 +61,7 @@ float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b
 
 uint8_t defenceOf(const CollisionEntry& e) { return static_cast<uint8_t>((e.damage >> 2) & 3); }
 
-EnemyWork* enemyWorkOf(Task* t) { return t ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
+EnemyWork* enemyWorkOf(Task* t) { return LinkedObjectBlock(t); }
 
 Task* ownerOf(TaskWork* entry) { return entry && entry->collision ? entry->collision->owner : nullptr; }
 
@@ -80,7 +80,7 @@ void freeLockBlock(Task* t) {
 }
 
 // The nearest usable candidate of one kind list; its squared distance in *best.
-TaskWork* findBeamCandidate(const Q702Work* w, int kind, float* best) {
+TaskWork* Q702FindBeamCandidate(const Q702Work* w, int kind, float* best) {
     TaskWork* found = nullptr;
     for (uint16_t i = 0; i < CollisionKindCounts[kind]; ++i) {
         TaskWork* e = CollisionKindLists[kind][i];
@@ -271,8 +271,8 @@ void Q702LockOnTask(Task* task) {
     // then, or the released marks would be fired at after all.
     if (w->aimState == kAimSweep && w->trackFrames < 1 && w->targetCount < kTableSize) {
         float best2 = 100000000.0f, best3 = 100000000.0f;
-        TaskWork* c2 = findBeamCandidate(w, 2, &best2);
-        TaskWork* c3 = findBeamCandidate(w, 3, &best3);
+        TaskWork* c2 = Q702FindBeamCandidate(w, 2, &best2);
+        TaskWork* c3 = Q702FindBeamCandidate(w, 3, &best3);
         TaskWork* pick = c3 != nullptr && (c2 == nullptr || best3 < best2) ? c3 : c2;
         if (pick != nullptr) {
             const uint8_t slot = b->shooter ? SlotOf(b->shooter) : 0;

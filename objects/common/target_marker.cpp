@@ -4,6 +4,7 @@
 
 #include "core/draw/late_draw.h"
 #include "core/heap.h"
+#include "core/heap_blocks.h"
 #include "core/frame.h"
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
@@ -31,9 +32,7 @@ constexpr uint32_t kLockNumberAttributes = 0x22;
 constexpr uint32_t kMarkerLineFlags = 64;
 constexpr int kMarkerTableSize = 32;
 
-EnemyWork* LinkBlock(const Task* object) {
-    return object != nullptr ? reinterpret_cast<EnemyWork*>(object->motionWork) : nullptr;
-}
+EnemyWork* LinkBlock(const Task* object) { return LinkedObjectBlock(object); }
 
 void ClearLink(const Task* object) {
     if (EnemyWork* ew = LinkBlock(object)) ew->markerLink = nullptr;
@@ -133,6 +132,13 @@ void SetUp(Task* task) {
 
 } // namespace
 
+EnemyWork* LinkedObjectBlock(const Task* object) {
+    if (object == nullptr || object->motionWork == nullptr) return nullptr;
+    // A plain MotionWork is shorter than the record: it holds no link.
+    if (GameHeapBlockCapacity(object->motionWork) < sizeof(EnemyWork)) return nullptr;
+    return reinterpret_cast<EnemyWork*>(object->motionWork);
+}
+
 Task* GetLinkedMarker(const Task* object) {
     const EnemyWork* ew = LinkBlock(object);
     return ew != nullptr ? ew->markerLink : nullptr;
@@ -163,7 +169,7 @@ void DetachLinkedObject(Task* object) {
     if (b == nullptr) return;
     b->target = nullptr;
     if ((b->upgradeWord & kMarkerCarries) != 0) {
-        reinterpret_cast<EnemyWork*>(object->motionWork)->flags |= kEnemyDead;
+        if (EnemyWork* ew = LinkBlock(object)) ew->flags |= kEnemyDead;
         if (b->shot != nullptr && IsTaskLive(b->shot) && b->shot->work != nullptr) b->shot->work->flags |= kMarkerDropped;
     }
 }

@@ -12,6 +12,8 @@ struct Task;
 // markers of the pass, the tracked marker and the two wire cubes drawn.
 struct MarkerRecord;
 struct Q702Work;
+// The lock-on record the markers read and write is the shooter's own work.
+using Q702LockOnRecord = Q702Work;
 
 constexpr uint16_t kMarkerCarries = 0x0200;  // upgrade word: the shot carries an object
 constexpr uint16_t kMarkerDropped = 0x0100;   // the carried object is launched at the end
@@ -19,6 +21,10 @@ constexpr uint16_t kMarkerKeepFading = 0x0200; // fade out after the target is g
 constexpr int32_t kMarkerFadePasses = 60;
 constexpr int32_t kLockSound = 839;
 
+struct EnemyWork;
+// The object's EnemyWork-shaped block, or null when it has none or only a
+// block too short for the record.
+EnemyWork* LinkedObjectBlock(const Task* object);
 // The marker linked to an object, or null; the link lives as long as the
 // object's EnemyWork-shaped block.
 Task* GetLinkedMarker(const Task* object);

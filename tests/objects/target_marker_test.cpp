@@ -170,6 +170,23 @@ TEST_F(MarkerTest, ACarriedShotOnAnItemBoxStaysInsideTheBoxsBlock) {
     SetGameHeapGuardHandler(nullptr);
 }
 
+TEST_F(MarkerTest, AnObjectWithOnlyAPlainMotionWorkHoldsNoLink) {
+    // Its block is shorter than the enemy record: nothing is written past it.
+    Task* plain = CreateTask(kTaskWork | kTaskMotionWork, 3, NullFunction);
+    Task* m = CreateTargetMarker(plain, 1, &work);
+    SetLinkedMarker(plain, m);
+    EXPECT_EQ(LinkedObjectBlock(plain), nullptr);
+    EXPECT_EQ(GetLinkedMarker(plain), nullptr);
+    DetachLinkedObject(plain);
+    Task* full = Target({0, 0, 0});
+    RunAllTasks();
+    Task* m2 = CreateTargetMarker(full, 2, &work);
+    RunAllTasks();
+    EXPECT_NE(LinkedObjectBlock(full), nullptr);
+    EXPECT_EQ(GetLinkedMarker(full), m2);
+    EXPECT_EQ(CheckGameHeap(), 0u);
+}
+
 TEST_F(MarkerTest, AMarkerWhoseTargetWasFreedEndsNextPass) {
     Task* target = Target({0, 0, 0});
     Task* shot = CreateTask(kTaskWork, 3, NullFunction);
