@@ -49,7 +49,7 @@ def test(args):
     for frame in SHOTS:
         width, height, _ = read_png(run / ("frame-%06d.png" % frame))
         check((width, height) == (640, 480), "frame %d is %d x %d" % (frame, width, height))
-    print("PASS: Q-702 marked %d robots, fired %d homing shots and gained about %d seconds" % (marks, shots, gained))
+    print("PASS: Q-702 marked %d targets, fired %d homing shots and gained about %d seconds" % (marks, shots, gained))
 
 
 if __name__ == "__main__":

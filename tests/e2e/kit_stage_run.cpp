@@ -695,6 +695,9 @@ bool torvyRun = false;
 // each mark, and each robot shot down pays time through the pop-up.
 constexpr uint8_t kKeyZ = 0x1D;
 constexpr ZibexKeySpan kQ702Script[] = {{60, 130, kKeyZ}};
+// Long enough for the pop-up to wait out the marks that were not shot down
+// (300 passes), fly off and pay.
+constexpr int kQ702Passes = 720;
 bool q702Run = false;
 struct Q702Seen {
     int mostMarks = 0;
@@ -702,6 +705,7 @@ struct Q702Seen {
     int popups = 0;
     int secondsAt100 = -1;
     int secondsAtEnd = -1;
+    const Task* lastPopup = nullptr;
 };
 Q702Seen q702Seen;
 
@@ -819,12 +823,14 @@ void WatchQ702() {
             std::printf("kit q702: pass %d shot %d fired\n", zibexSeen.passes, q702Seen.shots);
         }
     }
-    if (TimerBonusPopup != nullptr && TimerBonusPopup->work && TimerBonusPopup->work->mode == 0) ++q702Seen.popups;
+    if (TimerBonusPopup != nullptr && TimerBonusPopup != q702Seen.lastPopup) ++q702Seen.popups;
+    q702Seen.lastPopup = TimerBonusPopup;
     if (zibexSeen.passes == 100) q702Seen.secondsAt100 = TimerSeconds();
     q702Seen.secondsAtEnd = TimerSeconds();
-    if (zibexSeen.passes % 40 == 0) {
-        std::printf("kit q702: pass %d mode %d aim %d fire %d marks %d timer %d\n", zibexSeen.passes,
-                    PlayerTaskWorks[0]->mode, w->aimState, w->fireState, w->targetCount, TimerSeconds());
+    if (zibexSeen.passes % 80 == 0) {
+        std::printf("kit q702: pass %d mode %d aim %d fire %d marks %d timer %d bonus %u pop-up %s live %d\n",
+                    zibexSeen.passes, PlayerTaskWorks[0]->mode, w->aimState, w->fireState, w->targetCount,
+                    TimerSeconds(), EnemyBonus, TimerBonusPopup ? "up" : "none", TimerBonusLiveCount);
     }
 }
 
@@ -836,6 +842,8 @@ int ReportQ702() {
                 zibexSeen.passes, q702Seen.mostMarks, q702Seen.shots, q702Seen.popups, q702Seen.secondsAt100,
                 q702Seen.secondsAtEnd, gained);
     if (PlayerCharacterOf(PlayerTaskWorks[0]) != Character::Q702) Fault("the stage's player is not Q-702");
+    if (zibexSeen.passes < kQ702Passes) Fault("Q-702 ran only " + std::to_string(zibexSeen.passes) + " passes");
+    if (q702Seen.popups == 0) Fault("no time-bonus pop-up was shown");
     if (q702Seen.mostMarks < 3) Fault("only " + std::to_string(q702Seen.mostMarks) + " targets were marked");
     if (q702Seen.shots < 3) Fault("only " + std::to_string(q702Seen.shots) + " homing shots were fired");
     if (gained < 3) Fault("the shot-down targets paid only about " + std::to_string(gained) + " seconds");
@@ -994,7 +1002,7 @@ int Run(bool draw, bool zibex) {
             if (placed) WatchZibex();
             if (placed && partnerRun) WatchPartner();
             if (frames.draw && frames.shownFrames.count(frames.presented) != 0) PrintZibex(frames.presented);
-            if (zibexSeen.passes >= kZibexPasses) break;
+            if (zibexSeen.passes >= (q702Run ? kQ702Passes : kZibexPasses)) break;
             continue;
         }
         WatchThePass();
