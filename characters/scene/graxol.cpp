@@ -136,7 +136,7 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
 }
 
-bool checkFall(TaskWork* tw, PlayerWork* pw) {
+bool GraxolCheckFall(TaskWork* tw, PlayerWork* pw) {
     if (OnGround(tw)) return false;
     if (tw->flags & kPlayerAttack) {
         tw->mode = kJump;
@@ -146,7 +146,7 @@ bool checkFall(TaskWork* tw, PlayerWork* pw) {
     return true;
 }
 
-bool checkJump(TaskWork* tw, PlayerWork* pw) {
+bool GraxolCheckJump(TaskWork* tw, PlayerWork* pw) {
     if (CheckJumpButton(tw) == 0) return false;
     SetMode(tw, pw, kJump, 9);
     if (Task* on = pw->standingOn; on && on->extWork) {
@@ -217,11 +217,11 @@ void GraxolActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     auto request = [&] { return GraxolCheckRequest(tw, mw, pw) != 0; };
     switch (tw->mode) {
     case kStand:
-        if (request() || checkFall(tw, pw) || checkJump(tw, pw)) return;
+        if (request() || GraxolCheckFall(tw, pw) || GraxolCheckJump(tw, pw)) return;
         if (StickInput(tw) || pw->localSpeed.x != 0.0f) SetMode(tw, pw, kRun, 4);
         return;
     case kRun:
-        if (request() || checkFall(tw, pw) || checkJump(tw, pw) || OssraCheckStop(tw, pw)) return;
+        if (request() || GraxolCheckFall(tw, pw) || GraxolCheckJump(tw, pw) || OssraCheckStop(tw, pw)) return;
         if (ClassifyFacingToHitNormal(tw) == 4 && !(tw->flags & kPlayerDamaged) && tw->collision &&
             tw->collision->lastOther != nullptr) {
             SetMode(tw, pw, kPush, 17);
@@ -231,7 +231,7 @@ void GraxolActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         return;
     case kPath:
         tw->flags &= ~kAir;
-        if (request() || checkFall(tw, pw) || checkJump(tw, pw)) {
+        if (request() || GraxolCheckFall(tw, pw) || GraxolCheckJump(tw, pw)) {
             tw->flags &= ~kPlayerRiding;
             return;
         }
@@ -271,11 +271,11 @@ void GraxolActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         if (OnGround(tw)) land(tw, pw, mw);
         return;
     case kHardTurn:
-        if (request() || checkFall(tw, pw) || checkJump(tw, pw)) return;
+        if (request() || GraxolCheckFall(tw, pw) || GraxolCheckJump(tw, pw)) return;
         if (pw->motion.requested != 15) SetMode(tw, pw, kStand, 0);
         return;
     case kPush: {
-        if (request() || checkJump(tw, pw) || checkFall(tw, pw) || OssraCheckStop(tw, pw)) return;
+        if (request() || GraxolCheckJump(tw, pw) || GraxolCheckFall(tw, pw) || OssraCheckStop(tw, pw)) return;
         const int32_t c = ClassifyStickToHitNormal(tw);
         if (c != 3 && c != 4) SetMode(tw, pw, kRun, 4);
         return;
@@ -285,7 +285,7 @@ void GraxolActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         if (OnGround(tw) && pw->motion.previous != 0) land(tw, pw, mw);
         return;
     case kBrake:
-        if (request() || checkFall(tw, pw) || checkJump(tw, pw) || OssraCheckStop(tw, pw)) return;
+        if (request() || GraxolCheckFall(tw, pw) || GraxolCheckJump(tw, pw) || OssraCheckStop(tw, pw)) return;
         if (pw->localSpeed.x >= 0.0f) {
             tw->mode = kRun;
             GraxolRunMotion(pw, mw);
@@ -295,7 +295,7 @@ void GraxolActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         request();
         return;
     case kCrash:
-        if (checkFall(tw, pw)) return;
+        if (GraxolCheckFall(tw, pw)) return;
         if (pw->motion.requested != 22 && pw->motion.requested != 23) SetMode(tw, pw, kStand, 0);
         return;
     case kControlPath:

@@ -90,13 +90,13 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
 }
 
-bool checkFall(TaskWork* tw, PlayerWork* pw) {
+bool OssraCheckFall(TaskWork* tw, PlayerWork* pw) {
     if (OnGround(tw)) return false;
     SetMode(tw, pw, kFall, 5);
     return true;
 }
 
-bool checkJump(TaskWork* tw, PlayerWork* pw) {
+bool OssraCheckJump(TaskWork* tw, PlayerWork* pw) {
     if (CheckJumpButton(tw) == 0) return false;
     SetMode(tw, pw, kJump, 3);
     pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
@@ -163,12 +163,12 @@ void OssraActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     auto request = [&] { return OssraTakeRequest(tw, mw, pw) != 0; };
     switch (tw->mode) {
     case kStand:
-        if (request() || checkFall(tw, pw) || checkJump(tw, pw)) return;
+        if (request() || OssraCheckFall(tw, pw) || OssraCheckJump(tw, pw)) return;
         if (StickInput(tw)) SetMode(tw, pw, kRun, 1);
         return;
     case kRun:
         if (request()) return;
-        if (checkFall(tw, pw) || checkJump(tw, pw) || OssraCheckStop(tw, pw)) {
+        if (OssraCheckFall(tw, pw) || OssraCheckJump(tw, pw) || OssraCheckStop(tw, pw)) {
             tw->flags &= ~kPlayerRiding;
         } else if (AutoMoveArrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
             SetMode(tw, pw, kHardTurn, 7);
@@ -198,7 +198,7 @@ void OssraActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         if (OnGround(tw)) land(tw, pw, mw);
         return;
     case kHardTurn:
-        if (request() || checkFall(tw, pw) || checkJump(tw, pw)) return;
+        if (request() || OssraCheckFall(tw, pw) || OssraCheckJump(tw, pw)) return;
         if (pw->localSpeed.x <= 0.0f && AutoMoveArrived(tw)) {
             SetMode(tw, pw, kRun, 8);
             PlayerMoveStepE(tw, mw, pw);
