@@ -1,4 +1,5 @@
 #include "core/heap.h"
+#include "core/heap_blocks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -256,6 +257,15 @@ void FreeMemory(void* p) {
 }
 
 uint32_t GameHeapRejectedFrees() { return RejectedFrees; }
+
+uint32_t GameHeapBlockCapacity(const void* p) {
+    if (p == nullptr || !IsInGameHeap(p)) return 0;
+    auto* bytes = static_cast<const unsigned char*>(p);
+    if (bytes < HeapStorage + kGameHeapHeaderSize) return 0;
+    auto* h = reinterpret_cast<const HeapBlock*>(bytes - kGameHeapHeaderSize);
+    if (CheckUsedBlock(h) != nullptr) return 0;
+    return static_cast<uint32_t>(reinterpret_cast<const unsigned char*>(h->memoryNext) - bytes);
+}
 
 bool IsInGameHeap(const void* p) {
     auto* bytes = static_cast<const unsigned char*>(p);

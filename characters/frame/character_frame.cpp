@@ -1,6 +1,7 @@
 // The parts of a character module that every character shares.
 #include "characters/frame/character_frame.h"
 
+#include "characters/q702/q702.h"
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
 
@@ -41,7 +42,7 @@ CharacterMainRow CharacterMainTable[kCharacterMainRows] = {
     {nullptr, nullptr, kNoSelectActions, kBrakklodSelectBlends},
     {nullptr, nullptr, kNoSelectActions, kRynSelectBlends},
     {nullptr, nullptr, kNoSelectActions, kGubSelectBlends},
-    {nullptr, nullptr, kNoSelectActions, kQ702SelectBlends},
+    {Q702Main, nullptr, kNoSelectActions, kQ702SelectBlends},
     {nullptr, nullptr, kNoSelectActions, nullptr},
 };
 TaskWork* LastPlayerTaskWork;

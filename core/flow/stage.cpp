@@ -1,5 +1,6 @@
 #include "core/flow/stage.h"
 
+#include "characters/q702/q702.h"
 #include "characters/race/race.h"
 #include "characters/torvy/partner.h"
 #include "characters/torvy/torvy.h"
@@ -112,9 +113,8 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
     case 5:
         // pending: RynMain()
         break;
-    case 6:
-        // pending: Q702Main()
-        break;
+    case Character::Q702:
+        return Q702Main;
     case 7:
         // pending: GubMain()
         break;

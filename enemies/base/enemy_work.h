@@ -271,4 +271,5 @@ struct EnemyWork {
         float bodyMatrix[16];       // the robot's body matrix of the last drawn frame
     };
     Task* markerLink;               // the lock-on's target marker on this object
+    void (*savedDestructor)(Task*); // the object's own destructor while the lock-on watches it
 };

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "characters/effects/time_bonus.h"
 #include "characters/race/race.h"
 #include "core/draw/drawing.h"
 #include "core/draw/sprites.h"
@@ -180,6 +181,10 @@ enum : int8_t {
 } // namespace State
 
 TexList ScoreActTexlist;
+
+// Frames the result has waited for the time-bonus pop-up's units.
+constexpr uint32_t kTimeBonusWaitMax = 600;
+uint32_t TimeBonusWait;
 TexList ScoreResultTexlist;
 
 void ReleaseActionPacks() {
@@ -548,6 +553,7 @@ void ShowActionResult(Task* t) {
         ResultPoints = static_cast<uint32_t>(Result.totalLeft);
         Result.shownTotal = 0.0f;
         Result.mode = MissionMode() ? State::MissionWait : State::Countdown;
+        TimeBonusWait = 0;
         DestroyMusicTask();
         LoadResultPack("SCORE_ACT", &ScoreActTexlist);
         LoadResultPack("SCORE_RESULT", &ScoreResultTexlist);
@@ -564,7 +570,12 @@ void ShowActionResult(Task* t) {
             FreeTask(t);
             return;
         }
-        // pending: Q702 time-bonus pop-up (the result waits for its units)
+        // Q-702's last bonus seconds are still being paid: wait for them,
+        // at most 600 frames, and drop what is left after that.
+        if (CurrentCharacter == Character::Q702 && TimerBonusLiveCount > 0 && TimeBonusWait < kTimeBonusWaitMax) {
+            ++TimeBonusWait;
+            break;
+        }
         Result.mode = State::Records;
         Result.timer = 60;
         break;

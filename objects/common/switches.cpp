@@ -12,6 +12,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "enemies/base/enemy_base.h"
+#include "enemies/misc/blast_dome.h"
 #include "frontend/missions/mission_set.h"
 #include "frontend/missions/missions.h"
 #include "objects/common/target_marker.h"
@@ -309,7 +310,7 @@ void InitDynamite(Task* task) {
     if (AllocEnemyWork(task, tw) == nullptr) return;
     task->exec = RunDynamite;
     task->display = DrawDynamite;
-    // pending: InitDynamiteBlastTask()
+    if (Task* mark = CreateChildTask(kTaskWork, InitDynamiteBlastTask, task)) mark->work->position = tw->position;
     if (DynamiteCount < kDynamiteTableSize) DynamiteTable[DynamiteCount++] = task;
     tw->mode = kDynamiteIntact;
 }

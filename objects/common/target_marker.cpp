@@ -1,7 +1,10 @@
 #include "objects/common/target_marker.h"
 
+#include "characters/q702/q702.h"
+
 #include "core/draw/late_draw.h"
 #include "core/heap.h"
+#include "core/heap_blocks.h"
 #include "core/frame.h"
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
@@ -12,6 +15,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/player_slots.h"
 
 namespace {
 
@@ -25,10 +29,10 @@ constexpr float kLockFull = 60.0f;
 constexpr uint32_t kNoLockNumber = 0x800000;   // first-shape flag: the target shows no number
 constexpr int32_t kLockLabelFrame = 12;
 constexpr uint32_t kLockNumberAttributes = 0x22;
+constexpr uint32_t kMarkerLineFlags = 64;
+constexpr int kMarkerTableSize = 32;
 
-EnemyWork* LinkBlock(const Task* object) {
-    return object != nullptr ? reinterpret_cast<EnemyWork*>(object->motionWork) : nullptr;
-}
+EnemyWork* LinkBlock(const Task* object) { return LinkedObjectBlock(object); }
 
 void ClearLink(const Task* object) {
     if (EnemyWork* ew = LinkBlock(object)) ew->markerLink = nullptr;
@@ -42,51 +46,66 @@ uint32_t Argb(float a, float r, float g, float b) {
 }
 
 // Blue while the lock builds, yellow once it is full: t 1 blue, 0 yellow.
-void ColourRings(Q702LockOnRecord* r, float t, int32_t outerCount) {
-    for (int i = 0; i < outerCount; ++i) r->ringColours24[i] = Argb(1.0f, 1.0f - t, 0.0f, t);
-    for (uint32_t& c : r->ringColours16) c = Argb(1.0f, 1.0f - t, 1.0f - t, t);
+void ColourRings(Q702Work* w, float t, int32_t outerCount) {
+    Q702LineRecord& a = w->stripA;
+    Q702LineRecord& b = w->stripB;
+    if (a.builtColours != nullptr) {
+        for (int i = 0; i < outerCount && i < a.vertexCount; ++i) a.builtColours[i] = Argb(1.0f, 1.0f - t, 0.0f, t);
+    }
+    if (b.builtColours != nullptr) {
+        for (int i = 0; i < 16 && i < b.vertexCount; ++i) b.builtColours[i] = Argb(1.0f, 1.0f - t, 1.0f - t, t);
+    }
+}
+
+Q702Work* WorkOf(const MarkerRecord* r) {
+    if (r == nullptr || r->work == nullptr) return nullptr;
+    // The shooter's block goes with him; a marker that outlives him draws nothing.
+    for (int s = 0; s < 8; ++s) {
+        if (PlayerWorks[s] != nullptr && Q702WorkOf(PlayerWorks[s]) == r->work) return r->work;
+    }
+    return nullptr;
 }
 
 void DrawReticle(Task* task) {
     if (LogicPassesLeft != 0) return;
     const TaskWork* tw = task->work;
-    const TargetMarkerBlock* b = GetTargetMarkerBlock(task);
-    if (b == nullptr) return;
-    const float s = b->reticleSize * tw->workFloatB;
+    const MarkerRecord* b = GetTargetMarkerBlock(task);
+    Q702Work* w = WorkOf(b);
+    if (b == nullptr || w == nullptr) return;
+    const float s = b->radius * tw->workFloatB;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvScale(nullptr, s, s, s);
     kvPushMatrix(nullptr);
-    kvRotateZ(nullptr, b->spinB);
-    kvRotateY(nullptr, b->spinA);
-    // pending: DrawRecordLines3D()
+    kvRotateZ(nullptr, b->spinZ);
+    kvRotateY(nullptr, b->spinY);
+    DrawRecordLines3D(&w->stripA, kMarkerLineFlags);
     kvPopMatrix1();
     kvPushMatrix(nullptr);
-    kvRotateZ(nullptr, -b->spinA);
-    kvRotateY(nullptr, -b->spinB);
-    // pending: DrawRecordLines3D()
+    kvRotateZ(nullptr, -b->spinY);
+    kvRotateY(nullptr, -b->spinZ);
+    DrawRecordLines3D(&w->stripB, kMarkerLineFlags);
     kvPopMatrix1();
     kvPopMatrix1();
 }
 
 void Spin(Task* task) {
-    if (TargetMarkerBlock* b = GetTargetMarkerBlock(task)) {
-        b->spinA += kSpinStepA;
-        b->spinB += kSpinStepB;
+    if (MarkerRecord* b = GetTargetMarkerBlock(task)) {
+        b->spinY += kSpinStepA;
+        b->spinZ += kSpinStepB;
     }
 }
 
 void ListOnRecord(Task* task) {
-    const TargetMarkerBlock* b = GetTargetMarkerBlock(task);
-    if (b == nullptr || b->record == nullptr) return;
-    Q702LockOnRecord* r = b->record;
-    if (r->listed < kLockOnMarkerListSize) r->list[r->listed++] = task;
+    Q702Work* w = WorkOf(GetTargetMarkerBlock(task));
+    if (w == nullptr) return;
+    if (w->targetCount >= 0 && w->targetCount < kMarkerTableSize) w->targetTable[w->targetCount++] = task;
 }
 
 void SetUp(Task* task) {
     TaskWork* tw = task->work;
     task->destructor = ReleaseTargetMarker;
-    TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+    MarkerRecord* b = GetTargetMarkerBlock(task);
     Task* target = b != nullptr ? b->target : nullptr;
     if (!HasLiveWork(target)) {
         FreeTask(task);
@@ -95,23 +114,30 @@ void SetUp(Task* task) {
     tw->workFloatB = 0.0f;
     const CollisionInfo* c = target->work->collision;
     const CollisionEntry* first = c != nullptr && c->entryCount > 0 ? c->entries : nullptr;
-    b->reticleSize = first != nullptr ? first->a : kDefaultReticle;
+    b->radius = first != nullptr ? first->a : kDefaultReticle;
     if (target->motionWork == nullptr) {
         target->motionWork = static_cast<MotionWork*>(AllocMemoryZero(1, sizeof(EnemyWork)));
     }
     SetLinkedMarker(target, task);
     if (first != nullptr && (first->flags & kNoLockNumber) == 0) {
         if (Task* n = CreateChildTask(kTaskWork, LockNumberExec, task)) {
-            n->work->objectWord = b->lockNumber;
+            n->work->objectWord = b->comboIndex;
             n->work->workPtrA = &tw->position;
         }
     }
-    if (b->record != nullptr && b->record->lockSound != 0) PlaySound(kLockSound, nullptr, 0, 0);
+    PlaySound(kLockSound, nullptr, 0, 0);
     task->display = DrawTargetMarker;
     tw->mode = kMarkerFollow;
 }
 
 } // namespace
+
+EnemyWork* LinkedObjectBlock(const Task* object) {
+    if (object == nullptr || object->motionWork == nullptr) return nullptr;
+    // A plain MotionWork is shorter than the record: it holds no link.
+    if (GameHeapBlockCapacity(object->motionWork) < sizeof(EnemyWork)) return nullptr;
+    return reinterpret_cast<EnemyWork*>(object->motionWork);
+}
 
 Task* GetLinkedMarker(const Task* object) {
     const EnemyWork* ew = LinkBlock(object);
@@ -122,9 +148,9 @@ void SetLinkedMarker(Task* object, Task* marker) {
     if (EnemyWork* ew = LinkBlock(object)) ew->markerLink = marker;
 }
 
-TargetMarkerBlock* GetTargetMarkerBlock(Task* marker) {
+MarkerRecord* GetTargetMarkerBlock(Task* marker) {
     if (marker == nullptr || marker->smallWork == nullptr) return nullptr;
-    return static_cast<TargetMarkerBlock*>(marker->smallWork->ptrs[0]);
+    return static_cast<MarkerRecord*>(marker->smallWork->ptrs[0]);
 }
 
 void DetachLinkedObject(Task* object) {
@@ -139,12 +165,12 @@ void DetachLinkedObject(Task* object) {
         marker->exec = MarkerFadeExec;
         marker->work->workWordA = 0;
     }
-    TargetMarkerBlock* b = GetTargetMarkerBlock(marker);
+    MarkerRecord* b = GetTargetMarkerBlock(marker);
     if (b == nullptr) return;
     b->target = nullptr;
-    if ((b->carryFlags & kMarkerCarries) != 0) {
-        reinterpret_cast<EnemyWork*>(object->motionWork)->flags |= kEnemyDead;
-        if (b->carried != nullptr && b->carried->work != nullptr) b->carried->work->flags |= kMarkerDropped;
+    if ((b->upgradeWord & kMarkerCarries) != 0) {
+        if (EnemyWork* ew = LinkBlock(object)) ew->flags |= kEnemyDead;
+        if (b->shot != nullptr && IsTaskLive(b->shot) && b->shot->work != nullptr) b->shot->work->flags |= kMarkerDropped;
     }
 }
 
@@ -156,8 +182,8 @@ void DetachLinkedObjectDropped(Task* object) {
 }
 
 Task* GetTaskFreeWorkWord5(Task* task) {
-    const TargetMarkerBlock* b = GetTargetMarkerBlock(task);
-    return b != nullptr ? b->carried : nullptr;
+    const MarkerRecord* b = GetTargetMarkerBlock(task);
+    return b != nullptr ? b->shot : nullptr;
 }
 
 uint32_t GetTaskWorkWordB(Task* task) {
@@ -176,7 +202,7 @@ void Q702TargetMarkerExec(Task* task) {
     }
     if (tw->mode == kMarkerFollow) {
         if (tw->workFloatB < kScaleFull) tw->workFloatB += kScaleStep;
-        const TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+        const MarkerRecord* b = GetTargetMarkerBlock(task);
         Task* target = b != nullptr ? b->target : nullptr;
         if (!HasLiveWork(target)) {
             FreeTask(task);
@@ -198,37 +224,37 @@ void MarkerFadeExec(Task* task) {
         return;
     }
     Spin(task);
-    if (TargetMarkerBlock* b = GetTargetMarkerBlock(task); b != nullptr && b->record != nullptr) {
+    if (Q702Work* w = WorkOf(GetTargetMarkerBlock(task))) {
         const float t = (kMarkerFadePasses - static_cast<float>(tw->workWordA)) / kMarkerFadePasses;
         // The fade runs the other way: toward blue.
-        ColourRings(b->record, 1.0f - t, 16);
+        ColourRings(w, 1.0f - t, 16);
     }
     DrawReticle(task);
 }
 
 void DrawTargetMarker(Task* task) {
-    TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+    MarkerRecord* b = GetTargetMarkerBlock(task);
     if (b == nullptr) return;
-    if (Q702LockOnRecord* r = b->record) {
-        const float left = kLockFull - r->lockCounter;
+    if (Q702Work* w = WorkOf(b)) {
+        const float left = kLockFull - w->counterA;
         const float t = (left > 0.0f ? left : 0.0f) / kLockFull;
-        ColourRings(r, t, 24);
+        ColourRings(w, t, 24);
     }
     DrawReticle(task);
 }
 
 void ReleaseTargetMarker(Task* task) {
-    TargetMarkerBlock* b = GetTargetMarkerBlock(task);
+    MarkerRecord* b = GetTargetMarkerBlock(task);
     if (b == nullptr) return;
-    if (Q702LockOnRecord* r = b->record; r != nullptr && r->current == task) {
-        r->current = nullptr;
-        r->cooldown = 0;
+    if (Q702Work* w = WorkOf(b); w != nullptr && w->trackTarget == task) {
+        w->trackTarget = nullptr;
+        w->trackFrames = 0;
     }
-    if (Task* carried = b->carried; carried != nullptr && carried->work != nullptr) {
+    if (Task* shot = b->shot; shot != nullptr && IsTaskLive(shot) && shot->work != nullptr) {
         if (task->work != nullptr && (task->work->flags & kMarkerDropped) != 0) {
-            // pending: LaunchObjectWithVelocity()
+            LaunchObjectWithVelocity(shot, nullptr);
         } else {
-            carried->work->workWordB = 0;
+            shot->work->workPtrB = nullptr; // the whole link word
         }
     }
     // The link lives in the target's block, which goes with the target.
@@ -262,18 +288,18 @@ void DrawLockNumber(Task* task) {
     kvPopMatrix1();
 }
 
-Task* CreateTargetMarker(Task* target, uint8_t lockNumber, Q702LockOnRecord* record) {
+Task* CreateTargetMarker(Task* target, uint8_t lockNumber, Q702Work* work) {
     Task* t = CreateTask(kTaskWork | kTaskSmallWork, 5, Q702TargetMarkerExec);
     if (t == nullptr) return nullptr;
-    auto* b = static_cast<TargetMarkerBlock*>(AllocMemoryZero(1, sizeof(TargetMarkerBlock)));
+    auto* b = static_cast<MarkerRecord*>(AllocMemoryZero(1, sizeof(MarkerRecord)));
     if (b == nullptr || t->smallWork == nullptr) {
         FreeMemory(b);
         DestroyTask(t);
         return nullptr;
     }
     b->target = target;
-    b->lockNumber = lockNumber;
-    b->record = record;
+    b->comboIndex = lockNumber;
+    b->work = work;
     t->smallWork->ptrs[0] = b;
     t->destructor = ReleaseTargetMarker;
     return t;

@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy]
+//     kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy | --q702]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -46,6 +46,8 @@
 #include "core/flow/stage.h"
 #include "core/flow/startup.h"
 #include "core/flow/story/story_state.h"
+#include "characters/effects/time_bonus.h"
+#include "characters/q702/q702.h"
 #include "characters/torvy/partner.h"
 #include "frontend/menus/menus.h"
 #include "core/message/fonts.h"
@@ -688,6 +690,25 @@ constexpr int kZibexPasses = 480;
 bool partnerRun = false;
 bool torvyRun = false;
 
+// Q-702's run: he stands at the start and sweeps his lock-on beam over the
+// three robots of his own set file (Z held), then lets go: his gun fires at
+// each mark, and each robot shot down pays time through the pop-up.
+constexpr uint8_t kKeyZ = 0x1D;
+constexpr ZibexKeySpan kQ702Script[] = {{60, 130, kKeyZ}};
+// Long enough for the pop-up to wait out the marks that were not shot down
+// (300 passes), fly off and pay.
+constexpr int kQ702Passes = 720;
+bool q702Run = false;
+struct Q702Seen {
+    int mostMarks = 0;
+    int shots = 0;
+    int popups = 0;
+    int secondsAt100 = -1;
+    int secondsAtEnd = -1;
+    const Task* lastPopup = nullptr;
+};
+Q702Seen q702Seen;
+
 // The partner seen from pass 120 on, when he has had time to catch up.
 struct PartnerSeen {
     int passes = 0;
@@ -724,6 +745,12 @@ ZibexSeen zibexSeen;
 
 void DriveZibex(host::input::ScriptedBackend& keys) {
     const int p = zibexSeen.passes;
+    if (q702Run) {
+        for (const ZibexKeySpan& k : kQ702Script) {
+            if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
+        }
+        return;
+    }
     if (torvyRun) {
         for (const ZibexKeySpan& k : kTorvyScript) {
             if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
@@ -780,6 +807,51 @@ int ReportPartner() {
     return 0;
 }
 
+int TimerSeconds() {
+    uint8_t m = 0, s = 0;
+    GetTimeMinSec(&m, &s);
+    return m * 60 + s;
+}
+
+void WatchQ702() {
+    const Q702Work* w = Q702WorkOf(PlayerWorks[0]);
+    if (w == nullptr) return;
+    q702Seen.mostMarks = std::max<int>(q702Seen.mostMarks, w->targetCount);
+    for (Task* t = TaskListHeads[6]; t != nullptr; t = t->next) {
+        if (t->exec == Q702HomingShotExec && t->work && t->work->mode == 1 && t->work->spareWord == 1) {
+            ++q702Seen.shots;
+            std::printf("kit q702: pass %d shot %d fired\n", zibexSeen.passes, q702Seen.shots);
+        }
+    }
+    if (TimerBonusPopup != nullptr && TimerBonusPopup != q702Seen.lastPopup) ++q702Seen.popups;
+    q702Seen.lastPopup = TimerBonusPopup;
+    if (zibexSeen.passes == 100) q702Seen.secondsAt100 = TimerSeconds();
+    q702Seen.secondsAtEnd = TimerSeconds();
+    if (zibexSeen.passes % 80 == 0) {
+        std::printf("kit q702: pass %d mode %d aim %d fire %d marks %d timer %d bonus %u pop-up %s live %d\n",
+                    zibexSeen.passes, PlayerTaskWorks[0]->mode, w->aimState, w->fireState, w->targetCount,
+                    TimerSeconds(), EnemyBonus, TimerBonusPopup ? "up" : "none", TimerBonusLiveCount);
+    }
+}
+
+int ReportQ702() {
+    // The countdown loses a second every 60 passes; the rest is the bonus.
+    const int elapsed = (zibexSeen.passes - 100) / 60;
+    const int gained = q702Seen.secondsAtEnd - q702Seen.secondsAt100 + elapsed;
+    std::printf("q702: %d passes, most marks %d, shots %d, pop-ups %d, timer %d -> %d, bonus about %d s\n",
+                zibexSeen.passes, q702Seen.mostMarks, q702Seen.shots, q702Seen.popups, q702Seen.secondsAt100,
+                q702Seen.secondsAtEnd, gained);
+    if (PlayerCharacterOf(PlayerTaskWorks[0]) != Character::Q702) Fault("the stage's player is not Q-702");
+    if (zibexSeen.passes < kQ702Passes) Fault("Q-702 ran only " + std::to_string(zibexSeen.passes) + " passes");
+    if (q702Seen.popups == 0) Fault("no time-bonus pop-up was shown");
+    if (q702Seen.mostMarks < 3) Fault("only " + std::to_string(q702Seen.mostMarks) + " targets were marked");
+    if (q702Seen.shots < 3) Fault("only " + std::to_string(q702Seen.shots) + " homing shots were fired");
+    if (gained < 3) Fault("the shot-down targets paid only about " + std::to_string(gained) + " seconds");
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
 void WatchZibex() {
     const TaskWork* tw = PlayerTaskWorks[0];
     if (tw == nullptr) return;
@@ -793,6 +865,7 @@ void WatchZibex() {
     zibexSeen.last = tw->position;
     if (enemySeen.brokenAt < 0 && EnemyBonus >= 10) enemySeen.brokenAt = zibexSeen.passes;
     if (enemySeen.capturedAt < 0 && GetPickupCount() > 0) enemySeen.capturedAt = zibexSeen.passes;
+    if (q702Run) WatchQ702();
     if (torvyRun && zibexSeen.passes % 40 == 0) {
         std::printf("kit torvy: pass %d position %.1f %.1f %.1f mode %d\n", zibexSeen.passes, tw->position.x,
                     tw->position.y, tw->position.z, tw->mode);
@@ -848,6 +921,7 @@ int ReportEnemy() {
 int ReportZibex() {
     if (enemyRun) return ReportEnemy();
     if (torvyRun) return ReportTorvy();
+    if (q702Run) return ReportQ702();
     if (partnerRun) ReportPartner();
     const int* m = zibexSeen.modePasses;
     std::printf("zibex: %d passes, stand %d, run %d, ball jump %d, homing %d, fall %d; height %.1f to %.1f, "
@@ -890,6 +964,7 @@ int Run(bool draw, bool zibex) {
     }
     SetUpGame(draw ? nullptr : &recording);
     if (torvyRun) SetCurrentCharacter(Character::Torvy);
+    if (q702Run) SetCurrentCharacter(Character::Q702);
     // The menus' play kind that lets the partner into the first stage.
     if (partnerRun) PlayKindByte = 1;
     // The main loop's drawing state: the late-draw queue (sprites, 2D
@@ -927,7 +1002,7 @@ int Run(bool draw, bool zibex) {
             if (placed) WatchZibex();
             if (placed && partnerRun) WatchPartner();
             if (frames.draw && frames.shownFrames.count(frames.presented) != 0) PrintZibex(frames.presented);
-            if (zibexSeen.passes >= kZibexPasses) break;
+            if (zibexSeen.passes >= (q702Run ? kQ702Passes : kZibexPasses)) break;
             continue;
         }
         WatchThePass();
@@ -1058,12 +1133,15 @@ int main(int argc, char** argv) {
         } else if (a == "--torvy") {
             zibex = true;
             torvyRun = true;
+        } else if (a == "--q702") {
+            zibex = true;
+            q702Run = true;
         } else {
             argc = 0;
         }
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy]   (the "
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy | --q702]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }

@@ -9,6 +9,8 @@
 #include "enemies/base/enemy_work.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/target_marker.h"
+#include "characters/q702/q702.h"
+#include "player/player_slots.h"
 #include "core/heap.h"
 #include "core/flow/story/story_state.h"
 #include "core/draw/late_draw.h"
@@ -25,7 +27,10 @@ protected:
     void SetUp() override {
         ObjectTest::SetUp();
         LogicPassesLeft = 0;
-        record = {};
+        work = {};
+        player = {};
+        player.characterPtrs[0] = &work;
+        PlayerWorks[0] = &player;
     }
     // A breakable object with one collision shape of size 7.
     Task* Target(Vec3 at, uint32_t shapeFlags = 0) {
@@ -46,32 +51,36 @@ protected:
         }
         return n;
     }
-    Q702LockOnRecord record{};
+    void TearDown() override {
+        PlayerWorks[0] = nullptr;
+        ObjectTest::TearDown();
+    }
+    Q702Work work{};
+    PlayerWork player{};
 };
 
 TEST_F(MarkerTest, AMarkerLinksFollowsAndGrows) {
     Task* target = Target({10, 0, 0});
-    record.lockSound = 1;
-    Task* m = CreateTargetMarker(target, 12, &record);
+    Task* m = CreateTargetMarker(target, 12, &work);
     ASSERT_NE(m, nullptr);
     RunAllTasks();
     EXPECT_EQ(GetLinkedMarker(target), m);
     ASSERT_NE(target->motionWork, nullptr); // the marker gave it a block
-    EXPECT_FLOAT_EQ(GetTargetMarkerBlock(m)->reticleSize, 7.0f);
+    EXPECT_FLOAT_EQ(GetTargetMarkerBlock(m)->radius, 7.0f);
     ASSERT_NE(m->firstChild, nullptr); // the lock number
     EXPECT_EQ(m->firstChild->work->objectWord, 12u);
     for (int i = 0; i < 20; ++i) RunAllTasks();
     EXPECT_NEAR(m->work->workFloatB, 0.15f, 0.016f);
     EXPECT_FLOAT_EQ(m->work->position.y, 4.0f); // the first shape's centre
     target->work->position.x = 30.0f;
-    record.listed = 0;
+    work.targetCount = 0;
     RunAllTasks();
     EXPECT_FLOAT_EQ(m->work->position.x, 30.0f);
-    EXPECT_EQ(record.listed, 1);
-    EXPECT_EQ(record.list[0], m);
+    EXPECT_EQ(work.targetCount, 1);
+    EXPECT_EQ(work.targetTable[0], m);
     // A target whose first shape says so shows no number.
     Task* quiet = Target({0, 0, 0}, 0x800000);
-    Task* m2 = CreateTargetMarker(quiet, 3, &record);
+    Task* m2 = CreateTargetMarker(quiet, 3, &work);
     RunAllTasks();
     EXPECT_EQ(m2->firstChild, nullptr);
 }
@@ -83,19 +92,19 @@ TEST_F(MarkerTest, DetachingEndsTheMarkerAtOnceOrAfterItsFade) {
     } cases[] = {{0, 0}, {kMarkerKeepFading, kMarkerFadePasses}};
     for (const Case& c : cases) {
         Task* target = Target({0, 0, 0});
-        Task* m = CreateTargetMarker(target, 1, &record);
+        Task* m = CreateTargetMarker(target, 1, &work);
         RunAllTasks();
         m->work->flags |= c.flags;
-        record.current = m;
-        record.cooldown = 9;
+        work.trackTarget = m;
+        work.trackFrames = 9;
         DetachLinkedObject(target);
         EXPECT_EQ(GetLinkedMarker(target), nullptr);
         EXPECT_EQ(GetTargetMarkerBlock(m)->target, nullptr);
         EXPECT_EQ(Passes(m, 200), c.passes) << c.flags;
         RunAllTasks();
         EXPECT_FALSE(IsTaskLive(m));
-        EXPECT_EQ(record.current, nullptr);
-        EXPECT_EQ(record.cooldown, 0);
+        EXPECT_EQ(work.trackTarget, nullptr);
+        EXPECT_EQ(work.trackFrames, 0);
         DestroyTask(target);
     }
     // Null at every step is harmless.
@@ -111,10 +120,10 @@ TEST_F(MarkerTest, ACarriedShotMarksTheTargetDeadAndDropsItsLoad) {
     Task* target = Target({0, 0, 0});
     Task* shot = CreateTask(kTaskWork, 3, NullFunction);
     shot->work->workWordB = 77;
-    Task* m = CreateTargetMarker(target, 2, &record);
+    Task* m = CreateTargetMarker(target, 2, &work);
     RunAllTasks();
-    GetTargetMarkerBlock(m)->carryFlags = kMarkerCarries;
-    GetTargetMarkerBlock(m)->carried = shot;
+    GetTargetMarkerBlock(m)->upgradeWord = kMarkerCarries;
+    GetTargetMarkerBlock(m)->shot = shot;
     EXPECT_EQ(GetTaskFreeWorkWord5(m), shot);
     DetachLinkedObject(target);
     EXPECT_NE(reinterpret_cast<EnemyWork*>(target->motionWork)->flags & kEnemyDead, 0);
@@ -142,11 +151,11 @@ TEST_F(MarkerTest, ACarriedShotOnAnItemBoxStaysInsideTheBoxsBlock) {
         RunAllTasks();
         ASSERT_NE(box->motionWork, nullptr);
         Task* shot = CreateTask(kTaskWork, 3, NullFunction);
-        Task* m = CreateTargetMarker(box, 4, &record);
+        Task* m = CreateTargetMarker(box, 4, &work);
         ASSERT_NE(m, nullptr);
         RunAllTasks();
-        GetTargetMarkerBlock(m)->carryFlags = kMarkerCarries;
-        GetTargetMarkerBlock(m)->carried = shot;
+        GetTargetMarkerBlock(m)->upgradeWord = kMarkerCarries;
+        GetTargetMarkerBlock(m)->shot = shot;
         DetachLinkedObject(box);
         EXPECT_NE(reinterpret_cast<EnemyWork*>(box->motionWork)->flags & kEnemyDead, 0);  // dead
         const uint32_t refused = GameHeapRejectedFrees();
@@ -161,13 +170,30 @@ TEST_F(MarkerTest, ACarriedShotOnAnItemBoxStaysInsideTheBoxsBlock) {
     SetGameHeapGuardHandler(nullptr);
 }
 
+TEST_F(MarkerTest, AnObjectWithOnlyAPlainMotionWorkHoldsNoLink) {
+    // Its block is shorter than the enemy record: nothing is written past it.
+    Task* plain = CreateTask(kTaskWork | kTaskMotionWork, 3, NullFunction);
+    Task* m = CreateTargetMarker(plain, 1, &work);
+    SetLinkedMarker(plain, m);
+    EXPECT_EQ(LinkedObjectBlock(plain), nullptr);
+    EXPECT_EQ(GetLinkedMarker(plain), nullptr);
+    DetachLinkedObject(plain);
+    Task* full = Target({0, 0, 0});
+    RunAllTasks();
+    Task* m2 = CreateTargetMarker(full, 2, &work);
+    RunAllTasks();
+    EXPECT_NE(LinkedObjectBlock(full), nullptr);
+    EXPECT_EQ(GetLinkedMarker(full), m2);
+    EXPECT_EQ(CheckGameHeap(), 0u);
+}
+
 TEST_F(MarkerTest, AMarkerWhoseTargetWasFreedEndsNextPass) {
     Task* target = Target({0, 0, 0});
     Task* shot = CreateTask(kTaskWork, 3, NullFunction);
     shot->work->workWordB = 77;
-    Task* m = CreateTargetMarker(target, 5, &record);
+    Task* m = CreateTargetMarker(target, 5, &work);
     RunAllTasks();
-    GetTargetMarkerBlock(m)->carried = shot;
+    GetTargetMarkerBlock(m)->shot = shot;
     DestroyTask(target);
     RunAllTasks();
     RunAllTasks();

@@ -31,6 +31,7 @@ import media  # noqa: E402
 import menus  # noqa: E402
 import missions  # noqa: E402
 import music  # noqa: E402
+import q702  # noqa: E402
 import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
@@ -44,6 +45,7 @@ STEPS = [
     ("pause, map and staff-roll packs", lambda system: screens.write(system)),
     ("fonts", lambda system: fonts.write(system)),
     ("set and camera files", lambda system: gamefiles.write(system)),
+    ("Q-702's set file", lambda system: q702.write(system)),
     ("mission files", lambda system: missions.write(system)),
     ("sound banks", lambda system: sounds.write(system)),
     ("music", lambda system: music.write(system)),

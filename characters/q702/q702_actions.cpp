@@ -1,0 +1,1395 @@
+// Q702ActionHandler and the modes: the movement of each mode (run by his
+// main after the handler) and its decisions, with the checks and steps the
+// modes share.
+#include <cmath>
+
+#include "characters/q702/q702_local.h"
+#include "core/draw/scene_state.h"
+#include "core/input/game_input.h"
+#include "core/level_state.h"
+#include "events/player_control.h"
+#include "objects/common/rings.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
+#include "player/collision/hit_queries.h"
+#include "player/gravity.h"
+#include "player/player_effects.h"
+#include "player/player_helpers.h"
+#include "player/player_input.h"
+#include "player/player_land_collision.h"
+#include "player/player_move_steps.h"
+#include "player/player_path_ride.h"
+#include "player/player_requests.h"
+#include "player/player_speed_steps.h"
+
+namespace q702 {
+
+namespace {
+
+constexpr uint16_t kAirPosture = kPlayerAttack | kPlayerJumpBall;
+constexpr int32_t kFastTravelPasses = 132;   // at top speed; the next pass switches
+constexpr int32_t kSurfaceLeavePasses = 15;
+constexpr float kHardLandingSpeed = -2.0f;
+constexpr float kHeavyLanding = -5.0f;
+constexpr float kHoverFloor = -0.4f;
+constexpr float kHangStep = 0.1875f;
+
+uint16_t& RunCounter(PlayerWork* pw) { return *reinterpret_cast<uint16_t*>(&pw->characterWords[2]); }
+PlayerMotionWork* M(MotionWork* mw) { return PlayerMotion(mw); }
+float UpVelocity(MotionWork* mw) { return M(mw)->velocity.y; }
+
+void T(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerSpeedStepAccel(tw, mw, pw);
+    PlayerGroundContact(tw, mw, pw);
+    UpdatePlayerLocalSpeed(tw, mw, pw);
+}
+void G(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveStepE(tw, mw, pw);
+    PlayerMoveAndCollide(tw, mw, pw);
+    T(tw, mw, pw);
+}
+void airMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
+}
+void A(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerSpeedStepD(tw, mw, pw);
+    airMove(tw, mw, pw);
+    T(tw, mw, pw);
+}
+// A, with a hover step after the acceleration.
+void AHover(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bool second);
+void F(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveStepF(tw, mw, pw);
+    T(tw, mw, pw);
+}
+void S(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveStepG(tw, mw, pw);
+    T(tw, mw, pw);
+}
+// The speed kick when motion n has just ended.
+void bonus(PlayerWork* pw, uint16_t n) {
+    if (pw->motion.previous == n && pw->motion.current != n) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+}
+
+bool holding(const TaskWork* tw) { return (tw->flags & kPlayerHolding) != 0; }
+uint32_t heldClass(const PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    return h && h->work ? GetObjectSurfaceClass(h->work) : 0;
+}
+bool holdingLiftable(const TaskWork* tw, const PlayerWork* pw) {
+    return holding(tw) && pw->heldObject && (heldClass(pw) & kClassLiftable);
+}
+bool heldGone(const PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    return h == nullptr || !IsTaskLive(h) || h->work == nullptr;
+}
+void forgetHeld(TaskWork* tw, PlayerWork* pw) {
+    tw->flags &= ~kPlayerHolding;
+    pw->heldObject = nullptr;
+}
+bool surface2Here(const PlayerWork* pw) { return (pw->surfaceBits & 0x2) != 0; }
+bool surface2Below(const Q702Work* w) { return (w->groundBelowAttr & 0x2) != 0; }
+bool arrived(TaskWork* tw) { return AutoMoveArrived(tw) != 0; }
+void groundRotation(TaskWork* tw, MotionWork* mw) {
+    tw->rotation.x = M(mw)->tiltX;
+    tw->rotation.z = M(mw)->tiltZ;
+}
+void yawFromMotion(TaskWork* tw, MotionWork* mw) { tw->rotation.y = M(mw)->wantedYaw; }
+int32_t touchedClass(TaskWork* tw) { return static_cast<int32_t>(GetObjectSurfaceClass(tw)); }
+Task* touchedTask(const TaskWork* tw) {
+    const CollisionInfo* c = tw->collision;
+    return c && c->lastOther ? c->lastOther->owner : nullptr;
+}
+void movingObjectVector(TaskWork* tw, PlayerWork* pw) {
+    if (Task* on = pw->standingOn; on && on->extWork) {
+        const Vec3 d = on->extWork->carry[SlotOf(tw) == 0 ? 0 : 1].displacement;
+        SetPlayerMotionVector(SlotOf(tw), d.x, d.y, d.z);
+    }
+}
+
+// The checks: true when they changed the mode.
+bool R(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { return Q702TakeRequest(tw, pw, mw) != 0; }
+bool RH(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { return Q702TakeRequestHolding(tw, pw, mw) != 0; }
+bool Rstar(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    return holding(tw) ? RH(tw, pw, mw) : R(tw, pw, mw);
+}
+
+} // namespace
+
+void Q702StartFastSound(TaskWork* tw, Q702Work* w) {
+    if (w->fastSoundOn & 1) return;
+    Sound(tw, Snd::FastLoop);
+    w->fastSoundOn |= 1;
+}
+
+void Q702StopFastSound(TaskWork* tw, Q702Work* w) {
+    if (!(w->fastSoundOn & 1)) return;
+    StopSnd(Snd::FastLoop);
+    Sound(tw, Snd::FastEnd);
+    w->fastSoundOn &= ~1;
+}
+
+void Q702DropHeld(TaskWork* tw, PlayerWork* pw) {
+    if (!(tw->flags & kPlayerHolding)) return;
+    Task* h = pw->heldObject;
+    if (h && h->work) h->work->flags &= ~0x1000;
+    tw->flags &= ~kPlayerHolding;
+    if (h && h->motionWork && (GetObjectSurfaceClass(tw) & kClassLiftable)) {
+        Vec3 v{1.0f, 1.0f, 0.0f};
+        SetupObjectMatrix(tw, &v);
+        h->motionWork->floats[1] = v.x;
+        h->motionWork->floats[2] = v.y;
+        h->motionWork->floats[3] = v.z;
+    }
+    pw->heldObject = nullptr;
+}
+
+void Q702IdleMotion(TaskWork* tw, PlayerWork* pw, MotionWork*) {
+    const float d = -(Gravity.x * pw->surfaceUp.x + Gravity.y * pw->surfaceUp.y + Gravity.z * pw->surfaceUp.z);
+    uint16_t& m = pw->motion.requested;
+    if (d > kvCos(0x11C7)) {
+        const bool idle = m == 0 || m == 42 || m == 43 || m == 73 || m == 74 || m == 75;
+        if (idle && pw->idleFrames > 1800) {
+            pw->idleFrames = 0;
+            m = 73;
+            PlayLandingSound(tw);
+        } else if (!idle) {
+            m = 0;
+        }
+        ++pw->idleFrames;
+    } else if (!(pw->surfaceBits & kSurfaceMoving) && d > kvCos(0x2000)) {
+        // Facing and downhill, both in the ground's plane.
+        const Vec3 n = pw->surfaceUp;
+        Vec3 f{1.0f, 0.0f, 0.0f};
+        SetupObjectMatrix(tw, &f);
+        const Vec3 g{Gravity.x, Gravity.y, Gravity.z};
+        const float fn = f.x * n.x + f.y * n.y + f.z * n.z, gn = g.x * n.x + g.y * n.y + g.z * n.z;
+        const Vec3 fp{f.x - fn * n.x, f.y - fn * n.y, f.z - fn * n.z};
+        const Vec3 gp{g.x - gn * n.x, g.y - gn * n.y, g.z - gn * n.z};
+        const float dot = fp.x * gp.x + fp.y * gp.y + fp.z * gp.z;
+        // 0x4000..0xC000 apart: he faces up the slope.
+        m = dot <= 0.0f ? 85 : 86;
+        ++pw->idleFrames;
+    }
+}
+
+void Q702SetMode1(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    tw->mode = kStand;
+    pw->idleFrames = 0;
+    Q702IdleMotion(tw, pw, mw);
+}
+
+namespace {
+
+void Q702RunMotion(TaskWork*, PlayerWork* pw, MotionWork* mw, bool hold) {
+    const uint16_t m = pw->motion.requested;
+    if (m == 19 || m == 24 || m == 9) return;
+    const float s = pw->localSpeed.x + 5.0f * M(mw)->skidExcess;
+    const bool fast = s > Value(pw, PhysParam::SpeedThreshold9);
+    pw->motion.requested = hold ? (fast ? 22 : 26) : (fast ? 2 : 1);
+}
+void runMotion(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { Q702RunMotion(tw, pw, mw, holding(tw)); }
+
+bool Q702CheckJump(TaskWork* tw, PlayerWork* pw, MotionWork* mw, Q702Work* w) {
+    if (CheckJumpButton(tw) == 0) return false;
+    if (holding(tw) && holdingLiftable(tw, pw)) {
+        if (tw->mode == 34) {
+            tw->mode = 36;
+        } else {
+            SetMode(tw, pw, 23, 41);
+            Q702StopFastSound(tw, w);
+        }
+    } else {
+        if (holding(tw)) Q702DropHeld(tw, pw);
+        if (tw->mode == kSurface2) {
+            tw->mode = 35;
+        } else {
+            SetMode(tw, pw, kJump, 6);
+        }
+        movingObjectVector(tw, pw);
+        Q702StopFastSound(tw, w);
+    }
+    (void)mw;
+    pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
+    tw->flags &= ~kPlayerGroundHeld;
+    pw->jumpHoldCounter = 0;
+    Sound(tw, Snd::Jump);
+    return true;
+}
+
+bool Q702CheckFall(TaskWork* tw, PlayerWork* pw, MotionWork*) {
+    if (OnGround(tw)) return false;
+    if (holdingLiftable(tw, pw)) {
+        SetMode(tw, pw, 22, 33);
+    } else {
+        Q702DropHeld(tw, pw);
+        SetMode(tw, pw, kFall, 8);
+    }
+    return true;
+}
+
+bool Q702CheckStop(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (pw->motion.requested == 9 || StickInput(tw) || pw->localSpeed.x != 0.0f) return false;
+    if (!holding(tw)) {
+        Q702SetMode1(tw, pw, mw);
+    } else if (heldClass(pw) & (kClassHeavy | kClassPush)) {
+        SetMode(tw, pw, 18, 30);
+    } else {
+        SetMode(tw, pw, kHold, 25);
+    }
+    return true;
+}
+
+bool Q702CheckGrab(TaskWork* tw, PlayerWork* pw, MotionWork*) {
+    if (!Pressed(tw, ButtonRole::Grab)) return false;
+    const int32_t cls = touchedClass(tw);
+    const uint32_t facing = ClassifyFacingToHitNormal(tw);
+    if (cls == 0 || facing < 1 || facing > 4) return false;
+    if (cls & kClassHeavy) {
+        SetMode(tw, pw, 18, 29);
+        pw->heldObject = touchedTask(tw);
+        tw->flags |= kPlayerHolding;
+    } else if (cls & kClassLiftable) {
+        SetMode(tw, pw, 15, 21);
+        pw->localSpeed.x = std::fmin(pw->localSpeed.x, Value(pw, PhysParam::SpeedThreshold9));
+    } else if (cls & kClassPush) {
+        SetMode(tw, pw, 18, 29);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Q702CheckThrow(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (!Pressed(tw, ButtonRole::Grab)) return false;
+    const bool targets = HasNearbyTargets(SlotOf(tw)) != 0;
+    if (!OnGround(tw)) {
+        SetMode(tw, pw, 27, targets ? 37 : 38);
+    } else if (pw->localSpeed.x < Value(pw, PhysParam::SpeedThreshold9)) {
+        Sound(tw, Snd::SetDown);
+        SetMode(tw, pw, 16, 39);
+        ClearObjectMotion(mw, pw);
+    } else {
+        SetMode(tw, pw, 20, targets ? 35 : 36);
+    }
+    return true;
+}
+
+bool Q702CheckJumpStop(TaskWork* tw, PlayerWork* pw) {
+    if (!(PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[ButtonRole::Jump])) return false;
+    pw->localSpeed = {0.0f, 0.0f, 0.0f};
+    return true;
+}
+
+void throwHeld(TaskWork* tw, Task* h, Vec3 v) {
+    SetupObjectMatrix(tw, &v);
+    if (h->motionWork) {
+        h->motionWork->floats[1] = v.x;
+        h->motionWork->floats[2] = v.y;
+        h->motionWork->floats[3] = v.z;
+    }
+}
+
+bool Q702ReleaseThrown(TaskWork* tw, PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    if (h == nullptr || !IsTaskLive(h) || h->work == nullptr || h->motionWork == nullptr) {
+        if (!(tw->flags & kPlayerHolding)) return false;
+        forgetHeld(tw, pw);
+        return true;
+    }
+    const uint16_t m = pw->motion.requested;
+    const int32_t frame = static_cast<int32_t>(pw->motion.frame);
+    const NearbyTargetList& near = NearbyTargetLists[SlotOf(tw) == 0 ? 0 : 1];
+    if (((m == 35 && frame == 20) || (m == 37 && frame == 7)) && near.mainCount > 0) {
+        h->work->flags &= ~0x1000;
+        const NearbyTarget* best = nullptr;
+        for (int i = 0; i < near.mainCount && near.main[i].work; ++i) {
+            if (best == nullptr || near.main[i].distanceSq < best->distanceSq) best = &near.main[i];
+        }
+        if (best != nullptr) {
+            const TaskWork* t = best->work;
+            const Vec3 c = t->collision && t->collision->entryCount ? CollisionEntryWorldCentre(t, t->collision->entries)
+                                                                    : t->position;
+            const float dx = c.x - tw->position.x, dz = c.z - tw->position.z;
+            Vec3 v{std::sqrt(dx * dx + dz * dz), c.y - tw->position.y, 0.0f};
+            const float l = std::sqrt(v.x * v.x + v.y * v.y);
+            if (l > 0.0f) v = {3.0f * v.x / l, 3.0f * v.y / l, 0.0f};
+            throwHeld(tw, h, v);
+        }
+    } else if ((m == 36 && frame == 24) || (m == 38 && frame == 6)) {
+        throwHeld(tw, h, {2.0f, 0.8f, 0.0f});
+    } else if (m == 39 && frame == 12) {
+        h->work->flags &= ~0x1000;
+        GetRidingSurfaceHeight(tw, h->work, pw);
+        forgetHeld(tw, pw);
+        return true;
+    } else {
+        return false;
+    }
+    forgetHeld(tw, pw);
+    Sound(tw, Snd::Throw);
+    return true;
+}
+
+bool Q702HoverStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bool onlyWhenFalling) {
+    if (!(SecondUpgrade(pw) & kUpgradeJet)) return false;
+    if (!(PlayerPads[SlotOf(tw) & 7].held & ButtonRoleMasks[ButtonRole::Jump])) {
+        StopSnd(Snd::Hover);
+        return false;
+    }
+    float& vy = M(mw)->velocity.y;
+    if (!onlyWhenFalling || vy <= kHoverFloor) {
+        pw->frameAcceleration.y = 0.0f;
+        if (onlyWhenFalling) M(mw)->force.y = 0.0f;
+        vy = std::fmax(vy + 0.05f, kHoverFloor);
+    }
+    SpawnQ702Puffs(tw, mw, pw, w->groundHeight);
+    JetFlame = 1;
+    if (!JetFlameLast) Sound(tw, Snd::Hover);
+    return true;
+}
+
+// The descent to a surface-2 slows only a fall faster than the hover's.
+bool Q702HoverStepB(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    return Q702HoverStep(tw, mw, pw, w, true);
+}
+
+void AHover(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bool second) {
+    PlayerSpeedStepD(tw, mw, pw);
+    airMove(tw, mw, pw);
+    PlayerSpeedStepAccel(tw, mw, pw);
+    if (second) {
+        Q702HoverStepB(tw, mw, pw, w);
+    } else {
+        Q702HoverStep(tw, mw, pw, w, false);
+    }
+    PlayerGroundContact(tw, mw, pw);
+    UpdatePlayerLocalSpeed(tw, mw, pw);
+}
+
+void Q702StepSound(TaskWork* tw, PlayerWork* pw, Q702Work* w) {
+    w->stepDistance += std::fabs(pw->localSpeed.x);
+    if (w->stepDistance > 50.0f) {
+        w->stepDistance -= 50.0f;
+        Sound(tw, Snd::Step);
+    }
+}
+
+void Q702PathHangStep(TaskWork* tw, PlayerWork* pw, bool moved) {
+    Vec3 down{0.0f, Value(pw, PhysParam::BodyHeight), 0.0f};
+    SetupObjectMatrix(tw, &down);
+    tw->position = {tw->position.x - down.x, tw->position.y - down.y, tw->position.z - down.z};
+    float& frame = pw->motion.frame;
+    const float speed = pw->localSpeed.x;
+    int32_t f = static_cast<int32_t>(frame);
+    if (moved || speed == 0.0f) {
+        if (speed > 0.0f) f = (f + 1) & 31;
+        if (speed < 0.0f) f = f - 1 < 0 ? 31 : f - 1;
+        if (speed != 0.0f && (f == 15 || f == 31) && !StickInput(tw)) {
+            tw->mode = kHang;
+            pw->localSpeed.x = 0.0f;
+        }
+    } else if (f == 15 || f >= 31) {
+        tw->mode = kHang;
+        pw->localSpeed.x = 0.0f;
+    }
+    frame = static_cast<float>(f);
+}
+
+// The pick-up and grab steps' body.
+void pickStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool grab) {
+    PlayerKeepPushContact(tw, mw);
+    if (pw->motion.frame < (grab ? 12.0f : 6.0f)) return;
+    const int32_t cls = touchedClass(tw);
+    if (cls == 0) return;
+    Task* t = touchedTask(tw);
+    if (ClassifyFacingToHitNormal(tw) == 4 && (cls & kClassLiftable)) {
+        if (!grab) {
+            tw->mode = kPickHold;
+            return;
+        }
+        if (t && t->work) {
+            tw->mode = kHold;
+            Sound(tw, Snd::Grab);
+            pw->heldObject = t;
+            t->work->flags |= 0x1000;
+            tw->flags = static_cast<uint16_t>((tw->flags & ~kFlagNoDamage) | kPlayerHolding);
+            return;
+        }
+    }
+    Q702SetMode1(tw, pw, mw);
+}
+
+void Q702PickUpStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { pickStep(tw, pw, mw, false); }
+void Q702GrabStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { pickStep(tw, pw, mw, true); }
+
+bool Q702PushStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (!Held(tw, ButtonRole::Grab)) {
+        if (heldClass(pw) & kClassLiftable) {
+            SetMode(tw, pw, 15, 21);
+        } else {
+            Q702DropHeld(tw, pw);
+            Q702SetMode1(tw, pw, mw);
+        }
+        return true;
+    }
+    const int32_t c = ClassifyStickToHitNormal(tw);
+    if (c == 0) return false;
+    if (heldClass(pw) & kClassPush) {
+        SetMode(tw, pw, 28, 28);
+    } else if (c == 4) {
+        SetMode(tw, pw, kPushAgainst, 12);
+    } else {
+        SetMode(tw, pw, 26, 27);
+    }
+    return true;
+}
+
+bool lastHitValid(const TaskWork* tw) {
+    const CollisionInfo* c = tw->collision;
+    return c && c->lastOther && c->lastOther->owner;
+}
+
+// Landing of the falls: arrived, not stopped, stopped.
+void landAfterJump(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+        SetMode(tw, pw, kHardTurn, 10);
+    } else if (Q702CheckStop(tw, pw, mw)) {
+        groundRotation(tw, mw);
+        pw->motion.requested = UpVelocity(mw) <= kHeavyLanding ? 9 : 0;
+    } else {
+        groundRotation(tw, mw);
+        tw->mode = kRun;
+        runMotion(tw, pw, mw);
+    }
+    tw->flags &= ~kAirPosture;
+}
+
+void landHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+        SetMode(tw, pw, 21, 23);
+        Sound(tw, Snd::Step);
+    } else if (Q702CheckStop(tw, pw, mw)) {
+        groundRotation(tw, mw);
+        const bool heavy = UpVelocity(mw) <= kHeavyLanding;
+        pw->motion.requested = heavy ? 34 : 25;
+        Sound(tw, heavy ? Snd::HardLanding : Snd::Step);
+    } else {
+        groundRotation(tw, mw);
+        SetMode(tw, pw, 19, 26);
+        Sound(tw, Snd::Step);
+    }
+}
+
+// Pushing against a wall or an object this pass.
+bool pushingAgainst(TaskWork* tw) {
+    const CollisionInfo* c = tw->collision;
+    if (c == nullptr || c->lastOther == nullptr || (tw->flags & kPlayerDamaged)) return false;
+    const CollisionInfo* o = c->lastOther;
+    if (c->lastOtherEntry >= 0 && c->lastOtherEntry < o->entryCount && (o->entries[c->lastOtherEntry].flags & 0x2000)) {
+        return false;
+    }
+    return ClassifyStickToHitNormal(tw) == 4;
+}
+
+// Counting passes at top speed toward fast travel.
+bool topSpeedCount(TaskWork* tw, PlayerWork* pw, float top, int32_t nextMode, int32_t motion) {
+    if (pw->localSpeed.x < top) {
+        RunCounter(pw) = 0;
+        return false;
+    }
+    pw->localSpeed.x = top;
+    if (++RunCounter(pw) > kFastTravelPasses) {
+        SetMode(tw, pw, nextMode, motion);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+uint32_t Q702CheckDamage(TaskWork* tw, PlayerWork* pw, Q702Work* w) {
+    if (!(tw->flags & kPlayerDamaged) && !(pw->surfaceBits & 0x10000)) return 0;
+    if (tw->mode == kCaught) return 0;
+    SetMode(tw, pw, kHit, 13);
+    tw->flags &= ~kPlayerDamaged;
+    pw->localSpeed.x = -Value(pw, PhysParam::SpeedThreshold10);
+    pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
+    PlayerBlinkTimer(tw) = 120;
+    w->counterA = 0;
+    return 1;
+}
+
+uint32_t Q702FastTravelStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveStepE(tw, mw, pw);
+    float strength = 0.0f;
+    float a;
+    if (GetPlayerAnalogInput(tw, nullptr, &strength)) {
+        a = strength * Value(pw, PhysParam::InputAcceleration) * 0.5f;
+    } else {
+        a = Value(pw, PhysParam::IdleDeceleration);
+        if (pw->localSpeed.x < 0.0f) a *= -1.5f;
+    }
+    float& v = pw->localSpeed.x;
+    const float top = Value(pw, PhysParam::SpeedThreshold11);
+    v += a;
+    if (pw->noControlFrames) {
+        v -= Value(pw, PhysParam::IdleDeceleration);
+    } else if (v > top) {
+        v = top;
+    }
+    if (v < -top) v = -top;
+    pw->localSpeed.z = 0.0f;
+    pw->frameAcceleration = {0.0f, 0.0f, 0.0f};
+    pw->localSpeed.y = -3.0f;
+    return 0;
+}
+
+void Q702CarryHeld(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    Task* h = pw->heldObject;
+    if (h == nullptr || h->work == nullptr) return;
+    if (GetObjectSurfaceClass(h->work) & kClassLiftable) {
+        const uint16_t m = pw->motion.requested;
+        Vec3 hand;
+        if (m >= 35 && m <= 38) {
+            hand = {pw->pointPositions[0].x + 2.5f * pw->pointDirections[0].x,
+                    pw->pointPositions[0].y + 2.5f * pw->pointDirections[0].y,
+                    pw->pointPositions[0].z + 2.5f * pw->pointDirections[0].z};
+        } else {
+            hand = {(pw->pointPositions[0].x + pw->pointPositions[1].x) * 0.5f,
+                    (pw->pointPositions[0].y + pw->pointPositions[1].y) * 0.5f,
+                    (pw->pointPositions[0].z + pw->pointPositions[1].z) * 0.5f};
+        }
+        const CollisionInfo* hc = h->work->collision;
+        const Vec3 centre = hc && hc->entryCount ? hc->entries[0].centre : Vec3{0.0f, 0.0f, 0.0f};
+        Vec3 d{hand.x - centre.x, hand.y - centre.y, hand.z - centre.z};
+        SetupObjectMatrix(tw, &d);
+        const Vec3 body = BodyCentre(tw);
+        h->work->position = {body.x + d.x, body.y + d.y, body.z + d.z};
+        return;
+    }
+    const CollisionInfo* c = tw->collision;
+    if (c == nullptr || c->lastOther == nullptr) return;
+    if (c->lastOther->owner != h || !IsTaskLive(h) || h->exec == nullptr) Q702DropHeld(tw, pw);
+    if (pw->heldObject != nullptr) return;
+    if (!OnGround(tw)) {
+        SetMode(tw, pw, kFall, 8);
+    } else {
+        Q702SetMode1(tw, pw, mw);
+        Sound(tw, Snd::Step);
+    }
+}
+
+// The movement of each mode.
+void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    switch (tw->mode) {
+    case kStand:
+    case 29:
+        G(tw, mw, pw);
+        Q702IdleMotion(tw, pw, mw);
+        break;
+    case kRun:
+        bonus(pw, 19);
+        PlayerMoveAndCollide(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
+            pw->localSpeed.x = -pw->localSpeed.x;
+            pw->localSpeed.z = -pw->localSpeed.z;
+        } else {
+            UpdatePlayerLocalSpeed(tw, mw, pw);
+            runMotion(tw, pw, mw);
+        }
+        Q702StepSound(tw, pw, w);
+        break;
+    case kPathRun:
+        PlayerSpeedStepGravity(tw, mw, pw);
+        PlayerSpeedStepC(tw, mw, pw);
+        PlayerMoveOnPath(tw, mw, pw);
+        runMotion(tw, pw, mw);
+        break;
+    case kJump:
+        A(tw, mw, pw);
+        if (UpVelocity(mw) <= 0.0f) tw->mode = kFall;
+        break;
+    case kLaunched:
+    case 24:
+        F(tw, mw, pw);
+        break;
+    case kDashLaunch:
+    case 25:
+        if (pw->localSpeed.y < Value(pw, PhysParam::DragStepUpSpeed)) {
+            PlayerMoveStepF(tw, mw, pw);
+        } else {
+            PlayerSpeedStepDrag(tw, mw, pw);
+        }
+        T(tw, mw, pw);
+        break;
+    case kFall:
+        PlayerSpeedStepD(tw, mw, pw);
+        airMove(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        if (Q702HoverStep(tw, mw, pw, w, false)) {
+            if (pw->motion.requested != 48 && pw->motion.requested != 49) pw->motion.requested = 48;
+        } else {
+            pw->motion.requested = 8;
+        }
+        w->landingSpeed = pw->localSpeed.y;
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        break;
+    case kHardTurn:
+    case 11:
+    case 12:
+    case 21:
+    case 39:
+    case 40:
+        S(tw, mw, pw);
+        break;
+    case kPushAgainst:
+        if (pw->motion.requested == 11) {
+            PlayerMoveStepG(tw, mw, pw);
+        } else {
+            PlayerFaceHitAndAccelerate(tw, mw, pw);
+            PlaySound3D(15, tw, 1, 0, 2);
+            if (pw->motion.current == 11) Sound(tw, Snd::PushStart);
+        }
+        PlayerSpeedStepSurface(tw, mw, pw);
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        break;
+    case kHit:
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveAndCollide(tw, mw, pw);
+        T(tw, mw, pw);
+        break;
+    case 13:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        T(tw, mw, pw);
+        break;
+    case 15:
+    case kHold:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveAndCollide(tw, mw, pw);
+        T(tw, mw, pw);
+        break;
+    case 16:
+        PlayerSpeedStepDrag(tw, mw, pw);
+        T(tw, mw, pw);
+        break;
+    case 18:
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        PlayerSpeedStepSurface(tw, mw, pw);
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        break;
+    case 19:
+        bonus(pw, 24);
+        PlayerMoveAndCollide(tw, mw, pw);
+        T(tw, mw, pw);
+        runMotion(tw, pw, mw);
+        Q702StepSound(tw, pw, w);
+        break;
+    case 20:
+        PlayerMoveStepOnPoints(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        T(tw, mw, pw);
+        break;
+    case 22:
+        AHover(tw, mw, pw, w, false);
+        break;
+    case 23:
+    case 37:
+    case 38:
+    case 42:
+    case 43:
+        A(tw, mw, pw);
+        if (tw->mode == 42 && UpVelocity(mw) <= 0.0f) SetMode(tw, pw, 43, 8);
+        if (tw->mode == 43 && pw->localSpeed.y < 0.0f && w->heightAboveGround < 40.0f) {
+            pw->localSpeed = {0.0f, 0.0f, 0.0f};
+            SetMode(tw, pw, 44, 48);
+        }
+        break;
+    case 26:
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        PlayerRunStepAlias(tw, mw, pw);
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        PlaySound3D(15, tw, 1, 0, 2);
+        break;
+    case 27:
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepOnPoints(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        T(tw, mw, pw);
+        break;
+    case 28:
+        PushTouchedObject(tw, mw, pw);
+        break;
+    case kFastTravel:
+        bonus(pw, 60);
+        Q702FastTravelStep(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
+            pw->localSpeed.x = -pw->localSpeed.x;
+            pw->localSpeed.z = -pw->localSpeed.z;
+        } else {
+            UpdatePlayerLocalSpeed(tw, mw, pw);
+        }
+        break;
+    case kFastTravelHolding:
+    case 34:
+        bonus(pw, 24);
+        PlayerMoveAndCollide(tw, mw, pw);
+        T(tw, mw, pw);
+        break;
+    case kSurface2: {
+        bonus(pw, 19);
+        Q702FastTravelStep(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
+            CreatePlayerBurstEffectTask(tw);
+            pw->localSpeed.x = -pw->localSpeed.x;
+            pw->localSpeed.z = -pw->localSpeed.z;
+        } else {
+            UpdatePlayerLocalSpeed(tw, mw, pw);
+        }
+        const float top = Value(pw, PhysParam::SpeedThreshold10);
+        pw->localSpeed.x = std::fmax(-top, std::fmin(top, pw->localSpeed.x));
+        break;
+    }
+    case 35:
+    case 36:
+        AHover(tw, mw, pw, w, true);
+        break;
+    case 41:
+        SetMode(tw, pw, 42, 6);
+        break;
+    case 44:
+        PlayerMoveStepE(tw, mw, pw);
+        JetFlame = 1;
+        break;
+    case kEnterFastTravel:
+        SetMode(tw, pw, kFastTravel, 3);
+        Q702StartFastSound(tw, w);
+        break;
+    case 46:
+        SetMode(tw, pw, 39, 47);
+        Sound(tw, Snd::FastEnd);
+        break;
+    case kHang:
+    case 48: {
+        const bool moved = PlayerMoveOnPathForward(tw, mw, pw) != 0;
+        Q702PathHangStep(tw, pw, moved);
+        break;
+    }
+    case kTimeUp:
+    case kFailed:
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerSpeedStepB(tw, mw, pw);
+        T(tw, mw, pw);
+        break;
+    case 54:
+        if (Task* h = pw->heldObject; h && h->motionWork) {
+            const float v = pw->motion.frame * 0.01f;
+            h->motionWork->floats[1] = v;
+            h->motionWork->floats[2] = v;
+            h->motionWork->floats[3] = v;
+        }
+        break;
+    case kPickUp:
+    case kPickHold:
+    case 57:
+    case kGardenAction:
+        G(tw, mw, pw);
+        break;
+    case kControlPath:
+        FollowControlPath(tw);
+        break;
+    default:
+        // 14, 30, 50, 52, 53 and the frozen mode do not move.
+        break;
+    }
+}
+
+namespace {
+
+// The decisions of each mode.
+void decide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    auto stop15 = [] { StopSnd(15); };
+    switch (tw->mode) {
+    case kStand:
+        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckGrab(tw, pw, mw)) return;
+        if (CanPickUpAhead(tw, mw, pw)) SetMode(tw, pw, kPickUp, 87);
+        if (TryActionButton(tw, mw, pw, kStand | kGardenAction << 8 | 90 << 16)) return;
+        if (StickInput(tw)) {
+            SetMode(tw, pw, kRun, 1);
+        } else if (pw->upHeight < 0.77f && pw->localSpeed.x > Value(pw, PhysParam::SlideSpeed)) {
+            SetMode(tw, pw, 13, 20);
+        } else if (surface2Here(pw) && pw->motion.requested != 44) {
+            SetMode(tw, pw, kSurface2, 44);
+            Q702StopFastSound(tw, w);
+        }
+        return;
+    case kRun:
+        if (R(tw, pw, mw)) return;
+        if (Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckStop(tw, pw, mw)) {
+            tw->flags &= ~kPlayerAttached;
+            return;
+        }
+        if (pushingAgainst(tw)) {
+            SetMode(tw, pw, kPushAgainst, 11);
+            tw->flags &= ~kPlayerAttached;
+        } else if (arrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
+            SetMode(tw, pw, kHardTurn, 10);
+            Sound(tw, Snd::FastEnd);
+        } else if (pw->motion.requested == 19) {
+            return;
+        } else if (topSpeedCount(tw, pw, Value(pw, PhysParam::SpeedThreshold10), kFastTravel, 3)) {
+            Sound(tw, Snd::FastStart);
+        } else if (surface2Here(pw) && pw->motion.requested != 44) {
+            SetMode(tw, pw, kSurface2, 44);
+            Q702StopFastSound(tw, w);
+            Sound(tw, Snd::FastStart);
+        }
+        return;
+    case kPathRun:
+        if (!(R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w))) {
+            if (pw->localSpeed.x < Value(pw, PhysParam::SpeedThreshold9)) {
+                SetMode(tw, pw, kRun, 1);
+            } else {
+                Q702CheckStop(tw, pw, mw);
+            }
+        }
+        tw->flags &= ~kPlayerAttached;
+        return;
+    case kJump:
+        if (R(tw, pw, mw)) return;
+        if (OnGround(tw)) {
+            landAfterJump(tw, pw, mw);
+        } else if (Q702CheckJumpStop(tw, pw)) {
+            SetMode(tw, pw, kFall, 8);
+        } else if (ContinueJumpHold(tw, pw)) {
+            pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+        }
+        return;
+    case kLaunched:
+    case kDashLaunch:
+        if (UpVelocity(mw) <= 0.0f) SetMode(tw, pw, kFall, 7);
+        return;
+    case kFall:
+        if (R(tw, pw, mw)) return;
+        if (!OnGround(tw)) {
+            if (w->heightAboveGround < 100.0f && surface2Below(w)) SetMode(tw, pw, 35, 44);
+            return;
+        }
+        StopSnd(Snd::Hover);
+        if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+            SetMode(tw, pw, kHardTurn, 10);
+        } else if (w->landingSpeed < kHardLandingSpeed) {
+            SetMode(tw, pw, kRun, 9);
+            Sound(tw, Snd::HardLanding);
+            SpawnQ702PuffsB(tw, mw);
+        } else {
+            SetMode(tw, pw, kRun, 10);
+            Sound(tw, Snd::Step);
+        }
+        return;
+    case kHardTurn:
+        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        if (pw->localSpeed.x <= 0.0f && arrived(tw)) {
+            SetMode(tw, pw, kRun, 19);
+            PlayerMoveStepE(tw, mw, pw);
+            yawFromMotion(tw, mw);
+        } else if (pw->motion.requested != 10) {
+            Q702SetMode1(tw, pw, mw);
+        }
+        return;
+    case kPushAgainst: {
+        if (R(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckFall(tw, pw, mw) || Q702CheckStop(tw, pw, mw)) {
+            stop15();
+            return;
+        }
+        if (!lastHitValid(tw)) {
+            Q702DropHeld(tw, pw);
+            SetMode(tw, pw, kRun, 1);
+            stop15();
+            return;
+        }
+        const int32_t c = ClassifyStickToHitNormal(tw);
+        if (c == 3) {
+            if (!holding(tw)) SetMode(tw, pw, kRun, 1);
+        } else if (c != 4) {
+            if (holding(tw)) {
+                SetMode(tw, pw, 26, 27);
+                Sound(tw, Snd::PushTurn);
+            } else {
+                SetMode(tw, pw, kRun, 1);
+            }
+        }
+        if (tw->mode != kPushAgainst) stop15();
+        return;
+    }
+    case kHit:
+        if (R(tw, pw, mw)) return;
+        if (pw->motion.previous == 13 || pw->motion.current == 13) {
+            if (OnGround(tw) && (tw->flags & kPlayerDamageTaken) == 0) {
+                if (!Q702CheckStop(tw, pw, mw)) {
+                    groundRotation(tw, mw);
+                    SetMode(tw, pw, kRun, 14);
+                }
+            }
+        }
+        return;
+    case 11:
+        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckStop(tw, pw, mw)) return;
+        if (pw->localSpeed.x >= 0.0f) {
+            tw->mode = kRun;
+            runMotion(tw, pw, mw);
+        }
+        return;
+    case 12:
+        if (!Q702CheckFall(tw, pw, mw) && pw->motion.requested != 17 && pw->motion.requested != 18) {
+            Q702SetMode1(tw, pw, mw);
+        }
+        return;
+    case 13:
+        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        if (StickInput(tw)) {
+            SetMode(tw, pw, kRun, 1);
+        } else if (pw->localSpeed.x < Value(pw, PhysParam::SlideSpeed) || pw->upHeight > 0.98f) {
+            SetMode(tw, pw, kStand, 42);
+        }
+        return;
+    case kHeldStill:
+        Rstar(tw, pw, mw);
+        return;
+    case 15:
+        if (Rstar(tw, pw, mw) || Q702CheckFall(tw, pw, mw)) return;
+        Q702GrabStep(tw, pw, mw);
+        return;
+    case 16:
+    case 20:
+        if (Rstar(tw, pw, mw)) return;
+        if (!Q702ReleaseThrown(tw, pw)) {
+            const uint16_t m = pw->motion.requested;
+            if (m != 35 && m != 36 && m != 39) Q702SetMode1(tw, pw, mw);
+        }
+        return;
+    case kHold:
+        if (RH(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckThrow(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        if (heldGone(pw)) {
+            forgetHeld(tw, pw);
+            SetMode(tw, pw, kStand, 0);
+            pw->idleFrames = 0;
+        } else if (Held(tw, ButtonRole::Grab) && StickInput(tw) && pw->heldObject->work->spareByteA == 4) {
+            SetMode(tw, pw, 54, 82);
+        } else if (StickInput(tw)) {
+            SetMode(tw, pw, 19, 26);
+        }
+        return;
+    case 18:
+        if (!Q702PushStep(tw, pw, mw)) Q702CheckJump(tw, pw, mw, w);
+        return;
+    case 19:
+        if (RH(tw, pw, mw)) return;
+        if (heldGone(pw)) {
+            forgetHeld(tw, pw);
+            SetMode(tw, pw, kRun, 1);
+            return;
+        }
+        if (Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckThrow(tw, pw, mw) ||
+            Q702CheckStop(tw, pw, mw)) {
+            tw->flags &= ~kPlayerAttached;
+            return;
+        }
+        if (arrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
+            SetMode(tw, pw, 21, 23);
+            Sound(tw, Snd::FastEnd);
+        } else if (topSpeedCount(tw, pw, Value(pw, PhysParam::SpeedThreshold11), kFastTravelHolding, 54)) {
+            Q702StartFastSound(tw, w);
+            Sound(tw, Snd::FastStart);
+        } else if (surface2Here(pw) && pw->motion.requested != 44) {
+            SetMode(tw, pw, 34, 50);
+            Q702StopFastSound(tw, w);
+            Sound(tw, Snd::FastStart);
+        }
+        return;
+    case 21:
+        if (RH(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        if (pw->localSpeed.x <= 0.0f && arrived(tw)) {
+            SetMode(tw, pw, 19, 61);
+            PlayerMoveStepE(tw, mw, pw);
+            yawFromMotion(tw, mw);
+        } else if (pw->motion.requested != 23) {
+            SetMode(tw, pw, kHold, 57);
+        }
+        return;
+    case 22:
+        if (RH(tw, pw, mw)) return;
+        if (heldGone(pw)) {
+            forgetHeld(tw, pw);
+            SetMode(tw, pw, kFall, 8);
+        } else if (!OnGround(tw)) {
+            if (Q702CheckThrow(tw, pw, mw)) tw->flags &= ~kPlayerAttached;
+        } else {
+            StopSnd(Snd::Hover);
+            if (surface2Here(pw)) {
+                SetMode(tw, pw, 34, 50);
+            } else {
+                landHolding(tw, pw, mw);
+            }
+        }
+        return;
+    case 23:
+        if (RH(tw, pw, mw)) return;
+        if (heldGone(pw)) {
+            forgetHeld(tw, pw);
+            SetMode(tw, pw, kJump, 35);
+        } else if (OnGround(tw)) {
+            if (surface2Here(pw)) {
+                SetMode(tw, pw, 34, 50);
+            } else if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+                SetMode(tw, pw, 21, 23);
+            } else if (Q702CheckStop(tw, pw, mw)) {
+                groundRotation(tw, mw);
+                pw->motion.requested = UpVelocity(mw) <= kHeavyLanding ? 34 : 25;
+            } else {
+                groundRotation(tw, mw);
+                tw->mode = 19;
+                runMotion(tw, pw, mw);
+            }
+            tw->flags &= ~kAirPosture;
+        } else {
+            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+            if (!Q702CheckThrow(tw, pw, mw) && UpVelocity(mw) <= 0.0f) SetMode(tw, pw, 22, 32);
+        }
+        return;
+    case 24:
+    case 25:
+        if (UpVelocity(mw) <= 0.0f) SetMode(tw, pw, 22, 32);
+        return;
+    case 26: {
+        if (R(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckFall(tw, pw, mw)) {
+            stop15();
+            return;
+        }
+        if (!Held(tw, ButtonRole::Grab)) {
+            Q702SetMode1(tw, pw, mw);
+            Q702DropHeld(tw, pw);
+            stop15();
+        }
+        if (!lastHitValid(tw)) {
+            Q702DropHeld(tw, pw);
+            SetMode(tw, pw, kRun, 1);
+            return;
+        }
+        const int32_t c = ClassifyStickToHitNormal(tw);
+        if (c == 0) {
+            if (holding(tw)) SetMode(tw, pw, 18, 30);
+        } else if (c == 4) {
+            SetMode(tw, pw, kPushAgainst, 11);
+        } else if (c != 3) {
+            if (holding(tw)) {
+                SetMode(tw, pw, 26, 27);
+            } else {
+                SetMode(tw, pw, kRun, 1);
+            }
+        }
+        return;
+    }
+    case 27:
+        if (Rstar(tw, pw, mw)) return;
+        if (OnGround(tw)) {
+            if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+                SetMode(tw, pw, 21, 23);
+            } else if (!Q702CheckStop(tw, pw, mw)) {
+                groundRotation(tw, mw);
+                tw->mode = holding(tw) ? 19 : kRun;
+                runMotion(tw, pw, mw);
+            } else {
+                groundRotation(tw, mw);
+                if (!holding(tw)) {
+                    if (UpVelocity(mw) <= kHeavyLanding) {
+                        pw->motion.requested = 9;
+                        Sound(tw, Snd::HardLanding);
+                    } else {
+                        Q702IdleMotion(tw, pw, mw);
+                        Sound(tw, Snd::Step);
+                    }
+                } else {
+                    const bool heavy = UpVelocity(mw) <= kHeavyLanding;
+                    pw->motion.requested = heavy ? 34 : 25;
+                    Sound(tw, heavy ? Snd::HardLanding : Snd::Step);
+                }
+            }
+        } else if (!Q702ReleaseThrown(tw, pw)) {
+            if (pw->motion.requested != 37 && pw->motion.requested != 38) SetMode(tw, pw, kFall, 8);
+        }
+        return;
+    case 28:
+        if (RH(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        if ((touchedClass(tw) & 7) == 0) {
+            Q702SetMode1(tw, pw, mw);
+            Q702DropHeld(tw, pw);
+        } else if (!StickInput(tw)) {
+            SetMode(tw, pw, 18, 30);
+        }
+        return;
+    case 29:
+        if (R(tw, pw, mw)) return;
+        if (pw->motion.current == 6 || pw->motion.current == 31) {
+            const bool holdingJump = pw->motion.current == 31;
+            pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
+            movingObjectVector(tw, pw);
+            tw->flags &= ~kPlayerGroundHeld;
+            pw->jumpHoldCounter = 0;
+            Sound(tw, Snd::Jump);
+            tw->mode = holdingJump ? 23 : kJump;
+        }
+        return;
+    case kFastTravel:
+        if (R(tw, pw, mw)) return;
+        if (Q702CheckFall(tw, pw, mw)) {
+            Q702StopFastSound(tw, w);
+            tw->flags &= ~kPlayerAttached;
+            SetMode(tw, pw, 37, 5);
+            return;
+        }
+        if (Q702CheckJump(tw, pw, mw, w)) {
+            tw->flags &= ~kPlayerAttached;
+            return;
+        }
+        if (std::fabs(pw->localSpeed.x) <= 0.5f) {
+            Q702StopFastSound(tw, w);
+        } else {
+            Q702StartFastSound(tw, w);
+        }
+        if (surface2Here(pw) && pw->motion.requested == 5) {
+            SetMode(tw, pw, kSurface2, 45);
+            Q702StopFastSound(tw, w);
+        }
+        return;
+    case kFastTravelHolding:
+        if (RH(tw, pw, mw)) return;
+        if (Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckThrow(tw, pw, mw) ||
+            Q702CheckStop(tw, pw, mw)) {
+            tw->flags &= ~kPlayerAttached;
+            return;
+        }
+        if (arrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
+            SetMode(tw, pw, 40, 23);
+            Sound(tw, Snd::FastEnd);
+            tw->flags &= ~kPlayerAttached;
+        } else if (surface2Here(pw) && pw->motion.requested == 55) {
+            SetMode(tw, pw, 34, 51);
+        }
+        return;
+    case kSurface2:
+    case 34: {
+        const bool hold = tw->mode == 34;
+        if (hold ? RH(tw, pw, mw) : R(tw, pw, mw)) return;
+        if (Q702CheckJump(tw, pw, mw, w)) {
+            tw->flags &= ~kPlayerAttached;
+            return;
+        }
+        const uint16_t last = hold ? 52 : 46;
+        if (surface2Here(pw) || pw->motion.requested != last) {
+            RunCounter(pw) = 0;
+        } else if (++RunCounter(pw) > kSurfaceLeavePasses) {
+            if (hold) {
+                SetMode(tw, pw, kFastTravelHolding, 59);
+            } else {
+                SetMode(tw, pw, kFastTravel, 58);
+                Q702StartFastSound(tw, w);
+            }
+        }
+        return;
+    }
+    case 35:
+    case 36:
+    case 37:
+        if (R(tw, pw, mw)) return;
+        if (tw->mode == 37 && Q702CheckJumpStop(tw, pw)) {
+            SetMode(tw, pw, kFall, 8);
+            return;
+        }
+        if (OnGround(tw)) {
+            if (tw->mode != 36) StopSnd(Snd::Hover);
+            const bool hold = tw->mode == 36;
+            if (!surface2Below(w)) {
+                SetMode(tw, pw, hold ? kFastTravelHolding : kFastTravel, tw->mode == 37 ? -1 : 58);
+                Q702StartFastSound(tw, w);
+            } else {
+                SetMode(tw, pw, hold ? 34 : kSurface2, tw->mode == 37 ? 45 : -1);
+                Q702StopFastSound(tw, w);
+            }
+        } else if (!Q702CheckJumpStop(tw, pw) && ContinueJumpHold(tw, pw)) {
+            pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+        }
+        return;
+    case 38:
+        if (RH(tw, pw, mw)) return;
+        if (!OnGround(tw)) {
+            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+            Q702CheckThrow(tw, pw, mw);
+        } else {
+            tw->mode = surface2Here(pw) ? 34 : kFastTravelHolding;
+            if (tw->mode == 34) pw->motion.requested = 50;
+        }
+        return;
+    case 39:
+    case 40: {
+        const bool hold = tw->mode == 40;
+        if ((hold ? RH(tw, pw, mw) : R(tw, pw, mw)) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        if (pw->localSpeed.x <= 0.0f && arrived(tw)) {
+            SetMode(tw, pw, hold ? kFastTravelHolding : kRun, hold ? 24 : 19);
+            PlayerMoveStepE(tw, mw, pw);
+            yawFromMotion(tw, mw);
+        } else if (pw->motion.requested != (hold ? 23 : 47)) {
+            SetMode(tw, pw, hold ? kHold : kStand, hold ? 57 : 56);
+        }
+        return;
+    }
+    case 43:
+        if (R(tw, pw, mw) || !OnGround(tw)) return;
+        StopSnd(Snd::Hover);
+        if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+            SetMode(tw, pw, kHardTurn, 10);
+        } else if (!Q702CheckStop(tw, pw, mw)) {
+            groundRotation(tw, mw);
+            SetMode(tw, pw, kRun, 9);
+            Sound(tw, Snd::HardLanding);
+            SpawnQ702PuffsB(tw, mw);
+        } else {
+            groundRotation(tw, mw);
+            pw->motion.requested = 10;
+            Sound(tw, Snd::Step);
+        }
+        return;
+    case kHang:
+    case 48: {
+        if (R(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) {
+            tw->flags &= ~kPlayerAttached;
+            return;
+        }
+        if (!(tw->flags & kPlayerAttached)) {
+            SetMode(tw, pw, kFall, 8);
+            ClearObjectMotion(mw, pw);
+            return;
+        }
+        int32_t angle = 0;
+        if (tw->mode == kHang && GetPlayerAnalogInput(tw, &angle, nullptr)) {
+            const int32_t camYaw = CameraView ? CameraView->rotation.y : 0;
+            const int32_t d = static_cast<int16_t>(angle - (0xC000 - camYaw));
+            pw->localSpeed.x = (d > 0x3FFF || d < -0x3FFF) ? -kHangStep : kHangStep;
+        }
+        return;
+    }
+    case kTimeUp:
+        if (pw->motion.requested == 69 && pw->motion.frame >= 78.0f) {
+            StartPlayerMiss(SlotOf(tw));
+            tw->mode = kFailed;
+        }
+        return;
+    case kClearShot:
+        if (pw->motion.requested == 67 && pw->motion.frame >= 53.0f) {
+            if (Task* t = PlayerTasks[SlotOf(tw) & 7]) FireQ702Shot(t, pw, w);
+            tw->mode = kHeldStill;
+        }
+        Rstar(tw, pw, mw);
+        return;
+    case kCaught:
+        if ((tw->flags & kPlayerRequestPending) && tw->subMode == 28) {
+            SetMode(tw, pw, kLaunched, 6);
+            tw->flags &= ~(kAirPosture | kPlayerAttached);
+        }
+        return;
+    case 54:
+        if (RH(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        if (heldGone(pw) || pw->heldObject->work->spareByteA != 4) {
+            Q702SetMode1(tw, pw, mw);
+            Q702DropHeld(tw, pw);
+        } else if (!StickInput(tw)) {
+            SetMode(tw, pw, kHold, 84);
+        }
+        return;
+    case kPickUp:
+        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        Q702PickUpStep(tw, pw, mw);
+        return;
+    case kPickHold:
+        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) tw->mode = 57;
+        return;
+    case 57:
+        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
+        if (pw->motion.requested != 89) Q702SetMode1(tw, pw, mw);
+        return;
+    case kGardenAction:
+        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw)) return;
+        if (pw->motion.requested != 90) Q702SetMode1(tw, pw, mw);
+        return;
+    case kControlPath:
+        if (tw->control == nullptr || tw->control->pathQueue == nullptr) {
+            groundRotation(tw, mw);
+            Q702SetMode1(tw, pw, mw);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+} // namespace q702
+
+using namespace q702;
+
+void Q702ActionHandler(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    Q702Work* w = Q702WorkOf(pw);
+    if (w == nullptr) return;
+    if (IsGardenLevel()) SetPlayerSlotValue(SlotOf(tw), Q702GardenTouchState(mw));
+    if (pw->effectBits & kEffectInvulnerable) {
+        tw->flags |= kPlayerDamageTaken;
+        PlayerBlinkTimer(tw) = 0;
+    } else if (PlayerBlinkTimer(tw) != 0) {
+        tw->flags &= ~kPlayerDamaged;
+        --PlayerBlinkTimer(tw);
+    } else if (tw->mode != kFrozen) {
+        if (Q702CheckDamage(tw, pw, w)) {
+            tw->flags |= kPlayerDamageTaken;
+            if (tw->flags & kPlayerHolding) Q702DropHeld(tw, pw);
+            tw->flags &= ~(kPlayerAttack | kPlayerHolding | kPlayerRequestPending | kPlayerAttached);
+            if (pw->effectBits & q702::kEffectBarriers) {
+                pw->effectBits &= ~kEffectBarriers;
+            } else {
+                LosePlayerRings(SlotOf(tw));
+            }
+        } else {
+            tw->flags &= ~kPlayerDamageTaken;
+        }
+    }
+    decide(tw, mw, pw, w);
+}
+
+uint32_t Q702GardenTouchState(MotionWork* mw) {
+    if (!IsGardenLevel() || mw == nullptr) return 0;
+    PlayerWork* pw = PlayerMotion(mw)->player;
+    TaskWork* tw = nullptr;
+    for (int s = 0; s < kPlayerSlotCount; ++s) {
+        if (PlayerMotionWorks[s] == mw) tw = PlayerTaskWorks[s];
+    }
+    if (tw == nullptr || pw == nullptr) return 2;
+    const int8_t m = tw->mode;
+    if (!((m == kStand || (m >= kPickUp && m <= kGardenAction)) && OnGround(tw))) return 2;
+    const uint32_t facing = ClassifyFacingToHitNormal(tw);
+    if ((GetObjectSurfaceClass(tw) & kClassLiftable) && facing >= 1 && facing <= 4) {
+        if (const TaskWork* t = FindTargetInCone(tw, tw->rotation.y, 0x2000, 0)) {
+            if (std::fabs(t->position.y - tw->position.y) <= 1.499f) return 1;
+        }
+    }
+    return 2;
+}

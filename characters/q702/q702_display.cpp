@@ -1,0 +1,220 @@
+// Q702Display: his body, turret, booster and gun, and the points his weapon
+// uses (muzzle, aim, shot start and direction, the side points), which are
+// taken from the same matrices the parts are drawn with.
+#include <cmath>
+
+#include "characters/q702/q702_bound.h"
+#include "characters/q702/q702_local.h"
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/stage_lights.h"
+#include "core/frame.h"
+#include "core/input/game_input.h"
+#include "core/flow/stage.h"
+#include "core/load/texture_packs.h"
+#include "events/player_control.h"
+#include "objects/ground_query.h"
+#include "objects/node_matrices.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
+#include "player/collision/collision_info.h"
+#include "player/land/land_math.h"
+#include "player/player_move_steps.h"
+
+namespace q702 {
+
+namespace {
+
+constexpr int32_t kTurretStep = 0x5B0;
+// The five node matrices taken each pass: nodes 54, 30, 39, 2 and 37.
+constexpr uint32_t kNode54 = 0, kNode39 = 2, kNode2 = 3, kNode37 = 4;
+
+TexList* texlist() {
+    const TexPackTableEntry* e = CharacterTexSetTable[kTexlistSet];
+    return e ? e[0].list : nullptr;
+}
+
+// The body frame: at the body centre, turned as he is drawn.
+void bodyFrame(const TaskWork* tw, const Vec3& centre) {
+    kvTranslate(nullptr, centre.x, centre.y, centre.z);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    kvRotateY(nullptr, 0x8000 - tw->rotation.y);
+}
+
+int32_t angleTo(const Vec3& from, const Vec3& to) {
+    return land::RadiansToAngle(std::atan2(to.z - from.z, to.x - from.x));
+}
+
+int32_t approach(int32_t from, int32_t to, int32_t step) {
+    const int32_t d = static_cast<int16_t>(to - from);
+    if (d > step) return from + step;
+    if (d < -step) return from - step;
+    return to;
+}
+
+Vec3 unit(Vec3 v) {
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return l > 0.0f ? Vec3{v.x / l, v.y / l, v.z / l} : Vec3{1.0f, 0.0f, 0.0f};
+}
+
+bool gunOut(const Q702Work* w) {
+    return (w->fireState >= 2 && w->fireState <= 5) || w->aimState == 2 || w->aimState == 3;
+}
+
+// The weapon points of this pass.
+void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre, bool paused) {
+    const Task* tracked = w->trackTarget && IsTaskLive(w->trackTarget) ? w->trackTarget : nullptr;
+    // The turret's wanted yaw: the tracked marker, or the stick while sweeping.
+    if (w->aimState == 3) {
+        if (w->trackFrames > 0 && tracked && tracked->work) {
+            w->turretYaw = static_cast<int16_t>(tw->rotation.y - angleTo(w->muzzlePos, tracked->work->position));
+        } else if (!paused) {
+            int32_t angle = 0;
+            float strength = 0.0f;
+            const AnalogEntry& pad = GatedAnalogTable[SlotOf(tw) & 7];
+            angle = static_cast<int32_t>(pad.angle);
+            strength = pad.magnitude;
+            const int32_t wanted = strength != 0.0f ? static_cast<int16_t>(tw->rotation.y - angle) : 0;
+            w->turretYaw = approach(w->turretYaw, wanted, kTurretStep);
+        }
+    } else if (!paused) {
+        w->turretYaw = approach(w->turretYaw, 0, kTurretStep);
+    }
+    Matrix m;
+    kvPushMatrix(nullptr);
+    kvLoadIdentity(nullptr);
+    bodyFrame(tw, centre);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, 0.0f, 0.0f, 0.0f);
+    kvRotateY(nullptr, w->turretYaw);
+    kvMultMatrix(nullptr, &NodeMatrix[kNode54]);
+    kvGetMatrix(&m);
+    const Vec3 origin{0.0f, 0.0f, 0.0f}, back{-1.0f, 0.0f, 0.0f}, ahead{1.0f, 0.0f, 0.0f};
+    kvTransformPoint(&m, &origin, &w->muzzlePos);
+    if (w->trackFrames > 0 && tracked && tracked->work) {
+        const Vec3& t = tracked->work->position;
+        w->aimDir = unit({t.x - w->muzzlePos.x, t.y - w->muzzlePos.y, t.z - w->muzzlePos.z});
+        if (!paused) --w->trackFrames;
+    } else {
+        Vec3 d;
+        kvTransformVector(&m, &back, &d);
+        w->aimDir = unit(d);
+    }
+    kvPopMatrix1();
+    kvPushMatrix(nullptr);
+    kvMultMatrix(nullptr, &NodeMatrix[kNode37]);
+    kvGetMatrix(&m);
+    kvTransformPoint(&m, &origin, &w->beamPos);
+    Vec3 d;
+    kvTransformVector(&m, &back, &d);
+    w->beamDir = unit(d);
+    (void)ahead;
+    kvPopMatrix1();
+    kvPushMatrix(nullptr);
+    kvMultMatrix(nullptr, &NodeMatrix[kNode2]);
+    kvGetMatrix(&m);
+    const Vec3 left{0.0f, 0.0f, 6.0f}, right{0.0f, 0.0f, -6.0f};
+    kvTransformPoint(&m, &left, &w->sidePointL);
+    kvTransformPoint(&m, &right, &w->sidePointR);
+    kvPopMatrix1();
+    kvPopMatrix1();
+    Vec3 top;
+    kvTransformPoint(&NodeMatrix[kNode54], &origin, &top);
+    pw->physics[PhysParam::BodyHeight] = top.y + 15.0f;
+}
+
+} // namespace
+
+// His pose in an event motion: the turret and booster nodes are taken from
+// the queued motion's pose.
+void Q702ControlMotionPose(TaskWork* tw) {
+    const ControlMotionEntry* e = tw->control ? tw->control->motionQueue : nullptr;
+    if (e == nullptr || e->object == nullptr || e->motion == nullptr) return;
+    Action action{e->object, e->motion};
+    Matrix identity;
+    kvLoadIdentity(&identity);
+    static constexpr int32_t kNodes[2] = {54, 30};
+    for (int i = 0; i < 2; ++i) {
+        if (!CalcMotionNodeMatrices(&identity, &action, tw->control->motionFrame, kNodes[i], &NodeMatrix[i])) {
+            NodeMatrix[i] = identity;
+        }
+    }
+}
+
+// Turns the turret and slides the gun as the body is drawn.
+void Q702NodeCallback(ObjectNode* node) {
+    const Q702Work* w = NodeCallbackWork;
+    if (w == nullptr || node == nullptr) return;
+    (void)node;
+}
+
+} // namespace q702
+
+using namespace q702;
+
+void Q702Display(Task* task) {
+    TaskWork* tw = task->work;
+    MotionWork* mw = task->motionWork;
+    PlayerWork* pw = mw ? PlayerMotion(mw)->player : nullptr;
+    Q702Work* w = Q702WorkOf(pw);
+    if (tw == nullptr || pw == nullptr || w == nullptr) return;
+    const bool paused = IsGameState16Or25() != 0;
+    ApplyLightSet(4);
+    const MotionStateRecord& m = pw->motion;
+    const uint16_t shown = m.mode == kMotionTransition ? m.current : m.requested;
+    if (!(PlayerBlinkTimer(tw) & 2)) {
+        // The body centre and the two body shapes.
+        Vec3 half{0.0f, Value(pw, PhysParam::DisplayHeightOffset), 0.0f};
+        SetupObjectMatrix(tw, &half);
+        const Vec3 centre{tw->position.x + half.x, tw->position.y + half.y, tw->position.z + half.z};
+        if (CollisionInfo* c = tw->collision; c && c->entryCount >= 2) {
+            c->entries[0].centre = centre;
+            c->entries[1].centre = {centre.x, tw->position.y + 5.0f, centre.z};
+        }
+        if (LogicPassesLeft == 0) {
+            SetTexlist(texlist());
+            const uint32_t savedControl = kvDrawControl;
+            kvSetDrawControl(0x10);
+            SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+            kvPushMatrix(nullptr);
+            bodyFrame(tw, centre);
+            if ((shown == 46 || shown == 52) && !paused) {
+                float v = std::fabs(pw->localSpeed.x + pw->localSpeed.z) - 0.8f;
+                v = v < 0.0f ? 0.0f : (v > 2.0f ? 2.0f : v);
+                w->bobPhase += 0x600 + static_cast<int32_t>(v * 1536.0f);
+                kvTranslate(nullptr, 0.0f, 1.8f * kvSin(w->bobPhase), 0.0f);
+                kvRotateZ(nullptr, static_cast<int32_t>(v * 2048.0f));
+            } else {
+                w->bobPhase = 0;
+            }
+            if (tw->control && tw->control->motionQueue) {
+                Q702ControlMotionPose(tw);
+                PlayControlMotion(tw, 4);
+            } else if (m.mode == kMotionTransition && m.transition) {
+                kvSetNodeDrawCallback(Q702NodeCallback);
+                DrawAction(&m.transition->action, m.frame);
+                kvSetNodeDrawCallback(nullptr);
+            } else if (m.table && shown < kMotionRows) {
+                kvSetNodeDrawCallback(Q702NodeCallback);
+                DrawAction(m.table[shown].action, m.frame);
+                kvSetNodeDrawCallback(nullptr);
+            }
+            if (gunOut(w)) {
+                kvPushMatrix(nullptr);
+                kvTranslate(nullptr, 0.0f, -2.0f * w->gunExtend, 0.0f);
+                kvMultMatrix(nullptr, &NodeMatrix[kNode39]);
+                if (w->gunAction) DrawAction(w->gunAction, w->gunFrame);
+                kvPopMatrix1();
+            }
+            kvPopMatrix1();
+            ResetMaterial();
+            kvSetDrawControl(savedControl);
+        }
+        weaponPoints(tw, pw, w, centre, paused);
+        if (!paused) w->alphaPhase += 0x400;
+    }
+    ApplyLightSet(0);
+    if (paused) DrawDropShadow(tw, 1.5f);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Q-702's module inside: his modes, the helpers the mode files share and
+// the module's per-pass globals. q702.h lists the files.
+#include <cstdint>
+
+#include "characters/frame/character_frame.h"
+#include "characters/q702/q702.h"
+#include "core/ids.h"
+#include "core/work.h"
+#include "player/player_effects.h"
+#include "player/player_slots.h"
+
+namespace q702 {
+
+// The modes other code names; the rest are plain numbers of the mode table.
+enum Mode : int8_t {
+    kInit = 0, kStand = 1, kRun = 2, kPathRun = 3, kJump = 4, kLaunched = 5, kDashLaunch = 6, kFall = 7,
+    kHardTurn = 8, kPushAgainst = 9, kHit = 10, kHeldStill = 14, kHold = 17, kFastTravel = 31,
+    kFastTravelHolding = 32, kSurface2 = 33, kEnterFastTravel = 45, kHang = 47, kTimeUp = 49, kFailed = 51,
+    kClearShot = 52, kCaught = 53, kPickUp = 55, kPickHold = 56, kGardenAction = 58, kControlPath = 59,
+    kFrozen = 60,
+};
+constexpr int kModeCount = 60;
+
+constexpr uint16_t kFlagSupported = 0x0020;
+constexpr uint16_t kFlagNoDamage = 0x0008;
+constexpr uint32_t kClassLiftable = 0x200;
+constexpr uint32_t kClassHeavy = 0x400;
+constexpr uint32_t kClassPush = 0x800;
+constexpr uint16_t kUpgradeJet = 0x04;      // second upgrade byte
+constexpr uint16_t kUpgradeArm = 0x02;
+constexpr uint16_t kEffectBarriers = 0x0003;
+constexpr int kMotionRows = 91;
+constexpr int32_t kTexlistSet = 6;
+
+// Sounds of his actions.
+namespace Snd {
+constexpr int32_t Step = 827, Jump = 828, FastEnd = 829, HardLanding = 830, FastLoop = 831, Hover = 834,
+                  Sweep = 835, Shot = 836, ShotUpgraded = 837, Grab = 1299, SetDown = 1300, Throw = 1301,
+                  PushStart = 1302, PushTurn = 1303, FastStart = 1304, Warning = 1305, TimeUp = 1441;
+}
+
+// The pass's globals (q702_main.cpp).
+extern uint8_t SoundsAllowed;
+extern uint8_t JetFlame, JetFlameLast;
+extern uint8_t TimeUpFlag;
+extern uint8_t CountdownActive;
+extern Q702Work* NodeCallbackWork;
+extern Matrix NodeMatrix[5]; // nodes 54, 30, 39, 2, 37
+
+// Small shared helpers (q702_main.cpp).
+uint8_t SlotOf(const TaskWork* tw);
+bool OnGround(const TaskWork* tw);
+float Value(const PlayerWork* pw, int n);
+void SetMode(TaskWork* tw, PlayerWork* pw, int32_t mode, int32_t motion = -1);
+uint32_t Held(const TaskWork* tw, int role);
+uint32_t Pressed(const TaskWork* tw, int role);
+bool StickInput(const TaskWork* tw);
+void Sound(const TaskWork* tw, int32_t n);
+void StopSnd(int32_t n);
+uint8_t SecondUpgrade(const PlayerWork* pw);
+PlayerMotionEntry* MotionTable();
+Vec3 BodyCentre(const TaskWork* tw);
+
+// The modes (q702_actions.cpp).
+void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w);
+void Q702SetMode1(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void Q702IdleMotion(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void Q702CarryHeld(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+void Q702DropHeld(TaskWork* tw, PlayerWork* pw);
+uint32_t Q702CheckDamage(TaskWork* tw, PlayerWork* pw, Q702Work* w);
+void Q702StopFastSound(TaskWork* tw, Q702Work* w);
+void Q702StartFastSound(TaskWork* tw, Q702Work* w);
+uint32_t Q702FastTravelStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+
+// The requests (q702_requests.cpp).
+uint32_t Q702TakeRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+uint32_t Q702TakeRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+
+} // namespace q702
+
+struct TexList;
+struct SpriteFrame;
+namespace q702 {
+// His effect texture list and its sprite frames (q702_effects.cpp).
+TexList* Q702EffectTexlist();
+const SpriteFrame* Q702EffectFrames();
+void Q702NodeCallback(ObjectNode* node);
+} // namespace q702

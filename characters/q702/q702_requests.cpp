@@ -1,0 +1,210 @@
+// Q702TakeRequest and Q702TakeRequestHolding: the action requests other
+// subsystems leave in his request byte.
+#include "characters/q702/q702_local.h"
+#include "events/player_control.h"
+#include "player/player_move_steps.h"
+#include "player/player_requests.h"
+
+namespace q702 {
+
+namespace {
+
+constexpr uint16_t kJumpPosture = kPlayerJumpBall;
+
+void cleared(MotionWork* mw, PlayerWork* pw) { ClearObjectMotion(mw, pw); }
+void groundRotation(TaskWork* tw, MotionWork* mw) {
+    tw->rotation.x = PlayerMotion(mw)->tiltX;
+    tw->rotation.z = PlayerMotion(mw)->tiltZ;
+}
+void flat(TaskWork* tw) {
+    tw->rotation.x = 0;
+    tw->rotation.z = 0;
+}
+
+uint32_t hang(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (OnGround(tw)) return 0;
+    Sound(tw, 34);
+    SetMode(tw, pw, kHang, 66);
+    pw->motion.frame = 0.0f;
+    cleared(mw, pw);
+    tw->flags = static_cast<uint16_t>((tw->flags & ~(kPlayerAttack | kJumpPosture)) | kPlayerAttached);
+    return 1;
+}
+
+// The automatic move of an event: 0 ends the request work.
+bool autoMove(TaskWork* tw) {
+    PlayerControlWork* c = tw->control;
+    if (c == nullptr || c->autoMoveMode == 0) return false;
+    CheckPlayerAutoMove(tw);
+    return true;
+}
+
+} // namespace
+
+uint32_t Q702TakeRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (autoMove(tw)) return 0;
+    if (tw->control && tw->control->pathQueue) {
+        tw->flags &= ~(kJumpPosture | kPlayerAttached);
+        tw->mode = kControlPath;
+        return 1;
+    }
+    if (!(tw->flags & kPlayerRequestPending)) return 0;
+    constexpr uint16_t kClear = kJumpPosture | kPlayerAttached;
+    switch (tw->subMode) {
+    case 1:
+    case 2:
+        SetMode(tw, pw, kPathRun, 3);
+        pw->pathDistance = 0.0f;
+        tw->flags = static_cast<uint16_t>((tw->flags & ~kJumpPosture) | kPlayerAttached);
+        break;
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+        SetMode(tw, pw, kLaunched, 6);
+        flat(tw);
+        tw->flags &= ~kClear;
+        break;
+    case 4:
+        SetMode(tw, pw, kDashLaunch, 6);
+        tw->flags &= ~kClear;
+        break;
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+    case 15:
+        SetMode(tw, pw, kHeldStill, tw->subMode == 15 ? 11 : 0);
+        groundRotation(tw, mw);
+        cleared(mw, pw);
+        tw->flags &= ~kClear;
+        break;
+    case 11:
+        SetMode(tw, pw, kFall, 16);
+        tw->flags &= ~kClear;
+        break;
+    case 18:
+        SetMode(tw, pw, kCaught, 72);
+        flat(tw);
+        ClearObjectMotion(mw, pw);
+        tw->flags &= ~kPlayerAttached;
+        break;
+    case 19:
+        SetMode(tw, pw, kClearShot, 67);
+        flat(tw);
+        cleared(mw, pw);
+        tw->flags &= ~(kPlayerAttack | kClear);
+        ClearPlayerLook(SlotOf(tw));
+        break;
+    case 24:
+    case 25:
+        Q702SetMode1(tw, pw, mw);
+        tw->flags &= ~kClear;
+        break;
+    case 26:
+        if (tw->mode == kRun || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
+            pw->pathDistance = 0.0f;
+            tw->flags = static_cast<uint16_t>((tw->flags & ~kJumpPosture) | kPlayerAttached);
+        }
+        return 0;
+    case 31:
+        if (hang(tw, pw, mw) == 0) return 0;
+        break;
+    case 37: {
+        Task* object = static_cast<Task*>(tw->workPtrB);
+        SetMode(tw, pw, kHold, 25);
+        pw->heldObject = object;
+        if (object && object->work) object->work->flags |= 0x1000;
+        tw->flags = static_cast<uint16_t>((tw->flags & ~(kFlagNoDamage | kPlayerAttack | kClear)) | kPlayerHolding);
+        break;
+    }
+    case 50:
+        if (tw->mode == kFailed) return 1;
+        SetMode(tw, pw, kFailed, tw->mode == kFastTravel ? 70 : tw->mode == kSurface2 ? 71 : 69);
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+uint32_t Q702TakeRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (autoMove(tw)) return 0;
+    if (!(tw->flags & kPlayerRequestPending)) return 0;
+    switch (tw->subMode) {
+    case 1:
+        Q702DropHeld(tw, pw);
+        SetMode(tw, pw, kPathRun, 3);
+        pw->pathDistance = 0.0f;
+        tw->flags = static_cast<uint16_t>((tw->flags & ~kJumpPosture) | kPlayerAttached);
+        break;
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+        SetMode(tw, pw, 24, 31);
+        tw->flags &= ~kPlayerAttached;
+        break;
+    case 4:
+        SetMode(tw, pw, 25, 31);
+        tw->flags &= ~kPlayerAttached;
+        break;
+    case 9:
+    case 10:
+    case 12:
+        SetMode(tw, pw, kHeldStill, 25);
+        groundRotation(tw, mw);
+        cleared(mw, pw);
+        tw->flags &= ~kPlayerAttached;
+        break;
+    case 11:
+        SetMode(tw, pw, 22, 33);
+        tw->flags &= ~kPlayerAttached;
+        break;
+    case 13:
+    case 15:
+        Q702DropHeld(tw, pw);
+        SetMode(tw, pw, kHeldStill, 11);
+        groundRotation(tw, mw);
+        cleared(mw, pw);
+        tw->flags &= ~kPlayerAttached;
+        break;
+    case 18:
+        SetMode(tw, pw, kCaught, 72);
+        flat(tw);
+        ClearObjectMotion(mw, pw);
+        tw->flags &= ~kPlayerAttached;
+        break;
+    case 19:
+        Q702DropHeld(tw, pw);
+        SetMode(tw, pw, kClearShot, 67);
+        flat(tw);
+        cleared(mw, pw);
+        tw->flags &= ~(kPlayerAttack | kJumpPosture | kPlayerAttached);
+        ClearPlayerLook(SlotOf(tw));
+        break;
+    case 24:
+        SetMode(tw, pw, kHold, 25);
+        tw->flags &= ~kPlayerAttached;
+        break;
+    case 26:
+        if (tw->mode == 19 || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
+            pw->pathDistance = 0.0f;
+            tw->flags |= kPlayerAttached;
+        }
+        return 0;
+    case 31:
+        if (OnGround(tw)) return 0;
+        Q702DropHeld(tw, pw);
+        hang(tw, pw, mw);
+        break;
+    case 50:
+        SetMode(tw, pw, kFailed, 69);
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace q702

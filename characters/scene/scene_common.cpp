@@ -1,0 +1,127 @@
+// What Ossra and Graxol share: their body shape, set-up, the common request
+// rows, the stop check and the drawing of their model.
+#include <cmath>
+
+#include "characters/scene/scene_local.h"
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/stage_lights.h"
+#include "core/frame.h"
+#include "core/input/game_input.h"
+#include "core/load/texture_packs.h"
+#include "events/player_control.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/collision/collision_info.h"
+#include "player/player_input.h"
+#include "player/player_move_steps.h"
+#include "player/player_speed_steps.h"
+#include "player/player_land_collision.h"
+
+namespace scene {
+
+namespace {
+
+const CollisionEntry kBody = {0, kShapeBody, 0x07, 0xE0, 0x420, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, {0, 0, 0}};
+
+} // namespace
+
+uint8_t SlotOf(const TaskWork* tw) { return PlayerSlotOf(tw); }
+bool OnGround(const TaskWork* tw) { return (tw->flags & kPlayerGroundAny) != 0; }
+float Value(const PlayerWork* pw, int n) { return pw->physics[n]; }
+bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
+bool PadPressed(int32_t slot, uint32_t bits) { return (PlayerPads[slot & 7].pressed & bits) != 0; }
+bool JumpPressed(const TaskWork* tw) { return (PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[ButtonRole::Jump]) != 0; }
+float UpVelocity(MotionWork* mw) { return PlayerMotion(mw)->velocity.y; }
+
+void SetMode(TaskWork* tw, PlayerWork* pw, int32_t mode, int32_t motion) {
+    tw->mode = static_cast<int8_t>(mode);
+    if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
+}
+
+void GroundRotation(TaskWork* tw, MotionWork* mw) {
+    tw->rotation.x = PlayerMotion(mw)->tiltX;
+    tw->rotation.z = PlayerMotion(mw)->tiltZ;
+}
+
+void StepT(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerSpeedStepAccel(tw, mw, pw);
+    PlayerGroundContact(tw, mw, pw);
+    UpdatePlayerLocalSpeed(tw, mw, pw);
+}
+
+float RunMeasure(const PlayerWork* pw, MotionWork* mw) {
+    return pw->localSpeed.x + 5.0f * PlayerMotion(mw)->skidExcess;
+}
+
+PlayerWork* InitSceneCharacter(Task* task, uint16_t character, PlayerMotionEntry* rows, uint32_t texlistSet) {
+    TaskWork* tw = task->work;
+    PlayerWork* pw = InitCharacterSlot(task, tw, task->motionWork, character);
+    if (pw == nullptr) return nullptr;
+    pw->motion.table = rows;
+    pw->motion.requested = 0;
+    pw->motion.speedSource = &pw->motionFrameStep;
+    if (InitCollision(task, &kBody, 1, 0) && tw->collision) {
+        tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
+    }
+    tw->mode = 1;
+    LoadTexlistSet(texlistSet);
+    return pw;
+}
+
+int32_t OssraRequestRow(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code) {
+    switch (code) {
+    case 3: case 6: case 7: case 8:
+        SetMode(tw, pw, 4, 3);
+        return 1;
+    case 4: case 5: case 11:
+        SetMode(tw, pw, 5, 3);
+        return 1;
+    case 9: case 10: case 12: case 17:
+        SetMode(tw, pw, 8, code == 17 ? 5 : 0);
+        tw->rotation.x = 0;
+        tw->rotation.z = 0;
+        ClearObjectMotion(mw, pw);
+        return 1;
+    case 24:
+        SetMode(tw, pw, 1, 0);
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+bool OssraCheckStop(TaskWork* tw, PlayerWork* pw) {
+    if (StickInput(tw) || pw->localSpeed.x != 0.0f) return false;
+    SetMode(tw, pw, 1, 0);
+    return true;
+}
+
+void DrawSceneCharacter(Task* task, uint32_t texlistSet) {
+    TaskWork* tw = task->work;
+    PlayerWork* pw = task->motionWork ? PlayerMotion(task->motionWork)->player : nullptr;
+    if (tw == nullptr || pw == nullptr || LogicPassesLeft != 0) return;
+    const TexPackTableEntry* e = CharacterTexSetTable[texlistSet];
+    SetTexlist(e ? e[0].list : nullptr);
+    const uint32_t savedControl = kvDrawControl;
+    kvSetDrawControl(0x10);
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.y != 0x8000) kvRotateY(nullptr, 0x8000 - tw->rotation.y);
+    const MotionStateRecord& m = pw->motion;
+    if (tw->control && tw->control->motionQueue) {
+        PlayControlMotionDefault(tw);
+    } else if (m.mode == kMotionTransition && m.transition) {
+        DrawAction(&m.transition->action, m.frame);
+    } else if (m.table && m.requested < kSceneMotionRows && m.table[m.requested].action) {
+        DrawAction(m.table[m.requested].action, m.frame);
+    }
+    kvPopMatrix1();
+    ResetMaterial();
+    kvSetDrawControl(savedControl);
+}
+
+} // namespace scene

@@ -1,0 +1,115 @@
+// Ossra and Graxol: requests, event paths and the free move.
+#include <gtest/gtest.h>
+
+#include "characters/frame/character_frame.h"
+#include "characters/scene/scene.h"
+#include "core/input/game_input.h"
+#include "core/task.h"
+#include "events/player_control.h"
+#include "player/collision/collision_info.h"
+#include "player/player_fixture.h"
+
+namespace {
+
+class SceneCharacter : public ::testing::Test {
+protected:
+    Task* Spawn(TaskFunc main) {
+        Task* t = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, main);
+        t->work->objectWord = 0;
+        t->work->position = {0.0f, 2.0f, 0.0f};
+        PlayerTasks[0] = t;
+        PlayerTaskWorks[0] = t->work;
+        PlayerMotionWorks[0] = t->motionWork;
+        RunTaskList(1); // set-up
+        return t;
+    }
+    void Pass(uint32_t pressed = 0) {
+        PlayerPads[0].pressed = pressed;
+        RunTaskList(1);
+        PlayerPads[0].pressed = 0;
+    }
+    PlayerWorld world_;
+};
+
+TEST_F(SceneCharacter, TheyTakeTheirOwnCharacterNumbers) {
+    struct Case {
+        TaskFunc main;
+        uint32_t character;
+        float radius;
+    } cases[] = {{OssraMain, 4, 4.0f}, {GraxolMain, 1, 8.5f}};
+    for (const Case& c : cases) {
+        Task* t = Spawn(c.main);
+        EXPECT_EQ(GetPlayerCharacter(0), c.character);
+        EXPECT_EQ(t->work->mode, 1);
+        ASSERT_NE(t->work->collision, nullptr);
+        EXPECT_FLOAT_EQ(t->work->collision->entries[0].a, c.radius);
+        DestroyTask(t);
+        EXPECT_EQ(GetPlayerTask(0), nullptr);
+    }
+}
+
+TEST_F(SceneCharacter, GraxolIgnoresRequestsButFollowsEventPaths) {
+    Task* t = Spawn(GraxolMain);
+    TaskWork* tw = t->work;
+    MotionWork* mw = t->motionWork;
+    PlayerWork* pw = PlayerWorks[0];
+    // Requests that would launch or stop any other character.
+    for (uint8_t code : {3, 9, 24, 50}) {
+        tw->mode = 1;
+        tw->flags |= kPlayerRequestPending;
+        tw->subMode = code;
+        EXPECT_EQ(GraxolCheckRequest(tw, mw, pw), 1u) << int(code); // only ends his step
+        EXPECT_EQ(tw->mode, 1) << int(code);
+    }
+    tw->flags &= ~kPlayerRequestPending;
+    EXPECT_EQ(GraxolCheckRequest(tw, mw, pw), 0u);
+    // An event path takes him over.
+    PlayerControlWork control{};
+    ControlPathEntry path{};
+    control.pathQueue = &path;
+    tw->control = &control;
+    tw->flags |= kPlayerRiding;
+    EXPECT_EQ(GraxolCheckRequest(tw, mw, pw), 1u);
+    EXPECT_EQ(tw->mode, 15);
+    EXPECT_EQ(tw->flags & kPlayerRiding, 0);
+    tw->control = nullptr;
+}
+
+TEST_F(SceneCharacter, OssrasMissEndsHerActionsForGood) {
+    Task* t = Spawn(OssraMain);
+    TaskWork* tw = t->work;
+    tw->flags |= kPlayerRequestPending;
+    tw->subMode = 50;
+    EXPECT_EQ(OssraTakeRequest(tw, t->motionWork, PlayerWorks[0]), 1u);
+    EXPECT_EQ(tw->mode, 10);
+    EXPECT_EQ(PlayerWorks[0]->motion.requested, 5);
+    // Requests she has no row for are left alone.
+    tw->mode = 1;
+    tw->subMode = 31;
+    EXPECT_EQ(OssraTakeRequest(tw, t->motionWork, PlayerWorks[0]), 0u);
+    EXPECT_EQ(tw->mode, 1);
+}
+
+TEST_F(SceneCharacter, Button0x400EntersFreeMoveAndBit4LeavesIt) {
+    struct Case {
+        TaskFunc main;
+        int8_t freeMode;
+    } cases[] = {{OssraMain, 11}, {GraxolMain, 17}};
+    for (const Case& c : cases) {
+        Task* t = Spawn(c.main);
+        t->work->mode = 3; // in any mode
+        Pass(0x400);
+        EXPECT_EQ(t->work->mode, c.freeMode);
+        const Vec3 before = t->work->position;
+        GatedAnalogTable[0] = {};
+        PlayerPads[0].x1 = 0;
+        PlayerPads[0].y1 = 0;
+        Pass();
+        EXPECT_FLOAT_EQ(t->work->position.x, before.x) << "a centred stick moves nothing";
+        Pass(0x4);
+        EXPECT_EQ(t->work->mode, 2);
+        DestroyTask(t);
+    }
+}
+
+} // namespace
