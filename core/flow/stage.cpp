@@ -1,6 +1,7 @@
 #include "core/flow/stage.h"
 
 #include "characters/race/race.h"
+#include "characters/ryn/ryn.h"
 #include "characters/torvy/partner.h"
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
@@ -109,9 +110,8 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
     case 3:
         // pending: BrakklodMain()
         break;
-    case 5:
-        // pending: RynMain()
-        break;
+    case Character::Ryn:
+        return RynMain;
     case 6:
         // pending: Q702Main()
         break;
