@@ -1,6 +1,7 @@
 // The parts of a character module that every character shares.
 #include "characters/frame/character_frame.h"
 
+#include "characters/ryn/ryn.h"
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
 
@@ -39,7 +40,7 @@ CharacterMainRow CharacterMainTable[kCharacterMainRows] = {
     {ZibexMain, nullptr, kNoSelectActions, kZibexSelectBlends},
     {TorvyMain, nullptr, kNoSelectActions, kTorvySelectBlends},
     {nullptr, nullptr, kNoSelectActions, kBrakklodSelectBlends},
-    {nullptr, nullptr, kNoSelectActions, kRynSelectBlends},
+    {RynMain, nullptr, kNoSelectActions, kRynSelectBlends},
     {nullptr, nullptr, kNoSelectActions, kGubSelectBlends},
     {nullptr, nullptr, kNoSelectActions, kQ702SelectBlends},
     {nullptr, nullptr, kNoSelectActions, nullptr},

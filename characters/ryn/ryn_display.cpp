@@ -231,7 +231,9 @@ void afterImageTask(Task* task) {
                 SetupObjectMatrix(tw, &half);
                 const Vec3 c{tw->position.x + half.x, tw->position.y + half.y, tw->position.z + half.z};
                 pushBodyMatrix(tw, c);
-                LateDrawAction(action, a->frame, 0x100000);
+                kvSetAttrMasks(~0u, 0x100000);
+                LateDrawAction(action, a->frame, 0);
+                kvSetAttrMasks(~0u, 0);
                 kvPopMatrix(1);
                 ResetMaterial();
                 ApplyLightSet(0);

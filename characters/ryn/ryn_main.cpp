@@ -4,6 +4,7 @@
 
 #include "characters/ryn/ryn_local.h"
 #include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
 #include "core/input/game_input.h"
 #include "core/level_state.h"
 #include "core/load/texture_packs.h"
@@ -380,7 +381,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     State& s = StateOf(pw);
     s = State{};
     task->destructor = RynDestructor;
-    task->display = RynDisplay;
+    if (GameMode != GameModeId::Menus) task->display = RynDisplay;
     ResetWaveFieldHandle();
     // pending: ClearGraxrobHandle()
     RynStageTable();

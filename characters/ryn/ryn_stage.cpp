@@ -146,6 +146,18 @@ bool touchedByKind0(const TaskWork* tw) {
     return false;
 }
 
+// Her yaw lies within 8192 of the direction to the point.
+bool facedBy(const TaskWork* p0, const Vec3& point) {
+    Vec3 f{1.0f, 0.0f, 0.0f};
+    TaskWork yawOnly{};
+    yawOnly.rotation.y = p0->rotation.y;
+    SetupObjectMatrix(&yawOnly, &f);
+    const float dx = point.x - p0->position.x, dz = point.z - p0->position.z;
+    const float fl = std::sqrt(f.x * f.x + f.z * f.z), dl = std::sqrt(dx * dx + dz * dz);
+    if (fl == 0.0f || dl == 0.0f) return dl == 0.0f;
+    return (f.x * dx + f.z * dz) / (fl * dl) >= kvCos(8192);
+}
+
 void pickupObjectTask(Task* task) {
     TaskWork* tw = task->work;
     const TaskWork* p0 = PlayerTaskWorks[0];
@@ -154,10 +166,7 @@ void pickupObjectTask(Task* task) {
         return;
     }
     if (distance(p0->position, tw->position) >= 400.0f) return;
-    const float dx = tw->position.x - p0->position.x, dz = tw->position.z - p0->position.z;
-    const int32_t toward = land::RadiansToAngle(std::atan2(-dz, dx));
-    if (touchedByKind0(tw) && std::fabs(tw->position.y - p0->position.y) < 2.0f &&
-        AngleAbsDiff(p0->rotation.y, toward) <= 8192) {
+    if (touchedByKind0(tw) && std::fabs(tw->position.y - p0->position.y) < 2.0f && facedBy(p0, tw->position)) {
         RynPickupCandidate = task;
     }
     if (LogicPassesLeft == 0) {
@@ -186,6 +195,17 @@ struct FollowerWork {
     uint8_t hidden;
 };
 static_assert(sizeof(FollowerWork) <= sizeof(MotionWork));
+
+// The yaw whose forward direction (as SetupObjectMatrix turns it) points
+// from `from` to `to` on the ground plane.
+int32_t yawToward(const Vec3& from, const Vec3& to) {
+    TaskWork quarter{};
+    quarter.rotation.y = 16384;
+    Vec3 side{1.0f, 0.0f, 0.0f};
+    SetupObjectMatrix(&quarter, &side);
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    return land::RadiansToAngle(std::atan2(dx * side.x + dz * side.z, dx));
+}
 
 void moveToward(TaskWork* tw, const Vec3& target, float share) {
     tw->position.x += (target.x - tw->position.x) * share;
@@ -224,7 +244,7 @@ void followerTask(Task* task) {
         Vec3 above{0.0f, 7.0f, 0.0f};
         SetupObjectMatrix(p0, &above);
         const Vec3 target{p0->position.x + above.x, p0->position.y + above.y, p0->position.z + above.z};
-        const int32_t toward = land::RadiansToAngle(std::atan2(-(target.z - tw->position.z), target.x - tw->position.x));
+        const int32_t toward = yawToward(tw->position, target);
         tw->rotation.y = static_cast<int32_t>(AngleApproach(tw->rotation.y, toward, 1024));
         moveToward(tw, target, 0.1f);
     } else if (StateOf(pw).formState == 1) {
