@@ -50,7 +50,7 @@ void drawEffectSprite(const Vec3& p, int32_t frame, float alpha, float scale, ui
 void drawSmallRing(const TaskWork* tw) {
     // Twelve four-vertex fans around y, fading with the ring.
     static const float points[12] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.2f, 0.0f, 1.0f, 0.2f};
-    const uint32_t level = static_cast<uint32_t>(255.0f * tw->workFloatA * 0.031f * 32.0f) & 0xFF;
+    const uint32_t level = static_cast<uint32_t>(255.0f * tw->workFloatA * 0.031f) & 0xFF;
     const uint32_t c = 0xFF000000u | level << 16 | level << 8 | level;
     const uint32_t colours[4] = {c, c, c, c};
     const PolygonRecord fan{points, colours, nullptr, 4};
