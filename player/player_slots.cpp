@@ -202,22 +202,6 @@ int32_t GetCharacterOfPlayerTask(const Task* task) {
     return -1;
 }
 
-int32_t GetRynActionClass(int32_t slot) {
-    if (!occupied(slot)) return 0;
-    const TaskWork* tw = PlayerTaskWorks[slot];
-    if (PlayerCharacterOf(tw) != Character::Ryn) return 0;
-    if (const PlayerWork* pw = PlayerWorks[slot]) {
-        if (pw->motion.requested == 91 || pw->motion.requested == 92) return 9;
-    }
-    // Action mode -> class.
-    static constexpr struct { int8_t mode; int8_t actionClass; } kClasses[] = {
-        {11, 3}, {15, 4}, {16, 6}, {17, 1}, {18, 2}, {20, 5}, {21, 7}, {22, 8},
-    };
-    for (const auto& c : kClasses)
-        if (tw->mode == c.mode) return c.actionClass;
-    return 0;
-}
-
 uint32_t CountPlayers() {
     uint32_t n = 0;
     for (TaskWork* tw : PlayerTaskWorks) n += tw != nullptr;

@@ -152,9 +152,6 @@ Task* GetPlayerTask(int32_t slot);
 PlayerWork* GetPlayerWork(int32_t slot);
 uint32_t GetPlayerCharacter(int32_t slot);
 int32_t GetCharacterOfPlayerTask(const Task* task);
-// The class of Ryn's current action in the slot (the stage objects and the
-// villain's machines test it); 0 for an empty slot or another character.
-int32_t GetRynActionClass(int32_t slot);
 uint32_t CountPlayers();
 uint32_t GetPlayerForwardSpeed(int32_t slot, float* out);
 uint32_t IsPlayerOnObject(int32_t slot, const Task* object);

@@ -2,6 +2,7 @@
 #include "characters/frame/character_frame.h"
 
 #include "characters/q702/q702.h"
+#include "characters/ryn/ryn.h"
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
 
@@ -40,7 +41,7 @@ CharacterMainRow CharacterMainTable[kCharacterMainRows] = {
     {ZibexMain, nullptr, kNoSelectActions, kZibexSelectBlends},
     {TorvyMain, nullptr, kNoSelectActions, kTorvySelectBlends},
     {nullptr, nullptr, kNoSelectActions, kBrakklodSelectBlends},
-    {nullptr, nullptr, kNoSelectActions, kRynSelectBlends},
+    {RynMain, nullptr, kNoSelectActions, kRynSelectBlends},
     {nullptr, nullptr, kNoSelectActions, kGubSelectBlends},
     {Q702Main, nullptr, kNoSelectActions, kQ702SelectBlends},
     {nullptr, nullptr, kNoSelectActions, nullptr},

@@ -198,8 +198,20 @@ void BindCharacterTables() {
     standardRows({BrakklodMotionTable, 115, "___BRAKKLOD_ACTIONS", 73, {100, 101, 102}, {114}, {39, 40}, 36,
                   &CharacterProgramActions[1]},
                  {}, 0.2f, 0.5f);
-    standardRows({RynMotionTable, 102, "___RYN_ACTIONS", 78, {}, {}, {}, 76, &CharacterProgramActions[2]}, {}, 0.2f,
-                 0.25f);
+    // Her bounce, form change, swing, spin, running smash and airborne swing
+    // play as chains of once-through motions.
+    constexpr int8_t once = kMotionOnceThenNext;
+    standardRows({RynMotionTable, 102, "___RYN_ACTIONS", 78, {}, {}, {}, 76, &CharacterProgramActions[2]},
+                 {{30, kNone, once, 31, 0.25f, 1.0f}, {31, kNone, once, 0, 0.25f, 1.0f},
+                  {38, kNone, once, 0, 0.25f, 1.0f}, {41, kNone, kMotionOnceHold, kSame, 0.25f, 1.0f},
+                  {85, kNone, once, 86, 0.25f, 1.0f}, {86, kNone, once, 87, 0.25f, 1.0f},
+                  {87, kNone, once, 0, 0.25f, 1.0f}, {88, kNone, once, 89, 0.25f, 1.0f},
+                  {89, kNone, kMotionLoopSpeedA, kSame, 0.25f, 1.0f}, {90, kNone, kMotionLoopSpeedA, kSame, 0.25f, 1.0f},
+                  {93, kNone, once, 94, 0.25f, 1.0f}, {94, kNone, once, 95, 0.25f, 1.0f},
+                  {95, kNone, once, 96, 0.25f, 1.0f}, {96, kNone, once, 97, 0.25f, 1.0f},
+                  {97, kNone, once, 98, 0.25f, 1.0f}, {98, kNone, once, 0, 0.25f, 1.0f},
+                  {99, kNone, once, 100, 0.25f, 1.0f}, {101, kNone, once, 0, 0.25f, 1.0f}},
+                 0.2f, 0.25f);
     fillMotionTable({GubMotionTable, 105, "___GUB_ACTIONS", 73, {}, {}, {50, 51, 52, 53, 54, 77, 79, 81, 82, 83, 84, 85},
                      96, &CharacterProgramActions[4]},
                     {

@@ -2,6 +2,7 @@
 
 #include "characters/q702/q702.h"
 #include "characters/race/race.h"
+#include "characters/ryn/ryn.h"
 #include "characters/torvy/partner.h"
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
@@ -110,9 +111,8 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
     case 3:
         // pending: BrakklodMain()
         break;
-    case 5:
-        // pending: RynMain()
-        break;
+    case Character::Ryn:
+        return RynMain;
     case Character::Q702:
         return Q702Main;
     case 7:

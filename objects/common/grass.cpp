@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/ryn/ryn.h"
 #include "core/draw/drawing.h"
 #include "core/game_random.h"
 #include "core/flow/main_loop.h"

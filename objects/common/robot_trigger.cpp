@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bosses/graxrob_services.h"
+#include "characters/ryn/ryn.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/range_out.h"
@@ -122,7 +123,7 @@ void RobotTriggerExec(Task* task) {
     }
     case kTriggerEscapeWhilePlayer:
         SetGraxrobEscapeFlag();
-        // pending: SetRynFlag4()
+        SetRynFlag4();
         break;
     case kTriggerKeepRobotOut: {
         const Vec3 way = RobotTriggerWayOut(tw, &point, margin);

@@ -10,13 +10,17 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy | --q702]
+//     kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy | --q702 | --ryn]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
 // fails when he does not, or sinks below the floor. With --enemy he runs to
 // the hover robot asleep behind the start and homes in on it, and the run
 // fails unless it breaks and he captures the creature it sets free.
+// With --ryn she is the stage's player: she balances (the run stands in for
+// a stage's balance spot), swings and starts her spin by circling the stick,
+// and takes her second form from a pickup object the run places before her;
+// the run fails when she does not.
 // FOLDER is the working folder whose SYSTEM is the data kit. With --draw the
 // run draws into the OpenGL device of a 640 x 480 window and presents every
 // step, so that ZX_SHOT saves chosen frames; otherwise it draws into the
@@ -48,6 +52,8 @@
 #include "core/flow/story/story_state.h"
 #include "characters/effects/time_bonus.h"
 #include "characters/q702/q702.h"
+#include "characters/ryn/ryn.h"
+#include "characters/ryn/ryn_local.h"
 #include "characters/torvy/partner.h"
 #include "frontend/menus/menus.h"
 #include "core/message/fonts.h"
@@ -92,6 +98,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_table.h"
+#include "player/player_move_steps.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "support/fresh_game.h"
@@ -676,7 +683,7 @@ struct ZibexKeySpan {
     int from, to;   // passes [from, to)
     uint8_t usage;
 };
-constexpr uint8_t kKeyDown = 0x51, kKeyRight = 0x4F, kKeySpace = 0x2C;
+constexpr uint8_t kKeyDown = 0x51, kKeyRight = 0x4F, kKeySpace = 0x2C, kKeyUp = 0x52;
 constexpr ZibexKeySpan kZibexScript[] = {
     {30, 200, kKeyDown},   {30, 200, kKeyRight},  {90, 96, kKeySpace},   {102, 106, kKeySpace},
     {250, 256, kKeySpace}, {262, 265, kKeySpace},
@@ -708,6 +715,29 @@ struct Q702Seen {
     const Task* lastPopup = nullptr;
 };
 Q702Seen q702Seen;
+// Ryn's run: at pass 30 she is on a balance spot; jump gets her off. Attack
+// pressed and held swings; with the attachment upgrade the swing turns into
+// her spin's wind-up, and the stick circled one way (one of the eight
+// directions a pass) starts the spin. Letting attack go ends it. A pickup
+// object is placed before her at pass 330; attack takes her second form, and
+// attack again leaves it.
+constexpr uint8_t kKeyLeft = 0x50;
+constexpr ZibexKeySpan kRynScript[] = {
+    {60, 63, kKeySpace}, {120, 300, kKeyZ}, {333, 336, kKeyZ}, {420, 423, kKeyZ},
+};
+constexpr int kRynBalanceAt = 30, kRynCircleFrom = 180, kRynCircleTo = 300, kRynPickupAt = 330;
+// The eight stick directions in turn: right, right+down, down, ...
+constexpr uint8_t kCircle[8][2] = {{kKeyRight, 0}, {kKeyRight, kKeyDown}, {kKeyDown, 0}, {kKeyDown, kKeyLeft},
+                                   {kKeyLeft, 0},  {kKeyLeft, kKeyUp},    {kKeyUp, 0},   {kKeyUp, kKeyRight}};
+bool rynRun = false;
+struct RynSeen {
+    int balanced = 0;      // passes in mode 16
+    int swingSphere = 0;   // passes with the weapon's attack sphere on
+    int spun = 0;          // passes in motion 90
+    int formChange = 0;    // passes in mode 17
+    int formPasses = 0;    // passes in her second form
+    int pickupPlaced = 0;
+} rynSeen;
 
 // The partner seen from pass 120 on, when he has had time to catch up.
 struct PartnerSeen {
@@ -724,7 +754,6 @@ PartnerSeen partnerSeen;
 // With --enemy: he runs toward the robot that sleeps behind the start, jumps,
 // homes in on it and then stands while the creature it sets free drifts to
 // him in its bubble.
-constexpr uint8_t kKeyUp = 0x52;
 constexpr ZibexKeySpan kEnemyScript[] = {{30, 110, kKeyUp}, {110, 132, kKeySpace}, {135, 138, kKeySpace}};
 bool enemyRun = false;
 struct EnemySeen {
@@ -743,12 +772,74 @@ struct ZibexSeen {
 };
 ZibexSeen zibexSeen;
 
+void DriveRyn(host::input::ScriptedBackend& keys) {
+    const int p = zibexSeen.passes;
+    for (const ZibexKeySpan& k : kRynScript) {
+        if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
+    }
+    if (p >= kRynCircleFrom && p < kRynCircleTo) {
+        for (uint8_t key : kCircle[(p - kRynCircleFrom) % 8])
+            if (key) keys.setKey(key, true);
+    }
+    PlayerWork* pw = PlayerWorks[0];
+    TaskWork* tw = PlayerTaskWorks[0];
+    if (pw == nullptr || tw == nullptr) return;
+    // Her spin needs the attachment upgrade, as a saved game's progress gives it.
+    if (p < kRynBalanceAt) pw->upgradeBits |= ryn::kAttachmentUpgrade;
+    if (p == kRynBalanceAt) ryn::StateOf(pw).frameRequests |= ryn::kBalanceReached;
+    if (p == kRynPickupAt) {
+        Vec3 ahead{4.0f, 0.0f, 0.0f};
+        SetupObjectMatrix(tw, &ahead);
+        const Vec3 at{tw->position.x + ahead.x, tw->position.y, tw->position.z + ahead.z};
+        rynSeen.pickupPlaced = static_cast<int>(SpawnRynEffectAt(&at));
+    }
+}
+
+void WatchRyn() {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    PlayerWork* pw = PlayerWorks[0];
+    if (tw == nullptr || pw == nullptr) return;
+    rynSeen.balanced += tw->mode == ryn::kBalance ? 1 : 0;
+    const CollisionInfo* c = tw->collision;
+    rynSeen.swingSphere += c && c->entryCount > 1 && !(c->entries[1].flags & kEntryDisabled) ? 1 : 0;
+    rynSeen.spun += pw->motion.requested == 90 ? 1 : 0;
+    rynSeen.formChange += tw->mode == ryn::kTakeForm ? 1 : 0;
+    rynSeen.formPasses += ryn::StateOf(pw).formState == 1 ? 1 : 0;
+    if (zibexSeen.passes % 40 == 0) {
+        std::printf("kit ryn: pass %d position %.1f %.1f %.1f mode %d motion %d\n", zibexSeen.passes,
+                    tw->position.x, tw->position.y, tw->position.z, tw->mode, pw->motion.requested);
+    }
+}
+
+int ReportRyn() {
+    std::printf("ryn: %d passes, balanced %d, attack sphere %d, spun %d, form change %d, in form %d; height %.1f "
+                "to %.1f\n",
+                zibexSeen.passes, rynSeen.balanced, rynSeen.swingSphere, rynSeen.spun, rynSeen.formChange,
+                rynSeen.formPasses, zibexSeen.lowest, zibexSeen.highest);
+    if (PlayerCharacterOf(PlayerTaskWorks[0]) != Character::Ryn) Fault("the stage's player is not Ryn");
+    if (zibexSeen.passes < kZibexPasses) Fault("Ryn ran only " + std::to_string(zibexSeen.passes) + " passes");
+    if (rynSeen.balanced < 10) Fault("Ryn balanced for only " + std::to_string(rynSeen.balanced) + " passes");
+    if (rynSeen.swingSphere == 0) Fault("Ryn's swing never had its attack sphere");
+    if (rynSeen.spun < 10) Fault("Ryn's spin lasted only " + std::to_string(rynSeen.spun) + " passes");
+    if (rynSeen.pickupPlaced != 1) Fault("the pickup object could not be placed");
+    if (rynSeen.formChange == 0) Fault("Ryn never took the pickup object");
+    if (rynSeen.formPasses == 0) Fault("Ryn never was in her second form");
+    if (zibexSeen.lowest < -1.0f) Fault("Ryn sank below the floor, to " + std::to_string(zibexSeen.lowest));
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
 void DriveZibex(host::input::ScriptedBackend& keys) {
     const int p = zibexSeen.passes;
     if (q702Run) {
         for (const ZibexKeySpan& k : kQ702Script) {
             if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
         }
+        return;
+    }
+    if (rynRun) {
+        DriveRyn(keys);
         return;
     }
     if (torvyRun) {
@@ -866,6 +957,7 @@ void WatchZibex() {
     if (enemySeen.brokenAt < 0 && EnemyBonus >= 10) enemySeen.brokenAt = zibexSeen.passes;
     if (enemySeen.capturedAt < 0 && GetPickupCount() > 0) enemySeen.capturedAt = zibexSeen.passes;
     if (q702Run) WatchQ702();
+    if (rynRun) WatchRyn();
     if (torvyRun && zibexSeen.passes % 40 == 0) {
         std::printf("kit torvy: pass %d position %.1f %.1f %.1f mode %d\n", zibexSeen.passes, tw->position.x,
                     tw->position.y, tw->position.z, tw->mode);
@@ -922,6 +1014,7 @@ int ReportZibex() {
     if (enemyRun) return ReportEnemy();
     if (torvyRun) return ReportTorvy();
     if (q702Run) return ReportQ702();
+    if (rynRun) return ReportRyn();
     if (partnerRun) ReportPartner();
     const int* m = zibexSeen.modePasses;
     std::printf("zibex: %d passes, stand %d, run %d, ball jump %d, homing %d, fall %d; height %.1f to %.1f, "
@@ -965,6 +1058,7 @@ int Run(bool draw, bool zibex) {
     SetUpGame(draw ? nullptr : &recording);
     if (torvyRun) SetCurrentCharacter(Character::Torvy);
     if (q702Run) SetCurrentCharacter(Character::Q702);
+    if (rynRun) SetCurrentCharacter(Character::Ryn);
     // The menus' play kind that lets the partner into the first stage.
     if (partnerRun) PlayKindByte = 1;
     // The main loop's drawing state: the late-draw queue (sprites, 2D
@@ -1136,12 +1230,15 @@ int main(int argc, char** argv) {
         } else if (a == "--q702") {
             zibex = true;
             q702Run = true;
+        } else if (a == "--ryn") {
+            zibex = true;
+            rynRun = true;
         } else {
             argc = 0;
         }
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy | --q702]   (the "
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy | --q702 | --ryn]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }

@@ -303,7 +303,7 @@ class Source:
             self.character(prefix)
             count = shapes.CHARACTER_NODES[prefix]
             low = prefix.lower()
-            frames, amplitude = shapes.motion_shape(k)
+            frames, amplitude = shapes.motion_shape(k, prefix)
             swings = shapes.swings(prefix)
             records = []
             lists = []

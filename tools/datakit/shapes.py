@@ -389,9 +389,15 @@ def swing_keys(frames, amplitude, sign):
     return keys
 
 
-def motion_shape(k):
+# Motions whose frames a character's code steps by hand: their length is the
+# code's (Ryn's path hang cycles frames 0-31 of motion 72).
+MOTION_FRAMES = {"RYN": {72: 32}}
+
+
+def motion_shape(k, prefix=None):
     """Frame count and swing amplitude (16-bit angle units) of motion k."""
-    return 24 + 2 * (k % 16), 0x0800 + 0x100 * ((k // 16) % 8)
+    frames = MOTION_FRAMES.get(prefix, {}).get(k, 24 + 2 * (k % 16))
+    return frames, 0x0800 + 0x100 * ((k // 16) % 8)
 
 
 # ---- the course ------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/work.h"
+#include "characters/ryn/ryn.h"
 #include "player/player_slots.h"
 
 namespace {
