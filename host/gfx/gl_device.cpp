@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/env.h"
 #include "host/gfx/gl_shaders.h"
 #include "host/shot.h"
 #include "host/trace.h"
@@ -846,14 +847,19 @@ bool GlDevice::present() {
     flush();
     saveShotIfAsked();
     Gl& g = *gl_;
-    int ww = 0, wh = 0;
-    SDL_GL_GetDrawableSize(window_, &ww, &wh);
-    g.send(glBindFramebuffer, GLenum(GL_READ_FRAMEBUFFER), g.fbo);
-    g.send(glBindFramebuffer, GLenum(GL_DRAW_FRAMEBUFFER), 0u);
-    g.send(glBlitFramebuffer, 0, 0, GLint(width_), GLint(height_), 0, 0, ww, wh, GLbitfield(GL_COLOR_BUFFER_BIT),
-           GLenum((ww == GLint(width_) && wh == GLint(height_)) ? GL_NEAREST : GL_LINEAR));
-    SDL_GL_SwapWindow(window_);
-    g.send(glBindFramebuffer, GLenum(GL_FRAMEBUFFER), g.fbo);
+    // A headless window is never seen: the frame stays in the back buffer,
+    // where saved frames and readPixels find it, and the copy to the window
+    // (a full-screen pass on a software driver) is left out.
+    if (!env::headless()) {
+        int ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(window_, &ww, &wh);
+        g.send(glBindFramebuffer, GLenum(GL_READ_FRAMEBUFFER), g.fbo);
+        g.send(glBindFramebuffer, GLenum(GL_DRAW_FRAMEBUFFER), 0u);
+        g.send(glBlitFramebuffer, 0, 0, GLint(width_), GLint(height_), 0, 0, ww, wh, GLbitfield(GL_COLOR_BUFFER_BIT),
+               GLenum((ww == GLint(width_) && wh == GLint(height_)) ? GL_NEAREST : GL_LINEAR));
+        SDL_GL_SwapWindow(window_);
+        g.send(glBindFramebuffer, GLenum(GL_FRAMEBUFFER), g.fbo);
+    }
 
     last_ = current_;
     if (trace::enabled())

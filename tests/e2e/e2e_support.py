@@ -72,11 +72,17 @@ def fresh_kit_run(work):
     return kit, run
 
 
-def run_program(program, folder, frames, shots, input_script=None, timeout=240, audio="memory"):
+def run_program(program, folder, frames, shots, input_script=None, timeout=240, audio="memory", graphics=None):
     """Runs the program headless on the fixed clock in `folder`, its sound
-    to `audio` (a ZX_AUDIO value); returns its standard error. The software GL driver keeps objects it never frees once
-    it is unloaded at exit; leak checking is the unit tests' job, not this one's."""
+    to `audio` (a ZX_AUDIO value), its drawing to `graphics` (a ZX_GFX value;
+    "recording" for a run that reads no pictures: the software GL driver's
+    rasterising is most of a run's time); returns its standard error. The
+    software GL driver keeps objects it never frees once it is unloaded at
+    exit; leak checking is the unit tests' job, not this one's."""
     env = dict(os.environ)
+    if graphics is not None:
+        check(not shots, "a run that saves frames must draw them")
+        env["ZX_GFX"] = graphics
     asan = env.get("ASAN_OPTIONS", "")
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy", "ZX_AUDIO": audio,
                 "ZX_HEADLESS": "1", "ZX_FRAMES": str(frames), "ZX_CLOCK": "fixed", "ZX_TRACE": "trace.txt",
