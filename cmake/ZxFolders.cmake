@@ -20,5 +20,16 @@ function(zx_add_folder_library folder)
   target_include_directories(zx_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(zx_${folder} PUBLIC zx_thirdparty)
   zx_warnings(zx_${folder})
+  if(ZX_FOLDER_PCH)
+    # The standard headers most sources read, parsed once per folder
+    # rather than once per source: it about halves a source's compile.
+    target_precompile_headers(zx_${folder} PRIVATE
+      <cstdint> <cstring> <cmath> <cstdio> <cstdlib> <algorithm> <array> <functional> <map> <memory>
+      <string> <vector>)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # Without its timestamp clang's header is cacheable by ccache.
+      target_compile_options(zx_${folder} PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+  endif()
   set(ZX_FOLDER_TARGETS ${ZX_FOLDER_TARGETS} zx_${folder} PARENT_SCOPE)
 endfunction()

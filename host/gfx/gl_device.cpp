@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/env.h"
 #include "host/gfx/gl_shaders.h"
 #include "host/shot.h"
 #include "host/trace.h"
@@ -407,6 +408,7 @@ bool GlDevice::init(SDL_Window* window, uint32_t w, uint32_t h) {
     }
     viewport_ = {0, 0, w, h, 0.0f, 1.0f};
     caps_.maxTextureWidth = caps_.maxTextureHeight = 2048;
+    keepUnseenFrames_ = !env::headless();
     invalidateStateCache();
     return glGetError() == GL_NO_ERROR;
 }
@@ -768,11 +770,23 @@ void GlDevice::flush() {
                    reinterpret_cast<const void*>(p.indexOffset), p.first);
         else
             g.send(glDrawArrays, p.mode, p.first, p.count);
-        ++current_.draws;
     }
+    current_.draws += g.queue.size() - heldDraws_;
+    heldDraws_ = 0;
     g.queue.clear();
     g.staging.clear();
     g.valueCopies.clear();
+}
+
+void GlDevice::dropHeldFrame() {
+    Gl& g = *gl_;
+    g.queue.clear();
+    g.staging.clear();
+    g.valueCopies.clear();
+    heldDraws_ = 0;
+    // The dropped draws carried state values OpenGL never got: the next
+    // draw sends them all.
+    g.sendAllValues = true;
 }
 
 void GlDevice::finish() {
@@ -813,6 +827,14 @@ void GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
 void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     if (!gl_) return;
     makeCurrent();
+    // A clear of the whole back buffer's colour and depth, before anything
+    // else was drawn after the last present, hides the held frame entirely
+    // (draws use no stencil).
+    const bool whole = viewport_.x == 0 && viewport_.y == 0 && viewport_.width == width_ &&
+                       viewport_.height == height_;
+    if (heldDraws_ != 0 && heldDraws_ == gl_->queue.size() && whole &&
+        (flags & (clearflag::Target | clearflag::ZBuffer)) == (clearflag::Target | clearflag::ZBuffer))
+        dropHeldFrame();
     flush();
     Gl& g = *gl_;
     // A clear covers the viewport.
@@ -843,17 +865,31 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
 bool GlDevice::present() {
     if (!gl_) return false;
     makeCurrent();
-    flush();
-    saveShotIfAsked();
     Gl& g = *gl_;
-    int ww = 0, wh = 0;
-    SDL_GL_GetDrawableSize(window_, &ww, &wh);
-    g.send(glBindFramebuffer, GLenum(GL_READ_FRAMEBUFFER), g.fbo);
-    g.send(glBindFramebuffer, GLenum(GL_DRAW_FRAMEBUFFER), 0u);
-    g.send(glBlitFramebuffer, 0, 0, GLint(width_), GLint(height_), 0, 0, ww, wh, GLbitfield(GL_COLOR_BUFFER_BIT),
-           GLenum((ww == GLint(width_) && wh == GLint(height_)) ? GL_NEAREST : GL_LINEAR));
-    SDL_GL_SwapWindow(window_);
-    g.send(glBindFramebuffer, GLenum(GL_FRAMEBUFFER), g.fbo);
+    if (keepUnseenFrames_ || shot::wanted(current_.frame + 1)) {
+        flush();
+        saveShotIfAsked();
+    } else {
+        // A headless frame nobody saves is held unrasterised: the next
+        // frame's clear drops it when it hides all of it, and anything else
+        // (a draw, a texture change, reading the pixels) sends it first.
+        // Its draws count in this frame.
+        current_.draws += g.queue.size() - heldDraws_;
+        heldDraws_ = g.queue.size();
+    }
+    // A headless window is never seen: the frame stays in the back buffer,
+    // where saved frames and readPixels find it, and the copy to the window
+    // (a full-screen pass on a software driver) is left out.
+    if (!env::headless()) {
+        int ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(window_, &ww, &wh);
+        g.send(glBindFramebuffer, GLenum(GL_READ_FRAMEBUFFER), g.fbo);
+        g.send(glBindFramebuffer, GLenum(GL_DRAW_FRAMEBUFFER), 0u);
+        g.send(glBlitFramebuffer, 0, 0, GLint(width_), GLint(height_), 0, 0, ww, wh, GLbitfield(GL_COLOR_BUFFER_BIT),
+               GLenum((ww == GLint(width_) && wh == GLint(height_)) ? GL_NEAREST : GL_LINEAR));
+        SDL_GL_SwapWindow(window_);
+        g.send(glBindFramebuffer, GLenum(GL_FRAMEBUFFER), g.fbo);
+    }
 
     last_ = current_;
     if (trace::enabled())

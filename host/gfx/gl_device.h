@@ -72,6 +72,11 @@ public:
     // Forget what OpenGL is believed to hold, so the next draw sends it all;
     // for code that touched this context behind the device's back.
     void invalidateStateCache();
+    // Off (the default of a headless window, whose frames nobody sees but
+    // the saved ones): a presented frame that is not saved is held, and
+    // dropped without being rasterised when the next frame's first act is
+    // to clear all of it. What any pixel read shows stays the same.
+    void setKeepUnseenFrames(bool on) { keepUnseenFrames_ = on; }
 
     struct Gl; // OpenGL objects, the shadow of their state and the draw queue
 
@@ -86,6 +91,8 @@ private:
     uint32_t prepareTexture(uint32_t stage);
     uint32_t samplerFor(uint32_t stage);
     void makeCurrent();
+    // Forgets the held frame's queued draws.
+    void dropHeldFrame();
     // ZX_SHOT: the back buffer of this frame to a PNG file.
     void saveShotIfAsked();
 
@@ -96,6 +103,8 @@ private:
     uint64_t drawCalls_ = 0, triangles_ = 0;
     FrameStats current_, last_;
     bool caching_ = true;
+    bool keepUnseenFrames_ = true;
+    size_t heldDraws_ = 0; // queued draws of presented frames, already counted
     uint32_t dirty_ = ~0u; // state-value groups to compute again
 };
 

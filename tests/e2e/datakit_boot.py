@@ -56,7 +56,8 @@ def test(args):
     shutil.rmtree(work, ignore_errors=True)
     kit, again = work / "kit" / "SYSTEM", work / "again" / "SYSTEM"
     build_kit(kit)
-    build_kit(again)
+    # A build of its own, beside the kit the runs share when they do.
+    build_kit(again, own=True)
     differ = same_trees(kit, again)
     check(not differ, "two builds of the kit differ: %s" % differ[:10])
 

@@ -45,10 +45,43 @@ def check(condition, message):
         raise Failure(message)
 
 
-def build_kit(system):
-    """Writes the data kit into the folder `system`."""
+# The kit the end-to-end runs share: built once before them (the test
+# E2E.SharedDataKit) into this folder, as <folder>/SYSTEM and the files the
+# kit writes beside it. Writing the kit takes longer than most runs.
+SHARED_KIT = "ZX_E2E_KIT"
+
+
+def build_kit(system, own=False):
+    """Writes the data kit into the folder `system`, or, when the runs share
+    a kit (SHARED_KIT) and `own` is not asked for, links `system` and its
+    siblings (the kit's saves) to the shared one. A run only reads its kit;
+    a test of the kit itself asks for its own."""
+    system = Path(system)
+    shared = os.environ.get(SHARED_KIT)
+    if shared and not own:
+        shared = Path(shared).resolve()
+        check((shared / "SYSTEM").is_dir(), "the shared kit %s has no SYSTEM folder" % shared)
+        system.parent.mkdir(parents=True, exist_ok=True)
+        for entry in shared.iterdir():
+            link = system.parent / entry.name
+            if link.is_symlink() or link.is_file():
+                link.unlink()
+            elif link.exists():
+                shutil.rmtree(link)
+            link.symlink_to(shared / entry.name, target_is_directory=entry.is_dir())
+        if system.name != "SYSTEM":
+            system.symlink_to(shared / "SYSTEM", target_is_directory=True)
+        return
     result = subprocess.run([sys.executable, str(DATAKIT), "--quiet", str(system)], capture_output=True, text=True)
     check(result.returncode == 0, "the data kit failed: " + result.stderr)
+
+
+def build_shared_kit(args):
+    """The shared kit, written afresh into the folder args[0]."""
+    folder = Path(args[0])
+    shutil.rmtree(folder, ignore_errors=True)
+    build_kit(folder / "SYSTEM", own=True)
+    print("PASS: the shared kit is in %s" % folder)
 
 
 def prepare_run_folder(folder, system):
@@ -72,11 +105,17 @@ def fresh_kit_run(work):
     return kit, run
 
 
-def run_program(program, folder, frames, shots, input_script=None, timeout=240, audio="memory"):
+def run_program(program, folder, frames, shots, input_script=None, timeout=240, audio="memory", graphics=None):
     """Runs the program headless on the fixed clock in `folder`, its sound
-    to `audio` (a ZX_AUDIO value); returns its standard error. The software GL driver keeps objects it never frees once
-    it is unloaded at exit; leak checking is the unit tests' job, not this one's."""
+    to `audio` (a ZX_AUDIO value), its drawing to `graphics` (a ZX_GFX value;
+    "recording" for a run that reads no pictures: the software GL driver's
+    rasterising is most of a run's time); returns its standard error. The
+    software GL driver keeps objects it never frees once it is unloaded at
+    exit; leak checking is the unit tests' job, not this one's."""
     env = dict(os.environ)
+    if graphics is not None:
+        check(not shots, "a run that saves frames must draw them")
+        env["ZX_GFX"] = graphics
     asan = env.get("ASAN_OPTIONS", "")
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy", "ZX_AUDIO": audio,
                 "ZX_HEADLESS": "1", "ZX_FRAMES": str(frames), "ZX_CLOCK": "fixed", "ZX_TRACE": "trace.txt",
@@ -170,8 +209,14 @@ def project(stdout, frame, point):
 
 
 def main(body):
+    """Runs body(arguments); a Failure is the test's failure."""
     try:
         body(sys.argv[1:])
     except Failure as failure:
         print("FAIL: %s" % failure)
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    # e2e_support.py FOLDER: writes the shared kit.
+    main(build_shared_kit)

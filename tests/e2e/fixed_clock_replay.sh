@@ -14,7 +14,14 @@ work=$2
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
-python3 "$root/tools/datakit/datakit.py" --quiet "$work/kit/SYSTEM"
+# The kit the end-to-end runs share (ZX_E2E_KIT), else one of its own.
+if [[ -n ${ZX_E2E_KIT:-} ]]; then
+  [[ -d $ZX_E2E_KIT/SYSTEM ]] || { echo "FAIL: the shared kit $ZX_E2E_KIT has no SYSTEM folder"; exit 1; }
+  mkdir -p "$work/kit"
+  ln -s "$(cd "$ZX_E2E_KIT" && pwd)/SYSTEM" "$work/kit/SYSTEM"
+else
+  python3 "$root/tools/datakit/datakit.py" --quiet "$work/kit/SYSTEM"
+fi
 
 cat > "$work/input.txt" <<'SCRIPT'
 # Return pressed and released on the logo, a pad button and a stick push.

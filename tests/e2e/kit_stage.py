@@ -20,7 +20,7 @@ import sys
 from collections import Counter
 from pathlib import Path
 
-from e2e_support import DATAKIT, build_kit, check, main, near, prepare_run_folder, read_png
+from e2e_support import DATAKIT, build_kit, check, line_of, main, near, prepare_run_folder, read_png
 
 sys.path.insert(0, str(DATAKIT.parent))
 import gamefiles  # noqa: E402
@@ -33,11 +33,9 @@ import textures  # noqa: E402
 # springs, the slope and the steps ahead.
 SHOT = 210
 RING, SPRING, SAVE_POINT = 0, 1, 19  # kinds of the test stage's records
-# Frames saved while the kit's scene may play (after the route's passes),
-# one in ten; the check takes the first one its message window has been open
-# on for WINDOW_OPEN frames (the window opens over ten frames and its line
-# fades in over ten more).
-EVENT_SHOTS = range(1600, 3000, 10)
+# The frame of the kit's scene that is checked: the run saves the one its
+# message window has been open on for WINDOW_OPEN frames (the window opens
+# over ten frames and its line fades in over ten more).
 WINDOW_OPEN = 30
 # The event message window: a panel of half-transparent black over the
 # screen's width from y = 380 to 440, the line in white on it.
@@ -100,8 +98,10 @@ def check_message_window(run, stdout):
                 None)
     check(line is not None, "the run printed no message window frame:\n" + stdout)
     opened = int(line.split()[-1])
-    frame = next((f for f in EVENT_SHOTS if f >= opened + WINDOW_OPEN), None)
-    check(opened > 0 and frame is not None, "the message window was drawn from frame %d" % opened)
+    check(opened > 0, "the message window was drawn from frame %d" % opened)
+    saved = line_of(stdout, "kit event: saved frame ")
+    frame = int(saved[-1])
+    check(frame == opened + WINDOW_OPEN, "the run saved frame %d of a window opened on frame %d" % (frame, opened))
     _, _, rows = read_png(run / ("frame-%06d.png" % frame))
     darkened = [tuple(round(c * (255 - PANEL_ALPHA) / 255) for c in shapes.rgb(colour))
                 for pair in shapes.SURFACE_COLOURS.values() for colour in pair] + [(0, 0, 0)]
@@ -156,10 +156,10 @@ def test(args):
     # unloaded at exit; leak checking is the unit tests' job.
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
                 "ZX_HEADLESS": "1", "ZX_AUDIO": "memory",
-                "ZX_SHOT": ",".join(str(f) for f in sorted({CARD_SHOT, FEWER_RINGS_SHOT, HUD_SHOT, SHOT} | set(EVENT_SHOTS))),
+                "ZX_SHOT": ",".join(str(f) for f in sorted({CARD_SHOT, FEWER_RINGS_SHOT, HUD_SHOT, SHOT})),
                 "ZX_SHOT_DIR": str(run.resolve()),
                 "XDG_RUNTIME_DIR": str(run.resolve()), "ZX_TRACE": str(trace)})
-    result = subprocess.run([str(program), str(run), "--draw"], env=env, capture_output=True, text=True, timeout=560)
+    result = subprocess.run([str(program), str(run), "--draw", "--event-shot", str(WINDOW_OPEN)], env=env, capture_output=True, text=True, timeout=560)
     print(result.stdout, end="")
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
                                                                     result.stderr[-4000:]))

@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy | --q702 | --ryn]
+//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --enemy | --q702 | --ryn]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -24,7 +24,8 @@
 // FOLDER is the working folder whose SYSTEM is the data kit. With --draw the
 // run draws into the OpenGL device of a 640 x 480 window and presents every
 // step, so that ZX_SHOT saves chosen frames; otherwise it draws into the
-// recording device.
+// recording device. --event-shot N saves the frame N steps after the kit's
+// scene first shows its message window too, and prints its number.
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,7 @@
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
 #include "host/input/input.h"
+#include "host/shot.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
 #include "objects/common/pickup_queue.h"
@@ -589,7 +591,22 @@ struct Frames {
     int presented = 0;
     std::set<int> shownFrames; // the saved frames, whose views the run prints
     int windowsDrawn = 0; // message windows the last frame drew
+    int eventShot = 0;    // the frame saved for the scene's message window (0: none)
 };
+
+// --event-shot: steps after the scene's message window first shows (0: no
+// frame saved for it).
+int eventShotAfter = 0;
+
+// The frame just presented, as ZX_SHOT would save it.
+void SaveFrame(int frame) {
+    host::gfx::Device* device = kvGetDevice();
+    const uint32_t w = kvDeviceSetup.backBufferWidth, h = kvDeviceSetup.backBufferHeight;
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    if (!device->readPixels(0, 0, w, h, pixels.data()) ||
+        !host::shot::writePng(host::shot::pathFor(static_cast<uint64_t>(frame)), pixels.data(), w, h))
+        Fault("frame " + std::to_string(frame) + " could not be saved");
+}
 
 void StepGame(Frames& frames) {
     if (!frames.draw) {
@@ -617,6 +634,7 @@ void StepGame(Frames& frames) {
     kvEndScene();
     kvPresent();
     if (frames.shownFrames.count(++frames.presented) != 0) PrintView(frames.presented, view, projection);
+    if (frames.presented == frames.eventShot) SaveFrame(frames.presented);
     kvClear();
     kvBeginScene();
 }
@@ -636,11 +654,18 @@ int PlayKitEvent(host::input::ScopedScriptedInput& input, Frames& frames) {
         UpdateInput();
         StepGame(frames);
         if (IsEventRunning()) running = true;
-        if (frames.windowsDrawn > 0 && windowFrom == 0) windowFrom = frames.presented;
+        if (frames.windowsDrawn > 0 && windowFrom == 0) {
+            windowFrom = frames.presented;
+            if (eventShotAfter > 0) frames.eventShot = windowFrom + eventShotAfter;
+        }
     }
     // The frame the scene's message window was first drawn on, for the
     // saved frames that show it.
     if (frames.draw) std::printf("kit event: message window from frame %d\n", windowFrom);
+    if (frames.eventShot != 0) {
+        if (frames.presented < frames.eventShot) Fault("the scene ended before its frame was saved");
+        std::printf("kit event: saved frame %d\n", frames.eventShot);
+    }
     if (!running) Fault("the kit's event never registered as running");
     if (EV_IsThreadActive()) Fault("the kit's event did not end in " + std::to_string(kEventStepLimit) + " steps");
     if (GetEventSeenFlag(kKitEventNumber) != 1) Fault("the kit's event was not marked seen");
@@ -1233,12 +1258,15 @@ int main(int argc, char** argv) {
         } else if (a == "--ryn") {
             zibex = true;
             rynRun = true;
+        } else if (a == "--event-shot" && i + 1 < argc) {
+            eventShotAfter = std::atoi(argv[++i]);
         } else {
             argc = 0;
         }
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw] [--zibex [--partner] | --torvy | --enemy | --q702 | --ryn]   (the "
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | "
+                             "--enemy | --q702 | --ryn]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }

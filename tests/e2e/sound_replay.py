@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
-"""Scripted runs that reach music and a voice, each made twice on the fixed
-clock with the same input script: both runs of a script must write the same
-sound (the WAV output) byte for byte, and the sound must carry what the run
-reached, at the time the trace says it started.
+"""A scripted run that reaches music and a voice, made twice on the fixed
+clock with the same input script: both runs must write the same trace and
+the same sound (the WAV output) byte for byte, and the sound must carry what
+the run reached, at the time the trace says it started.
 
-- The stage run: from the title through the stage select (its two buttons
-  held, one entry down, confirm) into Tidemarl with Zibex, whose act music
-  (track 28, the kit's TRACK028 tone) starts ten frames into the stage and
-  plays to the end of the run, absent before.
-- The field run: the stage select's first Vellgrove entry with Zibex, who
-  stands idle until he calls out (voice 390, the kit's 0390 tone), heard
-  for its length from the voice's frame on.
+The route: from the title through the stage select (its two buttons held,
+one entry down, confirm) into Tidemarl with Zibex, whose act music (track
+28, the kit's TRACK028 tone) starts ten frames into the stage and plays to
+the end of the run, absent before; Zibex stands idle until he calls out
+(voice 390, the kit's 0390 tone), heard for its length from the voice's
+frame on, over the music, which plays on under it.
 
 The tones are told apart by their pitch, so a wrong file or a wrong decoding
-rate fails as surely as silence.
+rate fails as surely as silence. Nothing here reads a picture: the runs draw
+into the recording device, which keeps the game's drawing but rasterises
+nothing.
 
 Usage: sound_replay.py PROGRAM WORK_FOLDER
 """
@@ -35,25 +36,20 @@ import music  # noqa: E402
 MUSIC_TRACK, VOICE = 28, 390
 # The voice files of the kit's Japanese voices, the settings' language.
 VOICE_PITCH, VOICE_SECONDS = 990, 1.5
-# Analysis windows, and how strong a tone must be in one to count as heard:
-# its share of the window's energy, and the window's loudness.
+# Analysis windows, and how loud a tone must be in one to count as heard
+# (the loudness of its own frequency, so that music still counts under a
+# louder voice).
 WINDOW = 0.1
-SHARE, LOUD = 0.5, 100.0
+LOUD = 100.0
 # How far the sound may start after the frame that asked for it.
 LATENCY = 0.5
 
 
-def script(route):
+def script():
     lines = []
     stage_select_road(lines)
-    if route == "stage":
-        lines.append("# one entry down: Tidemarl")
-        press(lines, MOVE, "Down")
-    else:
-        lines.append("# the first Vellgrove entry")
-        press(lines, MOVE, "Left")
-        for i in range(7):
-            press(lines, MOVE + 4 + 4 * i, "Up")
+    lines.append("# one entry down: Tidemarl")
+    press(lines, MOVE, "Down")
     press(lines, CONFIRM, "X")
     return "\n".join(lines) + "\n"
 
@@ -89,7 +85,7 @@ def shares(samples, rate, frequency):
 
 
 def heard(windows):
-    return [t for t, loudness, share in windows if loudness > LOUD and share > SHARE]
+    return [t for t, loudness, share in windows if loudness * math.sqrt(share) > LOUD]
 
 
 def frame_time(frame, stage_start):
@@ -110,22 +106,20 @@ def started(rows, topic, prefix):
     check(False, "no %s %s in the trace" % (topic, prefix))
 
 
-def replay(program, work, kit, route, frames):
-    """The route's script run twice; returns the first run's folder."""
-    input_script = work / (route + "-input.txt")
-    input_script.write_text(script(route))
-    folders = [work / ("%s-%d" % (route, i)) for i in (1, 2)]
+def replay(program, work, kit, frames):
+    """The script run twice; returns the first run's folder."""
+    input_script = work / "input.txt"
+    input_script.write_text(script())
+    folders = [work / ("run-%d" % i) for i in (1, 2)]
     for folder in folders:
         prepare_run_folder(folder, kit)
     with ThreadPoolExecutor(max_workers=2) as pool:
-        for result in [pool.submit(run_program, program, f, frames, [], input_script, 600, "wav:mix.wav")
-                       for f in folders]:
+        for result in [pool.submit(run_program, program, f, frames, [], input_script, 600, "wav:mix.wav",
+                                   "recording") for f in folders]:
             result.result()
     first, second = folders
-    check((first / "trace.txt").read_bytes() == (second / "trace.txt").read_bytes(),
-          "%s: the two traces differ" % route)
-    check((first / "mix.wav").read_bytes() == (second / "mix.wav").read_bytes(),
-          "%s: the two runs wrote different sound" % route)
+    check((first / "trace.txt").read_bytes() == (second / "trace.txt").read_bytes(), "the two traces differ")
+    check((first / "mix.wav").read_bytes() == (second / "mix.wav").read_bytes(), "the two runs wrote different sound")
     return first
 
 
@@ -157,25 +151,20 @@ def test(args):
     build_kit(kit)
     check(VOICE in media.VOICES, "the kit has no voice %d" % VOICE)
 
-    stage_frames = 1060
-    run = replay(program, work, kit, "stage", stage_frames)
+    # Zibex calls out after about thirty seconds idle on the stage.
+    frames = 1860
+    run = replay(program, work, kit, frames)
     rows = read_trace(run)
     entered = dict((name, frame) for frame, name in modes(rows))
     check("StoryStage" in entered, "the stage never started: %s" % [n for _, n in modes(rows)])
+    stage = entered["StoryStage"]
     track = started(rows, "music", "track %d SoundData\\BGM\\WMA\\%s.wma" % (MUSIC_TRACK, music.stem(MUSIC_TRACK)))
-    check(entered["StoryStage"] < track < stage_frames - 90, "track %d started at frame %d" % (MUSIC_TRACK, track))
-    check_tone(run, stage_frames, track, entered["StoryStage"], music.pitch(MUSIC_TRACK), None,
-               "track %d" % MUSIC_TRACK)
-
-    field_frames = 1900
-    run = replay(program, work, kit, "field", field_frames)
-    rows = read_trace(run)
-    entered = dict((name, frame) for frame, name in modes(rows))
-    check("StoryField" in entered, "the field never started: %s" % [n for _, n in modes(rows)])
+    check(stage < track < frames - 90, "track %d started at frame %d" % (MUSIC_TRACK, track))
     voice = started(rows, "voice", "%d SoundData\\VOICE_JP\\WMA\\%04d.wma" % (VOICE, VOICE))
-    check(voice < field_frames - 60, "voice %d started at frame %d" % (VOICE, voice))
-    check_tone(run, field_frames, voice, entered["StoryField"], VOICE_PITCH, VOICE_SECONDS, "voice %d" % VOICE)
-    print("PASS: each script sounded the same twice, with its music or voice at its time")
+    check(track < voice < frames - 60, "voice %d started at frame %d" % (VOICE, voice))
+    check_tone(run, frames, track, stage, music.pitch(MUSIC_TRACK), None, "track %d" % MUSIC_TRACK)
+    check_tone(run, frames, voice, stage, VOICE_PITCH, VOICE_SECONDS, "voice %d" % VOICE)
+    print("PASS: the script sounded the same twice, with its music and voice at their times")
 
 
 if __name__ == "__main__":

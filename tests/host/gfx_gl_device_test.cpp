@@ -360,3 +360,84 @@ TEST_F(GlDeviceTest, BufferDrawsAndBadRangesAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The first white rectangle of each case is drawn on a fresh device, in a
+// frame that is presented and not saved; what the next frame does decides
+// whether that frame is ever rasterised. Every pixel read shows what a
+// device that rasterises every frame shows.
+class HeldFrameTest : public GlDeviceTest {
+public:
+    using GlDeviceTest::dev;
+    using GlDeviceTest::drawRect;
+    void SetUp() override {
+        dev = GlDevice::create(window, kW, kH);
+        ASSERT_NE(dev, nullptr) << "no OpenGL 3.3 core context";
+        dev->setKeepUnseenFrames(false);
+        dev->setRenderState(RenderState::ZEnable, 0);
+        dev->setRenderState(RenderState::CullMode, cull::None);
+        dev->setRenderState(RenderState::Lighting, 0);
+        dev->setTextureStageState(0, TextureStageState::ColorOp, top::SelectArg2);
+        dev->setTextureStageState(0, TextureStageState::ColorArg2, ta::Diffuse);
+    }
+    void clearAll(uint32_t argb) { dev->clear(clearflag::Target | clearflag::ZBuffer, argb, 1.0f, 0); }
+};
+
+TEST_F(HeldFrameTest, AWholeClearDropsTheHeldFrameUnsent) {
+    // A clear alone, on nothing held: what it sends (once the depth mask it
+    // sets is known).
+    for (int i = 0; i < 2; ++i) {
+        clearAll(0xFF000000u);
+        ASSERT_TRUE(dev->present());
+    }
+    const uint64_t clearAlone = dev->lastFrame().glCalls;
+
+    clearAll(0xFF000000u);
+    drawRect(10, 20, 20, 30, 0xFFFFFFFFu);
+    ASSERT_TRUE(dev->present());
+    EXPECT_EQ(dev->lastFrame().draws, 1u); // held, and counted in its own frame
+    clearAll(0xFF0000FFu);
+    EXPECT_EQ(dev->currentFrame().glCalls, clearAlone) << "the held frame was sent before the clear";
+    EXPECT_EQ(dev->currentFrame().draws, 0u);
+    expectNear(pixel(15, 25), {0, 0, 255, 255}, 0);
+
+    // The dropped draw's state values never reached OpenGL: the same draw
+    // again must still come out white.
+    drawRect(10, 20, 20, 30, 0xFFFFFFFFu);
+    expectNear(pixel(15, 25), {255, 255, 255, 255}, 0);
+    expectNear(pixel(5, 5), {0, 0, 255, 255}, 0);
+}
+
+TEST_F(HeldFrameTest, WhatTheNextFrameDoesNotHideStillShows) {
+    struct Case {
+        const char* what;
+        void (*next)(HeldFrameTest&);
+        Rgba atHeldRect;
+    } cases[] = {
+        {"a draw before any clear", [](HeldFrameTest& t) { t.drawRect(40, 40, 50, 50, 0xFFFF0000u); },
+         {255, 255, 255, 255}},
+        {"a colour-only clear", [](HeldFrameTest& t) { t.dev->clear(clearflag::Target, 0xFF00FF00u, 1.0f, 0); },
+         {0, 255, 0, 255}},
+        {"a clear of part of the screen",
+         [](HeldFrameTest& t) {
+             t.dev->setViewport({32, 0, 32, 64, 0.0f, 1.0f});
+             t.clearAll(0xFF00FF00u);
+             t.dev->setViewport({0, 0, kW, kH, 0.0f, 1.0f});
+         },
+         {255, 255, 255, 255}},
+        {"a second frame presented", [](HeldFrameTest& t) { ASSERT_TRUE(t.dev->present()); },
+         {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        clearAll(0xFF000000u);
+        drawRect(10, 20, 20, 30, 0xFFFFFFFFu);
+        ASSERT_TRUE(dev->present());
+        c.next(*this);
+        expectNear(pixel(15, 25), c.atHeldRect, 0);
+        expectNear(pixel(5, 5), c.atHeldRect.r == 255 ? Rgba{0, 0, 0, 255} : c.atHeldRect, 0);
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/env.h"
 #include "host/gfx/gl_device.h"
 #include "host/trace.h"
 
@@ -438,7 +439,10 @@ TEST_F(GlStateTest, FrameCountsWhatWasSent) {
     d->flush();
     EXPECT_GE(d->currentFrame().glCalls - before, 15u);
 
-    // Present closes the frame.
+    // Present closes the frame. A shown window gets the frame copied to it;
+    // a headless one is never seen, and present sends nothing more.
+    const bool wasHeadless = host::env::headless();
+    host::env::setHeadlessForTest(false);
     uint64_t sent = d->currentFrame().glCalls, draws = d->currentFrame().draws;
     EXPECT_TRUE(d->present());
     EXPECT_EQ(d->lastFrame().frame, 0u);
@@ -446,6 +450,14 @@ TEST_F(GlStateTest, FrameCountsWhatWasSent) {
     EXPECT_GT(d->lastFrame().glCalls, sent); // present's own copy to the window
     EXPECT_EQ(d->currentFrame().frame, 1u);
     EXPECT_EQ(d->currentFrame().glCalls, 0u);
+    host::env::setHeadlessForTest(true);
+    rect(*d, 0, 0, 8, 8, 0xFFFFFFFFu);
+    d->flush();
+    sent = d->currentFrame().glCalls;
+    EXPECT_TRUE(d->present());
+    EXPECT_EQ(d->lastFrame().frame, 1u);
+    EXPECT_EQ(d->lastFrame().glCalls, sent);
+    host::env::setHeadlessForTest(wasHeadless);
     for (Texture* t : tex) t->release();
 }
 
