@@ -1,5 +1,6 @@
 #include "core/flow/stage.h"
 
+#include "characters/brakklod/brakklod.h"
 #include "characters/race/race.h"
 #include "characters/torvy/partner.h"
 #include "characters/torvy/torvy.h"
@@ -106,9 +107,8 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
         return ZibexMain;
     case Character::Torvy:
         return TorvyMain;
-    case 3:
-        // pending: BrakklodMain()
-        break;
+    case Character::Brakklod:
+        return BrakklodMain;
     case 5:
         // pending: RynMain()
         break;
@@ -227,7 +227,7 @@ void LoadStageResources() {
     StopStageTimer();
     if (GameMode == GameModeId::Trial) ResetLives();
     if (CurrentCharacter == Character::Brakklod) {
-        // pending: SetupHuntTargets()
+        SetupHuntTargets();
     } else if (CurrentCharacter == Character::Gub) {
         // pending: ResetGubFishing()
     }

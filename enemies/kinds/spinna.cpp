@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/brakklod/brakklod.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
@@ -74,7 +75,7 @@ void SpinnaSetup(Task* task, TaskWork* tw) {
     s.cruiseHeight = tw->position.y;
     EnemySetHome(tw, ew);
     tw->mode = kSpinnaActive;
-    // pending: ReportHuntTargetPosition()
+    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
     task->display = SpinnaDisplay;
 }
 
@@ -229,7 +230,7 @@ void SpinnaReturnHome(TaskWork* tw, EnemyWork* ew) {
 }
 
 void SpinnaRelease(Task* task, TaskWork* tw) {
-    // pending: CollectHuntTarget()
+    CollectHuntTarget(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
     if (GetLevelKind() == kLevelKindAction) SpawnEnemyCreature(tw->position.x, tw->position.y, tw->position.z);
     KillObjectAndForget(task);
 }
@@ -279,7 +280,7 @@ void spinnaMain(Task* task, SpinnaDrive drive) {
     default:
         break;
     }
-    // pending: ReportHuntTargetPosition()
+    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
     EnemySavePosition(tw, ew);
     if (KillIfOutOfRange(task)) {
         ++frameCounter(tw);
