@@ -74,7 +74,7 @@ int32_t HuntBeepInterval(float distance);
 int32_t HuntIconFrame(float distance);
 void HuntRadarTask(Task* task);
 // The placed hunt object "O EME P".
-void HuntTargetObject(Task* task);
+void EmeraldPieceMain(Task* task);
 
 // ---- digging ----
 uint32_t BrakklodTryDig(TaskWork* tw, MotionWork* mw, PlayerWork* pw);

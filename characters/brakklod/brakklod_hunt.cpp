@@ -375,7 +375,7 @@ void huntObjectNoDestructor(Task*) {}
 void huntObjectExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
-    const uint32_t id = static_cast<uint32_t>(tw->scale.x) & 0xFF;
+    const uint32_t id = static_cast<uint32_t>(tw->rotation.z) & 0xFF;
     if (GetPlayerCharacter(0) == Character::Brakklod && (id & 0xF0) == 0x20 && PlayerTaskWorks[0]) {
         if (distance(PlayerTaskWorks[0]->position, tw->position) < 30.0f && GetBrakklodActionClass(0) == 2) {
             CollectHuntTarget(id, &tw->position);
@@ -388,11 +388,15 @@ void huntObjectExec(Task* task) {
 
 } // namespace
 
-void HuntTargetObject(Task* task) {
+void EmeraldPieceMain(Task* task) {
     TaskWork* tw = task->work;
     if (GetGlobalStopFlags()) return;
-    const uint32_t id = static_cast<uint32_t>(tw->scale.x) & 0xFF;
-    if (tw->spareByteB & 0x0F) {
+    // The target id is the low byte of the placement's third rotation word,
+    // as the enemies that carry one keep it.
+    const uint32_t id = static_cast<uint32_t>(tw->rotation.z) & 0xFF;
+    // The placement's low-nibble flag (its first rotation word) marks a
+    // second position of its target.
+    if (tw->rotation.x & 0x0F) {
         ReportHuntTargetPositionB(id, &tw->position);
         FreeTask(task);
         return;
