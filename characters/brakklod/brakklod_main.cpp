@@ -563,7 +563,7 @@ void BrakklodMain(Task* task) {
     else if (tw->mode != kMiss) BrakklodActionHandler(tw, mw, pw);
     SetShapeEnabled(tw, 4, tw->mode == kPick);
     Move(tw, mw, pw);
-    if (tw->mode != kDigFailBack || BrakklodHuntAllowed == 0) BrakklodHuntAllowed = tw->mode == kMiss ? 0 : 1;
+    BrakklodHuntAllowed = tw->mode == kMiss ? 0 : 1;
     if (tw->mode != kGlide && tw->mode != kTurnBack) BrakklodZonePushBack(tw);
     UpdatePlayerMotionState(&pw->motion);
     if (!(tw->flags & kPlayerAttack)) UpdatePlayerNodePoints(tw, mw, pw);
