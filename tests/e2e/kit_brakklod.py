@@ -8,25 +8,16 @@ catches him in the glide.
 
 Usage: kit_brakklod.py KIT_STAGE_RUN WORK_FOLDER
 """
-import os
 import shutil
-import subprocess
 
 from pathlib import Path
 
-from e2e_support import build_kit, check, line_of, main, prepare_run_folder, project, read_png
+from e2e_support import build_kit, check, main, prepare_run_folder, project
+from kit_torvy import position_at, run_kit, white_near
 
-# Frames of the run: on the floor before the take-off, and in the glide.
+# Frames of the run: standing before the run, and in the glide.
 GROUND_SHOT, GLIDE_SHOT = 80, 178
 GLIDE_MODE, GLIDE_MOTION = 11, 51
-WHITE = 245
-
-
-def white_near(run, frame, centre, reach):
-    _, _, rows = read_png(run / ("frame-%06d.png" % frame))
-    cx, cy = centre
-    return [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row)
-            if min(p[:3]) >= WHITE and abs(x - cx) < reach and abs(y - cy) < reach]
 
 
 def test(args):
@@ -36,24 +27,12 @@ def test(args):
     build_kit(kit)
     run = work / "run"
     prepare_run_folder(run, kit)
-    env = dict(os.environ)
-    asan = env.get("ASAN_OPTIONS", "")
-    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
-                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": "%d,%d" % (GROUND_SHOT, GLIDE_SHOT),
-                "ZX_SHOT_DIR": str(run.resolve()), "XDG_RUNTIME_DIR": str(run.resolve())})
-    result = subprocess.run([str(program), str(run), "--draw", "--brakklod"], env=env, capture_output=True,
-                            text=True, timeout=560)
-    stdout = result.stdout
-    print(stdout, end="")
-    check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, stdout[-4000:],
-                                                                   result.stderr[-4000:]))
+    stdout = run_kit(program, run, ["--brakklod"], (GROUND_SHOT, GLIDE_SHOT))
     check("brakklod: 480 passes" in stdout, "the Brakklod run printed no summary")
     for frame, gliding in ((GROUND_SHOT, False), (GLIDE_SHOT, True)):
-        words = line_of(stdout, "kit zibex: frame %d " % frame)
-        at = words.index("position")
-        position = [float(w) for w in words[at + 1:at + 4]]
-        mode, motion = int(words[words.index("mode") + 1]), int(words[words.index("motion") + 1])
+        position, mode, words = position_at(stdout, "kit zibex", frame)
         if gliding:
+            motion = int(words[words.index("motion") + 1])
             check(mode == GLIDE_MODE and motion == GLIDE_MOTION,
                   "frame %d caught him in mode %d motion %d, not gliding" % (frame, mode, motion))
             check(position[1] > 5.0, "frame %d: he glides only %.1f above the floor" % (frame, position[1]))
