@@ -75,7 +75,9 @@ void SpinnaSetup(Task* task, TaskWork* tw) {
     s.cruiseHeight = tw->position.y;
     EnemySetHome(tw, ew);
     tw->mode = kSpinnaActive;
-    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
+    }
     task->display = SpinnaDisplay;
 }
 
@@ -230,7 +232,9 @@ void SpinnaReturnHome(TaskWork* tw, EnemyWork* ew) {
 }
 
 void SpinnaRelease(Task* task, TaskWork* tw) {
-    CollectHuntTarget(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
+    if (const EnemyWork* hunt = workOf(task)) {
+        CollectHuntTarget(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
+    }
     if (GetLevelKind() == kLevelKindAction) SpawnEnemyCreature(tw->position.x, tw->position.y, tw->position.z);
     KillObjectAndForget(task);
 }
@@ -280,7 +284,9 @@ void spinnaMain(Task* task, SpinnaDrive drive) {
     default:
         break;
     }
-    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
+    }
     EnemySavePosition(tw, ew);
     if (KillIfOutOfRange(task)) {
         ++frameCounter(tw);
