@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "characters/brakklod/brakklod.h"
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/goal_capsule.h"
@@ -30,7 +31,7 @@ constinit const ObjectListEntry CommonObjectKinds[kCommonObjectKindCount] = {
     {6, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwingingIronBall, "O IRONB"},
     {2, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitBobbingIronBall, "O FeBJG"},
     {2, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSpikes, "O TOGE"},
-    {3, 3, kSpawnOwnRange, kCommonObjectRange, 0, nullptr, "O EME P"}, // pending: EmeraldPieceMain()
+    {3, 3, kSpawnOwnRange, kCommonObjectRange, 0, EmeraldPieceMain, "O EME P"},
     {2, 3, kSpawnOwnRange, kCommonObjectRange, 0, GoalCapsuleMain, "O RELEASE"},
     {6, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwitchObject, "O SWITCH"},
     {6, 3, kSpawnOwnRange, 160000.0f, 0, GrassMain, "CMN KUSA"}, // its attack record holds a pointer

@@ -1,6 +1,7 @@
 #include "core/flow/stage.h"
 
 #include "characters/q702/q702.h"
+#include "characters/brakklod/brakklod.h"
 #include "characters/race/race.h"
 #include "characters/ryn/ryn.h"
 #include "characters/torvy/partner.h"
@@ -108,9 +109,8 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
         return ZibexMain;
     case Character::Torvy:
         return TorvyMain;
-    case 3:
-        // pending: BrakklodMain()
-        break;
+    case Character::Brakklod:
+        return BrakklodMain;
     case Character::Ryn:
         return RynMain;
     case Character::Q702:
@@ -227,7 +227,7 @@ void LoadStageResources() {
     StopStageTimer();
     if (GameMode == GameModeId::Trial) ResetLives();
     if (CurrentCharacter == Character::Brakklod) {
-        // pending: SetupHuntTargets()
+        SetupHuntTargets();
     } else if (CurrentCharacter == Character::Gub) {
         // pending: ResetGubFishing()
     }

@@ -255,7 +255,7 @@ void LoadCharacterMotionModule(uint32_t character) {
         if (GameLink.fillZibexMotionSlots) GameLink.fillZibexMotionSlots();
         break;
     case 3:
-        // pending: FillBrakklodMotionSlots()
+        if (GameLink.fillBrakklodMotionSlots) GameLink.fillBrakklodMotionSlots();
         break;
     case 7:
         // pending: FillGubMotionSlots()

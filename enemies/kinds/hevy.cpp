@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "characters/brakklod/brakklod.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
@@ -310,7 +311,9 @@ void EnemyHevyExec(Task* task) {
         HevySetup(task, tw);
         if (EnemyWork* ew = workOf(task)) {
             ew->hevy.huntTargetId = tw->rotation.z;
-            // pending: ReportHuntTargetPosition()
+            if (const EnemyWork* hunt = workOf(task)) {
+                ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId) & 0xFF, &tw->position);
+            }
         }
         task->destructor = NullFunction;
         return;
@@ -328,12 +331,16 @@ void EnemyHevyExec(Task* task) {
         if (tw->subMode == kHevySegments) tw->mode = kHevyFinished;
         break;
     default:
-        // pending: CollectHuntTarget()
+        if (const EnemyWork* hunt = workOf(task)) {
+            CollectHuntTarget(static_cast<uint32_t>(hunt->hevy.huntTargetId) & 0xFF, &tw->position);
+        }
         DestroyChildTasks(task);
         KillObjectAndForget(task);
         return;
     }
-    // pending: ReportHuntTargetPosition()
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId) & 0xFF, &tw->position);
+    }
     if (KillIfOutOfRange(task)) {
         DestroyChildTasks(task);
     } else {

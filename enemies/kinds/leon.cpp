@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "characters/brakklod/brakklod.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
@@ -340,7 +341,9 @@ void modeStunned(Task* task, TaskWork* tw, EnemyWork* ew) {
 
 void modeDestroyed(Task* task, TaskWork* tw, EnemyWork*) {
     const Vec3 p = tw->position;
-    // pending: CollectHuntTarget()
+    if (const EnemyWork* hunt = workOf(task)) {
+        CollectHuntTarget(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &p);
+    }
     CreateExplosionEffect(p.x, p.y + 5.0f, p.z, 1.4f);
     SpawnEnemyPieces(tw, 8);
     SpawnEnemyCreature(p.x, p.y + 15.0f, p.z);
@@ -408,7 +411,9 @@ void EnemyLeonInit(Task* task) {
     task->exec = EnemyLeonExec;
     task->display = LeonDisplayCrawl;
     task->destructor = NullFunction;
-    // pending: ReportHuntTargetPosition()
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &tw->position);
+    }
 }
 
 void EnemyLeonExec(Task* task) {
@@ -438,7 +443,9 @@ void EnemyLeonExec(Task* task) {
         l.alpha = l.alpha + 0.012f > 0.0f ? 0.0f : l.alpha + 0.012f;
     }
     EnemySavePosition(tw, ew);
-    // pending: ReportHuntTargetPosition()
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &tw->position);
+    }
     ++frameCounter(tw);
     if ((tw->flags & kLeonCollides) && l.alpha > -0.8f && tw->collision != nullptr) {
         CollisionEntry& body = tw->collision->entries[0];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/brakklod/brakklod.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -518,7 +519,9 @@ void PoliceExplode(Task* task, TaskWork* tw) {
     SpawnEnemyPieces(tw, 8);
     SpawnEnemyCreature(p.x, p.y + 15.0f, p.z);
     KillObjectAndForget(task);
-    // pending: CollectHuntTarget()
+    if (const EnemyWork* hunt = workOf(task)) {
+        CollectHuntTarget(static_cast<uint32_t>(hunt->police.huntTargetId) & 0xFF, &tw->position);
+    }
 }
 
 void stillDraw(TaskWork* tw, EnemyWork* ew) { drawCar(tw, ew, false); }
@@ -587,7 +590,9 @@ void EnemyPoliceExec(Task* task) {
     }
     PoliceHitTest(tw, ew);
     EnemySavePosition(tw, ew);
-    // pending: ReportHuntTargetPosition()
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->police.huntTargetId) & 0xFF, &tw->position);
+    }
     ew->police.beaconAngle += 0x700;
     ++frameCounter(tw);
     if (tw->flags & kPoliceCollides) RegisterCollision(tw);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "characters/brakklod/brakklod.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
@@ -411,7 +412,9 @@ void SaruExplode(TaskWork* tw) {
 }
 
 void modeDestroyed(Task* task, TaskWork* tw, EnemyWork*) {
-    // pending: CollectHuntTarget()
+    if (const EnemyWork* hunt = workOf(task)) {
+        CollectHuntTarget(static_cast<uint32_t>(hunt->saru.huntTargetId) & 0xFF, &tw->position);
+    }
     SaruExplode(tw);
     KillObjectAndForget(task);
 }
@@ -629,7 +632,9 @@ void EnemySaruInit(Task* task) {
     task->display = EnemySaruDisplay;
     task->destructor = NullFunction;
     tw->flags = static_cast<uint16_t>((tw->flags & 0xF1FF) | kSaruCollides);
-    // pending: ReportHuntTargetPosition()
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->saru.huntTargetId) & 0xFF, &tw->position);
+    }
 }
 
 void EnemySaruExec(Task* task) {
@@ -647,7 +652,9 @@ void EnemySaruExec(Task* task) {
     // One strike pays the bonus once: the test runs only while it stands.
     if (tw->mode != kSaruDestroyed && EnemyCheckDamaged(tw, ew)) setMode(tw, kSaruDestroyed);
     EnemySavePosition(tw, ew);
-    // pending: ReportHuntTargetPosition()
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->saru.huntTargetId) & 0xFF, &tw->position);
+    }
     ++frameCounter(tw);
     if (gloatTimer(tw)++ > kGloatFrames) tw->flags &= static_cast<uint16_t>(~kSaruGloating);
     if (tw->flags & kSaruCollides) RegisterCollision(tw);

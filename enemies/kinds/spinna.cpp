@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/brakklod/brakklod.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
@@ -74,7 +75,9 @@ void SpinnaSetup(Task* task, TaskWork* tw) {
     s.cruiseHeight = tw->position.y;
     EnemySetHome(tw, ew);
     tw->mode = kSpinnaActive;
-    // pending: ReportHuntTargetPosition()
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
+    }
     task->display = SpinnaDisplay;
 }
 
@@ -229,7 +232,9 @@ void SpinnaReturnHome(TaskWork* tw, EnemyWork* ew) {
 }
 
 void SpinnaRelease(Task* task, TaskWork* tw) {
-    // pending: CollectHuntTarget()
+    if (const EnemyWork* hunt = workOf(task)) {
+        CollectHuntTarget(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
+    }
     if (GetLevelKind() == kLevelKindAction) SpawnEnemyCreature(tw->position.x, tw->position.y, tw->position.z);
     KillObjectAndForget(task);
 }
@@ -279,7 +284,9 @@ void spinnaMain(Task* task, SpinnaDrive drive) {
     default:
         break;
     }
-    // pending: ReportHuntTargetPosition()
+    if (const EnemyWork* hunt = workOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
+    }
     EnemySavePosition(tw, ew);
     if (KillIfOutOfRange(task)) {
         ++frameCounter(tw);

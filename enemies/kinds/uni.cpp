@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/brakklod/brakklod.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -148,7 +149,7 @@ void floating(TaskWork* tw, EnemyWork* ew, int8_t next) {
 
 void destroyOrb(Task* task, TaskWork* tw) {
     const Vec3 p = tw->position;
-    // pending: CollectHuntTarget()
+    CollectHuntTarget(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &p);
     CreateExplosionEffect(p.x, p.y + 5.0f, p.z, 1.4f);
     SpawnEnemyPieces(tw, 8);
     SpawnEnemyCreature(p.x, p.y + 15.0f, p.z);
@@ -190,7 +191,7 @@ void uniInit(Task* task, const UniKind& kind) {
     for (uint8_t n = 0; n < 4; ++n) {
         if (Task* s = CreateChildTask(kTaskWork, kind.spikeInit, task)) s->work->subMode = n;
     }
-    // pending: ReportHuntTargetPosition()
+    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
 }
 
 // Steps 1, 2 and the tail of every orb's frame; the mode runs in between.
@@ -216,7 +217,7 @@ void uniEnd(Task* task, TaskWork* tw, EnemyWork* ew, bool spin) {
         return;
     }
     if (EnemyCheckDamaged(tw, ew)) struck(task, tw);
-    // pending: ReportHuntTargetPosition()
+    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
     EnemySavePosition(tw, ew);
     ++frameCounter(tw);
     if (spin) ew->uni.spinPhase += 0x300;

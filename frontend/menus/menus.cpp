@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "characters/brakklod/brakklod.h"
 #include "characters/zibex/zibex.h"
 #include "core/draw/drawing.h"
 #include "core/draw/sprites.h"
@@ -573,7 +574,7 @@ void HideNowLoading() {
 void CopyRecordWordsToGlobals() {
     CopyZibexMaterialParams();
     // Brakklod's and Gub's words are copied by their own motion-slot fillers.
-    // pending: FillBrakklodMotionSlots()
+    FillBrakklodMotionSlots();
     // pending: FillGubMotionSlots()
 }
 

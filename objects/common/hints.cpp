@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "characters/brakklod/brakklod.h"
 #include "characters/effects/character_effects.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -397,7 +398,8 @@ bool GuideOrbLead(Task* task) {
     LeaveTrail(tw);
     bool found = false;
     Vec3 target{};
-    // pending: NearestHuntTarget()
+    float distance = 0.0f;
+    found = NearestHuntTarget(&tw->position, &target, &distance) != 0;
     if (!found) {
         GuideOrbLeave(task);
         return false;

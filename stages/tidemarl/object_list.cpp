@@ -1,4 +1,5 @@
 // Tidemarl's object list: the common kinds, then the beach's own.
+#include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
 #include "enemies/kinds/amemb.h"
 #include "enemies/kinds/saru.h"
@@ -45,7 +46,7 @@ constinit const ObjectListEntry kKinds[] = {
     {6, 3, 1, kCommonObjectRange, 0, InitSwingingIronBall, "O IRONB"},
     {2, 3, 1, kCommonObjectRange, 0, InitBobbingIronBall, "O FeBJG"},
     {2, 3, 1, kCommonObjectRange, 0, InitSpikes, "O TOGE"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O EME P"}, // pending: EmeraldPieceMain()
+    {2, 3, 0, 0.0f, 0, EmeraldPieceMain, "O EME P"},
     {2, 3, 1, kCommonObjectRange, 0, GoalCapsuleMain, "O RELEASE"},
     {6, 3, 1, kCommonObjectRange, 0, InitSwitchObject, "O SWITCH"},
     {6, 3, 1, 160000.0f, 0, GrassMain, "CMN KUSA"}, // its attack record holds a pointer: the ext block

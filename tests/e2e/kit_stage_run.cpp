@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --enemy | --q702 | --ryn]
+//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --brakklod | --enemy | --q702 | --ryn]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -212,7 +212,7 @@ const RoutePoint kRoute[] = {
 };
 
 // The course's heights and places (tools/datakit/shapes.py).
-constexpr float kCourseStart = 1300.0f, kGapStart = 1800.0f, kGapEnd = 1860.0f;
+constexpr float kGapStart = 1800.0f, kGapEnd = 1860.0f;
 constexpr float kStepsTop = 90.0f, kPlatformTop = 130.0f, kPlatformStart = 2100.0f, kPlatformEnd = 2250.0f;
 constexpr float kClimbLimit = 12.0f;  // the most the stand-in steps up in one pass (a step is 10)
 constexpr float kJumpSpeed = 2.5f;
@@ -718,9 +718,15 @@ constexpr ZibexKeySpan kZibexScript[] = {
 constexpr ZibexKeySpan kTorvyScript[] = {
     {30, 100, kKeyDown}, {30, 100, kKeyRight}, {90, 96, kKeySpace}, {104, 240, kKeySpace},
 };
+// Brakklod's run: the same run and jump; jump pressed again in the air and
+// held, he glides until he lands.
+constexpr ZibexKeySpan kBrakklodScript[] = {
+    {30, 100, kKeyDown}, {30, 100, kKeyRight}, {90, 96, kKeySpace}, {104, 128, kKeySpace},
+};
 constexpr int kZibexPasses = 480;
 bool partnerRun = false;
 bool torvyRun = false;
+bool brakklodRun = false;
 
 // Q-702's run: he stands at the start and sweeps his lock-on beam over the
 // three robots of his own set file (Z held), then lets go: his gun fires at
@@ -867,8 +873,9 @@ void DriveZibex(host::input::ScriptedBackend& keys) {
         DriveRyn(keys);
         return;
     }
-    if (torvyRun) {
-        for (const ZibexKeySpan& k : kTorvyScript) {
+    if (torvyRun || brakklodRun) {
+        for (const ZibexKeySpan& k : (brakklodRun ? std::span<const ZibexKeySpan>(kBrakklodScript)
+                                                  : std::span<const ZibexKeySpan>(kTorvyScript))) {
             if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
         }
         return;
@@ -987,6 +994,10 @@ void WatchZibex() {
         std::printf("kit torvy: pass %d position %.1f %.1f %.1f mode %d\n", zibexSeen.passes, tw->position.x,
                     tw->position.y, tw->position.z, tw->mode);
     }
+    if (brakklodRun && zibexSeen.passes % 10 == 0) {
+        std::printf("kit brakklod: pass %d position %.1f %.1f %.1f mode %d\n", zibexSeen.passes, tw->position.x,
+                    tw->position.y, tw->position.z, tw->mode);
+    }
     ++zibexSeen.passes;
 }
 
@@ -1021,6 +1032,25 @@ int ReportTorvy() {
     return faults.empty() ? 0 : 1;
 }
 
+int ReportBrakklod() {
+    const int* m = zibexSeen.modePasses;
+    std::printf("brakklod: %d passes, stand %d, run %d, jump %d, glide %d, fall %d; height %.1f to %.1f, "
+                "travelled %.0f\n",
+                zibexSeen.passes, m[1], m[2], m[6], m[11], m[9], zibexSeen.lowest, zibexSeen.highest,
+                zibexSeen.travelled);
+    if (PlayerCharacterOf(PlayerTaskWorks[0]) != Character::Brakklod) Fault("the stage's player is not Brakklod");
+    if (zibexSeen.passes < kZibexPasses) Fault("Brakklod ran only " + std::to_string(zibexSeen.passes) + " passes");
+    if (m[2] < 30) Fault("Brakklod hardly ran");
+    if (m[6] == 0) Fault("Brakklod never jumped");
+    if (m[11] < 15) Fault("Brakklod glided for only " + std::to_string(m[11]) + " passes");
+    if (m[1] == 0) Fault("Brakklod never stood again");
+    if (zibexSeen.lowest < -1.0f) Fault("Brakklod sank below the floor, to " + std::to_string(zibexSeen.lowest));
+    if (zibexSeen.travelled < 60.0f) Fault("Brakklod did not get anywhere");
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
 int ReportEnemy() {
     std::printf("kit enemy: robot broken at pass %d, its creature captured at pass %d\n", enemySeen.brokenAt,
                 enemySeen.capturedAt);
@@ -1040,6 +1070,7 @@ int ReportZibex() {
     if (torvyRun) return ReportTorvy();
     if (q702Run) return ReportQ702();
     if (rynRun) return ReportRyn();
+    if (brakklodRun) return ReportBrakklod();
     if (partnerRun) ReportPartner();
     const int* m = zibexSeen.modePasses;
     std::printf("zibex: %d passes, stand %d, run %d, ball jump %d, homing %d, fall %d; height %.1f to %.1f, "
@@ -1084,6 +1115,7 @@ int Run(bool draw, bool zibex) {
     if (torvyRun) SetCurrentCharacter(Character::Torvy);
     if (q702Run) SetCurrentCharacter(Character::Q702);
     if (rynRun) SetCurrentCharacter(Character::Ryn);
+    if (brakklodRun) SetCurrentCharacter(Character::Brakklod);
     // The menus' play kind that lets the partner into the first stage.
     if (partnerRun) PlayKindByte = 1;
     // The main loop's drawing state: the late-draw queue (sprites, 2D
@@ -1260,13 +1292,16 @@ int main(int argc, char** argv) {
             rynRun = true;
         } else if (a == "--event-shot" && i + 1 < argc) {
             eventShotAfter = std::atoi(argv[++i]);
+        } else if (a == "--brakklod") {
+            zibex = true;
+            brakklodRun = true;
         } else {
             argc = 0;
         }
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | "
-                             "--enemy | --q702 | --ryn]   (the "
+                             "--brakklod | --enemy | --q702 | --ryn]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }

@@ -1,6 +1,7 @@
 #include "core/ids.h"
 #include "core/flow/play/play_handlers.h"
 
+#include "characters/brakklod/brakklod.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
 #include "core/flow/game_mode.h"
@@ -278,7 +279,7 @@ void RestartInPlace(bool mission) {
     ResetStageTimer();
     StopStageTimer();
     if (CurrentCharacter == Character::Brakklod) {
-        // pending: SetupHuntTargets()
+        SetupHuntTargets();
     } else if (CurrentCharacter == Character::Gub) {
         // pending: ResetGubFishing()
     }

@@ -1,0 +1,24 @@
+// What Brakklod's module takes from the character library's bound tables.
+// The tables' own play-mode names clash with the player framework's, so only
+// this file sees them.
+#include "characters/brakklod/brakklod_bound.h"
+
+#include "core/bind/character_tables.h"
+#include "core/bind/data_modules.h"
+
+namespace brakklod {
+
+BoundMotionRow BoundMotion(uint32_t row) {
+    if (row >= sizeof(BrakklodMotionTable) / sizeof(BrakklodMotionTable[0])) return {};
+    const MotionTableEntry& e = BrakklodMotionTable[row];
+    return {e.action, e.nodeNumber, e.playMode, e.blendStep};
+}
+
+ObjectNode* const* BoundHeadNodes() { return BrakklodNodeTriple.nodes; }
+
+Action* BoundModuleAction(uint32_t k) {
+    if (!AreDataModulesLoaded()) return nullptr;
+    return DataExport<Action>(DataModule::Chr, "___BRAKKLOD_ACTIONS", 39 + (k & 1));
+}
+
+} // namespace brakklod

@@ -1,0 +1,23 @@
+#pragma once
+// Brakklod's rows of the character library's bound tables
+// (brakklod_bound.cpp).
+#include <cstdint>
+
+struct Action;
+struct ObjectNode;
+
+namespace brakklod {
+
+struct BoundMotionRow {
+    Action* action;
+    uint8_t nodeNumber;
+    int8_t playMode;
+    float blendStep;
+};
+
+BoundMotionRow BoundMotion(uint32_t row);
+ObjectNode* const* BoundHeadNodes();
+// Action k (0 or 1) of his motion module: the poses of motions 39 and 40.
+Action* BoundModuleAction(uint32_t k);
+
+} // namespace brakklod

@@ -1,0 +1,651 @@
+// BrakklodMain: his set-up, the fixed order of a pass, the movement of each
+// mode, zone push-back, his collision shapes, the display, the sway task,
+// the destructor and what other parts of the game ask of him.
+#include <cmath>
+
+#include "characters/brakklod/brakklod_local.h"
+#include "core/level_state.h"
+#include "characters/brakklod/brakklod_bound.h"
+#include "core/flow/main_loop.h"
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
+#include "core/draw/stage_lights.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/stage.h"
+#include "core/game_random.h"
+#include "core/input/game_input.h"
+#include "core/load/texture_packs.h"
+#include "core/math/game_math.h"
+#include "events/event_runtime.h"
+#include "events/player_control.h"
+#include "objects/common/jump_panels.h"
+#include "objects/common/object_helpers.h"
+#include "objects/ground_query.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/sound/music.h"
+#include "platform/sound/sound_effects.h"
+#include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
+#include "player/land/probes.h"
+#include "player/player_helpers.h"
+#include "player/player_input.h"
+#include "player/player_land_collision.h"
+#include "player/player_move_steps.h"
+#include "player/player_path_ride.h"
+#include "player/player_speed_steps.h"
+
+uint8_t BrakklodHuntAllowed;
+Vec3 BrakklodDigPoint;
+
+namespace brakklod {
+
+namespace {
+
+// The body (0), the punch sphere (1), the glide spheres front and rear (2,
+// 3) and the hand zone of the pick-up (4, mode 54 only).
+constexpr uint8_t kBodyDamage = 0xE0;
+const CollisionEntry BrakklodCollisionShapes[5] = {
+    {0, kShapeBody, 0x07, kBodyDamage, 0x420, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, {0, 0, 0}},
+    {0, kShapeSphere, 0x72, 0xEB, 0x430, {0.0f, 0.0f, 0.0f}, 8.0f, 0.0f, 0.0f, 0, {0, 0, 0}},
+    {0, kShapeSphere, 0x72, 0xE9, 0x430, {0.0f, 0.0f, 0.0f}, 4.5f, 0.0f, 0.0f, 0, {0, 0, 0}},
+    {0, kShapeSphere, 0x72, 0xE0, 0x430, {0.0f, 0.0f, 0.0f}, 2.75f, 0.0f, 0.0f, 0, {0, 0, 0}},
+    {2, kShapeUprightCylinder, 0x70, 0x00, 0x382008, {0.0f, 2.0f, 4.0f}, 3.5f, 10.0f, 0.0f, 0, {0, 0, 0}},
+};
+
+// The next-motion links and playback speeds of his motion table.
+struct Link {
+    uint16_t motion, next;
+};
+constexpr Link kLinks[] = {
+    {1, 2},   {3, 0},   {4, 5},   {5, 6},   {6, 0},   {18, 19}, {20, 0},  {21, 0},  {22, 0},  {23, 24},
+    {26, 0},  {27, 28}, {31, 32}, {32, 0},  {33, 0},  {34, 14}, {40, 0},  {41, 42}, {44, 19}, {45, 0},
+    {50, 0},  {52, 46}, {53, 0},  {54, 55}, {55, 56}, {56, 57}, {57, 58}, {58, 0},  {59, 60}, {60, 61},
+    {61, 62}, {62, 63}, {63, 0},  {64, 0},  {65, 0},  {66, 0},  {67, 0},  {68, 0},  {69, 0},  {70, 74},
+    {72, 74}, {73, 74}, {76, 17}, {77, 19}, {78, 17}, {79, 19}, {80, 17}, {81, 17}, {82, 17}, {83, 9},
+    {87, 88}, {89, 74}, {90, 91}, {93, 94}, {95, 74}, {96, 0},  {97, 0},  {98, 19}, {99, 19}, {100, 0},
+    {107, 108}, {111, 112}, {113, 0}, {114, 0},
+};
+struct Speed {
+    uint16_t first, last;
+    float speed;
+};
+constexpr Speed kSpeeds[] = {
+    {1, 1, 2.0f},    {54, 55, 2.0f},  {4, 6, 0.25f},   {9, 9, 3.4f},    {10, 10, 1.4f},  {14, 14, 0.2f},
+    {15, 15, 0.7f},  {23, 24, 3.0f},  {34, 34, 0.15f}, {36, 36, 0.15f}, {35, 35, 1.5f},  {37, 37, 15.0f},
+    {38, 38, 0.5f},  {83, 89, 0.5f},  {41, 41, 0.7f},  {45, 45, 0.7f},  {42, 42, 2.0f},  {46, 48, 1.6f},
+    {63, 63, 1.5f},  {74, 74, 0.0f},  {101, 101, 0.3f}, {102, 103, 0.25f}, {104, 104, 0.5f}, {112, 112, 0.5f},
+};
+
+PlayerMotionEntry motionRows[kMotionRows];
+bool motionRowsReady;
+
+void buildMotionTable() {
+    for (int i = 0; i < kMotionRows; ++i) {
+        const BoundMotionRow e = BoundMotion(static_cast<uint32_t>(i));
+        motionRows[i] = {e.action, e.nodeNumber, e.playMode, static_cast<uint8_t>(i), e.blendStep, 1.0f};
+    }
+    for (const Link& l : kLinks) motionRows[l.motion].followUp = static_cast<uint8_t>(l.next);
+    for (const Speed& s : kSpeeds)
+        for (int m = s.first; m <= s.last; ++m) motionRows[m].speed = s.speed;
+    motionRowsReady = true;
+}
+
+void tail(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerSpeedStepAccel(tw, mw, pw);
+    PlayerGroundContact(tw, mw, pw);
+    UpdatePlayerLocalSpeed(tw, mw, pw);
+}
+
+bool firstFrameOf(const PlayerWork* pw, uint16_t m) {
+    return pw->motion.requested == m && pw->motion.current != m;
+}
+
+} // namespace
+
+PlayerMotionEntry* MotionTable() {
+    if (!motionRowsReady) buildMotionTable();
+    return motionRows;
+}
+
+float Rand01() { return static_cast<float>(crt_rand()) / 32768.0f; }
+
+// ---- small shared helpers ----
+
+uint8_t SlotOf(const TaskWork* tw) { return PlayerSlotOf(tw); }
+bool OnGround(const TaskWork* tw) { return (tw->flags & kPlayerGroundAny) != 0; }
+uint16_t Requested(const PlayerWork* pw) { return pw->motion.requested; }
+float Value(const PlayerWork* pw, int n) { return pw->physics[n]; }
+
+void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
+    tw->mode = mode;
+    if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
+}
+
+uint32_t Held(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].held & ButtonRoleMasks[role]; }
+uint32_t Pressed(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[role]; }
+bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
+bool StickReversed(const TaskWork* tw) { return AutoMoveArrived(const_cast<TaskWork*>(tw)) != 0; }
+void Sound(const TaskWork* tw, int32_t n) { PlaySound(n, tw, 0, 0); }
+void StopSoundNumber(int32_t n) { StopSoundById(n); }
+
+void ClearPosture(TaskWork* tw) { tw->flags &= ~(kPlayerAttack | kPlayerJumpBall); }
+
+void Tail(TaskWork* tw) {
+    if (tw->flags & kPlayerAttack) ClearPosture(tw);
+    tw->flags &= ~kPlayerRiding;
+}
+
+void Stop(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    tw->rotation.x = 0;
+    tw->rotation.z = 0;
+    PlayerMotion(mw)->velocity = {0.0f, 0.0f, 0.0f};
+    pw->localSpeed = {0.0f, 0.0f, 0.0f};
+}
+
+void CopyGroundAngles(TaskWork* tw, MotionWork* mw) {
+    tw->rotation.x = PlayerMotion(mw)->tiltX;
+    tw->rotation.z = PlayerMotion(mw)->tiltZ;
+}
+
+Task* TouchedTask(const TaskWork* tw) {
+    const CollisionInfo* c = tw->collision;
+    return c && c->lastOther ? c->lastOther->owner : nullptr;
+}
+
+uint32_t TouchedClass(const TaskWork* tw) {
+    Task* t = TouchedTask(tw);
+    return t && t->work ? GetObjectSurfaceClass(t->work) : 0;
+}
+
+uint32_t HeldClass(const PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    return h && h->work ? GetObjectSurfaceClass(h->work) : 0;
+}
+
+bool HeldLost(const PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    return h == nullptr || h->work == nullptr || h->motionWork == nullptr;
+}
+
+void ClearCarryLink(TaskWork* tw, PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    tw->flags &= ~kPlayerHolding;
+    pw->heldObject = nullptr;
+    if (h && h->work) h->work->flags &= ~kPlayerRequestPending; // the object's hold bit
+}
+
+bool ActionStage() { return CurrentLevel < 15; }
+
+void RestoreCamera() {
+    if (ActionStage()) RestoreCameraMode();
+}
+
+void Rumble(const TaskWork* tw) { StartRumblePulse(SlotOf(tw), 7, 59, 6); }
+
+Vec3 BodyCentre(const TaskWork* tw) {
+    if (tw->collision && tw->collision->entryCount) return tw->collision->entries[0].centre;
+    return tw->position;
+}
+
+Vec3 TurnByRotation(const TaskWork* tw, Vec3 v) {
+    Matrix m;
+    kvLoadIdentity(&m);
+    if (tw->rotation.z) kvRotateZ(&m, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(&m, tw->rotation.x);
+    kvRotateY(&m, 0x8000 - tw->rotation.y);
+    Vec3 out;
+    kvTransformVector(&m, &v, &out);
+    return out;
+}
+
+// ---- zone push-back ----
+
+uint32_t BrakklodOutsideZones(const Vec3& position) {
+    const int level = CurrentLevel, act = CurrentAct;
+    const ZoneCheckPair* const* acts = level >= 0 && level < 43 ? ZoneCheckTable[level] : nullptr;
+    const ZoneCheckPair* list = acts && act >= 0 && act < 8 ? acts[act] : nullptr;
+    if (list == nullptr) return 0;
+    for (; list->object; ++list) {
+        if (!(list->characterMask & (1u << Character::Brakklod))) continue;
+        FloorCeilingProbe probe{};
+        probe.x = position.x;
+        probe.y = position.y;
+        probe.z = position.z;
+        if (SphereHitsLandObject(&probe, list->object)) return 0;
+    }
+    return 1;
+}
+
+void BrakklodZonePushBack(TaskWork* tw) {
+    if (GameMode != GameModeId::StoryStage && GameMode != GameModeId::StoryField && GameMode != GameModeId::Trial)
+        return;
+    if (!BrakklodOutsideZones(tw->position)) return;
+    const uint8_t slot = SlotOf(tw);
+    Vec3 step{0.0f, 0.0f, 0.0f};
+    for (int ago = 1; ago <= 127; ++ago) {
+        Vec3 p;
+        if (!GetPlayerHistory(slot, static_cast<uint8_t>(ago), &p, nullptr)) break;
+        step = {p.x - tw->position.x, 0.0f, p.z - tw->position.z};
+        if (step.x * step.x + step.z * step.z > 0.01f) break;
+    }
+    tw->position.x += step.x;
+    tw->position.z += step.z;
+    for (int i = 0; i < 128 && BrakklodOutsideZones(tw->position); ++i) {
+        tw->position.x += step.x;
+        tw->position.z += step.z;
+    }
+}
+
+// ---- the movement of a pass, by mode ----
+
+void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMotionWork* m = PlayerMotion(mw);
+    switch (tw->mode) {
+    case kStand:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        IdleMotionChoice(tw, mw, pw);
+        break;
+    case kRun:
+        if (firstFrameOf(pw, 22)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+        PlayerMoveAndCollide(tw, mw, pw);
+        PlayerSpeedStepAccel(tw, mw, pw);
+        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
+            SetMode(tw, pw, kBounce, 31);
+            CreatePlayerBurstEffectTask(tw);
+            pw->localSpeed.x = -pw->localSpeed.x;
+            pw->localSpeed.z = -pw->localSpeed.z;
+        } else {
+            UpdatePlayerLocalSpeed(tw, mw, pw);
+            RunMotionChoice(tw, mw, pw);
+        }
+        break;
+    case kPathRun:
+        PlayerSpeedStepGravity(tw, mw, pw);
+        PlayerSpeedStepC(tw, mw, pw);
+        PlayerMoveOnPath(tw, mw, pw);
+        RunMotionChoice(tw, mw, pw);
+        break;
+    case kRoll:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerSpeedStepB(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kJump:
+    case kFall:
+    case kDigExit:
+    case kCarryFall:
+    case kCarryJump:
+        PlayerSpeedStepD(tw, mw, pw);
+        if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kLaunched:
+    case kCarryLaunched:
+        PlayerMoveStepF(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kDashLaunched:
+    case kCarryDashLaunched:
+        if (pw->localSpeed.y < Value(pw, PhysParam::DragStepUpSpeed)) PlayerMoveStepF(tw, mw, pw);
+        else PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kSkid:
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        if (pw->localSpeed.x <= 0.0f && StickReversed(tw)) {
+            SetMode(tw, pw, kRun, 22);
+            PlayerMoveStepE(tw, mw, pw);
+            tw->rotation.y = m->wantedYaw;
+        }
+        break;
+    case kGlide:
+        GlideMove(tw, mw, pw);
+        break;
+    case kTurnBack:
+        TurnBackMove(tw, mw, pw);
+        break;
+    case kPush:
+        PushMove(tw, mw, pw);
+        break;
+    case kKnockedBack:
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kBounce:
+    case kCarrySkid:
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kDash:
+        DashMove(tw, mw, pw);
+        break;
+    case kDigFail:
+    case kDigFailBack:
+        DigFailMove(tw, pw);
+        break;
+    case kClimb:
+        ClimbMove(tw, mw, pw);
+        break;
+    case kClimbOver:
+        tw->position.x += m->velocity.x;
+        tw->position.y += m->velocity.y;
+        tw->position.z += m->velocity.z;
+        break;
+    case kPunch:
+        PunchMove(tw, mw, pw);
+        break;
+    case kLift:
+    case kHold:
+    case kBend:
+    case kPick:
+    case kPickEnd:
+    case kAction:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kThrow:
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kGrab:
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        PlayerSpeedStepSurface(tw, mw, pw);
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        break;
+    case kCarryWalk:
+        if (firstFrameOf(pw, 73)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        RunMotionChoice(tw, mw, pw);
+        break;
+    case kRunThrow:
+        PlayerMoveStepOnPoints(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kDrag:
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        PlayerRunStepAlias(tw, mw, pw);
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        break;
+    case kAirThrow:
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepOnPoints(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kShove:
+        PushTouchedObject(tw, mw, pw);
+        break;
+    case kHeavyDrag:
+        if (Task* h = pw->heldObject; h && h->motionWork) {
+            const float v = pw->motion.frame * 0.01f;
+            h->motionWork->floats[1] = v;
+            h->motionWork->floats[2] = v;
+            h->motionWork->floats[3] = v;
+        }
+        break;
+    case kBar:
+    case kBarMove:
+        BarStep(tw, mw, pw, PlayerMoveOnPathClamped(tw, mw, pw) != 0);
+        break;
+    case kPole:
+        PoleStep(tw, mw, pw, PlayerMoveOnPathForward(tw, mw, pw) != 0);
+        break;
+    case kPanelJump:
+        tw->flags &= ~kPlayerGroundHeld;
+        JumpPanelJump(tw, mw, pw);
+        break;
+    case kStunned:
+        StunnedMove(tw, mw, pw);
+        break;
+    case kControlPath:
+        FollowControlPath(tw);
+        break;
+    case kRise:
+        RiseMove(tw, mw, pw);
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kMiss:
+        if (OnGround(tw)) pw->motion.requested = 28;
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kFreeMove:
+        DebugFreeMove(tw);
+        break;
+    default:
+        // 16, 19, 20, 47 and 52 do not move.
+        break;
+    }
+}
+
+// ---- shapes ----
+
+namespace {
+
+void setBodyFields(TaskWork* tw, uint8_t low, uint8_t high) { SetBodyStrength(tw, low, high); }
+
+void updateShapes(TaskWork* tw, PlayerWork* pw) {
+    CollisionInfo* c = tw->collision;
+    if (c == nullptr || c->entryCount < 5) return;
+    CollisionEntry* e = c->entries;
+    const uint16_t motion = pw->motion.current;
+    if (motion < 54 || motion > 69) {
+        for (int i = 1; i <= 3; ++i) e[i].flags |= kEntryDisabled;
+        if ((pw->effectBits & 0x8000) || tw->mode == kDash) setBodyFields(tw, 3, 3);
+        else if (tw->flags & kPlayerAttack) setBodyFields(tw, 1, 1);
+        else if (tw->mode == kScripted) setBodyFields(tw, 0, 1);
+        else setBodyFields(tw, 0, 0);
+    }
+    if (motion == 51) {
+        setBodyFields(tw, 0, 3);
+        const Vec3 ahead{2.0f * kvCos(tw->rotation.y), 0.0f, 2.0f * kvSin(tw->rotation.y)};
+        const Vec3& b = e[0].centre;
+        e[2].flags &= ~kEntryDisabled;
+        e[2].centre = {b.x + ahead.x, b.y, b.z + ahead.z};
+        e[3].flags &= ~kEntryDisabled;
+        e[3].centre = {b.x - ahead.x * 2.375f, b.y - 0.75f, b.z - ahead.z * 2.375f};
+    }
+}
+
+void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
+    const uint8_t slot = SlotOf(tw);
+    PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Brakklod);
+    if (pw == nullptr) return;
+    pw->motion.requested = 0;
+    pw->motion.table = MotionTable();
+    pw->motion.speedSource = &pw->motionFrameStep;
+    if (InitCollision(task, BrakklodCollisionShapes, 5, 0) && tw->collision) {
+        tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
+    }
+    tw->mode = kStand;
+    LoadTexlistSet(3);
+    State& s = StateOf(pw);
+    s = State{};
+    s.chargeCount = -1;
+    CreateHeadControl(slot, BoundHeadNodes(), BrakklodHeadControlTask);
+    if (Task* sway = CreateTask(kTaskWork | kTaskMotionWork, 3, BrakklodSwayTask)) sway->work->objectWord = slot;
+    task->display = BrakklodDisplay;
+    task->destructor = BrakklodDestructor;
+    if (!IsEventRunning() &&
+        (GameMode == GameModeId::StoryStage || GameMode == GameModeId::Trial || GameMode == GameModeId::Mission)) {
+        CreateTask(kTaskWork, 6, HuntRadarTask);
+    }
+    if (Task* charge = CreateTask(kTaskWork, 3, BrakklodChargeEffectTask)) {
+        charge->work->objectWord = slot;
+        charge->work->workPtrA = &s.chargeCount;
+    }
+    BrakklodDigPoint = {0.0f, 0.0f, 0.0f};
+}
+
+} // namespace
+
+// The sway task: a bend that follows his speed.
+void BrakklodSwayTask(Task* task) {
+    TaskWork* tw = task->work;
+    const uint8_t slot = static_cast<uint8_t>(tw->objectWord & 7);
+    const MotionWork* pm = PlayerMotionWorks[slot];
+    if (PlayerTasks[slot] == nullptr || pm == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    float& amplitude = tw->workFloatA;
+    const Vec3 v = PlayerMotion(pm)->velocity;
+    const float pull = std::fmin(2.0f * std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 5.0f);
+    if (pull > std::fabs(amplitude)) amplitude = pull;
+    if (amplitude > -0.2f && amplitude < 0.2f) amplitude = 0.0f;
+    else amplitude *= 0.98f;
+    const int32_t advance = std::min(0x800 + static_cast<int32_t>(512.0f * std::fabs(amplitude)), 0x1400);
+    tw->workWordB = static_cast<uint32_t>(static_cast<int32_t>(tw->workWordB) + advance) & 0xFFFF;
+    tw->rotation.z = static_cast<int32_t>(4096.0f * 0.2f * amplitude * kvCos(static_cast<int32_t>(tw->workWordB)));
+}
+
+} // namespace brakklod
+
+using namespace brakklod;
+
+// ---- queries of other parts ----
+
+int32_t GetBrakklodActionClass(int32_t slot) {
+    if (GetPlayerCharacter(slot) != Character::Brakklod) return 0;
+    const TaskWork* tw = slot >= 0 && slot < kPlayerSlotCount ? PlayerTaskWorks[slot] : nullptr;
+    if (tw == nullptr) return 0;
+    switch (tw->mode) {
+    case kDigDown: return 1;
+    case kDigUp: return 2;
+    case kDigExit: return 3;
+    case kPunch: return 4;
+    case kClimb: return 5;
+    case kClimbOver: return 6;
+    case kGlide:
+    case kTurnBack: return 7;
+    default: return 0;
+    }
+}
+
+uint32_t IsBrakklodInAction56(const TaskWork* tw) { return tw && tw->mode == kAction ? 1 : 0; }
+uint32_t IsBrakklodInAction40(const TaskWork* tw) { return tw && tw->mode == kShove ? 1 : 0; }
+
+void LoadBrakklodExtraMotions() {
+    PlayerMotionEntry* rows = MotionTable();
+    for (uint32_t k = 0; k < 2; ++k) {
+        if (Action* a = BoundModuleAction(k)) rows[39 + k].action = a;
+    }
+}
+
+void FillBrakklodMotionSlots() { LoadBrakklodExtraMotions(); }
+
+void BrakklodMain(Task* task) {
+    TaskWork* tw = task->work;
+    MotionWork* mw = task->motionWork;
+    if (tw == nullptr || mw == nullptr) return;
+    if (tw->mode == kInit) {
+        initialise(task, tw, mw);
+        return;
+    }
+    PlayerWork* pw = BeginCharacterPass(tw, mw);
+    if (pw == nullptr) return;
+    BrakklodUpdateCharge(tw, mw, pw);
+    if (GetGlobalStopFlags()) tw->mode = kFreeMove;
+    else if (tw->mode != kMiss) BrakklodActionHandler(tw, mw, pw);
+    SetShapeEnabled(tw, 4, tw->mode == kPick);
+    Move(tw, mw, pw);
+    BrakklodHuntAllowed = tw->mode == kMiss ? 0 : 1;
+    if (tw->mode != kGlide && tw->mode != kTurnBack) BrakklodZonePushBack(tw);
+    UpdatePlayerMotionState(&pw->motion);
+    if (!(tw->flags & kPlayerAttack)) UpdatePlayerNodePoints(tw, mw, pw);
+    BrakklodDisplay(task);
+    if (pw->heldObject) BrakklodCarryStep(tw, mw, pw);
+    UpdatePlayerShadowGround(tw, &pw->groundQuery);
+    updateShapes(tw, pw);
+    BrakklodUpdateDigOdds(tw);
+    const uint16_t shown = pw->motion.current;
+    if (tw->collision && shown != 39 && shown != 40) {
+        UpdateCollisionRadius(tw);
+        RegisterCollision(tw);
+    }
+    ResetPlayerAction(tw, mw, pw);
+}
+
+void BrakklodDisplay(Task* task) {
+    TaskWork* tw = task->work;
+    MotionWork* mw = task->motionWork;
+    PlayerWork* pw = mw ? PlayerMotion(mw)->player : nullptr;
+    if (tw == nullptr || pw == nullptr) return;
+    // The body shape's centre is kept even when he is not drawn.
+    Vec3 half{0.0f, Value(pw, PhysParam::BodyHeight) * 0.5f, 0.0f};
+    SetupObjectMatrix(tw, &half);
+    Vec3 centre{tw->position.x + half.x, tw->position.y + half.y, tw->position.z + half.z};
+    State& s = StateOf(pw);
+    if (tw->mode == kDigDown || tw->mode == kDigUp) {
+        Vec3 up{0.0f, 1.0f, 0.0f};
+        SetupObjectMatrix(tw, &up);
+        centre = {centre.x + up.x * s.digDepth, centre.y + up.y * s.digDepth, centre.z + up.z * s.digDepth};
+    }
+    if (tw->collision && tw->collision->entryCount) tw->collision->entries[0].centre = centre;
+    if (!CheckObjectVisible(&tw->position, 20.0f)) return;
+    const MotionStateRecord& m = pw->motion;
+    uint16_t shown = m.mode == kMotionTransition ? m.current : m.requested;
+    if ((tw->flags & kPlayerAttack) && !IsGameState16Or25()) {
+        ++s.blurCount;
+        if (s.blurCount & (shown == 34 ? 1 : 0x11)) shown = 16;
+    }
+    if (!(PlayerBlinkTimer(tw) & 2)) {
+        const TexPackTableEntry* e = CharacterTexSetTable[3];
+        SetTexlist(e ? e[1].list : nullptr);
+        ApplyLightSet(2);
+        const uint32_t savedControl = kvDrawControl;
+        kvSetDrawControl(0x10);
+        SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, centre.x, centre.y, centre.z);
+        if (shown == 51) {
+            const int32_t want = -AngleDiff(PlayerMotion(mw)->wantedYaw, tw->rotation.y);
+            s.gripWord = static_cast<int16_t>(AngleApproach(s.gripWord, want, 0x800));
+            kvRotateY(nullptr, 0x8000 - tw->rotation.y);
+            if (s.gripWord) kvRotateX(nullptr, s.gripWord);
+        } else {
+            if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+            if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+            kvRotateY(nullptr, 0x8000 - tw->rotation.y);
+            if (shown == 14 && OnGround(tw)) {
+                kvTranslate(nullptr, 0.0f, -1.0f, 0.0f);
+                kvRotateZ(nullptr, 0x2000);
+                kvScale(nullptr, 0.7f, 1.1f, 0.8f);
+            }
+        }
+        if (tw->control && tw->control->motionQueue) {
+            PlayControlMotionDefault(tw);
+        } else if (m.mode == kMotionTransition && m.transition) {
+            DrawAction(&m.transition->action, m.frame);
+        } else if (m.table && shown < kMotionRows && m.table[shown].action) {
+            DrawAction(m.table[shown].action, m.frame);
+        }
+        kvPopMatrix(1);
+        ResetMaterial();
+        kvSetDrawControl(savedControl);
+        ApplyLightSet(0);
+    }
+    if (IsGameState16Or25()) DrawPlayerShadow(tw, &pw->groundQuery);
+}
+
+void BrakklodDestructor(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw == nullptr) return;
+    if (PlayerTasks[SlotOf(tw) & 7] == task) FreePlayerSlot(SlotOf(tw));
+    StopSoundByOwner(tw);
+    ReleaseTexlistSet(3);
+}

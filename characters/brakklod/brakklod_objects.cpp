@@ -1,0 +1,412 @@
+// Pushing, lifting, carrying and throwing: the grab and throw checks, the
+// object modes and the carry step.
+#include <cmath>
+
+#include "characters/brakklod/brakklod_local.h"
+#include "core/level_state.h"
+#include "player/player_land_collision.h"
+#include "core/input/game_input.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
+#include "player/player_helpers.h"
+#include "player/player_input.h"
+#include "player/player_move_steps.h"
+#include "player/player_speed_steps.h"
+
+namespace brakklod {
+
+namespace {
+
+bool facingObject(TaskWork* tw) {
+    const uint32_t c = ClassifyFacingToHitNormal(tw);
+    return c >= 1 && c <= 4;
+}
+
+bool hasNearbyTargets(const TaskWork* tw) { return HasNearbyTargets(SlotOf(tw)) != 0; }
+
+// The failed contact test of pushing and dragging.
+bool contactLost(const TaskWork* tw) {
+    const CollisionInfo* c = tw->collision;
+    if (c == nullptr || c->lastOther == nullptr || (tw->flags & kPlayerDamaged)) return true;
+    const CollisionInfo* o = c->lastOther;
+    if (o && c->lastOtherEntry >= 0 && c->lastOtherEntry < static_cast<int>(o->entryCount) &&
+        (o->entries[c->lastOtherEntry].flags & 0x2000))
+        return true;
+    return !(c->flags & 0x10);
+}
+
+void unlink(TaskWork* tw, PlayerWork* pw) {
+    tw->flags &= ~kPlayerHolding;
+    pw->heldObject = nullptr;
+}
+
+// Landing with or without an object (modes 34, 35 and 39).
+void carryLanding(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const bool falling = PlayerMotion(mw)->velocity.y <= -5.0f;
+    if (StickReversed(tw) && pw->localSpeed.x > 0.0f) {
+        SetMode(tw, pw, kCarrySkid, 72);
+    } else if (StickInput(tw) || pw->localSpeed.x != 0.0f) {
+        tw->mode = pw->heldObject ? kCarryWalk : kRun;
+        RunMotionChoice(tw, mw, pw);
+    } else if (pw->heldObject) {
+        SetMode(tw, pw, kHold, falling ? 95 : 74);
+    } else if (falling) {
+        SetMode(tw, pw, kStand, 20);
+    } else {
+        BrakklodReturnToIdle(tw, mw, pw);
+    }
+}
+
+// The release of a throw: 1 when the object left his hands.
+bool throwRelease(TaskWork* tw, PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    if (h == nullptr || h->work == nullptr || h->motionWork == nullptr) {
+        if (tw->flags & kPlayerHolding) {
+            unlink(tw, pw);
+            return true;
+        }
+        return false;
+    }
+    const uint16_t m = pw->motion.requested;
+    const float f = pw->motion.frame;
+    const bool aimed = (m == 96 && f >= 20.0f) || (m == 98 && f >= 7.0f);
+    const bool forward = (m == 97 && f >= 24.0f) || (m == 99 && f >= 6.0f);
+    if (aimed && hasNearbyTargets(tw)) {
+        const NearbyTargetList& list = NearbyTargetLists[SlotOf(tw) == 0 ? 0 : 1];
+        const NearbyTarget* best = nullptr;
+        for (const NearbyTarget* e = list.main; e->work; ++e)
+            if (best == nullptr || e->distanceSq < best->distanceSq) best = e;
+        h->work->flags &= ~kPlayerRequestPending;
+        Vec3 v{2.0f, 0.8f, 0.0f};
+        if (best) {
+            Vec3 c = best->work->position;
+            if (best->work->collision && best->work->collision->entryCount) {
+                const Vec3& o = best->work->collision->entries[0].centre;
+                c = {c.x + o.x, c.y + o.y, c.z + o.z};
+            }
+            const Vec3 d{c.x - h->work->position.x, c.y - h->work->position.y, c.z - h->work->position.z};
+            const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (len > 0.0001f) v = {d.x * 3.0f / len, d.y * 3.0f / len, d.z * 3.0f / len};
+            PlayerMotion(h->motionWork)->velocity = v; // already in the world
+        }
+        unlink(tw, pw);
+        Sound(tw, 1258);
+        return true;
+    }
+    if (forward || aimed) {
+        h->work->flags &= ~kPlayerRequestPending;
+        Vec3 v{2.0f, 0.8f, 0.0f};
+        SetupObjectMatrix(tw, &v);
+        PlayerMotion(h->motionWork)->velocity = v;
+        unlink(tw, pw);
+        Sound(tw, 1258);
+        return true;
+    }
+    if (m == 100 && f >= 12.0f) {
+        h->work->flags &= ~kPlayerRequestPending;
+        GetRidingSurfaceHeight(tw, h->work, pw);
+        unlink(tw, pw);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool BrakklodTryGrab(TaskWork* tw, MotionWork*, PlayerWork* pw) {
+    if (!Pressed(tw, AttackButtons)) return false;
+    const uint32_t c = TouchedClass(tw);
+    if (c == 0 || !facingObject(tw)) return false;
+    if (c & kClassGrabbable) {
+        SetMode(tw, pw, kGrab, 90);
+        pw->heldObject = TouchedTask(tw);
+        tw->flags |= kPlayerHolding;
+    } else if (c & kClassLiftable) {
+        SetMode(tw, pw, kLift, 70);
+        pw->localSpeed.x = std::fmin(pw->localSpeed.x, Value(pw, PhysParam::SpeedThreshold9));
+    } else if (c & kClassPushedByContact) {
+        SetMode(tw, pw, kGrab, 90);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool BrakklodTryThrow(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (!Pressed(tw, AttackButtons)) {
+        if (pw->heldObject) return false;
+        if (OnGround(tw)) tw->mode = kStand;
+        else SetMode(tw, pw, kFall, 19);
+        tw->flags &= ~kPlayerHolding;
+        return true;
+    }
+    if (!OnGround(tw)) {
+        SetMode(tw, pw, kAirThrow, hasNearbyTargets(tw) ? 98 : 99);
+    } else if (pw->localSpeed.x < Value(pw, PhysParam::SpeedThreshold9)) {
+        SetMode(tw, pw, kThrow, 100);
+        ClearObjectMotion(mw, pw);
+    } else {
+        SetMode(tw, pw, kRunThrow, hasNearbyTargets(tw) ? 96 : 97);
+    }
+    return true;
+}
+
+bool PushStart(TaskWork* tw, PlayerWork* pw) {
+    const CollisionInfo* c = tw->collision;
+    if (c == nullptr || c->lastOther == nullptr || !(c->flags & 0x10) || (tw->flags & kPlayerDamaged)) return false;
+    const CollisionInfo* o = c->lastOther;
+    if (o == nullptr || c->lastOtherEntry < 0 || c->lastOtherEntry >= static_cast<int>(o->entryCount)) return false;
+    if (!(o->entries[c->lastOtherEntry].push & 0x07) || ClassifyFacingToHitNormal(tw) != 4) return false;
+    SetMode(tw, pw, kPush, 23);
+    return true;
+}
+
+void PushMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (pw->motion.requested == 23 && pw->motion.current == 23) {
+        PlayerMoveStepG(tw, mw, pw);
+        PlayerSpeedStepSurface(tw, mw, pw);
+    } else {
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        if (TouchedClass(tw) & kClassGrabbable) PlaySound3D(15, tw, 1, 0, 2);
+        if (pw->motion.requested == 24 && pw->motion.current == 23) Sound(tw, 1259);
+        PlayerSpeedStepSurface(tw, mw, pw);
+    }
+    PlayerGroundContact(tw, mw, pw);
+    UpdatePlayerLocalSpeed(tw, mw, pw);
+}
+
+void BrakklodCarryStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    if (h == nullptr) return;
+    if (!(HeldClass(pw) & kClassLiftable)) {
+        const CollisionInfo* c = tw->collision;
+        const bool otherHit = c && c->lastOther && c->lastOther->owner != h;
+        const bool dying = h->exec == nullptr || h->exec == DestroyTask;
+        if (otherHit || dying) {
+            ClearCarryLink(tw, pw);
+            if (OnGround(tw)) tw->mode = kStand;
+            else SetMode(tw, pw, kFall, 19);
+        }
+        return;
+    }
+    if (h->work == nullptr) return;
+    const uint16_t m = pw->motion.requested;
+    Vec3 hand;
+    if (m >= 96 && m <= 99) {
+        const Vec3& p0 = pw->pointPositions[0];
+        const Vec3& d0 = pw->pointDirections[0];
+        hand = {p0.x + 2.5f * d0.x, p0.y + 2.5f * d0.y, p0.z + 2.5f * d0.z};
+    } else {
+        const Vec3& a = pw->pointPositions[0];
+        const Vec3& b = pw->pointPositions[1];
+        hand = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+    }
+    float lower = 0.0f;
+    switch (GetPlayerCarryKind(SlotOf(tw))) {
+    case 4: lower = 1.5f; break;
+    case 5: case 6: case 10: case 11: lower = 1.2f; break;
+    case 7: case 8: case 9: lower = 2.7f; break;
+    default: break;
+    }
+    hand.y -= lower;
+    const Vec3 off = TurnByRotation(tw, hand);
+    const Vec3 c = BodyCentre(tw);
+    h->work->position = {c.x + off.x, c.y + off.y, c.z + off.z};
+}
+
+bool ObjectModeAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const int32_t stick = ClassifyStickToHitNormal(tw);
+    switch (tw->mode) {
+    case kPush:
+        if (TakeRequest(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) ||
+            BrakklodCheckStop(tw, mw, pw)) {
+        } else if (contactLost(tw)) {
+            ClearCarryLink(tw, pw);
+            SetMode(tw, pw, kRun, 9);
+        } else if (stick == 4 || (stick == 3 && pw->heldObject)) {
+        } else if (stick != 3 && pw->heldObject) {
+            SetMode(tw, pw, kDrag, 85);
+        } else {
+            SetMode(tw, pw, kRun, 9);
+        }
+        if (tw->mode != kPush) StopSoundById(15);
+        return true;
+    case kLift:
+        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
+        PlayerKeepPushContact(tw, mw);
+        if (pw->motion.frame >= 12.0f) {
+            if (ClassifyFacingToHitNormal(tw) == 4 && (TouchedClass(tw) & kClassLiftable)) {
+                tw->mode = kHold;
+                Sound(tw, 1257);
+                pw->heldObject = TouchedTask(tw);
+                if (pw->heldObject && pw->heldObject->work) pw->heldObject->work->flags |= kPlayerRequestPending;
+                tw->flags &= ~0x0008;
+                tw->flags |= kPlayerHolding;
+            } else {
+                tw->mode = kStand;
+            }
+        }
+        return true;
+    case kThrow:
+    case kRunThrow:
+        if (TakeRequest(tw, mw, pw) || throwRelease(tw, pw)) return true;
+        if (pw->motion.requested != 96 && pw->motion.requested != 97 && pw->motion.requested != 100)
+            tw->mode = kStand;
+        return true;
+    case kHold:
+        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
+        if (HeldLost(pw)) {
+            unlink(tw, pw);
+            tw->mode = kStand;
+            pw->idleFrames = 0;
+            pw->motion.requested = 2;
+            return true;
+        }
+        if (Held(tw, AttackButtons) && StickInput(tw) && pw->heldObject->work->spareByteA == 4) {
+            SetMode(tw, pw, kHeavyDrag, 87);
+            return true;
+        }
+        if (BrakklodTryThrow(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
+        if (StickInput(tw)) SetMode(tw, pw, kCarryWalk, 75);
+        return true;
+    case kGrab:
+        if (!Held(tw, AttackButtons)) {
+            if (TouchedClass(tw) & kClassLiftable) {
+                SetMode(tw, pw, kLift, 70);
+            } else {
+                ClearCarryLink(tw, pw);
+                tw->mode = kStand;
+            }
+        } else if (stick == 0) {
+            BrakklodTryJump(tw, mw, pw);
+        } else if (TouchedClass(tw) & kClassPushedByContact) {
+            SetMode(tw, pw, kShove, 86);
+        } else if (stick == 4) {
+            SetMode(tw, pw, kPush, 24);
+        } else {
+            SetMode(tw, pw, kDrag, 85);
+        }
+        return true;
+    case kCarryWalk:
+        if (TakeRequest(tw, mw, pw)) return true;
+        if (HeldLost(pw)) {
+            ClearCarryLink(tw, pw);
+            SetMode(tw, pw, kRun, 9);
+            return true;
+        }
+        if (BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodTryThrow(tw, mw, pw) ||
+            BrakklodCheckStop(tw, mw, pw)) {
+            tw->flags &= ~kPlayerRiding;
+        } else if (StickReversed(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
+            SetMode(tw, pw, kCarrySkid, 72);
+            Sound(tw, 18);
+            tw->flags &= ~kPlayerRiding;
+        }
+        return true;
+    case kCarrySkid:
+        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
+        if (StickReversed(tw) && pw->localSpeed.x <= 0.0f) {
+            SetMode(tw, pw, kCarryWalk, 73);
+            PlayerMoveStepE(tw, mw, pw);
+            tw->rotation.y = PlayerMotion(mw)->wantedYaw;
+        } else if (pw->motion.requested != 72) {
+            SetMode(tw, pw, kHold, 74);
+        }
+        return true;
+    case kCarryFall:
+        if (TakeRequest(tw, mw, pw)) return true;
+        if (HeldLost(pw)) {
+            SetMode(tw, pw, kFall, 19);
+            return true;
+        }
+        if (OnGround(tw)) carryLanding(tw, mw, pw);
+        else BrakklodTryThrow(tw, mw, pw);
+        return true;
+    case kCarryJump:
+        if (TakeRequest(tw, mw, pw)) return true;
+        if (HeldLost(pw)) {
+            SetMode(tw, pw, kJump, 14);
+            return true;
+        }
+        if (OnGround(tw)) {
+            carryLanding(tw, mw, pw);
+            ClearPosture(tw);
+            return true;
+        }
+        if (Held(tw, JumpButtons)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+        if (BrakklodTryThrow(tw, mw, pw)) return true;
+        if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 93);
+        return true;
+    case kCarryLaunched:
+    case kCarryDashLaunched:
+        if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 93);
+        return true;
+    case kDrag:
+        if (TakeRequest(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
+        if (!Held(tw, AttackButtons)) {
+            BrakklodReturnToIdle(tw, mw, pw);
+            ClearCarryLink(tw, pw);
+        } else if (contactLost(tw)) {
+            ClearCarryLink(tw, pw);
+            SetMode(tw, pw, kRun, 9);
+        } else if (stick == 0) {
+            if (pw->heldObject) SetMode(tw, pw, kGrab, 91);
+        } else if (stick == 4) {
+            SetMode(tw, pw, kPush, 23);
+        } else if (!pw->heldObject) {
+            SetMode(tw, pw, kRun, 9);
+        }
+        return true;
+    case kAirThrow:
+        if (TakeRequest(tw, mw, pw)) return true;
+        if (OnGround(tw)) {
+            carryLanding(tw, mw, pw);
+        } else if (!throwRelease(tw, pw) && pw->motion.requested != 98 && pw->motion.requested != 99) {
+            SetMode(tw, pw, kFall, 19);
+        }
+        return true;
+    case kShove:
+        if (TakeRequest(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
+        if (!IsTouchingKind7Object(tw)) {
+            BrakklodReturnToIdle(tw, mw, pw);
+            ClearCarryLink(tw, pw);
+        } else if (!StickInput(tw)) {
+            SetMode(tw, pw, kGrab, 91);
+        }
+        return true;
+    case kHeavyDrag:
+        if (TakeRequest(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
+        if (HeldLost(pw) || pw->heldObject->work->spareByteA != 4) {
+            BrakklodReturnToIdle(tw, mw, pw);
+            ClearCarryLink(tw, pw);
+        } else if (!StickInput(tw)) {
+            SetMode(tw, pw, kHold, 89);
+        }
+        return true;
+    case kBend:
+        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
+        PlayerKeepPushContact(tw, mw);
+        if (pw->motion.frame >= 6.0f) {
+            if (ClassifyFacingToHitNormal(tw) == 4 && (TouchedClass(tw) & kClassLiftable)) tw->mode = kPick;
+            else if (TouchedTask(tw)) tw->mode = kStand;
+        }
+        return true;
+    case kPick:
+        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
+        if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) tw->mode = kPickEnd;
+        return true;
+    case kPickEnd:
+        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
+        if (pw->motion.requested != 113) tw->mode = kStand;
+        return true;
+    case kAction:
+        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
+        if (pw->motion.requested != 114) tw->mode = kStand;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace brakklod

@@ -1,0 +1,520 @@
+// Brakklod on a flat floor: the zone push-back along his position history,
+// the stun and its mashing, the full charge that refuses a jump, the punch
+// windows and the shrinking punch wave, the glide probe's bumps, the dig
+// odds and finds, and the hunt: set-up, reports, collection, the radar's
+// beep and icon tables and the stage clear after the third find.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "characters/brakklod/brakklod.h"
+#include "characters/brakklod/brakklod_local.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/frame.h"
+#include "core/game_random.h"
+#include "core/input/game_input.h"
+#include "core/task.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/demo.h"
+#include "objects/common/rings.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
+#include "player/player_fixture.h"
+#include "player/player_helpers.h"
+#include "player/player_requests.h"
+
+namespace {
+
+constexpr uint32_t kJump = 0x0004;
+constexpr uint32_t kAttack = 0x0002;
+
+struct Pad {
+    uint32_t held = 0;
+    uint32_t pressed = 0;
+};
+
+// Brakklod in slot 0 on a wide floor at height 0, created as the stage
+// start creates him.
+class BrakklodCourse {
+public:
+    explicit BrakklodCourse(uint16_t upgradeBits = 0, int16_t level = Level::Gusteryn, int16_t act = 0) {
+        // The world's set-up names level 1: his stage is set after it.
+        CurrentLevel = level;
+        CurrentAct = act;
+        ButtonRoleMasks[ButtonRole::Attack] = 0x0402;
+        ButtonRoleMasks[ButtonRole::Jump] = 0x0004;
+        ButtonRoleMasks[ButtonRole::Grab] = 0x0402;
+        ButtonRoleMasks[ButtonRole::Action] = 0x0200;
+        ClearNearbyTargetLists();
+        ResetCollisionLists();
+        land_.Piece(land_.Node(land_.FloorQuad(-4000, -4000, 4000, 4000, 0.0f)), 0x1);
+        world_.Use(land_.Table());
+        for (SoundEffectSlot& s : SoundEffectSlots) s = {0, 0, nullptr, 0, -1, 0, 0, 0, 0, 0, 0, 0, -1};
+        task = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, BrakklodMain);
+        task->work->objectWord = 0;
+        task->work->position = {0.0f, 2.0f, 0.0f};
+        PlayerTasks[0] = task;
+        PlayerTaskWorks[0] = task->work;
+        PlayerMotionWorks[0] = task->motionWork;
+        Pass(); // set-up
+        pw()->upgradeBits = upgradeBits;
+        for (int i = 0; i < 30; ++i) Pass();
+    }
+    ~BrakklodCourse() {
+        if (PlayerTasks[0] == task) FreeTask(task);
+        RingCount = 0;
+    }
+
+    TaskWork* tw() const { return PlayerTaskWorks[0]; }
+    PlayerWork* pw() const { return PlayerWorks[0]; }
+    MotionWork* mw() const { return PlayerMotionWorks[0]; }
+    brakklod::State& state() const { return brakklod::StateOf(pw()); }
+    int mode() const { return tw()->mode; }
+    uint16_t motion() const { return pw()->motion.requested; }
+
+    void Pass(const Pad& pad = {}) {
+        PlayerPads[0].held = pad.held;
+        PlayerPads[0].pressed = pad.pressed;
+        PlayerPads[0].x1 = 0;
+        PlayerPads[0].y1 = 0;
+        GatedAnalogTable[0] = {0, 0.0f};
+        for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
+        ClearNearbyTargetLists();
+        RunCollisionChecks();
+        UpdateGroundCollisionCache();
+    }
+
+    LandBuilder land_;
+    PlayerWorld world_;
+    Task* task = nullptr;
+};
+
+class BrakklodTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CurrentLevel = Level::Gusteryn;
+        CurrentAct = 0;
+        CurrentCharacter = Character::Brakklod;
+        GameMode = GameModeId::StoryStage;
+        HuntActive = 0;
+        HuntFoundCount = 0;
+        AttractDemoFlag = 0;
+    }
+    void TearDown() override {
+        GameMode = GameModeId::Start;
+        HuntActive = 0;
+        ZoneCheckTable[Level::Gusteryn] = nullptr;
+    }
+};
+
+TEST_F(BrakklodTest, StartsStandingAsCharacterThreeWithFiveShapes) {
+    BrakklodCourse c;
+    EXPECT_EQ(PlayerCharacterOf(c.tw()), Character::Brakklod);
+    EXPECT_EQ(c.mode(), brakklod::kStand);
+    ASSERT_NE(c.tw()->collision, nullptr);
+    EXPECT_EQ(c.tw()->collision->entryCount, 5u);
+    EXPECT_EQ(c.state().chargeCount, -1);
+    EXPECT_EQ(GetBrakklodActionClass(0), 0);
+    EXPECT_TRUE(c.tw()->flags & kPlayerGroundAny);
+}
+
+// The zone push-back: outside every zone meant for him he is walked back
+// along his history until a zone holds him again; without a list nothing
+// moves.
+TEST_F(BrakklodTest, ZonePushBackWalksTheHistoryBackIntoTheZone) {
+    BrakklodCourse c;
+    // A zone: a floor piece of its own under x in [-50, 50].
+    LandBuilder zoneLand;
+    ObjectNode* zone = zoneLand.Node(zoneLand.FloorQuad(-50, -50, 50, 50, 0.0f));
+    ZoneCheckPair list[3] = {{1u << 0, zone}, {1u << Character::Brakklod, zone}, {0, nullptr}};
+    const ZoneCheckPair* acts[8] = {list};
+    ZoneCheckTable[Level::Gusteryn] = acts;
+
+    // Walk him out along x by 1 unit a pass (the history records each).
+    const Vec3 start = c.tw()->position;
+    for (int i = 1; i <= 80; ++i) {
+        c.tw()->position = {start.x + static_cast<float>(i), start.y, start.z};
+        RecordPlayerHistory(0);
+    }
+    EXPECT_EQ(brakklod::BrakklodOutsideZones({30.0f, 0.0f, 0.0f}), 0u);
+    EXPECT_EQ(brakklod::BrakklodOutsideZones({80.0f, 0.0f, 0.0f}), 1u);
+    c.tw()->position = {80.0f, start.y, start.z};
+    brakklod::BrakklodZonePushBack(c.tw());
+    // One pass back is -1 in x; he steps until inside the zone again.
+    EXPECT_LE(c.tw()->position.x, 50.5f);
+    EXPECT_GE(c.tw()->position.x, 48.5f);
+    EXPECT_FLOAT_EQ(c.tw()->position.z, start.z);
+
+    // A zone whose mask lacks his bit counts as outside for him.
+    ZoneCheckPair other[2] = {{1u << 0, zone}, {0, nullptr}};
+    acts[0] = other;
+    EXPECT_EQ(brakklod::BrakklodOutsideZones({0.0f, 0.0f, 0.0f}), 1u);
+    // No list: never outside.
+    ZoneCheckTable[Level::Gusteryn] = nullptr;
+    EXPECT_EQ(brakklod::BrakklodOutsideZones({900.0f, 0.0f, 0.0f}), 0u);
+}
+
+// Stunned for 300 passes; each pass with a mash button takes 20 off.
+TEST_F(BrakklodTest, MashingShortensTheStunByTwentyAPass) {
+    for (const bool mash : {false, true}) {
+        BrakklodCourse c;
+        RequestPlayerAction(0, 38);
+        c.Pass();
+        ASSERT_EQ(c.mode(), brakklod::kStunned);
+        EXPECT_EQ(c.motion(), 37);
+        int passes = 0;
+        while (c.mode() == brakklod::kStunned && passes < 400) {
+            c.Pass(mash ? Pad{0x0002, 0x0002} : Pad{});
+            ++passes;
+        }
+        // 300 left: 15 mashed passes (the 15th reaches 0) or 300 plain ones.
+        EXPECT_EQ(passes, mash ? 15 : 300) << "mash " << mash;
+        EXPECT_EQ(c.mode(), brakklod::kJump);
+        EXPECT_EQ(c.motion(), 14);
+    }
+}
+
+// With a full charge the jump press leaves him in mode 6 without a jump.
+TEST_F(BrakklodTest, AFullChargeRefusesTheJump) {
+    BrakklodCourse c(brakklod::kUpgradeCharge);
+    c.Pass({kAttack, kAttack}); // punch start: the charge counts from 0
+    ASSERT_EQ(c.mode(), brakklod::kPunch);
+    // Back standing with the attack still held, it climbs to 120.
+    brakklod::BrakklodReturnToIdle(c.tw(), c.mw(), c.pw());
+    for (int i = 0; i < 130; ++i) c.Pass({kAttack, 0});
+    EXPECT_EQ(c.state().chargeCount, brakklod::kFullCharge);
+    EXPECT_EQ(brakklod::BrakklodTryJump(c.tw(), c.mw(), c.pw()), false) << "no jump was pressed";
+    PlayerPads[0].pressed = kJump;
+    PlayerPads[0].held = kJump | kAttack;
+    const float y = c.pw()->localSpeed.y;
+    EXPECT_FALSE(brakklod::BrakklodTryJump(c.tw(), c.mw(), c.pw()));
+    EXPECT_EQ(c.mode(), brakklod::kJump);
+    EXPECT_EQ(c.pw()->localSpeed.y, y);
+    EXPECT_FALSE(c.tw()->flags & kPlayerAttack);
+
+    // Without the charge the same press jumps.
+    BrakklodCourse d;
+    PlayerPads[0].pressed = kJump;
+    PlayerPads[0].held = kJump;
+    EXPECT_TRUE(brakklod::BrakklodTryJump(d.tw(), d.mw(), d.pw()));
+    EXPECT_EQ(d.motion(), 14);
+    EXPECT_FLOAT_EQ(d.pw()->localSpeed.y, d.pw()->physics[PhysParam::JumpSpeed]);
+}
+
+// The punch table: shape 1 hits within [hit from, hit to) of each punch.
+TEST_F(BrakklodTest, PunchHitSphereFollowsTheTableWindows) {
+    BrakklodCourse c;
+    struct Case {
+        uint16_t motion;
+        float frame;
+        bool hits;
+    };
+    const Case cases[] = {
+        {54, 1.9f, false}, {54, 2.0f, true}, {54, 19.9f, true}, {54, 20.0f, false},
+        {55, 17.9f, true}, {55, 18.0f, false}, {56, 48.9f, true}, {56, 49.0f, false},
+    };
+    for (const Case& k : cases) {
+        c.tw()->mode = brakklod::kPunch;
+        c.pw()->motion.requested = k.motion;
+        c.pw()->motion.frame = k.frame;
+        brakklod::PunchMove(c.tw(), c.mw(), c.pw());
+        const bool enabled = !(c.tw()->collision->entries[1].flags & kEntryDisabled);
+        EXPECT_EQ(enabled, k.hits) << k.motion << " at " << k.frame;
+        EXPECT_EQ((c.tw()->flags & kPlayerJumpBall) != 0, k.hits) << k.motion << " at " << k.frame;
+    }
+    const brakklod::PunchRow* r = brakklod::PunchRowOf(55);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->point, 1);
+    EXPECT_FLOAT_EQ(r->waveAt, 8.0f);
+    EXPECT_EQ(brakklod::PunchRowOf(53), nullptr);
+}
+
+// A punch press starts the combo; a press before frame 20 queues the next
+// punch, which then follows at frame 20.
+TEST_F(BrakklodTest, APressBeforeFrameTwentyQueuesTheNextPunch) {
+    BrakklodCourse c;
+    c.Pass({kAttack, kAttack});
+    ASSERT_EQ(c.mode(), brakklod::kPunch);
+    EXPECT_EQ(c.motion(), 54);
+    c.pw()->motion.frame = 10.0f;
+    brakklod::PunchAction(c.tw(), c.mw(), c.pw());
+    PlayerPads[0].pressed = kAttack;
+    brakklod::PunchAction(c.tw(), c.mw(), c.pw());
+    EXPECT_EQ(brakklod::MotionTable()[54].followUp, 55);
+    PlayerPads[0].pressed = 0;
+    c.pw()->motion.frame = 20.0f;
+    brakklod::PunchAction(c.tw(), c.mw(), c.pw());
+    EXPECT_EQ(c.motion(), 55);
+    EXPECT_FLOAT_EQ(c.pw()->motion.frame, 0.0f);
+}
+
+// The punch wave hits on its own for 12 passes while its sphere shrinks
+// from 8 to 0.
+TEST_F(BrakklodTest, PunchWaveSphereShrinksFromEightOverTwelvePasses) {
+    BrakklodCourse c;
+    const Vec3 at{10.0f, 5.0f, 0.0f}, v{2.0f, 0.0f, 0.0f};
+    Task* wave = SpawnPunchWave(&at, &v);
+    ASSERT_NE(wave, nullptr);
+    std::vector<float> radii;
+    for (int i = 0; i < 20; ++i) {
+        PunchWaveTask(wave);
+        if (wave->exec != PunchWaveTask) break; // freed
+        ASSERT_NE(wave->work->collision, nullptr);
+        EXPECT_EQ(wave->work->collision->entries[0].shape, kShapeSphere);
+        radii.push_back(wave->work->collision->entries[0].a);
+    }
+    ASSERT_EQ(radii.size(), 12u);
+    for (size_t i = 0; i < radii.size(); ++i)
+        EXPECT_NEAR(radii[i], 8.0f * (1.0f - static_cast<float>(i) / 12.0f), 1e-4f) << i;
+}
+
+// Stood on a plain floor gliding low: the probe's sphere meets the floor
+// every pass, a flat bump; the twelfth in a row lifts him by 5.
+TEST_F(BrakklodTest, TwelveFlatBumpsInARowLiftByFive) {
+    BrakklodCourse c;
+    c.tw()->position = {0.0f, 0.5f, 0.0f};
+    c.tw()->flags &= ~kPlayerGroundAny;
+    c.tw()->collision->flags = 0;
+    PlayerMotion(c.mw())->velocity = {0.0f, -1.0f, 0.0f};
+    TorvyHelperA(c.tw(), c.pw());
+    std::vector<float> heights;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_EQ(brakklod::BrakklodGlideProbe(c.tw(), c.mw(), c.pw()), 1) << i;
+        heights.push_back(c.tw()->position.y);
+    }
+    for (int i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(heights[i], 0.5f) << i;
+    EXPECT_FLOAT_EQ(heights[11], 5.5f);
+    EXPECT_EQ(brakklod::BrakklodProbeRetries, 0);
+}
+
+// In a hub field the bumps (20 each) outrun the drain (1 a pass): four
+// bumps in four passes end the glide.
+TEST_F(BrakklodTest, AHubFieldGlideEndsAfterFourBumpsInFourPasses) {
+    BrakklodCourse c(0, Level::VellgroveFirst);
+    SetMode(c.tw(), c.pw(), brakklod::kGlide, 51);
+    c.tw()->position = {0.0f, 0.5f, 0.0f};
+    c.tw()->flags &= ~kPlayerGroundAny;
+    PlayerMotion(c.mw())->velocity = {0.0f, -1.0f, 0.0f};
+    int passes = 0;
+    while (c.mode() == brakklod::kGlide && passes < 10) {
+        // Skimming the floor: the probe's sphere dips into it each pass.
+        c.tw()->position.y = -0.2f;
+        c.tw()->flags &= ~kPlayerGroundAny;
+        PlayerMotion(c.mw())->velocity = {0.0f, -1.0f, 0.0f};
+        c.Pass({kJump, 0});
+        ++passes;
+    }
+    // Four passes bump (20, 39, 58, 77); the fifth's check ends the glide.
+    EXPECT_EQ(passes, 5);
+    EXPECT_EQ(c.mode(), brakklod::kFall);
+    EXPECT_EQ(c.motion(), 19);
+}
+
+// The dig odds: none within 8 of the last dig point, growing back to the
+// defaults at 15; near a 100-grid point the near-grid odds, on the ring
+// around it the ring odds.
+TEST_F(BrakklodTest, DigOddsFollowTheDigPointAndTheGrid) {
+    BrakklodCourse c;
+    const float defaults[7] = {0.0f, 0.2f, 0.12f, 0.08f, 0.03f, 0.05f, 0.02f};
+    struct Case {
+        Vec3 at;
+        float scale;      // of the default odds; negative: a grid table
+        int grid;         // 1 near-grid, 2 ring
+    };
+    BrakklodDigPoint = {30.0f, 0.0f, 30.0f};
+    const Case cases[] = {
+        {{30.0f, 0.0f, 37.9f}, 0.0f, 0},
+        {{30.0f, 0.0f, 42.0f}, 0.5f, 0},
+        {{30.0f, 0.0f, 60.0f}, 1.0f, 0},
+        {{102.0f, 0.0f, 201.0f}, -1.0f, 1},
+        {{110.0f, 0.0f, 200.0f}, -1.0f, 2},
+    };
+    for (const Case& k : cases) {
+        c.tw()->position = k.at;
+        BrakklodUpdateDigOdds(c.tw());
+        if (k.grid == 0) {
+            for (int i = 0; i < 7; ++i) EXPECT_NEAR(BrakklodDigOdds[i], defaults[i] * k.scale, 1e-6f) << i;
+        } else if (k.grid == 1) {
+            EXPECT_FLOAT_EQ(BrakklodDigOdds[6], 0.3f);
+            EXPECT_FLOAT_EQ(BrakklodDigOdds[1], 0.15f);
+        } else {
+            EXPECT_FLOAT_EQ(BrakklodDigOdds[1], 0.7f);
+            EXPECT_FLOAT_EQ(BrakklodDigOdds[6], 0.0f);
+        }
+    }
+    // Within 8 nothing can be found.
+    c.tw()->position = {30.0f, 0.0f, 33.0f};
+    BrakklodUpdateDigOdds(c.tw());
+    for (float r : {0.0f, 0.3f, 0.99f}) EXPECT_EQ(BrakklodPickFind(r), 0);
+}
+
+// The find walks the odds from 6 down to 1 and takes the first whose
+// running sum reaches the draw: with a fixed seed the draws give the ids
+// the default table gives them.
+TEST_F(BrakklodTest, DigFindsWithAFixedSeedFollowTheOdds) {
+    const float defaults[7] = {0.0f, 0.2f, 0.12f, 0.08f, 0.03f, 0.05f, 0.02f};
+    for (int i = 0; i < 7; ++i) BrakklodDigOdds[i] = defaults[i];
+    // Boundaries of the running sum: 0.02, 0.07, 0.10, 0.18, 0.30, 0.50.
+    struct Case {
+        float r;
+        int find;
+    };
+    for (const Case& k : {Case{0.0f, 6}, Case{0.02f, 6}, Case{0.05f, 5}, Case{0.09f, 4}, Case{0.15f, 3},
+                          Case{0.25f, 2}, Case{0.45f, 1}, Case{0.51f, 0}, Case{0.99f, 0}}) {
+        EXPECT_EQ(BrakklodPickFind(k.r), k.find) << k.r;
+    }
+    crt_srand(12345);
+    std::vector<int> expected;
+    for (int i = 0; i < 8; ++i) {
+        const float r = static_cast<float>(crt_rand()) / 32768.0f;
+        float sum = 0.0f;
+        int find = 0;
+        for (int k = 6; k >= 1 && find == 0; --k) {
+            sum += defaults[k];
+            if (r <= sum) find = k;
+        }
+        expected.push_back(find);
+    }
+    crt_srand(12345);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(BrakklodPickFind(brakklod::Rand01()), expected[i]) << i;
+}
+
+// With a fixed seed the set-up draws the ids the Part's rule gives.
+TEST_F(BrakklodTest, HuntSetUpDrawsIdsFromTheStageRow) {
+    CurrentLevel = Level::Cindrel;
+    CurrentAct = 2;
+    for (const bool dig : {false, true}) {
+        if (dig) SetEventFlag(281);
+        else ClearEventFlag(281);
+        FrameCount = 5;
+        crt_srand(777);
+        for (int i = 0; i < 5; ++i) crt_rand();
+        const auto below = [](int n) {
+            return static_cast<uint32_t>(static_cast<float>(crt_rand()) / 32768.0f * static_cast<float>(n) * 0.99f);
+        };
+        const uint32_t id0 = 0x10 | below(6);
+        uint32_t id1;
+        if (dig) {
+            const uint32_t c = below(12);
+            id1 = c < 6 ? 0x20 | c : 0x30 | (c - 6);
+        } else {
+            id1 = 0x30 | below(6);
+        }
+        const uint32_t id2 = 0x40 | below(3);
+        crt_srand(777);
+        ASSERT_EQ(SetupHuntTargets(), 1u);
+        EXPECT_EQ(HuntTargets[0].id, id0);
+        EXPECT_EQ(HuntTargets[1].id, id1);
+        EXPECT_EQ(HuntTargets[2].id, id2);
+        if (!dig) EXPECT_EQ(HuntTargets[1].id & 0xF0, 0x30u);
+        EXPECT_EQ(HuntActive, 1u);
+    }
+    ClearEventFlag(281);
+    // No row: no hunt.
+    CurrentAct = 0;
+    EXPECT_EQ(SetupHuntTargets(), 0u);
+    EXPECT_EQ(HuntActive, 0u);
+    // Another character: no hunt.
+    CurrentAct = 2;
+    CurrentCharacter = Character::Zibex;
+    EXPECT_EQ(SetupHuntTargets(), 0u);
+}
+
+TEST_F(BrakklodTest, RadarBeepIntervalAndIconTables) {
+    struct Case {
+        float d;
+        int32_t interval;
+    };
+    // v = d / 400: below 0.5 max(floor(36 v), 9); else floor(((v - 0.5) x 1.4 + 0.3) x 60).
+    for (const Case& k : {Case{0.0f, 9}, Case{100.0f, 9}, Case{120.0f, 10}, Case{150.0f, 13}, Case{199.0f, 17},
+                          Case{200.0f, 18}, Case{300.0f, 39}, Case{399.0f, 59}}) {
+        EXPECT_EQ(HuntBeepInterval(k.d), k.interval) << k.d;
+    }
+    struct Icon {
+        float d;
+        int32_t frame;
+    };
+    for (const Icon& k : {Icon{0.0f, 0}, Icon{29.9f, 0}, Icon{30.0f, 7}, Icon{49.0f, 7}, Icon{50.0f, 1},
+                          Icon{99.0f, 1}, Icon{100.0f, 4}, Icon{299.0f, 4}, Icon{300.0f, 5}, Icon{400.0f, 5}}) {
+        EXPECT_EQ(HuntIconFrame(k.d), k.frame) << k.d;
+    }
+}
+
+TEST_F(BrakklodTest, ReportsAndCollectionsKeepToTheirTargets) {
+    BrakklodCourse c(0, Level::Cindrel, 2);
+    ASSERT_EQ(SetupHuntTargets(), 1u);
+    const uint32_t id = HuntTargets[0].id;
+    const Vec3 at{100.0f, 0.0f, 50.0f};
+    EXPECT_EQ(ReportHuntTargetPosition(0x50, &at), 0u); // no such id
+    EXPECT_EQ(ReportHuntTargetPosition(id, &at), 1u);
+    Vec3 nearest{};
+    float d = 0.0f;
+    EXPECT_EQ(NearestHuntTarget(&c.tw()->position, &nearest, &d), 1u);
+    EXPECT_FLOAT_EQ(nearest.x, 100.0f);
+    EXPECT_EQ(CollectHuntTarget(id, &at), 1u);
+    EXPECT_EQ(HuntFoundCount, 1u);
+    EXPECT_EQ(CollectHuntTarget(id, &at), 0u) << "a target is collected once";
+    // A carrier reporting after the find changes nothing.
+    const Vec3 later{1.0f, 2.0f, 3.0f};
+    EXPECT_EQ(ReportHuntTargetPosition(id, &later), 0u);
+    EXPECT_FLOAT_EQ(HuntTargets[0].position.x, 100.0f);
+    EXPECT_EQ(NearestHuntTarget(&c.tw()->position, &nearest, &d), 0u);
+}
+
+// The third find: after the allowed check the radar waits 60 passes, then
+// the stage clears (the clear pose request for player 0); in mission mode
+// the wait does nothing.
+TEST_F(BrakklodTest, TheThirdFindClearsTheStageAfterSixtyPasses) {
+    for (const bool mission : {false, true}) {
+        GameMode = mission ? GameModeId::Mission : GameModeId::StoryStage;
+        // The stage start sets the hunt up before he is created.
+        CurrentLevel = Level::Cindrel;
+        CurrentAct = 2;
+        ASSERT_EQ(SetupHuntTargets(), 1u);
+        BrakklodCourse c(0, Level::Cindrel, 2);
+        ASSERT_EQ(HuntActive, 1u);
+        for (const HuntTargetRecord& r : HuntTargets) {
+            const Vec3 at{20.0f, 0.0f, 0.0f};
+            ReportHuntTargetPosition(r.id, &at);
+        }
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(CollectHuntTarget(HuntTargets[i].id, &HuntTargets[i].position), 1u);
+        c.Pass(); // the radar starts the ending
+        EXPECT_EQ(PlayerBlinkTimer(c.tw()), 0x7FF0);
+        int passes = 0;
+        while (HuntActive && passes < 100) {
+            c.Pass();
+            ++passes;
+        }
+        if (mission) {
+            EXPECT_EQ(passes, 100);
+            EXPECT_EQ(HuntActive, 1u);
+        } else {
+            EXPECT_EQ(passes, 60);
+            EXPECT_EQ(HuntActive, 0u);
+            c.Pass();
+            EXPECT_EQ(c.motion(), 39) << "the clear pose";
+        }
+        HuntActive = 0;
+    }
+}
+
+TEST_F(BrakklodTest, ActionClassByMode) {
+    BrakklodCourse c;
+    struct Case {
+        int8_t mode;
+        int32_t cls;
+    };
+    for (const Case& k : {Case{19, 1}, Case{20, 2}, Case{21, 3}, Case{26, 4}, Case{24, 5}, Case{25, 6}, Case{11, 7},
+                          Case{12, 7}, Case{1, 0}, Case{2, 0}}) {
+        c.tw()->mode = k.mode;
+        EXPECT_EQ(GetBrakklodActionClass(0), k.cls) << int(k.mode);
+    }
+    c.tw()->mode = brakklod::kStand;
+    EXPECT_EQ(GetBrakklodActionClass(1), 0);
+}
+
+} // namespace

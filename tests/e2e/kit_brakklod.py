@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Builds the data kit and runs its test stage with Brakklod as the stage's
+player (kit_stage_run --draw --brakklod), who runs, jumps and glides with
+the jump held on a scripted pad, and lands again. Saved frames show his kit
+figure where the run says he is: his boxes are untextured and drawn under
+his constant white material, so they show white; the gliding frame also
+catches him in the glide.
+
+Usage: kit_brakklod.py KIT_STAGE_RUN WORK_FOLDER
+"""
+import shutil
+
+from pathlib import Path
+
+from e2e_support import build_kit, check, main, prepare_run_folder, project
+from kit_torvy import position_at, run_kit, white_near
+
+# Frames of the run: standing before the run, and in the glide.
+GROUND_SHOT, GLIDE_SHOT = 80, 178
+GLIDE_MODE, GLIDE_MOTION = 11, 51
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    shutil.rmtree(work, ignore_errors=True)
+    kit = work / "kit" / "SYSTEM"
+    build_kit(kit)
+    run = work / "run"
+    prepare_run_folder(run, kit)
+    stdout = run_kit(program, run, ["--brakklod"], (GROUND_SHOT, GLIDE_SHOT))
+    check("brakklod: 480 passes" in stdout, "the Brakklod run printed no summary")
+    for frame, gliding in ((GROUND_SHOT, False), (GLIDE_SHOT, True)):
+        position, mode, words = position_at(stdout, "kit zibex", frame)
+        if gliding:
+            motion = int(words[words.index("motion") + 1])
+            check(mode == GLIDE_MODE and motion == GLIDE_MOTION,
+                  "frame %d caught him in mode %d motion %d, not gliding" % (frame, mode, motion))
+            check(position[1] > 5.0, "frame %d: he glides only %.1f above the floor" % (frame, position[1]))
+        centre = project(stdout, frame, (position[0], position[1] + 4.5, position[2]))
+        found = white_near(run, frame, centre, 160)
+        check(len(found) >= 1000, "frame %d shows %d white pixels of his figure around %d,%d" %
+              (frame, len(found), centre[0], centre[1]))
+    print("PASS: Brakklod ran, jumped, glided and landed on the kit's test stage; frames showed his figure")
+
+
+if __name__ == "__main__":
+    main(test)
