@@ -13,6 +13,7 @@
 #include "core/load/files.h"
 #include "core/flow/game_mode.h"
 #include "frontend/missions/missions.h"
+#include "characters/gub/gub.h"
 #include "characters/zibex/zibex.h"
 #include "core/flow/story/story.h"
 #include "core/input/game_input.h"
@@ -200,6 +201,7 @@ void InstallTaskGameLink() {
     SetFilesGameLink({.drawNowLoading = DrawNowLoadingFrame,
                       .releaseNowLoadingFont = ReleaseNowLoadingFont,
                       .fillZibexMotionSlots = FillZibexMotionSlots,
+                      .fillGubMotionSlots = FillGubMotionSlots,
                       .finalStory = [] { return int32_t{FinalStorySwitch != 0}; },
                       .setFilesReleased = ForgetSetFiles,
                       .mapActFiles =

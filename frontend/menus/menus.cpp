@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "characters/gub/gub.h"
 #include "characters/zibex/zibex.h"
 #include "core/draw/drawing.h"
 #include "core/draw/sprites.h"
@@ -592,7 +593,7 @@ void CopyRecordWordsToGlobals() {
     CopyZibexMaterialParams();
     // Brakklod's and Gub's words are copied by their own motion-slot fillers.
     // pending: FillBrakklodMotionSlots()
-    // pending: FillGubMotionSlots()
+    CopyGubMaterialParams();
 }
 
 void FillMotionSlots() { CopyRecordWordsToGlobals(); }

@@ -1,5 +1,6 @@
 #include "core/ids.h"
 #include "core/flow/play/play_handlers.h"
+#include "characters/gub/fishing/fishing_state.h"
 
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
@@ -280,7 +281,7 @@ void RestartInPlace(bool mission) {
     if (CurrentCharacter == Character::Brakklod) {
         // pending: SetupHuntTargets()
     } else if (CurrentCharacter == Character::Gub) {
-        // pending: ResetGubFishing()
+        ResetGubFishing();
     }
     InitGameHeap();
     InitTaskSystem();
