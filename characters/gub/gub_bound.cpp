@@ -20,6 +20,10 @@ ObjectNode* const* BoundHeadNodes() { return GubNodeTriple.nodes; }
 
 ObjectNode* BoundLureTree(int32_t upgrades) { return GubLureTrees[upgrades < 0 ? 0 : upgrades > 4 ? 4 : upgrades]; }
 
+ObjectNode* BoundObjectNode(uint32_t k) {
+    return AreDataModulesLoaded() ? DataExport<ObjectNode>(DataModule::Chr, "___GUB_OBJECTS", k) : nullptr;
+}
+
 void FillBoundMotionSlots() {
     if (!AreDataModulesLoaded()) return;
     static const uint32_t kElements[5] = {4, 4, 29, 30, 30};

@@ -296,7 +296,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
         LoadTexlistSet(7);
     }
     CreateHeadControl(slot, BoundHeadNodes(), GubHeadControlTask);
-    if (Task* helper = CreateTask(kTaskWork, 3, GubNodeHelperInit)) helper->work->objectWord = slot;
+    if (Task* helper = CreateTask(kTaskWork | kTaskMotionWork, 3, GubNodeHelperInit)) helper->work->objectWord = slot;
     if (Task* flap = CreateTask(kTaskWork | kTaskMotionWork, 3, GubFlapTask)) flap->work->objectWord = slot;
     if (slot == 0) {
         Task* lure = CreateGubLureTask(task);

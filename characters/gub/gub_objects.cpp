@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/gub/fishing/lure.h"
+#include "characters/gub/gub_bound.h"
 #include "characters/gub/gub_local.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -253,12 +254,16 @@ float GubBlendStep(float blend, bool deep) {
 }
 
 void GubUpgradeVisuals(TaskWork* tw, PlayerWork* pw) {
-    if (pw->upgradeBits & kUpgradeWater) {
+    const bool water = (pw->upgradeBits & kUpgradeWater) != 0;
+    const bool rod = (pw->upgradeBits & kUpgradeRod) != 0;
+    if (ObjectNode* n33 = BoundObjectNode(33)) n33->sibling = BoundObjectNode(water ? 31 : 32);
+    if (water) {
         float& b = StateOf(pw).blend;
         b = GubBlendStep(b, GubIsDeepInWater(tw, pw));
-        // pending: LerpFloatArray() (nodes 31 and its child of his tree list; the tree is not bound yet)
+        // pending: LerpFloatArray() (the two stored vertex sets of node 31 and its child are not bound)
     }
-    // pending: the rod upgrade's model of node 34 (his extra model list is not bound yet)
+    if (ObjectNode* n34 = BoundObjectNode(34)) n34->child = BoundObjectNode(rod ? 36 : 35);
+    // pending: the rod upgrade's model of node 34 (the third and fourth models of his extra list are not bound)
 }
 
 // ---- display ----
@@ -304,7 +309,15 @@ void GubDisplayImpl(Task* task) {
 // ---- child tasks ----
 
 void GubNodeHelperInit(Task* task) {
-    // pending: the node block of his tree (nodes 26, 27, 28; the tree is not bound yet)
+    if (task->motionWork == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    auto* f = reinterpret_cast<PlayerFaceRecord*>(task->motionWork);
+    *f = PlayerFaceRecord{};
+    f->anchor = BoundObjectNode(26);
+    f->defaultFace = BoundObjectNode(27);
+    f->posedFace = BoundObjectNode(28);
     task->exec = PlayerHelperTaskExec;
     task->destructor = PlayerHelperReset;
 }
