@@ -40,4 +40,4 @@ float& GubBlendFactor(PlayerWork* pw);
 Task* CreateGubAimMarker(Task* gub);
 Vec3 GubTakeAimPoint();
 // The hub-field item roll of a cast: the kind (-1 none).
-int32_t GubItemRoll(float r, float r2);
+int32_t GubItemRoll(float r, float r2, int32_t* rings);

@@ -17,6 +17,7 @@
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "frontend/hud/counters.h"
 #include "frontend/missions/missions.h"
 #include "objects/common/item_boxes.h"
 #include "objects/effects/draw_helpers.h"
@@ -94,6 +95,20 @@ bool FindSurfaces(const Vec3& p, float* water, float* floor, Vec3* floorNormal) 
 }
 
 void StopReelSound(TaskWork*) { StopSoundById(845); }
+
+// A hub-field cast's reward: rings or a life, shown in the item row.
+void QueueItemExplosion(int32_t kind, int32_t rings) {
+    if (rings > 0) {
+        AddRings(static_cast<int16_t>(rings));
+        PlaySound(7, nullptr, 0, 0);
+    } else if (kind == 6) {
+        AddLives(1);
+    }
+    QueueItemIcon(kind);
+}
+
+// The camera's look point follows the lure in the water.
+void GubLureLook(const TaskWork* lure) { SetGubLookPoint(lure->position, 30.0f); }
 
 void LureReset(Task* task) {
     TaskWork* tw = task->work;
@@ -176,7 +191,7 @@ void Drift(MotionWork* mw) {
     }
 }
 
-void LeaveWater(Task* task);
+void GubLureLeaveWater(Task* task);
 
 // The reel: fast with the jump button, slow with the rod button alone.
 void Reel(Task* task, bool fast) {
@@ -208,7 +223,7 @@ void Reel(Task* task, bool fast) {
     tw->rotation.z = Roll(mw) + 0x2000;
     if (Pad0Pressed() & (kReelRod | kReelFast)) FishingState.flags |= FishingFlag::ReelPressed;
     const TaskWork* gub = PlayerTaskWorks[0];
-    if (gub != nullptr && Distance(gub->position, tw->position) < 20.0f) LeaveWater(task);
+    if (gub != nullptr && Distance(gub->position, tw->position) < 20.0f) GubLureLeaveWater(task);
 }
 
 void TwitchStep(Task* task) {
@@ -264,7 +279,7 @@ void TwitchStep(Task* task) {
     if (gp != nullptr && gp->motion.frame == 15.0f) FishingState.flags |= FishingFlag::ReelPressed;
 }
 
-void LeaveWater(Task* task) {
+void GubLureLeaveWater(Task* task) {
     TaskWork* tw = task->work;
     if (HubOutsideMission() || Garden()) return;
     StopReelSound(tw);
@@ -312,7 +327,7 @@ void WaterStep(Task* task) {
     if (FindSurfaces(tw->position, &water, &floor, &floorNormal)) FishingState.waterHeight = water;
     if (water - floor < 2.0f && !(CurrentLevel == Level::Glacimor && CurrentAct == 3)) {
         tw->position.y = FishingState.waterHeight;
-        LeaveWater(task);
+        GubLureLeaveWater(task);
         return;
     }
     Vec3& v = Velocity(mw);
@@ -342,7 +357,7 @@ void WaterStep(Task* task) {
     if (tw->position.y + v.y > FishingState.waterHeight - s - 0.1f) {
         if (!drag && !(FishingState.flags & FishingFlag::Twitch) && CurrentLevel != Level::Tidemarl &&
             std::fabs(floorNormal.y) <= 0.01f) {
-            LeaveWater(task);
+            GubLureLeaveWater(task);
             return;
         }
         tw->position.y = FishingState.waterHeight - s - 0.1f;
@@ -363,7 +378,7 @@ void WaterStep(Task* task) {
     tw->position.y += v.y;
     tw->position.z += v.z;
     GubLureTensionStep(task);
-    if (tw->position.y > FishingState.waterHeight - s + 0.001f && !drag) LeaveWater(task);
+    if (tw->position.y > FishingState.waterHeight - s + 0.001f && !drag) GubLureLeaveWater(task);
 }
 
 void Turn(Task* task) {
@@ -440,9 +455,10 @@ void Splash(Task* task) {
     WaterStep(task);
     if (HubOutsideMission() || Garden()) {
         if (gub != nullptr && Distance(gub->position, FishingState.lastSpot) > 20.0f) {
-            const int32_t kind = GubItemRoll(Random01(), Random01());
+            int32_t rings = 0;
+            const int32_t kind = GubItemRoll(Random01(), Random01(), &rings);
             if (kind > 0) {
-                QueueItemIcon(kind);
+                QueueItemExplosion(kind, rings);
                 FishingState.lastSpot = gub->position;
             }
         }
@@ -478,7 +494,7 @@ void InWaterPass(Task* task) {
         LureReset(task);
         return;
     }
-    SetGubLookPoint(tw->position, 30.0f);
+    GubLureLook(tw);
     WaterStep(task);
     if (tw->mode != LureMode::InWater && tw->mode != LureMode::FishOn) return;
     Turn(task);
@@ -521,15 +537,23 @@ void ReelHomePass(Task* task) {
 
 } // namespace
 
-int32_t GubItemRoll(float r, float r2) {
+int32_t GubItemRoll(float r, float r2, int32_t* rings) {
     static const int32_t kRings[6] = {1, 5, 10, 15, 20, 40};
+    *rings = 0;
     float c = 0.1f;
-    if (r <= c) return 2;
+    if (r <= c) {
+        *rings = 5;
+        return 2;
+    }
     c += 0.05f;
-    if (r <= c) return 3;
+    if (r <= c) {
+        *rings = 10;
+        return 3;
+    }
     c += 0.03f;
     if (r <= c) {
-        (void)kRings[static_cast<int>(r2 * 6.0f) % 6];
+        const int i = static_cast<int>(r2 * 6.0f);
+        *rings = kRings[i < 0 ? 0 : i > 5 ? 5 : i];
         return 4;
     }
     c += 0.01f;

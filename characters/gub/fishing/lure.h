@@ -13,6 +13,8 @@ struct MotionWork;
 struct CameraModeParams;
 
 struct RopeWork;
+// The line between the rod tip and the lure: twelve points on a rope.
+using LureLine = RopeWork;
 
 namespace LureMode {
 enum : int8_t { Reset = 0, Hanging = 1, AboutToFly = 2, Flying = 3, Splash = 4, InWater = 5, FishOn = 6,
