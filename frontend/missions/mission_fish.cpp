@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/gub/fishing/fish.h"
+#include "core/bind/land_records.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/fishing/lure.h"
 #include "core/game_random.h"
@@ -63,7 +64,7 @@ int32_t YawToward(const Vec3& from, const Vec3& to) {
 
 bool LandAhead(const Vec3& from, Vec3* v) {
     Vec3 start = from;
-    return CheckLineHitsLand(&start, v, nullptr, kProbeRadius);
+    return CheckLineHitsLandEx(&start, v, nullptr, kLandNotFloorMask, kProbeRadius);
 }
 
 // The line is given up by a fish that owned it.

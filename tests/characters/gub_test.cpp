@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "characters/gub/fishing/fish.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/gub.h"
 #include "characters/gub/gub_local.h"
@@ -28,7 +29,7 @@ struct Pad {
 // Gub in slot 0 on a wide floor at height 0, made as the stage start makes him.
 class GubCourse {
 public:
-    explicit GubCourse(uint16_t upgrades = 0) {
+    explicit GubCourse(uint16_t upgrades = 0, bool pool = false) {
         ButtonRoleMasks[ButtonRole::Attack] = kRod;
         ButtonRoleMasks[ButtonRole::Jump] = 0x0004;
         ButtonRoleMasks[ButtonRole::Grab] = 0x0402;
@@ -36,12 +37,19 @@ public:
         ClearNearbyTargetLists();
         ResetCollisionLists();
         FishingState = FishingStateRecord{};
-        land_.Piece(land_.Node(land_.FloorQuad(-4000, -4000, 4000, 4000, 0.0f)), 0x1);
+        if (pool) {
+            // Dry ground to x = 0, then a pool 35 deep under water at -5.
+            land_.Piece(land_.Node(land_.FloorQuad(-4000, -4000, 0, 4000, 0.0f)), 0x1);
+            land_.Piece(land_.Node(land_.FloorQuad(0, -4000, 4000, 4000, -40.0f)), 0x1);
+            land_.Piece(land_.Node(land_.FloorQuad(0, -4000, 4000, 4000, -5.0f)), 0x2);
+        } else {
+            land_.Piece(land_.Node(land_.FloorQuad(-4000, -4000, 4000, 4000, 0.0f)), 0x1);
+        }
         world_.Use(land_.Table());
         for (SoundEffectSlot& s : SoundEffectSlots) s = {0, 0, nullptr, 0, -1, 0, 0, 0, 0, 0, 0, 0, -1};
         task = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, GubMain);
         task->work->objectWord = static_cast<uint32_t>(Character::Gub) << 8;
-        task->work->position = {0.0f, 2.0f, 0.0f};
+        task->work->position = {pool ? -10.0f : 0.0f, 2.0f, 0.0f};
         PlayerTasks[0] = task;
         PlayerTaskWorks[0] = task->work;
         PlayerMotionWorks[0] = task->motionWork;
@@ -83,6 +91,16 @@ public:
     PlayerWorld world_;
     Task* task = nullptr;
 };
+
+void SetPadHeld(GubCourse& c, uint32_t held) {
+    PlayerPads[0].held = held;
+    PlayerPads[0].pressed = 0;
+    for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
+    ClearNearbyTargetLists();
+    RunCollisionChecks();
+    UpdateGroundCollisionCache();
+    (void)c;
+}
 
 class GubTest : public ::testing::Test {
 protected:
@@ -275,6 +293,65 @@ TEST_F(GubTest, TheFlapSpringComesToRest) {
     EXPECT_EQ(passes, 135);
     EXPECT_EQ(gub::GubFlapSpring(0.0f, &amplitude, &phase), 0);
     EXPECT_EQ(phase & 0x1FF, 0) << "the phase keeps its low bits clear";
+}
+
+// At the pool: aim 60 out, cast, work the lure until a fish bites, reel it
+// home and show the catch; its weight is counted for the stage.
+TEST_F(GubTest, CastsHooksAFishAndReelsItIn) {
+    GubCourse c(0, true);
+    ASSERT_EQ(c.mode(), gub::kStand);
+    c.tw()->rotation.y = 0; // facing +x, the pool
+    c.Pass({kRod, kRod});
+    ASSERT_EQ(c.mode(), gub::kReady);
+    for (int i = 0; i < 300 && c.mode() == gub::kReady; ++i) {
+        c.pw()->motion.endFlag = i > 5 ? 1 : 0;
+        c.Pass({kRod, 0});
+    }
+    ASSERT_EQ(c.mode(), gub::kAim);
+    c.Pass({kRod, 0}); // the marker is made
+    ASSERT_NE(GubRodTask(c.pw()), nullptr);
+    for (int i = 0; i < 14; ++i) {
+        GatedAnalogTable[0] = {0, 1.0f};
+        SetPadHeld(c, kRod);
+    }
+    const Vec3 aim = GubRodTask(c.pw())->work->position;
+    EXPECT_GT(aim.x, 40.0f) << "the marker moved out over the water";
+    c.Pass({0, 0}); // released: the cast
+    ASSERT_EQ(c.mode(), gub::kWait);
+    Task* lure = FishingState.lureTask;
+    ASSERT_NE(lure, nullptr);
+    for (int i = 0; i < 200 && !(FishingState.flags & FishingFlag::InWater); ++i) c.Pass();
+    ASSERT_TRUE(FishingState.flags & FishingFlag::InWater) << "lure mode " << int(lure->work->mode);
+    EXPECT_NEAR(lure->work->position.x, aim.x, 3.5f);
+    // A fish beside the lure, small enough to fight at once.
+    Task* generator = CreateTask(kTaskWork | kTaskMotionWork, 3, FishGeneratorMain);
+    generator->work->position = {lure->work->position.x + 8.0f, -15.0f, 0.0f};
+    generator->work->scale.x = 1; // the level's first kind
+    FishGeneratorMain(generator);
+    Task* fish = SpawnFish(generator);
+    ASSERT_NE(fish, nullptr);
+    ++FishingState.fishCount;
+    generator->work->mode = 2;
+    c.Pass();
+    FishWork::SizeClass(fish->work) = 0.0f;
+    // Work the reel in short presses until it bites.
+    int passes = 0;
+    for (; passes < 3000 && !(FishingState.flags & FishingFlag::FishOn); ++passes)
+        c.Pass(passes % 8 == 0 ? Pad{kRod, kRod} : Pad{});
+    ASSERT_TRUE(FishingState.flags & FishingFlag::FishOn) << "fish mode " << int(fish->work->mode);
+    const float weight = FishWork::Weight(fish->motionWork);
+    // Reel it home fast, easing off while the line is near breaking.
+    for (passes = 0; passes < 6000 && c.mode() == gub::kWait; ++passes) {
+        const uint32_t reel = FishingState.tension < 0.8f ? 0x4u : 0u;
+        c.Pass({reel, passes % 8 == 0 ? reel : 0u});
+    }
+    ASSERT_EQ(c.mode(), gub::kShowCatch) << "flags " << FishingState.flags;
+    EXPECT_EQ(fish->work->mode, FishMode::Caught) << "held up in his hands";
+    for (int i = 0; i < 130; ++i) c.Pass();
+    EXPECT_EQ(c.mode(), gub::kStand) << "the catch display ended";
+    EXPECT_EQ(FishingState.totalWeight, static_cast<int32_t>(weight));
+    EXPECT_EQ(FishingState.bestWeight, static_cast<int16_t>(weight));
+    EXPECT_EQ(FishingState.bestKind, 1);
 }
 
 } // namespace

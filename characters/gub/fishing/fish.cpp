@@ -4,6 +4,7 @@
 
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/fishing/lure.h"
+#include "core/bind/land_records.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
@@ -176,8 +177,9 @@ float FishSwimTerm(Task* task) {
 
 // Sweeps v from the position; true on a hit.
 bool FishSweep(const Vec3& from, Vec3* v, float radius) {
+    // Under water the water's own surface is no wall.
     Vec3 start = from;
-    return CheckLineHitsLand(&start, v, nullptr, radius);
+    return CheckLineHitsLandEx(&start, v, nullptr, kLandNotFloorMask, radius);
 }
 
 Vec3 TurnByYaw(const Vec3& v, int32_t yaw) {

@@ -351,7 +351,7 @@ void WaterStep(Task* task) {
     Vec3 start = tw->position;
     Vec3 move = v;
     int32_t angles[3] = {0, 0, 0};
-    if (CheckLineHitsLand(&start, &move, angles, s)) {
+    if (CheckLineHitsLandEx(&start, &move, angles, kLandNotFloorMask, s)) {
         v = move;
     }
     if (tw->position.y + v.y > FishingState.waterHeight - s - 0.1f) {
@@ -413,14 +413,19 @@ void Flight(Task* task) {
     Vec3 start = tw->position;
     Vec3 move = v;
     const bool hitLand = CheckLineHitsLand(&start, &move, nullptr, 0.5f);
-    const bool hitObject = tw->collision != nullptr && (tw->flags & 0x3C) != 0;
+    // An object met in flight stops the lure; the players it passes do not.
+    const CollisionInfo* ci = tw->collision;
+    const bool hitObject = ci != nullptr && (tw->flags & 0x3C) != 0 && ci->lastOther != nullptr &&
+                           ci->lastOther->kind > 1;
     const Vec3 target = Target(mw);
     float water = 0.0f, floor = 0.0f;
+    // The surface is searched where the lure came down; on water it
+    // splashes at the aimed x and z.
     auto land = [&](const Vec3& at) {
         const bool onWater = FindSurfaces({at.x, at.y + 10.0f, at.z}, &water, &floor, nullptr) && water > floor;
         if (onWater && !hitObject) {
             tw->mode = LureMode::Splash;
-            tw->position = {at.x, water - 0.6f, at.z};
+            tw->position = {target.x, water - 0.6f, target.z};
             FishingState.waterHeight = water;
         } else {
             tw->mode = LureMode::ReelHome;
@@ -722,11 +727,12 @@ void GubLureTensionStep(Task* lure) {
             const float p = speed * kvCos(fish->work->rotation.y - LureWantedYaw());
             if (!(f & FishingFlag::Running)) {
                 target = p < 0.0f ? w - 2.0f * p : w;
-                if (target < 0.5f) {
-                    if (jump) target += 0.5f;
-                    else if (rod) target += 0.3f;
+                if (target < 0.5f && jump) {
+                    target += 0.5f + strain;
+                } else {
+                    if (target < 0.5f && rod) target += 0.3f;
+                    target += strain;
                 }
-                if (!(target < 0.5f && jump)) target += strain;
             } else {
                 target = p < 0.0f ? 1.1f * w - 2.1f * p + Random01() * (0.24f - w) * 1.2f : 2.0f * w;
                 if (target < 0.5f) target += jump ? 0.5f : rod ? 0.3f : 0.0f;
