@@ -69,13 +69,12 @@ ObjectNode* object(const char* exportName, int k) {
 // frame step 1.0 unless given.
 struct Row {
     int row;
-    int action; // element, kNone for a row completed later, kProgramAction for the program's record
+    int action; // element, or kNone for a row completed later (the program's record: programAction)
     int8_t mode;
     int next;
     float blend;
     float step;
 };
-constexpr int kProgramAction = -2;
 constexpr int kSame = -1; // next motion: the row itself
 
 struct MotionTableSpec {

@@ -39,7 +39,6 @@ constexpr uint32_t kMaterialSize = 20;
 constexpr uint32_t kMotionSize = 12;
 constexpr uint32_t kActionSize = 8;
 constexpr uint32_t kCameraActionSize = 8;
-constexpr uint32_t kViewRecordSize = 64;
 constexpr uint32_t kTexlistSize = 8;
 constexpr uint32_t kTexlistEntrySize = 12;
 constexpr uint32_t kChunkModelSize = 24;
