@@ -361,9 +361,8 @@ void GubMain(Task* task) {
     }
     PlayerWork* pw = BeginCharacterPass(tw, mw);
     if (pw == nullptr) return;
-    if (tw->mode == kFallen || tw->mode == 47 || tw->mode == 48) {
-        // Object support holds no ground bit while lifted out of the water.
-    }
+    // Under water and swimming an object gives him no ground.
+    if (tw->mode == kUnderWater || tw->mode == kSwim) tw->flags &= ~kPlayerGroundHeld;
     if (tw->mode != kFallen) GubRunActions(pw, tw, mw);
     State& s = StateOf(pw);
     if (s.request & GubRequest::CreateMarker) {
