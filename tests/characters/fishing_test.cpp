@@ -240,14 +240,15 @@ TEST_F(Fishing, AtMostFiveGeneratorFish) {
     EXPECT_EQ(b->work->mode, 1) << "the sixth is never made";
     EXPECT_EQ(FishingState.fishCount, 5);
     // The fish's end frees a place and its generator makes a new one.
-    FreeTask(fish);
-    RunTaskList(3);
+    DestroyTask(b);
+    DestroyTask(fish);
     EXPECT_EQ(FishingState.fishCount, 4);
-    EXPECT_EQ(GeneratorFish(a->work), nullptr);
-    FishGeneratorMain(a);
-    EXPECT_EQ(a->work->mode, 1);
+    EXPECT_NE(GeneratorFish(a->work), fish);
+    for (int i = 0; i < 200 && FishingState.fishCount < 5; ++i) FishGeneratorMain(a);
+    EXPECT_EQ(FishingState.fishCount, 5);
+    EXPECT_EQ(a->work->mode, 2);
+    EXPECT_NE(GeneratorFish(a->work), nullptr) << "a new fish";
     FreeTask(a);
-    FreeTask(b);
 }
 
 // A cast landing within 20 of Gub is reeled straight home; farther it floats.
