@@ -146,6 +146,54 @@ struct SpinnaWords {
     int32_t bobPhase;           // the patrol's height bob
 };
 
+// The police car's words (its steering angle, last speed and throttle sit
+// in viewAngle, searchRangeSq and nearRangeSq: it has no sight).
+struct PoliceWords {
+    Vec3 force;                 // gathered during the frame, cleared after integration
+    float alertLevel;           // 0..1: beacons and exhaust
+    float lastGroundY;          // the last floor the suspension held
+    float lift;                 // suspension strength, 2.0..3.3
+    int16_t nearSlot;           // slot beside the player while unseen
+    int32_t homeYaw;
+    int32_t pitch;              // of the body under acceleration
+    int32_t beaconAngle;
+    int32_t topYaw;             // of the roof part against the body
+    int32_t huntTargetId;
+    float animFrame;            // of the wheel motion
+};
+static_assert(sizeof(PoliceWords) <= 15 * 4);
+
+// The snowman's words (the rolling head's action sits in bodyAction).
+struct SmanWords {
+    Vec3 force;                 // gathered during the frame, cleared after integration
+    float wakeRange;            // horizontal distance that wakes it; also its home range
+    float bobHeight;            // of the upper body, added when drawing
+    float puffScale;            // of the face while it puffs up and blows
+    int32_t headStep;
+    int32_t bobSpeed;
+    int32_t headYaw;
+    int32_t bobPhase;
+    int32_t hatAngle;           // tilt of the head once it has come off
+    int32_t bodyYaw;            // of the body left behind
+    float animFrame;            // of the rolling head
+};
+static_assert(sizeof(SmanWords) <= 15 * 4);
+
+// The snake's words (on the snake itself; its segments use only the flags).
+struct HevyWords {
+    int32_t huntTargetId;
+    float wavePhase;            // degrees, of the body's up-and-down wave
+};
+
+// The tracked charger's words (its glow level is the first byte of
+// kindWord0; velocity x is its forward speed and velocity z its
+// acceleration).
+struct KadroWords {
+    float aimSwing;             // of the glow model along the tank's z axis
+    int32_t aimYaw;             // of the glow model and the rear puffs
+    float animFrame;            // of the body motion
+};
+
 // Flags of EnemyWork::flags.
 constexpr uint16_t kEnemyLedgeStop = 0x0001;
 constexpr uint16_t kEnemyShadow = 0x0002;
@@ -177,6 +225,10 @@ struct EnemyWork {
         UniSpikeWords spike;
         AmembWords amemb;
         SpinnaWords spinna;
+        PoliceWords police;
+        SmanWords sman;
+        HevyWords hevy;
+        KadroWords kadro;
     };
     int16_t kindShort;          // the robot: its previous mode
     uint16_t flags;             // default 0x0480

@@ -11,6 +11,8 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
+#include "stages/forgemaw/release_touch.h"
+#include "stages/tidemarl/clear_target.h"
 
 ObjectNode* SampleObjectTree;
 
@@ -90,10 +92,8 @@ void ClearMarkerExec(Task* task) {
             tw->mode = kMarkerCapsule;
             return;
         }
-        // pending: CheckClearTouch()
-        if (GetGlobalStopFlags() != 0) {
-            // pending: DrawTaskObjectScaled()
-        }
+        CheckClearTouch(task);
+        if (GetGlobalStopFlags() != 0) DrawTaskObjectScaled(task);
         break;
     case kMarkerCapsule:
         if (Task* capsule = CreateTask(kTaskWork, 2, GoalCapsuleMain)) capsule->work->position = tw->position;

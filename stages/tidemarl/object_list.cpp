@@ -21,11 +21,13 @@
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
 #include "stages/tidemarl/band_launcher.h"
+#include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/beach_rocks.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/drop_press.h"
 #include "stages/tidemarl/fish_school.h"
 #include "stages/tidemarl/footprints.h"
+#include "stages/tidemarl/gulls.h"
 #include "stages/tidemarl/parasol.h"
 #include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/plants.h"
@@ -48,7 +50,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O EME P"}, // pending: EmeraldPieceMain()
     {2, 3, 1, kCommonObjectRange, 0, GoalCapsuleMain, "O RELEASE"},
     {6, 3, 1, kCommonObjectRange, 0, InitSwitchObject, "O SWITCH"},
-    {6, 3, 1, 160000.0f, 0, GrassMain, "CMN KUSA"},
+    {6, 3, 1, 160000.0f, 0, GrassMain, "CMN KUSA"}, // its attack record holds a pointer: the ext block
     {14, 3, 1, kCommonObjectRange, 0, DashRingMain, "CMN_DRING"},
     {2, 3, 1, kCommonObjectRange, 0, BalloonMain, "O BALOON"},
     {2, 3, 1, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
@@ -93,8 +95,8 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryGrasD>, "O GRASD   "},
     {10, 3, 1, 3240000.0f, 0, DolphinMain, "O DOLPHIN   "},
     {2, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kScenerySekityu>, "O SEKITYU   "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O KAMOME   "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O KAMOMEL   "},
+    {11, 3, 1, 360000.0f, 0, GullExec, "O KAMOME   "},
+    {11, 3, 1, 360000.0f, 0, WingedGullExec, "O KAMOMEL   "},
     {2, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryKomomo>, "O KOMOMO   "},
     {2, 3, 1, 360000.0f, 0, ParasolMain, "O PARASOL"},
     {6, 3, 1, 250000.0f, 0, PierMain, "O PIER"},
@@ -108,7 +110,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, 160000.0f, 0, SeaCreatureSummonMain, "O AO SUMMON"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureKillMain, "O AO KILL"},
     {2, 3, 1, 160000.0f, 0, SeaCreatureSummonOnPathMain, "O PO SUMMON"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O TAKI"},
+    {2, 3, 1, 1000000.0f, 0, WaterfallInit, "O TAKI"},
     {2, 3, 1, 360000.0f, 0, TidemarlSceneryMain<kSceneryRock2>, "O Rock2"},
     {3, 3, 1, 1000000.0f, 0, ArchRockInit, "O ARCHROCK"},
     {2, 3, 1, 360000.0f, 0, BedMain, "O BED"},
@@ -117,9 +119,9 @@ constinit const ObjectListEntry kKinds[] = {
     {3, 3, 1, 160000.0f, 0, FishGeneratorMain, "S BASS "},
     {3, 3, 1, 160000.0f, 0, FrogMain, "S KAERU"},
     {3, 3, 1, 90000.0f, 0, FishGeneratorMain, "S GENE "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O BEWIND "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O FROG "},
-    {2, 3, 0, 0.0f, 0, nullptr, "O BZ "},
+    {2, 3, 1, 360000.0f, 0, BeachWindBoxExec, "O BEWIND "},
+    {2, 3, 1, 160000.0f, 0, TidemarlFrogExec, "O FROG "},
+    {2, 3, 1, 160000.0f, 0, ClearTargetExec, "O BZ "},
     {15, 3, 1, kCommonObjectRange, 0, InitItemBoxAir, "O ItemBoxAir"},
     {2, 3, 0, 0.0f, 0, nullptr, "BIGWJUMP"},
 };

@@ -1,6 +1,7 @@
 #include "stages/tidemarl/stage_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <iterator>
@@ -14,9 +15,13 @@
 #include "platform/kv/texture_manager.h"
 #include "stages/common/spline_camera.h"
 #include "stages/tidemarl/band_launcher.h"
+#include "stages/tidemarl/beach_rocks.h"
+#include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/drop_press.h"
 #include "stages/tidemarl/fish_school.h"
 #include "stages/tidemarl/footprints.h"
+#include "stages/tidemarl/gulls.h"
 #include "stages/tidemarl/parasol.h"
 #include "stages/tidemarl/plants.h"
 #include "stages/tidemarl/scenery.h"
@@ -57,6 +62,10 @@ struct Store {
     std::deque<std::vector<ModelMaterial>> materials; // one array per model
     std::deque<Model> models;
     std::deque<ObjectNode> nodes;
+    std::deque<std::array<MotionKeyVector, 2>> keys;
+    std::deque<std::array<MotionKeyEntry, 2>> keyRecords;
+    std::deque<Motion> motions;
+    std::deque<Action> actions;
     std::vector<LandEntry> entries[3];
 };
 Store store;
@@ -64,6 +73,7 @@ Store store;
 TexList landTexlists[3];
 TexList objectTexlist, seaTexlist, skyTexlist;
 TexList extraTexlists[19];
+constexpr int kFrogPackSlot = 4; // "gub_kaeru"
 TexListEntry columnTexture[1] = {{"watercolumn01", 0, nullptr}};
 TexListEntry splashTexture[1] = {{"am_sea124_8", 0, nullptr}};
 TexList columnTexlist{columnTexture, 1}, splashTexlist{splashTexture, 1};
@@ -215,6 +225,11 @@ enum ObjectTexture : uint32_t {
     kParasolTextures = 50,
     kFishTextures = 60,
     kBandTextures = 64,
+    kPressTextures = 66,
+    kRockTextures = 69,
+    kGullTextures = 73,
+    kWaterfallTexture = 76,
+    kGoalTextures = 77,
 };
 
 void BuildSceneryModels() {
@@ -303,6 +318,100 @@ void BuildPlantModels() {
     }
     PlantData.bush = BoxNode(14.0f, 16.0f, 14.0f, kPlantTextures + 5);
     PlantData.leaf = BoxNode(2.0f, 0.5f, 3.0f, kPlantTextures + 6);
+}
+
+// The press: its crossbar, the frame (a top beam standing over the posts)
+// and a flat shadow; the rocks: the floating slab, and the launch rock with
+// a fixed and a spinning part on top.
+void BuildRockAndPressModels() {
+    DropPressData.crossbar = Box(28.0f, 10.0f, 5.0f, kPressTextures);
+    DropPressData.frame = BoxNode(34.0f, 4.0f, 5.0f, kPressTextures + 1);
+    DropPressData.frame->position = {0.0f, 12.0f, 0.0f};
+    DropPressData.shadow = Box(28.0f, 0.1f, 6.0f, kPressTextures + 2);
+    BeachRockData.floatRock = Box(24.0f, 8.0f, 24.0f, kRockTextures);
+    ObjectNode* rock = BoxNode(14.0f, 16.0f, 14.0f, kRockTextures + 1);
+    rock->child = BoxNode(6.0f, 3.0f, 6.0f, kRockTextures + 2);
+    rock->child->position = {0.0f, 16.0f, 0.0f};
+    rock->child->sibling = BoxNode(8.0f, 1.0f, 2.0f, kRockTextures + 3);
+    rock->child->sibling->position = {0.0f, 19.0f, 0.0f};
+    BeachRockData.jumpRock = rock;
+}
+
+// A one-node action whose motion holds the node still for `frames` frames.
+Action* StillAction(ObjectNode* node, uint32_t frames) {
+    auto& keys = store.keys.emplace_back();
+    keys[0] = {0, 0.0f, 0.0f, 0.0f};
+    keys[1] = {frames - 1, 0.0f, 0.0f, 0.0f};
+    auto& record = store.keyRecords.emplace_back();
+    record[0].list = keys.data();
+    record[1].count = keys.size();
+    Motion& motion = store.motions.emplace_back(Motion{record.data(), frames, kKeyPosition, 1});
+    return &store.actions.emplace_back(Action{node, &motion});
+}
+
+// The waterfall: three ribbons side by side, each one strip of 50 points
+// zig-zagging down 100 units, its texture run once down the ribbon.
+Model* BuildWaterfallModel() {
+    constexpr int kRibbons = 3, kPoints = 50;
+    constexpr float kWidth = 12.0f, kDrop = 100.0f;
+    std::vector<Vec3>& pts = store.points.emplace_back();
+    std::vector<ModelMesh>& meshes = store.meshes.emplace_back();
+    for (int r = 0; r < kRibbons; ++r) {
+        std::vector<int16_t>& strip = store.polygons.emplace_back();
+        std::vector<int16_t>& uv = store.uvs.emplace_back();
+        strip.push_back(static_cast<int16_t>(kPoints));
+        for (int i = 0; i < kPoints; ++i) {
+            const int row = i / 2, side = i % 2;
+            strip.push_back(static_cast<int16_t>(pts.size()));
+            pts.push_back({kWidth * (static_cast<float>(r + side) - 1.5f), -kDrop * row / (kPoints / 2 - 1), 0.0f});
+            uv.insert(uv.end(), {static_cast<int16_t>(side * kUvOne), static_cast<int16_t>(row * kUvOne / (kPoints / 2 - 1))});
+        }
+        ModelMesh mesh{};
+        mesh.typeMaterial = static_cast<uint16_t>(kMeshStrips << 14);
+        mesh.polygonCount = 1;
+        mesh.polygons = strip.data();
+        mesh.uvs = uv.data();
+        meshes.push_back(mesh);
+    }
+    store.materials.push_back({{0xFFFFFFFFu, 0, 0.0f, kWaterfallTexture, kLandMaterialAttributes}});
+    Model m{};
+    m.points = pts.data();
+    m.vertexCount = static_cast<uint32_t>(pts.size());
+    m.meshes = meshes.data();
+    m.meshCount = kRibbons;
+    m.materials = store.materials.back().data();
+    m.materialCount = 1;
+    BoundingSphere(pts, m.center, m.radius);
+    return &store.models.emplace_back(m);
+}
+
+// The gulls (a body with two wings), the waterfall, and the two stage ends:
+// the character with its companion, the frog with its twelve parts, its
+// shell, and the marker of a touch area (radius 14 at scale 1).
+void BuildGullAndGoalModels() {
+    GullData.body = Box(2.0f, 2.0f, 4.0f, kGullTextures);
+    GullData.gull = StillAction(BoxNode(2.0f, 2.0f, 4.0f, kGullTextures + 1), 30);
+    for (int w = 0; w < 2; ++w) {
+        GullData.wings[w] = BoxNode(4.0f, 0.3f, 2.0f, kGullTextures + 2);
+        GullData.wings[w]->position = {w == 0 ? 5.0f : -5.0f, 1.5f, 0.0f};
+    }
+    GullData.waterfall = BuildWaterfallModel();
+    ClearTargetModels& c = ClearTargetData;
+    c.character = StillAction(BoxNode(5.0f, 20.0f, 5.0f, kGoalTextures), 60);
+    c.characterTexlist = &objectTexlist;
+    c.companion = BoxNode(8.0f, 12.0f, 8.0f, kGoalTextures + 1);
+    // The frog draws with the frog pack's list: its pictures 0 and 1.
+    c.frog = BoxNode(12.0f, 16.0f, 12.0f, 0);
+    c.frogTexlist = &extraTexlists[kFrogPackSlot];
+    for (int i = 0; i < kFrogPartModels; ++i) {
+        c.frogParts[i] = Box(3.0f, 3.0f, 3.0f, 1);
+        c.frogPartNodes[i] = NodeOf(c.frogParts[i]);
+        c.frogPartNodes[i]->position = {static_cast<float>(i % 4) * 6.0f - 9.0f, static_cast<float>(i / 4) * 6.0f,
+                                        0.0f};
+    }
+    c.shell = BoxNode(16.0f, 2.0f, 16.0f, kGoalTextures + 2);
+    c.shellTexlist = &objectTexlist;
+    c.marker = BoxNode(8.0f, 15.8f, 8.0f, kGoalTextures + 3); // radius about 13.8
 }
 
 // ---- sky ----
@@ -481,6 +590,8 @@ void BindTidemarlStageData() {
         BuildParasolModels();
         BuildFishModels();
         BuildBandModels();
+        BuildRockAndPressModels();
+        BuildGullAndGoalModels();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Tidemarl * kLandActCount + act] = &TidemarlLandTables[act];
     TidemarlModels.skyTexlist = &skyTexlist;

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit, opens the stage select from the title
-(hold A+S), picks the beach's act 0 and then, in a second run, its act 1
-(Down once or twice, X) and runs forward a while; passes when the trace
-shows each act starting with the beach's object, sea, sky and enemy packs
-and that act's own land pack (act 1 also takes the background's FENNO set),
-and the saved frames show the act's land and the sky dome in their packs'
-colours: the land under the player, the sky above the horizon.
+(hold A+S), picks the beach's act 0, then in a second run its act 1 and in
+a third its act 2 (Down once, twice or three times, X) and runs forward a
+while; passes when the trace shows each act starting with the beach's
+object, sea, sky and enemy packs and that act's own land pack (act 1 also
+takes the background's FENNO set), and the saved frames show the act's land
+and the sky dome in their packs' colours: the land under the player, the
+sky above the horizon. In act 2 the run forward meets the clear character
+the kit stands ahead of the start: the stage clears, the result screen
+loads its packs and a later frame shows its panel of numbers.
 
 Usage: tidemarl_run.py PROGRAM WORK_FOLDER
 """
@@ -24,6 +27,12 @@ MOVE = STAGE_SELECT_READY
 CONFIRM = MOVE + 50
 RUN_FROM, RUN_TO = 980, 1040
 FRAMES = 1100
+# Act 2: running on until the clear, and the result screen a while after.
+CLEAR_RUN_TO = 1200
+CLEAR_FRAMES = 1310
+RESULT_SHOT = 1300
+# Where the result screen puts its numbers: right of the centre.
+PANEL_ROWS, PANEL_COLUMNS = range(80, 400), range(320, 560)
 # A frame soon after the act starts (the camera looks down on the player:
 # land only), and one after the run forward (the camera behind the player,
 # the land below the horizon and the sky dome above it).
@@ -34,14 +43,14 @@ LAND_PACKS = list(tidemarl.LAND_PACKS)
 TOLERANCE = 12
 
 
-def script_text(act):
+def script_text(act, run_to=RUN_TO):
     lines = []
     stage_select_road(lines)
     # The grid's first entry is the hammer game; the beach's acts follow it.
     for i in range(act + 1):
         press(lines, MOVE + 4 * i, "Down")
     press(lines, CONFIRM, "X")
-    lines += ["%d key Up down" % RUN_FROM, "%d key Up up" % RUN_TO]
+    lines += ["%d key Up down" % RUN_FROM, "%d key Up up" % run_to]
     return "\n".join(lines) + "\n"
 
 
@@ -57,23 +66,14 @@ def share(picture, rows, pack):
     return sum(1 for p in pixels if any(near(p, c, TOLERANCE) for c in colours)) / len(pixels)
 
 
+def digit_share(picture):
+    """The share of the result panel's pixels on the digits' dark blue."""
+    pixels = [picture[y][x] for y in PANEL_ROWS for x in PANEL_COLUMNS]
+    return sum(1 for p in pixels if near(p, textures.DIGIT_PAPER, TOLERANCE)) / len(pixels)
+
+
 def run_act(program, work, kit, act):
-    run = work / ("act%d" % act)
-    prepare_run_folder(run, kit)
-    script = run / "input.txt"
-    script.write_text(script_text(act))
-    run_program(program, run, FRAMES, SHOTS, script)
-    rows = read_trace(run)
-    entered = {name: frame for frame, name in modes(rows)}
-    check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
-          "act %d: no stage started after the choice: %s" % (act, modes(rows)))
-    loads = [text for frame, topic, text in rows if topic == "load" and frame >= entered["StoryStage"]]
-    for pack in OBJECT_PACKS + [LAND_PACKS[act]]:
-        check(pack in loads, "act %d did not load %s: %s" % (act, pack, loads))
-    for other in LAND_PACKS:
-        check(other == LAND_PACKS[act] or other not in loads, "act %d loaded %s" % (act, other))
-    check(("FENNO" in loads) == (act == 1), "act %d: the background's FENNO set %s" %
-          (act, "missing" if act == 1 else "loaded"))
+    rows, run = start_act(program, work, kit, act, FRAMES, SHOTS, RUN_TO)
     for frame in SHOTS:
         width, height, picture = read_png(run / ("frame-%06d.png" % frame))
         check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
@@ -85,6 +85,48 @@ def run_act(program, work, kit, act):
               (act, frame, land, LAND_PACKS[act]))
 
 
+def run_to_clear(program, work, kit):
+    """Act 2 run forward into the clear character, on to the result screen."""
+    act = 2
+    rows, run = start_act(program, work, kit, act, CLEAR_FRAMES, [RUN_FROM, RESULT_SHOT], CLEAR_RUN_TO)
+    started = min(frame for frame, name in modes(rows) if name == "StoryStage")
+    result = [frame for frame, topic, text in rows if topic == "load" and text == "SCORE_ACT" and frame > started]
+    check(len(result) == 1 and RUN_FROM < result[0] < RESULT_SHOT,
+          "act 2: the result screen's packs were loaded at %s, not once between %d and %d" %
+          (result, RUN_FROM, RESULT_SHOT))
+    later = [(frame, name) for frame, name in modes(rows) if frame > started]
+    check(later == [], "act 2: the game mode changed before the result screen was seen: %s" % later)
+    _, _, before = read_png(run / ("frame-%06d.png" % RUN_FROM))
+    land = share(before, range(300, 480), LAND_PACKS[act])
+    check(land > 0.2, "act 2 frame %d: %.2f of the bottom rows in %s's colours" % (RUN_FROM, land, LAND_PACKS[act]))
+    _, _, after = read_png(run / ("frame-%06d.png" % RESULT_SHOT))
+    played, shown = digit_share(before), digit_share(after)
+    check(played < 0.02 and shown > 0.08, "act 2: the result panel's digits cover %.3f of its place in play "
+          "(frame %d) and %.3f on the result screen (frame %d)" % (played, RUN_FROM, shown, RESULT_SHOT))
+    return result[0]
+
+
+def start_act(program, work, kit, act, frames, shots, run_to):
+    """Runs the program into the act; checks the act's packs in the trace."""
+    run = work / ("act%d" % act)
+    prepare_run_folder(run, kit)
+    script = run / "input.txt"
+    script.write_text(script_text(act, run_to))
+    run_program(program, run, frames, shots, script)
+    rows = read_trace(run)
+    entered = {name: frame for frame, name in modes(rows)}
+    check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
+          "act %d: no stage started after the choice: %s" % (act, modes(rows)))
+    loads = [text for frame, topic, text in rows if topic == "load" and frame >= entered["StoryStage"]]
+    for pack in OBJECT_PACKS + [LAND_PACKS[act]]:
+        check(pack in loads, "act %d did not load %s: %s" % (act, pack, loads))
+    for other in LAND_PACKS:
+        check(other == LAND_PACKS[act] or other not in loads, "act %d loaded %s" % (act, other))
+    check(("FENNO" in loads) == (act == 1), "act %d: the background's FENNO set %s" %
+          (act, "missing" if act == 1 else "loaded"))
+    return rows, run
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     shutil.rmtree(work, ignore_errors=True)
@@ -92,7 +134,9 @@ def test(args):
     build_kit(kit)
     for act in (0, 1):
         run_act(program, work, kit, act)
-    print("PASS: the beach's acts 0 and 1 start with their land, sky and packs")
+    result = run_to_clear(program, work, kit)
+    print("PASS: the beach's acts 0, 1 and 2 start with their land, sky and packs; act 2 clears at its "
+          "clear character and the result screen opens at frame %d" % result)
 
 
 if __name__ == "__main__":

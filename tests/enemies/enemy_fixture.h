@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/game_random.h"
+#include "core/ids.h"
+#include "core/level_state.h"
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
 #include "player/collision/check_pass.h"
@@ -15,7 +17,23 @@ class EnemyCourse : public ::testing::Test {
 protected:
     // Every test starts the game's generator afresh: the enemies draw from
     // it for their choices, debris and effects.
-    EnemyCourse() { crt_srand(1); }
+    // The collision lists start empty: a test that ends between a pass
+    // and its check leaves its tasks' records there.
+    EnemyCourse() {
+        crt_srand(1);
+        ResetCollisionLists();
+    }
+    ~EnemyCourse() override {
+        if (levelSet_) CurrentLevel = savedLevel_;
+    }
+
+    // Plays on a level whose enemies release creatures (the level goes
+    // back after the test).
+    void UseCreatureLevel() {
+        if (!levelSet_) savedLevel_ = CurrentLevel;
+        levelSet_ = true;
+        CurrentLevel = Level::Tidemarl;
+    }
 
     // Makes the pieces built so far the level's land.
     void UseLand() {
@@ -70,7 +88,16 @@ protected:
         RunCollisionChecks();
     }
 
+    // Tasks on the list the released creatures live on.
+    static int CreatureTasks() {
+        int n = 0;
+        for (Task* t = TaskListHeads[4]; t != nullptr; t = t->next) ++n;
+        return n;
+    }
+
     LandBuilder land_;
+    int16_t savedLevel_ = 0;
+    bool levelSet_ = false;
     PlayerWorld world_;
     Task* task = nullptr;
     TaskWork* tw = nullptr;

@@ -63,6 +63,34 @@ TEST(ClearMarker, SetFlagPutsTheCapsuleInItsPlace) {
     ClearEventFlag(174);
 }
 
+// Player 0 walking into the marker (radius (scale x + 1) x 14) clears the
+// stage; the second player does not.
+TEST(ClearMarker, Player0TouchClearsTheStage) {
+    static constexpr CollisionEntry kBody = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
+    PlayerWorld world;
+    CurrentLevel = Level::Cindrel;
+    ClearEventFlag(171);
+    Task* players[2];
+    for (int slot = 0; slot < 2; ++slot) {
+        players[slot] = CreateTask(kTaskWork, 1, NullFunction);
+        PlayerTasks[slot] = players[slot];
+        PlayerTaskWorks[slot] = players[slot]->work;
+        InitCollision(players[slot], &kBody, 1, 0);
+        players[slot]->work->collision->entries[0].centre = {40, 0, 0};
+    }
+    Task* t = CreateTask(kTaskWork, 3, ClearMarkerExec);
+    t->work->scale.x = 1.0f; // radius 28
+    RunTaskList(3);
+    players[1]->work->collision->entries[0].centre = {0, 27, 0};
+    RunTaskList(3);
+    EXPECT_EQ(t->work->mode, kMarkerWaiting);
+    players[0]->work->collision->entries[0].centre = {27, 0, 0};
+    RunTaskList(3);
+    EXPECT_EQ(t->work->mode, kMarkerCleared);
+    FreePlayerSlot(1);
+    FreePlayerSlot(0);
+}
+
 TEST(SampleObjects, SetUpTheirShapesAndPresets) {
     struct Case {
         TaskFunc init, exec;

@@ -14,7 +14,9 @@
 #include "objects/object_system.h"
 #include "objects/path.h"
 #include "stages/common/spline_camera.h"
+#include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/gulls.h"
 #include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/sea_creature.h"
@@ -216,6 +218,36 @@ TEST_F(TidemarlStageDataTest, SkyIsADomeOfTwoSkyTexturesOverTheFarSeaQuad) {
     const Model* sea = static_cast<const Model*>(sky->child->model);
     EXPECT_EQ(sea->vertexCount, 4u);
     EXPECT_EQ(sea->materials[0].texture, 2u);
+}
+
+// What the gulls, the waterfall and the stage ends read of their models:
+// the waterfall patches three meshes of 50 coordinate pairs (a strip each),
+// the character wraps its frame at its motion's 60 frames.
+TEST_F(TidemarlStageDataTest, GullWaterfallAndGoalModelsHaveTheShapesTheirCodeReads) {
+    const Model* falls = GullData.waterfall;
+    ASSERT_NE(falls, nullptr);
+    ASSERT_EQ(falls->meshCount, kWaterfallMeshes);
+    for (int m = 0; m < kWaterfallMeshes; ++m) {
+        const ModelMesh& mesh = falls->meshes[m];
+        ASSERT_NE(mesh.uvs, nullptr);
+        EXPECT_EQ(meshPolygonType(&mesh), kMeshStrips);
+        EXPECT_EQ(mesh.polygonCount, 1);
+        EXPECT_EQ(mesh.polygons[0] & 0x3FFF, kWaterfallUvPairs) << "one strip of 50 points: 50 pairs";
+        for (int k = 1; k <= kWaterfallUvPairs; ++k) ASSERT_LT(static_cast<uint32_t>(mesh.polygons[k]), falls->vertexCount);
+    }
+    ASSERT_NE(ClearTargetData.character, nullptr);
+    ASSERT_NE(ClearTargetData.character->motion, nullptr);
+    EXPECT_EQ(ClearTargetData.character->motion->frameCount, 60u);
+    ASSERT_NE(GullData.gull, nullptr);
+    EXPECT_NE(GullData.gull->motion, nullptr);
+    for (const ObjectNode* n : {GullData.wings[0], GullData.wings[1], ClearTargetData.companion, ClearTargetData.frog,
+                                ClearTargetData.shell, ClearTargetData.marker}) {
+        ASSERT_NE(n, nullptr);
+        EXPECT_NE(n->model, nullptr);
+    }
+    for (int i = 0; i < kFrogPartModels; ++i) EXPECT_EQ(ClearTargetData.frogPartNodes[i]->model, ClearTargetData.frogParts[i]);
+    // The marker's radius matches the touch radius 14 at scale 1 (about 13.8).
+    EXPECT_NEAR(static_cast<const Model*>(ClearTargetData.marker->model)->radius, 13.8f, 0.5f);
 }
 
 } // namespace

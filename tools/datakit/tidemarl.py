@@ -11,7 +11,9 @@ Act 0's set file stays the kit's test stage (gamefiles.TEST_STAGE_STEM is
 level 1 act 0: its common kinds, 0-20, are the beach's too). The set files
 of acts 1 and 2 place every kind of the beach's object list that the game
 spawns once, beside the act's course (the program's TidemarlCourses): off
-the road, so a run along it meets them without being stopped by them.
+the road, so a run along it meets them without being stopped by them. In act
+2 the clear character ("O BZ") stands on the open beach ahead of the
+start: running forward from the start ends the stage there.
 """
 import struct
 
@@ -51,10 +53,12 @@ def kind(name):
 PLACED = ["YASI0   ", "YASI1   ", "YASI2   ", "YASI3   ", "O BFLOOT   ", "O BUNGA   ", "O BGIRO   ", "O IWA   ",
           "O IWAPO   ", "O ROCK   ", "O FENA   ", "O FENB   ", "O FENC   ", "O FEND   ", "O CORA   ", "O CORB   ",
           "O GRASA   ", "O GRASB   ", "O GRASC   ", "O GRASD   ", "O DOLPHIN   ", "O SEKITYU   ", "O KOMOMO   ",
-          "O PIER", "O BIGROCK", "O Rock2", "O ARCHROCK", "O BED", "O KASA", "O DOLSW", "O BKUSA", "O MKUSA", "O K2", "O PARASOL", "O SAKANA8K", "O GOMBAN"]
+          "O PIER", "O BIGROCK", "O Rock2", "O ARCHROCK", "O BED", "O KASA", "O DOLSW", "O BKUSA", "O MKUSA", "O K2", "O PARASOL", "O SAKANA8K", "O GOMBAN",
+          "O KAMOME   ", "O KAMOMEL   ", "O TAKI", "O BEWIND ", "O FROG "]
 # Rotations and parameters of the kinds that read them: the fish school's
 # count is the low byte of its rotation z, its box's half-sizes its parameters.
-SETTINGS = {"O SAKANA8K": ((0, 0, 12), (40.0, 10.0, 40.0))}
+# The updraft box: power 6 in rotation x, a box 60 wide, 80 high, 60 deep.
+SETTINGS = {"O SAKANA8K": ((0, 0, 12), (40.0, 10.0, 40.0)), "O BEWIND ": ((6, 0, 0), (60.0, 80.0, 60.0))}
 
 # Each act's course: its first two corners (the program's TidemarlCourses),
 # along whose leg the records stand, and the floor's height there.
@@ -62,6 +66,10 @@ COURSE_LEGS = {1: ((-986.5, 1130.0, -2856.0), (600.0, 1130.0, -2856.0)),
                2: ((0.0, 0.0, 0.0), (2400.0, 0.0, 0.0))}
 BESIDE = 200.0    # records stand this far to the side of the road's middle
 RING_SPACING = 100.0
+# How far (in x and in z) from act 2's start the clear character stands on
+# the open beach, and its touch size (radius (size + 1) x 14 = 84).
+CLEAR_AHEAD = {2: 300.0}
+CLEAR_TOUCH_SIZE = 5.0
 
 
 def act_records(act):
@@ -76,6 +84,11 @@ def act_records(act):
         side = BESIDE if i % 2 == 0 else -BESIDE
         rotation, parameters = SETTINGS.get(name, ((0, 0, 0), (0.0, 0.0, 0.0)))
         records.append((kind(name), x0 + step * (i + 1), y, z + side) + rotation + parameters)
+    if act in CLEAR_AHEAD:
+        # The stage's end stands on the open beach where a run forward from
+        # the start leads (away from the camera, toward -x and -z).
+        ahead = CLEAR_AHEAD[act]
+        records.append((kind("O BZ "), x0 - ahead, y, z - ahead, 0, 0, 0, CLEAR_TOUCH_SIZE, 0.0, 0.0))
     return records
 
 
