@@ -14,6 +14,7 @@
 #include "objects/common/save_point.h"
 #include "objects/common/springs.h"
 #include "objects/range_out.h"
+#include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
 
 namespace {
@@ -251,7 +252,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {1, 0, 26, "O OSSRA", HintOrbMain},
         {1, 0, 28, "O BUBBLES", BubbleEmitterMain},
         {1, 0, 53, "O DOLPHIN   ", DolphinMain},
-        {1, 0, 81, "O BZ ", nullptr},
+        {1, 0, 81, "O BZ ", ClearTargetExec},
         {1, 0, 82, "O ItemBoxAir", InitItemBoxAir},
         {1, 3, 1, "Minigame Mogura", nullptr}, // unplayed acts take the fallback list
         // The fair: its own order, so index 1 is the group ring, not a spring.
