@@ -19,7 +19,6 @@
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "core/thread.h"
-#include "emulator/shell/shell.h"
 #include "events/event_runtime.h"
 #include "events/stage_select.h"
 #include "frontend/hud/hud.h"
@@ -142,15 +141,9 @@ int32_t StoryStageStep() {
     return ModeResult::Stay;
 }
 
-// While the menus' emulator screen has the handheld-console shell open, the
-// shell runs the whole pass and the menus wait.
-int32_t MenusStep() {
-    if (ShellRunning) {
-        if (HandorixExec() != 0) HandorixTerm();
-        return ModeResult::Stay;
-    }
-    return AdvMenuModeStep();
-}
+// The menus' emulator hand-off runs the handheld-console shell among the
+// menu tasks.
+int32_t MenusStep() { return AdvMenuModeStep(); }
 
 int32_t MovieStep() { return PlayMovieScreen(static_cast<uint32_t>(MovieIndex)); }
 

@@ -29,6 +29,7 @@
 int16_t PreviousLevel, PreviousAct;
 int16_t NextLevel, NextAct;
 uint16_t LevelChangeKind;
+uint32_t SpeechLanguage;
 int16_t Entrance;
 int16_t StageRetryCount;
 uint32_t PendingMovie;

@@ -52,6 +52,8 @@ extern int16_t NextLevel, NextAct;
 extern uint16_t LevelChangeKind;
 extern int16_t Entrance;
 extern int16_t StageRetryCount;
+// The voices' language: 0 Japanese, otherwise English.
+extern uint32_t SpeechLanguage;
 extern uint32_t PendingMovie;
 extern uint8_t EventFlags[kEventFlagCount];
 extern uint8_t StageClearCounts[kCharacterCount][kLevelCount];

@@ -150,7 +150,7 @@ SoundGameLink GameSoundLink() {
         .currentLevel = [] { return int32_t{CurrentLevel}; },
         .currentCharacter = [] { return static_cast<int32_t>(GetCurrentCharacter()); },
         .secondFormFlag = [] { return int32_t{ZibexSecondFormFlag}; },
-        // pending: SpeechLanguage
+        .speechLanguage = [] { return static_cast<int32_t>(SpeechLanguage); },
         .seVoiceSetting = [] { return Settings.seVoice; },
         .musicSetting = [] { return Settings.bgm; },
         .frameCount = [] { return FrameCount; },
@@ -301,7 +301,7 @@ void GameMain() {
         if (disable != nullptr) disable(0);
     }
     TextLanguage = 0;
-    // pending: SpeechLanguage
+    SpeechLanguage = 0;
     STARTUP_STEP(FindDataCdDrive);
     // The notice when the music reader failed to load at program start.
     ShowMediaPlayerNotice();

@@ -201,8 +201,9 @@ void SetTextLanguageOption(uint8_t language) {
 
 bool ApplyLanguageOptions() {
     const uint32_t text = static_cast<uint32_t>(GetTextLanguageOption());
-    if (text == TextLanguage) return false;
-    // pending: SpeechLanguage (the voice language of the game state: English voices)
+    const uint32_t voice = static_cast<uint32_t>(GetVoiceLanguageOption());
+    if (text == TextLanguage && voice == SpeechLanguage) return false;
+    SpeechLanguage = voice;
     const bool movedScript = (TextLanguage == 0) != (text == 0);
     TextLanguage = text;
     if (movedScript && MenuPacksReady == 1) {

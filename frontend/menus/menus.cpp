@@ -25,12 +25,16 @@
 #include "core/task.h"
 #include "core/thread.h"
 #include "events/menu_dialog.h"
+#include "frontend/menus/character_select.h"
+#include "frontend/menus/emblem_view.h"
 #include "frontend/menus/file_select.h"
+#include "frontend/menus/options.h"
 #include "frontend/menus/main_menu.h"
 #include "frontend/menus/menu_progress.h"
-#include "frontend/menus/menu_screens.h"
 #include "frontend/menus/menu_toolkit.h"
+#include "frontend/menus/sound_test.h"
 #include "frontend/menus/title_screen.h"
+#include "frontend/menus/trial_select.h"
 #include "platform/kv/timer.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_banks.h"
@@ -120,60 +124,38 @@ const int8_t* const kScreenPackLists[kMenuScreenCount] = {
 using CreateFunc = Task* (*)(const MenuScreenArgs* args);
 using DestroyFunc = void (*)();
 
-template <int32_t Screen>
-Task* CreateFallback(const MenuScreenArgs* args) {
-    return CreateFallbackScreen(Screen, args);
-}
-template <int32_t Screen>
-void DestroyFallback() {
-    DestroyFallbackScreen(Screen);
-}
-
-// The screens' create and destroy functions by number. The ones not built
-// yet are plain screens that the cancel button leaves.
-// pending: CreateCharacterSelect()
-// pending: DestroyCharacterSelect()
-// pending: CreateTrialStageSelect()
-// pending: CreateSubGameSelect()
-// pending: CreateSoundTest()
-// pending: DestroySoundTest()
-// pending: CreateOptions()
-// pending: DestroyOptions()
-// pending: CreateEmblemView()
-// pending: DestroyEmblemView()
-// pending: CreateEmulatorHandOff()
-// pending: DestroyEmulatorHandOff()
+// The screens' create and destroy functions by number.
 const CreateFunc MenuScreenCreate[kMenuScreenCount] = {
     nullptr,
-    CreateFallback<MenuScreen::CharacterSelect>,
+    CreateCharacterSelect,
     CreateFileSelect,
-    CreateFallback<MenuScreen::TrialStageSelect>,
-    CreateFallback<MenuScreen::SoundTest>,
+    CreateTrialStageSelect,
+    CreateSoundTest,
     CreateTitleScreen,
     CreateMainMenu,
-    CreateFallback<MenuScreen::Options>,
+    CreateOptions,
     nullptr,
-    CreateFallback<MenuScreen::TrialSubGameSelect>,
-    CreateFallback<MenuScreen::EmblemView>,
+    CreateSubGameSelect,
+    CreateEmblemView,
     nullptr,
     nullptr,
-    CreateFallback<MenuScreen::Emulator>,
+    CreateEmulatorHandOff,
 };
 const DestroyFunc MenuScreenDestroy[kMenuScreenCount] = {
     nullptr,
-    DestroyFallback<MenuScreen::CharacterSelect>,
+    DestroyCharacterSelect,
     DestroyFileSelect,
-    DestroyFallback<MenuScreen::TrialStageSelect>,
-    DestroyFallback<MenuScreen::SoundTest>,
+    DestroyTrialStageSelect,
+    DestroySoundTest,
     DestroyTitleScreen,
     DestroyMainMenu,
-    DestroyFallback<MenuScreen::Options>,
+    DestroyOptions,
     nullptr,
-    DestroyFallback<MenuScreen::TrialSubGameSelect>,
-    DestroyFallback<MenuScreen::EmblemView>,
+    DestroySubGameSelect,
+    DestroyEmblemView,
     nullptr,
     nullptr,
-    DestroyFallback<MenuScreen::Emulator>,
+    DestroyEmulatorHandOff,
 };
 
 Task* MenuManagerTask = nullptr;

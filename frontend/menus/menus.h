@@ -4,7 +4,8 @@
 // life cycle every screen task follows (fade in, active, fade out), the
 // texture packs each screen loads, and the hand-over of the choice to the
 // game state. Implemented in menus.cpp; the screens are their own units
-// (file_select, title_screen, main_menu, menu_screens).
+// (file_select, title_screen, main_menu, character_select, trial_select,
+// options, sound_test, emblem_view).
 // Also the pause menu's flags the game core reads.
 #include <array>
 #include <cstdint>

@@ -2,12 +2,14 @@
 """Boots the program on the data kit with the kit's four saves in its save
 folder and a scripted run through the menus: start on the title, the file
 select (its list holds the fresh and the progress save, and its panel
-follows the cursor), "Create New File", the main menu, and adventure to the
-character select. Passes when a new valid save appears under the lowest
+follows the cursor), "Create New File", the main menu, adventure to the
+character select, a turn of its ring to the second face and back, and the
+first story chosen. Passes when a new valid save appears under the lowest
 number that no file holds (the damaged and the unnumbered saves are left
-as they were), the music of each screen starts in turn, and the saved
-frames of the file select, the main menu and the character select show
-their pictures.
+as they were), the music of each screen starts in turn, the saved frames
+of the file select, the main menu and the character select show their
+pictures, the carousel shows the highlighted character's model and changes
+it with the ring, and the chosen story's field starts with its character.
 
 Usage: menus_run.py PROGRAM WORK_FOLDER
 """
@@ -22,6 +24,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
 import menus  # noqa: E402
+import shapes  # noqa: E402
 
 SKIP = 450           # ends the opening movie: the menus open on the title
 START = 650          # the title takes input 150 ticks after it has faded in
@@ -32,8 +35,17 @@ UP = (735, 745)      # up to "Create New File"
 CREATE = 760
 MENU_SHOT = 840      # the main menu
 ADVENTURE = 850
-SELECT_SHOT = 900    # the character select
-FRAMES = 920
+SELECT_SHOT = 900    # the character select, the first face highlighted
+TURN_RIGHT = 905     # a face takes 20 ticks to turn
+TURNED_SHOT = 935    # the second face highlighted
+TURN_LEFT = 940
+CHOOSE = 970         # the first story: its question...
+ANSWER = 1010        # ...answered "start"
+FRAMES = 1380        # five seconds of pose, the fade-out, the field
+# The character select's voice of the first character.
+ZIBEX_VOICE = 1837
+# Where the highlighted model stands on the saved frames.
+MODEL_BOX = (240, 0, 400, 240)
 # Music tracks of the title, the file select and the main menu.
 TITLE_MUSIC, FILE_MUSIC, MENU_MUSIC = 102, 72, 101
 
@@ -51,6 +63,10 @@ def script_text():
         press(lines, frame, "Up")
     press(lines, CREATE, "X")
     press(lines, ADVENTURE, "X")
+    press(lines, TURN_RIGHT, "Right")
+    press(lines, TURN_LEFT, "Left")
+    press(lines, CHOOSE, "X")
+    press(lines, ANSWER, "X")
     return "\n".join(lines) + "\n"
 
 
@@ -73,11 +89,11 @@ def test(args):
         shutil.copyfile(f, saves / f.name)
     script = work / "input.txt"
     script.write_text(script_text())
-    run_program(program, run, FRAMES, [FILE_SHOT, PANEL_SHOT, MENU_SHOT, SELECT_SHOT], script)
+    run_program(program, run, FRAMES, [FILE_SHOT, PANEL_SHOT, MENU_SHOT, SELECT_SHOT, TURNED_SHOT], script, timeout=400)
     rows = read_trace(run)
 
     sequence = [name for _, name in modes(rows)]
-    check(sequence[-1] == "Menus", "the menus were left: %s" % sequence)
+    check(sequence[-3:] == ["Menus", "StorySummary", "StoryField"], "the story did not follow the menus: %s" % sequence)
 
     # Saves: 01 and 02 are listed, 03 (damaged) and "ab" are not, so the
     # new file is 04; nothing else on the disk changed.
@@ -114,7 +130,32 @@ def test(args):
     _, _, select = read_png(run / ("frame-%06d.png" % SELECT_SHOT))
     check(near(select[440][600], back, 24), "character select pixel is %s, not %s" % (select[440][600], back))
     check(not near(select[40][600], tile_colour("ava_title_back_e", 4), 24), "the main menu is still shown")
-    print("PASS: title, file select, new file %s, main menu and the character select" % "ZibexDX04.zbx")
+
+    # The carousel: a model stands over the ring, and turning the ring
+    # changes it.
+    _, _, turned = read_png(run / ("frame-%06d.png" % TURNED_SHOT))
+    x0, y0, x1, y1 = MODEL_BOX
+    box = [(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
+    plain = sum(1 for x, y in box if near(select[y][x], back, 24))
+    check(plain < len(box) * 9 // 10, "no model over the ring: %d of %d pixels are background" % (plain, len(box)))
+    changed = sum(1 for x, y in box if not near(select[y][x], turned[y][x], 24))
+    check(changed > len(box) // 20, "the carousel did not change with the ring (%d pixels)" % changed)
+    # The first character's model takes its colours from his texture pack.
+    zibex = [shapes.rgb(shapes.texture_colour("ZIBEX", t)) for t in range(shapes.SOLID_PACKS["ZIBEX"])]
+    lit = sum(1 for x, y in box if any(near(select[y][x], c, 40) for c in zibex))
+    check(lit > 20, "the first model shows none of his pack's colours (%d pixels)" % lit)
+
+    # The choice: his voice, then his story's field, which loads his pack.
+    entered = {name: frame for frame, name in modes(rows)}
+    voices = [frame for frame, topic, text in rows if topic == "voice" and text.startswith("%d " % ZIBEX_VOICE)]
+    check(voices and CHOOSE < voices[0] < entered["StorySummary"] - 290,
+          "the choice's voice %s, the story at %d" % (voices, entered["StorySummary"]))
+    loads = {text for frame, topic, text in rows if topic == "load" and frame >= entered["StoryField"]}
+    check("ZIBEX" in loads, "the field did not load the first character's pack: %s" % sorted(loads))
+    for pack in ("FENNO", "BRAKKLOD", "RYN", "GUB", "Q702"):
+        check(pack not in loads, "the field loaded %s" % pack)
+    print("PASS: title, file select, new file %s, main menu, the character select and the first story"
+          % "ZibexDX04.zbx")
 
 
 if __name__ == "__main__":

@@ -27,6 +27,11 @@
 #include "frontend/menus/title_screen.h"
 #include "frontend/missions/missions.h"
 #include "frontend/progress/emblems.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/texture_manager.h"
 #include "support/test_temp_folder.h"
 
 namespace {
@@ -334,7 +339,16 @@ TEST_F(MenuProgress, TheChoiceReachesTheGameState) {
 class MenuManager : public ::testing::Test {
 protected:
     TempFolder folder;
+    // A headless device: the character select's models draw.
+    host::gfx::RecordingDevice dev;
+    Matrix stack[16];
+    ManagedTexture textures[64];
     void SetUp() override {
+        kvSetDevice(&dev);
+        kvDevCreatePolyBuffers(nullptr, 4096);
+        kvInitMatrixStack(stack, 16, 0);
+        kvLoadIdentity(nullptr);
+        kvInitTextureManager(textures, 64);
         folder.enter();
         ClearProgress();
         InitGameHeap();
@@ -358,6 +372,10 @@ protected:
         DestroyMenuManager();
         DestroyAllTasks();
         ClearProgress();
+        kvSetTexlist(nullptr);
+        kvInitTextureManager(nullptr, 0);
+        kvDevReleasePolyBuffers();
+        kvSetDevice(nullptr);
     }
     static void frame() { RunAllTasks(); }
     static MenuScreenWork& title() { return GetTitleScreenWork()->head; }

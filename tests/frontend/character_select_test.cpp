@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "core/draw/drawing.h"
+#include "core/flow/game_mode.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "frontend/menus/character_select.h"
+#include "frontend/menus/menu_progress.h"
+#include "menu_fixture.h"
+
+namespace {
+
+class CharacterSelect : public MenuFixture {
+protected:
+    static MenuScreenWork* work() {
+        CharacterSelectWork* w = GetCharacterSelectWork();
+        return w != nullptr ? &w->head : nullptr;
+    }
+    static int32_t sub() { return GetCharacterSelectWork()->subState; }
+    void openWith(uint8_t kind) {
+        ModeSelectState.menuKind = kind;
+        open(MenuScreen::CharacterSelect, work);
+    }
+    // Turns the ring one face; the frames the turn took.
+    static int turn(uint32_t button) {
+        press(button);
+        return 1 + until([] { return sub() == CharacterSelectState::Browse; }, 60);
+    }
+    static void playAll() {
+        for (int flag = 65; flag <= 70; ++flag) SetEventFlag(flag);
+    }
+};
+
+// Each of the six characters is reached by turning right from the first and
+// starts its story with the code of an adventure start; the choice leaves
+// the menus with that character's number in the game state.
+TEST_F(CharacterSelect, TurningRightReachesEachCharacterAndStartsItsStory) {
+    static constexpr uint16_t kExpected[6] = {Character::Zibex, Character::Torvy, Character::Brakklod,
+                                              Character::Ryn,   Character::Gub,   Character::Q702};
+    for (uint32_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        TearDown();
+        SetUp();
+        playAll();
+        openWith(MenuKind::Adventure);
+        ASSERT_EQ(ModeSelectState.characterIndex, 0);
+        for (uint32_t i = 0; i < k; ++i) {
+            // 0.05 of a face a tick: twenty ticks, one more when the sum falls short.
+            const int n = turn(MenuButton::Right);
+            EXPECT_GE(n, 20);
+            EXPECT_LE(n, 21);
+        }
+        EXPECT_EQ(ModeSelectState.characterIndex, k);
+        frame(); // the cursor memory follows on the next frame
+        EXPECT_EQ(ModeSelectState.cursorMemory, k);
+        press(MenuButton::A);
+        EXPECT_EQ(sub(), CharacterSelectState::Dialog7);
+        answer(MenuButton::A); // the first item: start
+        until([] { return sub() == CharacterSelectState::Chosen; }, 30);
+        ASSERT_EQ(sub(), CharacterSelectState::Chosen);
+        // Five seconds of voice and pose before the menus are left.
+        const int waited = until([] { return sub() == CharacterSelectState::Leaving; });
+        EXPECT_GE(waited, 298);
+        EXPECT_LE(waited, 301);
+        EXPECT_EQ(manager->resultCode, MenuResult::Story);
+        until([&] { return manager->currentScreen == MenuScreen::Left; }, 60);
+        ASSERT_EQ(manager->currentScreen, MenuScreen::Left);
+        EXPECT_EQ(manager->gameModeRequest, MenuResult::Story);
+        EXPECT_EQ(CurrentCharacter, kExpected[k]);
+    }
+}
+
+// Left from the first face wraps to the last: the last story's face when it
+// is open in adventure, the sixth in mission mode which never shows it.
+TEST_F(CharacterSelect, LeftFromTheFirstWrapsToTheLastFace) {
+    playAll();
+    SetEventFlag(71);
+    openWith(MenuKind::Adventure);
+    EXPECT_EQ(CharacterSelectCount(), 7);
+    turn(MenuButton::Left);
+    EXPECT_EQ(ModeSelectState.characterIndex, 6);
+    EXPECT_EQ(CurrentCharacter, Character::Q702); // while index 5 or 6 is highlighted
+    turn(MenuButton::Right);
+    EXPECT_EQ(ModeSelectState.characterIndex, 0);
+    EXPECT_EQ(CurrentCharacter, Character::Zibex);
+}
+
+TEST_F(CharacterSelect, ConfirmOnAnUnselectableCharacterDoesNothing) {
+    SetEventFlag(65); // only the first story is open
+    openWith(MenuKind::Adventure);
+    turn(MenuButton::Right);
+    ASSERT_EQ(ModeSelectState.characterIndex, 1);
+    press(MenuButton::A);
+    frames(3);
+    EXPECT_EQ(sub(), CharacterSelectState::Browse);
+    EXPECT_FALSE(dialogOpen());
+}
+
+// Cancelling the dialog leaves the ring where it was; a finished story
+// offers the third item, which asks for the end screen.
+TEST_F(CharacterSelect, DialogCancelKeepsTheRingAndTheThirdItemAsksForTheEnding) {
+    playAll();
+    SetEventFlag(CharacterClearedFlags[2]);
+    openWith(MenuKind::Adventure);
+    turn(MenuButton::Right);
+    turn(MenuButton::Right);
+    press(MenuButton::A);
+    ASSERT_EQ(sub(), CharacterSelectState::Dialog8);
+    answer(MenuButton::B);
+    until([] { return sub() == CharacterSelectState::Browse; }, 30);
+    EXPECT_EQ(sub(), CharacterSelectState::Browse);
+    EXPECT_EQ(GetCharacterSelectWork()->choice, CharacterChoice::Cancelled);
+    EXPECT_EQ(ModeSelectState.characterIndex, 2);
+
+    frames(2);
+    press(MenuButton::A);
+    ASSERT_EQ(sub(), CharacterSelectState::Dialog8);
+    until(dialogOpen, 60);
+    frames(6);
+    press(MenuButton::Right);
+    press(MenuButton::Right);
+    answer(MenuButton::A);
+    until([] { return sub() == CharacterSelectState::Leaving; });
+    EXPECT_EQ(GetCharacterSelectWork()->choice, CharacterChoice::Third);
+    EXPECT_EQ(manager->resultCode, MenuResult::Ending);
+}
+
+// Mission mode starts a mission; trial goes on to the list of its kind.
+TEST_F(CharacterSelect, MissionAndTrialChoices) {
+    SetEventFlag(65);
+    SetEventFlag(CharacterClearedFlags[0]);
+    openWith(MenuKind::Mission);
+    press(MenuButton::A);
+    ASSERT_EQ(sub(), CharacterSelectState::Dialog7);
+    answer(MenuButton::A);
+    until([] { return sub() == CharacterSelectState::Leaving; });
+    EXPECT_EQ(manager->resultCode, MenuResult::Mission);
+
+    TearDown();
+    SetUp();
+    SetEventFlag(65);
+    StageClearCounts[Character::Zibex][Level::Tidemarl] = 1;
+    StageClearCounts[Character::Zibex][2] = 1;
+    ModeSelectState.trialKind = TrialKind::SubGames;
+    StageClearCounts[Character::Zibex][36] = 1;
+    openWith(MenuKind::Trial);
+    press(MenuButton::A);
+    EXPECT_EQ(sub(), CharacterSelectState::TrialChosen);
+    EXPECT_EQ(GetCarouselWork()->playWholeList, 1);
+    until([] { return sub() == CharacterSelectState::Leaving; });
+    until([&] { return manager->currentScreen == MenuScreen::TrialSubGameSelect; }, 20);
+    EXPECT_EQ(manager->currentScreen, MenuScreen::TrialSubGameSelect);
+}
+
+// The percentage is the last entry whose flag is set, whatever comes before.
+TEST(StoryPercent, TheLastSetEntryCounts) {
+    ClearMenuProgress();
+    struct Case {
+        uint32_t index;
+        int32_t flag;
+        bool seen;
+        uint32_t percent;
+    };
+    const Case cases[] = {
+        {0, 176, false, 5}, {0, 166, false, 10}, {0, 72, false, 100}, {1, 50, true, 5},
+        {3, 109, true, 60}, {4, 473, false, 95}, {6, 78, false, 100},
+    };
+    for (const Case& c : cases) {
+        ClearMenuProgress();
+        EXPECT_EQ(GetStoryPercent(c.index), 0u);
+        if (c.seen) EventSeenFlags[c.flag] = 1;
+        else SetEventFlag(c.flag);
+        EXPECT_EQ(GetStoryPercent(c.index), c.percent) << c.index << "/" << c.flag;
+    }
+    // A later flag set alone gives its own step, an earlier one added changes nothing.
+    ClearMenuProgress();
+    SetEventFlag(175);
+    SetEventFlag(176);
+    EXPECT_EQ(GetStoryPercent(0), 90u);
+    // A seen flag is not an event flag of the same number.
+    ClearMenuProgress();
+    SetEventFlag(50);
+    EXPECT_EQ(GetStoryPercent(1), 0u);
+    ClearMenuProgress();
+}
+
+// The carousel parks every model but the highlighted one, which stands at its
+// place from the third frame; a set the game holds keeps its count across.
+TEST_F(CharacterSelect, CarouselPlacesTheHighlightedModelAndSharesTheSetCounts) {
+    playAll();
+    const uint8_t held = CharacterTexSetUseCount[Character::Torvy];
+    ModeSelectState.characterIndex = 1;
+    openWith(MenuKind::Adventure);
+    CarouselWork* c = GetCarouselWork();
+    ASSERT_NE(c, nullptr);
+    // The carousel's own use; Torvy's main takes the set once more for itself.
+    EXPECT_GE(CharacterTexSetUseCount[Character::Torvy], held + 1);
+    frames(3);
+    for (uint32_t i = 0; i < kMenuCharacterIndexCount; ++i) {
+        if (c->models[i] == nullptr || c->models[i]->work == nullptr) continue;
+        const Vec3 p = c->models[i]->work->position;
+        // Placed before the models' own pass, which may let them settle.
+        if (i == 1) {
+            EXPECT_FLOAT_EQ(p.x, 0.0f);
+            EXPECT_FLOAT_EQ(p.z, -20.0f * ScreenScaleX);
+            EXPECT_NEAR(p.y, -4.0f, 2.0f);
+        } else {
+            EXPECT_FLOAT_EQ(p.x, 400.0f) << i;
+            EXPECT_NEAR(p.y, -20.0f, 2.0f) << i;
+        }
+    }
+    ASSERT_NE(c->models[6], nullptr); // the figure of the last story
+    DestroyCharacterCarousel();
+    EXPECT_EQ(GetCarouselWork(), nullptr);
+    EXPECT_EQ(CharacterTexSetUseCount[Character::Torvy], held);
+}
+
+} // namespace
