@@ -1,5 +1,7 @@
 #include "objects/set_manager.h"
 
+#include "characters/gub/fishing/fishing_state.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -265,9 +267,7 @@ void SpawnSetObjectsNearPair() {
 void SpawnSetObjectsNearOne() {
     // The creature race and the fishing line watch from the camera.
     bool camera = CurrentLevel == Level::GardenRace;
-    if (CurrentCharacter == Character::Gub) {
-        // pending: GubFishingState()
-    }
+    if (CurrentCharacter == Character::Gub && (GubFishingState() & kGubLineOut)) camera = true;
     const Vec3* centre = SpawnCentre(camera);
     if (centre == nullptr) return;
     SpawnPass(centre, nullptr);

@@ -2,6 +2,8 @@
 
 #include "characters/q702/q702.h"
 #include "characters/brakklod/brakklod.h"
+#include "characters/gub/fishing/fishing_state.h"
+#include "characters/gub/gub.h"
 #include "characters/race/race.h"
 #include "characters/ryn/ryn.h"
 #include "characters/torvy/partner.h"
@@ -115,9 +117,8 @@ TaskFunc PlayerMainFor(uint32_t character, int level) {
         return RynMain;
     case Character::Q702:
         return Q702Main;
-    case 7:
-        // pending: GubMain()
-        break;
+    case Character::Gub:
+        return GubMain;
     default:
         break;
     }
@@ -229,7 +230,7 @@ void LoadStageResources() {
     if (CurrentCharacter == Character::Brakklod) {
         SetupHuntTargets();
     } else if (CurrentCharacter == Character::Gub) {
-        // pending: ResetGubFishing()
+        ResetGubFishing();
     }
 
     InitGameHeap();
@@ -580,7 +581,7 @@ void StageClear() {
         // The clear camera stands at (-36.0729, 5.7132, -1.5176) turned by
         // player 0's matrix and looks at the centre of its first collision
         // shape; the camera function that drives it is the character's own.
-        // pending: GubClearCameraFunc()
+        SetCameraModeFunc(GubClearCameraFunc, 0, 3);
         ShowClearHud();
         if (!boss) {
             DestroyMusicTask();

@@ -14,6 +14,7 @@
 #include "core/flow/game_mode.h"
 #include "frontend/missions/missions.h"
 #include "characters/brakklod/brakklod.h"
+#include "characters/gub/gub.h"
 #include "characters/zibex/zibex.h"
 #include "core/flow/story/story.h"
 #include "core/input/game_input.h"
@@ -202,6 +203,7 @@ void InstallTaskGameLink() {
                       .releaseNowLoadingFont = ReleaseNowLoadingFont,
                       .fillZibexMotionSlots = FillZibexMotionSlots,
                       .fillBrakklodMotionSlots = FillBrakklodMotionSlots,
+                      .fillGubMotionSlots = FillGubMotionSlots,
                       .finalStory = [] { return int32_t{FinalStorySwitch != 0}; },
                       .setFilesReleased = ForgetSetFiles,
                       .mapActFiles =

@@ -258,7 +258,7 @@ void LoadCharacterMotionModule(uint32_t character) {
         if (GameLink.fillBrakklodMotionSlots) GameLink.fillBrakklodMotionSlots();
         break;
     case 7:
-        // pending: FillGubMotionSlots()
+        if (GameLink.fillGubMotionSlots) GameLink.fillGubMotionSlots();
         break;
     default:
         break; // 5 and 6 need nothing; 1 and 4 have no module

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "characters/brakklod/brakklod.h"
+#include "characters/gub/gub.h"
 #include "characters/zibex/zibex.h"
 #include "core/draw/drawing.h"
 #include "core/draw/sprites.h"
@@ -575,7 +576,7 @@ void CopyRecordWordsToGlobals() {
     CopyZibexMaterialParams();
     // Brakklod's and Gub's words are copied by their own motion-slot fillers.
     FillBrakklodMotionSlots();
-    // pending: FillGubMotionSlots()
+    CopyGubMaterialParams();
 }
 
 void FillMotionSlots() { CopyRecordWordsToGlobals(); }

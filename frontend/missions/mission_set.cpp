@@ -1,5 +1,7 @@
 #include "frontend/missions/mission_set.h"
 
+#include "characters/gub/fishing/fishing_state.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -53,7 +55,7 @@ SetStatusEntry* LinkedStatus(uint16_t index) {
 const Vec3* MissionReferencePoint() {
     TaskWork* p0 = PlayerTaskWorks[0];
     bool camera = p0 == nullptr || CurrentLevel == Level::GardenRace;
-    // pending: GubFishingState() (while Gub's lure is in the water the camera leads)
+    if (p0 != nullptr && CurrentCharacter == Character::Gub && (GubFishingState() & kGubLineOut)) camera = true;
     if (!camera) return &p0->position;
     return CameraView != nullptr ? &CameraView->position : nullptr;
 }

@@ -1,6 +1,8 @@
 #include "frontend/screens/result.h"
 #include "frontend/screens/result_parts.h"
 
+#include "characters/gub/fishing/fishing_state.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -415,14 +417,12 @@ int32_t CheckStageMission(int32_t mission, int32_t character, int32_t level) {
         case Character::Brakklod: return t <= Limit(kLimitB, level);
         case Character::Ryn: return t <= Limit(kLimitC, level);
         case Character::Q702: return t > Limit(kLimitD, level);
-        // pending: GubBiggestFishWeight() (the weight of his biggest fish, at least 2000)
-        case Character::Gub: return 0;
+        case Character::Gub: return GubBiggestFishWeight() >= 2000;
         default: return t < Limit(kLimitA, level);
         }
     case 1:
         if (character == Character::Brakklod) return ExtraResultValue == 0;
-        // pending: GubBiggestFishWeight() (at least 1000)
-        if (character == Character::Gub) return 0;
+        if (character == Character::Gub) return GubBiggestFishWeight() >= 1000;
         return GetRings() >= 50;
     case 2: return 1;
     default: return 0;
@@ -546,8 +546,7 @@ void ShowActionResult(Task* t) {
         const bool zibexBonus = c == Character::Zibex && (level == 1 || level == 2 || (level >= 7 && level <= 10));
         const bool torvyBonus = c == Character::Torvy && (level == 2 || level == 8 || level == 9);
         if ((zibexBonus || torvyBonus) && !TestEmblem(&SaveBuffer, c, level, 2)) AddTimeSeconds(10);
-        // pending: GubFishingScore() (Gub's time bonus is his fishing score + 500)
-        Result.bonusB = c == Character::Gub ? 500.0f : GetTimeBonus();
+        Result.bonusB = c == Character::Gub ? static_cast<float>(GubFishingScore()) + 500.0f : GetTimeBonus();
         Result.bonusC = static_cast<float>(GetRings()) * 10.0f;
         Result.totalLeft = Result.bonusA + Result.bonusB + Result.bonusC + static_cast<float>(ResultPoints);
         ResultPoints = static_cast<uint32_t>(Result.totalLeft);

@@ -1,4 +1,6 @@
 // Lumifair's object list, in an order of its own.
+#include "characters/gub/fishing/fish.h"
+#include "characters/gub/fishing/frog.h"
 #include "core/ids.h"
 #include "enemies/kinds/amemb.h"
 #include "enemies/kinds/saru.h"
@@ -111,10 +113,10 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O PLANT 6"},
     {2, 3, 0, 0.0f, 0, nullptr, "O TP RING"},
     {2, 3, 0, 0.0f, 0, nullptr, "O ROOF"},
-    {2, 3, 0, 0.0f, 0, nullptr, "S BASS"},
-    {2, 3, 0, 0.0f, 0, nullptr, "S GUBKAERU"},
-    {2, 3, 0, 0.0f, 0, nullptr, "S GENE"},
-    {2, 2, 0, 0.0f, 0, OBubbleSetup, "O BUBBLE"},
+    {3, 3, 0, 0.0f, 0, FishGeneratorMain, "S BASS"},
+    {3, 3, 0, 0.0f, 0, FrogMain, "S GUBKAERU"},
+    {3, 3, 0, 0.0f, 0, FishGeneratorMain, "S GENE"},
+    {2, 2, 0, 0.0f, 0, BubbleSourceInit, "O BUBBLE"},
     {2, 3, 1, kCommonObjectRange, 0, BubbleEmitterMain, "O BUBBLES"},
     {2, 3, 0, 0.0f, 0, nullptr, "O DOOR MIRROR"},
 };

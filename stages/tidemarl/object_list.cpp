@@ -1,5 +1,7 @@
 // Tidemarl's object list: the common kinds, then the beach's own.
 #include "characters/brakklod/brakklod.h"
+#include "characters/gub/fishing/fish.h"
+#include "characters/gub/fishing/frog.h"
 #include "core/ids.h"
 #include "enemies/kinds/amemb.h"
 #include "enemies/kinds/saru.h"
@@ -66,7 +68,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, kCommonObjectRange, 0, CollisionCubeExec, "C CUBE"},
     {2, 3, 1, kCommonObjectRange, 0, OttottoExec, "OTTOTTO"},
     {2, 3, 1, kCommonObjectRange, 0, HintOrbMain, "O OSSRA"},
-    {2, 2, 1, 40000.0f, 0, OBubbleSetup, "O BUBBLE"},
+    {2, 2, 1, 40000.0f, 0, BubbleSourceInit, "O BUBBLE"},
     {2, 3, 1, kCommonObjectRange, 0, BubbleEmitterMain, "O BUBBLES"},
     {2, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU  "},
     {2, 3, 0, 0.0f, 0, nullptr, "E SAITO"},
@@ -115,9 +117,9 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, 360000.0f, 0, BedMain, "O BED"},
     {2, 3, 1, 360000.0f, 0, KasaMain, "O KASA"},
     {2, 3, 1, 160000.0f, 0, DolphinSwitchMain, "O DOLSW"},
-    {2, 3, 0, 0.0f, 0, nullptr, "S BASS "},
-    {2, 3, 0, 0.0f, 0, nullptr, "S KAERU"},
-    {2, 3, 0, 0.0f, 0, nullptr, "S GENE "},
+    {3, 3, 1, 160000.0f, 0, FishGeneratorMain, "S BASS "},
+    {3, 3, 1, 160000.0f, 0, FrogMain, "S KAERU"},
+    {3, 3, 1, 90000.0f, 0, FishGeneratorMain, "S GENE "},
     {2, 3, 1, 360000.0f, 0, BeachWindBoxExec, "O BEWIND "},
     {2, 3, 1, 160000.0f, 0, TidemarlFrogExec, "O FROG "},
     {2, 3, 1, 160000.0f, 0, ClearTargetExec, "O BZ "},

@@ -1,5 +1,6 @@
 #include "core/ids.h"
 #include "core/flow/play/play_handlers.h"
+#include "characters/gub/fishing/fishing_state.h"
 
 #include "characters/brakklod/brakklod.h"
 #include "core/draw/late_draw.h"
@@ -281,7 +282,7 @@ void RestartInPlace(bool mission) {
     if (CurrentCharacter == Character::Brakklod) {
         SetupHuntTargets();
     } else if (CurrentCharacter == Character::Gub) {
-        // pending: ResetGubFishing()
+        ResetGubFishing();
     }
     InitGameHeap();
     InitTaskSystem();

@@ -36,6 +36,8 @@ enum : uint32_t {
     StageClearCounts = 840, // 8 characters x 43 levels
     MissionBytes = 1184,    // 60 bytes
     EventThreadWord = 1244, // u32
+    FishingScores = 1248,   // four groups of three i16 catch scores, descending
+    FishingBest = 1272,     // four {i16 best weight, i16 kind}
     ExtraTimes = 1288,      // 10 times {minutes, seconds, fraction}
     TimesB = 1340,          // three u32
     TimesD = 1352,          // three u32

@@ -1,0 +1,63 @@
+#pragma once
+// The lure Gub casts, its twelve-point line, the water step, the reels and
+// the line tension; the fishing gauges, the fight banner and the weight
+// panel.
+#include <cstdint>
+
+#include "core/work.h"
+#include "platform/kv/math.h"
+
+struct Task;
+struct TaskWork;
+struct MotionWork;
+struct CameraModeParams;
+
+struct RopeWork;
+// The line between the rod tip and the lure: twelve points on a rope.
+using LureLine = RopeWork;
+
+namespace LureMode {
+enum : int8_t { Reset = 0, Hanging = 1, AboutToFly = 2, Flying = 3, Splash = 4, InWater = 5, FishOn = 6,
+                ReelHome = 7, ReelHomeSlow = 8 };
+}
+
+// The lure's words.
+namespace LureWork {
+inline Vec3& Velocity(MotionWork* mw) { return *reinterpret_cast<Vec3*>(&mw->floats[0]); }
+inline int32_t& WantedYaw(MotionWork* mw) { return *reinterpret_cast<int32_t*>(&mw->words[3]); }
+inline int32_t& Roll(MotionWork* mw) { return *reinterpret_cast<int32_t*>(&mw->words[4]); }
+inline int32_t& Pitch(MotionWork* mw) { return *reinterpret_cast<int32_t*>(&mw->words[5]); }
+inline float& PreviousDistance(MotionWork* mw) { return mw->floats[6]; }
+inline Vec3& Target(MotionWork* mw) { return *reinterpret_cast<Vec3*>(&mw->floats[7]); }
+inline int16_t& Counter(TaskWork* tw) { return *reinterpret_cast<int16_t*>(&tw->spareWord); }
+} // namespace LureWork
+
+Task* CreateGubLureTask(Task* gub);
+void GubLureExec(Task* task);
+void GubLureDisplay(Task* task);
+void GubLureDestructor(Task* task);
+void GubLureLinePoint(Vec3* out);
+void GetLureHookPoint(Vec3* out);
+// The line's end, where a hooked creature is held.
+void GubRodTipPosition(Vec3* out);
+// The lure's wanted yaw (the direction from Gub to the lure); 0 without one.
+int32_t LureWantedYaw();
+void GubRodTip(Vec3* out);
+
+// The line record of the lure (null without a lure).
+RopeWork* GubLureLine();
+// The camera modes of the fishing: the lure in the water, the catch beside
+// Gub; the look point is set beside Gub toward a point.
+void GubLureCamera(CameraModeParams* p);
+void GubCatchCamera(CameraModeParams* p);
+void SetGubLookPoint(const Vec3& toward, float distance);
+
+// Tension: one step of the value toward its target (drawing passes only).
+float GubTensionApproach(float tension, float target);
+// The tension step of a water pass: target, approach, snap and creak.
+void GubLureTensionStep(Task* lure);
+
+// The fight banner and the weight panel (kind 999: the line broke).
+Task* CreateGubFishingHud();
+Task* CreateGubFishTask(int32_t weight, int32_t kind);
+void GubFishTaskDestructor(Task* task);

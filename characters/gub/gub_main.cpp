@@ -1,0 +1,402 @@
+// GubMain: his set-up, the order of a pass, the movement of each mode, his
+// collision shapes and his destructor.
+#include <cmath>
+
+#include "characters/gub/fishing/fishing_state.h"
+#include "characters/gub/fishing/lure.h"
+#include "characters/gub/gub_local.h"
+#include "characters/gub/gub_bound.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/input/game_input.h"
+#include "core/load/texture_packs.h"
+#include "events/player_control.h"
+#include "objects/ground_query.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/sound/sound_effects.h"
+#include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
+#include "player/player_helpers.h"
+#include "player/player_input.h"
+#include "player/player_land_collision.h"
+#include "player/player_move_steps.h"
+#include "player/player_path_ride.h"
+#include "player/player_speed_steps.h"
+
+namespace gub {
+
+namespace {
+
+const CollisionEntry kShapes[3] = {
+    {0, kShapeBody, 0x07, 0xE0, 0x420, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, {0, 0, 0}},
+    {0, kShapeSphere, 0x70, 0xEE, 0x430, {0.0f, 0.0f, 0.0f}, 8.0f, 0.0f, 0.0f, 0, {0, 0, 0}},
+    {2, kShapeUprightCylinder, 0x70, 0x00, 0x382008, {0.0f, 2.0f, 4.5f}, 4.0f, 10.0f, 0.0f, 0, {0, 0, 0}},
+};
+
+constexpr int kMotionRows = 105;
+PlayerMotionEntry motionRows[kMotionRows];
+bool motionRowsReady;
+
+// Level 19 act 0 loads his own pack into his texture list instead of set 7.
+bool OwnPackLevel() { return CurrentLevel == Level::PerfectMurko && CurrentAct == 0; }
+
+void tail(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerSpeedStepAccel(tw, mw, pw);
+    PlayerGroundContact(tw, mw, pw);
+    UpdatePlayerLocalSpeed(tw, mw, pw);
+}
+
+void airMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerSpeedStepD(tw, mw, pw);
+    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
+    tail(tw, mw, pw);
+}
+
+void runMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint16_t kickMotion, bool bump) {
+    if (pw->motion.current == kickMotion && pw->motion.previous != kickMotion)
+        pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+    PlayerMoveAndCollide(tw, mw, pw);
+    PlayerSpeedStepAccel(tw, mw, pw);
+    if (PlayerGroundContact(tw, mw, pw) == kMoveStopped && bump) {
+        Sound(tw, 1312);
+        SetMode(tw, pw, kBump, 22);
+        CreatePlayerBurstEffectTask(tw);
+        pw->localSpeed.x = -pw->localSpeed.x;
+        pw->localSpeed.z = -pw->localSpeed.z;
+        return;
+    }
+    UpdatePlayerLocalSpeed(tw, mw, pw);
+    GubSetRunMotion(tw, pw, mw);
+}
+
+void pushSound(TaskWork* tw) {
+    Task* t = TouchedTask(tw);
+    if (t != nullptr && t->work != nullptr && (GetObjectSurfaceClass(t->work) & 0x400)) PlaySound3D(15, tw, 1, 0, 2);
+}
+
+// The movement of a pass, chosen by the mode.
+void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    switch (tw->mode) {
+    case kStand:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        GubSetIdleMotion(tw, pw, mw);
+        break;
+    case kRun: runMove(tw, mw, pw, 24, true); break;
+    case kCarry: runMove(tw, mw, pw, 29, false); break;
+    case kPath:
+        PlayerSpeedStepGravity(tw, mw, pw);
+        PlayerSpeedStepC(tw, mw, pw);
+        PlayerMoveOnPath(tw, mw, pw);
+        GubSetRunMotion(tw, pw, mw);
+        break;
+    case kJump:
+    case kFall:
+    case kCarryFall:
+    case kCarryJump:
+        airMove(tw, mw, pw);
+        break;
+    case kSpring:
+    case kCarrySpring:
+        PlayerMoveStepF(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kSpringHigh:
+    case kCarrySpringHigh:
+        if (pw->localSpeed.y < Value(pw, PhysParam::DragStepUpSpeed)) PlayerMoveStepF(tw, mw, pw);
+        else PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kLaunched:
+        PlayerSpeedStepF(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kSkid:
+    case kHurt:
+    case kBump:
+    case kCarrySkid:
+    case kRodSwing:
+    case kReady:
+    case kAim:
+    case kWait:
+    case kTwitch:
+    case kShowCatch:
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kPush:
+        if (pw->motion.requested == 17) {
+            PlayerMoveStepG(tw, mw, pw);
+            PlayerSpeedStepSurface(tw, mw, pw);
+        } else {
+            PlayerFaceHitAndAccelerate(tw, mw, pw);
+            pushSound(tw);
+            if (pw->motion.current == 17) Sound(tw, 1317);
+            PlayerSpeedStepSurface(tw, mw, pw);
+        }
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        break;
+    case kSlide:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kLift:
+    case kSetDown:
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kHold:
+    case kReach:
+    case kAction:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kGrip:
+    case kGripTurn:
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        PlayerSpeedStepSurface(tw, mw, pw);
+        PlayerGroundContact(tw, mw, pw);
+        UpdatePlayerLocalSpeed(tw, mw, pw);
+        if (tw->mode == kGripTurn) pushSound(tw);
+        break;
+    case kThrow:
+        PlayerMoveStepOnPoints(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kAirThrow:
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepOnPoints(tw, mw, pw);
+        PlayerSpeedStepDrag(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kShove:
+        PushTouchedObject(tw, mw, pw);
+        break;
+    case kClimb:
+    case kClimbStill:
+        PlayerMoveOnPathForward(tw, mw, pw);
+        GubClimbStep(tw, mw, pw);
+        break;
+    case kRequestPose:
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kFloatReady:
+    case kUnderWater:
+        GubWaterLift(tw, mw, pw);
+        PlayerMoveStepE(tw, mw, pw);
+        PlayerMoveStepF(tw, mw, pw);
+        tail(tw, mw, pw);
+        if (tw->mode == kUnderWater && WaterSurface(pw) < tw->position.y + Value(pw, PhysParam::HeadHeight))
+            pw->motion.requested = 92;
+        break;
+    case kFloatAim:
+    case kFloatQuickSwing:
+    case kFloatWait:
+    case kFloatTwitch:
+    case kFloatShowCatch:
+        GubWaterLift(tw, mw, pw);
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kSwim:
+        GubWaterLift(tw, mw, pw);
+        [[fallthrough]];
+    case kRise:
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepF(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kDrag:
+        if (Task* h = pw->heldObject; h != nullptr && h->motionWork != nullptr) {
+            const float v = pw->motion.frame * 0.01f;
+            h->motionWork->floats[4] = v;
+            h->motionWork->floats[5] = v;
+            h->motionWork->floats[6] = v;
+        }
+        break;
+    case kApproach:
+    case kReachEnd:
+        PlayerMoveAndCollide(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    case kLed:
+        FollowControlPath(tw);
+        break;
+    case kLifted: {
+        float v = 0.0f;
+        const float centre = BodyCentre(tw, pw).y;
+        if (pw->motion.endFlag && InWater(pw) && WaterSurface(pw) > centre) v = std::fmin(WaterSurface(pw) - centre, 0.4f);
+        pw->localSpeed.y = v;
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    }
+    case kFallen:
+        if (OnGround(tw)) pw->motion.requested = 100;
+        PlayerSpeedStepD(tw, mw, pw);
+        PlayerMoveStepG(tw, mw, pw);
+        tail(tw, mw, pw);
+        break;
+    default:
+        // 14, 34, 39, 55: no movement.
+        break;
+    }
+}
+
+void placeShapes(TaskWork* tw, PlayerWork* pw) {
+    CollisionInfo* c = tw->collision;
+    if (c == nullptr || c->entryCount < 3) return;
+    CollisionEntry* e = c->entries;
+    e[0].centre = BodyCentre(tw, pw);
+    // The rod's sphere: from the fifth tagged point back along its direction.
+    const Vec3& p = pw->pointPositions[4];
+    const Vec3& d = pw->pointDirections[4];
+    Vec3 o{p.x - 10.0f * d.x, p.y - 10.0f * d.y, p.z - 10.0f * d.z};
+    SetupObjectMatrix(tw, &o);
+    e[1].centre = {e[0].centre.x + o.x, e[0].centre.y + o.y, e[0].centre.z + o.z};
+}
+
+void strength(TaskWork* tw, PlayerWork* pw) {
+    if (pw->effectBits & 0x8000) {
+        SetBodyStrength(tw, 3, 3);
+    } else if (tw->mode == kSeized) {
+        SetBodyStrength(tw, 0, 1);
+    } else {
+        SetBodyStrength(tw, 0, 0);
+        SetShapeEnabled(tw, 1, (tw->flags & kRodSwingFlag) != 0);
+    }
+    SetShapeEnabled(tw, 2, tw->mode == kReach);
+}
+
+void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
+    const uint8_t slot = SlotOf(tw);
+    PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Gub);
+    if (pw == nullptr) return;
+    pw->motion.table = MotionTable();
+    pw->motion.requested = 0;
+    pw->motion.speedSource = &pw->motionFrameStep;
+    StateOf(pw) = State{};
+    FishSweepRadius = GameMode == GameModeId::Mission ? 1.5f : 5.5f;
+    if (InitCollision(task, kShapes, 3, 0) && tw->collision)
+        tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
+    tw->mode = kStand;
+    pw->idleFrames = 0;
+    if (OwnPackLevel()) {
+        // pending: LoadPvm() ("GUB" into his texture list)
+    } else {
+        LoadTexlistSet(7);
+    }
+    CreateHeadControl(slot, BoundHeadNodes(), GubHeadControlTask);
+    if (Task* helper = CreateTask(kTaskWork | kTaskMotionWork, 3, GubNodeHelperInit)) helper->work->objectWord = slot;
+    if (Task* flap = CreateTask(kTaskWork | kTaskMotionWork, 3, GubFlapTask)) flap->work->objectWord = slot;
+    if (slot == 0) {
+        Task* lure = CreateGubLureTask(task);
+        FishingState.lureTask = lure;
+        // pending: the rod-tip helper task (list 6)
+        FishingState.fishCount = 0;
+        FishingState.flags = 0;
+        FishingState.fishGate = 0;
+    }
+    task->destructor = GubDestructor;
+    task->display = GubDisplay;
+}
+
+} // namespace
+
+PlayerMotionEntry* MotionTable() {
+    if (!motionRowsReady) {
+        for (uint32_t i = 0; i < kMotionRows && i < BoundMotionRows(); ++i) {
+            const BoundMotionRow e = BoundMotion(i);
+            motionRows[i] = {e.action, e.nodeNumber, e.playMode, static_cast<uint8_t>(e.nextMotion), e.blendStep,
+                             e.frameStep};
+        }
+        motionRowsReady = true;
+    }
+    return motionRows;
+}
+
+} // namespace gub
+
+using namespace gub;
+
+uint32_t& GubRequestWord(PlayerWork* pw) { return StateOf(pw).request; }
+Task*& GubRodTask(PlayerWork* pw) { return StateOf(pw).rod; }
+float& GubBlendFactor(PlayerWork* pw) { return StateOf(pw).blend; }
+
+uint32_t IsGubMode54(const TaskWork* tw) { return tw != nullptr && tw->mode == kAction ? 1 : 0; }
+
+void CopyGubMaterialParams() { FillGubMotionSlots(); }
+
+void FillGubMotionSlots() {
+    FillBoundMotionSlots();
+    motionRowsReady = false;
+}
+
+void GubClearCameraFunc(CameraModeParams* p) {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    if (tw == nullptr) return;
+    Vec3 o{-36.0729f, 5.7132f, -1.5176f};
+    SetupObjectMatrix(tw, &o);
+    p->position = {tw->position.x + o.x, tw->position.y + o.y, tw->position.z + o.z};
+    const CollisionInfo* c = tw->collision;
+    p->target = c != nullptr && c->entryCount > 0 ? c->entries[0].centre : tw->position;
+}
+
+void GubMain(Task* task) {
+    TaskWork* tw = task->work;
+    MotionWork* mw = task->motionWork;
+    if (tw == nullptr || mw == nullptr) return;
+    if (tw->mode == kInit) {
+        initialise(task, tw, mw);
+        return;
+    }
+    PlayerWork* pw = BeginCharacterPass(tw, mw);
+    if (pw == nullptr) return;
+    // Under water and swimming an object gives him no ground.
+    if (tw->mode == kUnderWater || tw->mode == kSwim) tw->flags &= ~kPlayerGroundHeld;
+    if (tw->mode != kFallen) GubRunActions(pw, tw, mw);
+    State& s = StateOf(pw);
+    if (s.request & GubRequest::CreateMarker) {
+        s.rod = CreateGubAimMarker(task);
+        s.request &= ~GubRequest::CreateMarker;
+    }
+    if (s.request & GubRequest::Cast) {
+        FishingState.flags |= FishingFlag::CastRequest;
+        s.request &= ~GubRequest::Cast;
+    }
+    strength(tw, pw);
+    Move(tw, mw, pw);
+    UpdatePlayerMotionState(&pw->motion);
+    GubUpgradeVisuals(tw, pw);
+    UpdatePlayerNodePoints(tw, mw, pw);
+    placeShapes(tw, pw);
+    GubDisplay(task);
+    if (pw->heldObject) GubCarryHeldObject(tw, mw, pw);
+    UpdatePlayerShadowGround(tw, &pw->groundQuery);
+    if (pw->motion.previous != 48 && tw->collision) {
+        UpdateCollisionRadius(tw);
+        RegisterCollision(tw);
+    }
+    ResetPlayerAction(tw, mw, pw);
+}
+
+void GubDestructor(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw == nullptr) return;
+    if (PlayerTasks[SlotOf(tw) & 7] == task) FreePlayerSlot(SlotOf(tw));
+    StopSoundByOwner(tw);
+    if (OwnPackLevel()) {
+        // pending: ReleaseTexlistSafe() (the "GUB" pack of level 19)
+    } else {
+        ReleaseTexlistSet(7);
+    }
+}

@@ -1,0 +1,357 @@
+// Gub on a flat floor: his start, the slide's hysteresis, deep water only
+// with the water upgrade, the blend of the water upgrade, the rod button's
+// tap and hold, and the aimed and plain throws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "characters/gub/fishing/fish.h"
+#include "characters/gub/fishing/fishing_state.h"
+#include "characters/gub/gub.h"
+#include "characters/gub/gub_local.h"
+#include "core/input/game_input.h"
+#include "core/task.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
+#include "player/player_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRod = 0x0402;
+
+struct Pad {
+    uint32_t held = 0;
+    uint32_t pressed = 0;
+};
+
+// Gub in slot 0 on a wide floor at height 0, made as the stage start makes him.
+class GubCourse {
+public:
+    explicit GubCourse(uint16_t upgrades = 0, bool pool = false) {
+        ButtonRoleMasks[ButtonRole::Attack] = kRod;
+        ButtonRoleMasks[ButtonRole::Jump] = 0x0004;
+        ButtonRoleMasks[ButtonRole::Grab] = 0x0402;
+        ButtonRoleMasks[ButtonRole::Action] = 0x0200;
+        ClearNearbyTargetLists();
+        ResetCollisionLists();
+        FishingState = FishingStateRecord{};
+        if (pool) {
+            // Dry ground to x = 0, then a pool 35 deep under water at -5.
+            land_.Piece(land_.Node(land_.FloorQuad(-4000, -4000, 0, 4000, 0.0f)), 0x1);
+            land_.Piece(land_.Node(land_.FloorQuad(0, -4000, 4000, 4000, -40.0f)), 0x1);
+            land_.Piece(land_.Node(land_.FloorQuad(0, -4000, 4000, 4000, -5.0f)), 0x2);
+        } else {
+            land_.Piece(land_.Node(land_.FloorQuad(-4000, -4000, 4000, 4000, 0.0f)), 0x1);
+        }
+        world_.Use(land_.Table());
+        for (SoundEffectSlot& s : SoundEffectSlots) s = {0, 0, nullptr, 0, -1, 0, 0, 0, 0, 0, 0, 0, -1};
+        task = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, GubMain);
+        task->work->objectWord = static_cast<uint32_t>(Character::Gub) << 8;
+        task->work->position = {pool ? -10.0f : 0.0f, 2.0f, 0.0f};
+        PlayerTasks[0] = task;
+        PlayerTaskWorks[0] = task->work;
+        PlayerMotionWorks[0] = task->motionWork;
+        Pass(); // set-up
+        pw()->upgradeBits |= upgrades;
+        for (int i = 0; i < 30; ++i) Pass();
+    }
+    ~GubCourse() {
+        if (task) FreeTask(task);
+        FishingState = FishingStateRecord{};
+    }
+
+    TaskWork* tw() const { return PlayerTaskWorks[0]; }
+    PlayerWork* pw() const { return PlayerWorks[0]; }
+    MotionWork* mw() const { return PlayerMotionWorks[0]; }
+    int mode() const { return tw()->mode; }
+
+    void Pass(const Pad& pad = {}) {
+        SetPad(pad);
+        for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
+        ClearNearbyTargetLists();
+        RunCollisionChecks();
+        UpdateGroundCollisionCache();
+    }
+    void SetPad(const Pad& pad) {
+        PlayerPads[0].held = pad.held;
+        PlayerPads[0].pressed = pad.pressed;
+        PlayerPads[0].x1 = 0;
+        PlayerPads[0].y1 = 0;
+        GatedAnalogTable[0] = {0, 0.0f};
+    }
+    // One decision step alone, on the state the test has set.
+    void Decide(const Pad& pad = {}) {
+        SetPad(pad);
+        GubRunActions(pw(), tw(), mw());
+    }
+
+    LandBuilder land_;
+    PlayerWorld world_;
+    Task* task = nullptr;
+};
+
+void SetPadHeld(GubCourse& c, uint32_t held) {
+    PlayerPads[0].held = held;
+    PlayerPads[0].pressed = 0;
+    for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
+    ClearNearbyTargetLists();
+    RunCollisionChecks();
+    UpdateGroundCollisionCache();
+    (void)c;
+}
+
+class GubTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CurrentLevel = Level::Tidemarl;
+        CurrentAct = 0;
+        CurrentCharacter = Character::Gub;
+    }
+};
+
+TEST_F(GubTest, StartsStandingAsCharacterSevenWithThreeShapesAndTheLure) {
+    GubCourse c;
+    EXPECT_EQ(PlayerCharacterOf(c.tw()), Character::Gub);
+    EXPECT_EQ(c.mode(), gub::kStand);
+    ASSERT_NE(c.tw()->collision, nullptr);
+    ASSERT_EQ(c.tw()->collision->entryCount, 3u);
+    EXPECT_TRUE(c.tw()->flags & kPlayerGroundAny);
+    // The rod's sphere is off without a swing, the reach cylinder off outside mode 52.
+    EXPECT_TRUE(c.tw()->collision->entries[1].flags & kEntryDisabled);
+    EXPECT_TRUE(c.tw()->collision->entries[2].flags & kEntryDisabled);
+    ASSERT_NE(FishingState.lureTask, nullptr) << "slot 0 owns the lure";
+    EXPECT_EQ(FishingState.lureTask->work->mode, 1) << "hanging at the rod tip";
+    EXPECT_FLOAT_EQ(FishSweepRadius, 5.5f);
+}
+
+// A slide starts below a ground normal height of 0.77 and ends above 0.98.
+TEST_F(GubTest, TheSlideStartsBelow077AndEndsAbove098) {
+    GubCourse c;
+    struct Case {
+        int8_t from;
+        float up;
+        int8_t expected;
+    } cases[] = {
+        {gub::kStand, 0.76f, gub::kSlide}, {gub::kStand, 0.78f, gub::kStand}, {gub::kStand, 0.97f, gub::kStand},
+        {gub::kSlide, 0.78f, gub::kSlide}, {gub::kSlide, 0.97f, gub::kSlide}, {gub::kSlide, 0.99f, gub::kStand},
+    };
+    for (const Case& k : cases) {
+        c.tw()->mode = k.from;
+        c.pw()->upHeight = k.up;
+        c.pw()->localSpeed = {0.5f, 0.0f, 0.0f}; // above the slide speed 0.23
+        c.tw()->flags |= kPlayerGroundAny;
+        c.Decide();
+        EXPECT_EQ(c.mode(), k.expected) << "from " << int(k.from) << " at " << k.up;
+    }
+    // Too slow to slide on the steepest slope.
+    c.tw()->mode = gub::kStand;
+    c.pw()->upHeight = 0.5f;
+    c.pw()->localSpeed = {0.2f, 0.0f, 0.0f};
+    c.Decide();
+    EXPECT_EQ(c.mode(), gub::kStand);
+}
+
+// Deep in the water, only the water upgrade takes him under (mode 47).
+TEST_F(GubTest, DeepWaterModesNeedTheWaterUpgrade) {
+    for (uint16_t upgrades : {uint16_t{0}, gub::kUpgradeWater}) {
+        GubCourse c(upgrades);
+        c.tw()->mode = gub::kStand;
+        c.tw()->flags |= kPlayerGroundAny;
+        c.pw()->groundQuery.aboveFlags = 0x2;
+        c.pw()->groundQuery.aboveHeight = 40.0f; // far above his body centre
+        c.pw()->upHeight = 1.0f;
+        c.pw()->localSpeed = {0.0f, 0.0f, 0.0f};
+        EXPECT_EQ(gub::GubIsDeepInWater(c.tw(), c.pw()), upgrades != 0);
+        c.Decide();
+        if (upgrades) {
+            EXPECT_EQ(c.mode(), gub::kUnderWater);
+            EXPECT_EQ(c.pw()->motion.requested, 92);
+        } else {
+            EXPECT_EQ(c.mode(), gub::kStand) << "he stays in his land modes";
+        }
+    }
+}
+
+// The water upgrade's blend goes 0 -> 1 in 20 passes deep in the water, and
+// back.
+TEST_F(GubTest, TheWaterBlendTakesTwentyPasses) {
+    float b = 0.0f;
+    for (int i = 0; i < 19; ++i) b = gub::GubBlendStep(b, true);
+    EXPECT_LT(b, 1.0f);
+    b = gub::GubBlendStep(b, true);
+    EXPECT_FLOAT_EQ(b, 1.0f);
+    EXPECT_FLOAT_EQ(gub::GubBlendStep(b, true), 1.0f) << "held at 1";
+    for (int i = 0; i < 20; ++i) b = gub::GubBlendStep(b, false);
+    EXPECT_FLOAT_EQ(b, 0.0f);
+    EXPECT_FLOAT_EQ(gub::GubBlendStep(0.0f, false), 0.0f) << "held at 0";
+    // Without the upgrade his blend never moves.
+    GubCourse c;
+    c.pw()->groundQuery.aboveFlags = 0x2;
+    c.pw()->groundQuery.aboveHeight = 40.0f;
+    gub::GubUpgradeVisuals(c.tw(), c.pw());
+    EXPECT_EQ(GubBlendFactor(c.pw()), 0.0f);
+}
+
+// The rod button readies the rod (mode 32); with a target within 50 it
+// swings instead and arms the rod's sphere.
+TEST_F(GubTest, TheRodButtonReadiesOrSwingsWithATargetNear) {
+    {
+        GubCourse c;
+        c.Decide({kRod, kRod});
+        EXPECT_EQ(c.mode(), gub::kReady);
+        EXPECT_EQ(c.pw()->motion.requested, 52);
+    }
+    {
+        GubCourse c;
+        NearbyTargetList& l = NearbyTargetLists[0];
+        l.mainCount = 1;
+        l.main[0].distanceSq = 2500.0f;
+        c.Decide({kRod, kRod});
+        EXPECT_EQ(c.mode(), gub::kRodSwing);
+        EXPECT_TRUE(c.tw()->flags & gub::kRodSwingFlag);
+        ClearNearbyTargetLists();
+    }
+}
+
+// Released before the ready motion ends: the quick swing with the attack
+// sphere; held to its end: the aim marker and the aim mode.
+TEST_F(GubTest, ATapSwingsAndAHoldAims) {
+    for (bool hold : {false, true}) {
+        GubCourse c;
+        c.Decide({kRod, kRod});
+        ASSERT_EQ(c.mode(), gub::kReady);
+        if (!hold) c.Decide({0, 0});
+        c.pw()->motion.endFlag = 1;
+        c.Decide({hold ? kRod : 0u, 0});
+        if (hold) {
+            EXPECT_EQ(c.mode(), gub::kAim);
+            EXPECT_TRUE(GubRequestWord(c.pw()) & GubRequest::CreateMarker);
+        } else {
+            EXPECT_EQ(c.mode(), gub::kQuickSwing);
+            EXPECT_EQ(c.pw()->motion.requested, 54);
+            EXPECT_TRUE(c.tw()->flags & gub::kRodSwingFlag);
+        }
+    }
+}
+
+// In aim, releasing the rod button casts: mode 35 and the lure's cast request
+// after the main's next pass.
+TEST_F(GubTest, ReleasingTheRodInAimCasts) {
+    GubCourse c;
+    c.tw()->mode = gub::kAim;
+    c.Decide({0, 0});
+    EXPECT_EQ(c.mode(), gub::kWait);
+    EXPECT_EQ(c.pw()->motion.requested, 53);
+    EXPECT_TRUE(GubRequestWord(c.pw()) & GubRequest::Cast);
+    c.Pass({0, 0});
+    EXPECT_FALSE(GubRequestWord(c.pw()) & GubRequest::Cast);
+    EXPECT_NE(FishingState.lureTask->work->mode, 1) << "the lure left the rod tip";
+}
+
+// A snapped line in the wait mode drops him into the water (mode 39).
+TEST_F(GubTest, ASnappedLineDropsHimIntoTheWater) {
+    GubCourse c;
+    c.tw()->mode = gub::kWait;
+    FishingState.flags |= FishingFlag::Snapped;
+    c.Decide();
+    EXPECT_EQ(c.mode(), gub::kFallIn);
+    EXPECT_EQ(c.pw()->motion.requested, 63);
+}
+
+// Landing a frog that clears the stage: the catch display runs 120 passes
+// (the rod button cuts it short) and clears the stage.
+TEST_F(GubTest, TheCatchDisplayEndsAfter120PassesOrTheRodButton) {
+    for (bool press : {false, true}) {
+        GubCourse c;
+        c.tw()->mode = gub::kShowCatch;
+        c.tw()->spareByteB = 120;
+        int passes = 0;
+        while (c.mode() == gub::kShowCatch && passes < 200) {
+            c.Decide(press && passes == 5 ? Pad{kRod, kRod} : Pad{});
+            ++passes;
+        }
+        EXPECT_EQ(c.mode(), gub::kStand);
+        EXPECT_EQ(passes, press ? 6 : 120);
+    }
+}
+
+// The flap spring rests once its amplitude falls below 0.2.
+TEST_F(GubTest, TheFlapSpringComesToRest) {
+    float amplitude = 0.0f;
+    int32_t phase = 0;
+    const int32_t first = gub::GubFlapSpring(3.0f, &amplitude, &phase);
+    EXPECT_NE(first, 0);
+    EXPECT_FLOAT_EQ(amplitude, 3.0f * 0.98f);
+    int passes = 0;
+    while (amplitude != 0.0f && passes < 1000) {
+        gub::GubFlapSpring(0.0f, &amplitude, &phase);
+        ++passes;
+    }
+    // 3 x 0.98^n falls below 0.2 after 135 steps.
+    EXPECT_EQ(passes, 135);
+    EXPECT_EQ(gub::GubFlapSpring(0.0f, &amplitude, &phase), 0);
+    EXPECT_EQ(phase & 0x1FF, 0) << "the phase keeps its low bits clear";
+}
+
+// At the pool: aim 60 out, cast, work the lure until a fish bites, reel it
+// home and show the catch; its weight is counted for the stage.
+TEST_F(GubTest, CastsHooksAFishAndReelsItIn) {
+    GubCourse c(0, true);
+    ASSERT_EQ(c.mode(), gub::kStand);
+    c.tw()->rotation.y = 0; // facing +x, the pool
+    c.Pass({kRod, kRod});
+    ASSERT_EQ(c.mode(), gub::kReady);
+    for (int i = 0; i < 300 && c.mode() == gub::kReady; ++i) {
+        c.pw()->motion.endFlag = i > 5 ? 1 : 0;
+        c.Pass({kRod, 0});
+    }
+    ASSERT_EQ(c.mode(), gub::kAim);
+    c.Pass({kRod, 0}); // the marker is made
+    ASSERT_NE(GubRodTask(c.pw()), nullptr);
+    for (int i = 0; i < 14; ++i) {
+        GatedAnalogTable[0] = {0, 1.0f};
+        SetPadHeld(c, kRod);
+    }
+    const Vec3 aim = GubRodTask(c.pw())->work->position;
+    EXPECT_GT(aim.x, 40.0f) << "the marker moved out over the water";
+    c.Pass({0, 0}); // released: the cast
+    ASSERT_EQ(c.mode(), gub::kWait);
+    Task* lure = FishingState.lureTask;
+    ASSERT_NE(lure, nullptr);
+    for (int i = 0; i < 200 && !(FishingState.flags & FishingFlag::InWater); ++i) c.Pass();
+    ASSERT_TRUE(FishingState.flags & FishingFlag::InWater) << "lure mode " << int(lure->work->mode);
+    EXPECT_NEAR(lure->work->position.x, aim.x, 3.5f);
+    // A fish beside the lure, small enough to fight at once.
+    Task* generator = CreateTask(kTaskWork | kTaskMotionWork, 3, FishGeneratorMain);
+    generator->work->position = {lure->work->position.x + 8.0f, -15.0f, 0.0f};
+    generator->work->scale.x = 1; // the level's first kind
+    FishGeneratorMain(generator);
+    Task* fish = SpawnFish(generator);
+    ASSERT_NE(fish, nullptr);
+    ++FishingState.fishCount;
+    generator->work->mode = 2;
+    c.Pass();
+    FishWork::SizeClass(fish->work) = 0.0f;
+    // Work the reel in short presses until it bites.
+    int passes = 0;
+    for (; passes < 3000 && !(FishingState.flags & FishingFlag::FishOn); ++passes)
+        c.Pass(passes % 8 == 0 ? Pad{kRod, kRod} : Pad{});
+    ASSERT_TRUE(FishingState.flags & FishingFlag::FishOn) << "fish mode " << int(fish->work->mode);
+    const float weight = FishWork::Weight(fish->motionWork);
+    // Reel it home fast, easing off while the line is near breaking.
+    for (passes = 0; passes < 6000 && c.mode() == gub::kWait; ++passes) {
+        const uint32_t reel = FishingState.tension < 0.8f ? 0x4u : 0u;
+        c.Pass({reel, passes % 8 == 0 ? reel : 0u});
+    }
+    ASSERT_EQ(c.mode(), gub::kShowCatch) << "flags " << FishingState.flags;
+    EXPECT_EQ(fish->work->mode, FishMode::Caught) << "held up in his hands";
+    for (int i = 0; i < 130; ++i) c.Pass();
+    EXPECT_EQ(c.mode(), gub::kStand) << "the catch display ended";
+    EXPECT_EQ(FishingState.totalWeight, static_cast<int32_t>(weight));
+    EXPECT_EQ(FishingState.bestWeight, static_cast<int16_t>(weight));
+    EXPECT_EQ(FishingState.bestKind, 1);
+}
+
+} // namespace
