@@ -104,13 +104,20 @@ void bindGroups(size_t first, size_t end) {
 TexlistGroup* BoundTexlistGroups[kGroupCount + 1];
 
 // Constant leading entries are initial values; the initialisers write the
-// rest, up to and including the closing entry.
+// rest, up to and including the closing entry. The stage loader reads the
+// four slot entries of every table whatever its length, so a shorter list
+// still spans them and its closing entry (the entries past its packs stay
+// empty).
+constexpr size_t kShortestObjectTable = kStageObjectSlotCount + 1;
 TexPackTableEntry VellgroveObjectTexPacks[12] = {{"OBJ_VG", &program.objVg}};
-TexPackTableEntry StageObjectTexPacks0[3] = {{"ADV_SK32", &program.advSk32}};
+TexPackTableEntry StageObjectTexPacks0[kShortestObjectTable] = {{"ADV_SK32", &program.advSk32}};
 TexPackTableEntry StageObjectTexPacks15[10];
 TexPackTableEntry StageObjectTexPacks32[5] = {{"OBJ_SK30", &program.objSk30}, {"SK_TARAI", &program.skTarai}};
 TexPackTableEntry StageObjectTexPacks33[7];
 TexPackTableEntry StageObjectTexPacks34[6];
+static_assert(std::size(VellgroveObjectTexPacks) >= kShortestObjectTable && std::size(StageObjectTexPacks15) >= kShortestObjectTable &&
+              std::size(StageObjectTexPacks32) >= kShortestObjectTable && std::size(StageObjectTexPacks33) >= kShortestObjectTable &&
+              std::size(StageObjectTexPacks34) >= kShortestObjectTable);
 
 void BindFieldTexPackLists() {
     const PackSource vellgrove[] = {

@@ -15,6 +15,7 @@
 #include "core/bind/common_objects.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/startup_binding.h"
+#include "core/level_state.h"
 #include "core/settings.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
@@ -179,6 +180,14 @@ TEST_F(StartupBindingTest, EveryBoundEntryIsFilled) {
         }
         EXPECT_EQ(e->packName, nullptr);
         EXPECT_GE(n, 2) << level;
+    }
+    // The stage loader reads every table's four slots, short tables too: a
+    // level's start loads them (no pack files here) without reading past one.
+    for (int level : {0, 15, 26, 32, 33, 34}) {
+        CurrentLevel = static_cast<int16_t>(level);
+        LoadStageObjectTexlists();
+        EXPECT_EQ(StageObjectTexlists[0], StageObjectTexTable[level][0].list) << level;
+        ReleaseStageObjectTexlists();
     }
     EXPECT_STREQ(VellgroveObjectTexPacks[0].packName, "OBJ_VG");
     EXPECT_STREQ(VellgroveObjectTexPacks[10].packName, "Fluffa");
