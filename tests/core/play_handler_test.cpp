@@ -19,6 +19,7 @@
 #include "events/menu_dialog.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
+#include "frontend/screens/pause_menu.h"
 #include "frontend/screens/screens.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
@@ -185,6 +186,30 @@ TEST_F(PlayHandlerTest, OneFrameOfEachStateAndInput) {
             EXPECT_FALSE(IsPauseAllowed());
         }
     }
+}
+
+// The keyboard's arrows reach the game as the stick: the pause cursor moves
+// with the stick's direction bits as well as with the pad's buttons, and a
+// held direction repeats.
+TEST_F(PlayHandlerTest, ThePauseCursorFollowsTheStick) {
+    GameMode = GameModeId::StoryStage;
+    CurrentLevel = 4;
+    GameState = PlayState::Pause;
+    PauseSelection = PauseItem::Continue;
+    EnableControl();
+    press(0);
+    GamePorts[0].y1 = 127; // stick down
+    StageModeHandler();
+    const uint16_t afterOne = PauseSelection;
+    EXPECT_NE(afterOne, PauseItem::Continue);
+    EXPECT_EQ(afterOne, static_cast<uint16_t>(NextPauseMenuItem(PauseItem::Continue)));
+    // Held: no further move until the repeat (31 frames on).
+    for (int i = 0; i < 29; ++i) StageModeHandler();
+    EXPECT_EQ(PauseSelection, afterOne);
+    StageModeHandler();
+    StageModeHandler();
+    EXPECT_EQ(PauseSelection, static_cast<uint16_t>(NextPauseMenuItem(static_cast<int8_t>(afterOne))));
+    GamePorts[0].y1 = 0;
 }
 
 TEST_F(PlayHandlerTest, StartIsIgnoredWhilePauseIsNotAllowed) {

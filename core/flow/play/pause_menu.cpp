@@ -168,7 +168,9 @@ int32_t PauseMenuFrame() {
     LogicPassesLeft = 0;
     DisplayAllTasks();
     UpdateHudFlags();
-    const uint32_t pressed = MenuButtonsPressed();
+    // The cursor follows the direction words, as every menu does: the pad's
+    // buttons, the stick (the keyboard's arrows) and the held repeat.
+    const uint32_t pressed = MenuButtonsPressed() | GatedDirectionPressed[0];
     const uint16_t before = PauseSelection;
     const auto current = static_cast<int8_t>(PauseSelection);
     if (pressed & kCursorDown) {
