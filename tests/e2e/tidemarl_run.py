@@ -8,7 +8,9 @@ takes the background's FENNO set), and the saved frames show the act's land
 and the sky dome in their packs' colours: the land under the player, the
 sky above the horizon. In act 2 the run forward meets the clear character
 the kit stands ahead of the start: the stage clears, the result screen
-loads its packs and a later frame shows its panel of numbers.
+loads its packs and a later frame shows its panel of numbers; that run,
+from start-up, also saves the maker's logo and the title sequence (not
+black) and its modes come in the front end's order.
 
 Usage: tidemarl_run.py PROGRAM WORK_FOLDER
 """
@@ -31,6 +33,10 @@ FRAMES = 1100
 CLEAR_RUN_TO = 1200
 CLEAR_FRAMES = 1310
 RESULT_SHOT = 1300
+# The same run from start-up: the maker's logo and the title sequence (the
+# stage select's way in) on saved frames, and the modes in their order.
+LOGO_SHOT, TITLE_SHOT = 100, 680
+MODE_ORDER = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "Title", "Demo", "StoryStage"]
 # Where the result screen puts its numbers: right of the centre.
 PANEL_ROWS, PANEL_COLUMNS = range(80, 400), range(320, 560)
 # A frame soon after the act starts (the camera looks down on the player:
@@ -88,8 +94,19 @@ def run_act(program, work, kit, act):
 def run_to_clear(program, work, kit):
     """Act 2 run forward into the clear character, on to the result screen."""
     act = 2
-    rows, run = start_act(program, work, kit, act, CLEAR_FRAMES, [RUN_FROM, RESULT_SHOT], CLEAR_RUN_TO)
-    started = min(frame for frame, name in modes(rows) if name == "StoryStage")
+    rows, run = start_act(program, work, kit, act, CLEAR_FRAMES, [LOGO_SHOT, TITLE_SHOT, RUN_FROM, RESULT_SHOT],
+                          CLEAR_RUN_TO)
+    sequence = [name for _, name in modes(rows)]
+    check(sequence == MODE_ORDER, "act 2: the modes from start-up were %s, not %s" % (sequence, MODE_ORDER))
+    entered = {name: frame for frame, name in modes(rows)}
+    for shot, mode in ((LOGO_SHOT, "Logo"), (TITLE_SHOT, "Title")):
+        following = MODE_ORDER[MODE_ORDER.index(mode) + 1]
+        check(entered[mode] <= shot < entered[following], "act 2: frame %d is not in the %s mode (%d to %d)" %
+              (shot, mode, entered[mode], entered[following]))
+        _, _, picture = read_png(run / ("frame-%06d.png" % shot))
+        lit = sum(1 for row in picture for r, g, b in row if r + g + b > 96) / (len(picture) * len(picture[0]))
+        check(lit > 0.05, "act 2: the %s frame %d is black (%.3f of it lit)" % (mode, shot, lit))
+    started = entered["StoryStage"]
     result = [frame for frame, topic, text in rows if topic == "load" and text == "SCORE_ACT" and frame > started]
     check(len(result) == 1 and RUN_FROM < result[0] < RESULT_SHOT,
           "act 2: the result screen's packs were loaded at %s, not once between %d and %d" %
