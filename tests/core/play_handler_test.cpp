@@ -288,6 +288,29 @@ TEST_F(PlayHandlerTest, AResetFromAnyStateGivesMinusTwo) {
     }
 }
 
+// In a hub field the quit item asks the same question; "yes" stops the
+// field and leaves play (a garden keeps playing instead).
+TEST_F(PlayHandlerTest, QuitConfirmedLeavesAField) {
+    GameMode = GameModeId::StoryField;
+    CurrentLevel = 26;
+    GameState = PlayState::Pause;
+    PauseSelection = 7;
+    press(kStart);
+    FieldModeHandler(); // opens the dialog
+    EXPECT_EQ(YesNoState, 2);
+    press(0);
+    for (int i = 0; i < 40 && GetMenuDialogWork()->state != MenuDialogState::Open; ++i) FieldModeHandler();
+    ASSERT_EQ(GetMenuDialogWork()->state, MenuDialogState::Open);
+    press(kStart); // yes: the first entry
+    FieldModeHandler();
+    press(0);
+    for (int i = 0; i < 40 && YesNoState == 2; ++i) FieldModeHandler();
+    FieldModeHandler(); // quit confirmed
+    EXPECT_EQ(GameState, PlayState::Quit);
+    EXPECT_EQ(MenuDialogFlag, 0);
+    EXPECT_EQ(FieldModeHandler(), ModeResult::Leave);
+}
+
 TEST_F(PlayHandlerTest, QuitConfirmedLeavesByLevel) {
     struct Case {
         int16_t level;
