@@ -59,16 +59,10 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         A(tw, mw, pw);
         break;
     case kLaunched:
-        PlayerMoveStepF(tw, mw, pw);
-        StepT(tw, mw, pw);
+        LaunchedStep(tw, mw, pw, false);
         break;
     case kDashLaunched:
-        if (pw->localSpeed.y < Value(pw, PhysParam::DragStepUpSpeed)) {
-            PlayerMoveStepF(tw, mw, pw);
-        } else {
-            PlayerSpeedStepDrag(tw, mw, pw);
-        }
-        StepT(tw, mw, pw);
+        LaunchedStep(tw, mw, pw, true);
         break;
     case kHardTurn:
         PlayerMoveStepG(tw, mw, pw);

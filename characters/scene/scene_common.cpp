@@ -50,6 +50,15 @@ void StepT(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     UpdatePlayerLocalSpeed(tw, mw, pw);
 }
 
+void LaunchedStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool dash) {
+    if (dash && pw->localSpeed.y >= Value(pw, PhysParam::DragStepUpSpeed)) {
+        PlayerSpeedStepDrag(tw, mw, pw);
+    } else {
+        PlayerMoveStepF(tw, mw, pw);
+    }
+    StepT(tw, mw, pw);
+}
+
 float RunMeasure(const PlayerWork* pw, MotionWork* mw) {
     return pw->localSpeed.x + 5.0f * PlayerMotion(mw)->skidExcess;
 }
