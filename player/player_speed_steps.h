@@ -42,6 +42,9 @@ void PlayerTurnWithInertia(TaskWork* tw, MotionWork* mw, PlayerWork* pw, int32_t
 // Move steps.
 void PlayerMoveStepE(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerMoveStepF(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+// Thrown by a dash panel: step F while rising slower than the drag speed,
+// then the drag step.
+void PlayerMoveStepDashLaunched(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerMoveStepG(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerTurnDownhill(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void PlayerTurnDownhillQuick(TaskWork* tw, MotionWork* mw, PlayerWork* pw);

@@ -206,6 +206,14 @@ void PlayerMoveStepF(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     pw->frameAcceleration = {a.x + b, a.y, a.z};
 }
 
+void PlayerMoveStepDashLaunched(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
+    if (pw->localSpeed.y < pw->physics[PhysParam::DragStepUpSpeed]) {
+        PlayerMoveStepF(tw, m, pw);
+    } else {
+        PlayerSpeedStepDrag(tw, m, pw);
+    }
+}
+
 void PlayerMoveStepG(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if (AutoMove(tw)) return;
     PlayerMotionWork* mw = PlayerMotion(m);

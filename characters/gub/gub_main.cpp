@@ -105,8 +105,7 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         break;
     case kSpringHigh:
     case kCarrySpringHigh:
-        if (pw->localSpeed.y < Value(pw, PhysParam::DragStepUpSpeed)) PlayerMoveStepF(tw, mw, pw);
-        else PlayerSpeedStepDrag(tw, mw, pw);
+        PlayerMoveStepDashLaunched(tw, mw, pw);
         tail(tw, mw, pw);
         break;
     case kLaunched:

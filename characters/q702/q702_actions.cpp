@@ -618,11 +618,7 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
         break;
     case kDashLaunch:
     case 25:
-        if (pw->localSpeed.y < Value(pw, PhysParam::DragStepUpSpeed)) {
-            PlayerMoveStepF(tw, mw, pw);
-        } else {
-            PlayerSpeedStepDrag(tw, mw, pw);
-        }
+        PlayerMoveStepDashLaunched(tw, mw, pw);
         T(tw, mw, pw);
         break;
     case kFall:

@@ -195,11 +195,7 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         break;
     case kDashLaunched:
     case kHoldDashLaunched:
-        if (pw->localSpeed.y < Value(pw, PhysParam::DragStepUpSpeed)) {
-            PlayerMoveStepF(tw, mw, pw);
-        } else {
-            PlayerSpeedStepDrag(tw, mw, pw);
-        }
+        PlayerMoveStepDashLaunched(tw, mw, pw);
         groundSet(tw, mw, pw);
         break;
     case kFall:

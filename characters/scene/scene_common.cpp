@@ -51,8 +51,8 @@ void StepT(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 }
 
 void LaunchedStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool dash) {
-    if (dash && pw->localSpeed.y >= Value(pw, PhysParam::DragStepUpSpeed)) {
-        PlayerSpeedStepDrag(tw, mw, pw);
+    if (dash) {
+        PlayerMoveStepDashLaunched(tw, mw, pw);
     } else {
         PlayerMoveStepF(tw, mw, pw);
     }

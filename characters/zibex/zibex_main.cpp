@@ -166,11 +166,7 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         break;
     case kDashed:
     case kCarryDashed:
-        if (pw->localSpeed.y < pw->physics[PhysParam::DragStepUpSpeed]) {
-            PlayerMoveStepF(tw, mw, pw);
-        } else {
-            PlayerSpeedStepDrag(tw, mw, pw);
-        }
+        PlayerMoveStepDashLaunched(tw, mw, pw);
         PlayerSpeedStepAccel(tw, mw, pw);
         contact(tw, mw, pw, false);
         break;
