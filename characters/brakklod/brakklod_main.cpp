@@ -113,19 +113,13 @@ float Rand01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 // ---- small shared helpers ----
 
-uint8_t SlotOf(const TaskWork* tw) { return PlayerSlotOf(tw); }
-bool OnGround(const TaskWork* tw) { return (tw->flags & kPlayerGroundAny) != 0; }
 uint16_t Requested(const PlayerWork* pw) { return pw->motion.requested; }
-float Value(const PlayerWork* pw, int n) { return pw->physics[n]; }
 
 void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
     tw->mode = mode;
     if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
 }
 
-uint32_t Held(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].held & ButtonRoleMasks[role]; }
-uint32_t Pressed(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[role]; }
-bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
 bool StickReversed(const TaskWork* tw) { return AutoMoveArrived(const_cast<TaskWork*>(tw)) != 0; }
 void Sound(const TaskWork* tw, int32_t n) { PlaySound(n, tw, 0, 0); }
 void StopSoundNumber(int32_t n) { StopSoundById(n); }

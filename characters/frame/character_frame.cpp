@@ -20,6 +20,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_effects.h"
+#include "player/player_input.h"
 #include "player/player_move_steps.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
@@ -452,3 +453,14 @@ void BrakklodHeadControlTask(Task* task) { HeadControlPass(task, BrakklodHeadMem
 void RynHeadControlTask(Task* task) { HeadControlPass(task, RynHeadMember); }
 void GubHeadControlTask(Task* task) { HeadControlPass(task, GubHeadMember); }
 void OssraHeadControlTask(Task* task) { HeadControlPass(task, OssraHeadMember); }
+
+namespace character {
+
+uint8_t SlotOf(const TaskWork* tw) { return PlayerSlotOf(tw); }
+bool OnGround(const TaskWork* tw) { return (tw->flags & kPlayerGroundAny) != 0; }
+float Value(const PlayerWork* pw, int n) { return pw->physics[n]; }
+uint32_t Held(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].held & ButtonRoleMasks[role]; }
+uint32_t Pressed(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[role]; }
+bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
+
+} // namespace character

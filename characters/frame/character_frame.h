@@ -53,6 +53,17 @@ PlayerWork* BeginCharacterPass(TaskWork* tw, MotionWork* mw);
 // stage goes on without him rather than on half-built records) and null
 // returned.
 PlayerWork* InitCharacterSlot(Task* task, TaskWork* tw, MotionWork* mw, uint16_t character);
+// The small reads every character's steps make of its own records: the
+// player slot, the ground bits, a physics parameter, the buttons of a role
+// held or newly pressed on the slot's pad, and whether the stick is pushed.
+namespace character {
+uint8_t SlotOf(const TaskWork* tw);
+bool OnGround(const TaskWork* tw);
+float Value(const PlayerWork* pw, int n);
+uint32_t Held(const TaskWork* tw, int role);
+uint32_t Pressed(const TaskWork* tw, int role);
+bool StickInput(const TaskWork* tw);
+} // namespace character
 // Whether motion m has played to its end (or was just left after playing).
 bool PlayerMotionEnded(const PlayerWork* pw, uint16_t m);
 

@@ -49,13 +49,13 @@ extern Q702Work* NodeCallbackWork;
 extern Matrix NodeMatrix[5]; // nodes 54, 30, 39, 2, 37
 
 // Small shared helpers (q702_main.cpp).
-uint8_t SlotOf(const TaskWork* tw);
-bool OnGround(const TaskWork* tw);
-float Value(const PlayerWork* pw, int n);
+using character::SlotOf;
+using character::OnGround;
+using character::Value;
+using character::Held;
+using character::Pressed;
+using character::StickInput;
 void SetMode(TaskWork* tw, PlayerWork* pw, int32_t mode, int32_t motion = -1);
-uint32_t Held(const TaskWork* tw, int role);
-uint32_t Pressed(const TaskWork* tw, int role);
-bool StickInput(const TaskWork* tw);
 void Sound(const TaskWork* tw, int32_t n);
 void StopSnd(int32_t n);
 uint8_t SecondUpgrade(const PlayerWork* pw);

@@ -127,9 +127,6 @@ void setShapes(TaskWork* tw, PlayerWork* pw) {
 
 } // namespace
 
-uint8_t SlotOf(const TaskWork* tw) { return PlayerSlotOf(tw); }
-bool OnGround(const TaskWork* tw) { return (tw->flags & kPlayerGroundAny) != 0; }
-float Value(const PlayerWork* pw, int n) { return pw->physics[n]; }
 uint8_t SecondUpgrade(const PlayerWork* pw) { return static_cast<uint8_t>(pw->upgradeBits >> 8); }
 
 void SetMode(TaskWork* tw, PlayerWork* pw, int32_t mode, int32_t motion) {
@@ -137,9 +134,6 @@ void SetMode(TaskWork* tw, PlayerWork* pw, int32_t mode, int32_t motion) {
     if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
 }
 
-uint32_t Held(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].held & ButtonRoleMasks[role]; }
-uint32_t Pressed(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[role]; }
-bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
 
 void Sound(const TaskWork* tw, int32_t n) {
     if (SoundsAllowed) PlaySound(n, tw, 0, 0);

@@ -64,13 +64,13 @@ constexpr uint32_t kClassPull = 0x800;
 constexpr int kMotionRows = 102;
 constexpr float kSwingSpeedLimit = 1.2f;        // above it attack starts the running smash
 
-uint8_t SlotOf(const TaskWork* tw);
-bool OnGround(const TaskWork* tw);
+using character::SlotOf;
+using character::OnGround;
+using character::Value;
+using character::Held;
+using character::Pressed;
+using character::StickInput;
 void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion);
-float Value(const PlayerWork* pw, int n);
-uint32_t Pressed(const TaskWork* tw, int role);
-uint32_t Held(const TaskWork* tw, int role);
-bool StickInput(const TaskWork* tw);
 void Sound(const TaskWork* tw, int32_t n);
 void GroundAligned(TaskWork* tw, MotionWork* mw);
 uint32_t SurfaceClass(const TaskWork* tw);   // of the last hit

@@ -105,18 +105,12 @@ PlayerMotionEntry* MotionTable() {
 
 // ---- small shared helpers ----
 
-uint8_t SlotOf(const TaskWork* tw) { return PlayerSlotOf(tw); }
-bool OnGround(const TaskWork* tw) { return (tw->flags & kPlayerGroundAny) != 0; }
-float Value(const PlayerWork* pw, int n) { return pw->physics[n]; }
 
 void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
     tw->mode = mode;
     if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
 }
 
-uint32_t Held(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].held & ButtonRoleMasks[role]; }
-uint32_t Pressed(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[role]; }
-bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
 void Sound(const TaskWork* tw, int32_t n) { PlaySound(n, tw, 0, 0); }
 
 void GroundAligned(TaskWork* tw, MotionWork* mw) {

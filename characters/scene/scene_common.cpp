@@ -26,10 +26,6 @@ const CollisionEntry kBody = {0, kShapeBody, 0x07, 0xE0, 0x420, {0.0f, 1.0f, 0.0
 
 } // namespace
 
-uint8_t SlotOf(const TaskWork* tw) { return PlayerSlotOf(tw); }
-bool OnGround(const TaskWork* tw) { return (tw->flags & kPlayerGroundAny) != 0; }
-float Value(const PlayerWork* pw, int n) { return pw->physics[n]; }
-bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
 bool PadPressed(int32_t slot, uint32_t bits) { return (PlayerPads[slot & 7].pressed & bits) != 0; }
 bool JumpPressed(const TaskWork* tw) { return (PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[ButtonRole::Jump]) != 0; }
 float UpVelocity(MotionWork* mw) { return PlayerMotion(mw)->velocity.y; }

@@ -12,11 +12,11 @@ namespace scene {
 
 constexpr int kSceneMotionRows = 32;
 
-uint8_t SlotOf(const TaskWork* tw);
-bool OnGround(const TaskWork* tw);
-float Value(const PlayerWork* pw, int n);
+using character::SlotOf;
+using character::OnGround;
+using character::Value;
+using character::StickInput;
 void SetMode(TaskWork* tw, PlayerWork* pw, int32_t mode, int32_t motion = -1);
-bool StickInput(const TaskWork* tw);
 bool PadPressed(int32_t slot, uint32_t bits);
 bool JumpPressed(const TaskWork* tw);
 void GroundRotation(TaskWork* tw, MotionWork* mw);

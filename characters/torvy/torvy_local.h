@@ -50,16 +50,16 @@ constexpr int ActionButton = ButtonRole::Action;
 // The height at which the last directional spin chain left the ground.
 extern float TorvySpinTakeOffHeight;
 
-uint8_t SlotOf(const TaskWork* tw);
-bool OnGround(const TaskWork* tw);
+using character::SlotOf;
+using character::OnGround;
+using character::Value;
+using character::Held;
+using character::Pressed;
+using character::StickInput;
 void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion);
 uint16_t Requested(const PlayerWork* pw);
 bool MotionPlays(const PlayerWork* pw, uint16_t m);   // requested or current
 bool MotionEnded(const PlayerWork* pw, uint16_t m);
-float Value(const PlayerWork* pw, int n);
-uint32_t Held(const TaskWork* tw, int role);
-uint32_t Pressed(const TaskWork* tw, int role);
-bool StickInput(const TaskWork* tw);
 void Sound(const TaskWork* tw, int32_t n);            // TorvyPlaySound for this task's slot
 void GroundAligned(TaskWork* tw, MotionWork* mw);
 void Reset(TaskWork* tw, PlayerWork* pw, MotionWork* mw);  // rotations x, z 0 and still

@@ -81,11 +81,8 @@ PlayerMotionEntry* MotionTable() {
 
 // ---- small shared helpers ----
 
-uint8_t SlotOf(const TaskWork* tw) { return PlayerSlotOf(tw); }
-bool OnGround(const TaskWork* tw) { return (tw->flags & kPlayerGroundAny) != 0; }
 uint16_t Requested(const PlayerWork* pw) { return pw->motion.requested; }
 bool MotionPlays(const PlayerWork* pw, uint16_t m) { return pw->motion.requested == m || pw->motion.current == m; }
-float Value(const PlayerWork* pw, int n) { return pw->physics[n]; }
 
 void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
     tw->mode = mode;
@@ -94,9 +91,6 @@ void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
 
 bool MotionEnded(const PlayerWork* pw, uint16_t m) { return PlayerMotionEnded(pw, m); }
 
-uint32_t Held(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].held & ButtonRoleMasks[role]; }
-uint32_t Pressed(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[role]; }
-bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
 
 void Sound(const TaskWork* tw, int32_t n) {
     if (SlotOf(tw) != 1) PlaySound(n, tw, 0, 0);
