@@ -110,6 +110,9 @@ PANEL_SPEED, PANEL_LOCK, PANEL_SPACING = 14.0, 60.0, 400.0
 # The water strider stands beyond its sight (200) of the road; the rest
 # beside it, off the panels' line.
 ACT0_BESIDE, STRIDER_BESIDE = 150.0, 350.0
+# Where the chase summoner calls the sea creature: ahead along the road and
+# to its side.
+CREATURE_CALLED = (1200.0, 200.0)
 
 
 def panel_yaw(dx, dz):
@@ -174,11 +177,12 @@ def act0_records():
         records.append((kind(name),) + beside(t, ACT0_BESIDE if i % 2 == 0 else -ACT0_BESIDE) + rotation + parameters)
     records.append((kind("E AMEMB"),) + beside(0.5, STRIDER_BESIDE) + (0, 0, 0, 0.0, 0.0, 0.0))
     # On the road: the leaping creature's summoner early; the chaser's, which
-    # calls it 500 ahead and 250 aside, heading along the road, so the
-    # camera meets it; its kill switch near the end.
+    # calls it far ahead and beside the road, heading along it, so that the
+    # camera behind the player meets it; its kill switch near the end.
+    ahead, aside = CREATURE_CALLED
     records.append((kind("O PO SUMMON"),) + beside(0.06, 0.0) + (0, 0, 0, 0.0, 0.0, 0.0))
     records.append((kind("O AO SUMMON"),) + beside(0.25, 0.0) +
-                   (0, creature_yaw, 0, ux * 500.0 - uz * 250.0, 0.0, uz * 500.0 + ux * 250.0))
+                   (0, creature_yaw, 0, ux * ahead - uz * aside, 0.0, uz * ahead + ux * aside))
     records.append((kind("O AO KILL"),) + beside(0.80, 0.0) + (0, 0, 0, 0.0, 0.0, 0.0))
     return records
 
