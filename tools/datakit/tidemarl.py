@@ -1,5 +1,5 @@
 """Tidemarl's files: its texture packs and single textures, and the set
-files of its acts 1 and 2.
+files of its three acts.
 
 The beach's land and sky are the program's own; what the kit gives them is
 their pictures. The three land packs ("BEACH01" .. "BEACH03") and the sky
@@ -111,8 +111,8 @@ PANEL_SPEED, PANEL_LOCK, PANEL_SPACING = 14.0, 60.0, 400.0
 # beside it, off the panels' line.
 ACT0_BESIDE, STRIDER_BESIDE = 150.0, 350.0
 # Where the chase summoner calls the sea creature: ahead along the road and
-# to its side.
-CREATURE_CALLED = (1200.0, 200.0)
+# to its side, within the 1000 units of the camera that it keeps to.
+CREATURE_CALLED = (700.0, 200.0)
 
 
 def panel_yaw(dx, dz):
