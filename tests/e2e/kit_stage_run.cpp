@@ -516,6 +516,9 @@ void WatchTheSetManager() {
         const SetStatusEntry& e = SetStatusTable[i];
         if (e.record == nullptr) continue;
         const int kind = e.record->kind & 0x0FFF;
+        // The beach's own records in the act's shared set file index the
+        // beach's list, past this stage's: the set manager passes them by.
+        if (kind >= static_cast<int>(TestKinds.size())) continue;
         spawnedKinds.placed.insert(kind);
         if (e.spawnCount > 0) spawnedKinds.spawned.insert(kind);
     }
