@@ -281,7 +281,7 @@ bool startStates(DuelWork& w, Task* task) {
     switch (w.state) {
     case 0:
         w.opponentWork->spareByteA = 3;
-        InitMusic();
+        if (MusicTaskPointer == nullptr) InitMusic(); // the story step ended the music task
         setState(w, 1);
         return true;
     case 1:
@@ -318,7 +318,7 @@ void decision(DuelWork& w) {
     faceWithTinyPush(w);
     if (w.frames < w.faceTime || !onGround(w.opponentWork)) return;
     uint8_t next = plannedAttack(w);
-    if (w.kind <= 3 && w.hits == 1) {
+    if (w.hits == 1) {
         next = w.alternate ? 8 : 10;
         w.alternate ^= 1;
     }

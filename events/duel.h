@@ -48,7 +48,7 @@ struct DuelWork {
     Task* scenery;
     Task* extraObject;         // the Q-702 duel's object
     DuelRecord* record;
-    uint8_t alternate;         // Brakklod: the next of states 10 and 8
+    uint8_t alternate;         // Brakklod and Q-702 at one hit: 8 next (else 10)
     uint8_t shotsLeft;         // throws left in states 17 and 18
     // The pad being built this pass.
     int32_t stickAngle;

@@ -173,6 +173,26 @@ TEST_F(Duel, ThreeHitsWinTheDuelAndRunTheEndCallback) {
     EXPECT_EQ(DuelRunningFlag, 0u);
 }
 
+TEST_F(Duel, BrakklodAttacksByTheTableAndByTurnsAtOneHit) {
+    Start(2);
+    // The decision after the face time picks the next attack.
+    auto nextAttack = [&] {
+        EXPECT_TRUE(RunUntil([&] { return W().state == 4; }, 1200));
+        EXPECT_TRUE(RunUntil([&] { return W().state != 4; }, 200));
+        return W().state;
+    };
+    EXPECT_EQ(nextAttack(), 8) << "no hit: the table's first entry";
+    Hit();
+    ASSERT_EQ(W().hits, 1);
+    EXPECT_EQ(nextAttack(), 10);
+    EXPECT_EQ(nextAttack(), 8);
+    // Without his motions the course's Brakklod never leaves the punch
+    // combo (the combo's end is the end of its motion): a hit ends it.
+    Hit();
+    ASSERT_EQ(W().hits, 2);
+    EXPECT_EQ(nextAttack(), 12) << "two hits: the table's third entry";
+}
+
 TEST_F(Duel, SimultaneousHitsCountForNeither) {
     Start(1);
     ASSERT_TRUE(RunUntil([&] { return W().state == 4; }, 200));
