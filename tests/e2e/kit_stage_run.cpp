@@ -864,8 +864,8 @@ int ReportRyn() {
 
 // With --race: Torvy stands at the start while the villain's vehicle flies
 // a course laid out beside him (the Rushvane race, set up as the stage start
-// sets it up for slot 1); the vehicle reaches the goal first and the race
-// state says so.
+// sets it up for slot 1); the vehicle reaches the goal first, which ends the
+// race and clears the stage.
 bool raceRun = false;
 constexpr int kRacePoints = 7;
 CoursePoint raceCourse[kRacePoints];
@@ -913,8 +913,14 @@ int ReportRace() {
     std::printf("race: state %d, finished at pass %d, vehicle flew %.0f and stopped %.1f from the goal\n",
                 GetRaceState(), raceSeen.finishedAt, raceSeen.flown, toGoal);
     if (raceSeen.startedAt < 0) Fault("the race never started");
-    if (GetRaceState() != 2) Fault("the race state is " + std::to_string(GetRaceState()) + ", not the vehicle's win");
-    if (toGoal >= 150.0f) Fault("the vehicle is still " + std::to_string(toGoal) + " from the goal");
+    if (raceSeen.finishedAt < 0) Fault("the race never finished");
+    // The vehicle stops as it comes within 150 of the goal, at its top speed.
+    if (toGoal >= 150.0f || toGoal < 145.0f) Fault("the vehicle stopped " + std::to_string(toGoal) + " from the goal");
+    // Its win cleared the stage: Torvy takes his clear pose, and his finish
+    // on a stage that is no race stage calls the race his.
+    const TaskWork* torvy = PlayerTaskWorks[0];
+    if (torvy == nullptr || torvy->mode != 62) Fault("Torvy is not in his clear pose");
+    if (GetRaceState() != 1) Fault("the race state is " + std::to_string(GetRaceState()) + " after the clear");
     if (raceSeen.flown < 400.0f) Fault("the vehicle flew only " + std::to_string(raceSeen.flown));
     RaceCourses[1] = {nullptr, 0};
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
