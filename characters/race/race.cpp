@@ -29,6 +29,7 @@
 #include "frontend/progress/emblems.h"
 #include "core/flow/save/save_file.h"
 #include "platform/sound/music.h"
+#include "objects/object_movement.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
 #include "player/player_move_steps.h"
@@ -168,10 +169,7 @@ uint32_t RaceJumpStep(TaskWork* racer) {
     SetPlayerPosition(kRacerSlot, p.x, p.y, p.z);
     jump.velocity.y -= jump.gravity;
     if (jump.velocity.y < 0.0f) {
-        // pending: ClearObjectCollisionHitBits()
-        if (CollisionInfo* c = racer->collision) {
-            for (uint32_t i = 0; i < c->entryCount; ++i) c->entries[i].flags &= ~kEntryDisabled;
-        }
+        ClearObjectCollisionHitBits(PlayerTasks[kRacerSlot]);
     }
     if (++jump.passes < 60) return 0;
     SetPlayerPosition(kRacerSlot, jump.target.x, jump.target.y, jump.target.z);
