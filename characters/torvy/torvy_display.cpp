@@ -199,11 +199,12 @@ void TorvyDisplay(Task* task) {
             TorvyRotorAfterImages(tw, pw, requested, drawAfterImage, &image);
             if (requested == kFlightStartMotion && s.flightTimer >= 0.4f) pw->motion.requested = kFlightMotion;
         }
-        if (!IsGameState16Or25()) TorvyRotorStep(tw, pw, requested);
         kvPopMatrix(1);
         ResetMaterial();
         kvSetDrawControl(savedControl);
     }
+    // The rotors move on through the blink.
+    if (!IsGameState16Or25()) TorvyRotorStep(tw, pw, pw->motion.requested);
     ApplyLightSet(0);
     if (IsGameState16Or25()) DrawPlayerShadow(tw, &pw->groundQuery);
 }
