@@ -29,6 +29,40 @@ TEST(TorvyModel, RotorWaveStepsByItsOwnPhase) {
     }
 }
 
+TEST(TorvyModel, FastRunsReshapeTheRotorsOverAHundredPasses) {
+    TaskWork tw{};
+    PlayerWork pw{};
+    float& morph = StateOf(&pw).rotorMorph;
+    int passes = 0;
+    while (morph < 1.0f && passes < 200) {
+        TorvyRotorStep(&tw, &pw, 12); // a fast run
+        ++passes;
+    }
+    EXPECT_GE(passes, 99);
+    EXPECT_LE(passes, 101);
+    TorvyRotorStep(&tw, &pw, 12);
+    EXPECT_EQ(morph, 1.0f); // held
+    // Flight and the spin attack leave the shape as it is.
+    for (const uint16_t m : {37, 41, 43, 53}) {
+        TorvyRotorStep(&tw, &pw, m);
+        EXPECT_EQ(morph, 1.0f) << m;
+    }
+    TorvyControlBits(&tw) = kTorvyEventNoMorph;
+    TorvyRotorStep(&tw, &pw, 1);
+    EXPECT_EQ(morph, 1.0f);
+    TorvyControlBits(&tw) = 0;
+    // Any other motion restores it over as many passes, and it stays at rest.
+    passes = 0;
+    while (morph > 0.0f && passes < 200) {
+        TorvyRotorStep(&tw, &pw, 1);
+        ++passes;
+    }
+    EXPECT_GE(passes, 99);
+    EXPECT_LE(passes, 101);
+    TorvyRotorStep(&tw, &pw, 2);
+    EXPECT_EQ(morph, 0.0f);
+}
+
 TEST(TorvyModel, FlightRotorsTurnOnWholeStepsAndStretchWithinLimits) {
     ObjectNode a{}, b{};
     a.scale = b.scale = {1.0f, 1.0f, 1.0f};
