@@ -198,7 +198,7 @@ Q702_LAYOUT = Layout(
 # the ring and the flame take their frames from his effect list. Each is one
 # box of its own, so a table entry read for the wrong object draws a body
 # part (a node with its children and siblings) instead.
-Q702_OWN_OBJECTS = {2: ((1.2, 1.6, 1.0), None), 4: ((3.0, 3.0, 0.3), 0), 6: ((1.6, 0.5, 0.5), None),
+Q702_OWN_OBJECTS = {2: ((1.2, 1.6, 1.0), None), 4: ((1.2, 1.2, 0.15), 0), 6: ((1.6, 0.5, 0.5), None),
                     13: ((0.7, 1.8, 0.7), 8)}
 # Gub: head 22 with the eyes 23 and 24, the helper's hand 27 (its posed
 # form 28) behind its wrist 26, the water upgrade 32 (with it 31) after 33,
