@@ -157,7 +157,7 @@ TEST(Q702Nodes, TheTurretNodeTurnsByTheTurretYawAndTheGunNodeSlidesByTwiceTheExt
 }
 
 TEST(Q702Effects, TheRingShowsFramesZeroToSevenAndEndsWhenItReachesEight) {
-    UseMatrixStack();
+    PlayerWorld world; // the heap, the task lists and a matrix stack
     const q702::Q702Data saved = q702::BoundData;
     ModelMaterial mats[1] = {{0xFFFFFFFFu, 0, 8.0f, 99, 0}};
     Model model{};
@@ -167,7 +167,6 @@ TEST(Q702Effects, TheRingShowsFramesZeroToSevenAndEndsWhenItReachesEight) {
     ring.model = &model;
     ring.scale = {1.0f, 1.0f, 1.0f};
     q702::BoundData.objects[q702::kObjRing] = &ring;
-    InitTaskSystem();
     LogicPassesLeft = 0;
     Task* t = CreateTask(kTaskWork, 3, Q702RingExec);
     ASSERT_NE(t, nullptr);
