@@ -40,6 +40,13 @@ bool motionRowsReady;
 
 // Level 19 act 0 loads his own pack into his texture list instead of set 7.
 bool OwnPackLevel() { return CurrentLevel == Level::PerfectMurko && CurrentAct == 0; }
+constexpr uint32_t kGubTexlistSet = 7;
+
+// The texture list of his set, which level 19 fills from his own pack.
+TexList* ownList() {
+    const TexPackTableEntry* e = CharacterTexSetTable[kGubTexlistSet];
+    return e ? e[0].list : nullptr;
+}
 
 void tail(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerSpeedStepAccel(tw, mw, pw);
@@ -290,9 +297,9 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     tw->mode = kStand;
     pw->idleFrames = 0;
     if (OwnPackLevel()) {
-        // pending: LoadPvm() ("GUB" into his texture list)
+        if (TexList* list = ownList()) LoadPvm("GUB", list);
     } else {
-        LoadTexlistSet(7);
+        LoadTexlistSet(kGubTexlistSet);
     }
     CreateHeadControl(slot, BoundHeadNodes(), GubHeadControlTask);
     if (Task* helper = CreateTask(kTaskWork | kTaskMotionWork, 3, GubNodeHelperInit)) helper->work->objectWord = slot;
@@ -394,8 +401,8 @@ void GubDestructor(Task* task) {
     if (PlayerTasks[SlotOf(tw) & 7] == task) FreePlayerSlot(SlotOf(tw));
     StopSoundByOwner(tw);
     if (OwnPackLevel()) {
-        // pending: ReleaseTexlistSafe() (the "GUB" pack of level 19)
+        if (TexList* list = ownList()) ReleaseTexlistSafe(list);
     } else {
-        ReleaseTexlistSet(7);
+        ReleaseTexlistSet(kGubTexlistSet);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "core/bind/bound_tables.h"
 #include "core/bind/character_tables.h"
+#include "core/bind/data_modules.h"
 
 namespace q702 {
 
@@ -19,6 +20,16 @@ BoundMotionRow BoundMotion(uint32_t row) {
 Action* BoundGunAction(int32_t index) {
     if (index < 0 || index >= 6) return nullptr;
     return Q702TargetEffectActions[index];
+}
+
+Q702Data BoundData;
+
+void BindQ702Data() {
+    if (!AreDataModulesLoaded()) return;
+    static constexpr uint32_t kObjects[6] = {2, 4, 6, 12, 13, 28};
+    for (uint32_t k : kObjects) BoundData.objects[k] = DataExport<ObjectNode>(DataModule::Chr, "___Q702_OBJECTS", k);
+    for (uint32_t k = 1; k < kBoundMaterials; ++k)
+        BoundData.materials[k] = DataExport<ModelMaterial>(DataModule::Chr, "___Q702_MATERIALS", k);
 }
 
 } // namespace q702

@@ -1,6 +1,7 @@
 // Q702Display: his body, turret, booster and gun, and the points his weapon
 // uses (muzzle, aim, shot start and direction, the side points), which are
 // taken from the same matrices the parts are drawn with.
+#include <algorithm>
 #include <cmath>
 
 #include "characters/q702/q702_bound.h"
@@ -12,12 +13,15 @@
 #include "core/input/game_input.h"
 #include "core/flow/stage.h"
 #include "core/load/texture_packs.h"
+#include "events/event_runtime.h"
 #include "events/player_control.h"
 #include "objects/ground_query.h"
 #include "objects/node_matrices.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/fog.h"
 #include "platform/kv/mesh_draw.h"
+#include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
 #include "player/player_move_steps.h"
@@ -28,7 +32,9 @@ namespace {
 
 constexpr int32_t kTurretStep = 0x5B0;
 // The five node matrices taken each pass: nodes 54, 30, 39, 2 and 37.
-constexpr uint32_t kNode54 = 0, kNode39 = 2, kNode2 = 3, kNode37 = 4;
+constexpr uint32_t kNode54 = 0, kNode30 = 1, kNode39 = 2, kNode2 = 3, kNode37 = 4;
+// The event that carries him with his booster on his chest.
+constexpr int32_t kBoosterEvent = 367;
 
 TexList* texlist() {
     const TexPackTableEntry* e = CharacterTexSetTable[kTexlistSet];
@@ -125,6 +131,38 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
     pw->physics[PhysParam::BodyHeight] = top.y + 15.0f;
 }
 
+// The booster on his back (jet upgrade) and, while the jet burns, its
+// flame: four frames of his effect list, two passes each.
+void drawBooster(const Q702Work* w) {
+    ObjectNode* booster = BoundData.objects[kObjBooster];
+    kvPushMatrix(nullptr);
+    if (IsEventRunning() && EventRuntime.number == kBoosterEvent) {
+        Matrix m = NodeMatrix[kNode2];
+        for (int i = 12; i < 15; ++i) m.m[i] = NodeMatrix[kNode30].m[i];
+        kvMultMatrix(nullptr, &m);
+    } else {
+        kvMultMatrix(nullptr, &NodeMatrix[kNode30]);
+        kvRotateZ(nullptr, 0x8000);
+    }
+    kvTranslate(nullptr, 5.0f, w->swayValue + 5.0f, 0.0f);
+    if (w->bodyLean) kvRotateZ(nullptr, w->bodyLean);
+    if (w->boosterTiltX) kvRotateX(nullptr, w->boosterTiltX);
+    if (booster) DrawObject(booster);
+    ObjectNode* flame = BoundData.objects[kObjFlame];
+    if (JetFlame && flame && flame->model) {
+        auto* model = static_cast<Model*>(flame->model);
+        if (model->materials) model->materials[0].texture = 8 + ((w->passCounter >> 1) & 3);
+        SetTexlist(Q702EffectTexlist());
+        kvDisableFog();
+        LateDrawObjectCulled(flame, 4, 1.0f);
+        kvEnableFog();
+        SetBlendMode(0, 8);
+        SetBlendMode(1, 6);
+        SetTexlist(texlist());
+    }
+    kvPopMatrix1();
+}
+
 } // namespace
 
 // His pose in an event motion: the turret and booster nodes are taken from
@@ -147,7 +185,26 @@ void Q702ControlMotionPose(TaskWork* tw) {
 void Q702NodeCallback(ObjectNode* node) {
     const Q702Work* w = NodeCallbackWork;
     if (w == nullptr || node == nullptr) return;
-    (void)node;
+    if (node == BoundData.objects[kObjTurretNode]) {
+        if (w->turretYaw != 0) kvRotateY(nullptr, w->turretYaw);
+    } else if (node == BoundData.objects[kObjGunNode]) {
+        kvTranslate(nullptr, 0.0f, 2.0f * w->gunExtend, 0.0f);
+    }
+}
+
+// The glow of his fifth material pulses with alphaPhase; as he falls at
+// the time-up (motion 69) the five fade out from frame 40 to frame 80.
+void Q702MaterialAlphas(const Q702Work* w, uint16_t shownMotion, float frame) {
+    if (ModelMaterial* glow = BoundData.materials[kGlowMaterial]) {
+        const auto alpha = static_cast<uint32_t>(std::fabs(255.0f * kvSin(w->alphaPhase)));
+        glow->diffuse = (glow->diffuse & 0x00FFFFFF) | std::min<uint32_t>(alpha, 255) << 24;
+    }
+    if (shownMotion != kTimeUpMotion || frame < 40.0f) return;
+    const float a = std::clamp((80.0f - frame) * 6.375f, 0.0f, 255.0f);
+    for (int k = 1; k <= kFadeMaterials; ++k) {
+        if (ModelMaterial* m = BoundData.materials[k])
+            m->diffuse = (m->diffuse & 0x00FFFFFF) | static_cast<uint32_t>(a) << 24;
+    }
 }
 
 } // namespace q702
@@ -201,6 +258,7 @@ void Q702Display(Task* task) {
                 DrawAction(m.table[shown].action, m.frame);
                 kvSetNodeDrawCallback(nullptr);
             }
+            if (SecondUpgrade(pw) & kUpgradeJet) drawBooster(w);
             if (gunOut(w)) {
                 kvPushMatrix(nullptr);
                 kvTranslate(nullptr, 0.0f, -2.0f * w->gunExtend, 0.0f);
@@ -214,6 +272,7 @@ void Q702Display(Task* task) {
         }
         weaponPoints(tw, pw, w, centre, paused);
         if (!paused) w->alphaPhase += 0x400;
+        Q702MaterialAlphas(w, shown, m.frame);
     }
     ApplyLightSet(0);
     if (paused) DrawDropShadow(tw, 1.5f);

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "characters/q702/q702_bound.h"
 #include "characters/q702/q702_local.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/draw/model_drawers.h"
 #include "core/draw/sprites.h"
 #include "core/frame.h"
 #include "core/game_random.h"
@@ -15,6 +17,7 @@
 #include "core/math/game_math.h"
 #include "objects/effects/sprite_spawners.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
 #include "player/collision/collision_info.h"
@@ -58,14 +61,16 @@ TexList* effectList(int which) {
     return e[which].list;
 }
 
+// Eight units square about their centre: a shot 4 across, the muzzle flash
+// 16 at its largest, a spark 1.6 growing to about 4.
 constexpr SpriteFrame kEffectFrames[14] = {
-    {32, 32, 16, 16, 0, 0, 255, 255, 0, 0},  {32, 32, 16, 16, 0, 0, 255, 255, 1, 0},
-    {32, 32, 16, 16, 0, 0, 255, 255, 2, 0},  {32, 32, 16, 16, 0, 0, 255, 255, 3, 0},
-    {32, 32, 16, 16, 0, 0, 255, 255, 4, 0},  {32, 32, 16, 16, 0, 0, 255, 255, 5, 0},
-    {32, 32, 16, 16, 0, 0, 255, 255, 6, 0},  {32, 32, 16, 16, 0, 0, 255, 255, 7, 0},
-    {32, 32, 16, 16, 0, 0, 255, 255, 8, 0},  {32, 32, 16, 16, 0, 0, 255, 255, 9, 0},
-    {32, 32, 16, 16, 0, 0, 255, 255, 10, 0}, {32, 32, 16, 16, 0, 0, 255, 255, 11, 0},
-    {32, 32, 16, 16, 0, 0, 255, 255, 12, 0}, {32, 32, 16, 16, 0, 0, 255, 255, 13, 0},
+    {8, 8, 4, 4, 0, 0, 255, 255, 0, 0}, {8, 8, 4, 4, 0, 0, 255, 255, 1, 0},
+    {8, 8, 4, 4, 0, 0, 255, 255, 2, 0}, {8, 8, 4, 4, 0, 0, 255, 255, 3, 0},
+    {8, 8, 4, 4, 0, 0, 255, 255, 4, 0}, {8, 8, 4, 4, 0, 0, 255, 255, 5, 0},
+    {8, 8, 4, 4, 0, 0, 255, 255, 6, 0}, {8, 8, 4, 4, 0, 0, 255, 255, 7, 0},
+    {8, 8, 4, 4, 0, 0, 255, 255, 8, 0}, {8, 8, 4, 4, 0, 0, 255, 255, 9, 0},
+    {8, 8, 4, 4, 0, 0, 255, 255, 10, 0}, {8, 8, 4, 4, 0, 0, 255, 255, 11, 0},
+    {8, 8, 4, 4, 0, 0, 255, 255, 12, 0}, {8, 8, 4, 4, 0, 0, 255, 255, 13, 0},
 };
 
 SpriteGroupDef sparkGroupDef = {nullptr, kEffectFrames, 0, 8, 10};
@@ -263,8 +268,20 @@ void Q702TrailExec(Task* task) {
 
 void Q702TrailDisplay(Task* task) {
     const TaskWork* tw = task->work;
-    if (!drawAllowed() || tw == nullptr) return;
-    // pending: ___Q702_OBJECTS entry 6 (the trail piece's object)
+    ObjectNode* piece = BoundData.objects[kObjTrail];
+    if (!drawAllowed() || tw == nullptr || piece == nullptr) return;
+    const float v = tw->workFloatA;
+    const bool upgraded = (tw->objectWord >> 16) & kUpgradeShot;
+    const ColorF colour = {1.0f, v, v, upgraded ? 1.0f : 0.0f};
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    kvScale(nullptr, 2.5f, upgraded ? 1.25f : 1.0f, upgraded ? 1.25f : 1.0f);
+    ApplyMaterialColor(&colour);
+    DrawObject(piece);
+    ApplyMaterialColor(&DefaultMaterialColor);
+    kvPopMatrix1();
 }
 
 void Q702FlashExec(Task* task) {
@@ -296,7 +313,7 @@ void Q702FlashDisplay(Task* task) {
     ApplyMaterialColor(&red);
     SetBlendMode(0, 8);
     SetBlendMode(1, 10);
-    LateDrawWorldSpriteAuto(&s, (tw->objectWord >> 16) & 0x0200 ? 1 : 0, 0x32);
+    LateDrawWorldSpriteAuto(&s, (tw->objectWord >> 16) & kUpgradeShot ? 1 : 0, 0x32);
     SetBlendMode(1, 6);
     ApplyMaterialColor(&DefaultMaterialColor);
 }
@@ -312,5 +329,25 @@ void Q702RingExec(Task* task) {
         FreeTask(task);
         return;
     }
-    // pending: ___Q702_OBJECTS entry 4 (the ring's object)
+    ObjectNode* ring = BoundData.objects[kObjRing];
+    if (!drawAllowed() || ring == nullptr) return;
+    const float v = tw->workFloatA;
+    // Eight frames of the ring's texture, one per whole step of its growth.
+    if (auto* model = static_cast<Model*>(ring->model); model && model->materials)
+        model->materials[0].texture = static_cast<uint32_t>(v);
+    const float c = 1.5f - v / 8.0f;
+    const ColorF colour = {c, c, c, c};
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    kvScale(nullptr, v / 4.0f, v / 4.0f, v / 4.0f);
+    SetTexlist(Q702EffectTexlist());
+    ApplyMaterialColor(&colour);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
+    DrawObject(ring);
+    SetBlendMode(1, 6);
+    ApplyMaterialColor(&DefaultMaterialColor);
+    kvPopMatrix1();
 }

@@ -29,9 +29,17 @@ constexpr uint32_t kClassHeavy = 0x400;
 constexpr uint32_t kClassPush = 0x800;
 constexpr uint16_t kUpgradeJet = 0x04;      // second upgrade byte
 constexpr uint16_t kUpgradeArm = 0x02;
+constexpr uint16_t kUpgradeShot = 0x0200;    // the whole upgrade word
 constexpr uint16_t kEffectBarriers = 0x0003;
 constexpr int kMotionRows = 91;
 constexpr int32_t kTexlistSet = 6;
+// Materials 1 to 5 of his table fade out as he falls at the time-up; the
+// fifth also glows.
+constexpr int kFadeMaterials = 5;
+constexpr int kGlowMaterial = 5;
+constexpr uint16_t kTimeUpMotion = 69;
+// His objects by number in his object table.
+constexpr int kObjBooster = 2, kObjRing = 4, kObjTrail = 6, kObjTurretNode = 12, kObjFlame = 13, kObjGunNode = 28;
 
 // Sounds of his actions.
 namespace Snd {
@@ -86,4 +94,5 @@ namespace q702 {
 TexList* Q702EffectTexlist();
 const SpriteFrame* Q702EffectFrames();
 void Q702NodeCallback(ObjectNode* node);
+void Q702MaterialAlphas(const Q702Work* w, uint16_t shownMotion, float frame);
 } // namespace q702

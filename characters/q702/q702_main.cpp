@@ -18,6 +18,7 @@
 #include "objects/ground_query.h"
 #include "objects/node_matrices.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
 #include "platform/kv/primitives.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -57,9 +58,17 @@ constexpr int kWarningSeconds = 5;
 constexpr float kWarningFadeStep = 0.125f;
 constexpr int32_t kMaxLean = 0x11C7;
 
-// The five materials whose glow and fade the display drives.
+// The five materials whose glow and fade the display drives: blended by
+// their alpha, and the four plain ones opaque to begin with (the fifth is
+// the glow, whose alpha the display sets every pass).
 void prepareMaterials() {
-    // pending: ___Q702_MATERIALS entries 1 to 5 (flags | 0x80100000, alpha 0xFF)
+    BindQ702Data();
+    for (int k = 1; k <= kFadeMaterials; ++k) {
+        ModelMaterial* m = BoundData.materials[k];
+        if (m == nullptr) continue;
+        m->attributes = (m->attributes & 0x03EFFFFF) | 0x80100000;
+        if (k != kGlowMaterial) m->diffuse |= 0xFF000000;
+    }
 }
 
 void initialise(Task* task, TaskWork* tw, MotionWork* mw) {

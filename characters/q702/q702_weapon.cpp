@@ -42,7 +42,6 @@ constexpr uint16_t kComboMax = 99;
 constexpr uint8_t kDefenceImmune = 3;
 constexpr uint32_t kNoBonusFlag = 0x800000;
 constexpr int kBeamPasses = 5;
-constexpr uint16_t kUpgradeShot = 0x0200;
 constexpr int32_t kShotLifePasses = 600;
 constexpr float kShotSpeed = 5.0f;
 constexpr uint16_t kShotBursts = 0x0100;

@@ -162,6 +162,33 @@ TEST_F(Fishing, LandingTheFrogWritesTheCatchRecords) {
     EXPECT_EQ(FishingState.recordWeight, 0) << "level 1's own group";
 }
 
+// The catch records are the block the trial select shows Gub's weights
+// from (three i16 per level record from 220, before the ring records at
+// 260); the robot double's score records from 1248 are not touched.
+TEST_F(Fishing, TheCatchRecordsLiveWhereTheTrialSelectReadsThem) {
+    SaveBuffer = NewSaveRecord();
+    for (uint32_t i = 1248; i < 1340; ++i) SaveBuffer.bytes[i] = static_cast<uint8_t>(i * 3);
+    for (uint32_t i = 260; i < 324; ++i) SaveBuffer.bytes[i] = static_cast<uint8_t>(i * 5);
+    const SaveRecord before = SaveBuffer;
+    auto i16 = [](uint32_t at) { return static_cast<int16_t>(SaveBuffer.bytes[at] | SaveBuffer.bytes[at + 1] << 8); };
+    struct Case {
+        int16_t level;
+        uint32_t group;
+    };
+    for (const Case c : {Case{Level::Tidemarl, 0}, Case{Level::Lumifair, 1}, Case{Level::Glacimor, 2},
+                         Case{Level::Steamvault, 3}}) {
+        CurrentLevel = c.level;
+        ResetGubFishing();
+        GubRecordCatch(1230 + 100 * static_cast<int>(c.group), 4);
+        GubRecordCatch(500, 0); // the frog ends the stage and writes the records
+        EXPECT_EQ(i16(220 + 6 * c.group), (1730 + 100 * c.group) / 10) << "group " << c.group;
+        EXPECT_EQ(i16(244 + 4 * c.group), 1230 + 100 * c.group) << "group " << c.group;
+        EXPECT_EQ(i16(246 + 4 * c.group), 4) << "group " << c.group;
+    }
+    for (uint32_t i = 260; i < kSaveRecordSize; ++i) ASSERT_EQ(SaveBuffer.bytes[i], before.bytes[i]) << "byte " << i;
+    EXPECT_TRUE(CheckSaveCrc(&SaveBuffer));
+}
+
 // A damaged fishing block (scores out of order, a negative best) is read and
 // updated without touching the rest of the record, and the record stays
 // consistent.

@@ -10,6 +10,7 @@
 #include "characters/gub/gub.h"
 #include "characters/gub/gub_local.h"
 #include "core/input/game_input.h"
+#include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/check_pass.h"
@@ -29,7 +30,8 @@ struct Pad {
 // Gub in slot 0 on a wide floor at height 0, made as the stage start makes him.
 class GubCourse {
 public:
-    explicit GubCourse(uint16_t upgrades = 0, bool pool = false) {
+    // level: the level he starts on (the world's own level 1 when 0).
+    explicit GubCourse(uint16_t upgrades = 0, bool pool = false, int level = 0) {
         ButtonRoleMasks[ButtonRole::Attack] = kRod;
         ButtonRoleMasks[ButtonRole::Jump] = 0x0004;
         ButtonRoleMasks[ButtonRole::Grab] = 0x0402;
@@ -46,6 +48,7 @@ public:
             land_.Piece(land_.Node(land_.FloorQuad(-4000, -4000, 4000, 4000, 0.0f)), 0x1);
         }
         world_.Use(land_.Table());
+        if (level != 0) CurrentLevel = static_cast<int16_t>(level);
         for (SoundEffectSlot& s : SoundEffectSlots) s = {0, 0, nullptr, 0, -1, 0, 0, 0, 0, 0, 0, 0, -1};
         task = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, GubMain);
         task->work->objectWord = static_cast<uint32_t>(Character::Gub) << 8;
@@ -124,6 +127,20 @@ TEST_F(GubTest, StartsStandingAsCharacterSevenWithThreeShapesAndTheLure) {
     ASSERT_NE(FishingState.lureTask, nullptr) << "slot 0 owns the lure";
     EXPECT_EQ(FishingState.lureTask->work->mode, 1) << "hanging at the rod tip";
     EXPECT_FLOAT_EQ(FishSweepRadius, 5.5f);
+}
+
+// Level 19 act 0 gives him his own pack in place of texture set 7: the set
+// is neither taken nor given back there, and elsewhere it is taken once
+// and given back by his destructor.
+TEST_F(GubTest, OnLevel19ActZeroHeLeavesHisTextureSetAlone) {
+    for (const bool own : {false, true}) {
+        const uint8_t before = CharacterTexSetUseCount[7];
+        GubCourse c(0, false, own ? Level::PerfectMurko : Level::Tidemarl);
+        EXPECT_EQ(CharacterTexSetUseCount[7], before + (own ? 0 : 1)) << "level " << CurrentLevel;
+        DestroyTask(c.task);
+        c.task = nullptr;
+        EXPECT_EQ(CharacterTexSetUseCount[7], before) << "level " << CurrentLevel;
+    }
 }
 
 // A slide starts below a ground normal height of 0.77 and ends above 0.98.

@@ -151,8 +151,15 @@ def test_contents(system):
             check(node_colour(chr_image, table[k]) == shapes.element_colour(k), "%s[%d] colour" % (objects, k))
         root = chr_image.u32(element(chr_image, "___%s_ACTIONS" % prefix, 0))
         order = shapes.body_walk(prefix)
-        check(walk(chr_image, root) == [table[k] for k in order],
+        # Objects of the table's own (not body nodes) stand apart: one box
+        # without children or siblings, outside the body's walk.
+        own = shapes.OWN_OBJECTS.get(prefix, {})
+        body = walk(chr_image, root)
+        check(len(body) == len(order) and all(body[i] == table[k] for i, k in enumerate(order) if k not in own),
               "%s body tree is not the table's nodes in the layout's walk" % prefix)
+        for k in own:
+            child, sibling = struct.unpack("<II", chr_image.read(table[k] + 44, 8))
+            check(table[k] not in body and child == 0 and sibling == 0, "%s[%d] is not an object of its own" % (objects, k))
         layout = shapes.layout_of(prefix)
         if layout.ordered:
             # Its code names nodes by walk position and by table index alike.

@@ -732,11 +732,12 @@ bool partnerRun = false;
 bool torvyRun = false;
 bool brakklodRun = false;
 
-// Q-702's run: he stands at the start and sweeps his lock-on beam over the
-// three robots of his own set file (Z held), then lets go: his gun fires at
-// each mark, and each robot shot down pays time through the pop-up.
+// Q-702's run: he turns from the start to face away from the camera (up
+// held a moment), sweeps his lock-on beam over the three robots of his own
+// set file ahead of him (Z held), then lets go: his gun fires at each mark,
+// and each robot shot down pays time through the pop-up.
 constexpr uint8_t kKeyZ = 0x1D;
-constexpr ZibexKeySpan kQ702Script[] = {{60, 130, kKeyZ}};
+constexpr ZibexKeySpan kQ702Script[] = {{20, 24, kKeyUp}, {60, 130, kKeyZ}};
 // Long enough for the pop-up to wait out the marks that were not shot down
 // (300 passes), fly off and pay.
 constexpr int kQ702Passes = 720;
@@ -1022,9 +1023,19 @@ void WatchQ702() {
     if (zibexSeen.passes == 100) q702Seen.secondsAt100 = TimerSeconds();
     q702Seen.secondsAtEnd = TimerSeconds();
     if (zibexSeen.passes % 80 == 0) {
-        std::printf("kit q702: pass %d mode %d aim %d fire %d marks %d timer %d bonus %u pop-up %s live %d\n",
-                    zibexSeen.passes, PlayerTaskWorks[0]->mode, w->aimState, w->fireState, w->targetCount,
-                    TimerSeconds(), EnemyBonus, TimerBonusPopup ? "up" : "none", TimerBonusLiveCount);
+        std::printf("kit q702: pass %d mode %d yaw %d aim %.3f %.3f %.3f from %.1f %.1f %.1f aim %d fire %d marks %d "
+                    "timer %d bonus %u pop-up %s live %d\n",
+                    zibexSeen.passes, PlayerTaskWorks[0]->mode, PlayerTaskWorks[0]->rotation.y & 0xFFFF, w->aimDir.x,
+                    w->aimDir.y, w->aimDir.z, w->muzzlePos.x, w->muzzlePos.y, w->muzzlePos.z, w->aimState,
+                    w->fireState, w->targetCount, TimerSeconds(), EnemyBonus, TimerBonusPopup ? "up" : "none",
+                    TimerBonusLiveCount);
+        for (int list = 0; list < kTaskOrdinaryLists; ++list) {
+            for (Task* t = TaskListHeads[list]; t != nullptr; t = t->next) {
+                if (t->work && t->work->collision && t->work->collision->kind == 3)
+                    std::printf("kit q702: pass %d target at %.1f %.1f %.1f mode %d\n", zibexSeen.passes,
+                                t->work->position.x, t->work->position.y, t->work->position.z, t->work->mode);
+            }
+        }
     }
 }
 

@@ -433,6 +433,10 @@ def element(src, export, k, names):
     prefix = character_prefix(export)
     nodes = shapes.CHARACTER_NODES.get(prefix, 0)
     if export.endswith("_OBJECTS"):
+        own = shapes.OWN_OBJECTS.get(prefix, {}).get(k)
+        if own:
+            return "&" + src.once(("own object", prefix, k), lambda: src.node(
+                src.box_model(own[0], shapes.element_colour(k), own[1]), name="%s_obj%d" % (prefix.lower(), k)))
         return "&" + (src.character(prefix)[k] if k < nodes else src.element_node(k))
     if export.endswith("_MODELS"):
         morph = morph_model(src, prefix, k)

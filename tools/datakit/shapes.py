@@ -208,6 +208,14 @@ Q702_LAYOUT = Layout(
            "right thigh": 58, "right shin": 59, "right foot": 60},
     tags=[(2, "torso", (0, 0, 1.2), (1.0, 0.8, 0.2)), (30, "torso", (0, 0.5, -1.3), (0.8, 0.8, 0.3))],
     ordered=True)
+# Q-702's object table also holds objects that are not nodes of his body:
+# the booster 2 on his back, the shot ring 4 and the trail piece 6 of his
+# homing shots and the jet flame 13 ({index: (half size, texture or None)});
+# the ring and the flame take their frames from his effect list. Each is one
+# box of its own, so a table entry read for the wrong object draws a body
+# part (a node with its children and siblings) instead.
+Q702_OWN_OBJECTS = {2: ((1.2, 1.6, 1.0), None), 4: ((1.2, 1.2, 0.15), 0), 6: ((1.6, 0.5, 0.5), None),
+                    13: ((0.7, 1.8, 0.7), 8)}
 # Gub: head 22 with the eyes 23 and 24, the helper's hand 27 (its posed
 # form 28) behind its wrist 26, the water upgrade 32 (with it 31) after 33,
 # the rod 34 holding 35 (with the upgrade 36), the lure trees 37-41 and the
@@ -224,6 +232,8 @@ GUB_LAYOUT = Layout(
     trees=[(37, [((0, 0, 0), (0.5, 0.5, 0.5))]), (38, [((0, 0, 0), (0.55, 0.55, 0.55))]),
            (39, [((0, 0, 0), (0.6, 0.6, 0.6))]), (40, [((0, 0, 0), (0.65, 0.65, 0.65))]),
            (41, [((0, 0, 0), (0.7, 0.7, 0.7))]), (42, [((0, 0, 0), (1.5, 0.2, 1.5))])])
+
+OWN_OBJECTS = {"Q702": Q702_OWN_OBJECTS}
 
 CHARACTER_LAYOUTS = {"ZIBEX": ZIBEX_LAYOUT, "FENNO": FENNO_LAYOUT, "BRAKKLOD": BRAKKLOD_LAYOUT, "RYN": RYN_LAYOUT,
                      "Q702": Q702_LAYOUT, "GUB": GUB_LAYOUT}

@@ -17,6 +17,8 @@ enum : uint32_t {
     Crc = 0,                // u16 CRC of bytes 4..1391, stored as a u32
     PlayTime = 4,           // u32 logic passes
     ClearTimes = 136,       // 23 times {minutes, seconds, fraction}
+    FishingScores = 220,    // four groups of three i16 catch scores, descending (the trial select's weights)
+    FishingBest = 244,      // four {i16 best weight, i16 kind}, up to the ring records at 260
     BestValues = 324,       // four tables of three u32
     TimesA = 372,           // two tables of three u32
     TimesC = 396,           // two tables of three u32
@@ -36,8 +38,6 @@ enum : uint32_t {
     StageClearCounts = 840, // 8 characters x 43 levels
     MissionBytes = 1184,    // 60 bytes
     EventThreadWord = 1244, // u32
-    FishingScores = 1248,   // four groups of three i16 catch scores, descending
-    FishingBest = 1272,     // four {i16 best weight, i16 kind}
     ExtraTimes = 1288,      // 10 times {minutes, seconds, fraction}
     TimesB = 1340,          // three u32
     TimesD = 1352,          // three u32
