@@ -11,10 +11,12 @@ Passes when each choice plays the chosen character's select voice, its story
 starts (the summary, then its field) with that character's own model pack
 and no other character's, the quit leaves every field for the menus, and the
 saved frames of the character select show a model over the ring that
-changes with each turn, the first one in the first character's colours.
+changes with each turn, the first one in the first character's colours and
+standing whole and upright across the middle of the frame.
 
 Usage: character_select_run.py PROGRAM WORK_FOLDER
 """
+import math
 import sys
 from pathlib import Path
 
@@ -51,6 +53,41 @@ ANSWER_AFTER_CHOOSE = 40            # the question dialog is open by then
 PAUSE, DOWN1, DOWN2, QUIT, YES = 100, 120, 130, 150, 190
 # Above the ring (centre (316, 244), radius 126), where only the model shows.
 MODEL_BOX = (240, 4, 400, 100)
+
+
+# The carousel's view looks down -z from the origin; Zibex (the first face)
+# stands at (0, -3.5, -20) and is drawn his display height above that, at
+# his figure's origin, so his soles are on y -3.5 and his head 10 above.
+ZIBEX_AT = (0.0, -3.5, -20.0)
+PROJECTION_ANGLE = 12743
+RING_CENTRE = (316, 244)
+
+
+def bone_pixels(picture, bone):
+    b = [name for name, _, _, _ in shapes.SKELETON].index(bone)
+    colour = shapes.rgb(shapes.texture_colour("ZIBEX", b))
+    return [(x, y) for y, row in enumerate(picture) for x, p in enumerate(row) if near(p, colour, 8)]
+
+
+def check_whole_figure(picture):
+    """Zibex stands upright across the middle of the frame: his whole head
+    above the ring's centre, his feet below it, nothing cut by the frame."""
+    scale = 640 / (2 * math.tan(PROJECTION_ANGLE / 65536 * math.pi))
+    head_side = 2 * 1.3 * shapes.figure_scale("ZIBEX") * scale / -ZIBEX_AT[2]
+    head = bone_pixels(picture, "head")
+    feet = bone_pixels(picture, "left foot") + bone_pixels(picture, "right foot")
+    check(len(head) > head_side * head_side / 2, "the carousel shows %d pixels of Zibex's head, not his whole head "
+          "(%d at least)" % (len(head), head_side * head_side / 2))
+    check(len(feet) > 100, "the carousel shows %d pixels of Zibex's feet" % len(feet))
+    head_y = sum(y for _, y in head) / len(head)
+    feet_y = sum(y for _, y in feet) / len(feet)
+    top, bottom = min(y for _, y in head), max(y for _, y in feet)
+    check(0 < top and head_y < RING_CENTRE[1] < feet_y and bottom < len(picture) - 1,
+          "Zibex is not whole and upright in the carousel: head rows %d (mean %d), feet to row %d (mean %d)"
+          % (top, head_y, bottom, feet_y))
+    for what, pixels in (("head", head), ("feet", feet)):
+        mean_x = sum(x for x, _ in pixels) / len(pixels)
+        check(abs(mean_x - 320) < 40, "Zibex's %s is at x %d, off the middle of the frame" % (what, mean_x))
 
 
 def choose_frame(visit):
@@ -140,6 +177,7 @@ def test(args):
     zibex = [shapes.rgb(shapes.texture_colour("ZIBEX", t)) for t in range(shapes.SOLID_PACKS["ZIBEX"])]
     lit = sum(1 for x, y in box if any(near(pictures[0][y][x], c, 40) for c in zibex))
     check(lit > 20, "the first model shows none of his pack's colours (%d pixels)" % lit)
+    check_whole_figure(pictures[0])
     print("PASS: each of the six characters chosen in turn, his story's field started and quit to the menus")
 
 

@@ -43,16 +43,18 @@ def pixels_of(rows, colour):
     return [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if near(p, colour, TOLERANCE)]
 
 
-def check_figure(run, stdout, frame, shown, absent, mode, motion=None):
+def check_figure(run, stdout, frame, shown, absent, mode, motion=None, grounded=False):
     words = line_of(stdout, "kit zibex: frame %d " % frame)
     position = [float(w) for w in words[words.index("position") + 1:][:3]]
     seen_mode, seen_motion = int(words[words.index("mode") + 1]), int(words[words.index("motion") + 1])
     check(seen_mode == mode and (motion is None or seen_motion == motion),
           "frame %d caught him in mode %d motion %d" % (frame, seen_mode, seen_motion))
     _, _, rows = read_png(run / ("frame-%06d.png" % frame))
-    # His figure stands on his position and reaches less than 30 above it.
+    # His figure stands on his position and reaches his height above it
+    # (with a unit to spare for the run cycle's swing).
     x, feet = project(stdout, frame, tuple(position))
-    _, top = project(stdout, frame, (position[0], position[1] + 30.0, position[2]))
+    height = shapes.CHARACTER_HEIGHTS["ZIBEX"][0]
+    _, top = project(stdout, frame, (position[0], position[1] + height + 1.0, position[2]))
     for what, colour, least in shown:
         found = pixels_of(rows, colour)
         check(len(found) >= least, "frame %d shows %d pixels of his %s %s" % (frame, len(found), what, colour))
@@ -63,6 +65,13 @@ def check_figure(run, stdout, frame, shown, absent, mode, motion=None):
     for what, colour in absent:
         found = pixels_of(rows, colour)
         check(len(found) < 10, "frame %d shows %d pixels of his %s %s" % (frame, len(found), what, colour))
+    if grounded:
+        # Running on the flat, his lowest foot touches the ground under him.
+        _, unit_below = project(stdout, frame, (position[0], position[1] - 1.0, position[2]))
+        found = pixels_of(rows, bone_colour("left foot")) + pixels_of(rows, bone_colour("right foot"))
+        check(found and abs(max(y for _, y in found) - feet) < abs(unit_below - feet),
+              "frame %d shows his feet down to row %s, the ground under him is row %d"
+              % (frame, max((y for _, y in found), default=None), feet))
 
 
 def test(args):
@@ -91,7 +100,7 @@ def test(args):
             check(all(not near(shapes.rgb(c), colour, 2 * TOLERANCE) for c in pair), "%s is a colour of the course" % (colour,))
     check_figure(run, result.stdout, RUN_SHOT, [("torso", torso, 200), ("hips", hips, 50), ("head", head, 200),
                                                 ("left thigh", bone_colour("left thigh"), 20)],
-                 [], RUN_MODE)
+                 [], RUN_MODE, grounded=True)
     check_figure(run, result.stdout, BALL_SHOT, [("curled body", other_colour(), 2000)],
                  [("torso", torso), ("head", head)], BALL_MODE, BALL_MOTION)
     print("PASS: Zibex ran, jumped and homed in on the kit's test stage, and showed his figure running and curled")

@@ -94,6 +94,44 @@ SKELETON = [
     ("right shin", "right thigh", (0, -2.4, 0), (0.5, 1.1, 0.5)),
     ("right foot", "right shin", (0, -2.2, 0.5), (0.6, 0.4, 1.0)),
 ]
+# Each character's height and how far above his feet the game draws him:
+# his display translates to his body centre, his position plus the second
+# value, so that is where his figure's origin lies. The skeleton above and
+# the body trees of a layout are measured from the feet line; a figure is
+# scaled so that it stands his height tall from its soles, and lowered so
+# that its soles lie the second value below its origin.
+CHARACTER_HEIGHTS = {"ZIBEX": (10.0, 5.4), "FENNO": (9.0, 4.5), "BRAKKLOD": (11.4, 5.7), "RYN": (10.0, 5.0),
+                     "Q702": (21.0, 14.0), "GUB": (17.0, 8.0)}
+
+
+def _skeleton_extent():
+    """The heights of the skeleton's lowest box bottom and highest box top
+    above its feet line."""
+    at, low, high = {}, None, None
+    for name, parent, offset, half in SKELETON:
+        at[name] = offset[1] + (at[parent] if parent else 0)
+        low = at[name] - half[1] if low is None else min(low, at[name] - half[1])
+        high = at[name] + half[1] if high is None else max(high, at[name] + half[1])
+    return low, high
+
+
+def figure_scale(prefix):
+    low, high = _skeleton_extent()
+    return CHARACTER_HEIGHTS[prefix][0] / (high - low)
+
+
+def _scaled(v, s):
+    return tuple(round(c * s, 3) for c in v)
+
+
+def _from_origin(prefix, offset):
+    """A root offset measured from the feet line, scaled and moved so that
+    the soles lie the character's origin height below his origin."""
+    s = figure_scale(prefix)
+    return (round(offset[0] * s, 3), round((offset[1] - _skeleton_extent()[0]) * s - CHARACTER_HEIGHTS[prefix][1], 3),
+            round(offset[2] * s, 3))
+
+
 # Bones a run cycle swings about x, with the sign of the swing: arms and legs
 # opposite, left and right opposite.
 BONE_SWINGS = {"left upper arm": 1, "right upper arm": -1, "left thigh": -1, "right thigh": 1,
@@ -114,6 +152,8 @@ class Layout:
       the body's walk.
     trees: (index, [(offset, half size), ...]) small trees of their own
       (a root and its children).
+    body_trees: the trees that are forms of the body (drawn where the body
+      is), their root offsets measured from the feet like the skeleton's.
     copies: (index, index of the tree it copies): a second model of a tree,
       the same walk, its boxes in a shade of their own.
     action_trees: action element -> the tree it poses (else tree 0).
@@ -126,8 +166,10 @@ class Layout:
     Every other index below the node count is a small box on the hips.
     """
 
-    def __init__(self, bones=None, tags=(), alternates=(), trees=(), copies=(), action_trees=None, ordered=False):
+    def __init__(self, bones=None, tags=(), alternates=(), trees=(), copies=(), action_trees=None, ordered=False,
+                 body_trees=()):
         self.bones = bones or {name: i for i, (name, _, _, _) in enumerate(SKELETON)}
+        self.body_trees = set(body_trees)
         self.action_trees = action_trees or {}
         self.ordered = ordered
         self.tags, self.alternates, self.trees, self.copies = list(tags), list(alternates), list(trees), list(copies)
@@ -153,7 +195,8 @@ ZIBEX_LAYOUT = Layout(
            (67, [((0, 7, 0), (1.8, 2.6, 1.2))]),
            (71, [((0, 0, 0), (1.5, 0.3, 5.0))])],
     copies=[(68, 0), (69, 66), (70, 67)],
-    action_trees={14: 66})
+    action_trees={14: 66},
+    body_trees=[66, 67])
 # The second head is the head of the curled tree.
 ZIBEX_SECOND_HEAD = 55
 
@@ -287,7 +330,8 @@ def character_table(prefix):
     for name, parent, offset, half in SKELETON:
         k = lay.bones[name]
         bone_of[name] = k
-        add(k, bone_of[parent] if parent else None, offset, half, element_colour(k))
+        add(k, bone_of[parent] if parent else None, offset if parent else _from_origin(prefix, offset), half,
+            element_colour(k))
     for k, bone, offset, half in lay.tags:
         add(k, bone if isinstance(bone, int) else bone_of[bone], offset, half, element_colour(k))
     alternate = {}
@@ -302,7 +346,8 @@ def character_table(prefix):
     roots = [lay.bones["hips"]]
     for k, boxes in lay.trees:
         roots.append(k)
-        add(k, None, boxes[0][0], boxes[0][1], element_colour(k))
+        root = _from_origin(prefix, boxes[0][0]) if k in lay.body_trees else boxes[0][0]
+        add(k, None, root, boxes[0][1], element_colour(k))
         for n, (offset, half) in enumerate(boxes[1:]):
             if prefix == "ZIBEX" and k == 66 and n == 0:
                 add(ZIBEX_SECOND_HEAD, k, offset, half, element_colour(ZIBEX_SECOND_HEAD))
@@ -323,6 +368,13 @@ def character_table(prefix):
         return out
 
     walks = {root: walk(root) for root in roots}
+    # The body and its other forms take the character's size (roots were
+    # placed by _from_origin).
+    s = figure_scale(prefix)
+    body = {key for root in [lay.bones["hips"]] + sorted(lay.body_trees) for key in walks[root]} | set(alternate)
+    for key in body:
+        parent, offset, half, colour, texture = spec[key]
+        spec[key] = (parent, offset if parent is None else _scaled(offset, s), _scaled(half, s), colour, texture)
     for k, source in lay.copies:
         keys = walks[source]
         names = [k] + ["%d_%d" % (k, i) for i in range(1, len(keys))]
