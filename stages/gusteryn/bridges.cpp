@@ -109,6 +109,21 @@ float PlayerSpeed() {
 }
 
 
+// Breaks a model into flying pieces at a point: one enemy part piece for
+// each model of the null-ended list.
+void SpawnModelPieces(const Vec3& at, Angle yaw, ObjectNode* const* pieces, TexList* texlist) {
+    TaskWork where{};
+    where.position = at;
+    where.rotation.y = yaw;
+    SpawnEnemyPartPieces(&where, pieces, texlist);
+}
+
+// Which of the three rock shapes; -1 for any other placed value.
+int32_t RockParts(const TaskWork* tw) {
+    const float parts = tw->scale.x;
+    return parts >= 0.0f && parts < 3.0f ? static_cast<int32_t>(parts) : -1;
+}
+
 // Rock piece work: spare word = frames; work word A = fade; the motion
 // work: velocity in floats 0-2, yaw speed in word 3, pitch speed in word 4.
 Vec3& PieceVelocity(Task* t) { return *reinterpret_cast<Vec3*>(&t->motionWork->floats[0]); }
@@ -227,6 +242,7 @@ void ShotBridgeExec(Task* task) {
     case 1: {
         const Vec3 at = BridgePoint(tw, 100.0f, -20.0f);
         CreateExplosionEffect(at.x, at.y, at.z, 1.4f);
+        SpawnModelPieces(at, tw->rotation.y, GusterynBridges.targetPieces, GusterynBridges.targetTexlist);
         tw->scale.x = 0.7f;
         tw->scale.z = -0.7f;
         const Vec3 near = BridgePoint(tw, 0.0f, 0.0f), far = BridgePoint(tw, 70.0f, 0.0f);
@@ -261,17 +277,18 @@ void StoneBridgeExec(Task* task) {
 // ---- breakable rocks ----
 
 int32_t RockBrokenId(const TaskWork* tw) {
-    const int32_t id = static_cast<int32_t>(tw->scale.z);
-    return id >= 0 && id < kBrokenIdCount ? id : -1;
+    // A placed value outside the table (or no number at all) links nothing.
+    const float id = tw->scale.z;
+    return id >= 0.0f && id < static_cast<float>(kBrokenIdCount) ? static_cast<int32_t>(id) : -1;
 }
 
 void BreakRockInit(Task* task) {
     TaskWork* tw = task->work;
-    const int32_t parts = static_cast<int32_t>(tw->scale.x);
+    const int32_t parts = RockParts(tw);
     if (GetCurrentCharacter() != Character::Q702) {
         if (AllocEnemyWork(task, tw) == nullptr) return;
         if (RockBrokenId(tw) >= 0) GusterynBrokenIds[RockBrokenId(tw)] = 0;
-        if (parts >= 0 && parts <= 2) InitCollision(task, kRockParts[parts], kRockPartCount[parts], kAttackKind);
+        if (parts >= 0) InitCollision(task, kRockParts[parts], kRockPartCount[parts], kAttackKind);
         Task* body = CreateChildTask(kTaskWork, BreakRockBody, task);
         if (body != nullptr && body->work != nullptr) body->work->position = tw->position;
     } else {
@@ -304,7 +321,8 @@ void BreakRockExec(Task* task) {
     const int32_t id = RockBrokenId(tw);
     bool breaks = false;
     if (GetCurrentCharacter() == Character::Q702) {
-        breaks = AreDynamitesWithIdArmed(static_cast<int32_t>(tw->scale.y)) != 0;
+        const float dynamite = tw->scale.y;
+        breaks = dynamite >= 0.0f && dynamite < 65536.0f && AreDynamitesWithIdArmed(static_cast<int32_t>(dynamite)) != 0;
         if (breaks) PlaySound(kBreakSound, nullptr, 0, 0);
     } else if (PlayerSpeed() > kRockBreakSpeed) {
         auto* ew = reinterpret_cast<EnemyWork*>(task->motionWork);
@@ -326,8 +344,8 @@ void BreakRockExec(Task* task) {
 
 void DrawBreakRock(Task* task) {
     const TaskWork* tw = task->work;
-    const int32_t parts = static_cast<int32_t>(tw->scale.x);
-    if (parts < 0 || parts > 2 || GusterynBridges.breakRocks[parts] == nullptr || LogicPassesLeft != 0) return;
+    const int32_t parts = RockParts(tw);
+    if (parts < 0 || GusterynBridges.breakRocks[parts] == nullptr || LogicPassesLeft != 0) return;
     SetStageObjectTexlist();
     PushObjectPose(tw);
     DrawModel(GusterynBridges.breakRocks[parts]);

@@ -12,6 +12,7 @@ struct Model;
 struct ObjectNode;
 struct Task;
 struct TaskWork;
+struct TexList;
 
 // A linked rock group shares one entry here; ids outside it link nothing.
 constexpr int kBrokenIdCount = 64;
@@ -25,7 +26,9 @@ constexpr int8_t kBridgeFallState = 3, kBridgeNearOffState = 30, kBridgeRetireSt
 // Stage records; null until bound (the bridges then only range out).
 struct GusterynBridgeModels {
     BridgeData* hanging[2]; // records 1 and 2
-    Model* target;          // the shot bridge's target ("E_SAI")
+    Model* target;          // the shot bridge's target
+    ObjectNode* const* targetPieces; // null-ended: what it breaks into
+    TexList* targetTexlist;          // "E_SAI"
     ObjectNode* stoneBridge;
     Model* breakRocks[3];   // "O BROCU" by parts
     ObjectNode* rockNodes[12];

@@ -85,10 +85,8 @@ void WindPathExec(Task* task) {
             }
             continue;
         }
-        if (wait < kWindPathRecatchFrames) {
-            ++wait;
-            continue;
-        }
+        if (wait < kWindPathRecatchFrames) ++wait;
+        if (wait < kWindPathRecatchFrames) continue;
         const float dx = p->position.x - start.x, dy = p->position.y - start.y, dz = p->position.z - start.z;
         if (dx * dx + dy * dy + dz * dz >= kWindPathCatchDistanceSq) continue;
         PlaySound3D(kWindPathSound, task, 1, 0, 60);
