@@ -98,7 +98,7 @@ ObjectNode* Ring(float radius, float bottom, float top, uint32_t texture) {
 void BuildSky() {
     // Act 0: five bands of sky, drawn scaled about five times around the camera.
     for (int i = 0; i < 5; ++i)
-        GusterynSky.act0Layers[i] = Ring(2000.0f - 100.0f * i, 40.0f * i - 60.0f, 40.0f * i + 100.0f, i % 6);
+        GusterynSky.act0Layers[i] = Ring(2000.0f - 100.0f * i, 30.0f * i - 100.0f, 2000.0f - 200.0f * i, i % 6);
     for (int i = 0; i < 3; ++i) GusterynSky.act1Walls[i] = Ring(500.0f - 60.0f * i, -800.0f, 2600.0f, i % 3);
     for (int i = 0; i < 4; ++i) GusterynSky.act2Layers[i] = Ring(3000.0f - 200.0f * i, -500.0f + 300.0f * i, 500.0f + 300.0f * i, i % 3);
     GusterynSky.swirl = static_cast<Model*>(Ring(40.0f, -30.0f, 30.0f, 6)->model);

@@ -199,7 +199,7 @@ TEST_F(GusterynTest, NoStormForQ702OrWhilePaused) {
         PlayerTaskWorks[0] = t->work;
         player_ = t->work;
         CurrentCharacter = pass == 0 ? Character::Q702 : Character::Zibex;
-        GameState = pass == 0 ? PlayState::Play : 16;
+        GameState = pass == 0 ? PlayState::Play : PlayState::Pause;
         Task* bg = CreateTask(kTaskWork, 1, GusterynBgTaskInit);
         GusterynBgTaskInit(bg);
         PlaceFromAnchor(100.0f);
