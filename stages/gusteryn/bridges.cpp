@@ -130,6 +130,11 @@ Vec3& PieceVelocity(Task* t) { return *reinterpret_cast<Vec3*>(&t->motionWork->f
 int32_t& PieceYawSpeed(Task* t) { return reinterpret_cast<int32_t&>(t->motionWork->words[3]); }
 int32_t& PiecePitchSpeed(Task* t) { return reinterpret_cast<int32_t&>(t->motionWork->words[4]); }
 
+// The pieces of a broken rock (the beach has rock pieces of its own).
+void InitRockPiece(Task* task);
+void RockPieceExec(Task* task);
+void DrawRockPiece(Task* task);
+
 } // namespace
 
 // ---- hanging bridges ----
@@ -433,6 +438,8 @@ void RockPiecesExec(Task* task) {
     }
 }
 
+namespace {
+
 void InitRockPiece(Task* task) {
     TaskWork* tw = task->work;
     if (task->motionWork != nullptr) {
@@ -479,3 +486,5 @@ void DrawRockPiece(Task* task) {
     kvAttrAndMask = andMask;
     kvSetMaterialColor(&saved);
 }
+
+} // namespace

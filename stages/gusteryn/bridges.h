@@ -54,9 +54,6 @@ void TurningRockExec(Task* task);
 void DrawTurningRock(Task* task);
 Task* CreateRockPieces(const TaskWork* at, uint8_t count, uint8_t firstNode);
 void RockPiecesExec(Task* task);
-void InitRockPiece(Task* task);
-void RockPieceExec(Task* task);
-void DrawRockPiece(Task* task);
 
 // The broken id a rock links to (its scale z); -1 outside the table.
 int32_t RockBrokenId(const TaskWork* tw);

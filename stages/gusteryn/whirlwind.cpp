@@ -104,6 +104,16 @@ void DrawTurned(Model* model, const Vec3& at, float degrees, bool queued) {
 
 } // namespace
 
+void StepPointToward(const Vec3* a, const Vec3* b, float length, Vec3* out) {
+    const float dx = b->x - a->x, dy = b->y - a->y, dz = b->z - a->z;
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (d == 0.0f) {
+        *out = *a;
+        return;
+    }
+    *out = {a->x + dx / d * length, a->y + dy / d * length, a->z + dz / d * length};
+}
+
 float& WhirlwindSpinAngle(TaskWork* tw) { return tw->workFloatA; }
 int16_t& WhirlwindRideCounter(TaskWork* tw) { return *reinterpret_cast<int16_t*>(&tw->objectWord); }
 
@@ -124,7 +134,7 @@ void WhirlwindExec(Task* task) {
     AddCameraPositionOffset(&shake);
     RunChildTasks(task);
     Vec3 next;
-    LerpPoint(&tw->position, &kWhirlwindAnchor, kWhirlwindDrift, &next);
+    StepPointToward(&tw->position, &kWhirlwindAnchor, kWhirlwindDrift, &next);
     tw->position.x = next.x;
     tw->position.z = next.z;
     WhirlwindSpinAngle(tw) += 4.0f;
@@ -190,7 +200,7 @@ void UpdateWhirlwindCapture(Task* task) {
         WhirlwindLiftAccumulator += 3.8f;
         const Vec3 target{w.x + 110.0f, w.y + 190.0f + WhirlwindLiftAccumulator, w.z + 110.0f};
         Vec3 next;
-        LerpPoint(&p->position, &target, 5.5f, &next);
+        StepPointToward(&p->position, &target, 5.5f, &next);
         p->position = next;
         RequestPlayerAction(0, kRequestStop);
         SetPlayerVelocity(0, 0.0f, 0.0f, 0.0f);
@@ -261,7 +271,7 @@ void WhirlwindDebrisExec(Task* task) {
     if (GetWhirlwindPosition(&w)) {
         const Vec3 target{w.x, tw->workFloatB, w.z};
         Vec3 next;
-        LerpPoint(&tw->position, &target, (static_cast<float>(age) * 0.12f + tw->workFloatA) * 2.0f, &next);
+        StepPointToward(&tw->position, &target, (static_cast<float>(age) * 0.12f + tw->workFloatA) * 2.0f, &next);
         tw->position = next;
     }
     DrawWhirlwindDebris(task);
@@ -293,7 +303,7 @@ void FlyingRubbleExec(Task* task) {
         const float step = static_cast<float>(age) * 0.012f + tw->workFloatB;
         if (tw->spareByteA == 0) tw->scale.y += 0.85f;
         Vec3 next;
-        LerpPoint(&tw->position, &tw->scale, step, &next);
+        StepPointToward(&tw->position, &tw->scale, step, &next);
         tw->position = next;
         DrawFlyingRubble(task);
         tw->rotation.x += 255;

@@ -37,6 +37,10 @@ extern const Vec3* PublishedWhirlwindPosition;
 extern int32_t WhirlwindRumbleCounter;
 extern float WhirlwindLiftAccumulator;
 
+// A step of the given length from a toward b (a itself when they
+// coincide); the whirlwind, its debris and its pull move by such steps.
+void StepPointToward(const Vec3* a, const Vec3* b, float length, Vec3* out);
+
 void WhirlwindExec(Task* task);
 void DrawWhirlwind(Task* task);
 void WhirlwindDestroy(Task* task);

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "core/ids.h"
+#include "core/settings.h"
+#include "objects/common/rope_bridge.h"
 #include "objects/path.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
@@ -168,7 +170,7 @@ TEST_F(GusterynObjectTest, TurnedBoxTakesPlayersAlongItsOwnAxes) {
 TEST_F(GusterynObjectTest, UpdraftLeavesStartInsideTheirColumnAndTurnAtItsTop) {
     Task* column = Object(WindColumnExec, {100, 0, 100}, {20.0f, 50.0f, 2.0f});
     column->work->rotation.x = 1;
-    p0()->position = {1000, 0, 0}; // nobody near: the column stays active
+    p0()->position = {300, 0, 100}; // in range, but not near: the column stays active
     for (int i = 0; i < 40; ++i) WindColumnExec(column);
     int leaves = 0;
     for (Task* t = TaskListHeads[kLeafList]; t != nullptr; t = t->next) {
@@ -203,7 +205,7 @@ TEST_F(GusterynObjectTest, UpdraftLeavesStartInsideTheirColumnAndTurnAtItsTop) {
 
 TEST_F(GusterynObjectTest, StillEmitterLeavesOnlyFallAndFlutter) {
     Task* emitter = Object(LeafEmitterExec, {0, 100, 0}, {0.0f, 0.0f, 0.0f}, kTaskWork, 2);
-    p0()->position = {1000, 0, 0};
+    p0()->position = {200, 100, 0}; // in range, too far to push a leaf
     for (int i = 0; i < 17; ++i) LeafEmitterExec(emitter);
     EXPECT_EQ(Count(DriftLeafExec), 2) << "twice every 16 frames";
     Task* leaf = nullptr;
@@ -322,13 +324,22 @@ TEST_F(GusterynObjectTest, PiecesWaitZeroTwoThreeOrFiveFrames) {
     Task* parent = Object(NullFunction, {0, 0, 0});
     SpawnBridgePieces(parent, 0);
     ASSERT_EQ(Children(parent), kBridgePieceCount);
+    RunChildTasks(parent);
+    int thrown = 0;
     for (Task* c = parent->firstChild; c != nullptr; c = c->next) {
         const int16_t wait = PieceCounter(c->work);
-        if (c->work->mode == kPieceThrown) EXPECT_EQ(wait, 0);
-        else EXPECT_TRUE(wait == 2 || wait == 3 || wait == 5) << wait;
+        if (c->work->mode == kPieceThrown) {
+            EXPECT_EQ(wait, 0);
+            ++thrown;
+        } else {
+            EXPECT_EQ(c->work->mode, kPieceWaiting);
+            EXPECT_TRUE(wait == 2 || wait == 3 || wait == 5) << wait;
+        }
         EXPECT_EQ(c->exec, GusterynPieceExec);
         EXPECT_EQ(c->display, DrawGusterynPart);
     }
+    EXPECT_GT(thrown, 0);
+    EXPECT_LT(thrown, kBridgePieceCount);
 }
 
 // ---- collapsing bridges ----

@@ -264,23 +264,31 @@ TEST_F(GusterynTest, WhirlwindRideSetsTheFlagOnItsThreeHundredAndSecondFrame) {
     EXPECT_EQ(IsWhirlwindRideDone(), 0) << "destroying the whirlwind cancels the ride";
 }
 
-TEST_F(GusterynTest, PlayerNearTheCapturePointIsPulledInFirst) {
+TEST_F(GusterynTest, PlayerNearTheCapturePointIsPulledTowardTheWhirlwind) {
     Task* w = CreateTask(kTaskWork, 3, WhirlwindExec);
     w->work->position = kWhirlwindAnchor;
-    player_->position = kWhirlwindCapturePoint;
     // 164 from Q on the flat at Q's height, 269 from the axis.
-    player_->position.x -= 100.0f;
-    player_->position.z += 130.0f;
+    player_->position = {kWhirlwindCapturePoint.x - 100.0f, kWhirlwindCapturePoint.y, kWhirlwindCapturePoint.z + 130.0f};
+    const Vec3 before = player_->position;
     WhirlwindExec(w);
     EXPECT_EQ(w->work->subMode, kCaptureApproach);
     EXPECT_EQ(w->work->spareByteB, 1) << "pulling";
-    int frames = 0;
-    while (w->work->subMode == kCaptureApproach && frames < 200) {
-        WhirlwindExec(w);
-        ++frames;
-    }
-    EXPECT_EQ(w->work->subMode, kCaptureRide) << "the pull brings the player within 190";
-    EXPECT_LT(frames, 200);
+    // One step of 5.5 toward (W.x + 110, W.y + 190 + 3.8, W.z + 110).
+    const Vec3 target{kWhirlwindAnchor.x + 110.0f, kWhirlwindAnchor.y + 190.0f + 3.8f, kWhirlwindAnchor.z + 110.0f};
+    const float dx = player_->position.x - before.x, dy = player_->position.y - before.y,
+                dz = player_->position.z - before.z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 5.5f, 1e-3f);
+    const float tx = target.x - before.x, ty = target.y - before.y, tz = target.z - before.z;
+    const float t = std::sqrt(tx * tx + ty * ty + tz * tz);
+    EXPECT_NEAR(dx, tx / t * 5.5f, 1e-3f);
+    EXPECT_NEAR(dy, ty / t * 5.5f, 1e-3f);
+    EXPECT_EQ(player_->subMode, 24) << "held (the fixture's player takes no force request)";
+    // Once pulling, it goes on even out of the capture region.
+    player_->position = {kWhirlwindAnchor.x + 600.0f, kWhirlwindAnchor.y + 400.0f, kWhirlwindAnchor.z};
+    const Vec3 away = player_->position;
+    WhirlwindExec(w);
+    EXPECT_NE(player_->position.x, away.x);
+    EXPECT_FLOAT_EQ(WhirlwindLiftAccumulator, 2 * 3.8f);
 }
 
 } // namespace
