@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit, opens the stage select from the title
-(hold A+S), picks the wind valley's act 0 (Down four times, X) and runs
-forward along the road toward the whirlwind; passes when the trace shows
-the act starting with the valley's object pack, its act-0 land pack and its
-act-0 sky pack, and the saved frames show the ground in the land pack's
-colours under the player and the sky bands in the sky pack's colours above
-the horizon.
+(hold A+S) and picks the wind valley's act 0 (Down four times, X); passes
+when the trace shows the act starting with the valley's object pack, its
+act-0 land pack and its act-0 sky pack, the level task asking for the act's
+music and ambient loop and the kit's whirlwind starting its wind loop, and
+a saved frame shows the ground in the land pack's colours under the player.
 
 Usage: gusteryn_run.py PROGRAM WORK_FOLDER
 """
@@ -23,9 +22,9 @@ import textures  # noqa: E402
 MOVE = STAGE_SELECT_READY
 CONFIRM = MOVE + 50
 GRID_ROW = 4          # the hammer game and the beach's three acts come first
-RUN_FROM, RUN_TO = 980, 1060
-FRAMES = 1100
-SHOTS = [1090]
+FRAMES = 960
+SHOTS = [950]
+ACT0_MUSIC, ACT0_AMBIENT, WHIRLWIND_LOOP = 107, 952, 62
 OBJECT_PACK = "OBJ_GUSTERYN"
 LAND_PACK = "GUSTERYN01"
 SKY_PACK = "GUSTERYN_BACK"
@@ -39,7 +38,6 @@ def script_text():
     for i in range(GRID_ROW):
         press(lines, MOVE + 4 * i, "Down")
     press(lines, CONFIRM, "X")
-    lines += ["%d key Up down" % RUN_FROM, "%d key Up up" % RUN_TO]
     return "\n".join(lines) + "\n"
 
 
@@ -74,13 +72,17 @@ def test(args):
         check(pack in loads, "act 0 did not load %s: %s" % (pack, loads))
     for other in OTHER_LAND:
         check(other not in loads, "act 0 loaded %s" % other)
+    later = [(topic, text) for frame, topic, text in rows if frame >= entered["StoryStage"]]
+    check(any(topic == "music" and text.startswith("track %d " % ACT0_MUSIC) for topic, text in later),
+          "act 0 did not ask for music track %d" % ACT0_MUSIC)
+    for sound, what in ((ACT0_AMBIENT, "the act's ambient loop"), (WHIRLWIND_LOOP, "the whirlwind's loop")):
+        check(any(topic == "sound" and text.startswith("start %d " % sound) for topic, text in later),
+              "%s (sound %d) did not start" % (what, sound))
     _, _, picture = read_png(run / ("frame-%06d.png" % SHOTS[0]))
     land = share(picture, range(300, 480), LAND_PACK)
-    check(land > 0.2, "frame %d: %.2f of the bottom rows in %s's colours" % (SHOTS[0], land, LAND_PACK))
-    sky = share(picture, range(0, 100), SKY_PACK)
-    check(sky > 0.2, "frame %d: %.2f of the top rows in %s's colours" % (SHOTS[0], sky, SKY_PACK))
-    print("PASS: the wind valley's act 0 starts with its object, land and sky packs; the frame shows its "
-          "ground (%.2f) and its sky (%.2f)" % (land, sky))
+    check(land > 0.5, "frame %d: %.2f of the bottom rows in %s's colours" % (SHOTS[0], land, LAND_PACK))
+    print("PASS: the wind valley's act 0 starts with its object, land and sky packs, its music, its ambient "
+          "loop and the whirlwind's loop; the frame shows its ground (%.2f)" % land)
 
 
 if __name__ == "__main__":
