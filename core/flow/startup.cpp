@@ -65,6 +65,7 @@
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "stages/gusteryn/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
 #include "player/collision/collision_info.h"
@@ -351,6 +352,7 @@ void GameMain() {
     ApplyClipLevelA(clip);
     Q701RFixModels(clip);
     BindTidemarlStageData();
+    BindGusterynStageData();
     TidemarlFixModels(clip);
     ApplyClipLevelToForgemaw(clip);
     ApplyClipLevelToCindrel(clip);

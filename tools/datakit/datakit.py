@@ -25,6 +25,7 @@ import check  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
+import gusteryn  # noqa: E402
 import hud  # noqa: E402
 import hunt  # noqa: E402
 import libraries  # noqa: E402
@@ -53,6 +54,7 @@ STEPS = [
     ("music", lambda system: music.write(system)),
     ("voices and movie", lambda system: media.write(system)),
     ("Tidemarl", lambda system: tidemarl.write(system)),
+    ("Gusteryn", lambda system: gusteryn.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -67,6 +69,7 @@ def main(argv):
     if args.check:
         problems = check.check(system)
         tidemarl.check(system, problems)
+        gusteryn.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
