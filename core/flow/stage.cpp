@@ -51,12 +51,13 @@
 #include "player/player_helpers.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
 
 // The level control task and the sky and fog task of every level, by level
 // number; levels without one are 0.
-TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask};
-TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask};
+TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask, nullptr, nullptr, RushvaneLevelTask};
+TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, nullptr, nullptr, RushvaneBgTaskInit};
 
 const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
