@@ -1,0 +1,372 @@
+// The city's objects: the traffic's gaps, zones and emergency stop, the
+// object rows, the hanging bell, the sinking slab that carries a standing
+// player, and the neon signs' programme.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/ids.h"
+#include "core/task.h"
+#include "objects/common/rings.h"
+#include "platform/kv/model.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
+#include "player/player_slots.h"
+#include "stage_object_fixture.h"
+#include "stages/rushvane/lights_signs.h"
+#include "stages/rushvane/object_rows.h"
+#include "stages/rushvane/platforms.h"
+#include "stages/rushvane/street_props.h"
+#include "stages/rushvane/traffic.h"
+
+namespace {
+
+class RushvaneObjectTest : public StageObjectTest {
+protected:
+    void SetUp() override {
+        StageObjectTest::SetUp();
+        CurrentLevel = Level::Rushvane;
+        StopAllSounds();
+        RushvanePlayerLoopOffset = 1000;
+        RushvanePlayerLoopDistance = 0.0f;
+    }
+    static bool SoundPosted(int32_t sound) {
+        for (const SoundEffectSlot& s : SoundEffectSlots)
+            if (s.sound == sound && s.framesLeft != 0) return true;
+        return false;
+    }
+    static int Count(int list, TaskFunc exec) {
+        int n = 0;
+        for (Task* t = TaskListHeads[list]; t != nullptr; t = t->next)
+            if (t->exec == exec) ++n;
+        return n;
+    }
+    // A car of kind 0 driving at top speed, with no car ahead.
+    static Task* Car(float distance, float speed) {
+        Task* car = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, NullFunction);
+        car->work->scale = {distance, speed, kRushvaneCarTopSpeed};
+        return car;
+    }
+};
+
+// ---- traffic ----
+
+TEST_F(RushvaneObjectTest, GapRunsAcrossTheLoopsSeam) {
+    EXPECT_NEAR(RushvaneCarGap(8000.0f, 100.0f), 212.7256f, 1e-3f);
+    EXPECT_FLOAT_EQ(RushvaneCarGap(100.0f, 8000.0f), 7900.0f);
+    EXPECT_FLOAT_EQ(RushvaneCarGap(500.0f, 500.0f), 0.0f);
+}
+
+TEST_F(RushvaneObjectTest, TargetSpeedFromZonesAndTheCarAhead) {
+    struct Case {
+        int kind;
+        float distance, speed, gap, aheadSpeed, target;
+    };
+    const Case cases[] = {
+        {0, 6500.0f, 4.8f, 5000.0f, 4.8f, 3.2f},  // inside a zone
+        {0, 6200.0f, 4.8f, 5000.0f, 4.8f, 4.8f},  // a zone's edge is not inside it
+        {0, 100.0f, 4.8f, 5000.0f, 4.8f, 2.6f},   // the first zone from 0
+        {0, 0.0f, 4.8f, 5000.0f, 4.8f, 4.8f},
+        {0, 3000.0f, 4.8f, 100.0f, 3.0f, 3.0f - 8.0f / 100.0f}, // close behind: just under the car ahead
+        {0, 3000.0f, 4.8f, 512.0f, 3.0f, 4.8f},  // 4.8 x 95 + 55 = 511: far enough
+        {2, 3000.0f, 4.8f, 512.0f, 3.0f, 3.0f - 8.0f / 512.0f}, // kind 2 keeps 105
+        {0, 3000.0f, 4.8f, 100.0f, 5.0f, 4.8f},  // a faster car ahead is no reason to slow
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(RushvaneCarTargetSpeed(c.kind, c.distance, c.speed, c.gap, c.aheadSpeed), c.target)
+            << c.kind << " at " << c.distance << " gap " << c.gap;
+}
+
+TEST_F(RushvaneObjectTest, PlayerJustAheadStopsTheCarWithScreechDipAndOneHorn) {
+    Task* car = Car(1000.0f, 4.8f);
+    RushvanePlayerLoopOffset = 0;
+    RushvanePlayerLoopDistance = 1030.0f;
+    UpdateCarSpeed(car);
+    ASSERT_TRUE(car->work->mode & kCarEmergencyStop);
+    EXPECT_TRUE(SoundPosted(kCarScreechSound));
+    EXPECT_FLOAT_EQ(CarSpeed(car->work), 4.8f - 4.8f * 0.06f); // the hardest braking allowed by (0 - v) x 0.06
+    StopAllSounds();
+
+    int braking = 0;
+    while (CarSpeed(car->work) > 0.0f && braking < 1000) {
+        UpdateCarEmergencyStop(car);
+        ++braking;
+    }
+    EXPECT_EQ(braking, static_cast<int>(std::ceil(4.512f / 0.02f)));
+    EXPECT_GT(CarNoseDip(car), 0) << "the nose dips while braking";
+    // Standing: the horn on standstill frame 20 only, driving again after 50.
+    int hornFrame = 0;
+    for (int frame = 2; frame <= 60 && (car->work->mode & kCarEmergencyStop); ++frame) {
+        UpdateCarEmergencyStop(car);
+        if (SoundPosted(kCarHornSound)) {
+            EXPECT_EQ(hornFrame, 0) << "one horn";
+            hornFrame = frame;
+            StopAllSounds();
+        }
+    }
+    EXPECT_EQ(hornFrame, 20);
+    EXPECT_FALSE(car->work->mode & kCarEmergencyStop);
+    EXPECT_EQ(CarNoseDip(car), 0);
+
+    // Still just ahead: it stays put, without a new screech at this speed.
+    UpdateCarSpeed(car);
+    EXPECT_FALSE(car->work->mode & kCarEmergencyStop);
+    EXPECT_FALSE(SoundPosted(kCarScreechSound));
+    EXPECT_FLOAT_EQ(CarSpeed(car->work), 0.0f);
+}
+
+TEST_F(RushvaneObjectTest, OnlyAPlayerOnTheRoadAndJustAheadStopsACar) {
+    struct Case {
+        int32_t offset;
+        float car, player;
+        bool stops;
+    };
+    const Case cases[] = {
+        {17, 1000.0f, 1030.0f, true},   {18, 1000.0f, 1030.0f, false}, // 18 from the loop is off the road
+        {0, 1000.0f, 1050.0f, false},   {0, 1000.0f, 1000.0f, false},  // 50 ahead, or level with it
+        {0, 8100.0f, 10.0f, true},      // just past the seam
+        {0, 100.0f, 8100.0f, false},    // far behind across the seam
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.car << " -> " << c.player);
+        Task* car = Car(c.car, 4.8f);
+        RushvanePlayerLoopOffset = c.offset;
+        RushvanePlayerLoopDistance = c.player;
+        UpdateCarSpeed(car);
+        EXPECT_EQ((car->work->mode & kCarEmergencyStop) != 0, c.stops);
+        DestroyTask(car);
+    }
+}
+
+TEST_F(RushvaneObjectTest, CarsWrapAtTheLoopsLength) {
+    Task* car = Car(kRushvaneLoopLength - 1.0f, 4.8f);
+    UpdateCarSpeed(car);
+    EXPECT_NEAR(CarDistance(car->work), 4.8f - 1.0f, 1e-3f);
+}
+
+// ---- rows ----
+
+TEST_F(RushvaneObjectTest, RowOffsetsAlternateOutFromTheMiddle) {
+    const float s = 12.5f;
+    const float expected[] = {0.0f, s, -s, 2 * s, -2 * s, 3 * s};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(ObjectRowOffset(i, s), expected[i]) << i;
+}
+
+TEST_F(RushvaneObjectTest, RowMakesItsMembersAndGoesWithThem) {
+    for (float count : {0.0f, 4.0f}) {
+        SCOPED_TRACE(count);
+        Task* row = CreateTask(kTaskWork, 3, InitGCurb);
+        row->work->position = {100.0f, 5.0f, 0.0f};
+        row->work->scale = {count, 10.0f, 90.0f};
+        player_->work->position = row->work->position;
+        InitGCurb(row);
+        ASSERT_EQ(row->exec, ObjectRowMain);
+        ObjectRowMain(row);
+        std::vector<float> zs;
+        for (Task* m = row->firstChild; m != nullptr; m = m->next) {
+            EXPECT_EQ(m->exec, RowCurbMain);
+            EXPECT_EQ(m->work->rotation.y, 16384) << "members take the yaw of the third parameter";
+            EXPECT_FLOAT_EQ(m->work->position.x, 100.0f);
+            zs.push_back(m->work->position.z);
+        }
+        std::sort(zs.begin(), zs.end());
+        if (count == 0.0f) EXPECT_EQ(zs, std::vector<float>{0.0f});
+        else EXPECT_EQ(zs, (std::vector<float>{-20.0f, -10.0f, 0.0f, 10.0f, 20.0f}));
+        DestroyTask(row);
+    }
+
+    // One member leaving takes the whole row two frames later.
+    Task* row = CreateTask(kTaskWork, 3, InitGCurb);
+    row->work->scale = {2.0f, 10.0f, 0.0f};
+    player_->work->position = row->work->position;
+    InitGCurb(row);
+    ObjectRowMain(row);
+    ObjectRowMain(row);
+    EXPECT_NE(row->exec, DestroyTask);
+    FreeTask(row->firstChild);
+    ObjectRowMain(row);
+    EXPECT_EQ(row->work->mode, 3);
+    ObjectRowMain(row);
+    EXPECT_EQ(row->work->mode, 4);
+    ObjectRowMain(row);
+    EXPECT_EQ(row->exec, DestroyTask);
+}
+
+// ---- the hanging bell ----
+
+TEST_F(RushvaneObjectTest, BellGivesFiveToOneRingsThenOnlyDings) {
+    Task* bell = CreateTask(kTaskWork, 3, InitBell);
+    InitBell(bell);
+    ASSERT_EQ(bell->exec, BellExec);
+    ASSERT_NE(bell->firstChild, nullptr) << "the clapper";
+    ASSERT_NE(bell->work->collision, nullptr);
+    int total = 0;
+    for (int ring = 0; ring < 7; ++ring) {
+        SCOPED_TRACE(ring);
+        const int before = Count(2, DroppedRingMain);
+        bell->work->collision->flags |= kCollisionHit;
+        BellExec(bell);
+        const int given = Count(2, DroppedRingMain) - before;
+        EXPECT_EQ(given, ring < 5 ? 5 - ring : 0);
+        total += given;
+        EXPECT_TRUE(bell->work->flags & kBellRung);
+        // Held against the bell it does not ring again.
+        bell->work->collision->flags |= kCollisionHit;
+        BellExec(bell);
+        EXPECT_EQ(Count(2, DroppedRingMain) - before, given);
+        // Nothing touching: re-armed.
+        bell->work->collision->flags &= static_cast<uint16_t>(~kCollisionHit);
+        BellExec(bell);
+        EXPECT_FALSE(bell->work->flags & kBellRung);
+    }
+    EXPECT_EQ(total, 15);
+}
+
+// ---- the sinking slab ----
+
+TEST_F(RushvaneObjectTest, SlabSinksUnderAStandingPlayerAndCarriesHim) {
+    Task* slab = CreateTask(kTaskWork | kTaskExtWork, 3, Stp4sMain);
+    slab->work->position = {0.0f, 100.0f, 0.0f};
+    slab->work->scale.x = -0.5f; // the sign is dropped
+    Stp4sMain(slab);
+    ASSERT_EQ(slab->work->mode, kSlabSinking);
+    ASSERT_NE(slab->work->collision, nullptr);
+    EXPECT_FLOAT_EQ(slab->work->scale.x, 0.5f);
+
+    PlayerWork pw{};
+    pw.physics[PhysParam::Gravity] = 0.08f;
+    PlayerWorks[0] = &pw;
+    player_->work->flags = kWorkOnGround;
+    CollisionInfo standing{};
+    standing.kind = 0;
+    standing.owner = player_;
+    auto standOn = [&] {
+        slab->work->collision->flags |= kCollisionHit;
+        slab->work->collision->lastOther = &standing;
+    };
+
+    float sink = 0.5f, y = 100.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+        standOn();
+        Stp4sMain(slab);
+        const float dy = -(0.08f * sink);
+        y += dy;
+        sink *= 0.95f;
+        EXPECT_FLOAT_EQ(slab->work->position.y, y) << frame;
+        for (const PlayerCarryRecord& r : slab->extWork->carry) {
+            EXPECT_FLOAT_EQ(r.displacement.y, dy) << "a standing player goes down with it";
+            EXPECT_EQ(r.displacement.x, 0.0f);
+        }
+    }
+    EXPECT_FLOAT_EQ(slab->work->scale.x, sink) << "5 percent slower each frame stood on";
+
+    // A heavier character sinks it faster.
+    pw.physics[PhysParam::Gravity] = 0.16f;
+    const float before = slab->work->position.y;
+    standOn();
+    Stp4sMain(slab);
+    EXPECT_FLOAT_EQ(slab->work->position.y, before - 0.16f * sink);
+    sink *= 0.95f;
+
+    // Left alone it rises 0.1 a frame, and only back at rest gets its sink speed back.
+    slab->work->collision->flags &= static_cast<uint16_t>(~kCollisionHit);
+    int frames = 0;
+    while (slab->work->position.y < 100.0f && frames < 100) {
+        Stp4sMain(slab);
+        EXPECT_EQ(slab->extWork->carry[0].displacement.y, 0.0f);
+        EXPECT_FLOAT_EQ(slab->work->scale.x, sink);
+        ++frames;
+    }
+    EXPECT_GT(frames, 1);
+    Stp4sMain(slab);
+    EXPECT_FLOAT_EQ(slab->work->scale.x, 0.5f);
+    PlayerWorks[0] = nullptr;
+}
+
+TEST_F(RushvaneObjectTest, SlabWithoutSinkSpeedIsFixedGround) {
+    Task* slab = CreateTask(kTaskWork | kTaskExtWork, 3, Stp4sMain);
+    slab->work->position = {0.0f, 50.0f, 0.0f};
+    Stp4sMain(slab);
+    EXPECT_EQ(slab->work->mode, kSlabFixed);
+    EXPECT_EQ(slab->work->collision, nullptr) << "no collision record";
+    Stp4sMain(slab);
+    EXPECT_EQ(slab->work->position.y, 50.0f);
+    EXPECT_EQ(slab->extWork->carry[0].displacement.y, 0.0f);
+}
+
+TEST_F(RushvaneObjectTest, StepShuttlesAndTurnsBeyondItsRange) {
+    // Up and down, range 10, rate 2 (third parameter 1).
+    Task* step = CreateTask(kTaskWork | kTaskExtWork | kTaskSmallWork, 3, FlystMain);
+    step->work->position = {0.0f, 0.0f, 0.0f};
+    step->work->scale = {11.0f, 10.0f, 1.0f};
+    FlystMain(step);
+    ASSERT_EQ(step->work->mode, kStepMoving);
+    EXPECT_EQ(step->work->subMode, 4);
+    float top = 0.0f;
+    for (int frame = 0; frame < 30; ++frame) {
+        const float y = step->work->position.y;
+        FlystMain(step);
+        top = std::max(top, step->work->position.y);
+        if (frame < 6) EXPECT_FLOAT_EQ(step->work->position.y - y, 2.0f) << "rising at the rate";
+        EXPECT_FLOAT_EQ(std::fabs(step->extWork->carry[1].displacement.y), 2.0f) << "the move a rider is given";
+    }
+    EXPECT_FLOAT_EQ(top, 12.0f) << "one step of overshoot past the range";
+
+    // Third parameter -1: rate 0, fixed.
+    Task* still = CreateTask(kTaskWork | kTaskExtWork | kTaskSmallWork, 3, FlystMain);
+    still->work->scale = {0.0f, 10.0f, -1.0f};
+    FlystMain(still);
+    EXPECT_EQ(still->work->mode, kStepFixed);
+}
+
+// ---- neon ----
+
+TEST_F(RushvaneObjectTest, NeonProgrammeSetsThePanelsTextures) {
+    struct Case {
+        int kind;
+        uint16_t n;
+        uint32_t m[kNeonMaterials];
+        uint16_t next;
+    };
+    constexpr uint32_t k = 99; // left alone
+    const Case cases[] = {
+        {0, 0, {k, k, k, k, k}, 0},     {0, 120, {k, k, k, k, k}, 120}, {0, 1, {k, 6, 6, 5, 4}, 1},
+        {0, 60, {k, 1, 1, 5, 4}, 60},   {0, 121, {k, 1, 1, 3, 2}, 121}, {0, 181, {k, 6, 6, 3, 2}, 181},
+        {0, 241, {k, 6, 6, 3, 2}, 0},   {1, 59, {3, k, 4, k, k}, 59},   {1, 200, {3, k, 2, k, k}, 200},
+        {1, 180, {1, k, 2, k, k}, 180}, {2, 10, {4, k, k, 3, k}, 10},   {2, 130, {2, k, k, 5, k}, 130},
+        {3, 61, {k, 1, 5, k, k}, 61},   {3, 240, {k, 4, 2, k, k}, 240},
+    };
+    for (const Case& c : cases) {
+        uint32_t m[kNeonMaterials] = {k, k, k, k, k};
+        EXPECT_EQ(SetNeonProgramme(c.kind, c.n, m), c.next) << c.kind << " n " << c.n;
+        for (int i = 0; i < kNeonMaterials; ++i) EXPECT_EQ(m[i], c.m[i]) << c.kind << " n " << c.n << " m" << i;
+    }
+}
+
+TEST_F(RushvaneObjectTest, NeonSignRunsTheProgrammeOnItsSharedModel) {
+    ModelMaterial materials[7]{};
+    for (ModelMaterial& m : materials) m.texture = 42;
+    Model model{};
+    model.materials = materials;
+    model.materialCount = 7;
+    ObjectNode sign{};
+    sign.model = &model;
+    RushvaneLights.neon[0] = &sign;
+    LogicPassesLeft = 1; // not drawn
+    Task* neon = CreateTask(kTaskWork, 3, InitNeon1);
+    InitNeon1(neon);
+    ASSERT_EQ(neon->exec, NeonExec);
+    NeonExec(neon);
+    EXPECT_EQ(materials[1].texture, 42u) << "the first frame changes nothing";
+    NeonExec(neon);
+    EXPECT_EQ(materials[1].texture, 6u);
+    EXPECT_EQ(materials[3].texture, 5u);
+    EXPECT_EQ(materials[5].texture, 42u) << "only m0-m4 take part";
+    for (int i = 2; i < 242; ++i) NeonExec(neon);
+    EXPECT_EQ(neon->work->spareWord, 1) << "the programme runs 1 to 241";
+    RushvaneLights.neon[0] = nullptr;
+}
+
+} // namespace
