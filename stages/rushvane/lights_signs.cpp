@@ -1,5 +1,7 @@
 #include "stages/rushvane/lights_signs.h"
 
+#include <cmath>
+
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -11,8 +13,10 @@
 #include "objects/object_movement.h"
 #include "objects/range_out.h"
 #include "platform/kv/device.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
+#include "platform/kv/primitives.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
@@ -20,6 +24,7 @@
 #include "stages/tidemarl/pose.h"
 
 RushvaneLightModels RushvaneLights{};
+Sprite RushvaneGlowSprite{};
 
 namespace {
 
@@ -66,7 +71,38 @@ void DrawPosed(const TaskWork* tw, ObjectNode* tree, bool yawOnly) {
     kvPopMatrix1();
 }
 
+constexpr float kDegrees = 0.017453292f;
+constexpr uint32_t kGlowAttributes = 42;
+constexpr uint32_t kBlendOne = 10, kBlendSource = 8, kBlendInverse = 6;
+const SpriteFrame kGlowFrame = {32, 32, 16, 16, 0, 0, 255, 255, 0, 0};
+
+void TurnToCamera() {
+    if (CameraView == nullptr) return;
+    if (CameraView->rotation.y) kvRotateY(nullptr, CameraView->rotation.y);
+    if (CameraView->rotation.x) kvRotateX(nullptr, CameraView->rotation.x);
+}
+
+// The glow at the current matrix, additive, without fog, in the late queue.
+void DrawGlow(float a, float r, float g, float b, uint32_t queueFlags) {
+    const ColorF c{a, r, g, b};
+    kvSetMaterialColor(&c);
+    SetBlendMode(0, kBlendOne);
+    SetBlendMode(1, kBlendOne);
+    FogOff();
+    LateDrawWorldSprite(&RushvaneGlowSprite, 0, kGlowAttributes, queueFlags);
+    FogOn();
+    ResetMaterial();
+    SetBlendMode(0, kBlendSource);
+    SetBlendMode(1, kBlendInverse);
+}
+
 } // namespace
+
+void InitGlowSprite() {
+    RushvaneGlowSprite = {{0.0f, 0.0f, 0.0f}, 0.4f, 0.4f, 0, RushvaneLights.glowTexlist, &kGlowFrame};
+}
+
+float CLightGlow(uint16_t phaseDegrees) { return std::fabs(0.8f * std::sin(static_cast<float>(phaseDegrees) * kDegrees)); }
 
 // ---- lamps ----
 
@@ -93,6 +129,7 @@ void CLightMain(Task* task) {
     if (tw->mode == 0) {
         ObjectOf(tw) = RushvaneLights.cornerLamp;
         InitShapes(task, &kCLightShape, 1, 11.0f);
+        InitGlowSprite();
         task->destructor = NullFunction;
         task->display = DrawCLight;
         tw->mode = 1;
@@ -110,6 +147,102 @@ void DrawCLight(Task* task) {
     SetStageObjectTexlist();
     PushObjectPose(tw);
     LateDrawObjectCulledDefault(ObjectOf(task->work), 1);
+    kvPopMatrix1();
+    const float c = CLightGlow(tw->spareWord);
+    Vec3 glow{0.0f, 10.0f, 0.0f};
+    RotateVectorByObjectAngles(tw, &glow);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x + glow.x, tw->position.y + glow.y, tw->position.z + glow.z);
+    TurnToCamera();
+    DrawGlow(1.0f, c, c, c, 4);
+    kvPopMatrix1();
+}
+
+// ---- radio mast ----
+
+namespace {
+constexpr CollisionEntry kMastShapes[6] = {
+    {0, kShapeUprightCylinder, 0x77, 0, 0, {-6, 65, -5}, 14, 40, 0, 0, {0, 0, 0}},
+    {0, kShapeBox, 0x77, 0, 0, {-6, 65, 0}, 16, 40, 4, 0, {0, 0, 0}},
+    {0, kShapeBox, 0x77, 0, 0, {-6, 65, -4}, 14, 40, 4, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, 0x77, 0, 0, {-6, 15, -5}, 11, 15, 0, 0, {0, 0, 0}},
+    {0, kShapeBox, 0x77, 0, 0, {-6, 15, 0}, 12, 15, 4, 0, {0, 0, 0}},
+    {0, kShapeBox, 0x77, 0, 0, {-6, 15, -4}, 10, 15, 4, 0, {0, 0, 0}},
+};
+constexpr CollisionEntry kSLightShape = {0, kShapeCapsule, 0x77, 0, 0, {0, 15, 0}, 7, 7, 0, 0, {0, 0, 0}};
+constexpr float kSLightRangeSq = 25000000.0f;
+} // namespace
+
+void InitAntena(Task* task) {
+    InitShapes(task, kMastShapes, 6, 0.0f);
+    InitGlowSprite();
+    task->destructor = NullFunction;
+    task->exec = AntenaExec;
+    task->display = DrawAntena;
+}
+
+void AntenaExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    RegisterAndClear(task);
+    task->work->spareWord = static_cast<uint16_t>(task->work->spareWord + 4);
+    DrawAntena(task);
+}
+
+void DrawAntena(Task* task) {
+    const TaskWork* tw = task->work;
+    if (LogicPassesLeft != 0) return;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    kvPushMatrix(nullptr);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    SetStageObjectTexlist();
+    if (RushvaneLights.mast != nullptr) DrawObject(RushvaneLights.mast);
+    kvPopMatrix1();
+    const float b = 0.5f * std::sin(static_cast<float>(tw->spareWord) * kDegrees);
+    kvTranslate(nullptr, 0.0f, 170.0f, 0.0f);
+    TurnToCamera();
+    DrawGlow(-1.0f, b, b, b, 0);
+    kvPopMatrix1();
+}
+
+// ---- search light ----
+
+void InitSLight(Task* task) {
+    if (KillIfOutOfRangeSq(task, kSLightRangeSq)) return;
+    InitShapes(task, &kSLightShape, 1, 25.0f);
+    task->display = DrawSLight;
+    task->exec = SLightExec;
+}
+
+void SLightExec(Task* task) {
+    if (KillIfOutOfRangeSq(task, kSLightRangeSq)) return;
+    RegisterAndClear(task);
+    DrawSLight(task);
+    task->work->spareWord = static_cast<uint16_t>(task->work->spareWord + 1);
+}
+
+void DrawSLight(Task* task) {
+    const TaskWork* tw = task->work;
+    ObjectNode* head = RushvaneLights.lightHead;
+    if (LogicPassesLeft != 0 || RushvaneLights.lightBase == nullptr || head == nullptr) return;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    DrawModelCulled(RushvaneLights.lightBase, 1.0f);
+    FogOff();
+    kvTranslate(nullptr, head->position.x, head->position.y, head->position.z);
+    if (const int32_t swing = static_cast<int32_t>(23.0f * std::sin(static_cast<float>(tw->spareWord) * kDegrees) * 65536.0f / 360.0f))
+        kvRotateZ(nullptr, swing);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (head->model != nullptr) DrawModel(static_cast<Model*>(head->model));
+    if (ObjectNode* beam = head->child) {
+        kvTranslate(nullptr, beam->position.x, beam->position.y, beam->position.z);
+        if (beam->model != nullptr) LateDrawModelCulled(static_cast<Model*>(beam->model), 4, 1.0f);
+    }
+    FogOn();
     kvPopMatrix1();
 }
 

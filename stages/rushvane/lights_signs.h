@@ -4,7 +4,9 @@
 // and the arcade awnings that bounce a player.
 #include <cstdint>
 
+struct Model;
 struct ObjectNode;
+struct Sprite;
 struct Task;
 struct TexList;
 
@@ -17,6 +19,10 @@ struct RushvaneLightModels {
     ObjectNode* posts[2];   // "O Post1", "O Post4"
     ObjectNode* kanban[2];
     ObjectNode* arcade[3];
+    ObjectNode* mast;       // "O Antena"
+    Model* lightBase;       // "O SLIGHT": base, head node (its child: the beam)
+    ObjectNode* lightHead;
+    TexList* glowTexlist;   // the one-texture "st_cornerlight" list
 };
 extern RushvaneLightModels RushvaneLights;
 
@@ -24,6 +30,17 @@ void LampMain(Task* task);
 void DrawLamp(Task* task);
 void CLightMain(Task* task);
 void DrawCLight(Task* task);
+// The glow sprite the mast and the small lamps share.
+extern Sprite RushvaneGlowSprite;
+void InitGlowSprite();
+// The small lamp's glow brightness at a phase in degrees.
+float CLightGlow(uint16_t phaseDegrees);
+void InitAntena(Task* task);
+void AntenaExec(Task* task);
+void DrawAntena(Task* task);
+void InitSLight(Task* task);
+void SLightExec(Task* task);
+void DrawSLight(Task* task);
 
 // Neon signs: the programme runs n = 1 .. 241.
 constexpr int kNeonMaterials = 5;

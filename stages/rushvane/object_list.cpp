@@ -63,7 +63,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O TANKA"}, // 30
     {2, 3, 0, 0.0f, 0, nullptr, "O SIGNB"}, // 31
     {6, 3, 1, 1000000.0f, 0, nullptr, "O TurnAsi"}, // 32
-    {2, 3, 1, 25000000.0f, 0, nullptr, "O SLIGHT"}, // 33
+    {2, 3, 1, 25000000.0f, 0, InitSLight, "O SLIGHT"}, // 33
     {2, 3, 0, 0.0f, 0, InitArcade01, "O ARCADE01"}, // 34
     {2, 3, 0, 0.0f, 0, InitArcade02, "O ARCADE02"}, // 35
     {2, 3, 0, 0.0f, 0, InitArcade03, "O ARCADE03"}, // 36
@@ -102,7 +102,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropPinPin>, "O PinPin"}, // 69
     {6, 3, 1, 4000000.0f, 0, InitEscalator1, "O Escalator1"}, // 70
     {6, 3, 1, 4000000.0f, 0, InitEscalator2, "O Escalator2"}, // 71
-    {2, 3, 1, 4000000.0f, 0, nullptr, "O Antena"}, // 72
+    {2, 3, 1, 4000000.0f, 0, InitAntena, "O Antena"}, // 72
     {2, 3, 0, 0.0f, 0, nullptr, "O Cone1"}, // 73
     {2, 3, 0, 0.0f, 0, nullptr, "O Cone2"}, // 74
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropCurb>, "O Curb"}, // 75
@@ -110,8 +110,8 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropGreenE>, "O GREENE"}, // 77
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropSiba01>, "O SIBA01"}, // 78
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropSiba02>, "O SIBA02"}, // 79
-    {6, 3, 1, 250000.0f, 0, nullptr, "O Tokei"}, // 80
-    {2, 3, 0, 0.0f, 0, nullptr, "O Lmpa"}, // 81
+    {6, 3, 1, 250000.0f, 0, InitTokei, "O Tokei"}, // 80
+    {2, 3, 0, 0.0f, 0, InitLmpa, "O Lmpa"}, // 81
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropGG>, "O GG"}, // 82
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropFF>, "O FF"}, // 83
     {2, 3, 0, 0.0f, 0, InitStPlant01, "O StPlant01"}, // 84

@@ -8,6 +8,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/field_destructors.h"
+#include "objects/common/rings.h"
 #include "objects/common_routines.h"
 #include "objects/object_movement.h"
 #include "objects/range_out.h"
@@ -177,5 +178,16 @@ void DrawRowRaft(Task* task) {
     SetStageObjectTexlist();
     PushObjectPose(task->work);
     DrawObject(RushvaneRowModels.raft);
+    kvPopMatrix1();
+}
+
+void DrawObjectPosRotZXY(const Vec3* position, int32_t rotationX, int32_t rotationY, int32_t rotationZ) {
+    if (RingModel == nullptr) return;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, position->x, position->y, position->z);
+    if (rotationZ) kvRotateZ(nullptr, rotationZ);
+    if (rotationX) kvRotateX(nullptr, rotationX);
+    if (rotationY) kvRotateY(nullptr, rotationY);
+    DrawObject(RingModel);
     kvPopMatrix1();
 }

@@ -4,6 +4,8 @@
 // -2s, ...) and goes, members and all, when one member goes.
 #include <cstdint>
 
+#include "platform/kv/math.h"
+
 struct ObjectNode;
 struct Task;
 
@@ -35,3 +37,7 @@ void RowRaftMain(Task* task);
 void DrawRowRaft(Task* task);
 void InitRowRaftCollision(Task* task);
 void UpdateRowRaftCollision(Task* task);
+
+// Draws the common ring tree at a position, turned about z, x and y (zero
+// turns skipped); the ring rows place their rings with it.
+void DrawObjectPosRotZXY(const Vec3* position, int32_t rotationX, int32_t rotationY, int32_t rotationZ);

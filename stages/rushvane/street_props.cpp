@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/scene_state.h"
+#include "core/draw/stage_fog.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/load/texture_packs.h"
@@ -28,6 +31,7 @@
 ObjectNode* RushvanePropModels[kPropCount];
 BellModels RushvaneBellModels{};
 ObjectNode* RushvanePlantModels[2];
+LampClockModels RushvaneLampClock{};
 
 namespace {
 
@@ -360,3 +364,78 @@ void StPlant02Exec(Task* task) {
 }
 
 void DrawStPlant02(Task* task) { DrawPlant(task->work, RushvanePlantModels[1]); }
+
+// ---- wall lamp ----
+
+namespace {
+constexpr CollisionEntry kLmpaShape = {0, kShapeSphere, kSolid, 0, 0, {0, -1.0f, 7.0f}, 2.0f, 0, 0, 0, {0, 0, 0}};
+constexpr CollisionEntry kTokeiShapes[3] = {
+    {0, kShapeBox, kSolid, 0, 0, {0, 2.0f, 0}, 11.0f, 2.0f, 11.0f, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, kSolid, 0, 0, {0, 14.0f, 0}, 8.0f, 12.0f, 0, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, kSolid, 0, 0, {0, 38.5f, 0}, 7.0f, 17.5f, 0, 0, {0, 0, 0}},
+};
+} // namespace
+
+void InitLmpa(Task* task) {
+    InitCollision(task, &kLmpaShape, 1, kPropCollisionKind);
+    if (task->work->collision != nullptr) SetCollisionRadius(task->work->collision, 9.7f);
+    task->exec = task->display = LmpaExec;
+    task->destructor = NullFunction;
+}
+
+void LmpaExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    RegisterAndClear(task);
+    if (LogicPassesLeft != 0 || !CheckObjectVisible(&tw->position, 10.0f)) return;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (RushvaneLampClock.lamp != nullptr) DrawObject(RushvaneLampClock.lamp);
+    kvTranslate(nullptr, 0.0f, -0.65f, 7.379f);
+    if (CameraView != nullptr) {
+        if (const int32_t yaw = CameraView->rotation.y - tw->rotation.y + 16384) kvRotateY(nullptr, yaw);
+        if (CameraView->rotation.x) kvRotateX(nullptr, CameraView->rotation.x);
+    }
+    FogOff();
+    if (RushvaneLampClock.glow != nullptr && RushvaneLampClock.glow->model != nullptr)
+        LateDrawModelCulled(static_cast<Model*>(RushvaneLampClock.glow->model), 4, 1.0f);
+    FogOn();
+    kvPopMatrix1();
+}
+
+// ---- clock ----
+
+namespace {
+uint16_t& PendulumPhase(TaskWork* tw) { return tw->spareWord; }
+int32_t& PendulumAngle(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordA); }
+} // namespace
+
+void InitTokei(Task* task) {
+    TaskWork* tw = task->work;
+    InitCollision(task, kTokeiShapes, 3, kPropCollisionKind);
+    tw->flags &= static_cast<uint16_t>(~0x0100);
+    PendulumPhase(tw) = 0;
+    task->exec = task->display = TokeiExec;
+    task->destructor = NullFunction;
+}
+
+void TokeiExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    RegisterAndClear(task);
+    if (LogicPassesLeft == 0 && RushvaneLampClock.clock != nullptr) {
+        SetStageObjectTexlist();
+        PushObjectPose(tw);
+        DrawModelCulledMesh(RushvaneLampClock.clock, 1, 1.0f);
+        kvTranslate(nullptr, 0.0f, 45.0f, 0.0f);
+        if (PendulumAngle(tw)) kvRotateX(nullptr, PendulumAngle(tw));
+        if (RushvaneLampClock.pendulum != nullptr) DrawModelCulledSorted(RushvaneLampClock.pendulum, 1, 1.0f);
+        kvPopMatrix1();
+    }
+    PendulumPhase(tw) = static_cast<uint16_t>(PendulumPhase(tw) + 1024);
+    PendulumAngle(tw) = static_cast<int32_t>(896.0f * kvSin(PendulumPhase(tw)));
+    if ((PendulumPhase(tw) & 0x7FFF) == 0)
+        PlaySoundAtPos(kClockTick, nullptr, 0, -5, tw->position.x, tw->position.y, tw->position.z);
+}

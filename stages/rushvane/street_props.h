@@ -69,3 +69,17 @@ void DrawStPlant01(Task* task);
 void InitStPlant02(Task* task);
 void StPlant02Exec(Task* task);
 void DrawStPlant02(Task* task);
+
+// "O Lmpa", the wall lamp with its glow; "O Tokei", the clock.
+struct LampClockModels {
+    ObjectNode* lamp;
+    ObjectNode* glow;
+    struct Model* clock;
+    struct Model* pendulum;
+};
+extern LampClockModels RushvaneLampClock;
+constexpr int32_t kClockTick = 117;
+void InitLmpa(Task* task);
+void LmpaExec(Task* task);
+void InitTokei(Task* task);
+void TokeiExec(Task* task);

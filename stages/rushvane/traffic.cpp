@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "core/draw/drawing.h"
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
 #include "core/frame.h"
 #include "core/level_state.h"
@@ -13,7 +16,9 @@
 #include "core/task.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/model.h"
+#include "platform/kv/primitives.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
@@ -35,6 +40,7 @@ RushvaneCarKind RushvaneCarKinds[4] = {
 };
 
 float RushvanePlayerLoopDistance = 0.0f;
+TexList* RushvaneGlareTexlist = nullptr;
 int32_t RushvanePlayerLoopOffset = 0;
 
 namespace {
@@ -94,6 +100,64 @@ Vec3 RiderTurn(const Vec3& carPos, int32_t yawStep) {
     const float ox = p->position.x - carPos.x, oz = p->position.z - carPos.z;
     const float c = kvCos(-yawStep), s = kvSin(-yawStep);
     return {ox * c + oz * s - ox, 0.0f, -ox * s + oz * c - oz};
+}
+
+// Light points in the car's frame by kind: left and right head lights, then brake lights.
+constexpr Vec3 kHeadLights[4][2] = {{{-21.51f, 7.0f, 9.0f}, {-21.5f, 7.0f, -9.0f}},
+                                    {{-18.51f, 5.3f, 7.8f}, {-18.5f, 5.3f, -7.8f}},
+                                    {{-20.01f, 8.5f, 8.5f}, {-20.0f, 8.5f, -8.5f}},
+                                    {{-16.01f, 8.0f, 6.2f}, {-16.0f, 8.0f, -6.2f}}};
+constexpr Vec3 kBrakeLights[4][2] = {{{24.9f, 8.0f, 7.6f}, {24.9f, 8.0f, -7.6f}},
+                                     {{19.8f, 9.0f, 7.8f}, {19.8f, 9.0f, -7.8f}},
+                                     {{23.8f, 7.2f, 8.3f}, {23.8f, 7.2f, -8.3f}},
+                                     {{16.0f, 8.3f, 5.8f}, {16.0f, 8.3f, -5.8f}}};
+constexpr SpriteFrame kGlareFrame = {64, 64, 32, 32, 0, 0, 255, 255, 0, 0};
+constexpr uint32_t kGlareAttributes = 34;
+constexpr uint32_t kBlendOne = 10, kBlendSource = 8, kBlendInverse = 6;
+Matrix CarMatrix;
+
+// The car's front (its -x) as the car matrix turns it, and the unit
+// vector from the camera to the car.
+float FacingCamera(const TaskWork* tw) {
+    Vec3 front{-1.0f, 0.0f, 0.0f};
+    Matrix turn = CarMatrix;
+    kvClearTranslation(&turn);
+    kvTransformVector(&turn, &front, &front);
+    Vec3 v{tw->position.x - CameraData.position.x, tw->position.y - CameraData.position.y,
+           tw->position.z - CameraData.position.z};
+    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (len <= 0.0f) return 0.0f;
+    const float flen = std::sqrt(front.x * front.x + front.y * front.y + front.z * front.z);
+    if (flen <= 0.0f) return 0.0f;
+    return (front.x * v.x + front.y * v.y + front.z * v.z) / (len * flen);
+}
+
+void DrawGlares(const Vec3 (&points)[2], float toCamera, float size, const ColorF& colour) {
+    Sprite glare{{0.0f, 0.0f, 0.0f}, 0.2f, 0.2f, 0, RushvaneGlareTexlist, &kGlareFrame};
+    SetBlendMode(0, kBlendSource);
+    SetBlendMode(1, kBlendOne);
+    kvSetMaterialColor(&colour);
+    FogOff();
+    for (const Vec3& local : points) {
+        Vec3 p;
+        kvTransformPoint(&CarMatrix, &local, &p);
+        Vec3 d{CameraData.position.x - p.x, CameraData.position.y - p.y, CameraData.position.z - p.z};
+        const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (len > 0.0f) p = {p.x + d.x / len * toCamera, p.y + d.y / len * toCamera, p.z + d.z / len * toCamera};
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, p.x, p.y, p.z);
+        if (CameraView != nullptr) {
+            if (CameraView->rotation.y) kvRotateY(nullptr, CameraView->rotation.y);
+            if (CameraView->rotation.x) kvRotateX(nullptr, CameraView->rotation.x);
+        }
+        kvScale(nullptr, size, size, size);
+        LateDrawWorldSprite(&glare, 0, kGlareAttributes, 0);
+        kvPopMatrix1();
+    }
+    ResetMaterial();
+    FogOn();
+    SetBlendMode(0, kBlendSource);
+    SetBlendMode(1, kBlendInverse);
 }
 
 void DestroyCars(Task* manager) {
@@ -426,6 +490,9 @@ void RushvaneCarDisplay(Task* task) {
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
     if (const int32_t lean = DegreesToAngle(Lean(tw))) kvRotateX(nullptr, lean);
     if (CarBits(tw) & kCarEmergencyStop) kvRotateZ(nullptr, CarNoseDip(task));
+    kvGetMatrix(&CarMatrix);
+    DrawCarHeadlightGlare(task);
+    DrawCarBrakeLightGlare(task);
     if (kind.texlist != nullptr) SetTexlist(kind.texlist);
     DrawAction(kind.action, task->smallWork != nullptr ? WheelFrame(task) : 0.0f);
     kvPopMatrix1();
@@ -439,4 +506,28 @@ void RushvaneCarDestroy(Task* task) {
         LandNode(tw) = nullptr;
     }
     if (CarBits(tw) & kCarHumPlaying) StopSoundByOwner(task);
+}
+
+float CarHeadlightIntensity(float d) {
+    if (d < 0.0f) return 0.0f;
+    const float x = 2.0f * (d - 0.5f);
+    return x * x * x + 0.1f;
+}
+
+float CarBrakeLightIntensity(float d, uint16_t framesLeft) {
+    return d < 0.0f ? 0.0f : (d + 0.1f) * static_cast<float>(framesLeft) * 0.1f;
+}
+
+void DrawCarHeadlightGlare(Task* task) {
+    const TaskWork* tw = task->work;
+    const float i = CarHeadlightIntensity(-FacingCamera(tw));
+    DrawGlares(kHeadLights[CarKind(tw)], 16.0f, 1.1f * i, {i, 1.0f, 1.0f, 0.95f});
+}
+
+void DrawCarBrakeLightGlare(Task* task) {
+    TaskWork* tw = task->work;
+    if (BrakeLightFrames(tw) == 0) return;
+    --BrakeLightFrames(tw);
+    const float i = CarBrakeLightIntensity(FacingCamera(tw), BrakeLightFrames(tw));
+    DrawGlares(kBrakeLights[CarKind(tw)], 8.0f, 0.4f * i + 0.15f, {0.7f * i, 1.0f, 0.2f, 0.0f});
 }

@@ -53,6 +53,14 @@ void RushvaneCarInit(Task* task);
 void RushvaneCarExec(Task* task);
 void RushvaneCarDisplay(Task* task);
 void RushvaneCarDestroy(Task* task);
+// The glare toward the camera: head lights at the front, brake lights while
+// the brake-light frames run (one is taken each time).
+void DrawCarHeadlightGlare(Task* task);
+void DrawCarBrakeLightGlare(Task* task);
+// The glare brightness from how squarely the lights face the camera (d).
+float CarHeadlightIntensity(float d);
+float CarBrakeLightIntensity(float d, uint16_t framesLeft);
+extern TexList* RushvaneGlareTexlist; // one texture, shared with other effects
 void DrawRushvaneCar(Task* task);
 void FollowCarPath(Task* task);
 void AddCarRiderTurn(Task* task);
