@@ -65,6 +65,7 @@
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
 #include "player/collision/collision_info.h"
@@ -352,6 +353,7 @@ void GameMain() {
     Q701RFixModels(clip);
     BindTidemarlStageData();
     TidemarlFixModels(clip);
+    BindRushvaneStageData();
     ApplyClipLevelToForgemaw(clip);
     ApplyClipLevelToCindrel(clip);
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
