@@ -110,10 +110,14 @@ void RushvaneLevelTask(Task* task) {
 }
 
 void RushvaneLevelTaskDestroy(Task* task) {
+    // A watcher that went before its first frame (its destructor is set
+    // there) left its pointer here: only a live one is touched.
     if (Task* w = WatcherOf(task); w != nullptr) {
-        OwnerOf(w) = nullptr;
         WatcherOf(task) = nullptr;
-        DestroyTask(w);
+        if (IsTaskLive(w) && w->work != nullptr && OwnerOf(w) == task) {
+            OwnerOf(w) = nullptr;
+            DestroyTask(w);
+        }
     }
     if (task->work->mode == kRushvaneCarPackLoaded && RushvaneModels.carTexlist != nullptr)
         ReleaseTexlistSafe(RushvaneModels.carTexlist);

@@ -110,11 +110,17 @@ TEST_F(RushvaneObjectTest, PlayerJustAheadStopsTheCarWithScreechDipAndOneHorn) {
     EXPECT_FALSE(car->work->mode & kCarEmergencyStop);
     EXPECT_EQ(CarNoseDip(car), 0);
 
-    // Still just ahead: it stays put, without a new screech at this speed.
+    // The player still just ahead (the car ran on while braking): it brakes
+    // again at once, without a new screech at this speed.
+    RushvanePlayerLoopDistance = CarDistance(car->work) + 30.0f;
     UpdateCarSpeed(car);
     EXPECT_FALSE(car->work->mode & kCarEmergencyStop);
     EXPECT_FALSE(SoundPosted(kCarScreechSound));
     EXPECT_FLOAT_EQ(CarSpeed(car->work), 0.0f);
+    // Once the player is gone it drives off.
+    RushvanePlayerLoopOffset = 1000;
+    UpdateCarSpeed(car);
+    EXPECT_FLOAT_EQ(CarSpeed(car->work), 0.048f);
 }
 
 TEST_F(RushvaneObjectTest, OnlyAPlayerOnTheRoadAndJustAheadStopsACar) {
@@ -177,7 +183,8 @@ TEST_F(RushvaneObjectTest, RowMakesItsMembersAndGoesWithThem) {
         DestroyTask(row);
     }
 
-    // One member leaving takes the whole row two frames later.
+    // One member leaving takes the whole row two frames later: 1600 away a
+    // member is out of its range (1500) while the row is not (1700).
     Task* row = CreateTask(kTaskWork, 3, InitGCurb);
     row->work->scale = {2.0f, 10.0f, 0.0f};
     player_->work->position = row->work->position;
@@ -185,7 +192,7 @@ TEST_F(RushvaneObjectTest, RowMakesItsMembersAndGoesWithThem) {
     ObjectRowMain(row);
     ObjectRowMain(row);
     EXPECT_NE(row->exec, DestroyTask);
-    FreeTask(row->firstChild);
+    player_->work->position = {0.0f, 1600.0f, 0.0f};
     ObjectRowMain(row);
     EXPECT_EQ(row->work->mode, 3);
     ObjectRowMain(row);
