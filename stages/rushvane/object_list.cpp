@@ -20,6 +20,7 @@
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
+#include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
@@ -89,8 +90,8 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropSign1>, "O SIGN1"}, // 56
     {2, 3, 0, 0.0f, 0, KanbanAMain, "O KANBANA"}, // 57
     {2, 3, 0, 0.0f, 0, KanbanBMain, "O KANBANB"}, // 58
-    {2, 3, 1, 40000.0f, 0, nullptr, "O BAKETU"}, // 59
-    {2, 3, 0, 0.0f, 0, nullptr, "O HYDBASS"}, // 60
+    {2, 3, 1, 40000.0f, 0, BucketMain, "O BAKETU"}, // 59
+    {2, 3, 0, 0.0f, 0, InitHydrant, "O HYDBASS"}, // 60
     {6, 3, 0, 0.0f, 0, RushvanePropMain<kPropGreen>, "O GREEN"}, // 61
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropGreenA>, "O GREENA"}, // 62
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropGreenB>, "O GREENB"}, // 63
@@ -103,8 +104,8 @@ constinit const ObjectListEntry kKinds[] = {
     {6, 3, 1, 4000000.0f, 0, InitEscalator1, "O Escalator1"}, // 70
     {6, 3, 1, 4000000.0f, 0, InitEscalator2, "O Escalator2"}, // 71
     {2, 3, 1, 4000000.0f, 0, InitAntena, "O Antena"}, // 72
-    {2, 3, 0, 0.0f, 0, nullptr, "O Cone1"}, // 73
-    {2, 3, 0, 0.0f, 0, nullptr, "O Cone2"}, // 74
+    {2, 3, 0, 0.0f, 0, InitCone1, "O Cone1"}, // 73
+    {2, 3, 0, 0.0f, 0, InitCone2, "O Cone2"}, // 74
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropCurb>, "O Curb"}, // 75
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropFence02>, "O Fence02"}, // 76
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropGreenE>, "O GREENE"}, // 77

@@ -15,6 +15,7 @@
 #include "stages/common/box_models.h"
 #include "stages/common/path_lists.h"
 #include "stages/common/spline_camera.h"
+#include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
@@ -148,6 +149,13 @@ void BuildObjectModels() {
         RushvanePlatforms.escalatorFrames[k] = BoxNode(24.0f, 30.0f, 4.0f, 63);
         RushvanePlatforms.escalatorLand[k] = BoxNode(20.0f, 2.0f, 60.0f, 62);
     }
+
+    RushvaneKnockables.cones[0] = BoxNode(3.0f, 7.0f, 3.0f, 64);
+    RushvaneKnockables.cones[1] = BoxNode(3.5f, 8.0f, 3.5f, 65);
+    RushvaneKnockables.hydrant = BoxNode(2.5f, 10.0f, 2.5f, 66);
+    RushvaneKnockables.stump = Box(2.5f, 3.0f, 2.5f, 67);
+    RushvaneKnockables.bucket[0] = Box(5.0f, 6.0f, 5.0f, 68);
+    RushvaneKnockables.bucket[1] = Box(4.0f, 6.0f, 4.0f, 69);
 
     // Cars: kind k in picture k of "RUSHVANE_CAR"; front along -x.
     constexpr float kLength[4] = {25.0f, 20.0f, 24.0f, 17.0f};

@@ -15,6 +15,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stage_object_fixture.h"
+#include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
@@ -374,6 +375,84 @@ TEST_F(RushvaneObjectTest, NeonSignRunsTheProgrammeOnItsSharedModel) {
     for (int i = 2; i < 242; ++i) NeonExec(neon);
     EXPECT_EQ(neon->work->spareWord, 1) << "the programme runs 1 to 241";
     RushvaneLights.neon[0] = nullptr;
+}
+
+} // namespace
+
+// ---- knockable props ----
+
+namespace {
+
+class RushvaneKnockTest : public RushvaneObjectTest {
+protected:
+    void SetUp() override {
+        RushvaneObjectTest::SetUp();
+        PlayerWorks[0] = &pw_;
+        player_->work->flags = kPlayerGroundAny;
+    }
+    void TearDown() override {
+        PlayerWorks[0] = nullptr;
+        RushvaneObjectTest::TearDown();
+    }
+    PlayerWork pw_{};
+};
+
+TEST_F(RushvaneKnockTest, ConeKickedAwayByTheRunnersSpeedOnceAtRest) {
+    Task* cone = CreateTask(kTaskWork, 3, InitCone1);
+    cone->work->position = {10.0f, 0.0f, 0.0f};
+    InitCone1(cone);
+    ASSERT_EQ(cone->exec, ConeExec);
+    pw_.localSpeed.x = 2.0f;
+    cone->work->collision->flags |= kCollisionHit;
+    ConeExec(cone);
+    EXPECT_FLOAT_EQ(cone->work->scale.x, 3.0f);
+    EXPECT_FLOAT_EQ(cone->work->scale.y, 1.3333334f);
+    EXPECT_TRUE(SoundPosted(kConeSound));
+    EXPECT_EQ(cone->work->position.x, 10.0f) << "it does not move on the kick's frame";
+
+    // Sliding: away from the player (+x), rising by v, and deaf to new hits.
+    pw_.localSpeed.x = 6.0f;
+    cone->work->collision->flags |= kCollisionHit;
+    ConeExec(cone);
+    EXPECT_NEAR(cone->work->position.x, 13.0f, 1e-3f);
+    EXPECT_NEAR(cone->work->position.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(cone->work->position.y, 1.3333334f, 1e-4f);
+    EXPECT_FLOAT_EQ(cone->work->scale.x, 3.0f);
+}
+
+TEST_F(RushvaneKnockTest, ConeTouchedFromTheAirOnlySounds) {
+    Task* cone = CreateTask(kTaskWork, 3, InitCone2);
+    InitCone2(cone);
+    player_->work->flags = 0;
+    pw_.localSpeed.x = 5.0f;
+    cone->work->collision->flags |= kCollisionHit;
+    ConeExec(cone);
+    EXPECT_TRUE(SoundPosted(kConeSound));
+    EXPECT_EQ(cone->work->scale.x, 0.0f);
+    EXPECT_EQ(cone->work->scale.y, 0.0f);
+}
+
+TEST_F(RushvaneKnockTest, BucketAlwaysBreaksIntoTwoPieces) {
+    Task* bucket = CreateTask(kTaskWork, 3, BucketMain);
+    BucketMain(bucket);
+    ASSERT_NE(bucket->work->collision, nullptr);
+    pw_.localSpeed.x = 0.0f; // even a standing player breaks it
+    bucket->work->collision->flags |= kCollisionHit;
+    BucketMain(bucket);
+    EXPECT_EQ(bucket->work->mode, 3);
+    EXPECT_EQ(bucket->exec, RunChildTasks);
+    int pieces = 0;
+    for (Task* p = bucket->firstChild; p != nullptr; p = p->next) {
+        ++pieces;
+        EXPECT_FLOAT_EQ(p->work->scale.x, 1.0f);
+        EXPECT_FLOAT_EQ(p->work->scale.z, 1.5f);
+        BucketPieceExec(p); // start
+        const int32_t before = p->work->rotation.x;
+        BucketPieceExec(p);
+        if (p->work->scale.y == 0.0f) EXPECT_EQ(p->work->rotation.x, 16748) << "piece 0 lies down at once";
+        else EXPECT_EQ(p->work->rotation.x - before, static_cast<int32_t>(2.0f * 65536.0f / 360.0f)) << "piece 1 turns 2 degrees";
+    }
+    EXPECT_EQ(pieces, 2);
 }
 
 } // namespace

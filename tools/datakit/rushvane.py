@@ -54,7 +54,7 @@ def kind(name):
 STREET = ["HIGH RAFT A", "HIGH RAFT C", "O STP4T", "O Bench", "O FENCE", "O POSTER0", "O POSTER1", "O POSTER2",
           "O SIGN1", "O GREEN", "O GREENA", "O GREENB", "O GREEND", "O LAMP01", "O LAMP02", "O PinPin", "O Curb",
           "O Fence02", "O GREENE", "O SIBA01", "O SIBA02", "O GG", "O FF", "O HELIP L", "O TUNAGI", "O RING2",
-          "O StPlant01", "O StPlant02", "O Lmpa", "O Tokei", "O LAMP", "O CLIGHT", "O NEON1", "O NEON2", "O NEON3",
+          "O StPlant01", "O StPlant02", "O Lmpa", "O Tokei", "O Cone1", "O Cone2", "O HYDBASS", "O BAKETU", "O LAMP", "O CLIGHT", "O NEON1", "O NEON2", "O NEON3",
           "O NEON4", "O Nbox1", "O Nbox2", "O Nbox3", "O Nbox4", "O Post1", "O Post4", "O KANBANA", "O KANBANB",
           "O ARCADE01", "O ARCADE02", "O ARCADE03", "O SLIGHT", "O Antena", "O GFENCE", "O GCURB", "O GFENCE02",
           "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT"]
