@@ -20,6 +20,7 @@
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
+#include "stages/rushvane/breakables.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/object_rows.h"
@@ -61,7 +62,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, 2250000.0f, 0, nullptr, "O GLASS2"}, // 27
     {6, 3, 0, 0.0f, 0, RushvanePropMain<kPropHighRaftA>, "HIGH RAFT A"}, // 28
     {6, 3, 0, 0.0f, 0, RushvanePropMain<kPropHighRaftC>, "HIGH RAFT C"}, // 29
-    {2, 3, 0, 0.0f, 0, nullptr, "O TANKA"}, // 30
+    {2, 3, 0, 0.0f, 0, TankMain, "O TANKA"}, // 30
     {2, 3, 0, 0.0f, 0, nullptr, "O SIGNB"}, // 31
     {6, 3, 1, 1000000.0f, 0, nullptr, "O TurnAsi"}, // 32
     {2, 3, 1, 25000000.0f, 0, InitSLight, "O SLIGHT"}, // 33

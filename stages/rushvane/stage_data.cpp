@@ -15,6 +15,7 @@
 #include "stages/common/box_models.h"
 #include "stages/common/path_lists.h"
 #include "stages/common/spline_camera.h"
+#include "stages/rushvane/breakables.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/object_rows.h"
@@ -156,6 +157,15 @@ void BuildObjectModels() {
     RushvaneKnockables.stump = Box(2.5f, 3.0f, 2.5f, 67);
     RushvaneKnockables.bucket[0] = Box(5.0f, 6.0f, 5.0f, 68);
     RushvaneKnockables.bucket[1] = Box(4.0f, 6.0f, 4.0f, 69);
+
+    for (int k = 0; k < 3; ++k) {
+        const float r = 5.0f + 1.0f * static_cast<float>(k);
+        RushvaneTanks.body[k] = BoxNode(r, 16.0f, r, 20);
+        RushvaneTanks.panel[k] = BoxNode(r + 0.5f, 10.0f, 1.0f, 21);
+        RushvaneTanks.fittings[k] = BoxNode(1.5f, 3.0f, 1.5f, 22);
+        for (int i = 0; i < 4; ++i) RushvaneTanks.dentPieces[k][i] = BoxNode(2.0f, 2.0f, 1.0f, 23);
+    }
+    RushvaneTanks.smallPart = BoxNode(1.0f, 6.0f, 1.0f, 24);
 
     // Cars: kind k in picture k of "RUSHVANE_CAR"; front along -x.
     constexpr float kLength[4] = {25.0f, 20.0f, 24.0f, 17.0f};

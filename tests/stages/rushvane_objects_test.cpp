@@ -15,6 +15,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stage_object_fixture.h"
+#include "stages/rushvane/breakables.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/object_rows.h"
@@ -453,6 +454,90 @@ TEST_F(RushvaneKnockTest, BucketAlwaysBreaksIntoTwoPieces) {
         else EXPECT_EQ(p->work->rotation.x - before, static_cast<int32_t>(2.0f * 65536.0f / 360.0f)) << "piece 1 turns 2 degrees";
     }
     EXPECT_EQ(pieces, 2);
+}
+
+} // namespace
+
+// ---- the tank ----
+
+namespace {
+
+class RushvaneTankTest : public RushvaneObjectTest {
+protected:
+    // A hit on the tank this frame by a player of this character.
+    void HitBy(Task* tank, uint32_t character) {
+        player_->work->objectWord = character << 8;
+        hitter_.kind = 0;
+        hitter_.owner = player_;
+        tank->work->flags |= 0x0004;
+        tank->work->collision->flags |= kCollisionHit;
+        tank->work->collision->lastOther = &hitter_;
+    }
+    static void Clear(Task* tank) {
+        tank->work->flags &= static_cast<uint16_t>(~0x0004);
+        tank->work->collision->flags &= static_cast<uint16_t>(~kCollisionHit);
+    }
+    static int Children(Task* t, TaskFunc exec) {
+        int n = 0;
+        for (Task* c = t->firstChild; c != nullptr; c = c->next)
+            if (c->exec == exec) ++n;
+        return n;
+    }
+    CollisionInfo hitter_{};
+};
+
+TEST_F(RushvaneTankTest, ThreeOfBrakklodsHitsBlowItApartAndOthersDoNothing) {
+    Task* tank = CreateTask(kTaskWork, 3, TankMain);
+    tank->work->position = {0.0f, 0.0f, 30.0f};
+    tank->work->scale.x = 20.0f; // exactly 20: kind C, with its small part
+    TankMain(tank);
+    ASSERT_EQ(tank->work->mode, kTankStanding);
+    EXPECT_EQ(tank->work->spareByteB, kTankKindC);
+    EXPECT_EQ(Children(tank, TankSmallPartExec), 1);
+    EXPECT_EQ(Children(tank, TankPanelExec), 1);
+
+    HitBy(tank, Character::Zibex);
+    TankMain(tank);
+    EXPECT_EQ(tank->work->mode, kTankStanding) << "only Brakklod's hits count";
+
+    for (int hit = 1; hit <= 3; ++hit) {
+        SCOPED_TRACE(hit);
+        HitBy(tank, Character::Brakklod);
+        TankMain(tank);
+        ASSERT_EQ(tank->work->mode, kTankShake);
+        EXPECT_TRUE(tank->work->spareByteB & kTankShaking);
+        // A hit during the shake is not counted; the shake lasts 9 frames.
+        for (int frame = 0; frame < 9; ++frame) TankMain(tank);
+        Clear(tank);
+        EXPECT_FALSE(tank->work->spareByteB & kTankShaking);
+        if (hit == 1) {
+            EXPECT_EQ(tank->work->mode, kTankDent);
+            TankMain(tank);
+            EXPECT_EQ(Children(tank, TankDentPieceExec), 4);
+            TankMain(tank); // the panel goes once the tank is dented
+            EXPECT_EQ(Children(tank, TankPanelExec), 0);
+        } else if (hit == 2) {
+            EXPECT_EQ(tank->work->mode, kTankStanding);
+            EXPECT_TRUE(tank->work->spareByteB & kTankSecondHit);
+        } else {
+            EXPECT_EQ(tank->work->mode, kTankGone);
+            EXPECT_TRUE(tank->work->spareByteB & kTankDestroyed);
+            ASSERT_NE(tank->work->collision, nullptr);
+            EXPECT_EQ(tank->work->collision->entryCount, 1) << "only the low remains collide";
+        }
+    }
+}
+
+TEST_F(RushvaneTankTest, DentFacesTheNearestSixthOfATurn) {
+    struct Case {
+        uint16_t d;
+        int32_t step;
+    };
+    const Case cases[] = {{0, 0},          {5461, 0},     {5462, 10922}, {16384, 10922}, {16385, 21845},
+                          {27307, 32768}, {38230, 43690}, {49153, 54613}, {60074, 54613}, {60075, 0}};
+    for (const Case& c : cases) EXPECT_EQ(DentStep(c.d), c.step) << c.d;
+    const float factors[] = {0.1f, 0.2f, 0.2f, 0.25f, 0.25f, 0.2f, 0.2f, 0.1f, 0.0f};
+    for (uint8_t n = 0; n < 9; ++n) EXPECT_FLOAT_EQ(ShakeFactor(n), factors[n]) << int{n};
 }
 
 } // namespace
