@@ -21,6 +21,7 @@
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
 #include "stages/rushvane/breakables.h"
+#include "stages/rushvane/glass_crane.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/object_rows.h"
@@ -57,9 +58,9 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "SPRINGH"}, // 22
     {6, 3, 1, 1000000.0f, 0, nullptr, "O EV   "}, // 23
     {10, 3, 1, 1000000.0f, 0, nullptr, "O FOUNT"}, // 24
-    {6, 3, 1, 1000000.0f, 0, nullptr, "O CRANE"}, // 25
-    {2, 3, 1, 1000000.0f, 0, nullptr, "O GLASS "}, // 26
-    {2, 3, 1, 2250000.0f, 0, nullptr, "O GLASS2"}, // 27
+    {6, 3, 1, 1000000.0f, 0, CraneMain, "O CRANE"}, // 25
+    {2, 3, 1, 1000000.0f, 0, GlassMain, "O GLASS "}, // 26
+    {2, 3, 1, 2250000.0f, 0, Glass2Main, "O GLASS2"}, // 27
     {6, 3, 0, 0.0f, 0, RushvanePropMain<kPropHighRaftA>, "HIGH RAFT A"}, // 28
     {6, 3, 0, 0.0f, 0, RushvanePropMain<kPropHighRaftC>, "HIGH RAFT C"}, // 29
     {2, 3, 0, 0.0f, 0, TankMain, "O TANKA"}, // 30

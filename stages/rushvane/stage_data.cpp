@@ -16,6 +16,7 @@
 #include "stages/common/path_lists.h"
 #include "stages/common/spline_camera.h"
 #include "stages/rushvane/breakables.h"
+#include "stages/rushvane/glass_crane.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/object_rows.h"
@@ -166,6 +167,17 @@ void BuildObjectModels() {
         for (int i = 0; i < 4; ++i) RushvaneTanks.dentPieces[k][i] = BoxNode(2.0f, 2.0f, 1.0f, 23);
     }
     RushvaneTanks.smallPart = BoxNode(1.0f, 6.0f, 1.0f, 24);
+
+    RushvaneGlassCrane.pane = Box(20.0f, 1.0f, 20.0f, 25);
+    for (int i = 0; i < kGlassShards; ++i) {
+        ObjectNode* shard = BoxNode(3.0f, 0.5f, 3.0f, 25);
+        shard->position = {static_cast<float>(i % 4) * 10.0f - 15.0f, 0.0f, static_cast<float>(i / 4) * 10.0f - 15.0f};
+        RushvaneGlassCrane.shards[i] = shard;
+    }
+    RushvaneGlassCrane.craneBase = BoxNode(15.0f, 20.0f, 15.0f, 26);
+    ObjectNode* arm = BoxNode(20.0f, 20.0f, 20.0f, 27);
+    arm->child = BoxNode(2.0f, 4.0f, 2.0f, 28);
+    RushvaneGlassCrane.craneArm = StillAction(arm, 30);
 
     // Cars: kind k in picture k of "RUSHVANE_CAR"; front along -x.
     constexpr float kLength[4] = {25.0f, 20.0f, 24.0f, 17.0f};

@@ -16,6 +16,7 @@
 #include "player/player_slots.h"
 #include "stage_object_fixture.h"
 #include "stages/rushvane/breakables.h"
+#include "stages/rushvane/glass_crane.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/object_rows.h"
@@ -538,6 +539,119 @@ TEST_F(RushvaneTankTest, DentFacesTheNearestSixthOfATurn) {
     for (const Case& c : cases) EXPECT_EQ(DentStep(c.d), c.step) << c.d;
     const float factors[] = {0.1f, 0.2f, 0.2f, 0.25f, 0.25f, 0.2f, 0.2f, 0.1f, 0.0f};
     for (uint8_t n = 0; n < 9; ++n) EXPECT_FLOAT_EQ(ShakeFactor(n), factors[n]) << int{n};
+}
+
+} // namespace
+
+// ---- glass and crane ----
+
+namespace {
+
+TEST_F(RushvaneObjectTest, PaneCracksOnTheSixthFrameOfContactInARow) {
+    Task* pane = CreateTask(kTaskWork, 3, GlassMain);
+    GlassMain(pane);
+    ASSERT_EQ(pane->exec, GlassExec);
+    auto touch = [&](bool contact) {
+        if (contact) pane->work->collision->flags |= kCollisionHit;
+        else pane->work->collision->flags &= static_cast<uint16_t>(~kCollisionHit);
+        GlassExec(pane);
+    };
+    for (int i = 0; i < 5; ++i) touch(true);
+    touch(false);
+    EXPECT_EQ(pane->work->spareWord, 0) << "a frame without contact starts again";
+    for (int i = 0; i < 5; ++i) touch(true);
+    EXPECT_EQ(pane->exec, GlassExec);
+    StopAllSounds();
+    touch(true);
+    EXPECT_EQ(pane->exec, GlassBreaking);
+    EXPECT_EQ(pane->work->spareByteB, kGlassCracked);
+    EXPECT_TRUE(SoundPosted(kGlassCrackSound));
+
+    // Cracked: the shards hang while the pane still carries the player, then it goes.
+    GlassBreaking(pane);
+    EXPECT_EQ(Count(3, GlassShardWait), kGlassShards);
+    for (int f = 2; f <= 60 && pane->exec == GlassBreaking; ++f) GlassBreaking(pane);
+    EXPECT_EQ(pane->exec, GlassBreaking) << "still there after 60 frames of cracking";
+    EXPECT_NE(pane->work->collision, nullptr);
+    GlassBreaking(pane);
+    EXPECT_NE(pane->exec, GlassBreaking);
+}
+
+TEST_F(RushvaneObjectTest, StruckPaneShattersAtOnceByItsFacing) {
+    struct Case {
+        int32_t rotationZ;
+        uint16_t bit;
+        bool struck;
+    };
+    const Case cases[] = {{0, 0x0020, true}, {0, 0x0010, false}, {0x4000, 0x0010, true}, {0x4000, 0x0020, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rotationZ << " " << c.bit);
+        Task* pane = CreateTask(kTaskWork, 3, GlassMain);
+        pane->work->rotation.z = c.rotationZ;
+        GlassMain(pane);
+        pane->work->flags |= c.bit;
+        GlassExec(pane);
+        EXPECT_EQ(pane->exec == GlassBreaking && pane->work->spareByteB == kGlassStruck, c.struck);
+        DestroyTask(pane);
+    }
+}
+
+TEST_F(RushvaneObjectTest, CraneArmCarriesUpWaitsAndReturns) {
+    Task* crane = CreateTask(kTaskWork, 3, CraneMain);
+    crane->work->position = {0.0f, 0.0f, 0.0f};
+    crane->work->rotation.y = 0; // the arm runs along +z
+    CraneMain(crane);
+    Task* arm = crane->firstChild;
+    ASSERT_NE(arm, nullptr);
+    CraneMain(crane); // the arm's set-up
+    ASSERT_EQ(arm->work->mode, kArmDown);
+
+    TaskWork* p = player_->work;
+    p->flags = 0x0001;
+    auto stand = [&] { p->position = {arm->work->position.x, arm->work->position.y + 20.0f, arm->work->position.z}; };
+    stand();
+    CraneMain(crane);
+    EXPECT_EQ(arm->work->mode, kArmRising);
+    int frames = 0;
+    while (arm->work->mode == kArmRising && frames < 1000) {
+        stand();
+        CraneMain(crane);
+        ++frames;
+        if (arm->work->mode == kArmRising)
+            EXPECT_FLOAT_EQ(arm->extWork->carry[0].displacement.y, 0.25f) << "a standing player goes up with it";
+    }
+    EXPECT_EQ(arm->work->mode, kArmUp);
+    EXPECT_NEAR(arm->work->position.y, 100.25f, 1e-2f);
+    EXPECT_NEAR(arm->work->position.z, 100.25f / 0.25f * 1.225f, 0.5f) << "about 490 across";
+    EXPECT_EQ(arm->extWork->carry[0].displacement.y, 0.0f);
+
+    // At the top: 122 frames stood on, off in between not reset.
+    for (int i = 0; i < 60; ++i) {
+        stand();
+        CraneMain(crane);
+    }
+    p->position.y += 100.0f;
+    for (int i = 0; i < 30; ++i) CraneMain(crane);
+    EXPECT_EQ(arm->work->mode, kArmUp);
+    for (int i = 0; i < 61; ++i) {
+        stand();
+        CraneMain(crane);
+    }
+    EXPECT_EQ(arm->work->mode, kArmUp);
+    stand();
+    CraneMain(crane);
+    EXPECT_EQ(arm->work->mode, kArmReturning);
+    frames = 0;
+    while (arm->work->mode == kArmReturning && frames < 1000) {
+        stand();
+        CraneMain(crane);
+        ++frames;
+    }
+    EXPECT_EQ(arm->work->mode, kArmBack);
+    EXPECT_LE(arm->work->position.y, 0.0f);
+    stand();
+    CraneMain(crane);
+    EXPECT_EQ(arm->work->mode, kArmDown);
 }
 
 } // namespace
