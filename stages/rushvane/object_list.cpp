@@ -24,6 +24,7 @@
 #include "stages/rushvane/glass_crane.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
+#include "stages/rushvane/loop_elevator.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/street_props.h"
@@ -56,7 +57,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, CollisionWallExec, "WALL   "}, // 20
     {2, 3, 0, 0.0f, 0, nullptr, "O BK HINT"}, // 21
     {2, 3, 0, 0.0f, 0, nullptr, "SPRINGH"}, // 22
-    {6, 3, 1, 1000000.0f, 0, nullptr, "O EV   "}, // 23
+    {6, 3, 1, 1000000.0f, 0, EvMain, "O EV   "}, // 23
     {10, 3, 1, 1000000.0f, 0, nullptr, "O FOUNT"}, // 24
     {6, 3, 1, 1000000.0f, 0, CraneMain, "O CRANE"}, // 25
     {2, 3, 1, 1000000.0f, 0, GlassMain, "O GLASS "}, // 26

@@ -19,6 +19,7 @@
 #include "stages/rushvane/glass_crane.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
+#include "stages/rushvane/loop_elevator.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/rushvane.h"
@@ -178,6 +179,12 @@ void BuildObjectModels() {
     ObjectNode* arm = BoxNode(20.0f, 20.0f, 20.0f, 27);
     arm->child = BoxNode(2.0f, 4.0f, 2.0f, 28);
     RushvaneGlassCrane.craneArm = StillAction(arm, 30);
+
+    RushvaneElevator.frame = BoxNode(80.0f, 4.0f, 10.0f, 29);
+    ObjectNode* car = BoxNode(15.0f, 3.0f, 15.0f, 38);
+    car->child = BoxNode(2.0f, 4.0f, 2.0f, 39);
+    car->child->sibling = BoxNode(2.0f, 4.0f, 2.0f, 39);
+    RushvaneElevator.car = car;
 
     // Cars: kind k in picture k of "RUSHVANE_CAR"; front along -x.
     constexpr float kLength[4] = {25.0f, 20.0f, 24.0f, 17.0f};

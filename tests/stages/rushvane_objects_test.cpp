@@ -19,6 +19,7 @@
 #include "stages/rushvane/glass_crane.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
+#include "stages/rushvane/loop_elevator.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/street_props.h"
@@ -652,6 +653,58 @@ TEST_F(RushvaneObjectTest, CraneArmCarriesUpWaitsAndReturns) {
     stand();
     CraneMain(crane);
     EXPECT_EQ(arm->work->mode, kArmDown);
+}
+
+} // namespace
+
+// ---- loop elevator ----
+
+namespace {
+
+TEST_F(RushvaneObjectTest, ElevatorCarsRunTheLoopAndCarryTheirRiders) {
+    for (float direction : {0.0f, -1.0f}) {
+        SCOPED_TRACE(direction);
+        Task* ev = CreateTask(kTaskWork, 3, EvMain);
+        ev->work->position = {0.0f, 200.0f, 0.0f};
+        ev->work->scale.x = direction;
+        player_->work->position = ev->work->position;
+        EvMain(ev);
+        int cars = 0;
+        for (Task* c = ev->firstChild; c != nullptr; c = c->next) ++cars;
+        ASSERT_EQ(cars, kElevatorCars);
+        EvMain(ev); // the cars' set-up
+        // Follow the car that starts at (70, 0) going up (normally) or down.
+        Task* car = nullptr;
+        for (Task* c = ev->firstChild; c != nullptr; c = c->next)
+            if (c->work->position.x == 70.0f && c->work->position.y == 200.0f) car = c;
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->work->mode, direction >= 0.0f ? kEvCarNormal : kEvCarReverse);
+        const Vec3 start = car->work->position;
+        std::vector<uint8_t> phases{car->work->subMode};
+        float top = start.y, left = start.x;
+        for (int frame = 0; frame < 1029; ++frame) {
+            const Vec3 before = car->work->position;
+            EvMain(ev);
+            const Vec3& now = car->work->position;
+            const Vec3& moved = car->extWork->carry[0].displacement;
+            EXPECT_NEAR(now.x - before.x, moved.x, 1e-4f);
+            EXPECT_NEAR(now.y - before.y, moved.y, 1e-4f);
+            if (car->work->subMode != phases.back()) phases.push_back(car->work->subMode);
+            top = direction >= 0.0f ? std::max(top, now.y) : std::min(top, now.y);
+            left = std::min(left, now.x);
+        }
+        const std::vector<uint8_t> normal{0, 1, 2, 3, 0};
+        // The reverse car at (70, 0) starts in phase 0 (down): 0, 3, 2, 1, 0.
+        const std::vector<uint8_t> reversed{0, 3, 2, 1, 0};
+        EXPECT_EQ(phases, direction >= 0.0f ? normal : reversed);
+        EXPECT_NEAR(std::fabs(top - 200.0f), 110.0f, 1.0f);
+        EXPECT_NEAR(left, -70.0f, 1.0f);
+        // A lap of 720 brings it back, less up to a step of overshoot at each corner.
+        EXPECT_NEAR(car->work->position.x, start.x, 4 * kElevatorStep + kElevatorStep);
+        EXPECT_NEAR(car->work->position.y, start.y, 4 * kElevatorStep + kElevatorStep);
+        EXPECT_EQ(car->work->spareWord, static_cast<uint16_t>((direction >= 0.0f ? 256 : -256) * 1029));
+        DestroyTask(ev);
+    }
 }
 
 } // namespace

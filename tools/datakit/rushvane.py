@@ -58,7 +58,7 @@ STREET = ["HIGH RAFT A", "HIGH RAFT C", "O STP4T", "O Bench", "O FENCE", "O POST
           "O NEON4", "O Nbox1", "O Nbox2", "O Nbox3", "O Nbox4", "O Post1", "O Post4", "O KANBANA", "O KANBANB",
           "O ARCADE01", "O ARCADE02", "O ARCADE03", "O SLIGHT", "O Antena", "O GFENCE", "O GCURB", "O GFENCE02",
           "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT"]
-LEDGE = ["O STP4S", "O FLYST", "O JAMER", "O Escalator1", "O Escalator2", "O GLASS ", "O GLASS2", "O CRANE"]
+LEDGE = ["O STP4S", "O FLYST", "O JAMER", "O Escalator1", "O Escalator2", "O GLASS ", "O GLASS2", "O CRANE", "O EV   "]
 LOOP = ["SPINA A", "SPINA B", "SPINA C", "E POLICE", "O HW BELL", "O TANKA"]
 # Parameters of the kinds that read them: rows of 3 + 1 members 30 apart,
 # turned a quarter; the slab sinks at 0.5; the step shuttles 40 up and down.
