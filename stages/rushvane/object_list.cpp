@@ -22,6 +22,7 @@
 #include "objects/object_lists.h"
 #include "stages/rushvane/breakables.h"
 #include "stages/rushvane/glass_crane.h"
+#include "stages/rushvane/helicopters.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/loop_elevator.h"
@@ -120,8 +121,8 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropFF>, "O FF"}, // 83
     {2, 3, 0, 0.0f, 0, InitStPlant01, "O StPlant01"}, // 84
     {2, 5, 0, 0.0f, 0, InitStPlant02, "O StPlant02"}, // 85
-    {2, 3, 1, 1000000.0f, 0, nullptr, "O HeliA"}, // 86
-    {2, 3, 1, 1000000.0f, 0, nullptr, "O HeliB"}, // 87
+    {2, 3, 1, 1000000.0f, 0, InitHeliA, "O HeliA"}, // 86
+    {2, 3, 1, 1000000.0f, 0, InitHeliB, "O HeliB"}, // 87
     {2, 3, 1, 1000000.0f, 0, InitBell, "O HW BELL"}, // 88
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropHelipad>, "O HELIP L"}, // 89
     {2, 3, 0, 0.0f, 0, RushvanePropMain<kPropTunagi>, "O TUNAGI"}, // 90

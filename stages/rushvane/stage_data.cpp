@@ -17,6 +17,7 @@
 #include "stages/common/spline_camera.h"
 #include "stages/rushvane/breakables.h"
 #include "stages/rushvane/glass_crane.h"
+#include "stages/rushvane/helicopters.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/loop_elevator.h"
@@ -186,6 +187,11 @@ void BuildObjectModels() {
     car->child->sibling = BoxNode(2.0f, 4.0f, 2.0f, 39);
     RushvaneElevator.car = car;
 
+    RushvaneHelicopters.body = BoxNode(30.0f, 20.0f, 12.0f, 57);
+    RushvaneHelicopters.rotor = Box(60.0f, 1.0f, 4.0f, 58);
+    RushvaneHelicopters.blurredRotor = BoxNode(60.0f, 1.0f, 60.0f, 58);
+    RushvaneHelicopters.beam = BoxNode(6.0f, -200.0f, 6.0f, 59);
+
     // Cars: kind k in picture k of "RUSHVANE_CAR"; front along -x.
     constexpr float kLength[4] = {25.0f, 20.0f, 24.0f, 17.0f};
     for (int k = 0; k < 4; ++k) {
@@ -211,14 +217,13 @@ struct PathRow {
     float length;
     void (*start)(Task*);
 };
-// Act 0: three ride paths, the helicopter's path (its routine is not in the
-// game yet: it starts nothing) and the five spline cameras; act 2: the open
-// path beside the loop and the loop.
+// Act 0: three ride paths, the helicopter's path and the five spline
+// cameras; act 2: the open path beside the loop and the loop.
 constexpr PathRow kPathRows[] = {
     {0, 41, 895.48f, PathRideTrigger},
     {0, 70, 1395.49f, PathRideTrigger},
     {0, 15, 477.11f, PathRideTrigger},
-    {0, 181, 2242.73f, nullptr},
+    {0, 181, 2242.73f, StartPathHeli},
     {0, 37, 842.23f, StartRushvaneSplineCamera1},
     {0, 89, 2154.17f, StartRushvaneSplineCamera2},
     {0, 91, 2409.32f, StartRushvaneSplineCamera3},

@@ -7,16 +7,20 @@
 #include <cmath>
 #include <vector>
 
+#include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
 #include "objects/common/rings.h"
 #include "platform/kv/model.h"
+#include "objects/path.h"
 #include "platform/sound/sound_effects.h"
+#include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stage_object_fixture.h"
 #include "stages/rushvane/breakables.h"
 #include "stages/rushvane/glass_crane.h"
+#include "stages/rushvane/helicopters.h"
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/loop_elevator.h"
@@ -705,6 +709,75 @@ TEST_F(RushvaneObjectTest, ElevatorCarsRunTheLoopAndCarryTheirRiders) {
         EXPECT_EQ(car->work->spareWord, static_cast<uint16_t>((direction >= 0.0f ? 256 : -256) * 1029));
         DestroyTask(ev);
     }
+}
+
+} // namespace
+
+// ---- helicopters ----
+
+namespace {
+
+TEST_F(RushvaneObjectTest, PlacedHelicoptersSweepOrFollowOnlyNearTheCamera) {
+    Task* a = CreateTask(kTaskWork, 3, InitHeliA);
+    InitHeliA(a);
+    ASSERT_EQ(a->exec, HeliExec);
+    CameraData.position = {0.0f, 0.0f, 1000.0f}; // exactly 1000 away: nothing
+    HeliExec(a);
+    EXPECT_EQ(a->work->workWordA, 2048u);
+    EXPECT_EQ(a->work->scale.z, 0.0f);
+    CameraData.position = {0.0f, 0.0f, 999.0f};
+    int frames = 0;
+    while (a->work->subMode == kLightSweepUp && frames < 100) {
+        HeliExec(a);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 11) << "from tilt 2048 by 384 to 6144";
+    EXPECT_EQ(a->work->subMode, kLightSweepDown);
+
+    // "O HeliB" tilts toward the player, at most 50 degrees.
+    Task* b = CreateTask(kTaskWork, 3, InitHeliB);
+    InitHeliB(b);
+    player_->work->position = {500.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 200; ++i) HeliExec(b);
+    EXPECT_NEAR(static_cast<int32_t>(b->work->workWordA), static_cast<int32_t>(50.0f * 65536.0f / 360.0f), 64);
+}
+
+TEST_F(RushvaneObjectTest, PathHelicopterWaitsForTheRoofAndNeverComesForTorvy) {
+    std::vector<PathPoint> points;
+    for (int i = 0; i < 10; ++i) points.push_back({0, 0, i < 9 ? 100.0f : 0.0f, 100.0f * i, 300.0f, 1400.0f});
+    PathData path{kPathOpen, 0, 10, 900.0f, points.data(), StartPathHeli};
+
+    CurrentCharacter = Character::Torvy;
+    Task* torvy = CreateTask(kTaskWork, 2, StartPathHeli);
+    torvy->work->workPtrB = &path;
+    StartPathHeli(torvy);
+    EXPECT_EQ(torvy->exec, StartPathHeli) << "it stays the exec, doing nothing";
+    CurrentCharacter = Character::Zibex;
+
+    Task* heli = CreateTask(kTaskWork, 2, StartPathHeli);
+    heli->work->workPtrB = &path;
+    StartPathHeli(heli);
+    ASSERT_EQ(heli->exec, PathHeliExec);
+    int spheres = 0;
+    for (Task* c = heli->firstChild; c != nullptr; c = c->next) ++spheres;
+    EXPECT_EQ(spheres, 2);
+    player_->work->position = {3120.0f, 0.0f, 1400.0f};
+    PathHeliExec(heli);
+    EXPECT_EQ(heli->work->mode, kHeliWaiting) << "x 3120 exactly is not on the roof";
+    player_->work->position.x = 3121.0f;
+    PathHeliExec(heli);
+    EXPECT_EQ(heli->work->mode, kHeliComing);
+    for (int i = 0; i < 200 && heli->work->mode == kHeliComing; ++i) PathHeliExec(heli);
+    ASSERT_EQ(heli->work->mode, kHeliHovering);
+    // 10 below is too near to grab; 20 below within 20 across is caught.
+    const Vec3 h = heli->work->position;
+    player_->work->position = {h.x, h.y - 10.0f, h.z};
+    PathHeliExec(heli);
+    EXPECT_EQ(heli->work->mode, kHeliHovering);
+    player_->work->position = {heli->work->position.x, heli->work->position.y - 20.0f, heli->work->position.z};
+    PathHeliExec(heli);
+    EXPECT_EQ(heli->work->mode, kHeliCarrying);
+    EXPECT_NE(heli->work->flags & 0x0F00, 0) << "a hang pose";
 }
 
 } // namespace

@@ -54,7 +54,7 @@ def kind(name):
 STREET = ["HIGH RAFT A", "HIGH RAFT C", "O STP4T", "O Bench", "O FENCE", "O POSTER0", "O POSTER1", "O POSTER2",
           "O SIGN1", "O GREEN", "O GREENA", "O GREENB", "O GREEND", "O LAMP01", "O LAMP02", "O PinPin", "O Curb",
           "O Fence02", "O GREENE", "O SIBA01", "O SIBA02", "O GG", "O FF", "O HELIP L", "O TUNAGI", "O RING2",
-          "O StPlant01", "O StPlant02", "O Lmpa", "O Tokei", "O Cone1", "O Cone2", "O HYDBASS", "O BAKETU", "O LAMP", "O CLIGHT", "O NEON1", "O NEON2", "O NEON3",
+          "O StPlant01", "O StPlant02", "O Lmpa", "O Tokei", "O Cone1", "O Cone2", "O HYDBASS", "O BAKETU", "O HeliA", "O HeliB", "O LAMP", "O CLIGHT", "O NEON1", "O NEON2", "O NEON3",
           "O NEON4", "O Nbox1", "O Nbox2", "O Nbox3", "O Nbox4", "O Post1", "O Post4", "O KANBANA", "O KANBANB",
           "O ARCADE01", "O ARCADE02", "O ARCADE03", "O SLIGHT", "O Antena", "O GFENCE", "O GCURB", "O GFENCE02",
           "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT"]
@@ -71,6 +71,8 @@ LEGS = {0: ((-200.0, 0.0, 0.0), (2000.0, 0.0, 0.0)),
         1: ((-600.0, 0.0, 0.0), (-100.0, 0.0, 0.0)),
         2: ((100.0, 0.0, 400.0), (2400.0, 0.0, 400.0))}
 BESIDE = 90.0
+# Hung or flying kinds stand above the road.
+LIFT = {"O HW BELL": 90.0, "O HeliA": 200.0, "O HeliB": 200.0}
 RING_SPACING = 100.0
 
 
@@ -80,7 +82,7 @@ def act_records(act, names):
     step = (x1 - x0) / (len(names) + 1)
     for i, name in enumerate(names):
         side = BESIDE if i % 2 == 0 else -BESIDE
-        lift = 90.0 if name == "O HW BELL" else 0.0
+        lift = LIFT.get(name, 0.0)
         records.append((kind(name), x0 + step * (i + 1), y + lift, z + side, 0, 0, 0) + SETTINGS.get(name, (0.0, 0.0, 0.0)))
     return records
 
