@@ -26,6 +26,7 @@
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/loop_elevator.h"
+#include "stages/rushvane/missile.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/street_props.h"
@@ -152,7 +153,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, InitGGrenD, "O GGREND"}, // 114
     {2, 3, 0, 0.0f, 0, InitGCLight, "O GCLIGHT"}, // 115
     {15, 3, 1, 2250000.0f, 0, InitItemBoxAir, "O ItemBoxAir"}, // 116
-    {2, 3, 1, 3240000.0f, 0, nullptr, "MISSILE"}, // 117
+    {2, 3, 1, 3240000.0f, 0, MissileMain, "MISSILE"}, // 117
 };
 static_assert(std::size(kKinds) == 118);
 constinit const ObjectList kList = {std::size(kKinds), kKinds};

@@ -21,6 +21,7 @@
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/loop_elevator.h"
+#include "stages/rushvane/missile.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/rushvane.h"
@@ -191,6 +192,12 @@ void BuildObjectModels() {
     RushvaneHelicopters.rotor = Box(60.0f, 1.0f, 4.0f, 58);
     RushvaneHelicopters.blurredRotor = BoxNode(60.0f, 1.0f, 60.0f, 58);
     RushvaneHelicopters.beam = BoxNode(6.0f, -200.0f, 6.0f, 59);
+
+    RushvaneMissile.exhaust = Box(40.0f, -100.0f, 40.0f, 5);
+    RushvaneMissile.tree = BoxNode(30.0f, 450.0f, 30.0f, 4);
+    RushvaneMissile.tree->position = {0.0f, -450.0f, 0.0f};
+    RushvaneMissile.tree->child = NodeOf(RushvaneMissile.exhaust);
+    RushvaneMissile.glowTexlist = &glareTexlist;
 
     // Cars: kind k in picture k of "RUSHVANE_CAR"; front along -x.
     constexpr float kLength[4] = {25.0f, 20.0f, 24.0f, 17.0f};

@@ -24,6 +24,7 @@
 #include "stages/rushvane/knockables.h"
 #include "stages/rushvane/lights_signs.h"
 #include "stages/rushvane/loop_elevator.h"
+#include "stages/rushvane/missile.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/street_props.h"
@@ -778,6 +779,46 @@ TEST_F(RushvaneObjectTest, PathHelicopterWaitsForTheRoofAndNeverComesForTorvy) {
     PathHeliExec(heli);
     EXPECT_EQ(heli->work->mode, kHeliCarrying);
     EXPECT_NE(heli->work->flags & 0x0F00, 0) << "a hang pose";
+}
+
+} // namespace
+
+// ---- missile ----
+
+namespace {
+
+TEST_F(RushvaneObjectTest, MissileScrollsItsFlameAndPuffsEverySixthFrame) {
+    EXPECT_EQ(MissileScrollSpeed(3.9f), 3);
+    EXPECT_EQ(MissileScrollSpeed(-3.9f), -3);
+    EXPECT_EQ(MissileScrollSpeed(65539.0f), 3) << "wraps in 16 bits";
+
+    std::vector<int16_t> uvs(2 * 4 * 12, 100);
+    ModelMesh mesh{};
+    mesh.polygonCount = 12; // 48 pairs, of which the first 40 scroll
+    mesh.uvs = uvs.data();
+    Model exhaust{};
+    exhaust.meshes = &mesh;
+    exhaust.meshCount = 1;
+    RushvaneMissile.exhaust = &exhaust;
+
+    Task* missile = CreateTask(kTaskWork, 3, MissileMain);
+    missile->work->scale.x = 3.9f;
+    MissileMain(missile);
+    ASSERT_EQ(missile->work->mode, 1);
+    std::vector<int> puffs;
+    for (int frame = 1; frame <= 13; ++frame) {
+        const uint16_t before = missile->work->spareWord;
+        MissileMain(missile);
+        if (before == 0) puffs.push_back(frame);
+    }
+    EXPECT_EQ(puffs, (std::vector<int>{6, 12}));
+    EXPECT_EQ(uvs[1], 100 + 3 * 13);
+    EXPECT_EQ(uvs[2 * 39 + 1], 100 + 3 * 13);
+    EXPECT_EQ(uvs[2 * 40 + 1], 100) << "only the first 40 pairs scroll";
+    EXPECT_EQ(uvs[0], 100) << "only the second coordinate";
+    // The glow: a sine of period 128 frames.
+    EXPECT_EQ(static_cast<int32_t>(missile->work->workWordA), 13 * 512);
+    RushvaneMissile.exhaust = nullptr;
 }
 
 } // namespace
