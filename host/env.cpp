@@ -42,6 +42,14 @@ bool fixedClock() {
     return fromEnvironment;
 }
 
+bool frameTiming() {
+    static const bool fromEnvironment = [] {
+        const char* text = std::getenv("ZX_TIMING");
+        return text != nullptr && *text != '\0' && std::string(text) != "0";
+    }();
+    return fromEnvironment;
+}
+
 std::vector<uint64_t> parseFrameList(const char* text) {
     std::vector<uint64_t> frames;
     if (text == nullptr) return frames;

@@ -12,6 +12,8 @@
 //                  from 1) as PNG files in ZX_SHOT_DIR (default ".").
 //   ZX_INPUT=FILE  keys, pad buttons, sticks and the mouse from a script
 //                  (host/input/input_script.h) instead of the devices.
+//   ZX_TIMING=1    with ZX_TRACE: one "cpu" line per frame, the frame's
+//                  time in the game and in the drawing device.
 // They are read once; tests may override them.
 #include <cstdint>
 #include <string>
@@ -27,6 +29,8 @@ uint64_t frameLimit();
 bool recordingGraphics();
 
 bool fixedClock();
+// True when ZX_TIMING is set and not "0".
+bool frameTiming();
 // Sorted frame numbers of ZX_SHOT; empty when unset.
 const std::vector<uint64_t>& shotFrames();
 std::string shotFolder();

@@ -1,5 +1,8 @@
 #include "core/flow/main_loop.h"
 
+#include <chrono>
+#include <string>
+
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
@@ -7,13 +10,13 @@
 #include "core/draw/stage_lights.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/startup.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/load/files.h"
 #include "core/load/texture_packs.h"
-#include "core/flow/save/save_file.h"
 #include "core/settings.h"
-#include "core/flow/startup.h"
 #include "core/task.h"
 #include "core/thread.h"
 #include "emulator/shell/shell.h"
@@ -22,6 +25,8 @@
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "host/env.h"
+#include "host/gfx/timed_device.h"
 #include "host/trace.h"
 #include "platform/kv/callbacks.h"
 #include "platform/kv/controller_ports.h"
@@ -56,6 +61,32 @@ namespace {
 
 constexpr int kControllers = kGamePortCount;
 constexpr uint32_t kBlack = 0xFF000000;
+
+// A timed run's frame: when it began, and the device's count then.
+std::chrono::steady_clock::time_point FrameStart;
+uint64_t FrameStartDeviceNs;
+
+bool FrameTimed() {
+    return host::env::frameTiming() && host::trace::enabled();
+}
+
+void StartFrameTiming() {
+    if (!FrameTimed()) return;
+    FrameStart = std::chrono::steady_clock::now();
+    FrameStartDeviceNs = host::gfx::timedDeviceNanoseconds();
+}
+
+// "<frame> cpu logic=µs draw=µs": the frame's time up to the wait for the
+// next, split into what the device's calls took (draw) and the rest (logic).
+void TraceFrameTiming() {
+    if (!FrameTimed()) return;
+    const auto spent = std::chrono::steady_clock::now() - FrameStart;
+    const auto totalUs =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
+    const uint64_t drawUs = (host::gfx::timedDeviceNanoseconds() - FrameStartDeviceNs) / 1000;
+    const uint64_t logicUs = totalUs > drawUs ? totalUs - drawUs : 0;
+    host::trace::event("cpu", "logic=" + std::to_string(logicUs) + " draw=" + std::to_string(drawUs));
+}
 
 } // namespace
 
@@ -245,6 +276,7 @@ void EndFrame() {
         kvBeginScene();
         if (PresentHold != 0) SetPresentHold(PresentHold - 1);
     }
+    TraceFrameTiming();
     kvWaitNextFrame();
 }
 
@@ -264,6 +296,7 @@ void PrepareMainLoop() {
 }
 
 void MainLoopIteration() {
+    StartFrameTiming();
     FrameInProgress = 1;
     kvKeyboardFrameCallback();
     UpdateInput();

@@ -10,7 +10,9 @@
 #include "host/env.h"
 #include "host/gfx/gl_device.h"
 #include "host/gfx/recording_device.h"
+#include "host/gfx/timed_device.h"
 #include "host/window/window.h"
+#include "platform/kv/callbacks.h"
 #include "platform/kv/chunk_model.h"
 #include "platform/kv/device_setup.h"
 #include "platform/kv/display.h"
@@ -18,7 +20,6 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/primitives.h"
-#include "platform/kv/callbacks.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
 #include "platform/kv/window.h"
@@ -141,8 +142,16 @@ void kvInitDevice() {
         return depth == Format::D16 || depth == Format::D24X8 || depth == Format::D24S8 || depth == Format::D32;
     };
     a.create = [recording](DeviceType, uint32_t, const PresentParameters& pp) -> std::unique_ptr<Device> {
-        if (recording) return std::make_unique<RecordingDevice>(pp.backBufferWidth, pp.backBufferHeight);
-        return GlDevice::create(hostMainWindowSdl(), pp.backBufferWidth, pp.backBufferHeight);
+        std::unique_ptr<Device> device;
+        if (recording) {
+            device = std::make_unique<RecordingDevice>(pp.backBufferWidth, pp.backBufferHeight);
+        } else {
+            device = GlDevice::create(hostMainWindowSdl(), pp.backBufferWidth, pp.backBufferHeight);
+        }
+        // A timed run counts what each frame spends in the device.
+        if (device && host::env::frameTiming())
+            device = std::make_unique<host::gfx::TimedDevice>(std::move(device));
+        return device;
     };
     std::vector<Adapter> list;
     list.push_back(std::move(a));
