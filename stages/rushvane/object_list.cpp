@@ -21,6 +21,7 @@
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
 #include "stages/rushvane/breakables.h"
+#include "stages/rushvane/fountain.h"
 #include "stages/rushvane/glass_crane.h"
 #include "stages/rushvane/helicopters.h"
 #include "stages/rushvane/knockables.h"
@@ -30,6 +31,7 @@
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/street_props.h"
+#include "stages/rushvane/swing_gondola.h"
 
 #include <iterator>
 
@@ -60,7 +62,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O BK HINT"}, // 21
     {2, 3, 0, 0.0f, 0, nullptr, "SPRINGH"}, // 22
     {6, 3, 1, 1000000.0f, 0, EvMain, "O EV   "}, // 23
-    {10, 3, 1, 1000000.0f, 0, nullptr, "O FOUNT"}, // 24
+    {10, 3, 1, 1000000.0f, 0, FountainMain, "O FOUNT"}, // 24
     {6, 3, 1, 1000000.0f, 0, CraneMain, "O CRANE"}, // 25
     {2, 3, 1, 1000000.0f, 0, GlassMain, "O GLASS "}, // 26
     {2, 3, 1, 2250000.0f, 0, Glass2Main, "O GLASS2"}, // 27
@@ -68,7 +70,7 @@ constinit const ObjectListEntry kKinds[] = {
     {6, 3, 0, 0.0f, 0, RushvanePropMain<kPropHighRaftC>, "HIGH RAFT C"}, // 29
     {2, 3, 0, 0.0f, 0, TankMain, "O TANKA"}, // 30
     {2, 3, 0, 0.0f, 0, nullptr, "O SIGNB"}, // 31
-    {6, 3, 1, 1000000.0f, 0, nullptr, "O TurnAsi"}, // 32
+    {6, 3, 1, 1000000.0f, 0, TurnAsiMain, "O TurnAsi"}, // 32
     {2, 3, 1, 25000000.0f, 0, InitSLight, "O SLIGHT"}, // 33
     {2, 3, 0, 0.0f, 0, InitArcade01, "O ARCADE01"}, // 34
     {2, 3, 0, 0.0f, 0, InitArcade02, "O ARCADE02"}, // 35

@@ -16,6 +16,7 @@
 #include "stages/common/path_lists.h"
 #include "stages/common/spline_camera.h"
 #include "stages/rushvane/breakables.h"
+#include "stages/rushvane/fountain.h"
 #include "stages/rushvane/glass_crane.h"
 #include "stages/rushvane/helicopters.h"
 #include "stages/rushvane/knockables.h"
@@ -26,6 +27,7 @@
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/rushvane.h"
 #include "stages/rushvane/street_props.h"
+#include "stages/rushvane/swing_gondola.h"
 #include "stages/rushvane/traffic.h"
 
 using box_models::Box;
@@ -54,6 +56,7 @@ TexList landTexlists[3];
 TexList objectTexlist, object2Texlist, carTexlist, glareTexlist;
 TexList skyTexlists[4];
 TexList neonTexlists[4];
+TexList fountainTexlists[4];
 TexList panelTexlists[2];
 TexList commonTexlists[10];
 const char* const kLandPacks[3] = {"RUSHVANE01", "RUSHVANE02", "RUSHVANE03"};
@@ -198,6 +201,20 @@ void BuildObjectModels() {
     RushvaneMissile.tree->position = {0.0f, -450.0f, 0.0f};
     RushvaneMissile.tree->child = NodeOf(RushvaneMissile.exhaust);
     RushvaneMissile.glowTexlist = &glareTexlist;
+
+    RushvaneGondola.pivot = Box(4.0f, 4.0f, 4.0f, 6);
+    RushvaneGondola.arm = BoxNode(3.0f, 51.0f, 3.0f, 7);
+    RushvaneGondola.gondola = BoxNode(34.5f, 24.0f, 17.0f, 8);
+
+    ObjectNode* jet = BoxNode(4.0f, 100.0f, 4.0f, 0);
+    jet->child = BoxNode(6.0f, 4.0f, 6.0f, 0);
+    jet->child->position = {0.0f, 100.0f, 0.0f};
+    jet->child->sibling = BoxNode(3.0f, 6.0f, 3.0f, 0);
+    jet->child->sibling->position = {0.0f, 104.0f, 0.0f};
+    RushvaneFountain.jet = jet;
+    RushvaneFountain.wobble = BoxNode(30.0f, 6.0f, 30.0f, 0);
+    RushvaneFountain.pulse = BoxNode(20.0f, 10.0f, 20.0f, 0);
+    for (int k = 0; k < 4; ++k) RushvaneFountain.texlists[k] = &fountainTexlists[k];
 
     // Cars: kind k in picture k of "RUSHVANE_CAR"; front along -x.
     constexpr float kLength[4] = {25.0f, 20.0f, 24.0f, 17.0f};

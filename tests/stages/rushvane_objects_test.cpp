@@ -19,6 +19,7 @@
 #include "player/player_slots.h"
 #include "stage_object_fixture.h"
 #include "stages/rushvane/breakables.h"
+#include "stages/rushvane/fountain.h"
 #include "stages/rushvane/glass_crane.h"
 #include "stages/rushvane/helicopters.h"
 #include "stages/rushvane/knockables.h"
@@ -28,6 +29,7 @@
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
 #include "stages/rushvane/street_props.h"
+#include "stages/rushvane/swing_gondola.h"
 #include "stages/rushvane/traffic.h"
 
 namespace {
@@ -819,6 +821,125 @@ TEST_F(RushvaneObjectTest, MissileScrollsItsFlameAndPuffsEverySixthFrame) {
     // The glow: a sine of period 128 frames.
     EXPECT_EQ(static_cast<int32_t>(missile->work->workWordA), 13 * 512);
     RushvaneMissile.exhaust = nullptr;
+}
+
+} // namespace
+
+// ---- swing gondola ----
+
+namespace {
+
+class RushvaneGondolaTest : public RushvaneKnockTest {
+protected:
+    // Runs a catch at speed s; returns the highest swing angle in degrees.
+    float Catch(Task* gondola, float s) {
+        pw_.localSpeed = {s, 0.0f, 0.0f};
+        TurnAsiMain(gondola); // set-up
+        Task* grip = gondola->firstChild;
+        EXPECT_NE(grip, nullptr);
+        TurnAsiMain(gondola); // the grip's set-up
+        grip->work->collision->flags |= kCollisionHit;
+        TurnAsiMain(gondola); // the grip reports the catch
+        TurnAsiMain(gondola); // the main takes it, or drops it
+        float top = 0.0f;
+        for (int i = 0; i < 400 && gondola->work->mode == kGondolaSwinging; ++i) {
+            TurnAsiMain(gondola);
+            top = std::max(top, static_cast<float>(gondola->work->rotation.x) * 360.0f / 65536.0f);
+        }
+        return top;
+    }
+};
+
+TEST_F(RushvaneGondolaTest, CatchSpeedDecidesDropBackOrOverTheTop) {
+    struct Case {
+        float speed;
+        int8_t after;
+        float lowTop, highTop;
+    };
+    const Case cases[] = {
+        {1.0f, kGondolaWaiting, 0.0f, 0.0f},     // too slow: not taken
+        {2.0f, kGondolaWaiting, 75.0f, 85.0f},   // up to about 80 degrees and back
+        {3.5f, kGondolaWinding, 180.0f, 185.0f}, // over the top
+        {4.0f, kGondolaWinding, 180.0f, 185.0f}, // the strong swing goes over too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Task* g = CreateTask(kTaskWork | kTaskExtWork, 3, TurnAsiMain);
+        g->work->position = {0.0f, 80.0f, 0.0f};
+        const float top = Catch(g, c.speed);
+        EXPECT_EQ(g->work->mode, c.after);
+        EXPECT_GE(top, c.lowTop);
+        EXPECT_LE(top, c.highTop);
+        DestroyTask(g);
+    }
+    EXPECT_EQ(GondolaWeakStep(1, 3.5f), static_cast<int32_t>(4.3f * 65536.0f / 360.0f)) << "4.3 degrees a frame";
+}
+
+} // namespace
+
+// ---- fountain ----
+
+namespace {
+
+TEST_F(RushvaneKnockTest, FountainLaunchesOnlyAPlayerInItsJet) {
+    struct Launch {
+        Vec3 parameters;
+        Vec3 velocity;
+    };
+    const Launch launches[] = {{{0, 0, 0}, {0, 6.0f, -6.0f}}, {{0, 4.0f, 0}, {0, 4.0f, 0}}};
+    for (const Launch& l : launches) {
+        Task* f = CreateTask(kTaskWork | kTaskSmallWork, 3, FountainMain);
+        f->work->scale = l.parameters;
+        player_->work->position = {0.0f, -5.0f, 0.0f}; // below: not in the jet
+        FountainMain(f);
+        const Vec3 v{f->smallWork->floats[0], f->smallWork->floats[1], f->smallWork->floats[2]};
+        EXPECT_NEAR(v.x, l.velocity.x, 1e-4f);
+        EXPECT_NEAR(v.y, l.velocity.y, 1e-4f);
+        EXPECT_NEAR(v.z, l.velocity.z, 1e-4f);
+        FountainMain(f);
+        EXPECT_EQ(f->work->mode, 1);
+        player_->work->position = {0.0f, 100.0f * f->work->scale.y + 1.0f, 0.0f}; // above the jet
+        FountainMain(f);
+        EXPECT_EQ(f->work->mode, 1);
+        player_->work->position = {10.0f, 5.0f, 0.0f};
+        FountainMain(f);
+        EXPECT_EQ(f->work->mode, 2);
+        EXPECT_EQ(player_->work->position.x, 0.0f) << "put over the jet";
+        EXPECT_EQ(player_->work->position.y, 20.0f) << "at least 20 above the fountain";
+        FountainMain(f);
+        EXPECT_EQ(f->work->subMode, kJetRising) << "the jet rises while a player is in it";
+        DestroyTask(f);
+    }
+}
+
+TEST_F(RushvaneObjectTest, FountainJetCyclesAndItsPartsBreatheInOppositePhase) {
+    TaskWork jet{};
+    jet.scale.y = 0.45f;
+    int frames = 0;
+    while (jet.subMode == kJetLow && frames < 500) {
+        CycleFountainJet(&jet);
+        ++frames;
+        if (jet.subMode == kJetLow) EXPECT_TRUE(jet.scale.y >= 0.4f && jet.scale.y <= 0.5f);
+    }
+    EXPECT_EQ(frames, 101);
+    while (jet.subMode == kJetRising && frames < 500) {
+        CycleFountainJet(&jet);
+        ++frames;
+    }
+    EXPECT_GT(jet.scale.y, 1.0f);
+    EXPECT_LT(jet.scale.y, 1.06f);
+
+    Task* f = CreateTask(kTaskWork | kTaskSmallWork, 3, FountainMain);
+    player_->work->position = {500.0f, 0.0f, 0.0f};
+    FountainMain(f);
+    FountainMain(f); // the parts' set-up
+    FountainMain(f);
+    std::vector<Task*> pulses;
+    for (Task* c = f->firstChild; c != nullptr; c = c->next)
+        if (c->exec == FountainPulsePartExec) pulses.push_back(c);
+    ASSERT_EQ(pulses.size(), 2u);
+    EXPECT_NE(pulses[0]->work->mode, pulses[1]->work->mode);
+    EXPECT_EQ(std::abs(pulses[0]->work->rotation.y - pulses[1]->work->rotation.y), 32768);
 }
 
 } // namespace

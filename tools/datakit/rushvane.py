@@ -37,7 +37,7 @@ KINDS = [
     "O POSTER2", "O SIGN1", "O KANBANA", "O KANBANB", "O BAKETU", "O HYDBASS", "O GREEN", "O GREENA", "O GREENB",
     "O GREEND", "O LAMP", "O CLIGHT", "O LAMP01", "O LAMP02", "O PinPin", "O Escalator1", "O Escalator2",
     "O Antena", "O Cone1", "O Cone2", "O Curb", "O Fence02", "O GREENE", "O SIBA01", "O SIBA02", "O Tokei",
-    "O Lmpa", "O GG", "O FF", "O StPlant01", "O StPlant02", "O HeliA", "O HeliB", "MISSILE", "O HW BELL", "O HELIP L",
+    "O Lmpa", "O GG", "O FF", "O StPlant01", "O StPlant02", "O HeliA", "O HeliB", "MISSILE", "O FOUNT", "O HW BELL", "O HELIP L",
     "O TUNAGI", "O RING2", "SPINA A", "SPINA B", "SPINA C", "E POLICE", "E UNI A", "E UNI B", "C SPHERE",
     "C CYLINDER", "C CUBE", "OTTOTTO", "O OSSRA", "O HINT", "O GRING", "O GFENCE", "O GCURB", "O GFENCE02",
     "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT",
@@ -54,11 +54,11 @@ def kind(name):
 STREET = ["HIGH RAFT A", "HIGH RAFT C", "O STP4T", "O Bench", "O FENCE", "O POSTER0", "O POSTER1", "O POSTER2",
           "O SIGN1", "O GREEN", "O GREENA", "O GREENB", "O GREEND", "O LAMP01", "O LAMP02", "O PinPin", "O Curb",
           "O Fence02", "O GREENE", "O SIBA01", "O SIBA02", "O GG", "O FF", "O HELIP L", "O TUNAGI", "O RING2",
-          "O StPlant01", "O StPlant02", "O Lmpa", "O Tokei", "O Cone1", "O Cone2", "O HYDBASS", "O BAKETU", "O HeliA", "O HeliB", "MISSILE", "O LAMP", "O CLIGHT", "O NEON1", "O NEON2", "O NEON3",
+          "O StPlant01", "O StPlant02", "O Lmpa", "O Tokei", "O Cone1", "O Cone2", "O HYDBASS", "O BAKETU", "O HeliA", "O HeliB", "MISSILE", "O FOUNT", "O LAMP", "O CLIGHT", "O NEON1", "O NEON2", "O NEON3",
           "O NEON4", "O Nbox1", "O Nbox2", "O Nbox3", "O Nbox4", "O Post1", "O Post4", "O KANBANA", "O KANBANB",
           "O ARCADE01", "O ARCADE02", "O ARCADE03", "O SLIGHT", "O Antena", "O GFENCE", "O GCURB", "O GFENCE02",
           "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT"]
-LEDGE = ["O STP4S", "O FLYST", "O JAMER", "O Escalator1", "O Escalator2", "O GLASS ", "O GLASS2", "O CRANE", "O EV   "]
+LEDGE = ["O STP4S", "O FLYST", "O JAMER", "O Escalator1", "O Escalator2", "O GLASS ", "O GLASS2", "O CRANE", "O EV   ", "O TurnAsi"]
 LOOP = ["SPINA A", "SPINA B", "SPINA C", "E POLICE", "O HW BELL", "O TANKA"]
 # Parameters of the kinds that read them: rows of 3 + 1 members 30 apart,
 # turned a quarter; the slab sinks at 0.5; the step shuttles 40 up and down.
@@ -73,7 +73,7 @@ LEGS = {0: ((-200.0, 0.0, 0.0), (2000.0, 0.0, 0.0)),
         2: ((100.0, 0.0, 400.0), (2400.0, 0.0, 400.0))}
 BESIDE = 90.0
 # Hung or flying kinds stand above the road.
-LIFT = {"O HW BELL": 90.0, "O HeliA": 200.0, "O HeliB": 200.0, "MISSILE": 460.0}
+LIFT = {"O HW BELL": 90.0, "O HeliA": 200.0, "O HeliB": 200.0, "MISSILE": 460.0, "O TurnAsi": 85.0}
 RING_SPACING = 100.0
 
 
