@@ -5,6 +5,7 @@
 
 #include "characters/brakklod/brakklod.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/game_random.h"
@@ -24,6 +25,7 @@
 #include "player/player_slots.h"
 
 TankModels RushvaneTanks{};
+SignBoardModels RushvaneSignBoard{};
 
 namespace {
 
@@ -333,4 +335,195 @@ void DrawTankPartShaken(Task* task) {
     DrawTankPart(task);
     tw->position.x -= dx;
     tw->position.z -= dz;
+}
+
+// ---- the poster board ----
+
+namespace {
+
+constexpr CollisionEntry kSignShape = {0xE0, kShapeBox, 0x77, 0, 0x400, {0, 0, -1.5f}, 25.0f, 15.0f, 1.5f, 0, {0, 0, 0}};
+const ChildTaskEntry kSignChips[4] = {
+    {SignChipExec, 2, 0, {0, 0, 0}, {-20.0f, 16.5f, 5.0f}, 0},
+    {SignChipExec, 2, 0, {0, 0, 0}, {0.0f, 16.5f, 5.0f}, 0},
+    {SignChipExec, 2, 0, {0, 0, 0}, {20.0f, 16.5f, 5.0f}, 0},
+    {nullptr, 0, 0, {0, 0, 0}, {0, 0, 0}, 0},
+};
+TexList*& PieceTexlist(TaskWork* tw) { return reinterpret_cast<TexList*&>(tw->workPtrB); }
+const TaskWork* Sign(const Task* piece) { return piece->parent != nullptr ? piece->parent->work : nullptr; }
+
+// Off and away from player 0, turning at random: a piece's fall begins.
+void StartFlying(TaskWork* tw, float awayFactor, float up) {
+    const TaskWork* p = PlayerTaskWorks[0];
+    const float dx = p != nullptr ? tw->position.x - p->position.x : 0.0f;
+    const float dz = p != nullptr ? tw->position.z - p->position.z : 0.0f;
+    tw->scale = {dx * awayFactor, up, dz * awayFactor};
+    tw->rotation = {static_cast<int32_t>(Random01() * 65536.0f), static_cast<int32_t>(Random01() * 65536.0f),
+                    static_cast<int32_t>(Random01() * 65536.0f)};
+}
+
+void DrawShakenOrPlain(Task* task) {
+    const TaskWork* sign = Sign(task);
+    if (sign != nullptr && (sign->flags & kSignShake)) {
+        TaskWork* tw = task->work;
+        tw->position.x += sign->scale.x;
+        tw->position.z += sign->scale.z;
+        DrawSignPiece(task);
+        tw->position.x -= sign->scale.x;
+        tw->position.z -= sign->scale.z;
+    } else {
+        DrawSignPiece(task);
+    }
+}
+
+} // namespace
+
+int SignPictureIndex(float parameter) {
+    if (parameter < 10.0f) return 0;
+    if (parameter < 20.0f) return 1;
+    if (parameter < 30.0f) return 2;
+    if (parameter < 40.0f) return 3;
+    return 4;
+}
+
+void SelectSignTexlist(Task* task) {
+    TaskWork* tw = task->work;
+    PieceTexlist(tw) = RushvaneSignBoard.pictures[SignPictureIndex(tw->scale.x)];
+}
+
+void SignBoardMain(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    if (tw->mode == kSignStart) {
+        tw->mode = kSignStanding;
+        tw->rotation.x = tw->rotation.z = 0;
+        tw->position.y += 15.0f;
+        tw->position.z -= 1.5f;
+        SelectSignTexlist(task);
+        InitCollision(task, &kSignShape, 1, kKind4);
+        task->destructor = DestroyChildTasks;
+        CreateChildTask(kTaskWork, SignBoardExec, task);
+        CreateTasksFromObjectList(kSignChips, task);
+        return;
+    }
+    if (GetGlobalStopFlags() != 0) {
+        RunChildTasks(task);
+        return;
+    }
+    switch (tw->mode) {
+    case kSignStanding:
+        tw->subMode = 0;
+        if (tw->flags & (kSignShake | kSignHit3)) {
+            tw->flags &= static_cast<uint16_t>(~kSignShake);
+        } else if (IsBrakklodHit(tw)) {
+            if (tw->flags & kSignHit2) {
+                tw->mode = kSignBroken;
+                tw->flags |= kSignHit3;
+                PlaySound(kSignBreakSound, nullptr, 0, 0);
+            } else {
+                tw->mode = kSignShaking;
+                tw->flags |= kSignShake | ((tw->flags & kSignHit1) ? kSignHit2 : kSignHit1);
+                PlaySound(kSignHitSound, nullptr, 0, 0);
+            }
+        }
+        if (tw->collision != nullptr) RegisterCollision(tw);
+        RunChildTasks(task);
+        break;
+    case kSignShaking:
+        if (ShakeStep(tw)) tw->mode = kSignStanding;
+        RunChildTasks(task);
+        if (tw->collision != nullptr) RegisterCollision(tw);
+        break;
+    default: RunChildTasks(task); break;
+    }
+}
+
+void SignBoardExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    const TaskWork* sign = Sign(task);
+    const uint16_t flags = sign != nullptr ? sign->flags : 0;
+    switch (tw->mode) {
+    case 0:
+        tw->mode = 1;
+        Node(tw) = RushvaneSignBoard.board;
+        if (sign != nullptr) {
+            PieceTexlist(tw) = static_cast<TexList*>(sign->workPtrB);
+            tw->position = sign->position;
+            tw->rotation = sign->rotation;
+        }
+        task->display = DrawSignPiece;
+        return;
+    case 1:
+        if (flags & kSignHit1) {
+            tw->mode = 3;
+            Node(tw) = RushvaneSignBoard.cracked;
+        }
+        break;
+    case 3:
+        if (flags & kSignHit3) {
+            tw->mode = 5;
+            StartFlying(tw, 0.25f, 2.0f * (Random01() + 0.4f));
+        }
+        break;
+    default:
+        tw->scale.y -= 0.1f;
+        tw->position = {tw->position.x + tw->scale.x, tw->position.y + tw->scale.y, tw->position.z + tw->scale.z};
+        tw->rotation.z += 592;
+        tw->rotation.x += 4096;
+        DrawSignPiece(task);
+        return;
+    }
+    DrawShakenOrPlain(task);
+}
+
+void SignChipExec(Task* task) {
+    if (KillIfOutOfRangeSq(task, 250000.0f)) return;
+    TaskWork* tw = task->work;
+    const TaskWork* sign = Sign(task);
+    const uint16_t flags = sign != nullptr ? sign->flags : 0;
+    switch (tw->mode) {
+    case 0:
+        tw->mode = 1;
+        Node(tw) = RushvaneSignBoard.piece;
+        PieceTexlist(tw) = nullptr;
+        tw->rotation.x = tw->rotation.z = 0;
+        task->display = DrawSignPiece;
+        return;
+    case 1:
+        DrawShakenOrPlain(task);
+        if (flags & kSignHit1) tw->mode = 3;
+        return;
+    case 3:
+        DrawSignPiece(task);
+        if (flags & kSignHit2) {
+            tw->mode = 4;
+            StartFlying(tw, 0.125f, Random01());
+        }
+        return;
+    default:
+        tw->scale.y -= 0.1f;
+        tw->position = {tw->position.x + tw->scale.x, tw->position.y + tw->scale.y, tw->position.z + tw->scale.z};
+        tw->rotation.x += 1280;
+        tw->rotation.y += 1280;
+        tw->rotation.z += 640;
+        DrawSignPiece(task);
+        return;
+    }
+}
+
+void DrawSignPiece(Task* task) {
+    TaskWork* tw = task->work;
+    ObjectNode* node = Node(tw);
+    if (LogicPassesLeft != 0 || node == nullptr || node->model == nullptr) return;
+    if (PlayerTaskWorks[0] != nullptr) HighlightWhenPlayerNear(tw, kBrakklodMask);
+    if (PieceTexlist(tw) != nullptr) SetTexlist(PieceTexlist(tw));
+    else SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    LateDrawModelCulledDefault(static_cast<Model*>(node->model), 4);
+    kvPopMatrix1();
+    ResetMaterial();
 }

@@ -1,14 +1,16 @@
 #pragma once
-// Things only Brakklod breaks: the tank in three sizes that may hide one of
-// his hunt targets. Three of his hits: the first two shake it (the first
-// dents it, its side panel giving way to four dent pieces facing him), the
-// third blows it apart.
+// Things only Brakklod breaks, each in three of his hits: the poster board
+// on its frame (cracked, its top pieces loosened, then falling, then the
+// board flying off), and the tank in three sizes that may hide one of his
+// hunt targets (the first two hits shake it, the first dents it, its side
+// panel giving way to four dent pieces facing him; the third blows it apart).
 #include <cstdint>
 
 struct Model;
 struct ObjectNode;
 struct Task;
 struct TaskWork;
+struct TexList;
 
 struct TankModels {
     ObjectNode* body[3];
@@ -31,6 +33,24 @@ bool IsBrakklodHit(const TaskWork* tw);
 float ShakeFactor(uint8_t n);
 // The nearest sixth of a turn for a dent direction d (16 bits).
 int32_t DentStep(uint16_t d);
+
+struct SignBoardModels {
+    ObjectNode* board;
+    ObjectNode* cracked;
+    ObjectNode* piece;
+    TexList* pictures[5]; // "post01", "post07", "poster2", "poster3", "poster4" (each with "ref_red", "tokei3")
+};
+extern SignBoardModels RushvaneSignBoard;
+enum SignMode : int8_t { kSignStart = 0, kSignStanding = 1, kSignShaking = 2, kSignBroken = 5 };
+constexpr uint16_t kSignShake = 0x0100, kSignHit1 = 0x0200, kSignHit2 = 0x0400, kSignHit3 = 0x0800;
+constexpr int32_t kSignHitSound = 113, kSignBreakSound = 114;
+// The picture a first parameter picks (0-4).
+int SignPictureIndex(float parameter);
+void SignBoardMain(Task* task);
+void SelectSignTexlist(Task* task);
+void SignBoardExec(Task* task);
+void SignChipExec(Task* task);
+void DrawSignPiece(Task* task);
 
 void TankMain(Task* task);
 void CreateTankFitting(Task* task);

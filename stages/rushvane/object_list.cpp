@@ -69,7 +69,7 @@ constinit const ObjectListEntry kKinds[] = {
     {6, 3, 0, 0.0f, 0, RushvanePropMain<kPropHighRaftA>, "HIGH RAFT A"}, // 28
     {6, 3, 0, 0.0f, 0, RushvanePropMain<kPropHighRaftC>, "HIGH RAFT C"}, // 29
     {2, 3, 0, 0.0f, 0, TankMain, "O TANKA"}, // 30
-    {2, 3, 0, 0.0f, 0, nullptr, "O SIGNB"}, // 31
+    {2, 3, 0, 0.0f, 0, SignBoardMain, "O SIGNB"}, // 31
     {6, 3, 1, 1000000.0f, 0, TurnAsiMain, "O TurnAsi"}, // 32
     {2, 3, 1, 25000000.0f, 0, InitSLight, "O SLIGHT"}, // 33
     {2, 3, 0, 0.0f, 0, InitArcade01, "O ARCADE01"}, // 34

@@ -57,6 +57,7 @@ TexList objectTexlist, object2Texlist, carTexlist, glareTexlist;
 TexList skyTexlists[4];
 TexList neonTexlists[4];
 TexList fountainTexlists[4];
+TexList signTexlists[5];
 TexList panelTexlists[2];
 TexList commonTexlists[10];
 const char* const kLandPacks[3] = {"RUSHVANE01", "RUSHVANE02", "RUSHVANE03"};
@@ -215,6 +216,11 @@ void BuildObjectModels() {
     RushvaneFountain.wobble = BoxNode(30.0f, 6.0f, 30.0f, 0);
     RushvaneFountain.pulse = BoxNode(20.0f, 10.0f, 20.0f, 0);
     for (int k = 0; k < 4; ++k) RushvaneFountain.texlists[k] = &fountainTexlists[k];
+
+    RushvaneSignBoard.board = BoxNode(25.0f, 15.0f, 1.5f, 0);
+    RushvaneSignBoard.cracked = BoxNode(25.0f, 15.0f, 1.5f, 1);
+    RushvaneSignBoard.piece = BoxNode(8.0f, 3.0f, 2.0f, 9);
+    for (int k = 0; k < 5; ++k) RushvaneSignBoard.pictures[k] = &signTexlists[k];
 
     // Cars: kind k in picture k of "RUSHVANE_CAR"; front along -x.
     constexpr float kLength[4] = {25.0f, 20.0f, 24.0f, 17.0f};

@@ -943,3 +943,45 @@ TEST_F(RushvaneObjectTest, FountainJetCyclesAndItsPartsBreatheInOppositePhase) {
 }
 
 } // namespace
+
+// ---- the poster board ----
+
+namespace {
+
+TEST_F(RushvaneTankTest, PosterBoardTakesThreeOfBrakklodsHits) {
+    const float parameters[] = {9.9f, 10.0f, 29.9f, 39.9f, 40.0f};
+    const int pictures[] = {0, 1, 2, 3, 4};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(SignPictureIndex(parameters[i]), pictures[i]) << parameters[i];
+
+    Task* sign = CreateTask(kTaskWork, 3, SignBoardMain);
+    SignBoardMain(sign);
+    ASSERT_EQ(sign->work->mode, kSignStanding);
+    EXPECT_EQ(sign->work->position.y, 15.0f);
+    EXPECT_EQ(sign->work->position.z, -1.5f);
+    int children = 0;
+    for (Task* c = sign->firstChild; c != nullptr; c = c->next) ++children;
+    EXPECT_EQ(children, 4) << "the board and three top pieces";
+
+    HitBy(sign, Character::Torvy);
+    SignBoardMain(sign);
+    EXPECT_EQ(sign->work->mode, kSignStanding) << "only Brakklod's hits count";
+    const uint16_t hitFlags[3] = {kSignHit1, kSignHit2, kSignHit3};
+    for (int hit = 0; hit < 3; ++hit) {
+        SCOPED_TRACE(hit);
+        HitBy(sign, Character::Brakklod);
+        SignBoardMain(sign);
+        EXPECT_TRUE(sign->work->flags & hitFlags[hit]);
+        if (hit == 2) {
+            EXPECT_EQ(sign->work->mode, kSignBroken);
+            break;
+        }
+        EXPECT_EQ(sign->work->mode, kSignShaking);
+        for (int frame = 0; frame < 9; ++frame) SignBoardMain(sign);
+        EXPECT_EQ(sign->work->mode, kSignStanding);
+        SignBoardMain(sign); // the frame that clears the shake skips the test
+        EXPECT_FALSE(sign->work->flags & hitFlags[hit + 1]);
+        Clear(sign);
+    }
+}
+
+} // namespace

@@ -59,12 +59,12 @@ STREET = ["HIGH RAFT A", "HIGH RAFT C", "O STP4T", "O Bench", "O FENCE", "O POST
           "O ARCADE01", "O ARCADE02", "O ARCADE03", "O SLIGHT", "O Antena", "O GFENCE", "O GCURB", "O GFENCE02",
           "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT"]
 LEDGE = ["O STP4S", "O FLYST", "O JAMER", "O Escalator1", "O Escalator2", "O GLASS ", "O GLASS2", "O CRANE", "O EV   ", "O TurnAsi"]
-LOOP = ["SPINA A", "SPINA B", "SPINA C", "E POLICE", "O HW BELL", "O TANKA"]
+LOOP = ["SPINA A", "SPINA B", "SPINA C", "E POLICE", "O HW BELL", "O TANKA", "O SIGNB"]
 # Parameters of the kinds that read them: rows of 3 + 1 members 30 apart,
 # turned a quarter; the slab sinks at 0.5; the step shuttles 40 up and down.
 ROW = (2.0, 30.0, 90.0)
 SETTINGS = {"O STP4S": (0.5, 0.0, 0.0), "O FLYST": (20.0, 40.0, 0.0), "O TANKA": (25.0, 0.0, 0.0),
-            "MISSILE": (3.9, 0.0, 0.0)}
+            "MISSILE": (3.9, 0.0, 0.0), "O SIGNB": (15.0, 0.0, 0.0)}
 SETTINGS.update({name: ROW for name in STREET if name.startswith("O G") and name not in ("O GG", "O GREEN")})
 
 # Each act's first road leg (the program's RushvaneCourses) and the floor's height.
