@@ -1,3 +1,4 @@
+#include "stages/common/dynamic_objects.h"
 #include "stages/rushvane/breakables.h"
 
 #include <cmath>
@@ -97,6 +98,7 @@ void StartPart(Task* task) {
     tw->mode = 1;
     tw->rotation.x = tw->rotation.z = 0;
     task->display = DrawTankPart;
+    task->destructor = ReleaseDynamicObject2;
 }
 
 // Drawn with the highlight, or shaken while the tank shakes.
@@ -166,7 +168,7 @@ void TankMain(Task* task) {
         const float k = tw->scale.x;
         Bits(tw) = k < 10.0f ? kTankKindA : k < 20.0f ? kTankKindB : kTankKindC;
         InitStandingCollision(task);
-        task->destructor = DestroyChildTasks;
+        task->destructor = ReleaseDynamicObjectAndChildren2;
         tw->rotation.x = 0;
         const int kind = KindIndex(tw);
         CreatePart(task, TankBodyExec, RushvaneTanks.body[kind]);
@@ -400,7 +402,7 @@ void SignBoardMain(Task* task) {
         tw->position.z -= 1.5f;
         SelectSignTexlist(task);
         InitCollision(task, &kSignShape, 1, kKind4);
-        task->destructor = DestroyChildTasks;
+        task->destructor = ReleaseDynamicObjectAndChildren2;
         CreateChildTask(kTaskWork, SignBoardExec, task);
         CreateTasksFromObjectList(kSignChips, task);
         return;
@@ -452,6 +454,7 @@ void SignBoardExec(Task* task) {
             tw->rotation = sign->rotation;
         }
         task->display = DrawSignPiece;
+        task->destructor = ReleaseDynamicObject2;
         return;
     case 1:
         if (flags & kSignHit1) {
@@ -488,6 +491,7 @@ void SignChipExec(Task* task) {
         PieceTexlist(tw) = nullptr;
         tw->rotation.x = tw->rotation.z = 0;
         task->display = DrawSignPiece;
+        task->destructor = ReleaseDynamicObject2;
         return;
     case 1:
         DrawShakenOrPlain(task);

@@ -82,7 +82,7 @@ void FountainMain(Task* task) {
             SetCollisionRadius(tw->collision, 5.0f);
             tw->collision->flags |= kCollisionAttackable;
         }
-        task->destructor = DeleteTaskNow;
+        task->destructor = ReleaseDynamicObjectAndChildren2;
         task->display = DrawFountainJet;
         CreateTasksFromObjectList(kPulseParts, task);
         CreateChildTask(kTaskWork, FountainWobblePartExec, task);
@@ -218,7 +218,7 @@ void FountainWobblePartExec(Task* task) {
     if (tw->mode == 0) {
         tw->mode = 1;
         if (const TaskWork* f = Fountain(task)) tw->position = f->position;
-        task->destructor = NullFunction;
+        task->destructor = ReleaseDynamicObject2;
         task->display = DrawFountainWobblePart;
         tw->scale = {1.0f, 1.0f, 1.0f};
         return;
@@ -236,7 +236,7 @@ void DrawFountainWobblePart(Task* task) { DrawPart(task, RushvaneFountain.wobble
 void FountainPulsePartExec(Task* task) {
     TaskWork* tw = task->work;
     if (tw->mode == 0) {
-        task->destructor = NullFunction;
+        task->destructor = ReleaseDynamicObject2;
         task->display = DrawFountainPulsePart;
         tw->scale = {1.0f, 0.75f, 1.0f};
         tw->mode = static_cast<int8_t>(tw->flags & 0xFF); // the row value

@@ -291,7 +291,7 @@ void CraneMain(Task* task) {
     switch (tw->mode) {
     case 0:
         tw->workPtrA = base;
-        task->destructor = FreeDynColAndDelete;
+        task->destructor = ReleaseDynamicObjectAndChildren2;
         task->display = DrawCraneBase;
         tw->rotation.x = tw->rotation.z = 0;
         if (base != nullptr) {
@@ -369,7 +369,7 @@ void CraneArmExec(Task* task) {
         SetArmAction(tw, RushvaneGlassCrane.craneArm);
         Lamp(tw) = 0;
         SetCraneLamp(task);
-        task->destructor = ReleaseDynamicObjectClear;
+        task->destructor = ReleaseDynamicObject2;
         task->display = DrawCraneArm;
         if (!stopped && ArmAction(tw) != nullptr && ArmAction(tw)->object != nullptr) {
             if (ObjectNode* node = NodeFrom(ArmAction(tw)->object, tw, false)) {
