@@ -37,11 +37,11 @@ KINDS = [
     "O POSTER2", "O SIGN1", "O KANBANA", "O KANBANB", "O BAKETU", "O HYDBASS", "O GREEN", "O GREENA", "O GREENB",
     "O GREEND", "O LAMP", "O CLIGHT", "O LAMP01", "O LAMP02", "O PinPin", "O Escalator1", "O Escalator2",
     "O Antena", "O Cone1", "O Cone2", "O Curb", "O Fence02", "O GREENE", "O SIBA01", "O SIBA02", "O Tokei",
-    "O Lmpa", "O GG", "O FF", "O StPlant01", "O StPlant02", "O HeliA", "O HeliB", "MISSILE", "O FOUNT", "O HW BELL", "O HELIP L",
+    "O Lmpa", "O GG", "O FF", "O StPlant01", "O StPlant02", "O HeliA", "O HeliB", "O HW BELL", "O HELIP L",
     "O TUNAGI", "O RING2", "SPINA A", "SPINA B", "SPINA C", "E POLICE", "E UNI A", "E UNI B", "C SPHERE",
     "C CYLINDER", "C CUBE", "OTTOTTO", "O OSSRA", "O HINT", "O GRING", "O GFENCE", "O GCURB", "O GFENCE02",
-    "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT",
-    "O ItemBoxAir", "MISSILE",
+    "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT", "O ItemBoxAir",
+    "MISSILE",
 ]
 assert len(KINDS) == 118
 
@@ -51,21 +51,27 @@ def kind(name):
 
 
 # What each act places beside its road, in order along it.
-STREET = ["HIGH RAFT A", "HIGH RAFT C", "O STP4T", "O Bench", "O FENCE", "O POSTER0", "O POSTER1", "O POSTER2",
-          "O SIGN1", "O GREEN", "O GREENA", "O GREENB", "O GREEND", "O LAMP01", "O LAMP02", "O PinPin", "O Curb",
-          "O Fence02", "O GREENE", "O SIBA01", "O SIBA02", "O GG", "O FF", "O HELIP L", "O TUNAGI", "O RING2",
-          "O StPlant01", "O StPlant02", "O Lmpa", "O Tokei", "O Cone1", "O Cone2", "O HYDBASS", "O BAKETU", "O HeliA", "O HeliB", "MISSILE", "O FOUNT", "O LAMP", "O CLIGHT", "O NEON1", "O NEON2", "O NEON3",
-          "O NEON4", "O Nbox1", "O Nbox2", "O Nbox3", "O Nbox4", "O Post1", "O Post4", "O KANBANA", "O KANBANB",
-          "O ARCADE01", "O ARCADE02", "O ARCADE03", "O SLIGHT", "O Antena", "O GFENCE", "O GCURB", "O GFENCE02",
-          "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT"]
-LEDGE = ["O STP4S", "O FLYST", "O JAMER", "O Escalator1", "O Escalator2", "O GLASS ", "O GLASS2", "O CRANE", "O EV   ", "O TurnAsi"]
+STREET = [
+    "HIGH RAFT A", "HIGH RAFT C", "O STP4T", "O Bench", "O FENCE", "O POSTER0", "O POSTER1", "O POSTER2", "O SIGN1",
+    "O GREEN", "O GREENA", "O GREENB", "O GREEND", "O LAMP01", "O LAMP02", "O PinPin", "O Curb", "O Fence02",
+    "O GREENE", "O SIBA01", "O SIBA02", "O GG", "O FF", "O HELIP L", "O TUNAGI", "O RING2", "O StPlant01",
+    "O StPlant02", "O Lmpa", "O Tokei", "O Cone1", "O Cone2", "O HYDBASS", "O BAKETU", "O HeliA", "O HeliB",
+    "MISSILE", "O FOUNT", "O LAMP", "O CLIGHT", "O NEON1", "O NEON2", "O NEON3", "O NEON4", "O Nbox1", "O Nbox2",
+    "O Nbox3", "O Nbox4", "O Post1", "O Post4", "O KANBANA", "O KANBANB", "O ARCADE01", "O ARCADE02", "O ARCADE03",
+    "O SLIGHT", "O Antena", "O GFENCE", "O GCURB", "O GFENCE02", "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC",
+    "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT",
+]
+LEDGE = ["O STP4S", "O FLYST", "O JAMER", "O Escalator1", "O Escalator2", "O GLASS ", "O GLASS2", "O CRANE",
+         "O EV   ", "O TurnAsi"]
 LOOP = ["SPINA A", "SPINA B", "SPINA C", "E POLICE", "O HW BELL", "O TANKA", "O SIGNB"]
 # Parameters of the kinds that read them: rows of 3 + 1 members 30 apart,
 # turned a quarter; the slab sinks at 0.5; the step shuttles 40 up and down.
 ROW = (2.0, 30.0, 90.0)
 SETTINGS = {"O STP4S": (0.5, 0.0, 0.0), "O FLYST": (20.0, 40.0, 0.0), "O TANKA": (25.0, 0.0, 0.0),
             "MISSILE": (3.9, 0.0, 0.0), "O SIGNB": (15.0, 0.0, 0.0)}
-SETTINGS.update({name: ROW for name in STREET if name.startswith("O G") and name not in ("O GG", "O GREEN")})
+ROWS = ["O GFENCE", "O GCURB", "O GFENCE02", "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB",
+        "O GGREND", "O GCLIGHT"]
+SETTINGS.update({name: ROW for name in ROWS})
 
 # Each act's first road leg (the program's RushvaneCourses) and the floor's height.
 LEGS = {0: ((-200.0, 0.0, 0.0), (2000.0, 0.0, 0.0)),
@@ -84,7 +90,8 @@ def act_records(act, names):
     for i, name in enumerate(names):
         side = BESIDE if i % 2 == 0 else -BESIDE
         lift = LIFT.get(name, 0.0)
-        records.append((kind(name), x0 + step * (i + 1), y + lift, z + side, 0, 0, 0) + SETTINGS.get(name, (0.0, 0.0, 0.0)))
+        settings = SETTINGS.get(name, (0.0, 0.0, 0.0))
+        records.append((kind(name), x0 + step * (i + 1), y + lift, z + side, 0, 0, 0) + settings)
     return records
 
 
