@@ -26,6 +26,7 @@ import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
 import hud  # noqa: E402
+import hunt  # noqa: E402
 import libraries  # noqa: E402
 import media  # noqa: E402
 import menus  # noqa: E402
@@ -47,6 +48,7 @@ STEPS = [
     ("fonts", lambda system: fonts.write(system)),
     ("set and camera files", lambda system: gamefiles.write(system)),
     ("Q-702's set file", lambda system: q702.write(system)),
+    ("Brakklod's hunt set file", lambda system: hunt.write(system)),
     ("mission files", lambda system: missions.write(system)),
     ("sound banks", lambda system: sounds.write(system)),
     ("music", lambda system: music.write(system)),

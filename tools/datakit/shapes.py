@@ -20,6 +20,7 @@ LAND_SOLID = 0x00000001
 LAND_WATER = 0x00000002
 LAND_SLIPPERY = 0x00000004   # the lowest grip class
 LAND_NEVER_GROUND = 0x00000040
+LAND_DIGGABLE = 0x00000100   # soft ground a digger sinks into
 LAND_DRAWABLE = 0x80000000
 
 
@@ -420,6 +421,7 @@ PROFILE = (
        (2100.0, 2250.0, 130.0, 130.0, "platform"),
        (2250.0, 2500.0, 90.0, 90.0, "end floor")]
 )
+DIGGABLE_FLOOR = (400.0, 500.0)   # one floor piece of soft ground
 GAP = (1800.0, 1860.0)          # no floor at the top between these
 PIT_FLOOR, WATER_LEVEL = 0.0, 30.0
 WALL_X, WALL_TOP = 2500.0, 190.0
@@ -576,6 +578,8 @@ def course_pieces(suffix=""):
             a, b = x0 + (x1 - x0) * s / n, x0 + (x1 - x0) * (s + 1) / n
             ha, hb = y0 + (y1 - y0) * (a - x0) / (x1 - x0), y0 + (y1 - y0) * (b - x0) / (x1 - x0)
             flags = solid | (LAND_SLIPPERY if surface == "landing" else 0)
+            if surface == "floor" and (a, b) == DIGGABLE_FLOOR:
+                flags |= LAND_DIGGABLE
             pieces.append(Piece([_floor(a, b, ha, hb, surface)], flags))
     steps = []
     for x0, x1, y0, _, surface in PROFILE:
