@@ -31,6 +31,10 @@ constexpr SpriteFrame kGlowFrame = {32, 32, 16, 16, 0, 0, 255, 255, 0, 0};
 constexpr uint32_t kGlowAttributes = 34;
 constexpr uint32_t kBlendSource = 8, kBlendOne = 10, kBlendInverse = 6;
 
+// The puff's description: the particles keep reading it, so it lives on;
+// each puff writes its place and direction into it.
+SpriteFxParams SmokePuff{8.0f, 0.058f, 0.15f, 0.17f, 0.455f, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
+
 uint16_t& SmokeCountdown(TaskWork* tw) { return tw->spareWord; }
 float& Glow(TaskWork* tw) { return tw->objectFloat; }
 int32_t& GlowPhase(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordA); }
@@ -145,6 +149,8 @@ void EmitMissileSmoke(Task* task) {
     Vec3 d{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
     const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (len > 0.0f) d = {d.x / len, d.y / len, d.z / len};
-    const SpriteFxParams puff{8.0f, 0.058f, 0.15f, 0.17f, 0.455f, p1, d, 1.0f, 1.0f, 1.0f, 1.0f};
-    SpawnSpriteFxSpinFromDesc(&puff);
+    SmokePuff.position = p1;
+    SmokePuff.velocity = d;
+    SmokePuff.size = 8.0f;
+    SpawnSpriteFxSpinFromDesc(&SmokePuff);
 }

@@ -288,6 +288,15 @@ TEST_F(RushvaneTest, BackgroundPassesThroughTheOldActsRelease) {
     CurrentLevel = Level::Tidemarl;
     RushvaneBgExec(bg);
     EXPECT_EQ(bg->exec, DestroyTask) << "outside its level the background ends itself";
+
+    // A phase outside the nine ends the task, its work still in place.
+    CurrentLevel = Level::Rushvane;
+    Task* odd = CreateTask(kTaskWork, 1, RushvaneBgTaskInit);
+    RushvaneBgTaskInit(odd);
+    odd->work->mode = 9;
+    RushvaneBgDisplay(odd);
+    EXPECT_EQ(odd->exec, DestroyTask);
+    EXPECT_NE(odd->work, nullptr);
     CameraView = nullptr;
 }
 
