@@ -11,6 +11,7 @@
 #include "core/flow/main_loop.h"
 #include "core/flow/startup.h"
 #include "core/task.h"
+#include "events/duel.h"
 #include "events/stage_select.h"
 #include "frontend/hud/hud.h"
 #include "platform/sound/music_player.h"
@@ -54,6 +55,6 @@ void FreeDemoInput() {}
 
 
 
-void StoryCreateCharacter(SceneSequenceRecord*) {}
-void StoryLoadCharacter(SceneSequenceRecord*) {}
-void StoryDeleteCharacter(SceneSequenceRecord*) {}
+void StoryCreateCharacter(SceneSequenceRecord* r) { CreateCharacterTask(r); }
+void StoryLoadCharacter(SceneSequenceRecord* r) { LoadCharacterForEvent(r); }
+void StoryDeleteCharacter(SceneSequenceRecord* r) { DeleteCharacterTask(r); }

@@ -8,6 +8,7 @@
 #include "core/work.h"
 #include "frontend/menus/menus.h"
 #include "frontend/screens/title_card.h"
+#include "objects/motion_control.h"
 
 uint32_t PartnerSuppressFlag = 0;
 uint32_t EventCharacterWord = 0;
@@ -44,6 +45,13 @@ void SetEventAction8Sub18() { RequestActionWithSubState(8, 18); }
 void SetEventAction9Sub17() { RequestActionWithSubState(9, 17); }
 void SetEventAction8Sub19() { RequestActionWithSubState(8, 19); }
 void SetEventAction9Sub18() { RequestActionWithSubState(9, 18); }
+
+void SetEventAction13NoFlag(uint32_t value) {
+    BossMotionStatus &= static_cast<uint8_t>(~kBossMotionHold);
+    if (CurrentBossMotionControl == nullptr) return;
+    CurrentBossMotionControl->state = 13;
+    CurrentBossMotionControl->outsideValue = static_cast<float>(value);
+}
 
 // The story the adventure screens and the staff roll show: the menus'
 // character index (6 is the final story).

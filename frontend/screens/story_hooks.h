@@ -30,3 +30,7 @@ void SetEventAction8Sub18();
 void SetEventAction9Sub17();
 void SetEventAction8Sub19();
 void SetEventAction9Sub18();
+// Holds the current boss in its scripted pose: the hold bit of the boss
+// motion status is cleared, the boss motion record's state becomes 13 (the
+// frame stays where it is) and the value becomes its outside value.
+void SetEventAction13NoFlag(uint32_t value);

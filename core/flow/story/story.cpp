@@ -300,7 +300,7 @@ void SceneSequenceTask(Task* t) {
         Task* player = GetPlayerTask(0);
         if (player == nullptr) return;
         const int32_t index = SceneSequenceIndex >= 0 && SceneSequenceIndex < kSceneSequenceCount ? SceneSequenceIndex : 0;
-        SceneSequence = {SceneSequenceTable[index].characterKind, player, {0, 0}, SceneSequenceEnd};
+        SceneSequence = {SceneSequenceTable[index].characterKind, player, nullptr, 0, SceneSequenceEnd};
         StoryCreateCharacter(&SceneSequence);
         StoryLoadCharacter(&SceneSequence);
         w->mode = 2;

@@ -36,12 +36,14 @@ struct SequenceRecord {
 };
 
 // What the event character code is told about a running scene character
-// sequence.
+// sequence: the duel's kind, the two fighters and the end callback (the
+// duel record of events/duel.h).
 struct Task;
 struct SceneSequenceRecord {
     uint32_t characterKind;
     Task* player;
-    uint32_t reserved[2];
+    Task* opponent;     // filled by CreateCharacterTask
+    uint32_t result;    // cleared when the duel starts
     void (*end)(SceneSequenceRecord* record);
 };
 

@@ -1,0 +1,321 @@
+// The story duels on a small course: Zibex is the player in slot 0 and the
+// opponent a real character main in slot 1, played by the duel through slot
+// 1's pad.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "characters/brakklod/brakklod.h"
+#include "characters/q702/q702.h"
+#include "characters/torvy/partner.h"
+#include "characters/zibex_fixture.h"
+#include "core/flow/game_state.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
+#include "core/ids.h"
+#include "events/duel.h"
+#include "frontend/screens/story_hooks.h"
+#include "player/collision/collision_info.h"
+#include "player/player_slots.h"
+
+namespace {
+
+int EndCalls = 0;
+void CountEnd(SceneSequenceRecord*) { ++EndCalls; }
+
+Task* FindDuelTask() {
+    for (Task* t = TaskListHeads[0]; t; t = t->next) {
+        if (t->exec == DuelStepA || t->exec == DuelStepB || t->exec == DuelStepC) return t;
+    }
+    return nullptr;
+}
+
+float DistanceXZ(const TaskWork* a, const TaskWork* b) {
+    const float dx = a->position.x - b->position.x, dz = a->position.z - b->position.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+class Duel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A place without a duel home of its own: the opponent stays where
+        // the test puts him.
+        CurrentLevel = Level::SkarnholdOut;
+        CurrentAct = 0;
+        EndCalls = 0;
+        DuelRunningFlag = 0;
+        SetEventCharacterWord(99);
+    }
+
+    // The story step's order: the opponent, then the duel.
+    void Start(uint32_t kind, const Vec3& at = {0.0f, 2.0f, 120.0f}) {
+        record = {kind, course.task, nullptr, 7, CountEnd};
+        CreateCharacterTask(&record);
+        ASSERT_NE(record.opponent, nullptr);
+        record.opponent->work->position = at;
+        LoadCharacterForEvent(&record);
+        duel = FindDuelTask();
+        ASSERT_NE(duel, nullptr);
+    }
+
+    DuelWork& W() { return *DuelWorkOf(duel); }
+    TaskWork* Opponent() { return record.opponent->work; }
+
+    // Passes until pred holds (true) or the limit is reached (false).
+    template <class Pred>
+    bool RunUntil(Pred pred, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (pred()) return true;
+            course.Pass();
+        }
+        return pred();
+    }
+
+    // A hit on the opponent as the collision pass leaves it for the next pass.
+    void Hit() {
+        Opponent()->flags |= kWorkDamaged;
+        course.Pass();
+    }
+
+    ZibexCourse course;
+    DuelRecord record{};
+    Task* duel = nullptr;
+};
+
+TEST_F(Duel, EachKindRunsItsCharacterInSlotOne) {
+    const struct {
+        uint32_t kind;
+        TaskFunc main;
+        uint8_t character;
+    } cases[] = {
+        {0, ZibexMain, Character::Zibex},       {1, ZibexMain, Character::Zibex}, {2, BrakklodMain, Character::Brakklod},
+        {3, BrakklodMain, Character::Brakklod}, {4, Q702Main, Character::Q702},   {5, Q702Main, Character::Q702},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DuelRecord r{c.kind, course.task, nullptr, 0, nullptr};
+        CreateCharacterTask(&r);
+        ASSERT_NE(r.opponent, nullptr);
+        EXPECT_EQ(r.opponent->exec, c.main);
+        r.opponent->work->objectWord = 1; // the main writes its own character byte
+        r.opponent->work->position = {0.0f, 2.0f, 100.0f};
+        course.Pass();
+        EXPECT_EQ(PlayerTasks[1], r.opponent);
+        EXPECT_EQ(PlayerSlotOf(r.opponent->work), 1);
+        EXPECT_EQ(PlayerCharacterOf(r.opponent->work), c.character);
+        DeleteCharacterTask(&r);
+        EXPECT_EQ(r.opponent, nullptr);
+        for (int i = 0; i < 3; ++i) course.Pass();
+        EXPECT_EQ(PlayerTasks[1], nullptr) << "the opponent left slot 1";
+    }
+    DuelRecord none{6, course.task, nullptr, 0, nullptr};
+    CreateCharacterTask(&none);
+    EXPECT_EQ(none.opponent, nullptr);
+    LoadCharacterForEvent(&none);
+    EXPECT_EQ(FindDuelTask(), nullptr);
+}
+
+TEST_F(Duel, DeletingWithoutARecordTakesSlotOnesPlayer) {
+    DuelRecord r{2, course.task, nullptr, 0, nullptr};
+    CreateCharacterTask(&r);
+    r.opponent->work->position = {0.0f, 2.0f, 100.0f};
+    course.Pass();
+    ASSERT_EQ(PlayerTasks[1], r.opponent);
+    DeleteCharacterTask(nullptr);
+    for (int i = 0; i < 3; ++i) course.Pass();
+    EXPECT_EQ(PlayerTasks[1], nullptr);
+    EXPECT_EQ(PlayerTasks[0], course.task) << "the player stays";
+}
+
+TEST_F(Duel, TheOpponentRunsAtThePlayerThroughItsPad) {
+    Start(0);
+    EXPECT_EQ(DuelRunningFlag, 1u);
+    EXPECT_EQ(GetEventCharacterWord(), 0u);
+    EXPECT_EQ(record.result, 0u);
+    const float y0 = 2.0f;
+    float nearest = 1e9f, highest = -1e9f;
+    // Face time 60 and 20 more passes, then the first planned attack (8):
+    // run in, and jump from within the attack range.
+    for (int i = 0; i < 400 && W().state != 9; ++i) {
+        course.Pass();
+        nearest = std::fmin(nearest, DistanceXZ(Opponent(), course.tw()));
+    }
+    EXPECT_EQ(W().state, 9) << "jumped at the player";
+    EXPECT_LT(nearest, W().attackRange);
+    for (int i = 0; i < 30; ++i) {
+        course.Pass();
+        highest = std::fmax(highest, Opponent()->position.y);
+    }
+    EXPECT_GT(highest, y0 + 5.0f) << "the pressed jump reached the opponent";
+}
+
+TEST_F(Duel, ThreeHitsWinTheDuelAndRunTheEndCallback) {
+    Start(0);
+    ASSERT_TRUE(RunUntil([&] { return W().state >= 3; }, 10));
+    // A hit on an opponent already taking damage does not count.
+    Opponent()->flags |= kWorkDamaged | kPlayerDamageTaken;
+    course.Pass();
+    EXPECT_EQ(W().hits, 0);
+    Opponent()->flags &= static_cast<uint16_t>(~(kWorkDamaged | kPlayerDamageTaken));
+    ASSERT_TRUE(RunUntil([&] { return W().state != 5; }, 600));
+    for (int8_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        Hit();
+        ASSERT_EQ(FindDuelTask(), duel);
+        EXPECT_EQ(W().hits, n);
+        EXPECT_EQ(W().state, 5);
+        EXPECT_EQ(GetEventCharacterWord(), 0u) << "not won before the decision after the third hit";
+        if (n < 3) ASSERT_TRUE(RunUntil([&] { return W().state != 5; }, 600)) << "the opponent recovers";
+    }
+    ASSERT_TRUE(RunUntil([] { return DuelRunningFlag == 0; }, 600));
+    EXPECT_EQ(GetEventCharacterWord(), 1u);
+    EXPECT_EQ(EndCalls, 1);
+    EXPECT_EQ(DuelRunningFlag, 0u);
+}
+
+TEST_F(Duel, BrakklodAttacksByTheTableAndByTurnsAtOneHit) {
+    Start(2);
+    // The decision after the face time picks the next attack.
+    auto nextAttack = [&] {
+        EXPECT_TRUE(RunUntil([&] { return W().state == 4; }, 1200));
+        EXPECT_TRUE(RunUntil([&] { return W().state != 4; }, 200));
+        return W().state;
+    };
+    EXPECT_EQ(nextAttack(), 8) << "no hit: the table's first entry";
+    Hit();
+    ASSERT_EQ(W().hits, 1);
+    EXPECT_EQ(nextAttack(), 10);
+    EXPECT_EQ(nextAttack(), 8);
+    // Without his motions the course's Brakklod never leaves the punch
+    // combo (the combo's end is the end of its motion): a hit ends it.
+    Hit();
+    ASSERT_EQ(W().hits, 2);
+    EXPECT_EQ(nextAttack(), 12) << "two hits: the table's third entry";
+}
+
+TEST_F(Duel, SimultaneousHitsCountForNeither) {
+    Start(1);
+    ASSERT_TRUE(RunUntil([&] { return W().state == 4; }, 200));
+    TaskWork* p = course.tw();
+    TaskWork* o = Opponent();
+    ASSERT_NE(p->collision, nullptr);
+    ASSERT_NE(o->collision, nullptr);
+    p->flags |= 0x0400 | kWorkHit | kWorkDamaged;
+    p->collision->lastOther = o->collision;
+    o->collision->owner = record.opponent;
+    o->flags |= 0x0400 | kWorkDamaged;
+    course.Pass();
+    EXPECT_EQ(W().hits, 0);
+    EXPECT_EQ(W().state, 2) << "the opponent waits its start wait again";
+}
+
+TEST_F(Duel, APlayerWhoNoLongerQualifiesLosesOnTime) {
+    Start(0);
+    ASSERT_TRUE(RunUntil([&] { return W().state >= 3; }, 10));
+    course.Remove(); // 12 passes
+    int passes = 12;
+    // The player's task ends on the first of them; the countdown of 1000
+    // runs from the second, and the ended duel task goes on the pass after.
+    while (DuelRunningFlag != 0 && passes < 2000) {
+        if (passes == 980) EXPECT_EQ(GetEventCharacterWord(), 0u) << "still counting down";
+        course.Pass();
+        ++passes;
+    }
+    EXPECT_EQ(passes, 1002);
+    EXPECT_EQ(GetEventCharacterWord(), 2u);
+    EXPECT_EQ(EndCalls, 1);
+}
+
+TEST_F(Duel, BrakklodEndsAtOnceWhenThePlayerIsGone) {
+    Start(2);
+    ASSERT_TRUE(RunUntil([&] { return W().state >= 3; }, 200));
+    course.Remove();
+    EXPECT_EQ(DuelRunningFlag, 0u);
+    EXPECT_EQ(GetEventCharacterWord(), 2u);
+}
+
+TEST_F(Duel, TheStorySequenceStartsTheDuelAndDeletesTheOpponentAfterTheWin) {
+    // Scene sequence 4 is the Zibex duel of event flag 286.
+    StartSceneCharacterSequence(4);
+    ASSERT_TRUE(RunUntil([] { return FindDuelTask() != nullptr; }, 5));
+    duel = FindDuelTask();
+    record = SceneSequence;
+    Task* opponent = SceneSequence.opponent;
+    ASSERT_NE(opponent, nullptr);
+    EXPECT_EQ(opponent->exec, ZibexMain);
+    W().home = {0.0f, 2.0f, 120.0f};
+    opponent->work->position = W().home;
+    ASSERT_TRUE(RunUntil([&] { return W().state >= 3; }, 10));
+    for (int n = 0; n < 3; ++n) {
+        opponent->work->flags |= kWorkDamaged;
+        course.Pass();
+        if (n < 2) ASSERT_TRUE(RunUntil([&] { return W().state != 5; }, 600));
+    }
+    ASSERT_TRUE(RunUntil([] { return DuelRunningFlag == 0; }, 600));
+    EXPECT_EQ(GetEventCharacterWord(), 1u);
+    EXPECT_NE(GetEventFlag(286), 0);
+    EXPECT_EQ(SceneSequence.opponent, nullptr);
+    for (int i = 0; i < 3; ++i) course.Pass();
+    EXPECT_EQ(PlayerTasks[1], nullptr);
+}
+
+TEST(DuelVectors, Normalize2DKeepsTheHorizontalDirection) {
+    const struct {
+        Vec3 in;
+        Vec3 out;
+        float inverse;
+    } cases[] = {
+        {{3.0f, 9.0f, 4.0f}, {0.6f, 0.0f, 0.8f}, 0.2f},
+        {{0.0f, 5.0f, -2.0f}, {0.0f, 0.0f, -1.0f}, 0.5f},
+        {{0.0f, 7.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        Vec3 out{9.0f, 9.0f, 9.0f};
+        EXPECT_FLOAT_EQ(Normalize2D(&c.in, &out), c.inverse);
+        EXPECT_FLOAT_EQ(out.x, c.out.x);
+        EXPECT_FLOAT_EQ(out.y, c.out.y);
+        EXPECT_FLOAT_EQ(out.z, c.out.z);
+    }
+}
+
+TEST(MutualLockHit, TheFirstTaskHoldingBothFlagsDecides) {
+    struct Side {
+        uint16_t flags;
+        int lastHit; // 0: none, 1: the other side, 2: a third object
+    };
+    const struct {
+        Side a, b;
+        uint32_t expected;
+    } cases[] = {
+        {{0x0408, 1}, {0x0400, 0}, 1},
+        {{0x0408, 1}, {0x0000, 0}, 0}, // B not in its ball
+        {{0x0408, 2}, {0x0400, 0}, 0}, // A hit something else
+        {{0x0408, 2}, {0x0408, 1}, 0}, // A holds both: B's own hit is not asked
+        {{0x0400, 1}, {0x0408, 1}, 1}, // exchanged
+        {{0x0000, 0}, {0x0408, 1}, 0}, // exchanged, A not in its ball
+        {{0x0400, 1}, {0x0400, 1}, 0}, // neither holds both
+    };
+    for (const auto& c : cases) {
+        TaskWork wa{}, wb{}, wc{};
+        CollisionInfo ca{}, cb{}, cc{};
+        Task ta{}, tb{}, tc{};
+        ta.work = &wa;
+        tb.work = &wb;
+        tc.work = &wc;
+        wa.collision = &ca;
+        wb.collision = &cb;
+        wc.collision = &cc;
+        ca.owner = &ta;
+        cb.owner = &tb;
+        cc.owner = &tc;
+        wa.flags = c.a.flags;
+        wb.flags = c.b.flags;
+        ca.lastOther = c.a.lastHit == 1 ? &cb : c.a.lastHit == 2 ? &cc : nullptr;
+        cb.lastOther = c.b.lastHit == 1 ? &ca : c.b.lastHit == 2 ? &cc : nullptr;
+        EXPECT_EQ(IsMutualLockHit(&ta, &tb), c.expected) << std::hex << c.a.flags << " " << c.b.flags;
+    }
+    Task lone{};
+    EXPECT_EQ(IsMutualLockHit(&lone, nullptr), 0u);
+}
+
+} // namespace
