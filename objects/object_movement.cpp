@@ -168,6 +168,12 @@ void RegisterCollisionAndClearHits(Task* task) {
     ClearObjectHitFlags(task->work, task->motionWork);
 }
 
+void ClearObjectCollisionHitBits(Task* task) {
+    CollisionInfo* c = task && task->work ? task->work->collision : nullptr;
+    if (c == nullptr || c->entries == nullptr) return;
+    for (uint32_t i = 0; i < c->entryCount; ++i) c->entries[i].flags &= ~kEntryDisabled;
+}
+
 void ScaleCollisionByObjectScale(TaskWork* work) {
     if (work == nullptr || work->collision == nullptr || work->collision->entries == nullptr) return;
     Vec3& s = work->scale;

@@ -39,6 +39,9 @@ void MoveObjectWithGravityB(Task* task);
 uint32_t SetCollisionPreset(TaskWork* work, MotionWork* motion, int32_t preset);
 void ClearObjectHitFlags(TaskWork* work, MotionWork* motion);
 void RegisterCollisionAndClearHits(Task* task);
+// Clears bit 0x10 of every collision entry of the task: its entries take
+// part in the checks again.
+void ClearObjectCollisionHitBits(Task* task);
 void ScaleCollisionByObjectScale(TaskWork* work);
 ObjectNode* AddObjectDynamicCollision(const ObjectNode* templ, Task* task, uint32_t flags);
 // A node of the dynamic pool shaped as the template (translation and

@@ -1,6 +1,8 @@
 // The parts of a character module that every character shares.
 #include "characters/frame/character_frame.h"
 
+#include "characters/brakklod/brakklod.h"
+#include "characters/gub/gub.h"
 #include "characters/q702/q702.h"
 #include "characters/ryn/ryn.h"
 #include "characters/torvy/torvy.h"
@@ -37,13 +39,13 @@ constexpr uint32_t kGubSelectBlends[4] = {0, 0, 8, 8};
 constexpr uint32_t kQ702SelectBlends[4] = {0, 0, 8, 0};
 } // namespace
 
-// Rows of the characters whose modules are not in the game yet have no main.
+// The last row stands for the last story's figure, which has no main of its own.
 CharacterMainRow CharacterMainTable[kCharacterMainRows] = {
     {ZibexMain, nullptr, kNoSelectActions, kZibexSelectBlends},
     {TorvyMain, nullptr, kNoSelectActions, kTorvySelectBlends},
-    {nullptr, nullptr, kNoSelectActions, kBrakklodSelectBlends},
+    {BrakklodMain, nullptr, kNoSelectActions, kBrakklodSelectBlends},
     {RynMain, nullptr, kNoSelectActions, kRynSelectBlends},
-    {nullptr, nullptr, kNoSelectActions, kGubSelectBlends},
+    {GubMain, nullptr, kNoSelectActions, kGubSelectBlends},
     {Q702Main, nullptr, kNoSelectActions, kQ702SelectBlends},
     {nullptr, nullptr, kNoSelectActions, nullptr},
 };

@@ -5,10 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/effects/flares.h"
 #include "characters/frame/character_frame.h"
+#include "characters/torvy/partner.h"
+#include "core/draw/model_drawers.h"
+#include "core/frame.h"
+#include "core/math/game_math.h"
+#include "platform/kv/texture_manager.h"
 #include "characters/zibex/zibex.h"
 #include "core/flow/game_mode.h"
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/flow/game_state.h"
+#include "core/flow/stage.h"
+#include "frontend/hud/hud.h"
+#include "platform/kv/matrix_stack.h"
 #include "core/flow/main_loop.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
@@ -18,6 +29,7 @@
 #include "frontend/progress/emblems.h"
 #include "core/flow/save/save_file.h"
 #include "platform/sound/music.h"
+#include "objects/object_movement.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
 #include "player/player_move_steps.h"
@@ -33,6 +45,7 @@ namespace {
 
 int32_t raceState;
 constexpr uint8_t kRacerSlot = 1;
+constexpr int32_t kRaceFieldOfView = 0x31C7;
 constexpr int JumpButtons = ButtonRole::Jump;
 constexpr int AttackButtons = ButtonRole::Attack;
 
@@ -156,10 +169,7 @@ uint32_t RaceJumpStep(TaskWork* racer) {
     SetPlayerPosition(kRacerSlot, p.x, p.y, p.z);
     jump.velocity.y -= jump.gravity;
     if (jump.velocity.y < 0.0f) {
-        // pending: ClearObjectCollisionHitBits()
-        if (CollisionInfo* c = racer->collision) {
-            for (uint32_t i = 0; i < c->entryCount; ++i) c->entries[i].flags &= ~kEntryDisabled;
-        }
+        ClearObjectCollisionHitBits(PlayerTasks[kRacerSlot]);
     }
     if (++jump.passes < 60) return 0;
     SetPlayerPosition(kRacerSlot, jump.target.x, jump.target.y, jump.target.z);
@@ -167,6 +177,16 @@ uint32_t RaceJumpStep(TaskWork* racer) {
     RaceSegment.endFlags = RaceSegment.savedFlags;
     return 1;
 }
+
+
+// The race's wider view, set late in the frame while the HUD shows.
+void RaceFieldOfView(uint32_t) {
+    if (static_cast<int8_t>(HudHidden) < 0) return;
+    kvSetPerspectiveDirect(kRaceFieldOfView);
+    PerspectiveAngle = kRaceFieldOfView;
+}
+
+void queueFieldOfView() { LateDrawCallback(RaceFieldOfView, 0, 22046.5f, 0); }
 
 } // namespace
 
@@ -431,7 +451,7 @@ void RaceControllerTask(Task* task) {
     RaceController.racerIndex = RaceSegment.start;
     RaceSteer(racer);
     RaceCommentary(RaceController.playerIndex, RaceController.racerIndex);
-    // pending: the field-of-view callback (LateDrawCallback at depth 22046.5)
+    queueFieldOfView();
 }
 
 void RaceResultBanner(Task* task) {
@@ -472,14 +492,13 @@ void RaceSetup(uint32_t character, int32_t slotIndex, int32_t level) {
     if (level == Level::Rushvane && act == 0) kind = 1;
     if (level == Level::Aerolune && act == 0) kind = 2;
     // Not in trial play with the mission flag set.
-    // pending: IsMissionModeFlag()
-    if (level == Level::Glacimor && act == 2) kind = 3;
+    if (level == Level::Glacimor && act == 2 && !IsMissionModeFlag()) kind = 3;
     if (level == Level::Jackorra && act == 1) kind = 4;
     if (kind < 0 || RaceCourses[kind].points == nullptr || RaceCourses[kind].count < 2) return;
     RaceController.kind = kind;
     RaceController.goalIndex = RaceController.lastIndex = RaceCourses[kind].count - 1;
     if (kind == 1) {
-        // pending: RaceVehicleTask()
+        CreateTask(kTaskWork | kTaskSmallWork, 0, RaceVehicleTask);
         return;
     }
     RaceController.baseStrength = RaceController.hard ? 1.0f : 0.6f;
@@ -489,4 +508,146 @@ void RaceSetup(uint32_t character, int32_t slotIndex, int32_t level) {
         z->work->spareByteA = 2;
     }
     ClearPlayerInputFlag(kRacerSlot);
+}
+
+// ---- the villain's vehicle (the Rushvane race) ----
+
+TexList RaceVehicleTexlist;
+ObjectNode* RaceVehicleObjects[2];
+RaceVehicleState RaceVehicle;
+
+void RaceOpponentGraxmobile(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw == nullptr) return;
+    LoadPvm("MRACE_GRAXMOBLE", &RaceVehicleTexlist);
+    tw->workPtrA = &RaceVehicleTexlist;
+    task->destructor = ReleaseTaskTexlist;
+    task->exec = NullFunction;
+}
+
+namespace {
+
+constexpr float kGoalRadius = 150.0f;
+constexpr int8_t kVehicleInit = 0, kVehicleRacing = 1, kVehicleOver = 2;
+const CollisionEntry kVehicleShape{0, kShapeSphere, 0x77, 0, 0, {0.0f, 0.0f, 0.0f}, 12.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
+
+float distanceSquared(const Vec3& a, const Vec3& b) {
+    const Vec3 d = sub(a, b);
+    return dot(d, d);
+}
+
+void vehicleStart(Task* task, TaskWork* tw, const TaskWork* torvy) {
+    RaceVehicle.topSpeed = RaceController.hard ? 3.5f : 2.0f;
+    RaceVehicle.acceleration = RaceController.hard ? 2.2f : 0.08f;
+    RaceVehicle.velocity = {0.0f, 0.0f, 0.0f};
+    RaceVehicle.phase = 0;
+    const int32_t i = RaceNearestPoint(&torvy->position);
+    RaceController.playerIndex = RaceController.racerIndex = i;
+    setSegment(std::min(i, RaceController.lastIndex - 1));
+    RaceVehicle.course = pointAt(i);
+    tw->position = RaceVehicle.course;
+    InitCollision(task, &kVehicleShape, 1, 4);
+    tw->mode = kVehicleRacing;
+}
+
+// The flight along the course: it steers toward the segment end at its
+// acceleration, no faster than its top speed, and banks into its turns.
+void vehicleFly(TaskWork* tw) {
+    RaceVehicleState& v = RaceVehicle;
+    RaceSegment.toEnd = sub(pointAt(RaceSegment.end), v.course);
+    RaceSegment.lengthSquared = dot(RaceSegment.toEnd, RaceSegment.toEnd);
+    if (dot(RaceSegment.toEnd, segmentDirection()) <= 0.001f || RaceSegment.lengthSquared < 25.0f) {
+        if (RaceSegment.end < RaceController.lastIndex) {
+            setSegment(RaceSegment.end);
+            RaceSegment.toEnd = sub(pointAt(RaceSegment.end), v.course);
+            RaceSegment.lengthSquared = dot(RaceSegment.toEnd, RaceSegment.toEnd);
+        }
+    }
+    const float length = std::sqrt(RaceSegment.lengthSquared);
+    if (length > 0.0f) {
+        const float k = v.acceleration / length;
+        v.velocity = {v.velocity.x + RaceSegment.toEnd.x * k, v.velocity.y + RaceSegment.toEnd.y * k,
+                      v.velocity.z + RaceSegment.toEnd.z * k};
+    }
+    const float speed = std::sqrt(dot(v.velocity, v.velocity));
+    if (speed > v.topSpeed) {
+        const float k = v.topSpeed / speed;
+        v.velocity = {v.velocity.x * k, v.velocity.y * k, v.velocity.z * k};
+    }
+    v.course = {v.course.x + v.velocity.x, v.course.y + v.velocity.y, v.course.z + v.velocity.z};
+    RaceController.racerIndex = RaceSegment.start;
+    const Vec3 origin{0.0f, 0.0f, 0.0f};
+    const int32_t heading = VectorDistanceAngle(&origin, &v.velocity, nullptr, nullptr);
+    const int32_t toEnd = VectorDistanceAngle(&origin, &RaceSegment.toEnd, nullptr, nullptr);
+    tw->rotation.y = heading;
+    tw->rotation.z = static_cast<int32_t>(AngleApproach(tw->rotation.z, static_cast<int16_t>(toEnd - heading), 0x40));
+}
+
+void vehicleBob(TaskWork* tw) {
+    RaceVehicle.phase += 0x400;
+    tw->position = {RaceVehicle.course.x, RaceVehicle.course.y + 3.0f * kvSin(RaceVehicle.phase), RaceVehicle.course.z};
+}
+
+Vec3 vehiclePoint(const TaskWork* tw, Vec3 p) {
+    SetupObjectMatrix(tw, &p);
+    return {tw->position.x + p.x, tw->position.y + p.y, tw->position.z + p.z};
+}
+
+void vehicleDraw(TaskWork* tw) {
+    if (!IsTexlistNotLoaded(&RaceVehicleTexlist) && LogicPassesLeft == 0) {
+        SetTexlist(&RaceVehicleTexlist);
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+        if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+        if (32768 - tw->rotation.y) kvRotateY(nullptr, 32768 - tw->rotation.y);
+        for (ObjectNode* o : RaceVehicleObjects) {
+            if (o) DrawObject(o);
+        }
+        kvPopMatrix(1);
+    }
+    static SpriteFxDesc exhaust[3];
+    static constexpr Vec3 kPipes[3] = {{8.1f, 4.886f, -7.747f}, {0.0f, 10.077f, -13.371f}, {-8.1f, 4.886f, -7.747f}};
+    for (int i = 0; i < 3; ++i) {
+        SpriteFxDesc& puff = exhaust[i];
+        puff = SpriteFxDesc{2.0f, 1.0f, 1.0f, 0.0f, 0.0f, vehiclePoint(tw, kPipes[i]), {}, {1.0f, 1.0f, 1.0f, 1.0f}};
+        const Vec3 back = vehiclePoint(tw, {kPipes[i].x, kPipes[i].y, kPipes[i].z - 2.0f});
+        puff.velocity = sub(back, puff.position);
+        SpawnSpriteFxFade(&puff);
+    }
+    static const FlareRecord light{nullptr, 0, {1.0f, 0.6f, 0.5f, 0.7f}};
+    const Vec3 at = vehiclePoint(tw, {0.0f, -0.6f, 9.714f});
+    const Vec3 ahead = vehiclePoint(tw, {0.0f, -0.6f, 10.714f});
+    const Vec3 direction = sub(ahead, at);
+    DrawCameraFacingFlare(&at, &direction, 0.6f, &light);
+}
+
+} // namespace
+
+void RaceVehicleTask(Task* task) {
+    TaskWork* tw = task->work;
+    const TaskWork* torvy = PlayerTaskWorks[0];
+    if (tw == nullptr || torvy == nullptr || RaceCourses[RaceController.kind].points == nullptr) return;
+    if (tw->mode == kVehicleInit) vehicleStart(task, tw, torvy);
+    if (tw->mode == kVehicleRacing) {
+        const Vec3 goal = pointAt(RaceController.goalIndex);
+        const float r2 = kGoalRadius * kGoalRadius;
+        // Torvy is judged first: reaching the goal together is his win.
+        if (distanceSquared(torvy->position, goal) < r2) {
+            SetRaceState1();
+        } else if (distanceSquared(RaceVehicle.course, goal) < r2) {
+            SetRaceState2();
+        }
+        if (raceState != 0) {
+            tw->mode = kVehicleOver;
+            StageClear();
+        } else {
+            vehicleFly(tw);
+            RaceController.playerIndex = RaceNearestPoint(&torvy->position);
+            RaceCommentary(RaceController.playerIndex, RaceController.racerIndex);
+        }
+    }
+    vehicleBob(tw);
+    RegisterCollision(tw);
+    vehicleDraw(tw);
+    queueFieldOfView();
 }

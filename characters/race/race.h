@@ -6,8 +6,10 @@
 
 #include "platform/kv/math.h"
 
+struct ObjectNode;
 struct Task;
 struct TaskWork;
+struct TexList;
 
 // The race state word: 0 race on, 1 the player reached the goal first,
 // 2 the opponent did.
@@ -90,3 +92,20 @@ void RaceCommentary(int32_t playerIndex, int32_t opponentIndex);
 void RaceResultBanner(Task* task);
 // Destructor: releases the texture list the task's work word A holds.
 void ReleaseTaskTexlist(Task* task);
+
+// The villain's vehicle of the Rushvane race: its texture list ("MRACE_GRAXMOBLE",
+// loaded by RaceOpponentGraxmobile, which the level places) and its two
+// objects, which the level's data supplies (null: not drawn).
+extern TexList RaceVehicleTexlist;
+extern ObjectNode* RaceVehicleObjects[2];
+struct RaceVehicleState {
+    float topSpeed, acceleration;
+    Vec3 velocity;
+    Vec3 course;     // its place on the course, before the bob
+    int32_t phase;   // of the bob
+};
+extern RaceVehicleState RaceVehicle;
+void RaceOpponentGraxmobile(Task* task);
+// Flies the course; the first of Torvy and it within 150 of the goal decides
+// the race and clears the stage.
+void RaceVehicleTask(Task* task);

@@ -10,6 +10,8 @@
 //   torvy_requests.cpp  the two request tables and the control-path hand-over
 //   torvy_board.cpp    the board modes and the board task
 //   torvy_display.cpp   TorvyDisplay, rotor bend, head tasks
+//   torvy_model.cpp     rotor wave, reshape and spin, upgrade parts, the
+//                       swaying part and the hands' helper task
 //   torvy_finish.cpp    TorvyStageFinish and DelayedVoiceTask
 //   partner.cpp         the computer-driven partner and the vector utilities
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/torvy/torvy_local.h"
+#include "objects/effects/effect_tasks.h"
 #include "core/flow/game_state.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
@@ -395,7 +396,7 @@ bool TorvyCheckSpin(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     TorvyFlightBits(tw) |= kTorvySpinActive;
     State& s = StateOf(pw);
     s.spinTip[0] = s.spinTip[1] = {0.0f, 0.0f, 0.0f};
-    // pending: rotor nodes to rest (TorvyDisplay's rotor nodes)
+    TorvyRotorsToRest();
     Sound(tw, 773);
     return true;
 }
@@ -559,9 +560,19 @@ void TorvySpinTrail(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     State& s = StateOf(pw);
     auto whole = [](const Vec3& v) { return v.x != 0.0f && v.y != 0.0f && v.z != 0.0f; };
     if (whole(s.spinTip[0]) && whole(s.spinTip[1])) {
-        // pending: TorvySpinFanEffectA()
-        // pending: TorvySpinFanEffectB()
-        (void)mw;
+        // Each fan spans the tip's last stretch and the body's; the second
+        // fan of a tip lies a little higher.
+        const Vec3& v = PlayerMotion(mw)->velocity;
+        const Vec3 anchor{c.x - v.x, c.y - v.y, c.z - v.z};
+        for (int i = 0; i < 2; ++i) {
+            for (int variant = 0; variant < 2; ++variant) {
+                const float up = variant == 0 ? 0.0f : 0.5f;
+                const Vec3 p{c.x, c.y + up, c.z}, d{anchor.x, anchor.y + up, anchor.z};
+                const Vec3 b{s.spinTip[i].x, s.spinTip[i].y + up, s.spinTip[i].z};
+                const Vec3 n{tips[i].x, tips[i].y + up, tips[i].z};
+                CreateTorvySpinFan(variant, &p, &d, &b, &n);
+            }
+        }
     }
     s.spinTip[0] = tips[0];
     s.spinTip[1] = tips[1];

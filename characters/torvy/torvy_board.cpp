@@ -35,6 +35,8 @@ namespace torvy {
 namespace {
 
 constexpr float kBoardDrop = 5.190199f;
+constexpr uint32_t kBoardModel = 85; // in his model table
+constexpr uint16_t kBoardGrounded = 0x0002;
 constexpr uint8_t kJumpRampClass = 9;
 
 bool boardMotion(uint16_t m) { return m >= 107 && m <= 127; }
@@ -337,9 +339,15 @@ void TorvyBoardDisplay(Task* task) {
     kvRotateZ(nullptr, tw->rotation.z);
     kvRotateX(nullptr, tw->rotation.x);
     kvRotateY(nullptr, tw->rotation.y);
-    const Action* a = pw && boardMotion(pw->motion.current) ? BoundBoardAction(pw->motion.current) : nullptr;
-    if (a) DrawAction(a, pw->motion.frame);
-    // pending: Torvy's board model (drawn with the alternative material when no board action shows)
+    const bool riding = pw && boardMotion(pw->motion.current);
+    const Action* a = riding ? BoundBoardAction(pw->motion.current) : nullptr;
+    if (a) {
+        DrawAction(a, pw->motion.frame);
+    } else if (Model* board = BoundModel(kBoardModel)) {
+        // Lying, or carried along on the ground, it rests on its underside.
+        if (!riding || (tw->flags & kBoardGrounded)) kvTranslate(nullptr, 0.0f, -kBoardDrop, 0.0f);
+        DrawModelAltMaterial(board);
+    }
     kvPopMatrix(1);
 }
 

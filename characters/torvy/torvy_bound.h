@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct Action;
+struct Model;
 struct ObjectNode;
 
 namespace torvy {
@@ -22,5 +23,10 @@ BoundMotionRow BoundMotion(uint32_t row);
 ObjectNode* const* BoundHeadNodes(uint32_t v);
 // The board's own action for a board motion of his (108 to 127), or null.
 Action* BoundBoardAction(uint32_t motion);
+
+// Element k of his object table and of his model table, looked up once per
+// loaded library; an element the library lacks is null.
+ObjectNode* BoundObject(uint32_t k);
+Model* BoundModel(uint32_t k);
 
 } // namespace torvy

@@ -28,6 +28,32 @@ TexList* torvyTexlist() {
 
 constexpr uint16_t kBallMotion = 14;
 constexpr uint16_t kBallShape = 16;
+constexpr uint16_t kFlightStartMotion = 37;
+constexpr uint16_t kFlightMotion = 38;
+constexpr uint32_t kAfterImageMask = 0x100000;
+
+struct AfterImage {
+    Action* action;
+    float frame;
+};
+
+void drawAfterImage(const void* context) {
+    const auto* image = static_cast<const AfterImage*>(context);
+    kvSetAttrMasks(~0u, kAfterImageMask);
+    DrawAction(image->action, image->frame);
+    kvSetAttrMasks(~0u, 0);
+}
+
+// The rolled ball leaves two copies of itself two and four frames behind.
+void ballTrail(Action* action, float frame) {
+    if (action == nullptr || action->motion == nullptr || action->motion->frameCount == 0) return;
+    const float n = static_cast<float>(action->motion->frameCount);
+    for (const float back : {2.0f, 4.0f}) {
+        const float f = frame - back;
+        const AfterImage image{action, f < 0.0f ? f + n : f};
+        drawAfterImage(&image);
+    }
+}
 
 } // namespace
 
@@ -165,13 +191,20 @@ void TorvyDisplay(Task* task) {
                 if (tw->spareByteB & 0x11) shown = kBallShape;
             }
             if (shown < kMotionRows) DrawAction(m.table[shown].action, m.frame);
+            if (groundBall && m.requested < kMotionRows) ballTrail(m.table[m.requested].action, m.frame);
         }
-        // pending: TorvyFlightRotorAnim()
-        // pending: TorvyRotorMorph()
+        const uint16_t requested = m.requested;
+        if ((SlotOf(tw) == 0 || (TorvyControlBits(tw) & kTorvyEventRotors)) && m.table && shown < kMotionRows) {
+            const AfterImage image{m.table[shown].action, m.frame};
+            TorvyRotorAfterImages(tw, pw, requested, drawAfterImage, &image);
+            if (requested == kFlightStartMotion && s.flightTimer >= 0.4f) pw->motion.requested = kFlightMotion;
+        }
         kvPopMatrix(1);
         ResetMaterial();
         kvSetDrawControl(savedControl);
     }
+    // The rotors move on through the blink.
+    if (!IsGameState16Or25()) TorvyRotorStep(tw, pw, pw->motion.requested);
     ApplyLightSet(0);
     if (IsGameState16Or25()) DrawPlayerShadow(tw, &pw->groundQuery);
 }

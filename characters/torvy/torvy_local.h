@@ -7,6 +7,8 @@
 #include "characters/torvy/torvy.h"
 #include "core/ids.h"
 #include "core/work.h"
+
+struct ObjectNode;
 #include "player/player_slots.h"
 
 namespace torvy {
@@ -40,6 +42,9 @@ constexpr uint32_t kClassPull = 0x800;
 constexpr uint16_t kAirFlags = kPlayerAttack | kPlayerJumpBall | kPlayerRiding;
 constexpr uint16_t kUpgradeSpinChain = 0x10;
 constexpr int kMotionRows = 136;
+// The rotors' wave, shared by every Torvy task.
+extern uint32_t TorvyRotorWavePhase;
+extern float TorvyRotorWaveAmplitude;
 
 // The button-mask table entries he tests (ButtonRoleMasks).
 constexpr int AttackButtons = ButtonRole::Attack;
@@ -97,6 +102,46 @@ void TorvyHangStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool moved);
 void TorvyPlaceOnRide(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
 // The decisions of modes 21-47, 57-59 and 63-66; false for another mode.
 bool ObjectModeAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+
+// His model's parts (torvy_model.cpp): numbers in his library's object and
+// model tables. Each rotor has its rest, reshaped, bend and blend models.
+constexpr int kRotorMeshNode[2] = {62, 66};
+constexpr int kGroundRotorNode[2] = {60, 64};
+constexpr int kFlightRotorNode[2] = {61, 65};
+enum RotorModel { kRotorRest, kRotorReshaped, kRotorBend, kRotorBlend };
+constexpr int kRotorModels[2][4] = {{62, 68, 69, 70}, {66, 71, 72, 73}};
+constexpr uint16_t kUpgradeParts = 0x08;
+constexpr int kPartNodes[4] = {24, 25, 26, 27};  // their normal models share their numbers
+constexpr int kPartUpgradedModels[4] = {74, 75, 76, 77};
+constexpr int kPartMeshNodes[2] = {28, 29};
+constexpr int kPartMeshUpgradedModels[2] = {78, 79};
+constexpr int kSwayNodes[2] = {30, 31};          // and the source model of each variant
+constexpr int kSwayOutputModel = 80;
+struct HelperPair {
+    int anchor, posed;        // nodes
+    int swapNode, swapModel;  // the hand that shows its alternate model
+};
+constexpr HelperPair kHelperPairs[2] = {{13, 81, 14, 82}, {16, 83, 17, 84}};
+
+void TorvyFlightRotorAnim(const PlayerWork* pw, const TaskWork* tw);
+// One flight pass of the two flight turn nodes: turned by step, scaled by
+// the flap direction.
+void TorvySpinFlightRotors(ObjectNode* first, ObjectNode* second, int32_t step, int8_t flap);
+void TorvyRotorMorph();
+void TorvyRotorsToRest();
+void TorvyRestoreRotors();          // rest rotations and unmorphed meshes
+void TorvyRotorStep(TaskWork* tw, PlayerWork* pw, uint16_t requested);
+// The turn between two rotor after-images, and the two nodes it turns.
+int32_t TorvyAfterImageStep(const TaskWork* tw, const PlayerWork* pw, uint16_t requested, int* nodes);
+void TorvyRotorAfterImages(const TaskWork* tw, const PlayerWork* pw, uint16_t requested, void (*draw)(const void*),
+                           const void* context);
+void TorvyUpgradeParts(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+void TorvySwayVertices(const Vec3* source, uint32_t count, Vec3* output, int32_t angle);
+int32_t TorvySwayStep(float* amplitude, int32_t* phase, float speed);
+void TorvySwayTask(Task* task);
+void TorvySwayDestructor(Task* task);
+void TorvyHelperTask(Task* task);
+void TorvyHelperTaskInit(Task* task);
 
 // The board (torvy_board.cpp).
 uint32_t TorvyAddTrialPoints(uint32_t points);

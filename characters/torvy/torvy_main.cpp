@@ -367,8 +367,9 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     State& s = StateOf(pw);
     s = State{};
     tw->workWordA = 0;
-    // pending: TorvyHelperTaskInit()
-    // pending: TorvySwayTask()
+    if (!(tw->flags & kPlayerAttack)) TorvyUpgradeParts(tw, mw, pw);
+    if (Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, TorvyHelperTaskInit)) t->work->objectWord = slot;
+    if (Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, TorvySwayTask)) t->work->objectWord = slot;
     if (slot == 0) SetDefaultStageCameraMode(4, 20);
     task->destructor = TorvyDestructor;
     if (GameMode != GameModeId::Menus) task->display = TorvyDisplay;
@@ -445,7 +446,10 @@ void TorvyMain(Task* task) {
     SetShapeEnabled(tw, 4, tw->mode == kPickHold);
     Move(tw, mw, pw);
     UpdatePlayerMotionState(&pw->motion);
-    if (!(tw->flags & kPlayerAttack)) UpdatePlayerNodePoints(tw, mw, pw);
+    if (!(tw->flags & kPlayerAttack)) {
+        TorvyUpgradeParts(tw, mw, pw);
+        UpdatePlayerNodePoints(tw, mw, pw);
+    }
     TorvyHelperA(tw, pw);
     TorvyDisplay(task);
     if (pw->heldObject) TorvyCarryUpdate(tw, pw, mw);
@@ -463,7 +467,7 @@ void TorvyMain(Task* task) {
 void TorvyDestructor(Task* task) {
     TaskWork* tw = task->work;
     if (tw == nullptr) return;
-    // pending: rotor nodes back to rest (TorvyDisplay's rotor meshes)
+    TorvyRestoreRotors();
     if (PlayerTasks[SlotOf(tw) & 7] == task) FreePlayerSlot(SlotOf(tw));
     StopSoundByOwner(tw);
     if (currentTaskWork == tw) currentTaskWork = nullptr;

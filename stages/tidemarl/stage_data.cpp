@@ -23,22 +23,27 @@
 #include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/gulls.h"
 #include "stages/tidemarl/parasol.h"
+#include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/plants.h"
 #include "stages/tidemarl/scenery.h"
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/sea_creature.h"
+#include "stages/tidemarl/sea_rocks.h"
 #include "stages/tidemarl/tidemarl.h"
 
 namespace {
 
 // ---- the courses ----
 
-// Act 0 leaves the start along -z to the beach road, runs it east and
-// climbs to the act's end point on the cliff; act 1 starts high on the
+// Act 0 leaves the start the way a player first runs (away from the
+// camera, toward -x and -z), turns along -z to the beach road's corner and
+// runs the road, flat at first and then gently up in three straight
+// stretches, to the act's end point on the cliff; act 1 starts high on the
 // cliff path and goes down to the bay; act 2 runs along the lagoon.
 constexpr Vec3 kAct0Corners[] = {
-    {-9.0f, 0.0f, 4.0f},        {-9.0f, 0.0f, -600.0f},     {4400.0f, 0.0f, -600.0f},
-    {5200.0f, 406.0f, -600.0f}, {5746.0f, 406.0f, -600.0f}, {5746.0f, 406.0f, 655.0f},
+    {-9.0f, 0.0f, 4.0f},           {-221.13f, 0.0f, -208.13f},   {-221.13f, 0.0f, -1400.0f},
+    {157.07f, 0.0f, -1269.75f},    {2020.05f, 135.33f, -628.17f}, {3883.02f, 270.67f, 13.42f},
+    {5746.0f, 406.0f, 655.0f},
 };
 constexpr Vec3 kAct1Corners[] = {
     {-986.5f, 1130.0f, -2856.0f}, {600.0f, 1130.0f, -2856.0f}, {1800.0f, 800.0f, -2856.0f},
@@ -50,6 +55,9 @@ constexpr Vec3 kAct2Corners[] = {
 
 constexpr int kBeachCells = 8;
 constexpr float kSegmentLength = 200.0f; // strips are cut into quads about this long
+constexpr int kRowsPerPiece = 4;          // and into land pieces of this many quads' length
+constexpr int kCourseColumns = 3;         // across: three, so the road's middle is no seam
+constexpr float kLegOverlap = 2.0f;
 constexpr uint32_t kLandMaterialAttributes = kMatTextured | kMatNoLighting;
 constexpr int16_t kUvOne = 255;
 
@@ -152,16 +160,36 @@ void AddLandPiece(int act, Model* model, uint32_t flags) {
 // Acts 0 and 2 are sand that takes footprints; act 1 runs over rock.
 uint32_t GroundFlags(int act) { return kLandSolid | kLandDrawable | (act == 1 ? 0u : kFootprintGround); }
 
-// The strip from corner a to corner b, and a square pad at a that covers the turn.
-void AddCourseLeg(int act, Vec3 a, Vec3 b, uint32_t& texture) {
+// Whether the road turns at corner b (from leg a-b to leg b-c), seen from above.
+bool TurnsAt(Vec3 a, Vec3 b, Vec3 c) {
+    const float ux = b.x - a.x, uz = b.z - a.z, vx = c.x - b.x, vz = c.z - b.z;
+    const float cross = ux * vz - uz * vx;
+    return std::fabs(cross) > 0.001f * std::sqrt((ux * ux + uz * uz) * (vx * vx + vz * vz));
+}
+
+// The strip from corner a to corner b, and, where the road turns at a, a
+// square pad at a that covers the turn (a flat pad where the road goes on
+// straight up a slope would stand out of it).
+void AddCourseLeg(int act, Vec3 a, Vec3 b, bool turn, uint32_t& texture) {
     const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
     const float half = kTidemarlCourseWidth / 2;
     const Vec3 side{-dz / flat * half, 0.0f, dx / flat * half};
+    const Vec3 column{side.x * 2 / kCourseColumns, 0.0f, side.z * 2 / kCourseColumns};
     const int rows = std::max(1, static_cast<int>(std::ceil(flat / kSegmentLength)));
-    const Vec3 along{dx / rows, (b.y - a.y) / rows, dz / rows};
+    // Each strip runs on a little past its end, so that where two legs of
+    // different slope meet without a pad the floor has no seam.
+    const float reach = (flat + kLegOverlap) / flat;
+    const Vec3 along{dx * reach / rows, (b.y - a.y) * reach / rows, dz * reach / rows};
     const uint32_t solidDrawn = GroundFlags(act);
-    AddLandPiece(act, QuadGrid({a.x - side.x, a.y, a.z - side.z}, along, side, rows, 2, texture++ % kTidemarlLandTextures),
-                 solidDrawn);
+    // Pieces of a few rows each: the ground gathers the pieces whose sphere
+    // holds a player, and a long leg's sphere would hold most of the course.
+    const uint32_t legTexture = texture++ % kTidemarlLandTextures;
+    for (int r = 0; r < rows; r += kRowsPerPiece) {
+        const Vec3 origin{a.x - side.x + along.x * r, a.y + along.y * r, a.z - side.z + along.z * r};
+        AddLandPiece(act, QuadGrid(origin, along, column, std::min(kRowsPerPiece, rows - r), kCourseColumns, legTexture),
+                     solidDrawn);
+    }
+    if (!turn) return;
     AddLandPiece(act, QuadGrid({a.x - half, a.y, a.z - half}, {half, 0, 0}, {0, 0, half}, 2, 2,
                                texture++ % kTidemarlLandTextures),
                  solidDrawn);
@@ -176,7 +204,10 @@ void BuildLand(int act) {
     AddLandPiece(act, QuadGrid({start.x - beach, start.y, start.z - beach}, {cell, 0, 0}, {0, 0, cell}, kBeachCells,
                                kBeachCells, texture++),
                  GroundFlags(act));
-    for (int i = 0; i + 1 < c.cornerCount; ++i) AddCourseLeg(act, c.corners[i], c.corners[i + 1], texture);
+    for (int i = 0; i + 1 < c.cornerCount; ++i) {
+        const bool turn = i == 0 || TurnsAt(c.corners[i - 1], c.corners[i], c.corners[i + 1]);
+        AddCourseLeg(act, c.corners[i], c.corners[i + 1], turn, texture);
+    }
     const Vec3 end = c.corners[c.cornerCount - 1];
     const float half = kTidemarlCourseWidth / 2;
     AddLandPiece(act, QuadGrid({end.x - half, end.y, end.z - half}, {half, 0, 0}, {0, 0, half}, 2, 2,
@@ -230,6 +261,10 @@ enum ObjectTexture : uint32_t {
     kGullTextures = 73,
     kWaterfallTexture = 76,
     kGoalTextures = 77,
+    kCreatureTextures = 81,
+    kDolphinTextures = 83,
+    kPierTextures = 84,
+    kSeaRockTextures = 86,
 };
 
 void BuildSceneryModels() {
@@ -414,6 +449,69 @@ void BuildGullAndGoalModels() {
     c.marker = BoxNode(8.0f, 15.8f, 8.0f, kGoalTextures + 3); // radius about 13.8
 }
 
+// The sea creature: one long body, its head toward +z (a motion walks one
+// record per node, so the animated models are single nodes), the same
+// still pose for its swim, leap and porpoise motions; the water column:
+// two crossed sheets, scaled by the column's task.
+void BuildCreatureModels() {
+    ObjectNode* body = BoxNode(30.0f, 50.0f, 140.0f, kCreatureTextures);
+    SeaCreatureData.body = body;
+    for (int pair = 0; pair < 3; ++pair) SeaCreatureData.motion[pair] = StillAction(body, 30)->motion;
+    for (int i = 0; i < 2; ++i) SeaCreatureData.column[i] = BoxNode(i == 0 ? 10.0f : 2.0f, 100.0f, i == 0 ? 2.0f : 10.0f, 0);
+}
+
+// A dolphin: one body, still in both its motions.
+void BuildDolphinModels() {
+    ObjectNode* body = BoxNode(5.0f, 8.0f, 22.0f, kDolphinTextures);
+    DolphinData.body = body;
+    for (int m = 0; m < 2; ++m) DolphinData.motion[m] = StillAction(body, 30)->motion;
+}
+
+// Pier sections: a straight deck 25 planks long and a corner deck of 24,
+// each plank one piece; both stand on posts; the land model is their deck.
+// The parasol-side props (a deck chair and a sunshade) are small boxes.
+void BuildPierModels() {
+    constexpr int kPlanks[2] = {25, 24};
+    constexpr float kPlankWidth = 8.0f;
+    for (int kind = 0; kind < 2; ++kind) {
+        const float half = kPlanks[kind] * kPlankWidth / 2;
+        ObjectNode* deck = BoxNode(half, 4.0f, 30.0f, kPierTextures + kind);
+        deck->child = BoxNode(3.0f, 40.0f, 3.0f, kPierTextures + kind);
+        deck->child->position = {0.0f, -40.0f, 0.0f};
+        PierData.whole[kind] = deck;
+        for (int i = 0; i < kPlanks[kind]; ++i) {
+            ObjectNode* plank = BoxNode(kPlankWidth / 2, 4.0f, 30.0f, kPierTextures + kind);
+            plank->position = {-half + kPlankWidth * (static_cast<float>(i) + 0.5f), 0.0f, 0.0f};
+            PierData.pieces[kind][i] = plank;
+        }
+    }
+    PierData.land = BoxNode(100.0f, 4.0f, 30.0f, kPierTextures);
+    PierData.kasa = BoxNode(12.0f, 24.0f, 12.0f, kParasolTextures + 2);
+    PierData.bed = BoxNode(8.0f, 4.0f, 18.0f, kParasolTextures + 3);
+}
+
+// Sea rocks: two kinds of stack, broken into nine and ten pieces up their
+// height; the arch's top and its seven pieces along its span.
+void BuildSeaRockModels() {
+    constexpr int kPieces[kRockKinds] = {9, 10};
+    for (int kind = 0; kind < kRockKinds; ++kind) {
+        const float h = kind == 0 ? 60.0f : 90.0f;
+        SeaRockData.whole[kind] = BoxNode(20.0f + 6.0f * kind, h, 20.0f, kSeaRockTextures + kind);
+        for (int i = 0; i < kPieces[kind]; ++i) {
+            ObjectNode* piece = BoxNode(7.0f, 8.0f, 7.0f, kSeaRockTextures + kind);
+            piece->position = {static_cast<float>(i % 3) * 12.0f - 12.0f, h * static_cast<float>(i) / kPieces[kind], 0.0f};
+            SeaRockData.pieces[kind][i] = piece;
+        }
+    }
+    SeaRockData.archTop = BoxNode(120.0f, 20.0f, 20.0f, kSeaRockTextures + 1);
+    SeaRockData.archTop->position = {0.0f, 100.0f, 0.0f};
+    for (int i = 0; i < kArchPieces; ++i) {
+        ObjectNode* piece = BoxNode(15.0f, 20.0f, 20.0f, kSeaRockTextures + 1);
+        piece->position = {-105.0f + 35.0f * static_cast<float>(i), 100.0f, 0.0f};
+        SeaRockData.archPieces[i] = piece;
+    }
+}
+
 // ---- sky ----
 
 constexpr int kSkyRings = 7, kSkyRingPoints = 8;
@@ -592,6 +690,10 @@ void BindTidemarlStageData() {
         BuildBandModels();
         BuildRockAndPressModels();
         BuildGullAndGoalModels();
+        BuildCreatureModels();
+        BuildDolphinModels();
+        BuildPierModels();
+        BuildSeaRockModels();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Tidemarl * kLandActCount + act] = &TidemarlLandTables[act];
     TidemarlModels.skyTexlist = &skyTexlist;

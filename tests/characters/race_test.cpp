@@ -2,8 +2,12 @@
 // approach action of the point he heads for; the commentary on the lead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "characters/race/race.h"
 #include "core/flow/game_state.h"
+#include "core/task.h"
 #include "core/ids.h"
 #include "core/work.h"
 #include "platform/sound/music.h"
@@ -155,6 +159,76 @@ TEST(Race, SetUpOnlyForTorvyInSlotOne) {
     EXPECT_EQ(GetRaceState(), 1);
     RaceSetup(Character::Torvy, 1, Level::Gusteryn);
     EXPECT_EQ(GetRaceState(), 0);
+}
+
+// The vehicle race on a straight course 50 up along x, the goal at 1000.
+class VehicleRace {
+public:
+    explicit VehicleRace(const Vec3& torvyAt, bool hard = false) {
+        for (int i = 0; i < 11; ++i) points_[i] = {0, 100.0f * static_cast<float>(i), 50.0f, 0.0f};
+        RaceCourses[1] = {points_, 11};
+        torvy_.position = torvyAt;
+        PlayerTaskWorks[0] = &torvy_;
+        CurrentLevel = Level::Rushvane;
+        CurrentAct = 0;
+        RaceSetup(Character::Torvy, 1, Level::Rushvane);
+        RaceController.hard = hard ? 1 : 0;
+        for (int list = 0; list < kTaskOrdinaryLists; ++list) {
+            for (Task* t = TaskListHeads[list]; t; t = t->next) {
+                if (t->exec == RaceVehicleTask) vehicle_ = t;
+            }
+        }
+    }
+    ~VehicleRace() {
+        PlayerTaskWorks[0] = nullptr;
+        RaceCourses[1] = {nullptr, 0};
+    }
+    void Pass() { RaceVehicleTask(vehicle_); }
+
+    PlayerWorld world_;
+    CoursePoint points_[11];
+    TaskWork torvy_{};
+    Task* vehicle_ = nullptr;
+};
+
+TEST(Race, TheVehicleFliesTheCourseToItsGoal) {
+    for (const bool hard : {false, true}) {
+        VehicleRace race({0.0f, 0.0f, 0.0f}, hard);
+        ASSERT_NE(race.vehicle_, nullptr);
+        const float top = hard ? 3.5f : 2.0f;
+        int passes = 0;
+        float furthest = 0.0f;
+        while (GetRaceState() == 0 && passes < 2000) {
+            race.Pass();
+            ++passes;
+            const Vec3& v = RaceVehicle.velocity;
+            EXPECT_LE(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), top + 1e-4f);
+            furthest = std::max(furthest, RaceVehicle.course.x);
+            // It keeps to its course, bobbing 3 about it.
+            EXPECT_NEAR(race.vehicle_->work->position.y, RaceVehicle.course.y, 3.0f + 1e-4f);
+        }
+        // It wins once within 150 of the goal; it takes at least the
+        // distance at its top speed to get there.
+        EXPECT_EQ(GetRaceState(), 2) << "hard " << hard;
+        EXPECT_EQ(race.vehicle_->work->mode, 2);
+        EXPECT_GE(passes, static_cast<int>((1000.0f - 150.0f) / top));
+        EXPECT_GT(furthest, 850.0f);
+        EXPECT_LT(furthest, 1000.0f);
+        // The race is over: it stays where it is and only bobs.
+        const Vec3 at = RaceVehicle.course;
+        race.Pass();
+        EXPECT_EQ(RaceVehicle.course.x, at.x);
+        EXPECT_EQ(GetRaceState(), 2);
+    }
+}
+
+TEST(Race, TorvyAtTheGoalWinsEvenBesideTheVehicle) {
+    // The vehicle starts at the point nearest Torvy, the goal itself: both
+    // are within reach in the same pass, and Torvy is judged first.
+    VehicleRace race({1000.0f, 0.0f, 0.0f});
+    race.Pass();
+    EXPECT_EQ(GetRaceState(), 1);
+    EXPECT_NEAR(RaceVehicle.course.x, 1000.0f, 1e-3f);
 }
 
 } // namespace

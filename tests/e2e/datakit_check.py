@@ -24,6 +24,7 @@ sys.path.insert(0, str(DATAKIT.parent))
 import check as kit_check  # noqa: E402
 import gamefiles  # noqa: E402
 import shapes  # noqa: E402
+import tidemarl  # noqa: E402
 
 
 # The head and eye nodes the program's character tables name.
@@ -261,7 +262,7 @@ def test(args):
     expect("a land piece naming a missing vertex", bad_vertex, "names vertex 30000")
     expect("a land table counting past its entries", long_land_table, "dad00models.dll: ___LANDTABLEVG[0]")
     expect("a set file's count", set_count,
-           "set0100Z.bin: %d bytes for 7 records" % (32 + 32 * len(gamefiles.TEST_STAGE_RECORDS)))
+           "set0100Z.bin: %d bytes for 7 records" % (32 + 32 * len(tidemarl.SET_FILES[gamefiles.TEST_STAGE_STEM]())))
     check(not faults, "\n".join(faults))
     print("PASS: the kit reads back whole, holds its course and characters, and the check finds each fault")
 

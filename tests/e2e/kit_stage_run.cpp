@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --brakklod | --enemy | --q702 | --ryn]
+//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -55,6 +55,7 @@
 #include "characters/q702/q702.h"
 #include "characters/ryn/ryn.h"
 #include "characters/ryn/ryn_local.h"
+#include "characters/race/race.h"
 #include "characters/torvy/partner.h"
 #include "frontend/menus/menus.h"
 #include "core/message/fonts.h"
@@ -516,6 +517,9 @@ void WatchTheSetManager() {
         const SetStatusEntry& e = SetStatusTable[i];
         if (e.record == nullptr) continue;
         const int kind = e.record->kind & 0x0FFF;
+        // The beach's own records in the act's shared set file index the
+        // beach's list, past this stage's: the set manager passes them by.
+        if (kind >= static_cast<int>(TestKinds.size())) continue;
         spawnedKinds.placed.insert(kind);
         if (e.spawnCount > 0) spawnedKinds.spawned.insert(kind);
     }
@@ -861,8 +865,75 @@ int ReportRyn() {
     return faults.empty() ? 0 : 1;
 }
 
+// With --race: Torvy stands at the start while the villain's vehicle flies
+// a course laid out beside him (the Rushvane race, set up as the stage start
+// sets it up for slot 1); the vehicle reaches the goal first, which ends the
+// race and clears the stage.
+bool raceRun = false;
+constexpr int kRacePoints = 7;
+CoursePoint raceCourse[kRacePoints];
+struct RaceSeen {
+    int startedAt = -1;
+    int finishedAt = -1;
+    float flown = 0.0f;
+    Vec3 last{};
+} raceSeen;
+
+void WatchRace() {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    const int p = zibexSeen.passes;
+    if (tw == nullptr) return;
+    if (raceSeen.startedAt < 0) {
+        // 60 up, starting 280 from him and running 600 on: its goal is far
+        // out of his reach.
+        for (int i = 0; i < kRacePoints; ++i) {
+            raceCourse[i] = {0, tw->position.x - 200.0f, tw->position.y + 60.0f,
+                             tw->position.z + 200.0f + 100.0f * static_cast<float>(i)};
+        }
+        RaceCourses[1] = {raceCourse, kRacePoints};
+        RaceSetup(Character::Torvy, 1, Level::Rushvane);
+        raceSeen.startedAt = p;
+        raceSeen.last = {raceCourse[0].x, raceCourse[0].y, raceCourse[0].z};
+        return;
+    }
+    const Vec3& v = RaceVehicle.course;
+    raceSeen.flown += std::sqrt((v.x - raceSeen.last.x) * (v.x - raceSeen.last.x) +
+                                (v.y - raceSeen.last.y) * (v.y - raceSeen.last.y) +
+                                (v.z - raceSeen.last.z) * (v.z - raceSeen.last.z));
+    raceSeen.last = v;
+    if (raceSeen.finishedAt < 0 && GetRaceState() != 0) raceSeen.finishedAt = p;
+    if (p % 40 == 0 || p == raceSeen.finishedAt) {
+        std::printf("kit race: pass %d vehicle %.1f %.1f %.1f state %d torvy mode %d\n", p, v.x, v.y, v.z,
+                    GetRaceState(), tw->mode);
+    }
+}
+
+int ReportRace() {
+    const CoursePoint& goal = raceCourse[kRacePoints - 1];
+    const Vec3& v = RaceVehicle.course;
+    const float toGoal = std::sqrt((v.x - goal.x) * (v.x - goal.x) + (v.y - goal.y) * (v.y - goal.y) +
+                                   (v.z - goal.z) * (v.z - goal.z));
+    std::printf("race: state %d, finished at pass %d, vehicle flew %.0f and stopped %.1f from the goal\n",
+                GetRaceState(), raceSeen.finishedAt, raceSeen.flown, toGoal);
+    if (raceSeen.startedAt < 0) Fault("the race never started");
+    if (raceSeen.finishedAt < 0) Fault("the race never finished");
+    // The vehicle stops as it comes within 150 of the goal, at its top speed.
+    if (toGoal >= 150.0f || toGoal < 145.0f) Fault("the vehicle stopped " + std::to_string(toGoal) + " from the goal");
+    // Its win cleared the stage: Torvy takes his clear pose, and his finish
+    // on a stage that is no race stage calls the race his.
+    const TaskWork* torvy = PlayerTaskWorks[0];
+    if (torvy == nullptr || torvy->mode != 62) Fault("Torvy is not in his clear pose");
+    if (GetRaceState() != 1) Fault("the race state is " + std::to_string(GetRaceState()) + " after the clear");
+    if (raceSeen.flown < 400.0f) Fault("the vehicle flew only " + std::to_string(raceSeen.flown));
+    RaceCourses[1] = {nullptr, 0};
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
 void DriveZibex(host::input::ScriptedBackend& keys) {
     const int p = zibexSeen.passes;
+    if (raceRun) return;
     if (q702Run) {
         for (const ZibexKeySpan& k : kQ702Script) {
             if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
@@ -990,6 +1061,7 @@ void WatchZibex() {
     if (enemySeen.capturedAt < 0 && GetPickupCount() > 0) enemySeen.capturedAt = zibexSeen.passes;
     if (q702Run) WatchQ702();
     if (rynRun) WatchRyn();
+    if (raceRun) WatchRace();
     if (torvyRun && zibexSeen.passes % 40 == 0) {
         std::printf("kit torvy: pass %d position %.1f %.1f %.1f mode %d\n", zibexSeen.passes, tw->position.x,
                     tw->position.y, tw->position.z, tw->mode);
@@ -1066,6 +1138,7 @@ int ReportEnemy() {
 }
 
 int ReportZibex() {
+    if (raceRun) return ReportRace();
     if (enemyRun) return ReportEnemy();
     if (torvyRun) return ReportTorvy();
     if (q702Run) return ReportQ702();
@@ -1112,7 +1185,7 @@ int Run(bool draw, bool zibex) {
         return 1;
     }
     SetUpGame(draw ? nullptr : &recording);
-    if (torvyRun) SetCurrentCharacter(Character::Torvy);
+    if (torvyRun || raceRun) SetCurrentCharacter(Character::Torvy);
     if (q702Run) SetCurrentCharacter(Character::Q702);
     if (rynRun) SetCurrentCharacter(Character::Ryn);
     if (brakklodRun) SetCurrentCharacter(Character::Brakklod);
@@ -1154,6 +1227,7 @@ int Run(bool draw, bool zibex) {
             if (placed && partnerRun) WatchPartner();
             if (frames.draw && frames.shownFrames.count(frames.presented) != 0) PrintZibex(frames.presented);
             if (zibexSeen.passes >= (q702Run ? kQ702Passes : kZibexPasses)) break;
+            if (raceRun && raceSeen.finishedAt >= 0 && zibexSeen.passes > raceSeen.finishedAt + 60) break;
             continue;
         }
         WatchThePass();
@@ -1281,6 +1355,9 @@ int main(int argc, char** argv) {
             enemyRun = true;
         } else if (a == "--partner") {
             partnerRun = true;
+        } else if (a == "--race") {
+            zibex = true;
+            raceRun = true;
         } else if (a == "--torvy") {
             zibex = true;
             torvyRun = true;
@@ -1300,7 +1377,7 @@ int main(int argc, char** argv) {
         }
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | "
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | "
                              "--brakklod | --enemy | --q702 | --ryn]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;

@@ -4,7 +4,9 @@ with Torvy as the stage's player (--torvy), who runs, jumps and flies on a
 scripted pad and lands again; and with Zibex and the computer-driven partner
 (--zibex --partner), Torvy in slot 1, who must follow him. Saved frames show
 Torvy's kit figure where the run says he is: his boxes are untextured and
-drawn under his constant white material, so they show white.
+drawn under his constant white material, so they show white. A third run
+(--race) has Torvy stand while the villain's vehicle flies a course beside
+him to its goal: its arrival must end the race and clear the stage.
 
 Usage: kit_torvy.py KIT_STAGE_RUN WORK_FOLDER
 """
@@ -21,6 +23,8 @@ GROUND_SHOT, FLIGHT_SHOT = 80, 200
 FLIGHT_MODE, FLIGHT_MOTIONS = 15, (37, 38, 40)
 # A frame of the partner run, once he has caught up.
 PARTNER_SHOT = 400
+# A frame of the vehicle race, Torvy at his start while it flies.
+RACE_SHOT = 120
 WHITE = 245
 
 
@@ -85,8 +89,22 @@ def test(args):
     found = white_near(run, PARTNER_SHOT, centre, 120)
     check(len(found) >= 300, "frame %d shows %d white pixels of the partner around %d,%d" %
           (PARTNER_SHOT, len(found), centre[0], centre[1]))
+
+    stdout = run_kit(program, run, ["--race"], (RACE_SHOT,))
+    finish = next((line.split() for line in stdout.splitlines()
+                   if line.startswith("kit race:") and " state 0 " not in line), None)
+    check(finish is not None, "the race never finished")
+    # The vehicle's win clears the stage; Torvy's finish on the kit stage
+    # (no race stage) then records the race as his.
+    check(finish[finish.index("state") + 1] == "1" and finish[-1] == "62",
+          "the race finished with %s" % " ".join(finish))
+    position, _, _ = position_at(stdout, "kit zibex", RACE_SHOT)
+    centre = project(stdout, RACE_SHOT, (position[0], position[1] + 4.5, position[2]))
+    found = white_near(run, RACE_SHOT, centre, 160)
+    check(len(found) >= 1500, "frame %d shows %d white pixels of Torvy at his start around %d,%d" %
+          (RACE_SHOT, len(found), centre[0], centre[1]))
     print("PASS: Torvy ran, flew and landed on the kit's test stage; the partner followed Zibex; "
-          "both showed his figure")
+          "both showed his figure; the vehicle race ran to its finish")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,10 @@
 """Boots the program on the data kit, opens the stage select from the title
 (hold A+S), picks the beach's act 0, then in a second run its act 1 and in
 a third its act 2 (Down once, twice or three times, X) and runs forward a
-while; passes when the trace shows each act starting with the beach's
+while. In act 0 the run forward goes on: the kit's dash panels carry the
+player round the turn and up act 0's road to the act's end point, past
+the beach's objects and the sea creature called beside the road, and act 1
+follows in the same stage. Passes when the trace shows each act starting with the beach's
 object, sea, sky and enemy packs and that act's own land pack (act 1 also
 takes the background's FENNO set), and the saved frames show the act's land
 and the sky dome in their packs' colours: the land under the player, the
@@ -10,7 +13,10 @@ sky above the horizon. In act 2 the run forward meets the clear character
 the kit stands ahead of the start: the stage clears, the result screen
 loads its packs and a later frame shows its panel of numbers; that run,
 from start-up, also saves the maker's logo and the title sequence (not
-black) and its modes come in the front end's order.
+black) and its modes come in the front end's order. In act 0 the trace
+shows act 0's land and music, the creature surfacing (its splash sound)
+and then act 1's land, its FENNO set and its music, with no change of game
+mode, and a frame after the change shows act 1's land.
 
 Usage: tidemarl_run.py PROGRAM WORK_FOLDER
 """
@@ -47,6 +53,15 @@ SKY_SHOT = 1090
 OBJECT_PACKS = ["OBJ_BEACH", "BEACH_SEA", "E_SAI", "BG_BEACH", "E_AMENBO", "E_BOMB"]
 LAND_PACKS = list(tidemarl.LAND_PACKS)
 TOLERANCE = 12
+# Act 0 on to act 1: the run forward held until the act has changed; the
+# frames before it as in the other acts (the second one still on the open
+# beach), one of act 1's land after it.
+ACT0_RUN_TO = 1425
+ACT0_SHOTS = [980, 1065]
+ACT1_SHOT = 1540
+ACT0_FRAMES = 1560
+CREATURE_SPLASH = 47
+ACT_MUSIC = {0: 28, 1: 29}
 
 
 def script_text(act, run_to=RUN_TO):
@@ -80,7 +95,11 @@ def digit_share(picture):
 
 def run_act(program, work, kit, act):
     rows, run = start_act(program, work, kit, act, FRAMES, SHOTS, RUN_TO)
-    for frame in SHOTS:
+    check_frames(run, act, SHOTS)
+
+
+def check_frames(run, act, shots):
+    for frame in shots:
         width, height, picture = read_png(run / ("frame-%06d.png" % frame))
         check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
         if frame == SKY_SHOT:
@@ -123,8 +142,35 @@ def run_to_clear(program, work, kit):
     return result[0]
 
 
-def start_act(program, work, kit, act, frames, shots, run_to):
-    """Runs the program into the act; checks the act's packs in the trace."""
+def run_act0_to_act1(program, work, kit):
+    """Act 0 run forward to its end point; act 1 follows in the same stage."""
+    rows, run = start_act(program, work, kit, 0, ACT0_FRAMES, ACT0_SHOTS + [ACT1_SHOT], ACT0_RUN_TO,
+                          later_act=1)
+    check_frames(run, 0, ACT0_SHOTS)
+    started = [frame for frame, name in modes(rows) if name == "StoryStage"][0]
+    later = [(frame, name) for frame, name in modes(rows) if frame > started]
+    check(later == [], "act 0: the game mode changed in the stage: %s" % later)
+    changed = [frame for frame, topic, text in rows if topic == "load" and text == LAND_PACKS[1] and frame > started]
+    check(len(changed) == 1 and changed[0] < ACT1_SHOT, "act 0: act 1's land was loaded at %s, not once before "
+          "frame %d" % (changed, ACT1_SHOT))
+    fenno = [frame for frame, topic, text in rows if topic == "load" and text == "FENNO"]
+    check(len(fenno) == 1 and fenno[0] >= changed[0], "act 0: act 1's FENNO set was loaded at %s" % fenno)
+    tracks = [(frame, int(text.split()[1])) for frame, topic, text in rows
+              if topic == "music" and text.startswith("track") and frame > started]
+    wanted = [ACT_MUSIC[0], ACT_MUSIC[1]]
+    check([track for _, track in tracks] == wanted and tracks[1][0] > changed[0],
+          "act 0: the stage's music tracks were %s, not %s with the second after the act change" % (tracks, wanted))
+    splashes = [frame for frame, topic, text in rows
+                if topic == "sound" and text.split()[:2] == ["start", str(CREATURE_SPLASH)]]
+    check(any(started < frame < changed[0] for frame in splashes),
+          "act 0: the sea creature never surfaced before the act change: %s" % splashes)
+    check_frames(run, 1, [ACT1_SHOT])
+    return changed[0]
+
+
+def start_act(program, work, kit, act, frames, shots, run_to, later_act=None):
+    """Runs the program into the act; checks the act's packs in the trace
+    (before a later act's, when the run goes on into one)."""
     run = work / ("act%d" % act)
     prepare_run_folder(run, kit)
     script = run / "input.txt"
@@ -135,6 +181,8 @@ def start_act(program, work, kit, act, frames, shots, run_to):
     check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
           "act %d: no stage started after the choice: %s" % (act, modes(rows)))
     loads = [text for frame, topic, text in rows if topic == "load" and frame >= entered["StoryStage"]]
+    if later_act is not None:
+        loads = loads[:loads.index(LAND_PACKS[later_act])] if LAND_PACKS[later_act] in loads else loads
     for pack in OBJECT_PACKS + [LAND_PACKS[act]]:
         check(pack in loads, "act %d did not load %s: %s" % (act, pack, loads))
     for other in LAND_PACKS:
@@ -149,11 +197,12 @@ def test(args):
     shutil.rmtree(work, ignore_errors=True)
     kit = work / "kit" / "SYSTEM"
     build_kit(kit)
-    for act in (0, 1):
-        run_act(program, work, kit, act)
+    change = run_act0_to_act1(program, work, kit)
+    run_act(program, work, kit, 1)
     result = run_to_clear(program, work, kit)
-    print("PASS: the beach's acts 0, 1 and 2 start with their land, sky and packs; act 2 clears at its "
-          "clear character and the result screen opens at frame %d" % result)
+    print("PASS: the beach's acts 0, 1 and 2 start with their land, sky and packs; act 0 runs on to its end point "
+          "past the sea creature and changes to act 1 at frame %d; act 2 clears at its clear character and the "
+          "result screen opens at frame %d" % (change, result))
 
 
 if __name__ == "__main__":

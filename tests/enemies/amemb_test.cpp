@@ -116,4 +116,30 @@ TEST_F(Amemb, LookAroundEndsInTheAlertGlide) {
     EXPECT_EQ(passes, 76);  // 60 frames at 0.8 a pass: past 60 on the 76th
 }
 
+// Struck by player 0 (a bare body of the first character), it stops in its
+// hit mode for its hit frames, then blows up and sets one creature free on a
+// level whose enemies release creatures.
+TEST_F(Amemb, StruckItHoldsItsHitThenBlowsUpAndFreesACreature) {
+    UseCreatureLevel();
+    Pond(-550, -550, 550, 550, 0);
+    UseLand();
+    Player(0, {300, 0, 300});
+    Task* t = Place({0, 0, 0}, 0);
+    RunTaskList(3);
+    StrikeWithPlayer0(t);
+    RunTaskList(3);
+    ASSERT_EQ(t->work->mode, kAmembHit);
+    const int creatures = CreatureTasks();
+    int passes = 0;
+    while (IsTaskLive(t) && t->work->mode == kAmembHit && passes < 100) {
+        RunTaskList(3);
+        ++passes;
+    }
+    EXPECT_EQ(CreatureTasks(), creatures); // nothing is freed while it reels
+    EXPECT_GE(passes, 16);
+    RunTaskList(3);
+    EXPECT_FALSE(IsTaskLive(t) && t->exec == EnemyAmembExec);
+    EXPECT_EQ(CreatureTasks(), creatures + 1);
+}
+
 } // namespace

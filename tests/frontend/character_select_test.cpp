@@ -215,4 +215,33 @@ TEST_F(CharacterSelect, CarouselPlacesTheHighlightedModelAndSharesTheSetCounts) 
     EXPECT_EQ(CharacterTexSetUseCount[Character::Torvy], held);
 }
 
+// Every character of the ring has a model on the carousel, and each one,
+// highlighted, stands at its own place (the table of places: z scaled by the
+// screen's factor).
+TEST_F(CharacterSelect, EachCharacterHasAModelStandingAtItsPlace) {
+    struct Place {
+        float y, z;
+    };
+    const Place places[6] = {{-3.5f, -20.0f}, {-4.0f, -20.0f}, {-3.0f, -20.0f},
+                             {-3.0f, -20.0f}, {-6.0f, -40.0f}, {-6.0f, -40.0f}};
+    for (uint32_t i = 0; i < 6; ++i) {
+        if (i > 0) {
+            TearDown();
+            SetUp();
+        }
+        playAll();
+        ModeSelectState.characterIndex = static_cast<uint8_t>(i);
+        openWith(MenuKind::Adventure);
+        CarouselWork* c = GetCarouselWork();
+        ASSERT_NE(c, nullptr);
+        frames(3);
+        ASSERT_NE(c->models[i], nullptr) << "no model for index " << i;
+        ASSERT_NE(c->models[i]->work, nullptr) << i;
+        const Vec3 p = c->models[i]->work->position;
+        EXPECT_FLOAT_EQ(p.x, 0.0f) << i;
+        EXPECT_FLOAT_EQ(p.z, places[i].z * ScreenScaleX) << i;
+        EXPECT_NEAR(p.y, places[i].y, 2.0f) << i;
+    }
+}
+
 } // namespace

@@ -26,6 +26,7 @@ protected:
         PierCrashSoundCounter = 0;
         player_->work->position = {0.0f, 200.0f, 0.0f}; // near enough to keep the piers, too far to stand on them
         creature_ = CreateTask(kTaskWork, 3, NullFunction);
+        PierData = {}; // the stage's own models, if bound, would add planks
         for (int i = 0; i < 4; ++i) {
             planks_[i].position = {0.0f, 5.0f, 10.0f * i};
             PierData.pieces[0][i] = &planks_[i];

@@ -22,6 +22,7 @@ protected:
         StageObjectTest::SetUp();
         ClearSeaCreatureState();
         creature_ = CreateTask(kTaskWork, 3, NullFunction);
+        SeaRockData = {}; // the stage's own models, if bound, would add pieces
         // Pieces to throw: kind 0 breaks into three here.
         for (int i = 0; i < 3; ++i) {
             pieces_[i].position = {10.0f * (i - 1), 30.0f, 0.0f};

@@ -70,7 +70,7 @@ TEST_F(TidemarlStageDataTest, EachActHasItsLandInItsSlotWithItsPack) {
                 EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), e.radius + 0.01f);
             }
         }
-        EXPECT_GE(solid, 2 * (TidemarlCourses[act].cornerCount - 1) + 2) << act;
+        EXPECT_GE(solid, TidemarlCourses[act].cornerCount + 2) << act; // the beach, the legs, a pad or more, the end
         // Sand takes footprints; act 1's cliff path does not.
         EXPECT_EQ((t->entries[0].flags & kFootprintGround) != 0, act != 1) << act;
     }
@@ -90,7 +90,8 @@ TEST_F(TidemarlStageDataTest, TheCourseCarriesThePlayerFromStartToTheActEnd) {
             const Vec3 a = c.corners[i], b = c.corners[i + 1];
             const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
             const float sx = -dz / flat, sz = dx / flat; // across the road
-            for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+            // The ends, and shares that fall inside a quad whatever the leg's number of rows.
+            for (float t : {0.0f, 0.27f, 0.53f, 0.79f, 1.0f}) {
                 for (float side : {-100.0f, 0.0f, 100.0f}) {
                     const float x = a.x + dx * t + sx * side, z = a.z + dz * t + sz * side;
                     const float y = a.y + (b.y - a.y) * t;

@@ -392,6 +392,14 @@ def character_prefix(export):
 
 def morph_model(src, prefix, k):
     """Model k of a character when one of its morph lists names it, else None."""
+    if prefix == "FENNO" and k == shapes.FENNO_BOARD[0]:
+        return src.box_model(shapes.FENNO_BOARD[1], shapes.element_colour(k))
+    if prefix == "FENNO" and k in shapes.FENNO_MORPHS:
+        node, role = shapes.FENNO_MORPHS[k]
+        _, _, half, colour, texture = shapes.character_table(prefix)[0][node]
+        if role == "stretched":
+            return src.box_model(tuple(round(h * s, 3) for h, s in zip(half, shapes.MORPH_STRETCH)), colour, texture)
+        return src.box_model(half, colour, texture, "morph%d" % k)
     if prefix != "ZIBEX":
         return None
     spec = shapes.character_table(prefix)[0]

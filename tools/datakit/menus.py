@@ -54,6 +54,21 @@ def progress_record():
     return bytes(r)
 
 
+# Every character's story open (their flags 65-70), none of them begun or
+# finished, Zibex played last: the character select offers all six faces and
+# each one's "start" begins his story at its first scene.
+STORY_OPEN_FLAGS = range(65, 71)
+
+
+def stories_open_record():
+    r = bytearray(gamefiles.save_record())
+    r[601] = 0
+    for flag in STORY_OPEN_FLAGS:
+        r[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
 def damaged_record():
     r = bytearray(progress_record())
     r[900] ^= 0x10

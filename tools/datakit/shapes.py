@@ -166,8 +166,23 @@ FENNO_LAYOUT = Layout(
     tags=[(7, "head", (0, 0.3, -0.4), (1.1, 1.1, 1.1)), (8, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
           (9, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (10, "head", (0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
           (11, "head", (-0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
-          (62, "hips", (0.8, 0, -2.2), (0.3, 0.3, 1.6)), (66, "hips", (-0.8, 0, -2.2), (0.3, 0.3, 1.6))],
+          (24, "hips", (0.9, 0.6, 1.0), (0.3, 0.3, 0.3)), (25, "hips", (-0.9, 0.6, 1.0), (0.3, 0.3, 0.3)),
+          (26, "hips", (0.9, -0.6, 1.0), (0.3, 0.3, 0.3)), (27, "hips", (-0.9, -0.6, 1.0), (0.3, 0.3, 0.3)),
+          (28, "hips", (0.5, 1.6, 1.0), (0.2, 0.2, 0.2)), (29, "hips", (-0.5, 1.6, 1.0), (0.2, 0.2, 0.2)),
+          (30, "hips", (0, 3.0, -1.6), (0.6, 0.6, 1.2)), (31, "hips", (0, 3.0, -1.6), (0.6, 0.6, 1.2)),
+          (60, "hips", (0.8, 0, -1.0), _SMALL), (61, 60, (0, 0, 0), _SMALL),
+          (62, 61, (0, 0, -1.2), (1.6, 0.3, 0.5)),
+          (64, "hips", (-0.8, 0, -1.0), _SMALL), (65, 64, (0, 0, 0), _SMALL),
+          (66, 65, (0, 0, -1.2), (1.6, 0.3, 0.5))],
     ordered=True)
+# His two rotors, each a ground turn 60/64, a flight turn 61/65 and the
+# rotor 62/66; the upgrade parts 24-27 and 28-29; the swaying part 30/31.
+# Models past his node count (node k's own model is model k): each rotor's
+# reshaped, bend and blend models, and the swaying part's output.
+FENNO_MORPHS = {68: (62, "stretched"), 69: (62, "own"), 70: (62, "own"),
+                71: (66, "stretched"), 72: (66, "own"), 73: (66, "own"), 80: (30, "own")}
+# His board (model 85): a long flat plank.
+FENNO_BOARD = (85, (1.5, 0.3, 5.0))
 # Brakklod: head 51 with the eyes 53 and 52.
 BRAKKLOD_LAYOUT = Layout(
     bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,

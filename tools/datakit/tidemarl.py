@@ -1,5 +1,5 @@
 """Tidemarl's files: its texture packs and single textures, and the set
-files of its acts 1 and 2.
+files of its three acts.
 
 The beach's land and sky are the program's own; what the kit gives them is
 their pictures. The three land packs ("BEACH01" .. "BEACH03") and the sky
@@ -7,14 +7,20 @@ pack are labelled boxes, each picture showing its number, so a frame shows
 which texture each land piece or sky band drew; the object, sea and enemy
 packs are checkerboards in their names' colours.
 
-Act 0's set file stays the kit's test stage (gamefiles.TEST_STAGE_STEM is
-level 1 act 0: its common kinds, 0-20, are the beach's too). The set files
+Act 0's set file is the kit's test stage (gamefiles.TEST_STAGE_STEM is
+level 1 act 0: its common kinds, 0-20, are the beach's too) with the beach's
+own act-0 road after it, far from the test stage's route: dash panels that
+carry a player who runs forward from the start (toward -x and -z) round the
+corner and up the program's act-0 road to the act's end point, and beside
+that road every kind of the beach that the game spawns, the sea creature's
+summoners and its kill switch on it. The set files
 of acts 1 and 2 place every kind of the beach's object list that the game
 spawns once, beside the act's course (the program's TidemarlCourses): off
 the road, so a run along it meets them without being stopped by them. In act
 2 the clear character ("O BZ") stands on the open beach ahead of the
 start: running forward from the start ends the stage there.
 """
+import math
 import struct
 
 import gamefiles
@@ -92,7 +98,97 @@ def act_records(act):
     return records
 
 
-SET_FILES = {"0101": lambda: act_records(1), "0102": lambda: act_records(2)}
+# Act 0's road (the program's TidemarlCourses[0]): the start, the corner a
+# player running forward from it reaches, the road's turn, then straight on,
+# flat and three stretches up, to the end point.
+ACT0_ROAD = [(-9.0, 0.0, 4.0), (-221.13, 0.0, -208.13), (-221.13, 0.0, -1400.0), (157.07, 0.0, -1269.75),
+             (2020.05, 135.33, -628.17), (3883.02, 270.67, 13.42), (5746.0, 406.0, 655.0)]
+ACT0_CORNER, ACT0_TURN, ACT0_END = ACT0_ROAD[1], ACT0_ROAD[2], ACT0_ROAD[-1]
+# The dash panels: speed 14, no steering for 60 frames, one every 400 units
+# of each straight, so one carries the player to the next.
+PANEL_SPEED, PANEL_LOCK, PANEL_SPACING = 14.0, 60.0, 400.0
+# The water strider stands beyond its sight (200) of the road; the rest
+# beside it, off the panels' line.
+ACT0_BESIDE, STRIDER_BESIDE = 150.0, 350.0
+# Where the chase summoner calls the sea creature: ahead along the road and
+# to its side, within the 1000 units of the camera that it keeps to.
+CREATURE_CALLED = (700.0, 200.0)
+
+
+def panel_yaw(dx, dz):
+    """A dash panel's turn that sends a player along (dx, dz): the player
+    takes a quarter turn less the panel's and moves along (cos, sin) of it."""
+    return signed_angle(math.pi / 2 - math.atan2(dz, dx))
+
+
+def signed_angle(radians):
+    """An angle in 16-bit units as the set records hold it (signed)."""
+    return ((int(round(radians * 65536 / (2 * math.pi))) + 0x8000) & 0xFFFF) - 0x8000
+
+
+def along(a, b, t):
+    """The point a share t of the way from a to b, on the road's floor."""
+    x, z = a[0] + (b[0] - a[0]) * t, a[2] + (b[2] - a[2]) * t
+    return x, floor_height(x, z), z
+
+
+def floor_height(x, z):
+    """The height of act 0's road at (x, z): the leg nearest it, interpolated."""
+    best = None
+    for p, q in zip(ACT0_ROAD, ACT0_ROAD[1:]):
+        dx, dz = q[0] - p[0], q[2] - p[2]
+        t = max(0.0, min(1.0, ((x - p[0]) * dx + (z - p[2]) * dz) / (dx * dx + dz * dz)))
+        gap = math.hypot(p[0] + dx * t - x, p[2] + dz * t - z)
+        if best is None or gap < best[0]:
+            best = (gap, p[1] + (q[1] - p[1]) * t)
+    return best[1]
+
+
+def panels(a, b):
+    dx, dz = b[0] - a[0], b[2] - a[2]
+    length = math.hypot(dx, dz)
+    yaw = panel_yaw(dx, dz)
+    out = []
+    d = 0.0
+    while d < length - PANEL_SPACING / 2:
+        x, y, z = along(a, b, d / length)
+        out.append((kind("O AXPNL"), x, y, z, 0, yaw, 0, PANEL_SPEED, PANEL_LOCK, 0.0))
+        d += PANEL_SPACING
+    return out
+
+
+def act0_records():
+    records = panels(ACT0_CORNER, ACT0_TURN) + panels(ACT0_TURN, ACT0_END)
+    a, b = ACT0_TURN, ACT0_END
+    dx, dz = b[0] - a[0], b[2] - a[2]
+    length = math.hypot(dx, dz)
+    ux, uz = dx / length, dz / length
+    # The creature's heading h moves it along (sin h, cos h).
+    creature_yaw = signed_angle(math.atan2(ux, uz))
+
+    def beside(t, side):
+        x, y, z = along(a, b, t)
+        return x - uz * side, y, z + ux * side
+
+    placed = PLACED + ["O JUMP   ", "O ASIATO", "O BZ "]
+    for i, name in enumerate(placed):
+        t = 0.12 + 0.76 * i / len(placed)
+        rotation, parameters = SETTINGS.get(name, ((0, 0, 0), (0.0, 0.0, 0.0)))
+        records.append((kind(name),) + beside(t, ACT0_BESIDE if i % 2 == 0 else -ACT0_BESIDE) + rotation + parameters)
+    records.append((kind("E AMEMB"),) + beside(0.5, STRIDER_BESIDE) + (0, 0, 0, 0.0, 0.0, 0.0))
+    # On the road: the leaping creature's summoner early; the chaser's, which
+    # calls it far ahead and beside the road, heading along it, so that the
+    # camera behind the player meets it; its kill switch near the end.
+    ahead, aside = CREATURE_CALLED
+    records.append((kind("O PO SUMMON"),) + beside(0.06, 0.0) + (0, 0, 0, 0.0, 0.0, 0.0))
+    records.append((kind("O AO SUMMON"),) + beside(0.25, 0.0) +
+                   (0, creature_yaw, 0, ux * ahead - uz * aside, 0.0, uz * ahead + ux * aside))
+    records.append((kind("O AO KILL"),) + beside(0.80, 0.0) + (0, 0, 0, 0.0, 0.0, 0.0))
+    return records
+
+
+SET_FILES = {gamefiles.TEST_STAGE_STEM: lambda: gamefiles.TEST_STAGE_RECORDS + act0_records(),
+             "0101": lambda: act_records(1), "0102": lambda: act_records(2)}
 
 
 def in_kit(name):

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit with one save whose six stories are all
+open and plays a scripted round of the character select: each character in
+turn is highlighted (one turn of the ring to the right each time), chosen and
+his story started with "start"; once the story's field is up, the pause
+menu's quit item (two moves down from "continue") and "yes" take the game
+back to the menus, whose title leads to the main menu (the file stays
+loaded) and adventure to the character select again.
+
+Passes when each choice plays the chosen character's select voice, its story
+starts (the summary, then its field) with that character's own model pack
+and no other character's, the quit leaves every field for the menus, and the
+saved frames of the character select show a model over the ring that
+changes with each turn, the first one in the first character's colours.
+
+Usage: character_select_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import check, fresh_kit_run, main, modes, near, press, read_png, read_trace, run_program
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"))
+import front_end  # noqa: E402
+import menus  # noqa: E402
+import shapes  # noqa: E402
+
+# The ring's order: each character's model pack and select voice.
+PACKS = ["ZIBEX", "FENNO", "BRAKKLOD", "RYN", "GUB", "Q702"]
+VOICES = [1837, 1800, 1787, 1730, 1744, 1767]
+
+SKIP = 450  # ends the opening movie
+# The frame each visit of the menus opens on (the first from start-up, the
+# others after a quit) and the frame each story's field starts. The run is
+# on the fixed clock, so these do not move unless the screens' timings do.
+MENUS = [453, 1604, 2626, 3650, 4671, 5693]
+FIELDS = [1391, 2413, 3437, 4458, 5480, 6502]
+FRAMES = FIELDS[-1] + 60
+# From the menus' first frame: the title takes input (Return) after its
+# fade-in; the first visit goes through the file select (its first X picks
+# the cursor's file, the second loads it), later visits find the file loaded
+# and go straight to the main menu, whose first item is adventure (X).
+TITLE_START = 197
+FIRST_VISIT = [287, 367, 447]
+ADVENTURE = 287
+FIRST_READY, LATER_READY = 538, 378  # the character select takes input
+TURN = 40                            # a face turns in 20 ticks
+CHOOSE_AFTER_READY = 20
+ANSWER_AFTER_CHOOSE = 40            # the question dialog is open by then
+# From a field's first frame: pause, down, down (quit), confirm, "yes".
+PAUSE, DOWN1, DOWN2, QUIT, YES = 100, 120, 130, 150, 190
+# Above the ring (centre (316, 244), radius 126), where only the model shows.
+MODEL_BOX = (240, 4, 400, 100)
+
+
+def choose_frame(visit):
+    if visit == 0:
+        return MENUS[0] + FIRST_READY + CHOOSE_AFTER_READY
+    return MENUS[visit] + LATER_READY + CHOOSE_AFTER_READY + TURN - 10
+
+
+def shot_frame(visit):
+    return choose_frame(visit) - 4  # the highlighted model, before the choice
+
+
+def script_text():
+    lines = []
+    press(lines, SKIP, "Return")
+    for visit, start in enumerate(MENUS):
+        lines.append("# visit %d of the menus: to the character select" % visit)
+        press(lines, start + TITLE_START, "Return")
+        for offset in (FIRST_VISIT if visit == 0 else [ADVENTURE]):
+            press(lines, start + offset, "X")
+        choose = choose_frame(visit)
+        if visit > 0:
+            press(lines, choose - TURN, "Right")
+        press(lines, choose, "X")
+        press(lines, choose + ANSWER_AFTER_CHOOSE, "X")
+        if visit + 1 < len(MENUS):
+            field = FIELDS[visit]
+            lines.append("# quit the field from the pause menu")
+            press(lines, field + PAUSE, "Return")
+            press(lines, field + DOWN1, "Down")
+            press(lines, field + DOWN2, "Down")
+            press(lines, field + QUIT, "X")
+            press(lines, field + YES, "X")
+    return "\n".join(lines) + "\n"
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    (run / "SAVEDATA" / "ZibexDX01.zbx").write_bytes(menus.stories_open_record())
+    script = work / "input.txt"
+    script.write_text(script_text())
+    shots = [shot_frame(v) for v in range(len(MENUS))]
+    run_program(program, run, FRAMES, shots, script, timeout=600)
+    rows = read_trace(run)
+    sequence = modes(rows)
+
+    for visit, pack in enumerate(PACKS):
+        start = MENUS[visit]
+        end = MENUS[visit + 1] if visit + 1 < len(MENUS) else FRAMES
+        seen = [name for frame, name in sequence if start <= frame < end]
+        expected = ["Menus", "StorySummary", "StoryField"] + (["EnterMenus"] if visit + 1 < len(MENUS) else [])
+        check(seen == expected, "visit %d of the menus went through %s" % (visit, seen))
+        entered = {name: frame for frame, name in sequence if start <= frame < end}
+        check(entered["StoryField"] == FIELDS[visit], "story %d started its field at %d" % (visit, entered["StoryField"]))
+        voices = [int(text.split()[0]) for frame, topic, text in rows
+                  if topic == "voice" and choose_frame(visit) <= frame < entered["StorySummary"]]
+        check(voices[:1] == [VOICES[visit]], "choice %d played the voices %s, not %d" % (visit, voices, VOICES[visit]))
+        loads = {text for frame, topic, text in rows if topic == "load" and entered["StoryField"] <= frame < end}
+        check(pack in loads, "%s's field did not load his pack: %s" % (pack, sorted(loads)))
+        for other in PACKS:
+            check(other == pack or other not in loads, "%s's field loaded %s" % (pack, other))
+        if visit + 1 < len(MENUS):
+            pause = [frame for frame, topic, text in rows if topic == "load" and text == "PAUSE"
+                     and entered["StoryField"] <= frame < end]
+            check(pause and pause[0] <= FIELDS[visit] + PAUSE + 3, "%s's field was not paused: %s" % (pack, pause))
+            check(entered["EnterMenus"] > FIELDS[visit] + YES, "%s's field left before the quit" % pack)
+
+    # The carousel: the highlighted model stands above the ring, and each
+    # turn changes it. Gub stands at the back (z -40, as Q-702) and low
+    # (y -6), where the kit's model does not reach above the ring: his frame
+    # is only checked to differ from his neighbours'.
+    back = front_end.tile_colour("ava_back", 0)[0]
+    back = ((back >> 11) << 3, ((back >> 5) & 0x3F) << 2, (back & 0x1F) << 3)
+    x0, y0, x1, y1 = MODEL_BOX
+    box = [(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
+    pictures = [read_png(run / ("frame-%06d.png" % f))[2] for f in shots]
+    for visit, picture in enumerate(pictures):
+        if PACKS[visit] != "GUB":
+            plain = sum(1 for x, y in box if near(picture[y][x], back, 24))
+            check(plain < len(box) * 9 // 10, "no model above the ring for %s: %d of %d pixels are background"
+                  % (PACKS[visit], plain, len(box)))
+        if visit > 0:
+            changed = sum(1 for x, y in box if not near(picture[y][x], pictures[visit - 1][y][x], 24))
+            check(changed > len(box) // 20, "the carousel did not change from %s to %s (%d pixels)"
+                  % (PACKS[visit - 1], PACKS[visit], changed))
+    zibex = [shapes.rgb(shapes.texture_colour("ZIBEX", t)) for t in range(shapes.SOLID_PACKS["ZIBEX"])]
+    lit = sum(1 for x, y in box if any(near(pictures[0][y][x], c, 40) for c in zibex))
+    check(lit > 20, "the first model shows none of his pack's colours (%d pixels)" % lit)
+    print("PASS: each of the six characters chosen in turn, his story's field started and quit to the menus")
+
+
+if __name__ == "__main__":
+    main(test)
