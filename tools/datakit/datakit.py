@@ -34,6 +34,7 @@ import menus  # noqa: E402
 import missions  # noqa: E402
 import music  # noqa: E402
 import q702  # noqa: E402
+import rushvane  # noqa: E402
 import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
@@ -55,6 +56,7 @@ STEPS = [
     ("voices and movie", lambda system: media.write(system)),
     ("Tidemarl", lambda system: tidemarl.write(system)),
     ("Gusteryn", lambda system: gusteryn.write(system)),
+    ("Rushvane", lambda system: rushvane.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -70,6 +72,7 @@ def main(argv):
         problems = check.check(system)
         tidemarl.check(system, problems)
         gusteryn.check(system, problems)
+        rushvane.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
