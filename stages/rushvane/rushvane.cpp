@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/race/race.h"
 #include "characters/ryn/ryn.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -145,7 +146,9 @@ void RushvaneActWatcherInit(Task* task) {
         CreateDelayedMusic(kRushvaneMusic[2], kMusicDelay);
         break;
     default:
-        // pending: RaceOpponentGraxmobile (act 0 with Torvy: the race opponent, flags 2, list 8)
+        // Torvy races the villain's vehicle through act 0.
+        if (CurrentAct == 0 && CurrentCharacter == Character::Torvy)
+            CreateTask(kTaskWork, kTaskLevelTop, RaceOpponentGraxmobile);
         tw->mode = kWatcherAct0;
         CreateWaveField(kWaveStrength, nullptr);
         StartAmbient(kRushvaneAmbientAct01);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "characters/race/race.h"
 #include "characters/ryn/ryn.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
@@ -154,6 +155,23 @@ TEST_F(RushvaneTest, OnlyZibexLeavesAct0AtTheExitPoint) {
     EXPECT_EQ(watcher->work->mode, kWatcherAct1Wait);
     EXPECT_EQ(SetManagerAct, 1);
     EXPECT_EQ(SetActChangeRequest, 1u);
+}
+
+TEST_F(RushvaneTest, OnlyTorvysAct0BringsTheRaceOpponent) {
+    const struct {
+        int character, act, opponents;
+    } cases[] = {{Character::Torvy, 0, 1}, {Character::Zibex, 0, 0}, {Character::Torvy, 1, 0}, {Character::Torvy, 2, 0}};
+    for (const auto& c : cases) {
+        CurrentCharacter = c.character;
+        CurrentAct = c.act;
+        StartLevel();
+        int opponents = 0;
+        for (Task* t = TaskListHeads[kTaskTopList]; t != nullptr; t = t->next)
+            opponents += t->exec == RaceOpponentGraxmobile && t->work != nullptr ? 1 : 0;
+        EXPECT_EQ(opponents, c.opponents) << "character " << c.character << ", act " << c.act;
+        DestroyAllTasks();
+        ResetWaveFieldHandle();
+    }
 }
 
 TEST_F(RushvaneTest, DescentTakesTheControlsLandsAndLeavesAct1) {
