@@ -26,6 +26,7 @@
 #include "player/gravity.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "stages/common/background_phase.h"
 #include "stages/tidemarl/tidemarl.h"
 
 GusterynSkyModels GusterynSky{};
@@ -259,17 +260,7 @@ void GusterynBgTaskInit(Task* task) {
 }
 
 void GusterynBgExec(Task* task) {
-    if (CurrentLevel != Level::Gusteryn) {
-        FreeTask(task);
-        return;
-    }
-    TaskWork* tw = task->work;
-    const int state = tw->mode;
-    if (state / 3 != CurrentAct) {
-        if (state % 3 == kSkyRunning) tw->mode = static_cast<int8_t>(state + 1);
-        else if (state % 3 == kSkySetUp) tw->mode = static_cast<int8_t>(3 * CurrentAct);
-    }
-    GusterynSkyExec(task);
+    if (StepStageBackgroundPhase(task, Level::Gusteryn)) GusterynSkyExec(task);
 }
 
 void GusterynSkyExec(Task* task) {

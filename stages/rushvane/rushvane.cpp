@@ -26,6 +26,7 @@
 #include "player/land/land_table.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/background_phase.h"
 #include "stages/tidemarl/tidemarl.h"
 
 RushvaneStageModels RushvaneModels{};
@@ -356,17 +357,7 @@ void RushvaneBgTaskInit(Task* task) {
 }
 
 void RushvaneBgExec(Task* task) {
-    if (CurrentLevel != Level::Rushvane) {
-        FreeTask(task);
-        return;
-    }
-    TaskWork* tw = task->work;
-    const int m = tw->mode;
-    if (m / 3 != CurrentAct) {
-        if (m % 3 == kBgRunning) tw->mode = static_cast<int8_t>(m + 1);
-        else if (m % 3 == kBgStart) tw->mode = static_cast<int8_t>(3 * CurrentAct);
-    }
-    RushvaneBgDisplay(task);
+    if (StepStageBackgroundPhase(task, Level::Rushvane)) RushvaneBgDisplay(task);
 }
 
 void RushvaneBgDisplay(Task* task) {
