@@ -23,7 +23,6 @@ from pathlib import Path
 from e2e_support import check, fresh_kit_run, main, modes, near, press, read_png, read_trace, run_program
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"))
-import front_end  # noqa: E402
 import menus  # noqa: E402
 import shapes  # noqa: E402
 
@@ -51,8 +50,10 @@ CHOOSE_AFTER_READY = 20
 ANSWER_AFTER_CHOOSE = 40            # the question dialog is open by then
 # From a field's first frame: pause, down, down (quit), confirm, "yes".
 PAUSE, DOWN1, DOWN2, QUIT, YES = 100, 120, 130, 150, 190
-# Above the ring (centre (316, 244), radius 126), where only the model shows.
-MODEL_BOX = (240, 4, 400, 100)
+# Around the ring's top half (centre (316, 244), radius 126), above its
+# centre piece: every figure stands across the ring's centre, its upper body
+# here (the faces and the strip of pictures in it are not white).
+MODEL_BOX = (260, 0, 380, 195)
 
 
 # The carousel's view looks down -z from the origin; Zibex (the first face)
@@ -156,20 +157,18 @@ def test(args):
             check(pause and pause[0] <= FIELDS[visit] + PAUSE + 3, "%s's field was not paused: %s" % (pack, pause))
             check(entered["EnterMenus"] > FIELDS[visit] + YES, "%s's field left before the quit" % pack)
 
-    # The carousel: the highlighted model stands above the ring, and each
-    # turn changes it. Gub stands at the back (z -40, as Q-702) and low
-    # (y -6), where the kit's model does not reach above the ring: his frame
-    # is only checked to differ from his neighbours'.
-    back = front_end.tile_colour("ava_back", 0)[0]
-    back = ((back >> 11) << 3, ((back >> 5) & 0x3F) << 2, (back & 0x1F) << 3)
+    # The carousel: the highlighted model stands over the ring, and each
+    # turn changes it. Every kit figure but Zibex's shows white there.
+    # Gub's model does not show in the carousel: his frame is only checked
+    # to differ from his neighbours'.
     x0, y0, x1, y1 = MODEL_BOX
     box = [(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
     pictures = [read_png(run / ("frame-%06d.png" % f))[2] for f in shots]
     for visit, picture in enumerate(pictures):
-        if PACKS[visit] != "GUB":
-            plain = sum(1 for x, y in box if near(picture[y][x], back, 24))
-            check(plain < len(box) * 9 // 10, "no model above the ring for %s: %d of %d pixels are background"
-                  % (PACKS[visit], plain, len(box)))
+        if PACKS[visit] not in ("GUB", "ZIBEX"):
+            white = sum(1 for x, y in box if min(picture[y][x]) >= 230)
+            check(white >= len(box) // 20, "no model over the ring for %s: %d of %d pixels are white"
+                  % (PACKS[visit], white, len(box)))
         if visit > 0:
             changed = sum(1 for x, y in box if not near(picture[y][x], pictures[visit - 1][y][x], 24))
             check(changed > len(box) // 20, "the carousel did not change from %s to %s (%d pixels)"

@@ -31,6 +31,12 @@ import tidemarl  # noqa: E402
 HEAD_NODES = {"ZIBEX": [50, 52, 51], "FENNO": [6, 9, 8, 7, 10, 11], "BRAKKLOD": [51, 53, 52], "RYN": [26, 28, 27],
               "GUB": [22, 23, 24]}
 
+# Each character's height and the height of his body centre above his
+# position, where his display draws his model (his physics parameters 29
+# and 32): his figure stands on his position and is his height tall.
+FIGURE_HEIGHTS = {"ZIBEX": (10.0, 5.4), "FENNO": (9.0, 4.5), "BRAKKLOD": (11.4, 5.7), "RYN": (10.0, 5.0),
+                  "Q702": (21.0, 14.0), "GUB": (17.0, 8.0)}
+
 
 def run_check(system):
     result = subprocess.run([sys.executable, str(DATAKIT), "--check", str(system)], capture_output=True, text=True)
@@ -57,6 +63,25 @@ def walk(image, root):
         child, sibling = struct.unpack("<II", image.read(va + 44, 8))
         stack += [sibling, child]
     return out
+
+
+def figure_extent(image, node, base=0.0):
+    """The lowest and highest vertex heights of a tree at rest (its nodes
+    unturned), in its root's frame."""
+    low, high = float("inf"), float("-inf")
+    while node:
+        y = base + struct.unpack("<f", image.read(node + 12, 4))[0]
+        model = image.u32(node + 4)
+        if model:
+            points, count = image.u32(model), image.u32(model + 8)
+            ys = [y + struct.unpack("<f", image.read(points + 12 * v + 4, 4))[0] for v in range(count)]
+            low, high = min([low] + ys), max([high] + ys)
+        child, sibling = struct.unpack("<II", image.read(node + 44, 8))
+        if child:
+            a, b = figure_extent(image, child, y)
+            low, high = min(low, a), max(high, b)
+        node = sibling
+    return low, high
 
 
 def model_colour(image, model):
@@ -157,6 +182,11 @@ def test_contents(system):
         body = walk(chr_image, root)
         check(len(body) == len(order) and all(body[i] == table[k] for i, k in enumerate(order) if k not in own),
               "%s body tree is not the table's nodes in the layout's walk" % prefix)
+        height, centre = FIGURE_HEIGHTS[prefix]
+        low, high = figure_extent(chr_image, root)
+        check(abs(low + centre) < 0.05 and abs(high - low - height) < 0.05 * height,
+              "%s's figure reaches from %.2f to %.2f about its origin, not from %.2f to %.2f"
+              % (prefix, low, high, -centre, height - centre))
         for k in own:
             child, sibling = struct.unpack("<II", chr_image.read(table[k] + 44, 8))
             check(table[k] not in body and child == 0 and sibling == 0, "%s[%d] is not an object of its own" % (objects, k))

@@ -36,7 +36,8 @@ def test(args):
             check(mode == GLIDE_MODE and motion == GLIDE_MOTION,
                   "frame %d caught him in mode %d motion %d, not gliding" % (frame, mode, motion))
             check(position[1] > 5.0, "frame %d: he glides only %.1f above the floor" % (frame, position[1]))
-        centre = project(stdout, frame, (position[0], position[1] + 4.5, position[2]))
+        # He is drawn at his body centre, half his height (11.4) above his position.
+        centre = project(stdout, frame, (position[0], position[1] + 5.7, position[2]))
         found = white_near(run, frame, centre, 160)
         check(len(found) >= 1000, "frame %d shows %d white pixels of his figure around %d,%d" %
               (frame, len(found), centre[0], centre[1]))

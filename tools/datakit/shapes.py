@@ -154,6 +154,8 @@ class Layout:
       (a root and its children).
     body_trees: the trees that are forms of the body (drawn where the body
       is), their root offsets measured from the feet like the skeleton's.
+    fixed_size: nodes whose box keeps its size when the figure is scaled to
+      the character's height (code reads their vertices in model units).
     copies: (index, index of the tree it copies): a second model of a tree,
       the same walk, its boxes in a shade of their own.
     action_trees: action element -> the tree it poses (else tree 0).
@@ -167,9 +169,9 @@ class Layout:
     """
 
     def __init__(self, bones=None, tags=(), alternates=(), trees=(), copies=(), action_trees=None, ordered=False,
-                 body_trees=()):
+                 body_trees=(), fixed_size=()):
         self.bones = bones or {name: i for i, (name, _, _, _) in enumerate(SKELETON)}
-        self.body_trees = set(body_trees)
+        self.body_trees, self.fixed_size = set(body_trees), set(fixed_size)
         self.action_trees = action_trees or {}
         self.ordered = ordered
         self.tags, self.alternates, self.trees, self.copies = list(tags), list(alternates), list(trees), list(copies)
@@ -178,7 +180,8 @@ class Layout:
 # Zibex: head and eyes 50/52/51, the face part 6 with its shown part 5, the
 # hands 46/47 behind their wrist 45 (the right one 3/63 behind 62), the feet
 # 20/58 and 15/60 behind their ankles 19 and 14, the morphed shins 16 and 21,
-# the glow node 22 on the chest, the swinging part 49 on the back, the
+# the glow node 22 on the chest, the swinging part 49 on the back (its
+# bend works on bands of its model's own heights, so it keeps its size), the
 # curled tree 66 with the second head 55, tree 67, the robot double's copies
 # 68-70 of trees 0, 66 and 67, and the board 71.
 ZIBEX_LAYOUT = Layout(
@@ -196,7 +199,8 @@ ZIBEX_LAYOUT = Layout(
            (71, [((0, 0, 0), (1.5, 0.3, 5.0))])],
     copies=[(68, 0), (69, 66), (70, 67)],
     action_trees={14: 66},
-    body_trees=[66, 67])
+    body_trees=[66, 67],
+    fixed_size=[49])
 # The second head is the head of the curled tree.
 ZIBEX_SECOND_HEAD = 55
 
@@ -374,7 +378,8 @@ def character_table(prefix):
     body = {key for root in [lay.bones["hips"]] + sorted(lay.body_trees) for key in walks[root]} | set(alternate)
     for key in body:
         parent, offset, half, colour, texture = spec[key]
-        spec[key] = (parent, offset if parent is None else _scaled(offset, s), _scaled(half, s), colour, texture)
+        spec[key] = (parent, offset if parent is None else _scaled(offset, s),
+                     half if key in lay.fixed_size else _scaled(half, s), colour, texture)
     for k, source in lay.copies:
         keys = walks[source]
         names = [k] + ["%d_%d" % (k, i) for i in range(1, len(keys))]
