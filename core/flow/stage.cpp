@@ -51,12 +51,14 @@
 #include "player/player_helpers.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/gusteryn/gusteryn.h"
+#include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
 
 // The level control task and the sky and fog task of every level, by level
 // number; levels without one are 0.
-TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask};
-TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask};
+TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask, GusterynLevelTask, nullptr, RushvaneLevelTask};
+TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, nullptr, RushvaneBgTaskInit};
 
 const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -71,6 +73,10 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {1, 0, -9.0f, 16.0f, 4.0f, 0x6000},
     {1, 1, -986.5f, 1145.0f, -2856.0f, 0x4000},
     {1, 2, 0.0f, 16.0f, 0.0f, 0x4000},
+    {2, 0, 2200.0f, -405.0f, -1665.0f, 0x4000},
+    {4, 0, 0.0f, 16.0f, 0.0f, 0x4000},
+    {4, 1, -300.0f, 16.0f, 0.0f, 0x4000},
+    {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

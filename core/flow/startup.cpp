@@ -65,6 +65,8 @@
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "stages/gusteryn/stage_data.h"
+#include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
 #include "player/collision/collision_info.h"
@@ -351,7 +353,9 @@ void GameMain() {
     ApplyClipLevelA(clip);
     Q701RFixModels(clip);
     BindTidemarlStageData();
+    BindGusterynStageData();
     TidemarlFixModels(clip);
+    BindRushvaneStageData();
     ApplyClipLevelToForgemaw(clip);
     ApplyClipLevelToCindrel(clip);
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"

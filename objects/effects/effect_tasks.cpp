@@ -659,7 +659,8 @@ void TorvySpinFanEffectB(Task* task) { RunFan(task, kFanB); }
 
 Task* CreateTorvySpinFan(int32_t variant, const Vec3* p, const Vec3* d, const Vec3* b, const Vec3* c) {
     if (p == nullptr || d == nullptr || b == nullptr || c == nullptr) return nullptr;
-    Task* t = CreateTask(kTaskWork | kTaskSmallWork, 4, variant == 0 ? TorvySpinFanEffectA : TorvySpinFanEffectB);
+    // The spin attack makes its fans in task list 6.
+    Task* t = CreateTask(kTaskWork | kTaskSmallWork, 6, variant == 0 ? TorvySpinFanEffectA : TorvySpinFanEffectB);
     if (t == nullptr) return nullptr;
     if (t->work == nullptr || t->smallWork == nullptr) {
         DestroyTask(t);

@@ -12,3 +12,12 @@ void ReleaseDynamicObjectClear(Task* task) {
     FreeDynamicObject(node);
     task->work->objectPtr = nullptr;
 }
+
+// Freeing checks the node against the pool and unregistering an owner that
+// registered nothing does nothing, so a plain model node is left alone.
+void ReleaseDynamicObject2(Task* task) { ReleaseDynamicObjectClear(task); }
+
+void ReleaseDynamicObjectAndChildren2(Task* task) {
+    ReleaseDynamicObjectClear(task);
+    if (task != nullptr) DestroyChildTasks(task);
+}

@@ -6,3 +6,9 @@ struct Task;
 
 // Unregisters and frees the node, when there is one, and clears the word.
 void ReleaseDynamicObjectClear(Task* task);
+
+// For objects whose per-object word holds either a dynamic collision node
+// or a plain model node: only a registered node of the dynamic pool is
+// unregistered and freed; the second also ends the task's children.
+void ReleaseDynamicObject2(Task* task);
+void ReleaseDynamicObjectAndChildren2(Task* task);

@@ -17,6 +17,7 @@
 #include "player/land/ground_cache.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/gusteryn/pieces.h"
 #include "stages/tidemarl/sea_creature.h"
 
 PierModels PierData;
@@ -53,7 +54,7 @@ uint16_t& Counter(TaskWork* tw) { return tw->spareWord; }
 float& FlingX(TaskWork* tw) { return tw->scale.x; }
 float& FlingZ(TaskWork* tw) { return tw->scale.z; }
 // Pieces keep their object in word A.
-ObjectNode* PieceObject(const TaskWork* tw) { return static_cast<ObjectNode*>(tw->workPtrA); }
+ObjectNode* PieceObject(const TaskWork* tw) { return static_cast<ObjectNode*>(tw->objectPtr); }
 
 struct PieceMotion {
     Vec3 velocity;
@@ -98,7 +99,7 @@ void BreakPier(Task* task) {
     for (int i = 1; i < 25 && list[i] != nullptr; ++i) {
         Task* c = CreateChildTask(kTaskMotionWork | kTaskWork, PierPieceExec, task);
         if (c == nullptr || c->work == nullptr || c->motionWork == nullptr) continue;
-        c->work->workPtrA = list[i];
+        c->work->objectPtr = list[i];
         c->work->position = {tw->position.x + list[i]->position.x, tw->position.y + list[i]->position.y,
                              tw->position.z + list[i]->position.z};
         c->work->rotation.y = tw->rotation.y;
@@ -128,7 +129,7 @@ void SetUpPiece(Task* task) {
     m->velocity.z = Random01() * fz * 1.8f;
     m->spinY = static_cast<int32_t>((Random01() - 0.5f) * 1800.0f);
     m->spinX = static_cast<int32_t>((Random01() - 0.5f) * 3000.0f);
-    // pending: DrawGusterynPart()
+    task->display = DrawGusterynPart;
     task->destructor = NullFunction;
 }
 

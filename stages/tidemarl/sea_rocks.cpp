@@ -15,6 +15,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
+#include "stages/gusteryn/pieces.h"
 #include "stages/tidemarl/sea_creature.h"
 
 SeaRockModels SeaRockData;
@@ -278,5 +279,5 @@ void DrawArchRock(Task* task) {
 
 void ArchPieceExec(Task* task) {
     StepPiece(task->work, 2);
-    // pending: DrawGusterynPart()
+    DrawGusterynPart(task);
 }

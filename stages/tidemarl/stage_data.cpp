@@ -13,6 +13,7 @@
 #include "objects/path.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "stages/common/box_models.h"
 #include "stages/common/spline_camera.h"
 #include "stages/tidemarl/band_launcher.h"
 #include "stages/tidemarl/beach_rocks.h"
@@ -88,17 +89,6 @@ TexList columnTexlist{columnTexture, 1}, splashTexlist{splashTexture, 1};
 const char* const kLandPacks[3] = {"BEACH01", "BEACH02", "BEACH03"};
 
 // Bounding sphere of a set of points: the middle of their box and half its diagonal.
-void BoundingSphere(const std::vector<Vec3>& pts, Vec3& centre, float& radius) {
-    Vec3 lo = pts[0], hi = pts[0];
-    for (const Vec3& p : pts) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-    centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
-    radius = std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
-}
-
 // A model of one quad mesh in one textured material, kept in the store.
 Model* QuadModel(std::vector<Vec3> pts, std::vector<int16_t> polys, std::vector<int16_t> uv, uint32_t texture) {
     const auto quads = static_cast<uint16_t>(polys.size() / 4);
@@ -119,7 +109,7 @@ Model* QuadModel(std::vector<Vec3> pts, std::vector<int16_t> polys, std::vector<
     m.meshCount = 1;
     m.materials = store.materials.back().data();
     m.materialCount = 1;
-    BoundingSphere(store.points.back(), m.center, m.radius);
+    box_models::BoundingSphere(store.points.back(), m.center, m.radius);
     store.models.push_back(m);
     return &store.models.back();
 }
@@ -127,24 +117,8 @@ Model* QuadModel(std::vector<Vec3> pts, std::vector<int16_t> polys, std::vector<
 // A grid of (rows + 1) x (cols + 1) points, p(i, k) = origin + i * along + k * across,
 // as one quad mesh; each quad shows the whole texture.
 Model* QuadGrid(Vec3 origin, Vec3 along, Vec3 across, int rows, int cols, uint32_t texture) {
-    std::vector<Vec3> pts;
-    for (int i = 0; i <= rows; ++i) {
-        for (int k = 0; k <= cols; ++k) {
-            pts.push_back({origin.x + along.x * i + across.x * k, origin.y + along.y * i + across.y * k,
-                           origin.z + along.z * i + across.z * k});
-        }
-    }
-    std::vector<int16_t> polys, uv;
-    const int row = cols + 1;
-    for (int i = 0; i < rows; ++i) {
-        for (int k = 0; k < cols; ++k) {
-            const int v = i * row + k;
-            polys.insert(polys.end(), {static_cast<int16_t>(v), static_cast<int16_t>(v + 1),
-                                       static_cast<int16_t>(v + row), static_cast<int16_t>(v + row + 1)});
-            uv.insert(uv.end(), {0, 0, 0, kUvOne, kUvOne, 0, kUvOne, kUvOne});
-        }
-    }
-    return QuadModel(std::move(pts), std::move(polys), std::move(uv), texture);
+    box_models::QuadGridMesh grid = box_models::MakeQuadGrid(origin, along, across, rows, cols);
+    return QuadModel(std::move(grid.points), std::move(grid.polygons), std::move(grid.uvs), texture);
 }
 
 ObjectNode* NodeOf(Model* model) {
@@ -416,7 +390,7 @@ Model* BuildWaterfallModel() {
     m.meshCount = kRibbons;
     m.materials = store.materials.back().data();
     m.materialCount = 1;
-    BoundingSphere(pts, m.center, m.radius);
+    box_models::BoundingSphere(pts, m.center, m.radius);
     return &store.models.emplace_back(m);
 }
 

@@ -22,6 +22,7 @@
 #include "player/camera/camera.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "stages/common/background_phase.h"
 #include "stages/tidemarl/floating_bridge.h"
 #include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/pier.h"
@@ -242,17 +243,7 @@ void TidemarlBgTask(Task* task) {
 }
 
 void TidemarlBgExec(Task* task) {
-    if (CurrentLevel != Level::Tidemarl) {
-        FreeTask(task);
-        return;
-    }
-    TaskWork* tw = task->work;
-    const int m = tw->mode;
-    if (m / 3 != CurrentAct) {
-        if (m % 3 == kBgRunning) tw->mode = static_cast<int8_t>(m + 1);
-        else if (m % 3 == kBgStart) tw->mode = static_cast<int8_t>(3 * CurrentAct);
-    }
-    TidemarlDrawBackground(task);
+    if (StepStageBackgroundPhase(task, Level::Tidemarl)) TidemarlDrawBackground(task);
 }
 
 void TidemarlDrawBackground(Task* task) {

@@ -16,6 +16,7 @@
 #include "core/flow/story/story_scenes.h"
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
+#include "platform/kv/mesh_buffers.h"
 #include "events/menu_dialog.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
@@ -79,6 +80,8 @@ struct PlayHandlerTest : ::testing::Test {
         ResetRequest = 0;
         ClearSaveRequest();
         SaveFiles = SaveFileState {};
+        // Meshes drawn in the test keep buffers of this test's device.
+        kvReleaseAllMeshBuffers();
         kvSetDevice(nullptr);
     }
 

@@ -288,7 +288,10 @@ TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
         {1, 0, {-9.0f, 16.0f, 4.0f}, 0x6000},
         {1, 1, {-986.5f, 1145.0f, -2856.0f}, 0x4000},
         {1, 2, {0.0f, 16.0f, 0.0f}, 0x4000},
-        {2, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
+        {2, 0, {2200.0f, -405.0f, -1665.0f}, 0x4000},
+        {4, 0, {0.0f, 16.0f, 0.0f}, 0x4000},
+        {4, 2, {1250.0f, 16.0f, 400.0f}, 0x4000},
+        {5, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
     };
     for (const Case& c : cases) {
         CurrentLevel = c.level;

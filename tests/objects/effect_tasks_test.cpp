@@ -131,6 +131,8 @@ TEST_F(EffectTaskTest, LifetimesOfTheSelfEndingEffects) {
     for (const Case& k : cases) {
         Task* t = k.make();
         ASSERT_NE(t, nullptr) << k.name;
+        if (t->exec == TorvySpinFanEffectA || t->exec == TorvySpinFanEffectB)
+            EXPECT_EQ(CountList(6, t->exec), 1) << k.name << ": the spin attack's fans run in list 6";
         const int passes = PassesUntilGone(t);
         EXPECT_GE(passes, k.passesLow) << k.name;
         EXPECT_LE(passes, k.passesHigh) << k.name;

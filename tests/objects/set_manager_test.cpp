@@ -5,6 +5,7 @@
 #include "core/flow/main_loop.h"
 #include "core/settings.h"
 #include "core/flow/stage.h"
+#include "enemies/kinds/hevy.h"
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
@@ -16,6 +17,8 @@
 #include "objects/range_out.h"
 #include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/gusteryn/props.h"
+#include "stages/gusteryn/whirlwind.h"
 
 namespace {
 
@@ -280,6 +283,10 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         // A factory act 5 and a storage plant act 0 without the item box.
         {10, 5, 13, "O ITEMBOX", InitItemBox},
         {12, 0, 12, "O BALOON", BalloonMain},
+        // The wind valley's own kinds after its 32 common ones, the same in its three acts.
+        {2, 0, 73, "O TOROUT", WhirlwindExec},
+        {2, 1, 29, "E HEVY ", EnemyHevyExec},
+        {2, 2, 77, "O MURKOE", GoalGemExec},
     };
     for (const Case& c : cases) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
@@ -294,7 +301,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
     struct Count {
         int level, act;
         uint32_t count;
-    } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 21}, {7, 0, 13}, {12, 0, 13}, {12, 1, 21},
+    } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 80}, {2, 3, 3}, {7, 0, 13}, {12, 0, 13}, {12, 1, 21},
                   {8, 3, 14}, {26, 5, 14}, {32, 5, 3}, {33, 4, 3}, {34, 0, 4},  {35, 0, 41}, {39, 0, 1},
                   {42, 0, 1}, {10, 5, 21}};
     for (const Count& c : counts) {

@@ -25,6 +25,7 @@ import check  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
+import gusteryn  # noqa: E402
 import hud  # noqa: E402
 import hunt  # noqa: E402
 import libraries  # noqa: E402
@@ -33,6 +34,7 @@ import menus  # noqa: E402
 import missions  # noqa: E402
 import music  # noqa: E402
 import q702  # noqa: E402
+import rushvane  # noqa: E402
 import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
@@ -53,6 +55,8 @@ STEPS = [
     ("music", lambda system: music.write(system)),
     ("voices and movie", lambda system: media.write(system)),
     ("Tidemarl", lambda system: tidemarl.write(system)),
+    ("Gusteryn", lambda system: gusteryn.write(system)),
+    ("Rushvane", lambda system: rushvane.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -67,6 +71,8 @@ def main(argv):
     if args.check:
         problems = check.check(system)
         tidemarl.check(system, problems)
+        gusteryn.check(system, problems)
+        rushvane.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -1,0 +1,11 @@
+#pragma once
+// Moving ground: an object a player can stand on publishes how it moved
+// this pass in the carry records of its TaskExtWork, the same move for
+// player slot 0 and for the other slots.
+#include "core/work.h"
+
+struct Task;
+
+// Writes the move (and a turn about y) into both carry records; nothing
+// when the task has no ext block.
+void PublishPlatformMove(Task* task, const Vec3& move, int32_t yawStep = 0);
