@@ -360,15 +360,8 @@ TEST_F(GubTest, CastsHooksAFishAndReelsItIn) {
     GubCourse c(0, true);
     ASSERT_EQ(c.mode(), gub::kStand);
     c.tw()->rotation.y = 0; // facing +x, the pool
-    c.Pass({kRod, kRod});
-    ASSERT_EQ(c.mode(), gub::kReady);
-    for (int i = 0; i < 300 && c.mode() == gub::kReady; ++i) {
-        c.pw()->motion.endFlag = i > 5 ? 1 : 0;
-        c.Pass({kRod, 0});
-    }
-    ASSERT_EQ(c.mode(), gub::kAim);
-    c.Pass({kRod, 0}); // the marker is made
-    ASSERT_NE(GubRodTask(c.pw()), nullptr);
+    ReadyTheAimMarker(c);
+    if (HasFatalFailure()) return;
     for (int i = 0; i < 14; ++i) {
         GatedAnalogTable[0] = {0, 1.0f};
         SetPadHeld(c, kRod);
