@@ -98,6 +98,12 @@ void Shadow(Task* task, float size) {
     if (task->work != nullptr) DrawDropShadow(task->work, size);
 }
 
+// The objects draw at the end of their pass, as every placed object does
+// (the task lists run displays on their own only while the game is paused).
+void Show(Task* task) {
+    if (task->display != nullptr) task->display(task);
+}
+
 // ---- Mi_Kinka: a gold coin ----
 
 const CollisionEntry kCoinEntry = Sphere(0.0f, 4.0f, 0x70);
@@ -125,6 +131,7 @@ void MissionCoinExec(Task* task) {
             return;
         }
         RegisterCollision(tw);
+        Show(task);
     } else if (tw->mode == 2) {
         const TaskWork* p0 = PlayerTaskWorks[0];
         if (tw->workFloatA < 4.0f) tw->workFloatA += 0.2f;
@@ -133,7 +140,11 @@ void MissionCoinExec(Task* task) {
             tw->position = {p0->position.x, p0->position.y + kCoinRideHeight[c] + tw->workFloatA, p0->position.z};
         }
         tw->rotation.y += 1024;
-        if (--tw->spareWord == 0) KillObjectAndForget(task);
+        if (--tw->spareWord == 0) {
+            KillObjectAndForget(task);
+            return;
+        }
+        Show(task);
     }
 }
 
@@ -176,6 +187,7 @@ void MissionBalloonExec(Task* task) {
         return;
     }
     RegisterCollision(tw);
+    Show(task);
 }
 
 // ---- Mission_Start: the start card ----
@@ -371,6 +383,7 @@ void MissionCarryObjectExec(Task* task) {
     tw->rotation.x = 0;
     tw->rotation.z = 0;
     RegisterCollision(tw);
+    Show(task);
 }
 
 // ---- Mi_TEST ----

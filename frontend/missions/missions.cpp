@@ -399,8 +399,9 @@ void MissionBannerTask(Task* t) {
         break;
     default:
         t->exec = DestroyTask; // the destructor releases "mis_p"
-        break;
+        return;
     }
+    DrawBanner(t);
 }
 
 Task* StartMissionTimeOver() {
@@ -441,6 +442,7 @@ void ShowMissionTimeOver(Task* t) {
         break;
     default: break;
     }
+    DrawTimeOver(t);
 }
 
 // ---- card viewer ----

@@ -10,6 +10,7 @@
 #include "characters/effects/time_bonus.h"
 #include "characters/race/race.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
@@ -59,10 +60,23 @@ void DrawNumber(uint32_t value, float x, float y, uint32_t maximum) {
     DrawHudNumberRecord(&r);
 }
 
+void QueuePicture(TexList* list, uint32_t texture, float x, float y, const PictureLook& look) {
+    if (LogicPassesLeft != 0 || IsTexlistNotLoaded(list)) return;
+    // The frame record is read when the queue is drawn, after this frame's
+    // tasks: it lives in the queue's own buffer.
+    auto* frame = static_cast<SpriteFrame*>(late_alloca(sizeof(SpriteFrame)));
+    if (frame == nullptr) return;
+    uint32_t w = 0, h = 0;
+    GetTextureSize(list, texture, &w, &h);
+    const auto width = static_cast<int16_t>(w), height = static_cast<int16_t>(h);
+    *frame = {width, height, static_cast<int16_t>(look.centred ? width / 2 : 0),
+              static_cast<int16_t>(look.centred ? height / 2 : 0), 0, 0, 255, 255, static_cast<int16_t>(texture), 0};
+    const Sprite sprite = {{x, y, 0.0f}, look.scaleX, look.scaleY, look.angle, list, frame};
+    LateDrawScreenSprite(&sprite, 0, look.depth, kPictureAttributes, 0);
+}
+
 void DrawLabel(TexList* list, uint32_t texture, float x, float y) {
-    SetTexlist(list);
-    SetDrawColor(kWhite);
-    DrawTexture2D(texture, X(x), Y(y), kPanelDepth + 1.0f);
+    QueuePicture(list, texture, X(x), Y(y), {kPanelDepth + 1.0f});
 }
 
 uint32_t DigitCount(uint32_t v) {
@@ -76,8 +90,8 @@ void DrawScoreLine() {
     const float half = 8.0f * static_cast<float>(d + 6);
     DrawResultPanel(320.0f, 228.0f, static_cast<float>(d + 6), 1.0f);
     if (LogicPassesLeft != 0) return;
-    SetTexlist(&ScoreBackTexlist);
-    DrawTexture2D(3, 320.0f * ScreenScaleX - half - 16.0f, 240.0f * ScreenScaleY - 12.0f, kPanelDepth + 1.0f);
+    QueuePicture(&ScoreBackTexlist, 3, 320.0f * ScreenScaleX - half - 16.0f, 240.0f * ScreenScaleY - 12.0f,
+                 {kPanelDepth + 1.0f});
     const HudNumberRecord r = {HudNumberFlagA::ClampToMaximum | HudNumberFlagA::UseScale,
                                HudNumberFlagB::AlignRightDigit, kMaxScore, Result.scoreShown,
                                320.0f * ScreenScaleX + half - 32.0f, 240.0f * ScreenScaleY - 12.0f, 2.0f, kWhite};
@@ -352,21 +366,19 @@ void ResultScreenDisplay(Task* t) {
 
 void DrawResultPanel(float x, float y, float w, float h) {
     if (LogicPassesLeft != 0) return;
-    SetTexlist(&ScoreBackTexlist);
-    SetDrawColor(kWhite);
     const float cx = X(x), cy = Y(y);
     const float W = (w + 1.0f) * 16.0f, H = (h + 1.0f) * 16.0f;
-    constexpr uint32_t kCentred = 4u << kTex2DAnchorShift;
-    DrawTexture2DScaled(kCentred | 0, cx, cy, kPanelDepth, 4.0f * w, 4.0f * h);
-    // The corners: right-bottom as it is, the others turned to face out.
-    DrawTexture2D(kCentred | 1, cx + W, cy + H, kPanelDepth);
-    DrawTexture2D(kCentred | kTex2DMirrorU | 1, cx - W, cy + H, kPanelDepth);
-    DrawTexture2D(kCentred | kTex2DMirrorU | kTex2DMirrorV | 1, cx - W, cy - H, kPanelDepth);
-    DrawTexture2D(kCentred | kTex2DMirrorV | 1, cx + W, cy - H, kPanelDepth);
-    DrawTexture2DScaled(kCentred | 2, cx, cy + H, kPanelDepth, w, 1.0f);
-    DrawTexture2DScaled(kCentred | kTex2DMirrorV | 2, cx, cy - H, kPanelDepth, w, 1.0f);
-    DrawTexture2DScaled(kCentred | 2, cx - W, cy, kPanelDepth, 1.0f, h);
-    DrawTexture2DScaled(kCentred | kTex2DMirrorU | 2, cx + W, cy, kPanelDepth, 1.0f, h);
+    constexpr int32_t kQuarter = 0x4000;
+    QueuePicture(&ScoreBackTexlist, 0, cx, cy, {kPanelDepth, 4.0f * w, 4.0f * h, 0, true});
+    // The corners, from the right-bottom one, and the edges, from the
+    // bottom one, each a quarter turn on from the one before.
+    const float cornerX[4] = {W, -W, -W, W}, cornerY[4] = {H, H, -H, -H};
+    const float edgeX[4] = {0.0f, -W, 0.0f, W}, edgeY[4] = {H, 0.0f, -H, 0.0f};
+    for (int32_t i = 0; i < 4; ++i)
+        QueuePicture(&ScoreBackTexlist, 1, cx + cornerX[i], cy + cornerY[i], {kPanelDepth, 1.0f, 1.0f, i * kQuarter, true});
+    for (int32_t i = 0; i < 4; ++i)
+        QueuePicture(&ScoreBackTexlist, 2, cx + edgeX[i], cy + edgeY[i],
+                     {kPanelDepth, i % 2 == 0 ? w : h, 1.0f, i * kQuarter, true});
 }
 
 void DrawTimeValue(uint32_t minutes, uint32_t seconds, uint32_t hundredths, float x, float y) {
@@ -499,13 +511,11 @@ void EvaluateStageMission(Task*) {
         const int32_t r = Result.shownTotal != 0.0f ? 1 : 0;
         if (action && LogicPassesLeft == 0) {
             DrawResultPanel(320.0f, 240.0f, 10.0f, 7.0f);
-            SetTexlist(&ScoreResultTexlist);
-            SetDrawColor(kWhite);
-            constexpr uint32_t kCentred = 4u << kTex2DAnchorShift;
-            DrawTexture2D(kCentred | 0, X(320.0f), Y(160.0f), kPanelDepth + 1.0f);
-            DrawTexture2D(kCentred | static_cast<uint32_t>(mission + 1), X(320.0f), Y(232.0f), kPanelDepth + 1.0f);
-            DrawTexture2D(kCentred | static_cast<uint32_t>(4 + r), X(TextLanguage == 0 ? 400.0f : 420.0f), Y(312.0f),
-                          kPanelDepth + 1.0f);
+            const PictureLook centred = {kPanelDepth + 1.0f, 1.0f, 1.0f, 0, true};
+            QueuePicture(&ScoreResultTexlist, 0, X(320.0f), Y(160.0f), centred);
+            QueuePicture(&ScoreResultTexlist, static_cast<uint32_t>(mission + 1), X(320.0f), Y(232.0f), centred);
+            QueuePicture(&ScoreResultTexlist, static_cast<uint32_t>(4 + r), X(TextLanguage == 0 ? 400.0f : 420.0f),
+                         Y(312.0f), centred);
         }
         if (++Result.evaluationCounter < 150) break;
         if (r == 0) {

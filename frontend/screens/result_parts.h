@@ -27,6 +27,20 @@ void Sound(int32_t n);
 // The pack, its "_E" variant when the text is not in language 0.
 void LoadResultPack(const char* name, TexList* list);
 void DrawNumber(uint32_t value, float x, float y, uint32_t maximum);
+// How a picture of a result list is queued: its depth in the late queue,
+// its scale, its turn about its anchor, and the anchor (its top-left corner,
+// or its centre).
+struct PictureLook {
+    float depth;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int32_t angle = 0;
+    bool centred = false;
+};
+// Screen sprites that turn by their angle and blend by their alpha.
+constexpr uint32_t kPictureAttributes = 0x21;
+// Texture `texture` of the list at (x, y) in screen pixels, queued to be
+// drawn over the stage.
+void QueuePicture(TexList* list, uint32_t texture, float x, float y, const PictureLook& look);
 void DrawLabel(TexList* list, uint32_t texture, float x, float y);
 void DrawScoreLine();
 

@@ -4,7 +4,9 @@ mode with a scripted stand-in (kit_mission_run); passes when every mission
 object is placed where the kit's mission files put it, the start card starts
 the mission (running and revealed), the switch starts the time limit, the
 three coins count 1, 2, 3 and reach the goal, the goal freezes the limit, and
-the clear marks the mission cleared in the save.
+the clear marks the mission cleared in the save. The run draws: the saved
+frames of the start banner and of the clear banner must show the banner's
+pictures, and the clear's word pieces must differ from the start's.
 
 Usage: kit_mission.py KIT_MISSION_RUN WORK_FOLDER
 """
@@ -15,13 +17,47 @@ import subprocess
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, build_kit, check, main, prepare_run_folder
+from e2e_support import DATAKIT, build_kit, check, main, near, prepare_run_folder, read_png
 
 sys.path.insert(0, str(DATAKIT.parent))
 import missions  # noqa: E402
+import textures  # noqa: E402
 
 RUNNING, REVEALED, CLEARED = 0x01, 0x40, 0x80
 TIMER_COUNTING, TIMER_FROZEN = 2, 3
+
+
+def rgb(c565):
+    r, g, b = c565 >> 11, (c565 >> 5) & 0x3F, c565 & 0x1F
+    return (r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2)
+
+
+def check_banner_frames(run, out):
+    """The banner stands still with its word slid out: MISSION 124 x 48 left
+    of its anchor and 64 left of the centre (x 132-388, y 192-320), the word's
+    two pieces right of x 296 + 64, 64 high from y 212."""
+    frames = {}
+    for what in ("start banner", "clear banner"):
+        m = re.search(r"pass \d+: saved frame (\d+) \(%s\)" % what, out)
+        check(m, "the %s's frame was not saved" % what)
+        path = run / ("frame-%06d.png" % int(m.group(1)))
+        check(path.exists(), "%s is missing" % path)
+        width, height, rows = read_png(path)
+        check((width, height) == (640, 480), "%s is %d x %d" % (path, width, height))
+        frames[what] = rows
+        light, dark = (rgb(c) for c in textures.colours_of("mis_p"))
+        # The MISSION piece: its frame on the left edge, its inside dark;
+        # nothing of the banner at the screen's corners.
+        check(near(rows[250][134], light, 12), "%s: no banner frame at (134, 250): %s" % (what, rows[250][134]))
+        check(near(rows[300][160], dark, 12), "%s: no banner inside at (160, 300): %s" % (what, rows[300][160]))
+        check(not near(rows[10][10], light, 40) and not near(rows[470][630], light, 40),
+              "%s: the banner's colour fills the screen" % what)
+        # The word's pieces are there.
+        word = [rows[y][x] for y in range(214, 274) for x in range(368, 552)]
+        check(sum(near(p, light, 12) for p in word) > 800, "%s: the word's pieces are not drawn" % what)
+    start = [frames["start banner"][y][x] for y in range(214, 274) for x in range(368, 552)]
+    clear = [frames["clear banner"][y][x] for y in range(214, 274) for x in range(368, 552)]
+    check(sum(a != b for a, b in zip(start, clear)) > 100, "the clear banner shows the start's word")
 
 
 def test(args):
@@ -32,7 +68,11 @@ def test(args):
     run = work / "run"
     prepare_run_folder(run, kit)
     env = dict(os.environ)
-    result = subprocess.run([str(program), str(run)], env=env, capture_output=True, text=True, timeout=240)
+    asan = env.get("ASAN_OPTIONS", "")
+    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
+                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT_DIR": str(run.resolve()),
+                "XDG_RUNTIME_DIR": str(run.resolve())})
+    result = subprocess.run([str(program), str(run), "--draw"], env=env, capture_output=True, text=True, timeout=240)
     print(result.stdout, end="")
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
                                                                     result.stderr[-4000:]))
@@ -66,6 +106,7 @@ def test(args):
     check(cleared and cleared[0] > frozen[0], "the mission was not cleared")
     check("save: mission flag 0x%02x" % (CLEARED | REVEALED) in out, "the save lacks the cleared mission")
     check("mission run: ok" in out, "the run reported faults")
+    check_banner_frames(run, out)
     print("PASS: the kit's mission was started, timed, its coins collected, its goal reached and cleared into the save")
 
 

@@ -6,17 +6,23 @@
 // card, reads the briefing, presses the mission's switch, takes the three
 // coins and reads the clear message.
 //
-//     kit_mission_run FOLDER
+//     kit_mission_run FOLDER [--draw]
 //
 // FOLDER is the working folder whose SYSTEM is the data kit (the save goes to
-// its SAVEDATA). One line per event goes to stdout ("pass N: ..."), the
+// its SAVEDATA). With --draw every pass is drawn into the OpenGL device of a
+// 640 x 480 window and presented, and the frames of the start banner and of
+// the clear banner, once each stands still, are saved into ZX_SHOT_DIR
+// ("pass N: saved frame F (start banner)"). One line per event goes to stdout ("pass N: ..."), the
 // objects as placed, the mission flag and the timer as they change; the run
 // ends with "mission run: ok" or "FAULT: ..." lines and exit code 1.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/draw/late_draw.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
 #include "core/flow/startup.h"
@@ -26,10 +32,20 @@
 #include "frontend/hud/counters.h"
 #include "frontend/missions/mission_display.h"
 #include "frontend/missions/missions.h"
+#include "host/gfx/device.h"
+#include "host/shot.h"
 #include "objects/common/switches.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "platform/kv/callbacks.h"
+#include "platform/kv/device.h"
+#include "platform/kv/display.h"
+#include "platform/kv/file_system.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/texture_manager.h"
 #include "player/player_slots.h"
+#include "support/drawing_window.h"
 #include "support/fresh_game.h"
 
 namespace {
@@ -49,6 +65,56 @@ void Fault(const std::string& what) {
 }
 
 void StandInExec(Task* t) { RegisterCollision(t->work); }
+
+// ---- drawing (--draw) ----
+
+bool Draw = false;
+int Presented = 0;
+
+// The library's file system, texture table, matrices and work areas, as the
+// program's start-up gives them.
+alignas(32) FileSystemBlock KitFileSystem;
+alignas(32) DirectoryRecord KitDirectories[712];
+ManagedTexture KitTextures[2048];
+Matrix MatrixStack[128];
+
+bool OpenDrawing() {
+    const char* const names[4] = {"KITMISSION", "KitMissionRun", "SYSTEM", "SAVEDATA"};
+    if (!OpenRunDrawingDevice(names)) return false;
+    kvFileSystemInit(8, &KitFileSystem, static_cast<uint32_t>(std::size(KitDirectories)), KitDirectories);
+    kvInitTextureManager(KitTextures, static_cast<uint32_t>(std::size(KitTextures)));
+    kvInitMatrixStack(MatrixStack, static_cast<int32_t>(std::size(MatrixStack)), 0);
+    return true;
+}
+
+void CloseDrawing() {
+    kvEndScene();
+    kvDevReleasePolyBuffers();
+    kvFreeVertexWork();
+    kvFileSystemExit();
+}
+
+void SaveFrame(const char* what) {
+    const uint32_t w = kvDeviceSetup.backBufferWidth, h = kvDeviceSetup.backBufferHeight;
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    if (!kvGetDevice()->readPixels(0, 0, w, h, pixels.data()) ||
+        !host::shot::writePng(host::shot::pathFor(static_cast<uint64_t>(Presented)), pixels.data(), w, h)) {
+        Fault(std::string("the frame of the ") + what + " could not be saved");
+        return;
+    }
+    std::printf("pass %d: saved frame %d (%s)\n", Pass, Presented, what);
+}
+
+// The banner standing still at the centre: its word slid out and held.
+const Task* StillBanner(int form) {
+    for (const Task* t = TaskListHeads[2]; t != nullptr; t = t->next)
+        if (t->exec == MissionBannerTask && t->work->spareByteB == form && t->work->mode == 3 && t->work->workPtrA &&
+            *(static_cast<const float*>(t->work->workPtrA) + 1) >= 64.0f)
+            return t;
+    return nullptr;
+}
+
+bool SavedStart = false, SavedClear = false;
 
 struct Watch {
     uint8_t flag = 0;
@@ -88,12 +154,27 @@ void Report() {
 
 void Step() {
     ++Pass;
+    if (Draw) {
+        OpenFrameDraw();
+        ResetLateDraw();
+    }
     CountClearedMissions();
     MissionFrameUpdate();
     RunAllTasks();
     RunCollisionChecks();
     Report();
     GamePorts[0].pressed = 0;
+    if (!Draw) return;
+    FlushLateDraw();
+    CloseFrameDraw();
+    kvRunFrameCallbacks();
+    kvEndScene();
+    kvPresent();
+    ++Presented;
+    if (!SavedStart && StillBanner(MissionBannerForm::Start)) SavedStart = (SaveFrame("start banner"), true);
+    if (!SavedClear && StillBanner(MissionBannerForm::Clear)) SavedClear = (SaveFrame("clear banner"), true);
+    kvClear();
+    kvBeginScene();
 }
 
 // Walks the stand-in to a point in steps of 3 units a pass.
@@ -131,7 +212,15 @@ bool ReadText(const char* what) {
 
 int Run() {
     InstallTaskGameLink();
+    if (Draw && !OpenDrawing()) {
+        std::printf("FAULT: no drawing device\n");
+        return 1;
+    }
     StartFreshGame();
+    if (Draw) {
+        InitLateDraw();
+        ResetDrawState();
+    }
     GamePortPointers[0] = &GamePorts[0];
     SetCurrentCharacter(Character::Zibex);
     SetLevelAndAct(1, 0);
@@ -188,9 +277,12 @@ int Run() {
         std::printf("save: mission flag 0x%02x\n", static_cast<uint8_t>(save[1184 + kMission]));
         if (!(static_cast<uint8_t>(save[1184 + kMission]) & kMissionClearedBit)) Fault("the save lacks the clear");
     }
+    if (Draw && !SavedStart) Fault("the start banner never stood still on a drawn frame");
+    if (Draw && !SavedClear) Fault("the clear banner never stood still on a drawn frame");
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected frees");
     FreeMissionSet();
     DestroyAllTasks();
+    if (Draw) CloseDrawing();
     std::printf(Faults == 0 ? "mission run: ok\n" : "mission run: %d faults\n", Faults);
     return Faults == 0 ? 0 : 1;
 }
@@ -198,10 +290,12 @@ int Run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: kit_mission_run FOLDER   (the working folder whose SYSTEM is the data kit)\n");
+    if (argc < 2 || (argc > 2 && std::strcmp(argv[2], "--draw") != 0)) {
+        std::fprintf(stderr, "usage: kit_mission_run FOLDER [--draw]   (FOLDER: the working folder whose SYSTEM is "
+                             "the data kit)\n");
         return 2;
     }
+    Draw = argc > 2;
     if (chdir(argv[1]) != 0) {
         std::fprintf(stderr, "kit_mission_run: cannot enter %s\n", argv[1]);
         return 2;

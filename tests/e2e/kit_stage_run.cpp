@@ -74,6 +74,7 @@
 #include "host/gfx/recording_device.h"
 #include "host/input/input.h"
 #include "host/shot.h"
+#include "support/drawing_window.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
 #include "objects/common/pickup_queue.h"
@@ -681,31 +682,11 @@ int PlayKitEvent(host::input::ScopedScriptedInput& input, Frames& frames) {
     return running && !EV_IsThreadActive() ? steps : -1;
 }
 
-// The library's work areas start-up gives it: the vertex work the 2D draws
-// (message windows, the HUD) fill and the polygon buffers that models without
-// prepared buffers (every object's) are expanded into. The texture table is
-// set up with the game (SetUpGame).
-alignas(32) uint8_t LibraryWork[0x40000];
-
-// The window and device the program's start-up makes, at the settings'
-// windowed 640 x 480, with the drawing services' buffers.
+// The window and device the program's start-up makes (the texture table is
+// set up with the game, SetUpGame).
 bool OpenDrawingDevice() {
     const char* const names[4] = {"KITSTAGE", "KitStageRun", "SYSTEM", "SAVEDATA"};
-    kvSetRegistryNames(names); // the window class takes the product's name
-    kvDeviceSetup.windowed = 1;
-    kvDeviceSetup.backBufferWidth = 640;
-    kvDeviceSetup.backBufferHeight = 480;
-    kvCreateWindow(nullptr, SW_SHOWNORMAL);
-    kvInitDevice();
-    if (kvGetDevice() == nullptr) return false;
-    kvSetWorkBuffer(LibraryWork, static_cast<int32_t>(sizeof LibraryWork));
-    kvSetVertexWorkSizes(-32, 0, 0x160000, 0, 0x38000);
-    kvInitPolygonBuffers(LibraryWork, 24576);
-    // The library heap the deferred draw queue lives in.
-    kvCreateHeap();
-    kvClear();
-    kvBeginScene();
-    return true;
+    return OpenRunDrawingDevice(names);
 }
 
 // ---- the stage's own player: Zibex on a scripted pad ----

@@ -45,6 +45,8 @@ LOGO_SHOT, TITLE_SHOT = 100, 680
 MODE_ORDER = ["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "Title", "Demo", "StoryStage"]
 # Where the result screen puts its numbers: right of the centre.
 PANEL_ROWS, PANEL_COLUMNS = range(80, 400), range(320, 560)
+# The time row's label: a 32 x 32 picture with its top-left corner at (96, 104).
+LABEL_ROWS, LABEL_COLUMNS = range(104, 136), range(96, 128)
 # A frame soon after the act starts (the camera looks down on the player:
 # land only), and one after the run forward (the camera behind the player,
 # the land below the horizon and the sky dome above it).
@@ -84,6 +86,13 @@ def share(picture, rows, pack):
     colours of a labelled pack's pictures (its frame and its paper)."""
     colours = [rgb(c) for c in textures.colours_of(pack)]
     pixels = [p for y in rows for p in picture[y]]
+    return sum(1 for p in pixels if any(near(p, c, TOLERANCE) for c in colours)) / len(pixels)
+
+
+def share_in(picture, rows, columns, pack):
+    """The share of the pixels of a rectangle in a labelled pack's colours."""
+    colours = [rgb(c) for c in textures.colours_of(pack)]
+    pixels = [picture[y][x] for y in rows for x in columns]
     return sum(1 for p in pixels if any(near(p, c, TOLERANCE) for c in colours)) / len(pixels)
 
 
@@ -139,6 +148,14 @@ def run_to_clear(program, work, kit):
     played, shown = digit_share(before), digit_share(after)
     check(played < 0.02 and shown > 0.08, "act 2: the result panel's digits cover %.3f of its place in play "
           "(frame %d) and %.3f on the result screen (frame %d)" % (played, RUN_FROM, shown, RESULT_SHOT))
+    # The panels behind the rows ("SCORE_BACK") and the rows' labels
+    # ("SCORE_ACT", at x 96 from y 104) show over the stage.
+    panels = [share_in(picture, PANEL_ROWS, range(60, 580), "SCORE_BACK") for picture in (before, after)]
+    check(panels[0] < 0.1 and panels[1] > 0.5, "act 2: the result panels cover %.3f of their place in play "
+          "(frame %d) and %.3f on the result screen (frame %d)" % (panels[0], RUN_FROM, panels[1], RESULT_SHOT))
+    labels = share_in(after, LABEL_ROWS, LABEL_COLUMNS, "SCORE_ACT")
+    check(labels > 0.5, "act 2: the first row's label covers %.3f of its place on the result screen (frame %d)" %
+          (labels, RESULT_SHOT))
     return result[0]
 
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -366,6 +367,42 @@ TEST_F(MissionMode, CardCoinsGoalAndClearWriteTheSave) {
     EXPECT_EQ(MissionModeFlag, 0);
     EXPECT_EQ(Missions.currentMission, kNoMission);
     EXPECT_EQ(Missions.clearedCount, 1);
+}
+
+// Objects draw at the end of their own pass: the task lists call no display
+// during play.
+std::vector<const Task*> ShownTasks;
+void CountShown(Task* task) { ShownTasks.push_back(task); }
+
+TEST_F(MissionMode, PlacedCoinsDrawEveryPassOfPlay) {
+    Install({At(kStartCard, 0.0f, kWhileNotRunning), At(kCoin, 100.0f, kWhileRunning, 1, 3),
+             At(kCoin, 200.0f, kWhileRunning, 1, 3), At(kCoin, 300.0f, kWhileRunning, 1, 3)});
+    MoveTo(0.0f);
+    for (int i = 0; i < 8; ++i) Pass();
+    for (int i = 0; i < 200; ++i) Pass();
+    GamePorts[0].pressed = 0x02;
+    Pass();
+    GamePorts[0].pressed = 0;
+    for (int i = 0; i < 20; ++i) Pass();
+    ASSERT_EQ(GetMissionTextState(), MissionTextState::Gone);
+
+    std::vector<const Task*> coins;
+    for (Task* head : TaskListHeads) {
+        for (Task* t = head; t != nullptr; t = t->next) {
+            if (t->work == nullptr || t->display == nullptr || t->exec == DestroyTask) continue;
+            const float x = t->work->position.x;
+            if (x == 100.0f || x == 200.0f || x == 300.0f) {
+                t->display = CountShown;
+                coins.push_back(t);
+            }
+        }
+    }
+    ASSERT_EQ(coins.size(), 3u) << "the three coins are placed once the mission runs";
+    ShownTasks.clear();
+    Pass();
+    for (const Task* coin : coins) {
+        EXPECT_EQ(std::count(ShownTasks.begin(), ShownTasks.end(), coin), 1) << "each coin draws once a pass";
+    }
 }
 
 TEST_F(MissionMode, OrderedTouchesResetOutOfOrderAndAnotherMissionTakesOver) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
@@ -13,6 +15,11 @@
 #include "frontend/hud/counters.h"
 #include "frontend/progress/emblems.h"
 #include "frontend/screens/result.h"
+#include "frontend/screens/result_parts.h"
+#include "core/draw/late_draw.h"
+#include "core/load/texture_packs.h"
+#include "platform/kv/texture_manager.h"
+#include "host/gfx/recording_device.h"
 #include "support/fresh_game.h"
 #include "support/late_draw_fixture.h"
 #include "result_fixture.h"
@@ -185,3 +192,117 @@ TEST_F(ResultTask, ScreenChosenByLevelActAndMode) {
 }
 
 } // namespace
+
+namespace panels {
+
+struct Queued {
+    int32_t texture;
+    float x, y, scaleX, scaleY, depth;
+    int32_t angle;
+    int32_t width, originX;
+};
+
+// Every screen sprite queued so far, in the queue's order.
+std::vector<Queued> QueuedPictures() {
+    std::vector<Queued> out;
+    for (int32_t b = 0; b < kLateBucketCount; ++b)
+        for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next)
+            if (const Sprite* s = LateEntrySprite(e)) {
+                const SpriteFrame& f = s->frames[e->countOrFrame & 0x7FFF];
+                out.push_back({f.texture, s->position.x, s->position.y, s->scaleX, s->scaleY, e->depth, s->angle,
+                               f.width, f.originX});
+            }
+    return out;
+}
+
+// The result pictures over a stage: queued to be drawn after it, never
+// drawn at once at the panel's depth, where the stage hides them.
+class ResultPictures : public test_support::LateDrawFixture {
+protected:
+    void SetUp() override {
+        LateDrawFixture::SetUp();
+        texture.width = 32;
+        texture.height = 16;
+        for (auto& e : entries) e = {"score", 0, &texture};
+        saved = result_parts::ScoreBackTexlist;
+        result_parts::ScoreBackTexlist = {entries, 4};
+    }
+    void TearDown() override {
+        result_parts::ScoreBackTexlist = saved;
+        LateDrawFixture::TearDown();
+    }
+    ManagedTexture texture{};
+    TexListEntry entries[7];
+    TexList saved{};
+};
+
+TEST_F(ResultPictures, PanelIsQueuedAsNinePartsAroundItsCentre) {
+    DrawResultPanel(320.0f, 240.0f, 10.0f, 7.0f);
+    EXPECT_TRUE(dev.callsOf(host::gfx::CallKind::DrawPrimitiveUP).empty()); // nothing drawn before the queue
+    auto q = QueuedPictures();
+    ASSERT_EQ(q.size(), 9u);
+    // W = (10 + 1) x 16 = 176, H = (7 + 1) x 16 = 128.
+    struct Want {
+        int32_t texture;
+        float x, y, scaleX, scaleY;
+        int32_t angle;
+    };
+    const Want want[] = {
+        {0, 320, 240, 40, 28, 0},                                          // the middle, scaled (4w, 4h)
+        {1, 496, 368, 1, 1, 0},      {1, 144, 368, 1, 1, 0x4000},          // corners: right-bottom, left-bottom,
+        {1, 144, 112, 1, 1, 0x8000}, {1, 496, 112, 1, 1, 0xC000},          // left-top, right-top
+        {2, 320, 368, 10, 1, 0},     {2, 144, 240, 7, 1, 0x4000},          // edges: bottom, left,
+        {2, 320, 112, 10, 1, 0x8000}, {2, 496, 240, 7, 1, 0xC000},         // top, right
+    };
+    for (const Want& w : want) {
+        const auto it = std::find_if(q.begin(), q.end(), [&](const Queued& e) {
+            return e.texture == w.texture && e.x == w.x && e.y == w.y && e.angle == w.angle;
+        });
+        ASSERT_NE(it, q.end()) << w.texture << " at " << w.x << ", " << w.y;
+        EXPECT_FLOAT_EQ(it->scaleX, w.scaleX);
+        EXPECT_FLOAT_EQ(it->scaleY, w.scaleY);
+        EXPECT_FLOAT_EQ(it->depth, result_parts::kPanelDepth);
+        EXPECT_EQ(it->originX, 16); // centred on its place
+        q.erase(it);
+    }
+
+    // Drawn with the queue, inside the depth range.
+    FlushLateDraw();
+    const auto draws = dev.callsOf(host::gfx::CallKind::DrawPrimitiveUP);
+    ASSERT_EQ(draws.size(), 9u);
+    for (const auto& d : draws) {
+        float z;
+        std::memcpy(&z, d.vertices.data() + 8, 4);
+        EXPECT_GE(z, 0.0f);
+        EXPECT_LE(z, 1.0f);
+    }
+
+    // Nothing on a pass that is not drawn.
+    InitLateDraw();
+    LogicPassesLeft = 1;
+    DrawResultPanel(320.0f, 240.0f, 10.0f, 7.0f);
+    EXPECT_TRUE(QueuedPictures().empty());
+    LogicPassesLeft = 0;
+}
+
+TEST_F(ResultPictures, LabelsSitOverThePanelByTheirTopLeftCorner) {
+    DrawResultPanel(320.0f, 240.0f, 15.0f, 0.0f);
+    result_parts::DrawLabel(&result_parts::ScoreBackTexlist, 3, 96.0f, 384.0f);
+    const auto q = QueuedPictures();
+    ASSERT_EQ(q.size(), 10u);
+    const Queued& label = q.back(); // drawn last: over the panel
+    EXPECT_EQ(label.texture, 3);
+    EXPECT_FLOAT_EQ(label.x, 96.0f);
+    EXPECT_FLOAT_EQ(label.y, 384.0f);
+    EXPECT_EQ(label.originX, 0);
+    EXPECT_EQ(label.width, 32);
+    EXPECT_GT(label.depth, result_parts::kPanelDepth);
+
+    // A list not loaded queues nothing.
+    InitLateDraw();
+    TexList empty{};
+    result_parts::DrawLabel(&empty, 0, 96.0f, 384.0f);
+    EXPECT_TRUE(QueuedPictures().empty());
+}
+
+} // namespace panels

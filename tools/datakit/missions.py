@@ -17,6 +17,8 @@ read from the wrong offset puts its object somewhere a run can tell.
 """
 import struct
 
+import textures
+
 MISSION = 1             # the kit's mission (shown as number 2)
 STEM = "0100Z"
 # Mission object kinds.
@@ -59,7 +61,19 @@ def cam_file():
     return bytes(64)
 
 
+# The banner's pack (the MISSION word, the START and CLEAR words in two
+# pieces each, the digits 9 to 0) and the time-over picture: labelled boxes,
+# so a banner piece drawn from the wrong texture reads wrong on a saved frame.
+BANNER_PACKS = [("mis_p", 15), ("timeover", 1)]
+# Global indexes of these packs start here, clear of the other modules'.
+INDEX_BASE = 0x00240000
+
+
 def write(system):
+    index = INDEX_BASE
+    for name, count in BANNER_PACKS:
+        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
+        index += count
     (system / ("SetMi%s.bin" % STEM)).write_bytes(set_file(PLACEMENTS))
     (system / ("PrmMi%s.bin" % STEM)).write_bytes(param_file(PLACEMENTS))
     (system / ("CamMi%s.bin" % STEM)).write_bytes(cam_file())
