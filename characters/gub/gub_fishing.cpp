@@ -306,6 +306,10 @@ bool SurfaceBelow(const Vec3& p, float* height, Vec3* normal) {
 
 void MarkerDisplay(Task*) {}
 
+// The yaw that faces the horizontal direction (dx, dz): yaw 0 faces +x and
+// -0x4000 faces +z, as Gub's own facing does.
+int32_t YawToward(float dx, float dz) { return (VectorHeading(dx, dz) - 0x4000) & 0xFFFF; }
+
 void AimMarkerExec(Task* task) {
     TaskWork* tw = task->work;
     const TaskWork* gub = PlayerTaskWorks[0];
@@ -335,7 +339,7 @@ void AimMarkerExec(Task* task) {
         const float dx = c.x - gub->position.x, dz = c.z - gub->position.z;
         const float d = std::sqrt(dx * dx + dz * dz);
         const float far = (pw->upgradeBits & kUpgradeRod) ? 350.0f : 250.0f;
-        const int32_t heading = (0x4000 - VectorHeading(dx, dz)) & 0xFFFF;
+        const int32_t heading = YawToward(dx, dz);
         bool ok = SurfaceBelow(c, &h, &n) && d >= 18.0f && d <= far &&
                   AngleAbsDiff(heading, m.yaw & 0xFFFF) <= 0x2B00 && std::fabs(h - gub->position.y) < 50.0f &&
                   n.y > 0.01f;
@@ -352,7 +356,7 @@ void AimMarkerExec(Task* task) {
     }
     const float dx = tw->position.x - gub->position.x, dz = tw->position.z - gub->position.z;
     m.distance = std::sqrt(dx * dx + dz * dz);
-    PlayerTaskWorks[0]->rotation.y = (0x4000 - VectorHeading(dx, dz)) & 0xFFFF;
+    PlayerTaskWorks[0]->rotation.y = YawToward(dx, dz);
 }
 
 } // namespace
@@ -370,6 +374,9 @@ Task* CreateGubAimMarker(Task* gub) {
     Vec3 n{0.0f, 1.0f, 0.0f};
     if (SurfaceBelow({task->work->position.x, gw->position.y + 20.0f, task->work->position.z}, &h, &n)) m.surface = h;
     else m.surface = gw->position.y;
+    // It floats over its surface as it does once moved: at the floor itself
+    // no surface would be found below it, and the stick could never move it.
+    task->work->position.y = std::fmin(m.surface + 20.0f, gw->position.y + 50.0f - 0.1f);
     return task;
 }
 

@@ -221,6 +221,19 @@ void BindCharacterTables() {
                         {9, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.8f},
                         {10, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.5f},
                         {11, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.5f},
+                        // The rod: the swing and the quick swing play once
+                        // into the stand; the ready pose and the cast hold
+                        // their last frame; a twitch plays once back into
+                        // the cast's held pose.
+                        {49, kNone, kMotionOnceThenNext, 0, 0.25f, 1.0f},
+                        {52, kNone, kMotionOnceHold, kSame, 0.25f, 1.0f},
+                        {53, kNone, kMotionOnceHold, kSame, 0.25f, 1.0f},
+                        {54, kNone, kMotionOnceThenNext, 0, 0.25f, 1.0f},
+                        {55, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
+                        {56, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
+                        {57, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
+                        {58, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
+                        {59, kNone, kMotionOnceThenNext, 53, 0.25f, 1.0f},
                     });
     fillMotionTable({Q702MotionTable, 91, "___Q702_ACTIONS", 77, {}, {}, {}, 72, &CharacterProgramActions[3]},
                     {

@@ -312,12 +312,8 @@ TEST_F(GubTest, TheFlapSpringComesToRest) {
     EXPECT_EQ(phase & 0x1FF, 0) << "the phase keeps its low bits clear";
 }
 
-// At the pool: aim 60 out, cast, work the lure until a fish bites, reel it
-// home and show the catch; its weight is counted for the stage.
-TEST_F(GubTest, CastsHooksAFishAndReelsItIn) {
-    GubCourse c(0, true);
-    ASSERT_EQ(c.mode(), gub::kStand);
-    c.tw()->rotation.y = 0; // facing +x, the pool
+// Readies the rod, holds it into aim and lets the marker be made.
+void ReadyTheAimMarker(GubCourse& c) {
     c.Pass({kRod, kRod});
     ASSERT_EQ(c.mode(), gub::kReady);
     for (int i = 0; i < 300 && c.mode() == gub::kReady; ++i) {
@@ -325,8 +321,47 @@ TEST_F(GubTest, CastsHooksAFishAndReelsItIn) {
         c.Pass({kRod, 0});
     }
     ASSERT_EQ(c.mode(), gub::kAim);
-    c.Pass({kRod, 0}); // the marker is made
+    c.Pass({kRod, 0});
     ASSERT_NE(GubRodTask(c.pw()), nullptr);
+}
+
+// The stick moves the marker over the floor he stands on too, and pushed
+// aside, he turns to face where it went: his yaw y faces (cos y, 0, -sin y).
+TEST_F(GubTest, TheAimMarkerMovesOnHisOwnFloorAndHeFacesIt) {
+    struct Case {
+        bool pool;
+        uint32_t stick; // the stick's angle; he faces 0 (+x)
+    };
+    for (const Case k : {Case{false, 0}, Case{true, 0xE000}}) {
+        GubCourse c(0, k.pool);
+        c.tw()->rotation.y = 0;
+        ReadyTheAimMarker(c);
+        if (HasFatalFailure()) return;
+        const Vec3 from = c.tw()->position;
+        const Vec3 start = GubRodTask(c.pw())->work->position;
+        for (int i = 0; i < 14; ++i) {
+            GatedAnalogTable[0] = {k.stick, 1.0f};
+            SetPadHeld(c, kRod);
+        }
+        const Vec3 at = GubRodTask(c.pw())->work->position;
+        const float dx = at.x - from.x, dz = at.z - from.z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        EXPECT_GT(d, std::fabs(start.x - from.x) + 20.0f) << "the marker moved out, pool " << k.pool;
+        if (k.stick != 0) EXPECT_GT(dz, 10.0f) << "it went aside, toward +z";
+        const float yaw = static_cast<float>(c.tw()->rotation.y & 0xFFFF) * 6.2831855f / 65536.0f;
+        EXPECT_GT((std::cos(yaw) * dx - std::sin(yaw) * dz) / d, 0.99f)
+            << "he faces the marker, pool " << k.pool << ", yaw " << (c.tw()->rotation.y & 0xFFFF);
+    }
+}
+
+// At the pool: aim 60 out, cast, work the lure until a fish bites, reel it
+// home and show the catch; its weight is counted for the stage.
+TEST_F(GubTest, CastsHooksAFishAndReelsItIn) {
+    GubCourse c(0, true);
+    ASSERT_EQ(c.mode(), gub::kStand);
+    c.tw()->rotation.y = 0; // facing +x, the pool
+    ReadyTheAimMarker(c);
+    if (HasFatalFailure()) return;
     for (int i = 0; i < 14; ++i) {
         GatedAnalogTable[0] = {0, 1.0f};
         SetPadHeld(c, kRod);

@@ -386,6 +386,20 @@ TEST_F(StartupBindingTest, CharacterMotionTablesAndJoinListsAreBound) {
     EXPECT_EQ(ZibexMotionTable[23].blendStep, 1.0f);
     EXPECT_EQ(TorvyMotionTable[14].frameStep, 0.4f);
     EXPECT_EQ(GubMotionTable[7].frameStep, 2.0f);
+    // Gub's rod: the ready pose and the cast end and hold (his modes wait for
+    // their end); the swings play once into the stand, a twitch back into the
+    // cast's pose.
+    struct RodRow {
+        int row;
+        int8_t mode;
+        int next;
+    };
+    for (const RodRow r : {RodRow{49, kMotionOnceThenNext, 0}, RodRow{52, kMotionOnceHold, 52},
+                           RodRow{53, kMotionOnceHold, 53}, RodRow{54, kMotionOnceThenNext, 0},
+                           RodRow{55, kMotionOnceThenNext, 53}, RodRow{59, kMotionOnceThenNext, 53}}) {
+        EXPECT_EQ(GubMotionTable[r.row].playMode, r.mode) << "Gub row " << r.row;
+        EXPECT_EQ(GubMotionTable[r.row].nextMotion, r.next) << "Gub row " << r.row;
+    }
     EXPECT_EQ(Q702MotionTable[4].playMode, kMotionLoopSpeedA);
 
     expectJoins(ZibexPlayerJoins, 29, 7, "Zibex player");

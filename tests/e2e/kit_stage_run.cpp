@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn]
+//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn | --gub]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -52,6 +52,10 @@
 #include "core/flow/startup.h"
 #include "core/flow/story/story_state.h"
 #include "characters/effects/time_bonus.h"
+#include "characters/gub/fishing/fish.h"
+#include "characters/gub/fishing/fishing_state.h"
+#include "characters/gub/fishing/frog.h"
+#include "characters/gub/gub_local.h"
 #include "characters/q702/q702.h"
 #include "characters/ryn/ryn.h"
 #include "characters/ryn/ryn_local.h"
@@ -913,9 +917,185 @@ int ReportRace() {
     return faults.empty() ? 0 : 1;
 }
 
+// Gub's run: the run stands him at the course's far edge facing his pond
+// (tools/datakit/gub.py) and puts a fish generator in its water. Z held
+// readies the rod; held on, he aims, the stick pushing the marker out over
+// the water; let go, he casts. With the lure afloat Z is tapped (each tap a
+// short reel the fish notice); a fish nibbling is struck by a flick of the
+// stick, and then reeled in with the space bar, let go while the line is
+// tight. Once the fish is landed a frog is put in the water and fished the
+// same way: his catch of it ends the stage and writes the catch records,
+// and the run writes the save file, which kit_gub.py reads.
+bool gubRun = false;
+constexpr Vec3 kGubAt{0.0f, 0.0f, 110.0f};
+constexpr Vec3 kGubFishAt{0.0f, -25.0f, 190.0f};
+constexpr Vec3 kGubFrogAt{10.0f, -8.0f, 205.0f};
+constexpr int kGubPasses = 6000;
+constexpr int kGubAimStick = 4; // down: away from the camera, over the pond
+struct GubSeen {
+    int phase = 0;          // 0 place, 1 ready/aim, 2 cast out, 3 fight, 4 landed
+    int phaseAt = 0;
+    int casts = 0, hooks = 0, landed = 0, lost = 0;
+    int aimStick = -1;      // the key pair that pushes the marker toward the pond
+    int catches = 0;        // creatures landed, fish then frog
+    bool frogPlaced = false;
+    int frogLandedAt = -1;  // the frog's catch ends the stage
+    bool wasGub = false;
+} gubSeen;
+constexpr uint8_t kGubStick[8][2] = {{kKeyUp, 0},   {kKeyUp, kKeyRight},  {kKeyRight, 0}, {kKeyRight, kKeyDown},
+                                     {kKeyDown, 0}, {kKeyDown, kKeyLeft}, {kKeyLeft, 0},  {kKeyLeft, kKeyUp}};
+
+Task* gubFishGenerator = nullptr;
+
+Task* PlaceGubCreature(TaskFunc exec, const Vec3& at) {
+    Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, exec);
+    if (t != nullptr) t->work->position = at;
+    return t;
+}
+
+// Hooked and fighting, for a fish or a frog.
+bool GubCreatureNibbles(const Task* c) {
+    if (c == nullptr || c->work == nullptr) return false;
+    return c->exec == FrogMain ? c->work->mode == FrogMode::Hooked : c->work->mode == FishMode::Nibble;
+}
+bool GubCreatureFights(const Task* c) {
+    if (c == nullptr || c->work == nullptr) return false;
+    const int8_t fm = c->work->mode;
+    if (c->exec == FrogMain) return fm == FrogMode::Fight;
+    return fm == FishMode::Fight || fm == FishMode::Run || fm == FishMode::RunOut;
+}
+
+void DriveGub(host::input::ScriptedBackend& keys) {
+    const int p = zibexSeen.passes;
+    TaskWork* tw = PlayerTaskWorks[0];
+    PlayerWork* pw = PlayerWorks[0];
+    if (tw == nullptr || pw == nullptr) return;
+    GubSeen& s = gubSeen;
+    auto hold = [&](int pair) {
+        for (uint8_t key : kGubStick[pair])
+            if (key) keys.setKey(key, true);
+    };
+    if (p == 1) {
+        tw->position = kGubAt;
+        tw->rotation.y = 0xC000; // facing +z, the pond
+        gubFishGenerator = PlaceGubCreature(FishGeneratorMain, kGubFishAt);
+    }
+    if (p < 30) return;
+    const int8_t m = tw->mode;
+    switch (s.phase) {
+    case 0: // ready the rod and hold it: the marker comes out
+        keys.setKey(kKeyZ, true);
+        if (m == gub::kAim) {
+            s.phase = 1;
+            s.phaseAt = p;
+        }
+        break;
+    case 1: { // push the marker out over the water, then let go
+        keys.setKey(kKeyZ, true);
+        Task* marker = GubRodTask(pw);
+        s.aimStick = kGubAimStick;
+        if (p - s.phaseAt < 24) {
+            hold(s.aimStick);
+        } else {
+            keys.setKey(kKeyZ, false);
+            s.phase = 2;
+            s.phaseAt = p;
+            ++s.casts;
+        }
+        if (marker != nullptr && marker->work != nullptr && (p - s.phaseAt) % 4 == 0) {
+            std::printf("kit gub: pass %d aim marker %.1f %.1f %.1f\n", p, marker->work->position.x,
+                        marker->work->position.y, marker->work->position.z);
+        }
+        break;
+    }
+    case 2: { // afloat: tap the reel until a fish nibbles, then strike
+        const Task* fish = FishingState.hookedFish;
+        if (GubCreatureFights(fish)) {
+            s.phase = 3;
+            s.phaseAt = p;
+            ++s.hooks;
+            std::printf("kit gub: pass %d hooked, line %.1f\n", p, FishingState.lineLength);
+            break;
+        }
+        if (GubCreatureNibbles(fish)) {
+            if (m == gub::kWait) hold(kGubAimStick);
+            break;
+        }
+        if ((p - s.phaseAt) % 40 == 20 && p - s.phaseAt > 60) keys.setKey(kKeyZ, true);
+        if (m != gub::kWait && m != gub::kTwitch && p - s.phaseAt > 30) s.phase = 0; // the cast came home: again
+        break;
+    }
+    case 3: // the fight: reel fast while the line is slack enough
+        if (FishingState.flags & FishingFlag::Landed) {
+            s.phase = 4;
+            s.phaseAt = p;
+            ++s.landed;
+            if (s.frogPlaced) s.frogLandedAt = p;
+            std::printf("kit gub: pass %d landed %s\n", p, s.frogPlaced ? "the frog" : "a fish");
+            break;
+        }
+        if (!(FishingState.flags & FishingFlag::FishOn)) {
+            ++s.lost;
+            s.phase = 2;
+            s.phaseAt = p;
+            std::printf("kit gub: pass %d lost\n", p);
+            break;
+        }
+        if (FishingState.tension < 0.85f) keys.setKey(kKeySpace, true);
+        break;
+    case 4: // the catch is shown; then the frog, alone in the pond
+        if (m == gub::kShowCatch) break;
+        if (!s.frogPlaced) {
+            if (gubFishGenerator != nullptr) DestroyTask(gubFishGenerator);
+            gubFishGenerator = nullptr;
+            PlaceGubCreature(FrogMain, kGubFrogAt);
+            s.frogPlaced = true;
+        }
+        s.phase = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void WatchGub() {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    const int p = zibexSeen.passes;
+    gubSeen.wasGub = gubSeen.wasGub || PlayerCharacterOf(tw) == Character::Gub;
+    if (p % 20 == 0) {
+        const Task* fish = FishingState.hookedFish;
+        std::printf("kit gub: pass %d position %.1f %.1f %.1f yaw %04x mode %d phase %d flags %04x line %.1f "
+                    "tension %.2f fish %d lure %s\n",
+                    p, tw->position.x, tw->position.y, tw->position.z, tw->rotation.y & 0xFFFF, tw->mode,
+                    gubSeen.phase, FishingState.flags & 0xFFFF, FishingState.lineLength, FishingState.tension,
+                    fish != nullptr && fish->work != nullptr ? fish->work->mode : -1,
+                    FishingState.lureTask != nullptr ? "out" : "in");
+    }
+}
+
+int ReportGub() {
+    std::printf("gub: %d passes, casts %d, hooks %d, landed %d, lost %d, total weight %d, best %d (kind %d), "
+                "frog landed at pass %d\n",
+                zibexSeen.passes, gubSeen.casts, gubSeen.hooks, gubSeen.landed, gubSeen.lost,
+                FishingState.totalWeight, FishingState.bestWeight, FishingState.bestKind, gubSeen.frogLandedAt);
+    if (!gubSeen.wasGub) Fault("the stage's player is not Gub");
+    if (gubSeen.casts == 0) Fault("Gub never cast");
+    if (gubSeen.hooks < 2) Fault("only " + std::to_string(gubSeen.hooks) + " creatures were hooked");
+    if (gubSeen.landed < 2 || gubSeen.frogLandedAt < 0) Fault("the fish and the frog were not both landed");
+    // The stage is over: the game writes its save, as a new file here.
+    SaveFiles.noFile = 0;
+    SaveFiles.newFileRequest = 1;
+    if (WriteSaveFile() != 0) Fault("the save file was not written");
+    else std::printf("gub: save written to %s%s\n", kSaveFolder, SaveFiles.currentName.c_str());
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
 void DriveZibex(host::input::ScriptedBackend& keys) {
     const int p = zibexSeen.passes;
     if (raceRun) return;
+    if (gubRun) return DriveGub(keys);
     if (q702Run) {
         for (const ZibexKeySpan& k : kQ702Script) {
             if (p >= k.from && p < k.to) keys.setKey(k.usage, true);
@@ -1052,6 +1232,7 @@ void WatchZibex() {
     if (enemySeen.brokenAt < 0 && EnemyBonus >= 10) enemySeen.brokenAt = zibexSeen.passes;
     if (enemySeen.capturedAt < 0 && GetPickupCount() > 0) enemySeen.capturedAt = zibexSeen.passes;
     if (q702Run) WatchQ702();
+    if (gubRun) WatchGub();
     if (rynRun) WatchRyn();
     if (raceRun) WatchRace();
     if (torvyRun && zibexSeen.passes % 40 == 0) {
@@ -1134,6 +1315,7 @@ int ReportZibex() {
     if (enemyRun) return ReportEnemy();
     if (torvyRun) return ReportTorvy();
     if (q702Run) return ReportQ702();
+    if (gubRun) return ReportGub();
     if (rynRun) return ReportRyn();
     if (brakklodRun) return ReportBrakklod();
     if (partnerRun) ReportPartner();
@@ -1179,6 +1361,7 @@ int Run(bool draw, bool zibex) {
     SetUpGame(draw ? nullptr : &recording);
     if (torvyRun || raceRun) SetCurrentCharacter(Character::Torvy);
     if (q702Run) SetCurrentCharacter(Character::Q702);
+    if (gubRun) SetCurrentCharacter(Character::Gub);
     if (rynRun) SetCurrentCharacter(Character::Ryn);
     if (brakklodRun) SetCurrentCharacter(Character::Brakklod);
     // The menus' play kind that lets the partner into the first stage.
@@ -1195,7 +1378,7 @@ int Run(bool draw, bool zibex) {
     int steps = 0;
     int resultFrom = 0; // the first frame the result task drew on
     Frames frames{draw, 0, SavedFrames()};
-    for (; steps < kStepLimit && seen.passes < kPasses; ++steps) {
+    for (; steps < (gubRun ? kGubPasses + 1500 : kStepLimit) && seen.passes < kPasses; ++steps) {
         input.script.releaseAllKeys();
         if (zibex && placed) DriveZibex(input.script);
         kvKeyboardFrameCallback();
@@ -1218,8 +1401,9 @@ int Run(bool draw, bool zibex) {
             if (placed) WatchZibex();
             if (placed && partnerRun) WatchPartner();
             if (frames.draw && frames.shownFrames.count(frames.presented) != 0) PrintZibex(frames.presented);
-            if (zibexSeen.passes >= (q702Run ? kQ702Passes : kZibexPasses)) break;
+            if (zibexSeen.passes >= (gubRun ? kGubPasses : q702Run ? kQ702Passes : kZibexPasses)) break;
             if (raceRun && raceSeen.finishedAt >= 0 && zibexSeen.passes > raceSeen.finishedAt + 60) break;
+            if (gubRun && gubSeen.frogLandedAt >= 0 && zibexSeen.passes > gubSeen.frogLandedAt + 200) break;
             continue;
         }
         WatchThePass();
@@ -1356,6 +1540,9 @@ int main(int argc, char** argv) {
         } else if (a == "--q702") {
             zibex = true;
             q702Run = true;
+        } else if (a == "--gub") {
+            zibex = true;
+            gubRun = true;
         } else if (a == "--ryn") {
             zibex = true;
             rynRun = true;
@@ -1370,7 +1557,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | "
-                             "--brakklod | --enemy | --q702 | --ryn]   (the "
+                             "--brakklod | --enemy | --q702 | --ryn | --gub]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }

@@ -676,4 +676,5 @@ def course_pieces(suffix=""):
     pieces.append(Piece([_floor(GAP[0], GAP[1], WATER_LEVEL, WATER_LEVEL, "water")], LAND_WATER | LAND_DRAWABLE))
     pieces.append(Piece([_cross_wall(2250.0, 90.0, 130.0, 1, "platform side")], solid | LAND_NEVER_GROUND))
     pieces.append(Piece([_cross_wall(WALL_X, 90.0, WALL_TOP, -1, "wall")], solid | LAND_NEVER_GROUND))
-    return pieces + field_pads(suffix)
+    import gub  # Gub's pond beside the course
+    return pieces + gub.pond_pieces() + field_pads(suffix)

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Builds the data kit and fishes its test stage with Gub (kit_stage_run
+--gub): he stands at the edge of the pond beside the course, readies his
+rod, aims out over the water and casts; tapping the reel draws a fish of
+the generator to the lure, a flick of the stick strikes it and he reels it
+in. Then a frog is put in the pond and landed the same way, which ends the
+stage and writes the catch records into the save record; the run writes the
+save file. This script reads that file: the record's CRC holds, level 1's
+first catch score is the stage's total weight in tens, and its best weight
+and kind are the fish's, as the run reported them.
+
+Usage: kit_gub.py KIT_STAGE_RUN WORK_FOLDER
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+from pathlib import Path
+
+from e2e_support import build_kit, check, main, prepare_run_folder
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"))
+from gamefiles import crc16_x25  # noqa: E402  (the save record's CRC, as the kit writes it)
+
+# The save record: its CRC (u16 of bytes 4 to the end, kept in a u32) and
+# level 1's catch records (group 0): three i16 scores from 220, its best
+# weight and kind (two i16) from 244.
+RECORD_SIZE = 1392
+SCORES, BEST = 220, 244
+FROG_WEIGHT = 500
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    shutil.rmtree(work, ignore_errors=True)
+    kit = work / "kit" / "SYSTEM"
+    build_kit(kit)
+    run = work / "run"
+    prepare_run_folder(run, kit)
+    env = dict(os.environ)
+    asan = env.get("ASAN_OPTIONS", "")
+    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
+                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "XDG_RUNTIME_DIR": str(run.resolve())})
+    result = subprocess.run([str(program), str(run), "--gub"], env=env, capture_output=True, text=True, timeout=560)
+    print("\n".join(l for l in result.stdout.splitlines() if "hooked" in l or "landed" in l or l.startswith("gub:")))
+    check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
+                                                                    result.stderr[-4000:]))
+    line = next((l for l in result.stdout.splitlines() if l.startswith("gub: ") and "passes" in l), None)
+    check(line is not None, "the run printed no summary:\n" + result.stdout[-4000:])
+    words = line.replace(",", "").replace("(", "").replace(")", "").split()
+    hooks = int(words[words.index("hooks") + 1])
+    total = int(words[words.index("weight") + 1])
+    best = int(words[words.index("best") + 1])
+    kind = int(words[words.index("kind") + 1])
+    check(hooks >= 2, "only %d creatures were hooked" % hooks)
+    # The fish's weight is a whole number of tens; the frog adds its own.
+    check(best > 0 and best % 10 == 0 and kind > 0, "the fish landed weighs %d (kind %d)" % (best, kind))
+    check(total == best + FROG_WEIGHT, "the stage's total %d is not the fish's %d and the frog's %d"
+          % (total, best, FROG_WEIGHT))
+    saves = sorted((run / "SAVEDATA").glob("ZibexDX*.zbx"))
+    check(len(saves) == 1, "the run left %d save files" % len(saves))
+    record = saves[0].read_bytes()
+    check(len(record) == RECORD_SIZE, "the save file holds %d bytes" % len(record))
+    stored = struct.unpack_from("<I", record, 0)[0]
+    check(stored == crc16_x25(record[4:]), "the save file's CRC does not hold")
+    scores = struct.unpack_from("<3h", record, SCORES)
+    best_weight, best_kind = struct.unpack_from("<2h", record, BEST)
+    print("save %s: level 1 scores %s, best %d (kind %d)" % (saves[0].name, scores, best_weight, best_kind))
+    check(scores == (total // 10, 0, 0), "level 1's scores are %s, not (%d, 0, 0)" % (scores, total // 10))
+    check((best_weight, best_kind) == (best, kind), "level 1's best is %d (kind %d), not %d (kind %d)"
+          % (best_weight, best_kind, best, kind))
+    print("PASS: Gub cast, hooked and landed a fish of %d (kind %d) and the frog; the save holds score %d"
+          % (best, kind, scores[0]))
+
+
+if __name__ == "__main__":
+    main(test)
