@@ -111,5 +111,8 @@ void GubFlapTaskDestructor(Task* task);
 int32_t GubFlapSpring(float upwardSpeed, float* amplitude, int32_t* phase);
 
 PlayerMotionEntry* MotionTable();
+// His model's texture list: the "GUB" entry of his texture-list set (the
+// set's first entry is the fishing pack's).
+TexList* GubModelTexlist();
 
 } // namespace gub

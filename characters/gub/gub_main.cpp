@@ -1,6 +1,7 @@
 // GubMain: his set-up, the order of a pass, the movement of each mode, his
 // collision shapes and his destructor.
 #include <cmath>
+#include <cstring>
 
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/fishing/lure.h"
@@ -42,11 +43,8 @@ bool motionRowsReady;
 bool OwnPackLevel() { return CurrentLevel == Level::PerfectMurko && CurrentAct == 0; }
 constexpr uint32_t kGubTexlistSet = 7;
 
-// The texture list of his set, which level 19 fills from his own pack.
-TexList* ownList() {
-    const TexPackTableEntry* e = CharacterTexSetTable[kGubTexlistSet];
-    return e ? e[0].list : nullptr;
-}
+// His model's texture list, which level 19 fills from his own pack.
+TexList* ownList() { return GubModelTexlist(); }
 
 void tail(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerSpeedStepAccel(tw, mw, pw);
@@ -317,6 +315,12 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
 }
 
 } // namespace
+
+TexList* GubModelTexlist() {
+    for (const TexPackTableEntry* e = CharacterTexSetTable[kGubTexlistSet]; e != nullptr && e->list != nullptr; ++e)
+        if (e->packName != nullptr && std::strcmp(e->packName, "GUB") == 0) return e->list;
+    return nullptr;
+}
 
 PlayerMotionEntry* MotionTable() {
     if (!motionRowsReady) {

@@ -56,10 +56,7 @@ void letGo(TaskWork* tw, PlayerWork* pw) {
     pw->heldObject = nullptr;
 }
 
-TexList* gubTexlist() {
-    const TexPackTableEntry* e = CharacterTexSetTable[7];
-    return e ? e[0].list : nullptr;
-}
+TexList* gubTexlist() { return GubModelTexlist(); }
 
 } // namespace
 

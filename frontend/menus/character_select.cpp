@@ -20,6 +20,7 @@
 #include "events/menu_dialog.h"
 #include "frontend/menus/menu_progress.h"
 #include "frontend/menus/menu_toolkit.h"
+#include "platform/kv/device.h"
 #include "platform/kv/math.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/texture_manager.h"
@@ -246,8 +247,13 @@ void Park(Task* t) {
     t->work->rotation.z = 0;
 }
 
+// Applying the view record puts the record's own angle into the projection;
+// the carousel is framed at its own angle, on screen as in the library's scale.
 void CarouselViewExec(Task* task) {
-    if (LogicPassesLeft == 0) SetViewFromTask(task);
+    if (LogicPassesLeft != 0) return;
+    SetViewFromTask(task);
+    kvSetPerspectiveDirect(kProjection);
+    kvDevSetProjection(static_cast<float>(kProjection) * kvAngleToRadians, kvProjection.nearZ, kvProjection.farZ);
 }
 
 // The figure that stands for the last story turns in place; its object

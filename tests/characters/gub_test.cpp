@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "characters/gub/fishing/fish.h"
 #include "characters/gub/fishing/fishing_state.h"
@@ -141,6 +142,21 @@ TEST_F(GubTest, OnLevel19ActZeroHeLeavesHisTextureSetAlone) {
         c.task = nullptr;
         EXPECT_EQ(CharacterTexSetUseCount[7], before) << "level " << CurrentLevel;
     }
+}
+
+// His model is drawn with the list his own pack "GUB" is loaded into, not
+// with the fishing pack's list that comes first in his set.
+TEST_F(GubTest, HisModelTakesTheListOfHisOwnPack) {
+    TexList* own = nullptr;
+    TexList* fishing = nullptr;
+    for (const TexPackTableEntry* e = CharacterTexSetTable[7]; e->list != nullptr; ++e) {
+        if (e->packName != nullptr && std::string(e->packName) == "GUB") own = e->list;
+        if (e->packName != nullptr && std::string(e->packName) == "FISHING") fishing = e->list;
+    }
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(fishing, nullptr);
+    EXPECT_EQ(gub::GubModelTexlist(), own);
+    EXPECT_NE(gub::GubModelTexlist(), fishing);
 }
 
 // A slide starts below a ground normal height of 0.77 and ends above 0.98.

@@ -12,7 +12,8 @@ starts (the summary, then its field) with that character's own model pack
 and no other character's, the quit leaves every field for the menus, and the
 saved frames of the character select show a model over the ring that
 changes with each turn, the first one in the first character's colours and
-standing whole and upright across the middle of the frame.
+standing whole and upright across the middle of the frame, and the second
+and fifth (Torvy and Gub) whole figures at their heights.
 
 Usage: character_select_run.py PROGRAM WORK_FOLDER
 """
@@ -91,6 +92,31 @@ def check_whole_figure(picture):
         check(abs(mean_x - 320) < 40, "Zibex's %s is at x %d, off the middle of the frame" % (what, mean_x))
 
 
+# Torvy and Gub stand at their places (index 1 and 4 of the carousel) in
+# the kit's plain white: each whole figure, his soles on his place's height
+# and his head his height above, not one large box in front of the view.
+WHITE_FIGURES = {"FENNO": (0.0, -4.0, -20.0), "GUB": (0.0, -6.0, -40.0)}
+RING_PIECE_TOP = 185  # the white centre piece of the ring starts below this row
+
+
+def check_white_figure(picture, pack):
+    x, y, z = WHITE_FIGURES[pack]
+    scale = 640 / (2 * math.tan(PROJECTION_ANGLE / 65536 * math.pi))
+    head_row = RING_CENTRE[1] - 4 - (y + shapes.CHARACTER_HEIGHTS[pack][0]) * scale / -z
+    rows = [[px for px, p in enumerate(row) if min(p) >= 230] for row in picture[:RING_PIECE_TOP]]
+    filled = [r for r, xs in enumerate(rows) if xs]
+    check(filled, "%s shows no figure above the ring's centre" % pack)
+    check(abs(filled[0] - head_row) < 25, "%s's head reaches row %d, not about row %d"
+          % (pack, filled[0], head_row))
+    widest = max(max(xs) - min(xs) for xs in rows if xs)
+    # His skeleton's width (its boxes reach 2.9 to each side), with room for his pose's swing.
+    body = 1.3 * 2 * 2.9 * shapes.figure_scale(pack) * scale / -z
+    check(widest < body, "%s shows %d pixels across above the ring, wider than his figure (%d)"
+          % (pack, widest, body))
+    mean_x = sum(sum(xs) for xs in rows) / sum(len(xs) for xs in rows)
+    check(abs(mean_x - 320) < 40, "%s stands at x %d, off the middle of the frame" % (pack, mean_x))
+
+
 def choose_frame(visit):
     if visit == 0:
         return MENUS[0] + FIRST_READY + CHOOSE_AFTER_READY
@@ -159,13 +185,11 @@ def test(args):
 
     # The carousel: the highlighted model stands over the ring, and each
     # turn changes it. Every kit figure but Zibex's shows white there.
-    # Gub's model does not show in the carousel: his frame is only checked
-    # to differ from his neighbours'.
     x0, y0, x1, y1 = MODEL_BOX
     box = [(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
     pictures = [read_png(run / ("frame-%06d.png" % f))[2] for f in shots]
     for visit, picture in enumerate(pictures):
-        if PACKS[visit] not in ("GUB", "ZIBEX"):
+        if PACKS[visit] != "ZIBEX":
             white = sum(1 for x, y in box if min(picture[y][x]) >= 230)
             check(white >= len(box) // 20, "no model over the ring for %s: %d of %d pixels are white"
                   % (PACKS[visit], white, len(box)))
@@ -177,6 +201,8 @@ def test(args):
     lit = sum(1 for x, y in box if any(near(pictures[0][y][x], c, 40) for c in zibex))
     check(lit > 20, "the first model shows none of his pack's colours (%d pixels)" % lit)
     check_whole_figure(pictures[0])
+    for pack in WHITE_FIGURES:
+        check_white_figure(pictures[PACKS.index(pack)], pack)
     print("PASS: each of the six characters chosen in turn, his story's field started and quit to the menus")
 
 

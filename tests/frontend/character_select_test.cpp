@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/draw/drawing.h"
 #include "core/flow/game_mode.h"
 #include "core/ids.h"
@@ -7,6 +9,9 @@
 #include "frontend/menus/character_select.h"
 #include "frontend/menus/menu_progress.h"
 #include "menu_fixture.h"
+#include "platform/kv/device.h"
+#include "platform/kv/display.h"
+#include "platform/kv/matrix_stack.h"
 
 namespace {
 
@@ -242,6 +247,28 @@ TEST_F(CharacterSelect, EachCharacterHasAModelStandingAtItsPlace) {
         EXPECT_FLOAT_EQ(p.z, places[i].z * ScreenScaleX) << i;
         EXPECT_NEAR(p.y, places[i].y, 2.0f) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The carousel is framed at its angle of 12743 (70 degrees across): once its
+// view has been applied, both the library's scale and the device's
+// projection are that angle's, so models and projected points agree.
+TEST_F(CharacterSelect, TheCarouselViewProjectsAtItsOwnAngle) {
+    playAll();
+    openWith(MenuKind::Adventure);
+    ASSERT_NE(GetCarouselWork(), nullptr);
+    frames(3);
+    const double halfAngle = 12743.0 / 2.0 * 2.0 * 3.14159265358979 / 65536.0;
+    const double across = 1.0 / std::tan(halfAngle); // x factor of a 70-degree view
+    EXPECT_NEAR(kvDevProjectionMatrix.m[0], across, 1e-3);
+    EXPECT_NEAR(kvProjection.scale, kvDisplay.screenWidth / (2.0 * std::tan(halfAngle)), 0.5);
+    // The device's pixels per unit at depth 1 match the library's scale.
+    EXPECT_NEAR(kvDevProjectionMatrix.m[0] * kvDisplay.screenWidth / 2.0, kvProjection.scale, 0.5);
+    // The view stays the carousel's camera.
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(kvDevViewMatrix.m[i], kvSavedViewMatrix.m[i]) << i;
 }
 
 } // namespace

@@ -392,6 +392,9 @@ def character_prefix(export):
 
 def morph_model(src, prefix, k):
     """Model k of a character when one of its morph lists names it, else None."""
+    if prefix == "FENNO" and k in shapes.FENNO_HAND_PARTS:
+        _, _, half, colour, texture = shapes.character_table(prefix)[0][shapes.FENNO_HAND_PARTS[k]]
+        return src.box_model(half, colour, texture)
     if prefix == "FENNO" and k == shapes.FENNO_BOARD[0]:
         return src.box_model(shapes.FENNO_BOARD[1], shapes.element_colour(k))
     if prefix == "FENNO" and k in shapes.FENNO_MORPHS:
@@ -437,6 +440,9 @@ def element(src, export, k, names):
         if own:
             return "&" + src.once(("own object", prefix, k), lambda: src.node(
                 src.box_model(own[0], shapes.element_colour(k), own[1]), name="%s_obj%d" % (prefix.lower(), k)))
+        if k >= nodes and prefix == "FENNO" and k in shapes.FENNO_HAND_PARTS:
+            return "&" + src.once(("hand part", prefix, k), lambda: src.node(
+                morph_model(src, prefix, k), name="%s_obj%d" % (prefix.lower(), k)))
         return "&" + (src.character(prefix)[k] if k < nodes else src.element_node(k))
     if export.endswith("_MODELS"):
         morph = morph_model(src, prefix, k)

@@ -228,6 +228,9 @@ FENNO_LAYOUT = Layout(
 # reshaped, bend and blend models, and the swaying part's output.
 FENNO_MORPHS = {68: (62, "stretched"), 69: (62, "own"), 70: (62, "own"),
                 71: (66, "stretched"), 72: (66, "own"), 73: (66, "own"), 80: (30, "own")}
+# His hands' alternate models 82 and 84 and their posed parts 81 and 83:
+# each the size of the hand it stands in for ({index: hand node}).
+FENNO_HAND_PARTS = {81: 14, 82: 14, 83: 17, 84: 17}
 # His board (model 85): a long flat plank.
 FENNO_BOARD = (85, (1.5, 0.3, 5.0))
 # Brakklod: head 51 with the eyes 53 and 52.
