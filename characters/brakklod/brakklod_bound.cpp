@@ -21,4 +21,16 @@ Action* BoundModuleAction(uint32_t k) {
     return DataExport<Action>(DataModule::Chr, "___BRAKKLOD_ACTIONS", 39 + (k & 1));
 }
 
+ObjectNode* BoundObject(uint32_t k) {
+    if (!AreDataModulesLoaded()) return nullptr;
+    return DataExport<ObjectNode>(DataModule::Chr, "___BRAKKLOD_OBJECTS", k);
+}
+
+Model* BoundModel(uint32_t k) {
+    if (!AreDataModulesLoaded()) return nullptr;
+    return DataExport<Model>(DataModule::Chr, "___BRAKKLOD_MODELS", k);
+}
+
+Model* BoundSwayModel(uint32_t k) { return k < 3 ? BrakklodModelList[k] : nullptr; }
+
 } // namespace brakklod

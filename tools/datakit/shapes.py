@@ -230,13 +230,34 @@ FENNO_MORPHS = {68: (62, "stretched"), 69: (62, "own"), 70: (62, "own"),
                 71: (66, "stretched"), 72: (66, "own"), 73: (66, "own"), 80: (30, "own")}
 # His board (model 85): a long flat plank.
 FENNO_BOARD = (85, (1.5, 0.3, 5.0))
-# Brakklod: head 51 with the eyes 53 and 52.
+# Brakklod: head 51 with the eyes 53 and 52; the claws 8-15 round his
+# right hand and the spines 16-23 down his back (the two ranges his upgrades
+# dress), the shell plates 24-31 on his torso (recoloured by the dig
+# upgrade) and the tail 60 with its tip 61 (the swaying mesh).
 BRAKKLOD_LAYOUT = Layout(
     bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
            "right forearm": 6, "right hand": 7, "head": 51, "left thigh": 54, "left shin": 55, "left foot": 56,
            "right thigh": 57, "right shin": 58, "right foot": 59},
-    tags=[(52, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (53, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
+    tags=[(52, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (53, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))] +
+         [(8 + i, "right hand", (round(0.3 * (i % 4) - 0.45, 3), -0.6, 0.4 if i < 4 else -0.4), _SMALL)
+          for i in range(8)] +
+         [(16 + i, "torso", (0, round(1.2 - 0.4 * i, 3), -1.3), _SMALL) for i in range(8)] +
+         [(24 + i, "torso", (round(0.5 * (i % 4) - 0.75, 3), 0.6 if i < 4 else -0.6, 1.2), (0.25, 0.25, 0.15))
+          for i in range(8)] +
+         [(60, "hips", (0, -0.4, -1.6), (0.5, 0.5, 1.2)), (61, 60, (0, 0, -2.2), (0.4, 0.4, 1.0))],
     ordered=True)
+# The first models of his model list are not his nodes' own: the dig
+# upgrade's claws 0-3 (long thin spikes), the tail's two meshes 4 and 5
+# (nodes 60 and 61), the tail's bend buffer 6 (vertices of its own), the
+# plain claws 7-14 and the charge upgrade's claws 15-22 (each a size and
+# colour of its own), and the shell's two material records 23 (plain) and
+# 24 (dig upgrade): {model: (role, size or node)}.
+BRAKKLOD_MODELS = dict(
+    [(k, ("part", (0.1, 0.1, 0.9 + 0.1 * k))) for k in range(4)] +
+    [(4, ("node", 60)), (5, ("node", 61)), (6, ("bend", 60))] +
+    [(k, ("part", (0.15, 0.15, round(0.3 + 0.02 * k, 3)))) for k in range(7, 15)] +
+    [(k, ("part", (0.22, 0.22, round(0.5 + 0.02 * k, 3)))) for k in range(15, 23)] +
+    [(23, ("material", 0xFF808080)), (24, ("material", 0xFFE0B020))])
 # Ryn: the attachment point 22 on her back, head 26 with the eyes 28 and
 # 27, the hand 36 her attack follows, and the legs 51/52 and 61/62 her
 # skirt keeps clear of.
