@@ -157,7 +157,11 @@ PlayerMotionEntry* MotionTable();
 constexpr int kClawRanges[2] = {8, 16};        // first node of each range
 constexpr int kShellNodes = 24;                // first of the eight shell meshes
 constexpr int kShellMaterialModels[2] = {23, 24}; // material records: plain, upgraded
-constexpr int kSwayNodes[2] = {4, 5};
+constexpr int kSwayNodes[2] = {60, 61};
+// The helper's anchor (the claw before the last), the part it shows by
+// default and the posed part.
+constexpr int kHelperNodes[3] = {14, 15, 72};
+void BrakklodHelperTaskInit(Task* task);
 // The model of his list that position i (0 to 7) of a claw range shows.
 int UpgradeModelFor(uint16_t upgradeBits, int i);
 void BrakklodUpgradeParts(PlayerWork* pw);

@@ -470,6 +470,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     s = State{};
     s.chargeCount = -1;
     CreateHeadControl(slot, BoundHeadNodes(), BrakklodHeadControlTask);
+    if (Task* helper = CreateTask(kTaskWork | kTaskMotionWork, 3, BrakklodHelperTaskInit)) helper->work->objectWord = slot;
     if (Task* sway = CreateTask(kTaskWork | kTaskMotionWork, 3, BrakklodSwayTask)) {
         sway->work->objectWord = slot;
         sway->destructor = BrakklodSwayDestructor;

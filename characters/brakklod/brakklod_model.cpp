@@ -8,6 +8,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "platform/kv/model.h"
+#include "player/player_face.h"
 #include "player/player_motion.h"
 
 namespace brakklod {
@@ -101,6 +102,21 @@ void BrakklodSwayDestructor(Task* task) {
     (void)task;
     showModel(kSwayNodes[0], BoundSwayModel(1));
     showModel(kSwayNodes[1], BoundSwayModel(2));
+}
+
+// The helper's first pass: the face record names his three helper nodes.
+void BrakklodHelperTaskInit(Task* task) {
+    if (task->motionWork == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    auto* f = reinterpret_cast<PlayerFaceRecord*>(task->motionWork);
+    *f = PlayerFaceRecord{};
+    f->anchor = BoundObject(kHelperNodes[0]);
+    f->defaultFace = BoundObject(kHelperNodes[1]);
+    f->posedFace = BoundObject(kHelperNodes[2]);
+    task->destructor = PlayerHelperReset;
+    task->exec = PlayerHelperTaskExec;
 }
 
 } // namespace brakklod

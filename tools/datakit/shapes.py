@@ -233,7 +233,8 @@ FENNO_BOARD = (85, (1.5, 0.3, 5.0))
 # Brakklod: head 51 with the eyes 53 and 52; the claws 8-15 round his
 # right hand and the spines 16-23 down his back (the two ranges his upgrades
 # dress), the shell plates 24-31 on his torso (recoloured by the dig
-# upgrade) and the tail 60 with its tip 61 (the swaying mesh).
+# upgrade) and the tail 60 with its tip 61 (the swaying mesh; long enough
+# that its bend's outer band reaches its end).
 BRAKKLOD_LAYOUT = Layout(
     bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
            "right forearm": 6, "right hand": 7, "head": 51, "left thigh": 54, "left shin": 55, "left foot": 56,
@@ -244,7 +245,7 @@ BRAKKLOD_LAYOUT = Layout(
          [(16 + i, "torso", (0, round(1.2 - 0.4 * i, 3), -1.3), _SMALL) for i in range(8)] +
          [(24 + i, "torso", (round(0.5 * (i % 4) - 0.75, 3), 0.6 if i < 4 else -0.6, 1.2), (0.25, 0.25, 0.15))
           for i in range(8)] +
-         [(60, "hips", (0, -0.4, -1.6), (0.5, 0.5, 1.2)), (61, 60, (0, 0, -2.2), (0.4, 0.4, 1.0))],
+         [(60, "hips", (0, -0.4, -2.6), (0.5, 0.5, 2.6)), (61, 60, (0, 0, -3.2), (0.4, 0.4, 1.0))],
     ordered=True)
 # The first models of his model list are not his nodes' own: the dig
 # upgrade's claws 0-3 (long thin spikes), the tail's two meshes 4 and 5
@@ -301,7 +302,11 @@ GUB_LAYOUT = Layout(
            (39, [((0, 0, 0), (0.6, 0.6, 0.6))]), (40, [((0, 0, 0), (0.65, 0.65, 0.65))]),
            (41, [((0, 0, 0), (0.7, 0.7, 0.7))]), (42, [((0, 0, 0), (1.5, 0.2, 1.5))])])
 
-OWN_OBJECTS = {"Q702": Q702_OWN_OBJECTS}
+# Brakklod's object 72 is not a node of his body: the clenched claw his
+# helper task shows in place of claw 15 (after claw 14) while posed.
+BRAKKLOD_OWN_OBJECTS = {72: ((0.45, 0.45, 0.45), None)}
+
+OWN_OBJECTS = {"Q702": Q702_OWN_OBJECTS, "BRAKKLOD": BRAKKLOD_OWN_OBJECTS}
 
 CHARACTER_LAYOUTS = {"ZIBEX": ZIBEX_LAYOUT, "FENNO": FENNO_LAYOUT, "BRAKKLOD": BRAKKLOD_LAYOUT, "RYN": RYN_LAYOUT,
                      "Q702": Q702_LAYOUT, "GUB": GUB_LAYOUT}
