@@ -21,3 +21,18 @@ void ReleaseDynamicObjectAndChildren2(Task* task) {
     ReleaseDynamicObjectClear(task);
     if (task != nullptr) DestroyChildTasks(task);
 }
+
+ObjectNode* NewDynamicNodeFrom(const ObjectNode* object, const TaskWork* tw, DynamicNodeCopy copy) {
+    ObjectNode* node = AllocDynamicObject();
+    if (node == nullptr) return nullptr;
+    node->flags = object->flags & copy.flagMask;
+    node->scale = {1.0f, 1.0f, 1.0f};
+    node->rotation[0] = copy.yawOnly ? 0 : tw->rotation.x;
+    node->rotation[1] = tw->rotation.y;
+    node->rotation[2] = copy.yawOnly ? 0 : tw->rotation.z;
+    node->position = tw->position;
+    node->model = object->model;
+    node->child = object->child;
+    node->sibling = copy.withSibling ? object->sibling : nullptr;
+    return node;
+}

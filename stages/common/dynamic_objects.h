@@ -2,7 +2,21 @@
 // Destructor of stage objects that hold a dynamic collision node in the
 // per-object word of their work.
 
+#include <cstdint>
+
+struct ObjectNode;
 struct Task;
+struct TaskWork;
+
+// What a land node copied from a placed object's tree keeps.
+struct DynamicNodeCopy {
+    uint32_t flagMask = ~0u; // of the tree's flags
+    bool yawOnly = false;    // turned about y only, else as the task is on all three axes
+    bool withSibling = true; // the tree's siblings too
+};
+// A dynamic land node from the pool holding the object's model and tree at
+// the task's position, in full size; null when the pool is spent.
+ObjectNode* NewDynamicNodeFrom(const ObjectNode* object, const TaskWork* tw, DynamicNodeCopy copy);
 
 // Unregisters and frees the node, when there is one, and clears the word.
 void ReleaseDynamicObjectClear(Task* task);

@@ -231,18 +231,7 @@ void SetArmAction(TaskWork* tw, const Action* a) { tw->workPtrA = const_cast<Act
 uint8_t& Lamp(TaskWork* tw) { return tw->spareByteB; }
 
 ObjectNode* NodeFrom(const ObjectNode* object, const TaskWork* tw, bool withSibling) {
-    ObjectNode* node = AllocDynamicObject();
-    if (node == nullptr) return nullptr;
-    node->flags = object->flags & ~3u;
-    node->scale = {1.0f, 1.0f, 1.0f};
-    node->rotation[0] = tw->rotation.x;
-    node->rotation[1] = tw->rotation.y;
-    node->rotation[2] = tw->rotation.z;
-    node->position = tw->position;
-    node->model = object->model;
-    node->child = object->child;
-    node->sibling = withSibling ? object->sibling : nullptr;
-    return node;
+    return NewDynamicNodeFrom(object, tw, {~3u, false, withSibling});
 }
 
 void ArmMove(Task* arm, float sign) {

@@ -44,17 +44,8 @@ uint16_t& Wheel(TaskWork* tw) { return tw->spareWord; }
 ObjectNode* RegisterNode(Task* task, const ObjectNode* object, uint32_t flags) {
     TaskWork* tw = task->work;
     if (object == nullptr) return nullptr;
-    ObjectNode* node = AllocDynamicObject();
+    ObjectNode* node = NewDynamicNodeFrom(object, tw, {~3u, true, true});
     if (node == nullptr) return nullptr;
-    node->flags = object->flags & ~3u;
-    node->scale = {1.0f, 1.0f, 1.0f};
-    node->rotation[0] = 0;
-    node->rotation[1] = tw->rotation.y;
-    node->rotation[2] = 0;
-    node->position = tw->position;
-    node->model = object->model;
-    node->child = object->child;
-    node->sibling = object->sibling;
     LandNode(tw) = node;
     RegisterDynamicCollision(flags, task, node);
     return node;

@@ -74,17 +74,8 @@ int32_t StandingPlayer(const TaskWork* tw) {
 void InitPlatformNode(Task* task, ObjectNode* object) {
     TaskWork* tw = task->work;
     if (object == nullptr) return;
-    ObjectNode* node = AllocDynamicObject();
+    ObjectNode* node = NewDynamicNodeFrom(object, tw, {~0u, true, true});
     if (node == nullptr) return;
-    node->flags = object->flags;
-    node->scale = {1.0f, 1.0f, 1.0f};
-    node->rotation[0] = 0;
-    node->rotation[1] = tw->rotation.y;
-    node->rotation[2] = 0;
-    node->position = tw->position;
-    node->model = object->model;
-    node->child = object->child;
-    node->sibling = object->sibling;
     NodeOf(tw) = node;
     RegisterDynamicCollision(kPlatformLandFlags, task, node);
 }
@@ -296,17 +287,8 @@ void InitJamerNode(Task* task) {
     TaskWork* tw = task->work;
     const ObjectNode* object = SlabObject(tw);
     if (object == nullptr) return;
-    ObjectNode* node = AllocDynamicObject();
+    ObjectNode* node = NewDynamicNodeFrom(object, tw, {~3u, false, true});
     if (node == nullptr) return;
-    node->flags = object->flags & ~3u;
-    node->scale = {1.0f, 1.0f, 1.0f};
-    node->rotation[0] = tw->rotation.x;
-    node->rotation[1] = tw->rotation.y;
-    node->rotation[2] = tw->rotation.z;
-    node->position = tw->position;
-    node->model = object->model;
-    node->child = object->child;
-    node->sibling = object->sibling;
     NodeOf(tw) = node;
     // In the descent act a level panel is only a picture.
     if (CurrentLevel == Level::Rushvane && CurrentAct == 1 && tw->rotation.z == 0) return;
