@@ -6,6 +6,8 @@
 #include "core/bind/character_tables.h"
 #include "core/bind/data_modules.h"
 
+#include <string>
+
 namespace brakklod {
 
 BoundMotionRow BoundMotion(uint32_t row) {
@@ -20,5 +22,23 @@ Action* BoundModuleAction(uint32_t k) {
     if (!AreDataModulesLoaded()) return nullptr;
     return DataExport<Action>(DataModule::Chr, "___BRAKKLOD_ACTIONS", 39 + (k & 1));
 }
+
+namespace {
+
+// An element the library lacks is null here, not a stop: the model parts
+// are looked up every pass and simply stay as they are without it.
+void* element(const char* exportName, uint32_t k) {
+    DataLibrary* lib = DataModules[static_cast<int>(DataModule::Chr)];
+    if (lib == nullptr) return nullptr;
+    std::string error;
+    return lib->element(exportName, k, error);
+}
+
+} // namespace
+
+ObjectNode* BoundObject(uint32_t k) { return static_cast<ObjectNode*>(element("___BRAKKLOD_OBJECTS", k)); }
+Model* BoundModel(uint32_t k) { return static_cast<Model*>(element("___BRAKKLOD_MODELS", k)); }
+
+Model* BoundSwayModel(uint32_t k) { return k < 3 ? BrakklodModelList[k] : nullptr; }
 
 } // namespace brakklod

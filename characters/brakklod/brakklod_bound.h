@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct Action;
+struct Model;
 struct ObjectNode;
 
 namespace brakklod {
@@ -19,5 +20,11 @@ BoundMotionRow BoundMotion(uint32_t row);
 ObjectNode* const* BoundHeadNodes();
 // Action k (0 or 1) of his motion module: the poses of motions 39 and 40.
 Action* BoundModuleAction(uint32_t k);
+// Element k of his object table and of his model list; null when the
+// loaded library lacks it.
+ObjectNode* BoundObject(uint32_t k);
+Model* BoundModel(uint32_t k);
+// His three-model list: the bent copy, then the two unbent meshes.
+Model* BoundSwayModel(uint32_t k);
 
 } // namespace brakklod

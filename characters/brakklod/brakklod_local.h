@@ -150,7 +150,29 @@ void DigFailAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void DigFailMove(TaskWork* tw, PlayerWork* pw);
 
 PlayerMotionEntry* MotionTable();
+
+// His model parts (brakklod_model.cpp). The upgrades hang models of his
+// model list on two ranges of eight nodes (the claws of each hand) and
+// recolour the eight shell meshes; the sway bends a copy of one mesh.
+constexpr int kClawRanges[2] = {8, 16};        // first node of each range
+constexpr int kShellNodes = 24;                // first of the eight shell meshes
+constexpr int kShellMaterialModels[2] = {23, 24}; // material records: plain, upgraded
+constexpr int kSwayNodes[2] = {60, 61};
+// The helper's anchor (the claw before the last), the part it shows by
+// default and the posed part.
+constexpr int kHelperNodes[3] = {14, 15, 72};
+void BrakklodHelperTaskInit(Task* task);
+// The model of his list that position i (0 to 7) of a claw range shows.
+int UpgradeModelFor(uint16_t upgradeBits, int i);
+void BrakklodUpgradeParts(PlayerWork* pw);
+// One pass of the sway: amplitude and phase follow the speed; returns the
+// bend angle.
+int32_t BrakklodSwayStep(float* amplitude, int32_t* phase, float speed);
+// Bends count vertices of source into output by the angle about the pivot;
+// vertices outside the bending bands keep their last output value.
+void BrakklodSwayVertices(const Vec3* source, uint32_t count, Vec3* output, int32_t angle);
 void BrakklodSwayTask(Task* task);
+void BrakklodSwayDestructor(Task* task);
 // A countdown that plays a sound when it runs out (the dig finds and the
 // hunt's finds); not the stage's own delayed sound.
 void DelayedSoundTask(Task* task);

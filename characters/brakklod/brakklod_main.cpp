@@ -470,7 +470,11 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     s = State{};
     s.chargeCount = -1;
     CreateHeadControl(slot, BoundHeadNodes(), BrakklodHeadControlTask);
-    if (Task* sway = CreateTask(kTaskWork | kTaskMotionWork, 3, BrakklodSwayTask)) sway->work->objectWord = slot;
+    if (Task* helper = CreateTask(kTaskWork | kTaskMotionWork, 3, BrakklodHelperTaskInit)) helper->work->objectWord = slot;
+    if (Task* sway = CreateTask(kTaskWork | kTaskMotionWork, 3, BrakklodSwayTask)) {
+        sway->work->objectWord = slot;
+        sway->destructor = BrakklodSwayDestructor;
+    }
     task->display = BrakklodDisplay;
     task->destructor = BrakklodDestructor;
     if (!IsEventRunning() &&
@@ -485,26 +489,6 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
 }
 
 } // namespace
-
-// The sway task: a bend that follows his speed.
-void BrakklodSwayTask(Task* task) {
-    TaskWork* tw = task->work;
-    const uint8_t slot = static_cast<uint8_t>(tw->objectWord & 7);
-    const MotionWork* pm = PlayerMotionWorks[slot];
-    if (PlayerTasks[slot] == nullptr || pm == nullptr) {
-        FreeTask(task);
-        return;
-    }
-    float& amplitude = tw->workFloatA;
-    const Vec3 v = PlayerMotion(pm)->velocity;
-    const float pull = std::fmin(2.0f * std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 5.0f);
-    if (pull > std::fabs(amplitude)) amplitude = pull;
-    if (amplitude > -0.2f && amplitude < 0.2f) amplitude = 0.0f;
-    else amplitude *= 0.98f;
-    const int32_t advance = std::min(0x800 + static_cast<int32_t>(512.0f * std::fabs(amplitude)), 0x1400);
-    tw->workWordB = static_cast<uint32_t>(static_cast<int32_t>(tw->workWordB) + advance) & 0xFFFF;
-    tw->rotation.z = static_cast<int32_t>(4096.0f * 0.2f * amplitude * kvCos(static_cast<int32_t>(tw->workWordB)));
-}
 
 } // namespace brakklod
 
@@ -559,6 +543,7 @@ void BrakklodMain(Task* task) {
     BrakklodHuntAllowed = tw->mode == kMiss ? 0 : 1;
     if (tw->mode != kGlide && tw->mode != kTurnBack) BrakklodZonePushBack(tw);
     UpdatePlayerMotionState(&pw->motion);
+    BrakklodUpgradeParts(pw);
     if (!(tw->flags & kPlayerAttack)) UpdatePlayerNodePoints(tw, mw, pw);
     BrakklodDisplay(task);
     if (pw->heldObject) BrakklodCarryStep(tw, mw, pw);

@@ -403,6 +403,8 @@ def morph_model(src, prefix, k):
         if role == "stretched":
             return src.box_model(tuple(round(h * s, 3) for h, s in zip(half, shapes.MORPH_STRETCH)), colour, texture)
         return src.box_model(half, colour, texture, "morph%d" % k)
+    if prefix == "BRAKKLOD" and k in shapes.BRAKKLOD_MODELS:
+        return brakklod_model(src, k)
     if prefix != "ZIBEX":
         return None
     spec = shapes.character_table(prefix)[0]
@@ -414,6 +416,16 @@ def morph_model(src, prefix, k):
                 half = tuple(round(h * s, 3) for h, s in zip(half, shapes.MORPH_STRETCH))
             return src.box_model(half, colour, texture, "morph%d" % k if role == 2 else None)
     return None
+
+
+def brakklod_model(src, k):
+    role, arg = shapes.BRAKKLOD_MODELS[k]
+    if role == "part":
+        return src.box_model(arg, shapes.element_colour(k))
+    if role == "material":
+        return src.box_model((0.3, 0.3, 0.3), arg)
+    _, _, half, colour, texture = shapes.character_table("BRAKKLOD")[0][arg]
+    return src.box_model(half, colour, texture, "bend%d" % k if role == "bend" else None)
 
 
 def element(src, export, k, names):
