@@ -1,6 +1,7 @@
 #include "frontend/missions/mission_objects.h"
 
 #include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/flow/save/save_file.h"
 #include "core/game_random.h"
 #include "core/ids.h"
@@ -11,6 +12,7 @@
 #include "frontend/hud/counters.h"
 #include "frontend/missions/mission_display.h"
 #include "frontend/missions/mission_fish.h"
+#include "frontend/missions/mission_models.h"
 #include "frontend/missions/missions.h"
 #include "objects/common/switches.h"
 #include "objects/effects/effect_tasks.h"
@@ -19,6 +21,7 @@
 #include "objects/object_movement.h"
 #include "objects/range_out.h"
 #include "platform/kv/math.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
@@ -98,6 +101,25 @@ void Shadow(Task* task, float size) {
     if (task->work != nullptr) DrawDropShadow(task->work, size);
 }
 
+// Draws `node` from `list` at the object's position lifted by `lift`,
+// turned by its yaw and scaled by (sx, sy, sz); `turn` adds to the matrix
+// before the model.
+template <typename Turn>
+void DrawAt(const TaskWork* tw, TexList* list, ObjectNode* node, float lift, Vec3 scale, Turn turn) {
+    if (node == nullptr) return;
+    SetTexlist(list);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y + lift, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    turn();
+    kvScale(nullptr, scale.x, scale.y, scale.z);
+    DrawObject(node);
+    kvPopMatrix1();
+}
+void DrawAt(const TaskWork* tw, TexList* list, ObjectNode* node, float lift, Vec3 scale) {
+    DrawAt(tw, list, node, lift, scale, [] {});
+}
+
 // The objects draw at the end of their pass, as every placed object does
 // (the task lists run displays on their own only while the game is paused).
 void Show(Task* task) {
@@ -109,7 +131,16 @@ void Show(Task* task) {
 const CollisionEntry kCoinEntry = Sphere(0.0f, 4.0f, 0x70);
 const float kCoinRideHeight[8] = {16.0f, 0.0f, 16.0f, 16.0f, 0.0f, 12.0f, 32.0f, 32.0f};
 
-void CoinDisplay(Task* task) { Shadow(task, 1.0f); }
+// The coin lies flat in its model: it stands up a quarter turn about x,
+// then turns by its rotation z.
+void CoinDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    DrawAt(tw, &MissionTexlist, MissionModels().coin, 0.0f, {1.0f, 1.0f, 1.0f}, [tw] {
+        kvRotateX(nullptr, static_cast<Angle>(tw->rotation.x + 16384));
+        if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    });
+    Shadow(task, 1.0f);
+}
 
 void MissionCoinExec(Task* task) {
     TaskWork* tw = task->work;
@@ -152,6 +183,12 @@ void MissionCoinExec(Task* task) {
 
 const CollisionEntry kFlagEntry = {0, kShapeRolledBlock, 0x70, 0, 0, {3.0f, 0.0f, 0.0f}, 6.0f, 8.0f, 0.5f, 0, {0, 0, 0}};
 
+void FlagDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    const uint32_t picture = Params(task)->link[0] % kMissionFlagPictures;
+    DrawAt(tw, &MissionTexlist, MissionModels().flag[picture], 0.0f, tw->scale);
+}
+
 void MissionFlagExec(Task* task) {
     TaskWork* tw = task->work;
     if (!StillPlaced(task, true)) return;
@@ -161,6 +198,7 @@ void MissionFlagExec(Task* task) {
         return;
     }
     RegisterCollision(tw);
+    Show(task);
 }
 
 // ---- Mi_Baloon ----
@@ -261,6 +299,13 @@ Task* LinkedTask(const Task* task) {
     return GetPlacedTask(task, static_cast<uint16_t>(p->link[0] << 8 | p->link[1]));
 }
 
+// Only a goal whose byte 8 is 0 shows its target.
+void GoalDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (Params(task)->link[0] != 0) return;
+    DrawAt(tw, &MissionTexlist, MissionModels().goal, 0.5f, {tw->scale.x, tw->scale.y, tw->scale.x});
+}
+
 void Goal(Task* task) {
     MissionGoalReached(task);
     task->work->mode = GoalMode::Done;
@@ -294,9 +339,18 @@ void MissionGoalExec(Task* task) {
         break;
     }
     RegisterCollision(tw);
+    Show(task);
 }
 
 // ---- Mi_Kanban: a signboard ----
+
+void SignboardDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    const uint32_t picture = Params(task)->link[0] % kMissionSignPictures;
+    SetDefaultZCompare(3);
+    DrawAt(tw, &MissionTexlist, MissionModels().sign[picture], 0.0f, tw->scale);
+    RestoreZCompare();
+}
 
 void MissionSignboardExec(Task* task) {
     TaskWork* tw = task->work;
@@ -309,6 +363,7 @@ void MissionSignboardExec(Task* task) {
         ClearPlayerLook(0);
         tw->mode = 0;
     }
+    Show(task);
 }
 
 // ---- Mi_TIMER: the time-limit trigger ----
@@ -359,6 +414,7 @@ const CollisionEntry kCarryEntries[3] = {
 
 void CarryDisplay(Task* task) {
     if (PlayerTaskWorks[0] == nullptr) return;
+    DrawAt(task->work, &CarryPersonTexlist, MissionModels().person, 8.0f, {1.0f, 1.0f, 1.0f});
     if (task->work->flags & kWorkOnGround) Shadow(task, 1.0f);
 }
 
@@ -388,6 +444,8 @@ void MissionCarryObjectExec(Task* task) {
 
 // ---- Mi_TEST ----
 
+void TestObjectDisplay(Task* task) { DrawAt(task->work, &MissionTexlist, MissionModels().flag[0], 0.0f, task->work->scale); }
+
 void MissionTestObjectExec(Task* task) {
     TaskWork* tw = task->work;
     const TaskWork* p0 = PlayerTaskWorks[0];
@@ -406,6 +464,7 @@ void MissionTestObjectExec(Task* task) {
         const Angle a = static_cast<Angle>(angle);
         tw->position = {p0->position.x + radius * kvCos(a), p0->position.y + 10.0f, p0->position.z + radius * kvSin(a)};
     }
+    Show(task);
 }
 
 } // namespace
@@ -451,6 +510,7 @@ void InitMissionGoal(Task* task) {
     tw->workFloatA = r * r;
     const CollisionEntry e = Sphere(0.0f, r, 0x70);
     InitCollision(task, &e, 1, kCollisionKindObject);
+    task->display = GoalDisplay;
     tw->mode = static_cast<int8_t>(Params(task)->argument[0] <= GoalMode::LinkedBrought ? Params(task)->argument[0] : 1);
     task->exec = MissionGoalExec;
 }
@@ -467,6 +527,7 @@ void InitMissionFlag(Task* task) {
     if (!IsMissionObjectReady(task)) return;
     InitCollision(task, &kFlagEntry, 1, kCollisionKindObject);
     task->work->mode = 1;
+    task->display = FlagDisplay;
     task->exec = MissionFlagExec;
 }
 
@@ -482,6 +543,7 @@ void InitMissionCoin(Task* task) {
 void InitMissionSignboard(Task* task) {
     if (!IsMissionObjectReady(task)) return;
     task->work->mode = 0;
+    task->display = SignboardDisplay;
     task->exec = MissionSignboardExec;
 }
 
@@ -506,6 +568,7 @@ void InitMissionCarryObject(Task* task) {
 void InitMissionTestObject(Task* task) {
     task->work->workFloatB = 20.0f;
     task->work->rotation.x = 0;
+    task->display = TestObjectDisplay;
     task->exec = MissionTestObjectExec;
 }
 
