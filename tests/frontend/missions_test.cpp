@@ -22,6 +22,8 @@
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
 #include "player/player_slots.h"
 #include "support/fresh_game.h"
 #include "support/late_draw_fixture.h"
@@ -638,3 +640,118 @@ TEST_F(MissionMode, TheCardViewerMovesItsCursorOnTheGrid) {
 }
 
 } // namespace
+
+// ---- the objects' models ----
+
+// The bounds, in the world, of the points the display's model draws put
+// through the world transform in force at each draw.
+struct Drawn {
+    int draws = 0;
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    Vec3 size() const { return {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}; }
+    Vec3 centre() const { return {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}; }
+};
+
+Drawn WorldBounds(const host::gfx::RecordingDevice& dev) {
+    using host::gfx::CallKind;
+    Drawn d;
+    host::gfx::Mat4 world;
+    for (const host::gfx::RecordedCall& c : dev.calls()) {
+        if (c.kind == CallKind::SetTransform && c.a[0] == static_cast<uint32_t>(host::gfx::TransformType::World)) {
+            world = c.matrix;
+            continue;
+        }
+        if (c.kind != CallKind::DrawPrimitive || c.a[4] == 0) continue;
+        ++d.draws;
+        const auto& m = world.m;
+        for (size_t at = 0; at + 12 <= c.vertices.size(); at += c.a[4]) {
+            float v[3];
+            std::memcpy(v, c.vertices.data() + at, 12);
+            const Vec3 w = {v[0] * m[0] + v[1] * m[4] + v[2] * m[8] + m[12],
+                            v[0] * m[1] + v[1] * m[5] + v[2] * m[9] + m[13],
+                            v[0] * m[2] + v[1] * m[6] + v[2] * m[10] + m[14]};
+            d.lo = {std::min(d.lo.x, w.x), std::min(d.lo.y, w.y), std::min(d.lo.z, w.z)};
+            d.hi = {std::max(d.hi.x, w.x), std::max(d.hi.y, w.y), std::max(d.hi.z, w.z)};
+        }
+    }
+    return d;
+}
+
+// Each object placed, moved and turned, then drawn alone: its model lands
+// where its display row puts it.
+TEST_F(MissionMode, EachObjectDrawsItsModelWhereItsRowSays) {
+    constexpr uint16_t kFlag = 3, kSign = 5, kPerson = 11;
+    Placement goal = At(kGoal, 0.0f, kWhileNotRunning, 1);
+    goal.params[8] = 0; // byte 8 0: the target shows
+    goal.scale = 2.0f;
+    Placement hiddenGoal = At(kGoal, 0.0f, kWhileNotRunning, 1);
+    hiddenGoal.params[8] = 1;
+    Install({At(kCoin, 0.0f, kWhileNotRunning), goal, hiddenGoal, At(kFlag, 0.0f, kWhileNotRunning),
+             At(kSign, 0.0f, kWhileNotRunning), At(kPerson, 0.0f, kWhileNotRunning)});
+    MoveTo(500.0f);
+    for (int i = 0; i < 4; ++i) Pass();
+    for (int r = 0; r < 6; ++r) ASSERT_TRUE(Placed(r)) << r;
+    const Vec3 at = {30.0f, 7.0f, -20.0f};
+
+    // A camera at the origin looking down z: the world transform is the
+    // object's own matrix.
+    struct ViewGuard {
+        Matrix view = kvDevViewMatrix, inverse = kvDevInverseViewMatrix;
+        ~ViewGuard() {
+            kvDevViewMatrix = view;
+            kvDevInverseViewMatrix = inverse;
+        }
+    } guardView;
+    Matrix identity{};
+    identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1.0f;
+    kvDevViewMatrix = kvDevInverseViewMatrix = identity;
+    auto draw = [&](int record, Angle yaw, Vec3 scale) {
+        Task* t = TaskOf(record);
+        t->work->position = at;
+        t->work->rotation = {0, yaw, 0};
+        t->work->scale = scale;
+        kvLoadIdentity(nullptr);
+        dev.clearCalls();
+        t->display(t);
+        return WorldBounds(dev);
+    };
+    constexpr float kEps = 1e-3f;
+
+    // The coin lies flat in its model (8 across): stood up, it is 8 tall
+    // about its position, and a quarter yaw swaps its width from x to z.
+    for (Angle yaw : {Angle{0}, Angle{16384}}) {
+        const Drawn coin = draw(0, yaw, {1, 1, 1});
+        ASSERT_GE(coin.draws, 1);
+        EXPECT_NEAR(coin.size().y, 8.0f, kEps) << "upright";
+        EXPECT_NEAR(coin.centre().y, at.y, kEps);
+        EXPECT_NEAR(yaw == 0 ? coin.size().x : coin.size().z, 8.0f, kEps) << yaw;
+        EXPECT_NEAR(yaw == 0 ? coin.size().z : coin.size().x, 0.0f, kEps) << yaw;
+    }
+
+    // The goal's target (10 across) lies 0.5 above, scaled by x on both
+    // ground axes; byte 8 other than 0 hides it.
+    const Drawn target = draw(1, 0, {2.0f, 3.0f, 0.5f});
+    ASSERT_GE(target.draws, 1);
+    EXPECT_NEAR(target.lo.y, at.y + 0.5f, kEps);
+    EXPECT_NEAR(target.hi.y, at.y + 0.5f, kEps);
+    EXPECT_NEAR(target.size().x, 20.0f, kEps);
+    EXPECT_NEAR(target.size().z, 20.0f, kEps) << "scaled (x, y, x)";
+    EXPECT_NEAR(target.centre().x, at.x, kEps);
+    EXPECT_EQ(draw(2, 0, {1, 1, 1}).draws, 0);
+
+    // Flag and sign stand on their position, scaled by the three parameters.
+    for (int record : {3, 4}) {
+        const Drawn one = draw(record, 0, {1, 1, 1});
+        const Drawn two = draw(record, 0, {1, 2, 1});
+        ASSERT_GE(one.draws, 1) << record;
+        EXPECT_NEAR(one.lo.y, at.y, kEps) << record;
+        EXPECT_NEAR(two.size().y, 2.0f * one.size().y, kEps) << record;
+    }
+
+    // The person stands its height offset (8) above its position: a model
+    // centred on its origin, 16 tall, from the position up.
+    const Drawn person = draw(5, 0, {1, 1, 1});
+    ASSERT_GE(person.draws, 1);
+    EXPECT_NEAR(person.centre().y, at.y + 8.0f, kEps);
+    EXPECT_NEAR(person.lo.y, at.y, kEps);
+}
