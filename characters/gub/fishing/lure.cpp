@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/gub/fishing/fish.h"
+#include "characters/gub/fishing/fishing_hud.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/gub.h"
 #include "core/bind/land_records.h"
@@ -666,6 +667,10 @@ void GubLureDisplay(Task* task) {
     if (FishingState.flags & FishingFlag::Snapped) return;
     if (tw->mode >= LureMode::Flying) {
         if (RopeWork* line = Line(task)) DrawItemTrail(line);
+        fishing_hud::DrawTensionGauge(FishingState.tension, FrameCount);
+        const bool turning = tw->mode >= LureMode::Splash && tw->mode <= LureMode::FishOn;
+        fishing_hud::DrawReelIcon(turning ? FishingState.reelAngle : 0);
+        fishing_hud::DrawLineOut(FishingState.lineOut);
     }
 }
 
@@ -801,6 +806,18 @@ void FishingHudExec(Task* task) {
     }
 }
 
+void FishingHudDisplay(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    fishing_hud::DrawFightBanner(*reinterpret_cast<int32_t*>(&task->work->workWordA));
+}
+
+void FishPanelDisplay(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    const TaskWork* tw = task->work;
+    const auto place = fishing_hud::WeightPanelPlace(static_cast<int32_t>(tw->workWordB), tw->objectWord == 999);
+    fishing_hud::DrawWeightPanel(place.x, place.y, place.scale, static_cast<int32_t>(tw->workWordA));
+}
+
 void FishPanelExec(Task* task) {
     TaskWork* tw = task->work;
     if (++tw->workWordB >= 120) {
@@ -815,7 +832,10 @@ void FishPanelExec(Task* task) {
 
 Task* CreateGubFishingHud() {
     Task* task = CreateTask(kTaskWork, 6, FishingHudExec);
-    if (task != nullptr) task->work->workWordA = 420;
+    if (task != nullptr) {
+        task->work->workWordA = 420;
+        task->display = FishingHudDisplay;
+    }
     FishingState.strain = 0.0f;
     PlayJingle(45);
     return task;
@@ -827,6 +847,7 @@ Task* CreateGubFishTask(int32_t weight, int32_t kind) {
     task->work->workWordA = static_cast<uint32_t>(weight > 99999 ? 99999 : weight);
     task->work->objectWord = static_cast<uint32_t>(kind);
     task->destructor = GubFishTaskDestructor;
+    task->display = FishPanelDisplay;
     return task;
 }
 
