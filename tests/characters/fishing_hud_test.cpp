@@ -3,6 +3,8 @@
 // lure and the two panel tasks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "characters/gub/fishing/fishing_hud.h"
@@ -13,11 +15,15 @@
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "platform/kv/model.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
 #include "player/player_fixture.h"
 #include "player/player_slots.h"
 #include "support/late_draw_fixture.h"
+
+// The bound lure trees, by the number of fishing upgrades.
+extern ObjectNode* GubLureTrees[5];
 
 namespace {
 
@@ -138,6 +144,43 @@ TEST_F(FishingHud, TheLureQueuesTheGaugeAndTheTurnedReel) {
     GubLureDisplay(lure);
     EXPECT_TRUE(FishingSprites().empty());
     FreeTask(lure);
+}
+
+int32_t QueuedEntries() {
+    int32_t n = 0;
+    for (int32_t b = 0; b < kLateBucketCount; ++b)
+        for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next) ++n;
+    return n;
+}
+
+// The lure model of the upgrade count is drawn from the hanging lure on,
+// and not once the line has snapped.
+TEST_F(FishingHud, TheLureModelIsDrawnUntilTheLineSnaps) {
+    Model model{};
+    model.radius = 1000.0f; // seen from anywhere
+    ObjectNode node{};
+    node.model = &model;
+    node.scale = {1.0f, 1.0f, 1.0f};
+    ObjectNode* saved[5];
+    std::copy(std::begin(GubLureTrees), std::end(GubLureTrees), saved);
+    std::fill(std::begin(GubLureTrees), std::end(GubLureTrees), &node);
+    Task* lure = CreateGubLureTask(nullptr);
+    ASSERT_NE(lure, nullptr);
+    lure->work->position = {0.0f, 0.0f, -20.0f};
+
+    lure->work->mode = LureMode::Reset;
+    GubLureDisplay(lure);
+    EXPECT_EQ(QueuedEntries(), 0);
+    lure->work->mode = LureMode::Hanging;
+    GubLureDisplay(lure);
+    EXPECT_EQ(QueuedEntries(), 1) << "the model alone while hanging";
+
+    ResetQueue();
+    FishingState.flags |= FishingFlag::Snapped;
+    GubLureDisplay(lure);
+    EXPECT_EQ(QueuedEntries(), 0);
+    FreeTask(lure);
+    std::copy(std::begin(saved), std::end(saved), std::begin(GubLureTrees));
 }
 
 // The banner halves come in from 420 apart by 16 a pass and meet at the

@@ -6,7 +6,11 @@
 #include "characters/gub/fishing/fishing_hud.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/gub.h"
+#include "characters/gub/gub_bound.h"
+#include "characters/gub/gub_local.h"
 #include "core/bind/land_records.h"
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
@@ -660,11 +664,31 @@ void GubLureExec(Task* task) {
     if (tw->mode >= LureMode::Flying && LogicPassesLeft == 0) MeasureLine(task);
 }
 
+namespace {
+// The lure model of the current lure upgrades, a third of its size, held
+// off the rod tip while it hangs.
+void DrawLureModel(const TaskWork* tw) {
+    ObjectNode* tree = gub::BoundLureTree(CountGubUpgrades());
+    if (tree == nullptr) return;
+    if (TexList* list = gub::GubModelTexlist()) SetTexlist(list);
+    kvPushMatrixDup();
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, -tw->rotation.y);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->mode == LureMode::Hanging) kvTranslate(nullptr, 0.6f, -0.3f, 0.0f);
+    kvScale(nullptr, 0.3f, 0.3f, 0.3f);
+    LateDrawObjectCulled(tree, 0, 0.3f);
+    kvPopMatrix1();
+}
+} // namespace
+
 void GubLureDisplay(Task* task) {
     TaskWork* tw = task->work;
     if (tw == nullptr || LogicPassesLeft != 0) return;
     if (GameMode == GameModeId::Mission && IsMissionCardActive()) return;
     if (FishingState.flags & FishingFlag::Snapped) return;
+    if (tw->mode >= LureMode::Hanging) DrawLureModel(tw);
     if (tw->mode >= LureMode::Flying) {
         if (RopeWork* line = Line(task)) DrawItemTrail(line);
         fishing_hud::DrawTensionGauge(FishingState.tension, FrameCount);
