@@ -449,14 +449,17 @@ void DrawBoltStrip() {
 
 void DrawItemTrail(const RopeWork* rope) {
     if (LogicPassesLeft != 0 || rope == nullptr) return;
-    float points[12 * 3];
-    uint32_t colours[12];
+    // Eleven segments, each queued as its own pair of points.
+    float points[11 * 2 * 3];
+    uint32_t colours[11 * 2];
+    float pointAt[12 * 3];
+    uint32_t colourAt[12];
     const TaskWork* cam = CameraView;
     for (int i = 0; i < 12; ++i) {
         const Vec3& p = rope->point[i];
-        points[3 * i] = p.x;
-        points[3 * i + 1] = p.y;
-        points[3 * i + 2] = p.z;
+        pointAt[3 * i] = p.x;
+        pointAt[3 * i + 1] = p.y;
+        pointAt[3 * i + 2] = p.z;
         uint32_t alpha = 128;
         if (cam != nullptr) {
             const float dx = p.x - cam->position.x, dy = p.y - cam->position.y, dz = p.z - cam->position.z;
@@ -464,8 +467,14 @@ void DrawItemTrail(const RopeWork* rope) {
             a = a < 64.0f ? 64.0f : (a > 224.0f ? 224.0f : a);
             alpha = static_cast<uint32_t>(a);
         }
-        colours[i] = alpha << 24 | 0x00FFFFFF;
+        colourAt[i] = alpha << 24 | 0x00FFFFFF;
     }
-    const PolygonRecord record = {points, colours, nullptr, 12};
+    for (int s = 0; s < 11; ++s)
+        for (int end = 0; end < 2; ++end) {
+            const int from = s + end, to = 2 * s + end;
+            std::memcpy(&points[3 * to], &pointAt[3 * from], 3 * sizeof(float));
+            colours[to] = colourAt[from];
+        }
+    const PolygonRecord record = {points, colours, nullptr, 22};
     LateDrawLines3D(&record, 11, 0x42, kLateZWrite);
 }

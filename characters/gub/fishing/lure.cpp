@@ -3,9 +3,14 @@
 #include <cmath>
 
 #include "characters/gub/fishing/fish.h"
+#include "characters/gub/fishing/fishing_hud.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/gub.h"
+#include "characters/gub/gub_bound.h"
+#include "characters/gub/gub_local.h"
 #include "core/bind/land_records.h"
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
@@ -659,13 +664,37 @@ void GubLureExec(Task* task) {
     if (tw->mode >= LureMode::Flying && LogicPassesLeft == 0) MeasureLine(task);
 }
 
+namespace {
+// The lure model of the current lure upgrades, a third of its size, held
+// off the rod tip while it hangs.
+void DrawLureModel(const TaskWork* tw) {
+    ObjectNode* tree = gub::BoundLureTree(CountGubUpgrades());
+    if (tree == nullptr) return;
+    if (TexList* list = gub::GubModelTexlist()) SetTexlist(list);
+    kvPushMatrixDup();
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, -tw->rotation.y);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->mode == LureMode::Hanging) kvTranslate(nullptr, 0.6f, -0.3f, 0.0f);
+    kvScale(nullptr, 0.3f, 0.3f, 0.3f);
+    LateDrawObjectCulled(tree, 0, 0.3f);
+    kvPopMatrix1();
+}
+} // namespace
+
 void GubLureDisplay(Task* task) {
     TaskWork* tw = task->work;
     if (tw == nullptr || LogicPassesLeft != 0) return;
     if (GameMode == GameModeId::Mission && IsMissionCardActive()) return;
     if (FishingState.flags & FishingFlag::Snapped) return;
+    if (tw->mode >= LureMode::Hanging) DrawLureModel(tw);
     if (tw->mode >= LureMode::Flying) {
         if (RopeWork* line = Line(task)) DrawItemTrail(line);
+        fishing_hud::DrawTensionGauge(FishingState.tension, FrameCount);
+        const bool turning = tw->mode >= LureMode::Splash && tw->mode <= LureMode::FishOn;
+        fishing_hud::DrawReelIcon(turning ? FishingState.reelAngle : 0);
+        fishing_hud::DrawLineOut(FishingState.lineOut);
     }
 }
 
@@ -801,6 +830,18 @@ void FishingHudExec(Task* task) {
     }
 }
 
+void FishingHudDisplay(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    fishing_hud::DrawFightBanner(*reinterpret_cast<int32_t*>(&task->work->workWordA));
+}
+
+void FishPanelDisplay(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    const TaskWork* tw = task->work;
+    const auto place = fishing_hud::WeightPanelPlace(static_cast<int32_t>(tw->workWordB), tw->objectWord == 999);
+    fishing_hud::DrawWeightPanel(place.x, place.y, place.scale, static_cast<int32_t>(tw->workWordA));
+}
+
 void FishPanelExec(Task* task) {
     TaskWork* tw = task->work;
     if (++tw->workWordB >= 120) {
@@ -815,7 +856,10 @@ void FishPanelExec(Task* task) {
 
 Task* CreateGubFishingHud() {
     Task* task = CreateTask(kTaskWork, 6, FishingHudExec);
-    if (task != nullptr) task->work->workWordA = 420;
+    if (task != nullptr) {
+        task->work->workWordA = 420;
+        task->display = FishingHudDisplay;
+    }
     FishingState.strain = 0.0f;
     PlayJingle(45);
     return task;
@@ -827,6 +871,7 @@ Task* CreateGubFishTask(int32_t weight, int32_t kind) {
     task->work->workWordA = static_cast<uint32_t>(weight > 99999 ? 99999 : weight);
     task->work->objectWord = static_cast<uint32_t>(kind);
     task->destructor = GubFishTaskDestructor;
+    task->display = FishPanelDisplay;
     return task;
 }
 

@@ -1,0 +1,92 @@
+#include "characters/gub/fishing/fishing_hud.h"
+
+#include <cstring>
+
+#include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/load/texture_packs.h"
+#include "frontend/hud/hud.h"
+#include "platform/kv/primitives.h"
+
+namespace fishing_hud {
+
+namespace {
+constexpr int16_t kFrameAttr = 32;
+constexpr uint32_t kSpriteAttr = 0x22;
+constexpr uint32_t kTurnedAttr = kSpriteAttr | kPrimFan;
+constexpr uint32_t kGubTexlistSet = 7;
+
+constexpr SpriteFrame Frame(int16_t w, int16_t h, int16_t ox, int16_t oy, int16_t texture) {
+    return {w, h, ox, oy, 0, 0, 255, 255, texture, kFrameAttr};
+}
+
+float Sx() { return ScreenScaleX; }
+float Sy() { return ScreenScaleY; }
+
+void Queue(float x, float y, float scale, int32_t angle, int32_t frame, float depth, uint32_t attr) {
+    const Sprite s = {{x, y, 0.0f}, scale, scale, angle, FishingTexlist(), FishingFrames};
+    LateDrawScreenSprite(&s, frame, depth, attr, kLateLightSet0);
+}
+} // namespace
+
+const SpriteFrame FishingFrames[kFrameCount] = {
+    Frame(32, 32, 0, 0, 0),   Frame(32, 32, 0, 0, 1),   Frame(32, 32, 0, 0, 2),   Frame(32, 32, 0, 0, 3),
+    Frame(64, 32, 0, 0, 4),   Frame(32, 32, 0, 0, 5),   Frame(256, 64, 0, 0, 6),  Frame(256, 64, 0, 0, 7),
+    Frame(64, 32, 0, 0, 8),   Frame(32, 160, 0, 0, 9),  Frame(32, 160, 0, 0, 10), Frame(32, 160, 0, 0, 11),
+    Frame(32, 160, 0, 0, 12), Frame(32, 160, 0, 0, 13), Frame(32, 32, 16, 16, 14),
+};
+
+TexList* FishingTexlist() {
+    for (const TexPackTableEntry* e = CharacterTexSetTable[kGubTexlistSet]; e != nullptr && e->list != nullptr; ++e)
+        if (e->packName != nullptr && std::strcmp(e->packName, "FISHING") == 0) return e->list;
+    return nullptr;
+}
+
+void DrawTensionGauge(float tension, uint32_t flicker) {
+    const float t = tension < 0.0f ? 0.0f : tension > 1.0f ? 1.0f : tension;
+    const float x = 640.0f * Sx() - 64.0f, y = 328.0f * Sy();
+    // The bar: from 40 below the gauge's top, up by the tension.
+    const float bottom = y + 40.0f, top = bottom - t * 135.0f;
+    const float points[8] = {x + 8.0f, top, x + 8.0f, bottom, x + 24.0f, top, x + 24.0f, bottom};
+    const uint32_t hot = 0xFFFF0000u | ((flicker & 1u) ? 0x0000FF00u : 0x00008000u);
+    const uint32_t colours[4] = {hot, 0xFFFFFF00u, hot, 0xFFFFFF00u};
+    const PolygonRecord bar{points, colours, nullptr, 4};
+    LateDrawPolygon2D(&bar, 4, kBarDepth, kPrimStrip, kLateLightSet0);
+    Queue(x, y, 1.0f, 0, kGaugeFrame + static_cast<int32_t>(t * 4.3f), kHudDepth, kSpriteAttr);
+}
+
+void DrawReelIcon(int32_t angle) {
+    Queue(640.0f * Sx() - 48.0f, 328.0f * Sy() + 66.0f, 1.0f, angle, kReelFrame, kHudDepth, kTurnedAttr);
+}
+
+void DrawLineOut(float lineOut) {
+    const float v = lineOut < 0.0f ? 0.0f : lineOut;
+    const HudNumberRecord r = {HudNumberFlagA::ClampToMaximum, 0, 99, static_cast<uint32_t>(v),
+                               640.0f * Sx() - 85.0f, 328.0f * Sy() + 90.0f, 1.0f, 0xFFFFFFFFu};
+    DrawHudNumberRecord(&r);
+}
+
+void DrawFightBanner(int32_t offset) {
+    const float o = static_cast<float>(offset);
+    Queue(320.0f * Sx() + o + 8.0f, 200.0f * Sy() + 8.0f, 1.0f, 0, kBannerRightFrame, kHudDepth, kSpriteAttr);
+    Queue(320.0f * Sx() - o, 200.0f * Sy(), 1.0f, 0, kBannerLeftFrame, kHudDepth, kSpriteAttr);
+}
+
+void DrawWeightPanel(float x, float y, float scale, int32_t weight) {
+    Queue(x, y, scale, 0, kLabelFrame, kHudDepth, kSpriteAttr);
+    const uint32_t w = weight < 0 ? 0u : static_cast<uint32_t>(weight);
+    const HudNumberRecord r = {HudNumberFlagA::ClampToMaximum | HudNumberFlagA::UseScale, 0, 99999, w,
+                               x - 88.0f * scale, y - 15.0f * scale, scale, 0xFFFFFFFFu};
+    DrawHudNumberRecord(&r);
+}
+
+PanelPlace WeightPanelPlace(int32_t passes, bool broken) {
+    const PanelPlace start = {604.0f * Sx(), 43.0f * Sy(), 2.0f};
+    if (passes <= 60) return start;
+    const int32_t moving = passes > 120 ? 60 : passes - 60;
+    if (broken) return {start.x + 5.0f * static_cast<float>(moving), start.y, start.scale};
+    const float k = static_cast<float>(moving) / 60.0f;
+    return {start.x + (184.0f - start.x) * k, start.y + (47.0f - start.y) * k, 2.0f - k};
+}
+
+} // namespace fishing_hud
