@@ -26,7 +26,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
-#include "stages/gusteryn/pieces.h"
+#include "stages/gusteryn/breakaways.h"
 #include "stages/gusteryn/pose.h"
 
 uint32_t GusterynBrokenIds[kBrokenIdCount];

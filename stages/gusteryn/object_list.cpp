@@ -19,7 +19,7 @@
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
 #include "stages/gusteryn/bridges.h"
-#include "stages/gusteryn/pieces.h"
+#include "stages/gusteryn/breakaways.h"
 #include "stages/gusteryn/plants.h"
 #include "stages/gusteryn/props.h"
 #include "stages/gusteryn/whirlwind.h"

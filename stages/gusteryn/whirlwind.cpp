@@ -23,7 +23,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/gusteryn.h"
-#include "stages/gusteryn/pieces.h"
+#include "stages/gusteryn/breakaways.h"
 #include "stages/gusteryn/pose.h"
 
 GusterynWhirlwindModels GusterynWhirlwind{};

@@ -17,7 +17,7 @@
 #include "player/land/ground_cache.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
-#include "stages/gusteryn/pieces.h"
+#include "stages/gusteryn/breakaways.h"
 #include "stages/tidemarl/sea_creature.h"
 
 PierModels PierData;

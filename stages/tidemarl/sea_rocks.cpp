@@ -15,7 +15,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
-#include "stages/gusteryn/pieces.h"
+#include "stages/gusteryn/breakaways.h"
 #include "stages/tidemarl/sea_creature.h"
 
 SeaRockModels SeaRockData;

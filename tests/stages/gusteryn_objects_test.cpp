@@ -13,7 +13,7 @@
 #include "player/player_requests.h"
 #include "stage_object_fixture.h"
 #include "stages/gusteryn/bridges.h"
-#include "stages/gusteryn/pieces.h"
+#include "stages/gusteryn/breakaways.h"
 #include "stages/gusteryn/plants.h"
 #include "stages/gusteryn/whirlwind.h"
 #include "stages/gusteryn/wind.h"

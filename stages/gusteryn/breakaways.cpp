@@ -1,4 +1,4 @@
-#include "stages/gusteryn/pieces.h"
+#include "stages/gusteryn/breakaways.h"
 
 #include <cmath>
 
