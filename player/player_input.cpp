@@ -251,3 +251,10 @@ uint32_t AutoMoveArrived(TaskWork* tw) {
     int32_t angle;
     return InputAllowedRule(tw, &angle, nullptr) && AngleAbsDiff(angle, tw->rotation.y) > 24576 ? 1 : 0;
 }
+
+void ScaleHeldObjectToMotionFrame(PlayerWork* pw) {
+    Task* h = pw->heldObject;
+    if (h == nullptr || h->motionWork == nullptr) return;
+    const float v = pw->motion.frame * 0.01f;
+    for (int i = 1; i <= 3; ++i) h->motionWork->floats[i] = v;
+}

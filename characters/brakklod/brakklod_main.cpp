@@ -380,12 +380,7 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         PushTouchedObject(tw, mw, pw);
         break;
     case kHeavyDrag:
-        if (Task* h = pw->heldObject; h && h->motionWork) {
-            const float v = pw->motion.frame * 0.01f;
-            h->motionWork->floats[1] = v;
-            h->motionWork->floats[2] = v;
-            h->motionWork->floats[3] = v;
-        }
+        ScaleHeldObjectToMotionFrame(pw);
         break;
     case kBar:
     case kBarMove:

@@ -787,12 +787,7 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
         T(tw, mw, pw);
         break;
     case 54:
-        if (Task* h = pw->heldObject; h && h->motionWork) {
-            const float v = pw->motion.frame * 0.01f;
-            h->motionWork->floats[1] = v;
-            h->motionWork->floats[2] = v;
-            h->motionWork->floats[3] = v;
-        }
+        ScaleHeldObjectToMotionFrame(pw);
         break;
     case kPickUp:
     case kPickHold:

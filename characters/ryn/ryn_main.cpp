@@ -312,10 +312,7 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         PushTouchedObject(tw, mw, pw);
         break;
     case kWind:
-        if (Task* h = pw->heldObject; h && h->motionWork) {
-            const float v = pw->motion.frame * 0.01f;
-            for (int i = 1; i <= 3; ++i) h->motionWork->floats[i] = v;
-        }
+        ScaleHeldObjectToMotionFrame(pw);
         break;
     case kClampHang:
     case kClampMove:
