@@ -52,12 +52,13 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/gusteryn.h"
+#include "stages/hammer/hammer.h"
 #include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
 
 // The level control task and the sky and fog task of every level, by level
 // number; levels without one are 0.
-TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask, GusterynLevelTask, nullptr, RushvaneLevelTask};
+TaskFunc LevelTaskTable[kLevelCount] = {HammerMinigameLevelTask, TidemarlLevelTask, GusterynLevelTask, nullptr, RushvaneLevelTask};
 TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, nullptr, RushvaneBgTaskInit};
 
 const uint32_t LevelClearColors[kLevelCount][3] = {

@@ -166,11 +166,16 @@ int16_t GameOverScreen(int32_t selection) {
         return 0;
     }
     DestroyMusicTask();
-    LoadPvm(TextLanguage == 0 ? "GAMEOVER" : "GAMEOVER_E", &GameOverTexlist);
+    LoadGameOverTextures();
     SetClearColor(0, 0, 0);
     ScreenFade.hold = 0;
     DrawGameOverPictures(selection);
     return 0;
+}
+
+TexList* LoadGameOverTextures() {
+    LoadPvm(TextLanguage == 0 ? "GAMEOVER" : "GAMEOVER_E", &GameOverTexlist);
+    return &GameOverTexlist;
 }
 
 void FreeGameOverTextures() {

@@ -29,7 +29,10 @@ void DrawFadeRectLate();
 // One frame of the game-over screen (selection 0 left, else right): -1 once
 // the fade to black before it has ended, else 0.
 int16_t GameOverScreen(int32_t selection);
+struct TexList;
+// The game-over pictures by the text language; the hammer game's end choice
+// draws them too.
+TexList* LoadGameOverTextures();
 void FreeGameOverTextures();
 // The game-over pictures (for inspection).
-struct TexList;
 const TexList* GetGameOverTexlist();

@@ -21,6 +21,7 @@
 #include "frontend/screens/result.h"
 #include "frontend/screens/result_parts.h"
 #include "platform/sound/music.h"
+#include "stages/hammer/hammer.h"
 
 using namespace result_parts;
 
@@ -386,7 +387,7 @@ void ShowMoleResult(Task* t) {
         break;
     case Mole::Evaluate: EvaluateStageMission(t); break;
     case ResultMode::Leave:
-        // pending: HammerMinigameRequestEnd() (the hammer game ends once its result is shown)
+        HammerMinigameRequestEnd();
         EndScreen(t, &ScoreMoleTexlist);
         break;
     default: FinalWaitThenLeave(t, &ScoreMoleTexlist, false); break;

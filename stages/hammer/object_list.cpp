@@ -3,6 +3,7 @@
 #include "objects/common/invisible_colliders.h"
 #include "objects/common/rings.h"
 #include "objects/object_lists.h"
+#include "stages/hammer/hammer.h"
 
 #include <iterator>
 
@@ -10,7 +11,7 @@ namespace {
 
 constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, RingMain, "RING   "},
-    {15, 3, kSpawnNoRangeTest, 0.0f, 0, nullptr, "Minigame Mogura"}, // the machine comes with its stage
+    {15, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraMain, "Minigame Mogura"},
     {2, 2, 0, 0.0f, 0, CollisionCubeExec, "C CUBE"},
 };
 
