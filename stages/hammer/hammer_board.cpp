@@ -374,7 +374,8 @@ void HammerEndStep(Task* task) {
         PlayJingle(kEndJingle);
         break;
     case HammerEndStepId::Choose: {
-        const uint32_t pressed = GamePortPointers[0] != nullptr ? GamePortPointers[0]->pressed : 0;
+        // The pad's buttons, and the stick's directions as the menus take them.
+        const uint32_t pressed = (GamePortPointers[0] != nullptr ? GamePortPointers[0]->pressed : 0) | DirectionPressed[0];
         const int32_t before = g->endChoice;
         if (pressed & kUp) g->endChoice = 0;
         if (pressed & kDown) g->endChoice = 1;

@@ -428,6 +428,15 @@ def brakklod_model(src, k):
     return src.box_model(half, colour, texture, "bend%d" % k if role == "bend" else None)
 
 
+def hammer_board_texlist(src):
+    """The hammer machine's list: one entry per board character (hammer.py)."""
+    import hammer
+    count = hammer.BOARD_TEXTURES
+    src.add("TexEntry boardNames[%d] = {%s};" % (count, ", ".join('{"mogura_%d", 0, 0}' % i for i in range(count))))
+    src.add("Tex boardList = {boardNames, %d};" % count)
+    return "boardList"
+
+
 def element(src, export, k, names):
     """The C expression for element k of an export."""
     if export.startswith("___LANDTABLE"):
@@ -437,6 +446,8 @@ def element(src, export, k, names):
     if export == "___COMMON_TEXLISTS":
         first = sum(count for _, count in COMMON_TEXLISTS[:k % len(COMMON_TEXLISTS)])
         return "&" + src.texlist(4 + first, COMMON_TEXLISTS[k % len(COMMON_TEXLISTS)][1], names)
+    if export == "___ZEV01O_TEXLISTS" and k == 0:
+        return "&" + src.once("hammer board", lambda: hammer_board_texlist(src))
     if export.endswith("_TEXLISTS"):
         return "&" + src.texlist(k % 4, 1 + (k // 4) % 3, names)
     if export.endswith("_CACTIONS"):
