@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""A new player's first session on the data kit, from start-up, with one input
+script on the fixed clock, run twice:
+
+  the maker's logo, the opening movie skipped, the menus' title, the file
+  select, "Create New File", the main menu, adventure, the character select
+  and Zibex's story (its field starts: the new file is saved); the pause menu's
+  quit back to the menus' title; the title sequence and its stage select, the
+  beach's act 2 with Zibex, run forward into the clear character: the stage
+  clears and its result screen counts; the field again, quit again; the stage
+  select once more, the hammer game with Ryn, played through to its result
+  screen and its end choice, where the run takes the right box; the field,
+  and the pause menu's quit back to the menus' title, where the run ends.
+
+Passes when the trace shows the game modes in that order, each stage starting
+with its chosen character's pack, the clear's and the hammer game's result
+screens, and a new valid save; when the saved frames show the title, the main
+menu, the HUD's digits in play, the beach's result panel and the hammer game's
+result screen; and when the two runs leave the same trace, the same frames and
+the same sound, byte for byte.
+
+Usage: playthrough.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import struct
+import sys
+from pathlib import Path
+
+from e2e_support import check, fresh_kit_run, main, modes, near, prepare_run_folder, read_png, read_trace, \
+    run_program
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"))
+import gamefiles  # noqa: E402
+import textures  # noqa: E402
+
+# The menus, as menus_run.py takes them with the kit's saves in the folder.
+SKIP, START, DOWN, UP, CREATE, ADVENTURE, CHOOSE, ANSWER = 450, 650, 710, (735, 745), 760, 850, 970, 1010
+FIELD = 1350              # Zibex's story field starts
+# The pause menu's quit, from a field's start: the menu, down twice to
+# "quit", confirmed, and "yes"; the menus' title follows.
+PAUSE_AFTER, QUIT_DOWNS, QUIT_CONFIRM, QUIT_YES, MENUS_AFTER = 110, (130, 140), 150, 180, 202
+# The title sequence from the menus' title: the two buttons pressed together,
+# then held; the stage select's grid takes moves from READY on.
+SEQUENCE_AFTER, HOLD_AFTER, HOLD_FOR, READY_AFTER = 177, 247, 20, 347
+CONFIRM_AFTER, STAGE_AFTER = 50, 75
+# The beach's act 2 (the grid's fourth entry) with Zibex: forward into the clear.
+BEACH_ACT2_DOWNS = 3
+RUN_AFTER, RUN_FOR = 112, 220
+# The hammer game (the grid's first entry) with Ryn, four places on; its start
+# button, and the end choice's move and confirm (the choice is up some 1460
+# frames after the stage starts: about 2000 passes of play, "GAME OVER"'s 300,
+# two passes a frame, and the result screen).
+RYN_PLACES = 4
+HAMMER_START_AFTER, CHOICE_MOVE_AFTER, CHOICE_DECIDE_AFTER = 45, 1486, 1506
+
+FIELD2 = 2588             # the field after the beach's result screen
+MENUS2 = FIELD2 + MENUS_AFTER
+STAGE2 = MENUS2 + READY_AFTER + STAGE_AFTER
+FIELD3 = 4745             # the field after the hammer game's end choice
+MENUS3 = FIELD3 + MENUS_AFTER
+FRAMES = MENUS3 + 60
+
+MENUS1 = FIELD + MENUS_AFTER
+STAGE1 = MENUS1 + READY_AFTER + STAGE_AFTER
+TITLE_SHOT = 600          # the menus' title
+MENU_SHOT = 840           # the main menu
+HUD_SHOT = STAGE1 + 150   # the beach in play
+CLEAR_SHOT = STAGE1 + 432  # the beach's result screen counting
+HAMMER_RESULT_SHOT = STAGE2 + 1372
+SHOTS = [TITLE_SHOT, MENU_SHOT, HUD_SHOT, CLEAR_SHOT, HAMMER_RESULT_SHOT]
+
+MODE_ORDER = (["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "StorySummary", "StoryField"]
+              + ["EnterMenus", "Menus", "Title", "Demo", "StoryStage", "StoryField"] * 2 + ["EnterMenus", "Menus"])
+# The HUD's time and ring digits: white on the kit digits' dark blue.
+HUD_ROWS, HUD_COLUMNS = range(34, 70), range(40, 200)
+PANEL_ROWS, PANEL_COLUMNS = range(80, 400), range(320, 560)
+TOLERANCE = 12
+
+
+def press(lines, frame, key):
+    lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + 2, key)]
+
+
+def hold(lines, frame, keys, frames):
+    lines += ["%d key %s down" % (frame, k) for k in keys] + ["%d key %s up" % (frame + frames, k) for k in keys]
+
+
+def quit_field(lines, field):
+    press(lines, field + PAUSE_AFTER, "Return")
+    for after in QUIT_DOWNS:
+        press(lines, field + after, "Down")
+    press(lines, field + QUIT_CONFIRM, "X")
+    press(lines, field + QUIT_YES, "X")
+
+
+def stage_select(lines, menus, downs, places):
+    """From the menus' title into the stage select, a grid entry and a character."""
+    press(lines, menus + SEQUENCE_AFTER, "A")
+    press(lines, menus + SEQUENCE_AFTER, "S")
+    hold(lines, menus + HOLD_AFTER, ["A", "S"], HOLD_FOR)
+    ready = menus + READY_AFTER
+    for i in range(downs):
+        press(lines, ready + 4 * i, "Down")
+    for i in range(places):
+        press(lines, ready + 20 + 4 * i, "Z")
+    press(lines, ready + CONFIRM_AFTER, "X")
+
+
+def script_text():
+    lines = ["# the menus: the title, a new file, adventure and Zibex's story"]
+    press(lines, SKIP, "Return")
+    press(lines, START, "Return")
+    press(lines, DOWN, "Down")
+    for frame in UP:
+        press(lines, frame, "Up")
+    for frame in (CREATE, ADVENTURE, CHOOSE, ANSWER):
+        press(lines, frame, "X")
+    lines.append("# back to the menus; the beach's act 2 with Zibex, run into the clear")
+    quit_field(lines, FIELD)
+    stage_select(lines, MENUS1, BEACH_ACT2_DOWNS, 0)
+    hold(lines, STAGE1 + RUN_AFTER, ["Up"], RUN_FOR)
+    lines.append("# back to the menus; the hammer game with Ryn, to its end choice's right box")
+    quit_field(lines, FIELD2)
+    stage_select(lines, MENUS2, 0, RYN_PLACES)
+    press(lines, STAGE2 + HAMMER_START_AFTER, "X")
+    press(lines, STAGE2 + CHOICE_MOVE_AFTER, "Right")
+    press(lines, STAGE2 + CHOICE_DECIDE_AFTER, "X")
+    lines.append("# back to the menus once more")
+    quit_field(lines, FIELD3)
+    return "\n".join(lines) + "\n"
+
+
+def first(rows, topic, text, after=0):
+    for frame, t, x in rows:
+        if t == topic and frame >= after and x == text:
+            return frame
+    return None
+
+
+def share(picture, rows, columns, colour):
+    pixels = [picture[y][x] for y in rows for x in columns]
+    return sum(1 for p in pixels if near(p, colour, TOLERANCE)) / len(pixels)
+
+
+def play(program, kit, run):
+    prepare_run_folder(run, kit)
+    for f in (kit.parent / "SAVEDATA").iterdir():
+        shutil.copyfile(f, run / "SAVEDATA" / f.name)
+    script = run.parent / "input.txt"
+    script.write_text(script_text())
+    run_program(program, run, FRAMES, SHOTS, script, timeout=900, audio="wav:mix.wav")
+    return read_trace(run)
+
+
+def check_session(run, rows, kit):
+    sequence = [name for _, name in modes(rows)]
+    check(sequence == MODE_ORDER, "the modes were %s, not %s" % (sequence, MODE_ORDER))
+    entered = [(frame, name) for frame, name in modes(rows)]
+    stages = [frame for frame, name in entered if name == "StoryStage"]
+    check(stages == [STAGE1, STAGE2], "the stages started at %s, not %s" % (stages, [STAGE1, STAGE2]))
+
+    # Each stage with its character: Zibex on the beach, Ryn at the machine.
+    for start, pack, other in ((stages[0], "ZIBEX", "RYN"), (stages[1], "RYN", "ZIBEX")):
+        end = start + 8
+        loads = {text for frame, topic, text in rows if topic == "load" and start <= frame <= end}
+        check(pack in loads and other not in loads, "the stage at %d loaded %s" % (start, sorted(loads)))
+    check(first(rows, "load", "BEACH03", stages[0]) is not None, "the beach's act 2 land was not loaded")
+    check(first(rows, "load", "MOGURATATAKI", stages[1]) is not None, "the hammer game's board was not loaded")
+    # The clear and the hammer game's end, each before the next field.
+    fields = [frame for frame, name in entered if name == "StoryField"]
+    clear = first(rows, "load", "SCORE_ACT", stages[0])
+    check(clear is not None and clear < fields[1], "the beach did not clear to its result screen")
+    mole = first(rows, "load", "SCORE_MOLE", stages[1])
+    check(mole is not None and mole < fields[2], "the hammer game did not end in its result screen")
+    check(first(rows, "load", "GAMEOVER", mole) is not None, "the hammer game's end choice was not shown")
+
+    # The new file: the lowest free number, whole and checked.
+    saves = sorted(p.name for p in (run / "SAVEDATA").iterdir())
+    kit_saves = sorted(p.name for p in (kit.parent / "SAVEDATA").iterdir())
+    new = [name for name in saves if name not in kit_saves]
+    check(len(new) == 1, "the session saved %s beside the kit's %s" % (new, kit_saves))
+    data = (run / "SAVEDATA" / new[0]).read_bytes()
+    check(len(data) == gamefiles.SAVE_SIZE and struct.unpack_from("<I", data, 0)[0] == gamefiles.crc16_x25(data[4:]),
+          "the new save %s is not a whole save record" % new[0])
+
+    pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
+    for shot, what in ((TITLE_SHOT, "title"), (MENU_SHOT, "main menu")):
+        lit = sum(1 for row in pictures[shot] for p in row if sum(p) > 96) / (640 * 480)
+        check(lit > 0.3, "the %s frame %d is mostly dark (%.2f lit)" % (what, shot, lit))
+    digits = share(pictures[HUD_SHOT], HUD_ROWS, HUD_COLUMNS, textures.DIGIT_PAPER)
+    check(digits > 0.2, "the HUD's digits cover %.2f of their place in play (frame %d)" % (digits, HUD_SHOT))
+    shown = share(pictures[CLEAR_SHOT], PANEL_ROWS, PANEL_COLUMNS, textures.DIGIT_PAPER)
+    check(shown > 0.08, "the beach's result panel shows %.3f digits (frame %d)" % (shown, CLEAR_SHOT))
+    lit = sum(1 for row in pictures[HAMMER_RESULT_SHOT][100:380] for p in row[100:540] if max(p) > 0x20)
+    check(lit > 20000, "the hammer game's result screen shows little (frame %d)" % HAMMER_RESULT_SHOT)
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, _ = fresh_kit_run(work)
+    runs = [work / "first" / "run", work / "second" / "run"]
+    traces = [play(program, kit, run) for run in runs]
+    check_session(runs[0], traces[0], kit)
+    check(traces[0] == traces[1], "the two runs' traces differ")
+    for shot in SHOTS:
+        name = "frame-%06d.png" % shot
+        check((runs[0] / name).read_bytes() == (runs[1] / name).read_bytes(), "the two runs' %s differ" % name)
+    check((runs[0] / "mix.wav").read_bytes() == (runs[1] / "mix.wav").read_bytes(), "the two runs' sound differs")
+    print("PASS: a new file's session reached the beach's clear and the hammer game's result, twice alike")
+
+
+if __name__ == "__main__":
+    main(test)
