@@ -258,7 +258,7 @@ void StepTarget(HammerGame* g, HammerTarget& t) {
         }
         break;
     case HammerTargetState::Up:
-        t.bobAngle += kBobStep;
+        t.bobAngle = (t.bobAngle + kBobStep) & 0xFFFF; // a turn is 16 bits; the castle's machine runs for hours
         t.speed *= kBobDamping;
         t.height = kHammerTargetUp + kvCos(t.bobAngle) * t.speed;
         t.poseFrame = InterpolateTable(kRisingPose, t.poseCounter + 1.0f);

@@ -15,6 +15,7 @@
 #include "objects/common/save_point.h"
 #include "objects/common/springs.h"
 #include "objects/range_out.h"
+#include "stages/hammer/hammer.h"
 #include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/gusteryn/props.h"
@@ -257,7 +258,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {1, 0, 53, "O DOLPHIN   ", DolphinMain},
         {1, 0, 81, "O BZ ", ClearTargetExec},
         {1, 0, 82, "O ItemBoxAir", InitItemBoxAir},
-        {1, 3, 1, "Minigame Mogura", nullptr}, // unplayed acts take the fallback list
+        {1, 3, 1, "Minigame Mogura", MinigameMoguraMain}, // unplayed acts take the fallback list
         // The fair: its own order, so index 1 is the group ring, not a spring.
         {3, 0, 0, "O RING", RingMain},
         {3, 1, 1, "O GROUP RING", nullptr},
