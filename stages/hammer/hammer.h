@@ -153,7 +153,9 @@ Vec3 HammerTargetOffset(int i);
 
 // Board pages.
 namespace HammerBoardPage {
-enum : uint8_t { Blank = 0, Idle = 1, Start = 2, Play = 3, GameOver = 4, Congratulations = 5, Reward = 6, HighScore = 7 };
+enum : uint8_t {
+    Blank = 0, Idle = 1, Start = 2, Play = 3, GameOver = 4, Congratulations = 5, Reward = 6, HighScore = 7
+};
 }
 
 // A line's place on the board: position, character scale and advance.

@@ -89,7 +89,8 @@ int32_t StepToward(int32_t v, int32_t target, int32_t step) {
 }
 
 uint32_t PackColor(const uint8_t c[4]) {
-    return static_cast<uint32_t>(c[0]) << 24 | static_cast<uint32_t>(c[1]) << 16 | static_cast<uint32_t>(c[2]) << 8 | c[3];
+    return static_cast<uint32_t>(c[0]) << 24 | static_cast<uint32_t>(c[1]) << 16 |
+           static_cast<uint32_t>(c[2]) << 8 | c[3];
 }
 
 void UnpackColor(uint32_t v, uint8_t c[4]) {
@@ -232,7 +233,8 @@ uint8_t HammerBoardPageFor(const HammerGame* g, int8_t machineMode) {
     case HammerMachineMode::Ready: return HammerBoardPage::Start;
     case HammerMachineMode::Playing: return HammerBoardPage::Play;
     case HammerMachineMode::Results:
-        if (g->resultPage <= HammerResultPage::HighScore) return static_cast<uint8_t>(HammerBoardPage::GameOver + g->resultPage);
+        if (g->resultPage <= HammerResultPage::HighScore)
+            return static_cast<uint8_t>(HammerBoardPage::GameOver + g->resultPage);
         return HammerBoardPage::Blank;
     default: return HammerBoardPage::Blank;
     }
@@ -276,7 +278,8 @@ void SetBoardPanel(uint32_t color, int32_t halfWidth) {
     if (g == nullptr) return;
     uint8_t target[4];
     UnpackColor(color, target);
-    for (int i = 0; i < 4; ++i) g->panelColor[i] = static_cast<uint8_t>(StepToward(g->panelColor[i], target[i], kColorStep));
+    for (int i = 0; i < 4; ++i)
+        g->panelColor[i] = static_cast<uint8_t>(StepToward(g->panelColor[i], target[i], kColorStep));
     if (g->penaltyFlash == 2) {
         std::copy(std::begin(g->panelColor), std::end(g->panelColor), g->savedPanelColor);
         UnpackColor(kPenaltyPanel, g->panelColor);
@@ -375,7 +378,8 @@ void HammerEndStep(Task* task) {
         break;
     case HammerEndStepId::Choose: {
         // The pad's buttons, and the stick's directions as the menus take them.
-        const uint32_t pressed = (GamePortPointers[0] != nullptr ? GamePortPointers[0]->pressed : 0) | DirectionPressed[0];
+        const uint32_t port = GamePortPointers[0] != nullptr ? GamePortPointers[0]->pressed : 0;
+        const uint32_t pressed = port | DirectionPressed[0];
         const int32_t before = g->endChoice;
         if (pressed & kUp) g->endChoice = 0;
         if (pressed & kDown) g->endChoice = 1;

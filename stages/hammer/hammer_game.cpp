@@ -40,7 +40,8 @@ constexpr int32_t kPenaltyKind = 2;
 constexpr uint8_t kCollisionKindPush = 4;
 constexpr uint8_t kCollisionKindHit = 2;
 constexpr int32_t kPartList = 2;
-const CollisionEntry kMachineShape = {0, kShapeUprightCylinder, 0x27, 0x20, 0, {0, 0, 0}, 42.5f, 12.8f, 0, 0, {0, 0, 0}};
+const CollisionEntry kMachineShape = {0, kShapeUprightCylinder, 0x27, 0x20, 0, {0, 0, 0}, 42.5f, 12.8f,
+                                      0, 0, {0, 0, 0}};
 const CollisionEntry kStrikeShape = {0, kShapeUprightCylinder, 0x27, 0xE0, 0, {0, 0, 0}, 4.5f, 10.0f, 0, 0, {0, 0, 0}};
 const CollisionEntry kHitShape = {0, kShapeUprightCylinder, 0x07, 0x20, kEntryDamageable, {0, 0, 0}, 4.5f, 10.0f,
                                   0, 0, {0, 0, 0}};
@@ -298,7 +299,8 @@ void StepTarget(HammerGame* g, HammerTarget& t) {
 void JudgeReward(HammerGame* g) {
     g->rewardDue = HammerReward::None;
     if (!GetEventFlag(kHammerSecondRewardOpenFlag)) {
-        if (g->score >= kFirstRewardScore && !GetEventFlag(kHammerFeatherFlag)) g->rewardDue = HammerReward::WarriorFeather;
+        if (g->score >= kFirstRewardScore && !GetEventFlag(kHammerFeatherFlag))
+            g->rewardDue = HammerReward::WarriorFeather;
     } else if (g->score >= kSecondRewardScore && !GetEventFlag(kHammerLongHammerFlag)) {
         g->rewardDue = HammerReward::LongHammer;
     }
