@@ -358,6 +358,16 @@ TEST_F(HammerTest, EveryPageChangeBlanksTheTextForThirtyFrames) {
     EXPECT_EQ(g->pageBlank, 0);
 }
 
+TEST_F(HammerTest, MachineGoneLeavesNoRecordBehind) {
+    Task* machine = NewMachine();
+    ASSERT_EQ(HammerGameRecord, Game(machine));
+    DestroyTask(machine);
+    EXPECT_EQ(HammerGameRecord, nullptr);
+    // The records have no game to read: nothing changes.
+    UpdateHammerRecords(false);
+    EXPECT_EQ(GetHammerRecord(0), 2000);
+}
+
 TEST_F(HammerTest, BoardPagesFollowTheMachineAndItsResultPage) {
     HammerGame g{};
     struct Case {
