@@ -318,6 +318,37 @@ TEST_F(LumifairAttractionTest, FreeDynamicPlatformReleasesOnlyItsOwnNode) {
     EXPECT_EQ(AllocDynamicObject(), node) << "the node went back to the pool";
 }
 
+// ---- catapult ----
+
+TEST_F(LumifairAttractionTest, CatapultSeatsAPlayerAndLetsGoOfOneWhoStepsOff) {
+    MovePlayer(0.0f, 0.0f, 300.0f);
+    Task* catapult = Make(LumifairCatapultMain, kTaskWork | kTaskExtWork, {0.0f, 0.0f, 0.0f}, 2.0f);
+    LumifairCatapultMain(catapult);
+    EXPECT_EQ(catapult->work->mode, kCatapultIdle);
+    EXPECT_FLOAT_EQ(catapult->work->scale.x, 8.0f) << "launch speed: the parameter + 6";
+    MovePlayer(10.0f, 0.0f, 60.0f);
+    LumifairCatapultMain(catapult);
+    EXPECT_EQ(catapult->work->mode, kCatapultNear);
+    MovePlayer(10.0f, 5.0f, 10.0f);
+    LumifairCatapultMain(catapult);
+    ASSERT_EQ(catapult->work->mode, kCatapultPulling);
+    EXPECT_EQ(player_->work->subMode, 13) << "seated";
+    // Drawn in: z shrinks by a quarter a frame until it is within 0.5.
+    int pulls = 0;
+    while (catapult->work->mode == kCatapultPulling && pulls < 50) {
+        LumifairCatapultMain(catapult);
+        ++pulls;
+    }
+    EXPECT_EQ(catapult->work->mode, kCatapultReady);
+    EXPECT_EQ(player_->work->position.z, 0.0f);
+    EXPECT_EQ(pulls, 12) << "10 x 0.75^n is below 0.5 from n = 11; the frame after sees it and seats him";
+    // Stepping off the seat lets him go.
+    MovePlayer(10.0f, 0.0f, 40.0f);
+    LumifairCatapultMain(catapult);
+    EXPECT_EQ(catapult->work->mode, kCatapultNear);
+    EXPECT_EQ(player_->work->subMode, 24);
+}
+
 // ---- bowling ----
 
 TEST_F(LumifairAttractionTest, PrizePayoutByTheFirstPinDown) {
