@@ -54,12 +54,12 @@ Vec3 ToView(const Vec3& p) {
     return q;
 }
 
-bool InFrontOfCamera(const Vec3& p) { return ToView(p).z <= 0.0f; }
+// The view looks down +z.
+bool InFrontOfCamera(const Vec3& p) { return ToView(p).z >= 0.0f; }
 
 // The owner's projected point lies in front and within reach of the reticle.
 bool PassesScreenTest(const TaskWork* owner) {
-    const Vec3 q = ToView(owner->position);
-    if (q.z > 0.0f) return false;
+    if (!InFrontOfCamera(owner->position)) return false;
     float screen[2];
     kvProjectToScreen(&kvSavedViewMatrix, &owner->position, screen);
     const float dx = screen[0] - NimbrelStage.reticle.x, dy = screen[1] - NimbrelStage.reticle.y;
@@ -252,7 +252,7 @@ void QueueReticle(Task*) {
 void NimbrelAimPoint(Task* t) {
     Matrix inverse = kvSavedViewMatrix;
     kvInvertMatrix(&inverse);
-    const float depth = -1000.0f;
+    const float depth = 1000.0f;
     const float scale = kvProjection.scale != 0.0f ? kvProjection.scale : 1.0f;
     const Vec3 q = {(NimbrelStage.reticle.x - kvProjection.centreX) * depth / scale,
                     (NimbrelStage.reticle.y - kvProjection.centreY) * depth / scale, depth};

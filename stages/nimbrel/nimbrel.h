@@ -117,6 +117,8 @@ extern const Vec3* const NimbrelRailB;
 extern const Vec3 NimbrelBossRail[kNimbrelBossRail];
 extern const NimbrelFormationRow* const NimbrelFormationsA;
 extern const NimbrelFormationRow* const NimbrelFormationsB;
+// Puts the stage's texture packs where the stage start loads them.
+void BindNimbrelStageData();
 
 // ---- stage_control.cpp ----
 void NimbrelLevelTask(Task* t);

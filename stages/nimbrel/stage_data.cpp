@@ -1,11 +1,15 @@
-// The rails and fighter formations built into the program. Both flights run
+// The rails, fighter formations and texture packs of the stage, built into
+// the program. Both flights run
 // straight along +z at 30 units a frame; each fighter of a formation flies a
 // course 60 frames ahead of the aircraft, spread about the rail, for its
 // window of 240 stage frames.
 #include <array>
 #include <vector>
 
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
 #include "stages/nimbrel/nimbrel.h"
+#include "stages/nimbrel/stage_models.h"
 
 namespace {
 
@@ -85,3 +89,35 @@ const Vec3 NimbrelBossRail[kNimbrelBossRail] = {
 };
 const NimbrelFormationRow* const NimbrelFormationsA = FormationsA.rows.data();
 const NimbrelFormationRow* const NimbrelFormationsB = FormationsB.rows.data();
+
+// ---- texture packs ----
+
+namespace {
+
+TexList ShootingTexlists[3];
+
+// The first flight draws its aircraft, flagship scenery and sky from
+// "SHOOTING1", the second from "SHOOTING2"; both share "SHOOTING0". The
+// tables hold the four stage-object slots (two left empty) and no extras.
+TexPackTableEntry FirstFlightPacks[] = {
+    {"SHOOTING0", &ShootingTexlists[0]},
+    {"SHOOTING1", &ShootingTexlists[1]},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+};
+TexPackTableEntry SecondFlightPacks[] = {
+    {"SHOOTING0", &ShootingTexlists[0]},
+    {"SHOOTING2", &ShootingTexlists[2]},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+};
+
+} // namespace
+
+void BindNimbrelStageData() {
+    StageObjectTexTable[Level::NimbrelA] = FirstFlightPacks;
+    StageObjectTexTable[Level::NimbrelB] = SecondFlightPacks;
+    for (int i = 0; i < 3; ++i) NimbrelModels.texlists[i] = &ShootingTexlists[i];
+}

@@ -1,8 +1,8 @@
 #pragma once
 // The shooting stage's tests: a fresh task system with the shooting level
-// current, a plain view (the camera at the origin looking down -z, the
+// current, a plain view (the camera at the origin looking along the rail, the
 // reticle at the screen centre) and a frame step that runs the tasks and the
-// collision pass as the game loop does.
+// collision pass as the game loop does. The view looks down +z.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -32,8 +32,6 @@ protected:
         NimbrelTest::SetUp();
         UseRail(NimbrelRailA, kNimbrelRailA);
         NimbrelStage.energy = 5.0f;
-        // The camera at the rail's start looks along it (+z).
-        kvRotateY(&kvSavedViewMatrix, 0x8000);
     }
     Task* Target(Vec3 at) {
         Task* t = CreateTask(kTaskWork, 3, SittingTarget);
