@@ -131,7 +131,9 @@ void DrawLockMarker(Task* marker) {
     sp.texlist = NimbrelModels.reticle;
     sp.frames = NimbrelModels.reticleFrames;
     SetBlendMode(10, 10);
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     LateDrawSpriteOnTop(&sp, 2, 1000.0f, 0x22);
+    ResetMaterial();
     SetBlendMode(8, 6);
 }
 
@@ -243,7 +245,7 @@ void QueueReticle(Task*) {
     sp.texlist = NimbrelModels.reticle;
     sp.frames = NimbrelModels.reticleFrames;
     SetBlendMode(10, 10);
-    SetMaterial(0.0f, 0.0f, 0.0f, 0.0f);
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     LateDrawScreenSprite(&sp, full ? 1 : 0, -150.0f, 0x23, 4);
     ResetMaterial();
 }

@@ -34,17 +34,18 @@ void StoreResultPoints() { ResultPoints = static_cast<uint32_t>(NimbrelStage.sco
 void DrawNimbrelHud(Task*) {
     if (LogicPassesLeft != 0) return;
     HudRingsRowFlag = -1;
-    if (NimbrelModels.hud == nullptr) return;
     SetBlendMode(10, 6);
-    SetMaterial(0.0f, 0.0f, 0.0f, 0.0f);
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     Draw2DParams origin{};
     Set2DOriginScaled(&origin);
-    Sprite label{};
-    label.position = {24.0f, 52.0f, 0.0f};
-    label.scaleX = label.scaleY = 1.0f;
-    label.texlist = NimbrelModels.hud;
-    label.frames = NimbrelModels.hudFrames;
-    LateDrawScreenSprite(&label, 6, 22047.0f, 0x22, 4);
+    if (NimbrelModels.hud != nullptr) {
+        Sprite label{};
+        label.position = {24.0f, 52.0f, 0.0f};
+        label.scaleX = label.scaleY = 1.0f;
+        label.texlist = NimbrelModels.hud;
+        label.frames = NimbrelModels.hudFrames;
+        LateDrawScreenSprite(&label, 6, 22047.0f, 0x22, 4);
+    }
     DrawHudNumberRecord(&ScoreNumber);
     SetBlendMode(8, 6);
     ResetMaterial();
@@ -72,6 +73,7 @@ void DrawEnergyGauge(Task*) {
     const NimbrelStageState& s = NimbrelStage;
     const float bottom = 480.0f * ScreenScaleY;
     const float cells = static_cast<float>(s.gaugeCells);
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     QueueGaugePiece(5, 288.0f - 32.0f * cells - 24.0f, bottom - 60.0f - 32.0f, -1.1f, 0x22);
     QueueGaugePiece(0, 276.0f, bottom - 60.0f, -1.0f, 0x26);
     float x = 276.0f;
@@ -94,6 +96,7 @@ void DrawEnergyGauge(Task*) {
     }
     if (const int32_t r = bar % 16; r > 0) QueueGaugePiece(4, bx - static_cast<float>(r), bottom - 53.0f, -1.0f, 0x26);
     SetBlendMode(8, 6);
+    ResetMaterial();
     SetTexlist(GetHudTexlist());
 }
 

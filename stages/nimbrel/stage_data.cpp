@@ -8,6 +8,8 @@
 
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
+#include "platform/kv/primitives.h"
+#include "platform/kv/texture_manager.h"
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/nimbrel/stage_models.h"
 
@@ -96,14 +98,40 @@ namespace {
 
 TexList ShootingTexlists[3];
 
+// The sprites load their textures by their own names.
+TexListEntry ReticleTextures[3] = {{"st_064s_locka", 0, nullptr}, {"st_064s_lockc", 0, nullptr},
+                                   {"st_064s_lockb", 0, nullptr}};
+TexListEntry HudTextures[3] = {{"st_064s_score", 0, nullptr}, {"st_128s_hpgeji", 0, nullptr},
+                               {"st_016s_hpbar", 0, nullptr}};
+TexListEntry FireTextures[8] = {{"FIRE_L01", 0, nullptr}, {"FIRE_L02", 0, nullptr}, {"FIRE_L03", 0, nullptr},
+                                {"FIRE_L04", 0, nullptr}, {"FIRE_L05", 0, nullptr}, {"FIRE_L06", 0, nullptr},
+                                {"FIRE_L07", 0, nullptr}, {"FIRE_L08", 0, nullptr}};
+TexList ReticleTexlist{ReticleTextures, 3}, HudTexlist{HudTextures, 3}, FireTexlist{FireTextures, 8};
+
+constexpr SpriteFrame Whole(int16_t w, int16_t h, int16_t texture) {
+    return {w, h, static_cast<int16_t>(-w / 2), static_cast<int16_t>(-h / 2), 0, 0, 255, 255, texture, 0};
+}
+constexpr SpriteFrame Corner(int16_t w, int16_t h, int16_t texture) { return {w, h, 0, 0, 0, 0, 255, 255, texture, 0}; }
+// Free reticle, reticle with every slot taken, lock marker.
+constexpr SpriteFrame ReticleFrames[3] = {Whole(64, 64, 0), Whole(64, 64, 1), Whole(64, 64, 2)};
+// Gauge end cap, body, partial body, bar, partial bar, gauge label, score label.
+constexpr SpriteFrame HudFrames[7] = {Corner(12, 32, 1), Corner(16, 32, 1), Corner(16, 32, 1), Corner(16, 18, 2),
+                                      Corner(16, 18, 2), Corner(128, 32, 1), Corner(64, 32, 0)};
+constexpr SpriteFrame FireFrames[8] = {Whole(16, 16, 0), Whole(16, 16, 1), Whole(16, 16, 2), Whole(16, 16, 3),
+                                       Whole(16, 16, 4), Whole(16, 16, 5), Whole(16, 16, 6), Whole(16, 16, 7)};
+
 // The first flight draws its aircraft, flagship scenery and sky from
 // "SHOOTING1", the second from "SHOOTING2"; both share "SHOOTING0". The
-// tables hold the four stage-object slots (two left empty) and no extras.
+// tables hold the four stage-object slots (two left empty), then the
+// sprites' own textures.
 TexPackTableEntry FirstFlightPacks[] = {
     {"SHOOTING0", &ShootingTexlists[0]},
     {"SHOOTING1", &ShootingTexlists[1]},
     {nullptr, nullptr},
     {nullptr, nullptr},
+    {nullptr, &ReticleTexlist},
+    {nullptr, &HudTexlist},
+    {nullptr, &FireTexlist},
     {nullptr, nullptr},
 };
 TexPackTableEntry SecondFlightPacks[] = {
@@ -111,6 +139,9 @@ TexPackTableEntry SecondFlightPacks[] = {
     {"SHOOTING2", &ShootingTexlists[2]},
     {nullptr, nullptr},
     {nullptr, nullptr},
+    {nullptr, &ReticleTexlist},
+    {nullptr, &HudTexlist},
+    {nullptr, &FireTexlist},
     {nullptr, nullptr},
 };
 
@@ -120,4 +151,10 @@ void BindNimbrelStageData() {
     StageObjectTexTable[Level::NimbrelA] = FirstFlightPacks;
     StageObjectTexTable[Level::NimbrelB] = SecondFlightPacks;
     for (int i = 0; i < 3; ++i) NimbrelModels.texlists[i] = &ShootingTexlists[i];
+    NimbrelModels.reticle = &ReticleTexlist;
+    NimbrelModels.reticleFrames = ReticleFrames;
+    NimbrelModels.hud = &HudTexlist;
+    NimbrelModels.hudFrames = HudFrames;
+    NimbrelModels.fire = &FireTexlist;
+    NimbrelModels.fireFrames = FireFrames;
 }

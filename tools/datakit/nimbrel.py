@@ -1,5 +1,6 @@
-"""The shooting stage's files: its three texture packs and the set files of
-its two flights (levels 36 and 37, act 0).
+"""The shooting stage's files: its three texture packs, the single textures
+of its reticle, HUD and fire burst, and the set files of its two flights
+(levels 36 and 37, act 0).
 
 The flights' rails are the program's own: straight along +z from the
 origin, 30 units a stage frame (level 36: 9000 points, level 37: 10400, then
@@ -16,6 +17,10 @@ import gamefiles
 # Global indexes of this module's textures.
 INDEX_BASE = 0x00330000
 PACKS = {"SHOOTING0": 8, "SHOOTING1": 8, "SHOOTING2": 8}
+# The sprites' textures, loaded one by one by their names: the reticle and
+# lock marker, the score label and energy gauge, the aircraft's fire burst.
+SINGLE = ["st_064s_locka", "st_064s_lockc", "st_064s_lockb", "st_064s_score", "st_128s_hpgeji", "st_016s_hpbar"] + \
+    ["FIRE_L%02d" % i for i in range(1, 9)]
 
 # The stage's object list, in index order (the names the set records' kinds index).
 KINDS = ["RING   ", "ZAKO1", "TV1", "ISU1", "ISU2", "TANSU", "KABIN", "KAIGA", "TV2", "REIZOU", "SOFA", "TANA",
@@ -47,6 +52,9 @@ def write(system):
     for name, count in PACKS.items():
         (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, True))
         index += count
+    for name in SINGLE:
+        (system / (name + ".pvr")).write_bytes(textures.pvr_file(name, index))
+        index += 1
     for stem, make in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(make()))
 
@@ -60,6 +68,9 @@ def check(system, problems):
             kit_check.check_pack(path, problems)
         else:
             problems.append("%s: missing" % path.name)
+    for name in SINGLE:
+        if not (system / (name + ".pvr")).exists():
+            problems.append("%s.pvr: missing" % name)
     for stem in SET_FILES:
         if not (system / ("set%sZ.bin" % stem)).exists():
             problems.append("set%sZ.bin: missing" % stem)
