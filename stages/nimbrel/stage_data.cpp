@@ -109,7 +109,7 @@ TexListEntry FireTextures[8] = {{"FIRE_L01", 0, nullptr}, {"FIRE_L02", 0, nullpt
 TexList ReticleTexlist{ReticleTextures, 3}, HudTexlist{HudTextures, 3}, FireTexlist{FireTextures, 8};
 
 constexpr SpriteFrame Whole(int16_t w, int16_t h, int16_t texture) {
-    return {w, h, static_cast<int16_t>(-w / 2), static_cast<int16_t>(-h / 2), 0, 0, 255, 255, texture, 0};
+    return {w, h, static_cast<int16_t>(w / 2), static_cast<int16_t>(h / 2), 0, 0, 255, 255, texture, 0};
 }
 constexpr SpriteFrame Corner(int16_t w, int16_t h, int16_t texture) { return {w, h, 0, 0, 0, 0, 255, 255, texture, 0}; }
 // Free reticle, reticle with every slot taken, lock marker.
