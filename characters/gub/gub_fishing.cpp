@@ -12,6 +12,7 @@
 #include "core/draw/scene_state.h"
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
+#include "core/frame.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
@@ -388,6 +389,7 @@ void AimMarkerExec(Task* task) {
     const float dx = tw->position.x - gub->position.x, dz = tw->position.z - gub->position.z;
     m.distance = std::sqrt(dx * dx + dz * dz);
     PlayerTaskWorks[0]->rotation.y = YawToward(dx, dz);
+    if (LogicPassesLeft == 0) MarkerDisplay(task);
 }
 
 } // namespace

@@ -663,6 +663,8 @@ void GubLureExec(Task* task) {
         break;
     }
     if (tw->mode >= LureMode::Flying && LogicPassesLeft == 0) MeasureLine(task);
+    // Displays run on their own only while the game is paused.
+    if (task->display != nullptr) task->display(task);
 }
 
 namespace {
@@ -818,6 +820,11 @@ void GubCatchCamera(CameraModeParams* p) { CameraModeBehindPlayerToPoint(p); }
 // ---- the fight banner and the weight panel ----
 
 namespace {
+void FishingHudDisplay(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    fishing_hud::DrawFightBanner(*reinterpret_cast<int32_t*>(&task->work->workWordA));
+}
+
 void FishingHudExec(Task* task) {
     TaskWork* tw = task->work;
     int32_t& offset = *reinterpret_cast<int32_t*>(&tw->workWordA);
@@ -827,13 +834,12 @@ void FishingHudExec(Task* task) {
         offset = offset > 16 ? offset - 16 : 0;
     } else {
         offset -= 16;
-        if (offset < -420) FreeTask(task);
+        if (offset < -420) {
+            FreeTask(task);
+            return;
+        }
     }
-}
-
-void FishingHudDisplay(Task* task) {
-    if (LogicPassesLeft != 0) return;
-    fishing_hud::DrawFightBanner(*reinterpret_cast<int32_t*>(&task->work->workWordA));
+    FishingHudDisplay(task);
 }
 
 void FishPanelDisplay(Task* task) {
@@ -851,7 +857,9 @@ void FishPanelExec(Task* task) {
             (CurrentLevel == Level::Lumifair || CurrentLevel == Level::Glacimor))
             PlaySound(1334, nullptr, 0, 0);
         FreeTask(task);
+        return;
     }
+    FishPanelDisplay(task);
 }
 } // namespace
 
@@ -884,6 +892,7 @@ void GubStageCountersExec(Task* task) {
         return;
     }
     FishingState.hudBlink = GetRings() == 0 ? (FishingState.hudBlink + 1024) & 0xFFFF : 0;
+    GubStageCountersDisplay(task);
 }
 
 void GubStageCountersDisplay(Task*) {
