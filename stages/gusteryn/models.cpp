@@ -1,7 +1,11 @@
 #include "stages/gusteryn/models.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <vector>
+
+#include "objects/common/rope_bridge.h"
 #include "platform/kv/model.h"
 #include "stages/common/box_models.h"
 #include "stages/gusteryn/breakaways.h"
@@ -14,6 +18,7 @@ namespace {
 using box_models::Box;
 using box_models::BoxNode;
 using box_models::NodeOf;
+using box_models::Quads;
 using box_models::StillAction;
 
 // Each kind draws from its own run of textures in the object pack, so a
@@ -118,9 +123,62 @@ void Scatter(ObjectNode** out, int count, float radius, float rise, float half, 
 
 ObjectNode* targetPieces[5];
 
-void BuildBridgesAndRocks() {
+// The hanging bridges: `count` planks along +x over `length`, each with
+// four points (the rope top and the lower edge on the +z side, then the
+// lower edge and the rope top on -z); the ropes sag toward the middle.
+struct HangingBridgeShape {
+    int count;
+    float length, halfWidth, railHeight, sag;
+};
+constexpr HangingBridgeShape kHangingBridges[2] = {{12, 220.0f, 17.5f, 33.0f, 24.0f}, {16, 320.0f, 17.5f, 33.0f, 30.0f}};
+BridgeData hangingBridges[2];
+
+void BuildHangingBridge(BridgeData& d, const HangingBridgeShape& shape, TexList* texlist, uint32_t texture) {
+    std::vector<Vec3> points;
+    std::vector<int16_t> floor;
+    const float step = shape.length / static_cast<float>(shape.count - 1);
+    for (int k = 0; k < shape.count; ++k) {
+        const float x = k + 1 == shape.count ? shape.length : step * static_cast<float>(k);
+        // Rounding must not lift an end's rope above the rail height.
+        const float rail = shape.railHeight - std::max(0.0f, std::sin(3.14159265f * x / shape.length)) * shape.sag;
+        points.insert(points.end(), {{x, rail, shape.halfWidth},
+                                     {x, 0.0f, shape.halfWidth},
+                                     {x, 0.0f, -shape.halfWidth},
+                                     {x, rail, -shape.halfWidth}});
+        if (k + 1 < shape.count) {
+            const auto at = [&](int plank, int j) { return static_cast<int16_t>(4 * plank + j); };
+            floor.insert(floor.end(), {at(k, 1), at(k, 2), at(k + 1, 1), at(k + 1, 2)});
+        }
+    }
+    d.model = Quads(std::move(points), std::move(floor), texture);
+    const auto plank = [](int k, uint16_t* out) {
+        for (int j = 0; j < 4; ++j) out[j] = static_cast<uint16_t>(4 * k + j);
+    };
+    plank(0, d.firstPlank);
+    plank(1, d.secondPlank);
+    plank(shape.count - 2, d.secondLastPlank);
+    plank(shape.count - 1, d.lastPlank);
+    for (uint16_t j = 0; j < 4; ++j) d.base[j] = j;
+    const float box[6] = {0.0f, shape.length, -10.0f, shape.railHeight, -shape.halfWidth - 2.5f, shape.halfWidth + 2.5f};
+    std::copy(std::begin(box), std::end(box), d.box);
+    d.length = shape.length;
+    d.plankScale = 1.0f;
+    d.texlist = texlist;
+    d.postModel = Box(1.5f, 1.0f, 1.5f, texture + 1);
+    // The rope: a ribbon one unit long along +x (drawn scaled to each span).
+    d.ropeModel = Quads({{0, -0.5f, 0}, {1, -0.5f, 0}, {0, 0.5f, 0}, {1, 0.5f, 0}}, {0, 1, 2, 3}, texture + 2);
+    d.plankModel = Box(step / 2 - 1.0f, 2.0f, shape.halfWidth, texture);
+    d.params = nullptr;
+}
+
+void BuildBridgesAndRocks(TexList* objects) {
     GusterynBridgeModels& b = GusterynBridges;
     uint32_t t = kBridgeTextures;
+    for (int i = 0; i < 2; ++i) {
+        BuildHangingBridge(hangingBridges[i], kHangingBridges[i], objects, t);
+        b.hanging[i] = &hangingBridges[i];
+    }
+    t += 3;
     b.target = Box(8, 16, 8, 0);
     Scatter(targetPieces, 4, 6.0f, 4.0f, 3.0f, 1);
     targetPieces[4] = nullptr;
@@ -148,10 +206,10 @@ bool built = false;
 
 } // namespace
 
-void BuildGusterynObjectModels() {
+void BuildGusterynObjectModels(TexList* objects) {
     if (built) return;
     built = true;
     BuildProps();
     BuildPlants();
-    BuildBridgesAndRocks();
+    BuildBridgesAndRocks(objects);
 }

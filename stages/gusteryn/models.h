@@ -3,6 +3,8 @@
 // the objects' collision: props, plants, bridges, rocks and their pieces,
 // and the goal gems.
 
+struct TexList;
+
 // Fills GusterynProps, GusterynPlants, GusterynBridges and GusterynPieces
-// (once; later calls do nothing).
-void BuildGusterynObjectModels();
+// (once; later calls do nothing). The hanging bridges draw from `objects`.
+void BuildGusterynObjectModels(TexList* objects);

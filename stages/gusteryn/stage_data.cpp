@@ -168,7 +168,7 @@ void BindGusterynStageData() {
         BuildSky();
         BuildWindModels();
         BuildPaths();
-        BuildGusterynObjectModels();
+        BuildGusterynObjectModels(&objectTexlist);
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Gusteryn * kLandActCount + act] = &landTables[act];
     StageObjectTexTable[Level::Gusteryn] = GusterynObjectTexPacks;

@@ -15,7 +15,9 @@
 #include "objects/path.h"
 #include "platform/kv/model.h"
 #include "stages/gusteryn/gusteryn.h"
+#include "stages/gusteryn/bridges.h"
 #include "stages/gusteryn/props.h"
+#include "objects/common/rope_bridge.h"
 #include "stages/gusteryn/stage_data.h"
 #include "stages/gusteryn/wind_paths.h"
 #include "stages/tidemarl/stage_data.h"
@@ -130,6 +132,41 @@ TEST_F(GusterynStageDataTest, StaticPropsAreTheBoxesTheyCollideAs) {
     for (const ObjectNode* prop : GusterynProps.turning) {
         ASSERT_NE(prop, nullptr);
         EXPECT_NE(prop->child, nullptr) << "a turning prop turns its base's child";
+    }
+}
+
+TEST_F(GusterynStageDataTest, HangingBridgeRecordsNameTheirPlanksAndLieFlatAtRest) {
+    for (const BridgeData* d : GusterynBridges.hanging) {
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->model, nullptr);
+        ASSERT_NE(d->texlist, nullptr);
+        const Model* m = d->model;
+        ASSERT_EQ(m->vertexCount % 4, 0u) << "four points a plank";
+        const uint32_t planks = m->vertexCount / 4;
+        ASSERT_GE(planks, 4u);
+        // Plank k's points are 4k + base[j]; the named planks are the first
+        // two and the last two.
+        const uint16_t* named[4] = {d->firstPlank, d->secondPlank, d->secondLastPlank, d->lastPlank};
+        const uint32_t index[4] = {0, 1, planks - 2, planks - 1};
+        for (int n = 0; n < 4; ++n)
+            for (int j = 0; j < 4; ++j) EXPECT_EQ(named[n][j], 4 * index[n] + d->base[j]);
+        for (uint32_t k = 0; k < planks; ++k) {
+            const Vec3* p = m->points + 4 * k;
+            // Lower edges on the floor, rope tops above them, +z side first.
+            EXPECT_EQ(p[1].y, 0.0f);
+            EXPECT_EQ(p[2].y, 0.0f);
+            EXPECT_GT(p[0].y, 0.0f);
+            EXPECT_GT(p[3].y, 0.0f);
+            EXPECT_GT(p[1].z, 0.0f);
+            EXPECT_LT(p[2].z, 0.0f);
+            EXPECT_FLOAT_EQ(p[1].x, d->length * static_cast<float>(k) / static_cast<float>(planks - 1));
+        }
+        // Every point lies inside the record's box.
+        for (uint32_t i = 0; i < m->vertexCount; ++i) {
+            const Vec3& p = m->points[i];
+            EXPECT_TRUE(p.x >= d->box[0] && p.x <= d->box[1] && p.y >= d->box[2] && p.y <= d->box[3] &&
+                        p.z >= d->box[4] && p.z <= d->box[5]) << i;
+        }
     }
 }
 

@@ -95,6 +95,8 @@ def act0_records():
         ("O_SETSMO", 560.0, 250.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
         ("O TORBRI", 640.0, -220.0, 0.0, (0, 0, 0), (1.0, 0.0, -1.0)),
         ("O_VCROK", 600.0, 220.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
+        # A hanging bridge across the road's side, well clear of it.
+        ("O TURI1", 200.0, -300.0, 0.0, (0, 0x6000, 0), (0.0, 0.0, 0.0)),
     ]
     out += [record(name, *on_road(ahead, side, height), rotation, parameters)
             for name, ahead, side, height, rotation, parameters in placed]
@@ -126,6 +128,7 @@ def act2_records():
         record("O_CUBES", x - 200.0, y, z + 200.0),
         record("O GATE", x + 400.0, y, z + 300.0, (0, 0, 0), (2.0, 3.0, 0.0)),
         record("O BALL", x + 300.0, y + 20.0, z - 300.0, (0, 0, 0), (2.0, 0.0, 0.0)),
+        record("O TURIBR2", x - 400.0, y, z - 200.0),
     ]
 
 
