@@ -59,6 +59,8 @@ extern const LevelObjectLists ForgemawObjectLists;
 extern const LevelObjectLists SteamvaultObjectLists;
 // stages/lumitrack/object_list.cpp
 extern const LevelObjectLists LumitrackObjectLists;
+// stages/dunmarro/object_list.cpp
+extern const LevelObjectLists DunmarroObjectLists;
 // bosses/robots/zero_object_list.cpp
 extern const LevelObjectLists ZeroObjectLists;
 // fields/vellgrove/object_list.cpp
