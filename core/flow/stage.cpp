@@ -79,6 +79,7 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {4, 0, 0.0f, 16.0f, 0.0f, 0x4000},
     {4, 1, -300.0f, 16.0f, 0.0f, 0x4000},
     {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
+    {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
@@ -27,6 +28,7 @@
 #include "platform/kv/device.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/primitives.h"
 #include "player/camera/camera.h"
 #include "player/player_effects.h"
 #include "player/player_requests.h"
@@ -47,10 +49,15 @@ namespace {
 
 constexpr uint32_t kClearColor = 0xA88848;
 constexpr uint32_t kDrawControlSet = 0x2, kDrawControlClear = 0x40;
-constexpr float kChainDepth = 22047.99f;
-constexpr float kChainLift = 22048.0f;
-constexpr float kChainX = 518.0f, kChainY = 40.0f, kChainGlyph = 32.0f;
+constexpr float kChainX = 518.0f, kChainY = 40.0f;
 constexpr uint32_t kChainSignTexture = 12;
+constexpr uint32_t kChainAttributes = 0x22;
+// "Q702TIME": the digits 0-9 and the multiply sign (12), 32 x 32 each.
+constexpr SpriteFrame ChainFrame(int16_t n) { return {32, 32, 0, 0, 0, 0, 255, 255, n, 0}; }
+constexpr SpriteFrame kChainFrames[13] = {ChainFrame(0), ChainFrame(1), ChainFrame(2),  ChainFrame(3), ChainFrame(4),
+                                          ChainFrame(5), ChainFrame(6), ChainFrame(7),  ChainFrame(8), ChainFrame(9),
+                                          ChainFrame(10), ChainFrame(11), ChainFrame(12)};
+Sprite ChainSprite = {{0, 0, 0}, 1.0f, 1.0f, 0, nullptr, kChainFrames};
 const Vec3 kSunFlare{0.0f, 10000.0f, 0.0f};
 
 const ObjectDescriptor kLevelDescriptor = {sizeof(DunmarroLevelWork), 2, DunmarroLevelInit, DunmarroLevelExec,
@@ -289,17 +296,23 @@ void DrawTrickChain(Task* task) {
     if (w == nullptr || IsMissionCardShowing() || LogicPassesLeft != 0 || HudRingsRowFlag < 0 || w->count < 1) return;
     SetBlendMode(0, 8);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
-    LateDrawCallback(DrawTrickChainCallback, static_cast<uint32_t>(w->count), kChainDepth, 0);
+    // The queue draws its screen sprites at the screen's own field of view
+    // (12743), so the sprites are queued now rather than from a callback in
+    // the flush: drawn from there they bypass the queue's state and do not show.
+    DrawTrickChainCallback(static_cast<uint32_t>(w->count));
 }
 
 void DrawTrickChainSprite(float x, float y, float depth, uint32_t texture) {
-    if (DunmarroSky.digits != nullptr) SetTexlist(DunmarroSky.digits);
-    DrawTexture2DSized(texture, x, y, depth + kChainLift, kChainGlyph, kChainGlyph);
+    ChainSprite.position = {x, y, 0.0f};
+    ChainSprite.scaleX = ChainSprite.scaleY = 1.0f;
+    ChainSprite.angle = 0;
+    ChainSprite.texlist = DunmarroSky.digits;
+    if (ChainSprite.texlist == nullptr || texture >= std::size(kChainFrames)) return;
+    // Raised above the ordinary screen sprites.
+    LateDrawSpriteOnTop(&ChainSprite, static_cast<int32_t>(texture), depth, kChainAttributes);
 }
 
 void DrawTrickChainCallback(uint32_t count) {
-    const int32_t saved = CameraPerspective;
-    SetCameraPerspective(kDunmarroFieldOfView);
     const float x = ScreenScaleX * kChainX;
     if (count >= 10) {
         DrawTrickChainSprite(x, kChainY, -2.001f, kChainSignTexture);
@@ -309,7 +322,6 @@ void DrawTrickChainCallback(uint32_t count) {
         DrawTrickChainSprite(x + 32.0f, kChainY, -2.001f, kChainSignTexture);
         DrawTrickChainSprite(x + 64.0f, kChainY, -2.0f, count);
     }
-    SetCameraPerspective(saved);
 }
 
 void TrickChainDestroy(Task* task) {

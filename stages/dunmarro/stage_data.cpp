@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "core/bind/land_records.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "objects/object_system.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "player/land/land_table.h"
+#include "player/player_slots.h"
 #include "stages/common/quad_models.h"
 #include "stages/dunmarro/course_objects.h"
 #include "stages/dunmarro/dunmarro.h"
@@ -19,6 +22,9 @@ constexpr uint32_t kAttributes = kMatTextured | kMatNoLighting;
 constexpr int kHeadPoints = 200, kSnakePoints = 199;
 
 QuadModelStore store;
+std::vector<LandEntry> landEntries;
+LandTable land;
+TexList landTexlist;
 TexList objectTexlist, digitTexlist, effectTexlist, frogTexlist, scoreTexlist, skyTexlist;
 std::vector<Vec3> headPaths[3], snakePaths[4];
 bool built = false;
@@ -30,6 +36,26 @@ ObjectNode* Panel(float width, float height, uint32_t texture) {
 // A flat square of the side, centred on its origin.
 ObjectNode* Pad(float side, uint32_t texture) {
     return store.Node(store.Grid({-side / 2, 0, -side / 2}, {side, 0, 0}, {0, 0, side}, 1, 1, texture, kAttributes));
+}
+
+// The pad, the slope and the foot in pieces of 400 x 800, the slope's
+// every 1000 along in a land texture of its own, so a frame shows which
+// band it drew.
+void BuildLand() {
+    constexpr float kPiece = 400.0f, kAcross = 800.0f;
+    // The whole hill is sand: the board slides and throws sand on it.
+    const float w = kDunmarroCourseWidth;
+    for (float x = -kDunmarroPadLength; x < kDunmarroSlopeLength + kDunmarroPadLength; x += kPiece) {
+        const float y0 = DunmarroGroundHeight(x), y1 = DunmarroGroundHeight(x + kPiece);
+        const bool slope = x >= 0.0f && x < kDunmarroSlopeLength;
+        const uint32_t texture = slope ? 1 + static_cast<uint32_t>(x / 1000.0f) % (kDunmarroLandTextures - 1) : 0;
+        for (float z = -w / 2; z < w / 2; z += kAcross) {
+            Model* m = store.Grid({x, y0, z}, {kPiece, y1 - y0, 0}, {0, 0, kAcross / 2}, 1, 2, texture, kAttributes);
+            store.AddLand(landEntries, m, kLandSolid | kLandDrawable | kSurfaceSoft);
+        }
+    }
+    land = {static_cast<int16_t>(landEntries.size()), 0, kLandTablePack, 0, 3000.0f, landEntries.data(),
+            nullptr, "SANDBOARD01", &landTexlist, 0};
 }
 
 void BuildModels() {
@@ -51,33 +77,38 @@ void BuildModels() {
     DunmarroSky.sky = store.Node(store.Grid({-3000, 2000, -3000}, {6000, 0, 0}, {0, 0, 6000}, 2, 2, 0, kAttributes));
 }
 
-// Paths down the slope, spread across it: a head rolls its whole length,
-// a snake crawls across the slope and back under the sand.
+// A head rolls 2000 down the slope beside the course; a snake crawls
+// across the course, rising out of the sand in its middle.
 void BuildPaths() {
     for (int h = 0; h < 3; ++h) {
         std::vector<Vec3>& p = headPaths[h];
-        const float x = -600.0f + 600.0f * h;
+        const float x0 = 800.0f + 1000.0f * h, z = h == 1 ? -700.0f : 700.0f;
         for (int i = 0; i < kHeadPoints; ++i) {
-            const float along = 3000.0f + 10.0f * i;
-            p.push_back({x, -along * kDunmarroSlopeDrop + 40.0f, -along});
+            const float x = x0 + 10.0f * i;
+            p.push_back({x, DunmarroGroundHeight(x) + 25.0f, z});
         }
         RollingHeadRecords[h].points = p.data();
         RollingHeadRecords[h].pointCount = kHeadPoints;
     }
-    for (int s = 0; s < 4; ++s) {
-        std::vector<Vec3>& p = snakePaths[s];
-        const float along = 1500.0f + 1500.0f * s;
+    for (int n = 0; n < 4; ++n) {
+        std::vector<Vec3>& p = snakePaths[n];
+        const float x = 600.0f + 900.0f * n;
         for (int i = 0; i < kSnakePoints; ++i) {
             const float t = static_cast<float>(i) / (kSnakePoints - 1);
             const float rise = 40.0f * (1.0f - (2.0f * t - 1.0f) * (2.0f * t - 1.0f));
-            p.push_back({-800.0f + 1600.0f * t, -along * kDunmarroSlopeDrop + rise - 10.0f, -along});
+            p.push_back({x, DunmarroGroundHeight(x) + rise - 10.0f, -900.0f + 1800.0f * t});
         }
-        SandSnakeRecords[s].points = p.data();
-        SandSnakeRecords[s].pointCount = kSnakePoints;
+        SandSnakeRecords[n].points = p.data();
+        SandSnakeRecords[n].pointCount = kSnakePoints;
     }
 }
 
 } // namespace
+
+float DunmarroGroundHeight(float x) {
+    if (x <= 0.0f) return 0.0f;
+    return -kDunmarroSlopeDrop * (x < kDunmarroSlopeLength ? x : kDunmarroSlopeLength);
+}
 
 TexPackTableEntry DunmarroObjectTexPacks[] = {
     {"OBJ_SANDBOARD", &objectTexlist}, {"Q702TIME", &digitTexlist}, {"EFF_SANDBOARD", &effectTexlist},
@@ -87,9 +118,13 @@ TexPackTableEntry DunmarroObjectTexPacks[] = {
 void BindDunmarroStageData() {
     if (!built) {
         built = true;
+        BuildLand();
         BuildModels();
         BuildPaths();
     }
+    // The run has one course; act 1 shares it.
+    LandTableSlots[Level::Dunmarro * kLandActCount + 0] = &land;
+    LandTableSlots[Level::Dunmarro * kLandActCount + 1] = &land;
     DunmarroSky.texlist = &skyTexlist;
     DunmarroSky.digits = &digitTexlist;
     DunmarroSky.effects = &effectTexlist;

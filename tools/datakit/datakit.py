@@ -22,6 +22,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import check  # noqa: E402
+import dunmarro  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
@@ -57,6 +58,7 @@ STEPS = [
     ("Tidemarl", lambda system: tidemarl.write(system)),
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
+    ("Dunmarro", lambda system: dunmarro.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -73,6 +75,7 @@ def main(argv):
         tidemarl.check(system, problems)
         gusteryn.check(system, problems)
         rushvane.check(system, problems)
+        dunmarro.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
