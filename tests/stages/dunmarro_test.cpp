@@ -1,16 +1,19 @@
 // The sandboard run: the trick chain's points and its break, the speed
-// camera, pillar travel, the score gate, the sand snakes' timing and the
-// frog that ends the run.
+// camera, pillar travel, the score gate, the sand snakes' timing, the frog
+// that ends the run and the board's sand spray.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "core/draw/sprites.h"
 #include "core/flow/stage.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/hud/counters.h"
 #include "objects/object_descriptors.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/object_system.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_slots.h"
@@ -18,6 +21,7 @@
 #include "stages/dunmarro/course_objects.h"
 #include "stages/dunmarro/dunmarro.h"
 #include "stages/dunmarro/path_hazards.h"
+#include "stages/dunmarro/sand_spray.h"
 #include "stages/dunmarro/stage_data.h"
 
 namespace {
@@ -241,6 +245,55 @@ TEST_F(DunmarroTest, FrogTouchedByPlayer0ClearsTheRun) {
     RunTaskList(3);
     EXPECT_EQ(frog->work->mode, kSandFrogTouched);
     EXPECT_FALSE(IsPauseAllowed()) << "the stage clear ran";
+}
+
+} // namespace
+
+namespace {
+
+class SandSprayTest : public StageObjectTest {
+protected:
+    void SetUp() override {
+        StageObjectTest::SetUp();
+        CurrentLevel = Level::Dunmarro;
+        BindDunmarroStageData();
+        InitSpritePool(SpritePool, kSpritePoolSize);
+        CreateStageSpriteGroups();
+    }
+    void TearDown() override {
+        ResetSpritePool();
+        StageObjectTest::TearDown();
+    }
+};
+
+// A spray sprite plays its eight frames once at the emitter's frame step,
+// drifting with drag and gravity, then goes back to the pool.
+TEST_F(SandSprayTest, SpritePlaysEightFramesThenEnds) {
+    SandSprayEmitter e = {1.0f, 0.5f, 1.0f, 0.5f, -0.25f, {10, 20, 30}, {4, 2, 8}, 1, 1, 1, 1};
+    const uint32_t free = SpriteFreeCount;
+    SpawnSandSpray(&e);
+    ASSERT_EQ(SpriteFreeCount, free - 1) << "one sprite from the sand-spray group";
+    SpriteNode* n = nullptr;
+    for (SpriteNode& s : SpritePool) {
+        if (s.update == SandSprayExec) n = &s;
+    }
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->position.x, 10.0f);
+    const float start = SandSprayFrameCounter(n);
+    EXPECT_GE(start, 0.0f);
+    EXPECT_LT(start, 4.0f);
+    SandSprayExec(n, nullptr);
+    EXPECT_FLOAT_EQ(n->position.x, 10.0f + 4.0f * 0.5f) << "vx x (1 - drag)";
+    EXPECT_FLOAT_EQ(n->position.y, 20.0f + 2.0f * 0.5f - 0.25f) << "vy x (1 - drag) + gravity";
+    EXPECT_FLOAT_EQ(n->scale, 1.5f);
+    int updates = 1;
+    while (n->update == SandSprayExec && updates < 20) {
+        SandSprayExec(n, nullptr);
+        ++updates;
+    }
+    EXPECT_EQ(n->update, nullptr) << "the sprite ends";
+    EXPECT_EQ(n->frame, kSandSprayFrames - 1) << "held at its last frame";
+    EXPECT_EQ(updates, 8 - static_cast<int>(start) + 1) << "one frame a step from where it began, then the end";
 }
 
 } // namespace
