@@ -262,6 +262,9 @@ protected:
     }
     void TearDown() override {
         ResetSpritePool();
+        // The groups lived in this test's heap: the next test must not use them.
+        for (SpriteGroupListEntry& g : SpriteFxGroupEntries) g.group = nullptr;
+        for (SpriteGroupListEntry* const* g = DunmarroSpriteGroups; *g != nullptr; ++g) (*g)->group = nullptr;
         StageObjectTest::TearDown();
     }
 };
