@@ -19,6 +19,7 @@
 #include "stages/tidemarl/dolphins.h"
 #include "stages/gusteryn/props.h"
 #include "stages/gusteryn/whirlwind.h"
+#include "stages/lumifair/attractions/attractions.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {3, 2, 21, "O SAVE POINT", SavePointMain},
         {3, 0, 27, "C NOT UNDER WATER", NoWaterExec},
         {3, 0, 29, "O HINT", InitHintBox},
-        {3, 0, 92, "O DOOR MIRROR", nullptr},
+        {3, 0, 92, "O DOOR MIRROR", LumifairMirrorDoorMain},
         // The hammer game's level.
         {0, 0, 0, "RING   ", RingMain},
         {0, 4, 2, "C CUBE", CollisionCubeExec},
