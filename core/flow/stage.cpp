@@ -52,6 +52,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/gusteryn.h"
+#include "stages/lumitrack/lumitrack.h"
 #include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
 
@@ -59,6 +60,7 @@
 // number; levels without one are 0.
 TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask, GusterynLevelTask, nullptr, RushvaneLevelTask};
 TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, nullptr, RushvaneBgTaskInit};
+static const bool kLumitrackRows = (LevelTaskTable[Level::Lumitrack] = CartRaceLevelEntry, LevelBgTaskTable[Level::Lumitrack] = CartRaceBgEntry, true);
 
 const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},

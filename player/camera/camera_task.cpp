@@ -16,6 +16,7 @@
 using namespace cam;
 
 CameraWork CameraData;
+CartCameraRecord CartCamera;
 CameraControl CameraCtrl;
 CameraLevelBackup CameraBackups[kCameraLevelCount];
 CameraModeParams CameraParams;
