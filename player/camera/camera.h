@@ -28,18 +28,6 @@ struct CameraWork {
 };
 constexpr uint8_t kCameraSkipYawEasing = 0x01;
 
-// What the cart camera follows: the driven cart writes it every frame; the
-// race's start fly-over leaves its path here and the flag clears at its end.
-struct CartCameraRecord {
-    Vec3 position;
-    int32_t rotation[3];
-    float airborne;          // 16.0 while the cart flies, else 0
-    const void* path;
-    int32_t pathLength;
-    int32_t startFlag;
-};
-extern CartCameraRecord CartCamera;
-
 struct CameraModeParams {
     uint16_t angleA, angleB;
     Vec3 position;

@@ -16,7 +16,6 @@
 using namespace cam;
 
 CameraWork CameraData;
-CartCameraRecord CartCamera;
 CameraControl CameraCtrl;
 CameraLevelBackup CameraBackups[kCameraLevelCount];
 CameraModeParams CameraParams;

@@ -74,10 +74,8 @@ void raceMusicStarter(Task* task) {
 }
 
 void startCameraWatcher(Task* task) {
-    // The fly-over ends when the camera clears the flag, or at the latest
-    // when the path's frames have passed.
-    if (CartCamera.startFlag != 0 && static_cast<int32_t>(++task->work->workWordA) < CartCamera.pathLength) return;
-    CartCamera.startFlag = 0;
+    // The fly-over ends when the path's frames have passed.
+    if (CartRace.startCameraFlag != 0 && static_cast<int32_t>(++task->work->workWordA) < CartRace.flyOverFrames) return;
     CartRace.startCameraFlag = 0;
     StartCartRaceCountdown();
     FreeTask(task);
@@ -133,16 +131,11 @@ void StartCartRaceCamera() {
     CreateTask(kTaskWork, 3, startCameraWatcher);
     SetCameraMode(49, 0);
     const CartRaceFlyOver f = LumitrackFlyOver(CurrentAct);
+    CartRace.flyOverFrames = 0;
     if (f.points && f.count > 1) {
         GenerateSplinePathFFFFFF(f.points, static_cast<uint32_t>(f.count));
-        CartCamera.path = SplinePathBuffer;
-        CartCamera.pathLength = SplinePathCount - kFlyOverTrim;
-    } else {
-        CartCamera.path = nullptr;
-        CartCamera.pathLength = 0;
+        CartRace.flyOverFrames = SplinePathCount - kFlyOverTrim;
     }
-    // With no path to fly along the countdown starts at once.
-    CartCamera.startFlag = CartCamera.pathLength > 0 ? 1 : 0;
     CartRace.startCameraFlag = 1;
 }
 

@@ -22,6 +22,7 @@ struct CartRaceGlobals {
     uint32_t boostPressFrame;
     float boostValue;
     int32_t startCameraFlag;
+    int32_t flyOverFrames;   // the start fly-over's length
     uint8_t menuPulse;
 };
 extern CartRaceGlobals CartRace;
@@ -134,6 +135,10 @@ struct CartRaceFlyOver {
 };
 CartRoute LumitrackRoute(int32_t act);
 CartRaceFlyOver LumitrackFlyOver(int32_t act);
+// The ground under the track (every act) and the race's packs, put where
+// the game looks for them.
+constexpr uint32_t kLumitrackLandTextures = 6;
+void BindLumitrackStageData();
 // The sky object (level data; null: none drawn).
 extern ObjectNode* LumitrackSky;
 const CartRaceWall* LumitrackWalls(int32_t act);

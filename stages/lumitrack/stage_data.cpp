@@ -1,10 +1,21 @@
-// The race courses: each act's autopilot route (a loop around the track's
-// centre line), its wall corners and its start fly-over.
+// The race courses: the ground under the track, each act's autopilot route
+// (a loop around the track's centre line), its wall corners and its start
+// fly-over, and the race's texture packs.
 #include "stages/lumitrack/lumitrack.h"
 
 #include <array>
+#include <iterator>
+#include <vector>
+
+#include "core/bind/land_records.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+#include "stages/common/box_models.h"
 
 ObjectNode* LumitrackSky = nullptr;
+LandTable LumitrackLandTable;
 
 namespace {
 
@@ -54,7 +65,54 @@ constexpr float kFlyOver[][6] = {
     {1620.0f, 40.0f, 74.0f, 1513.0f, 9.0f, 74.0f},
 };
 
+// The ground: one flat square of 100-unit cells under the whole track and
+// the start, its cells showing the land pack's pictures.
+constexpr float kGroundWest = -200.0f, kGroundSouth = -300.0f, kCell = 100.0f;
+constexpr int kGroundColumns = 20, kGroundRows = 12;
+
+std::vector<LandEntry> landEntries;
+TexList landTexlist;
+TexList objectTexlists[8];
+TexPackTableEntry objectPacks[] = {
+    {"OBJ_MINI_CART", &objectTexlists[0]}, {"OBJ_SHAREOBJ", &objectTexlists[1]},
+    {"SUPI_SUPI", &objectTexlists[2]},     {"E_SARU", &objectTexlists[3]},
+    {"UNI_A_UNIBODY", &objectTexlists[4]}, {"UNI_C_UNIBODY", &objectTexlists[5]},
+    {"TOGEBALL_TOGEBALL", &objectTexlists[6]}, {"E_BOMB", &objectTexlists[7]},
+    {nullptr, nullptr},
+};
+bool built = false;
+
+void buildLand() {
+    for (int row = 0; row < kGroundRows; ++row) {
+        Model* m = box_models::QuadGrid({kGroundWest, kRoadY, kGroundSouth + kCell * row}, {kCell, 0, 0}, {0, 0, kCell},
+                                        kGroundColumns, 1, static_cast<uint32_t>(row % kLumitrackLandTextures));
+        landEntries.push_back(LandEntry{m->center.x, m->center.y, m->center.z, m->radius, 0, 0, box_models::NodeOf(m), 0,
+                                        kLandSolid | kLandDrawable});
+    }
+    LumitrackLandTable = {static_cast<int16_t>(landEntries.size()), 0, kLandTablePack, 0, 3000.0f, landEntries.data(),
+                          nullptr, "LUMITRACK01", &landTexlist, 0};
+}
+
+// Plain boxes stand in for the carts where the level data gives none.
+void buildCartModels() {
+    static const float kSizes[3][3] = {{6.0f, 7.0f, 10.0f}, {8.0f, 9.0f, 13.0f}, {9.0f, 10.0f, 14.0f}};
+    for (int v = 0; v < 3; ++v) {
+        if (!CartModels.body[v]) CartModels.body[v] = box_models::BoxNode(kSizes[v][0], kSizes[v][1], kSizes[v][2], 68);
+    }
+    if (!CartModels.texlist) CartModels.texlist = &objectTexlists[1];
+}
+
 } // namespace
+
+void BindLumitrackStageData() {
+    if (!built) {
+        built = true;
+        buildLand();
+        buildCartModels();
+    }
+    for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Lumitrack * kLandActCount + act] = &LumitrackLandTable;
+    StageObjectTexTable[Level::Lumitrack] = objectPacks;
+}
 
 CartRoute LumitrackRoute(int32_t act) {
     if (act < 0 || act >= kActs) return {nullptr, 0};

@@ -249,11 +249,12 @@ void driverFollows(Task* task, CartWork* cw) {
         p->rotation.z = tw->rotation.z;
         if (PlayerMotionWorks[0] && PlayerWorks[0]) PlayerMoveStepE(p, PlayerMotionWorks[0], PlayerWorks[0]);
     }
-    CartCamera.position = tw->position;
-    CartCamera.rotation[0] = tw->rotation.x;
-    CartCamera.rotation[1] = tw->rotation.y;
-    CartCamera.rotation[2] = tw->rotation.z;
-    CartCamera.airborne = (cw->flags & kCartAirborne) && CartState.afterimageState != 2 ? 16.0f : 0.0f;
+    // The cart camera follows this point and these angles, lifted while the cart flies.
+    CameraAdjust.lookPoint = tw->position;
+    CameraAdjust.lookAngles[0] = tw->rotation.x;
+    CameraAdjust.lookAngles[1] = tw->rotation.y;
+    CameraAdjust.lookAngles[2] = tw->rotation.z;
+    CameraAdjust.lookPoint2.x = (cw->flags & kCartAirborne) && CartState.afterimageState != 2 ? 16.0f : 0.0f;
 }
 
 void hitLogicRoaming(Task* task, CartWork* cw) {
@@ -661,6 +662,7 @@ namespace {
 void drawCartBody(const TaskWork* tw, const CartWork* cw) {
     ObjectNode* body = CartModels.body[cw->modelVariant];
     if (!body) return;
+    if (CartModels.texlist) SetTexlist(CartModels.texlist);
     kvPushMatrixDup();
     kvTranslate(nullptr, tw->position.x, tw->position.y + CartVariantOffsets[cw->modelVariant], tw->position.z);
     if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);

@@ -103,6 +103,7 @@ struct CartModelSet {
     ObjectNode* wheels[3][2];
     ObjectNode* pieces[kCartPieceCount];
     ObjectNode* emptyMarker;     // drawn on empty carts
+    TexList* texlist;            // "OBJ_SHAREOBJ"
 };
 extern CartModelSet CartModels;
 
