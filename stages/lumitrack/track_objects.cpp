@@ -23,7 +23,7 @@ void zoneInit(Task* task, void* argument) {
     CollisionEntry box{};
     box.shape = kShapeBox;
     box.push = 0x70;
-    box.flags = 0xE0;
+    box.damage = 0xE0;
     box.a = tw->scale.x;
     box.b = tw->scale.y;
     box.c = tw->scale.z;

@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "objects/object_descriptors.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
@@ -52,6 +53,7 @@ protected:
         ResetGroundGatherRadius();
         PlayerPads[0] = {};
         CartState = {};
+        ResetCollisionLists();
         ResetLandState();
         ResetGroundCollisionCache();
         StageObjectTest::TearDown();

@@ -3,6 +3,9 @@
 // slots, the start boost, the finish menu, and the result screen's record.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
@@ -10,6 +13,8 @@
 #include "frontend/progress/emblems.h"
 #include "frontend/result_fixture.h"
 #include "objects/object_descriptors.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 #include "stages/lumitrack/lumitrack.h"
 #include "stages/stage_object_fixture.h"
 
@@ -71,11 +76,13 @@ protected:
         CurrentAct = 0;
         CartState = {};
         CartRace = {};
+        ResetCollisionLists();
         timer_ = CreateCartRaceTimer();
         ASSERT_NE(timer_, nullptr);
     }
     void TearDown() override {
         CartState = {};
+        ResetCollisionLists();
         StageObjectTest::TearDown();
         EXPECT_EQ(CartRaceTimerTask, nullptr);
     }
@@ -283,6 +290,74 @@ TEST_F(LumitrackResult, AFinishedRaceLeavesItsTotalAsTheRecordAndTellsTheRaceItI
     EXPECT_EQ(record[2], total.hundredths);
     EXPECT_EQ(CartRaceRecordTime(&record[9]), 4321);
     EXPECT_EQ(CartRaceRecordTime(&record[12]), 8765);
+}
+
+} // namespace
+
+namespace {
+
+// A lap of the kit's course: the ring road's centre line, driven from the
+// start westward (south side), north, east (north side) and south again.
+Vec3 AlongTheLoop(float d) {
+    constexpr float kWest = 650.0f, kEast = 1550.0f, kSouth = 74.0f, kNorth = 674.0f;
+    constexpr float kLap = 2.0f * ((kEast - kWest) + (kNorth - kSouth));
+    d = std::fmod(d + (kEast - 1513.0f), kLap);
+    if (d < kEast - kWest) return {kEast - d, 9.0f, kSouth};
+    d -= kEast - kWest;
+    if (d < kNorth - kSouth) return {kWest, 9.0f, kSouth + d};
+    d -= kNorth - kSouth;
+    if (d < kEast - kWest) return {kWest + d, 9.0f, kNorth};
+    d -= kEast - kWest;
+    return {kEast, 9.0f, kNorth - d};
+}
+
+TEST_F(LumitrackRace, ADriverRoundTheKitCourseThroughItsZonesFinishesAfterThreeLaps) {
+    // The zones as the kit's set file places them, made through their list entries.
+    struct Zone {
+        TaskFunc entry;
+        Vec3 at, size;
+    } zones[] = {
+        {GoalZoneEntry, {1450, 20, 74}, {10, 40, 60}},     {PreviousZoneEntry, {1100, 20, 74}, {10, 40, 60}},
+        {NextZoneEntry, {650, 20, 374}, {60, 40, 10}},     {PreviousZoneEntry, {1100, 20, 674}, {10, 40, 60}},
+        {NextZoneEntry, {1550, 20, 374}, {60, 40, 10}},
+    };
+    std::vector<Task*> tasks;
+    for (const Zone& z : zones) {
+        Task* t = CreateTask(kTaskWork, 2, z.entry);
+        t->work->position = z.at;
+        t->work->scale = z.size;
+        z.entry(t);
+        tasks.push_back(t);
+    }
+    CollisionEntry body{};
+    body.shape = kShapeSphere;
+    body.a = 10.0f;
+    InitCollision(player_, &body, 1, 0);
+    Racing();
+    constexpr float kSpeed = 15.0f;
+    constexpr float kLap = 3000.0f;
+    int frame = 0;
+    std::vector<int> laps;
+    for (; frame < 1000 && T().state != kRaceFinished; ++frame) {
+        player_->work->position = AlongTheLoop(kSpeed * static_cast<float>(frame));
+        const int8_t lap = T().lap;
+        CartRaceTimerMain(timer_);
+        for (Task* t : tasks) t->exec(t);
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        if (T().lap != lap) laps.push_back(frame);
+    }
+    ASSERT_EQ(T().state, kRaceFinished);
+    EXPECT_EQ(T().lap, 3);
+    EXPECT_EQ(CartState.raceFinished, 1);
+    // The start line, then three laps of the course's length apart.
+    ASSERT_EQ(laps.size(), 4u);
+    const int perLap = static_cast<int>(kLap / kSpeed);
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(laps[i] - laps[i - 1], perLap, 1) << i;
+    for (int i = 1; i < 3; ++i) {
+        const CartRaceTime t = GetCartRaceLapTimeDigits(i);
+        EXPECT_NEAR(t.seconds * 100 + t.hundredths, FramesToHundredths(perLap), 2) << i;
+    }
 }
 
 } // namespace

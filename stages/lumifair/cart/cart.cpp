@@ -83,7 +83,8 @@ CollisionEntry cartEntry(uint32_t character) {
     CollisionEntry e{};
     e.shape = kShapeSphere;
     e.push = 0x07;
-    e.flags = 0x21 | kEntryDamageable;
+    e.damage = 0x21;
+    e.flags = kEntryDamageable;
     e.a = cartRadius(character);
     return e;
 }
@@ -106,10 +107,11 @@ bool hitByPlayer0(const TaskWork* tw) {
     return false;
 }
 
-void setEntryFlagByte(TaskWork* tw, uint32_t keep, uint32_t set) {
+// The damage byte of the first entry: attack and defence levels.
+void setEntryFlagByte(TaskWork* tw, uint8_t keep, uint8_t set) {
     if (!tw->collision || tw->collision->entryCount == 0) return;
-    uint32_t& f = tw->collision->entries[0].flags;
-    f = (f & ~0xFFu) | ((f & keep) | set);
+    uint8_t& f = tw->collision->entries[0].damage;
+    f = static_cast<uint8_t>((f & keep) | set);
 }
 
 void registerIfReady(TaskWork* tw, CartWork* cw) {
@@ -295,11 +297,11 @@ void hitLogicDriving(Task* task, CartWork* cw) {
         return;
     }
     if (!p->collision || p->collision->entryCount == 0) return;
-    uint32_t& f = p->collision->entries[0].flags;
+    uint8_t& f = p->collision->entries[0].damage;
     if (AngleAbsDiff(tw->rotation.y, 0x4000 - p->rotation.y) < 0x2000) {
-        f = (f & ~0x0Fu) | 0x06;
+        f = static_cast<uint8_t>((f & ~0x0Fu) | 0x06);
     } else {
-        f &= ~0x0Fu;
+        f = static_cast<uint8_t>(f & ~0x0Fu);
     }
 }
 
@@ -373,8 +375,8 @@ void hitLogic(Task* task, CartWork* cw) {
             break;
         case kCartBoarding:
             if (PlayerTaskWorks[0] && PlayerTaskWorks[0]->collision && PlayerTaskWorks[0]->collision->entryCount) {
-                uint32_t& f = PlayerTaskWorks[0]->collision->entries[0].flags;
-                f = (f & ~0x03u) | 0x0C;
+                uint8_t& f = PlayerTaskWorks[0]->collision->entries[0].damage;
+                f = static_cast<uint8_t>((f & ~0x03u) | 0x0C);
             }
             break;
         case kCartDriving: hitLogicDriving(task, cw); break;
