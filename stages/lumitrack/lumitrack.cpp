@@ -5,6 +5,7 @@
 #include "stages/lumitrack/lumitrack.h"
 
 #include "core/draw/drawing.h"
+#include "core/draw/sprites.h"
 #include "core/draw/stage_fog.h"
 #include "core/draw/stage_lights.h"
 #include "core/flow/game_state.h"
@@ -19,7 +20,6 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/hud/counters.h"
-#include "frontend/hud/fades.h"
 #include "frontend/screens/front_helpers.h"
 #include "frontend/screens/result.h"
 #include "objects/object_descriptors.h"
@@ -232,21 +232,49 @@ void SetCartRaceDone() { CartRace.raceDone = 1; }
 
 namespace {
 
+// The finish menu's pictures: position in 640 x 480 units and texture. The
+// first four keep their y; the last three stand 16 apart under the first.
+struct MenuSprite {
+    float x, y;
+    uint32_t texture;
+};
+constexpr MenuSprite kFinishMenuSprites[7] = {
+    {256.0f, 160.0f, 1}, {160.0f, 352.0f, 4}, {352.0f, 352.0f, 4}, {256.0f, 224.0f, 0},
+    {160.0f, 368.0f, 5}, {352.0f, 384.0f, 6}, {256.0f, 400.0f, 3},
+};
+constexpr uint32_t kMenuArrowTexture = 2;
+
+uint32_t menuColour(float r, float g, float b) {
+    return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+}
+
 void drawFinishMenu() {
     if (LogicPassesLeft != 0) return;
     CartRace.menuPulse = static_cast<uint8_t>((CartRace.menuPulse + 4) & 0xFC);
     const int32_t p = static_cast<int8_t>(CartRace.menuPulse);
     const float t = static_cast<float>(p < 0 ? -p : p) / 128.0f;
-    // The two choices: the selected one pulses between blue and red.
-    for (int i = 0; i < 2; ++i) {
-        if (i == CartRace.cursor) {
-            SetMaterial(1.0f, t, 0.0f, 1.0f - t);
+    SetTexlist(&RaceMenuTexlist);
+    for (int i = 0; i < 7; ++i) {
+        const MenuSprite& m = kFinishMenuSprites[i];
+        const int choice = i == 1 || i == 2 ? i - 1 : -1;
+        if (choice == CartRace.cursor) {
+            SetDrawColor(menuColour(255.0f * t, 0.0f, 255.0f * (1.0f - t)));
         } else {
-            SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+            ResetDrawColor();
         }
-        DrawFadeRectLate();
+        const float y = i < 4 ? m.y : kFinishMenuSprites[0].y + 16.0f * static_cast<float>(i - 3);
+        DrawTexture2DSized(m.texture, m.x * ScreenScaleX, y * ScreenScaleY, 2.0f, 128.0f * ScreenScaleX,
+                           (i < 4 ? 64.0f : 32.0f) * ScreenScaleY);
     }
-    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+    ResetDrawColor();
+    DrawTexture2DSized(kMenuArrowTexture, (160.0f + 192.0f * static_cast<float>(CartRace.cursor)) * ScreenScaleX,
+                       352.0f * ScreenScaleY, 1.5f, 32.0f * ScreenScaleX, 32.0f * ScreenScaleY);
+    SetDrawColor(menuColour(0.0f, 152.0f + 83.0f * t, 236.0f + 19.0f * t));
+    DrawTexture2DSized(kMenuArrowTexture, 160.0f * ScreenScaleX, 320.0f * ScreenScaleY, 1.6f, 32.0f * ScreenScaleX,
+                       16.0f * ScreenScaleY);
+    DrawTexture2DSized(kMenuArrowTexture, 352.0f * ScreenScaleX, 320.0f * ScreenScaleY, 1.6f, 32.0f * ScreenScaleX,
+                       16.0f * ScreenScaleY);
+    ResetDrawColor();
 }
 
 void menuStep(Task* task) {
