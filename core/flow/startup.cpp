@@ -67,6 +67,7 @@
 #include "player/player_slots.h"
 #include "stages/gusteryn/stage_data.h"
 #include "stages/lumitrack/lumitrack.h"
+#include "stages/lumifair/attractions/attractions.h"
 #include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
@@ -358,6 +359,7 @@ void GameMain() {
     TidemarlFixModels(clip);
     BindRushvaneStageData();
     BindLumitrackStageData();
+    BindLumifairAttractionModels();
     ApplyClipLevelToForgemaw(clip);
     ApplyClipLevelToCindrel(clip);
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
