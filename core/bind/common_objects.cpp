@@ -9,6 +9,12 @@
 #include "objects/effects/effect_tasks.h"
 #include "platform/kv/primitives.h"
 
+ObjectNode* BalloonModel;
+ObjectNode* BalloonBasketModel;
+ObjectNode* BalloonRopeModel;
+ObjectNode* BalloonKnotModel;
+ObjectNode* BalloonStringModel;
+
 namespace {
 
 struct SpriteFrames {
@@ -71,6 +77,11 @@ void BindCommonObjects() {
         BarrierShellObject = object(CommonObject::BarrierShell);
         InvincibleAuraObject = object(CommonObject::InvincibleAura);
         DomeObject = object(CommonObject::Dome);
+        BalloonModel = object(CommonObject::BalloonBody);
+        BalloonBasketModel = object(CommonObject::BalloonBasket);
+        BalloonRopeModel = object(CommonObject::BalloonRope);
+        BalloonKnotModel = object(CommonObject::BalloonKnot);
+        BalloonStringModel = object(CommonObject::BalloonString);
     }
     if (chr->hasExport(kCommonTexlistsExport)) {
         RingSparkleTexlist = texlist(CommonTexlist::RingSparkle);

@@ -1,6 +1,6 @@
 #pragma once
 // The common objects' models and sprite texture lists (rings, save points,
-// springs, dash rings, item boxes and the shared effects), taken from the
+// springs, dash rings, item boxes, balloons and the shared effects), taken from the
 // character library's ___COMMON_OBJECTS and ___COMMON_TEXLISTS when it
 // carries them; without them the objects stay undrawn as before.
 #include <cstdint>
@@ -9,7 +9,7 @@
 enum class CommonObject : uint8_t {
     Ring, RingShadow, SavePoint, SpringBase, SpringCoil, SpringTop, SpringBBase, SpringBCoil, SpringBTop, DashRing,
     ItemBoxBody, ItemBoxBody2, ItemBoxBody3, ItemBoxIcon, ShockRing, BurstPiece, BurstPiece2, BarrierShell,
-    InvincibleAura, Dome, Count
+    InvincibleAura, Dome, BalloonBody, BalloonBasket, BalloonRope, BalloonKnot, BalloonString, Count
 };
 // Element numbers of ___COMMON_TEXLISTS.
 enum class CommonTexlist : uint8_t { RingSparkle, Digits, Flare, Sparkle, Count };
@@ -20,5 +20,16 @@ constexpr const char* kCommonTexlistsExport = "___COMMON_TEXLISTS";
 // Frames of the common sprites: frame i shows texture i modulo the list's
 // length, a square over the whole texture.
 constexpr int kCommonSpriteFrames = 16;
+
+struct ObjectNode;
+
+// The balloons' models: the body the goal balloon and the balloons to pop
+// share, the goal balloon's basket and rope, the small balloon's knot and
+// string. Null without the library's elements.
+extern ObjectNode* BalloonModel;
+extern ObjectNode* BalloonBasketModel;
+extern ObjectNode* BalloonRopeModel;
+extern ObjectNode* BalloonKnotModel;
+extern ObjectNode* BalloonStringModel;
 
 void BindCommonObjects();
