@@ -69,6 +69,7 @@
 #include "stages/gusteryn/stage_data.h"
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/lumifair/attractions/attractions.h"
+#include "stages/lumitrack/lumitrack.h"
 #include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
@@ -360,6 +361,7 @@ void GameMain() {
     BindDunmarroStageData();
     TidemarlFixModels(clip);
     BindRushvaneStageData();
+    BindLumitrackStageData();
     BindNimbrelStageData();
     BindLumifairAttractionModels();
     ApplyClipLevelToForgemaw(clip);
