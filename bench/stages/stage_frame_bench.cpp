@@ -20,7 +20,8 @@
 // six passes under 3000 us. The labels give them; nothing asserts them.
 //
 // The kit is read from ZX_BENCH_KIT (a folder whose SYSTEM is the kit) when
-// set, else written once into a fresh folder under /tmp by scripts/datakit.
+// set, else written by the tree's scripts/datakit into a fresh folder under
+// /tmp, removed at the end.
 // Zibex walks back and forth along the course's middle, where nothing is
 // placed, so the run neither leaves the stage nor empties it.
 #include <benchmark/benchmark.h>
@@ -253,12 +254,24 @@ void Frame(int32_t passes) {
     Device->clearCalls();
 }
 
+// A kit written by the benchmark goes when the program ends.
+std::filesystem::path WrittenKit;
+void RemoveWrittenKit() {
+    std::error_code ignored;
+    std::filesystem::remove_all(WrittenKit, ignored);
+}
+
 std::filesystem::path KitFolder() {
     if (const char* kit = std::getenv("ZX_BENCH_KIT")) return kit;
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    const std::filesystem::path root = ZX_SOURCE_DIR;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zx-stage-frame-" + std::to_string(getpid()));
-    const std::string command = "'" + (root / "scripts" / "datakit").string() + "' '" + (folder / "SYSTEM").string() +
-                                "' > /dev/null";
+    std::string command = "'";
+    command += (root / "scripts" / "datakit").string();
+    command += "' '";
+    command += (folder / "SYSTEM").string();
+    command += "' > /dev/null";
+    WrittenKit = folder;
+    std::atexit(RemoveWrittenKit);
     if (std::system(command.c_str()) != 0) return {};
     return folder;
 }
