@@ -85,7 +85,7 @@ def test(args):
     check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
     land = share(picture, range(300, 480), LAND_PACKS[ACT])
     check(land > 0.2, "frame %d: %.2f of the bottom rows in %s's colours" % (SHOT, land, LAND_PACKS[ACT]))
-    print("PASS: the city's act 2 starts with its packs, the car pack once and its land under the player")
+    print("PASS: the city's act 2 starts with its packs, the car pack once, its music track and its land under the player")
 
 
 if __name__ == "__main__":
