@@ -52,6 +52,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/gusteryn.h"
+#include "stages/nimbrel/nimbrel.h"
 #include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
 
@@ -59,6 +60,7 @@
 // number; levels without one are 0.
 TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask, GusterynLevelTask, nullptr, RushvaneLevelTask};
 TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, nullptr, RushvaneBgTaskInit};
+[[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
 
 const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -109,8 +111,7 @@ void CreateLandManagerTask() { CreateTask(kTaskWork, 1, LandManagerTask); }
 TaskFunc PlayerMainFor(uint32_t character, int level) {
     if ((level == Level::NimbrelA || level == Level::NimbrelB) &&
         (character == Character::Zibex || character == Character::Torvy)) {
-        // pending: NimbrelPlayerMain()
-        return nullptr;
+        return NimbrelPlayerMain;
     }
     switch (character) {
     case Character::Zibex:

@@ -66,6 +66,7 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/stage_data.h"
+#include "stages/nimbrel/nimbrel.h"
 #include "stages/lumifair/attractions/attractions.h"
 #include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
@@ -357,6 +358,7 @@ void GameMain() {
     BindGusterynStageData();
     TidemarlFixModels(clip);
     BindRushvaneStageData();
+    BindNimbrelStageData();
     BindLumifairAttractionModels();
     ApplyClipLevelToForgemaw(clip);
     ApplyClipLevelToCindrel(clip);
