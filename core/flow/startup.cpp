@@ -65,6 +65,7 @@
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "stages/dunmarro/stage_data.h"
 #include "stages/gusteryn/stage_data.h"
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/lumifair/attractions/attractions.h"
@@ -356,6 +357,7 @@ void GameMain() {
     Q701RFixModels(clip);
     BindTidemarlStageData();
     BindGusterynStageData();
+    BindDunmarroStageData();
     TidemarlFixModels(clip);
     BindRushvaneStageData();
     BindNimbrelStageData();

@@ -22,6 +22,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import check  # noqa: E402
+import dunmarro  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
@@ -59,6 +60,7 @@ STEPS = [
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
     ("Nimbrel", lambda system: nimbrel.write(system)),
+    ("Dunmarro", lambda system: dunmarro.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -76,6 +78,7 @@ def main(argv):
         gusteryn.check(system, problems)
         rushvane.check(system, problems)
         nimbrel.check(system, problems)
+        dunmarro.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

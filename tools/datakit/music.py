@@ -7,9 +7,10 @@ import media
 
 # The tracks a run on the kit reaches: the file select (72), the title
 # sequence (95), the main menu (101), the menus' title (102), Tidemarl's
-# three acts, Rushvane's three acts (48-50), the result of a round of boss
-# fights (75) and the jingles.
-TRACKS = [28, 29, 30, 48, 49, 50, 72, 75, 95, 101, 102, 110, 111]
+# three acts, the result of a round of boss fights (75) and the jingles.
+TRACKS = [28, 29, 30, 72, 75, 95, 101, 102, 110, 111]
+TRACKS += [107, 108, 109]  # Gusteryn's three acts
+TRACKS += [48, 49, 50]  # Rushvane's three acts
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 
