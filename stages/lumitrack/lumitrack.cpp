@@ -29,6 +29,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/land/ground_cache.h"
+#include "stages/hammer/hammer.h"
 
 CartRaceGlobals CartRace;
 
@@ -64,15 +65,6 @@ const ObjectDescriptor kBgDescriptor = {sizeof(BgWork), kTaskWork, CartRaceBgIni
 
 int8_t& levelMode(Task* task) { return *static_cast<int8_t*>(GetDescriptorWork(task)); }
 
-// Starts the race music a few frames into the stage.
-void raceMusicStarter(Task* task) {
-    TaskWork* tw = task->work;
-    if (--reinterpret_cast<int16_t&>(tw->spareWord) >= 0) return;
-    InitMusic();
-    SetMusic(tw->mode);
-    FreeTask(task);
-}
-
 void startCameraWatcher(Task* task) {
     // The fly-over ends when the path's frames have passed.
     if (CartRace.startCameraFlag != 0 && static_cast<int32_t>(++task->work->workWordA) < CartRace.flyOverFrames) return;
@@ -94,10 +86,7 @@ void CartRaceLevelEntry(Task* task) { InitTaskFromDescriptor(task, &kLevelDescri
 
 void CartRaceStart(Task* task, void*) {
     if (GetDescriptorWork(task)) levelMode(task) = kLevelSetUp;
-    if (Task* music = CreateTask(kTaskWork, 0, raceMusicStarter)) {
-        music->work->mode = kRaceMusic;
-        music->work->spareWord = static_cast<uint16_t>(kMusicDelay);
-    }
+    CreateHammerMusicStarter(kRaceMusic, kMusicDelay);
     StartLumifairCart();
     SetGroundGatherRadius(kRaceGatherRadius);
     CartRace = {};
