@@ -52,13 +52,14 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/gusteryn.h"
+#include "stages/lumifair/lumifair.h"
 #include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
 
 // The level control task and the sky and fog task of every level, by level
 // number; levels without one are 0.
-TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask, GusterynLevelTask, nullptr, RushvaneLevelTask};
-TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, nullptr, RushvaneBgTaskInit};
+TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask, GusterynLevelTask, LumifairLevelTask, RushvaneLevelTask};
+TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, LumifairBgTask, RushvaneBgTaskInit};
 
 const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -74,6 +75,9 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {1, 1, -986.5f, 1145.0f, -2856.0f, 0x4000},
     {1, 2, 0.0f, 16.0f, 0.0f, 0x4000},
     {2, 0, 2200.0f, -405.0f, -1665.0f, 0x4000},
+    {3, 0, 0.0f, 16.0f, 0.0f, 0x4000},
+    {3, 1, 520.0f, 916.0f, 1620.0f, 0x4000},
+    {3, 2, 400.0f, 16.0f, -100.0f, 0x4000},
     {4, 0, 0.0f, 16.0f, 0.0f, 0x4000},
     {4, 1, -300.0f, 16.0f, 0.0f, 0x4000},
     {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},

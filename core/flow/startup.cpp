@@ -66,6 +66,7 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/stage_data.h"
+#include "stages/lumifair/stage_data.h"
 #include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
@@ -354,6 +355,7 @@ void GameMain() {
     Q701RFixModels(clip);
     BindTidemarlStageData();
     BindGusterynStageData();
+    BindLumifairStageData();
     TidemarlFixModels(clip);
     BindRushvaneStageData();
     ApplyClipLevelToForgemaw(clip);

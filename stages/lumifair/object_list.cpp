@@ -20,6 +20,8 @@
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
+#include "objects/set_manager.h"
+#include "stages/lumifair/coaster.h"
 
 #include <iterator>
 
@@ -88,7 +90,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, nullptr, "O CANDLE 1"},
     {2, 3, 0, 0.0f, 0, nullptr, "O CANDLE 2"},
     {2, 3, 0, 0.0f, 0, nullptr, "O CATAPULT"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O COASTER"},
+    {2, 3, kSpawnNoRangeTest, 0.0f, 0, CoasterMain, "O COASTER"},
     {2, 3, 0, 0.0f, 0, nullptr, "O DOOR"},
     {2, 3, 0, 0.0f, 0, nullptr, "O DOOR B"},
     {2, 3, 0, 0.0f, 0, nullptr, "O DOUBLE DOOR"},

@@ -29,6 +29,7 @@ import gusteryn  # noqa: E402
 import hud  # noqa: E402
 import hunt  # noqa: E402
 import libraries  # noqa: E402
+import lumifair  # noqa: E402
 import media  # noqa: E402
 import menus  # noqa: E402
 import missions  # noqa: E402
@@ -57,6 +58,7 @@ STEPS = [
     ("Tidemarl", lambda system: tidemarl.write(system)),
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
+    ("Lumifair", lambda system: lumifair.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -73,6 +75,7 @@ def main(argv):
         tidemarl.check(system, problems)
         gusteryn.check(system, problems)
         rushvane.check(system, problems)
+        lumifair.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
