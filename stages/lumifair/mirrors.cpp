@@ -36,7 +36,7 @@ bool Within(float v, float a, float b) { return v >= std::min(a, b) && v <= std:
 
 void Reflect(const MirrorRecord& m) {
     const float plane[6] = {m.cornerA.x, m.cornerA.y, m.cornerA.z, m.normal.x, m.normal.y, m.normal.z};
-    kvReflectAcrossPlane(plane);
+    kvScaleAlongAxis(nullptr, plane);
 }
 
 // One image: the display drawn through the given mirrors, first one first.

@@ -74,8 +74,23 @@ def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
 
 
 def act0_records():
+    """The cart ride's start, with the space tunnel's scenery and props in a
+    row beside it: arches (a scrolling light, two sub-arches swinging 30
+    degrees), lamps, a search-light pole, a blinking panel, the meteorites
+    and planets, a ship that turns to the player, the satellite and the
+    rocket."""
     x, y, z = ACT0_START
-    return [record("O RING", x + 60.0 * i, y + 10.0, z) for i in range(1, 5)]
+    out = [record("O RING", x + 60.0 * i, y + 10.0, z) for i in range(1, 5)]
+    scenery = [
+        ("O ARCH 1", (4.0, 0.0, 0.0)), ("O ARCH 2", (4.0, 12.0, 30.0)), ("O LIGHT 1", (0.0, 0.0, 0.0)),
+        ("O LIGHT 2", (0.0, 3.0, 0.0)), ("O POLE", (64.0, 4096.0, 0.0)), ("O PANEL", (0.0, 0.0, 0.0)),
+        ("O METEORITE 1", (2.0, 0.0, 0.0)), ("O METEORITE 2", (3.0, 0.0, 0.0)), ("O METEORITE 3", (4.0, 0.0, 0.0)),
+        ("O PLANET 1", (1.0, 0.0, 0.0)), ("O PLANET 2", (1.5, 0.0, 0.0)), ("O PLANET 3", (2.0, 0.0, 0.0)),
+        ("O SHIP", (0.0, 1.0, 800.0)), ("O SATELLITE", (0.0, 0.0, 0.0)), ("O ROCKET", (0.0, 0.0, 0.0)),
+    ]
+    for i, (name, parameters) in enumerate(scenery):
+        out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z + 300.0, parameters=parameters))
+    return out
 
 
 def act1_records():
