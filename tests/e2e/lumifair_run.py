@@ -20,20 +20,24 @@ import shutil
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, main, modes, near, prepare_run_folder, press,
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, main, modes, prepare_run_folder, press,
                           read_png, read_trace, run_program, stage_select_road)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import lumifair  # noqa: E402
-import textures  # noqa: E402
 
 MOVE = STAGE_SELECT_READY
 CONFIRM = MOVE + 50
 ACT1_ROW, ACT2_ROW = 8, 9   # the hammer game, the beach's and the valley's acts come first
 START_SOUND, LOOP_SOUND, ARRIVAL_SOUND = 77, 76, 85
 PARK_MUSIC = 105
+CLEAR_MUSIC = 75
 OBJECT_PACK = "OBJ_LUMIFAIR"
-TOLERANCE = 12
+MAX_PASSES = 2             # logic passes in one frame on the fixed clock
+ACT1_FRAMES = 1180         # the ride ends about 1094 and the clear follows
+ACT2_FRAMES = 930
+HALL_SHOTS = [900, 920]
+IMAGE_COLUMNS, IMAGE_PIXELS = 440, 100
 
 
 def script_text(row, hold_from=None, hold_to=None):
@@ -42,7 +46,7 @@ def script_text(row, hold_from=None, hold_to=None):
     for i in range(row):
         press(lines, MOVE + 4 * i, "Down")
     press(lines, CONFIRM, "X")
-    if hold_from is not None:
+    if hold_from is not None and hold_to is not None:
         lines += ["%d key Up down" % hold_from, "%d key Up up" % hold_to]
     return "\n".join(lines) + "\n"
 
@@ -65,15 +69,61 @@ def start(program, work, kit, name, row, frames, shots, hold=(None, None)):
     return rows, run, entered["StoryStage"]
 
 
+def ride_to_clear(program, work, kit):
+    rows, run, started = start(program, work, kit, "act1", ACT1_ROW, ACT1_FRAMES, [])
+    loads = [text for frame, topic, text in rows if topic == "load" and frame >= started]
+    for pack in (OBJECT_PACK, "LUMIFAIR02"):
+        check(pack in loads, "act 1 did not load %s: %s" % (pack, loads))
+    check(any(topic == "music" and text.startswith("track %d " % PARK_MUSIC) for frame, topic, text in rows
+              if frame >= started), "act 1 did not ask for the park's music (track %d)" % PARK_MUSIC)
+    boarded, looped, arrived = (sounds(rows, n, started) for n in (START_SOUND, LOOP_SOUND, ARRIVAL_SOUND))
+    check(len(boarded) == 1 and len(arrived) == 1, "the train started at %s and arrived at %s, not once each"
+          % (boarded, arrived))
+    check(looped and boarded[0] <= looped[0] < arrived[0], "the ride's loop started at %s" % looped)
+    # The track is 6169.1 long; the first car starts 54 along it and stops
+    # within 10 of its end, at 7.5 + the kit's parameter per logic pass.
+    speed = 7.5 + lumifair.COASTER_SPEED_PARAMETER
+    shortest = (6169.1 - 54.0 - 19.1) / (speed * MAX_PASSES)
+    check(arrived[0] - boarded[0] >= shortest, "the train arrived %d frames after it started, faster than the "
+          "track allows (%.0f)" % (arrived[0] - boarded[0], shortest))
+    result = [frame for frame, topic, text in rows if topic == "load" and text == "SCORE_ACT" and frame > started]
+    check(len(result) == 1 and result[0] > arrived[0], "the result screen's packs were loaded at %s, not once after "
+          "the arrival at %d" % (result, arrived[0]))
+    check(any(topic == "music" and text.startswith("track %d " % CLEAR_MUSIC) for frame, topic, text in rows
+              if frame >= arrived[0]), "no clear music after the ride")
+    return boarded[0], arrived[0], result[0]
+
+
+def yellow(colour):
+    return colour[0] > 170 and colour[1] > 170 and colour[2] < 110
+
+
+def mirror_image(program, work, kit):
+    rows, run, started = start(program, work, kit, "act2", ACT2_ROW, ACT2_FRAMES, HALL_SHOTS)
+    loads = [text for frame, topic, text in rows if topic == "load" and frame >= started]
+    check("LUMIFAIR03" in loads, "act 2 did not load its land: %s" % loads)
+    counts = []
+    for shot in HALL_SHOTS:
+        _, _, picture = read_png(run / ("frame-%06d.png" % shot))
+        # Zibex stands in the middle and the HUD's ring at the top left; the
+        # floor has no yellow. His body's yellow right of him is an image.
+        aside = sum(1 for row in picture for x, colour in enumerate(row) if x >= IMAGE_COLUMNS and yellow(colour))
+        counts.append(aside)
+        check(aside > IMAGE_PIXELS, "frame %d: %d pixels of Zibex's yellow right of him, no mirror image"
+              % (shot, aside))
+    return counts
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     shutil.rmtree(work, ignore_errors=True)
     kit = work / "kit" / "SYSTEM"
     build_kit(kit)
-    rows, run, started = start(program, work, kit, "act1", ACT1_ROW, 1500, [1096, 1105, 1120, 1150, 1200, 1300, 1450], (1200, 1500))
-    for line in rows:
-        if line[0] >= started and line[1] in ("sound", "music", "load", "mode"):
-            print(line)
+    boarded, arrived, result = ride_to_clear(program, work, kit)
+    counts = mirror_image(program, work, kit)
+    print("PASS: the park's act 1: the train starts at frame %d, reaches the end of the track at %d and the stage "
+          "clears (result screen at %d); in the hall of mirrors Zibex's image shows beside him (%s pixels)"
+          % (boarded, arrived, result, counts))
 
 
 if __name__ == "__main__":

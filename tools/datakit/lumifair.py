@@ -11,8 +11,8 @@ The set files place the park's kinds on the program's grounds
 (LumifairGrounds). Act 0 is the cart ride's start. Act 1 stands the roller
 coaster ("O COASTER") on the entrance platform where Zibex starts, so he
 boards at once; the coaster's first parameter (plus the base 7.5) is the
-train's speed. Rings and the goal capsule lie ahead of the end of the track
-in the park below. Act 2 is the hall of mirrors: Zibex starts between the
+train's speed. Rings lie ahead of the end of the track in the park below
+and the goal capsule under it, so the ride ends in the clear. Act 2 is the hall of mirrors: Zibex starts between the
 facing mirrors 1 and 2 with an item box and rings beside him, all of which
 show in them.
 
@@ -66,7 +66,11 @@ ACT2_START = (400.0, 16.0, -100.0)
 PARK_Y = 150.0
 TRACK_END = (-154.1, 152.1, -1000.0)
 COASTER_SPEED_PARAMETER = 7.5      # the train runs at 15 a frame
-CAPSULE = (160.0, PARK_Y, -1000.0)
+# The goal capsule stands sunk in the park's ground under the end of the
+# track, its button a unit below the surface: a player thrown out of the
+# train lands standing on it (the button takes a player 27 to 29.6 above
+# the capsule's origin).
+CAPSULE = (TRACK_END[0], PARK_Y - 28.0, TRACK_END[2])
 
 
 def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
