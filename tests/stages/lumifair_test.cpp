@@ -5,11 +5,13 @@
 
 #include <cmath>
 
+#include "core/draw/sprites.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
 #include "core/settings.h"
 #include "frontend/screens/story_hooks.h"
+#include "objects/effects/sprite_spawners.h"
 #include "objects/path.h"
 #include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
@@ -347,6 +349,62 @@ TEST_F(CoasterTest, OtherCharactersAreSeatedButTheTrainNeverStarts) {
     EXPECT_EQ(coaster_->work->mode, kCoasterBoarding);
     EXPECT_EQ(CoasterFlags(coaster_), 0);
     EXPECT_EQ(CoasterCarDistance(Car(0)), 3 * kCoasterCarSpacing);
+}
+
+// The wheels' sparks: one node each, drifting down and shrinking until their
+// counter passes frame 2.
+class CoasterSparkTest : public LumifairTest {
+protected:
+    void SetUp() override {
+        LumifairTest::SetUp();
+        InitSpritePool(SpritePool, kSpritePoolSize);
+        entry_.definition = &def_;
+        entry_.group = CreateSpriteGroup(&def_, 0);
+        saved_ = CoasterData;
+        CoasterData.sparks = &entry_;
+    }
+    void TearDown() override {
+        CoasterData = saved_;
+        ResetSpritePool();
+        LumifairTest::TearDown();
+    }
+    SpriteGroupDef def_{nullptr, nullptr, 0, 8, 6};
+    SpriteGroupListEntry entry_{};
+    LumifairCoasterData saved_{};
+};
+
+TEST_F(CoasterSparkTest, ASparkDriftsShrinksAndGoesPastItsThirdFrame) {
+    const Vec3 at{1.0f, 2.0f, 3.0f}, velocity{1.0f, 0.0f, 0.0f};
+    SpawnCoasterSpark(&at, &velocity, 0.5f);
+    SpriteNode* n = entry_.group->nodes;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->scale, 0.5f);
+    EXPECT_GE(SpriteFrameCounter(n), 0.0f);
+    EXPECT_LT(SpriteFrameCounter(n), 5.0f);
+    SpriteFrameCounter(n) = 0.0f;
+    CoasterSparkUpdate(n, entry_.group);
+    EXPECT_FLOAT_EQ(n->position.x, 1.95f) << "velocity kept by 0.95";
+    EXPECT_FLOAT_EQ(n->position.y, 1.9f) << "and pulled down by 0.1";
+    EXPECT_FLOAT_EQ(n->scale, 0.475f);
+    EXPECT_FLOAT_EQ(SpriteFrameCounter(n), 0.1f);
+    // 0.1 a pass: past 2 (the 31st update from 0) it is released.
+    int updates = 1;
+    while (n->update != nullptr && updates < 100) {
+        CoasterSparkUpdate(n, entry_.group);
+        ++updates;
+    }
+    EXPECT_EQ(n->frame, 2);
+    EXPECT_GE(updates, 30);
+    EXPECT_LE(updates, 32);
+    // A spark whose counter starts at 3 goes on its first update.
+    SpawnCoasterSpark(&at, &velocity, 1.0f);
+    SpriteNode* late = nullptr;
+    for (SpriteNode* k = entry_.group->nodes; k != nullptr; k = k->next)
+        if (k->update == CoasterSparkUpdate) late = k;
+    ASSERT_NE(late, nullptr);
+    SpriteFrameCounter(late) = 3.0f;
+    CoasterSparkUpdate(late, entry_.group);
+    EXPECT_EQ(late->update, nullptr);
 }
 
 } // namespace
