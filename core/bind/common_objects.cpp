@@ -1,6 +1,7 @@
 #include "core/bind/common_objects.h"
 
 #include "core/bind/data_modules.h"
+#include "objects/common/balloon.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
@@ -71,6 +72,11 @@ void BindCommonObjects() {
         BarrierShellObject = object(CommonObject::BarrierShell);
         InvincibleAuraObject = object(CommonObject::InvincibleAura);
         DomeObject = object(CommonObject::Dome);
+        BalloonModel = object(CommonObject::BalloonBody);
+        BalloonBasketModel = object(CommonObject::BalloonBasket);
+        BalloonRopeModel = object(CommonObject::BalloonRope);
+        BalloonKnotModel = object(CommonObject::BalloonKnot);
+        BalloonStringModel = object(CommonObject::BalloonString);
     }
     if (chr->hasExport(kCommonTexlistsExport)) {
         RingSparkleTexlist = texlist(CommonTexlist::RingSparkle);

@@ -66,6 +66,7 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/stage_data.h"
+#include "stages/lumifair/attractions/attractions.h"
 #include "stages/lumifair/stage_data.h"
 #include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
@@ -358,6 +359,7 @@ void GameMain() {
     BindLumifairStageData();
     TidemarlFixModels(clip);
     BindRushvaneStageData();
+    BindLumifairAttractionModels();
     ApplyClipLevelToForgemaw(clip);
     ApplyClipLevelToCindrel(clip);
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"

@@ -8,6 +8,7 @@ namespace {
 using box_models::Box;
 using box_models::NodeOf;
 using box_models::QuadGrid;
+using box_models::StillAction;
 
 constexpr float kPersonHalfHeight = 8.0f;
 
@@ -35,6 +36,8 @@ MissionModelSet Build() {
     }
     s.person = NodeOf(Box(3.0f, 2.0f * kPersonHalfHeight, 2.0f, 0));
     s.person->position.y = -kPersonHalfHeight;
+    // The card stands on its position, a tenth thick.
+    s.card = StillAction(NodeOf(Box(5.0f, 14.0f, 0.05f, MissionPicture::CardFront)), kMissionCardFrames);
     return s;
 }
 

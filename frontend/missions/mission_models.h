@@ -4,6 +4,7 @@
 // shows which picture each object drew. Built on first use; never freed.
 #include <cstdint>
 
+struct Action;
 struct ObjectNode;
 
 // Pictures of the "Mission" pack, in its order.
@@ -19,6 +20,8 @@ enum : uint32_t {
 }
 constexpr uint32_t kMissionFlagPictures = 7;
 constexpr uint32_t kMissionSignPictures = 5;
+// Frames of the start card's action.
+constexpr uint32_t kMissionCardFrames = 60;
 
 struct MissionModelSet {
     ObjectNode* coin;                          // a disc lying flat, stood up when drawn
@@ -26,5 +29,6 @@ struct MissionModelSet {
     ObjectNode* goal;                          // a target lying on the ground
     ObjectNode* sign[kMissionSignPictures];    // post and board, one per picture
     ObjectNode* person;                        // centred on its origin, 16 tall
+    Action* card;                              // the start card, 10 wide and 14 tall, still
 };
 const MissionModelSet& MissionModels();

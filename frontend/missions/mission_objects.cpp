@@ -14,6 +14,7 @@
 #include "frontend/missions/mission_fish.h"
 #include "frontend/missions/mission_models.h"
 #include "frontend/missions/missions.h"
+#include "objects/common/balloon.h"
 #include "objects/common/switches.h"
 #include "objects/effects/effect_tasks.h"
 #include "objects/effects/sprite_spawners.h"
@@ -208,7 +209,34 @@ const CollisionEntry kBalloonEntries[2] = {
     {0, kShapeUprightCylinder, 0xB0, 0, 0, {0.0f, 0.0f, 0.0f}, 1.0f, 20.0f, 0.0f, 0, {0, 0, 0}},
 };
 
-void BalloonDisplay(Task* task) { Shadow(task, 4.8f); }
+// The common balloon body swaying and breathing, then the knot and the
+// string straight under it: the string's upper half drawn at half height,
+// its lower part twice as tall and 9 further down.
+void MissionBalloonDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (BalloonModel != nullptr) {
+        SetStageObjectTexlist();
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+        kvPushMatrix(nullptr);
+        if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+        kvScale(nullptr, tw->scale.x, tw->scale.y, 1.0f);
+        DrawObjectTree(BalloonModel);
+        kvPopMatrix1();
+        if (BalloonKnotModel != nullptr) DrawObjectTree(BalloonKnotModel);
+        if (BalloonStringModel != nullptr) {
+            kvPushMatrix(nullptr);
+            kvScale(nullptr, 1.0f, 0.5f, 1.0f);
+            DrawObjectTree(BalloonStringModel);
+            kvPopMatrix1();
+            kvTranslate(nullptr, 0.0f, -9.0f, 0.0f);
+            kvScale(nullptr, 1.0f, 2.0f, 1.0f);
+            DrawObjectTree(BalloonStringModel);
+        }
+        kvPopMatrix1();
+    }
+    Shadow(task, 4.8f);
+}
 
 void MissionBalloonExec(Task* task) {
     TaskWork* tw = task->work;
@@ -237,9 +265,31 @@ const CollisionEntry kCardEntry = Sphere(0.0f, 10.0f, 0x70);
 
 void CardDestructor(Task*) { CloseMissionText(); }
 
-void MissionStartCardExec(Task* task) {
+// The card's motion frame lives in work float B: a tenth of a frame a
+// pass, back to -0.8 once past its last frame.
+float& CardFrame(TaskWork* tw) { return tw->workFloatB; }
+
+void StartCardDisplay(Task* task) {
     TaskWork* tw = task->work;
-    if (KillIfOutOfRange(task)) return;
+    const Action* card = MissionModels().card;
+    SetTexlist(&MissionTexlist);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    kvScale(nullptr, tw->scale.x, tw->scale.y, tw->scale.z);
+    DrawAction(card, CardFrame(tw));
+    kvPopMatrix1();
+}
+
+void StepCardFrame(TaskWork* tw) {
+    const float last = static_cast<float>(MissionModels().card->motion->frameCount) - 1.0f;
+    CardFrame(tw) += 0.1f;
+    if (CardFrame(tw) > last) CardFrame(tw) = -0.8f;
+}
+
+// The card's steps; false once it has left play.
+bool StepStartCard(Task* task) {
+    TaskWork* tw = task->work;
     const int32_t mission = Params(task)->mission;
     const float d = PlayerDistanceSq(tw);
     switch (tw->mode) {
@@ -252,7 +302,7 @@ void MissionStartCardExec(Task* task) {
             WriteSaveFile();
             tw->spareWord = 3;
             tw->mode = CardMode::Delay;
-            return;
+            return true;
         }
         break;
     case CardMode::Far:
@@ -264,26 +314,33 @@ void MissionStartCardExec(Task* task) {
     case CardMode::Delay:
         DisableControl();
         if (--tw->spareWord == 0) tw->mode = CardMode::Brief;
-        return;
+        return true;
     case CardMode::Brief:
         CreateMissionBanner(mission + 1, MissionBannerForm::Start);
         PlaySound(6, nullptr, 0, 0);
         OpenMissionMessage(mission, kBriefingHold);
         DisableControl();
         tw->mode = CardMode::Read;
-        return;
+        return true;
     case CardMode::Read:
         if (GetMissionTextState() < MissionTextState::FadeOut) {
             DisableControl();
-            return;
+            return true;
         }
         ClearPlayerLook(0);
         EnableControl();
         task->exec = DestroyTask;
-        return;
-    default: return;
+        return false;
+    default: return false;
     }
     RegisterCollision(tw);
+    return true;
+}
+
+void MissionStartCardExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    StepCardFrame(task->work);
+    if (StepStartCard(task)) Show(task);
 }
 
 // ---- Mission_End: the goal ----
@@ -499,6 +556,7 @@ void InitMissionStartCard(Task* task) {
     }
     InitCollision(task, &kCardEntry, 1, kCollisionKindObject);
     task->destructor = CardDestructor;
+    task->display = StartCardDisplay;
     task->work->mode = CardMode::Far;
     task->exec = MissionStartCardExec;
 }
@@ -519,7 +577,7 @@ void InitMissionBalloon(Task* task) {
     if (!IsMissionObjectReady(task)) return;
     InitCollision(task, kBalloonEntries, 2, kCollisionKindObject);
     task->work->workWordA = static_cast<uint32_t>(Random01() * 100.0f);
-    task->display = BalloonDisplay;
+    task->display = MissionBalloonDisplay;
     task->exec = MissionBalloonExec;
 }
 

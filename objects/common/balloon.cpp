@@ -22,6 +22,8 @@
 ObjectNode* BalloonModel;
 ObjectNode* BalloonBasketModel;
 ObjectNode* BalloonRopeModel;
+ObjectNode* BalloonKnotModel;
+ObjectNode* BalloonStringModel;
 
 namespace {
 

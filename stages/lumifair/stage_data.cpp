@@ -21,7 +21,7 @@
 // a platform high above the park, whose ground lies round the track's end;
 // the hall of mirrors is one floor under its five mirrors.
 const LumifairGround LumifairGrounds[4] = {
-    {0, {0.0f, 0.0f, 0.0f}, 1200.0f},
+    {0, {0.0f, 0.0f, 0.0f}, 2400.0f},
     {1, {520.0f, 900.0f, 1620.0f}, 300.0f},
     {1, {-55.0f, 150.0f, -1000.0f}, 1600.0f},
     {2, {385.0f, 0.0f, -85.0f}, 1200.0f},

@@ -17,6 +17,7 @@
 #include "core/bind/startup_binding.h"
 #include "core/level_state.h"
 #include "core/settings.h"
+#include "objects/common/balloon.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
@@ -235,7 +236,10 @@ TEST_F(StartupBindingTest, CommonObjectsTakeTheirOwnElements) {
         {SpringTopModel, CommonObject::SpringTop}, {SpringBTopModel, CommonObject::SpringBTop},
         {DashRingModel, CommonObject::DashRing},   {ShockRingObject, CommonObject::ShockRing},
         {BurstPieceObjects[1], CommonObject::BurstPiece2}, {BarrierShellObject, CommonObject::BarrierShell},
-        {InvincibleAuraObject, CommonObject::InvincibleAura}, {DomeObject, CommonObject::Dome}};
+        {InvincibleAuraObject, CommonObject::InvincibleAura}, {DomeObject, CommonObject::Dome},
+        {BalloonModel, CommonObject::BalloonBody}, {BalloonBasketModel, CommonObject::BalloonBasket},
+        {BalloonRopeModel, CommonObject::BalloonRope}, {BalloonKnotModel, CommonObject::BalloonKnot},
+        {BalloonStringModel, CommonObject::BalloonString}};
     for (const auto& [node, which] : models) {
         ASSERT_NE(node, nullptr) << static_cast<int>(which);
         EXPECT_EQ(node->position.x, static_cast<float>(which)) << static_cast<int>(which);

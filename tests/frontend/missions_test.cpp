@@ -18,13 +18,16 @@
 #include "frontend/missions/mission_objects.h"
 #include "frontend/missions/mission_texts.h"
 #include "frontend/missions/missions.h"
+#include "objects/common/balloon.h"
 #include "objects/common/switches.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/texture_manager.h"
 #include "player/player_slots.h"
+#include "stages/common/box_models.h"
 #include "support/fresh_game.h"
 #include "support/late_draw_fixture.h"
 #include "support/test_temp_folder.h"
@@ -754,4 +757,101 @@ TEST_F(MissionMode, EachObjectDrawsItsModelWhereItsRowSays) {
     ASSERT_GE(person.draws, 1);
     EXPECT_NEAR(person.centre().y, at.y + 8.0f, kEps);
     EXPECT_NEAR(person.lo.y, at.y, kEps);
+}
+
+// The balloon to pop draws the common balloon body swaying and breathing,
+// then the knot and the string unscaled: the string's upper part at half
+// height, its lower part twice as tall and 9 further down. The start card
+// draws its action turned by the yaw and scaled by the parameters, its
+// frame a tenth further each pass and back to -0.8 past its last frame.
+TEST_F(MissionMode, TheBalloonAndTheStartCardDrawTheirModels) {
+    constexpr uint16_t kBalloon = 2;
+    struct ModelGuard {
+        ~ModelGuard() { BalloonModel = BalloonKnotModel = BalloonStringModel = nullptr; }
+    } guardModels;
+    BalloonModel = box_models::BoxNode(10.0f, 24.0f, 10.0f, 0);   // 0 to 24 up
+    BalloonKnotModel = box_models::BoxNode(1.0f, 2.0f, 1.0f, 0);  // 0 to 2 up
+    BalloonStringModel = box_models::BoxNode(0.2f, 9.0f, 0.2f, 0);
+    BalloonStringModel->position.y = -9.0f;                       // 9 down to 0
+    Install({At(kBalloon, 0.0f, kWhileNotRunning), At(kStartCard, 0.0f, kWhileNotRunning)});
+    MoveTo(500.0f);
+    for (int i = 0; i < 4; ++i) Pass();
+    ASSERT_TRUE(Placed(0));
+    ASSERT_TRUE(Placed(1));
+
+    struct ViewGuard {
+        Matrix view = kvDevViewMatrix, inverse = kvDevInverseViewMatrix;
+        ~ViewGuard() {
+            kvDevViewMatrix = view;
+            kvDevInverseViewMatrix = inverse;
+        }
+    } guardView;
+    Matrix identity{};
+    identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1.0f;
+    kvDevViewMatrix = kvDevInverseViewMatrix = identity;
+    const Vec3 at = {30.0f, 7.0f, -20.0f};
+    auto draw = [&](int record, Angle yaw, Vec3 scale) {
+        Task* t = TaskOf(record);
+        t->work->position = at;
+        t->work->rotation = {0, yaw, 0};
+        t->work->scale = scale;
+        kvLoadIdentity(nullptr);
+        dev.clearCalls();
+        t->display(t);
+        return WorldBounds(dev);
+    };
+    constexpr float kEps = 1e-3f;
+
+    // Breathing stretches the body only: its top follows the scale while the
+    // string's lower end stays 9 + 2 x 9 below the balloon.
+    for (float breathe : {1.0f, 1.5f}) {
+        const Drawn b = draw(0, 0, {1.0f, breathe, 1.0f});
+        EXPECT_EQ(b.draws, 4) << "body, knot and the string's two parts";
+        EXPECT_NEAR(b.hi.y, at.y + 24.0f * breathe, kEps) << breathe;
+        EXPECT_NEAR(b.lo.y, at.y - 27.0f, kEps) << breathe;
+    }
+    // Without the common body nothing of the balloon draws.
+    ObjectNode* body = BalloonModel;
+    BalloonModel = nullptr;
+    EXPECT_EQ(draw(0, 0, {1, 1, 1}).draws, 0);
+    BalloonModel = body;
+
+    // The card's action walks only a loaded pack: until "Mission" is in,
+    // nothing draws. Loaded, the card (10 across, 14 tall) stands on its
+    // position; turned a quarter its width runs along z; the parameters
+    // scale it.
+    EXPECT_EQ(draw(1, 0, {1, 1, 1}).draws, 0);
+    ManagedTexture loaded{};
+    TexListEntry entries[21];
+    for (TexListEntry& e : entries) e.texture = &loaded;
+    TexList* pack = MissionTexPacks()[0].list;
+    struct PackGuard {
+        TexList* pack;
+        TexList before = *pack;
+        ~PackGuard() { *pack = before; }
+    } guardPack{pack};
+    pack->entries = entries;
+    pack->count = 21;
+    const Drawn card = draw(1, 0, {1, 1, 1});
+    EXPECT_GE(card.draws, 1);
+    EXPECT_NEAR(card.size().x, 10.0f, kEps);
+    EXPECT_NEAR(card.lo.y, at.y, kEps);
+    EXPECT_NEAR(card.hi.y, at.y + 14.0f, kEps);
+    const Drawn turned = draw(1, 16384, {1, 1, 1});
+    EXPECT_NEAR(turned.size().z, 10.0f, 1e-2f);
+    EXPECT_NEAR(turned.size().x, 0.1f, 1e-2f);
+    const Drawn big = draw(1, 0, {2, 2, 2});
+    EXPECT_NEAR(big.size().x, 20.0f, kEps);
+    EXPECT_NEAR(big.hi.y, at.y + 28.0f, kEps);
+
+    // The first of the four passes placed the card; its exec's three put
+    // the frame at 0.3. From just short of the last frame (59) one pass goes
+    // past it and starts again at -0.8.
+    TaskWork* tw = TaskOf(1)->work;
+    EXPECT_NEAR(tw->workFloatB, 0.3f, 1e-4f);
+    tw->workFloatB = 58.95f;
+    Pass();
+    EXPECT_NEAR(tw->workFloatB, -0.8f, 1e-4f);
+    Pass();
+    EXPECT_NEAR(tw->workFloatB, -0.7f, 1e-4f);
 }

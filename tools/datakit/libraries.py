@@ -126,6 +126,15 @@ COMMON_OBJECTS = [
     ("barrier shell", [((6.0, 6.0, 6.0), (0, 0, 0))], 0x8050A0FF),
     ("invincible aura", [((6.0, 6.0, 6.0), (0, 0, 0))], 0x80FFFF50),
     ("dome", [((12.0, 6.0, 12.0), (0, 0, 0))], 0x8080FF80),
+    # The balloons: a body floating 5 to 29 above its origin; the goal
+    # balloon's basket hangs where it holds Ryn (24 below) and its rope is
+    # drawn twice as tall and 9 lower; the small balloon's knot sits under
+    # the body and its string runs 9 down from it.
+    ("balloon body", [((10.0, 12.0, 10.0), (0, 17.0, 0))], 0xFFF03C3C),
+    ("balloon basket", [((5.0, 3.0, 5.0), (0, -21.0, 0))], 0xFF8C5A28),
+    ("balloon rope", [((0.4, 4.5, 0.4), (0, 4.5, 0))], 0xFFDCDCB4),
+    ("balloon knot", [((1.2, 1.2, 1.2), (0, 3.8, 0))], 0xFFC82828),
+    ("balloon string", [((0.2, 4.5, 0.2), (0, -4.5, 0))], 0xFFF0F0F0),
 ]
 COMMON_OBJECT_INDEX = {name: i for i, (name, _, _) in enumerate(COMMON_OBJECTS)}
 # Texture lists of ___COMMON_TEXLISTS: ring sparkle, digits, flare, sparkle,

@@ -79,7 +79,7 @@ def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
 
 def act0_records():
     """The cart ride's start, with the space tunnel's scenery and props in a
-    row beside it: arches (a scrolling light, two sub-arches swinging 30
+    row 700 to its side: arches (a scrolling light, two sub-arches swinging 30
     degrees), lamps, a search-light pole, a blinking panel, the meteorites
     and planets, a ship that turns to the player, the satellite and the
     rocket."""
@@ -93,7 +93,7 @@ def act0_records():
         ("O SHIP", (0.0, 1.0, 800.0)), ("O SATELLITE", (0.0, 0.0, 0.0)), ("O ROCKET", (0.0, 0.0, 0.0)),
     ]
     for i, (name, parameters) in enumerate(scenery):
-        out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z + 300.0, parameters=parameters))
+        out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z - 700.0, parameters=parameters))
     return out
 
 
@@ -116,11 +116,18 @@ def act2_records():
 ACT_RECORDS = {0: act0_records, 1: act1_records, 2: act2_records}
 
 
+# Where the attractions' course (x -200 to 1300, z within 120, the big rides
+# up to 520 aside) lies on each act's land: round the cart ride's start, in
+# the park beside the run from the end of the track, in the hall beside the
+# facing mirrors.
+ATTRACTION_ORIGINS = {0: (0.0, 0.0, 0.0), 1: (-700.0, PARK_Y, -1450.0), 2: (0.0, 0.0, 300.0)}
+
+
 def set_records(act):
     """The records of an act's set file: ours, then the attractions'."""
     records = [gamefiles.set_record(*r) for r in ACT_RECORDS[act]()]
     if lumifair_attractions is not None:
-        records += list(lumifair_attractions.records(act))
+        records += list(lumifair_attractions.records(act, origin=ATTRACTION_ORIGINS[act]))
     return records
 
 
