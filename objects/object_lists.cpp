@@ -59,6 +59,7 @@ constexpr const LevelObjectLists* kLevelLists[] = {
     &GlacimorObjectLists, &JackorraObjectLists, &ForgemawObjectLists, &SteamvaultObjectLists,
     &ZeroObjectLists, &VellgroveObjectLists, &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
     &OrlumbraObjectLists, &PastObjectLists, &LumitrackObjectLists,
+    &NimbrelAObjectLists, &NimbrelBObjectLists,
 };
 
 std::array<const ObjectList*, kLevelCount * kActCount> MakeListTable() {

@@ -59,6 +59,9 @@ extern const LevelObjectLists ForgemawObjectLists;
 extern const LevelObjectLists SteamvaultObjectLists;
 // stages/lumitrack/object_list.cpp
 extern const LevelObjectLists LumitrackObjectLists;
+// stages/nimbrel/object_list.cpp: one list for both flights
+extern const LevelObjectLists NimbrelAObjectLists;
+extern const LevelObjectLists NimbrelBObjectLists;
 // bosses/robots/zero_object_list.cpp
 extern const LevelObjectLists ZeroObjectLists;
 // fields/vellgrove/object_list.cpp

@@ -6,11 +6,13 @@
 #include "characters/brakklod/brakklod_local.h"
 #include "core/level_state.h"
 #include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "objects/common/rings.h"
 #include "objects/range_out.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
 #include "player/collision/collision_info.h"
@@ -39,13 +41,36 @@ TexList* effectTexlist() {
 
 bool drawingAllowed() { return LogicPassesLeft == 0 && effectTexlist() != nullptr; }
 
-void drawWorld(const Vec3& at, int32_t frame, float sx, float sy, float alpha) {
+void drawWorld(const Vec3& at, int32_t frame, float sx, float sy, float alpha, int32_t angle = 0) {
     if (!drawingAllowed()) return;
-    Sprite s{at, sx, sy, 0, effectTexlist(), kFrames};
+    Sprite s{at, sx, sy, angle, effectTexlist(), kFrames};
     SetMaterial(alpha, 1.0f, 1.0f, 1.0f);
     kvDrawWorldSprite(&s, frame % 9, kPrimSpriteAlpha | kPrimAlpha);
     ResetMaterial();
 }
+
+// One of his effect models at a point, turned about z, x and y (each only
+// when not 0), then about x once more, and scaled, its material alpha lifted or faded by `alpha`.
+struct ModelTurn {
+    int32_t z, x, y, thenX;
+};
+void drawModelAt(Model* model, const Vec3& at, ModelTurn turn, Vec3 scale, float alpha) {
+    if (!drawingAllowed()) return;
+    SetTexlist(effectTexlist());
+    SetMaterial(alpha, 0.0f, 0.0f, 0.0f);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, at.x, at.y, at.z);
+    if (turn.z) kvRotateZ(nullptr, turn.z);
+    if (turn.x) kvRotateX(nullptr, turn.x);
+    if (turn.y) kvRotateY(nullptr, turn.y);
+    if (turn.thenX) kvRotateX(nullptr, turn.thenX);
+    kvScale(nullptr, scale.x, scale.y, scale.z);
+    DrawModel(model);
+    kvPopMatrix(1);
+    ResetMaterial();
+}
+
+int32_t randomTurn() { return static_cast<int32_t>(Rand01() * 65536.0f); }
 
 // The effect's own words: age in the spare word, velocity in the scale.
 uint16_t& age(TaskWork* tw) { return tw->spareWord; }
@@ -94,7 +119,8 @@ void spinSpark(Task* task) {
     move(tw);
     tw->rotation.x += tw->rotation.y;
     tw->rotation.z += tw->rotation.y;
-    drawWorld(tw->position, 0, 1.0f, 1.0f, 1.0f);
+    // A flat sprite turns only in the screen's plane: the two turns add up.
+    drawWorld(tw->position, 0, 1.0f, 1.0f, 1.0f, tw->rotation.x + tw->rotation.z);
 }
 
 // A clod keeps its floor in work float A, size in work float B and its
@@ -197,18 +223,20 @@ void growEffect(Task* task) {
     }
     const float t = tw->workFloatA;
     const float scale = tw->scale.x + (tw->scale.y - tw->scale.x) * t;
-    drawWorld(BodyCentre(p0), 8, scale, scale, -t);
+    drawModelAt(ChargeGlowModel(), BodyCentre(p0), {0, 0, 0, 0}, {scale, scale, scale}, -t);
 }
 
 void dashRing(Task* task) {
     TaskWork* tw = task->work;
-    const float f = tw->workFloatA;
-    const float alpha = f < 25.0f ? (f - 20.0f) * 0.15f : (30.0f - f) * 0.15f;
-    drawWorld(tw->position, 8, 2.0f, 2.0f, alpha);
+    drawModelAt(DashRingModel(), tw->position,
+                {tw->rotation.z, tw->rotation.x, 0x8000 - tw->rotation.y, randomTurn()}, {1.0f, 2.0f, 2.0f},
+                DashRingAlpha(tw->workFloatA));
     FreeTask(task);
 }
 
 } // namespace
+
+float DashRingAlpha(float frame) { return frame < 25.0f ? (frame - 20.0f) * 0.15f : (30.0f - frame) * 0.15f; }
 
 } // namespace brakklod
 
@@ -341,6 +369,8 @@ void DrawBrakklodEffectBuffer(TaskWork* tw) {
     }
     if (BrakklodTrail.count < 16) ++BrakklodTrail.count;
     if (!drawingAllowed()) return;
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
     for (int i = 0; i + 1 < BrakklodTrail.count; ++i) {
         StripVertex3D strip[16];
         const uint32_t colour = (static_cast<uint32_t>(Rand01() * 255.0f) << 24) | 0xFF0000;
@@ -352,6 +382,7 @@ void DrawBrakklodEffectBuffer(TaskWork* tw) {
         }
         kvDrawStrip3D(strip, 16, 0);
     }
+    SetBlendMode(1, 6);
 }
 
 void DrawBrakklodEffectA(float x, float y, int32_t frame, float size, float alpha) {
@@ -366,7 +397,7 @@ void DrawBrakklodEffectA(float x, float y, int32_t frame, float size, float alph
 
 void DrawBrakklodEffectB(const Vec3* position, float s) {
     const float scale = 2.0f - s * s;
-    drawWorld(*position, 8, scale, scale, -0.6f * s);
+    drawModelAt(ChargeGlowModel(), *position, {0, 0, randomTurn(), 0}, {scale, scale, scale}, -0.6f * s);
 }
 
 // The charge effect: the slot in the object word, the charge count's

@@ -9,6 +9,8 @@
 #include "core/work.h"
 #include "player/player_slots.h"
 
+struct Model;
+
 namespace brakklod {
 
 enum Mode : int8_t {
@@ -76,6 +78,11 @@ void Rumble(const TaskWork* tw);
 Vec3 BodyCentre(const TaskWork* tw);
 // v turned by the character's rotation (z, x, then y by 0x8000 - yaw).
 Vec3 TurnByRotation(const TaskWork* tw, Vec3 v);
+// The models of his effects (brakklod_effect_models.cpp).
+Model* DashRingModel();
+Model* ChargeGlowModel();
+// The dash ring's material alpha at a frame of the dash motion.
+float DashRingAlpha(float frame);
 
 // Shared checks (true when they changed the mode).
 bool BrakklodTakeRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw);

@@ -2,15 +2,21 @@
 #include <cmath>
 
 #include "characters/gub/fishing/fish.h"
+#include "characters/gub/fishing/fishing_hud.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/fishing/lure.h"
+#include "characters/gub/gub_bound.h"
 #include "characters/gub/gub_local.h"
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
+#include "core/frame.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "platform/kv/matrix_stack.h"
 #include "objects/common/save_point.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -279,6 +285,8 @@ namespace {
 
 using namespace gub;
 
+constexpr uint32_t kAimMarkerNode = 42;
+
 struct MarkerWork {
     float distance;
     float surface;
@@ -304,7 +312,30 @@ bool SurfaceBelow(const Vec3& p, float* height, Vec3* normal) {
     return found;
 }
 
-void MarkerDisplay(Task*) {}
+// The surface's tilt about x and z, in 16-bit angles, from its normal.
+void SurfaceTilt(const Vec3& n, int16_t* x, int16_t* z) {
+    constexpr float kUnits = 65536.0f / 6.2831855f;
+    *x = static_cast<int16_t>(static_cast<int32_t>(std::atan2(n.z, n.y) * kUnits));
+    *z = static_cast<int16_t>(static_cast<int32_t>(std::atan2(-n.x, n.y) * kUnits));
+}
+
+// The marker: node 42 of his tree with the fishing textures, just over the
+// surface it points at, leaning with it and spinning.
+void MarkerDisplay(Task* task) {
+    ObjectNode* node = BoundObjectNode(kAimMarkerNode);
+    TexList* list = fishing_hud::FishingTexlist();
+    if (node == nullptr || list == nullptr) return;
+    const TaskWork* tw = task->work;
+    const MarkerWork& m = MarkerOf(task);
+    SetTexlist(list);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, m.surface + 3.0f, tw->position.z);
+    if (m.tiltZ) kvRotateZ(nullptr, m.tiltZ);
+    if (m.tiltX) kvRotateX(nullptr, m.tiltX);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    DrawObject(node);
+    kvPopMatrix(1);
+}
 
 // The yaw that faces the horizontal direction (dx, dz): yaw 0 faces +x and
 // -0x4000 faces +z, as Gub's own facing does.
@@ -351,12 +382,14 @@ void AimMarkerExec(Task* task) {
             tw->position.x = c.x;
             tw->position.z = c.z;
             m.surface = h;
+            SurfaceTilt(n, &m.tiltX, &m.tiltZ);
             tw->position.y = std::fmin(h + 20.0f, gub->position.y + 50.0f - 0.1f);
         }
     }
     const float dx = tw->position.x - gub->position.x, dz = tw->position.z - gub->position.z;
     m.distance = std::sqrt(dx * dx + dz * dz);
     PlayerTaskWorks[0]->rotation.y = YawToward(dx, dz);
+    if (LogicPassesLeft == 0) MarkerDisplay(task);
 }
 
 } // namespace

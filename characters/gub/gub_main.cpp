@@ -305,7 +305,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     if (slot == 0) {
         Task* lure = CreateGubLureTask(task);
         FishingState.lureTask = lure;
-        // pending: the rod-tip helper task (list 6)
+        CreateGubStageCounters();
         FishingState.fishCount = 0;
         FishingState.flags = 0;
         FishingState.fishGate = 0;

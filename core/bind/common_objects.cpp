@@ -1,7 +1,6 @@
 #include "core/bind/common_objects.h"
 
 #include "core/bind/data_modules.h"
-#include "objects/common/balloon.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
@@ -9,6 +8,12 @@
 #include "objects/effects/draw_helpers.h"
 #include "objects/effects/effect_tasks.h"
 #include "platform/kv/primitives.h"
+
+ObjectNode* BalloonModel;
+ObjectNode* BalloonBasketModel;
+ObjectNode* BalloonRopeModel;
+ObjectNode* BalloonKnotModel;
+ObjectNode* BalloonStringModel;
 
 namespace {
 

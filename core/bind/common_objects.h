@@ -21,4 +21,15 @@ constexpr const char* kCommonTexlistsExport = "___COMMON_TEXLISTS";
 // length, a square over the whole texture.
 constexpr int kCommonSpriteFrames = 16;
 
+struct ObjectNode;
+
+// The balloons' models: the body the goal balloon and the balloons to pop
+// share, the goal balloon's basket and rope, the small balloon's knot and
+// string. Null without the library's elements.
+extern ObjectNode* BalloonModel;
+extern ObjectNode* BalloonBasketModel;
+extern ObjectNode* BalloonRopeModel;
+extern ObjectNode* BalloonKnotModel;
+extern ObjectNode* BalloonStringModel;
+
 void BindCommonObjects();

@@ -53,6 +53,7 @@
 #include "player/player_slots.h"
 #include "stages/gusteryn/gusteryn.h"
 #include "stages/lumifair/lumifair.h"
+#include "stages/nimbrel/nimbrel.h"
 #include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
 
@@ -60,6 +61,7 @@
 // number; levels without one are 0.
 TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask, GusterynLevelTask, LumifairLevelTask, RushvaneLevelTask};
 TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, LumifairBgTask, RushvaneBgTaskInit};
+[[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
 
 const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -113,8 +115,7 @@ void CreateLandManagerTask() { CreateTask(kTaskWork, 1, LandManagerTask); }
 TaskFunc PlayerMainFor(uint32_t character, int level) {
     if ((level == Level::NimbrelA || level == Level::NimbrelB) &&
         (character == Character::Zibex || character == Character::Torvy)) {
-        // pending: NimbrelPlayerMain()
-        return nullptr;
+        return NimbrelPlayerMain;
     }
     switch (character) {
     case Character::Zibex:

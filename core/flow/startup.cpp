@@ -66,6 +66,7 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/gusteryn/stage_data.h"
+#include "stages/nimbrel/nimbrel.h"
 #include "stages/lumifair/attractions/attractions.h"
 #include "stages/lumifair/stage_data.h"
 #include "stages/rushvane/stage_data.h"
@@ -359,6 +360,7 @@ void GameMain() {
     BindLumifairStageData();
     TidemarlFixModels(clip);
     BindRushvaneStageData();
+    BindNimbrelStageData();
     BindLumifairAttractionModels();
     ApplyClipLevelToForgemaw(clip);
     ApplyClipLevelToCindrel(clip);

@@ -19,11 +19,6 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 
-ObjectNode* BalloonModel;
-ObjectNode* BalloonBasketModel;
-ObjectNode* BalloonRopeModel;
-ObjectNode* BalloonKnotModel;
-ObjectNode* BalloonStringModel;
 
 namespace {
 

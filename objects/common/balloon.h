@@ -3,16 +3,11 @@
 // carries her up.
 #include <cstdint>
 
+#include "core/bind/common_objects.h" // the balloons' models
+
 struct Task;
 struct ObjectNode;
 
-extern ObjectNode* BalloonModel;
-extern ObjectNode* BalloonBasketModel;
-extern ObjectNode* BalloonRopeModel;
-// The small balloon's knot and string (the missions' balloons to pop share
-// the body above).
-extern ObjectNode* BalloonKnotModel;
-extern ObjectNode* BalloonStringModel;
 
 enum BalloonMode : int8_t { kBalloonInit = 0, kBalloonWaiting = 1, kBalloonCatching = 2, kBalloonRising = 3, kBalloonRemove = 4 };
 

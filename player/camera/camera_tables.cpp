@@ -3,16 +3,13 @@
 // naming them runs (0 the act's default, 1 and 3 zones, 4 obstacles and
 // gates, which never run as modes).
 #include "player/camera/camera.h"
+#include "stages/nimbrel/nimbrel.h"
 
 namespace {
 
 // Camera modes that the stages and bosses drive themselves.
-void ShootingStageModeB(CameraModeParams*) {
-    // pending: ShootingStageCameraModeB()
-}
-void ShootingStageModeA(CameraModeParams*) {
-    // pending: ShootingStageCameraModeA()
-}
+void ShootingStageCameraModeB(CameraModeParams* p) { NimbrelOrbitCamera(p); }
+void ShootingStageCameraModeA(CameraModeParams* p) { NimbrelRailCamera(p); }
 void PerfectMurkoCameraMode(CameraModeParams*) {
     // pending: PerfectMurkoCameraPos()
 }
@@ -75,8 +72,8 @@ const CameraModeRow CameraModeTable[kCameraModeCount] = {
     {CameraModeAutoFollowParams, 1, 2, 0, nullptr},
     {CameraModeAutoFollowParams, 3, 2, 0, nullptr},
     {CameraModeNull, 2, 1, 0, nullptr},                // 45
-    {ShootingStageModeB, 2, 3, 0, nullptr},            // 46
-    {ShootingStageModeA, 2, 2, 0, nullptr},            // 47
+    {ShootingStageCameraModeB, 2, 3, 0, nullptr},      // 46
+    {ShootingStageCameraModeA, 2, 2, 0, nullptr},      // 47
     {CameraModeDeepShaft, 0, 2, 0, nullptr},           // 48
     {CameraModeGuidedFollow, 0, 2, 0, nullptr},        // 49
     {CameraModeChaseTargetAround, 2, 3, 0, nullptr},   // 50

@@ -6,6 +6,7 @@
 
 #include "characters/brakklod/brakklod_local.h"
 #include "core/math/game_math.h"
+#include "platform/kv/model.h"
 
 namespace {
 
@@ -90,6 +91,62 @@ TEST(BrakklodModel, SwayBendsBandsAboutThePivot) {
     // No angle leaves the bent copy equal to the source.
     BrakklodSwayVertices(source, 4, output, 0);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(output[i].y, source[i].y, 1e-5) << i;
+}
+
+TEST(BrakklodModel, DashRingAlphaRisesAndFallsOverTheDash) {
+    struct Case {
+        float frame, alpha;
+    } const cases[] = {{20.0f, 0.0f}, {22.0f, 0.3f}, {24.0f, 0.6f}, {25.0f, 0.75f}, {27.0f, 0.45f}, {30.0f, 0.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(DashRingAlpha(c.frame), c.alpha, 1e-5f) << "frame " << c.frame;
+}
+
+// The effect models: every quad indexes the model's own points, the ring is
+// a closed band of radius 1 round the x axis and the glow a ball of radius 1;
+// both blend additively over the glow texture.
+TEST(BrakklodModel, EffectModelsAreClosedShapesOfRadiusOne) {
+    struct Case {
+        const char* name;
+        Model* model;
+        bool ring;
+    } const cases[] = {{"ring", DashRingModel(), true}, {"glow", ChargeGlowModel(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Model* m = c.model;
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->meshCount, 1u);
+        ASSERT_EQ(m->materialCount, 1u);
+        const ModelMesh& mesh = m->meshes[0];
+        EXPECT_EQ(meshPolygonType(&mesh), kMeshQuads);
+        ASSERT_GT(mesh.polygonCount, 0u);
+        for (uint32_t i = 0; i < mesh.polygonCount * 4u; ++i) {
+            ASSERT_GE(mesh.polygons[i], 0);
+            ASSERT_LT(static_cast<uint32_t>(mesh.polygons[i]), m->vertexCount);
+        }
+        const uint32_t a = m->materials[0].attributes;
+        EXPECT_EQ((a >> kMatSrcBlendShift) & 7u, 4u);  // source alpha
+        EXPECT_EQ((a >> kMatDstBlendShift) & 7u, 1u);  // one
+        EXPECT_TRUE(a & kMatTextured);
+        for (uint32_t i = 0; i < m->vertexCount; ++i) {
+            const Vec3& p = m->points[i];
+            if (c.ring) {
+                EXPECT_NEAR(std::hypot(p.y, p.z), 1.0f, 1e-5f);
+                EXPECT_LE(std::fabs(p.x), 0.5f + 1e-6f);
+            } else {
+                EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 1.0f, 1e-5f);
+            }
+            EXPECT_LE(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), m->radius);
+        }
+    }
+    // The band closes: the last column of points meets the first.
+    const Model* ring = DashRingModel();
+    const uint32_t row = ring->vertexCount / 2;
+    for (uint32_t i = 0; i < 2; ++i) {
+        const Vec3& first = ring->points[i * row];
+        const Vec3& last = ring->points[i * row + row - 1];
+        EXPECT_NEAR(first.y, last.y, 1e-5f);
+        EXPECT_NEAR(first.z, last.z, 1e-5f);
+        EXPECT_FLOAT_EQ(first.x, last.x);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "characters/brakklod/brakklod.h"
 #include "characters/brakklod/brakklod_local.h"
@@ -16,6 +17,14 @@
 #include "core/game_random.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
+#include "core/draw/drawing.h"
+#include "core/load/texture_packs.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/texture_manager.h"
+#include "support/matrix_stack_guard.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/demo.h"
 #include "objects/common/rings.h"
@@ -270,6 +279,91 @@ TEST_F(BrakklodTest, PunchWaveSphereShrinksFromEightOverTwelvePasses) {
     ASSERT_EQ(radii.size(), 12u);
     for (size_t i = 0; i < radii.size(); ++i)
         EXPECT_NEAR(radii[i], 8.0f * (1.0f - static_cast<float>(i) / 12.0f), 1e-4f) << i;
+}
+
+// The grow effects draw his glow model each pass until t reaches 1 (18 and
+// 24 passes), leave the matrix stack and the material as they found them,
+// and end at once without a player 0.
+TEST_F(BrakklodTest, GrowEffectsDrawTheGlowModelAndEndWithoutPlayerZero) {
+    BrakklodCourse c;
+    host::gfx::RecordingDevice dev;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 64);
+    ManagedTexture table[4]{};
+    kvInitTextureManager(table, 4);
+    TexListEntry entries[4]{};
+    for (int i = 0; i < 4; ++i) {
+        table[i].globalIndex = 600 + i;
+        table[i].deviceTexture = dev.createTexture(1, 1, 1, 0, host::gfx::Format::A8R8G8B8, 0);
+        entries[i] = TexListEntry{"effect", 0, &table[i]};
+    }
+    TexList list{entries, 4};
+    TexPackTableEntry set[] = {{"BRAKEFF", &list}, {nullptr, nullptr}};
+    TexPackTableEntry* const savedSet = CharacterTexSetTable[3];
+    CharacterTexSetTable[3] = set;
+    Matrix stack[16];
+    test_support::MatrixStackGuard guard;
+    kvInitMatrixStack(stack, 16, 0);
+    kvLoadIdentity(nullptr);
+    kvTranslate(nullptr, 1.0f, 2.0f, 3.0f);
+    const int32_t savedPasses = LogicPassesLeft;
+    LogicPassesLeft = 0;
+    // Triangles sent to the device so far: a sprite is two, the glow model
+    // two for each of its quads.
+    auto draws = [&dev] {
+        using host::gfx::CallKind;
+        size_t n = 0;
+        for (const auto& call : dev.callsOf(CallKind::DrawPrimitive)) n += call.a[2];
+        for (const auto& call : dev.callsOf(CallKind::DrawIndexedPrimitive)) n += call.a[4];
+        for (const auto& call : dev.callsOf(CallKind::DrawPrimitiveUP)) n += call.a[1];
+        for (const auto& call : dev.callsOf(CallKind::DrawIndexedPrimitiveUP)) n += call.a[3];
+        return n;
+    };
+    const size_t glowTriangles = 2u * brakklod::ChargeGlowModel()->meshes[0].polygonCount;
+
+    struct Case {
+        const char* name;
+        void (*spawn)();
+        int passes;
+    } const cases[] = {{"A", SpawnBrakklodGrowEffectA, 18}, {"B", SpawnBrakklodGrowEffectB, 24}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.spawn();
+        Task* glow = TaskListHeads[6];
+        ASSERT_NE(glow, nullptr);
+        const TaskFunc exec = glow->exec;
+        Matrix before;
+        kvGetMatrix(&before);
+        int passes = 0;
+        while (glow->exec == exec && passes < 100) {
+            const size_t drawn = draws();
+            exec(glow);
+            ++passes;
+            if (glow->exec == exec) EXPECT_GE(draws() - drawn, glowTriangles) << "pass " << passes;
+            Matrix after;
+            kvGetMatrix(&after);
+            EXPECT_EQ(std::memcmp(&before, &after, sizeof(Matrix)), 0) << "pass " << passes;
+            EXPECT_EQ(CurrentMaterialColor.a, 0.0f);
+        }
+        EXPECT_EQ(passes, k.passes);
+    }
+
+    SpawnBrakklodGrowEffectA();
+    Task* glow = TaskListHeads[6];
+    const TaskFunc exec = glow->exec;
+    TaskWork* const player = PlayerTaskWorks[0];
+    PlayerTaskWorks[0] = nullptr;
+    const size_t drawn = draws();
+    exec(glow);
+    PlayerTaskWorks[0] = player;
+    EXPECT_NE(glow->exec, exec);
+    EXPECT_EQ(draws(), drawn);
+
+    LogicPassesLeft = savedPasses;
+    CharacterTexSetTable[3] = savedSet;
+    kvInitTextureManager(nullptr, 0);
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
 }
 
 // Stood on a plain floor gliding low: the probe's sphere meets the floor

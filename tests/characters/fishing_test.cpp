@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "characters/gub/fishing/fish.h"
+#include "characters/gub/fishing/fishing_hud.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/fishing/frog.h"
 #include "characters/gub/fishing/lure.h"
@@ -18,6 +19,7 @@
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
+#include "frontend/hud/counters.h"
 #include "player/player_fixture.h"
 #include "player/player_slots.h"
 
@@ -361,6 +363,59 @@ TEST_F(Fishing, WithoutALureAFrogStaysStill) {
     EXPECT_EQ(frog->work->position.x, 5.0f);
     EXPECT_EQ(FishWork::Frame(frog->work), 0.0f);
     FreeTask(frog);
+}
+
+// The splash shows eight pictures of 5 passes (40), then fades by 0.1
+// every 10 passes (100 more) and ends; the lure may splash again from the
+// pass the last picture shows.
+TEST_F(Fishing, TheSplashShowsEightPicturesThenFadesAway) {
+    FishingState.flags = FishingFlag::Splashed;
+    Task* splash = CreateGubLureSplash({0.0f, -10.0f, 0.0f});
+    ASSERT_NE(splash, nullptr);
+    int passes = 0;
+    int clearedAt = 0;
+    while (splash->exec == GubLureSplashExec && passes < 1000) {
+        GubLureSplashExec(splash);
+        ++passes;
+        if (clearedAt == 0 && !(FishingState.flags & FishingFlag::Splashed)) clearedAt = passes;
+    }
+    EXPECT_EQ(clearedAt, 7 * 5 + 1) << "the eighth picture's first pass";
+    EXPECT_EQ(passes, 8 * 5 + 10 * 10);
+}
+
+TEST_F(Fishing, TheRingCounterPulsesRedWithoutRings) {
+    struct Case {
+        uint32_t rings;
+        int32_t blink;
+        uint32_t colour;
+    } const cases[] = {
+        {5, 0, 0xFFFFFFFFu},      {5, 0x2000, 0xFFFFFFFFu}, {0, 0, 0xFFFF0000u},
+        {0, 0x4000, 0xFFFFFFFFu}, {0, 0x8000, 0xFFFF0000u}, {0, 0xC000, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fishing_hud::RingCounterColour(c.rings, c.blink), c.colour) << c.rings << " rings, blink " << c.blink;
+    // Halfway up the pulse the green and blue stand near 0.707 of full.
+    const uint32_t half = fishing_hud::RingCounterColour(0, 0x2000);
+    EXPECT_NEAR(static_cast<double>((half >> 8) & 0xFF), 255.0 * std::sqrt(0.5), 1.5);
+    EXPECT_EQ((half >> 16) & 0xFF, 0xFFu);
+
+    // The counters' task moves the pulse by 1024 a pass while there are no
+    // rings, rests it with rings, and ends without a player 0.
+    Task* gubTask = CreateTask(kTaskWork, 1, NullFunction);
+    PlayerTasks[0] = gubTask;
+    Task* counters = CreateGubStageCounters();
+    ASSERT_NE(counters, nullptr);
+    ResetRings();
+    for (int i = 0; i < 3; ++i) GubStageCountersExec(counters);
+    EXPECT_EQ(FishingState.hudBlink, 3 * 1024);
+    AddRings(1);
+    GubStageCountersExec(counters);
+    EXPECT_EQ(FishingState.hudBlink, 0);
+    ResetRings();
+    PlayerTasks[0] = nullptr;
+    GubStageCountersExec(counters);
+    EXPECT_NE(counters->exec, GubStageCountersExec);
+    FreeTask(gubTask);
 }
 
 } // namespace

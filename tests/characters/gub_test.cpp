@@ -8,6 +8,7 @@
 
 #include "characters/gub/fishing/fish.h"
 #include "characters/gub/fishing/fishing_state.h"
+#include "characters/gub/fishing/lure.h"
 #include "characters/gub/gub.h"
 #include "characters/gub/gub_local.h"
 #include "core/input/game_input.h"
@@ -127,6 +128,9 @@ TEST_F(GubTest, StartsStandingAsCharacterSevenWithThreeShapesAndTheLure) {
     EXPECT_TRUE(c.tw()->collision->entries[2].flags & kEntryDisabled);
     ASSERT_NE(FishingState.lureTask, nullptr) << "slot 0 owns the lure";
     EXPECT_EQ(FishingState.lureTask->work->mode, 1) << "hanging at the rod tip";
+    int counters = 0;
+    for (Task* t = TaskListHeads[6]; t != nullptr; t = t->next) counters += t->exec == GubStageCountersExec;
+    EXPECT_EQ(counters, 1) << "slot 0 shows the stage counters";
     EXPECT_FLOAT_EQ(FishSweepRadius, 5.5f);
 }
 

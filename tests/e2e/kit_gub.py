@@ -7,7 +7,9 @@ in. Then a frog is put in the pond and landed the same way, which ends the
 stage and writes the catch records into the save record; the run writes the
 save file. This script reads that file: the record's CRC holds, level 1's
 first catch score is the stage's total weight in tens, and its best weight
-and kind are the fish's, as the run reported them.
+and kind are the fish's, as the run reported them. A frame saved during the
+first fight shows the fishing display: the tension bar at the right and the
+stage counters (weight, rings, lives) at their corners.
 
 Usage: kit_gub.py KIT_STAGE_RUN WORK_FOLDER
 """
@@ -18,7 +20,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, prepare_run_folder
+from e2e_support import build_kit, check, main, prepare_run_folder, read_png
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"))
 from gamefiles import crc16_x25  # noqa: E402  (the save record's CRC, as the kit writes it)
@@ -29,6 +31,29 @@ from gamefiles import crc16_x25  # noqa: E402  (the save record's CRC, as the ki
 RECORD_SIZE = 1392
 SCORES, BEST = 220, 244
 FROG_WEIGHT = 500
+
+# A frame in the first fight (the fish is hooked before pass 600 and fights
+# for thousands more) and where its display stands on a 640 x 480 frame: the
+# tension bar's column, the weight counter at (96, 32), the ring counter at
+# (46, 52) and the lives counter at (49, 424); digits are drawn right of
+# their point.
+FIGHT_SHOT = 900
+BAR = (580, 604, 260, 372)
+WEIGHT, RINGS, LIVES = (90, 150, 16, 48), (40, 90, 36, 68), (40, 90, 404, 444)
+
+
+def pixels(rows, box, wanted):
+    x0, x1, y0, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if wanted(rows[y][x]))
+
+
+def check_fight_display(run):
+    _, _, rows = read_png(run / ("frame-%06d.png" % FIGHT_SHOT))
+    warm = pixels(rows, BAR, lambda p: p[0] > 200 and p[2] < 80)
+    check(warm >= 200, "frame %d shows %d pixels of the tension bar" % (FIGHT_SHOT, warm))
+    for name, box in (("weight", WEIGHT), ("rings", RINGS), ("lives", LIVES)):
+        glyph = pixels(rows, box, lambda p: max(p[:3]) > 80 and abs(p[0] - p[2]) > 50)
+        check(glyph >= 20, "frame %d shows no %s counter (%d pixels)" % (FIGHT_SHOT, name, glyph))
 
 
 def test(args):
@@ -41,8 +66,10 @@ def test(args):
     env = dict(os.environ)
     asan = env.get("ASAN_OPTIONS", "")
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
-                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "XDG_RUNTIME_DIR": str(run.resolve())})
-    result = subprocess.run([str(program), str(run), "--gub"], env=env, capture_output=True, text=True, timeout=560)
+                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "XDG_RUNTIME_DIR": str(run.resolve()),
+                "ZX_SHOT": str(FIGHT_SHOT), "ZX_SHOT_DIR": str(run.resolve())})
+    result = subprocess.run([str(program), str(run), "--draw", "--gub"], env=env, capture_output=True, text=True,
+                            timeout=560)
     print("\n".join(l for l in result.stdout.splitlines() if "hooked" in l or "landed" in l or l.startswith("gub:")))
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
                                                                     result.stderr[-4000:]))
@@ -58,6 +85,7 @@ def test(args):
     check(best > 0 and best % 10 == 0 and kind > 0, "the fish landed weighs %d (kind %d)" % (best, kind))
     check(total == best + FROG_WEIGHT, "the stage's total %d is not the fish's %d and the frog's %d"
           % (total, best, FROG_WEIGHT))
+    check_fight_display(run)
     saves = sorted((run / "SAVEDATA").glob("ZibexDX*.zbx"))
     check(len(saves) == 1, "the run left %d save files" % len(saves))
     record = saves[0].read_bytes()

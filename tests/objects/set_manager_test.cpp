@@ -15,6 +15,7 @@
 #include "objects/common/save_point.h"
 #include "objects/common/springs.h"
 #include "objects/range_out.h"
+#include "stages/lumifair/attractions/attractions.h"
 #include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/gusteryn/props.h"
@@ -268,7 +269,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {3, 2, 21, "O SAVE POINT", SavePointMain},
         {3, 0, 27, "C NOT UNDER WATER", NoWaterExec},
         {3, 0, 29, "O HINT", InitHintBox},
-        {3, 0, 92, "O DOOR MIRROR", nullptr},
+        {3, 0, 92, "O DOOR MIRROR", LumifairMirrorDoorMain},
         // The hammer game's level.
         {0, 0, 0, "RING   ", RingMain},
         {0, 4, 2, "C CUBE", CollisionCubeExec},

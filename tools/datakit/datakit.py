@@ -36,6 +36,7 @@ import missions  # noqa: E402
 import music  # noqa: E402
 import q702  # noqa: E402
 import rushvane  # noqa: E402
+import nimbrel  # noqa: E402
 import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
@@ -59,6 +60,7 @@ STEPS = [
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
     ("Lumifair", lambda system: lumifair.write(system)),
+    ("Nimbrel", lambda system: nimbrel.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -76,6 +78,7 @@ def main(argv):
         gusteryn.check(system, problems)
         rushvane.check(system, problems)
         lumifair.check(system, problems)
+        nimbrel.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -1,11 +1,13 @@
 #include "characters/gub/fishing/fishing_hud.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/load/texture_packs.h"
 #include "frontend/hud/hud.h"
+#include "platform/kv/math.h"
 #include "platform/kv/primitives.h"
 
 namespace fishing_hud {
@@ -87,6 +89,43 @@ PanelPlace WeightPanelPlace(int32_t passes, bool broken) {
     if (broken) return {start.x + 5.0f * static_cast<float>(moving), start.y, start.scale};
     const float k = static_cast<float>(moving) / 60.0f;
     return {start.x + (184.0f - start.x) * k, start.y + (47.0f - start.y) * k, 2.0f - k};
+}
+
+uint32_t RingCounterColour(uint32_t rings, int32_t blink) {
+    if (rings != 0) return 0xFFFFFFFFu;
+    const auto level = static_cast<uint32_t>(std::fabs(kvSin(blink)) * 255.0f) & 0xFF;
+    return 0xFFFF0000u | level << 8 | level;
+}
+
+void DrawStageCounters(CounterPlace place, int32_t totalWeight, int32_t lives, uint32_t rings, int32_t blink) {
+    if (place == CounterPlace::Hub) {
+        Queue(48.0f, 54.0f, 1.0f, 0, kHubLabelFrame, kHudDepth, kSpriteAttr);
+    } else {
+        Queue(48.0f, 64.0f, 1.0f, 0, kWeightLabelFrame, kHudDepth, kSpriteAttr);
+        Queue(184.0f, 47.0f, 1.0f, 0, kLabelFrame, kHudDepth, kSpriteAttr);
+    }
+    Queue(16.0f, 480.0f * Sy() - 64.0f, 1.0f, 0, kLivesIconFrame, kHudDepth, kSpriteAttr);
+    if (place == CounterPlace::Stage) {
+        const uint32_t w = totalWeight < 0 ? 0u : static_cast<uint32_t>(totalWeight);
+        const HudNumberRecord weight = {HudNumberFlagA::ClampToMaximum, 0, 99999, w, 96.0f, 32.0f, 1.0f, 0xFFFFFFFFu};
+        DrawHudNumberRecord(&weight);
+    }
+    const uint32_t l = lives < 0 ? 0u : static_cast<uint32_t>(lives);
+    const HudNumberRecord life = {HudNumberFlagA::ClampToMaximum, 0, 99, l, 49.0f, 480.0f * Sy() - 56.0f, 1.0f,
+                                  0xFFFFFFFFu};
+    DrawHudNumberRecord(&life);
+    const float ringY = place == CounterPlace::Stage ? 52.0f : 32.0f;
+    const HudNumberRecord ring = {HudNumberFlagA::ClampToMaximum, 0, 999, rings, 46.0f, ringY, 1.0f,
+                                  RingCounterColour(rings, blink)};
+    DrawHudNumberRecord(&ring);
+}
+
+void DrawSplash(const Vec3& at, int32_t picture, float alpha) {
+    const int32_t k = picture < 0 ? 0 : picture >= kSplashPictures ? kSplashPictures - 1 : picture;
+    const Sprite s = {at, 0.1f, 0.1f, 0, FishingTexlist(), FishingFrames};
+    SetMaterial(alpha, 1.0f, 1.0f, 1.0f);
+    LateDrawWorldSprite(&s, kSplashFrame + k, kSpriteAttr, kLateLightSet0);
+    ResetMaterial();
 }
 
 } // namespace fishing_hud

@@ -23,6 +23,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
+#include "frontend/hud/hud.h"
 #include "frontend/missions/missions.h"
 #include "objects/common/item_boxes.h"
 #include "objects/effects/draw_helpers.h"
@@ -59,9 +60,8 @@ float Distance(const Vec3& a, const Vec3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-bool HubOutsideMission() {
-    return (CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::Orlumbra) && GameMode != GameModeId::Mission;
-}
+bool HubField() { return CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::Orlumbra; }
+bool HubOutsideMission() { return HubField() && GameMode != GameModeId::Mission; }
 bool Garden() { return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast; }
 
 uint32_t Pad0Held() { return PlayerPads[0].held; }
@@ -372,6 +372,7 @@ void WaterStep(Task* task) {
         FishingState.flags |= FishingFlag::Bottom;
         const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
         if (!(FishingState.flags & FishingFlag::Splashed) && speed >= 0.15f) {
+            CreateGubLureSplash(tw->position);
             PlaySound(854, tw, 0, 0);
             FishingState.flags |= FishingFlag::Splashed;
         }
@@ -662,6 +663,8 @@ void GubLureExec(Task* task) {
         break;
     }
     if (tw->mode >= LureMode::Flying && LogicPassesLeft == 0) MeasureLine(task);
+    // Displays run on their own only while the game is paused.
+    if (task->display != nullptr) task->display(task);
 }
 
 namespace {
@@ -817,6 +820,11 @@ void GubCatchCamera(CameraModeParams* p) { CameraModeBehindPlayerToPoint(p); }
 // ---- the fight banner and the weight panel ----
 
 namespace {
+void FishingHudDisplay(Task* task) {
+    if (LogicPassesLeft != 0) return;
+    fishing_hud::DrawFightBanner(*reinterpret_cast<int32_t*>(&task->work->workWordA));
+}
+
 void FishingHudExec(Task* task) {
     TaskWork* tw = task->work;
     int32_t& offset = *reinterpret_cast<int32_t*>(&tw->workWordA);
@@ -826,13 +834,12 @@ void FishingHudExec(Task* task) {
         offset = offset > 16 ? offset - 16 : 0;
     } else {
         offset -= 16;
-        if (offset < -420) FreeTask(task);
+        if (offset < -420) {
+            FreeTask(task);
+            return;
+        }
     }
-}
-
-void FishingHudDisplay(Task* task) {
-    if (LogicPassesLeft != 0) return;
-    fishing_hud::DrawFightBanner(*reinterpret_cast<int32_t*>(&task->work->workWordA));
+    FishingHudDisplay(task);
 }
 
 void FishPanelDisplay(Task* task) {
@@ -850,7 +857,9 @@ void FishPanelExec(Task* task) {
             (CurrentLevel == Level::Lumifair || CurrentLevel == Level::Glacimor))
             PlaySound(1334, nullptr, 0, 0);
         FreeTask(task);
+        return;
     }
+    FishPanelDisplay(task);
 }
 } // namespace
 
@@ -872,6 +881,54 @@ Task* CreateGubFishTask(int32_t weight, int32_t kind) {
     task->work->objectWord = static_cast<uint32_t>(kind);
     task->destructor = GubFishTaskDestructor;
     task->display = FishPanelDisplay;
+    return task;
+}
+
+// ---- the stage counters and the splash ----
+
+void GubStageCountersExec(Task* task) {
+    if (PlayerTasks[0] == nullptr) {
+        FreeTask(task);
+        return;
+    }
+    FishingState.hudBlink = GetRings() == 0 ? (FishingState.hudBlink + 1024) & 0xFFFF : 0;
+    GubStageCountersDisplay(task);
+}
+
+void GubStageCountersDisplay(Task*) {
+    if (LogicPassesLeft != 0 || IsLevelNumber35() || static_cast<int8_t>(HudHidden) < 0) return;
+    if (GameMode == GameModeId::Mission && IsMissionCardShowing()) return;
+    using fishing_hud::CounterPlace;
+    const CounterPlace place = HubField() ? CounterPlace::Hub : Garden() ? CounterPlace::Garden : CounterPlace::Stage;
+    fishing_hud::DrawStageCounters(place, FishingState.totalWeight, GetLives(), GetRings(), FishingState.hudBlink);
+}
+
+Task* CreateGubStageCounters() {
+    Task* task = CreateTask(kTaskWork, 6, GubStageCountersExec);
+    if (task != nullptr) task->display = GubStageCountersDisplay;
+    return task;
+}
+
+// The splash: eight pictures of 5 passes, then a fade by 0.1 every 10
+// passes; the passes in work word A. The lure may splash again once the
+// last picture shows.
+void GubLureSplashExec(Task* task) {
+    TaskWork* tw = task->work;
+    const auto n = static_cast<int32_t>(++tw->workWordA);
+    constexpr int32_t kPicturePasses = 5, kShown = kPicturePasses * fishing_hud::kSplashPictures;
+    const int32_t picture = n <= kShown ? (n - 1) / kPicturePasses : fishing_hud::kSplashPictures - 1;
+    if (n == (fishing_hud::kSplashPictures - 1) * kPicturePasses + 1) FishingState.flags &= ~FishingFlag::Splashed;
+    const int32_t tenths = n <= kShown ? 10 : 10 - (n - kShown) / 10;
+    if (tenths <= 0) {
+        FreeTask(task);
+        return;
+    }
+    if (LogicPassesLeft == 0) fishing_hud::DrawSplash(tw->position, picture, static_cast<float>(tenths) * 0.1f);
+}
+
+Task* CreateGubLureSplash(const Vec3& at) {
+    Task* task = CreateTask(kTaskWork, 6, GubLureSplashExec);
+    if (task != nullptr) task->work->position = at;
     return task;
 }
 

@@ -60,4 +60,11 @@ void GubLureTensionStep(Task* lure);
 // The fight banner and the weight panel (kind 999: the line broke).
 Task* CreateGubFishingHud();
 Task* CreateGubFishTask(int32_t weight, int32_t kind);
+// The stage counters over the stage while Gub plays in slot 0.
+Task* CreateGubStageCounters();
+void GubStageCountersExec(Task* task);
+void GubStageCountersDisplay(Task* task);
+// The splash of the lure's first touch of the bottom.
+Task* CreateGubLureSplash(const Vec3& at);
+void GubLureSplashExec(Task* task);
 void GubFishTaskDestructor(Task* task);

@@ -1,0 +1,254 @@
+// The aircraft, its weapons and the score they earn.
+#include <algorithm>
+#include <bit>
+
+#include "frontend/hud/counters.h"
+#include "nimbrel_fixture.h"
+
+namespace {
+
+// A target that sits still in front of the camera with a kind-3 sphere and
+// counts the shots that hit it.
+void SittingTarget(Task* t) {
+    TaskWork* tw = t->work;
+    if (tw->mode == 0) {
+        CollisionEntry e{};
+        e.shape = kShapeSphere;
+        e.flags = kEntryDamageable;
+        e.a = 30.0f;
+        InitCollision(t, &e, 1, 3);
+        tw->mode = 1;
+    }
+    if (tw->flags & kWorkDamaged) {
+        ++tw->workWordA;
+        tw->flags &= ~kWorkDamaged;
+    }
+    RegisterCollision(tw);
+}
+
+class NimbrelWeaponsTest : public NimbrelTest {
+protected:
+    void SetUp() override {
+        NimbrelTest::SetUp();
+        UseRail(NimbrelRailA, kNimbrelRailA);
+        NimbrelStage.energy = 5.0f;
+    }
+    Task* Target(Vec3 at) {
+        Task* t = CreateTask(kTaskWork, 3, SittingTarget);
+        t->work->position = at;
+        return t;
+    }
+    void Hold(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            PlayerPads[0].pressed = i == 0 ? kFire : 0;
+            PlayerPads[0].held = kFire;
+            PlayerPads[0].released = 0;
+            Frame();
+        }
+    }
+    void Release() {
+        PlayerPads[0].pressed = 0;
+        PlayerPads[0].held = 0;
+        PlayerPads[0].released = kFire;
+        Frame();
+        PlayerPads[0].released = 0;
+    }
+    static int HomingShots(Task* aircraft) {
+        int n = 0;
+        for (Task* c = aircraft->firstChild; c; c = c->next)
+            if (c->exec == NimbrelShotMain && c->work->spareByteB != 0xFF) ++n;
+        return n;
+    }
+    static int StraightShots(Task* aircraft) {
+        int n = 0;
+        for (Task* c = aircraft->firstChild; c; c = c->next)
+            if (c->exec == NimbrelShotMain && c->work->spareByteB == 0xFF) ++n;
+        return n;
+    }
+};
+
+TEST_F(NimbrelWeaponsTest, HoldingTheStickRightKeepsTheAircraftAtTheLeftLimitAndBanked) {
+    struct Screen {
+        float sx, sy, limitX, limitY;
+    };
+    for (const Screen s : {Screen{1.0f, 1.0f, 50.0f, 40.0f}, Screen{2.0f, 1024.0f / 480.0f, 100.0f, 85.333f}}) {
+        ScreenScaleX = s.sx;
+        ScreenScaleY = s.sy;
+        NimbrelStage.flyingOffset = {};
+        Task* a = StartAircraft();
+        PlayerPads[0].x1 = 127;
+        PlayerPads[0].y1 = -128;
+        for (int i = 0; i < 200; ++i) NimbrelPlayerMain(a);
+        EXPECT_FLOAT_EQ(NimbrelStage.flyingOffset.x, -s.limitX);
+        EXPECT_NEAR(NimbrelStage.flyingOffset.y, s.limitY, 0.001f);
+        EXPECT_EQ(NimbrelStage.bank, 0x1800);
+        // At the edge of the window the camera rolls by half the bank.
+        EXPECT_EQ(NimbrelStage.cameraRoll, 0x0C00);
+        PlayerPads[0] = {};
+        DestroyTask(a);
+        player_ = nullptr;
+    }
+}
+
+TEST_F(NimbrelWeaponsTest, HitsCostHalfAnEnergyOnceIn30FramesAndTheLastStartsTheFall) {
+    Task* a = StartAircraft();
+    TaskWork* tw = a->work;
+    auto hit = [&] {
+        tw->flags |= kWorkDamaged;
+        NimbrelPlayerMain(a);
+    };
+    hit();
+    EXPECT_FLOAT_EQ(NimbrelStage.energy, 4.5f);
+    EXPECT_EQ(tw->mode, 2);
+    for (int i = 0; i < 29; ++i) hit();  // within the grace: no cost
+    EXPECT_FLOAT_EQ(NimbrelStage.energy, 4.5f);
+    EXPECT_EQ(tw->mode, 2);
+    NimbrelPlayerMain(a);  // the grace ends; the flicker stops
+    EXPECT_EQ(tw->mode, 1);
+    NimbrelStage.energy = 0.5f;
+    hit();
+    EXPECT_FLOAT_EQ(NimbrelStage.energy, 0.0f);
+    EXPECT_EQ(tw->mode, 4);  // falling at once
+    const float y = tw->position.y;
+    for (int i = 0; i < 30; ++i) NimbrelPlayerMain(a);
+    EXPECT_LT(tw->position.y, y - 5.0f);
+}
+
+TEST_F(NimbrelWeaponsTest, HoldingOverThreeTargetsLocksThemAndTheReleaseFiresOneHomingShotEach) {
+    Task* a = StartAircraft();
+    Frame();  // the reticle sets up
+    Task* targets[3] = {Target({0.0f, 0.0f, 1000.0f}), Target({20.0f, 0.0f, 1000.0f}), Target({0.0f, 20.0f, 1000.0f})};
+    // A fourth target far from the reticle is never locked.
+    Task* aside = Target({400.0f, 0.0f, 1000.0f});
+    Hold(31);
+    for (Task* l : NimbrelStage.lockSlots) EXPECT_EQ(l, nullptr);  // not yet held long enough
+    Hold(3);
+    for (Task* t : targets) EXPECT_EQ(IsNimbrelLocked(t), 1);
+    EXPECT_EQ(IsNimbrelLocked(aside), 0);
+    EXPECT_EQ(HomingShots(a), 0);
+    for (Task* t : targets) t->work->workWordA = 0;
+    Release();
+    EXPECT_EQ(HomingShots(a), 3);
+    std::vector<Task*> aimed;
+    for (Task* c = a->firstChild; c; c = c->next)
+        if (c->exec == NimbrelShotMain && c->work->spareByteB != 0xFF) aimed.push_back(static_cast<Task*>(c->work->workPtrB));
+    std::sort(aimed.begin(), aimed.end());
+    std::vector<Task*> want(std::begin(targets), std::end(targets));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(aimed, want);
+    // The homing shots reach their targets.
+    for (int i = 0; i < 60; ++i) Frame();
+    for (Task* t : targets) EXPECT_GE(t->work->workWordA, 1u);
+    EXPECT_EQ(aside->work->workWordA, 0u);
+}
+
+TEST_F(NimbrelWeaponsTest, ATapFiresTheFiveShotBurstAndTheReleaseNothing) {
+    Task* a = StartAircraft();
+    Target({0.0f, 0.0f, 3000.0f});
+    int most = 0;
+    PlayerPads[0].pressed = kFire;
+    PlayerPads[0].held = kFire;
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        PlayerPads[0].pressed = 0;
+        most = std::max(most, StraightShots(a));
+    }
+    Release();
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        most = std::max(most, StraightShots(a));
+    }
+    EXPECT_EQ(HomingShots(a), 0);
+    EXPECT_EQ(most, 5);
+    for (Task* l : NimbrelStage.lockSlots) EXPECT_EQ(l, nullptr);
+}
+
+TEST_F(NimbrelWeaponsTest, ADestroyedLockedTargetFreesItsSlot) {
+    StartAircraft();
+    Task* t = Target({0.0f, 0.0f, 1000.0f});
+    Hold(33);
+    ASSERT_EQ(IsNimbrelLocked(t), 1);
+    DestroyTask(t);
+    EXPECT_EQ(IsNimbrelLocked(t), 0);
+    for (Task* l : NimbrelStage.lockSlots) EXPECT_EQ(l, nullptr);
+}
+
+class NimbrelScoreTest : public NimbrelTest {
+protected:
+    void SetUp() override {
+        NimbrelTest::SetUp();
+        // Outside the lists: they never run, they only own collisions.
+        shot_ = CreateTask(kTaskWork, kTaskLevelChild, NimbrelShotMain);
+        body_ = CreateTask(kTaskWork, kTaskLevelChild, NullFunction);
+        target_ = CreateTask(kTaskWork, kTaskLevelChild, NullFunction);
+        CollisionEntry e{};
+        e.shape = kShapeSphere;
+        e.a = 10.0f;
+        for (Task* t : {shot_, body_, target_}) InitCollision(t, &e, 1, 3);
+        NimbrelStage.chain = 1;
+    }
+    void ScoreBy(Task* hitter, int32_t points) {
+        target_->work->collision->lastOther = hitter->work->collision;
+        AddNimbrelScore(points, target_->work);
+    }
+    Task* shot_ = nullptr;
+    Task* body_ = nullptr;
+    Task* target_ = nullptr;
+};
+
+TEST_F(NimbrelScoreTest, ScoringShotsChainOneToFiveAndAPauseResetsTheChain) {
+    Task* hud = CreateTask(kTaskWork, 6, NimbrelHudTask);
+    Frame();
+    int32_t want = 0;
+    for (int chain = 1; chain <= 5; ++chain) {
+        ScoreBy(shot_, 30);
+        want += 30 * chain;
+        EXPECT_EQ(NimbrelStage.score, want);
+        Frame();
+    }
+    EXPECT_EQ(ResultPoints, static_cast<uint32_t>(want));
+    for (int i = 0; i < 60; ++i) Frame();
+    ScoreBy(shot_, 30);
+    EXPECT_EQ(NimbrelStage.score, want + 30);
+    // A ram by the aircraft scores nothing.
+    ScoreBy(body_, 30);
+    EXPECT_EQ(NimbrelStage.score, want + 30);
+    DestroyTask(hud);
+}
+
+TEST_F(NimbrelScoreTest, ScoreStopsAt99999AndTheBonusFollowsTheFightTime) {
+    NimbrelStage.score = 99990;
+    NimbrelStage.chain = 10;
+    ScoreBy(shot_, 50);
+    EXPECT_EQ(NimbrelStage.score, 99999);
+    EXPECT_EQ(ResultPoints, 99999u);
+    struct Bonus {
+        int32_t frames, bonus;
+    };
+    for (const Bonus b : {Bonus{0, 2000}, Bonus{1799, 2000}, Bonus{1800, 1000}, Bonus{3599, 1000}, Bonus{3600, 500},
+                          Bonus{5399, 500}, Bonus{5400, 0}}) {
+        NimbrelStage.score = 100;
+        AddNimbrelFlagshipBonus(b.frames);
+        EXPECT_EQ(NimbrelStage.score, 100 + b.bonus) << b.frames;
+        EXPECT_EQ(ResultPoints, static_cast<uint32_t>(100 + b.bonus));
+    }
+}
+
+TEST_F(NimbrelScoreTest, DestroyedShareOfTheTargetsIsTheExtraResultValue) {
+    struct Flight {
+        int16_t level;
+        float total;
+    };
+    for (const Flight l : {Flight{Level::NimbrelA, 91.0f}, Flight{Level::NimbrelB, 176.0f}}) {
+        CurrentLevel = l.level;
+        Task* hud = CreateTask(kTaskWork, 6, NimbrelHudTask);
+        Frame();
+        for (int i = 0; i < 7; ++i) CountNimbrelKill();
+        Frame();
+        EXPECT_FLOAT_EQ(std::bit_cast<float>(ExtraResultValue), 7.0f / l.total * 100.0f);
+        DestroyTask(hud);
+        NimbrelStage.destroyedTargets = 0.0f;
+    }
+}
+
+} // namespace

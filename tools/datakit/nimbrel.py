@@ -1,0 +1,76 @@
+"""The shooting stage's files: its three texture packs, the single textures
+of its reticle, HUD and fire burst, and the set files of its two flights
+(levels 36 and 37, act 0).
+
+The flights' rails are the program's own: straight along +z from the
+origin, 30 units a stage frame (level 36: 9000 points, level 37: 10400, then
+the short boss rail). The packs are labelled boxes, each picture showing its
+number, so a frame shows which texture a model drew. The set files stand one
+of every placed kind of the stage beside the rail, well outside the window
+the aircraft steers in, at stage frames the flights pass early on: a run that
+flies on without steering meets none of them, and the gun tower's firing row
+(its first parameter) is 16, which never opens, so nothing shoots at it.
+"""
+import textures
+import gamefiles
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x00330000
+PACKS = {"SHOOTING0": 8, "SHOOTING1": 8, "SHOOTING2": 8}
+# The sprites' textures, loaded one by one by their names: the reticle and
+# lock marker, the score label and energy gauge, the aircraft's fire burst.
+SINGLE = ["st_064s_locka", "st_064s_lockc", "st_064s_lockb", "st_064s_score", "st_128s_hpgeji", "st_016s_hpbar"] + \
+    ["FIRE_L%02d" % i for i in range(1, 9)]
+
+# The stage's object list, in index order (the names the set records' kinds index).
+KINDS = ["RING   ", "ZAKO1", "TV1", "ISU1", "ISU2", "TANSU", "KABIN", "KAIGA", "TV2", "REIZOU", "SOFA", "TANA",
+         "YAKAN", "KIRAI", "HODAI", "RENZAKO", "ARM", "ROCKET", "BOSS", "TARGET"]
+RAIL_STEP = 30.0
+BESIDE = 400.0          # to the side of the rail: the window is 50 x 40
+FIRST_FRAME = 300       # the first record stands by the rail's point 300
+SPACING = 40            # stage frames between records
+TOWER_NEVER_FIRES = 16.0
+# The pursuer and the reticle come with the stage; they are not placed.
+PLACED = [k for k in KINDS if k not in ("BOSS", "TARGET")]
+
+
+def records():
+    out = []
+    for i, name in enumerate(PLACED):
+        z = RAIL_STEP * (FIRST_FRAME + SPACING * i)
+        x = BESIDE if i % 2 == 0 else -BESIDE
+        p1 = TOWER_NEVER_FIRES if name == "HODAI" else 0.0
+        out.append((KINDS.index(name), x, 0.0, z, 0, 0, 0, p1, 0.0, 0.0))
+    return out
+
+
+SET_FILES = {"3600": records, "3700": records}
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count in PACKS.items():
+        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, True))
+        index += count
+    for name in SINGLE:
+        (system / (name + ".pvr")).write_bytes(textures.pvr_file(name, index))
+        index += 1
+    for stem, make in SET_FILES.items():
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(make()))
+
+
+def check(system, problems):
+    """Reads this module's packs back (with the kit's checker)."""
+    import check as kit_check
+    for name in PACKS:
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for name in SINGLE:
+        if not (system / (name + ".pvr")).exists():
+            problems.append("%s.pvr: missing" % name)
+    for stem in SET_FILES:
+        if not (system / ("set%sZ.bin" % stem)).exists():
+            problems.append("set%sZ.bin: missing" % stem)
