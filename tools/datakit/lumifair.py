@@ -28,7 +28,7 @@ except ImportError:
     lumifair_attractions = None
 
 # Global indexes of this module's textures.
-INDEX_BASE = 0x00330000
+INDEX_BASE = 0x003A0000
 
 LAND_PACKS = {"LUMIFAIR01": 4, "LUMIFAIR02": 4, "LUMIFAIR03": 4}
 LABELLED_PACKS = dict(LAND_PACKS, BG_SHAREOBJ=2)
