@@ -89,6 +89,8 @@ void UseTexlistOrStage(TexList* texlist) {
 
 } // namespace
 
+const ObjectDescriptor* const FlashObjectDescriptor = &kFlashDescriptor;
+
 // ---- descriptor tasks ----
 
 void* GetDescriptorWork(Task* task) { return task != nullptr ? static_cast<void*>(task->motionWork) : nullptr; }

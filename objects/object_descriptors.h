@@ -44,6 +44,8 @@ Task* InitTaskFromDescriptor(Task* task, const ObjectDescriptor* descriptor, voi
 Task* CreateTaskFromDescriptor(int32_t level, const ObjectDescriptor* descriptor, void* argument);
 Task* CreateChildTaskFromDescriptor(Task* parent, const ObjectDescriptor* descriptor, void* argument);
 Task* CreateObjectAtPosition(const Vec3* position);
+// A camera-facing flash at the point its argument gives (a Vec3).
+extern const ObjectDescriptor* const FlashObjectDescriptor;
 // The private block a descriptor gave the task; null when none.
 void* GetDescriptorWork(Task* task);
 

@@ -60,6 +60,7 @@ constexpr const LevelObjectLists* kLevelLists[] = {
     &ZeroObjectLists, &VellgroveObjectLists, &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
     &OrlumbraObjectLists, &PastObjectLists, &LumitrackObjectLists,
     &NimbrelAObjectLists, &NimbrelBObjectLists,
+    &DunmarroObjectLists,
 };
 
 std::array<const ObjectList*, kLevelCount * kActCount> MakeListTable() {

@@ -62,6 +62,8 @@ extern const LevelObjectLists LumitrackObjectLists;
 // stages/nimbrel/object_list.cpp: one list for both flights
 extern const LevelObjectLists NimbrelAObjectLists;
 extern const LevelObjectLists NimbrelBObjectLists;
+// stages/dunmarro/object_list.cpp
+extern const LevelObjectLists DunmarroObjectLists;
 // bosses/robots/zero_object_list.cpp
 extern const LevelObjectLists ZeroObjectLists;
 // fields/vellgrove/object_list.cpp

@@ -26,6 +26,7 @@
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
 
+#include "stages/dunmarro/sand_spray.h"
 #include "stages/glacimor/snow_spray.h"
 #include "player/unlock_tables.inc"
 
@@ -133,10 +134,14 @@ namespace {
 // fall back. The sprite keeps reading the record, so it stays static; each
 // spray rewrites its position, velocity and size just before it spawns.
 SpriteFxParams BoardSnowSpray = {1.0f, 0.038f, 0.19f, 0.06f, 0.025f, {}, {}, 1, 1, 1, 1};
+SandSprayEmitter BoardSandSpray = {1.0f, 0.038f, 0.19f, 0.06f, 0.025f, {}, {}, 1, 1, 1, 1};
 
 void SpawnBoardSpray(bool snow, const Vec3& at, const Vec3& velocity, float size) {
     if (!snow) {
-        // pending: SpawnSandSpray()
+        BoardSandSpray.position = at;
+        BoardSandSpray.velocity = velocity;
+        BoardSandSpray.size = size;
+        SpawnSandSpray(&BoardSandSpray);
         return;
     }
     BoardSnowSpray.position = at;

@@ -51,8 +51,10 @@
 #include "player/player_helpers.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/dunmarro/dunmarro.h"
 #include "stages/gusteryn/gusteryn.h"
 #include "stages/lumifair/lumifair.h"
+#include "stages/lumitrack/lumitrack.h"
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
@@ -61,7 +63,9 @@
 // number; levels without one are 0.
 TaskFunc LevelTaskTable[kLevelCount] = {nullptr, TidemarlLevelTask, GusterynLevelTask, LumifairLevelTask, RushvaneLevelTask};
 TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, LumifairBgTask, RushvaneBgTaskInit};
+[[maybe_unused]] static const bool kLumitrackRows = (LevelTaskTable[Level::Lumitrack] = CartRaceLevelEntry, LevelBgTaskTable[Level::Lumitrack] = CartRaceBgEntry, true);
 [[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
+[[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 
 const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -76,13 +80,16 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {1, 0, -9.0f, 16.0f, 4.0f, 0x6000},
     {1, 1, -986.5f, 1145.0f, -2856.0f, 0x4000},
     {1, 2, 0.0f, 16.0f, 0.0f, 0x4000},
-    {2, 0, 2200.0f, -405.0f, -1665.0f, 0x4000},
+    {2, 0, 3754.0f, -405.0f, -1165.0f, 0xA000},
+    {2, 1, 3254.0f, -414.0f, -1665.0f, 0xA000},
+    {2, 2, 3254.0f, 2316.0f, -1665.0f, 0x4000},
     {3, 0, 0.0f, 16.0f, 0.0f, 0x4000},
     {3, 1, 520.0f, 916.0f, 1620.0f, 0x4000},
     {3, 2, 400.0f, 16.0f, -100.0f, 0x4000},
     {4, 0, 0.0f, 16.0f, 0.0f, 0x4000},
     {4, 1, -300.0f, 16.0f, 0.0f, 0x4000},
     {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
+    {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

@@ -65,10 +65,12 @@
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "stages/dunmarro/stage_data.h"
 #include "stages/gusteryn/stage_data.h"
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/lumifair/attractions/attractions.h"
 #include "stages/lumifair/stage_data.h"
+#include "stages/lumitrack/lumitrack.h"
 #include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
@@ -358,8 +360,10 @@ void GameMain() {
     BindTidemarlStageData();
     BindGusterynStageData();
     BindLumifairStageData();
+    BindDunmarroStageData();
     TidemarlFixModels(clip);
     BindRushvaneStageData();
+    BindLumitrackStageData();
     BindNimbrelStageData();
     BindLumifairAttractionModels();
     ApplyClipLevelToForgemaw(clip);

@@ -30,6 +30,7 @@
 #include "objects/common/mission_box.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
+#include "stages/lumitrack/lumitrack.h"
 
 ResultWork Result;
 
@@ -446,8 +447,10 @@ int32_t CheckCartMission(int32_t character, int32_t mission) {
     case 0: case 2: case 3: case 5: case 6: case 7: break;
     default: return 0;
     }
-    // pending: GetCartRaceTotalTimeDigits() (the race's total time below 10:00.01)
-    if (mission == 0) return 0;
+    if (mission == 0) {
+        const CartRaceTime t = GetCartRaceTotalTimeDigits();
+        return (t.minutes * 60 + t.seconds) * 100 + t.hundredths < 60001;
+    }
     return mission == 1;
 }
 

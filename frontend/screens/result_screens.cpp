@@ -21,6 +21,7 @@
 #include "frontend/screens/result.h"
 #include "frontend/screens/result_parts.h"
 #include "platform/sound/music.h"
+#include "stages/lumitrack/lumitrack.h"
 
 using namespace result_parts;
 
@@ -253,15 +254,11 @@ struct RaceTime {
     uint8_t minutes, seconds, hundredths;
 };
 
-RaceTime LapTime(uint32_t) {
-    // pending: GetCartRaceLapTimeDigits() (the lap's time from the race timer)
-    return {0, 0, 0};
-}
+RaceTime FromPacked(const CartRaceTime& t) { return {t.minutes, t.seconds, t.hundredths}; }
 
-RaceTime TotalTime() {
-    // pending: GetCartRaceTotalTimeDigits() (the race's total time)
-    return {0, 0, 0};
-}
+RaceTime LapTime(uint32_t lap) { return FromPacked(GetCartRaceLapTimeDigits(static_cast<int32_t>(lap))); }
+
+RaceTime TotalTime() { return FromPacked(GetCartRaceTotalTimeDigits()); }
 
 void DrawRaceTime(const RaceTime& t, float x, float y) { DrawTimeValue(t.minutes, t.seconds, t.hundredths, x, y); }
 
@@ -498,8 +495,9 @@ void ShowCartResult(Task* t) {
         if (CountDown()) break;
         const RaceTime total = TotalTime();
         const uint8_t totalDigits[3] = {total.minutes, total.seconds, total.hundredths};
-        // pending: GetCartRaceTimerDigits() (the running totals at the ends of laps 1 and 2)
-        const uint8_t lapEnds[2][3] = {};
+        const CartRaceTime end1 = GetCartRaceTimerDigits(0), end2 = GetCartRaceTimerDigits(1);
+        const uint8_t lapEnds[2][3] = {{end1.minutes, end1.seconds, end1.hundredths},
+                                       {end2.minutes, end2.seconds, end2.hundredths}};
         Result.newRecord = UpdateLevelRecord(totalDigits, lapEnds) == 0 ? 1.0f : 0.0f;
         GoTo(Cart::Labels, 60);
         break;
@@ -542,7 +540,7 @@ void ShowCartResult(Task* t) {
         // The race goes on by itself once the screen is over: it is told
         // so 30 frames in.
         if (++Result.timer <= 30) break;
-        // pending: SetCartRaceDone() (the race leaves its result for its menu)
+        SetCartRaceDone();
         EndScreen(t, &ScoreCartTexlist);
         break;
     default: break;

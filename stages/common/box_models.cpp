@@ -114,6 +114,12 @@ Model* Box(float hx, float h, float hz, uint32_t texture) {
     return QuadModel(std::move(pts), std::move(polys), std::move(uv), texture);
 }
 
+Model* Quads(std::vector<Vec3> points, std::vector<int16_t> quads, uint32_t texture) {
+    std::vector<int16_t> uv;
+    for (size_t q = 0; q < quads.size() / 4; ++q) uv.insert(uv.end(), {0, 0, 0, kUvOne, kUvOne, 0, kUvOne, kUvOne});
+    return QuadModel(std::move(points), std::move(quads), std::move(uv), texture);
+}
+
 ObjectNode* NodeOf(Model* model) {
     store().nodes.push_back(ObjectNode{0, model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr});
     return &store().nodes.back();

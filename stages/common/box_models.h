@@ -31,6 +31,10 @@ void BoundingSphere(const std::vector<Vec3>& points, Vec3& centre, float& radius
 Model* QuadGrid(Vec3 origin, Vec3 along, Vec3 across, int rows, int cols, uint32_t texture);
 // A box standing on its origin: half sizes x and z, height h.
 Model* Box(float hx, float h, float hz, uint32_t texture);
+// A model of these points and quads (four point indices each, in strip
+// order: two points of one edge, then the two of the opposite edge), each
+// quad showing the whole texture.
+Model* Quads(std::vector<Vec3> points, std::vector<int16_t> quads, uint32_t texture);
 ObjectNode* NodeOf(Model* model);
 ObjectNode* BoxNode(float hx, float h, float hz, uint32_t texture);
 // A one-node action held still for `frames` frames.

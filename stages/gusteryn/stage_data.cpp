@@ -16,6 +16,7 @@
 #include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
 #include "stages/gusteryn/gusteryn.h"
+#include "stages/gusteryn/models.h"
 #include "stages/gusteryn/props.h"
 #include "stages/gusteryn/whirlwind.h"
 #include "stages/gusteryn/wind.h"
@@ -167,6 +168,7 @@ void BindGusterynStageData() {
         BuildSky();
         BuildWindModels();
         BuildPaths();
+        BuildGusterynObjectModels(&objectTexlist);
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Gusteryn * kLandActCount + act] = &landTables[act];
     StageObjectTexTable[Level::Gusteryn] = GusterynObjectTexPacks;

@@ -25,6 +25,7 @@
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
 #include "stages/common/background_phase.h"
+#include "stages/lumifair/cart/cart.h"
 #include "stages/lumifair/mirrors.h"
 #include "stages/tidemarl/tidemarl.h"
 
@@ -150,7 +151,7 @@ void LumifairActStart(Task* task) {
     switch (CurrentAct) {
     case 0:
         task->work->mode = kLumifairCartRide;
-        // pending: StartLumifairCart()
+        StartLumifairCart();
         SetGroundGatherRadius(kCartGatherRadius);
         CreateDelayedMusic(kCartMusic, kMusicDelay);
         PlaySoundVolume(kCartAmbientSound, kNoOwner, 8, 0);

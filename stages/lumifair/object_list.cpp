@@ -22,6 +22,7 @@
 #include "objects/object_lists.h"
 #include "objects/set_manager.h"
 #include "stages/lumifair/attractions/attractions.h"
+#include "stages/lumifair/cart/cart.h"
 #include "stages/lumifair/coaster.h"
 #include "stages/lumifair/space_zone.h"
 
@@ -61,13 +62,13 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, kCommonObjectRange, 0, HintOrbMain, "O OSSRA"},
     {2, 3, 1, kCommonObjectRange, 0, InitHintBox, "O HINT"},
     {2, 3, 0, 0.0f, 0, EnemyAmembInit, "E AMEMB"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E CART"},
+    {15, 3, 1, 4000000.0f, 0, CartMain, "E CART"},
     {2, 3, 0, 0.0f, 0, nullptr, "E BUYON"},
     {2, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU"},
     {2, 3, 0, 0.0f, 0, nullptr, nullptr},                // the robot trigger box, not named here
-    {2, 3, 0, 0.0f, 0, nullptr, "O CART STOPPER"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O DASH PANEL 4 CART"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O JUMP PANEL 4 CART"},
+    {7, 3, 2, 0.0f, 0, CartStopperEntry, "O CART STOPPER"},
+    {10, 3, 1, 9000000.0f, 0, DashCartPanelMain, "O DASH PANEL 4 CART"},
+    {10, 3, 1, 9000000.0f, 0, JumpCartPanelMain, "O JUMP PANEL 4 CART"},
     {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjArch1, "O ARCH 1"},
     {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjArch2, "O ARCH 2"},
     {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjLight1, "O LIGHT 1"},

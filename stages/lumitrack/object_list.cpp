@@ -1,4 +1,4 @@
-// The kart race's object list: rings, item boxes and save points first; six acts.
+// The cart race's object list: rings, item boxes and save points first; six acts.
 #include "core/ids.h"
 #include "enemies/kinds/saru.h"
 #include "enemies/kinds/spinna.h"
@@ -8,6 +8,8 @@
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
 #include "objects/object_lists.h"
+#include "stages/lumifair/cart/cart.h"
+#include "stages/lumitrack/lumitrack.h"
 
 #include <iterator>
 
@@ -18,21 +20,21 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
     {15, 3, 1, kCommonObjectRange, 0, InitItemBoxAir, "O ITEMBOX AIR"},
     {15, 6, 1, kCommonObjectRange, 0, SavePointMain, "O Save Point"},
-    {2, 3, 0, 0.0f, 0, nullptr, "DIAL"},
-    {2, 3, 0, 0.0f, 0, nullptr, "START ROBOT"},
-    {2, 3, 0, 0.0f, 0, nullptr, "GOAL ROBOT"},
-    {2, 3, 0, 0.0f, 0, nullptr, "SIGNBOARD1"},
-    {2, 3, 0, 0.0f, 0, nullptr, "SIGNBOARD2"},
-    {2, 3, 0, 0.0f, 0, nullptr, "SIGNBOARD3"},
-    {2, 3, 0, 0.0f, 0, nullptr, "SIGNBOARD4"},
-    {2, 3, 0, 0.0f, 0, nullptr, "SIGNBOARD5"},
+    {2, 3, 1, 2250000.0f, 0, CartRaceDialMain, "DIAL"},
+    {2, 3, 2, 0.0f, 0, StartRobotMain, "START ROBOT"},
+    {2, 3, 2, 0.0f, 0, GoalRobotMain, "GOAL ROBOT"},
+    {6, 3, 1, 2250000.0f, 0, SignboardEntry1, "SIGNBOARD1"},
+    {6, 3, 1, 2250000.0f, 0, SignboardEntry2, "SIGNBOARD2"},
+    {6, 3, 1, 2250000.0f, 0, SignboardEntry3, "SIGNBOARD3"},
+    {6, 3, 1, 2250000.0f, 0, SignboardEntry4, "SIGNBOARD4"},
+    {6, 3, 1, 2250000.0f, 0, SignboardEntry5, "SIGNBOARD5"},
     {2, 3, 0, 0.0f, 0, nullptr, "ARROW"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O Jump Cart"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O Dash Cart"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E Cart"},
-    {2, 3, 0, 0.0f, 0, nullptr, "GOAL ZONE"},
-    {2, 3, 0, 0.0f, 0, nullptr, "PREVIOUS ZONE"},
-    {2, 3, 0, 0.0f, 0, nullptr, "NEXT ZONE"},
+    {15, 3, 1, 2250000.0f, 0, JumpCartPanelMain, "O Jump Cart"},
+    {15, 3, 1, 2250000.0f, 0, DashCartPanelMain, "O Dash Cart"},
+    {15, 3, 1, 4000000.0f, 0, CartMain, "E Cart"},
+    {2, 2, 2, 0.0f, 0, GoalZoneEntry, "GOAL ZONE"},
+    {2, 2, 2, 0.0f, 0, PreviousZoneEntry, "PREVIOUS ZONE"},
+    {2, 2, 2, 0.0f, 0, NextZoneEntry, "NEXT ZONE"},
     {2, 3, 0, 0.0f, 0, nullptr, "O ARCH 1"},
     {2, 3, 0, 0.0f, 0, nullptr, "O ARCH 2"},
     {2, 3, 0, 0.0f, 0, nullptr, "O LIGHT 1"},

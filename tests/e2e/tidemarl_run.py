@@ -16,7 +16,9 @@ from start-up, also saves the maker's logo and the title sequence (not
 black) and its modes come in the front end's order. In act 0 the trace
 shows act 0's land and music, the creature surfacing (its splash sound)
 and then act 1's land, its FENNO set and its music, with no change of game
-mode, and a frame after the change shows act 1's land.
+mode, and a frame after the change shows act 1's land; a frame as the
+creature surfaces shows its body (the kit paints it one colour of its own),
+which the first frame of the act does not.
 
 Usage: tidemarl_run.py PROGRAM WORK_FOLDER
 """
@@ -60,6 +62,10 @@ TOLERANCE = 12
 # beach), one of act 1's land after it.
 ACT0_RUN_TO = 1425
 ACT0_SHOTS = [980, 1065]
+# The sea creature breaks the surface beside the road as the run passes (its
+# splash follows): frames around that time, one of which shows its body.
+CREATURE_SHOTS = [1220, 1240, 1260]
+CREATURE_SHARE = 0.01
 ACT1_SHOT = 1540
 ACT0_FRAMES = 1560
 CREATURE_SPLASH = 47
@@ -94,6 +100,11 @@ def share_in(picture, rows, columns, pack):
     colours = [rgb(c) for c in textures.colours_of(pack)]
     pixels = [picture[y][x] for y in rows for x in columns]
     return sum(1 for p in pixels if any(near(p, c, TOLERANCE) for c in colours)) / len(pixels)
+
+
+def colour_share(picture, colour):
+    """The share of a frame's pixels in one colour."""
+    return sum(1 for row in picture for p in row if near(p, colour, 2 * TOLERANCE)) / (len(picture) * len(picture[0]))
 
 
 def digit_share(picture):
@@ -161,9 +172,15 @@ def run_to_clear(program, work, kit):
 
 def run_act0_to_act1(program, work, kit):
     """Act 0 run forward to its end point; act 1 follows in the same stage."""
-    rows, run = start_act(program, work, kit, 0, ACT0_FRAMES, ACT0_SHOTS + [ACT1_SHOT], ACT0_RUN_TO,
+    rows, run = start_act(program, work, kit, 0, ACT0_FRAMES, ACT0_SHOTS + CREATURE_SHOTS + [ACT1_SHOT], ACT0_RUN_TO,
                           later_act=1)
     check_frames(run, 0, ACT0_SHOTS)
+    # The creature's body is the kit's one picture in its solid colour.
+    creature = [colour_share(read_png(run / ("frame-%06d.png" % frame))[2], tidemarl.CREATURE_COLOUR)
+                for frame in [ACT0_SHOTS[0]] + CREATURE_SHOTS]
+    check(creature[0] == 0.0 and max(creature[1:]) > CREATURE_SHARE,
+          "act 0: the sea creature's colour covers %.3f of frame %d (before it surfaces) and %s of frames %s"
+          % (creature[0], ACT0_SHOTS[0], ["%.3f" % c for c in creature[1:]], CREATURE_SHOTS))
     started = [frame for frame, name in modes(rows) if name == "StoryStage"][0]
     later = [(frame, name) for frame, name in modes(rows) if frame > started]
     check(later == [], "act 0: the game mode changed in the stage: %s" % later)

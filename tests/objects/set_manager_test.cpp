@@ -20,6 +20,7 @@
 #include "stages/tidemarl/dolphins.h"
 #include "stages/gusteryn/props.h"
 #include "stages/gusteryn/whirlwind.h"
+#include "stages/lumifair/attractions/attractions.h"
 
 namespace {
 

@@ -22,6 +22,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import check  # noqa: E402
+import dunmarro  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
@@ -37,6 +38,7 @@ import music  # noqa: E402
 import q702  # noqa: E402
 import rushvane  # noqa: E402
 import nimbrel  # noqa: E402
+import lumitrack  # noqa: E402
 import screens  # noqa: E402
 import sounds  # noqa: E402
 import textures  # noqa: E402
@@ -61,6 +63,8 @@ STEPS = [
     ("Rushvane", lambda system: rushvane.write(system)),
     ("Lumifair", lambda system: lumifair.write(system)),
     ("Nimbrel", lambda system: nimbrel.write(system)),
+    ("Dunmarro", lambda system: dunmarro.write(system)),
+    ("Lumitrack", lambda system: lumitrack.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -79,6 +83,8 @@ def main(argv):
         rushvane.check(system, problems)
         lumifair.check(system, problems)
         nimbrel.check(system, problems)
+        dunmarro.check(system, problems)
+        lumitrack.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -8,12 +8,13 @@ band drew; the object pack and the enemies' packs are checkerboards in
 their names' colours.
 
 The set files place the valley's kinds on the program's grounds
-(GusterynGrounds): in act 0 along the road from the start toward the
-whirlwind, which stands ahead on the road and drifts to its anchor; an
-updraft column, a wind box and a leaf stream stand just off the road, the
-snake ("E HEVY ") beside it. Act 1 is a tower of wind boxes, power 8 each,
+(GusterynGrounds): in act 0 along the diagonal road from the start to the
+whirlwind's anchor (holding forward from the start runs it), past rings,
+with the whirlwind drifting in from the side; an updraft column, a wind
+box and a leaf stream stand just off the road, the snake ("E HEVY ")
+beside it. Act 1 is four towers of wind boxes side by side, power 8 each,
 from the floor inside the whirlwind up past height 2250, where the act
-ends. Act 2 holds the goal gem ahead of the place the climb comes out.
+ends. Act 2 holds the goal gem ahead of the act's start.
 """
 import gamefiles
 import textures
@@ -50,10 +51,18 @@ def kind(name):
 # The grounds (the program's GusterynGrounds): centre and side.
 GROUNDS = {0: ((2900.0, -421.0, -1665.0), 1800.0), 1: ((3254.0, -430.0, -1665.0), 900.0),
            2: ((3254.0, 2300.0, -1665.0), 1800.0)}
-START = (2200.0, -421.0, -1665.0)   # act 0's start, facing +x
-WHIRLWIND = (2900.0, -421.0, -1665.0)
+# Act 0's start (the program's start table): in the ground's +x, +z corner,
+# facing the whirlwind's anchor. The camera comes in behind the player from
+# +x, +z, so holding forward from the start runs the diagonal to the anchor.
+START = (3754.0, -421.0, -1165.0)
+ANCHOR = (3254.0, -421.0, -1665.0)
+ROAD = (-0.7071068, -0.7071068)    # from the start toward the anchor (x, z)
+SIDE = (0.7071068, -0.7071068)     # to the road's right
+WHIRLWIND = (2900.0, -421.0, -1665.0)   # drifts from here to the anchor
 ACT1_EXIT_HEIGHT = 2250.0
-BOX_HEIGHT, BOX_POWER = 200.0, 8
+BOX_HEIGHT, BOX_SIDE, BOX_POWER = 200.0, 200.0, 8
+RIDE_RADIUS = 130.0   # the whirlwind carries the player round its axis at this distance
+assert RIDE_RADIUS < BOX_SIDE
 GEM_AHEAD, GEM_TOUCH_SIZE = 150.0, 3.0
 
 
@@ -61,37 +70,50 @@ def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
     return (kind(name), x, y, z) + tuple(rotation) + tuple(parameters)
 
 
+def on_road(ahead, side=0.0, height=0.0):
+    """A point `ahead` along act 0's road from the start, `side` to its right."""
+    x0, y, z0 = START
+    return (x0 + ROAD[0] * ahead + SIDE[0] * side, y + height, z0 + ROAD[1] * ahead + SIDE[1] * side)
+
+
 def act0_records():
-    x0, y, z = START
-    out = [record("RING   ", x0 + 60.0 * i, y + 10.0, z) for i in range(1, 6)]
-    out += [
+    out = [record("RING   ", *on_road(60.0 * i, 0.0, 10.0)) for i in range(1, 6)]
+    placed = [
         # An updraft column (cycling, radius 40, height 100, power 5) and a
         # wind box (power 6, 80 on a side) just off the road.
-        record("WC WIND", x0 + 150.0, y, z + 90.0, (1, 0, 0), (40.0, 100.0, 5.0)),
-        record("PU WIND", x0 + 250.0, y + 40.0, z - 90.0, (6, 0, 0), (80.0, 80.0, 80.0)),
-        record("B LEAF ", x0 + 100.0, y + 20.0, z + 60.0, (0x1000, 0x4000, 0), (1.5, 0.0, 0.0)),
-        record("E HEVY ", x0 + 300.0, y, z + 150.0),
-        record("O_TANPOPO", x0 + 200.0, y, z + 40.0),
-        record("O POLINE", x0 + 350.0, y, z - 150.0),
-        record("O BROCU", x0 + 400.0, y, z + 120.0, (0, 0, 0), (0.0, 0.0, 3.0)),
-        record("O BROCU", x0 + 430.0, y, z + 120.0, (0, 0, 0), (2.0, 0.0, 3.0)),
-        record("O BROOBJ", x0 + 450.0, y, z - 120.0, (0, 0, 0), (2.0, 0.0, 0.0)),
-        record("O KAZAMI", x0 + 500.0, y, z + 200.0, (0, 0, 0), (6.0, 0.0, 0.0)),
-        record("O HANEA", x0 + 520.0, y, z - 200.0, (0, 0, 0), (3.0, 0.0, 0.0)),
-        record("O_SETSMO", x0 + 560.0, y, z + 250.0),
-        record("O TORBRI", x0 + 640.0, y, z - 220.0, (0, 0, 0), (1.0, 0.0, -1.0)),
-        record("O_VCROK", x0 + 600.0, y, z + 220.0),
-        record("O TOROUT", WHIRLWIND[0], WHIRLWIND[1], WHIRLWIND[2]),
+        ("WC WIND", 150.0, 90.0, 0.0, (1, 0, 0), (40.0, 100.0, 5.0)),
+        ("PU WIND", 250.0, -90.0, 40.0, (6, 0, 0), (80.0, 80.0, 80.0)),
+        ("B LEAF ", 100.0, 60.0, 20.0, (0x1000, 0x4000, 0), (1.5, 0.0, 0.0)),
+        ("E HEVY ", 300.0, 150.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
+        ("O_TANPOPO", 200.0, 40.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
+        ("O POLINE", 350.0, -150.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
+        ("O BROCU", 400.0, 120.0, 0.0, (0, 0, 0), (0.0, 0.0, 3.0)),
+        ("O BROCU", 430.0, 120.0, 0.0, (0, 0, 0), (2.0, 0.0, 3.0)),
+        ("O BROOBJ", 450.0, -120.0, 0.0, (0, 0, 0), (2.0, 0.0, 0.0)),
+        ("O KAZAMI", 500.0, 200.0, 0.0, (0, 0, 0), (6.0, 0.0, 0.0)),
+        ("O HANEA", 520.0, -200.0, 0.0, (0, 0, 0), (3.0, 0.0, 0.0)),
+        ("O_SETSMO", 560.0, 250.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
+        ("O TORBRI", 640.0, -220.0, 0.0, (0, 0, 0), (1.0, 0.0, -1.0)),
+        ("O_VCROK", 600.0, 220.0, 0.0, (0, 0, 0), (0.0, 0.0, 0.0)),
+        # A hanging bridge across the road's side, well clear of it.
+        ("O TURI1", 200.0, -300.0, 0.0, (0, 0x6000, 0), (0.0, 0.0, 0.0)),
     ]
+    out += [record(name, *on_road(ahead, side, height), rotation, parameters)
+            for name, ahead, side, height, rotation, parameters in placed]
+    out.append(record("O TOROUT", *WHIRLWIND))
     return out
 
 
 def act1_records():
+    """Four towers of wind boxes side by side, so that wherever on its ring the
+    whirlwind lets the player go (RIDE_RADIUS from the centre), a box lifts him."""
     (x, y, z), _ = GROUNDS[1]
     out = []
+    half = BOX_SIDE / 2
     centre = y + BOX_HEIGHT / 2
     while centre - BOX_HEIGHT / 2 < ACT1_EXIT_HEIGHT + 50.0:
-        out.append(record("PU WIND", x, centre, z, (BOX_POWER, 0, 0), (120.0, BOX_HEIGHT, 120.0)))
+        for dx, dz in ((-half, -half), (half, -half), (-half, half), (half, half)):
+            out.append(record("PU WIND", x + dx, centre, z + dz, (BOX_POWER, 0, 0), (BOX_SIDE, BOX_HEIGHT, BOX_SIDE)))
         centre += BOX_HEIGHT - 10.0
     out.append(record("O SETIFF", x, y, z, (0, 0, 0), (0.0, 0.0, 20.0)))
     return out
@@ -100,10 +122,13 @@ def act1_records():
 def act2_records():
     (x, y, z), _ = GROUNDS[2]
     return [
-        record("O MURKOE", x + GEM_AHEAD, y, z, (0, 0, 0), (GEM_TOUCH_SIZE, 0.0, 0.0)),
+        # Ahead of the act's start: the player comes out of the climb facing
+        # +z with the camera behind him.
+        record("O MURKOE", x, y, z + GEM_AHEAD, (0, 0, 0), (GEM_TOUCH_SIZE, 0.0, 0.0)),
         record("O_CUBES", x - 200.0, y, z + 200.0),
         record("O GATE", x + 400.0, y, z + 300.0, (0, 0, 0), (2.0, 3.0, 0.0)),
-        record("O BALL", x - 300.0, y + 20.0, z - 300.0, (0, 0, 0), (2.0, 0.0, 0.0)),
+        record("O BALL", x + 300.0, y + 20.0, z - 300.0, (0, 0, 0), (2.0, 0.0, 0.0)),
+        record("O TURIBR2", x - 400.0, y, z - 200.0),
     ]
 
 

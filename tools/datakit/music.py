@@ -9,6 +9,7 @@ import media
 # sequence (95), the main menu (101), the menus' title (102), Tidemarl's
 # three acts, the result of a round of boss fights (75) and the jingles.
 TRACKS = [28, 29, 30, 72, 75, 95, 101, 102, 110, 111]
+TRACKS += [107, 108, 109]  # Gusteryn's three acts
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 

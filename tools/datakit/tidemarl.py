@@ -35,6 +35,11 @@ OBJECT_PACKS = {"OBJ_BEACH": 90, "BEACH_SEA": 18}
 ENEMY_PACKS = ["E_SAI", "E_AMENBO", "ishidai", "E_SARU", "gub_kaeru", "kajiki", "PEN", "KOAR", "RAKO", "mecha",
                "sea_bass", "USA", "utsubo", "GOMA", "tai", "hammer", "same", "TOGEBALL_TOGEBALL", "E_BOMB"]
 SINGLE = ["watercolumn01", "am_sea124_8"]
+# The sea creature's body draws object texture 81: painted one solid colour
+# that no other picture of the kit has, so a frame picks the creature out
+# among the beach's checkerboards.
+CREATURE_TEXTURE = 81
+CREATURE_COLOUR = (248, 124, 0)
 
 # The beach's object list, in index order (the names the set records' kinds index).
 KINDS = [
@@ -202,13 +207,29 @@ def write(system):
         if in_kit(name):
             continue  # already in the kit under its name
         labelled = name in LABELLED_PACKS
-        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled))
+        data = textures.pvm_file(name, index, count, labelled)
+        if name == "OBJ_BEACH":
+            data = painted(data, count, CREATURE_TEXTURE, CREATURE_COLOUR)
+        (system / textures.pack_file_name(name)).write_bytes(data)
         index += count
     for name in SINGLE:
         (system / (name + ".pvr")).write_bytes(textures.pvr_file(name, index))
         index += 1
     for stem, records in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+
+
+def painted(pack, count, k, colour):
+    """The pack with texture k's pixels all one colour. Every texture of a
+    kit pack is the same size: its GBIX chunk, then its PVRT chunk's header
+    and the pixels, after the pack's PVMH chunk."""
+    header = 8 + int.from_bytes(pack[4:8], "little")
+    pixels = textures.SIDE * textures.SIDE * 2
+    block = 16 + 16 + pixels
+    assert len(pack) == header + count * block
+    start = header + k * block + 32
+    solid = struct.pack("<H", textures.rgb565(*colour)) * (textures.SIDE * textures.SIDE)
+    return pack[:start] + solid + pack[start + pixels:]
 
 
 def packs():

@@ -1,0 +1,298 @@
+// The race timer: countdown, laps counted by the zones, lap and total times
+// in hundredths, the stored records they are measured against, the time
+// slots the result screen reads, and the race HUD.
+#include "stages/lumitrack/lumitrack.h"
+
+#include <cstdlib>
+
+#include "core/draw/drawing.h"
+#include "core/frame.h"
+#include "core/input/game_input.h"
+#include "core/task.h"
+#include "core/work.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
+#include "frontend/missions/missions.h"
+#include "frontend/progress/emblems.h"
+#include "objects/object_descriptors.h"
+#include "platform/sound/music.h"
+#include "platform/sound/sound_effects.h"
+#include "player/player_slots.h"
+
+Task* CartRaceTimerTask = nullptr;
+
+namespace {
+
+constexpr int16_t kCountdownStepFrames = 60;
+constexpr int16_t kLapShowFrames = 180;
+constexpr uint8_t kStepGreen = 4;
+constexpr uint8_t kStepLast = 7;
+constexpr int32_t kCountdownSound = 701;
+constexpr int32_t kGoSound = 702;
+constexpr int32_t kFinishSound = 703;
+constexpr int32_t kMaxPacked = 100 * 60 * 100; // 100 minutes in hundredths
+constexpr int kRecordBytes = 15;
+
+int32_t SplitSlots[3];
+int32_t LapTimeSlots[3];
+
+void timerTaskRelease(Task* task) {
+    if (CartRaceTimerTask == task) CartRaceTimerTask = nullptr;
+}
+
+const ObjectDescriptor kTimerDescriptor = {sizeof(CartRaceTimer), kTaskWork, nullptr, CartRaceTimerMain,
+                                           CartRaceHudDisplay, timerTaskRelease};
+
+int32_t countUp(int32_t v) { return v < kCartRaceFrameCap ? v + 1 : v; }
+
+int32_t finishVoice(uint32_t character) {
+    switch (character) {
+    case 0: return ZibexSecondFormFlag ? 0 : 1838;
+    case 2: return 1801;
+    case 3: return 1788;
+    case 5: return 1731;
+    case 6: return 1768;
+    case 7: return 1746;
+    default: return 0;
+    }
+}
+
+void finishRace(CartRaceTimer* t) {
+    PlaySound(kFinishSound, nullptr, 0, 0);
+    t->timer = kLapShowFrames;
+    t->state = kRaceFinished;
+    const int32_t cap = FramesToHundredths(kCartRaceFrameCap);
+    for (int i = 0; i < kCartRaceLaps; ++i) {
+        SetCartRaceSplit(i, t->splits[i]);
+        int32_t lap = i == 0 ? FramesToHundredths(t->lapFrames[0]) : t->splits[i] - t->splits[i - 1];
+        if (t->splits[i] >= cap) lap = FramesToHundredths(t->lapFrames[i]);
+        SetCartRaceLapTime(i, lap);
+    }
+    CartRaceFinished();
+    const int32_t voice = finishVoice(GetCurrentCharacter());
+    if (voice) PlayVoice(voice);
+}
+
+} // namespace
+
+CartRaceTimer* GetCartRaceTimer() {
+    return CartRaceTimerTask ? static_cast<CartRaceTimer*>(GetDescriptorWork(CartRaceTimerTask)) : nullptr;
+}
+
+int32_t FramesToHundredths(int32_t frames) {
+    const int32_t thousandths = frames * 1000 / 60;
+    return thousandths / 10 + (thousandths % 10 >= 5 ? 1 : 0);
+}
+
+CartRaceTime PackRaceTime(int32_t hundredths) {
+    CartRaceTime t{};
+    t.sign = hundredths > 0 ? 1 : hundredths == 0 ? 0 : 0xFF;
+    const int32_t v = std::abs(hundredths);
+    if (v >= kMaxPacked) {
+        t.minutes = 99;
+        t.seconds = 59;
+        t.hundredths = 99;
+        return t;
+    }
+    t.minutes = static_cast<uint8_t>(v / 6000);
+    t.seconds = static_cast<uint8_t>(v / 100 % 60);
+    t.hundredths = static_cast<uint8_t>(v % 100);
+    return t;
+}
+
+int32_t CartRaceRecordTime(const uint8_t* b) {
+    const int32_t minutes = b[0] > 99 ? 99 : b[0];
+    const int32_t seconds = b[1] > 59 ? 59 : b[1];
+    const auto signedHundredths = static_cast<int8_t>(b[2]);
+    const int32_t hundredths = signedHundredths < 0 ? 0 : (signedHundredths > 99 ? 99 : signedHundredths);
+    return (minutes * 60 + seconds) * 100 + hundredths;
+}
+
+void RegisterCartRaceTimer(Task* task) {
+    CartRaceTimerTask = task;
+    CartRaceTimer* t = GetCartRaceTimer();
+    if (!t) return;
+    *t = {};
+    t->state = kRaceReady;
+    t->lap = -1;
+    t->lastZone = kZoneNext;
+    t->timer = kCountdownStepFrames;
+    uint8_t record[kRecordBytes] = {};
+    CopyLevelRecord(record);
+    t->recordTotal = CartRaceRecordTime(&record[0]);
+    t->recordSplits[0] = CartRaceRecordTime(&record[9]);
+    t->recordSplits[1] = CartRaceRecordTime(&record[12]);
+    t->recordSplits[2] = t->recordTotal;
+}
+
+Task* CreateCartRaceTimer() {
+    Task* task = CreateTaskFromDescriptor(3, &kTimerDescriptor, nullptr);
+    if (task) RegisterCartRaceTimer(task);
+    return task;
+}
+
+int32_t StartCartRaceCountdown() {
+    CartRaceTimer* t = GetCartRaceTimer();
+    if (!t || t->state != kRaceReady) return 0;
+    t->state = kRaceCountdown;
+    t->timer = kCountdownStepFrames;
+    return 1;
+}
+
+uint8_t GetCartRaceState() {
+    const CartRaceTimer* t = GetCartRaceTimer();
+    return t ? t->state : 0;
+}
+
+uint8_t GetCartRaceStep() {
+    const CartRaceTimer* t = GetCartRaceTimer();
+    return t ? t->step : 0;
+}
+
+void CartRaceTimerMain(Task* task) {
+    CartRaceTimer* t = static_cast<CartRaceTimer*>(GetDescriptorWork(task));
+    if (!t) return;
+    const int lap = t->lap < 0 ? 0 : (t->lap > 2 ? 2 : t->lap);
+    switch (t->state) {
+    case kRaceCountdown:
+        if (--t->timer > 0) break;
+        ++t->step;
+        if (t->step < kStepGreen) {
+            PlaySound(kCountdownSound, nullptr, 0, 0);
+            t->timer = kCountdownStepFrames;
+        } else {
+            PlaySound(kGoSound, nullptr, 0, 0);
+            SetPlayerInputFlag(0);
+            t->state = kRaceRacing;
+        }
+        break;
+    case kRaceLapDone:
+        if (--t->timer <= 0) t->state = kRaceRacing;
+        [[fallthrough]];
+    case kRaceRacing:
+        t->totalFrames = countUp(t->totalFrames);
+        t->lapFrames[lap] = countUp(t->lapFrames[lap]);
+        break;
+    case kRaceFinished:
+        if (--t->timer <= 0) t->state = kRaceOver;
+        break;
+    default: break;
+    }
+    RunChildTasks(task);
+}
+
+void CartRaceZoneCrossed(uint8_t kind) {
+    CartRaceTimer* t = GetCartRaceTimer();
+    if (!t) return;
+    switch (kind) {
+    case kZoneGoal:
+        if (t->lastZone == kZoneNext && t->lap < kCartRaceLaps) {
+            ++t->lap;
+            if (t->lap == kCartRaceLaps) {
+                t->splits[t->recordedLap] = FramesToHundredths(t->totalFrames);
+                t->recordedLap = 2;
+                finishRace(t);
+            } else if (t->lap > t->recordedLap) {
+                t->splits[t->recordedLap] = FramesToHundredths(t->totalFrames);
+                t->recordedLap = t->lap;
+                t->timer = kLapShowFrames;
+                t->state = kRaceLapDone;
+            }
+        }
+        break;
+    case kZonePrevious:
+        if (t->lastZone == kZoneNext && t->lap == t->recordedLap && t->lap >= 0 && t->lap < kCartRaceLaps) {
+            t->step = t->step > kStepGreen ? t->step - 1 : kStepGreen;
+        }
+        break;
+    case kZoneNext:
+        if (t->lastZone == kZoneGoal && t->lap > -1) {
+            --t->lap;
+        } else if (t->lastZone == kZonePrevious && t->lap == t->recordedLap && t->lap >= 0 && t->lap < kCartRaceLaps) {
+            uint8_t s = t->step < kStepGreen ? kStepGreen : t->step;
+            t->step = s + 1 > kStepLast ? kStepLast : s + 1;
+        }
+        break;
+    default: return;
+    }
+    t->lastZone = kind;
+}
+
+void SetCartRaceSplit(int32_t slot, int32_t value) {
+    if (slot >= 0 && slot < 3) SplitSlots[slot] = value;
+}
+void SetCartRaceLapTime(int32_t slot, int32_t value) {
+    if (slot >= 0 && slot < 3) LapTimeSlots[slot] = value;
+}
+CartRaceTime GetCartRaceTimerDigits(int32_t slot) { return PackRaceTime(slot >= 0 && slot < 3 ? SplitSlots[slot] : 0); }
+CartRaceTime GetCartRaceLapTimeDigits(int32_t slot) { return PackRaceTime(slot >= 0 && slot < 3 ? LapTimeSlots[slot] : 0); }
+CartRaceTime GetCartRaceTotalTimeDigits() { return PackRaceTime(SplitSlots[2]); }
+
+int32_t GetCartRaceRecordTotal() {
+    const CartRaceTimer* t = GetCartRaceTimer();
+    return t ? t->recordTotal : 0;
+}
+int32_t GetCartRaceRecordSplit(int32_t lap) {
+    const CartRaceTimer* t = GetCartRaceTimer();
+    return t && lap >= 0 && lap < 3 ? t->recordSplits[lap] : 0;
+}
+
+// ---- the HUD ----
+
+namespace {
+
+constexpr float kDigit = 16.0f;
+constexpr float kDepth = -1.0f;
+
+float drawTime(float x, float y, const CartRaceTime& t) {
+    const int32_t parts[3] = {t.minutes, t.seconds, t.hundredths};
+    for (int i = 0; i < 3; ++i) {
+        x += DrawHudDigitSprite(x, y, kDepth, parts[i] / 10);
+        x += DrawHudDigitSprite(x, y, kDepth, parts[i] % 10);
+        x += kDigit * 0.5f;
+    }
+    return x;
+}
+
+void drawDifference(int32_t value, int32_t record) {
+    if (value < record) SetMaterial(1.0f, 1.0f, 0.0f, 0.0f);
+    drawTime(320.0f - 72.0f, 240.0f - 88.0f, PackRaceTime(value - record));
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+} // namespace
+
+void CartRaceHudDisplay(Task* task) {
+    const CartRaceTimer* t = static_cast<CartRaceTimer*>(GetDescriptorWork(task));
+    if (!t || LogicPassesLeft != 0 || HudHidden || IsMissionCardShowing()) return;
+    SetBlendMode(8, 6);
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+    DrawHudDigitSprite(640.0f - 16.0f - 96.0f + 64.0f, 16.0f, kDepth, t->recordedLap + 1);
+    const int32_t total = FramesToHundredths(t->totalFrames);
+    const bool blink = (t->timer & 4) != 0;
+    switch (t->state) {
+    case kRaceLapDone: {
+        const int32_t lap = t->recordedLap > 0 ? t->recordedLap - 1 : 0;
+        if (blink) {
+            drawTime(64.0f, 33.0f, PackRaceTime(t->splits[lap]));
+            drawDifference(t->splits[lap], t->recordSplits[lap]);
+        }
+        break;
+    }
+    case kRaceFinished:
+        if (blink) drawDifference(t->splits[2], t->recordTotal);
+        drawTime(64.0f, 33.0f, PackRaceTime(t->splits[2]));
+        break;
+    case kRaceOver: drawTime(64.0f, 33.0f, PackRaceTime(t->splits[2])); break;
+    default:
+        if (t->recordTotal > 0 && total < t->recordTotal) SetMaterial(1.0f, 1.0f, 1.0f, 0.0f);
+        drawTime(64.0f, 33.0f, PackRaceTime(total));
+        SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+        break;
+    }
+    SetMaterial(0.8f, 1.0f, 1.0f, 1.0f);
+    const int32_t lapNow = t->lap < 0 ? -1 : t->lap;
+    const int32_t record = lapNow < 0 ? t->recordTotal : t->recordSplits[lapNow > 2 ? 2 : lapNow];
+    drawTime(64.0f, 48.0f, PackRaceTime(record));
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+}

@@ -1,0 +1,130 @@
+// The race courses: the ground under the track, each act's autopilot route
+// (a loop around the track's centre line), its wall corners and its start
+// fly-over, and the race's texture packs.
+#include "stages/lumitrack/lumitrack.h"
+
+#include <array>
+#include <iterator>
+#include <vector>
+
+#include "core/bind/land_records.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+#include "stages/common/box_models.h"
+
+ObjectNode* LumitrackSky = nullptr;
+LandTable LumitrackLandTable;
+
+namespace {
+
+// The track is a ring road about a rectangle; carts start on its south
+// side heading west and go round clockwise seen from above.
+constexpr float kWest = 650.0f, kEast = 1550.0f, kSouth = 74.0f, kNorth = 674.0f;
+constexpr float kRoadY = 0.0f;
+constexpr int kActs = 6;
+constexpr int32_t kRoutePoints[kActs] = {17, 17, 8, 12, 12, 8};
+constexpr int kMaxRoute = 17;
+
+// A point a fraction f of the way round the loop from the start corner.
+Vec3 loopPoint(float f) {
+    const float w = kEast - kWest, h = kNorth - kSouth;
+    float d = f * 2.0f * (w + h);
+    if (d < w) return {kEast - d, kRoadY, kSouth};
+    d -= w;
+    if (d < h) return {kWest, kRoadY, kSouth + d};
+    d -= h;
+    if (d < w) return {kWest + d, kRoadY, kNorth};
+    d -= w;
+    return {kEast, kRoadY, kNorth - d};
+}
+
+struct Routes {
+    std::array<std::array<Vec3, kMaxRoute>, kActs> points{};
+    Routes() {
+        for (int a = 0; a < kActs; ++a) {
+            for (int i = 0; i < kRoutePoints[a]; ++i) points[a][i] = loopPoint(static_cast<float>(i) / kRoutePoints[a]);
+        }
+    }
+};
+const Routes kRoutes;
+
+// Corners of the infield whose outer quadrant a cart may not cut into.
+const CartRaceWall kWalls0[] = {{kWest + 50.0f, 9.0f, kSouth + 50.0f, 1.0f, 0.0f, 1.0f},
+                                {kEast - 50.0f, 9.0f, kNorth - 50.0f, -1.0f, 0.0f, -1.0f},
+                                {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
+const CartRaceWall kWallsEnd[] = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
+
+// Position and target per point: a sweep from high over the infield down
+// behind the start line.
+constexpr float kFlyOver[][6] = {
+    {1100.0f, 400.0f, 374.0f, 1100.0f, 0.0f, 374.0f},
+    {1400.0f, 250.0f, 300.0f, 1500.0f, 0.0f, 74.0f},
+    {1650.0f, 120.0f, 150.0f, 1513.0f, 9.0f, 74.0f},
+    {1620.0f, 40.0f, 74.0f, 1513.0f, 9.0f, 74.0f},
+};
+
+// The ground: one flat square of 100-unit cells under the whole track and
+// the start, its cells showing the land pack's pictures.
+constexpr float kGroundWest = -200.0f, kGroundSouth = -300.0f, kCell = 100.0f;
+constexpr int kGroundColumns = 20, kGroundRows = 12;
+
+std::vector<LandEntry> landEntries;
+TexList landTexlist;
+TexList objectTexlists[8];
+TexPackTableEntry objectPacks[] = {
+    {"OBJ_MINI_CART", &objectTexlists[0]}, {"OBJ_SHAREOBJ", &objectTexlists[1]},
+    {"SUPI_SUPI", &objectTexlists[2]},     {"E_SARU", &objectTexlists[3]},
+    {"UNI_A_UNIBODY", &objectTexlists[4]}, {"UNI_C_UNIBODY", &objectTexlists[5]},
+    {"TOGEBALL_TOGEBALL", &objectTexlists[6]}, {"E_BOMB", &objectTexlists[7]},
+    {nullptr, nullptr},
+};
+bool built = false;
+
+void buildLand() {
+    for (int row = 0; row < kGroundRows; ++row) {
+        Model* m = box_models::QuadGrid({kGroundWest, kRoadY, kGroundSouth + kCell * row}, {kCell, 0, 0}, {0, 0, kCell},
+                                        kGroundColumns, 1, static_cast<uint32_t>(row % kLumitrackLandTextures));
+        landEntries.push_back(LandEntry{m->center.x, m->center.y, m->center.z, m->radius, 0, 0, box_models::NodeOf(m), 0,
+                                        kLandSolid | kLandDrawable});
+    }
+    LumitrackLandTable = {static_cast<int16_t>(landEntries.size()), 0, kLandTablePack, 0, 3000.0f, landEntries.data(),
+                          nullptr, "LUMITRACK01", &landTexlist, 0};
+}
+
+// Plain boxes stand in for the carts where the level data gives none.
+void buildCartModels() {
+    static const float kSizes[3][3] = {{6.0f, 7.0f, 10.0f}, {8.0f, 9.0f, 13.0f}, {9.0f, 10.0f, 14.0f}};
+    for (int v = 0; v < 3; ++v) {
+        if (!CartModels.body[v]) CartModels.body[v] = box_models::BoxNode(kSizes[v][0], kSizes[v][1], kSizes[v][2], 68);
+    }
+    if (!CartModels.texlist) CartModels.texlist = &objectTexlists[1];
+}
+
+} // namespace
+
+void BindLumitrackStageData() {
+    if (!built) {
+        built = true;
+        buildLand();
+        buildCartModels();
+    }
+    for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Lumitrack * kLandActCount + act] = &LumitrackLandTable;
+    StageObjectTexTable[Level::Lumitrack] = objectPacks;
+}
+
+CartRoute LumitrackRoute(int32_t act) {
+    if (act < 0 || act >= kActs) return {nullptr, 0};
+    return {kRoutes.points[act].data(), kRoutePoints[act]};
+}
+
+const CartRaceWall* LumitrackWalls(int32_t act) {
+    if (act == 0) return kWalls0;
+    return kWallsEnd;
+}
+
+CartRaceFlyOver LumitrackFlyOver(int32_t act) {
+    if (act < 0 || act >= kActs) return {nullptr, 0};
+    return {kFlyOver, static_cast<int32_t>(std::size(kFlyOver))};
+}

@@ -1,0 +1,363 @@
+// The cart race: times in hundredths and packed, the countdown, laps and
+// zones (driving backwards over the goal too), the finish with its time
+// slots, the start boost, the finish menu, and the result screen's record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/flow/game_state.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "core/task.h"
+#include "frontend/progress/emblems.h"
+#include "frontend/result_fixture.h"
+#include "objects/object_descriptors.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
+#include "stages/lumitrack/lumitrack.h"
+#include "stages/stage_object_fixture.h"
+
+namespace {
+
+TEST(LumitrackTime, FramesBecomeHundredthsRoundedOnTheLastDigit) {
+    // frames x 1000 / 60 in thousandths, then tenths of that rounded half up.
+    struct Case {
+        int32_t frames, hundredths;
+    } cases[] = {{0, 0},     {1, 2},     {2, 3},       {3, 5},           {59, 98},
+                 {60, 100},  {61, 102},  {3600, 6000}, {360000, 600000}, {5399, 8998}};
+    for (const Case& c : cases) EXPECT_EQ(FramesToHundredths(c.frames), c.hundredths) << c.frames;
+}
+
+TEST(LumitrackTime, PackedTimesCarryTheirSignAndStopAt99_59_99) {
+    struct Case {
+        int32_t hundredths;
+        CartRaceTime t;
+    } cases[] = {
+        {0, {0, 0, 0, 0}},           {12345, {1, 2, 3, 45}},       {-150, {0xFF, 0, 1, 50}},
+        {599999, {1, 99, 59, 99}},   {600000, {1, 99, 59, 99}},    {-700000, {0xFF, 99, 59, 99}},
+        {6000, {1, 1, 0, 0}},        {99, {1, 0, 0, 99}},
+    };
+    for (const Case& c : cases) {
+        const CartRaceTime t = PackRaceTime(c.hundredths);
+        EXPECT_EQ(t.sign, c.t.sign) << c.hundredths;
+        EXPECT_EQ(t.minutes, c.t.minutes) << c.hundredths;
+        EXPECT_EQ(t.seconds, c.t.seconds) << c.hundredths;
+        EXPECT_EQ(t.hundredths, c.t.hundredths) << c.hundredths;
+    }
+}
+
+TEST(LumitrackTime, RecordTimesAreClampedAsTheyAreRead) {
+    struct Case {
+        uint8_t bytes[3];
+        int32_t hundredths;
+    } cases[] = {{{1, 2, 3}, 6203}, {{120, 70, 150}, (99 * 60 + 59) * 100}, {{0, 0, 0x80}, 0}, {{0, 5, 99}, 599}};
+    for (const Case& c : cases) EXPECT_EQ(CartRaceRecordTime(c.bytes), c.hundredths);
+}
+
+TEST(LumitrackTime, AStartPressUpToTwoFramesEarlyBoosts) {
+    struct Case {
+        uint32_t d;
+        float boost, fade;
+    } cases[] = {{0, 0.1f, 0.3f}, {1, 0.06f, 0.2f}, {2, 0.03f, 0.1f}, {3, 0.0f, 0.0f}, {200, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        float boost = -1.0f, fade = -1.0f;
+        CartRaceStartBoost(c.d, &boost, &fade);
+        EXPECT_EQ(boost, c.boost) << c.d;
+        EXPECT_EQ(fade, c.fade) << c.d;
+    }
+}
+
+class LumitrackRace : public StageObjectTest {
+protected:
+    void SetUp() override {
+        StageObjectTest::SetUp();
+        CurrentLevel = Level::Lumitrack;
+        CurrentAct = 0;
+        CartState = {};
+        CartRace = {};
+        ResetCollisionLists();
+        timer_ = CreateCartRaceTimer();
+        ASSERT_NE(timer_, nullptr);
+    }
+    void TearDown() override {
+        CartState = {};
+        ResetCollisionLists();
+        StageObjectTest::TearDown();
+        EXPECT_EQ(CartRaceTimerTask, nullptr);
+    }
+    CartRaceTimer& T() { return *GetCartRaceTimer(); }
+    void Run(int frames) {
+        for (int f = 0; f < frames; ++f) CartRaceTimerMain(timer_);
+    }
+    void Racing() {
+        T().state = kRaceRacing;
+        T().step = 4;
+    }
+    // Drives n frames and then through the zones.
+    void Cross(std::initializer_list<uint8_t> zones, int frames = 0) {
+        Run(frames);
+        for (uint8_t z : zones) CartRaceZoneCrossed(z);
+    }
+    Task* timer_ = nullptr;
+};
+
+TEST(LumitrackNoTimer, ReadersGiveZeroAndTheCountdownDoesNotStart) {
+    ASSERT_EQ(GetCartRaceTimer(), nullptr);
+    EXPECT_EQ(GetCartRaceState(), 0);
+    EXPECT_EQ(GetCartRaceStep(), 0);
+    EXPECT_EQ(StartCartRaceCountdown(), 0);
+    CartRaceZoneCrossed(kZoneGoal); // nothing to count
+}
+
+TEST_F(LumitrackRace, CountdownStepsEverySecondAndReleasesThePlayerOnGreen) {
+    EXPECT_EQ(GetCartRaceState(), kRaceReady);
+    EXPECT_EQ(T().lap, -1);
+    EXPECT_EQ(T().lastZone, kZoneNext);
+    ClearPlayerInputFlag(0);
+    ASSERT_EQ(StartCartRaceCountdown(), 1);
+    EXPECT_EQ(StartCartRaceCountdown(), 0); // only from ready
+    Run(59);
+    EXPECT_EQ(GetCartRaceStep(), 0);
+    Run(1);
+    EXPECT_EQ(GetCartRaceStep(), 1);
+    Run(179);
+    EXPECT_EQ(GetCartRaceState(), kRaceCountdown);
+    EXPECT_EQ(GetPlayerInputFlag(0), 0);
+    Run(1);
+    EXPECT_EQ(GetCartRaceStep(), 4);
+    EXPECT_EQ(GetCartRaceState(), kRaceRacing);
+    EXPECT_EQ(GetPlayerInputFlag(0), 1);
+    Run(10);
+    EXPECT_EQ(T().totalFrames, 10);
+}
+
+TEST_F(LumitrackRace, TheFirstGoalOnlyStartsCountingAndThreeMoreLapsFinish) {
+    Racing();
+    Cross({kZoneGoal}, 30);
+    EXPECT_EQ(T().lap, 0);
+    EXPECT_EQ(T().recordedLap, 0);
+    EXPECT_EQ(T().state, kRaceRacing);
+    // Round the course: previous then next zones raise the progress step.
+    Cross({kZonePrevious, kZoneNext}, 600);
+    EXPECT_EQ(T().step, 5);
+    Cross({kZoneGoal}, 600);
+    EXPECT_EQ(T().lap, 1);
+    EXPECT_EQ(T().recordedLap, 1);
+    EXPECT_EQ(T().state, kRaceLapDone);
+    EXPECT_EQ(T().splits[0], FramesToHundredths(1230));
+    Run(180);
+    EXPECT_EQ(T().state, kRaceRacing);
+    Cross({kZonePrevious, kZoneNext, kZoneGoal}, 1000);
+    EXPECT_EQ(T().lap, 2);
+    EXPECT_EQ(T().splits[1], FramesToHundredths(2410));
+    EXPECT_EQ(CartState.raceFinished, 0);
+    Cross({kZonePrevious, kZoneNext, kZoneGoal}, 900);
+    EXPECT_EQ(T().lap, 3);
+    EXPECT_EQ(T().state, kRaceFinished);
+    EXPECT_EQ(T().splits[2], FramesToHundredths(3310));
+    EXPECT_EQ(CartState.raceFinished, 1);
+    // The time slots the result screen reads.
+    const int32_t s[3] = {FramesToHundredths(1230), FramesToHundredths(2410), FramesToHundredths(3310)};
+    const CartRaceTime total = GetCartRaceTotalTimeDigits();
+    const CartRaceTime expect = PackRaceTime(s[2]);
+    EXPECT_EQ(total.minutes, expect.minutes);
+    EXPECT_EQ(total.seconds, expect.seconds);
+    EXPECT_EQ(total.hundredths, expect.hundredths);
+    EXPECT_EQ(GetCartRaceTimerDigits(0).seconds, PackRaceTime(s[0]).seconds);
+    EXPECT_EQ(GetCartRaceTimerDigits(0).hundredths, PackRaceTime(s[0]).hundredths);
+    // Lap 1 is its own frame count; later laps are differences of the splits.
+    const int32_t laps[3] = {FramesToHundredths(T().lapFrames[0]), s[1] - s[0], s[2] - s[1]};
+    for (int i = 0; i < 3; ++i) {
+        const CartRaceTime t = GetCartRaceLapTimeDigits(i);
+        EXPECT_EQ(t.seconds * 100 + t.hundredths + t.minutes * 6000, laps[i]) << i;
+    }
+    // The finished race goes over after 180 frames; no more laps are counted.
+    Run(180);
+    EXPECT_EQ(T().state, kRaceOver);
+    Cross({kZonePrevious, kZoneNext, kZoneGoal});
+    EXPECT_EQ(T().lap, 3);
+}
+
+TEST_F(LumitrackRace, DrivingBackOverTheGoalTakesTheLapAwayAndCountsItAgainWithoutASecondSplit) {
+    Racing();
+    Cross({kZoneGoal, kZonePrevious, kZoneNext}, 10);
+    Cross({kZoneGoal}, 100);
+    ASSERT_EQ(T().lap, 1);
+    const int32_t split = T().splits[0];
+    // Backwards: over the goal and through the zone before it.
+    Cross({kZoneGoal, kZoneNext}, 50);
+    EXPECT_EQ(T().lap, 0);
+    EXPECT_EQ(T().recordedLap, 1);
+    // Forwards again over the goal: the lap counts, the split stays.
+    T().state = kRaceRacing;
+    Cross({kZoneGoal}, 50);
+    EXPECT_EQ(T().lap, 1);
+    EXPECT_EQ(T().splits[0], split);
+    EXPECT_EQ(T().splits[1], 0);
+    EXPECT_EQ(T().state, kRaceRacing);
+}
+
+TEST_F(LumitrackRace, ZonesOutOfOrderCountNothing) {
+    Racing();
+    struct Case {
+        std::initializer_list<uint8_t> zones;
+        int8_t lap;
+        uint8_t step;
+    } cases[] = {
+        {{kZoneGoal, kZoneGoal}, 0, 4},                    // the goal twice without a next zone
+        {{kZonePrevious, kZonePrevious, kZoneNext}, 0, 5}, // one step for a previous-next pair
+        {{kZonePrevious, kZoneNext, kZonePrevious}, 0, 4}, // back through the pair: the step drops again
+        {{kZonePrevious, kZoneNext, kZonePrevious, kZonePrevious}, 0, 4},
+        {{kZoneNext}, -1, 4},                              // backwards over the goal at the start
+    };
+    for (const Case& c : cases) {
+        T().lap = -1;
+        T().recordedLap = 0;
+        T().step = 4;
+        T().lastZone = kZoneNext;
+        CartRaceZoneCrossed(kZoneGoal);
+        Cross(c.zones);
+        EXPECT_EQ(T().lap, c.lap);
+        EXPECT_EQ(T().step, c.step);
+    }
+}
+
+TEST_F(LumitrackRace, ASplitAtTheCapGivesTheLapItsOwnFrames) {
+    Racing();
+    Cross({kZoneGoal, kZonePrevious, kZoneNext, kZoneGoal, kZonePrevious, kZoneNext, kZoneGoal, kZonePrevious,
+           kZoneNext});
+    T().totalFrames = kCartRaceFrameCap;
+    T().lapFrames[2] = 1234;
+    CartRaceZoneCrossed(kZoneGoal);
+    ASSERT_EQ(T().state, kRaceFinished);
+    const CartRaceTime t = GetCartRaceLapTimeDigits(2);
+    EXPECT_EQ(t.minutes * 6000 + t.seconds * 100 + t.hundredths, FramesToHundredths(1234));
+    EXPECT_EQ(GetCartRaceTotalTimeDigits().minutes, 99);
+}
+
+TEST_F(LumitrackRace, TheFinishMenuComesAfterTheResultScreenAndAsksForTheChoice) {
+    for (int choice : {0, 1}) {
+        LevelChangeKind = 0;
+        Task* finish = CreateTask(kTaskWork, 3, CartRaceFinishTask);
+        CartRace.finishFrames = 0;
+        for (int f = 0; f < 180; ++f) CartRaceFinishTask(finish);
+        EXPECT_EQ(finish->work->mode, 0);
+        CartRaceFinishTask(finish);
+        CartRaceFinishTask(finish);
+        EXPECT_NE(CartRace.resultTask, nullptr);
+        DestroyTask(CartRace.resultTask);
+        // It waits for the result screen however long it takes.
+        for (int f = 0; f < 500; ++f) CartRaceFinishTask(finish);
+        EXPECT_EQ(finish->work->mode, 2);
+        SetCartRaceDone();
+        for (int f = 0; f < 3; ++f) CartRaceFinishTask(finish);
+        ASSERT_EQ(finish->work->mode, 4);
+        EXPECT_EQ(CartRace.cursor, 0);
+        DirectionPressed[0] = choice ? 0x80 : 0x40;
+        CartRaceFinishTask(finish);
+        EXPECT_EQ(CartRace.cursor, choice);
+        EXPECT_EQ(LevelChangeKind, 0);
+        DirectionPressed[0] = 0x04;
+        CartRaceFinishTask(finish);
+        DirectionPressed[0] = 0;
+        EXPECT_EQ(LevelChangeKind, choice ? 1 : 4);
+        EXPECT_EQ(finish->work->mode, 5);
+        FreeTask(finish);
+    }
+}
+
+// ---- the result screen keeps the race's time as the record ----
+
+class LumitrackResult : public test_support::ResultTask {};
+
+TEST_F(LumitrackResult, AFinishedRaceLeavesItsTotalAsTheRecordAndTellsTheRaceItIsDone) {
+    SetCurrentCharacterOnly(Character::Zibex);
+    CurrentLevel = Level::Lumitrack;
+    CurrentAct = 0;
+    CartRace = {};
+    SetCartRaceSplit(0, 4321);
+    SetCartRaceSplit(1, 8765);
+    SetCartRaceSplit(2, 13579);
+    for (int i = 0; i < 3; ++i) SetCartRaceLapTime(i, 4000 + i);
+    RunResult(CreateResultTask());
+    EXPECT_EQ(CartRace.raceDone, 1);
+    uint8_t record[15] = {};
+    CopyLevelRecord(record);
+    const CartRaceTime total = PackRaceTime(13579);
+    EXPECT_EQ(record[0], total.minutes);
+    EXPECT_EQ(record[1], total.seconds);
+    EXPECT_EQ(record[2], total.hundredths);
+    EXPECT_EQ(CartRaceRecordTime(&record[9]), 4321);
+    EXPECT_EQ(CartRaceRecordTime(&record[12]), 8765);
+}
+
+} // namespace
+
+namespace {
+
+// A lap of the kit's course: the ring road's centre line, driven from the
+// start westward (south side), north, east (north side) and south again.
+Vec3 AlongTheLoop(float d) {
+    constexpr float kWest = 650.0f, kEast = 1550.0f, kSouth = 74.0f, kNorth = 674.0f;
+    constexpr float kLap = 2.0f * ((kEast - kWest) + (kNorth - kSouth));
+    d = std::fmod(d + (kEast - 1513.0f), kLap);
+    if (d < kEast - kWest) return {kEast - d, 9.0f, kSouth};
+    d -= kEast - kWest;
+    if (d < kNorth - kSouth) return {kWest, 9.0f, kSouth + d};
+    d -= kNorth - kSouth;
+    if (d < kEast - kWest) return {kWest + d, 9.0f, kNorth};
+    d -= kEast - kWest;
+    return {kEast, 9.0f, kNorth - d};
+}
+
+TEST_F(LumitrackRace, ADriverRoundTheKitCourseThroughItsZonesFinishesAfterThreeLaps) {
+    // The zones as the kit's set file places them, made through their list entries.
+    struct Zone {
+        TaskFunc entry;
+        Vec3 at, size;
+    } zones[] = {
+        {GoalZoneEntry, {1450, 20, 74}, {10, 40, 60}},     {PreviousZoneEntry, {1100, 20, 74}, {10, 40, 60}},
+        {NextZoneEntry, {650, 20, 374}, {60, 40, 10}},     {PreviousZoneEntry, {1100, 20, 674}, {10, 40, 60}},
+        {NextZoneEntry, {1550, 20, 374}, {60, 40, 10}},
+    };
+    std::vector<Task*> tasks;
+    for (const Zone& z : zones) {
+        Task* t = CreateTask(kTaskWork, 2, z.entry);
+        t->work->position = z.at;
+        t->work->scale = z.size;
+        z.entry(t);
+        tasks.push_back(t);
+    }
+    CollisionEntry body{};
+    body.shape = kShapeSphere;
+    body.a = 10.0f;
+    InitCollision(player_, &body, 1, 0);
+    Racing();
+    constexpr float kSpeed = 15.0f;
+    constexpr float kLap = 3000.0f;
+    int frame = 0;
+    std::vector<int> laps;
+    for (; frame < 1000 && T().state != kRaceFinished; ++frame) {
+        player_->work->position = AlongTheLoop(kSpeed * static_cast<float>(frame));
+        const int8_t lap = T().lap;
+        CartRaceTimerMain(timer_);
+        for (Task* t : tasks) t->exec(t);
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+        if (T().lap != lap) laps.push_back(frame);
+    }
+    ASSERT_EQ(T().state, kRaceFinished);
+    EXPECT_EQ(T().lap, 3);
+    EXPECT_EQ(CartState.raceFinished, 1);
+    // The start line, then three laps of the course's length apart.
+    ASSERT_EQ(laps.size(), 4u);
+    const int perLap = static_cast<int>(kLap / kSpeed);
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(laps[i] - laps[i - 1], perLap, 1) << i;
+    for (int i = 1; i < 3; ++i) {
+        const CartRaceTime t = GetCartRaceLapTimeDigits(i);
+        EXPECT_NEAR(t.seconds * 100 + t.hundredths, FramesToHundredths(perLap), 2) << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+"""The cart race's files (level 35): its texture packs and the set files of
+its six acts.
+
+The race's ground and course are the program's own (a flat square under a
+ring road round a rectangle; carts start on its south side at x 1513 heading
+west). The land pack "LUMITRACK01" is labelled boxes, each picture showing
+its number, so a frame shows which texture each row of ground drew; the
+race's object packs are checkerboards in their names' colours.
+
+Each act's set file places the race's objects on that ring road: the cart at
+the start (parked, so the race start seats the player in it), the start
+signal and the two robots by the line, the goal zone just ahead of the
+start, a previous zone and a next zone on each of the other sides in driving
+order (goal, previous, next, previous, next, goal), the sign boards, rings
+along the first straight and the two cart panels on the far straight. The
+zones' three parameters are their half sizes: read at a wrong offset a zone
+moves or shrinks and no lap is counted.
+"""
+import gamefiles
+import textures
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x002D0000
+
+LAND_PACKS = {"LUMITRACK01": 6}
+OBJECT_PACKS = {"OBJ_MINI_CART": 100, "E_SARU": 8, "UNI_C_UNIBODY": 4, "E_BOMB": 4, "SUPI_SUPI": 4,
+                "UNI_A_UNIBODY": 4, "TOGEBALL_TOGEBALL": 4, "OBJ_SHAREOBJ": 100, "BG_SHAREOBJ": 8}
+
+# The race's object list, in index order (the names the set records' kinds index).
+KINDS = [
+    "RING", "O ITEMBOX", "O ITEMBOX AIR", "O Save Point", "DIAL", "START ROBOT", "GOAL ROBOT", "SIGNBOARD1",
+    "SIGNBOARD2", "SIGNBOARD3", "SIGNBOARD4", "SIGNBOARD5", "ARROW", "O Jump Cart", "O Dash Cart", "E Cart",
+    "GOAL ZONE", "PREVIOUS ZONE", "NEXT ZONE", "O ARCH 1", "O ARCH 2", "O LIGHT 1", "O LIGHT 2", "O METEORITE 1",
+    "O METEORITE 2", "O METEORITE 3", "O PLANET 1", "O PLANET 2", "O PLANET 3", "O POLE", "O ROCKET", "O SATELLITE",
+    "O SHIP", "E SARU", "SPINA A", "SPINA B", "SPINA C", "E UNI A", "E UNI B", "C CUBE", "O_GRING",
+]
+assert len(KINDS) == 41
+
+
+def kind(name):
+    return KINDS.index(name)
+
+
+# The ring road's centre line (the program's course) and the start.
+WEST, EAST, SOUTH, NORTH = 650.0, 1550.0, 74.0, 674.0
+START = (1513.0, 9.0, 74.0)
+# A zone across the road: thin along the driving direction, wide across it.
+ACROSS_X = (10.0, 40.0, 60.0)  # on the south and north sides (driving along x)
+ACROSS_Z = (60.0, 40.0, 10.0)  # on the west and east sides (driving along z)
+QUARTER = 0x4000
+
+
+def records():
+    r = [(kind("E Cart"),) + START + (0, -QUARTER, 0, 2.0, 1.0, 0.0)]
+    zones = [("GOAL ZONE", (1450.0, 20.0, SOUTH), ACROSS_X),
+             ("PREVIOUS ZONE", (1100.0, 20.0, SOUTH), ACROSS_X),
+             ("NEXT ZONE", (WEST, 20.0, 374.0), ACROSS_Z),
+             ("PREVIOUS ZONE", (1100.0, 20.0, NORTH), ACROSS_X),
+             ("NEXT ZONE", (EAST, 20.0, 374.0), ACROSS_Z)]
+    for name, (x, y, z), size in zones:
+        r.append((kind(name), x, y, z, 0, 0, 0) + size)
+    r.append((kind("DIAL"), 1470.0, 40.0, SOUTH + 70.0, 0, QUARTER, 0, 0.0, 0.0, 0.0))
+    r.append((kind("START ROBOT"), 1480.0, 0.0, SOUTH, 0, QUARTER, 0, -60.0, 0.0, 0.0))
+    r.append((kind("GOAL ROBOT"), 1450.0, 0.0, SOUTH, 0, QUARTER, 0, 0.0, 0.0, 80.0))
+    for i in range(5):
+        r.append((kind("SIGNBOARD%d" % (i + 1)), 1400.0 - 150.0 * i, 0.0, SOUTH - 80.0, 0, 0, 0, 0.0, 0.0, 0.0))
+    for i in range(6):
+        r.append((kind("RING"), 1350.0 - 80.0 * i, 15.0, SOUTH, 0, 0, 0, 0.0, 0.0, 0.0))
+    # The panels on the north side, facing the driving direction (east).
+    r.append((kind("O Dash Cart"), 900.0, 0.5, NORTH, 0, QUARTER, 0, 6.0, 0.0, 0.0))
+    r.append((kind("O Jump Cart"), 1300.0, 0.0, NORTH, 0, QUARTER, 0, 8.0, 0.5, 0.0))
+    return r
+
+
+SET_STEMS = ["MCart%02d" % act for act in range(6)]
+
+
+def in_kit(name):
+    """The game matches file names without regard to case."""
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def packs():
+    """(name, texture count, labelled) of every pack this module writes."""
+    out = [(n, c, True) for n, c in LAND_PACKS.items()] + [(n, c, False) for n, c in OBJECT_PACKS.items()]
+    return [p for p in out if not in_kit(p[0])]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count, labelled in packs():
+        if (system / textures.pack_file_name(name)).exists():
+            continue  # another module wrote it under its name
+        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled))
+        index += count
+    for stem in SET_STEMS:
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+
+
+def check(system, problems):
+    """Reads this module's packs and set files back (with the kit's checker)."""
+    import check as kit_check
+    for name, _, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for stem in SET_STEMS:
+        path = system / ("set%sZ.bin" % stem)
+        data = path.read_bytes() if path.exists() else b""
+        if len(data) != 32 + 32 * len(records()):
+            problems.append("%s: %d bytes" % (path.name, len(data)))
