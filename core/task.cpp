@@ -17,6 +17,7 @@ Task* TaskPool = nullptr;
 Task* FreeTaskHead = nullptr;
 // Owner of the task whose exec (or child exec) runs; 0 outside the walks.
 CooperativeThread* RunOwner = nullptr;
+TaskExecHook ExecHook = nullptr;
 
 int32_t ListOfLevel(int32_t level) { return level == kTaskLevelTop ? kTaskTopList : level; }
 
@@ -74,7 +75,11 @@ void RunChain(Task* t) {
         Task* next = t->next;
         CooperativeThread* outer = RunOwner;
         RunOwner = t->owner;
-        t->exec(t);
+        if (ExecHook != nullptr) {
+            ExecHook(t, t->exec);
+        } else {
+            t->exec(t);
+        }
         RunOwner = outer;
         t = next;
     }
@@ -94,6 +99,7 @@ void DestroyListTasks(int32_t lastList) {
 }  // namespace
 
 void SetTaskGameLink(const TaskGameLink& link) { GameLink = link; }
+void SetTaskExecHook(TaskExecHook hook) { ExecHook = hook; }
 
 void NullFunction() {}
 void NullFunction(Task*) {}

@@ -84,6 +84,12 @@ void DestroyAllTasks();
 void deleteThreadTask(CooperativeThread* thread);
 int32_t IsTaskLive(Task* t);
 
+// A profiler's way into the task walks: when set, each exec (children's
+// too) is run by the hook, which must call exec(t) once. Null by default:
+// the walks call exec themselves.
+using TaskExecHook = void (*)(Task* t, TaskFunc exec);
+void SetTaskExecHook(TaskExecHook hook);
+
 void RunTaskList(int32_t level);
 void RunAllTasks();
 void RunChildTasks(Task* parent);

@@ -29,6 +29,10 @@ SpriteGroupDef GroupDefs[kFxGroupCount] = {
 
 float FrameCounters[kSpritePoolSize];
 const SpriteFxParams* Params[kSpritePoolSize];
+// Each sprite's own copy of the description it was spawned from: callers
+// build descriptions on their stack, and the sprite reads the steps, drag
+// and growth for the rest of its life.
+SpriteFxParams ParamCopies[kSpritePoolSize];
 int32_t SpinSpeeds[kSpritePoolSize];
 
 uint32_t IndexOf(const SpriteNode* node) { return static_cast<uint32_t>(node - SpritePool) % kSpritePoolSize; }
@@ -48,7 +52,9 @@ void Fill(SpriteNode* n, const Vec3& position, const Vec3& velocity, float scale
     SpriteFrameCounter(n) = counter;
     n->angle = angle;
     n->color = {params->a, params->r, params->g, params->b};
-    SpriteParams(n) = params;
+    SpriteFxParams& own = ParamCopies[IndexOf(n)];
+    own = *params;
+    SpriteParams(n) = &own;
 }
 
 // Shows the counter's frame; ends the node past last. True while it lives.

@@ -57,18 +57,6 @@ void DrawNodeTree(const TaskWork* tw, ObjectNode* tree) {
     kvPopMatrix1();
 }
 
-// The player whose collision stood on the slab in the last check pass, or -1.
-int32_t StandingPlayer(const TaskWork* tw) {
-    const CollisionInfo* ci = tw->collision;
-    if (ci == nullptr || !(ci->flags & kCollisionHit) || ci->lastOther == nullptr || ci->lastOther->kind != 0 ||
-        ci->lastOther->owner == nullptr || ci->lastOther->owner->work == nullptr)
-        return -1;
-    const TaskWork* p = ci->lastOther->owner->work;
-    const int32_t slot = PlayerSlotOf(p);
-    if (PlayerWorks[slot] == nullptr || !(p->flags & kWorkOnGround)) return -1;
-    return slot;
-}
-
 } // namespace
 
 void InitPlatformNode(Task* task, ObjectNode* object) {
@@ -116,7 +104,7 @@ void Stp4sMain(Task* task) {
         break;
     case kSlabSinking: {
         float dy = 0.0f;
-        if (const int32_t slot = StandingPlayer(tw); slot >= 0) {
+        if (const int32_t slot = StandingPlayerSlot(tw); slot >= 0 && PlayerWorks[slot] != nullptr) {
             dy = -(PlayerWorks[slot]->physics[PhysParam::Gravity] * SinkSpeed(tw));
             SinkSpeed(tw) *= kSlabEase;
             tw->position.y += dy;

@@ -59,6 +59,7 @@ protected:
         Log.clear();
     }
     void TearDown() override {
+        SetTaskExecHook(nullptr);
         KillAllThreads();
         InitGameHeap();
         ResetThreadList();
@@ -354,3 +355,40 @@ TEST_F(TaskTest, ObjectListChildrenArePlacedAroundTheTurnedParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profiler's hook: logs entering and leaving each exec it runs, with the
+// depth of the nesting, and runs it.
+int HookDepth = 0;
+void LoggingExecHook(Task* t, TaskFunc exec) {
+    const std::string name = NameOf(t); // the exec may end the task
+    Log.push_back(">" + std::to_string(HookDepth) + name);
+    ++HookDepth;
+    exec(t);
+    --HookDepth;
+    Log.push_back("<" + name);
+}
+
+void TurnIntoLogExec(Task* t) {
+    LogExec(t);
+    t->exec = LogExec;
+}
+
+} // namespace
+
+TEST_F(TaskTest, ExecHookRunsEveryExecOnceAroundItsChildren) {
+    Task* p = Named(2, "p", RunChildrenAfterSelf);
+    NamedChild(p, "c");
+    Named(kTaskLevelTop, "top", TurnIntoLogExec);
+    Task* gone = Named(4, "gone", DestroyTask);
+    ASSERT_NE(gone, nullptr);
+    SetTaskExecHook(LoggingExecHook);
+    // The child's exec runs inside its parent's; a task that changes its
+    // exec or ends itself is run by the hook like any other.
+    EXPECT_EQ(Run(), (Names{">0top", "top", "<top", ">0p", "p", ">1c", "c", "<c", "<p", ">0gone", "x:gone", "<gone"}));
+    EXPECT_EQ(HookDepth, 0);
+    Log.clear();
+    SetTaskExecHook(nullptr);
+    EXPECT_EQ(Run(), (Names{"top", "p", "c"}));
+}

@@ -110,6 +110,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "support/fresh_game.h"
+#include "support/kit_stage_kinds.h"
 
 namespace {
 
@@ -120,21 +121,8 @@ constexpr float kWalkSpeed = 3.0f;    // units per pass
 constexpr float kDashDecay = 0.9f;    // a dash's speed kept per pass
 constexpr int kSwitchId = 5;          // the kit's floor switch
 
-// The test stage's own kinds, after the 21 common ones: list index 21 on.
-// The kit's records (tools/datakit/gamefiles.py) index them in this order;
-// adding one is one row here and one record there.
-constexpr ObjectListEntry kStageKinds[] = {
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, InitDynamite, "O DYNAMITE"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, InitSceneChanger, "O SCENECHG"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, InitLevelItem, "O LevelItem"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, HintOrbMain, "O OSSRA"},
-    {6, 3, kSpawnOwnRange, 360000.0f, 0, InitHintBox, "O HINTBOX"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, GuideOrbMain, "O BR HINT"},
-    {6, 3, kSpawnOwnRange, 360000.0f, 0, BubbleEmitterMain, "O BUBBLES"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, OBubbleSetup, "O BUBBLE"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, RobotTriggerMain, "O ROBOTRIGGER"},
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyRoboInit, "E ROBO"},
-};
+// The test stage's own kinds, after the 21 common ones.
+constexpr auto& kStageKinds = kKitStageKinds;
 
 std::vector<ObjectListEntry> TestKinds;
 ObjectList TestList;

@@ -4,8 +4,9 @@
 three acts of the three stages before it and the city's acts 0 and 1 lie
 above it, X) and runs forward a while; passes when the trace shows the act
 starting with the city's object packs, its own land pack only, the act's
-sky pack and the car pack the level task loads in act 2, and a saved frame
-shows the land under the player in the act's land pack's colours.
+sky pack and the car pack the level task loads in act 2, the act's music
+track playing from the kit, and a saved frame shows the land under the
+player in the act's land pack's colours.
 
 Usage: rushvane_run.py PROGRAM WORK_FOLDER
 """
@@ -29,6 +30,8 @@ FRAMES = 1060
 SHOT = 1050
 OBJECT_PACKS = ["OBJ_RUSHVANE", "OBJ_RUSHVANE2", "bg_rushvane03", "RUSHVANE_CAR"]
 LAND_PACKS = list(rushvane.LAND_PACKS)
+# The city's music by act.
+ACT_MUSIC = (48, 49, 50)
 TOLERANCE = 12
 
 
@@ -74,11 +77,15 @@ def test(args):
     check(loads.count("RUSHVANE_CAR") == 1, "the car pack loaded %d times" % loads.count("RUSHVANE_CAR"))
     for other in LAND_PACKS:
         check(other == LAND_PACKS[ACT] or other not in loads, "act %d loaded %s" % (ACT, other))
+    track = "track %d " % ACT_MUSIC[ACT]
+    music = [text for frame, topic, text in rows if topic == "music" and frame >= entered["StoryStage"]]
+    check(any(text.startswith(track) and text.endswith(" playing") for text in music),
+          "act %d's music did not play: %s" % (ACT, music))
     width, height, picture = read_png(run / ("frame-%06d.png" % SHOT))
     check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
     land = share(picture, range(300, 480), LAND_PACKS[ACT])
     check(land > 0.2, "frame %d: %.2f of the bottom rows in %s's colours" % (SHOT, land, LAND_PACKS[ACT]))
-    print("PASS: the city's act 2 starts with its packs, the car pack once and its land under the player")
+    print("PASS: the city's act 2 starts with its packs, the car pack once, its music track and its land under the player")
 
 
 if __name__ == "__main__":

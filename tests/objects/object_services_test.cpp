@@ -122,6 +122,26 @@ TEST_F(EffectTest, SpawnersFillTheirFields) {
     }
 }
 
+// Callers build a sprite's description on their own stack: once the call
+// returns, the sprite still steps, drags and grows by the description it was
+// given, whatever becomes of that memory.
+TEST_F(EffectTest, ASpriteKeepsItsDescriptionAfterTheCallerReturns) {
+    SpriteGroup* g = SpriteFxGroupEntries[kFxSpin].group;
+    ASSERT_NE(g, nullptr);
+    SpriteFxParams d = {2.0f, 0.2f, 0.25f, 0.5f, -0.1f, {0, 0, 0}, {4, 0, 0}, 1, 1, 1, 1};
+    SpawnSpriteFxSpinFromDesc(&d);
+    SpriteNode* n = g->nodes;
+    ASSERT_NE(n, nullptr);
+    d = {1e30f, 1e30f, -1e30f, 1e30f, 1e30f, {0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0}; // the stack reused
+    SpriteFrameCounter(n) = 0.0f;
+    const float scale = n->scale;
+    n->update(n, g);
+    EXPECT_FLOAT_EQ(SpriteFrameCounter(n), 0.25f) << "its own frame step";
+    EXPECT_FLOAT_EQ(SpriteVelocity(n).x, 2.0f) << "its own drag";
+    EXPECT_FLOAT_EQ(SpriteVelocity(n).y, -0.1f) << "its own gravity";
+    EXPECT_FLOAT_EQ(n->scale, scale + 0.2f * 0.15f) << "its own growth";
+}
+
 TEST_F(EffectTest, SparklesArePulledTowardTheCameraAndTurnWithTheObject) {
     Task* camera = CreateTask(kTaskWork, 1, NullFunction);
     TaskWork* const savedView = CameraView;

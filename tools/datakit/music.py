@@ -10,6 +10,7 @@ import media
 # three acts, the result of a round of boss fights (75) and the jingles.
 TRACKS = [28, 29, 30, 72, 75, 95, 101, 102, 110, 111]
 TRACKS += [107, 108, 109]  # Gusteryn's three acts
+TRACKS += [48, 49, 50]  # Rushvane's three acts
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 

@@ -54,9 +54,6 @@ void BindLumifairAttractionModels();
 
 // ---- shared by the attractions' files ----
 constexpr uint16_t kPlayerPresent = 0x0100;
-// The player slot whose body stood on the object's collision in the last
-// check pass with ground contact, or -1.
-int32_t StandingPlayerSlot(const TaskWork* tw);
 // Whether player 0 is nearer than reach.
 bool Player0Within(const TaskWork* tw, float reach);
 // The heading of the direction from a point to another: atan2(dx, dz).

@@ -14,17 +14,6 @@
 
 LumifairAttractionModelSet LumifairAttractionModels{};
 
-int32_t StandingPlayerSlot(const TaskWork* tw) {
-    const CollisionInfo* ci = tw->collision;
-    if (ci == nullptr || !(ci->flags & kCollisionHit) || ci->lastOther == nullptr || ci->lastOther->kind != 0 ||
-        ci->lastOther->owner == nullptr || ci->lastOther->owner->work == nullptr)
-        return -1;
-    const TaskWork* p = ci->lastOther->owner->work;
-    const int32_t slot = PlayerSlotOf(p);
-    if (slot >= kPlayerSlotCount || PlayerTaskWorks[slot] != p || !(p->flags & kWorkOnGround)) return -1;
-    return slot;
-}
-
 bool Player0Within(const TaskWork* tw, float reach) {
     const TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return false;
