@@ -22,6 +22,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
 #include "player/player_move_steps.h"
+#include "stages/lumifair/mirrors.h"
 
 namespace ryn {
 
@@ -340,7 +341,7 @@ void CreateRynFollower() {
         t->work->rotation.y = 32768 - p0->rotation.y;
     }
     if (CurrentLevel == Level::Lumifair) {
-        // pending: AttachAct2Watcher()
+        AttachAct2Watcher(t);
     }
 }
 

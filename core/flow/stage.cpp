@@ -54,6 +54,7 @@
 #include "stages/dunmarro/dunmarro.h"
 #include "stages/gusteryn/gusteryn.h"
 #include "stages/hammer/hammer.h"
+#include "stages/lumifair/lumifair.h"
 #include "stages/lumitrack/lumitrack.h"
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/rushvane/rushvane.h"
@@ -61,8 +62,9 @@
 
 // The level control task and the sky and fog task of every level, by level
 // number; levels without one are 0.
-TaskFunc LevelTaskTable[kLevelCount] = {HammerMinigameLevelTask, TidemarlLevelTask, GusterynLevelTask, nullptr, RushvaneLevelTask};
-TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, nullptr, RushvaneBgTaskInit};
+TaskFunc LevelTaskTable[kLevelCount] = {HammerMinigameLevelTask, TidemarlLevelTask, GusterynLevelTask, LumifairLevelTask,
+                                        RushvaneLevelTask};
+TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, LumifairBgTask, RushvaneBgTaskInit};
 [[maybe_unused]] static const bool kLumitrackRows = (LevelTaskTable[Level::Lumitrack] = CartRaceLevelEntry, LevelBgTaskTable[Level::Lumitrack] = CartRaceBgEntry, true);
 [[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
@@ -83,6 +85,9 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {2, 0, 3754.0f, -405.0f, -1165.0f, 0xA000},
     {2, 1, 3254.0f, -414.0f, -1665.0f, 0xA000},
     {2, 2, 3254.0f, 2316.0f, -1665.0f, 0x4000},
+    {3, 0, 0.0f, 16.0f, 0.0f, 0x4000},
+    {3, 1, 520.0f, 916.0f, 1620.0f, 0x4000},
+    {3, 2, 400.0f, 16.0f, -100.0f, 0x4000},
     {4, 0, 0.0f, 16.0f, 0.0f, 0x4000},
     {4, 1, -300.0f, 16.0f, 0.0f, 0x4000},
     {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},

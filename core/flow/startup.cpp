@@ -69,6 +69,7 @@
 #include "stages/gusteryn/stage_data.h"
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/lumifair/attractions/attractions.h"
+#include "stages/lumifair/stage_data.h"
 #include "stages/lumitrack/lumitrack.h"
 #include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/stage_data.h"
@@ -358,6 +359,7 @@ void GameMain() {
     Q701RFixModels(clip);
     BindTidemarlStageData();
     BindGusterynStageData();
+    BindLumifairStageData();
     BindDunmarroStageData();
     TidemarlFixModels(clip);
     BindRushvaneStageData();

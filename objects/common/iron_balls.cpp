@@ -22,6 +22,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
+#include "stages/lumifair/mirrors.h"
 
 ObjectNode* IronBallModel;
 ObjectNode* IronBallPivotModel;
@@ -100,7 +101,7 @@ void InitBobbingIronBall(Task* task) {
     } else {
         tw->subMode = kBallNoGroundWatch;
     }
-    // pending: AttachAct2Watcher()
+    AttachAct2Watcher(task);
     task->exec = BobbingIronBallExec;
     task->display = BobbingIronBallDisplay;
 }

@@ -31,6 +31,7 @@
 #include "player/player_input.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/lumifair/mirrors.h"
 
 int32_t CurrentItemKind;
 uint8_t ItemBoxBiasFlag;
@@ -197,7 +198,7 @@ void InitItemBox(Task* task) {
         if (task->status != nullptr) MarkSetEntry10(task);
         SetUpWholeBox(task);
         if (CurrentLevel == Level::Lumifair && CurrentAct == 2) {
-            // pending: AttachAct2Watcher()
+            AttachAct2Watcher(task);
         }
         if (IsSetEntryCleared(task)) {
             tw->mode = kBoxBreaking;

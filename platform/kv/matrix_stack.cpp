@@ -235,8 +235,10 @@ void kvMultMatrix(Matrix* m, const Matrix* a) {
     kvMatrixProduct(t, a, t);
 }
 
-void kvReflectAcrossPlane(const float* plane) {
-    Matrix* t = kvMatrixStack.current;
+void kvReflectAcrossPlane(const float* plane) { kvScaleAlongAxis(nullptr, plane); }
+
+void kvScaleAlongAxis(Matrix* m, const float* plane) {
+    Matrix* t = m ? m : kvMatrixStack.current;
     if (!t || !plane) return;
     Vec3 q{plane[0], plane[1], plane[2]};
     Vec3 n{plane[3], plane[4], plane[5]};

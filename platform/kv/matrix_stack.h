@@ -71,6 +71,8 @@ void kvRotateAboutAxis(Matrix* m, const Vec3* axis, Angle a);
 void kvMultMatrix(Matrix* m, const Matrix* a);
 // plane: {point, normal}, six floats.
 void kvReflectAcrossPlane(const float* plane);
+// The same reflection onto m (null: the current matrix).
+void kvScaleAlongAxis(Matrix* m, const float* plane);
 void kvClearTranslation(Matrix* m);
 float kvMatrixDeterminant(const Matrix* m);
 int32_t kvInvertMatrix(Matrix* m);

@@ -20,8 +20,11 @@
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
+#include "objects/set_manager.h"
 #include "stages/lumifair/attractions/attractions.h"
 #include "stages/lumifair/cart/cart.h"
+#include "stages/lumifair/coaster.h"
+#include "stages/lumifair/space_zone.h"
 
 #include <iterator>
 
@@ -66,22 +69,22 @@ constinit const ObjectListEntry kKinds[] = {
     {7, 3, 2, 0.0f, 0, CartStopperEntry, "O CART STOPPER"},
     {10, 3, 1, 9000000.0f, 0, DashCartPanelMain, "O DASH PANEL 4 CART"},
     {10, 3, 1, 9000000.0f, 0, JumpCartPanelMain, "O JUMP PANEL 4 CART"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O ARCH 1"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O ARCH 2"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O LIGHT 1"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O LIGHT 2"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O METEORITE 1"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O METEORITE 2"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O METEORITE 3"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjArch1, "O ARCH 1"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjArch2, "O ARCH 2"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjLight1, "O LIGHT 1"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjLight2, "O LIGHT 2"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjMeteorite1, "O METEORITE 1"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjMeteorite2, "O METEORITE 2"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjMeteorite3, "O METEORITE 3"},
     {2, 3, 1, 1000000.0f, 0, LumifairMonitorMain, "O MONITOR"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O PANEL"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O PLANET 1"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O PLANET 2"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O PLANET 3"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O POLE"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O ROCKET"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O SATELLITE"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O SHIP"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjPanel, "O PANEL"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjPlanet1, "O PLANET 1"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjPlanet2, "O PLANET 2"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjPlanet3, "O PLANET 3"},
+    {2, 3, kSpawnOwnRange, 12250000.0f, 0, ObjPole, "O POLE"},
+    {10, 3, kSpawnOwnRange, 1000000.0f, 0, ObjRocket, "O ROCKET"},
+    {2, 3, kSpawnOwnRange, 1000000.0f, 0, ObjSatellite, "O SATELLITE"},
+    {2, 3, kSpawnOwnRange, 9000000.0f, 0, ObjShip, "O SHIP"},
     {2, 3, 1, 1000000.0f, 0, LumifairShutterMain, "O SHUTTER"},
     {2, 3, 1, 1000000.0f, 0, LumifairBallMain, "O BALL"},
     {3, 3, 1, 90000.0f, 0, LumifairBarrelMain, "O BARREL"},
@@ -90,7 +93,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 0, 0.0f, 0, LumifairCandleMain, "O CANDLE 1"},
     {2, 3, 0, 0.0f, 0, LumifairCandleMainB, "O CANDLE 2"},
     {6, 3, 1, 360000.0f, 0, LumifairCatapultMain, "O CATAPULT"},
-    {2, 3, 0, 0.0f, 0, nullptr, "O COASTER"},
+    {2, 3, kSpawnNoRangeTest, 0.0f, 0, CoasterMain, "O COASTER"},
     {2, 3, 1, 360000.0f, 0, LumifairDoorMain, "O DOOR"},
     {2, 3, 1, 360000.0f, 0, LumifairDoorBMain, "O DOOR B"},
     {2, 3, 1, 1000000.0f, 0, LumifairDoubleDoorMain, "O DOUBLE DOOR"},

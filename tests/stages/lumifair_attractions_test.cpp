@@ -448,7 +448,7 @@ TEST_F(LumifairAttractionTest, BarrelExplodes601FramesAfterThePlayerComesNear) {
     }
     EXPECT_EQ(burning, 601);
     ASSERT_EQ(barrel->work->mode, kBarrelExploding);
-    EXPECT_EQ(CountChildren(barrel), 5) << "five pieces";
+    EXPECT_EQ(CountChildren(barrel), 6) << "five pieces beside its mirror watcher";
     const CollisionEntry* blast = GetCollisionEntry(barrel->work, 1);
     ASSERT_NE(blast, nullptr);
     EXPECT_EQ(blast->flags & kEntryDisabled, 0u);

@@ -31,6 +31,7 @@ import hammer  # noqa: E402
 import hud  # noqa: E402
 import hunt  # noqa: E402
 import libraries  # noqa: E402
+import lumifair  # noqa: E402
 import media  # noqa: E402
 import menus  # noqa: E402
 import missions  # noqa: E402
@@ -62,6 +63,7 @@ STEPS = [
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
     ("the hammer game", lambda system: hammer.write(system)),
+    ("Lumifair", lambda system: lumifair.write(system)),
     ("Nimbrel", lambda system: nimbrel.write(system)),
     ("Dunmarro", lambda system: dunmarro.write(system)),
     ("Lumitrack", lambda system: lumitrack.write(system)),
@@ -82,6 +84,7 @@ def main(argv):
         gusteryn.check(system, problems)
         rushvane.check(system, problems)
         hammer.check(system, problems)
+        lumifair.check(system, problems)
         nimbrel.check(system, problems)
         dunmarro.check(system, problems)
         lumitrack.check(system, problems)

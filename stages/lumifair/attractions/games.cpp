@@ -29,6 +29,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/lumifair/attractions/attractions.h"
+#include "stages/lumifair/mirrors.h"
 
 namespace {
 
@@ -571,7 +572,7 @@ void LumifairBall(Task* task) {
         if (tw->collision != nullptr) SetCollisionRadius(tw->collision, 9.0f);
         task->display = DisplayBall;
         task->destructor = FreeTaskThunk;
-        // pending: AttachAct2Watcher()
+        AttachAct2Watcher(task);
         tw->mode = kBallWaiting;
     }
     if (GetGlobalStopFlags() != 0) {

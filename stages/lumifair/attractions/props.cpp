@@ -27,6 +27,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/lumifair/attractions/attractions.h"
+#include "stages/lumifair/mirrors.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void LumifairBarrelMain(Task* task) {
         if (tw->collision != nullptr) SetCollisionRadius(tw->collision, 15.0f);
         task->display = DisplayBarrel;
         task->destructor = StopFuse;
-        // pending: AttachAct2Watcher()
+        AttachAct2Watcher(task);
         tw->mode = kBarrelWaiting;
     }
     if (GetGlobalStopFlags() != 0) {
@@ -250,7 +251,7 @@ void LumifairBarrelDebris(Task* task) {
         tw->mode = 1;
         tw->scale = {Random01() - 0.5f, Random01() + 0.5f, Random01() - 0.5f};
         task->destructor = FreeTaskThunk;
-        // pending: AttachAct2Watcher()
+        AttachAct2Watcher(task);
     }
     tw->position = {tw->position.x + tw->scale.x, tw->position.y + tw->scale.y, tw->position.z + tw->scale.z};
     tw->rotation.x += 0x80;
@@ -364,7 +365,7 @@ void LumifairFloorRingMain(Task* task) {
         task->display = DisplayFloorRing;
         task->destructor = FreeTaskThunk;
         InitRingSparkle();
-        // pending: AttachAct2Watcher()
+        AttachAct2Watcher(task);
         tw->mode = kFloorRingLive;
     }
     if (GetGlobalStopFlags() != 0) {

@@ -1,0 +1,185 @@
+#include "stages/lumifair/stage_data.h"
+
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "core/bind/land_records.h"
+#include "core/draw/sprites.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "objects/object_system.h"
+#include "objects/path.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+#include "player/land/land_table.h"
+#include "stages/common/quad_models.h"
+#include "stages/lumifair/coaster.h"
+#include "stages/lumifair/lumifair.h"
+
+// The cart ride starts on a square round the origin; the coaster entrance is
+// a platform high above the park, whose ground lies round the track's end;
+// the hall of mirrors is one floor under its five mirrors.
+const LumifairGround LumifairGrounds[4] = {
+    {0, {0.0f, 0.0f, 0.0f}, 2400.0f},
+    {1, {520.0f, 900.0f, 1620.0f}, 300.0f},
+    {1, {-55.0f, 150.0f, -1000.0f}, 1600.0f},
+    {2, {385.0f, 0.0f, -85.0f}, 1200.0f},
+};
+
+namespace {
+
+constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
+constexpr uint32_t kSkyAttributes = kMatTextured | kMatNoLighting;
+constexpr int kGroundCells = 6;
+const char* const kLandPacks[3] = {"LUMIFAIR01", "LUMIFAIR02", "LUMIFAIR03"};
+
+// The track runs its last stretch straight along +x into its end, and makes
+// up the rest of its length with hills on the way down from the entrance.
+constexpr float kFinalStretch = 200.0f;
+constexpr int kFinalSegments = 10;
+constexpr int kHills = 6;
+
+QuadModelStore store;
+std::vector<LandEntry> entries[3];
+LandTable landTables[3];
+TexList landTexlists[3];
+TexList skyTexlist, objectTexlist;
+TexList extraTexlists[16];
+std::vector<PathPoint> coasterPoints;
+PathData coasterPath;
+SpriteGroupDef sparkDef = {&objectTexlist, nullptr, 0, 8, 6};
+SpriteGroupListEntry sparkEntry = {&sparkDef, 0, nullptr, nullptr};
+SpriteGroupListEntry* const sparkGroups[] = {&sparkEntry, nullptr};
+
+void BuildLand() {
+    uint32_t texture = 0;
+    for (const LumifairGround& g : LumifairGrounds) {
+        const float half = g.side / 2, cell = g.side / kGroundCells;
+        // Strips in turn of the act's land textures, so a frame shows which
+        // one it drew.
+        for (int row = 0; row < kGroundCells; ++row) {
+            const Vec3 origin{g.centre.x - half + cell * row, g.centre.y, g.centre.z - half};
+            Model* m = store.Grid(origin, {cell, 0, 0}, {0, 0, cell}, 1, kGroundCells,
+                                  texture++ % kLumifairLandTextures, kLandAttributes);
+            store.AddLand(entries[g.act], m, kLandSolid | kLandDrawable);
+        }
+    }
+    for (int act = 0; act < 3; ++act) {
+        landTables[act] = {static_cast<int16_t>(entries[act].size()), 0, kLandTablePack, 0, 3000.0f,
+                           entries[act].data(), nullptr, kLandPacks[act], &landTexlists[act], 0};
+    }
+}
+
+// Four upright walls round the origin, one node each, chained as siblings.
+ObjectNode* SkyWalls(float radius, float bottom, float top) {
+    ObjectNode* first = nullptr;
+    ObjectNode* last = nullptr;
+    const Vec3 corners[5] = {{-radius, 0, -radius}, {radius, 0, -radius}, {radius, 0, radius}, {-radius, 0, radius},
+                             {-radius, 0, -radius}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 a = corners[i], b = corners[i + 1];
+        Model* m = store.Grid({a.x, bottom, a.z}, {0, top - bottom, 0}, {b.x - a.x, 0, b.z - a.z}, 1, 2, i % 2,
+                              kSkyAttributes);
+        ObjectNode* n = store.Node(m);
+        if (last != nullptr) last->sibling = n;
+        else first = n;
+        last = n;
+    }
+    return first;
+}
+
+// The curve of the track's first part at u in [0, 1]: the straight line from
+// the start to the final stretch, raised by hills of the given height.
+Vec3 HillPoint(float u, float height) {
+    const Vec3 a = kCoasterPathStart;
+    const Vec3 b{kCoasterPathEnd.x - kFinalStretch, kCoasterPathEnd.y, kCoasterPathEnd.z};
+    const float s = std::sin(static_cast<float>(kHills) * 3.14159265f * u);
+    return {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u + height * s * s, a.z + (b.z - a.z) * u};
+}
+
+float Distance(const Vec3& a, const Vec3& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+float HillsLength(float height, int segments) {
+    float len = 0.0f;
+    for (int i = 0; i < segments; ++i) {
+        len += Distance(HillPoint(static_cast<float>(i) / segments, height),
+                        HillPoint(static_cast<float>(i + 1) / segments, height));
+    }
+    return len;
+}
+
+void BuildCoasterPath() {
+    const int hillSegments = kCoasterPathPoints - 1 - kFinalSegments;
+    const float want = kCoasterPathLength - kFinalStretch;
+    float lo = 0.0f, hi = 5000.0f;
+    for (int k = 0; k < 60; ++k) {
+        const float mid = (lo + hi) / 2;
+        (HillsLength(mid, hillSegments) < want ? lo : hi) = mid;
+    }
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= hillSegments; ++i) pts.push_back(HillPoint(static_cast<float>(i) / hillSegments, lo));
+    for (int i = 1; i <= kFinalSegments; ++i) {
+        const float back = kFinalStretch * static_cast<float>(kFinalSegments - i) / kFinalSegments;
+        pts.push_back({kCoasterPathEnd.x - back, kCoasterPathEnd.y, kCoasterPathEnd.z});
+    }
+    float total = 0.0f;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const float len = i + 1 < pts.size() ? Distance(pts[i], pts[i + 1]) : 0.0f;
+        coasterPoints.push_back({0, 0, len, pts[i].x, pts[i].y, pts[i].z});
+        total += len;
+    }
+    coasterPath = {kPathOpen, 0, static_cast<uint16_t>(coasterPoints.size()), total, coasterPoints.data(), nullptr};
+}
+
+// The car: a seat box open at the top, 36 long along x.
+ObjectNode* BuildCar() {
+    Model* floor = store.Grid({-3.0f, 2.0f, -8.0f}, {36.0f, 0, 0}, {0, 0, 16.0f}, 2, 1, 4, kLandAttributes);
+    ObjectNode* n = store.Node(floor);
+    Model* side = store.Grid({-3.0f, 2.0f, 8.0f}, {36.0f, 0, 0}, {0, 10.0f, 0}, 2, 1, 5, kLandAttributes);
+    n->child = store.Node(side);
+    Model* other = store.Grid({-3.0f, 2.0f, -8.0f}, {36.0f, 0, 0}, {0, 10.0f, 0}, 2, 1, 5, kLandAttributes);
+    n->child->sibling = store.Node(other);
+    return n;
+}
+
+bool built = false;
+ObjectNode* sky = nullptr;
+ObjectNode* car = nullptr;
+
+} // namespace
+
+const PathData& LumifairCoasterPath() {
+    if (!built) BindLumifairStageData();
+    return coasterPath;
+}
+
+// The stage-object pack first; the sky's list is the shared one.
+TexPackTableEntry LumifairObjectTexPacks[] = {
+    {"OBJ_LUMIFAIR", &objectTexlist},    {"E_BUYON", &extraTexlists[0]},
+    {"E_AMENBO", &extraTexlists[1]},     {"BG_SHAREOBJ", &skyTexlist},
+    {"E_SARU", &extraTexlists[2]},       {"KOAR", &extraTexlists[3]},
+    {"WARA", &extraTexlists[4]},         {"USA", &extraTexlists[5]},
+    {"ZOU", &extraTexlists[6]},          {"BANB", &extraTexlists[7]},
+    {"TOGEBALL_TOGEBALL", &extraTexlists[8]}, {"E_BOMB", &extraTexlists[9]},
+    {nullptr, nullptr},
+};
+
+void BindLumifairStageData() {
+    if (!built) {
+        built = true;
+        BuildLand();
+        BuildCoasterPath();
+        sky = SkyWalls(3000.0f, -2000.0f, 3000.0f);
+        car = BuildCar();
+    }
+    for (int act = 0; act < 3; ++act) LandTableSlots[Level::Lumifair * kLandActCount + act] = &landTables[act];
+    StageObjectTexTable[Level::Lumifair] = LumifairObjectTexPacks;
+    LevelSpriteGroupLists[Level::Lumifair] = sparkGroups;
+    LumifairModels.sky = sky;
+    LumifairModels.skyTexlist = &skyTexlist;
+    CoasterData = {&coasterPath, car, &sparkEntry};
+}

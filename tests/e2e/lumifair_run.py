@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit, opens the stage select from the title
+(hold A+S) and picks the park's act 1 with Zibex (Down eight times, X): he
+starts on the coaster's platform, boards the train at once and rides it to
+the end of the track, where he is thrown out into the park; a run forward
+from there takes him onto the kit's goal capsule and the stage clears. A
+second run picks act 2, the hall of mirrors (Down nine times), where Zibex
+starts between two facing mirrors.
+
+Passes when the trace shows act 1 starting with the park's object and land
+packs and its music, the train starting (sound 77) and its loop (76), the
+arrival (85) about when a train of the kit's speed reaches the end of the
+track, then the result screen's packs; and when, in the hall, a saved frame
+shows more of Zibex than a frame without mirrors would: his images stand
+left and right of him, where the floor would be empty.
+
+Usage: lumifair_run.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, main, modes, prepare_run_folder, press,
+                          read_png, read_trace, run_program, stage_select_road)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import lumifair  # noqa: E402
+
+MOVE = STAGE_SELECT_READY
+CONFIRM = MOVE + 50
+ACT1_ROW, ACT2_ROW = 8, 9   # the hammer game, the beach's and the valley's acts come first
+START_SOUND, LOOP_SOUND, ARRIVAL_SOUND = 77, 76, 85
+PARK_MUSIC = 105
+CLEAR_MUSIC = 75
+OBJECT_PACK = "OBJ_LUMIFAIR"
+MAX_PASSES = 2             # logic passes in one frame on the fixed clock
+ACT1_FRAMES = 1180         # the ride ends about 1094 and the clear follows
+ACT2_FRAMES = 930
+HALL_SHOTS = [900, 920]
+IMAGE_COLUMNS, IMAGE_PIXELS = 440, 100
+
+
+def script_text(row, hold_from=None, hold_to=None):
+    lines = []
+    stage_select_road(lines)
+    for i in range(row):
+        press(lines, MOVE + 4 * i, "Down")
+    press(lines, CONFIRM, "X")
+    if hold_from is not None and hold_to is not None:
+        lines += ["%d key Up down" % hold_from, "%d key Up up" % hold_to]
+    return "\n".join(lines) + "\n"
+
+
+def sounds(rows, number, after):
+    return [frame for frame, topic, text in rows
+            if topic == "sound" and text.split()[:2] == ["start", str(number)] and frame >= after]
+
+
+def start(program, work, kit, name, row, frames, shots, hold=(None, None)):
+    run = work / name
+    prepare_run_folder(run, kit)
+    script = run / "input.txt"
+    script.write_text(script_text(row, *hold))
+    run_program(program, run, frames, shots, script)
+    rows = read_trace(run)
+    entered = {mode: frame for frame, mode in modes(rows)}
+    check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
+          "%s: no stage started after the choice: %s" % (name, modes(rows)))
+    return rows, run, entered["StoryStage"]
+
+
+def ride_to_clear(program, work, kit):
+    rows, run, started = start(program, work, kit, "act1", ACT1_ROW, ACT1_FRAMES, [])
+    loads = [text for frame, topic, text in rows if topic == "load" and frame >= started]
+    for pack in (OBJECT_PACK, "LUMIFAIR02"):
+        check(pack in loads, "act 1 did not load %s: %s" % (pack, loads))
+    check(any(topic == "music" and text.startswith("track %d " % PARK_MUSIC) for frame, topic, text in rows
+              if frame >= started), "act 1 did not ask for the park's music (track %d)" % PARK_MUSIC)
+    boarded, looped, arrived = (sounds(rows, n, started) for n in (START_SOUND, LOOP_SOUND, ARRIVAL_SOUND))
+    check(len(boarded) == 1 and len(arrived) == 1, "the train started at %s and arrived at %s, not once each"
+          % (boarded, arrived))
+    check(looped and boarded[0] <= looped[0] < arrived[0], "the ride's loop started at %s" % looped)
+    # The track is 6169.1 long; the first car starts 54 along it and stops
+    # within 10 of its end, at 7.5 + the kit's parameter per logic pass.
+    speed = 7.5 + lumifair.COASTER_SPEED_PARAMETER
+    shortest = (6169.1 - 54.0 - 19.1) / (speed * MAX_PASSES)
+    check(arrived[0] - boarded[0] >= shortest, "the train arrived %d frames after it started, faster than the "
+          "track allows (%.0f)" % (arrived[0] - boarded[0], shortest))
+    result = [frame for frame, topic, text in rows if topic == "load" and text == "SCORE_ACT" and frame > started]
+    check(len(result) == 1 and result[0] > arrived[0], "the result screen's packs were loaded at %s, not once after "
+          "the arrival at %d" % (result, arrived[0]))
+    check(any(topic == "music" and text.startswith("track %d " % CLEAR_MUSIC) for frame, topic, text in rows
+              if frame >= arrived[0]), "no clear music after the ride")
+    return boarded[0], arrived[0], result[0]
+
+
+def yellow(colour):
+    return colour[0] > 170 and colour[1] > 170 and colour[2] < 110
+
+
+def mirror_image(program, work, kit):
+    rows, run, started = start(program, work, kit, "act2", ACT2_ROW, ACT2_FRAMES, HALL_SHOTS)
+    loads = [text for frame, topic, text in rows if topic == "load" and frame >= started]
+    check("LUMIFAIR03" in loads, "act 2 did not load its land: %s" % loads)
+    counts = []
+    for shot in HALL_SHOTS:
+        _, _, picture = read_png(run / ("frame-%06d.png" % shot))
+        # Zibex stands in the middle and the HUD's ring at the top left; the
+        # floor has no yellow. His body's yellow right of him is an image.
+        aside = sum(1 for row in picture for x, colour in enumerate(row) if x >= IMAGE_COLUMNS and yellow(colour))
+        counts.append(aside)
+        check(aside > IMAGE_PIXELS, "frame %d: %d pixels of Zibex's yellow right of him, no mirror image"
+              % (shot, aside))
+    return counts
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    shutil.rmtree(work, ignore_errors=True)
+    kit = work / "kit" / "SYSTEM"
+    build_kit(kit)
+    boarded, arrived, result = ride_to_clear(program, work, kit)
+    counts = mirror_image(program, work, kit)
+    print("PASS: the park's act 1: the train starts at frame %d, reaches the end of the track at %d and the stage "
+          "clears (result screen at %d); in the hall of mirrors Zibex's image shows beside him (%s pixels)"
+          % (boarded, arrived, result, counts))
+
+
+if __name__ == "__main__":
+    main(test)

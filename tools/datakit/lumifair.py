@@ -1,0 +1,179 @@
+"""Lumifair's files: its texture packs and the set files of its three acts.
+
+The park's land, sky, coaster track and car are the program's own; what the
+kit gives them is their pictures. The three land packs ("LUMIFAIR01" ..
+"LUMIFAIR03") and the sky pack ("BG_SHAREOBJ") are labelled boxes, each
+picture showing its number, so a frame shows which texture a ground strip
+or sky wall drew; the object pack and the enemies' packs are checkerboards
+in their names' colours.
+
+The set files place the park's kinds on the program's grounds
+(LumifairGrounds). Act 0 is the cart ride's start. Act 1 stands the roller
+coaster ("O COASTER") on the entrance platform where Zibex starts, so he
+boards at once; the coaster's first parameter (plus the base 7.5) is the
+train's speed. Rings lie ahead of the end of the track in the park below
+and the goal capsule under it, so the ride ends in the clear. Act 2 is the hall of mirrors: Zibex starts between the
+facing mirrors 1 and 2 with an item box and rings beside him, all of which
+show in them.
+
+The attractions' module, when there is one, adds its own records of each act
+to the same file.
+"""
+import gamefiles
+import textures
+
+try:
+    import lumifair_attractions
+except ImportError:
+    lumifair_attractions = None
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x003A0000
+
+LAND_PACKS = {"LUMIFAIR01": 4, "LUMIFAIR02": 4, "LUMIFAIR03": 4}
+LABELLED_PACKS = dict(LAND_PACKS, BG_SHAREOBJ=2)
+OBJECT_PACKS = {"OBJ_LUMIFAIR": 80}
+ENEMY_PACKS = ["E_BUYON", "E_AMENBO", "E_SARU", "KOAR", "WARA", "USA", "ZOU", "BANB", "TOGEBALL_TOGEBALL",
+               "E_BOMB"]
+
+# The park's object list, in index order (None: the robot trigger, unnamed).
+KINDS = [
+    "O RING", "O GROUP RING", "O LINE RING V", "O LINE RING", "O SPRING", "O SPRING B", "O SPRING H",
+    "O DUSH PANEL", "O JUMP PANEL", "O IRON BALL", "O IRON BALL JG", "O TOGE", "O RELEASE BOX", "O SWITCH",
+    "O BALOON", "O ITEMBOX", "O ITEMBOX AIR", "O ROCKET H", "O ROCKET HS", "O ROCKET V", "O ROCKET VS",
+    "O SAVE POINT", "C WALL", "C SPHERE", "C CYLINDER", "C CUBE", "C OTTOTTO", "C NOT UNDER WATER", "O OSSRA",
+    "O HINT", "E AMEMB", "E CART", "E BUYON", "E SARU", None, "O CART STOPPER", "O DASH PANEL 4 CART",
+    "O JUMP PANEL 4 CART", "O ARCH 1", "O ARCH 2", "O LIGHT 1", "O LIGHT 2", "O METEORITE 1", "O METEORITE 2",
+    "O METEORITE 3", "O MONITOR", "O PANEL", "O PLANET 1", "O PLANET 2", "O PLANET 3", "O POLE", "O ROCKET",
+    "O SATELLITE", "O SHIP", "O SHUTTER", "O BALL", "O BARREL", "O BOW WINDOW", "O BOWLING", "O CANDLE 1",
+    "O CANDLE 2", "O CATAPULT", "O COASTER", "O DOOR", "O DOOR B", "O DOUBLE DOOR", "O FENCE 1", "O FENCE 2",
+    "O FLAG 1", "O FLAG 2", "O FLAG W LAMP", "O FLOAT", "O FLYER", "O FOOTHOLD", "O GO ROUND", "O GIRDER",
+    "O LAMP", "O PIRATES", "O PIT", "O PLANT 1", "O PLANT 2", "O PLANT 3", "O PLANT 4", "O PLANT 5",
+    "O PLANT 6", "O TP RING", "O ROOF", "S BASS", "S GUBKAERU", "S GENE", "O BUBBLE", "O BUBBLES",
+    "O DOOR MIRROR",
+]
+assert len(KINDS) == 93
+
+
+def kind(name):
+    return KINDS.index(name)
+
+
+# The program's start positions and the places its code measures.
+ACT0_START = (0.0, 16.0, 0.0)
+ACT1_START = (520.0, 916.0, 1620.0)
+ACT2_START = (400.0, 16.0, -100.0)
+PARK_Y = 150.0
+TRACK_END = (-154.1, 152.1, -1000.0)
+COASTER_SPEED_PARAMETER = 7.5      # the train runs at 15 a frame
+# The goal capsule stands sunk in the park's ground under the end of the
+# track, its button a unit below the surface: a player thrown out of the
+# train lands standing on it (the button takes a player 27 to 29.6 above
+# the capsule's origin).
+CAPSULE = (TRACK_END[0], PARK_Y - 28.0, TRACK_END[2])
+
+
+def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
+    return (kind(name), x, y, z) + tuple(rotation) + tuple(parameters)
+
+
+def act0_records():
+    """The cart ride's start, with the space tunnel's scenery and props in a
+    row 700 to its side: arches (a scrolling light, two sub-arches swinging 30
+    degrees), lamps, a search-light pole, a blinking panel, the meteorites
+    and planets, a ship that turns to the player, the satellite and the
+    rocket."""
+    x, y, z = ACT0_START
+    out = [record("O RING", x + 60.0 * i, y + 10.0, z) for i in range(1, 5)]
+    scenery = [
+        ("O ARCH 1", (4.0, 0.0, 0.0)), ("O ARCH 2", (4.0, 12.0, 30.0)), ("O LIGHT 1", (0.0, 0.0, 0.0)),
+        ("O LIGHT 2", (0.0, 3.0, 0.0)), ("O POLE", (64.0, 4096.0, 0.0)), ("O PANEL", (0.0, 0.0, 0.0)),
+        ("O METEORITE 1", (2.0, 0.0, 0.0)), ("O METEORITE 2", (3.0, 0.0, 0.0)), ("O METEORITE 3", (4.0, 0.0, 0.0)),
+        ("O PLANET 1", (1.0, 0.0, 0.0)), ("O PLANET 2", (1.5, 0.0, 0.0)), ("O PLANET 3", (2.0, 0.0, 0.0)),
+        ("O SHIP", (0.0, 1.0, 800.0)), ("O SATELLITE", (0.0, 0.0, 0.0)), ("O ROCKET", (0.0, 0.0, 0.0)),
+    ]
+    for i, (name, parameters) in enumerate(scenery):
+        out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z - 700.0, parameters=parameters))
+    return out
+
+
+def act1_records():
+    x, y, z = ACT1_START
+    out = [record("O COASTER", x, y - 11.0, z, parameters=(COASTER_SPEED_PARAMETER, 0.0, 0.0))]
+    ex, _, ez = TRACK_END
+    out += [record("O RING", ex + 60.0 * i, PARK_Y + 10.0, ez) for i in range(2, 6)]
+    out.append(record("O RELEASE BOX", *CAPSULE))
+    return out
+
+
+def act2_records():
+    x, y, z = ACT2_START
+    out = [record("O ITEMBOX", x + 60.0, y - 16.0, z)]
+    out += [record("O RING", x + 30.0 * i, y + 10.0, z - 10.0) for i in range(3, 6)]
+    return out
+
+
+ACT_RECORDS = {0: act0_records, 1: act1_records, 2: act2_records}
+
+
+# Where the attractions' course (x -200 to 1300, z within 120, the big rides
+# up to 520 aside) lies on each act's land: round the cart ride's start, in
+# the park beside the run from the end of the track, in the hall beside the
+# facing mirrors.
+ATTRACTION_ORIGINS = {0: (0.0, 0.0, 0.0), 1: (-700.0, PARK_Y, -1450.0), 2: (0.0, 0.0, 300.0)}
+
+
+def set_records(act):
+    """The records of an act's set file: ours, then the attractions'."""
+    records = [gamefiles.set_record(*r) for r in ACT_RECORDS[act]()]
+    if lumifair_attractions is not None:
+        records += list(lumifair_attractions.records(act, origin=ATTRACTION_ORIGINS[act]))
+    return records
+
+
+def set_file(act):
+    records = set_records(act)
+    return gamefiles.struct.pack("<I", len(records)) + bytes(28) + b"".join(records)
+
+
+def in_kit(name):
+    """The game matches file names without regard to case."""
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def packs():
+    """(name, texture count) of every pack this module writes."""
+    out = [(n, c) for n, c in list(LABELLED_PACKS.items()) + list(OBJECT_PACKS.items()) if not in_kit(n)]
+    return out + [(n, 4) for n in ENEMY_PACKS if not in_kit(n)]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            continue  # another module wrote it already
+        path.write_bytes(textures.pvm_file(name, index, count, name in LABELLED_PACKS))
+        index += count
+    for act in ACT_RECORDS:
+        (system / ("set03%02dZ.bin" % act)).write_bytes(set_file(act))
+
+
+def check(system, problems):
+    """Reads this module's packs and set files back (with the kit's checker)."""
+    import check as kit_check
+    for name, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for act in ACT_RECORDS:
+        path = system / ("set03%02dZ.bin" % act)
+        if not path.exists():
+            problems.append("%s: missing" % path.name)
+            continue
+        data = path.read_bytes()
+        count = int.from_bytes(data[:4], "little")
+        if len(data) != 32 + 32 * count:
+            problems.append("%s: %d records in %d bytes" % (path.name, count, len(data)))
