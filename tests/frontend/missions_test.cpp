@@ -680,6 +680,33 @@ Drawn WorldBounds(const host::gfx::RecordingDevice& dev) {
     return d;
 }
 
+// A camera at the origin looking down z while it lives: the world transform
+// is the object's own matrix.
+struct IdentityView {
+    Matrix view = kvDevViewMatrix, inverse = kvDevInverseViewMatrix;
+    IdentityView() {
+        Matrix identity{};
+        identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1.0f;
+        kvDevViewMatrix = kvDevInverseViewMatrix = identity;
+    }
+    ~IdentityView() {
+        kvDevViewMatrix = view;
+        kvDevInverseViewMatrix = inverse;
+    }
+};
+
+// The task's display alone, the task placed at `at`, turned by yaw and
+// scaled: the bounds of what it drew.
+Drawn DrawAlone(host::gfx::RecordingDevice& dev, Task* t, Vec3 at, Angle yaw, Vec3 scale) {
+    t->work->position = at;
+    t->work->rotation = {0, yaw, 0};
+    t->work->scale = scale;
+    kvLoadIdentity(nullptr);
+    dev.clearCalls();
+    t->display(t);
+    return WorldBounds(dev);
+}
+
 // Each object placed, moved and turned, then drawn alone: its model lands
 // where its display row puts it.
 TEST_F(MissionMode, EachObjectDrawsItsModelWhereItsRowSays) {
@@ -696,28 +723,8 @@ TEST_F(MissionMode, EachObjectDrawsItsModelWhereItsRowSays) {
     for (int r = 0; r < 6; ++r) ASSERT_TRUE(Placed(r)) << r;
     const Vec3 at = {30.0f, 7.0f, -20.0f};
 
-    // A camera at the origin looking down z: the world transform is the
-    // object's own matrix.
-    struct ViewGuard {
-        Matrix view = kvDevViewMatrix, inverse = kvDevInverseViewMatrix;
-        ~ViewGuard() {
-            kvDevViewMatrix = view;
-            kvDevInverseViewMatrix = inverse;
-        }
-    } guardView;
-    Matrix identity{};
-    identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1.0f;
-    kvDevViewMatrix = kvDevInverseViewMatrix = identity;
-    auto draw = [&](int record, Angle yaw, Vec3 scale) {
-        Task* t = TaskOf(record);
-        t->work->position = at;
-        t->work->rotation = {0, yaw, 0};
-        t->work->scale = scale;
-        kvLoadIdentity(nullptr);
-        dev.clearCalls();
-        t->display(t);
-        return WorldBounds(dev);
-    };
+    const IdentityView view;
+    auto draw = [&](int record, Angle yaw, Vec3 scale) { return DrawAlone(dev, TaskOf(record), at, yaw, scale); };
     constexpr float kEps = 1e-3f;
 
     // The coin lies flat in its model (8 across): stood up, it is 8 tall
@@ -779,27 +786,9 @@ TEST_F(MissionMode, TheBalloonAndTheStartCardDrawTheirModels) {
     ASSERT_TRUE(Placed(0));
     ASSERT_TRUE(Placed(1));
 
-    struct ViewGuard {
-        Matrix view = kvDevViewMatrix, inverse = kvDevInverseViewMatrix;
-        ~ViewGuard() {
-            kvDevViewMatrix = view;
-            kvDevInverseViewMatrix = inverse;
-        }
-    } guardView;
-    Matrix identity{};
-    identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1.0f;
-    kvDevViewMatrix = kvDevInverseViewMatrix = identity;
+    const IdentityView view;
     const Vec3 at = {30.0f, 7.0f, -20.0f};
-    auto draw = [&](int record, Angle yaw, Vec3 scale) {
-        Task* t = TaskOf(record);
-        t->work->position = at;
-        t->work->rotation = {0, yaw, 0};
-        t->work->scale = scale;
-        kvLoadIdentity(nullptr);
-        dev.clearCalls();
-        t->display(t);
-        return WorldBounds(dev);
-    };
+    auto draw = [&](int record, Angle yaw, Vec3 scale) { return DrawAlone(dev, TaskOf(record), at, yaw, scale); };
     constexpr float kEps = 1e-3f;
 
     // Breathing stretches the body only: its top follows the scale while the

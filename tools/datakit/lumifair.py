@@ -20,12 +20,8 @@ The attractions' module, when there is one, adds its own records of each act
 to the same file.
 """
 import gamefiles
+import lumifair_attractions
 import textures
-
-try:
-    import lumifair_attractions
-except ImportError:
-    lumifair_attractions = None
 
 # Global indexes of this module's textures.
 INDEX_BASE = 0x003A0000
@@ -37,22 +33,7 @@ ENEMY_PACKS = ["E_BUYON", "E_AMENBO", "E_SARU", "KOAR", "WARA", "USA", "ZOU", "B
                "E_BOMB"]
 
 # The park's object list, in index order (None: the robot trigger, unnamed).
-KINDS = [
-    "O RING", "O GROUP RING", "O LINE RING V", "O LINE RING", "O SPRING", "O SPRING B", "O SPRING H",
-    "O DUSH PANEL", "O JUMP PANEL", "O IRON BALL", "O IRON BALL JG", "O TOGE", "O RELEASE BOX", "O SWITCH",
-    "O BALOON", "O ITEMBOX", "O ITEMBOX AIR", "O ROCKET H", "O ROCKET HS", "O ROCKET V", "O ROCKET VS",
-    "O SAVE POINT", "C WALL", "C SPHERE", "C CYLINDER", "C CUBE", "C OTTOTTO", "C NOT UNDER WATER", "O OSSRA",
-    "O HINT", "E AMEMB", "E CART", "E BUYON", "E SARU", None, "O CART STOPPER", "O DASH PANEL 4 CART",
-    "O JUMP PANEL 4 CART", "O ARCH 1", "O ARCH 2", "O LIGHT 1", "O LIGHT 2", "O METEORITE 1", "O METEORITE 2",
-    "O METEORITE 3", "O MONITOR", "O PANEL", "O PLANET 1", "O PLANET 2", "O PLANET 3", "O POLE", "O ROCKET",
-    "O SATELLITE", "O SHIP", "O SHUTTER", "O BALL", "O BARREL", "O BOW WINDOW", "O BOWLING", "O CANDLE 1",
-    "O CANDLE 2", "O CATAPULT", "O COASTER", "O DOOR", "O DOOR B", "O DOUBLE DOOR", "O FENCE 1", "O FENCE 2",
-    "O FLAG 1", "O FLAG 2", "O FLAG W LAMP", "O FLOAT", "O FLYER", "O FOOTHOLD", "O GO ROUND", "O GIRDER",
-    "O LAMP", "O PIRATES", "O PIT", "O PLANT 1", "O PLANT 2", "O PLANT 3", "O PLANT 4", "O PLANT 5",
-    "O PLANT 6", "O TP RING", "O ROOF", "S BASS", "S GUBKAERU", "S GENE", "O BUBBLE", "O BUBBLES",
-    "O DOOR MIRROR",
-]
-assert len(KINDS) == 93
+KINDS = lumifair_attractions.KINDS
 
 
 def kind(name):
@@ -126,8 +107,7 @@ ATTRACTION_ORIGINS = {0: (0.0, 0.0, 0.0), 1: (-700.0, PARK_Y, -1450.0), 2: (0.0,
 def set_records(act):
     """The records of an act's set file: ours, then the attractions'."""
     records = [gamefiles.set_record(*r) for r in ACT_RECORDS[act]()]
-    if lumifair_attractions is not None:
-        records += list(lumifair_attractions.records(act, origin=ATTRACTION_ORIGINS[act]))
+    records += list(lumifair_attractions.records(act, origin=ATTRACTION_ORIGINS[act]))
     return records
 
 
