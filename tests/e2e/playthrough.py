@@ -10,13 +10,15 @@ script on the fixed clock, run twice:
   clears and its result screen counts; the field again, quit again; the stage
   select once more, the hammer game with Ryn, played through to its result
   screen and its end choice, where the run takes the right box; the field,
-  and the pause menu's quit back to the menus' title, where the run ends.
+  the pause menu's quit back to the menus' title, Start to the main menu, down
+  to "quit", confirmed: the program ends by itself.
 
 Passes when the trace shows the game modes in that order, each stage starting
 with its chosen character's pack, the clear's and the hammer game's result
 screens, and a new valid save; when the saved frames show the title, the main
 menu, the HUD's digits in play, the beach's result panel and the hammer game's
-result screen; and when the two runs leave the same trace, the same frames and
+result screen; when the program ends by the main menu's quit, well before its
+frame limit; and when the two runs leave the same trace, the same frames and
 the same sound, byte for byte.
 
 Usage: playthrough.py PROGRAM WORK_FOLDER
@@ -58,7 +60,15 @@ MENUS2 = FIELD2 + MENUS_AFTER
 STAGE2 = MENUS2 + READY_AFTER + STAGE_AFTER
 FIELD3 = 4745             # the field after the hammer game's end choice
 MENUS3 = FIELD3 + MENUS_AFTER
-FRAMES = MENUS3 + 60
+# The main menu's quit, from the menus' title: Start (the title takes it once
+# the stage select's buttons would be taken), then the list's cursor down past
+# its last entry, "quit" (the cursor stops there; it does not wrap), confirmed.
+MAIN_MENU_AFTER, QUIT_ITEM_DOWNS, QUIT_ITEM_CONFIRM = 177, (90, 100, 110, 120, 130), 150
+QUIT = MENUS3 + MAIN_MENU_AFTER + QUIT_ITEM_CONFIRM
+# The frame limit is only a backstop: the program is to end soon after QUIT,
+# once the list has closed (its choice is acted on then).
+FRAMES = QUIT + 300
+QUIT_WITHIN = 30
 
 MENUS1 = FIELD + MENUS_AFTER
 STAGE1 = MENUS1 + READY_AFTER + STAGE_AFTER
@@ -125,8 +135,12 @@ def script_text():
     press(lines, STAGE2 + HAMMER_START_AFTER, "X")
     press(lines, STAGE2 + CHOICE_MOVE_AFTER, "Right")
     press(lines, STAGE2 + CHOICE_DECIDE_AFTER, "X")
-    lines.append("# back to the menus once more")
+    lines.append("# back to the menus once more, and the main menu's quit")
     quit_field(lines, FIELD3)
+    press(lines, MENUS3 + MAIN_MENU_AFTER, "Return")
+    for after in QUIT_ITEM_DOWNS:
+        press(lines, MENUS3 + MAIN_MENU_AFTER + after, "Down")
+    press(lines, QUIT, "X")
     return "\n".join(lines) + "\n"
 
 
@@ -174,6 +188,13 @@ def check_session(run, rows, kit):
     check(mole is not None and mole < fields[2], "the hammer game did not end in its result screen")
     check(first(rows, "load", "GAMEOVER", mole) is not None, "the hammer game's end choice was not shown")
 
+    # The end: the last menus' title, then the main menu's quit ends the
+    # program within a few frames of the confirm (the trace's last frame,
+    # graphics lines too), far from the frame limit that would close it too.
+    last = int((run / "trace.txt").read_text().splitlines()[-1].split(" ", 1)[0])
+    check(QUIT <= last <= QUIT + QUIT_WITHIN,
+          "the program's last frame was %d, not the main menu's quit at %d (frame limit %d)" % (last, QUIT, FRAMES))
+
     # The new file: the lowest free number, whole and checked.
     saves = sorted(p.name for p in (run / "SAVEDATA").iterdir())
     kit_saves = sorted(p.name for p in (kit.parent / "SAVEDATA").iterdir())
@@ -206,7 +227,8 @@ def test(args):
         name = "frame-%06d.png" % shot
         check((runs[0] / name).read_bytes() == (runs[1] / name).read_bytes(), "the two runs' %s differ" % name)
     check((runs[0] / "mix.wav").read_bytes() == (runs[1] / "mix.wav").read_bytes(), "the two runs' sound differs")
-    print("PASS: a new file's session reached the beach's clear and the hammer game's result, twice alike")
+    print("PASS: a new file's session reached the beach's clear and the hammer game's result and quit "
+          "from the main menu, twice alike")
 
 
 if __name__ == "__main__":
