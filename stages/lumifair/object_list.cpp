@@ -22,6 +22,7 @@
 #include "objects/object_lists.h"
 #include "objects/set_manager.h"
 #include "stages/lumifair/attractions/attractions.h"
+#include "stages/lumifair/buyon.h"
 #include "stages/lumifair/cart/cart.h"
 #include "stages/lumifair/coaster.h"
 #include "stages/lumifair/space_zone.h"
@@ -63,7 +64,7 @@ constinit const ObjectListEntry kKinds[] = {
     {2, 3, 1, kCommonObjectRange, 0, InitHintBox, "O HINT"},
     {2, 3, 0, 0.0f, 0, EnemyAmembInit, "E AMEMB"},
     {15, 3, 1, 4000000.0f, 0, CartMain, "E CART"},
-    {2, 3, 0, 0.0f, 0, nullptr, "E BUYON"},
+    {2, 3, 0, 0.0f, 0, BuyonMain, "E BUYON"},
     {2, 3, 0, 0.0f, 0, EnemySaruInit, "E SARU"},
     {2, 3, 0, 0.0f, 0, nullptr, nullptr},                // the robot trigger box, not named here
     {7, 3, 2, 0.0f, 0, CartStopperEntry, "O CART STOPPER"},

@@ -63,7 +63,7 @@ def act0_records():
     row 700 to its side: arches (a scrolling light, two sub-arches swinging 30
     degrees), lamps, a search-light pole, a blinking panel, the meteorites
     and planets, a ship that turns to the player, the satellite and the
-    rocket."""
+    rocket, and a jelly blob behind the start."""
     x, y, z = ACT0_START
     out = [record("O RING", x + 60.0 * i, y + 10.0, z) for i in range(1, 5)]
     scenery = [
@@ -75,6 +75,7 @@ def act0_records():
     ]
     for i, (name, parameters) in enumerate(scenery):
         out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z - 700.0, parameters=parameters))
+    out.append(record("E BUYON", x - 200.0, y, z))  # a jelly blob hopping behind the start
     return out
 
 
