@@ -18,10 +18,10 @@ zone round the cart behind it (the driver sits in it until the start, so the
 first crossing of the line after the start begins lap one whatever the jump
 into the cart touched on its way, and a cart reversing over the line takes
 its lap back at once), a previous zone and a next zone on each of the other
-sides in driving order (goal, previous, next, previous, next, goal), the sign boards, rings along the
-first straight and the two cart panels in the infield beside the north
-straight (off the driving line, so that they do not throw a scripted race
-off it). The zones' three parameters are their half sizes; each zone is thin
+sides in driving order (goal, previous, next, previous, next, goal), the sign
+boards, rings along the first straight and the two cart panels in the
+infield beside the north straight (off the driving line, so that they do not
+throw a scripted race off it). The zones' three parameters are their half sizes; each zone is thin
 along the driving direction and reaches 150 to either side of the loop: read
 at a wrong offset a zone moves or shrinks and no lap is counted.
 """
