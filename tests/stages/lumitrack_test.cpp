@@ -311,8 +311,9 @@ Vec3 AlongTheLoop(float d) {
     return {kEast, 9.0f, kNorth - d};
 }
 
-TEST_F(LumitrackRace, ADriverRoundTheKitCourseThroughItsZonesFinishesAfterThreeLaps) {
-    // The zones as the kit's set file places them, made through their list entries.
+TEST_F(LumitrackRace, ADriverRoundACourseThroughItsZonesFinishesAfterThreeLaps) {
+    // A loop of zones round a rectangular course (the kit lays its own on a
+    // rounder loop), made through their list entries.
     struct Zone {
         TaskFunc entry;
         Vec3 at, size;

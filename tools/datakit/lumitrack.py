@@ -7,14 +7,23 @@ west). The land pack "LUMITRACK01" is labelled boxes, each picture showing
 its number, so a frame shows which texture each row of ground drew; the
 race's object packs are checkerboards in their names' colours.
 
-Each act's set file places the race's objects on that ring road: the cart at
-the start (parked, so the race start seats the player in it), the start
-signal and the two robots by the line, the goal zone just ahead of the
-start, a previous zone and a next zone on each of the other sides in driving
-order (goal, previous, next, previous, next, goal), the sign boards, rings
-along the first straight and the two cart panels on the far straight. The
-zones' three parameters are their half sizes: read at a wrong offset a zone
-moves or shrinks and no lap is counted.
+Each act's set file places the race's objects round the loop a scripted
+race drives: the program's ring road with its corners rounded outside the
+infield's corner walls (south straight from x 1500 west to x 700, a corner
+of radius 200 to the west straight at x 500, the north straight from x 700
+east to x 1500, the east straight at x 1700). The cart stands at the start
+(parked, so the race start seats the player in it), the start signal and the
+two robots by the line, the goal zone just ahead of the start with a next
+zone round the cart behind it (the driver sits in it until the start, so the
+first crossing of the line after the start begins lap one whatever the jump
+into the cart touched on its way, and a cart reversing over the line takes
+its lap back at once), a previous zone and a next zone on each of the other
+sides in driving order (goal, previous, next, previous, next, goal), the sign
+boards, rings along the first straight and the two cart panels in the
+infield beside the north straight (off the driving line, so that they do not
+throw a scripted race off it). The zones' three parameters are their half sizes; each zone is thin
+along the driving direction and reaches 150 to either side of the loop: read
+at a wrong offset a zone moves or shrinks and no lap is counted.
 """
 import gamefiles
 import textures
@@ -41,22 +50,26 @@ def kind(name):
     return KINDS.index(name)
 
 
-# The ring road's centre line (the program's course) and the start.
+# The loop's straights (the program's course is the ring road about
+# WEST..EAST x SOUTH..NORTH) and the start.
 WEST, EAST, SOUTH, NORTH = 650.0, 1550.0, 74.0, 674.0
+LOOP_WEST, LOOP_EAST = 500.0, 1700.0
 START = (1513.0, 9.0, 74.0)
-# A zone across the road: thin along the driving direction, wide across it.
-ACROSS_X = (10.0, 40.0, 60.0)  # on the south and north sides (driving along x)
-ACROSS_Z = (60.0, 40.0, 10.0)  # on the west and east sides (driving along z)
+# A zone across the loop: thin along the driving direction, wide across it.
+ACROSS_X = (10.0, 40.0, 150.0)  # on the south and north sides (driving along x)
+ACROSS_Z = (150.0, 40.0, 10.0)  # on the west and east sides (driving along z)
 QUARTER = 0x4000
 
 
 def records():
     r = [(kind("E Cart"),) + START + (0, -QUARTER, 0, 2.0, 1.0, 0.0)]
-    zones = [("GOAL ZONE", (1450.0, 20.0, SOUTH), ACROSS_X),
+    middle = (SOUTH + NORTH) / 2
+    zones = [("NEXT ZONE", (1500.0, 20.0, SOUTH), (20.0, 40.0, 60.0)),
+             ("GOAL ZONE", (1450.0, 20.0, SOUTH), ACROSS_X),
              ("PREVIOUS ZONE", (1100.0, 20.0, SOUTH), ACROSS_X),
-             ("NEXT ZONE", (WEST, 20.0, 374.0), ACROSS_Z),
+             ("NEXT ZONE", (LOOP_WEST, 20.0, middle), ACROSS_Z),
              ("PREVIOUS ZONE", (1100.0, 20.0, NORTH), ACROSS_X),
-             ("NEXT ZONE", (EAST, 20.0, 374.0), ACROSS_Z)]
+             ("NEXT ZONE", (LOOP_EAST, 20.0, middle), ACROSS_Z)]
     for name, (x, y, z), size in zones:
         r.append((kind(name), x, y, z, 0, 0, 0) + size)
     r.append((kind("DIAL"), 1470.0, 40.0, SOUTH + 70.0, 0, QUARTER, 0, 0.0, 0.0, 0.0))
@@ -66,9 +79,9 @@ def records():
         r.append((kind("SIGNBOARD%d" % (i + 1)), 1400.0 - 150.0 * i, 0.0, SOUTH - 80.0, 0, 0, 0, 0.0, 0.0, 0.0))
     for i in range(6):
         r.append((kind("RING"), 1350.0 - 80.0 * i, 15.0, SOUTH, 0, 0, 0, 0.0, 0.0, 0.0))
-    # The panels on the north side, facing the driving direction (east).
-    r.append((kind("O Dash Cart"), 900.0, 0.5, NORTH, 0, QUARTER, 0, 6.0, 0.0, 0.0))
-    r.append((kind("O Jump Cart"), 1300.0, 0.0, NORTH, 0, QUARTER, 0, 8.0, 0.5, 0.0))
+    # The panels in the infield beside the north straight, facing the driving direction (east).
+    r.append((kind("O Dash Cart"), 900.0, 0.5, NORTH - 150.0, 0, QUARTER, 0, 6.0, 0.0, 0.0))
+    r.append((kind("O Jump Cart"), 1250.0, 0.0, NORTH - 150.0, 0, QUARTER, 0, 8.0, 0.5, 0.0))
     return r
 
 
