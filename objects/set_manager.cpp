@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string_view>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/settings.h"
 #include "core/frame.h"
 #include "frontend/act_file_maps.h"
+#include "host/trace.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
 #include "objects/common/grass.h"
@@ -122,6 +124,12 @@ void SpawnPass(const Vec3* centre, const Vec3* second) {
 } // namespace
 
 void PlaceSetTask(SetStatusEntry* e, const ObjectListEntry& kind, Task* t, float range) {
+    // "<frame> spawn <kind>": which placed kinds a scripted run met.
+    if (host::trace::enabled() && kind.name != nullptr) {
+        std::string_view name = kind.name;
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        host::trace::event("spawn", name);
+    }
     e->spawnCount = static_cast<uint8_t>(e->spawnCount + 1);
     e->flags |= kSetStatusAlive;
     t->status = e;
