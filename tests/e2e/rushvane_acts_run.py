@@ -43,7 +43,7 @@ ACT0_RUN = (1000, 1500)
 # 3825), so that he slides only a little from the act's start.
 WALK_FROM, WALK_TO, WALK_AXIS = 3730, 3826, 16000
 FRAMES = 4100
-ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT = 1300, 3800, 3850, 4000
+ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT = 1300, 3800, 3880, 4000
 SHOTS = [ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT]
 # Act 0's run, the descent's fall of some 18900 and act 2: some 3200 frames
 # of play, longer than the default allows on a loaded machine.
