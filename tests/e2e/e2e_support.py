@@ -40,6 +40,15 @@ def stage_select_road(lines):
               "%d key A up" % (STAGE_SELECT_HOLD + 20), "%d key S up" % (STAGE_SELECT_HOLD + 20)]
 
 
+def choose_stage_select_entry(lines, entry, confirm):
+    """Appends the key lines that open the stage select and choose its
+    entry `entry`: Down that many times from the first, then X at `confirm`."""
+    stage_select_road(lines)
+    for i in range(entry):
+        press(lines, STAGE_SELECT_READY + 4 * i, "Down")
+    press(lines, confirm, "X")
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)

@@ -25,15 +25,14 @@ Usage: rushvane_acts_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, first_frame, fresh_kit_run, main, modes, pack_share,
-                          press, read_png, read_trace, run_program, stage_select_road)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, first_frame, fresh_kit_run,
+                          main, modes, pack_share, read_png, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import rushvane  # noqa: E402
 
 ENTRY = 1 + 3 * 3  # the city's act 0 in the stage select's list
-MOVE = STAGE_SELECT_READY
-CONFIRM = MOVE + 4 * ENTRY + 10
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
 # Forward down act 0's street from the stage's start (about frame 870) past
 # the exit point (act 1 begins about 600 frames later); let go in act 1,
 # where the controls are taken at once.
@@ -55,10 +54,7 @@ RESULT_PACKS = ["SCORE_ACT", "SCORE_BACK"]
 
 def script_text():
     lines = []
-    stage_select_road(lines)
-    for i in range(ENTRY):
-        press(lines, MOVE + 4 * i, "Down")
-    press(lines, CONFIRM, "X")
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
     lines += ["# act 0: forward down the street",
               "%d key Up down" % ACT0_RUN[0], "%d key Up up" % ACT0_RUN[1],
               "# act 1: a walk over the end line once landed",

@@ -15,16 +15,15 @@ import shutil
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, main, modes, pack_share, prepare_run_folder,
-                          press, read_png, read_trace, run_program, stage_select_road)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, main, modes,
+                          pack_share, prepare_run_folder, read_png, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import rushvane  # noqa: E402
 
 ACT = 2
 ENTRY = 1 + 3 * 3 + ACT  # the city's act 2 in the stage select's list
-MOVE = STAGE_SELECT_READY
-CONFIRM = MOVE + 4 * ENTRY + 10
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
 FRAMES = 960
 SHOT = 900  # the player has come down on the capsule; the stage has not cleared yet
 RESULT_PACK = "SCORE_ACT"
@@ -36,10 +35,7 @@ ACT_MUSIC = (48, 49, 50)
 
 def script_text():
     lines = []
-    stage_select_road(lines)
-    for i in range(ENTRY):
-        press(lines, MOVE + 4 * i, "Down")
-    press(lines, CONFIRM, "X")
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
     return "\n".join(lines) + "\n"
 
 
