@@ -8,7 +8,7 @@ within his cast, and a fish swimming out in it stays more than 50 from him.
 
 His set file (Gub's character code, so no other run meets it) is the test
 stage's records with the pond's creatures after them: two fish generators
-out in the middle, a frog near the far edge and a bubble source on the
+nearer him, a frog farther out and a bubble source on the
 floor. Their kinds are the beach's own indexes of its fishing kinds, which
 the test stage's list keeps at the same places (tests/support/
 kit_stage_kinds.h). The frog notices a lure only within 30 of it, so the
@@ -30,16 +30,20 @@ GUB_AT = (0.0, 0.0, 110.0)
 # stage's list at the same indexes); "O BUBBLE" is the test stage's own.
 BASS_KIND, FROG_KIND, GENE_KIND = 76, 77, 78
 BUBBLE_KIND = 28
-BASS_AT = (0.0, -25.0, 190.0)
-GENE_AT = (-55.0, -25.0, 160.0)
-FROG_AT = (0.0, -8.0, 262.0)
+BASS_AT = (0.0, -25.0, 170.0)
+GENE_AT = (-40.0, -25.0, 150.0)
+# The frog swims a circle some 25 across beyond its point (it sets out
+# along -x), so it keeps within the water and within 30 of the circle's
+# middle, (0, 255).
+FROG_AT = (0.0, -8.0, 230.0)
 BUBBLES_AT = (40.0, -36.0, 170.0)
 # (kind, x, y, z, rotation x, y, z, parameters 1-3): a generator's first
-# parameter 0 draws its fish's kind at random; the bubble source looks for
-# the floor from 5 above its point.
+# parameter picks its fish's kind from the level's list (1-based: 1 is kind
+# 1, 3 is kind 4, the two lightest, whose fights are short); the bubble
+# source looks for the floor from 5 above its point.
 POND_RECORDS = [
-    (BASS_KIND,) + BASS_AT + (0, 0, 0, 0.0, 0.0, 0.0),
-    (GENE_KIND,) + GENE_AT + (0, 0x4000, 0, 0.0, 0.0, 0.0),
+    (BASS_KIND,) + BASS_AT + (0, 0, 0, 1.0, 0.0, 0.0),
+    (GENE_KIND,) + GENE_AT + (0, 0x4000, 0, 3.0, 0.0, 0.0),
     (FROG_KIND,) + FROG_AT + (0, 0, 0, 0.0, 0.0, 0.0),
     (BUBBLE_KIND,) + BUBBLES_AT + (0, 0, 0, 0.0, 5.0, 0.0),
 ]
