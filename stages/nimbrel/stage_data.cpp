@@ -157,4 +157,5 @@ void BindNimbrelStageData() {
     NimbrelModels.hudFrames = HudFrames;
     NimbrelModels.fire = &FireTexlist;
     NimbrelModels.fireFrames = FireFrames;
+    BuildNimbrelModels();
 }
