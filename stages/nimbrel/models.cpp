@@ -260,10 +260,10 @@ ObjectNode* SkyDome(uint32_t texture) {
     return NodeOf(Quads(std::move(pts), std::move(quads), texture));
 }
 
-// One quad 2000 across (drawn at 24 x 26 times that): the first mesh's four
-// texture corners are the ones the scroll rewrites.
+// One quad 5000 across (drawn at 24 x 26 times that, out to the sky's rim):
+// the first mesh's four texture corners are the ones the scroll rewrites.
 ObjectNode* CloudSea(uint32_t texture) {
-    return NodeOf(QuadGrid({-1000.0f, 0.0f, -1000.0f}, {2000.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 2000.0f}, 1, 1, texture));
+    return NodeOf(QuadGrid({-2500.0f, 0.0f, -2500.0f}, {0.0f, 0.0f, 5000.0f}, {5000.0f, 0.0f, 0.0f}, 1, 1, texture));
 }
 
 // Clouds lie in the xz plane (drawn turned a quarter turn about x).
@@ -302,6 +302,39 @@ void BuildSequences(NimbrelStageModels& m) {
     m.changeCamera = CameraMove(200, {-150, 40, -200}, {150, 40, -200}, {0, 0, 0}, {0, 0, 0});
 }
 
+// The stage draws some models translucent (the aircraft, the flagship in its
+// fight, the cloud sea's upper layer) by switching on their materials' alpha
+// blending; their materials carry the usual blend, source alpha over the
+// inverse source alpha, for that.
+constexpr uint32_t kAlphaOverInverse = 4u << kMatSrcBlendShift | 5u << kMatDstBlendShift;
+
+void Blendable(ObjectNode* node) {
+    for (; node; node = node->sibling) {
+        if (auto* m = static_cast<Model*>(node->model))
+            for (uint16_t i = 0; i < m->materialCount; ++i) m->materials[i].attributes |= kAlphaOverInverse;
+        Blendable(node->child);
+    }
+}
+
+void Blendable(Action* action) {
+    if (action) Blendable(action->object);
+}
+
+void BlendableAll(NimbrelStageModels& m) {
+    for (auto& variant : m.aircraft)
+        for (Action* a : variant) Blendable(a);
+    for (Action* a : {m.flagshipHull, m.flagshipPropeller, m.flagshipBlast, m.turretShell, m.fighterNear[0],
+                      m.fighterNear[1], m.fighterFar[0], m.fighterFar[1], m.mine, m.towerShell, m.arm,
+                      m.clearAircraft[0], m.clearAircraft[1], m.clearThird, m.changeAircraft})
+        Blendable(a);
+    for (Action* a : m.pursuer) Blendable(a);
+    for (ObjectNode* n : {m.flagshipTurret, m.fighterGun, m.tracer, m.straightShot, m.homingShot, m.sky[0], m.sky[1],
+                          m.cloudSea[0], m.cloudSea[1], m.tower, m.rocket})
+        Blendable(n);
+    for (ObjectNode* n : m.clouds) Blendable(n);
+    for (ObjectNode* n : m.props) Blendable(n);
+}
+
 } // namespace
 
 void BuildNimbrelModels() {
@@ -317,6 +350,7 @@ void BuildNimbrelModels() {
         BuildPlaced(shapes);
         BuildSky(shapes);
         BuildSequences(shapes);
+        BlendableAll(shapes);
         built = true;
     }
     // The texture lists and sprite tables are bound beside the shapes.

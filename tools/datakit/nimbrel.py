@@ -2,9 +2,9 @@
 of its reticle, HUD and fire burst, and the set files of its two flights
 (levels 36 and 37, act 0).
 
-The flights' rails are the program's own: straight along +z from the
-origin, 30 units a stage frame (level 36: 9000 points, level 37: 10400, then
-the short boss rail). The packs are labelled boxes, each picture showing its
+The flights' rails are the program's own: straight along +z, 30 units a
+stage frame, ending 6000 short of the origin (level 36: 9000 points, level
+37: 10400, then the short boss rail). The packs are labelled boxes, each picture showing its
 number, so a frame shows which texture a model drew. The set files stand one
 of every placed kind of the stage beside the rail, well outside the window
 the aircraft steers in, at stage frames the flights pass early on: a run that
@@ -52,6 +52,8 @@ SINGLE = ["st_064s_locka", "st_064s_lockc", "st_064s_lockb", "st_064s_score", "s
 KINDS = ["RING   ", "ZAKO1", "TV1", "ISU1", "ISU2", "TANSU", "KABIN", "KAIGA", "TV2", "REIZOU", "SOFA", "TANA",
          "YAKAN", "KIRAI", "HODAI", "RENZAKO", "ARM", "ROCKET", "BOSS", "TARGET"]
 RAIL_STEP = 30.0
+RAIL_ARRIVAL = -6000.0  # where the point after a rail's last would be
+RAIL_POINTS = {"3600": 9000, "3700": 10400}
 BESIDE = 400.0          # to the side of the rail: the window is 50 x 40
 FIRST_FRAME = 300       # the first record stands by the rail's point 300
 SPACING = 40            # stage frames between records
@@ -60,17 +62,21 @@ TOWER_NEVER_FIRES = 16.0
 PLACED = [k for k in KINDS if k not in ("BOSS", "TARGET")]
 
 
-def records():
+def rail_z(stem, point):
+    return RAIL_ARRIVAL - RAIL_STEP * (RAIL_POINTS[stem] - point)
+
+
+def records(stem):
     out = []
     for i, name in enumerate(PLACED):
-        z = RAIL_STEP * (FIRST_FRAME + SPACING * i)
+        z = rail_z(stem, FIRST_FRAME + SPACING * i)
         x = BESIDE if i % 2 == 0 else -BESIDE
         p1 = TOWER_NEVER_FIRES if name == "HODAI" else 0.0
         out.append((KINDS.index(name), x, 0.0, z, 0, 0, 0, p1, 0.0, 0.0))
     return out
 
 
-SET_FILES = {"3600": records, "3700": records}
+SET_FILES = {stem: (lambda stem=stem: records(stem)) for stem in RAIL_POINTS}
 
 
 def write(system):
