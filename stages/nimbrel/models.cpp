@@ -111,10 +111,10 @@ Motion* CameraMove(uint32_t frames, Vec3 from, Vec3 to, Vec3 lookFrom, Vec3 look
 // ---- the aircraft ----
 
 // Nose toward +z: the rail's frame carries it forward along local z. The
-// wings span 60 units, so the window it steers in (100 x 80) holds it.
+// wings span 30 units: the orbit camera closes in to 30 from it.
 ObjectNode* Aircraft(uint32_t texture) {
-    return Group({Centred(5, 4, 18, {0, 0, 0}, texture), Centred(30, 1.5f, 6, {0, 0, -2}, texture), Centred(12, 1, 3, {0, 1, -15}, texture),
-                 Centred(1, 5, 3, {0, 6, -15}, texture)});
+    return Group({Centred(2.5f, 2, 9, {0, 0, 0}, texture), Centred(15, 0.75f, 3, {0, 0, -1}, texture),
+                  Centred(6, 0.5f, 1.5f, {0, 0.5f, -7.5f}, texture), Centred(0.5f, 2.5f, 1.5f, {0, 3, -7.5f}, texture)});
 }
 
 // Flying, hit, shot down (one second of the fall), after the fall.
@@ -287,6 +287,9 @@ void BuildSky(NimbrelStageModels& m) {
 
 // The first flight's ending: the aircraft flies in under the flagship's
 // nose and climbs away past its side; the camera follows it.
+// The change lasts as long as the flight holds for it (700 passes).
+constexpr uint32_t kChangeFrames = 700;
+
 void BuildSequences(NimbrelStageModels& m) {
     ObjectNode* passing = Aircraft(T::AircraftA);
     m.clearAircraft[0] = MovingPart(Group({passing}), passing, 240, {0, -900, -6000}, {0, -900, -2000}, 0);
@@ -298,8 +301,8 @@ void BuildSequences(NimbrelStageModels& m) {
     // The second flight's change: the aircraft at the origin turns into its
     // second form while the camera circles in front of it.
     ObjectNode* changing = Aircraft(T::AircraftB2);
-    m.changeAircraft = MovingPart(Group({changing}), changing, 200, {}, {}, 2);
-    m.changeCamera = CameraMove(200, {-150, 40, -200}, {150, 40, -200}, {0, 0, 0}, {0, 0, 0});
+    m.changeAircraft = MovingPart(Group({changing}), changing, kChangeFrames, {}, {}, 2);
+    m.changeCamera = CameraMove(kChangeFrames, {-150, 40, -200}, {150, 40, -200}, {0, 0, 0}, {0, 0, 0});
 }
 
 // The stage draws some models translucent (the aircraft, the flagship in its

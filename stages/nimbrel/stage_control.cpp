@@ -98,6 +98,7 @@ void PlayCameraAction(Motion* action, float frame) {
 void NimbrelClearSequence(Task* t) {
     TaskWork* tw = t->work;
     if (t->display == nullptr) t->display = DrawClearSequence;
+    DrawClearSequence(t);
     tw->workFloatB += 0.5f;
     if (tw->workFloatB > 30.0f) tw->workFloatB = 0.0f;
     switch (tw->mode) {
@@ -143,6 +144,7 @@ void DrawChangeSequence(Task* t) {
 void NimbrelChangeSequence(Task* t) {
     TaskWork* tw = t->work;
     if (t->display == nullptr) t->display = DrawChangeSequence;
+    DrawChangeSequence(t);
     PlayCameraAction(NimbrelModels.changeCamera, tw->workFloatA);
     tw->workFloatA += 1.0f;
     if (tw->workFloatA >= MotionLength(NimbrelModels.changeCamera)) FreeTask(t);

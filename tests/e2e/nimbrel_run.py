@@ -111,7 +111,7 @@ def check_first_flight_frame(run, level):
     check(sky > 0.5, "level %d frame %d: %.2f of the top rows in the sky's colour" % (level, SHOTS[level], sky))
     check(sea > 0.5, "level %d frame %d: %.2f of the bottom rows in the cloud sea's colour" % (level, SHOTS[level], sea))
     plane = pixels_of(picture, kit_nimbrel.AIRCRAFT_COLOURS[level])
-    check(len(plane) >= 120, "level %d frame %d: %d pixels of the aircraft" % (level, SHOTS[level], len(plane)))
+    check(len(plane) >= 100, "level %d frame %d: %d pixels of the aircraft" % (level, SHOTS[level], len(plane)))
     cx = sum(x for x, _ in plane) / len(plane)
     cy = sum(y for _, y in plane) / len(plane)
     left = width / 2 - cx
