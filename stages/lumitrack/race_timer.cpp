@@ -181,6 +181,7 @@ void CartRaceTimerMain(Task* task) {
         break;
     default: break;
     }
+    CartRaceHudDisplay(task);
     RunChildTasks(task);
 }
 
@@ -343,7 +344,7 @@ float CartRaceLapRowX(int32_t lap) { return lap >= 0 && lap < 3 ? LapRowX[lap] :
 
 void CartRaceHudDisplay(Task* task) {
     const CartRaceTimer* t = static_cast<CartRaceTimer*>(GetDescriptorWork(task));
-    if (!t || LogicPassesLeft != 0 || HudHidden || IsMissionCardShowing()) return;
+    if (!t || LogicPassesLeft != 0 || static_cast<int8_t>(HudHidden) < 0 || IsMissionCardShowing()) return;
     SetBlendMode(8, 6);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     drawRaceSprite(kLapIndicatorX, kLapIndicatorY, kLapLabelFrame);

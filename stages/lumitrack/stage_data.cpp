@@ -127,6 +127,24 @@ void buildCartModels() {
     if (!CartModels.texlist) CartModels.texlist = &objectTexlists[1];
 }
 
+// The panels: a ramp rising toward -z (the way it throws) and a flat pad,
+// each one quad whose picture is the arrows.
+constexpr uint32_t kArrowTexture = 40;
+
+void buildPanelModels() {
+    if (!CartPanelModels.jump) {
+        CartPanelModels.jump = box_models::NodeOf(box_models::Quads(
+            {{-35.0f, 0.0f, 20.0f}, {35.0f, 0.0f, 20.0f}, {-35.0f, 25.0f, -20.0f}, {35.0f, 25.0f, -20.0f}}, {0, 1, 2, 3},
+            kArrowTexture));
+    }
+    if (!CartPanelModels.dash) {
+        CartPanelModels.dash = box_models::NodeOf(box_models::Quads(
+            {{-17.0f, 0.5f, 17.0f}, {17.0f, 0.5f, 17.0f}, {-17.0f, 0.5f, -17.0f}, {17.0f, 0.5f, -17.0f}}, {0, 1, 2, 3},
+            kArrowTexture));
+    }
+    if (!CartPanelModels.texlist) CartPanelModels.texlist = &objectTexlists[1];
+}
+
 // The track objects' stand-ins: an upright sign board, two robots (a body
 // box whose picture is their eyes, held still for a second of animation) and
 // a dial of six panels in a row (its faces, then its lamps).
@@ -165,6 +183,7 @@ void BindLumitrackStageData() {
         built = true;
         buildLand();
         buildCartModels();
+        buildPanelModels();
         buildTrackModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Lumitrack * kLandActCount + act] = &LumitrackLandTable;

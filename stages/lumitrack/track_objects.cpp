@@ -87,6 +87,7 @@ void signExec(Task* task) {
     if (!w) return;
     w->texture = SignboardTexture(w->board, w->frames);
     ++w->frames;
+    SignboardDisplay(task);
 }
 
 const ObjectDescriptor kSignDescriptor = {sizeof(SignWork), 0x06, signInit, signExec, SignboardDisplay, SignboardRelease};
@@ -180,9 +181,13 @@ void StartRobotMain(Task* task) {
         }
         break;
     default:
-        if (!GetGlobalStopFlags()) FreeTask(task);
+        if (!GetGlobalStopFlags()) {
+            FreeTask(task);
+            return;
+        }
         break;
     }
+    StartRobotDisplay(task);
 }
 
 void StartRobotDisplay(Task* task) {
@@ -201,6 +206,7 @@ void GoalRobotMain(Task* task) {
     if (GetCartRaceStep() == 7 || GetGlobalStopFlags()) {
         tw->workFloatA = advanceFrame(tw->workFloatA, kGoalRobotStep, LumitrackModels.goalRobot);
     }
+    GoalRobotDisplay(task);
 }
 
 // Twice: at +z, and turned round at -z running its animation backwards.
@@ -239,6 +245,7 @@ void CartRaceDialMain(Task* task) {
     const uint8_t step = GetCartRaceStep();
     tw->spareByteB = step < 8 ? step : 7;
     task->display = CartRaceDialDisplay;
+    CartRaceDialDisplay(task);
 }
 
 namespace {

@@ -565,6 +565,31 @@ TEST_F(CartDrawTest, TheAfterimageDrawsEveryMeshWithTheAlphaAttributeAndPutsTheM
     EXPECT_EQ(kvAttrOrMask, orMask);
 }
 
+TEST_F(CartDrawTest, APanelScrollsItsArrowsByFourTimesItsSpeedAndDrawsThem) {
+    // One quad: its four texture rows are the arrows.
+    ObjectNode* pad = box_models::NodeOf(box_models::Quads({{-17, 0, 17}, {17, 0, 17}, {-17, 0, -17}, {17, 0, -17}}, {0, 1, 2, 3}, 40));
+    const CartPanelModelSet saved = CartPanelModels;
+    CartPanelModels = {nullptr, pad, nullptr};
+    Task* panel = CreateTask(0x0F, 3, DashCartPanelMain);
+    panel->work->scale.x = 30.0f; // 120 a frame
+    panel->exec(panel);
+    EXPECT_EQ(panel->display, DashCartPanelDisplay);
+    const int16_t* uv = static_cast<Model*>(pad->model)->meshes[0].uvs;
+    // Drawn at the scroll it had (0), then scrolled by 120.
+    EXPECT_EQ(uv[1], -510);
+    EXPECT_EQ(uv[7], 255);
+    panel->exec(panel);
+    EXPECT_EQ(uv[1], -510 + 120);
+    EXPECT_EQ(uv[3], -510 + 120);
+    EXPECT_EQ(uv[5], 255 + 120);
+    EXPECT_EQ(uv[7], 255 + 120);
+    // Past 256 it wraps: 240 + 120 - 256.
+    panel->exec(panel);
+    panel->exec(panel);
+    EXPECT_EQ(uv[1], -510 + 104);
+    CartPanelModels = saved;
+}
+
 // ---- the driver ----
 
 TEST_F(CartTest, TheDriverTurnsTowardTheNearestAttackableObjectByAtMost4096AFrame) {

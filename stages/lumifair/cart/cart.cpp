@@ -612,6 +612,7 @@ void CartMain(Task* task) {
         return;
     }
     ++cw->lifeFrames;
+    if (task->display) task->display(task);
 }
 
 // ---- sequence start and the stopper's services ----
@@ -679,7 +680,11 @@ namespace {
 void afterimageExec(Task* task) {
     TaskWork* tw = task->work;
     tw->workFloatA -= kAfterimageFade;
-    if (tw->workFloatA <= 0.0f) FreeTask(task);
+    if (tw->workFloatA <= 0.0f) {
+        FreeTask(task);
+        return;
+    }
+    CartAfterimageDisplay(task);
 }
 
 } // namespace

@@ -201,6 +201,16 @@ int32_t CartTurnAmount(int32_t stickX, float vy);
 
 void JumpCartPanelMain(Task* task);
 void DashCartPanelMain(Task* task);
+void JumpCartPanelDisplay(Task* task);
+void DashCartPanelDisplay(Task* task);
+// The panels' models (level data; null: not drawn). The first four texture
+// rows of each one's first mesh are its arrows, which scroll.
+struct CartPanelModelSet {
+    ObjectNode* jump;
+    ObjectNode* dash;
+    TexList* texlist;
+};
+extern CartPanelModelSet CartPanelModels;
 // The stopper's animated object and texture list, the node of that object
 // the cart rides on while it tips, and the model whose shape stands in the
 // land while the stopper stands (level data; null: not drawn, the tip takes

@@ -75,6 +75,7 @@ void panelSetUp(Task* task, bool jump) {
     tw->mode = kPanelRunning;
     if (task->smallWork) task->smallWork->ptrs[0] = AllocMemoryZero(2, sizeof(uint32_t));
     task->destructor = FreeSmallWorkBuffer;
+    task->display = jump ? JumpCartPanelDisplay : DashCartPanelDisplay;
     if (jump) {
         InitCollision(task, kJumpBoxes, 4, 4);
     } else {
@@ -113,6 +114,31 @@ void panelHit(Task* task, bool jump) {
     }
 }
 
+// The arrows: the first four texture rows of the panel's mesh, scrolled in v.
+constexpr int16_t kArrowRows[4] = {-510, -510, 255, 255};
+
+void scrollArrows(ObjectNode* node, float scroll) {
+    Model* m = node ? static_cast<Model*>(node->model) : nullptr;
+    if (!m || m->meshCount == 0 || !m->meshes[0].uvs) return;
+    int16_t* uv = m->meshes[0].uvs;
+    for (int i = 0; i < 4; ++i) uv[2 * i + 1] = static_cast<int16_t>(kArrowRows[i] + static_cast<int16_t>(scroll));
+}
+
+void drawPanel(Task* task, bool jump) {
+    const TaskWork* tw = task->work;
+    ObjectNode* model = jump ? CartPanelModels.jump : CartPanelModels.dash;
+    if (!model || LogicPassesLeft != 0) return;
+    if (const float* scroll = scrollOf(task)) scrollArrows(model, *scroll);
+    if (CartPanelModels.texlist) SetTexlist(CartPanelModels.texlist);
+    kvPushMatrixDup();
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    DrawObject(model);
+    kvPopMatrix1();
+}
+
 void panelMain(Task* task, bool jump) {
     TaskWork* tw = task->work;
     if (tw->mode == kPanelSetUp) panelSetUp(task, jump);
@@ -120,14 +146,14 @@ void panelMain(Task* task, bool jump) {
         KillObjectAndForget(task);
         return;
     }
+    drawPanel(task, jump);
+    if (tw->mode != kPanelRunning) return;
     if (float* scroll = scrollOf(task)) {
-        *scroll += 4.0f * speedOf(tw);
+        *scroll += speedOf(tw) < kMinSetting ? 40.0f : 4.0f * speedOf(tw);
         if (*scroll > 256.0f) *scroll -= 256.0f;
     }
-    if (tw->mode == kPanelRunning) {
-        panelHit(task, jump);
-        RegisterCollision(tw);
-    }
+    panelHit(task, jump);
+    RegisterCollision(tw);
 }
 
 // The cart's angles follow the launch: heading from the vector, no tilt.
@@ -147,6 +173,10 @@ void pointCartAlong(Task* cart, const Vec3* v, bool pitchUp) {
 
 } // namespace
 
+CartPanelModelSet CartPanelModels;
+
+void JumpCartPanelDisplay(Task* task) { drawPanel(task, true); }
+void DashCartPanelDisplay(Task* task) { drawPanel(task, false); }
 void JumpCartPanelMain(Task* task) { panelMain(task, true); }
 void DashCartPanelMain(Task* task) { panelMain(task, false); }
 
@@ -336,6 +366,7 @@ void CartStopperMain(Task* task) {
         break;
     default: break;
     }
+    CartStopperDisplay(task);
 }
 
 void CartStopperDisplay(Task* task) {
