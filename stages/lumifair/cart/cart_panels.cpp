@@ -114,6 +114,15 @@ void panelHit(Task* task, bool jump) {
     }
 }
 
+// Moves the current matrix to the object's place and turns it by its
+// rotations z, x, y.
+void placeAndTurn(const TaskWork* tw) {
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+}
+
 // The arrows: the first four texture rows of the panel's mesh, scrolled in v.
 constexpr int16_t kArrowRows[4] = {-510, -510, 255, 255};
 
@@ -131,10 +140,7 @@ void drawPanel(Task* task, bool jump) {
     if (const float* scroll = scrollOf(task)) scrollArrows(model, *scroll);
     if (CartPanelModels.texlist) SetTexlist(CartPanelModels.texlist);
     kvPushMatrixDup();
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    placeAndTurn(tw);
     DrawObject(model);
     kvPopMatrix1();
 }
@@ -292,10 +298,7 @@ bool CartStopperAnchorAt(const TaskWork* tw, float frame, Vec3* out) {
     if (!a.object || !a.motion || !CartStopperData.anchorNode) return false;
     kvPushMatrixDup();
     kvLoadIdentity(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    placeAndTurn(tw);
     kvSetMotion0(a.motion, frame);
     const bool found = findAnchor(a.object, CartStopperData.anchorNode, out);
     kvPopMatrix1();
@@ -376,10 +379,7 @@ void CartStopperDisplay(Task* task) {
     const TaskWork* tw = task->work;
     if (CartStopperData.texlist) SetTexlist(CartStopperData.texlist);
     kvPushMatrixDup();
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    placeAndTurn(tw);
     DrawAction(&CartStopperData.action, s ? s->frame : 0.0f);
     kvPopMatrix1();
 }
