@@ -345,7 +345,8 @@ float CartRaceLapRowX(int32_t lap) { return lap >= 0 && lap < 3 ? LapRowX[lap] :
 void CartRaceHudDisplay(Task* task) {
     const CartRaceTimer* t = static_cast<CartRaceTimer*>(GetDescriptorWork(task));
     if (!t || LogicPassesLeft != 0 || static_cast<int8_t>(HudHidden) < 0 || IsMissionCardShowing()) return;
-    SetBlendMode(8, 6);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     drawRaceSprite(kLapIndicatorX, kLapIndicatorY, kLapLabelFrame);
     DrawHudDigitSprite(kLapIndicatorX + kLapDigitOffset, kLapIndicatorY, kDepth, t->recordedLap + 1);

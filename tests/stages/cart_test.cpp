@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/draw/drawing.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
@@ -544,7 +545,7 @@ TEST_F(CartDrawTest, TheDecalsAndNumberPlateTakeTheCartsTexturesAndTheWheelsTurn
     EXPECT_EQ(Texture(set.digits[1]), 63);
 }
 
-TEST_F(CartDrawTest, TheAfterimageDrawsEveryMeshWithTheAlphaAttributeAndPutsTheMasksBack) {
+TEST_F(CartDrawTest, TheAfterimageDrawsEveryMeshTranslucentAndPutsTheDrawStateBack) {
     ObjectNode *wheelA = nullptr, *wheelB = nullptr;
     CartModels.body[0] = CartModel(&wheelA, &wheelB);
     CartModels.wheels[0][0] = wheelA;
@@ -552,7 +553,8 @@ TEST_F(CartDrawTest, TheAfterimageDrawsEveryMeshWithTheAlphaAttributeAndPutsTheM
     Task* cart = PlaceCart({0, 9, 0});
     AlphaMeshes = PlainMeshes = 0;
     kvSetMeshDrawCallback([] {
-        const bool alpha = (kvDrawControl & kDrawControlAttrMasks) && (kvAttrOrMask & 0x100000u);
+        // Translucent, blended source factor 8 over destination factor 10.
+        const bool alpha = (kvDrawControl & kDrawControlAttrMasks) && (kvAttrOrMask & 0x100000u) && DrawBlendByte == 0xA8;
         ++(alpha ? AlphaMeshes : PlainMeshes);
     });
     const uint32_t control = kvDrawControl, andMask = kvAttrAndMask, orMask = kvAttrOrMask;
@@ -563,6 +565,8 @@ TEST_F(CartDrawTest, TheAfterimageDrawsEveryMeshWithTheAlphaAttributeAndPutsTheM
     EXPECT_EQ(kvDrawControl, control);
     EXPECT_EQ(kvAttrAndMask, andMask);
     EXPECT_EQ(kvAttrOrMask, orMask);
+    // Then back to source 8 over destination 6.
+    EXPECT_EQ(DrawBlendByte, 0x68);
 }
 
 TEST_F(CartDrawTest, APanelScrollsItsArrowsByFourTimesItsSpeedAndDrawsThem) {

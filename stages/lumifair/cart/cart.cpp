@@ -820,10 +820,12 @@ void CartAfterimageDisplay(Task* task) {
     copy.rotation = tw->rotation;
     const uint32_t control = kvDrawControl, andMask = kvAttrAndMask, orMask = kvAttrOrMask;
     SetAttrMask(0, kCartAfterimageAttr);
-    SetBlendMode(8, 10);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
     SetMaterial(tw->workFloatA - 1.0f, 1.0f, 1.0f, 1.0f);
     drawCartBody(&copy, cw);
-    SetBlendMode(8, 6);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
     ResetMaterial();
     kvSetDrawControl(control);
     kvSetAttrMasks(andMask, orMask);
