@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
@@ -13,6 +14,8 @@
 #include "core/task.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
+#include "player/player_input.h"
+#include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "support/matrix_stack_guard.h"
 
@@ -155,6 +158,93 @@ TEST_F(CameraTest, LevelsAndBackups) {
     SetCameraMode(77, 0);
     SetCameraMode(5, 28);
     EXPECT_EQ(CameraCtrl.level, 0);
+}
+
+// Where the camera stands on the first frame of a stage and on the frame
+// after an act change, and which way a held Up then runs the player. The
+// start places the camera 20 above the player's head point and 3 off on x
+// and z whatever the player faces; the act's first camera entry then runs.
+// The plain follow camera (4) eases out from there, so Up runs away from
+// +x, +z; the behind-placing follow modes (8-11) stand 47.5 behind the
+// player while the frame counter is below 5, so Up runs the way the player
+// faces. An act change keeps the camera where it was: the plain follow
+// camera pulls in to 90 on the line toward its old place, the
+// behind-placing ones place it behind again.
+TEST_F(CameraTest, StartAndActChangePlaceTheCameraByTheActsFirstMode) {
+    struct Case {
+        int8_t mode;
+        int32_t playerYaw;
+    } cases[] = {{4, 0x4000}, {4, 0xA000}, {8, 0x4000}, {8, 0xA000}, {11, 0x2000}};
+    const uint16_t savedState = GameState;
+    GameState = PlayState::Play;
+    PlayerInputFlags[0] = 1;
+    // The way a player with this yaw runs: its local +x in the world.
+    const auto runDirection = [](int32_t yaw) {
+        TaskWork w{};
+        w.rotation.y = yaw;
+        Vec3 v{1.0f, 0.0f, 0.0f};
+        SetupObjectMatrix(&w, &v);
+        return v;
+    };
+    // The angle a held Up gives the player through the camera's yaw.
+    const auto upAngle = [this] {
+        GamePortPointers[0]->x1 = 0;
+        GamePortPointers[0]->y1 = -127;
+        StickToAngleAndMagnitude();
+        int32_t angle = 0;
+        float strength = 0.0f;
+        EXPECT_EQ(GetPlayerAnalogInput(&player_, &angle, &strength), 1u);
+        EXPECT_GT(strength, 0.9f);
+        GamePortPointers[0]->y1 = 0;
+        return angle;
+    };
+    for (const Case& c : cases) {
+        CamFileWriter w;
+        w.Add({c.mode, 0, 0, 0, {0, 0, 0}, 0, 0, 0});
+        UseFile(w);
+        ActCameraFiles[1] = ActCameraFiles[0];
+        player_.position = {100.0f, 50.0f, -200.0f};
+        player_.rotation.y = c.playerYaw;
+        Start();
+        Pass(2); // set-up, then the first placed frame
+        const Vec3 facing = runDirection(c.playerYaw);
+        const Vec3 up = runDirection(upAngle());
+        const Vec3 cam = CameraView->position;
+        const bool behind = c.mode >= 8;
+        if (behind) {
+            EXPECT_LE(AngleAbsDiff(CameraView->rotation.y, -16384 - c.playerYaw), 64u) << int(c.mode);
+            EXPECT_GT(up.x * facing.x + up.z * facing.z, 0.99f) << "Up runs the way the start faces";
+        } else {
+            // Eased out from (3, 27.5, 3) above the player: 30 out on the
+            // +x, +z diagonal, looking down it.
+            EXPECT_NEAR(cam.x - player_.position.x, 21.2f, 0.5f);
+            EXPECT_NEAR(cam.z - player_.position.z, 21.2f, 0.5f);
+            EXPECT_LE(AngleAbsDiff(CameraView->rotation.y, 8192), 64u);
+            EXPECT_NEAR(up.x, -0.7071f, 0.01f) << "Up runs toward -x, -z whatever the start faces";
+            EXPECT_NEAR(up.z, -0.7071f, 0.01f);
+        }
+        // Up runs away from the camera either way.
+        const float hx = player_.position.x - cam.x, hz = player_.position.z - cam.z;
+        const float h = std::sqrt(hx * hx + hz * hz);
+        EXPECT_GT((up.x * hx + up.z * hz) / h, 0.99f) << int(c.mode);
+
+        Pass(30);
+        ChangeCameraAct(1);
+        EXPECT_EQ(GetCameraFrameCounter(), 0u);
+        player_.position.y += 18800.0f; // the next act starts far above
+        Pass(1);
+        const Vec3 after = CameraView->position;
+        if (behind) {
+            EXPECT_GT(after.y, player_.position.y) << int(c.mode);
+            EXPECT_LE(AngleAbsDiff(CameraView->rotation.y, -16384 - c.playerYaw), 64u) << int(c.mode);
+        } else {
+            EXPECT_NEAR(player_.position.y - after.y, 90.0f, 1.0f) << "pulled in to 90 from below";
+        }
+        DestroyAllTasks();
+        InitTaskSystem();
+    }
+    GameState = savedState;
+    PlayerInputFlags[0] = 0;
 }
 
 TEST_F(CameraTest, ZonesPushAndPopAndEntryZeroIsNeverAZone) {
