@@ -18,7 +18,8 @@ shows act 0's land and music, the creature surfacing (its splash sound)
 and then act 1's land, its FENNO set and its music, with no change of game
 mode, and a frame after the change shows act 1's land; a frame as the
 creature surfaces shows its body (the kit paints it one colour of its own),
-which the first frame of the act does not.
+which the first frame of the act does not, and a frame on the beach shows
+the sea beside it in the kit's sea colour, which the first frame does not.
 
 Usage: tidemarl_run.py PROGRAM WORK_FOLDER
 """
@@ -69,6 +70,12 @@ CREATURE_SHARE = 0.01
 ACT1_SHOT = 1540
 ACT0_FRAMES = 1560
 CREATURE_SPLASH = 47
+# The sea: act 0's beach lies inland of the start, so the run forward,
+# still on the beach, has the sea in view to the left below the horizon;
+# the act's first frame looks down on the player (the beach only).
+SEA_SHOT = 1090
+SEA_ROWS, SEA_COLUMNS = range(160, 220), range(0, 240)
+SEA_SHARE = 0.3
 ACT_MUSIC = {0: 28, 1: 29}
 
 
@@ -105,6 +112,20 @@ def share_in(picture, rows, columns, pack):
 def colour_share(picture, colour):
     """The share of a frame's pixels in one colour."""
     return sum(1 for row in picture for p in row if near(p, colour, 2 * TOLERANCE)) / (len(picture) * len(picture[0]))
+
+
+def sea_pixel(p):
+    """The sea's two layers add the kit's sea colour twice onto what lies
+    under them: the channels that this fills read full, and the others keep
+    the colour beneath (never full white)."""
+    filled = [2 * c >= 255 for c in tidemarl.SEA_COLOUR]
+    return (all(v >= 255 - TOLERANCE for v, f in zip(p, filled) if f) and
+            all(v < 255 - 4 * TOLERANCE for v, f in zip(p, filled) if not f))
+
+
+def sea_share(picture, rows, columns):
+    pixels = [picture[y][x] for y in rows for x in columns]
+    return sum(1 for p in pixels if sea_pixel(p)) / len(pixels)
 
 
 def digit_share(picture):
@@ -172,9 +193,16 @@ def run_to_clear(program, work, kit):
 
 def run_act0_to_act1(program, work, kit):
     """Act 0 run forward to its end point; act 1 follows in the same stage."""
-    rows, run = start_act(program, work, kit, 0, ACT0_FRAMES, ACT0_SHOTS + CREATURE_SHOTS + [ACT1_SHOT], ACT0_RUN_TO,
-                          later_act=1)
+    rows, run = start_act(program, work, kit, 0, ACT0_FRAMES, ACT0_SHOTS + [SEA_SHOT] + CREATURE_SHOTS + [ACT1_SHOT],
+                          ACT0_RUN_TO, later_act=1)
     check_frames(run, 0, ACT0_SHOTS)
+    # The sea in its own colour beside the beach, and nowhere on the first frame.
+    first, ahead = (read_png(run / ("frame-%06d.png" % frame))[2] for frame in (ACT0_SHOTS[0], SEA_SHOT))
+    seen = sea_share(ahead, SEA_ROWS, SEA_COLUMNS)
+    before = sea_share(first, range(len(first)), range(len(first[0])))
+    check(before == 0.0 and seen > SEA_SHARE, "act 0: the sea's colour covers %.3f of frame %d and %.3f of the sea's "
+          "place (rows %d-%d, columns %d-%d) on frame %d" % (before, ACT0_SHOTS[0], seen, SEA_ROWS[0], SEA_ROWS[-1],
+                                                            SEA_COLUMNS[0], SEA_COLUMNS[-1], SEA_SHOT))
     # The creature's body is the kit's one picture in its solid colour.
     creature = [colour_share(read_png(run / ("frame-%06d.png" % frame))[2], tidemarl.CREATURE_COLOUR)
                 for frame in [ACT0_SHOTS[0]] + CREATURE_SHOTS]

@@ -4,8 +4,9 @@ files of its three acts.
 The beach's land and sky are the program's own; what the kit gives them is
 their pictures. The three land packs ("BEACH01" .. "BEACH03") and the sky
 pack are labelled boxes, each picture showing its number, so a frame shows
-which texture each land piece or sky band drew; the object, sea and enemy
-packs are checkerboards in their names' colours.
+which texture each land piece or sky band drew; the object and enemy packs
+are checkerboards in their names' colours, and the sea's pictures are one
+solid colour that no other pack of the beach has.
 
 Act 0's set file is the kit's test stage (gamefiles.TEST_STAGE_STEM is
 level 1 act 0: its common kinds, 0-20, are the beach's too) with the beach's
@@ -40,6 +41,14 @@ SINGLE = ["watercolumn01", "am_sea124_8"]
 # among the beach's checkerboards.
 CREATURE_TEXTURE = 81
 CREATURE_COLOUR = (248, 124, 0)
+# Every picture of the sea pack is one solid colour of its own too. The sea
+# is drawn in two layers added onto what lies under it: twice this colour
+# fills green and blue whatever lies below, while red keeps the colour
+# beneath, so a frame shows the sea as a cyan that nothing else on the beach
+# has (every pack named by colours_of has red 64 or more in its light
+# colour and green under 64 in its dark one).
+SEA_PACK = "BEACH_SEA"
+SEA_COLOUR = (0, 128, 128)
 
 # The beach's object list, in index order (the names the set records' kinds index).
 KINDS = [
@@ -210,6 +219,9 @@ def write(system):
         data = textures.pvm_file(name, index, count, labelled)
         if name == "OBJ_BEACH":
             data = painted(data, count, CREATURE_TEXTURE, CREATURE_COLOUR)
+        if name == SEA_PACK:
+            for k in range(count):
+                data = painted(data, count, k, SEA_COLOUR)
         (system / textures.pack_file_name(name)).write_bytes(data)
         index += count
     for name in SINGLE:
