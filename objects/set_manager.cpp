@@ -6,6 +6,8 @@
 #include <array>
 #include <iterator>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/heap.h"
@@ -14,6 +16,7 @@
 #include "core/settings.h"
 #include "core/frame.h"
 #include "frontend/act_file_maps.h"
+#include "host/trace.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
 #include "objects/common/grass.h"
@@ -121,7 +124,17 @@ void SpawnPass(const Vec3* centre, const Vec3* second) {
 
 } // namespace
 
+// "spawn <list index> <name>" in the host's trace, for scripted runs.
+static void TraceSpawn(const SetStatusEntry* e, const ObjectListEntry& kind) {
+    if (!host::trace::enabled()) return;
+    std::string_view name = kind.name != nullptr ? kind.name : "";
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    const int index = e->record != nullptr ? e->record->kind & 0x0FFF : -1;
+    host::trace::event("spawn", std::to_string(index) + " " + std::string(name));
+}
+
 void PlaceSetTask(SetStatusEntry* e, const ObjectListEntry& kind, Task* t, float range) {
+    TraceSpawn(e, kind);
     e->spawnCount = static_cast<uint8_t>(e->spawnCount + 1);
     e->flags |= kSetStatusAlive;
     t->status = e;

@@ -19,7 +19,9 @@ and then act 1's land, its FENNO set and its music, with no change of game
 mode, and a frame after the change shows act 1's land; a frame as the
 creature surfaces shows its body (the kit paints it one colour of its own),
 which the first frame of the act does not, and a frame on the beach shows
-the sea beside it in the kit's sea colour, which the first frame does not.
+the sea beside it in the kit's sea colour, which the first frame does not;
+every kind of act 0's set file that the program has a routine for spawns
+(the trace's "spawn" lines) before the act change.
 
 Usage: tidemarl_run.py PROGRAM WORK_FOLDER
 """
@@ -31,6 +33,7 @@ from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, main, mo
                           read_png, read_trace, run_program, stage_select_road)
 
 sys.path.insert(0, str(DATAKIT.parent))
+import gamefiles  # noqa: E402
 import textures  # noqa: E402
 import tidemarl  # noqa: E402
 
@@ -76,6 +79,10 @@ CREATURE_SPLASH = 47
 SEA_SHOT = 1090
 SEA_ROWS, SEA_COLUMNS = range(160, 220), range(0, 240)
 SEA_SHARE = 0.3
+# Kinds of the beach's list that the program has no routine for: their
+# records are never spawned. Every other kind of act 0's set file spawns in
+# act 0 (the trace's "spawn" lines).
+NO_ROUTINE = {"O_GRING", "E SAITO"}
 ACT_MUSIC = {0: 28, 1: 29}
 
 
@@ -215,6 +222,11 @@ def run_act0_to_act1(program, work, kit):
     changed = [frame for frame, topic, text in rows if topic == "load" and text == LAND_PACKS[1] and frame > started]
     check(len(changed) == 1 and changed[0] < ACT1_SHOT, "act 0: act 1's land was loaded at %s, not once before "
           "frame %d" % (changed, ACT1_SHOT))
+    spawned = {int(text.split()[0]) for frame, topic, text in rows
+               if topic == "spawn" and started < frame < changed[0]}
+    placed = {record[0] for record in tidemarl.SET_FILES[gamefiles.TEST_STAGE_STEM]()}
+    missing = sorted(tidemarl.KINDS[k].strip() for k in placed - spawned if tidemarl.KINDS[k].strip() not in NO_ROUTINE)
+    check(not missing, "act 0: kinds of its set file never spawned before the act change: %s" % missing)
     fenno = [frame for frame, topic, text in rows if topic == "load" and text == "FENNO"]
     check(len(fenno) == 1 and fenno[0] >= changed[0], "act 0: act 1's FENNO set was loaded at %s" % fenno)
     tracks = [(frame, int(text.split()[1])) for frame, topic, text in rows

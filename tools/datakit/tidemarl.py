@@ -14,7 +14,9 @@ own act-0 road after it, far from the test stage's route: dash panels that
 carry a player who runs forward from the start (toward -x and -z) round the
 corner and up the program's act-0 road to the act's end point, and beside
 that road every kind of the beach that the game spawns, the sea creature's
-summoners and its kill switch on it. The set files
+summoners and its kill switch on it; the list's other kinds that the test
+stage's route does not bring within reach stand on the beach behind the
+start. The set files
 of acts 1 and 2 place every kind of the beach's object list that the game
 spawns once, beside the act's course (the program's TidemarlCourses): off
 the road, so a run along it meets them without being stopped by them. In act
@@ -129,6 +131,27 @@ ACT0_BESIDE, STRIDER_BESIDE = 150.0, 350.0
 CREATURE_CALLED = (700.0, 200.0)
 
 
+# The kinds of the list that neither the test stage's records nor the road
+# bring within a run's reach: on the beach behind the start (the act's first
+# frame looks the other way) and clear of the test stage's route (along +x,
+# its records within 80 of z = 0), closer than the smallest spawn range
+# (200, the bubbles'), on two rings a sixth of a turn wide.
+BEHIND_START = ["O IRONB", "O EME P", "CMN KUSA", "CMN_DRING", "O BALOON", "WALL   ", "C SPHERE", "C CYLINDER",
+                "C CUBE", "OTTOTTO", "O OSSRA", "O BUBBLE", "O BUBBLES", "E SARU  ", "S BASS ", "S KAERU", "S GENE ",
+                "O ItemBoxAir"]
+BEHIND_RADII = (140.0, 180.0)
+
+
+def behind_start_records():
+    x0, y, z0 = ACT0_ROAD[0]
+    records = []
+    for i, name in enumerate(BEHIND_START):
+        angle = math.radians(75.0 + 60.0 * i / (len(BEHIND_START) - 1))
+        r = BEHIND_RADII[i % 2]
+        records.append((kind(name), x0 + r * math.cos(angle), y, z0 + r * math.sin(angle), 0, 0, 0, 0.0, 0.0, 0.0))
+    return records
+
+
 def panel_yaw(dx, dz):
     """A dash panel's turn that sends a player along (dx, dz): the player
     takes a quarter turn less the panel's and moves along (cos, sin) of it."""
@@ -198,7 +221,7 @@ def act0_records():
     records.append((kind("O AO SUMMON"),) + beside(0.25, 0.0) +
                    (0, creature_yaw, 0, ux * ahead - uz * aside, 0.0, uz * ahead + ux * aside))
     records.append((kind("O AO KILL"),) + beside(0.80, 0.0) + (0, 0, 0, 0.0, 0.0, 0.0))
-    return records
+    return records + behind_start_records()
 
 
 SET_FILES = {gamefiles.TEST_STAGE_STEM: lambda: gamefiles.TEST_STAGE_RECORDS + act0_records(),
