@@ -279,6 +279,24 @@ TEST_F(TidemarlTest, RipplesGrowFadeAndDie) {
     EXPECT_EQ(WaterRippleCount(), 0) << "a life of 200 frames";
 }
 
+// The stage's end takes every task at once; the water must be gone with it,
+// and a task made afterwards in the water task's record is not the water.
+TEST_F(TidemarlTest, WaterEndsWithTheStage) {
+    Task* w = CreateTidemarlWaterTask();
+    w->exec(w);
+    AddWaterRipple(0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+    ASSERT_EQ(WaterRippleCount(), 1);
+    DestroyAllTasks();
+    EXPECT_EQ(GetWaterHeight(0.0f, 0.0f), 0.0f) << "no water task";
+    Task* other = CreateTask(kTaskWork | kTaskExtWork, 6, NullFunction);
+    ASSERT_NE(other, nullptr);
+    other->work->workWordA = 3;
+    EXPECT_EQ(GetWaterHeight(0.0f, 0.0f), 0.0f) << "still no water task";
+    AddWaterRipple(0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+    EXPECT_EQ(other->work->workWordA, 3u) << "the other task's word is its own";
+    EXPECT_EQ(WaterRippleCount(), 0);
+}
+
 TEST_F(TidemarlTest, CalmWaterSinksBackToItsLevel) {
     CurrentAct = 0;
     SetupSeaSheets();
