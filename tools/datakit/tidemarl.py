@@ -15,8 +15,8 @@ carry a player who runs forward from the start (toward -x and -z) round the
 corner and up the program's act-0 road to the act's end point, and beside
 that road every kind of the beach that the game spawns, the sea creature's
 summoners and its kill switch on it; the list's other kinds that the test
-stage's route does not bring within reach stand on the beach behind the
-start. The set files
+stage's route does not bring within reach stand beside the road before its
+turn. The set files
 of acts 1 and 2 place every kind of the beach's object list that the game
 spawns once, beside the act's course (the program's TidemarlCourses): off
 the road, so a run along it meets them without being stopped by them. In act
@@ -132,23 +132,28 @@ CREATURE_CALLED = (700.0, 200.0)
 
 
 # The kinds of the list that neither the test stage's records nor the road
-# bring within a run's reach: on the beach behind the start (the act's first
-# frame looks the other way) and clear of the test stage's route (along +x,
-# its records within 80 of z = 0), closer than the smallest spawn range
-# (200, the bubbles'), on two rings a sixth of a turn wide.
-BEHIND_START = ["O IRONB", "O EME P", "CMN KUSA", "CMN_DRING", "O BALOON", "WALL   ", "C SPHERE", "C CYLINDER",
-                "C CUBE", "OTTOTTO", "O OSSRA", "O BUBBLE", "O BUBBLES", "E SARU  ", "S BASS ", "S KAERU", "S GENE ",
-                "O ItemBoxAir"]
-BEHIND_RADII = (140.0, 180.0)
+# bring within a run's reach (but the fishing character's fish and frogs,
+# which the kit's fishing run places where it casts): beside the road from
+# the corner to the turn, on its inland side (the sea lies on the other), out
+# of the spawn range (600) of the test stage's runs about its start and its
+# pond, closer to the road's middle than the smallest spawn range (200, the
+# bubbles'). They stand over the second half of that stretch.
+BESIDE_CORNER_LEG = ["O IRONB", "CMN KUSA", "CMN_DRING", "O BALOON", "WALL   ", "C SPHERE", "C CYLINDER",
+                     "C CUBE", "OTTOTTO", "O OSSRA", "O BUBBLE", "O BUBBLES", "E SARU  ", "O ItemBoxAir"]
+CORNER_LEG_BESIDE = 150.0
+# The emerald piece is a common kind that the test stage's own runs must see
+# spawn too: it stands where every run begins, behind the start (the first
+# frame looks the other way), away from the fishing pond.
+EMERALD_BEHIND_START = (60.0, 60.0)
+CORNER_LEG_SHARE = (0.35, 0.85)
 
 
-def behind_start_records():
-    x0, y, z0 = ACT0_ROAD[0]
+def corner_leg_records():
+    (x0, y, z0), (x1, _, z1) = ACT0_CORNER, ACT0_TURN
     records = []
-    for i, name in enumerate(BEHIND_START):
-        angle = math.radians(75.0 + 60.0 * i / (len(BEHIND_START) - 1))
-        r = BEHIND_RADII[i % 2]
-        records.append((kind(name), x0 + r * math.cos(angle), y, z0 + r * math.sin(angle), 0, 0, 0, 0.0, 0.0, 0.0))
+    for i, name in enumerate(BESIDE_CORNER_LEG):
+        t = CORNER_LEG_SHARE[0] + (CORNER_LEG_SHARE[1] - CORNER_LEG_SHARE[0]) * i / (len(BESIDE_CORNER_LEG) - 1)
+        records.append((kind(name), x0 + CORNER_LEG_BESIDE, y, z0 + (z1 - z0) * t, 0, 0, 0, 0.0, 0.0, 0.0))
     return records
 
 
@@ -221,7 +226,10 @@ def act0_records():
     records.append((kind("O AO SUMMON"),) + beside(0.25, 0.0) +
                    (0, creature_yaw, 0, ux * ahead - uz * aside, 0.0, uz * ahead + ux * aside))
     records.append((kind("O AO KILL"),) + beside(0.80, 0.0) + (0, 0, 0, 0.0, 0.0, 0.0))
-    return records + behind_start_records()
+    x0, y0, z0 = ACT0_ROAD[0]
+    dx, dz = EMERALD_BEHIND_START
+    records.append((kind("O EME P"), x0 + dx, y0, z0 + dz, 0, 0, 0, 0.0, 0.0, 0.0))
+    return records + corner_leg_records()
 
 
 SET_FILES = {gamefiles.TEST_STAGE_STEM: lambda: gamefiles.TEST_STAGE_RECORDS + act0_records(),
