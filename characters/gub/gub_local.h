@@ -9,6 +9,8 @@
 #include "core/work.h"
 #include "player/player_slots.h"
 
+struct Model;
+
 namespace gub {
 
 enum Mode : int8_t {
@@ -109,6 +111,10 @@ void GubFlapTask(Task* task);
 void GubFlapTaskDestructor(Task* task);
 // One step of the flap spring: the angle for the model of node 27.
 int32_t GubFlapSpring(float upwardSpeed, float* amplitude, int32_t* phase);
+// The flap's working copy of a model: its points recomputed from the rest
+// model's, turned about x by the angle in bands of z (those from -4 to
+// below 4 left as they are).
+void GubFlapDeform(const Model* rest, Model* copy, int32_t angle);
 
 PlayerMotionEntry* MotionTable();
 // His model's texture list: the "GUB" entry of his texture-list set (the

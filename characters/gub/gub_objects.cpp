@@ -1,5 +1,6 @@
 // Gub's held objects, his buoyancy, his pole climb, the model changes of his
 // upgrades, his display and the two child tasks of his main.
+#include <algorithm>
 #include <cmath>
 
 #include "characters/gub/fishing/lure.h"
@@ -19,6 +20,7 @@
 #include "objects/ground_query.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -330,6 +332,42 @@ int32_t GubFlapSpring(float upwardSpeed, float* amplitude, int32_t* phase) {
     return static_cast<int32_t>(*amplitude * 0.2f * kvCos(*phase) * 4096.0f);
 }
 
+// The rest model of node 27 and the working copy the flap deforms (the
+// model record with its points after it), kept in the flap task's motion work.
+Model*& FlapRestModel(MotionWork* mw) { return *reinterpret_cast<Model**>(&mw->ptrs[0]); }
+Model*& FlapCopy(MotionWork* mw) { return *reinterpret_cast<Model**>(&mw->ptrs[1]); }
+
+Model* MakeFlapCopy(const Model* rest) {
+    if (rest == nullptr || rest->points == nullptr || rest->vertexCount == 0) return nullptr;
+    const uint32_t bytes = static_cast<uint32_t>(sizeof(Model) + rest->vertexCount * sizeof(Vec3));
+    auto* copy = static_cast<Model*>(AllocMemory(bytes));
+    if (copy == nullptr) return nullptr;
+    *copy = *rest;
+    copy->points = reinterpret_cast<Vec3*>(copy + 1);
+    std::copy(rest->points, rest->points + rest->vertexCount, copy->points);
+    return copy;
+}
+
+void GubFlapDeform(const Model* rest, Model* copy, int32_t angle) {
+    // The far bands turn by the whole angle, the near ones by half, the two
+    // sides the opposite ways, about a pivot 4 below the model's origin.
+    Matrix turn[4];
+    const int32_t angles[4] = {angle, angle / 2, -(angle / 2), -angle};
+    for (int i = 0; i < 4; ++i) {
+        kvLoadIdentity(&turn[i]);
+        kvRotateX(&turn[i], angles[i]);
+    }
+    for (uint32_t k = 0; k < rest->vertexCount; ++k) {
+        const Vec3& v = rest->points[k];
+        const int band = v.z < -8.0f ? 0 : v.z < -4.0f ? 1 : v.z < 4.0f ? -1 : v.z < 8.0f ? 2 : 3;
+        if (band < 0) continue;
+        const Vec3 lifted{v.x, v.y + 4.0f, v.z};
+        Vec3 out;
+        kvTransformPoint(&turn[band], &lifted, &out);
+        copy->points[k] = {out.x, out.y - 4.0f, out.z};
+    }
+}
+
 void GubFlapTask(Task* task) {
     TaskWork* tw = task->work;
     if (tw == nullptr) return;
@@ -351,10 +389,26 @@ void GubFlapTask(Task* task) {
     int32_t phase = static_cast<int32_t>(tw->workWordB);
     tw->rotation.z = GubFlapSpring(up, &tw->workFloatA, &phase);
     tw->workWordB = static_cast<uint32_t>(phase);
-    // pending: the working copy of node 27's model (the tree is not bound yet)
+    MotionWork* mw = task->motionWork;
+    ObjectNode* node = BoundObjectNode(27);
+    if (mw == nullptr || node == nullptr) return;
+    if (FlapCopy(mw) == nullptr) {
+        FlapRestModel(mw) = static_cast<Model*>(node->model);
+        FlapCopy(mw) = MakeFlapCopy(FlapRestModel(mw));
+        if (FlapCopy(mw) == nullptr) return;
+    }
+    GubFlapDeform(FlapRestModel(mw), FlapCopy(mw), tw->rotation.z);
+    node->model = FlapCopy(mw);
 }
 
-void GubFlapTaskDestructor(Task*) {}
+void GubFlapTaskDestructor(Task* task) {
+    MotionWork* mw = task->motionWork;
+    if (mw == nullptr || FlapCopy(mw) == nullptr) return;
+    ObjectNode* node = BoundObjectNode(27);
+    if (node != nullptr && node->model == FlapCopy(mw)) node->model = FlapRestModel(mw);
+    FreeMemory(FlapCopy(mw));
+    FlapCopy(mw) = nullptr;
+}
 
 } // namespace gub
 

@@ -202,6 +202,7 @@ void DrawShot(Task* t) {
     const bool homing = tw->spareByteB != kStraightShot;
     ObjectNode* model = homing ? NimbrelModels.homingShot : NimbrelModels.straightShot;
     if (model == nullptr || (!homing && Countdown(const_cast<TaskWork*>(tw)) >= kShotLife)) return;
+    SetTexlist(NimbrelModels.texlists[0]);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateXYZ(nullptr, tw->rotation.x, tw->rotation.y, 0);

@@ -227,6 +227,7 @@ void NimbrelPlayerMain(Task* t) {
         }
         [[fallthrough]];
     case AircraftMode::Flying:
+        NimbrelAircraftDisplay(t);
         NimbrelSteerAircraft(t);
         EngineSound(tw);
         NimbrelLockRelease(t);
@@ -234,6 +235,7 @@ void NimbrelPlayerMain(Task* t) {
         AdvanceMotion(tw->mode == AircraftMode::Hit ? 1 : 0);
         break;
     case AircraftMode::ShotDown:
+        NimbrelAircraftDisplay(t);
         NimbrelFallAircraft(t);
         if (AdvanceMotion(2)) {
             tw->mode = AircraftMode::AfterFall;
@@ -244,6 +246,7 @@ void NimbrelPlayerMain(Task* t) {
         }
         break;
     case AircraftMode::AfterFall:
+        NimbrelAircraftDisplay(t);
         NimbrelFallAircraft(t);
         AdvanceMotion(3);
         if (--Countdown(tw) == 0) StartPlayerMiss(0);

@@ -149,6 +149,7 @@ void NearSound(TaskWork* tw) {
 void DrawTracer(Task* t) {
     if (LogicPassesLeft != 0 || NimbrelModels.tracer == nullptr) return;
     const TaskWork* tw = t->work;
+    SetTexlist(NimbrelModels.texlists[0]);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateXYZ(nullptr, tw->rotation.x, tw->rotation.y, 0);
@@ -176,6 +177,7 @@ void NimbrelTracer(Task* t) {
 void DrawGun(Task* t) {
     if (LogicPassesLeft != 0 || NimbrelModels.fighterGun == nullptr) return;
     const TaskWork* tw = t->work;
+    SetTexlist(NimbrelModels.texlists[0]);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateXYZ(nullptr, tw->rotation.x, tw->rotation.y, 0);

@@ -186,6 +186,7 @@ void NimbrelFlagshipWeakPoint(Task* t) {
 void DrawShell(Task* t) {
     if (LogicPassesLeft != 0 || NimbrelModels.turretShell == nullptr) return;
     const TaskWork* tw = t->work;
+    SetTexlist(NimbrelModels.texlists[0]);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateXYZ(nullptr, tw->rotation.x, tw->rotation.y, 0);
@@ -234,6 +235,7 @@ void NimbrelFlagshipShell(Task* t) {
 void DrawTurret(Task* t) {
     if (LogicPassesLeft != 0 || NimbrelModels.flagshipTurret == nullptr) return;
     const TaskWork* tw = t->work;
+    SetTexlist(NimbrelModels.texlists[0]);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     DrawObjectCulled(NimbrelModels.flagshipTurret, 1.0f);
@@ -304,6 +306,7 @@ void NimbrelFlagshipTurret(Task* t) {
 void DrawBlast(Task* t) {
     if (LogicPassesLeft != 0 || NimbrelModels.flagshipBlast == nullptr) return;
     const TaskWork* sw = Ship(t)->work;
+    SetTexlist(NimbrelModels.texlists[0]);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, sw->position.x, sw->position.y, sw->position.z);
     kvScale(nullptr, 0.5f, 0.5f, 0.5f);

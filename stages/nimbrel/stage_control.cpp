@@ -45,6 +45,7 @@ constexpr int32_t kChangeCountdown = 700;
 constexpr int32_t kRailCameraMode = 47;
 constexpr int32_t kOrbitCameraMode = 46;
 constexpr int32_t kChaseCameraMode = 52;
+constexpr int32_t kChaseCameraFrames = 240;  // as long as the first flight's orbit
 
 struct OrbitCamera {
     TaskWork* subject;
@@ -71,28 +72,38 @@ void DrawClearSequence(Task* t) {
     const TaskWork* tw = t->work;
     const NimbrelStageModels& m = NimbrelModels;
     kvPushMatrix(nullptr);
+    SetTexlist(m.texlists[0]);
     if (m.flagshipHull) DrawAction(m.flagshipHull, 0.0f);
     if (m.flagshipPropeller) DrawAction(m.flagshipPropeller, tw->workFloatB);
     const int which = tw->mode == 0 ? 0 : 1;
+    SetTexlist(m.texlists[1]);
     if (m.clearAircraft[which]) {
         if (which == 0) DrawAction(m.clearAircraft[0], tw->workFloatA);
         else DrawActionSortedMesh(m.clearAircraft[1], tw->workFloatA, 0);
     }
     kvTranslate(nullptr, 0.0f, -648.1f, -3698.0f);
+    SetTexlist(m.texlists[0]);
     if (m.clearThird) DrawAction(m.clearThird, tw->workFloatA);
     kvPopMatrix1();
 }
 
 float MotionLength(const Motion* motion) { return motion ? static_cast<float>(motion->frameCount) : 0.0f; }
 
+// The camera plays the sequence's camera action at the frame in place of
+// its mode (SetCameraExternalTarget); without the action it keeps its mode.
+void PlayCameraAction(Motion* action, float frame) {
+    if (action) SetCameraMotionFrame(action, frame);
+}
+
 void NimbrelClearSequence(Task* t) {
     TaskWork* tw = t->work;
     if (t->display == nullptr) t->display = DrawClearSequence;
+    DrawClearSequence(t);
     tw->workFloatB += 0.5f;
     if (tw->workFloatB > 30.0f) tw->workFloatB = 0.0f;
     switch (tw->mode) {
     case 0:
-        // pending: SetCameraExternalTarget()
+        PlayCameraAction(NimbrelModels.clearCamera[0], tw->workFloatA);
         tw->workFloatA += 1.0f;
         if (tw->workFloatA >= MotionLength(NimbrelModels.clearCamera[0])) {
             tw->workFloatA = 0.0f;
@@ -100,6 +111,7 @@ void NimbrelClearSequence(Task* t) {
         }
         break;
     case 1:
+        PlayCameraAction(NimbrelModels.clearCamera[1], tw->workFloatA);
         tw->workFloatA += 0.3f;
         if (tw->workFloatA >= MotionLength(NimbrelModels.clearCamera[1])) {
             tw->workFloatA = std::fmax(0.0f, MotionLength(NimbrelModels.clearCamera[1]) - 1.0f);
@@ -108,6 +120,7 @@ void NimbrelClearSequence(Task* t) {
         }
         break;
     default:
+        PlayCameraAction(NimbrelModels.clearCamera[1], tw->workFloatA);
         if (Countdown(tw) == 0 || --Countdown(tw) == 0) FreeTask(t);
         break;
     }
@@ -119,8 +132,10 @@ void DrawChangeSequence(Task* t) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, 0.0f, 0.0f, 4001.0f);
     kvScale(nullptr, 0.5f, 0.5f, 0.5f);
+    SetTexlist(m.texlists[0]);
     if (m.flagshipHull) DrawAction(m.flagshipHull, 0.0f);
     kvPopMatrix1();
+    SetTexlist(m.texlists[2]);
     ApplyLightSet(2);
     if (m.changeAircraft) DrawAction(m.changeAircraft, t->work->workFloatA);
     ApplyLightSet(0);
@@ -129,7 +144,8 @@ void DrawChangeSequence(Task* t) {
 void NimbrelChangeSequence(Task* t) {
     TaskWork* tw = t->work;
     if (t->display == nullptr) t->display = DrawChangeSequence;
-    // pending: SetCameraExternalTarget()
+    DrawChangeSequence(t);
+    PlayCameraAction(NimbrelModels.changeCamera, tw->workFloatA);
     tw->workFloatA += 1.0f;
     if (tw->workFloatA >= MotionLength(NimbrelModels.changeCamera)) FreeTask(t);
 }
@@ -331,7 +347,9 @@ void NimbrelLevel37Task(Task* t) {
         s.stageFrame = 15;
         if (s.flagshipFlag == -1) {
             CreateStageResultTask();
-            // pending: SetCameraChaseParams()
+            // The chase camera's target and distances (SetCameraChaseParams):
+            // it closes in on the aircraft and turns a quarter round it.
+            if (PlayerTaskWorks[0]) StartCameraSpinAroundTask(PlayerTaskWorks[0], 5.0f, 50.0f, kChaseCameraFrames);
             SetStageCameraMode(kChaseCameraMode, 0);
             tw->mode = NimbrelMode::ResultShown;
         }

@@ -1,8 +1,8 @@
 // The rails, fighter formations and texture packs of the stage, built into
-// the program. Both flights run
-// straight along +z at 30 units a frame; each fighter of a formation flies a
-// course 60 frames ahead of the aircraft, spread about the rail, for its
-// window of 240 stage frames.
+// the program. Both flights run straight along +z at 30 units a frame and
+// end 6000 short of the origin, where the flagship sits with its bow toward
+// them; each fighter of a formation flies a course 60 frames ahead of the
+// aircraft, spread about the rail, for its window of 240 stage frames.
 #include <array>
 #include <vector>
 
@@ -16,14 +16,17 @@
 namespace {
 
 constexpr float kRailStep = 30.0f;
+constexpr float kRailArrival = -6000.0f;  // where the point after a rail's last would be
 constexpr int32_t kWindowLength = 240;
 constexpr int32_t kLeadFrames = 60;
 constexpr int kRowsA = 61;
 constexpr int kRowsB = 79;
 
+float RailZ(int32_t point, int32_t count) { return kRailArrival - kRailStep * static_cast<float>(count - point); }
+
 std::vector<Vec3> MakeRail(int32_t count) {
     std::vector<Vec3> r(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) r[static_cast<size_t>(i)] = {0.0f, 0.0f, kRailStep * static_cast<float>(i)};
+    for (int32_t i = 0; i < count; ++i) r[static_cast<size_t>(i)] = {0.0f, 0.0f, RailZ(i, count)};
     return r;
 }
 
@@ -38,7 +41,7 @@ struct FormationSet {
 
 // Rows spread their windows evenly between firstFrame and lastFrame; kind 2
 // where secondKind says so.
-FormationSet MakeFormations(int rows, int32_t firstFrame, int32_t lastFrame, bool (*secondKind)(int)) {
+FormationSet MakeFormations(int32_t railCount, int rows, int32_t firstFrame, int32_t lastFrame, bool (*secondKind)(int)) {
     FormationSet s;
     s.paths.resize(static_cast<size_t>(rows));
     s.first.resize(static_cast<size_t>(rows));
@@ -54,7 +57,7 @@ FormationSet MakeFormations(int rows, int32_t firstFrame, int32_t lastFrame, boo
         for (int32_t k = 0; k < kWindowLength; ++k) {
             // It drifts across the rail while it keeps its lead.
             const float drift = static_cast<float>(k) * 0.25f * (side < 0.0f ? 1.0f : -1.0f);
-            p.push_back({side + drift, up, kRailStep * static_cast<float>(f + k + kLeadFrames)});
+            p.push_back({side + drift, up, RailZ(f + k + kLeadFrames, railCount)});
         }
     }
     for (int r = 0; r < rows; ++r) {
@@ -65,9 +68,9 @@ FormationSet MakeFormations(int rows, int32_t firstFrame, int32_t lastFrame, boo
     return s;
 }
 
-const FormationSet FormationsA = MakeFormations(kRowsA, 146, 7346, [](int) { return false; });
+const FormationSet FormationsA = MakeFormations(kNimbrelRailA, kRowsA, 146, 7346, [](int) { return false; });
 // Twelve of level 37's rows are the second kind.
-const FormationSet FormationsB = MakeFormations(kRowsB, 241, 9578, [](int r) { return r % 6 == 5 && r < 72; });
+const FormationSet FormationsB = MakeFormations(kNimbrelRailB, kRowsB, 241, 9578, [](int r) { return r % 6 == 5 && r < 72; });
 
 constexpr std::array<Vec3, kNimbrelBossRail> MakeBossRail() {
     std::array<Vec3, kNimbrelBossRail> r{};
@@ -157,4 +160,5 @@ void BindNimbrelStageData() {
     NimbrelModels.hudFrames = HudFrames;
     NimbrelModels.fire = &FireTexlist;
     NimbrelModels.fireFrames = FireFrames;
+    BuildNimbrelModels();
 }

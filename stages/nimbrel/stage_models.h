@@ -1,7 +1,9 @@
 #pragma once
-// The models, actions and texture lists of the shooting stage. They are
-// stage data bound when the stage's packs and libraries are present; a
-// null entry is not drawn.
+// The models, actions and texture lists of the shooting stage, and the
+// textures of its packs that each kind draws. The models are built into the
+// program (models.cpp); a null entry is not drawn.
+#include <cstdint>
+
 #include "platform/kv/model.h"
 
 struct TexList;
@@ -44,3 +46,26 @@ struct NimbrelStageModels {
     const SpriteFrame* hudFrames;
 };
 extern NimbrelStageModels NimbrelModels;
+
+// Fills the model entries of NimbrelModels (the shapes are built once), keeping
+// its texture lists and sprite tables.
+void BuildNimbrelModels();
+
+// The texture of each kind in its pack: one picture each, so a frame shows
+// which kind drew where.
+namespace NimbrelTexture {
+enum : uint32_t {
+    // "SHOOTING0": enemies, props, effects and the flagship
+    FighterNearA = 0, FighterFarA, FighterNearB, FighterFarB, FighterGun, Tracer, StraightShot, HomingShot,
+    FlagshipHull, FlagshipHatch, FlagshipWeakPoint, FlagshipPropeller, FlagshipTurret, TurretShell, CannonBlast,
+    Props,                        // 11 pieces of furniture, TV1 .. YAKAN
+    Mine = Props + 11, Tower, TowerShell, Arm, Rocket,
+    Pursuer,                      // its four actions
+    ClearThird = Pursuer + 4,
+    Shooting0Count,
+    // "SHOOTING1": the first flight's aircraft, sky, cloud sea and clouds
+    AircraftA = 0, SkyA, CloudSeaA, CloudsA, Shooting1Count = CloudsA + 3,
+    // "SHOOTING2": both forms of the second flight's aircraft, its sky
+    AircraftB1 = 0, AircraftB2, SkyB, CloudSeaB, CloudsB, Shooting2Count = CloudsB + 3,
+};
+}

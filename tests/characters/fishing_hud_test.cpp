@@ -241,3 +241,16 @@ TEST_F(FishingHud, TheWeightPanelMovesToTheCounter) {
 }
 
 } // namespace
+
+// Every frame of the fishing list, the splash's eight among them, draws a
+// picture of its own: frame k shows texture k at a size, so none draws
+// nothing and none borrows another's picture.
+TEST(FishingFrames, EveryFrameDrawsItsOwnPicture) {
+    for (int32_t k = 0; k < fishing_hud::kFrameCount; ++k) {
+        const SpriteFrame& f = fishing_hud::FishingFrames[k];
+        EXPECT_GT(f.width, 0) << k;
+        EXPECT_GT(f.height, 0) << k;
+        EXPECT_EQ(f.texture, k) << k;
+    }
+    EXPECT_EQ(fishing_hud::kSplashFrame + fishing_hud::kSplashPictures, fishing_hud::kFrameCount);
+}

@@ -3,7 +3,9 @@
 // tap and hold, and the aimed and plain throws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "characters/gub/fishing/fish.h"
@@ -14,6 +16,7 @@
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -330,6 +333,52 @@ TEST_F(GubTest, TheFlapSpringComesToRest) {
     EXPECT_EQ(passes, 135);
     EXPECT_EQ(gub::GubFlapSpring(0.0f, &amplitude, &phase), 0);
     EXPECT_EQ(phase & 0x1FF, 0) << "the phase keeps its low bits clear";
+}
+
+// The flap deforms a working copy of the rest model: points from z -4 to
+// below 4 are never written, the others turn about x round the pivot 4 below
+// the origin, by the whole angle beyond 8 from the middle and by half of it
+// nearer, the two sides the opposite ways; the rest model stays as it was.
+TEST(GubFlap, TheCopyTurnsInBandsAboutThePivot) {
+    Vec3 rest[] = {{1, 2, -10}, {1, 2, -6}, {1, 2, -4}, {1, 2, 3.9f}, {1, 2, 6}, {1, 2, 10}};
+    constexpr int kCount = 6;
+    Vec3 points[kCount];
+    const Vec3 untouched{99.0f, 99.0f, 99.0f};
+    std::fill(std::begin(points), std::end(points), untouched);
+    Model restModel{};
+    restModel.points = rest;
+    restModel.vertexCount = kCount;
+    Model copy = restModel;
+    copy.points = points;
+    const int32_t angle = 0x1000; // a sixteenth of a turn
+    gub::GubFlapDeform(&restModel, &copy, angle);
+    // The turn of a point about the pivot, in 16-bit units, and its distance.
+    auto turnOf = [](const Vec3& from, const Vec3& to) {
+        const double a = std::atan2(to.y + 4.0, to.z) - std::atan2(from.y + 4.0, from.z);
+        return std::lround(std::remainder(a, 2 * M_PI) * 65536.0 / (2 * M_PI));
+    };
+    auto reach = [](const Vec3& p) { return std::hypot(p.y + 4.0, p.z); };
+    const struct {
+        int k;
+        long turn; // 0: not written
+    } cases[] = {{0, 0x1000}, {1, 0x800}, {2, 0}, {3, 0}, {4, -0x800}, {5, -0x1000}};
+    for (const auto& c : cases) {
+        const Vec3& p = points[c.k];
+        EXPECT_FLOAT_EQ(rest[c.k].x, 1.0f) << c.k;
+        if (c.turn == 0) {
+            EXPECT_EQ(p.x, untouched.x) << c.k;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(p.x, 1.0f) << c.k;
+        EXPECT_NEAR(reach(p), reach(rest[c.k]), 1e-4) << c.k;
+        // The game's sine table is not exact: a few units of 65536 a turn.
+        EXPECT_NEAR(std::labs(turnOf(rest[c.k], p)), std::labs(c.turn), 8) << c.k;
+    }
+    // The two sides turn opposite ways, each band as far as its mirror.
+    EXPECT_NEAR(turnOf(rest[0], points[0]), -turnOf(rest[5], points[5]), 8);
+    EXPECT_NEAR(turnOf(rest[1], points[1]), -turnOf(rest[4], points[4]), 8);
+    EXPECT_NE(turnOf(rest[0], points[0]) > 0, turnOf(rest[5], points[5]) > 0);
+    EXPECT_FLOAT_EQ(rest[0].z, -10.0f);
 }
 
 // Readies the rod, holds it into aim and lets the marker be made.

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Builds the data kit and fishes its test stage with Gub (kit_stage_run
---gub): he stands at the edge of the pond beside the course, readies his
-rod, aims out over the water and casts; tapping the reel draws a fish of
-the generator to the lure, a flick of the stick strikes it and he reels it
-in. Then a frog is put in the pond and landed the same way, which ends the
-stage and writes the catch records into the save record; the run writes the
-save file. This script reads that file: the record's CRC holds, level 1's
-first catch score is the stage's total weight in tens, and its best weight
-and kind are the fish's, as the run reported them. A frame saved during the
-first fight shows the fishing display: the tension bar at the right and the
-stage counters (weight, rings, lives) at their corners.
+--gub): his own set file of the stage puts two fish generators, a frog and
+a bubble source in the pond beside the course, and the set manager spawns
+them. He stands at the pond's edge, readies his rod, aims out over the
+water and casts; tapping the reel draws a fish of a generator to the lure,
+a flick of the stick strikes it and he reels it in. Then he casts long, to
+the frog near the far edge, and lands it the same way, which ends the stage
+and writes the catch records into the save record; the run writes the save
+file. This script reads that file: the record's CRC holds, level 1's first
+catch score is the stage's total weight in tens, and its best weight and
+kind are the fish's, as the run reported them. A frame saved during the
+first fight shows the fishing display: the tension bar at the right, the
+stage counters (weight, rings, lives) at their corners, and the pictures
+of the kit's fishing pack (one colour each, tools/datakit/gub.py) at the
+display's places: the run saves that frame 40 passes into the fight.
 
 Usage: kit_gub.py KIT_STAGE_RUN WORK_FOLDER
 """
@@ -24,6 +28,7 @@ from e2e_support import build_kit, check, main, prepare_run_folder, read_png
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"))
 from gamefiles import crc16_x25  # noqa: E402  (the save record's CRC, as the kit writes it)
+from gub import FISHING_COLOURS, GAUGE_PICTURES  # noqa: E402  (the fishing pack's pictures)
 
 # The save record: its CRC (u16 of bytes 4 to the end, kept in a u32) and
 # level 1's catch records (group 0): three i16 scores from 220, its best
@@ -32,12 +37,9 @@ RECORD_SIZE = 1392
 SCORES, BEST = 220, 244
 FROG_WEIGHT = 500
 
-# A frame in the first fight (the fish is hooked before pass 600 and fights
-# for thousands more) and where its display stands on a 640 x 480 frame: the
-# tension bar's column, the weight counter at (96, 32), the ring counter at
-# (46, 52) and the lives counter at (49, 424); digits are drawn right of
-# their point.
-FIGHT_SHOT = 900
+# Where the fight's display stands on a 640 x 480 frame: the tension bar's
+# column, the weight counter at (96, 32), the ring counter at (46, 52) and
+# the lives counter at (49, 424); digits are drawn right of their point.
 BAR = (580, 604, 260, 372)
 WEIGHT, RINGS, LIVES = (90, 150, 16, 48), (40, 90, 36, 68), (40, 90, 404, 444)
 
@@ -47,13 +49,46 @@ def pixels(rows, box, wanted):
     return sum(1 for y in range(y0, y1) for x in range(x0, x1) if wanted(rows[y][x]))
 
 
-def check_fight_display(run):
-    _, _, rows = read_png(run / ("frame-%06d.png" % FIGHT_SHOT))
+def check_fight_display(run, frame):
+    _, _, rows = read_png(run / ("frame-%06d.png" % frame))
     warm = pixels(rows, BAR, lambda p: p[0] > 200 and p[2] < 80)
-    check(warm >= 200, "frame %d shows %d pixels of the tension bar" % (FIGHT_SHOT, warm))
+    check(warm >= 200, "frame %d shows %d pixels of the tension bar" % (frame, warm))
     for name, box in (("weight", WEIGHT), ("rings", RINGS), ("lives", LIVES)):
         glyph = pixels(rows, box, lambda p: max(p[:3]) > 80 and abs(p[0] - p[2]) > 50)
-        check(glyph >= 20, "frame %d shows no %s counter (%d pixels)" % (FIGHT_SHOT, name, glyph))
+        check(glyph >= 20, "frame %d shows no %s counter (%d pixels)" % (frame, name, glyph))
+
+
+# Where the fishing display puts its pictures on a 640 x 480 frame, and a
+# box inside each picture to look at (x0, x1, y0, y1), clear of the
+# counters' digits beside them. The stage counters: the lives icon
+# (picture 0) from (16, 416), the two labels (4, 64 wide, from (48, 64); 5
+# from (184, 47)). The reel (14) turns about (592, 394). The banner, met in
+# the middle: its left half (6) ends at (320, 200), its right half (7)
+# starts at (328, 208), each 256 x 64. The gauge (one of 9 to 13, by the
+# tension) from (576, 328), its frame's right side 8 wide, 160 high.
+PICTURES = [
+    ("lives icon", [0], (20, 44, 420, 444)),
+    ("weight label", [4], (76, 108, 82, 92)),
+    ("label", [5], (188, 212, 51, 75)),
+    ("reel", [14], (588, 597, 390, 399)),
+    ("banner's left half", [6], (80, 300, 212, 256)),
+    ("banner's right half", [7], (348, 568, 222, 266)),
+    ("gauge", list(GAUGE_PICTURES), (602, 606, 440, 476)),
+]
+
+
+def near(p, colour):
+    return all(abs(p[i] - colour[i]) <= 12 for i in range(3))
+
+
+def check_pictures(run, frame):
+    _, _, rows = read_png(run / ("frame-%06d.png" % frame))
+    for name, pictures, box in PICTURES:
+        x0, x1, y0, y1 = box
+        total = (x1 - x0) * (y1 - y0)
+        best = max(pixels(rows, box, lambda p, c=FISHING_COLOURS[k]: near(p, c)) for k in pictures)
+        print("frame %d: %s: %d of %d pixels in its colour" % (frame, name, best, total))
+        check(best >= total * 9 // 10, "frame %d shows the %s in %d of %d pixels only" % (frame, name, best, total))
 
 
 def test(args):
@@ -67,10 +102,11 @@ def test(args):
     asan = env.get("ASAN_OPTIONS", "")
     env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
                 "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "XDG_RUNTIME_DIR": str(run.resolve()),
-                "ZX_SHOT": str(FIGHT_SHOT), "ZX_SHOT_DIR": str(run.resolve())})
+                "ZX_SHOT_DIR": str(run.resolve())})
     result = subprocess.run([str(program), str(run), "--draw", "--gub"], env=env, capture_output=True, text=True,
                             timeout=560)
-    print("\n".join(l for l in result.stdout.splitlines() if "hooked" in l or "landed" in l or l.startswith("gub:")))
+    print("\n".join(l for l in result.stdout.splitlines()
+                    if "hooked" in l or "landed" in l or "spawned" in l or l.startswith("gub:")))
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
                                                                     result.stderr[-4000:]))
     line = next((l for l in result.stdout.splitlines() if l.startswith("gub: ") and "passes" in l), None)
@@ -85,7 +121,10 @@ def test(args):
     check(best > 0 and best % 10 == 0 and kind > 0, "the fish landed weighs %d (kind %d)" % (best, kind))
     check(total == best + FROG_WEIGHT, "the stage's total %d is not the fish's %d and the frog's %d"
           % (total, best, FROG_WEIGHT))
-    check_fight_display(run)
+    shot = next((l for l in result.stdout.splitlines() if l.startswith("gub: fight frame ")), None)
+    check(shot is not None, "the run saved no frame of the fight")
+    check_fight_display(run, int(shot.split()[3]))
+    check_pictures(run, int(shot.split()[3]))
     saves = sorted((run / "SAVEDATA").glob("ZibexDX*.zbx"))
     check(len(saves) == 1, "the run left %d save files" % len(saves))
     record = saves[0].read_bytes()

@@ -121,21 +121,20 @@ constexpr float kWalkSpeed = 3.0f;    // units per pass
 constexpr float kDashDecay = 0.9f;    // a dash's speed kept per pass
 constexpr int kSwitchId = 5;          // the kit's floor switch
 
-// The test stage's own kinds, after the 21 common ones.
-constexpr auto& kStageKinds = kKitStageKinds;
-
+// The test stage's list: the 21 common kinds, its own and Gub's fishing kinds.
 std::vector<ObjectListEntry> TestKinds;
 ObjectList TestList;
 
-void InstallTestObjectList() {
-    TestKinds.assign(CommonObjectList.entries, CommonObjectList.entries + CommonObjectList.count);
-    TestKinds.insert(TestKinds.end(), std::begin(kStageKinds), std::end(kStageKinds));
+bool InstallTestObjectList() {
+    TestKinds = KitStageObjectKinds();
+    if (TestKinds.empty()) return false;
     TestList = {static_cast<uint32_t>(TestKinds.size()), TestKinds.data()};
     ObjectListTable[kTestLevel * kActCount + kTestAct] = &TestList;
     // The test stage borrows the beach's level slot, not its stage tasks
     // (its sea, fog, sky and music): the course and the objects are the test.
     LevelTaskTable[kTestLevel] = nullptr;
     LevelBgTaskTable[kTestLevel] = nullptr;
+    return true;
 }
 
 // The act's paths, which a stage's own data would give: a ride path the
@@ -511,8 +510,9 @@ void WatchTheSetManager() {
         if (e.record == nullptr) continue;
         const int kind = e.record->kind & 0x0FFF;
         // The beach's own records in the act's shared set file index the
-        // beach's list, past this stage's: the set manager passes them by.
-        if (kind >= static_cast<int>(TestKinds.size())) continue;
+        // beach's list, past this stage's kinds or at its empty rows: the
+        // set manager passes them by.
+        if (kind >= static_cast<int>(TestKinds.size()) || TestKinds[kind].main == nullptr) continue;
         spawnedKinds.placed.insert(kind);
         if (e.spawnCount > 0) spawnedKinds.spawned.insert(kind);
     }
@@ -547,7 +547,7 @@ void SetUpGame(host::gfx::RecordingDevice* device) {
     SetCurrentCharacter(0);
     SetLevelAndAct(kTestLevel, kTestAct);
     ResetPlayState();
-    InstallTestObjectList();
+    if (!InstallTestObjectList()) Fault("the beach's list does not hold the fishing kinds where the kit places them");
     ActPathListTable = TestPathLists;
     // The music manager runs as a task, as the program's start-up sets it up:
     // the kit's scene asks it for a voice.
@@ -906,40 +906,43 @@ int ReportRace() {
 }
 
 // Gub's run: the run stands him at the course's far edge facing his pond
-// (tools/datakit/gub.py) and puts a fish generator in its water. Z held
-// readies the rod; held on, he aims, the stick pushing the marker out over
-// the water; let go, he casts. With the lure afloat Z is tapped (each tap a
-// short reel the fish notice); a fish nibbling is struck by a flick of the
-// stick, and then reeled in with the space bar, let go while the line is
-// tight. Once the fish is landed a frog is put in the water and fished the
-// same way: his catch of it ends the stage and writes the catch records,
-// and the run writes the save file, which kit_gub.py reads.
+// (tools/datakit/gub.py), whose fish generators, frog and bubble source his
+// own set file of the stage places. Z held readies the rod; held on, he
+// aims, the stick pushing the marker out over the water; let go, he casts.
+// With the lure afloat Z is tapped (each tap a short reel the fish notice);
+// a fish nibbling is struck by a flick of the stick, and then reeled in
+// with the space bar, let go while the line is tight. The first cast is
+// short, among the fish; once a fish is landed the casts go long, to the
+// frog near the far edge, fished the same way: his catch of it ends the
+// stage and writes the catch records, and the run writes the save file,
+// which kit_gub.py reads.
 bool gubRun = false;
 constexpr Vec3 kGubAt{0.0f, 0.0f, 110.0f};
-constexpr Vec3 kGubFishAt{0.0f, -25.0f, 190.0f};
-constexpr Vec3 kGubFrogAt{10.0f, -8.0f, 205.0f};
-constexpr int kGubPasses = 6000;
+constexpr int kGubPasses = 9000;
 constexpr int kGubAimStick = 4; // down: away from the camera, over the pond
+// Passes the marker is pushed out: to the fish, then to the frog.
+constexpr int kGubFishAimPasses = 16, kGubFrogAimPasses = 40;
+// Passes from the fight's start to its saved frame: the banner's halves
+// close in by 16 a pass from 420 and stay met until pass 60.
+constexpr int kGubFightShotAfter = 40;
 struct GubSeen {
-    int phase = 0;          // 0 place, 1 ready/aim, 2 cast out, 3 fight, 4 landed
+    int phase = 0;          // 0 ready, 1 aim, 2 cast out, 3 fight, 4 landed
     int phaseAt = 0;
     int casts = 0, hooks = 0, landed = 0, lost = 0;
-    int aimStick = -1;      // the key pair that pushes the marker toward the pond
-    int catches = 0;        // creatures landed, fish then frog
-    bool frogPlaced = false;
+    int fishLanded = 0;     // fish landed; then the casts go to the frog
     int frogLandedAt = -1;  // the frog's catch ends the stage
+    bool frogHookedPlaced = false; // the frog hooked is the set file's
     bool wasGub = false;
+    // The first fight's frame to save (with --draw): the fight banner has
+    // met in the middle and the gauge stands beside the lure.
+    int fightShotPass = -1;
+    int fightFrame = 0;
+    // The set file's pond records the set manager spawned, by record index.
+    std::set<int> spawnedRecords;
+    bool generatorSpawned = false, frogSpawned = false, bubblesSpawned = false;
 } gubSeen;
 constexpr uint8_t kGubStick[8][2] = {{kKeyUp, 0},   {kKeyUp, kKeyRight},  {kKeyRight, 0}, {kKeyRight, kKeyDown},
                                      {kKeyDown, 0}, {kKeyDown, kKeyLeft}, {kKeyLeft, 0},  {kKeyLeft, kKeyUp}};
-
-Task* gubFishGenerator = nullptr;
-
-Task* PlaceGubCreature(TaskFunc exec, const Vec3& at) {
-    Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, exec);
-    if (t != nullptr) t->work->position = at;
-    return t;
-}
 
 // Hooked and fighting, for a fish or a frog.
 bool GubCreatureNibbles(const Task* c) {
@@ -951,6 +954,12 @@ bool GubCreatureFights(const Task* c) {
     const int8_t fm = c->work->mode;
     if (c->exec == FrogMain) return fm == FrogMode::Fight;
     return fm == FishMode::Fight || fm == FishMode::Run || fm == FishMode::RunOut;
+}
+
+// The frog the set manager placed from Gub's set file.
+bool GubFrogFromSetFile(const Task* c) {
+    return c != nullptr && c->exec == FrogMain && c->status != nullptr && c->status->record != nullptr &&
+           (c->status->record->kind & 0x0FFF) == kKitStageFishingFirst + 1;
 }
 
 void DriveGub(host::input::ScriptedBackend& keys) {
@@ -966,7 +975,6 @@ void DriveGub(host::input::ScriptedBackend& keys) {
     if (p == 1) {
         tw->position = kGubAt;
         tw->rotation.y = 0xC000; // facing +z, the pond
-        gubFishGenerator = PlaceGubCreature(FishGeneratorMain, kGubFishAt);
     }
     if (p < 30) return;
     const int8_t m = tw->mode;
@@ -981,9 +989,8 @@ void DriveGub(host::input::ScriptedBackend& keys) {
     case 1: { // push the marker out over the water, then let go
         keys.setKey(kKeyZ, true);
         Task* marker = GubRodTask(pw);
-        s.aimStick = kGubAimStick;
-        if (p - s.phaseAt < 24) {
-            hold(s.aimStick);
+        if (p - s.phaseAt < (s.fishLanded > 0 ? kGubFrogAimPasses : kGubFishAimPasses)) {
+            hold(kGubAimStick);
         } else {
             keys.setKey(kKeyZ, false);
             s.phase = 2;
@@ -996,13 +1003,16 @@ void DriveGub(host::input::ScriptedBackend& keys) {
         }
         break;
     }
-    case 2: { // afloat: tap the reel until a fish nibbles, then strike
+    case 2: { // afloat: tap the reel until a creature nibbles, then strike
         const Task* fish = FishingState.hookedFish;
         if (GubCreatureFights(fish)) {
             s.phase = 3;
             s.phaseAt = p;
             ++s.hooks;
-            std::printf("kit gub: pass %d hooked, line %.1f\n", p, FishingState.lineLength);
+            if (GubFrogFromSetFile(fish)) s.frogHookedPlaced = true;
+            if (s.fightShotPass < 0) s.fightShotPass = p + kGubFightShotAfter;
+            std::printf("kit gub: pass %d hooked %s, line %.1f\n", p, fish->exec == FrogMain ? "the frog" : "a fish",
+                        FishingState.lineLength);
             break;
         }
         if (GubCreatureNibbles(fish)) {
@@ -1015,11 +1025,14 @@ void DriveGub(host::input::ScriptedBackend& keys) {
     }
     case 3: // the fight: reel fast while the line is slack enough
         if (FishingState.flags & FishingFlag::Landed) {
+            const Task* caught = FishingState.hookedFish;
+            const bool frog = caught != nullptr && caught->exec == FrogMain;
             s.phase = 4;
             s.phaseAt = p;
             ++s.landed;
-            if (s.frogPlaced) s.frogLandedAt = p;
-            std::printf("kit gub: pass %d landed %s\n", p, s.frogPlaced ? "the frog" : "a fish");
+            if (frog) s.frogLandedAt = p;
+            else ++s.fishLanded;
+            std::printf("kit gub: pass %d landed %s\n", p, frog ? "the frog" : "a fish");
             break;
         }
         if (!(FishingState.flags & FishingFlag::FishOn)) {
@@ -1031,14 +1044,8 @@ void DriveGub(host::input::ScriptedBackend& keys) {
         }
         if (FishingState.tension < 0.85f) keys.setKey(kKeySpace, true);
         break;
-    case 4: // the catch is shown; then the frog, alone in the pond
+    case 4: // the catch is shown; then cast again
         if (m == gub::kShowCatch) break;
-        if (!s.frogPlaced) {
-            if (gubFishGenerator != nullptr) DestroyTask(gubFishGenerator);
-            gubFishGenerator = nullptr;
-            PlaceGubCreature(FrogMain, kGubFrogAt);
-            s.frogPlaced = true;
-        }
         s.phase = 0;
         break;
     default:
@@ -1046,18 +1053,48 @@ void DriveGub(host::input::ScriptedBackend& keys) {
     }
 }
 
+// Gub's pond (tools/datakit/gub.py): the set file's creatures stand in it.
+bool InGubPond(const Vec3& at) { return at.x > -80.0f && at.x < 80.0f && at.z > 120.0f && at.z < 280.0f; }
+
+// The pond's records of Gub's set file as the set manager spawns them.
+void WatchGubSetFile(int pass) {
+    for (int i = 0; i < SetStatusCount; ++i) {
+        const SetStatusEntry& e = SetStatusTable[i];
+        if (e.record == nullptr || e.spawnCount == 0 || e.task == nullptr || gubSeen.spawnedRecords.count(i) != 0 ||
+            !InGubPond(e.record->position))
+            continue;
+        const int kind = e.record->kind & 0x0FFF;
+        const Task* t = e.task;
+        const bool generator = t->exec == FishGeneratorMain, frog = t->exec == FrogMain;
+        const bool bubbles = kind == kKitStageBubbleSourceIndex;
+        if (!generator && !frog && !bubbles) continue;
+        gubSeen.spawnedRecords.insert(i);
+        gubSeen.generatorSpawned = gubSeen.generatorSpawned || generator;
+        gubSeen.frogSpawned = gubSeen.frogSpawned || frog;
+        gubSeen.bubblesSpawned = gubSeen.bubblesSpawned || bubbles;
+        std::printf("kit gub: pass %d set manager spawned record %d, kind %d (%s) at %.1f %.1f %.1f\n", pass, i, kind,
+                    kind < static_cast<int>(TestKinds.size()) ? TestKinds[kind].name : "?", e.record->position.x,
+                    e.record->position.y, e.record->position.z);
+    }
+}
+
 void WatchGub() {
     const TaskWork* tw = PlayerTaskWorks[0];
     const int p = zibexSeen.passes;
     gubSeen.wasGub = gubSeen.wasGub || PlayerCharacterOf(tw) == Character::Gub;
+    WatchGubSetFile(p);
     if (p % 20 == 0) {
         const Task* fish = FishingState.hookedFish;
+        const bool seen = fish != nullptr && fish->work != nullptr;
+        const Task* lure = FishingState.lureTask;
+        const Vec3 at = lure != nullptr && lure->work != nullptr ? lure->work->position : Vec3{};
         std::printf("kit gub: pass %d position %.1f %.1f %.1f yaw %04x mode %d phase %d flags %04x line %.1f "
-                    "tension %.2f fish %d lure %s\n",
+                    "tension %.2f lure %s %.1f %.1f %.1f fish %d %s at %.1f %.1f %.1f\n",
                     p, tw->position.x, tw->position.y, tw->position.z, tw->rotation.y & 0xFFFF, tw->mode,
                     gubSeen.phase, FishingState.flags & 0xFFFF, FishingState.lineLength, FishingState.tension,
-                    fish != nullptr && fish->work != nullptr ? fish->work->mode : -1,
-                    FishingState.lureTask != nullptr ? "out" : "in");
+                    lure != nullptr ? "out" : "in", at.x, at.y, at.z, seen ? fish->work->mode : -1,
+                    seen && fish->exec == FrogMain ? "(frog)" : "", seen ? fish->work->position.x : 0.0f,
+                    seen ? fish->work->position.y : 0.0f, seen ? fish->work->position.z : 0.0f);
     }
 }
 
@@ -1067,9 +1104,13 @@ int ReportGub() {
                 zibexSeen.passes, gubSeen.casts, gubSeen.hooks, gubSeen.landed, gubSeen.lost,
                 FishingState.totalWeight, FishingState.bestWeight, FishingState.bestKind, gubSeen.frogLandedAt);
     if (!gubSeen.wasGub) Fault("the stage's player is not Gub");
+    if (!gubSeen.generatorSpawned) Fault("no fish generator of Gub's set file was spawned");
+    if (!gubSeen.frogSpawned) Fault("the frog of Gub's set file was never spawned");
+    if (!gubSeen.bubblesSpawned) Fault("the bubble source of Gub's set file was never spawned");
+    if (gubSeen.frogLandedAt >= 0 && !gubSeen.frogHookedPlaced) Fault("the frog landed is not the set file's");
     if (gubSeen.casts == 0) Fault("Gub never cast");
     if (gubSeen.hooks < 2) Fault("only " + std::to_string(gubSeen.hooks) + " creatures were hooked");
-    if (gubSeen.landed < 2 || gubSeen.frogLandedAt < 0) Fault("the fish and the frog were not both landed");
+    if (gubSeen.fishLanded < 1 || gubSeen.frogLandedAt < 0) Fault("a fish and the frog were not both landed");
     // The stage is over: the game writes its save, as a new file here.
     SaveFiles.noFile = 0;
     SaveFiles.newFileRequest = 1;
@@ -1369,6 +1410,11 @@ int Run(bool draw, bool zibex) {
     for (; steps < (gubRun ? kGubPasses + 1500 : kStepLimit) && seen.passes < kPasses; ++steps) {
         input.script.releaseAllKeys();
         if (zibex && placed) DriveZibex(input.script);
+        if (gubRun && frames.draw && gubSeen.fightFrame == 0 && gubSeen.fightShotPass >= 0 &&
+            zibexSeen.passes >= gubSeen.fightShotPass) {
+            gubSeen.fightFrame = frames.eventShot = frames.presented + 1;
+            std::printf("gub: fight frame %d saved at pass %d\n", gubSeen.fightFrame, zibexSeen.passes);
+        }
         kvKeyboardFrameCallback();
         UpdateInput();
         if (zibex) {

@@ -125,6 +125,14 @@ TEST_F(NimbrelStageTest, SecondFlightChangesAt5500AndEndsOnTheBossRailWithTheRes
     EXPECT_EQ(level->work->mode, NimbrelMode::ResultShown);
     EXPECT_EQ(NimbrelStage.flagshipFlag, -1);
     EXPECT_EQ(CountTasks(ResultTaskExec), 1);
+    // The chase camera closes in on the aircraft: 5 above it, 50 away at
+    // the end, from four times that.
+    EXPECT_EQ(CameraSpin.task, PlayerTaskWorks[0]);
+    EXPECT_FLOAT_EQ(CameraSpin.point.y, PlayerTaskWorks[0]->position.y + 5.0f);
+    EXPECT_FLOAT_EQ(CameraSpin.endDistance, 50.0f);
+    EXPECT_FLOAT_EQ(CameraSpin.distance, 200.0f);
+    EXPECT_EQ(CameraSpin.state, 0);
+    EnableControl();  // the spin holds the player until it has turned
 }
 
 TEST_F(NimbrelStageTest, RailReadsOutsideTheRailAsPointZeroAndHeadsAlongIt) {

@@ -1,6 +1,7 @@
 // The aircraft, its weapons and the score they earn.
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "frontend/hud/counters.h"
 #include "nimbrel_fixture.h"
@@ -26,13 +27,21 @@ void SittingTarget(Task* t) {
     RegisterCollision(tw);
 }
 
+// A straight rail out of the origin along +z, where the plain view looks.
+std::vector<Vec3> StraightRail() {
+    std::vector<Vec3> r;
+    for (int i = 0; i < 100; ++i) r.push_back({0.0f, 0.0f, 30.0f * static_cast<float>(i)});
+    return r;
+}
+
 class NimbrelWeaponsTest : public NimbrelTest {
 protected:
     void SetUp() override {
         NimbrelTest::SetUp();
-        UseRail(NimbrelRailA, kNimbrelRailA);
+        UseRail(rail_.data(), static_cast<int32_t>(rail_.size()));
         NimbrelStage.energy = 5.0f;
     }
+    const std::vector<Vec3> rail_ = StraightRail();
     Task* Target(Vec3 at) {
         Task* t = CreateTask(kTaskWork, 3, SittingTarget);
         t->work->position = at;

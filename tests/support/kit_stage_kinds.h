@@ -10,7 +10,12 @@
 #include "objects/common/robot_trigger.h"
 #include "objects/common/scene_changer.h"
 #include "objects/common/switches.h"
+#include "objects/object_lists.h"
 #include "objects/set_manager.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 inline constexpr ObjectListEntry kKitStageKinds[] = {
     {2, 3, kSpawnOwnRange, 360000.0f, 0, InitDynamite, "O DYNAMITE"},
@@ -24,5 +29,31 @@ inline constexpr ObjectListEntry kKitStageKinds[] = {
     {2, 3, kSpawnOwnRange, 360000.0f, 0, RobotTriggerMain, "O ROBOTRIGGER"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyRoboInit, "E ROBO"},
 };
-// The robot's index in the stage's list.
+// The robot's and the bubble source's indexes in the stage's list.
 inline constexpr int kKitStageRoboIndex = 21 + 9;
+inline constexpr int kKitStageBubbleSourceIndex = 21 + 7;
+
+// Gub's fishing kinds ("S BASS ", "S KAERU", "S GENE ") stand in the test
+// stage's list where the beach's own list keeps them, the rows between left
+// empty (the set manager passes a kind without a routine by), so that Gub's
+// set file of the stage (tools/datakit/gub.py) places them alike on either
+// list. The rows are the beach's.
+inline constexpr int kKitStageFishingFirst = 76;
+inline constexpr const char* kKitStageFishingNames[] = {"S BASS ", "S KAERU", "S GENE "};
+
+// The whole list of the test stage: the common kinds, the stage's own and
+// the fishing kinds. Empty when the beach's list does not hold the fishing
+// kinds where the kit's set file expects them.
+inline std::vector<ObjectListEntry> KitStageObjectKinds() {
+    std::vector<ObjectListEntry> kinds(CommonObjectList.entries, CommonObjectList.entries + CommonObjectList.count);
+    kinds.insert(kinds.end(), std::begin(kKitStageKinds), std::end(kKitStageKinds));
+    const ObjectList* beach = TidemarlObjectLists.acts[0];
+    kinds.resize(kKitStageFishingFirst, ObjectListEntry{0, 0, 0, 0.0f, 0, nullptr, ""});
+    for (int i = 0; i < static_cast<int>(std::size(kKitStageFishingNames)); ++i) {
+        const uint32_t at = static_cast<uint32_t>(kKitStageFishingFirst + i);
+        if (beach == nullptr || at >= beach->count || std::strcmp(beach->entries[at].name, kKitStageFishingNames[i]) != 0)
+            return {};
+        kinds.push_back(beach->entries[at]);
+    }
+    return kinds;
+}

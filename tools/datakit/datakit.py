@@ -26,6 +26,7 @@ import dunmarro  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
+import gub  # noqa: E402
 import gusteryn  # noqa: E402
 import hammer  # noqa: E402
 import hud  # noqa: E402
@@ -54,6 +55,7 @@ STEPS = [
     ("fonts", lambda system: fonts.write(system)),
     ("set and camera files", lambda system: gamefiles.write(system)),
     ("Q-702's set file", lambda system: q702.write(system)),
+    ("Gub's set file", lambda system: gub.write(system)),
     ("Brakklod's hunt set file", lambda system: hunt.write(system)),
     ("mission files", lambda system: missions.write(system)),
     ("sound banks", lambda system: sounds.write(system)),

@@ -2,21 +2,47 @@
 of its reticle, HUD and fire burst, and the set files of its two flights
 (levels 36 and 37, act 0).
 
-The flights' rails are the program's own: straight along +z from the
-origin, 30 units a stage frame (level 36: 9000 points, level 37: 10400, then
-the short boss rail). The packs are labelled boxes, each picture showing its
+The flights' rails are the program's own: straight along +z, 30 units a
+stage frame, ending 6000 short of the origin (level 36: 9000 points, level
+37: 10400, then the short boss rail). The packs are labelled boxes, each picture showing its
 number, so a frame shows which texture a model drew. The set files stand one
 of every placed kind of the stage beside the rail, well outside the window
 the aircraft steers in, at stage frames the flights pass early on: a run that
 flies on without steering meets none of them, and the gun tower's firing row
 (its first parameter) is 16, which never opens, so nothing shoots at it.
+
+Every texture of the three packs is one solid colour of its own (COLOURS),
+one for each kind of model the program builds for the stage (the texture
+numbers of its NimbrelTexture), so a frame shows which model drew where: the
+aircraft orange in the first flight, the sky light blue over a near-white
+cloud sea, the flagship's hull green.
 """
 import textures
 import gamefiles
+from tidemarl import painted
 
 # Global indexes of this module's textures.
 INDEX_BASE = 0x00330000
-PACKS = {"SHOOTING0": 8, "SHOOTING1": 8, "SHOOTING2": 8}
+# Each pack's colours in texture order (the program's NimbrelTexture).
+SHOOTING0 = [
+    (120, 200, 255), (40, 90, 200), (255, 80, 80), (150, 30, 30),  # fighters A and B, near and far
+    (90, 90, 90), (255, 255, 120), (0, 255, 255), (255, 0, 255),   # fighter gun, tracer, straight and homing shot
+    (40, 170, 70), (0, 90, 40), (255, 230, 0), (120, 70, 20),      # flagship hull, hatch, weak point, propeller
+    (230, 0, 110), (250, 140, 140), (255, 255, 255),               # flagship turret, its shell, cannon blast
+] + [(60 + 17 * k, 120 + 11 * k, 200 - 15 * k) for k in range(11)] + [  # the eleven props
+    (180, 180, 0), (110, 60, 160), (200, 120, 255), (0, 150, 150), (255, 170, 60),  # mine, tower, its shell, arm, rocket
+    (90, 40, 10), (110, 50, 20), (130, 60, 30), (150, 70, 40),     # the pursuer's four actions
+    (160, 255, 160),                                               # the clear sequence's third action
+]
+SHOOTING1 = [(255, 140, 0), (90, 160, 230), (235, 235, 240), (250, 250, 190), (190, 250, 250), (250, 190, 250)]
+SHOOTING2 = [(230, 40, 40), (255, 0, 200), (40, 30, 90), (120, 120, 150), (160, 160, 110), (110, 160, 160),
+             (160, 110, 160)]
+COLOURS = {"SHOOTING0": SHOOTING0, "SHOOTING1": SHOOTING1, "SHOOTING2": SHOOTING2}
+PACKS = {name: len(colours) for name, colours in COLOURS.items()}
+AIRCRAFT_COLOURS = {36: SHOOTING1[0], 37: SHOOTING2[1]}   # the second flight ends in its second form
+SKY_COLOURS = {36: SHOOTING1[1], 37: SHOOTING2[2]}
+CLOUD_SEA_COLOURS = {36: SHOOTING1[2], 37: SHOOTING2[3]}
+HULL_COLOUR = SHOOTING0[8]
 # The sprites' textures, loaded one by one by their names: the reticle and
 # lock marker, the score label and energy gauge, the aircraft's fire burst.
 SINGLE = ["st_064s_locka", "st_064s_lockc", "st_064s_lockb", "st_064s_score", "st_128s_hpgeji", "st_016s_hpbar"] + \
@@ -26,6 +52,8 @@ SINGLE = ["st_064s_locka", "st_064s_lockc", "st_064s_lockb", "st_064s_score", "s
 KINDS = ["RING   ", "ZAKO1", "TV1", "ISU1", "ISU2", "TANSU", "KABIN", "KAIGA", "TV2", "REIZOU", "SOFA", "TANA",
          "YAKAN", "KIRAI", "HODAI", "RENZAKO", "ARM", "ROCKET", "BOSS", "TARGET"]
 RAIL_STEP = 30.0
+RAIL_ARRIVAL = -6000.0  # where the point after a rail's last would be
+RAIL_POINTS = {"3600": 9000, "3700": 10400}
 BESIDE = 400.0          # to the side of the rail: the window is 50 x 40
 FIRST_FRAME = 300       # the first record stands by the rail's point 300
 SPACING = 40            # stage frames between records
@@ -34,24 +62,31 @@ TOWER_NEVER_FIRES = 16.0
 PLACED = [k for k in KINDS if k not in ("BOSS", "TARGET")]
 
 
-def records():
+def rail_z(stem, point):
+    return RAIL_ARRIVAL - RAIL_STEP * (RAIL_POINTS[stem] - point)
+
+
+def records(stem):
     out = []
     for i, name in enumerate(PLACED):
-        z = RAIL_STEP * (FIRST_FRAME + SPACING * i)
+        z = rail_z(stem, FIRST_FRAME + SPACING * i)
         x = BESIDE if i % 2 == 0 else -BESIDE
         p1 = TOWER_NEVER_FIRES if name == "HODAI" else 0.0
         out.append((KINDS.index(name), x, 0.0, z, 0, 0, 0, p1, 0.0, 0.0))
     return out
 
 
-SET_FILES = {"3600": records, "3700": records}
+SET_FILES = {stem: (lambda stem=stem: records(stem)) for stem in RAIL_POINTS}
 
 
 def write(system):
     index = INDEX_BASE
-    for name, count in PACKS.items():
-        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, True))
-        index += count
+    for name, colours in COLOURS.items():
+        data = textures.pvm_file(name, index, len(colours))
+        for k, colour in enumerate(colours):
+            data = painted(data, len(colours), k, colour)
+        (system / textures.pack_file_name(name)).write_bytes(data)
+        index += len(colours)
     for name in SINGLE:
         (system / (name + ".pvr")).write_bytes(textures.pvr_file(name, index))
         index += 1

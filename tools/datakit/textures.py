@@ -10,6 +10,7 @@ the kit's 5 x 7 digits, so that a screen shows which picture it put where.
 import struct
 import zlib
 
+import gub
 import shapes
 
 SIDE = 32
@@ -137,6 +138,11 @@ PANEL_TEXTURES = ["ss_b_kado", "ss_b_naka"]
 EMBLEM_PICTURES = ["hyoji_emblem0", "hyoji_emblem1"]
 
 
+# Packs whose pictures a module of their own paints: name -> (texture
+# count, picture(k, side) -> (pixel format, texels)).
+PAINTED_PACKS = {"FISHING": (len(gub.FISHING_COLOURS), gub.fishing_picture)}
+
+
 def rgb565(r, g, b):
     return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
 
@@ -172,8 +178,8 @@ def chunk(tag, data):
     return tag + struct.pack("<I", len(data)) + data
 
 
-def pvrt(pixels):
-    header = struct.pack("<BBHHH", PIXEL_RGB565, DATA_RECTANGLE, 0, SIDE, SIDE)
+def pvrt(pixels, pixel_format=PIXEL_RGB565):
+    header = struct.pack("<BBHHH", pixel_format, DATA_RECTANGLE, 0, SIDE, SIDE)
     return chunk(b"PVRT", header + pixels)
 
 
@@ -217,14 +223,20 @@ def pvm_file(name, first_index, count=TEXTURES_PER_PACK, labelled=False):
     indexes in its header; labelled packs show each picture's number."""
     flags = 0x0F
     entries = b""
+    pictures = []
+    for k in range(count):
+        if name in PAINTED_PACKS:
+            pictures.append(PAINTED_PACKS[name][1](k, SIDE))
+        else:
+            pictures.append((PIXEL_RGB565, digits_image(name, k) if labelled else image(name, k)))
     for k in range(count):
         tex_name = ("%s_%d" % (name.split(".")[0], k)).encode()[:27].ljust(28, b"\0")
-        fmt = PIXEL_RGB565 | DATA_RECTANGLE << 8
+        fmt = pictures[k][0] | DATA_RECTANGLE << 8
         dims = 0x55  # 32 x 32
         entries += struct.pack("<H", k) + tex_name + struct.pack("<HHI", fmt, dims, first_index + k)
     out = chunk(b"PVMH", struct.pack("<HH", flags, count) + entries)
-    for k in range(count):
-        out += gbix(first_index + k) + pvrt(digits_image(name, k) if labelled else image(name, k))
+    for k, (pixel_format, texels) in enumerate(pictures):
+        out += gbix(first_index + k) + pvrt(texels, pixel_format)
     return out
 
 
@@ -237,7 +249,8 @@ def all_packs():
     out = []
     for name in PACKS:
         labelled = name in FRONT_END_PACKS
-        out.append((name, FRONT_END_PACKS.get(name, shapes.SOLID_PACKS.get(name, TEXTURES_PER_PACK)), labelled))
+        count = PAINTED_PACKS[name][0] if name in PAINTED_PACKS else TEXTURES_PER_PACK
+        out.append((name, FRONT_END_PACKS.get(name, shapes.SOLID_PACKS.get(name, count)), labelled))
     out += [(name, count, True) for name, count in FRONT_END_PACKS.items() if name not in PACKS]
     return out
 

@@ -14,7 +14,7 @@ namespace fishing_hud {
 
 namespace {
 constexpr int16_t kFrameAttr = 32;
-constexpr uint32_t kSpriteAttr = 0x22;
+constexpr uint32_t kSpriteAttr = 0x20;
 constexpr uint32_t kTurnedAttr = kSpriteAttr | kPrimFan;
 constexpr uint32_t kGubTexlistSet = 7;
 
@@ -31,11 +31,16 @@ void Queue(float x, float y, float scale, int32_t angle, int32_t frame, float de
 }
 } // namespace
 
+// The banner's left half (6) hangs left of its point and the right half (7)
+// right of its, so that the two meet in the middle.
 const SpriteFrame FishingFrames[kFrameCount] = {
     Frame(32, 32, 0, 0, 0),   Frame(32, 32, 0, 0, 1),   Frame(32, 32, 0, 0, 2),   Frame(32, 32, 0, 0, 3),
-    Frame(64, 32, 0, 0, 4),   Frame(32, 32, 0, 0, 5),   Frame(256, 64, 0, 0, 6),  Frame(256, 64, 0, 0, 7),
+    Frame(64, 32, 0, 0, 4),   Frame(32, 32, 0, 0, 5),   Frame(256, 64, 256, 0, 6), Frame(256, 64, 0, 0, 7),
     Frame(64, 32, 0, 0, 8),   Frame(32, 160, 0, 0, 9),  Frame(32, 160, 0, 0, 10), Frame(32, 160, 0, 0, 11),
     Frame(32, 160, 0, 0, 12), Frame(32, 160, 0, 0, 13), Frame(32, 32, 16, 16, 14),
+    // The splash's eight pictures, about their middle.
+    Frame(32, 32, 16, 16, 15), Frame(32, 32, 16, 16, 16), Frame(32, 32, 16, 16, 17), Frame(32, 32, 16, 16, 18),
+    Frame(32, 32, 16, 16, 19), Frame(32, 32, 16, 16, 20), Frame(32, 32, 16, 16, 21), Frame(32, 32, 16, 16, 22),
 };
 
 TexList* FishingTexlist() {
