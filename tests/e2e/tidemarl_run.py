@@ -239,7 +239,7 @@ def run_act0_to_act1(program, work, kit):
     check(any(started < frame < changed[0] for frame in splashes),
           "act 0: the sea creature never surfaced before the act change: %s" % splashes)
     check_frames(run, 1, [ACT1_SHOT])
-    return changed[0]
+    return changed[0], seen
 
 
 def start_act(program, work, kit, act, frames, shots, run_to, later_act=None):
@@ -271,12 +271,13 @@ def test(args):
     shutil.rmtree(work, ignore_errors=True)
     kit = work / "kit" / "SYSTEM"
     build_kit(kit)
-    change = run_act0_to_act1(program, work, kit)
+    change, sea = run_act0_to_act1(program, work, kit)
     run_act(program, work, kit, 1)
     result = run_to_clear(program, work, kit)
-    print("PASS: the beach's acts 0, 1 and 2 start with their land, sky and packs; act 0 runs on to its end point "
-          "past the sea creature and changes to act 1 at frame %d; act 2 clears at its clear character and the "
-          "result screen opens at frame %d" % (change, result))
+    print("PASS: the beach's acts 0, 1 and 2 start with their land, sky and packs; act 0 shows the sea beside its "
+          "beach (%.2f of its place on frame %d), spawns every kind of its set file, runs on to its end point past "
+          "the sea creature and changes to act 1 at frame %d; act 2 clears at its clear character and the result "
+          "screen opens at frame %d" % (sea, SEA_SHOT, change, result))
 
 
 if __name__ == "__main__":
