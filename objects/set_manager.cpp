@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <cstring>
-#include <string>
 #include <string_view>
+#include <cstring>
 #include <vector>
 
 #include "core/heap.h"
@@ -124,17 +123,13 @@ void SpawnPass(const Vec3* centre, const Vec3* second) {
 
 } // namespace
 
-// "spawn <list index> <name>" in the host's trace, for scripted runs.
-static void TraceSpawn(const SetStatusEntry* e, const ObjectListEntry& kind) {
-    if (!host::trace::enabled()) return;
-    std::string_view name = kind.name != nullptr ? kind.name : "";
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    const int index = e->record != nullptr ? e->record->kind & 0x0FFF : -1;
-    host::trace::event("spawn", std::to_string(index) + " " + std::string(name));
-}
-
 void PlaceSetTask(SetStatusEntry* e, const ObjectListEntry& kind, Task* t, float range) {
-    TraceSpawn(e, kind);
+    // "<frame> spawn <kind>": which placed kinds a scripted run met.
+    if (host::trace::enabled() && kind.name != nullptr) {
+        std::string_view name = kind.name;
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        host::trace::event("spawn", name);
+    }
     e->spawnCount = static_cast<uint8_t>(e->spawnCount + 1);
     e->flags |= kSetStatusAlive;
     t->status = e;

@@ -88,8 +88,10 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {3, 0, 0.0f, 16.0f, 0.0f, 0x4000},
     {3, 1, 520.0f, 916.0f, 1620.0f, 0x4000},
     {3, 2, 400.0f, 16.0f, -100.0f, 0x4000},
-    {4, 0, 0.0f, 16.0f, 0.0f, 0x4000},
-    {4, 1, -300.0f, 16.0f, 0.0f, 0x4000},
+    // Rushvane: act 0 at the head of its street, facing down it to the exit
+    // point; act 1 on the tower's ledge, where the descent begins at once.
+    {4, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
+    {4, 1, 600.0f, 116.0f, 0.0f, 0},
     {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
     {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},

@@ -206,6 +206,31 @@ void LoadTexPackEntry(const TexPackTableEntry* entry) {
     if (entry != nullptr && entry->list != nullptr) loadEntryAs(*entry, entry->packName);
 }
 
+uint32_t ShareTexturesByName(TexList* list, TexList* const* sources) {
+    if (list == nullptr || list->entries == nullptr) return 0;
+    uint32_t found = 0;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        TexListEntry& e = list->entries[i];
+        const TexListEntry* match = nullptr;
+        const auto* name = static_cast<const char*>(e.name);
+        for (TexList* const* s = sources; name != nullptr && s != nullptr && *s != nullptr && match == nullptr; ++s) {
+            const TexList& source = **s;
+            for (uint32_t k = 0; source.entries != nullptr && k < source.count; ++k) {
+                const TexListEntry& candidate = source.entries[k];
+                if ((candidate.attributes & kTexAttrFromMemory) == 0 && candidate.name != nullptr &&
+                    std::strcmp(static_cast<const char*>(candidate.name), name) == 0) {
+                    match = &candidate;
+                    break;
+                }
+            }
+        }
+        e.attributes = match != nullptr ? match->attributes : 0;
+        e.texture = match != nullptr ? match->texture : nullptr;
+        if (e.texture != nullptr) ++found;
+    }
+    return found;
+}
+
 void ReleaseTexlistSafe(TexList* list) {
     if (kvIsTexlistLoaded(list)) kvReleaseTexlist(list);
 }

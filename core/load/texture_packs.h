@@ -56,6 +56,13 @@ void LoadPvmMEM2(const char* name, TexList* list);
 int32_t LoadTexlist(TexList* list);
 void LoadTexlistFiles(TexList* list);
 void LoadTexPackEntry(const TexPackTableEntry* entry);
+// A list made of textures named in other lists: each entry of `list` takes
+// the texture and attributes of the first entry of the same name in the
+// null-terminated `sources` (program lists that name their entries, filled
+// by a pack); an entry named in none of them, or found but not loaded, is
+// left without a texture (so the list counts as not loaded). Returns how
+// many entries took a texture.
+uint32_t ShareTexturesByName(TexList* list, TexList* const* sources);
 // kvReleaseTexlist for a fully loaded list; others are left alone.
 void ReleaseTexlistSafe(TexList* list);
 

@@ -14,6 +14,7 @@
 #include "platform/kv/texture_manager.h"
 #include "player/land/land_table.h"
 #include "stages/common/quad_models.h"
+#include "stages/lumifair/cart/cart.h"
 #include "stages/lumifair/coaster.h"
 #include "stages/lumifair/lumifair.h"
 
@@ -25,6 +26,12 @@ const LumifairGround LumifairGrounds[4] = {
     {1, {520.0f, 900.0f, 1620.0f}, 300.0f},
     {1, {-55.0f, 150.0f, -1000.0f}, 1600.0f},
     {2, {385.0f, 0.0f, -85.0f}, 1200.0f},
+};
+
+const LumifairRouteLoop LumifairRouteLoops[kLumifairCartRoutes] = {
+    {{-700.0f, 5.0f, -800.0f}, 150.0f, 150.0f}, {{-800.0f, 5.0f, -300.0f}, 300.0f, 150.0f},
+    {{-800.0f, 5.0f, 200.0f}, 250.0f, 200.0f},  {{-400.0f, 5.0f, 650.0f}, 150.0f, 120.0f},
+    {{-900.0f, 5.0f, 650.0f}, 250.0f, 200.0f},  {{-300.0f, 5.0f, -1000.0f}, 120.0f, 100.0f},
 };
 
 namespace {
@@ -146,6 +153,64 @@ ObjectNode* BuildCar() {
     return n;
 }
 
+// A point a fraction f of the way round a route's loop, anticlockwise seen
+// from above, from its south-west corner.
+Vec3 LoopPoint(const LumifairRouteLoop& l, float f) {
+    const float w = 2.0f * l.halfX, h = 2.0f * l.halfZ;
+    float d = f * 2.0f * (w + h);
+    const float x0 = l.centre.x - l.halfX, z0 = l.centre.z - l.halfZ;
+    if (d < w) return {x0 + d, l.centre.y, z0};
+    d -= w;
+    if (d < h) return {x0 + w, l.centre.y, z0 + d};
+    d -= h;
+    if (d < w) return {x0 + w - d, l.centre.y, z0 + h};
+    d -= w;
+    return {x0, l.centre.y, z0 + h - d};
+}
+
+std::vector<Vec3> routePoints[kLumifairCartRoutes];
+std::vector<Vec3> railPoints[2];
+CartRoute cartRoutes[kCartRouteSlots];
+
+void BuildCartRoutes() {
+    for (int r = 0; r < kLumifairCartRoutes; ++r) {
+        for (int i = 0; i < kLumifairRoutePoints[r]; ++i) {
+            routePoints[r].push_back(LoopPoint(LumifairRouteLoops[r], static_cast<float>(i) / kLumifairRoutePoints[r]));
+        }
+        cartRoutes[r] = {routePoints[r].data(), kLumifairRoutePoints[r]};
+    }
+    for (int side = 0; side < 2; ++side) {
+        const float x = kLumifairRailStart.x + (side == 0 ? -0.5f : 0.5f) * kLumifairRailGap;
+        for (int i = 0; i < kLumifairRailPoints; ++i) {
+            railPoints[side].push_back({x, kLumifairRailStart.y, kLumifairRailStart.z + kLumifairRailStep * i});
+        }
+        cartRoutes[kCartRouteSlots - 2 + side] = {railPoints[side].data(), kLumifairRailPoints};
+    }
+}
+
+// The stopper: an upright board (also its shape in the land) whose plate,
+// the node the cart rides on, lifts and draws back over its frames.
+constexpr uint32_t kStopperFrames = 60;
+constexpr uint32_t kStopperTexture = 6;
+MotionKeyVector stopperBaseKeys[2] = {{0, 0.0f, 0.0f, 0.0f}, {kStopperFrames - 1, 0.0f, 0.0f, 0.0f}};
+MotionKeyVector stopperPlateKeys[2] = {{0, 0.0f, 12.0f, 0.0f}, {kStopperFrames - 1, 0.0f, 32.0f, -12.0f}};
+MotionKeyEntry stopperKeys[4];
+Motion stopperMotion;
+
+void BuildStopper() {
+    Model* body = store.Grid({-20.0f, 0.0f, -20.0f}, {40.0f, 0, 0}, {0, 12.0f, 0}, 1, 1, kStopperTexture, kLandAttributes);
+    ObjectNode* base = store.Node(body);
+    Model* plate = store.Grid({-20.0f, 0.0f, -20.0f}, {40.0f, 0, 0}, {0, 0, 40.0f}, 1, 1, kStopperTexture + 1,
+                              kLandAttributes);
+    base->child = store.Node(plate, {0.0f, 12.0f, 0.0f});
+    stopperKeys[0].list = stopperBaseKeys;
+    stopperKeys[1].count = 2;
+    stopperKeys[2].list = stopperPlateKeys;
+    stopperKeys[3].count = 2;
+    stopperMotion = {stopperKeys, kStopperFrames, kKeyPosition, 1};
+    CartStopperData = {{base, &stopperMotion}, &objectTexlist, static_cast<int32_t>(kStopperFrames), base->child, base};
+}
+
 bool built = false;
 ObjectNode* sky = nullptr;
 ObjectNode* car = nullptr;
@@ -175,7 +240,10 @@ void BindLumifairStageData() {
         BuildCoasterPath();
         sky = SkyWalls(3000.0f, -2000.0f, 3000.0f);
         car = BuildCar();
+        BuildCartRoutes();
+        BuildStopper();
     }
+    LumifairAct0CartRoutes = cartRoutes;
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Lumifair * kLandActCount + act] = &landTables[act];
     StageObjectTexTable[Level::Lumifair] = LumifairObjectTexPacks;
     LevelSpriteGroupLists[Level::Lumifair] = sparkGroups;

@@ -30,4 +30,20 @@ const PathData& LumifairCoasterPath();
 
 extern TexPackTableEntry LumifairObjectTexPacks[];
 
+// The cart ride's routes (act 0): six loops west of the start, each a loop
+// of points at the cart's ride height, and the run-in's two rails running
+// north side by side (one point a frame); the stopper stands past their end.
+constexpr int kLumifairCartRoutes = 6;
+constexpr int32_t kLumifairRoutePoints[kLumifairCartRoutes] = {16, 44, 33, 31, 50, 34};
+constexpr int32_t kLumifairRailPoints = 200;
+constexpr float kLumifairRailGap = 150.0f;
+constexpr Vec3 kLumifairRailStart{-700.0f, 5.0f, 950.0f}; // midway between the rails' first points
+constexpr float kLumifairRailStep = 1.0f;
+// The centre and half sizes of a route's loop.
+struct LumifairRouteLoop {
+    Vec3 centre;
+    float halfX, halfZ;
+};
+extern const LumifairRouteLoop LumifairRouteLoops[kLumifairCartRoutes];
+
 void BindLumifairStageData();

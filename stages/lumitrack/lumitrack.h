@@ -8,7 +8,11 @@
 
 #include "stages/lumifair/cart/cart.h"
 
+struct Action;
+struct ModelMaterial;
+struct ObjectNode;
 struct Task;
+struct TexList;
 
 // ---- stage control ----
 
@@ -105,6 +109,9 @@ int32_t FramesToHundredths(int32_t frames);
 CartRaceTime PackRaceTime(int32_t hundredths);
 int32_t GetCartRaceRecordTotal();
 int32_t GetCartRaceRecordSplit(int32_t lap);
+// The HUD's lap rows start off screen again; where a lap's row stands now.
+void ResetCartRaceHud();
+float CartRaceLapRowX(int32_t lap);
 // A three-byte record time in hundredths, clamped as the records are read.
 int32_t CartRaceRecordTime(const uint8_t* bytes);
 
@@ -123,12 +130,29 @@ void StartRobotMain(Task* task);
 void GoalRobotMain(Task* task);
 void CartRaceDialMain(Task* task);
 extern const uint8_t CartRaceDialTextures[8][6];
+// The track objects' models (level data; null: nothing drawn and no sign
+// board in the land). The sign board's first material is its sign, each
+// robot's first material its eyes, the dial's first six materials (in the
+// order of its nodes) its two faces and four lamps.
+struct LumitrackTrackModels {
+    ObjectNode* signboard;
+    const Action* startRobot;
+    const Action* goalRobot;
+    ObjectNode* dial;
+};
+extern LumitrackTrackModels LumitrackModels;
+void SignboardDisplay(Task* task);
+void SignboardRelease(Task* task);
+void StartRobotDisplay(Task* task);
+void GoalRobotDisplay(Task* task);
+void CartRaceDialDisplay(Task* task);
+// The robots' eye textures at a frame of their life.
+uint16_t RobotEyeTexture(bool goal, uint32_t frames);
 // The sign board's texture at a frame of its life.
 uint16_t SignboardTexture(int32_t board, uint32_t frames);
 
 // ---- course data ----
 
-struct ObjectNode;
 struct CartRaceFlyOver {
     const float (*points)[6]; // position and target per point
     int32_t count;
@@ -139,6 +163,9 @@ CartRaceFlyOver LumitrackFlyOver(int32_t act);
 // the game looks for them.
 constexpr uint32_t kLumitrackLandTextures = 6;
 void BindLumitrackStageData();
+// The race's object texture list ("OBJ_MINI_CART"): the HUD's labels and
+// signs and the track objects' pictures.
+TexList* LumitrackHudTexlist();
 // The sky object (level data; null: none drawn).
 extern ObjectNode* LumitrackSky;
 const CartRaceWall* LumitrackWalls(int32_t act);

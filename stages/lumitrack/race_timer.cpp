@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "platform/kv/primitives.h"
 #include "core/frame.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
@@ -123,6 +125,7 @@ void RegisterCartRaceTimer(Task* task) {
     t->recordSplits[0] = CartRaceRecordTime(&record[9]);
     t->recordSplits[1] = CartRaceRecordTime(&record[12]);
     t->recordSplits[2] = t->recordTotal;
+    ResetCartRaceHud();
 }
 
 Task* CreateCartRaceTimer() {
@@ -178,6 +181,7 @@ void CartRaceTimerMain(Task* task) {
         break;
     default: break;
     }
+    CartRaceHudDisplay(task);
     RunChildTasks(task);
 }
 
@@ -243,56 +247,132 @@ namespace {
 
 constexpr float kDigit = 16.0f;
 constexpr float kDepth = -1.0f;
+constexpr float kOverlayDepth = 22047.0f; // the HUD digits' layer
+constexpr uint32_t kSpriteAttr = 0x22;
+constexpr float kLapIndicatorX = 640.0f - 16.0f - 96.0f;
+constexpr float kLapIndicatorY = 16.0f;
+constexpr float kLapDigitOffset = 39.0f;
+constexpr float kTotalX = 64.0f, kTotalY = 33.0f;
+constexpr float kRecordX = 64.0f, kRecordY = 48.0f;
+constexpr float kTimeLabelX = 16.0f;
+constexpr float kCentreX = 320.0f - 72.0f, kCentreY = 240.0f - 88.0f;
+constexpr float kLapRowY = 37.0f;
+constexpr float kLapRowSlide = 10.0f;
+constexpr float kTimeWidth = 8.0f * kDigit; // mm:ss:cc
+constexpr float kLapRowX = 640.0f - 16.0f - kTimeWidth;
 
+// The race's own sprites, from its object pack: the two labels and the signs
+// of a difference.
+enum RaceHudFrame { kLapLabelFrame, kTimeLabelFrame, kPlusFrame, kMinusFrame };
+constexpr int16_t kHudSpriteFlags = 32;
+const SpriteFrame kRaceHudFrames[] = {
+    {64, 16, 0, 0, 0, 0, 256, 256, 0, kHudSpriteFlags},
+    {48, 16, 0, 0, 0, 0, 256, 256, 1, kHudSpriteFlags},
+    {16, 16, 0, 0, 0, 0, 256, 256, 2, kHudSpriteFlags},
+    {16, 16, 0, 0, 0, 0, 256, 256, 3, kHudSpriteFlags},
+};
+
+// Where each lap's row stands while it slides in from the right edge.
+float LapRowX[3] = {640.0f, 640.0f, 640.0f};
+
+void drawRaceSprite(float x, float y, int32_t frame) {
+    Sprite sprite{{x, y, 0.0f}, 1.0f, 1.0f, 0, LumitrackHudTexlist(), kRaceHudFrames};
+    if (sprite.texlist) LateDrawScreenSprite(&sprite, frame, kOverlayDepth, kSpriteAttr, kHudSpriteFlags);
+}
+
+// mm ss cc with separators.
 float drawTime(float x, float y, const CartRaceTime& t) {
     const int32_t parts[3] = {t.minutes, t.seconds, t.hundredths};
     for (int i = 0; i < 3; ++i) {
         x += DrawHudDigitSprite(x, y, kDepth, parts[i] / 10);
         x += DrawHudDigitSprite(x, y, kDepth, parts[i] % 10);
-        x += kDigit * 0.5f;
+        if (i < 2) x += DrawHudDigitSprite(x, y, kDepth, kHudSeparatorFrame);
     }
     return x;
 }
 
+// The difference to a record in the centre: red and "-" when faster.
 void drawDifference(int32_t value, int32_t record) {
-    if (value < record) SetMaterial(1.0f, 1.0f, 0.0f, 0.0f);
-    drawTime(320.0f - 72.0f, 240.0f - 88.0f, PackRaceTime(value - record));
+    const bool faster = value < record;
+    if (faster) SetMaterial(1.0f, 1.0f, 0.0f, 0.0f);
+    drawRaceSprite(kCentreX, kCentreY, faster ? kMinusFrame : kPlusFrame);
+    drawTime(kCentreX + kDigit, kCentreY, PackRaceTime(value - record));
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// The total, yellow while it beats the record.
+void drawTotal(const CartRaceTimer* t, int32_t total) {
+    if (t->recordTotal > 0 && total < t->recordTotal) SetMaterial(1.0f, 1.0f, 1.0f, 0.0f);
+    drawTime(kTotalX, kTotalY, PackRaceTime(total));
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+int32_t lapTime(const CartRaceTimer* t, int32_t i) {
+    if (i < t->recordedLap || t->state >= kRaceFinished) {
+        return i == 0 ? t->splits[0] : t->splits[i] - t->splits[i - 1];
+    }
+    return FramesToHundredths(t->lapFrames[i]);
+}
+
+int32_t recordLapTime(const CartRaceTimer* t, int32_t i) {
+    const int32_t end = i == 2 ? t->recordTotal : t->recordSplits[i];
+    return i == 0 ? end : end - t->recordSplits[i - 1];
+}
+
+// A row per lap reached, sliding in from the right.
+void drawLapList(const CartRaceTimer* t) {
+    for (int32_t i = 0; i < kCartRaceLaps; ++i) {
+        if (t->lap < i) {
+            LapRowX[i] = 640.0f;
+            continue;
+        }
+        LapRowX[i] = LapRowX[i] - kLapRowSlide < kLapRowX ? kLapRowX : LapRowX[i] - kLapRowSlide;
+        const int32_t time = lapTime(t, i);
+        if (time > recordLapTime(t, i)) SetMaterial(1.0f, 1.0f, 0.0f, 0.0f);
+        drawTime(LapRowX[i], kLapRowY + kDigit * static_cast<float>(i), PackRaceTime(time));
+        SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+    }
 }
 
 } // namespace
 
+void ResetCartRaceHud() {
+    for (float& x : LapRowX) x = 640.0f;
+}
+
+float CartRaceLapRowX(int32_t lap) { return lap >= 0 && lap < 3 ? LapRowX[lap] : 640.0f; }
+
 void CartRaceHudDisplay(Task* task) {
     const CartRaceTimer* t = static_cast<CartRaceTimer*>(GetDescriptorWork(task));
-    if (!t || LogicPassesLeft != 0 || HudHidden || IsMissionCardShowing()) return;
-    SetBlendMode(8, 6);
+    if (!t || LogicPassesLeft != 0 || static_cast<int8_t>(HudHidden) < 0 || IsMissionCardShowing()) return;
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
-    DrawHudDigitSprite(640.0f - 16.0f - 96.0f + 64.0f, 16.0f, kDepth, t->recordedLap + 1);
+    drawRaceSprite(kLapIndicatorX, kLapIndicatorY, kLapLabelFrame);
+    DrawHudDigitSprite(kLapIndicatorX + kLapDigitOffset, kLapIndicatorY, kDepth, t->recordedLap + 1);
+    drawRaceSprite(kTimeLabelX, kTotalY, kTimeLabelFrame);
     const int32_t total = FramesToHundredths(t->totalFrames);
     const bool blink = (t->timer & 4) != 0;
     switch (t->state) {
     case kRaceLapDone: {
         const int32_t lap = t->recordedLap > 0 ? t->recordedLap - 1 : 0;
         if (blink) {
-            drawTime(64.0f, 33.0f, PackRaceTime(t->splits[lap]));
+            drawTime(kTotalX, kTotalY, PackRaceTime(t->splits[lap]));
             drawDifference(t->splits[lap], t->recordSplits[lap]);
         }
         break;
     }
     case kRaceFinished:
         if (blink) drawDifference(t->splits[2], t->recordTotal);
-        drawTime(64.0f, 33.0f, PackRaceTime(t->splits[2]));
+        drawTotal(t, t->splits[2]);
         break;
-    case kRaceOver: drawTime(64.0f, 33.0f, PackRaceTime(t->splits[2])); break;
-    default:
-        if (t->recordTotal > 0 && total < t->recordTotal) SetMaterial(1.0f, 1.0f, 1.0f, 0.0f);
-        drawTime(64.0f, 33.0f, PackRaceTime(total));
-        SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
-        break;
+    case kRaceOver: drawTotal(t, t->splits[2]); break;
+    default: drawTotal(t, total); break;
     }
+    drawLapList(t);
     SetMaterial(0.8f, 1.0f, 1.0f, 1.0f);
     const int32_t lapNow = t->lap < 0 ? -1 : t->lap;
     const int32_t record = lapNow < 0 ? t->recordTotal : t->recordSplits[lapNow > 2 ? 2 : lapNow];
-    drawTime(64.0f, 48.0f, PackRaceTime(record));
+    drawTime(kRecordX, kRecordY, PackRaceTime(record));
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
 }

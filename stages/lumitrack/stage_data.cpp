@@ -93,13 +93,87 @@ void buildLand() {
                           nullptr, "LUMITRACK01", &landTexlist, 0};
 }
 
-// Plain boxes stand in for the carts where the level data gives none.
+// Plain boxes stand in for the carts where the level data gives none: a
+// body in the decal's texture, a number plate on its roof (tens and units
+// in the digit textures that mark them) and two wheels that the display
+// turns.
+constexpr uint32_t kWheelTexture = 3;
+
+ObjectNode* plateNode(float x0, float x1, float y, uint16_t texture) {
+    return box_models::NodeOf(box_models::Quads({{x0, y, -2.0f}, {x0, y, 2.0f}, {x1, y, -2.0f}, {x1, y, 2.0f}}, {0, 1, 2, 3},
+                                                texture));
+}
+
 void buildCartModels() {
     static const float kSizes[3][3] = {{6.0f, 7.0f, 10.0f}, {8.0f, 9.0f, 13.0f}, {9.0f, 10.0f, 14.0f}};
     for (int v = 0; v < 3; ++v) {
-        if (!CartModels.body[v]) CartModels.body[v] = box_models::BoxNode(kSizes[v][0], kSizes[v][1], kSizes[v][2], 68);
+        if (CartModels.body[v]) continue;
+        const float hx = kSizes[v][0], h = kSizes[v][1], hz = kSizes[v][2];
+        ObjectNode* body = box_models::BoxNode(hx, h, hz, kCartDecalTexture);
+        ObjectNode* tens = plateNode(-4.0f, 0.0f, h + 0.1f, kCartTensTexture);
+        ObjectNode* units = plateNode(0.0f, 4.0f, h + 0.1f, kCartUnitsTexture);
+        ObjectNode* wheelA = box_models::BoxNode(1.0f, 4.0f, 2.0f, kWheelTexture);
+        ObjectNode* wheelB = box_models::BoxNode(1.0f, 4.0f, 2.0f, kWheelTexture);
+        wheelA->position = {hx + 1.0f, 0.0f, 0.0f};
+        wheelB->position = {-hx - 1.0f, 0.0f, 0.0f};
+        body->child = tens;
+        tens->sibling = units;
+        units->sibling = wheelA;
+        wheelA->sibling = wheelB;
+        CartModels.body[v] = body;
+        CartModels.wheels[v][0] = wheelA;
+        CartModels.wheels[v][1] = wheelB;
     }
     if (!CartModels.texlist) CartModels.texlist = &objectTexlists[1];
+}
+
+// The panels: a ramp rising toward -z (the way it throws) and a flat pad,
+// each one quad whose picture is the arrows.
+constexpr uint32_t kArrowTexture = 40;
+
+void buildPanelModels() {
+    if (!CartPanelModels.jump) {
+        CartPanelModels.jump = box_models::NodeOf(box_models::Quads(
+            {{-35.0f, 0.0f, 20.0f}, {35.0f, 0.0f, 20.0f}, {-35.0f, 25.0f, -20.0f}, {35.0f, 25.0f, -20.0f}}, {0, 1, 2, 3},
+            kArrowTexture));
+    }
+    if (!CartPanelModels.dash) {
+        CartPanelModels.dash = box_models::NodeOf(box_models::Quads(
+            {{-17.0f, 0.5f, 17.0f}, {17.0f, 0.5f, 17.0f}, {-17.0f, 0.5f, -17.0f}, {17.0f, 0.5f, -17.0f}}, {0, 1, 2, 3},
+            kArrowTexture));
+    }
+    if (!CartPanelModels.texlist) CartPanelModels.texlist = &objectTexlists[1];
+}
+
+// The track objects' stand-ins: an upright sign board, two robots (a body
+// box whose picture is their eyes, held still for a second of animation) and
+// a dial of six panels in a row (its faces, then its lamps).
+constexpr uint32_t kRobotFrames = 60;
+
+void buildTrackModels() {
+    if (!LumitrackModels.signboard) {
+        LumitrackModels.signboard = box_models::NodeOf(
+            box_models::Quads({{-30.0f, 20.0f, 0.0f}, {-30.0f, 60.0f, 0.0f}, {30.0f, 20.0f, 0.0f}, {30.0f, 60.0f, 0.0f}},
+                              {0, 1, 2, 3}, 19));
+    }
+    if (!LumitrackModels.startRobot) {
+        LumitrackModels.startRobot = box_models::StillAction(box_models::BoxNode(6.0f, 24.0f, 6.0f, 30), kRobotFrames);
+    }
+    if (!LumitrackModels.goalRobot) {
+        LumitrackModels.goalRobot = box_models::StillAction(box_models::BoxNode(6.0f, 24.0f, 6.0f, 32), kRobotFrames);
+    }
+    if (!LumitrackModels.dial) {
+        ObjectNode* last = nullptr;
+        for (int i = 0; i < 6; ++i) {
+            const float x = -30.0f + 10.0f * static_cast<float>(i);
+            ObjectNode* n = box_models::NodeOf(box_models::Quads(
+                {{x, 0.0f, 0.0f}, {x, 10.0f, 0.0f}, {x + 10.0f, 0.0f, 0.0f}, {x + 10.0f, 10.0f, 0.0f}}, {0, 1, 2, 3},
+                CartRaceDialTextures[0][i]));
+            if (last) last->sibling = n;
+            else LumitrackModels.dial = n;
+            last = n;
+        }
+    }
 }
 
 } // namespace
@@ -109,10 +183,14 @@ void BindLumitrackStageData() {
         built = true;
         buildLand();
         buildCartModels();
+        buildPanelModels();
+        buildTrackModels();
     }
     for (int act = 0; act < kActs; ++act) LandTableSlots[Level::Lumitrack * kLandActCount + act] = &LumitrackLandTable;
     StageObjectTexTable[Level::Lumitrack] = objectPacks;
 }
+
+TexList* LumitrackHudTexlist() { return &objectTexlists[0]; }
 
 CartRoute LumitrackRoute(int32_t act) {
     if (act < 0 || act >= kActs) return {nullptr, 0};

@@ -2,11 +2,19 @@
 // sign boards, the start and goal robots and the start signal dial.
 #include "stages/lumitrack/lumitrack.h"
 
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/object_descriptors.h"
+#include "objects/object_movement.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
+
+LumitrackTrackModels LumitrackModels;
 
 namespace {
 
@@ -49,32 +57,79 @@ bool touchedByPlayer(const TaskWork* tw) {
 constexpr uint16_t kSignTextures[5][2] = {{19, 21}, {21, 20}, {20, 37}, {37, 18}, {18, 19}};
 constexpr uint32_t kSignFrames = 60;
 
+constexpr uint32_t kSignCollisionFlags = 1;
+
 struct SignWork {
     int32_t board;
     uint32_t frames;
     uint16_t texture;
+    ObjectNode* collisionNode;
 };
 
+SignWork* signOf(Task* task) { return static_cast<SignWork*>(GetDescriptorWork(task)); }
+
 void signInit(Task* task, void* argument) {
-    auto* w = static_cast<SignWork*>(GetDescriptorWork(task));
-    if (w) w->board = *static_cast<const int32_t*>(argument);
+    auto* w = signOf(task);
+    if (!w) return;
+    w->board = *static_cast<const int32_t*>(argument);
+    w->texture = SignboardTexture(w->board, 0);
+    if (LumitrackModels.signboard) {
+        w->collisionNode = AllocObjectNodeFromTemplate(LumitrackModels.signboard);
+        if (w->collisionNode) {
+            CopyTransformWithScale(w->collisionNode, task->work, 1.0f);
+            RegisterCollisionByRange(task, w->collisionNode, kSignCollisionFlags, 1.0f);
+        }
+    }
 }
 
 void signExec(Task* task) {
-    auto* w = static_cast<SignWork*>(GetDescriptorWork(task));
+    auto* w = signOf(task);
     if (!w) return;
     w->texture = SignboardTexture(w->board, w->frames);
     ++w->frames;
+    SignboardDisplay(task);
 }
 
-const ObjectDescriptor kSignDescriptor = {sizeof(SignWork), 0x06, signInit, signExec, nullptr, nullptr};
+const ObjectDescriptor kSignDescriptor = {sizeof(SignWork), 0x06, signInit, signExec, SignboardDisplay, SignboardRelease};
 
 void signEntry(Task* task, int32_t board) { InitTaskFromDescriptor(task, &kSignDescriptor, &board); }
+
+ModelMaterial* firstMaterial(const ObjectNode* node) {
+    const Model* m = node ? static_cast<const Model*>(node->model) : nullptr;
+    return m && m->materialCount > 0 ? &m->materials[0] : nullptr;
+}
+
+void setTexture(ModelMaterial* m, uint16_t texture) {
+    if (m) m->texture = (m->texture & 0xFFFF0000u) | texture;
+}
 
 // ---- robots ----
 
 enum RobotState : int8_t { kRobotWaiting = 0, kRobotSliding = 1, kRobotGone = 2 };
 constexpr float kRobotSlide = 0.75f;
+constexpr uint32_t kEyeFrames = 30;
+constexpr float kStartRobotStep = 0.5f, kGoalRobotStep = 0.25f;
+
+// The robot's animation frame, advanced by a step and wrapped at its motion's length.
+float advanceFrame(float frame, float step, const Action* a) {
+    frame += step;
+    const float length = a && a->motion ? static_cast<float>(a->motion->frameCount) : 0.0f;
+    if (length > 0.0f && frame >= length) frame -= length;
+    return frame;
+}
+
+void drawRobot(const Action* a, const TaskWork* tw, float frame, uint16_t eye, float dx, float dz, int32_t turn) {
+    if (!a || !a->object || LogicPassesLeft != 0) return;
+    setTexture(firstMaterial(a->object), eye);
+    if (TexList* list = LumitrackHudTexlist()) SetTexlist(list);
+    kvPushMatrixDup();
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    kvTranslate(nullptr, dx, 0.0f, dz);
+    if (turn) kvRotateY(nullptr, turn);
+    DrawAction(a, frame);
+    kvPopMatrix1();
+}
 
 } // namespace
 
@@ -100,10 +155,20 @@ void SignboardEntry3(Task* task) { signEntry(task, 3); }
 void SignboardEntry4(Task* task) { signEntry(task, 4); }
 void SignboardEntry5(Task* task) { signEntry(task, 5); }
 
+uint16_t RobotEyeTexture(bool goal, uint32_t frames) {
+    const uint16_t first = goal ? 32 : 30;
+    return static_cast<uint16_t>(first + ((frames / kEyeFrames) & 1));
+}
+
 // The start robot steps aside when the countdown begins and then leaves.
+// Work: A its sideways offset, B its animation frame; the spare word counts
+// its frames for the eyes.
 void StartRobotMain(Task* task) {
     TaskWork* tw = task->work;
     const float target = tw->scale.x;
+    task->display = StartRobotDisplay;
+    ++tw->spareWord;
+    tw->workFloatB = advanceFrame(tw->workFloatB, kStartRobotStep, LumitrackModels.startRobot);
     switch (tw->mode) {
     case kRobotWaiting:
         if (GetCartRaceState() == kRaceCountdown) tw->mode = kRobotSliding;
@@ -115,14 +180,59 @@ void StartRobotMain(Task* task) {
             tw->mode = kRobotGone;
         }
         break;
-    default: FreeTask(task); break;
+    default:
+        if (!GetGlobalStopFlags()) {
+            FreeTask(task);
+            return;
+        }
+        break;
     }
+    StartRobotDisplay(task);
 }
 
-// The goal robot only shows on the last stretch of a lap.
+void StartRobotDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (tw->mode != kRobotSliding && !GetGlobalStopFlags()) return;
+    drawRobot(LumitrackModels.startRobot, tw, tw->workFloatB, RobotEyeTexture(false, tw->spareWord), tw->workFloatA,
+              0.0f, 0);
+}
+
+// The goal robot only shows on the last stretch of a lap. Work: A its
+// animation frame; the spare word counts its frames for the eyes.
 void GoalRobotMain(Task* task) {
     TaskWork* tw = task->work;
-    if (GetCartRaceStep() == 7) tw->workFloatA += 0.25f;
+    task->display = GoalRobotDisplay;
+    ++tw->spareWord;
+    if (GetCartRaceStep() == 7 || GetGlobalStopFlags()) {
+        tw->workFloatA = advanceFrame(tw->workFloatA, kGoalRobotStep, LumitrackModels.goalRobot);
+    }
+    GoalRobotDisplay(task);
+}
+
+// Twice: at +z, and turned round at -z running its animation backwards.
+void GoalRobotDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    const Action* a = LumitrackModels.goalRobot;
+    if (GetCartRaceStep() != 7 && !GetGlobalStopFlags()) return;
+    const uint16_t eye = RobotEyeTexture(true, tw->spareWord);
+    const float length = a && a->motion ? static_cast<float>(a->motion->frameCount) : 0.0f;
+    const float mirrored = length > 0.0f ? length - 1.0f - tw->workFloatA : 0.0f;
+    drawRobot(a, tw, tw->workFloatA, eye, 0.0f, tw->scale.z, 0);
+    drawRobot(a, tw, mirrored < 0.0f ? 0.0f : mirrored, eye, 0.0f, -tw->scale.z, 0x8000);
+}
+
+void SignboardDisplay(Task* task) {
+    const SignWork* w = signOf(task);
+    if (!w || !LumitrackModels.signboard || LogicPassesLeft != 0) return;
+    setTexture(firstMaterial(LumitrackModels.signboard), w->texture);
+    DrawModelAtTransform(LumitrackModels.signboard, task->work, LumitrackHudTexlist());
+}
+
+void SignboardRelease(Task* task) {
+    SignWork* w = signOf(task);
+    if (!w || !w->collisionNode) return;
+    ReleaseObjCollision(task, w->collisionNode);
+    w->collisionNode = nullptr;
 }
 
 const uint8_t CartRaceDialTextures[8][6] = {
@@ -134,4 +244,52 @@ void CartRaceDialMain(Task* task) {
     TaskWork* tw = task->work;
     const uint8_t step = GetCartRaceStep();
     tw->spareByteB = step < 8 ? step : 7;
+    task->display = CartRaceDialDisplay;
+    CartRaceDialDisplay(task);
+}
+
+namespace {
+
+constexpr int kDialMaterials = 6;
+constexpr float kDialScale = 1.05f;
+
+int collectMaterials(ObjectNode* node, ModelMaterial** out, int n) {
+    for (ObjectNode* it = node; it && n < kDialMaterials; it = it->sibling) {
+        if (const Model* m = static_cast<const Model*>(it->model)) {
+            for (uint32_t i = 0; i < m->materialCount && n < kDialMaterials; ++i) out[n++] = &m->materials[i];
+        }
+        n = collectMaterials(it->child, out, n);
+    }
+    return n;
+}
+
+} // namespace
+
+// Unlit and in one flat colour before the countdown; lit from its first step.
+void CartRaceDialDisplay(Task* task) {
+    const TaskWork* tw = task->work;
+    if (!LumitrackModels.dial || LogicPassesLeft != 0) return;
+    ModelMaterial* materials[kDialMaterials] = {};
+    const int n = collectMaterials(LumitrackModels.dial, materials, 0);
+    const uint8_t step = tw->spareByteB < 8 ? tw->spareByteB : 7;
+    for (int i = 0; i < n; ++i) setTexture(materials[i], CartRaceDialTextures[step][i]);
+    if (TexList* list = LumitrackHudTexlist()) SetTexlist(list);
+    kvPushMatrixDup();
+    kvTranslate(nullptr, tw->position.x + 0.5f, tw->position.y, tw->position.z + 0.5f);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    kvScale(nullptr, kDialScale, kDialScale, kDialScale);
+    if (step == 0) {
+        SaveDrawState();
+        SetAttrMask(0, kMatNoLighting);
+        SetMaterial(1.0f, 0.6f, 0.6f, 0.6f);
+        DrawObject(LumitrackModels.dial);
+        RestoreDrawState();
+    } else {
+        SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+        DrawObject(LumitrackModels.dial);
+        ResetMaterial();
+    }
+    kvPopMatrix1();
 }

@@ -134,7 +134,8 @@ void DrawLockMarker(Task* marker) {
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
     LateDrawSpriteOnTop(&sp, 2, 1000.0f, 0x22);
     ResetMaterial();
-    SetBlendMode(8, 6);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
 }
 
 // Work A: size; work B: grow speed; spareWord: lifetime.
@@ -286,7 +287,8 @@ void NimbrelTargetMain(Task* t) {
         if (NimbrelLockHold() == 1) NimbrelLockOnStep();
         Task* aim = NimbrelPickAimTarget();
         s.aimTarget = aim ? aim : t->firstChild;
-        SetBlendMode(8, 6);
+        SetBlendMode(0, 8);
+        SetBlendMode(1, 6);
         RunChildTasks(t);
         break;
     }

@@ -83,7 +83,8 @@ void NimbrelFireBurst(Task* t) {
     }
     if (LogicPassesLeft == 0 && NimbrelModels.fire != nullptr && t->parent && t->parent->work) {
         const TaskWork* aircraft = t->parent->work;
-        SetBlendMode(8, 6);
+        SetBlendMode(0, 8);
+        SetBlendMode(1, 6);
         SetMaterial(-0.5f, 0.0f, 0.0f, 0.0f);
         for (const Vec3& o : kBurstOffsets) {
             const Vec3 d = NimbrelTurn(o, aircraft->rotation.x, aircraft->rotation.y, 0);

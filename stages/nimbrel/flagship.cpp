@@ -83,7 +83,8 @@ void DrawShip(Task* t, bool fight) {
         SaveAttrMasks();
         SetAttrMaskBits(0, 0x100000);
         if (HitFlash(tw) > 0) {
-            SetBlendMode(8, 6);
+            SetBlendMode(0, 8);
+            SetBlendMode(1, 6);
             SetMaterial(0.0f, 1.0f, 1.0f, 1.0f);
         }
     }

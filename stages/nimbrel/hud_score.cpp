@@ -47,7 +47,8 @@ void DrawNimbrelHud(Task*) {
         LateDrawScreenSprite(&label, 6, 22047.0f, 0x22, 4);
     }
     DrawHudNumberRecord(&ScoreNumber);
-    SetBlendMode(8, 6);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
     ResetMaterial();
 }
 
@@ -95,7 +96,8 @@ void DrawEnergyGauge(Task*) {
         QueueGaugePiece(3, bx, bottom - 60.0f + 7.0f, -1.0f, 0x26);
     }
     if (const int32_t r = bar % 16; r > 0) QueueGaugePiece(4, bx - static_cast<float>(r), bottom - 53.0f, -1.0f, 0x26);
-    SetBlendMode(8, 6);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
     ResetMaterial();
     SetTexlist(GetHudTexlist());
 }

@@ -27,6 +27,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/common/background_phase.h"
+#include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
 
 RushvaneStageModels RushvaneModels{};
@@ -103,6 +104,8 @@ void RushvaneLevelTask(Task* task) {
             OwnerOf(w) = task;
             task->destructor = RushvaneLevelTaskDestroy;
         }
+        // The object packs are in by the level task's first frame.
+        ShareRushvaneTextures();
     }
     if (CurrentAct == 2 && tw->mode != kRushvaneCarPackLoaded) {
         tw->mode = kRushvaneCarPackLoaded;

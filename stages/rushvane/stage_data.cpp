@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -40,12 +41,20 @@ PathData* RushvaneLoopPath = nullptr;
 
 namespace {
 
-// Act 0 runs east from the start, then down the ramp to the exit point;
-// act 1 is the tower's ledge (the descent starts at x 0); act 2 one side of
-// the loop road.
-constexpr Vec3 kAct0Corners[] = {
-    {-200.0f, 0.0f, 0.0f}, {2000.0f, 0.0f, 0.0f}, {4002.0f, -1500.0f, 2000.0f}, {4002.0f, -1500.0f, 4900.0f}};
-constexpr Vec3 kAct1Corners[] = {{-600.0f, 0.0f, 0.0f}, {60.0f, 0.0f, 0.0f}};
+// Act 0 is a flat street at the exit point's height, running straight from
+// the start through the exit point and on, the way a camera placed behind a
+// new player looks (toward -x, -z). Act 1 is the tower's ledge, high above
+// the landing floor of the descent, on the far side of x 0 (where the
+// descent starts) and of the act-2 line; act 2 one side of the loop road.
+constexpr float kAct0Diagonal = 0.70710678f;
+constexpr float kAct0ExitAlong = 2600.0f; // from the start to the exit point
+constexpr Vec3 Act0Road(float along) {
+    return {kRushvaneAct0ExitX + (kAct0ExitAlong - along) * kAct0Diagonal, kRushvaneAct0ExitY,
+            kRushvaneAct0ExitZ + (kAct0ExitAlong - along) * kAct0Diagonal};
+}
+constexpr Vec3 kAct0Corners[] = {Act0Road(-200.0f), Act0Road(3000.0f)};
+constexpr float kLedgeY = 100.0f;
+constexpr Vec3 kAct1Corners[] = {{1100.0f, kLedgeY, 0.0f}, {500.0f, kLedgeY, 0.0f}};
 constexpr Vec3 kAct2Corners[] = {{0.0f, 0.0f, 0.0f}, {kRushvaneLoopWidth, 0.0f, 0.0f}};
 
 constexpr float kSegmentLength = 200.0f;
@@ -60,6 +69,41 @@ TexList fountainTexlists[4];
 TexList signTexlists[5];
 TexList panelTexlists[2];
 TexList commonTexlists[10];
+
+// The pictures of "OBJ_RUSHVANE2", by name: the glows, neon tubes, posters
+// and panels that the lists below take by name once the pack is in.
+constexpr const char* kObject2Names[] = {
+    "st_cornerlight", "courseter02", "neon01", "neon02", "neon03", "neon04", "neon05", "neon06", "neon07", "neon08",
+    "neon09", "neon10", "light2", "fentx05", "fentx07", "s_w18", "cone04", "nen_01", "nen_02", "ref_crome",
+    "st_slight06", "post01", "post07", "poster2", "poster3", "poster4", "ref_red", "tokei3"};
+TexListEntry object2Entries[std::size(kObject2Names)];
+
+// Entries of the lists made from names, each list's own run of them.
+std::vector<TexListEntry> namedEntries[16];
+size_t namedCount = 0;
+
+void NameList(TexList& list, std::initializer_list<const char*> names) {
+    std::vector<TexListEntry>& store = namedEntries[namedCount++];
+    for (const char* name : names) store.push_back(TexListEntry{name, 0, nullptr});
+    list = {store.data(), static_cast<uint32_t>(store.size())};
+}
+
+void NameTexlists() {
+    for (size_t k = 0; k < std::size(kObject2Names); ++k) object2Entries[k] = {kObject2Names[k], 0, nullptr};
+    object2Texlist = {object2Entries, static_cast<uint32_t>(std::size(object2Entries))};
+    // One glow picture serves the lamps, the missile and the cars' glare.
+    NameList(glareTexlist, {"st_cornerlight"});
+    NameList(neonTexlists[0], {"courseter02", "neon02", "neon04", "neon06", "neon05", "neon09", "neon01"});
+    NameList(neonTexlists[1], {"light2", "neon03", "neon10", "neon04", "neon06"});
+    NameList(neonTexlists[2], {"fentx05", "fentx07", "neon02", "neon08", "neon01", "neon07"});
+    NameList(neonTexlists[3], {"neon02", "neon05", "neon07", "s_w18", "neon04", "neon09"});
+    const char* const fountain[4] = {"courseter02", "neon02", "neon04", "neon06"};
+    for (int k = 0; k < 4; ++k) NameList(fountainTexlists[k], {fountain[k]});
+    const char* const posters[5] = {"post01", "post07", "poster2", "poster3", "poster4"};
+    for (int k = 0; k < 5; ++k) NameList(signTexlists[k], {posters[k], "ref_red", "tokei3"});
+    NameList(panelTexlists[0], {"cone04", "light2", "nen_01", "ref_crome", "st_slight06"});
+    NameList(panelTexlists[1], {"cone04", "light2", "nen_02", "ref_crome", "st_slight06"});
+}
 const char* const kLandPacks[3] = {"RUSHVANE01", "RUSHVANE02", "RUSHVANE03"};
 
 void AddLandPiece(int act, Model* model) {
@@ -88,10 +132,12 @@ void BuildLand() {
         uint32_t texture = 0;
         for (int i = 0; i + 1 < c.cornerCount; ++i) {
             AddStrip(act, c.corners[i], c.corners[i + 1], texture++);
-            AddSquare(act, c.corners[i + 1], kRushvaneRoadWidth, 2, texture++ % kRushvaneLandTextures);
+            // A square fills each bend; a road's end is where its strip ends.
+            if (i + 2 < c.cornerCount) AddSquare(act, c.corners[i + 1], kRushvaneRoadWidth, 2, texture++ % kRushvaneLandTextures);
         }
     }
-    AddSquare(0, {0.0f, 0.0f, 0.0f}, 800.0f, 4, 7);
+    // The square the act starts on.
+    AddSquare(0, Act0Road(0.0f), 800.0f, 4, 7);
     // The descent lands on a floor far below the ledge, reaching past the act's end line.
     AddSquare(1, {200.0f, kRushvaneLandingY, 0.0f}, 1200.0f, 6, 3);
     // The loop road's ground: one square under the whole loop.
@@ -347,11 +393,28 @@ TexPackTableEntry RushvaneObjectTexPacks[] = {
     {nullptr, nullptr},
 };
 
+uint32_t ShareRushvaneTextures() {
+    TexList* const sources[] = {&objectTexlist, &object2Texlist, nullptr};
+    uint32_t found = 0;
+    for (TexList* list : RushvaneNamedTexlists()) found += ShareTexturesByName(list, sources);
+    return found;
+}
+
+std::vector<TexList*> RushvaneNamedTexlists() {
+    std::vector<TexList*> out{&glareTexlist};
+    for (TexList& l : neonTexlists) out.push_back(&l);
+    for (TexList& l : fountainTexlists) out.push_back(&l);
+    for (TexList& l : signTexlists) out.push_back(&l);
+    for (TexList& l : panelTexlists) out.push_back(&l);
+    return out;
+}
+
 void BindRushvaneStageData() {
     if (!built) {
         built = true;
         BuildLand();
         BuildPaths();
+        NameTexlists();
         BuildObjectModels();
         AddActPathLists(RushvanePathLists);
     }

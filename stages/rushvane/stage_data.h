@@ -1,16 +1,18 @@
 #pragma once
 // Rushvane's own stage data, built into the program: the land of its three
-// acts (a road down to the act-0 exit, the tower ledge over the landing
+// acts (a street to the act-0 exit, the tower ledge over the landing
 // floor of the descent, the square of the act-2 loop road), the sky models,
 // its texture lists, the models of its objects and its per-act path lists.
 // BindRushvaneStageData puts them where the game looks for them.
 #include <cstdint>
+#include <vector>
 
 #include "objects/object_system.h"
 #include "platform/kv/math.h"
 
 struct LandTable;
 struct PathData;
+struct TexList;
 struct TexPackTableEntry;
 
 // Each act's flat pieces: corner points of road strips (the floor's height
@@ -40,3 +42,8 @@ extern const ActPathList RushvanePathLists[];
 extern PathData* RushvaneLoopPath;
 
 void BindRushvaneStageData();
+// The lists made from texture names (the glow, the neon signs, the fountain's
+// frames, the signboard pictures, the blinking panel) take their textures
+// from the loaded object packs; returns how many entries found one.
+uint32_t ShareRushvaneTextures();
+std::vector<TexList*> RushvaneNamedTexlists();

@@ -349,6 +349,56 @@ TEST_F(TexturePacks, ListsFromTheirOwnNamesWithReplacements) {
     EXPECT_EQ(e[0].texture->globalIndex, 7001);
 }
 
+// A list made of names takes each texture from the first source list that
+// names it; a name no source has, or has without a texture, leaves the entry
+// empty, also over what an earlier share put there.
+TEST_F(TexturePacks, ListsShareTexturesByNameFromLoadedLists) {
+    const uint32_t first = writePack("FIRST", 3), second = writePack("SECOND", 2);
+    const char* firstNames[3] = {"glow", "neon", "tube"};
+    const char* secondNames[3] = {"neon", "post", "unfilled"}; // the pack has two textures
+    TexListEntry a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = {firstNames[k], 0, nullptr};
+        b[k] = {secondNames[k], 0, nullptr};
+    }
+    TexList la{a, 3}, lb{b, 3};
+    LoadPvm("FIRST", &la);
+    LoadPvm("SECOND", &lb);
+    ASSERT_NE(b[1].texture, nullptr);
+    ASSERT_EQ(b[2].texture, nullptr);
+
+    const char* wanted[6] = {"post", "neon", "glow", "post", "missing", "unfilled"};
+    TexListEntry w[6];
+    for (int k = 0; k < 6; ++k) w[k] = {wanted[k], 0, nullptr};
+    TexList lw{w, 6};
+    TexList* const sources[] = {&la, &lb, nullptr};
+    EXPECT_EQ(ShareTexturesByName(&lw, sources), 4u);
+    const int32_t expected[6] = {static_cast<int32_t>(second + 1), static_cast<int32_t>(first + 1),
+                                 static_cast<int32_t>(first), static_cast<int32_t>(second + 1), -1, -1};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(wanted[k]);
+        if (expected[k] < 0) {
+            EXPECT_EQ(w[k].texture, nullptr);
+        } else {
+            ASSERT_NE(w[k].texture, nullptr);
+            EXPECT_EQ(w[k].texture->globalIndex, expected[k]);
+        }
+        EXPECT_EQ(w[k].name, wanted[k]); // the list keeps its names
+    }
+    EXPECT_EQ(IsTexlistNotLoaded(&lw), 1);
+
+    // Without the first list, "neon" comes from the second; once the lists
+    // are gone nothing stays behind.
+    TexList* const secondOnly[] = {&lb, nullptr};
+    EXPECT_EQ(ShareTexturesByName(&lw, secondOnly), 3u);
+    EXPECT_EQ(w[1].texture->globalIndex, static_cast<int32_t>(second));
+    EXPECT_EQ(w[2].texture, nullptr);
+    TexList* const none[] = {nullptr};
+    EXPECT_EQ(ShareTexturesByName(&lw, none), 0u);
+    for (const TexListEntry& e : w) EXPECT_EQ(e.texture, nullptr);
+    EXPECT_EQ(ShareTexturesByName(nullptr, sources), 0u);
+}
+
 namespace {
 
 // The window panel's corner and middle come from their own files the first

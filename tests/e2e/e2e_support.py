@@ -40,6 +40,15 @@ def stage_select_road(lines):
               "%d key A up" % (STAGE_SELECT_HOLD + 20), "%d key S up" % (STAGE_SELECT_HOLD + 20)]
 
 
+def choose_stage_select_entry(lines, entry, confirm):
+    """Appends the key lines that open the stage select and choose its
+    entry `entry`: Down that many times from the first, then X at `confirm`."""
+    stage_select_road(lines)
+    for i in range(entry):
+        press(lines, STAGE_SELECT_READY + 4 * i, "Down")
+    press(lines, confirm, "X")
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -188,6 +197,28 @@ def read_png(path):
 
 def near(colour, expected, tolerance):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def rgb565(colour):
+    return ((colour >> 11) << 3, ((colour >> 5) & 0x3F) << 2, (colour & 0x1F) << 3)
+
+
+def pack_share(picture, rows, pack, columns=None, tolerance=12):
+    """The share of the pixels of these rows (and columns) of a saved frame
+    in one of the two colours of a kit pack's pictures (its frame and its
+    paper, or its checkerboard's two squares)."""
+    sys.path.insert(0, str(DATAKIT.parent))
+    import textures
+    colours = [rgb565(c) for c in textures.colours_of(pack)]
+    pixels = [p for y in rows for x, p in enumerate(picture[y]) if columns is None or x in columns]
+    return sum(1 for p in pixels if any(near(p, c, tolerance) for c in colours)) / len(pixels)
+
+
+def first_frame(rows, topic, prefix, after=0):
+    """The first frame, not before `after`, of a trace row of this topic
+    whose text starts with `prefix`; None when there is none."""
+    frames = [frame for frame, t, text in rows if t == topic and text.startswith(prefix) and frame >= after]
+    return frames[0] if frames else None
 
 
 def line_of(stdout, prefix):

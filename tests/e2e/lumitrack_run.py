@@ -12,7 +12,8 @@ real cart keeps to the modelled line within a few units.
 
 Passes when the trace shows the race starting with its packs, the countdown
 beeps a second apart and the start signal, a frame after the start the kit's
-ground under the cart, then one finish signal at the third time the modelled
+ground under the cart and the race's HUD (its labels, the running time and
+the first lap's row) over the sky, then one finish signal at the third time the modelled
 cart crosses the line after the start (a lap counts only when the zones are
 met in driving order: the finish cannot come a lap early or late), the
 driver's finish voice, and after it the cart result screen's packs.
@@ -33,6 +34,9 @@ ENGINE, BEEP, GO, FINISH = 704, 701, 702, 703
 FINISH_VOICE = 1838  # Zibex's
 PACKS = ["OBJ_MINI_CART", "OBJ_SHAREOBJ", "E_SARU", "LUMITRACK01"]
 RESULT_PACK = "SCORE_CART"
+# Where the race's HUD draws (x0, x1, y0, y1 on the 640 x 480 frame).
+HUD_PLACES = {"time label": (16, 64, 33, 49), "running time": (64, 192, 33, 49),
+              "lap label": (528, 592, 16, 32), "lap row": (496, 624, 37, 53)}
 LAPS = 3
 
 # ---- the cart's handling (Zibex's cart on flat ground) ----
@@ -205,6 +209,13 @@ def test(args):
     ground = [picture[y][x] for y in range(300, 480, 4) for x in range(0, 640, 4)]
     lit = sum(1 for r, g, b in ground if g > 0xC0 and r > 0x80 and b < 0xA0)
     check(lit > len(ground) // 20, "no kit ground under the cart (%d of %d lit)" % (lit, len(ground)))
+    # The race's HUD over the black sky: the time label and the running time
+    # at the top left, the lap label at the top right and the first lap's row
+    # (slid in by then) below it.
+    for name, (x0, x1, y0, y1) in HUD_PLACES.items():
+        place = [picture[y][x] for y in range(y0, y1) for x in range(x0, x1)]
+        shown = sum(1 for pixel in place if max(pixel) > 0x60)
+        check(shown > len(place) // 8, "no %s on the HUD (%d of %d lit)" % (name, shown, len(place)))
 
     finished = sound_frames(rows, FINISH)
     check(len(finished) == 1, "finish signals at %s (the model crosses the line at %s)" % (finished, crossings))

@@ -2,11 +2,12 @@
 """Boots the program on the data kit, opens the stage select from the title
 (hold A+S), picks the city's act 2 (Down twelve times: the hammer game, the
 three acts of the three stages before it and the city's acts 0 and 1 lie
-above it, X) and runs forward a while; passes when the trace shows the act
-starting with the city's object packs, its own land pack only, the act's
-sky pack and the car pack the level task loads in act 2, the act's music
-track playing from the kit, and a saved frame shows the land under the
-player in the act's land pack's colours.
+above it, X) and holds nothing; passes when the trace shows the act starting
+with the city's object packs, its own land pack only, the act's sky pack and
+the car pack the level task loads in act 2, the act's music track playing
+from the kit, a saved frame shows the land under the player in the act's
+land pack's colours, and the kit's goal capsule, under the act's start,
+clears the stage (the result screen's packs follow).
 
 Usage: rushvane_run.py PROGRAM WORK_FOLDER
 """
@@ -14,47 +15,28 @@ import shutil
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, main, modes, near, prepare_run_folder, press,
-                          read_png, read_trace, run_program, stage_select_road)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, main, modes,
+                          pack_share, prepare_run_folder, read_png, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import rushvane  # noqa: E402
-import textures  # noqa: E402
 
 ACT = 2
 ENTRY = 1 + 3 * 3 + ACT  # the city's act 2 in the stage select's list
-MOVE = STAGE_SELECT_READY
-CONFIRM = MOVE + 4 * ENTRY + 10
-RUN_FROM, RUN_TO = 1000, 1040
-FRAMES = 1060
-SHOT = 1050
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
+FRAMES = 960
+SHOT = 900  # the player has come down on the capsule; the stage has not cleared yet
+RESULT_PACK = "SCORE_ACT"
 OBJECT_PACKS = ["OBJ_RUSHVANE", "OBJ_RUSHVANE2", "bg_rushvane03", "RUSHVANE_CAR"]
 LAND_PACKS = list(rushvane.LAND_PACKS)
 # The city's music by act.
 ACT_MUSIC = (48, 49, 50)
-TOLERANCE = 12
 
 
 def script_text():
     lines = []
-    stage_select_road(lines)
-    for i in range(ENTRY):
-        press(lines, MOVE + 4 * i, "Down")
-    press(lines, CONFIRM, "X")
-    lines += ["%d key Up down" % RUN_FROM, "%d key Up up" % RUN_TO]
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
     return "\n".join(lines) + "\n"
-
-
-def rgb(colour565):
-    return ((colour565 >> 11) << 3, ((colour565 >> 5) & 0x3F) << 2, (colour565 & 0x1F) << 3)
-
-
-def share(picture, rows, pack):
-    """The share of the pixels of these rows in one of the two colours of a
-    labelled pack's pictures (its frame and its paper)."""
-    colours = [rgb(c) for c in textures.colours_of(pack)]
-    pixels = [p for y in rows for p in picture[y]]
-    return sum(1 for p in pixels if any(near(p, c, TOLERANCE) for c in colours)) / len(pixels)
 
 
 def test(args):
@@ -83,9 +65,12 @@ def test(args):
           "act %d's music did not play: %s" % (ACT, music))
     width, height, picture = read_png(run / ("frame-%06d.png" % SHOT))
     check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
-    land = share(picture, range(300, 480), LAND_PACKS[ACT])
+    land = pack_share(picture, range(300, 480), LAND_PACKS[ACT])
     check(land > 0.2, "frame %d: %.2f of the bottom rows in %s's colours" % (SHOT, land, LAND_PACKS[ACT]))
-    print("PASS: the city's act 2 starts with its packs, the car pack once, its music track and its land under the player")
+    cleared = [frame for frame, topic, text in rows if topic == "load" and text == RESULT_PACK]
+    check(cleared and SHOT < cleared[0] < FRAMES, "the goal did not clear the act after frame %d: %s" % (SHOT, cleared))
+    print("PASS: the city's act 2 starts with its packs, the car pack once, its music track and its land under the "
+          "player, and its goal clears it")
 
 
 if __name__ == "__main__":

@@ -222,10 +222,9 @@ def run_act0_to_act1(program, work, kit):
     changed = [frame for frame, topic, text in rows if topic == "load" and text == LAND_PACKS[1] and frame > started]
     check(len(changed) == 1 and changed[0] < ACT1_SHOT, "act 0: act 1's land was loaded at %s, not once before "
           "frame %d" % (changed, ACT1_SHOT))
-    spawned = {int(text.split()[0]) for frame, topic, text in rows
-               if topic == "spawn" and started < frame < changed[0]}
-    placed = {record[0] for record in tidemarl.SET_FILES[gamefiles.TEST_STAGE_STEM]()}
-    missing = sorted(tidemarl.KINDS[k].strip() for k in placed - spawned if tidemarl.KINDS[k].strip() not in NO_ROUTINE)
+    spawned = {text for frame, topic, text in rows if topic == "spawn" and started < frame < changed[0]}
+    placed = {tidemarl.KINDS[record[0]].rstrip() for record in tidemarl.SET_FILES[gamefiles.TEST_STAGE_STEM]()}
+    missing = sorted(placed - spawned - NO_ROUTINE)
     check(not missing, "act 0: kinds of its set file never spawned before the act change: %s" % missing)
     fenno = [frame for frame, topic, text in rows if topic == "load" and text == "FENNO"]
     check(len(fenno) == 1 and fenno[0] >= changed[0], "act 0: act 1's FENNO set was loaded at %s" % fenno)

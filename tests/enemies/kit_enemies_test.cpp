@@ -173,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Placed, KitEnemies,
                                            KitEnemy{"SPINA A", Level::Rushvane, 2, -1, false},
                                            KitEnemy{"SPINA B", Level::Rushvane, 2, -1, false},
                                            KitEnemy{"SPINA C", Level::Rushvane, 2, -1, false},
+                                           KitEnemy{"E UNI A", Level::Rushvane, 2, -1, false},
+                                           KitEnemy{"E UNI B", Level::Rushvane, 2, -1, false},
                                            KitEnemy{"E HEVY", Level::Gusteryn, 0, 10, false},
                                            KitEnemy{"E AMEMB", Level::Tidemarl, 0, -1, true}),
                          [](const ::testing::TestParamInfo<KitEnemy>& info) {

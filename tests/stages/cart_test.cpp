@@ -3,19 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "core/draw/drawing.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
+#include "core/math/game_math.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/mesh_draw.h"
+#include "platform/kv/model.h"
+#include "platform/kv/polygon_buffers.h"
 #include "objects/object_descriptors.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "stages/common/box_models.h"
 #include "stages/lumifair/cart/cart.h"
+#include "stages/lumifair/stage_data.h"
 #include "stages/stage_object_fixture.h"
 #include "tests/player/land_fixture.h"
 
@@ -28,12 +39,7 @@ protected:
         ResetLandState();
         ResetGroundCollisionCache();
         ResetGroundGatherRadius();
-        // A flat strip of tiles along +z, far enough for a run at top speed.
-        for (float z = -1000.0f; z < 40000.0f; z += kTile) {
-            for (float x = -400.0f; x < 400.0f; x += kTile) {
-                land_.Piece(land_.Node(land_.Strip({{x, 0, z}, {x, 0, z + kTile}, {x + kTile, 0, z}, {x + kTile, 0, z + kTile}}, false)), kLandSolid);
-            }
-        }
+        BuildLand();
         LandManager.current = land_.Table();
         LandManager.collisionSwitch = 1;
         CameraView = &camera_;
@@ -59,6 +65,14 @@ protected:
         StageObjectTest::TearDown();
     }
 
+    // A flat strip of tiles along +z, far enough for a run at top speed.
+    virtual void BuildLand() {
+        for (float z = -1000.0f; z < 40000.0f; z += kTile) {
+            for (float x = -400.0f; x < 400.0f; x += kTile) {
+                land_.Piece(land_.Node(land_.Strip({{x, 0, z}, {x, 0, z + kTile}, {x + kTile, 0, z}, {x + kTile, 0, z + kTile}}, false)), kLandSolid);
+            }
+        }
+    }
     // A cart placed by the set file: its three parameters, then its set-up pass.
     Task* PlaceCart(Vec3 at, float decal = 0, float start = 1, float variant = 0) {
         Task* t = CreateTask(0x0F, 3, CartMain);
@@ -439,6 +453,169 @@ TEST_F(CartTest, StartingAnAfterimageTrailTwiceMakesOneTrail) {
     EXPECT_EQ(CartState.afterimageState, 0);
 }
 
+// ---- display ----
+
+// Models drawn through the recording device, for the display's tests.
+class CartDrawTest : public CartTest {
+protected:
+    void SetUp() override {
+        CartTest::SetUp();
+        kvSetDevice(&dev_);
+        kvDevCreatePolyBuffers(nullptr, 64);
+        saved_ = CartModels;
+        CartModels = {};
+    }
+    void TearDown() override {
+        kvSetMeshDrawCallback(nullptr);
+        CartModels = saved_;
+        for (CartMaterialSet& m : CartMaterials) m = {};
+        kvDevReleasePolyBuffers();
+        kvSetDevice(nullptr);
+        CartTest::TearDown();
+    }
+    // A body whose own material is a decal (two flag bits set on top), a
+    // tens and a units plate and two wheels, as the level data marks them.
+    ObjectNode* CartModel(ObjectNode** wheelA, ObjectNode** wheelB) {
+        ObjectNode* body = box_models::BoxNode(6, 7, 10, 0x80000000u | kCartDecalTexture);
+        ObjectNode* tens = box_models::BoxNode(1, 1, 1, kCartTensTexture);
+        ObjectNode* units = box_models::BoxNode(1, 1, 1, kCartUnitsTexture);
+        *wheelA = box_models::BoxNode(1, 4, 2, 3);
+        *wheelB = box_models::BoxNode(1, 4, 2, 3);
+        body->child = tens;
+        tens->sibling = units;
+        units->sibling = *wheelA;
+        (*wheelA)->sibling = *wheelB;
+        return body;
+    }
+    // Draws the cart as its afterimage does (no visibility test).
+    void DrawAfterimage(Task* cart) {
+        Task* image = CreateTask(kTaskWork, 4, NullFunction);
+        image->work->objectPtr = cart;
+        image->work->position = cart->work->position;
+        image->work->workFloatA = 0.5f;
+        CartAfterimageDisplay(image);
+        DestroyTask(image);
+    }
+    static uint16_t Texture(const ModelMaterial* m) { return static_cast<uint16_t>(m->texture & 0xFFFF); }
+
+    host::gfx::RecordingDevice dev_;
+    CartModelSet saved_{};
+};
+
+int AlphaMeshes = 0, PlainMeshes = 0;
+
+TEST_F(CartDrawTest, TheDecalsAndNumberPlateTakeTheCartsTexturesAndTheWheelsTurnWithTheSpeed) {
+    ObjectNode *wheelA = nullptr, *wheelB = nullptr;
+    CartModels.body[0] = CartModel(&wheelA, &wheelB);
+    CartModels.wheels[0][0] = wheelA;
+    CartModels.wheels[0][1] = wheelB;
+    CurrentLevel = Level::Lumifair; // the race would take the decal of the character
+    Task* cart = PlaceCart({0, 9, 0}, 2); // decal 2: texture 80
+    const CartMaterialSet& set = CartMaterials[0];
+    ASSERT_EQ(set.digitCount, 2);
+    ASSERT_EQ(set.decalCount, 1);
+    ASSERT_NE(set.digits[0], nullptr);
+    ASSERT_NE(set.digits[1], nullptr);
+    // Parked: the plate is blank.
+    DrawAfterimage(cart);
+    EXPECT_EQ(Texture(set.decals[0]), 80);
+    EXPECT_EQ(set.decals[0]->texture & 0xC0000000u, 0x80000000u);
+    EXPECT_EQ(Texture(set.digits[0]), 89);
+    EXPECT_EQ(Texture(set.digits[1]), 89);
+    // Driven with 37 rings and a speed of 1: the plate reads 3 (57) and 7 (61);
+    // each wheel turns by trunc(33 degrees) / 2 = 6007 / 2, both wheels per draw.
+    ResetRings();
+    AddRings(37);
+    cart->work->mode = kCartDriving;
+    CartWork* cw = CartWorkOf(cart);
+    cw->velocity = {0.6f, 0.0f, 0.8f};
+    cw->wheelAngle = 0;
+    DrawAfterimage(cart);
+    EXPECT_EQ(Texture(set.digits[0]), 57);
+    EXPECT_EQ(Texture(set.digits[1]), 61);
+    EXPECT_EQ(cw->wheelAngle, 2 * (6007 / 2));
+    // A second cart scans nothing again (the marks are gone) and keeps the set.
+    PlaceCart({50, 9, 0});
+    EXPECT_EQ(CartMaterials[0].digitCount, 2);
+    EXPECT_EQ(CartMaterials[0].decalCount, 1);
+    // 150 rings show as 99.
+    AddRings(113);
+    DrawAfterimage(cart);
+    EXPECT_EQ(Texture(set.digits[0]), 63);
+    EXPECT_EQ(Texture(set.digits[1]), 63);
+}
+
+TEST_F(CartDrawTest, TheAfterimageDrawsEveryMeshTranslucentAndPutsTheDrawStateBack) {
+    ObjectNode *wheelA = nullptr, *wheelB = nullptr;
+    CartModels.body[0] = CartModel(&wheelA, &wheelB);
+    CartModels.wheels[0][0] = wheelA;
+    CartModels.wheels[0][1] = wheelB;
+    Task* cart = PlaceCart({0, 9, 0});
+    AlphaMeshes = PlainMeshes = 0;
+    kvSetMeshDrawCallback([] {
+        // Translucent, blended source factor 8 over destination factor 10.
+        const bool alpha = (kvDrawControl & kDrawControlAttrMasks) && (kvAttrOrMask & 0x100000u) && DrawBlendByte == 0xA8;
+        ++(alpha ? AlphaMeshes : PlainMeshes);
+    });
+    const uint32_t control = kvDrawControl, andMask = kvAttrAndMask, orMask = kvAttrOrMask;
+    DrawAfterimage(cart);
+    // The body, the two plates and the two wheels.
+    EXPECT_EQ(AlphaMeshes, 5);
+    EXPECT_EQ(PlainMeshes, 0);
+    EXPECT_EQ(kvDrawControl, control);
+    EXPECT_EQ(kvAttrAndMask, andMask);
+    EXPECT_EQ(kvAttrOrMask, orMask);
+    // Then back to source 8 over destination 6.
+    EXPECT_EQ(DrawBlendByte, 0x68);
+}
+
+TEST_F(CartDrawTest, APanelScrollsItsArrowsByFourTimesItsSpeedAndDrawsThem) {
+    // One quad: its four texture rows are the arrows.
+    ObjectNode* pad = box_models::NodeOf(box_models::Quads({{-17, 0, 17}, {17, 0, 17}, {-17, 0, -17}, {17, 0, -17}}, {0, 1, 2, 3}, 40));
+    const CartPanelModelSet saved = CartPanelModels;
+    CartPanelModels = {nullptr, pad, nullptr};
+    Task* panel = CreateTask(0x0F, 3, DashCartPanelMain);
+    panel->work->scale.x = 30.0f; // 120 a frame
+    panel->exec(panel);
+    EXPECT_EQ(panel->display, DashCartPanelDisplay);
+    const int16_t* uv = static_cast<Model*>(pad->model)->meshes[0].uvs;
+    // Drawn at the scroll it had (0), then scrolled by 120.
+    EXPECT_EQ(uv[1], -510);
+    EXPECT_EQ(uv[7], 255);
+    panel->exec(panel);
+    EXPECT_EQ(uv[1], -510 + 120);
+    EXPECT_EQ(uv[3], -510 + 120);
+    EXPECT_EQ(uv[5], 255 + 120);
+    EXPECT_EQ(uv[7], 255 + 120);
+    // Past 256 it wraps: 240 + 120 - 256.
+    panel->exec(panel);
+    panel->exec(panel);
+    EXPECT_EQ(uv[1], -510 + 104);
+    CartPanelModels = saved;
+}
+
+// ---- the driver ----
+
+TEST_F(CartTest, TheDriverTurnsTowardTheNearestAttackableObjectByAtMost4096AFrame) {
+    Task* cart = DrivenCart({0, 9, 0}); // heading 0: the driver faces 0x4000
+    Task* near = CreateTask(kTaskWork, 3, NullFunction);
+    Task* far = CreateTask(kTaskWork, 3, NullFunction);
+    near->work->position = {100, 9, 0};  // straight along x: facing 0
+    far->work->position = {0, 9, -300};
+    ClearNearbyTargetLists();
+    NearbyTargetLists[0].main[0] = {far->work, 90000.0f};
+    NearbyTargetLists[0].main[1] = {near->work, 10000.0f};
+    NearbyTargetLists[0].main[2] = {nullptr, 0.0f};
+    Frame(cart);
+    EXPECT_EQ(cart->work->mode, kCartDriving);
+    const int32_t seat = 0x4000 - cart->work->rotation.y;
+    EXPECT_EQ(AngleAbsDiff(player_->work->rotation.y, seat - 4096), 0u);
+    // With nobody near the driver faces the way the cart goes.
+    ClearNearbyTargetLists();
+    Frame(cart);
+    EXPECT_EQ(AngleAbsDiff(player_->work->rotation.y, 0x4000 - cart->work->rotation.y), 0u);
+}
+
 // ---- panels and stopper ----
 
 TEST_F(CartTest, AJumpRampSetWithSpeedZeroLaunchesAPlayerOnFootAt10And7) {
@@ -507,6 +684,183 @@ TEST_F(CartTest, TheStopperCatchesTheDrivenCartOnceAndThrowsTheDriverOut) {
     EXPECT_EQ(CartState.driven, nullptr);
     EXPECT_NEAR(cart->work->position.x, 0.0f, 1.0f);
     EXPECT_NEAR(cart->work->position.y, 1.0f, 1.0f);
+}
+
+// A stopper whose top plate (its anchor) rises 20 and draws back 12 over 60
+// frames; it stands turned round, so the plate draws back toward +z.
+TEST_F(CartTest, TheStopperTipsTheCartWithItsAnchorNodeAndStandsInTheLand) {
+    CurrentLevel = Level::Lumifair;
+    CurrentAct = 0;
+    FreeAllDynamicObjects();
+    DynamicCollisionList.count = 0;
+    static MotionKeyVector baseKeys[2] = {{0, 0, 0, 0}, {59, 0, 0, 0}};
+    static MotionKeyVector plateKeys[2] = {{0, 0, 12, 0}, {59, 0, 32, -12}};
+    static MotionKeyEntry keys[4];
+    keys[0].list = baseKeys;
+    keys[1].count = 2;
+    keys[2].list = plateKeys;
+    keys[3].count = 2;
+    static Motion motion{keys, 60, kKeyPosition, 1};
+    ObjectNode* base = box_models::BoxNode(20, 12, 20, 6);
+    base->child = box_models::BoxNode(20, 1, 20, 7);
+    const CartStopperModel saved = CartStopperData;
+    CartStopperData = {{base, &motion}, nullptr, 60, base->child, base};
+
+    Task* stopper = CreateTask(kTaskWork, 3, CartStopperEntry);
+    stopper->work->position = {0, 0, 0};
+    stopper->work->rotation.y = 0x8000;
+    CartStopperEntry(stopper);
+    ASSERT_EQ(DynamicCollisionList.count, 1);
+    EXPECT_EQ(DynamicCollisionList.entries[0].flags, 0x8000001u);
+    EXPECT_EQ(DynamicCollisionList.entries[0].owner, stopper);
+    Task* cart = DrivenCart({5, 1, 0});
+    cart->work->rotation.y = 0;
+    CollisionEntry body{};
+    player_->work->collision = nullptr;
+    InitCollision(player_, &body, 1, 0);
+    stopper->work->collision->hits[0] = {0, 0, player_->work};
+    stopper->work->collision->hitCount = 1;
+    stopper->exec(stopper);
+    ASSERT_EQ(stopper->work->mode, 1);
+    int pull = 0;
+    while (stopper->work->mode == 1 && pull < 50) {
+        stopper->exec(stopper);
+        ++pull;
+    }
+    ASSERT_EQ(stopper->work->mode, 2);
+    // Caught at the stopper + (0, 1, 0): 11 below the plate's rest place.
+    int tip = 0;
+    while (stopper->work->mode == 2 && tip < 100) {
+        stopper->exec(stopper);
+        ++tip;
+        if (tip == 30) {
+            // Halfway (frame 30 of 59): the plate has risen 20 * 30 / 59.
+            EXPECT_NEAR(cart->work->position.y, 1.0f + 20.0f * 30.0f / 59.0f, 0.01f);
+            EXPECT_NEAR(cart->work->position.z, 12.0f * 30.0f / 59.0f, 0.01f);
+        }
+    }
+    EXPECT_EQ(tip, 59);
+    EXPECT_NEAR(cart->work->position.x, 0.0f, 0.01f);
+    EXPECT_NEAR(cart->work->position.y, 21.0f, 0.01f);
+    EXPECT_NEAR(cart->work->position.z, 12.0f, 0.01f);
+    stopper->exec(stopper);
+    EXPECT_EQ(cart->work->mode, kCartLeft);
+    // The land node goes with the stopper.
+    DestroyTask(stopper);
+    EXPECT_EQ(DynamicCollisionList.count, 0);
+    CartStopperData = saved;
+    FreeAllDynamicObjects();
+}
+
+// ---- the tunnel ride's routes and run-in ----
+
+// The ride's act 0, on a square of ground as wide as the act's.
+class CartRideTest : public CartTest {
+protected:
+    void BuildLand() override {
+        // Few pieces, so that every one of them is gathered: the west of the
+        // act round its second and third routes. The floor probe misses a
+        // small spot in each of these tiles; the routes' edges keep clear of
+        // them.
+        for (float z = -650.0f; z < 650.0f; z += 200.0f) {
+            for (float x = -1400.0f; x < -400.0f; x += 200.0f) {
+                land_.Piece(land_.FloorQuad(x, z, x + 200.0f, z + 200.0f, 0.0f), kLandSolid);
+            }
+        }
+    }
+    void SetUp() override {
+        CartTest::SetUp();
+        BindLumifairStageData();
+        LandManager.current = land_.Table();
+        CurrentLevel = Level::Lumifair;
+        CurrentAct = 0;
+        StartLumifairCart();
+        player_->work->position = {5000, 0, 5000}; // out of the carts' chase range
+    }
+    void TearDown() override {
+        for (CartRoute& r : CartRoutes) r = {nullptr, 0};
+        CartTest::TearDown();
+    }
+};
+
+TEST_F(CartRideTest, ActZeroHasItsSixRoutesAndTheTwoRunInRails) {
+    const int32_t counts[6] = {16, 44, 33, 31, 50, 34};
+    for (int r = 0; r < 6; ++r) {
+        ASSERT_NE(CartRoutes[r].points, nullptr) << r;
+        EXPECT_EQ(CartRoutes[r].count, counts[r]) << r;
+    }
+    for (int r = 6; r < 16; ++r) EXPECT_EQ(CartRoutes[r].points, nullptr) << r;
+    const CartRoute& a = CartRoutes[16];
+    const CartRoute& b = CartRoutes[17];
+    ASSERT_EQ(a.count, 200);
+    ASSERT_EQ(b.count, 200);
+    for (int i = 0; i < 200; ++i) {
+        const float dx = a.points[i].x - b.points[i].x, dz = a.points[i].z - b.points[i].z;
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 150.0f, 0.01f) << i;
+    }
+    // Other acts of the park have none.
+    CurrentAct = 1;
+    PrepareCartRoutes();
+    EXPECT_EQ(CartRoutes[0].points, nullptr);
+    EXPECT_EQ(CartRoutes[16].points, nullptr);
+}
+
+TEST_F(CartRideTest, AnEmptyCartFindsARouteAndRunsItsPointsInTurn) {
+    Task* cart = PlaceCart(CartRoutes[2].points[0], 0, 0); // roaming
+    CartWork* cw = CartWorkOf(cart);
+    ASSERT_EQ(cart->work->mode, kCartRoaming);
+    int route = 0, last = -1;
+    std::vector<int> reached;
+    for (int f = 0; f < 4000 && reached.size() < 20; ++f) {
+        const Vec3 before = cart->work->position;
+        // The player walks beside it, just after touching it: the cart does
+        // not chase him.
+        player_->work->position = {before.x, before.y + 30.0f, before.z};
+        cw->chasePause = 240;
+        Frame(cart);
+        if (cw->route == 0) continue;
+        if (route == 0) {
+            route = cw->route;
+            last = cw->routePoint;
+            continue;
+        }
+        ASSERT_EQ(cw->route, route) << f; // it keeps the route it found
+        if (cw->routePoint == last) continue;
+        // A point is passed when the cart comes within 40 of it.
+        const Vec3& p = CartRoutes[route - 1].points[last];
+        const float dx = p.x - before.x, dy = p.y - before.y, dz = p.z - before.z;
+        EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 40.0f) << last;
+        reached.push_back(last);
+        last = cw->routePoint;
+    }
+    ASSERT_NE(route, 0);
+    ASSERT_GE(reached.size(), 20u);
+    const int32_t count = CartRoutes[route - 1].count;
+    for (size_t i = 1; i < reached.size(); ++i) EXPECT_EQ(reached[i], (reached[i - 1] + 1) % count) << i;
+}
+
+TEST_F(CartRideTest, ARunInTakesTheDrivenCartAlongTheMiddleOfItsRails) {
+    const CartRoute& a = CartRoutes[16];
+    const CartRoute& b = CartRoutes[17];
+    const Vec3 start{(a.points[0].x + b.points[0].x) / 2, 5.0f, a.points[0].z + 10.0f};
+    Task* cart = DrivenCart(start);
+    CartWork* cw = CartWorkOf(cart);
+    Frame(cart);
+    ASSERT_EQ(cart->work->mode, kCartRunningIn);
+    int frames = 1;
+    for (; cart->work->mode == kCartRunningIn && frames < 400; ++frames) {
+        const int i = cw->runInIndex;
+        Frame(cart);
+        if (i < 200) {
+            EXPECT_NEAR(cart->work->position.x, (a.points[i].x + b.points[i].x) / 2, 0.01f) << i;
+            EXPECT_NEAR(cart->work->position.z, (a.points[i].z + b.points[i].z) / 2, 0.01f) << i;
+            EXPECT_EQ(player_->work->position.z, cart->work->position.z);
+        }
+    }
+    // The 200 points one a frame, then driving again with the last step's speed.
+    EXPECT_EQ(frames, 200);
+    EXPECT_EQ(cart->work->mode, kCartDriving);
+    EXPECT_NEAR(cw->velocity.z, a.points[199].z - a.points[198].z, 0.01f);
 }
 
 } // namespace

@@ -3,18 +3,31 @@
 // slots, the start boost, the finish menu, and the result screen's record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
+#include "core/draw/late_draw.h"
 #include "core/task.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/model.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/kv/primitives.h"
+#include "platform/kv/texture_manager.h"
+#include "player/land/ground_cache.h"
+#include "stages/common/box_models.h"
 #include "frontend/progress/emblems.h"
 #include "frontend/result_fixture.h"
 #include "objects/object_descriptors.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "objects/object_lists.h"
+#include "stages/lumifair/space_zone.h"
 #include "stages/lumitrack/lumitrack.h"
 #include "stages/stage_object_fixture.h"
 
@@ -65,6 +78,39 @@ TEST(LumitrackTime, AStartPressUpToTwoFramesEarlyBoosts) {
         CartRaceStartBoost(c.d, &boost, &fade);
         EXPECT_EQ(boost, c.boost) << c.d;
         EXPECT_EQ(fade, c.fade) << c.d;
+    }
+}
+
+// The race's list names the tunnel's members the fair places, under the
+// race's own names: its blinking panel is "ARROW". Only the group ring has
+// no routine yet.
+TEST(LumitrackObjectList, TheTunnelsMembersAreListedWithTheirRoutines) {
+    const ObjectList* list = LumitrackObjectLists.acts[0];
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 41u);
+    for (int act = 1; act < 6; ++act) EXPECT_EQ(LumitrackObjectLists.acts[act], list) << act;
+    const struct {
+        const char* name;
+        TaskFunc routine;
+    } members[] = {
+        {"ARROW", ObjPanel},           {"O ARCH 1", ObjArch1},         {"O ARCH 2", ObjArch2},
+        {"O LIGHT 1", ObjLight1},      {"O LIGHT 2", ObjLight2},       {"O METEORITE 1", ObjMeteorite1},
+        {"O METEORITE 2", ObjMeteorite2}, {"O METEORITE 3", ObjMeteorite3}, {"O PLANET 1", ObjPlanet1},
+        {"O PLANET 2", ObjPlanet2},    {"O PLANET 3", ObjPlanet3},     {"O POLE", ObjPole},
+        {"O ROCKET", ObjRocket},       {"O SATELLITE", ObjSatellite},  {"O SHIP", ObjShip},
+    };
+    for (const auto& m : members) {
+        const ObjectListEntry* found = nullptr;
+        for (uint32_t i = 0; i < list->count; ++i) {
+            if (std::string_view(list->entries[i].name) == m.name) found = &list->entries[i];
+        }
+        ASSERT_NE(found, nullptr) << m.name;
+        EXPECT_EQ(found->main, m.routine) << m.name;
+        EXPECT_NE(found->spawnFlags & kSpawnOwnRange, 0) << m.name;
+    }
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const std::string_view name = list->entries[i].name;
+        EXPECT_EQ(list->entries[i].main == nullptr, name == "O_GRING") << name;
     }
 }
 
@@ -290,6 +336,211 @@ TEST_F(LumitrackResult, AFinishedRaceLeavesItsTotalAsTheRecordAndTellsTheRaceItI
     EXPECT_EQ(record[2], total.hundredths);
     EXPECT_EQ(CartRaceRecordTime(&record[9]), 4321);
     EXPECT_EQ(CartRaceRecordTime(&record[12]), 8765);
+}
+
+// ---- the HUD ----
+
+// The race's pack counts as loaded, so its sprites are queued.
+class LumitrackHud : public LumitrackRace {
+protected:
+    void SetUp() override {
+        LumitrackRace::SetUp();
+        InitLateDraw();
+        saved_ = *LumitrackHudTexlist();
+        for (TexListEntry& e : entries_) e.texture = reinterpret_cast<ManagedTexture*>(&dummy_);
+        *LumitrackHudTexlist() = TexList{entries_, 4};
+    }
+    void TearDown() override {
+        *LumitrackHudTexlist() = saved_;
+        ResetLateDraw();
+        LumitrackRace::TearDown();
+    }
+    struct Queued {
+        int frame;
+        float x, y;
+        ColorF colour;
+    };
+    // The race's own sprites queued by one display.
+    std::vector<Queued> Display() {
+        ResetLateDraw();
+        InitLateDraw();
+        CartRaceHudDisplay(timer_);
+        std::vector<Queued> out;
+        for (int32_t b = 0; b < kLateBucketCount; ++b) {
+            for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next) {
+                const Sprite* s = LateEntrySprite(e);
+                if (s && s->texlist == LumitrackHudTexlist()) {
+                    out.push_back({e->countOrFrame & 0x7FFF, s->position.x, s->position.y, e->color});
+                }
+            }
+        }
+        return out;
+    }
+    static const Queued* Find(const std::vector<Queued>& q, int frame) {
+        for (const Queued& e : q) {
+            if (e.frame == frame) return &e;
+        }
+        return nullptr;
+    }
+    TexListEntry entries_[4];
+    TexList saved_;
+    int dummy_ = 0;
+};
+
+TEST_F(LumitrackHud, TheLabelsStandInPlaceAndALapsDifferenceShowsItsSign) {
+    Racing();
+    std::vector<Queued> q = Display();
+    // The lap label at the top right, the time label by the total.
+    const Queued* lap = Find(q, 0);
+    const Queued* time = Find(q, 1);
+    ASSERT_NE(lap, nullptr);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(lap->x, 640.0f - 16.0f - 96.0f);
+    EXPECT_EQ(time->y, 33.0f);
+    EXPECT_EQ(Find(q, 2), nullptr);
+    EXPECT_EQ(Find(q, 3), nullptr);
+    // A lap just done 1 s faster than the record's split: a red "-" in the centre
+    // on the frames the blink is on.
+    T().recordSplits[0] = 3000;
+    T().splits[0] = 2900;
+    T().recordedLap = 1;
+    T().lap = 1;
+    T().state = kRaceLapDone;
+    T().timer = 4;
+    q = Display();
+    const Queued* minus = Find(q, 3);
+    ASSERT_NE(minus, nullptr);
+    EXPECT_EQ(Find(q, 2), nullptr);
+    EXPECT_EQ(minus->x, 320.0f - 72.0f);
+    EXPECT_EQ(minus->y, 240.0f - 88.0f);
+    EXPECT_EQ(minus->colour.r, 1.0f);
+    EXPECT_EQ(minus->colour.g, 0.0f);
+    EXPECT_EQ(minus->colour.b, 0.0f);
+    T().timer = 3;
+    q = Display();
+    EXPECT_EQ(Find(q, 3), nullptr);
+    // Slower: a "+" in plain colour.
+    T().splits[0] = 3100;
+    T().timer = 4;
+    q = Display();
+    const Queued* plus = Find(q, 2);
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(Find(q, 3), nullptr);
+    EXPECT_EQ(plus->colour.g, 1.0f);
+}
+
+TEST_F(LumitrackHud, EachLapsRowSlidesInFromTheRightOnceItsLapIsReached) {
+    Racing();
+    T().lap = -1;
+    Display();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(CartRaceLapRowX(i), 640.0f) << i;
+    T().lap = 0;
+    for (int f = 1; f <= 20; ++f) {
+        Display();
+        // 10 a frame until its place, 16 + eight glyphs in from the edge.
+        EXPECT_EQ(CartRaceLapRowX(0), std::max(640.0f - 10.0f * f, 640.0f - 16.0f - 128.0f)) << f;
+        EXPECT_EQ(CartRaceLapRowX(1), 640.0f) << f;
+    }
+    T().lap = 1;
+    Display();
+    EXPECT_EQ(CartRaceLapRowX(1), 630.0f);
+}
+
+// ---- track objects ----
+
+class LumitrackTrackObjects : public LumitrackRace {
+protected:
+    void SetUp() override {
+        LumitrackRace::SetUp();
+        kvSetDevice(&dev_);
+        kvDevCreatePolyBuffers(nullptr, 64);
+        FreeAllDynamicObjects();
+        DynamicCollisionList.count = 0;
+        saved_ = LumitrackModels;
+    }
+    void TearDown() override {
+        LumitrackModels = saved_;
+        DestroyAllTasks();
+        FreeAllDynamicObjects();
+        DynamicCollisionList.count = 0;
+        kvDevReleasePolyBuffers();
+        kvSetDevice(nullptr);
+        LumitrackRace::TearDown();
+    }
+    static uint16_t Texture(const ObjectNode* n, int i = 0) {
+        return static_cast<uint16_t>(static_cast<const Model*>(n->model)->materials[i].texture & 0xFFFF);
+    }
+    host::gfx::RecordingDevice dev_;
+    LumitrackTrackModels saved_{};
+};
+
+TEST_F(LumitrackTrackObjects, ASignBoardStandsInTheLandAndShowsItsTwoPicturesInTurn) {
+    LumitrackModels.signboard = box_models::BoxNode(30, 60, 2, 0);
+    Task* board = CreateTask(0x06, 3, SignboardEntry3); // 20 / 37
+    board->work->position = {100, 0, 50};
+    SignboardEntry3(board);
+    ASSERT_EQ(DynamicCollisionList.count, 1);
+    EXPECT_EQ(DynamicCollisionList.entries[0].owner, board);
+    EXPECT_EQ(DynamicCollisionList.entries[0].flags & 1u, 1u);
+    EXPECT_EQ(DynamicCollisionList.entries[0].object->position.x, 100.0f);
+    const struct {
+        int frames;
+        uint16_t texture;
+    } cases[] = {{1, 20}, {60, 20}, {61, 37}, {120, 37}, {121, 20}};
+    int run = 0;
+    for (const auto& c : cases) {
+        for (; run < c.frames; ++run) board->exec(board);
+        board->display(board);
+        EXPECT_EQ(Texture(LumitrackModels.signboard), c.texture) << c.frames;
+    }
+    DestroyTask(board);
+    EXPECT_EQ(DynamicCollisionList.count, 0);
+}
+
+TEST_F(LumitrackTrackObjects, TheDialShowsTheRowOfTheRaceStep) {
+    ObjectNode* faces = box_models::BoxNode(5, 5, 1, 0);
+    faces->sibling = box_models::BoxNode(5, 5, 1, 0);
+    ObjectNode* last = faces->sibling;
+    for (int i = 0; i < 4; ++i) {
+        last->sibling = box_models::BoxNode(2, 2, 1, 0);
+        last = last->sibling;
+    }
+    LumitrackModels.dial = faces;
+    Task* dial = CreateTask(0x02, 3, CartRaceDialMain);
+    const uint8_t rows[8][6] = {{6, 6, 3, 3, 3, 3},   {6, 6, 13, 3, 3, 3}, {5, 5, 13, 13, 3, 3}, {4, 4, 13, 13, 13, 3},
+                                {7, 7, 1, 1, 1, 1},   {8, 9, 3, 3, 3, 3},  {10, 11, 3, 3, 3, 3}, {0, 0, 2, 2, 2, 2}};
+    for (uint8_t step = 0; step < 8; ++step) {
+        T().step = step;
+        dial->exec(dial);
+        ASSERT_NE(dial->display, nullptr);
+        dial->display(dial);
+        int i = 0;
+        for (const ObjectNode* n = faces; n; n = n->sibling, ++i) EXPECT_EQ(Texture(n), rows[step][i]) << int(step) << " " << i;
+    }
+}
+
+TEST_F(LumitrackTrackObjects, TheRobotsBlinkEveryHalfSecondAndShowOnlyInTheirTurn) {
+    ObjectNode* body = box_models::BoxNode(6, 24, 6, 0);
+    LumitrackModels.startRobot = box_models::StillAction(body, 60);
+    Task* robot = CreateTask(0x02, 3, StartRobotMain);
+    robot->work->scale.x = -30.0f;
+    // Waiting until the countdown; sliding and drawn, its eyes 30 and then 31
+    // for every other 30 frames of its life.
+    robot->exec(robot);
+    EXPECT_EQ(robot->work->mode, 0);
+    T().state = kRaceCountdown;
+    int frames = 1;
+    for (; robot->work->mode != 2 && frames < 100; ++frames) {
+        robot->exec(robot);
+        robot->display(robot);
+        EXPECT_EQ(Texture(body), (frames + 1) / 30 % 2 ? 31 : 30) << frames;
+    }
+    // 0.75 a frame to its offset of 30: forty frames of sliding.
+    EXPECT_EQ(frames, 1 + 1 + 40);
+    EXPECT_EQ(robot->work->workFloatA, -30.0f);
+    EXPECT_EQ(RobotEyeTexture(true, 0), 32);
+    EXPECT_EQ(RobotEyeTexture(true, 30), 33);
+    EXPECT_EQ(RobotEyeTexture(true, 60), 32);
 }
 
 } // namespace

@@ -172,6 +172,19 @@ TEST_F(NimbrelWeaponsTest, ATapFiresTheFiveShotBurstAndTheReleaseNothing) {
     for (Task* l : NimbrelStage.lockSlots) EXPECT_EQ(l, nullptr);
 }
 
+// The reticle's pass puts the blend factors back to source 8, destination 6
+// (the low and high nibbles of the blend byte) for the shots that follow it,
+// whatever a draw before it left.
+TEST_F(NimbrelWeaponsTest, TheReticlePassSetsTheBlendBackToEightAndSix) {
+    StartAircraft();
+    Frame();  // the reticle's set-up pass
+    for (const uint8_t left : {uint8_t{0xA8}, uint8_t{0x00}, uint8_t{0x11}}) {
+        DrawBlendByte = left;
+        Frame();
+        EXPECT_EQ(DrawBlendByte, 0x68) << "left " << int{left};
+    }
+}
+
 TEST_F(NimbrelWeaponsTest, ADestroyedLockedTargetFreesItsSlot) {
     StartAircraft();
     Task* t = Target({0.0f, 0.0f, 1000.0f});

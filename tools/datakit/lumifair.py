@@ -52,6 +52,7 @@ COASTER_SPEED_PARAMETER = 7.5      # the train runs at 15 a frame
 # train lands standing on it (the button takes a player 27 to 29.6 above
 # the capsule's origin).
 CAPSULE = (TRACK_END[0], PARK_Y - 28.0, TRACK_END[2])
+STOPPER = (-700.0, 0.0, 1170.0)
 
 
 def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
@@ -63,7 +64,8 @@ def act0_records():
     row 700 to its side: arches (a scrolling light, two sub-arches swinging 30
     degrees), lamps, a search-light pole, a blinking panel, the meteorites
     and planets, a ship that turns to the player, the satellite and the
-    rocket, and a jelly blob behind the start."""
+    rocket, a jelly blob behind the start, and the stopper at the end of the
+    ride."""
     x, y, z = ACT0_START
     out = [record("O RING", x + 60.0 * i, y + 10.0, z) for i in range(1, 5)]
     scenery = [
@@ -76,6 +78,10 @@ def act0_records():
     for i, (name, parameters) in enumerate(scenery):
         out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z - 700.0, parameters=parameters))
     out.append(record("E BUYON", x - 200.0, y, z))  # a jelly blob hopping behind the start
+    # The stopper past the end of the program's run-in rails (x -700, z 950
+    # to 1149, one point a frame northward), turned to face a cart coming
+    # off them.
+    out.append(record("O CART STOPPER", *STOPPER, rotation=(0, -0x8000, 0)))
     return out
 
 

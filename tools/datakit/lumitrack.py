@@ -4,8 +4,11 @@ its six acts.
 The race's ground and course are the program's own (a flat square under a
 ring road round a rectangle; carts start on its south side at x 1513 heading
 west). The land pack "LUMITRACK01" is labelled boxes, each picture showing
-its number, so a frame shows which texture each row of ground drew; the
-race's object packs are checkerboards in their names' colours.
+its number, so a frame shows which texture each row of ground drew; so is
+"OBJ_SHAREOBJ", the carts' pack (a cart's number plate shows the pictures of
+its ring count's digits), and "OBJ_MINI_CART", the pack of the race's HUD
+labels and track objects; the race's other object packs are checkerboards
+in their names' colours.
 
 Each act's set file places the race's objects round the loop a scripted
 race drives: the program's ring road with its corners rounded outside the
@@ -19,9 +22,10 @@ first crossing of the line after the start begins lap one whatever the jump
 into the cart touched on its way, and a cart reversing over the line takes
 its lap back at once), a previous zone and a next zone on each of the other
 sides in driving order (goal, previous, next, previous, next, goal), the sign
-boards, rings along the first straight and the two cart panels in the
-infield beside the north straight (off the driving line, so that they do not
-throw a scripted race off it). The zones' three parameters are their half sizes; each zone is thin
+boards, rings along the first straight, the two cart panels in the infield
+beside the north straight (off the driving line, so that they do not throw a
+scripted race off it) and a few of the tunnel's scenery pieces in the middle
+of the infield. The zones' three parameters are their half sizes; each zone is thin
 along the driving direction and reaches 150 to either side of the loop: read
 at a wrong offset a zone moves or shrinks and no lap is counted.
 """
@@ -34,6 +38,11 @@ INDEX_BASE = 0x002D0000
 LAND_PACKS = {"LUMITRACK01": 6}
 OBJECT_PACKS = {"OBJ_MINI_CART": 100, "E_SARU": 8, "UNI_C_UNIBODY": 4, "E_BOMB": 4, "SUPI_SUPI": 4,
                 "UNI_A_UNIBODY": 4, "TOGEBALL_TOGEBALL": 4, "OBJ_SHAREOBJ": 100, "BG_SHAREOBJ": 8}
+# These packs show each picture's number: a cart's number plate reads the
+# ring count in the digit textures, its body the decal's number; the HUD's
+# labels and signs, the sign boards, the robots' eyes and the dial's lamps
+# show which texture they took.
+LABELLED_OBJECT_PACKS = {"OBJ_SHAREOBJ", "OBJ_MINI_CART"}
 
 # The race's object list, in index order (the names the set records' kinds index).
 KINDS = [
@@ -82,6 +91,12 @@ def records():
     # The panels in the infield beside the north straight, facing the driving direction (east).
     r.append((kind("O Dash Cart"), 900.0, 0.5, NORTH - 150.0, 0, QUARTER, 0, 6.0, 0.0, 0.0))
     r.append((kind("O Jump Cart"), 1250.0, 0.0, NORTH - 150.0, 0, QUARTER, 0, 8.0, 0.5, 0.0))
+    # The tunnel's scenery in the middle of the infield, off every line: a
+    # blinking arrow, a scrolling arch, a planet and the rocket.
+    middle_z = (SOUTH + NORTH) / 2
+    for i, (name, parameters) in enumerate([("ARROW", (0.0, 0.0, 0.0)), ("O ARCH 1", (4.0, 0.0, 0.0)),
+                                            ("O PLANET 1", (1.0, 0.0, 0.0)), ("O ROCKET", (0.0, 0.0, 0.0))]):
+        r.append((kind(name), 1000.0 + 60.0 * i, 40.0, middle_z, 0, 0, 0) + parameters)
     return r
 
 
@@ -95,7 +110,8 @@ def in_kit(name):
 
 def packs():
     """(name, texture count, labelled) of every pack this module writes."""
-    out = [(n, c, True) for n, c in LAND_PACKS.items()] + [(n, c, False) for n, c in OBJECT_PACKS.items()]
+    out = [(n, c, True) for n, c in LAND_PACKS.items()]
+    out += [(n, c, n in LABELLED_OBJECT_PACKS) for n, c in OBJECT_PACKS.items()]
     return [p for p in out if not in_kit(p[0])]
 
 

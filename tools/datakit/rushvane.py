@@ -2,16 +2,22 @@
 
 The city's land, skies and object models are the program's own; what the
 kit gives them is their pictures. The land packs ("RUSHVANE01" ..
-"RUSHVANE03"), the four sky packs and the car pack are labelled boxes, each
-picture showing its number, so a frame shows which texture each land piece,
-sky or car drew; the object packs are checkerboards in their names' colours.
+"RUSHVANE03"), the four sky packs, the car pack and the second object pack
+(whose pictures carry the names the program's neon, glow, fountain, poster
+and panel lists look for) are labelled boxes, each picture showing its
+number, so a frame shows which texture each land piece, sky, car or sign
+drew; the first object pack is checkerboards in its name's colours.
 
 Each act's set file places kinds of the city's object list beside the act's
-road (the program's RushvaneCourses), off the road's middle, so a run along
-it meets them without being stopped: act 0 the street furniture, lights and
-rows; act 1 (the ledge) the platforms; act 2 (the loop road's square) the
-enemies the city's list holds (the drones and the police car) and the bell.
-Together the three files place every kind of the list the game spawns.
+road (the program's RushvaneCourses), off the road's middle, so that a run
+holding forward from the act's start meets them without being stopped: act 0
+(the street from the start toward the act-0 exit point) the street
+furniture, lights and rows, and the common kinds further off its side; act 1
+(the ledge before the descent) the platforms; act 2 (from the loop's square
+toward the goal) the enemies the city's list holds (the drones, the police
+car and the spiked balls), the bell and the breakables, and the goal
+capsule ahead of the start, sunk so that its button is underfoot. Together
+the three files place every kind of the list the game builds.
 """
 import gamefiles
 import textures
@@ -21,8 +27,16 @@ INDEX_BASE = 0x002C0000
 
 LAND_PACKS = {"RUSHVANE01": 8, "RUSHVANE02": 8, "RUSHVANE03": 8}
 SKY_PACKS = {"bg_rushvane": 2, "bg_rushvane01": 5, "bg_rushvane02": 10, "bg_rushvane03": 2}
-LABELLED_PACKS = dict(LAND_PACKS, RUSHVANE_CAR=20, **SKY_PACKS)
-OBJECT_PACKS = {"OBJ_RUSHVANE": 70, "OBJ_RUSHVANE2": 8}
+# The pictures of "OBJ_RUSHVANE2" by name, in the order of the program's
+# list of that pack: the program's glow, neon, fountain, poster and panel
+# lists take them by these names.
+NAMED_TEXTURES = [
+    "st_cornerlight", "courseter02", "neon01", "neon02", "neon03", "neon04", "neon05", "neon06", "neon07", "neon08",
+    "neon09", "neon10", "light2", "fentx05", "fentx07", "s_w18", "cone04", "nen_01", "nen_02", "ref_crome",
+    "st_slight06", "post01", "post07", "poster2", "poster3", "poster4", "ref_red", "tokei3"]
+PACK_NAMES = {"OBJ_RUSHVANE2": NAMED_TEXTURES}
+LABELLED_PACKS = dict(LAND_PACKS, RUSHVANE_CAR=20, OBJ_RUSHVANE2=len(NAMED_TEXTURES), **SKY_PACKS)
+OBJECT_PACKS = {"OBJ_RUSHVANE": 70}
 COMMON_PACKS = ["NISEPAT", "FENNORACE", "SUPI_SUPI", "TUBA", "KOAR", "WARA", "USA", "BANB", "UNI_A_UNIBODY",
                 "TOGEBALL_TOGEBALL"]
 
@@ -73,30 +87,87 @@ ROWS = ["O GFENCE", "O GCURB", "O GFENCE02", "O GPINPIN", "O GFF", "O GRAFTA", "
         "O GGREND", "O GCLIGHT"]
 SETTINGS.update({name: ROW for name in ROWS})
 
-# Each act's first road leg (the program's RushvaneCourses) and the floor's height.
-LEGS = {0: ((-200.0, 0.0, 0.0), (2000.0, 0.0, 0.0)),
-        1: ((-600.0, 0.0, 0.0), (-100.0, 0.0, 0.0)),
-        2: ((100.0, 0.0, 400.0), (2400.0, 0.0, 400.0))}
-BESIDE = 90.0
+# The common kinds of the list that a run meets off the road's side (the
+# goal capsule stands at act 2's goal instead; kinds the program does not
+# build are left out).
+COMMON = ["SPRING ", "SPRINGB", "O AXPNL", "O IRONB", "O FeBJG", "O TOGE", "O EME P", "O SWITCH", "CMN KUSA",
+          "CMN_DRING", "O BALOON", "O ITEMBOX", "Rocket H", "Rocket HS", "Rocket V", "Rocket VS", "O JPanel",
+          "O Save Point", "WALL   ", "C SPHERE", "C CYLINDER", "C CUBE", "OTTOTTO", "O OSSRA", "O HINT",
+          "O ItemBoxAir"]
+UNBUILT = ["O BK HINT", "SPRINGH", "O GRING"]
+GOAL = "O RELEASE"
+ENEMIES = ["E UNI A", "E UNI B"]
+
+# Each act's road as the program lays it (RushvaneCourses), from the act's
+# start (the program's start table): act 0 a flat street from the start
+# through the act-0 exit point, 2600 ahead, the way the camera placed behind
+# a new player looks, so holding forward runs it; act 1 the tower's ledge
+# (x 1100 down to 500) above the landing floor, where the descent starts at
+# once and walks the player (+x start, toward x 20) off its edge at x 500;
+# act 2 on the loop's square, where the player comes down on the goal.
+DIAGONAL = 0.5 ** 0.5
+EXIT0 = (4002.0, -1500.0, 4750.0)
+EXIT0_AHEAD = 2600.0
+STARTS = {0: (EXIT0[0] + EXIT0_AHEAD * DIAGONAL, EXIT0[1], EXIT0[2] + EXIT0_AHEAD * DIAGONAL),
+          1: (600.0, 100.0, 0.0), 2: (1250.0, 0.0, 400.0)}
+AHEAD = {0: (-DIAGONAL, -DIAGONAL), 1: (1.0, 0.0), 2: (0.0, 1.0)}
+# Along each road, the stretch its objects stand beside: act 0 its street up
+# to the exit point, act 1 the ledge round the start, act 2 round the goal.
+STRETCH = {0: (150.0, 1900.0), 1: (-80.0, 350.0), 2: (-250.0, 250.0)}
+# The goal capsule stands under act 2's start, sunk in the ground so that its
+# button (27 to 29.6 above the capsule's origin) is underfoot: the player
+# comes down on it. It stands a few units ahead, as a player who reaches the
+# act at a walk slides on a little (the button takes him within 12).
+GOAL_AHEAD = 6.0
+GOAL_SINK = 28.0
+BESIDE = 90.0        # the stage's own kinds, off the road's middle
+ROW_BESIDE = 160.0   # rows of four members 30 apart, clear of the road whichever way they lie
+COMMON_BESIDE = 300.0  # the common kinds, off the road (within the default range of 400)
+ENEMY_BESIDE = 330.0
 # Hung or flying kinds stand above the road.
 LIFT = {"O HW BELL": 90.0, "O HeliA": 200.0, "O HeliB": 200.0, "MISSILE": 460.0, "O TurnAsi": 85.0}
 RING_SPACING = 100.0
 
 
-def act_records(act, names):
-    (x0, y, z), (x1, _, _) = LEGS[act]
-    records = [(kind("RING   "), x0 + RING_SPACING * i, y + 10.0, z, 0, 0, 0, 0.0, 0.0, 0.0) for i in range(1, 5)]
-    step = (x1 - x0) / (len(names) + 1)
+def on_road(act, ahead, side=0.0, height=0.0):
+    """A point `ahead` along the act's road from its start, `side` to one side."""
+    x0, y, z0 = STARTS[act]
+    fx, fz = AHEAD[act]
+    return (x0 + fx * ahead - fz * side, y + height, z0 + fz * ahead + fx * side)
+
+
+def placed(act, name, ahead, side, height=0.0):
+    settings = SETTINGS.get(name, (0.0, 0.0, 0.0))
+    return (kind(name),) + on_road(act, ahead, side, height) + (0, 0, 0) + settings
+
+
+def beside(act, names, distance):
+    """The kinds spread evenly along the act's stretch, on alternate sides."""
+    first, last = STRETCH[act]
+    step = (last - first) / max(1, len(names) - 1)
+    out = []
     for i, name in enumerate(names):
-        side = BESIDE if i % 2 == 0 else -BESIDE
-        lift = LIFT.get(name, 0.0)
-        settings = SETTINGS.get(name, (0.0, 0.0, 0.0))
-        records.append((kind(name), x0 + step * (i + 1), y + lift, z + side, 0, 0, 0) + settings)
-    return records
+        side = distance if i % 2 == 0 else -distance
+        out.append(placed(act, name, first + step * i, ROW_BESIDE if name in ROWS and side > 0 else
+                          -ROW_BESIDE if name in ROWS else side, LIFT.get(name, 0.0)))
+    return out
 
 
-SET_FILES = {"0400": lambda: act_records(0, STREET), "0401": lambda: act_records(1, LEDGE),
-             "0402": lambda: act_records(2, LOOP)}
+def act_records(act, names, extra=(), extra_beside=COMMON_BESIDE):
+    records = [placed(act, "RING   ", RING_SPACING * i, 0.0, 10.0) for i in range(1, 5)]
+    return records + beside(act, names, BESIDE) + beside(act, list(extra), extra_beside)
+
+
+def act2_records():
+    records = act_records(2, LOOP, ENEMIES, ENEMY_BESIDE)
+    x, y, z = on_road(2, GOAL_AHEAD)
+    return records + [(kind(GOAL), x, y - GOAL_SINK, z, 0, 0, 0, 0.0, 0.0, 0.0)]
+
+
+SET_FILES = {"0400": lambda: act_records(0, STREET, COMMON), "0401": lambda: act_records(1, LEDGE),
+             "0402": act2_records}
+# Every kind of the list the program builds is placed in one of the acts.
+assert set(STREET + LEDGE + LOOP + COMMON + ENEMIES + [GOAL, "RING   "] + UNBUILT) == set(KINDS)
 
 
 def in_kit(name):
@@ -116,7 +187,8 @@ def write(system):
     for name, count, labelled in packs():
         if (system / textures.pack_file_name(name)).exists():
             continue  # another module wrote it under its name
-        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled))
+        (system / textures.pack_file_name(name)).write_bytes(
+            textures.pvm_file(name, index, count, labelled, PACK_NAMES.get(name)))
         index += count
     for stem, records in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))

@@ -218,9 +218,10 @@ def digits_image(name, number):
     return struct.pack("<%dH" % len(texels), *texels)
 
 
-def pvm_file(name, first_index, count=TEXTURES_PER_PACK, labelled=False):
-    """A pack of `count` textures with names, formats, sizes and global
-    indexes in its header; labelled packs show each picture's number."""
+def pvm_file(name, first_index, count=TEXTURES_PER_PACK, labelled=False, names=None):
+    """A pack of `count` textures with names (`names`, or the pack's name and
+    the texture's number), formats, sizes and global indexes in its header;
+    labelled packs show each picture's number."""
     flags = 0x0F
     entries = b""
     pictures = []
@@ -230,7 +231,8 @@ def pvm_file(name, first_index, count=TEXTURES_PER_PACK, labelled=False):
         else:
             pictures.append((PIXEL_RGB565, digits_image(name, k) if labelled else image(name, k)))
     for k in range(count):
-        tex_name = ("%s_%d" % (name.split(".")[0], k)).encode()[:27].ljust(28, b"\0")
+        own = names[k] if names is not None else "%s_%d" % (name.split(".")[0], k)
+        tex_name = own.encode()[:27].ljust(28, b"\0")
         fmt = pictures[k][0] | DATA_RECTANGLE << 8
         dims = 0x55  # 32 x 32
         entries += struct.pack("<H", k) + tex_name + struct.pack("<HHI", fmt, dims, first_index + k)

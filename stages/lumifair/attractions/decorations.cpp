@@ -142,7 +142,8 @@ void DisplayCandle(Task* task) {
         if (m.candleGlow != nullptr && m.candleGlow->model != nullptr)
             LateDrawModelCulledDefault(static_cast<Model*>(m.candleGlow->model), 0);
         if (m.candleFlames != nullptr) {
-            SetBlendMode(8, 10);
+            SetBlendMode(0, 8);
+            SetBlendMode(1, 10);
             SetMaterial(-1.0f, 1.0f, 1.0f, 1.0f);
             Sprite s{{0.0f, 0.0f, 0.0f}, tw->scale.x, tw->scale.x, 0, m.candleFlames, kFlameFrameTable.frames};
             LateDrawWorldSpriteAuto(&s, FlameCounters(tw)[k] % kFlameFrames, kFlameAttributes);

@@ -24,11 +24,15 @@
 #include "objects/effects/draw_helpers.h"
 #include "objects/effects/effect_tasks.h"
 #include "objects/effects/sprite_spawners.h"
+#include "objects/object_descriptors.h"
 #include "objects/range_out.h"
 #include "platform/kv/controller_ports.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_effects.h"
@@ -38,6 +42,7 @@
 
 CartGlobals CartState;
 CartModelSet CartModels;
+CartMaterialSet CartMaterials[3];
 
 const uint16_t CartDecalTextures[7] = {68, 70, 80, 85, 90, 92, 93};
 const int8_t CartCharacterDecal[9] = {1, 0, 4, 6, 0, 5, 0, 2, 0};
@@ -74,6 +79,8 @@ constexpr float kAfterimageCallerFade = 0.01f;
 constexpr float kAfterimageFade = 0.03f;
 constexpr int32_t kGroundRadiusFrames = 11;
 constexpr float kCartGatherRadius = 2000.0f;
+constexpr uint32_t kCartAfterimageAttr = kMatAlphaBlend;
+constexpr int32_t kDriverTurn = 4096;
 
 float cartRadius(uint32_t character) {
     return character == Character::Q702 || character == Character::Gub ? 16.0f : 10.0f;
@@ -241,6 +248,19 @@ void boardingAnimation(Task* task, CartWork* cw) {
     tw->mode = kCartParked;
 }
 
+// The nearest of the objects the driver could attack, if any.
+const TaskWork* nearestAttackable() {
+    const TaskWork* best = nullptr;
+    float bestDistance = 0.0f;
+    for (const NearbyTarget* t = NearbyTargetLists[0].main; t->work; ++t) {
+        if (!best || t->distanceSq < bestDistance) {
+            best = t->work;
+            bestDistance = t->distanceSq;
+        }
+    }
+    return best;
+}
+
 void driverFollows(Task* task, CartWork* cw) {
     TaskWork* tw = task->work;
     TaskWork* p = PlayerTaskWorks[0];
@@ -249,7 +269,14 @@ void driverFollows(Task* task, CartWork* cw) {
         p->rotation.x = tw->rotation.x;
         p->rotation.y = 0x4000 - tw->rotation.y;
         p->rotation.z = tw->rotation.z;
-        if (PlayerMotionWorks[0] && PlayerWorks[0]) PlayerMoveStepE(p, PlayerMotionWorks[0], PlayerWorks[0]);
+        if (const TaskWork* target = nearestAttackable()) {
+            const double a = std::atan2(static_cast<double>(target->position.z - p->position.z),
+                                        static_cast<double>(target->position.x - p->position.x));
+            const int32_t want = static_cast<int32_t>(a * 32768.0 / 3.14159265358979323846);
+            p->rotation.y = static_cast<int32_t>(AngleApproach(p->rotation.y, want, kDriverTurn));
+        } else if (PlayerMotionWorks[0] && PlayerWorks[0]) {
+            PlayerMoveStepE(p, PlayerMotionWorks[0], PlayerWorks[0]);
+        }
     }
     // The cart camera follows this point and these angles, lifted while the cart flies.
     CameraAdjust.lookPoint = tw->position;
@@ -415,7 +442,37 @@ void raceStart(Task* task, CartWork* cw) {
     }
 }
 
-void scanMaterials() {}
+void scanNode(const ObjectNode* node, CartMaterialSet& set) {
+    for (const ObjectNode* n = node; n; n = n->sibling) {
+        if (const Model* m = static_cast<const Model*>(n->model)) {
+            for (uint32_t i = 0; i < m->materialCount && m->materials; ++i) {
+                ModelMaterial* mat = &m->materials[i];
+                const uint16_t tex = static_cast<uint16_t>(mat->texture & 0xFFFF);
+                if (tex == kCartTensTexture && !set.digits[0]) {
+                    set.digits[0] = mat;
+                    ++set.digitCount;
+                } else if (tex == kCartUnitsTexture && !set.digits[1]) {
+                    set.digits[1] = mat;
+                    ++set.digitCount;
+                } else if (tex == kCartDecalTexture && set.decalCount < kCartDecalMaterials) {
+                    set.decals[set.decalCount++] = mat;
+                }
+            }
+        }
+        if (n->child) scanNode(n->child, set);
+    }
+}
+
+// Once per model: after the first draw the plate and decals no longer show
+// the textures that mark them.
+void scanMaterials() {
+    for (int v = 0; v < 3; ++v) {
+        if (CartMaterials[v].scanned == CartModels.body[v]) continue;
+        CartMaterials[v] = {};
+        CartMaterials[v].scanned = CartModels.body[v];
+        if (CartModels.body[v]) scanNode(CartModels.body[v], CartMaterials[v]);
+    }
+}
 
 void setUp(Task* task) {
     TaskWork* tw = task->work;
@@ -555,6 +612,7 @@ void CartMain(Task* task) {
         return;
     }
     ++cw->lifeFrames;
+    if (task->display) task->display(task);
 }
 
 // ---- sequence start and the stopper's services ----
@@ -622,7 +680,11 @@ namespace {
 void afterimageExec(Task* task) {
     TaskWork* tw = task->work;
     tw->workFloatA -= kAfterimageFade;
-    if (tw->workFloatA <= 0.0f) FreeTask(task);
+    if (tw->workFloatA <= 0.0f) {
+        FreeTask(task);
+        return;
+    }
+    CartAfterimageDisplay(task);
 }
 
 } // namespace
@@ -661,9 +723,43 @@ void StartCartAfterimages(float fade) {
 
 namespace {
 
-void drawCartBody(const TaskWork* tw, const CartWork* cw) {
+// The cart being drawn, for its wheel hooks.
+CartWork* drawnCart = nullptr;
+
+void drawWheel(ObjectNode* n, int32_t sign) {
+    if (drawnCart) {
+        const Vec3& v = drawnCart->velocity;
+        const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        drawnCart->wheelAngle += DegreesToAngle(speed * 30.0f + 3.0f) / 2;
+    }
+    kvTranslate(nullptr, n->position.x, n->position.y, n->position.z);
+    if (n->rotation[2]) kvRotateZ(nullptr, n->rotation[2]);
+    if (n->rotation[0]) kvRotateX(nullptr, n->rotation[0]);
+    if (n->rotation[1]) kvRotateY(nullptr, n->rotation[1]);
+    if (drawnCart) kvRotateX(nullptr, sign * drawnCart->wheelAngle);
+    kvScale(nullptr, n->scale.x, n->scale.y, n->scale.z);
+    DrawModelDirect(static_cast<Model*>(n->model));
+}
+void wheelHookA(ObjectNode* n) { drawWheel(n, 1); }
+void wheelHookB(ObjectNode* n) { drawWheel(n, -1); }
+
+// The decals show the cart's decal, the plate the rings while someone drives.
+void retexture(const TaskWork* tw, const CartWork* cw) {
+    CartMaterialSet& set = CartMaterials[cw->modelVariant];
+    for (int i = 0; i < set.decalCount; ++i) {
+        set.decals[i]->texture = (set.decals[i]->texture & 0xC0000000u) | static_cast<uint16_t>(cw->decalTexture);
+    }
+    uint16_t digits[2];
+    CartPlateDigits(GetRings(), tw->mode == kCartDriving || tw->mode == kCartRunningIn, digits);
+    for (int i = 0; i < 2; ++i) {
+        if (set.digits[i]) set.digits[i]->texture = (set.digits[i]->texture & 0xC0000000u) | digits[i];
+    }
+}
+
+void drawCartBody(const TaskWork* tw, CartWork* cw) {
     ObjectNode* body = CartModels.body[cw->modelVariant];
     if (!body) return;
+    retexture(tw, cw);
     if (CartModels.texlist) SetTexlist(CartModels.texlist);
     kvPushMatrixDup();
     kvTranslate(nullptr, tw->position.x, tw->position.y + CartVariantOffsets[cw->modelVariant], tw->position.z);
@@ -672,9 +768,13 @@ void drawCartBody(const TaskWork* tw, const CartWork* cw) {
     if (((tw->rotation.y + 0x4000) & 0xFFFF) != 0) kvRotateY(nullptr, tw->rotation.y + 0x4000);
     if (cw->bodyPitch) kvRotateZ(nullptr, cw->bodyPitch);
     if (cw->bodyRoll) kvRotateX(nullptr, cw->bodyRoll);
-    const NodeHook hooks[] = {{nullptr, nullptr}};
-    DrawModelWithNodeHooks(body, hooks);
-    if ((cw->flags & kCartEmpty) && CartModels.emptyMarker) DrawModelWithNodeHooks(CartModels.emptyMarker, hooks);
+    ObjectNode* const* wheels = CartModels.wheels[cw->modelVariant];
+    const NodeHook hooks[] = {{wheels[0], wheelHookA}, {wheels[1], wheelHookB}, {nullptr, nullptr}};
+    drawnCart = cw;
+    DrawModelWithNodeHooks(body, wheels[0] ? hooks : hooks + 2);
+    drawnCart = nullptr;
+    const NodeHook none[] = {{nullptr, nullptr}};
+    if ((cw->flags & kCartEmpty) && CartModels.emptyMarker) DrawModelWithNodeHooks(CartModels.emptyMarker, none);
     kvPopMatrix1();
 }
 
@@ -682,7 +782,7 @@ void drawCartBody(const TaskWork* tw, const CartWork* cw) {
 
 void CartDisplay(Task* task) {
     const TaskWork* tw = task->work;
-    const CartWork* cw = CartWorkOf(task);
+    CartWork* cw = CartWorkOf(task);
     if (!cw || LogicPassesLeft != 0) return;
     if (inLumifair() && (CurrentAct == 1 || CurrentAct == 2)) return;
     if (!CheckObjectVisible(&tw->position, 20.0f)) return;
@@ -714,13 +814,19 @@ void CartAfterimageDisplay(Task* task) {
     TaskWork* tw = task->work;
     Task* cart = static_cast<Task*>(tw->objectPtr);
     if (LogicPassesLeft != 0 || !cart || !IsTaskLive(cart) || !CartWorkOf(cart)) return;
-    const CartWork* cw = CartWorkOf(cart);
+    CartWork* cw = CartWorkOf(cart);
     TaskWork copy = *cart->work;
     copy.position = tw->position;
     copy.rotation = tw->rotation;
-    SetBlendMode(8, 10);
+    const uint32_t control = kvDrawControl, andMask = kvAttrAndMask, orMask = kvAttrOrMask;
+    SetAttrMask(0, kCartAfterimageAttr);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
     SetMaterial(tw->workFloatA - 1.0f, 1.0f, 1.0f, 1.0f);
     drawCartBody(&copy, cw);
-    SetBlendMode(8, 6);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
     ResetMaterial();
+    kvSetDrawControl(control);
+    kvSetAttrMasks(andMask, orMask);
 }

@@ -107,6 +107,21 @@ struct CartModelSet {
 };
 extern CartModelSet CartModels;
 
+// The materials of a variant's model that the display retextures: the
+// number plate's tens and units digits and the decals. Scanned once per
+// model (the display changes their textures afterwards).
+constexpr int kCartDecalMaterials = 10;
+struct CartMaterialSet {
+    const ObjectNode* scanned; // the model they were found in
+    ModelMaterial* digits[2];  // tens, units; null when the model has none
+    int32_t digitCount;
+    ModelMaterial* decals[kCartDecalMaterials];
+    int32_t decalCount;
+};
+extern CartMaterialSet CartMaterials[3];
+// The texture numbers that mark those materials in a model.
+constexpr uint16_t kCartTensTexture = 95, kCartUnitsTexture = 55, kCartDecalTexture = 68;
+
 extern const uint16_t CartDecalTextures[7];
 extern const int8_t CartCharacterDecal[9];
 extern const uint16_t CartDigitTextures[10];
@@ -186,17 +201,35 @@ int32_t CartTurnAmount(int32_t stickX, float vy);
 
 void JumpCartPanelMain(Task* task);
 void DashCartPanelMain(Task* task);
-// The stopper's animated object and texture list (level data; null: not drawn,
-// and the tip takes no frames).
+void JumpCartPanelDisplay(Task* task);
+void DashCartPanelDisplay(Task* task);
+// The panels' models (level data; null: not drawn). The first four texture
+// rows of each one's first mesh are its arrows, which scroll.
+struct CartPanelModelSet {
+    ObjectNode* jump;
+    ObjectNode* dash;
+    TexList* texlist;
+};
+extern CartPanelModelSet CartPanelModels;
+// The stopper's animated object and texture list, the node of that object
+// the cart rides on while it tips, and the model whose shape stands in the
+// land while the stopper stands (level data; null: not drawn, the tip takes
+// no frames and the cart stays where it was caught).
 struct CartStopperModel {
     Action action;
     TexList* texlist;
     int32_t frameCount;
+    const ObjectNode* anchorNode;
+    const ObjectNode* collisionTemplate;
 };
 extern CartStopperModel CartStopperData;
 void CartStopperInit(Task* task, void* argument);
 void CartStopperMain(Task* task);
 void CartStopperDisplay(Task* task);
+void CartStopperRelease(Task* task);
+// Where the anchor node of the stopper's animation is at a frame, in the
+// world, for a stopper standing as tw; false when the data has none.
+bool CartStopperAnchorAt(const TaskWork* tw, float frame, Vec3* out);
 void CartStopperEntry(Task* task); // its object-list routine
 void LaunchCartOrPlayer(Task* hitter, const Vec3* velocity);
 

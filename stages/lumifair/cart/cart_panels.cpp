@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
 #include "core/frame.h"
 #include "core/heap.h"
@@ -17,8 +19,10 @@
 #include "objects/common/save_point.h"
 #include "objects/effects/draw_helpers.h"
 #include "objects/object_descriptors.h"
+#include "objects/object_movement.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/motion.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
@@ -71,6 +75,7 @@ void panelSetUp(Task* task, bool jump) {
     tw->mode = kPanelRunning;
     if (task->smallWork) task->smallWork->ptrs[0] = AllocMemoryZero(2, sizeof(uint32_t));
     task->destructor = FreeSmallWorkBuffer;
+    task->display = jump ? JumpCartPanelDisplay : DashCartPanelDisplay;
     if (jump) {
         InitCollision(task, kJumpBoxes, 4, 4);
     } else {
@@ -109,6 +114,37 @@ void panelHit(Task* task, bool jump) {
     }
 }
 
+// Moves the current matrix to the object's place and turns it by its
+// rotations z, x, y.
+void placeAndTurn(const TaskWork* tw) {
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+}
+
+// The arrows: the first four texture rows of the panel's mesh, scrolled in v.
+constexpr int16_t kArrowRows[4] = {-510, -510, 255, 255};
+
+void scrollArrows(ObjectNode* node, float scroll) {
+    Model* m = node ? static_cast<Model*>(node->model) : nullptr;
+    if (!m || m->meshCount == 0 || !m->meshes[0].uvs) return;
+    int16_t* uv = m->meshes[0].uvs;
+    for (int i = 0; i < 4; ++i) uv[2 * i + 1] = static_cast<int16_t>(kArrowRows[i] + static_cast<int16_t>(scroll));
+}
+
+void drawPanel(Task* task, bool jump) {
+    const TaskWork* tw = task->work;
+    ObjectNode* model = jump ? CartPanelModels.jump : CartPanelModels.dash;
+    if (!model || LogicPassesLeft != 0) return;
+    if (const float* scroll = scrollOf(task)) scrollArrows(model, *scroll);
+    if (CartPanelModels.texlist) SetTexlist(CartPanelModels.texlist);
+    kvPushMatrixDup();
+    placeAndTurn(tw);
+    DrawObject(model);
+    kvPopMatrix1();
+}
+
 void panelMain(Task* task, bool jump) {
     TaskWork* tw = task->work;
     if (tw->mode == kPanelSetUp) panelSetUp(task, jump);
@@ -116,14 +152,14 @@ void panelMain(Task* task, bool jump) {
         KillObjectAndForget(task);
         return;
     }
+    drawPanel(task, jump);
+    if (tw->mode != kPanelRunning) return;
     if (float* scroll = scrollOf(task)) {
-        *scroll += 4.0f * speedOf(tw);
+        *scroll += speedOf(tw) < kMinSetting ? 40.0f : 4.0f * speedOf(tw);
         if (*scroll > 256.0f) *scroll -= 256.0f;
     }
-    if (tw->mode == kPanelRunning) {
-        panelHit(task, jump);
-        RegisterCollision(tw);
-    }
+    panelHit(task, jump);
+    RegisterCollision(tw);
 }
 
 // The cart's angles follow the launch: heading from the vector, no tilt.
@@ -143,6 +179,10 @@ void pointCartAlong(Task* cart, const Vec3* v, bool pitchUp) {
 
 } // namespace
 
+CartPanelModelSet CartPanelModels;
+
+void JumpCartPanelDisplay(Task* task) { drawPanel(task, true); }
+void DashCartPanelDisplay(Task* task) { drawPanel(task, false); }
 void JumpCartPanelMain(Task* task) { panelMain(task, true); }
 void DashCartPanelMain(Task* task) { panelMain(task, false); }
 
@@ -186,10 +226,14 @@ constexpr int32_t kStopperCatchSound = 85;
 constexpr int32_t kStopperThrowSound = 9;
 const CollisionEntry kStopperBox = {0, kShapeBox, 0x77, 0, 0, {0.0f, 10.0f, 0.0f}, 20.0f, 10.0f, 20.0f, 0, {0, 0, 0}};
 
+constexpr uint32_t kStopperCollisionFlags = 0x8000001;
+
 struct StopperWork {
     float frame, endFrame, step;
     Task* cart;
-    Vec3 anchor;
+    Vec3 anchor;        // the anchor node where the tip starts
+    Vec3 cartOffset;    // the caught cart's offset from it
+    ObjectNode* collisionNode;
 };
 
 StopperWork* stopperOf(Task* task) { return static_cast<StopperWork*>(GetDescriptorWork(task)); }
@@ -204,8 +248,26 @@ bool hitByPlayerCollision(TaskWork* tw) {
     return false;
 }
 
+// Walks the posed tree in the motion's node order up to the anchor.
+bool findAnchor(ObjectNode* n, const ObjectNode* anchor, Vec3* out) {
+    for (; n; n = n->sibling) {
+        kvPushMatrixDup();
+        kvApplyNodeMotion(n);
+        bool found = n == anchor;
+        if (found) {
+            const Vec3 origin{0.0f, 0.0f, 0.0f};
+            kvTransformPoint(nullptr, &origin, out);
+        } else {
+            found = findAnchor(n->child, anchor, out);
+        }
+        kvPopMatrix1();
+        if (found) return true;
+    }
+    return false;
+}
+
 const ObjectDescriptor kStopperDescriptor = {sizeof(StopperWork), 0x06, CartStopperInit, CartStopperMain,
-                                             CartStopperDisplay, nullptr};
+                                             CartStopperDisplay, CartStopperRelease};
 
 } // namespace
 
@@ -219,12 +281,35 @@ void CartStopperInit(Task* task, void*) {
     s->step = 1.0f;
     s->endFrame = CartStopperData.frameCount > 0 ? static_cast<float>(CartStopperData.frameCount - 1) : 0.0f;
     InitCollision(task, &kStopperBox, 1, 4);
+    if (CartStopperData.collisionTemplate) {
+        s->collisionNode = AddObjectDynamicCollision(CartStopperData.collisionTemplate, task, kStopperCollisionFlags);
+    }
+}
+
+void CartStopperRelease(Task* task) {
+    StopperWork* s = stopperOf(task);
+    if (!s || !s->collisionNode) return;
+    ReleaseObjCollision(task, s->collisionNode);
+    s->collisionNode = nullptr;
+}
+
+bool CartStopperAnchorAt(const TaskWork* tw, float frame, Vec3* out) {
+    const Action& a = CartStopperData.action;
+    if (!a.object || !a.motion || !CartStopperData.anchorNode) return false;
+    kvPushMatrixDup();
+    kvLoadIdentity(nullptr);
+    placeAndTurn(tw);
+    kvSetMotion0(a.motion, frame);
+    const bool found = findAnchor(a.object, CartStopperData.anchorNode, out);
+    kvPopMatrix1();
+    return found;
 }
 
 void CartStopperMain(Task* task) {
     TaskWork* tw = task->work;
     StopperWork* s = stopperOf(task);
     if (!s) return;
+    if (s->collisionNode) s->collisionNode->position = tw->position;
     UpdatePlayerNearFlag(tw, 100.0f);
     const Vec3 anchor{tw->position.x, tw->position.y + 1.0f, tw->position.z};
     switch (tw->mode) {
@@ -259,19 +344,24 @@ void CartStopperMain(Task* task) {
         }
         if (aligned && close) {
             ObjPlaySound(kStopperCatchSound, &tw->position, &DefaultSoundLevel);
-            s->anchor = c->position;
+            if (!CartStopperAnchorAt(tw, 0.0f, &s->anchor)) s->anchor = c->position;
+            s->cartOffset = {c->position.x - s->anchor.x, c->position.y - s->anchor.y, c->position.z - s->anchor.z};
             tw->mode = kStopperTip;
         }
         break;
     }
-    case kStopperTip:
+    case kStopperTip: {
         s->frame = s->frame + s->step > s->endFrame ? s->endFrame : s->frame + s->step;
+        Vec3 node = s->anchor;
+        CartStopperAnchorAt(tw, s->frame, &node);
         if (s->cart && IsTaskLive(s->cart)) {
+            const Vec3 at{node.x + s->cartOffset.x, node.y + s->cartOffset.y, node.z + s->cartOffset.z};
             const int32_t rot[3] = {s->cart->work->rotation.x, s->cart->work->rotation.y, s->cart->work->rotation.z};
-            PlaceHeldCart(s->cart, &s->anchor, rot);
+            PlaceHeldCart(s->cart, &at, rot);
         }
         if (s->frame >= s->endFrame) tw->mode = kStopperThrow;
         break;
+    }
     case kStopperThrow:
         if (s->cart && IsTaskLive(s->cart)) LeaveCart(s->cart);
         ObjPlaySound(kStopperThrowSound, &tw->position, &DefaultSoundLevel);
@@ -279,10 +369,17 @@ void CartStopperMain(Task* task) {
         break;
     default: break;
     }
+    CartStopperDisplay(task);
 }
 
 void CartStopperDisplay(Task* task) {
     if (LogicPassesLeft != 0 || !CartStopperData.action.object) return;
     if (IsOutOfCameraRangeDefault(task)) return;
-    DrawModelAtTransform(CartStopperData.action.object, task->work, CartStopperData.texlist);
+    const StopperWork* s = stopperOf(task);
+    const TaskWork* tw = task->work;
+    if (CartStopperData.texlist) SetTexlist(CartStopperData.texlist);
+    kvPushMatrixDup();
+    placeAndTurn(tw);
+    DrawAction(&CartStopperData.action, s ? s->frame : 0.0f);
+    kvPopMatrix1();
 }

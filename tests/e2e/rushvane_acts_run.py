@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit, opens the stage select from the title
+(hold A+S), picks the city's act 0 (Down ten times: the hammer game and the
+three acts of the three stages before it lie above it, X) with Zibex and
+plays the city through to its clear:
+
+- act 0: forward down the street until he passes the act-0 exit point,
+  which takes him to act 1;
+- act 1: on the tower's ledge the descent takes the controls at once and
+  walks him off the edge; he falls to the landing floor (nothing held),
+  then walks forward (the stick pushed part way) over the act's end line
+  and lets go as act 2 begins;
+- act 2: he comes down on the goal capsule under the act's start, which
+  clears the stage, and the result screen follows.
+
+Passes when the trace shows the one stage mode from the choice to the result
+screen, each act's land pack loaded once and in order, act 0's music (48),
+the descent's (49) and act 2's (50) each after its act began, the result
+screen's packs after act 2 began, and a spawn of every kind of the city's
+object list that the program builds; and saved frames show each act's
+ground in its land pack's colours, and the result screen.
+
+Usage: rushvane_acts_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, first_frame, fresh_kit_run,
+                          main, modes, pack_share, read_png, read_trace, run_program)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import rushvane  # noqa: E402
+
+ENTRY = 1 + 3 * 3  # the city's act 0 in the stage select's list
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
+# Forward down act 0's street from the stage's start (about frame 870) past
+# the exit point (act 1 begins about 600 frames later); let go in act 1,
+# where the controls are taken at once.
+ACT0_RUN = (1000, 1500)
+# Landed on act 1's floor (about frame 3715), the stick part way forward (a
+# walk) over the end line; centred one frame after act 2 begins (about frame
+# 3825), so that he slides only a little from the act's start.
+WALK_FROM, WALK_TO, WALK_AXIS = 3730, 3826, 16000
+FRAMES = 4100
+ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT = 1300, 3800, 3880, 4000
+SHOTS = [ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT]
+# Act 0's run, the descent's fall of some 18900 and act 2: some 3200 frames
+# of play, longer than the default allows on a loaded machine.
+RUN_TIMEOUT = 480
+ACT_MUSIC = (48, 49, 50)
+LAND_PACKS = list(rushvane.LAND_PACKS)
+RESULT_PACKS = ["SCORE_ACT", "SCORE_BACK"]
+
+
+def script_text():
+    lines = []
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    lines += ["# act 0: forward down the street",
+              "%d key Up down" % ACT0_RUN[0], "%d key Up up" % ACT0_RUN[1],
+              "# act 1: a walk over the end line once landed",
+              "%d pad 0 axis y %d" % (WALK_FROM, WALK_AXIS), "%d pad 0 axis y 32767" % WALK_TO]
+    return "\n".join(lines) + "\n"
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    script = run / "input.txt"
+    script.write_text(script_text())
+    run_program(program, run, FRAMES, SHOTS, script, timeout=RUN_TIMEOUT)
+    rows = read_trace(run)
+    entered = {name: frame for frame, name in modes(rows)}
+    check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
+          "no stage started after the choice: %s" % modes(rows))
+    stage = entered["StoryStage"]
+
+    # Each act: its land pack once, in order, then its music.
+    starts = []
+    for act, land in enumerate(LAND_PACKS):
+        loaded = [frame for frame, topic, text in rows if topic == "load" and text == land and frame >= stage]
+        check(len(loaded) == 1, "act %d's land pack %s was loaded at %s" % (act, land, loaded))
+        starts.append(loaded[0])
+        music = first_frame(rows, "music", "track %d " % ACT_MUSIC[act], starts[-1])
+        check(music is not None, "act %d's music %d did not start after frame %d" % (act, ACT_MUSIC[act], starts[-1]))
+    check(starts[0] < ACT0_RUN[0] < starts[1] < WALK_FROM < starts[2],
+          "the acts began at %s, not act 0 before the run, act 1 after it and act 2 after the walk began" % starts)
+    check(first_frame(rows, "music", "track %d " % ACT_MUSIC[1], starts[0]) > starts[1],
+          "the descent's music played before act 1")
+
+    # The clear: the result screen's packs after act 2 began, in the same stage mode.
+    cleared = [first_frame(rows, "load", pack, starts[2]) for pack in RESULT_PACKS]
+    check(all(c is not None and c < RESULT_SHOT for c in cleared),
+          "the result screen's packs %s were not loaded after act 2 began (frame %d): %s"
+          % (RESULT_PACKS, starts[2], cleared))
+    check([name for frame, name in modes(rows) if stage < frame <= max(cleared)] == [],
+          "the game mode changed before the result screen: %s" % modes(rows))
+
+    # Every kind of the city's list that the program builds spawned.
+    spawned = {text for frame, topic, text in rows if topic == "spawn" and frame >= stage}
+    built = [name.rstrip() for name in rushvane.KINDS if name not in rushvane.UNBUILT]
+    missing = [name for name in built if name not in spawned]
+    check(not missing, "%d of the city's %d built kinds never spawned: %s" % (len(missing), len(built), missing))
+
+    pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
+    ground = range(300, 480)
+    for act, shot in enumerate((ACT0_SHOT, ACT1_SHOT, ACT2_SHOT)):
+        own = pack_share(pictures[shot], ground, LAND_PACKS[act])
+        check(own > 0.5, "frame %d (act %d): %.2f of the bottom rows in %s's colours"
+              % (shot, act, own, LAND_PACKS[act]))
+    other = pack_share(pictures[ACT2_SHOT], ground, LAND_PACKS[0])
+    check(other < 0.2, "frame %d (act 2): %.2f of the bottom rows in act 0's %s colours"
+          % (ACT2_SHOT, other, LAND_PACKS[0]))
+    board = pack_share(pictures[RESULT_SHOT], range(480), "SCORE_BACK")
+    check(board > 0.5, "frame %d: %.2f of the screen in the result board's colours" % (RESULT_SHOT, board))
+    print("PASS: the city played through: act 0 from frame %d, act 1 at %d, act 2 at %d, the result screen at %d; "
+          "all %d built kinds spawned" % (starts[0], starts[1], starts[2], min(cleared), len(built)))
+
+
+if __name__ == "__main__":
+    main(test)
