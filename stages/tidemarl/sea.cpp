@@ -175,6 +175,13 @@ int32_t WaterRippleCount() {
     return CurrentWaterTask != nullptr && CurrentWaterTask->work != nullptr ? RippleCount() : 0;
 }
 
+// The water task also ends with the stage, when every task goes at once;
+// the water height and the ripples must not go on reading (or writing) the
+// task record, which the next task created may take over.
+static void TidemarlWaterDestroy(Task* task) {
+    if (CurrentWaterTask == task) CurrentWaterTask = nullptr;
+}
+
 void TidemarlWaterTask(Task* task) {
     TaskWork* tw = task->work;
     tw->position.y = kCalmWaterLevel;
@@ -182,7 +189,7 @@ void TidemarlWaterTask(Task* task) {
     tw->workWordA = 0; // ripple count
     task->exec = TidemarlWaterExec;
     task->display = TidemarlWaterDisplay;
-    task->destructor = NullFunction;
+    task->destructor = TidemarlWaterDestroy;
     SegmentChainSlots[0].origin.y = kCalmWaterLevel;
 }
 

@@ -175,7 +175,8 @@ void BuildLand(int act) {
     // The open beach around the start, so a player may wander before taking the road.
     const Vec3 start = c.corners[0];
     const float beach = kTidemarlBeachSide / 2, cell = kTidemarlBeachSide / kBeachCells;
-    AddLandPiece(act, QuadGrid({start.x - beach, start.y, start.z - beach}, {cell, 0, 0}, {0, 0, cell}, kBeachCells,
+    const float west = start.x + kTidemarlBeachShiftX[act] - beach;
+    AddLandPiece(act, QuadGrid({west, start.y, start.z - beach}, {cell, 0, 0}, {0, 0, cell}, kBeachCells,
                                kBeachCells, texture++),
                  GroundFlags(act));
     for (int i = 0; i + 1 < c.cornerCount; ++i) {

@@ -21,8 +21,11 @@ struct TidemarlCourse {
     int cornerCount;
 };
 constexpr float kTidemarlCourseWidth = 240.0f;
-// A square of open beach of this side lies around each act's first corner.
+// A square of open beach of this side lies around each act's first corner,
+// moved along x by the act's shift: act 0's lies inland of its start, so
+// that the sea beside the start and its road is in view.
 constexpr float kTidemarlBeachSide = 1600.0f;
+constexpr float kTidemarlBeachShiftX[3] = {600.0f, 0.0f, 0.0f};
 extern const TidemarlCourse TidemarlCourses[3];
 
 // Textures in each land pack ("BEACH01" .. "BEACH03"); the pieces of an act

@@ -18,7 +18,10 @@ shows act 0's land and music, the creature surfacing (its splash sound)
 and then act 1's land, its FENNO set and its music, with no change of game
 mode, and a frame after the change shows act 1's land; a frame as the
 creature surfaces shows its body (the kit paints it one colour of its own),
-which the first frame of the act does not.
+which the first frame of the act does not, and a frame on the beach shows
+the sea beside it in the kit's sea colour, which the first frame does not;
+every kind of act 0's set file that the program has a routine for spawns
+(the trace's "spawn" lines) before the act change.
 
 Usage: tidemarl_run.py PROGRAM WORK_FOLDER
 """
@@ -30,6 +33,7 @@ from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, main, mo
                           read_png, read_trace, run_program, stage_select_road)
 
 sys.path.insert(0, str(DATAKIT.parent))
+import gamefiles  # noqa: E402
 import textures  # noqa: E402
 import tidemarl  # noqa: E402
 
@@ -69,6 +73,16 @@ CREATURE_SHARE = 0.01
 ACT1_SHOT = 1540
 ACT0_FRAMES = 1560
 CREATURE_SPLASH = 47
+# The sea: act 0's beach lies inland of the start, so the run forward,
+# still on the beach, has the sea in view to the left below the horizon;
+# the act's first frame looks down on the player (the beach only).
+SEA_SHOT = 1090
+SEA_ROWS, SEA_COLUMNS = range(160, 220), range(0, 240)
+SEA_SHARE = 0.3
+# Kinds of the beach's list that the program has no routine for: their
+# records are never spawned. Every other kind of act 0's set file spawns in
+# act 0 (the trace's "spawn" lines).
+NO_ROUTINE = {"O_GRING", "E SAITO"}
 ACT_MUSIC = {0: 28, 1: 29}
 
 
@@ -105,6 +119,20 @@ def share_in(picture, rows, columns, pack):
 def colour_share(picture, colour):
     """The share of a frame's pixels in one colour."""
     return sum(1 for row in picture for p in row if near(p, colour, 2 * TOLERANCE)) / (len(picture) * len(picture[0]))
+
+
+def sea_pixel(p):
+    """The sea's two layers add the kit's sea colour twice onto what lies
+    under them: the channels that this fills read full, and the others keep
+    the colour beneath (never full white)."""
+    filled = [2 * c >= 255 for c in tidemarl.SEA_COLOUR]
+    return (all(v >= 255 - TOLERANCE for v, f in zip(p, filled) if f) and
+            all(v < 255 - 4 * TOLERANCE for v, f in zip(p, filled) if not f))
+
+
+def sea_share(picture, rows, columns):
+    pixels = [picture[y][x] for y in rows for x in columns]
+    return sum(1 for p in pixels if sea_pixel(p)) / len(pixels)
 
 
 def digit_share(picture):
@@ -172,9 +200,16 @@ def run_to_clear(program, work, kit):
 
 def run_act0_to_act1(program, work, kit):
     """Act 0 run forward to its end point; act 1 follows in the same stage."""
-    rows, run = start_act(program, work, kit, 0, ACT0_FRAMES, ACT0_SHOTS + CREATURE_SHOTS + [ACT1_SHOT], ACT0_RUN_TO,
-                          later_act=1)
+    rows, run = start_act(program, work, kit, 0, ACT0_FRAMES, ACT0_SHOTS + [SEA_SHOT] + CREATURE_SHOTS + [ACT1_SHOT],
+                          ACT0_RUN_TO, later_act=1)
     check_frames(run, 0, ACT0_SHOTS)
+    # The sea in its own colour beside the beach, and nowhere on the first frame.
+    first, ahead = (read_png(run / ("frame-%06d.png" % frame))[2] for frame in (ACT0_SHOTS[0], SEA_SHOT))
+    seen = sea_share(ahead, SEA_ROWS, SEA_COLUMNS)
+    before = sea_share(first, range(len(first)), range(len(first[0])))
+    check(before == 0.0 and seen > SEA_SHARE, "act 0: the sea's colour covers %.3f of frame %d and %.3f of the sea's "
+          "place (rows %d-%d, columns %d-%d) on frame %d" % (before, ACT0_SHOTS[0], seen, SEA_ROWS[0], SEA_ROWS[-1],
+                                                            SEA_COLUMNS[0], SEA_COLUMNS[-1], SEA_SHOT))
     # The creature's body is the kit's one picture in its solid colour.
     creature = [colour_share(read_png(run / ("frame-%06d.png" % frame))[2], tidemarl.CREATURE_COLOUR)
                 for frame in [ACT0_SHOTS[0]] + CREATURE_SHOTS]
@@ -187,6 +222,10 @@ def run_act0_to_act1(program, work, kit):
     changed = [frame for frame, topic, text in rows if topic == "load" and text == LAND_PACKS[1] and frame > started]
     check(len(changed) == 1 and changed[0] < ACT1_SHOT, "act 0: act 1's land was loaded at %s, not once before "
           "frame %d" % (changed, ACT1_SHOT))
+    spawned = {text for frame, topic, text in rows if topic == "spawn" and started < frame < changed[0]}
+    placed = {tidemarl.KINDS[record[0]].rstrip() for record in tidemarl.SET_FILES[gamefiles.TEST_STAGE_STEM]()}
+    missing = sorted(placed - spawned - NO_ROUTINE)
+    check(not missing, "act 0: kinds of its set file never spawned before the act change: %s" % missing)
     fenno = [frame for frame, topic, text in rows if topic == "load" and text == "FENNO"]
     check(len(fenno) == 1 and fenno[0] >= changed[0], "act 0: act 1's FENNO set was loaded at %s" % fenno)
     tracks = [(frame, int(text.split()[1])) for frame, topic, text in rows
@@ -199,7 +238,7 @@ def run_act0_to_act1(program, work, kit):
     check(any(started < frame < changed[0] for frame in splashes),
           "act 0: the sea creature never surfaced before the act change: %s" % splashes)
     check_frames(run, 1, [ACT1_SHOT])
-    return changed[0]
+    return changed[0], seen
 
 
 def start_act(program, work, kit, act, frames, shots, run_to, later_act=None):
@@ -231,12 +270,13 @@ def test(args):
     shutil.rmtree(work, ignore_errors=True)
     kit = work / "kit" / "SYSTEM"
     build_kit(kit)
-    change = run_act0_to_act1(program, work, kit)
+    change, sea = run_act0_to_act1(program, work, kit)
     run_act(program, work, kit, 1)
     result = run_to_clear(program, work, kit)
-    print("PASS: the beach's acts 0, 1 and 2 start with their land, sky and packs; act 0 runs on to its end point "
-          "past the sea creature and changes to act 1 at frame %d; act 2 clears at its clear character and the "
-          "result screen opens at frame %d" % (change, result))
+    print("PASS: the beach's acts 0, 1 and 2 start with their land, sky and packs; act 0 shows the sea beside its "
+          "beach (%.2f of its place on frame %d), spawns every kind of its set file, runs on to its end point past "
+          "the sea creature and changes to act 1 at frame %d; act 2 clears at its clear character and the result "
+          "screen opens at frame %d" % (sea, SEA_SHOT, change, result))
 
 
 if __name__ == "__main__":

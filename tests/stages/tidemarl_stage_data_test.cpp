@@ -8,8 +8,10 @@
 
 #include "core/flow/stage.h"
 #include "core/ids.h"
+#include "core/level_state.h"
 #include "core/load/texture_packs.h"
 #include "objects/common/path_objects.h"
+#include "objects/effects/strips_beams.h"
 #include "objects/ground_query.h"
 #include "objects/object_system.h"
 #include "objects/path.h"
@@ -102,12 +104,27 @@ TEST_F(TidemarlStageDataTest, TheCourseCarriesThePlayerFromStartToTheActEnd) {
         }
         // The open beach around the start, and no floor beyond it off the road.
         const Vec3 a = c.corners[0];
-        const float beach = kTidemarlBeachSide / 2 - 10.0f;
+        const float beach = kTidemarlBeachSide / 2 - 10.0f, mid = a.x + kTidemarlBeachShiftX[act];
         for (float dx : {-beach, beach}) {
-            for (float dz : {-beach, beach}) EXPECT_NEAR(FloorAt(world, act, a.x + dx, a.y, a.z + dz), a.y, 0.5f) << act;
+            for (float dz : {-beach, beach}) EXPECT_NEAR(FloorAt(world, act, mid + dx, a.y, a.z + dz), a.y, 0.5f) << act;
         }
-        EXPECT_EQ(FloorAt(world, act, a.x + 2000.0f, a.y, a.z + 2000.0f), kNoFloorHeight) << act;
+        EXPECT_EQ(FloorAt(world, act, mid + 2000.0f, a.y, a.z + 2000.0f), kNoFloorHeight) << act;
+        EXPECT_EQ(FloorAt(world, act, mid - beach - 20.0f, a.y, a.z + beach), kNoFloorHeight) << act;
     }
+    // Act 0's start stands by the sea: open water (no floor) 400 to its
+    // west, where a player setting off along the road looks, over act 0's
+    // sea sheet.
+    const Vec3 water{TidemarlCourses[0].corners[0].x - 400.0f, 0.0f, TidemarlCourses[0].corners[0].z + 300.0f};
+    EXPECT_EQ(FloorAt(world, 0, water.x, water.y, water.z), kNoFloorHeight);
+    const int16_t savedAct = CurrentAct;
+    CurrentAct = 0;
+    SetupSeaSheets();
+    CurrentAct = savedAct;
+    const SegmentChainSlot& sea = SegmentChainSlots[0];
+    EXPECT_GT(water.x, sea.origin.x);
+    EXPECT_LT(water.x, sea.origin.x + sea.strips * sea.quadSize);
+    EXPECT_GT(water.z, sea.origin.z);
+    EXPECT_LT(water.z, sea.origin.z + sea.quadsPerStrip * sea.quadSize);
     // Every act's start stands just above its floor.
     for (int act = 0; act < 3; ++act) {
         const StartPositionRecord* r = StartPositionTables[Character::Zibex];

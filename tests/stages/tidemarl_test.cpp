@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/draw/late_draw.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
@@ -15,6 +16,7 @@
 #include "core/task.h"
 #include "objects/effects/strips_beams.h"
 #include "platform/kv/model.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/tidemarl.h"
@@ -279,6 +281,24 @@ TEST_F(TidemarlTest, RipplesGrowFadeAndDie) {
     EXPECT_EQ(WaterRippleCount(), 0) << "a life of 200 frames";
 }
 
+// The stage's end takes every task at once; the water must be gone with it,
+// and a task made afterwards in the water task's record is not the water.
+TEST_F(TidemarlTest, WaterEndsWithTheStage) {
+    Task* w = CreateTidemarlWaterTask();
+    w->exec(w);
+    AddWaterRipple(0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+    ASSERT_EQ(WaterRippleCount(), 1);
+    DestroyAllTasks();
+    EXPECT_EQ(GetWaterHeight(0.0f, 0.0f), 0.0f) << "no water task";
+    Task* other = CreateTask(kTaskWork | kTaskExtWork, 6, NullFunction);
+    ASSERT_NE(other, nullptr);
+    other->work->workWordA = 3;
+    EXPECT_EQ(GetWaterHeight(0.0f, 0.0f), 0.0f) << "still no water task";
+    AddWaterRipple(0.0f, 0.0f, 1.0f, 1.0f, 2.0f);
+    EXPECT_EQ(other->work->workWordA, 3u) << "the other task's word is its own";
+    EXPECT_EQ(WaterRippleCount(), 0);
+}
+
 TEST_F(TidemarlTest, CalmWaterSinksBackToItsLevel) {
     CurrentAct = 0;
     SetupSeaSheets();
@@ -298,6 +318,53 @@ TEST_F(TidemarlTest, CalmWaterSinksBackToItsLevel) {
     RunTaskList(6);
     RunTaskList(6);
     EXPECT_EQ(Count(6, TidemarlWaterExec), 0) << "the water ends with act 0";
+}
+
+// The sheets go into the late-draw queue at their act's depth; the second
+// sheet of acts 1 and 2 only while the camera is within 3000 of its base.
+TEST_F(TidemarlTest, SeaTasksQueueTheirSheetsAtTheActsDepth) {
+    InitLateDraw();
+    struct Case {
+        int act;
+        float cameraFromSlot1; // along x
+        float depth;
+        int sheets;
+    };
+    const Case cases[] = {
+        {0, 0.0f, -17952.0f, 1},    {1, 2999.0f, -17952.0f, 2}, {1, 3000.0f, -17952.0f, 1},
+        {2, -2999.0f, -37952.0f, 2}, {2, -3000.0f, -37952.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "act " << c.act << " camera " << c.cameraFromSlot1);
+        CurrentAct = static_cast<int16_t>(c.act);
+        SetupSeaSheets();
+        const Vec3 base = SegmentChainSlots[1].origin;
+        CameraData.position = {base.x + c.cameraFromSlot1, base.y, base.z};
+        ResetLateDraw();
+        Task* t = nullptr;
+        if (c.act == 0) {
+            t = CreateTidemarlWaterTask();
+            t->exec(t); // init
+            t->exec(t); // a frame: the sheet is queued by the display step
+        } else {
+            CreateTidemarlSeaTask(c.act == 1 ? kSeaTaskAct1 : kSeaTaskAct2);
+            t = TidemarlSeaTask;
+            ASSERT_NE(t, nullptr);
+            t->display(t);
+        }
+        int sheets = 0;
+        for (int32_t b = 0; b < kLateBucketCount; ++b) {
+            for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next) {
+                if ((e->kind & kLateKindMask) != kLateCallback) continue;
+                ++sheets;
+                EXPECT_EQ(e->depth, c.depth);
+            }
+        }
+        EXPECT_EQ(sheets, c.sheets);
+        DestroyAllTasks();
+        TidemarlSeaTask = nullptr;
+    }
+    ReleaseLateDraw();
 }
 
 TEST_F(TidemarlTest, SheetsPerAct) {

@@ -4,8 +4,9 @@ files of its three acts.
 The beach's land and sky are the program's own; what the kit gives them is
 their pictures. The three land packs ("BEACH01" .. "BEACH03") and the sky
 pack are labelled boxes, each picture showing its number, so a frame shows
-which texture each land piece or sky band drew; the object, sea and enemy
-packs are checkerboards in their names' colours.
+which texture each land piece or sky band drew; the object and enemy packs
+are checkerboards in their names' colours, and the sea's pictures are one
+solid colour that no other pack of the beach has.
 
 Act 0's set file is the kit's test stage (gamefiles.TEST_STAGE_STEM is
 level 1 act 0: its common kinds, 0-20, are the beach's too) with the beach's
@@ -13,7 +14,9 @@ own act-0 road after it, far from the test stage's route: dash panels that
 carry a player who runs forward from the start (toward -x and -z) round the
 corner and up the program's act-0 road to the act's end point, and beside
 that road every kind of the beach that the game spawns, the sea creature's
-summoners and its kill switch on it. The set files
+summoners and its kill switch on it; the list's other kinds that the test
+stage's route does not bring within reach stand beside the road before its
+turn. The set files
 of acts 1 and 2 place every kind of the beach's object list that the game
 spawns once, beside the act's course (the program's TidemarlCourses): off
 the road, so a run along it meets them without being stopped by them. In act
@@ -40,6 +43,14 @@ SINGLE = ["watercolumn01", "am_sea124_8"]
 # among the beach's checkerboards.
 CREATURE_TEXTURE = 81
 CREATURE_COLOUR = (248, 124, 0)
+# Every picture of the sea pack is one solid colour of its own too. The sea
+# is drawn in two layers added onto what lies under it: twice this colour
+# fills green and blue whatever lies below, while red keeps the colour
+# beneath, so a frame shows the sea as a cyan that nothing else on the beach
+# has (every pack named by colours_of has red 64 or more in its light
+# colour and green under 64 in its dark one).
+SEA_PACK = "BEACH_SEA"
+SEA_COLOUR = (0, 128, 128)
 
 # The beach's object list, in index order (the names the set records' kinds index).
 KINDS = [
@@ -120,6 +131,32 @@ ACT0_BESIDE, STRIDER_BESIDE = 150.0, 350.0
 CREATURE_CALLED = (700.0, 200.0)
 
 
+# The kinds of the list that neither the test stage's records nor the road
+# bring within a run's reach (but the fishing character's fish and frogs,
+# which the kit's fishing run places where it casts): beside the road from
+# the corner to the turn, on its inland side (the sea lies on the other), out
+# of the spawn range (600) of the test stage's runs about its start and its
+# pond, closer to the road's middle than the smallest spawn range (200, the
+# bubbles'). They stand over the second half of that stretch.
+BESIDE_CORNER_LEG = ["O IRONB", "CMN KUSA", "CMN_DRING", "O BALOON", "WALL   ", "C SPHERE", "C CYLINDER",
+                     "C CUBE", "OTTOTTO", "O OSSRA", "O BUBBLE", "O BUBBLES", "E SARU  ", "O ItemBoxAir"]
+CORNER_LEG_BESIDE = 150.0
+# The emerald piece is a common kind that the test stage's own runs must see
+# spawn too: it stands where every run begins, behind the start (the first
+# frame looks the other way), away from the fishing pond.
+EMERALD_BEHIND_START = (60.0, 60.0)
+CORNER_LEG_SHARE = (0.35, 0.85)
+
+
+def corner_leg_records():
+    (x0, y, z0), (x1, _, z1) = ACT0_CORNER, ACT0_TURN
+    records = []
+    for i, name in enumerate(BESIDE_CORNER_LEG):
+        t = CORNER_LEG_SHARE[0] + (CORNER_LEG_SHARE[1] - CORNER_LEG_SHARE[0]) * i / (len(BESIDE_CORNER_LEG) - 1)
+        records.append((kind(name), x0 + CORNER_LEG_BESIDE, y, z0 + (z1 - z0) * t, 0, 0, 0, 0.0, 0.0, 0.0))
+    return records
+
+
 def panel_yaw(dx, dz):
     """A dash panel's turn that sends a player along (dx, dz): the player
     takes a quarter turn less the panel's and moves along (cos, sin) of it."""
@@ -189,7 +226,10 @@ def act0_records():
     records.append((kind("O AO SUMMON"),) + beside(0.25, 0.0) +
                    (0, creature_yaw, 0, ux * ahead - uz * aside, 0.0, uz * ahead + ux * aside))
     records.append((kind("O AO KILL"),) + beside(0.80, 0.0) + (0, 0, 0, 0.0, 0.0, 0.0))
-    return records
+    x0, y0, z0 = ACT0_ROAD[0]
+    dx, dz = EMERALD_BEHIND_START
+    records.append((kind("O EME P"), x0 + dx, y0, z0 + dz, 0, 0, 0, 0.0, 0.0, 0.0))
+    return records + corner_leg_records()
 
 
 SET_FILES = {gamefiles.TEST_STAGE_STEM: lambda: gamefiles.TEST_STAGE_RECORDS + act0_records(),
@@ -210,6 +250,9 @@ def write(system):
         data = textures.pvm_file(name, index, count, labelled)
         if name == "OBJ_BEACH":
             data = painted(data, count, CREATURE_TEXTURE, CREATURE_COLOUR)
+        if name == SEA_PACK:
+            for k in range(count):
+                data = painted(data, count, k, SEA_COLOUR)
         (system / textures.pack_file_name(name)).write_bytes(data)
         index += count
     for name in SINGLE:
