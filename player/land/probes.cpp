@@ -85,12 +85,15 @@ void setHit(LandHit& h, uint32_t flags, float coordinate, Vec3 n) {
     anglesOfNormal(u, &h.angleX, &h.angleZ);
 }
 
-// Floor and ceiling of one triangle for a vertical line through (x, z).
-void floorCeilingCandidate(FloorCeilingProbe* probe, Vec3 a, Vec3 b, Vec3 c, uint32_t flags, bool writeFlags) {
+// Floor and ceiling of one triangle for a vertical line through (x, z); a
+// crossing farther than reach from the point is left out.
+void floorCeilingCandidate(FloorCeilingProbe* probe, Vec3 a, Vec3 b, Vec3 c, uint32_t flags, bool writeFlags,
+                           float reach = INFINITY) {
     if (!insideXZ(a, b, c, probe->x, probe->z)) return;
     const Vec3 n = normalOf(a, b, c);
     if (n.y * n.y < kUprightLimit) return;
     const float h = -(n.x * probe->x + n.z * probe->z - Dot(n, a)) / n.y;
+    if (!(std::fabs(h - probe->y) <= reach)) return;
     LandHit* hit = nullptr;
     if (h >= probe->y) {
         if (!probe->ceiling.found || h < probe->ceiling.coordinate) hit = &probe->ceiling;
@@ -308,9 +311,12 @@ int32_t GetFloorOnLandObject(FloorCeilingProbe* probe, ObjectNode* piece) {
     const GroundCacheRecord* rec = FindGroundCacheRecord(piece);
     if (!rec) return 0;
     const Vec3 p{probe->x, probe->y, probe->z};
+    // A triangle is in reach when its first vertex is, or else when the
+    // point where the line crosses it is: a triangle wider than the reach
+    // would otherwise leave a hole in the floor far from that vertex.
     for (const GroundTriangle* t = rec->first; t; t = t->next) {
-        if (land::LengthSq(Sub(t->a, p)) > kProbeReachSq) continue;
-        floorCeilingCandidate(probe, t->a, t->b, t->c, rec->flags, true);
+        const bool near = land::LengthSq(Sub(t->a, p)) <= kProbeReachSq;
+        floorCeilingCandidate(probe, t->a, t->b, t->c, rec->flags, true, near ? INFINITY : kProbeReach);
     }
     return (probe->floor.found || probe->ceiling.found) ? 1 : 0;
 }
@@ -326,7 +332,10 @@ int32_t ProbeVerticalHits(AxisProbe* probe, ObjectNode* piece) {
     const GroundCacheRecord* rec = FindGroundCacheRecord(piece);
     if (!rec) return 0;
     const Vec3 p{probe->x, probe->y, probe->z};
+    // In reach as for the floor probe: the first vertex, or the crossing.
+    bool near = false;
     auto offer = [&](int axis, float h, Vec3 n) {
+        if (!near && !(std::fabs(h - coords[axis]) <= kProbeReach)) return;
         LandHit& above = probe->hits[axis * 2 + 1];
         LandHit& below = probe->hits[axis * 2];
         if (h >= coords[axis]) {
@@ -336,7 +345,7 @@ int32_t ProbeVerticalHits(AxisProbe* probe, ObjectNode* piece) {
         }
     };
     for (const GroundTriangle* t = rec->first; t; t = t->next) {
-        if (land::LengthSq(Sub(t->a, p)) > kProbeReachSq) continue;
+        near = land::LengthSq(Sub(t->a, p)) <= kProbeReachSq;
         const Vec3 n = normalOf(t->a, t->b, t->c);
         const float na = Dot(n, t->a);
         if (n.z * n.z >= kUprightLimit && insideXY(t->a, t->b, t->c, p.x, p.y)) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/task.h"
+#include "objects/ground_query.h"
 #include "tests/player/land_fixture.h"
 
 namespace {
@@ -260,6 +261,84 @@ TEST_F(ProbeTest, NearProbeReachesAsFarAsTheSizeClassAllows) {
         // Without the limit the same triangle is always found.
         FloorCeilingProbe all{0, 5, 0, {}, {}};
         EXPECT_EQ(SphereHitsLandObject(&all, piece), 1);
+    }
+}
+
+// Ground of 200-unit floor tiles, each its own piece, as a stage lays it:
+// every point over a tile has that tile under it, whichever of its two
+// triangles holds the point and however far that triangle's first vertex
+// lies (up to the tile's diagonal, 283). A floor more than 220 below the
+// point is out of the floor probe's reach everywhere alike.
+TEST_F(ProbeTest, FloorOfWideTilesHasNoHoles) {
+    constexpr float kTile = 200.0f, kFloor = 3.0f;
+    for (float z = -300.0f; z < 300.0f; z += kTile) {
+        for (float x = -300.0f; x < 300.0f; x += kTile) {
+            b_.Piece(b_.Node(b_.FloorQuad(x, z, x + kTile, z + kTile, kFloor)), kLandSolid);
+        }
+    }
+    LandTable* table = b_.Table();
+    world_.Use(table);
+    world_.PlayerAt({0, kFloor, 0});
+    world_.Update();
+    int missed = 0;
+    auto miss = [&](float x, float z, const char* what, float got) {
+        if (++missed <= 5) ADD_FAILURE() << what << " at (" << x << ", " << z << "): " << got;
+    };
+    // The ground queries, over the gathered tiles.
+    for (float z = -295.0f; z < 300.0f; z += 10.0f) {
+        for (float x = -295.0f; x < 300.0f; x += 10.0f) {
+            int32_t angles[3] = {9, 9, 9};
+            const float h = GetGroundHeightAt(x, kFloor + 5.0f, z, angles);
+            if (h != kFloor || angles[0] != 0 || angles[2] != 0) miss(x, z, "ground height", h);
+            AxisProbe axis{x, kFloor + 5.0f, z, {}};
+            QueryGroundAndWalls(&axis);
+            if (axis.hits[kAxisYBelow].coordinate != kFloor) miss(x, z, "axis floor", axis.hits[kAxisYBelow].coordinate);
+        }
+    }
+    // Each tile alone, up to the reach and past it.
+    struct Case {
+        float above;
+        bool found;
+    } cases[] = {{5.0f, true}, {219.0f, true}, {221.0f, false}};
+    for (int i = 0; i < table->entryCount; ++i) {
+        ObjectNode* tile = table->entries[i].object;
+        const Vec3 corner = static_cast<const Model*>(tile->model)->points[0];
+        for (const Case& c : cases) {
+            for (float dz = 5.0f; dz < kTile; dz += 10.0f) {
+                for (float dx = 5.0f; dx < kTile; dx += 10.0f) {
+                    FloorCeilingProbe p{corner.x + dx, kFloor + c.above, corner.z + dz, {}, {}};
+                    GetFloorOnLandObject(&p, tile);
+                    if ((p.floor.found != 0) != c.found || (c.found && p.floor.coordinate != kFloor)) {
+                        miss(p.x, p.z, c.found ? "floor missed" : "floor past the reach", p.floor.coordinate);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(missed, 0);
+}
+
+// The axis lines across a wall of 200 x 200 find it wherever they cross it,
+// and only within the same 220-unit reach.
+TEST_F(ProbeTest, AxisLineMeetsAWideWallEverywhere) {
+    ObjectNode* wall = Prepare(b_.Wall(0, 0, 200, 0, 200));
+    struct Case {
+        float x;
+        bool found;
+    } cases[] = {{10.0f, true}, {-219.0f, true}, {221.0f, false}};
+    for (const Case& c : cases) {
+        int missed = 0;
+        for (float z = 5.0f; z < 200.0f; z += 10.0f) {
+            for (float y = 5.0f; y < 200.0f; y += 10.0f) {
+                AxisProbe p{c.x, y, z, {}};
+                ProbeVerticalHits(&p, wall);
+                const LandHit& hit = p.hits[c.x > 0.0f ? kAxisXBelow : kAxisXAbove];
+                if ((hit.found != 0) != c.found || (c.found && hit.coordinate != 0.0f)) {
+                    if (++missed <= 5) ADD_FAILURE() << "at y " << y << ", z " << z << " from x " << c.x;
+                }
+            }
+        }
+        EXPECT_EQ(missed, 0) << c.x;
     }
 }
 

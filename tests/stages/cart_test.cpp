@@ -759,9 +759,7 @@ class CartRideTest : public CartTest {
 protected:
     void BuildLand() override {
         // Few pieces, so that every one of them is gathered: the west of the
-        // act round its second and third routes. The floor probe misses a
-        // small spot in each of these tiles; the routes' edges keep clear of
-        // them.
+        // act round its second and third routes.
         for (float z = -650.0f; z < 650.0f; z += 200.0f) {
             for (float x = -1400.0f; x < -400.0f; x += 200.0f) {
                 land_.Piece(land_.FloorQuad(x, z, x + 200.0f, z + 200.0f, 0.0f), kLandSolid);
