@@ -84,6 +84,22 @@ QuadGridMesh MakeQuadGrid(Vec3 origin, Vec3 along, Vec3 across, int rows, int co
     return grid;
 }
 
+std::vector<Vec3> DomePoints(float radius, int rings, int ringPoints) {
+    std::vector<Vec3> pts{{0.0f, radius, 0.0f}};
+    for (int r = 1; r <= rings; ++r) {
+        const float up = 1.5707964f * static_cast<float>(rings - r) / static_cast<float>(rings);
+        for (int j = 0; j < ringPoints; ++j) {
+            const float around = 6.2831855f * static_cast<float>(j) / static_cast<float>(ringPoints);
+            pts.push_back({radius * std::cos(up) * std::cos(around), radius * std::sin(up), radius * std::cos(up) * std::sin(around)});
+        }
+    }
+    return pts;
+}
+
+int16_t DomePointIndex(int ring, int j, int ringPoints) {
+    return static_cast<int16_t>(ring == 0 ? 0 : 1 + (ring - 1) * ringPoints + j % ringPoints);
+}
+
 void BoundingSphere(const std::vector<Vec3>& points, Vec3& centre, float& radius) {
     Vec3 lo = points[0], hi = points[0];
     for (const Vec3& v : points) {

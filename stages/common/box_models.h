@@ -23,6 +23,12 @@ struct QuadGridMesh {
     std::vector<int16_t> uvs;
 };
 QuadGridMesh MakeQuadGrid(Vec3 origin, Vec3 along, Vec3 across, int rows, int cols);
+// A dome over its rim at y 0: the top point, then `rings` rings of
+// `ringPoints` points each, from just below the top down to the rim.
+std::vector<Vec3> DomePoints(float radius, int rings, int ringPoints);
+// The index in DomePoints' list of point j (taken round the ring) of ring
+// `ring` (0 the top point, 1.. the rings).
+int16_t DomePointIndex(int ring, int j, int ringPoints);
 // The sphere around the points' bounding box (its centre, half its diagonal).
 void BoundingSphere(const std::vector<Vec3>& points, Vec3& centre, float& radius);
 

@@ -239,18 +239,8 @@ constexpr float kDomeRadius = 14000.0f;  // 38000 at the sky's scale, over the s
 
 // A dome of triangles over its rim at y 0, every face in one texture.
 ObjectNode* SkyDome(uint32_t texture) {
-    std::vector<Vec3> pts{{0.0f, kDomeRadius, 0.0f}};
-    for (int r = 1; r <= kDomeRings; ++r) {
-        const float up = 1.5707964f * static_cast<float>(kDomeRings - r) / kDomeRings;
-        for (int j = 0; j < kDomeRingPoints; ++j) {
-            const float around = 6.2831855f * static_cast<float>(j) / kDomeRingPoints;
-            pts.push_back({kDomeRadius * std::cos(up) * std::cos(around), kDomeRadius * std::sin(up),
-                           kDomeRadius * std::cos(up) * std::sin(around)});
-        }
-    }
-    auto at = [](int ring, int j) {
-        return static_cast<int16_t>(ring == 0 ? 0 : 1 + (ring - 1) * kDomeRingPoints + j % kDomeRingPoints);
-    };
+    std::vector<Vec3> pts = box_models::DomePoints(kDomeRadius, kDomeRings, kDomeRingPoints);
+    auto at = [](int ring, int j) { return box_models::DomePointIndex(ring, j, kDomeRingPoints); };
     // The top fan as quads with a repeated corner, then the bands.
     std::vector<int16_t> quads;
     for (int ring = 0; ring < kDomeRings; ++ring) {

@@ -496,16 +496,8 @@ constexpr float kSkyRadius = 2600.0f;
 // the upper three bands in sky texture 0, the rest in texture 1; its child
 // is the far-sea quad in texture 2.
 ObjectNode* BuildSkyDome() {
-    std::vector<Vec3> pts{{0.0f, kSkyRadius, 0.0f}};
-    for (int r = 1; r <= kSkyRings; ++r) {
-        const float up = 1.5707964f * static_cast<float>(kSkyRings - r) / kSkyRings;
-        for (int j = 0; j < kSkyRingPoints; ++j) {
-            const float around = 6.2831855f * static_cast<float>(j) / kSkyRingPoints;
-            pts.push_back({kSkyRadius * std::cos(up) * std::cos(around), kSkyRadius * std::sin(up),
-                           kSkyRadius * std::cos(up) * std::sin(around)});
-        }
-    }
-    auto at = [](int ring, int j) { return static_cast<int16_t>(ring == 0 ? 0 : 1 + (ring - 1) * kSkyRingPoints + j % kSkyRingPoints); };
+    std::vector<Vec3> pts = box_models::DomePoints(kSkyRadius, kSkyRings, kSkyRingPoints);
+    auto at = [](int ring, int j) { return box_models::DomePointIndex(ring, j, kSkyRingPoints); };
     std::vector<int16_t> polys[2], uv[2];
     for (int ring = 0; ring < kSkyRings; ++ring) {
         const int m = ring < 3 ? 0 : 1;
