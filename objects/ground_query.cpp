@@ -51,7 +51,7 @@ bool withinReach(const GroundListEntry& e, float x, float z) {
 
 float ownerDisplacement(const GroundListEntry& e) {
     // The y displacement of this pass, from the carry record for slot 0.
-    return (e.owner && e.owner->extWork) ? e.owner->extWork->carry[0].displacement.y : 0.0f;
+    return (e.owner && e.owner->extWork) ? e.owner->extWork->Carry(0).displacement.y : 0.0f;
 }
 
 void writeAngles(int32_t* angles, int32_t ax, int32_t az) {

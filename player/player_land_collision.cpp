@@ -725,7 +725,7 @@ int32_t PlayerCollideGround(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     int32_t result = kMoveNothing;
     const PlayerCarryRecord* carry = nullptr;
     if (pw->standingOn && pw->standingOn->extWork) {
-        carry = &pw->standingOn->extWork->carry[PlayerSlotOf(tw) ? 1 : 0];
+        carry = &pw->standingOn->extWork->Carry(PlayerSlotOf(tw) ? 1 : 0);
         tw->position = Add(tw->position, carry->displacement);
     }
     const CollisionInfo* r = tw->collision;
@@ -840,7 +840,7 @@ int32_t PlayerCollideGround(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
         mw->tiltZ = az;
         s->position = chosen.rest;
         if (wallEntry->owner && wallEntry->owner->extWork) {
-            const PlayerCarryRecord& rec = wallEntry->owner->extWork->carry[PlayerSlotOf(tw) ? 1 : 0];
+            const PlayerCarryRecord& rec = wallEntry->owner->extWork->Carry(PlayerSlotOf(tw) ? 1 : 0);
             s->position = Add(s->position, rec.displacement);
             tw->rotation.x += rec.rotationStep[0];
             tw->rotation.y += rec.rotationStep[1];

@@ -272,7 +272,7 @@ void PlayerPathSteerStep(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
 void CarryPlayerOnObject(PlayerWork* pw, TaskWork* tw, Vec3* offset, Vec3* sweepPosition) {
     Task* object = pw->standingOn;
     if (!object || !object->extWork) return;
-    const PlayerCarryRecord& r = object->extWork->carry[PlayerSlotOf(tw) ? 1 : 0];
+    const PlayerCarryRecord& r = object->extWork->Carry(PlayerSlotOf(tw) ? 1 : 0);
     if (isZero(pw->localSpeed)) *sweepPosition = Add(tw->position, *offset);
     if (r.callback) {
         const Vec3 saved = tw->position;

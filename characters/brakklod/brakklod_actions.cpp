@@ -296,7 +296,7 @@ bool BrakklodTryJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
     tw->mode = kJump;
     if (Task* on = pw->standingOn; on && on->extWork) {
-        const Vec3 v = on->extWork->carry[SlotOf(tw) ? 1 : 0].displacement;
+        const Vec3 v = on->extWork->Carry(SlotOf(tw) ? 1 : 0).displacement;
         SetPlayerMotionVector(SlotOf(tw), v.x, v.y, v.z);
     }
     if (StateOf(pw).chargeCount == kFullCharge) return false; // a full charge refuses the jump

@@ -103,7 +103,7 @@ Task* touchedTask(const TaskWork* tw) {
 }
 void movingObjectVector(TaskWork* tw, PlayerWork* pw) {
     if (Task* on = pw->standingOn; on && on->extWork) {
-        const Vec3 d = on->extWork->carry[SlotOf(tw) == 0 ? 0 : 1].displacement;
+        const Vec3 d = on->extWork->Carry(SlotOf(tw) == 0 ? 0 : 1).displacement;
         SetPlayerMotionVector(SlotOf(tw), d.x, d.y, d.z);
     }
 }

@@ -144,7 +144,7 @@ bool GraxolCheckJump(TaskWork* tw, PlayerWork* pw) {
     if (CheckJumpButton(tw) == 0) return false;
     SetMode(tw, pw, kJump, 9);
     if (Task* on = pw->standingOn; on && on->extWork) {
-        const Vec3 d = on->extWork->carry[SlotOf(tw) == 0 ? 0 : 1].displacement;
+        const Vec3 d = on->extWork->Carry(SlotOf(tw) == 0 ? 0 : 1).displacement;
         SetPlayerMotionVector(SlotOf(tw), d.x, d.y, d.z);
     }
     pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);

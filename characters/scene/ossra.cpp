@@ -95,7 +95,7 @@ bool OssraCheckJump(TaskWork* tw, PlayerWork* pw) {
     SetMode(tw, pw, kJump, 3);
     pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
     if (Task* on = pw->standingOn; on && on->extWork) {
-        const Vec3 d = on->extWork->carry[SlotOf(tw) == 0 ? 0 : 1].displacement;
+        const Vec3 d = on->extWork->Carry(SlotOf(tw) == 0 ? 0 : 1).displacement;
         SetPlayerMotionVector(SlotOf(tw), d.x, d.y, d.z);
     }
     tw->flags &= ~kPlayerGroundHeld;

@@ -367,7 +367,7 @@ bool TorvyCheckJump(TaskWork* tw, PlayerWork* pw, MotionWork*) {
         SetMode(tw, pw, kJump, 14);
         pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
         if (Task* on = pw->standingOn; on && on->extWork) {
-            const Vec3 d = on->extWork->carry[SlotOf(tw) == 0 ? 0 : 1].displacement;
+            const Vec3 d = on->extWork->Carry(SlotOf(tw) == 0 ? 0 : 1).displacement;
             SetPlayerMotionVector(SlotOf(tw), d.x, d.y, d.z);
         }
         pw->motionFrameStep = 2.0f;

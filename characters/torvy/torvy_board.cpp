@@ -74,7 +74,7 @@ void boardJump(TaskWork* tw, PlayerWork* pw, MotionWork*, bool fromRide) {
     if (pw->localSpeed.x < Value(pw, PhysParam::SpeedThreshold11)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
     Task* on = pw->standingOn;
     if (on && on->extWork) {
-        const Vec3 d = on->extWork->carry[SlotOf(tw) == 0 ? 0 : 1].displacement;
+        const Vec3 d = on->extWork->Carry(SlotOf(tw) == 0 ? 0 : 1).displacement;
         SetPlayerMotionVector(SlotOf(tw), d.x, d.y, d.z);
     }
     tw->flags &= ~kPlayerGroundHeld;

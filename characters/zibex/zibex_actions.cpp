@@ -140,7 +140,7 @@ void startJumpCommon(TaskWork* tw, PlayerWork* pw) {
 void inheritStoodOnMotion(TaskWork* tw, PlayerWork* pw) {
     Task* on = pw->standingOn;
     if (on == nullptr || on->extWork == nullptr) return;
-    const Vec3 d = on->extWork->carry[SlotOf(tw) == 0 ? 0 : 1].displacement;
+    const Vec3 d = on->extWork->Carry(SlotOf(tw) == 0 ? 0 : 1).displacement;
     SetPlayerMotionVector(SlotOf(tw), d.x, d.y, d.z);
 }
 

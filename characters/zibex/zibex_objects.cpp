@@ -506,7 +506,7 @@ void boardJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (pw->localSpeed.x < RunThreshold(pw)) pw->localSpeed.x += WalkThreshold(pw);
     Task* on = pw->standingOn;
     if (on && on->extWork) {
-        const Vec3 d = on->extWork->carry[SlotOf(tw) == 0 ? 0 : 1].displacement;
+        const Vec3 d = on->extWork->Carry(SlotOf(tw) == 0 ? 0 : 1).displacement;
         SetPlayerMotionVector(SlotOf(tw), d.x, d.y, d.z);
     }
     if (on && on->work && on->work->spareByteA == 9) {

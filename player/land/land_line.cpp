@@ -38,7 +38,7 @@ LineHit hitOf(const SphereSweepRecord& q, const GroundListEntry& e) {
     LineHit h{q.rest, q.slide, q.orientedNormal, q.angleX, q.angleZ, {0, 0, 0}};
     if (e.owner && e.owner->extWork) {
         // The moving object's carry record for player slot 0.
-        const PlayerCarryRecord& c = e.owner->extWork->carry[0];
+        const PlayerCarryRecord& c = e.owner->extWork->Carry(0);
         for (int i = 0; i < 3; ++i) h.step[i] = c.rotationStep[i];
         h.rest = land::Add(h.rest, c.displacement);
     }

@@ -6,7 +6,7 @@
 
 void PublishPlatformMove(Task* task, const Vec3& move, int32_t yawStep) {
     if (task == nullptr || task->extWork == nullptr) return;
-    for (PlayerCarryRecord& r : task->extWork->carry) r = {nullptr, {0, yawStep, 0}, move};
+    for (PlayerCarryRecord& r : task->extWork->Carries()) r = {nullptr, {0, yawStep, 0}, move};
 }
 
 int32_t StandingPlayerSlot(const TaskWork* tw) {

@@ -104,7 +104,7 @@ void PushPose(const TaskWork* tw) {
 
 void PublishRise(Task* task, float dy) {
     if (task->extWork == nullptr) return;
-    for (PlayerCarryRecord& r : task->extWork->carry) r.displacement.y = dy;
+    for (PlayerCarryRecord& r : task->extWork->Carries()) r.displacement.y = dy;
 }
 
 // Sets up the kind's collision and gives its model.
@@ -126,7 +126,7 @@ ObjectNode* NewSolidNode(Task* task, ObjectNode* templ, uint32_t flags, float* n
     const float s = SandObjectSize(task->work->scale.z);
     CopyTransformWithScale(node, task->work, s);
     RegisterCollisionByRange(task, node, flags, s);
-    if (task->extWork != nullptr) ClearTransformRecord(&task->extWork->carry[0]);
+    if (task->extWork != nullptr) ClearTransformRecord(&task->extWork->Carry(0));
     const auto* m = static_cast<const Model*>(templ->model);
     *nearRadius = 2.0f * (m != nullptr ? m->radius : 0.0f);
     return node;

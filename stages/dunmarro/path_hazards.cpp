@@ -40,7 +40,7 @@ const ObjectDescriptor kSegmentDescriptor = {sizeof(PathPartWork), 6, SnakeSegme
 
 template <typename W> W* WorkOf(Task* task) { return static_cast<W*>(GetDescriptorWork(task)); }
 
-PlayerCarryRecord* Carry(Task* task) { return task->extWork != nullptr ? &task->extWork->carry[0] : nullptr; }
+PlayerCarryRecord* Carry(Task* task) { return task->extWork != nullptr ? &task->extWork->Carry(0) : nullptr; }
 
 // The part moves to the point; a rider is lifted with it, never pulled down.
 void MoveTo(Task* task, const Vec3& p) {
@@ -48,7 +48,7 @@ void MoveTo(Task* task, const Vec3& p) {
     Vec3 d{p.x - tw->position.x, p.y - tw->position.y, p.z - tw->position.z};
     if (d.y < 0.0f) d.y = 0.0f;
     if (task->extWork != nullptr) {
-        for (PlayerCarryRecord& r : task->extWork->carry) r.displacement = d;
+        for (PlayerCarryRecord& r : task->extWork->Carries()) r.displacement = d;
     }
     tw->position = p;
 }
@@ -67,7 +67,7 @@ int32_t YawOf(const Vec3& a, const Vec3& b) { return static_cast<int32_t>(std::a
 
 void SetRotationChange(Task* task, int axis, int32_t change) {
     if (task->extWork == nullptr) return;
-    for (PlayerCarryRecord& r : task->extWork->carry) r.rotationStep[axis] = change;
+    for (PlayerCarryRecord& r : task->extWork->Carries()) r.rotationStep[axis] = change;
 }
 
 bool PlayerWithin(const Vec3* point, float radius) { return FindPlayerInSphere(point, radius) != 0; }

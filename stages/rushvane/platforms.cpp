@@ -44,7 +44,7 @@ float& RestHeight(TaskWork* tw) { return tw->scale.y; }
 float& RestoreSpeed(TaskWork* tw) { return tw->scale.z; }
 
 Vec3 Move(const Task* task) {
-    return task->extWork != nullptr ? task->extWork->carry[0].displacement : Vec3{0.0f, 0.0f, 0.0f};
+    return task->extWork != nullptr ? task->extWork->Carry(0).displacement : Vec3{0.0f, 0.0f, 0.0f};
 }
 
 void DrawNodeTree(const TaskWork* tw, ObjectNode* tree) {

@@ -310,7 +310,7 @@ void FollowCarPath(Task* task) {
     tw->rotation.x = s.angleX;
     tw->rotation.z = s.angleZ;
     const int32_t change = newYaw - oldYaw;
-    if (task->extWork != nullptr) for (PlayerCarryRecord& r : task->extWork->carry) r.rotationStep[1] = change;
+    if (task->extWork != nullptr) for (PlayerCarryRecord& r : task->extWork->Carries()) r.rotationStep[1] = change;
     const float lane = RushvaneCarSlots[tw->subMode % kRushvaneCarCount].lane;
     tw->position = {s.position.x - kvSin(newYaw) * lane, s.position.y, s.position.z - kvCos(newYaw) * lane};
     float c = static_cast<float>(static_cast<uint16_t>(change)) * 360.0f / 65536.0f;
@@ -323,7 +323,7 @@ void FollowCarPath(Task* task) {
 void AddCarRiderTurn(Task* task) {
     TaskWork* tw = task->work;
     if (task->extWork == nullptr) return;
-    const int32_t step = task->extWork->carry[0].rotationStep[1];
+    const int32_t step = task->extWork->Carry(0).rotationStep[1];
     const Vec3 turn = RiderTurn(tw->position, step);
     const Vec3& before = PreviousPosition(task);
     const Vec3 move{turn.x + tw->position.x - before.x, turn.y + tw->position.y - before.y,

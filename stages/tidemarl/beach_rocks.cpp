@@ -243,7 +243,7 @@ void FloatRockStep(Task* task) {
             bob[0] += 1.7f;
             bob[1] = bob[1] - bob[2] < 0.0f ? 0.0f : bob[1] - bob[2];
             const float y = bob[3] - std::fabs(kvSin(Degrees(bob[0])) * bob[1]);
-            task->extWork->carry[0].displacement.y = y - tw->position.y;
+            task->extWork->Carry(0).displacement.y = y - tw->position.y;
             tw->position.y = y;
         }
     } else {

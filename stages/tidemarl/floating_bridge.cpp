@@ -61,7 +61,7 @@ Task* CreatePiece(Task* bridge, TaskFunc init, uint8_t index, float x) {
 void SetUpPiece(Task* task, ObjectNode* land, const CollisionEntry* shapes, uint32_t shapeCount) {
     TaskWork* tw = task->work;
     Hidden(tw) = 0;
-    if (task->extWork != nullptr) task->extWork->carry[0] = task->extWork->carry[1] = {};
+    if (task->extWork != nullptr) task->extWork->Carry(0) = task->extWork->Carry(1) = {};
     if (land != nullptr) {
         if (ObjectNode* node = AllocDynamicObject()) {
             node->flags = 16;

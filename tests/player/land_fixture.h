@@ -162,10 +162,10 @@ struct MovingOwner {
     MovingOwner(Vec3 displacement, const int32_t (&step)[3] = {0, 0, 0}) {
         task.work = &work;
         task.extWork = &ext;
-        PlayerCarryRecord& slot0 = ext.carry[0];
+        PlayerCarryRecord& slot0 = ext.Carry(0);
         for (int i = 0; i < 3; ++i) slot0.rotationStep[i] = step[i];
         slot0.displacement = displacement;
-        PlayerCarryRecord& others = ext.carry[1];
+        PlayerCarryRecord& others = ext.Carry(1);
         for (int i = 0; i < 3; ++i) others.rotationStep[i] = -step[i] - 7;
         others.displacement = {displacement.x + 40.0f, displacement.y - 30.0f, displacement.z + 20.0f};
     }

@@ -101,7 +101,7 @@ TEST(PlayerMoveTest, APlatformWithACarryRecordCarriesThePlayer) {
     ObjectNode* node = AllocDynamicObject();
     ASSERT_NE(node, nullptr);
     *node = ObjectNode{0, deck, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
-    platform->extWork->carry[0] = {nullptr, {0, 0x100, 0}, {0.25f, 0, 0}};
+    platform->extWork->Carry(0) = {nullptr, {0, 0x100, 0}, {0.25f, 0, 0}};
     RegisterDynamicCollision(kLandSolid | kLandRebuild, platform, node);
     world.Use(nullptr);
     ASSERT_NE(world.Spawn(0, 0, {0, 2, 0}), nullptr);

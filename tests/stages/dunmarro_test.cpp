@@ -145,14 +145,14 @@ TEST_F(DunmarroTest, PillarTravelsItsSetDistanceTwoUnitsAFrame) {
             EXPECT_FLOAT_EQ(w->offset, c.offsets[i]) << c.travel << " frame " << i;
             EXPECT_FLOAT_EQ(t->work->position.y, rest + c.offsets[i]);
             const float dy = c.offsets[i] - before;
-            EXPECT_FLOAT_EQ(t->extWork->carry[0].displacement.y, dy) << "a rider moves with the pillar";
+            EXPECT_FLOAT_EQ(t->extWork->Carry(0).displacement.y, dy) << "a rider moves with the pillar";
             before = c.offsets[i];
         }
         EXPECT_EQ(w->mode, kPillarDone);
         EXPECT_EQ(w->done, 1);
         RunTaskList(3);
         EXPECT_FLOAT_EQ(w->offset, c.travel) << "it moves once and stays";
-        EXPECT_FLOAT_EQ(t->extWork->carry[0].displacement.y, 0.0f);
+        EXPECT_FLOAT_EQ(t->extWork->Carry(0).displacement.y, 0.0f);
         DestroyTask(t);
         standAt(kFarAway);
     }

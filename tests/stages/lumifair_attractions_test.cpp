@@ -196,7 +196,7 @@ TEST_F(LumifairAttractionTest, CarouselFloorCarriesAStandingPlayerAroundAtTheRid
     const float x = 50.0f * kvCos(speed), z = -50.0f * kvSin(speed);
     EXPECT_NEAR(player_->work->position.x, x, 1e-4f);
     EXPECT_NEAR(player_->work->position.z, z, 1e-4f);
-    EXPECT_EQ(floor->extWork->carry[0].rotationStep[1], -speed);
+    EXPECT_EQ(floor->extWork->Carry(0).rotationStep[1], -speed);
     EXPECT_NE(floor->work->flags & kPlayerPresent, 0) << "within 200 of the floor";
 
     // Stopped, it carries nobody.
@@ -207,7 +207,7 @@ TEST_F(LumifairAttractionTest, CarouselFloorCarriesAStandingPlayerAroundAtTheRid
     LumifairGoRoundMain(ride);
     EXPECT_EQ(player_->work->position.x, at.x);
     EXPECT_EQ(player_->work->position.z, at.z);
-    EXPECT_EQ(floor->extWork->carry[0].rotationStep[1], 0);
+    EXPECT_EQ(floor->extWork->Carry(0).rotationStep[1], 0);
 }
 
 // ---- platforms ----
@@ -224,8 +224,8 @@ TEST_F(LumifairAttractionTest, SinkingPlatformSinksThreeUnitsAndRisesAtHalfSpeed
         const float dy = flyer->work->position.y - y;
         const float carried = dy < 0.0f ? -0.2f : 0.0f;
         EXPECT_NEAR(dy, carried, 1e-5f);
-        EXPECT_EQ(flyer->extWork->carry[0].displacement.y, carried) << "the standing player goes down with it";
-        EXPECT_EQ(flyer->extWork->carry[1].displacement.y, carried);
+        EXPECT_EQ(flyer->extWork->Carry(0).displacement.y, carried) << "the standing player goes down with it";
+        EXPECT_EQ(flyer->extWork->Carry(1).displacement.y, carried);
         if (dy < 0.0f) ++sinking;
     }
     EXPECT_EQ(sinking, 15) << "0.2 a frame down to 3 below its rest";
@@ -234,7 +234,7 @@ TEST_F(LumifairAttractionTest, SinkingPlatformSinksThreeUnitsAndRisesAtHalfSpeed
     int rising = 0;
     while (flyer->work->position.y < 50.0f && rising < 100) {
         LumifairFlyerMain(flyer);
-        EXPECT_EQ(flyer->extWork->carry[0].displacement.y, 0.0f);
+        EXPECT_EQ(flyer->extWork->Carry(0).displacement.y, 0.0f);
         ++rising;
     }
     EXPECT_NEAR(rising, 30, 1) << "0.1 a frame back up";
@@ -250,14 +250,14 @@ TEST_F(LumifairAttractionTest, RoofCarriesAStandingPlayerAroundItsCentre) {
     StandOn(roof);
     LumifairRoofMain(roof);
     EXPECT_EQ(roof->work->rotation.y - yaw, step);
-    const PlayerCarryRecord& r = roof->extWork->carry[0];
+    const PlayerCarryRecord& r = roof->extWork->Carry(0);
     EXPECT_EQ(r.rotationStep[1], -step);
     EXPECT_NEAR(r.displacement.x, 100.0f * kvCos(step) - 100.0f, 1e-4f);
     EXPECT_NEAR(r.displacement.z, -100.0f * kvSin(step), 1e-4f);
     StepOff(roof);
     LumifairRoofMain(roof);
-    EXPECT_EQ(roof->extWork->carry[0].displacement.x, 0.0f) << "nobody on it: nobody carried";
-    EXPECT_EQ(roof->extWork->carry[0].rotationStep[1], 0);
+    EXPECT_EQ(roof->extWork->Carry(0).displacement.x, 0.0f) << "nobody on it: nobody carried";
+    EXPECT_EQ(roof->extWork->Carry(0).rotationStep[1], 0);
 }
 
 TEST_F(LumifairAttractionTest, FloatTiltsUnderItsRiderUpToTenDegrees) {

@@ -273,7 +273,7 @@ TEST_F(RushvaneObjectTest, SlabSinksUnderAStandingPlayerAndCarriesHim) {
         y += dy;
         sink *= 0.95f;
         EXPECT_FLOAT_EQ(slab->work->position.y, y) << frame;
-        for (const PlayerCarryRecord& r : slab->extWork->carry) {
+        for (const PlayerCarryRecord& r : slab->extWork->Carries()) {
             EXPECT_FLOAT_EQ(r.displacement.y, dy) << "a standing player goes down with it";
             EXPECT_EQ(r.displacement.x, 0.0f);
         }
@@ -293,7 +293,7 @@ TEST_F(RushvaneObjectTest, SlabSinksUnderAStandingPlayerAndCarriesHim) {
     int frames = 0;
     while (slab->work->position.y < 100.0f && frames < 100) {
         Stp4sMain(slab);
-        EXPECT_EQ(slab->extWork->carry[0].displacement.y, 0.0f);
+        EXPECT_EQ(slab->extWork->Carry(0).displacement.y, 0.0f);
         EXPECT_FLOAT_EQ(slab->work->scale.x, sink);
         ++frames;
     }
@@ -311,7 +311,7 @@ TEST_F(RushvaneObjectTest, SlabWithoutSinkSpeedIsFixedGround) {
     EXPECT_EQ(slab->work->collision, nullptr) << "no collision record";
     Stp4sMain(slab);
     EXPECT_EQ(slab->work->position.y, 50.0f);
-    EXPECT_EQ(slab->extWork->carry[0].displacement.y, 0.0f);
+    EXPECT_EQ(slab->extWork->Carry(0).displacement.y, 0.0f);
 }
 
 TEST_F(RushvaneObjectTest, StepShuttlesAndTurnsBeyondItsRange) {
@@ -328,7 +328,7 @@ TEST_F(RushvaneObjectTest, StepShuttlesAndTurnsBeyondItsRange) {
         FlystMain(step);
         top = std::max(top, step->work->position.y);
         if (frame < 6) EXPECT_FLOAT_EQ(step->work->position.y - y, 2.0f) << "rising at the rate";
-        EXPECT_FLOAT_EQ(std::fabs(step->extWork->carry[1].displacement.y), 2.0f) << "the move a rider is given";
+        EXPECT_FLOAT_EQ(std::fabs(step->extWork->Carry(1).displacement.y), 2.0f) << "the move a rider is given";
     }
     EXPECT_FLOAT_EQ(top, 12.0f) << "one step of overshoot past the range";
 
@@ -626,12 +626,12 @@ TEST_F(RushvaneObjectTest, CraneArmCarriesUpWaitsAndReturns) {
         CraneMain(crane);
         ++frames;
         if (arm->work->mode == kArmRising)
-            EXPECT_FLOAT_EQ(arm->extWork->carry[0].displacement.y, 0.25f) << "a standing player goes up with it";
+            EXPECT_FLOAT_EQ(arm->extWork->Carry(0).displacement.y, 0.25f) << "a standing player goes up with it";
     }
     EXPECT_EQ(arm->work->mode, kArmUp);
     EXPECT_NEAR(arm->work->position.y, 100.25f, 1e-2f);
     EXPECT_NEAR(arm->work->position.z, 100.25f / 0.25f * 1.225f, 0.5f) << "about 490 across";
-    EXPECT_EQ(arm->extWork->carry[0].displacement.y, 0.0f);
+    EXPECT_EQ(arm->extWork->Carry(0).displacement.y, 0.0f);
 
     // At the top: 122 frames stood on, off in between not reset.
     for (int i = 0; i < 60; ++i) {
@@ -693,7 +693,7 @@ TEST_F(RushvaneObjectTest, ElevatorCarsRunTheLoopAndCarryTheirRiders) {
             const Vec3 before = car->work->position;
             EvMain(ev);
             const Vec3& now = car->work->position;
-            const Vec3& moved = car->extWork->carry[0].displacement;
+            const Vec3& moved = car->extWork->Carry(0).displacement;
             EXPECT_NEAR(now.x - before.x, moved.x, 1e-4f);
             EXPECT_NEAR(now.y - before.y, moved.y, 1e-4f);
             if (car->work->subMode != phases.back()) phases.push_back(car->work->subMode);
