@@ -5,6 +5,7 @@
 // rotation and box tests.
 #include <cstdint>
 
+#include "core/work.h"
 #include "platform/kv/math.h"
 
 struct Task;
@@ -23,8 +24,8 @@ struct ObjectMotionWork {
     float spare;
     float fall;              // fall acceleration per pass
 };
-static_assert(sizeof(ObjectMotionWork) <= sizeof(uint32_t) * 16);
-inline ObjectMotionWork* ObjectMotion(MotionWork* m) { return reinterpret_cast<ObjectMotionWork*>(m); }
+static_assert(sizeof(ObjectMotionWork) <= MotionWork::kBytes);
+inline ObjectMotionWork* ObjectMotion(MotionWork* m) { return m != nullptr ? m->As<ObjectMotionWork>() : nullptr; }
 
 // TaskWork flags of the physics step.
 constexpr uint16_t kObjectOnGround = 0x0001;

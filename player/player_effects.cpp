@@ -44,14 +44,13 @@ struct SpeedUpWork {
     uint16_t frames;
     float saved[3];
 };
-static_assert(sizeof(SpeedUpWork) <= sizeof(TaskSmallWork));
 constexpr int kSpeedUpParams[3] = {15, 4, 26};
 // Speed-ups running per slot: one that starts while another runs leaves
 // the parameters doubled once, and the last one to end puts back the
 // character's own values.
 uint8_t SpeedUpsRunning[kPlayerSlotCount];
 
-SpeedUpWork* speedUpOf(Task* t) { return reinterpret_cast<SpeedUpWork*>(t->smallWork); }
+SpeedUpWork* speedUpOf(Task* t) { return t->smallWork->As<SpeedUpWork>(); }
 
 // Sound-in-mode small work.
 struct ModeSoundWork {
@@ -59,7 +58,11 @@ struct ModeSoundWork {
     uint8_t slot;
     uint16_t mode;
 };
-static_assert(sizeof(ModeSoundWork) <= sizeof(TaskSmallWork));
+
+// The miss task's small work.
+struct PlayerMissWork {
+    uint32_t passes;
+};
 
 void startEffectTask(uint8_t slot, TaskFunc init, uint16_t testBit, uint16_t setBit, uint16_t clearBit) {
     slot = effectSlot(slot);
@@ -197,7 +200,7 @@ int32_t StartMissCameraAndVoice(uint8_t slot) {
 }
 
 void PlayerMissTaskExec(Task* task) {
-    const uint32_t before = task->smallWork->words[0]++;
+    const uint32_t before = task->smallWork->As<PlayerMissWork>()->passes++;
     if (before < kMissWaitPasses) {
         if (GetGlobalStopFlags()) FreeTask(task);
         return;
@@ -211,9 +214,9 @@ void PlayerMissTaskExec(Task* task) {
 // ---- the underwater count-down ----
 
 void PlayerCountdownTask(Task* task) {
-    TaskSmallWork* w = task->smallWork;
-    const uint8_t slot = static_cast<uint8_t>(w->words[0]);
-    const uint32_t t = w->words[1]++;
+    PlayerCountdownWork* w = task->smallWork->As<PlayerCountdownWork>();
+    const uint8_t slot = static_cast<uint8_t>(w->slot);
+    const uint32_t t = w->passes++;
     PlayerWork* pw = workOf(slot);
     if (t < kCountdownDrown && (!pw || pw->underwaterFrames < 60)) {
         FreeTask(task);
@@ -261,11 +264,11 @@ bool CountdownDigitAt(int32_t c, int32_t* digit, float* scale) {
 }
 
 void PlayerCountdownDisplay(Task* task) {
-    const TaskSmallWork* w = task->smallWork;
-    const TaskWork* tw = PlayerTaskWorks[w->words[0] & 7];
+    const PlayerCountdownWork* w = task->smallWork->As<PlayerCountdownWork>();
+    const TaskWork* tw = PlayerTaskWorks[w->slot & 7];
     int32_t digit = 0;
     float scale = 0.0f;
-    if (!tw || !CountdownDigitAt(static_cast<int32_t>(w->words[1]), &digit, &scale)) return;
+    if (!tw || !CountdownDigitAt(static_cast<int32_t>(w->passes), &digit, &scale)) return;
     Matrix view;
     kvGetMatrix(&view);
     float screen[2];
@@ -289,7 +292,7 @@ void PlayerCountdownDestructor(Task*) { RestartMusic(); }
 void* PlayPlayerSoundWhileInMode(uint32_t sound, uint8_t slot, uint16_t mode) {
     Task* t = CreateTask(kTaskSmallWork, 6, PlayerModeSoundTaskExec);
     if (!t) return nullptr;
-    auto* w = reinterpret_cast<ModeSoundWork*>(t->smallWork);
+    auto* w = t->smallWork->As<ModeSoundWork>();
     w->sound = sound;
     w->slot = slot;
     w->mode = mode;
@@ -297,7 +300,7 @@ void* PlayPlayerSoundWhileInMode(uint32_t sound, uint8_t slot, uint16_t mode) {
 }
 
 void PlayerModeSoundTaskExec(Task* task) {
-    const auto* w = reinterpret_cast<const ModeSoundWork*>(task->smallWork);
+    const auto* w = task->smallWork->As<ModeSoundWork>();
     const TaskWork* tw = w->slot < kPlayerSlotCount ? PlayerTaskWorks[w->slot] : nullptr;
     if (!tw || static_cast<uint16_t>(tw->mode) != w->mode) {
         FreeTask(task);

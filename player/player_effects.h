@@ -37,7 +37,11 @@ uint32_t StartMissSequenceChild(Task* parent, int32_t slot);
 int32_t StartMissCameraAndVoice(uint8_t slot);
 void PlayerMissTaskExec(Task* task);
 
-// Small work word 0: the slot of the player; word 1: passes run.
+// The count-down task's small work.
+struct PlayerCountdownWork {
+    uint32_t slot;      // of the player under water
+    uint32_t passes;    // run so far
+};
 void PlayerCountdownTask(Task* task);
 void PlayerCountdownDisplay(Task* task);
 // The number record the count-down draws its digit with.

@@ -20,8 +20,7 @@ constexpr int8_t kFaceNextStep = 2;
 constexpr int8_t kFaceBlend = 3;
 constexpr int8_t kFaceEvent = 4;
 
-PlayerFaceRecord* faceOf(Task* t) { return reinterpret_cast<PlayerFaceRecord*>(t->motionWork); }
-static_assert(sizeof(PlayerFaceRecord) <= sizeof(MotionWork));
+PlayerFaceRecord* faceOf(Task* t) { return t->motionWork->As<PlayerFaceRecord>(); }
 
 void showDefault(PlayerFaceRecord* f) {
     if (f->anchor) f->anchor->sibling = f->defaultFace;

@@ -10,6 +10,7 @@
 #include "core/work.h"
 #include "events/player_control.h"
 #include "objects/common/jump_panels.h"
+#include "objects/object_movement.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
@@ -172,7 +173,7 @@ void PushTouchedObject(TaskWork* tw, MotionWork*, PlayerWork* pw) {
         const float half = count / 2.0f;
         if (half > 0.0f) f = ms.frame <= half ? ms.frame / half : (count - ms.frame) / half;
     }
-    PlayerMotion(other->motionWork)->force = land::Scale(flat, -f);
+    ObjectMotion(other->motionWork)->force = land::Scale(flat, -f);
 }
 
 int32_t PlayerKeepPushContact(TaskWork* tw, MotionWork* m) {
@@ -256,5 +257,5 @@ void ScaleHeldObjectToMotionFrame(PlayerWork* pw) {
     Task* h = pw->heldObject;
     if (h == nullptr || h->motionWork == nullptr) return;
     const float v = pw->motion.frame * 0.01f;
-    for (int i = 1; i <= 3; ++i) h->motionWork->floats[i] = v;
+    ObjectMotion(h->motionWork)->velocity = {v, v, v};
 }

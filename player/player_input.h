@@ -24,8 +24,8 @@ uint32_t ObjectClassBits(uint32_t objectClass, uint32_t character);
 uint32_t GetObjectSurfaceClass(TaskWork* tw);
 uint32_t IsTouchingKind7Object(TaskWork* tw);
 void PushTouchedObject(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
-// While a heavy object is dragged: its motion work's scale words 1-3 follow
-// the player's motion frame (frame / 100).
+// While a heavy object is dragged: the three components of its velocity
+// follow the player's motion frame (frame / 100).
 void ScaleHeldObjectToMotionFrame(PlayerWork* pw);
 int32_t PlayerKeepPushContact(TaskWork* tw, MotionWork* mw);
 void SetBrakklodStickVector(TaskWork* tw, MotionWork* mw, PlayerWork* pw);

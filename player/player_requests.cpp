@@ -52,16 +52,18 @@ void setLocalSpeedAndTurn(const Player& p, const Vec3& local, const int32_t angl
     p.mw->velocity = v;
 }
 
-// Small work of the timed look: slot, frames counted, frames wanted.
-constexpr int kLookSlot = 0, kLookCounted = 1, kLookWanted = 2;
+// Small work of the timed look.
+struct TimedLookWork {
+    uint32_t slot;
+    uint32_t counted;   // frames so far
+    uint32_t wanted;    // frames to look
+};
 
 Task* createTimedLook(uint8_t slot, uint32_t frames) {
     Task* t = CreateTask(kTaskSmallWork, 5, PlayerLookTimedExec);
     if (!t) return nullptr;
     t->destructor = PlayerLookTimedDestructor;
-    t->smallWork->words[kLookSlot] = slot;
-    t->smallWork->words[kLookCounted] = 0;
-    t->smallWork->words[kLookWanted] = frames;
+    *t->smallWork->As<TimedLookWork>() = {slot, 0, frames};
     return t;
 }
 
@@ -318,16 +320,16 @@ void StartPlayerLookAtAngleTimed(uint8_t slot, const Vec3* direction, uint32_t f
 }
 
 void PlayerLookTimedExec(Task* task) {
-    TaskSmallWork* w = task->smallWork;
-    if (!controlAt(static_cast<uint8_t>(w->words[kLookSlot]))) {
+    TimedLookWork* w = task->smallWork->As<TimedLookWork>();
+    if (!controlAt(static_cast<uint8_t>(w->slot))) {
         FreeTask(task);
         return;
     }
-    const uint32_t counted = w->words[kLookCounted]++;
-    if (counted > w->words[kLookWanted]) FreeTask(task);
+    const uint32_t counted = w->counted++;
+    if (counted > w->wanted) FreeTask(task);
 }
 
-void PlayerLookTimedDestructor(Task* task) { ClearPlayerLook(static_cast<uint8_t>(task->smallWork->words[kLookSlot])); }
+void PlayerLookTimedDestructor(Task* task) { ClearPlayerLook(static_cast<uint8_t>(task->smallWork->As<TimedLookWork>()->slot)); }
 
 TaskWork* SetPlayerAutoMoveTo(uint8_t slot, float targetX, float targetZ) {
     TaskWork* tw = slot < kPlayerSlotCount ? PlayerTaskWorks[slot] : nullptr;

@@ -178,7 +178,7 @@ void ResetPlayerAction(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     if ((pw->groundQuery.previousAboveFlags & (kSurfaceWater | kSurfaceDeepWater)) && headUnderWater(tw, pw)) {
         if (++pw->underwaterFrames == kUnderwaterCountdownStart) {
             Task* t = CreateTask(kTaskSmallWork, 0, PlayerCountdownTask);
-            if (t) t->smallWork->words[0] = PlayerSlotOf(tw);
+            if (t) t->smallWork->As<PlayerCountdownWork>()->slot = PlayerSlotOf(tw);
         }
     } else {
         pw->underwaterFrames = 0;

@@ -5,6 +5,7 @@
 // history and the slot queries. Slot 0 is the player under the user's control.
 #include <cstdint>
 
+#include "core/work.h"
 #include "objects/ground_query.h"
 #include "platform/kv/math.h"
 #include "player/player_motion.h"
@@ -120,9 +121,10 @@ struct PlayerMotionWork {
     float skidExcess;        // cleared every frame
     float grip;
 };
-inline PlayerMotionWork* PlayerMotion(MotionWork* m) { return reinterpret_cast<PlayerMotionWork*>(m); }
+static_assert(sizeof(PlayerMotionWork) <= MotionWork::kBytes);
+inline PlayerMotionWork* PlayerMotion(MotionWork* m) { return m != nullptr ? m->As<PlayerMotionWork>() : nullptr; }
 inline const PlayerMotionWork* PlayerMotion(const MotionWork* m) {
-    return reinterpret_cast<const PlayerMotionWork*>(m);
+    return m != nullptr ? m->As<PlayerMotionWork>() : nullptr;
 }
 
 // The slot byte and the character byte of a player's per-object word.

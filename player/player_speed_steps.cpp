@@ -6,6 +6,7 @@
 #include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "objects/object_movement.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
@@ -618,7 +619,7 @@ void PlayerSpeedStepSurface(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     PlayerMotionWork* mw = PlayerMotion(m);
     mw->velocity = ToWorld(tw, s);
     if (object->motionWork) {
-        Vec3& force = PlayerMotion(object->motionWork)->force;
+        Vec3& force = ObjectMotion(object->motionWork)->force;
         force = {mw->velocity.x, 0.0f, mw->velocity.z};
     }
     ClampPlayerVelocity(pw, m);

@@ -16,7 +16,7 @@ struct TaskWork;
 // The shared 2D parameters of HUD and message drawing.
 struct Draw2DParams {
     float x, y;         // origin
-    uint32_t words[6];  // the rest belongs to its users
+    uint32_t userWords[6]; // the rest belongs to its users
 };
 static_assert(sizeof(Draw2DParams) == 32);
 

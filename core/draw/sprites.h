@@ -64,7 +64,10 @@ struct SpriteNode {
     uint32_t userWord;
     float scale;           // both axes
     Vec3 position;
-    float userFloats[3];
+    union {                // the callback's three floats, or one vector
+        float userFloats[3];
+        Vec3 userVector;
+    };
     ColorF color;          // material colour while drawn
     float depthBias;       // queue depth bias while drawn
     uint32_t userWords[2];

@@ -157,12 +157,17 @@ void ShowClearHud() {
     CreateResultTask(HudTaskDisplay);
 }
 
+// A delayed sound's small work.
+struct DelayedSoundWork {
+    uint32_t passes;    // left before it plays
+    uint32_t number;
+    uint32_t kind;      // kDelayedMusic or kDelayedSoundEffect
+};
+
 Task* CreateDelayedSound(uint32_t number, uint32_t kind) {
     Task* t = CreateTask(kTaskSmallWork, 1, DelayedSoundTask);
     if (t == nullptr) return nullptr;
-    t->smallWork->words[0] = kSoundDelayPasses;
-    t->smallWork->words[1] = number;
-    t->smallWork->words[2] = kind;
+    *t->smallWork->As<DelayedSoundWork>() = {kSoundDelayPasses, number, kind};
     return t;
 }
 
@@ -664,16 +669,16 @@ Task* PlaySoundDelayed(uint32_t number) { return CreateDelayedSound(number, kDel
 Task* SetMusicDelayed(uint32_t number) { return CreateDelayedSound(number, kDelayedMusic); }
 
 void DelayedSoundTask(Task* t) {
-    uint32_t* w = t->smallWork->words;
-    if (w[0] > 0) --w[0];
-    if (w[0] != 0) return;
-    if (w[2] == kDelayedSoundEffect) {
-        PlaySound(static_cast<int32_t>(w[1]), nullptr, 0, 0);
+    DelayedSoundWork* w = t->smallWork->As<DelayedSoundWork>();
+    if (w->passes > 0) --w->passes;
+    if (w->passes != 0) return;
+    if (w->kind == kDelayedSoundEffect) {
+        PlaySound(static_cast<int32_t>(w->number), nullptr, 0, 0);
     } else {
         if (StageSoundHooks.setMusic) {
-            StageSoundHooks.setMusic(w[1]);
+            StageSoundHooks.setMusic(w->number);
         } else {
-            SetMusic(static_cast<int32_t>(w[1]));
+            SetMusic(static_cast<int32_t>(w->number));
         }
     }
     FreeTask(t);

@@ -29,7 +29,7 @@ void* g_sharedBuffer; // the pixels of every pop-up, from the library heap
 uint32_t g_sharedBufferSize;
 
 PopupWork* workOf(const Task* task) {
-    return task ? reinterpret_cast<PopupWork*>(task->motionWork) : nullptr;
+    return task ? HungRecord<PopupWork>(task->motionWork) : nullptr;
 }
 
 void closeWindow(PopupWork* p) {
@@ -87,7 +87,7 @@ Task* CreatePopupWindow(int32_t level, const PopupWindowParams* params) {
         FreeTask(task);
         return nullptr;
     }
-    task->motionWork = reinterpret_cast<MotionWork*>(p);
+    task->motionWork = HangRecord(p);
     p->state = PopupState::Opening;
     p->scale = 0.0f;
     p->step = 0.2f;

@@ -1,5 +1,7 @@
 #include "objects/common/goal_capsule.h"
 
+#include <bit>
+
 #include "core/draw/drawing.h"
 #include "core/game_random.h"
 #include "core/flow/game_state.h"
@@ -44,7 +46,10 @@ const CollisionEntry kButtonShape = {0, kShapeUprightCylinder, 0x77, 0xE0, 0, {0
 Task* CapsuleTask;
 uint32_t CapsulePresent;
 
-int32_t& Countdown(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->scale.x); }
+// The passes left before the stage clears, an integer kept in the first
+// parameter's field.
+int32_t Countdown(const TaskWork* tw) { return std::bit_cast<int32_t>(tw->scale.x); }
+void SetCountdown(TaskWork* tw, int32_t passes) { tw->scale.x = std::bit_cast<float>(passes); }
 
 void OpenGoalCapsule(Task* task) {
     TaskWork* tw = task->work;
@@ -59,12 +64,13 @@ void OpenGoalCapsule(Task* task) {
     }
     StopStageTimer();
     ClearPlayerInputFlag(-1);
-    Countdown(tw) = kCapsuleClearDelay;
+    SetCountdown(tw, kCapsuleClearDelay);
 }
 
 void GoalCapsuleCountdown(Task* task) {
     TaskWork* tw = task->work;
-    if (--Countdown(tw) == 0) {
+    SetCountdown(tw, Countdown(tw) - 1);
+    if (Countdown(tw) == 0) {
         tw->mode = kCapsuleDone;
         if (!IsEventRunning()) StageClear();
         PlaySound(kOpenSound, nullptr, 0, 0);

@@ -54,10 +54,8 @@ struct GrassPieceMotion {
     Angle spin[3];
     Vec3 drift;
 };
-static_assert(sizeof(GrassPieceMotion) <= sizeof(TaskExtWork));
-static_assert(sizeof(GroundObjectDelta) <= sizeof(TaskExtWork));
 
-GrassPieceMotion* PieceMotion(Task* task) { return reinterpret_cast<GrassPieceMotion*>(task->extWork); }
+GrassPieceMotion* PieceMotion(Task* task) { return task->extWork->As<GrassPieceMotion>(); }
 float& Fade(TaskWork* tw) { return tw->workFloatA; }
 
 
@@ -110,7 +108,7 @@ void GrassSetup(Task* task) {
 
 } // namespace
 
-GroundObjectDelta* GrassHitRecord(Task* task) { return reinterpret_cast<GroundObjectDelta*>(task->extWork); }
+GroundObjectDelta* GrassHitRecord(Task* task) { return task->extWork->As<GroundObjectDelta>(); }
 
 void GrassMain(Task* task) {
     if (KillIfOutOfRange(task)) return;

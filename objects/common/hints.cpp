@@ -471,9 +471,8 @@ struct ScreenFadeRecord {
     int32_t passesLeft;
     int32_t direction; // 1 lights the screen, 0 darkens it
 };
-static_assert(sizeof(ScreenFadeRecord) <= sizeof(MotionWork));
 
-ScreenFadeRecord* FadeOf(Task* child) { return reinterpret_cast<ScreenFadeRecord*>(child->motionWork); }
+ScreenFadeRecord* FadeOf(Task* child) { return child->motionWork->As<ScreenFadeRecord>(); }
 
 uint32_t InteractId(const Task* box) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(box)); }
 uint32_t* ActivityFlag(TaskWork* tw) { return &tw->objectWord; }

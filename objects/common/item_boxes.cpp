@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "objects/small_work_block.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -95,7 +96,7 @@ void GiveAndAnnounce(TaskWork* tw, int32_t kind) {
 }
 
 // The target marker treats a box as an enemy and writes its enemy flags.
-void* AllocTargetBlock() { return AllocMemoryZero(1, sizeof(EnemyWork)); }
+EnemyWork* AllocTargetBlock() { return static_cast<EnemyWork*>(AllocMemoryZero(1, sizeof(EnemyWork))); }
 
 void SetUpWholeBox(Task* task) {
     TaskWork* tw = task->work;
@@ -105,7 +106,7 @@ void SetUpWholeBox(Task* task) {
     tw->mode = kBoxAppearing;
     tw->scale.z = 0.0f;
     // The target marker links to boxes as to enemies.
-    if (task->motionWork == nullptr) task->motionWork = static_cast<MotionWork*>(AllocTargetBlock());
+    if (task->motionWork == nullptr) task->motionWork = HangRecord(AllocTargetBlock());
 }
 
 } // namespace
@@ -363,7 +364,7 @@ void DrawBrokenItemBox(Task* task) {
 void InitItemBoxAir(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
-    auto* w = task->smallWork != nullptr ? static_cast<ItemBoxAirWork*>(task->smallWork->ptrs[0]) : nullptr;
+    auto* w = SmallWorkRecord<ItemBoxAirWork>(task);
     if (w != nullptr) CurrentItemBoxAir = w;
     const int32_t kind = NormaliseItemKind(&tw->scale.x);
     if (tw->mode != 0 && w != nullptr) w->kind = kind;
@@ -376,12 +377,12 @@ void InitItemBoxAir(Task* task) {
             FreeTask(task);
             return;
         }
-        task->smallWork->ptrs[0] = w;
+        SetSmallWorkRecord(task, w);
         CurrentItemBoxAir = w;
         w->kind = kind;
         if (task->motionWork != nullptr) {
             FreeMemory(task->motionWork);
-            task->motionWork = static_cast<MotionWork*>(AllocTargetBlock());
+            task->motionWork = HangRecord(AllocTargetBlock());
         }
         task->destructor = FreeSmallWorkBuffer;
         task->display = DrawItemBoxAir;

@@ -47,7 +47,7 @@ const CollisionEntry kNumberedPanel[2] = {
 const CollisionEntry kEndPanel = {0, kShapeSphere, 0x70, 0xE0, 0x2400, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
 
 uint16_t NumberOf(const TaskWork* tw) { return tw->spareWord; }
-int32_t& StandTimer(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordA); }
+int32_t& StandTimer(TaskWork* tw) { return tw->workIntA; }
 
 // The pad whose collision the player touched last, or null.
 Task* TouchedPanel(const TaskWork* player) {

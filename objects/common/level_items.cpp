@@ -1,5 +1,6 @@
 #include "objects/common/level_items.h"
 
+#include "objects/small_work_block.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -44,7 +45,7 @@ const char* kLureMessage[] = {"\aLure powerup!", "\aUse this to catch bigger fis
 
 
 LevelItemWork* WorkOf(Task* task) {
-    return task->smallWork != nullptr ? static_cast<LevelItemWork*>(task->smallWork->ptrs[0]) : nullptr;
+    return SmallWorkRecord<LevelItemWork>(task);
 }
 
 bool IsLure(int32_t item) { return item >= kFirstLureItem; }
@@ -73,7 +74,7 @@ bool SetUpLevelItem(Task* task) {
         FreeTask(task);
         return false;
     }
-    task->smallWork->ptrs[0] = w;
+    SetSmallWorkRecord(task, w);
     CurrentLevelItem = w;
     tw->mode = kItemWaiting;
     task->destructor = FreeSmallWorkBuffer;

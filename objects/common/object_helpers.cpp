@@ -29,16 +29,23 @@ namespace {
 
 VibrationRequest* NewestRumbleRequest;
 
+// A rumble task's small work: quarter passes left and its request.
+struct RumbleWork {
+    uint32_t count;
+    VibrationRequest* request;
+};
+static_assert(sizeof(RumbleWork) <= TaskSmallWork::kBytes);
+
 int32_t ToAngle(double radians) { return static_cast<int32_t>(radians * 65536.0 / 6.283184); }
 
 bool RumbleAllowed(int32_t port) { return AttractDemoFlag == 0 && VibrationOption != 0 && port == 0; }
 
 void RumbleTaskDestructor(Task* task) {
     if (task->smallWork == nullptr) return;
-    auto* request = static_cast<VibrationRequest*>(task->smallWork->ptrs[1]);
-    if (request == NewestRumbleRequest) NewestRumbleRequest = nullptr;
-    FreeMemory(request);
-    task->smallWork->ptrs[1] = nullptr;
+    RumbleWork* w = task->smallWork->As<RumbleWork>();
+    if (w->request == NewestRumbleRequest) NewestRumbleRequest = nullptr;
+    FreeMemory(w->request);
+    w->request = nullptr;
 }
 
 } // namespace
@@ -84,22 +91,24 @@ Task* CreateRumbleTask(int32_t frames) {
     request->strength = 10;
     request->rest[0] = 50;
     request->rest[1] = 0;
-    task->smallWork->words[0] = static_cast<uint32_t>(frames * 4);
-    task->smallWork->ptrs[1] = request;
+    RumbleWork* w = task->smallWork->As<RumbleWork>();
+    w->count = static_cast<uint32_t>(frames * 4);
+    w->request = request;
     task->destructor = RumbleTaskDestructor;
     NewestRumbleRequest = request;
     return task;
 }
 
 void RumbleTaskExec(Task* task) {
-    uint32_t& count = task->smallWork->words[0];
+    RumbleWork* w = task->smallWork->As<RumbleWork>();
+    uint32_t& count = w->count;
     if (count == 0) {
         pdVibMxStop(0);
         FreeTask(task);
         return;
     }
     --count;
-    pdStartVibration(0, static_cast<const VibrationRequest*>(task->smallWork->ptrs[1]));
+    pdStartVibration(0, w->request);
 }
 
 // ---- geometry and drawing ----

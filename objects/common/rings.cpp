@@ -308,8 +308,8 @@ void DroppedRingMain(Task* task) {
         FreeTask(task);
         return;
     }
-    float& ground = sw->floats[0];
-    float& countdown = sw->floats[1];
+    float& ground = sw->As<DroppedRingWork>()->ground;
+    float& countdown = sw->As<DroppedRingWork>()->countdown;
     switch (tw->mode) {
     case kDropSetUp:
         ground = tw->position.y - 100.0f;
@@ -459,7 +459,7 @@ void DrawRingSpinning(Task* task, float ground) {
 }
 
 void DroppedRingDisplay(Task* task) {
-    if (task->smallWork != nullptr) DrawRingSpinning(task, task->smallWork->floats[0]);
+    if (task->smallWork != nullptr) DrawRingSpinning(task, task->smallWork->As<DroppedRingWork>()->ground);
 }
 
 void DroppedRingFallDisplay(Task* task) { DrawRingSpinning(task, task->work->workFloatB); }

@@ -26,6 +26,12 @@ void InitRingSparkle();
 
 void RingMain(Task* task);
 void DroppedRingMain(Task* task);
+// A scattered ring's small work: the ground height it bounces on and the
+// passes until it looks for the ground again.
+struct DroppedRingWork {
+    float ground;
+    float countdown;
+};
 void ScatterRings(float x, float y, float z, int32_t count);
 void LosePlayerRings(uint8_t slot);
 void ResetSpawnIndexCounter();

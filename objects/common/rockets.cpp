@@ -70,15 +70,27 @@ const CollisionEntry kCarrierEntry = {0, kShapeCapsule, 0x77, 0xE0, 0x200, {2.0f
 
 // The base's own small work (horizontal kinds): squared level distance to
 // the target and the pitch toward it.
-float& BaseTargetDistanceSq(Task* base) { return base->smallWork->floats[0]; }
-int32_t& BasePitch(Task* base) { return reinterpret_cast<int32_t&>(base->smallWork->words[1]); }
+struct RocketBaseWork {
+    float targetDistanceSq;
+    int32_t pitch;
+};
+float& BaseTargetDistanceSq(Task* base) { return base->smallWork->As<RocketBaseWork>()->targetDistanceSq; }
+int32_t& BasePitch(Task* base) { return base->smallWork->As<RocketBaseWork>()->pitch; }
 uint8_t SwitchId(const TaskWork* base) { return base->subMode; }
 float& Frame(TaskWork* tw) { return tw->workFloatB; }
 
 // The carrier's small work: flame on and the flame's animation counter.
-uint32_t& FlameOn(Task* c) { return c->smallWork->words[0]; }
-float& FlameCounter(Task* c) { return c->smallWork->floats[1]; }
-Vec3& StartPosition(Task* c) { return *reinterpret_cast<Vec3*>(c->extWork->floats); }
+struct RocketFlameWork {
+    uint32_t on;
+    float counter;
+};
+// The carrier's extension work: where its flight started.
+struct RocketFlightWork {
+    Vec3 start;
+};
+uint32_t& FlameOn(Task* c) { return c->smallWork->As<RocketFlameWork>()->on; }
+float& FlameCounter(Task* c) { return c->smallWork->As<RocketFlameWork>()->counter; }
+Vec3& StartPosition(Task* c) { return c->extWork->As<RocketFlightWork>()->start; }
 float& CarrierFrame(TaskWork* cw) { return cw->workFloatA; }
 float& FlightSpeed(Task* c) { return CarrierWork(c)->grab.x; }
 bool Upward(const TaskWork* cw) { return (cw->spareByteB & kCarrierUpward) != 0; }
@@ -324,8 +336,7 @@ void RocketFlameDisplay(Task* c) {
 } // namespace
 
 RocketCarrierWork* CarrierWork(Task* carrier) {
-    static_assert(sizeof(RocketCarrierWork) <= sizeof(MotionWork));
-    return reinterpret_cast<RocketCarrierWork*>(carrier->motionWork);
+    return carrier->motionWork->As<RocketCarrierWork>();
 }
 
 void ResetRocketTable() {

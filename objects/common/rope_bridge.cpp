@@ -176,8 +176,7 @@ struct PieceMotion {
     Vec3 velocity;
     Angle spinX, spinY;
 };
-static_assert(sizeof(PieceMotion) <= sizeof(MotionWork));
-PieceMotion* Piece(Task* task) { return reinterpret_cast<PieceMotion*>(task->motionWork); }
+PieceMotion* Piece(Task* task) { return task->motionWork->As<PieceMotion>(); }
 
 void SpawnFallingPlank(const TaskWork* bridge, const BridgeData* d, const BridgePlank& plank, float x, int32_t i) {
     const Vec3 local = {x, plank.height - kPlankDrop, 0.0f};

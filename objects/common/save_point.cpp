@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "objects/small_work_block.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
@@ -61,7 +62,7 @@ NumberLayout TimeLayout;
 bool TimeLayoutSet;
 
 SavePointWork* WorkOf(Task* task) {
-    return task->smallWork != nullptr ? static_cast<SavePointWork*>(task->smallWork->ptrs[0]) : nullptr;
+    return SmallWorkRecord<SavePointWork>(task);
 }
 
 int32_t Signed16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
@@ -192,8 +193,8 @@ uint32_t IsUnlockAnnouncementShown() { return UnlockAnnouncementShown; }
 
 void FreeSmallWorkBuffer(Task* task) {
     if (task->smallWork == nullptr) return;
-    FreeMemory(task->smallWork->ptrs[0]);
-    task->smallWork->ptrs[0] = nullptr;
+    FreeMemory(SmallWorkRecord<void>(task));
+    SetSmallWorkRecord(task, nullptr);
 }
 
 void SavePointMain(Task* task) {
@@ -212,7 +213,7 @@ void SavePointMain(Task* task) {
             FreeTask(task);
             return;
         }
-        task->smallWork->ptrs[0] = w;
+        SetSmallWorkRecord(task, w);
         Current = w;
         tw->mode = kWaiting;
         task->destructor = FreeSmallWorkBuffer;

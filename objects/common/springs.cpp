@@ -234,7 +234,7 @@ void DashPanelMain(Task* task) {
     }
     if (tw->mode != 1) return;
     DashPanelDisplay(task);
-    auto& lockOut = reinterpret_cast<int32_t&>(tw->workWordB);
+    int32_t& lockOut = tw->workIntB;
     if (lockOut > 0) --lockOut;
     const CollisionInfo* info = tw->collision;
     if (info != nullptr && (info->flags & kCollisionHit) != 0 && info->lastOther != nullptr &&
@@ -320,7 +320,7 @@ void DashRingMain(Task* task) {
 
 int32_t DashRingRideStep(Task* rider) {
     TaskWork* rw = rider->work;
-    auto& angle = reinterpret_cast<int32_t&>(rw->workWordA);
+    int32_t& angle = rw->workIntA;
     angle += 512;
     const float offset = -kvSin(angle) * rw->scale.x;
     Vec3 p = {0.0f, 0.0f, offset};

@@ -321,7 +321,7 @@ void RunDynamite(Task* task) {
     case kDynamiteIntact:
         RunChildTasks(task);
         if ((tw->flags & kWorkDamaged) != 0) {
-            if (auto* ew = reinterpret_cast<EnemyWork*>(task->motionWork)) ew->flags |= kEnemyDead;
+            if (auto* ew = HungRecord<EnemyWork>(task->motionWork)) ew->flags |= kEnemyDead;
             DetachLinkedObject(task);
             tw->flags |= kDynamiteSetOff;
             tw->workWordA = 30u | (8u << 16);

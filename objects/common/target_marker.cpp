@@ -2,6 +2,7 @@
 
 #include "characters/q702/q702.h"
 
+#include "objects/small_work_block.h"
 #include "core/draw/late_draw.h"
 #include "core/heap.h"
 #include "core/heap_blocks.h"
@@ -116,7 +117,7 @@ void SetUp(Task* task) {
     const CollisionEntry* first = c != nullptr && c->entryCount > 0 ? c->entries : nullptr;
     b->radius = first != nullptr ? first->a : kDefaultReticle;
     if (target->motionWork == nullptr) {
-        target->motionWork = static_cast<MotionWork*>(AllocMemoryZero(1, sizeof(EnemyWork)));
+        target->motionWork = HangRecord(static_cast<EnemyWork*>(AllocMemoryZero(1, sizeof(EnemyWork))));
     }
     SetLinkedMarker(target, task);
     if (first != nullptr && (first->flags & kNoLockNumber) == 0) {
@@ -136,7 +137,7 @@ EnemyWork* LinkedObjectBlock(const Task* object) {
     if (object == nullptr || object->motionWork == nullptr) return nullptr;
     // A plain MotionWork is shorter than the record: it holds no link.
     if (GameHeapBlockCapacity(object->motionWork) < sizeof(EnemyWork)) return nullptr;
-    return reinterpret_cast<EnemyWork*>(object->motionWork);
+    return HungRecord<EnemyWork>(object->motionWork);
 }
 
 Task* GetLinkedMarker(const Task* object) {
@@ -149,8 +150,7 @@ void SetLinkedMarker(Task* object, Task* marker) {
 }
 
 MarkerRecord* GetTargetMarkerBlock(Task* marker) {
-    if (marker == nullptr || marker->smallWork == nullptr) return nullptr;
-    return static_cast<MarkerRecord*>(marker->smallWork->ptrs[0]);
+    return SmallWorkRecord<MarkerRecord>(marker);
 }
 
 void DetachLinkedObject(Task* object) {
@@ -260,7 +260,7 @@ void ReleaseTargetMarker(Task* task) {
     // The link lives in the target's block, which goes with the target.
     if (b->target != nullptr && IsTaskLive(b->target) && GetLinkedMarker(b->target) == task) ClearLink(b->target);
     FreeMemory(b);
-    task->smallWork->ptrs[0] = nullptr;
+    SetSmallWorkRecord(task, nullptr);
 }
 
 void LockNumberExec(Task* task) { DrawLockNumber(task); }
@@ -300,7 +300,7 @@ Task* CreateTargetMarker(Task* target, uint8_t lockNumber, Q702Work* work) {
     b->target = target;
     b->comboIndex = lockNumber;
     b->work = work;
-    t->smallWork->ptrs[0] = b;
+    SetSmallWorkRecord(t, b);
     t->destructor = ReleaseTargetMarker;
     return t;
 }

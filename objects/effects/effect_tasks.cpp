@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "objects/small_work_block.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/stage_fog.h"
@@ -584,7 +585,7 @@ const CollisionEntry kFanHit = {0, kShapeSphere, 0x40, 0x41, kEntryWorldCentre |
                                 6.0f, 0.0f, 0.0f, 0, {0, 0, 0}};
 constexpr uint8_t kFanCollisionKind = 4;
 
-Vec3* FanP(Task* t) { return reinterpret_cast<Vec3*>(t->smallWork->floats); }
+Vec3* FanP(Task* t) { return &t->smallWork->As<SpinFanWork>()->p; }
 Vec3 FanC(const TaskWork* tw) { return {tw->objectFloat, tw->workFloatA, tw->workFloatB}; }
 void SetFanC(TaskWork* tw, Vec3 c) {
     tw->objectFloat = c.x;
@@ -614,7 +615,7 @@ void RunFan(Task* task, const FanStyle& style) {
     Vec3& d = tw->position;
     Vec3& b = tw->scale;
     Vec3 c = FanC(tw);
-    uint32_t& age = task->smallWork->words[3];
+    uint32_t& age = task->smallWork->As<SpinFanWork>()->age;
     if (tw->mode == 0) {
         if (style.hits && !InitCollision(task, &kFanHit, 1, kFanCollisionKind)) {
             FreeTask(task);
@@ -683,8 +684,8 @@ constexpr uint8_t kDomeCollisionKind = 3;
 
 void FreeTimedCollider(Task* task) {
     if (task->smallWork == nullptr) return;
-    FreeMemory(task->smallWork->ptrs[0]);
-    task->smallWork->ptrs[0] = nullptr;
+    FreeMemory(SmallWorkRecord<TimedColliderBlock>(task));
+    SetSmallWorkRecord(task, nullptr);
 }
 
 // The beams of every dome share one record; each beam copies it.
@@ -701,8 +702,7 @@ void SetDomeSize(TaskWork* tw, float size) {
 } // namespace
 
 TimedColliderBlock* GetTimedCollider(Task* task) {
-    return task != nullptr && task->smallWork != nullptr ? static_cast<TimedColliderBlock*>(task->smallWork->ptrs[0])
-                                                         : nullptr;
+    return SmallWorkRecord<TimedColliderBlock>(task);
 }
 
 Task* CreateTimedColliderEffect(const TimedColliderParams* params) {
@@ -716,7 +716,7 @@ Task* CreateTimedColliderEffect(const TimedColliderParams* params) {
         DestroyTask(t);
         return nullptr;
     }
-    t->smallWork->ptrs[0] = block;
+    SetSmallWorkRecord(t, block);
     t->destructor = FreeTimedCollider;
     if (!InitCollision(t, &kDomeHit, 1, kDomeCollisionKind)) {
         DestroyTask(t);

@@ -88,9 +88,13 @@ Task* CreateExplosionEffectAt(Task* at, float size);
 // Null while the pause menu is open.
 Task* SpawnSpark(const Vec3* position, const Vec3* velocity);
 
-// The spin-attack fans: P in the small block (words 0-2; word 3 the age), D
-// at the position, B in the scale fields and C in the object word and work
-// words A and B.
+// The spin-attack fans: P and the age in the small block, D at the
+// position, B in the scale fields and C in the object word and work words
+// A and B.
+struct SpinFanWork {
+    Vec3 p;
+    uint32_t age;
+};
 void TorvySpinFanEffectA(Task* task);
 void TorvySpinFanEffectB(Task* task);
 // Creates fan A (variant 0) or B (variant 1) from its four points.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "objects/small_work_block.h"
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
 #include "core/draw/drawing.h"
@@ -108,8 +109,7 @@ void StepParticleMotion(ParticleMotion* m, const ParticlePhysics* p) {
 }
 
 ParticleGroup* GetParticleGroup(Task* task) {
-    return task != nullptr && task->smallWork != nullptr ? static_cast<ParticleGroup*>(task->smallWork->ptrs[0])
-                                                         : nullptr;
+    return SmallWorkRecord<ParticleGroup>(task);
 }
 
 Task* CreateParticleGroup(int32_t capacity, const ParticlePhysics* physics, const SpriteAnimFrame* table,
@@ -139,7 +139,7 @@ Task* CreateParticleGroup(int32_t capacity, const ParticlePhysics* physics, cons
     g->update = update;
     g->physics = physics != nullptr ? *physics : ParticlePhysics{};
     g->table = table;
-    t->smallWork->ptrs[0] = g;
+    SetSmallWorkRecord(t, g);
     t->display = DrawParticleGroup;
     t->destructor = FreeParticleGroup;
     return t;
@@ -250,7 +250,7 @@ void FreeParticleGroup(Task* task) {
     FreeMemory(g->live);
     FreeMemory(g->particles);
     FreeMemory(g);
-    task->smallWork->ptrs[0] = nullptr;
+    SetSmallWorkRecord(task, nullptr);
 }
 
 // ---- sprite animation players ----
@@ -283,8 +283,7 @@ void DrawSpriteAnimPlayer(const SpriteAnimPlayer* player) {
 }
 
 SpriteAnimPlayer* GetSpriteAnimPlayer(Task* task) {
-    return task != nullptr && task->smallWork != nullptr ? static_cast<SpriteAnimPlayer*>(task->smallWork->ptrs[0])
-                                                         : nullptr;
+    return SmallWorkRecord<SpriteAnimPlayer>(task);
 }
 
 namespace {
@@ -305,7 +304,7 @@ void SpriteAnimTaskExec(Task* task) {
 
 void SpriteAnimTaskDestructor(Task* task) {
     FreeMemory(GetSpriteAnimPlayer(task));
-    if (task->smallWork != nullptr) task->smallWork->ptrs[0] = nullptr;
+    if (task->smallWork != nullptr) SetSmallWorkRecord(task, nullptr);
 }
 
 } // namespace
@@ -321,7 +320,7 @@ Task* CreateSpriteAnimTask(Vec3* position, const SpriteAnimStart* start, uint32_
         return nullptr;
     }
     InitSpriteAnimState(p, position, start, flags);
-    t->smallWork->ptrs[0] = p;
+    SetSmallWorkRecord(t, p);
     t->display = SpriteAnimTaskDisplay;
     t->destructor = SpriteAnimTaskDestructor;
     return t;

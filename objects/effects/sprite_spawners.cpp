@@ -97,7 +97,7 @@ const int32_t SpriteFxFrameCounts[kFxGroupCount] = {8, 8, 8, 8, 8, 8, 10, 8, 8, 
 float& SpriteFrameCounter(SpriteNode* node) { return FrameCounters[IndexOf(node)]; }
 const SpriteFxParams*& SpriteParams(SpriteNode* node) { return Params[IndexOf(node)]; }
 int32_t& SpriteSpinSpeed(SpriteNode* node) { return SpinSpeeds[IndexOf(node)]; }
-Vec3& SpriteVelocity(SpriteNode* node) { return *reinterpret_cast<Vec3*>(node->userFloats); }
+Vec3& SpriteVelocity(SpriteNode* node) { return node->userVector; }
 
 void SpawnSpriteFxSpin(const Vec3* position, const Vec3* velocity, float size) {
     SpriteNode* n = Take(kFxSpin, SpriteFxSpinUpdate);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "objects/small_work_block.h"
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/draw/drawing.h"
@@ -47,7 +48,7 @@ void ResetSegmentChain(int32_t slot) {
 }
 
 GlowBeam* GetGlowBeam(Task* task) {
-    return task != nullptr && task->smallWork != nullptr ? static_cast<GlowBeam*>(task->smallWork->ptrs[0]) : nullptr;
+    return SmallWorkRecord<GlowBeam>(task);
 }
 
 namespace {
@@ -60,8 +61,8 @@ struct GlowBeamBlock {
 
 void FreeGlowBeam(Task* task) {
     if (task->smallWork == nullptr) return;
-    FreeMemory(task->smallWork->ptrs[0]);
-    task->smallWork->ptrs[0] = nullptr;
+    FreeMemory(SmallWorkRecord<GlowBeamBlock>(task));
+    SetSmallWorkRecord(task, nullptr);
 }
 
 } // namespace
@@ -92,7 +93,7 @@ Task* CreateGlowBeam(const GlowBeamParams* params, const Vec3* origin) {
     std::memcpy(b.originColour, params->originColour, 4);
     std::memcpy(b.endColour, params->endColour, 4);
     b.length = params->length;
-    t->smallWork->ptrs[0] = block;
+    SetSmallWorkRecord(t, block);
     t->display = GlowBeamDisplay;
     t->destructor = FreeGlowBeam;
     return t;

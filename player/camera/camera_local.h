@@ -23,17 +23,14 @@ using land::Sub;
 
 constexpr int kHeadHeightParam = 31;
 constexpr int kDisplayHeightParam = 32;
-// The world velocity follows the PlayerWork pointer in the player's MotionWork.
-constexpr int kMotionVelocityWord = 2;
 
 inline TaskWork* Player0() { return PlayerTaskWorks[0]; }
 inline Vec3 PlayerPos() { return Player0() ? Player0()->position : Vec3{0.0f, 0.0f, 0.0f}; }
 inline float PlayerParam(int n) { return PlayerWorks[0] ? PlayerWorks[0]->physics[n] : 0.0f; }
 inline float HeadHeight() { return PlayerParam(kHeadHeightParam); }
 inline Vec3 PlayerVelocity() {
-    const MotionWork* m = PlayerMotionWorks[0];
-    if (m == nullptr) return {0.0f, 0.0f, 0.0f};
-    return {m->floats[kMotionVelocityWord], m->floats[kMotionVelocityWord + 1], m->floats[kMotionVelocityWord + 2]};
+    const PlayerMotionWork* m = PlayerMotion(PlayerMotionWorks[0]);
+    return m != nullptr ? m->velocity : Vec3{0.0f, 0.0f, 0.0f};
 }
 inline int PlayerCharacter() { return Player0() ? static_cast<int>((Player0()->objectWord >> 8) & 0xFF) : 0; }
 inline bool PlayerOnGround() { return Player0() && (Player0()->flags & 0x3) != 0; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -305,7 +306,7 @@ TEST_F(Drawing, TwoDimensionalOriginsFollowTheScreenSizeOfTheSettings) {
         Set2DOriginScaled(&p);
         EXPECT_FLOAT_EQ(Draw2D.x, c.scaledX);
         EXPECT_FLOAT_EQ(Draw2D.y, c.scaledY);
-        EXPECT_EQ(Draw2D.words[5], 6u);
+        EXPECT_TRUE(std::equal(std::begin(p.userWords), std::end(p.userWords), std::begin(Draw2D.userWords)));
         Set2DOriginCentred(&p);
         EXPECT_FLOAT_EQ(Draw2D.x, c.centredX);
         EXPECT_FLOAT_EQ(Draw2D.y, c.centredY);

@@ -19,8 +19,11 @@ namespace {
 
 std::vector<std::string> Log;
 
-// Each task logs the name kept in its small work's first pointer.
-const char* NameOf(Task* t) { return t->smallWork ? static_cast<const char*>(t->smallWork->ptrs[0]) : "?"; }
+// Each task logs the name kept in its small work.
+struct NameWork {
+    const char* name;
+};
+const char* NameOf(Task* t) { return t->smallWork ? t->smallWork->As<NameWork>()->name : "?"; }
 void LogExec(Task* t) { Log.emplace_back(NameOf(t)); }
 void LogDisplay(Task* t) { Log.push_back(std::string("d:") + NameOf(t)); }
 void LogDestructor(Task* t) { Log.push_back(std::string("x:") + NameOf(t)); }
@@ -28,7 +31,7 @@ void LogDestructor(Task* t) { Log.push_back(std::string("x:") + NameOf(t)); }
 Task* Named(int32_t level, const char* name, TaskFunc exec = LogExec) {
     Task* t = CreateTask(kTaskSmallWork, level, exec);
     if (t) {
-        t->smallWork->ptrs[0] = const_cast<char*>(name);
+        t->smallWork->As<NameWork>()->name = name;
         t->destructor = LogDestructor;
     }
     return t;
@@ -37,7 +40,7 @@ Task* Named(int32_t level, const char* name, TaskFunc exec = LogExec) {
 Task* NamedChild(Task* parent, const char* name, TaskFunc exec = LogExec) {
     Task* t = CreateChildTask(kTaskSmallWork, exec, parent);
     if (t) {
-        t->smallWork->ptrs[0] = const_cast<char*>(name);
+        t->smallWork->As<NameWork>()->name = name;
         t->destructor = LogDestructor;
     }
     return t;

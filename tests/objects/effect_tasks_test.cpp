@@ -404,7 +404,7 @@ TEST_F(EffectTaskTest, FanAHitsInPassesNineToTwelveAndBDoesNot) {
             RunAllTasks();
             if (pass == 1) {
                 // P moved toward C and D toward B.
-                EXPECT_FLOAT_EQ(t->smallWork->floats[1], 10.0f * k.firstStep) << k.variant;
+                EXPECT_FLOAT_EQ(t->smallWork->As<SpinFanWork>()->p.y, 10.0f * k.firstStep) << k.variant;
                 EXPECT_FLOAT_EQ(t->work->position.y, 10.0f * k.firstStep) << k.variant;
                 EXPECT_EQ(t->work->collision != nullptr, k.variant == 0);
             }

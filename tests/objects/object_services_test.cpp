@@ -474,7 +474,7 @@ Task* FlyingRing(float x, float y, float z) {
     t->work->position = {x, y, z};
     RunAllTasks();
     t->work->rotation = {0, 0, 0};
-    t->smallWork->floats[1] = 1000.0f;
+    t->smallWork->As<DroppedRingWork>()->countdown = 1000.0f;
     return t;
 }
 

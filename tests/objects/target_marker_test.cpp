@@ -126,7 +126,7 @@ TEST_F(MarkerTest, ACarriedShotMarksTheTargetDeadAndDropsItsLoad) {
     GetTargetMarkerBlock(m)->shot = shot;
     EXPECT_EQ(GetTaskFreeWorkWord5(m), shot);
     DetachLinkedObject(target);
-    EXPECT_NE(reinterpret_cast<EnemyWork*>(target->motionWork)->flags & kEnemyDead, 0);
+    EXPECT_NE(HungRecord<EnemyWork>(target->motionWork)->flags & kEnemyDead, 0);
     EXPECT_NE(shot->work->flags & kMarkerDropped, 0);
     RunAllTasks();
     EXPECT_FALSE(IsTaskLive(m));
@@ -157,7 +157,7 @@ TEST_F(MarkerTest, ACarriedShotOnAnItemBoxStaysInsideTheBoxsBlock) {
         GetTargetMarkerBlock(m)->upgradeWord = kMarkerCarries;
         GetTargetMarkerBlock(m)->shot = shot;
         DetachLinkedObject(box);
-        EXPECT_NE(reinterpret_cast<EnemyWork*>(box->motionWork)->flags & kEnemyDead, 0);  // dead
+        EXPECT_NE(HungRecord<EnemyWork>(box->motionWork)->flags & kEnemyDead, 0);  // dead
         const uint32_t refused = GameHeapRejectedFrees();
         FreeTask(box);
         FreeTask(neighbour);

@@ -545,7 +545,7 @@ TEST_F(CameraTest, CloseFollowKeepsItsBandAtEverySpeed) {
     for (const Case& c : cases) {
         player_.flags = c.onGround ? 0x1 : 0x0;
         pw_.localSpeed = {c.forward, 0.0f, 0.0f};
-        for (int k = 0; k < 3; ++k) motion_.floats[2 + k] = (&c.velocity.x)[k];
+        PlayerMotion(&motion_)->velocity = c.velocity;
         for (int i = 0; i < 40; ++i) {
             player_.position = {player_.position.x + c.velocity.x, 0.0f, player_.position.z + c.velocity.z};
             player_.rotation.y += 300;
@@ -573,7 +573,7 @@ TEST_F(CameraTest, CloseFollowAtRestSettlesLowBehindItsLookPoint) {
         player_.position = {30, 5, -40};
         player_.flags = 0x1;
         pw_.localSpeed = {0, 0, 0};
-        for (int k = 0; k < 3; ++k) motion_.floats[2 + k] = 0.0f;
+        PlayerMotion(&motion_)->velocity = {0.0f, 0.0f, 0.0f};
         Start();
         Pass(70);
         SetCameraModeFunc(CameraModeCloseFollow, 0, 2);

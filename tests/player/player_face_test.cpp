@@ -30,7 +30,7 @@ TEST(PlayerFaceTest, SequenceBlendsTheMorphTargetsThenShowsTheDefaultFace) {
 
     Task* t = CreateTask(kTaskWork | kTaskMotionWork, 3, PlayerHelperTaskExec);
     ASSERT_NE(t, nullptr);
-    auto* f = reinterpret_cast<PlayerFaceRecord*>(t->motionWork);
+    auto* f = t->motionWork->As<PlayerFaceRecord>();
     f->anchor = &anchor;
     f->defaultFace = &defaultFace;
     f->posedFace = &posed;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "events/player_control.h"
+#include "objects/object_movement.h"
 #include "player/player_input.h"
+#include "player/player_requests.h"
 #include "player_fixture.h"
 
 namespace {
@@ -93,6 +95,30 @@ TEST(PlayerInputTest, LandingTargetsGoToTheFirstPlayerThatTakesThem) {
     for (int i = 0; i < 20; ++i) AddPlayerWaterPoint(0, 5, 0, 1);
     EXPECT_EQ(GetPlayerWork(0)->landingTargetCount, 15);
     EXPECT_EQ(ClassifyFacingToHitNormal(PlayerTaskWorks[0]), 0u);   // no last hit
+}
+
+// A heavy object being dragged turns with the player's motion: the three
+// components of its velocity follow the motion frame (frame / 100), and the
+// link in front of them is left alone.
+TEST(PlayerInputTest, DraggedObjectVelocityFollowsTheMotionFrame) {
+    PlayerWorld world;
+    ASSERT_NE(world.Spawn(0, 1, {0, 0, 0}), nullptr);
+    Task* box = CreateTask(kTaskWork | kTaskMotionWork, 2, NullFunction);
+    ASSERT_NE(box, nullptr);
+    box->work->position = {10, 0, 0};
+    SetPlayerHeldObject(0, box);
+    PlayerWork* pw = GetPlayerWork(0);
+    ASSERT_EQ(pw->heldObject, box);
+    const ObjectMotionWork* m = ObjectMotion(box->motionWork);
+    for (const float frame : {25.0f, 70.0f}) {
+        pw->motion.frame = frame;
+        ScaleHeldObjectToMotionFrame(pw);
+        const float v = frame * 0.01f;
+        EXPECT_FLOAT_EQ(m->velocity.x, v) << frame;
+        EXPECT_FLOAT_EQ(m->velocity.y, v) << frame;
+        EXPECT_FLOAT_EQ(m->velocity.z, v) << frame;
+        EXPECT_EQ(m->link, nullptr) << frame;
+    }
 }
 
 } // namespace

@@ -235,7 +235,7 @@ TEST(PlayerEffectsTest, CountdownEndsWhenThePlayerSurfacesBefore780Only) {
         Stage s;
         s.pw()->underwaterFrames = 1080;
         Task* t = CreateTask(kTaskSmallWork, 0, PlayerCountdownTask);
-        t->smallWork->words[0] = 0;
+        t->smallWork->As<PlayerCountdownWork>()->slot = 0;
         for (int pass = 0; pass < surfaceAt; ++pass) RunAllTasks();
         s.pw()->underwaterFrames = 0;
         RunAllTasks();

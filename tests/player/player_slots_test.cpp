@@ -129,7 +129,7 @@ TEST(PlayerSlotsTest, UnderwaterCountdownIsCreatedOnceAt1080) {
     ResetPlayerAction(t->work, t->motionWork, pw);
     EXPECT_EQ(CountTasks(0, PlayerCountdownTask), 1);
     ASSERT_NE(TaskListHeads[0], nullptr);
-    EXPECT_EQ(TaskListHeads[0]->smallWork->words[0], 0u);
+    EXPECT_EQ(TaskListHeads[0]->smallWork->As<PlayerCountdownWork>()->slot, 0u);
     for (int i = 0; i < 300; ++i) ResetPlayerAction(t->work, t->motionWork, pw);
     EXPECT_EQ(CountTasks(0, PlayerCountdownTask), 1);
     // Surfacing resets the count.
