@@ -93,7 +93,7 @@ const ObjectDescriptor* const FlashObjectDescriptor = &kFlashDescriptor;
 
 // ---- descriptor tasks ----
 
-void* GetDescriptorWork(Task* task) { return task != nullptr ? static_cast<void*>(task->motionWork) : nullptr; }
+void* GetDescriptorWork(Task* task) { return task != nullptr ? HungRecord<void>(task->motionWork) : nullptr; }
 
 Task* InitTaskFromDescriptor(Task* task, const ObjectDescriptor* descriptor, void* argument) {
     if (task == nullptr || descriptor == nullptr) return nullptr;
@@ -103,7 +103,7 @@ Task* InitTaskFromDescriptor(Task* task, const ObjectDescriptor* descriptor, voi
             DestroyTask(task);
             return nullptr;
         }
-        task->motionWork = static_cast<MotionWork*>(block);
+        task->motionWork = HangRecord(block);
     }
     task->exec = descriptor->exec != nullptr ? descriptor->exec : static_cast<TaskFunc>(NullFunction);
     task->display = descriptor->display;

@@ -280,7 +280,7 @@ TEST_F(TaskTest, WorkBlocksAndPlacementGoBackToTheHeap) {
         Task* t = CreateTask(kTaskWork | kTaskExtWork | kTaskSmallWork, i % 7, nullptr);
         ASSERT_NE(t, nullptr);
         // An enemy hangs its own record where the motion work goes.
-        t->motionWork = static_cast<MotionWork*>(AllocMemoryZero(1, sizeof(EnemyWork)));
+        t->motionWork = HangRecord(static_cast<EnemyWork*>(AllocMemoryZero(1, sizeof(EnemyWork))));
         t->work->collision = static_cast<CollisionInfo*>(AllocMemoryZero(1, sizeof(CollisionInfo)));
         AllocPlayerControlWork(t->work);
     }

@@ -54,7 +54,7 @@ TEST(MotionViewsTest, OneBlockReadsAlikeThroughEitherRecord) {
     EXPECT_FLOAT_EQ(asPlayer->velocity.z, 0.25f);
     EXPECT_FLOAT_EQ(asObject->force.y, 3.0f);
     EXPECT_FLOAT_EQ(asObject->force.z, -4.0f);
-    EXPECT_EQ(PlayerMotion(nullptr), nullptr);
+    EXPECT_EQ(PlayerMotion(static_cast<MotionWork*>(nullptr)), nullptr);
     EXPECT_EQ(ObjectMotion(nullptr), nullptr);
 }
 
