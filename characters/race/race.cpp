@@ -433,7 +433,8 @@ void RaceControllerTask(Task* task) {
             RequestPlayerAction(kRacerSlot, 44);
             RaceController.playerIndex = RaceController.racerIndex = 0;
             setSegment(0);
-            if (Task* board = CreateTask(kTaskWork, 2, [](Task* t) { SetUpZibexBoard(t); })) {
+            // The board keeps a motion record: left behind, it falls by the object physics.
+            if (Task* board = CreateTask(kTaskWork | kTaskMotionWork, 2, [](Task* t) { SetUpZibexBoard(t); })) {
                 board->work->objectWord = kRacerSlot;
             }
         } else {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "characters/effects/character_effects.h"
 #include "characters/race/race.h"
 #include "core/flow/game_state.h"
 #include "core/task.h"
@@ -13,6 +15,7 @@
 #include "platform/sound/music.h"
 #include "player/player_fixture.h"
 #include "player/player_slots.h"
+#include "zibex_fixture.h"
 
 namespace {
 
@@ -229,6 +232,38 @@ TEST(Race, TorvyAtTheGoalWinsEvenBesideTheVehicle) {
     race.Pass();
     EXPECT_EQ(GetRaceState(), 1);
     EXPECT_NEAR(RaceVehicle.course.x, 1000.0f, 1e-3f);
+}
+
+// The board race: Zibex in slot 1 on his board, which the controller makes
+// on its first pass; the board keeps a motion record for the object step
+// it takes when he leaves it.
+TEST(Race, TheBoardRaceGivesZibexABoardWithItsMotionRecord) {
+    ZibexCourse course; // the player in slot 0 on a floor at height 0
+    const int16_t level = CurrentLevel, act = CurrentAct;
+    CurrentLevel = Level::Glacimor;
+    CurrentAct = 2;
+    const CoursePoint points[3] = {{0, 0.0f, 0.0f, 50.0f}, {0, 0.0f, 0.0f, 150.0f}, {0, 0.0f, 0.0f, 250.0f}};
+    RaceCourses[3] = {points, 3};
+    std::vector<Task*> before;
+    for (Task* t = TaskListHeads[2]; t; t = t->next) before.push_back(t);
+    RaceSetup(Character::Torvy, 1, Level::Glacimor);
+    Task* board = nullptr;
+    for (int pass = 0; pass < 4 && board == nullptr; ++pass) {
+        course.Pass();
+        for (Task* t = TaskListHeads[2]; t; t = t->next) {
+            // Not the racer's own bubble task, which is made for slot 1 too.
+            if (std::find(before.begin(), before.end(), t) == before.end() && t->work != nullptr &&
+                t->exec != PlayerBubbleTask && PlayerSlotOf(t->work) == 1)
+                board = t;
+        }
+    }
+    RaceCourses[3] = {nullptr, 0};
+    CurrentLevel = level;
+    CurrentAct = act;
+    ASSERT_NE(board, nullptr) << "the controller made no board";
+    EXPECT_NE(board->motionWork, nullptr);
+    ASSERT_NE(PlayerTaskWorks[1], nullptr);
+    EXPECT_EQ(PlayerCharacterOf(PlayerTaskWorks[1]), Character::Zibex);
 }
 
 } // namespace
