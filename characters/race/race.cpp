@@ -416,6 +416,9 @@ void RaceCommentary(int32_t playerIndex, int32_t opponentIndex) {
 void RaceControllerTask(Task* task) {
     TaskWork* player = PlayerTaskWorks[0];
     TaskWork* racer = PlayerTaskWorks[kRacerSlot];
+    // The racer takes his slot on his own first pass, after this list has
+    // run: the set-up waits for him.
+    if (task->work->mode == 0 && player != nullptr && racer == nullptr) return;
     if (player == nullptr || racer == nullptr) {
         FreeTask(task);
         return;
