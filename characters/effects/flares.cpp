@@ -133,6 +133,16 @@ void GetCameraPosition(Vec3* out) {
 
 void SetCharacterChaseCamera() { SetCameraModeFunc(CharacterChaseCameraMode, 0, 2); }
 
+namespace {
+// The head of the small work of a task that takes the chase camera (a
+// duel's record): its third byte is the kind, which sets the distance.
+struct ChaseOwnerSmallWork {
+    uint8_t state;
+    uint8_t step;
+    uint8_t kind;
+};
+} // namespace
+
 void SetCharacterChaseCameraReset(Task* task) {
     SetCharacterChaseCamera();
     ChaseCamera = ChaseCameraRecord{};
@@ -141,7 +151,7 @@ void SetCharacterChaseCameraReset(Task* task) {
     ChaseCamera.yawRate = ChaseCamera.pitchRate = 0x100;
     const PlayerWork* pw = PlayerWorks[0];
     ChaseCamera.height = PlayerTaskWorks[0] && pw ? CameraData.distance * 0.06f + heightOffset(pw) : 50.0f;
-    const uint8_t kind = task && task->smallWork ? reinterpret_cast<const uint8_t*>(task->smallWork->words)[2] : 0;
+    const uint8_t kind = task && task->smallWork ? task->smallWork->As<ChaseOwnerSmallWork>()->kind : 0;
     ChaseCameraDistance = (kind == 1 || kind == 4 || kind == 5) ? 70.0f : 50.0f;
 }
 

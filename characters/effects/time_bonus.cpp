@@ -47,11 +47,11 @@ struct PopupBlock {
 };
 static_assert(sizeof(PopupBlock) <= sizeof(TaskExtWork));
 
-PopupBlock* BlockOf(Task* t) { return t->extWork ? reinterpret_cast<PopupBlock*>(t->extWork->words) : nullptr; }
-int8_t& Pending(TaskWork* tw) { return reinterpret_cast<int8_t*>(&tw->objectWord)[0]; }
-int8_t& Shown(TaskWork* tw) { return reinterpret_cast<int8_t*>(&tw->objectWord)[1]; }
+PopupBlock* BlockOf(Task* t) { return t->extWork ? t->extWork->As<PopupBlock>() : nullptr; }
+int8_t& Pending(TaskWork* tw) { return tw->objectSignedBytes[0]; }
+int8_t& Shown(TaskWork* tw) { return tw->objectSignedBytes[1]; }
 // The payer: its count and its four-pass clock.
-int16_t& PayCount(TaskWork* tw) { return reinterpret_cast<int16_t*>(&tw->objectWord)[0]; }
+int16_t& PayCount(TaskWork* tw) { return tw->objectSignedHalves[0]; }
 uint16_t& PayClock(TaskWork* tw) { return tw->spareWord; }
 
 void PayOneSecond() {

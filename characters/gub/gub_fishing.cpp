@@ -294,7 +294,7 @@ struct MarkerWork {
     int16_t yaw;
 };
 static_assert(sizeof(MarkerWork) <= sizeof(TaskSmallWork));
-MarkerWork& MarkerOf(Task* t) { return *reinterpret_cast<MarkerWork*>(t->smallWork); }
+MarkerWork& MarkerOf(Task* t) { return *t->smallWork->As<MarkerWork>(); }
 
 // The nearest surface below a point among the pieces gathered around it.
 bool SurfaceBelow(const Vec3& p, float* height, Vec3* normal) {

@@ -2,6 +2,7 @@
 // Gub's module inside: his modes, his words and the steps the mode files
 // call each other through. gub.h lists the files.
 #include <cstdint>
+#include <new>
 
 #include "characters/frame/character_frame.h"
 #include "characters/gub/gub.h"
@@ -33,7 +34,10 @@ struct State {
     Task* rod;               // the aim marker
 };
 static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
-inline State& StateOf(PlayerWork* pw) { return *reinterpret_cast<State*>(pw->characterWords); }
+// The character's set-up makes its State in the block (NewStateIn); every
+// later reader reaches that record here.
+inline State* NewStateIn(PlayerWork* pw) { return new (pw->characterWords) State{}; }
+inline State& StateOf(PlayerWork* pw) { return *std::launder(reinterpret_cast<State*>(pw->characterWords)); }
 
 constexpr uint16_t kRodSwingFlag = 0x0400;   // arms the attack sphere
 constexpr uint16_t kUpgradeWater = 0x1000;   // the second upgrade byte's 0x10

@@ -14,6 +14,7 @@
 #include "core/load/texture_packs.h"
 #include "events/player_control.h"
 #include "objects/ground_query.h"
+#include "objects/object_movement.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
@@ -220,10 +221,9 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         break;
     case kDrag:
         if (Task* h = pw->heldObject; h != nullptr && h->motionWork != nullptr) {
+            // The dragged object is pushed by his motion's frame.
             const float v = pw->motion.frame * 0.01f;
-            h->motionWork->floats[4] = v;
-            h->motionWork->floats[5] = v;
-            h->motionWork->floats[6] = v;
+            h->motionWork->As<ObjectMotionWork>()->force = {v, v, v};
         }
         break;
     case kApproach:
@@ -288,7 +288,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     pw->motion.table = MotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
-    StateOf(pw) = State{};
+    NewStateIn(pw);
     FishSweepRadius = GameMode == GameModeId::Mission ? 1.5f : 5.5f;
     if (InitCollision(task, kShapes, 3, 0) && tw->collision)
         tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);

@@ -312,7 +312,7 @@ void GubNodeHelperInit(Task* task) {
         FreeTask(task);
         return;
     }
-    auto* f = reinterpret_cast<PlayerFaceRecord*>(task->motionWork);
+    auto* f = task->motionWork->As<PlayerFaceRecord>();
     *f = PlayerFaceRecord{};
     f->anchor = BoundObjectNode(26);
     f->defaultFace = BoundObjectNode(27);
@@ -332,10 +332,14 @@ int32_t GubFlapSpring(float upwardSpeed, float* amplitude, int32_t* phase) {
     return static_cast<int32_t>(*amplitude * 0.2f * kvCos(*phase) * 4096.0f);
 }
 
-// The rest model of node 27 and the working copy the flap deforms (the
-// model record with its points after it), kept in the flap task's motion work.
-Model*& FlapRestModel(MotionWork* mw) { return *reinterpret_cast<Model**>(&mw->ptrs[0]); }
-Model*& FlapCopy(MotionWork* mw) { return *reinterpret_cast<Model**>(&mw->ptrs[1]); }
+// The flap task's motion work: the rest model of node 27 and the working
+// copy the flap deforms (the model record with its points after it).
+struct FlapWork {
+    Model* rest;
+    Model* copy;
+};
+Model*& FlapRestModel(MotionWork* mw) { return mw->As<FlapWork>()->rest; }
+Model*& FlapCopy(MotionWork* mw) { return mw->As<FlapWork>()->copy; }
 
 Model* MakeFlapCopy(const Model* rest) {
     if (rest == nullptr || rest->points == nullptr || rest->vertexCount == 0) return nullptr;

@@ -97,6 +97,10 @@ struct MarkerRecord {
     Task* popup;
     void (*targetExec)(Task*);
 };
+// A marker task's small work: its record, allocated with the marker.
+struct MarkerSmallWork {
+    MarkerRecord* record;
+};
 
 void Q702Main(Task* task);
 void Q702ActionHandler(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
@@ -127,6 +131,9 @@ uint32_t Q702TargetCounts(Task* task);
 float Q702BeamHitTest(const Q702Work* w, const TaskWork* entry);
 void Q702BeamTask(Task* task);
 void Q702LockOnTask(Task* task);
+// The lock-on task of a sweep, with its block for the shooter; null when
+// none can be made.
+Task* CreateQ702LockOnTask(TaskWork* shooter, Q702Work* w);
 void Q702HookTargets();
 void Q702TargetDestroyedHook(Task* task);
 void Q702HomingShotExec(Task* task);

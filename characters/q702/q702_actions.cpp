@@ -35,7 +35,7 @@ constexpr float kHeavyLanding = -5.0f;
 constexpr float kHoverFloor = -0.4f;
 constexpr float kHangStep = 0.1875f;
 
-uint16_t& RunCounter(PlayerWork* pw) { return *reinterpret_cast<uint16_t*>(&pw->characterWords[2]); }
+uint16_t& RunCounter(PlayerWork* pw) { return StateOf(pw).runCounter; }
 PlayerMotionWork* M(MotionWork* mw) { return PlayerMotion(mw); }
 float UpVelocity(MotionWork* mw) { return M(mw)->velocity.y; }
 

@@ -16,6 +16,7 @@
 #include "core/load/texture_packs.h"
 #include "core/math/game_math.h"
 #include "objects/effects/sprite_spawners.h"
+#include "objects/object_movement.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "platform/kv/primitives.h"
@@ -152,9 +153,7 @@ void SpawnQ702SkidSparks(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         t->work->position = {centre.x + d.x, centre.y + d.y, centre.z + d.z};
         t->work->rotation.y = tw->rotation.y;
         const Vec3 v = PlayerMotion(mw)->velocity;
-        t->motionWork->floats[1] = v.x;
-        t->motionWork->floats[2] = v.y;
-        t->motionWork->floats[3] = v.z;
+        t->motionWork->As<ObjectMotionWork>()->velocity = v;
     }
 }
 
@@ -164,7 +163,7 @@ void Q702SkidSparkExec(Task* task) {
         FreeTask(task);
         return;
     }
-    Vec3& v = *reinterpret_cast<Vec3*>(&task->motionWork->floats[1]);
+    Vec3& v = task->motionWork->As<ObjectMotionWork>()->velocity;
     if (tw->mode == 0) {
         const float k = 1.0f + 2.0f * Random01();
         Vec3 d{k, 0.0f, 0.0f};

@@ -2,6 +2,7 @@
 // Q-702's module inside: his modes, the helpers the mode files share and
 // the module's per-pass globals. q702.h lists the files.
 #include <cstdint>
+#include <new>
 
 #include "characters/frame/character_frame.h"
 #include "characters/q702/q702.h"
@@ -46,6 +47,20 @@ namespace Snd {
 constexpr int32_t Step = 827, Jump = 828, FastEnd = 829, HardLanding = 830, FastLoop = 831, Hover = 834,
                   Sweep = 835, Shot = 836, ShotUpgraded = 837, Grab = 1299, SetDown = 1300, Throw = 1301,
                   PushStart = 1302, PushTurn = 1303, FastStart = 1304, Warning = 1305, TimeUp = 1441;
+}
+
+// His words of the PlayerWork's character block.
+struct State {
+    Q702Work* work;          // his own record (q702_main.cpp)
+    uint16_t runCounter;     // passes at top speed or on a surface
+};
+static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
+// The character's set-up makes its State in the block (NewStateIn); every
+// later reader reaches that record here.
+inline State* NewStateIn(PlayerWork* pw) { return new (pw->characterWords) State{}; }
+inline State& StateOf(PlayerWork* pw) { return *std::launder(reinterpret_cast<State*>(pw->characterWords)); }
+inline const State& StateOf(const PlayerWork* pw) {
+    return *std::launder(reinterpret_cast<const State*>(pw->characterWords));
 }
 
 // The pass's globals (q702_main.cpp).

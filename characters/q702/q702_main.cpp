@@ -84,8 +84,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     task->destructor = Q702Destructor;
     task->display = Q702Display;
     auto* w = static_cast<Q702Work*>(AllocMemoryZero(1, sizeof(Q702Work)));
-    pw->characterPtrs[0] = w;
-    pw->characterWords[2] = 0; // the run counter
+    NewStateIn(pw)->work = w;
     if (w != nullptr) {
         InitQ702StripRecords(&w->stripA, &w->stripB);
         w->stepDistance = 0.0f;
@@ -160,7 +159,7 @@ Vec3 BodyCentre(const TaskWork* tw) {
 using namespace q702;
 
 Q702Work* Q702WorkOf(const PlayerWork* pw) {
-    return pw ? static_cast<Q702Work*>(pw->characterPtrs[0]) : nullptr;
+    return pw ? StateOf(pw).work : nullptr;
 }
 
 void DelayQ702StickInput(Q702Work* w, uint8_t slot, bool delay) {
@@ -388,7 +387,7 @@ void Q702Destructor(Task* task) {
         if (w->lockTask != nullptr && IsTaskLive(w->lockTask)) DestroyTask(w->lockTask);
         if (NodeCallbackWork == w) NodeCallbackWork = nullptr;
         FreeMemory(w);
-        pw->characterPtrs[0] = nullptr;
+        StateOf(pw).work = nullptr;
         pw->motion.requested = 0;
     }
     if (tw == nullptr) return;

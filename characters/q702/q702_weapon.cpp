@@ -16,6 +16,7 @@
 #include "events/event_runtime.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/target_marker.h"
+#include "objects/object_movement.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
@@ -69,12 +70,17 @@ struct LockOnBlock {
     Q702Work* work;
 };
 
-LockOnBlock* lockBlock(Task* t) { return t && t->smallWork ? static_cast<LockOnBlock*>(t->smallWork->ptrs[0]) : nullptr; }
+// The lock-on task's small work: its block.
+struct LockOnSmallWork {
+    LockOnBlock* block;
+};
+
+LockOnBlock* lockBlock(Task* t) { return t && t->smallWork ? t->smallWork->As<LockOnSmallWork>()->block : nullptr; }
 
 void freeLockBlock(Task* t) {
     if (LockOnBlock* b = lockBlock(t)) {
         FreeMemory(b);
-        t->smallWork->ptrs[0] = nullptr;
+        t->smallWork->As<LockOnSmallWork>()->block = nullptr;
     }
 }
 
@@ -105,7 +111,7 @@ void createMarker(TaskWork* shooter, PlayerWork* pw, Q702Work* w, TaskWork* cand
         DestroyTask(marker);
         return;
     }
-    marker->smallWork->ptrs[0] = r;
+    marker->smallWork->As<MarkerSmallWork>()->record = r;
     if (Q702TargetCounts(target) && w->counterA < kComboMax) ++w->counterA;
     w->trackTarget = marker;
     w->trackFrames = kTrackPasses;
@@ -146,8 +152,23 @@ bool targetAlive(const MarkerRecord* r) { return r && r->target && IsTaskLive(r-
 
 using namespace q702;
 
+Task* CreateQ702LockOnTask(TaskWork* shooter, Q702Work* w) {
+    Task* t = CreateTask(kTaskSmallWork, 6, Q702LockOnTask);
+    if (t == nullptr) return nullptr;
+    auto* b = static_cast<LockOnBlock*>(AllocMemoryZero(1, sizeof(LockOnBlock)));
+    if (b == nullptr || t->smallWork == nullptr) {
+        FreeMemory(b);
+        DestroyTask(t);
+        return nullptr;
+    }
+    *b = {shooter, w};
+    t->smallWork->As<LockOnSmallWork>()->block = b;
+    t->destructor = freeLockBlock;
+    return t;
+}
+
 MarkerRecord* GetMarkerRecord(Task* marker) {
-    return marker && marker->smallWork ? static_cast<MarkerRecord*>(marker->smallWork->ptrs[0]) : nullptr;
+    return marker && marker->smallWork ? marker->smallWork->As<MarkerSmallWork>()->record : nullptr;
 }
 
 uint32_t Q702TargetCounts(Task* task) {
@@ -188,17 +209,8 @@ void UpdateQ702AimState(TaskWork* tw, PlayerWork* pw, Q702Work* w) {
         if (Pressed(tw, ButtonRole::Attack) && canAim) w->aimState = kAimStart;
         break;
     case kAimStart: {
-        Task* t = CreateTask(kTaskSmallWork, 6, Q702LockOnTask);
+        Task* t = CreateQ702LockOnTask(tw, w);
         if (t == nullptr) break;
-        auto* b = static_cast<LockOnBlock*>(AllocMemoryZero(1, sizeof(LockOnBlock)));
-        if (b == nullptr || t->smallWork == nullptr) {
-            FreeMemory(b);
-            DestroyTask(t);
-            break;
-        }
-        *b = {tw, w};
-        t->smallWork->ptrs[0] = b;
-        t->destructor = freeLockBlock;
         w->lockTask = t;
         w->lockTimer = kSweepPasses;
         w->aimState = kAimSweep;
@@ -372,7 +384,7 @@ bool startVolley(Q702Work* w) {
             }
         }
     }
-    if (popup->work) reinterpret_cast<int8_t*>(&popup->work->objectWord)[0] = counted;
+    if (popup->work) popup->work->objectSignedBytes[0] = counted;
     return true;
 }
 
@@ -417,9 +429,7 @@ void UpdateQ702FiringSequence(Task* task, PlayerWork* pw, Q702Work* w) {
             if (Task* shot = CreateTask(kTaskMotionWork | kTaskWork, 6, Q702HomingShotExec)) {
                 shot->work->objectWord = SlotOf(tw);
                 shot->work->position = w->beamPos;
-                shot->motionWork->floats[1] = w->beamDir.x;
-                shot->motionWork->floats[2] = w->beamDir.y;
-                shot->motionWork->floats[3] = w->beamDir.z;
+                shot->motionWork->As<ObjectMotionWork>()->velocity = w->beamDir;
                 shot->work->workPtrB = nearest;
                 r->shot = shot;
                 FireQ702Shot(task, pw, w);
@@ -465,7 +475,9 @@ void FireQ702Shot(Task* task, PlayerWork* pw, Q702Work* w) {
 
 namespace {
 
-Vec3& shotVelocity(Task* t) { return *reinterpret_cast<Vec3*>(&t->motionWork->floats[1]); }
+// A shot keeps its velocity where a moving object does, so that a launch
+// works alike on shots and on carried objects.
+Vec3& shotVelocity(Task* t) { return t->motionWork->As<ObjectMotionWork>()->velocity; }
 float& turnFactor(TaskWork* tw) { return tw->workFloatA; }
 uint16_t& shotPasses(TaskWork* tw) { return tw->spareWord; }
 uint16_t shotUpgrade(const TaskWork* tw) { return static_cast<uint16_t>(tw->objectWord >> 16); }

@@ -416,6 +416,9 @@ void RaceCommentary(int32_t playerIndex, int32_t opponentIndex) {
 void RaceControllerTask(Task* task) {
     TaskWork* player = PlayerTaskWorks[0];
     TaskWork* racer = PlayerTaskWorks[kRacerSlot];
+    // The racer takes his slot on his own first pass, after this list has
+    // run: the set-up waits for him.
+    if (task->work->mode == 0 && player != nullptr && racer == nullptr) return;
     if (player == nullptr || racer == nullptr) {
         FreeTask(task);
         return;
@@ -433,7 +436,8 @@ void RaceControllerTask(Task* task) {
             RequestPlayerAction(kRacerSlot, 44);
             RaceController.playerIndex = RaceController.racerIndex = 0;
             setSegment(0);
-            if (Task* board = CreateTask(kTaskWork, 2, [](Task* t) { SetUpZibexBoard(t); })) {
+            // The board keeps a motion record: left behind, it falls by the object physics.
+            if (Task* board = CreateTask(kTaskWork | kTaskMotionWork, 2, [](Task* t) { SetUpZibexBoard(t); })) {
                 board->work->objectWord = kRacerSlot;
             }
         } else {

@@ -209,11 +209,10 @@ struct AfterImage {
     float height;
     float propScale;
 };
-static_assert(sizeof(AfterImage) <= sizeof(MotionWork));
 
 void afterImageTask(Task* task) {
     TaskWork* tw = task->work;
-    auto* a = reinterpret_cast<AfterImage*>(task->motionWork);
+    auto* a = task->motionWork->As<AfterImage>();
     const uint8_t pass = ++tw->spareByteA;
     if (pass >= 4) {
         if (LogicPassesLeft == 0 && pass == 4) {
@@ -251,7 +250,7 @@ void spawnAfterImage(const TaskWork* tw, const PlayerWork* pw) {
     t->work->position = tw->position;
     t->work->rotation = tw->rotation;
     t->work->objectWord = PlayerSlotOf(tw);
-    auto* a = reinterpret_cast<AfterImage*>(t->motionWork);
+    auto* a = t->motionWork->As<AfterImage>();
     a->motion = pw->motion.requested;
     a->frame = pw->motion.frame;
     a->height = Value(pw, PhysParam::BodyHeight);
@@ -313,7 +312,12 @@ struct SwayWork {
     uint32_t node;
 };
 
-SwayWork* swayOf(Task* t) { return t->motionWork ? static_cast<SwayWork*>(t->motionWork->ptrs[0]) : nullptr; }
+// The sway task's motion work holds its record.
+struct SwaySlot {
+    SwayWork* work;
+};
+
+SwayWork* swayOf(Task* t) { return t->motionWork ? t->motionWork->As<SwaySlot>()->work : nullptr; }
 
 void restoreSwayNode(Task* task) {
     SwayWork* w = swayOf(task);
@@ -321,7 +325,7 @@ void restoreSwayNode(Task* task) {
     if (ObjectNode* n = RynObject(w->node); n && w->source) n->model = w->source;
     FreeMemory(w->points);
     FreeMemory(w);
-    task->motionWork->ptrs[0] = nullptr;
+    task->motionWork->As<SwaySlot>()->work = nullptr;
 }
 
 // First pass: the part's own vertices are copied into a work array the part
@@ -329,7 +333,7 @@ void restoreSwayNode(Task* task) {
 SwayWork* setUpSway(Task* task, uint32_t node) {
     auto* w = static_cast<SwayWork*>(AllocMemoryZero(1, sizeof(SwayWork)));
     if (w == nullptr) return nullptr;
-    task->motionWork->ptrs[0] = w;
+    task->motionWork->As<SwaySlot>()->work = w;
     w->node = node;
     ObjectNode* n = RynObject(node);
     w->source = n ? static_cast<Model*>(n->model) : nullptr;
@@ -452,7 +456,7 @@ void swayTaskB(Task* task) {
 
 // The model-node task: three nodes of her model and her first node table.
 void modelNodeTask(Task* task) {
-    auto* f = reinterpret_cast<PlayerFaceRecord*>(task->motionWork);
+    auto* f = task->motionWork->As<PlayerFaceRecord>();
     std::memset(f, 0, sizeof(PlayerFaceRecord));
     ObjectNode* const* nodes = RynHeadNodes();
     f->anchor = nodes ? nodes[0] : nullptr;

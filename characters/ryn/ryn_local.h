@@ -2,6 +2,7 @@
 // Ryn's module inside: her modes, her own state in the PlayerWork and the
 // steps the files call each other through. ryn.h lists the files.
 #include <cstdint>
+#include <new>
 
 #include "characters/frame/character_frame.h"
 #include "characters/ryn/ryn_bound.h"
@@ -46,7 +47,10 @@ struct State {
     float propScale;
 };
 static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
-inline State& StateOf(PlayerWork* pw) { return *reinterpret_cast<State*>(pw->characterWords); }
+// The character's set-up makes its State in the block (NewStateIn); every
+// later reader reaches that record here.
+inline State* NewStateIn(PlayerWork* pw) { return new (pw->characterWords) State{}; }
+inline State& StateOf(PlayerWork* pw) { return *std::launder(reinterpret_cast<State*>(pw->characterWords)); }
 
 // frameRequests bits.
 constexpr uint8_t kTargetArmed = 0x01;

@@ -365,8 +365,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     LoadTexlistSet(5);
     CreateRynHeadControl(slot);
     CreateRynModelTasks(slot);
-    State& s = StateOf(pw);
-    s = State{};
+    State& s = *NewStateIn(pw);
     task->destructor = RynDestructor;
     if (GameMode != GameModeId::Menus) task->display = RynDisplay;
     ResetWaveFieldHandle();

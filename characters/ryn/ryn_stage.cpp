@@ -195,7 +195,6 @@ struct FollowerWork {
     Vec3 last;
     uint8_t hidden;
 };
-static_assert(sizeof(FollowerWork) <= sizeof(MotionWork));
 
 // The yaw whose forward direction (as SetupObjectMatrix turns it) points
 // from `from` to `to` on the ground plane.
@@ -230,7 +229,7 @@ void drawFollower(TaskWork* tw, FollowerWork* f) {
 
 void followerTask(Task* task) {
     TaskWork* tw = task->work;
-    auto* f = reinterpret_cast<FollowerWork*>(task->motionWork);
+    auto* f = task->motionWork->As<FollowerWork>();
     TaskWork* p0 = PlayerTaskWorks[0];
     PlayerWork* pw = PlayerWorks[0];
     Task* player = PlayerTasks[0];

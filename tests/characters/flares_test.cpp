@@ -9,6 +9,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/duel.h"
 #include "objects/effects/sprite_spawners.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -98,17 +99,19 @@ TEST(ChaseCamera, ResetWithoutPlayerZeroUsesHeight50AndTheDistanceByKind) {
     InitGameHeap();
     InitTaskSystem();
     ClearPlayerSlotTables();
-    for (uint8_t kind = 0; kind < 6; ++kind) {
-        Task* t = CreateTask(kTaskSmallWork, 1, [](Task*) {});
+    for (uint32_t kind = 0; kind < kDuelKindCount; ++kind) {
+        // A duel of each kind takes the camera as it starts.
+        DuelRecord record{kind, nullptr, nullptr, 0, nullptr};
+        ChaseCamera.owner = nullptr;
+        LoadCharacterForEvent(&record);
+        Task* t = ChaseCamera.owner;
         ASSERT_NE(t, nullptr);
-        reinterpret_cast<uint8_t*>(t->smallWork->words)[2] = kind;
-        SetCharacterChaseCameraReset(t);
+        ASSERT_EQ(DuelWorkOf(t)->kind, kind);
         EXPECT_EQ(ChaseCamera.mode, 2);
-        EXPECT_EQ(ChaseCamera.owner, t);
         EXPECT_EQ(ChaseCamera.yawRate, 0x100);
         EXPECT_FLOAT_EQ(ChaseCamera.height, 50.0f);
-        EXPECT_FLOAT_EQ(ChaseCameraDistance, kind == 1 || kind == 4 || kind == 5 ? 70.0f : 50.0f) << int(kind);
-        FreeTask(t);
+        EXPECT_FLOAT_EQ(ChaseCameraDistance, kind == 1 || kind == 4 || kind == 5 ? 70.0f : 50.0f) << kind;
+        DestroyTask(t);
     }
     RestoreCameraMode();
 }

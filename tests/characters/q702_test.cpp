@@ -250,14 +250,10 @@ TEST(Q702, AKindThreeCandidateWinsOnlyWhenStrictlyNearer) {
         w->aimState = 3; // sweeping
         ResetCollisionLists();
         RunTaskList(3);
-        Task* lock = CreateTask(kTaskSmallWork, 6, Q702LockOnTask);
-        struct {
-            TaskWork* shooter;
-            Q702Work* work;
-        } block = {c.tw(), w};
-        lock->smallWork->ptrs[0] = &block;
+        Task* lock = CreateQ702LockOnTask(c.tw(), w);
+        ASSERT_NE(lock, nullptr);
         Q702LockOnTask(lock);
-        lock->smallWork->ptrs[0] = nullptr;
+        DestroyTask(lock);
         ASSERT_NE(w->trackTarget, nullptr) << k.kind2 << " " << k.kind3;
         const MarkerRecord* r = GetMarkerRecord(w->trackTarget);
         ASSERT_NE(r, nullptr);
@@ -302,6 +298,13 @@ TEST(Q702, ReleasingFiresAtTheMarksAndADestroyedTargetPaysIntoThePopup) {
     for (int pass = 0; pass < 20; ++pass) c.Pass(kAttack);
     ASSERT_NE(GetLinkedMarker(a), nullptr);
     ASSERT_NE(GetLinkedMarker(b), nullptr);
+    // The lock-on and the marker's own code read one record in its small work.
+    for (Task* t : {a, b}) {
+        const MarkerRecord* r = GetMarkerRecord(GetLinkedMarker(t));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r, GetTargetMarkerBlock(GetLinkedMarker(t)));
+        EXPECT_EQ(r->target, t);
+    }
     c.Pass(); // released
     int shots = 0;
     for (int pass = 0; pass < 40; ++pass) {
@@ -312,12 +315,12 @@ TEST(Q702, ReleasingFiresAtTheMarksAndADestroyedTargetPaysIntoThePopup) {
     EXPECT_EQ(shots, 2);
     ASSERT_NE(TimerBonusPopup, nullptr);
     // A marked target destroyed pays a unit into the volley's pop-up.
-    const int8_t shown = reinterpret_cast<int8_t*>(&TimerBonusPopup->work->objectWord)[1];
-    reinterpret_cast<EnemyWork*>(a->motionWork)->flags |= kEnemyDead;
+    const int8_t shown = TimerBonusPopup->work->objectSignedBytes[1];
+    HungRecord<EnemyWork>(a->motionWork)->flags |= kEnemyDead;
     FreeTask(a);
     c.Pass();
     ASSERT_NE(TimerBonusPopup, nullptr);
-    EXPECT_EQ(reinterpret_cast<int8_t*>(&TimerBonusPopup->work->objectWord)[1], shown + 1);
+    EXPECT_EQ(TimerBonusPopup->work->objectSignedBytes[1], shown + 1);
 }
 
 TEST(Q702, ADamagingHitKnocksHimBackAndBlinksFor120Passes) {

@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "characters/effects/character_effects.h"
 #include "characters/race/race.h"
 #include "core/flow/game_state.h"
 #include "core/task.h"
 #include "core/ids.h"
 #include "core/work.h"
+#include "objects/object_movement.h"
 #include "platform/sound/music.h"
 #include "player/player_fixture.h"
 #include "player/player_slots.h"
+#include "zibex_fixture.h"
 
 namespace {
 
@@ -229,6 +233,50 @@ TEST(Race, TorvyAtTheGoalWinsEvenBesideTheVehicle) {
     race.Pass();
     EXPECT_EQ(GetRaceState(), 1);
     EXPECT_NEAR(RaceVehicle.course.x, 1000.0f, 1e-3f);
+}
+
+// The board race: Zibex in slot 1 on his board, which the controller makes
+// on its set-up pass once he has taken his slot; the board keeps a motion
+// record for the object step it takes when he leaves it.
+TEST(Race, TheBoardRaceStartsWithZibexOnABoardThatHasItsMotionRecord) {
+    ZibexCourse course; // the player in slot 0 on a floor at height 0
+    const int16_t level = CurrentLevel, act = CurrentAct;
+    CurrentLevel = Level::Glacimor;
+    CurrentAct = 2;
+    const CoursePoint points[3] = {{0, 0.0f, 0.0f, 50.0f}, {0, 0.0f, 0.0f, 150.0f}, {0, 0.0f, 0.0f, 250.0f}};
+    RaceCourses[3] = {points, 3};
+    RaceSetup(Character::Torvy, 1, Level::Glacimor);
+    course.Pass(); // the racer takes slot 1
+    ASSERT_NE(PlayerTaskWorks[1], nullptr);
+    EXPECT_EQ(PlayerCharacterOf(PlayerTaskWorks[1]), Character::Zibex);
+    std::vector<Task*> before;
+    for (Task* t = TaskListHeads[2]; t; t = t->next) before.push_back(t);
+    course.Pass(); // the controller's set-up
+    Task* board = nullptr;
+    for (Task* t = TaskListHeads[2]; t; t = t->next) {
+        if (std::find(before.begin(), before.end(), t) == before.end()) board = t;
+    }
+    ASSERT_NE(board, nullptr) << "the controller made no board";
+    EXPECT_EQ(board->work->objectWord, 1u);
+    EXPECT_NE(board->motionWork, nullptr);
+    // The racer stands 10 ahead of the player and 1 up.
+    const Vec3& racer = PlayerTaskWorks[1]->position;
+    const Vec3& player = PlayerTaskWorks[0]->position;
+    EXPECT_NEAR(std::hypot(racer.x - player.x, racer.z - player.z), 10.0f, 1.0f);
+    // He rides it: it keeps to his body centre.
+    for (int pass = 0; pass < 20; ++pass) course.Pass();
+    EXPECT_NEAR(board->work->position.x, racer.x, 1e-3f);
+    EXPECT_NEAR(board->work->position.z, racer.z, 1e-3f);
+    EXPECT_GT(board->work->position.y, racer.y + 5.22f + 0.1f);
+    // Left behind, it drops to the floor and lies there (drawn 5.22 below
+    // its point).
+    FreeTask(PlayerTasks[1]);
+    for (int pass = 0; pass < 20; ++pass) course.Pass();
+    EXPECT_NEAR(board->work->position.y, 5.22f, 0.05f);
+    EXPECT_NE(board->work->flags & kObjectOnGround, 0);
+    RaceCourses[3] = {nullptr, 0};
+    CurrentLevel = level;
+    CurrentAct = act;
 }
 
 } // namespace

@@ -52,8 +52,8 @@ TEST_F(TimeBonusTest, TenChainedUnitsPayFortySecondsOneEveryFourPasses) {
     for (int i = 0; i < 10; ++i) AddTimerBonusUnitFor(nullptr);
     ASSERT_NE(TimerBonusPopup, nullptr);
     Task* popup = TimerBonusPopup;
-    EXPECT_EQ(reinterpret_cast<int8_t*>(&popup->work->objectWord)[0], 10); // pending
-    EXPECT_EQ(reinterpret_cast<int8_t*>(&popup->work->objectWord)[1], 10); // shown
+    EXPECT_EQ(popup->work->objectSignedBytes[0], 10); // pending
+    EXPECT_EQ(popup->work->objectSignedBytes[1], 10); // shown
     const std::vector<int> paid = RunOut(2000);
     ASSERT_EQ(paid.size(), 40u); // 1+2+3+4+5+5+5+5+5+5
     for (size_t i = 1; i < paid.size(); ++i) EXPECT_EQ(paid[i] - paid[i - 1], 4) << i;
@@ -84,8 +84,8 @@ TEST_F(TimeBonusTest, ShownUnitsAloneStartNoChainAndTheIdlePopupFliesOffEmpty) {
     AddTimerBonusUnit();
     Task* popup = TimerBonusPopup;
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(reinterpret_cast<int8_t*>(&popup->work->objectWord)[1], 2);
-    EXPECT_EQ(reinterpret_cast<int8_t*>(&popup->work->objectWord)[0], 0);
+    EXPECT_EQ(popup->work->objectSignedBytes[1], 2);
+    EXPECT_EQ(popup->work->objectSignedBytes[0], 0);
     int passes = 0;
     while (IsTaskLive(popup) && popup->exec == TimeBonusPopup && passes < 1000) {
         RunAllTasks();
@@ -103,7 +103,7 @@ TEST_F(TimeBonusTest, ShownUnitsAloneStartNoChainAndTheIdlePopupFliesOffEmpty) {
 TEST_F(TimeBonusTest, AUnitForAGivenPopupJoinsItsChain) {
     Task* popup = CreateTimeBonusPopup();
     ASSERT_NE(popup, nullptr);
-    reinterpret_cast<int8_t*>(&popup->work->objectWord)[0] = 2; // the volley's count
+    popup->work->objectSignedBytes[0] = 2; // the volley's count
     AddTimerBonusUnitFor(popup);
     AddTimerBonusUnitFor(popup);
     RunOut(2000);

@@ -290,7 +290,7 @@ void FishGeneratorMain(Task* task) {
     switch (tw->mode) {
     case 0:
         task->destructor = nullptr;
-        GeneratorFish(tw) = nullptr;
+        SetGeneratorFish(tw, nullptr);
         GeneratorLevelAct = CurrentLevelAct();
         tw->mode = 1;
         break;
@@ -341,11 +341,11 @@ Task* SpawnFish(Task* generator) {
     tw->rotation = gw->rotation;
     block->generator = generator;
     block->levelAct = CurrentLevelAct();
-    Block(tw) = block;
+    SetBlock(tw, block);
     fish->destructor = FishDestructor;
     if (gw->scale.x != 0.0f) FishPickKind(static_cast<int32_t>(gw->scale.x), fish);
     tw->scale.z = gw->scale.z;
-    GeneratorFish(gw) = fish;
+    SetGeneratorFish(gw, fish);
     return fish;
 }
 
@@ -369,9 +369,9 @@ void FishDestructor(Task* task) {
     if (FishBlock* b = Block(tw)) {
         if (b->levelAct == CurrentLevelAct() && b->generator != nullptr && b->generator->work != nullptr &&
             GeneratorFish(b->generator->work) == task)
-            GeneratorFish(b->generator->work) = nullptr;
+            SetGeneratorFish(b->generator->work, nullptr);
         FreeMemory(b);
-        Block(tw) = nullptr;
+        SetBlock(tw, nullptr);
     }
     if (FishingState.hookedFish == task) FishingState.hookedFish = nullptr;
     --FishingState.fishCount;

@@ -1,6 +1,7 @@
 #pragma once
 // The fish generators ("S GENE", "S BASS") and their fish, and the lure
 // routines the fish, the frogs and the mission fish share.
+#include <cstddef>
 #include <cstdint>
 
 #include "core/work.h"
@@ -32,19 +33,35 @@ struct FishBlock {
     Task* generator;
     int32_t levelAct;        // level * 256 + act it was made in
 };
+// A creature's motion record (fish and frogs; a frog keeps where it was
+// placed after the shared words).
+struct FishMotionWork {
+    float biteHeight;        // the water height where it took interest
+    Vec3 velocity;
+    int32_t wantedYaw;       // high half kept clear
+    float interest;
+    float weight;            // grams, in steps of 10
+    Vec3 home;               // frogs: the placement position
+};
+static_assert(sizeof(FishMotionWork) == 40);
+static_assert(offsetof(FishMotionWork, velocity) == 4 && offsetof(FishMotionWork, wantedYaw) == 16 &&
+              offsetof(FishMotionWork, weight) == 24);
+
 namespace FishWork {
-inline int16_t& BiteTimer(TaskWork* tw) { return *reinterpret_cast<int16_t*>(&tw->spareWord); }
+inline int16_t& BiteTimer(TaskWork* tw) { return tw->spareHalf; }
 inline float& Frame(TaskWork* tw) { return tw->objectFloat; }
-inline int16_t& RunTimer(TaskWork* tw) { return reinterpret_cast<int16_t*>(&tw->workWordB)[0]; }
-inline int16_t& Kind(TaskWork* tw) { return reinterpret_cast<int16_t*>(&tw->workWordB)[1]; }
-inline FishBlock*& Block(TaskWork* tw) { return *reinterpret_cast<FishBlock**>(&tw->workPtrA); }
+inline int16_t& RunTimer(TaskWork* tw) { return tw->workSignedHalvesB[0]; }
+inline int16_t& Kind(TaskWork* tw) { return tw->workSignedHalvesB[1]; }
+inline FishBlock* Block(const TaskWork* tw) { return static_cast<FishBlock*>(tw->workPtrA); }
+inline void SetBlock(TaskWork* tw, FishBlock* block) { tw->workPtrA = block; }
 inline float& SizeFactor(TaskWork* tw) { return tw->scale.x; }
 inline float& SizeClass(TaskWork* tw) { return tw->scale.y; }
-inline float& BiteHeight(MotionWork* mw) { return mw->floats[0]; }
-inline Vec3& Velocity(MotionWork* mw) { return *reinterpret_cast<Vec3*>(&mw->floats[1]); }
-inline int32_t& WantedYaw(MotionWork* mw) { return *reinterpret_cast<int32_t*>(&mw->words[4]); }
-inline float& Interest(MotionWork* mw) { return mw->floats[5]; }
-inline float& Weight(MotionWork* mw) { return mw->floats[6]; }
+inline FishMotionWork* Motion(MotionWork* mw) { return mw->As<FishMotionWork>(); }
+inline float& BiteHeight(MotionWork* mw) { return Motion(mw)->biteHeight; }
+inline Vec3& Velocity(MotionWork* mw) { return Motion(mw)->velocity; }
+inline int32_t& WantedYaw(MotionWork* mw) { return Motion(mw)->wantedYaw; }
+inline float& Interest(MotionWork* mw) { return Motion(mw)->interest; }
+inline float& Weight(MotionWork* mw) { return Motion(mw)->weight; }
 } // namespace FishWork
 
 namespace FishMode {
@@ -55,7 +72,8 @@ enum : int8_t { Init = 0, Wander = 1, GoHome = 2, Settle = 3, Approach = 4, Nibb
 // The generator.
 void FishGeneratorMain(Task* task);
 Task* SpawnFish(Task* generator);
-inline Task*& GeneratorFish(TaskWork* tw) { return *reinterpret_cast<Task**>(&tw->workPtrA); }
+inline Task* GeneratorFish(const TaskWork* tw) { return static_cast<Task*>(tw->workPtrA); }
+inline void SetGeneratorFish(TaskWork* tw, Task* fish) { tw->workPtrA = fish; }
 
 // The fish.
 void FishInit(Task* task);

@@ -45,7 +45,7 @@ void LetGo(Task* task) {
 }
 
 // Where a placed frog was put, kept from its first pass.
-Vec3& Home(MotionWork* mw) { return *reinterpret_cast<Vec3*>(&mw->floats[7]); }
+Vec3& Home(MotionWork* mw) { return FishWork::Motion(mw)->home; }
 
 } // namespace
 

@@ -48,12 +48,20 @@ constexpr uint32_t kBothTriggers = 0x10000 | 0x20000;
 const CollisionEntry kLureShape = {0, kShapeSphere, 0xF0, 0x4E, 0x400, {2.0f, -1.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0,
                                    {0, 0, 0}};
 
-// The small work: the model's roll (low half) and wobble phase (high half),
-// the wobble angle, and the line record.
-int16_t& ModelRoll(Task* t) { return reinterpret_cast<int16_t*>(&t->smallWork->words[0])[0]; }
-uint16_t& WobblePhase(Task* t) { return reinterpret_cast<uint16_t*>(&t->smallWork->words[0])[1]; }
-int32_t& WobbleAngle(Task* t) { return *reinterpret_cast<int32_t*>(&t->smallWork->words[1]); }
-RopeWork*& Line(Task* t) { return *reinterpret_cast<RopeWork**>(&t->smallWork->ptrs[1]); }
+// The small work: the model's roll and wobble phase, the wobble angle, and
+// the line record.
+struct LureSmallWork {
+    int16_t modelRoll;
+    uint16_t wobblePhase;
+    int32_t wobbleAngle;
+    RopeWork* line;
+};
+static_assert(sizeof(LureSmallWork) == 16);
+LureSmallWork* Small(Task* t) { return t->smallWork->As<LureSmallWork>(); }
+int16_t& ModelRoll(Task* t) { return Small(t)->modelRoll; }
+uint16_t& WobblePhase(Task* t) { return Small(t)->wobblePhase; }
+int32_t& WobbleAngle(Task* t) { return Small(t)->wobbleAngle; }
+RopeWork*& Line(Task* t) { return Small(t)->line; }
 
 float Distance(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -822,13 +830,13 @@ void GubCatchCamera(CameraModeParams* p) { CameraModeBehindPlayerToPoint(p); }
 namespace {
 void FishingHudDisplay(Task* task) {
     if (LogicPassesLeft != 0) return;
-    fishing_hud::DrawFightBanner(*reinterpret_cast<int32_t*>(&task->work->workWordA));
+    fishing_hud::DrawFightBanner(task->work->workIntA);
 }
 
 void FishingHudExec(Task* task) {
     TaskWork* tw = task->work;
-    int32_t& offset = *reinterpret_cast<int32_t*>(&tw->workWordA);
-    int32_t& passes = *reinterpret_cast<int32_t*>(&tw->workWordB);
+    int32_t& offset = tw->workIntA;
+    int32_t& passes = tw->workIntB;
     ++passes;
     if (passes <= 60) {
         offset = offset > 16 ? offset - 16 : 0;

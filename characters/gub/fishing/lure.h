@@ -21,15 +21,27 @@ enum : int8_t { Reset = 0, Hanging = 1, AboutToFly = 2, Flying = 3, Splash = 4, 
                 ReelHome = 7, ReelHomeSlow = 8 };
 }
 
+// The lure's motion record.
+struct LureMotionWork {
+    Vec3 velocity;
+    int32_t wantedYaw;       // the direction from Gub to the lure
+    int32_t roll;            // the model's z rotation
+    int32_t pitch;           // and its x rotation
+    float previousDistance;  // to the cast target, while flying
+    Vec3 target;             // where the cast aims
+};
+static_assert(sizeof(LureMotionWork) == 40);
+
 // The lure's words.
 namespace LureWork {
-inline Vec3& Velocity(MotionWork* mw) { return *reinterpret_cast<Vec3*>(&mw->floats[0]); }
-inline int32_t& WantedYaw(MotionWork* mw) { return *reinterpret_cast<int32_t*>(&mw->words[3]); }
-inline int32_t& Roll(MotionWork* mw) { return *reinterpret_cast<int32_t*>(&mw->words[4]); }
-inline int32_t& Pitch(MotionWork* mw) { return *reinterpret_cast<int32_t*>(&mw->words[5]); }
-inline float& PreviousDistance(MotionWork* mw) { return mw->floats[6]; }
-inline Vec3& Target(MotionWork* mw) { return *reinterpret_cast<Vec3*>(&mw->floats[7]); }
-inline int16_t& Counter(TaskWork* tw) { return *reinterpret_cast<int16_t*>(&tw->spareWord); }
+inline LureMotionWork* Motion(MotionWork* mw) { return mw->As<LureMotionWork>(); }
+inline Vec3& Velocity(MotionWork* mw) { return Motion(mw)->velocity; }
+inline int32_t& WantedYaw(MotionWork* mw) { return Motion(mw)->wantedYaw; }
+inline int32_t& Roll(MotionWork* mw) { return Motion(mw)->roll; }
+inline int32_t& Pitch(MotionWork* mw) { return Motion(mw)->pitch; }
+inline float& PreviousDistance(MotionWork* mw) { return Motion(mw)->previousDistance; }
+inline Vec3& Target(MotionWork* mw) { return Motion(mw)->target; }
+inline int16_t& Counter(TaskWork* tw) { return tw->spareHalf; }
 } // namespace LureWork
 
 Task* CreateGubLureTask(Task* gub);
