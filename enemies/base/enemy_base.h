@@ -22,6 +22,8 @@ extern ObjectNode* EnemySmallPieceObject;
 int32_t EnemyHeadingTo(const Vec3& a, const Vec3& b);
 
 EnemyWork* AllocEnemyWork(Task* task, TaskWork* tw);
+// The EnemyWork an enemy hung on its task's motion slot; null for no task.
+EnemyWork* EnemyWorkOf(Task* task);
 int32_t EnemyCanSeePlayer(TaskWork* tw, EnemyWork* ew);
 int32_t EnemyQueryGround(TaskWork* tw, EnemyWork* ew);
 void EnemyGroundResponse(TaskWork* tw, EnemyWork* ew);

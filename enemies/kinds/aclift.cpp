@@ -61,7 +61,6 @@ const CollisionEntry kMissileShapes[2] = {
 // The missile pods in the robot's frame; the second pod mirrors the first.
 constexpr Vec3 kPod{4.39f, -14.18f, -25.48f};
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 float& doorOpening(TaskWork* tw) { return tw->scale.x; }
 float& platformHeight(TaskWork* tw) { return tw->scale.y; }
@@ -260,7 +259,7 @@ void JetRobotHit(TaskWork* tw, EnemyWork* ew) {
 
 void drawRobot(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr || LogicPassesLeft != 0 || !CheckObjectVisible(&tw->position, 30.0f)) return;
     const EnemyAcliftModelSet& m = EnemyAcliftModels;
     DrawTexlist = m.texlist;
@@ -626,7 +625,7 @@ void JetRobotInit(Task* task) {
 
 void JetRobotExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
         drawRobot(task);
@@ -672,7 +671,7 @@ void MissileInit(Task* task) {
 
 void MissileExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     TaskWork* robot = missileRobot(tw);
     if (ew == nullptr || GetGlobalStopFlags() != 0) return;
     if (KillIfOutOfRangeSq(task, kLiftRangeSq)) return;
@@ -681,7 +680,7 @@ void MissileExec(Task* task) {
         if (robot != nullptr && robot->mode == kJetAiming) missileSetMode(tw, kMissileArming);
         break;
     case kMissileArming:
-        if (robot != nullptr && task->parent != nullptr) missileArm(tw, robot, workOf(task->parent), ew);
+        if (robot != nullptr && task->parent != nullptr) missileArm(tw, robot, EnemyWorkOf(task->parent), ew);
         break;
     case kMissileFlying:
         missileFly(tw, ew);

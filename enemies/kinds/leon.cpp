@@ -41,7 +41,6 @@ const CollisionEntry kLeonShapes[3] = {
     {0, kShapeCapsule, 0, kAimsAtPlayers | 0x01, kEntryDamageable | kEntryDisabled | kEntryWorldCentre, {0, 0, 0}, 2, 0.85f, 0, 0, {0, 0, 0}},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 uint8_t& shots(TaskWork* tw) { return tw->spareByteB; }
 const Action* action(const void* p) { return static_cast<const Action*>(p); }
@@ -181,7 +180,7 @@ void LeonTailStep(TaskWork* tw, EnemyWork* ew) {
 // blend and the tail.
 void drawLeon(Task* task, bool blend, bool advance) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     LeonWords& l = ew->leon;
     if (advance) {
@@ -341,7 +340,7 @@ void modeStunned(Task* task, TaskWork* tw, EnemyWork* ew) {
 
 void modeDestroyed(Task* task, TaskWork* tw, EnemyWork*) {
     const Vec3 p = tw->position;
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         CollectHuntTarget(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &p);
     }
     CreateExplosionEffect(p.x, p.y + 5.0f, p.z, 1.4f);
@@ -411,14 +410,14 @@ void EnemyLeonInit(Task* task) {
     task->exec = EnemyLeonExec;
     task->display = LeonDisplayCrawl;
     task->destructor = NullFunction;
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &tw->position);
     }
 }
 
 void EnemyLeonExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
         LeonStillDisplay(task);
@@ -443,7 +442,7 @@ void EnemyLeonExec(Task* task) {
         l.alpha = l.alpha + 0.012f > 0.0f ? 0.0f : l.alpha + 0.012f;
     }
     EnemySavePosition(tw, ew);
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &tw->position);
     }
     ++frameCounter(tw);

@@ -47,7 +47,6 @@ const CollisionEntry kPoliceShapes[4] = {
     {0, kShapeSphere, 0xC2, 0x2C, kEntryDamageable, {0, 5.0f, 0}, 12.0f, 0, 0, 0, {0, 0, 0}},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 uint8_t hitFrames(const TaskWork* tw) { return static_cast<uint8_t>(tw->objectWord >> 8); }
 void setHitFrames(TaskWork* tw, uint8_t n) { tw->objectWord = (tw->objectWord & 0xFFFF00FFu) | (uint32_t{n} << 8); }
@@ -519,7 +518,7 @@ void PoliceExplode(Task* task, TaskWork* tw) {
     SpawnEnemyPieces(tw, 8);
     SpawnEnemyCreature(p.x, p.y + 15.0f, p.z);
     KillObjectAndForget(task);
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         CollectHuntTarget(static_cast<uint32_t>(hunt->police.huntTargetId) & 0xFF, &tw->position);
     }
 }
@@ -569,7 +568,7 @@ void EnemyPoliceInit(Task* task) {
 
 void EnemyPoliceExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
         stillDraw(tw, ew);
@@ -590,7 +589,7 @@ void EnemyPoliceExec(Task* task) {
     }
     PoliceHitTest(tw, ew);
     EnemySavePosition(tw, ew);
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         ReportHuntTargetPosition(static_cast<uint32_t>(hunt->police.huntTargetId) & 0xFF, &tw->position);
     }
     ew->police.beaconAngle += 0x700;
@@ -599,5 +598,5 @@ void EnemyPoliceExec(Task* task) {
 }
 
 void PoliceDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) stillDraw(task->work, ew);
+    if (EnemyWork* ew = EnemyWorkOf(task)) stillDraw(task->work, ew);
 }

@@ -48,7 +48,6 @@ const CollisionEntry kSpinnaShapes[3] = {
 
 using SpinnaDrive = void (*)(Task*, TaskWork*, EnemyWork*);
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 int32_t GetFrameCounter() { return static_cast<int32_t>(FrameCount); }
 
@@ -75,7 +74,7 @@ void SpinnaSetup(Task* task, TaskWork* tw) {
     s.cruiseHeight = tw->position.y;
     EnemySetHome(tw, ew);
     tw->mode = kSpinnaActive;
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         ReportHuntTargetPosition(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
     }
     task->display = SpinnaDisplay;
@@ -232,7 +231,7 @@ void SpinnaReturnHome(TaskWork* tw, EnemyWork* ew) {
 }
 
 void SpinnaRelease(Task* task, TaskWork* tw) {
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         CollectHuntTarget(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
     }
     if (GetLevelKind() == kLevelKindAction) SpawnEnemyCreature(tw->position.x, tw->position.y, tw->position.z);
@@ -257,7 +256,7 @@ void spinnaMain(Task* task, SpinnaDrive drive) {
         DestroyTask(task);
         return;
     }
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (GetGlobalStopFlags() != 0) {
         if (ew != nullptr) SpinnaDraw(tw, ew);
         return;
@@ -284,7 +283,7 @@ void spinnaMain(Task* task, SpinnaDrive drive) {
     default:
         break;
     }
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         ReportHuntTargetPosition(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
     }
     EnemySavePosition(tw, ew);
@@ -303,5 +302,5 @@ void EnemySpinnaBInit(Task* task) { spinnaMain(task, SpinnaBDrive); }
 void EnemySpinnaCInit(Task* task) { spinnaMain(task, SpinnaCDrive); }
 
 void SpinnaDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) drawDrone(task->work, ew, false);
+    if (EnemyWork* ew = EnemyWorkOf(task)) drawDrone(task->work, ew, false);
 }

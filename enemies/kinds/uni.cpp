@@ -50,7 +50,6 @@ const UniKind kUniA{12.0f, 0x2B0, 90000.0f, 40000.0f, 0.02f, EnemyUniAExec, UniD
 const UniKind kUniB{9.0f, 0x2B0, 90000.0f, 40000.0f, 0.02f, EnemyUniBExec, UniDisplay, UniSpikeBInit};
 const UniKind kUniC{8.0f, 0x100, 160000.0f, 78400.0f, 0.008f, EnemyUniCExec, UniCDisplay, UniSpikeCInit};
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 float moveRange(const TaskWork* tw) { return tw->scale.x + 50.0f; }
 bool followsGround(const TaskWork* tw) { return tw->scale.z < kNoGroundFollow; }
@@ -251,7 +250,7 @@ void EnemyUniCInit(Task* task) { uniInit(task, kUniC); }
 
 void EnemyUniAExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (!uniBegin(task, tw, ew)) return;
     switch (tw->mode) {
     case kUniFloating:
@@ -273,7 +272,7 @@ void EnemyUniAExec(Task* task) {
 
 void EnemyUniBExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (!uniBegin(task, tw, ew)) return;
     if (tw->mode == kUniFloating) {
         floating(tw, ew, kUniSpreading);
@@ -285,7 +284,7 @@ void EnemyUniBExec(Task* task) {
 
 void EnemyUniCExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew != nullptr) tw->rotation.z = static_cast<int32_t>(tw->objectWord);
     if (!uniBegin(task, tw, ew)) return;
     if (tw->mode == kUniFloating) {
@@ -297,9 +296,9 @@ void EnemyUniCExec(Task* task) {
 }
 
 void UniDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) UniDraw(task->work, ew);
+    if (EnemyWork* ew = EnemyWorkOf(task)) UniDraw(task->work, ew);
 }
 
 void UniCDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) UniCDraw(task->work, ew);
+    if (EnemyWork* ew = EnemyWorkOf(task)) UniCDraw(task->work, ew);
 }

@@ -32,7 +32,7 @@ protected:
         return n;
     }
 
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 // The hatch opens, raises, shows, lowers and closes for its robot, and

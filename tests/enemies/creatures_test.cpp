@@ -7,6 +7,7 @@
 #include "enemy_fixture.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/pickup_queue.h"
+#include "objects/object_movement.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 
@@ -69,6 +70,36 @@ TEST_F(Creatures, SetUpGivesTheKindItsRecordAndBubble) {
     ASSERT_NE(owner, nullptr);
     Pass(nullptr);
     EXPECT_FALSE(IsTaskLive(owner));
+}
+
+// In the garden a player carries a creature and throws it: the carrying
+// code gives it its speed through the movable-object record, and once let
+// go it flies off with that speed (and the garden's fall of 0.05 a pass and
+// its 1.0 settle).
+TEST_F(Creatures, AGardenCreatureThrownFliesWithTheThrowersSpeed) {
+    UseCreatureLevel();
+    CurrentLevel = Level::GardenFirst;
+    TaskWork* p = Body({200, 0, 0});
+    TaskWork* c = SpawnCreatureTask(0, 60, 0, CreatureKindTable[2]);
+    ASSERT_NE(c, nullptr);
+    Task* creature = nullptr;
+    for (Task* x = TaskListHeads[4]; x; x = x->next) {
+        if (x->work == c) creature = x;
+    }
+    ASSERT_NE(creature, nullptr);
+    Pass(p);
+    ASSERT_EQ(creature->exec, CreatureGardenExec);
+    c->flags |= kObjectHeld;  // lifted
+    Pass(p);
+    c->flags &= static_cast<uint16_t>(~kObjectHeld);  // and thrown
+    const Vec3 thrown{1.5f, 0.8f, -2.0f};
+    creature->motionWork->As<ObjectMotionWork>()->velocity = thrown;
+    Pass(p);  // let go: it rests from the next pass
+    const Vec3 from = c->position;
+    Pass(p);
+    EXPECT_NEAR(c->position.x - from.x, thrown.x, 1e-4f);
+    EXPECT_NEAR(c->position.z - from.z, thrown.z, 1e-4f);
+    EXPECT_NEAR(c->position.y - from.y, thrown.y - 0.05f - 1.0f, 1e-4f);
 }
 
 // One touch captures, but only from the 31st frame on.

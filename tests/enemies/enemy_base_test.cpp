@@ -18,7 +18,7 @@ using EnemyBase = EnemyCourse;
 TEST_F(EnemyBase, AllocationSetsTheDefaultsAndHangsOnTheTask) {
     Enemy({1, 2, 3});
     ASSERT_NE(ew, nullptr);
-    EXPECT_EQ(reinterpret_cast<EnemyWork*>(task->motionWork), ew);
+    EXPECT_EQ(EnemyWorkOf(task), ew);
     EXPECT_EQ(ew->flags, 0x0480);
     EXPECT_FLOAT_EQ(ew->homePos.z, 3.0f);
     EXPECT_FLOAT_EQ(ew->queryOffset.y, 5.0f);

@@ -11,6 +11,7 @@
 #include "enemy_fixture.h"
 #include "platform/kv/matrix_stack.h"
 #include "frontend/hud/counters.h"
+#include "objects/object_movement.h"
 #include "player/player_slots.h"
 #include "player/collision/collision_info.h"
 
@@ -43,7 +44,7 @@ protected:
         return t;
     }
 
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 TEST_F(Saru, PlacementReadsItsParameters) {
@@ -164,7 +165,7 @@ TEST_F(Saru, BombLifetimes) {
     b->work->position = {0, 10, 0};
     RunTaskList(3);
     ASSERT_EQ(b->exec, SaruBallExec);
-    EXPECT_FLOAT_EQ(reinterpret_cast<EnemyWork*>(b->motionWork)->velocity.y, 2.0f);
+    EXPECT_FLOAT_EQ(EnemyWorkOf(b)->velocity.y, 2.0f);
     int frames[3] = {0, 0, 0};
     int blastSteps = 0;
     for (int i = 0; i < 600 && IsTaskLive(b) && b->work->mode != kBallFinished; ++i) {
@@ -184,6 +185,29 @@ TEST_F(Saru, BombLifetimes) {
     EXPECT_FALSE(IsTaskLive(b));
 }
 
+// A player lifts a ball and throws it: the carrying code gives every thrown
+// object its speed through the movable-object record, and the ball flies
+// off with that speed (and its own gravity) once it is let go.
+TEST_F(Saru, AThrownBallFliesWithTheThrowersSpeed) {
+    Player(0, {400, 0, 0});
+    Task* b = CreateTask(kTaskWork, 3, SaruBallInit);
+    b->work->subMode = kSaruBomb;
+    b->work->position = {0, 60, 0};
+    RunTaskList(3);
+    ASSERT_EQ(b->exec, SaruBallExec);
+    b->work->flags |= kBallCarried;  // lifted
+    RunTaskList(3);
+    b->work->flags &= static_cast<uint16_t>(~kBallCarried);  // and thrown
+    const Vec3 thrown{2.0f, 0.8f, -1.5f};
+    b->motionWork->As<ObjectMotionWork>()->velocity = thrown;
+    const Vec3 from = b->work->position;
+    RunTaskList(3);
+    EXPECT_NEAR(b->work->position.x - from.x, thrown.x, 1e-4f);
+    EXPECT_NEAR(b->work->position.y - from.y, thrown.y - 0.06f, 1e-4f);
+    EXPECT_NEAR(b->work->position.z - from.z, thrown.z, 1e-4f);
+    EXPECT_TRUE(b->work->flags & kBallWasCarried);
+}
+
 // A spiked ball bursts on its first landing.
 TEST_F(Saru, SpikedBallBurstsOnLanding) {
     Player(0, {400, 0, 0});
@@ -192,7 +216,7 @@ TEST_F(Saru, SpikedBallBurstsOnLanding) {
     b->work->position = {0, 10, 0};
     InSight();  // the landing test belongs to the drawing of a ball in sight
     RunTaskList(3);
-    EnemyWork* ew = reinterpret_cast<EnemyWork*>(b->motionWork);
+    EnemyWork* ew = EnemyWorkOf(b);
     int i = 0;
     for (; i < 200 && b->work->mode == kBallFlying; ++i) RunTaskList(3);
     EXPECT_EQ(b->work->mode, kBallBlast);

@@ -27,7 +27,7 @@ protected:
         RunTaskList(3);
         return t;
     }
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 // The lightning shows from the start but its sphere stays off for the first
