@@ -47,6 +47,11 @@ float distSq(const Vec3& a, const Vec3& b) {
 
 } // namespace
 
+float EnemyFloorBelowPlacement(const TaskWork* tw, int32_t angles[3]) {
+    constexpr float kPlacementSlack = 1.0f;
+    return GetGroundHeightAt(tw->position.x, tw->position.y + kPlacementSlack, tw->position.z, angles);
+}
+
 int32_t EnemyHeadingTo(const Vec3& a, const Vec3& b) {
     const float dx = b.x - a.x, dz = b.z - a.z;
     return -16384 + static_cast<int32_t>(std::atan2(dx, dz) * 65536.0f / 6.2831855f);

@@ -310,7 +310,7 @@ void EnemyHevyExec(Task* task) {
         if (EnemyWork* ew = EnemyWorkOf(task)) {
             ew->hevy.huntTargetId = tw->rotation.z;
             if (const EnemyWork* hunt = EnemyWorkOf(task)) {
-                ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId) & 0xFF, &tw->position);
+                ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId), &tw->position);
             }
         }
         task->destructor = NullFunction;
@@ -330,14 +330,14 @@ void EnemyHevyExec(Task* task) {
         break;
     default:
         if (const EnemyWork* hunt = EnemyWorkOf(task)) {
-            CollectHuntTarget(static_cast<uint32_t>(hunt->hevy.huntTargetId) & 0xFF, &tw->position);
+            CollectHuntTarget(static_cast<uint32_t>(hunt->hevy.huntTargetId), &tw->position);
         }
         DestroyChildTasks(task);
         KillObjectAndForget(task);
         return;
     }
     if (const EnemyWork* hunt = EnemyWorkOf(task)) {
-        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId) & 0xFF, &tw->position);
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId), &tw->position);
     }
     if (KillIfOutOfRange(task)) {
         DestroyChildTasks(task);

@@ -125,7 +125,7 @@ void KadroSetup(Task* task, TaskWork* tw) {
     }
     task->destructor = KadroDestructor;
     int32_t angles[3] = {0, 0, 0};
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, angles);
+    const float h = EnemyFloorBelowPlacement(tw, angles);
     if (h != kNoFloorHeight) tw->position.y = h;
     tw->rotation.x = 0;
     tw->rotation.z = 0;

@@ -341,7 +341,7 @@ void modeStunned(Task* task, TaskWork* tw, EnemyWork* ew) {
 void modeDestroyed(Task* task, TaskWork* tw, EnemyWork*) {
     const Vec3 p = tw->position;
     if (const EnemyWork* hunt = EnemyWorkOf(task)) {
-        CollectHuntTarget(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &p);
+        CollectHuntTarget(static_cast<uint32_t>(hunt->leon.huntTargetId), &p);
     }
     CreateExplosionEffect(p.x, p.y + 5.0f, p.z, 1.4f);
     SpawnEnemyPieces(tw, 8);
@@ -383,7 +383,7 @@ void EnemyLeonInit(Task* task) {
     l.moveRange = tw->scale.z + 100.0f;
     tw->scale = {1.0f, 1.0f, 0.0f};
     int32_t angles[3] = {0, 0, 0};
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, angles);
+    const float h = EnemyFloorBelowPlacement(tw, angles);
     if (h != kNoFloorHeight) tw->position.y = h + 0.5f;
     tw->rotation.x = angles[0];
     tw->rotation.z = angles[2];
@@ -411,7 +411,7 @@ void EnemyLeonInit(Task* task) {
     task->display = LeonDisplayCrawl;
     task->destructor = NullFunction;
     if (const EnemyWork* hunt = EnemyWorkOf(task)) {
-        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &tw->position);
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId), &tw->position);
     }
 }
 
@@ -443,7 +443,7 @@ void EnemyLeonExec(Task* task) {
     }
     EnemySavePosition(tw, ew);
     if (const EnemyWork* hunt = EnemyWorkOf(task)) {
-        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &tw->position);
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId), &tw->position);
     }
     ++frameCounter(tw);
     if ((tw->flags & kLeonCollides) && l.alpha > -0.8f && tw->collision != nullptr) {

@@ -131,7 +131,8 @@ void PoliceHitTest(TaskWork* tw, EnemyWork* ew) {
 
 void steer(TaskWork* tw, EnemyWork* ew, int32_t full, int32_t step, int32_t centreStep) {
     EnemyTurnToTarget(tw, ew);
-    const int32_t d = AngleDiff(tw->rotation.y, EnemyHeadingTo(tw->position, ew->targetPos));
+    // Positive when the target lies on the car's right (toward -yaw).
+    const int32_t d = AngleDiff(EnemyHeadingTo(tw->position, ew->targetPos), tw->rotation.y);
     int32_t& s = steerAngle(ew);
     if (d < -0x80) {
         s = approachAngle(s, -full, step);
@@ -239,7 +240,8 @@ void PoliceDriveHome(TaskWork* tw, EnemyWork* ew) {
 }
 
 void PoliceTurnTop(TaskWork* tw, EnemyWork* ew) {
-    int32_t d = AngleDiff(tw->rotation.y, ew->wantedAngle);
+    // The roof turns from the body toward the wanted heading.
+    int32_t d = AngleDiff(ew->wantedAngle, tw->rotation.y);
     d = d < -0x3FF1 ? -0x3FF1 : (d > 0x3FF1 ? 0x3FF1 : d);
     ew->police.topYaw = approachAngle(ew->police.topYaw, -d, 0x360);
 }
@@ -519,7 +521,7 @@ void PoliceExplode(Task* task, TaskWork* tw) {
     SpawnEnemyCreature(p.x, p.y + 15.0f, p.z);
     KillObjectAndForget(task);
     if (const EnemyWork* hunt = EnemyWorkOf(task)) {
-        CollectHuntTarget(static_cast<uint32_t>(hunt->police.huntTargetId) & 0xFF, &tw->position);
+        CollectHuntTarget(static_cast<uint32_t>(hunt->police.huntTargetId), &tw->position);
     }
 }
 
@@ -590,7 +592,7 @@ void EnemyPoliceExec(Task* task) {
     PoliceHitTest(tw, ew);
     EnemySavePosition(tw, ew);
     if (const EnemyWork* hunt = EnemyWorkOf(task)) {
-        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->police.huntTargetId) & 0xFF, &tw->position);
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->police.huntTargetId), &tw->position);
     }
     ew->police.beaconAngle += 0x700;
     ++frameCounter(tw);

@@ -131,7 +131,7 @@ void freeCatcherModel(TaskWork* tw) {
 // Lifts the spawn to the height above the ground below it, tilted with it.
 void placeAboveGround(TaskWork* tw, float height) {
     int32_t angles[3] = {0, 0, 0};
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, angles);
+    const float h = EnemyFloorBelowPlacement(tw, angles);
     if (h != kNoFloorHeight) tw->position.y = h + height;
     tw->rotation.x = angles[0];
     tw->rotation.z = angles[2];

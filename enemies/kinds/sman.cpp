@@ -561,7 +561,7 @@ void EnemySmanInit(Task* task) {
     SmanWords& s = ew->sman;
     sidePuffs(tw) = basePuffs(tw) = 0;
     int32_t angles[3] = {0, 0, 0};
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, angles);
+    const float h = EnemyFloorBelowPlacement(tw, angles);
     if (h != kNoFloorHeight) {
         tw->position.y = h;
         tw->rotation.x = angles[0];

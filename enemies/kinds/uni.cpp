@@ -148,7 +148,7 @@ void floating(TaskWork* tw, EnemyWork* ew, int8_t next) {
 
 void destroyOrb(Task* task, TaskWork* tw) {
     const Vec3 p = tw->position;
-    CollectHuntTarget(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &p);
+    CollectHuntTarget(static_cast<uint32_t>(tw->rotation.z), &p);
     CreateExplosionEffect(p.x, p.y + 5.0f, p.z, 1.4f);
     SpawnEnemyPieces(tw, 8);
     SpawnEnemyCreature(p.x, p.y + 15.0f, p.z);
@@ -190,7 +190,7 @@ void uniInit(Task* task, const UniKind& kind) {
     for (uint8_t n = 0; n < 4; ++n) {
         if (Task* s = CreateChildTask(kTaskWork, kind.spikeInit, task)) s->work->subMode = n;
     }
-    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
+    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z), &tw->position);
 }
 
 // Steps 1, 2 and the tail of every orb's frame; the mode runs in between.
@@ -216,7 +216,7 @@ void uniEnd(Task* task, TaskWork* tw, EnemyWork* ew, bool spin) {
         return;
     }
     if (EnemyCheckDamaged(tw, ew)) struck(task, tw);
-    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
+    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z), &tw->position);
     EnemySavePosition(tw, ew);
     ++frameCounter(tw);
     if (spin) ew->uni.spinPhase += 0x300;
