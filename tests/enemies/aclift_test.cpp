@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "enemies/kinds/aclift.h"
@@ -97,6 +98,36 @@ TEST_F(Aclift, AimEndsByFacingOrByHeight) {
         EXPECT_EQ(r->work->mode, c.mode);
         EXPECT_EQ(bool(r->work->flags & kJetFire), c.fires);
     }
+}
+
+// A fired missile steers at a marker that trails the player on the ground:
+// a player who walks on after the launch is followed, not the spot where he
+// stood when it fired.
+TEST_F(Aclift, MissilesFollowAPlayerWhoMovesOn) {
+    TaskWork* p = Player(0, {150, 0, 150});
+    Task* r = CreateTask(kTaskWork, 3, JetRobotInit);
+    r->work->position = {0, 30, 0};
+    RunTaskList(3);
+    RunTaskList(3);  // the missiles' set-up
+    Task* missile = r->firstChild;
+    ASSERT_NE(missile, nullptr);
+    r->work->mode = kJetAiming;
+    for (int i = 0; i < 60 && missile->work->mode != kMissileFlying; ++i) Pass();
+    ASSERT_EQ(missile->work->mode, kMissileFlying);
+    const Vec3 launch = Work(missile)->targetPos;
+    int samples = 0;
+    float farthest = 0.0f;
+    for (int i = 0; i < 60 && missile->work->mode == kMissileFlying; ++i) {
+        p->position.x -= 2.0f;  // walks off along -x
+        Pass();
+        if (launch.x - p->position.x < 20.0f || missile->work->mode != kMissileFlying) continue;
+        const Vec3& t = Work(missile)->targetPos;
+        const float dx = t.x - p->position.x, dz = t.z - p->position.z;
+        farthest = std::max(farthest, std::sqrt(dx * dx + dz * dz));
+        ++samples;
+    }
+    ASSERT_GT(samples, 0) << "the player got 20 away while it flew";
+    EXPECT_LT(farthest, 10.0f) << "its target keeps up with the player";
 }
 
 // A missile arms when its robot aims and leaves the pod when it fires; it
