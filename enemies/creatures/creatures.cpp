@@ -12,6 +12,7 @@
 #include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "events/player_control.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/pickup_queue.h"
 #include "objects/ground_query.h"
@@ -510,6 +511,14 @@ void CreatureGardenExec(Task* task) {
 void CreatureDisplay(Task* task) { CreatureDraw(task); }
 
 void CreatureDestructor(Task* task) {
+    // Player 0's head may still turn toward it (the look lasts 300 frames):
+    // the look ends with the creature, so it never follows whatever task
+    // is made in its place.
+    constexpr uint8_t kLookAtTask = 3;
+    if (const TaskWork* p = PlayerTaskWorks[0]) {
+        const PlayerControlWork* c = p->control;
+        if (c != nullptr && c->lookMode == kLookAtTask && c->lookTarget == task) ClearPlayerLook(0);
+    }
     TaskWork* tw = task->work;
     CreatureWork* cw = tw != nullptr ? CreatureWorkOf(tw) : nullptr;
     if (cw == nullptr) return;

@@ -108,7 +108,8 @@ void SaruPickRunTarget(TaskWork* tw, EnemyWork* ew) {
 }
 
 bool SaruCheckPlayer(TaskWork* tw, EnemyWork* ew) {
-    const float d2 = EnemyDistSqToPlayer(tw, 0);
+    // Without player 0 there is nobody to flee from or to face.
+    const float d2 = PlayerTaskWorks[0] != nullptr ? EnemyDistSqToPlayer(tw, 0) : kWatchRangeSq;
     if (d2 < kFleeRangeSq) {
         SaruPickRunTarget(tw, ew);
         setMode(tw, Random01() > 0.5f ? kSaruTurningOn : kSaruTurningBack);

@@ -4,6 +4,7 @@
 
 #include "core/ids.h"
 #include "enemies/creatures/creatures.h"
+#include "events/player_control.h"
 #include "enemy_fixture.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/pickup_queue.h"
@@ -115,6 +116,31 @@ TEST_F(Creatures, CaptureOnlyFromAge31) {
     EXPECT_EQ(capturedAt, 31);
     EXPECT_EQ(GetPickupCount(), 1);
     EXPECT_EQ(PopPickupIcon(), 2);
+}
+
+// Player 0 turns his head toward a new creature; once it is captured and
+// its task ends, the look ends with it instead of following the pooled
+// task into whatever is made there next.
+TEST_F(Creatures, ThePlayersLookEndsWithTheCreature) {
+    TaskWork* p = Body({0, 0, 0});
+    AllocPlayerControlWork(p);  // as the characters' set-up gives them
+    TaskWork* c = SpawnCreatureTask(0, 5, 0, CreatureKindTable[2]);
+    Task* creature = nullptr;
+    for (Task* x = TaskListHeads[4]; x; x = x->next) {
+        if (x->work == c) creature = x;
+    }
+    ASSERT_NE(creature, nullptr);
+    ASSERT_EQ(p->control->lookTarget, creature);
+    ASSERT_EQ(p->control->lookMode, 3);
+    int i = 0;
+    for (; i < 200 && IsTaskLive(creature); ++i) {
+        if (creature->work != nullptr) p->position = creature->work->position;  // the player stays on it
+        Pass(p);
+    }
+    ASSERT_FALSE(IsTaskLive(creature));
+    EXPECT_LT(i, 200);
+    EXPECT_EQ(GetPickupCount(), 1);
+    EXPECT_EQ(p->control->lookMode, 0);
 }
 
 // The bubble bursts at 180 (with a ring) unless it is a boss's creature;

@@ -103,6 +103,27 @@ TEST_F(Saru, CloseplayerSetsTheRunTarget) {
     }
 }
 
+// With no player 0 (a scene, a stage between players) there is nobody to
+// flee from: the monkey goes through its idles and runs and settles again
+// instead of fleeing every time it looks round.
+TEST_F(Saru, WithoutAPlayerItIdlesAndRunsButNeverFlees) {
+    ClearPlayerSlotTables();
+    InSight();  // its blends advance as it is drawn
+    Task* t = Place({0, 0, 0}, 0, 0x8000, {1.0f, 1.0f, 30.0f});  // strength 0x80
+    int idling = 0, flees = 0;
+    int8_t mode = t->work->mode;
+    for (int i = 0; i < 1500; ++i) {
+        RunTaskList(3);
+        const int8_t now = t->work->mode;
+        const bool turning = now == kSaruTurningOn || now == kSaruTurningBack;
+        if (turning && mode != kSaruIdling && !(mode == kSaruTurningOn || mode == kSaruTurningBack)) ++flees;
+        if (now == kSaruIdling && mode != kSaruIdling) ++idling;
+        mode = now;
+    }
+    EXPECT_EQ(flees, 0) << "only an idle starts a run";
+    EXPECT_GT(idling, 2) << "it settles again and again";
+}
+
 // Facing a player within 150 it throws: the ball leaves the hand past
 // frame 9.5 from the monkey's own spot; a monkey placed with parameter 2 of
 // 1000 or more never throws.
