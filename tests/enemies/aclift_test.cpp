@@ -34,6 +34,15 @@ protected:
     }
 
     static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
+
+    // A jet robot at p whose two missiles have been set up in their pods.
+    static Task* RobotWithMissiles(Vec3 p) {
+        Task* r = CreateTask(kTaskWork, 3, JetRobotInit);
+        r->work->position = p;
+        RunTaskList(3);
+        RunTaskList(3);  // the missiles' set-up
+        return r;
+    }
 };
 
 // The hatch opens, raises, shows, lowers and closes for its robot, and
@@ -105,10 +114,7 @@ TEST_F(Aclift, AimEndsByFacingOrByHeight) {
 // stood when it fired.
 TEST_F(Aclift, MissilesFollowAPlayerWhoMovesOn) {
     TaskWork* p = Player(0, {150, 0, 150});
-    Task* r = CreateTask(kTaskWork, 3, JetRobotInit);
-    r->work->position = {0, 30, 0};
-    RunTaskList(3);
-    RunTaskList(3);  // the missiles' set-up
+    Task* r = RobotWithMissiles({0, 30, 0});
     Task* missile = r->firstChild;
     ASSERT_NE(missile, nullptr);
     r->work->mode = kJetAiming;
@@ -135,10 +141,7 @@ TEST_F(Aclift, MissilesFollowAPlayerWhoMovesOn) {
 // players) grows to 50 before it fades out.
 TEST_F(Aclift, MissileBurstsAndItsBlastGrowsThenFades) {
     Player(0, {150, 0, 150});  // 45 degrees off: the missiles see it aim
-    Task* r = CreateTask(kTaskWork, 3, JetRobotInit);
-    r->work->position = {0, 30, 0};
-    RunTaskList(3);
-    RunTaskList(3);  // the missiles' set-up
+    Task* r = RobotWithMissiles({0, 30, 0});
     Task* missile = r->firstChild;
     ASSERT_NE(missile, nullptr);
     ASSERT_EQ(missile->exec, MissileExec);

@@ -34,6 +34,14 @@ protected:
         return w;
     }
 
+    // The task of a creature, found on the creatures' list.
+    static Task* TaskOf(const TaskWork* creature) {
+        for (Task* x = TaskListHeads[4]; x; x = x->next) {
+            if (x->work == creature) return x;
+        }
+        return nullptr;
+    }
+
     static void Pass(TaskWork* player) {
         for (int list = 0; list < kTaskOrdinaryLists; ++list) RunTaskList(list);
         if (player != nullptr) RegisterCollision(player);
@@ -64,10 +72,7 @@ TEST_F(Creatures, SetUpGivesTheKindItsRecordAndBubble) {
     ClearPlayerSlotTables();
     TaskWork* orphan = SpawnCreatureTask(0, 0, 0, CreatureKindTable[0]);
     ASSERT_NE(orphan, nullptr);
-    Task* owner = nullptr;
-    for (Task* x = TaskListHeads[4]; x; x = x->next) {
-        if (x->work == orphan) owner = x;
-    }
+    Task* owner = TaskOf(orphan);
     ASSERT_NE(owner, nullptr);
     Pass(nullptr);
     EXPECT_FALSE(IsTaskLive(owner));
@@ -83,10 +88,7 @@ TEST_F(Creatures, AGardenCreatureThrownFliesWithTheThrowersSpeed) {
     TaskWork* p = Body({200, 0, 0});
     TaskWork* c = SpawnCreatureTask(0, 60, 0, CreatureKindTable[2]);
     ASSERT_NE(c, nullptr);
-    Task* creature = nullptr;
-    for (Task* x = TaskListHeads[4]; x; x = x->next) {
-        if (x->work == c) creature = x;
-    }
+    Task* creature = TaskOf(c);
     ASSERT_NE(creature, nullptr);
     Pass(p);
     ASSERT_EQ(creature->exec, CreatureGardenExec);
@@ -125,10 +127,7 @@ TEST_F(Creatures, ThePlayersLookEndsWithTheCreature) {
     TaskWork* p = Body({0, 0, 0});
     AllocPlayerControlWork(p);  // as the characters' set-up gives them
     TaskWork* c = SpawnCreatureTask(0, 5, 0, CreatureKindTable[2]);
-    Task* creature = nullptr;
-    for (Task* x = TaskListHeads[4]; x; x = x->next) {
-        if (x->work == c) creature = x;
-    }
+    Task* creature = TaskOf(c);
     ASSERT_NE(creature, nullptr);
     ASSERT_EQ(p->control->lookTarget, creature);
     ASSERT_EQ(p->control->lookMode, 3);

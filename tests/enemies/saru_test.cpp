@@ -45,6 +45,15 @@ protected:
     }
 
     static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
+
+    // A ball as the monkey leaves it in its hand, set up by its first pass.
+    static Task* Ball(uint8_t kind, Vec3 at) {
+        Task* b = CreateTask(kTaskWork, 3, SaruBallInit);
+        b->work->subMode = kind;
+        b->work->position = at;
+        RunTaskList(3);
+        return b;
+    }
 };
 
 TEST_F(Saru, PlacementReadsItsParameters) {
@@ -181,10 +190,7 @@ TEST_F(Saru, OneStrikePaysTheBonusOnce) {
 // grows from 5 to 25 and then fades from 0 to below -1 in steps of 0.05).
 TEST_F(Saru, BombLifetimes) {
     Player(0, {400, 0, 0});
-    Task* b = CreateTask(kTaskWork, 3, SaruBallInit);
-    b->work->subMode = kSaruBomb;
-    b->work->position = {0, 10, 0};
-    RunTaskList(3);
+    Task* b = Ball(kSaruBomb, {0, 10, 0});
     ASSERT_EQ(b->exec, SaruBallExec);
     EXPECT_FLOAT_EQ(EnemyWorkOf(b)->velocity.y, 2.0f);
     int frames[3] = {0, 0, 0};
@@ -211,10 +217,7 @@ TEST_F(Saru, BombLifetimes) {
 // off with that speed (and its own gravity) once it is let go.
 TEST_F(Saru, AThrownBallFliesWithTheThrowersSpeed) {
     Player(0, {400, 0, 0});
-    Task* b = CreateTask(kTaskWork, 3, SaruBallInit);
-    b->work->subMode = kSaruBomb;
-    b->work->position = {0, 60, 0};
-    RunTaskList(3);
+    Task* b = Ball(kSaruBomb, {0, 60, 0});
     ASSERT_EQ(b->exec, SaruBallExec);
     b->work->flags |= kBallCarried;  // lifted
     RunTaskList(3);
@@ -232,11 +235,8 @@ TEST_F(Saru, AThrownBallFliesWithTheThrowersSpeed) {
 // A spiked ball bursts on its first landing.
 TEST_F(Saru, SpikedBallBurstsOnLanding) {
     Player(0, {400, 0, 0});
-    Task* b = CreateTask(kTaskWork, 3, SaruBallInit);
-    b->work->subMode = kSaruSpikedBall;
-    b->work->position = {0, 10, 0};
     InSight();  // the landing test belongs to the drawing of a ball in sight
-    RunTaskList(3);
+    Task* b = Ball(kSaruSpikedBall, {0, 10, 0});
     EnemyWork* ew = EnemyWorkOf(b);
     int i = 0;
     for (; i < 200 && b->work->mode == kBallFlying; ++i) RunTaskList(3);
