@@ -47,10 +47,17 @@ float distSq(const Vec3& a, const Vec3& b) {
 
 } // namespace
 
+float EnemyFloorBelowPlacement(const TaskWork* tw, int32_t angles[3]) {
+    constexpr float kPlacementSlack = 1.0f;
+    return GetGroundHeightAt(tw->position.x, tw->position.y + kPlacementSlack, tw->position.z, angles);
+}
+
 int32_t EnemyHeadingTo(const Vec3& a, const Vec3& b) {
     const float dx = b.x - a.x, dz = b.z - a.z;
     return -16384 + static_cast<int32_t>(std::atan2(dx, dz) * 65536.0f / 6.2831855f);
 }
+
+EnemyWork* EnemyWorkOf(Task* task) { return task != nullptr ? HungRecord<EnemyWork>(task->motionWork) : nullptr; }
 
 EnemyWork* AllocEnemyWork(Task* task, TaskWork* tw) {
     auto* ew = static_cast<EnemyWork*>(AllocMemoryZero(1, sizeof(EnemyWork)));
@@ -58,7 +65,7 @@ EnemyWork* AllocEnemyWork(Task* task, TaskWork* tw) {
         FreeTask(task);
         return nullptr;
     }
-    task->motionWork = reinterpret_cast<MotionWork*>(ew);
+    task->motionWork = HangRecord(ew);
     ew->homePos = tw->position;
     ew->queryOffset = {0.0f, 5.0f, 0.0f};
     ew->bodyHeight = 10.0f;

@@ -18,10 +18,17 @@ struct TexList;
 // fills it, and without it the pieces fly undrawn.
 extern ObjectNode* EnemySmallPieceObject;
 
+// The floor under an enemy's set position (-1000000 for none) and its
+// slope angles. Set files put enemies right on the floor, where the ground
+// query would see the floor as a ceiling, so it looks from a little above.
+float EnemyFloorBelowPlacement(const TaskWork* tw, int32_t angles[3]);
+
 // The heading from a to b: 0 faces +x, -16384 faces +z.
 int32_t EnemyHeadingTo(const Vec3& a, const Vec3& b);
 
 EnemyWork* AllocEnemyWork(Task* task, TaskWork* tw);
+// The EnemyWork an enemy hung on its task's motion slot; null for no task.
+EnemyWork* EnemyWorkOf(Task* task);
 int32_t EnemyCanSeePlayer(TaskWork* tw, EnemyWork* ew);
 int32_t EnemyQueryGround(TaskWork* tw, EnemyWork* ew);
 void EnemyGroundResponse(TaskWork* tw, EnemyWork* ew);

@@ -28,7 +28,8 @@ constexpr uint16_t kPartPieceLife = 120;
 constexpr uint16_t kPieceGone = 255;
 
 ObjectNode* pieceModel(const TaskWork* tw) { return static_cast<ObjectNode*>(tw->objectPtr); }
-int16_t& zSpin(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->flags); }
+int16_t zSpin(const TaskWork* tw) { return static_cast<int16_t>(tw->flags); }
+void setZSpin(TaskWork* tw, int16_t spin) { tw->flags = static_cast<uint16_t>(spin); }
 
 void rotateZXY(const TaskWork* tw) {
     if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
@@ -72,8 +73,8 @@ void UpdateEnemyPieceMotion(TaskWork* tw) {
     tw->position.x += tw->scale.x;
     tw->position.y += tw->scale.y;
     tw->position.z += tw->scale.z;
-    tw->rotation.x += static_cast<int32_t>(tw->workWordA);
-    tw->rotation.y += static_cast<int32_t>(tw->workWordA);
+    tw->rotation.x += tw->workIntA;
+    tw->rotation.y += tw->workIntA;
     tw->rotation.z += zSpin(tw);
 }
 
@@ -154,8 +155,8 @@ void SpawnEnemyPartPieces(TaskWork* tw, ObjectNode* const* models, TexList* texl
         p->spareWord = 0;
         p->spareByteA = static_cast<uint8_t>(n % 10);
         p->objectPtr = models[n];
-        p->workWordA = static_cast<uint32_t>(static_cast<int32_t>((0.5f - Random01()) * 20.0f * 65536.0f / 360.0f));
-        zSpin(p) = static_cast<int16_t>((0.5f - Random01()) * 20.0f * 65536.0f / 360.0f);
+        p->workIntA = static_cast<int32_t>((0.5f - Random01()) * 20.0f * 65536.0f / 360.0f);
+        setZSpin(p, static_cast<int16_t>((0.5f - Random01()) * 20.0f * 65536.0f / 360.0f));
         p->workPtrB = texlist;
     }
 }

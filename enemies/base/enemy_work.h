@@ -15,6 +15,7 @@ union EnemyKindWord {
     uint32_t u;
     int32_t i;
     float f;
+    uint8_t bytes[4];
 };
 
 // One direction of the ground query: the land probes' hit record.
@@ -105,8 +106,9 @@ struct SaruWords {
     float blendStep;
 };
 
-// A thrown ball's words: the movable-object preset writes the eighth and
-// tenth, so the fuse keeps clear of them.
+// A thrown ball's words. The ball is a movable object too: its force is
+// ObjectMotionWork's force, the preset's parameter and fall land in the
+// spare words, and the fuse keeps clear of them (checked in saru.cpp).
 struct SaruBallWords {
     Vec3 force;
     uint32_t spare[7];
@@ -211,7 +213,14 @@ constexpr uint16_t kEnemyPreciseGround = 0x2000;
 constexpr uint16_t kEnemyPreciseFound = 0x4000;
 
 struct EnemyWork {
-    EnemyKindWord kindWord0;
+    // As wide as a movable object's link word, so that velocity and the
+    // per-kind words after it lie where ObjectMotionWork keeps its velocity
+    // and force: the carrying code and the movable-object preset reach a
+    // ball the monkey threw through that record.
+    union {
+        EnemyKindWord kindWord0;
+        void* objectLink;
+    };
     Vec3 velocity;
     union {
         EnemyKindWord kindWords1[15];

@@ -12,6 +12,7 @@
 #include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "events/player_control.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/pickup_queue.h"
 #include "objects/ground_query.h"
@@ -85,7 +86,7 @@ const CollisionEntry kGardenCreatureShapes[2] = {
 };
 
 bool isGardenLevel(int32_t level) { return level >= Level::GardenFirst && level < Level::GardenRace; }
-uint16_t& ageWord(TaskWork* tw) { return reinterpret_cast<uint16_t*>(&tw->workWordA)[0]; }
+uint16_t& ageWord(TaskWork* tw) { return tw->workHalvesA[0]; }
 const Action* actionOf(const TaskWork* tw) { return static_cast<const Action*>(tw->objectPtr); }
 float frameCountOf(const Action* a) { return a != nullptr && a->motion != nullptr ? static_cast<float>(a->motion->frameCount) : 0.0f; }
 int32_t radiansToAngle(float r) { return static_cast<int32_t>(r * 65536.0f / 6.2831855f); }
@@ -284,7 +285,9 @@ void CreatureDraw(Task* task) {
 enum GardenMode : int8_t { kGardenFall, kGardenRest, kGardenHeld };
 constexpr uint16_t kGardenHeldFlag = 0x1000;
 
-Vec3& gardenVelocity(Task* task) { return *reinterpret_cast<Vec3*>(task->motionWork->floats); }
+// The garden creature moves as the garden's other loose objects do, so a
+// player who carries and throws it leaves its speed where it reads it.
+Vec3& gardenVelocity(Task* task) { return task->motionWork->As<ObjectMotionWork>()->velocity; }
 
 void CreatureGardenMove(Task* task, TaskWork* tw) {
     Vec3& v = gardenVelocity(task);
@@ -379,7 +382,7 @@ void drawSparkleSprite(const Vec3& at, float scale, int32_t frame, const ColorF&
 
 } // namespace
 
-uint16_t CreatureAge(const TaskWork* tw) { return reinterpret_cast<const uint16_t*>(&tw->workWordA)[0]; }
+uint16_t CreatureAge(const TaskWork* tw) { return tw->workHalvesA[0]; }
 
 ColorF CreatureKindColor(uint16_t code, float a, float v) {
     switch (code) {
@@ -508,6 +511,14 @@ void CreatureGardenExec(Task* task) {
 void CreatureDisplay(Task* task) { CreatureDraw(task); }
 
 void CreatureDestructor(Task* task) {
+    // Player 0's head may still turn toward it (the look lasts 300 frames):
+    // the look ends with the creature, so it never follows whatever task
+    // is made in its place.
+    constexpr uint8_t kLookAtTask = 3;
+    if (const TaskWork* p = PlayerTaskWorks[0]) {
+        const PlayerControlWork* c = p->control;
+        if (c != nullptr && c->lookMode == kLookAtTask && c->lookTarget == task) ClearPlayerLook(0);
+    }
     TaskWork* tw = task->work;
     CreatureWork* cw = tw != nullptr ? CreatureWorkOf(tw) : nullptr;
     if (cw == nullptr) return;

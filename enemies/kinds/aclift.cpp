@@ -22,6 +22,7 @@
 #include "player/collision/hit_queries.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/follow_shadow.h"
 
 EnemyAcliftModelSet EnemyAcliftModels;
 
@@ -61,7 +62,6 @@ const CollisionEntry kMissileShapes[2] = {
 // The missile pods in the robot's frame; the second pod mirrors the first.
 constexpr Vec3 kPod{4.39f, -14.18f, -25.48f};
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 float& doorOpening(TaskWork* tw) { return tw->scale.x; }
 float& platformHeight(TaskWork* tw) { return tw->scale.y; }
@@ -260,7 +260,7 @@ void JetRobotHit(TaskWork* tw, EnemyWork* ew) {
 
 void drawRobot(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr || LogicPassesLeft != 0 || !CheckObjectVisible(&tw->position, 30.0f)) return;
     const EnemyAcliftModelSet& m = EnemyAcliftModels;
     DrawTexlist = m.texlist;
@@ -454,7 +454,7 @@ Vec3 podPosition(const TaskWork* robot, const EnemyWork* rew, uint8_t pod) {
     return out;
 }
 
-void missileArm(TaskWork* tw, TaskWork* robot, EnemyWork* rew, EnemyWork* ew) {
+void missileArm(Task* task, TaskWork* tw, TaskWork* robot, EnemyWork* rew, EnemyWork* ew) {
     if ((robot->flags & kJetFire) == 0) return;
     tw->rotation.y = robot->rotation.y;
     tw->rotation.z = rew->jet.pitch;
@@ -467,7 +467,11 @@ void missileArm(TaskWork* tw, TaskWork* robot, EnemyWork* rew, EnemyWork* ew) {
         const PlayerWork* pw = GetPlayerWork(0);
         if (pw != nullptr && pw->groundQuery.floorHeight != kNoFloorHeight) ew->targetPos.y = pw->groundQuery.floorHeight;
     }
-    // pending: FollowPlayerShadowExec()
+    // The marker it steers at; it runs (and ends) with the missile.
+    if (Task* marker = CreateChildTask(kTaskWork, FollowPlayerShadowExec, task)) {
+        marker->work->position = ew->targetPos;
+        marker->work->spareByteB = kFollowPlayer | kFollowGroundAngles;
+    }
 }
 
 void missileBurst(TaskWork* tw) {
@@ -493,13 +497,16 @@ void drawMissile(TaskWork* tw) {
     SpawnSpriteFxSpin(&tw->position, &v, 0.4f);
 }
 
-void missileFly(TaskWork* tw, EnemyWork* ew) {
+void missileFly(Task* task, TaskWork* tw, EnemyWork* ew) {
     MissileWords& m = ew->missile;
     const float cz = kvCos(tw->rotation.z);
     m.force = {kvCos(tw->rotation.y) * cz * 0.3f, kvSin(tw->rotation.z) * 0.3f, -kvSin(tw->rotation.y) * cz * 0.3f};
     tw->rotation.x += 0x200;
     ew->turnSpeed = 0x400;
     if (EnemyDistSqToPlayer(tw, 0) < 100.0f) tw->spareByteB &= static_cast<uint8_t>(~1u);
+    if (const Task* marker = task->firstChild; marker != nullptr && marker->work != nullptr) {
+        ew->targetPos = marker->work->position;
+    }
     EnemyTurnToTarget(tw, ew);
     const float dx = ew->targetPos.x - tw->position.x, dy = ew->targetPos.y - tw->position.y,
                 dz = ew->targetPos.z - tw->position.z;
@@ -626,7 +633,7 @@ void JetRobotInit(Task* task) {
 
 void JetRobotExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
         drawRobot(task);
@@ -672,7 +679,7 @@ void MissileInit(Task* task) {
 
 void MissileExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     TaskWork* robot = missileRobot(tw);
     if (ew == nullptr || GetGlobalStopFlags() != 0) return;
     if (KillIfOutOfRangeSq(task, kLiftRangeSq)) return;
@@ -681,10 +688,11 @@ void MissileExec(Task* task) {
         if (robot != nullptr && robot->mode == kJetAiming) missileSetMode(tw, kMissileArming);
         break;
     case kMissileArming:
-        if (robot != nullptr && task->parent != nullptr) missileArm(tw, robot, workOf(task->parent), ew);
+        if (robot != nullptr && task->parent != nullptr) missileArm(task, tw, robot, EnemyWorkOf(task->parent), ew);
         break;
     case kMissileFlying:
-        missileFly(tw, ew);
+        RunChildTasks(task);  // the marker moves first
+        missileFly(task, tw, ew);
         break;
     case kMissileBlast:
         missileBlast(tw);

@@ -40,7 +40,6 @@ const CollisionEntry kAmembShapes[1] = {
     {0, kShapeUprightCylinder, 0x07, 0x21, kEntryDamageable, {0, 4.0f, 0}, 13.5f, 4.0f, 0, 0, {0, 0, 0}},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& strokeTimer(TaskWork* tw) { return tw->spareWord; }
 uint8_t& strokesBeforeLook(TaskWork* tw) { return tw->spareByteB; }
 uint8_t unseenStrokes(const TaskWork* tw) { return static_cast<uint8_t>(tw->objectWord); }
@@ -288,7 +287,7 @@ void EnemyAmembInit(Task* task) {
 
 void EnemyAmembExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
         AmembStillDraw(tw, ew);
@@ -310,5 +309,5 @@ void EnemyAmembExec(Task* task) {
 }
 
 void AmembDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) drawStrider(task->work, ew, false);
+    if (EnemyWork* ew = EnemyWorkOf(task)) drawStrider(task->work, ew, false);
 }

@@ -48,21 +48,19 @@ const CollisionEntry kEndShapes[2] = {sphere(7.0f, -1.0f, 4.0f, 5.0f), sphere(7.
 const CollisionEntry kBodyShapes[2] = {sphere(4.0f, 0.0f, 5.5f, 7.0f), sphere(4.0f, 0.0f, -5.5f, 7.0f)};
 const CollisionEntry kTailShapes[1] = {sphere(4.0f, 0.0f, 0.0f, 6.0f)};
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 
 // The snake's own words.
 float& eventCounter(TaskWork* tw) { return tw->scale.x; }
 float& eventLimit(TaskWork* tw) { return tw->scale.y; }
-uint8_t* bytesB(TaskWork* tw) { return reinterpret_cast<uint8_t*>(&tw->workWordB); }
-uint8_t& struckNumber(TaskWork* snake) { return bytesB(snake)[1]; }
+uint8_t& struckNumber(TaskWork* snake) { return snake->workBytesB[1]; }
 
 // A segment's words.
 uint8_t number(const TaskWork* seg) { return seg->subMode; }
 uint8_t& frameCounter(TaskWork* seg) { return seg->spareByteB; }
 uint16_t& delay(TaskWork* seg) { return seg->spareWord; }
-uint8_t& puffing(TaskWork* seg) { return bytesB(seg)[0]; }
-uint8_t& rolling(TaskWork* seg) { return bytesB(seg)[1]; }
-uint8_t& puffFrames(TaskWork* seg) { return bytesB(seg)[2]; }
+uint8_t& puffing(TaskWork* seg) { return seg->workBytesB[0]; }
+uint8_t& rolling(TaskWork* seg) { return seg->workBytesB[1]; }
+uint8_t& puffFrames(TaskWork* seg) { return seg->workBytesB[2]; }
 
 float random01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
@@ -263,7 +261,7 @@ void HevySegmentHitTest(Task* task, TaskWork* tw) {
     const CollisionInfo* c = tw->collision;
     const CollisionInfo* other = c != nullptr ? c->lastOther : nullptr;
     if (other != nullptr && (other->kind == 0 || other->kind == 1)) {
-        if (EnemyWork* ew = workOf(snake)) ew->flags |= kEnemyDead;
+        if (EnemyWork* ew = EnemyWorkOf(snake)) ew->flags |= kEnemyDead;
         const bool player0 = PlayerTasks[0] != nullptr && other->owner == PlayerTasks[0];
         BouncePlayerOffEnemy(player0 ? 0 : 1);
         ForgetSetEntry(snake);
@@ -309,16 +307,16 @@ void EnemyHevyExec(Task* task) {
     }
     if (tw->mode == kHevySetUp) {
         HevySetup(task, tw);
-        if (EnemyWork* ew = workOf(task)) {
+        if (EnemyWork* ew = EnemyWorkOf(task)) {
             ew->hevy.huntTargetId = tw->rotation.z;
-            if (const EnemyWork* hunt = workOf(task)) {
-                ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId) & 0xFF, &tw->position);
+            if (const EnemyWork* hunt = EnemyWorkOf(task)) {
+                ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId), &tw->position);
             }
         }
         task->destructor = NullFunction;
         return;
     }
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     switch (tw->mode) {
     case kHevySwimming:
@@ -331,15 +329,15 @@ void EnemyHevyExec(Task* task) {
         if (tw->subMode == kHevySegments) tw->mode = kHevyFinished;
         break;
     default:
-        if (const EnemyWork* hunt = workOf(task)) {
-            CollectHuntTarget(static_cast<uint32_t>(hunt->hevy.huntTargetId) & 0xFF, &tw->position);
+        if (const EnemyWork* hunt = EnemyWorkOf(task)) {
+            CollectHuntTarget(static_cast<uint32_t>(hunt->hevy.huntTargetId), &tw->position);
         }
         DestroyChildTasks(task);
         KillObjectAndForget(task);
         return;
     }
-    if (const EnemyWork* hunt = workOf(task)) {
-        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId) & 0xFF, &tw->position);
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->hevy.huntTargetId), &tw->position);
     }
     if (KillIfOutOfRange(task)) {
         DestroyChildTasks(task);

@@ -70,14 +70,12 @@ constexpr KadroAimKey KadroAimKeys[16] = {
     {0.931413f, 1695},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint8_t& frameCounter(TaskWork* tw) { return tw->spareByteB; }
 uint16_t& modeTimer(TaskWork* tw) { return tw->spareWord; }
-uint8_t* objectBytes(TaskWork* tw) { return reinterpret_cast<uint8_t*>(&tw->objectWord); }
-int16_t*& trackCopy(TaskWork* tw, int i) {
-    return reinterpret_cast<int16_t*&>(i == 0 ? tw->workPtrA : tw->workPtrB);
-}
-uint8_t& glowLevel(EnemyWork* ew) { return reinterpret_cast<uint8_t*>(&ew->kindWord0)[0]; }
+// The two tracks' own copies of their texture coordinates.
+void*& trackSlot(TaskWork* tw, int i) { return i == 0 ? tw->workPtrA : tw->workPtrB; }
+int16_t* trackCopy(TaskWork* tw, int i) { return static_cast<int16_t*>(trackSlot(tw, i)); }
+uint8_t& glowLevel(EnemyWork* ew) { return ew->kindWord0.bytes[0]; }
 float& speed(EnemyWork* ew) { return ew->velocity.x; }
 float& acceleration(EnemyWork* ew) { return ew->velocity.z; }
 
@@ -93,7 +91,7 @@ void KadroFreeTracks(TaskWork* tw) {
     for (int i = 0; i < 2; ++i) {
         if (trackCopy(tw, i) == nullptr) continue;
         FreeMemory(trackCopy(tw, i));
-        trackCopy(tw, i) = nullptr;
+        trackSlot(tw, i) = nullptr;
     }
 }
 
@@ -122,12 +120,12 @@ void KadroSetup(Task* task, TaskWork* tw) {
     for (int i = 0; i < 2; ++i) {
         const int16_t* own = EnemyKadroModels.trackUvs[i];
         if (EnemyKadroModels.tracks[i] == nullptr || own == nullptr) continue;
-        trackCopy(tw, i) = static_cast<int16_t*>(AllocMemory(kTrackBytes));
+        trackSlot(tw, i) = AllocMemory(kTrackBytes);
         if (trackCopy(tw, i) != nullptr) std::memcpy(trackCopy(tw, i), own, kTrackBytes);
     }
     task->destructor = KadroDestructor;
     int32_t angles[3] = {0, 0, 0};
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, angles);
+    const float h = EnemyFloorBelowPlacement(tw, angles);
     if (h != kNoFloorHeight) tw->position.y = h;
     tw->rotation.x = 0;
     tw->rotation.z = 0;
@@ -342,8 +340,8 @@ void KadroStep(TaskWork* tw, EnemyWork* ew) {
     EnemyPhysicsStep(tw, ew);
     if (EnemyCheckDamaged(tw, ew)) {
         tw->mode = kKadroHit;
-        objectBytes(tw)[0] = 0;
-        objectBytes(tw)[1] = 1;
+        tw->objectBytes[0] = 0;
+        tw->objectBytes[1] = 1;
         tw->scale.z = 0.35f;
     }
     KadroDraw(tw, ew);
@@ -394,7 +392,7 @@ void EnemyKadroExec(Task* task) {
         task->display = KadroDisplay;
         return;
     }
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     const int8_t ran = tw->mode;
     switch (tw->mode) {
@@ -432,7 +430,7 @@ void EnemyKadroExec(Task* task) {
         KadroIntegrate(tw, ew);
         EnemyPhysicsStep(tw, ew);
         KadroDraw(tw, ew);
-        const uint8_t n = objectBytes(tw)[0]++;
+        const uint8_t n = tw->objectBytes[0]++;
         if (n > 10) tw->mode = kKadroDestroyed;
         break;
     }
@@ -452,7 +450,7 @@ void EnemyKadroExec(Task* task) {
 
 void KadroDisplay(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr || LogicPassesLeft != 0 || !CheckObjectVisible(&tw->position, 10.0f)) return;
     drawBody(tw, ew);
     KadroDrawGlow(tw, ew);

@@ -41,7 +41,6 @@ const CollisionEntry kLeonShapes[3] = {
     {0, kShapeCapsule, 0, kAimsAtPlayers | 0x01, kEntryDamageable | kEntryDisabled | kEntryWorldCentre, {0, 0, 0}, 2, 0.85f, 0, 0, {0, 0, 0}},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 uint8_t& shots(TaskWork* tw) { return tw->spareByteB; }
 const Action* action(const void* p) { return static_cast<const Action*>(p); }
@@ -181,7 +180,7 @@ void LeonTailStep(TaskWork* tw, EnemyWork* ew) {
 // blend and the tail.
 void drawLeon(Task* task, bool blend, bool advance) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     LeonWords& l = ew->leon;
     if (advance) {
@@ -341,8 +340,8 @@ void modeStunned(Task* task, TaskWork* tw, EnemyWork* ew) {
 
 void modeDestroyed(Task* task, TaskWork* tw, EnemyWork*) {
     const Vec3 p = tw->position;
-    if (const EnemyWork* hunt = workOf(task)) {
-        CollectHuntTarget(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &p);
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
+        CollectHuntTarget(static_cast<uint32_t>(hunt->leon.huntTargetId), &p);
     }
     CreateExplosionEffect(p.x, p.y + 5.0f, p.z, 1.4f);
     SpawnEnemyPieces(tw, 8);
@@ -384,7 +383,7 @@ void EnemyLeonInit(Task* task) {
     l.moveRange = tw->scale.z + 100.0f;
     tw->scale = {1.0f, 1.0f, 0.0f};
     int32_t angles[3] = {0, 0, 0};
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, angles);
+    const float h = EnemyFloorBelowPlacement(tw, angles);
     if (h != kNoFloorHeight) tw->position.y = h + 0.5f;
     tw->rotation.x = angles[0];
     tw->rotation.z = angles[2];
@@ -411,14 +410,14 @@ void EnemyLeonInit(Task* task) {
     task->exec = EnemyLeonExec;
     task->display = LeonDisplayCrawl;
     task->destructor = NullFunction;
-    if (const EnemyWork* hunt = workOf(task)) {
-        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &tw->position);
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId), &tw->position);
     }
 }
 
 void EnemyLeonExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
         LeonStillDisplay(task);
@@ -443,8 +442,8 @@ void EnemyLeonExec(Task* task) {
         l.alpha = l.alpha + 0.012f > 0.0f ? 0.0f : l.alpha + 0.012f;
     }
     EnemySavePosition(tw, ew);
-    if (const EnemyWork* hunt = workOf(task)) {
-        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId) & 0xFF, &tw->position);
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->leon.huntTargetId), &tw->position);
     }
     ++frameCounter(tw);
     if ((tw->flags & kLeonCollides) && l.alpha > -0.8f && tw->collision != nullptr) {

@@ -47,7 +47,6 @@ const CollisionEntry kPoliceShapes[4] = {
     {0, kShapeSphere, 0xC2, 0x2C, kEntryDamageable, {0, 5.0f, 0}, 12.0f, 0, 0, 0, {0, 0, 0}},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 uint8_t hitFrames(const TaskWork* tw) { return static_cast<uint8_t>(tw->objectWord >> 8); }
 void setHitFrames(TaskWork* tw, uint8_t n) { tw->objectWord = (tw->objectWord & 0xFFFF00FFu) | (uint32_t{n} << 8); }
@@ -132,7 +131,8 @@ void PoliceHitTest(TaskWork* tw, EnemyWork* ew) {
 
 void steer(TaskWork* tw, EnemyWork* ew, int32_t full, int32_t step, int32_t centreStep) {
     EnemyTurnToTarget(tw, ew);
-    const int32_t d = AngleDiff(tw->rotation.y, EnemyHeadingTo(tw->position, ew->targetPos));
+    // Positive when the target lies on the car's right (toward -yaw).
+    const int32_t d = AngleDiff(EnemyHeadingTo(tw->position, ew->targetPos), tw->rotation.y);
     int32_t& s = steerAngle(ew);
     if (d < -0x80) {
         s = approachAngle(s, -full, step);
@@ -240,7 +240,8 @@ void PoliceDriveHome(TaskWork* tw, EnemyWork* ew) {
 }
 
 void PoliceTurnTop(TaskWork* tw, EnemyWork* ew) {
-    int32_t d = AngleDiff(tw->rotation.y, ew->wantedAngle);
+    // The roof turns from the body toward the wanted heading.
+    int32_t d = AngleDiff(ew->wantedAngle, tw->rotation.y);
     d = d < -0x3FF1 ? -0x3FF1 : (d > 0x3FF1 ? 0x3FF1 : d);
     ew->police.topYaw = approachAngle(ew->police.topYaw, -d, 0x360);
 }
@@ -519,8 +520,8 @@ void PoliceExplode(Task* task, TaskWork* tw) {
     SpawnEnemyPieces(tw, 8);
     SpawnEnemyCreature(p.x, p.y + 15.0f, p.z);
     KillObjectAndForget(task);
-    if (const EnemyWork* hunt = workOf(task)) {
-        CollectHuntTarget(static_cast<uint32_t>(hunt->police.huntTargetId) & 0xFF, &tw->position);
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
+        CollectHuntTarget(static_cast<uint32_t>(hunt->police.huntTargetId), &tw->position);
     }
 }
 
@@ -569,7 +570,7 @@ void EnemyPoliceInit(Task* task) {
 
 void EnemyPoliceExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
         stillDraw(tw, ew);
@@ -590,8 +591,8 @@ void EnemyPoliceExec(Task* task) {
     }
     PoliceHitTest(tw, ew);
     EnemySavePosition(tw, ew);
-    if (const EnemyWork* hunt = workOf(task)) {
-        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->police.huntTargetId) & 0xFF, &tw->position);
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
+        ReportHuntTargetPosition(static_cast<uint32_t>(hunt->police.huntTargetId), &tw->position);
     }
     ew->police.beaconAngle += 0x700;
     ++frameCounter(tw);
@@ -599,5 +600,5 @@ void EnemyPoliceExec(Task* task) {
 }
 
 void PoliceDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) stillDraw(task->work, ew);
+    if (EnemyWork* ew = EnemyWorkOf(task)) stillDraw(task->work, ew);
 }

@@ -59,7 +59,6 @@ const CollisionEntry kCatcherShapes[2] = {
     {0, kShapeUprightCylinder, 0, kAimsAtPlayers | 0x0C, kEntryDamageable, {0, -28, 0}, 9, 5, 0, 0, {0, 0, 0}},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 Model* modelCopy(const TaskWork* tw) { return static_cast<Model*>(tw->objectPtr); }
 float floorHeight(const EnemyWork* ew) { return ew->ground.hits[kAxisYBelow].coordinate; }
@@ -132,7 +131,7 @@ void freeCatcherModel(TaskWork* tw) {
 // Lifts the spawn to the height above the ground below it, tilted with it.
 void placeAboveGround(TaskWork* tw, float height) {
     int32_t angles[3] = {0, 0, 0};
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, angles);
+    const float h = EnemyFloorBelowPlacement(tw, angles);
     if (h != kNoFloorHeight) tw->position.y = h + height;
     tw->rotation.x = angles[0];
     tw->rotation.z = angles[2];
@@ -226,7 +225,7 @@ void RoboBlendStep(TaskWork* tw, EnemyWork* ew) {
 
 void drawRobot(Task* task, bool still) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr || LogicPassesLeft != 0 || !CheckObjectVisible(&tw->position, 10.0f)) return;
     const RoboWordsA& r = ew->robo;
     ApplyLightSet(6);
@@ -268,7 +267,7 @@ void drawRobot(Task* task, bool still) {
 
 void RoboDraw(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     UpdateEnemySquash(tw, ew);
     RoboBlendStep(tw, ew);
     drawRobot(task, false);
@@ -615,7 +614,7 @@ void drawCatcher(Task* task) {
 
 void catcherStep(Task* task, TaskWork* tw, EnemyWork* ew, Task* robot) {
     TaskWork* rw = robot->work;
-    EnemyWork* rew = workOf(robot);
+    EnemyWork* rew = EnemyWorkOf(robot);
     switch (tw->mode) {
     case kCatcherOnBoard:
         if (rw->mode == kRoboWaitingForCatcher) {
@@ -772,7 +771,7 @@ void EnemyRoboInit(Task* task) {
 
 void EnemyRoboExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
         RoboStillDisplay(task);
@@ -793,7 +792,7 @@ void EnemyRoboExec(Task* task) {
 }
 
 void EnemyRoboDisplay(Task* task) {
-    if (workOf(task) == nullptr) return;
+    if (EnemyWorkOf(task) == nullptr) return;
     drawRobot(task, false);
 }
 
@@ -829,9 +828,9 @@ void RoboCatcherInit(Task* task) {
 
 void RoboCatcherExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     Task* robot = task->parent;
-    if (ew == nullptr || robot == nullptr || robot->work == nullptr || workOf(robot) == nullptr) return;
+    if (ew == nullptr || robot == nullptr || robot->work == nullptr || EnemyWorkOf(robot) == nullptr) return;
     if (GetGlobalStopFlags() != 0) return;
     if (tw->mode == kCatcherIdle) return;
     catcherStep(task, tw, ew, robot);

@@ -64,7 +64,6 @@ const CollisionEntry kBallShapes[3] = {
     {0, kShapeUprightCylinder, 0x07, kAimsAtPlayers, kEntryDamageable | kEntryHitBox, {0, 0, 0}, 3.0f, 3.0f, 0, 0, {0, 0, 0}},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 uint8_t& idleWait(TaskWork* tw) { return tw->spareByteB; }
 uint32_t& gloatTimer(TaskWork* tw) { return tw->workWordA; }
@@ -109,7 +108,8 @@ void SaruPickRunTarget(TaskWork* tw, EnemyWork* ew) {
 }
 
 bool SaruCheckPlayer(TaskWork* tw, EnemyWork* ew) {
-    const float d2 = EnemyDistSqToPlayer(tw, 0);
+    // Without player 0 there is nobody to flee from or to face.
+    const float d2 = PlayerTaskWorks[0] != nullptr ? EnemyDistSqToPlayer(tw, 0) : kWatchRangeSq;
     if (d2 < kFleeRangeSq) {
         SaruPickRunTarget(tw, ew);
         setMode(tw, Random01() > 0.5f ? kSaruTurningOn : kSaruTurningBack);
@@ -412,7 +412,7 @@ void SaruExplode(TaskWork* tw) {
 }
 
 void modeDestroyed(Task* task, TaskWork* tw, EnemyWork*) {
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         CollectHuntTarget(static_cast<uint32_t>(hunt->saru.huntTargetId) & 0xFF, &tw->position);
     }
     SaruExplode(tw);
@@ -632,14 +632,14 @@ void EnemySaruInit(Task* task) {
     task->display = EnemySaruDisplay;
     task->destructor = NullFunction;
     tw->flags = static_cast<uint16_t>((tw->flags & 0xF1FF) | kSaruCollides);
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         ReportHuntTargetPosition(static_cast<uint32_t>(hunt->saru.huntTargetId) & 0xFF, &tw->position);
     }
 }
 
 void EnemySaruExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
         SaruDraw(tw, ew, false);
@@ -652,7 +652,7 @@ void EnemySaruExec(Task* task) {
     // One strike pays the bonus once: the test runs only while it stands.
     if (tw->mode != kSaruDestroyed && EnemyCheckDamaged(tw, ew)) setMode(tw, kSaruDestroyed);
     EnemySavePosition(tw, ew);
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         ReportHuntTargetPosition(static_cast<uint32_t>(hunt->saru.huntTargetId) & 0xFF, &tw->position);
     }
     ++frameCounter(tw);
@@ -663,7 +663,7 @@ void EnemySaruExec(Task* task) {
 
 void EnemySaruDisplay(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr || LogicPassesLeft != 0 || !CheckObjectVisible(&tw->position, 20.0f)) return;
     DrawTexlist = EnemySaruModels.texlist;
     ResetMaterial();
@@ -716,9 +716,16 @@ void SaruBallInit(Task* task) {
     task->destructor = NullFunction;
 }
 
+// The carrying code and the movable-object preset see the ball's EnemyWork
+// as an ObjectMotionWork.
+static_assert(offsetof(EnemyWork, velocity) == offsetof(ObjectMotionWork, velocity));
+static_assert(offsetof(EnemyWork, ball) + offsetof(SaruBallWords, force) == offsetof(ObjectMotionWork, force));
+static_assert(offsetof(ObjectMotionWork, presetParameter) >= offsetof(EnemyWork, ball) + offsetof(SaruBallWords, spare) &&
+              offsetof(ObjectMotionWork, fall) + sizeof(float) <= offsetof(EnemyWork, ball) + offsetof(SaruBallWords, fuse));
+
 void SaruBallExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr || GetGlobalStopFlags() != 0) return;
     switch (tw->mode) {
     case kBallFlying:
@@ -747,7 +754,7 @@ void SaruBallExec(Task* task) {
 
 void SaruBallDisplay(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (tw->mode == kBallFlying) ballFlyingDraw(tw, ew);
     else if (tw->mode == kBallResting) ballBlinkingDraw(tw, ew);

@@ -37,12 +37,11 @@ const CollisionEntry kSmanShapes[2] = {
     {0, kShapeSphere, 0x17, 0x21, kEntryDamageable | kEntryDisabled, {0, 3.2f, 0}, 3.0f, 0, 0, 0, {0, 0, 0}},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint8_t& stepCounter(TaskWork* tw) { return tw->spareByteB; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 // The side puffs and the base puffs, 256 to a pair.
-uint16_t& sidePuffs(TaskWork* tw) { return reinterpret_cast<uint16_t*>(&tw->objectWord)[0]; }
-uint16_t& basePuffs(TaskWork* tw) { return reinterpret_cast<uint16_t*>(&tw->objectWord)[1]; }
+uint16_t& sidePuffs(TaskWork* tw) { return tw->objectHalves[0]; }
+uint16_t& basePuffs(TaskWork* tw) { return tw->objectHalves[1]; }
 float& hopAmplitude(TaskWork* tw) { return tw->workFloatA; }
 int32_t approachAngle(int32_t from, int32_t to, int32_t step) { return static_cast<int32_t>(AngleApproach(from, to, step)); }
 void setFlag(TaskWork* tw, uint16_t flag, bool on) {
@@ -403,7 +402,7 @@ void drawHeadAndBody(TaskWork* tw, EnemyWork* ew) {
 // The child that blows up the body once the head has tipped over.
 void SmanBodyBlastExec(Task* task) {
     Task* head = task->parent;
-    EnemyWork* ew = workOf(head);
+    EnemyWork* ew = EnemyWorkOf(head);
     if (ew == nullptr) return;
     TaskWork* tw = task->work;
     if (tw->mode == 0) {
@@ -562,7 +561,7 @@ void EnemySmanInit(Task* task) {
     SmanWords& s = ew->sman;
     sidePuffs(tw) = basePuffs(tw) = 0;
     int32_t angles[3] = {0, 0, 0};
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, angles);
+    const float h = EnemyFloorBelowPlacement(tw, angles);
     if (h != kNoFloorHeight) {
         tw->position.y = h;
         tw->rotation.x = angles[0];
@@ -598,7 +597,7 @@ void EnemySmanInit(Task* task) {
 
 void EnemySmanExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (KillIfOutOfRange(task)) return;
     if (tw->mode != kSmanLosingHead && EnemyCheckDamaged(tw, ew)) {
@@ -629,12 +628,12 @@ void EnemySmanExec(Task* task) {
 }
 
 void SmanDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) drawSnowman(task->work, ew);
+    if (EnemyWork* ew = EnemyWorkOf(task)) drawSnowman(task->work, ew);
 }
 
 void SmanHeadExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     if (KillIfOutOfRange(task)) return;
     if ((tw->flags & kWorkDamaged) && tw->mode != kSmanHeadDestroyed) {
@@ -674,7 +673,7 @@ void SmanHeadExec(Task* task) {
 }
 
 void SmanHeadDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) drawHeadAndBody(task->work, ew);
+    if (EnemyWork* ew = EnemyWorkOf(task)) drawHeadAndBody(task->work, ew);
 }
 
 // A snowball: it flies ten frames on its course and knocks over player 0

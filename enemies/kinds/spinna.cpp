@@ -48,9 +48,15 @@ const CollisionEntry kSpinnaShapes[3] = {
 
 using SpinnaDrive = void (*)(Task*, TaskWork*, EnemyWork*);
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 int32_t GetFrameCounter() { return static_cast<int32_t>(FrameCount); }
+
+// The swing's angle steps wrap at 32 bits: a negative speed byte becomes a
+// large step after the shift, and only the low 16 bits matter as an angle.
+int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t wrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+// The oscillation angle at this frame: speed x frame counter + phase.
+int32_t swingAngleNow(const TaskWork* tw) { return wrapAdd(wrapMul(tw->rotation.z, GetFrameCounter()), tw->rotation.x); }
 
 void setFlag(TaskWork* tw, uint16_t flag, bool on) {
     tw->flags = static_cast<uint16_t>(on ? tw->flags | flag : tw->flags & ~flag);
@@ -71,11 +77,11 @@ void SpinnaSetup(Task* task, TaskWork* tw) {
     ew->turnSpeed = 0x180;
     ew->velocity.x = 0.4f;
     s.propellerAngle = static_cast<int32_t>(Random01() * 65536.0f);
-    s.phaseAngle = tw->rotation.z * GetFrameCounter() + tw->rotation.x;
+    s.phaseAngle = swingAngleNow(tw);
     s.cruiseHeight = tw->position.y;
     EnemySetHome(tw, ew);
     tw->mode = kSpinnaActive;
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         ReportHuntTargetPosition(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
     }
     task->display = SpinnaDisplay;
@@ -169,8 +175,8 @@ void SpinnaADrive(Task*, TaskWork* tw, EnemyWork* ew) {
 
 void SpinnaBDrive(Task*, TaskWork* tw, EnemyWork* ew) {
     senseAndTurn(tw, ew);
-    swing(tw, ew, tw->rotation.z * GetFrameCounter() + tw->rotation.x);
-    ew->spinna.phaseAngle += tw->rotation.z;
+    swing(tw, ew, swingAngleNow(tw));
+    ew->spinna.phaseAngle = wrapAdd(ew->spinna.phaseAngle, tw->rotation.z);
     hitTest(tw, ew);
     SpinnaDraw(tw, ew);
     droneSound(tw, kSoundPropeller, kPropellerRangeSq);
@@ -198,7 +204,7 @@ void lightningBolt(const TaskWork* tw) {
 void SpinnaCDrive(Task*, TaskWork* tw, EnemyWork* ew) {
     senseAndTurn(tw, ew);
     swing(tw, ew, ew->spinna.phaseAngle);
-    ew->spinna.phaseAngle += tw->rotation.z;
+    ew->spinna.phaseAngle = wrapAdd(ew->spinna.phaseAngle, tw->rotation.z);
     hitTest(tw, ew);
     SpinnaDraw(tw, ew);
     droneSound(tw, kSoundPropeller, kPropellerRangeSq);
@@ -232,7 +238,7 @@ void SpinnaReturnHome(TaskWork* tw, EnemyWork* ew) {
 }
 
 void SpinnaRelease(Task* task, TaskWork* tw) {
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         CollectHuntTarget(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
     }
     if (GetLevelKind() == kLevelKindAction) SpawnEnemyCreature(tw->position.x, tw->position.y, tw->position.z);
@@ -244,6 +250,9 @@ void SpinnaExplode(Task* task, TaskWork* tw) {
     CreateExplosionEffect(tw->position.x, tw->position.y + 5.0f, tw->position.z, 1.4f);
     SpawnEnemyPieces(tw, 8);
     if (GameMode == GameModeId::Mission && GetMissionSetRecord(task) != nullptr) {
+        // Counted once: the mission sets the drone to die; until then it
+        // waits without exploding again.
+        tw->mode = kSpinnaIdle;
         MissionItemCollected(task);
         return;
     }
@@ -257,7 +266,7 @@ void spinnaMain(Task* task, SpinnaDrive drive) {
         DestroyTask(task);
         return;
     }
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (GetGlobalStopFlags() != 0) {
         if (ew != nullptr) SpinnaDraw(tw, ew);
         return;
@@ -284,7 +293,7 @@ void spinnaMain(Task* task, SpinnaDrive drive) {
     default:
         break;
     }
-    if (const EnemyWork* hunt = workOf(task)) {
+    if (const EnemyWork* hunt = EnemyWorkOf(task)) {
         ReportHuntTargetPosition(static_cast<uint32_t>(hunt->spinna.huntTargetId) & 0xFF, &tw->position);
     }
     EnemySavePosition(tw, ew);
@@ -303,5 +312,5 @@ void EnemySpinnaBInit(Task* task) { spinnaMain(task, SpinnaBDrive); }
 void EnemySpinnaCInit(Task* task) { spinnaMain(task, SpinnaCDrive); }
 
 void SpinnaDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) drawDrone(task->work, ew, false);
+    if (EnemyWork* ew = EnemyWorkOf(task)) drawDrone(task->work, ew, false);
 }

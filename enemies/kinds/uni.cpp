@@ -50,7 +50,6 @@ const UniKind kUniA{12.0f, 0x2B0, 90000.0f, 40000.0f, 0.02f, EnemyUniAExec, UniD
 const UniKind kUniB{9.0f, 0x2B0, 90000.0f, 40000.0f, 0.02f, EnemyUniBExec, UniDisplay, UniSpikeBInit};
 const UniKind kUniC{8.0f, 0x100, 160000.0f, 78400.0f, 0.008f, EnemyUniCExec, UniCDisplay, UniSpikeCInit};
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 float moveRange(const TaskWork* tw) { return tw->scale.x + 50.0f; }
 bool followsGround(const TaskWork* tw) { return tw->scale.z < kNoGroundFollow; }
@@ -149,7 +148,7 @@ void floating(TaskWork* tw, EnemyWork* ew, int8_t next) {
 
 void destroyOrb(Task* task, TaskWork* tw) {
     const Vec3 p = tw->position;
-    CollectHuntTarget(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &p);
+    CollectHuntTarget(static_cast<uint32_t>(tw->rotation.z), &p);
     CreateExplosionEffect(p.x, p.y + 5.0f, p.z, 1.4f);
     SpawnEnemyPieces(tw, 8);
     SpawnEnemyCreature(p.x, p.y + 15.0f, p.z);
@@ -191,7 +190,7 @@ void uniInit(Task* task, const UniKind& kind) {
     for (uint8_t n = 0; n < 4; ++n) {
         if (Task* s = CreateChildTask(kTaskWork, kind.spikeInit, task)) s->work->subMode = n;
     }
-    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
+    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z), &tw->position);
 }
 
 // Steps 1, 2 and the tail of every orb's frame; the mode runs in between.
@@ -217,7 +216,7 @@ void uniEnd(Task* task, TaskWork* tw, EnemyWork* ew, bool spin) {
         return;
     }
     if (EnemyCheckDamaged(tw, ew)) struck(task, tw);
-    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z) & 0xFF, &tw->position);
+    ReportHuntTargetPosition(static_cast<uint32_t>(tw->rotation.z), &tw->position);
     EnemySavePosition(tw, ew);
     ++frameCounter(tw);
     if (spin) ew->uni.spinPhase += 0x300;
@@ -251,7 +250,7 @@ void EnemyUniCInit(Task* task) { uniInit(task, kUniC); }
 
 void EnemyUniAExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (!uniBegin(task, tw, ew)) return;
     switch (tw->mode) {
     case kUniFloating:
@@ -273,7 +272,7 @@ void EnemyUniAExec(Task* task) {
 
 void EnemyUniBExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (!uniBegin(task, tw, ew)) return;
     if (tw->mode == kUniFloating) {
         floating(tw, ew, kUniSpreading);
@@ -285,7 +284,7 @@ void EnemyUniBExec(Task* task) {
 
 void EnemyUniCExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew != nullptr) tw->rotation.z = static_cast<int32_t>(tw->objectWord);
     if (!uniBegin(task, tw, ew)) return;
     if (tw->mode == kUniFloating) {
@@ -297,9 +296,9 @@ void EnemyUniCExec(Task* task) {
 }
 
 void UniDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) UniDraw(task->work, ew);
+    if (EnemyWork* ew = EnemyWorkOf(task)) UniDraw(task->work, ew);
 }
 
 void UniCDisplay(Task* task) {
-    if (EnemyWork* ew = workOf(task)) UniCDraw(task->work, ew);
+    if (EnemyWork* ew = EnemyWorkOf(task)) UniCDraw(task->work, ew);
 }

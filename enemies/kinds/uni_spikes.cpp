@@ -44,7 +44,6 @@ const SpikeKind kSpikeC{3.0f, 0.7f, 0.9f, 7.0f, kStartBC, UniSpikeCExec, UniSpik
 
 enum SpikeMode : int8_t { kSpikeCircling, kSpikeMoving, kSpikeWide, kSpikeClosing, kSpikeFalling, kSpikeLanded };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
 uint16_t& frameCounter(TaskWork* tw) { return tw->spareWord; }
 TaskWork* orbOf(Task* task) { return task->parent != nullptr ? task->parent->work : nullptr; }
 
@@ -234,7 +233,7 @@ void UniSpikeBurst(Task* task) {
 
 void UniSpikeAExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     TaskWork* orb = orbOf(task);
     if (ew == nullptr || GetGlobalStopFlags() != 0) return;
     if (orb == nullptr) {
@@ -273,7 +272,7 @@ void UniSpikeAExec(Task* task) {
 
 void UniSpikeBExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     TaskWork* orb = orbOf(task);
     if (ew == nullptr || GetGlobalStopFlags() != 0) return;
     if (orb == nullptr) {
@@ -311,7 +310,7 @@ void UniSpikeBExec(Task* task) {
 
 void UniSpikeCExec(Task* task) {
     TaskWork* tw = task->work;
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     TaskWork* orb = orbOf(task);
     if (ew == nullptr || GetGlobalStopFlags() != 0) return;
     if (tw->mode == kSpikeLanded || (orb == nullptr && tw->mode != kSpikeFalling)) {
@@ -332,14 +331,14 @@ void UniSpikeCExec(Task* task) {
 }
 
 void UniSpikeDisplay(Task* task) {
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     drawSpike(task->work, false, false);
     UniPauseShadow(task->work, ew);
 }
 
 void UniSpikeCDisplay(Task* task) {
-    EnemyWork* ew = workOf(task);
+    EnemyWork* ew = EnemyWorkOf(task);
     if (ew == nullptr) return;
     drawSpike(task->work, true, false);
     UniPauseShadow(task->work, ew);

@@ -55,7 +55,7 @@ TexListEntry dynamiteEntries[2] = {{"dynamite_mark0", 0, nullptr}, {"dynamite_ma
 const SpriteFrame kDynamiteFrames[2] = {{16, 16, 8, 8, 0, 0, 255, 255, 0, 0}, {16, 16, 8, 8, 0, 0, 255, 255, 1, 0}};
 
 uint16_t& Life(TaskWork* tw) { return tw->spareWord; }
-int32_t& Scroll(TaskWork* tw) { return *reinterpret_cast<int32_t*>(&tw->workWordA); }
+int32_t& Scroll(TaskWork* tw) { return tw->workIntA; }
 float& Growth(TaskWork* tw) { return tw->workFloatB; }
 
 } // namespace

@@ -29,7 +29,14 @@ Sprite titleSprite{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, &BossTitleTexlist, nullptr
 ColorF titleColour{1.0f, 1.0f, 1.0f, 1.0f};
 uint16_t titleLevel, titleAct;
 
-int32_t& countdown(TaskWork* tw) { return *reinterpret_cast<int32_t*>(&tw->workWordA); }
+int32_t& countdown(TaskWork* tw) { return tw->workIntA; }
+
+// The title's small work holds only the address of its record.
+struct BossTitleSlot {
+    BossTitleWork* work;
+};
+static_assert(sizeof(BossTitleSlot) <= TaskSmallWork::kBytes);
+BossTitleWork*& titleRecord(Task* task) { return task->smallWork->As<BossTitleSlot>()->work; }
 
 // The letter sound of the level the title was started in.
 int32_t letterSound() {
@@ -53,7 +60,7 @@ void freeTitle(Task* task) {
     if (w->name != nullptr) FreeMemory(w->name);
     if (w->frames != nullptr) FreeMemory(w->frames);
     FreeMemory(w);
-    task->smallWork->ptrs[0] = nullptr;
+    titleRecord(task) = nullptr;
 }
 
 void drawTitle(TaskWork* tw, const BossTitleWork* w) {
@@ -87,8 +94,7 @@ int32_t BossTitleGlyph(char c) {
 }
 
 BossTitleWork* BossTitleWorkOf(Task* task) {
-    return task != nullptr && task->smallWork != nullptr ? static_cast<BossTitleWork*>(task->smallWork->ptrs[0])
-                                                         : nullptr;
+    return task != nullptr && task->smallWork != nullptr ? titleRecord(task) : nullptr;
 }
 
 Task* CreateBossTitle(const char* name, int32_t x, int32_t y, int32_t delay) {
@@ -113,7 +119,7 @@ Task* CreateBossTitle(const char* name, int32_t x, int32_t y, int32_t delay) {
         frames[i] = {32, 32, 0, 0, left, top, static_cast<int16_t>(left + 31), static_cast<int16_t>(top + 31), 0, 0};
     }
     *w = {copy, count, 0, frames};
-    task->smallWork->ptrs[0] = w;
+    titleRecord(task) = w;
     task->destructor = freeTitle;
     TaskWork* tw = task->work;
     tw->position.x = x < 0 ? static_cast<float>(320 - count * 32 / 2) : static_cast<float>(x);

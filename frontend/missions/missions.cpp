@@ -271,6 +271,11 @@ void MissionItemCollected(Task* task) {
         SwitchMission(p.mission, &Missions.itemCounter);
         if (++Missions.itemCounter >= p.argument[1]) {
             MissionGoalReached(task);
+            // The last item is taken for good: left alive, its object
+            // would be collected (and clear the mission) again next pass.
+            task->exec = DestroyTask;
+            task->status = nullptr;
+            m->status.task = nullptr;
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "enemies/kinds/aclift.h"
@@ -32,7 +33,16 @@ protected:
         return n;
     }
 
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
+
+    // A jet robot at p whose two missiles have been set up in their pods.
+    static Task* RobotWithMissiles(Vec3 p) {
+        Task* r = CreateTask(kTaskWork, 3, JetRobotInit);
+        r->work->position = p;
+        RunTaskList(3);
+        RunTaskList(3);  // the missiles' set-up
+        return r;
+    }
 };
 
 // The hatch opens, raises, shows, lowers and closes for its robot, and
@@ -99,15 +109,39 @@ TEST_F(Aclift, AimEndsByFacingOrByHeight) {
     }
 }
 
+// A fired missile steers at a marker that trails the player on the ground:
+// a player who walks on after the launch is followed, not the spot where he
+// stood when it fired.
+TEST_F(Aclift, MissilesFollowAPlayerWhoMovesOn) {
+    TaskWork* p = Player(0, {150, 0, 150});
+    Task* r = RobotWithMissiles({0, 30, 0});
+    Task* missile = r->firstChild;
+    ASSERT_NE(missile, nullptr);
+    r->work->mode = kJetAiming;
+    for (int i = 0; i < 60 && missile->work->mode != kMissileFlying; ++i) Pass();
+    ASSERT_EQ(missile->work->mode, kMissileFlying);
+    const Vec3 launch = Work(missile)->targetPos;
+    int samples = 0;
+    float farthest = 0.0f;
+    for (int i = 0; i < 60 && missile->work->mode == kMissileFlying; ++i) {
+        p->position.x -= 2.0f;  // walks off along -x
+        Pass();
+        if (launch.x - p->position.x < 20.0f || missile->work->mode != kMissileFlying) continue;
+        const Vec3& t = Work(missile)->targetPos;
+        const float dx = t.x - p->position.x, dz = t.z - p->position.z;
+        farthest = std::max(farthest, std::sqrt(dx * dx + dz * dz));
+        ++samples;
+    }
+    ASSERT_GT(samples, 0) << "the player got 20 away while it flew";
+    EXPECT_LT(farthest, 10.0f) << "its target keeps up with the player";
+}
+
 // A missile arms when its robot aims and leaves the pod when it fires; it
 // bursts on reaching its target, and its blast (strength 2 against
 // players) grows to 50 before it fades out.
 TEST_F(Aclift, MissileBurstsAndItsBlastGrowsThenFades) {
     Player(0, {150, 0, 150});  // 45 degrees off: the missiles see it aim
-    Task* r = CreateTask(kTaskWork, 3, JetRobotInit);
-    r->work->position = {0, 30, 0};
-    RunTaskList(3);
-    RunTaskList(3);  // the missiles' set-up
+    Task* r = RobotWithMissiles({0, 30, 0});
     Task* missile = r->firstChild;
     ASSERT_NE(missile, nullptr);
     ASSERT_EQ(missile->exec, MissileExec);

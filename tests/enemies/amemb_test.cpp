@@ -26,7 +26,7 @@ protected:
         RunTaskList(3);
         return t;
     }
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 // Calm, it veers 60 degrees to the positive side whatever it sees; alert,

@@ -4,9 +4,11 @@
 
 #include "core/ids.h"
 #include "enemies/creatures/creatures.h"
+#include "events/player_control.h"
 #include "enemy_fixture.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/pickup_queue.h"
+#include "objects/object_movement.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 
@@ -30,6 +32,14 @@ protected:
         body.a = 5.0f;
         InitCollision(PlayerTasks[0], &body, 1, 0);
         return w;
+    }
+
+    // The task of a creature, found on the creatures' list.
+    static Task* TaskOf(const TaskWork* creature) {
+        for (Task* x = TaskListHeads[4]; x; x = x->next) {
+            if (x->work == creature) return x;
+        }
+        return nullptr;
     }
 
     static void Pass(TaskWork* player) {
@@ -62,13 +72,37 @@ TEST_F(Creatures, SetUpGivesTheKindItsRecordAndBubble) {
     ClearPlayerSlotTables();
     TaskWork* orphan = SpawnCreatureTask(0, 0, 0, CreatureKindTable[0]);
     ASSERT_NE(orphan, nullptr);
-    Task* owner = nullptr;
-    for (Task* x = TaskListHeads[4]; x; x = x->next) {
-        if (x->work == orphan) owner = x;
-    }
+    Task* owner = TaskOf(orphan);
     ASSERT_NE(owner, nullptr);
     Pass(nullptr);
     EXPECT_FALSE(IsTaskLive(owner));
+}
+
+// In the garden a player carries a creature and throws it: the carrying
+// code gives it its speed through the movable-object record, and once let
+// go it flies off with that speed (and the garden's fall of 0.05 a pass and
+// its 1.0 settle).
+TEST_F(Creatures, AGardenCreatureThrownFliesWithTheThrowersSpeed) {
+    UseCreatureLevel();
+    CurrentLevel = Level::GardenFirst;
+    TaskWork* p = Body({200, 0, 0});
+    TaskWork* c = SpawnCreatureTask(0, 60, 0, CreatureKindTable[2]);
+    ASSERT_NE(c, nullptr);
+    Task* creature = TaskOf(c);
+    ASSERT_NE(creature, nullptr);
+    Pass(p);
+    ASSERT_EQ(creature->exec, CreatureGardenExec);
+    c->flags |= kObjectHeld;  // lifted
+    Pass(p);
+    c->flags &= static_cast<uint16_t>(~kObjectHeld);  // and thrown
+    const Vec3 thrown{1.5f, 0.8f, -2.0f};
+    creature->motionWork->As<ObjectMotionWork>()->velocity = thrown;
+    Pass(p);  // let go: it rests from the next pass
+    const Vec3 from = c->position;
+    Pass(p);
+    EXPECT_NEAR(c->position.x - from.x, thrown.x, 1e-4f);
+    EXPECT_NEAR(c->position.z - from.z, thrown.z, 1e-4f);
+    EXPECT_NEAR(c->position.y - from.y, thrown.y - 0.05f - 1.0f, 1e-4f);
 }
 
 // One touch captures, but only from the 31st frame on.
@@ -84,6 +118,28 @@ TEST_F(Creatures, CaptureOnlyFromAge31) {
     EXPECT_EQ(capturedAt, 31);
     EXPECT_EQ(GetPickupCount(), 1);
     EXPECT_EQ(PopPickupIcon(), 2);
+}
+
+// Player 0 turns his head toward a new creature; once it is captured and
+// its task ends, the look ends with it instead of following the pooled
+// task into whatever is made there next.
+TEST_F(Creatures, ThePlayersLookEndsWithTheCreature) {
+    TaskWork* p = Body({0, 0, 0});
+    AllocPlayerControlWork(p);  // as the characters' set-up gives them
+    TaskWork* c = SpawnCreatureTask(0, 5, 0, CreatureKindTable[2]);
+    Task* creature = TaskOf(c);
+    ASSERT_NE(creature, nullptr);
+    ASSERT_EQ(p->control->lookTarget, creature);
+    ASSERT_EQ(p->control->lookMode, 3);
+    int i = 0;
+    for (; i < 200 && IsTaskLive(creature); ++i) {
+        if (creature->work != nullptr) p->position = creature->work->position;  // the player stays on it
+        Pass(p);
+    }
+    ASSERT_FALSE(IsTaskLive(creature));
+    EXPECT_LT(i, 200);
+    EXPECT_EQ(GetPickupCount(), 1);
+    EXPECT_EQ(p->control->lookMode, 0);
 }
 
 // The bubble bursts at 180 (with a ring) unless it is a boss's creature;

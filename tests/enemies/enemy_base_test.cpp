@@ -5,6 +5,10 @@
 
 #include "core/math/game_math.h"
 #include "enemies/base/enemy_base.h"
+#include "enemies/kinds/kadro.h"
+#include "enemies/kinds/leon.h"
+#include "enemies/kinds/robo.h"
+#include "enemies/kinds/sman.h"
 #include "enemy_fixture.h"
 #include "frontend/hud/counters.h"
 #include "objects/ground_query.h"
@@ -18,7 +22,7 @@ using EnemyBase = EnemyCourse;
 TEST_F(EnemyBase, AllocationSetsTheDefaultsAndHangsOnTheTask) {
     Enemy({1, 2, 3});
     ASSERT_NE(ew, nullptr);
-    EXPECT_EQ(reinterpret_cast<EnemyWork*>(task->motionWork), ew);
+    EXPECT_EQ(EnemyWorkOf(task), ew);
     EXPECT_EQ(ew->flags, 0x0480);
     EXPECT_FLOAT_EQ(ew->homePos.z, 3.0f);
     EXPECT_FLOAT_EQ(ew->queryOffset.y, 5.0f);
@@ -230,6 +234,36 @@ TEST_F(EnemyBase, HitTestTellsPlayersLaunchersAndOthersApart) {
     // Not struck and no item explosion about: 0.
     Enemy({500, 0, 0});
     EXPECT_EQ(EnemyCheckDamaged(tw, ew), 0);
+}
+
+// A set file puts enemies right on the floor: each kind that settles on the
+// ground below its set position finds that floor and its slope there.
+TEST_F(EnemyBase, KindsPlacedOnTheFloorStandOnIt) {
+    land_.Piece(land_.Node(land_.Ramp(-100, -100, 100, 100, 0, 40)), 0x1);  // 20 high at x 0
+    UseLand();
+    struct Case {
+        const char* kind;
+        TaskFunc routine;
+        float above;       // over the floor once set up
+        bool takesSlope;
+    } const cases[] = {
+        {"hover robot", EnemyRoboInit, 30.0f, true},
+        {"lizard", EnemyLeonInit, 0.5f, true},
+        {"snowman", EnemySmanInit, 0.0f, true},
+        {"charger", EnemyKadroExec, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        Player(0, {0, 20, 300});
+        Task* t = CreateTask(kTaskWork, 3, c.routine);
+        t->work->position = {0, 20, 0};
+        RunTaskList(3);
+        ASSERT_NE(EnemyWorkOf(t), nullptr);
+        EXPECT_FLOAT_EQ(t->work->position.y, 20.0f + c.above);
+        EXPECT_EQ(t->work->rotation.x != 0 || t->work->rotation.z != 0, c.takesSlope);
+    }
 }
 
 } // namespace

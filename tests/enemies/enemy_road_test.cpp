@@ -53,7 +53,7 @@ TEST(EnemyRoad, HomingAttackBreaksARobotAndItsCreatureIsCaptured) {
     float bounce = 0.0f;
     for (int i = 0; i < 60 && !killed; ++i) {
         c.Pass();
-        const auto* ew = reinterpret_cast<EnemyWork*>(robot->motionWork);
+        const auto* ew = EnemyWorkOf(robot);
         if (IsTaskLive(robot) && ew != nullptr && (ew->flags & kEnemyDead)) {
             killed = true;
             bounce = PlayerMotion(c.mw())->velocity.y;

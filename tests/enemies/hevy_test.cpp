@@ -92,13 +92,11 @@ TEST_F(Hevy, EventsRollTheLeadOrSendAPuffWave) {
     for (int n = 1; n < kHevySegments; ++n) {
         SCOPED_TRACE(n);
         const TaskWork* seg = Segment(t, n)->work;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&seg->workWordB);
-        EXPECT_EQ(bytes[0], n <= 9 ? 1 : 0);  // puffing
+        EXPECT_EQ(seg->workBytesB[0], n <= 9 ? 1 : 0);  // puffing
         if (n <= 9) EXPECT_EQ(seg->spareWord, 6 * (n - 1));
     }
     // The frames before the wave could only roll the lead point.
-    const auto* lead = reinterpret_cast<const uint8_t*>(&Segment(t, 0)->work->workWordB);
-    EXPECT_EQ(lead[1] != 0 || Segment(t, 0)->work->rotation.x != 0, frames > 1);
+    EXPECT_EQ(Segment(t, 0)->work->workBytesB[1] != 0 || Segment(t, 0)->work->rotation.x != 0, frames > 1);
 }
 
 // A struck segment blows up on the next frame and every other one 3 frames
@@ -131,7 +129,7 @@ TEST_F(Hevy, BlastsRunOutwardFromTheStruckSegment) {
         EXPECT_EQ(t->work->subMode, struck != 0 ? kHevySegments : 0);
         if (struck == 0) continue;
         EXPECT_EQ(CreatureTasks(), creatures + 1);
-        EXPECT_FALSE(reinterpret_cast<EnemyWork*>(t->motionWork)->flags & kEnemyDead);
+        EXPECT_FALSE(EnemyWorkOf(t)->flags & kEnemyDead);
         RunTaskList(3);
         RunTaskList(3);
         EXPECT_FALSE(IsTaskLive(t) && t->exec == EnemyHevyExec);
@@ -144,7 +142,7 @@ TEST_F(Hevy, PlayerStrikeMarksTheSnakeDead) {
     RunTaskList(3);
     StrikeWithPlayer0(Segment(t, 10));
     RunTaskList(3);
-    EXPECT_TRUE(reinterpret_cast<EnemyWork*>(t->motionWork)->flags & kEnemyDead);
+    EXPECT_TRUE(EnemyWorkOf(t)->flags & kEnemyDead);
     RunTaskList(3);
     EXPECT_EQ(t->work->mode, kHevyBlowingUp);
 }

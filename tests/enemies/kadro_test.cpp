@@ -29,8 +29,8 @@ protected:
         RunTaskList(3);
         return t;
     }
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
-    static uint8_t Glow(Task* t) { return reinterpret_cast<uint8_t*>(&Work(t)->kindWord0)[0]; }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
+    static uint8_t Glow(Task* t) { return Work(t)->kindWord0.bytes[0]; }
 
     EnemyKadroModelSet saved_{};
 };
@@ -56,7 +56,7 @@ TEST_F(Kadro, GlowRisesChargingAndFallsOtherwise) {
     Player(0, {200, 0, 5});  // ahead of it
     RunTaskList(3);
     EXPECT_EQ(Glow(t), kKadroGlowMin + 2);
-    reinterpret_cast<uint8_t*>(&Work(t)->kindWord0)[0] = 251;
+    Work(t)->kindWord0.bytes[0] = 251;
     RunTaskList(3);
     EXPECT_EQ(Glow(t), kKadroGlowMax);
     t->work->mode = kKadroBraking;

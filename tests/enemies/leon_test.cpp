@@ -26,7 +26,7 @@ protected:
         return t;
     }
 
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 TEST_F(Leon, PlacementGivesRangesAndStartsFaded) {

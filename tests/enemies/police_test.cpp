@@ -2,8 +2,12 @@
 // chase, the chase range from its post and its end after a hit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "core/math/game_math.h"
 #include "enemies/kinds/police.h"
 #include "enemy_fixture.h"
+#include "platform/kv/math.h"
 #include "player/collision/collision_info.h"
 
 namespace {
@@ -24,7 +28,7 @@ protected:
         RunTaskList(3);
         return t;
     }
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 TEST_F(Police, SpawnsHoveringAboveTheRoadAtItsPost) {
@@ -73,6 +77,43 @@ TEST_F(Police, AlertsAt200UnitsAndChasesAfter21Frames) {
     EXPECT_NEAR(ew->police.lift, 2.0f + 21 * 0.05f, 1e-4f);
     EXPECT_GE(ew->police.nearSlot, 0);
     EXPECT_LE(ew->police.nearSlot, 3);
+}
+
+// Woken by the player at any of four headings about it, the car leans its
+// steering toward the player's side of its body and its roof turns from
+// the body toward the player, while the body itself turns that way too.
+TEST_F(Police, SteersAndTurnsItsRoofTowardThePlayer) {
+    struct Case {
+        const char* where;
+        Vec3 player;
+    } const cases[] = {
+        {"ahead, right", {100, 0.5f, 100}},
+        {"ahead, left", {100, 0.5f, -100}},
+        {"behind, right", {-100, 0.5f, 100}},
+        {"behind, left", {-100, 0.5f, -100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        Player(0, c.player);
+        Task* t = Place({0, 0, 0}, 0.0f);  // heading 0: facing +x, its right side toward +z
+        EnemyWork* ew = Work(t);
+        for (int i = 0; i < 12; ++i) RunTaskList(3);
+        ASSERT_EQ(t->work->mode, kPoliceAlerted);
+        const int32_t heading = t->work->rotation.y;
+        const Vec3 to{c.player.x - t->work->position.x, 0.0f, c.player.z - t->work->position.z};
+        // The body's right at this heading: forward (cos, -sin) turned a quarter to the right.
+        const float onRight = to.x * kvSin(heading) + to.z * kvCos(heading);
+        const int32_t toward = EnemyHeadingTo(t->work->position, c.player);
+        // The car steers with the sight word it does not otherwise use.
+        const auto steering = static_cast<int16_t>(ew->viewAngle);  // a 16-bit angle
+        EXPECT_NE(steering, 0);
+        EXPECT_EQ(steering > 0, onRight > 0.0f) << "steering " << steering;
+        EXPECT_LT(std::abs(AngleDiff(heading + ew->police.topYaw, toward)), std::abs(AngleDiff(heading, toward)))
+            << "roof " << ew->police.topYaw;
+        EXPECT_LT(std::abs(AngleDiff(heading, toward)), std::abs(AngleDiff(0, toward))) << "body " << heading;
+    }
 }
 
 // The chase ends beyond chase range + 300 from the post, whatever the

@@ -32,7 +32,7 @@ protected:
         UpdateGroundCollisionCache();
     }
 
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 TEST_F(Robo, PlacementSetsItUpThirtyAboveTheGround) {

@@ -11,6 +11,7 @@
 #include "enemy_fixture.h"
 #include "platform/kv/matrix_stack.h"
 #include "frontend/hud/counters.h"
+#include "objects/object_movement.h"
 #include "player/player_slots.h"
 #include "player/collision/collision_info.h"
 
@@ -43,7 +44,16 @@ protected:
         return t;
     }
 
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
+
+    // A ball as the monkey leaves it in its hand, set up by its first pass.
+    static Task* Ball(uint8_t kind, Vec3 at) {
+        Task* b = CreateTask(kTaskWork, 3, SaruBallInit);
+        b->work->subMode = kind;
+        b->work->position = at;
+        RunTaskList(3);
+        return b;
+    }
 };
 
 TEST_F(Saru, PlacementReadsItsParameters) {
@@ -100,6 +110,27 @@ TEST_F(Saru, CloseplayerSetsTheRunTarget) {
         const int32_t toward = EnemyHeadingTo({0, 0, 0}, c.player);
         EXPECT_EQ(Work(t)->saru.runTarget, c.farSide ? toward + 0x8000 : toward);
     }
+}
+
+// With no player 0 (a scene, a stage between players) there is nobody to
+// flee from: the monkey goes through its idles and runs and settles again
+// instead of fleeing every time it looks round.
+TEST_F(Saru, WithoutAPlayerItIdlesAndRunsButNeverFlees) {
+    ClearPlayerSlotTables();
+    InSight();  // its blends advance as it is drawn
+    Task* t = Place({0, 0, 0}, 0, 0x8000, {1.0f, 1.0f, 30.0f});  // strength 0x80
+    int idling = 0, flees = 0;
+    int8_t mode = t->work->mode;
+    for (int i = 0; i < 1500; ++i) {
+        RunTaskList(3);
+        const int8_t now = t->work->mode;
+        const bool turning = now == kSaruTurningOn || now == kSaruTurningBack;
+        if (turning && mode != kSaruIdling && !(mode == kSaruTurningOn || mode == kSaruTurningBack)) ++flees;
+        if (now == kSaruIdling && mode != kSaruIdling) ++idling;
+        mode = now;
+    }
+    EXPECT_EQ(flees, 0) << "only an idle starts a run";
+    EXPECT_GT(idling, 2) << "it settles again and again";
 }
 
 // Facing a player within 150 it throws: the ball leaves the hand past
@@ -159,12 +190,9 @@ TEST_F(Saru, OneStrikePaysTheBonusOnce) {
 // grows from 5 to 25 and then fades from 0 to below -1 in steps of 0.05).
 TEST_F(Saru, BombLifetimes) {
     Player(0, {400, 0, 0});
-    Task* b = CreateTask(kTaskWork, 3, SaruBallInit);
-    b->work->subMode = kSaruBomb;
-    b->work->position = {0, 10, 0};
-    RunTaskList(3);
+    Task* b = Ball(kSaruBomb, {0, 10, 0});
     ASSERT_EQ(b->exec, SaruBallExec);
-    EXPECT_FLOAT_EQ(reinterpret_cast<EnemyWork*>(b->motionWork)->velocity.y, 2.0f);
+    EXPECT_FLOAT_EQ(EnemyWorkOf(b)->velocity.y, 2.0f);
     int frames[3] = {0, 0, 0};
     int blastSteps = 0;
     for (int i = 0; i < 600 && IsTaskLive(b) && b->work->mode != kBallFinished; ++i) {
@@ -184,15 +212,32 @@ TEST_F(Saru, BombLifetimes) {
     EXPECT_FALSE(IsTaskLive(b));
 }
 
+// A player lifts a ball and throws it: the carrying code gives every thrown
+// object its speed through the movable-object record, and the ball flies
+// off with that speed (and its own gravity) once it is let go.
+TEST_F(Saru, AThrownBallFliesWithTheThrowersSpeed) {
+    Player(0, {400, 0, 0});
+    Task* b = Ball(kSaruBomb, {0, 60, 0});
+    ASSERT_EQ(b->exec, SaruBallExec);
+    b->work->flags |= kBallCarried;  // lifted
+    RunTaskList(3);
+    b->work->flags &= static_cast<uint16_t>(~kBallCarried);  // and thrown
+    const Vec3 thrown{2.0f, 0.8f, -1.5f};
+    b->motionWork->As<ObjectMotionWork>()->velocity = thrown;
+    const Vec3 from = b->work->position;
+    RunTaskList(3);
+    EXPECT_NEAR(b->work->position.x - from.x, thrown.x, 1e-4f);
+    EXPECT_NEAR(b->work->position.y - from.y, thrown.y - 0.06f, 1e-4f);
+    EXPECT_NEAR(b->work->position.z - from.z, thrown.z, 1e-4f);
+    EXPECT_TRUE(b->work->flags & kBallWasCarried);
+}
+
 // A spiked ball bursts on its first landing.
 TEST_F(Saru, SpikedBallBurstsOnLanding) {
     Player(0, {400, 0, 0});
-    Task* b = CreateTask(kTaskWork, 3, SaruBallInit);
-    b->work->subMode = kSaruSpikedBall;
-    b->work->position = {0, 10, 0};
     InSight();  // the landing test belongs to the drawing of a ball in sight
-    RunTaskList(3);
-    EnemyWork* ew = reinterpret_cast<EnemyWork*>(b->motionWork);
+    Task* b = Ball(kSaruSpikedBall, {0, 10, 0});
+    EnemyWork* ew = EnemyWorkOf(b);
     int i = 0;
     for (; i < 200 && b->work->mode == kBallFlying; ++i) RunTaskList(3);
     EXPECT_EQ(b->work->mode, kBallBlast);

@@ -46,7 +46,7 @@ protected:
         return n;
     }
 
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 TEST_F(Sman, StandsOnTheGroundWaiting) {

@@ -27,7 +27,7 @@ protected:
         RunTaskList(3);
         return t;
     }
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 // The lightning shows from the start but its sphere stays off for the first
@@ -95,6 +95,42 @@ TEST_F(Spinna, BSwingsInTimeWithTheFrameCounter) {
         EXPECT_FLOAT_EQ(a->work->position.x, b->work->position.x);
         const float expected = 30.0f * kvSin(0x03 * static_cast<int32_t>(FrameCount) + 0x1000);
         EXPECT_FLOAT_EQ(a->work->position.x, expected);
+    }
+    FrameCount = 0;
+}
+
+// The swing speed is the placement's word shifted logically, so a negative
+// speed byte gives a huge step; the angle arithmetic wraps at 32 bits and
+// only its low 16 bits turn the drone, late in a session as early.
+TEST_F(Spinna, SwingAnglesWrapAtThirtyTwoBits) {
+    struct Case {
+        uint32_t rotationZ;
+        uint32_t frame;
+    } const cases[] = {
+        {0xFFFFFE05u, 1000u},       // speed byte -2
+        {0x12345605u, 200000u},     // speed x frames passes 2^31
+        {0x00000305u, 0x7FFFFF00u}, // a small speed very late
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.rotationZ << " at " << c.frame);
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        Player(0, {0, 0, 300});
+        const uint32_t step = c.rotationZ >> 8;
+        const uint32_t phase = 0x1000;
+        FrameCount = c.frame;
+        Task* b = Place(EnemySpinnaBInit, {0, 40, 0}, {30, 0, 0}, static_cast<int32_t>(phase),
+                        static_cast<int32_t>(c.rotationZ));
+        Task* d = Place(EnemySpinnaCInit, {0, 40, 50}, {30, 0, 0}, static_cast<int32_t>(phase),
+                        static_cast<int32_t>(c.rotationZ));
+        ASSERT_EQ(Work(b)->spinna.huntTargetId, 5);
+        for (uint32_t k = 0; k < 4; ++k) {
+            ++FrameCount;
+            RunTaskList(3);
+            const auto angle = [](uint32_t a) { return static_cast<int32_t>(a); };
+            EXPECT_FLOAT_EQ(b->work->position.x, 30.0f * kvSin(angle(step * static_cast<uint32_t>(FrameCount) + phase)));
+            EXPECT_FLOAT_EQ(d->work->position.x, 30.0f * kvSin(angle(step * c.frame + phase + k * step)));
+        }
     }
     FrameCount = 0;
 }

@@ -35,7 +35,7 @@ protected:
         return n;
     }
 
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return EnemyWorkOf(t); }
 };
 
 // Spawn heights per kind; the A orb keeps its height while it floats and

@@ -13,6 +13,7 @@
 #include "core/input/game_input.h"
 #include "core/message/fonts.h"
 #include "core/task.h"
+#include "enemies/kinds/spinna.h"
 #include "frontend/missions/mission_display.h"
 #include "frontend/missions/mission_fish.h"
 #include "frontend/missions/mission_objects.h"
@@ -469,6 +470,37 @@ TEST_F(MissionMode, ACollectedItemComesBackAfterItsDelay) {
     Pass();
     EXPECT_TRUE(Placed(0));
     EXPECT_EQ(TaskOf(1), nullptr) << "and never comes back";
+}
+
+// The drone that completes a count of one is struck, explodes once and is
+// gone: one item counted, one clear sequence started.
+TEST_F(MissionMode, TheLastDroneOfACountExplodesOnce) {
+    constexpr uint16_t kDroneA = 6;
+    Install({At(kDroneA, 0.0f, kWhileRunning, 1, 1)});
+    MissionBytes[kMission] = kMissionRunning;
+    Task* drone = nullptr;
+    for (int i = 0; i < 5 && (drone == nullptr || drone->work->mode != kSpinnaActive); ++i) {
+        Pass();
+        drone = TaskOf(0);
+    }
+    ASSERT_NE(drone, nullptr);
+    ASSERT_EQ(drone->work->mode, kSpinnaActive);
+    // Player 0 strikes it.
+    Task* strike = CreateTask(kTaskWork, 1, PlayerExec);
+    strike->work->position = drone->work->position;
+    static const CollisionEntry blow = {0, kShapeSphere, 0, 0x42, 0, {0, 0, 0}, 20.0f, 0, 0, 0, {0, 0, 0}};
+    InitCollision(strike, &blow, 1, 0);
+    for (int i = 0; i < 8; ++i) Pass();
+    int clears = 0;
+    for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next) clears += t->exec == MissionClearTask ? 1 : 0;
+    EXPECT_EQ(Missions.itemCounter, 1);
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(TaskOf(0), nullptr);
+    int drones = 0;  // its pooled task may already serve another
+    for (Task* head : TaskListHeads) {
+        for (Task* t = head; t != nullptr; t = t->next) drones += t->exec == EnemySpinnaAInit ? 1 : 0;
+    }
+    EXPECT_EQ(drones, 0);
 }
 
 TEST_F(MissionMode, AGoalWaitsForItsRingsAndTheTimerFreezes) {
