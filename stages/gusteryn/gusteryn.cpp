@@ -90,7 +90,7 @@ float DistanceToAnchor(const TaskWork* p) {
 // A = the storm's frame divider; work word A = the fade; word B = the angle.
 enum SkyPhase : int8_t { kSkySetUp = 0, kSkyRunning = 1, kSkyRelease = 2 };
 uint8_t& StormDivider(TaskWork* tw) { return tw->spareByteA; }
-int32_t& SkyAngle(TaskWork* tw) { return *reinterpret_cast<int32_t*>(&tw->workWordB); }
+int32_t& SkyAngle(TaskWork* tw) { return tw->workIntB; }
 
 constexpr uint32_t kSkyAndMask = 0x100000;
 constexpr uint32_t kSkyDrawControl = 1u << 16;

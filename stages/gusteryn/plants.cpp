@@ -151,7 +151,7 @@ constexpr uint16_t kBurstFrames = 150;
 } // namespace
 
 uint16_t& DandelionFluffLeft(TaskWork* tw) { return tw->spareWord; }
-uint16_t& BounceCount(TaskWork* tw) { return *reinterpret_cast<uint16_t*>(&tw->objectWord); }
+uint16_t& BounceCount(TaskWork* tw) { return tw->objectHalves[0]; }
 
 void DandelionExec(Task* task) {
     if (KillIfOutOfRange(task)) return;

@@ -1,4 +1,5 @@
 #include "stages/rushvane/traffic.h"
+#include "stages/common/address_word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,13 +79,24 @@ const PathData* LoopOf(Task* manager) { return static_cast<const PathData*>(mana
 uint32_t& KeyOf(Task* manager) { return manager->work->workWordA; }
 uint32_t StageKey() { return static_cast<uint32_t>(CurrentLevel) * 256u + static_cast<uint32_t>(CurrentAct); }
 
-uint8_t& CarBits(TaskWork* tw) { return reinterpret_cast<uint8_t&>(tw->mode); }
+int8_t& CarBits(TaskWork* tw) { return tw->mode; } // the mode byte holds the car's bits
 uint8_t CarKind(const TaskWork* tw) { return static_cast<uint8_t>(tw->spareByteB & 3); }
 uint16_t& BrakeLightFrames(TaskWork* tw) { return tw->spareWord; }
 float& Lean(TaskWork* tw) { return tw->objectFloat; }
-ObjectNode*& LandNode(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->workPtrB); }
-Vec3& PreviousPosition(Task* car) { return *reinterpret_cast<Vec3*>(&car->motionWork->floats[0]); }
-float& WheelFrame(Task* car) { return car->smallWork->floats[0]; }
+AddressWord<ObjectNode> LandNode(TaskWork* tw) { return AddressWord<ObjectNode>(tw->workPtrB); }
+// A car's motion work: where it stood last pass, and its emergency stop.
+struct CarMotionWork {
+    Vec3 previousPosition;
+    int32_t noseDip;
+    float stopTimer;
+};
+static_assert(sizeof(CarMotionWork) == 20);
+// Its small work: the wheels' motion frame.
+struct CarWheelWork {
+    float frame;
+};
+Vec3& PreviousPosition(Task* car) { return car->motionWork->As<CarMotionWork>()->previousPosition; }
+float& WheelFrame(Task* car) { return car->smallWork->As<CarWheelWork>()->frame; }
 const PathData* CarLoop(Task* car) { return car->parent != nullptr ? LoopOf(car->parent) : nullptr; }
 
 // The yaw that points a car's front (its -x) along a path direction.
@@ -168,9 +180,9 @@ void DestroyCars(Task* manager) {
 
 float& CarDistance(TaskWork* tw) { return tw->scale.x; }
 float& CarSpeed(TaskWork* tw) { return tw->scale.y; }
-TaskWork*& CarAhead(TaskWork* tw) { return reinterpret_cast<TaskWork*&>(tw->workPtrA); }
-float& CarStopTimer(Task* car) { return car->motionWork->floats[4]; }
-int32_t& CarNoseDip(Task* car) { return reinterpret_cast<int32_t&>(car->motionWork->words[3]); }
+AddressWord<TaskWork> CarAhead(TaskWork* tw) { return AddressWord<TaskWork>(tw->workPtrA); }
+float& CarStopTimer(Task* car) { return car->motionWork->As<CarMotionWork>()->stopTimer; }
+int32_t& CarNoseDip(Task* car) { return car->motionWork->As<CarMotionWork>()->noseDip; }
 
 float RushvaneCarGap(float own, float ahead) {
     const float gap = ahead - own;
@@ -444,7 +456,7 @@ void UpdateCarEmergencyStop(Task* task) {
 
 void UpdateCarEngineSound(Task* task) {
     TaskWork* tw = task->work;
-    uint8_t& bits = CarBits(tw);
+    int8_t& bits = CarBits(tw);
     const TaskWork* p = PlayerTaskWorks[0];
     bool want = false;
     if (p != nullptr && !(bits & kCarEmergencyStop)) {

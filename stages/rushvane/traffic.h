@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/work.h"
+#include "stages/common/address_word.h"
 
 struct Action;
 struct ObjectNode;
@@ -82,6 +83,6 @@ float RushvaneCarTargetSpeed(int kind, float distance, float speed, float gap, f
 // the stop timer; the ext block the carry records a rider reads.
 float& CarDistance(TaskWork* tw);
 float& CarSpeed(TaskWork* tw);
-TaskWork*& CarAhead(TaskWork* tw);
+AddressWord<TaskWork> CarAhead(TaskWork* tw);
 float& CarStopTimer(Task* car);
 int32_t& CarNoseDip(Task* car);

@@ -60,7 +60,7 @@ struct PieceMotion {
     Vec3 velocity;
     int32_t spinX, spinY;
 };
-PieceMotion* MotionOf(Task* t) { return reinterpret_cast<PieceMotion*>(t->motionWork); }
+PieceMotion* MotionOf(Task* t) { return t->motionWork->As<PieceMotion>(); }
 
 Vec3 Normalised(float x, float z) {
     const float l = std::sqrt(x * x + z * z);

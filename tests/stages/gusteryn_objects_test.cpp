@@ -33,7 +33,7 @@ protected:
         motion_.player = &playerWork_;
         player_->motionWork = nullptr;
         PlayerWorks[0] = &playerWork_;
-        PlayerMotionWorks[0] = reinterpret_cast<MotionWork*>(&motion_);
+        PlayerMotionWorks[0] = &motionBlock_;
         p0()->position = {0.0f, 0.0f, 0.0f};
     }
     void TearDown() override {
@@ -70,7 +70,8 @@ protected:
         return y;
     }
     PlayerWork playerWork_{};
-    PlayerMotionWork motion_{};
+    MotionWork motionBlock_{};
+    PlayerMotionWork& motion_ = *motionBlock_.As<PlayerMotionWork>();
 };
 
 // ---- wind volumes ----

@@ -55,7 +55,7 @@ protected:
         t->exec(t);
         return t;
     }
-    HammerGame* Game(Task* machine) { return static_cast<HammerGame*>(machine->smallWork->ptrs[0]); }
+    HammerGame* Game(Task* machine) { return HammerGameOf(machine); }
     void Press(Task* machine, uint32_t buttons) {
         pad_.pressed = buttons;
         machine->exec(machine);

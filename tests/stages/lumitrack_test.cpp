@@ -347,7 +347,7 @@ protected:
         LumitrackRace::SetUp();
         InitLateDraw();
         saved_ = *LumitrackHudTexlist();
-        for (TexListEntry& e : entries_) e.texture = reinterpret_cast<ManagedTexture*>(&dummy_);
+        for (TexListEntry& e : entries_) e.texture = &texture_;
         *LumitrackHudTexlist() = TexList{entries_, 4};
     }
     void TearDown() override {
@@ -384,7 +384,7 @@ protected:
     }
     TexListEntry entries_[4];
     TexList saved_;
-    int dummy_ = 0;
+    ManagedTexture texture_{};
 };
 
 TEST_F(LumitrackHud, TheLabelsStandInPlaceAndALapsDifferenceShowsItsSign) {

@@ -483,7 +483,7 @@ void setUp(Task* task) {
         tw->mode = kCartDead;
         return;
     }
-    task->smallWork->ptrs[0] = cw;
+    task->smallWork->As<CartSmallWork>()->cart = cw;
     task->destructor = FreeSmallWorkBuffer;
     CartState.character = GetCurrentCharacter() & 7;
     const CollisionEntry e = cartEntry(CartState.character);
@@ -514,7 +514,7 @@ void setUp(Task* task) {
 } // namespace
 
 CartWork* CartWorkOf(Task* task) {
-    return task->smallWork ? static_cast<CartWork*>(task->smallWork->ptrs[0]) : nullptr;
+    return task->smallWork ? task->smallWork->As<CartSmallWork>()->cart : nullptr;
 }
 
 void CartPlateDigits(uint32_t rings, bool driven, uint16_t out[2]) {
