@@ -367,8 +367,10 @@ Vec3 ChaseCreatureHead(const Task* task) {
     const int32_t pitch = kHeadPitch[i] + static_cast<int32_t>(static_cast<float>(kHeadPitch[next] - kHeadPitch[i]) * f);
     Matrix m;
     kvLoadIdentity(&m);
-    kvRotateX(&m, pitch);
+    // Turned by the pitch first, then by the heading (the library composes
+    // local rotations, so the heading goes on first).
     kvRotateY(&m, tw->rotation.y);
+    kvRotateX(&m, pitch);
     const Vec3 v = land::TransformVector(m, {0.0f, -5.0f, 120.0f});
     return {tw->position.x + v.x, tw->position.y + tw->scale.x + v.y, tw->position.z + v.z};
 }
