@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
@@ -479,10 +480,11 @@ void DrawRockPiece(Task* task) {
     ObjectNode* n = PieceNode(tw);
     if (n == nullptr || n->model == nullptr || LogicPassesLeft != 0) return;
     SetStageObjectTexlist();
-    const ColorF saved = kvMaterialColor;
+    // The late queue keeps the game's colour: set both.
+    const ColorF saved = CurrentMaterialColor;
     const uint32_t andMask = kvAttrAndMask;
     const ColorF c{tw->workFloatA, 0.0f, 0.0f, 0.0f};
-    kvSetMaterialColor(&c);
+    ApplyMaterialColor(&c);
     kvAttrAndMask |= 0x100000;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
@@ -491,7 +493,7 @@ void DrawRockPiece(Task* task) {
     LateDrawModelCulled(static_cast<Model*>(n->model), 1, 1.0f);
     kvPopMatrix1();
     kvAttrAndMask = andMask;
-    kvSetMaterialColor(&saved);
+    ApplyMaterialColor(&saved);
 }
 
 } // namespace

@@ -380,10 +380,11 @@ void DrawWhirlwindSwirl(Task* task) {
     if (GusterynSky.swirl == nullptr) return;
     SetStageObjectTexlist();
     const uint32_t andMask = kvAttrAndMask;
-    const ColorF material = kvMaterialColor;
+    // The late queue keeps the game's colour: set both.
+    const ColorF material = CurrentMaterialColor;
     kvAttrAndMask |= kSkyAndMask;
     const ColorF c{tw->workFloatA, 0.0f, 0.0f, 0.0f};
-    kvSetMaterialColor(&c);
+    ApplyMaterialColor(&c);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (CameraData.angleY) kvRotateY(nullptr, CameraData.angleY);
@@ -394,7 +395,7 @@ void DrawWhirlwindSwirl(Task* task) {
     kvScale(nullptr, 1.0f, 1.2f, 1.0f);
     LateDrawModelCulled(GusterynSky.swirl, 0, 1.2f);
     kvPopMatrix1();
-    kvSetMaterialColor(&material);
+    ApplyMaterialColor(&material);
     kvAttrAndMask = andMask;
 }
 

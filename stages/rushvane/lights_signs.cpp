@@ -86,7 +86,7 @@ void TurnToCamera() {
 // The glow at the current matrix, additive, without fog, in the late queue.
 void DrawGlow(float a, float r, float g, float b, uint32_t queueFlags) {
     const ColorF c{a, r, g, b};
-    kvSetMaterialColor(&c);
+    ApplyMaterialColor(&c);
     SetBlendMode(0, kBlendOne);
     SetBlendMode(1, kBlendOne);
     FogOff();

@@ -113,7 +113,7 @@ void DrawMissileGlow(Task* task) {
     SetBlendMode(0, kBlendSource);
     SetBlendMode(1, kBlendOne);
     const ColorF c{Glow(tw), 1.0f, 1.0f, 1.0f};
-    kvSetMaterialColor(&c);
+    ApplyMaterialColor(&c);
     Matrix m;
     MissileMatrix(tw, &m);
     FogOff();

@@ -72,7 +72,8 @@ void UpdateCarEmergencyStop(Task* task);
 void UpdateCarEngineSound(Task* task);
 
 // The gap from a car at `own` to the car ahead at `ahead` along the loop.
-float RushvaneCarGap(float own, float ahead);
+// The gap to the car ahead along a loop of the given length.
+float RushvaneCarGap(float own, float ahead, float loopLength = kRushvaneLoopLength);
 // The speed a car of `kind` aims for (zones, the car ahead, a player in the lane).
 float RushvaneCarTargetSpeed(int kind, float distance, float speed, float gap, float aheadSpeed);
 
