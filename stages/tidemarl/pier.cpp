@@ -95,8 +95,10 @@ void BreakPier(Task* task) {
     Counter(tw) = 0;
     task->display = nullptr;
     if (IsPlayerOnObject(0, task)) ThrowPlayerOff(tw);
+    // The list holds the planks only (the whole deck is kept apart), so
+    // every one of them flies.
     ObjectNode* const* list = PierData.pieces[Kind(tw) & 1];
-    for (int i = 1; i < 25 && list[i] != nullptr; ++i) {
+    for (int i = 0; i < 25 && list[i] != nullptr; ++i) {
         Task* c = CreateChildTask(kTaskMotionWork | kTaskWork, PierPieceExec, task);
         if (c == nullptr || c->work == nullptr || c->motionWork == nullptr) continue;
         c->work->objectPtr = list[i];

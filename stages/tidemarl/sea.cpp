@@ -249,7 +249,7 @@ float GetWaterHeight(float x, float z) {
         const float d = std::sqrt(dx * dx + dz * dz);
         const float inner = r.radius >= r.width ? r.radius - r.width : 0.0f;
         if (inner < d && d < r.radius)
-            h += 2.0f * r.amplitude * kvSin(static_cast<Angle>(static_cast<int32_t>(d - r.radius) * 150));
+            h += 2.0f * r.amplitude * kvSin(static_cast<Angle>(static_cast<int32_t>((d - r.radius) * 150.0f)));
     }
     return h;
 }
