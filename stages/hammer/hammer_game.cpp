@@ -139,8 +139,16 @@ bool WantsStart(const TaskWork* tw) {
     return Distance2(p->position, tw->position) < reach * reach;
 }
 
-// The record goes with the machine, and so does the board's view of it.
+// The record goes with the machine, and so do the board's view of it and
+// the targets' collision parts (free tasks of their own).
 void FreeHammerGame(Task* task) {
+    if (HammerGame* g = HammerGameOf(task)) {
+        for (HammerTarget& t : g->targets) {
+            for (Task* part : {t.strikePart, t.hitPart})
+                if (part != nullptr && IsTaskLive(part)) FreeTask(part);
+            t.strikePart = t.hitPart = nullptr;
+        }
+    }
     if (HammerGameOf(task) == HammerGameRecord) HammerGameRecord = nullptr;
     FreeSmallWorkBuffer(task);
 }

@@ -51,6 +51,12 @@ const float CartVariantOffsets[3] = {0.0f, 8.2f, 13.5f};
 
 namespace {
 
+// The cart's work goes with it; so does the race's view of the cart running now.
+void FreeCart(Task* task) {
+    if (CartState.current != nullptr && CartState.current == CartWorkOf(task)) CartState.current = nullptr;
+    FreeSmallWorkBuffer(task);
+}
+
 constexpr uint8_t kDriveAction = 18;
 constexpr uint8_t kMissAction = 50;
 constexpr float kBoardRadius = 20.0f;
@@ -484,7 +490,7 @@ void setUp(Task* task) {
         return;
     }
     task->smallWork->As<CartSmallWork>()->cart = cw;
-    task->destructor = FreeSmallWorkBuffer;
+    task->destructor = FreeCart;
     CartState.character = GetCurrentCharacter() & 7;
     const CollisionEntry e = cartEntry(CartState.character);
     InitCollision(task, &e, 1, 3);
