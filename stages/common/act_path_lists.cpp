@@ -1,5 +1,6 @@
 #include "stages/common/act_path_lists.h"
 
+#include <cstddef>
 #include <deque>
 #include <utility>
 #include <vector>
