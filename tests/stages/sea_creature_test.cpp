@@ -122,8 +122,10 @@ HeadTrack TrackHead(int32_t heading, int frames) {
         c->exec(c);
         const TaskWork* tw = c->work;
         if (tw->mode == kChaseRising) continue;
-        track.offsets.push_back({SeaCreature.head.x - tw->position.x, SeaCreature.head.y - tw->position.y - tw->scale.x,
-                                 SeaCreature.head.z - tw->position.z});
+        // The head is taken before the body swims on by this frame's velocity.
+        const Vec3 body{tw->position.x - SeaCreature.velocity.x, tw->position.y, tw->position.z - SeaCreature.velocity.z};
+        track.offsets.push_back({SeaCreature.head.x - body.x, SeaCreature.head.y - body.y - tw->scale.x,
+                                 SeaCreature.head.z - body.z});
         track.yaws.push_back(tw->rotation.y);
     }
     DestroyTask(c);
