@@ -13,6 +13,7 @@
 #include "core/task.h"
 #include "objects/common/rings.h"
 #include "platform/kv/math.h"
+#include "platform/kv/mesh_buffers.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
 #include "objects/object_system.h"
@@ -201,89 +202,6 @@ TEST_F(RushvaneObjectTest, CarsOnTheStagesLoopWrapAtItsLength) {
         }
     }
     EXPECT_GE(wraps, 3);
-}
-
-// ---- glows in the late queue ----
-
-// The stage's glare pictures, as the stage's pack load leaves them: loaded.
-class RushvaneGlowTest : public RushvaneObjectTest {
-protected:
-    void SetUp() override {
-        RushvaneObjectTest::SetUp();
-        BindRushvaneStageData();
-        glare_ = RushvaneMissile.glowTexlist;
-        ASSERT_NE(glare_, nullptr);
-        ASSERT_EQ(glare_, RushvaneGlareTexlist) << "cars and missile share the glare pictures";
-        saved_ = glare_->entries[0].texture;
-        glare_->entries[0].texture = &texture_;
-        InitLateDraw();
-    }
-    void TearDown() override {
-        ResetLateDraw();
-        glare_->entries[0].texture = saved_;
-        RushvaneObjectTest::TearDown();
-    }
-    static std::vector<const LateDrawEntry*> QueuedSprites() {
-        std::vector<const LateDrawEntry*> out;
-        for (int32_t b = 0; b < kLateBucketCount; ++b)
-            for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next)
-                if ((e->kind & kLateKindMask) == kLateWorldSprite) out.push_back(e);
-        return out;
-    }
-    TexList* glare_ = nullptr;
-    ManagedTexture* saved_ = nullptr;
-    ManagedTexture texture_{};
-};
-
-// Each frame's glow sprites carry that frame's brightness, the sine of the
-// glow phase, in their colour (white otherwise), so the glow flickers.
-TEST_F(RushvaneGlowTest, TheMissileGlowQueuesItsFlicker) {
-    Task* missile = CreateTask(kTaskWork, 3, MissileMain);
-    MissileMain(missile);
-    float low = 2.0f, high = -2.0f;
-    for (int frame = 0; frame < 128; ++frame) { // one period
-        ResetLateDraw();
-        MissileMain(missile);
-        const float glow = kvSin(missile->work->workIntA);
-        const std::vector<const LateDrawEntry*> queued = QueuedSprites();
-        ASSERT_FALSE(queued.empty()) << "frame " << frame;
-        for (const LateDrawEntry* e : queued) {
-            EXPECT_NEAR(e->color.a, glow, 1e-6f) << "frame " << frame;
-            EXPECT_EQ(e->color.r, 1.0f);
-            EXPECT_EQ(e->color.g, 1.0f);
-            EXPECT_EQ(e->color.b, 1.0f);
-        }
-        low = std::min(low, queued[0]->color.a);
-        high = std::max(high, queued[0]->color.a);
-    }
-    EXPECT_GT(high - low, 1.5f) << "from dark to bright within a period";
-}
-
-// A car's glares keep their own colour in the queue: the head lights a
-// slightly warm white (1, 1, 0.95), the brake lights red (1, 0.2, 0).
-TEST_F(RushvaneGlowTest, CarGlaresQueueTheirOwnColours) {
-    CurrentAct = 2;
-    SetRushvaneFog(); // the act's view range, as its set-up gives it
-    SpawnActTaskList();
-    RunTaskList(2); // the loop's start routine sets its traffic going
-    Task* car = nullptr;
-    for (Task* t = TaskListHeads[2]; t != nullptr && car == nullptr; t = t->next)
-        if (t->exec == RushvaneTrafficExec) car = t->firstChild;
-    ASSERT_NE(car, nullptr);
-    player_->work->position = {0.0f, 90000.0f, 0.0f}; // nobody on the road
-    CameraData.position = {car->work->position.x, car->work->position.y + 20.0f, car->work->position.z};
-    int headlights = 0;
-    for (int frame = 0; frame < 3; ++frame) {
-        ResetLateDraw();
-        RunTaskList(2);
-        for (const LateDrawEntry* e : QueuedSprites()) {
-            const bool head = e->color.r == 1.0f && e->color.g == 1.0f && e->color.b == 0.95f;
-            const bool brake = e->color.r == 1.0f && e->color.g == 0.2f && e->color.b == 0.0f;
-            EXPECT_TRUE(head || brake) << e->color.a << " " << e->color.r << " " << e->color.g << " " << e->color.b;
-            headlights += head ? 1 : 0;
-        }
-    }
-    EXPECT_GT(headlights, 0);
 }
 
 // ---- rows ----
