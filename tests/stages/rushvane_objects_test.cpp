@@ -9,14 +9,9 @@
 
 #include "core/flow/game_state.h"
 #include "core/ids.h"
-#include "core/draw/late_draw.h"
 #include "core/task.h"
 #include "objects/common/rings.h"
-#include "platform/kv/math.h"
-#include "platform/kv/mesh_buffers.h"
 #include "platform/kv/model.h"
-#include "platform/kv/texture_manager.h"
-#include "objects/object_system.h"
 #include "objects/path.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
@@ -33,8 +28,6 @@
 #include "stages/rushvane/missile.h"
 #include "stages/rushvane/object_rows.h"
 #include "stages/rushvane/platforms.h"
-#include "stages/rushvane/rushvane.h"
-#include "stages/rushvane/stage_data.h"
 #include "stages/rushvane/street_props.h"
 #include "stages/rushvane/swing_gondola.h"
 #include "stages/rushvane/traffic.h"
@@ -168,40 +161,6 @@ TEST_F(RushvaneObjectTest, CarsWrapAtTheLoopsLength) {
     Task* car = Car(kRushvaneLoopLength - 1.0f, 4.8f);
     UpdateCarSpeed(car);
     EXPECT_NEAR(CarDistance(car->work), 4.8f - 1.0f, 1e-3f);
-}
-
-// On the stage's own loop the cars wrap at the length of the built path,
-// never running on past its end.
-TEST_F(RushvaneObjectTest, CarsOnTheStagesLoopWrapAtItsLength) {
-    BindRushvaneStageData();
-    CurrentAct = 2;
-    player_->work->position = {0.0f, 90000.0f, 0.0f}; // nobody on the road
-    SpawnActTaskList();
-    RunTaskList(2); // the loop's start routine sets its traffic going
-    const PathData* loop = RushvaneLoopPath;
-    ASSERT_NE(loop, nullptr);
-    ASSERT_GT(Count(2, RushvaneTrafficExec), 0) << "the loop starts its traffic";
-    std::vector<Task*> cars;
-    for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next) {
-        if (t->exec != RushvaneTrafficExec) continue;
-        for (Task* c = t->firstChild; c != nullptr; c = c->next) cars.push_back(c);
-    }
-    ASSERT_EQ(cars.size(), static_cast<size_t>(kRushvaneCarCount));
-    std::vector<float> before(cars.size());
-    int wraps = 0;
-    for (int frame = 0; frame < 2500 && wraps < 3; ++frame) {
-        for (size_t i = 0; i < cars.size(); ++i) before[i] = CarDistance(cars[i]->work);
-        RunTaskList(2);
-        for (size_t i = 0; i < cars.size(); ++i) {
-            const float d = CarDistance(cars[i]->work);
-            ASSERT_LE(d, loop->totalLength) << "car " << i << " past the loop's end";
-            if (d < before[i]) {
-                ++wraps;
-                EXPECT_NEAR(before[i] + CarSpeed(cars[i]->work) - loop->totalLength, d, 1e-2f) << "car " << i;
-            }
-        }
-    }
-    EXPECT_GE(wraps, 3);
 }
 
 // ---- rows ----

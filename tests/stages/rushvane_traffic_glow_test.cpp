@@ -1,6 +1,7 @@
-// The city's glows and glares in the late queue: each keeps the colour it
-// was drawn with (the missile's flickering glow, the cars' head and brake
-// lights).
+// The city's traffic on its own loop and its glows and glares in the late
+// queue: the cars wrap at the loop's length, and each glow keeps the colour
+// it was drawn with (the missile's flickering glow, the cars' head and
+// brake lights).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +109,38 @@ TEST_F(RushvaneGlowTest, CarGlaresQueueTheirOwnColours) {
         }
     }
     EXPECT_GT(headlights, 0);
+}
+
+// On the stage's own loop the cars wrap at the length of the built path,
+// never running on past its end.
+TEST_F(RushvaneGlowTest, CarsOnTheStagesLoopWrapAtItsLength) {
+    CurrentAct = 2;
+    player_->work->position = {0.0f, 90000.0f, 0.0f}; // nobody on the road
+    SpawnActTaskList();
+    RunTaskList(2); // the loop's start routine sets its traffic going
+    const PathData* loop = RushvaneLoopPath;
+    ASSERT_NE(loop, nullptr);
+        std::vector<Task*> cars;
+    for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next) {
+        if (t->exec != RushvaneTrafficExec) continue;
+        for (Task* c = t->firstChild; c != nullptr; c = c->next) cars.push_back(c);
+    }
+    ASSERT_EQ(cars.size(), static_cast<size_t>(kRushvaneCarCount));
+    std::vector<float> before(cars.size());
+    int wraps = 0;
+    for (int frame = 0; frame < 2500 && wraps < 3; ++frame) {
+        for (size_t i = 0; i < cars.size(); ++i) before[i] = CarDistance(cars[i]->work);
+        RunTaskList(2);
+        for (size_t i = 0; i < cars.size(); ++i) {
+            const float d = CarDistance(cars[i]->work);
+            ASSERT_LE(d, loop->totalLength) << "car " << i << " past the loop's end";
+            if (d < before[i]) {
+                ++wraps;
+                EXPECT_NEAR(before[i] + CarSpeed(cars[i]->work) - loop->totalLength, d, 1e-2f) << "car " << i;
+            }
+        }
+    }
+    EXPECT_GE(wraps, 3);
 }
 
 } // namespace
