@@ -259,10 +259,7 @@ void ZibexBoardTask(Task* task) {
         tw->position = c && c->entryCount ? c->entries[0].centre : p->position;
         tw->rotation = {p->rotation.x, 32768 - p->rotation.y, p->rotation.z};
         if (task->motionWork && PlayerMotionWorks[slot]) {
-            const Vec3 v = PlayerMotion(PlayerMotionWorks[slot])->velocity;
-            task->motionWork->floats[1] = v.x;
-            task->motionWork->floats[2] = v.y;
-            task->motionWork->floats[3] = v.z;
+            task->motionWork->As<ObjectMotionWork>()->velocity = PlayerMotion(PlayerMotionWorks[slot])->velocity;
         }
         tw->flags &= ~0x0008;
     } else if (!(tw->flags & 0x0008)) {
@@ -301,7 +298,7 @@ void DrawZibexBoard(Task* task) {
 
 Task* SetUpZibexBoard(Task* board) {
     if (board == nullptr || board->work == nullptr) return nullptr;
-    if (board->motionWork) board->motionWork->floats[0] = 0.02f;
+    if (board->motionWork) board->motionWork->As<ObjectMotionWork>()->fall = 0.02f; // its fall once released
     board->exec = ZibexBoardTask;
     board->display = DrawZibexBoard;
     return board;

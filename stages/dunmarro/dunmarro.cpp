@@ -118,8 +118,10 @@ void StartDunmarroBoard() {
     RequestPlayerAction(0, kBoardRideAction);
     Task* board = nullptr;
     switch (CurrentCharacter) {
-    case Character::Zibex: board = CreateTask(kTaskWork, 3, ZibexBoardSetUp); break;
-    case Character::Torvy: board = CreateTask(kTaskWork, 3, InitTorvyBoardTask); break;
+    // The board keeps its velocity and fall in a motion work, so that it
+    // falls and settles once its rider leaves it.
+    case Character::Zibex: board = CreateTask(kTaskMotionWork | kTaskWork, 3, ZibexBoardSetUp); break;
+    case Character::Torvy: board = CreateTask(kTaskMotionWork | kTaskWork, 3, InitTorvyBoardTask); break;
     default: break;
     }
     if (board != nullptr) board->work->objectWord = 0; // ridden by player 0

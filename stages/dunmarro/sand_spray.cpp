@@ -25,7 +25,13 @@ float FrameCounters[kSpritePoolSize];
 const SandSprayEmitter* Emitters[kSpritePoolSize];
 
 uint32_t IndexOf(const SpriteNode* node) { return static_cast<uint32_t>(node - SpritePool) % kSpritePoolSize; }
-Vec3& Velocity(SpriteNode* node) { return *reinterpret_cast<Vec3*>(node->userFloats); }
+// The node's three user floats carry its velocity.
+Vec3 Velocity(const SpriteNode* node) { return {node->userFloats[0], node->userFloats[1], node->userFloats[2]}; }
+void SetVelocity(SpriteNode* node, const Vec3& v) {
+    node->userFloats[0] = v.x;
+    node->userFloats[1] = v.y;
+    node->userFloats[2] = v.z;
+}
 
 } // namespace
 
@@ -43,7 +49,7 @@ void SpawnSandSpray(const SandSprayEmitter* emitter) {
     Emitters[i] = emitter;
     n->scale = emitter->size;
     n->position = emitter->position;
-    Velocity(n) = emitter->velocity;
+    SetVelocity(n, emitter->velocity);
     n->color = {emitter->a, emitter->r, emitter->g, emitter->b};
     n->frame = static_cast<int16_t>(FrameCounters[i]);
 }
@@ -60,10 +66,11 @@ void SandSprayExec(SpriteNode* sprite, SpriteGroup*) {
     sprite->frame = static_cast<int16_t>(frame);
     FrameCounters[i] += e->frameStep;
     sprite->scale += e->growth;
-    Vec3& v = Velocity(sprite);
+    Vec3 v = Velocity(sprite);
     v.x *= 1.0f - e->drag;
     v.z *= 1.0f - e->drag;
     v.y = v.y * (1.0f - e->drag) + e->gravity;
+    SetVelocity(sprite, v);
     sprite->position.x += v.x;
     sprite->position.y += v.y;
     sprite->position.z += v.z;

@@ -22,13 +22,20 @@ namespace {
 
 // Piece work: spare word = wait or age; work word A = spiral angle in
 // degrees; spare byte B = carried flag; the object word = its node. Its
-// motion work: velocity in floats 0-2, pitch speed in word 3, yaw speed in 4.
+// motion work: its flight (BreakawayPieceMotion).
 constexpr uint8_t kPieceFlags = kTaskWork | kTaskMotionWork;
 constexpr float kRadians = 3.14159265358979f / 180.0f;
 
-Vec3& Velocity(Task* t) { return *reinterpret_cast<Vec3*>(&t->motionWork->floats[0]); }
-int32_t& PitchSpeed(Task* t) { return reinterpret_cast<int32_t&>(t->motionWork->words[3]); }
-int32_t& YawSpeed(Task* t) { return reinterpret_cast<int32_t&>(t->motionWork->words[4]); }
+struct BreakawayPieceMotion {
+    Vec3 velocity;
+    int32_t pitchSpeed;
+    int32_t yawSpeed;
+};
+static_assert(sizeof(BreakawayPieceMotion) == 20);
+
+Vec3& Velocity(Task* t) { return t->motionWork->As<BreakawayPieceMotion>()->velocity; }
+int32_t& PitchSpeed(Task* t) { return t->motionWork->As<BreakawayPieceMotion>()->pitchSpeed; }
+int32_t& YawSpeed(Task* t) { return t->motionWork->As<BreakawayPieceMotion>()->yawSpeed; }
 
 void Turn(Task* t) {
     t->work->rotation.x += PitchSpeed(t);
@@ -70,7 +77,7 @@ void SpawnPieceSet(Task* parent, const Vec3& at, ObjectNode* const* nodes, int c
 
 } // namespace
 
-int16_t& PieceCounter(TaskWork* tw) { return *reinterpret_cast<int16_t*>(&tw->spareWord); }
+int16_t& PieceCounter(TaskWork* tw) { return tw->spareHalf; }
 
 void DrawGusterynPart(Task* task) {
     TaskWork* tw = task->work;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/work.h"
+#include "stages/common/address_word.h"
 #include "platform/kv/math.h"
 
 struct Model;
@@ -27,7 +28,7 @@ struct GusterynPieceModels {
 extern GusterynPieceModels GusterynPieces;
 
 // A piece task's node (the model it draws, its offset from the object).
-inline ObjectNode*& PieceNode(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->objectPtr); }
+inline AddressWord<ObjectNode> PieceNode(TaskWork* tw) { return AddressWord<ObjectNode>(tw->objectPtr); }
 
 // Piece modes.
 constexpr int8_t kPieceWaiting = 2, kPieceThrown = 3, kPieceCarried = 4, kPieceSwirling = 5, kPieceGone = 6;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
@@ -125,10 +126,17 @@ int32_t RockParts(const TaskWork* tw) {
 }
 
 // Rock piece work: spare word = frames; work word A = fade; the motion
-// work: velocity in floats 0-2, yaw speed in word 3, pitch speed in word 4.
-Vec3& PieceVelocity(Task* t) { return *reinterpret_cast<Vec3*>(&t->motionWork->floats[0]); }
-int32_t& PieceYawSpeed(Task* t) { return reinterpret_cast<int32_t&>(t->motionWork->words[3]); }
-int32_t& PiecePitchSpeed(Task* t) { return reinterpret_cast<int32_t&>(t->motionWork->words[4]); }
+// work: its flight (RockPieceMotion).
+struct RockPieceMotion {
+    Vec3 velocity;
+    int32_t yawSpeed;
+    int32_t pitchSpeed;
+};
+static_assert(sizeof(RockPieceMotion) == 20);
+
+Vec3& PieceVelocity(Task* t) { return t->motionWork->As<RockPieceMotion>()->velocity; }
+int32_t& PieceYawSpeed(Task* t) { return t->motionWork->As<RockPieceMotion>()->yawSpeed; }
+int32_t& PiecePitchSpeed(Task* t) { return t->motionWork->As<RockPieceMotion>()->pitchSpeed; }
 
 // The pieces of a broken rock (the beach has rock pieces of its own).
 void InitRockPiece(Task* task);
@@ -220,7 +228,7 @@ void ShotBridgeExec(Task* task) {
         DrawModelAtObjectY(tw);
         return;
     }
-    auto* ew = reinterpret_cast<EnemyWork*>(task->motionWork);
+    auto* ew = HungRecord<EnemyWork>(task->motionWork);
     switch (tw->mode) {
     case 0: {
         InitFloatingPieceA(task);
@@ -330,7 +338,7 @@ void BreakRockExec(Task* task) {
         breaks = dynamite >= 0.0f && dynamite < 65536.0f && AreDynamitesWithIdArmed(static_cast<int32_t>(dynamite)) != 0;
         if (breaks) PlaySound(kBreakSound, nullptr, 0, 0);
     } else if (PlayerSpeed() > kRockBreakSpeed) {
-        auto* ew = reinterpret_cast<EnemyWork*>(task->motionWork);
+        auto* ew = HungRecord<EnemyWork>(task->motionWork);
         const bool linked = id >= 0 && GusterynBrokenIds[id] == 1;
         breaks = (ew != nullptr && EnemyCheckDamaged(tw, ew)) || linked;
         if (breaks && linked) PlaySound(kBreakSound, nullptr, 0, 0);
@@ -372,7 +380,7 @@ void TurningRockExec(Task* task) {
         KillObjectAndForget(task);
         return;
     }
-    auto* ew = reinterpret_cast<EnemyWork*>(task->motionWork);
+    auto* ew = HungRecord<EnemyWork>(task->motionWork);
     if (ew != nullptr && EnemyCheckDamaged(tw, ew)) {
         PlaySound(kBreakSound, nullptr, 0, 0);
         Shatter(tw);
@@ -472,10 +480,11 @@ void DrawRockPiece(Task* task) {
     ObjectNode* n = PieceNode(tw);
     if (n == nullptr || n->model == nullptr || LogicPassesLeft != 0) return;
     SetStageObjectTexlist();
-    const ColorF saved = kvMaterialColor;
+    // The late queue keeps the game's colour: set both.
+    const ColorF saved = CurrentMaterialColor;
     const uint32_t andMask = kvAttrAndMask;
     const ColorF c{tw->workFloatA, 0.0f, 0.0f, 0.0f};
-    kvSetMaterialColor(&c);
+    ApplyMaterialColor(&c);
     kvAttrAndMask |= 0x100000;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
@@ -484,7 +493,7 @@ void DrawRockPiece(Task* task) {
     LateDrawModelCulled(static_cast<Model*>(n->model), 1, 1.0f);
     kvPopMatrix1();
     kvAttrAndMask = andMask;
-    kvSetMaterialColor(&saved);
+    ApplyMaterialColor(&saved);
 }
 
 } // namespace

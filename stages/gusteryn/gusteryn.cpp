@@ -90,7 +90,7 @@ float DistanceToAnchor(const TaskWork* p) {
 // A = the storm's frame divider; work word A = the fade; word B = the angle.
 enum SkyPhase : int8_t { kSkySetUp = 0, kSkyRunning = 1, kSkyRelease = 2 };
 uint8_t& StormDivider(TaskWork* tw) { return tw->spareByteA; }
-int32_t& SkyAngle(TaskWork* tw) { return *reinterpret_cast<int32_t*>(&tw->workWordB); }
+int32_t& SkyAngle(TaskWork* tw) { return tw->workIntB; }
 
 constexpr uint32_t kSkyAndMask = 0x100000;
 constexpr uint32_t kSkyDrawControl = 1u << 16;
@@ -380,10 +380,11 @@ void DrawWhirlwindSwirl(Task* task) {
     if (GusterynSky.swirl == nullptr) return;
     SetStageObjectTexlist();
     const uint32_t andMask = kvAttrAndMask;
-    const ColorF material = kvMaterialColor;
+    // The late queue keeps the game's colour: set both.
+    const ColorF material = CurrentMaterialColor;
     kvAttrAndMask |= kSkyAndMask;
     const ColorF c{tw->workFloatA, 0.0f, 0.0f, 0.0f};
-    kvSetMaterialColor(&c);
+    ApplyMaterialColor(&c);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (CameraData.angleY) kvRotateY(nullptr, CameraData.angleY);
@@ -394,7 +395,7 @@ void DrawWhirlwindSwirl(Task* task) {
     kvScale(nullptr, 1.0f, 1.2f, 1.0f);
     LateDrawModelCulled(GusterynSky.swirl, 0, 1.2f);
     kvPopMatrix1();
-    kvSetMaterialColor(&material);
+    ApplyMaterialColor(&material);
     kvAttrAndMask = andMask;
 }
 

@@ -73,16 +73,17 @@ float Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z
 
 // The dandelion keeps its fluff count in the spare word and its head offset
 // in the scale slots. Fluff and seed work: velocity in the scale slots,
-// spare word = age, spare byte B = in wind.
+// spare word = age, spare byte B = in wind. A fluff or seed stands at the
+// dandelion's place (plus its own offset on the head) and is seen at the
+// head: its position plus the head offset.
 Vec3 HeadOffset(const Task* fluff) {
     return fluff->parent != nullptr ? fluff->parent->work->scale : Vec3{0.0f, 0.0f, 0.0f};
 }
 
 Vec3 FluffWorld(const Task* fluff) {
     const Vec3 head = HeadOffset(fluff);
-    const Vec3 base = fluff->parent != nullptr ? fluff->parent->work->position : Vec3{0.0f, 0.0f, 0.0f};
     const Vec3& p = fluff->work->position;
-    return {base.x + head.x + p.x, base.y + head.y + p.y, base.z + head.z + p.z};
+    return {head.x + p.x, head.y + p.y, head.z + p.z};
 }
 
 // Fluff offsets on the head: a ring of eight and a cap of five.
@@ -151,7 +152,7 @@ constexpr uint16_t kBurstFrames = 150;
 } // namespace
 
 uint16_t& DandelionFluffLeft(TaskWork* tw) { return tw->spareWord; }
-uint16_t& BounceCount(TaskWork* tw) { return *reinterpret_cast<uint16_t*>(&tw->objectWord); }
+uint16_t& BounceCount(TaskWork* tw) { return tw->objectHalves[0]; }
 
 void DandelionExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
@@ -171,7 +172,7 @@ void DandelionExec(Task* task) {
         RunChildTasks(task);
         if (0.0009f * static_cast<float>(DandelionFluffLeft(tw)) > Random01()) {
             Task* seed = CreateChildTask(kTaskWork, DandelionSeedExec, task);
-            if (seed != nullptr && seed->work != nullptr) seed->work->position = {0.0f, 0.0f, 0.0f};
+            if (seed != nullptr && seed->work != nullptr) seed->work->position = tw->position;
         }
         break;
     default: DestroyChildTasks(task); break;

@@ -118,14 +118,24 @@ float Distance(const Vec3& a, const Vec3& b) {
 }
 
 
-// Rolling ball: the small work holds the velocity (floats 0-2) and the
-// start height (3); work word A = speed step; spare word = frame counter;
-// the object word = arc counter; work word B = bounce counter.
-Vec3& BallVelocity(Task* t) { return *reinterpret_cast<Vec3*>(t->smallWork->floats); }
+// Rolling ball: the small work holds its roll (RollingBallWork); work word
+// A = speed step; spare word = frame counter; the object word = arc counter;
+// work word B = bounce counter.
+struct RollingBallWork {
+    Vec3 velocity;
+    float startHeight;
+};
+static_assert(sizeof(RollingBallWork) == 16);
+RollingBallWork* Ball(Task* t) { return t->smallWork->As<RollingBallWork>(); }
+Vec3& BallVelocity(Task* t) { return Ball(t)->velocity; }
 constexpr float kSin45 = 0.70710678f;
 
 // Eagle: home and target in its gull state; the aim point in the small work.
-Vec3& AimPoint(Task* t) { return *reinterpret_cast<Vec3*>(t->smallWork->floats); }
+struct EagleAimWork {
+    Vec3 aim;
+};
+static_assert(sizeof(EagleAimWork) == 12);
+Vec3& AimPoint(Task* t) { return t->smallWork->As<EagleAimWork>()->aim; }
 constexpr Angle kEagleTurn = 182;
 
 } // namespace
@@ -324,7 +334,7 @@ void RollingBallExec(Task* task) {
     case 0:
         task->display = DrawRollingBall;
         v = {kvSin(tw->rotation.y), 0.0f, kvCos(tw->rotation.y)};
-        task->smallWork->floats[3] = tw->position.y;
+        Ball(task)->startHeight = tw->position.y;
         tw->workFloatA = 0.0012f;
         tw->spareWord = 0;
         tw->objectWord = 0;
@@ -362,7 +372,7 @@ void UpdateRollingBall(Task* task) {
     const float arc = static_cast<float>(++tw->objectWord);
     const float s = frame * tw->workFloatA + 0.21f;
     v = {s, kSin45 * 0.21f - arc * 0.01f, s};
-    if (tw->position.y >= task->smallWork->floats[3]) return;
+    if (tw->position.y >= Ball(task)->startHeight) return;
     tw->workFloatA += 0.0002f;
     tw->objectWord = 0;
     const float bounces = tw->workFloatB;

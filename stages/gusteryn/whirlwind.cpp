@@ -115,7 +115,7 @@ void StepPointToward(const Vec3* a, const Vec3* b, float length, Vec3* out) {
 }
 
 float& WhirlwindSpinAngle(TaskWork* tw) { return tw->workFloatA; }
-int16_t& WhirlwindRideCounter(TaskWork* tw) { return *reinterpret_cast<int16_t*>(&tw->objectWord); }
+int16_t& WhirlwindRideCounter(TaskWork* tw) { return tw->objectSignedHalves[0]; }
 
 void WhirlwindExec(Task* task) {
     if (KillIfOutOfRangeSq(task, kWhirlwindRangeSq)) return;

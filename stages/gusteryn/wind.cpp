@@ -31,7 +31,7 @@ constexpr float kLiftShare = 0.1f;
 constexpr int32_t kBoxSound = 56;
 
 uint8_t& Active(TaskWork* tw) { return tw->spareByteB; }
-uint8_t& FramesInside(TaskWork* tw, int slot) { return reinterpret_cast<uint8_t*>(&tw->spareWord)[slot]; }
+uint8_t& FramesInside(TaskWork* tw, int slot) { return tw->spareBytes[slot]; }
 
 bool LeavesAllowed() { return GetClipLevelSetting() < 2; }
 
@@ -78,9 +78,9 @@ bool AnyPlayerWithin(const Vec3& at, float radius) {
 // two spins (x, y); spare byte A = size, B = kind; spare word = frames
 // left; work word A = the ceiling (updraft) or flutter speed (drift); word B
 // = the followed player's work.
-int16_t& SpinX(TaskWork* tw) { return reinterpret_cast<int16_t*>(&tw->objectWord)[0]; }
-int16_t& SpinY(TaskWork* tw) { return reinterpret_cast<int16_t*>(&tw->objectWord)[1]; }
-int32_t& FlutterSpeed(TaskWork* tw) { return *reinterpret_cast<int32_t*>(&tw->workWordA); }
+int16_t& SpinX(TaskWork* tw) { return tw->objectSignedHalves[0]; }
+int16_t& SpinY(TaskWork* tw) { return tw->objectSignedHalves[1]; }
+int32_t& FlutterSpeed(TaskWork* tw) { return tw->workIntA; }
 Vec3& Velocity(TaskWork* tw) { return tw->scale; }
 
 constexpr int8_t kLeafSetUp = 0, kLeafDrift = 2, kLeafFlutter = 4, kLeafFall = 7;
@@ -128,11 +128,11 @@ float Nudge(float leaf, float player) { return leaf >= player ? 0.2f : -0.2f; }
 
 uint8_t WindActiveFlag(const TaskWork* tw) { return tw->spareByteB; }
 uint8_t WindFramesInside(const TaskWork* tw, int slot) {
-    return reinterpret_cast<const uint8_t*>(&tw->spareWord)[slot];
+    return tw->spareBytes[slot];
 }
 float& ColumnMarkerOffset(TaskWork* tw) { return tw->workFloatA; }
 float& LeafCeiling(TaskWork* tw) { return tw->workFloatA; }
-int16_t& LeafFramesLeft(TaskWork* tw) { return *reinterpret_cast<int16_t*>(&tw->spareWord); }
+int16_t& LeafFramesLeft(TaskWork* tw) { return tw->spareHalf; }
 
 // ---- wind column ----
 

@@ -26,7 +26,7 @@ namespace {
 // leaf frame counter. Carrying path: spare byte B = caught bits, the object
 // word one u16 distance per slot, spare word = done bits, scale x = end.
 const PathData* PathOf(const TaskWork* tw) { return static_cast<const PathData*>(tw->workPtrB); }
-uint16_t& Slot16(TaskWork* tw, int slot) { return reinterpret_cast<uint16_t*>(&tw->objectWord)[slot]; }
+uint16_t& Slot16(TaskWork* tw, int slot) { return tw->objectHalves[slot]; }
 
 bool ActChanged(const TaskWork* tw) {
     return (tw->workWordA & 0xFFFF) != static_cast<uint32_t>(CurrentLevel * 256 + CurrentAct);
@@ -57,8 +57,8 @@ float Toward(float from, float to, float step) { return to >= from ? step : -ste
 } // namespace
 
 uint8_t WindPathCaughtBits(const TaskWork* tw) { return tw->spareByteB; }
-uint16_t WindPathWait(const TaskWork* tw, int slot) { return reinterpret_cast<const uint16_t*>(&tw->objectWord)[slot]; }
-uint16_t CarryDistance(const TaskWork* tw, int slot) { return reinterpret_cast<const uint16_t*>(&tw->objectWord)[slot]; }
+uint16_t WindPathWait(const TaskWork* tw, int slot) { return tw->objectHalves[slot]; }
+uint16_t CarryDistance(const TaskWork* tw, int slot) { return tw->objectHalves[slot]; }
 
 void WindPathExec(Task* task) {
     TaskWork* tw = task->work;
@@ -176,8 +176,8 @@ void PathLeafExec(Task* task) {
     const int k = std::min<int>(path->pointCount * tw->subMode / 20, path->pointCount - 2);
     const PathPoint& pk = path->points[k];
     Vec3& v = tw->scale;
-    int16_t& framesLeft = *reinterpret_cast<int16_t*>(&tw->spareWord);
-    int32_t& spin = *reinterpret_cast<int32_t*>(&tw->objectWord);
+    int16_t& framesLeft = tw->spareHalf;
+    int32_t& spin = tw->objectInt;
     // The spare word counts the approach frames down, then the age up.
     uint16_t& age = tw->spareWord;
     switch (tw->mode) {

@@ -5,6 +5,7 @@
 // hammer_game.cpp runs the rules (targets, hits, score, results, records),
 // hammer_board.cpp draws the machine, its scoreboard and level 0's end
 // screen and runs that end sequence.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/kv/math.h"
@@ -132,6 +133,15 @@ extern int32_t HammerHighScore;
 extern int32_t HammerFieldHighScore;
 // Set by the result screen when it has finished.
 extern int32_t HammerEndRequest;
+
+// The machine's small work: the game it runs (allocated at its set-up).
+struct HammerMachineWork {
+    HammerGame* game;
+};
+// FreeSmallWorkBuffer frees the address in the block's first word.
+static_assert(offsetof(HammerMachineWork, game) == 0);
+// The game a machine task runs; null before its set-up or without a small work.
+HammerGame* HammerGameOf(Task* machine);
 
 // The machine of level 0 and the one of the castle interior.
 void MinigameMoguraMain(Task* task);

@@ -242,7 +242,7 @@ uint8_t HammerBoardPageFor(const HammerGame* g, int8_t machineMode) {
 
 void DrawHammerMachine(Task* task) {
     const TaskWork* tw = task->work;
-    HammerGame* g = task->smallWork != nullptr ? static_cast<HammerGame*>(task->smallWork->ptrs[0]) : nullptr;
+    HammerGame* g = HammerGameOf(task);
     if (g == nullptr || !CheckObjectVisible(&tw->position, kMachineVisibleRadius)) return;
     SetTexlist(MachineTexlist());
     if (Model* machine = HammerGameModels.third[0]) {
@@ -348,7 +348,7 @@ void DrawBoardChar(const Vec3* position, int32_t frame, float scale) {
 }
 
 void HammerEndStep(Task* task) {
-    HammerGame* g = task->smallWork != nullptr ? static_cast<HammerGame*>(task->smallWork->ptrs[0]) : nullptr;
+    HammerGame* g = HammerGameOf(task);
     if (g == nullptr) return;
     DisablePause();
     switch (g->endStep) {

@@ -77,9 +77,6 @@ constexpr int32_t kFeatherEvent = 0x16D, kLongHammerEvent = 0x16C;
 
 constexpr uint32_t kHammerTableOffset = SaveOffset::ThreeValues;
 
-HammerGame* GameOf(Task* task) {
-    return task->smallWork != nullptr ? static_cast<HammerGame*>(task->smallWork->ptrs[0]) : nullptr;
-}
 
 int32_t& HighScoreOf(bool field) { return field ? HammerFieldHighScore : HammerHighScore; }
 
@@ -142,9 +139,17 @@ bool WantsStart(const TaskWork* tw) {
     return Distance2(p->position, tw->position) < reach * reach;
 }
 
-// The record goes with the machine, and so does the board's view of it.
+// The record goes with the machine, and so do the board's view of it and
+// the targets' collision parts (free tasks of their own).
 void FreeHammerGame(Task* task) {
-    if (GameOf(task) == HammerGameRecord) HammerGameRecord = nullptr;
+    if (HammerGame* g = HammerGameOf(task)) {
+        for (HammerTarget& t : g->targets) {
+            for (Task* part : {t.strikePart, t.hitPart})
+                if (part != nullptr && IsTaskLive(part)) FreeTask(part);
+            t.strikePart = t.hitPart = nullptr;
+        }
+    }
+    if (HammerGameOf(task) == HammerGameRecord) HammerGameRecord = nullptr;
     FreeSmallWorkBuffer(task);
 }
 
@@ -156,7 +161,7 @@ void SetUpMachine(Task* task, bool field) {
         return;
     }
     HammerGame* g = new (mem) HammerGame{};
-    task->smallWork->ptrs[0] = g;
+    task->smallWork->As<HammerMachineWork>()->game = g;
     HammerGameRecord = g;
     task->display = DrawHammerMachine;
     task->destructor = field ? HammerFieldEnd : FreeHammerGame;
@@ -185,7 +190,7 @@ void MachineStep(Task* task, bool field) {
         SetUpMachine(task, field);
         if (!IsTaskLive(task) || task->exec == DestroyTask) return;
     }
-    HammerGame* g = GameOf(task);
+    HammerGame* g = HammerGameOf(task);
     if (g == nullptr) return;
     switch (tw->mode) {
     case HammerMachineMode::Waiting:
@@ -419,13 +424,13 @@ void MinigameMoguraMain(Task* task) { MachineStep(task, false); }
 void MinigameMoguraFieldMain(Task* task) { MachineStep(task, true); }
 
 void HammerFieldEnd(Task* task) {
-    if (HammerGame* g = GameOf(task)) RestoreInput(g);
+    if (HammerGame* g = HammerGameOf(task)) RestoreInput(g);
     FreeHammerGame(task);
     if (GameMode == GameModeId::Mission) RequestSave();
 }
 
 void HammerTargetsStep(Task* task, bool field) {
-    HammerGame* g = GameOf(task);
+    HammerGame* g = HammerGameOf(task);
     if (g == nullptr) return;
     if (g->gameTime < kPlayEndTime) {
         task->work->mode = HammerMachineMode::Results;
@@ -439,7 +444,7 @@ void HammerTargetsStep(Task* task, bool field) {
 }
 
 void HammerCheckHits(Task* task) {
-    HammerGame* g = GameOf(task);
+    HammerGame* g = HammerGameOf(task);
     if (g == nullptr) return;
     for (HammerTarget& t : g->targets) {
         const Task* hit = t.hitPart;
@@ -460,7 +465,7 @@ void HammerCheckHits(Task* task) {
 }
 
 void HammerResultsStep(Task* task, bool field) {
-    HammerGame* g = GameOf(task);
+    HammerGame* g = HammerGameOf(task);
     if (g == nullptr) return;
     if (g->timer > 0) {
         --g->timer;
@@ -494,4 +499,9 @@ void UpdateHammerRecords(bool field) {
     }
     for (int i = 0; i < 3; ++i) PutI32(kHammerTableOffset + 4 * static_cast<uint32_t>(i), table[i]);
     if (!field) AddResultPoints(static_cast<uint32_t>(g->score));
+}
+
+HammerGame* HammerGameOf(Task* machine) {
+    return machine != nullptr && machine->smallWork != nullptr ? machine->smallWork->As<HammerMachineWork>()->game
+                                                               : nullptr;
 }

@@ -48,8 +48,8 @@ const CollisionEntry kBuyonShapes[4] = {
     {0, kShapeCapsule, 0x97, 0x29, kEntryFlags | kEntryDisabled, {0, 7.0f, 0}, 2.0f, 4.0f, 0, 0, {0, 0, 0}},
 };
 
-EnemyWork* workOf(Task* t) { return t != nullptr ? reinterpret_cast<EnemyWork*>(t->motionWork) : nullptr; }
-int16_t& timer(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->spareWord); }
+EnemyWork* workOf(Task* t) { return t != nullptr ? HungRecord<EnemyWork>(t->motionWork) : nullptr; }
+int16_t& timer(TaskWork* tw) { return tw->spareHalf; }
 uint8_t& prevMode(TaskWork* tw) { return tw->subMode; }
 uint8_t& hopPhase(TaskWork* tw) { return tw->spareByteB; }
 float& animFrame(TaskWork* tw) { return tw->workFloatA; }

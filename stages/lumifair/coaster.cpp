@@ -50,7 +50,7 @@ uint16_t& CarIndex(TaskWork* tw) { return tw->spareWord; }
 uint8_t& CarCounter(TaskWork* tw) { return tw->spareByteB; }
 Vec3& PullStep(TaskWork* tw) { return tw->scale; }
 
-int16_t& ArrivalTimer(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->spareWord); }
+int16_t& ArrivalTimer(TaskWork* tw) { return tw->spareHalf; }
 float& Speed(TaskWork* tw) { return tw->scale.x; }
 
 int8_t CoasterModeOf(const Task* car) {

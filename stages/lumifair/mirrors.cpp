@@ -28,7 +28,10 @@ constexpr uint8_t kWatcherFlags = kTaskSmallWork;
 constexpr int32_t kPlayerWatcherList = 1;
 constexpr uint32_t kWatcherSetUp = 0, kWatcherRunning = 1;
 
-uint32_t& WatcherMode(Task* t) { return t->smallWork->words[0]; }
+struct MirrorWatcherWork {
+    uint32_t mode;
+};
+uint32_t& WatcherMode(Task* t) { return t->smallWork->As<MirrorWatcherWork>()->mode; }
 
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 

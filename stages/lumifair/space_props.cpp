@@ -53,7 +53,7 @@ enum ShipMode : int8_t { kShipSetUp, kShipWaiting, kShipTurning, kShipFacingPlay
 
 uint8_t& BankDirection(TaskWork* tw) { return tw->subMode; }
 uint8_t& Flame(TaskWork* tw) { return tw->spareByteA; }
-int16_t& LightCounter(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->spareWord); }
+int16_t& LightCounter(TaskWork* tw) { return tw->spareHalf; }
 float& Travelled(TaskWork* tw) { return tw->workFloatB; }
 float& Speed(TaskWork* tw) { return tw->scale.y; }
 
@@ -230,9 +230,9 @@ void SatelliteDisplay(Task* task) {
 
 namespace {
 
-int32_t& Spin(Task* t) { return reinterpret_cast<int32_t&>(t->smallWork->words[0]); }
-int32_t& Wobble(Task* t) { return reinterpret_cast<int32_t&>(t->smallWork->words[1]); }
-int32_t& WobbleStep(Task* t) { return reinterpret_cast<int32_t&>(t->smallWork->words[2]); }
+int32_t& Spin(Task* t) { return t->smallWork->As<RocketSpinWork>()->spin; }
+int32_t& Wobble(Task* t) { return t->smallWork->As<RocketSpinWork>()->wobble; }
+int32_t& WobbleStep(Task* t) { return t->smallWork->As<RocketSpinWork>()->wobbleStep; }
 
 void StepRocket(Task* task) {
     TaskWork* tw = task->work;

@@ -37,8 +37,8 @@ constexpr int32_t kPanelPhaseStep = 0x100;
 
 uint8_t& Direction(TaskWork* tw) { return tw->subMode; }
 uint8_t& Kind(TaskWork* tw) { return tw->spareByteA; }
-int32_t& WordA(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordA); }
-int32_t& WordB(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordB); }
+int32_t& WordA(TaskWork* tw) { return tw->workIntA; }
+int32_t& WordB(TaskWork* tw) { return tw->workIntB; }
 uint8_t ScrollSpeed(const TaskWork* tw) { return static_cast<uint8_t>(static_cast<int32_t>(std::floor(tw->scale.x))); }
 
 bool Stopped() { return GetGlobalStopFlags() != 0; }
@@ -227,7 +227,7 @@ void ScrollModelTexture(ObjectNode* node, int pairs, int16_t du, int16_t dv) {
 }
 
 int ArchSubArchCount(float parameter2) { return parameter2 > 10.0f ? 2 : parameter2 > 0.0f ? 1 : 0; }
-int16_t& SpaceScrollOffset(Task* task) { return reinterpret_cast<int16_t&>(task->work->spareWord); }
+int16_t& SpaceScrollOffset(Task* task) { return task->work->spareHalf; }
 int32_t& PoleBeamAngle(Task* task) { return WordA(task->work); }
 float PanelBlink(int32_t phase) { return std::max(kvSin(phase), kPanelDarkest); }
 

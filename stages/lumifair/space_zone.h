@@ -60,4 +60,10 @@ float PanelBlink(int32_t phase);
 
 void ObjShip(Task* task);
 void ObjSatellite(Task* task);
+// The rocket's small work: its spin and its wobble (angles).
+struct RocketSpinWork {
+    int32_t spin;
+    int32_t wobble;
+    int32_t wobbleStep;
+};
 void ObjRocket(Task* task);

@@ -90,8 +90,7 @@ void CartRaceStart(Task* task, void*) {
     StartLumifairCart();
     SetGroundGatherRadius(kRaceGatherRadius);
     CartRace = {};
-    CreateTask(kTaskWork, 3, CartRaceStartBoostTask);
-    CartRaceLevelTask(task);
+    CartRaceLevelTask(task); // its set-up makes the start-boost task
 }
 
 void CartRaceLevelTask(Task* task) {

@@ -197,9 +197,11 @@ CartRoute LumitrackRoute(int32_t act) {
     return {kRoutes.points[act].data(), kRoutePoints[act]};
 }
 
+// Every act runs the same loop, so every act keeps its carts out of the
+// same infield corners.
 const CartRaceWall* LumitrackWalls(int32_t act) {
-    if (act == 0) return kWalls0;
-    return kWallsEnd;
+    if (act < 0 || act >= kActs) return kWallsEnd;
+    return kWalls0;
 }
 
 CartRaceFlyOver LumitrackFlyOver(int32_t act) {

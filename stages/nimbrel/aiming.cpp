@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/draw/drawing.h"
+#include "stages/common/address_word.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
@@ -46,7 +47,7 @@ LockMarker Markers[kNimbrelLockSlots];
 
 uint32_t FireMask() { return ButtonRoleMasks[ButtonRole::Jump] | ButtonRoleMasks[ButtonRole::Action]; }
 
-int16_t& Countdown(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->spareWord); }
+int16_t& Countdown(TaskWork* tw) { return tw->spareHalf; }
 
 Vec3 ToView(const Vec3& p) {
     Vec3 q;
@@ -191,7 +192,7 @@ void TurnToward(TaskWork* tw, const Vec3& to, int32_t limit) {
 
 void SetShotVelocity(TaskWork* tw) { tw->scale = NimbrelTurn({0.0f, 0.0f, tw->workFloatA}, tw->rotation.x, tw->rotation.y, 0); }
 
-Task*& ShotTarget(TaskWork* tw) { return reinterpret_cast<Task*&>(tw->workPtrB); }
+AddressWord<Task> ShotTarget(TaskWork* tw) { return AddressWord<Task>(tw->workPtrB); }
 
 void NimbrelShotDestructor(Task* t) {
     if (t->work) ShotTarget(t->work) = nullptr;

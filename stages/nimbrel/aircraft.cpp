@@ -40,7 +40,7 @@ constexpr int32_t kBankLimit = 0x1800;
 constexpr int32_t kBankStep = 0xC0;
 constexpr float kEnergyPerHit = 0.5f;
 
-int16_t& Countdown(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->spareWord); }
+int16_t& Countdown(TaskWork* tw) { return tw->spareHalf; }
 
 int32_t Decay(int32_t v, int32_t step) {
     if (v > 0) return v > step ? v - step : 0;

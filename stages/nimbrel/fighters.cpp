@@ -33,17 +33,21 @@ constexpr int16_t kTumbleFrames = 120;
 constexpr int16_t kGunInterval = 30;
 
 // The fighter's own fields over its TaskWork: row in the per-object word,
-// spins in work words A and B, velocity in the scale fields.
+// velocity in the scale fields, and these in work words A (sound played,
+// animation frame, spin about x) and B (spin about y and z).
 struct FighterFields {
-    uint8_t soundPlayed;
-    uint8_t animation;
-    int16_t spinX, spinY, spinZ;
+    uint8_t& soundPlayed;
+    uint8_t& animation;
+    int16_t& spinX;
+    int16_t& spinY;
+    int16_t& spinZ;
 };
-static_assert(offsetof(TaskWork, workWordB) - offsetof(TaskWork, workWordA) + sizeof(void*) >= sizeof(FighterFields),
-              "the fighter's fields fit work words A and B");
 
-FighterFields& Fields(TaskWork* tw) { return *reinterpret_cast<FighterFields*>(&tw->workWordA); }
-int16_t& Countdown(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->spareWord); }
+FighterFields Fields(TaskWork* tw) {
+    return {tw->workBytesA[0], tw->workBytesA[1], tw->workSignedHalvesA[1], tw->workSignedHalvesB[0],
+            tw->workSignedHalvesB[1]};
+}
+int16_t& Countdown(TaskWork* tw) { return tw->spareHalf; }
 uint32_t Row(const TaskWork* tw) { return tw->objectWord; }
 
 const NimbrelFormationRow* RowOf(const TaskWork* tw) {
@@ -113,7 +117,7 @@ void HitCheck(TaskWork* tw, Task* t, int32_t points) {
     tw->scale.x = static_cast<float>(crt_rand()) * 10.0f / 32768.0f - 5.0f;
     tw->scale.y = static_cast<float>(crt_rand()) * 10.0f / 32768.0f;
     tw->scale.z = static_cast<float>(crt_rand()) * 10.0f / 32768.0f - 5.0f;
-    FighterFields& f = Fields(tw);
+    FighterFields f = Fields(tw);
     f.spinX = static_cast<int16_t>(crt_rand() * 2048 / 32768 - 1024);
     f.spinY = static_cast<int16_t>(crt_rand() * 2048 / 32768 - 1024);
     f.spinZ = static_cast<int16_t>(crt_rand() * 2048 / 32768 - 1024);
@@ -126,7 +130,7 @@ void FallStep(TaskWork* tw) {
         tw->mode = FighterMode::Gone;
         return;
     }
-    const FighterFields& f = Fields(tw);
+    const FighterFields f = Fields(tw);
     tw->position = {tw->position.x + tw->scale.x, tw->position.y + tw->scale.y, tw->position.z + tw->scale.z};
     tw->rotation.x = (tw->rotation.x + f.spinX) & 0xFFFF;
     tw->rotation.y = (tw->rotation.y + f.spinY) & 0xFFFF;

@@ -30,7 +30,7 @@ enum : int8_t {
 
 constexpr float kLife = 6.0f;
 constexpr int32_t kFightTimeout = 5400;
-constexpr int8_t kHitFlash = 20;
+constexpr uint8_t kHitFlash = 20;
 constexpr float kHatchOpen = 29.0f;
 constexpr Vec3 kWreckPoint = {0.0f, -324.0f, -1964.0f};
 constexpr Vec3 kWeakPoint = {0.0f, -324.0f, -1964.0f};
@@ -42,10 +42,10 @@ constexpr Vec3 kTurretPlaces[6] = {
 };
 constexpr float kTurretFireRange2 = 49000000.0f;  // 7000 units
 
-int16_t& Countdown(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->spareWord); }
+int16_t& Countdown(TaskWork* tw) { return tw->spareHalf; }
 float& PropellerFrame(TaskWork* tw) { return tw->workFloatA; }
 float& HatchFrame(TaskWork* tw) { return tw->workFloatB; }
-int8_t& HitFlash(TaskWork* tw) { return reinterpret_cast<int8_t&>(tw->spareByteA); }
+uint8_t& HitFlash(TaskWork* tw) { return tw->spareByteA; }
 uint8_t& Destroyed(TaskWork* tw) { return tw->spareByteB; }
 
 Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }

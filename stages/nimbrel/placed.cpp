@@ -39,7 +39,7 @@ constexpr TowerWindow kTowerWindows[20] = {
     {4450, 4650, {}},     {30000, 30000, {}},   {30000, 30000, {}},   {6330, 6750, {}},     {6330, 6750, {}},
 };
 
-int16_t& Countdown(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->spareWord); }
+int16_t& Countdown(TaskWork* tw) { return tw->spareHalf; }
 bool Hit(const TaskWork* tw) { return (tw->flags & kWorkDamaged) != 0; }
 void ClearHit(TaskWork* tw) { tw->flags &= ~kWorkDamaged; }
 void Spark(const TaskWork* tw, float size = 3.0f) { SpawnSpriteFxStatic(&tw->position, size); }

@@ -93,7 +93,7 @@ struct CloudFields {
     uint16_t model;
     float fade;
 };
-CloudFields& Cloud(Task* t) { return *reinterpret_cast<CloudFields*>(t->extWork); }
+CloudFields& Cloud(Task* t) { return *t->extWork->As<CloudFields>(); }
 
 void DrawCloud(Task* t) {
     if (LogicPassesLeft != 0 || t->extWork == nullptr) return;

@@ -1,4 +1,5 @@
 #include "stages/common/dynamic_objects.h"
+#include "stages/common/address_word.h"
 #include "stages/rushvane/breakables.h"
 
 #include <cmath>
@@ -55,7 +56,7 @@ uint8_t& Bits(TaskWork* tw) { return tw->spareByteB; }
 uint8_t Bits(const TaskWork* tw) { return tw->spareByteB; }
 int KindIndex(const TaskWork* tw) { return (Bits(tw) & kTankKindA) ? 0 : (Bits(tw) & kTankKindB) ? 1 : 2; }
 uint32_t HuntId(const TaskWork* tw) { return static_cast<uint32_t>(tw->rotation.z) & 0xFF; }
-ObjectNode*& Node(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->objectPtr); }
+AddressWord<ObjectNode> Node(TaskWork* tw) { return AddressWord<ObjectNode>(tw->objectPtr); }
 const TaskWork* Tank(const Task* part) { return part->parent != nullptr ? part->parent->work : nullptr; }
 
 void InitStandingCollision(Task* task) {
@@ -350,7 +351,7 @@ const ChildTaskEntry kSignChips[4] = {
     {SignChipExec, 2, 0, {0, 0, 0}, {20.0f, 16.5f, 5.0f}, 0},
     {nullptr, 0, 0, {0, 0, 0}, {0, 0, 0}, 0},
 };
-TexList*& PieceTexlist(TaskWork* tw) { return reinterpret_cast<TexList*&>(tw->workPtrB); }
+AddressWord<TexList> PieceTexlist(TaskWork* tw) { return AddressWord<TexList>(tw->workPtrB); }
 const TaskWork* Sign(const Task* piece) { return piece->parent != nullptr ? piece->parent->work : nullptr; }
 
 // Off and away from player 0, turning at random: a piece's fall begins.

@@ -1,4 +1,5 @@
 #include "stages/rushvane/fountain.h"
+#include "stages/common/address_word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +34,8 @@ constexpr uint32_t kWaterFirst = 89, kWaterLast = 104;
 
 uint8_t& TextureFrame(TaskWork* tw) { return tw->spareByteB; }
 uint16_t& Counter(TaskWork* tw) { return tw->spareWord; }
-TexList*& CurrentTexlist(TaskWork* tw) { return reinterpret_cast<TexList*&>(tw->workPtrA); }
-Vec3& Launch(Task* t) { return *reinterpret_cast<Vec3*>(t->smallWork->floats); }
+AddressWord<TexList> CurrentTexlist(TaskWork* tw) { return AddressWord<TexList>(tw->workPtrA); }
+Vec3& Launch(Task* t) { return t->smallWork->As<FountainLaunchWork>()->velocity; }
 const TaskWork* Fountain(const Task* part) { return part->parent != nullptr ? part->parent->work : nullptr; }
 
 const ChildTaskEntry kPulseParts[3] = {

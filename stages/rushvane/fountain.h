@@ -4,6 +4,8 @@
 // that pulse and wobble; it also steps the water texture of the land around it.
 #include <cstdint>
 
+#include "platform/kv/math.h"
+
 struct ModelMaterial;
 struct ObjectNode;
 struct Task;
@@ -22,6 +24,10 @@ extern FountainModels RushvaneFountain;
 enum FountainPhase : uint8_t { kJetLow = 0, kJetRising = 1, kJetHigh = 2, kJetFalling = 3 };
 constexpr int32_t kFountainSound = 105, kFountainLaunchSound = 106;
 
+// The fountain's small work: the launch a jet gives a player this phase.
+struct FountainLaunchWork {
+    Vec3 velocity;
+};
 void FountainMain(Task* task);
 void ComputeFountainLaunch(Task* task);
 void LaunchPlayerFromFountain(Task* task);

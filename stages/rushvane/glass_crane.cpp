@@ -1,4 +1,5 @@
 #include "stages/rushvane/glass_crane.h"
+#include "stages/common/address_word.h"
 
 #include <cmath>
 
@@ -40,7 +41,7 @@ void Register(TaskWork* tw) {
     if (tw->collision != nullptr) RegisterCollision(tw);
 }
 float& ShardIndex(TaskWork* tw) { return tw->workFloatB; }
-ObjectNode*& ShardNode(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->workPtrA); }
+AddressWord<ObjectNode> ShardNode(TaskWork* tw) { return AddressWord<ObjectNode>(tw->workPtrA); }
 int32_t DegreesToAngle(float d) { return static_cast<int32_t>(d * 65536.0f / 360.0f); }
 
 void DrawPaneModel(const TaskWork* tw, Model* model) {
@@ -225,7 +226,7 @@ constexpr uint16_t kWaitAtTop = 121;
 constexpr uint32_t kLampUnlit = 0x2000000u;
 constexpr uint32_t kNodeHidden = 0x8;
 
-ObjectNode*& LandNode(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->objectPtr); }
+AddressWord<ObjectNode> LandNode(TaskWork* tw) { return AddressWord<ObjectNode>(tw->objectPtr); }
 const Action* ArmAction(const TaskWork* tw) { return static_cast<const Action*>(tw->workPtrA); }
 void SetArmAction(TaskWork* tw, const Action* a) { tw->workPtrA = const_cast<Action*>(a); }
 uint8_t& Lamp(TaskWork* tw) { return tw->spareByteB; }

@@ -37,9 +37,9 @@ constexpr uint16_t kPoseFlags = kHeliHangFront | kHeliHangFrontTurned | kHeliHan
 
 uint8_t& Light(TaskWork* tw) { return tw->subMode; }
 uint16_t& RotorSpeed(TaskWork* tw) { return tw->spareWord; }
-int32_t& RotorAngle(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->objectWord); }
-int32_t& Tilt(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordA); }
-int32_t& Pan(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordB); }
+int32_t& RotorAngle(TaskWork* tw) { return tw->objectInt; }
+int32_t& Tilt(TaskWork* tw) { return tw->workIntA; }
+int32_t& Pan(TaskWork* tw) { return tw->workIntB; }
 float& Distance(TaskWork* tw) { return tw->scale.x; }
 float& Speed(TaskWork* tw) { return tw->scale.y; }
 float& Bob(TaskWork* tw) { return tw->scale.z; }
@@ -168,7 +168,7 @@ void StartPathHeli(Task* task) {
     for (uint8_t side = 0; side < 2; ++side) {
         Task* s = CreateChildTask(kTaskWork, HeliGrabSphere, task);
         if (s == nullptr || s->work == nullptr) continue;
-        reinterpret_cast<uint8_t*>(&s->work->workWordA)[0] = side;
+        s->work->workBytesA[0] = side;
         InitCollision(s, &kGrabShape, 1, kKind4);
     }
     task->exec = PathHeliExec;
@@ -301,7 +301,7 @@ void HeliGrabSphere(Task* task) {
     TaskWork* tw = task->work;
     const TaskWork* heli = task->parent != nullptr ? task->parent->work : nullptr;
     if (heli == nullptr) return;
-    const uint8_t side = reinterpret_cast<const uint8_t*>(&tw->workWordA)[0];
+    const uint8_t side = tw->workBytesA[0];
     tw->position = {heli->position.x, heli->position.y - 25.0f, heli->position.z + (side == 0 ? -12.0f : 12.0f)};
     tw->rotation.y = heli->rotation.y;
     if ((heli->flags & kHeliGrabReady) && tw->collision != nullptr) tw->collision->flags |= kCollisionAttackable;

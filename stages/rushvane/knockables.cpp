@@ -55,7 +55,7 @@ void DrawTreeAt(const TaskWork* tw, ObjectNode* tree, float lift, int32_t spin) 
 }
 
 // Cone work: model choice in the mode byte, direction in the per-object word.
-int32_t& ConeDirection(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->objectWord); }
+int32_t& ConeDirection(TaskWork* tw) { return tw->objectInt; }
 
 } // namespace
 
@@ -241,7 +241,7 @@ void DrawHydrantTop(Task* task) {
 namespace {
 constexpr int8_t kBucketBroken = 3;
 uint8_t& Settled(TaskWork* tw) { return tw->spareByteB; }
-int16_t& Spin(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->workWordA); }
+int16_t& Spin(TaskWork* tw) { return tw->workSignedHalvesA[0]; }
 int16_t Spin(const TaskWork* tw) { return static_cast<int16_t>(tw->workWordA & 0xFFFF); }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "stages/rushvane/lights_signs.h"
+#include "stages/common/address_word.h"
 
 #include <cmath>
 
@@ -41,7 +42,7 @@ constexpr uint16_t kArcadeBounce = 0x0010;
 // Posts draw with less-or-equal depth tests, as the stage does after them.
 constexpr uint32_t kPostZCompare = 3, kStageZCompare = 3;
 
-ObjectNode*& ObjectOf(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->objectPtr); }
+AddressWord<ObjectNode> ObjectOf(TaskWork* tw) { return AddressWord<ObjectNode>(tw->objectPtr); }
 uint16_t& Counter(TaskWork* tw) { return tw->spareWord; }
 
 void InitShapes(Task* task, const CollisionEntry* shapes, uint32_t count, float radius) {
@@ -85,7 +86,7 @@ void TurnToCamera() {
 // The glow at the current matrix, additive, without fog, in the late queue.
 void DrawGlow(float a, float r, float g, float b, uint32_t queueFlags) {
     const ColorF c{a, r, g, b};
-    kvSetMaterialColor(&c);
+    ApplyMaterialColor(&c);
     SetBlendMode(0, kBlendOne);
     SetBlendMode(1, kBlendOne);
     FogOff();
@@ -300,7 +301,7 @@ uint16_t SetNeonProgramme(int kind, uint16_t n, uint32_t m[kNeonMaterials]) {
 namespace {
 
 uint8_t& NeonKind(TaskWork* tw) { return tw->spareByteB; }
-TexList*& NeonTexlist(TaskWork* tw) { return reinterpret_cast<TexList*&>(tw->workPtrA); }
+AddressWord<TexList> NeonTexlist(TaskWork* tw) { return AddressWord<TexList>(tw->workPtrA); }
 
 void InitNeon(Task* task, uint8_t kind) {
     if (KillIfOutOfRange(task)) return;

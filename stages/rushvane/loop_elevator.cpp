@@ -1,4 +1,5 @@
 #include "stages/rushvane/loop_elevator.h"
+#include "stages/common/address_word.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ const ChildTaskEntry kCars[kElevatorCars + 1] = {
 };
 constexpr Vec3 kStillCars[4] = {{70.0f, 110.0f, 0}, {-70.0f, 110.0f, 0}, {-70.0f, -110.0f, 0}, {70.0f, -110.0f, 0}};
 
-ObjectNode*& LandNode(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->objectPtr); }
+AddressWord<ObjectNode> LandNode(TaskWork* tw) { return AddressWord<ObjectNode>(tw->objectPtr); }
 uint16_t& Wheel(TaskWork* tw) { return tw->spareWord; }
 
 ObjectNode* RegisterNode(Task* task, const ObjectNode* object, uint32_t flags) {

@@ -37,7 +37,7 @@ SpriteFxParams SmokePuff{8.0f, 0.058f, 0.15f, 0.17f, 0.455f, {0, 0, 0}, {0, 0, 0
 
 uint16_t& SmokeCountdown(TaskWork* tw) { return tw->spareWord; }
 float& Glow(TaskWork* tw) { return tw->objectFloat; }
-int32_t& GlowPhase(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordA); }
+int32_t& GlowPhase(TaskWork* tw) { return tw->workIntA; }
 int16_t ScrollSpeed(const TaskWork* tw) { return static_cast<int16_t>(tw->workWordB & 0xFFFF); }
 
 // The missile's own frame: translate, then turn z, x, y.
@@ -113,7 +113,7 @@ void DrawMissileGlow(Task* task) {
     SetBlendMode(0, kBlendSource);
     SetBlendMode(1, kBlendOne);
     const ColorF c{Glow(tw), 1.0f, 1.0f, 1.0f};
-    kvSetMaterialColor(&c);
+    ApplyMaterialColor(&c);
     Matrix m;
     MissileMatrix(tw, &m);
     FogOff();

@@ -1,4 +1,5 @@
 #include "stages/rushvane/object_rows.h"
+#include "stages/common/address_word.h"
 
 #include <cmath>
 
@@ -30,11 +31,13 @@ constexpr float kRowRangeSq = 2890000.0f;
 constexpr float kMemberRangeSq = 2250000.0f;
 enum RowMode : int8_t { kRowCreate = 0, kRowRunning = 1, kRowEnding = 3, kRowGone = 4 };
 
-TaskFunc& MemberRoutine(TaskWork* tw) { return reinterpret_cast<TaskFunc&>(tw->workPtrA); }
+// Work word A holds the routine of the row's members, as an address.
+TaskFunc MemberRoutine(const TaskWork* tw) { return reinterpret_cast<TaskFunc>(tw->workPtrA); }
+void SetMemberRoutine(TaskWork* tw, TaskFunc f) { tw->workPtrA = reinterpret_cast<void*>(f); }
 uint32_t& MemberFlags(TaskWork* tw) { return tw->workWordB; }
 
 void InitRow(Task* task, TaskFunc member, uint8_t flags) {
-    MemberRoutine(task->work) = member;
+    SetMemberRoutine(task->work, member);
     MemberFlags(task->work) = flags;
     task->destructor = DeleteTaskNow;
     task->exec = ObjectRowMain;
@@ -102,7 +105,7 @@ void ObjectRowMain(Task* task) {
 namespace {
 constexpr CollisionEntry kCurbShape = {0, kShapeBox, 0x77, 0, 0, {0, 2.5f, 0}, 6.0f, 2.5f, 2.2f, 0, {0, 0, 0}};
 constexpr uint16_t kPlayerNear = 0x0100;
-ObjectNode*& RaftNode(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->objectPtr); }
+AddressWord<ObjectNode> RaftNode(TaskWork* tw) { return AddressWord<ObjectNode>(tw->objectPtr); }
 } // namespace
 
 void RowCurbMain(Task* task) {

@@ -1,4 +1,5 @@
 #include "stages/rushvane/platforms.h"
+#include "stages/common/address_word.h"
 
 #include <cmath>
 
@@ -37,8 +38,8 @@ constexpr float kSlabRadius = 28.28f, kSlabReach = 48.28f;
 constexpr float kSlabRise = 0.1f, kSlabEase = 0.95f;
 constexpr float kStepReach = 97.78f, kStepWater = 77.78f;
 
-ObjectNode*& NodeOf(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->objectPtr); }
-ObjectNode*& SlabObject(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->workPtrA); }
+AddressWord<ObjectNode> NodeOf(TaskWork* tw) { return AddressWord<ObjectNode>(tw->objectPtr); }
+AddressWord<ObjectNode> SlabObject(TaskWork* tw) { return AddressWord<ObjectNode>(tw->workPtrA); }
 float& SinkSpeed(TaskWork* tw) { return tw->scale.x; }
 float& RestHeight(TaskWork* tw) { return tw->scale.y; }
 float& RestoreSpeed(TaskWork* tw) { return tw->scale.z; }
@@ -139,8 +140,13 @@ void DrawStp4s(Task* task) {
 namespace {
 
 float& Frame(TaskWork* tw) { return tw->workFloatA; }
-float& Range(Task* t) { return t->smallWork->floats[0]; }
-float& Rate(Task* t) { return t->smallWork->floats[1]; }
+// The shuttling step's small work: how far it travels and how fast.
+struct ShuttleStepWork {
+    float range;
+    float rate;
+};
+float& Range(Task* t) { return t->smallWork->As<ShuttleStepWork>()->range; }
+float& Rate(Task* t) { return t->smallWork->As<ShuttleStepWork>()->rate; }
 Vec3& Home(TaskWork* tw) { return tw->scale; }
 
 } // namespace
@@ -240,7 +246,7 @@ void DrawFlystAnimated(Task* task) {
 // ---- blinking panel ----
 
 namespace {
-TexList*& PanelTexlist(TaskWork* tw) { return reinterpret_cast<TexList*&>(tw->workPtrB); }
+AddressWord<TexList> PanelTexlist(TaskWork* tw) { return AddressWord<TexList>(tw->workPtrB); }
 uint16_t& BlinkFrames(TaskWork* tw) { return tw->spareWord; }
 constexpr uint16_t kBlinkFrames = 25;
 } // namespace

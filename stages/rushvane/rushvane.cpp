@@ -1,4 +1,5 @@
 #include "stages/rushvane/rushvane.h"
+#include "stages/common/address_word.h"
 
 #include <cmath>
 
@@ -71,8 +72,8 @@ constexpr uint8_t kActionFall = 43, kActionLand = 24;
 constexpr float kWalkOutX = 230.0f, kAct1ExitX = 280.0f;
 constexpr uint16_t kOnGround = 0x0003;
 
-Task*& WatcherOf(Task* level) { return reinterpret_cast<Task*&>(level->work->objectPtr); }
-Task*& OwnerOf(Task* watcher) { return reinterpret_cast<Task*&>(watcher->work->objectPtr); }
+AddressWord<Task> WatcherOf(Task* level) { return AddressWord<Task>(level->work->objectPtr); }
+AddressWord<Task> OwnerOf(Task* watcher) { return AddressWord<Task>(watcher->work->objectPtr); }
 uint16_t& DescentFrames(TaskWork* tw) { return tw->spareWord; }
 
 void StartAmbient(int32_t sound) { PlaySoundVolume(sound, kNoOwner, kAmbientPriority, 0); }

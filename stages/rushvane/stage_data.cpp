@@ -416,8 +416,8 @@ void BindRushvaneStageData() {
         BuildPaths();
         NameTexlists();
         BuildObjectModels();
-        AddActPathLists(RushvanePathLists);
     }
+    AddActPathLists(RushvanePathLists);
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Rushvane * kLandActCount + act] = &RushvaneLandTables[act];
     StageObjectTexTable[Level::Rushvane] = RushvaneObjectTexPacks;
 }

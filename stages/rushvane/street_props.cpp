@@ -409,7 +409,7 @@ void LmpaExec(Task* task) {
 
 namespace {
 uint16_t& PendulumPhase(TaskWork* tw) { return tw->spareWord; }
-int32_t& PendulumAngle(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordA); }
+int32_t& PendulumAngle(TaskWork* tw) { return tw->workIntA; }
 } // namespace
 
 void InitTokei(Task* task) {

@@ -1,4 +1,5 @@
 #include "stages/rushvane/swing_gondola.h"
+#include "stages/common/address_word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +44,7 @@ constexpr int32_t kOneDegree = 182;
 
 uint8_t& CatchReport(TaskWork* tw) { return tw->spareByteB; }
 uint16_t& SwingFrames(TaskWork* tw) { return tw->spareWord; }
-Task*& Grip(TaskWork* tw) { return reinterpret_cast<Task*&>(tw->workPtrA); }
+AddressWord<Task> Grip(TaskWork* tw) { return AddressWord<Task>(tw->workPtrA); }
 float& CatchSpeed(TaskWork* tw) { return tw->workFloatB; }
 float& GripZOffset(TaskWork* grip) { return grip->workFloatA; }
 
@@ -81,8 +82,12 @@ void TurnAsiMain(Task* task) {
     case kGondolaStart:
         Grip(tw) = CreateChildTask(kTaskWork, TurnAsiGripExec, task);
         InitCollision(task, kGondolaShapes, static_cast<uint32_t>(std::size(kGondolaShapes)), kKind4);
-        if (task->extWork != nullptr)
-            for (int i = 1; i <= 6; ++i) task->extWork->words[i] = 0;
+        if (task->extWork != nullptr) {
+            // No turn and no move for a rider yet.
+            PlayerCarryRecord& rider = task->extWork->Carry(0);
+            for (int32_t& step : rider.rotationStep) step = 0;
+            rider.displacement = {0.0f, 0.0f, 0.0f};
+        }
         tw->mode = kGondolaWaiting;
         CatchReport(tw) = 0;
         tw->scale = {0.0f, 0.0f, 0.0f};

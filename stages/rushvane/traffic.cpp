@@ -1,4 +1,5 @@
 #include "stages/rushvane/traffic.h"
+#include "stages/common/address_word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,14 +79,30 @@ const PathData* LoopOf(Task* manager) { return static_cast<const PathData*>(mana
 uint32_t& KeyOf(Task* manager) { return manager->work->workWordA; }
 uint32_t StageKey() { return static_cast<uint32_t>(CurrentLevel) * 256u + static_cast<uint32_t>(CurrentAct); }
 
-uint8_t& CarBits(TaskWork* tw) { return reinterpret_cast<uint8_t&>(tw->mode); }
+int8_t& CarBits(TaskWork* tw) { return tw->mode; } // the mode byte holds the car's bits
 uint8_t CarKind(const TaskWork* tw) { return static_cast<uint8_t>(tw->spareByteB & 3); }
 uint16_t& BrakeLightFrames(TaskWork* tw) { return tw->spareWord; }
 float& Lean(TaskWork* tw) { return tw->objectFloat; }
-ObjectNode*& LandNode(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->workPtrB); }
-Vec3& PreviousPosition(Task* car) { return *reinterpret_cast<Vec3*>(&car->motionWork->floats[0]); }
-float& WheelFrame(Task* car) { return car->smallWork->floats[0]; }
+AddressWord<ObjectNode> LandNode(TaskWork* tw) { return AddressWord<ObjectNode>(tw->workPtrB); }
+// A car's motion work: where it stood last pass, and its emergency stop.
+struct CarMotionWork {
+    Vec3 previousPosition;
+    int32_t noseDip;
+    float stopTimer;
+};
+static_assert(sizeof(CarMotionWork) == 20);
+// Its small work: the wheels' motion frame.
+struct CarWheelWork {
+    float frame;
+};
+Vec3& PreviousPosition(Task* car) { return car->motionWork->As<CarMotionWork>()->previousPosition; }
+float& WheelFrame(Task* car) { return car->smallWork->As<CarWheelWork>()->frame; }
 const PathData* CarLoop(Task* car) { return car->parent != nullptr ? LoopOf(car->parent) : nullptr; }
+// Distances along the loop wrap at the length of the loop the cars follow.
+float CarLoopLength(Task* car) {
+    const PathData* loop = CarLoop(car);
+    return loop != nullptr ? loop->totalLength : kRushvaneLoopLength;
+}
 
 // The yaw that points a car's front (its -x) along a path direction.
 int32_t YawAlong(const Vec3& d) { return (16384 - ToAngle(std::atan2(d.x, d.z))) & 0xFFFF; }
@@ -136,7 +153,7 @@ void DrawGlares(const Vec3 (&points)[2], float toCamera, float size, const Color
     Sprite glare{{0.0f, 0.0f, 0.0f}, 0.2f, 0.2f, 0, RushvaneGlareTexlist, &kGlareFrame};
     SetBlendMode(0, kBlendSource);
     SetBlendMode(1, kBlendOne);
-    kvSetMaterialColor(&colour);
+    ApplyMaterialColor(&colour);
     FogOff();
     for (const Vec3& local : points) {
         Vec3 p;
@@ -168,13 +185,13 @@ void DestroyCars(Task* manager) {
 
 float& CarDistance(TaskWork* tw) { return tw->scale.x; }
 float& CarSpeed(TaskWork* tw) { return tw->scale.y; }
-TaskWork*& CarAhead(TaskWork* tw) { return reinterpret_cast<TaskWork*&>(tw->workPtrA); }
-float& CarStopTimer(Task* car) { return car->motionWork->floats[4]; }
-int32_t& CarNoseDip(Task* car) { return reinterpret_cast<int32_t&>(car->motionWork->words[3]); }
+AddressWord<TaskWork> CarAhead(TaskWork* tw) { return AddressWord<TaskWork>(tw->workPtrA); }
+float& CarStopTimer(Task* car) { return car->motionWork->As<CarMotionWork>()->stopTimer; }
+int32_t& CarNoseDip(Task* car) { return car->motionWork->As<CarMotionWork>()->noseDip; }
 
-float RushvaneCarGap(float own, float ahead) {
+float RushvaneCarGap(float own, float ahead, float loopLength) {
     const float gap = ahead - own;
-    return gap < 0.0f ? gap + kRushvaneLoopLength : gap;
+    return gap < 0.0f ? gap + loopLength : gap;
 }
 
 float RushvaneCarTargetSpeed(int kind, float distance, float speed, float gap, float aheadSpeed) {
@@ -386,13 +403,14 @@ void UpdateCarSpeed(Task* task) {
     const TaskWork* ahead = CarAhead(tw);
     float& speed = CarSpeed(tw);
     float& distance = CarDistance(tw);
-    const float aheadDistance = ahead != nullptr ? ahead->scale.x : distance + kRushvaneLoopLength / 2;
+    const float length = CarLoopLength(task);
+    const float aheadDistance = ahead != nullptr ? ahead->scale.x : distance + length / 2;
     const float aheadSpeed = ahead != nullptr ? ahead->scale.y : tw->scale.z;
-    const float gap = RushvaneCarGap(distance, aheadDistance);
+    const float gap = RushvaneCarGap(distance, aheadDistance, length);
     float target = RushvaneCarTargetSpeed(CarKind(tw), distance, speed, gap, aheadSpeed);
     if (RushvanePlayerLoopOffset < kPlayerLaneReach) {
         const float d = RushvanePlayerLoopDistance - distance;
-        if ((d > 0.0f && d < kPlayerAhead) || d < kPlayerAhead - kRushvaneLoopLength) {
+        if ((d > 0.0f && d < kPlayerAhead) || d < kPlayerAhead - length) {
             target = 0.0f;
             if (speed > kScreechSpeed) {
                 CarBits(tw) |= kCarEmergencyStop;
@@ -409,7 +427,7 @@ void UpdateCarSpeed(Task* task) {
     } else if (a < kBrakeLightThreshold) BrakeLightFrames(tw) = kBrakeLightFrames;
     speed = std::clamp(speed + a, 0.0f, tw->scale.z);
     distance += speed;
-    if (distance > kRushvaneLoopLength) distance -= kRushvaneLoopLength;
+    if (distance > length) distance -= length;
 }
 
 void UpdateCarEmergencyStop(Task* task) {
@@ -435,8 +453,7 @@ void UpdateCarEmergencyStop(Task* task) {
             PlaySound(kCarHornSound, nullptr, 0, 0);
         }
     }
-    const PathData* loop = CarLoop(task);
-    const float length = loop != nullptr ? loop->totalLength : kRushvaneLoopLength;
+    const float length = CarLoopLength(task);
     float& distance = CarDistance(tw);
     distance += speed;
     if (distance > length) distance -= length;
@@ -444,7 +461,7 @@ void UpdateCarEmergencyStop(Task* task) {
 
 void UpdateCarEngineSound(Task* task) {
     TaskWork* tw = task->work;
-    uint8_t& bits = CarBits(tw);
+    int8_t& bits = CarBits(tw);
     const TaskWork* p = PlayerTaskWorks[0];
     bool want = false;
     if (p != nullptr && !(bits & kCarEmergencyStop)) {

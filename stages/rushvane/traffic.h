@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/work.h"
+#include "stages/common/address_word.h"
 
 struct Action;
 struct ObjectNode;
@@ -71,7 +72,8 @@ void UpdateCarEmergencyStop(Task* task);
 void UpdateCarEngineSound(Task* task);
 
 // The gap from a car at `own` to the car ahead at `ahead` along the loop.
-float RushvaneCarGap(float own, float ahead);
+// The gap to the car ahead along a loop of the given length.
+float RushvaneCarGap(float own, float ahead, float loopLength = kRushvaneLoopLength);
 // The speed a car of `kind` aims for (zones, the car ahead, a player in the lane).
 float RushvaneCarTargetSpeed(int kind, float distance, float speed, float gap, float aheadSpeed);
 
@@ -82,6 +84,6 @@ float RushvaneCarTargetSpeed(int kind, float distance, float speed, float gap, f
 // the stop timer; the ext block the carry records a rider reads.
 float& CarDistance(TaskWork* tw);
 float& CarSpeed(TaskWork* tw);
-TaskWork*& CarAhead(TaskWork* tw);
+AddressWord<TaskWork> CarAhead(TaskWork* tw);
 float& CarStopTimer(Task* car);
 int32_t& CarNoseDip(Task* car);

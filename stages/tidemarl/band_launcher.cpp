@@ -49,7 +49,7 @@ int32_t liveBands;
 // contact counter in the spare word, incoming angle and mode word in the
 // object word, the band state in the scale.
 uint16_t& Counter(Task* t) { return t->work->spareWord; }
-uint16_t& Incoming(Task* t) { return reinterpret_cast<uint16_t*>(&t->work->objectWord)[0]; }
+uint16_t& Incoming(Task* t) { return t->work->objectHalves[0]; }
 
 Matrix Turn(Angle yaw) {
     Matrix m;
@@ -120,7 +120,7 @@ void Pull(Task* task, int32_t slot, float bodyRadius) {
 }
 
 void HeldStep(Task* task, int32_t slot, const Vec3& u, float previous) {
-    BandState& b = GetBandState(task);
+    BandState b = GetBandState(task);
     uint16_t& mode = BandModeWord(task);
     const float bodyRadius = PlayerWorks[slot] != nullptr ? PlayerWorks[slot]->physics[PhysParam::BodyRadius] : 0.0f;
     if (!Resting(b.d) || !Resting(b.s)) Pull(task, slot, bodyRadius);
@@ -139,7 +139,7 @@ void SwingBack(Task* task) {
     for (Task*& a : attached) {
         if (a == task) a = nullptr;
     }
-    BandState& b = GetBandState(task);
+    BandState b = GetBandState(task);
     if (Resting(b.s)) b.s = 0.0f;
     if (Resting(b.v)) b.v = 0.0f;
     if (b.s == 0.0f && b.v == 0.0f && Resting(b.d)) {
@@ -178,12 +178,11 @@ void DrawBlendedBand(const BandState& b) {
 
 } // namespace
 
-BandState& GetBandState(Task* task) {
-    // In the scale, once the set-up has read the parameters from it.
-    static_assert(sizeof(BandState) == sizeof(Vec3));
-    return *reinterpret_cast<BandState*>(&task->work->scale);
+BandState GetBandState(Task* task) {
+    Vec3& scale = task->work->scale;
+    return {scale.x, scale.y, scale.z};
 }
-uint16_t& BandModeWord(Task* task) { return reinterpret_cast<uint16_t*>(&task->work->objectWord)[1]; }
+uint16_t& BandModeWord(Task* task) { return task->work->objectHalves[1]; }
 Task* BandAttachedTo(int32_t slot) { return slot >= 0 && slot < 2 ? attached[slot] : nullptr; }
 
 int32_t SetCollisionAttrFromScale(Task* task, float x, float y) {
@@ -264,7 +263,7 @@ int32_t BandPush(Task* task, const Vec3& position, float r, const Vec3& velocity
     kvTransformVector(&m, &rel, &p);
     kvTransformVector(&m, &velocity, &u);
     p = {p.x - kBandX, p.y - kBandY, p.z};
-    BandState& b = GetBandState(task);
+    BandState b = GetBandState(task);
     if (Counter(task) <= 1) {
         if (b.d < 0.0f) {
             if (p.x > r) return 0;
@@ -287,7 +286,7 @@ int32_t BandPush(Task* task, const Vec3& position, float r, const Vec3& velocity
 
 void BandExec(Task* task) {
     TaskWork* tw = task->work;
-    BandState& b = GetBandState(task);
+    BandState b = GetBandState(task);
     const float previous = b.d;
     int32_t slot = -1;
     if (Counter(task) <= 1 && tw->subMode != 1) {

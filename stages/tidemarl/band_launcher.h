@@ -28,9 +28,22 @@ constexpr uint16_t kBandSnapSounded = 0x40, kBandLaunched = 0x80;
 constexpr float kBandX = 4.12f, kBandY = 8.4f, kBandHalfLength = 34.0f;
 constexpr int kBandChainSlots = 20;
 
-// Band state (the band's own frame: d along x, s along z).
-struct BandState {
+// Band state (the band's own frame: d along x, s along z), kept in the
+// task's scale once the set-up has read the parameters from it: d is the
+// scale's x, s its y and v its z.
+struct BandValues {
     float d, s, v;
+};
+struct BandState {
+    float& d;
+    float& s;
+    float& v;
+    BandState& operator=(const BandValues& values) {
+        d = values.d;
+        s = values.s;
+        v = values.v;
+        return *this;
+    }
 };
 
 void BandMain(Task* task); // "O GOMBAN"
@@ -50,6 +63,6 @@ int32_t BandLaunchAngle(uint16_t mode, int32_t incoming);
 // The pull of a band stretched by d at s: F for a rubber band or a string.
 float BandPullForce(uint16_t mode, float d, float s);
 
-BandState& GetBandState(Task* task);
+BandState GetBandState(Task* task);
 uint16_t& BandModeWord(Task* task);
 Task* BandAttachedTo(int32_t slot);

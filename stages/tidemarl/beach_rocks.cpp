@@ -82,8 +82,15 @@ void PushPoseZYX(const TaskWork* tw) {
     if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
 }
 
-// Float rock small work: bob phase (degrees), amplitude, decay, rest height.
-float* Bob(Task* t) { return t->smallWork->floats; }
+// Float rock small work: its bob.
+struct FloatRockBob {
+    float phase; // degrees
+    float amplitude;
+    float decay;
+    float restHeight;
+};
+static_assert(sizeof(FloatRockBob) == 16);
+FloatRockBob* Bob(Task* t) { return t->smallWork->As<FloatRockBob>(); }
 
 } // namespace
 
@@ -207,7 +214,7 @@ void FloatRockExec(Task* task) {
         }
         task->destructor = ReleaseDynamicObjectNoCheck2;
         task->display = DrawFloatRock;
-        Bob(task)[3] = tw->position.y;
+        Bob(task)->restHeight = tw->position.y;
         RegisterFloatRockNode(task);
         tw->mode = 1;
         return;
@@ -228,7 +235,7 @@ void FloatRockStep(Task* task) {
     TaskWork* tw = task->work;
     const TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return;
-    float* bob = Bob(task); // phase, amplitude, decay, rest height
+    FloatRockBob* bob = Bob(task);
     int32_t targetX = 0, targetZ = 0;
     if (IsPlayerOnFloatRock(task)) {
         const float dx = p->position.x - tw->position.x, dy = p->position.y - tw->position.y,
@@ -240,17 +247,17 @@ void FloatRockStep(Task* task) {
         targetZ /= 12;
         targetX /= 12;
         if (p->flags & 0x03) {
-            bob[0] += 1.7f;
-            bob[1] = bob[1] - bob[2] < 0.0f ? 0.0f : bob[1] - bob[2];
-            const float y = bob[3] - std::fabs(kvSin(Degrees(bob[0])) * bob[1]);
+            bob->phase += 1.7f;
+            bob->amplitude = bob->amplitude - bob->decay < 0.0f ? 0.0f : bob->amplitude - bob->decay;
+            const float y = bob->restHeight - std::fabs(kvSin(Degrees(bob->phase)) * bob->amplitude);
             task->extWork->Carry(0).displacement.y = y - tw->position.y;
             tw->position.y = y;
         }
     } else {
-        bob[1] = 15.0f;
-        bob[0] = 0.0f;
-        bob[2] = 0.08f;
-        tw->position.y = tw->position.y + 0.2f > bob[3] ? bob[3] : tw->position.y + 0.2f;
+        bob->amplitude = 15.0f;
+        bob->phase = 0.0f;
+        bob->decay = 0.08f;
+        tw->position.y = tw->position.y + 0.2f > bob->restHeight ? bob->restHeight : tw->position.y + 0.2f;
     }
     tw->rotation.x = static_cast<int32_t>(AngleApproach(tw->rotation.x, 2 * targetX, 15));
     tw->rotation.z = static_cast<int32_t>(AngleApproach(tw->rotation.z, 2 * targetZ, 15));

@@ -49,8 +49,13 @@ int MotionChoice(const TaskWork* tw) { return tw->scale.z < 0.0f ? 1 : 0; }
 // Dolphin work: phase in the first word, start position and spray timer in the small work.
 float& Phase(TaskWork* tw) { return tw->workFloatA; }
 uint16_t& Frames(TaskWork* tw) { return tw->spareWord; }
-Vec3& StartPosition(Task* t) { return *reinterpret_cast<Vec3*>(t->smallWork->floats); }
-float& SprayTimer(Task* t) { return t->smallWork->floats[3]; }
+struct DolphinSmallWork {
+    Vec3 startPosition;
+    float sprayTimer;
+};
+static_assert(sizeof(DolphinSmallWork) == 16);
+Vec3& StartPosition(Task* t) { return t->smallWork->As<DolphinSmallWork>()->startPosition; }
+float& SprayTimer(Task* t) { return t->smallWork->As<DolphinSmallWork>()->sprayTimer; }
 
 // Drop work.
 float& DropVelocityX(TaskWork* tw) { return tw->workFloatA; }

@@ -32,8 +32,8 @@ constexpr float kNudgeChance = 0.06666667f;
 // Work: frame counter in the spare word, fish and visible counts in the
 // object word, the radius in word A, the fish in word B, half-sizes in the scale.
 uint16_t& FrameCounter(Task* t) { return t->work->spareWord; }
-uint16_t& FishCount(Task* t) { return reinterpret_cast<uint16_t*>(&t->work->objectWord)[0]; }
-uint16_t& VisibleCount(Task* t) { return reinterpret_cast<uint16_t*>(&t->work->objectWord)[1]; }
+uint16_t& FishCount(Task* t) { return t->work->objectHalves[0]; }
+uint16_t& VisibleCount(Task* t) { return t->work->objectHalves[1]; }
 float& Radius(Task* t) { return t->work->workFloatA; }
 float RangeSq(Task* t) {
     const float r = Radius(t) + kSchoolRangeDistance;
@@ -116,8 +116,8 @@ void StepFish(Task* task, Fish& f, int32_t k, const Matrix& boxToWorld, const Ve
 } // namespace
 
 Fish* SchoolFish(const Task* task) { return static_cast<Fish*>(task->work->workPtrB); }
-uint16_t SchoolFishCount(const Task* task) { return reinterpret_cast<const uint16_t*>(&task->work->objectWord)[0]; }
-uint16_t SchoolVisibleCount(const Task* task) { return reinterpret_cast<const uint16_t*>(&task->work->objectWord)[1]; }
+uint16_t SchoolFishCount(const Task* task) { return task->work->objectHalves[0]; }
+uint16_t SchoolVisibleCount(const Task* task) { return task->work->objectHalves[1]; }
 
 uint16_t VisibleFishCount(uint16_t count, float r, float d) {
     if (d <= r + kSchoolFullDistance) return count;

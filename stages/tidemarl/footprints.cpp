@@ -34,7 +34,7 @@ constexpr Angle kHalfTurn = 32768;
 
 // Work: print kind in the mode byte, player slot in the sub-mode byte, the
 // stage word and the foot flags in word A, the block in word B.
-uint16_t& StageWord(Task* task) { return reinterpret_cast<uint16_t*>(&task->work->workWordA)[0]; }
+uint16_t& StageWord(Task* task) { return task->work->workHalvesA[0]; }
 uint16_t CurrentStageWord() { return static_cast<uint16_t>(CurrentLevel * 256 + CurrentAct); }
 
 float Distance(const Vec3& a, const Vec3& b) {
@@ -128,7 +128,7 @@ void HoverMarks(Task* task, const Vec3 body[2], const Vec3 world[2], const Angle
 } // namespace
 
 FootprintBlock* GetFootprintBlock(const Task* task) { return static_cast<FootprintBlock*>(task->work->workPtrB); }
-uint16_t& FootFlags(Task* task) { return reinterpret_cast<uint16_t*>(&task->work->workWordA)[1]; }
+uint16_t& FootFlags(Task* task) { return task->work->workHalvesA[1]; }
 
 void FootprintMain(Task* task) {
     TaskWork* tw = task->work;

@@ -53,16 +53,8 @@ void setControlPoint(TaskWork* tw, const Vec3& p) {
     tw->workFloatA = p.y;
     tw->workFloatB = p.z;
 }
-Vec3 waypoint(const Task* task) {
-    const float* w = task->smallWork->floats;
-    return {w[0], w[1], w[2]};
-}
-void setWaypoint(Task* task, const Vec3& p) {
-    float* w = task->smallWork->floats;
-    w[0] = p.x;
-    w[1] = p.y;
-    w[2] = p.z;
-}
+Vec3 waypoint(const Task* task) { return task->smallWork->As<GullWaypointWork>()->waypoint; }
+void setWaypoint(Task* task, const Vec3& p) { task->smallWork->As<GullWaypointWork>()->waypoint = p; }
 Vec3 toVec(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 float& animationFrame(TaskWork* tw) { return tw->scale.x; }
 uint16_t& wingCounter(TaskWork* tw) { return tw->spareWord; }
@@ -125,7 +117,7 @@ void drawWing(ObjectNode* wing, int32_t angle) {
 
 } // namespace
 
-GullState* GullStateOf(Task* task) { return reinterpret_cast<GullState*>(task->motionWork->floats); }
+GullState* GullStateOf(Task* task) { return task->motionWork->As<GullState>(); }
 
 void GullExec(Task* task) { gullExec(task, false); }
 void WingedGullExec(Task* task) { gullExec(task, true); }

@@ -4,6 +4,8 @@
 // that lifts the players inside it.
 #include <cstdint>
 
+#include "platform/kv/math.h"
+
 struct Action;
 struct Model;
 struct ObjectNode;
@@ -47,5 +49,9 @@ struct GullState {
     float target[3];
 };
 GullState* GullStateOf(Task* task);
+// A gull's small work: the waypoint it flies to.
+struct GullWaypointWork {
+    Vec3 waypoint;
+};
 // The updraft box's frames inside, for player slots 0 and 1.
 uint8_t WindBoxCounter(const Task* task, int slot);

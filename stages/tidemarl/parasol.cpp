@@ -53,7 +53,7 @@ struct PieceMotion {
     Vec3 velocity;
     int32_t spinX, spinY;
 };
-PieceMotion* MotionOf(Task* task) { return reinterpret_cast<PieceMotion*>(task->motionWork); }
+PieceMotion* MotionOf(Task* task) { return task->motionWork->As<PieceMotion>(); }
 
 void CreatePieces(Task* task) {
     TaskWork* tw = task->work;
@@ -107,7 +107,7 @@ void ParasolExec(Task* task) {
         KillObjectAndForget(task);
         return;
     }
-    auto* ew = reinterpret_cast<EnemyWork*>(task->motionWork);
+    auto* ew = HungRecord<EnemyWork>(task->motionWork);
     if (ew != nullptr && EnemyCheckDamaged(tw, ew)) {
         const TaskWork* p = PlayerTaskWorks[0];
         if (p != nullptr && PlayerCharacterOf(p) == Character::Q702) {

@@ -60,7 +60,7 @@ struct PieceMotion {
     Vec3 velocity;
     int32_t spinX, spinY;
 };
-PieceMotion* MotionOf(Task* t) { return reinterpret_cast<PieceMotion*>(t->motionWork); }
+PieceMotion* MotionOf(Task* t) { return t->motionWork->As<PieceMotion>(); }
 
 Vec3 Normalised(float x, float z) {
     const float l = std::sqrt(x * x + z * z);
@@ -95,8 +95,10 @@ void BreakPier(Task* task) {
     Counter(tw) = 0;
     task->display = nullptr;
     if (IsPlayerOnObject(0, task)) ThrowPlayerOff(tw);
+    // The list holds the planks only (the whole deck is kept apart), so
+    // every one of them flies.
     ObjectNode* const* list = PierData.pieces[Kind(tw) & 1];
-    for (int i = 1; i < 25 && list[i] != nullptr; ++i) {
+    for (int i = 0; i < 25 && list[i] != nullptr; ++i) {
         Task* c = CreateChildTask(kTaskMotionWork | kTaskWork, PierPieceExec, task);
         if (c == nullptr || c->work == nullptr || c->motionWork == nullptr) continue;
         c->work->objectPtr = list[i];

@@ -26,8 +26,8 @@ constexpr int8_t kLeafList = 5;
 
 // The leaf's work: size in the sub-mode byte, life in the spare word, the two
 // spins in the object word, hover height in word B, velocity in the scale.
-int16_t& SpinX(TaskWork* tw) { return reinterpret_cast<int16_t*>(&tw->objectWord)[0]; }
-int16_t& SpinY(TaskWork* tw) { return reinterpret_cast<int16_t*>(&tw->objectWord)[1]; }
+int16_t& SpinX(TaskWork* tw) { return tw->objectSignedHalves[0]; }
+int16_t& SpinY(TaskWork* tw) { return tw->objectSignedHalves[1]; }
 float& HoverHeight(TaskWork* tw) { return tw->workFloatB; }
 Vec3& Velocity(TaskWork* tw) { return tw->scale; }
 

@@ -56,14 +56,17 @@ constexpr float kRippleLife = 200.0f;
 
 bool Paused() { return GameState == PlayState::Pause; }
 
-int32_t& RippleCount() { return reinterpret_cast<int32_t&>(CurrentWaterTask->work->workWordA); }
+int32_t& RippleCount() { return CurrentWaterTask->work->workIntA; }
 
 void DrawStrips(int slot) {
     const SegmentChainSlot& s = SegmentChainSlots[slot];
     const int quads = s.quadsPerStrip < kSegmentChainMaxQuads ? s.quadsPerStrip : kSegmentChainMaxQuads;
     const StripVertex* v = SegmentChainVertices[s.block < kSegmentChainSlots ? s.block : 0];
+    // The chain keeps its vertices in its own record; the library takes its own.
+    StripVertex3D strip[kSegmentChainMaxQuads * 4];
+    for (int k = 0; k < 4 * quads; ++k) strip[k] = {v[k].x, v[k].y, v[k].z, v[k].u, v[k].v, v[k].colour};
     for (int i = 0; i < s.strips; ++i) {
-        kvDrawStrip3DVertices(reinterpret_cast<const StripVertex3D*>(v), 4 * quads);
+        kvDrawStrip3DVertices(strip, 4 * quads);
         kvTranslate(nullptr, s.quadSize, 0.0f, 0.0f);
     }
 }
@@ -199,7 +202,7 @@ void TidemarlWaterExec(Task* task) {
         FreeTask(task);
         return;
     }
-    int32_t& count = reinterpret_cast<int32_t&>(task->work->workWordA);
+    int32_t& count = task->work->workIntA;
     for (int i = 0; i < count; ++i) {
         WaterRipple& r = WaterRipples[i];
         r.radius += 8.0f;
@@ -246,7 +249,7 @@ float GetWaterHeight(float x, float z) {
         const float d = std::sqrt(dx * dx + dz * dz);
         const float inner = r.radius >= r.width ? r.radius - r.width : 0.0f;
         if (inner < d && d < r.radius)
-            h += 2.0f * r.amplitude * kvSin(static_cast<Angle>(static_cast<int32_t>(d - r.radius) * 150));
+            h += 2.0f * r.amplitude * kvSin(static_cast<Angle>(static_cast<int32_t>((d - r.radius) * 150.0f)));
     }
     return h;
 }

@@ -66,7 +66,14 @@ float& ColumnGrowth(TaskWork* tw) { return tw->workFloatB; }
 float& ColumnSize(TaskWork* tw) { return tw->scale.x; }
 float& ColumnWidth(TaskWork* tw) { return tw->scale.y; }
 float& ColumnHeight(TaskWork* tw) { return tw->scale.z; }
-float& ColumnSpray(Task* t) { return t->motionWork->floats[2]; }
+// The column's motion work: the drift its caller gives it (level), and the
+// counter of its spray.
+struct WaterColumnMotion {
+    Vec3 velocity;
+    float spray;
+};
+WaterColumnMotion* ColumnMotion(Task* t) { return t->motionWork->As<WaterColumnMotion>(); }
+float& ColumnSpray(Task* t) { return ColumnMotion(t)->spray; }
 
 float DistSqXZ(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -180,8 +187,7 @@ void ChaseStep(Task* task) {
 void ClearSeaCreatureState() { SeaCreature = {}; }
 
 ChaseCreatureWork* GetChaseCreatureWork(Task* task) {
-    static_assert(sizeof(ChaseCreatureWork) <= sizeof(MotionWork));
-    return reinterpret_cast<ChaseCreatureWork*>(task->motionWork);
+    return task->motionWork->As<ChaseCreatureWork>();
 }
 
 // ---- summoning ----
@@ -361,8 +367,10 @@ Vec3 ChaseCreatureHead(const Task* task) {
     const int32_t pitch = kHeadPitch[i] + static_cast<int32_t>(static_cast<float>(kHeadPitch[next] - kHeadPitch[i]) * f);
     Matrix m;
     kvLoadIdentity(&m);
-    kvRotateX(&m, pitch);
+    // Turned by the pitch first, then by the heading (the library composes
+    // local rotations, so the heading goes on first).
     kvRotateY(&m, tw->rotation.y);
+    kvRotateX(&m, pitch);
     const Vec3 v = land::TransformVector(m, {0.0f, -5.0f, 120.0f});
     return {tw->position.x + v.x, tw->position.y + tw->scale.x + v.y, tw->position.z + v.z};
 }
@@ -433,8 +441,7 @@ Task* SpawnWaterColumn(const Vec3* position, const Vec3* velocity, float size) {
     ColumnHeight(tw) = 0.0f;
     ColumnFade(tw) = size * 0.1f;
     ColumnGrowth(tw) = 0.1f;
-    t->motionWork->floats[0] = velocity->x;
-    t->motionWork->floats[1] = velocity->z;
+    ColumnMotion(t)->velocity = {velocity->x, 0.0f, velocity->z};
     tw->mode = 0;
     t->display = DrawWaterColumn;
     return t;

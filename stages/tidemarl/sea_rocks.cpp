@@ -116,8 +116,7 @@ void Break(Task* task) {
 } // namespace
 
 RockMotion* GetRockMotion(Task* task) {
-    static_assert(sizeof(RockMotion) <= sizeof(MotionWork));
-    return reinterpret_cast<RockMotion*>(task->motionWork);
+    return task->motionWork->As<RockMotion>();
 }
 
 void BigRockMain(Task* task) {

@@ -13,6 +13,7 @@
 #include "objects/path.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "stages/common/act_path_lists.h"
 #include "stages/common/box_models.h"
 #include "stages/common/spline_camera.h"
 #include "stages/tidemarl/band_launcher.h"
@@ -668,5 +669,6 @@ void BindTidemarlStageData() {
     SeaCreatureData.columnTexlist = &columnTexlist;
     DolphinData.dropTexlist = &splashTexlist;
     StageObjectTexTable[Level::Tidemarl] = TidemarlObjectTexPacks;
-    ActPathListTable = TidemarlPathLists;
+    // Joined to the other stages' lists, whichever binds first.
+    AddActPathLists(TidemarlPathLists);
 }

@@ -308,7 +308,10 @@ void TidemarlBgDestroy(Task* task) {
 namespace {
 
 const TextureAnimationDef* AnimationDef(const TaskWork* tw) { return static_cast<const TextureAnimationDef*>(tw->workPtrA); }
-uint32_t& AnimationKey(Task* t) { return t->smallWork->words[0]; }
+struct TextureAnimationSmallWork {
+    uint32_t key; // level x 256 + act it was set up for
+};
+uint32_t& AnimationKey(Task* t) { return t->smallWork->As<TextureAnimationSmallWork>()->key; }
 uint8_t& CurrentTexture(TaskWork* tw) { return tw->subMode; }
 uint16_t& FrameCounter(TaskWork* tw) { return tw->spareWord; }
 

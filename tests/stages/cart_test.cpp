@@ -141,6 +141,19 @@ TEST_F(CartTest, HeldAcceleratorOnAFlatTrackSettlesAtTheTopSpeedOfTheRings) {
     }
 }
 
+// The race's boost goes to the cart running now, and to no cart once it is gone.
+TEST_F(CartTest, AFreedCartIsNoLongerTheOneRunning) {
+    Task* cart = PlaceCart({0, 9, 0});
+    CartWork* cw = CartWorkOf(cart);
+    ASSERT_NE(cw, nullptr);
+    EXPECT_EQ(CartState.current, cw);
+    SetCartBoost(2.0f);
+    EXPECT_EQ(cw->boost, 2.0f);
+    DestroyTask(cart);
+    EXPECT_EQ(CartState.current, nullptr);
+    SetCartBoost(3.0f); // writes nowhere
+}
+
 TEST_F(CartTest, ReleasingBothPedalsDoublesTheTurn) {
     // Full stick right for Zibex: 2 degrees a frame, halved on level ground.
     const int32_t s = 127 * 256;

@@ -90,9 +90,9 @@ TEST_F(GullTest, StartsANewLegAboutHalfway) {
     RunTaskList(3);
     int legs = 0;
     for (int f = 0; f < 3000; ++f) {
-        const Vec3 waypointBefore = {t->smallWork->floats[0], t->smallWork->floats[1], t->smallWork->floats[2]};
+        const Vec3 waypointBefore = t->smallWork->As<GullWaypointWork>()->waypoint;
         RunTaskList(3);
-        const Vec3 waypointAfter = {t->smallWork->floats[0], t->smallWork->floats[1], t->smallWork->floats[2]};
+        const Vec3 waypointAfter = t->smallWork->As<GullWaypointWork>()->waypoint;
         if (dist(waypointBefore, waypointAfter) > 0.0f) {
             ++legs;
             // The new waypoint is the control point, and the gull had

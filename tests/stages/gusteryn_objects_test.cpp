@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "objects/common/rope_bridge.h"
 #include "objects/path.h"
+#include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "stage_object_fixture.h"
@@ -33,7 +34,7 @@ protected:
         motion_.player = &playerWork_;
         player_->motionWork = nullptr;
         PlayerWorks[0] = &playerWork_;
-        PlayerMotionWorks[0] = reinterpret_cast<MotionWork*>(&motion_);
+        PlayerMotionWorks[0] = &motionBlock_;
         p0()->position = {0.0f, 0.0f, 0.0f};
     }
     void TearDown() override {
@@ -70,8 +71,39 @@ protected:
         return y;
     }
     PlayerWork playerWork_{};
-    PlayerMotionWork motion_{};
+    MotionWork motionBlock_{};
+    PlayerMotionWork& motion_ = *motionBlock_.As<PlayerMotionWork>();
 };
+
+// ---- dandelions ----
+
+// Where the kit places one, far from the world's origin: a fast player at
+// its head blows the fluff off, and the seeds it sows drift for more than
+// their first frame.
+TEST_F(GusterynObjectTest, DandelionAwayFromTheOriginLosesFluffAndSowsSeeds) {
+    const Vec3 at{3600.0f, -421.0f, -1100.0f};
+    const Vec3 head{at.x, at.y + 3.5f, at.z + 0.28f};
+    CameraData.position = {at.x, at.y + 20.0f, at.z - 60.0f};
+    p0()->position = {at.x + 300.0f, at.y, at.z}; // out of the fluff's reach, in range
+    Task* d = Object(DandelionExec, at);
+    int seedsSeen = 0, seedsDrifting = 0;
+    for (int f = 0; f < 600; ++f) {
+        RunTaskList(3);
+        for (Task* c = d->firstChild; c != nullptr; c = c->next) {
+            if (c->exec != DandelionSeedExec) continue;
+            ++seedsSeen;
+            if (c->work->mode == 1 && c->work->spareWord > 0) ++seedsDrifting;
+        }
+    }
+    EXPECT_EQ(DandelionFluffLeft(d->work), kDandelionFluffCount) << "nobody came near";
+    EXPECT_GT(seedsSeen, 0);
+    EXPECT_GT(seedsDrifting, 0) << "seeds outlive their first frame";
+
+    p0()->position = head;
+    motion_.velocity = {2.0f, 0.0f, 0.0f}; // running past
+    for (int f = 0; f < 300; ++f) RunTaskList(3);
+    EXPECT_LT(DandelionFluffLeft(d->work), kDandelionFluffCount / 2) << "most of the fluff blew away";
+}
 
 // ---- wind volumes ----
 

@@ -55,7 +55,7 @@ protected:
         t->exec(t);
         return t;
     }
-    HammerGame* Game(Task* machine) { return static_cast<HammerGame*>(machine->smallWork->ptrs[0]); }
+    HammerGame* Game(Task* machine) { return HammerGameOf(machine); }
     void Press(Task* machine, uint32_t buttons) {
         pad_.pressed = buttons;
         machine->exec(machine);
@@ -135,6 +135,25 @@ TEST_F(HammerTest, EveryClipLevelSeesTheSameView) {
     EXPECT_EQ(std::memcmp(&fog0, &CurrentStageFog, sizeof fog0), 0);
     EXPECT_EQ(clip0[0], StageClipPair[0]);
     EXPECT_EQ(clip0[1], StageClipPair[1]);
+}
+
+// Ryn's machine gives each target two collision parts; a machine that goes
+// takes them along, whichever form it is.
+TEST_F(HammerTest, ARetiredMachineTakesItsTargetPartsAlong) {
+    auto parts = [] {
+        int n = 0;
+        for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next) n += t->exec == static_cast<TaskFunc>(NullFunction) ? 1 : 0;
+        return n;
+    };
+    for (TaskFunc main : {MinigameMoguraMain, MinigameMoguraFieldMain}) {
+        const int before = parts();
+        Task* machine = NewMachine(main);
+        ASSERT_NE(Game(machine), nullptr);
+        EXPECT_EQ(parts(), before + 2 * kHammerTargets);
+        FreeTask(machine);
+        for (int i = 0; i < 3; ++i) RunAllTasks();
+        EXPECT_EQ(parts(), before);
+    }
 }
 
 TEST_F(HammerTest, OnlyRynStartsTheGame) {

@@ -19,7 +19,7 @@ protected:
         RunTaskList(3);  // set-up
         return t;
     }
-    static EnemyWork* Work(Task* t) { return reinterpret_cast<EnemyWork*>(t->motionWork); }
+    static EnemyWork* Work(Task* t) { return HungRecord<EnemyWork>(t->motionWork); }
     static float Frame(Task* t) { return t->work->workFloatA; }
 };
 

@@ -198,11 +198,11 @@ TEST_F(SpaceZoneTest, TheRocketWobblesAndBobsWithinItsLimits) {
         ObjRocket(rocket);
         low = std::min(low, rocket->work->scale.x);
         high = std::max(high, rocket->work->scale.x);
-        EXPECT_LE(std::abs(static_cast<int32_t>(rocket->smallWork->words[1])), 0x800 + 0x20);
+        EXPECT_LE(std::abs(rocket->smallWork->As<RocketSpinWork>()->wobble), 0x800 + 0x20);
     }
     EXPECT_NEAR(high, 20.0f, 0.25f);
     EXPECT_NEAR(low, -20.0f, 0.25f);
-    EXPECT_EQ(static_cast<int32_t>(rocket->smallWork->words[0]), -400 * 0x200);
+    EXPECT_EQ(rocket->smallWork->As<RocketSpinWork>()->spin, -400 * 0x200);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "objects/object_lists.h"
+#include "stages/lumifair/cart/cart.h"
 #include "stages/lumifair/space_zone.h"
 #include "stages/lumitrack/lumitrack.h"
 #include "stages/stage_object_fixture.h"
@@ -154,6 +155,32 @@ TEST(LumitrackNoTimer, ReadersGiveZeroAndTheCountdownDoesNotStart) {
     EXPECT_EQ(GetCartRaceStep(), 0);
     EXPECT_EQ(StartCartRaceCountdown(), 0);
     CartRaceZoneCrossed(kZoneGoal); // nothing to count
+}
+
+// Every act runs the one loop; a cart cutting into an infield corner is put
+// back on the corner in each of them.
+TEST_F(LumitrackRace, EveryActKeepsCartsOutOfTheInfieldCorners) {
+    for (int16_t act = 0; act < 3; ++act) {
+        SCOPED_TRACE(act);
+        CurrentAct = act;
+        PrepareCartRoutes();
+        ASSERT_NE(CartRaceWalls, nullptr);
+        const CartRaceWall corner = CartRaceWalls[0];
+        ASSERT_NE(corner.x, 0.0f) << "the act has walls";
+        Vec3 cut{corner.x + 2.0f * corner.dx, corner.y, corner.z + 2.0f * corner.dz};
+        ClampCartToRaceWalls(&cut);
+        EXPECT_EQ(cut.x, corner.x);
+        EXPECT_EQ(cut.z, corner.z);
+    }
+}
+
+TEST_F(LumitrackRace, TheRaceStartMakesOneStartBoostTask) {
+    Task* level = CreateTask(kTaskWork, 1, CartRaceLevelEntry);
+    ASSERT_NE(level, nullptr);
+    level->exec(level);
+    int boosts = 0;
+    for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) boosts += t->exec == CartRaceStartBoostTask ? 1 : 0;
+    EXPECT_EQ(boosts, 1) << "one task applies the start boost";
 }
 
 TEST_F(LumitrackRace, CountdownStepsEverySecondAndReleasesThePlayerOnGreen) {
@@ -347,7 +374,7 @@ protected:
         LumitrackRace::SetUp();
         InitLateDraw();
         saved_ = *LumitrackHudTexlist();
-        for (TexListEntry& e : entries_) e.texture = reinterpret_cast<ManagedTexture*>(&dummy_);
+        for (TexListEntry& e : entries_) e.texture = &texture_;
         *LumitrackHudTexlist() = TexList{entries_, 4};
     }
     void TearDown() override {
@@ -384,7 +411,7 @@ protected:
     }
     TexListEntry entries_[4];
     TexList saved_;
-    int dummy_ = 0;
+    ManagedTexture texture_{};
 };
 
 TEST_F(LumitrackHud, TheLabelsStandInPlaceAndALapsDifferenceShowsItsSign) {

@@ -66,10 +66,10 @@ TEST_F(PierTest, TheCreatureBreaksAPierOnlyWithinSeventyFive) {
     pier->exec(pier);
     EXPECT_EQ(pier->work->mode, kPierBroken);
     EXPECT_EQ(pier->work->flags & 0x0100, 0) << "no longer solid";
-    EXPECT_EQ(Children(pier), 3) << "every piece but the whole";
+    EXPECT_EQ(Children(pier), 4) << "every plank flies (the whole deck is not in the list)";
     EXPECT_EQ(pier->display, nullptr);
     for (int i = 0; i < 300; ++i) pier->exec(pier);
-    EXPECT_EQ(Children(pier), 3);
+    EXPECT_EQ(Children(pier), 4);
     pier->exec(pier);
     EXPECT_EQ(pier->work->mode, kPierGone);
     EXPECT_EQ(Children(pier), 0);

@@ -892,7 +892,7 @@ TEST_F(RushvaneKnockTest, FountainLaunchesOnlyAPlayerInItsJet) {
         f->work->scale = l.parameters;
         player_->work->position = {0.0f, -5.0f, 0.0f}; // below: not in the jet
         FountainMain(f);
-        const Vec3 v{f->smallWork->floats[0], f->smallWork->floats[1], f->smallWork->floats[2]};
+        const Vec3 v = f->smallWork->As<FountainLaunchWork>()->velocity;
         EXPECT_NEAR(v.x, l.velocity.x, 1e-4f);
         EXPECT_NEAR(v.y, l.velocity.y, 1e-4f);
         EXPECT_NEAR(v.z, l.velocity.z, 1e-4f);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "core/draw/scene_state.h"
 #include "core/flow/game_state.h"
@@ -11,6 +13,7 @@
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "platform/kv/math.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/sea.h"
@@ -99,6 +102,61 @@ TEST_F(SeaCreatureTest, ALeaveRequestWaitsForTheEndOfTheLeap) {
     }
     EXPECT_EQ(SeaCreature.task, nullptr);
     EXPECT_EQ(RequestSeaCreatureLeave(), 0) << "no creature to send away";
+}
+
+// The head point through the first leaps of a creature summoned at the
+// origin with the given heading, relative to its body (position plus leap
+// height), and its heading at each frame; frames under water are left out.
+struct HeadTrack {
+    std::vector<Vec3> offsets;
+    std::vector<int32_t> yaws;
+};
+
+HeadTrack TrackHead(int32_t heading, int frames) {
+    ClearSeaCreatureState();
+    EXPECT_EQ(SummonSeaCreatureAt(0.0f, 0.0f, 0.0f, heading), 1);
+    Task* c = SeaCreature.task;
+    HeadTrack track;
+    for (int f = 0; f < frames && c != nullptr; ++f) {
+        CameraData.position = c->work->position;
+        c->exec(c);
+        const TaskWork* tw = c->work;
+        if (tw->mode == kChaseRising) continue;
+        // The head is taken before the body swims on by this frame's velocity.
+        const Vec3 body{tw->position.x - SeaCreature.velocity.x, tw->position.y, tw->position.z - SeaCreature.velocity.z};
+        track.offsets.push_back({SeaCreature.head.x - body.x, SeaCreature.head.y - body.y - tw->scale.x,
+                                 SeaCreature.head.z - body.z});
+        track.yaws.push_back(tw->rotation.y);
+    }
+    DestroyTask(c);
+    return track;
+}
+
+TEST_F(SeaCreatureTest, TheHeadPointKeepsItsHeightAtAnyHeadingAndLeadsTheWay) {
+    player_->work->position = {0.0f, 0.0f, 0.0f}; // the same distance whichever way it swims
+    const HeadTrack north = TrackHead(0, 160);
+    for (const int32_t heading : {16384, 32768, -16384, 8192}) {
+        SCOPED_TRACE(heading);
+        const HeadTrack turned = TrackHead(heading, 160);
+        ASSERT_EQ(turned.offsets.size(), north.offsets.size());
+        ASSERT_GT(turned.offsets.size(), 60u);
+        for (size_t i = 0; i < north.offsets.size(); ++i) {
+            const Vec3 a = north.offsets[i], b = turned.offsets[i];
+            EXPECT_NEAR(b.y, a.y, 1e-3f) << "frame " << i << ": a turn about y keeps the height";
+            const float ha = std::sqrt(a.x * a.x + a.z * a.z), hb = std::sqrt(b.x * b.x + b.z * b.z);
+            EXPECT_NEAR(hb, ha, 1e-3f) << "frame " << i;
+            // Ahead of the body, along its heading (sin, cos of the yaw).
+            const int32_t yaw = turned.yaws[i];
+            EXPECT_GT((b.x * kvSin(yaw) + b.z * kvCos(yaw)) / hb, 0.9999f) << "frame " << i;
+        }
+    }
+    // Nose up and nose down through a leap: the height really follows the pitch.
+    float low = 0.0f, high = 0.0f;
+    for (const Vec3& o : north.offsets) {
+        low = std::min(low, o.y);
+        high = std::max(high, o.y);
+    }
+    EXPECT_GT(high - low, 60.0f);
 }
 
 TEST_F(SeaCreatureTest, SummonsReplaceAChaserButNotAnyCreatureOnThePath) {

@@ -105,6 +105,36 @@ TEST_P(TidemarlSpawnTest, EveryKindSpawnsRunsAndRangesOut) {
     }
 }
 
+// Rows whose list and range the stage sets apart from the common default:
+// the bubble emitter comes within 200 units into list 4, the collision
+// shapes run in list 2, and the emerald piece spawns within 600 units.
+TEST_P(TidemarlSpawnTest, KindsSpawnIntoTheirOwnListsWithinTheirOwnRanges) {
+    constexpr uint16_t kCSphere = 22, kBubbles = 28, kEmeraldPiece = 7;
+    struct Row {
+        uint16_t kind;
+        float near, far; // spawned at near, not at far
+        int list;
+    };
+    const Row rows[] = {{kBubbles, 190.0f, 210.0f, 4}, {kCSphere, 590.0f, 610.0f, 2}, {kEmeraldPiece, 590.0f, 610.0f, -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        DestroyAllTasks();
+        UseFile(GetParam(), {{r.kind, r.near, 0.0f, 0.0f}, {r.kind, -r.far, 0.0f, 0.0f}});
+        PlacePlayer0(0.0f, 0.0f, 0.0f);
+        CameraData.position = {0.0f, 40.0f, -80.0f};
+        ASSERT_NE(CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask), nullptr);
+        for (int frame = 0; frame < 3; ++frame) RunAllTasks();
+        ASSERT_EQ(SetStatusCount, 2);
+        EXPECT_GE(SetStatusTable[0].spawnCount, 1) << "within its range";
+        EXPECT_EQ(SetStatusTable[1].spawnCount, 0) << "beyond its range";
+        if (r.list < 0) continue; // it moves off its place at once
+        bool inList = false;
+        for (Task* t = TaskListHeads[r.list]; t != nullptr; t = t->next)
+            inList = inList || (t->work != nullptr && t->work->position.x == r.near);
+        EXPECT_TRUE(inList) << "in task list " << r.list;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Acts, TidemarlSpawnTest, ::testing::Values(0, 1, 2));
 
 } // namespace

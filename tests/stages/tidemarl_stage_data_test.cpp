@@ -16,6 +16,8 @@
 #include "objects/object_system.h"
 #include "objects/path.h"
 #include "stages/common/spline_camera.h"
+#include "stages/gusteryn/stage_data.h"
+#include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/gulls.h"
@@ -138,6 +140,22 @@ TEST_F(TidemarlStageDataTest, TheCourseCarriesThePlayerFromStartToTheActEnd) {
     EXPECT_NEAR(FloorAt(world, 0, kTidemarlAct0EndX, kTidemarlAct0EndY, kTidemarlAct0EndZ), kTidemarlAct0EndY, 0.5f);
 }
 
+// Whichever stage binds first, each keeps its paths in the shared table.
+TEST_F(TidemarlStageDataTest, BindingKeepsTheOtherStagesPaths) {
+    auto has = [](uint32_t key) {
+        for (const ActPathList* e = ActPathListTable; e->key != 0xFFFF; ++e)
+            if (e->key == key && e->paths != nullptr) return true;
+        return false;
+    };
+    BindRushvaneStageData();
+    BindTidemarlStageData();
+    BindGusterynStageData();
+    BindTidemarlStageData();
+    for (int level : {Level::Tidemarl, Level::Rushvane, Level::Gusteryn}) {
+        EXPECT_TRUE(has(static_cast<uint32_t>(level << 8 | 0))) << level;
+    }
+}
+
 TEST_F(TidemarlStageDataTest, PathListsHoldTheActsPathsInOrder) {
     struct Row {
         uint16_t points;
@@ -153,7 +171,6 @@ TEST_F(TidemarlStageDataTest, PathListsHoldTheActsPathsInOrder) {
                         {58, 657.6f, StartTidemarlSplineCameraA}, {111, 768.4f, PathRideTrigger},
                         {124, 1057.4f, StartTidemarlSplineCameraA}, {73, 196.3f, StartTidemarlSplineCameraA},
                         {115, 858.6f, StartTidemarlSplineCameraB}};
-    ASSERT_EQ(ActPathListTable, TidemarlPathLists);
     struct Act {
         const Row* rows;
         size_t count;

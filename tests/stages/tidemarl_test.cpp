@@ -251,14 +251,16 @@ TEST_F(TidemarlTest, WaterHeightOverARipple) {
         float d;
         float height;
     };
-    // A quarter wave inside the front (109 x 150 = 16350, just short of a quarter turn): a trough.
+    // The angle is the whole part of (d - radius) x 150: 109.5 inside the
+    // front is -16425, just past a quarter turn (a trough); half a unit
+    // inside is -75, a shallow dip.
     const Point points[] = {
         {radius, -1.5f},                                     // on the front
         {inner, -1.5f},                                      // on the inner edge
         {radius + 10.0f, -1.5f},                             // ahead of the front
         {inner - 10.0f, -1.5f},                              // behind the band
-        {radius - 109.5f, -1.5f + 4.0f * std::sin(-16350.0f * 6.2831853f / 65536.0f)},
-        {radius - 0.5f, -1.5f},                              // truncates to 0: no height
+        {radius - 109.5f, -1.5f + 4.0f * std::sin(-16425.0f * 6.2831853f / 65536.0f)},
+        {radius - 0.5f, -1.5f + 4.0f * std::sin(-75.0f * 6.2831853f / 65536.0f)},
     };
     for (const Point& p : points) EXPECT_NEAR(GetWaterHeight(100.0f, p.d), p.height, 2e-3f) << p.d;
     EXPECT_NEAR(GetWaterHeight(100.0f - (radius - 109.5f), 0.0f), points[4].height, 2e-3f) << "a ring, in x too";

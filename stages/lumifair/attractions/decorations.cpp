@@ -122,7 +122,7 @@ struct FlameFrames {
 };
 constexpr FlameFrames kFlameFrameTable{};
 
-uint8_t* FlameCounters(TaskWork* tw) { return reinterpret_cast<uint8_t*>(&tw->workWordB); }
+uint8_t* FlameCounters(TaskWork* tw) { return tw->workBytesB; }
 
 void DisplayCandle(Task* task) {
     TaskWork* tw = task->work;

@@ -499,7 +499,7 @@ const ChildTaskEntry kBallParts[] = {
 
 float& BallSpeed(TaskWork* tw) { return tw->scale.x; }
 float& FallSpeed(TaskWork* tw) { return tw->scale.y; }
-int32_t& Heading(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordB); }
+int32_t& Heading(TaskWork* tw) { return tw->workIntB; }
 
 // The kind of the record that last touched the ball, or -1.
 int32_t TouchedBy(const TaskWork* tw) {

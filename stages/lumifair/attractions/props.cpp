@@ -94,7 +94,7 @@ const CollisionEntry kShutterBox = {0, kShapeBox, 0x77, 0, 0, {0, 32.28f, 0}, 68
 float& ShutterTop(TaskWork* tw) { return tw->scale.y; }
 float& ShutterBase(TaskWork* tw) { return tw->scale.z; }
 uint8_t& Remembered(TaskWork* tw) { return tw->spareByteB; }
-int16_t& Scroll(TaskWork* tw) { return reinterpret_cast<int16_t&>(tw->spareWord); }
+int16_t& Scroll(TaskWork* tw) { return tw->spareHalf; }
 
 void ScrollUp(TaskWork* tw) { Scroll(tw) = static_cast<int16_t>((Scroll(tw) + kScrollStep) & 0x3FF); }
 void ScrollDown(TaskWork* tw) {
@@ -134,8 +134,8 @@ constexpr int32_t kSpeakerSwing = 0x71C;
 constexpr int32_t kScreenWrap = 0x200;
 const CollisionEntry kMonitorShape = {0, kShapeUprightCylinder, 0x77, 0, 0, {0, -18.0f, 2.0f}, 15.0f, 18.0f, 0, 0, {0, 0, 0}};
 
-int32_t& SpeakerAngle(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordB); }
-int32_t& ScreenScroll(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordA); }
+int32_t& SpeakerAngle(TaskWork* tw) { return tw->workIntB; }
+int32_t& ScreenScroll(TaskWork* tw) { return tw->workIntA; }
 
 void DisplayMonitor(Task* task) {
     TaskWork* tw = task->work;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/draw/drawing.h"
+#include "stages/common/address_word.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
 #include "core/frame.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-ObjectNode*& NodeOf(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->objectPtr); }
-ObjectNode*& ObjectOf(TaskWork* tw) { return reinterpret_cast<ObjectNode*&>(tw->workPtrA); }
+AddressWord<ObjectNode> NodeOf(TaskWork* tw) { return AddressWord<ObjectNode>(tw->objectPtr); }
+AddressWord<ObjectNode> ObjectOf(TaskWork* tw) { return AddressWord<ObjectNode>(tw->workPtrA); }
 
 // Copies the object's tree into a land node at the task and registers it.
 void AttachPlatformNode(Task* task, ObjectNode* object, uint32_t flags, bool yawOnly) {
@@ -82,7 +83,7 @@ const ChildTaskEntry kGoRoundParts[] = {
 };
 
 uint8_t& CycleState(TaskWork* tw) { return tw->subMode; }
-int32_t& CycleSpeed(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordB); }
+int32_t& CycleSpeed(TaskWork* tw) { return tw->workIntB; }
 uint16_t& CycleCounter(TaskWork* tw) { return tw->spareWord; }
 
 const TaskWork* Ride(const Task* child) { return child->parent != nullptr ? child->parent->work : nullptr; }
@@ -164,7 +165,7 @@ const ChildTaskEntry kPirateShips[] = {
     {nullptr, 0, 0, {0, 0, 0}, {0, 0, 0}, 0},
 };
 int32_t& SwingAngle(TaskWork* tw) { return tw->rotation.z; }
-int32_t& SwingSpeed(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordB); }
+int32_t& SwingSpeed(TaskWork* tw) { return tw->workIntB; }
 
 Vec3 HullPoint(const TaskWork* tw, int32_t angle) {
     float x = kHullReach * kvSin(angle), z = 0.0f;
@@ -187,7 +188,7 @@ void PoseShipTree(ObjectNode* tree, int32_t angle) {
 constexpr uint32_t kPitLand = 0x40000000u;
 float& ShakeTime(TaskWork* tw) { return tw->scale.x; }
 float& RestHeight(TaskWork* tw) { return tw->scale.y; }
-int32_t& LidAngle(TaskWork* tw) { return reinterpret_cast<int32_t&>(tw->workWordB); }
+int32_t& LidAngle(TaskWork* tw) { return tw->workIntB; }
 
 void DisplayPit(Task* task) {
     TaskWork* tw = task->work;

@@ -51,6 +51,12 @@ const float CartVariantOffsets[3] = {0.0f, 8.2f, 13.5f};
 
 namespace {
 
+// The cart's work goes with it; so does the race's view of the cart running now.
+void FreeCart(Task* task) {
+    if (CartState.current != nullptr && CartState.current == CartWorkOf(task)) CartState.current = nullptr;
+    FreeSmallWorkBuffer(task);
+}
+
 constexpr uint8_t kDriveAction = 18;
 constexpr uint8_t kMissAction = 50;
 constexpr float kBoardRadius = 20.0f;
@@ -483,8 +489,8 @@ void setUp(Task* task) {
         tw->mode = kCartDead;
         return;
     }
-    task->smallWork->ptrs[0] = cw;
-    task->destructor = FreeSmallWorkBuffer;
+    task->smallWork->As<CartSmallWork>()->cart = cw;
+    task->destructor = FreeCart;
     CartState.character = GetCurrentCharacter() & 7;
     const CollisionEntry e = cartEntry(CartState.character);
     InitCollision(task, &e, 1, 3);
@@ -514,7 +520,7 @@ void setUp(Task* task) {
 } // namespace
 
 CartWork* CartWorkOf(Task* task) {
-    return task->smallWork ? static_cast<CartWork*>(task->smallWork->ptrs[0]) : nullptr;
+    return task->smallWork ? task->smallWork->As<CartSmallWork>()->cart : nullptr;
 }
 
 void CartPlateDigits(uint32_t rings, bool driven, uint16_t out[2]) {

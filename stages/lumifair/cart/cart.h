@@ -5,6 +5,7 @@
 // handling table, steering, forces, walls, the run-in and the autopilot
 // (cart_physics.cpp); the jump ramp, dash panel and stopper that work with it
 // (cart_panels.cpp).
+#include <cstddef>
 #include <cstdint>
 
 #include "objects/ground_query.h"
@@ -142,6 +143,12 @@ void CartDisplay(Task* task);
 void CartWreckDisplay(Task* task);
 void CartAfterimageDisplay(Task* task);
 
+// A cart's small work: its CartWork, allocated at its set-up and freed with it.
+struct CartSmallWork {
+    CartWork* cart;
+};
+// FreeSmallWorkBuffer frees the address in the block's first word.
+static_assert(offsetof(CartSmallWork, cart) == 0);
 CartWork* CartWorkOf(Task* task);
 // The two number-plate digit textures for a ring count (blank when not driven).
 void CartPlateDigits(uint32_t rings, bool driven, uint16_t out[2]);

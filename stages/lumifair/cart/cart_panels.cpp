@@ -4,6 +4,7 @@
 #include "stages/lumifair/cart/cart.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -54,8 +55,21 @@ uint32_t LastPanelVoiceFrame = 0;
 
 float& speedOf(TaskWork* tw) { return tw->scale.x; }
 float& jumpRateOf(TaskWork* tw) { return tw->scale.y; }
+// A panel's small work holds the buffer its arrows scroll by (freed with
+// the task).
+struct PanelScroll {
+    uint32_t spare;
+    float scroll;
+};
+struct PanelSmallWork {
+    PanelScroll* buffer;
+};
+// FreeSmallWorkBuffer frees the address in the block's first word.
+static_assert(offsetof(PanelSmallWork, buffer) == 0);
+static_assert(sizeof(PanelScroll) == 8);
 float* scrollOf(Task* task) {
-    return task->smallWork && task->smallWork->ptrs[0] ? static_cast<float*>(task->smallWork->ptrs[0]) + 1 : nullptr;
+    PanelScroll* b = task->smallWork ? task->smallWork->As<PanelSmallWork>()->buffer : nullptr;
+    return b != nullptr ? &b->scroll : nullptr;
 }
 
 int32_t panelVoice(uint32_t character) {
@@ -73,7 +87,9 @@ int32_t panelVoice(uint32_t character) {
 void panelSetUp(Task* task, bool jump) {
     TaskWork* tw = task->work;
     tw->mode = kPanelRunning;
-    if (task->smallWork) task->smallWork->ptrs[0] = AllocMemoryZero(2, sizeof(uint32_t));
+    if (task->smallWork) {
+        task->smallWork->As<PanelSmallWork>()->buffer = static_cast<PanelScroll*>(AllocMemoryZero(1, sizeof(PanelScroll)));
+    }
     task->destructor = FreeSmallWorkBuffer;
     task->display = jump ? JumpCartPanelDisplay : DashCartPanelDisplay;
     if (jump) {
