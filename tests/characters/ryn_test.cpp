@@ -19,6 +19,7 @@
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
+#include "player/player_effects.h"
 #include "player/player_fixture.h"
 #include "player/player_requests.h"
 
@@ -439,22 +440,27 @@ TEST_F(RynTest, CaughtNeedsNinePresses) {
 }
 
 // A hit: hurt with the timer at 120; further hits while it runs are
-// ignored; a barrier is spent instead of her rings.
+// ignored; a barrier (either kind, as an item box gives it) is spent
+// instead of her rings.
 TEST_F(RynTest, HitHurtsOnceLosesRingsOrTheBarrier) {
-    struct Case { uint16_t barrier; uint16_t ringsAfter; uint16_t barrierAfter; };
-    const Case cases[] = {{0, 0, 0}, {0x0002, 10, 0}, {0x0004, 10, 0}};
+    struct Case { void (*give)(uint8_t); uint16_t ringsAfter; };
+    const Case cases[] = {{nullptr, 0}, {StartBarrierEffect, 10}, {StartBarrier2Effect, 10}};
     for (const Case& k : cases) {
         RynCourse c;
         RingCount = 10;
-        c.pw()->effectBits = k.barrier;
+        if (k.give) {
+            k.give(0);
+            c.Pass();
+            ASSERT_NE(c.pw()->effectBits & (kEffectBarrier | kEffectThunderBarrier), 0);
+        }
         c.tw()->flags |= kPlayerDamaged;
         EXPECT_EQ(RynCheckDamage(c.tw(), c.mw(), c.pw()), 1u);
         EXPECT_EQ(c.mode(), kHurt);
         EXPECT_EQ(c.motion(), 24);
         EXPECT_EQ(PlayerBlinkTimer(c.tw()), 120);
         EXPECT_TRUE(c.tw()->flags & kPlayerDamageTaken);
-        EXPECT_EQ(c.pw()->effectBits & 0x0006, k.barrierAfter);
-        EXPECT_EQ(RingCount, k.ringsAfter) << k.barrier;
+        EXPECT_EQ(c.pw()->effectBits & (kEffectBarrier | kEffectThunderBarrier), 0);
+        EXPECT_EQ(RingCount, k.ringsAfter) << (k.give != nullptr);
         // The next hit meets the running timer.
         c.tw()->flags |= kPlayerDamaged;
         EXPECT_EQ(RynCheckDamage(c.tw(), c.mw(), c.pw()), 0u);
