@@ -96,6 +96,7 @@ struct MarkerRecord {
     int32_t spinZ;
     Task* popup;
     void (*targetExec)(Task*);
+    uint32_t popupSerial;   // the pop-up's serial when it was given
 };
 
 void Q702Main(Task* task);
