@@ -6,7 +6,6 @@
 
 #include "characters/q702/q702_bound.h"
 #include "characters/q702/q702_local.h"
-#include "core/bind/character_tables.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
@@ -137,7 +136,7 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
 // (their skip-model bit), and its node 6 takes the place of node 37 for the
 // shots: the same translation and node-39 frame the gun part is drawn in.
 void showGunNodes(bool shown) {
-    for (ObjectNode* const* n = Q702PartList; *n != nullptr; ++n) {
+    for (ObjectNode* const* n = BoundGunNodes(); *n != nullptr; ++n) {
         if (shown) {
             (*n)->flags &= ~kNodeSkipModel;
         } else {

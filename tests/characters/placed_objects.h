@@ -25,7 +25,10 @@ public:
                             &file_, storage_.data(), static_cast<uint32_t>(storage_.size()));
         ObjectListTable[CurrentLevel * kActCount + CurrentAct] = &list_;
         ActSetFiles[CurrentAct] = &file_;
-        manager_ = CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+        // The game runs it in the level-top list, before every other; the
+        // character fixtures' passes run the ordinary lists, of which list
+        // 0 runs first.
+        manager_ = CreateTask(kTaskWork, 0, SetManagerTask);
     }
     ~PlacedObjects() {
         std::fill(std::begin(ActSetFiles), std::end(ActSetFiles), nullptr);
@@ -43,9 +46,6 @@ public:
         }
         return nullptr;
     }
-    // Runs the set manager's list (the level-top list the game runs first).
-    static void RunManager() { RunTaskList(kTaskLevelTop); }
-
 private:
     std::vector<ObjectListEntry> kinds_;
     std::string image_;

@@ -13,6 +13,7 @@
 #include "core/input/game_input.h"
 #include "core/level_state.h"
 #include "core/task.h"
+#include "enemies/kinds/saru.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/counters.h"
 #include "platform/sound/sound_effects.h"
@@ -22,6 +23,7 @@
 #include "player/player_effects.h"
 #include "player/player_fixture.h"
 #include "player/player_requests.h"
+#include "placed_objects.h"
 
 namespace {
 
@@ -399,6 +401,34 @@ TEST_F(RynTest, AttackSphereOnlyInTheFourSwingMotions) {
             if (on) EXPECT_FLOAT_EQ(sphere.a, upgrades ? 9.0f : 7.5f);
         }
     }
+}
+
+// Her swing breaks an enemy of defence 0 (a monkey) that the set manager
+// placed beside her: the weapon's sphere strikes above its defence. Her
+// body is out of the enemy's reach, so only the weapon can touch it.
+TEST_F(RynTest, SwingBreaksAPlacedEnemy) {
+    RynCourse c;
+    static constexpr ObjectListEntry kMonkey{2, 3, kSpawnOwnRange, 360000.0f, 0, EnemySaruInit, "E SARU"};
+    PlacedObjects placed({kMonkey}, {{0, 10.0f, 5.0f, 0.0f, 0.0f}});
+    ASSERT_TRUE(placed.Read());
+    for (int i = 0; i < 3; ++i) c.Pass();
+    Task* monkey = placed.Spawned(0);
+    ASSERT_NE(monkey, nullptr) << "the set manager placed nothing";
+    const TaskFunc exec = monkey->exec;
+    ASSERT_EQ(monkey->work->collision->entries[0].damage & 0x0C, 0) << "an enemy of defence 0";
+    EXPECT_NE(c.mode(), kHurt);
+
+    c.Pass({kAttackButton, kAttackButton});
+    bool swung = false;
+    int passes = 0;
+    while (passes < 90 && IsTaskLive(monkey) && monkey->exec == exec) {
+        c.Pass({kAttackButton});
+        const CollisionEntry& sphere = c.tw()->collision->entries[1];
+        swung |= !(sphere.flags & kEntryDisabled);
+        ++passes;
+    }
+    EXPECT_TRUE(swung);
+    EXPECT_LT(passes, 90) << "the swing did not break it";
 }
 
 // Requests while she holds nothing: a table of codes and what each starts.

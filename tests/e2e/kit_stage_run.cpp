@@ -740,6 +740,9 @@ constexpr uint8_t kCircle[8][2] = {{kKeyRight, 0}, {kKeyRight, kKeyDown}, {kKeyD
                                    {kKeyLeft, 0},  {kKeyLeft, kKeyUp},    {kKeyUp, 0},   {kKeyUp, kKeyRight}};
 bool rynRun = false;
 struct RynSeen {
+    int strider = 0;       // passes the strider of her set file was out
+    int striderBrokenAt = -1;
+    int lastSwing = -100;  // the last pass her weapon's sphere was on
     int balanced = 0;      // passes in mode 16
     int swingSphere = 0;   // passes with the weapon's attack sphere on
     int spun = 0;          // passes in motion 90
@@ -768,6 +771,14 @@ bool enemyRun = false;
 struct EnemySeen {
     int brokenAt = -1;      // the pass the robot's bonus was paid
     int capturedAt = -1;    // the pass its creature was captured
+    // The homing attack's first pass: how far the robot lay off his facing
+    // the pass before (positive: the way his yaw grows) and how far and
+    // which way that pass turned him.
+    bool homed = false;
+    int32_t offFacing = 0;
+    int32_t turned = 0;
+    int32_t lastYaw = 0;
+    Vec3 lastPosition{};
 };
 EnemySeen enemySeen;
 
@@ -804,13 +815,64 @@ void DriveRyn(host::input::ScriptedBackend& keys) {
     }
 }
 
+// The first live task of the routine, or null.
+const Task* FindTaskByExec(TaskFunc exec) {
+    for (int list = 0; list < kTaskOrdinaryLists; ++list) {
+        for (const Task* t = TaskListHeads[list]; t; t = t->next) {
+            if (t->exec == exec && t->work) return t;
+        }
+    }
+    return nullptr;
+}
+
+// Where `to` lies from `from`, against a facing of `yaw` (the object
+// matrix's forward and its quarter turn): 0 straight ahead, positive toward
+// a growing yaw.
+int32_t OffFacing(const Vec3& from, int32_t yaw, const Vec3& to) {
+    TaskWork facing{};
+    facing.rotation.y = yaw;
+    Vec3 ahead{1.0f, 0.0f, 0.0f};
+    SetupObjectMatrix(&facing, &ahead);
+    facing.rotation.y = yaw + 0x4000;
+    Vec3 side{1.0f, 0.0f, 0.0f};
+    SetupObjectMatrix(&facing, &side);
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    const float a = std::atan2(dx * side.x + dz * side.z, dx * ahead.x + dz * ahead.z);
+    return static_cast<int32_t>(a * 32768.0f / 3.14159265f);
+}
+
+constexpr int8_t kZibexHomingMode = 14;
+
+void WatchEnemyHoming(const TaskWork* tw) {
+    if (!enemySeen.homed && tw->mode == kZibexHomingMode) {
+        if (const Task* robot = FindTaskByExec(EnemyRoboExec)) {
+            enemySeen.homed = true;
+            enemySeen.offFacing = OffFacing(enemySeen.lastPosition, enemySeen.lastYaw, robot->work->position);
+            enemySeen.turned = static_cast<int16_t>(tw->rotation.y - enemySeen.lastYaw);
+        }
+    }
+    enemySeen.lastYaw = tw->rotation.y;
+    enemySeen.lastPosition = tw->position;
+}
+
 void WatchRyn() {
     const TaskWork* tw = PlayerTaskWorks[0];
     PlayerWork* pw = PlayerWorks[0];
     if (tw == nullptr || pw == nullptr) return;
     rynSeen.balanced += tw->mode == ryn::kBalance ? 1 : 0;
     const CollisionInfo* c = tw->collision;
-    rynSeen.swingSphere += c && c->entryCount > 1 && !(c->entries[1].flags & kEntryDisabled) ? 1 : 0;
+    const bool swinging = c && c->entryCount > 1 && !(c->entries[1].flags & kEntryDisabled);
+    if (swinging) rynSeen.lastSwing = zibexSeen.passes;
+    rynSeen.swingSphere += swinging ? 1 : 0;
+    // Her strider: broken once its task has gone from the pass it was out.
+    const Task* strider = FindTaskByExec(EnemyAmembExec);
+    if (strider && strider->work->mode != kAmembDestroyed) {
+        ++rynSeen.strider;
+    } else if (rynSeen.strider > 0 && rynSeen.striderBrokenAt < 0) {
+        rynSeen.striderBrokenAt = zibexSeen.passes;
+        std::printf("kit ryn: strider broken at pass %d, her swing's sphere last on at pass %d\n",
+                    rynSeen.striderBrokenAt, rynSeen.lastSwing);
+    }
     rynSeen.spun += pw->motion.requested == 90 ? 1 : 0;
     rynSeen.formChange += tw->mode == ryn::kTakeForm ? 1 : 0;
     rynSeen.formPasses += ryn::StateOf(pw).formState == 1 ? 1 : 0;
@@ -833,6 +895,10 @@ int ReportRyn() {
     if (rynSeen.pickupPlaced != 1) Fault("the pickup object could not be placed");
     if (rynSeen.formChange == 0) Fault("Ryn never took the pickup object");
     if (rynSeen.formPasses == 0) Fault("Ryn never was in her second form");
+    if (rynSeen.strider == 0) Fault("the strider of her set file never came out");
+    if (rynSeen.striderBrokenAt < 0) Fault("Ryn's swing never broke the strider");
+    if (rynSeen.striderBrokenAt >= 0 && rynSeen.striderBrokenAt - rynSeen.lastSwing > 20)
+        Fault("the strider broke while her weapon was put away");
     if (zibexSeen.lowest < -1.0f) Fault("Ryn sank below the floor, to " + std::to_string(zibexSeen.lowest));
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
@@ -1263,6 +1329,7 @@ void WatchZibex() {
     if (q702Run) WatchQ702();
     if (gubRun) WatchGub();
     if (rynRun) WatchRyn();
+    if (enemyRun) WatchEnemyHoming(tw);
     if (raceRun) WatchRace();
     if (torvyRun && zibexSeen.passes % 40 == 0) {
         std::printf("kit torvy: pass %d position %.1f %.1f %.1f mode %d\n", zibexSeen.passes, tw->position.x,
@@ -1326,8 +1393,14 @@ int ReportBrakklod() {
 }
 
 int ReportEnemy() {
-    std::printf("kit enemy: robot broken at pass %d, its creature captured at pass %d\n", enemySeen.brokenAt,
-                enemySeen.capturedAt);
+    std::printf("kit enemy: robot broken at pass %d, its creature captured at pass %d; homing with the robot %d "
+                "off his facing, turned %d\n",
+                enemySeen.brokenAt, enemySeen.capturedAt, enemySeen.offFacing, enemySeen.turned);
+    if (!enemySeen.homed) Fault("Zibex never homed in on the robot");
+    // 4096 is 22.5 degrees: the robot is not straight ahead.
+    if (std::abs(enemySeen.offFacing) < 4096) Fault("the robot lay straight ahead of the homing");
+    if ((enemySeen.turned > 0) != (enemySeen.offFacing > 0) || enemySeen.turned == 0)
+        Fault("the homing did not turn him toward the robot");
     if (zibexSeen.passes < kZibexPasses) Fault("Zibex ran only " + std::to_string(zibexSeen.passes) + " passes");
     if (zibexSeen.modePasses[14] == 0) Fault("Zibex never homed");
     if (enemySeen.brokenAt < 0) Fault("the robot was not broken");

@@ -11,7 +11,24 @@ it falls through, which the run shows as a robot that never breaks.
 """
 
 ROBOT_KIND = 30     # "E ROBO"
+STRIDER_KIND = 31   # "E AMEMB"
 
 TEST_STAGE_ENEMIES = [
     (ROBOT_KIND, -150.0, 5.0, -110.0, 0, 0, 0, 0.0, 0.0, 0.0),   # hover robot, asleep (parameter 1 >= 0)
 ]
+
+
+# Ryn's own set file of the test stage (her character code is "R"): the
+# stage's records and a strider, an enemy of defence 0 that stands on the
+# floor, beside where she stands swinging in kit_stage_run --ryn (she
+# leaves the balance spot and swings from pass 120). No other run meets it.
+RYN_SET_STEM = "0100"
+RYN_STRIDER_AT = (0.0, 5.0, 0.0)
+RYN_ENEMIES = [
+    (STRIDER_KIND,) + RYN_STRIDER_AT + (0, 0, 0, 0.0, 0.0, 0.0),
+]
+
+
+def write_ryn(system, stage_records):
+    import gamefiles
+    (system / ("set%sR.bin" % RYN_SET_STEM)).write_bytes(gamefiles.set_file(stage_records + RYN_ENEMIES))
