@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn | --gub]
+//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn [--swing] | --gub]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -66,6 +66,7 @@
 #include "core/message/message_window.h"
 #include "core/task.h"
 #include "enemies/kinds/robo.h"
+#include "enemies/kinds/saru.h"
 #include "events/event_runtime.h"
 #include "events/scripts/kit_event.h"
 #include "frontend/hud/counters.h"
@@ -739,9 +740,14 @@ constexpr int kRynBalanceAt = 30, kRynCircleFrom = 180, kRynCircleTo = 300, kRyn
 constexpr uint8_t kCircle[8][2] = {{kKeyRight, 0}, {kKeyRight, kKeyDown}, {kKeyDown, 0}, {kKeyDown, kKeyLeft},
                                    {kKeyLeft, 0},  {kKeyLeft, kKeyUp},    {kKeyUp, 0},   {kKeyUp, kKeyRight}};
 bool rynRun = false;
+// With --ryn --swing: she runs to the monkey her set file places behind the
+// start's camera view, 141 from the start (out of the other Ryn run's way),
+// and swings at it once she is within 12.
+bool rynSwingRun = false;
 struct RynSeen {
-    int strider = 0;       // passes the strider of her set file was out
-    int striderBrokenAt = -1;
+    int monkey = 0;        // passes the monkey of her set file was out
+    int monkeyBrokenAt = -1;
+    int swingFrom = -1;    // the pass she reached the monkey and swung
     int lastSwing = -100;  // the last pass her weapon's sphere was on
     int balanced = 0;      // passes in mode 16
     int swingSphere = 0;   // passes with the weapon's attack sphere on
@@ -763,10 +769,11 @@ struct PartnerSeen {
 };
 PartnerSeen partnerSeen;
 
-// With --enemy: he runs toward the robot that sleeps behind the start, jumps,
-// homes in on it and then stands while the creature it sets free drifts to
-// him in its bubble.
-constexpr ZibexKeySpan kEnemyScript[] = {{30, 110, kKeyUp}, {110, 132, kKeySpace}, {135, 138, kKeySpace}};
+// With --enemy: he runs toward the robot that sleeps behind the start, veers
+// right so that it lies well off his facing, jumps, homes in on it and then
+// stands while the creature it sets free drifts to him in its bubble.
+constexpr ZibexKeySpan kEnemyScript[] = {{30, 110, kKeyUp}, {90, 110, kKeyRight}, {110, 132, kKeySpace},
+                                         {135, 138, kKeySpace}};
 bool enemyRun = false;
 struct EnemySeen {
     int brokenAt = -1;      // the pass the robot's bonus was paid
@@ -864,25 +871,55 @@ void WatchRyn() {
     const bool swinging = c && c->entryCount > 1 && !(c->entries[1].flags & kEntryDisabled);
     if (swinging) rynSeen.lastSwing = zibexSeen.passes;
     rynSeen.swingSphere += swinging ? 1 : 0;
-    // Her strider: broken once its task has gone from the pass it was out.
-    const Task* strider = FindTaskByExec(EnemyAmembExec);
-    if (strider && strider->work->mode != kAmembDestroyed) {
-        ++rynSeen.strider;
-    } else if (rynSeen.strider > 0 && rynSeen.striderBrokenAt < 0) {
-        rynSeen.striderBrokenAt = zibexSeen.passes;
-        std::printf("kit ryn: strider broken at pass %d, her swing's sphere last on at pass %d\n",
-                    rynSeen.striderBrokenAt, rynSeen.lastSwing);
+    // Her monkey: broken once its task no longer runs as a monkey.
+    if (FindTaskByExec(EnemySaruExec) != nullptr) {
+        ++rynSeen.monkey;
+    } else if (rynSeen.monkey > 0 && rynSeen.monkeyBrokenAt < 0) {
+        rynSeen.monkeyBrokenAt = zibexSeen.passes;
+        std::printf("kit ryn: monkey broken at pass %d, her swing's sphere last on at pass %d\n",
+                    rynSeen.monkeyBrokenAt, rynSeen.lastSwing);
     }
     rynSeen.spun += pw->motion.requested == 90 ? 1 : 0;
     rynSeen.formChange += tw->mode == ryn::kTakeForm ? 1 : 0;
     rynSeen.formPasses += ryn::StateOf(pw).formState == 1 ? 1 : 0;
     if (zibexSeen.passes % 40 == 0) {
-        std::printf("kit ryn: pass %d position %.1f %.1f %.1f mode %d motion %d\n", zibexSeen.passes,
-                    tw->position.x, tw->position.y, tw->position.z, tw->mode, pw->motion.requested);
+        std::printf("kit ryn: pass %d position %.1f %.1f %.1f yaw %d mode %d motion %d\n", zibexSeen.passes,
+                    tw->position.x, tw->position.y, tw->position.z, tw->rotation.y & 0xFFFF, tw->mode,
+                    pw->motion.requested);
     }
 }
 
+void DriveRynToMonkey(host::input::ScriptedBackend& keys) {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    const int p = zibexSeen.passes;
+    if (tw == nullptr || p < 30) return;
+    if (rynSeen.swingFrom < 0) {
+        const Task* monkey = FindTaskByExec(EnemySaruExec);
+        if (monkey == nullptr) return;
+        const float dx = monkey->work->position.x - tw->position.x, dz = monkey->work->position.z - tw->position.z;
+        if (dx * dx + dz * dz > 12.0f * 12.0f) {
+            keys.setKey(kKeyDown, true);
+            return;
+        }
+        rynSeen.swingFrom = p;
+    }
+    if (p < rynSeen.swingFrom + 90) keys.setKey(kKeyZ, true);
+}
+
+int ReportRynSwing() {
+    std::printf("ryn swing: %d passes, reached the monkey at pass %d, attack sphere %d\n", zibexSeen.passes,
+                rynSeen.swingFrom, rynSeen.swingSphere);
+    if (rynSeen.monkey == 0) Fault("the monkey of her set file never came out");
+    if (rynSeen.swingFrom < 0) Fault("Ryn never reached the monkey");
+    if (rynSeen.monkeyBrokenAt < 0) Fault("Ryn's swing never broke the monkey");
+    if (rynSeen.monkeyBrokenAt >= 0 && rynSeen.monkeyBrokenAt - rynSeen.lastSwing > 20)
+        Fault("the monkey broke while her weapon was put away");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
 int ReportRyn() {
+    if (rynSwingRun) return ReportRynSwing();
     std::printf("ryn: %d passes, balanced %d, attack sphere %d, spun %d, form change %d, in form %d; height %.1f "
                 "to %.1f\n",
                 zibexSeen.passes, rynSeen.balanced, rynSeen.swingSphere, rynSeen.spun, rynSeen.formChange,
@@ -895,10 +932,6 @@ int ReportRyn() {
     if (rynSeen.pickupPlaced != 1) Fault("the pickup object could not be placed");
     if (rynSeen.formChange == 0) Fault("Ryn never took the pickup object");
     if (rynSeen.formPasses == 0) Fault("Ryn never was in her second form");
-    if (rynSeen.strider == 0) Fault("the strider of her set file never came out");
-    if (rynSeen.striderBrokenAt < 0) Fault("Ryn's swing never broke the strider");
-    if (rynSeen.striderBrokenAt >= 0 && rynSeen.striderBrokenAt - rynSeen.lastSwing > 20)
-        Fault("the strider broke while her weapon was put away");
     if (zibexSeen.lowest < -1.0f) Fault("Ryn sank below the floor, to " + std::to_string(zibexSeen.lowest));
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
@@ -1198,7 +1231,11 @@ void DriveZibex(host::input::ScriptedBackend& keys) {
         return;
     }
     if (rynRun) {
-        DriveRyn(keys);
+        if (rynSwingRun) {
+            DriveRynToMonkey(keys);
+        } else {
+            DriveRyn(keys);
+        }
         return;
     }
     if (torvyRun || brakklodRun) {
@@ -1653,6 +1690,8 @@ int main(int argc, char** argv) {
         } else if (a == "--ryn") {
             zibex = true;
             rynRun = true;
+        } else if (a == "--swing") {
+            rynSwingRun = true;
         } else if (a == "--event-shot" && i + 1 < argc) {
             eventShotAfter = std::atoi(argv[++i]);
         } else if (a == "--brakklod") {
@@ -1664,7 +1703,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | "
-                             "--brakklod | --enemy | --q702 | --ryn | --gub]   (the "
+                             "--brakklod | --enemy | --q702 | --ryn [--swing] | --gub]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }
