@@ -14,7 +14,6 @@
 #include "core/flow/main_loop.h"
 #include "core/math/game_math.h"
 #include "objects/common/jump_panels.h"
-#include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
@@ -519,18 +518,8 @@ void boardJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         tw->mode = kBoardTrick;
         PlaySound(230, tw, 0, 0);
         tw->rotation.y = on->work->rotation.y;
-        // The launch leaves along the ramp: (0, 3, 0) turned as the ramp
-        // lies, and half a turn.
-        const TaskWork* ramp = on->work;
-        Matrix m;
-        kvLoadIdentity(&m);
-        kvRotateZ(&m, ramp->rotation.z);
-        kvRotateY(&m, ramp->rotation.y);
-        kvRotateX(&m, ramp->rotation.x);
-        kvRotateY(&m, 32768);
-        const Vec3 launch0{0.0f, 3.0f, 0.0f};
-        Vec3 launch;
-        kvTransformVector(&m, &launch0, &launch);
+        // The launch leaves along the ramp: (0, 3, 0) turned as the ramp lies.
+        const Vec3 launch = TurnOffRamp(on->work, {0.0f, 3.0f, 0.0f});
         SetPlayerMotionVector(SlotOf(tw), launch.x, launch.y, launch.z);
         const float f = pw->localSpeed.x;
         if (f > 4.14f) {
