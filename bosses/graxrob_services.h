@@ -6,10 +6,12 @@
 
 #include "platform/kv/math.h"
 
-// Where a robot companion is made: {1, position}.
+// Where a robot companion is made: {1, position}, or for a watcher that
+// brings it {2, position, player 0's position when it fired}.
 struct GraxrobSpawnRecord {
     int32_t kind;
     Vec3 position;
+    Vec3 playerPosition{};
 };
 
 // 1 when a robot companion was created (any current one is freed first).

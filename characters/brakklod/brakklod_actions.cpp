@@ -350,7 +350,7 @@ void IdleMotionChoice(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 void RunMotionChoice(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const uint16_t m = pw->motion.requested;
     if (m == 33 || m == 22 || m == 73) return;
-    const float extra = PlayerMotion(mw)->inputAcceleration;
+    const float extra = PlayerMotion(mw)->skidExcess; // this pass's push, cleared every pass
     const float measure = pw->localSpeed.x + 5.0f * extra;
     pw->motionFrameStep = pw->localSpeed.x + 20.0f * extra;
     if (pw->heldObject) {

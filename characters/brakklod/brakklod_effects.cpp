@@ -400,17 +400,19 @@ void DrawBrakklodEffectB(const Vec3* position, float s) {
     drawModelAt(ChargeGlowModel(), *position, {0, 0, randomTurn(), 0}, {scale, scale, scale}, -0.6f * s);
 }
 
-// The charge effect: the slot in the object word, the charge count's
-// address in work word A, a counter in the spare word.
+// The charge effect: the slot in the object word, Brakklod's task in work
+// word A, a counter in the spare word. It ends once the slot's player is no
+// longer that task, so a freed player's record is never read.
 void BrakklodChargeEffectTask(Task* task) {
     TaskWork* tw = task->work;
     const uint8_t slot = static_cast<uint8_t>(tw->objectWord & 7);
     TaskWork* player = PlayerTaskWorks[slot];
-    if (player == nullptr || tw->workPtrA == nullptr) {
+    if (player == nullptr || tw->workPtrA == nullptr || PlayerTasks[slot] != tw->workPtrA ||
+        PlayerWorks[slot] == nullptr) {
         FreeTask(task);
         return;
     }
-    const int16_t c = *static_cast<const int16_t*>(tw->workPtrA);
+    const int16_t c = StateOf(PlayerWorks[slot]).chargeCount;
     ++tw->spareWord;
     if (c > 0 && c < kFullCharge && c % 4 == 0) SpawnBrakklodSpinEffect(static_cast<float>(c) / 120.0f);
     if (c == kFullCharge) {

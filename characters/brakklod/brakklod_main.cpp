@@ -478,7 +478,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     }
     if (Task* charge = CreateTask(kTaskWork, 3, BrakklodChargeEffectTask)) {
         charge->work->objectWord = slot;
-        charge->work->workPtrA = &s.chargeCount;
+        charge->work->workPtrA = task; // his task, while it is the slot's player
     }
     BrakklodDigPoint = {0.0f, 0.0f, 0.0f};
 }

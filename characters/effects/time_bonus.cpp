@@ -44,6 +44,7 @@ struct PopupBlock {
     int32_t idleTimer;
     int32_t chainStep;
     int32_t total;
+    uint32_t serial;   // which pop-up this is, for holders of a pointer to it
 };
 static_assert(sizeof(PopupBlock) <= sizeof(TaskExtWork));
 
@@ -95,8 +96,16 @@ void FlyOff(Task* task, TaskWork* tw, PopupBlock* b) {
 Task* CreateTimeBonusPopup() {
     Task* t = CreateTask(kTaskWork | kTaskExtWork, 2, TimeBonusPopup);
     if (t == nullptr) return nullptr;
+    static uint32_t lastSerial = 0;
+    if (PopupBlock* b = BlockOf(t)) b->serial = ++lastSerial == 0 ? ++lastSerial : lastSerial;
     if (TimerBonusPopup == nullptr) TimerBonusPopup = t;
     return t;
+}
+
+uint32_t TimeBonusPopupSerial(Task* popup) {
+    if (popup == nullptr || !IsTaskLive(popup) || popup->exec != TimeBonusPopup) return 0;
+    const PopupBlock* b = BlockOf(popup);
+    return b ? b->serial : 0;
 }
 
 void AddTimerBonusUnit() {

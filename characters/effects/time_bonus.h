@@ -30,3 +30,7 @@ void TimeBonusPopupDestructor(Task* task);
 void TimeBonusPayer(Task* task);
 void TimeBonusPayerDestructor(Task* task);
 Task* CreateTimeBonusPopup();
+// A pop-up's serial number, different for every pop-up made; 0 for a task
+// that is not a running pop-up. Holders of a pop-up pointer keep its serial
+// to tell whether their pop-up still runs.
+uint32_t TimeBonusPopupSerial(Task* popup);

@@ -15,6 +15,7 @@
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/vector.h"
 #include "core/flow/stage.h"
 #include "events/player_control.h"
@@ -151,6 +152,18 @@ uint32_t CheckPlayerAutoMove(TaskWork* tw) {
     }
     tw->flags &= ~kPlayerAutoMove;
     return 0;
+}
+
+Vec3 TurnOffRamp(const TaskWork* ramp, const Vec3& v) {
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvRotateZ(&m, ramp->rotation.z);
+    kvRotateY(&m, ramp->rotation.y);
+    kvRotateX(&m, ramp->rotation.x);
+    kvRotateY(&m, 32768);
+    Vec3 out;
+    kvTransformVector(&m, &v, &out);
+    return out;
 }
 
 void FreeMoveWithPad(TaskWork* tw, int32_t port) {

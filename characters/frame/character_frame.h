@@ -83,6 +83,9 @@ uint32_t CheckPlayerAutoMove(TaskWork* tw);
 void DebugFreeMove(TaskWork* tw);
 // The free-move step with the stick of `port`.
 void FreeMoveWithPad(TaskWork* tw, int32_t port);
+// A vector given in a jump ramp's frame, turned as the ramp lies (its
+// rotations about z, y and x) and half a turn: what leaves the ramp.
+Vec3 TurnOffRamp(const TaskWork* ramp, const Vec3& v);
 
 // Head control.
 struct HeadControlWork {

@@ -15,6 +15,7 @@
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
 #include "player/gravity.h"
+#include "player/player_effects.h"
 #include "player/player_helpers.h"
 #include "player/player_input.h"
 #include "player/player_move_steps.h"
@@ -836,7 +837,8 @@ void GubRunActions(PlayerWork* pw, TaskWork* tw, MotionWork* mw) {
         GubDropHeldObject(tw, pw);
         tw->flags &= ~(kPlayerAttack | kPlayerRequestPending | kPlayerRiding);
         if (FishingState.flags & FishingFlag::FishOn) FishingState.flags |= FishingFlag::Lost;
-        if (pw->effectBits & 0x0006) pw->effectBits &= ~0x0006;
+        if (pw->effectBits & (kEffectBarrier | kEffectThunderBarrier))
+            pw->effectBits &= ~(kEffectBarrier | kEffectThunderBarrier);
         else LosePlayerRings(SlotOf(tw));
         return;
     } else {

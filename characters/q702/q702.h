@@ -96,6 +96,7 @@ struct MarkerRecord {
     int32_t spinZ;
     Task* popup;
     void (*targetExec)(Task*);
+    uint32_t popupSerial;   // the pop-up's serial when it was given
 };
 // A marker task's small work: its record, allocated with the marker.
 struct MarkerSmallWork {

@@ -924,12 +924,12 @@ void decide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
     }
     case kHit:
         if (R(tw, pw, mw)) return;
-        if (pw->motion.previous == 13 || pw->motion.current == 13) {
-            if (OnGround(tw) && (tw->flags & kPlayerDamageTaken) == 0) {
-                if (!Q702CheckStop(tw, pw, mw)) {
-                    groundRotation(tw, mw);
-                    SetMode(tw, pw, kRun, 14);
-                }
+        // From the pass after the hit on, landing ends the knock-back,
+        // whatever motion it has come to.
+        if (OnGround(tw) && (tw->flags & kPlayerDamageTaken) == 0) {
+            if (!Q702CheckStop(tw, pw, mw)) {
+                groundRotation(tw, mw);
+                SetMode(tw, pw, kRun, 14);
             }
         }
         return;

@@ -22,6 +22,8 @@ Action* BoundGunAction(int32_t index) {
     return Q702TargetEffectActions[index];
 }
 
+ObjectNode* const* BoundGunNodes() { return Q702PartList; }
+
 Q702Data BoundData;
 
 void BindQ702Data() {

@@ -21,6 +21,8 @@ uint32_t BoundMotionRows();
 BoundMotionRow BoundMotion(uint32_t row);
 // His six gun actions, by aiming direction.
 Action* BoundGunAction(int32_t index);
+// The gun nodes of his body (his part list), ended by a null.
+ObjectNode* const* BoundGunNodes();
 
 // The objects and materials of his library tables that his code reads by
 // number: objects 2 (booster), 4 (shot ring), 6 (trail piece), 12 (turret

@@ -35,6 +35,8 @@ constexpr int32_t kTurretStep = 0x5B0;
 constexpr uint32_t kNode54 = 0, kNode30 = 1, kNode39 = 2, kNode2 = 3, kNode37 = 4;
 // The event that carries him with his booster on his chest.
 constexpr int32_t kBoosterEvent = 367;
+constexpr uint32_t kNodeSkipModel = 0x8;
+constexpr int32_t kGunMuzzleNode = 6;   // of a gun action
 
 TexList* texlist() {
     const TexPackTableEntry* e = CharacterTexSetTable[kTexlistSet];
@@ -93,9 +95,9 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
     kvLoadIdentity(nullptr);
     bodyFrame(tw, centre);
     kvPushMatrix(nullptr);
-    kvTranslate(nullptr, 0.0f, 0.0f, 0.0f);
-    kvRotateY(nullptr, w->turretYaw);
+    // The turret turns on node 54: the muzzle is the turret's origin.
     kvMultMatrix(nullptr, &NodeMatrix[kNode54]);
+    kvRotateY(nullptr, w->turretYaw);
     kvGetMatrix(&m);
     const Vec3 origin{0.0f, 0.0f, 0.0f}, back{-1.0f, 0.0f, 0.0f}, ahead{1.0f, 0.0f, 0.0f};
     kvTransformPoint(&m, &origin, &w->muzzlePos);
@@ -114,9 +116,8 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
     kvGetMatrix(&m);
     kvTransformPoint(&m, &origin, &w->beamPos);
     Vec3 d;
-    kvTransformVector(&m, &back, &d);
+    kvTransformVector(&m, &ahead, &d);
     w->beamDir = unit(d);
-    (void)ahead;
     kvPopMatrix1();
     kvPushMatrix(nullptr);
     kvMultMatrix(nullptr, &NodeMatrix[kNode2]);
@@ -129,6 +130,29 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
     Vec3 top;
     kvTransformPoint(&NodeMatrix[kNode54], &origin, &top);
     pw->physics[PhysParam::BodyHeight] = top.y + 15.0f;
+}
+
+// While the gun part is out, the gun nodes of his body are not drawn
+// (their skip-model bit), and its node 6 takes the place of node 37 for the
+// shots: the same translation and node-39 frame the gun part is drawn in.
+void showGunNodes(bool shown) {
+    for (ObjectNode* const* n = BoundGunNodes(); *n != nullptr; ++n) {
+        if (shown) {
+            (*n)->flags &= ~kNodeSkipModel;
+        } else {
+            (*n)->flags |= kNodeSkipModel;
+        }
+    }
+}
+
+void takeGunMuzzle(const Q702Work* w) {
+    if (!gunOut(w) || w->gunAction == nullptr) return;
+    Matrix base;
+    kvLoadIdentity(&base);
+    kvTranslate(&base, 0.0f, -2.0f * w->gunExtend, 0.0f);
+    kvMultMatrix(&base, &NodeMatrix[kNode39]);
+    Matrix gun6;
+    if (CalcMotionNodeMatrices(&base, w->gunAction, w->gunFrame, kGunMuzzleNode, &gun6)) NodeMatrix[kNode37] = gun6;
 }
 
 // The booster on his back (jet upgrade) and, while the jet burns, its
@@ -266,10 +290,12 @@ void Q702Display(Task* task) {
                 if (w->gunAction) DrawAction(w->gunAction, w->gunFrame);
                 kvPopMatrix1();
             }
+            showGunNodes(!gunOut(w));
             kvPopMatrix1();
             ResetMaterial();
             kvSetDrawControl(savedControl);
         }
+        takeGunMuzzle(w);
         weaponPoints(tw, pw, w, centre, paused);
         if (!paused) w->alphaPhase += 0x400;
         Q702MaterialAlphas(w, shown, m.frame);

@@ -313,7 +313,10 @@ void Q702TargetDestroyedHook(Task* task) {
     TaskFunc saved = ew->savedDestructor;
     if ((ew->flags & kEnemyDead) && ew->markerLink != nullptr && Q702TargetCounts(task)) {
         const MarkerRecord* r = GetMarkerRecord(ew->markerLink);
-        AddTimerBonusUnitFor(r && r->popup && IsTaskLive(r->popup) ? r->popup : nullptr);
+        // Its pop-up, while that is still the one it was given (the task may
+        // have ended and its place gone to another).
+        const bool same = r && r->popup && r->popupSerial != 0 && TimeBonusPopupSerial(r->popup) == r->popupSerial;
+        AddTimerBonusUnitFor(same ? r->popup : nullptr);
     }
     DetachLinkedObject(task);
     if (saved != nullptr) saved(task);
@@ -381,6 +384,7 @@ bool startVolley(Q702Work* w) {
             if (Q702TargetCounts(t)) {
                 ++counted;
                 r->popup = popup;
+                r->popupSerial = TimeBonusPopupSerial(popup);
             }
         }
     }

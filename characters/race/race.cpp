@@ -19,6 +19,7 @@
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
 #include "frontend/hud/hud.h"
+#include "frontend/missions/missions.h"
 #include "platform/kv/matrix_stack.h"
 #include "core/flow/main_loop.h"
 #include "core/ids.h"
@@ -31,6 +32,7 @@
 #include "platform/sound/music.h"
 #include "objects/object_movement.h"
 #include "player/collision/collision_info.h"
+#include "player/gravity.h"
 #include "player/land/land_math.h"
 #include "player/player_move_steps.h"
 #include "player/player_requests.h"
@@ -147,12 +149,13 @@ struct BallisticJump {
 };
 BallisticJump jump;
 
-void RaceJumpStart(TaskWork* racer) {
+void RaceJumpStart(TaskWork* racer, float lift = 0.0f) {
     RaceSegment.savedFlags = RaceSegment.endFlags;
     RequestPlayerAction(kRacerSlot, 13);
     const PlayerWork* pw = PlayerWorks[kRacerSlot];
     jump.gravity = pw ? pw->physics[PhysParam::Gravity] : 0.08f;
     jump.target = pointAt(RaceSegment.end);
+    jump.target.y += lift;
     const Vec3 d = sub(jump.target, racer->position);
     jump.velocity = {d.x / 60.0f, d.y / 60.0f + jump.gravity * 30.0f, d.z / 60.0f};
     jump.passes = 0;
@@ -280,16 +283,109 @@ uint32_t RaceAdvance(TaskWork* racer) {
     return RaceSegment.start != before ? 1 : 0;
 }
 
+namespace {
+
+// Action 0 on the ground: his facing runs along the segment but he is past
+// its end (the stick keeps its last angle rather than turning him round).
+bool facingAlongButPast(const TaskWork* racer) {
+    Vec3 facing{1.0f, 0.0f, 0.0f};
+    SetupObjectMatrix(racer, &facing);
+    return dot(facing, segmentDirection()) > 0.0f && dot(facing, RaceSegment.toEnd) < 0.0f;
+}
+
+// On a slope of 25 to 45 degrees he has come to a stop: his forward speed
+// dropped since the last pass and is below 0.1, and he hardly moves.
+bool stuckOnSlope() {
+    const PlayerWork* pw = PlayerWorks[kRacerSlot];
+    const MotionWork* mw = PlayerMotionWorks[kRacerSlot];
+    if (pw == nullptr || mw == nullptr) return false;
+    const Vec3& n = pw->surfaceUp;
+    const float d = -(Gravity.x * n.x + Gravity.y * n.y + Gravity.z * n.z);
+    const bool slope = d > kvCos(0x2000) && d <= kvCos(4551);
+    const Vec3& v = PlayerMotion(mw)->velocity;
+    return slope && pw->localSpeed.x < RaceSegment.lastSpeed && pw->localSpeed.x < 0.1f && dot(v, v) < 0.01f;
+}
+
+// Action 18, the bounce sequence at the end of a course: he jumps again 33
+// passes after each landing, and from the sixth jump on each is an arc to 45
+// above the point. Once the race is over he only keeps clear of Torvy.
+float bounceStep(TaskWork* racer, bool grounded) {
+    uint8_t& state = RaceController.subState;
+    float strength = 0.0f;
+    switch (state) {
+    case 0:
+        if (raceState != 0) {
+            state = 5;
+            break;
+        }
+        press(JumpButtons);
+        RaceSegment.bounces = 0;
+        state = 1;
+        break;
+    case 1:
+        strength = distanceStrength(0.6f);
+        PlayerPads[kRacerSlot].held |= ButtonRoleMasks[JumpButtons];
+        if (grounded) {
+            state = 2;
+            RaceController.counter = 0;
+        }
+        break;
+    case 2:
+        if (raceState == 0) {
+            if (++RaceController.counter >= 33) {
+                RaceController.counter = 0;
+                press(JumpButtons);
+                if (RaceSegment.bounces >= 4) {
+                    RaceJumpStart(racer, 45.0f);
+                    RaceSegment.endFlags = RaceSegment.savedFlags; // the sequence steps the arc itself
+                    state = 3;
+                } else {
+                    state = 1;
+                }
+                ++RaceSegment.bounces;
+            }
+        } else if (const TaskWork* torvy = PlayerTaskWorks[0]) {
+            const Vec3 away = sub(racer->position, torvy->position);
+            if (dot(away, away) < 25.0f) SetPlayerMotionVector(kRacerSlot, away.x, away.y, away.z);
+        }
+        break;
+    case 3:
+        if (RaceJumpStep(racer)) state = 4;
+        break;
+    case 4:
+        if (grounded) {
+            state = 2;
+            RaceController.counter = 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return strength;
+}
+
+} // namespace
+
 void RaceSteer(TaskWork* racer) {
     const uint32_t flags = RaceSegment.endFlags;
     const uint32_t action = CourseAction(flags);
     const Vec3& t = RaceSegment.toEnd;
     int32_t angle = land::RadiansToAngle(std::atan2(t.z, t.x));
     float strength = 0.0f;
+    bool preset = false;
     const bool grounded = (racer->flags & kPlayerGroundAny) != 0;
     switch (action) {
     case 0:
     case 1:
+        strength = flagStrength(flags);
+        if (action == 0 && grounded && facingAlongButPast(racer)) angle = RaceSegment.lastAngle;
+        if (grounded && stuckOnSlope()) {
+            RaceSegment.savedFlags = flags;
+            PlayerPads[kRacerSlot].pressed |= ButtonRoleMasks[AttackButtons];
+            RaceSegment.endFlags = (flags & ~0xFFu) | 13u;
+            RaceController.pressCounter = 0;
+        }
+        break;
     case 17:
         strength = flagStrength(flags);
         break;
@@ -305,8 +401,8 @@ void RaceSteer(TaskWork* racer) {
         strength = distanceStrength(1.0f);
         break;
     case 9:
-        stickPreset(flags);
-        return;
+        preset = true;
+        break;
     case 10:
         strength = distanceStrength(RaceController.baseStrength);
         if (grounded && withinFive(true)) press(JumpButtons);
@@ -320,11 +416,8 @@ void RaceSteer(TaskWork* racer) {
         }
         break;
     case 14:
-        if (racer->flags & kPlayerAttached) {
-            stickPreset(flags);
-            return;
-        }
-        strength = flagStrength(flags);
+        preset = (racer->flags & kPlayerAttached) != 0;
+        if (!preset) strength = flagStrength(flags);
         break;
     case 15:
         if (!grounded) strength = distanceStrength(0.6f);
@@ -339,6 +432,9 @@ void RaceSteer(TaskWork* racer) {
         } else if (++RaceController.counter % 302 == 0) {
             RequestPlayerAction(kRacerSlot, 34);
         }
+        break;
+    case 18:
+        strength = bounceStep(racer, grounded);
         break;
     case 19:
         RaceJumpStep(racer);
@@ -364,17 +460,26 @@ void RaceSteer(TaskWork* racer) {
     }
     // The stuck check, then the time-outs.
     const bool checks = action == 0 || action == 1 || action == 4 || action == 7 || action == 8 || action == 11;
+    bool arc = false;   // one ballistic jump a pass at most
     if (checks && !(flags & kCourseNoStuckCheck) && (grounded || (action != 7 && action != 8))) {
         Vec3 then;
         if (GetPlayerHistory(kRacerSlot, 120, &then, nullptr)) {
             const Vec3 d = sub(racer->position, then);
-            if (dot(d, d) < 25.0f) RaceJumpStart(racer);
+            if (dot(d, d) < 25.0f) {
+                RaceJumpStart(racer);
+                arc = true;
+            }
         }
     }
     const int32_t limit = timeoutOf(action, !grounded);
-    if (limit >= 0 && RaceController.stuckTimer > limit) {
+    if (!arc && limit >= 0 && RaceController.stuckTimer > limit) {
         RaceController.stuckTimer = 0;
         RaceJumpStart(racer);
+    }
+    if (const PlayerWork* pw = PlayerWorks[kRacerSlot]) RaceSegment.lastSpeed = pw->localSpeed.x;
+    if (preset) {
+        stickPreset(flags);
+        return;
     }
     RaceSegment.lastAngle = angle;
     writeStick(angle, strength);
@@ -496,7 +601,7 @@ void RaceSetup(uint32_t character, int32_t slotIndex, int32_t level) {
     if (level == Level::Rushvane && act == 0) kind = 1;
     if (level == Level::Aerolune && act == 0) kind = 2;
     // Not in trial play with the mission flag set.
-    if (level == Level::Glacimor && act == 2 && !IsMissionModeFlag()) kind = 3;
+    if (level == Level::Glacimor && act == 2 && !(GameMode == GameModeId::Trial && MissionModeFlag != 0)) kind = 3;
     if (level == Level::Jackorra && act == 1) kind = 4;
     if (kind < 0 || RaceCourses[kind].points == nullptr || RaceCourses[kind].count < 2) return;
     RaceController.kind = kind;

@@ -21,6 +21,7 @@
 #include "player/collision/hit_queries.h"
 #include "player/land/land_math.h"
 #include "player/player_face.h"
+#include "player/player_effects.h"
 #include "player/player_helpers.h"
 #include "player/player_input.h"
 #include "player/player_land_collision.h"
@@ -35,12 +36,13 @@ namespace {
 // Her body (0), the weapon's attack sphere (1, during the swings) and the
 // hand zone of the garden lift (2, mode 50).
 constexpr uint8_t kDamagesObjects = 0x40 | 0x80;
+constexpr uint8_t kSwingAttack = 0x03;   // the swing strikes at level 3
 constexpr uint32_t kSphereFlags = kEntryDamageable | kEntryWorldCentre | kEntryDisabled;
 constexpr uint32_t kHandFlags = 0x2000 | kEntryTakesNoHits | kEntryDisabled | 0x80000 | 0x100000 | 0x200000;
 const CollisionEntry kShapes[3] = {
     {0, kShapeBody, 0x07, kDamagesObjects, kEntryDamageable | kEntryWorldCentre, {0.0f, 0.0f, 0.0f}, 3.5f, 3.5f,
      0.65f, 0, {0, 0, 0}},
-    {0, kShapeSphere, 0x72, kDamagesObjects, kSphereFlags, {0.0f, 0.0f, 0.0f}, 7.5f, 0.0f, 0.0f, 0, {0, 0, 0}},
+    {0, kShapeSphere, 0x72, kDamagesObjects | kSwingAttack, kSphereFlags, {0.0f, 0.0f, 0.0f}, 7.5f, 0.0f, 0.0f, 0, {0, 0, 0}},
     {2, kShapeUprightCylinder, 0x70, 0, kHandFlags, {0.0f, 2.0f, 4.0f}, 3.5f, 10.0f, 0.0f, 0, {0, 0, 0}},
 };
 
@@ -426,8 +428,8 @@ uint32_t RynCheckDamage(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     tw->flags |= kPlayerDamageTaken;
     if (pw->heldObject) RynDropHeld(tw, pw);
     tw->flags &= ~(kPlayerAttack | kPlayerHolding | kPlayerRequestPending | kPlayerRiding);
-    if (pw->effectBits & 0x0006) {
-        pw->effectBits &= ~0x0006;
+    if (pw->effectBits & (kEffectBarrier | kEffectThunderBarrier)) {
+        pw->effectBits &= ~(kEffectBarrier | kEffectThunderBarrier);
     } else {
         LosePlayerRings(SlotOf(tw));
     }

@@ -95,8 +95,7 @@ void watcherTask(Task* task) {
     if (tw->workWordA == kHideRobot) {
         HideGraxrob();
     } else {
-        // pending: SpawnGraxrob() with player 0's position (kind 2)
-        const GraxrobSpawnRecord record{2, tw->scale};
+        const GraxrobSpawnRecord record{2, tw->scale, p0->position};
         SpawnGraxrob(&record);
     }
     FreeTask(task);
@@ -262,12 +261,14 @@ void followerTask(Task* task) {
             moveToward(tw, target, 0.25f);
         }
     }
-    if (f->hidden) return;
-    f->frame += distance(before, tw->position) * 0.5f + 0.5f;
-    const auto* a = static_cast<const Action*>(RynElement("___RYN_ACTIONS", kFollowerAction));
-    const float frames = a && a->motion ? static_cast<float>(a->motion->frameCount) : 0.0f;
-    if (frames > 0.0f && f->frame >= frames) f->frame = 0.0f;
-    if (LogicPassesLeft == 0) drawFollower(tw, f);
+    if (!f->hidden) {
+        f->frame += distance(before, tw->position) * 0.5f + 0.5f;
+        const auto* a = static_cast<const Action*>(RynElement("___RYN_ACTIONS", kFollowerAction));
+        const float frames = a && a->motion ? static_cast<float>(a->motion->frameCount) : 0.0f;
+        if (frames > 0.0f && f->frame >= frames) f->frame = 0.0f;
+        if (LogicPassesLeft == 0) drawFollower(tw, f);
+    }
+    // Its children (the act's watcher) run while it sits hidden in her too.
     RunChildTasks(task);
 }
 

@@ -3,6 +3,7 @@
 #include "characters/frame/character_frame.h"
 #include "characters/scene/scene_local.h"
 #include "core/draw/stage_lights.h"
+#include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "events/player_control.h"
 #include "objects/ground_query.h"
@@ -316,7 +317,9 @@ void GraxolDisplay(Task* task) {
         SetupObjectMatrix(tw, &up);
         c->entries[0].centre = {tw->position.x + up.x, tw->position.y + up.y, tw->position.z + up.z};
     }
-    DrawSceneCharacter(task, kTexlistSet);
+    // Held free-move button in free move: his figure stands unposed.
+    const bool objectOnly = tw->mode == kFreeMove && (PlayerPads[0].held & kFreeMoveButton);
+    DrawSceneCharacter(task, kTexlistSet, objectOnly);
     ApplyLightSet(0);
 }
 

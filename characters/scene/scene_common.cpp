@@ -102,7 +102,7 @@ bool OssraCheckStop(TaskWork* tw, PlayerWork* pw) {
     return true;
 }
 
-void DrawSceneCharacter(Task* task, uint32_t texlistSet) {
+void DrawSceneCharacter(Task* task, uint32_t texlistSet, bool objectOnly) {
     TaskWork* tw = task->work;
     PlayerWork* pw = task->motionWork ? PlayerMotion(task->motionWork)->player : nullptr;
     if (tw == nullptr || pw == nullptr || LogicPassesLeft != 0) return;
@@ -122,7 +122,12 @@ void DrawSceneCharacter(Task* task, uint32_t texlistSet) {
     } else if (m.mode == kMotionTransition && m.transition) {
         DrawAction(&m.transition->action, m.frame);
     } else if (m.table && m.requested < kSceneMotionRows && m.table[m.requested].action) {
-        DrawAction(m.table[m.requested].action, m.frame);
+        const Action* a = m.table[m.requested].action;
+        if (!objectOnly) {
+            DrawAction(a, m.frame);
+        } else if (a->object) {
+            DrawObject(a->object);
+        }
     }
     kvPopMatrix1();
     ResetMaterial();

@@ -35,6 +35,7 @@ PlayerWork* InitSceneCharacter(Task* task, uint16_t character, PlayerMotionEntry
 int32_t OssraRequestRow(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code);
 // Stop: no stick and no forward speed give mode 1, motion 0.
 bool OssraCheckStop(TaskWork* tw, PlayerWork* pw);
-void DrawSceneCharacter(Task* task, uint32_t texlistSet);
+// With `objectOnly` the shown motion's object is drawn unposed, without its motion.
+void DrawSceneCharacter(Task* task, uint32_t texlistSet, bool objectOnly = false);
 
 } // namespace scene

@@ -333,6 +333,21 @@ bool Request(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     return TorvyCheckRequest(tw, pw, mw) != 0;
 }
 
+namespace {
+
+// A request taken while he rides a turning object (modes 44 to 47) ends the
+// ride: the ridden object leaves the held field, unless the request itself
+// gave him another.
+bool rideOrOtherRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    const bool riding = tw->mode >= kRideHang && tw->mode <= kRideSwingB;
+    const Task* ridden = pw->heldObject;
+    if (!Request(tw, pw, mw)) return false;
+    if (riding && pw->heldObject == ridden) pw->heldObject = nullptr;
+    return true;
+}
+
+} // namespace
+
 bool TorvyCheckFall(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     if (OnGround(tw)) return false;
     if (tw->flags & kPlayerAttack) {
@@ -611,7 +626,7 @@ void TorvyActions(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             return;
         }
     } else if (tw->mode != kPush && tw->mode != kCarryLaunch && tw->mode != kCarryDashLaunch &&
-               tw->mode != kControlPath && Request(tw, pw, mw)) {
+               tw->mode != kControlPath && rideOrOtherRequest(tw, pw, mw)) {
         if (tw->mode != kSpin) TorvyFlightBits(tw) &= ~kTorvySpinActive;
         return;
     }

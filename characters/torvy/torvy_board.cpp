@@ -88,16 +88,8 @@ void boardJump(TaskWork* tw, PlayerWork* pw, MotionWork*, bool fromRide) {
     TaskWork* ramp = on->work;
     SetMode(tw, pw, kBoardRamp, -1);
     Sound(tw, 230);
-    Matrix m;
-    kvLoadIdentity(&m);
-    kvRotateZ(&m, ramp->rotation.z);
-    kvRotateY(&m, ramp->rotation.y);
-    kvRotateX(&m, ramp->rotation.x);
-    kvRotateY(&m, 32768);
-    const Vec3 launch0{0.0f, 1.4f, 3.0f}, up0{0.0f, 1.0f, 0.0f};
-    Vec3 launch, up;
-    kvTransformVector(&m, &launch0, &launch);
-    kvTransformVector(&m, &up0, &up);
+    const Vec3 launch = TurnOffRamp(ramp, {0.0f, 1.4f, 3.0f});
+    const Vec3 up = TurnOffRamp(ramp, {0.0f, 1.0f, 0.0f});
     SetPlayerAngleFromVector(SlotOf(tw), launch.x, launch.y, launch.z);
     SetPlayerMotionVector(SlotOf(tw), launch.x, launch.y, launch.z);
     const float speed = pw->localSpeed.x;

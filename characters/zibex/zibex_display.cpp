@@ -186,7 +186,7 @@ void ZibexDisplay(Task* task) {
         }
     }
     const MotionStateRecord& m = pw->motion;
-    const uint16_t shown = m.mode == kMotionTransition ? m.requested : m.current;
+    const uint16_t shown = m.mode == kMotionTransition ? m.current : m.requested;
     if (!(PlayerBlinkTimer(tw) & 2)) {
         SetTexlist(shown >= 134 && shown <= 145 ? superTexlist() : NormalTexlist());
         if (!IsMetal()) ZibexLegMorph(pw, false);

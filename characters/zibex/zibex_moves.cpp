@@ -46,8 +46,9 @@ Vec3 forwardOf(const TaskWork* tw) {
     SetupObjectMatrix(tw, &f);
     return f;
 }
+// The yaw whose forward (cos yaw, 0, sin yaw) points along d.
 int32_t yawOf(const Vec3& d) {
-    return static_cast<int32_t>(std::atan2(-d.z, d.x) * (32768.0f / 3.14159265f));
+    return static_cast<int32_t>(std::atan2(d.z, d.x) * (32768.0f / 3.14159265f));
 }
 
 // The centre of a target's first shape in the world.
@@ -138,7 +139,7 @@ void ZibexStandStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
 }
 
 void ZibexRunMotionBySpeed(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    const float push = PlayerMotion(mw)->inputAcceleration;
+    const float push = PlayerMotion(mw)->skidExcess; // this pass's push, cleared every pass
     const float fwd = pw->localSpeed.x;
     const float s = fwd + 5.0f * push;
     pw->motionFrameStep = fwd + 20.0f * push;

@@ -297,8 +297,12 @@ void poleMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const float radius = pole->motionWork ? pole->motionWork->floats[0] : 30.0f;
     const Vec3 c = pole->work->position;
     if (tw->mode == kPoleSlide) {
+        // He slides down to where he hangs from the pole's top.
+        float hang = c.y;
+        const CollisionInfo* info = pole->work->collision;
+        if (info && info->entryCount) hang += info->entries[0].centre.y - info->entries[0].b;
         tw->position.y -= 0.5f;
-        if (tw->position.y <= c.y) SetMode(tw, kPoleHang, 93);
+        if (tw->position.y <= hang) SetMode(tw, kPoleHang, 93);
     } else if (tw->mode == kPoleLeft || tw->mode == kPoleRight) {
         const int32_t step = TorvyHelperC(pole, pw->motion.frame);
         tw->rotation.y += tw->mode == kPoleLeft ? step : -step;
@@ -514,7 +518,9 @@ void boardJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         tw->mode = kBoardTrick;
         PlaySound(230, tw, 0, 0);
         tw->rotation.y = on->work->rotation.y;
-        SetPlayerMotionVector(SlotOf(tw), 0.0f, 3.0f, static_cast<float>(on->work->rotation.y));
+        // The launch leaves along the ramp: (0, 3, 0) turned as the ramp lies.
+        const Vec3 launch = TurnOffRamp(on->work, {0.0f, 3.0f, 0.0f});
+        SetPlayerMotionVector(SlotOf(tw), launch.x, launch.y, launch.z);
         const float f = pw->localSpeed.x;
         if (f > 4.14f) {
             const bool high = Random01() < 0.66f;
@@ -968,7 +974,10 @@ bool ObjectModeAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         if (mode == kAirThrow && Landing(tw, mw, pw, pw->heldObject != nullptr)) return true;
         throwStep(tw, pw);
         const uint16_t m = RequestedMotion(pw);
-        if (pw->heldObject == nullptr && motionEnded(pw, m)) {
+        if (motionEnded(pw, m)) {
+            // An aimed throw whose targets went before its frame lets go
+            // as it ends, rather than keeping him in the throw.
+            if (pw->heldObject) releaseHeld(tw, pw);
             if (mode == kAirThrow) {
                 SetMode(tw, kFall, 18);
             } else {

@@ -360,7 +360,7 @@ uint32_t ZibexHandleSuperRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     case 19:
         SetMode(tw, kHeld, 143);
         Stop(tw, mw, pw);
-        tw->position.y = 10.0f;
+        pw->physics[PhysParam::BodyHeight] = 10.0f;
         ClearPlayerLook(slot);
         return 1;
     case 24:

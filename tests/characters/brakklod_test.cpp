@@ -187,6 +187,33 @@ TEST_F(BrakklodTest, MashingShortensTheStunByTwentyAPass) {
     }
 }
 
+// His charge effect ends with him: when his task ends and another player
+// takes his slot within the same pass, the effect reads nothing of the
+// record that went with him, and frees itself.
+TEST_F(BrakklodTest, ChargeEffectEndsWhenAnotherPlayerTakesHisSlot) {
+    BrakklodCourse c(brakklod::kUpgradeCharge);
+    auto effects = [] {
+        int n = 0;
+        for (int list = 0; list < kTaskOrdinaryLists; ++list)
+            for (Task* t = TaskListHeads[list]; t; t = t->next) n += t->exec == BrakklodChargeEffectTask ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(effects(), 1);
+    FreeTask(c.task);
+    Task* next = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, BrakklodMain);
+    ASSERT_NE(next, nullptr);
+    next->work->objectWord = 0;
+    PlayerTasks[0] = next;
+    PlayerTaskWorks[0] = next->work;
+    PlayerMotionWorks[0] = next->motionWork;
+    c.Pass();
+    c.Pass();
+    EXPECT_EQ(effects(), 1) << "only the new Brakklod's own effect is left";
+    FreeTask(next);
+    c.Pass();
+    EXPECT_EQ(effects(), 0);
+}
+
 // With a full charge the jump press leaves him in mode 6 without a jump.
 TEST_F(BrakklodTest, AFullChargeRefusesTheJump) {
     BrakklodCourse c(brakklod::kUpgradeCharge);

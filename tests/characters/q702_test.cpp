@@ -3,6 +3,7 @@
 // destroyed target and the volley.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "characters/effects/time_bonus.h"
@@ -10,6 +11,7 @@
 #include "characters/q702/q702_local.h"
 #include "core/input/game_input.h"
 #include "core/level_state.h"
+#include "core/math/game_math.h"
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
 #include "enemies/base/enemy_work.h"
@@ -19,6 +21,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_fixture.h"
+#include "player/player_move_steps.h"
 #include "player/player_requests.h"
 
 namespace {
@@ -288,6 +291,48 @@ TEST(Q702, ASweepMarksOneTargetEveryEightPassesAtMost23) {
     int linked = 0;
     for (Task* t : targets) linked += GetLinkedMarker(t) != nullptr;
     EXPECT_EQ(linked, 0); // the sweep timed out: every mark was released
+}
+
+// A target his sweep marks turns his turret toward it, to its side of his
+// facing, whichever way he faces; his aim then points at it.
+TEST(Q702, TheTurretTurnsTowardTheMarkedTarget) {
+    struct Heading {
+        int32_t facing;
+        int32_t offset;
+    };
+    for (const Heading k : {Heading{0, 0x600}, Heading{0x4000, -0x600}, Heading{0x8000, 0x600},
+                            Heading{0xC000, -0x600}}) {
+        SCOPED_TRACE(testing::Message() << "facing " << k.facing << " target at " << k.offset);
+        Q702Course c;
+        SetPlayerYaw(0, 0x4000 - k.facing); // an event's heading: the quarter turn less the yaw
+        c.Pass();
+        ASSERT_EQ(AngleDiff(k.facing, c.tw()->rotation.y), 0);
+        // The target 40 out along its heading, as his facing points (the
+        // object matrix turns (1, 0, 0) into it).
+        TaskWork heading{};
+        heading.rotation.y = k.facing + k.offset;
+        Vec3 d{40.0f, 0.0f, 0.0f};
+        SetupObjectMatrix(&heading, &d);
+        Task* target = c.Target({c.tw()->position.x + d.x, 14.0f, c.tw()->position.z + d.z});
+        c.Pass(kAttack, kAttack);
+        int passes = 0;
+        while (c.w()->trackTarget == nullptr && passes < 30) {
+            c.Pass(kAttack);
+            ++passes;
+        }
+        ASSERT_NE(c.w()->trackTarget, nullptr) << "the sweep marked nothing";
+        c.Pass(kAttack);
+        // The turret's heading is his yaw less the turret's yaw.
+        const int32_t turned = AngleDiff(c.tw()->rotation.y, c.tw()->rotation.y - c.w()->turretYaw);
+        EXPECT_EQ(turned > 0, k.offset > 0) << "turned " << turned;
+        EXPECT_NE(turned, 0);
+        const Vec3& t = target->work->position;
+        const Vec3& m = c.w()->muzzlePos;
+        const Vec3 to{t.x - m.x, t.y - m.y, t.z - m.z};
+        const float l = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+        const Vec3& a = c.w()->aimDir;
+        EXPECT_GT((a.x * to.x + a.y * to.y + a.z * to.z) / l, 0.99f) << "he aims at it";
+    }
 }
 
 TEST(Q702, ReleasingFiresAtTheMarksAndADestroyedTargetPaysIntoThePopup) {

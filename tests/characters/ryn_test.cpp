@@ -13,14 +13,17 @@
 #include "core/input/game_input.h"
 #include "core/level_state.h"
 #include "core/task.h"
+#include "enemies/kinds/saru.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/counters.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
+#include "player/player_effects.h"
 #include "player/player_fixture.h"
 #include "player/player_requests.h"
+#include "placed_objects.h"
 
 namespace {
 
@@ -400,6 +403,34 @@ TEST_F(RynTest, AttackSphereOnlyInTheFourSwingMotions) {
     }
 }
 
+// Her swing breaks an enemy of defence 0 (a monkey) that the set manager
+// placed beside her: the weapon's sphere strikes above its defence. Her
+// body is out of the enemy's reach, so only the weapon can touch it.
+TEST_F(RynTest, SwingBreaksAPlacedEnemy) {
+    RynCourse c;
+    static constexpr ObjectListEntry kMonkey{2, 3, kSpawnOwnRange, 360000.0f, 0, EnemySaruInit, "E SARU"};
+    PlacedObjects placed({kMonkey}, {{0, 10.0f, 5.0f, 0.0f, 0.0f}});
+    ASSERT_TRUE(placed.Read());
+    for (int i = 0; i < 3; ++i) c.Pass();
+    Task* monkey = placed.Spawned(0);
+    ASSERT_NE(monkey, nullptr) << "the set manager placed nothing";
+    const TaskFunc exec = monkey->exec;
+    ASSERT_EQ(monkey->work->collision->entries[0].damage & 0x0C, 0) << "an enemy of defence 0";
+    EXPECT_NE(c.mode(), kHurt);
+
+    c.Pass({kAttackButton, kAttackButton});
+    bool swung = false;
+    int passes = 0;
+    while (passes < 90 && IsTaskLive(monkey) && monkey->exec == exec) {
+        c.Pass({kAttackButton});
+        const CollisionEntry& sphere = c.tw()->collision->entries[1];
+        swung |= !(sphere.flags & kEntryDisabled);
+        ++passes;
+    }
+    EXPECT_TRUE(swung);
+    EXPECT_LT(passes, 90) << "the swing did not break it";
+}
+
 // Requests while she holds nothing: a table of codes and what each starts.
 TEST_F(RynTest, RequestsSelectModeAndMotion) {
     struct Case { uint8_t code; int16_t level; bool inAir; int8_t mode; int motion; uint32_t result; };
@@ -439,22 +470,27 @@ TEST_F(RynTest, CaughtNeedsNinePresses) {
 }
 
 // A hit: hurt with the timer at 120; further hits while it runs are
-// ignored; a barrier is spent instead of her rings.
+// ignored; a barrier (either kind, as an item box gives it) is spent
+// instead of her rings.
 TEST_F(RynTest, HitHurtsOnceLosesRingsOrTheBarrier) {
-    struct Case { uint16_t barrier; uint16_t ringsAfter; uint16_t barrierAfter; };
-    const Case cases[] = {{0, 0, 0}, {0x0002, 10, 0}, {0x0004, 10, 0}};
+    struct Case { void (*give)(uint8_t); uint16_t ringsAfter; };
+    const Case cases[] = {{nullptr, 0}, {StartBarrierEffect, 10}, {StartBarrier2Effect, 10}};
     for (const Case& k : cases) {
         RynCourse c;
         RingCount = 10;
-        c.pw()->effectBits = k.barrier;
+        if (k.give) {
+            k.give(0);
+            c.Pass();
+            ASSERT_NE(c.pw()->effectBits & (kEffectBarrier | kEffectThunderBarrier), 0);
+        }
         c.tw()->flags |= kPlayerDamaged;
         EXPECT_EQ(RynCheckDamage(c.tw(), c.mw(), c.pw()), 1u);
         EXPECT_EQ(c.mode(), kHurt);
         EXPECT_EQ(c.motion(), 24);
         EXPECT_EQ(PlayerBlinkTimer(c.tw()), 120);
         EXPECT_TRUE(c.tw()->flags & kPlayerDamageTaken);
-        EXPECT_EQ(c.pw()->effectBits & 0x0006, k.barrierAfter);
-        EXPECT_EQ(RingCount, k.ringsAfter) << k.barrier;
+        EXPECT_EQ(c.pw()->effectBits & (kEffectBarrier | kEffectThunderBarrier), 0);
+        EXPECT_EQ(RingCount, k.ringsAfter) << (k.give != nullptr);
         // The next hit meets the running timer.
         c.tw()->flags |= kPlayerDamaged;
         EXPECT_EQ(RynCheckDamage(c.tw(), c.mw(), c.pw()), 0u);

@@ -316,6 +316,26 @@ TEST_F(TorvyTest, RequestsThatDependOnHisState) {
     c.tw()->flags &= ~kPlayerRequestPending;
 }
 
+// A turning object hands itself to him (as the game's objects do): he
+// hangs from it; a request taken while he rides ends the ride and lets the
+// object go, so he does not run on with carry motions.
+TEST_F(TorvyTest, ARequestWhileRidingLetsTheObjectGo) {
+    TorvyCourse c;
+    Task* pole = CreateTask(kTaskWork, 3, NullFunction);
+    ASSERT_NE(pole, nullptr);
+    pole->work->position = {30.0f, 20.0f, 0.0f};
+    SetPlayerHeldObject(0, pole);
+    c.Pass();
+    ASSERT_EQ(c.mode(), torvy::kRideHang);
+    ASSERT_EQ(c.pw()->heldObject, pole);
+    c.Pass();
+    RequestPlayerAction(0, 3);
+    c.Pass();
+    EXPECT_EQ(c.mode(), torvy::kLaunched);
+    EXPECT_EQ(c.pw()->heldObject, nullptr) << "the ride ended with the request";
+    FreeTask(pole);
+}
+
 // ---- the board ----
 
 TEST_F(TorvyTest, BoardStartsWithRequest44AndIgnoresAllButTheClearAndTheStop) {

@@ -2,7 +2,9 @@
 """Builds the data kit and runs its test stage with Ryn as the stage's player
 (kit_stage_run --draw --ryn): she balances, swings and starts her spin by
 circling the stick, and takes her second form from a pickup object placed
-before her. Saved frames show her kit figure where the run says she is:
+before her. In a second run she runs up to the monkey that her own set file
+places down the camera's view (an enemy of defence 0) and breaks it with a
+swing. Saved frames show her kit figure where the run says she is:
 balancing, drawn under her constant white material; and spinning.
 
 Usage: kit_ryn.py KIT_STAGE_RUN WORK_FOLDER
@@ -57,8 +59,15 @@ def test(args):
         found = figure_near(run, frame, centre, 140, white_only)
         check(found >= least, "frame %d shows %d pixels of her figure around %d,%d" %
               (frame, found, centre[0], centre[1]))
+    # A second run: she runs up to the monkey and swings.
+    swing = run_kit(program, run, ["--ryn", "--swing"], ())
+    line = next((l for l in swing.splitlines() if l.startswith("kit ryn: monkey broken")), None)
+    check(line is not None, "Ryn's swing broke no monkey")
+    words = line.replace(",", "").split()
+    broken, swung = int(words[words.index("pass") + 1]), int(words[-1])
+    check(0 <= broken - swung <= 20, "the monkey broke at pass %d, her swing was last on at pass %d" % (broken, swung))
     print("PASS: Ryn balanced, swung, spun and took her second form from the pickup object on the kit's test "
-          "stage; the frames showed her figure")
+          "stage; the frames showed her figure; running up to the monkey she broke it with a swing")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn | --gub]
+//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn [--swing] | --gub]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -66,6 +66,7 @@
 #include "core/message/message_window.h"
 #include "core/task.h"
 #include "enemies/kinds/robo.h"
+#include "enemies/kinds/saru.h"
 #include "events/event_runtime.h"
 #include "events/scripts/kit_event.h"
 #include "frontend/hud/counters.h"
@@ -739,7 +740,15 @@ constexpr int kRynBalanceAt = 30, kRynCircleFrom = 180, kRynCircleTo = 300, kRyn
 constexpr uint8_t kCircle[8][2] = {{kKeyRight, 0}, {kKeyRight, kKeyDown}, {kKeyDown, 0}, {kKeyDown, kKeyLeft},
                                    {kKeyLeft, 0},  {kKeyLeft, kKeyUp},    {kKeyUp, 0},   {kKeyUp, kKeyRight}};
 bool rynRun = false;
+// With --ryn --swing: she runs to the monkey her set file places behind the
+// start's camera view, 141 from the start (out of the other Ryn run's way),
+// and swings at it once she is within 12.
+bool rynSwingRun = false;
 struct RynSeen {
+    int monkey = 0;        // passes the monkey of her set file was out
+    int monkeyBrokenAt = -1;
+    int swingFrom = -1;    // the pass she reached the monkey and swung
+    int lastSwing = -100;  // the last pass her weapon's sphere was on
     int balanced = 0;      // passes in mode 16
     int swingSphere = 0;   // passes with the weapon's attack sphere on
     int spun = 0;          // passes in motion 90
@@ -760,14 +769,23 @@ struct PartnerSeen {
 };
 PartnerSeen partnerSeen;
 
-// With --enemy: he runs toward the robot that sleeps behind the start, jumps,
-// homes in on it and then stands while the creature it sets free drifts to
-// him in its bubble.
-constexpr ZibexKeySpan kEnemyScript[] = {{30, 110, kKeyUp}, {110, 132, kKeySpace}, {135, 138, kKeySpace}};
+// With --enemy: he runs toward the robot that sleeps behind the start, veers
+// right so that it lies well off his facing, jumps, homes in on it and then
+// stands while the creature it sets free drifts to him in its bubble.
+constexpr ZibexKeySpan kEnemyScript[] = {{30, 110, kKeyUp}, {90, 110, kKeyRight}, {110, 132, kKeySpace},
+                                         {135, 138, kKeySpace}};
 bool enemyRun = false;
 struct EnemySeen {
     int brokenAt = -1;      // the pass the robot's bonus was paid
     int capturedAt = -1;    // the pass its creature was captured
+    // The homing attack's first pass: how far the robot lay off his facing
+    // the pass before (positive: the way his yaw grows) and how far and
+    // which way that pass turned him.
+    bool homed = false;
+    int32_t offFacing = 0;
+    int32_t turned = 0;
+    int32_t lastYaw = 0;
+    Vec3 lastPosition{};
 };
 EnemySeen enemySeen;
 
@@ -804,23 +822,104 @@ void DriveRyn(host::input::ScriptedBackend& keys) {
     }
 }
 
+// The first live task of the routine, or null.
+const Task* FindTaskByExec(TaskFunc exec) {
+    for (int list = 0; list < kTaskOrdinaryLists; ++list) {
+        for (const Task* t = TaskListHeads[list]; t; t = t->next) {
+            if (t->exec == exec && t->work) return t;
+        }
+    }
+    return nullptr;
+}
+
+// Where `to` lies from `from`, against a facing of `yaw` (the object
+// matrix's forward and its quarter turn): 0 straight ahead, positive toward
+// a growing yaw.
+int32_t OffFacing(const Vec3& from, int32_t yaw, const Vec3& to) {
+    TaskWork facing{};
+    facing.rotation.y = yaw;
+    Vec3 ahead{1.0f, 0.0f, 0.0f};
+    SetupObjectMatrix(&facing, &ahead);
+    facing.rotation.y = yaw + 0x4000;
+    Vec3 side{1.0f, 0.0f, 0.0f};
+    SetupObjectMatrix(&facing, &side);
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    const float a = std::atan2(dx * side.x + dz * side.z, dx * ahead.x + dz * ahead.z);
+    return static_cast<int32_t>(a * 32768.0f / 3.14159265f);
+}
+
+constexpr int8_t kZibexHomingMode = 14;
+
+void WatchEnemyHoming(const TaskWork* tw) {
+    if (!enemySeen.homed && tw->mode == kZibexHomingMode) {
+        if (const Task* robot = FindTaskByExec(EnemyRoboExec)) {
+            enemySeen.homed = true;
+            enemySeen.offFacing = OffFacing(enemySeen.lastPosition, enemySeen.lastYaw, robot->work->position);
+            enemySeen.turned = static_cast<int16_t>(tw->rotation.y - enemySeen.lastYaw);
+        }
+    }
+    enemySeen.lastYaw = tw->rotation.y;
+    enemySeen.lastPosition = tw->position;
+}
+
 void WatchRyn() {
     const TaskWork* tw = PlayerTaskWorks[0];
     PlayerWork* pw = PlayerWorks[0];
     if (tw == nullptr || pw == nullptr) return;
     rynSeen.balanced += tw->mode == ryn::kBalance ? 1 : 0;
     const CollisionInfo* c = tw->collision;
-    rynSeen.swingSphere += c && c->entryCount > 1 && !(c->entries[1].flags & kEntryDisabled) ? 1 : 0;
+    const bool swinging = c && c->entryCount > 1 && !(c->entries[1].flags & kEntryDisabled);
+    if (swinging) rynSeen.lastSwing = zibexSeen.passes;
+    rynSeen.swingSphere += swinging ? 1 : 0;
+    // Her monkey: broken once its task no longer runs as a monkey.
+    if (FindTaskByExec(EnemySaruExec) != nullptr) {
+        ++rynSeen.monkey;
+    } else if (rynSeen.monkey > 0 && rynSeen.monkeyBrokenAt < 0) {
+        rynSeen.monkeyBrokenAt = zibexSeen.passes;
+        std::printf("kit ryn: monkey broken at pass %d, her swing's sphere last on at pass %d\n",
+                    rynSeen.monkeyBrokenAt, rynSeen.lastSwing);
+    }
     rynSeen.spun += pw->motion.requested == 90 ? 1 : 0;
     rynSeen.formChange += tw->mode == ryn::kTakeForm ? 1 : 0;
     rynSeen.formPasses += ryn::StateOf(pw).formState == 1 ? 1 : 0;
     if (zibexSeen.passes % 40 == 0) {
-        std::printf("kit ryn: pass %d position %.1f %.1f %.1f mode %d motion %d\n", zibexSeen.passes,
-                    tw->position.x, tw->position.y, tw->position.z, tw->mode, pw->motion.requested);
+        std::printf("kit ryn: pass %d position %.1f %.1f %.1f yaw %d mode %d motion %d\n", zibexSeen.passes,
+                    tw->position.x, tw->position.y, tw->position.z, tw->rotation.y & 0xFFFF, tw->mode,
+                    pw->motion.requested);
     }
 }
 
+void DriveRynToMonkey(host::input::ScriptedBackend& keys) {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    const int p = zibexSeen.passes;
+    if (tw == nullptr || p < 30) return;
+    if (rynSeen.swingFrom < 0) {
+        const Task* monkey = FindTaskByExec(EnemySaruExec);
+        if (monkey == nullptr) return;
+        const float dx = monkey->work->position.x - tw->position.x, dz = monkey->work->position.z - tw->position.z;
+        if (dx * dx + dz * dz > 12.0f * 12.0f) {
+            keys.setKey(kKeyDown, true);
+            return;
+        }
+        rynSeen.swingFrom = p;
+    }
+    if (p < rynSeen.swingFrom + 90) keys.setKey(kKeyZ, true);
+}
+
+int ReportRynSwing() {
+    std::printf("ryn swing: %d passes, reached the monkey at pass %d, attack sphere %d\n", zibexSeen.passes,
+                rynSeen.swingFrom, rynSeen.swingSphere);
+    if (rynSeen.monkey == 0) Fault("the monkey of her set file never came out");
+    if (rynSeen.swingFrom < 0) Fault("Ryn never reached the monkey");
+    if (rynSeen.monkeyBrokenAt < 0) Fault("Ryn's swing never broke the monkey");
+    if (rynSeen.monkeyBrokenAt >= 0 && rynSeen.monkeyBrokenAt - rynSeen.lastSwing > 20)
+        Fault("the monkey broke while her weapon was put away");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
 int ReportRyn() {
+    if (rynSwingRun) return ReportRynSwing();
     std::printf("ryn: %d passes, balanced %d, attack sphere %d, spun %d, form change %d, in form %d; height %.1f "
                 "to %.1f\n",
                 zibexSeen.passes, rynSeen.balanced, rynSeen.swingSphere, rynSeen.spun, rynSeen.formChange,
@@ -1132,7 +1231,11 @@ void DriveZibex(host::input::ScriptedBackend& keys) {
         return;
     }
     if (rynRun) {
-        DriveRyn(keys);
+        if (rynSwingRun) {
+            DriveRynToMonkey(keys);
+        } else {
+            DriveRyn(keys);
+        }
         return;
     }
     if (torvyRun || brakklodRun) {
@@ -1263,6 +1366,7 @@ void WatchZibex() {
     if (q702Run) WatchQ702();
     if (gubRun) WatchGub();
     if (rynRun) WatchRyn();
+    if (enemyRun) WatchEnemyHoming(tw);
     if (raceRun) WatchRace();
     if (torvyRun && zibexSeen.passes % 40 == 0) {
         std::printf("kit torvy: pass %d position %.1f %.1f %.1f mode %d\n", zibexSeen.passes, tw->position.x,
@@ -1326,8 +1430,14 @@ int ReportBrakklod() {
 }
 
 int ReportEnemy() {
-    std::printf("kit enemy: robot broken at pass %d, its creature captured at pass %d\n", enemySeen.brokenAt,
-                enemySeen.capturedAt);
+    std::printf("kit enemy: robot broken at pass %d, its creature captured at pass %d; homing with the robot %d "
+                "off his facing, turned %d\n",
+                enemySeen.brokenAt, enemySeen.capturedAt, enemySeen.offFacing, enemySeen.turned);
+    if (!enemySeen.homed) Fault("Zibex never homed in on the robot");
+    // 4096 is 22.5 degrees: the robot is not straight ahead.
+    if (std::abs(enemySeen.offFacing) < 4096) Fault("the robot lay straight ahead of the homing");
+    if ((enemySeen.turned > 0) != (enemySeen.offFacing > 0) || enemySeen.turned == 0)
+        Fault("the homing did not turn him toward the robot");
     if (zibexSeen.passes < kZibexPasses) Fault("Zibex ran only " + std::to_string(zibexSeen.passes) + " passes");
     if (zibexSeen.modePasses[14] == 0) Fault("Zibex never homed");
     if (enemySeen.brokenAt < 0) Fault("the robot was not broken");
@@ -1580,6 +1690,8 @@ int main(int argc, char** argv) {
         } else if (a == "--ryn") {
             zibex = true;
             rynRun = true;
+        } else if (a == "--swing") {
+            rynSwingRun = true;
         } else if (a == "--event-shot" && i + 1 < argc) {
             eventShotAfter = std::atoi(argv[++i]);
         } else if (a == "--brakklod") {
@@ -1591,7 +1703,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | "
-                             "--brakklod | --enemy | --q702 | --ryn | --gub]   (the "
+                             "--brakklod | --enemy | --q702 | --ryn [--swing] | --gub]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }

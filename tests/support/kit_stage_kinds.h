@@ -4,6 +4,7 @@
 // index them in this order; adding one is one row here and one record there.
 // The programs that play the kit stage in-process install them.
 #include "enemies/kinds/robo.h"
+#include "enemies/kinds/saru.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
 #include "objects/common/level_items.h"
@@ -28,9 +29,11 @@ inline constexpr ObjectListEntry kKitStageKinds[] = {
     {2, 3, kSpawnOwnRange, 360000.0f, 0, OBubbleSetup, "O BUBBLE"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, RobotTriggerMain, "O ROBOTRIGGER"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyRoboInit, "E ROBO"},
+    {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemySaruInit, "E SARU"},
 };
-// The robot's and the bubble source's indexes in the stage's list.
+// The robot's, the monkey's and the bubble source's indexes in the stage's list.
 inline constexpr int kKitStageRoboIndex = 21 + 9;
+inline constexpr int kKitStageMonkeyIndex = 21 + 10;
 inline constexpr int kKitStageBubbleSourceIndex = 21 + 7;
 
 // Gub's fishing kinds ("S BASS ", "S KAERU", "S GENE ") stand in the test

@@ -23,6 +23,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import check  # noqa: E402
 import dunmarro  # noqa: E402
+import enemies  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
@@ -56,6 +57,7 @@ STEPS = [
     ("set and camera files", lambda system: gamefiles.write(system)),
     ("Q-702's set file", lambda system: q702.write(system)),
     ("Gub's set file", lambda system: gub.write(system)),
+    ("Ryn's set file", lambda system: enemies.write_ryn(system, gamefiles.TEST_STAGE_RECORDS)),
     ("Brakklod's hunt set file", lambda system: hunt.write(system)),
     ("mission files", lambda system: missions.write(system)),
     ("sound banks", lambda system: sounds.write(system)),
