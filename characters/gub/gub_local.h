@@ -60,7 +60,7 @@ void GroundAligned(TaskWork* tw, MotionWork* mw);
 void Zero(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
 void Stand(TaskWork* tw, PlayerWork* pw);
 void Release(TaskWork* tw, PlayerWork* pw);
-uint32_t HeldClass(const PlayerWork* pw);
+uint32_t HeldClass(TaskWork* tw, const PlayerWork* pw);
 uint8_t HeldObjectClass(const PlayerWork* pw);
 Task* TouchedTask(const TaskWork* tw);
 bool MotionIs(const PlayerWork* pw, uint16_t m);

@@ -77,7 +77,7 @@ void runMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint16_t kickMotion, 
 
 void pushSound(TaskWork* tw) {
     Task* t = TouchedTask(tw);
-    if (t != nullptr && t->work != nullptr && (GetObjectSurfaceClass(t->work) & 0x400)) PlaySound3D(15, tw, 1, 0, 2);
+    if (t != nullptr && t->work != nullptr && (GetObjectSurfaceClass(tw) & 0x400)) PlaySound3D(15, tw, 1, 0, 2);
 }
 
 // The movement of a pass, chosen by the mode.
@@ -285,6 +285,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Gub);
     if (pw == nullptr) return;
+    InstallCharacterNodePoints(pw, Character::Gub);
     pw->motion.table = MotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;

@@ -74,6 +74,7 @@ void prepareMaterials() {
 void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Q702);
     if (pw == nullptr) return;
+    InstallCharacterNodePoints(pw, Character::Q702);
     pw->motion.table = MotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;

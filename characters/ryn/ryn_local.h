@@ -73,7 +73,7 @@ using character::StickInput;
 void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion);
 void Sound(const TaskWork* tw, int32_t n);
 void GroundAligned(TaskWork* tw, MotionWork* mw);
-uint32_t SurfaceClass(const TaskWork* tw);   // of the last hit
+uint32_t SurfaceClass(TaskWork* tw);   // what she holds, else the last hit
 Task* TouchedTask(const TaskWork* tw);
 float FrameCountOf(const PlayerWork* pw, uint16_t motion);
 // The raw stick of the slot's pad: 1 beyond the dead zone, with its angle.

@@ -123,10 +123,9 @@ Task* TouchedTask(const TaskWork* tw) {
     return c && c->lastOther ? c->lastOther->owner : nullptr;
 }
 
-uint32_t SurfaceClass(const TaskWork* tw) {
-    Task* t = TouchedTask(tw);
-    return t && t->work ? GetObjectSurfaceClass(t->work) : 0;
-}
+// What she touches, or holds while she holds something: the class is read
+// from her own record.
+uint32_t SurfaceClass(TaskWork* tw) { return GetObjectSurfaceClass(tw); }
 
 float FrameCountOf(const PlayerWork* pw, uint16_t motion) {
     const PlayerMotionEntry* t = pw->motion.table;
@@ -355,6 +354,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Ryn);
     if (pw == nullptr) return;
+    InstallCharacterNodePoints(pw, Character::Ryn);
     pw->motion.table = MotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;

@@ -365,10 +365,7 @@ void TorvyBoardExec(Task* task) {
         tw->position = c && c->entryCount ? c->entries[0].centre : rider->position;
         tw->rotation = {rider->rotation.x, 32768 - rider->rotation.y, rider->rotation.z};
         if (task->motionWork && PlayerMotionWorks[slot]) {
-            const Vec3 v = PlayerMotion(PlayerMotionWorks[slot])->velocity;
-            task->motionWork->floats[1] = v.x;
-            task->motionWork->floats[2] = v.y;
-            task->motionWork->floats[3] = v.z;
+            task->motionWork->As<ObjectMotionWork>()->velocity = PlayerMotion(PlayerMotionWorks[slot])->velocity;
         }
     } else {
         tw->position.y -= kBoardDrop;
@@ -382,7 +379,7 @@ void TorvyBoardExec(Task* task) {
 
 void InitTorvyBoardTask(Task* task) {
     if (task->work == nullptr) return;
-    if (task->motionWork) task->motionWork->floats[0] = 0.02f;
+    if (task->motionWork) task->motionWork->As<ObjectMotionWork>()->fall = 0.02f; // its fall once released
     task->work->objectWord = 0; // the rider is player 0
     // pending: Torvy's board texture list
     task->destructor = ReleaseTaskTexlist;

@@ -68,8 +68,8 @@ bool MotionEnded(const PlayerWork* pw, uint16_t m);
 void Sound(const TaskWork* tw, int32_t n);            // TorvyPlaySound for this task's slot
 void GroundAligned(TaskWork* tw, MotionWork* mw);
 void Reset(TaskWork* tw, PlayerWork* pw, MotionWork* mw);  // rotations x, z 0 and still
-uint32_t HeldClass(const PlayerWork* pw);
-bool HoldingLiftable(const PlayerWork* pw);
+uint32_t HeldClass(TaskWork* tw, const PlayerWork* pw);
+bool HoldingLiftable(TaskWork* tw, const PlayerWork* pw);
 Task* TouchedTask(const TaskWork* tw);
 
 // Shared checks (true when they changed the mode).
