@@ -37,7 +37,7 @@ struct State {
     float digDepth;         // 0 at the surface, negative below
 };
 static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
-inline State& StateOf(PlayerWork* pw) { return *reinterpret_cast<State*>(pw->characterWords); }
+inline State& StateOf(PlayerWork* pw) { return CharacterState<State>(pw); }
 
 constexpr uint32_t kClassLiftable = 0x200;
 constexpr uint32_t kClassGrabbable = 0x400;

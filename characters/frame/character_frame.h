@@ -6,10 +6,13 @@
 // head-control child task that turns a character's head and eyes toward what
 // it looks at.
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "characters/frame/join_lists.h"
 #include "core/task.h"
 #include "player/player_motion.h"
+#include "player/player_slots.h"
 
 struct TexList;
 struct Action;
@@ -41,6 +44,17 @@ constexpr uint16_t kPlayerJumpBall = 0x0400;
 constexpr uint16_t kPlayerRiding = 0x2000;
 constexpr uint16_t kPlayerDamageTaken = 0x8000;
 constexpr uint16_t kPlayerObjectSupport = 0x0020;
+
+// A character's own state record, laid over the character words of its
+// PlayerWork (one view per character, checked to fit as a work block's
+// views are).
+template <class State>
+State& CharacterState(PlayerWork* pw) noexcept {
+    static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords), "the state is larger than its words");
+    static_assert(alignof(State) <= alignof(void*), "the state needs more alignment than its words have");
+    static_assert(std::is_trivially_copyable_v<State> && std::is_standard_layout_v<State>, "a state is a plain record");
+    return *std::launder(static_cast<State*>(static_cast<void*>(pw->characterWords)));
+}
 
 // The blink (invulnerability) timer: the 16-bit word after the flags.
 inline uint16_t& PlayerBlinkTimer(TaskWork* tw) { return tw->spareWord; }

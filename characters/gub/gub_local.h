@@ -117,6 +117,8 @@ int32_t GubFlapSpring(float upwardSpeed, float* amplitude, int32_t* phase);
 void GubFlapDeform(const Model* rest, Model* copy, int32_t angle);
 
 PlayerMotionEntry* MotionTable();
+// The rows made anew from the tables bound now (at every set-up).
+PlayerMotionEntry* FreshMotionTable();
 // His model's texture list: the "GUB" entry of his texture-list set (the
 // set's first entry is the fishing pack's).
 TexList* GubModelTexlist();

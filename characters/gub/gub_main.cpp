@@ -286,7 +286,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Gub);
     if (pw == nullptr) return;
     InstallCharacterNodePoints(pw, Character::Gub);
-    pw->motion.table = MotionTable();
+    pw->motion.table = FreshMotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
     StateOf(pw) = State{};
@@ -321,6 +321,11 @@ TexList* GubModelTexlist() {
     for (const TexPackTableEntry* e = CharacterTexSetTable[kGubTexlistSet]; e != nullptr && e->list != nullptr; ++e)
         if (e->packName != nullptr && std::strcmp(e->packName, "GUB") == 0) return e->list;
     return nullptr;
+}
+
+PlayerMotionEntry* FreshMotionTable() {
+    motionRowsReady = false;
+    return MotionTable();
 }
 
 PlayerMotionEntry* MotionTable() {

@@ -556,8 +556,8 @@ void Q702CarryHeld(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         }
         const CollisionInfo* hc = h->work->collision;
         const Vec3 centre = hc && hc->entryCount ? hc->entries[0].centre : Vec3{0.0f, 0.0f, 0.0f};
-        Vec3 d{hand.x - centre.x, hand.y - centre.y, hand.z - centre.z};
-        SetupObjectMatrix(tw, &d);
+        // Turned with the model (z, x, then 0x8000 - yaw), as the points are.
+        const Vec3 d = TurnByModelFrame(tw, {hand.x - centre.x, hand.y - centre.y, hand.z - centre.z});
         const Vec3 body = BodyCentre(tw);
         h->work->position = {body.x + d.x, body.y + d.y, body.z + d.z};
         return;

@@ -81,6 +81,8 @@ bool PadStick(uint8_t slot, int32_t* angle);
 
 // The writable motion rows (her actions rewrite the follow-up of motion 86).
 PlayerMotionEntry* MotionTable();
+// The rows made anew from the tables bound now (at every set-up).
+PlayerMotionEntry* FreshMotionTable();
 
 // The shared checks of her modes (ryn_actions.cpp): true when they switched
 // her mode.

@@ -91,6 +91,11 @@ void floatUp(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 } // namespace
 
+PlayerMotionEntry* FreshMotionTable() {
+    motionRowsReady = false;
+    return MotionTable();
+}
+
 PlayerMotionEntry* MotionTable() {
     if (!motionRowsReady) {
         for (uint32_t i = 0; i < kMotionRows && i < BoundMotionRows(); ++i) {
@@ -355,7 +360,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Ryn);
     if (pw == nullptr) return;
     InstallCharacterNodePoints(pw, Character::Ryn);
-    pw->motion.table = MotionTable();
+    pw->motion.table = FreshMotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
     if (InitCollision(task, kShapes, 3, 0) && tw->collision) {

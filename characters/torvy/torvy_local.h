@@ -34,7 +34,7 @@ struct State {
     float flightTimer;       // 0..1, the climb used up in this flight
 };
 static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
-inline State& StateOf(PlayerWork* pw) { return *reinterpret_cast<State*>(pw->characterWords); }
+inline State& StateOf(PlayerWork* pw) { return CharacterState<State>(pw); }
 
 constexpr uint32_t kClassLiftable = 0x200;
 constexpr uint32_t kClassHeavy = 0x400;

@@ -14,6 +14,7 @@
 
 #include "carry_fixture_models.h"
 #include "characters/brakklod/brakklod.h"
+#include "characters/q702/q702.h"
 #include "characters/frame/character_frame.h"
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
@@ -53,8 +54,10 @@ const Carrier kTorvy = {"Torvy", TorvyMain, kGrabButton, kGrabButton, {-1.5f, 1.
 const Carrier kBrakklod = {"Brakklod", BrakklodMain, kGrabButton, kGrabButton, {0.0f, 0.0f, 0.0f}};
 // Zibex's tall body shape takes the small box for a step he stands on, not
 // a side he touches, so he cannot lift it by walking into it.
-const Carrier kCarriers[] = {kTorvy, kBrakklod};
-const Carrier kBodies[] = {kZibex, kTorvy, kBrakklod};
+// Q-702 holds the box by its first shape's centre (2 above its base).
+const Carrier kQ702 = {"Q702", Q702Main, kGrabButton, kGrabButton, {0.0f, -2.0f, 0.0f}};
+const Carrier kCarriers[] = {kTorvy, kBrakklod, kQ702};
+const Carrier kBodies[] = {kZibex, kTorvy, kBrakklod, kQ702};
 
 void PrintTo(const Carrier& c, std::ostream* os) { *os << c.name; }
 
@@ -94,6 +97,7 @@ public:
         world_.Use(land_.Table());
         CurrentLevel = kLevel;
         CurrentAct = 0;
+        SetTime(3, 0, 0); // the stage start's clock (Q-702 plays against it)
         task = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, c.main);
         task->work->objectWord = 0; // slot 0; the main writes the character
         task->work->position = {0.0f, 2.0f, 0.0f};
