@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -168,6 +169,13 @@ public:
         return Holding(box);
     }
 
+    // The box placed 40 ahead along `yaw` and lifted; null when either fails.
+    Task* PlaceAndLift(int32_t yaw) {
+        Task* box = PlaceBox(yaw, 40.0f);
+        if (box == nullptr || box->work->spareByteA != 4) return nullptr; // 4: the liftable class
+        return Lift(box, yaw) ? box : nullptr;
+    }
+
     bool Holding(const Task* box) const { return pw()->heldObject == box && (tw()->flags & 0x0800); }
 
     // Where the Part puts what he carries: the hands' midpoint, with the
@@ -204,10 +212,8 @@ TEST_P(CarryTest, LiftsCarriesAndThrowsAlongHisFacing) {
     for (const int32_t yaw : {0, 16384}) {
         SCOPED_TRACE(yaw);
         CarryCourse c(GetParam());
-        Task* box = c.PlaceBox(yaw, 40.0f);
+        Task* box = c.PlaceAndLift(yaw);
         ASSERT_NE(box, nullptr);
-        ASSERT_EQ(box->work->spareByteA, 4); // the liftable class
-        ASSERT_TRUE(c.Lift(box, yaw));
 
         float worst = 0.0f;
         for (int i = 0; i < 40; ++i) {
@@ -239,9 +245,8 @@ TEST_P(CarryTest, PutsTheBoxDownOnTheFloorInFront) {
     for (const int32_t yaw : {0, 16384}) {
         SCOPED_TRACE(yaw);
         CarryCourse c(GetParam());
-        Task* box = c.PlaceBox(yaw, 40.0f);
+        Task* box = c.PlaceAndLift(yaw);
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(c.Lift(box, yaw));
         for (int i = 0; i < 20; ++i) c.Pass();
         c.Pass(0, c.carrier.throwButton);
         for (int i = 0; i < 40 && c.Holding(box); ++i) c.Pass();
@@ -279,5 +284,22 @@ TEST_P(HandPointTest, TaggedHandPointFollowsTheArmMotion) {
 
 INSTANTIATE_TEST_SUITE_P(Characters, CarryTest, ::testing::ValuesIn(kCarriers), carrierName);
 INSTANTIATE_TEST_SUITE_P(Characters, HandPointTest, ::testing::ValuesIn(kBodies), carrierName);
+
+} // namespace
+
+namespace {
+
+// A released object's velocity is written where the object physics and
+// the players' movement records both keep it: after the link pointer.
+TEST(CarryViews, HeldObjectRecordsShareThePlayersLayout) {
+    EXPECT_EQ(offsetof(ObjectMotionWork, link), offsetof(PlayerMotionWork, player));
+    EXPECT_EQ(offsetof(ObjectMotionWork, velocity), offsetof(PlayerMotionWork, velocity));
+    EXPECT_EQ(offsetof(ObjectMotionWork, force), offsetof(PlayerMotionWork, force));
+    EXPECT_EQ(offsetof(ObjectMotionWork, velocity), sizeof(void*));
+    EXPECT_LE(sizeof(ObjectMotionWork), MotionWork::kBytes);
+    // The slots that hold the address of an owner's record hold just that.
+    EXPECT_EQ(sizeof(HeadControlSlot), sizeof(void*));
+    EXPECT_EQ(offsetof(PoleRadiusView, radius), 0u);
+}
 
 } // namespace
