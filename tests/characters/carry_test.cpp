@@ -15,7 +15,9 @@
 
 #include "carry_fixture_models.h"
 #include "characters/brakklod/brakklod.h"
+#include "characters/gub/gub.h"
 #include "characters/q702/q702.h"
+#include "characters/ryn/ryn.h"
 #include "characters/frame/character_frame.h"
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
@@ -48,6 +50,9 @@ struct Carrier {
     uint32_t liftButton;   // pressed against the box
     uint32_t throwButton;  // pressed while carrying
     Vec3 anchorFromHands;
+    bool carriesAtHands = true; // false: the Part places it at a point of the body, not the hands
+    float throwAlong = 2.0f;    // the plain throw, in his frame
+    float throwUp = 0.8f;
 };
 
 const Carrier kZibex = {"Zibex", ZibexMain, kGrabButton, kActionButton, {0.0f, 0.0f, 0.0f}};
@@ -57,8 +62,11 @@ const Carrier kBrakklod = {"Brakklod", BrakklodMain, kGrabButton, kGrabButton, {
 // a side he touches, so he cannot lift it by walking into it.
 // Q-702 holds the box by its first shape's centre (2 above its base).
 const Carrier kQ702 = {"Q702", Q702Main, kGrabButton, kGrabButton, {0.0f, -2.0f, 0.0f}};
-const Carrier kCarriers[] = {kTorvy, kBrakklod, kQ702};
-const Carrier kBodies[] = {kZibex, kTorvy, kBrakklod, kQ702};
+// Ryn holds it at a point of her body; Gub throws at (3, 3, 0).
+const Carrier kRyn = {"Ryn", RynMain, kGrabButton, kGrabButton, {}, false};
+const Carrier kGub = {"Gub", GubMain, kGrabButton, kGrabButton, {}, false, 3.0f, 3.0f};
+const Carrier kCarriers[] = {kTorvy, kBrakklod, kQ702, kRyn, kGub};
+const Carrier kBodies[] = {kZibex, kTorvy, kBrakklod, kQ702, kRyn, kGub};
 
 void PrintTo(const Carrier& c, std::ostream* os) { *os << c.name; }
 
@@ -219,7 +227,7 @@ TEST_P(CarryTest, LiftsCarriesAndThrowsAlongHisFacing) {
         for (int i = 0; i < 40; ++i) {
             c.Pass(0, 0, yaw, 0.5f);
             ASSERT_TRUE(c.Holding(box)) << "pass " << i;
-            worst = std::max(worst, distance(box->work->position, c.HandAnchor()));
+            if (c.carrier.carriesAtHands) worst = std::max(worst, distance(box->work->position, c.HandAnchor()));
         }
         EXPECT_LT(worst, 1.0f);
         // He walked where the stick pointed.
@@ -233,9 +241,10 @@ TEST_P(CarryTest, LiftsCarriesAndThrowsAlongHisFacing) {
         const int32_t facing = c.tw()->rotation.y;
         const Vec3 v = box->motionWork->As<ObjectMotionWork>()->velocity;
         // One pass of the box's own physics (drag and fall) has run since.
-        EXPECT_NEAR(v.x, 2.0f * kvCos(facing), 0.08f);
-        EXPECT_NEAR(v.y, 0.8f, 0.08f);
-        EXPECT_NEAR(v.z, 2.0f * kvSin(facing), 0.08f);
+        const Carrier& k = c.carrier;
+        EXPECT_NEAR(v.x, k.throwAlong * kvCos(facing), 0.08f);
+        EXPECT_NEAR(v.y, k.throwUp, 0.08f);
+        EXPECT_NEAR(v.z, k.throwAlong * kvSin(facing), 0.08f);
     }
 }
 
