@@ -257,6 +257,7 @@ TEST_P(CarryTest, PutsTheBoxDownOnTheFloorInFront) {
         Task* box = c.PlaceAndLift(yaw);
         ASSERT_NE(box, nullptr);
         for (int i = 0; i < 20; ++i) c.Pass();
+        ASSERT_TRUE(c.Holding(box)); // still held while he stands
         c.Pass(0, c.carrier.throwButton);
         for (int i = 0; i < 40 && c.Holding(box); ++i) c.Pass();
         ASSERT_FALSE(c.Holding(box));
