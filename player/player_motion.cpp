@@ -404,7 +404,8 @@ uint32_t UpdatePlayerNodePoints(TaskWork*, MotionWork*, PlayerWork* pw) {
     const int32_t lastNode = e.nodeCount > 0 ? static_cast<int32_t>(e.nodeCount) - 1 : kAllNodes;
     if (!CalcMotionNodeMatrices(&base, shown, s.frame, lastNode, nullptr)) return 0;
     for (PlayerModelPoint* p = list; p && p->action; ++p) {
-        if (p->action != e.action || p->kind == kPointNone) continue;
+        // An entry belongs to a tree: it runs in every motion posing that tree.
+        if (!e.action || p->action->object != e.action->object || p->kind == kPointNone) continue;
         if (p->indexA == kNodeIndexUnresolved) p->indexA = resolve(*p, p->nodeA);
         if (p->indexA == kNodeIndexUnresolved) continue;
         if (p->kind >= kPointTagged0 && p->kind < kPointTagged0 + kTaggedPointCount) {

@@ -262,7 +262,7 @@ bool BrakklodCheckFall(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     if (OnGround(tw)) return false;
     if (tw->flags & kPlayerAttack) {
         tw->mode = kJump;
-    } else if (pw->heldObject && (HeldClass(pw) & kClassLiftable)) {
+    } else if (pw->heldObject && (HeldClass(tw, pw) & kClassLiftable)) {
         SetMode(tw, pw, kCarryFall, 94);
     } else {
         if (pw->heldObject) ClearCarryLink(tw, pw);
@@ -284,7 +284,7 @@ bool BrakklodTryJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
     if (j != 1) return false;
     if (pw->heldObject) {
-        if (HeldClass(pw) & kClassLiftable) {
+        if (HeldClass(tw, pw) & kClassLiftable) {
             SetMode(tw, pw, kCarryJump, 92);
             pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
             tw->flags &= ~kPlayerGroundHeld;
@@ -314,7 +314,7 @@ bool BrakklodTryJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 bool BrakklodCheckStop(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (StickInput(tw) || pw->localSpeed.x != 0.0f) return false;
     if (pw->heldObject == nullptr) BrakklodReturnToIdle(tw, mw, pw);
-    else if (HeldClass(pw) & 0xC00) SetMode(tw, pw, kGrab, 91);
+    else if (HeldClass(tw, pw) & 0xC00) SetMode(tw, pw, kGrab, 91);
     else SetMode(tw, pw, kHold, 74);
     return true;
 }

@@ -167,7 +167,7 @@ struct SpinLight {
     float strength, t, radius, height;
     int32_t angle, step;
 };
-SpinLight* spinOf(Task* task) { return reinterpret_cast<SpinLight*>(task->motionWork); }
+SpinLight* spinOf(Task* task) { return task->motionWork->As<SpinLight>(); }
 
 void fadingCopy(Task* task) {
     TaskWork* tw = task->work;

@@ -72,7 +72,7 @@ bool hudShown() { return !HudHidden && !IsEventRunning(); }
 
 // The radar task: the beep counter in work word A, one flash byte per slot
 // in work word B, the clear-wait count in the spare word.
-int8_t* flashBytes(TaskWork* tw) { return reinterpret_cast<int8_t*>(&tw->workWordB); }
+int8_t* flashBytes(TaskWork* tw) { return tw->workSignedBytesB; }
 
 void clearWait(Task* task) {
     if (GameMode == GameModeId::Mission) return;

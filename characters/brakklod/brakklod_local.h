@@ -37,7 +37,7 @@ struct State {
     float digDepth;         // 0 at the surface, negative below
 };
 static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
-inline State& StateOf(PlayerWork* pw) { return *reinterpret_cast<State*>(pw->characterWords); }
+inline State& StateOf(PlayerWork* pw) { return CharacterState<State>(pw); }
 
 constexpr uint32_t kClassLiftable = 0x200;
 constexpr uint32_t kClassGrabbable = 0x400;
@@ -66,8 +66,8 @@ void Stop(TaskWork* tw, MotionWork* mw, PlayerWork* pw);  // rotation x/z, veloc
 void Tail(TaskWork* tw);                                    // clear the posture and path flags
 void ClearPosture(TaskWork* tw);                            // 0x0100 and 0x0400
 void CopyGroundAngles(TaskWork* tw, MotionWork* mw);
-uint32_t HeldClass(const PlayerWork* pw);
-uint32_t TouchedClass(const TaskWork* tw);
+uint32_t HeldClass(TaskWork* tw, const PlayerWork* pw);
+uint32_t TouchedClass(TaskWork* tw);
 Task* TouchedTask(const TaskWork* tw);
 bool HeldLost(const PlayerWork* pw);
 void ClearCarryLink(TaskWork* tw, PlayerWork* pw);

@@ -148,15 +148,11 @@ Task* TouchedTask(const TaskWork* tw) {
     return c && c->lastOther ? c->lastOther->owner : nullptr;
 }
 
-uint32_t TouchedClass(const TaskWork* tw) {
-    Task* t = TouchedTask(tw);
-    return t && t->work ? GetObjectSurfaceClass(t->work) : 0;
-}
+// The class of what he touches, or holds while he holds something: it is
+// read from his own record.
+uint32_t TouchedClass(TaskWork* tw) { return GetObjectSurfaceClass(tw); }
 
-uint32_t HeldClass(const PlayerWork* pw) {
-    Task* h = pw->heldObject;
-    return h && h->work ? GetObjectSurfaceClass(h->work) : 0;
-}
+uint32_t HeldClass(TaskWork* tw, const PlayerWork* pw) { return pw->heldObject ? GetObjectSurfaceClass(tw) : 0; }
 
 bool HeldLost(const PlayerWork* pw) {
     Task* h = pw->heldObject;
@@ -449,13 +445,16 @@ void updateShapes(TaskWork* tw, PlayerWork* pw) {
     }
 }
 
+
 void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Brakklod);
     if (pw == nullptr) return;
     pw->motion.requested = 0;
+    buildMotionTable(); // from the tables bound now, at every set-up
     pw->motion.table = MotionTable();
     pw->motion.speedSource = &pw->motionFrameStep;
+    InstallCharacterNodePoints(pw, Character::Brakklod);
     if (InitCollision(task, BrakklodCollisionShapes, 5, 0) && tw->collision) {
         tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
     }

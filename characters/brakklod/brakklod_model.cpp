@@ -110,7 +110,7 @@ void BrakklodHelperTaskInit(Task* task) {
         FreeTask(task);
         return;
     }
-    auto* f = reinterpret_cast<PlayerFaceRecord*>(task->motionWork);
+    auto* f = task->motionWork->As<PlayerFaceRecord>();
     *f = PlayerFaceRecord{};
     f->anchor = BoundObject(kHelperNodes[0]);
     f->defaultFace = BoundObject(kHelperNodes[1]);

@@ -73,22 +73,15 @@ bool throwRelease(TaskWork* tw, PlayerWork* pw) {
     const bool aimed = (m == 96 && f >= 20.0f) || (m == 98 && f >= 7.0f);
     const bool forward = (m == 97 && f >= 24.0f) || (m == 99 && f >= 6.0f);
     if (aimed && hasNearbyTargets(tw)) {
-        const NearbyTargetList& list = NearbyTargetLists[SlotOf(tw) == 0 ? 0 : 1];
-        const NearbyTarget* best = nullptr;
-        for (const NearbyTarget* e = list.main; e->work; ++e)
-            if (best == nullptr || e->distanceSq < best->distanceSq) best = e;
+        const TaskWork* best = NearestListedTarget(SlotOf(tw));
         h->work->flags &= ~kPlayerRequestPending;
         Vec3 v{2.0f, 0.8f, 0.0f};
         if (best) {
-            Vec3 c = best->work->position;
-            if (best->work->collision && best->work->collision->entryCount) {
-                const Vec3& o = best->work->collision->entries[0].centre;
-                c = {c.x + o.x, c.y + o.y, c.z + o.z};
-            }
+            const Vec3 c = TargetAimPoint(best);
             const Vec3 d{c.x - h->work->position.x, c.y - h->work->position.y, c.z - h->work->position.z};
             const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             if (len > 0.0001f) v = {d.x * 3.0f / len, d.y * 3.0f / len, d.z * 3.0f / len};
-            PlayerMotion(h->motionWork)->velocity = v; // already in the world
+            SetHeldObjectVelocity(h, v); // already in the world
         }
         unlink(tw, pw);
         Sound(tw, 1258);
@@ -98,7 +91,7 @@ bool throwRelease(TaskWork* tw, PlayerWork* pw) {
         h->work->flags &= ~kPlayerRequestPending;
         Vec3 v{2.0f, 0.8f, 0.0f};
         SetupObjectMatrix(tw, &v);
-        PlayerMotion(h->motionWork)->velocity = v;
+        SetHeldObjectVelocity(h, v);
         unlink(tw, pw);
         Sound(tw, 1258);
         return true;
@@ -179,7 +172,7 @@ void PushMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 void BrakklodCarryStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     Task* h = pw->heldObject;
     if (h == nullptr) return;
-    if (!(HeldClass(pw) & kClassLiftable)) {
+    if (!(HeldClass(tw, pw) & kClassLiftable)) {
         const CollisionInfo* c = tw->collision;
         const bool otherHit = c && c->lastOther && c->lastOther->owner != h;
         const bool dying = h->exec == nullptr || h->exec == DestroyTask;

@@ -8,7 +8,9 @@
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/flow/game_state.h"
 #include "core/heap.h"
@@ -20,6 +22,9 @@
 #include "core/flow/stage.h"
 #include "events/player_control.h"
 #include "objects/ground_query.h"
+#include "objects/object_movement.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/collision/check_pass.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_effects.h"
@@ -123,10 +128,8 @@ void TorvyHelperB(TaskWork* tw, PlayerWork* pw) {
 // every pole radius.
 int32_t TorvyHelperC(const Task* pole, float frame) {
     int32_t k = 256;
-    if (pole && pole->motionWork) {
-        const float r = pole->motionWork->floats[0];
-        if (r != 0.0f) k = static_cast<int32_t>(65536.0f / (r * 10.47197f));
-    }
+    const float r = HeldObjectRadius(pole);
+    if (r != 0.0f) k = static_cast<int32_t>(65536.0f / (r * 10.47197f));
     const float f = frame;
     if (f <= 4.0f || f >= 28.0f) return 0;
     if (f <= 14.0f) return static_cast<int32_t>((f - 4.0f) * k * 0.1f);
@@ -222,7 +225,7 @@ constexpr int8_t kHeadFollowTurn = 1;
 constexpr int8_t kHeadLookAtCamera = 2;
 constexpr int8_t kHeadLookRecord = 3;
 
-HeadControlWork* headWorkOf(Task* t) { return t->motionWork ? static_cast<HeadControlWork*>(t->motionWork->ptrs[0]) : nullptr; }
+HeadControlWork* headWorkOf(Task* t) { return t->motionWork ? t->motionWork->As<HeadControlSlot>()->work : nullptr; }
 
 void saveRotation(const ObjectNode* n, int32_t out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = n ? n->rotation[i] : 0;
@@ -380,7 +383,7 @@ uint32_t CreateHeadControl(uint8_t slot, ObjectNode* const nodes[3], TaskFunc ex
         FreeTask(t);
         return 0;
     }
-    t->motionWork->ptrs[0] = w;
+    t->motionWork->As<HeadControlSlot>()->work = w;
     t->work->objectWord = slot;
     w->look.headNode = nodes ? nodes[0] : nullptr;
     w->look.eye1Node = nodes ? nodes[1] : nullptr;
@@ -399,7 +402,7 @@ void RestoreHeadNodes(Task* task) {
     restoreRotation(w->look.eye1Node, w->savedEyeA);
     restoreRotation(w->look.eye2Node, w->savedEyeB);
     FreeMemory(w);
-    task->motionWork->ptrs[0] = nullptr;
+    task->motionWork->As<HeadControlSlot>()->work = nullptr;
 }
 
 void RestoreHeadNodesByPosition(Task* task) {
@@ -409,7 +412,7 @@ void RestoreHeadNodesByPosition(Task* task) {
     if (w->look.eye1Node) w->look.eye1Node->position = w->restEyeA;
     if (w->look.eye2Node) w->look.eye2Node->position = w->restEyeB;
     FreeMemory(w);
-    task->motionWork->ptrs[0] = nullptr;
+    task->motionWork->As<HeadControlSlot>()->work = nullptr;
 }
 
 void HeadControlPass(Task* task, const HeadControlMember& m) {
@@ -479,3 +482,77 @@ uint32_t Pressed(const TaskWork* tw, int role) { return PlayerPads[SlotOf(tw) & 
 bool StickInput(const TaskWork* tw) { return GetPlayerAnalogInput(tw, nullptr, nullptr) != 0; }
 
 } // namespace character
+
+// ---- held objects ----
+
+void SetHeldObjectVelocity(Task* object, const Vec3& v) {
+    if (object && object->motionWork) object->motionWork->As<ObjectMotionWork>()->velocity = v;
+}
+
+void AddHeldObjectVelocity(Task* object, const Vec3& v) {
+    if (object == nullptr || object->motionWork == nullptr) return;
+    Vec3& velocity = object->motionWork->As<ObjectMotionWork>()->velocity;
+    velocity = {velocity.x + v.x, velocity.y + v.y, velocity.z + v.z};
+}
+
+float HeldObjectRadius(const Task* object) {
+    return object && object->motionWork ? object->motionWork->As<PoleRadiusView>()->radius : 0.0f;
+}
+
+const TaskWork* NearestListedTarget(uint8_t slot) {
+    const NearbyTargetList& list = NearbyTargetLists[slot == 0 ? 0 : 1];
+    const NearbyTarget* best = nullptr;
+    for (const NearbyTarget* t = list.main; t->work != nullptr && t < list.main + kNearbyTargetsMain; ++t) {
+        if (best == nullptr || t->distanceSq < best->distanceSq) best = t;
+    }
+    return best ? best->work : nullptr;
+}
+
+Vec3 TargetAimPoint(const TaskWork* target) {
+    const CollisionInfo* c = target->collision;
+    return c && c->entries && c->entryCount ? CollisionEntryWorldCentre(target, &c->entries[0]) : target->position;
+}
+
+// ---- node points ----
+
+PlayerModelPoint* InstallNodePoints(PlayerWork* pw, NodePointStore& store, const VertexJoinEntry* joins) {
+    int trees = 0;
+    int n = 0;
+    JoinEntryFields e;
+    for (int i = 0; n < kNodePointEntries - 1 && ReadJoinEntry(joins, i, &e); ++i) {
+        if (e.nodeA == nullptr) continue; // a part the library lacks
+        int t = 0;
+        while (t < trees && store.trees[t].object != e.base) ++t;
+        if (t == trees) {
+            if (trees == kNodePointTrees) continue; // a tree the store has no room for is left out
+            store.trees[trees++] = {e.base, nullptr};
+        }
+        std::copy(std::begin(e.pairs), std::end(e.pairs), store.pairs[n]);
+        const bool weld = e.nodeB != nullptr;
+        store.points[n] = {&store.trees[t], e.nodeA, e.nodeB, weld ? e.pairCount : e.countOrAxis,
+                           static_cast<uint8_t>(e.inpmode), kNodeIndexUnresolved, kNodeIndexUnresolved, nullptr,
+                           weld ? store.pairs[n] : nullptr};
+        ++n;
+    }
+    store.points[n] = {};
+    pw->motion.points = store.points;
+    pw->motion.pointState = 0;
+    return store.points;
+}
+
+PlayerModelPoint* InstallCharacterNodePoints(PlayerWork* pw, uint16_t character, bool secondForm) {
+    static NodePointStore stores[8];
+    return InstallNodePoints(pw, stores[character & 7], BoundPlayerJoins(character, secondForm));
+}
+
+Vec3 TurnByModelFrame(const TaskWork* tw, const Vec3& v) {
+    Matrix m;
+    kvLoadIdentity(&m);
+    if (tw->rotation.z) kvRotateZ(&m, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(&m, tw->rotation.x);
+    if (0x8000 - tw->rotation.y) kvRotateY(&m, 0x8000 - tw->rotation.y);
+    Vec3 in = v;
+    Vec3 out;
+    kvTransformVector(&m, &in, &out);
+    return out;
+}

@@ -6,9 +6,13 @@
 // head-control child task that turns a character's head and eyes toward what
 // it looks at.
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
+#include "characters/frame/join_lists.h"
 #include "core/task.h"
 #include "player/player_motion.h"
+#include "player/player_slots.h"
 
 struct TexList;
 struct Action;
@@ -40,6 +44,17 @@ constexpr uint16_t kPlayerJumpBall = 0x0400;
 constexpr uint16_t kPlayerRiding = 0x2000;
 constexpr uint16_t kPlayerDamageTaken = 0x8000;
 constexpr uint16_t kPlayerObjectSupport = 0x0020;
+
+// A character's own state record, laid over the character words of its
+// PlayerWork (one view per character, checked to fit as a work block's
+// views are).
+template <class State>
+State& CharacterState(PlayerWork* pw) noexcept {
+    static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords), "the state is larger than its words");
+    static_assert(alignof(State) <= alignof(void*), "the state needs more alignment than its words have");
+    static_assert(std::is_trivially_copyable_v<State> && std::is_standard_layout_v<State>, "a state is a plain record");
+    return *std::launder(static_cast<State*>(static_cast<void*>(pw->characterWords)));
+}
 
 // The blink (invulnerability) timer: the 16-bit word after the flags.
 inline uint16_t& PlayerBlinkTimer(TaskWork* tw) { return tw->spareWord; }
@@ -79,6 +94,41 @@ void TorvyHelperA(TaskWork* tw, PlayerWork* pw);
 void TorvyHelperB(TaskWork* tw, PlayerWork* pw);
 int32_t TorvyHelperC(const Task* pole, float frame);
 
+// Held objects. A thrown, dropped or released object leaves with a velocity
+// in world axes, written into its own movement record (the one the object
+// physics steps); a pole or a ride offers its radius as the first word of
+// its motion record.
+void SetHeldObjectVelocity(Task* object, const Vec3& v);
+void AddHeldObjectVelocity(Task* object, const Vec3& v);
+float HeldObjectRadius(const Task* object);
+struct PoleRadiusView {
+    float radius;
+};
+// The nearest attackable object listed for the slot (the first of equals),
+// or null; and the point an aimed throw flies at: the world centre of its
+// first shape, or its position when it has none.
+const TaskWork* NearestListedTarget(uint8_t slot);
+Vec3 TargetAimPoint(const TaskWork* target);
+
+// A character's node-point list, made at set-up from its bound join list:
+// each entry names the tree it belongs to, so the points follow every
+// motion of that tree. One store per character; the list is installed in
+// the player record and seeded by the next node-point update.
+constexpr int kNodePointEntries = 40;
+constexpr int kNodePointTrees = 2;
+struct NodePointStore {
+    PlayerModelPoint points[kNodePointEntries];
+    Action trees[kNodePointTrees];
+    uint16_t pairs[kNodePointEntries][2 * kJoinPairsMax];
+};
+PlayerModelPoint* InstallNodePoints(PlayerWork* pw, NodePointStore& store, const VertexJoinEntry* joins);
+// The character's own list from its bound join list (Zibex's second list
+// while his second form plays), installed at set-up.
+PlayerModelPoint* InstallCharacterNodePoints(PlayerWork* pw, uint16_t character, bool secondForm = false);
+// A tagged point (model frame) placed in the world as the drawn model is:
+// turned about z, then x, then y by 0x8000 minus the yaw.
+Vec3 TurnByModelFrame(const TaskWork* tw, const Vec3& v);
+
 uint32_t CheckPlayerAutoMove(TaskWork* tw);
 void DebugFreeMove(TaskWork* tw);
 // The free-move step with the stick of `port`.
@@ -88,6 +138,11 @@ void FreeMoveWithPad(TaskWork* tw, int32_t port);
 Vec3 TurnOffRamp(const TaskWork* ramp, const Vec3& v);
 
 // Head control.
+struct HeadControlWork;
+// The head task's motion slot holds the address of its record.
+struct HeadControlSlot {
+    HeadControlWork* work;
+};
 struct HeadControlWork {
     PlayerLookRecord look;   // targets, current angles, limits and the three nodes
     int32_t savedHead[3];

@@ -61,10 +61,8 @@ Task* TouchedTask(const TaskWork* tw) {
     return c && c->lastOther ? c->lastOther->owner : nullptr;
 }
 
-uint32_t HeldClass(const PlayerWork* pw) {
-    Task* h = pw->heldObject;
-    return h && h->work ? GetObjectSurfaceClass(h->work) : 0;
-}
+// What he holds or touches: the class is read from his own record.
+uint32_t HeldClass(TaskWork* tw, const PlayerWork* pw) { return pw->heldObject ? GetObjectSurfaceClass(tw) : 0; }
 
 uint8_t HeldObjectClass(const PlayerWork* pw) {
     Task* h = pw->heldObject;
@@ -633,7 +631,7 @@ bool GubCheckSubmerge(TaskWork* tw, PlayerWork* pw) {
 
 bool GubCheckFall(TaskWork* tw, PlayerWork* pw) {
     if (OnGround(tw) || (pw->previousTaskFlags & kPlayerGroundAny)) return false;
-    if (pw->heldObject != nullptr && (HeldClass(pw) & kLiftable)) {
+    if (pw->heldObject != nullptr && (HeldClass(tw, pw) & kLiftable)) {
         SetMode(tw, pw, kCarryFall, 39);
     } else {
         GubDropHeldObject(tw, pw);
@@ -651,8 +649,8 @@ bool GubCheckJump(TaskWork* tw, PlayerWork* pw, MotionWork*) {
         GubDropHeldObject(tw, pw);
         SetMode(tw, pw, kJump, 15);
         if (Task* s = pw->standingOn; s != nullptr && s->extWork != nullptr) {
-            const float* v = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(s->extWork) + 16);
-            SetPlayerMotionVector(SlotOf(tw), v[0], v[1], v[2]);
+            const Vec3 v = s->extWork->Carry(SlotOf(tw) == 0 ? 0 : 1).displacement;
+            SetPlayerMotionVector(SlotOf(tw), v.x, v.y, v.z);
         }
     }
     pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
@@ -666,7 +664,7 @@ bool GubCheckGrab(TaskWork* tw, PlayerWork* pw) {
     if (!Pressed(tw, GrabButtons)) return false;
     Task* t = TouchedTask(tw);
     if (t == nullptr || t->work == nullptr) return false;
-    const uint32_t bits = GetObjectSurfaceClass(t->work);
+    const uint32_t bits = GetObjectSurfaceClass(tw);
     const uint32_t face = ClassifyFacingToHitNormal(tw);
     if (bits == 0 || face < 1 || face > 4) return false;
     if (bits & kGripBit) {
@@ -816,7 +814,7 @@ void GubRunActions(PlayerWork* pw, TaskWork* tw, MotionWork* mw) {
             value = 2;
             Task* t = TouchedTask(tw);
             const uint32_t face = ClassifyFacingToHitNormal(tw);
-            if (t != nullptr && t->work != nullptr && (GetObjectSurfaceClass(t->work) & 0x200) && face >= 1 &&
+            if (t != nullptr && t->work != nullptr && (GetObjectSurfaceClass(tw) & 0x200) && face >= 1 &&
                 face <= 4) {
                 if (TaskWork* target = FindTargetInCone(tw, tw->rotation.y, 0x2000, 0);
                     target != nullptr && std::fabs(target->position.y - tw->position.y) < 1.499f)

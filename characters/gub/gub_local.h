@@ -64,7 +64,7 @@ void GroundAligned(TaskWork* tw, MotionWork* mw);
 void Zero(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
 void Stand(TaskWork* tw, PlayerWork* pw);
 void Release(TaskWork* tw, PlayerWork* pw);
-uint32_t HeldClass(const PlayerWork* pw);
+uint32_t HeldClass(TaskWork* tw, const PlayerWork* pw);
 uint8_t HeldObjectClass(const PlayerWork* pw);
 Task* TouchedTask(const TaskWork* tw);
 bool MotionIs(const PlayerWork* pw, uint16_t m);
@@ -121,6 +121,8 @@ int32_t GubFlapSpring(float upwardSpeed, float* amplitude, int32_t* phase);
 void GubFlapDeform(const Model* rest, Model* copy, int32_t angle);
 
 PlayerMotionEntry* MotionTable();
+// The rows made anew from the tables bound now (at every set-up).
+PlayerMotionEntry* FreshMotionTable();
 // His model's texture list: the "GUB" entry of his texture-list set (the
 // set's first entry is the fishing pack's).
 TexList* GubModelTexlist();

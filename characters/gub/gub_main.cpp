@@ -78,7 +78,7 @@ void runMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint16_t kickMotion, 
 
 void pushSound(TaskWork* tw) {
     Task* t = TouchedTask(tw);
-    if (t != nullptr && t->work != nullptr && (GetObjectSurfaceClass(t->work) & 0x400)) PlaySound3D(15, tw, 1, 0, 2);
+    if (t != nullptr && t->work != nullptr && (GetObjectSurfaceClass(tw) & 0x400)) PlaySound3D(15, tw, 1, 0, 2);
 }
 
 // The movement of a pass, chosen by the mode.
@@ -285,7 +285,8 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Gub);
     if (pw == nullptr) return;
-    pw->motion.table = MotionTable();
+    InstallCharacterNodePoints(pw, Character::Gub);
+    pw->motion.table = FreshMotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
     NewStateIn(pw);
@@ -320,6 +321,11 @@ TexList* GubModelTexlist() {
     for (const TexPackTableEntry* e = CharacterTexSetTable[kGubTexlistSet]; e != nullptr && e->list != nullptr; ++e)
         if (e->packName != nullptr && std::strcmp(e->packName, "GUB") == 0) return e->list;
     return nullptr;
+}
+
+PlayerMotionEntry* FreshMotionTable() {
+    motionRowsReady = false;
+    return MotionTable();
 }
 
 PlayerMotionEntry* MotionTable() {

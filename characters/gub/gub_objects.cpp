@@ -45,12 +45,6 @@ Vec3 turnByGub(const TaskWork* tw, const Vec3& v, int32_t yaw) {
     return r;
 }
 
-void setWorldVelocity(Task* object, const Vec3& v) {
-    if (object == nullptr || object->motionWork == nullptr) return;
-    object->motionWork->floats[0] = v.x;
-    object->motionWork->floats[1] = v.y;
-    object->motionWork->floats[2] = v.z;
-}
 
 void letGo(TaskWork* tw, PlayerWork* pw) {
     if (Task* h = pw->heldObject; h != nullptr && h->work != nullptr) h->work->flags &= ~kHeldFlag;
@@ -73,7 +67,7 @@ void GubLiftStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (pw->motion.frame < 8.0f) return;
     Task* t = TouchedTask(tw);
     if (t != nullptr && t->work != nullptr && ClassifyFacingToHitNormal(tw) == 4 &&
-        (GetObjectSurfaceClass(t->work) & kLiftable)) {
+        (GetObjectSurfaceClass(tw) & kLiftable)) {
         tw->mode = kHold;
         Sound(tw, 1314);
         pw->heldObject = t;
@@ -91,7 +85,7 @@ void GubApproachStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (pw->motion.frame < 6.0f) return;
     Task* t = TouchedTask(tw);
     if (t != nullptr && t->work != nullptr && ClassifyFacingToHitNormal(tw) >= 1 &&
-        (GetObjectSurfaceClass(t->work) & kLiftable))
+        (GetObjectSurfaceClass(tw) & kLiftable))
         tw->mode = kReach;
     else
         Stand(tw, pw);
@@ -99,7 +93,7 @@ void GubApproachStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void GubGripStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     Task* t = TouchedTask(tw);
-    const uint32_t bits = t != nullptr && t->work != nullptr ? GetObjectSurfaceClass(t->work) : 0;
+    const uint32_t bits = t != nullptr && t->work != nullptr ? GetObjectSurfaceClass(tw) : 0;
     if (!Held(tw, GrabButtons)) {
         if (bits & kLiftable) {
             SetMode(tw, pw, kLift, 26);
@@ -132,21 +126,16 @@ uint32_t GubReleaseHeldObject(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     const float f = pw->motion.frame;
     const int32_t yaw = -tw->rotation.y;
     if ((m == 41 && f == 12.0f) || (m == 43 && f == 7.0f)) {
-        const NearbyTargetList& l = NearbyTargetLists[SlotOf(tw) & 1];
-        if (l.mainCount == 0) return 0;
-        const NearbyTarget* best = &l.main[0];
-        for (int i = 1; i < l.mainCount; ++i)
-            if (l.main[i].distanceSq < best->distanceSq) best = &l.main[i];
-        Vec3 c = best->work != nullptr ? best->work->position : tw->position;
-        if (best->work != nullptr && best->work->collision != nullptr && best->work->collision->entryCount)
-            c = best->work->collision->entries[0].centre;
+        const TaskWork* best = NearestListedTarget(SlotOf(tw));
+        if (best == nullptr) return 0;
+        const Vec3 c = TargetAimPoint(best);
         const float dx = c.x - tw->position.x, dz = c.z - tw->position.z;
         Vec3 v{std::sqrt(dx * dx + dz * dz), c.y - tw->position.y, 0.0f};
         const float len = std::sqrt(v.x * v.x + v.y * v.y);
         if (len > 0.0f) v = {v.x / len * 4.0f, v.y / len * 4.0f, 0.0f};
-        setWorldVelocity(h, turnByGub(tw, v, yaw));
+        SetHeldObjectVelocity(h, turnByGub(tw, v, yaw));
     } else if ((m == 42 && f == 16.0f) || (m == 44 && f == 6.0f)) {
-        setWorldVelocity(h, turnByGub(tw, {3.0f, 3.0f, 0.0f}, yaw));
+        SetHeldObjectVelocity(h, turnByGub(tw, {3.0f, 3.0f, 0.0f}, yaw));
     } else if ((m == 80 || m == 45) && f == 8.0f) {
         letGo(tw, pw);
         GetRidingSurfaceHeight(tw, h->work, pw);
@@ -162,15 +151,16 @@ uint32_t GubReleaseHeldObject(TaskWork* tw, MotionWork*, PlayerWork* pw) {
 void GubDropHeldObject(TaskWork* tw, PlayerWork* pw) {
     Task* h = pw->heldObject;
     if (h == nullptr) return;
+    const bool liftable = GetObjectSurfaceClass(tw) & kLiftable; // while he still holds it
     if (h->work != nullptr) h->work->flags &= ~kHeldFlag;
     tw->flags &= ~kPlayerHolding;
-    if (pw->surfaceBits & kLiftable) setWorldVelocity(h, turnByGub(tw, {1.0f, 1.0f, 0.0f}, -tw->rotation.y));
+    if (liftable) SetHeldObjectVelocity(h, turnByGub(tw, {1.0f, 1.0f, 0.0f}, -tw->rotation.y));
     pw->heldObject = nullptr;
 }
 
 void GubCarryHeldObject(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     Task* h = pw->heldObject;
-    if (!(pw->surfaceBits & kLiftable)) {
+    if (!(GetObjectSurfaceClass(tw) & kLiftable)) {
         const CollisionInfo* c = tw->collision;
         const Task* last = c != nullptr && c->lastOther != nullptr ? c->lastOther->owner : nullptr;
         if (last != h || h == nullptr || h->exec == nullptr || h->work == nullptr) {

@@ -73,12 +73,10 @@ void bonus(PlayerWork* pw, uint16_t n) {
 }
 
 bool holding(const TaskWork* tw) { return (tw->flags & kPlayerHolding) != 0; }
-uint32_t heldClass(const PlayerWork* pw) {
-    Task* h = pw->heldObject;
-    return h && h->work ? GetObjectSurfaceClass(h->work) : 0;
-}
-bool holdingLiftable(const TaskWork* tw, const PlayerWork* pw) {
-    return holding(tw) && pw->heldObject && (heldClass(pw) & kClassLiftable);
+// What he holds or touches: the class is read from his own record.
+uint32_t heldClass(TaskWork* tw) { return GetObjectSurfaceClass(tw); }
+bool holdingLiftable(TaskWork* tw, const PlayerWork* pw) {
+    return holding(tw) && pw->heldObject && (GetObjectSurfaceClass(tw) & kClassLiftable);
 }
 bool heldGone(const PlayerWork* pw) {
     Task* h = pw->heldObject;
@@ -133,14 +131,13 @@ void Q702StopFastSound(TaskWork* tw, Q702Work* w) {
 void Q702DropHeld(TaskWork* tw, PlayerWork* pw) {
     if (!(tw->flags & kPlayerHolding)) return;
     Task* h = pw->heldObject;
+    const bool liftable = GetObjectSurfaceClass(tw) & kClassLiftable; // while he still holds it
     if (h && h->work) h->work->flags &= ~0x1000;
     tw->flags &= ~kPlayerHolding;
-    if (h && h->motionWork && (GetObjectSurfaceClass(tw) & kClassLiftable)) {
+    if (h && liftable) {
         Vec3 v{1.0f, 1.0f, 0.0f};
         SetupObjectMatrix(tw, &v);
-        h->motionWork->floats[1] = v.x;
-        h->motionWork->floats[2] = v.y;
-        h->motionWork->floats[3] = v.z;
+        SetHeldObjectVelocity(h, v);
     }
     pw->heldObject = nullptr;
 }
@@ -233,7 +230,7 @@ bool Q702CheckStop(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (pw->motion.requested == 9 || StickInput(tw) || pw->localSpeed.x != 0.0f) return false;
     if (!holding(tw)) {
         Q702SetMode1(tw, pw, mw);
-    } else if (heldClass(pw) & (kClassHeavy | kClassPush)) {
+    } else if (heldClass(tw) & (kClassHeavy | kClassPush)) {
         SetMode(tw, pw, 18, 30);
     } else {
         SetMode(tw, pw, kHold, 25);
@@ -284,11 +281,7 @@ bool Q702CheckJumpStop(TaskWork* tw, PlayerWork* pw) {
 
 void throwHeld(TaskWork* tw, Task* h, Vec3 v) {
     SetupObjectMatrix(tw, &v);
-    if (h->motionWork) {
-        h->motionWork->floats[1] = v.x;
-        h->motionWork->floats[2] = v.y;
-        h->motionWork->floats[3] = v.z;
-    }
+    SetHeldObjectVelocity(h, v);
 }
 
 bool Q702ReleaseThrown(TaskWork* tw, PlayerWork* pw) {
@@ -426,7 +419,7 @@ void Q702GrabStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { pickStep(tw, p
 
 bool Q702PushStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (!Held(tw, ButtonRole::Grab)) {
-        if (heldClass(pw) & kClassLiftable) {
+        if (heldClass(tw) & kClassLiftable) {
             SetMode(tw, pw, 15, 21);
         } else {
             Q702DropHeld(tw, pw);
@@ -436,7 +429,7 @@ bool Q702PushStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     }
     const int32_t c = ClassifyStickToHitNormal(tw);
     if (c == 0) return false;
-    if (heldClass(pw) & kClassPush) {
+    if (heldClass(tw) & kClassPush) {
         SetMode(tw, pw, 28, 28);
     } else if (c == 4) {
         SetMode(tw, pw, kPushAgainst, 12);
@@ -549,7 +542,7 @@ uint32_t Q702FastTravelStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 void Q702CarryHeld(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     Task* h = pw->heldObject;
     if (h == nullptr || h->work == nullptr) return;
-    if (GetObjectSurfaceClass(h->work) & kClassLiftable) {
+    if (GetObjectSurfaceClass(tw) & kClassLiftable) {
         const uint16_t m = pw->motion.requested;
         Vec3 hand;
         if (m >= 35 && m <= 38) {
@@ -563,8 +556,8 @@ void Q702CarryHeld(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         }
         const CollisionInfo* hc = h->work->collision;
         const Vec3 centre = hc && hc->entryCount ? hc->entries[0].centre : Vec3{0.0f, 0.0f, 0.0f};
-        Vec3 d{hand.x - centre.x, hand.y - centre.y, hand.z - centre.z};
-        SetupObjectMatrix(tw, &d);
+        // Turned with the model (z, x, then 0x8000 - yaw), as the points are.
+        const Vec3 d = TurnByModelFrame(tw, {hand.x - centre.x, hand.y - centre.y, hand.z - centre.z});
         const Vec3 body = BodyCentre(tw);
         h->work->position = {body.x + d.x, body.y + d.y, body.z + d.z};
         return;

@@ -83,6 +83,8 @@ void Sound(const TaskWork* tw, int32_t n);
 void StopSnd(int32_t n);
 uint8_t SecondUpgrade(const PlayerWork* pw);
 PlayerMotionEntry* MotionTable();
+// The rows made anew from the tables bound now (at every set-up).
+PlayerMotionEntry* FreshMotionTable();
 Vec3 BodyCentre(const TaskWork* tw);
 
 // The modes (q702_actions.cpp).

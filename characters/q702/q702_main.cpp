@@ -74,7 +74,8 @@ void prepareMaterials() {
 void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Q702);
     if (pw == nullptr) return;
-    pw->motion.table = MotionTable();
+    InstallCharacterNodePoints(pw, Character::Q702);
+    pw->motion.table = FreshMotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
     if (InitCollision(task, kShapes, 3, 0) && tw->collision) {
@@ -405,6 +406,11 @@ PlayerMotionEntry motionRows[kMotionRows];
 bool motionRowsReady;
 
 } // namespace
+
+PlayerMotionEntry* FreshMotionTable() {
+    motionRowsReady = false;
+    return MotionTable();
+}
 
 PlayerMotionEntry* MotionTable() {
     if (!motionRowsReady) {

@@ -113,8 +113,8 @@ bool RynCheckJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
     if (pw->heldObject) RynDropHeld(tw, pw);
     SetMode(tw, pw, kJump, 14);
-    if (Task* on = pw->standingOn; on && on->motionWork) {
-        const Vec3& v = PlayerMotion(on->motionWork)->velocity;
+    if (Task* on = pw->standingOn; on && on->extWork) {
+        const Vec3 v = on->extWork->Carry(SlotOf(tw) == 0 ? 0 : 1).displacement;
         SetPlayerMotionVector(SlotOf(tw), v.x, v.y, v.z);
     }
     pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);

@@ -77,7 +77,7 @@ using character::StickInput;
 void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion);
 void Sound(const TaskWork* tw, int32_t n);
 void GroundAligned(TaskWork* tw, MotionWork* mw);
-uint32_t SurfaceClass(const TaskWork* tw);   // of the last hit
+uint32_t SurfaceClass(TaskWork* tw);   // what she holds, else the last hit
 Task* TouchedTask(const TaskWork* tw);
 float FrameCountOf(const PlayerWork* pw, uint16_t motion);
 // The raw stick of the slot's pad: 1 beyond the dead zone, with its angle.
@@ -85,6 +85,8 @@ bool PadStick(uint8_t slot, int32_t* angle);
 
 // The writable motion rows (her actions rewrite the follow-up of motion 86).
 PlayerMotionEntry* MotionTable();
+// The rows made anew from the tables bound now (at every set-up).
+PlayerMotionEntry* FreshMotionTable();
 
 // The shared checks of her modes (ryn_actions.cpp): true when they switched
 // her mode.

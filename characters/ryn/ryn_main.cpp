@@ -93,6 +93,11 @@ void floatUp(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 } // namespace
 
+PlayerMotionEntry* FreshMotionTable() {
+    motionRowsReady = false;
+    return MotionTable();
+}
+
 PlayerMotionEntry* MotionTable() {
     if (!motionRowsReady) {
         for (uint32_t i = 0; i < kMotionRows && i < BoundMotionRows(); ++i) {
@@ -125,10 +130,9 @@ Task* TouchedTask(const TaskWork* tw) {
     return c && c->lastOther ? c->lastOther->owner : nullptr;
 }
 
-uint32_t SurfaceClass(const TaskWork* tw) {
-    Task* t = TouchedTask(tw);
-    return t && t->work ? GetObjectSurfaceClass(t->work) : 0;
-}
+// What she touches, or holds while she holds something: the class is read
+// from her own record.
+uint32_t SurfaceClass(TaskWork* tw) { return GetObjectSurfaceClass(tw); }
 
 float FrameCountOf(const PlayerWork* pw, uint16_t motion) {
     const PlayerMotionEntry* t = pw->motion.table;
@@ -357,7 +361,8 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Ryn);
     if (pw == nullptr) return;
-    pw->motion.table = MotionTable();
+    InstallCharacterNodePoints(pw, Character::Ryn);
+    pw->motion.table = FreshMotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
     if (InitCollision(task, kShapes, 3, 0) && tw->collision) {

@@ -36,11 +36,7 @@ void letGo(TaskWork* tw, PlayerWork* pw) {
 // A thrown object's velocity: v in her frame, turned by her rotation.
 void throwAlong(TaskWork* tw, Task* object, Vec3 v) {
     SetupObjectMatrix(tw, &v);
-    if (object && object->motionWork) {
-        object->motionWork->floats[1] = v.x;
-        object->motionWork->floats[2] = v.y;
-        object->motionWork->floats[3] = v.z;
-    }
+    SetHeldObjectVelocity(object, v);
 }
 
 // The nearest entry of her slot's nearby-target list, or null.
@@ -78,9 +74,10 @@ int16_t clampTilt(int32_t v) { return static_cast<int16_t>(v < -1024 ? -1024 : v
 void RynDropHeld(TaskWork* tw, PlayerWork* pw) {
     Task* h = pw->heldObject;
     if (h == nullptr) return;
+    const bool liftable = SurfaceClass(tw) & kClassLiftable; // while she still holds it
     if (h->work) h->work->flags &= ~0x1000;
     tw->flags &= ~kPlayerHolding;
-    if (SurfaceClass(tw) & kClassLiftable) throwAlong(tw, h, {1.0f, 1.0f, 0.0f});
+    if (liftable) throwAlong(tw, h, {1.0f, 1.0f, 0.0f});
     pw->heldObject = nullptr;
 }
 
@@ -267,20 +264,12 @@ bool RynThrowHeld(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if ((m == 67 && frame == 20) || (m == 69 && frame == 7)) {
         const TaskWork* target = nearestTarget(tw);
         if (target == nullptr) return false;
-        Vec3 c = target->position;
-        if (target->collision && target->collision->entryCount) {
-            c.x += target->collision->entries[0].centre.x;
-            c.z += target->collision->entries[0].centre.z;
-        }
+        const Vec3 c = TargetAimPoint(target);
         Vec3 d{c.x - tw->position.x, 0.0f, c.z - tw->position.z};
         const float l = std::sqrt(d.x * d.x + d.z * d.z);
         if (l > 0.0f) d = {d.x / l * 3.0f, 0.0f, d.z / l * 3.0f};
         // Already in world space: the direction is taken there.
-        if (h->motionWork) {
-            h->motionWork->floats[1] = d.x;
-            h->motionWork->floats[2] = 0.0f;
-            h->motionWork->floats[3] = d.z;
-        }
+        SetHeldObjectVelocity(h, d);
         Sound(tw, 1285);
     } else if ((m == 68 && frame == 24) || (m == 70 && frame == 6)) {
         throwAlong(tw, h, {2.0f, 0.8f, 0.0f});

@@ -64,9 +64,9 @@ void putPartner(TaskWork* partner, const Vec3& p) {
 
 } // namespace
 
-uint16_t& PartnerStrayCounter(TaskWork* c) { return reinterpret_cast<uint16_t*>(&c->objectWord)[0]; }
-uint16_t& PartnerIdleCounter(TaskWork* c) { return reinterpret_cast<uint16_t*>(&c->workWordA)[0]; }
-int16_t& PartnerStuckCounter(TaskWork* c) { return reinterpret_cast<int16_t*>(&c->workWordA)[1]; }
+uint16_t& PartnerStrayCounter(TaskWork* c) { return c->objectHalves[0]; }
+uint16_t& PartnerIdleCounter(TaskWork* c) { return c->workHalvesA[0]; }
+int16_t& PartnerStuckCounter(TaskWork* c) { return c->workSignedHalvesA[1]; }
 
 // ---- vector utilities ----
 

@@ -353,7 +353,7 @@ bool TorvyCheckFall(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     if (tw->flags & kPlayerAttack) {
         tw->mode = kJump;
     } else if (pw->heldObject && (tw->flags & kPlayerHolding)) {
-        if (HeldClass(pw) & kClassLiftable) {
+        if (HeldClass(tw, pw) & kClassLiftable) {
             SetMode(tw, pw, kCarryFall, 82);
         } else {
             TorvyReleaseHeld(tw, pw);
@@ -373,7 +373,7 @@ bool TorvyCheckJump(TaskWork* tw, PlayerWork* pw, MotionWork*) {
         LightNextJumpPanel(tw);
         SetMode(tw, pw, kPanelJump, 95);
         tw->flags &= ~kPlayerGroundHeld;
-    } else if ((tw->flags & kPlayerHolding) && HoldingLiftable(pw)) {
+    } else if ((tw->flags & kPlayerHolding) && HoldingLiftable(tw, pw)) {
         SetMode(tw, pw, kCarryJump, 62);
         pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
         tw->flags &= ~kPlayerGroundHeld;
@@ -397,7 +397,7 @@ bool TorvyCheckStop(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     if (StickInput(tw) || pw->localSpeed.x != 0.0f) return false;
     if (!(tw->flags & kPlayerHolding) || pw->heldObject == nullptr) {
         TorvyToStand(tw, pw);
-    } else if (HeldClass(pw) & (kClassHeavy | kClassPull)) {
+    } else if (HeldClass(tw, pw) & (kClassHeavy | kClassPull)) {
         SetMode(tw, pw, kPush, 79);
     } else {
         SetMode(tw, pw, kCarryStand, 62);

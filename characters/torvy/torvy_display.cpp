@@ -76,7 +76,7 @@ int32_t clampAngle(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v >
 // return to rest over the face.
 void TorvyLookTask(Task* task) {
     TaskWork* own = task->work;
-    auto* w = task->motionWork ? static_cast<HeadControlWork*>(task->motionWork->ptrs[0]) : nullptr;
+    auto* w = task->motionWork ? task->motionWork->As<HeadControlSlot>()->work : nullptr;
     const uint8_t slot = own ? static_cast<uint8_t>(own->objectWord & 0xFF) : 0;
     const TaskWork* player = PlayerTaskWorks[slot & 7];
     if (own == nullptr || w == nullptr || player == nullptr) {

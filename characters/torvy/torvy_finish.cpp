@@ -30,11 +30,16 @@ void resultBanner() {
 
 } // namespace
 
+// The delayed voice's small block: passes left and the voice.
+struct DelayedVoiceWork {
+    int32_t passesLeft;
+    int32_t voice;
+};
+
 Task* StartDelayedVoice(int32_t voice) {
     Task* t = CreateTask(kTaskSmallWork, 1, DelayedVoiceTask);
     if (t == nullptr || t->smallWork == nullptr) return t;
-    t->smallWork->words[0] = static_cast<uint32_t>(kVoiceDelay);
-    t->smallWork->words[1] = static_cast<uint32_t>(voice);
+    *t->smallWork->As<DelayedVoiceWork>() = {kVoiceDelay, voice};
     return t;
 }
 
@@ -44,10 +49,10 @@ void DelayedVoiceTask(Task* task) {
         DestroyTask(task);
         return;
     }
-    int32_t left = static_cast<int32_t>(w->words[0]) - 1;
-    w->words[0] = static_cast<uint32_t>(left);
+    DelayedVoiceWork* d = w->As<DelayedVoiceWork>();
+    const int32_t left = --d->passesLeft;
     if (left > 0) return;
-    PlayVoice(static_cast<int32_t>(w->words[1]));
+    PlayVoice(d->voice);
     DestroyTask(task);
 }
 

@@ -34,7 +34,7 @@ struct State {
     float flightTimer;       // 0..1, the climb used up in this flight
 };
 static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
-inline State& StateOf(PlayerWork* pw) { return *reinterpret_cast<State*>(pw->characterWords); }
+inline State& StateOf(PlayerWork* pw) { return CharacterState<State>(pw); }
 
 constexpr uint32_t kClassLiftable = 0x200;
 constexpr uint32_t kClassHeavy = 0x400;
@@ -68,8 +68,8 @@ bool MotionEnded(const PlayerWork* pw, uint16_t m);
 void Sound(const TaskWork* tw, int32_t n);            // TorvyPlaySound for this task's slot
 void GroundAligned(TaskWork* tw, MotionWork* mw);
 void Reset(TaskWork* tw, PlayerWork* pw, MotionWork* mw);  // rotations x, z 0 and still
-uint32_t HeldClass(const PlayerWork* pw);
-bool HoldingLiftable(const PlayerWork* pw);
+uint32_t HeldClass(TaskWork* tw, const PlayerWork* pw);
+bool HoldingLiftable(TaskWork* tw, const PlayerWork* pw);
 Task* TouchedTask(const TaskWork* tw);
 
 // Shared checks (true when they changed the mode).

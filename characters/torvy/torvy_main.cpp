@@ -112,12 +112,13 @@ Task* TouchedTask(const TaskWork* tw) {
     return c && c->lastOther ? c->lastOther->owner : nullptr;
 }
 
-uint32_t HeldClass(const PlayerWork* pw) {
-    Task* h = pw->heldObject;
-    return h && h->work ? GetObjectSurfaceClass(h->work) : 0;
-}
+// What he holds or, with nothing held (a pull object gripped), what he
+// touches: the class is read from his own record.
+uint32_t HeldClass(TaskWork* tw, const PlayerWork*) { return GetObjectSurfaceClass(tw); }
 
-bool HoldingLiftable(const PlayerWork* pw) { return pw->heldObject && (HeldClass(pw) & kClassLiftable); }
+bool HoldingLiftable(TaskWork* tw, const PlayerWork* pw) {
+    return pw->heldObject && (HeldClass(tw, pw) & kClassLiftable);
+}
 
 // The movement of a pass, chosen by the mode.
 void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
@@ -344,13 +345,16 @@ void TorvySetCollisionShapes(TaskWork* tw, PlayerWork* pw) {
 
 namespace {
 
+
 void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Torvy);
     if (pw == nullptr) return;
+    buildMotionTable(); // from the tables bound now, at every set-up
     pw->motion.table = MotionTable();
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
+    InstallCharacterNodePoints(pw, Character::Torvy);
     if (InitCollision(task, kShapes, 5, 0) && tw->collision) {
         tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
     }
@@ -376,10 +380,10 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
 
 using namespace torvy;
 
-uint8_t& TorvyRotorPhase(TaskWork* tw) { return reinterpret_cast<uint8_t*>(&tw->workWordA)[0]; }
-int8_t& TorvyFlapDirection(TaskWork* tw) { return reinterpret_cast<int8_t*>(&tw->workWordA)[1]; }
-uint8_t& TorvyFlightBits(TaskWork* tw) { return reinterpret_cast<uint8_t*>(&tw->workWordA)[2]; }
-uint8_t& TorvyControlBits(TaskWork* tw) { return reinterpret_cast<uint8_t*>(&tw->workWordA)[3]; }
+uint8_t& TorvyRotorPhase(TaskWork* tw) { return tw->workBytesA[0]; }
+int8_t& TorvyFlapDirection(TaskWork* tw) { return tw->workSignedBytesA[1]; }
+uint8_t& TorvyFlightBits(TaskWork* tw) { return tw->workBytesA[2]; }
+uint8_t& TorvyControlBits(TaskWork* tw) { return tw->workBytesA[3]; }
 
 void TorvyPlaySound(int32_t sound) {
     if (currentTaskWork != nullptr && SlotOf(currentTaskWork) == 1) return;
@@ -389,7 +393,7 @@ void TorvyPlaySound(int32_t sound) {
 void TorvyPushSound(TaskWork* tw) {
     if (SlotOf(tw) == 1) return;
     Task* t = TouchedTask(tw);
-    if (t && t->work && (GetObjectSurfaceClass(t->work) & 0x0400)) PlaySound3D(15, tw, 1, 0, 2);
+    if (t && t->work && (GetObjectSurfaceClass(tw) & 0x0400)) PlaySound3D(15, tw, 1, 0, 2);
 }
 
 uint32_t IsTorvyInAction66(const TaskWork* tw) { return tw && tw->mode == kActionPose ? 1 : 0; }

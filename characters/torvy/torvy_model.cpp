@@ -204,9 +204,12 @@ struct SwayWork {
     int32_t phase;
     Model output;
 };
-static_assert(sizeof(SwayWork*) <= sizeof(MotionWork::ptrs[0]));
+// The task's motion slot holds the address of its record.
+struct SwaySlot {
+    SwayWork* work;
+};
 
-SwayWork* swayOf(Task* t) { return t->motionWork ? static_cast<SwayWork*>(t->motionWork->ptrs[0]) : nullptr; }
+SwayWork* swayOf(Task* t) { return t->motionWork ? t->motionWork->As<SwaySlot>()->work : nullptr; }
 
 Vec3 turnedAbout(const Vec3& p, float px, float py, int32_t angle) {
     const float x = p.x - px, y = p.y - py;
@@ -252,7 +255,7 @@ void TorvySwayDestructor(Task* task) {
     for (int i = 0; i < 2; ++i) showModel(kSwayNodes[i], model(kSwayNodes[i]));
     if (w == nullptr) return;
     FreeMemory(w);
-    task->motionWork->ptrs[0] = nullptr;
+    task->motionWork->As<SwaySlot>()->work = nullptr;
 }
 
 void TorvySwayTask(Task* task) {
@@ -264,7 +267,7 @@ void TorvySwayTask(Task* task) {
             FreeTask(task);
             return;
         }
-        task->motionWork->ptrs[0] = w;
+        task->motionWork->As<SwaySlot>()->work = w;
         task->destructor = TorvySwayDestructor;
         tw->mode = 1;
         return;
@@ -303,7 +306,7 @@ void TorvyHelperTask(Task* task) {
     TaskWork* tw = task->work;
     const uint8_t slot = static_cast<uint8_t>(tw->objectWord & 7);
     TaskWork* player = PlayerTaskWorks[slot];
-    auto* f = task->motionWork ? reinterpret_cast<PlayerFaceRecord*>(task->motionWork) : nullptr;
+    auto* f = task->motionWork ? task->motionWork->As<PlayerFaceRecord>() : nullptr;
     if (player == nullptr || f == nullptr) {
         FreeTask(task);
         return;
@@ -330,7 +333,7 @@ void TorvyHelperTaskInit(Task* task) {
         FreeTask(task);
         return;
     }
-    auto* f = reinterpret_cast<PlayerFaceRecord*>(task->motionWork);
+    auto* f = task->motionWork->As<PlayerFaceRecord>();
     *f = PlayerFaceRecord{};
     for (int i = 0; i < 2; ++i) {
         const ObjectNode* a = node(kHelperPairs[i].anchor);

@@ -42,11 +42,7 @@ void letGo(TaskWork* tw, PlayerWork* pw) {
 // Velocity of a thrown object: v in his frame, turned by his rotation.
 void throwAlong(TaskWork* tw, Task* object, Vec3 v) {
     SetupObjectMatrix(tw, &v);
-    if (object->motionWork) {
-        object->motionWork->floats[1] = v.x;
-        object->motionWork->floats[2] = v.y;
-        object->motionWork->floats[3] = v.z;
-    }
+    SetHeldObjectVelocity(object, v);
 }
 
 bool carryCommon(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
@@ -99,11 +95,10 @@ void TorvyThrowRelease(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     const uint16_t m = Requested(pw);
     const int32_t frame = static_cast<int32_t>(pw->motion.frame);
     if ((m == 84 && frame == 20) || (m == 86 && frame == 7)) {
-        const TaskWork* target = FindTargetInCone(tw, tw->rotation.y, 32768, 0);
+        const TaskWork* target = NearestListedTarget(SlotOf(tw));
         if (target == nullptr) return;
-        Vec3 d{target->position.x - tw->position.x, target->position.y - tw->position.y,
-               target->position.z - tw->position.z};
-        if (target->collision && target->collision->entryCount) d.y += target->collision->entries[0].centre.y;
+        const Vec3 aim = TargetAimPoint(target);
+        const Vec3 d{aim.x - tw->position.x, aim.y - tw->position.y, aim.z - tw->position.z};
         Vec3 v{std::sqrt(d.x * d.x + d.z * d.z), d.y, 0.0f};
         TorvyNormalizeOrUp(&v);
         v.x *= 3.0f;
@@ -138,7 +133,7 @@ void TorvyPushStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 
 uint32_t TorvyPushObjectCheck(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     if (!Held(tw, GrabButtons)) {
-        if (HeldClass(pw) & kClassLiftable) {
+        if (HeldClass(tw, pw) & kClassLiftable) {
             SetMode(tw, pw, kLift, 58);
             capSpeed(pw);
         } else {
@@ -149,7 +144,7 @@ uint32_t TorvyPushObjectCheck(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     }
     const int32_t c = ClassifyStickToHitNormal(tw);
     if (c == 0) return 0;
-    if (HeldClass(pw) & kClassPull) {
+    if (HeldClass(tw, pw) & kClassPull) {
         SetMode(tw, pw, kPull, 74);
     } else if (c == 4) {
         SetMode(tw, pw, kPushWall, 25);
@@ -163,8 +158,9 @@ uint32_t TorvyPushObjectCheck(TaskWork* tw, PlayerWork* pw, MotionWork*) {
 void TorvyReleaseHeld(TaskWork* tw, PlayerWork* pw) {
     Task* h = pw->heldObject;
     if (h && h->work) {
+        const bool liftable = GetObjectSurfaceClass(tw) & kClassLiftable; // while he still holds it
         h->work->flags &= ~0x1000;
-        if (GetObjectSurfaceClass(h->work) & kClassLiftable) throwAlong(tw, h, {1.0f, 1.0f, 0.0f});
+        if (liftable) throwAlong(tw, h, {1.0f, 1.0f, 0.0f});
     }
     tw->flags &= ~kPlayerHolding;
     pw->heldObject = nullptr;
@@ -193,7 +189,7 @@ bool TorvyTryGrab(TaskWork* tw, PlayerWork* pw, MotionWork*) {
 void TorvyCarryUpdate(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     Task* h = pw->heldObject;
     if (h == nullptr || h->work == nullptr) return;
-    if (GetObjectSurfaceClass(h->work) & kClassLiftable) {
+    if (GetObjectSurfaceClass(tw) & kClassLiftable) {
         const int32_t kind = GetPlayerCarryKind(0);
         const float height = kind == 1 || kind == 2 ? 3.3f
                              : kind == 4            ? 2.2f
@@ -210,9 +206,9 @@ void TorvyCarryUpdate(TaskWork* tw, PlayerWork* pw, MotionWork*) {
             const Vec3& b = pw->pointPositions[1];
             hand = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
         }
-        const float centre = Value(pw, PhysParam::DisplayHeightOffset);
-        Vec3 offset{hand.x - 1.5f, hand.y - centre + height, hand.z};
-        SetupObjectMatrix(tw, &offset);
+        // The tagged points are taken from the body centre, in the model's
+        // frame (its forward is -x): placed as the model is drawn.
+        const Vec3 offset = TurnByModelFrame(tw, {hand.x - 1.5f, hand.y + height, hand.z});
         const Vec3 c = tw->collision && tw->collision->entryCount ? tw->collision->entries[0].centre : tw->position;
         h->work->position = {c.x + offset.x, c.y + offset.y, c.z + offset.z};
         return;
@@ -295,7 +291,7 @@ void TorvyPlaceOnRide(TaskWork* tw, PlayerWork* pw, MotionWork*) {
         return;
     }
     float r = 30.0f;
-    if (object->motionWork && object->motionWork->floats[0] > 0.0f) r = object->motionWork->floats[0];
+    if (HeldObjectRadius(object) > 0.0f) r = HeldObjectRadius(object);
     tw->position.x = object->work->position.x - kvCos(tw->rotation.y) * r;
     tw->position.z = object->work->position.z - kvSin(tw->rotation.y) * r;
     if (tw->mode == kRideSlide) {

@@ -76,12 +76,10 @@ Task* touchedTask(const TaskWork* tw) {
     return c && c->lastOther ? c->lastOther->owner : nullptr;
 }
 
-uint32_t heldClass(PlayerWork* pw) {
-    Task* h = pw->heldObject;
-    return h && h->work ? GetObjectSurfaceClass(h->work) : 0;
+// The class of what he holds (GetObjectSurfaceClass reads the player's record).
+bool holdingLiftable(TaskWork* tw, PlayerWork* pw) {
+    return pw->heldObject && (GetObjectSurfaceClass(tw) & kClassLiftable);
 }
-
-bool holdingLiftable(PlayerWork* pw) { return pw->heldObject && (heldClass(pw) & kClassLiftable); }
 
 bool motionEnded(const PlayerWork* pw, uint16_t m) { return PlayerMotionEnded(pw, m); }
 
@@ -150,19 +148,16 @@ void inheritStoodOnMotion(TaskWork* tw, PlayerWork* pw) {
 
 void ClearCarryLink(TaskWork* tw, PlayerWork* pw) {
     Task* h = pw->heldObject;
+    const uint32_t cls = GetObjectSurfaceClass(tw); // while he still holds it
     tw->flags &= ~kPlayerHolding;
     pw->heldObject = nullptr;
     if (h == nullptr || h->work == nullptr) return;
     h->work->flags &= ~0x1000; // the object's hold bit
-    if (GetObjectSurfaceClass(h->work) & kClassLiftable) {
+    if (cls & kClassLiftable) {
         // A small push away from him as it leaves his hands.
         Vec3 push{1.0f, 1.0f, 0.0f};
         SetupObjectMatrix(tw, &push);
-        if (h->motionWork) {
-            h->motionWork->floats[1] += push.x;
-            h->motionWork->floats[2] += push.y;
-            h->motionWork->floats[3] += push.z;
-        }
+        AddHeldObjectVelocity(h, push);
     }
 }
 
@@ -207,7 +202,7 @@ bool FallCheck(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     if (onGround(tw)) return false;
     if (tw->flags & kPlayerAttack) {
         tw->mode = kBallJump;
-    } else if (holdingLiftable(pw)) {
+    } else if (holdingLiftable(tw, pw)) {
         SetMode(tw, kCarryFall, 57);
     } else {
         ClearCarryLink(tw, pw);
@@ -223,7 +218,7 @@ bool JumpCheck(TaskWork* tw, MotionWork*, PlayerWork* pw) {
         ClearCarryLink(tw, pw);
         LightNextJumpPanel(tw);
         SetMode(tw, kPanelFlight, 73);
-    } else if (holdingLiftable(pw)) {
+    } else if (holdingLiftable(tw, pw)) {
         SetMode(tw, kCarryJump, 55);
         pw->localSpeed.y = JumpSpeed(pw);
     } else {
@@ -273,7 +268,7 @@ bool StopCheck(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (StickInput(tw) || pw->localSpeed.x != 0.0f) return false;
     if (pw->heldObject == nullptr) {
         ZibexToStand(tw, mw, pw);
-    } else if (heldClass(pw) & (kClassGrippable | kClassPushable)) {
+    } else if (GetObjectSurfaceClass(tw) & (kClassGrippable | kClassPushable)) {
         SetMode(tw, kGrip, 54);
     } else {
         SetMode(tw, kHold, 37);

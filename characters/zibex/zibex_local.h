@@ -53,7 +53,7 @@ struct State {
     ObjectNode* facePart;    // the face part last seen on node 6
 };
 static_assert(sizeof(State) <= sizeof(PlayerWork::characterWords));
-inline State& StateOf(PlayerWork* pw) { return *reinterpret_cast<State*>(pw->characterWords); }
+inline State& StateOf(PlayerWork* pw) { return CharacterState<State>(pw); }
 
 // The super form: bit 7 of the second upgrade byte.
 constexpr uint16_t kUpgradeSuper = 0x8000;

@@ -261,7 +261,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     const uint8_t slot = SlotOf(tw);
     PlayerWork* pw = InitCharacterSlot(task, tw, mw, Character::Zibex);
     if (pw == nullptr) return;
-    if (!motionTableReady) buildMotionTable();
+    buildMotionTable(); // from the tables bound now, at every set-up
     pw->motion.table = MotionTable;
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
@@ -278,6 +278,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     CreateZibexHeadControl(slot, BoundHeadNodes());
     ZibexSecondHeadNode = Node(55);
     UpdatePlayerMotionState(&pw->motion);
+    InstallCharacterNodePoints(pw, Character::Zibex, IsMetal());
     UpdatePlayerNodePoints(tw, mw, pw);
     if (!IsMetal()) CreateZibexAuxTasks(slot);
     task->destructor = ZibexDestructor;

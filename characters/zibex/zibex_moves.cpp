@@ -209,8 +209,15 @@ void endCharge(TaskWork* tw, PlayerWork* pw) {
 
 } // namespace
 
+// The watch task's small block: the player's TaskWork and the parameter
+// the armed dash lowered (the PlayerWork is the one registered with it).
+struct LightDashWatch {
+    TaskWork* player;
+    float savedDragThreshold;
+};
+
 void LightDashWatchTask(Task* task) {
-    auto* tw = static_cast<TaskWork*>(task->smallWork->ptrs[0]);
+    auto* tw = task->smallWork->As<LightDashWatch>()->player;
     const bool alive = tw != nullptr && PlayerTaskWorks[0] == tw;
     if (!alive || !(tw->flags & kPlayerLightDashArmed) ||
         (PlayerPads[SlotOf(tw) & 7].released & ButtonRoleMasks[ButtonRole::Attack])) {
@@ -221,10 +228,10 @@ void LightDashWatchTask(Task* task) {
 // Puts back the speed parameter the armed dash lowered, unless the player
 // it belonged to has gone with his records.
 void LightDashWatchDestructor(Task* task) {
-    TaskSmallWork* w = task->smallWork;
-    const auto* tw = static_cast<TaskWork*>(w->ptrs[0]);
+    const LightDashWatch* w = task->smallWork->As<LightDashWatch>();
+    const TaskWork* tw = w->player;
     if (tw != nullptr && PlayerTaskWorks[0] == tw && PlayerWorks[0]) {
-        PlayerWorks[0]->physics[PhysParam::DragThresholdSpeed] = w->floats[2];
+        PlayerWorks[0]->physics[PhysParam::DragThresholdSpeed] = w->savedDragThreshold;
     }
 }
 
@@ -237,10 +244,7 @@ void ChargeStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
         Task* watch = CreateTask(kTaskSmallWork, 0, LightDashWatchTask);
         if (watch) {
             watch->destructor = LightDashWatchDestructor;
-            // The player's TaskWork, then the saved parameter (the
-            // PlayerWork is the one registered with that TaskWork).
-            watch->smallWork->ptrs[0] = tw;
-            watch->smallWork->floats[2] = pw->physics[PhysParam::DragThresholdSpeed];
+            *watch->smallWork->As<LightDashWatch>() = {tw, pw->physics[PhysParam::DragThresholdSpeed]};
             pw->physics[PhysParam::DragThresholdSpeed] = 0.5f;
         }
         endCharge(tw, pw);

@@ -50,7 +50,11 @@ bool heldAlive(const PlayerWork* pw) {
     return h && h->work && h->exec;
 }
 
-uint32_t heldClass(const PlayerWork* pw) { return heldAlive(pw) ? GetObjectSurfaceClass(pw->heldObject->work) : 0; }
+// What he holds or, with nothing held (a block gripped to push), what he
+// touches: the class is read from his own record.
+uint32_t heldClass(TaskWork* tw, const PlayerWork* pw) {
+    return !pw->heldObject || heldAlive(pw) ? GetObjectSurfaceClass(tw) : 0;
+}
 
 void releaseHeld(TaskWork* tw, PlayerWork* pw) {
     if (heldAlive(pw)) pw->heldObject->work->flags &= ~0x1000;
@@ -103,13 +107,12 @@ void throwStep(TaskWork* tw, PlayerWork* pw) {
     const uint16_t m = RequestedMotion(pw);
     const float f = pw->motion.frame;
     auto at = [&](uint16_t motion, float frame) { return m == motion && f >= frame && f < frame + 1.0f; };
-    const NearbyTargetList* list = SlotOf(tw) < 2 ? &NearbyTargetLists[SlotOf(tw)] : nullptr;
-    const TaskWork* target = list ? list->main[0].work : nullptr;
+    const TaskWork* target = NearestListedTarget(SlotOf(tw));
     bool released = false;
     bool putDown = false;
     Vec3 v{};
     if ((at(59, 20.0f) || at(61, 7.0f)) && target) {
-        const Vec3 c = target->position;
+        const Vec3 c = TargetAimPoint(target);
         Vec3 d{c.x - h->work->position.x, 0.0f, c.z - h->work->position.z};
         const float l = std::sqrt(d.x * d.x + d.z * d.z);
         if (l > 0.0f) d = {3.0f * d.x / l, 0.0f, 3.0f * d.z / l};
@@ -127,11 +130,7 @@ void throwStep(TaskWork* tw, PlayerWork* pw) {
         released = putDown = true;
     }
     if (!released) return;
-    if (!putDown && h->motionWork) {
-        h->motionWork->floats[1] = v.x;
-        h->motionWork->floats[2] = v.y;
-        h->motionWork->floats[3] = v.z;
-    }
+    if (!putDown) SetHeldObjectVelocity(h, v);
     releaseHeld(tw, pw);
     if (!putDown && !IsMetal()) PlaySound(1225, tw, 0, 0);
 }
@@ -144,7 +143,7 @@ void liftAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     s.frameCounter = 0.0f;
     const CollisionInfo* c = tw->collision;
     Task* t = c && c->lastOther ? c->lastOther->owner : nullptr;
-    if (t && t->work && (GetObjectSurfaceClass(t->work) & kClassLiftable) && ClassifyFacingToHitNormal(tw) == 4) {
+    if (t && t->work && (GetObjectSurfaceClass(tw) & kClassLiftable) && ClassifyFacingToHitNormal(tw) == 4) {
         SetMode(tw, kHold, 37);
         if (!IsMetal()) PlaySound(1224, tw, 0, 0);
         pw->heldObject = t;
@@ -173,7 +172,7 @@ void gripAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (Held(tw, ButtonRole::Grab)) {
         if (!StickInput(tw)) {
             // stays gripping
-        } else if (heldClass(pw) & kClassPushable) {
+        } else if (heldClass(tw, pw) & kClassPushable) {
             SetMode(tw, kPushBlock, 49);
             return;
         } else if (ClassifyStickToHitNormal(tw) == 4) {
@@ -184,7 +183,7 @@ void gripAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             SetMode(tw, kShove, 48);
             return;
         }
-    } else if (heldClass(pw) & kClassLiftable) {
+    } else if (heldClass(tw, pw) & kClassLiftable) {
         SetMode(tw, kLift, 33);
         if (pw->localSpeed.x > WalkThreshold(pw)) pw->localSpeed.x = WalkThreshold(pw);
         return;
@@ -294,7 +293,7 @@ void poleAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 void poleMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (!heldAlive(pw)) return;
     const Task* pole = pw->heldObject;
-    const float radius = pole->motionWork ? pole->motionWork->floats[0] : 30.0f;
+    const float radius = pole->motionWork ? HeldObjectRadius(pole) : 30.0f;
     const Vec3 c = pole->work->position;
     if (tw->mode == kPoleSlide) {
         // He slides down to where he hangs from the pole's top.
@@ -844,6 +843,10 @@ struct SuperParamWork {
     PlayerWork* pw;
     float saved[4];
 };
+// The parameter task's small block holds the address of its record.
+struct SuperParamSlot {
+    SuperParamWork* work;
+};
 
 } // namespace
 
@@ -889,11 +892,14 @@ void CarryStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         }
         return;
     }
-    if (GetObjectSurfaceClass(h->work) & kClassLiftable) {
+    if (GetObjectSurfaceClass(tw) & kClassLiftable) {
+        // In his hands: between the first two tagged points (the hands) of
+        // the posed model, placed as the model is drawn.
         const CollisionInfo* c = tw->collision;
         const Vec3 centre = c && c->entryCount ? c->entries[0].centre : tw->position;
-        Vec3 off{2.0f, 6.0f, 0.0f};
-        SetupObjectMatrix(tw, &off);
+        const Vec3& a = pw->pointPositions[0];
+        const Vec3& b = pw->pointPositions[1];
+        const Vec3 off = TurnByModelFrame(tw, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f});
         h->work->position = {centre.x + off.x, centre.y + off.y, centre.z + off.z};
         return;
     }
@@ -913,20 +919,20 @@ namespace {
 
 // Puts the saved values back, unless the player has gone with his records.
 void restoreSuperParams(Task* task) {
-    auto* w = static_cast<SuperParamWork*>(task->smallWork->ptrs[0]);
+    auto* w = task->smallWork->As<SuperParamSlot>()->work;
     if (w == nullptr) return;
     if (PlayerWorks[w->slot] == w->pw) {
         for (int i = 0; i < 4; ++i) w->pw->physics[kSuperParams[i].index] = w->saved[i];
         w->pw->physics[PhysParam::DisplayHeightOffset] = 5.4f;
     }
     FreeMemory(w);
-    task->smallWork->ptrs[0] = nullptr;
+    task->smallWork->As<SuperParamSlot>()->work = nullptr;
 }
 
 } // namespace
 
 void SuperParamTask(Task* task) {
-    auto* w = static_cast<SuperParamWork*>(task->smallWork->ptrs[0]);
+    auto* w = task->smallWork->As<SuperParamSlot>()->work;
     if (w == nullptr || PlayerWorks[w->slot] != w->pw || !InSuperForm(w->pw)) {
         restoreSuperParams(task);
         FreeTask(task);
@@ -953,7 +959,7 @@ void StartSuperForm(TaskWork* tw, PlayerWork* pw) {
         w->saved[i] = pw->physics[kSuperParams[i].index];
         pw->physics[kSuperParams[i].index] = kSuperParams[i].value;
     }
-    t->smallWork->ptrs[0] = w;
+    t->smallWork->As<SuperParamSlot>()->work = w;
     t->destructor = SuperParamDestructor;
 }
 
@@ -1109,7 +1115,7 @@ bool ObjectModeMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         } else {
             PlayerFaceHitAndAccelerate(tw, mw, pw);
             if (!IsMetal()) {
-                if (heldClass(pw) & kClassGrippable) PlaySound3D(15, tw, 1, 0, 2);
+                if (heldClass(tw, pw) & kClassGrippable) PlaySound3D(15, tw, 1, 0, 2);
                 if (pw->motion.previous == 21) PlaySound(1226, tw, 0, 0);
             }
         }
@@ -1138,7 +1144,7 @@ bool ObjectModeMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         PlayerFaceHitAndAccelerate(tw, mw, pw);
         PlayerRunStepAlias(tw, mw, pw);
         contact(tw, mw, pw);
-        if (!IsMetal() && (heldClass(pw) & kClassGrippable)) PlaySound3D(15, tw, 1, 0, 2);
+        if (!IsMetal() && (heldClass(tw, pw) & kClassGrippable)) PlaySound3D(15, tw, 1, 0, 2);
         return true;
     case kAirThrow:
         PlayerSpeedStepD(tw, mw, pw);
@@ -1151,8 +1157,9 @@ bool ObjectModeMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         PushTouchedObject(tw, mw, pw);
         return true;
     case kTurnObject:
-        if (heldAlive(pw) && pw->heldObject->motionWork) {
-            pw->heldObject->motionWork->floats[0] = StateOf(pw).frameCounter * 0.01f;
+        if (heldAlive(pw)) {
+            const float f = StateOf(pw).frameCounter * 0.01f;
+            SetHeldObjectVelocity(pw->heldObject, {f, f, f});
         }
         return true;
     case kClimbA:

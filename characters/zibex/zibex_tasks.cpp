@@ -31,7 +31,7 @@ constexpr int kSwingNode = 49;
 // ---- hand and shoe ----
 
 void handAndShoeTask(Task* task) {
-    auto* f = reinterpret_cast<PlayerFaceRecord*>(task->motionWork);
+    auto* f = task->motionWork->As<PlayerFaceRecord>();
     std::memset(f, 0, sizeof(PlayerFaceRecord));
     f->anchor = Node(45);
     f->defaultFace = Node(46);
@@ -50,7 +50,12 @@ struct SwingWork {
     Vec3* points;
 };
 
-SwingWork* swingOf(Task* t) { return static_cast<SwingWork*>(t->motionWork->ptrs[0]); }
+// The task's motion slot holds the address of its record.
+struct SwingSlot {
+    SwingWork* work;
+};
+
+SwingWork* swingOf(Task* t) { return t->motionWork->As<SwingSlot>()->work; }
 
 void RestoreZibexSwingNode(Task* task) {
     SwingWork* w = swingOf(task);
@@ -60,7 +65,7 @@ void RestoreZibexSwingNode(Task* task) {
     }
     FreeMemory(w->points);
     FreeMemory(w);
-    task->motionWork->ptrs[0] = nullptr;
+    task->motionWork->As<SwingSlot>()->work = nullptr;
 }
 
 // Bends the part's vertices into the output mesh in three bands along its
@@ -102,7 +107,7 @@ void swingingPartTask(Task* task) {
             FreeTask(task);
             return;
         }
-        task->motionWork->ptrs[0] = w;
+        task->motionWork->As<SwingSlot>()->work = w;
         ObjectNode* n = Node(kSwingNode);
         w->source = n ? static_cast<Model*>(n->model) : nullptr;
         if (w->source && w->source->vertexCount && w->source->points) {
@@ -185,7 +190,7 @@ void afterImageTask(Task* task) {
 
 void afterImageSpawner(Task* task) {
     TaskWork* tw = task->work;
-    int32_t& count = reinterpret_cast<int32_t&>(tw->workWordA);
+    int32_t& count = tw->workIntA;
     --count;
     if (count < 0) {
         FreeTask(task);
