@@ -16,8 +16,9 @@
 //   stage_frame/tasks          600 frames with each task's exec timed; prints
 //                              the five routines that took the most time
 //
-// Targets (this machine, one core): a whole frame under 1000 us; a frame of
-// six passes under 3000 us. The labels give them; nothing asserts them.
+// Targets (this machine, one core): a whole frame under 250 us; a frame of
+// six passes under 900 us; no single pass (worst_us) over 2000 us. The
+// labels give them; nothing asserts them.
 //
 // The kit is read from ZX_BENCH_KIT (a folder whose SYSTEM is the kit) when
 // set, else written by the tree's scripts/datakit into a fresh folder under
@@ -393,11 +394,11 @@ void BM_Draw(benchmark::State& state) {
 }
 
 void BM_Whole(benchmark::State& state) {
-    Timed(state, [] { Frame(1); }, "target < 1000 us");
+    Timed(state, [] { Frame(1); }, "target < 250 us");
 }
 
 void BM_WholeSixPasses(benchmark::State& state) {
-    Timed(state, [] { Frame(kMaxLogicPasses); }, "target < 3000 us");
+    Timed(state, [] { Frame(kMaxLogicPasses); }, "target < 900 us");
 }
 
 // ---- the task profile ----
