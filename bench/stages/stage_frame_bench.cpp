@@ -412,6 +412,9 @@ std::map<TaskFunc, TaskTime> TaskTimes;
 // parent's exec), so each routine is charged its own time only.
 std::vector<std::chrono::nanoseconds> Nested;
 
+// The frame being timed: each routine's own time in it.
+std::map<TaskFunc, std::chrono::nanoseconds> FrameTimes;
+
 void TimeExec(Task* t, TaskFunc exec) {
     Nested.emplace_back(0);
     const auto from = std::chrono::steady_clock::now();
@@ -422,6 +425,7 @@ void TimeExec(Task* t, TaskFunc exec) {
     TaskTime& time = TaskTimes[exec];
     time.self += spent - inner;
     ++time.runs;
+    FrameTimes[exec] += spent - inner;
     if (!Nested.empty()) Nested.back() += spent;
 }
 
@@ -429,9 +433,28 @@ void BM_Tasks(benchmark::State& state) {
     if (!Ready(state)) return;
     TaskTimes.clear();
     int frames = 0;
+    // The slowest frame, and the routine that took the most of it.
+    std::chrono::nanoseconds slowest{0}, slowestTask{0};
+    TaskFunc slowestBy = nullptr;
+    int slowestFrame = 0;
     SetTaskExecHook(TimeExec);
     for (auto _ : state) {
+        FrameTimes.clear();
+        const auto from = std::chrono::steady_clock::now();
         Frame(1);
+        const auto spent = std::chrono::steady_clock::now() - from;
+        if (spent > slowest) {
+            slowest = spent;
+            slowestFrame = frames;
+            slowestTask = std::chrono::nanoseconds{0};
+            slowestBy = nullptr;
+            for (const auto& [exec, time] : FrameTimes) {
+                if (time > slowestTask) {
+                    slowestTask = time;
+                    slowestBy = exec;
+                }
+            }
+        }
         ++frames;
         if (!StillInPlay(state)) break;
     }
@@ -447,6 +470,12 @@ void BM_Tasks(benchmark::State& state) {
         std::printf("  %zu. %-40s %8.2f us %6.1f\n", i + 1, name.c_str(), us,
                     static_cast<double>(top[i].second.runs) / frames);
         if (i == 0) label = "top: " + name;
+    }
+    if (slowestBy != nullptr) {
+        std::printf("stage_frame: slowest frame %d: %.0f us, of which %s %.0f us\n", slowestFrame,
+                    static_cast<double>(slowest.count()) / 1000.0,
+                    names.nameOf(reinterpret_cast<const void*>(slowestBy)).c_str(),
+                    static_cast<double>(slowestTask.count()) / 1000.0);
     }
     state.SetLabel(label);
 }

@@ -10,6 +10,9 @@ namespace {
 
 bool IndexOn = true;
 
+// Pieces of fewer triangles are walked: a grid would cost more than it saves.
+constexpr size_t kSmallestIndexed = 32;
+
 // Grids never grow past this many cells a side, nor list a triangle in more
 // cells than this many per triangle on average (coarser cells instead).
 constexpr int32_t kMaxCellsPerSide = 1024;
@@ -68,7 +71,8 @@ void build(GroundGrid& g, const std::vector<Bounds>& items, const std::vector<ui
     }
     for (size_t c = 0; c < cells; ++c) g.cellStart[c + 1] += g.cellStart[c];
     g.ranks.resize(g.cellStart[cells]);
-    std::vector<uint32_t> fill(g.cellStart.begin(), g.cellStart.end() - 1);
+    static std::vector<uint32_t> fill;
+    fill.assign(g.cellStart.begin(), g.cellStart.end() - 1);
     // Items come in ascending rank, so every cell's list does too.
     for (size_t i = 0; i < items.size(); ++i) {
         const Bounds& b = items[i];
@@ -126,17 +130,24 @@ void GroundTriangleIndex::Build(GroundTriangle* first) {
         centroidZ.push_back(t->centroid.z);
         largestRadius = std::max(largestRadius, std::sqrt(t->radiusSq));
     }
-    if (!std::is_sorted(centroidZ.begin(), centroidZ.end())) {
+    if (byRank.size() < kSmallestIndexed || !std::is_sorted(centroidZ.begin(), centroidZ.end())) {
         Clear();
         return;
     }
     // The probes skip a triangle whose normal lies this close to a plane
     // (the same test on the same product), so the grids leave it out.
     constexpr float kUprightLimit = 0.0001f;
-    std::vector<Bounds> items[kGroundPlaneCount];
-    std::vector<uint32_t> ranks[kGroundPlaneCount];
-    std::vector<Bounds> centres;
-    std::vector<uint32_t> allRanks;
+    // Kept from build to build: pieces rebuilt every pass allocate nothing.
+    static std::vector<Bounds> items[kGroundPlaneCount];
+    static std::vector<uint32_t> ranks[kGroundPlaneCount];
+    static std::vector<Bounds> centres;
+    static std::vector<uint32_t> allRanks;
+    for (int plane = 0; plane < kGroundPlaneCount; ++plane) {
+        items[plane].clear();
+        ranks[plane].clear();
+    }
+    centres.clear();
+    allRanks.clear();
     for (uint32_t k = 0; k < byRank.size(); ++k) {
         const GroundTriangle& t = *byRank[k];
         const Vec3 n = land::Cross(land::Sub(t.b, t.a), land::Sub(t.c, t.a));

@@ -310,32 +310,43 @@ TEST_F(GroundIndexTest, GeneratedLandProbesFindWhatTheWalkFinds) {
     EXPECT_GT(tally.sweepHits, kProbes / 3 / 10);
 }
 
+// A floor of 6 x 6 squares of 10 units (72 triangles) at height y.
+PieceMesh Floor6(float y) {
+    PieceMesh m;
+    m.flags = kLandSolid;
+    for (int j = 0; j <= 6; ++j) {
+        for (int i = 0; i <= 6; ++i) m.points.push_back({-30.0f + 10.0f * i, y, -30.0f + 10.0f * j});
+    }
+    for (int j = 0; j < 6; ++j) {
+        for (int i = 0; i < 6; ++i) {
+            const int p00 = j * 7 + i, p10 = p00 + 1, p01 = p00 + 7, p11 = p01 + 1;
+            for (int v : {p00, p01, p10, p10, p01, p11}) m.triangles.push_back(static_cast<int16_t>(v));
+        }
+    }
+    return m;
+}
+
 // A point that is not finite, and a piece with a corner that is not, take
 // the walk; both ways agree there too.
 TEST_F(GroundIndexTest, PointsAndCornersThatAreNotFiniteAreWalked) {
-    PieceMesh bad;
-    bad.flags = kLandSolid;
-    bad.points = {{-50, 0, -50}, {-50, 0, 50}, {50, 0, -50}, {50, 0, 50}, {0, NAN, 0}};
-    bad.triangles = {0, 1, 2, 2, 1, 3, 0, 4, 1};
-    PieceMesh good;
-    good.flags = kLandSolid;
-    good.points = {{-50, 10, -50}, {-50, 10, 50}, {50, 10, -50}};
-    good.triangles = {0, 1, 2};
-    Build({bad, good});
+    PieceMesh bad = Floor6(0.0f);
+    bad.points[10].y = NAN;
+    Build({bad, Floor6(10.0f)});
     ASSERT_EQ(StandAt({0, 20, 0}).size(), 2u);
     EXPECT_EQ(GroundIndexOfRecord(FindGroundCacheRecord(nodes_[0])), nullptr);
     EXPECT_NE(GroundIndexOfRecord(FindGroundCacheRecord(nodes_[1])), nullptr);
     Tally tally;
-    for (const Vec3 p : {Vec3{0, 5, 0}, Vec3{NAN, 5, 0}, Vec3{0, INFINITY, 0}, Vec3{-INFINITY, 5, 3}}) {
+    for (const Vec3 p : {Vec3{1, 5, 1}, Vec3{1, 15, 1}, Vec3{NAN, 5, 0}, Vec3{0, INFINITY, 0}, Vec3{-INFINITY, 5, 3}}) {
         for (ObjectNode* piece : nodes_) {
             Compare(tally, "the floor probe", p, [&] { return Floor(piece, p); });
             Compare(tally, "the axis probe", p, [&] { return Axis(piece, p); });
         }
         Compare(tally, "the sweep", p, [&] { return Sweep(MakeSweep(5.0f, p, {0, -20, 0})); });
     }
+    EXPECT_EQ(tally.probes, 25);
     EXPECT_EQ(tally.mismatches, 0);
-    // Through the walk, the good piece's floor is found under the point.
-    FloorCeilingProbe probe{0, 15, 0, {}, {}};
+    // Through the index, the upper floor is found under the point.
+    FloorCeilingProbe probe{1, 15, 1, {}, {}};
     EXPECT_EQ(GetFloorOnLandObject(&probe, nodes_[1]), 1);
     EXPECT_EQ(probe.floor.coordinate, 10.0f);
 }
