@@ -493,7 +493,19 @@ bool WalkIndexedGroundWindow(const GroundCacheRecord* r, const GroundTriangleInd
     scratch.clear();
     ix->centroids.Collect(xmin, xmax, ix->centroidZ[lo], ix->centroidZ[hi - 1], scratch);
     std::erase_if(scratch, [lo, hi](uint32_t k) { return k < lo || k >= hi; });
-    std::sort(scratch.begin(), scratch.end());
+    if (scratch.size() * 16 < hi - lo) {
+        std::sort(scratch.begin(), scratch.end());
+    } else {
+        // Most of the window: marking the ranks and reading them back in
+        // order beats sorting them.
+        static std::vector<uint8_t> marks;
+        marks.assign(hi - lo, 0);
+        for (uint32_t k : scratch) marks[k - lo] = 1;
+        scratch.clear();
+        for (uint32_t k = lo; k < hi; ++k) {
+            if (marks[k - lo]) scratch.push_back(k);
+        }
+    }
     if (forward) {
         for (uint32_t k : scratch) {
             if (!visit(ix->byRank[k])) return true;
