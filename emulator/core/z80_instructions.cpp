@@ -900,7 +900,7 @@ inline void RunMain() {
     if (s.remaining <= 0) return;                     \
     if (s.halted) goto halted;                        \
     s.R += 1;                                         \
-    op = Z80Read8(s.PC);                              \
+    op = bus->readPage[(s.PC >> 13) & 7][s.PC & 0x1FFF]; \
     s.PC = (s.PC + 1) & 0xFFFF;                       \
     goto* kCases[op];
 #define ZX_Z80_CASE(n) \
@@ -909,6 +909,8 @@ inline void RunMain() {
 
 [[gnu::flatten]] void Z80RunInstructions(Z80State& s) {
     static const void* const kCases[256] = {ZX_Z80_ALL(ZX_Z80_LABEL)};
+    // The opcode fetch reads the bus straight from the run's own state.
+    const Z80Bus* const bus = s.machine;
     uint8_t op;
     if (s.remaining <= 0) return;
     if (s.halted) goto halted;
