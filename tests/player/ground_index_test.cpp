@@ -279,6 +279,18 @@ protected:
     std::mt19937 rng_{20261213};
 };
 
+// Every probe ran and agreed, and the probes met the land: a quarter of
+// each kind at least found something (one sweep probe in 24 sweeps, and
+// one in sweepHitShare of those hit).
+void ExpectAgreement(const Tally& tally, int probes, int sweepHitShare) {
+    EXPECT_EQ(tally.probes, probes);
+    EXPECT_EQ(tally.mismatches, 0);
+    EXPECT_GT(tally.floorHits, probes / 3 / 4);
+    EXPECT_GT(tally.axisHits, probes / 3 / 4);
+    EXPECT_GT(tally.sweepListed, probes / 3 / 4);
+    EXPECT_GT(tally.sweepHits, probes / 24 / sweepHitShare);
+}
+
 TEST_F(GroundIndexTest, KitCourseProbesFindWhatTheWalkFinds) {
     const std::vector<PieceMesh> course = KitCourse();
     ASSERT_GT(course.size(), 30u) << "the kit's course did not load";
@@ -299,13 +311,7 @@ TEST_F(GroundIndexTest, KitCourseProbesFindWhatTheWalkFinds) {
         ProbeAround(tally, {x, 20.0f, 0.0f}, {x - 200.0f, -120.0f, -140.0f}, {x + 200.0f, 260.0f, 140.0f},
                     kProbes / kPlaces);
     }
-    EXPECT_EQ(tally.probes, kProbes);
-    EXPECT_EQ(tally.mismatches, 0);
-    // The probes met the course: most vertical lines cross a floor.
-    EXPECT_GT(tally.floorHits, kProbes / 3 / 4);
-    EXPECT_GT(tally.axisHits, kProbes / 3 / 4);
-    EXPECT_GT(tally.sweepListed, kProbes / 3 / 4);
-    EXPECT_GT(tally.sweepHits, kProbes / 24 / 20);
+    ExpectAgreement(tally, kProbes, 20);
 }
 
 TEST_F(GroundIndexTest, GeneratedLandProbesFindWhatTheWalkFinds) {
@@ -321,12 +327,7 @@ TEST_F(GroundIndexTest, GeneratedLandProbesFindWhatTheWalkFinds) {
         ProbeAround(tally, {x, 0.0f, 0.0f}, {x - 450.0f, -80.0f, -550.0f}, {x + 450.0f, 200.0f, 550.0f},
                     kProbes / kGeneratedPieces);
     }
-    EXPECT_EQ(tally.probes, kProbes);
-    EXPECT_EQ(tally.mismatches, 0);
-    EXPECT_GT(tally.floorHits, kProbes / 3 / 4);
-    EXPECT_GT(tally.axisHits, kProbes / 3 / 4);
-    EXPECT_GT(tally.sweepListed, kProbes / 3 / 4);
-    EXPECT_GT(tally.sweepHits, kProbes / 24 / 10);
+    ExpectAgreement(tally, kProbes, 10);
 }
 
 // A floor of 6 x 6 squares of 10 units (72 triangles) at height y.
