@@ -16,8 +16,9 @@
 //   stage_frame/tasks          600 frames with each task's exec timed; prints
 //                              the five routines that took the most time
 //
-// Targets (this machine, one core): a whole frame under 1000 us; a frame of
-// six passes under 3000 us. The labels give them; nothing asserts them.
+// Targets (this machine, one core): a whole frame under 250 us; a frame of
+// six passes under 900 us; no single pass (worst_us) over 2000 us. The
+// labels give them; nothing asserts them.
 //
 // The kit is read from ZX_BENCH_KIT (a folder whose SYSTEM is the kit) when
 // set, else written by the tree's scripts/datakit into a fresh folder under
@@ -393,11 +394,11 @@ void BM_Draw(benchmark::State& state) {
 }
 
 void BM_Whole(benchmark::State& state) {
-    Timed(state, [] { Frame(1); }, "target < 1000 us");
+    Timed(state, [] { Frame(1); }, "target < 250 us");
 }
 
 void BM_WholeSixPasses(benchmark::State& state) {
-    Timed(state, [] { Frame(kMaxLogicPasses); }, "target < 3000 us");
+    Timed(state, [] { Frame(kMaxLogicPasses); }, "target < 900 us");
 }
 
 // ---- the task profile ----
@@ -411,6 +412,9 @@ std::map<TaskFunc, TaskTime> TaskTimes;
 // parent's exec), so each routine is charged its own time only.
 std::vector<std::chrono::nanoseconds> Nested;
 
+// The frame being timed: each routine's own time in it.
+std::map<TaskFunc, std::chrono::nanoseconds> FrameTimes;
+
 void TimeExec(Task* t, TaskFunc exec) {
     Nested.emplace_back(0);
     const auto from = std::chrono::steady_clock::now();
@@ -421,6 +425,7 @@ void TimeExec(Task* t, TaskFunc exec) {
     TaskTime& time = TaskTimes[exec];
     time.self += spent - inner;
     ++time.runs;
+    FrameTimes[exec] += spent - inner;
     if (!Nested.empty()) Nested.back() += spent;
 }
 
@@ -428,9 +433,28 @@ void BM_Tasks(benchmark::State& state) {
     if (!Ready(state)) return;
     TaskTimes.clear();
     int frames = 0;
+    // The slowest frame, and the routine that took the most of it.
+    std::chrono::nanoseconds slowest{0}, slowestTask{0};
+    TaskFunc slowestBy = nullptr;
+    int slowestFrame = 0;
     SetTaskExecHook(TimeExec);
     for (auto _ : state) {
+        FrameTimes.clear();
+        const auto from = std::chrono::steady_clock::now();
         Frame(1);
+        const auto spent = std::chrono::steady_clock::now() - from;
+        if (spent > slowest) {
+            slowest = spent;
+            slowestFrame = frames;
+            slowestTask = std::chrono::nanoseconds{0};
+            slowestBy = nullptr;
+            for (const auto& [exec, time] : FrameTimes) {
+                if (time > slowestTask) {
+                    slowestTask = time;
+                    slowestBy = exec;
+                }
+            }
+        }
         ++frames;
         if (!StillInPlay(state)) break;
     }
@@ -446,6 +470,12 @@ void BM_Tasks(benchmark::State& state) {
         std::printf("  %zu. %-40s %8.2f us %6.1f\n", i + 1, name.c_str(), us,
                     static_cast<double>(top[i].second.runs) / frames);
         if (i == 0) label = "top: " + name;
+    }
+    if (slowestBy != nullptr) {
+        std::printf("stage_frame: slowest frame %d: %.0f us, of which %s %.0f us\n", slowestFrame,
+                    static_cast<double>(slowest.count()) / 1000.0,
+                    names.nameOf(reinterpret_cast<const void*>(slowestBy)).c_str(),
+                    static_cast<double>(slowestTask.count()) / 1000.0);
     }
     state.SetLabel(label);
 }

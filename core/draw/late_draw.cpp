@@ -58,6 +58,7 @@ uint8_t* Buffer;   // as taken from the library heap
 uint8_t* Base;     // rounded up to 32
 uint8_t* Bump;
 uint8_t* End;
+uint8_t* Touched;  // past the last byte handed out since the buffer was cleared
 Bucket Buckets[kLateBucketCount];
 
 struct LateSpriteEntry : LateDrawEntry {
@@ -268,6 +269,7 @@ void InitLateDraw() {
     } else {
         Base = End = nullptr;
     }
+    Touched = End; // fresh memory: all of it is cleared once
     for (int i = 0; i < 3; ++i) PresetClamp[i] = i == 0 ? -3200.0f : -1600.0f;
     // Releasing the stage-object textures must not leave entries that use them.
     TexPackHooks.suspendLateDraw = SuspendLateDraw;
@@ -276,13 +278,15 @@ void InitLateDraw() {
 
 void ReleaseLateDraw() {
     kvFree(Buffer);
-    Buffer = Base = Bump = End = nullptr;
+    Buffer = Base = Bump = End = Touched = nullptr;
     for (Bucket& b : Buckets) b = {nullptr, nullptr};
 }
 
 void ResetLateDraw() {
     Bump = Base;
-    if (Buffer) std::memset(Buffer, 0, kLateDrawBufferSize);
+    // Blocks are handed out zeroed: only what the last frame used is cleared.
+    if (Buffer && Touched > Buffer) std::memset(Buffer, 0, static_cast<size_t>(Touched - Buffer));
+    Touched = Base;
     LateOverflowReported = 0;
     ResetMaterial();
     RestoreZCompare();
@@ -307,6 +311,7 @@ void* late_alloca(uint32_t size) {
     }
     void* p = Bump;
     Bump += rounded;
+    Touched = std::max(Touched, Bump);
     return p;
 }
 

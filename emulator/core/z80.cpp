@@ -33,19 +33,7 @@ void ChargeInterrupt(Z80State& s, uint32_t cost) {
 }
 
 int32_t RunLoop(Z80State& s) {
-    const Z80Handler* mainTable = Z80OpcodeTables[kZ80Main];
-    while (s.remaining > 0) {
-        if (s.halted) {
-            s.lastCycles = static_cast<uint32_t>(s.remaining);
-        } else {
-            s.R += 1;
-            uint8_t op = Z80Read8(s.PC);
-            s.PC = (s.PC + 1) & 0xFFFF;
-            mainTable[op]();
-        }
-        s.remaining -= static_cast<int32_t>(s.lastCycles);
-        s.executed += static_cast<int32_t>(s.lastCycles);
-    }
+    Z80RunInstructions(s);
     s.pendingCycles = 0;
     return s.remaining;
 }

@@ -55,6 +55,10 @@ extern uint8_t Z80FlagsSZ[256];
 extern uint8_t Z80FlagsSZP[256];
 extern const Z80Handler (&Z80OpcodeTables)[7][256];
 
+// Runs instructions until the state's remaining budget is spent; the main
+// page is dispatched inside the loop, each instruction's handler inlined.
+void Z80RunInstructions(Z80State& s);
+
 void Z80Init(Z80Bus* machine, Z80State* state);
 void Z80Reset(Z80State* state);
 void Z80SetCurrent(Z80State* state);

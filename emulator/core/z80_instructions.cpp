@@ -258,6 +258,20 @@ void Daa(S& s) {
 
 // ---- Handlers ----------------------------------------------------------------
 
+// Every opcode of a page in turn, for switches and label tables.
+#define ZX_Z80_ROW(X, h) \
+    X(0x##h##0) X(0x##h##1) X(0x##h##2) X(0x##h##3) X(0x##h##4) X(0x##h##5) X(0x##h##6) X(0x##h##7) \
+    X(0x##h##8) X(0x##h##9) X(0x##h##A) X(0x##h##B) X(0x##h##C) X(0x##h##D) X(0x##h##E) X(0x##h##F)
+#define ZX_Z80_ALL(X) \
+    ZX_Z80_ROW(X, 0) ZX_Z80_ROW(X, 1) ZX_Z80_ROW(X, 2) ZX_Z80_ROW(X, 3) ZX_Z80_ROW(X, 4) ZX_Z80_ROW(X, 5) \
+    ZX_Z80_ROW(X, 6) ZX_Z80_ROW(X, 7) ZX_Z80_ROW(X, 8) ZX_Z80_ROW(X, 9) ZX_Z80_ROW(X, A) ZX_Z80_ROW(X, B) \
+    ZX_Z80_ROW(X, C) ZX_Z80_ROW(X, D) ZX_Z80_ROW(X, E) ZX_Z80_ROW(X, F)
+
+// Runs opcode op of page T. A switch of direct calls, which the compiler
+// inlines, in place of a call through the page's table.
+template <int T>
+void RunPage(uint8_t op);
+
 // DD or FD in front of an instruction that has no index form.
 void DroppedPrefix() {
     S& s = St();
@@ -274,7 +288,7 @@ void PrefixCB() {
     S& s = St();
     uint8_t op = Fetch8(s);
     s.R += 1;
-    Z80OpcodeTables[kZ80CB][op]();
+    RunPage<kZ80CB>(op);
 }
 
 // ED prefix
@@ -282,7 +296,7 @@ void PrefixED() {
     S& s = St();
     uint8_t op = Fetch8(s);
     s.R += 1;
-    Z80OpcodeTables[kZ80ED][op]();
+    RunPage<kZ80ED>(op);
 }
 
 // DD (IX) and FD (IY) prefixes
@@ -291,7 +305,7 @@ void PrefixIndex() {
     S& s = St();
     uint8_t op = Fetch8(s);
     s.R += 1;
-    Z80OpcodeTables[X == 1 ? kZ80DD : kZ80FD][op]();
+    RunPage<X == 1 ? kZ80DD : kZ80FD>(op);
 }
 
 // DD CB and FD CB
@@ -300,7 +314,7 @@ void PrefixIndexCB() {
     S& s = St();
     // The displacement comes first; the handler reads it at PC itself.
     uint8_t op = Z80Read8(s.PC + 1);
-    Z80OpcodeTables[X == 1 ? kZ80DDCB : kZ80FDCB][op]();
+    RunPage<X == 1 ? kZ80DDCB : kZ80FDCB>(op);
     s.PC = (s.PC + 2) & 0xFFFF;
 }
 
@@ -818,6 +832,18 @@ constexpr Z80Handler Entry() {
     else return MainEntry<OP>();
 }
 
+template <int T>
+void RunPage(uint8_t op) {
+#define ZX_Z80_PAGE_CASE(n)                           \
+    case n: {                                         \
+        constexpr Z80Handler handler = Entry<T, n>(); \
+        handler();                                    \
+        break;                                        \
+    }
+    switch (op) { ZX_Z80_ALL(ZX_Z80_PAGE_CASE) }
+#undef ZX_Z80_PAGE_CASE
+}
+
 template <int T, std::size_t... I>
 constexpr std::array<Z80Handler, 256> MakeTable(std::index_sequence<I...>) {
     return {Entry<T, static_cast<unsigned>(I)>()...};
@@ -850,3 +876,57 @@ constexpr Tables kTables;
 
 // Laid out in the order DDCB, DD, FDCB, FD, ED, CB, main.
 const Z80Handler (&Z80OpcodeTables)[7][256] = kTables.t;
+
+namespace {
+
+// The main page's entry for OP, called directly so that it is inlined.
+template <unsigned OP>
+inline void RunMain() {
+    constexpr Z80Handler handler = MainEntry<OP>();
+    handler();
+}
+
+} // namespace
+
+// The main page is dispatched by a jump at the end of every instruction's
+// own code, each handler inlined: one shared jump through a table of
+// handlers costs a call and a return per instruction, and its target is
+// guessed wrong far more often than one jump per opcode.
+#define ZX_Z80_LABEL(n) &&op_##n,
+// Charges the instruction just run, then starts the next one.
+#define ZX_Z80_NEXT                                   \
+    s.remaining -= static_cast<int32_t>(s.lastCycles); \
+    s.executed += static_cast<int32_t>(s.lastCycles);  \
+    if (s.remaining <= 0) return;                     \
+    if (s.halted) goto halted;                        \
+    s.R += 1;                                         \
+    op = bus->readPage[(s.PC >> 13) & 7][s.PC & 0x1FFF]; \
+    s.PC = (s.PC + 1) & 0xFFFF;                       \
+    goto* kCases[op];
+#define ZX_Z80_CASE(n) \
+    op_##n : RunMain<n>(); \
+    ZX_Z80_NEXT
+
+[[gnu::flatten]] void Z80RunInstructions(Z80State& s) {
+    static const void* const kCases[256] = {ZX_Z80_ALL(ZX_Z80_LABEL)};
+    // The opcode fetch reads the bus straight from the run's own state.
+    const Z80Bus* const bus = s.machine;
+    uint8_t op;
+    if (s.remaining <= 0) return;
+    if (s.halted) goto halted;
+    s.R += 1;
+    op = Z80Read8(s.PC);
+    s.PC = (s.PC + 1) & 0xFFFF;
+    goto* kCases[op];
+halted:
+    // A halted processor spends the rest of the budget at once.
+    s.lastCycles = static_cast<uint32_t>(s.remaining);
+    ZX_Z80_NEXT
+    ZX_Z80_ALL(ZX_Z80_CASE)
+}
+
+#undef ZX_Z80_CASE
+#undef ZX_Z80_NEXT
+#undef ZX_Z80_LABEL
+#undef ZX_Z80_ALL
+#undef ZX_Z80_ROW

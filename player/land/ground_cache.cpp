@@ -9,6 +9,7 @@
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
+#include "player/land/ground_index.h"
 #include "player/land/land_math.h"
 #include "player/land/probes.h"
 #include "player/player_slots.h"
@@ -29,6 +30,7 @@ ObjectNode DynamicObjectPool[kDynamicObjectPoolSize];
 uint8_t DynamicObjectTaken[kDynamicObjectPoolSize];
 
 GroundCacheRecord Records[kGroundCacheRecordCount];
+GroundTriangleIndex RecordIndexes[kGroundCacheRecordCount]; // by record slot
 GroundTriangle Triangles[kGroundTriangleCount];
 GroundCacheRecord* FreeRecords = nullptr;
 GroundCacheRecord* UsedRecords = nullptr; // first of the used list
@@ -49,6 +51,7 @@ GroundTriangle* SortScratch[kGroundTriangleCount];
 void chainPools() {
     for (int i = 0; i < kGroundCacheRecordCount; ++i) {
         Records[i] = GroundCacheRecord{};
+        RecordIndexes[i].Clear();
         Records[i].next = i + 1 < kGroundCacheRecordCount ? &Records[i + 1] : nullptr;
     }
     for (int i = 0; i < kGroundTriangleCount; ++i) {
@@ -100,6 +103,7 @@ void ReleaseGroundCacheRecord(GroundCacheRecord* r) {
     else UsedRecords = r->next;
     if (r->next) r->next->prev = r->prev;
     else UsedLast = r->prev;
+    RecordIndexes[r - Records].Clear();
     *r = GroundCacheRecord{};
     r->next = FreeRecords;
     FreeRecords = r;
@@ -239,6 +243,7 @@ bool preparePiece(const GroundListEntry& e) {
     kvPopMatrix1();
     JoinTriangleBuckets(r);
     r->windowExtent = BuildExtent;
+    RecordIndexes[r - Records].Build(r->first);
     return true;
 }
 
@@ -418,6 +423,12 @@ GroundCacheRecord* FindGroundCacheRecord(const ObjectNode* key) {
     return nullptr;
 }
 
+const GroundTriangleIndex* GroundIndexOfRecord(const GroundCacheRecord* r) {
+    if (!r || r < Records || r >= Records + kGroundCacheRecordCount) return nullptr;
+    const GroundTriangleIndex& index = RecordIndexes[r - Records];
+    return index.built ? &index : nullptr;
+}
+
 int32_t GroundCacheRecordsInUse() { return RecordsUsed; }
 int32_t GroundTrianglesInUse() { return TrianglesUsed; }
 
@@ -459,9 +470,58 @@ int32_t UpdateGroundCollisionCache() {
 
 namespace {
 
+// The same window as WalkGroundWindow, through the record's index: the
+// triangles with a centroid within (xmin, xmax) are visited in the walk's
+// order; the others the caller's own test must turn down. Returns false
+// when there is no index or the bounds are not finite (the caller
+// walks the chain instead).
+template <typename Visit>
+bool WalkIndexedGroundWindow(const GroundCacheRecord* r, const GroundTriangleIndex* ix, float zmin, float zmax,
+                             float xmin, float xmax, std::vector<uint32_t>& scratch, Visit visit) {
+    if (!ix || !GroundTriangleIndexInUse() || !std::isfinite(zmin) || !std::isfinite(zmax) || !std::isfinite(xmin) ||
+        !std::isfinite(xmax)) {
+        return false;
+    }
+    // Forward over (zmin, zmax), or else backward from the last triangle
+    // over everything above zmin.
+    const float first = r->first->centroid.z, last = r->last->centroid.z;
+    const bool forward = (first < zmin && last > zmax) || first > zmin;
+    const float upper = forward ? zmax : INFINITY;
+    uint32_t lo, hi;
+    ix->CentroidRange(zmin, upper, &lo, &hi);
+    if (lo >= hi) return true;
+    scratch.clear();
+    ix->centroids.Collect(xmin, xmax, ix->centroidZ[lo], ix->centroidZ[hi - 1], scratch);
+    std::erase_if(scratch, [lo, hi](uint32_t k) { return k < lo || k >= hi; });
+    if (scratch.size() * 16 < hi - lo) {
+        std::sort(scratch.begin(), scratch.end());
+    } else {
+        // Most of the window: marking the ranks and reading them back in
+        // order beats sorting them.
+        static std::vector<uint8_t> marks;
+        marks.assign(hi - lo, 0);
+        for (uint32_t k : scratch) marks[k - lo] = 1;
+        scratch.clear();
+        for (uint32_t k = lo; k < hi; ++k) {
+            if (marks[k - lo]) scratch.push_back(k);
+        }
+    }
+    if (forward) {
+        for (uint32_t k : scratch) {
+            if (!visit(ix->byRank[k])) return true;
+        }
+    } else {
+        for (auto k = scratch.rbegin(); k != scratch.rend(); ++k) {
+            if (!visit(ix->byRank[*k])) return true;
+        }
+    }
+    return true;
+}
+
 // Every triangle within reach of a sweep, by how far its bounding sphere
 // lies from the sweep's start (negative inside it).
 std::vector<float> CollisionCandidateGaps;
+std::vector<uint32_t> CandidateScratch;
 
 // Visits the triangles of the cache whose bounding sphere the sweep can
 // reach: the centroid within the sweep's reach plus the triangle's radius
@@ -477,14 +537,26 @@ void forEachGroundCandidate(const SphereSweepRecord* sweep, Visit visit) {
         const float zmin = p.z - r->windowExtent - reach;
         const float zmax = p.z + r->windowExtent + reach;
         bool go = true;
-        WalkGroundWindow(r, zmin, zmax, [&](GroundTriangle* t) {
+        auto consider = [&](GroundTriangle* t) {
             const float dx = p.x - t->centroid.x, dy = p.y - t->centroid.y, dz = p.z - t->centroid.z;
             const float d2 = dx * dx + dy * dy + dz * dz;
             const float rho = std::sqrt(t->radiusSq);
             const float limit = std::max((reach + rho) * (reach + rho), (reach * reach + t->radiusSq) * 1.3f);
             if (d2 <= limit) go = visit(r, t, std::sqrt(d2) - rho);
             return go;
-        });
+        };
+        // No triangle of the record passes the test above with its centroid
+        // farther than this along x (a margin over the bound for rounding).
+        float across = INFINITY;
+        const GroundTriangleIndex* ix = GroundIndexOfRecord(r);
+        if (ix) {
+            const float rho = ix->largestRadius;
+            const float limit = std::max((reach + rho) * (reach + rho), (reach * reach + rho * rho) * 1.3f);
+            across = std::sqrt(limit) * 1.001f + 1e-3f + std::fabs(p.x) * 1e-6f;
+        }
+        if (!WalkIndexedGroundWindow(r, ix, zmin, zmax, p.x - across, p.x + across, CandidateScratch, consider)) {
+            WalkGroundWindow(r, zmin, zmax, consider);
+        }
         if (!go) return;
     }
 }

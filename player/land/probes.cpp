@@ -6,6 +6,7 @@
 #include "core/draw/drawing.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/land/ground_cache.h"
+#include "player/land/ground_index.h"
 #include "player/land/land_math.h"
 
 SweepContactData SweepContactList;
@@ -52,6 +53,13 @@ Matrix triangleFrame(Vec3 n) {
     kvRotateX(&m, -fx);
     kvRotateZ(&m, -fz);
     return m;
+}
+
+// The record's index when it has one and the point is finite (a point that
+// is not finite is left to the walk over every triangle).
+const GroundTriangleIndex* indexFor(const GroundCacheRecord* rec, Vec3 p) {
+    if (!GroundTriangleIndexInUse() || !FiniteVec(p)) return nullptr;
+    return GroundIndexOfRecord(rec);
 }
 
 float cross2(float ux, float uz, float vx, float vz) { return ux * vz - uz * vx; }
@@ -314,9 +322,14 @@ int32_t GetFloorOnLandObject(FloorCeilingProbe* probe, ObjectNode* piece) {
     // A triangle is in reach when its first vertex is, or else when the
     // point where the line crosses it is: a triangle wider than the reach
     // would otherwise leave a hole in the floor far from that vertex.
-    for (const GroundTriangle* t = rec->first; t; t = t->next) {
+    auto consider = [&](const GroundTriangle* t) {
         const bool near = land::LengthSq(Sub(t->a, p)) <= kProbeReachSq;
         floorCeilingCandidate(probe, t->a, t->b, t->c, rec->flags, true, near ? INFINITY : kProbeReach);
+    };
+    if (const GroundTriangleIndex* ix = indexFor(rec, p)) {
+        for (uint32_t k : ix->planes[kGroundPlaneXZ].At(p.x, p.z)) consider(ix->byRank[k]);
+    } else {
+        for (const GroundTriangle* t = rec->first; t; t = t->next) consider(t);
     }
     return (probe->floor.found || probe->ceiling.found) ? 1 : 0;
 }
@@ -344,19 +357,28 @@ int32_t ProbeVerticalHits(AxisProbe* probe, ObjectNode* piece) {
             setHit(below, rec->flags, h, n);
         }
     };
-    for (const GroundTriangle* t = rec->first; t; t = t->next) {
+    // Each line offers only to its own two hits, so the three lines may
+    // take their triangles apart, each in the chain's order.
+    auto consider = [&](const GroundTriangle* t, bool lineZ, bool lineX, bool lineY) {
         near = land::LengthSq(Sub(t->a, p)) <= kProbeReachSq;
         const Vec3 n = normalOf(t->a, t->b, t->c);
         const float na = Dot(n, t->a);
-        if (n.z * n.z >= kUprightLimit && insideXY(t->a, t->b, t->c, p.x, p.y)) {
+        if (lineZ && n.z * n.z >= kUprightLimit && insideXY(t->a, t->b, t->c, p.x, p.y)) {
             offer(2, -(n.x * p.x + n.y * p.y - na) / n.z, n);
         }
-        if (n.x * n.x >= kUprightLimit && insideYZ(t->a, t->b, t->c, p.y, p.z)) {
+        if (lineX && n.x * n.x >= kUprightLimit && insideYZ(t->a, t->b, t->c, p.y, p.z)) {
             offer(0, -(n.y * p.y + n.z * p.z - na) / n.x, n);
         }
-        if (n.y * n.y >= kUprightLimit && insideXZ(t->a, t->b, t->c, p.x, p.z)) {
+        if (lineY && n.y * n.y >= kUprightLimit && insideXZ(t->a, t->b, t->c, p.x, p.z)) {
             offer(1, -(n.x * p.x + n.z * p.z - na) / n.y, n);
         }
+    };
+    if (const GroundTriangleIndex* ix = indexFor(rec, p)) {
+        for (uint32_t k : ix->planes[kGroundPlaneXY].At(p.x, p.y)) consider(ix->byRank[k], true, false, false);
+        for (uint32_t k : ix->planes[kGroundPlaneYZ].At(p.y, p.z)) consider(ix->byRank[k], false, true, false);
+        for (uint32_t k : ix->planes[kGroundPlaneXZ].At(p.x, p.z)) consider(ix->byRank[k], false, false, true);
+    } else {
+        for (const GroundTriangle* t = rec->first; t; t = t->next) consider(t, true, true, true);
     }
     for (const LandHit& h : probe->hits) {
         if (h.found) return 1;
