@@ -143,18 +143,18 @@ const MenuDialogDefinition kDialogs[] = {
 };
 
 void MenuMusicStartExec(Task* task) {
-    TaskSmallWork* w = task->smallWork;
-    if (w->words[1]++ >= 1 && MenuPacksReady == 1) {
-        SetMusic(static_cast<int32_t>(w->words[0]));
+    MenuStartWork* w = task->smallWork->As<MenuStartWork>();
+    if (w->passes++ >= 1 && MenuPacksReady == 1) {
+        SetMusic(static_cast<int32_t>(w->number));
         MenuMusicStartTask = nullptr;
         DestroyTask(task);
     }
 }
 
 void MenuVoiceStartExec(Task* task) {
-    TaskSmallWork* w = task->smallWork;
-    if (w->words[1]++ >= 1 && MenuPacksReady == 1) {
-        PlayVoice(static_cast<int32_t>(w->words[0]));
+    MenuStartWork* w = task->smallWork->As<MenuStartWork>();
+    if (w->passes++ >= 1 && MenuPacksReady == 1) {
+        PlayVoice(static_cast<int32_t>(w->number));
         MenuVoiceStartTask = nullptr;
         DestroyTask(task);
     }
@@ -168,8 +168,9 @@ void ForgetStartTask(Task* task) {
 Task* CreateStartTask(TaskFunc exec, uint32_t value) {
     Task* t = CreateTask(kTaskSmallWork, 4, exec);
     if (t == nullptr || t->smallWork == nullptr) return nullptr;
-    t->smallWork->words[0] = value;
-    t->smallWork->words[1] = 0;
+    MenuStartWork* w = t->smallWork->As<MenuStartWork>();
+    w->number = value;
+    w->passes = 0;
     t->destructor = ForgetStartTask;
     return t;
 }

@@ -48,7 +48,12 @@ void PlayMenuSoundMove();
 void PlayMenuSoundConfirm();
 void PlayMenuSoundCancel();
 
-// The pending music and voice start tasks (null when none).
+// The pending music and voice start tasks (null when none). Each waits a
+// pass and for the menu packs before it starts its track or voice.
+struct MenuStartWork {
+    uint32_t number; // the track or voice to start
+    uint32_t passes;
+};
 extern Task* MenuMusicStartTask;
 extern Task* MenuVoiceStartTask;
 void ForgetMenuMusicAndVoiceTasks();
