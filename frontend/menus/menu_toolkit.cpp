@@ -292,8 +292,13 @@ void DrawMenuTime(const uint8_t time[3], float x, float y, float depth) {
     DrawMenuPicture(23, 2, x + 84.0f, y, depth);
 }
 
+uint8_t MenuFramesToHundredths(uint8_t frames) {
+    // A frame byte past 59 (a record written elsewhere) shows as 99.
+    return static_cast<uint8_t>(std::min(static_cast<float>(frames) * 1.6666666f, 99.0f));
+}
+
 void DrawMenuFrameTime(const uint8_t time[3], float x, float y, float depth) {
-    const uint8_t t[3] = {time[0], time[1], static_cast<uint8_t>(static_cast<float>(time[2]) * 1.6666666f)};
+    const uint8_t t[3] = {time[0], time[1], MenuFramesToHundredths(time[2])};
     DrawMenuTime(t, x, y, depth);
 }
 
