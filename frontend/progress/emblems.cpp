@@ -33,7 +33,10 @@ constexpr uint8_t kMissionCleared = 0x80;
 constexpr uint8_t kUnlockEnd = 0xFF;
 constexpr uint32_t kOrderAllMissions = 12; // 130 emblems with every mission cleared
 constexpr uint32_t kOrderAllEmblems = 13;  // 130 emblems
-constexpr uint32_t kNoEmblemBit = 0xFFFFFFFF; // a character without that stage: no bit
+// No bit: only a character number past the table gets it. A character
+// asking for a level it does not play gets the bit its place count gives,
+// another stage's, as the stage order makes it.
+constexpr uint32_t kNoEmblemBit = 0xFFFFFFFF;
 
 uint32_t Get32(const SaveRecord* r, uint32_t at) {
     uint32_t v = 0;
