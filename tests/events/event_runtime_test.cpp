@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "frontend/screens/screens.h"
 
 namespace {
 
@@ -230,6 +231,18 @@ TEST_F(EventRuntimeTest, ANumberPastTheTableStartsNoEarlierScene) {
     Passes(5);
     EXPECT_EQ(Log.scenes, 1);
     EXPECT_EQ(Log.loads, 1);
+}
+
+// A scene started during the attract demo rewinds the demo's recorded
+// input, as does a start that finds the old scene still there.
+TEST_F(EventRuntimeTest, AStartRewindsTheDemoInput) {
+    DemoInputIndex = 25;
+    StartScript(kEventNumber, &kWaitingEvent);
+    EXPECT_EQ(DemoInputIndex, 0u);
+    Passes(3);
+    DemoInputIndex = 12;
+    EV_StartEvent(); // the thread is still there: the end of the scene is restored instead
+    EXPECT_EQ(DemoInputIndex, 0u);
 }
 
 TEST_F(EventRuntimeTest, TheTexturesGoOnTheFlushAfterTheEnd) {
