@@ -164,6 +164,7 @@ TEST_F(TrialSelect, ACancelLeavesNoTrialCode) {
     EXPECT_EQ(stages().subState, TrialSelectState::Done);
     until([&] { return manager->currentScreen == MenuScreen::CharacterSelect; }, 80);
     ASSERT_EQ(manager->currentScreen, MenuScreen::CharacterSelect);
+    frames(30); // the trial select fades out behind the character select
     EXPECT_EQ(manager->resultCode, before);
 }
 
