@@ -11,12 +11,10 @@ steps of the press.
 
 Usage: kit_event_skip.py KIT_STAGE_RUN WORK_FOLDER
 """
-import os
-import shutil
 import subprocess
 from pathlib import Path
 
-from e2e_support import build_kit, check, line_of, main, prepare_run_folder
+from e2e_support import check, fresh_kit_run, kit_run_environment, line_of, main
 
 SKIP_AT = 100
 WITHIN = 60
@@ -24,17 +22,9 @@ WITHIN = 60
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
-    shutil.rmtree(work, ignore_errors=True)
-    kit = work / "kit" / "SYSTEM"
-    build_kit(kit)
-    run = work / "run"
-    prepare_run_folder(run, kit)
+    _, run = fresh_kit_run(work)
     trace = run / "trace.txt"
-    env = dict(os.environ)
-    asan = env.get("ASAN_OPTIONS", "")
-    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
-                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "XDG_RUNTIME_DIR": str(run.resolve()),
-                "ZX_TRACE": str(trace)})
+    env = kit_run_environment(run, ZX_TRACE=str(trace))
     result = subprocess.run([str(program), str(run), "--skip-at", str(SKIP_AT)], env=env, capture_output=True,
                             text=True, timeout=560)
     print(result.stdout, end="")
