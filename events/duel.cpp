@@ -203,16 +203,23 @@ Task* createRingMarkers(int32_t level, int32_t act) {
     return parent;
 }
 
+// The extension block of a thrown object: how it flies and when it goes.
+struct ThrownObjectWork {
+    Vec3 velocity;
+    uint32_t frames;    // passes since the throw
+    float launchHeight; // the thrower's height at the throw
+};
+
 // A thrown object flies along its velocity under gravity and is gone once
 // it falls below the place it was thrown from or after four seconds.
 void thrownObjectExec(Task* task) {
     TaskWork* tw = task->work;
-    TaskExtWork* ext = task->extWork;
-    ext->floats[1] -= 0.1f;
-    tw->position.x += ext->floats[0];
-    tw->position.y += ext->floats[1];
-    tw->position.z += ext->floats[2];
-    if (++ext->words[3] >= 240 || tw->position.y < ext->floats[4] - 30.0f) FreeTask(task);
+    ThrownObjectWork* thrown = task->extWork->As<ThrownObjectWork>();
+    thrown->velocity.y -= 0.1f;
+    tw->position.x += thrown->velocity.x;
+    tw->position.y += thrown->velocity.y;
+    tw->position.z += thrown->velocity.z;
+    if (++thrown->frames >= 240 || tw->position.y < thrown->launchHeight - 30.0f) FreeTask(task);
 }
 
 void throwObject(DuelWork& w) {
@@ -221,10 +228,9 @@ void throwObject(DuelWork& w) {
     const int32_t yaw = w.opponentWork->rotation.y;
     const Vec3& p = w.opponentWork->position;
     t->work->position = {p.x, p.y + 5.0f, p.z};
-    t->extWork->floats[0] = kvCos(yaw) * 20.0f;
-    t->extWork->floats[1] = 0.0f;
-    t->extWork->floats[2] = kvSin(yaw) * 20.0f;
-    t->extWork->floats[4] = p.y;
+    ThrownObjectWork* thrown = t->extWork->As<ThrownObjectWork>();
+    thrown->velocity = {kvCos(yaw) * 20.0f, 0.0f, kvSin(yaw) * 20.0f};
+    thrown->launchHeight = p.y;
 }
 
 void duelObjectExec(Task*) {}

@@ -357,7 +357,9 @@ void EV_StopVoice() { StopVoice(); }
 void SetPadInputRecord(uint8_t slot, const PadInputRecord* record) {
     if (slot >= kPlayerSlotCount || !record) return;
     PadState& pad = PlayerPads[slot];
-    const uint32_t previous = pad.held;
+    // The slot's previous held word: the input step of this pass may have
+    // emptied the held word already.
+    const uint32_t previous = pad.previous;
     const uint32_t held = record->buttons | kSkipButton;
     pad.held = held;
     pad.heldNot = ~held;

@@ -126,9 +126,17 @@ void SkipEvent() {
 // ---- loading and starting ----
 
 void EV_LoadEvent(int32_t n) {
-    if (n < 0 || n >= kEventCount) return;
     // A load while an older scene still runs would forget its thread.
     if (EventSlot.thread) return;
+    if (n < 0 || n >= kEventCount || !EventTable[n]) {
+        // A number without a scene in this program: refused like a module
+        // that did not load, so nothing is taken from the player, the
+        // field's music plays on and no earlier scene is started again.
+        EventRuntime.number = n;
+        EventRuntime.header = nullptr;
+        EventSlot.main = nullptr;
+        return;
+    }
     char name[16];
     std::snprintf(name, sizeof name, "ev%04X.rel", static_cast<unsigned>(n));
     DestroyMusicTask();
@@ -139,14 +147,6 @@ void EV_LoadEvent(int32_t n) {
     }
     const EventHeader* header = EventTable[n];
     EventRuntime.number = n;
-    if (!header) {
-        // A number without a scene in this program: refused like a module
-        // that did not load, so nothing is taken from the player.
-        EventRuntime.header = nullptr;
-        EventSlot.main = nullptr;
-        InitMusic();
-        return;
-    }
     EventRuntime.header = header;
     EventSlot.main = header->main;
     EventSlot.thread = nullptr;
@@ -159,7 +159,7 @@ void EV_LoadEvent(int32_t n) {
 void EV_StartEvent() {
     if (EventSlot.thread) {
         EndEventRestore();
-        // pending: DemoInputPosition = 0 (the attract demo restarts its input)
+        DemoInputIndex = 0;
         return;
     }
     const bool known = EventRuntime.number >= 0 && EventRuntime.number < kEventCount;
@@ -178,7 +178,7 @@ void EV_StartEvent() {
     FreeFieldNpcs();
     EventRuntime.lastEvent = EventRuntime.number;
     AbortMessage();
-    // pending: DemoInputPosition = 0 (the attract demo restarts its input)
+    DemoInputIndex = 0;
     Trace("start " + std::to_string(EventRuntime.number));
 }
 
@@ -325,7 +325,9 @@ void EV_Wait(int32_t frames) {
         if (SkipLockFrames > 0) --SkipLockFrames;
         EventThreadSlot* running = EventRuntime.running;
         if (!running) continue;
-        if ((PlayerPads[0].pressed & kSkipButton) && DemoStateWord == 0 && SkipLockFrames <= 0) {
+        // The skip is read from controller port 0 itself: player 0's record
+        // is empty while controls are off, and recorded input must never skip.
+        if ((GamePortPointers[0]->pressed & kSkipButton) && DemoStateWord == 0 && SkipLockFrames <= 0) {
             EventRuntime.skipRequest = 1;
         }
         if (EventRuntime.skipRequest && !IsSaveBeingWritten() && running->thread &&

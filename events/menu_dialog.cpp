@@ -459,7 +459,10 @@ void RunMenuDialogOnce() {
 void DrawMenuDialog() {
     ForgetStaleDialog();
     if (Dialog == nullptr) return;
+    // Drawn over the scene whatever its depth, then the default comes back.
     SetDefaultZCompare(7);
+    RestoreZCompare();
     DrawDialog(Dialog);
     SetDefaultZCompare(1);
+    RestoreZCompare();
 }

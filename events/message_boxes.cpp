@@ -247,7 +247,8 @@ void WaitMessageButton() {
     const uint32_t mask = ButtonRoleMasks[kJumpRole] | ButtonRoleMasks[kSecondRole];
     while (!MessageBoxData.abortRequest) {
         BoxWaitFrame();
-        if (PlayerPads[0].pressed & mask) return;
+        // Controller port 0: a box that waits under a frozen player still turns.
+        if (GamePortPointers[0]->pressed & mask) return;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "host/env.h"
@@ -18,7 +20,12 @@ bool wanted(uint64_t presentedFrame) {
 std::string pathFor(uint64_t presentedFrame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(presentedFrame));
-    return host::env::shotFolder() + "/" + name;
+    // The folder is made when it is missing, so that the frame is written.
+    const std::string folder = host::env::shotFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) std::fprintf(stderr, "shot: cannot make the folder %s: %s\n", folder.c_str(), error.message().c_str());
+    return folder + "/" + name;
 }
 
 bool writePng(const std::string& path, const uint32_t* argb, uint32_t w, uint32_t h) {

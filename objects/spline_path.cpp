@@ -1,5 +1,6 @@
 #include "objects/spline_path.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -122,10 +123,14 @@ int32_t GenerateSplinePath(const SplineRequest* request) {
     auto* out = static_cast<unsigned char*>(request->output);
     const bool bspline = request->kind != 0;
     int32_t written = 0;
+    const auto perSpan = static_cast<int32_t>(std::floor(1.0f / request->step + 1e-4f));
     for (int32_t i = 0; i < count; ++i) {
         const unsigned char* rec[4];
         for (int32_t k = 0; k < 4; ++k) rec[k] = in + static_cast<size_t>((i - 1 + k + count) % count) * size;
-        for (float t = 0.0f; t <= 1.0f - request->step; t += request->step) {
+        // t = 0, step, 2 step ... up to 1 - step, each a multiple of the
+        // step: a sum of float steps would lose the last point of a span.
+        for (int32_t n = 0; n < perSpan; ++n) {
+            const float t = static_cast<float>(n) * request->step;
             if (written >= request->capacity) return written;
             float w[4];
             weights(t, bspline, w);

@@ -83,12 +83,16 @@ void RequestPlayerSpring(uint8_t slot, uint32_t value) {
     const Player p = playerAt(slot);
     if (!p.tw) return;
     RequestPlayerAction(slot, kRequestSpring);
+    p.tw->workPtrB = nullptr; // the whole word: no stale high half under the value
     p.tw->workWordB = value;
     p.pw->localSpeed.x += 5.0f;
 }
 
 void RequestPlayerAction37(uint8_t slot, uint32_t value) {
-    if (TaskWork* tw = RequestPlayerAction(slot, kRequestAction37)) tw->workWordB = value;
+    if (TaskWork* tw = RequestPlayerAction(slot, kRequestAction37)) {
+        tw->workPtrB = nullptr; // the whole word: no stale high half under the value
+        tw->workWordB = value;
+    }
 }
 
 void RequestPlayerBounce(uint8_t slot, float vx, float vy, float vz) {

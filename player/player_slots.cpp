@@ -208,9 +208,8 @@ uint32_t CountPlayers() {
     return n;
 }
 
-// An airborne or absent player reports a speed of 0.
+// An airborne or absent player answers 0 and leaves `out` as it was.
 uint32_t GetPlayerForwardSpeed(int32_t slot, float* out) {
-    *out = 0.0f;
     if (!occupied(slot) || !PlayerWorks[slot] || !(PlayerTaskWorks[slot]->flags & kPlayerGroundAny)) return 0;
     *out = PlayerWorks[slot]->localSpeed.x;
     return 1;

@@ -686,6 +686,7 @@ void LateDrawObjectEarly(ObjectNode* object, float scale) {
 
 void DrawRect2D(float x0, float y0, float x1, float y1, float depth, uint32_t color) {
     if (skipDrawing()) return;
+    FogEmulationCopy([&] { LateDrawRect2D(x0, y0, x1, y1, depth, color, kLateZWrite); });
     struct RectRecord {
         float points[8];
         uint32_t colors[4];

@@ -16,18 +16,6 @@ constexpr float kPresetBias = -7952.0f;
 
 bool skipDrawing() { return LogicPassesLeft != 0; }
 
-// While the fog emulation runs, an immediate draw also leaves an unfogged
-// copy in the queue for the emulation's second pass.
-template <class Queue>
-void fogEmulationCopy(Queue queue) {
-    if ((FogEmulationFlags & kFogEmulationActive) != kFogEmulationActive)
-        return;
-    FogEmulationFlags &= ~kFogEmulationArmed;
-    SetLateDepthBias(kFogCopyBias);
-    queue();
-    FogEmulationFlags |= kFogEmulationArmed;
-}
-
 void walkCulled(ObjectNode* node, uint32_t flags, float running, ModelDrawer drawer) {
     for (; node; node = node->sibling) {
         const bool push = (node->flags & kNodeNoTransform) != kNodeNoTransform;
@@ -231,9 +219,28 @@ void WalkObjectCulled(ObjectNode* object, uint32_t flags, float scale, ModelDraw
 
 // ---- immediate drawers ----
 
+// The copies sort below everything of the frame (bucket 0 for anything less
+// than 7904 units away) and are drawn at the start of the second pass, over
+// the fog layers. Later entries keep the bias they had.
+bool FogEmulationCopyWanted() {
+    return (FogEmulationFlags & kFogEmulationActive) == kFogEmulationActive && StageFogOn == 0;
+}
+
+float BeginFogEmulationCopy() {
+    const float saved = LateDepthBias;
+    FogEmulationFlags &= ~kFogEmulationArmed;
+    SetLateDepthBias(kFogCopyBias);
+    return saved;
+}
+
+void EndFogEmulationCopy(float savedBias) {
+    SetLateDepthBias(savedBias);
+    FogEmulationFlags |= kFogEmulationArmed;
+}
+
 void DrawModel(Model* model) {
     if (skipDrawing() || !model) return;
-    fogEmulationCopy([&] { LateDrawModel(model, kLateZWrite); });
+    FogEmulationCopy([&] { LateDrawModel(model, kLateZWrite); });
     DrawModelDirect(model);
 }
 
@@ -249,7 +256,7 @@ int32_t DrawModelProc(Model* model) {
 
 void DrawObject(ObjectNode* object) {
     if (skipDrawing() || !object) return;
-    fogEmulationCopy([&] { LateDrawObjectCulled(object, kLateZWrite, 0.0f); });
+    FogEmulationCopy([&] { LateDrawObjectCulled(object, kLateZWrite, 0.0f); });
     DrawObjectTree(object);
 }
 
@@ -257,19 +264,19 @@ void DrawObjectProc(ObjectNode* object) { DrawObject(object); }
 
 void DrawObjectCulled(ObjectNode* object, float scale) {
     if (skipDrawing() || !object) return;
-    fogEmulationCopy([&] { LateDrawObjectCulled(object, kLateZWrite, scale); });
+    FogEmulationCopy([&] { LateDrawObjectCulled(object, kLateZWrite, scale); });
     DrawObjectTreeCulled(object, scale);
 }
 
 void DrawScreenSprite(const Sprite* sprite, int32_t frame, float depth, uint32_t attributes) {
     if (skipDrawing() || !sprite || IsTexlistNotLoaded(sprite->texlist)) return;
-    fogEmulationCopy([&] { LateDrawScreenSprite(sprite, frame, depth, attributes, kLateZWrite); });
+    FogEmulationCopy([&] { LateDrawScreenSprite(sprite, frame, depth, attributes, kLateZWrite); });
     kvDrawScreenSprite(sprite, frame, depth, attributes);
 }
 
 void DrawWorldSprite(const Sprite* sprite, int32_t frame, uint32_t attributes) {
     if (skipDrawing() || !sprite || IsTexlistNotLoaded(sprite->texlist)) return;
-    fogEmulationCopy([&] { LateDrawWorldSprite(sprite, frame, attributes, kLateZWrite); });
+    FogEmulationCopy([&] { LateDrawWorldSprite(sprite, frame, attributes, kLateZWrite); });
     kvDrawWorldSprite(sprite, frame, attributes);
 }
 

@@ -20,6 +20,21 @@ bool ModelPassesCulling(const Model* model, float scale);
 // to the drawer.
 void WalkObjectCulled(ObjectNode* object, uint32_t flags, float scale, ModelDrawer drawer);
 
+// While the fog emulation runs and the stage fog is off, an immediate
+// drawer first has `queue` leave an unfogged copy of its draw in the queue
+// for the emulation's second pass, below everything else of the frame; the
+// queue's depth bias is back as it was afterwards.
+bool FogEmulationCopyWanted();
+float BeginFogEmulationCopy();
+void EndFogEmulationCopy(float savedBias);
+template <class Queue>
+void FogEmulationCopy(Queue queue) {
+    if (!FogEmulationCopyWanted()) return;
+    const float saved = BeginFogEmulationCopy();
+    queue();
+    EndFogEmulationCopy(saved);
+}
+
 // Immediate drawers.
 void DrawModel(Model* model);
 void DrawModelCulled(Model* model, float scale);

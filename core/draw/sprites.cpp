@@ -101,12 +101,25 @@ void setTopBottom(uint32_t top, uint32_t bottom) {
 TexListEntry PanelEntries[2] = {{"ss_b_kado", 0, nullptr}, {"ss_b_naka", 0, nullptr}};
 TexList PanelTexlist{PanelEntries, 2};
 
+// The global index each panel texture was loaded under: a slot that holds
+// another texture since is no longer the panel's.
+int32_t PanelGlobalIndices[2] = {-1, -1};
+
 // The panel's textures come from their own files: loaded at the first panel
-// drawn, and again once a release of every texture has taken them.
+// drawn, and again once a release of every texture has taken them, even
+// where other textures have taken their slots since.
 void loadPanelTexlist() {
     bool live = IsTexlistNotLoaded(&PanelTexlist) == 0;
-    for (const TexListEntry& e : PanelEntries) live = live && e.texture->referenceCount > 0;
-    if (!live) LoadTexlist(&PanelTexlist);
+    for (int i = 0; i < 2 && live; ++i) {
+        const ManagedTexture* t = PanelEntries[i].texture;
+        live = t != nullptr && t->referenceCount > 0 && t->globalIndex == PanelGlobalIndices[i];
+    }
+    if (live) return;
+    LoadTexlist(&PanelTexlist);
+    for (int i = 0; i < 2; ++i) {
+        const ManagedTexture* t = PanelEntries[i].texture;
+        PanelGlobalIndices[i] = t != nullptr ? t->globalIndex : -1;
+    }
 }
 
 } // namespace

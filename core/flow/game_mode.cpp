@@ -408,7 +408,7 @@ bool TutorialSetUpResult(int32_t) {
 
 bool TutorialResult(int32_t r) {
     if (r == ModeResult::Done) {
-        if (MenuStartSelection == 2) {
+        if (ModeSelectState.menuKind == MenuKind::Mission) {
             MissionStart();
         } else {
             SetMode(Mode::StorySummary);

@@ -68,7 +68,10 @@ void SetTextColors4(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3) {
 
 int32_t DrawTextGlyph(int8_t c, float x, float y, float z) {
     const TextStyle& s = CurrentTextStyle;
-    const int32_t column = c & 15, row = c / 16;
+    // The cell of the byte as the width table takes it: bytes from 0x80 on
+    // (accented letters) are the font's lower rows, not rows above it.
+    const auto cell = static_cast<uint8_t>(c);
+    const int32_t column = cell & 15, row = cell / 16;
     const float w = s.glyphWidth, h = s.glyphHeight;
     const float rhw = 1.0f / std::fabs(z);
     const float u0 = column * g_uExtent / s.columns, u1 = (column + 1) * g_uExtent / s.columns;

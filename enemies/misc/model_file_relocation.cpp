@@ -1,5 +1,6 @@
 #include "enemies/misc/model_file_relocation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -11,19 +12,26 @@ constexpr uint32_t kChunkHeader = 8;
 enum ChunkType : uint16_t { kChunkEnd = 0, kChunkObjects = 1, kChunkMotions = 3, kChunkMotionsWithList = 4 };
 enum SubChunkType : uint16_t { kSubList = 2, kSubKeyBlocks = 3, kSubMotions = 4, kSubMeshes = 5, kSubModels = 6, kSubNodes = 7 };
 
+// What a rebased word names: data of its own form (at least a byte), or a
+// record of this file whose size the checks know.
+enum Names : uint8_t { kNamesData, kNamesModel, kNamesNode, kNamesMeshes };
+
 // A record sub-chunk: its record size, the rebased words (byte offsets) and
-// what is added to the chunk base for them.
+// what each names, and what is added to the chunk base for them.
 struct RecordLayout {
     uint32_t size;
     uint32_t baseShift;
     uint8_t count;
     uint8_t words[5];
+    Names names[5];
 };
-constexpr RecordLayout kMeshLayout{kNbMeshRecordSize, 0, 5, {4, 8, 12, 16, 20}};
-constexpr RecordLayout kModelLayout{kNbModelRecordSize, 0, 4, {0, 4, 12, 16}};
-constexpr RecordLayout kNodeLayout{kNbNodeRecordSize, 0, 3, {4, 44, 48}};
-constexpr RecordLayout kMotionLayout{12, 8, 1, {0}};   // per-node key records, from 8 past the base
-constexpr RecordLayout kListLayout{8, 0, 1, {4}};
+constexpr RecordLayout kMeshLayout{kNbMeshRecordSize, 0, 5, {4, 8, 12, 16, 20}, {}};
+constexpr RecordLayout kModelLayout{
+    kNbModelRecordSize, 0, 4, {0, 4, 12, 16}, {kNamesData, kNamesData, kNamesMeshes, kNamesData}};
+constexpr RecordLayout kNodeLayout{kNbNodeRecordSize, 0, 3, {4, 44, 48}, {kNamesModel, kNamesNode, kNamesNode}};
+constexpr RecordLayout kMotionLayout{12, 8, 1, {0}, {}};   // per-node key records, from 8 past the base
+constexpr RecordLayout kListLayout{8, 0, 1, {4}, {}};
+constexpr uint32_t kModelMeshCountAt = 20;                 // u16 in the model record
 
 uint16_t read16(std::span<const uint8_t> image, uint64_t at) {
     return static_cast<uint16_t>(image[at] | image[at + 1] << 8);
@@ -76,17 +84,35 @@ uint32_t relocateKeyRecords(std::span<uint8_t> image, uint32_t at, int32_t count
 struct Checker {
     std::span<const uint8_t> image;
     std::string* error;
+    std::vector<NbRebasedWord>* rebased;
 
     bool fail(const std::string& why, uint64_t at) const {
         if (error != nullptr) *error = why + " at byte " + std::to_string(at);
         return false;
     }
 
-    // A non-zero offset must name a byte of the image.
-    bool word(uint64_t at, uint64_t base) const {
+    // A non-zero offset, added to its base in 32 bits (so an offset may reach
+    // back before its chunk), must name a byte of the image, and the record
+    // it names must fit in it.
+    bool word(uint64_t at, uint32_t base, uint32_t namedSize = 1) const {
         const uint32_t v = read32(image, at);
-        if (v != 0 && base + v >= image.size()) return fail("an offset points outside the file", at);
+        if (v == 0) return true;
+        const uint32_t target = base + v;
+        if (target >= image.size()) return fail("an offset points outside the file", at);
+        if (static_cast<uint64_t>(target) + namedSize > image.size())
+            return fail("an offset names a record that runs past the end of the file", at);
+        if (rebased != nullptr) rebased->push_back({static_cast<uint32_t>(at), namedSize});
         return true;
+    }
+
+    uint32_t namedSize(Names names, uint64_t record) const {
+        switch (names) {
+        case kNamesModel: return kNbModelRecordSize;
+        case kNamesNode: return kNbNodeRecordSize;
+        case kNamesMeshes: return std::max<uint32_t>(1, read16(image, record + kModelMeshCountAt) * kNbMeshRecordSize);
+        case kNamesData: break;
+        }
+        return 1;
     }
 
     bool records(uint32_t first, uint32_t end, uint32_t base, const RecordLayout& l) const {
@@ -94,7 +120,7 @@ struct Checker {
         if ((end - first) % l.size != 0) return fail("a record sub-chunk ends in a partial record", first);
         for (uint64_t r = first; r < end; r += l.size) {
             for (uint8_t w = 0; w < l.count; ++w) {
-                if (!word(r + l.words[w], static_cast<uint64_t>(base) + l.baseShift)) return false;
+                if (!word(r + l.words[w], base + l.baseShift, namedSize(l.names[w], r))) return false;
             }
         }
         return true;
@@ -136,7 +162,7 @@ const RecordLayout* recordLayout(uint16_t chunk, uint16_t sub) {
 // its first byte, its end (the next sub-chunk) and the chunk base.
 template <class Visit>
 bool walk(std::span<const uint8_t> image, std::string* error, Visit&& visit) {
-    const Checker c{image, error};
+    const Checker c{image, error, nullptr};
     if (image.size() > std::numeric_limits<uint32_t>::max()) return c.fail("the file is too large", 0);
     uint64_t at = kFileHeader;
     for (;;) {
@@ -209,14 +235,18 @@ void RelocateKeyRecordBlocks(std::span<uint8_t> image, uint32_t first, uint32_t 
     }
 }
 
-bool RelocateNbFile(std::span<uint8_t> image, std::string* error) {
+bool RelocateNbFile(std::span<uint8_t> image, std::string* error, std::vector<NbRebasedWord>* rebased) {
     const std::span<const uint8_t> view(image.data(), image.size());
-    const Checker checker{view, error};
+    if (rebased != nullptr) rebased->clear();
+    const Checker checker{view, error, rebased};
     const bool good = walk(view, error, [&](uint16_t chunk, uint16_t sub, uint32_t first, uint32_t end, uint32_t base) {
         if (sub == kSubKeyBlocks) return checker.keyBlocks(first, end, base);
         return checker.records(first, end, base, *recordLayout(chunk, sub));
     });
-    if (!good) return false;
+    if (!good) {
+        if (rebased != nullptr) rebased->clear();
+        return false;
+    }
     walk(view, nullptr, [&](uint16_t chunk, uint16_t sub, uint32_t first, uint32_t end, uint32_t base) {
         if (sub == kSubKeyBlocks) {
             RelocateKeyRecordBlocks(image, first, end, base);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // Record sizes of the record sub-chunks.
 constexpr uint32_t kNbMeshRecordSize = 24;
@@ -30,6 +31,16 @@ void RelocateKeyRecordBlocks(std::span<uint8_t> image, uint32_t first, uint32_t 
 uint32_t RelocateKeyRecords3(std::span<uint8_t> image, uint32_t first, int32_t count, uint32_t base);
 uint32_t RelocateKeyRecords4(std::span<uint8_t> image, uint32_t first, int32_t count, uint32_t base);
 
+// A word that relocation rebased, and the bytes of the record it names
+// (1 where only the data's own reader knows its size).
+struct NbRebasedWord {
+    uint32_t at;
+    uint32_t namedSize;
+};
+
 // Checks the whole image and relocates it; on a bad file returns false with
-// the reason in *error (when given) and changes nothing.
-bool RelocateNbFile(std::span<uint8_t> image, std::string* error);
+// the reason in *error (when given) and changes nothing. An offset is added
+// to its base modulo 2^32, so one that reaches back before its chunk is
+// good when it lands inside the image. When `rebased` is given it receives
+// every non-zero word that was rebased.
+bool RelocateNbFile(std::span<uint8_t> image, std::string* error, std::vector<NbRebasedWord>* rebased = nullptr);

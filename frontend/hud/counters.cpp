@@ -33,9 +33,13 @@ constexpr uint32_t kPopupLifePasses = 182;
 
 // In the hub fields the rings and lives rows only show for a while after
 // they change.
+struct RowPopupWork {
+    uint32_t passes;
+};
+
 template <int8_t* Row>
 void RowPopupTask(Task* task) {
-    uint32_t& passes = task->smallWork->words[0];
+    uint32_t& passes = task->smallWork->As<RowPopupWork>()->passes;
     const uint32_t before = passes++;
     if (before <= kPopupShownPasses) *Row = 0;
     if (passes >= kPopupLifePasses) FreeTask(task);

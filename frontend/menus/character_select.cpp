@@ -25,6 +25,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/texture_manager.h"
 #include "player/player_requests.h"
+#include "stages/common/box_models.h"
 
 const CarouselPosition CarouselPositions[kMenuCharacterIndexCount] = {
     {0.0f, -3.5f, -20.0f}, {0.0f, -4.0f, -20.0f}, {0.0f, -3.0f, -20.0f}, {0.0f, -3.0f, -20.0f},
@@ -256,17 +257,23 @@ void CarouselViewExec(Task* task) {
     kvDevSetProjection(static_cast<float>(kProjection) * kvAngleToRadians, kvProjection.nearZ, kvProjection.farZ);
 }
 
-// The figure that stands for the last story turns in place; its object
-// tree comes from the program's own data.
-ObjectNode* FigureObject = nullptr;
+// The figure that stands for the last story (and the robot double in
+// trial) turns in place; its object tree is the program's own data, a
+// figure-sized block showing the first picture of pack 2 until the figure
+// is modelled.
+constexpr float kFigureHalfWidth = 4.0f, kFigureHeight = 16.0f, kFigureHalfDepth = 3.0f;
+ObjectNode* FigureObject() {
+    static ObjectNode* const figure = box_models::BoxNode(kFigureHalfWidth, kFigureHeight, kFigureHalfDepth, 0);
+    return figure;
+}
 
 void CarouselFigureDisplay(Task* task) {
-    if (FigureObject == nullptr || task->work == nullptr || LogicPassesLeft != 0) return;
+    if (task->work == nullptr || LogicPassesLeft != 0) return;
     SetTexlist(MenuPack(2));
     kvPushMatrixDup();
     kvTranslate(nullptr, task->work->position.x, task->work->position.y, task->work->position.z);
     kvRotateY(nullptr, task->work->rotation.y);
-    DrawObject(FigureObject);
+    DrawObject(FigureObject());
     kvPopMatrix(1);
 }
 

@@ -143,18 +143,18 @@ const MenuDialogDefinition kDialogs[] = {
 };
 
 void MenuMusicStartExec(Task* task) {
-    TaskSmallWork* w = task->smallWork;
-    if (w->words[1]++ >= 1 && MenuPacksReady == 1) {
-        SetMusic(static_cast<int32_t>(w->words[0]));
+    MenuStartWork* w = task->smallWork->As<MenuStartWork>();
+    if (w->passes++ >= 1 && MenuPacksReady == 1) {
+        SetMusic(static_cast<int32_t>(w->number));
         MenuMusicStartTask = nullptr;
         DestroyTask(task);
     }
 }
 
 void MenuVoiceStartExec(Task* task) {
-    TaskSmallWork* w = task->smallWork;
-    if (w->words[1]++ >= 1 && MenuPacksReady == 1) {
-        PlayVoice(static_cast<int32_t>(w->words[0]));
+    MenuStartWork* w = task->smallWork->As<MenuStartWork>();
+    if (w->passes++ >= 1 && MenuPacksReady == 1) {
+        PlayVoice(static_cast<int32_t>(w->number));
         MenuVoiceStartTask = nullptr;
         DestroyTask(task);
     }
@@ -168,8 +168,9 @@ void ForgetStartTask(Task* task) {
 Task* CreateStartTask(TaskFunc exec, uint32_t value) {
     Task* t = CreateTask(kTaskSmallWork, 4, exec);
     if (t == nullptr || t->smallWork == nullptr) return nullptr;
-    t->smallWork->words[0] = value;
-    t->smallWork->words[1] = 0;
+    MenuStartWork* w = t->smallWork->As<MenuStartWork>();
+    w->number = value;
+    w->passes = 0;
     t->destructor = ForgetStartTask;
     return t;
 }
@@ -291,8 +292,13 @@ void DrawMenuTime(const uint8_t time[3], float x, float y, float depth) {
     DrawMenuPicture(23, 2, x + 84.0f, y, depth);
 }
 
+uint8_t MenuFramesToHundredths(uint8_t frames) {
+    // A frame byte past 59 (a record written elsewhere) shows as 99.
+    return static_cast<uint8_t>(std::min(static_cast<float>(frames) * 1.6666666f, 99.0f));
+}
+
 void DrawMenuFrameTime(const uint8_t time[3], float x, float y, float depth) {
-    const uint8_t t[3] = {time[0], time[1], static_cast<uint8_t>(static_cast<float>(time[2]) * 1.6666666f)};
+    const uint8_t t[3] = {time[0], time[1], MenuFramesToHundredths(time[2])};
     DrawMenuTime(t, x, y, depth);
 }
 

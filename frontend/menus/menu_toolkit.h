@@ -48,7 +48,12 @@ void PlayMenuSoundMove();
 void PlayMenuSoundConfirm();
 void PlayMenuSoundCancel();
 
-// The pending music and voice start tasks (null when none).
+// The pending music and voice start tasks (null when none). Each waits a
+// pass and for the menu packs before it starts its track or voice.
+struct MenuStartWork {
+    uint32_t number; // the track or voice to start
+    uint32_t passes;
+};
 extern Task* MenuMusicStartTask;
 extern Task* MenuVoiceStartTask;
 void ForgetMenuMusicAndVoiceTasks();
@@ -80,6 +85,9 @@ void DrawMenuPicture(int pack, uint32_t n, float x, float y, float depth, float 
 void DrawMenuArrow(int32_t down, float x, float y, float depth);
 void DrawMenuDigits(uint32_t value, int32_t digits, int32_t force, float x, float y, float depth, float sx, float sy);
 void DrawMenuTime(const uint8_t time[3], float x, float y, float depth);
+// A record's frame byte as the hundredths a menu shows: truncated frames x
+// 1.6666666, at most 99 whatever the byte.
+uint8_t MenuFramesToHundredths(uint8_t frames);
 void DrawMenuFrameTime(const uint8_t time[3], float x, float y, float depth);
 void DrawBigDigits(uint32_t value, int32_t digits, float x, float y, float depth);
 // As many digits as the value has.

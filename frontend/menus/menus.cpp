@@ -42,7 +42,6 @@
 
 uint8_t MenuDialogFlag = 0;
 uint16_t PauseMenuWord = 0;
-uint8_t MenuStartSelection = 0;
 uint8_t ZibexSecondFormFlag = 0;
 uint8_t PlayKindByte = 0;
 uint8_t TrialSubMode = 0;

@@ -15,7 +15,6 @@ struct TexList;
 
 extern uint8_t MenuDialogFlag;      // the menu dialog is up
 extern uint16_t PauseMenuWord;
-extern uint8_t MenuStartSelection;  // 2 = mission start from the tutorial
 extern uint8_t ZibexSecondFormFlag; // the first character's second form was chosen
 
 // ---- the menus' block of game state ----

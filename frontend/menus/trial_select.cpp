@@ -101,9 +101,11 @@ void Rebuild(TrialSelectWork& w, const TrialScreen& s) {
     }
 }
 
+// Only a confirmed entry leaves its code: a cancel back to the character
+// select must not leave a trial for the title's exit to start.
 void Leaving(Task* task) {
     Current = Which(task);
-    StoreTrialChoice();
+    if (Works[Current].chosen) StoreTrialChoice();
 }
 
 void Run(Task* task, int which) {
@@ -263,6 +265,7 @@ void TrialSelectStep(Task* task) {
     if (r < 0 || r == 255) return;
     if (r == 0) {
         RequestMenuScreen(w.head.next);
+        w.chosen = true;
         w.subState = TrialSelectState::Done;
         return;
     }

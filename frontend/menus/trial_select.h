@@ -23,6 +23,7 @@ struct TrialSelectWork {
     uint8_t rowPictures[kTrialListMax];
     MenuListCursor cursor;
     uint8_t zoomAlpha;
+    bool chosen;      // an entry was confirmed: the menus are left for it
 };
 
 // Row pictures of pack 11 by level.

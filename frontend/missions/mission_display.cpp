@@ -277,7 +277,7 @@ void CloseMissionText() {
     FreeMemory(t);
 }
 
-uint16_t GetMissionTextState() { return Text != nullptr ? Text->work.state : MissionTextState::Gone; }
+uint16_t GetMissionTextState() { return Text != nullptr ? Text->work.state : static_cast<uint16_t>(MissionTextState::Gone); }
 const MissionTextWindow* GetMissionTextWindow() { return Text != nullptr ? &Text->work : nullptr; }
 
 void MissionTextStep() {

@@ -41,12 +41,17 @@ namespace SpawnerMode {
 enum : int8_t { Start = 0, Create = 1, Watch = 2, Landed = 3, Done = 4 };
 }
 
-// The spawner's fish lives in its work word A; the fish's spawner in its
-// small work.
-Task*& FishOf(Task* spawner) { return *reinterpret_cast<Task**>(&spawner->work->workPtrA); }
-Task*& SpawnerOf(Task* fish) { return *reinterpret_cast<Task**>(&fish->smallWork->ptrs[0]); }
-// Passes of the hold's land contact (the small work's third word).
-uint32_t& HoldStuck(Task* fish) { return fish->smallWork->words[2]; }
+// The fish's small work: its spawner and how long its hold has stuck.
+struct FishSmallWork {
+    Task* spawner;
+    uint32_t holdStuck; // passes of the hold's land contact
+};
+
+// The spawner's fish lives in its work word A.
+Task* FishOf(Task* spawner) { return static_cast<Task*>(spawner->work->workPtrA); }
+void SetFishOf(Task* spawner, Task* fish) { spawner->work->workPtrA = fish; }
+Task*& SpawnerOf(Task* fish) { return fish->smallWork->As<FishSmallWork>()->spawner; }
+uint32_t& HoldStuck(Task* fish) { return fish->smallWork->As<FishSmallWork>()->holdStuck; }
 
 float Distance(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -236,7 +241,7 @@ bool LineGone() { return (FishingState.flags & (FishingFlag::Snapped | FishingFl
 void MissionFishEnd(Task* fish) {
     if (fish->smallWork != nullptr) {
         if (Task* spawner = SpawnerOf(fish); spawner != nullptr && spawner->work != nullptr && FishOf(spawner) == fish)
-            FishOf(spawner) = nullptr;
+            SetFishOf(spawner, nullptr);
     }
     if (FishingState.hookedFish == fish) FishingState.hookedFish = nullptr;
     --MissionFishCount;
@@ -298,7 +303,7 @@ void MissionFishSpawnerExec(Task* task) {
 void MissionFishSpawnerEnd(Task* task) {
     if (Task* fish = FishOf(task)) {
         SpawnerOf(fish) = nullptr;
-        FishOf(task) = nullptr;
+        SetFishOf(task, nullptr);
         DestroyTask(fish);
     }
 }
@@ -311,7 +316,7 @@ Task* CreateMissionFish(Task* spawner) {
     tw->rotation = spawner->work->rotation;
     tw->scale.z = spawner->work->scale.z;
     SpawnerOf(fish) = spawner;
-    FishOf(spawner) = fish;
+    SetFishOf(spawner, fish);
     fish->destructor = MissionFishEnd;
     MissionFishInit(fish);
     return fish;

@@ -17,6 +17,7 @@
 #include "core/work.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
 #include "frontend/progress/emblems.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common_routines.h"
@@ -212,7 +213,7 @@ int32_t FieldEmblemBit(float idParameter) {
 // ---- the screen display ----
 
 Task* CreateEmblemGetDisplay() {
-    if (MetalZibexFlag) return nullptr;
+    if (ZibexSecondFormFlag) return nullptr;
     Task* task = CreateTask(kTaskWork | kTaskExtWork, kDisplayTaskList, EmblemGetDisplayExec);
     if (task == nullptr) return nullptr;
     DestroyMusicTask();

@@ -10,9 +10,8 @@
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
 #include "frontend/hud/counters.h"
+#include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
-
-uint8_t MetalZibexFlag = 0;
 
 // Bit L set: that character plays level L.
 const uint16_t StageEmblemMaskTable[9] = {0x07FE, 0, 0x0354, 0x02F0, 0, 0x1408, 0x1426, 0x110A, 0};
@@ -34,7 +33,10 @@ constexpr uint8_t kMissionCleared = 0x80;
 constexpr uint8_t kUnlockEnd = 0xFF;
 constexpr uint32_t kOrderAllMissions = 12; // 130 emblems with every mission cleared
 constexpr uint32_t kOrderAllEmblems = 13;  // 130 emblems
-constexpr uint32_t kNoEmblemBit = 0xFFFFFFFF; // a character without that stage: no bit
+// No bit: only a character number past the table gets it. A character
+// asking for a level it does not play gets the bit its place count gives,
+// another stage's, as the stage order makes it.
+constexpr uint32_t kNoEmblemBit = 0xFFFFFFFF;
 
 uint32_t Get32(const SaveRecord* r, uint32_t at) {
     uint32_t v = 0;
@@ -161,7 +163,7 @@ uint32_t GetEmblemBitIndex(int32_t character, int32_t level, int32_t m) {
 uint32_t PackMissionBit(int32_t level, int32_t m) { return static_cast<uint32_t>((level - 1) * 3 + m); }
 
 int32_t TestEmblem(const SaveRecord* record, int32_t character, int32_t level, int32_t m) {
-    if (MetalZibexFlag) {
+    if (ZibexSecondFormFlag) {
         const uint32_t bit = PackMissionBit(level, m);
         return bit < 32 ? static_cast<int32_t>((Get32(&SaveBuffer, kRobotDoubleEmblemOffset) >> bit) & 1) : 0;
     }
@@ -169,7 +171,7 @@ int32_t TestEmblem(const SaveRecord* record, int32_t character, int32_t level, i
 }
 
 void SetEmblem(SaveRecord* record, int32_t character, int32_t level, int32_t m) {
-    if (MetalZibexFlag) {
+    if (ZibexSecondFormFlag) {
         const uint32_t bit = PackMissionBit(level, m);
         if (bit < 32) Put32(&SaveBuffer, kRobotDoubleEmblemOffset, Get32(&SaveBuffer, kRobotDoubleEmblemOffset) | 1u << bit);
         return;
@@ -197,7 +199,7 @@ uint32_t CountPassedUnlockThresholds(uint32_t emblems, uint32_t missions) {
 }
 
 int32_t CheckEmblemUnlockThreshold() {
-    if (MetalZibexFlag) {
+    if (ZibexSecondFormFlag) {
         PendingUnlockNext = nullptr;
         return 0;
     }
@@ -220,16 +222,16 @@ int32_t CharacterToSaveSlot() {
 
 int32_t GetLevelRankA() {
     const auto slot = static_cast<uint32_t>(CharacterToSaveSlot());
-    return PlaceResultPoints(MetalZibexFlag ? SaveOffset::TimesB : SaveOffset::TimesA + 12 * slot, true);
+    return PlaceResultPoints(ZibexSecondFormFlag ? SaveOffset::TimesB : SaveOffset::TimesA + 12 * slot, true);
 }
 
 int32_t GetLevelRankB() {
     const auto slot = static_cast<uint32_t>(CharacterToSaveSlot());
-    return PlaceResultPoints(MetalZibexFlag ? SaveOffset::TimesD : SaveOffset::TimesC + 12 * slot, false);
+    return PlaceResultPoints(ZibexSecondFormFlag ? SaveOffset::TimesD : SaveOffset::TimesC + 12 * slot, false);
 }
 
 uint8_t* GetLevelRecordPtr() {
-    if (MetalZibexFlag) return &SaveBuffer.bytes[SaveOffset::RacesB];
+    if (ZibexSecondFormFlag) return &SaveBuffer.bytes[SaveOffset::RacesB];
     int32_t slot = CharacterToSaveSlot();
     if (slot == 6) slot = 0;
     if (CurrentAct >= 1 && CurrentAct <= 5)

@@ -15,9 +15,9 @@ constexpr uint32_t kMissionCount = 60;
 constexpr uint32_t kRaceRecordSize = 15;        // five times {minutes, seconds, hundredths}
 constexpr uint32_t kUnlockMetalZibex = 0;       // 1-12: the emulator's bonus cartridges
 
-// Set while Metal Zibex plays Zibex's stages: stage emblems go to the
-// record's robot-double word instead of the field.
-extern uint8_t MetalZibexFlag;
+// While Metal Zibex plays Zibex's stages (ZibexSecondFormFlag, set by the
+// trial character select) stage emblems go to the record's robot-double
+// word instead of the field, and his times to his own tables.
 extern const uint16_t StageEmblemMaskTable[9];
 extern const uint8_t EmblemUnlockThresholds[9];
 extern const uint8_t MissionUnlockThresholds[4];

@@ -65,7 +65,7 @@ struct UnlockWork {
     uint32_t hold;
 };
 
-UnlockWork* WorkOf(Task* t) { return reinterpret_cast<UnlockWork*>(t->smallWork->words); }
+UnlockWork* WorkOf(Task* t) { return t->smallWork->As<UnlockWork>(); }
 
 bool CameraLeftAlone() {
     return (CurrentLevel == Level::Jackorra && CurrentAct == 2) || GameMode == GameModeId::Ending;

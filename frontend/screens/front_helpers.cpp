@@ -43,7 +43,7 @@ int8_t MenuCursorStep(Task* task, uint32_t* index, uint32_t count, int8_t (*conf
     if (pressed & kCancelButton) {
         result = CursorResult::Cancel;
     } else if (pressed & kConfirmButton) {
-        result = confirm != nullptr ? confirm(task) : CursorResult::None;
+        result = confirm != nullptr ? confirm(task) : static_cast<int8_t>(CursorResult::None);
     } else if (count > 0 && (repeat & kRepeatDown)) {
         next = *index + 1 >= count ? 0 : *index + 1;
     } else if (count > 0 && (repeat & kRepeatUp)) {

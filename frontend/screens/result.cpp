@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "characters/effects/time_bonus.h"
@@ -25,6 +26,7 @@
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
 #include "frontend/progress/emblem_displays.h"
 #include "frontend/progress/emblems.h"
 #include "objects/common/mission_box.h"
@@ -95,7 +97,7 @@ void DrawScoreLine() {
                  {kPanelDepth + 1.0f});
     const HudNumberRecord r = {HudNumberFlagA::ClampToMaximum | HudNumberFlagA::UseScale,
                                HudNumberFlagB::AlignRightDigit, kMaxScore, Result.scoreShown,
-                               320.0f * ScreenScaleX + half - 32.0f, 240.0f * ScreenScaleY - 12.0f, 2.0f, kWhite};
+                               320.0f * ScreenScaleX + half - 16.0f, 240.0f * ScreenScaleY - 12.0f, 2.0f, kWhite};
     DrawHudNumberRecord(&r);
 }
 
@@ -264,6 +266,8 @@ void StoreRecords() {
     if (FinalStorySwitch != 0) index = level - 1;
     else if (level >= 1 && level <= Level::LastStage) index = StageRecordIndex(character, level);
     if (index < 0) return;
+    // The robot double keeps no stage records of Zibex's.
+    if (ZibexSecondFormFlag != 0) return;
     uint8_t* record = SaveBuffer.bytes;
     // Best scores: 32 i32 from offset 8.
     if (index < 32) {
@@ -288,7 +292,16 @@ void StoreRecords() {
             t[2] = StageTimer.frames;
         }
     }
-    // pending: most-rings record (its place in the save record)
+    // Most rings: 32 i16 from offset 260.
+    if (index < 32) {
+        int16_t most;
+        std::memcpy(&most, record + 260 + 2 * index, 2);
+        const int32_t rings = RingCount > INT16_MAX ? INT16_MAX : RingCount;
+        if (most < rings) {
+            const auto stored = static_cast<int16_t>(rings);
+            std::memcpy(record + 260 + 2 * index, &stored, 2);
+        }
+    }
 }
 
 void LeaveResult(Task* t) {
@@ -434,7 +447,7 @@ int32_t CheckStageMission(int32_t mission, int32_t character, int32_t level) {
         default: return t < Limit(kLimitA, level);
         }
     case 1:
-        if (character == Character::Brakklod) return ExtraResultValue == 0;
+        if (character == Character::Brakklod) return StageHintUseCount == 0; // no hint taken
         if (character == Character::Gub) return GubBiggestFishWeight() >= 1000;
         return GetRings() >= 50;
     case 2: return 1;

@@ -16,6 +16,7 @@
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "frontend/menus/menus.h"
 #include "frontend/hud/counters.h"
 #include "frontend/progress/emblems.h"
 #include "frontend/screens/result.h"
@@ -147,7 +148,8 @@ BossTotal SumBossTimes() {
 }
 
 uint8_t* BossRecordTable(int32_t character) {
-    if (FinalStorySwitch != 0) return SaveBuffer.bytes + SaveOffset::TimeRecordB;
+    // The final story and the robot double each keep one table of their own.
+    if (FinalStorySwitch != 0 || ZibexSecondFormFlag != 0) return SaveBuffer.bytes + SaveOffset::TimeRecordB;
     static constexpr int8_t kSlot[kCharacterCount] = {0, -1, 1, 2, -1, 3, 4, 5};
     if (character < 0 || character >= kCharacterCount || kSlot[character] < 0) return nullptr;
     return SaveBuffer.bytes + SaveOffset::TimeRecords + 9 * kSlot[character];

@@ -311,7 +311,7 @@ int32_t InitTutorialScreen(int32_t) {
     Tutorial = {};
     ClearAdvScreenRequest();
     Tutorial.story = CurrentStoryIndex();
-    Tutorial.mission = MenuStartSelection == 2 ? 1 : 0;
+    Tutorial.mission = ModeSelectState.menuKind == MenuKind::Mission ? 1 : 0;
     ResetForScreenMode();
     Tutorial.fade = 1.0f;
     // The dialog's packs: its frame, the window and the cursor.

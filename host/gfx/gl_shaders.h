@@ -166,13 +166,20 @@ float highlight(vec3 N, vec3 L, vec3 V, float power) {
     return pow(nh, power);
 }
 
+// A direction from a point that may sit at the eye itself, where it has
+// none: there the fallback (along the view axis) is taken.
+vec3 directionOr(vec3 v, vec3 fallback) {
+    float len2 = dot(v, v);
+    return len2 > 0.0 ? v * inversesqrt(len2) : fallback;
+}
+
 vec4 texCoord(int stage, vec3 eyePos, vec3 eyeNormal) {
     vec4 t;
     int gen = uTexGen(stage);
     if (gen == 1) t = vec4(eyeNormal, 1.0);
     else if (gen == 2) t = vec4(eyePos, 1.0);
     else if (gen == 3) {
-        vec3 e = normalize(eyePos);
+        vec3 e = directionOr(eyePos, vec3(0.0, 0.0, 1.0));
         t = vec4(e - 2.0 * dot(eyeNormal, e) * eyeNormal, 1.0);
     } else {
         // Two supplied coordinates; the first missing one is 1.
@@ -253,7 +260,7 @@ void main() {
             if (nl > 0.0) {
                 diffuse += LIGHT(i, L_DIFFUSE).rgb * nl * s;
                 if (uSpecularEnable) {
-                    vec3 V = uLocalViewer ? normalize(-eyePos) : vec3(0.0, 0.0, 1.0);
+                    vec3 V = uLocalViewer ? directionOr(-eyePos, vec3(0.0, 0.0, 1.0)) : vec3(0.0, 0.0, 1.0);
                     specular += LIGHT(i, L_SPECULAR).rgb * highlight(eyeNormal, L, V, uMatPower) * s;
                 }
             }

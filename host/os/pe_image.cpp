@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "host/os/files.h"
 
@@ -53,8 +55,8 @@ public:
     std::vector<PeExport>* exports_ = nullptr;
 
 private:
-    bool fail(const char* why) {
-        why_ = why;
+    bool fail(std::string why) {
+        why_ = std::move(why);
         return false;
     }
 
@@ -90,7 +92,32 @@ private:
         return true;
     }
 
+    // The image a library declares must be no larger than its headers and
+    // sections need, rounded up to this: a few kilobytes of file must not
+    // make the reader allocate and fill hundreds of megabytes.
+    static constexpr uint64_t kImageSlack = 0x10000;
+
+    bool checkImageSize() {
+        uint64_t needed = std::min<uint64_t>(headersSize_, file_.size());
+        for (uint32_t i = 0; i < sectionCount_; ++i) {
+            const uint8_t* h = &file_[sectionTable_ + i * 40];
+            const uint32_t virtualSize = le32(h + 8);
+            const uint32_t rva = le32(h + 12);
+            const uint32_t size = virtualSize != 0 ? virtualSize : le32(h + 16);
+            if (!inside(rva, size, imageSize_)) return fail("section outside the image");
+            needed = std::max<uint64_t>(needed, uint64_t{rva} + size);
+        }
+        const uint64_t allowed = (needed + kImageSlack - 1) / kImageSlack * kImageSlack;
+        if (imageSize_ > allowed) {
+            return fail("declared image size " + std::to_string(imageSize_) + " is far larger than its " +
+                        std::to_string(file_.size()) + "-byte file and its sections need (" +
+                        std::to_string(needed) + " bytes)");
+        }
+        return true;
+    }
+
     bool mapSections() {
+        if (!checkImageSize()) return false;
         auto& image = *imagePtr_;
         image.assign(imageSize_, 0);
         const uint32_t headerCopy = std::min({headersSize_, imageSize_, static_cast<uint32_t>(file_.size())});

@@ -818,4 +818,5 @@ void SetStingraxFog() {
     FogEmulationClipPair[1] = kFarTable - 1000.0f;
     StageClipPair[0] = -1.0f;
     StageClipPair[1] = kNearFarByClipLevel[c];
+    for (float& scale : SkyScale) scale = 1.0f; // the stage's colour scale
 }

@@ -315,7 +315,14 @@ int32_t openAndStart(WmaReaderCallback* p, const char* path, int32_t volume) {
 } // namespace
 
 int32_t PlayMusicFile(const char* path, int32_t loop) {
-    if (!openAndStart(MusicPlayer, path, MusicVolume)) return 0;
+    if (MusicPlayer == nullptr || path == nullptr || std::strlen(path) >= 260) return 0;
+    if (!openAndStart(MusicPlayer, path, MusicVolume)) {
+        // The old track is stopped already: nothing plays, and whoever waits
+        // for the track to end is not kept waiting.
+        MusicPlaying = 0;
+        MusicPlayerStatus = kMusicIdle;
+        return 0;
+    }
     MusicLoop = loop;
     MusicPlaying = 1;
     MusicPlayerStatus = kMusicPlaying;

@@ -308,7 +308,7 @@ int32_t PlaySoundAt(int32_t sound, const void* owner, int32_t priority, int32_t 
     const SoundCamera* c = camera();
     if (c != nullptr && distanceSquaredToCamera(*c, x, y, z) > kCullDistanceSquared) return -1;
     const uint32_t flags = kSlotStopAtEnd | kSlotPositional2D | kSlotDistanceVolume;
-    return post({sound, owner, priority, frames + 1, flags, volume, volume, x, y, z}, priority, true) < 0 ? -1 : 1;
+    return post({sound, owner, priority, frames + 1, flags, volume, volume, x, y, z}, priority, true) < 0 ? -1 : 0;
 }
 
 int32_t PlaySoundAtPointWithinRadius(int32_t sound, const void* owner, int32_t priority, int32_t volume,
@@ -437,10 +437,23 @@ void StopSoundsBoundToWork(const TaskWork* work) {
     }
 }
 
+// Channels that play a bank member directly, outside the slots: the bank
+// slot plus one (0 none), so that a bank that goes stops them as well and
+// no channel reads a released bank.
+static int32_t DirectChannelBank[kSoundSlotCount];
+
 void StopSoundsOfBank(int32_t bankSlot) {
     for (int32_t i = 0; i < kSoundSlotCount; ++i) {
         SoundEffectSlot& s = SoundEffectSlots[i];
-        if (s.sound == -1 || s.bankSlot != bankSlot) continue;
+        if (s.sound == -1) {
+            if (DirectChannelBank[i] == bankSlot + 1) {
+                StopSoundChannel(i);
+                DirectChannelBank[i] = 0;
+            }
+            continue;
+        }
+        DirectChannelBank[i] = 0; // a slot sound has taken the channel since
+        if (s.bankSlot != bankSlot) continue;
         StopSoundChannel(i);
         resetSlot(i);
     }
@@ -497,7 +510,8 @@ void SetSlotPitch(int32_t pitch, int32_t channel) {
 void PlaySoundOnChannel(int32_t bankSlot, int32_t member, int32_t, int32_t channel) {
     uint32_t size = 0;
     const uint8_t* wave = FindBankSound(bankSlot, member, &size);
-    PlayChannelWave(channel, wave, size, kPlayLoopFromWave);
+    if (PlayChannelWave(channel, wave, size, kPlayLoopFromWave) && channel >= 0 && channel < kSoundSlotCount)
+        DirectChannelBank[channel] = bankSlot + 1;
 }
 
 void StopOutputChannel(int32_t channel) { StopSoundChannel(channel); }
@@ -520,6 +534,7 @@ void InitSound() {
     for (int32_t i = 0; i < kSoundSlotCount; ++i) {
         SoundEffectSlots[i].framesLeft = 0;
         SoundEffectSlots[i].sound = -1;
+        DirectChannelBank[i] = 0;
     }
     LimiterFrame = (LimiterFrame + 1) % kLimiterPeriod;
     clearLimiter();

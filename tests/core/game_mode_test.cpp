@@ -24,7 +24,7 @@ protected:
         MovieIndex = -1;
         SetPresentHold(0);
         SavingNoticeState = 0;
-        MenuStartSelection = 0;
+        ClearModeSelectState();
         CurrentCharacter = 0;
         CurrentLevel = 1;
         CurrentAct = 0;
@@ -144,9 +144,10 @@ TEST_F(GameModeTest, MissionStartFieldByCharacter) {
         EXPECT_EQ(Entrance, 0);
         EXPECT_EQ(PresentHold, 1);
     }
-    // The tutorial leads to the mission start when the menu chose it.
+    // The tutorial leads to the mission start when it was opened from the
+    // mission menu.
     SetUp();
-    MenuStartSelection = 2;
+    ModeSelectState.menuKind = MenuKind::Mission;
     CurrentCharacter = 6;
     ApplyModeResult(GameModeId::Tutorial, 1);
     EXPECT_EQ(GameMode, GameModeId::Mission);

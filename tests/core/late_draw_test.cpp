@@ -132,6 +132,47 @@ TEST_F(LateDraw, EntriesLandInTheirDepthBuckets) {
     }
 }
 
+// While the fog emulation runs and the stage fog is off, an immediate draw
+// (a model or a 2D rectangle) leaves an unfogged copy below everything else
+// (bucket 0); fogged draws and draws without the emulation leave none, and
+// the entries queued after a copy keep their own buckets.
+TEST_F(LateDraw, FogEmulationCopiesAreForUnfoggedDrawsOnly) {
+    static Model model{};
+    const struct {
+        uint32_t emulation;
+        uint8_t fogOn;
+        bool copied;
+    } rows[] = {
+        {kFogEmulationActive, 0, true},
+        {kFogEmulationActive, 1, false},
+        {kFogEmulationSetting, 0, false},
+        {0, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "emulation " << row.emulation << ", fog " << int{row.fogOn});
+        InitLateDraw();
+        FogEmulationFlags = row.emulation;
+        StageFogOn = row.fogOn;
+        SetLateDepthBias(0.0f);
+        at(100.0f);
+        const LateDrawEntry* modelCopy = queued([] { DrawModel(&model); });
+        const LateDrawEntry* rectCopy = queued([] { DrawRect2D(10.0f, 10.0f, 50.0f, 30.0f, -100.0f, 0xFF204060); });
+        EXPECT_EQ(modelCopy != nullptr, row.copied);
+        EXPECT_EQ(rectCopy != nullptr, row.copied);
+        if (modelCopy != nullptr) EXPECT_EQ(bucketOf(modelCopy), 0);
+        if (rectCopy != nullptr) EXPECT_EQ(bucketOf(rectCopy), 0);
+        EXPECT_EQ(FogEmulationFlags, row.emulation);
+        EXPECT_EQ(LateDepthBias, 0.0f);
+        // What the frame queues next sorts by its own depth.
+        FogEmulationFlags = 0;
+        const LateDrawEntry* later = queued([] { LateDrawModel(&model, 0); });
+        ASSERT_NE(later, nullptr);
+        EXPECT_EQ(bucketOf(later), 1956);
+    }
+    FogEmulationFlags = 0;
+    StageFogOn = 0;
+}
+
 TEST_F(LateDraw, ScreenSpaceEntriesShiftOrSortAmongTheWorld) {
     const LateDrawEntry* top = queued([] { LateDrawRect2D(0, 0, 10, 10, 0.0f, 0xFFFFFFFF, 0); });
     EXPECT_EQ(bucketOf(top), kLateScreenBucket);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -499,16 +501,46 @@ TEST_F(MessageWindows, PopUpsOfManyLinesFitTheirSharedBuffer) {
     }
 }
 
+// The text style over a 256 x 256 font picture in the given texture: 16 x
+// 16 glyphs of 16 pixels, white, with these widths.
+struct TextFont {
+    TexListEntry entry;
+    TexList list;
+    TextFont(ManagedTexture& texture, const uint8_t* widths) : entry{"font", 0, &texture}, list{&entry, 1} {
+        texture.globalIndex = 7;
+        texture.referenceCount = 1;
+        texture.width = texture.height = 256;
+        SetTextStyleArgs(16.0f, 16.0f, 16.0f, 16.0f, &list, widths, ~0u, ~0u, ~0u, ~0u);
+    }
+};
+
+// A byte from 0x80 on (an accented letter of the European texts) is drawn
+// from its own cell in the font's lower half: 0xE9 from row 14, column 9,
+// as 0x69 is from row 6 of the same column.
+TEST_F(MessageWindows, HighBytesDrawFromTheLowerRowsOfTheFont) {
+    uint8_t widths[256] = {};
+    TextFont font(textures[0], widths);
+    dev.clearCalls();
+    DrawTextGlyph(static_cast<int8_t>(0x69), 0, 0, 1.0f);
+    DrawTextGlyph(static_cast<int8_t>(0xE9), 0, 0, 1.0f);
+    auto calls = dev.callsOf(CallKind::DrawPrimitiveUP);
+    ASSERT_EQ(calls.size(), 2u);
+    auto uv = [&](size_t i) {
+        float t[2];
+        std::memcpy(t, calls[i].vertices.data() + 20, sizeof t); // x, y, z, rhw, colour, then u, v
+        return std::pair<float, float>{t[0], t[1]};
+    };
+    const auto low = uv(0), high = uv(1);
+    EXPECT_FLOAT_EQ(high.first, low.first);            // the same column
+    EXPECT_GT(low.second, 0.0f);
+    EXPECT_FLOAT_EQ(high.second, low.second * 14.0f / 6.0f); // row 14 against row 6
+}
+
 TEST_F(MessageWindows, Text2DAdvances) {
-    textures[0].globalIndex = 7;
-    textures[0].referenceCount = 1;
-    textures[0].width = textures[0].height = 256;
-    TexListEntry entry{"font", 0, &textures[0]};
-    TexList list{&entry, 1};
     uint8_t widths[256] = {};
     widths['A'] = 10;
     widths['B'] = 8;
-    SetTextStyleArgs(16.0f, 16.0f, 16.0f, 16.0f, &list, widths, ~0u, ~0u, ~0u, ~0u);
+    TextFont font(textures[0], widths);
     dev.clearCalls();
     DrawText2D("A B", 100.0f, 50.0f, 1.0f);
     auto calls = dev.callsOf(CallKind::DrawPrimitiveUP);

@@ -18,6 +18,8 @@
 #include "events/event_runtime.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
+#include "player/collision/collision_info.h"
+#include "player/player_slots.h"
 #include "support/test_temp_folder.h"
 
 namespace {
@@ -284,6 +286,38 @@ TEST_F(StoryTest, ARynSceneRunsToTheEndOfTheStory) {
     EXPECT_EQ(StoryStates[5].resumePoint, 0x1D00);
     StoryFrame();
     EXPECT_EQ(StoryFinishedFlag, 1u);
+}
+
+// Zibex's scene at the Skarnhold gate waits for player 0 himself in the
+// sphere before the gate: his partner standing there does not start it.
+TEST_F(StoryTest, OnlyPlayerZeroStartsTheSceneAtTheSkarnholdGate) {
+    CollisionEntry shape[2] = {};
+    CollisionInfo collision[2] = {};
+    TaskWork work[2] = {};
+    for (int slot = 0; slot < 2; ++slot) {
+        collision[slot].entryCount = 1;
+        collision[slot].entries = &shape[slot];
+        work[slot].collision = &collision[slot];
+        PlayerTaskWorks[slot] = &work[slot];
+    }
+    const Vec3 gate{0.0f, 748.0f, 402.0f}, away{0.0f, 748.0f, 900.0f};
+    shape[0].centre = away;
+    shape[1].centre = gate; // the partner is there first
+    CurrentLevel = 29;
+    CurrentAct = 0;
+    SelectCharacterStory(0);
+    StoryStates[0].sceneIndex = 10;
+    StoryStates[0].sceneStep = -1;
+    EnterStoryScene();
+    ASSERT_EQ(CurrentStepTable, &Zibex10Steps);
+    StoryStates[0].sceneStep = 7; // past the gate's earlier steps, as a resume leaves it
+    for (int i = 0; i < 4; ++i) StoryFrame();
+    EXPECT_EQ(GetEventSeenFlag(0x103), 0);
+    EXPECT_EQ(StoryStates[0].sceneStep, 7);
+    shape[0].centre = gate;
+    for (int i = 0; i < 4; ++i) StoryFrame();
+    EXPECT_EQ(GetEventSeenFlag(0x103), 1);
+    PlayerTaskWorks[0] = PlayerTaskWorks[1] = nullptr;
 }
 
 TEST_F(StoryTest, StepHelpersSetAndClearTheTarget) {

@@ -416,6 +416,12 @@ TEST_F(TexturePacks, TheWindowPanelLoadsItsTwoTexturesWhenDrawn) {
         }
         return 0;
     };
+    // After the first release two other textures take the lowest free
+    // slots, the panel's old ones: the panel must load its own again.
+    writeFile("SYSTEM/other_a.pvr", texfix::solidTexture("other_a", 7003, 0x1111).pvr);
+    writeFile("SYSTEM/other_b.pvr", texfix::solidTexture("other_b", 7004, 0x2222).pvr);
+    TexListEntry otherEntries[2] = {{"other_a", 0, nullptr}, {"other_b", 0, nullptr}};
+    TexList others{otherEntries, 2};
     for (int round = 0; round < 2; ++round) {
         device->clearCalls();
         SetDrawColors4(0xFF000080, 0xFF0000FF, 0xFF000080, 0xFF0000FF);
@@ -423,8 +429,17 @@ TEST_F(TexturePacks, TheWindowPanelLoadsItsTwoTexturesWhenDrawn) {
         EXPECT_EQ(panelRefs(7001), 1) << round;
         EXPECT_EQ(panelRefs(7002), 1) << round;
         EXPECT_EQ(device->count(host::gfx::CallKind::DrawPrimitiveUP), 7u) << round; // 4 corners, 3 bars
+        if (round == 1) {
+            EXPECT_EQ(panelRefs(7003), 1); // the other textures keep their own slots
+            EXPECT_EQ(panelRefs(7004), 1);
+        }
         kvReleaseTextureReferences(); // a mode change releases every texture
         EXPECT_EQ(panelRefs(7001), 0) << round;
+        if (round == 0) {
+            LoadTexlist(&others);
+            ASSERT_EQ(panelRefs(7003), 1);
+            ASSERT_EQ(panelRefs(7004), 1);
+        }
     }
     SetTexlist(nullptr);
     kvDevReleasePolyBuffers();

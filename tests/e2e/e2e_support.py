@@ -114,6 +114,19 @@ def fresh_kit_run(work):
     return kit, run
 
 
+def kit_run_environment(run, **extra):
+    """The environment of a kit run in folder `run`: headless, sound mixed in
+    memory, the single-copy lock in the run's folder, no leak checks (the
+    software GL driver keeps objects it never frees once it is unloaded at
+    exit; leak checking is the unit tests' job), and `extra` on top."""
+    env = dict(os.environ)
+    asan = env.get("ASAN_OPTIONS", "")
+    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
+                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "XDG_RUNTIME_DIR": str(run.resolve())})
+    env.update(extra)
+    return env
+
+
 def run_program(program, folder, frames, shots, input_script=None, timeout=240, audio="memory", graphics=None):
     """Runs the program headless on the fixed clock in `folder`, its sound
     to `audio` (a ZX_AUDIO value), its drawing to `graphics` (a ZX_GFX value;

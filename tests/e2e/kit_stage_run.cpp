@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn [--swing] | --gub]
+//     kit_stage_run FOLDER [--draw [--event-shot N]] [--skip-at N] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn [--swing] | --gub]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -26,6 +26,8 @@
 // step, so that ZX_SHOT saves chosen frames; otherwise it draws into the
 // recording device. --event-shot N saves the frame N steps after the kit's
 // scene first shows its message window too, and prints its number.
+// --skip-at N presses the skip key at step N of the kit's scene and prints
+// how many steps later the scene's thread had ended.
 #include <unistd.h>
 
 #include <algorithm>
@@ -595,6 +597,9 @@ struct Frames {
 // --event-shot: steps after the scene's message window first shows (0: no
 // frame saved for it).
 int eventShotAfter = 0;
+// --skip-at: the step of the kit's scene at which the skip key (Enter, the
+// start button of controller port 0) is pressed for one step (0: never).
+int skipAt = 0;
 
 // The frame just presented, as ZX_SHOT would save it.
 void SaveFrame(int frame) {
@@ -646,8 +651,10 @@ int PlayKitEvent(host::input::ScopedScriptedInput& input, Frames& frames) {
     bool running = false;
     int steps = 0;
     int windowFrom = 0;
+    constexpr uint8_t kKeyEnter = 0x28;
     for (; steps < kEventStepLimit && EV_IsThreadActive(); ++steps) {
         input.script.releaseAllKeys();
+        if (skipAt > 0 && steps == skipAt) input.script.setKey(kKeyEnter, true);
         kvKeyboardFrameCallback();
         UpdateInput();
         StepGame(frames);
@@ -663,6 +670,10 @@ int PlayKitEvent(host::input::ScopedScriptedInput& input, Frames& frames) {
     if (frames.eventShot != 0) {
         if (frames.presented < frames.eventShot) Fault("the scene ended before its frame was saved");
         std::printf("kit event: saved frame %d\n", frames.eventShot);
+    }
+    if (skipAt > 0) {
+        if (steps <= skipAt) Fault("the kit's scene ended before the skip was pressed");
+        std::printf("kit event: ended %d steps after the skip press at step %d\n", steps - skipAt, skipAt);
     }
     if (!running) Fault("the kit's event never registered as running");
     if (EV_IsThreadActive()) Fault("the kit's event did not end in " + std::to_string(kEventStepLimit) + " steps");
@@ -1694,6 +1705,8 @@ int main(int argc, char** argv) {
             rynSwingRun = true;
         } else if (a == "--event-shot" && i + 1 < argc) {
             eventShotAfter = std::atoi(argv[++i]);
+        } else if (a == "--skip-at" && i + 1 < argc) {
+            skipAt = std::atoi(argv[++i]);
         } else if (a == "--brakklod") {
             zibex = true;
             brakklodRun = true;
@@ -1702,7 +1715,7 @@ int main(int argc, char** argv) {
         }
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--zibex [--partner] | --torvy | --race | "
+        std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--skip-at N] [--zibex [--partner] | --torvy | --race | "
                              "--brakklod | --enemy | --q702 | --ryn [--swing] | --gub]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;

@@ -86,6 +86,11 @@ uint32_t Word32(const std::vector<uint8_t>& b, uint32_t at) {
     return v;
 }
 
+// Where an object chunk's words stand among its rebased words: ten of the
+// two meshes, then the model's four, then three per node.
+constexpr size_t kModelVerticesWord = 10;
+constexpr size_t kNodeModelWord = 14;
+
 // One object chunk: two meshes, an empty mesh sub-chunk, a model and two
 // nodes; offsets point into a raw chunk written before it.
 void ObjectChunk(NbWriter& w) {
@@ -213,6 +218,30 @@ TEST(ModelFileRelocation, KeyRecordRunsReturnTheirEnd) {
     EXPECT_EQ(RelocateKeyRecords4(image, 0, 8, 0), 32u);
 }
 
+// A 32-bit offset that reaches back before its chunk (added modulo 2^32)
+// names the earlier record it lands on: the second object chunk's first node
+// takes the first chunk's model record.
+TEST(ModelFileRelocation, AnOffsetMayReachBackBeforeItsChunk) {
+    NbWriter w = GoodFile();
+    const NbWriter::Word firstModel = w.rebased[w.objectChunks[0] + kModelVerticesWord];
+    const NbWriter::Word secondNode = w.rebased[w.objectChunks[1] + kNodeModelWord];
+    const uint32_t secondBase = secondNode.value - Word32(w.bytes, secondNode.at);
+    ASSERT_LT(firstModel.at, secondBase);
+    const uint32_t back = firstModel.at - secondBase; // wraps: a "negative" offset
+    std::memcpy(&w.bytes[secondNode.at], &back, 4);
+    std::vector<uint8_t> image = w.bytes;
+    std::string error;
+    std::vector<NbRebasedWord> rebased;
+    ASSERT_TRUE(RelocateNbFile(image, &error, &rebased)) << error;
+    EXPECT_EQ(Word32(image, secondNode.at), firstModel.at);
+    // Every word reported names a record that fits in the image.
+    EXPECT_FALSE(rebased.empty());
+    for (const NbRebasedWord& r : rebased) {
+        const uint32_t target = Word32(image, r.at);
+        EXPECT_LE(static_cast<uint64_t>(target) + r.namedSize, image.size()) << "word at " << r.at;
+    }
+}
+
 // A broken file is refused with a reason and left exactly as it was.
 TEST(ModelFileRelocation, HostileFilesAreRefusedUntouched) {
     const NbWriter good = GoodFile();
@@ -230,9 +259,17 @@ TEST(ModelFileRelocation, HostileFilesAreRefusedUntouched) {
         std::memcpy(&b[at], &v, 4);
         cases.push_back({what, b});
     };
-    const uint32_t lastOffset = good.rebased.back().at;
+    NbWriter::Word last{};
+    for (const NbWriter::Word& r : good.rebased)
+        if (r.value != 0) last = r; // the last word that names something
+    const uint32_t lastBase = last.value - Word32(good.bytes, last.at);
     patched("offset past the end", good.rebased[1].at, static_cast<uint32_t>(good.bytes.size()));
-    patched("offset wrapping round", lastOffset, 0xFFFFFFF0u);
+    // Added to its base in 32 bits, it wraps round to the top of the range.
+    patched("offset wrapping round past the end", last.at, 0xFFFFFFF0u - lastBase);
+    // A node's model word names the last 8 bytes: a 40-byte record cannot fit.
+    const NbWriter::Word nodeModel = good.rebased[good.objectChunks[0] + kNodeModelWord];
+    const uint32_t firstBase = nodeModel.value - Word32(good.bytes, nodeModel.at);
+    patched("model record past the end", nodeModel.at, static_cast<uint32_t>(good.bytes.size()) - 8 - firstBase);
     patched("chunk past the end", 8 + 4, 0x7FFFFFFF);
     // The first object chunk's first sub-chunk: 4 bytes short of two meshes,
     // and longer than its chunk.

@@ -138,34 +138,65 @@ TEST_F(EventCallsTest, VoiceWaits) {
     SceneBody = nullptr;
 }
 
+// What the players see of their pads: a task runs after the threads in each
+// pass, as the player tasks do, and notes every pass in which slot 1 or 2
+// holds anything.
+struct SeenPad {
+    uint32_t held, pressed, angle;
+    float magnitude;
+    bool operator==(const SeenPad&) const = default;
+};
+std::vector<SeenPad> SeenBySlot[3];
+void WatchPads(Task*) {
+    for (int slot = 1; slot <= 2; ++slot) {
+        const PadState& pad = PlayerPads[slot];
+        if (pad.held != 0)
+            SeenBySlot[slot].push_back(
+                {pad.held, pad.pressed, GatedAnalogTable[slot].angle, GatedAnalogTable[slot].magnitude});
+    }
+}
+
+// Recorded input plays one record a pass on a child thread while controls
+// are off (the game's own input step empties the slot every pass): held =
+// the record's buttons with 8, newly pressed = against the held word of the
+// pass before, so a button held over several records is pressed once.
 TEST_F(EventCallsTest, PadInputIsReplayedOnAChildThread) {
     static const PadInputRecord kRecords[] = {{0x02, 64, 255}, {0x00, -64, 0}, {0x04, 0, 128}};
     static const PadInputList kList = {kRecords, 3};
     static const PadInputList kEmpty = {kRecords, 0};
-    static std::vector<uint32_t> held;
-    static std::vector<uint32_t> pressed;
-    static std::vector<uint32_t> angles;
-    held.clear();
-    pressed.clear();
-    angles.clear();
+    static const PadInputRecord kJumpHeld[] = {{0x04, 0, 0}, {0x04, 0, 0}, {0x04, 0, 0}, {0x04, 0, 0}};
+    static const PadInputList kJump = {kJumpHeld, 4};
+    for (auto& seen : SeenBySlot) seen.clear();
+    ASSERT_NE(CreateTask(0, 1, WatchPads), nullptr);
     RunScene([] {
         EV_PlayPadInput(1, &kList);
-        for (int i = 0; i < 4; ++i) {
-            held.push_back(PlayerPads[1].held);
-            pressed.push_back(PlayerPads[1].pressed);
-            angles.push_back(GatedAnalogTable[1].angle);
-            EV_Wait(1);
-        }
+        EV_Wait(6);
         EV_StartThread(2, &kEmpty); // no records: the neutral one stays
+        EV_Wait(2);
+        EV_PlayPadInput(1, &kJump);
+        EV_Wait(8);
     });
-    // The first record was written in the pass of the second wait; then one a pass.
-    EXPECT_EQ(held, (std::vector<uint32_t>{0x0A, 0x08, 0x0C, 0x0C}));
-    EXPECT_EQ(pressed[0], 0x02u);
-    EXPECT_EQ(pressed[2], 0x04u);
-    EXPECT_EQ(angles[0], 64u * 256);
-    EXPECT_EQ(static_cast<int32_t>(angles[1]), -64 * 256);
-    EXPECT_EQ(PlayerPads[2].held, 0x08u);
-    EXPECT_EQ(GatedAnalogTable[2].magnitude, 0.0f);
+    // The neutral record each start writes is replaced by the first record
+    // in the same pass, before the players look.
+    const std::vector<SeenPad> expected = {
+        {0x0A, 0x0A, 64u * 256, 1.0f},
+        {0x08, 0x00, static_cast<uint32_t>(-64 * 256), 0.0f},
+        {0x0C, 0x04, 0, 128.0f / 255.0f},
+        {0x0C, 0x0C, 0, 0.0f}, // the jump, pressed on its first record only
+        {0x0C, 0x00, 0, 0.0f},
+        {0x0C, 0x00, 0, 0.0f},
+        {0x0C, 0x00, 0, 0.0f},
+    };
+    ASSERT_EQ(SeenBySlot[1].size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(SeenBySlot[1][i].held, expected[i].held) << i;
+        EXPECT_EQ(SeenBySlot[1][i].pressed, expected[i].pressed) << i;
+        EXPECT_EQ(SeenBySlot[1][i].angle, expected[i].angle) << i;
+        EXPECT_FLOAT_EQ(SeenBySlot[1][i].magnitude, expected[i].magnitude) << i;
+    }
+    ASSERT_EQ(SeenBySlot[2].size(), 1u);
+    EXPECT_EQ(SeenBySlot[2][0].held, 0x08u);
+    EXPECT_EQ(SeenBySlot[2][0].magnitude, 0.0f);
 }
 
 } // namespace

@@ -62,6 +62,8 @@ protected:
     }
 
     void TearDown() override {
+        GamePorts[0] = PadState{};
+        PlayerPads[0] = PadState{};
         KillAllThreads();
         DestroyAllTasks();
         ResetThreadList();
@@ -72,15 +74,22 @@ protected:
         host::os::useVirtualClockForTest(false);
     }
 
-    // One logic pass of a frame that draws.
+    // One logic pass of a frame that draws, as the main loop runs it: the
+    // press lands on controller port 0 and the game's input step hands the
+    // ports to the players (nothing while controls are off), then the
+    // threads and the tasks run.
     void Pass() {
         LogicPassesLeft = 0;
         LogicPassCount = 1;
-        PlayerPads[0].pressed = pendingPress;
+        GamePorts[0].pressed = pendingPress;
+        GamePorts[0].held = pendingPress | pendingHold;
         pendingPress = 0;
+        UpdatePlayerInput();
         ThreadYield();
         RunAllTasks();
-        PlayerPads[0].pressed = 0;
+        GamePorts[0].pressed = 0;
+        GamePorts[0].previous = GamePorts[0].held;
+        GamePorts[0].held = 0;
         QueueMessageWindow(nullptr);
         EV_FlushPvmRelease();
         ReleaseClosedMessageWindows();
@@ -100,6 +109,8 @@ protected:
     }
     // The buttons newly pressed on controller port 0 in the next pass.
     void Press(uint32_t buttons) { pendingPress = buttons; }
+    // Buttons held on controller port 0 from now on.
+    void Hold(uint32_t buttons) { pendingHold = buttons; }
 
     // Puts a script at event number n and starts it as game code does.
     void StartScript(int32_t n, const EventHeader* header) {
@@ -143,6 +154,7 @@ protected:
 
     TaskWork cameraView{};
     uint32_t pendingPress = 0;
+    uint32_t pendingHold = 0;
     int passes = 0;
     const EventHeader* savedTable[kEventCount] = {};
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "frontend/screens/screens.h"
 
 namespace {
 
@@ -59,8 +60,11 @@ TEST_F(EventRuntimeTest, SkipIsIgnoredUnderTheLockAndTakenAfterIt) {
     EXPECT_EQ(Log.cleanups, 0);
     EXPECT_EQ(IsEventRunning(), 1);
     // At wait frame 70 the skip is taken: the scene is abandoned, main(2) runs once.
+    // Controls are off while the scene plays, so the press reaches the
+    // controller port only, never player 0's record.
     Press(kSkipButton);
     Pass();
+    EXPECT_EQ(PlayerPads[0].pressed, 0u);
     ASSERT_TRUE(FinishScene());
     EXPECT_FALSE(Log.sceneFinished);
     EXPECT_EQ(Log.scenes, 1);
@@ -197,6 +201,48 @@ TEST_F(EventRuntimeTest, ANumberWithoutASceneIsOnlyMarkedSeen) {
     EXPECT_EQ(PresentHold, 0);
     Passes(3);
     EXPECT_EQ(IsEventRunning(), 0);
+}
+
+// A field scene this program does not have leaves the field's music as it
+// plays: nothing is stopped and the track asked for stays.
+TEST_F(EventRuntimeTest, AMissingSceneLeavesTheFieldMusicPlaying) {
+    CurrentLevel = 26;
+    SetMusic(76);
+    Passes(2);
+    ASSERT_EQ(RequestedTrack, 76);
+    EventTable[kEventNumber] = nullptr;
+    EV_LoadEvent(kEventNumber);
+    EV_StartEvent();
+    Passes(60);
+    EXPECT_EQ(RequestedTrack, 76);
+    EXPECT_EQ(GetEventSeenFlag(kEventNumber), 1);
+}
+
+// A number past the table loads nothing, and the start that follows does not
+// play the scene loaded before it again.
+TEST_F(EventRuntimeTest, ANumberPastTheTableStartsNoEarlierScene) {
+    Log.waitArgument = 2;
+    StartScript(kEventNumber, &kWaitingEvent);
+    ASSERT_TRUE(FinishScene());
+    ASSERT_EQ(Log.scenes, 1);
+    EV_LoadEvent(kEventCount + 5);
+    EV_StartEvent();
+    EXPECT_EQ(EV_IsThreadActive(), 0);
+    Passes(5);
+    EXPECT_EQ(Log.scenes, 1);
+    EXPECT_EQ(Log.loads, 1);
+}
+
+// A scene started during the attract demo rewinds the demo's recorded
+// input, as does a start that finds the old scene still there.
+TEST_F(EventRuntimeTest, AStartRewindsTheDemoInput) {
+    DemoInputIndex = 25;
+    StartScript(kEventNumber, &kWaitingEvent);
+    EXPECT_EQ(DemoInputIndex, 0u);
+    Passes(3);
+    DemoInputIndex = 12;
+    EV_StartEvent(); // the thread is still there: the end of the scene is restored instead
+    EXPECT_EQ(DemoInputIndex, 0u);
 }
 
 TEST_F(EventRuntimeTest, TheTexturesGoOnTheFlushAfterTheEnd) {

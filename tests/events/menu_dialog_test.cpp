@@ -2,8 +2,12 @@
 // entries, confirm and cancel, and the yes/no question of the pause menu.
 #include <gtest/gtest.h>
 
+
 #include "event_fixture.h"
 #include "events/menu_dialog.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/polygon_buffers.h"
 
 namespace {
 
@@ -65,6 +69,39 @@ TEST_F(MenuDialogTest, OpeningFollowsTheScaleTableAndTakesSixteenStepsAtAnyRateU
         EXPECT_FLOAT_EQ(W().scaleY, s);
     }
     EXPECT_EQ(GetMenuDialogResult(), -1);
+}
+
+// Drawn by the main loop over the scene, the dialog draws with the depth
+// test passing always, and the default test comes back after it.
+TEST_F(MenuDialogTest, TheMainLoopsDrawPassesTheDepthTestAlways) {
+    using host::gfx::CallKind;
+    using host::gfx::RenderState;
+    host::gfx::RecordingDevice dev;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 4096);
+    const MenuDialogDefinition d = RowDialog();
+    OpenMenuDialog(&d);
+    for (int i = 0; i < 20 && W().state != MenuDialogState::Open; ++i) Step();
+    ASSERT_EQ(W().state, MenuDialogState::Open);
+    kvSetZCompare(1); // what the queue's flush leaves
+    dev.clearCalls();
+    DrawMenuDialog();
+    // Every state the dialog's pieces set (their blending) and every draw
+    // comes while the test passes always.
+    uint32_t zfunc = host::gfx::cmp::Less;
+    int pieces = 0;
+    for (const host::gfx::RecordedCall& c : dev.calls()) {
+        if (c.kind == CallKind::SetRenderState && c.a[0] == uint32_t(RenderState::ZFunc)) {
+            zfunc = c.a[1];
+            continue;
+        }
+        ++pieces;
+        EXPECT_EQ(zfunc, host::gfx::cmp::Always) << "call " << host::gfx::callKindName(c.kind);
+    }
+    EXPECT_GT(pieces, 0);
+    EXPECT_EQ(zfunc, host::gfx::cmp::Less);
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
 }
 
 TEST_F(MenuDialogTest, TheResultIsWithheldForTheFourPlusSixteenFramesOfClosing) {

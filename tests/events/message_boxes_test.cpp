@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "objects/interact_points.h"
 
 namespace {
 
@@ -161,6 +162,27 @@ TEST_F(MessageBoxTest, ATimedPageOfZeroFramesWaitsForAButton) {
     Press(ButtonRoleMasks[1]);
     Pass();
     ASSERT_TRUE(PassUntil([] { return MessageBoxData.running == 0; }, 40));
+}
+
+// The hint box freezes the player through its interaction point, which
+// takes both players' input away: the button that turns a waiting page is
+// read from controller port 0, so the box still ends.
+TEST_F(MessageBoxTest, AWaitingPageTurnsUnderAFrozenPlayer) {
+    static const HintPage pages[] = {{"press", 0}, {nullptr, 0}};
+    const HintRecord record{pages, -1, 0x4011};
+    uint32_t activity = 0;
+    InteractPoint point{};
+    point.activityFlag = &activity;
+    ActivateInteractPoint(&point);
+    ASSERT_EQ(GetPlayerInputFlag(0), 0);
+    ShowHintEntry(&record);
+    Passes(100);
+    ASSERT_EQ(MessageBoxData.running, 1);
+    Press(ButtonRoleMasks[1]);
+    Pass();
+    EXPECT_EQ(PlayerPads[0].pressed, 0u); // the player's own record stays empty
+    EXPECT_TRUE(PassUntil([] { return MessageBoxData.running == 0; }, 40));
+    DeactivateInteractPoint();
 }
 
 TEST_F(MessageBoxTest, PlayingStaysOnWhileTheVoiceDoes) {

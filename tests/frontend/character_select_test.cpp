@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/draw/drawing.h"
 #include "core/flow/game_mode.h"
+#include "core/flow/main_loop.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
+#include "frontend/hud/counters.h"
 #include "frontend/menus/character_select.h"
 #include "frontend/menus/menu_progress.h"
+#include "frontend/menus/trial_select.h"
+#include "frontend/screens/tutorial.h"
+#include "frontend/progress/emblem_displays.h"
+#include "frontend/progress/emblems.h"
 #include "menu_fixture.h"
 #include "platform/kv/device.h"
 #include "platform/kv/display.h"
@@ -155,6 +162,108 @@ TEST_F(CharacterSelect, MissionAndTrialChoices) {
     until([] { return sub() == CharacterSelectState::Leaving; });
     until([&] { return manager->currentScreen == MenuScreen::TrialSubGameSelect; }, 20);
     EXPECT_EQ(manager->currentScreen, MenuScreen::TrialSubGameSelect);
+}
+
+// With all 130 emblems won the trial ring shows the robot double as its
+// seventh face. Chosen and played, its trial keeps to its own records: the
+// stage emblem it wins goes to its word of the save, no emblem display
+// shows, its level-8 run ranks in its own table, and Zibex's emblems and
+// tables stay as they were.
+TEST_F(CharacterSelect, TheRobotDoublesTrialKeepsToItsOwnEmblemsAndRecords) {
+    for (uint32_t bit = 0; bit < kEmblemCount; ++bit) SetEmblemBit(&SaveBuffer, bit);
+    SetEventFlag(65);
+    for (int level = Level::Tidemarl; level <= 10; ++level) StageClearCounts[Character::Zibex][level] = 1;
+    ModeSelectState.trialKind = TrialKind::Stages;
+    openWith(MenuKind::Trial);
+    turn(MenuButton::Left); // from the first face back to the seventh
+    ASSERT_EQ(ModeSelectState.characterIndex, 6);
+    press(MenuButton::A);
+    ASSERT_EQ(sub(), CharacterSelectState::TrialChosen);
+    until([&] { return manager->currentScreen == MenuScreen::TrialStageSelect; });
+    ASSERT_EQ(manager->currentScreen, MenuScreen::TrialStageSelect);
+    until([] {
+        const TrialSelectWork* w = GetTrialSelectWork(MenuScreen::TrialStageSelect);
+        return w != nullptr && w->head.state == ScreenState::Active;
+    });
+    frames(2);
+    press(MenuButton::A);
+    answer(MenuButton::A); // "yes"
+    until([&] { return manager->currentScreen == MenuScreen::Left; }, 80);
+    ASSERT_EQ(manager->currentScreen, MenuScreen::Left);
+    EXPECT_EQ(manager->gameModeRequest, MenuResult::TrialFromSave);
+    EXPECT_EQ(ZibexSecondFormFlag, 1);
+    EXPECT_EQ(CurrentCharacter, Character::Zibex);
+
+    const SaveRecord before = SaveBuffer;
+    const int32_t level = CurrentLevel;
+    ASSERT_GE(level, Level::Tidemarl);
+    SetEmblem(&SaveBuffer, CurrentCharacter, level, 1);
+    const uint32_t bit = static_cast<uint32_t>((level - 1) * 3 + 1);
+    const uint32_t robotWord = static_cast<uint32_t>(SaveBuffer.bytes[kRobotDoubleEmblemOffset]) |
+                               static_cast<uint32_t>(SaveBuffer.bytes[kRobotDoubleEmblemOffset + 1]) << 8 |
+                               static_cast<uint32_t>(SaveBuffer.bytes[kRobotDoubleEmblemOffset + 2]) << 16 |
+                               static_cast<uint32_t>(SaveBuffer.bytes[kRobotDoubleEmblemOffset + 3]) << 24;
+    EXPECT_EQ(robotWord, 1u << bit);
+    EXPECT_EQ(CountEmblems(&SaveBuffer), kEmblemCount);
+    EXPECT_EQ(CreateEmblemGetDisplay(), nullptr);
+    // The level-8 run ranks 9500 points: the robot double's table takes it.
+    ResultPoints = 9500;
+    GetLevelRankA();
+    for (uint32_t at = 0; at < kSaveRecordSize; ++at) {
+        if (at >= SaveOffset::TimesB && at < SaveOffset::TimesB + 12) continue;
+        if (at >= kRobotDoubleEmblemOffset && at < kRobotDoubleEmblemOffset + 4) continue;
+        EXPECT_EQ(SaveBuffer.bytes[at], before.bytes[at]) << "byte " << at;
+    }
+    EXPECT_NE(std::memcmp(SaveBuffer.bytes + SaveOffset::TimesB, before.bytes + SaveOffset::TimesB, 12), 0);
+    ResultPoints = 0;
+}
+
+// The mission menu's second item opens the tutorial in its mission form (no
+// host voice), and its "yes" starts mission play, not the story.
+TEST_F(CharacterSelect, TheMissionMenusTutorialLeadsToMissionPlay) {
+    SetEventFlag(65);
+    SetEventFlag(CharacterClearedFlags[0]);
+    openWith(MenuKind::Mission);
+    press(MenuButton::A);
+    ASSERT_EQ(sub(), CharacterSelectState::Dialog7);
+    answer(MenuButton::Right); // the second item
+    answer(MenuButton::A);
+    until([&] { return manager->currentScreen == MenuScreen::Left; }, 400);
+    ASSERT_EQ(manager->currentScreen, MenuScreen::Left);
+    ASSERT_EQ(manager->gameModeRequest, MenuResult::Tutorial);
+    ApplyModeResult(GameModeId::Menus, manager->gameModeRequest);
+    EXPECT_EQ(GameMode, GameModeId::TutorialSetUp);
+    ApplyModeResult(GameModeId::TutorialSetUp, 1);
+    EXPECT_EQ(GameMode, GameModeId::Tutorial);
+    EXPECT_EQ(Tutorial.mission, 1);
+    ApplyModeResult(GameModeId::Tutorial, ModeResult::Done);
+    EXPECT_EQ(GameMode, GameModeId::Mission);
+    GameMode = GameModeId::Start;
+}
+
+// The seventh face of the adventure ring (the last story) is a figure that
+// its own task draws, turning in place.
+TEST_F(CharacterSelect, TheLastStorysFigureIsDrawn) {
+    playAll();
+    SetEventFlag(71);
+    ModeSelectState.characterIndex = 6;
+    openWith(MenuKind::Adventure);
+    CarouselWork* c = GetCarouselWork();
+    ASSERT_NE(c, nullptr);
+    frames(3);
+    Task* figure = c->models[6];
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(figure->display, nullptr);
+    const int32_t yaw = figure->work->rotation.y;
+    frame();
+    EXPECT_NE(figure->work->rotation.y, yaw);
+    dev.clearCalls();
+    LogicPassesLeft = 0;
+    figure->display(figure);
+    using host::gfx::CallKind;
+    const size_t draws = dev.count(CallKind::DrawPrimitiveUP) + dev.count(CallKind::DrawIndexedPrimitiveUP) +
+                         dev.count(CallKind::DrawPrimitive) + dev.count(CallKind::DrawIndexedPrimitive);
+    EXPECT_GT(draws, 0u);
 }
 
 // The percentage is the last entry whose flag is set, whatever comes before.

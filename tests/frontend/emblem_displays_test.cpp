@@ -17,6 +17,7 @@
 #include "platform/kv/library_heap.h"
 #include "platform/kv/texture_manager.h"
 #include "player/collision/collision_info.h"
+#include "frontend/menus/menus.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -29,7 +30,8 @@ protected:
         InitGameHeap();
         InitTaskSystem();
         SaveBuffer = NewSaveRecord();
-        MetalZibexFlag = 0;
+        ZibexSecondFormFlag = 0;
+        ClearModeSelectState();
         HudHidden = 0;
         ScreenScaleX = ScreenScaleY = 1.0f;
         EnableControl();
@@ -142,9 +144,16 @@ TEST_F(EmblemDisplays, ScreenDisplayNumberMovesLeftWithItsDigits) {
 }
 
 TEST_F(EmblemDisplays, ScreenDisplayStaysAwayForMetalZibexAndEndsWithAnEvent) {
-    MetalZibexFlag = 1;
+    // The menus leave with the robot double chosen for trial play.
+    ModeSelectState.menuKind = MenuKind::Trial;
+    ModeSelectState.characterIndex = 6;
+    ApplyMenuChoice();
     EXPECT_EQ(CreateEmblemGetDisplay(), nullptr);
-    MetalZibexFlag = 0;
+    // And then with Zibex.
+    ModeSelectState.characterIndex = 0;
+    ApplyMenuChoice();
+    ClearModeSelectState();
+    CurrentLevel = Level::VellgroveFirst;
     Task* t = CreateEmblemGetDisplay();
     ASSERT_NE(t, nullptr);
     // While the HUD is hidden nothing moves.

@@ -8,6 +8,7 @@
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
 #include "frontend/hud/counters.h"
+#include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/progress/emblems.h"
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         SaveBuffer = NewSaveRecord();
         std::memset(MissionBytes, 0, sizeof MissionBytes);
-        MetalZibexFlag = 0;
+        ZibexSecondFormFlag = 0;
         GameMode = GameModeId::StoryStage;
         SetCurrentCharacterOnly(Character::Zibex);
         CurrentAct = 0;
@@ -26,7 +27,8 @@ protected:
     void TearDown() override {
         SaveBuffer = NewSaveRecord();
         std::memset(MissionBytes, 0, sizeof MissionBytes);
-        MetalZibexFlag = 0;
+        ZibexSecondFormFlag = 0;
+        ClearModeSelectState();
         GameMode = GameModeId::Start;
         ResultPoints = 0;
     }
@@ -35,6 +37,19 @@ protected:
     }
     static void ClearMissions(uint32_t n) {
         for (uint32_t i = 0; i < n; ++i) MissionBytes[i] = 0x80;
+    }
+    // The menus leave with the robot double chosen for trial play.
+    static void ChooseRobotDoubleForTrial() {
+        ModeSelectState.menuKind = MenuKind::Trial;
+        ModeSelectState.characterIndex = 6;
+        ApplyMenuChoice();
+        ASSERT_EQ(ZibexSecondFormFlag, 1);
+    }
+    // And with Zibex himself.
+    static void ChooseZibex() {
+        ModeSelectState.characterIndex = 0;
+        ApplyMenuChoice();
+        ASSERT_EQ(ZibexSecondFormFlag, 0);
     }
     static std::vector<uint8_t> Pending() {
         std::vector<uint8_t> ids;
@@ -95,15 +110,15 @@ TEST_F(Emblems, StoryEmblemsAndTheStageTest) {
 
 // Metal Zibex keeps his stage emblems apart; they are never counted.
 TEST_F(Emblems, TheRobotDoubleHasAWordOfItsOwn) {
-    MetalZibexFlag = 1;
+    ChooseRobotDoubleForTrial();
     WinEmblems(0);
     SetEmblem(&SaveBuffer, Character::Zibex, Level::Forgemaw, 2);
     EXPECT_EQ(TestEmblem(&SaveBuffer, Character::Zibex, Level::Forgemaw, 2), 1);
     EXPECT_EQ(SaveBuffer.bytes[kRobotDoubleEmblemOffset + 3], 0x20); // bit 29
     EXPECT_EQ(CountEmblems(&SaveBuffer), 0u);
-    MetalZibexFlag = 0;
+    ChooseZibex();
     EXPECT_EQ(TestEmblem(&SaveBuffer, Character::Zibex, Level::Forgemaw, 2), 0);
-    MetalZibexFlag = 1;
+    ChooseRobotDoubleForTrial();
     WinEmblems(20);
     EXPECT_EQ(CheckEmblemUnlockThreshold(), 0);
     EXPECT_EQ(PendingUnlockNext, nullptr);

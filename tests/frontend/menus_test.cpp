@@ -118,6 +118,48 @@ TEST_F(SaveScan, ListsOnlyNumberedWholeRecordsWithTheirCheckSum) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// A damaged file, however whole, never reaches the game: with it the last
+// file on the list, the scan leaves the record it had.
+TEST_F(SaveScan, ADamagedFileNeverReachesTheSaveBuffer) {
+    std::vector<uint8_t> damaged(kSaveRecordSize, 0xAB);
+    WriteBytes(saves() / "ZibexDX05.zbx", damaged);
+    CreateNewSaveData();
+    const SaveRecord fresh = SaveBuffer;
+    EXPECT_EQ(ScanSaveFiles(), 0);
+    EXPECT_EQ(std::memcmp(SaveBuffer.bytes, fresh.bytes, kSaveRecordSize), 0);
+    // A good file read before it stays the record the buffer holds.
+    WriteBytes(saves() / "ZibexDX01.zbx", ValidRecord(9));
+    EXPECT_EQ(ScanSaveFiles(), 1);
+    EXPECT_EQ(SaveBuffer.bytes[SaveOffset::PlayTime], 9);
+}
+
+// Two files whose names differ only in case (a case-sensitive disk) are one
+// save number: listed once, read and deleted as one file, the other left.
+TEST_F(SaveScan, CaseTwinsListOnceAndADeleteTakesTheListedFileOnly) {
+    WriteBytes(saves() / "ZibexDX01.zbx", ValidRecord(1));
+    WriteBytes(saves() / "zibexdx01.zbx", ValidRecord(2));
+    ASSERT_EQ(snapshot().size(), 2u);
+    ASSERT_EQ(ScanSaveFiles(), 1);
+    EXPECT_EQ(SaveFiles.files, (std::vector<std::string>{"ZibexDX01.zbx"}));
+    SaveFiles.selected = 1;
+    ASSERT_EQ(ReadSaveFile(), 0);
+    const uint8_t listed = SaveBuffer.bytes[SaveOffset::PlayTime];
+    DeleteSaveFile();
+    const auto left = snapshot();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left.begin()->second[SaveOffset::PlayTime], listed);
+    EXPECT_EQ(ScanSaveFiles(), 1);
+}
+
+// Hundredths of a record's frame byte: 0-59 as the clock shows them, any
+// larger byte as 99.
+TEST(MenuTimes, FrameBytesShowAsHundredthsUpToNinetyNine) {
+    const struct {
+        uint8_t frames, hundredths;
+    } rows[] = {{0, 0}, {1, 1}, {30, 50}, {59, 98}, {60, 99}, {154, 99}, {200, 99}, {255, 99}};
+    for (const auto& r : rows) EXPECT_EQ(MenuFramesToHundredths(r.frames), r.hundredths) << int{r.frames};
+}
+
 TEST_F(SaveScan, NoFolderListsNothing) {
     EXPECT_EQ(ScanSaveFiles(), 0);
     EXPECT_TRUE(SaveFiles.files.empty());

@@ -22,6 +22,7 @@
 #include "host/gfx/recording_device.h"
 #include "support/fresh_game.h"
 #include "support/late_draw_fixture.h"
+#include "frontend/menus/trial_select.h"
 #include "result_fixture.h"
 
 namespace {
@@ -65,6 +66,13 @@ TEST_F(ResultTask, StageClearTalliesBanksRingsStoresRecordsAndLeaves) {
     EXPECT_EQ(SaveBuffer.bytes[137], 15);
     EXPECT_EQ(SaveBuffer.bytes[138], 30);
     EXPECT_FLOAT_EQ(Result.newRecord, 1.0f);
+    // The most rings, and the trial select shows it in the rings row.
+    int16_t rings = 0;
+    std::memcpy(&rings, SaveBuffer.bytes + 260, 2);
+    EXPECT_EQ(rings, 37);
+    TrialStageRecord shown{};
+    ASSERT_TRUE(ReadTrialStageRecord(0, Level::Tidemarl, &shown));
+    EXPECT_EQ(shown.rings, 37);
     // The highest open mission (2) is always cleared.
     EXPECT_EQ(TestEmblem(&SaveBuffer, Character::Zibex, Level::Tidemarl, 2), 1);
     EXPECT_EQ(TestEmblem(&SaveBuffer, Character::Zibex, Level::Tidemarl, 1), 0);
@@ -156,6 +164,12 @@ TEST_F(ResultTask, TimeBonusAndMissionChecks) {
         EXPECT_EQ(CheckStageMission(m.mission, m.character, m.level), m.cleared)
             << m.mission << " " << m.character << " " << m.frames;
     }
+    // Brakklod's second mission: no hint of the guide orb taken.
+    StageHintUseCount = 0;
+    EXPECT_EQ(CheckStageMission(1, Character::Brakklod, 4), 1);
+    StageHintUseCount = 3; // three times the orb gave its hint
+    EXPECT_EQ(CheckStageMission(1, Character::Brakklod, 4), 0);
+    StageHintUseCount = 0;
     ResetRings();
     AddRings(50);
     EXPECT_EQ(CheckStageMission(1, Character::Zibex, 1), 1);

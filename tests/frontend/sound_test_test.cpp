@@ -86,7 +86,7 @@ TEST_F(SoundTest, ATrackListPlaysTheChosenTrackAndStopsOnLeaving) {
     EXPECT_EQ(st().cursor.windowTop, 1);
     press(MenuButton::A);
     ASSERT_NE(MenuMusicStartTask, nullptr);
-    EXPECT_EQ(MenuMusicStartTask->smallWork->words[0], 103u); // the fourth of the category
+    EXPECT_EQ(MenuMusicStartTask->smallWork->As<MenuStartWork>()->number, 103u); // the fourth of the category
     press(MenuButton::B);
     EXPECT_EQ(MenuMusicStartTask, nullptr);
     EXPECT_EQ(st().subState, SoundTestState::ListClosed);

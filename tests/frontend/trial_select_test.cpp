@@ -152,6 +152,22 @@ TEST_F(TrialSelect, TheWindowScrollsToKeepTheCursorInTheMiddle) {
     }
 }
 
+// Cancelling back to the character select leaves no trial's code behind,
+// so that a later exit from the menus does not start that trial.
+TEST_F(TrialSelect, ACancelLeavesNoTrialCode) {
+    StageClearCounts[Character::Ryn][3] = 1;
+    StageClearCounts[Character::Ryn][12] = 1;
+    const int32_t before = manager->resultCode;
+    ASSERT_NE(before, MenuResult::TrialFromSave);
+    openStages(3);
+    press(MenuButton::B);
+    EXPECT_EQ(stages().subState, TrialSelectState::Done);
+    until([&] { return manager->currentScreen == MenuScreen::CharacterSelect; }, 80);
+    ASSERT_EQ(manager->currentScreen, MenuScreen::CharacterSelect);
+    frames(30); // the trial select fades out behind the character select
+    EXPECT_EQ(manager->resultCode, before);
+}
+
 // A list of one: up and down do nothing, confirm still asks; "no" keeps the
 // cursor; "yes" leaves the menus with the entry's level and act.
 TEST_F(TrialSelect, ConfirmingAnEntryLeavesWithItsLevelAndAct) {

@@ -18,11 +18,11 @@ protected:
         SetCurrentCharacterOnly(Character::Ryn);
         ModeSelectState.characterIndex = 3; // the menus chose Ryn's story
         FinalStorySwitch = 0;
-        MenuStartSelection = 0;
+        ModeSelectState.menuKind = MenuKind::Adventure;
     }
     void TearDown() override {
         ModeSelectState.characterIndex = 0;
-        MenuStartSelection = 0;
+        ModeSelectState.menuKind = MenuKind::Adventure;
         DirectionPressed[0] = 0;
         ScreenFixture::TearDown();
     }
@@ -76,7 +76,7 @@ TEST_F(TutorialTest, FadesTenPassesEachWayAndYesLeadsOn) {
     EXPECT_EQ(fadeIn, 11); // the set-up frame, then ten of fading
     EXPECT_EQ(Tutorial.lastVoice, 65); // the later pages' voice of host 2
 
-    MenuStartSelection = 2; // the mission variant speaks no line
+    ModeSelectState.menuKind = MenuKind::Mission; // the mission variant speaks no line
     fadeIn = -1;
     EXPECT_EQ(RunTutorial(&fadeIn), 1);
     EXPECT_EQ(Tutorial.lastVoice, 0);

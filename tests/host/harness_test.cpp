@@ -1,6 +1,9 @@
 // The host's support for unattended runs: frame lists, the input script,
 // saved frames and the fixed clock.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <png.h>
 
 #include <vector>
@@ -117,6 +120,23 @@ TEST(HarnessShot, WritesThePixelsAsPng) {
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
     for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i], pixels[i]) << i; // BGRA in memory is ARGB as a word
     EXPECT_FALSE(host::shot::writePng((folder.path() / "no/such/folder/x.png").string(), pixels, 3, 2));
+}
+
+// A shot folder that does not exist yet is made, and the frame lands in it.
+TEST(HarnessShot, AMissingShotFolderIsMade) {
+    TempFolder folder;
+    const std::filesystem::path shots = folder.path() / "new" / "shots";
+    const char* old = std::getenv("ZX_SHOT_DIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("ZX_SHOT_DIR", shots.string().c_str(), 1);
+    const std::string path = host::shot::pathFor(42);
+    if (old != nullptr) setenv("ZX_SHOT_DIR", saved.c_str(), 1);
+    else unsetenv("ZX_SHOT_DIR");
+    EXPECT_EQ(std::filesystem::path(path), shots / "frame-000042.png");
+    EXPECT_TRUE(std::filesystem::is_directory(shots));
+    const uint32_t pixels[1] = {0xFF204060};
+    EXPECT_TRUE(host::shot::writePng(path, pixels, 1, 1));
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST(HarnessFixedClock, EveryFrameLastsExactlyItsNominalTime) {

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 
 #include "host/os/files.h"
 #include "host/os/pe_image.h"
 #include "support/pe_test_library.h"
+#include "support/test_paths.h"
 #include "support/test_temp_folder.h"
 
 namespace {
@@ -175,6 +177,7 @@ TEST_F(PeImageTest, DamagedFilesAreRefusedWithTheirName) {
         {"PE32+ magic", [&](auto& f) { put16(f, l.opt, 0x20B); }},
         {"huge image", [&](auto& f) { put32(f, l.opt + 56, 0xFFFFFFFF); }},
         {"image smaller than its sections", [&](auto& f) { put32(f, l.opt + 56, 0x1000); }},
+        {"image far larger than its sections", [&](auto& f) { put32(f, l.opt + 56, 200u << 20); }},
         {"section raw data outside the file", [&](auto& f) { put32(f, l.sections + 20, 0x7FFFFFF0); }},
         {"section address past the image", [&](auto& f) { put32(f, l.sections + 12, 0xFFFFF000); }},
         {"zero sections", [&](auto& f) { put16(f, l.pe + 6, 0); }},
@@ -203,6 +206,21 @@ TEST_F(PeImageTest, DamagedFilesAreRefusedWithTheirName) {
     std::string error;
     EXPECT_FALSE(PeImage::load((folder_.path() / "absent.dll").string(), std::nullopt, error));
     EXPECT_NE(error.find("absent.dll"), std::string::npos);
+}
+
+// A few kilobytes whose header declares a 264 MB image: refused with a
+// clear message before anything of that size is allocated.
+TEST(PeImageOutsideFiles, AHugeDeclaredImageIsRefused) {
+    const auto path = test_paths::testData() / "fuzz" / "pe-slow-huge-image.bin";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 7397u);
+    std::string error;
+    EXPECT_FALSE(PeImage::read(file, "huge.dll", std::nullopt, error));
+    EXPECT_EQ(error.rfind("huge.dll: ", 0), 0u) << error;
+    EXPECT_TRUE(error.find("far larger") != std::string::npos || error.find("section outside the image") != std::string::npos)
+        << error;
 }
 
 } // namespace

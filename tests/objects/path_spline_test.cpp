@@ -152,6 +152,24 @@ TEST(SplineTest, ClosedCurveThroughFourControls) {
     EXPECT_EQ(GenerateSplinePath(&req), 0);
 }
 
+// Each span gives one point per step from t = 0 up to 1 - step: a step of
+// a tenth makes ten, whatever the rounding of the step in floats.
+TEST(SplineTest, EachSpanHasOnePointPerStep) {
+    const float controls[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    float out[128][2] = {};
+    const struct {
+        float step;
+        int32_t perSpan;
+    } rows[] = {{0.1f, 10}, {1.0f / 15.0f, 15}, {0.3f, 3}, {0.25f, 4}, {1.0f, 1}, {0.6f, 1}};
+    for (const auto& row : rows) {
+        SplineRequest req{controls, 4, "FF", row.step, out, 128, 0};
+        EXPECT_EQ(GenerateSplinePath(&req), 4 * row.perSpan) << "step " << row.step;
+        // The second span starts on the second control.
+        EXPECT_FLOAT_EQ(out[row.perSpan][0], controls[1][0]) << "step " << row.step;
+        EXPECT_FLOAT_EQ(out[row.perSpan][1], controls[1][1]) << "step " << row.step;
+    }
+}
+
 TEST(SplineTest, IntegerFieldsAreTruncated) {
     const Control controls[4] = {{0, 0}, {1, 100}, {2, 0}, {3, -100}};
     Control out[8] = {};

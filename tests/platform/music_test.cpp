@@ -155,6 +155,19 @@ TEST_F(Music, EveryTrackOpensItsOwnFile) {
                                                "track 30 silent"}));
 }
 
+// A new track whose file does not open stops the old one: nothing plays
+// then, and the music says so rather than "playing" over silence.
+TEST_F(Music, ATrackThatDoesNotOpenLeavesTheMusicStopped) {
+    SetMusic(28);
+    pass();
+    ASSERT_EQ(GetMusicStatus(), kMusicPlaying);
+    ASSERT_EQ(MusicPlaying, 1);
+    SetMusic(29); // no file in the folder
+    pass();
+    EXPECT_EQ(MusicPlaying, 0);
+    EXPECT_NE(GetMusicStatus(), kMusicPlaying);
+}
+
 TEST_F(Music, TrackEndsByItsLoopFlag) {
     struct Case {
         int32_t track;

@@ -3,9 +3,11 @@
 // pan and pitch formulas, positional sounds and pausing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/sound/sound_banks.h"
 #include "platform/sound/sound_effects.h"
@@ -203,8 +205,8 @@ TEST_F(Effects, PositionalRequestsCullReuseAndFollowDistance) {
     W.haveCamera = true;
     int owner = 0;
     EXPECT_EQ(PlaySoundAt(40, &owner, 0, 0, 30, 40001, 0, 0), -1);
-    EXPECT_EQ(PlaySoundAt(40, &owner, 0, 0, 30, 39999, 0, 0), 1);
-    EXPECT_EQ(PlaySoundAt(40, &owner, 0, 0, 30, 39999, 0, 0), 1); // same owner and sound: one slot
+    EXPECT_EQ(PlaySoundAt(40, &owner, 0, 0, 30, 39999, 0, 0), 0); // a slot taken answers 0
+    EXPECT_EQ(PlaySoundAt(40, &owner, 0, 0, 30, 39999, 0, 0), 0); // same owner and sound: one slot
     UpdateSound();
     EXPECT_EQ(startedChannels(), 1);
     EXPECT_EQ(GetChannelBuffer(0)->volume(), -10000);
@@ -250,6 +252,48 @@ TEST_F(Effects, ThreeDimensionalSoundsFollowTheirWork) {
     EXPECT_NEAR(std::fabs(p[0]), 5.0f, 1e-3f);
     StopSoundsBoundToWork(asWork(work));
     EXPECT_EQ(GetChannelKind(slot), 0);
+}
+
+// With the camera unturned the channel's position is a tenth of the vector
+// from the sound to player 0, with x negated: each axis keeps its own sign.
+TEST_F(Effects, ThreeDimensionalPositionsKeepTheirSides) {
+    SetSound3DMode(1);
+    W.haveCamera = true;
+    W.camera.rotY = 0;
+    W.player0[0] = 10.0f;
+    W.player0[1] = 5.0f;
+    W.player0[2] = -20.0f;
+    struct Row {
+        float work[3];
+        float expected[3];
+    };
+    const Row rows[] = {
+        {{40, 5, -20}, {3.0f, 0.0f, 0.0f}},     // 30 to the right
+        {{-20, 5, -20}, {-3.0f, 0.0f, 0.0f}},   // 30 to the left
+        {{10, 25, -20}, {0.0f, -2.0f, 0.0f}},   // 20 above: the vector points down to the player
+        {{10, 5, 20}, {0.0f, 0.0f, -4.0f}},     // 40 ahead
+        {{30, -5, 0}, {2.0f, 1.0f, -2.0f}},
+    };
+    float works[std::size(rows)][3];
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(testing::Message() << row.work[0] << ", " << row.work[1] << ", " << row.work[2]);
+        float* work = works[i]; // a work of its own: another sound, not the last one's again
+        std::copy(std::begin(row.work), std::end(row.work), work);
+        PlaySoundAtTask(40, work, 0, 0, 60, asWork(work));
+        const int32_t slot = FindSoundSlot(work, 40);
+        ASSERT_GE(slot, 0);
+        UpdateSound();
+        host::audio::Buffer* b = GetChannelBuffer(slot);
+        ASSERT_NE(b, nullptr);
+        float p[3];
+        b->get3DPosition(p);
+        EXPECT_NEAR(p[0], row.expected[0], 1e-4f);
+        EXPECT_NEAR(p[1], row.expected[1], 1e-4f);
+        EXPECT_NEAR(p[2], row.expected[2], 1e-4f);
+        StopSoundsBoundToWork(asWork(work));
+        for (int frame = 0; frame < 5; ++frame) UpdateSound(); // past the start limiter
+    }
 }
 
 TEST_F(Effects, PauseSilencesAndResumeRestoresLevels) {
@@ -306,6 +350,17 @@ TEST_F(Effects, StopBeforeStartStillStartsThenEnds) {
     EXPECT_EQ(GetChannelKind(slot), 1);
     UpdateSound();
     EXPECT_EQ(GetChannelKind(slot), 0);
+}
+
+// A member played straight on a channel, outside the slots, stops with its
+// bank (the channel would read the released bank otherwise), and only then.
+TEST_F(Effects, AChannelPlayingABankDirectlyStopsWithThatBank) {
+    PlaySoundOnChannel(1, 20, 0, 31);
+    ASSERT_EQ(GetChannelKind(31), 1);
+    StopSoundsOfBank(0);
+    EXPECT_EQ(GetChannelKind(31), 1);
+    StopSoundsOfBank(1);
+    EXPECT_EQ(GetChannelKind(31), 0);
 }
 
 TEST_F(Effects, MissingMembersAndReplacedBanksPlayNothing) {

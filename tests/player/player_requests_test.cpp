@@ -75,9 +75,18 @@ TEST(PlayerRequestsTest, EachSetterWritesItsCodeAndSetsThePendingFlag) {
 TEST(PlayerRequestsTest, SpringAddsToTheForwardSpeedAndHoldingRefusesASecondObject) {
     Stage s;
     s.pw()->localSpeed.x = 2.5f;
+    // The word held an address before (an object carried): the request's
+    // value takes the whole word, so no reader of the address form sees
+    // the old address's upper half under it.
+    int carried = 0;
+    s.tw()->workPtrB = &carried;
     RequestPlayerSpring(0, 9);
     EXPECT_FLOAT_EQ(s.pw()->localSpeed.x, 7.5f);
     EXPECT_EQ(s.tw()->workWordB, 9u);
+    EXPECT_EQ(s.tw()->workPtrB, reinterpret_cast<void*>(uintptr_t{9}));
+    s.tw()->workPtrB = &carried;
+    RequestPlayerAction37(0, 5);
+    EXPECT_EQ(s.tw()->workPtrB, reinterpret_cast<void*>(uintptr_t{5}));
 
     s.tw()->flags = kPlayerHolding;
     s.tw()->subMode = 0;

@@ -88,11 +88,10 @@ TEST(PlayerSlotsTest, AccessorsAndSearchesOnEmptyAndFullSlots) {
     EXPECT_EQ(GetPlayerCharacter(3), 6u);
     b->work->spareByteA = 3;
     EXPECT_EQ(FindPartnerSlot(3), 0u);
-    // An airborne player reports no speed, and the output never keeps
-    // whatever the caller left in it.
+    // An airborne player reports no speed and leaves the caller's value.
     float speed = -1.0f;
     EXPECT_EQ(GetPlayerForwardSpeed(0, &speed), 0u);
-    EXPECT_EQ(speed, 0.0f);
+    EXPECT_EQ(speed, -1.0f);
     const Vec3 c{10, 1, 0};
     EXPECT_EQ(IsPlayer0InCylinder(&c, 0.0f, 1.0f), 1u);   // on the rim and at the top
     EXPECT_EQ(IsPlayer0InCylinder(&c, 0.0f, 0.99f), 0u);

@@ -304,16 +304,12 @@ int32_t ReadSaveFile() {
     CreateNewSaveData();
     const std::string* name = SaveFiles.files.empty() ? &SaveFiles.currentName : selectedFileName();
     if (name == nullptr || !isSaveFileName(*name)) return -1;
-    const host::os::FileData file = host::os::readWholeFile(savePath(*name));
-    if (!file.ok) {
-        std::fprintf(stderr, "save: cannot read %s: %s\n", name->c_str(), file.error.c_str());
-        return -1;
-    }
     // A short file replaces only the start of the fresh record (an empty one
-    // replaces nothing).
+    // replaces nothing); no more than a record is read of a longer one.
     SaveRecord r = SaveBuffer;
-    if (!file.data.empty()) {
-        std::memcpy(r.bytes, file.data.data(), std::min<size_t>(file.data.size(), kSaveRecordSize));
+    if (host::os::readFileAt(savePath(*name), 0, r.bytes) < 0) {
+        std::fprintf(stderr, "save: cannot read %s\n", name->c_str());
+        return -1;
     }
     if (!CheckSaveCrc(&r)) {
         std::fprintf(stderr, "save: %s is damaged (its check sum does not match)\n", name->c_str());
@@ -385,12 +381,18 @@ uint8_t ScanSaveFiles() {
         if (SaveFiles.files.size() >= static_cast<size_t>(kMaxSaveFiles)) break;
         const int slot = slotOfName(f.name);
         if (f.isDirectory || slot < 1 || slot > kMaxSaveFiles) continue;
-        const host::os::FileData file = host::os::readWholeFile(savePath(f.name));
-        if (!file.ok || file.data.size() < kSaveRecordSize) continue;
-        // The buffer keeps the last record read.
-        std::memcpy(SaveBuffer.bytes, file.data.data(), kSaveRecordSize);
-        if (!CheckSaveCrc(&SaveBuffer)) continue;
-        AppendSaveFileNode(numberedName(slot), f.lastWrite);
+        // Each number is listed once, under the name that reads, writes and
+        // deletes resolve to, even where the disk holds its case twins.
+        const std::string listed = numberedName(slot);
+        if (std::find(SaveFiles.files.begin(), SaveFiles.files.end(), listed) != SaveFiles.files.end()) continue;
+        // Only a record's worth is read, into a record of the scan's own: a
+        // damaged file never reaches the buffer, which keeps the last good
+        // record read.
+        SaveRecord r;
+        if (host::os::readFileAt(savePath(listed), 0, r.bytes) != static_cast<int64_t>(kSaveRecordSize)) continue;
+        if (!CheckSaveCrc(&r)) continue;
+        SaveBuffer = r;
+        AppendSaveFileNode(listed, f.lastWrite);
     }
     SaveFiles.fileCount = static_cast<uint8_t>(SaveFiles.files.size());
     return SaveFiles.fileCount;

@@ -50,9 +50,17 @@ bool ZAtMost(float v) {
     return PlayerZ(z) && z <= v;
 }
 
+// Either player in the sphere.
 bool PlayerInSphere(float x, float y, float z, float radius) {
     const Vec3 point {x, y, z};
     return FindPlayerInSphere(&point, radius) != 0;
+}
+
+// Player 0 in the sphere: the search answers 1 + the slot it finds first,
+// and the partner in slot 1 must not start player 0's scene.
+bool Player0InSphere(float x, float y, float z, float radius) {
+    const Vec3 point {x, y, z};
+    return FindPlayerInSphere(&point, radius) == 1;
 }
 
 // Player 0 within radius of the point across the ground and within half
@@ -79,7 +87,7 @@ void Zibex10(Step step) {
     case 4: SetEntrance(0); Go(29, 6); break;
     case 5: if (!At(29, 1)) return; Event(0x102); break;
     case 6: SaveResumePoint(); break;
-    case 7: if (!PlayerInSphere(0.0f, 748.0f, 402.0f, 60.0f)) return; Event(0x103); break;
+    case 7: if (!Player0InSphere(0.0f, 748.0f, 402.0f, 60.0f)) return; Event(0x103); break;
     case 8: if (!NextIs(6, 0)) return; FinishStoryScene(); break;
     default: return;
     }
@@ -117,7 +125,7 @@ void Torvy8(Step step) {
     case 4: SetEntrance(0); Go(29, 6); break;
     case 5: if (!At(29, 1)) return; Event(0x112); break;
     case 6: SaveResumePoint(); break;
-    case 7: if (!PlayerInSphere(0.0f, 748.0f, 402.0f, 60.0f)) return; Event(0x113); break;
+    case 7: if (!Player0InSphere(0.0f, 748.0f, 402.0f, 60.0f)) return; Event(0x113); break;
     case 8: if (!NextIs(6, 0)) return; FinishStoryScene(); break;
     default: return;
     }
