@@ -2,8 +2,10 @@
 
 set(ZX_FOLDER_TARGETS "")
 
+# A read through a pointer of another type is an error: the optimiser may
+# reorder it (gcc checks this; clang takes the flag and checks nothing).
 function(zx_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=strict-aliasing)
 endfunction()
 
 # A top-level source folder becomes the static library zx_<folder>, holding

@@ -102,14 +102,14 @@ class WorkBlock {
                       "a view is a plain record");
     }
 
-  public: // TRANSITION: the word arrays go once every user has a view.
-    union {
-        alignas(8) std::byte bytes_[Bytes];
-        uint32_t words[Bytes / 4];
-        float floats[Bytes / 4];
-        void* ptrs[Bytes / 8];
-    };
+    alignas(8) std::byte bytes_[Bytes];
 };
+
+// The view of a block a task may not have: null when the block is absent.
+template <class View, class Block>
+auto ViewOf(Block* block) noexcept -> decltype(block->template As<View>()) {
+    return block != nullptr ? block->template As<View>() : nullptr;
+}
 
 // Laid out by its user (players keep their physics link and velocities here;
 // enemies hang their EnemyWork in this slot instead: see HungRecord).

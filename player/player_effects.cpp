@@ -50,7 +50,7 @@ constexpr int kSpeedUpParams[3] = {15, 4, 26};
 // character's own values.
 uint8_t SpeedUpsRunning[kPlayerSlotCount];
 
-SpeedUpWork* speedUpOf(Task* t) { return t->smallWork->As<SpeedUpWork>(); }
+SpeedUpWork* speedUpOf(Task* t) { return ViewOf<SpeedUpWork>(t->smallWork); }
 
 // Sound-in-mode small work.
 struct ModeSoundWork {

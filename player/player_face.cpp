@@ -20,7 +20,7 @@ constexpr int8_t kFaceNextStep = 2;
 constexpr int8_t kFaceBlend = 3;
 constexpr int8_t kFaceEvent = 4;
 
-PlayerFaceRecord* faceOf(Task* t) { return t->motionWork->As<PlayerFaceRecord>(); }
+PlayerFaceRecord* faceOf(Task* t) { return ViewOf<PlayerFaceRecord>(t->motionWork); }
 
 void showDefault(PlayerFaceRecord* f) {
     if (f->anchor) f->anchor->sibling = f->defaultFace;

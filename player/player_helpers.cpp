@@ -89,7 +89,7 @@ struct UnlockWork {
     char* buffer;
     const char** pages;
 };
-UnlockWork* unlockOf(Task* t) { return t->motionWork->As<UnlockWork>(); }
+UnlockWork* unlockOf(Task* t) { return ViewOf<UnlockWork>(t->motionWork); }
 constexpr uint32_t kUnlockDelay = 20;
 
 bool messagePlaying() {

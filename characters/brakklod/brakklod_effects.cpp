@@ -167,7 +167,7 @@ struct SpinLight {
     float strength, t, radius, height;
     int32_t angle, step;
 };
-SpinLight* spinOf(Task* task) { return task->motionWork->As<SpinLight>(); }
+SpinLight* spinOf(Task* task) { return ViewOf<SpinLight>(task->motionWork); }
 
 void fadingCopy(Task* task) {
     TaskWork* tw = task->work;

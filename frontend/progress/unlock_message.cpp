@@ -65,7 +65,7 @@ struct UnlockWork {
     uint32_t hold;
 };
 
-UnlockWork* WorkOf(Task* t) { return t->smallWork->As<UnlockWork>(); }
+UnlockWork* WorkOf(Task* t) { return ViewOf<UnlockWork>(t->smallWork); }
 
 bool CameraLeftAlone() {
     return (CurrentLevel == Level::Jackorra && CurrentAct == 2) || GameMode == GameModeId::Ending;

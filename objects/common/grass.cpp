@@ -55,7 +55,7 @@ struct GrassPieceMotion {
     Vec3 drift;
 };
 
-GrassPieceMotion* PieceMotion(Task* task) { return task->extWork->As<GrassPieceMotion>(); }
+GrassPieceMotion* PieceMotion(Task* task) { return ViewOf<GrassPieceMotion>(task->extWork); }
 float& Fade(TaskWork* tw) { return tw->workFloatA; }
 
 
@@ -108,7 +108,7 @@ void GrassSetup(Task* task) {
 
 } // namespace
 
-GroundObjectDelta* GrassHitRecord(Task* task) { return task->extWork->As<GroundObjectDelta>(); }
+GroundObjectDelta* GrassHitRecord(Task* task) { return ViewOf<GroundObjectDelta>(task->extWork); }
 
 void GrassMain(Task* task) {
     if (KillIfOutOfRange(task)) return;

@@ -472,7 +472,7 @@ struct ScreenFadeRecord {
     int32_t direction; // 1 lights the screen, 0 darkens it
 };
 
-ScreenFadeRecord* FadeOf(Task* child) { return child->motionWork->As<ScreenFadeRecord>(); }
+ScreenFadeRecord* FadeOf(Task* child) { return ViewOf<ScreenFadeRecord>(child->motionWork); }
 
 uint32_t InteractId(const Task* box) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(box)); }
 uint32_t* ActivityFlag(TaskWork* tw) { return &tw->objectWord; }

@@ -176,7 +176,7 @@ struct PieceMotion {
     Vec3 velocity;
     Angle spinX, spinY;
 };
-PieceMotion* Piece(Task* task) { return task->motionWork->As<PieceMotion>(); }
+PieceMotion* Piece(Task* task) { return ViewOf<PieceMotion>(task->motionWork); }
 
 void SpawnFallingPlank(const TaskWork* bridge, const BridgeData* d, const BridgePlank& plank, float x, int32_t i) {
     const Vec3 local = {x, plank.height - kPlankDrop, 0.0f};

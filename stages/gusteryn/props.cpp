@@ -126,7 +126,7 @@ struct RollingBallWork {
     float startHeight;
 };
 static_assert(sizeof(RollingBallWork) == 16);
-RollingBallWork* Ball(Task* t) { return t->smallWork->As<RollingBallWork>(); }
+RollingBallWork* Ball(Task* t) { return ViewOf<RollingBallWork>(t->smallWork); }
 Vec3& BallVelocity(Task* t) { return Ball(t)->velocity; }
 constexpr float kSin45 = 0.70710678f;
 

@@ -188,6 +188,9 @@ void CartRaceTimerMain(Task* task) {
 void CartRaceZoneCrossed(uint8_t kind) {
     CartRaceTimer* t = GetCartRaceTimer();
     if (!t) return;
+    // A finished race counts no more laps: a cart rolling back over the next
+    // zone and on over the goal would otherwise finish it again.
+    if (t->state >= kRaceFinished) return;
     switch (kind) {
     case kZoneGoal:
         if (t->lastZone == kZoneNext && t->lap < kCartRaceLaps) {

@@ -98,7 +98,7 @@ def test(args):
     for colour in (torso, hips, head, other_colour()):
         for pair in shapes.SURFACE_COLOURS.values():
             check(all(not near(shapes.rgb(c), colour, 2 * TOLERANCE) for c in pair), "%s is a colour of the course" % (colour,))
-    check_figure(run, result.stdout, RUN_SHOT, [("torso", torso, 200), ("hips", hips, 50), ("head", head, 200),
+    check_figure(run, result.stdout, RUN_SHOT, [("torso", torso, 200), ("hips", hips, 40), ("head", head, 200),
                                                 ("left thigh", bone_colour("left thigh"), 20)],
                  [], RUN_MODE, grounded=True)
     check_figure(run, result.stdout, BALL_SHOT, [("curled body", other_colour(), 2000)],

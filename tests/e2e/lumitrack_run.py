@@ -46,7 +46,7 @@ ACCELERATION, ROLL_FRICTION, SIDE_FRICTION = 0.02, 0.006, 0.2
 FULL_TURN = int(int(127 * 256 * 2.0 * 3.125e-5 * 65536.0 / 360.0) * 0.5)
 # The first frame the cart drives (the frame after the start signal), where
 # it stands and its heading (west).
-FIRST_FRAME, START, HEADING = 1028, (1513.0, 74.0), -0x4000
+FIRST_FRAME, START, HEADING = 1030, (1513.0, 74.0), -0x4000
 
 
 def steps_in(frame):

@@ -309,6 +309,21 @@ TEST_F(LumitrackRace, ASplitAtTheCapGivesTheLapItsOwnFrames) {
     EXPECT_EQ(GetCartRaceTotalTimeDigits().minutes, 99);
 }
 
+// Rolling back over the next zone and on over the goal after the finish
+// neither takes a lap off nor finishes the race a second time.
+TEST_F(LumitrackRace, AFinishedRaceCountsNoMoreLaps) {
+    Racing();
+    Cross({kZoneGoal, kZonePrevious, kZoneNext, kZoneGoal, kZonePrevious, kZoneNext, kZoneGoal, kZonePrevious,
+           kZoneNext, kZoneGoal});
+    ASSERT_EQ(T().state, kRaceFinished);
+    Run(10);
+    const int16_t timer = T().timer;
+    Cross({kZoneNext, kZoneGoal});
+    EXPECT_EQ(T().lap, 3);
+    EXPECT_EQ(T().state, kRaceFinished);
+    EXPECT_EQ(T().timer, timer) << "the finish did not start over";
+}
+
 TEST_F(LumitrackRace, TheFinishMenuComesAfterTheResultScreenAndAsksForTheChoice) {
     for (int choice : {0, 1}) {
         LevelChangeKind = 0;

@@ -57,7 +57,7 @@ struct LureSmallWork {
     RopeWork* line;
 };
 static_assert(sizeof(LureSmallWork) == 16);
-LureSmallWork* Small(Task* t) { return t->smallWork->As<LureSmallWork>(); }
+LureSmallWork* Small(Task* t) { return ViewOf<LureSmallWork>(t->smallWork); }
 int16_t& ModelRoll(Task* t) { return Small(t)->modelRoll; }
 uint16_t& WobblePhase(Task* t) { return Small(t)->wobblePhase; }
 int32_t& WobbleAngle(Task* t) { return Small(t)->wobbleAngle; }
