@@ -143,11 +143,13 @@ def test(args):
     trial = [frame for frame, name in sequence if name == "Trial" and frame > YES]
     check(trial, "no trial started after the stage's yes: %s" % sequence)
     loads = [(frame, text) for frame, topic, text in rows if topic == "load" and frame >= trial[0]]
-    check(any(text == ROBOT_PACK for _, text in loads), "the trial loaded no %s pack" % ROBOT_PACK)
     lands = [(frame, text) for frame, text in loads if text in LAND_PACKS]
     check([text for _, text in lands] == LAND_PACKS, "the valley's acts loaded %s" % lands)
     result = [frame for frame, text in loads if text == RESULT_PACK and frame > lands[-1][0]]
     check(result, "no result screen after act 2 began")
+    # The menus' ring loads the robot double's pack too: the stage's own load counts.
+    check(any(text == ROBOT_PACK for frame, text in loads if frame <= lands[0][0]),
+          "the valley started without the %s pack" % ROBOT_PACK)
     back = [frame for frame, name in sequence if name == "Menus" and frame > result[0]]
     check(back, "the game did not return to the menus after the result: %s" % sequence)
 
