@@ -11,7 +11,9 @@ same names after the texture step.
 Beside the kit's fresh save (gamefiles.SAVE_NAME) go a save with progress,
 one whose check sum is wrong and one whose name has no number: the file
 select lists the first two and leaves the others alone. A save of one of
-these names that is already there is never replaced.
+these names that is already there is never replaced. The records a run
+writes into its own save folder are here too: every story open, and all
+emblems won with the robot double open on the trial ring.
 """
 import struct
 
@@ -65,6 +67,35 @@ def stories_open_record():
     r[601] = 0
     for flag in STORY_OPEN_FLAGS:
         r[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
+# All 130 emblems won, which opens the robot double on the trial ring, and
+# Zibex's first three stages in story order open (the beach, the wind valley
+# and the level after it), so the trial's stage list offers the beach and the
+# wind valley to Zibex and to his robot double. Zibex's own records of the
+# wind valley (his second stage record) are ones a clear would beat: a score
+# of 1, the slowest time and no rings, so a clear that wrongly counted as his
+# would show in them.
+ALL_EMBLEMS = 130
+ROBOT_DOUBLE_OPEN_LEVELS = (1, 2, 9)
+BEST_SCORES, BEST_TIMES, MOST_RINGS = 8, 136, 260
+ZIBEX_WIND_VALLEY_RECORD = 1
+ZIBEX_WIND_VALLEY_SCORE = 1
+
+
+def robot_double_record():
+    r = bytearray(gamefiles.save_record())
+    r[601] = 0
+    for bit in range(ALL_EMBLEMS):
+        r[EMBLEM_FIELD + bit // 8] |= 1 << (bit % 8)
+    for level in ROBOT_DOUBLE_OPEN_LEVELS:
+        r[STAGE_CLEAR_COUNTS + level] = 1
+    at = ZIBEX_WIND_VALLEY_RECORD
+    r[BEST_SCORES + 4 * at:BEST_SCORES + 4 * at + 4] = struct.pack("<i", ZIBEX_WIND_VALLEY_SCORE)
+    r[BEST_TIMES + 3 * at:BEST_TIMES + 3 * at + 3] = bytes((99, 59, 59))
+    r[MOST_RINGS + 2 * at:MOST_RINGS + 2 * at + 2] = struct.pack("<h", 0)
     r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
     return bytes(r)
 
