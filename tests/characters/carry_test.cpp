@@ -58,15 +58,12 @@ struct Carrier {
 const Carrier kZibex = {"Zibex", ZibexMain, kGrabButton, kActionButton, {0.0f, 0.0f, 0.0f}};
 const Carrier kTorvy = {"Torvy", TorvyMain, kGrabButton, kGrabButton, {-1.5f, 1.0f, 0.0f}};
 const Carrier kBrakklod = {"Brakklod", BrakklodMain, kGrabButton, kGrabButton, {0.0f, 0.0f, 0.0f}};
-// Zibex's tall body shape takes the small box for a step he stands on, not
-// a side he touches, so he cannot lift it by walking into it.
 // Q-702 holds the box by its first shape's centre (2 above its base).
 const Carrier kQ702 = {"Q702", Q702Main, kGrabButton, kGrabButton, {0.0f, -2.0f, 0.0f}};
 // Ryn holds it at a point of her body; Gub throws at (3, 3, 0).
 const Carrier kRyn = {"Ryn", RynMain, kGrabButton, kGrabButton, {}, false};
 const Carrier kGub = {"Gub", GubMain, kGrabButton, kGrabButton, {}, false, 3.0f, 3.0f};
-const Carrier kCarriers[] = {kTorvy, kBrakklod, kQ702, kRyn, kGub};
-const Carrier kBodies[] = {kZibex, kTorvy, kBrakklod, kQ702, kRyn, kGub};
+const Carrier kCarriers[] = {kZibex, kTorvy, kBrakklod, kQ702, kRyn, kGub};
 
 void PrintTo(const Carrier& c, std::ostream* os) { *os << c.name; }
 
@@ -293,7 +290,7 @@ TEST_P(HandPointTest, TaggedHandPointFollowsTheArmMotion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, CarryTest, ::testing::ValuesIn(kCarriers), carrierName);
-INSTANTIATE_TEST_SUITE_P(Characters, HandPointTest, ::testing::ValuesIn(kBodies), carrierName);
+INSTANTIATE_TEST_SUITE_P(Characters, HandPointTest, ::testing::ValuesIn(kCarriers), carrierName);
 
 } // namespace
 
