@@ -11,13 +11,11 @@ is near), and lying on the floor ahead of him.
 Usage: kit_carry.py KIT_STAGE_RUN WORK_FOLDER
 """
 import math
-import os
-import shutil
-import subprocess
 import sys
 from pathlib import Path
 
-from e2e_support import DATAKIT, build_kit, check, line_of, main, near, prepare_run_folder, project, read_png
+from e2e_support import DATAKIT, check, fresh_kit_run, line_of, main, near, project, read_png
+from kit_torvy import run_kit
 
 sys.path.insert(0, str(DATAKIT.parent))
 import libraries  # noqa: E402
@@ -58,23 +56,9 @@ def words_after(words, key, count):
 
 
 def test(args):
-    program, work = Path(args[0]), Path(args[1])
-    shutil.rmtree(work, ignore_errors=True)
-    kit = work / "kit" / "SYSTEM"
-    build_kit(kit)
-    run = work / "run"
-    prepare_run_folder(run, kit)
-    env = dict(os.environ)
-    asan = env.get("ASAN_OPTIONS", "")
-    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
-                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": "%d,%d" % (HELD_SHOT, REST_SHOT),
-                "ZX_SHOT_DIR": str(run.resolve()), "XDG_RUNTIME_DIR": str(run.resolve())})
-    result = subprocess.run([str(program), str(run), "--draw", "--carry"], env=env, capture_output=True, text=True,
-                            timeout=560)
-    print(result.stdout, end="")
-    check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
-                                                                    result.stderr[-4000:]))
-    out = result.stdout
+    program = Path(args[0])
+    _, run = fresh_kit_run(Path(args[1]))
+    out = run_kit(program, run, ["--carry"], (HELD_SHOT, REST_SHOT))
     colour = box_colour()
     for pair in shapes.SURFACE_COLOURS.values():
         for c in pair:
