@@ -82,6 +82,10 @@ void putF32(std::string& s, float f) {
 const ObjectListEntry kBoxKind[1] = {
     {kTaskWork | kTaskMotionWork, 3, kSpawnNoRangeTest, 0.0f, 0, SampleSInit, "O SAMPLE S"}};
 const ObjectList kBoxList = {1, kBoxKind};
+// Or the tall pole, the block that is pushed (class 7).
+const ObjectListEntry kPoleKind[1] = {
+    {kTaskWork | kTaskMotionWork, 3, kSpawnNoRangeTest, 0.0f, 0, SampleSWInit, "O SAMPLE SW"}};
+const ObjectList kPoleList = {1, kPoleKind};
 constexpr int kLevel = 1;
 
 float distance(const Vec3& a, const Vec3& b) {
@@ -120,8 +124,9 @@ public:
         RingCount = 0;
     }
 
-    // The box, placed by a set file `reach` ahead along `yaw`.
-    Task* PlaceBox(int32_t yaw, float reach) {
+    // The box (or the list's one kind), placed by a set file `reach` ahead
+    // along `yaw`.
+    Task* PlaceBox(int32_t yaw, float reach, const ObjectList& list = kBoxList) {
         std::string s;
         putU32(s, 1);
         s += std::string(28, '\0');
@@ -135,7 +140,7 @@ public:
         records_.resize(1);
         EXPECT_TRUE(ReadSetFile(reinterpret_cast<const uint8_t*>(image_.data()), static_cast<uint32_t>(image_.size()),
                                 &file_, records_.data(), 1));
-        ObjectListTable[kLevel * kActCount] = &kBoxList;
+        ObjectListTable[kLevel * kActCount] = &list;
         ActSetFiles[0] = &file_;
         CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
         for (int i = 0; i < 4 && SetStatusCount == 0; ++i) Pass();
@@ -157,18 +162,24 @@ public:
         UpdateGroundCollisionCache();
     }
 
-    // Walks into the box along `yaw` and presses the lift button against
-    // it; true once he holds it.
-    bool Lift(Task* box, int32_t yaw) {
+    // Walks into the object along `yaw` and stops against it; true once he
+    // stands touching it.
+    bool WalkInto(const Task* object, int32_t yaw) {
         bool touching = false;
         for (int i = 0; i < 200 && !touching; ++i) {
             Pass(0, 0, yaw, 0.6f);
             const CollisionInfo* c = tw()->collision;
-            touching = c && c->lastOther && c->lastOther->owner == box;
+            touching = c && c->lastOther && c->lastOther->owner == object;
         }
-        if (!touching) return false;
+        for (int i = 0; i < 30 && touching && tw()->mode != 1; ++i) Pass(0, 0, yaw, 0.0f);
+        return touching;
+    }
+
+    // Walks into the box along `yaw` and presses the lift button against
+    // it; true once he holds it.
+    bool Lift(Task* box, int32_t yaw) {
+        if (!WalkInto(box, yaw)) return false;
         // Stopped against it, he takes hold of it.
-        for (int i = 0; i < 30 && tw()->mode != 1; ++i) Pass(0, 0, yaw, 0.0f);
         Pass(0, carrier.liftButton, yaw, 0.0f);
         for (int i = 0; i < 60 && !Holding(box); ++i) Pass();
         return Holding(box);
@@ -266,6 +277,34 @@ TEST_P(CarryTest, PutsTheBoxDownOnTheFloorInFront) {
         const float ahead = (p.x - me.x) * kvCos(facing) + (p.z - me.z) * kvSin(facing);
         EXPECT_GT(ahead, 0.0f);
         EXPECT_LT(distance({p.x, 0.0f, p.z}, {me.x, 0.0f, me.z}), 30.0f);
+    }
+}
+
+// Zibex grips the tall pole he walks into (the grab button: the pushed
+// class is gripped, not held) and, the button held, pushes it with the
+// stick: he takes the push mode and keeps it while he pushes; the stick let
+// go, he grips it again.
+TEST(CarryZibex, GripsThePoleAndPushesIt) {
+    constexpr int8_t kGripMode = 24, kPushBlockMode = 34;
+    for (const int32_t yaw : {0, 16384}) {
+        SCOPED_TRACE(yaw);
+        CarryCourse c(kZibex);
+        Task* pole = c.PlaceBox(yaw, 40.0f, kPoleList);
+        ASSERT_NE(pole, nullptr);
+        ASSERT_EQ(pole->work->spareByteA, 7); // the pushed class
+        ASSERT_TRUE(c.WalkInto(pole, yaw));
+        c.Pass(0, kGrabButton, yaw, 0.0f);
+        for (int i = 0; i < 10 && c.tw()->mode != kGripMode; ++i) c.Pass(kGrabButton, 0, yaw, 0.0f);
+        ASSERT_EQ(c.tw()->mode, kGripMode);
+        int pushing = 0;
+        for (int i = 0; i < 30; ++i) {
+            c.Pass(kGrabButton, 0, yaw, 0.8f);
+            pushing += c.tw()->mode == kPushBlockMode ? 1 : 0;
+        }
+        EXPECT_GE(pushing, 28);
+        c.Pass(kGrabButton, 0, yaw, 0.0f);
+        c.Pass(kGrabButton, 0, yaw, 0.0f);
+        EXPECT_EQ(c.tw()->mode, kGripMode);
     }
 }
 
