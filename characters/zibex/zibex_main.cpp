@@ -29,11 +29,14 @@ namespace zibex {
 namespace {
 
 // Body (entry 0) and the shape of the garden call (entry 1, mode 72 only).
-// The body's attacks reach the objects and enemies (kinds 2-5), never the
-// other players; its strength is set every pass.
+// The body is every character's: a column of half height 4 with a foot of
+// 0.65 to stand on solids, pushed by the objects of all kinds (his height
+// of 10 is the physics row's, not the column's); its radius is set at start.
+// Its attacks reach the objects and enemies (kinds 2-5), never the other
+// players; its strength is set every pass.
 constexpr uint8_t kBodyDamagesObjects = 0x40 | 0x80;
 const CollisionEntry kShapes[2] = {
-    {0, kShapeBody, 0x77, kBodyDamagesObjects, kEntryWorldCentre | kEntryDamageable, {0.0f, 0.0f, 0.0f}, 4.0f, 10.0f, 0.0f, 0,
+    {0, kShapeBody, 0x07, kBodyDamagesObjects, kEntryWorldCentre | kEntryDamageable, {0.0f, 0.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0,
      {0, 0, 0}},
     {0, kShapeSphere, 0, 0, kEntryDisabled | kEntryGivesNoHits, {0.0f, 5.0f, 6.0f}, 8.0f, 0.0f, 0.0f, 0,
      {0, 0, 0}},

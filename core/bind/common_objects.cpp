@@ -1,6 +1,7 @@
 #include "core/bind/common_objects.h"
 
 #include "core/bind/data_modules.h"
+#include "enemies/misc/markers.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
@@ -82,6 +83,8 @@ void BindCommonObjects() {
         BalloonRopeModel = object(CommonObject::BalloonRope);
         BalloonKnotModel = object(CommonObject::BalloonKnot);
         BalloonStringModel = object(CommonObject::BalloonString);
+        // The movable sample blocks and pole share one tree, drawn at each one's scale.
+        SampleObjectTree = object(CommonObject::SampleBlock);
     }
     if (chr->hasExport(kCommonTexlistsExport)) {
         RingSparkleTexlist = texlist(CommonTexlist::RingSparkle);

@@ -1,15 +1,16 @@
 #pragma once
 // The common objects' models and sprite texture lists (rings, save points,
-// springs, dash rings, item boxes, balloons and the shared effects), taken from the
-// character library's ___COMMON_OBJECTS and ___COMMON_TEXLISTS when it
-// carries them; without them the objects stay undrawn as before.
+// springs, dash rings, item boxes, balloons, the sample blocks and the shared
+// effects), taken from the character library's ___COMMON_OBJECTS and
+// ___COMMON_TEXLISTS when it carries them; without them the objects stay
+// undrawn as before.
 #include <cstdint>
 
 // Element numbers of ___COMMON_OBJECTS.
 enum class CommonObject : uint8_t {
     Ring, RingShadow, SavePoint, SpringBase, SpringCoil, SpringTop, SpringBBase, SpringBCoil, SpringBTop, DashRing,
     ItemBoxBody, ItemBoxBody2, ItemBoxBody3, ItemBoxIcon, ShockRing, BurstPiece, BurstPiece2, BarrierShell,
-    InvincibleAura, Dome, BalloonBody, BalloonBasket, BalloonRope, BalloonKnot, BalloonString, Count
+    InvincibleAura, Dome, BalloonBody, BalloonBasket, BalloonRope, BalloonKnot, BalloonString, SampleBlock, Count
 };
 // Element numbers of ___COMMON_TEXLISTS.
 enum class CommonTexlist : uint8_t { RingSparkle, Digits, Flare, Sparkle, Count };

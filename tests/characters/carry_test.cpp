@@ -58,15 +58,12 @@ struct Carrier {
 const Carrier kZibex = {"Zibex", ZibexMain, kGrabButton, kActionButton, {0.0f, 0.0f, 0.0f}};
 const Carrier kTorvy = {"Torvy", TorvyMain, kGrabButton, kGrabButton, {-1.5f, 1.0f, 0.0f}};
 const Carrier kBrakklod = {"Brakklod", BrakklodMain, kGrabButton, kGrabButton, {0.0f, 0.0f, 0.0f}};
-// Zibex's tall body shape takes the small box for a step he stands on, not
-// a side he touches, so he cannot lift it by walking into it.
 // Q-702 holds the box by its first shape's centre (2 above its base).
 const Carrier kQ702 = {"Q702", Q702Main, kGrabButton, kGrabButton, {0.0f, -2.0f, 0.0f}};
 // Ryn holds it at a point of her body; Gub throws at (3, 3, 0).
 const Carrier kRyn = {"Ryn", RynMain, kGrabButton, kGrabButton, {}, false};
 const Carrier kGub = {"Gub", GubMain, kGrabButton, kGrabButton, {}, false, 3.0f, 3.0f};
-const Carrier kCarriers[] = {kTorvy, kBrakklod, kQ702, kRyn, kGub};
-const Carrier kBodies[] = {kZibex, kTorvy, kBrakklod, kQ702, kRyn, kGub};
+const Carrier kCarriers[] = {kZibex, kTorvy, kBrakklod, kQ702, kRyn, kGub};
 
 void PrintTo(const Carrier& c, std::ostream* os) { *os << c.name; }
 
@@ -85,6 +82,10 @@ void putF32(std::string& s, float f) {
 const ObjectListEntry kBoxKind[1] = {
     {kTaskWork | kTaskMotionWork, 3, kSpawnNoRangeTest, 0.0f, 0, SampleSInit, "O SAMPLE S"}};
 const ObjectList kBoxList = {1, kBoxKind};
+// Or the tall pole, the block that is pushed (class 7).
+const ObjectListEntry kPoleKind[1] = {
+    {kTaskWork | kTaskMotionWork, 3, kSpawnNoRangeTest, 0.0f, 0, SampleSWInit, "O SAMPLE SW"}};
+const ObjectList kPoleList = {1, kPoleKind};
 constexpr int kLevel = 1;
 
 float distance(const Vec3& a, const Vec3& b) {
@@ -123,8 +124,9 @@ public:
         RingCount = 0;
     }
 
-    // The box, placed by a set file `reach` ahead along `yaw`.
-    Task* PlaceBox(int32_t yaw, float reach) {
+    // The box (or the list's one kind), placed by a set file `reach` ahead
+    // along `yaw`.
+    Task* PlaceBox(int32_t yaw, float reach, const ObjectList& list = kBoxList) {
         std::string s;
         putU32(s, 1);
         s += std::string(28, '\0');
@@ -138,7 +140,7 @@ public:
         records_.resize(1);
         EXPECT_TRUE(ReadSetFile(reinterpret_cast<const uint8_t*>(image_.data()), static_cast<uint32_t>(image_.size()),
                                 &file_, records_.data(), 1));
-        ObjectListTable[kLevel * kActCount] = &kBoxList;
+        ObjectListTable[kLevel * kActCount] = &list;
         ActSetFiles[0] = &file_;
         CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
         for (int i = 0; i < 4 && SetStatusCount == 0; ++i) Pass();
@@ -160,18 +162,24 @@ public:
         UpdateGroundCollisionCache();
     }
 
-    // Walks into the box along `yaw` and presses the lift button against
-    // it; true once he holds it.
-    bool Lift(Task* box, int32_t yaw) {
+    // Walks into the object along `yaw` and stops against it; true once he
+    // stands touching it.
+    bool WalkInto(const Task* object, int32_t yaw) {
         bool touching = false;
         for (int i = 0; i < 200 && !touching; ++i) {
             Pass(0, 0, yaw, 0.6f);
             const CollisionInfo* c = tw()->collision;
-            touching = c && c->lastOther && c->lastOther->owner == box;
+            touching = c && c->lastOther && c->lastOther->owner == object;
         }
-        if (!touching) return false;
+        for (int i = 0; i < 30 && touching && tw()->mode != 1; ++i) Pass(0, 0, yaw, 0.0f);
+        return touching;
+    }
+
+    // Walks into the box along `yaw` and presses the lift button against
+    // it; true once he holds it.
+    bool Lift(Task* box, int32_t yaw) {
+        if (!WalkInto(box, yaw)) return false;
         // Stopped against it, he takes hold of it.
-        for (int i = 0; i < 30 && tw()->mode != 1; ++i) Pass(0, 0, yaw, 0.0f);
         Pass(0, carrier.liftButton, yaw, 0.0f);
         for (int i = 0; i < 60 && !Holding(box); ++i) Pass();
         return Holding(box);
@@ -272,6 +280,34 @@ TEST_P(CarryTest, PutsTheBoxDownOnTheFloorInFront) {
     }
 }
 
+// Zibex grips the tall pole he walks into (the grab button: the pushed
+// class is gripped, not held) and, the button held, pushes it with the
+// stick: he takes the push mode and keeps it while he pushes; the stick let
+// go, he grips it again.
+TEST(CarryZibex, GripsThePoleAndPushesIt) {
+    constexpr int8_t kGripMode = 24, kPushBlockMode = 34;
+    for (const int32_t yaw : {0, 16384}) {
+        SCOPED_TRACE(yaw);
+        CarryCourse c(kZibex);
+        Task* pole = c.PlaceBox(yaw, 40.0f, kPoleList);
+        ASSERT_NE(pole, nullptr);
+        ASSERT_EQ(pole->work->spareByteA, 7); // the pushed class
+        ASSERT_TRUE(c.WalkInto(pole, yaw));
+        c.Pass(0, kGrabButton, yaw, 0.0f);
+        for (int i = 0; i < 10 && c.tw()->mode != kGripMode; ++i) c.Pass(kGrabButton, 0, yaw, 0.0f);
+        ASSERT_EQ(c.tw()->mode, kGripMode);
+        int pushing = 0;
+        for (int i = 0; i < 30; ++i) {
+            c.Pass(kGrabButton, 0, yaw, 0.8f);
+            pushing += c.tw()->mode == kPushBlockMode ? 1 : 0;
+        }
+        EXPECT_GE(pushing, 28);
+        c.Pass(kGrabButton, 0, yaw, 0.0f);
+        c.Pass(kGrabButton, 0, yaw, 0.0f);
+        EXPECT_EQ(c.tw()->mode, kGripMode);
+    }
+}
+
 class HandPointTest : public ::testing::TestWithParam<Carrier> {};
 
 // The hands are tagged points of the posed model: two frames of his motion
@@ -293,7 +329,7 @@ TEST_P(HandPointTest, TaggedHandPointFollowsTheArmMotion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, CarryTest, ::testing::ValuesIn(kCarriers), carrierName);
-INSTANTIATE_TEST_SUITE_P(Characters, HandPointTest, ::testing::ValuesIn(kBodies), carrierName);
+INSTANTIATE_TEST_SUITE_P(Characters, HandPointTest, ::testing::ValuesIn(kCarriers), carrierName);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "characters/gub/fishing/lure.h"
 #include "characters/gub/gub.h"
 #include "characters/gub/gub_local.h"
+#include "core/game_random.h"
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
@@ -37,6 +38,8 @@ class GubCourse {
 public:
     // level: the level he starts on (the world's own level 1 when 0).
     explicit GubCourse(uint16_t upgrades = 0, bool pool = false, int level = 0) {
+        // The game's numbers as a stage start draws them, whatever ran before.
+        crt_srand(kGameRandomSeed);
         ButtonRoleMasks[ButtonRole::Attack] = kRod;
         ButtonRoleMasks[ButtonRole::Jump] = 0x0004;
         ButtonRoleMasks[ButtonRole::Grab] = 0x0402;

@@ -10,7 +10,7 @@
 // ground cache and the ground queries read it as they read any library land
 // table.
 //
-//     kit_stage_run FOLDER [--draw [--event-shot N]] [--skip-at N] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn [--swing] | --gub]
+//     kit_stage_run FOLDER [--draw [--event-shot N]] [--skip-at N] [--zibex [--partner] | --torvy | --race | --brakklod | --enemy | --q702 | --ryn [--swing] | --gub | --carry]
 //
 // With --zibex the stand-in is not placed: the stage's own player, Zibex,
 // runs, jumps and homes in on a scripted pad for 480 passes, and the run
@@ -54,6 +54,7 @@
 #include "core/flow/startup.h"
 #include "core/flow/story/story_state.h"
 #include "characters/effects/time_bonus.h"
+#include "characters/frame/character_frame.h"
 #include "characters/gub/fishing/fish.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/fishing/frog.h"
@@ -69,6 +70,9 @@
 #include "core/task.h"
 #include "enemies/kinds/robo.h"
 #include "enemies/kinds/saru.h"
+#include "enemies/misc/markers.h"
+#include "objects/object_movement.h"
+#include "platform/kv/math.h"
 #include "events/event_runtime.h"
 #include "events/scripts/kit_event.h"
 #include "frontend/hud/counters.h"
@@ -721,7 +725,7 @@ bool brakklodRun = false;
 // held a moment), sweeps his lock-on beam over the three robots of his own
 // set file ahead of him (Z held), then lets go: his gun fires at each mark,
 // and each robot shot down pays time through the pop-up.
-constexpr uint8_t kKeyZ = 0x1D;
+constexpr uint8_t kKeyZ = 0x1D, kKeyS = 0x16;
 constexpr ZibexKeySpan kQ702Script[] = {{20, 24, kKeyUp}, {60, 130, kKeyZ}};
 // Long enough for the pop-up to wait out the marks that were not shot down
 // (300 passes), fly off and pay.
@@ -857,6 +861,186 @@ int32_t OffFacing(const Vec3& from, int32_t yaw, const Vec3& to) {
     const float dx = to.x - from.x, dz = to.z - from.z;
     const float a = std::atan2(dx * side.x + dz * side.z, dx * ahead.x + dz * ahead.z);
     return static_cast<int32_t>(a * 32768.0f / 3.14159265f);
+}
+
+// With --carry: Zibex walks left from the start (the stick's left) into the
+// small box the kit's set file places 40 out that way, stops and lifts it
+// (Z), carries it at a run down the course (+x: the stick steered, as a
+// player steers, by the way he turns, the camera swinging behind him) and,
+// running, throws it (S): it leaves along his facing and lands ahead of him,
+// on the course's floor.
+bool carryRun = false;
+constexpr int kCarryFrom = 30;
+constexpr int kCarryPasses = 40;   // carried at a run before the throw
+constexpr int kWalkAfter = 40;     // passes he walks after the box once it rests
+constexpr int kCarryRunsOut = 420; // the run ends here
+constexpr float kThrowFromX = 60.0f; // he throws beyond this
+struct CarrySeen {
+    int phase = 0;           // 0 walk to the box, 1 stop, 2 lift, 3 carry, 4 thrown
+    int touchedAt = -1, liftedAt = -1, throwAt = -1, releasedAt = -1, restedAt = -1;
+    Vec3 releasedFrom{};     // where he stood when it left his hands
+    int32_t facing = 0;      // his yaw then
+    Vec3 velocity{};         // its first velocity
+    float worstFromHands = 0.0f; // while carried at a run: box from his hands' midpoint
+    Vec3 last{};
+    int still = 0;
+    int steer = 1;           // the stick's direction, one of kCircle's (right+down: down the course at the start)
+    int steeredAt = 0;
+} carrySeen;
+
+const Task* CarryBox() { return FindTaskByExec(SampleSExec); }
+
+// The stick held toward the wanted yaw, turned a step (an eighth) whenever
+// he has run 12 passes more than a sixteenth of a turn off it, as a player
+// steers with the camera swinging round; his yaw off the wanted one.
+int16_t SteerToward(host::input::ScriptedBackend& keys, const TaskWork* tw, int p, int32_t wanted) {
+    const int16_t off = static_cast<int16_t>(tw->rotation.y - wanted);
+    if (p >= carrySeen.steeredAt + 12 && (off > 4096 || off < -4096)) {
+        carrySeen.steer = (carrySeen.steer + (off > 0 ? 7 : 1)) % 8;
+        carrySeen.steeredAt = p;
+    }
+    for (uint8_t key : kCircle[carrySeen.steer])
+        if (key) keys.setKey(key, true);
+    return off;
+}
+
+bool HoldingBox(const Task* box) {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    const PlayerWork* pw = PlayerWorks[0];
+    return tw && pw && box && pw->heldObject == box && (tw->flags & kPlayerHolding);
+}
+
+void DriveCarry(host::input::ScriptedBackend& keys) {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    const int p = zibexSeen.passes;
+    if (tw == nullptr || p < kCarryFrom) return;
+    const Task* box = CarryBox();
+    switch (carrySeen.phase) {
+    case 0: {
+        const CollisionInfo* c = tw->collision;
+        if (box && c && c->lastOther && c->lastOther->owner == box) {
+            carrySeen.touchedAt = p;
+            carrySeen.phase = 1;
+            std::printf("kit carry: pass %d touched the box at %.1f %.1f %.1f, he at %.1f %.1f %.1f yaw %d\n", p,
+                        box->work->position.x, box->work->position.y, box->work->position.z, tw->position.x,
+                        tw->position.y, tw->position.z, tw->rotation.y & 0xFFFF);
+            return;
+        }
+        keys.setKey(kKeyLeft, true);
+        return;
+    }
+    case 1: // stopped against it, he takes hold
+        if (tw->mode == 1) {
+            keys.setKey(kKeyZ, true);
+            carrySeen.phase = 2;
+        }
+        return;
+    case 2:
+        if (HoldingBox(box)) {
+            carrySeen.liftedAt = p;
+            carrySeen.phase = 3;
+            std::printf("kit carry: pass %d lifted the box, mode %d\n", p, tw->mode);
+        }
+        return;
+    case 3: {
+        if (p < carrySeen.liftedAt + 20) return; // he stands with it a moment
+        // Down the course (+x), the camera coming round behind him.
+        const int16_t off = SteerToward(keys, tw, p, 0);
+        const bool downTheCourse = off > -4096 && off < 4096;
+        if (p >= carrySeen.liftedAt + 20 + kCarryPasses && tw->position.x >= kThrowFromX && downTheCourse &&
+            carrySeen.throwAt < 0) {
+            keys.setKey(kKeyS, true);
+            carrySeen.throwAt = p;
+            carrySeen.phase = 4;
+            std::printf("kit carry: pass %d throws at speed %.2f, mode %d\n", p, PlayerWorks[0]->localSpeed.x, tw->mode);
+        }
+        return;
+    }
+    default:
+        // Once it rests he walks after it a while, the camera coming round
+        // behind him, and stops.
+        if (carrySeen.restedAt >= 0 && p < carrySeen.restedAt + kWalkAfter) SteerToward(keys, tw, p, 0);
+        return;
+    }
+}
+
+void WatchCarry() {
+    const TaskWork* tw = PlayerTaskWorks[0];
+    const PlayerWork* pw = PlayerWorks[0];
+    const Task* box = CarryBox();
+    const int p = zibexSeen.passes;
+    if (tw == nullptr || pw == nullptr || box == nullptr) return;
+    const Vec3 b = box->work->position;
+    if (carrySeen.phase == 3 && p >= carrySeen.liftedAt + 20 && HoldingBox(box)) {
+        // In his hands: between his first two tagged points, turned with him
+        // and taken from his body's centre.
+        const Vec3& l = pw->pointPositions[0];
+        const Vec3& r = pw->pointPositions[1];
+        const Vec3 off = TurnByModelFrame(tw, {(l.x + r.x) * 0.5f, (l.y + r.y) * 0.5f, (l.z + r.z) * 0.5f});
+        const Vec3 c = tw->collision->entries[0].centre;
+        const float dx = b.x - c.x - off.x, dy = b.y - c.y - off.y, dz = b.z - c.z - off.z;
+        carrySeen.worstFromHands = std::max(carrySeen.worstFromHands, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    if (carrySeen.phase == 4 && carrySeen.releasedAt < 0 && !HoldingBox(box)) {
+        carrySeen.releasedAt = p;
+        carrySeen.releasedFrom = tw->position;
+        carrySeen.facing = tw->rotation.y;
+        carrySeen.velocity = box->motionWork->As<ObjectMotionWork>()->velocity;
+        std::printf("kit carry: pass %d released the box at %.1f %.1f %.1f velocity %.3f %.3f %.3f, he at %.1f %.1f "
+                    "%.1f yaw %d mode %d\n",
+                    p, b.x, b.y, b.z, carrySeen.velocity.x, carrySeen.velocity.y, carrySeen.velocity.z, tw->position.x,
+                    tw->position.y, tw->position.z, tw->rotation.y & 0xFFFF, tw->mode);
+    }
+    if (carrySeen.releasedAt >= 0 && carrySeen.restedAt < 0) {
+        const float moved = std::fabs(b.x - carrySeen.last.x) + std::fabs(b.y - carrySeen.last.y) +
+                            std::fabs(b.z - carrySeen.last.z);
+        carrySeen.still = moved < 0.01f ? carrySeen.still + 1 : 0;
+        if (carrySeen.still >= 10) {
+            carrySeen.restedAt = p;
+            std::printf("kit carry: pass %d the box rests at %.1f %.1f %.1f\n", p, b.x, b.y, b.z);
+        }
+    }
+    carrySeen.last = b;
+    if (p % 20 == 0) {
+        std::printf("kit carry: pass %d position %.1f %.1f %.1f yaw %d mode %d motion %d box %.1f %.1f %.1f\n", p,
+                    tw->position.x, tw->position.y, tw->position.z, tw->rotation.y & 0xFFFF, tw->mode,
+                    pw->motion.requested, b.x, b.y, b.z);
+    }
+}
+
+// The box where a saved frame shows it.
+void PrintCarry(int frame) {
+    const Task* box = CarryBox();
+    if (box == nullptr) return;
+    std::printf("kit carry: frame %d box %.3f %.3f %.3f held %d\n", frame, box->work->position.x,
+                box->work->position.y, box->work->position.z, HoldingBox(box) ? 1 : 0);
+}
+
+int ReportCarry() {
+    const CarrySeen& c = carrySeen;
+    // Where it landed from where it left him, along his facing then.
+    const Task* box = CarryBox();
+    const Vec3 b = box ? box->work->position : Vec3{};
+    const float dx = b.x - c.releasedFrom.x, dz = b.z - c.releasedFrom.z;
+    const float ahead = dx * kvCos(c.facing) + dz * kvSin(c.facing);
+    const float aside = -dx * kvSin(c.facing) + dz * kvCos(c.facing);
+    std::printf("carry: %d passes, touched at %d, lifted at %d, thrown at %d, released at %d, rested at %d; "
+                "carried within %.2f of his hands; landed %.1f ahead and %.1f aside of where he threw it\n",
+                zibexSeen.passes, c.touchedAt, c.liftedAt, c.throwAt, c.releasedAt, c.restedAt, c.worstFromHands,
+                ahead, aside);
+    if (box == nullptr) Fault("the box of the kit's set file never came out");
+    if (c.touchedAt < 0) Fault("Zibex never reached the box");
+    if (c.liftedAt < 0) Fault("Zibex never lifted the box");
+    if (c.throwAt < 0) Fault("Zibex never threw the box");
+    if (c.releasedAt < 0) Fault("the box never left his hands");
+    if (c.restedAt < 0) Fault("the thrown box never came to rest");
+    if (c.worstFromHands > 1.0f) Fault("the carried box strayed " + std::to_string(c.worstFromHands) + " from his hands");
+    if (ahead < 10.0f) Fault("the box landed only " + std::to_string(ahead) + " ahead of him");
+    if (std::fabs(aside) > 3.0f) Fault("the box landed " + std::to_string(aside) + " aside of his facing");
+    if (box != nullptr && std::fabs(b.y) > 1.0f) Fault("the box rests at height " + std::to_string(b.y));
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
 }
 
 constexpr int8_t kZibexHomingMode = 14;
@@ -1241,6 +1425,7 @@ void DriveZibex(host::input::ScriptedBackend& keys) {
         }
         return;
     }
+    if (carryRun) return DriveCarry(keys);
     if (rynRun) {
         if (rynSwingRun) {
             DriveRynToMonkey(keys);
@@ -1377,6 +1562,7 @@ void WatchZibex() {
     if (q702Run) WatchQ702();
     if (gubRun) WatchGub();
     if (rynRun) WatchRyn();
+    if (carryRun) WatchCarry();
     if (enemyRun) WatchEnemyHoming(tw);
     if (raceRun) WatchRace();
     if (torvyRun && zibexSeen.passes % 40 == 0) {
@@ -1467,6 +1653,7 @@ int ReportZibex() {
     if (q702Run) return ReportQ702();
     if (gubRun) return ReportGub();
     if (rynRun) return ReportRyn();
+    if (carryRun) return ReportCarry();
     if (brakklodRun) return ReportBrakklod();
     if (partnerRun) ReportPartner();
     const int* m = zibexSeen.modePasses;
@@ -1555,8 +1742,12 @@ int Run(bool draw, bool zibex) {
         if (zibex) {
             if (placed) WatchZibex();
             if (placed && partnerRun) WatchPartner();
-            if (frames.draw && frames.shownFrames.count(frames.presented) != 0) PrintZibex(frames.presented);
-            if (zibexSeen.passes >= (gubRun ? kGubPasses : q702Run ? kQ702Passes : kZibexPasses)) break;
+            if (frames.draw && frames.shownFrames.count(frames.presented) != 0) {
+                PrintZibex(frames.presented);
+                if (carryRun) PrintCarry(frames.presented);
+            }
+            if (zibexSeen.passes >= (gubRun ? kGubPasses : q702Run ? kQ702Passes : carryRun ? kCarryRunsOut : kZibexPasses))
+                break;
             if (raceRun && raceSeen.finishedAt >= 0 && zibexSeen.passes > raceSeen.finishedAt + 60) break;
             if (gubRun && gubSeen.frogLandedAt >= 0 && zibexSeen.passes > gubSeen.frogLandedAt + 200) break;
             continue;
@@ -1701,6 +1892,9 @@ int main(int argc, char** argv) {
         } else if (a == "--ryn") {
             zibex = true;
             rynRun = true;
+        } else if (a == "--carry") {
+            zibex = true;
+            carryRun = true;
         } else if (a == "--swing") {
             rynSwingRun = true;
         } else if (a == "--event-shot" && i + 1 < argc) {
@@ -1716,7 +1910,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: kit_stage_run FOLDER [--draw [--event-shot N]] [--skip-at N] [--zibex [--partner] | --torvy | --race | "
-                             "--brakklod | --enemy | --q702 | --ryn [--swing] | --gub]   (the "
+                             "--brakklod | --enemy | --q702 | --ryn [--swing] | --gub | --carry]   (the "
                              "working folder whose SYSTEM is the data kit)\n");
         return 2;
     }

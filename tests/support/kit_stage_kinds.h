@@ -5,6 +5,7 @@
 // The programs that play the kit stage in-process install them.
 #include "enemies/kinds/robo.h"
 #include "enemies/kinds/saru.h"
+#include "enemies/misc/markers.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
 #include "objects/common/level_items.h"
@@ -30,11 +31,14 @@ inline constexpr ObjectListEntry kKitStageKinds[] = {
     {2, 3, kSpawnOwnRange, 360000.0f, 0, RobotTriggerMain, "O ROBOTRIGGER"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyRoboInit, "E ROBO"},
     {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemySaruInit, "E SARU"},
+    {kTaskWork | kTaskMotionWork, 3, kSpawnOwnRange, 360000.0f, 0, SampleSInit, "O SAMPLE S"},
 };
 // The robot's, the monkey's and the bubble source's indexes in the stage's list.
 inline constexpr int kKitStageRoboIndex = 21 + 9;
 inline constexpr int kKitStageMonkeyIndex = 21 + 10;
 inline constexpr int kKitStageBubbleSourceIndex = 21 + 7;
+// The small liftable box Zibex carries (kit_stage_run --carry).
+inline constexpr int kKitStageSampleBoxIndex = 21 + 11;
 
 // Gub's fishing kinds ("S BASS ", "S KAERU", "S GENE ") stand in the test
 // stage's list where the beach's own list keeps them, the rows between left

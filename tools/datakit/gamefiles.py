@@ -40,6 +40,8 @@ SAVE_NAME = "ZibexDX01.zbx"
 # touching it would end the stage or block the road.
 # (kind, x, y, z, rotation x, y, z, parameters 1-3)
 TEST_STAGE_STEM = "0100"
+SAMPLE_BOX_KIND = 32  # "O SAMPLE S" (tests/support/kit_stage_kinds.h)
+
 TEST_STAGE_RECORDS = [
     (0, 40.0, 5.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),           # ring
     (0, 70.0, 5.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),           # ring
@@ -73,6 +75,10 @@ TEST_STAGE_RECORDS = [
     (4, 1100.0, 20.0, 70.0, 0, 0, 0, 20.0, 256.0, 0.0),    # swinging iron ball beside the road
     (10, 1130.0, 0.0, 40.0, 0, 0, 0, 0.0, 0.0, 0.0),       # grass beside the road
     (8, 2400.0, 90.0, 0.0, 0, 0, 0, 0.0, 0.0, 0.0),        # goal capsule past the course, on its end floor
+    # The small liftable box, 40 out on the stick's left from the start, off
+    # every other run's way: Zibex lifts, carries and throws it
+    # (kit_stage_run --carry). Placed a little up, it settles on the floor.
+    (SAMPLE_BOX_KIND, -28.3, 2.0, 28.3, 0, 0, 0, 0.0, 0.0, 0.0),
 ] + enemies.TEST_STAGE_ENEMIES
 
 

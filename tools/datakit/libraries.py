@@ -135,6 +135,9 @@ COMMON_OBJECTS = [
     ("balloon rope", [((0.4, 4.5, 0.4), (0, 4.5, 0))], 0xFFDCDCB4),
     ("balloon knot", [((1.2, 1.2, 1.2), (0, 3.8, 0))], 0xFFC82828),
     ("balloon string", [((0.2, 4.5, 0.2), (0, -4.5, 0))], 0xFFF0F0F0),
+    # The sample blocks' shared tree: a cube about its origin, which the
+    # blocks draw raised by their height and scaled (the small one 5 across).
+    ("sample block", [((10.0, 10.0, 10.0), (0, 0, 0))], 0xFF8C28DC),
 ]
 COMMON_OBJECT_INDEX = {name: i for i, (name, _, _) in enumerate(COMMON_OBJECTS)}
 # Texture lists of ___COMMON_TEXLISTS: ring sparkle, digits, flare, sparkle,
