@@ -139,7 +139,14 @@ void bindHevy() {
 void bindCreaturesAndDebris() {
     ObjectNode* body = stand_in::BoxNode(Cylinder({0, 0, 0}, 1.9f, 5.6f), kCreatureColour);
     for (const Action*& action : CreatureActions) fill(action, stand_in::Held(body, kHeldFrames));
-    fill(CreatureBubbleObject, stand_in::BoxNode(Sphere({0, 1.5f, 0}, 4), kBubbleColour));
+    // The bubble is a cage of four posts round its sphere, so the creature
+    // inside stays in sight.
+    ObjectNode* posts[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 at{i & 1 ? 3.5f : -3.5f, 1.5f, i & 2 ? 3.5f : -3.5f};
+        posts[i] = stand_in::BoxNode({at, {0.5f, 4, 0.5f}}, kBubbleColour);
+    }
+    fill(CreatureBubbleObject, stand_in::Group({posts[0], posts[1], posts[2], posts[3]}));
     fill(CreatureBubbleTexlist, stand_in::NoTextures());
     fill(EnemySmallPieceObject, stand_in::BoxNode(Sphere({0, 0, 0}, 1), kDebrisColour));
 }

@@ -6,7 +6,11 @@
 //
 // Beside the binding, the table of which slots each placed kind reads, one
 // row per object-list name: a stage start traces the slots of its object
-// list's kinds that are still empty ("<frame> unbound <slot>...").
+// list's kinds that are still empty ("<frame> unbound <slot>..."). A kind
+// that reads a model, motion, action or texture-list slot gets a row here
+// (its name as the lists write it, without trailing blanks, and each slot as
+// its code names it); a kind that draws nothing has no row. Whatever fills a
+// slot, a stand-in here or a library export elsewhere, the row stays.
 #include <span>
 #include <string>
 #include <string_view>

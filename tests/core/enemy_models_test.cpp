@@ -15,6 +15,7 @@
 #include "core/bind/startup_binding.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
 #include "core/flow/stage.h"
 #include "core/flow/story/story_state.h"
 #include "core/ids.h"
@@ -73,7 +74,7 @@ TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
         colourOf(modelOf(EnemyUniModels.orb)),
         colourOf(modelOf(HevySegmentTable[1].object)),
         colourOf(modelOf(CreatureActions[0]->object)),
-        colourOf(modelOf(CreatureBubbleObject)),
+        colourOf(modelOf(CreatureBubbleObject->child)),
         colourOf(modelOf(EnemySmallPieceObject)),
     };
     EXPECT_EQ(std::set<uint32_t>(kinds.begin(), kinds.end()).size(), kinds.size());
