@@ -26,7 +26,11 @@ struct Store {
     std::deque<Motion> motions;
     std::deque<Action> actions;
     std::deque<std::vector<ObjectNode*>> partLists;
-    TexList noTextures;
+    // One blank texture, so that drawing takes the list as loaded; the boxes
+    // themselves never select it.
+    ManagedTexture blank;
+    TexListEntry blankEntry{"stand-in", 0, &blank};
+    TexList noTextures{&blankEntry, 1};
 };
 Store& store() {
     static Store s;

@@ -44,7 +44,9 @@ ObjectNode* Group(std::initializer_list<ObjectNode*> parts);
 Action* Held(ObjectNode* object, uint32_t frames);
 // A null-ended list of nodes (thrown debris), never moved.
 ObjectNode* const* PartList(std::initializer_list<ObjectNode*> parts);
-// The texture list the stand-ins draw with: empty, since they are untextured.
+// The texture list the stand-ins draw with: one blank texture that counts as
+// loaded (the drawers skip a list that is not), never selected, since the
+// boxes are untextured.
 TexList* NoTextures();
 
 } // namespace stand_in

@@ -28,7 +28,16 @@
 #include "enemies/kinds/sman.h"
 #include "enemies/kinds/spinna.h"
 #include "enemies/kinds/uni.h"
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
+#include "core/frame.h"
+#include "host/gfx/recording_device.h"
 #include "host/trace.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
+#include "platform/kv/polygon_buffers.h"
+#include "support/matrix_stack_guard.h"
 #include "platform/kv/model.h"
 #include "support/startup_drawing.h"
 #include "support/test_temp_folder.h"
@@ -86,6 +95,47 @@ TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
     EXPECT_NEAR(modelOf(EnemyRoboModels.body->object)->radius * 1.5f, 9.0f * std::sqrt(3.0f), 0.01f);
     EXPECT_NEAR(modelOf(EnemyUniModels.orb)->radius, 4.5f * std::sqrt(3.0f), 0.01f);
     EXPECT_NEAR(modelOf(EnemySmanModels.head)->radius, 5.0f * std::sqrt(3.0f), 0.01f);
+}
+
+// Whether a draw call of the device read a vertex of this packed colour.
+bool drewColour(const host::gfx::RecordingDevice& dev, uint32_t colour) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                              static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
+    for (const host::gfx::RecordedCall& call : dev.calls()) {
+        if (call.kind != host::gfx::CallKind::DrawPrimitiveUP && call.kind != host::gfx::CallKind::DrawPrimitive)
+            continue;
+        if (std::search(call.vertices.begin(), call.vertices.end(), bytes, bytes + 4) != call.vertices.end())
+            return true;
+    }
+    return false;
+}
+
+TEST(EnemyStandIns, TheRobotsBodyAndTopDrawInItsColour) {
+    BindEnemyStandIns();
+    host::gfx::RecordingDevice dev;
+    dev.setCopyDrawData(true);
+    Matrix stack[32];
+    test_support::MatrixStackGuard guard;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 256);
+    kvInitMatrixStack(stack, 32, 0);
+    kvLoadIdentity(nullptr);
+    kvModelDraw = ModelDrawState{};
+    LogicPassesLeft = 0;
+    const uint32_t colour = colourOf(EnemyRoboModels.top);
+    // As the robot draws: its texture list first, which the drawers take
+    // as loaded.
+    DrawTexlist = EnemyRoboModels.texlist;
+    DrawAction(EnemyRoboModels.body, 1.0f);
+    const bool body = drewColour(dev, colour);
+    dev.clearCalls();
+    kvDrawModel(EnemyRoboModels.top);
+    const bool top = drewColour(dev, colour);
+    DrawTexlist = nullptr;
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
+    EXPECT_TRUE(body);
+    EXPECT_TRUE(top);
 }
 
 TEST(EnemyStandIns, TheUnboundListNamesEachEmptySlotOnceAndOnlyForPlacedKinds) {
