@@ -37,6 +37,10 @@ constexpr uint32_t kHevyColour = 0xFF907010u;     // olive
 constexpr uint32_t kCreatureColour = 0xFFFFE040u; // yellow
 constexpr uint32_t kBubbleColour = 0xFF4070FFu;   // blue
 constexpr uint32_t kDebrisColour = 0xFF909090u;   // grey
+constexpr uint32_t kSaruColour = 0xFF8B4513u;     // brown
+constexpr uint32_t kAmembColour = 0xFF6040A0u;    // violet
+constexpr uint32_t kAcliftColour = 0xFFC0C020u;   // mustard
+constexpr uint32_t kPoliceColour = 0xFF2040A0u;   // navy
 
 // Motions the kinds play through: long enough for every frame they ask for.
 constexpr uint32_t kHeldFrames = 60;
@@ -131,6 +135,65 @@ void bindHevy() {
         fill(HevySegmentTable[n].object, stand_in::BoxNode(sizes[n], kHevyColour));
         fill(HevySegmentTable[n].texlist, stand_in::NoTextures());
     }
+}
+
+// The monkey around its sphere (radius 4.5), one body for all its actions;
+// its bomb and the spiked ball around their ball's cylinder (radius 7.2,
+// height 3), the fuse a short post on the bomb.
+void bindSaru() {
+    EnemySaruModelSet& m = EnemySaruModels;
+    ObjectNode* body = stand_in::BoxNode(Sphere({0, 0, 0}, 4.5f), kSaruColour);
+    for (const Action** action : {&m.idle, &m.shortIdle, &m.tauntA, &m.tauntB, &m.run, &m.throwing})
+        fill(*action, stand_in::Held(body, kHeldFrames));
+    fill(m.parts, stand_in::PartList({stand_in::BoxNode(Sphere({0, 0, 0}, 2), kSaruColour)}));
+    fill(m.bomb, stand_in::BoxNode(Cylinder({0, -1.5f, 0}, 5, 3), kSaruColour));
+    fill(m.fuse, stand_in::BoxNode({{0, 2.5f, 0}, {0.5f, 1, 0.5f}}, kSaruColour));
+    fill(m.spikedBall, stand_in::BoxNode(Sphere({0, 0, 0}, 5), kSaruColour));
+    for (TexList** list : {&m.texlist, &m.bombTexlist, &m.spikedBallTexlist}) fill(*list, stand_in::NoTextures());
+}
+
+// The water strider: a flat body over its cylinder (radius 13.5, height 4).
+void bindAmemb() {
+    EnemyAmembModelSet& m = EnemyAmembModels;
+    ObjectNode* body = stand_in::BoxNode(Cylinder({0, 2, 0}, 13.5f, 4), kAmembColour);
+    for (const Action** action : {&m.calmGlide, &m.lookAround, &m.alertGlide})
+        fill(*action, stand_in::Held(body, kHeldFrames));
+    fill(m.parts, stand_in::PartList({stand_in::BoxNode(Sphere({0, 0, 0}, 2), kAmembColour)}));
+    fill(m.texlist, stand_in::NoTextures());
+}
+
+// The launch lift: the hatch frame, door and platform over the hatch's
+// boxes (45 by 32.5 round); the jet robot around its body sphere and
+// capsules; the missile around its sphere (radius 10).
+void bindAclift() {
+    EnemyAcliftModelSet& m = EnemyAcliftModels;
+    // Four materials: the lift recolours material 3 of the frame.
+    fill(m.frame, stand_in::Box({{0, -6, 0}, {45, 5, 32.5f}}, kAcliftColour, 4));
+    fill(m.door, stand_in::Box({{0, -1, 0}, {45, 1, 24.25f}}, kAcliftColour));
+    fill(m.platform, stand_in::Box({{0, -1, 0}, {40, 1, 28}}, kAcliftColour));
+    fill(m.robotBody, stand_in::Box({{0, 1, 0}, {14, 6, 18}}, kAcliftColour));
+    fill(m.pod, stand_in::Box({{0, 0, 0}, {5, 5, 8}}, kAcliftColour));
+    fill(m.missile, stand_in::Box(Sphere({0, 0, 0}, 5), kAcliftColour));
+    fill(m.robotParts, stand_in::PartList({stand_in::BoxNode(Sphere({0, 0, 0}, 3), kAcliftColour)}));
+    fill(m.frameTexlist, stand_in::NoTextures());
+    fill(m.texlist, stand_in::NoTextures());
+}
+
+// The police car around its two side capsules (radius 4.5, 4 either side)
+// and its roof sphere; its two beacons are materials of the body's own.
+void bindPolice() {
+    EnemyPoliceModelSet& m = EnemyPoliceModels;
+    if (m.wheels == nullptr) {
+        Model* body = stand_in::Box({{0.5f, 2.2f, 0}, {7, 4.5f, 8.5f}}, kPoliceColour, 3);
+        m.wheels = stand_in::Held(stand_in::Node(body), kHeldFrames);
+        if (m.beacons[0] == nullptr && m.beacons[1] == nullptr) {
+            m.beacons[0] = &body->materials[1];
+            m.beacons[1] = &body->materials[2];
+        }
+    }
+    fill(m.roof, stand_in::BoxNode(Sphere({0, 8, 0}, 3), kPoliceColour));
+    fill(m.texlist, stand_in::NoTextures());
+    fill(m.lightTexlist, stand_in::NoTextures());
 }
 
 // The released creatures (all kinds one body around their cylinder, radius
@@ -252,6 +315,10 @@ void BindEnemyStandIns() {
     bindSman();
     bindUni();
     bindHevy();
+    bindSaru();
+    bindAmemb();
+    bindAclift();
+    bindPolice();
     bindCreaturesAndDebris();
 }
 

@@ -21,10 +21,14 @@
 #include "core/ids.h"
 #include "enemies/base/enemy_base.h"
 #include "enemies/creatures/creatures.h"
+#include "enemies/kinds/aclift.h"
+#include "enemies/kinds/amemb.h"
 #include "enemies/kinds/hevy.h"
 #include "enemies/kinds/leon.h"
+#include "enemies/kinds/kadro.h"
 #include "enemies/kinds/police.h"
 #include "enemies/kinds/robo.h"
+#include "enemies/kinds/saru.h"
 #include "enemies/kinds/sman.h"
 #include "enemies/kinds/spinna.h"
 #include "enemies/kinds/uni.h"
@@ -32,6 +36,7 @@
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "host/gfx/recording_device.h"
+#include "objects/set_manager.h"
 #include "host/trace.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
@@ -57,7 +62,7 @@ TEST(EnemyStandIns, StartUpFillsEveryStandInKindAndTheirSlotsReadAsBound) {
     // whatever blanks the list writes after the name.
     for (std::string_view kind : {"E ROBO", "E HIYOKO", "E SPINNA A", "E SPINNA B", "E SPINNA C", "SPINA A",
                                   "SPINA B", "SPINA C", "E UNI A", "E UNI B", "E UNI C", "E LEON ", "E SMAN",
-                                  "E HEVY "}) {
+                                  "E HEVY ", "E SARU  ", "E AMEMB", "E ACLIFT", "E POLICE"}) {
         const std::string_view kinds[] = {kind};
         EXPECT_EQ(UnboundModelSlots(kinds), std::vector<std::string>{}) << kind;
     }
@@ -85,6 +90,10 @@ TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
         colourOf(modelOf(CreatureActions[0]->object)),
         colourOf(modelOf(CreatureBubbleObject->child)),
         colourOf(modelOf(EnemySmallPieceObject)),
+        colourOf(modelOf(EnemySaruModels.idle->object)),
+        colourOf(modelOf(EnemyAmembModels.calmGlide->object)),
+        colourOf(EnemyAcliftModels.frame),
+        colourOf(modelOf(EnemyPoliceModels.wheels->object)),
     };
     EXPECT_EQ(std::set<uint32_t>(kinds.begin(), kinds.end()).size(), kinds.size());
     for (uint32_t c : kinds) EXPECT_EQ(c >> 24, 0xFFu) << std::hex << c << ": drawn opaque";
@@ -140,12 +149,12 @@ TEST(EnemyStandIns, TheRobotsBodyAndTopDrawInItsColour) {
 
 TEST(EnemyStandIns, TheUnboundListNamesEachEmptySlotOnceAndOnlyForPlacedKinds) {
     BindEnemyStandIns();
-    // The police car's models are still left to the data.
-    ASSERT_EQ(EnemyPoliceModels.wheels, nullptr);
-    const std::string_view kinds[] = {"O RING", "E POLICE", "E SPINNA A", "E POLICE  ", "NO SUCH KIND"};
+    // The tracked charger's models are still left to the data.
+    ASSERT_EQ(EnemyKadroModels.normal, nullptr);
+    const std::string_view kinds[] = {"O RING", "E KADRO", "E SPINNA A", "E KADRO  ", "NO SUCH KIND"};
     const std::vector<std::string> empty = UnboundModelSlots(kinds);
-    EXPECT_EQ(std::count(empty.begin(), empty.end(), "EnemyPoliceModels.wheels"), 1);
-    EXPECT_TRUE(has(empty, "EnemyPoliceModels.texlist"));
+    EXPECT_EQ(std::count(empty.begin(), empty.end(), "EnemyKadroModels.normal"), 1);
+    EXPECT_TRUE(has(empty, "EnemyKadroModels.texlist"));
     EXPECT_FALSE(has(empty, "EnemySpinnaModels.body"));
     EXPECT_FALSE(has(empty, "CreatureBubbleObject"));
     // A list without enemies reads no slot of theirs.
@@ -167,15 +176,10 @@ std::vector<std::string> traceLines(const std::string& path, std::string_view to
     return lines;
 }
 
-TEST(EnemyStandIns, AStageStartTracesTheEmptySlotsOfItsObjectList) {
-    TempFolder folder;
-    folder.enter();
-    InitStartupMatrixStack();
-    BindEnemyStandIns();
+// Starts the city's act 0 with the trace on and returns its "unbound" lines.
+std::vector<std::string> startCityTracing(const TempFolder& folder) {
     const std::string trace = (folder.path() / "trace.txt").string();
     host::trace::setFileForTest(trace);
-    // The city: its list places the drones and orbs, which stand-ins fill,
-    // and the police car, whose models are still the data's.
     GameMode = GameModeId::StoryStage;
     SetCurrentCharacter(0);
     SetLevelAndAct(Level::Rushvane, 0);
@@ -184,15 +188,33 @@ TEST(EnemyStandIns, AStageStartTracesTheEmptySlotsOfItsObjectList) {
     CurrentStoryState = &StoryStates[0];
     LoadStageResources();
     host::trace::setFileForTest("");
-
-    const std::vector<std::string> lines = traceLines(trace, "unbound");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("EnemyPoliceModels.wheels"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[0].find("EnemySpinnaModels"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[0].find("EnemyUniModels"), std::string::npos) << lines[0];
-
     CleanUpStage();
     CurrentStoryState = nullptr;
+    return traceLines(trace, "unbound");
+}
+
+TEST(EnemyStandIns, AStageStartTracesTheEmptySlotsOfItsObjectList) {
+    TempFolder folder;
+    folder.enter();
+    InitStartupMatrixStack();
+    BindEnemyStandIns();
+
+    // A list placing the tracked charger, whose models are the data's, and
+    // the hover robot, which has its stand-in.
+    const ObjectListEntry kinds[] = {{0, 0, 0, 0.0f, 0, nullptr, "E KADRO"}, {0, 0, 0, 0.0f, 0, nullptr, "E ROBO"}};
+    const ObjectList list{2, kinds};
+    ObjectListTable[Level::Rushvane * kActCount] = &list;
+    std::vector<std::string> lines = startCityTracing(folder);
+    ResetObjectListTable();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("EnemyKadroModels.normal"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("EnemyRobo"), std::string::npos) << lines[0];
+
+    // The city's own list: its drones, orbs and police car all have their
+    // stand-ins, so nothing it reads is empty.
+    lines = startCityTracing(folder);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "");
 }
 
 } // namespace
