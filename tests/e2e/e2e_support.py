@@ -114,6 +114,26 @@ def fresh_kit_run(work):
     return kit, run
 
 
+def run_kit_stage(program, work, flags, shots, trace=False):
+    """Writes the kit and a run folder into `work` (fresh_kit_run) and runs
+    kit_stage_run on it headless with these flags, saving the frames `shots`
+    into the run folder and, with `trace`, the trace as run/trace.txt;
+    returns (run, the finished process). The software GL driver keeps objects
+    it never frees once it is unloaded at exit; leak checking is the unit
+    tests' job."""
+    _, run = fresh_kit_run(work)
+    env = dict(os.environ)
+    asan = env.get("ASAN_OPTIONS", "")
+    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
+                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": ",".join(str(s) for s in shots),
+                "ZX_SHOT_DIR": str(run.resolve()), "XDG_RUNTIME_DIR": str(run.resolve())})
+    if trace:
+        env["ZX_TRACE"] = str((run / "trace.txt").resolve())
+    result = subprocess.run([str(program), str(run)] + list(flags), env=env, capture_output=True, text=True,
+                            timeout=560)
+    return run, result
+
+
 def run_program(program, folder, frames, shots, input_script=None, timeout=240, audio="memory", graphics=None):
     """Runs the program headless on the fixed clock in `folder`, its sound
     to `audio` (a ZX_AUDIO value), its drawing to `graphics` (a ZX_GFX value;

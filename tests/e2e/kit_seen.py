@@ -9,12 +9,9 @@ fishing and bubble kinds still leave empty.
 
 Usage: kit_seen.py KIT_STAGE_RUN WORK_FOLDER
 """
-import os
-import shutil
-import subprocess
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, prepare_run_folder, read_png, read_trace
+from e2e_support import check, main, read_png, read_trace, run_kit_stage
 
 # A frame while he runs to the robot, and one after its creature is caught.
 SHOTS = (124, 260)
@@ -33,22 +30,7 @@ def robot_pixels(rows):
 
 
 def test(args):
-    program, work = Path(args[0]), Path(args[1])
-    shutil.rmtree(work, ignore_errors=True)
-    kit = work / "kit" / "SYSTEM"
-    build_kit(kit)
-    run = work / "run"
-    prepare_run_folder(run, kit)
-    env = dict(os.environ)
-    asan = env.get("ASAN_OPTIONS", "")
-    # The software GL driver keeps objects it never frees once it is
-    # unloaded at exit; leak checking is the unit tests' job.
-    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
-                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": ",".join(str(s) for s in SHOTS),
-                "ZX_SHOT_DIR": str(run.resolve()), "ZX_TRACE": str((run / "trace.txt").resolve()),
-                "XDG_RUNTIME_DIR": str(run.resolve())})
-    result = subprocess.run([str(program), str(run), "--draw", "--enemy"], env=env, capture_output=True, text=True,
-                            timeout=560)
+    run, result = run_kit_stage(Path(args[0]), Path(args[1]), ["--draw", "--enemy"], SHOTS, trace=True)
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
                                                                     result.stderr[-4000:]))
 
