@@ -41,6 +41,7 @@ constexpr uint32_t kSaruColour = 0xFF8B4513u;     // brown
 constexpr uint32_t kAmembColour = 0xFF6040A0u;    // violet
 constexpr uint32_t kAcliftColour = 0xFFC0C020u;   // mustard
 constexpr uint32_t kPoliceColour = 0xFF2040A0u;   // navy
+constexpr uint32_t kSampleColour = 0xFFE07060u;   // salmon
 
 // Motions the kinds play through: long enough for every frame they ask for.
 constexpr uint32_t kHeldFrames = 60;
@@ -196,6 +197,13 @@ void bindPolice() {
     fill(m.lightTexlist, stand_in::NoTextures());
 }
 
+// The sample blocks share one tree, each kind drawing it centred on its
+// shapes at a scale of its own: the large block's (scale 1.5) cylinders,
+// radius 12.6 and 15 high either side of the centre, over 1.5.
+void bindSamples() {
+    fill(SampleObjectTree, stand_in::BoxNode({{0, 0, 0}, {8.4f, 10, 8.4f}}, kSampleColour));
+}
+
 // The released creatures (all kinds one body around their cylinder, radius
 // 1.9 and height 2.8 above their origin), their bubble around its sphere
 // (radius 4), and the small debris of a broken enemy.
@@ -319,6 +327,7 @@ void BindEnemyStandIns() {
     bindAmemb();
     bindAclift();
     bindPolice();
+    bindSamples();
     bindCreaturesAndDebris();
 }
 

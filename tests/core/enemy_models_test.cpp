@@ -32,6 +32,7 @@
 #include "enemies/kinds/sman.h"
 #include "enemies/kinds/spinna.h"
 #include "enemies/kinds/uni.h"
+#include "enemies/misc/markers.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
@@ -62,7 +63,7 @@ TEST(EnemyStandIns, StartUpFillsEveryStandInKindAndTheirSlotsReadAsBound) {
     // whatever blanks the list writes after the name.
     for (std::string_view kind : {"E ROBO", "E HIYOKO", "E SPINNA A", "E SPINNA B", "E SPINNA C", "SPINA A",
                                   "SPINA B", "SPINA C", "E UNI A", "E UNI B", "E UNI C", "E LEON ", "E SMAN",
-                                  "E HEVY ", "E SARU  ", "E AMEMB", "E ACLIFT", "E POLICE"}) {
+                                  "E HEVY ", "E SARU  ", "E AMEMB", "E ACLIFT", "E POLICE", "O SAMPLE S", "O SAMPLE SW"}) {
         const std::string_view kinds[] = {kind};
         EXPECT_EQ(UnboundModelSlots(kinds), std::vector<std::string>{}) << kind;
     }
@@ -94,6 +95,7 @@ TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
         colourOf(modelOf(EnemyAmembModels.calmGlide->object)),
         colourOf(EnemyAcliftModels.frame),
         colourOf(modelOf(EnemyPoliceModels.wheels->object)),
+        colourOf(modelOf(SampleObjectTree)),
     };
     EXPECT_EQ(std::set<uint32_t>(kinds.begin(), kinds.end()).size(), kinds.size());
     for (uint32_t c : kinds) EXPECT_EQ(c >> 24, 0xFFu) << std::hex << c << ": drawn opaque";
