@@ -8,6 +8,7 @@
 #include "core/bind/character_tables.h"
 #include "core/bind/common_objects.h"
 #include "core/bind/data_modules.h"
+#include "core/bind/enemy_models.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ const StartupInitialiser StaticInitialiserTable[] = {
     WhenLoaded<BindFieldPeopleKinds>,
     WhenLoaded<BindModelTables>,
     WhenLoaded<BindCommonObjects>,
+    // The enemies' stand-ins are the program's own: bound with or without
+    // the libraries.
+    BindEnemyStandIns,
     WhenLoaded<BindEventObjects>,
     BindEventScriptNodes,
     BindScreenScaleValues,

@@ -9,6 +9,7 @@
 #include "characters/torvy/partner.h"
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
+#include "core/bind/enemy_models.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
@@ -25,6 +26,7 @@
 #include "core/flow/story/story.h"
 #include "core/flow/story/story_state.h"
 #include "core/thread.h"
+#include "host/trace.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
@@ -59,6 +61,9 @@
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
+
+#include <string_view>
+#include <vector>
 
 // The level control task and the sky and fog task of every level, by level
 // number; levels without one are 0.
@@ -218,6 +223,26 @@ StageSoundServices StageSoundHooks;
 
 // ---- loading and starting a level ----
 
+namespace {
+
+// "<frame> unbound <slot>...": the model, motion, action and texture-list
+// slots that the kinds of the level's object list read and that nothing has
+// filled (an empty text when every one is bound).
+void TraceUnboundModelSlots() {
+    if (!host::trace::enabled()) return;
+    const int level = CurrentLevel, act = CurrentAct;
+    if (level < 0 || level >= kLevelCount || act < 0 || act >= kActCount) return;
+    const ObjectList* list = ObjectListTable[level * kActCount + act];
+    if (list == nullptr) list = ObjectListTable[level * kActCount];
+    std::vector<std::string_view> kinds;
+    for (uint32_t i = 0; list != nullptr && i < list->count; ++i) {
+        if (list->entries[i].name != nullptr) kinds.emplace_back(list->entries[i].name);
+    }
+    host::trace::event("unbound", UnboundModelSlotText(kinds));
+}
+
+} // namespace
+
 void LoadStageResources() {
     LoadedLevel = CurrentLevel;
     LoadedAct = CurrentAct;
@@ -263,6 +288,7 @@ void LoadStageResources() {
     InitGameHeap();
     InitTaskSystem();
     CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+    TraceUnboundModelSlots();
     pdVibMxStop(0);
 }
 

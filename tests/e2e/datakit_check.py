@@ -261,6 +261,16 @@ def test(args):
     code, out = run_check(kit)
     check(code == 0 and "0 problems" in out, "the fresh kit does not read back:\n" + out)
     land, entries = test_contents(kit)
+    # The check reads what the game binds from the game's own sources: an
+    # export the game would bind that no kit library has is reported.
+    bound = kit_check.game_bound_exports()
+    check("___Q702_OBJECTS" in bound.get("chrmodels.dll", []) and "___COMMON_OBJECTS" in bound.get(None, []),
+          "the check does not find the game's bound exports: %s" % bound)
+    wider = dict(bound, **{"zor01models.dll": bound["zor01models.dll"] + ["___ZOR01_EXTRA_OBJECTS"]})
+    problems = []
+    kit_check.check_bound_exports(kit, problems, wider)
+    check(problems == ["zor01models.dll: ___ZOR01_EXTRA_OBJECTS: bound by the game, missing from the kit"],
+          "an export the kit lacks: %s" % problems)
 
     damaged = work / "damaged" / "SYSTEM"
     faults = []
@@ -294,7 +304,12 @@ def test(args):
     def camera_mode(system):
         patch(system / "cam0100Z.bin", 64, bytes([90]))
 
+    def rename_export(system):
+        path = system / "chrmodels.dll"
+        path.write_bytes(path.read_bytes().replace(b"___COMMON_TEXLISTS\0", b"___COMMON_TEXLISTZ\0"))
+
     expect("a library cut short", cut_library, "doz02models.dll")
+    expect("an export the game binds, renamed", rename_export, "___COMMON_TEXLISTS: bound by the game")
     expect("a camera zone naming no mode", camera_mode, "cam0100Z.bin: entry 0 names mode 90")
     expect("a land piece naming a missing vertex", bad_vertex, "names vertex 30000")
     expect("a land table counting past its entries", long_land_table, "dad00models.dll: ___LANDTABLEVG[0]")

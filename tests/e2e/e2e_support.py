@@ -127,6 +127,21 @@ def kit_run_environment(run, **extra):
     return env
 
 
+def run_kit_stage(program, work, flags, shots, trace=False):
+    """Writes the kit and a run folder into `work` (fresh_kit_run) and runs
+    kit_stage_run on it headless with these flags, saving the frames `shots`
+    into the run folder and, with `trace`, the trace as run/trace.txt;
+    returns (run, the finished process)."""
+    _, run = fresh_kit_run(work)
+    extra = {"ZX_SHOT": ",".join(str(s) for s in shots), "ZX_SHOT_DIR": str(run.resolve())}
+    if trace:
+        extra["ZX_TRACE"] = str((run / "trace.txt").resolve())
+    env = kit_run_environment(run, **extra)
+    result = subprocess.run([str(program), str(run)] + list(flags), env=env, capture_output=True, text=True,
+                            timeout=560)
+    return run, result
+
+
 def run_program(program, folder, frames, shots, input_script=None, timeout=240, audio="memory", graphics=None):
     """Runs the program headless on the fixed clock in `folder`, its sound
     to `audio` (a ZX_AUDIO value), its drawing to `graphics` (a ZX_GFX value;

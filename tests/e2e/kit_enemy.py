@@ -9,33 +9,16 @@ stage before the strike and after the capture.
 
 Usage: kit_enemy.py KIT_STAGE_RUN WORK_FOLDER
 """
-import os
-import shutil
-import subprocess
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, prepare_run_folder, read_png
+from e2e_support import check, main, read_png, run_kit_stage
 
 # A frame while he runs to the robot, and one after the capture.
 SHOTS = (90, 260)
 
 
 def test(args):
-    program, work = Path(args[0]), Path(args[1])
-    shutil.rmtree(work, ignore_errors=True)
-    kit = work / "kit" / "SYSTEM"
-    build_kit(kit)
-    run = work / "run"
-    prepare_run_folder(run, kit)
-    env = dict(os.environ)
-    asan = env.get("ASAN_OPTIONS", "")
-    # The software GL driver keeps objects it never frees once it is
-    # unloaded at exit; leak checking is the unit tests' job.
-    env.update({"ASAN_OPTIONS": (asan + ":" if asan else "") + "detect_leaks=0", "SDL_AUDIODRIVER": "dummy",
-                "ZX_HEADLESS": "1", "ZX_AUDIO": "memory", "ZX_SHOT": ",".join(str(s) for s in SHOTS),
-                "ZX_SHOT_DIR": str(run.resolve()), "XDG_RUNTIME_DIR": str(run.resolve())})
-    result = subprocess.run([str(program), str(run), "--draw", "--enemy"], env=env, capture_output=True, text=True,
-                            timeout=560)
+    run, result = run_kit_stage(Path(args[0]), Path(args[1]), ["--draw", "--enemy"], SHOTS)
     print(result.stdout, end="")
     check(result.returncode == 0, "the run exited with %d:\n%s%s" % (result.returncode, result.stdout[-4000:],
                                                                     result.stderr[-4000:]))

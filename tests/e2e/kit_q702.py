@@ -27,7 +27,7 @@ import q702  # noqa: E402  (the kit's placement of the robots)
 BEFORE, SWEEP, VOLLEY, POPUP = 60, 150, 200, 300
 SHOTS = (BEFORE, SWEEP, VOLLEY, POPUP)
 # The robots hover 30 above the floor under them (their placement is 5 up);
-# what the frame shows of them is the marker cube on their first shape.
+# the marker cube spins on their first shape.
 HOVER = 20.9
 # The pop-up stands at the top right of the 640 x 480 screen: its ring icon
 # and digits within this box.
@@ -40,9 +40,13 @@ def count(rows, box, test):
                if test(rows[y][x]))
 
 
+# The hover robots' stand-in colour: the robots themselves are drawn too.
+ROBOT = (0xFF, 0x30, 0xC0)
+
+
 def marker_colour(c):
-    # Neither the black sky, the grey floor nor his white body.
-    return max(c) - min(c) > 60
+    # Neither the black sky, the grey floor, his white body nor the robots.
+    return max(c) - min(c) > 60 and not all(abs(a - b) <= 24 for a, b in zip(c, ROBOT))
 
 
 def yellow(c):

@@ -3,6 +3,7 @@ exports and the records they reach (sizes, counts, pointers, indices), the
 texture packs, the set and camera files and the save. Each problem is one
 line naming the file and the place; none means the kit reads back whole.
 """
+import re
 import struct
 from pathlib import Path
 
@@ -247,6 +248,62 @@ def check_libraries(system, problems):
             checker.export(export)
 
 
+# The game's sources: the folders whose code binds library exports.
+SOURCE_ROOT = Path(__file__).resolve().parents[2]
+GAME_FOLDERS = ("core", "player", "characters", "objects", "enemies", "stages", "fields", "bosses", "frontend",
+                "events", "garden", "emulator")
+EXPORT_NAME = re.compile(r'"((?:___|SetClip_)[A-Za-z0-9_]+)"')
+
+
+def game_bound_exports(root=SOURCE_ROOT):
+    """The exports the game binds: {library file name: [export, ...]} from
+    its table of each library's exports (core/bind/data_modules.cpp), and
+    under None the export names any other game source reads, from whichever
+    library carries them. Empty when the sources are not beside the kit."""
+    bound = {}
+    table = root / "core" / "bind" / "data_modules.cpp"
+    if not table.exists():
+        return bound
+    text = table.read_text()
+    files = re.search(r"DataModuleFiles\[[^]]*\]\s*=\s*\{(.*?)\};", text, re.S)
+    order = re.search(r"kModuleExports\[[^]]*\]\s*=\s*\{(.*?)\};", text, re.S)
+    if files and order:
+        names = [n.split("\\\\")[-1] for n in re.findall(r'"([^"]+)"', files.group(1))]
+        for file_name, array in zip(names, re.findall(r"\w+", order.group(1))):
+            rows = re.search(r"%s\[\]\s*=\s*\{(.*?)\};" % re.escape(array), text, re.S)
+            bound[file_name] = EXPORT_NAME.findall(rows.group(1)) if rows else []
+    elsewhere = set()
+    for folder in GAME_FOLDERS:
+        for path in sorted((root / folder).rglob("*")):
+            # The library reader names kinds of exports ("___LANDTABLE"...), not exports.
+            if path.suffix in (".cpp", ".h") and path not in (table, table.with_name("data_library.cpp")):
+                elsewhere.update(EXPORT_NAME.findall(path.read_text(errors="replace")))
+    bound[None] = sorted(elsewhere)
+    return bound
+
+
+def check_bound_exports(system, problems, bound=None):
+    """Every export the game binds that the kit's libraries lack."""
+    bound = game_bound_exports() if bound is None else bound
+    carried = {}
+    for file_name, _ in libraries.LIBRARIES:
+        path = system / file_name
+        try:
+            carried[file_name] = set(Image(path.read_bytes()).exports) if path.exists() else set()
+        except (ValueError, struct.error):
+            carried[file_name] = set()
+    everywhere = set().union(*carried.values()) if carried else set()
+    for file_name, exports in bound.items():
+        if file_name is None:
+            for export in exports:
+                if export not in everywhere:
+                    problems.append("%s: bound by the game, in no library of the kit" % export)
+            continue
+        for export in exports:
+            if export not in carried.get(file_name, set()):
+                problems.append("%s: %s: bound by the game, missing from the kit" % (file_name, export))
+
+
 def check_pack(path, problems):
     data = path.read_bytes()
     try:
@@ -301,6 +358,7 @@ def check(system):
     if not system.is_dir():
         return ["%s: not a folder" % system]
     check_libraries(system, problems)
+    check_bound_exports(system, problems)
     for name, _, _ in textures.all_packs():
         path = system / textures.pack_file_name(name)
         if path.exists():

@@ -1,0 +1,52 @@
+#pragma once
+// Stand-in models built into the program, for the kinds whose models,
+// motions and texture lists the game's data does not give us: each is a
+// solid box (or a few) sized from the kind's collision shapes and painted one
+// colour of its own, drawn unlit and untextured, so a frame tells the kinds
+// apart at a glance. They are bound where the real data would go and a real
+// model replaces them wherever the data carries one. Built once; the records
+// never move.
+#include <cstdint>
+#include <initializer_list>
+
+#include "platform/kv/math.h"
+
+struct Action;
+struct Model;
+struct ObjectNode;
+struct TexList;
+
+namespace stand_in {
+
+// A collision shape's extent: a box of half sizes `half` around `centre`
+// (a sphere of radius r is half (r, r, r); a cylinder of radius r and height
+// h standing on its centre is centre + (0, h/2, 0), half (r, h/2, r)).
+struct Extent {
+    Vec3 centre;
+    Vec3 half;
+};
+inline Extent Sphere(Vec3 centre, float radius) { return {centre, {radius, radius, radius}}; }
+inline Extent Cylinder(Vec3 base, float radius, float height) {
+    return {{base.x, base.y + height / 2, base.z}, {radius, height / 2, radius}};
+}
+
+// A solid box model over the extent in one packed ARGB colour. Its one mesh
+// uses material 0; `materials` (at least 1) materials of the same colour
+// follow, for kinds that recolour a numbered material of their model.
+Model* Box(Extent extent, uint32_t colour, int materials = 1);
+// A node drawing the model (null: a node that draws nothing).
+ObjectNode* Node(Model* model);
+ObjectNode* BoxNode(Extent extent, uint32_t colour);
+// A root that draws nothing over the given parts, side by side.
+ObjectNode* Group(std::initializer_list<ObjectNode*> parts);
+// An action whose motion holds the tree still for `frames` frames: it moves
+// no node and reads no key.
+Action* Held(ObjectNode* object, uint32_t frames);
+// A null-ended list of nodes (thrown debris), never moved.
+ObjectNode* const* PartList(std::initializer_list<ObjectNode*> parts);
+// The texture list the stand-ins draw with: one blank texture that counts as
+// loaded (the drawers skip a list that is not), never selected, since the
+// boxes are untextured.
+TexList* NoTextures();
+
+} // namespace stand_in
