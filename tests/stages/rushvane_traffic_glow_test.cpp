@@ -144,9 +144,10 @@ TEST_F(RushvaneGlowTest, ABrakingCarQueuesRedBrakeLights) {
             litFrame = frame;
             EXPECT_EQ(e->color.r, 1.0f);
             EXPECT_EQ(e->color.b, 0.0f);
-            // Alpha 0.7 (d + 0.1) x frames left x 0.1: the first lit pass
-            // has 14 of the 15 left, and the rear faces the camera (d near 1).
-            if (e->color.a >= 0.7f * 1.05f * 1.4f && e->color.a <= 0.7f * 1.1f * 1.4f + 1e-5f) ++facing;
+            // Alpha 0.7 (d + 0.1) x frames left x 0.1, held to 1: the first
+            // lit pass has 14 of the 15 left, and with the rear facing the
+            // camera (d above 0.92) the glare is at its brightest.
+            if (e->color.a == 1.0f) ++facing;
         }
     }
     ASSERT_GE(litFrame, 0) << "no brake light within six passes of the cars' start";
