@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/draw/drawing.h"
-#include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
@@ -226,7 +225,10 @@ void CreateRushvaneCars(Task* manager) {
         Task* car = CreateChildTask(kCarCreateFlags, RushvaneCarInit, manager);
         if (car == nullptr || car->work == nullptr) continue;
         TaskWork* tw = car->work;
-        CarBits(tw) = 1;
+        // A new car drives: the emergency-stop bit is for a player just
+        // ahead of it, and a car started with it set would crawl to a halt,
+        // nose down and without brake lights, and honk at nobody.
+        CarBits(tw) = 0;
         tw->subMode = static_cast<uint8_t>(n);
         tw->spareByteB = slot.kind;
         tw->spareWord = 0;

@@ -4,8 +4,9 @@
 three acts of the three stages before it lie above it, X) with Zibex and
 plays the city through to its clear:
 
-- act 0: forward down the street until he passes the act-0 exit point,
-  which takes him to act 1;
+- act 0: he stands at the start while the camera settles, then goes
+  forward down the street until he passes the act-0 exit point, which takes
+  him to act 1;
 - act 1: on the tower's ledge the descent takes the controls at once and
   walks him off the edge; he falls to the landing floor (nothing held),
   then walks forward (the stick pushed part way) over the act's end line
@@ -17,7 +18,8 @@ Passes when the trace shows the one stage mode from the choice to the result
 screen, each act's land pack loaded once and in order, act 0's music (48),
 the descent's (49) and act 2's (50) each after its act began, the result
 screen's packs after act 2 began, and a spawn of every kind of the city's
-object list that the program builds; and saved frames show each act's
+object list that the program builds; and saved frames show the missile's
+glow beside act 0's start bright in one and dark in another, each act's
 ground in its land pack's colours, and the result screen.
 
 Usage: rushvane_acts_run.py PROGRAM WORK_FOLDER
@@ -43,7 +45,12 @@ ACT0_RUN = (1000, 1500)
 WALK_FROM, WALK_TO, WALK_AXIS = 3730, 3826, 16000
 FRAMES = 4100
 ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT = 1300, 3800, 3880, 4000
-SHOTS = [ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT]
+# While he stands at act 0's start the camera has settled, and the kit's
+# missile beside the road shows one of its glows at the top right of the
+# screen: at its brightest in GLOW_BRIGHT, dark half a glow period later.
+GLOW_BRIGHT, GLOW_DARK = 950, 982
+GLOW_PLACE = (range(455, 625), range(0, 70))
+SHOTS = [GLOW_BRIGHT, GLOW_DARK, ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT]
 # Act 0's run, the descent's fall of some 18900 and act 2: some 3200 frames
 # of play, longer than the default allows on a loaded machine.
 RUN_TIMEOUT = 480
@@ -102,6 +109,16 @@ def test(args):
     check(not missing, "%d of the city's %d built kinds never spawned: %s" % (len(missing), len(built), missing))
 
     pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
+    # The missile's glow flickers: at its place, with the camera still, the
+    # bright frame adds light to nearly every pixel and the dark one to none.
+    columns, lines = GLOW_PLACE
+    bright, dark = pictures[GLOW_BRIGHT], pictures[GLOW_DARK]
+    place = [(x, y) for y in lines for x in columns]
+    lit = sum(1 for x, y in place if sum(bright[y][x]) > sum(dark[y][x]) + 30) / len(place)
+    unlit = sum(1 for x, y in place if sum(dark[y][x]) > sum(bright[y][x]) + 30) / len(place)
+    check(lit > 0.8 and unlit == 0,
+          "the missile's glow at its place: %.2f of the pixels brighter in frame %d than in frame %d, %.2f darker"
+          % (lit, GLOW_BRIGHT, GLOW_DARK, unlit))
     ground = range(300, 480)
     for act, shot in enumerate((ACT0_SHOT, ACT1_SHOT, ACT2_SHOT)):
         own = pack_share(pictures[shot], ground, LAND_PACKS[act])

@@ -111,6 +111,51 @@ TEST_F(RushvaneGlowTest, CarGlaresQueueTheirOwnColours) {
     EXPECT_GT(headlights, 0);
 }
 
+// A car that slows for a road zone lights its brake lights, and their
+// glare goes to the queue red (1, 0.2, 0), brightest when the car's rear
+// faces the camera. Car 0 starts at 500, inside the zone that runs to 900
+// at 2.6, so it brakes from its first pass; the camera follows 120 behind
+// it along the loop, 15 up.
+TEST_F(RushvaneGlowTest, ABrakingCarQueuesRedBrakeLights) {
+    CurrentAct = 2;
+    SetRushvaneFog();
+    player_->work->position = {0.0f, 90000.0f, 0.0f}; // nobody on the road
+    SpawnActTaskList();
+    RunTaskList(2); // the loop's start routine sets its traffic going
+    Task* car = nullptr;
+    for (Task* t = TaskListHeads[2]; t != nullptr && car == nullptr; t = t->next)
+        if (t->exec == RushvaneTrafficExec)
+            for (Task* c = t->firstChild; c != nullptr; c = c->next)
+                if (c->work->subMode == 0) car = c;
+    ASSERT_NE(car, nullptr);
+    const PathData* loop = RushvaneLoopPath;
+    ASSERT_NE(loop, nullptr);
+    int litFrame = -1, facing = 0;
+    for (int frame = 0; frame < 6 && litFrame < 0; ++frame) {
+        PathSample behind{};
+        behind.distance = CarDistance(car->work) - 120.0f;
+        GetPathPosition(loop, &behind);
+        CameraData.position = {behind.position.x, behind.position.y + 15.0f, behind.position.z};
+        ResetLateDraw();
+        RunTaskList(2);
+        EXPECT_FALSE(car->work->mode & kCarEmergencyStop) << "frame " << frame << ": no one is on the road";
+        for (const LateDrawEntry* e : QueuedSprites()) {
+            if (e->color.g != 0.2f) continue; // a head light
+            litFrame = frame;
+            EXPECT_EQ(e->color.r, 1.0f);
+            EXPECT_EQ(e->color.b, 0.0f);
+            // Alpha 0.7 (d + 0.1) x frames left x 0.1, held to 1: the first
+            // lit pass has 14 of the 15 left, and with the rear facing the
+            // camera (d above 0.92) the glare is at its brightest.
+            if (e->color.a == 1.0f) ++facing;
+        }
+    }
+    ASSERT_GE(litFrame, 0) << "no brake light within six passes of the cars' start";
+    EXPECT_LE(litFrame, 2) << "one pass to set the car up, one to brake, then the light";
+    EXPECT_GE(facing, 2) << "car 0's two brake lights, bright toward the camera behind it";
+    EXPECT_LT(CarSpeed(car->work), kRushvaneCarTopSpeed) << "the car slowed for the zone";
+}
+
 // On the stage's own loop the cars wrap at the length of the built path,
 // never running on past its end.
 TEST_F(RushvaneGlowTest, CarsOnTheStagesLoopWrapAtItsLength) {

@@ -158,13 +158,23 @@ def act_records(act, names, extra=(), extra_beside=COMMON_BESIDE):
     return records + beside(act, names, BESIDE) + beside(act, list(extra), extra_beside)
 
 
+# A second missile hangs beside act 0's start, so that one of its glows (at
+# the road's height, 150 from its foot) stands some 80 ahead of the start
+# and flickers in view of the camera while the player stands there.
+MISSILE_AHEAD, MISSILE_SIDE = -26.0, 146.0
+
+
+def act0_records():
+    return act_records(0, STREET, COMMON) + [placed(0, "MISSILE", MISSILE_AHEAD, MISSILE_SIDE, LIFT["MISSILE"])]
+
+
 def act2_records():
     records = act_records(2, LOOP, ENEMIES, ENEMY_BESIDE)
     x, y, z = on_road(2, GOAL_AHEAD)
     return records + [(kind(GOAL), x, y - GOAL_SINK, z, 0, 0, 0, 0.0, 0.0, 0.0)]
 
 
-SET_FILES = {"0400": lambda: act_records(0, STREET, COMMON), "0401": lambda: act_records(1, LEDGE),
+SET_FILES = {"0400": act0_records, "0401": lambda: act_records(1, LEDGE),
              "0402": act2_records}
 # Every kind of the list the program builds is placed in one of the acts.
 assert set(STREET + LEDGE + LOOP + COMMON + ENEMIES + [GOAL, "RING   "] + UNBUILT) == set(KINDS)
