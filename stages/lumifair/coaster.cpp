@@ -54,7 +54,7 @@ int16_t& ArrivalTimer(TaskWork* tw) { return tw->spareHalf; }
 float& Speed(TaskWork* tw) { return tw->scale.x; }
 
 int8_t CoasterModeOf(const Task* car) {
-    return car->parent != nullptr && car->parent->work != nullptr ? car->parent->work->mode : kCoasterSetUp;
+    return car->parent != nullptr && car->parent->work != nullptr ? car->parent->work->mode : static_cast<int8_t>(kCoasterSetUp);
 }
 
 int32_t Heading(float dx, float dz) {
