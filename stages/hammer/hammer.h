@@ -134,12 +134,6 @@ extern int32_t HammerFieldHighScore;
 // Set by the result screen when it has finished.
 extern int32_t HammerEndRequest;
 
-// The machine's small work: the game it runs (allocated at its set-up).
-struct HammerMachineWork {
-    HammerGame* game;
-};
-// FreeSmallWorkBuffer frees the address in the block's first word.
-static_assert(offsetof(HammerMachineWork, game) == 0);
 // The game a machine task runs; null before its set-up or without a small work.
 HammerGame* HammerGameOf(Task* machine);
 

@@ -15,6 +15,7 @@
 #include "events/message_boxes.h"
 #include "frontend/hud/counters.h"
 #include "frontend/screens/result.h"
+#include "objects/small_work_block.h"
 #include "objects/common/save_point.h"
 #include "objects/effects/effect_tasks.h"
 #include "objects/effects/sprite_spawners.h"
@@ -161,7 +162,7 @@ void SetUpMachine(Task* task, bool field) {
         return;
     }
     HammerGame* g = new (mem) HammerGame{};
-    task->smallWork->As<HammerMachineWork>()->game = g;
+    SetSmallWorkRecord(task, g);
     HammerGameRecord = g;
     task->display = DrawHammerMachine;
     task->destructor = field ? HammerFieldEnd : FreeHammerGame;
@@ -502,6 +503,5 @@ void UpdateHammerRecords(bool field) {
 }
 
 HammerGame* HammerGameOf(Task* machine) {
-    return machine != nullptr && machine->smallWork != nullptr ? machine->smallWork->As<HammerMachineWork>()->game
-                                                               : nullptr;
+    return SmallWorkRecord<HammerGame>(machine);
 }

@@ -18,6 +18,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/hud/counters.h"
+#include "objects/small_work_block.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
@@ -489,7 +490,7 @@ void setUp(Task* task) {
         tw->mode = kCartDead;
         return;
     }
-    task->smallWork->As<CartSmallWork>()->cart = cw;
+    SetSmallWorkRecord(task, cw);
     task->destructor = FreeCart;
     CartState.character = GetCurrentCharacter() & 7;
     const CollisionEntry e = cartEntry(CartState.character);
@@ -520,7 +521,7 @@ void setUp(Task* task) {
 } // namespace
 
 CartWork* CartWorkOf(Task* task) {
-    return task->smallWork ? task->smallWork->As<CartSmallWork>()->cart : nullptr;
+    return SmallWorkRecord<CartWork>(task);
 }
 
 void CartPlateDigits(uint32_t rings, bool driven, uint16_t out[2]) {

@@ -143,12 +143,8 @@ void CartDisplay(Task* task);
 void CartWreckDisplay(Task* task);
 void CartAfterimageDisplay(Task* task);
 
-// A cart's small work: its CartWork, allocated at its set-up and freed with it.
-struct CartSmallWork {
-    CartWork* cart;
-};
-// FreeSmallWorkBuffer frees the address in the block's first word.
-static_assert(offsetof(CartSmallWork, cart) == 0);
+// A cart's CartWork: allocated at its set-up, kept in its small work and
+// freed with it.
 CartWork* CartWorkOf(Task* task);
 // The two number-plate digit textures for a ring count (blank when not driven).
 void CartPlateDigits(uint32_t rings, bool driven, uint16_t out[2]);

@@ -15,6 +15,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "frontend/menus/menus.h"
+#include "objects/small_work_block.h"
 #include "objects/common/object_helpers.h"
 #include "objects/common/rockets.h"
 #include "objects/common/save_point.h"
@@ -61,14 +62,9 @@ struct PanelScroll {
     uint32_t spare;
     float scroll;
 };
-struct PanelSmallWork {
-    PanelScroll* buffer;
-};
-// FreeSmallWorkBuffer frees the address in the block's first word.
-static_assert(offsetof(PanelSmallWork, buffer) == 0);
 static_assert(sizeof(PanelScroll) == 8);
 float* scrollOf(Task* task) {
-    PanelScroll* b = task->smallWork ? task->smallWork->As<PanelSmallWork>()->buffer : nullptr;
+    PanelScroll* b = SmallWorkRecord<PanelScroll>(task);
     return b != nullptr ? &b->scroll : nullptr;
 }
 
@@ -88,7 +84,7 @@ void panelSetUp(Task* task, bool jump) {
     TaskWork* tw = task->work;
     tw->mode = kPanelRunning;
     if (task->smallWork) {
-        task->smallWork->As<PanelSmallWork>()->buffer = static_cast<PanelScroll*>(AllocMemoryZero(1, sizeof(PanelScroll)));
+        SetSmallWorkRecord(task, AllocMemoryZero(1, sizeof(PanelScroll)));
     }
     task->destructor = FreeSmallWorkBuffer;
     task->display = jump ? JumpCartPanelDisplay : DashCartPanelDisplay;
