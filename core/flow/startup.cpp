@@ -32,7 +32,7 @@
 #include "events/event_sound.h"
 #include "events/player_control.h"
 #include "fields/clip_level.h"
-#include "fields/skarnhold_npcs.h"
+#include "fields/skarnhold/npcs.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/mission_objects.h"
 #include "core/ids.h"

@@ -12,7 +12,7 @@
 #include "core/flow/save/save_file.h"
 #include "core/flow/stage.h"
 #include "core/flow/story/story.h"
-#include "core/flow/story/story_scenes.h"
+#include "fields/skarnhold/story_scenes.h"
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "events/event_runtime.h"

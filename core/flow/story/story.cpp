@@ -173,17 +173,17 @@ void SetStoryStartLevel() {
         RestartStory();
     } else {
         SetEntrance(0);
-        SetLevelAndAct(26, 3);
+        SetLevelAndAct(Level::VellgroveFirst, 3);
     }
     SceneSequenceSet = -1;
     if (CurrentCharacter == Character::Zibex && GetEventFlag(131) == 1 && GetEventFlag(132) == 0 &&
         GetEventFlag(141) == 1) {
         SetEntrance(0);
-        SetLevelAndAct(26, 2);
+        SetLevelAndAct(Level::VellgroveFirst, 2);
     }
     if (CurrentCharacter == Character::Q702 && GetEventFlag(391) == 0 && GetEventFlag(393) == 1) {
         SetEntrance(0);
-        SetLevelAndAct(32, 0);
+        SetLevelAndAct(Level::SkarnholdIn, 0);
     }
 }
 
@@ -333,14 +333,14 @@ int32_t IsStoryFieldForCurrentScene() {
     const SequenceRecord* scene = CurrentScene();
     if (scene == nullptr) return 0;
     switch (CurrentLevel) {
-    case 26:
+    case Level::VellgroveFirst:
         return scene->level == Level::VellgroveFirst;
-    case 29:
-    case 32:
+    case Level::SkarnholdOut:
+    case Level::SkarnholdIn:
         return scene->level == Level::SkarnholdOut || scene->level == Level::SkarnholdIn;
-    case 33:
+    case Level::Orlumbra:
         return scene->level == Level::Orlumbra;
-    case 34:
+    case Level::Past:
         return scene->level == Level::Past;
     default: return 0;
     }
@@ -443,7 +443,7 @@ void StageEventWatcher(Task* t) {
 // All the exit events of the place play one after another; the level is
 // left after the last.
 void StageExitWatcherEnd(Task*) {
-    if (TryStartStageExitEvent() == 0) LevelChangeKind = 1;
+    if (TryStartStageExitEvent() == 0) LevelChangeKind = LevelChange::Cleared;
 }
 
 // ---- fades ----

@@ -25,6 +25,10 @@ struct SequenceStepTable {
     void (*step)(int32_t step);
 };
 
+// Scenes whose script belongs to a field that is not built yet: entered and
+// waited on, never advanced (core/flow/story/story_tables.cpp).
+extern const SequenceStepTable FieldSceneSteps;
+
 // One scene of a story: its script and the field it takes place in.
 struct SequenceRecord {
     const SequenceStepTable* steps;

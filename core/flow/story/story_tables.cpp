@@ -2,7 +2,7 @@
 // final story, each with the field it takes place in.
 #include <cstddef>
 
-#include "core/flow/story/story_scenes.h"
+#include "fields/skarnhold/story_scenes.h"
 #include "core/task.h"
 
 const SequenceStepTable FieldSceneSteps = {NullFunction, nullptr};

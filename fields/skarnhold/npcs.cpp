@@ -1,4 +1,4 @@
-#include "fields/skarnhold_npcs.h"
+#include "fields/skarnhold/npcs.h"
 
 struct Task;
 

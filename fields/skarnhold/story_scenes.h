@@ -1,7 +1,8 @@
 #pragma once
 // Step scripts of the story scenes that take place in the two Skarnhold
-// fields (outside, level 29; inside, level 32). The scripts of the other hub
-// fields come with those fields.
+// fields (outside, level 29; inside, level 32), which the story's scene
+// table (core/flow/story/story_tables.cpp) names. The scripts of the other
+// hub fields come with those fields.
 #include "core/flow/story/story_state.h"
 
 extern const SequenceStepTable Zibex10Steps;  // character 0, scene 10
@@ -18,7 +19,3 @@ extern const SequenceStepTable Q702Scene4Steps; // character 6, scene 4
 extern const SequenceStepTable Q702Scene8Steps; // character 6, scene 8
 extern const SequenceStepTable Gub4Steps;     // character 7, scene 4
 extern const SequenceStepTable Gub6Steps;     // character 7, scene 6
-
-// Scenes whose script belongs to a field that is not built yet: entered and
-// waited on, never advanced.
-extern const SequenceStepTable FieldSceneSteps;

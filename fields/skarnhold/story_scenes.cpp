@@ -7,7 +7,7 @@
 
 #include "core/flow/game_state.h"
 #include "core/flow/story/story.h"
-#include "core/flow/story/story_scenes.h"
+#include "fields/skarnhold/story_scenes.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "player/player_slots.h"
