@@ -183,10 +183,6 @@ float FarthestInRangeSq(const PathData* path, WatchedRange r, const Vec3& at) {
 
 uint8_t PathCameraStatus() { return CameraView != nullptr ? CameraView->subMode : 0; }
 
-void InitPathCameraVariant(Task* task, uint8_t variant) {
-    task->work->subMode = variant;
-    InitPathCameraStarter(task);
-}
 
 // A player near the watched range takes the camera.
 void TryTakePathCamera(TaskWork* tw, int32_t slot, const TaskWork* player) {
@@ -218,14 +214,10 @@ void PathRideTrigger(Task* task) { RunRide(task, RideKind::Trigger); }
 void PathRideStarter(Task* task) { RunRide(task, RideKind::Starter); }
 void PathRideStarterFrom(Task* task) { RunRide(task, RideKind::StarterFrom); }
 
-void InitPathCameraVariant0(Task* task) { InitPathCameraVariant(task, 0); }
-void InitPathCameraVariant1(Task* task) { InitPathCameraVariant(task, 1); }
-void InitPathCameraVariant2(Task* task) { InitPathCameraVariant(task, 2); }
-void InitPathCameraVariant3(Task* task) { InitPathCameraVariant(task, 3); }
-void InitPathCameraVariant4(Task* task) { InitPathCameraVariant(task, 4); }
-void InitPathCameraVariant5(Task* task) { InitPathCameraVariant(task, 5); }
-void InitPathCameraVariant6(Task* task) { InitPathCameraVariant(task, 6); }
-void InitPathCameraVariant7(Task* task) { InitPathCameraVariant(task, 7); }
+void InitPathCameraVariant(Task* task, uint8_t variant) {
+    task->work->subMode = variant;
+    InitPathCameraStarter(task);
+}
 
 void InitPathCameraStarter(Task* task) {
     TaskWork* tw = task->work;

@@ -34,14 +34,22 @@ void PathRideTrigger(Task* task);
 void PathRideStarter(Task* task);
 void PathRideStarterFrom(Task* task);
 
-void InitPathCameraVariant0(Task* task);
-void InitPathCameraVariant1(Task* task);
-void InitPathCameraVariant2(Task* task);
-void InitPathCameraVariant3(Task* task);
-void InitPathCameraVariant4(Task* task);
-void InitPathCameraVariant5(Task* task);
-void InitPathCameraVariant6(Task* task);
-void InitPathCameraVariant7(Task* task);
+// The path camera starters of the object lists, one per variant (0 to 7),
+// the variant kept in the task's sub-mode.
+void InitPathCameraVariant(Task* task, uint8_t variant);
+template <uint8_t Variant>
+void InitPathCameraVariantOf(Task* task) {
+    static_assert(Variant < kPathCameraVariants);
+    InitPathCameraVariant(task, Variant);
+}
+inline constexpr void (*InitPathCameraVariant0)(Task*) = InitPathCameraVariantOf<0>;
+inline constexpr void (*InitPathCameraVariant1)(Task*) = InitPathCameraVariantOf<1>;
+inline constexpr void (*InitPathCameraVariant2)(Task*) = InitPathCameraVariantOf<2>;
+inline constexpr void (*InitPathCameraVariant3)(Task*) = InitPathCameraVariantOf<3>;
+inline constexpr void (*InitPathCameraVariant4)(Task*) = InitPathCameraVariantOf<4>;
+inline constexpr void (*InitPathCameraVariant5)(Task*) = InitPathCameraVariantOf<5>;
+inline constexpr void (*InitPathCameraVariant6)(Task*) = InitPathCameraVariantOf<6>;
+inline constexpr void (*InitPathCameraVariant7)(Task*) = InitPathCameraVariantOf<7>;
 void InitPathCameraStarter(Task* task);
 void PathCameraStarter(Task* task);
 
