@@ -74,7 +74,7 @@
 #include "objects/object_movement.h"
 #include "platform/kv/math.h"
 #include "events/event_runtime.h"
-#include "events/scripts/kit_event.h"
+#include "support/kit_event.h"
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
@@ -650,6 +650,7 @@ void StepGame(Frames& frames) {
 // the steps it took, or -1 when it did not play to its end.
 int PlayKitEvent(host::input::ScopedScriptedInput& input, Frames& frames) {
     constexpr int kEventStepLimit = 3000;
+    EventTable[kKitEventNumber] = &KitEventHeader;
     EV_LoadEvent(kKitEventNumber);
     EV_StartEvent();
     bool running = false;

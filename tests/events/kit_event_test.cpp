@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "event_fixture.h"
-#include "events/scripts/kit_event.h"
+#include "support/kit_event.h"
 #include "host/trace.h"
 #include "support/test_temp_folder.h"
 

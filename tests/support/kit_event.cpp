@@ -1,4 +1,4 @@
-#include "events/scripts/kit_event.h"
+#include "support/kit_event.h"
 
 #include "core/task.h"
 #include "events/event_api.h"

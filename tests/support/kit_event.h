@@ -1,7 +1,8 @@
 #pragma once
 // The data kit's own scene, started from the kit's test stage: the camera
 // glides to a new view and watches an actor walk a path while a voiced line
-// shows in the message window.
+// shows in the message window. Not part of the game: the tests and the kit's
+// stage runner put its header into the event table at kKitEventNumber.
 #include <cstdint>
 
 struct EventHeader;
