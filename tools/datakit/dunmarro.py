@@ -18,6 +18,7 @@ gate scores.
 """
 import gamefiles
 import textures
+import object_lists
 
 INDEX_BASE = 0x002A0000
 
@@ -29,15 +30,8 @@ OBJECT_PACKS = {"OBJ_SANDBOARD": 12, "EFF_SANDBOARD": 24, "gub_kaeru": 4, "BOARD
 # frame shows the chain's count.
 WIDER_PACKS = {"Q702TIME": 13}
 
-# The run's object list, in index order (the names the set records' kinds index).
-KINDS = [
-    "RING   ", "O GRING", "SPRING ", "SPRINGB", "O AXPNL", "O IRONB", "O FeBJG", "O TOGE", "O EME P", "O RELEASE",
-    "O SWITCH", "CMN KUSA", "CMN_DRING", "O BALOON", "O ITEMBOX", "Rocket H", "Rocket HS", "Rocket V",
-    "Rocket VS", "O JPanel", "O Save Point", "WALL   ", "BIG CACTUS A", "BIG CACTUS B", "BIG CACTUS C",
-    "SMALL CACTUS A", "SMALL CACTUS B", "ROCK", "ROCKY HEAD", "PILLAR S", "PILLAR M", "PILLAR L", "SNAKE STATUE",
-    "SAND JUMP", "SAND GATE", "O SFROG ", "COLLI SPHERE", "COLLI CYLINDER", "COLLI CUBE",
-]
-assert len(KINDS) == 39
+# The run's object list, in index order, read from the game's rows (the names the set records' kinds index).
+KINDS = object_lists.kinds("dunmarro")
 
 SLOPE_LENGTH, SLOPE_DROP = 4000.0, 0.3
 START = (200.0, -60.0, 0.0)          # the program's start row, facing +x down the hill

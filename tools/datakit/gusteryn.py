@@ -18,6 +18,7 @@ ends. Act 2 holds the goal gem ahead of the act's start.
 """
 import gamefiles
 import textures
+import object_lists
 
 # Global indexes of this module's textures.
 INDEX_BASE = 0x00290000
@@ -28,20 +29,8 @@ OBJECT_PACKS = {"OBJ_GUSTERYN": 81}
 ENEMY_PACKS = ["GUSTERYN_Q703", "E_SAI", "E_LEON", "OUM", "KUJA", "FENNORACE", "CINDREL_MEXPLOSION", "TUBA",
                "E_SNAKE", "MOGU", "MURKO_EME", "GOMA", "MURKO_LIFEGAUGE"]
 
-# The valley's object list, in index order (the names the set records' kinds index).
-KINDS = [
-    "RING   ", "SPRING ", "SPRINGB", "O AXPNL", "O IRONB", "O FeBJG", "O TOGE", "O EME P", "O RELEASE",
-    "O SWITCH", "CMN KUSA", "CMN_DRING", "O BALOON", "O ITEMBOX", "Rocket H", "Rocket HS", "Rocket V",
-    "Rocket VS", "O JPanel", "O Save Point", "WALL   ", "O_GRING", "C SPHERE", "C CYLINDER", "C CUBE",
-    "OTTOTTO", "O OSSRA", "O DYNAMITE", "E SAITO", "E HEVY ", "E LEON ", "E Q-703", "O TORBRI", "O_SETSMO",
-    "O_VCROK", "O_CUBES", "O_CUBEM", "O_CUBEL", "O_UKISIM", "O_TANPOPO", "B LEAF ", "WC WIND", "PU WIND",
-    "O TURI1", "O YURE", "O BIGFLA", "O POPO", "O POLINE", "O SAKUA", "O SAKUB", "O TREEM", "O SAKUC",
-    "O HASIE", "O BROOBJ", "O TURIBR", "O TURIBR2", "O BROCU", "O ISHIA", "O ISHIB", "O HANAA", "O HANAB",
-    "O GATE", "O GRASS", "O TATES", "O TATEL", "O HANEA", "O HANEB", "O Q702BR", "O KAZAMI", "O BALL",
-    "O BIGFLO", "O STBRID", "O WASI", "O TOROUT", "O GRFLOWERA", "O GRFLOWERB", "O SETIFF", "O MURKOE",
-    "O ItemBoxAir", "O SPRING H",
-]
-assert len(KINDS) == 80
+# The valley's object list, in index order, read from the game's rows (the names the set records' kinds index).
+KINDS = object_lists.kinds("gusteryn")
 
 
 def kind(name):

@@ -17,24 +17,10 @@ park's list).
 """
 import gamefiles
 import shapes
+import object_lists
 
-# The park's object list, in index order (the names the set records' kinds index).
-KINDS = [
-    "O RING", "O GROUP RING", "O LINE RING V", "O LINE RING", "O SPRING", "O SPRING B", "O SPRING H",
-    "O DUSH PANEL", "O JUMP PANEL", "O IRON BALL", "O IRON BALL JG", "O TOGE", "O RELEASE BOX", "O SWITCH",
-    "O BALOON", "O ITEMBOX", "O ITEMBOX AIR", "O ROCKET H", "O ROCKET HS", "O ROCKET V", "O ROCKET VS",
-    "O SAVE POINT", "C WALL", "C SPHERE", "C CYLINDER", "C CUBE", "C OTTOTTO", "C NOT UNDER WATER", "O OSSRA",
-    "O HINT", "E AMEMB", "E CART", "E BUYON", "E SARU", None, "O CART STOPPER", "O DASH PANEL 4 CART",
-    "O JUMP PANEL 4 CART", "O ARCH 1", "O ARCH 2", "O LIGHT 1", "O LIGHT 2", "O METEORITE 1", "O METEORITE 2",
-    "O METEORITE 3", "O MONITOR", "O PANEL", "O PLANET 1", "O PLANET 2", "O PLANET 3", "O POLE", "O ROCKET",
-    "O SATELLITE", "O SHIP", "O SHUTTER", "O BALL", "O BARREL", "O BOW WINDOW", "O BOWLING", "O CANDLE 1",
-    "O CANDLE 2", "O CATAPULT", "O COASTER", "O DOOR", "O DOOR B", "O DOUBLE DOOR", "O FENCE 1", "O FENCE 2",
-    "O FLAG 1", "O FLAG 2", "O FLAG W LAMP", "O FLOAT", "O FLYER", "O FOOTHOLD", "O GO ROUND", "O GIRDER",
-    "O LAMP", "O PIRATES", "O PIT", "O PLANT 1", "O PLANT 2", "O PLANT 3", "O PLANT 4", "O PLANT 5",
-    "O PLANT 6", "O TP RING", "O ROOF", "S BASS", "S GUBKAERU", "S GENE", "O BUBBLE", "O BUBBLES",
-    "O DOOR MIRROR",
-]
-assert len(KINDS) == 93
+# The park's object list, in index order, read from the game's rows (the names the set records' kinds index).
+KINDS = object_lists.kinds("lumifair")
 
 
 def kind_of(name):

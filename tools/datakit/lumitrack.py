@@ -31,6 +31,7 @@ at a wrong offset a zone moves or shrinks and no lap is counted.
 """
 import gamefiles
 import textures
+import object_lists
 
 # Global indexes of this module's textures.
 INDEX_BASE = 0x002D0000
@@ -44,15 +45,8 @@ OBJECT_PACKS = {"OBJ_MINI_CART": 100, "E_SARU": 8, "UNI_C_UNIBODY": 4, "E_BOMB":
 # show which texture they took.
 LABELLED_OBJECT_PACKS = {"OBJ_SHAREOBJ", "OBJ_MINI_CART"}
 
-# The race's object list, in index order (the names the set records' kinds index).
-KINDS = [
-    "RING", "O ITEMBOX", "O ITEMBOX AIR", "O Save Point", "DIAL", "START ROBOT", "GOAL ROBOT", "SIGNBOARD1",
-    "SIGNBOARD2", "SIGNBOARD3", "SIGNBOARD4", "SIGNBOARD5", "ARROW", "O Jump Cart", "O Dash Cart", "E Cart",
-    "GOAL ZONE", "PREVIOUS ZONE", "NEXT ZONE", "O ARCH 1", "O ARCH 2", "O LIGHT 1", "O LIGHT 2", "O METEORITE 1",
-    "O METEORITE 2", "O METEORITE 3", "O PLANET 1", "O PLANET 2", "O PLANET 3", "O POLE", "O ROCKET", "O SATELLITE",
-    "O SHIP", "E SARU", "SPINA A", "SPINA B", "SPINA C", "E UNI A", "E UNI B", "C CUBE", "O_GRING",
-]
-assert len(KINDS) == 41
+# The race's object list, in index order, read from the game's rows (the names the set records' kinds index).
+KINDS = object_lists.kinds("lumitrack")
 
 
 def kind(name):

@@ -20,6 +20,7 @@ cloud sea, the flagship's hull green.
 import textures
 import gamefiles
 from tidemarl import painted
+import object_lists
 
 # Global indexes of this module's textures.
 INDEX_BASE = 0x00330000
@@ -48,9 +49,8 @@ HULL_COLOUR = SHOOTING0[8]
 SINGLE = ["st_064s_locka", "st_064s_lockc", "st_064s_lockb", "st_064s_score", "st_128s_hpgeji", "st_016s_hpbar"] + \
     ["FIRE_L%02d" % i for i in range(1, 9)]
 
-# The stage's object list, in index order (the names the set records' kinds index).
-KINDS = ["RING   ", "ZAKO1", "TV1", "ISU1", "ISU2", "TANSU", "KABIN", "KAIGA", "TV2", "REIZOU", "SOFA", "TANA",
-         "YAKAN", "KIRAI", "HODAI", "RENZAKO", "ARM", "ROCKET", "BOSS", "TARGET"]
+# The stage's object list, in index order, read from the game's rows (the names the set records' kinds index).
+KINDS = object_lists.kinds("nimbrel")
 RAIL_STEP = 30.0
 RAIL_ARRIVAL = -6000.0  # where the point after a rail's last would be
 RAIL_POINTS = {"3600": 9000, "3700": 10400}

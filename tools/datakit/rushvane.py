@@ -21,6 +21,7 @@ the three files place every kind of the list the game builds.
 """
 import gamefiles
 import textures
+import object_lists
 
 # Global indexes of this module's textures.
 INDEX_BASE = 0x002C0000
@@ -40,24 +41,8 @@ OBJECT_PACKS = {"OBJ_RUSHVANE": 70}
 COMMON_PACKS = ["NISEPAT", "FENNORACE", "SUPI_SUPI", "TUBA", "KOAR", "WARA", "USA", "BANB", "UNI_A_UNIBODY",
                 "TOGEBALL_TOGEBALL"]
 
-# The city's object list, in index order (the names the set records' kinds index).
-KINDS = [
-    "RING   ", "SPRING ", "SPRINGB", "O AXPNL", "O IRONB", "O FeBJG", "O TOGE", "O EME P", "O RELEASE", "O SWITCH",
-    "CMN KUSA", "CMN_DRING", "O BALOON", "O ITEMBOX", "Rocket H", "Rocket HS", "Rocket V", "Rocket VS", "O JPanel",
-    "O Save Point", "WALL   ", "O BK HINT", "SPRINGH", "O EV   ", "O FOUNT", "O CRANE", "O GLASS ", "O GLASS2",
-    "HIGH RAFT A", "HIGH RAFT C", "O TANKA", "O SIGNB", "O TurnAsi", "O SLIGHT", "O ARCADE01", "O ARCADE02",
-    "O ARCADE03", "O JAMER", "O STP4S", "O STP4T", "O FLYST", "O Post1", "O Post4", "O Nbox1", "O Nbox2", "O Nbox3",
-    "O Nbox4", "O Bench", "O FENCE", "O NEON1", "O NEON2", "O NEON3", "O NEON4", "O POSTER0", "O POSTER1",
-    "O POSTER2", "O SIGN1", "O KANBANA", "O KANBANB", "O BAKETU", "O HYDBASS", "O GREEN", "O GREENA", "O GREENB",
-    "O GREEND", "O LAMP", "O CLIGHT", "O LAMP01", "O LAMP02", "O PinPin", "O Escalator1", "O Escalator2",
-    "O Antena", "O Cone1", "O Cone2", "O Curb", "O Fence02", "O GREENE", "O SIBA01", "O SIBA02", "O Tokei",
-    "O Lmpa", "O GG", "O FF", "O StPlant01", "O StPlant02", "O HeliA", "O HeliB", "O HW BELL", "O HELIP L",
-    "O TUNAGI", "O RING2", "SPINA A", "SPINA B", "SPINA C", "E POLICE", "E UNI A", "E UNI B", "C SPHERE",
-    "C CYLINDER", "C CUBE", "OTTOTTO", "O OSSRA", "O HINT", "O GRING", "O GFENCE", "O GCURB", "O GFENCE02",
-    "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB", "O GGREND", "O GCLIGHT", "O ItemBoxAir",
-    "MISSILE",
-]
-assert len(KINDS) == 118
+# The city's object list, in index order, read from the game's rows (the names the set records' kinds index).
+KINDS = object_lists.kinds("rushvane")
 
 
 def kind(name):

@@ -28,6 +28,7 @@ import struct
 
 import gamefiles
 import textures
+import object_lists
 
 # Global indexes of this module's textures.
 INDEX_BASE = 0x00280000
@@ -52,19 +53,8 @@ CREATURE_COLOUR = (248, 124, 0)
 SEA_PACK = "BEACH_SEA"
 SEA_COLOUR = (0, 128, 128)
 
-# The beach's object list, in index order (the names the set records' kinds index).
-KINDS = [
-    "RING   ", "SPRING ", "SPRINGB", "O AXPNL", "O IRONB", "O FeBJG", "O TOGE", "O EME P", "O RELEASE",
-    "O SWITCH", "CMN KUSA", "CMN_DRING", "O BALOON", "O ITEMBOX", "Rocket H", "Rocket HS", "Rocket V",
-    "Rocket VS", "O JPanel", "O Save Point", "WALL   ", "O_GRING", "C SPHERE", "C CYLINDER", "C CUBE",
-    "OTTOTTO", "O OSSRA", "O BUBBLE", "O BUBBLES", "E SARU  ", "E SAITO", "E AMEMB", "YASI0   ", "YASI1   ",
-    "YASI2   ", "YASI3   ", "O BFLOOT   ", "O BUNGA   ", "O BGIRO   ", "O IWA   ", "O JUMP   ", "O IWAPO   ",
-    "O ROCK   ", "O FENA   ", "O FENB   ", "O FENC   ", "O FEND   ", "O CORA   ", "O CORB   ", "O GRASA   ",
-    "O GRASB   ", "O GRASC   ", "O GRASD   ", "O DOLPHIN   ", "O SEKITYU   ", "O KAMOME   ", "O KAMOMEL   ",
-    "O KOMOMO   ", "O PARASOL", "O PIER", "O GOMBAN", "O ASIATO", "O BKUSA", "O MKUSA", "O K2", "O SAKANA8K",
-    "O BIGROCK", "O AO SUMMON", "O AO KILL", "O PO SUMMON", "O TAKI", "O Rock2", "O ARCHROCK", "O BED", "O KASA",
-    "O DOLSW", "S BASS ", "S KAERU", "S GENE ", "O BEWIND ", "O FROG ", "O BZ ", "O ItemBoxAir", "BIGWJUMP",
-]
+# The beach's object list, in index order, read from the game's rows (the names the set records' kinds index).
+KINDS = object_lists.kinds("tidemarl")
 
 
 def kind(name):
