@@ -1,3 +1,4 @@
+#include "core/ids.h"
 #include "events/event_runtime.h"
 
 #include <cstdio>
@@ -380,10 +381,10 @@ namespace {
 void RestartFieldMusic() {
     const int32_t level = CurrentLevel;
     int32_t track = -1;
-    if (level == 26) track = 76;
-    else if (level >= 29 && level <= 32) track = 31;
-    else if (level == 33) track = CurrentAct == 3 ? 42 : 67;
-    else if (level != 34) return;
+    if (level == Level::VellgroveFirst) track = 76;
+    else if (level >= Level::SkarnholdOut && level <= Level::SkarnholdIn) track = 31;
+    else if (level == Level::Orlumbra) track = CurrentAct == 3 ? 42 : 67;
+    else if (level != Level::Past) return;
     InitMusic();
     if (track >= 0) SetMusic(track);
 }

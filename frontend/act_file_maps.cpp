@@ -1,3 +1,4 @@
+#include "core/ids.h"
 #include "frontend/act_file_maps.h"
 
 #include "objects/set_manager.h"
@@ -98,7 +99,7 @@ const uint8_t ActCameraFileSlotMap[43][4] = {
 namespace {
 
 uint32_t SlotOf(const uint8_t (&map)[43][4], uint32_t level, uint32_t act) {
-    if (level >= 43 || act >= 8) return 0;
+    if (level >= Level::ListEnd || act >= 8) return 0;
     const uint8_t packed = map[level][act / 2];
     return (act & 1) ? packed >> 4 : packed & 0xF;
 }

@@ -205,7 +205,7 @@ void PlayerMissTaskExec(Task* task) {
         if (GetGlobalStopFlags()) FreeTask(task);
         return;
     }
-    SetLevelChangeKind(2);
+    SetLevelChangeKind(LevelChange::PlayerLost);
     if (task->parent && task->parent->work) task->parent->work->flags |= kPlayerDamaged;
     StopAllSoundsForRestart();
     FreeTask(task);
@@ -238,7 +238,7 @@ void PlayerCountdownTask(Task* task) {
         return;
     }
     if (t == kCountdownRestart) {
-        SetLevelChangeKind(2);
+        SetLevelChangeKind(LevelChange::PlayerLost);
         FreeTask(task);
         return;
     }

@@ -95,9 +95,9 @@ void MissionStart() {
     SelectCharacterStory(character);
     SetStoryStartLevel();
     if (character == Character::Torvy || character == Character::Ryn || character == Character::Q702) {
-        SetLevelAndAct(33, 0);
+        SetLevelAndAct(Level::Orlumbra, 0);
     } else {
-        SetLevelAndAct(26, 3);
+        SetLevelAndAct(Level::VellgroveFirst, 3);
     }
     SetEntrance(0);
     SetFieldTimeOfDay(0);

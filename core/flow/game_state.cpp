@@ -144,10 +144,10 @@ void SetNextLevelAndActOnly(uint8_t level, uint8_t act) {
 
 void SetNextLevelAndAct(uint8_t level, uint8_t act) {
     SetNextLevelAndActOnly(level, act);
-    LevelChangeKind = 3;
+    LevelChangeKind = LevelChange::NextLevel;
 }
 
-void RequestLevelChangeKind4() { LevelChangeKind = 4; }
+void RequestLevelChangeKind4() { LevelChangeKind = LevelChange::PauseRestart; }
 
 void GoToNextLevelAndAct() {
     PreviousLevel = CurrentLevel;
@@ -159,7 +159,7 @@ void GoToNextLevelAndAct() {
 void SetLevelChangeKind(uint16_t kind) {
     // Kind 1 first tries the stage's exit event; when one starts, its watcher
     // stores the kind once the event has ended.
-    if (kind == 1 && TryStartStageExitEvent() != 0) return;
+    if (kind == LevelChange::Cleared && TryStartStageExitEvent() != 0) return;
     LevelChangeKind = kind;
 }
 
@@ -285,7 +285,7 @@ void ResetGameProgress() {
 
 int32_t ResetPlayState() {
     GameState = PlayState::Entry;
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     PendingMovie = 0;
     ResetGravityVector();
     EventWindowEnableFlag = (SaveBuffer.bytes[SaveOffset::MessageOption] & 0x2) ? 0 : 1;

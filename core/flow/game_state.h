@@ -46,9 +46,25 @@ struct StageClearFlagPair {
 
 extern int16_t PreviousLevel, PreviousAct;
 extern int16_t NextLevel, NextAct;
-// How the next level change goes. Written only by the game flow: the play
-// handlers and their shared states, the pause menu, the stage start and
-// clear, the story and the level changes here.
+// The level changes a level asks of the play handlers through
+// LevelChangeKind, which each play mode takes up in its own way (the
+// kLevelChanges table of core/flow/play/play_states.cpp).
+namespace LevelChange {
+enum : uint16_t {
+    None = 0,
+    Cleared = 1,        // the level is cleared (a field: left through its exit)
+    PlayerLost = 2,     // the player lost a life
+    NextLevel = 3,      // on to the level set as the next one
+    PauseRestart = 4,   // the level again, as restarted from the pause menu
+    RestartInPlace = 5, // a life lost, play goes on in place
+    Leave = 6,          // play is left, for a hub field or the menus
+    Count = 7,
+};
+} // namespace LevelChange
+
+// How the next level change goes (LevelChange::). Written only by the game
+// flow: the play handlers and their shared states, the pause menu, the stage
+// start and clear, the story and the level changes here.
 extern uint16_t LevelChangeKind;
 extern int16_t Entrance;
 extern int16_t StageRetryCount;

@@ -188,7 +188,7 @@ void GoToNext(bool fromField) {
             DestroyMusicTask();
             LeaveStage();
         }
-        LevelChangeKind = 0;
+        LevelChangeKind = LevelChange::None;
         GameState = PlayState::GoToNext;
         return;
     }
@@ -204,7 +204,7 @@ void GoToNext(bool fromField) {
     ChangeAct(delta);
     SetStartPosition(PlayerTaskWorks[0]);
     RequestPlayerAction(0, kRequestStop); // the act-change entry
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     // The fade from black runs to its end within this frame: its start delay
     // (where a step answers nonzero) included.
     StartFadeFromBlack();
@@ -577,7 +577,7 @@ void CleanUpStage() {
 
 void FinishStage() {
     LeaveStage();
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     SetStageClearEventFlag(CurrentLevel);
     if (GameMode == GameModeId::Trial) {
         SetNextTrialLevel();

@@ -1,3 +1,4 @@
+#include "core/ids.h"
 #include "frontend/menus/file_select.h"
 
 #include <cstdio>
@@ -388,10 +389,10 @@ void DrawSaveFileInfo() {
     }
     const uint32_t last = GetLastCharacterIndex();
     const int32_t storyLevel = GetCharacterStoryLevel(last);
-    if (storyLevel >= 0 && storyLevel < 43) DrawMenuPicture(11, StageNamePictures[storyLevel], x, 300.0f, depth);
+    if (storyLevel >= 0 && storyLevel < Level::ListEnd) DrawMenuPicture(11, StageNamePictures[storyLevel], x, 300.0f, depth);
     const int32_t lastLevel = GetLastLevel();
     const bool torvy = MenuCharacterNumbers[last] == 2;
-    if (lastLevel >= 0 && lastLevel < 43 && !(torvy && lastLevel == 1)) {
+    if (lastLevel >= 0 && lastLevel < Level::ListEnd && !(torvy && lastLevel == 1)) {
         const uint32_t picture = torvy && lastLevel == 5 ? 16 : StageNamePictures[lastLevel];
         DrawMenuPicture(11, picture, x, 330.0f, depth);
     }

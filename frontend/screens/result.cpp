@@ -305,7 +305,7 @@ void StoreRecords() {
 }
 
 void LeaveResult(Task* t) {
-    SetLevelChangeKind(1);
+    SetLevelChangeKind(LevelChange::Cleared);
     ReleaseActionPacks();
     RingCount = 0;
     FreeTask(t);
@@ -591,7 +591,7 @@ void ShowActionResult(Task* t) {
         if (CurrentCharacter == Character::Torvy && GetRaceState() != 1) {
             // A lost race shows no screen.
             ReleaseActionPacks();
-            SetLevelChangeKind(5);
+            SetLevelChangeKind(LevelChange::RestartInPlace);
             FreeTask(t);
             return;
         }

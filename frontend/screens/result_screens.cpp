@@ -77,7 +77,7 @@ void FinalWaitThenLeave(Task* t, TexList* list, bool changeLevel) {
     if (Result.mode == ResultMode::FinalWait) {
         if (!CountDown()) Result.mode = ResultMode::Leave;
     } else if (Result.mode == ResultMode::Leave) {
-        if (changeLevel) SetLevelChangeKind(1);
+        if (changeLevel) SetLevelChangeKind(LevelChange::Cleared);
         EndScreen(t, list);
     }
 }

@@ -31,7 +31,7 @@ void PlayDemoInput() {
                        DemoInputRecords[DemoInputIndex].held == 0xFFFFFFFFu;
     if (ended) {
         DemoInputFlag = 0;
-        SetLevelChangeKind(6);
+        SetLevelChangeKind(LevelChange::Leave);
         ++DemoInputIndex;
         return;
     }

@@ -28,7 +28,7 @@ int32_t SetSceneChangeByCode(int32_t code) {
     if (level >= kLevelCount || act >= kActCount) return 0;
     SetEntrance(static_cast<int8_t>((code >> 4) & 0x0F));
     if (level != CurrentLevel) {
-        SetLevelChangeKind(1);
+        SetLevelChangeKind(LevelChange::Cleared);
         SetNextLevelAndActOnly(static_cast<uint8_t>(level), static_cast<uint8_t>(act));
         return 1;
     }

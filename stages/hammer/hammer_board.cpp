@@ -392,7 +392,7 @@ void HammerEndStep(Task* task) {
         if (g->endChoice == 0) {
             RequestLevelChangeKind4();
         } else {
-            SetLevelChangeKind(1);
+            SetLevelChangeKind(LevelChange::Cleared);
         }
         FreeGameOverTextures();
         g->endStep = HammerEndStepId::Black;

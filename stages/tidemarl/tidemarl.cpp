@@ -119,7 +119,7 @@ void SetUpAct(Task* task) {
         CreateActAnimations(1);
         CreateDelayedMusic(kActMusic[1], kMusicDelay);
         tw->mode = kTidemarlAct1;
-        if (GetCurrentCharacter() == Character::Torvy) SetLevelChangeKind(1);
+        if (GetCurrentCharacter() == Character::Torvy) SetLevelChangeKind(LevelChange::Cleared);
         if (GetCurrentCharacter() == Character::Zibex && PlayerTaskWorks[0] != nullptr)
             PlayerTaskWorks[0]->flags &= static_cast<uint16_t>(~kPlayerMayTalkFlag);
         break;

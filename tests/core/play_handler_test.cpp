@@ -13,7 +13,7 @@
 #include "core/flow/save/save_file.h"
 #include "core/flow/stage.h"
 #include "core/flow/story/story.h"
-#include "core/flow/story/story_scenes.h"
+#include "fields/skarnhold/story_scenes.h"
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "platform/kv/mesh_buffers.h"
@@ -198,14 +198,14 @@ TEST_F(PlayHandlerTest, ThePauseCursorFollowsTheStick) {
     GameMode = GameModeId::StoryStage;
     CurrentLevel = 4;
     GameState = PlayState::Pause;
-    PauseSelection = PauseItem::Continue;
+    PauseSelection = PauseMenuItem::Continue;
     EnableControl();
     press(0);
     GamePorts[0].y1 = 127; // stick down
     StageModeHandler();
     const uint16_t afterOne = PauseSelection;
-    EXPECT_NE(afterOne, PauseItem::Continue);
-    EXPECT_EQ(afterOne, static_cast<uint16_t>(NextPauseMenuItem(PauseItem::Continue)));
+    EXPECT_NE(afterOne, PauseMenuItem::Continue);
+    EXPECT_EQ(afterOne, static_cast<uint16_t>(NextPauseMenuItem(PauseMenuItem::Continue)));
     // Held: no further move until the repeat (31 frames on).
     for (int i = 0; i < 29; ++i) StageModeHandler();
     EXPECT_EQ(PauseSelection, afterOne);

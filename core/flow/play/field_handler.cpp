@@ -42,26 +42,14 @@ void FieldFrame() {
     FieldLogic();
 }
 
-bool BlackOver(void (*frame)()) {
-    if (StepFadeToBlack()) return true;
-    frame();
-    return false;
-}
-
-void FadeOut() { StartFadeFromSavedLevel(); }
-
 void StartFieldTasks() {
     EnterStoryScene();
     StartStageTasks();
     InitMusic();
 }
 
-// The kinds the field acts on; others (5 and above 6) stay pending while
-// the field plays on.
-bool FieldActsOn(uint16_t kind) { return kind >= 1 && kind <= 6 && kind != 5; }
-
 void LeaveField() {
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     if (StoryFinishedFlag) {
         SetPresentHold(1);
         GameState = PlayState::FinalBossBeaten;
@@ -71,7 +59,7 @@ void LeaveField() {
     } else {
         GameState = PlayState::StageCleared;
         pdVibMxStop(0);
-        FadeOut();
+        FadeOutOfPlay();
     }
 }
 
@@ -83,85 +71,46 @@ void StartOrDemoEnd() {
     if (DemoStateWord != 0) {
         if (DemoEventWord >= 0 && DemoEndWord != 0) {
             StopStage();
-            LevelChangeKind = 0;
+            LevelChangeKind = LevelChange::None;
             GameState = PlayState::Quit;
             return;
         }
         if (DemoEndWord == 0) DemoStateWord = 0;
         GameState = PlayState::Leave;
-        FadeOut();
+        FadeOutOfPlay();
         EndPlayControl();
         return;
     }
     TryOpenPauseMenu();
 }
 
-void PlayFrame() {
+void PlayFrame(const PlayMode& mode) {
     StoryFrame();
     uint16_t kind = LevelChangeKind;
-    // A finished story leaves at once unless an exit event plays first.
+    // A finished story leaves at once unless an exit event plays first; a
+    // kind the field does not take stays pending while the field plays on.
     if (StoryFinishedFlag && TryStartStageExitEvent() == 0) {
-        kind = 1;
-    } else if (!FieldActsOn(kind)) {
+        kind = LevelChange::Cleared;
+    } else if (!TakesLevelChange(mode, kind)) {
         FieldLogic();
         kind = LevelChangeKind;
     }
-    switch (kind) {
-    case 1: LeaveField(); break;
-    case 2:
-        LevelChangeKind = 0;
-        if (GetLives() <= 0) {
-            GameState = PlayState::GameOver;
-            StartFadeToBlack();
-        } else {
-            GameState = PlayState::LifeLost;
-            FadeOut();
-        }
-        pdVibMxStop(0);
-        break;
-    case 3:
-        LevelChangeKind = 0;
-        GameState = PlayState::NextLevel;
-        if (StageExitEventWord != 0) {
-            GoToNextFromField();
-        } else {
-            FadeOut();
-        }
-        break;
-    case 4: GameState = PlayState::PauseRestart; LevelChangeKind = 0; FadeOut(); break;
-    case 6: LevelChangeKind = 0; GameState = PlayState::Leave; FadeOut(); break;
-    default:
+    if (!TakeLevelChange(mode, kind)) {
         StartOrDemoEnd();
         return;
     }
     EndPlayControl();
 }
 
-void ConfirmPauseItem() {
-    switch (PauseSelection) {
-    case PauseItem::Continue:
-        ResumeAllSounds();
-        GameState = PlayState::Play;
-        break;
-    case PauseItem::Restart:
-        ResumeAllSounds();
-        GameState = PlayState::Play;
-        LevelChangeKind = 4;
-        break;
-    case PauseItem::ButtonConfig: PadConfigScreen(1); break;
-    case PauseItem::CameraSetting: PauseMenuPadConfig(1); break;
-    case PauseItem::FieldMap: RequestFieldMap(); break;
-    default: AskYesNo(1, QuitMessage::ToMainMenu); break;
-    }
-    if (DemoStateWord != 0) {
-        AddLives(1);
-        LevelChangeKind = 2;
-    } else {
-        DemoInputFlag = 0;
-    }
+void RestartFieldFromPauseMenu() {
+    ResumeAllSounds();
+    GameState = PlayState::Play;
+    LevelChangeKind = LevelChange::PauseRestart;
 }
 
-void PauseMenu() {
+int32_t QuitMessageOfField() { return QuitMessage::ToMainMenu; }
+
+void PauseMenu(const PlayMode& mode) {
     if (SavingNoticeState != 0) return;
     const int32_t r = PauseMenuFrame();
     ClearSoundEffectsPause();
@@ -186,7 +135,7 @@ void PauseMenu() {
             SetSlotVolume(GetChannelAppliedLevel(0), 0);
             SetSlotVolume(GetChannelAppliedLevel(1), 1);
             PlaySound(3, nullptr, 0, 0);
-            ConfirmPauseItem();
+            ConfirmPauseItem(mode);
         }
     }
 }
@@ -225,12 +174,32 @@ void StopFieldForReset() {
 
 const PlayMode kFieldMode = {
     PlayColumn::Field, PlayFrame, PauseMenu, ContinueChosen, StartFieldTasks, StopStage, StopFieldForReset, nullptr,
-    false, PlayStepSkipToNext,
+    false, PlayStepSkipToNext, RestartFieldFromPauseMenu, QuitMessageOfField, 1u << PauseMenuItem::FieldMap, true,
+    FieldLogic,
 };
 
 } // namespace
 
 namespace FieldPlay {
+
+void TakeCleared() { LeaveField(); }
+
+void TakePlayerLost() {
+    LevelChangeKind = LevelChange::None;
+    LoseLifeOrGameOver();
+}
+
+void TakePauseRestart() {
+    GameState = PlayState::PauseRestart;
+    LevelChangeKind = LevelChange::None;
+    FadeOutOfPlay();
+}
+
+void TakeLeave() {
+    LevelChangeKind = LevelChange::None;
+    GameState = PlayState::Leave;
+    FadeOutOfPlay();
+}
 
 int32_t Entry(const PlayMode&) {
     if (EntersWithoutCard()) {
@@ -283,7 +252,7 @@ int32_t FadeInPlay(const PlayMode&) {
 int32_t StageCleared(const PlayMode&) {
     if (SavingNoticeState == 0 && BlackOver(FieldFrame)) {
         StopStage();
-        LevelChangeKind = 0;
+        LevelChangeKind = LevelChange::None;
         GameState = PlayState::GoToNext;
     }
     return ModeResult::Stay;
@@ -292,7 +261,7 @@ int32_t StageCleared(const PlayMode&) {
 int32_t LifeLost(const PlayMode&) {
     if (BlackOver(FieldLogic)) {
         StopStage();
-        LevelChangeKind = 0;
+        LevelChangeKind = LevelChange::None;
         AddLives(-1);
         ResetRings();
         GameState = PlayState::Restart;
@@ -305,7 +274,7 @@ int32_t GameOver(const PlayMode&) {
     FieldLogic();
     if ((r & 0xFFFF) == 0xFFFF) {
         StopStage();
-        LevelChangeKind = 0;
+        LevelChangeKind = LevelChange::None;
         ResetRings();
         GameState = PlayState::ContinueEnter;
     }
@@ -331,18 +300,9 @@ int32_t PauseRestart(const PlayMode& mode) {
     return ModeResult::Stay;
 }
 
-int32_t Leave(const PlayMode&) {
-    if (BlackOver(FieldLogic)) {
-        StopStage();
-        LevelChangeKind = 0;
-        GameState = PlayState::Quit;
-    }
-    return ModeResult::Stay;
-}
-
 int32_t FinalBossBeaten(const PlayMode&) {
     StopStage();
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     CleanUpStage();
     const uint32_t clear = 0;
     SetFadeColor(&clear);

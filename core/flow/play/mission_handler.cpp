@@ -28,27 +28,12 @@ namespace {
 bool InGarden() {
     return CurrentLevel >= Level::GardenFirst && CurrentLevel <= Level::GardenLast;
 }
-bool NoLifeLeft() { return GetLives() <= 0; }
-
-bool BlackOver(void (*frame)()) {
-    if (StepFadeToBlack()) return true;
-    frame();
-    return false;
-}
-
-void FadeOut() { StartFadeFromSavedLevel(); }
 
 void StartMissionLevel() {
     LoadStageResources();
     StartLevel();
     ReloadMissionSet();
     ResetMissionProgress();
-}
-
-void GameOverFade() {
-    GameState = PlayState::GameOver;
-    StartFadeToBlack();
-    pdVibMxStop(0);
 }
 
 void StartOrDemoEnd() {
@@ -59,104 +44,41 @@ void StartOrDemoEnd() {
     if (DemoStateWord != 0) {
         if (DemoEventWord >= 0 && DemoEndWord != 0) {
             StopStageForExit();
-            LevelChangeKind = 0;
+            LevelChangeKind = LevelChange::None;
             GameState = PlayState::Quit;
             return;
         }
         if (DemoEndWord == 0) DemoStateWord = 0;
         // Taken by the next frame.
-        LevelChangeKind = 6;
+        LevelChangeKind = LevelChange::Leave;
         return;
     }
     TryOpenPauseMenu();
 }
 
-void PlayFrame() {
+void PlayFrame(const PlayMode& mode) {
     uint16_t kind = LevelChangeKind;
-    if (kind == 0) {
+    if (kind == LevelChange::None) {
         RunGameFrame();
         kind = LevelChangeKind;
     }
-    switch (kind) {
-    case 6: GameState = PlayState::Leave; FadeOut(); break;
-    case 1:
-        GameState = PlayState::StageCleared;
-        pdVibMxStop(0);
-        FadeOut();
-        break;
-    case 2:
-        ResetMissionProgress();
-        if (NoLifeLeft()) {
-            GameOverFade();
-        } else {
-            GameState = PlayState::LifeLost;
-            FadeOut();
-            pdVibMxStop(0);
-        }
-        break;
-    case 3:
-        GameState = PlayState::NextLevel;
-        if (StageExitEventWord != 0) {
-            LevelChangeKind = 0;
-            GoToNextFromField();
-        } else {
-            FadeOut();
-        }
-        break;
-    case 4:
-        ResetMissionProgress();
-        GameState = PlayState::PauseRestart;
-        FadeOut();
-        break;
-    case 5:
-        if (!NoLifeLeft()) {
-            GameState = PlayState::RestartInPlace;
-            FadeOut();
-        } else {
-            GameOverFade();
-        }
-        break;
-    default:
+    if (!TakeLevelChange(mode, kind)) {
         StartOrDemoEnd();
         return;
     }
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     EndPlayControl();
 }
 
-void ConfirmPauseItem() {
-    switch (PauseSelection) {
-    case PauseItem::Continue:
-        ResumeAllSounds();
-        GameState = PlayState::Play;
-        break;
-    case PauseItem::Restart:
-        ResetMissionProgress();
-        ResumeAllSounds();
-        if (CurrentLevel == Level::Lumitrack) {
-            GameState = PlayState::PauseRestart;
-            FadeOut();
-        } else if (GameMode == GameModeId::Trial || !NoLifeLeft()) {
-            GameState = PlayState::LifeLostPaused;
-            FadeOut();
-        } else {
-            GameState = PlayState::GameOver;
-            StartFadeToBlack();
-        }
-        pdVibMxStop(0);
-        EndPlayControl();
-        break;
-    case PauseItem::ButtonConfig: PadConfigScreen(1); break;
-    case PauseItem::CameraSetting: PauseMenuPadConfig(1); break;
-    case PauseItem::FieldMap: RequestFieldMap(); break;
-    case PauseItem::MissionCard: RequestMissionCard(); break;
-    default: {
-        const bool field = (CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::Past) ||
-                           (CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace);
-        AskYesNo(1, field ? QuitMessage::ToCharacterSelect : QuitMessage::ToField);
-        break;
-    }
-    }
+void RestartMissionFromPauseMenu() {
+    ResetMissionProgress();
+    RestartFromPauseMenu();
+}
+
+int32_t QuitMessageOfMission() {
+    const bool field = (CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::Past) ||
+                       (CurrentLevel >= Level::GardenFirst && CurrentLevel < Level::GardenRace);
+    return field ? QuitMessage::ToCharacterSelect : QuitMessage::ToField;
 }
 
 void QuitConfirmed() {
@@ -181,7 +103,7 @@ void QuitConfirmed() {
     }
 }
 
-void PauseMenu() {
+void PauseMenu(const PlayMode& mode) {
     const int32_t r = PauseMenuFrame();
     ClearSoundEffectsPause();
     if (r == PauseResult::QuitConfirmed) {
@@ -199,7 +121,7 @@ void PauseMenu() {
             SetSlotVolume(GetChannelAppliedLevel(0), 0);
             ClearSoundEffectsPause();
             PlaySound(3, nullptr, 0, 0);
-            ConfirmPauseItem();
+            ConfirmPauseItem(mode);
         }
     }
 }
@@ -210,9 +132,9 @@ int32_t ContinueChosen() {
     ReloadStoryForContinue();
     if (CurrentCharacter == Character::Torvy || CurrentCharacter == Character::Ryn ||
         CurrentCharacter == Character::Q702) {
-        SetLevelAndAct(33, 0);
+        SetLevelAndAct(Level::Orlumbra, 0);
     } else {
-        SetLevelAndAct(26, 3);
+        SetLevelAndAct(Level::VellgroveFirst, 3);
     }
     SetEntrance(0);
     SetFieldTimeOfDay(0);
@@ -221,7 +143,7 @@ int32_t ContinueChosen() {
 
 void LifeLostBlack(bool fromPause) {
     StopStageForExit();
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     AddLives(-1);
     if (fromPause) ++StageRetryCount;
     ResetRings();
@@ -243,11 +165,36 @@ void UnwindMissionForReset() {
 const PlayMode kMissionMode = {
     PlayColumn::Mission, PlayFrame, PauseMenu, ContinueChosen, RestartMissionTasks, StopStageForExit, StopStageForExit,
     UnwindMissionForReset, false, PlayStepStay, // WaitFadeIn, FinalBossBeaten and QuitTrial have no part in missions
+    RestartMissionFromPauseMenu, QuitMessageOfMission, (1u << PauseMenuItem::FieldMap) | (1u << PauseMenuItem::Mission),
+    false, RunGameFrame,
 };
 
 } // namespace
 
+// The handler clears the kind after each of these.
 namespace MissionPlay {
+
+void TakeCleared() {
+    GameState = PlayState::StageCleared;
+    pdVibMxStop(0);
+    FadeOutOfPlay();
+}
+
+void TakePlayerLost() {
+    ResetMissionProgress();
+    LoseLifeOrGameOver();
+}
+
+void TakePauseRestart() {
+    ResetMissionProgress();
+    GameState = PlayState::PauseRestart;
+    FadeOutOfPlay();
+}
+
+void TakeLeave() {
+    GameState = PlayState::Leave;
+    FadeOutOfPlay();
+}
 
 int32_t Entry(const PlayMode&) {
     if (CurrentLevel == Level::Orlumbra && CurrentAct == 3) {
@@ -293,7 +240,7 @@ int32_t FadeInPlay(const PlayMode&) {
 int32_t StageCleared(const PlayMode&) {
     if (SavingNoticeState == 0 && BlackOver(RunGameFrame)) {
         StopStageForExit();
-        LevelChangeKind = 0;
+        LevelChangeKind = LevelChange::None;
         if (GetLevelKind() == kLevelKindStage) {
             PrepareFieldReturn();
             RequestSave();
@@ -342,15 +289,6 @@ int32_t RestartInPlace(const PlayMode&) {
         ReloadMissionSet();
         ResetMissionProgress();
         GameState = PlayState::FadeInPlay;
-    }
-    return ModeResult::Stay;
-}
-
-int32_t Leave(const PlayMode&) {
-    if (BlackOver(RunGameFrame)) {
-        StopStageForExit();
-        LevelChangeKind = 0;
-        GameState = PlayState::Quit;
     }
     return ModeResult::Stay;
 }

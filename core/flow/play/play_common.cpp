@@ -190,6 +190,95 @@ int32_t PauseMenuFrame() {
 
 // ---- shared pieces of the handlers ----
 
+bool NoLifeLeft() { return GetLives() <= 0; }
+
+void FadeOutOfPlay() { StartFadeFromSavedLevel(); }
+
+bool BlackOver(void (*frame)()) {
+    if (StepFadeToBlack()) return true;
+    frame();
+    return false;
+}
+
+void GameOverFade() {
+    GameState = PlayState::GameOver;
+    StartFadeToBlack();
+    pdVibMxStop(0);
+}
+
+void LoseLifeOrGameOver() {
+    if (NoLifeLeft()) {
+        GameOverFade();
+        return;
+    }
+    GameState = PlayState::LifeLost;
+    FadeOutOfPlay();
+    pdVibMxStop(0);
+}
+
+void RestartInPlaceOrGameOver() {
+    if (NoLifeLeft()) {
+        GameOverFade();
+        return;
+    }
+    GameState = PlayState::RestartInPlace;
+    FadeOutOfPlay();
+}
+
+void NextLevelThroughFieldExit() {
+    LevelChangeKind = LevelChange::None;
+    GameState = PlayState::NextLevel;
+    // After a stage-exit event the screen is already away.
+    if (StageExitEventWord != 0) {
+        GoToNextFromField();
+    } else {
+        FadeOutOfPlay();
+    }
+}
+
+void ConfirmPauseItem(const PlayMode& mode) {
+    uint16_t item = PauseSelection;
+    // An item the mode's menu does not hold stands where the quit item is.
+    const bool ownItem = item == PauseMenuItem::FieldMap || item == PauseMenuItem::Mission;
+    if (ownItem && !(mode.ownPauseItems & (1u << item))) item = PauseMenuItem::Quit;
+    switch (item) {
+    case PauseMenuItem::Continue:
+        ResumeAllSounds();
+        GameState = PlayState::Play;
+        break;
+    case PauseMenuItem::Restart: mode.restartChosen(); break;
+    case PauseMenuItem::PadConfig: PadConfigScreen(1); break;
+    case PauseMenuItem::Camera: PauseMenuPadConfig(1); break;
+    case PauseMenuItem::FieldMap: RequestFieldMap(); break;
+    case PauseMenuItem::Mission: RequestMissionCard(); break;
+    default: AskYesNo(1, mode.quitMessage()); break;
+    }
+    if (!mode.demoEndsAsLostLife) return;
+    // A demo ends through the lost-player path without costing a life.
+    if (DemoStateWord != 0) {
+        AddLives(1);
+        LevelChangeKind = LevelChange::PlayerLost;
+    } else {
+        DemoInputFlag = 0;
+    }
+}
+
+void RestartFromPauseMenu() {
+    ResumeAllSounds();
+    if (CurrentLevel == Level::Lumitrack) {
+        GameState = PlayState::PauseRestart;
+        FadeOutOfPlay();
+    } else if (GameMode == GameModeId::Trial || !NoLifeLeft()) {
+        GameState = PlayState::LifeLostPaused;
+        FadeOutOfPlay();
+    } else {
+        GameState = PlayState::GameOver;
+        StartFadeToBlack();
+    }
+    pdVibMxStop(0);
+    EndPlayControl();
+}
+
 void EndPlayControl() {
     DisableControl();
     StopStageTimer();
@@ -207,7 +296,7 @@ bool TryOpenPauseMenu() {
         return false;
     }
     PlaySound(3, nullptr, 0, 0);
-    PauseSelection = PauseItem::Continue;
+    PauseSelection = PauseMenuItem::Continue;
     GameState = PlayState::Pause;
     pdVibMxStop(0);
     PauseAllSounds();
@@ -273,7 +362,7 @@ void RestartInPlace(bool mission) {
     } else {
         LeaveStage();
     }
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     AddLives(-1);
     ++StageRetryCount;
     DestroyAllTasks();
@@ -311,7 +400,7 @@ void EnterThroughTitleCard() {
 int32_t FinishResetRequest(bool suspendLateDraw) {
     GameState = PlayState::Entry;
     if (suspendLateDraw) SuspendLateDraw();
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     ResetFieldMap();
     PauseMenuPadConfig(2);
     PadConfigScreen(2);

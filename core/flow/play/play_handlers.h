@@ -6,6 +6,8 @@
 // reset request.
 #include <cstdint>
 
+#include "frontend/screens/pause_menu.h"
+
 // What PauseMenuFrame reports.
 namespace PauseResult {
 enum : int32_t {
@@ -15,11 +17,6 @@ enum : int32_t {
     MapClosed = 3,   // the field map was closed
 };
 } // namespace PauseResult
-
-// The pause menu's items.
-namespace PauseItem {
-enum : uint16_t { Continue = 0, Restart = 1, ButtonConfig = 2, FieldMap = 4, CameraSetting = 5, MissionCard = 6 };
-} // namespace PauseItem
 
 // The yes/no dialog's messages.
 namespace QuitMessage {
@@ -45,7 +42,7 @@ int16_t StageModeHandler();
 int16_t FieldModeHandler();
 int16_t MissionModeHandler();
 
-// core/flow/play/pause_menu.cpp
+// core/flow/play/play_common.cpp
 int32_t PauseMenuFrame();
 // 1 while the dialog is up, 2 when the first choice was taken, 0 for the
 // second choice or when idle.
@@ -58,7 +55,17 @@ const MenuDialogDefinition* YesNoDialogDefinition();
 void LoadYesNoDialogPacks();
 void ReleaseYesNoDialogPacks();
 
-// ---- shared by the three handlers (core/flow/play/pause_menu.cpp) ----
+// ---- shared by the three handlers (core/flow/play/play_common.cpp) ----
+
+// No life is left (the life count is 0 or less).
+bool NoLifeLeft();
+// The fade out of play, from the level's saved fade colour.
+void FadeOutOfPlay();
+// Steps the fade to black and runs frame until the screen is black; true
+// once it is.
+bool BlackOver(void (*frame)());
+// The game over screen comes up through a fade to black.
+void GameOverFade();
 
 // Player 0's presses as the menus see them (also while control is off).
 uint32_t MenuButtonsPressed();
@@ -122,9 +129,9 @@ enum class ResetUndo : uint8_t {
 
 // The pieces of one mode that the shared steps call.
 struct PlayMode {
-    int column;                   // its PlayColumn
-    void (*playFrame)();          // one frame of play (state Play)
-    void (*pauseMenu)();          // one frame of the pause menu (state Pause)
+    int column;                            // its PlayColumn
+    void (*playFrame)(const PlayMode&);    // one frame of play (state Play)
+    void (*pauseMenu)(const PlayMode&);    // one frame of the pause menu (state Pause)
     int32_t (*continueChosen)();  // the continue screen's continue choice
     void (*restartTasks)();       // the level's tasks again after a restart
     void (*stopStage)();          // stops the level's play on leaving it
@@ -132,7 +139,39 @@ struct PlayMode {
     void (*afterReset)();         // the mode's own unwinding of a reset, or null
     bool suspendLateDraw;         // passed to FinishResetRequest
     PlayStep unhandled;           // states the mode has no step for
+    // The pause menu's items as the mode takes them (ConfirmPauseItem).
+    void (*restartChosen)();      // the restart item
+    int32_t (*quitMessage)();     // the quit item's yes/no message (QuitMessage::)
+    uint32_t ownPauseItems;       // the mode's own items, bits 1 << PauseMenuItem::
+    bool demoEndsAsLostLife;      // a pause choice in a demo ends it through the lost-player path
+    void (*fadeFrame)();          // what runs while play fades out to black
 };
+
+// ---- the level-change table (core/flow/play/play_states.cpp) ----
+//
+// One row per LevelChange kind, one column per play mode: what the mode
+// does in state Play when a level asks for the change. An empty cell: the
+// mode does not take the kind up, which stays pending while play goes on.
+using LevelChangeStep = void (*)();
+
+// Whether the mode takes the kind up.
+bool TakesLevelChange(const PlayMode& mode, uint16_t kind);
+// Runs the mode's step of the kind; false when the mode has none.
+bool TakeLevelChange(const PlayMode& mode, uint16_t kind);
+
+// The steps every mode that takes the kind shares.
+// A life lost: the game over fade with none left, else the lost-life fade.
+void LoseLifeOrGameOver();
+// A life lost with play going on in place: the game over fade with none left.
+void RestartInPlaceOrGameOver();
+// On to the next level: at once after a stage-exit event, else through a fade.
+void NextLevelThroughFieldExit();
+
+// The pause menu's confirmed item, as the mode takes it.
+void ConfirmPauseItem(const PlayMode& mode);
+// The restart item of a stage or a mission: the cart race starts again, a
+// trial or a player with lives left loses one, the last life ends the game.
+void RestartFromPauseMenu();
 
 // Runs the mode's step of the current state, then a pending reset request.
 int16_t RunPlayMode(const PlayMode& mode);
@@ -143,6 +182,8 @@ int32_t RunPlayState(const PlayMode& mode, uint16_t state);
 // Shared steps a column may name besides its own.
 int32_t PlayStepSkipToNext(const PlayMode& mode); // unknown states: on to GoToNext
 int32_t PlayStepStay(const PlayMode& mode);       // unknown states: nothing
+// State Leave for the menus once the screen is black: the mode's stop, then Quit.
+int32_t PlayStepLeaveToMenus(const PlayMode& mode);
 
 // The steps of one mode only, by the file that implements them.
 // core/flow/play/stage_handler.cpp
@@ -164,6 +205,13 @@ int32_t Leave(const PlayMode&);
 int32_t FinalBossBeaten(const PlayMode&);
 int32_t QuitTrial(const PlayMode&);
 int32_t NextEntry(const PlayMode&);
+// Level changes.
+void TakeCleared();
+void TakePlayerLost();
+void TakeNextLevel();
+void TakePauseRestart();
+void TakeRestartInPlace();
+void TakeLeave();
 } // namespace StagePlay
 // core/flow/play/field_handler.cpp
 namespace FieldPlay {
@@ -176,9 +224,13 @@ int32_t LifeLost(const PlayMode&);
 int32_t GameOver(const PlayMode&);
 int32_t NextLevel(const PlayMode&);
 int32_t PauseRestart(const PlayMode&);
-int32_t Leave(const PlayMode&);
 int32_t FinalBossBeaten(const PlayMode&);
 int32_t GoToNext(const PlayMode&);
+// Level changes.
+void TakeCleared();
+void TakePlayerLost();
+void TakePauseRestart();
+void TakeLeave();
 } // namespace FieldPlay
 // core/flow/play/mission_handler.cpp
 namespace MissionPlay {
@@ -192,8 +244,12 @@ int32_t LifeLostPaused(const PlayMode&);
 int32_t NextLevel(const PlayMode&);
 int32_t PauseRestart(const PlayMode&);
 int32_t RestartInPlace(const PlayMode&);
-int32_t Leave(const PlayMode&);
 int32_t NextEntry(const PlayMode&);
+// Level changes.
+void TakeCleared();
+void TakePlayerLost();
+void TakePauseRestart();
+void TakeLeave();
 } // namespace MissionPlay
 // The movie a level change asked for, played once before the next level;
 // false when a reset cut it short (play goes back to its entry state).

@@ -19,12 +19,12 @@
 namespace {
 
 int32_t Play(const PlayMode& mode) {
-    mode.playFrame();
+    mode.playFrame(mode);
     return ModeResult::Stay;
 }
 
 int32_t Pause(const PlayMode& mode) {
-    mode.pauseMenu();
+    mode.pauseMenu(mode);
     return ModeResult::Stay;
 }
 
@@ -58,7 +58,7 @@ int32_t GameOver(const PlayMode& mode) {
     RunGameFrame();
     if ((GameOverScreen(GameOverChoice) & 0xFFFF) == 0xFFFF) {
         mode.stopStage();
-        LevelChangeKind = 0;
+        LevelChangeKind = LevelChange::None;
         ResetRings();
         GameState = PlayState::ContinueEnter;
     }
@@ -84,7 +84,7 @@ int32_t Quit(const PlayMode&) { return QuitPlay(); }
 int32_t HeldDisplay(const PlayMode& mode) {
     if (DisplayWhileHeld()) return ModeResult::Stay;
     GameState = PlayState::Play;
-    mode.playFrame();
+    mode.playFrame(mode);
     return ModeResult::Stay;
 }
 
@@ -117,7 +117,7 @@ constexpr Row kPlayStates[] = {
     {PlayState::WaitFadeIn,      {{StagePlay::WaitFadeIn, kNothing},     {nullptr, kNothing},                  {nullptr, kNothing}}},
     {PlayState::PauseRestart,    {{StagePlay::PauseRestart, kNothing},   {FieldPlay::PauseRestart, R::StopStageInGarden}, {MissionPlay::PauseRestart, kNothing}}},
     {PlayState::RestartInPlace,  {{StagePlay::RestartInPlace, kNothing}, {nullptr, kNothing},                  {MissionPlay::RestartInPlace, kNothing}}},
-    {PlayState::Leave,           {{StagePlay::Leave, kStop},             {FieldPlay::Leave, kStopPlay},        {MissionPlay::Leave, kStop}}},
+    {PlayState::Leave,           {{StagePlay::Leave, kStop},             {PlayStepLeaveToMenus, kStopPlay},    {PlayStepLeaveToMenus, kStop}}},
     {PlayState::FinalBossBeaten, {{StagePlay::FinalBossBeaten, kNothing}, {FieldPlay::FinalBossBeaten, kNothing}, {nullptr, kNothing}}},
     {PlayState::Play,            {{Play, kStop},                         {Play, kStopPlay},                    {Play, kStop}}},
     {PlayState::Pause,           {{Pause, kStop},                        {Pause, kStopPlay},                   {Pause, kStop}}},
@@ -141,6 +141,37 @@ constexpr bool RowsInStateOrder() {
     return true;
 }
 static_assert(RowsInStateOrder());
+
+struct LevelChangeRow {
+    uint16_t kind;
+    LevelChangeStep steps[PlayColumn::Count]; // null: the mode leaves the kind pending
+};
+
+// clang-format off
+constexpr LevelChangeRow kLevelChanges[] = {
+    //  kind                          stage                           field                            mission
+    {LevelChange::None,           {nullptr,                       nullptr,                         nullptr}},
+    {LevelChange::Cleared,        {StagePlay::TakeCleared,        FieldPlay::TakeCleared,          MissionPlay::TakeCleared}},
+    {LevelChange::PlayerLost,     {StagePlay::TakePlayerLost,     FieldPlay::TakePlayerLost,       MissionPlay::TakePlayerLost}},
+    {LevelChange::NextLevel,      {StagePlay::TakeNextLevel,      NextLevelThroughFieldExit,       NextLevelThroughFieldExit}},
+    {LevelChange::PauseRestart,   {StagePlay::TakePauseRestart,   FieldPlay::TakePauseRestart,     MissionPlay::TakePauseRestart}},
+    {LevelChange::RestartInPlace, {StagePlay::TakeRestartInPlace, nullptr,                         RestartInPlaceOrGameOver}},
+    {LevelChange::Leave,          {StagePlay::TakeLeave,          FieldPlay::TakeLeave,            MissionPlay::TakeLeave}},
+};
+// clang-format on
+
+constexpr bool KindsInOrder() {
+    for (uint16_t i = 0; i < std::size(kLevelChanges); ++i) {
+        if (kLevelChanges[i].kind != i) return false;
+    }
+    return std::size(kLevelChanges) == LevelChange::Count;
+}
+static_assert(KindsInOrder());
+
+LevelChangeStep FindLevelChange(const PlayMode& mode, uint16_t kind) {
+    if (kind >= std::size(kLevelChanges)) return nullptr;
+    return kLevelChanges[kind].steps[mode.column];
+}
 
 const Cell* FindCell(const PlayMode& mode, uint16_t state) {
     if (state >= std::size(kPlayStates)) return nullptr;
@@ -179,6 +210,24 @@ int32_t PlayStepSkipToNext(const PlayMode&) {
 
 int32_t PlayStepStay(const PlayMode&) { return ModeResult::Stay; }
 
+int32_t PlayStepLeaveToMenus(const PlayMode& mode) {
+    if (BlackOver(mode.fadeFrame)) {
+        mode.stopStage();
+        LevelChangeKind = LevelChange::None;
+        GameState = PlayState::Quit;
+    }
+    return ModeResult::Stay;
+}
+
+bool TakesLevelChange(const PlayMode& mode, uint16_t kind) { return FindLevelChange(mode, kind) != nullptr; }
+
+bool TakeLevelChange(const PlayMode& mode, uint16_t kind) {
+    const LevelChangeStep step = FindLevelChange(mode, kind);
+    if (step == nullptr) return false;
+    step();
+    return true;
+}
+
 int32_t RunPlayState(const PlayMode& mode, uint16_t state) {
     const Cell* cell = FindCell(mode, state);
     if (cell == nullptr || cell->step == nullptr) return mode.unhandled(mode);
@@ -199,14 +248,14 @@ bool PlayPendingMovie() {
     const int32_t r = PlayMovieScreen(PendingMovie);
     PendingMovie = 0; // played once
     if (r >= 0) return true;
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     GameState = PlayState::Entry;
     return false;
 }
 
 void RestartLoadedActFromPause(const PlayMode& mode) {
     mode.stopStage();
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     const auto d = static_cast<int16_t>(LoadedAct - CurrentAct);
     RequestActAdvance(static_cast<uint8_t>(d));
     ChangeAct(d);

@@ -28,24 +28,13 @@ bool DemoPlays() { return DemoStateWord != 0; }
 bool BossLevel() {
     return CurrentLevel >= Level::BossFirst && CurrentLevel <= Level::BossLast;
 }
-bool NoLifeLeft() { return GetLives() <= 0; }
 // Levels that leave for the menus rather than a hub field.
 bool LeavesToMenus() {
     return CurrentLevel >= Level::BossFirst && CurrentLevel != Level::Lumitrack &&
            CurrentLevel != Level::Dunmarro;
 }
 
-// A state that acts once the screen is black: steps the fade, and runs the
-// frame's drawing until then.
-bool BlackOver(void (*frame)()) {
-    if (StepFadeToBlack()) return true;
-    frame();
-    return false;
-}
-
-void FadeOut() { StartFadeFromSavedLevel(); }
-
-// Kind 6: play is left, for the hub field or the menus.
+// Play is left, for the hub field or the menus.
 void LeavePlay() {
     if (LeavesToMenus() || AttractDemoFlag != 0) {
         GameState = PlayState::Leave;
@@ -53,14 +42,14 @@ void LeavePlay() {
         PrepareFieldReturn();
         GameState = PlayState::NextLevel;
     }
-    FadeOut();
+    FadeOutOfPlay();
 }
 
 void StageEnd() {
     if (CurrentLevel == Level::PerfectMurko) {
         SetPresentHold(1);
         GameState = PlayState::FinalBossBeaten;
-        FadeOut();
+        FadeOutOfPlay();
         if (CurrentStoryState != nullptr) CurrentStoryState->sceneIndex = -1;
         SetEventFlag(78);
         RequestSave();
@@ -72,7 +61,7 @@ void StageEnd() {
     if (StageExitEventWord != 0) {
         FinishStage();
     } else {
-        FadeOut();
+        FadeOutOfPlay();
     }
 }
 
@@ -80,7 +69,7 @@ void PlayerLost() {
     if (CurrentLevel == Level::Lumitrack && TrialPlay()) ResetLives();
     if ((TrialPlay() && BossLevel()) || !NoLifeLeft() || TrialPlay()) {
         GameState = PlayState::LifeLost;
-        FadeOut();
+        FadeOutOfPlay();
     } else {
         GameState = PlayState::GameOver;
         StartFadeToBlack();
@@ -88,11 +77,6 @@ void PlayerLost() {
     pdVibMxStop(0);
 }
 
-void GameOverFade() {
-    GameState = PlayState::GameOver;
-    StartFadeToBlack();
-    pdVibMxStop(0);
-}
 
 // Start or the end of a demo recording while nothing else changes.
 void StartOrDemoEnd() {
@@ -103,7 +87,7 @@ void StartOrDemoEnd() {
     if (DemoPlays()) {
         if (DemoEventWord >= 0 && DemoEndWord != 0) {
             LeaveStage();
-            LevelChangeKind = 0;
+            LevelChangeKind = LevelChange::None;
             GameState = PlayState::Quit;
             return;
         }
@@ -115,76 +99,24 @@ void StartOrDemoEnd() {
     TryOpenPauseMenu();
 }
 
-void PlayFrame() {
+void PlayFrame(const PlayMode& mode) {
     uint16_t kind = LevelChangeKind;
-    if (kind == 0) {
+    if (kind == LevelChange::None) {
         RunGameFrame();
         kind = LevelChangeKind;
     }
-    switch (kind) {
-    case 6: LevelChangeKind = 0; LeavePlay(); break;
-    case 1: LevelChangeKind = 0; StageEnd(); break;
-    case 2: LevelChangeKind = 0; PlayerLost(); break;
-    case 3: LevelChangeKind = 0; GameState = PlayState::NextLevel; FadeOut(); break;
-    case 4: GameState = PlayState::PauseRestart; FadeOut(); break;
-    case 5:
-        LevelChangeKind = 0;
-        if (!NoLifeLeft()) {
-            GameState = PlayState::RestartInPlace;
-            FadeOut();
-        } else {
-            GameOverFade();
-        }
-        break;
-    default:
+    if (!TakeLevelChange(mode, kind)) {
         StartOrDemoEnd();
         return;
     }
     EndPlayControl();
 }
 
-void ConfirmPauseItem() {
-    switch (PauseSelection) {
-    case PauseItem::Continue:
-        ResumeAllSounds();
-        GameState = PlayState::Play;
-        break;
-    case PauseItem::Restart:
-        ResumeAllSounds();
-        if (CurrentLevel == Level::Lumitrack) {
-            GameState = PlayState::PauseRestart;
-            FadeOut();
-        } else if (TrialPlay() || !NoLifeLeft()) {
-            GameState = PlayState::LifeLostPaused;
-            FadeOut();
-        } else {
-            GameState = PlayState::GameOver;
-            StartFadeToBlack();
-        }
-        pdVibMxStop(0);
-        EndPlayControl();
-        break;
-    case PauseItem::ButtonConfig: PadConfigScreen(1); break;
-    case PauseItem::CameraSetting: PauseMenuPadConfig(1); break;
-    default: {
-        int32_t message = QuitMessage::ToMainMenu;
-        if (TrialPlay()) {
-            message = QuitMessage::ToCharacterSelect;
-        } else if (CurrentLevel < Level::BossFirst || CurrentLevel == Level::Lumitrack ||
-                   CurrentLevel == Level::Dunmarro) {
-            message = QuitMessage::ToField;
-        }
-        AskYesNo(1, message);
-        break;
-    }
-    }
-    // A demo ends through the lost-player path without costing a life.
-    if (DemoPlays()) {
-        AddLives(1);
-        LevelChangeKind = 2;
-    } else {
-        DemoInputFlag = 0;
-    }
+int32_t QuitMessageOfStage() {
+    if (TrialPlay()) return QuitMessage::ToCharacterSelect;
+    if (CurrentLevel < Level::BossFirst || CurrentLevel == Level::Lumitrack || CurrentLevel == Level::Dunmarro)
+        return QuitMessage::ToField;
+    return QuitMessage::ToMainMenu;
 }
 
 void QuitConfirmed() {
@@ -212,7 +144,7 @@ void QuitConfirmed() {
     }
 }
 
-void PauseMenu() {
+void PauseMenu(const PlayMode& mode) {
     const int32_t r = PauseMenuFrame();
     // The menu's own sounds play; the game's stay silent.
     SilenceGameSounds();
@@ -228,7 +160,7 @@ void PauseMenu() {
         } else if (pressed & kConfirmButtons) {
             SetSlotVolume(GetChannelAppliedLevel(0), 0);
             PlaySound(3, nullptr, 0, 0);
-            ConfirmPauseItem();
+            ConfirmPauseItem(mode);
         }
     }
 }
@@ -236,7 +168,7 @@ void PauseMenu() {
 // A lost life (states 6 and 7) once the screen is black.
 void RetryAfterLostLife() {
     LeaveStage();
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     if (TrialPlay() && BossLevel()) {
         ++StageRetryCount;
         ResetRings();
@@ -255,7 +187,7 @@ void RetryAfterLostLife() {
 
 void StageClearedFrame() {
     LeaveStage();
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     SetStageClearEventFlag(CurrentLevel);
     if (CurrentLevel == Level::Lumitrack && CurrentAct >= 1) {
         GameState = PlayState::Quit;
@@ -282,12 +214,44 @@ int32_t ContinueChosen() {
 
 const PlayMode kStageMode = {
     PlayColumn::Stage, PlayFrame, PauseMenu, ContinueChosen, StartStageTasks, LeaveStage, LeaveStage, nullptr, true,
-    PlayStepSkipToNext,
+    PlayStepSkipToNext, RestartFromPauseMenu, QuitMessageOfStage, 0, true, RunGameFrame,
 };
 
 } // namespace
 
 namespace StagePlay {
+
+void TakeCleared() {
+    LevelChangeKind = LevelChange::None;
+    StageEnd();
+}
+
+void TakePlayerLost() {
+    LevelChangeKind = LevelChange::None;
+    PlayerLost();
+}
+
+void TakeNextLevel() {
+    LevelChangeKind = LevelChange::None;
+    GameState = PlayState::NextLevel;
+    FadeOutOfPlay();
+}
+
+// The kind stays set until the restart has happened (state PauseRestart).
+void TakePauseRestart() {
+    GameState = PlayState::PauseRestart;
+    FadeOutOfPlay();
+}
+
+void TakeRestartInPlace() {
+    LevelChangeKind = LevelChange::None;
+    RestartInPlaceOrGameOver();
+}
+
+void TakeLeave() {
+    LevelChangeKind = LevelChange::None;
+    LeavePlay();
+}
 
 int32_t Entry(const PlayMode&) {
     if (SavingNoticeState != 0 && PresentHold == 1) return ModeResult::Stay;
@@ -384,7 +348,7 @@ int32_t WaitFadeIn(const PlayMode&) {
 int32_t PauseRestart(const PlayMode&) {
     if (BlackOver(DrawPauseFrame)) {
         LeaveStage();
-        LevelChangeKind = 0;
+        LevelChangeKind = LevelChange::None;
         if (CurrentLevel != Level::Lumitrack) {
             AddLives(-1);
             ++StageRetryCount;
@@ -408,7 +372,7 @@ int32_t Leave(const PlayMode&) {
     if (BlackOver(RunGameFrame)) {
         LeaveStage();
         SuspendLateDraw();
-        LevelChangeKind = 0;
+        LevelChangeKind = LevelChange::None;
         GameState = AttractDemoFlag != 0 ? PlayState::Quit : PlayState::ContinueEnter;
     }
     return ModeResult::Stay;
@@ -416,7 +380,7 @@ int32_t Leave(const PlayMode&) {
 
 int32_t FinalBossBeaten(const PlayMode&) {
     LeaveStage();
-    LevelChangeKind = 0;
+    LevelChangeKind = LevelChange::None;
     CleanUpStage();
     GameState = PlayState::Entry;
     return PlayResult::ToEnding;
