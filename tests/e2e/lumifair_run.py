@@ -8,7 +8,8 @@ second run picks act 2, the hall of mirrors (Down nine times), where Zibex
 starts between two facing mirrors. A third run picks act 1 with Ryn (four
 places on, Z) and holds Up: she starts beyond the coaster in the park's
 forecourt, runs into the rail that crosses it and follows it to the hall of
-mirrors' door, where the hall (act 2) takes over round her.
+mirrors' door, where the hall (act 2) takes over round her. A last run picks
+act 0, the cart ride's start.
 
 Passes when the trace shows act 1 starting with the park's object and land
 packs and its music, the train starting (sound 77) and its loop (76), the
@@ -17,7 +18,8 @@ track, then the result screen's packs; and when, in the hall, a saved frame
 shows more of Zibex than a frame without mirrors would: his images stand
 left and right of him, where the floor would be empty; and when Ryn's run
 reaches the door: the hall's land pack is loaded and its music asked for
-after the park's, and the game stays in the stage.
+after the park's, and the game stays in the stage; and when act 0 starts
+with its music and the set manager puts out the kit's cart and the stopper.
 
 Usage: lumifair_run.py PROGRAM WORK_FOLDER
 """
@@ -33,7 +35,9 @@ import lumifair  # noqa: E402
 
 MOVE = STAGE_SELECT_READY
 CONFIRM = MOVE + 50
-ACT1_ROW, ACT2_ROW = 8, 9   # the hammer game, the beach's and the valley's acts come first
+ACT0_ROW, ACT1_ROW, ACT2_ROW = 7, 8, 9   # the hammer game, the beach's and the valley's acts come first
+CART_MUSIC = 104
+ACT0_FRAMES = 1000
 START_SOUND, LOOP_SOUND, ARRIVAL_SOUND = 77, 76, 85
 PARK_MUSIC = 105
 HALL_MUSIC = 106
@@ -146,6 +150,15 @@ def enter_hall(program, work, kit):
     return park[0], hall[0]
 
 
+def cart_ride_start(program, work, kit):
+    rows, run, started = start(program, work, kit, "act0", ACT0_ROW, ACT0_FRAMES, [])
+    check(music(rows, CART_MUSIC, started), "act 0 did not ask for the ride's music (track %d)" % CART_MUSIC)
+    spawned = [text for frame, topic, text in rows if topic == "spawn" and frame >= started]
+    for kind in ("E CART", "O CART STOPPER"):
+        check(kind in spawned, "act 0 put out no %s: %s" % (kind, spawned))
+    return started
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     shutil.rmtree(work, ignore_errors=True)
@@ -154,11 +167,13 @@ def test(args):
     boarded, arrived, result = ride_to_clear(program, work, kit)
     counts = mirror_image(program, work, kit)
     park, hall = enter_hall(program, work, kit)
+    ride = cart_ride_start(program, work, kit)
     print("PASS: the park's act 1: the train starts at frame %d, reaches the end of the track at %d and the stage "
           "clears (result screen at %d); in the hall of mirrors Zibex's image shows beside him (%s pixels)"
           % (boarded, arrived, result, counts))
     print("PASS: in the park (its music at frame %d) Ryn follows the forecourt's rail to the hall of mirrors' "
           "door: the hall's land and music from frame %d" % (park, hall))
+    print("PASS: the cart ride's start (frame %d) puts out the kit's cart and the stopper" % ride)
 
 
 if __name__ == "__main__":
