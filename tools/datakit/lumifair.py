@@ -62,9 +62,6 @@ STOPPER = (RIDE_END[0], RIDE_END[1], RIDE_END[2] - 100.0)
 # An empty cart parked 80 ahead of the start (Zibex faces +z), its decal 3.
 CART = (ACT0_START[0], 5.0, ACT0_START[2] + 80.0)
 CART_DECAL, CART_PARKED = 3.0, 1.0
-# The hall's exit: the top of the program's ramp north of the start, in a
-# corridor that the ramp's walls funnel a player running north into.
-HALL_EXIT = (350.0, 100.0, 550.0)
 
 
 def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
