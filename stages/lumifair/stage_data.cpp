@@ -46,8 +46,9 @@ const LumifairGround LumifairGrounds[kLumifairGroundCount] = {
     {2, 250.0f, 550.0f, 480.0f, 660.0f, 100.0f, 100.0f},
 };
 
-// A rail across the forecourt, from the park's middle down to the hall's
-// door: a player running into it is led along it to the door.
+// A rail across the forecourt, from its middle (where a restart beyond the
+// coaster stands) down to the hall's door: a player running into it is led
+// along it to the door.
 const LumifairWall LumifairWalls[kLumifairWallCount] = {
     {1, -13.0f, 9.0f, 123.0f, -400.0f, -20.0f, 60.0f},
 };
