@@ -5,6 +5,7 @@
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
 #include "objects/object_lists.h"
+#include "stages/hammer/hammer.h"
 
 #include <iterator>
 
@@ -22,8 +23,16 @@ constinit const ObjectListEntry kOutsideKinds[] = {
 };
 constinit const ObjectList kOutside = {std::size(kOutsideKinds), kOutsideKinds};
 
-// Inside: rings and springs.
-constinit const ObjectList kInside = {3, CommonObjectKinds};
+// Inside: rings and springs, then the hammer game's machine in its field
+// form (its own high score and rewards), which stands for as long as the
+// field is played.
+constinit const ObjectListEntry kInsideKinds[] = {
+    {2, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "},
+    {2, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "},
+    {2, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"},
+    {15, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraFieldMain, "Minigame Mogura"},
+};
+constinit const ObjectList kInside = {std::size(kInsideKinds), kInsideKinds};
 
 } // namespace
 

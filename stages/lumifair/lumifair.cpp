@@ -5,6 +5,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
 #include "core/draw/stage_lights.h"
 #include "core/flow/game_state.h"
@@ -267,6 +268,8 @@ void LumifairBgExec(Task* task) {
 }
 
 void LumifairBgDisplay(Task* task) {
+    // Nothing to draw round before the camera exists (or once it is gone).
+    if (CameraView == nullptr) return;
     TaskWork* tw = task->work;
     const uint32_t saved = kvDrawControl;
     kvDrawControl &= ~kDrawControlClear;

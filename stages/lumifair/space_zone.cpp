@@ -73,8 +73,10 @@ void PlaceAndTurn(const TaskWork* tw) {
 
 ObjectNode* ModelOf(const TaskWork* tw) { return static_cast<ObjectNode*>(tw->objectPtr); }
 
-// Draws the model with its light scrolled on by one step.
+// Draws the model with its light scrolled on by one step; a pass that draws
+// nothing scrolls nothing.
 void DrawScrolled(Task* task, int pairs) {
+    if (LogicPassesLeft != 0) return;
     TaskWork* tw = task->work;
     int16_t& offset = SpaceScrollOffset(task);
     offset = static_cast<int16_t>(offset + ScrollSpeed(tw));
@@ -116,10 +118,11 @@ void SubArchDisplay(Task* task) {
 void PoleDisplay(Task* task) {
     TaskWork* tw = task->work;
     ObjectNode* pole = ModelOf(tw);
+    if (LogicPassesLeft != 0) return;
     int16_t& offset = SpaceScrollOffset(task);
     offset = static_cast<int16_t>(offset + ScrollSpeed(tw));
     if (offset > 255) offset = 0;
-    if (LogicPassesLeft != 0 || pole == nullptr) return;
+    if (pole == nullptr) return;
     ScrollModelTexture(pole, kPoleScrollPairs, 0, offset);
     UseShareTexlist();
     kvPushMatrix(nullptr);

@@ -1,5 +1,6 @@
 #include "stages/lumifair/stage_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -18,14 +19,38 @@
 #include "stages/lumifair/coaster.h"
 #include "stages/lumifair/lumifair.h"
 
-// The cart ride starts on a square round the origin; the coaster entrance is
-// a platform high above the park, whose ground lies round the track's end;
-// the hall of mirrors is one floor under its five mirrors.
-const LumifairGround LumifairGrounds[4] = {
-    {0, {0.0f, 0.0f, 0.0f}, 2400.0f},
-    {1, {520.0f, 900.0f, 1620.0f}, 300.0f},
-    {1, {-55.0f, 150.0f, -1000.0f}, 1600.0f},
-    {2, {385.0f, 0.0f, -85.0f}, 1200.0f},
+// The cart ride starts on a square round the origin; a road runs west along
+// its north side and then north and down the long slope of the tunnel to a
+// yard where the rails, the stopper and the ride's end lie. The coaster
+// entrance is a platform high above the park, whose ground lies round the
+// track's end; north of the park, a level lower, lies the forecourt with the
+// mirror hall's door. The hall of mirrors is one floor under its five
+// mirrors. In the park and the hall alike a ramp climbs north to the hall's
+// exit, on a landing a level up.
+const LumifairGround LumifairGrounds[kLumifairGroundCount] = {
+    {0, -1200.0f, 1200.0f, -1200.0f, 1200.0f, 0.0f, 0.0f},
+    {0, -6750.0f, -1200.0f, 800.0f, 1200.0f, 0.0f, 0.0f},
+    {0, -6750.0f, -6350.0f, 1200.0f, 22900.0f, 0.0f, -6720.0f},
+    {0, -6950.0f, -6150.0f, 22900.0f, 23700.0f, -6720.0f, -6720.0f},
+    {1, 370.0f, 670.0f, 1470.0f, 1770.0f, 900.0f, 900.0f},
+    {1, -855.0f, 745.0f, -1800.0f, -400.0f, 150.0f, 150.0f},
+    {1, -215.0f, 985.0f, -400.0f, 260.0f, 0.0f, 0.0f},
+    {1, -215.0f, 250.0f, 260.0f, 515.0f, 0.0f, 0.0f},
+    {1, 550.0f, 985.0f, 260.0f, 515.0f, 0.0f, 0.0f},
+    {1, 250.0f, 550.0f, 260.0f, 480.0f, 0.0f, 100.0f},
+    {1, 250.0f, 550.0f, 480.0f, 660.0f, 100.0f, 100.0f},
+    {2, -215.0f, 985.0f, -685.0f, 260.0f, 0.0f, 0.0f},
+    {2, -215.0f, 250.0f, 260.0f, 515.0f, 0.0f, 0.0f},
+    {2, 550.0f, 985.0f, 260.0f, 515.0f, 0.0f, 0.0f},
+    {2, 250.0f, 550.0f, 260.0f, 480.0f, 0.0f, 100.0f},
+    {2, 250.0f, 550.0f, 480.0f, 660.0f, 100.0f, 100.0f},
+};
+
+// A rail across the forecourt, from its middle (where a restart beyond the
+// coaster stands) down to the hall's door: a player running into it is led
+// along it to the door.
+const LumifairWall LumifairWalls[kLumifairWallCount] = {
+    {1, -13.0f, 9.0f, 123.0f, -400.0f, -20.0f, 60.0f},
 };
 
 const LumifairRouteLoop LumifairRouteLoops[kLumifairCartRoutes] = {
@@ -38,7 +63,6 @@ namespace {
 
 constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
 constexpr uint32_t kSkyAttributes = kMatTextured | kMatNoLighting;
-constexpr int kGroundCells = 6;
 const char* const kLandPacks[3] = {"LUMIFAIR01", "LUMIFAIR02", "LUMIFAIR03"};
 
 // The track runs its last stretch straight along +x into its end, and makes
@@ -59,18 +83,31 @@ SpriteGroupDef sparkDef = {&objectTexlist, nullptr, 0, 8, 6};
 SpriteGroupListEntry sparkEntry = {&sparkDef, 0, nullptr, nullptr};
 SpriteGroupListEntry* const sparkGroups[] = {&sparkEntry, nullptr};
 
+// Ground cells are at most this long on a side.
+constexpr float kGroundCell = 400.0f;
+
+int Cells(float length) { return std::max(1, static_cast<int>(std::ceil(length / kGroundCell))); }
+
 void BuildLand() {
     uint32_t texture = 0;
     for (const LumifairGround& g : LumifairGrounds) {
-        const float half = g.side / 2, cell = g.side / kGroundCells;
-        // Strips in turn of the act's land textures, so a frame shows which
-        // one it drew.
-        for (int row = 0; row < kGroundCells; ++row) {
-            const Vec3 origin{g.centre.x - half + cell * row, g.centre.y, g.centre.z - half};
-            Model* m = store.Grid(origin, {cell, 0, 0}, {0, 0, cell}, 1, kGroundCells,
-                                  texture++ % kLumifairLandTextures, kLandAttributes);
+        // Strips along z, one cell wide, in turn of the act's land textures,
+        // so a frame shows which one it drew.
+        const int columns = Cells(g.x1 - g.x0), rows = Cells(g.z1 - g.z0);
+        const float width = (g.x1 - g.x0) / static_cast<float>(columns);
+        const Vec3 step{0.0f, (g.y1 - g.y0) / static_cast<float>(rows), (g.z1 - g.z0) / static_cast<float>(rows)};
+        for (int c = 0; c < columns; ++c) {
+            const Vec3 origin{g.x0 + width * static_cast<float>(c), g.y0, g.z0};
+            Model* m = store.Grid(origin, {width, 0, 0}, step, 1, rows, texture++ % kLumifairLandTextures, kLandAttributes);
             store.AddLand(entries[g.act], m, kLandSolid | kLandDrawable);
         }
+    }
+    for (const LumifairWall& w : LumifairWalls) {
+        // Both faces, so it holds from either side.
+        const Vec3 base{w.xa, w.bottom, w.za}, along{w.xb - w.xa, 0.0f, w.zb - w.za}, up{0.0f, w.top - w.bottom, 0.0f};
+        const uint32_t t = texture++ % kLumifairLandTextures;
+        store.AddLand(entries[w.act], store.Grid(base, along, up, 1, 1, t, kLandAttributes), kLandSolid | kLandDrawable);
+        store.AddLand(entries[w.act], store.Grid(base, up, along, 1, 1, t, kLandAttributes), kLandSolid | kLandDrawable);
     }
     for (int act = 0; act < 3; ++act) {
         landTables[act] = {static_cast<int16_t>(entries[act].size()), 0, kLandTablePack, 0, 3000.0f,

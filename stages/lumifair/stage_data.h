@@ -11,13 +11,23 @@
 struct PathData;
 struct TexPackTableEntry;
 
-// One square of ground: its centre (at its height) and side.
+// One piece of ground: the rectangle x0..x1 by z0..z1, at height y0 along
+// its z0 edge and y1 along its z1 edge (a ramp when the two differ).
 struct LumifairGround {
     int8_t act;
-    Vec3 centre;
-    float side;
+    float x0, x1, z0, z1;
+    float y0, y1;
 };
-extern const LumifairGround LumifairGrounds[4];
+constexpr int kLumifairGroundCount = 16;
+extern const LumifairGround LumifairGrounds[kLumifairGroundCount];
+// An upright wall from (xa, za) to (xb, zb), solid from either side.
+struct LumifairWall {
+    int8_t act;
+    float xa, za, xb, zb;
+    float bottom, top;
+};
+constexpr int kLumifairWallCount = 1;
+extern const LumifairWall LumifairWalls[kLumifairWallCount];
 // Textures in each land pack ("LUMIFAIR01" .. "LUMIFAIR03").
 constexpr uint32_t kLumifairLandTextures = 4;
 
@@ -32,12 +42,13 @@ extern TexPackTableEntry LumifairObjectTexPacks[];
 
 // The cart ride's routes (act 0): six loops west of the start, each a loop
 // of points at the cart's ride height, and the run-in's two rails running
-// north side by side (one point a frame); the stopper stands past their end.
+// north side by side (one point a frame) at the foot of the long road; the
+// stopper stands past their end, short of the ride's end.
 constexpr int kLumifairCartRoutes = 6;
 constexpr int32_t kLumifairRoutePoints[kLumifairCartRoutes] = {16, 44, 33, 31, 50, 34};
 constexpr int32_t kLumifairRailPoints = 200;
 constexpr float kLumifairRailGap = 150.0f;
-constexpr Vec3 kLumifairRailStart{-700.0f, 5.0f, 950.0f}; // midway between the rails' first points
+constexpr Vec3 kLumifairRailStart{-6550.0f, -6715.0f, 23000.0f}; // midway between the rails' first points
 constexpr float kLumifairRailStep = 1.0f;
 // The centre and half sizes of a route's loop.
 struct LumifairRouteLoop {

@@ -5,6 +5,7 @@
 #include "stages/lumitrack/lumitrack.h"
 
 #include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/draw/sprites.h"
 #include "core/draw/stage_fog.h"
 #include "core/draw/stage_lights.h"
@@ -24,6 +25,8 @@
 #include "frontend/screens/result.h"
 #include "objects/object_descriptors.h"
 #include "platform/kv/controller_ports.h"
+#include "platform/kv/draw_state.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -187,26 +190,50 @@ void CartRaceBgExec(Task* task) {
         FreeTask(task);
         return;
     }
-    if (w->state == kBgRunning && w->act == CurrentAct) return;
-    w->act = static_cast<uint8_t>(CurrentAct);
-    w->level = static_cast<uint8_t>(CurrentLevel);
-    if (!w->skyTexlist) {
-        LoadPvm("BG_SHAREOBJ", &RaceSkyTexlist);
-        w->skyTexlist = &RaceSkyTexlist;
+    if (w->state == kBgRunning && w->act != CurrentAct) w->state = kBgSetUp;
+    if (w->state == kBgSetUp) {
+        w->act = static_cast<uint8_t>(CurrentAct);
+        w->level = static_cast<uint8_t>(CurrentLevel);
+        if (!w->skyTexlist) {
+            LoadPvm("BG_SHAREOBJ", &RaceSkyTexlist);
+            w->skyTexlist = &RaceSkyTexlist;
+        }
+        w->sky = LumitrackSky;
+        SetCartRaceLight();
+        w->state = kBgRunning;
     }
-    w->sky = LumitrackSky;
-    SetCartRaceLight();
-    w->state = kBgRunning;
+    // The sky is drawn on every pass of play, the display only on the
+    // frames that draw without running.
+    CartRaceSkyDisplay(task);
 }
 
+// The sky round the camera, unfogged in the sky's range; the stage's range
+// and fog are back afterwards.
 void CartRaceSkyDisplay(Task* task) {
     const BgWork* w = static_cast<BgWork*>(GetDescriptorWork(task));
-    if (!w || !w->sky || LogicPassesLeft != 0) return;
+    if (!w || !w->skyTexlist || LogicPassesLeft != 0) return;
+    const uint32_t savedControl = kvDrawControl;
+    kvDrawControl &= ~0x40u;
+    FogOff();
+    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
     SetTexlist(w->skyTexlist);
-    DrawModelAtTransform(w->sky, task->work, w->skyTexlist);
+    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    if (w->sky) DrawObjectCulled(w->sky, 1.0f);
+    kvPopMatrix1();
+    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogOn();
+    kvDrawControl = savedControl;
 }
 
-void CartRaceBgRelease(Task*) {}
+void CartRaceBgRelease(Task* task) {
+    BgWork* w = static_cast<BgWork*>(GetDescriptorWork(task));
+    if (w && w->skyTexlist) {
+        ReleaseTexlistSafe(w->skyTexlist);
+        w->skyTexlist = nullptr;
+    }
+}
 
 // ---- the finish ----
 

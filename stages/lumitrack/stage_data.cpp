@@ -176,11 +176,34 @@ void buildTrackModels() {
     }
 }
 
+// The sky: four upright walls round the camera, well beyond the track and
+// under the sky's far range, showing the shared sky pack's two pictures in
+// turn (the background draws them with that pack's list).
+constexpr float kSkyRadius = 4000.0f, kSkyBottom = -1500.0f, kSkyTop = 3000.0f;
+
+ObjectNode* buildSky() {
+    const float r = kSkyRadius;
+    const Vec3 corners[5] = {{-r, 0, -r}, {r, 0, -r}, {r, 0, r}, {-r, 0, r}, {-r, 0, -r}};
+    ObjectNode* first = nullptr;
+    ObjectNode* last = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 a = corners[i], b = corners[i + 1];
+        ObjectNode* wall = box_models::NodeOf(box_models::Quads(
+            {{a.x, kSkyBottom, a.z}, {a.x, kSkyTop, a.z}, {b.x, kSkyBottom, b.z}, {b.x, kSkyTop, b.z}}, {0, 1, 2, 3},
+            static_cast<uint32_t>(i % 2)));
+        if (last) last->sibling = wall;
+        else first = wall;
+        last = wall;
+    }
+    return first;
+}
+
 } // namespace
 
 void BindLumitrackStageData() {
     if (!built) {
         built = true;
+        LumitrackSky = buildSky();
         buildLand();
         buildCartModels();
         buildPanelModels();

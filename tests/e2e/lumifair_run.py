@@ -5,14 +5,21 @@ starts on the coaster's platform, boards the train at once and rides it to
 the end of the track, where he is thrown out into the park; a run forward
 from there takes him onto the kit's goal capsule and the stage clears. A
 second run picks act 2, the hall of mirrors (Down nine times), where Zibex
-starts between two facing mirrors.
+starts between two facing mirrors. A third run picks act 1 with Ryn (four
+places on, Z) and holds Up: she starts beyond the coaster in the park's
+forecourt, runs into the rail that crosses it and follows it to the hall of
+mirrors' door, where the hall (act 2) takes over round her. A last run picks
+act 0, the cart ride's start.
 
 Passes when the trace shows act 1 starting with the park's object and land
 packs and its music, the train starting (sound 77) and its loop (76), the
 arrival (85) about when a train of the kit's speed reaches the end of the
 track, then the result screen's packs; and when, in the hall, a saved frame
 shows more of Zibex than a frame without mirrors would: his images stand
-left and right of him, where the floor would be empty.
+left and right of him, where the floor would be empty; and when Ryn's run
+reaches the door: the hall's land pack is loaded and its music asked for
+after the park's, and the game stays in the stage; and when act 0 starts
+with its music and the set manager puts out the kit's cart and the stopper.
 
 Usage: lumifair_run.py PROGRAM WORK_FOLDER
 """
@@ -28,9 +35,12 @@ import lumifair  # noqa: E402
 
 MOVE = STAGE_SELECT_READY
 CONFIRM = MOVE + 50
-ACT1_ROW, ACT2_ROW = 8, 9   # the hammer game, the beach's and the valley's acts come first
+ACT0_ROW, ACT1_ROW, ACT2_ROW = 7, 8, 9   # the hammer game, the beach's and the valley's acts come first
+CART_MUSIC = 104
+ACT0_FRAMES = 1000
 START_SOUND, LOOP_SOUND, ARRIVAL_SOUND = 77, 76, 85
 PARK_MUSIC = 105
+HALL_MUSIC = 106
 CLEAR_MUSIC = 75
 OBJECT_PACK = "OBJ_LUMIFAIR"
 MAX_PASSES = 2             # logic passes in one frame on the fixed clock
@@ -38,13 +48,17 @@ ACT1_FRAMES = 1180         # the ride ends about 1094 and the clear follows
 ACT2_FRAMES = 930
 HALL_SHOTS = [900, 920]
 IMAGE_COLUMNS, IMAGE_PIXELS = 440, 100
+DOOR_FRAMES = 1900      # Ryn reaches the door about frame 1500
+RYN_PLACES = 4          # Zibex, Torvy, Brakklod, Gub, Ryn
 
 
-def script_text(row, hold_from=None, hold_to=None):
+def script_text(row, hold_from=None, hold_to=None, places=0):
     lines = []
     stage_select_road(lines)
+    for i in range(places):
+        press(lines, MOVE + 4 * i, "Z")
     for i in range(row):
-        press(lines, MOVE + 4 * i, "Down")
+        press(lines, MOVE + 4 * (places + i), "Down")
     press(lines, CONFIRM, "X")
     if hold_from is not None and hold_to is not None:
         lines += ["%d key Up down" % hold_from, "%d key Up up" % hold_to]
@@ -56,11 +70,11 @@ def sounds(rows, number, after):
             if topic == "sound" and text.split()[:2] == ["start", str(number)] and frame >= after]
 
 
-def start(program, work, kit, name, row, frames, shots, hold=(None, None)):
+def start(program, work, kit, name, row, frames, shots, hold=(None, None), places=0):
     run = work / name
     prepare_run_folder(run, kit)
     script = run / "input.txt"
-    script.write_text(script_text(row, *hold))
+    script.write_text(script_text(row, *hold, places=places))
     run_program(program, run, frames, shots, script)
     rows = read_trace(run)
     entered = {mode: frame for frame, mode in modes(rows)}
@@ -114,6 +128,37 @@ def mirror_image(program, work, kit):
     return counts
 
 
+def music(rows, number, after):
+    return [frame for frame, topic, text in rows
+            if topic == "music" and text.startswith("track %d " % number) and frame >= after]
+
+
+def enter_hall(program, work, kit):
+    rows, run, started = start(program, work, kit, "act1-ryn", ACT1_ROW, DOOR_FRAMES, [],
+                               hold=(CONFIRM + 30, DOOR_FRAMES), places=RYN_PLACES)
+    park = music(rows, PARK_MUSIC, started)
+    check(park, "the park did not ask for its music (track %d)" % PARK_MUSIC)
+    check(not music(rows, HALL_MUSIC, started) or music(rows, HALL_MUSIC, started)[0] > park[0],
+          "the hall's music came before the park's")
+    hall = music(rows, HALL_MUSIC, park[0])
+    check(hall, "Ryn never reached the hall's door: no hall music (track %d) after the park's at %d"
+          % (HALL_MUSIC, park[0]))
+    loads = [frame for frame, topic, text in rows if topic == "load" and text == "LUMIFAIR03" and frame > park[0]]
+    check(loads and loads[0] <= hall[0], "entering the hall did not load its land pack before its music: %s" % loads)
+    later = [text for frame, topic, text in rows if topic == "mode" and frame > hall[0]]
+    check(not later, "the game left the stage after the door: %s" % later)
+    return park[0], hall[0]
+
+
+def cart_ride_start(program, work, kit):
+    rows, run, started = start(program, work, kit, "act0", ACT0_ROW, ACT0_FRAMES, [])
+    check(music(rows, CART_MUSIC, started), "act 0 did not ask for the ride's music (track %d)" % CART_MUSIC)
+    spawned = [text for frame, topic, text in rows if topic == "spawn" and frame >= started]
+    for kind in ("E CART", "O CART STOPPER"):
+        check(kind in spawned, "act 0 put out no %s: %s" % (kind, spawned))
+    return started
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     shutil.rmtree(work, ignore_errors=True)
@@ -121,9 +166,14 @@ def test(args):
     build_kit(kit)
     boarded, arrived, result = ride_to_clear(program, work, kit)
     counts = mirror_image(program, work, kit)
+    park, hall = enter_hall(program, work, kit)
+    ride = cart_ride_start(program, work, kit)
     print("PASS: the park's act 1: the train starts at frame %d, reaches the end of the track at %d and the stage "
           "clears (result screen at %d); in the hall of mirrors Zibex's image shows beside him (%s pixels)"
           % (boarded, arrived, result, counts))
+    print("PASS: in the park (its music at frame %d) Ryn follows the forecourt's rail to the hall of mirrors' "
+          "door: the hall's land and music from frame %d" % (park, hall))
+    print("PASS: the cart ride's start (frame %d) puts out the kit's cart and the stopper" % ride)
 
 
 if __name__ == "__main__":

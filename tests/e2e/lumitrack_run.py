@@ -13,9 +13,10 @@ real cart keeps to the modelled line within a few units.
 Passes when the trace shows the race starting with its packs, the countdown
 beeps a second apart and the start signal, a frame after the start the kit's
 ground under the cart and the race's HUD (its labels, the running time and
-the first lap's row) over the sky, then one finish signal at the third time the modelled
-cart crosses the line after the start (a lap counts only when the zones are
-met in driving order: the finish cannot come a lap early or late), the
+the first lap's row) over the sky, which shows the shared sky pack's
+pictures, then one finish signal at the third time the modelled cart crosses
+the line after the start (a lap counts only when the zones are met in
+driving order: the finish cannot come a lap early or late), the
 driver's finish voice, and after it the cart result screen's packs.
 
 Usage: lumitrack_run.py PROGRAM WORK_FOLDER
@@ -209,7 +210,15 @@ def test(args):
     ground = [picture[y][x] for y in range(300, 480, 4) for x in range(0, 640, 4)]
     lit = sum(1 for r, g, b in ground if g > 0xC0 and r > 0x80 and b < 0xA0)
     check(lit > len(ground) // 20, "no kit ground under the cart (%d of %d lit)" % (lit, len(ground)))
-    # The race's HUD over the black sky: the time label and the running time
+    # Above the horizon the sky: its walls in the shared sky pack's labelled
+    # pictures (their ground and the white of a label), where the clear
+    # colour would leave black.
+    sky = [picture[y][x] for y in range(60, 140, 4) for x in range(0, 640, 4)]
+    coloured = sum(1 for pixel in sky if max(pixel) > 0x20)
+    label = sum(1 for pixel in sky if min(pixel) > 0xE0)
+    check(coloured > len(sky) * 9 // 10 and label > 0,
+          "no sky above the track (%d of %d coloured, %d of a label)" % (coloured, len(sky), label))
+    # The race's HUD over the sky: the time label and the running time
     # at the top left, the lap label at the top right and the first lap's row
     # (slid in by then) below it.
     for name, (x0, x1, y0, y1) in HUD_PLACES.items():

@@ -15,6 +15,7 @@
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "frontend/screens/result.h"
+#include "objects/set_manager.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
@@ -440,6 +441,28 @@ protected:
     PlayerWork work_{};
     bool sawReward_ = false;
 };
+
+TEST_F(HammerFieldTest, TheCastleInteriorsListPlacesTheMachineInItsFieldForm) {
+    const ObjectList* list = ObjectListTable[Level::SkarnholdIn * kActCount];
+    ASSERT_NE(list, nullptr);
+    const ObjectListEntry* row = nullptr;
+    for (uint32_t k = 0; k < list->count; ++k)
+        if (list->entries[k].name != nullptr && std::strcmp(list->entries[k].name, "Minigame Mogura") == 0)
+            row = &list->entries[k];
+    ASSERT_NE(row, nullptr) << "a set file of the castle can place the machine";
+    EXPECT_EQ(row->createFlags, 15);
+    EXPECT_EQ(row->taskLevel, 3);
+    EXPECT_NE(row->spawnFlags & kSpawnNoRangeTest, 0) << "it stands however far the player goes";
+    for (int act = 1; act < 6; ++act) EXPECT_EQ(ObjectListTable[Level::SkarnholdIn * kActCount + act], list) << act;
+    // Spawned from the row it is the field's machine: its own record, freed
+    // by the field's end, which gives the player's input back.
+    Task* machine = CreateTask(row->createFlags, row->taskLevel, row->main);
+    machine->exec(machine);
+    EXPECT_EQ(machine->destructor, HammerFieldEnd);
+    ASSERT_NE(Game(machine), nullptr);
+    StartPlay(machine);
+    EXPECT_NE(Game(machine)->targets[0].hitPart, nullptr) << "Ryn plays it: the targets have their parts";
+}
 
 TEST_F(HammerFieldTest, FirstGoodScoreEarnsTheWarriorFeather) {
     PlayTo(2500);

@@ -94,6 +94,24 @@ TEST_F(SpaceZoneTest, ArchScrollWrapsAsAByteAndRestoresTheModel) {
     SpaceModels.arch1 = nullptr;
 }
 
+TEST_F(SpaceZoneTest, OnlyDrawnPassesScrollTheArchesAndThePole) {
+    Task* arch = Make(ObjArch1, {0, 0, 0}, {10.0f, 0, 0});
+    Task* arch2 = Make(ObjArch2, {0, 0, 0}, {20.0f, 0, 0});
+    Task* pole = Make(ObjPole, {0, 0, 0}, {30.0f, 0, 0});
+    Task* const members[] = {arch, arch2, pole};
+    // The extra logic passes of a slow frame draw nothing and scroll nothing.
+    LogicPassesLeft = 1;
+    for (int i = 0; i < 3; ++i)
+        for (Task* t : members) t->exec(t);
+    for (Task* t : members) EXPECT_EQ(SpaceScrollOffset(t), 0);
+    // The frame's last pass draws, one step each.
+    LogicPassesLeft = 0;
+    for (Task* t : members) t->exec(t);
+    EXPECT_EQ(SpaceScrollOffset(arch), 10);
+    EXPECT_EQ(SpaceScrollOffset(arch2), 20);
+    EXPECT_EQ(SpaceScrollOffset(pole), 30);
+}
+
 TEST_F(SpaceZoneTest, PoleBeamSwingsBetweenItsAmplitudes) {
     Task* still = Make(ObjPole, {0, 0, 0}, {16.0f, 0.0f, 0.0f});
     Task* swing = Make(ObjPole, {0, 0, 0}, {100.0f, 250.0f, 0.0f});

@@ -9,16 +9,19 @@
 #include <vector>
 
 #include "core/flow/game_state.h"
+#include "core/flow/stage.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/draw/late_draw.h"
 #include "core/task.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "platform/kv/polygon_buffers.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
+#include "player/camera/camera.h"
 #include "player/land/ground_cache.h"
 #include "stages/common/box_models.h"
 #include "frontend/progress/emblems.h"
@@ -583,6 +586,55 @@ TEST_F(LumitrackTrackObjects, TheRobotsBlinkEveryHalfSecondAndShowOnlyInTheirTur
     EXPECT_EQ(RobotEyeTexture(true, 0), 32);
     EXPECT_EQ(RobotEyeTexture(true, 30), 33);
     EXPECT_EQ(RobotEyeTexture(true, 60), 32);
+}
+
+TEST_F(LumitrackTrackObjects, TheSkyIsBuiltAndDrawnRoundTheCameraOnEveryPassOfPlay) {
+    BindLumitrackStageData();
+    ASSERT_NE(LumitrackSky, nullptr) << "the race has a sky";
+    // The frame's view is the identity, so a draw's world transform is where
+    // the library put the model.
+    kvLoadIdentity(nullptr);
+    kvDevSetProjection(1.0f, 1.0f, 20000.0f);
+    // As the stage start makes it: the level's background task in list 1.
+    ASSERT_NE(LevelBgTaskTable[Level::Lumitrack], nullptr);
+    Task* bg = CreateTask(kTaskWork, 1, LevelBgTaskTable[Level::Lumitrack]);
+    ASSERT_NE(bg, nullptr);
+    RunAllTasks(); // set-up
+    int walls = 0;
+    for (const ObjectNode* n = LumitrackSky; n; n = n->sibling) ++walls;
+    const Vec3 cameras[] = {{1200.0f, 60.0f, 300.0f}, {700.0f, 20.0f, 650.0f}, {1550.0f, 9.0f, 74.0f}};
+    for (const Vec3& at : cameras) {
+        CameraData.position = at;
+        dev_.clearCalls();
+        RunAllTasks(); // one unpaused pass: no display runs
+        int aroundCamera = 0;
+        host::gfx::Mat4 world;
+        for (const host::gfx::RecordedCall& c : dev_.calls()) {
+            if (c.kind == host::gfx::CallKind::SetTransform &&
+                c.a[0] == static_cast<uint32_t>(host::gfx::TransformType::World)) {
+                world = c.matrix;
+            } else if (c.kind == host::gfx::CallKind::DrawIndexedPrimitiveUP ||
+                       c.kind == host::gfx::CallKind::DrawPrimitiveUP || c.kind == host::gfx::CallKind::DrawPrimitive ||
+                       c.kind == host::gfx::CallKind::DrawIndexedPrimitive) {
+                if (std::fabs(world.m[12] - at.x) < 0.01f && std::fabs(world.m[13] - at.y) < 0.01f &&
+                    std::fabs(world.m[14] - at.z) < 0.01f)
+                    ++aroundCamera;
+            }
+        }
+        EXPECT_GE(aroundCamera, walls) << "every wall of the sky, centred on the camera at " << at.x << " " << at.z;
+    }
+    // A pause frame draws it too, through the display.
+    dev_.clearCalls();
+    ASSERT_NE(bg->display, nullptr);
+    bg->display(bg);
+    EXPECT_GT(dev_.count(host::gfx::CallKind::DrawIndexedPrimitiveUP) + dev_.count(host::gfx::CallKind::DrawPrimitiveUP) +
+                  dev_.count(host::gfx::CallKind::DrawIndexedPrimitive) + dev_.count(host::gfx::CallKind::DrawPrimitive),
+              0u);
+    // Another level frees it.
+    CurrentLevel = Level::Lumifair;
+    RunAllTasks();
+    RunAllTasks();
+    EXPECT_FALSE(IsTaskLive(bg));
 }
 
 } // namespace

@@ -8,7 +8,9 @@ or sky wall drew; the object pack and the enemies' packs are checkerboards
 in their names' colours.
 
 The set files place the park's kinds on the program's grounds
-(LumifairGrounds). Act 0 is the cart ride's start. Act 1 stands the roller
+(LumifairGrounds). Act 0 is the cart ride's start, with an empty cart parked
+ahead of Zibex; the stopper waits at the foot of the long road, past the
+run-in rails and short of the ride's end. Act 1 stands the roller
 coaster ("O COASTER") on the entrance platform where Zibex starts, so he
 boards at once; the coaster's first parameter (plus the base 7.5) is the
 train's speed. Rings lie ahead of the end of the track in the park below
@@ -52,7 +54,14 @@ COASTER_SPEED_PARAMETER = 7.5      # the train runs at 15 a frame
 # train lands standing on it (the button takes a player 27 to 29.6 above
 # the capsule's origin).
 CAPSULE = (TRACK_END[0], PARK_Y - 28.0, TRACK_END[2])
-STOPPER = (-700.0, 0.0, 1170.0)
+# The program's run-in rails lie north from (-6550, -6715, 23000), one point
+# a frame for 200 frames, in the yard at the foot of the tunnel's road; the
+# ride ends 100 past the stopper.
+RIDE_END = (-6550.0, -6720.0, 23320.0)
+STOPPER = (RIDE_END[0], RIDE_END[1], RIDE_END[2] - 100.0)
+# An empty cart parked 80 ahead of the start (Zibex faces +z), its decal 3.
+CART = (ACT0_START[0], 5.0, ACT0_START[2] + 80.0)
+CART_DECAL, CART_PARKED = 3.0, 1.0
 
 
 def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
@@ -78,9 +87,9 @@ def act0_records():
     for i, (name, parameters) in enumerate(scenery):
         out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z - 700.0, parameters=parameters))
     out.append(record("E BUYON", x - 200.0, y, z))  # a jelly blob hopping behind the start
-    # The stopper past the end of the program's run-in rails (x -700, z 950
-    # to 1149, one point a frame northward), turned to face a cart coming
-    # off them.
+    out.append(record("E CART", *CART, parameters=(CART_DECAL, CART_PARKED, 0.0)))
+    # The stopper past the end of the rails, turned to face a cart coming off
+    # them.
     out.append(record("O CART STOPPER", *STOPPER, rotation=(0, -0x8000, 0)))
     return out
 
@@ -107,8 +116,8 @@ ACT_RECORDS = {0: act0_records, 1: act1_records, 2: act2_records}
 # Where the attractions' course (x -200 to 1300, z within 120, the big rides
 # up to 520 aside) lies on each act's land: round the cart ride's start, in
 # the park beside the run from the end of the track, in the hall beside the
-# facing mirrors.
-ATTRACTION_ORIGINS = {0: (0.0, 0.0, 0.0), 1: (-700.0, PARK_Y, -1450.0), 2: (0.0, 0.0, 300.0)}
+# facing mirrors, short of the ramp to the exit.
+ATTRACTION_ORIGINS = {0: (0.0, 0.0, 0.0), 1: (-700.0, PARK_Y, -1450.0), 2: (0.0, 0.0, 150.0)}
 
 
 def set_records(act):

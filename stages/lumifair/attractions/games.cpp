@@ -609,4 +609,5 @@ void LumifairBall(Task* task) {
         break;
     }
     DisplayBall(task);
+    RunChildTasks(task);
 }

@@ -64,6 +64,11 @@ float& Burnt(TaskWork* tw) { return tw->scale.x; }
 
 void DisplayBarrel(Task* task) { DrawAt(task->work, LumifairAttractionModels.barrel, 3.0f); }
 
+void DisplayDebris(Task* task) {
+    const uint32_t piece = task->work->objectWord < 5 ? task->work->objectWord : 0;
+    DrawAt(task->work, LumifairAttractionModels.debris[piece], 3.0f);
+}
+
 void StopFuse(Task* task) {
     StopSoundById(kFuseSound);
     (void)task;
@@ -209,6 +214,9 @@ void LumifairBarrelMain(Task* task) {
         DisplayBarrel(task);
         return;
     }
+    // Until it blows up its one child is its mirror watcher, which draws its
+    // images in the hall; the blast frees it for the pieces.
+    if (tw->mode == kBarrelWaiting || tw->mode == kBarrelBurning) RunChildTasks(task);
     switch (tw->mode) {
     case kBarrelWaiting:
         if (Player0Within(tw, kBarrelNear)) {
@@ -246,10 +254,10 @@ void LumifairBarrelMain(Task* task) {
 void LumifairBarrelDebris(Task* task) {
     if (KillIfOutOfRangeSq(task, 96100.0f)) return;
     TaskWork* tw = task->work;
-    const uint32_t piece = tw->objectWord < 5 ? tw->objectWord : 0;
     if (tw->mode == 0) {
         tw->mode = 1;
         tw->scale = {Random01() - 0.5f, Random01() + 0.5f, Random01() - 0.5f};
+        task->display = DisplayDebris;
         task->destructor = FreeTaskThunk;
         AttachAct2Watcher(task);
     }
@@ -257,7 +265,8 @@ void LumifairBarrelDebris(Task* task) {
     tw->rotation.x += 0x80;
     tw->rotation.y += 0x100;
     tw->scale.y -= 0.05f;
-    DrawAt(tw, LumifairAttractionModels.debris[piece], 3.0f);
+    DisplayDebris(task);
+    RunChildTasks(task);
 }
 
 void LumifairShutterMain(Task* task) {
@@ -387,6 +396,7 @@ void LumifairFloorRingMain(Task* task) {
         RegisterCollision(tw);
         tw->rotation.y += kRingSpin;
         DisplayFloorRing(task);
+        RunChildTasks(task);
         break;
     case kFloorRingCollected:
         RingSparkleDisplay(task);
