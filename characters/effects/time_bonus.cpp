@@ -71,11 +71,12 @@ Task* CurrentOrNew() {
     return CreateTimeBonusPopup();
 }
 
-void FlyOff(Task* task, TaskWork* tw, PopupBlock* b) {
+// One pass of the fly-off; true once the pop-up has paid out and freed itself.
+bool FlyOff(Task* task, TaskWork* tw, PopupBlock* b) {
     tw->position.x += ((120.0f - 640.0f) * ScreenScaleX - 100.0f) / kFlyOffPasses;
     tw->position.y -= 3.4666667f;
     tw->scale.x += tw->scale.y;
-    if (tw->scale.x > 0.0f) return;
+    if (tw->scale.x > 0.0f) return false;
     for (int32_t n = Pending(tw) < kPendingCarriedMax ? Pending(tw) : kPendingCarriedMax; n > 0; --n) AddChainStep(b);
     Pending(tw) = 0;
     if (Task* payer = CreateTask(kTaskWork, 1, TimeBonusPayer)) {
@@ -89,6 +90,7 @@ void FlyOff(Task* task, TaskWork* tw, PopupBlock* b) {
         if (b->total > 0) PlaySound(kBonusSound, nullptr, 0, 0);
     }
     FreeTask(task);
+    return true;
 }
 
 } // namespace
@@ -182,8 +184,9 @@ void TimeBonusPopup(Task* task) {
         if (--b->waitTimer <= 0) tw->mode = kPopupFlyOff;
         break;
     case kPopupFlyOff:
-        FlyOff(task, tw, b);
-        return;
+        // It is drawn on its way, as in every other pass.
+        if (FlyOff(task, tw, b)) return;
+        break;
     default:
         break;
     }
