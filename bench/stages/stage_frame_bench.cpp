@@ -18,7 +18,8 @@
 //
 // Targets (this machine, one core): a whole frame under 250 us; a frame of
 // six passes under 900 us; no single pass (worst_us) over 2000 us. The
-// labels give them; nothing asserts them.
+// labels give them; nothing asserts them. worst_cpu_us is the slowest pass in
+// the thread's own processor time, which a loaded machine does not inflate.
 //
 // The kit is read from ZX_BENCH_KIT (a folder whose SYSTEM is the kit) when
 // set, else written by the tree's scripts/datakit into a fresh folder under
@@ -26,6 +27,7 @@
 // Zibex walks back and forth along the course's middle, where nothing is
 // placed, so the run neither leaves the stage nor empties it.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -287,6 +289,9 @@ std::string SetUpStage() {
     host::os::setClockHooks({Frequency, Counter, NoSleep});
     Device = new host::gfx::RecordingDevice;
     Device->setCopyDrawData(false);
+    // The device keeps its state but logs no calls: the frame is measured,
+    // not the log, as a driver would take the calls.
+    Device->setKeepCalls(false);
     Input = new host::input::ScopedScriptedInput;
     kvSetDevice(Device);
     kvFileSystemInit(8, &KitFileSystem, static_cast<uint32_t>(std::size(KitDirectories)), KitDirectories);
@@ -349,9 +354,19 @@ bool StillInPlay(benchmark::State& state) {
     return false;
 }
 
-void Report(benchmark::State& state, std::chrono::nanoseconds worst, const char* target) {
+// The thread's own processor time: on a shared machine the wall clock also
+// counts the time the thread waited for a core, which says nothing of the pass.
+std::chrono::nanoseconds ThreadTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+void Report(benchmark::State& state, std::chrono::nanoseconds worst, std::chrono::nanoseconds worstCpu,
+            const char* target) {
     const Alive a = CountAdded();
     state.counters["worst_us"] = static_cast<double>(worst.count()) / 1000.0;
+    state.counters["worst_cpu_us"] = static_cast<double>(worstCpu.count()) / 1000.0;
     state.counters["objects"] = a.objects;
     state.counters["enemies"] = a.enemies;
     state.counters["returns"] = Returns;
@@ -361,14 +376,16 @@ void Report(benchmark::State& state, std::chrono::nanoseconds worst, const char*
 template <class Step>
 void Timed(benchmark::State& state, Step step, const char* target) {
     if (!Ready(state)) return;
-    std::chrono::nanoseconds worst{0};
+    std::chrono::nanoseconds worst{0}, worstCpu{0};
     for (auto _ : state) {
         const auto from = std::chrono::steady_clock::now();
+        const auto cpuFrom = ThreadTime();
         step();
+        worstCpu = std::max(worstCpu, ThreadTime() - cpuFrom);
         worst = std::max(worst, std::chrono::steady_clock::now() - from);
         if (!StillInPlay(state)) break;
     }
-    Report(state, worst, target);
+    Report(state, worst, worstCpu, target);
 }
 
 void BM_Logic(benchmark::State& state) {

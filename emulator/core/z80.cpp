@@ -89,7 +89,7 @@ void Z80StepOne() {
     Z80State& s = *Z80Current;
     uint8_t op = Z80Read8(s.PC);
     s.PC = (s.PC + 1) & 0xFFFF;
-    Z80OpcodeTables[kZ80Main][op]();
+    Z80OpcodeTables[kZ80Main][op](s);
     s.remaining -= static_cast<int32_t>(s.lastCycles);
     s.executed += static_cast<int32_t>(s.lastCycles);
 }
@@ -122,7 +122,7 @@ void Z80Interrupt(uint8_t data) {
             ChargeInterrupt(s, 13);
         } else {
             uint32_t saved = s.lastCycles;
-            Z80OpcodeTables[kZ80Main][data]();
+            Z80OpcodeTables[kZ80Main][data](s);
             uint32_t cost = s.lastCycles + 2;
             s.lastCycles = saved;
             ChargeInterrupt(s, cost);

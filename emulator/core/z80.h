@@ -1,6 +1,7 @@
 #pragma once
 // The handheld console's processor: a Z80 interpreter driven in cycle budgets.
-// Handlers take no arguments and work on the one current state (Z80Current).
+// Handlers are handed the state they work on; the entry points run the one
+// current state (Z80Current).
 
 #include <cstdint>
 
@@ -46,7 +47,7 @@ constexpr uint8_t kFlagPV = 0x04;  // parity / overflow
 constexpr uint8_t kFlagN = 0x02;   // subtract
 constexpr uint8_t kFlagC = 0x01;   // carry
 
-using Z80Handler = void (*)();
+using Z80Handler = void (*)(Z80State& s);
 
 enum Z80Table : int { kZ80DDCB = 0, kZ80DD, kZ80FDCB, kZ80FD, kZ80ED, kZ80CB, kZ80Main };
 

@@ -16,7 +16,46 @@ using S = Z80State;
 constexpr uint32_t kEmptyEdCycles = 8;
 constexpr uint32_t kDroppedPrefixCycles = 4;
 
-inline S& St() { return *Z80Current; }
+// Memory and ports through the run's own state: every handler is handed the
+// state it works on, so that none reloads the current-processor pointer.
+inline uint8_t Read8(S& s, uint32_t address) {
+    address &= 0xFFFF;
+    return s.machine->readPage[address >> 13][address & 0x1FFF];
+}
+
+inline uint16_t Read16(S& s, uint32_t address) {
+    return static_cast<uint16_t>(Read8(s, address) | (Read8(s, address + 1) << 8));
+}
+
+inline void Write8(S& s, uint32_t address, uint8_t value) {
+    address &= 0xFFFF;
+    Z80Bus* bus = s.machine;
+    if (uint8_t* page = bus->writePage[address >> 13]) {
+        page[address & 0x1FFF] = value;
+    } else {
+        bus->write8(bus, static_cast<uint16_t>(address), value);
+    }
+}
+
+inline void Write16(S& s, uint32_t address, uint16_t value) {
+    Write8(s, address, static_cast<uint8_t>(value));
+    Write8(s, address + 1, static_cast<uint8_t>(value >> 8));
+}
+
+inline void Push(S& s, uint32_t value) {
+    s.SP = (s.SP - 2) & 0xFFFF;
+    Write16(s, s.SP, static_cast<uint16_t>(value));
+}
+
+inline uint8_t PortIn(S& s, uint8_t port) {
+    Z80Bus* bus = s.machine;
+    return bus->portIn ? bus->portIn(bus, port, s.executed) : 0xFF;
+}
+
+inline void PortOut(S& s, uint8_t port, uint8_t value) {
+    Z80Bus* bus = s.machine;
+    if (bus->portOut) bus->portOut(bus, port, value, s.totalCycles, s.executed);
+}
 
 inline uint8_t A(S& s) { return static_cast<uint8_t>(s.AF >> 8); }
 inline uint8_t F(S& s) { return static_cast<uint8_t>(s.AF); }
@@ -26,19 +65,19 @@ inline void SetHi(uint32_t& r, uint8_t v) { r = (r & 0x00FF) | (v << 8); }
 inline void SetLo(uint32_t& r, uint8_t v) { r = (r & 0xFF00) | v; }
 
 inline uint8_t Fetch8(S& s) {
-    uint8_t v = Z80Read8(s.PC);
+    uint8_t v = Read8(s, s.PC);
     s.PC = (s.PC + 1) & 0xFFFF;
     return v;
 }
 
 inline uint16_t Fetch16(S& s) {
-    uint16_t v = Z80Read16(s.PC);
+    uint16_t v = Read16(s, s.PC);
     s.PC = (s.PC + 2) & 0xFFFF;
     return v;
 }
 
 inline uint16_t Pop(S& s) {
-    uint16_t v = Z80Read16(s.SP);
+    uint16_t v = Read16(s, s.SP);
     s.SP = (s.SP + 2) & 0xFFFF;
     return v;
 }
@@ -270,65 +309,58 @@ void Daa(S& s) {
 // Runs opcode op of page T. A switch of direct calls, which the compiler
 // inlines, in place of a call through the page's table.
 template <int T>
-void RunPage(uint8_t op);
+void RunPage(S& s, uint8_t op);
 
 // DD or FD in front of an instruction that has no index form.
-void DroppedPrefix() {
-    S& s = St();
+void DroppedPrefix(S& s) {
     // The byte after the prefix runs on its own as an unprefixed instruction.
     s.PC = (s.PC - 1) & 0xFFFF;
     s.lastCycles = kDroppedPrefixCycles;
 }
 
 // ED opcodes without a meaning: a two-byte NOP.
-void EmptyEd() { St().lastCycles = kEmptyEdCycles; }
+void EmptyEd(S& s) { s.lastCycles = kEmptyEdCycles; }
 
 // CB prefix
-void PrefixCB() {
-    S& s = St();
+void PrefixCB(S& s) {
     uint8_t op = Fetch8(s);
     s.R += 1;
-    RunPage<kZ80CB>(op);
+    RunPage<kZ80CB>(s, op);
 }
 
 // ED prefix
-void PrefixED() {
-    S& s = St();
+void PrefixED(S& s) {
     uint8_t op = Fetch8(s);
     s.R += 1;
-    RunPage<kZ80ED>(op);
+    RunPage<kZ80ED>(s, op);
 }
 
 // DD (IX) and FD (IY) prefixes
 template <int X>
-void PrefixIndex() {
-    S& s = St();
+void PrefixIndex(S& s) {
     uint8_t op = Fetch8(s);
     s.R += 1;
-    RunPage<X == 1 ? kZ80DD : kZ80FD>(op);
+    RunPage<X == 1 ? kZ80DD : kZ80FD>(s, op);
 }
 
 // DD CB and FD CB
 template <int X>
-void PrefixIndexCB() {
-    S& s = St();
+void PrefixIndexCB(S& s) {
     // The displacement comes first; the handler reads it at PC itself.
-    uint8_t op = Z80Read8(s.PC + 1);
-    RunPage<X == 1 ? kZ80DDCB : kZ80FDCB>(op);
+    uint8_t op = Read8(s, s.PC + 1);
+    RunPage<X == 1 ? kZ80DDCB : kZ80FDCB>(s, op);
     s.PC = (s.PC + 2) & 0xFFFF;
 }
 
 // HALT
-void OpHalt() {
-    S& s = St();
+void OpHalt(S& s) {
     s.halted = 1;
     s.PC = (s.PC - 1) & 0xFFFF;
     s.lastCycles = 4;
 }
 
 // EI
-void OpEi() {
-    S& s = St();
+void OpEi(S& s) {
     if (!s.iff1) {
         s.iff1 = s.iff2 = 1;
         // No interrupt is taken between EI and the instruction after it.
@@ -343,8 +375,7 @@ void OpEi() {
 // Main page ------------------------------------------------------------------
 
 template <unsigned OP>
-void OpMain() {
-    S& s = St();
+void OpMain(S& s) {
     constexpr int x = OP >> 6;
     constexpr int y = (OP >> 3) & 7;
     constexpr int z = OP & 7;
@@ -353,10 +384,10 @@ void OpMain() {
     if constexpr (x == 1) {
         // LD r,r' (0x76 is HALT and is dispatched on its own).
         if constexpr (z == 6) {
-            Set8<y, 0>(s, Z80Read8(s.HL));  // LD r,(HL)
+            Set8<y, 0>(s, Read8(s, s.HL));  // LD r,(HL)
             s.lastCycles = 7;
         } else if constexpr (y == 6) {
-            Z80Write8(s.HL, Get8<z, 0>(s));  // LD (HL),r
+            Write8(s, s.HL, Get8<z, 0>(s));  // LD (HL),r
             s.lastCycles = 7;
         } else {
             Set8<y, 0>(s, Get8<z, 0>(s));  // LD r,r'
@@ -365,7 +396,7 @@ void OpMain() {
     } else if constexpr (x == 2) {
         // ADD, ADC, SUB, SBC, AND, XOR, OR, CP on A
         if constexpr (z == 6) {
-            Alu<y>(s, Z80Read8(s.HL));  // op A,(HL)
+            Alu<y>(s, Read8(s, s.HL));  // op A,(HL)
             s.lastCycles = 7;
         } else {
             Alu<y>(s, Get8<z, 0>(s));  // op A,r
@@ -402,14 +433,14 @@ void OpMain() {
             if constexpr (!q) { Pair<p, 0>(s) = Fetch16(s); s.lastCycles = 10; }  // LD rr,nn
             else { Add16(s, s.HL, Pair<p, 0>(s)); s.lastCycles = 11; }           // ADD HL,rr
         } else if constexpr (z == 2) {
-            if constexpr (OP == 0x02) { Z80Write8(s.BC, A(s)); s.lastCycles = 7; }  // LD (BC),A
-            else if constexpr (OP == 0x12) { Z80Write8(s.DE, A(s)); s.lastCycles = 7; }  // LD (DE),A
-            else if constexpr (OP == 0x22) { Z80Write16(Fetch16(s), static_cast<uint16_t>(s.HL)); s.lastCycles = 16; }  // LD (nn),HL
-            else if constexpr (OP == 0x32) { Z80Write8(Fetch16(s), A(s)); s.lastCycles = 13; }  // LD (nn),A
-            else if constexpr (OP == 0x0A) { SetA(s, Z80Read8(s.BC)); s.lastCycles = 7; }  // LD A,(BC)
-            else if constexpr (OP == 0x1A) { SetA(s, Z80Read8(s.DE)); s.lastCycles = 7; }  // LD A,(DE)
-            else if constexpr (OP == 0x2A) { s.HL = Z80Read16(Fetch16(s)); s.lastCycles = 16; }  // LD HL,(nn)
-            else { SetA(s, Z80Read8(Fetch16(s))); s.lastCycles = 13; }  // LD A,(nn)
+            if constexpr (OP == 0x02) { Write8(s, s.BC, A(s)); s.lastCycles = 7; }  // LD (BC),A
+            else if constexpr (OP == 0x12) { Write8(s, s.DE, A(s)); s.lastCycles = 7; }  // LD (DE),A
+            else if constexpr (OP == 0x22) { Write16(s, Fetch16(s), static_cast<uint16_t>(s.HL)); s.lastCycles = 16; }  // LD (nn),HL
+            else if constexpr (OP == 0x32) { Write8(s, Fetch16(s), A(s)); s.lastCycles = 13; }  // LD (nn),A
+            else if constexpr (OP == 0x0A) { SetA(s, Read8(s, s.BC)); s.lastCycles = 7; }  // LD A,(BC)
+            else if constexpr (OP == 0x1A) { SetA(s, Read8(s, s.DE)); s.lastCycles = 7; }  // LD A,(DE)
+            else if constexpr (OP == 0x2A) { s.HL = Read16(s, Fetch16(s)); s.lastCycles = 16; }  // LD HL,(nn)
+            else { SetA(s, Read8(s, Fetch16(s))); s.lastCycles = 13; }  // LD A,(nn)
         } else if constexpr (z == 3) {
             // INC rr / DEC rr
             uint32_t& r = Pair<p, 0>(s);
@@ -418,8 +449,8 @@ void OpMain() {
         } else if constexpr (z == 4 || z == 5) {
             // INC r / DEC r
             if constexpr (y == 6) {
-                uint8_t v = Z80Read8(s.HL);  // INC (HL) / DEC (HL)
-                Z80Write8(s.HL, z == 4 ? Inc8(s, v) : Dec8(s, v));
+                uint8_t v = Read8(s, s.HL);  // INC (HL) / DEC (HL)
+                Write8(s, s.HL, z == 4 ? Inc8(s, v) : Dec8(s, v));
                 s.lastCycles = 11;
             } else {
                 uint8_t v = Get8<y, 0>(s);
@@ -427,7 +458,7 @@ void OpMain() {
                 s.lastCycles = 4;
             }
         } else if constexpr (z == 6) {
-            if constexpr (y == 6) { uint8_t n = Fetch8(s); Z80Write8(s.HL, n); s.lastCycles = 10; }  // LD (HL),n
+            if constexpr (y == 6) { uint8_t n = Fetch8(s); Write8(s, s.HL, n); s.lastCycles = 10; }  // LD (HL),n
             else { Set8<y, 0>(s, Fetch8(s)); s.lastCycles = 7; }  // LD r,n
         } else {
             uint8_t a = A(s);
@@ -492,12 +523,12 @@ void OpMain() {
             s.lastCycles = 10;
         } else if constexpr (z == 3) {
             if constexpr (y == 0) { s.PC = Fetch16(s); s.lastCycles = 10; }  // JP nn
-            else if constexpr (y == 2) { Z80PortOut(Fetch8(s), A(s)); s.lastCycles = 11; }  // OUT (n),A
-            else if constexpr (y == 3) { SetA(s, Z80PortIn(Fetch8(s))); s.lastCycles = 11; }  // IN A,(n)
+            else if constexpr (y == 2) { PortOut(s, Fetch8(s), A(s)); s.lastCycles = 11; }  // OUT (n),A
+            else if constexpr (y == 3) { SetA(s, PortIn(s, Fetch8(s))); s.lastCycles = 11; }  // IN A,(n)
             else if constexpr (y == 4) {
                 // EX (SP),HL
-                uint16_t v = Z80Read16(s.SP);
-                Z80Write16(s.SP, static_cast<uint16_t>(s.HL));
+                uint16_t v = Read16(s, s.SP);
+                Write16(s, s.SP, static_cast<uint16_t>(s.HL));
                 s.HL = v;
                 s.lastCycles = 19;
             } else if constexpr (y == 5) {
@@ -512,18 +543,18 @@ void OpMain() {
         } else if constexpr (z == 4) {
             // CALL cc,nn
             uint16_t nn = Fetch16(s);
-            if (Cond<y>(s)) { Z80Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
+            if (Cond<y>(s)) { Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }
             else s.lastCycles = 10;
         } else if constexpr (z == 5) {
-            if constexpr (!q) { Z80Push(s, StackPair<p, 0>(s)); s.lastCycles = 11; }  // PUSH rr
-            else { uint16_t nn = Fetch16(s); Z80Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }  // CALL nn
+            if constexpr (!q) { Push(s, StackPair<p, 0>(s)); s.lastCycles = 11; }  // PUSH rr
+            else { uint16_t nn = Fetch16(s); Push(s, s.PC); s.PC = nn; s.lastCycles = 17; }  // CALL nn
         } else if constexpr (z == 6) {
             // ADD, ADC, SUB, SBC, AND, XOR, OR, CP A,n
             Alu<y>(s, Fetch8(s));
             s.lastCycles = 7;
         } else {
             // RST p
-            Z80Push(s, s.PC);
+            Push(s, s.PC);
             s.PC = y * 8;
             s.lastCycles = 11;
         }
@@ -534,17 +565,16 @@ void OpMain() {
 
 // RLC, RRC, RL, RR, SLA, SRA, SLL, SRL, BIT, RES, SET on r or (HL)
 template <unsigned OP>
-void OpCB() {
-    S& s = St();
+void OpCB(S& s) {
     constexpr int z = OP & 7;
     if constexpr (z == 6) {
         // op (HL)
-        uint8_t v = Z80Read8(s.HL);
+        uint8_t v = Read8(s, s.HL);
         uint8_t r = CbOp<OP>(s, v);
         if constexpr ((OP >> 6) == 1) {
             s.lastCycles = 12;
         } else {
-            Z80Write8(s.HL, r);
+            Write8(s, s.HL, r);
             s.lastCycles = 15;
         }
     } else {
@@ -558,9 +588,8 @@ void OpCB() {
 
 // LDI, LDD, LDIR, LDDR
 template <int DIR, bool REPEAT>
-void BlockLoad() {
-    S& s = St();
-    Z80Write8(s.DE, Z80Read8(s.HL));
+void BlockLoad(S& s) {
+    Write8(s, s.DE, Read8(s, s.HL));
     s.HL = (s.HL + DIR) & 0xFFFF;
     s.DE = (s.DE + DIR) & 0xFFFF;
     s.BC = (s.BC - 1) & 0xFFFF;
@@ -571,10 +600,9 @@ void BlockLoad() {
 
 // CPI, CPD, CPIR, CPDR
 template <int DIR, bool REPEAT>
-void BlockCompare() {
-    S& s = St();
+void BlockCompare(S& s) {
     uint8_t a = A(s);
-    uint8_t v = Z80Read8(s.HL);
+    uint8_t v = Read8(s, s.HL);
     uint8_t r = static_cast<uint8_t>(a - v);
     s.HL = (s.HL + DIR) & 0xFFFF;
     s.BC = (s.BC - 1) & 0xFFFF;
@@ -585,18 +613,17 @@ void BlockCompare() {
 
 // INI, IND, INIR, INDR, OUTI, OUTD, OTIR, OTDR
 template <int DIR, bool REPEAT, bool IN>
-void BlockIo() {
-    S& s = St();
+void BlockIo(S& s) {
     uint8_t b;
     if constexpr (IN) {
-        uint8_t v = Z80PortIn(static_cast<uint8_t>(s.BC));
-        Z80Write8(s.HL, v);
+        uint8_t v = PortIn(s, static_cast<uint8_t>(s.BC));
+        Write8(s, s.HL, v);
         b = static_cast<uint8_t>((s.BC >> 8) - 1);
         SetHi(s.BC, b);
     } else {
         b = static_cast<uint8_t>((s.BC >> 8) - 1);
         SetHi(s.BC, b);
-        Z80PortOut(static_cast<uint8_t>(s.BC), Z80Read8(s.HL));
+        PortOut(s, static_cast<uint8_t>(s.BC), Read8(s, s.HL));
     }
     s.HL = (s.HL + DIR) & 0xFFFF;
     SetF(s, (F(s) & (kFlagS | kFlagH | kFlagPV | kFlagC)) | (b == 0 ? kFlagZ : 0) | kFlagN);
@@ -607,21 +634,20 @@ void BlockIo() {
 // ED 40-7F: port I/O on C, 16-bit arithmetic and loads, NEG, RETN, RETI,
 // IM, LD I/R, RRD, RLD
 template <unsigned OP>
-void OpED() {
-    S& s = St();
+void OpED(S& s) {
     constexpr int y = (OP >> 3) & 7;
     constexpr int z = OP & 7;
     constexpr int p = y >> 1;
     constexpr bool q = y & 1;
     if constexpr (z == 0) {
         // IN r,(C)
-        uint8_t v = Z80PortIn(static_cast<uint8_t>(s.BC));
+        uint8_t v = PortIn(s, static_cast<uint8_t>(s.BC));
         Set8<y, 0>(s, v);
         SetF(s, Z80FlagsSZP[v] | (F(s) & kFlagC));
         s.lastCycles = 11;
     } else if constexpr (z == 1) {
         // OUT (C),r
-        Z80PortOut(static_cast<uint8_t>(s.BC), Get8<y, 0>(s));
+        PortOut(s, static_cast<uint8_t>(s.BC), Get8<y, 0>(s));
         s.lastCycles = 12;
     } else if constexpr (z == 2) {
         if constexpr (q) Adc16(s, Pair<p, 0>(s));  // ADC HL,rr
@@ -629,8 +655,8 @@ void OpED() {
         s.lastCycles = 15;
     } else if constexpr (z == 3) {
         uint16_t nn = Fetch16(s);
-        if constexpr (q) Pair<p, 0>(s) = Z80Read16(nn);               // LD rr,(nn)
-        else Z80Write16(nn, static_cast<uint16_t>(Pair<p, 0>(s)));   // LD (nn),rr
+        if constexpr (q) Pair<p, 0>(s) = Read16(s, nn);               // LD rr,(nn)
+        else Write16(s, nn, static_cast<uint16_t>(Pair<p, 0>(s)));   // LD (nn),rr
         s.lastCycles = 20;
     } else if constexpr (z == 4) {
         // NEG
@@ -662,12 +688,12 @@ void OpED() {
         } else {
             // RRD / RLD
             uint8_t a = A(s);
-            uint8_t v = Z80Read8(s.HL);
+            uint8_t v = Read8(s, s.HL);
             if constexpr (y == 4) {
-                Z80Write8(s.HL, static_cast<uint8_t>((a << 4) | (v >> 4)));  // RRD
+                Write8(s, s.HL, static_cast<uint8_t>((a << 4) | (v >> 4)));  // RRD
                 a = (a & 0xF0) | (v & 0x0F);
             } else {
-                Z80Write8(s.HL, static_cast<uint8_t>((v << 4) | (a & 0x0F)));  // RLD
+                Write8(s, s.HL, static_cast<uint8_t>((v << 4) | (a & 0x0F)));  // RLD
                 a = (a & 0xF0) | (v >> 4);
             }
             SetA(s, a);
@@ -682,8 +708,7 @@ void OpED() {
 // DD xx and FD xx: the index forms. Written for IX; X = 2 makes every one
 // its IY twin.
 template <int X, unsigned OP>
-void OpIndex() {
-    S& s = St();
+void OpIndex(S& s) {
     uint32_t& ix = Idx<X>(s);
     constexpr int y = (OP >> 3) & 7;
     constexpr int z = OP & 7;
@@ -692,9 +717,9 @@ void OpIndex() {
         Add16(s, ix, Pair<(OP >> 4) & 3, X>(s));
         s.lastCycles = 15;
     } else if constexpr (OP == 0x21) { ix = Fetch16(s); s.lastCycles = 14; }  // LD IX,nn
-    else if constexpr (OP == 0x22) { Z80Write16(Fetch16(s), static_cast<uint16_t>(ix)); s.lastCycles = 20; }  // LD (nn),IX
+    else if constexpr (OP == 0x22) { Write16(s, Fetch16(s), static_cast<uint16_t>(ix)); s.lastCycles = 20; }  // LD (nn),IX
     else if constexpr (OP == 0x23) { ix = (ix + 1) & 0xFFFF; s.lastCycles = 10; }  // INC IX
-    else if constexpr (OP == 0x2A) { ix = Z80Read16(Fetch16(s)); s.lastCycles = 20; }  // LD IX,(nn)
+    else if constexpr (OP == 0x2A) { ix = Read16(s, Fetch16(s)); s.lastCycles = 20; }  // LD IX,(nn)
     else if constexpr (OP == 0x2B) { ix = (ix - 1) & 0xFFFF; s.lastCycles = 10; }  // DEC IX
     else if constexpr (OP == 0x24 || OP == 0x2C) { Set8<y, X>(s, Inc8(s, Get8<y, X>(s))); s.lastCycles = 9; }  // INC IXH/IXL
     else if constexpr (OP == 0x25 || OP == 0x2D) { Set8<y, X>(s, Dec8(s, Get8<y, X>(s))); s.lastCycles = 9; }  // DEC IXH/IXL
@@ -702,21 +727,21 @@ void OpIndex() {
     else if constexpr (OP == 0x34 || OP == 0x35) {
         // INC (IX+d) / DEC (IX+d)
         uint16_t a = IndexAddress<X>(s);
-        uint8_t v = Z80Read8(a);
-        Z80Write8(a, OP == 0x34 ? Inc8(s, v) : Dec8(s, v));
+        uint8_t v = Read8(s, a);
+        Write8(s, a, OP == 0x34 ? Inc8(s, v) : Dec8(s, v));
         s.lastCycles = 23;
     } else if constexpr (OP == 0x36) {
         // LD (IX+d),n
         uint16_t a = IndexAddress<X>(s);
-        Z80Write8(a, Fetch8(s));
+        Write8(s, a, Fetch8(s));
         s.lastCycles = 19;
     } else if constexpr (OP >= 0x40 && OP < 0x80 && OP != 0x76 && z == 6) {
         // LD r,(IX+d)
-        Set8<y, 0>(s, Z80Read8(IndexAddress<X>(s)));
+        Set8<y, 0>(s, Read8(s, IndexAddress<X>(s)));
         s.lastCycles = 19;
     } else if constexpr (OP >= 0x40 && OP < 0x80 && OP != 0x76 && y == 6) {
         // LD (IX+d),r
-        Z80Write8(IndexAddress<X>(s), Get8<z, 0>(s));
+        Write8(s, IndexAddress<X>(s), Get8<z, 0>(s));
         s.lastCycles = 19;
     } else if constexpr (OP >= 0x40 && OP < 0x80 && (y == 4 || y == 5 || z == 4 || z == 5)) {
         // LD r,IXH / LD IXL,r and the other index-half loads
@@ -724,7 +749,7 @@ void OpIndex() {
         s.lastCycles = 9;
     } else if constexpr (OP >= 0x80 && OP < 0xC0 && z == 6) {
         // ADD, ADC, SUB, SBC, AND, XOR, OR, CP A,(IX+d)
-        Alu<y>(s, Z80Read8(IndexAddress<X>(s)));
+        Alu<y>(s, Read8(s, IndexAddress<X>(s)));
         s.lastCycles = 19;
     } else if constexpr (OP >= 0x80 && OP < 0xC0 && (z == 4 || z == 5)) {
         // ADD, ADC, SUB, SBC, AND, XOR, OR, CP A,IXH/IXL
@@ -733,15 +758,15 @@ void OpIndex() {
     } else if constexpr (OP == 0xE1) { ix = Pop(s); s.lastCycles = 14; }  // POP IX
     else if constexpr (OP == 0xE3) {
         // EX (SP),IX
-        uint16_t v = Z80Read16(s.SP);
-        Z80Write16(s.SP, static_cast<uint16_t>(ix));
+        uint16_t v = Read16(s, s.SP);
+        Write16(s, s.SP, static_cast<uint16_t>(ix));
         ix = v;
         s.lastCycles = 23;
-    } else if constexpr (OP == 0xE5) { Z80Push(s, ix); s.lastCycles = 15; }  // PUSH IX
+    } else if constexpr (OP == 0xE5) { Push(s, ix); s.lastCycles = 15; }  // PUSH IX
     else if constexpr (OP == 0xE9) { s.PC = ix; s.lastCycles = 8; }  // JP (IX)
     else if constexpr (OP == 0xF9) { s.SP = ix; s.lastCycles = 10; }  // LD SP,IX
     else {
-        DroppedPrefix();
+        DroppedPrefix(s);
     }
 }
 
@@ -749,8 +774,7 @@ void OpIndex() {
 // index half. PC rests on the displacement; the prefix handler
 // steps past it and the opcode afterwards.
 template <int X, unsigned OP>
-void OpIndexCB() {
-    S& s = St();
+void OpIndexCB(S& s) {
     constexpr int z = OP & 7;
     constexpr bool isBit = (OP >> 6) == 1;
     if constexpr (z == 4 || z == 5) {
@@ -759,13 +783,13 @@ void OpIndexCB() {
         if constexpr (!isBit) Set8<z, X>(s, r);
         s.lastCycles = (OP >> 6) == 0 ? 9 : 13;
     } else {
-        int8_t d = static_cast<int8_t>(Z80Read8(s.PC));
+        int8_t d = static_cast<int8_t>(Read8(s, s.PC));
         uint16_t a = static_cast<uint16_t>(Idx<X>(s) + d);
-        uint8_t r = CbOp<OP>(s, Z80Read8(a));
+        uint8_t r = CbOp<OP>(s, Read8(s, a));
         if constexpr (isBit) {
             s.lastCycles = 20;
         } else {
-            Z80Write8(a, r);
+            Write8(s, a, r);
             // The other register forms also leave the result in that register.
             if constexpr (z != 6) Set8<z, 0>(s, r);
             s.lastCycles = 23;
@@ -833,11 +857,11 @@ constexpr Z80Handler Entry() {
 }
 
 template <int T>
-void RunPage(uint8_t op) {
+void RunPage(S& s, uint8_t op) {
 #define ZX_Z80_PAGE_CASE(n)                           \
     case n: {                                         \
         constexpr Z80Handler handler = Entry<T, n>(); \
-        handler();                                    \
+        handler(s);                                   \
         break;                                        \
     }
     switch (op) { ZX_Z80_ALL(ZX_Z80_PAGE_CASE) }
@@ -881,9 +905,9 @@ namespace {
 
 // The main page's entry for OP, called directly so that it is inlined.
 template <unsigned OP>
-inline void RunMain() {
+inline void RunMain(S& s) {
     constexpr Z80Handler handler = MainEntry<OP>();
-    handler();
+    handler(s);
 }
 
 } // namespace
@@ -893,19 +917,21 @@ inline void RunMain() {
 // handlers costs a call and a return per instruction, and its target is
 // guessed wrong far more often than one jump per opcode.
 #define ZX_Z80_LABEL(n) &&op_##n,
-// Charges the instruction just run, then starts the next one.
-#define ZX_Z80_NEXT                                   \
+// Charges the instruction just run, then starts the next one. Only HALT
+// itself and EI (whose delayed instruction may be a HALT) can leave the
+// processor halted, so only they look.
+#define ZX_Z80_NEXT(mayHalt)                          \
     s.remaining -= static_cast<int32_t>(s.lastCycles); \
     s.executed += static_cast<int32_t>(s.lastCycles);  \
     if (s.remaining <= 0) return;                     \
-    if (s.halted) goto halted;                        \
+    if ((mayHalt) && s.halted) goto halted;           \
     s.R += 1;                                         \
     op = bus->readPage[(s.PC >> 13) & 7][s.PC & 0x1FFF]; \
     s.PC = (s.PC + 1) & 0xFFFF;                       \
     goto* kCases[op];
 #define ZX_Z80_CASE(n) \
-    op_##n : RunMain<n>(); \
-    ZX_Z80_NEXT
+    op_##n : RunMain<n>(s); \
+    ZX_Z80_NEXT(n == 0x76 || n == 0xFB)
 
 [[gnu::flatten]] void Z80RunInstructions(Z80State& s) {
     static const void* const kCases[256] = {ZX_Z80_ALL(ZX_Z80_LABEL)};
@@ -915,13 +941,13 @@ inline void RunMain() {
     if (s.remaining <= 0) return;
     if (s.halted) goto halted;
     s.R += 1;
-    op = Z80Read8(s.PC);
+    op = Read8(s, s.PC);
     s.PC = (s.PC + 1) & 0xFFFF;
     goto* kCases[op];
 halted:
     // A halted processor spends the rest of the budget at once.
     s.lastCycles = static_cast<uint32_t>(s.remaining);
-    ZX_Z80_NEXT
+    ZX_Z80_NEXT(true)
     ZX_Z80_ALL(ZX_Z80_CASE)
 }
 

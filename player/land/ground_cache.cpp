@@ -104,6 +104,7 @@ void ReleaseGroundCacheRecord(GroundCacheRecord* r) {
     if (r->next) r->next->prev = r->prev;
     else UsedLast = r->prev;
     RecordIndexes[r - Records].Clear();
+    ForgetPlacedRootModel(r->key);
     *r = GroundCacheRecord{};
     r->next = FreeRecords;
     FreeRecords = r;
@@ -409,6 +410,7 @@ void GatherGroundNearPoint(float x, float y, float z, float radius) {
 int32_t ResetGroundCollisionCache() {
     GroundCollisionList.count = 0;
     ResetSweepHitCount();
+    ForgetPlacedRootModels();
     chainPools();
     return 1;
 }

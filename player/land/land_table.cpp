@@ -21,6 +21,7 @@
 #include "player/camera/camera.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_math.h"
+#include "player/land/probes.h"
 #include "player/player_slots.h"
 
 LandManagerState LandManager = {nullptr, 0, 0, nullptr, 1, 1, 0.0f, 0, 0, 0.0f, 200.0f};
@@ -189,6 +190,7 @@ void ResetLandState() {
     DynamicCollisionList.count = 0;
     LandDrawEntries.count = 0;
     ClearGroundCandidates();
+    ForgetPlacedRootModels();
 }
 
 void ReloadLandTable() {

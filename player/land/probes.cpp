@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "core/draw/drawing.h"
 #include "platform/kv/matrix_stack.h"
@@ -504,11 +506,47 @@ ObjectNode* ProbeGroundAtPoint(GroundSegmentProbe* probe, ObjectNode* preferred)
 
 namespace {
 
-int32_t probeRootModel(FloorCeilingProbe* probe, const ObjectNode* piece, float reachSq) {
-    probe->floor.found = 0;
-    probe->ceiling.found = 0;
-    const Model* model = piece ? static_cast<const Model*>(piece->model) : nullptr;
-    if (!model || !model->meshes || !model->points) return 0;
+// The triangles of a piece's root model placed as the piece stands, kept for
+// the pieces probed lately: a piece is probed many times a pass and mostly
+// stands still, and placing every vertex anew for each probe was the bulk of
+// a probe's cost. An entry serves only a piece whose node (place, turn,
+// scale, flags) and model are the ones it was made from, so a moved piece is
+// placed again, with the same arithmetic as before.
+struct PlacedRootModel {
+    const ObjectNode* piece = nullptr;
+    ObjectNode node{};
+    const Model* model = nullptr;
+    const ModelMesh* meshes = nullptr;
+    const Vec3* points = nullptr;
+    uint32_t meshCount = 0, vertexCount = 0;
+    bool used = false;
+    std::vector<Vec3> corners; // three a triangle, in the walk's order
+};
+constexpr int kPlacedRootModels = 32;
+PlacedRootModel PlacedRootModels[kPlacedRootModels];
+int NextPlacedRootModel = 0;
+
+bool SameNode(const ObjectNode& a, const ObjectNode& b) {
+    return a.flags == b.flags && a.model == b.model && std::memcmp(&a.position, &b.position, sizeof a.position) == 0 &&
+           std::memcmp(a.rotation, b.rotation, sizeof a.rotation) == 0 &&
+           std::memcmp(&a.scale, &b.scale, sizeof a.scale) == 0;
+}
+
+bool Matches(const PlacedRootModel& e, const ObjectNode* piece, const Model* model) {
+    return e.used && e.piece == piece && SameNode(e.node, *piece) && e.model == model && e.meshes == model->meshes &&
+           e.points == model->points && e.meshCount == model->meshCount && e.vertexCount == model->vertexCount;
+}
+
+void PlaceRootModel(PlacedRootModel& e, const ObjectNode* piece, const Model* model) {
+    e.piece = piece;
+    e.node = *piece;
+    e.model = model;
+    e.meshes = model->meshes;
+    e.points = model->points;
+    e.meshCount = model->meshCount;
+    e.vertexCount = model->vertexCount;
+    e.used = true;
+    e.corners.clear();
     Matrix m;
     kvLoadIdentity(&m);
     const uint32_t nf = piece->flags;
@@ -519,7 +557,6 @@ int32_t probeRootModel(FloorCeilingProbe* probe, const ObjectNode* piece, float 
         if (piece->rotation[0]) kvRotateX(&m, piece->rotation[0]);
     }
     if (!(nf & kNodeNoScale)) kvScale(&m, piece->scale.x, piece->scale.y, piece->scale.z);
-    const Vec3 p{probe->x, probe->y, probe->z};
     static PolygonReader reader;
     for (uint32_t k = 0; k < model->meshCount; ++k) {
         StartPolygonReader(&reader, model, &model->meshes[k]);
@@ -532,15 +569,48 @@ int32_t probeRootModel(FloorCeilingProbe* probe, const ObjectNode* piece, float 
             for (int32_t i = 0; i + 2 < reader.vertexCount; ++i) {
                 Vec3 a = reader.vertices[i], b = reader.vertices[i + 1], c = reader.vertices[i + 2];
                 if ((i + winding) & 1) std::swap(b, c);
-                if (land::LengthSq(Sub(a, p)) > reachSq) continue;
-                floorCeilingCandidate(probe, a, b, c, 0, false);
+                e.corners.insert(e.corners.end(), {a, b, c});
             }
         }
+    }
+}
+
+const PlacedRootModel& PlacedRootModelOf(const ObjectNode* piece, const Model* model) {
+    for (const PlacedRootModel& e : PlacedRootModels) {
+        if (Matches(e, piece, model)) return e;
+    }
+    PlacedRootModel& e = PlacedRootModels[NextPlacedRootModel];
+    NextPlacedRootModel = (NextPlacedRootModel + 1) % kPlacedRootModels;
+    PlaceRootModel(e, piece, model);
+    return e;
+}
+
+int32_t probeRootModel(FloorCeilingProbe* probe, const ObjectNode* piece, float reachSq) {
+    probe->floor.found = 0;
+    probe->ceiling.found = 0;
+    const Model* model = piece ? static_cast<const Model*>(piece->model) : nullptr;
+    if (!model || !model->meshes || !model->points) return 0;
+    const Vec3 p{probe->x, probe->y, probe->z};
+    const std::vector<Vec3>& corners = PlacedRootModelOf(piece, model).corners;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        const Vec3 a = corners[i];
+        if (land::LengthSq(Sub(a, p)) > reachSq) continue;
+        floorCeilingCandidate(probe, a, corners[i + 1], corners[i + 2], 0, false);
     }
     return (probe->floor.found || probe->ceiling.found) ? 1 : 0;
 }
 
 } // namespace
+
+void ForgetPlacedRootModels() {
+    for (PlacedRootModel& e : PlacedRootModels) e.used = false;
+}
+
+void ForgetPlacedRootModel(const ObjectNode* piece) {
+    for (PlacedRootModel& e : PlacedRootModels) {
+        if (e.used && e.piece == piece) e.used = false;
+    }
+}
 
 int32_t SphereHitsLandObject(FloorCeilingProbe* probe, ObjectNode* piece) {
     return probeRootModel(probe, piece, INFINITY);

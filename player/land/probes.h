@@ -120,6 +120,11 @@ ObjectNode* SegmentHitsLandObject(GroundSegmentProbe* probe, ObjectNode* piece, 
 int32_t SphereHitsLandObject(FloorCeilingProbe* probe, ObjectNode* piece);
 int32_t ProbeLandObjectNear(FloorCeilingProbe* probe, ObjectNode* piece, uint32_t flags);
 int32_t SphereTouchesGround(FloorCeilingProbe* probe, float radius);
+// The root-model probes keep the placed triangles of the pieces they probed
+// lately; these drop them (all, or one piece's) when land is reset or a
+// piece's cached ground is released, so changed geometry is placed anew.
+void ForgetPlacedRootModels();
+void ForgetPlacedRootModel(const ObjectNode* piece);
 
 void TriangleNormal(const float* a, const float* b, const float* c, float* out);
 void TriangleNormalAlt(const float* a, const float* b, const float* c, float* out);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <span>
 
 #include "core/task.h"
 #include "objects/ground_query.h"
@@ -182,6 +184,40 @@ TEST_F(ProbeTest, UncachedPieceYieldsNothing) {
     EXPECT_EQ(SweepSphereAgainstGround(&s, stray), 0);
     // The direct probe reads the model itself.
     EXPECT_EQ(SphereHitsLandObject(&p, stray), 1);
+}
+
+// The direct probe follows its piece: after each change to the node, to its
+// model or to the model's points (with the land reset, as a new stage has
+// it), the floor is where the piece now puts it, not where it was.
+TEST_F(ProbeTest, DirectProbeFollowsItsPieceAfterEveryChange) {
+    Model* low = b_.FloorQuad(-50, -50, 50, 50, 3);
+    Model* high = b_.FloorQuad(-50, -50, 50, 50, 9);
+    ObjectNode* piece = Prepare(low);
+    auto floorAt = [&]() {
+        FloorCeilingProbe p{1, 40, 1, {}, {}};
+        EXPECT_EQ(SphereHitsLandObject(&p, piece), 1);
+        return p.floor.found ? p.floor.coordinate : NAN;
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        float floor;
+    } steps[] = {
+        {"as placed", [] {}, 3.0f},
+        {"raised 7", [&] { piece->position.y = 7.0f; }, 10.0f},
+        {"scaled twice in y", [&] { piece->scale.y = 2.0f; }, 13.0f},
+        {"place ignored", [&] { piece->flags = kNodeNoTranslate; }, 6.0f},
+        {"other model", [&] { piece->model = high; }, 18.0f},
+        {"back as placed", [&] { *piece = ObjectNode{0, low, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr}; }, 3.0f},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        EXPECT_FLOAT_EQ(floorAt(), s.floor) << s.change;
+    }
+    // The same model record with new points, after the land is reset.
+    for (Vec3& v : std::span(low->points, low->vertexCount)) v.y = 5.0f;
+    ResetGroundCollisionCache();
+    EXPECT_FLOAT_EQ(floorAt(), 5.0f);
 }
 
 // Random spheres swept at random floors and walls never end inside them:
