@@ -27,6 +27,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/thread.h"
 #include "host/trace.h"
+#include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
@@ -571,7 +572,7 @@ void CleanUpStage() {
         ReleaseLevelTexlists();
         LoadLevelTexlists(0);
     }
-    // pending: current event number
+    EventRuntime.number = -1; // no event is current in the next stage
     pdVibMxStop(0);
 }
 

@@ -457,7 +457,8 @@ void DrawFadeQuad(Task* t) {
 
 void FadeFromBlackTask(Task* t) {
     TaskWork* w = t->work;
-    // pending: event skip flag (straight to the end)
+    // A skipped event takes its fade-in with it.
+    if (EventRuntime.skipRequest != 0) w->mode = 2;
     switch (w->mode) {
     case 0:
         t->display = DrawFadeQuad;
