@@ -604,7 +604,8 @@ void BuildPierModels() {
             PierData.pieces[kind][i] = plank;
         }
     }
-    PierData.land = BoxNode(100.0f, 4.0f, 30.0f, kPierTextures);
+    // What players stand on: the deck's top, facing up.
+    PierData.land = NodeOf(QuadGrid({-100.0f, 4.0f, -30.0f}, {200.0f, 0, 0}, {0, 0, 60.0f}, 1, 1, kPierTextures));
     PierData.kasa = BoxNode(12.0f, 24.0f, 12.0f, kParasolTextures + 2);
     PierData.bed = BoxNode(8.0f, 4.0f, 18.0f, kParasolTextures + 3);
 }

@@ -32,6 +32,7 @@
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
+#include "ground_drop.h"
 #include "stage_object_fixture.h"
 
 namespace {
@@ -186,19 +187,9 @@ protected:
         RunTaskList(3);
         UpdateGroundCollisionCache();
     }
-    // A ball of radius 5 dropped 40 onto (x, z) from above the deck, as the
-    // player's movement sweeps against the ground; the hits it makes.
+    // A ball of radius 5 dropped 40 onto (x, z) from above the deck.
     static int Drop(float x, float z, SphereSweepRecord& s) {
-        s = SphereSweepRecord{};
-        s.radius = 5.0f;
-        s.position = {x, kTidemarlBridgeDeck + 30.0f, z};
-        s.move = {0.0f, -40.0f, 0.0f};
-        ListGroundForCollision(&s);
-        std::vector<ObjectNode*> pieces;
-        for (int i = 0; i < GroundList.count; ++i) pieces.push_back(GroundList.entries[i].object);
-        int hits = 0;
-        for (ObjectNode* piece : pieces) hits += SweepSphereAgainstGround(&s, piece);
-        return hits;
+        return DropBall({x, kTidemarlBridgeDeck + 30.0f, z}, 5.0f, 40.0f, s);
     }
     std::vector<Task*> Pieces() {
         std::vector<Task*> out;
