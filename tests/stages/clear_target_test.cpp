@@ -21,6 +21,7 @@
 #include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stage_object_fixture.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -154,8 +155,7 @@ TEST_F(ClearTargetTest, CharacterFrameRunsToFiftyEightAndAHalfAndPuffsEveryEleve
 // With the stage's own data bound, each puff is a spinning sprite of its
 // description, rising beside the character where its companion stands.
 TEST_F(ClearTargetTest, TheCompanionPuffsTheStagesSmoke) {
-    const ActPathList* savedPaths = ActPathListTable;
-    BindTidemarlStageData();
+    const TidemarlBinding binding;
     ASSERT_NE(ClearTargetData.puff, nullptr);
     InitSpritePool(SpritePool, kSpritePoolSize);
     CreateStageSpriteGroups();
@@ -178,9 +178,6 @@ TEST_F(ClearTargetTest, TheCompanionPuffsTheStagesSmoke) {
     EXPECT_LE(live, puffs);
     ResetSpritePool();
     for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr; // they lived in the test's heap
-    for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Tidemarl, act);
-    StageObjectTexTable[Level::Tidemarl] = nullptr;
-    ActPathListTable = savedPaths;
 }
 
 TEST_F(ClearTargetTest, FrogBobsTwoAndAHalfEachWay) {

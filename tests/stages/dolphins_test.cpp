@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/draw/scene_state.h"
@@ -26,6 +27,7 @@
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stage_object_fixture.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -128,8 +130,7 @@ class DolphinSprayTest : public DolphinTest {
 protected:
     void SetUp() override {
         DolphinTest::SetUp();
-        savedPaths_ = ActPathListTable;
-        BindTidemarlStageData();
+        binding_.emplace();
         splash_ = DolphinData.dropTexlist;
         ASSERT_NE(splash_, nullptr);
         saved_ = splash_->entries[0].texture;
@@ -143,9 +144,7 @@ protected:
         for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr; // they lived in the test's heap
         ReleaseLateDraw();
         splash_->entries[0].texture = saved_;
-        for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Tidemarl, act);
-        StageObjectTexTable[Level::Tidemarl] = nullptr;
-        ActPathListTable = savedPaths_;
+        binding_.reset();
         DolphinTest::TearDown();
     }
     // The splash sprites queued this pass.
@@ -164,7 +163,7 @@ protected:
     TexList* splash_ = nullptr;
     ManagedTexture* saved_ = nullptr;
     ManagedTexture texture_{};
-    const ActPathList* savedPaths_ = nullptr;
+    std::optional<TidemarlBinding> binding_;
 };
 
 // The leap throws four drops every fourth pass for its first 80 passes;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/draw/scene_state.h"
@@ -34,6 +35,7 @@
 #include "stages/tidemarl/tidemarl.h"
 #include "ground_drop.h"
 #include "stage_object_fixture.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -149,8 +151,7 @@ protected:
         kvDevCreatePolyBuffers(nullptr, 64);
         // The view from 900 before the bridge's middle, looking at it.
         kvTranslate(nullptr, -(kBridgeX + 575.0f), -60.0f, -(kBridgeZ - 900.0f));
-        savedPaths_ = ActPathListTable;
-        BindTidemarlStageData();
+        binding_.emplace();
         ResetLandState();
         ResetGroundCollisionCache();
         ResetGroundGatherRadius();
@@ -173,9 +174,7 @@ protected:
         CameraView = nullptr;
         CurrentWaterTask = nullptr;
         FloatingBridgeTask = nullptr;
-        for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Tidemarl, act);
-        StageObjectTexTable[Level::Tidemarl] = nullptr;
-        ActPathListTable = savedPaths_;
+        binding_.reset();
         kvDevReleasePolyBuffers();
         kvSetDevice(nullptr);
         StageObjectTest::TearDown();
@@ -205,7 +204,7 @@ protected:
     host::gfx::RecordingDevice dev_;
     TaskWork camera_{};
     Task* bridge_ = nullptr;
-    const ActPathList* savedPaths_ = nullptr;
+    std::optional<TidemarlBinding> binding_;
 };
 int BoundFloatingBridgeTest::MeshesDrawn = 0;
 

@@ -1,6 +1,7 @@
 // Pier sections smashed by the chasing sea creature.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "core/draw/scene_state.h"
@@ -23,6 +24,7 @@
 #include "stages/tidemarl/stage_data.h"
 #include "ground_drop.h"
 #include "stage_object_fixture.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -115,8 +117,7 @@ class PierLandTest : public StageObjectTest {
 protected:
     void SetUp() override {
         StageObjectTest::SetUp();
-        savedPaths_ = ActPathListTable;
-        BindTidemarlStageData();
+        binding_.emplace();
         ResetLandState();
         ResetGroundCollisionCache();
         ResetGroundGatherRadius();
@@ -128,13 +129,11 @@ protected:
         DestroyAllTasks();
         ResetLandState();
         CameraView = nullptr;
-        for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Tidemarl, act);
-        StageObjectTexTable[Level::Tidemarl] = nullptr;
-        ActPathListTable = savedPaths_;
+        binding_.reset();
         StageObjectTest::TearDown();
     }
     TaskWork camera_{};
-    const ActPathList* savedPaths_ = nullptr;
+    std::optional<TidemarlBinding> binding_;
 };
 
 TEST_F(PierLandTest, APlayerStandsOnTheStagesPierDeck) {

@@ -24,6 +24,7 @@
 #include "stages/tidemarl/sea_creature.h"
 #include "stages/tidemarl/stage_data.h"
 #include "stage_object_fixture.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -186,8 +187,7 @@ TEST_F(SeaCreatureTest, SummonsReplaceAChaserButNotAnyCreatureOnThePath) {
 // surface, falls back and dives again, splashing and rippling each time it
 // crosses the water, until the path ends.
 TEST_F(SeaCreatureTest, OnTheStagesPathTheCreatureLeapsAndDivesToThePathsEnd) {
-    const ActPathList* savedPaths = ActPathListTable;
-    BindTidemarlStageData();
+    const TidemarlBinding binding;
     ASSERT_NE(SeaCreatureData.path, nullptr);
     ASSERT_EQ(SummonSeaCreatureOnPath(), 1);
     Task* c = SeaCreature.task;
@@ -221,9 +221,6 @@ TEST_F(SeaCreatureTest, OnTheStagesPathTheCreatureLeapsAndDivesToThePathsEnd) {
     // From 330 along at up to 4 a pass to the end of its 2632.1.
     EXPECT_GE(frames, static_cast<int>((2632.1f - 330.0f) / 4.0f));
     EXPECT_LT(frames, 2000);
-    for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Tidemarl, act);
-    StageObjectTexTable[Level::Tidemarl] = nullptr;
-    ActPathListTable = savedPaths;
 }
 
 TEST_F(SeaCreatureTest, AWaterColumnRisesFadesAndEnds) {

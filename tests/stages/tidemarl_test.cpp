@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
 #include "support/startup_drawing.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -249,13 +251,10 @@ class TidemarlBoundTest : public TidemarlTest {
 protected:
     void SetUp() override {
         TidemarlTest::SetUp();
-        savedPaths_ = ActPathListTable;
-        BindTidemarlStageData();
+        binding_.emplace();
     }
     void TearDown() override {
-        for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Tidemarl, act);
-        StageObjectTexTable[Level::Tidemarl] = nullptr;
-        ActPathListTable = savedPaths_;
+        binding_.reset();
         TidemarlTest::TearDown();
     }
     // The act's land entry drawing this node; null when none does.
@@ -265,7 +264,7 @@ protected:
             if (t->entries[i].object == node) return &t->entries[i];
         return nullptr;
     }
-    const ActPathList* savedPaths_ = nullptr;
+    std::optional<TidemarlBinding> binding_;
 };
 
 // Each act's set-up starts its animations, and they step the water of the
