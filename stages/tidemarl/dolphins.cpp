@@ -34,6 +34,8 @@ constexpr float kDropScale = 0.07f;
 constexpr float kTrailingDrop = -1.0f;
 constexpr uint16_t kDropLife = 60;
 constexpr uint32_t kDropSpriteAttributes = 49;
+// The drops' one picture, the whole splash texture.
+constexpr SpriteFrame kDropFrame = {64, 64, 32, 32, 0, 0, 255, 255, 0, 0};
 constexpr Vec3 kColumnVelocity{0.0f, 1.0f, 0.0f};
 constexpr float kColumnSize = 0.25f;
 
@@ -214,13 +216,13 @@ void SprayDropExec(Task* task) {
 void DrawSprayDrop(Task* task) {
     if (LogicPassesLeft != 0) return;
     TaskWork* tw = task->work;
-    if (DolphinData.dropFrames != nullptr) {
+    if (DolphinData.dropTexlist != nullptr) {
         Sprite s{};
         s.position = {0.0f, 0.0f, 0.0f};
         s.scaleX = kDropScale;
         s.scaleY = kDropScale;
         s.texlist = DolphinData.dropTexlist;
-        s.frames = static_cast<decltype(s.frames)>(DolphinData.dropFrames);
+        s.frames = &kDropFrame;
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
         const float k = DropSize(tw) + 1.7f;

@@ -17,13 +17,13 @@ struct DolphinTrigger {
 };
 extern DolphinTrigger DolphinTriggerState;
 
-// Stage data of the dolphins; null until bound (nothing is drawn then).
+// Stage data of the dolphins; null until bound (nothing is drawn then, and
+// the trailing drops leave no spray).
 struct DolphinModels {
     ObjectNode* body;
     Motion* motion[2];
     Motion* shape[2];
     TexList* dropTexlist; // "am_sea124_8"
-    const void* dropFrames;
     const SpriteFxParams* sprayDescription;
 };
 extern DolphinModels DolphinData;

@@ -166,12 +166,14 @@ void UpdateFootprints(Task* task) {
     if (p == nullptr || pw == nullptr || b == nullptr) return;
     DrawFootprints(task);
     const Vec3 body[2] = {pw->pointPositions[kFootPointB], pw->pointPositions[kFootPointA]};
+    const FootprintKind& kind = FootprintKinds[tw->mode];
+    // The feet's world points of every frame, off the ground too: the hover
+    // marks measure from the last frame's, not from where the feet left it.
+    Vec3 world[2];
+    WorldFootPoints(p, kind, body, world);
     if ((p->flags & kPlayerGroundAny) == 0) {
         FootFlags(task) = kFootAirborne;
     } else {
-        const FootprintKind& kind = FootprintKinds[tw->mode];
-        Vec3 world[2];
-        WorldFootPoints(p, kind, body, world);
         const Angle rotation[3] = {p->rotation.x, kHalfTurn - p->rotation.y, p->rotation.z};
         const bool onPrintGround = (pw->surfaceBits & kFootprintGround) != 0;
         if (p->mode == kHoverMode && kind.hover != nullptr) {
@@ -180,9 +182,9 @@ void UpdateFootprints(Task* task) {
                    !StepFoot(task, 1, body, world, rotation, onPrintGround)) {
             FootFlags(task) &= static_cast<uint16_t>(~kFootAirborne);
         }
-        b->worldB = world[0];
-        b->worldA = world[1];
     }
+    b->worldB = world[0];
+    b->worldA = world[1];
     b->previousB = body[0];
     b->previousA = body[1];
 }

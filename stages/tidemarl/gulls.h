@@ -30,8 +30,8 @@ void GullExec(Task* task);        // "O KAMOME"
 void WingedGullExec(Task* task);  // "O KAMOMEL"
 void GullFly(Task* task);
 void GullAim(Task* task);
-// Picks a new target on the ring around the home point; the eagle of the
-// windy valley flies on the same work.
+// Picks a new target on the ring around the home point; Gusteryn's eagle
+// flies on the same work.
 void ObjectScatterRandom(Task* task);
 void DrawGull(Task* task);
 void DrawWingedGull(Task* task);

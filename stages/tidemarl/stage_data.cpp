@@ -5,14 +5,17 @@
 #include <cmath>
 #include <deque>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "objects/common/path_objects.h"
+#include "objects/effects/sprite_spawners.h"
 #include "objects/path.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "player/collision/collision_info.h"
 #include "stages/common/act_path_lists.h"
 #include "stages/common/box_models.h"
 #include "stages/common/spline_camera.h"
@@ -22,6 +25,7 @@
 #include "stages/tidemarl/dolphins.h"
 #include "stages/tidemarl/drop_press.h"
 #include "stages/tidemarl/fish_school.h"
+#include "stages/tidemarl/floating_bridge.h"
 #include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/gulls.h"
 #include "stages/tidemarl/parasol.h"
@@ -39,14 +43,22 @@ namespace {
 
 // Act 0 leaves the start the way a player first runs (away from the
 // camera, toward -x and -z), turns along -z to the beach road's corner and
-// runs the road, flat at first and then gently up in three straight
-// stretches, to the act's end point on the cliff; act 1 starts high on the
-// cliff path and goes down to the bay; act 2 runs along the lagoon.
+// runs the road along the shore, turns out to sea onto the floating bridge,
+// crosses it and climbs from its far end to the act's end point on the
+// cliff; act 1 starts high on the cliff path and goes down to the bay; act
+// 2 runs along the lagoon.
+constexpr float kBridgeStartX = kBridgeX - 75.0f, kBridgeEndX = kBridgeX + kBridgeLength + 75.0f;
 constexpr Vec3 kAct0Corners[] = {
-    {-9.0f, 0.0f, 4.0f},           {-221.13f, 0.0f, -208.13f},   {-221.13f, 0.0f, -1400.0f},
-    {157.07f, 0.0f, -1269.75f},    {2020.05f, 135.33f, -628.17f}, {3883.02f, 270.67f, 13.42f},
+    {-9.0f, 0.0f, 4.0f},
+    {-221.13f, 0.0f, -208.13f},
+    {-221.13f, 0.0f, -1400.0f},
+    {157.07f, 0.0f, -1269.75f},
+    {2440.0f, kTidemarlBridgeDeck, kBridgeZ},
+    {kBridgeStartX, kTidemarlBridgeDeck, kBridgeZ},
+    {kBridgeEndX, kTidemarlBridgeDeck, kBridgeZ},
     {5746.0f, 406.0f, 655.0f},
 };
+constexpr int kAct0BridgeLeg = 5;
 constexpr Vec3 kAct1Corners[] = {
     {-986.5f, 1130.0f, -2856.0f}, {600.0f, 1130.0f, -2856.0f}, {1800.0f, 800.0f, -2856.0f},
     {3400.0f, 800.0f, -2856.0f},
@@ -170,6 +182,10 @@ void AddCourseLeg(int act, Vec3 a, Vec3 b, bool turn, uint32_t& texture) {
                  solidDrawn);
 }
 
+// Laid with each act's land, further down.
+void BuildAnimatedWater(int act);
+void BuildTranslucentRocks();
+
 void BuildLand(int act) {
     const TidemarlCourse& c = TidemarlCourses[act];
     uint32_t texture = 0;
@@ -181,6 +197,7 @@ void BuildLand(int act) {
                                kBeachCells, texture++),
                  GroundFlags(act));
     for (int i = 0; i + 1 < c.cornerCount; ++i) {
+        if (i == c.bridgeLeg) continue;
         const bool turn = i == 0 || TurnsAt(c.corners[i - 1], c.corners[i], c.corners[i + 1]);
         AddCourseLeg(act, c.corners[i], c.corners[i + 1], turn, texture);
     }
@@ -189,6 +206,8 @@ void BuildLand(int act) {
     AddLandPiece(act, QuadGrid({end.x - half, end.y, end.z - half}, {half, 0, 0}, {0, 0, half}, 2, 2,
                                texture % kTidemarlLandTextures),
                  kLandSolid | kLandDrawable);
+    BuildAnimatedWater(act);
+    if (act == 0) BuildTranslucentRocks();
     std::vector<LandEntry>& e = store.entries[act];
     TidemarlLandTables[act] = {static_cast<int16_t>(e.size()), 0, kLandTablePack, 0, 3000.0f, e.data(), nullptr,
                                kLandPacks[act], &landTexlists[act], 0};
@@ -205,12 +224,13 @@ void BuildSeaQuad() {
 
 // ---- object models ----
 
-// A box standing on its origin (half sizes x and z, height h), each face
+// A box standing on its origin (half sizes x and z, height h; or from a
+// bottom below it), each face
 // in texture k of the stage's object list, so each kind shows in its own
 // picture of "OBJ_BEACH".
-Model* Box(float hx, float h, float hz, uint32_t texture) {
+Model* Box(float hx, float h, float hz, uint32_t texture, float bottom = 0.0f) {
     std::vector<Vec3> pts;
-    for (int i = 0; i < 8; ++i) pts.push_back({i & 1 ? hx : -hx, i & 2 ? h : 0.0f, i & 4 ? hz : -hz});
+    for (int i = 0; i < 8; ++i) pts.push_back({i & 1 ? hx : -hx, i & 2 ? h : bottom, i & 4 ? hz : -hz});
     // Faces as quads in strip order (a, b, c, d): triangles a b c and b d c.
     const int16_t faces[6][4] = {{2, 3, 6, 7}, {0, 4, 1, 5}, {0, 2, 4, 6}, {1, 5, 3, 7}, {0, 1, 2, 3}, {4, 6, 5, 7}};
     std::vector<int16_t> polys, uv;
@@ -241,7 +261,130 @@ enum ObjectTexture : uint32_t {
     kDolphinTextures = 83,
     kPierTextures = 84,
     kSeaRockTextures = 86,
+    kBridgeTexture = 88, // the floating bridge, every piece
 };
+
+// ---- animated water and the pieces the lowest detail changes ----
+
+// Which of the eight animations list a material of their nodes (one has a
+// node and lists none), and which end in an empty entry.
+constexpr bool kAnimationListsMaterials[8] = {true, true, true, true, false, true, true, true};
+constexpr bool kAnimationEndsEmpty[8] = {false, false, false, false, false, true, false, false};
+
+// The leg the animated water lies beside (act 0: the short one after the
+// shore road's corner, so that the open sea beside the shore road stays in
+// view), its direction and the side of it where the water lies.
+struct WaterLeg {
+    Vec3 start;
+    Vec3 along;  // the whole leg
+    Vec3 across; // unit, toward the sea
+};
+WaterLeg WaterLegOf(int act) {
+    const TidemarlCourse& c = TidemarlCourses[act];
+    const int leg = act == 0 ? 2 : 0;
+    const Vec3 a = c.corners[leg], b = c.corners[leg + 1];
+    const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
+    return {a, {dx, b.y - a.y, dz}, {dz / flat, 0.0f, -dx / flat}};
+}
+
+Vec3 Beside(const WaterLeg& w, float share, float side, float lift) {
+    return {w.start.x + w.along.x * share + w.across.x * side, w.start.y + w.along.y * share + lift,
+            w.start.z + w.along.z * share + w.across.z * side};
+}
+
+// One piece per entry of each of the act's animations, in the animation's
+// first texture, the pieces of all the act's animations one after another
+// along the leg.
+void BuildAnimatedWater(int act) {
+    int pieces = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (TidemarlTextureAnimations[k].act == act)
+            pieces += TidemarlTextureAnimations[k].entryCount - (kAnimationEndsEmpty[k] ? 1 : 0);
+    }
+    const WaterLeg w = WaterLegOf(act);
+    const float step = 1.0f / static_cast<float>(pieces);
+    const Vec3 along{w.along.x * step, w.along.y * step, w.along.z * step};
+    const Vec3 across{w.across.x * kTidemarlWaterWidth, 0.0f, w.across.z * kTidemarlWaterWidth};
+    int n = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (TidemarlTextureAnimations[k].act != act) continue;
+        std::span<TextureAnimationEntry> entries = TidemarlTextureAnimationEntries(k);
+        const size_t used = entries.size() - (kAnimationEndsEmpty[k] ? 1 : 0);
+        for (size_t e = 0; e < used; ++e) {
+            const Vec3 origin = Beside(w, step * static_cast<float>(n++), kTidemarlWaterBeside, -0.5f);
+            Model* piece = QuadGrid(origin, along, across, 1, 1, entries[0].firstTexture);
+            AddLandPiece(act, piece, kLandDrawable);
+            entries[e].node = store.entries[act].back().object;
+            if (kAnimationListsMaterials[k]) {
+                entries[e].materialCount = 1;
+                entries[e].materials[0] = 0;
+            }
+        }
+    }
+}
+
+constexpr uint32_t kTranslucentTexture = 3;
+ObjectNode* farLandNode = nullptr; // its entry's flags are found once the land is whole
+uint32_t* farLandFlags = nullptr;
+ModelMaterial* fiveSlabMaterials = nullptr;
+ModelMaterial* twoSlabMaterials = nullptr;
+constexpr uint32_t kTranslucentAlpha = 0x80FFFFFFu;
+
+// A row of `count` glassy slabs, slab k its own translucent material k.
+Model* TranslucentSlabs(int count) {
+    constexpr float kSlab = 24.0f;
+    box_models::QuadGridMesh grid = box_models::MakeQuadGrid({0, 0, 0}, {kSlab, 0, 0}, {0, 0, kSlab}, count, 1);
+    store.points.push_back(std::move(grid.points));
+    std::vector<ModelMesh>& meshes = store.meshes.emplace_back();
+    std::vector<ModelMaterial>& materials = store.materials.emplace_back();
+    for (int k = 0; k < count; ++k) {
+        const auto quad = grid.polygons.begin() + 4 * k;
+        const auto uv = grid.uvs.begin() + 8 * k;
+        std::vector<int16_t>& polys = store.polygons.emplace_back(quad, quad + 4);
+        std::vector<int16_t>& uvs = store.uvs.emplace_back(uv, uv + 8);
+        ModelMesh mesh{};
+        mesh.typeMaterial = static_cast<uint16_t>(kMeshQuads << 14 | k);
+        mesh.polygonCount = 1;
+        mesh.polygons = polys.data();
+        mesh.uvs = uvs.data();
+        meshes.push_back(mesh);
+        materials.push_back({kTranslucentAlpha, 0, 0.0f, kTranslucentTexture, kLandMaterialAttributes | kMatAlphaBlend});
+    }
+    Model m{};
+    m.points = store.points.back().data();
+    m.vertexCount = static_cast<uint32_t>(store.points.back().size());
+    m.meshes = meshes.data();
+    m.meshCount = static_cast<uint16_t>(count);
+    m.materials = materials.data();
+    m.materialCount = static_cast<uint16_t>(count);
+    box_models::BoundingSphere(store.points.back(), m.center, m.radius);
+    return &store.models.emplace_back(m);
+}
+
+// Act 0's glassy rocks in the shallows (four nodes sharing one five-slab
+// model, one node with two slabs) and the far piece beyond the end point:
+// what the lowest detail makes opaque and hides.
+void BuildTranslucentRocks() {
+    const WaterLeg w = WaterLegOf(0);
+    Model* five = TranslucentSlabs(5);
+    Model* two = TranslucentSlabs(2);
+    const float beyondWater = kTidemarlWaterBeside + kTidemarlWaterWidth + 20.0f;
+    for (int i = 0; i < 5; ++i) {
+        ObjectNode* node = NodeOf(i < 4 ? five : two);
+        node->position = Beside(w, 0.1f + 0.2f * static_cast<float>(i), beyondWater, -0.25f);
+        const Model* m = static_cast<const Model*>(node->model);
+        store.entries[0].push_back(LandEntry{m->center.x + node->position.x, m->center.y + node->position.y,
+                                             m->center.z + node->position.z, m->radius, 0, 0, node, 0, kLandDrawable});
+    }
+    twoSlabMaterials = two->materials;
+    fiveSlabMaterials = five->materials;
+    ObjectNode* far = BoxNode(20.0f, 52.0f, 20.0f, kSceneryTextures);
+    farLandNode = far;
+    far->position = {kTidemarlFarLandCentre.x, kTidemarlFarLandCentre.y - 26.0f, kTidemarlFarLandCentre.z};
+    store.entries[0].push_back(LandEntry{kTidemarlFarLandCentre.x, kTidemarlFarLandCentre.y, kTidemarlFarLandCentre.z,
+                                         kTidemarlFarLandRadius, 0, 0, far, 0, kLandDrawable});
+}
+
 
 void BuildSceneryModels() {
     for (int k = 0; k < kSceneryCount; ++k) {
@@ -461,9 +604,65 @@ void BuildPierModels() {
             PierData.pieces[kind][i] = plank;
         }
     }
-    PierData.land = BoxNode(100.0f, 4.0f, 30.0f, kPierTextures);
+    // What players stand on: the deck's top, facing up.
+    PierData.land = NodeOf(QuadGrid({-100.0f, 4.0f, -30.0f}, {200.0f, 0, 0}, {0, 0, 60.0f}, 1, 1, kPierTextures));
     PierData.kasa = BoxNode(12.0f, 24.0f, 12.0f, kParasolTextures + 2);
     PierData.bed = BoxNode(8.0f, 4.0f, 18.0f, kParasolTextures + 3);
+}
+
+// The floating bridge, every piece in the bridge's own picture: two
+// pontoons whose decks stand 9.5 above the water they float on, with a post
+// at each corner (the far pontoon's taller), and planks 2 thick about the
+// height the water gives them, so that on calm water pontoons, planks and
+// the road meet at one height. A player stands on each piece's deck top;
+// its shapes (the post tops, a plank's two rope ties) are touched, never
+// pushed against.
+constexpr float kBridgeHalfWidth = 40.0f;
+constexpr float kPontoonHalf = 75.0f, kPontoonDeck = 9.5f, kPontoonBottom = -8.0f;
+constexpr float kPlankHalf = 19.5f, kPlankTop = 1.0f;
+constexpr float kPostX = kPontoonHalf - 5.0f, kPostZ = kBridgeHalfWidth - 3.0f;
+constexpr float kPostHeights[2] = {26.0f, 34.0f};
+
+constexpr CollisionEntry Touched(float x, float y, float z, float radius) {
+    return {0, kShapeSphere, 0, 0, 0, {x, y, z}, radius, 0, 0, 0, {0, 0, 0}};
+}
+const CollisionEntry kPontoonShapes[2][4] = {
+    {Touched(kPostX, 35.5f, kPostZ, 4.0f), Touched(kPostX, 35.5f, -kPostZ, 4.0f), Touched(-kPostX, 35.5f, kPostZ, 4.0f),
+     Touched(-kPostX, 35.5f, -kPostZ, 4.0f)},
+    {Touched(kPostX, 43.5f, kPostZ, 4.0f), Touched(kPostX, 43.5f, -kPostZ, 4.0f), Touched(-kPostX, 43.5f, kPostZ, 4.0f),
+     Touched(-kPostX, 43.5f, -kPostZ, 4.0f)},
+};
+const CollisionEntry kPlankShapes[2] = {Touched(0.0f, 4.0f, kPostZ, 3.0f), Touched(0.0f, 4.0f, -kPostZ, 3.0f)};
+FloatingBridgeModels bridgeModels{};
+ObjectNode* skyDome = nullptr;
+
+// The ground of a piece: its deck's top, facing up.
+Model* DeckQuad(float halfX, float top) {
+    return QuadGrid({-halfX, top, -kBridgeHalfWidth}, {2 * halfX, 0, 0}, {0, 0, 2 * kBridgeHalfWidth}, 1, 1,
+                    kBridgeTexture);
+}
+
+void BuildBridgeModels() {
+    Model* pontoon = Box(kPontoonHalf, kPontoonDeck, kBridgeHalfWidth, kBridgeTexture, kPontoonBottom);
+    for (int k = 0; k < 2; ++k) {
+        ObjectNode* deck = NodeOf(pontoon);
+        ObjectNode** next = &deck->child;
+        for (float x : {kPostX, -kPostX}) {
+            for (float z : {kPostZ, -kPostZ}) {
+                ObjectNode* post = BoxNode(2.0f, kPostHeights[k], 2.0f, kBridgeTexture);
+                post->position = {x, kPontoonDeck, z};
+                *next = post;
+                next = &post->sibling;
+            }
+        }
+        bridgeModels.endPiece[k] = deck;
+        bridgeModels.endPieceLand[k] = NodeOf(DeckQuad(kPontoonHalf, kPontoonDeck));
+        bridgeModels.endPieceShapes[k] = kPontoonShapes[k];
+    }
+    Model* plank = Box(kPlankHalf, kPlankTop, kBridgeHalfWidth, kBridgeTexture, -kPlankTop);
+    bridgeModels.plank = NodeOf(plank);
+    bridgeModels.plankLand = NodeOf(DeckQuad(kPlankHalf, kPlankTop));
+    bridgeModels.plankShapes = kPlankShapes;
 }
 
 // Sea rocks: two kinds of stack, broken into nine and ten pieces up their
@@ -556,7 +755,7 @@ constexpr PathRow kPathRows[] = {
     {0, {76, 451.6f}, PathRideTrigger, 0.40f, 600.0f},
     {0, {34, 792.8f}, StartTidemarlSplineCameraA, 0.20f, 0.0f},
     {0, {60, 648.1f}, StartTidemarlSplineCameraA, 0.55f, 0.0f},
-    {0, {78, 2632.1f}, nullptr, 0.05f, 900.0f},
+    {0, {78, 2632.1f}, nullptr, 0.05f, -900.0f}, // out in the sea beside the shore road
     {1, {80, 872.2f}, PathRideTrigger, 0.0f, 600.0f},
     {1, {56, 474.9f}, PathRideTrigger, 0.5f, 600.0f},
     {1, {58, 657.6f}, StartTidemarlSplineCameraA, 0.1f, 0.0f},
@@ -572,8 +771,15 @@ PathData paths[kPathCount];
 PathData* act0Paths[6];
 PathData* act1Paths[8];
 
-// A straight path over the course's second leg (the act-1 paths over its
-// last), its points evenly spaced over the path's length.
+// The sea creature's path rolls through the water: it dives this far
+// under the calm sea and leaps this far above it, a wave per this length
+// along the path.
+constexpr float kCreatureDive = 40.0f, kCreatureLeap = 50.0f, kCreatureWave = 660.0f;
+
+// A path over the course's second leg (the act-1 paths over its last),
+// its points evenly spaced along the leg: straight and 20 above the course,
+// or, for the sea creature's, rolling through the water. Each point holds
+// the distance to the next, and they add up to the path's length.
 void BuildPath(size_t n) {
     const PathRow& row = kPathRows[n];
     const TidemarlCourse& c = TidemarlCourses[row.act];
@@ -581,12 +787,33 @@ void BuildPath(size_t n) {
     const Vec3 a = c.corners[leg], b = c.corners[leg + 1];
     const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
     const float ux = dx / flat, uz = dz / flat;
-    const float step = row.shape.length / static_cast<float>(row.shape.points - 1);
+    const bool rolls = row.start == nullptr;
     const Vec3 first{a.x + dx * row.along - uz * row.offset, a.y + 20.0f, a.z + dz * row.along + ux * row.offset};
+    auto height = [&](float along) {
+        if (!rolls) return first.y;
+        const float wave = std::sin(along * 6.2831855f / kCreatureWave);
+        return kCalmWaterLevel + (wave > 0.0f ? kCreatureLeap : kCreatureDive) * wave;
+    };
+    auto pathLength = [&](float step) {
+        float sum = 0.0f;
+        for (int i = 0; i + 1 < row.shape.points; ++i) {
+            const float rise = height(step * static_cast<float>(i + 1)) - height(step * static_cast<float>(i));
+            sum += std::sqrt(step * step + rise * rise);
+        }
+        return sum;
+    };
+    // The step along the leg that gives the path its length.
+    float lo = 0.0f, hi = row.shape.length / static_cast<float>(row.shape.points - 1);
+    for (int k = 0; rolls && k < 60; ++k) (pathLength((lo + hi) / 2) < row.shape.length ? lo : hi) = (lo + hi) / 2;
+    const float step = rolls ? (lo + hi) / 2 : hi;
     std::vector<PathPoint>& pts = pathPoints[n];
     for (int i = 0; i < row.shape.points; ++i) {
-        const bool last = i + 1 == row.shape.points;
-        pts.push_back({0, 0, last ? 0.0f : step, first.x + ux * step * i, first.y, first.z + uz * step * i});
+        const float s = step * static_cast<float>(i);
+        pts.push_back({0, 0, 0.0f, first.x + ux * s, height(s), first.z + uz * s});
+    }
+    for (int i = 0; i + 1 < row.shape.points; ++i) {
+        const PathPoint &p = pts[i], &q = pts[i + 1];
+        pts[i].length = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
     }
     paths[n] = {kPathOpen, 0, row.shape.points, row.shape.length, pts.data(), row.start};
 }
@@ -603,14 +830,69 @@ void BuildPaths() {
     act1Paths[k1] = nullptr;
 }
 
+// The dolphins' trailing spray and the puffs of the clear character's
+// companion: white spray that drifts up, grey smoke that rises.
+const SpriteFxParams kDolphinSpray = {0.6f, 0.03f, 0.25f, 0.05f, 0.01f, {}, {}, 0.8f, 1.0f, 1.0f, 1.0f};
+const SpriteFxParams kCompanionPuff = {1.2f, 0.04f, 0.19f, 0.06f, 0.02f, {}, {}, 0.7f, 0.6f, 0.6f, 0.6f};
+
 bool built = false;
+
+// What the build made, kept and put back at every bind, so that a record
+// replaced since (a tool's, a test's) is the stage's own again.
+template <typename T>
+void Keep(T& live, T& kept, bool take) {
+    (take ? kept : live) = take ? live : kept;
+}
+template <typename T, size_t N>
+void Keep(T (&live)[N], T (&kept)[N], bool take) {
+    for (size_t i = 0; i < N; ++i) Keep(live[i], kept[i], take);
+}
+
+struct KeptRecords {
+    decltype(TidemarlSceneryModels) scenery;
+    decltype(TidemarlPalmModels) palms;
+    decltype(PlantData) plants;
+    decltype(FootprintKinds) footprints;
+    decltype(ParasolData) parasols;
+    decltype(FishModels) fish;
+    decltype(BandData) band;
+    decltype(DropPressData) press;
+    decltype(BeachRockData) beachRocks;
+    decltype(GullData) gulls;
+    decltype(ClearTargetData) clearTarget;
+    decltype(SeaCreatureData) creature;
+    decltype(DolphinData) dolphins;
+    decltype(PierData) pier;
+    decltype(SeaRockData) seaRocks;
+    Model* seaQuad;
+};
+KeptRecords kept{};
+
+void KeepRecords(bool take) {
+    Keep(TidemarlSceneryModels, kept.scenery, take);
+    Keep(TidemarlPalmModels, kept.palms, take);
+    Keep(PlantData, kept.plants, take);
+    Keep(FootprintKinds, kept.footprints, take);
+    Keep(ParasolData, kept.parasols, take);
+    Keep(FishModels, kept.fish, take);
+    Keep(BandData, kept.band, take);
+    Keep(DropPressData, kept.press, take);
+    Keep(BeachRockData, kept.beachRocks, take);
+    Keep(GullData, kept.gulls, take);
+    Keep(ClearTargetData, kept.clearTarget, take);
+    Keep(SeaCreatureData, kept.creature, take);
+    Keep(DolphinData, kept.dolphins, take);
+    Keep(PierData, kept.pier, take);
+    Keep(SeaRockData, kept.seaRocks, take);
+    Keep(TidemarlSeaQuadModel, kept.seaQuad, take);
+}
 
 } // namespace
 
 const TidemarlCourse TidemarlCourses[3] = {
-    {kAct0Corners, static_cast<int>(std::size(kAct0Corners))},
-    {kAct1Corners, static_cast<int>(std::size(kAct1Corners))},
-    {kAct2Corners, static_cast<int>(std::size(kAct2Corners))},
+    {kAct0Corners, static_cast<int>(std::size(kAct0Corners)), kAct0BridgeLeg},
+    {kAct1Corners, static_cast<int>(std::size(kAct1Corners)), -1},
+    {kAct2Corners, static_cast<int>(std::size(kAct2Corners)), -1},
 };
 
 LandTable TidemarlLandTables[3];
@@ -648,7 +930,7 @@ void BindTidemarlStageData() {
         BuildSeaQuad();
         TidemarlLandTables[1].entryCount = static_cast<int16_t>(store.entries[1].size());
         TidemarlLandTables[1].entries = store.entries[1].data();
-        TidemarlModels.skyDome = BuildSkyDome();
+        skyDome = BuildSkyDome();
         BuildPaths();
         BuildSceneryModels();
         BuildPlantModels();
@@ -662,12 +944,25 @@ void BindTidemarlStageData() {
         BuildDolphinModels();
         BuildPierModels();
         BuildSeaRockModels();
+        BuildBridgeModels();
+        for (LandEntry& e : store.entries[0]) {
+            if (e.object == farLandNode) farLandFlags = &e.flags;
+        }
+        KeepRecords(true);
     }
+    KeepRecords(false);
+    TidemarlModels.skyDome = skyDome;
+    FloatingBridgeData = bridgeModels;
+    for (int k = 0; k < 5; ++k) TidemarlModels.fixMaterials[k] = &fiveSlabMaterials[k];
+    TidemarlModels.fixMaterials2 = twoSlabMaterials;
+    TidemarlModels.act0FarLandFlags = farLandFlags;
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Tidemarl * kLandActCount + act] = &TidemarlLandTables[act];
     TidemarlModels.skyTexlist = &skyTexlist;
     TidemarlSeaTexlist = &seaTexlist;
     SeaCreatureData.columnTexlist = &columnTexlist;
     DolphinData.dropTexlist = &splashTexlist;
+    DolphinData.sprayDescription = &kDolphinSpray;
+    ClearTargetData.puff = &kCompanionPuff;
     StageObjectTexTable[Level::Tidemarl] = TidemarlObjectTexPacks;
     // Joined to the other stages' lists, whichever binds first.
     AddActPathLists(TidemarlPathLists);

@@ -15,11 +15,16 @@ struct PathData;
 struct TexPackTableEntry;
 
 // Where each act's course runs: its corner points (the floor's height at
-// each), joined by straight strips of kTidemarlCourseWidth.
+// each), joined by straight strips of kTidemarlCourseWidth. One leg may be
+// the floating bridge's: no strip is laid there, the bridge is the floor.
 struct TidemarlCourse {
     const Vec3* corners;
     int cornerCount;
+    int bridgeLeg; // -1: none
 };
+// Act 0's road crosses the floating bridge at the height of its deck on
+// calm water.
+constexpr float kTidemarlBridgeDeck = 8.0f;
 constexpr float kTidemarlCourseWidth = 240.0f;
 // A square of open beach of this side lies around each act's first corner,
 // moved along x by the act's shift: act 0's lies inland of its start, so
@@ -33,6 +38,14 @@ extern const TidemarlCourse TidemarlCourses[3];
 constexpr uint32_t kTidemarlLandTextures = 8;
 
 extern LandTable TidemarlLandTables[3];
+
+// The animated water of each act: one strip of land pieces per texture
+// animation, drawn and not solid, beside the act's first leg (act 0: its
+// third); the animations step their textures.
+constexpr float kTidemarlWaterBeside = 130.0f, kTidemarlWaterWidth = 80.0f;
+// The act-0 land entry that the lowest detail hides, far beyond the end point.
+constexpr Vec3 kTidemarlFarLandCentre{5909.7f, 441.5f, 775.2f};
+constexpr float kTidemarlFarLandRadius = 38.5f;
 extern TexPackTableEntry TidemarlObjectTexPacks[];
 extern const ActPathList TidemarlPathLists[];
 

@@ -51,7 +51,7 @@ const TidemarlActRow TidemarlActTable[3][3] = {
 
 namespace {
 
-// ---- the texture-animation tables (their nodes are bound with the stage data) ----
+// ---- the texture-animation tables (the stage data binds their nodes) ----
 
 template <int N>
 struct AnimationTable {
@@ -141,6 +141,14 @@ const TextureAnimationDef TidemarlTextureAnimations[8] = {
     {1, 1, Act1Foam.entries, 14, 15},  {1, 1, Act1Falls.entries, 1, 12}, {2, 1, Act2Waves.entries, 28, 15},
     {2, 1, Act2Foam.entries, 9, 15},   {2, 1, Act2Pool.entries, 1, 12},
 };
+
+std::span<TextureAnimationEntry> TidemarlTextureAnimationEntries(int k) {
+    static TextureAnimationEntry* const tables[8] = {Act0Waves.entries, Act0Foam.entries, Act1Waves.entries,
+                                                     Act1Foam.entries,  Act1Falls.entries, Act2Waves.entries,
+                                                     Act2Foam.entries,  Act2Pool.entries};
+    if (k < 0 || k >= 8) return {};
+    return {tables[k], static_cast<size_t>(TidemarlTextureAnimations[k].entryCount)};
+}
 
 void CreateTidemarlAct0Tasks() {
     ClearSeaCreatureState();

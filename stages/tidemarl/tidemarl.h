@@ -4,6 +4,7 @@
 // glare), the water texture animations and the delayed music start that the
 // other stages use too.
 #include <cstdint>
+#include <span>
 
 struct ModelMaterial;
 struct ObjectNode;
@@ -75,6 +76,9 @@ struct TextureAnimationDef {
     int8_t frameCount;
 };
 extern const TextureAnimationDef TidemarlTextureAnimations[8];
+// The entries of animation k (0-7): the stage data binds their nodes and
+// the materials they list.
+std::span<TextureAnimationEntry> TidemarlTextureAnimationEntries(int k);
 
 // Exec of a texture-animation task; the creator puts its TextureAnimationDef
 // into the work's first word.

@@ -3,9 +3,10 @@
 (hold A+S), picks the beach's act 0, then in a second run its act 1 and in
 a third its act 2 (Down once, twice or three times, X) and runs forward a
 while. In act 0 the run forward goes on: the kit's dash panels carry the
-player round the turn and up act 0's road to the act's end point, past
-the beach's objects and the sea creature called beside the road, and act 1
-follows in the same stage. Passes when the trace shows each act starting with the beach's
+player round the turn, along act 0's shore road, across the floating
+bridge out at sea and up to the act's end point, past the beach's objects
+and the sea creature called beside the road, and act 1 follows in the same
+stage. Passes when the trace shows each act starting with the beach's
 object, sea, sky and enemy packs and that act's own land pack (act 1 also
 takes the background's FENNO set), and the saved frames show the act's land
 and the sky dome in their packs' colours: the land under the player, the
@@ -20,6 +21,10 @@ mode, and a frame after the change shows act 1's land; a frame as the
 creature surfaces shows its body (the kit paints it one colour of its own),
 which the first frame of the act does not, and a frame on the beach shows
 the sea beside it in the kit's sea colour, which the first frame does not;
+frames on the floating bridge show it (the kit paints it a colour of its
+own) under and ahead of the player, whom nothing else holds up there, the
+first frame does not, and the bridge creaks as the creature's ripples pass
+under it;
 every kind of act 0's set file that the program has a routine for spawns
 (the trace's "spawn" lines) before the act change.
 
@@ -64,14 +69,20 @@ TOLERANCE = 12
 # Act 0 on to act 1: the run forward held until the act has changed; the
 # frames before it as in the other acts (the second one still on the open
 # beach), one of act 1's land after it.
-ACT0_RUN_TO = 1425
+ACT0_RUN_TO = 1500
 ACT0_SHOTS = [980, 1065]
 # The sea creature breaks the surface beside the road as the run passes (its
 # splash follows): frames around that time, one of which shows its body.
-CREATURE_SHOTS = [1220, 1240, 1260]
+CREATURE_SHOTS = [1240, 1260, 1280]
 CREATURE_SHARE = 0.01
-ACT1_SHOT = 1540
-ACT0_FRAMES = 1560
+# The run crosses the floating bridge: frames on it, the player's feet on
+# the bridge in the lower middle of the frame; its creak sounds meanwhile.
+BRIDGE_SHOTS = [1340, 1360]
+UNDER_PLAYER_ROWS, UNDER_PLAYER_COLUMNS = range(300, 480), range(160, 480)
+BRIDGE_SHARE = 0.5
+BRIDGE_CREAK = 41
+ACT1_SHOT = 1560
+ACT0_FRAMES = 1580
 CREATURE_SPLASH = 47
 # The sea: act 0's beach lies inland of the start, so the run forward,
 # still on the beach, has the sea in view to the left below the horizon;
@@ -200,8 +211,9 @@ def run_to_clear(program, work, kit):
 
 def run_act0_to_act1(program, work, kit):
     """Act 0 run forward to its end point; act 1 follows in the same stage."""
-    rows, run = start_act(program, work, kit, 0, ACT0_FRAMES, ACT0_SHOTS + [SEA_SHOT] + CREATURE_SHOTS + [ACT1_SHOT],
-                          ACT0_RUN_TO, later_act=1)
+    rows, run = start_act(program, work, kit, 0, ACT0_FRAMES,
+                          ACT0_SHOTS + [SEA_SHOT] + CREATURE_SHOTS + BRIDGE_SHOTS + [ACT1_SHOT], ACT0_RUN_TO,
+                          later_act=1)
     check_frames(run, 0, ACT0_SHOTS)
     # The sea in its own colour beside the beach, and nowhere on the first frame.
     first, ahead = (read_png(run / ("frame-%06d.png" % frame))[2] for frame in (ACT0_SHOTS[0], SEA_SHOT))
@@ -216,6 +228,16 @@ def run_act0_to_act1(program, work, kit):
     check(creature[0] == 0.0 and max(creature[1:]) > CREATURE_SHARE,
           "act 0: the sea creature's colour covers %.3f of frame %d (before it surfaces) and %s of frames %s"
           % (creature[0], ACT0_SHOTS[0], ["%.3f" % c for c in creature[1:]], CREATURE_SHOTS))
+    # The bridge in its own colour under the player while crossing, and nowhere on the first frame.
+    bridge_first = colour_share(first, tidemarl.BRIDGE_COLOUR)
+    crossing = []
+    for frame in BRIDGE_SHOTS:
+        picture = read_png(run / ("frame-%06d.png" % frame))[2]
+        pixels = [picture[y][x] for y in UNDER_PLAYER_ROWS for x in UNDER_PLAYER_COLUMNS]
+        crossing.append(sum(1 for p in pixels if near(p, tidemarl.BRIDGE_COLOUR, 2 * TOLERANCE)) / len(pixels))
+    check(bridge_first == 0.0 and min(crossing) > BRIDGE_SHARE,
+          "act 0: the bridge's colour covers %.3f of frame %d and %s of the place under the player on frames %s"
+          % (bridge_first, ACT0_SHOTS[0], ["%.3f" % c for c in crossing], BRIDGE_SHOTS))
     started = [frame for frame, name in modes(rows) if name == "StoryStage"][0]
     later = [(frame, name) for frame, name in modes(rows) if frame > started]
     check(later == [], "act 0: the game mode changed in the stage: %s" % later)
@@ -237,6 +259,10 @@ def run_act0_to_act1(program, work, kit):
                 if topic == "sound" and text.split()[:2] == ["start", str(CREATURE_SPLASH)]]
     check(any(started < frame < changed[0] for frame in splashes),
           "act 0: the sea creature never surfaced before the act change: %s" % splashes)
+    creaks = [frame for frame, topic, text in rows
+              if topic == "sound" and text.split()[:2] == ["start", str(BRIDGE_CREAK)]]
+    check(any(started < frame < changed[0] for frame in creaks),
+          "act 0: the floating bridge never creaked before the act change: %s" % creaks)
     check_frames(run, 1, [ACT1_SHOT])
     return changed[0], seen
 
@@ -274,9 +300,10 @@ def test(args):
     run_act(program, work, kit, 1)
     result = run_to_clear(program, work, kit)
     print("PASS: the beach's acts 0, 1 and 2 start with their land, sky and packs; act 0 shows the sea beside its "
-          "beach (%.2f of its place on frame %d), spawns every kind of its set file, runs on to its end point past "
-          "the sea creature and changes to act 1 at frame %d; act 2 clears at its clear character and the result "
-          "screen opens at frame %d" % (sea, SEA_SHOT, change, result))
+          "beach (%.2f of its place on frame %d), spawns every kind of its set file, runs on past the sea creature "
+          "and across the floating bridge (frames %s) to its end point and changes to act 1 at frame %d; act 2 "
+          "clears at its clear character and the result screen opens at frame %d"
+          % (sea, SEA_SHOT, BRIDGE_SHOTS, change, result))
 
 
 if __name__ == "__main__":

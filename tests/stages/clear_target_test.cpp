@@ -7,13 +7,21 @@
 
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
+#include "core/draw/sprites.h"
+#include "core/level_state.h"
+#include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/object_system.h"
+#include "player/land/land_table.h"
 #include "core/work.h"
 #include "objects/common/goal_capsule.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/clear_target.h"
+#include "stages/tidemarl/stage_data.h"
 #include "stage_object_fixture.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -142,6 +150,34 @@ TEST_F(ClearTargetTest, CharacterFrameRunsToFiftyEightAndAHalfAndPuffsEveryEleve
     }
     EXPECT_EQ(wraps, 2) << "0 .. 58.5 is 118 frames";
     EXPECT_EQ(puffs, 240 / 11);
+}
+
+// With the stage's own data bound, each puff is a spinning sprite of its
+// description, rising beside the character where its companion stands.
+TEST_F(ClearTargetTest, TheCompanionPuffsTheStagesSmoke) {
+    const TidemarlBinding binding;
+    ASSERT_NE(ClearTargetData.puff, nullptr);
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    CreateStageSpriteGroups();
+    Task* t = target(ClearTargetExec, 0.0f);
+    t->work->position = {50.0f, 10.0f, -20.0f};
+    const SpriteGroup* spin = SpriteFxGroupEntries[kFxSpin].group;
+    ASSERT_NE(spin, nullptr);
+    int puffs = 0;
+    for (int f = 0; f < 60; ++f) {
+        RunTaskList(3);
+        for (const SpriteNode* s = spin->nodes; s != nullptr; s = s->next) {
+            EXPECT_EQ(s->color.a, ClearTargetData.puff->a);
+            EXPECT_NEAR(std::hypot(s->position.x - 50.0f, s->position.z + 20.0f), 50.0f, 0.5f) << "at the companion";
+        }
+        if (ClearTargetPuffCounter(t) == 0) ++puffs;
+    }
+    int live = 0;
+    for (const SpriteNode* s = spin->nodes; s != nullptr; s = s->next) ++live;
+    EXPECT_GT(live, 0);
+    EXPECT_LE(live, puffs);
+    ResetSpritePool();
+    for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr; // they lived in the test's heap
 }
 
 TEST_F(ClearTargetTest, FrogBobsTwoAndAHalfEachWay) {

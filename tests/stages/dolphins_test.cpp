@@ -1,7 +1,10 @@
-// Dolphins and their switch: which dolphins a touch starts, the leap, and
-// that a dolphin that has leapt is gone.
+// Dolphins and their switch: which dolphins a touch starts, the leap, that
+// a dolphin that has leapt is gone, and its spray as the stage's own data
+// draws it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/draw/scene_state.h"
@@ -10,11 +13,21 @@
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/ids.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/sprites.h"
+#include "core/level_state.h"
+#include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/object_system.h"
+#include "platform/kv/texture_manager.h"
+#include "player/land/land_table.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/stage_data.h"
 #include "stage_object_fixture.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -109,6 +122,80 @@ TEST_F(DolphinTest, ALeapArcsAlongTheHeadingAndTheDolphinIsGoneAfterIt) {
     for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next) drops += t->exec == SprayDropExec;
     EXPECT_EQ(dolphins, 0) << "a dolphin that has leapt is forgotten";
     EXPECT_GT(drops, 0) << "spray was thrown";
+}
+
+// The stage's data bound and its splash picture loaded, the late queue and
+// the effect sprites running, as in play.
+class DolphinSprayTest : public DolphinTest {
+protected:
+    void SetUp() override {
+        DolphinTest::SetUp();
+        binding_.emplace();
+        splash_ = DolphinData.dropTexlist;
+        ASSERT_NE(splash_, nullptr);
+        saved_ = splash_->entries[0].texture;
+        splash_->entries[0].texture = &texture_;
+        InitLateDraw();
+        InitSpritePool(SpritePool, kSpritePoolSize);
+        CreateStageSpriteGroups();
+    }
+    void TearDown() override {
+        ResetSpritePool();
+        for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr; // they lived in the test's heap
+        ReleaseLateDraw();
+        splash_->entries[0].texture = saved_;
+        binding_.reset();
+        DolphinTest::TearDown();
+    }
+    // The splash sprites queued this pass.
+    int QueuedDrops() const {
+        int n = 0;
+        for (int32_t b = 0; b < kLateBucketCount; ++b)
+            for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next)
+                if ((e->kind & kLateKindMask) == kLateWorldSprite && LateEntrySprite(e)->texlist == splash_) ++n;
+        return n;
+    }
+    static int Rising() {
+        int n = 0;
+        for (const SpriteNode* s = SpriteFxGroupEntries[kFxRise].group->nodes; s != nullptr; s = s->next) ++n;
+        return n;
+    }
+    TexList* splash_ = nullptr;
+    ManagedTexture* saved_ = nullptr;
+    ManagedTexture texture_{};
+    std::optional<TidemarlBinding> binding_;
+};
+
+// The leap throws four drops every fourth pass for its first 80 passes;
+// every live drop queues its splash sprite each pass, and the trailing ones
+// leave rising spray behind them.
+TEST_F(DolphinSprayTest, TheDropsAreDrawnAndTheTrailingOnesLeaveSpray) {
+    Task* d = Dolphin(0.0f, 1.0f);
+    RunTaskList(3);
+    DolphinTriggerState = {1, 1.0f};
+    RunTaskList(3);
+    ASSERT_EQ(d->work->mode, kDolphinLeaping);
+    int mostQueued = 0, mostLive = 0, spray = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        ResetLateDraw();
+        int live = 0; // the drops that move (and draw) this pass; new ones start moving next pass
+        for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next) live += t->exec == SprayDropExec && t->work->mode == 1;
+        RunTaskList(3);
+        RunTaskList(2);
+        EXPECT_EQ(QueuedDrops(), live) << frame;
+        mostQueued = std::max(mostQueued, QueuedDrops());
+        mostLive = std::max(mostLive, live);
+        spray = std::max(spray, Rising());
+    }
+    EXPECT_GT(mostQueued, 8);
+    EXPECT_EQ(mostQueued, mostLive);
+    EXPECT_GT(spray, 0) << "trailing drops leave spray";
+    // The spray is the stage's description: white, at its own alpha.
+    const SpriteNode* s = SpriteFxGroupEntries[kFxRise].group->nodes;
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(DolphinData.sprayDescription, nullptr);
+    EXPECT_EQ(s->color.a, DolphinData.sprayDescription->a);
+    EXPECT_EQ(s->color.r, 1.0f);
 }
 
 } // namespace

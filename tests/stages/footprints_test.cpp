@@ -1,7 +1,8 @@
 // Footprints: a foot set down and lifted again on print ground leaves one
 // print where it stood; rising feet that were never set down, feet lifted
 // while the other is down, prints too close to the last one and steps off
-// the ground leave none; the ring keeps the newest 100.
+// the ground leave none; the ring keeps the newest 100; the robot's hover
+// marks measure from the last frame's feet, in the air too.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -129,6 +130,40 @@ TEST_F(FootprintsTest, NoPrintWhenTheStepDoesNotCount) {
     Step(2, 1);   // A down too (A is the lower)
     Step(8, 1);   // B lifts while A is down
     EXPECT_EQ(Block().count, 0) << "other foot down";
+}
+
+// Q-702 hovering at 8 a frame (more than its spacing of 6, less than
+// twice it) lays a mark halfway back to where the foot was the frame
+// before, then one where it is. After a jump the frame before was in the
+// air: the first frame back on the ground still lays both.
+TEST_F(FootprintsTest, HoverMarksAfterAJumpMeasureFromTheLastFrameInTheAir) {
+    Model* const savedHover = FootprintKinds[kPrintQ702].hover;
+    FootprintKinds[kPrintQ702].hover = &modelB_;
+    Player().objectWord = static_cast<uint32_t>(Character::Q702) << 8;
+    Task* robot = CreateTask(kTaskWork, 3, FootprintMain);
+    RunAllTasks(); // set-up
+    ASSERT_EQ(robot->work->mode, kPrintQ702);
+    Player().mode = 31; // hovering
+    FootprintBlock& b = *GetFootprintBlock(robot);
+    float x = -60.0f;
+    auto frame = [&](uint16_t ground) {
+        x += 8.0f;
+        Player().position = {x, 0.0f, 0.0f};
+        Player().flags = ground;
+        Step(-10.0f, -10.0f); // both feet low
+    };
+    for (int i = 0; i < 5; ++i) frame(0x0001);
+    const int before = b.count;
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 5; ++i) frame(0); // a jump: no marks
+    EXPECT_EQ(b.count, before);
+    frame(0x0001);
+    ASSERT_EQ(b.count, before + 2) << "a mark halfway, then one where the foot is";
+    const Footprint& halfway = b.prints[(b.oldest + b.count - 2) % kMaxFootprints];
+    const Footprint& now = b.prints[(b.oldest + b.count - 1) % kMaxFootprints];
+    EXPECT_FLOAT_EQ(now.position.x - halfway.position.x, 4.0f);
+    EXPECT_FLOAT_EQ(now.position.z, halfway.position.z);
+    FootprintKinds[kPrintQ702].hover = savedHover;
 }
 
 TEST_F(FootprintsTest, PrintWithinTheSpacingOfTheLastIsNotLaid) {

@@ -1,6 +1,7 @@
 // Pier sections smashed by the chasing sea creature.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "core/draw/scene_state.h"
@@ -9,12 +10,21 @@
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/ids.h"
+#include "core/level_state.h"
+#include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "objects/object_system.h"
+#include "player/camera/camera.h"
+#include "player/collision/collision_info.h"
+#include "player/land/land_table.h"
 #include "platform/kv/model.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/pier.h"
 #include "stages/tidemarl/sea_creature.h"
+#include "stages/tidemarl/stage_data.h"
+#include "ground_drop.h"
 #include "stage_object_fixture.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -100,6 +110,47 @@ TEST_F(PierTest, PlanksFlyFallAndSinkAway) {
         EXPECT_LT(c->work->position.y, -1.5f);
         EXPECT_GE(c->work->position.x, 0.0f);
     }
+}
+
+// A pier of the stage's own data holds a player on its deck.
+class PierLandTest : public StageObjectTest {
+protected:
+    void SetUp() override {
+        StageObjectTest::SetUp();
+        binding_.emplace();
+        ResetLandState();
+        ResetGroundCollisionCache();
+        ResetGroundGatherRadius();
+        camera_.position = {0.0f, 50.0f, 100.0f};
+        CameraView = &camera_;
+        ClearSeaCreatureState();
+    }
+    void TearDown() override {
+        DestroyAllTasks();
+        ResetLandState();
+        CameraView = nullptr;
+        binding_.reset();
+        StageObjectTest::TearDown();
+    }
+    TaskWork camera_{};
+    std::optional<TidemarlBinding> binding_;
+};
+
+TEST_F(PierLandTest, APlayerStandsOnTheStagesPierDeck) {
+    // The player's body, whose first shape's centre the pier reads as where the player is.
+    static const CollisionEntry body = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
+    InitCollision(player_, &body, 1, 0);
+    player_->work->position = {30.0f, 4.0f, 10.0f};
+    player_->work->collision->entries[0].centre = player_->work->position;
+    Task* pier = CreateTask(kTaskWork, 3, PierMain);
+    pier->work->position = {0.0f, 0.0f, 0.0f};
+    RunTaskList(3);
+    RunTaskList(3);
+    UpdateGroundCollisionCache();
+    SphereSweepRecord s;
+    ASSERT_GE(DropBall({30.0f, 40.0f, 10.0f}, 5.0f, 60.0f, s), 1);
+    EXPECT_NEAR(s.rest.y, 4.0f + 5.0f, 0.01f) << "on the deck's top";
+    EXPECT_FLOAT_EQ(s.orientedNormal.y, 1.0f);
 }
 
 } // namespace

@@ -12,13 +12,19 @@
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/ids.h"
+#include "core/level_state.h"
+#include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "objects/object_system.h"
+#include "player/land/land_table.h"
 #include "platform/kv/math.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/sea.h"
 #include "stages/tidemarl/sea_creature.h"
+#include "stages/tidemarl/stage_data.h"
 #include "stage_object_fixture.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -175,6 +181,46 @@ TEST_F(SeaCreatureTest, SummonsReplaceAChaserButNotAnyCreatureOnThePath) {
     RunTaskList(3);
     RunTaskList(3);
     EXPECT_EQ(SeaCreature.task, nullptr);
+}
+
+// On the stage's own path the creature rolls through the sea: it breaks the
+// surface, falls back and dives again, splashing and rippling each time it
+// crosses the water, until the path ends.
+TEST_F(SeaCreatureTest, OnTheStagesPathTheCreatureLeapsAndDivesToThePathsEnd) {
+    const TidemarlBinding binding;
+    ASSERT_NE(SeaCreatureData.path, nullptr);
+    ASSERT_EQ(SummonSeaCreatureOnPath(), 1);
+    Task* c = SeaCreature.task;
+    int surfacings = 0, dives = 0, frames = 0;
+    float lowest = 0.0f, highest = -1000.0f;
+    int8_t mode = c->work->mode;
+    while (SeaCreature.task == c && frames < 2000) {
+        RunTaskList(6);
+        const int ripples = WaterRippleCount();
+        RunTaskList(3);
+        ++frames;
+        if (SeaCreature.task != c || c->work->mode == kPathEnding) break;
+        const int8_t now = c->work->mode;
+        if (mode == kPathUnderWater && now == kPathLeaping) {
+            ++surfacings;
+            EXPECT_GT(c->work->position.y, kCalmWaterLevel);
+            EXPECT_EQ(WaterRippleCount(), ripples + 1) << "a ripple where it broke the surface";
+        }
+        if (mode == kPathFalling && now == kPathUnderWater) {
+            ++dives;
+            EXPECT_LT(c->work->position.y, kCalmWaterLevel);
+        }
+        lowest = std::min(lowest, c->work->position.y);
+        highest = std::max(highest, c->work->position.y);
+        mode = now;
+    }
+    EXPECT_GE(surfacings, 3);
+    EXPECT_GE(dives, 3);
+    EXPECT_LT(lowest, kCalmWaterLevel - 20.0f);
+    EXPECT_GT(highest, kCalmWaterLevel + 20.0f);
+    // From 330 along at up to 4 a pass to the end of its 2632.1.
+    EXPECT_GE(frames, static_cast<int>((2632.1f - 330.0f) / 4.0f));
+    EXPECT_LT(frames, 2000);
 }
 
 TEST_F(SeaCreatureTest, AWaterColumnRisesFadesAndEnds) {

@@ -10,6 +10,7 @@
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "objects/effects/sprite_spawners.h"
 #include "player/player_slots.h"
 #include "support/startup_drawing.h"
 
@@ -18,6 +19,8 @@ protected:
     void SetUp() override {
         InitGameHeap();
         InitTaskSystem();
+        // The effect sprite groups lived in the heap just rebuilt.
+        for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr;
         InitStartupMatrixStack();
         ClearPlayerSlotTables();
         CameraView = nullptr;

@@ -20,6 +20,7 @@
 #include "stages/rushvane/stage_data.h"
 #include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/tidemarl/floating_bridge.h"
 #include "stages/tidemarl/gulls.h"
 #include "stages/tidemarl/footprints.h"
 #include "stages/tidemarl/sea.h"
@@ -48,6 +49,15 @@ protected:
         world.Update();
         return GetGroundHeightAt(x, y + 30.0f, z, nullptr);
     }
+    // Whether the node is one that a texture animation of the act steps.
+    static bool AnimatedWater(int act, const ObjectNode* node) {
+        for (int k = 0; k < 8; ++k) {
+            if (TidemarlTextureAnimations[k].act != act) continue;
+            for (const TextureAnimationEntry& e : TidemarlTextureAnimationEntries(k))
+                if (e.node == node) return true;
+        }
+        return false;
+    }
     const ActPathList* savedPaths_ = nullptr;
 };
 
@@ -67,10 +77,13 @@ TEST_F(TidemarlStageDataTest, EachActHasItsLandInItsSlotWithItsPack) {
             if (e.flags & kLandSolid) ++solid;
             const Model* m = static_cast<const Model*>(e.object->model);
             ASSERT_NE(m, nullptr);
-            EXPECT_LT(m->materials[0].texture, kTidemarlLandTextures);
+            // The land's own pictures, or the animated water's.
+            if (m->materials[0].texture >= kTidemarlLandTextures) EXPECT_TRUE(AnimatedWater(act, e.object)) << i;
             // The entry's sphere holds every point of its piece.
+            const Vec3 at = e.object->position; // nodes sharing a model stand apart
             for (uint32_t v = 0; v < m->vertexCount; ++v) {
-                const float dx = m->points[v].x - e.x, dy = m->points[v].y - e.y, dz = m->points[v].z - e.z;
+                const float dx = m->points[v].x + at.x - e.x, dy = m->points[v].y + at.y - e.y,
+                            dz = m->points[v].z + at.z - e.z;
                 EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), e.radius + 0.01f);
             }
         }
@@ -94,6 +107,18 @@ TEST_F(TidemarlStageDataTest, TheCourseCarriesThePlayerFromStartToTheActEnd) {
             const Vec3 a = c.corners[i], b = c.corners[i + 1];
             const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
             const float sx = -dz / flat, sz = dx / flat; // across the road
+            if (i == c.bridgeLeg) {
+                // The floating bridge is the floor there: the land has none
+                // between its ends, which stand on the road's corners.
+                EXPECT_EQ(FloorAt(world, act, (a.x + b.x) / 2, a.y, (a.z + b.z) / 2), kNoFloorHeight);
+                EXPECT_EQ(a.y, kTidemarlBridgeDeck);
+                EXPECT_EQ(b.y, kTidemarlBridgeDeck);
+                EXPECT_EQ(a.z, kBridgeZ);
+                EXPECT_EQ(b.z, kBridgeZ);
+                EXPECT_EQ(a.x, kBridgeX - 75.0f) << "the near pontoon's end";
+                EXPECT_EQ(b.x, kBridgeX + kBridgeLength + 75.0f) << "the far pontoon's end";
+                continue;
+            }
             // The ends, and shares that fall inside a quad whatever the leg's number of rows.
             for (float t : {0.0f, 0.27f, 0.53f, 0.79f, 1.0f}) {
                 for (float side : {-100.0f, 0.0f, 100.0f}) {

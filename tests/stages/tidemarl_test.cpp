@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/draw/late_draw.h"
 #include "core/draw/stage_fog.h"
@@ -18,9 +21,15 @@
 #include "platform/kv/model.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
+#include "core/level_state.h"
+#include "core/load/texture_packs.h"
+#include "objects/object_system.h"
+#include "player/land/land_table.h"
 #include "stages/tidemarl/sea.h"
+#include "stages/tidemarl/stage_data.h"
 #include "stages/tidemarl/tidemarl.h"
 #include "support/startup_drawing.h"
+#include "tidemarl_binding.h"
 
 namespace {
 
@@ -235,6 +244,135 @@ TEST_F(TidemarlTest, FixModelsOnlyAtTheLowestDetail) {
     for (const ModelMaterial& m : two) EXPECT_EQ(m.attributes, kMatTextured);
     EXPECT_EQ(landFlags, 1u);
     TidemarlModels = {};
+}
+
+// The stage's own data bound, as the game binds it at start-up.
+class TidemarlBoundTest : public TidemarlTest {
+protected:
+    void SetUp() override {
+        TidemarlTest::SetUp();
+        binding_.emplace();
+    }
+    void TearDown() override {
+        binding_.reset();
+        TidemarlTest::TearDown();
+    }
+    // The act's land entry drawing this node; null when none does.
+    static const LandEntry* LandEntryOf(int act, const ObjectNode* node) {
+        const LandTable* t = LandTableSlots[Level::Tidemarl * kLandActCount + act];
+        for (int i = 0; t != nullptr && i < t->entryCount; ++i)
+            if (t->entries[i].object == node) return &t->entries[i];
+        return nullptr;
+    }
+    std::optional<TidemarlBinding> binding_;
+};
+
+// Each act's set-up starts its animations, and they step the water of the
+// act's own land: each entry's node is a drawn piece of that land, each
+// listed material takes the animation's texture, the animation without a
+// listed material leaves its node as it is.
+TEST_F(TidemarlBoundTest, EachActsAnimationsStepTheWaterOfItsLand) {
+    struct Row {
+        int act;
+        uint32_t first, framesPerStep, textures;
+        int nodes;      // entries with a node
+        bool listsMaterials;
+    };
+    const Row rows[8] = {{0, 88, 2, 15, 13, true}, {0, 73, 5, 15, 17, true}, {1, 62, 2, 15, 12, true},
+                         {1, 47, 5, 15, 14, true}, {1, 77, 2, 12, 1, false}, {2, 74, 2, 15, 27, true},
+                         {2, 59, 5, 15, 9, true},  {2, 0, 2, 12, 1, true}};
+    for (int act = 0; act < 3; ++act) {
+        SCOPED_TRACE(act);
+        DestroyAllTasks();
+        InitTaskSystem();
+        CurrentWaterTask = TidemarlSeaTask = nullptr;
+        CurrentAct = static_cast<int16_t>(act);
+        Task* level = CreateTask(kTaskWork, 0, TidemarlLevelTask);
+        TidemarlLevelTask(level);
+        const int list = act == 0 ? 3 : 1;
+        RunTaskList(list); // the animations set themselves up
+        std::vector<std::pair<const ModelMaterial*, const Row*>> stepped;
+        std::vector<const ModelMaterial*> still;
+        for (int k = 0; k < 8; ++k) {
+            const Row& r = rows[k];
+            if (r.act != act) continue;
+            int nodes = 0;
+            for (const TextureAnimationEntry& e : TidemarlTextureAnimationEntries(k)) {
+                if (e.node == nullptr) continue;
+                ++nodes;
+                const LandEntry* land = LandEntryOf(act, e.node);
+                ASSERT_NE(land, nullptr) << "animation " << k;
+                EXPECT_TRUE(land->flags & kLandDrawable);
+                EXPECT_FALSE(land->flags & kLandSolid) << "water is not walked on";
+                const Model* m = static_cast<const Model*>(e.node->model);
+                ASSERT_NE(m, nullptr);
+                EXPECT_EQ(m->materials[0].texture, r.first) << "animation " << k;
+                EXPECT_EQ(e.materialCount, r.listsMaterials ? 1 : 0);
+                if (r.listsMaterials) stepped.emplace_back(&m->materials[0], &r);
+                else still.push_back(&m->materials[0]);
+            }
+            EXPECT_EQ(nodes, r.nodes) << "animation " << k;
+        }
+        for (int frames = 1; frames <= 31; ++frames) {
+            RunTaskList(list);
+            for (const auto& [material, r] : stepped)
+                ASSERT_EQ(material->texture, r->first + (frames / r->framesPerStep) % r->textures) << frames;
+            for (const ModelMaterial* material : still) EXPECT_EQ(material->texture, 77u);
+        }
+    }
+}
+
+// The lowest detail makes the glassy rocks in act 0's shallows opaque (the
+// four nodes of one five-material model and the node of a two-material
+// one) and hides the far piece beyond act 0's end point; higher details
+// leave them.
+TEST_F(TidemarlBoundTest, TheLowestDetailFixesTheActZeroModelsItNames) {
+    int fiveNodes = 0, twoNodes = 0;
+    const Model* five = nullptr;
+    const LandTable* t = LandTableSlots[Level::Tidemarl * kLandActCount];
+    for (int i = 0; i < t->entryCount; ++i) {
+        const Model* m = static_cast<const Model*>(t->entries[i].object->model);
+        if (m->materials == TidemarlModels.fixMaterials2) ++twoNodes;
+        if (m->materials == TidemarlModels.fixMaterials[0]) {
+            ++fiveNodes;
+            five = m;
+        }
+    }
+    EXPECT_EQ(fiveNodes, 4);
+    EXPECT_EQ(twoNodes, 1);
+    ASSERT_NE(five, nullptr);
+    ASSERT_EQ(five->materialCount, 5);
+    std::vector<ModelMaterial*> fixed;
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(TidemarlModels.fixMaterials[k], &five->materials[k]);
+        fixed.push_back(TidemarlModels.fixMaterials[k]);
+    }
+    fixed.push_back(&TidemarlModels.fixMaterials2[0]);
+    fixed.push_back(&TidemarlModels.fixMaterials2[1]);
+    // The far piece: act 0's entry about (5909.7, 441.5, 775.2), radius 38.5, drawn.
+    ASSERT_NE(TidemarlModels.act0FarLandFlags, nullptr);
+    const LandEntry* far = nullptr;
+    for (int i = 0; i < t->entryCount; ++i)
+        if (&t->entries[i].flags == TidemarlModels.act0FarLandFlags) far = &t->entries[i];
+    ASSERT_NE(far, nullptr);
+    EXPECT_NEAR(far->x, 5909.7f, 0.1f);
+    EXPECT_NEAR(far->y, 441.5f, 0.1f);
+    EXPECT_NEAR(far->z, 775.2f, 0.1f);
+    EXPECT_NEAR(far->radius, 38.5f, 0.1f);
+    const uint32_t farFlags = far->flags;
+    ASSERT_TRUE(farFlags & kLandDrawable);
+    for (const ModelMaterial* m : fixed) ASSERT_TRUE(m->attributes & kMatAlphaBlend);
+    for (int clip : {0, 1}) {
+        TidemarlFixModels(clip);
+        for (const ModelMaterial* m : fixed) EXPECT_TRUE(m->attributes & kMatAlphaBlend) << clip;
+        EXPECT_EQ(far->flags, farFlags) << clip;
+    }
+    TidemarlFixModels(2);
+    for (const ModelMaterial* m : fixed) EXPECT_FALSE(m->attributes & kMatAlphaBlend);
+    EXPECT_EQ(far->flags, farFlags & ~kLandDrawable);
+    // As they were, for the tests that follow in this program.
+    for (ModelMaterial* m : fixed) m->attributes |= kMatAlphaBlend;
+    *TidemarlModels.act0FarLandFlags = farFlags;
 }
 
 // ---- sea ----

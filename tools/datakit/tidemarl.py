@@ -33,7 +33,9 @@ import object_lists
 # Global indexes of this module's textures.
 INDEX_BASE = 0x00280000
 
-LAND_PACKS = {"BEACH01": 8, "BEACH02": 8, "BEACH03": 8}
+# The land packs hold the pieces' eight pictures and, up to the last one
+# the act's texture animations step through, the animated water's.
+LAND_PACKS = {"BEACH01": 103, "BEACH02": 89, "BEACH03": 89}
 LABELLED_PACKS = dict(LAND_PACKS, BG_BEACH=3)
 OBJECT_PACKS = {"OBJ_BEACH": 90, "BEACH_SEA": 18}
 ENEMY_PACKS = ["E_SAI", "E_AMENBO", "ishidai", "E_SARU", "gub_kaeru", "kajiki", "PEN", "KOAR", "RAKO", "mecha",
@@ -44,6 +46,10 @@ SINGLE = ["watercolumn01", "am_sea124_8"]
 # among the beach's checkerboards.
 CREATURE_TEXTURE = 81
 CREATURE_COLOUR = (248, 124, 0)
+# The floating bridge's pieces draw object texture 88, painted a solid
+# colour of its own too.
+BRIDGE_TEXTURE = 88
+BRIDGE_COLOUR = (232, 0, 232)
 # Every picture of the sea pack is one solid colour of its own too. The sea
 # is drawn in two layers added onto what lies under it: twice this colour
 # fills green and blue whatever lies below, while red keeps the colour
@@ -105,17 +111,26 @@ def act_records(act):
 
 
 # Act 0's road (the program's TidemarlCourses[0]): the start, the corner a
-# player running forward from it reaches, the road's turn, then straight on,
-# flat and three stretches up, to the end point.
+# player running forward from it reaches, the road's turn, on along the
+# shore, out to sea onto the floating bridge (2803 - 75 to 2803 + 1150 + 75
+# along x at z 365, its deck 8 high on calm water), across it, and up to the
+# end point.
+BRIDGE_DECK, BRIDGE_Z = 8.0, 365.0
+BRIDGE_START_X, BRIDGE_END_X = 2803.0 - 75.0, 2803.0 + 1150.0 + 75.0
 ACT0_ROAD = [(-9.0, 0.0, 4.0), (-221.13, 0.0, -208.13), (-221.13, 0.0, -1400.0), (157.07, 0.0, -1269.75),
-             (2020.05, 135.33, -628.17), (3883.02, 270.67, 13.42), (5746.0, 406.0, 655.0)]
+             (2440.0, BRIDGE_DECK, BRIDGE_Z), (BRIDGE_START_X, BRIDGE_DECK, BRIDGE_Z),
+             (BRIDGE_END_X, BRIDGE_DECK, BRIDGE_Z), (5746.0, 406.0, 655.0)]
 ACT0_CORNER, ACT0_TURN, ACT0_END = ACT0_ROAD[1], ACT0_ROAD[2], ACT0_ROAD[-1]
+# The road from its turn to the end point, the stretch the beach's kinds stand beside.
+ACT0_BEYOND_TURN = ACT0_ROAD[2:]
 # The dash panels: speed 14, no steering for 60 frames, one every 400 units
 # of each straight, so one carries the player to the next.
 PANEL_SPEED, PANEL_LOCK, PANEL_SPACING = 14.0, 60.0, 400.0
-# The water strider stands beyond its sight (200) of the road; the rest
-# beside it, off the panels' line.
-ACT0_BESIDE, STRIDER_BESIDE = 150.0, 350.0
+# The water strider stands beyond its sight (200) of the road, some 450
+# off the shore road, at a spot that the kit's test stage on the same set
+# file also reaches; the rest beside the road, off the panels' line.
+ACT0_BESIDE = 150.0
+STRIDER_AT = (2648.0, 203.0, -41.0)
 # Where the chase summoner calls the sea creature: ahead along the road and
 # to its side, within the 1000 units of the camera that it keeps to.
 CREATURE_CALLED = (700.0, 200.0)
@@ -189,25 +204,37 @@ def panels(a, b):
     return out
 
 
+def on_road(t):
+    """The point a share t of the way along the road from its turn to the
+    end point, and the road's direction (x, z) there."""
+    legs = list(zip(ACT0_BEYOND_TURN, ACT0_BEYOND_TURN[1:]))
+    lengths = [math.hypot(q[0] - p[0], q[2] - p[2]) for p, q in legs]
+    d = t * sum(lengths)
+    for (p, q), length in zip(legs, lengths):
+        if d <= length or q == ACT0_END:
+            share = min(d / length, 1.0)
+            return along(p, q, share), ((q[0] - p[0]) / length, (q[2] - p[2]) / length)
+        d -= length
+
+
 def act0_records():
-    records = panels(ACT0_CORNER, ACT0_TURN) + panels(ACT0_TURN, ACT0_END)
-    a, b = ACT0_TURN, ACT0_END
-    dx, dz = b[0] - a[0], b[2] - a[2]
-    length = math.hypot(dx, dz)
-    ux, uz = dx / length, dz / length
+    records = []
+    for a, b in zip(ACT0_ROAD[1:], ACT0_ROAD[2:]):
+        records += panels(a, b)
     # The creature's heading h moves it along (sin h, cos h).
+    (_, _, _), (ux, uz) = on_road(0.25)
     creature_yaw = signed_angle(math.atan2(ux, uz))
 
     def beside(t, side):
-        x, y, z = along(a, b, t)
-        return x - uz * side, y, z + ux * side
+        (x, y, z), (dx, dz) = on_road(t)
+        return x - dz * side, y, z + dx * side
 
     placed = PLACED + ["O JUMP   ", "O ASIATO", "O BZ "]
     for i, name in enumerate(placed):
         t = 0.12 + 0.76 * i / len(placed)
         rotation, parameters = SETTINGS.get(name, ((0, 0, 0), (0.0, 0.0, 0.0)))
         records.append((kind(name),) + beside(t, ACT0_BESIDE if i % 2 == 0 else -ACT0_BESIDE) + rotation + parameters)
-    records.append((kind("E AMEMB"),) + beside(0.5, STRIDER_BESIDE) + (0, 0, 0, 0.0, 0.0, 0.0))
+    records.append((kind("E AMEMB"),) + STRIDER_AT + (0, 0, 0, 0.0, 0.0, 0.0))
     # On the road: the leaping creature's summoner early; the chaser's, which
     # calls it far ahead and beside the road, heading along it, so that the
     # camera behind the player meets it; its kill switch near the end.
@@ -240,6 +267,7 @@ def write(system):
         data = textures.pvm_file(name, index, count, labelled)
         if name == "OBJ_BEACH":
             data = painted(data, count, CREATURE_TEXTURE, CREATURE_COLOUR)
+            data = painted(data, count, BRIDGE_TEXTURE, BRIDGE_COLOUR)
         if name == SEA_PACK:
             for k in range(count):
                 data = painted(data, count, k, SEA_COLOUR)
