@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/flow/game_state.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/object_movement.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
@@ -107,6 +109,9 @@ int32_t FirstPointNear(const PathData* path, const Vec3& at, const RideRule& rul
 
 void StartRide(RideKind kind, uint8_t slot, const TaskWork* tw, int32_t index) {
     const PathData* path = PathOf(tw);
+    if (host::trace::enabled())
+        host::trace::event("path", "ride " + std::to_string(path->pointCount) + " points from " + std::to_string(index) +
+                                       " slot " + std::to_string(slot));
     switch (kind) {
     case RideKind::Trigger: RequestPlayerPath(slot, path); break;
     case RideKind::Starter: RequestPlayerPathAt(slot, path, index); break;

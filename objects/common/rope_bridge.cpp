@@ -178,7 +178,8 @@ struct PieceMotion {
 };
 PieceMotion* Piece(Task* task) { return ViewOf<PieceMotion>(task->motionWork); }
 
-void SpawnFallingPlank(const TaskWork* bridge, const BridgeData* d, const BridgePlank& plank, float x, int32_t i) {
+void SpawnFallingPlank(const TaskWork* bridge, const BridgeData* d, const BridgePlank& plank, float x, int32_t i,
+                       const PlankDropRule& rule) {
     const Vec3 local = {x, plank.height - kPlankDrop, 0.0f};
     const Vec3 offset = TurnY(local, bridge->rotation.y);
     const Vec3 at = land::Add(bridge->position, offset);
@@ -197,11 +198,13 @@ void SpawnFallingPlank(const TaskWork* bridge, const BridgeData* d, const Bridge
         m->model = d->plankModel;
         m->texlist = d->texlist;
         const float r1 = Random01(), r2 = Random01(), r3 = Random01(), r4 = Random01(), r5 = Random01();
-        m->velocity = TurnY({-3.8f - r1 * 1.4f, 2.0f * r2 - 1.5f, -1.0f - r3 * 0.5f}, bridge->rotation.y);
+        const Vec3 drift{rule.drift.x + rule.spread.x * r1, rule.drift.y + rule.spread.y * r2,
+                         rule.drift.z + rule.spread.z * r3};
+        m->velocity = rule.turnedByYaw ? TurnY(drift, bridge->rotation.y) : drift;
         m->spinX = DegreesToAngle(r4 * 15.0f - 7.5f);
         m->spinY = DegreesToAngle(r5 * 5.0f - 2.5f);
     }
-    if (i % 2 == 1) {
+    if (rule.dustOnEveryPlank || i % 2 == 1) {
         const Vec3 p = land::Add(at, TurnY(kSparkleOffset, bridge->rotation.y));
         const Vec3 v = TurnY(kSparkleVelocity, bridge->rotation.y);
         SpawnSpriteFxSpin(&p, &v, 4.5f);
@@ -432,13 +435,16 @@ void BridgeDestructor(Task* task) {
     tw->workPtrA = nullptr;
 }
 
-void DrawSharedPiece(TaskWork* tw) {
+void DrawSharedPiece(TaskWork* tw) { DropBridgePlanksWith(tw, kSharedPlankDrop); }
+
+void DropBridgePlanksWith(TaskWork* tw, const PlankDropRule& rule) {
     if (!BridgeBuilt(tw)) return;
     const BridgeData* d = BridgeDataOf(tw);
     const BridgePlank* planks = BridgePlanks(tw);
     const Vec3* points = ModelCopy(tw)->points;
     const int32_t count = PlankCount(tw);
-    for (int32_t i = 1; i <= count - 2; ++i) SpawnFallingPlank(tw, d, planks[i], points[planks[i].vertex[0]].x, i);
+    for (int32_t i = 1; i <= count - 2; ++i)
+        SpawnFallingPlank(tw, d, planks[i], points[planks[i].vertex[0]].x, i, rule);
 }
 
 void SpinningPieceExec(Task* task) {

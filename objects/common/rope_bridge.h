@@ -77,6 +77,19 @@ void FloatingPieceDisplayB(Task* task);
 void BridgeDestructor(Task* task);
 void DrawModelAtObjectY(TaskWork* tw);
 void DrawSharedPiece(TaskWork* tw);
+// How the planks of a breaking bridge fly off: each drifts at drift +
+// spread x (three randoms 0..1, one per axis), turned by the bridge's yaw or
+// not, with a puff of dust at every plank or at every odd one.
+struct PlankDropRule {
+    Vec3 drift;
+    Vec3 spread;
+    bool turnedByYaw;
+    bool dustOnEveryPlank;
+};
+// The planks thrown sideways (DrawSharedPiece's rule).
+constexpr PlankDropRule kSharedPlankDrop{{-3.8f, -1.5f, -1.0f}, {-1.4f, 2.0f, -0.5f}, true, false};
+// Planks 1 .. n - 2 fall away as spinning pieces, the middle ones first.
+void DropBridgePlanksWith(TaskWork* tw, const PlankDropRule& rule);
 
 // The steps of a pass, exposed for the stage objects that drive a bridge.
 void SetupPlankVertexIndices(TaskWork* tw);

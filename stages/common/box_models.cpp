@@ -25,7 +25,7 @@ struct Store {
     std::deque<Model> models;
     std::deque<ObjectNode> nodes;
     std::deque<std::array<MotionKeyVector, 2>> keys;
-    std::deque<std::array<MotionKeyEntry, 2>> keyRecords;
+    std::deque<std::vector<MotionKeyEntry>> keyRecords;
     std::deque<Motion> motions;
     std::deque<Action> actions;
 };
@@ -145,12 +145,22 @@ ObjectNode* BoxNode(float hx, float h, float hz, uint32_t texture) {
     return NodeOf(Box(hx, h, hz, texture));
 }
 
+// The nodes a motion's walk visits from this one: it, its siblings and all
+// their children.
+uint32_t WalkedNodes(const ObjectNode* node) {
+    uint32_t n = 0;
+    for (; node != nullptr; node = node->sibling) n += 1 + WalkedNodes(node->child);
+    return n;
+}
+
 Action* StillAction(ObjectNode* node, uint32_t frames) {
     Store& s = store();
     auto& keys = s.keys.emplace_back();
     keys[0] = {0, 0.0f, 0.0f, 0.0f};
     keys[1] = {frames - 1, 0.0f, 0.0f, 0.0f};
-    auto& record = s.keyRecords.emplace_back();
+    // Each walked node reads its own pair of key records: the first node's
+    // hold the still key, the others' are empty, so they keep their own pose.
+    auto& record = s.keyRecords.emplace_back(2 * std::max<uint32_t>(1, WalkedNodes(node)), MotionKeyEntry{});
     record[0].list = keys.data();
     record[1].count = keys.size();
     Motion& motion = s.motions.emplace_back(Motion{record.data(), frames, kKeyPosition, 1});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/draw/scene_state.h"
 #include "core/flow/game_state.h"
@@ -9,6 +10,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/common/rail_camera.h"
 #include "objects/object_movement.h"
 #include "objects/path.h"
@@ -265,6 +267,11 @@ int32_t TryStartSplineCamera(const TaskWork* player, Task* camera) {
         ObjectCamera.angles[2] = CameraView->rotation.z;
     }
     ChooseDirection(s, p, CameraView);
+    if (host::trace::enabled()) {
+        const PathData* path = PathOf(tw);
+        host::trace::event("camera", "spline " + std::to_string(path != nullptr ? path->pointCount : 0) + " points from " +
+                                         std::to_string(index));
+    }
     return 1;
 }
 

@@ -294,10 +294,9 @@ void WhirlwindRockExec(Task* task) {
         const float gx = kWhirlwindRockGoal.x - tw->position.x, gy = target.y - tw->position.y,
                     gz = kWhirlwindRockGoal.z - tw->position.z;
         if (std::sqrt(gx * gx + gy * gy + gz * gz) < 150.0f) {
-            if (tw->scale.x != 0.0f) {
-                KillObjectAndForget(task);
-                return;
-            }
+            // A kind-1 rock is retired at once: its pieces are made all the
+            // same and go with it on the next pass.
+            if (tw->scale.x != 0.0f) KillObjectAndForget(task);
             SpawnPieceSet(task, tw->position, GusterynPieces.rockPieces, kRockPieceSetCount, 0);
             task->display = nullptr;
             tw->mode = kRockBroken;

@@ -164,7 +164,11 @@ void BothFloatingPieceDisplays(Task* task) {
     FloatingPieceDisplayB(task);
 }
 
-void DropBridgePlanks(Task* task) { DrawSharedPiece(task->work); }
+// The valley's planks drop almost straight down, each with its own puff of dust.
+void DropBridgePlanks(Task* task) {
+    constexpr PlankDropRule kValleyPlankDrop{{-0.2f, -1.5f, -0.2f}, {0.0f, 2.0f, 0.0f}, false, true};
+    DropBridgePlanksWith(task->work, kValleyPlankDrop);
+}
 
 void CollapsingBridgeExec(Task* task) {
     TaskWork* tw = task->work;

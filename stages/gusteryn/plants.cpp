@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/ryn/ryn.h"
+#include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
@@ -21,6 +22,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/gusteryn/gusteryn.h"
 #include "stages/gusteryn/pose.h"
 
 GusterynPlantModels GusterynPlants{};
@@ -148,6 +150,11 @@ void ResetFlower(TaskWork* tw, int8_t mode) {
 
 constexpr float kFlyingRocksRangeSq = 1440000.0f;
 constexpr uint16_t kBurstFrames = 150;
+// The rocks circle the whirlwind's axis at this distance; a rock moves only
+// while a sphere of the first radius round it is in view, and is drawn only
+// while one of the second is.
+constexpr float kFlyingRockCircle = 100.0f;
+constexpr float kFlyingRockMoveRadius = 3.0f, kFlyingRockDrawRadius = 10.0f;
 
 } // namespace
 
@@ -534,7 +541,7 @@ void FlyingRocksBurstExec(Task* task) {
         for (int i = 0; i < kFlyingRockModels; ++i) {
             Task* rock = CreateChildTask(kTaskWork, FlyingRockExec, task);
             if (rock == nullptr || rock->work == nullptr) continue;
-            rock->work->position = {0.0f, tw->position.y, 0.0f};
+            rock->work->position = {kWhirlwindAnchor.x, tw->position.y, kWhirlwindAnchor.z};
             rock->work->objectPtr = GusterynPlants.flyingRocks[i];
         }
         SetCameraFlag4(1);
@@ -551,7 +558,8 @@ void FlyingRocksBurstExec(Task* task) {
 void FlyingRockExec(Task* task) {
     TaskWork* tw = task->work;
     if (tw->mode == 0) {
-        tw->position.x = tw->position.z = 0.0f;
+        tw->position.x = kWhirlwindAnchor.x;
+        tw->position.z = kWhirlwindAnchor.z;
         tw->workFloatA = Random01();
         tw->workFloatB = Random01() * 360.0f;
         task->display = DrawFlyingRock;
@@ -559,11 +567,13 @@ void FlyingRockExec(Task* task) {
         return;
     }
     const TaskWork* p = PlayerTaskWorks[0];
-    if (p == nullptr || !(tw->position.y > p->position.y - 70.0f) || !(tw->position.y < CameraData.position.y)) return;
+    if (!CheckObjectVisible(&tw->position, kFlyingRockMoveRadius) || p == nullptr ||
+        !(tw->position.y > p->position.y - 70.0f) || !(tw->position.y < CameraData.position.y))
+        return;
     const float k = tw->workFloatA;
     tw->workFloatB += std::trunc(k * 1.5f + 8.0f);
-    tw->position.x = std::cos(-tw->workFloatB * kRadians) * 100.0f;
-    tw->position.z = std::sin(-tw->workFloatB * kRadians) * 100.0f;
+    tw->position.x = kWhirlwindAnchor.x + std::cos(-tw->workFloatB * kRadians) * kFlyingRockCircle;
+    tw->position.z = kWhirlwindAnchor.z + std::sin(-tw->workFloatB * kRadians) * kFlyingRockCircle;
     tw->position.y += k * 1.3f + Random01() * 3.4f;
     const Angle tumble = static_cast<Angle>(std::trunc(2.0f * k * 65536.0f / 360.0f));
     tw->rotation.x += tumble;
@@ -575,7 +585,7 @@ void FlyingRockExec(Task* task) {
 void DrawFlyingRock(Task* task) {
     const TaskWork* tw = task->work;
     Model* rock = static_cast<Model*>(tw->objectPtr);
-    if (rock == nullptr || LogicPassesLeft != 0) return;
+    if (rock == nullptr || LogicPassesLeft != 0 || !CheckObjectVisible(&tw->position, kFlyingRockDrawRadius)) return;
     SetStageObjectTexlist();
     PushObjectPose(tw);
     LateDrawModelCulled(rock, 0, 1.0f);

@@ -124,6 +124,14 @@ bool LeafMoveAndAge(Task* task) {
 
 float Nudge(float leaf, float player) { return leaf >= player ? 0.2f : -0.2f; }
 
+// The player a leaf follows, while he still holds his slot: a leaf outlives
+// the player whose slot is freed under it, and then only flutters on.
+const TaskWork* LivePlayer(const TaskWork* player) {
+    for (const TaskWork* p : PlayerTaskWorks)
+        if (p != nullptr && p == player) return p;
+    return nullptr;
+}
+
 } // namespace
 
 uint8_t WindActiveFlag(const TaskWork* tw) { return tw->spareByteB; }
@@ -166,6 +174,7 @@ void WindColumnExec(Task* task) {
         marker = -Random01();
         if ((tw->rotation.x & 1) != 0 && !near) tw->mode = kColumnActive;
     }
+    DrawWindColumn(task);
     if (Active(tw) != 1) return;
     const float bottom = tw->position.y - 10.0f, top = tw->position.y + height;
     if (Random01() < radius * radius * height * 0.000001f + 0.3f && LeavesAllowed()) {
@@ -306,7 +315,7 @@ void UpdraftLeafExec(Task* task) {
 void PlayerLeafExec(Task* task) {
     TaskWork* tw = task->work;
     Vec3& v = Velocity(tw);
-    const TaskWork* player = static_cast<const TaskWork*>(tw->workPtrB);
+    const TaskWork* player = LivePlayer(static_cast<const TaskWork*>(tw->workPtrB));
     if (tw->mode == kLeafSetUp) {
         LeafFramesLeft(tw) = kPlayerLeafFrames;
         if (player != nullptr) {

@@ -183,14 +183,14 @@ void PathHeliExec(Task* task) {
     TaskWork* p = PlayerTaskWorks[0];
     switch (tw->mode) {
     case kHeliWaiting:
-        if (p != nullptr && p->position.x > 3120.0f && p->position.x < 3500.0f && p->position.z > 1220.0f &&
-            p->position.z < 1600.0f)
+        if (p != nullptr && p->position.x > kHeliCallMinX && p->position.x < kHeliCallMaxX &&
+            p->position.z > kHeliCallMinZ && p->position.z < kHeliCallMaxZ)
             tw->mode = kHeliComing;
         break;
     case kHeliComing:
         if (RotorSpeed(tw) < 3840) {
             RotorSpeed(tw) = static_cast<uint16_t>(RotorSpeed(tw) + 64);
-        } else if (Distance(tw) < 30.0f) {
+        } else if (Distance(tw) < kHeliHoverDistance) {
             Distance(tw) += 0.5f;
         } else {
             tw->flags |= kHeliGrabReady | kHeliBobbing;
@@ -201,7 +201,8 @@ void PathHeliExec(Task* task) {
         break;
     case kHeliHovering: {
         bool caught = false;
-        if (p != nullptr && p->position.y > tw->position.y - 32.0f && p->position.y < tw->position.y - 10.0f) {
+        if (p != nullptr && p->position.y > tw->position.y - kHeliCatchBelowMax &&
+            p->position.y < tw->position.y - kHeliCatchBelowMin) {
             const float dx = tw->position.x - p->position.x, dz = tw->position.z - p->position.z;
             if (dx * dx + dz * dz < 400.0f) {
                 const int32_t s = (tw->rotation.y - ToAngle(-std::atan2(dz, dx))) & 0xFFFF;
@@ -219,7 +220,7 @@ void PathHeliExec(Task* task) {
         break;
     }
     case kHeliCarrying:
-        if (Distance(tw) > 1100.0f) {
+        if (Distance(tw) > kHeliDropDistance) {
             tw->flags &= static_cast<uint16_t>(~kPoseFlags);
             if (p != nullptr) p->position = {tw->position.x, tw->position.y - 30.0f, tw->position.z};
             RequestPlayerAction(0, kActionDrop);
@@ -240,7 +241,7 @@ void PathHeliExec(Task* task) {
     default:
         if (Distance(tw) >= 2200.0f) {
             Speed(tw) = 0.0f;
-            Distance(tw) = 30.0f;
+            Distance(tw) = kHeliHoverDistance;
             tw->rotation.z = 0;
             tw->mode = kHeliComing;
         } else if (Speed(tw) < 4.0f) {

@@ -25,6 +25,15 @@ constexpr uint16_t kHeliHangFront = 0x0100, kHeliHangFrontTurned = 0x0200, kHeli
                    kHeliHangBackTurned = 0x0800;
 constexpr uint16_t kHeliGrabReady = 0x1000, kHeliBobbing = 0x2000, kHeliBobUp = 0x4000;
 constexpr int32_t kRotorSound = 96;
+// The path helicopter comes once player 0 stands on the roofs inside this
+// square (x and z, open bounds).
+constexpr float kHeliCallMinX = 3120.0f, kHeliCallMaxX = 3500.0f, kHeliCallMinZ = 1220.0f, kHeliCallMaxZ = 1600.0f;
+// It waits this far along its path; it catches a player whose height lies
+// between these two below its own, within 20 of it across.
+constexpr float kHeliHoverDistance = 30.0f;
+constexpr float kHeliCatchBelowMin = 10.0f, kHeliCatchBelowMax = 32.0f;
+// Carrying, it lets the player drop this far along its path.
+constexpr float kHeliDropDistance = 1100.0f;
 enum PathHeliMode : int8_t { kHeliWaiting = 0, kHeliComing = 1, kHeliHovering = 2, kHeliCarrying = 3, kHeliFlyingOn = 4 };
 
 void InitHeliA(Task* task);

@@ -13,6 +13,7 @@
 #include "objects/path.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "player/land/land_math.h"
 #include "stages/common/box_models.h"
 #include "stages/common/act_path_lists.h"
 #include "stages/common/spline_camera.h"
@@ -53,6 +54,11 @@ constexpr Vec3 Act0Road(float along) {
             kRushvaneAct0ExitZ + (kAct0ExitAlong - along) * kAct0Diagonal};
 }
 constexpr Vec3 kAct0Corners[] = {Act0Road(-200.0f), Act0Road(3000.0f)};
+// A side street leaves the street before the exit point and runs to the
+// roofs where the path helicopter is called, ending in a yard round them.
+constexpr float kAct0BranchAlong = 2000.0f;
+constexpr Vec3 kAct0Yard{(kHeliCallMinX + kHeliCallMaxX) / 2, kRushvaneAct0ExitY, (kHeliCallMinZ + kHeliCallMaxZ) / 2};
+constexpr float kAct0YardSide = 600.0f;
 constexpr float kLedgeY = 100.0f;
 constexpr Vec3 kAct1Corners[] = {{1100.0f, kLedgeY, 0.0f}, {500.0f, kLedgeY, 0.0f}};
 constexpr Vec3 kAct2Corners[] = {{0.0f, 0.0f, 0.0f}, {kRushvaneLoopWidth, 0.0f, 0.0f}};
@@ -117,8 +123,21 @@ void AddSquare(int act, Vec3 c, float side, int cells, uint32_t texture) {
     AddLandPiece(act, QuadGrid({c.x - side / 2, c.y, c.z - side / 2}, {cell, 0, 0}, {0, 0, cell}, cells, cells, texture));
 }
 
+// A long strip is laid as several pieces, each no longer than this: the
+// ground under a player is gathered from the pieces about him.
+constexpr float kStripPieceLength = 1600.0f;
+
 void AddStrip(int act, Vec3 a, Vec3 b, uint32_t texture) {
     const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(flat / kStripPieceLength)));
+    if (pieces > 1) {
+        const auto at = [&](int k) {
+            const float t = static_cast<float>(k) / static_cast<float>(pieces);
+            return Vec3{a.x + dx * t, a.y + (b.y - a.y) * t, a.z + dz * t};
+        };
+        for (int k = 0; k < pieces; ++k) AddStrip(act, at(k), at(k + 1), texture);
+        return;
+    }
     const float half = kRushvaneRoadWidth / 2;
     const Vec3 side{-dz / flat * half, 0.0f, dx / flat * half};
     const int rows = std::max(1, static_cast<int>(std::ceil(flat / kSegmentLength)));
@@ -136,8 +155,10 @@ void BuildLand() {
             if (i + 2 < c.cornerCount) AddSquare(act, c.corners[i + 1], kRushvaneRoadWidth, 2, texture++ % kRushvaneLandTextures);
         }
     }
-    // The square the act starts on.
+    // The square the act starts on; the side street and its yard.
     AddSquare(0, Act0Road(0.0f), 800.0f, 4, 7);
+    AddStrip(0, Act0Road(kAct0BranchAlong), kAct0Yard, 3);
+    AddSquare(0, kAct0Yard, kAct0YardSide, 3, 4);
     // The descent lands on a floor far below the ledge, reaching past the act's end line.
     AddSquare(1, {200.0f, kRushvaneLandingY, 0.0f}, 1200.0f, 6, 3);
     // The loop road's ground: one square under the whole loop.
@@ -287,43 +308,109 @@ void BuildObjectModels() {
 
 // ---- paths ----
 
+// Where an open path lies: along a route of corners, from `from` along it,
+// `side` across it and `height` above it. Every path's points run the way a
+// player goes along the street (a camera's so, it follows him from behind).
+enum class Route : uint8_t { Street, StreetToYard, YardToStreet, LoopSide };
 struct PathRow {
     int8_t act;
     uint16_t points;
     float length;
     void (*start)(Task*);
+    Route route;
+    float from, side, height;
 };
+// The eye height of the players the cameras follow: a camera path at it
+// keeps him within its reach.
+constexpr float kCameraPathHeight = 12.0f;
+constexpr float kRidePathHeight = 4.0f;
 // Act 0: three ride paths, the helicopter's path and the five spline
-// cameras; act 2: the open path beside the loop and the loop.
+// cameras, all along the street and the side street; act 2: the open path
+// beside the loop. The first ride and the first camera lie along the
+// street's middle, where a run from the start meets them; the others along
+// its sides, and two cameras along the side street only (a camera leads a
+// running player the way it looks).
 constexpr PathRow kPathRows[] = {
-    {0, 41, 895.48f, PathRideTrigger},
-    {0, 70, 1395.49f, PathRideTrigger},
-    {0, 15, 477.11f, PathRideTrigger},
-    {0, 181, 2242.73f, StartPathHeli},
-    {0, 37, 842.23f, StartRushvaneSplineCamera1},
-    {0, 89, 2154.17f, StartRushvaneSplineCamera2},
-    {0, 91, 2409.32f, StartRushvaneSplineCamera3},
-    {0, 37, 1950.40f, StartRushvaneSplineCamera4},
-    {0, 163, 3712.28f, StartRushvaneSplineCamera5},
-    {2, 18, 4141.68f, nullptr},
+    {0, 41, 895.48f, PathRideTrigger, Route::Street, 400.0f, 0.0f, kRidePathHeight},
+    {0, 70, 1395.49f, PathRideTrigger, Route::Street, 300.0f, 75.0f, kRidePathHeight},
+    {0, 15, 477.11f, PathRideTrigger, Route::Street, 1400.0f, -75.0f, kRidePathHeight},
+    {0, 181, 2242.73f, StartPathHeli, Route::YardToStreet, 0.0f, 0.0f, 0.0f},
+    {0, 37, 842.23f, StartRushvaneSplineCamera1, Route::Street, 150.0f, 0.0f, kCameraPathHeight},
+    {0, 89, 2154.17f, StartRushvaneSplineCamera2, Route::Street, 250.0f, -40.0f, kCameraPathHeight},
+    {0, 91, 2409.32f, StartRushvaneSplineCamera3, Route::Street, 150.0f, 40.0f, kCameraPathHeight},
+    {0, 37, 1950.40f, StartRushvaneSplineCamera4, Route::StreetToYard, kAct0BranchAlong + 100.0f, -40.0f,
+     kCameraPathHeight},
+    {0, 163, 3712.28f, StartRushvaneSplineCamera5, Route::StreetToYard, kAct0BranchAlong + 100.0f, 20.0f,
+     kCameraPathHeight},
+    {2, 18, 4141.68f, nullptr, Route::LoopSide, 0.0f, 0.0f, 20.0f},
 };
 constexpr size_t kOpenPaths = std::size(kPathRows);
+
+// The helicopter's path: it waits low over the yard, where a player on the
+// roofs walks into its grip, climbs as it sets off and carries him high
+// along the side street toward the street, dropping him over it.
+constexpr float kHeliWaitHeight = (kHeliCatchBelowMin + kHeliCatchBelowMax) / 2;
+constexpr float kHeliCruiseHeight = 220.0f;
+constexpr float kHeliClimbFrom = kHeliHoverDistance + 40.0f, kHeliClimbTo = 400.0f;
+float HeliPathHeight(float along) {
+    if (along <= kHeliClimbFrom) return kHeliWaitHeight;
+    if (along >= kHeliClimbTo) return kHeliCruiseHeight;
+    return kHeliWaitHeight + (kHeliCruiseHeight - kHeliWaitHeight) * (along - kHeliClimbFrom) / (kHeliClimbTo - kHeliClimbFrom);
+}
+
+std::vector<Vec3> RouteCorners(Route route) {
+    const Vec3 branch = Act0Road(kAct0BranchAlong);
+    switch (route) {
+    case Route::Street: return {Act0Road(0.0f), Act0Road(kAct0ExitAlong)};
+    case Route::StreetToYard: return {Act0Road(0.0f), branch, kAct0Yard};
+    case Route::YardToStreet: return {kAct0Yard, branch};
+    case Route::LoopSide: break;
+    }
+    return {{0.0f, 0.0f, kRushvaneLoopDepth + 200.0f}, {10000.0f, 0.0f, kRushvaneLoopDepth + 200.0f}};
+}
+
+// The point `along` the route's corners, `side` across its leg.
+Vec3 AlongRoute(const std::vector<Vec3>& corners, float along, float side) {
+    for (size_t i = 0; i + 1 < corners.size(); ++i) {
+        const Vec3 a = corners[i], b = corners[i + 1];
+        const float dx = b.x - a.x, dz = b.z - a.z, leg = std::sqrt(dx * dx + dz * dz);
+        if (along > leg && i + 2 < corners.size()) {
+            along -= leg;
+            continue;
+        }
+        const float t = along / leg;
+        return {a.x + dx * t - dz / leg * side, a.y + (b.y - a.y) * t, a.z + dz * t + dx / leg * side};
+    }
+    return corners.back();
+}
 
 std::vector<PathPoint> pathPoints[kOpenPaths + 1];
 PathData paths[kOpenPaths + 1];
 PathData* act0Paths[10];
 PathData* act2Paths[3];
 
-// Open paths run straight along x, side by side off the act-0 road (the
-// act-2 one along the loop's far side), their points evenly spaced.
+// An open path's points evenly spaced along its route; the lengths between
+// them are the built chords, and the path's length their sum.
 void BuildOpenPath(size_t n) {
     const PathRow& row = kPathRows[n];
+    const std::vector<Vec3> corners = RouteCorners(row.route);
     const float step = row.length / static_cast<float>(row.points - 1);
-    const float z = row.act == 2 ? kRushvaneLoopDepth + 200.0f : -600.0f - 150.0f * static_cast<float>(n);
+    std::vector<Vec3> at;
+    for (int i = 0; i < row.points; ++i) {
+        const float along = step * static_cast<float>(i);
+        Vec3 p = AlongRoute(corners, row.from + along, row.side);
+        p.y += row.start == StartPathHeli ? HeliPathHeight(along) : row.height;
+        at.push_back(p);
+    }
     std::vector<PathPoint>& pts = pathPoints[n];
-    for (int i = 0; i < row.points; ++i)
-        pts.push_back({0, 0, i + 1 == row.points ? 0.0f : step, step * static_cast<float>(i), 20.0f, z});
-    paths[n] = {kPathOpen, 0, row.points, row.length, pts.data(), row.start};
+    float total = 0.0f;
+    for (size_t i = 0; i < at.size(); ++i) {
+        const bool last = i + 1 == at.size();
+        const float chord = last ? 0.0f : land::Length(land::Sub(at[i + 1], at[i]));
+        pts.push_back({0, 0, chord, at[i].x, at[i].y, at[i].z});
+        total += chord;
+    }
+    paths[n] = {kPathOpen, 0, row.points, total, pts.data(), row.start};
 }
 
 // The loop: 200 points evenly around the rectangle, the last joined to the first.

@@ -14,7 +14,8 @@ kind draws a solid colour of its own). Early in the first flight the stick
 is held left a moment, which moves the reticle out of the way and the
 aircraft to the edge of its window: the frame shows the aircraft where the
 rail camera puts it, the sky dome over the top rows and the cloud sea over
-the bottom ones. In the second flight's fight on the boss rail, before the
+the bottom ones. The trace shows the kinds the first flight's set file
+places created, the pursuer as the flight starts. In the second flight's fight on the boss rail, before the
 flagship first opens its hatch, the frame shows the flagship's hull ahead.
 
 Usage: nimbrel_run.py PROGRAM WORK_FOLDER
@@ -152,6 +153,17 @@ def fly(program, work, kit, level, up, frames, packs, absent, cues, fire):
     for pack in packs:
         check(pack in loads, "level %d: the start did not load %s: %s" % (level, pack, loads))
     check(absent not in loads, "level %d: the start loaded the other flight's %s" % (level, absent))
+
+    # The set file's objects are created, its pursuer as the flight starts.
+    stem = kit_nimbrel.LEVEL_STEMS[level]
+    spawned = [(frame, text) for frame, topic, text in rows if topic == "spawn" and frame >= start]
+    pursuer = [frame for frame, text in spawned if text == kit_nimbrel.PURSUER]
+    if stem in kit_nimbrel.PURSUER_STEMS:
+        check(pursuer and pursuer[0] <= start + 10,
+              "level %d: the pursuer was created at frames %s, not as the flight started at %d" % (level, pursuer, start))
+    placed = kit_nimbrel.PLACED_BY_STEM[stem]
+    missing = sorted({name.rstrip() for name in placed} - {text for _, text in spawned})
+    check(not missing, "level %d: placed kinds never created: %s" % (level, missing))
 
     voices = [(frame, int(text.split()[0])) for frame, topic, text in rows if topic == "voice" and frame > start]
     heard = [v for _, v in voices]

@@ -5,8 +5,9 @@ three acts of the three stages before it lie above it, X) with Zibex and
 plays the city through to its clear:
 
 - act 0: he stands at the start while the camera settles, then goes
-  forward down the street until he passes the act-0 exit point, which takes
-  him to act 1;
+  forward down the street, where a spline camera takes the view and he
+  rides the ride path along its middle, until he passes the act-0 exit
+  point, which takes him to act 1;
 - act 1: on the tower's ledge the descent takes the controls at once and
   walks him off the edge; he falls to the landing floor (nothing held),
   then walks forward (the stick pushed part way) over the act's end line
@@ -15,11 +16,13 @@ plays the city through to its clear:
   clears the stage, and the result screen follows.
 
 Passes when the trace shows the one stage mode from the choice to the result
-screen, each act's land pack loaded once and in order, act 0's music (48),
+screen, act 0's run riding its first ride path and a spline camera taking
+the view, each act's land pack loaded once and in order, act 0's music (48),
 the descent's (49) and act 2's (50) each after its act began, the result
 screen's packs after act 2 began, and a spawn of every kind of the city's
 object list that the program builds; and saved frames show the missile's
-glow beside act 0's start bright in one and dark in another, each act's
+glow beside act 0's start bright in one and dark in another, the street
+under the spline camera's view, each act's
 ground in its land pack's colours, and the result screen.
 
 Usage: rushvane_acts_run.py PROGRAM WORK_FOLDER
@@ -45,12 +48,17 @@ ACT0_RUN = (1000, 1500)
 WALK_FROM, WALK_TO, WALK_AXIS = 3730, 3826, 16000
 FRAMES = 4100
 ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT = 1300, 3800, 3880, 4000
+# Running the street from the start, he rides the ride path along its middle
+# (RIDE_POINTS points) and a spline camera that follows the street takes the
+# view some 90 frames into the run; CAMERA_SHOT is saved while it has it.
+RIDE_POINTS = 41
+CAMERA_SHOT = 1150
 # While he stands at act 0's start the camera has settled, and the kit's
 # missile beside the road shows one of its glows at the top right of the
 # screen: at its brightest in GLOW_BRIGHT, dark half a glow period later.
 GLOW_BRIGHT, GLOW_DARK = 950, 982
 GLOW_PLACE = (range(455, 625), range(0, 70))
-SHOTS = [GLOW_BRIGHT, GLOW_DARK, ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT]
+SHOTS = [GLOW_BRIGHT, GLOW_DARK, CAMERA_SHOT, ACT0_SHOT, ACT1_SHOT, ACT2_SHOT, RESULT_SHOT]
 # Act 0's run, the descent's fall of some 18900 and act 2: some 3200 frames
 # of play, longer than the default allows on a loaded machine.
 RUN_TIMEOUT = 480
@@ -102,6 +110,16 @@ def test(args):
     check([name for frame, name in modes(rows) if stage < frame <= max(cleared)] == [],
           "the game mode changed before the result screen: %s" % modes(rows))
 
+    # Act 0's street: the run from the start rides the ride path along its
+    # middle, and a spline camera that follows the street takes the view.
+    act0 = [(frame, topic, text) for frame, topic, text in rows if starts[0] <= frame < starts[1]]
+    rides = [(frame, text) for frame, topic, text in act0 if topic == "path" and text.startswith("ride ")]
+    cameras = [(frame, text) for frame, topic, text in act0 if topic == "camera" and text.startswith("spline ")]
+    check(rides and rides[0][1].startswith("ride %d points from " % RIDE_POINTS) and rides[0][1].endswith(" slot 0"),
+          "act 0's run rode no path of %d points: %s" % (RIDE_POINTS, rides))
+    check(cameras and ACT0_RUN[0] < cameras[0][0] < CAMERA_SHOT,
+          "no spline camera took the view in act 0's run before frame %d: %s" % (CAMERA_SHOT, cameras))
+
     # Every kind of the city's list that the program builds spawned.
     spawned = {text for frame, topic, text in rows if topic == "spawn" and frame >= stage}
     built = [name.rstrip() for name in rushvane.KINDS if name not in rushvane.UNBUILT]
@@ -124,13 +142,17 @@ def test(args):
         own = pack_share(pictures[shot], ground, LAND_PACKS[act])
         check(own > 0.5, "frame %d (act %d): %.2f of the bottom rows in %s's colours"
               % (shot, act, own, LAND_PACKS[act]))
+    street = pack_share(pictures[CAMERA_SHOT], ground, LAND_PACKS[0])
+    check(street > 0.5, "frame %d (the spline camera): %.2f of the bottom rows in the street's %s colours"
+          % (CAMERA_SHOT, street, LAND_PACKS[0]))
     other = pack_share(pictures[ACT2_SHOT], ground, LAND_PACKS[0])
     check(other < 0.2, "frame %d (act 2): %.2f of the bottom rows in act 0's %s colours"
           % (ACT2_SHOT, other, LAND_PACKS[0]))
     board = pack_share(pictures[RESULT_SHOT], range(480), "SCORE_BACK")
     check(board > 0.5, "frame %d: %.2f of the screen in the result board's colours" % (RESULT_SHOT, board))
-    print("PASS: the city played through: act 0 from frame %d, act 1 at %d, act 2 at %d, the result screen at %d; "
-          "all %d built kinds spawned" % (starts[0], starts[1], starts[2], min(cleared), len(built)))
+    print("PASS: the city played through: act 0 from frame %d (a spline camera at %d, the ride at %d), act 1 at %d, "
+          "act 2 at %d, the result screen at %d; all %d built kinds spawned"
+          % (starts[0], cameras[0][0], rides[0][0], starts[1], starts[2], min(cleared), len(built)))
 
 
 if __name__ == "__main__":

@@ -4,18 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "core/draw/late_draw.h"
 #include "core/ids.h"
+#include "core/load/texture_packs.h"
 #include "core/settings.h"
 #include "objects/common/rope_bridge.h"
+#include "objects/object_system.h"
 #include "objects/path.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/land/land_table.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "stage_object_fixture.h"
 #include "stages/gusteryn/bridges.h"
 #include "stages/gusteryn/breakaways.h"
+#include "stages/gusteryn/gusteryn.h"
+#include "stages/gusteryn/models.h"
 #include "stages/gusteryn/plants.h"
+#include "stages/gusteryn/stage_data.h"
 #include "stages/gusteryn/whirlwind.h"
 #include "stages/gusteryn/wind.h"
 #include "stages/gusteryn/wind_paths.h"
@@ -528,3 +537,194 @@ TEST_F(BounceFlowerTest, LeavingSidewaysLetsGo) {
 }
 
 } // namespace
+
+// ---- what the stage data binds: flying rocks, the column marker, rocks and planks ----
+
+// Objects run with the models the stage data binds, a view set up as the
+// camera's, and the late queue to see what they draw.
+class GusterynBoundTest : public GusterynObjectTest {
+protected:
+    void SetUp() override {
+        GusterynObjectTest::SetUp();
+        savedPaths_ = ActPathListTable;
+        BindGusterynStageData();
+        InitLateDraw();
+    }
+    void TearDown() override {
+        ReleaseLateDraw();
+        for (int act = 0; act < 3; ++act) ClearLandTableSlot(Level::Gusteryn, act);
+        StageObjectTexTable[Level::Gusteryn] = nullptr;
+        ActPathListTable = savedPaths_;
+        GusterynObjectTest::TearDown();
+    }
+    // The camera `back` from the point along -z, looking along +z at it
+    // (the view looks down its +z); a negative `back` puts it behind the camera.
+    static void LookAt(Vec3 at, float back) {
+        kvLoadIdentity(nullptr);
+        kvTranslate(nullptr, -at.x, -at.y, -(at.z - back));
+    }
+    static int Queued() {
+        int n = 0;
+        for (int32_t b = 0; b < kLateBucketCount; ++b)
+            for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next) ++n;
+        return n;
+    }
+    static std::vector<Task*> All(TaskFunc exec) {
+        std::vector<Task*> out;
+        for (Task* head : TaskListHeads)
+            for (Task* t = head; t != nullptr; t = t->next) {
+                if (t->exec == exec) out.push_back(t);
+                for (Task* c = t->firstChild; c != nullptr; c = c->next)
+                    if (c->exec == exec) out.push_back(c);
+            }
+        return out;
+    }
+    const ActPathList* savedPaths_ = nullptr;
+};
+
+// The act-1 rocks fly round the whirlwind's axis, on the floor where the kit
+// places their source, and only while they are in view.
+TEST_F(GusterynBoundTest, FlyingRocksCircleTheWhirlwindAxisOnlyInView) {
+    CurrentAct = 1;
+    const Vec3 floor = GusterynGrounds[1].centre;
+    p0()->position = floor;
+    CameraData.position = {floor.x, floor.y + 2000.0f, floor.z + 500.0f};
+    struct Case {
+        float back;   // the camera behind the axis (negative: ahead, facing away)
+        bool moves;
+    };
+    for (const Case c : {Case{500.0f, true}, Case{-600.0f, false}}) {
+        SCOPED_TRACE(c.back);
+        Task* source = Object(FlyingRocksSourceExec, floor, {0, 0, 20.0f});
+        LookAt({kWhirlwindAnchor.x, floor.y, kWhirlwindAnchor.z}, c.back);
+        for (int f = 0; f < 90; ++f) {
+            ResetLateDraw();
+            RunTaskList(3);
+        }
+        const std::vector<Task*> rocks = All(FlyingRockExec);
+        ASSERT_EQ(static_cast<int>(rocks.size()), kFlyingRockModels) << "one burst by now";
+        for (Task* r : rocks) {
+            const float dx = r->work->position.x - kWhirlwindAnchor.x, dz = r->work->position.z - kWhirlwindAnchor.z;
+            const float across = std::sqrt(dx * dx + dz * dz);
+            if (c.moves) {
+                EXPECT_NEAR(across, 100.0f, 0.05f) << "on its circle round the axis";
+                EXPECT_GT(r->work->position.y, floor.y) << "rising";
+            } else {
+                EXPECT_LT(across, 1e-3f) << "out of view, it waits on the axis";
+                EXPECT_FLOAT_EQ(r->work->position.y, floor.y);
+            }
+        }
+        EXPECT_EQ(Queued(), c.moves ? kFlyingRockModels : 0) << "each rock in view is drawn";
+        for (Task* burst : All(FlyingRocksBurstExec)) {
+            DestroyChildTasks(burst);
+            FreeTask(burst);
+        }
+        FreeTask(source);
+        RunAllTasks();
+    }
+}
+
+// The column's marker is drawn in play, by the column's own pass, whether the
+// column lifts or idles.
+TEST_F(GusterynBoundTest, WindColumnDrawsItsMarkerEachPass) {
+    const Vec3 at{0.0f, 0.0f, -300.0f};
+    LookAt(at, 200.0f);
+    ASSERT_NE(GusterynWind.leaves[0], nullptr);
+    // An idle column's marker flickers just under it; a cycling one's rises
+    // from 50 below while a player stands by (and stays hidden otherwise).
+    struct Case {
+        int16_t mode;
+        float playerAway;
+        bool drawn;
+    };
+    for (const Case c : {Case{0, 300.0f, true}, Case{1, 60.0f, true}, Case{1, 300.0f, false}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.playerAway);
+        p0()->position = {at.x + c.playerAway, at.y, at.z};
+        Task* column = Object(WindColumnExec, at, {50.0f, 50.0f, 5.0f}, kTaskWork, 2);
+        column->work->rotation.x = c.mode;
+        for (int f = 0; f < 3; ++f) {
+            ResetLateDraw();
+            RunTaskList(2);
+        }
+        EXPECT_EQ(Queued() > 0, c.drawn);
+        FreeTask(column);
+        RunAllTasks();
+    }
+}
+
+// A rock of kind 1 reaching the goal leaves its pieces for one pass and goes
+// with them on the next; a kind-0 rock's pieces fly on.
+TEST_F(GusterynBoundTest, WhirlwindRockPiecesAtTheGoalByKind) {
+    for (float kind : {0.0f, 1.0f}) {
+        SCOPED_TRACE(kind);
+        Task* rock = Object(WhirlwindRockExec, kWhirlwindRockGoal, {kind, 0, 0}, kTaskWork, 4);
+        p0()->position = kWhirlwindRockGoal;
+        int frames = 0;
+        while (IsTaskLive(rock) && rock->work->mode != 4 && frames < 200) {
+            RunTaskList(4);
+            ++frames;
+        }
+        ASSERT_TRUE(IsTaskLive(rock)) << "gone before it left its pieces";
+        ASSERT_EQ(rock->work->mode, 4) << "it reached the goal";
+        EXPECT_EQ(Children(rock), kRockPieceSetCount);
+        RunTaskList(4);
+        const std::vector<Task*> left = All(WhirlwindRockExec);
+        if (kind == 0.0f) {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(Children(rock), kRockPieceSetCount) << "the pieces fly on";
+            FreeTask(rock);
+            RunAllTasks();
+        } else {
+            EXPECT_TRUE(left.empty()) << "the rock and its pieces are gone";
+        }
+    }
+}
+
+// The valley's planks drop almost straight down, the same way whichever way
+// the bridge is turned.
+TEST_F(GusterynBoundTest, CollapsingBridgePlanksDriftTheSameWayAtAnyYaw) {
+    for (int16_t yaw : {0, 0x4000}) {
+        SCOPED_TRACE(yaw);
+        Task* b = Object(CollapsingBridgeInit, {0, 100.0f, 0}, {0, 0, 0}, 7);
+        b->work->rotation.y = yaw;
+        CollapsingBridgeInit(b);
+        CollisionInfo* c = b->work->collision;
+        ASSERT_NE(c, nullptr);
+        c->flags |= kCollisionHit;
+        c->hits[0] = {0, 0, p0()};
+        c->hits[1] = {-1, -1, nullptr};
+        CollapsingBridgeExec(b); // the anchor is hit
+        ASSERT_EQ(b->work->mode, 1);
+        ASSERT_NE(BridgePlanks(b->work), nullptr) << "the bound bridge is built";
+        CollapsingBridgeExec(b); // the planks drop
+        std::vector<Task*> planks = All(SpinningPieceExec);
+        ASSERT_EQ(static_cast<int>(planks.size()), b->work->spareWord - 2) << "all but the two end planks";
+        // By pass 60 every plank has set off; each step then drifts (-0.2, -0.2) across.
+        for (int f = 0; f < 60; ++f) RunTaskList(5);
+        std::vector<Vec3> before;
+        for (Task* p : planks) before.push_back(p->work->position);
+        RunTaskList(5);
+        for (size_t i = 0; i < planks.size(); ++i) {
+            EXPECT_NEAR(planks[i]->work->position.x - before[i].x, -0.2f, 1e-4f) << i;
+            EXPECT_NEAR(planks[i]->work->position.z - before[i].z, -0.2f, 1e-4f) << i;
+        }
+        for (Task* p : planks) FreeTask(p);
+        FreeTask(b);
+        RunAllTasks();
+    }
+}
+
+// A leaf that follows a player outlives his slot being freed: it flutters on
+// without him.
+TEST_F(GusterynObjectTest, PlayerLeafOutlivesItsPlayersSlot) {
+    auto* partner = new TaskWork{};
+    partner->position = {10.0f, 0.0f, 0.0f};
+    PlayerTaskWorks[1] = partner;
+    Task* leaf = CreatePlayerLeaf(partner);
+    ASSERT_NE(leaf, nullptr);
+    RunAllTasks();
+    PlayerTaskWorks[1] = nullptr;
+    delete partner;
+    for (int f = 0; f < 20; ++f) RunAllTasks();
+    EXPECT_EQ(leaf->exec, PlayerLeafExec) << "still fluttering";
+}

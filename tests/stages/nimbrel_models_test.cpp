@@ -255,3 +255,38 @@ TEST_F(NimbrelModelsTest, TheClearHandsTheCameraItsAction) {
 }
 
 } // namespace
+
+namespace {
+
+// The nodes of a tree that read key records as a motion walks it.
+uint32_t KeyedNodes(const ObjectNode* n) {
+    uint32_t count = 0;
+    for (; n != nullptr; n = n->sibling) count += ((n->flags & kNodeNoMotion) ? 0 : 1) + KeyedNodes(n->child);
+    return count;
+}
+
+// Drawing an action walks its tree, each node that has motion reading its
+// own pair of key records: the stage's still actions over groups of parts
+// hold a pair for every such node, the first with the still key and the
+// others empty, so the parts keep their own places.
+TEST_F(NimbrelModelsTest, ActionsOverGroupsOfPartsHoldRecordsForEveryNode) {
+    const NimbrelStageModels& m = NimbrelModels;
+    std::vector<const Action*> actions = {m.flagshipHull, m.flagshipPropeller, m.flagshipBlast, m.turretShell,
+                                          m.fighterNear[0], m.fighterNear[1], m.fighterFar[0], m.fighterFar[1],
+                                          m.mine, m.towerShell, m.arm, m.clearThird, m.changeAircraft};
+    for (const Action* a : m.pursuer) actions.push_back(a);
+    int groups = 0;
+    for (const Action* a : actions) {
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->motion, nullptr);
+        ASSERT_EQ(motionListCount(a->motion), 1u);
+        const MotionKeyEntry* records = a->motion->keys;
+        EXPECT_NE(records[0].list, nullptr) << "the first node's still key";
+        const uint32_t nodes = KeyedNodes(a->object);
+        if (nodes > 1) ++groups;
+        for (uint32_t i = 1; i < nodes; ++i) EXPECT_EQ(records[2 * i].list, nullptr) << "node " << i;
+    }
+    EXPECT_GT(groups, 0) << "some actions are groups of parts";
+}
+
+} // namespace

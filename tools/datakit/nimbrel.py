@@ -53,26 +53,42 @@ SINGLE = ["st_064s_locka", "st_064s_lockc", "st_064s_lockb", "st_064s_score", "s
 KINDS = object_lists.kinds("nimbrel")
 RAIL_STEP = 30.0
 RAIL_ARRIVAL = -6000.0  # where the point after a rail's last would be
-RAIL_POINTS = {"3600": 9000, "3700": 10400}
+# The set files by the stems the game reads them under (one file a flight:
+# "Sht1" for level 36, "Sht2" for level 37), with the points of the rail each
+# flight follows first.
+RAIL_POINTS = {"Sht1": 9000, "Sht2": 10400}
 BESIDE = 400.0          # to the side of the rail: the window is 50 x 40
 FIRST_FRAME = 300       # the first record stands by the rail's point 300
 SPACING = 40            # stage frames between records
 TOWER_NEVER_FIRES = 16.0
-# The pursuer and the reticle come with the stage; they are not placed.
-PLACED = [k for k in KINDS if k not in ("BOSS", "TARGET")]
+# The reticle comes with the stage; it is not placed. The pursuer is placed
+# by the rail's start: it has no range test, so it is created as the flight
+# starts and from then on keeps its own place behind the aircraft.
+PURSUER = "BOSS"
+PLACED = [k for k in KINDS if k not in (PURSUER, "TARGET")]
 
 
 def rail_z(stem, point):
     return RAIL_ARRIVAL - RAIL_STEP * (RAIL_POINTS[stem] - point)
 
 
+# The first flight's file places every kind and the pursuer; the second's is
+# left empty: its run is a flight to the flagship, and with the pursuer the
+# aircraft is brought down after the second form's change.
+PLACED_BY_STEM = {"Sht1": PLACED, "Sht2": []}
+PURSUER_STEMS = ("Sht1",)
+LEVEL_STEMS = {36: "Sht1", 37: "Sht2"}
+
+
 def records(stem):
     out = []
-    for i, name in enumerate(PLACED):
+    for i, name in enumerate(PLACED_BY_STEM[stem]):
         z = rail_z(stem, FIRST_FRAME + SPACING * i)
         x = BESIDE if i % 2 == 0 else -BESIDE
         p1 = TOWER_NEVER_FIRES if name == "HODAI" else 0.0
         out.append((KINDS.index(name), x, 0.0, z, 0, 0, 0, p1, 0.0, 0.0))
+    if stem in PURSUER_STEMS:
+        out.append((KINDS.index(PURSUER), 0.0, 0.0, rail_z(stem, 0), 0, 0, 0, 0.0, 0.0, 0.0))
     return out
 
 
