@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "objects/common/goal_capsule.h"
+#include "objects/effects/sprite_spawners.h"
+#include "core/draw/sprites.h"
+#include "objects/object_system.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/clear_target.h"
@@ -142,6 +146,35 @@ TEST_F(ClearTargetTest, CharacterFrameRunsToFiftyEightAndAHalfAndPuffsEveryEleve
     }
     EXPECT_EQ(wraps, 2) << "0 .. 58.5 is 118 frames";
     EXPECT_EQ(puffs, 240 / 11);
+}
+
+// The companion's puffs are sprites of the spinning group, at the companion
+// (50 to the character's side along its facing), rising.
+TEST_F(ClearTargetTest, EachPuffRisesFromTheCompanion) {
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    CreateStageSpriteGroups();
+    SpriteGroup* g = SpriteFxGroupEntries[kFxSpin].group;
+    ASSERT_NE(g, nullptr);
+    Task* t = target(ClearTargetExec, 0.0f);
+    t->work->position = {10.0f, 4.0f, -3.0f};
+    t->work->rotation.y = 0x4000; // the companion 50 along -z
+    RunTaskList(3);
+    std::vector<Vec3> spawned;
+    for (int f = 0; f < 24; ++f) {
+        RunTaskList(3);
+        if (ClearTargetPuffCounter(t) == 0 && g->nodes != nullptr) spawned.push_back(g->nodes->position);
+    }
+    ASSERT_EQ(spawned.size(), 2u);
+    for (const Vec3& p : spawned) {
+        EXPECT_NEAR(p.x, 10.0f, 1e-3f);
+        EXPECT_NEAR(p.y, 4.0f, 1e-3f);
+        EXPECT_NEAR(p.z, -53.0f, 1e-3f);
+    }
+    SpriteNode* puff = g->nodes;
+    const float y = puff->position.y;
+    puff->update(puff, g);
+    EXPECT_GT(puff->position.y, y) << "the smoke rises";
+    ResetSpritePool();
 }
 
 TEST_F(ClearTargetTest, FrogBobsTwoAndAHalfEachWay) {
