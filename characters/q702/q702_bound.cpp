@@ -6,7 +6,6 @@
 #include "core/bind/bound_tables.h"
 #include "core/bind/character_tables.h"
 #include "core/bind/data_modules.h"
-#include "core/draw/stand_in_models.h"
 
 namespace q702 {
 
@@ -28,11 +27,6 @@ ObjectNode* const* BoundGunNodes() { return Q702PartList; }
 Q702Data BoundData;
 
 void BindQ702Data() {
-    if (BoundData.turretAction == nullptr) {
-        constexpr uint32_t kTurretColour = 0xFF00C8A0u; // sea green
-        BoundData.turretAction =
-            stand_in::Held(stand_in::BoxNode({{0.0f, 1.5f, 0.0f}, {3.0f, 1.5f, 2.5f}}, kTurretColour), kTurretFrames);
-    }
     if (!AreDataModulesLoaded()) return;
     static constexpr uint32_t kObjects[6] = {2, 4, 6, 12, 13, 28};
     for (uint32_t k : kObjects) BoundData.objects[k] = DataExport<ObjectNode>(DataModule::Chr, "___Q702_OBJECTS", k);

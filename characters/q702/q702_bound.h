@@ -34,11 +34,7 @@ constexpr int kBoundMaterials = 6;
 struct Q702Data {
     ObjectNode* objects[kBoundObjects];
     ModelMaterial* materials[kBoundMaterials];
-    // His turret part, played at the turret frame (0-19) on node 54. The
-    // library names no export for it: a stand-in box until one comes.
-    Action* turretAction;
 };
-constexpr uint32_t kTurretFrames = 20;
 extern Q702Data BoundData;
 void BindQ702Data();
 

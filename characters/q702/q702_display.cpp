@@ -155,17 +155,6 @@ void takeGunMuzzle(const Q702Work* w) {
     if (CalcMotionNodeMatrices(&base, w->gunAction, w->gunFrame, kGunMuzzleNode, &gun6)) NodeMatrix[kNode37] = gun6;
 }
 
-// The turret part on node 54, turned by the turret yaw, at the turret frame.
-void drawTurret(const Q702Work* w) {
-    if (BoundData.turretAction == nullptr) return;
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, 0.0f, -2.0f * w->gunExtend, 0.0f);
-    kvMultMatrix(nullptr, &NodeMatrix[kNode54]);
-    if (w->turretYaw) kvRotateY(nullptr, w->turretYaw);
-    DrawAction(BoundData.turretAction, w->turretFrame);
-    kvPopMatrix1();
-}
-
 // The booster on his back (jet upgrade) and, while the jet burns, its
 // flame: four frames of his effect list, two passes each.
 void drawBooster(const Q702Work* w) {
@@ -293,7 +282,6 @@ void Q702Display(Task* task) {
                 DrawAction(m.table[shown].action, m.frame);
                 kvSetNodeDrawCallback(nullptr);
             }
-            drawTurret(w);
             if (SecondUpgrade(pw) & kUpgradeJet) drawBooster(w);
             if (gunOut(w)) {
                 kvPushMatrix(nullptr);
