@@ -13,7 +13,6 @@
 #include "objects/common/goal_capsule.h"
 #include "objects/effects/sprite_spawners.h"
 #include "core/draw/sprites.h"
-#include "objects/object_system.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "stages/tidemarl/clear_target.h"
@@ -151,9 +150,13 @@ TEST_F(ClearTargetTest, CharacterFrameRunsToFiftyEightAndAHalfAndPuffsEveryEleve
 // The companion's puffs are sprites of the spinning group, at the companion
 // (50 to the character's side along its facing), rising.
 TEST_F(ClearTargetTest, EachPuffRisesFromTheCompanion) {
+    // The spinning group alone, as a stage start makes it; put back after.
+    SpriteGroupListEntry& entry = SpriteFxGroupEntries[kFxSpin];
+    SpriteGroup* const before = entry.group;
     InitSpritePool(SpritePool, kSpritePoolSize);
-    CreateStageSpriteGroups();
-    SpriteGroup* g = SpriteFxGroupEntries[kFxSpin].group;
+    SpriteGroupListEntry* const list[] = {&entry, nullptr};
+    CreateSpriteGroupsFromList(list);
+    SpriteGroup* g = entry.group;
     ASSERT_NE(g, nullptr);
     Task* t = target(ClearTargetExec, 0.0f);
     t->work->position = {10.0f, 4.0f, -3.0f};
@@ -175,6 +178,7 @@ TEST_F(ClearTargetTest, EachPuffRisesFromTheCompanion) {
     puff->update(puff, g);
     EXPECT_GT(puff->position.y, y) << "the smoke rises";
     ResetSpritePool();
+    entry.group = before;
 }
 
 TEST_F(ClearTargetTest, FrogBobsTwoAndAHalfEachWay) {
