@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "characters/effects/flares.h"
 #include "characters/frame/character_frame.h"
 #include "characters/torvy/partner.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/stand_in_models.h"
 #include "core/frame.h"
 #include "core/math/game_math.h"
 #include "platform/kv/texture_manager.h"
@@ -563,10 +565,53 @@ void RaceControllerTask(Task* task) {
     queueFieldOfView();
 }
 
+namespace {
+
+// Four pieces of 48 x 32 side by side, the row's middle at the position.
+constexpr SpriteFrame letteringPiece(int16_t k, int16_t first) {
+    return {48, 32, static_cast<int16_t>(96 - 48 * (k - first)), 16, 0, 0, 255, 255, k, 0};
+}
+
+constexpr float kBannerDepth = 22046.4f;
+constexpr uint32_t kBannerAttr = 0x22;
+
+void drawBanner(const TaskWork* w) {
+    TexList* list = RaceTexlist();
+    if (LogicPassesLeft != 0 || list == nullptr || IsTexlistNotLoaded(list)) return;
+    const float scale = w->scale.x;
+    Sprite s{{320.0f * ScreenScaleX, 240.0f * ScreenScaleY, 0.0f}, scale * ScreenScaleX, scale * ScreenScaleY, 0, list,
+             RaceLetteringFrames};
+    const int32_t first = static_cast<int32_t>(w->workFloatA);
+    // The queue keeps the colour and blending of the moment: the lettering's own.
+    SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+    for (int32_t k = first; k < first + 4 && k < kRaceLetteringFrames; ++k) {
+        LateDrawScreenSprite(&s, k, kBannerDepth, kBannerAttr, kLateLightSet0);
+    }
+    ResetMaterial();
+
+}
+
+} // namespace
+
+const SpriteFrame RaceLetteringFrames[kRaceLetteringFrames] = {
+    {}, {}, {},
+    letteringPiece(3, 3), letteringPiece(4, 3), letteringPiece(5, 3), letteringPiece(6, 3),
+    letteringPiece(7, 7), letteringPiece(8, 7), letteringPiece(9, 7), letteringPiece(10, 7),
+};
+
+TexList* RaceTexlist() {
+    if (CurrentLevel < 0 || static_cast<uint32_t>(CurrentLevel) >= kStageObjectLevelCount) return nullptr;
+    for (const TexPackTableEntry* e = StageObjectTexTable[CurrentLevel]; e && e->list; ++e) {
+        if (e->packName && std::strcmp(e->packName, "FENNORACE") == 0) return e->list;
+    }
+    return nullptr;
+}
+
 void RaceResultBanner(Task* task) {
     TaskWork* w = task->work;
     if (w == nullptr) return;
-    // pending: the race texture list's lettering (four screen sprites)
     if (w->mode == 0) {
         w->workFloatA = raceState == 1 ? 3.0f : 7.0f;
         w->scale = {0.5f, 0.0f, 0.0f};
@@ -582,6 +627,7 @@ void RaceResultBanner(Task* task) {
     } else if (scale > 2.0f) {
         scale = std::fmax(2.0f, scale - 0.25f);
     }
+    drawBanner(w);
 }
 
 void ReleaseTaskTexlist(Task* task) {
@@ -603,10 +649,13 @@ void RaceSetup(uint32_t character, int32_t slotIndex, int32_t level) {
     // Not in trial play with the mission flag set.
     if (level == Level::Glacimor && act == 2 && !(GameMode == GameModeId::Trial && MissionModeFlag != 0)) kind = 3;
     if (level == Level::Jackorra && act == 1) kind = 4;
-    if (kind < 0 || RaceCourses[kind].points == nullptr || RaceCourses[kind].count < 2) return;
+    if (kind < 0) return;
+    LoadRaceCourse(kind);
+    if (RaceCourses[kind].points == nullptr || RaceCourses[kind].count < 2) return;
     RaceController.kind = kind;
     RaceController.goalIndex = RaceController.lastIndex = RaceCourses[kind].count - 1;
     if (kind == 1) {
+        BindRaceVehicleStandIns();
         CreateTask(kTaskWork | kTaskSmallWork, 0, RaceVehicleTask);
         return;
     }
@@ -624,6 +673,18 @@ void RaceSetup(uint32_t character, int32_t slotIndex, int32_t level) {
 TexList RaceVehicleTexlist;
 ObjectNode* RaceVehicleObjects[2];
 RaceVehicleState RaceVehicle;
+
+// Stand-ins: a flat hull over its collision sphere (radius 12) and a cockpit
+// on top, both in the vehicle's own colour.
+void BindRaceVehicleStandIns() {
+    constexpr uint32_t kVehicleColour = 0xFFD02828u; // red
+    if (RaceVehicleObjects[0] == nullptr) {
+        RaceVehicleObjects[0] = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {12.0f, 4.0f, 12.0f}}, kVehicleColour);
+    }
+    if (RaceVehicleObjects[1] == nullptr) {
+        RaceVehicleObjects[1] = stand_in::BoxNode({{0.0f, 7.0f, -2.0f}, {5.0f, 3.0f, 6.0f}}, kVehicleColour);
+    }
+}
 
 void RaceOpponentGraxmobile(Task* task) {
     TaskWork* tw = task->work;

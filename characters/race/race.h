@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/kv/math.h"
+#include "platform/kv/primitives.h"
 
 struct ObjectNode;
 struct Task;
@@ -42,6 +43,11 @@ struct RaceCourse {
     int32_t count;
 };
 extern RaceCourse RaceCourses[5];
+// The program's own course of a kind, laid on its stage's land (race_courses.cpp);
+// null for a kind whose stage has none.
+RaceCourse ProgramRaceCourse(int32_t kind);
+// A race start takes its kind's course unless one is already set.
+void LoadRaceCourse(int32_t kind);
 
 struct RaceSegmentRecord {
     int32_t start, end;
@@ -95,9 +101,17 @@ void ReleaseTaskTexlist(Task* task);
 
 // The villain's vehicle of the Rushvane race: its texture list ("MRACE_GRAXMOBLE",
 // loaded by RaceOpponentGraxmobile, which the level places) and its two
-// objects, which the level's data supplies (null: not drawn).
+// objects. The game's data gives no model for them: the race's start binds
+// stand-ins into the empty ones (BindRaceVehicleStandIns).
 extern TexList RaceVehicleTexlist;
 extern ObjectNode* RaceVehicleObjects[2];
+void BindRaceVehicleStandIns();
+// The result lettering's sprite frames in the race texture list ("FENNORACE"
+// of the level's object packs): the win's four pieces from frame 3, the
+// loss's from frame 7, laid side by side about the sprite's position.
+constexpr int32_t kRaceLetteringFrames = 11;
+extern const SpriteFrame RaceLetteringFrames[kRaceLetteringFrames];
+TexList* RaceTexlist();
 struct RaceVehicleState {
     float topSpeed, acceleration;
     Vec3 velocity;

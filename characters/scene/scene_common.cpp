@@ -1,10 +1,12 @@
 // What Ossra and Graxol share: their body shape, set-up, the common request
 // rows, the stop check and the drawing of their model.
 #include <cmath>
+#include <initializer_list>
 
 #include "characters/scene/scene_local.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/stand_in_models.h"
 #include "core/draw/stage_lights.h"
 #include "core/frame.h"
 #include "core/input/game_input.h"
@@ -23,6 +25,47 @@ namespace scene {
 namespace {
 
 const CollisionEntry kBody = {0, kShapeBody, 0x07, 0xE0, 0x420, {0.0f, 1.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, {0, 0, 0}};
+
+// The game's data gives neither character a model or a motion: a row the
+// data left empty takes a stand-in, a box over the body shape (radius and
+// height from the character's parameters) in the character's own colour,
+// held still. The motions their actions wait out (hard turns, the crash)
+// play once into their follow-up; the others loop.
+constexpr uint32_t kStandInFrames = 60;
+struct OncePlayed {
+    uint8_t motion, followUp;
+};
+struct SceneStandIn {
+    uint16_t character;
+    uint32_t colour;
+    std::initializer_list<OncePlayed> once;
+};
+const SceneStandIn kStandIns[] = {
+    {Character::Ossra, 0xFFF0A0D0u, {{7, 0}}},                   // pale rose
+    {Character::Graxol, 0xFF803020u, {{15, 0}, {22, 23}, {23, 0}}}, // rust
+};
+
+void bindStandInRows(PlayerMotionEntry* rows, uint16_t character, const PlayerWork* pw) {
+    for (const SceneStandIn& s : kStandIns) {
+        if (s.character != character) continue;
+        Action* held = nullptr;
+        for (int r = 0; r < kSceneMotionRows; ++r) {
+            if (rows[r].action != nullptr) continue;
+            if (held == nullptr) {
+                const float radius = Value(pw, PhysParam::BodyRadius), height = Value(pw, PhysParam::BodyHeight);
+                held = stand_in::Held(stand_in::BoxNode(stand_in::Cylinder({0.0f, 0.0f, 0.0f}, radius, height), s.colour),
+                                      kStandInFrames);
+            }
+            rows[r] = {held, 1, kMotionLoop, static_cast<uint8_t>(r), 1.0f, 1.0f};
+        }
+        if (held == nullptr) return;
+        for (const OncePlayed& o : s.once) {
+            if (rows[o.motion].action != held) continue;
+            rows[o.motion].modeAfterStart = kMotionOnceThenFollow;
+            rows[o.motion].followUp = o.followUp;
+        }
+    }
+}
 
 } // namespace
 
@@ -63,6 +106,7 @@ PlayerWork* InitSceneCharacter(Task* task, uint16_t character, PlayerMotionEntry
     TaskWork* tw = task->work;
     PlayerWork* pw = InitCharacterSlot(task, tw, task->motionWork, character);
     if (pw == nullptr) return nullptr;
+    bindStandInRows(rows, character, pw);
     pw->motion.table = rows;
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;

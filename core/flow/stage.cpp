@@ -103,6 +103,13 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
+// Torvy's: his race in the city starts where the first character's act 0
+// does, at the head of the street.
+constexpr StartPositionRecord kStartPositions2[] = {
+    {4, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+
 uint16_t PauseAllowed;
 
 bool IsFieldOrGarden(int level) {
@@ -214,7 +221,7 @@ void GoToNext(bool fromField) {
 
 } // namespace
 
-const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0};
+const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2};
 const NextFieldRecord* NextFieldTables[kCharacterCount];
 const TrialSequenceRecord* TrialSequenceTables[kCharacterCount];
 

@@ -1,6 +1,8 @@
 // Ossra and Graxol: requests, event paths and the free move.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "characters/frame/character_frame.h"
 #include "characters/scene/scene.h"
 #include "core/input/game_input.h"
@@ -108,6 +110,55 @@ TEST_F(SceneCharacter, Button0x400EntersFreeMoveAndBit4LeavesIt) {
         EXPECT_FLOAT_EQ(t->work->position.x, before.x) << "a centred stick moves nothing";
         Pass(0x4);
         EXPECT_EQ(t->work->mode, 2);
+        DestroyTask(t);
+    }
+}
+
+// Without model data each takes a stand-in: every motion row holds an action
+// with a drawable model, one per character, and the motion plays.
+TEST_F(SceneCharacter, EveryMotionRowHoldsAStandInOfItsOwnAndTheMotionPlays) {
+    const Model* models[2] = {};
+    int k = 0;
+    for (TaskFunc main : {OssraMain, GraxolMain}) {
+        Task* t = Spawn(main);
+        const PlayerWork* pw = PlayerWorks[0];
+        ASSERT_NE(pw->motion.table, nullptr);
+        for (int r = 0; r < 32; ++r) {
+            const Action* a = pw->motion.table[r].action;
+            ASSERT_NE(a, nullptr) << r;
+            ASSERT_NE(a->object, nullptr) << r;
+            ASSERT_NE(a->motion, nullptr) << r;
+            EXPECT_NE(a->object->model, nullptr) << r;
+        }
+        models[k++] = static_cast<const Model*>(pw->motion.table[0].action->object->model);
+        const float before = pw->motion.frame;
+        for (int i = 0; i < 5; ++i) Pass();
+        EXPECT_NE(pw->motion.frame, before) << "the stand motion does not play";
+        DestroyTask(t);
+    }
+    EXPECT_NE(models[0], models[1]);
+}
+
+// The motions his actions wait out play once: the crash (motion 22, then
+// 23) and the hard turn (15) each run out into the stand's motion, which is
+// what ends those modes. Mode 13 holds him still while they play.
+TEST_F(SceneCharacter, GraxolsCrashAndHardTurnMotionsRunOutIntoTheStand) {
+    struct Case {
+        uint16_t motion;
+        std::vector<uint16_t> seen;
+    };
+    for (const Case& c : {Case{22, {22, 23, 0}}, Case{15, {15, 0}}, Case{4, {4}}}) {
+        Task* t = Spawn(GraxolMain);
+        t->work->mode = 13;
+        PlayerWork* pw = PlayerWorks[0];
+        pw->motion.requested = c.motion;
+        std::vector<uint16_t> seen;
+        for (int i = 0; i < 200; ++i) {
+            Pass();
+            if (seen.empty() || seen.back() != pw->motion.current) seen.push_back(pw->motion.current);
+            pw->motion.requested = pw->motion.current; // he asks for nothing new
+        }
+        EXPECT_EQ(seen, c.seen) << "motion " << c.motion;
         DestroyTask(t);
     }
 }

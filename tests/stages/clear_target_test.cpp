@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
@@ -178,6 +179,40 @@ TEST_F(ClearTargetTest, TheCompanionPuffsTheStagesSmoke) {
     EXPECT_LE(live, puffs);
     ResetSpritePool();
     for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr; // they lived in the test's heap
+}
+
+// The companion's puffs are sprites of the spinning group, at the companion
+// (50 to the character's side along its facing), rising.
+TEST_F(ClearTargetTest, EachPuffRisesFromTheCompanion) {
+    // The spinning group alone, as a stage start makes it; put back after.
+    SpriteGroupListEntry& entry = SpriteFxGroupEntries[kFxSpin];
+    SpriteGroup* const before = entry.group;
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    SpriteGroupListEntry* const list[] = {&entry, nullptr};
+    CreateSpriteGroupsFromList(list);
+    SpriteGroup* g = entry.group;
+    ASSERT_NE(g, nullptr);
+    Task* t = target(ClearTargetExec, 0.0f);
+    t->work->position = {10.0f, 4.0f, -3.0f};
+    t->work->rotation.y = 0x4000; // the companion 50 along -z
+    RunTaskList(3);
+    std::vector<Vec3> spawned;
+    for (int f = 0; f < 24; ++f) {
+        RunTaskList(3);
+        if (ClearTargetPuffCounter(t) == 0 && g->nodes != nullptr) spawned.push_back(g->nodes->position);
+    }
+    ASSERT_EQ(spawned.size(), 2u);
+    for (const Vec3& p : spawned) {
+        EXPECT_NEAR(p.x, 10.0f, 1e-3f);
+        EXPECT_NEAR(p.y, 4.0f, 1e-3f);
+        EXPECT_NEAR(p.z, -53.0f, 1e-3f);
+    }
+    SpriteNode* puff = g->nodes;
+    const float y = puff->position.y;
+    puff->update(puff, g);
+    EXPECT_GT(puff->position.y, y) << "the smoke rises";
+    ResetSpritePool();
+    entry.group = before;
 }
 
 TEST_F(ClearTargetTest, FrogBobsTwoAndAHalfEachWay) {

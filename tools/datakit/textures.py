@@ -11,6 +11,7 @@ import struct
 import zlib
 
 import gub
+import race
 import shapes
 
 SIDE = 32
@@ -48,6 +49,8 @@ PACKS = [
     "BRAKKLOD_DEBU", "BRAKKLOD_LONG", "BRAKKLOD_NORMAL", "EV_GRAXMOBLE0", "EV_MURKO0_MANJU", "EV_MURKO1",
     "EV_SKCLOUD", "GEM_BLUE", "GEM_GREEN", "GEM_PURPLE", "GEM_RED", "GEM_SKY", "GEM_YELLOW", "LAST1A_RUSHVANE_A",
     "MGHAND", "M_EM_WHITE", "SHAPE_FROG", "WAVE7_WA", "WING_P",
+    # the race's lettering and the villain's vehicle
+    "FENNORACE", "MRACE_GRAXMOBLE",
     # the console emulator's menus (file names with their extension)
     "hx_texlist.pvm", "hx_texlist_us.pvm", "hx_texlist_fr.pvm", "hx_texlist_sp.pvm", "hx_texlist_ge.pvm",
     "hxmenu_texlist.pvm", "hxmenu_texlist_us.pvm", "hxmenu_texlist_fr.pvm", "hxmenu_texlist_sp.pvm",
@@ -140,7 +143,7 @@ EMBLEM_PICTURES = ["hyoji_emblem0", "hyoji_emblem1"]
 
 # Packs whose pictures a module of their own paints: name -> (texture
 # count, picture(k, side) -> (pixel format, texels)).
-PAINTED_PACKS = {"FISHING": (len(gub.FISHING_COLOURS), gub.fishing_picture)}
+PAINTED_PACKS = dict({"FISHING": (len(gub.FISHING_COLOURS), gub.fishing_picture)}, **race.PAINTED_PACKS)
 
 
 def rgb565(r, g, b):
