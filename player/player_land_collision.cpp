@@ -719,27 +719,149 @@ int32_t PlayerCollideMove(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     return finishInAir(tw, m, pw, result);
 }
 
+namespace {
+
+// Pushed aside by a solid object on its side this pass: the move into it is
+// cancelled; the result says whether it only touched or stopped him.
+int32_t pushedAsideResult(TaskWork* tw, PlayerMotionWork* mw, const PlayerWork* pw) {
+    const CollisionInfo* r = tw->collision;
+    if (!(r && (r->flags & kCollisionPushed) && (r->flags & kCollisionSide) && !(tw->flags & kPlayerDamaged) &&
+          r->lastOther && r->lastOther->entries && r->lastOtherEntry >= 0 &&
+          r->lastOtherEntry < r->lastOther->entryCount && (r->lastOther->entries[r->lastOtherEntry].push & 0x07)))
+        return kMoveNothing;
+    float nn[3] = {0.0f, 0.0f, 0.0f};
+    GetLastHitNormal(tw, nn);
+    if (Dot({nn[0], nn[1], nn[2]}, normalised(mw->velocity)) < 0.0f) {
+        mw->velocity.x = 0.0f;
+        mw->velocity.z = 0.0f;
+    }
+    return pw->localSpeed.x < pw->physics[PhysParam::SpeedThreshold10] ? kMoveTouched : kMoveStopped;
+}
+
+// A ceiling or an overhang over the climb (nudging him off it without
+// stick input), or ground he may not climb.
+bool climbBlocked(TaskWork* tw, SphereSweepRecord* s, const Vec3& u, int n) {
+    for (int i = 0; i < n; ++i) {
+        const GroundListEntry& e = GroundList.entries[i];
+        if (!SweepSphereAgainstGround(s, e.object)) continue;
+        if (e.flags & kLandNoClimb) return true;
+        for (int k = 0; k < SweepContactList.count; ++k) {
+            const Vec3 on = SweepContactList.contacts[k].orientedNormal;
+            if (on.y < -0.86f || (on.y < 0.86f && Dot(on, u) <= 0.259f)) {
+                if (!InputAllowedRule(tw, nullptr, nullptr)) tw->position = Add(tw->position, Scale(on, 0.5f));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A floor met by the sweep from where the sweep record stands: its normal
+// height is kept with the climb's up direction.
+bool floorReached(SphereSweepRecord* s, const Vec3& u, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (!SweepSphereAgainstGround(s, GroundList.entries[i].object)) continue;
+        for (int k = 0; k < SweepContactList.count; ++k) {
+            const Vec3 on = SweepContactList.contacts[k].orientedNormal;
+            if (on.y >= 0.86f) {
+                s->orientedNormal = {u.x, on.y, u.z};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The wall to climb: the highest contact along the up direction, or null.
+const GroundListEntry* chooseClimbWall(SphereSweepRecord* s, const Vec3& u, int n, SweepContact* chosen) {
+    const GroundListEntry* wallEntry = nullptr;
+    for (int i = 0; i < n; ++i) {
+        const GroundListEntry& e = GroundList.entries[i];
+        if ((e.flags & kLandNoClimb) || !SweepSphereAgainstGround(s, e.object)) continue;
+        for (int k = 0; k < SweepContactList.count; ++k) {
+            const SweepContact& c = SweepContactList.contacts[k];
+            const Vec3 on = c.orientedNormal;
+            if (on.y < -0.86f || on.y > 0.71f || Dot(on, u) <= 0.259f) continue;
+            bool take = !wallEntry;
+            if (!take) {
+                const Vec3 off = Sub(c.contact, chosen->contact);
+                if (Length(off) >= 0.0001f)
+                    take = Dot(off, u) >= 0.0f;
+                else
+                    take = land::LengthSq(Sub(u, on)) > land::LengthSq(Sub(u, chosen->orientedNormal));
+            }
+            if (take) {
+                wallEntry = &e;
+                *chosen = c;
+            }
+        }
+    }
+    return wallEntry;
+}
+
+// His yaw on a wall whose up direction is `up`, with the tilt (ax, az) it
+// gives.
+int32_t yawOnWall(const Vec3& up, int32_t ax, int32_t az) {
+    Vec3 hdir;
+    const float hh = up.x * up.x + up.z * up.z;
+    if (up.y * up.y < 0.0001f) hdir = {0.0f, 1.0f, 0.0f};
+    else if (up.y > 0.0f) hdir = {-up.x, hh / up.y, -up.z};
+    else hdir = {up.x, -hh / up.y, up.z};
+    hdir = normalised(hdir);
+    Matrix mz;
+    kvLoadIdentity(&mz);
+    if (az) kvRotateZ(&mz, az);
+    if (ax) kvRotateX(&mz, ax);
+    const Vec3 fdir = land::TransformVector(mz, {1.0f, 0.0f, 0.0f});
+    const Vec3 fh = Cross(fdir, hdir);
+    if (Length(fh) < 0.01f) return Dot(fdir, hdir) > 0.0f ? 0 : 0x8000;
+    const int32_t yaw = land::RadiansToAngle(std::acos(std::clamp(Dot(fdir, hdir), -1.0f, 1.0f)));
+    return Dot(up, normalised(fh)) < 0.0f ? -yaw : yaw;
+}
+
+// Holds him on the chosen wall: turned to it, at the contact's rest
+// position carried by the wall's object, standing on it.
+void holdOnWall(TaskWork* tw, PlayerMotionWork* mw, PlayerWork* pw, SphereSweepRecord* s, const Vec3& u,
+                const GroundListEntry* wallEntry, const SweepContact& chosen) {
+    Vec3 up = normalised(Scale(Add(chosen.orientedNormal, u), 0.5f));
+    if (isZero(up)) up = {1.0f, 0.0f, 0.0f};
+    int32_t ax, az;
+    SurfaceNormalAngles(&up, &ax, &az);
+    tw->rotation.x = ax;
+    tw->rotation.y = yawOnWall(up, ax, az);
+    tw->rotation.z = az;
+    mw->tiltX = ax;
+    mw->tiltZ = az;
+    s->position = chosen.rest;
+    if (wallEntry->owner && wallEntry->owner->extWork) {
+        const PlayerCarryRecord& rec = wallEntry->owner->extWork->Carry(PlayerSlotOf(tw) ? 1 : 0);
+        s->position = Add(s->position, rec.displacement);
+        tw->rotation.x += rec.rotationStep[0];
+        tw->rotation.y += rec.rotationStep[1];
+        tw->rotation.z += rec.rotationStep[2];
+    }
+    pw->standingOn = wallEntry->owner;
+    if (Length(Sub(s->position, tw->position)) <= 0.3f) {
+        pw->localSpeed = {0.0f, 0.0f, 0.0f};
+        mw->velocity = {0.0f, 0.0f, 0.0f};
+    } else {
+        tw->position = s->position;
+    }
+    s->move = {0.0f, 0.0f, 0.0f};
+    tw->flags |= kPlayerOnGround;
+    pw->groundNode = wallEntry->object;
+}
+
+} // namespace
+
 int32_t PlayerCollideGround(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     PlayerMotionWork* mw = PlayerMotion(m);
     SphereSweepRecord* s = pw->sweep;
-    int32_t result = kMoveNothing;
-    const PlayerCarryRecord* carry = nullptr;
     if (pw->standingOn && pw->standingOn->extWork) {
-        carry = &pw->standingOn->extWork->Carry(PlayerSlotOf(tw) ? 1 : 0);
-        tw->position = Add(tw->position, carry->displacement);
+        const PlayerCarryRecord& carry = pw->standingOn->extWork->Carry(PlayerSlotOf(tw) ? 1 : 0);
+        tw->position = Add(tw->position, carry.displacement);
     }
-    const CollisionInfo* r = tw->collision;
-    if (r && (r->flags & kCollisionPushed) && (r->flags & kCollisionSide) && !(tw->flags & kPlayerDamaged) &&
-        r->lastOther && r->lastOther->entries && r->lastOtherEntry >= 0 && r->lastOtherEntry < r->lastOther->entryCount &&
-        (r->lastOther->entries[r->lastOtherEntry].push & 0x07)) {
-        float nn[3] = {0.0f, 0.0f, 0.0f};
-        GetLastHitNormal(tw, nn);
-        if (Dot({nn[0], nn[1], nn[2]}, normalised(mw->velocity)) < 0.0f) {
-            mw->velocity.x = 0.0f;
-            mw->velocity.z = 0.0f;
-        }
-        result = pw->localSpeed.x < pw->physics[PhysParam::SpeedThreshold10] ? kMoveTouched : kMoveStopped;
-    }
+    const int32_t result = pushedAsideResult(tw, mw, pw);
     if (tw->flags & kPlayerGroundHeld) {
         tw->flags &= ~kPlayerGroundAny;
         tw->position = Add(tw->position, {mw->velocity.x, 0.0f, mw->velocity.z});
@@ -757,120 +879,21 @@ int32_t PlayerCollideGround(TaskWork* tw, MotionWork* m, PlayerWork* pw) {
     ListGroundForCollision(s);
     s->position = Add(Add(tw->position, mw->velocity), Scale(u, s->radius));
     const int n = GroundList.count;
-
-    // Ceilings and overhangs end the climb.
-    for (int i = 0; i < n; ++i) {
-        const GroundListEntry& e = GroundList.entries[i];
-        if (!SweepSphereAgainstGround(s, e.object)) continue;
-        if (e.flags & kLandNoClimb) return result;
-        for (int k = 0; k < SweepContactList.count; ++k) {
-            const Vec3 on = SweepContactList.contacts[k].orientedNormal;
-            if (on.y < -0.86f || (on.y < 0.86f && Dot(on, u) <= 0.259f)) {
-                if (!InputAllowedRule(tw, nullptr, nullptr)) tw->position = Add(tw->position, Scale(on, 0.5f));
-                return result;
-            }
-        }
-    }
+    if (climbBlocked(tw, s, u, n)) return result;
+    // Climbing down onto a floor below, or up onto one above, ends the climb.
     if (mw->velocity.y < -0.01f) {
         s->position = Add(Add(tw->position, mw->velocity), {u.x * h * 0.25f, (u.y * 0.25f - 0.5f) * h, u.z * h * 0.25f});
-        for (int i = 0; i < n; ++i) {
-            if (!SweepSphereAgainstGround(s, GroundList.entries[i].object)) continue;
-            for (int k = 0; k < SweepContactList.count; ++k) {
-                const Vec3 on = SweepContactList.contacts[k].orientedNormal;
-                if (on.y >= 0.86f) {
-                    s->orientedNormal = {u.x, on.y, u.z};
-                    return result;
-                }
-            }
-        }
+        if (floorReached(s, u, n)) return result;
     }
-    // The wall to climb: the highest contact along the up direction.
     s->position = Add(Add(tw->position, mw->velocity), Scale(u, 0.3f));
-    const GroundListEntry* wallEntry = nullptr;
     SweepContact chosen{};
-    for (int i = 0; i < n; ++i) {
-        const GroundListEntry& e = GroundList.entries[i];
-        if ((e.flags & kLandNoClimb) || !SweepSphereAgainstGround(s, e.object)) continue;
-        for (int k = 0; k < SweepContactList.count; ++k) {
-            const SweepContact& c = SweepContactList.contacts[k];
-            const Vec3 on = c.orientedNormal;
-            if (on.y < -0.86f || on.y > 0.71f || Dot(on, u) <= 0.259f) continue;
-            bool take = !wallEntry;
-            if (!take) {
-                const Vec3 off = Sub(c.contact, chosen.contact);
-                if (Length(off) >= 0.0001f)
-                    take = Dot(off, u) >= 0.0f;
-                else
-                    take = land::LengthSq(Sub(u, on)) > land::LengthSq(Sub(u, chosen.orientedNormal));
-            }
-            if (take) {
-                wallEntry = &e;
-                chosen = c;
-            }
-        }
-    }
-    if (wallEntry) {
-        Vec3 up = normalised(Scale(Add(chosen.orientedNormal, u), 0.5f));
-        if (isZero(up)) up = {1.0f, 0.0f, 0.0f};
-        int32_t ax, az;
-        SurfaceNormalAngles(&up, &ax, &az);
-        Vec3 hdir;
-        const float hh = up.x * up.x + up.z * up.z;
-        if (up.y * up.y < 0.0001f) hdir = {0.0f, 1.0f, 0.0f};
-        else if (up.y > 0.0f) hdir = {-up.x, hh / up.y, -up.z};
-        else hdir = {up.x, -hh / up.y, up.z};
-        hdir = normalised(hdir);
-        Matrix mz;
-        kvLoadIdentity(&mz);
-        if (az) kvRotateZ(&mz, az);
-        if (ax) kvRotateX(&mz, ax);
-        const Vec3 fdir = land::TransformVector(mz, {1.0f, 0.0f, 0.0f});
-        const Vec3 fh = Cross(fdir, hdir);
-        int32_t yaw;
-        if (Length(fh) < 0.01f) {
-            yaw = Dot(fdir, hdir) > 0.0f ? 0 : 0x8000;
-        } else {
-            yaw = land::RadiansToAngle(std::acos(std::clamp(Dot(fdir, hdir), -1.0f, 1.0f)));
-            if (Dot(up, normalised(fh)) < 0.0f) yaw = -yaw;
-        }
-        tw->rotation.x = ax;
-        tw->rotation.y = yaw;
-        tw->rotation.z = az;
-        mw->tiltX = ax;
-        mw->tiltZ = az;
-        s->position = chosen.rest;
-        if (wallEntry->owner && wallEntry->owner->extWork) {
-            const PlayerCarryRecord& rec = wallEntry->owner->extWork->Carry(PlayerSlotOf(tw) ? 1 : 0);
-            s->position = Add(s->position, rec.displacement);
-            tw->rotation.x += rec.rotationStep[0];
-            tw->rotation.y += rec.rotationStep[1];
-            tw->rotation.z += rec.rotationStep[2];
-        }
-        pw->standingOn = wallEntry->owner;
-        if (Length(Sub(s->position, tw->position)) <= 0.3f) {
-            pw->localSpeed = {0.0f, 0.0f, 0.0f};
-            mw->velocity = {0.0f, 0.0f, 0.0f};
-        } else {
-            tw->position = s->position;
-        }
-        s->move = {0.0f, 0.0f, 0.0f};
-        tw->flags |= kPlayerOnGround;
-        pw->groundNode = wallEntry->object;
+    if (const GroundListEntry* wallEntry = chooseClimbWall(s, u, n, &chosen)) {
+        holdOnWall(tw, mw, pw, s, u, wallEntry, chosen);
         return result;
     }
     if (mw->velocity.y > 0.01f) {
         s->position = Add(Add(tw->position, mw->velocity), {-u.x * h * 0.25f, (u.y * 0.25f + 0.5f) * h, -u.z * h * 0.25f});
-        for (int i = 0; i < n; ++i) {
-            if (!SweepSphereAgainstGround(s, GroundList.entries[i].object)) continue;
-            for (int k = 0; k < SweepContactList.count; ++k) {
-                const Vec3 on = SweepContactList.contacts[k].orientedNormal;
-                if (on.y >= 0.86f) {
-                    s->orientedNormal = {u.x, on.y, u.z};
-                    return result;
-                }
-            }
-        }
+        floorReached(s, u, n);
     }
-    (void)carry;
     return result;
 }

@@ -16,6 +16,7 @@
 #include "objects/common/rings.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
+#include "player/player_chains.h"
 #include "player/player_face.h"
 #include "player/player_helpers.h"
 #include "player/player_input.h"
@@ -473,8 +474,7 @@ void StunnedMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         pw->localSpeed.z = (0.5f - Rand01()) * s;
         if (OnGround(tw) && Rand01() > 0.8f) pw->localSpeed.y = Rand01() * 0.2f + 0.3f;
     }
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
 }
 
 void RiseMove(TaskWork* tw, MotionWork*, PlayerWork* pw) {

@@ -6,6 +6,7 @@
 
 #include "characters/brakklod/brakklod_local.h"
 #include "core/level_state.h"
+#include "player/player_chains.h"
 #include "player/player_input.h"
 #include "player/player_land_collision.h"
 #include "core/flow/game_state.h"
@@ -273,8 +274,7 @@ void DashMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     Vec3 v = pw->localSpeed;
     SetupObjectMatrix(tw, &v);
     PlayerMotion(mw)->velocity = v;
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
     if (!(StateOf(pw).dashCounter & 8)) Sound(tw, 784);
     Rumble(tw);
 }

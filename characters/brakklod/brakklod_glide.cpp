@@ -14,6 +14,7 @@
 #include "player/land/ground_cache.h"
 #include "player/land/land_math.h"
 #include "player/land/probes.h"
+#include "player/player_chains.h"
 #include "player/player_input.h"
 #include "player/player_land_collision.h"
 #include "player/player_move_steps.h"
@@ -218,8 +219,7 @@ void GlideMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         SetMode(tw, pw, kSkid, 53);
         break;
     default:
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
+        PlayerChainCollide(tw, mw, pw);
         break;
     }
 }
@@ -242,8 +242,7 @@ void TurnBackMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (StateOf(pw).modeCounter == 30) tw->rotation.y = (tw->rotation.y + 0x400) & 0xFFFF;
     if (PlayerMotion(mw)->velocity.y <= 0.0f) BrakklodAddStickAccel(tw, mw, pw);
     else PlayerSpeedStepAccel(tw, mw, pw);
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
 }
 
 bool BrakklodTryWallJump(TaskWork* tw, PlayerWork* pw, const Vec3& n) {

@@ -6,6 +6,7 @@
 #include "characters/brakklod/brakklod_local.h"
 #include "core/level_state.h"
 #include "characters/brakklod/brakklod_bound.h"
+#include "characters/frame/mode_rows.h"
 #include "core/flow/main_loop.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -29,6 +30,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/land/probes.h"
+#include "player/player_chains.h"
 #include "player/player_helpers.h"
 #include "player/player_input.h"
 #include "player/player_land_collision.h"
@@ -90,12 +92,6 @@ void buildMotionTable() {
     for (const Speed& s : kSpeeds)
         for (int m = s.first; m <= s.last; ++m) motionRows[m].speed = s.speed;
     motionRowsReady = true;
-}
-
-void tail(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepAccel(tw, mw, pw);
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
 }
 
 bool firstFrameOf(const PlayerWork* pw, uint16_t m) {
@@ -230,190 +226,134 @@ void BrakklodZonePushBack(TaskWork* tw) {
 
 // ---- the movement of a pass, by mode ----
 
-void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerMotionWork* m = PlayerMotion(mw);
-    switch (tw->mode) {
-    case kStand:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        IdleMotionChoice(tw, mw, pw);
-        break;
-    case kRun:
-        if (firstFrameOf(pw, 22)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
-        PlayerMoveAndCollide(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
-            SetMode(tw, pw, kBounce, 31);
-            CreatePlayerBurstEffectTask(tw);
-            pw->localSpeed.x = -pw->localSpeed.x;
-            pw->localSpeed.z = -pw->localSpeed.z;
-        } else {
-            UpdatePlayerLocalSpeed(tw, mw, pw);
-            RunMotionChoice(tw, mw, pw);
-        }
-        break;
-    case kPathRun:
-        PlayerSpeedStepGravity(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
+namespace {
+
+void standMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainSteerRun(tw, mw, pw);
+    IdleMotionChoice(tw, mw, pw);
+}
+
+void runMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (firstFrameOf(pw, 22)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+    if (PlayerChainRunUnlessStopped(tw, mw, pw)) {
         RunMotionChoice(tw, mw, pw);
-        break;
-    case kRoll:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerSpeedStepB(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kJump:
-    case kFall:
-    case kDigExit:
-    case kCarryFall:
-    case kCarryJump:
-        PlayerSpeedStepD(tw, mw, pw);
-        if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kLaunched:
-    case kCarryLaunched:
-        PlayerMoveStepF(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kDashLaunched:
-    case kCarryDashLaunched:
-        PlayerMoveStepDashLaunched(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kSkid:
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        if (pw->localSpeed.x <= 0.0f && StickReversed(tw)) {
-            SetMode(tw, pw, kRun, 22);
-            PlayerMoveStepE(tw, mw, pw);
-            tw->rotation.y = m->wantedYaw;
-        }
-        break;
-    case kGlide:
-        GlideMove(tw, mw, pw);
-        break;
-    case kTurnBack:
-        TurnBackMove(tw, mw, pw);
-        break;
-    case kPush:
-        PushMove(tw, mw, pw);
-        break;
-    case kKnockedBack:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kBounce:
-    case kCarrySkid:
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kDash:
-        DashMove(tw, mw, pw);
-        break;
-    case kDigFail:
-    case kDigFailBack:
-        DigFailMove(tw, pw);
-        break;
-    case kClimb:
-        ClimbMove(tw, mw, pw);
-        break;
-    case kClimbOver:
-        tw->position.x += m->velocity.x;
-        tw->position.y += m->velocity.y;
-        tw->position.z += m->velocity.z;
-        break;
-    case kPunch:
-        PunchMove(tw, mw, pw);
-        break;
-    case kLift:
-    case kHold:
-    case kBend:
-    case kPick:
-    case kPickEnd:
-    case kAction:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kThrow:
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kGrab:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerSpeedStepSurface(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kCarryWalk:
-        if (firstFrameOf(pw, 73)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        RunMotionChoice(tw, mw, pw);
-        break;
-    case kRunThrow:
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kDrag:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerRunStepAlias(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kAirThrow:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kShove:
-        PushTouchedObject(tw, mw, pw);
-        break;
-    case kHeavyDrag:
-        ScaleHeldObjectToMotionFrame(pw);
-        break;
-    case kBar:
-    case kBarMove:
-        BarStep(tw, mw, pw, PlayerMoveOnPathClamped(tw, mw, pw) != 0);
-        break;
-    case kPole:
-        PoleStep(tw, mw, pw, PlayerMoveOnPathForward(tw, mw, pw) != 0);
-        break;
-    case kPanelJump:
-        tw->flags &= ~kPlayerGroundHeld;
-        JumpPanelJump(tw, mw, pw);
-        break;
-    case kStunned:
-        StunnedMove(tw, mw, pw);
-        break;
-    case kControlPath:
-        FollowControlPath(tw);
-        break;
-    case kRise:
-        RiseMove(tw, mw, pw);
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kMiss:
-        if (OnGround(tw)) pw->motion.requested = 28;
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kFreeMove:
-        DebugFreeMove(tw);
-        break;
-    default:
-        // 16, 19, 20, 47 and 52 do not move.
-        break;
+        return;
     }
+    SetMode(tw, pw, kBounce, 31);
+    CreatePlayerBurstEffectTask(tw);
+    pw->localSpeed.x = -pw->localSpeed.x;
+    pw->localSpeed.z = -pw->localSpeed.z;
+}
+
+void pathRunMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainPathRun(tw, mw, pw);
+    RunMotionChoice(tw, mw, pw);
+}
+
+void skidMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainStand(tw, mw, pw);
+    if (pw->localSpeed.x <= 0.0f && StickReversed(tw)) {
+        SetMode(tw, pw, kRun, 22);
+        PlayerMoveStepE(tw, mw, pw);
+        tw->rotation.y = PlayerMotion(mw)->wantedYaw;
+    }
+}
+
+void digFailMove(TaskWork* tw, MotionWork*, PlayerWork* pw) { DigFailMove(tw, pw); }
+
+void climbOverMove(TaskWork* tw, MotionWork* mw, PlayerWork*) {
+    const Vec3 v = PlayerMotion(mw)->velocity;
+    tw->position.x += v.x;
+    tw->position.y += v.y;
+    tw->position.z += v.z;
+}
+
+void carryWalkMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (firstFrameOf(pw, 73)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+    PlayerChainRun(tw, mw, pw);
+    RunMotionChoice(tw, mw, pw);
+}
+
+void barMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    BarStep(tw, mw, pw, PlayerMoveOnPathClamped(tw, mw, pw) != 0);
+}
+void poleMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PoleStep(tw, mw, pw, PlayerMoveOnPathForward(tw, mw, pw) != 0);
+}
+
+void riseMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    RiseMove(tw, mw, pw);
+    PlayerChainTiltStand(tw, mw, pw);
+}
+
+// A row per mode: what the mode's movement runs. The posed, digging and
+// scripted modes do not move.
+constexpr character::MoveRow<Mode> kMoves[] = {
+    {kInit, nullptr},
+    {kStand, standMove},
+    {kRun, runMove},
+    {kPathRun, pathRunMove},
+    {kRoll, PlayerChainSteerBrake},
+    {Mode{kRoll + 1}, nullptr},
+    {kJump, PlayerChainAir},
+    {kLaunched, PlayerChainFly},
+    {kDashLaunched, PlayerChainDashLaunched},
+    {kFall, PlayerChainAir},
+    {kSkid, skidMove},
+    {kGlide, GlideMove},
+    {kTurnBack, TurnBackMove},
+    {kPush, PushMove},
+    {kKnockedBack, PlayerChainTiltRun},
+    {Mode{kKnockedBack + 1}, nullptr},
+    {kPosed, nullptr},
+    {kBounce, PlayerChainStand},
+    {kDash, DashMove},
+    {kDigDown, nullptr},
+    {kDigUp, nullptr},
+    {kDigExit, PlayerChainAir},
+    {kDigFail, digFailMove},
+    {kDigFailBack, digFailMove},
+    {kClimb, ClimbMove},
+    {kClimbOver, climbOverMove},
+    {kPunch, PunchMove},
+    {kLift, PlayerChainSteerRun},
+    {kThrow, PlayerChainDrag},
+    {kHold, PlayerChainSteerRun},
+    {kGrab, PlayerChainPush},
+    {kCarryWalk, carryWalkMove},
+    {kRunThrow, PlayerChainPointsDrag},
+    {kCarrySkid, PlayerChainStand},
+    {kCarryFall, PlayerChainAir},
+    {kCarryJump, PlayerChainAir},
+    {kCarryLaunched, PlayerChainFly},
+    {kCarryDashLaunched, PlayerChainDashLaunched},
+    {kDrag, PlayerChainPushSideways},
+    {kAirThrow, PlayerChainTiltPointsDrag},
+    {kShove, PushTouchedObject},
+    {kHeavyDrag, character::HeldScaleMove},
+    {kBar, barMove},
+    {kBarMove, barMove},
+    {kPole, poleMove},
+    {Mode{kPole + 1}, nullptr},
+    {kPanelJump, character::PanelJumpMove},
+    {kOnPanel, nullptr},
+    {kStunned, StunnedMove},
+    {kControlPath, character::ControlPathMove},
+    {kRise, riseMove},
+    {kMiss, character::MissMove<28>},
+    {kScripted, nullptr},
+    {kBend, PlayerChainSteerRun},
+    {kPick, PlayerChainSteerRun},
+    {kPickEnd, PlayerChainSteerRun},
+    {kAction, PlayerChainSteerRun},
+    {kFreeMove, character::FreeMove},
+};
+static_assert(character::RowsInModeOrder(kMoves));
+
+} // namespace
+
+void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    character::RunModeMove(kMoves, tw, mw, pw);
 }
 
 // ---- shapes ----

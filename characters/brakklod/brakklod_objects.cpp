@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "characters/brakklod/brakklod_local.h"
+#include "characters/frame/mode_rows.h"
 #include "core/level_state.h"
+#include "player/player_chains.h"
 #include "player/player_land_collision.h"
 #include "core/input/game_input.h"
 #include "platform/sound/sound_effects.h"
@@ -165,8 +167,7 @@ void PushMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         if (pw->motion.requested == 24 && pw->motion.current == 23) Sound(tw, 1259);
         PlayerSpeedStepSurface(tw, mw, pw);
     }
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
 }
 
 void BrakklodCarryStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
@@ -208,198 +209,261 @@ void BrakklodCarryStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     h->work->position = {c.x + off.x, c.y + off.y, c.z + off.z};
 }
 
-bool ObjectModeAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+// ---- The decisions of the carrying and pushing modes ----
+
+namespace {
+
+// The request, fall and jump checks, which most of these modes try first.
+bool requestFallJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    return TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw);
+}
+bool requestJumpFall(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    return TakeRequest(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw);
+}
+
+// Letting go of what he pushes or drags, back to standing.
+void letGo(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    BrakklodReturnToIdle(tw, mw, pw);
+    ClearCarryLink(tw, pw);
+}
+
+void pushDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const int32_t stick = ClassifyStickToHitNormal(tw);
-    switch (tw->mode) {
-    case kPush:
-        if (TakeRequest(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) ||
-            BrakklodCheckStop(tw, mw, pw)) {
-        } else if (contactLost(tw)) {
-            ClearCarryLink(tw, pw);
-            SetMode(tw, pw, kRun, 9);
-        } else if (stick == 4 || (stick == 3 && pw->heldObject)) {
-        } else if (stick != 3 && pw->heldObject) {
-            SetMode(tw, pw, kDrag, 85);
-        } else {
-            SetMode(tw, pw, kRun, 9);
-        }
-        if (tw->mode != kPush) StopSoundById(15);
-        return true;
-    case kLift:
-        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
-        PlayerKeepPushContact(tw, mw);
-        if (pw->motion.frame >= 12.0f) {
-            if (ClassifyFacingToHitNormal(tw) == 4 && (TouchedClass(tw) & kClassLiftable)) {
-                tw->mode = kHold;
-                Sound(tw, 1257);
-                pw->heldObject = TouchedTask(tw);
-                if (pw->heldObject && pw->heldObject->work) pw->heldObject->work->flags |= kPlayerRequestPending;
-                tw->flags &= ~0x0008;
-                tw->flags |= kPlayerHolding;
-            } else {
-                tw->mode = kStand;
-            }
-        }
-        return true;
-    case kThrow:
-    case kRunThrow:
-        if (TakeRequest(tw, mw, pw) || throwRelease(tw, pw)) return true;
-        if (pw->motion.requested != 96 && pw->motion.requested != 97 && pw->motion.requested != 100)
-            tw->mode = kStand;
-        return true;
-    case kHold:
-        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
-        if (HeldLost(pw)) {
-            unlink(tw, pw);
-            tw->mode = kStand;
-            pw->idleFrames = 0;
-            pw->motion.requested = 2;
-            return true;
-        }
-        if (Held(tw, AttackButtons) && StickInput(tw) && pw->heldObject->work->spareByteA == 4) {
-            SetMode(tw, pw, kHeavyDrag, 87);
-            return true;
-        }
-        if (BrakklodTryThrow(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
-        if (StickInput(tw)) SetMode(tw, pw, kCarryWalk, 75);
-        return true;
-    case kGrab:
-        if (!Held(tw, AttackButtons)) {
-            if (TouchedClass(tw) & kClassLiftable) {
-                SetMode(tw, pw, kLift, 70);
-            } else {
-                ClearCarryLink(tw, pw);
-                tw->mode = kStand;
-            }
-        } else if (stick == 0) {
-            BrakklodTryJump(tw, mw, pw);
-        } else if (TouchedClass(tw) & kClassPushedByContact) {
-            SetMode(tw, pw, kShove, 86);
-        } else if (stick == 4) {
-            SetMode(tw, pw, kPush, 24);
-        } else {
-            SetMode(tw, pw, kDrag, 85);
-        }
-        return true;
-    case kCarryWalk:
-        if (TakeRequest(tw, mw, pw)) return true;
-        if (HeldLost(pw)) {
-            ClearCarryLink(tw, pw);
-            SetMode(tw, pw, kRun, 9);
-            return true;
-        }
-        if (BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodTryThrow(tw, mw, pw) ||
-            BrakklodCheckStop(tw, mw, pw)) {
-            tw->flags &= ~kPlayerRiding;
-        } else if (StickReversed(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
-            SetMode(tw, pw, kCarrySkid, 72);
-            Sound(tw, 18);
-            tw->flags &= ~kPlayerRiding;
-        }
-        return true;
-    case kCarrySkid:
-        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
-        if (StickReversed(tw) && pw->localSpeed.x <= 0.0f) {
-            SetMode(tw, pw, kCarryWalk, 73);
-            PlayerMoveStepE(tw, mw, pw);
-            tw->rotation.y = PlayerMotion(mw)->wantedYaw;
-        } else if (pw->motion.requested != 72) {
-            SetMode(tw, pw, kHold, 74);
-        }
-        return true;
-    case kCarryFall:
-        if (TakeRequest(tw, mw, pw)) return true;
-        if (HeldLost(pw)) {
-            SetMode(tw, pw, kFall, 19);
-            return true;
-        }
-        if (OnGround(tw)) carryLanding(tw, mw, pw);
-        else BrakklodTryThrow(tw, mw, pw);
-        return true;
-    case kCarryJump:
-        if (TakeRequest(tw, mw, pw)) return true;
-        if (HeldLost(pw)) {
-            SetMode(tw, pw, kJump, 14);
-            return true;
-        }
-        if (OnGround(tw)) {
-            carryLanding(tw, mw, pw);
-            ClearPosture(tw);
-            return true;
-        }
-        if (Held(tw, JumpButtons)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
-        if (BrakklodTryThrow(tw, mw, pw)) return true;
-        if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 93);
-        return true;
-    case kCarryLaunched:
-    case kCarryDashLaunched:
-        if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 93);
-        return true;
-    case kDrag:
-        if (TakeRequest(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
-        if (!Held(tw, AttackButtons)) {
-            BrakklodReturnToIdle(tw, mw, pw);
-            ClearCarryLink(tw, pw);
-        } else if (contactLost(tw)) {
-            ClearCarryLink(tw, pw);
-            SetMode(tw, pw, kRun, 9);
-        } else if (stick == 0) {
-            if (pw->heldObject) SetMode(tw, pw, kGrab, 91);
-        } else if (stick == 4) {
-            SetMode(tw, pw, kPush, 23);
-        } else if (!pw->heldObject) {
-            SetMode(tw, pw, kRun, 9);
-        }
-        return true;
-    case kAirThrow:
-        if (TakeRequest(tw, mw, pw)) return true;
-        if (OnGround(tw)) {
-            carryLanding(tw, mw, pw);
-        } else if (!throwRelease(tw, pw) && pw->motion.requested != 98 && pw->motion.requested != 99) {
-            SetMode(tw, pw, kFall, 19);
-        }
-        return true;
-    case kShove:
-        if (TakeRequest(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
-        if (!IsTouchingKind7Object(tw)) {
-            BrakklodReturnToIdle(tw, mw, pw);
-            ClearCarryLink(tw, pw);
-        } else if (!StickInput(tw)) {
-            SetMode(tw, pw, kGrab, 91);
-        }
-        return true;
-    case kHeavyDrag:
-        if (TakeRequest(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
-        if (HeldLost(pw) || pw->heldObject->work->spareByteA != 4) {
-            BrakklodReturnToIdle(tw, mw, pw);
-            ClearCarryLink(tw, pw);
-        } else if (!StickInput(tw)) {
-            SetMode(tw, pw, kHold, 89);
-        }
-        return true;
-    case kBend:
-        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
-        PlayerKeepPushContact(tw, mw);
-        if (pw->motion.frame >= 6.0f) {
-            if (ClassifyFacingToHitNormal(tw) == 4 && (TouchedClass(tw) & kClassLiftable)) tw->mode = kPick;
-            else if (TouchedTask(tw)) tw->mode = kStand;
-        }
-        return true;
-    case kPick:
-        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
-        if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) tw->mode = kPickEnd;
-        return true;
-    case kPickEnd:
-        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return true;
-        if (pw->motion.requested != 113) tw->mode = kStand;
-        return true;
-    case kAction:
-        if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return true;
-        if (pw->motion.requested != 114) tw->mode = kStand;
-        return true;
-    default:
-        return false;
+    if (requestJumpFall(tw, mw, pw) || BrakklodCheckStop(tw, mw, pw)) {
+    } else if (contactLost(tw)) {
+        ClearCarryLink(tw, pw);
+        SetMode(tw, pw, kRun, 9);
+    } else if (stick == 4 || (stick == 3 && pw->heldObject)) {
+    } else if (stick != 3 && pw->heldObject) {
+        SetMode(tw, pw, kDrag, 85);
+    } else {
+        SetMode(tw, pw, kRun, 9);
     }
+    if (tw->mode != kPush) StopSoundById(15);
+}
+
+void liftDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return;
+    PlayerKeepPushContact(tw, mw);
+    if (pw->motion.frame < 12.0f) return;
+    if (ClassifyFacingToHitNormal(tw) == 4 && (TouchedClass(tw) & kClassLiftable)) {
+        tw->mode = kHold;
+        Sound(tw, 1257);
+        pw->heldObject = TouchedTask(tw);
+        if (pw->heldObject && pw->heldObject->work) pw->heldObject->work->flags |= kPlayerRequestPending;
+        tw->flags &= ~0x0008;
+        tw->flags |= kPlayerHolding;
+    } else {
+        tw->mode = kStand;
+    }
+}
+
+void throwDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (TakeRequest(tw, mw, pw) || throwRelease(tw, pw)) return;
+    if (pw->motion.requested != 96 && pw->motion.requested != 97 && pw->motion.requested != 100) tw->mode = kStand;
+}
+
+void holdDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return;
+    if (HeldLost(pw)) {
+        unlink(tw, pw);
+        tw->mode = kStand;
+        pw->idleFrames = 0;
+        pw->motion.requested = 2;
+        return;
+    }
+    if (Held(tw, AttackButtons) && StickInput(tw) && pw->heldObject->work->spareByteA == 4) {
+        SetMode(tw, pw, kHeavyDrag, 87);
+        return;
+    }
+    if (BrakklodTryThrow(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return;
+    if (StickInput(tw)) SetMode(tw, pw, kCarryWalk, 75);
+}
+
+void grabDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const int32_t stick = ClassifyStickToHitNormal(tw);
+    if (!Held(tw, AttackButtons)) {
+        if (TouchedClass(tw) & kClassLiftable) {
+            SetMode(tw, pw, kLift, 70);
+        } else {
+            ClearCarryLink(tw, pw);
+            tw->mode = kStand;
+        }
+    } else if (stick == 0) {
+        BrakklodTryJump(tw, mw, pw);
+    } else if (TouchedClass(tw) & kClassPushedByContact) {
+        SetMode(tw, pw, kShove, 86);
+    } else if (stick == 4) {
+        SetMode(tw, pw, kPush, 24);
+    } else {
+        SetMode(tw, pw, kDrag, 85);
+    }
+}
+
+void carryWalkDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (TakeRequest(tw, mw, pw)) return;
+    if (HeldLost(pw)) {
+        ClearCarryLink(tw, pw);
+        SetMode(tw, pw, kRun, 9);
+        return;
+    }
+    if (BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw) || BrakklodTryThrow(tw, mw, pw) ||
+        BrakklodCheckStop(tw, mw, pw)) {
+        tw->flags &= ~kPlayerRiding;
+    } else if (StickReversed(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
+        SetMode(tw, pw, kCarrySkid, 72);
+        Sound(tw, 18);
+        tw->flags &= ~kPlayerRiding;
+    }
+}
+
+void carrySkidDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (requestFallJump(tw, mw, pw)) return;
+    if (StickReversed(tw) && pw->localSpeed.x <= 0.0f) {
+        SetMode(tw, pw, kCarryWalk, 73);
+        PlayerMoveStepE(tw, mw, pw);
+        tw->rotation.y = PlayerMotion(mw)->wantedYaw;
+    } else if (pw->motion.requested != 72) {
+        SetMode(tw, pw, kHold, 74);
+    }
+}
+
+void carryFallDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (TakeRequest(tw, mw, pw)) return;
+    if (HeldLost(pw)) {
+        SetMode(tw, pw, kFall, 19);
+    } else if (OnGround(tw)) {
+        carryLanding(tw, mw, pw);
+    } else {
+        BrakklodTryThrow(tw, mw, pw);
+    }
+}
+
+void carryJumpDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (TakeRequest(tw, mw, pw)) return;
+    if (HeldLost(pw)) {
+        SetMode(tw, pw, kJump, 14);
+        return;
+    }
+    if (OnGround(tw)) {
+        carryLanding(tw, mw, pw);
+        ClearPosture(tw);
+        return;
+    }
+    if (Held(tw, JumpButtons)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+    if (BrakklodTryThrow(tw, mw, pw)) return;
+    if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 93);
+}
+
+void carryLaunchedDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 93);
+}
+
+void dragDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const int32_t stick = ClassifyStickToHitNormal(tw);
+    if (requestJumpFall(tw, mw, pw)) return;
+    if (!Held(tw, AttackButtons)) {
+        letGo(tw, mw, pw);
+    } else if (contactLost(tw)) {
+        ClearCarryLink(tw, pw);
+        SetMode(tw, pw, kRun, 9);
+    } else if (stick == 0) {
+        if (pw->heldObject) SetMode(tw, pw, kGrab, 91);
+    } else if (stick == 4) {
+        SetMode(tw, pw, kPush, 23);
+    } else if (!pw->heldObject) {
+        SetMode(tw, pw, kRun, 9);
+    }
+}
+
+void airThrowDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (TakeRequest(tw, mw, pw)) return;
+    if (OnGround(tw)) {
+        carryLanding(tw, mw, pw);
+    } else if (!throwRelease(tw, pw) && pw->motion.requested != 98 && pw->motion.requested != 99) {
+        SetMode(tw, pw, kFall, 19);
+    }
+}
+
+void shoveDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (requestJumpFall(tw, mw, pw)) return;
+    if (!IsTouchingKind7Object(tw)) {
+        letGo(tw, mw, pw);
+    } else if (!StickInput(tw)) {
+        SetMode(tw, pw, kGrab, 91);
+    }
+}
+
+void heavyDragDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (requestJumpFall(tw, mw, pw)) return;
+    if (HeldLost(pw) || pw->heldObject->work->spareByteA != 4) {
+        letGo(tw, mw, pw);
+    } else if (!StickInput(tw)) {
+        SetMode(tw, pw, kHold, 89);
+    }
+}
+
+void bendDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (requestFallJump(tw, mw, pw)) return;
+    PlayerKeepPushContact(tw, mw);
+    if (pw->motion.frame < 6.0f) return;
+    if (ClassifyFacingToHitNormal(tw) == 4 && (TouchedClass(tw) & kClassLiftable)) {
+        tw->mode = kPick;
+    } else if (TouchedTask(tw)) {
+        tw->mode = kStand;
+    }
+}
+
+void pickDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (requestFallJump(tw, mw, pw)) return;
+    if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) tw->mode = kPickEnd;
+}
+
+void pickEndDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (requestFallJump(tw, mw, pw)) return;
+    if (pw->motion.requested != 113) tw->mode = kStand;
+}
+
+void actionDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return;
+    if (pw->motion.requested != 114) tw->mode = kStand;
+}
+
+struct ObjectModeRow {
+    Mode mode;
+    void (*decide)(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+};
+
+constexpr ObjectModeRow kObjectModes[] = {
+    {kPush, pushDecide},
+    {kLift, liftDecide},
+    {kThrow, throwDecide},
+    {kRunThrow, throwDecide},
+    {kHold, holdDecide},
+    {kGrab, grabDecide},
+    {kCarryWalk, carryWalkDecide},
+    {kCarrySkid, carrySkidDecide},
+    {kCarryFall, carryFallDecide},
+    {kCarryJump, carryJumpDecide},
+    {kCarryLaunched, carryLaunchedDecide},
+    {kCarryDashLaunched, carryLaunchedDecide},
+    {kDrag, dragDecide},
+    {kAirThrow, airThrowDecide},
+    {kShove, shoveDecide},
+    {kHeavyDrag, heavyDragDecide},
+    {kBend, bendDecide},
+    {kPick, pickDecide},
+    {kPickEnd, pickEndDecide},
+    {kAction, actionDecide},
+};
+
+} // namespace
+
+bool ObjectModeAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const ObjectModeRow* row = character::FindModeRow(kObjectModes, tw->mode);
+    if (row == nullptr) return false;
+    row->decide(tw, mw, pw);
+    return true;
 }
 
 } // namespace brakklod

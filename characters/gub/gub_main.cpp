@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "characters/frame/mode_rows.h"
 #include "characters/gub/fishing/fishing_state.h"
 #include "characters/gub/fishing/lure.h"
 #include "characters/gub/gub_local.h"
@@ -19,6 +20,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/player_chains.h"
 #include "player/player_helpers.h"
 #include "player/player_input.h"
 #include "player/player_land_collision.h"
@@ -47,24 +49,12 @@ constexpr uint32_t kGubTexlistSet = 7;
 // His model's texture list, which level 19 fills from his own pack.
 TexList* ownList() { return GubModelTexlist(); }
 
-void tail(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepAccel(tw, mw, pw);
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
-}
-
-void airMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepD(tw, mw, pw);
-    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
-    tail(tw, mw, pw);
-}
-
 void runMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint16_t kickMotion, bool bump) {
     if (pw->motion.current == kickMotion && pw->motion.previous != kickMotion)
         pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
-    PlayerMoveAndCollide(tw, mw, pw);
-    PlayerSpeedStepAccel(tw, mw, pw);
-    if (PlayerGroundContact(tw, mw, pw) == kMoveStopped && bump) {
+    if (!bump) {
+        PlayerChainRun(tw, mw, pw);
+    } else if (!PlayerChainRunUnlessStopped(tw, mw, pw)) {
         Sound(tw, 1312);
         SetMode(tw, pw, kBump, 22);
         CreatePlayerBurstEffectTask(tw);
@@ -72,7 +62,6 @@ void runMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint16_t kickMotion, 
         pw->localSpeed.z = -pw->localSpeed.z;
         return;
     }
-    UpdatePlayerLocalSpeed(tw, mw, pw);
     GubSetRunMotion(tw, pw, mw);
 }
 
@@ -81,179 +70,154 @@ void pushSound(TaskWork* tw) {
     if (t != nullptr && t->work != nullptr && (GetObjectSurfaceClass(tw) & 0x400)) PlaySound3D(15, tw, 1, 0, 2);
 }
 
+// ---- The movement of the modes ----
+
+void standMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainSteerRun(tw, mw, pw);
+    GubSetIdleMotion(tw, pw, mw);
+}
+
+void runOnFootMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) { runMove(tw, mw, pw, 24, true); }
+void carryMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) { runMove(tw, mw, pw, 29, false); }
+
+void pathMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainPathRun(tw, mw, pw);
+    GubSetRunMotion(tw, pw, mw);
+}
+
+void pushMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (pw->motion.requested == 17) {
+        PlayerMoveStepG(tw, mw, pw);
+    } else {
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        pushSound(tw);
+        if (pw->motion.current == 17) Sound(tw, 1317);
+    }
+    PlayerSpeedStepSurface(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
+}
+
+void gripTurnMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainPush(tw, mw, pw);
+    if (tw->mode == kGripTurn) pushSound(tw);
+}
+
+void climbMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveOnPathForward(tw, mw, pw);
+    GubClimbStep(tw, mw, pw);
+}
+
+void requestPoseMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveStepE(tw, mw, pw);
+    PlayerChainStand(tw, mw, pw);
+}
+
+void floatReadyMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    GubWaterLift(tw, mw, pw);
+    PlayerMoveStepE(tw, mw, pw);
+    PlayerChainFly(tw, mw, pw);
+}
+
+void underWaterMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    floatReadyMove(tw, mw, pw);
+    if (tw->mode == kUnderWater && WaterSurface(pw) < tw->position.y + Value(pw, PhysParam::HeadHeight))
+        pw->motion.requested = 92;
+}
+
+void floatStillMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    GubWaterLift(tw, mw, pw);
+    PlayerChainStand(tw, mw, pw);
+}
+
+void swimMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    GubWaterLift(tw, mw, pw);
+    PlayerChainTiltFly(tw, mw, pw);
+}
+
+void dragMove(TaskWork*, MotionWork*, PlayerWork* pw) {
+    if (Task* h = pw->heldObject; h != nullptr && h->motionWork != nullptr) {
+        // The dragged object is pushed by his motion's frame.
+        const float v = pw->motion.frame * 0.01f;
+        h->motionWork->As<ObjectMotionWork>()->force = {v, v, v};
+    }
+}
+
+void liftedMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    float v = 0.0f;
+    const float centre = BodyCentre(tw, pw).y;
+    if (pw->motion.endFlag && InWater(pw) && WaterSurface(pw) > centre) v = std::fmin(WaterSurface(pw) - centre, 0.4f);
+    pw->localSpeed.y = v;
+    PlayerChainTiltStand(tw, mw, pw);
+}
+
+// A row per mode: what the mode's movement runs. The posed, quick-swing,
+// fall-in and seized modes do not move.
+constexpr character::MoveRow<Mode> kMoves[] = {
+    {kInit, nullptr},
+    {kStand, standMove},
+    {kRun, runOnFootMove},
+    {kPath, pathMove},
+    {kJump, PlayerChainAir},
+    {kSpring, PlayerChainFly},
+    {kSpringHigh, PlayerChainDashLaunched},
+    {kLaunched, PlayerChainDirected},
+    {kFall, PlayerChainAir},
+    {kSkid, PlayerChainStand},
+    {kPush, pushMove},
+    {kHurt, PlayerChainStand},
+    {kBump, PlayerChainStand},
+    {kSlide, PlayerChainSteerDrag},
+    {kPosed, nullptr},
+    {kLift, PlayerChainDrag},
+    {kSetDown, PlayerChainDrag},
+    {kHold, PlayerChainSteerRun},
+    {kGrip, PlayerChainPush},
+    {kCarry, carryMove},
+    {kThrow, PlayerChainPointsDrag},
+    {kCarrySkid, PlayerChainStand},
+    {kCarryFall, PlayerChainAir},
+    {kCarryJump, PlayerChainAir},
+    {kCarrySpring, PlayerChainFly},
+    {kCarrySpringHigh, PlayerChainDashLaunched},
+    {kGripTurn, gripTurnMove},
+    {kAirThrow, PlayerChainTiltPointsDrag},
+    {kShove, PushTouchedObject},
+    {kClimb, climbMove},
+    {kClimbStill, climbMove},
+    {kRodSwing, PlayerChainStand},
+    {kReady, PlayerChainStand},
+    {kAim, PlayerChainStand},
+    {kQuickSwing, nullptr},
+    {kWait, PlayerChainStand},
+    {kTwitch, PlayerChainStand},
+    {kShowCatch, PlayerChainStand},
+    {kRequestPose, requestPoseMove},
+    {kFallIn, nullptr},
+    {kFloatReady, floatReadyMove},
+    {kFloatAim, floatStillMove},
+    {kFloatQuickSwing, floatStillMove},
+    {kFloatWait, floatStillMove},
+    {kFloatTwitch, floatStillMove},
+    {kFloatShowCatch, floatStillMove},
+    {Mode{kFloatShowCatch + 1}, nullptr},
+    {kUnderWater, underWaterMove},
+    {kSwim, swimMove},
+    {kRise, PlayerChainTiltFly},
+    {kDrag, dragMove},
+    {kApproach, PlayerChainRun},
+    {kReach, PlayerChainSteerRun},
+    {kReachEnd, PlayerChainRun},
+    {kAction, PlayerChainSteerRun},
+    {kSeized, nullptr},
+    {kLed, character::ControlPathMove},
+    {kLifted, liftedMove},
+    {kFallen, character::MissMove<100>},
+};
+static_assert(character::RowsInModeOrder(kMoves));
+
 // The movement of a pass, chosen by the mode.
 void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    switch (tw->mode) {
-    case kStand:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        GubSetIdleMotion(tw, pw, mw);
-        break;
-    case kRun: runMove(tw, mw, pw, 24, true); break;
-    case kCarry: runMove(tw, mw, pw, 29, false); break;
-    case kPath:
-        PlayerSpeedStepGravity(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
-        GubSetRunMotion(tw, pw, mw);
-        break;
-    case kJump:
-    case kFall:
-    case kCarryFall:
-    case kCarryJump:
-        airMove(tw, mw, pw);
-        break;
-    case kSpring:
-    case kCarrySpring:
-        PlayerMoveStepF(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kSpringHigh:
-    case kCarrySpringHigh:
-        PlayerMoveStepDashLaunched(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kLaunched:
-        PlayerSpeedStepF(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kSkid:
-    case kHurt:
-    case kBump:
-    case kCarrySkid:
-    case kRodSwing:
-    case kReady:
-    case kAim:
-    case kWait:
-    case kTwitch:
-    case kShowCatch:
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kPush:
-        if (pw->motion.requested == 17) {
-            PlayerMoveStepG(tw, mw, pw);
-            PlayerSpeedStepSurface(tw, mw, pw);
-        } else {
-            PlayerFaceHitAndAccelerate(tw, mw, pw);
-            pushSound(tw);
-            if (pw->motion.current == 17) Sound(tw, 1317);
-            PlayerSpeedStepSurface(tw, mw, pw);
-        }
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kSlide:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kLift:
-    case kSetDown:
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kHold:
-    case kReach:
-    case kAction:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kGrip:
-    case kGripTurn:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerSpeedStepSurface(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        if (tw->mode == kGripTurn) pushSound(tw);
-        break;
-    case kThrow:
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kAirThrow:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kShove:
-        PushTouchedObject(tw, mw, pw);
-        break;
-    case kClimb:
-    case kClimbStill:
-        PlayerMoveOnPathForward(tw, mw, pw);
-        GubClimbStep(tw, mw, pw);
-        break;
-    case kRequestPose:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kFloatReady:
-    case kUnderWater:
-        GubWaterLift(tw, mw, pw);
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveStepF(tw, mw, pw);
-        tail(tw, mw, pw);
-        if (tw->mode == kUnderWater && WaterSurface(pw) < tw->position.y + Value(pw, PhysParam::HeadHeight))
-            pw->motion.requested = 92;
-        break;
-    case kFloatAim:
-    case kFloatQuickSwing:
-    case kFloatWait:
-    case kFloatTwitch:
-    case kFloatShowCatch:
-        GubWaterLift(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kSwim:
-        GubWaterLift(tw, mw, pw);
-        [[fallthrough]];
-    case kRise:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepF(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kDrag:
-        if (Task* h = pw->heldObject; h != nullptr && h->motionWork != nullptr) {
-            // The dragged object is pushed by his motion's frame.
-            const float v = pw->motion.frame * 0.01f;
-            h->motionWork->As<ObjectMotionWork>()->force = {v, v, v};
-        }
-        break;
-    case kApproach:
-    case kReachEnd:
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kLed:
-        FollowControlPath(tw);
-        break;
-    case kLifted: {
-        float v = 0.0f;
-        const float centre = BodyCentre(tw, pw).y;
-        if (pw->motion.endFlag && InWater(pw) && WaterSurface(pw) > centre) v = std::fmin(WaterSurface(pw) - centre, 0.4f);
-        pw->localSpeed.y = v;
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    }
-    case kFallen:
-        if (OnGround(tw)) pw->motion.requested = 100;
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    default:
-        // 14, 34, 39, 55: no movement.
-        break;
-    }
+    character::RunModeMove(kMoves, tw, mw, pw);
 }
 
 void placeShapes(TaskWork* tw, PlayerWork* pw) {

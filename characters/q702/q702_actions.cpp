@@ -2,7 +2,9 @@
 // main after the handler) and its decisions, with the checks and steps the
 // modes share.
 #include <cmath>
+#include <iterator>
 
+#include "characters/frame/mode_rows.h"
 #include "characters/q702/q702_local.h"
 #include "core/draw/scene_state.h"
 #include "core/input/game_input.h"
@@ -14,6 +16,7 @@
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
 #include "player/gravity.h"
+#include "player/player_chains.h"
 #include "player/player_effects.h"
 #include "player/player_helpers.h"
 #include "player/player_input.h"
@@ -36,37 +39,9 @@ constexpr float kHoverFloor = -0.4f;
 constexpr float kHangStep = 0.1875f;
 
 uint16_t& RunCounter(PlayerWork* pw) { return StateOf(pw).runCounter; }
-PlayerMotionWork* M(MotionWork* mw) { return PlayerMotion(mw); }
-float UpVelocity(MotionWork* mw) { return M(mw)->velocity.y; }
+PlayerMotionWork* motionOf(MotionWork* mw) { return PlayerMotion(mw); }
+float UpVelocity(MotionWork* mw) { return motionOf(mw)->velocity.y; }
 
-void T(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepAccel(tw, mw, pw);
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
-}
-void G(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerMoveStepE(tw, mw, pw);
-    PlayerMoveAndCollide(tw, mw, pw);
-    T(tw, mw, pw);
-}
-void airMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
-}
-void A(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepD(tw, mw, pw);
-    airMove(tw, mw, pw);
-    T(tw, mw, pw);
-}
-// A, with a hover step after the acceleration.
-void AHover(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bool second);
-void F(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerMoveStepF(tw, mw, pw);
-    T(tw, mw, pw);
-}
-void S(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerMoveStepG(tw, mw, pw);
-    T(tw, mw, pw);
-}
 // The speed kick when motion n has just ended.
 void bonus(PlayerWork* pw, uint16_t n) {
     if (pw->motion.previous == n && pw->motion.current != n) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
@@ -90,10 +65,10 @@ bool surface2Here(const PlayerWork* pw) { return (pw->surfaceBits & 0x2) != 0; }
 bool surface2Below(const Q702Work* w) { return (w->groundBelowAttr & 0x2) != 0; }
 bool arrived(TaskWork* tw) { return AutoMoveArrived(tw) != 0; }
 void groundRotation(TaskWork* tw, MotionWork* mw) {
-    tw->rotation.x = M(mw)->tiltX;
-    tw->rotation.z = M(mw)->tiltZ;
+    tw->rotation.x = motionOf(mw)->tiltX;
+    tw->rotation.z = motionOf(mw)->tiltZ;
 }
-void yawFromMotion(TaskWork* tw, MotionWork* mw) { tw->rotation.y = M(mw)->wantedYaw; }
+void yawFromMotion(TaskWork* tw, MotionWork* mw) { tw->rotation.y = motionOf(mw)->wantedYaw; }
 int32_t touchedClass(TaskWork* tw) { return static_cast<int32_t>(GetObjectSurfaceClass(tw)); }
 Task* touchedTask(const TaskWork* tw) {
     const CollisionInfo* c = tw->collision;
@@ -106,11 +81,14 @@ void movingObjectVector(TaskWork* tw, PlayerWork* pw) {
     }
 }
 
-// The checks: true when they changed the mode.
-bool R(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { return Q702TakeRequest(tw, pw, mw) != 0; }
-bool RH(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { return Q702TakeRequestHolding(tw, pw, mw) != 0; }
-bool Rstar(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    return holding(tw) ? RH(tw, pw, mw) : R(tw, pw, mw);
+// The request checks: true when they changed the mode.
+bool takeRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { return Q702TakeRequest(tw, pw, mw) != 0; }
+bool takeRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    return Q702TakeRequestHolding(tw, pw, mw) != 0;
+}
+// The holding checks while he holds something, else the plain ones.
+bool takeRequestAsHeld(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    return holding(tw) ? takeRequestHolding(tw, pw, mw) : takeRequest(tw, pw, mw);
 }
 
 } // namespace
@@ -172,7 +150,7 @@ void Q702IdleMotion(TaskWork* tw, PlayerWork* pw, MotionWork*) {
 }
 
 void Q702SetMode1(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    tw->mode = kStand;
+    Enter(tw, kStand);
     pw->idleFrames = 0;
     Q702IdleMotion(tw, pw, mw);
 }
@@ -182,7 +160,7 @@ namespace {
 void Q702RunMotion(TaskWork*, PlayerWork* pw, MotionWork* mw, bool hold) {
     const uint16_t m = pw->motion.requested;
     if (m == 19 || m == 24 || m == 9) return;
-    const float s = pw->localSpeed.x + 5.0f * M(mw)->skidExcess;
+    const float s = pw->localSpeed.x + 5.0f * motionOf(mw)->skidExcess;
     const bool fast = s > Value(pw, PhysParam::SpeedThreshold9);
     pw->motion.requested = hold ? (fast ? 22 : 26) : (fast ? 2 : 1);
 }
@@ -191,16 +169,16 @@ void runMotion(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { Q702RunMotion(tw,
 bool Q702CheckJump(TaskWork* tw, PlayerWork* pw, MotionWork* mw, Q702Work* w) {
     if (CheckJumpButton(tw) == 0) return false;
     if (holding(tw) && holdingLiftable(tw, pw)) {
-        if (tw->mode == 34) {
-            tw->mode = 36;
+        if (ModeOf(tw) == kSurface2Holding) {
+            Enter(tw, kDescendToSurface2Holding);
         } else {
-            SetMode(tw, pw, 23, 41);
+            SetMode(tw, pw, kJumpHolding, 41);
             Q702StopFastSound(tw, w);
         }
     } else {
         if (holding(tw)) Q702DropHeld(tw, pw);
-        if (tw->mode == kSurface2) {
-            tw->mode = 35;
+        if (ModeOf(tw) == kSurface2) {
+            Enter(tw, kDescendToSurface2);
         } else {
             SetMode(tw, pw, kJump, 6);
         }
@@ -218,7 +196,7 @@ bool Q702CheckJump(TaskWork* tw, PlayerWork* pw, MotionWork* mw, Q702Work* w) {
 bool Q702CheckFall(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     if (OnGround(tw)) return false;
     if (holdingLiftable(tw, pw)) {
-        SetMode(tw, pw, 22, 33);
+        SetMode(tw, pw, kFallHolding, 33);
     } else {
         Q702DropHeld(tw, pw);
         SetMode(tw, pw, kFall, 8);
@@ -231,7 +209,7 @@ bool Q702CheckStop(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (!holding(tw)) {
         Q702SetMode1(tw, pw, mw);
     } else if (heldClass(tw) & (kClassHeavy | kClassPush)) {
-        SetMode(tw, pw, 18, 30);
+        SetMode(tw, pw, kPush, 30);
     } else {
         SetMode(tw, pw, kHold, 25);
     }
@@ -244,14 +222,14 @@ bool Q702CheckGrab(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     const uint32_t facing = ClassifyFacingToHitNormal(tw);
     if (cls == 0 || facing < 1 || facing > 4) return false;
     if (cls & kClassHeavy) {
-        SetMode(tw, pw, 18, 29);
+        SetMode(tw, pw, kPush, 29);
         pw->heldObject = touchedTask(tw);
         tw->flags |= kPlayerHolding;
     } else if (cls & kClassLiftable) {
-        SetMode(tw, pw, 15, 21);
+        SetMode(tw, pw, kGrab, 21);
         pw->localSpeed.x = std::fmin(pw->localSpeed.x, Value(pw, PhysParam::SpeedThreshold9));
     } else if (cls & kClassPush) {
-        SetMode(tw, pw, 18, 29);
+        SetMode(tw, pw, kPush, 29);
     } else {
         return false;
     }
@@ -262,13 +240,13 @@ bool Q702CheckThrow(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (!Pressed(tw, ButtonRole::Grab)) return false;
     const bool targets = HasNearbyTargets(SlotOf(tw)) != 0;
     if (!OnGround(tw)) {
-        SetMode(tw, pw, 27, targets ? 37 : 38);
+        SetMode(tw, pw, kThrowInAir, targets ? 37 : 38);
     } else if (pw->localSpeed.x < Value(pw, PhysParam::SpeedThreshold9)) {
         Sound(tw, Snd::SetDown);
-        SetMode(tw, pw, 16, 39);
+        SetMode(tw, pw, kSetDown, 39);
         ClearObjectMotion(mw, pw);
     } else {
-        SetMode(tw, pw, 20, targets ? 35 : 36);
+        SetMode(tw, pw, kThrowMoving, targets ? 35 : 36);
     }
     return true;
 }
@@ -331,10 +309,10 @@ bool Q702HoverStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bo
         StopSnd(Snd::Hover);
         return false;
     }
-    float& vy = M(mw)->velocity.y;
+    float& vy = motionOf(mw)->velocity.y;
     if (!onlyWhenFalling || vy <= kHoverFloor) {
         pw->frameAcceleration.y = 0.0f;
-        if (onlyWhenFalling) M(mw)->force.y = 0.0f;
+        if (onlyWhenFalling) motionOf(mw)->force.y = 0.0f;
         vy = std::fmax(vy + 0.05f, kHoverFloor);
     }
     SpawnQ702Puffs(tw, mw, pw, w->groundHeight);
@@ -348,17 +326,17 @@ bool Q702HoverStepB(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
     return Q702HoverStep(tw, mw, pw, w, true);
 }
 
-void AHover(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bool second) {
+// The air chain with a hover step after the integration.
+void hoverAir(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bool second) {
     PlayerSpeedStepD(tw, mw, pw);
-    airMove(tw, mw, pw);
+    PlayerChainAirSteer(tw, mw, pw);
     PlayerSpeedStepAccel(tw, mw, pw);
     if (second) {
         Q702HoverStepB(tw, mw, pw, w);
     } else {
         Q702HoverStep(tw, mw, pw, w, false);
     }
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
 }
 
 void Q702StepSound(TaskWork* tw, PlayerWork* pw, Q702Work* w) {
@@ -380,11 +358,11 @@ void Q702PathHangStep(TaskWork* tw, PlayerWork* pw, bool moved) {
         if (speed > 0.0f) f = (f + 1) & 31;
         if (speed < 0.0f) f = f - 1 < 0 ? 31 : f - 1;
         if (speed != 0.0f && (f == 15 || f == 31) && !StickInput(tw)) {
-            tw->mode = kHang;
+            Enter(tw, kHang);
             pw->localSpeed.x = 0.0f;
         }
     } else if (f == 15 || f >= 31) {
-        tw->mode = kHang;
+        Enter(tw, kHang);
         pw->localSpeed.x = 0.0f;
     }
     frame = static_cast<float>(f);
@@ -399,11 +377,11 @@ void pickStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool grab) {
     Task* t = touchedTask(tw);
     if (ClassifyFacingToHitNormal(tw) == 4 && (cls & kClassLiftable)) {
         if (!grab) {
-            tw->mode = kPickHold;
+            Enter(tw, kPickHold);
             return;
         }
         if (t && t->work) {
-            tw->mode = kHold;
+            Enter(tw, kHold);
             Sound(tw, Snd::Grab);
             pw->heldObject = t;
             t->work->flags |= 0x1000;
@@ -420,7 +398,7 @@ void Q702GrabStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { pickStep(tw, p
 bool Q702PushStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (!Held(tw, ButtonRole::Grab)) {
         if (heldClass(tw) & kClassLiftable) {
-            SetMode(tw, pw, 15, 21);
+            SetMode(tw, pw, kGrab, 21);
         } else {
             Q702DropHeld(tw, pw);
             Q702SetMode1(tw, pw, mw);
@@ -430,11 +408,11 @@ bool Q702PushStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     const int32_t c = ClassifyStickToHitNormal(tw);
     if (c == 0) return false;
     if (heldClass(tw) & kClassPush) {
-        SetMode(tw, pw, 28, 28);
+        SetMode(tw, pw, kPushLoose, 28);
     } else if (c == 4) {
         SetMode(tw, pw, kPushAgainst, 12);
     } else {
-        SetMode(tw, pw, 26, 27);
+        SetMode(tw, pw, kPushMovable, 27);
     }
     return true;
 }
@@ -453,7 +431,7 @@ void landAfterJump(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         pw->motion.requested = UpVelocity(mw) <= kHeavyLanding ? 9 : 0;
     } else {
         groundRotation(tw, mw);
-        tw->mode = kRun;
+        Enter(tw, kRun);
         runMotion(tw, pw, mw);
     }
     tw->flags &= ~kAirPosture;
@@ -461,7 +439,7 @@ void landAfterJump(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 
 void landHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (arrived(tw) && pw->localSpeed.x > 0.0f) {
-        SetMode(tw, pw, 21, 23);
+        SetMode(tw, pw, kHardTurnHolding, 23);
         Sound(tw, Snd::Step);
     } else if (Q702CheckStop(tw, pw, mw)) {
         groundRotation(tw, mw);
@@ -470,7 +448,7 @@ void landHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         Sound(tw, heavy ? Snd::HardLanding : Snd::Step);
     } else {
         groundRotation(tw, mw);
-        SetMode(tw, pw, 19, 26);
+        SetMode(tw, pw, kWalkHolding, 26);
         Sound(tw, Snd::Step);
     }
 }
@@ -487,7 +465,7 @@ bool pushingAgainst(TaskWork* tw) {
 }
 
 // Counting passes at top speed toward fast travel.
-bool topSpeedCount(TaskWork* tw, PlayerWork* pw, float top, int32_t nextMode, int32_t motion) {
+bool topSpeedCount(TaskWork* tw, PlayerWork* pw, float top, Mode nextMode, int32_t motion) {
     if (pw->localSpeed.x < top) {
         RunCounter(pw) = 0;
         return false;
@@ -504,7 +482,7 @@ bool topSpeedCount(TaskWork* tw, PlayerWork* pw, float top, int32_t nextMode, in
 
 uint32_t Q702CheckDamage(TaskWork* tw, PlayerWork* pw, Q702Work* w) {
     if (!(tw->flags & kPlayerDamaged) && !(pw->surfaceBits & 0x10000)) return 0;
-    if (tw->mode == kCaught) return 0;
+    if (ModeOf(tw) == kCaught) return 0;
     SetMode(tw, pw, kHit, 13);
     tw->flags &= ~kPlayerDamaged;
     pw->localSpeed.x = -Value(pw, PhysParam::SpeedThreshold10);
@@ -574,759 +552,820 @@ void Q702CarryHeld(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     }
 }
 
-// The movement of each mode.
-void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
-    switch (tw->mode) {
-    case kStand:
-    case 29:
-        G(tw, mw, pw);
-        Q702IdleMotion(tw, pw, mw);
-        break;
-    case kRun:
-        bonus(pw, 19);
-        PlayerMoveAndCollide(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
-            pw->localSpeed.x = -pw->localSpeed.x;
-            pw->localSpeed.z = -pw->localSpeed.z;
-        } else {
-            UpdatePlayerLocalSpeed(tw, mw, pw);
-            runMotion(tw, pw, mw);
-        }
-        Q702StepSound(tw, pw, w);
-        break;
-    case kPathRun:
-        PlayerSpeedStepGravity(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
-        runMotion(tw, pw, mw);
-        break;
-    case kJump:
-        A(tw, mw, pw);
-        if (UpVelocity(mw) <= 0.0f) tw->mode = kFall;
-        break;
-    case kLaunched:
-    case 24:
-        F(tw, mw, pw);
-        break;
-    case kDashLaunch:
-    case 25:
-        PlayerMoveStepDashLaunched(tw, mw, pw);
-        T(tw, mw, pw);
-        break;
-    case kFall:
-        PlayerSpeedStepD(tw, mw, pw);
-        airMove(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        if (Q702HoverStep(tw, mw, pw, w, false)) {
-            if (pw->motion.requested != 48 && pw->motion.requested != 49) pw->motion.requested = 48;
-        } else {
-            pw->motion.requested = 8;
-        }
-        w->landingSpeed = pw->localSpeed.y;
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kHardTurn:
-    case 11:
-    case 12:
-    case 21:
-    case 39:
-    case 40:
-        S(tw, mw, pw);
-        break;
-    case kPushAgainst:
-        if (pw->motion.requested == 11) {
-            PlayerMoveStepG(tw, mw, pw);
-        } else {
-            PlayerFaceHitAndAccelerate(tw, mw, pw);
-            PlaySound3D(15, tw, 1, 0, 2);
-            if (pw->motion.current == 11) Sound(tw, Snd::PushStart);
-        }
-        PlayerSpeedStepSurface(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kHit:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        T(tw, mw, pw);
-        break;
-    case 13:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        T(tw, mw, pw);
-        break;
-    case 15:
-    case kHold:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        T(tw, mw, pw);
-        break;
-    case 16:
-        PlayerSpeedStepDrag(tw, mw, pw);
-        T(tw, mw, pw);
-        break;
-    case 18:
+namespace {
+
+// ---- The movement of the modes ----
+
+// Integrates, moves and collides; a wall that stops the move turns him back.
+// False when it did.
+bool finishOrTurnBack(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (PlayerChainFinishUnlessStopped(tw, mw, pw)) return true;
+    pw->localSpeed.x = -pw->localSpeed.x;
+    pw->localSpeed.z = -pw->localSpeed.z;
+    return false;
+}
+
+void standMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    PlayerChainSteerRun(tw, mw, pw);
+    Q702IdleMotion(tw, pw, mw);
+}
+
+void runMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    bonus(pw, 19);
+    PlayerMoveAndCollide(tw, mw, pw);
+    if (finishOrTurnBack(tw, mw, pw)) runMotion(tw, pw, mw);
+    Q702StepSound(tw, pw, w);
+}
+
+void pathRunMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    PlayerChainPathRun(tw, mw, pw);
+    runMotion(tw, pw, mw);
+}
+
+void jumpMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    PlayerChainAir(tw, mw, pw);
+    if (UpVelocity(mw) <= 0.0f) Enter(tw, kFall);
+}
+
+void fallMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    PlayerSpeedStepD(tw, mw, pw);
+    PlayerChainAirSteer(tw, mw, pw);
+    PlayerSpeedStepAccel(tw, mw, pw);
+    if (Q702HoverStep(tw, mw, pw, w, false)) {
+        if (pw->motion.requested != 48 && pw->motion.requested != 49) pw->motion.requested = 48;
+    } else {
+        pw->motion.requested = 8;
+    }
+    w->landingSpeed = pw->localSpeed.y;
+    PlayerChainCollide(tw, mw, pw);
+}
+
+void pushAgainstMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (pw->motion.requested == 11) {
+        PlayerMoveStepG(tw, mw, pw);
+    } else {
         PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerSpeedStepSurface(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case 19:
-        bonus(pw, 24);
-        PlayerMoveAndCollide(tw, mw, pw);
-        T(tw, mw, pw);
-        runMotion(tw, pw, mw);
-        Q702StepSound(tw, pw, w);
-        break;
-    case 20:
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        T(tw, mw, pw);
-        break;
-    case 22:
-        AHover(tw, mw, pw, w, false);
-        break;
-    case 23:
-    case 37:
-    case 38:
-    case 42:
-    case 43:
-        A(tw, mw, pw);
-        if (tw->mode == 42 && UpVelocity(mw) <= 0.0f) SetMode(tw, pw, 43, 8);
-        if (tw->mode == 43 && pw->localSpeed.y < 0.0f && w->heightAboveGround < 40.0f) {
-            pw->localSpeed = {0.0f, 0.0f, 0.0f};
-            SetMode(tw, pw, 44, 48);
-        }
-        break;
-    case 26:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerRunStepAlias(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
         PlaySound3D(15, tw, 1, 0, 2);
-        break;
-    case 27:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        T(tw, mw, pw);
-        break;
-    case 28:
-        PushTouchedObject(tw, mw, pw);
-        break;
-    case kFastTravel:
-        bonus(pw, 60);
-        Q702FastTravelStep(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
-            pw->localSpeed.x = -pw->localSpeed.x;
-            pw->localSpeed.z = -pw->localSpeed.z;
-        } else {
-            UpdatePlayerLocalSpeed(tw, mw, pw);
-        }
-        break;
-    case kFastTravelHolding:
-    case 34:
-        bonus(pw, 24);
-        PlayerMoveAndCollide(tw, mw, pw);
-        T(tw, mw, pw);
-        break;
-    case kSurface2: {
-        bonus(pw, 19);
-        Q702FastTravelStep(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
-            CreatePlayerBurstEffectTask(tw);
-            pw->localSpeed.x = -pw->localSpeed.x;
-            pw->localSpeed.z = -pw->localSpeed.z;
-        } else {
-            UpdatePlayerLocalSpeed(tw, mw, pw);
-        }
-        const float top = Value(pw, PhysParam::SpeedThreshold10);
-        pw->localSpeed.x = std::fmax(-top, std::fmin(top, pw->localSpeed.x));
-        break;
+        if (pw->motion.current == 11) Sound(tw, Snd::PushStart);
     }
-    case 35:
-    case 36:
-        AHover(tw, mw, pw, w, true);
-        break;
-    case 41:
-        SetMode(tw, pw, 42, 6);
-        break;
-    case 44:
-        PlayerMoveStepE(tw, mw, pw);
-        JetFlame = 1;
-        break;
-    case kEnterFastTravel:
-        SetMode(tw, pw, kFastTravel, 3);
-        Q702StartFastSound(tw, w);
-        break;
-    case 46:
-        SetMode(tw, pw, 39, 47);
-        Sound(tw, Snd::FastEnd);
-        break;
-    case kHang:
-    case 48: {
-        const bool moved = PlayerMoveOnPathForward(tw, mw, pw) != 0;
-        Q702PathHangStep(tw, pw, moved);
-        break;
-    }
-    case kTimeUp:
-    case kFailed:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerSpeedStepB(tw, mw, pw);
-        T(tw, mw, pw);
-        break;
-    case 54:
-        ScaleHeldObjectToMotionFrame(pw);
-        break;
-    case kPickUp:
-    case kPickHold:
-    case 57:
-    case kGardenAction:
-        G(tw, mw, pw);
-        break;
-    case kControlPath:
-        FollowControlPath(tw);
-        break;
-    default:
-        // 14, 30, 50, 52, 53 and the frozen mode do not move.
-        break;
+    PlayerSpeedStepSurface(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
+}
+
+void walkHoldingMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    bonus(pw, 24);
+    PlayerChainRun(tw, mw, pw);
+    runMotion(tw, pw, mw);
+    Q702StepSound(tw, pw, w);
+}
+
+void hoverMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) { hoverAir(tw, mw, pw, w, false); }
+void descendMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) { hoverAir(tw, mw, pw, w, true); }
+
+// Low over the ground while falling from the jet drop: he stops and hovers.
+void jetDropLow(TaskWork* tw, PlayerWork* pw, Q702Work* w) {
+    if (pw->localSpeed.y < 0.0f && w->heightAboveGround < 40.0f) {
+        pw->localSpeed = {0.0f, 0.0f, 0.0f};
+        SetMode(tw, pw, kJetHover, 48);
     }
 }
 
-namespace {
+void jetDropRiseMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    PlayerChainAir(tw, mw, pw);
+    if (UpVelocity(mw) > 0.0f) return;
+    SetMode(tw, pw, kJetDropFall, 8);
+    jetDropLow(tw, pw, w);
+}
 
-// The decisions of each mode.
-void decide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
-    auto stop15 = [] { StopSnd(15); };
-    switch (tw->mode) {
-    case kStand:
-        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckGrab(tw, pw, mw)) return;
-        if (CanPickUpAhead(tw, mw, pw)) SetMode(tw, pw, kPickUp, 87);
-        if (TryActionButton(tw, mw, pw, kStand | kGardenAction << 8 | 90 << 16)) return;
-        if (StickInput(tw)) {
-            SetMode(tw, pw, kRun, 1);
-        } else if (pw->upHeight < 0.77f && pw->localSpeed.x > Value(pw, PhysParam::SlideSpeed)) {
-            SetMode(tw, pw, 13, 20);
-        } else if (surface2Here(pw) && pw->motion.requested != 44) {
-            SetMode(tw, pw, kSurface2, 44);
-            Q702StopFastSound(tw, w);
-        }
-        return;
-    case kRun:
-        if (R(tw, pw, mw)) return;
-        if (Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckStop(tw, pw, mw)) {
-            tw->flags &= ~kPlayerAttached;
-            return;
-        }
-        if (pushingAgainst(tw)) {
-            SetMode(tw, pw, kPushAgainst, 11);
-            tw->flags &= ~kPlayerAttached;
-        } else if (arrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
-            SetMode(tw, pw, kHardTurn, 10);
-            Sound(tw, Snd::FastEnd);
-        } else if (pw->motion.requested == 19) {
-            return;
-        } else if (topSpeedCount(tw, pw, Value(pw, PhysParam::SpeedThreshold10), kFastTravel, 3)) {
-            Sound(tw, Snd::FastStart);
-        } else if (surface2Here(pw) && pw->motion.requested != 44) {
-            SetMode(tw, pw, kSurface2, 44);
-            Q702StopFastSound(tw, w);
-            Sound(tw, Snd::FastStart);
-        }
-        return;
-    case kPathRun:
-        if (!(R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w))) {
-            if (pw->localSpeed.x < Value(pw, PhysParam::SpeedThreshold9)) {
-                SetMode(tw, pw, kRun, 1);
-            } else {
-                Q702CheckStop(tw, pw, mw);
-            }
-        }
+void jetDropFallMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    PlayerChainAir(tw, mw, pw);
+    jetDropLow(tw, pw, w);
+}
+
+void pushMovableMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    PlayerChainPushSideways(tw, mw, pw);
+    PlaySound3D(15, tw, 1, 0, 2);
+}
+
+void fastTravelMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    bonus(pw, 60);
+    Q702FastTravelStep(tw, mw, pw);
+    finishOrTurnBack(tw, mw, pw);
+}
+
+void runHoldingMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    bonus(pw, 24);
+    PlayerChainRun(tw, mw, pw);
+}
+
+void surface2Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    bonus(pw, 19);
+    Q702FastTravelStep(tw, mw, pw);
+    if (!PlayerChainFinishUnlessStopped(tw, mw, pw)) {
+        CreatePlayerBurstEffectTask(tw);
+        pw->localSpeed.x = -pw->localSpeed.x;
+        pw->localSpeed.z = -pw->localSpeed.z;
+    }
+    const float top = Value(pw, PhysParam::SpeedThreshold10);
+    pw->localSpeed.x = std::fmax(-top, std::fmin(top, pw->localSpeed.x));
+}
+
+void jetDropStartMove(TaskWork* tw, MotionWork*, PlayerWork* pw, Q702Work*) {
+    SetMode(tw, pw, kJetDropRise, 6);
+}
+
+void jetHoverMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    PlayerMoveStepE(tw, mw, pw);
+    JetFlame = 1;
+}
+
+void enterFastTravelMove(TaskWork* tw, MotionWork*, PlayerWork* pw, Q702Work* w) {
+    SetMode(tw, pw, kFastTravel, 3);
+    Q702StartFastSound(tw, w);
+}
+
+void endHardTurnMove(TaskWork* tw, MotionWork*, PlayerWork* pw, Q702Work*) {
+    SetMode(tw, pw, kHardTurnEnd, 47);
+    Sound(tw, Snd::FastEnd);
+}
+
+void hangMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    const bool moved = PlayerMoveOnPathForward(tw, mw, pw) != 0;
+    Q702PathHangStep(tw, pw, moved);
+}
+
+// ---- The decisions of the modes ----
+
+// The request, the fall and the jump checks, which most modes try first.
+bool requestFallJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w, bool hold) {
+    return (hold ? takeRequestHolding(tw, pw, mw) : takeRequest(tw, pw, mw)) || Q702CheckFall(tw, pw, mw) ||
+           Q702CheckJump(tw, pw, mw, w);
+}
+
+void enterSurface2(TaskWork* tw, PlayerWork* pw, Q702Work* w, int32_t motion) {
+    SetMode(tw, pw, kSurface2, motion);
+    Q702StopFastSound(tw, w);
+}
+
+void standDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, false) || Q702CheckGrab(tw, pw, mw)) return;
+    if (CanPickUpAhead(tw, mw, pw)) SetMode(tw, pw, kPickUp, 87);
+    constexpr uint32_t kGardenButton =
+        static_cast<uint32_t>(kStand) | static_cast<uint32_t>(kGardenAction) << 8 | 90 << 16;
+    if (TryActionButton(tw, mw, pw, kGardenButton)) return;
+    if (StickInput(tw)) {
+        SetMode(tw, pw, kRun, 1);
+    } else if (pw->upHeight < 0.77f && pw->localSpeed.x > Value(pw, PhysParam::SlideSpeed)) {
+        SetMode(tw, pw, kSlide, 20);
+    } else if (surface2Here(pw) && pw->motion.requested != 44) {
+        enterSurface2(tw, pw, w, 44);
+    }
+}
+
+void runDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequest(tw, pw, mw)) return;
+    if (Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckStop(tw, pw, mw)) {
         tw->flags &= ~kPlayerAttached;
         return;
-    case kJump:
-        if (R(tw, pw, mw)) return;
-        if (OnGround(tw)) {
-            landAfterJump(tw, pw, mw);
-        } else if (Q702CheckJumpStop(tw, pw)) {
-            SetMode(tw, pw, kFall, 8);
-        } else if (ContinueJumpHold(tw, pw)) {
-            pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
-        }
+    }
+    if (pushingAgainst(tw)) {
+        SetMode(tw, pw, kPushAgainst, 11);
+        tw->flags &= ~kPlayerAttached;
+    } else if (arrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
+        SetMode(tw, pw, kHardTurn, 10);
+        Sound(tw, Snd::FastEnd);
+    } else if (pw->motion.requested == 19) {
         return;
-    case kLaunched:
-    case kDashLaunch:
-        if (UpVelocity(mw) <= 0.0f) SetMode(tw, pw, kFall, 7);
-        return;
-    case kFall:
-        if (R(tw, pw, mw)) return;
-        if (!OnGround(tw)) {
-            if (w->heightAboveGround < 100.0f && surface2Below(w)) SetMode(tw, pw, 35, 44);
-            return;
-        }
-        StopSnd(Snd::Hover);
-        if (arrived(tw) && pw->localSpeed.x > 0.0f) {
-            SetMode(tw, pw, kHardTurn, 10);
-        } else if (w->landingSpeed < kHardLandingSpeed) {
-            SetMode(tw, pw, kRun, 9);
-            Sound(tw, Snd::HardLanding);
-            SpawnQ702PuffsB(tw, mw);
-        } else {
-            SetMode(tw, pw, kRun, 10);
-            Sound(tw, Snd::Step);
-        }
-        return;
-    case kHardTurn:
-        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        if (pw->localSpeed.x <= 0.0f && arrived(tw)) {
-            SetMode(tw, pw, kRun, 19);
-            PlayerMoveStepE(tw, mw, pw);
-            yawFromMotion(tw, mw);
-        } else if (pw->motion.requested != 10) {
-            Q702SetMode1(tw, pw, mw);
-        }
-        return;
-    case kPushAgainst: {
-        if (R(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckFall(tw, pw, mw) || Q702CheckStop(tw, pw, mw)) {
-            stop15();
-            return;
-        }
-        if (!lastHitValid(tw)) {
-            Q702DropHeld(tw, pw);
+    } else if (topSpeedCount(tw, pw, Value(pw, PhysParam::SpeedThreshold10), kFastTravel, 3)) {
+        Sound(tw, Snd::FastStart);
+    } else if (surface2Here(pw) && pw->motion.requested != 44) {
+        enterSurface2(tw, pw, w, 44);
+        Sound(tw, Snd::FastStart);
+    }
+}
+
+void pathRunDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (!requestFallJump(tw, mw, pw, w, false)) {
+        if (pw->localSpeed.x < Value(pw, PhysParam::SpeedThreshold9)) {
             SetMode(tw, pw, kRun, 1);
-            stop15();
-            return;
+        } else {
+            Q702CheckStop(tw, pw, mw);
         }
-        const int32_t c = ClassifyStickToHitNormal(tw);
-        if (c == 3) {
-            if (!holding(tw)) SetMode(tw, pw, kRun, 1);
-        } else if (c != 4) {
-            if (holding(tw)) {
-                SetMode(tw, pw, 26, 27);
-                Sound(tw, Snd::PushTurn);
-            } else {
-                SetMode(tw, pw, kRun, 1);
-            }
-        }
-        if (tw->mode != kPushAgainst) stop15();
+    }
+    tw->flags &= ~kPlayerAttached;
+}
+
+void jumpDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequest(tw, pw, mw)) return;
+    if (OnGround(tw)) {
+        landAfterJump(tw, pw, mw);
+    } else if (Q702CheckJumpStop(tw, pw)) {
+        SetMode(tw, pw, kFall, 8);
+    } else if (ContinueJumpHold(tw, pw)) {
+        pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+    }
+}
+
+void launchedDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (UpVelocity(mw) <= 0.0f) SetMode(tw, pw, kFall, 7);
+}
+
+void fallDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequest(tw, pw, mw)) return;
+    if (!OnGround(tw)) {
+        if (w->heightAboveGround < 100.0f && surface2Below(w)) SetMode(tw, pw, kDescendToSurface2, 44);
         return;
     }
-    case kHit:
-        if (R(tw, pw, mw)) return;
-        // From the pass after the hit on, landing ends the knock-back,
-        // whatever motion it has come to.
-        if (OnGround(tw) && (tw->flags & kPlayerDamageTaken) == 0) {
-            if (!Q702CheckStop(tw, pw, mw)) {
-                groundRotation(tw, mw);
-                SetMode(tw, pw, kRun, 14);
-            }
-        }
+    StopSnd(Snd::Hover);
+    if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+        SetMode(tw, pw, kHardTurn, 10);
+    } else if (w->landingSpeed < kHardLandingSpeed) {
+        SetMode(tw, pw, kRun, 9);
+        Sound(tw, Snd::HardLanding);
+        SpawnQ702PuffsB(tw, mw);
+    } else {
+        SetMode(tw, pw, kRun, 10);
+        Sound(tw, Snd::Step);
+    }
+}
+
+// A hard turn ends when he has turned round (into `turned`) or when its
+// motion `turning` has played out (into `done`).
+void hardTurnEnds(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Mode turned, int32_t turnedMotion, uint16_t turning,
+                  Mode done, int32_t doneMotion) {
+    if (pw->localSpeed.x <= 0.0f && arrived(tw)) {
+        SetMode(tw, pw, turned, turnedMotion);
+        PlayerMoveStepE(tw, mw, pw);
+        yawFromMotion(tw, mw);
+    } else if (pw->motion.requested != turning) {
+        SetMode(tw, pw, done, doneMotion);
+    }
+}
+
+void hardTurnDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, false)) return;
+    if (pw->localSpeed.x <= 0.0f && arrived(tw)) {
+        SetMode(tw, pw, kRun, 19);
+        PlayerMoveStepE(tw, mw, pw);
+        yawFromMotion(tw, mw);
+    } else if (pw->motion.requested != 10) {
+        Q702SetMode1(tw, pw, mw);
+    }
+}
+
+void pushAgainstDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequest(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckFall(tw, pw, mw) ||
+        Q702CheckStop(tw, pw, mw)) {
+        StopSnd(15);
         return;
-    case 11:
-        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckStop(tw, pw, mw)) return;
-        if (pw->localSpeed.x >= 0.0f) {
-            tw->mode = kRun;
+    }
+    if (!lastHitValid(tw)) {
+        Q702DropHeld(tw, pw);
+        SetMode(tw, pw, kRun, 1);
+        StopSnd(15);
+        return;
+    }
+    const int32_t c = ClassifyStickToHitNormal(tw);
+    if (c == 3) {
+        if (!holding(tw)) SetMode(tw, pw, kRun, 1);
+    } else if (c != 4) {
+        if (holding(tw)) {
+            SetMode(tw, pw, kPushMovable, 27);
+            Sound(tw, Snd::PushTurn);
+        } else {
+            SetMode(tw, pw, kRun, 1);
+        }
+    }
+    if (ModeOf(tw) != kPushAgainst) StopSnd(15);
+}
+
+void hitDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequest(tw, pw, mw)) return;
+    // From the pass after the hit on, landing ends the knock-back, whatever
+    // motion it has come to.
+    if (OnGround(tw) && (tw->flags & kPlayerDamageTaken) == 0 && !Q702CheckStop(tw, pw, mw)) {
+        groundRotation(tw, mw);
+        SetMode(tw, pw, kRun, 14);
+    }
+}
+
+void landingRunDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, false) || Q702CheckStop(tw, pw, mw)) return;
+    if (pw->localSpeed.x >= 0.0f) {
+        Enter(tw, kRun);
+        runMotion(tw, pw, mw);
+    }
+}
+
+void shortStopDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (!Q702CheckFall(tw, pw, mw) && pw->motion.requested != 17 && pw->motion.requested != 18) {
+        Q702SetMode1(tw, pw, mw);
+    }
+}
+
+void slideDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, false)) return;
+    if (StickInput(tw)) {
+        SetMode(tw, pw, kRun, 1);
+    } else if (pw->localSpeed.x < Value(pw, PhysParam::SlideSpeed) || pw->upHeight > 0.98f) {
+        SetMode(tw, pw, kStand, 42);
+    }
+}
+
+void heldStillDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) { takeRequestAsHeld(tw, pw, mw); }
+
+void grabDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequestAsHeld(tw, pw, mw) || Q702CheckFall(tw, pw, mw)) return;
+    Q702GrabStep(tw, pw, mw);
+}
+
+void throwDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequestAsHeld(tw, pw, mw) || Q702ReleaseThrown(tw, pw)) return;
+    const uint16_t m = pw->motion.requested;
+    if (m != 35 && m != 36 && m != 39) Q702SetMode1(tw, pw, mw);
+}
+
+void holdDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequestHolding(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckThrow(tw, pw, mw) ||
+        Q702CheckJump(tw, pw, mw, w))
+        return;
+    if (heldGone(pw)) {
+        forgetHeld(tw, pw);
+        SetMode(tw, pw, kStand, 0);
+        pw->idleFrames = 0;
+    } else if (Held(tw, ButtonRole::Grab) && StickInput(tw) && pw->heldObject->work->spareByteA == 4) {
+        SetMode(tw, pw, kSwingHeld, 82);
+    } else if (StickInput(tw)) {
+        SetMode(tw, pw, kWalkHolding, 26);
+    }
+}
+
+void pushDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (!Q702PushStep(tw, pw, mw)) Q702CheckJump(tw, pw, mw, w);
+}
+
+void walkHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequestHolding(tw, pw, mw)) return;
+    if (heldGone(pw)) {
+        forgetHeld(tw, pw);
+        SetMode(tw, pw, kRun, 1);
+        return;
+    }
+    if (Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckThrow(tw, pw, mw) ||
+        Q702CheckStop(tw, pw, mw)) {
+        tw->flags &= ~kPlayerAttached;
+        return;
+    }
+    if (arrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
+        SetMode(tw, pw, kHardTurnHolding, 23);
+        Sound(tw, Snd::FastEnd);
+    } else if (topSpeedCount(tw, pw, Value(pw, PhysParam::SpeedThreshold11), kFastTravelHolding, 54)) {
+        Q702StartFastSound(tw, w);
+        Sound(tw, Snd::FastStart);
+    } else if (surface2Here(pw) && pw->motion.requested != 44) {
+        SetMode(tw, pw, kSurface2Holding, 50);
+        Q702StopFastSound(tw, w);
+        Sound(tw, Snd::FastStart);
+    }
+}
+
+void hardTurnHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, true)) return;
+    hardTurnEnds(tw, mw, pw, kWalkHolding, 61, 23, kHold, 57);
+}
+
+void fallHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequestHolding(tw, pw, mw)) return;
+    if (heldGone(pw)) {
+        forgetHeld(tw, pw);
+        SetMode(tw, pw, kFall, 8);
+    } else if (!OnGround(tw)) {
+        if (Q702CheckThrow(tw, pw, mw)) tw->flags &= ~kPlayerAttached;
+    } else {
+        StopSnd(Snd::Hover);
+        if (surface2Here(pw)) {
+            SetMode(tw, pw, kSurface2Holding, 50);
+        } else {
+            landHolding(tw, pw, mw);
+        }
+    }
+}
+
+// The landing motion of a holding jump that ends standing.
+void holdingLandingMotion(PlayerWork* pw, MotionWork* mw) {
+    pw->motion.requested = UpVelocity(mw) <= kHeavyLanding ? 34 : 25;
+}
+
+void jumpHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequestHolding(tw, pw, mw)) return;
+    if (heldGone(pw)) {
+        forgetHeld(tw, pw);
+        SetMode(tw, pw, kJump, 35);
+    } else if (OnGround(tw)) {
+        if (surface2Here(pw)) {
+            SetMode(tw, pw, kSurface2Holding, 50);
+        } else if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+            SetMode(tw, pw, kHardTurnHolding, 23);
+        } else if (Q702CheckStop(tw, pw, mw)) {
+            groundRotation(tw, mw);
+            holdingLandingMotion(pw, mw);
+        } else {
+            groundRotation(tw, mw);
+            Enter(tw, kWalkHolding);
             runMotion(tw, pw, mw);
         }
+        tw->flags &= ~kAirPosture;
+    } else {
+        if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+        if (!Q702CheckThrow(tw, pw, mw) && UpVelocity(mw) <= 0.0f) SetMode(tw, pw, kFallHolding, 32);
+    }
+}
+
+void launchedHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (UpVelocity(mw) <= 0.0f) SetMode(tw, pw, kFallHolding, 32);
+}
+
+void pushMovableDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequest(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckFall(tw, pw, mw)) {
+        StopSnd(15);
         return;
-    case 12:
-        if (!Q702CheckFall(tw, pw, mw) && pw->motion.requested != 17 && pw->motion.requested != 18) {
-            Q702SetMode1(tw, pw, mw);
-        }
+    }
+    if (!Held(tw, ButtonRole::Grab)) {
+        Q702SetMode1(tw, pw, mw);
+        Q702DropHeld(tw, pw);
+        StopSnd(15);
+    }
+    if (!lastHitValid(tw)) {
+        Q702DropHeld(tw, pw);
+        SetMode(tw, pw, kRun, 1);
         return;
-    case 13:
-        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        if (StickInput(tw)) {
+    }
+    const int32_t c = ClassifyStickToHitNormal(tw);
+    if (c == 0) {
+        if (holding(tw)) SetMode(tw, pw, kPush, 30);
+    } else if (c == 4) {
+        SetMode(tw, pw, kPushAgainst, 11);
+    } else if (c != 3) {
+        if (holding(tw)) {
+            SetMode(tw, pw, kPushMovable, 27);
+        } else {
             SetMode(tw, pw, kRun, 1);
-        } else if (pw->localSpeed.x < Value(pw, PhysParam::SlideSpeed) || pw->upHeight > 0.98f) {
-            SetMode(tw, pw, kStand, 42);
         }
-        return;
-    case kHeldStill:
-        Rstar(tw, pw, mw);
-        return;
-    case 15:
-        if (Rstar(tw, pw, mw) || Q702CheckFall(tw, pw, mw)) return;
-        Q702GrabStep(tw, pw, mw);
-        return;
-    case 16:
-    case 20:
-        if (Rstar(tw, pw, mw)) return;
-        if (!Q702ReleaseThrown(tw, pw)) {
-            const uint16_t m = pw->motion.requested;
-            if (m != 35 && m != 36 && m != 39) Q702SetMode1(tw, pw, mw);
-        }
-        return;
-    case kHold:
-        if (RH(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckThrow(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        if (heldGone(pw)) {
-            forgetHeld(tw, pw);
-            SetMode(tw, pw, kStand, 0);
-            pw->idleFrames = 0;
-        } else if (Held(tw, ButtonRole::Grab) && StickInput(tw) && pw->heldObject->work->spareByteA == 4) {
-            SetMode(tw, pw, 54, 82);
-        } else if (StickInput(tw)) {
-            SetMode(tw, pw, 19, 26);
-        }
-        return;
-    case 18:
-        if (!Q702PushStep(tw, pw, mw)) Q702CheckJump(tw, pw, mw, w);
-        return;
-    case 19:
-        if (RH(tw, pw, mw)) return;
-        if (heldGone(pw)) {
-            forgetHeld(tw, pw);
-            SetMode(tw, pw, kRun, 1);
-            return;
-        }
-        if (Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckThrow(tw, pw, mw) ||
-            Q702CheckStop(tw, pw, mw)) {
-            tw->flags &= ~kPlayerAttached;
-            return;
-        }
-        if (arrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
-            SetMode(tw, pw, 21, 23);
-            Sound(tw, Snd::FastEnd);
-        } else if (topSpeedCount(tw, pw, Value(pw, PhysParam::SpeedThreshold11), kFastTravelHolding, 54)) {
-            Q702StartFastSound(tw, w);
-            Sound(tw, Snd::FastStart);
-        } else if (surface2Here(pw) && pw->motion.requested != 44) {
-            SetMode(tw, pw, 34, 50);
-            Q702StopFastSound(tw, w);
-            Sound(tw, Snd::FastStart);
-        }
-        return;
-    case 21:
-        if (RH(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        if (pw->localSpeed.x <= 0.0f && arrived(tw)) {
-            SetMode(tw, pw, 19, 61);
-            PlayerMoveStepE(tw, mw, pw);
-            yawFromMotion(tw, mw);
-        } else if (pw->motion.requested != 23) {
-            SetMode(tw, pw, kHold, 57);
-        }
-        return;
-    case 22:
-        if (RH(tw, pw, mw)) return;
-        if (heldGone(pw)) {
-            forgetHeld(tw, pw);
+    }
+}
+
+// Landing after a throw in the air, when he stands still.
+void throwLandingStill(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (holding(tw)) {
+        const bool heavy = UpVelocity(mw) <= kHeavyLanding;
+        pw->motion.requested = heavy ? 34 : 25;
+        Sound(tw, heavy ? Snd::HardLanding : Snd::Step);
+    } else if (UpVelocity(mw) <= kHeavyLanding) {
+        pw->motion.requested = 9;
+        Sound(tw, Snd::HardLanding);
+    } else {
+        Q702IdleMotion(tw, pw, mw);
+        Sound(tw, Snd::Step);
+    }
+}
+
+void throwInAirDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequestAsHeld(tw, pw, mw)) return;
+    if (!OnGround(tw)) {
+        if (!Q702ReleaseThrown(tw, pw) && pw->motion.requested != 37 && pw->motion.requested != 38) {
             SetMode(tw, pw, kFall, 8);
-        } else if (!OnGround(tw)) {
-            if (Q702CheckThrow(tw, pw, mw)) tw->flags &= ~kPlayerAttached;
-        } else {
-            StopSnd(Snd::Hover);
-            if (surface2Here(pw)) {
-                SetMode(tw, pw, 34, 50);
-            } else {
-                landHolding(tw, pw, mw);
-            }
-        }
-        return;
-    case 23:
-        if (RH(tw, pw, mw)) return;
-        if (heldGone(pw)) {
-            forgetHeld(tw, pw);
-            SetMode(tw, pw, kJump, 35);
-        } else if (OnGround(tw)) {
-            if (surface2Here(pw)) {
-                SetMode(tw, pw, 34, 50);
-            } else if (arrived(tw) && pw->localSpeed.x > 0.0f) {
-                SetMode(tw, pw, 21, 23);
-            } else if (Q702CheckStop(tw, pw, mw)) {
-                groundRotation(tw, mw);
-                pw->motion.requested = UpVelocity(mw) <= kHeavyLanding ? 34 : 25;
-            } else {
-                groundRotation(tw, mw);
-                tw->mode = 19;
-                runMotion(tw, pw, mw);
-            }
-            tw->flags &= ~kAirPosture;
-        } else {
-            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
-            if (!Q702CheckThrow(tw, pw, mw) && UpVelocity(mw) <= 0.0f) SetMode(tw, pw, 22, 32);
-        }
-        return;
-    case 24:
-    case 25:
-        if (UpVelocity(mw) <= 0.0f) SetMode(tw, pw, 22, 32);
-        return;
-    case 26: {
-        if (R(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckFall(tw, pw, mw)) {
-            stop15();
-            return;
-        }
-        if (!Held(tw, ButtonRole::Grab)) {
-            Q702SetMode1(tw, pw, mw);
-            Q702DropHeld(tw, pw);
-            stop15();
-        }
-        if (!lastHitValid(tw)) {
-            Q702DropHeld(tw, pw);
-            SetMode(tw, pw, kRun, 1);
-            return;
-        }
-        const int32_t c = ClassifyStickToHitNormal(tw);
-        if (c == 0) {
-            if (holding(tw)) SetMode(tw, pw, 18, 30);
-        } else if (c == 4) {
-            SetMode(tw, pw, kPushAgainst, 11);
-        } else if (c != 3) {
-            if (holding(tw)) {
-                SetMode(tw, pw, 26, 27);
-            } else {
-                SetMode(tw, pw, kRun, 1);
-            }
         }
         return;
     }
-    case 27:
-        if (Rstar(tw, pw, mw)) return;
-        if (OnGround(tw)) {
-            if (arrived(tw) && pw->localSpeed.x > 0.0f) {
-                SetMode(tw, pw, 21, 23);
-            } else if (!Q702CheckStop(tw, pw, mw)) {
-                groundRotation(tw, mw);
-                tw->mode = holding(tw) ? 19 : kRun;
-                runMotion(tw, pw, mw);
-            } else {
-                groundRotation(tw, mw);
-                if (!holding(tw)) {
-                    if (UpVelocity(mw) <= kHeavyLanding) {
-                        pw->motion.requested = 9;
-                        Sound(tw, Snd::HardLanding);
-                    } else {
-                        Q702IdleMotion(tw, pw, mw);
-                        Sound(tw, Snd::Step);
-                    }
-                } else {
-                    const bool heavy = UpVelocity(mw) <= kHeavyLanding;
-                    pw->motion.requested = heavy ? 34 : 25;
-                    Sound(tw, heavy ? Snd::HardLanding : Snd::Step);
-                }
-            }
-        } else if (!Q702ReleaseThrown(tw, pw)) {
-            if (pw->motion.requested != 37 && pw->motion.requested != 38) SetMode(tw, pw, kFall, 8);
-        }
-        return;
-    case 28:
-        if (RH(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        if ((touchedClass(tw) & 7) == 0) {
-            Q702SetMode1(tw, pw, mw);
-            Q702DropHeld(tw, pw);
-        } else if (!StickInput(tw)) {
-            SetMode(tw, pw, 18, 30);
-        }
-        return;
-    case 29:
-        if (R(tw, pw, mw)) return;
-        if (pw->motion.current == 6 || pw->motion.current == 31) {
-            const bool holdingJump = pw->motion.current == 31;
-            pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
-            movingObjectVector(tw, pw);
-            tw->flags &= ~kPlayerGroundHeld;
-            pw->jumpHoldCounter = 0;
-            Sound(tw, Snd::Jump);
-            tw->mode = holdingJump ? 23 : kJump;
-        }
-        return;
-    case kFastTravel:
-        if (R(tw, pw, mw)) return;
-        if (Q702CheckFall(tw, pw, mw)) {
-            Q702StopFastSound(tw, w);
-            tw->flags &= ~kPlayerAttached;
-            SetMode(tw, pw, 37, 5);
-            return;
-        }
-        if (Q702CheckJump(tw, pw, mw, w)) {
-            tw->flags &= ~kPlayerAttached;
-            return;
-        }
-        if (std::fabs(pw->localSpeed.x) <= 0.5f) {
-            Q702StopFastSound(tw, w);
-        } else {
-            Q702StartFastSound(tw, w);
-        }
-        if (surface2Here(pw) && pw->motion.requested == 5) {
-            SetMode(tw, pw, kSurface2, 45);
-            Q702StopFastSound(tw, w);
-        }
-        return;
-    case kFastTravelHolding:
-        if (RH(tw, pw, mw)) return;
-        if (Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckThrow(tw, pw, mw) ||
-            Q702CheckStop(tw, pw, mw)) {
-            tw->flags &= ~kPlayerAttached;
-            return;
-        }
-        if (arrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
-            SetMode(tw, pw, 40, 23);
-            Sound(tw, Snd::FastEnd);
-            tw->flags &= ~kPlayerAttached;
-        } else if (surface2Here(pw) && pw->motion.requested == 55) {
-            SetMode(tw, pw, 34, 51);
-        }
-        return;
-    case kSurface2:
-    case 34: {
-        const bool hold = tw->mode == 34;
-        if (hold ? RH(tw, pw, mw) : R(tw, pw, mw)) return;
-        if (Q702CheckJump(tw, pw, mw, w)) {
-            tw->flags &= ~kPlayerAttached;
-            return;
-        }
-        const uint16_t last = hold ? 52 : 46;
-        if (surface2Here(pw) || pw->motion.requested != last) {
-            RunCounter(pw) = 0;
-        } else if (++RunCounter(pw) > kSurfaceLeavePasses) {
-            if (hold) {
-                SetMode(tw, pw, kFastTravelHolding, 59);
-            } else {
-                SetMode(tw, pw, kFastTravel, 58);
-                Q702StartFastSound(tw, w);
-            }
-        }
+    if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+        SetMode(tw, pw, kHardTurnHolding, 23);
+    } else if (!Q702CheckStop(tw, pw, mw)) {
+        groundRotation(tw, mw);
+        Enter(tw, holding(tw) ? kWalkHolding : kRun);
+        runMotion(tw, pw, mw);
+    } else {
+        groundRotation(tw, mw);
+        throwLandingStill(tw, mw, pw);
+    }
+}
+
+void pushLooseDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, true)) return;
+    if ((touchedClass(tw) & 7) == 0) {
+        Q702SetMode1(tw, pw, mw);
+        Q702DropHeld(tw, pw);
+    } else if (!StickInput(tw)) {
+        SetMode(tw, pw, kPush, 30);
+    }
+}
+
+void jumpStartDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequest(tw, pw, mw)) return;
+    if (pw->motion.current != 6 && pw->motion.current != 31) return;
+    const bool holdingJump = pw->motion.current == 31;
+    pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed);
+    movingObjectVector(tw, pw);
+    tw->flags &= ~kPlayerGroundHeld;
+    pw->jumpHoldCounter = 0;
+    Sound(tw, Snd::Jump);
+    Enter(tw, holdingJump ? kJumpHolding : kJump);
+}
+
+void fastTravelDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequest(tw, pw, mw)) return;
+    if (Q702CheckFall(tw, pw, mw)) {
+        Q702StopFastSound(tw, w);
+        tw->flags &= ~kPlayerAttached;
+        SetMode(tw, pw, kFastTravelFall, 5);
         return;
     }
-    case 35:
-    case 36:
-    case 37:
-        if (R(tw, pw, mw)) return;
-        if (tw->mode == 37 && Q702CheckJumpStop(tw, pw)) {
-            SetMode(tw, pw, kFall, 8);
-            return;
+    if (Q702CheckJump(tw, pw, mw, w)) {
+        tw->flags &= ~kPlayerAttached;
+        return;
+    }
+    if (std::fabs(pw->localSpeed.x) <= 0.5f) {
+        Q702StopFastSound(tw, w);
+    } else {
+        Q702StartFastSound(tw, w);
+    }
+    if (surface2Here(pw) && pw->motion.requested == 5) enterSurface2(tw, pw, w, 45);
+}
+
+void fastTravelHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequestHolding(tw, pw, mw)) return;
+    if (Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w) || Q702CheckThrow(tw, pw, mw) ||
+        Q702CheckStop(tw, pw, mw)) {
+        tw->flags &= ~kPlayerAttached;
+        return;
+    }
+    if (arrived(tw) && pw->localSpeed.x >= Value(pw, PhysParam::SpeedThreshold9)) {
+        SetMode(tw, pw, kHardTurnFastHolding, 23);
+        Sound(tw, Snd::FastEnd);
+        tw->flags &= ~kPlayerAttached;
+    } else if (surface2Here(pw) && pw->motion.requested == 55) {
+        SetMode(tw, pw, kSurface2Holding, 51);
+    }
+}
+
+// On surface-2: passes off it in the last motion of the stretch count
+// toward leaving it for fast travel.
+void surface2Decide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    const bool hold = ModeOf(tw) == kSurface2Holding;
+    if (hold ? takeRequestHolding(tw, pw, mw) : takeRequest(tw, pw, mw)) return;
+    if (Q702CheckJump(tw, pw, mw, w)) {
+        tw->flags &= ~kPlayerAttached;
+        return;
+    }
+    const uint16_t last = hold ? 52 : 46;
+    if (surface2Here(pw) || pw->motion.requested != last) {
+        RunCounter(pw) = 0;
+    } else if (++RunCounter(pw) > kSurfaceLeavePasses) {
+        if (hold) {
+            SetMode(tw, pw, kFastTravelHolding, 59);
+        } else {
+            SetMode(tw, pw, kFastTravel, 58);
+            Q702StartFastSound(tw, w);
         }
-        if (OnGround(tw)) {
-            if (tw->mode != 36) StopSnd(Snd::Hover);
-            const bool hold = tw->mode == 36;
-            if (!surface2Below(w)) {
-                SetMode(tw, pw, hold ? kFastTravelHolding : kFastTravel, tw->mode == 37 ? -1 : 58);
-                Q702StartFastSound(tw, w);
-            } else {
-                SetMode(tw, pw, hold ? 34 : kSurface2, tw->mode == 37 ? 45 : -1);
-                Q702StopFastSound(tw, w);
-            }
-        } else if (!Q702CheckJumpStop(tw, pw) && ContinueJumpHold(tw, pw)) {
+    }
+}
+
+// The descents to surface-2 and the fall from fast travel.
+void descendDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequest(tw, pw, mw)) return;
+    const Mode mode = ModeOf(tw);
+    const bool fromFastTravel = mode == kFastTravelFall;
+    if (fromFastTravel && Q702CheckJumpStop(tw, pw)) {
+        SetMode(tw, pw, kFall, 8);
+        return;
+    }
+    if (!OnGround(tw)) {
+        if (!Q702CheckJumpStop(tw, pw) && ContinueJumpHold(tw, pw)) {
             pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
         }
         return;
-    case 38:
-        if (RH(tw, pw, mw)) return;
-        if (!OnGround(tw)) {
-            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
-            Q702CheckThrow(tw, pw, mw);
-        } else {
-            tw->mode = surface2Here(pw) ? 34 : kFastTravelHolding;
-            if (tw->mode == 34) pw->motion.requested = 50;
-        }
-        return;
-    case 39:
-    case 40: {
-        const bool hold = tw->mode == 40;
-        if ((hold ? RH(tw, pw, mw) : R(tw, pw, mw)) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        if (pw->localSpeed.x <= 0.0f && arrived(tw)) {
-            SetMode(tw, pw, hold ? kFastTravelHolding : kRun, hold ? 24 : 19);
-            PlayerMoveStepE(tw, mw, pw);
-            yawFromMotion(tw, mw);
-        } else if (pw->motion.requested != (hold ? 23 : 47)) {
-            SetMode(tw, pw, hold ? kHold : kStand, hold ? 57 : 56);
-        }
+    }
+    const bool hold = mode == kDescendToSurface2Holding;
+    if (!hold) StopSnd(Snd::Hover);
+    if (!surface2Below(w)) {
+        SetMode(tw, pw, hold ? kFastTravelHolding : kFastTravel, fromFastTravel ? -1 : 58);
+        Q702StartFastSound(tw, w);
+    } else {
+        SetMode(tw, pw, hold ? kSurface2Holding : kSurface2, fromFastTravel ? 45 : -1);
+        Q702StopFastSound(tw, w);
+    }
+}
+
+void fastTravelJumpHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequestHolding(tw, pw, mw)) return;
+    if (!OnGround(tw)) {
+        if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+        Q702CheckThrow(tw, pw, mw);
+    } else if (surface2Here(pw)) {
+        SetMode(tw, pw, kSurface2Holding, 50);
+    } else {
+        Enter(tw, kFastTravelHolding);
+    }
+}
+
+void hardTurnEndDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, false)) return;
+    hardTurnEnds(tw, mw, pw, kRun, 19, 47, kStand, 56);
+}
+
+void hardTurnFastHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, true)) return;
+    hardTurnEnds(tw, mw, pw, kFastTravelHolding, 24, 23, kHold, 57);
+}
+
+void jetDropFallDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequest(tw, pw, mw) || !OnGround(tw)) return;
+    StopSnd(Snd::Hover);
+    if (arrived(tw) && pw->localSpeed.x > 0.0f) {
+        SetMode(tw, pw, kHardTurn, 10);
+    } else if (!Q702CheckStop(tw, pw, mw)) {
+        groundRotation(tw, mw);
+        SetMode(tw, pw, kRun, 9);
+        Sound(tw, Snd::HardLanding);
+        SpawnQ702PuffsB(tw, mw);
+    } else {
+        groundRotation(tw, mw);
+        pw->motion.requested = 10;
+        Sound(tw, Snd::Step);
+    }
+}
+
+void hangDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (takeRequest(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) {
+        tw->flags &= ~kPlayerAttached;
         return;
     }
-    case 43:
-        if (R(tw, pw, mw) || !OnGround(tw)) return;
-        StopSnd(Snd::Hover);
-        if (arrived(tw) && pw->localSpeed.x > 0.0f) {
-            SetMode(tw, pw, kHardTurn, 10);
-        } else if (!Q702CheckStop(tw, pw, mw)) {
-            groundRotation(tw, mw);
-            SetMode(tw, pw, kRun, 9);
-            Sound(tw, Snd::HardLanding);
-            SpawnQ702PuffsB(tw, mw);
-        } else {
-            groundRotation(tw, mw);
-            pw->motion.requested = 10;
-            Sound(tw, Snd::Step);
-        }
-        return;
-    case kHang:
-    case 48: {
-        if (R(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) {
-            tw->flags &= ~kPlayerAttached;
-            return;
-        }
-        if (!(tw->flags & kPlayerAttached)) {
-            SetMode(tw, pw, kFall, 8);
-            ClearObjectMotion(mw, pw);
-            return;
-        }
-        int32_t angle = 0;
-        if (tw->mode == kHang && GetPlayerAnalogInput(tw, &angle, nullptr)) {
-            const int32_t camYaw = CameraView ? CameraView->rotation.y : 0;
-            const int32_t d = static_cast<int16_t>(angle - (0xC000 - camYaw));
-            pw->localSpeed.x = (d > 0x3FFF || d < -0x3FFF) ? -kHangStep : kHangStep;
-        }
+    if (!(tw->flags & kPlayerAttached)) {
+        SetMode(tw, pw, kFall, 8);
+        ClearObjectMotion(mw, pw);
         return;
     }
-    case kTimeUp:
-        if (pw->motion.requested == 69 && pw->motion.frame >= 78.0f) {
-            StartPlayerMiss(SlotOf(tw));
-            tw->mode = kFailed;
-        }
-        return;
-    case kClearShot:
-        if (pw->motion.requested == 67 && pw->motion.frame >= 53.0f) {
-            if (Task* t = PlayerTasks[SlotOf(tw) & 7]) FireQ702Shot(t, pw, w);
-            tw->mode = kHeldStill;
-        }
-        Rstar(tw, pw, mw);
-        return;
-    case kCaught:
-        if ((tw->flags & kPlayerRequestPending) && tw->subMode == 28) {
-            SetMode(tw, pw, kLaunched, 6);
-            tw->flags &= ~(kAirPosture | kPlayerAttached);
-        }
-        return;
-    case 54:
-        if (RH(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        if (heldGone(pw) || pw->heldObject->work->spareByteA != 4) {
-            Q702SetMode1(tw, pw, mw);
-            Q702DropHeld(tw, pw);
-        } else if (!StickInput(tw)) {
-            SetMode(tw, pw, kHold, 84);
-        }
-        return;
-    case kPickUp:
-        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        Q702PickUpStep(tw, pw, mw);
-        return;
-    case kPickHold:
-        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) tw->mode = 57;
-        return;
-    case 57:
-        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw) || Q702CheckJump(tw, pw, mw, w)) return;
-        if (pw->motion.requested != 89) Q702SetMode1(tw, pw, mw);
-        return;
-    case kGardenAction:
-        if (R(tw, pw, mw) || Q702CheckFall(tw, pw, mw)) return;
-        if (pw->motion.requested != 90) Q702SetMode1(tw, pw, mw);
-        return;
-    case kControlPath:
-        if (tw->control == nullptr || tw->control->pathQueue == nullptr) {
-            groundRotation(tw, mw);
-            Q702SetMode1(tw, pw, mw);
-        }
-        return;
-    default:
-        return;
+    int32_t angle = 0;
+    if (ModeOf(tw) == kHang && GetPlayerAnalogInput(tw, &angle, nullptr)) {
+        const int32_t camYaw = CameraView ? CameraView->rotation.y : 0;
+        const int32_t d = static_cast<int16_t>(angle - (0xC000 - camYaw));
+        pw->localSpeed.x = (d > 0x3FFF || d < -0x3FFF) ? -kHangStep : kHangStep;
     }
+}
+
+void timeUpDecide(TaskWork* tw, MotionWork*, PlayerWork* pw, Q702Work*) {
+    if (pw->motion.requested == kTimeUpMotion && pw->motion.frame >= 78.0f) {
+        StartPlayerMiss(SlotOf(tw));
+        Enter(tw, kFailed);
+    }
+}
+
+void clearShotDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (pw->motion.requested == 67 && pw->motion.frame >= 53.0f) {
+        if (Task* t = PlayerTasks[SlotOf(tw) & 7]) FireQ702Shot(t, pw, w);
+        Enter(tw, kHeldStill);
+    }
+    takeRequestAsHeld(tw, pw, mw);
+}
+
+void caughtDecide(TaskWork* tw, MotionWork*, PlayerWork* pw, Q702Work*) {
+    if ((tw->flags & kPlayerRequestPending) && tw->subMode == 28) {
+        SetMode(tw, pw, kLaunched, 6);
+        tw->flags &= ~(kAirPosture | kPlayerAttached);
+    }
+}
+
+void swingHeldDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, true)) return;
+    if (heldGone(pw) || pw->heldObject->work->spareByteA != 4) {
+        Q702SetMode1(tw, pw, mw);
+        Q702DropHeld(tw, pw);
+    } else if (!StickInput(tw)) {
+        SetMode(tw, pw, kHold, 84);
+    }
+}
+
+void pickUpDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, false)) return;
+    Q702PickUpStep(tw, pw, mw);
+}
+
+void pickHoldDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, false)) return;
+    if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) Enter(tw, kPickEnd);
+}
+
+void pickEndDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (requestFallJump(tw, mw, pw, w, false)) return;
+    if (pw->motion.requested != 89) Q702SetMode1(tw, pw, mw);
+}
+
+void gardenActionDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (takeRequest(tw, pw, mw) || Q702CheckFall(tw, pw, mw)) return;
+    if (pw->motion.requested != 90) Q702SetMode1(tw, pw, mw);
+}
+
+void controlPathDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    if (tw->control == nullptr || tw->control->pathQueue == nullptr) {
+        groundRotation(tw, mw);
+        Q702SetMode1(tw, pw, mw);
+    }
+}
+
+// ---- The mode table ----
+
+using ModeStep = void (*)(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w);
+
+template <PlayerChain C>
+void chain(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
+    C(tw, mw, pw);
+}
+
+// A row per mode: its movement (run by his main after the handler) and its
+// decisions (run by the handler). A null step does nothing.
+struct ModeRow {
+    Mode mode;
+    ModeStep move;
+    ModeStep decide;
+};
+
+constexpr ModeRow kModes[] = {
+    {kInit, nullptr, nullptr},
+    {kStand, standMove, standDecide},
+    {kRun, runMove, runDecide},
+    {kPathRun, pathRunMove, pathRunDecide},
+    {kJump, jumpMove, jumpDecide},
+    {kLaunched, chain<PlayerChainFly>, launchedDecide},
+    {kDashLaunch, chain<PlayerChainDashLaunched>, launchedDecide},
+    {kFall, fallMove, fallDecide},
+    {kHardTurn, chain<PlayerChainStand>, hardTurnDecide},
+    {kPushAgainst, pushAgainstMove, pushAgainstDecide},
+    {kHit, chain<PlayerChainTiltRun>, hitDecide},
+    {kLandingRun, chain<PlayerChainStand>, landingRunDecide},
+    {kShortStop, chain<PlayerChainStand>, shortStopDecide},
+    {kSlide, chain<PlayerChainSteerDrag>, slideDecide},
+    {kHeldStill, nullptr, heldStillDecide},
+    {kGrab, chain<PlayerChainSteerRun>, grabDecide},
+    {kSetDown, chain<PlayerChainDrag>, throwDecide},
+    {kHold, chain<PlayerChainSteerRun>, holdDecide},
+    {kPush, chain<PlayerChainPush>, pushDecide},
+    {kWalkHolding, walkHoldingMove, walkHoldingDecide},
+    {kThrowMoving, chain<PlayerChainPointsDrag>, throwDecide},
+    {kHardTurnHolding, chain<PlayerChainStand>, hardTurnHoldingDecide},
+    {kFallHolding, hoverMove, fallHoldingDecide},
+    {kJumpHolding, chain<PlayerChainAir>, jumpHoldingDecide},
+    {kLaunchedHolding, chain<PlayerChainFly>, launchedHoldingDecide},
+    {kDashLaunchHolding, chain<PlayerChainDashLaunched>, launchedHoldingDecide},
+    {kPushMovable, pushMovableMove, pushMovableDecide},
+    {kThrowInAir, chain<PlayerChainTiltPointsDrag>, throwInAirDecide},
+    {kPushLoose, chain<PushTouchedObject>, pushLooseDecide},
+    {kJumpStart, standMove, jumpStartDecide},
+    {kUnused30, nullptr, nullptr},
+    {kFastTravel, fastTravelMove, fastTravelDecide},
+    {kFastTravelHolding, runHoldingMove, fastTravelHoldingDecide},
+    {kSurface2, surface2Move, surface2Decide},
+    {kSurface2Holding, runHoldingMove, surface2Decide},
+    {kDescendToSurface2, descendMove, descendDecide},
+    {kDescendToSurface2Holding, descendMove, descendDecide},
+    {kFastTravelFall, chain<PlayerChainAir>, descendDecide},
+    {kFastTravelJumpHolding, chain<PlayerChainAir>, fastTravelJumpHoldingDecide},
+    {kHardTurnEnd, chain<PlayerChainStand>, hardTurnEndDecide},
+    {kHardTurnFastHolding, chain<PlayerChainStand>, hardTurnFastHoldingDecide},
+    {kJetDropStart, jetDropStartMove, nullptr},
+    {kJetDropRise, jetDropRiseMove, nullptr},
+    {kJetDropFall, jetDropFallMove, jetDropFallDecide},
+    {kJetHover, jetHoverMove, nullptr},
+    {kEnterFastTravel, enterFastTravelMove, nullptr},
+    {kEndHardTurn, endHardTurnMove, nullptr},
+    {kHang, hangMove, hangDecide},
+    {kHangDrift, hangMove, hangDecide},
+    {kTimeUp, chain<PlayerChainTiltBrake>, timeUpDecide},
+    {kUnused50, nullptr, nullptr},
+    {kFailed, chain<PlayerChainTiltBrake>, nullptr},
+    {kClearShot, nullptr, clearShotDecide},
+    {kCaught, nullptr, caughtDecide},
+    {kSwingHeld, chain<character::HeldScaleMove>, swingHeldDecide},
+    {kPickUp, chain<PlayerChainSteerRun>, pickUpDecide},
+    {kPickHold, chain<PlayerChainSteerRun>, pickHoldDecide},
+    {kPickEnd, chain<PlayerChainSteerRun>, pickEndDecide},
+    {kGardenAction, chain<PlayerChainSteerRun>, gardenActionDecide},
+    {kControlPath, chain<character::ControlPathMove>, controlPathDecide},
+};
+static_assert(std::size(kModes) == kModeCount);
+
+static_assert(character::RowsInModeOrder(kModes));
+
+// The row of his mode; the frozen mode and anything out of range have none.
+const ModeRow* rowOf(const TaskWork* tw) { return character::RowOfMode(kModes, tw->mode); }
+
+void decide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (const ModeRow* row = rowOf(tw); row && row->decide) row->decide(tw, mw, pw, w);
 }
 
 } // namespace
+
+void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
+    if (const ModeRow* row = rowOf(tw); row && row->move) row->move(tw, mw, pw, w);
+}
 
 } // namespace q702
 
@@ -1342,7 +1381,7 @@ void Q702ActionHandler(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     } else if (PlayerBlinkTimer(tw) != 0) {
         tw->flags &= ~kPlayerDamaged;
         --PlayerBlinkTimer(tw);
-    } else if (tw->mode != kFrozen) {
+    } else if (ModeOf(tw) != kFrozen) {
         if (Q702CheckDamage(tw, pw, w)) {
             tw->flags |= kPlayerDamageTaken;
             if (tw->flags & kPlayerHolding) Q702DropHeld(tw, pw);
@@ -1367,7 +1406,7 @@ uint32_t Q702GardenTouchState(MotionWork* mw) {
         if (PlayerMotionWorks[s] == mw) tw = PlayerTaskWorks[s];
     }
     if (tw == nullptr || pw == nullptr) return 2;
-    const int8_t m = tw->mode;
+    const Mode m = ModeOf(tw);
     if (!((m == kStand || (m >= kPickUp && m <= kGardenAction)) && OnGround(tw))) return 2;
     const uint32_t facing = ClassifyFacingToHitNormal(tw);
     if ((GetObjectSurfaceClass(tw) & kClassLiftable) && facing >= 1 && facing <= 4) {

@@ -13,15 +13,23 @@
 
 namespace q702 {
 
-// The modes other code names; the rest are plain numbers of the mode table.
+// His modes; q702_actions.cpp gives each its movement and its decisions.
 enum Mode : int8_t {
-    kInit = 0, kStand = 1, kRun = 2, kPathRun = 3, kJump = 4, kLaunched = 5, kDashLaunch = 6, kFall = 7,
-    kHardTurn = 8, kPushAgainst = 9, kHit = 10, kHeldStill = 14, kHold = 17, kFastTravel = 31,
-    kFastTravelHolding = 32, kSurface2 = 33, kEnterFastTravel = 45, kHang = 47, kTimeUp = 49, kFailed = 51,
-    kClearShot = 52, kCaught = 53, kPickUp = 55, kPickHold = 56, kGardenAction = 58, kControlPath = 59,
-    kFrozen = 60,
+    kInit, kStand, kRun, kPathRun, kJump, kLaunched, kDashLaunch, kFall, kHardTurn, kPushAgainst,
+    kHit, kLandingRun, kShortStop, kSlide, kHeldStill, kGrab, kSetDown, kHold, kPush, kWalkHolding,
+    kThrowMoving, kHardTurnHolding, kFallHolding, kJumpHolding, kLaunchedHolding, kDashLaunchHolding,
+    kPushMovable, kThrowInAir, kPushLoose, kJumpStart,
+    kUnused30, kFastTravel, kFastTravelHolding, kSurface2, kSurface2Holding, kDescendToSurface2,
+    kDescendToSurface2Holding, kFastTravelFall, kFastTravelJumpHolding, kHardTurnEnd,
+    kHardTurnFastHolding, kJetDropStart, kJetDropRise, kJetDropFall, kJetHover, kEnterFastTravel, kEndHardTurn,
+    kHang, kHangDrift, kTimeUp,
+    kUnused50, kFailed, kClearShot, kCaught, kSwingHeld, kPickUp, kPickHold, kPickEnd, kGardenAction,
+    kControlPath, kFrozen,
 };
-constexpr int kModeCount = 60;
+constexpr int kModeCount = 60;   // the frozen mode has no row of its own
+static_assert(kFrozen == kModeCount);
+inline Mode ModeOf(const TaskWork* tw) { return static_cast<Mode>(tw->mode); }
+inline void Enter(TaskWork* tw, Mode m) { tw->mode = static_cast<int8_t>(m); }
 
 constexpr uint16_t kFlagSupported = 0x0020;
 constexpr uint16_t kFlagNoDamage = 0x0008;
@@ -78,7 +86,7 @@ using character::Value;
 using character::Held;
 using character::Pressed;
 using character::StickInput;
-void SetMode(TaskWork* tw, PlayerWork* pw, int32_t mode, int32_t motion = -1);
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion = -1);
 void Sound(const TaskWork* tw, int32_t n);
 void StopSnd(int32_t n);
 uint8_t SecondUpgrade(const PlayerWork* pw);

@@ -90,7 +90,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
         InitQ702StripRecords(&w->stripA, &w->stripB);
         w->stepDistance = 0.0f;
     }
-    tw->mode = kStand;
+    Enter(tw, kStand);
     CreateQ702SparkSpriteGroup();
     prepareMaterials();
     CountdownActive = 0;
@@ -125,21 +125,23 @@ void setShapes(TaskWork* tw, PlayerWork* pw) {
     uint8_t attack = 0, defence = 0;
     if (pw->effectBits & kEffectInvulnerable) {
         attack = defence = 3;
-    } else if (tw->mode == kCaught) {
+    } else if (ModeOf(tw) == kCaught) {
         defence = 1;
     }
     for (int i = 0; i < 2; ++i) c->entries[i].damage = static_cast<uint8_t>((c->entries[i].damage & 0xF0) | attack | defence << 2);
-    const bool low = (tw->mode >= 31 && tw->mode <= 34) || (tw->mode >= 37 && tw->mode <= 40);
+    const Mode m = ModeOf(tw);
+    const bool low = (m >= kFastTravel && m <= kSurface2Holding) ||
+                     (m >= kFastTravelFall && m <= kHardTurnFastHolding);
     pw->physics[PhysParam::BodyHeight] = low ? kLowHeight : kStandHeight;
-    SetShapeEnabled(tw, 2, tw->mode == kPickHold);
+    SetShapeEnabled(tw, 2, ModeOf(tw) == kPickHold);
 }
 
 } // namespace
 
 uint8_t SecondUpgrade(const PlayerWork* pw) { return static_cast<uint8_t>(pw->upgradeBits >> 8); }
 
-void SetMode(TaskWork* tw, PlayerWork* pw, int32_t mode, int32_t motion) {
-    tw->mode = static_cast<int8_t>(mode);
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion) {
+    Enter(tw, mode);
     if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
 }
 
@@ -229,9 +231,9 @@ uint32_t FindQ702GroundBelow(TaskWork* tw) {
 }
 
 uint32_t Q702CheckTimeUp(TaskWork* tw, PlayerWork* pw, Q702Work* w) {
-    if (!CountdownActive || tw->mode == kTimeUp || tw->mode == kFailed || !TimeUpFlag) return 0;
+    if (!CountdownActive || ModeOf(tw) == kTimeUp || ModeOf(tw) == kFailed || !TimeUpFlag) return 0;
     if (w->shotCount > 0 || w->passCounter < kFirstTimeUpPass || IsEventRunning() || tw->spareByteA == 3) return 0;
-    SetMode(tw, pw, kTimeUp, tw->mode == kFastTravel ? 70 : tw->mode == kSurface2 ? 71 : 69);
+    SetMode(tw, pw, kTimeUp, ModeOf(tw) == kFastTravel ? 70 : ModeOf(tw) == kSurface2 ? 71 : 69);
     StartPlayerMiss(SlotOf(tw));
     StopSoundByOwner(tw);
     Sound(tw, Snd::TimeUp);
@@ -306,9 +308,9 @@ void Q702TimeWarningTask(Task* task) {
     if (own->mode >= 2) DrawQ702TimeWarning(own);
 }
 
-uint32_t IsQ702InAction58(const TaskWork* tw) { return tw && tw->mode == 58 ? 1 : 0; }
-uint32_t IsQ702InAction16(const TaskWork* tw) { return tw && tw->mode == 16 ? 1 : 0; }
-uint32_t IsQ702InAction28(const TaskWork* tw) { return tw && tw->mode == 28 ? 1 : 0; }
+uint32_t IsQ702InAction58(const TaskWork* tw) { return tw && ModeOf(tw) == kGardenAction ? 1 : 0; }
+uint32_t IsQ702InAction16(const TaskWork* tw) { return tw && ModeOf(tw) == kSetDown ? 1 : 0; }
+uint32_t IsQ702InAction28(const TaskWork* tw) { return tw && ModeOf(tw) == kPushLoose ? 1 : 0; }
 
 uint8_t GetQ702TableByte(const TaskWork* tw) {
     // The modes in which he may aim.
@@ -321,7 +323,7 @@ uint8_t GetQ702TableByte(const TaskWork* tw) {
 }
 
 void SetPlayerMode45(int32_t slot) {
-    if (TaskWork* tw = slot >= 0 && slot < kPlayerSlotCount ? PlayerTaskWorks[slot] : nullptr) tw->mode = kEnterFastTravel;
+    if (TaskWork* tw = slot >= 0 && slot < kPlayerSlotCount ? PlayerTaskWorks[slot] : nullptr) Enter(tw, kEnterFastTravel);
 }
 
 uint32_t IsQ702Aiming(Task* task) {
@@ -334,7 +336,7 @@ void Q702Main(Task* task) {
     TaskWork* tw = task->work;
     MotionWork* mw = task->motionWork;
     if (tw == nullptr || mw == nullptr) return;
-    if (tw->mode == kInit) {
+    if (ModeOf(tw) == kInit) {
         initialise(task, tw, mw);
         return;
     }
@@ -347,8 +349,8 @@ void Q702Main(Task* task) {
     TimeUpFlag = IsTimeZero() ? 1 : 0;
     DelayQ702StickInput(w, SlotOf(tw), w->aimState == 3);
     if (GetGlobalStopFlags() != 0) {
-        tw->mode = kFrozen;
-    } else if (tw->mode != kFailed) {
+        Enter(tw, kFrozen);
+    } else if (ModeOf(tw) != kFailed) {
         Q702ActionHandler(tw, mw, pw);
         Q702CheckTimeUp(tw, pw, w);
     }

@@ -45,7 +45,7 @@ uint32_t Q702TakeRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (autoMove(tw)) return 0;
     if (tw->control && tw->control->pathQueue) {
         tw->flags &= ~(kJumpPosture | kPlayerAttached);
-        tw->mode = kControlPath;
+        Enter(tw, kControlPath);
         return 1;
     }
     if (!(tw->flags & kPlayerRequestPending)) return 0;
@@ -102,7 +102,7 @@ uint32_t Q702TakeRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         tw->flags &= ~kClear;
         break;
     case 26:
-        if (tw->mode == kRun || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
+        if (ModeOf(tw) == kRun || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
             pw->pathDistance = 0.0f;
             tw->flags = static_cast<uint16_t>((tw->flags & ~kJumpPosture) | kPlayerAttached);
         }
@@ -119,8 +119,8 @@ uint32_t Q702TakeRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         break;
     }
     case 50:
-        if (tw->mode == kFailed) return 1;
-        SetMode(tw, pw, kFailed, tw->mode == kFastTravel ? 70 : tw->mode == kSurface2 ? 71 : 69);
+        if (ModeOf(tw) == kFailed) return 1;
+        SetMode(tw, pw, kFailed, ModeOf(tw) == kFastTravel ? 70 : ModeOf(tw) == kSurface2 ? 71 : 69);
         break;
     default:
         return 0;
@@ -142,11 +142,11 @@ uint32_t Q702TakeRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     case 6:
     case 7:
     case 8:
-        SetMode(tw, pw, 24, 31);
+        SetMode(tw, pw, kLaunchedHolding, 31);
         tw->flags &= ~kPlayerAttached;
         break;
     case 4:
-        SetMode(tw, pw, 25, 31);
+        SetMode(tw, pw, kDashLaunchHolding, 31);
         tw->flags &= ~kPlayerAttached;
         break;
     case 9:
@@ -158,7 +158,7 @@ uint32_t Q702TakeRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         tw->flags &= ~kPlayerAttached;
         break;
     case 11:
-        SetMode(tw, pw, 22, 33);
+        SetMode(tw, pw, kFallHolding, 33);
         tw->flags &= ~kPlayerAttached;
         break;
     case 13:
@@ -188,7 +188,7 @@ uint32_t Q702TakeRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         tw->flags &= ~kPlayerAttached;
         break;
     case 26:
-        if (tw->mode == 19 || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
+        if (ModeOf(tw) == kWalkHolding || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
             pw->pathDistance = 0.0f;
             tw->flags |= kPlayerAttached;
         }

@@ -344,7 +344,7 @@ Task* Q702NearestTarget(TaskWork* tw, Q702Work* w, bool selectedOnly) {
 }
 
 int8_t Q702AimDirectionIndex(const TaskWork* target, const TaskWork* tw) {
-    if (tw->mode == 31 || tw->mode == 33) return 4;
+    if (ModeOf(tw) == kFastTravel || ModeOf(tw) == kSurface2) return 4;
     const Vec3 d = sub(target->position, tw->position);
     const int32_t h = -land::RadiansToAngle(std::atan2(d.z, d.x));
     const int32_t r = (0x2000 - h - tw->rotation.y) & 0xFFFF;

@@ -2,6 +2,7 @@
 // her damage reaction and her destructor.
 #include <cmath>
 
+#include "characters/frame/mode_rows.h"
 #include "characters/ryn/ryn_local.h"
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
@@ -20,6 +21,7 @@
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
 #include "player/land/land_math.h"
+#include "player/player_chains.h"
 #include "player/player_face.h"
 #include "player/player_effects.h"
 #include "player/player_helpers.h"
@@ -46,23 +48,6 @@ const CollisionEntry kShapes[3] = {
     {2, kShapeUprightCylinder, 0x70, 0, kHandFlags, {0.0f, 2.0f, 4.0f}, 3.5f, 10.0f, 0.0f, 0, {0, 0, 0}},
 };
 
-void groundSet(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepAccel(tw, mw, pw);
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
-}
-
-void followSet(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepD(tw, mw, pw);
-    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
-}
-
-void standSet(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerMoveStepE(tw, mw, pw);
-    PlayerMoveAndCollide(tw, mw, pw);
-    groundSet(tw, mw, pw);
-}
-
 PlayerMotionEntry motionRows[kMotionRows];
 bool motionRowsReady;
 
@@ -86,9 +71,7 @@ void floatUp(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         v = std::fmin(g.aboveHeight - centre, 0.4f);
     }
     pw->localSpeed.y = v;
-    PlayerSpeedStepD(tw, mw, pw);
-    PlayerMoveStepG(tw, mw, pw);
-    groundSet(tw, mw, pw);
+    PlayerChainTiltStand(tw, mw, pw);
 }
 
 } // namespace
@@ -150,209 +133,166 @@ bool PadStick(uint8_t slot, int32_t* angle) {
     return true;
 }
 
-// The movement of a pass, chosen by the mode.
-void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    switch (tw->mode) {
-    case kStand:
-        standSet(tw, mw, pw);
-        RynCommonStep(tw, mw, pw);
-        break;
-    case kRun:
-        if (justLeft(pw, 21)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+// ---- The movement of the modes ----
+
+namespace {
+
+void standMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainSteerRun(tw, mw, pw);
+    RynCommonStep(tw, mw, pw);
+}
+
+void runMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (justLeft(pw, 21)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+    if (PlayerChainRunUnlessStopped(tw, mw, pw)) {
+        RynActionStepG(tw, mw, pw);
+        return;
+    }
+    SetMode(tw, pw, kBounce, 30);
+    CreatePlayerBurstEffectTask(tw);
+    pw->localSpeed.x = -pw->localSpeed.x;
+    pw->localSpeed.z = -pw->localSpeed.z;
+}
+
+void pathLaunchMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainPathRun(tw, mw, pw);
+    RynActionStepG(tw, mw, pw);
+}
+
+void airSwingMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainAir(tw, mw, pw);
+    swingHitSound(tw, pw);
+}
+
+void turnMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainStand(tw, mw, pw);
+    if (pw->localSpeed.x > 0.0f && AutoMoveArrived(tw)) {
+        SetMode(tw, pw, kRun, 21);
+        PlayerMoveStepE(tw, mw, pw);
+        tw->rotation.y = PlayerMotion(mw)->wantedYaw;
+    }
+}
+
+void pushWallMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (pw->motion.requested == 22) {
+        PlayerMoveStepG(tw, mw, pw);
+    } else {
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        if (SurfaceClass(tw) & 0x400) PlaySound3D(15, tw, 1, 0, 2);
+        if (pw->motion.previous == 22) Sound(tw, 1286);
+    }
+    PlayerSpeedStepSurface(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
+}
+
+void aimMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    int32_t angle = 0;
+    if (PadStick(0, &angle)) pw->motion.frame = static_cast<float>(angle) / 65536.0f * 32.0f;
+    if (GetHitWorkOfKind2(tw)) RynSetMode1(tw, mw, pw);
+}
+
+void spinMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const uint16_t m = pw->motion.requested;
+    if (m == 91 || m == 92) {
+        RynActionStepC(tw, mw, pw);
         PlayerMoveAndCollide(tw, mw, pw);
         PlayerSpeedStepAccel(tw, mw, pw);
-        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
-            SetMode(tw, pw, kBounce, 30);
-            CreatePlayerBurstEffectTask(tw);
-            pw->localSpeed.x = -pw->localSpeed.x;
-            pw->localSpeed.z = -pw->localSpeed.z;
-        } else {
-            UpdatePlayerLocalSpeed(tw, mw, pw);
-            RynActionStepG(tw, mw, pw);
-        }
-        break;
-    case kPathLaunch:
-        PlayerSpeedStepGravity(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
-        RynActionStepG(tw, mw, pw);
-        break;
-    case kPathPush:
-        PlayerSpeedStepB(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
-        break;
-    case kJump:
-    case kAirSwing:
-        followSet(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        swingHitSound(tw, pw);
-        break;
-    case kLaunched:
-    case kHoldLaunched:
-        PlayerMoveStepF(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kDashLaunched:
-    case kHoldDashLaunched:
-        PlayerMoveStepDashLaunched(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kFall:
-    case kHoldFall:
-    case kHoldJump:
-        followSet(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kTurn:
-        PlayerMoveStepG(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        if (pw->localSpeed.x > 0.0f && AutoMoveArrived(tw)) {
-            SetMode(tw, pw, kRun, 21);
-            PlayerMoveStepE(tw, mw, pw);
-            tw->rotation.y = PlayerMotion(mw)->wantedYaw;
-        }
-        break;
-    case kPushWall:
-        if (pw->motion.requested == 22) {
-            PlayerMoveStepG(tw, mw, pw);
-        } else {
-            PlayerFaceHitAndAccelerate(tw, mw, pw);
-            if (SurfaceClass(tw) & 0x400) PlaySound3D(15, tw, 1, 0, 2);
-            if (pw->motion.previous == 22) Sound(tw, 1286);
-        }
-        PlayerSpeedStepSurface(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kHurt:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kMode12:
-    case kBounce:
-    case kHoldTurn:
-        PlayerMoveStepG(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kAim: {
-        int32_t angle = 0;
-        if (PadStick(0, &angle)) pw->motion.frame = static_cast<float>(angle) / 65536.0f * 32.0f;
-        if (GetHitWorkOfKind2(tw)) RynSetMode1(tw, mw, pw);
-        break;
-    }
-    case kBalance:
-        RynActionStepD(tw, mw, pw);
-        break;
-    case kSwing:
+    } else if (m == 88 || m == 89) {
         PlayerMoveStepE(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kSpin: {
-        const uint16_t m = pw->motion.requested;
-        if (m == 91 || m == 92) {
-            RynActionStepC(tw, mw, pw);
-            PlayerMoveAndCollide(tw, mw, pw);
-            PlayerSpeedStepAccel(tw, mw, pw);
-        } else if (m == 88 || m == 89) {
-            PlayerMoveStepE(tw, mw, pw);
-        }
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        PlaySound3D(798, tw, 1, 0, 2);
-        break;
     }
-    case kRunSmash:
-        if (pw->motion.requested >= 94 && pw->motion.requested <= 97) {
-            followSet(tw, mw, pw);
-            groundSet(tw, mw, pw);
-        } else {
-            standSet(tw, mw, pw);
-        }
-        break;
-    case kGrab:
-    case kHoldStand:
-    case kLift:
-    case kLiftHold:
-    case kLiftPut:
-    case kGardenAction:
-        standSet(tw, mw, pw);
-        break;
-    case kPutDown:
-    case kCaught:
-        PlayerSpeedStepDrag(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kHang:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerSpeedStepSurface(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kHoldWalk:
-        if (justLeft(pw, 46)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
-        PlayerMoveAndCollide(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        RynActionStepG(tw, mw, pw);
-        break;
-    case kThrowRun:
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kPull:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerRunStepAlias(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kAirThrow:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kPushKind7:
-        PushTouchedObject(tw, mw, pw);
-        break;
-    case kWind:
-        ScaleHeldObjectToMotionFrame(pw);
-        break;
-    case kClampHang:
-    case kClampMove:
-        PlayerMoveOnPathClamped(tw, mw, pw);
-        RynActionStepF(tw, mw, pw);
-        break;
-    case kPathHang:
-    case kPathMove:
-        PlayerMoveOnPathForward(tw, mw, pw);
-        RynActionStepE(tw, mw, pw);
-        break;
-    case kPanelJump:
-        tw->flags &= ~kPlayerGroundHeld;
-        JumpPanelJump(tw, mw, pw);
-        break;
-    case kControlPath:
-        FollowControlPath(tw);
-        break;
-    case kFloat:
-        floatUp(tw, mw, pw);
-        break;
-    case kMiss:
-        if (OnGround(tw)) pw->motion.requested = 27;
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        groundSet(tw, mw, pw);
-        break;
-    case kFreeMove:
-        DebugFreeMove(tw);
-        break;
-    default:
-        // Scripted poses, the form change and rest (13, 17, 18, 43, 48) do not move.
-        break;
+    PlayerChainCollide(tw, mw, pw);
+    PlaySound3D(798, tw, 1, 0, 2);
+}
+
+void runSmashMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (pw->motion.requested >= 94 && pw->motion.requested <= 97) {
+        PlayerChainAir(tw, mw, pw);
+    } else {
+        PlayerChainSteerRun(tw, mw, pw);
     }
+}
+
+void holdWalkMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (justLeft(pw, 46)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+    PlayerChainRun(tw, mw, pw);
+    RynActionStepG(tw, mw, pw);
+}
+
+void clampHangMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveOnPathClamped(tw, mw, pw);
+    RynActionStepF(tw, mw, pw);
+}
+
+void pathHangMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerMoveOnPathForward(tw, mw, pw);
+    RynActionStepE(tw, mw, pw);
+}
+
+// A row per mode: what the mode's movement runs. Scripted poses, the form
+// change and rest do not move.
+constexpr character::MoveRow<Mode> kMoves[] = {
+    {kInit, nullptr},
+    {kStand, standMove},
+    {kRun, runMove},
+    {kPathLaunch, pathLaunchMove},
+    {kPathPush, PlayerChainPathBrake},
+    {kJump, airSwingMove},
+    {kLaunched, PlayerChainFly},
+    {kDashLaunched, PlayerChainDashLaunched},
+    {kFall, PlayerChainAir},
+    {kTurn, turnMove},
+    {kPushWall, pushWallMove},
+    {kHurt, PlayerChainTiltRun},
+    {kMode12, PlayerChainStand},
+    {kPose, nullptr},
+    {kBounce, PlayerChainStand},
+    {kAim, aimMove},
+    {kBalance, RynActionStepD},
+    {kTakeForm, nullptr},
+    {kLeaveForm, nullptr},
+    {kSwing, PlayerChainSteerDrag},
+    {kSpin, spinMove},
+    {kRunSmash, runSmashMove},
+    {kAirSwing, airSwingMove},
+    {kGrab, PlayerChainSteerRun},
+    {kPutDown, PlayerChainDrag},
+    {kHoldStand, PlayerChainSteerRun},
+    {kHang, PlayerChainPush},
+    {kHoldWalk, holdWalkMove},
+    {kThrowRun, PlayerChainPointsDrag},
+    {kHoldTurn, PlayerChainStand},
+    {kHoldFall, PlayerChainAir},
+    {kHoldJump, PlayerChainAir},
+    {kHoldLaunched, PlayerChainFly},
+    {kHoldDashLaunched, PlayerChainDashLaunched},
+    {kPull, PlayerChainPushSideways},
+    {kAirThrow, PlayerChainTiltPointsDrag},
+    {kPushKind7, PushTouchedObject},
+    {kWind, character::HeldScaleMove},
+    {kClampHang, clampHangMove},
+    {kClampMove, clampHangMove},
+    {kPathHang, pathHangMove},
+    {kPathMove, pathHangMove},
+    {kPanelJump, character::PanelJumpMove},
+    {kPanelStand, nullptr},
+    {kCaught, PlayerChainDrag},
+    {kControlPath, character::ControlPathMove},
+    {kFloat, floatUp},
+    {kMiss, character::MissMove<27>},
+    {kRest, nullptr},
+    {kLift, PlayerChainSteerRun},
+    {kLiftHold, PlayerChainSteerRun},
+    {kLiftPut, PlayerChainSteerRun},
+    {kGardenAction, PlayerChainSteerRun},
+    {kFreeMove, character::FreeMove},
+};
+static_assert(character::RowsInModeOrder(kMoves));
+
+} // namespace
+
+// The movement of a pass, chosen by the mode.
+void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    character::RunModeMove(kMoves, tw, mw, pw);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "objects/ground_query.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
+#include "player/player_chains.h"
 #include "player/player_helpers.h"
 #include "player/player_input.h"
 #include "player/player_land_collision.h"
@@ -35,56 +36,32 @@ constexpr uint16_t kAir = kPlayerAttack | kPlayerJumpBall;
 
 PlayerMotionEntry motionRows[kSceneMotionRows];
 
-void G(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerMoveStepE(tw, mw, pw);
-    PlayerMoveAndCollide(tw, mw, pw);
-    StepT(tw, mw, pw);
-}
-
-void A(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepD(tw, mw, pw);
-    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
-    StepT(tw, mw, pw);
-}
-
-void S(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerMoveStepG(tw, mw, pw);
-    StepT(tw, mw, pw);
-}
-
 void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     switch (tw->mode) {
     case kStand:
-        G(tw, mw, pw);
+        PlayerChainSteerRun(tw, mw, pw);
         break;
     case kRun:
         if (pw->motion.previous == 16 && pw->motion.current != 16) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
-        PlayerMoveAndCollide(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
+        if (PlayerChainRunUnlessStopped(tw, mw, pw)) {
+            GraxolRunMotion(pw, mw);
+        } else {
             SetMode(tw, pw, kCrash, 22);
             CreatePlayerBurstEffectTask(tw);
             pw->localSpeed.x = -pw->localSpeed.x;
             pw->localSpeed.z = -pw->localSpeed.z;
-        } else {
-            UpdatePlayerLocalSpeed(tw, mw, pw);
-            GraxolRunMotion(pw, mw);
         }
         break;
     case kPath:
-        PlayerSpeedStepGravity(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
+        PlayerChainPathRun(tw, mw, pw);
         GraxolRunMotion(pw, mw);
         break;
     case kPathRoll:
-        PlayerSpeedStepB(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
+        PlayerChainPathBrake(tw, mw, pw);
         break;
     case kJump:
     case kFall:
-        A(tw, mw, pw);
+        PlayerChainAir(tw, mw, pw);
         break;
     case kLaunched:
         LaunchedStep(tw, mw, pw, false);
@@ -93,7 +70,7 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         LaunchedStep(tw, mw, pw, true);
         break;
     case kHardTurn:
-        S(tw, mw, pw);
+        PlayerChainStand(tw, mw, pw);
         if (pw->localSpeed.x <= 0.0f && AutoMoveArrived(tw)) {
             SetMode(tw, pw, kRun, 16);
             PlayerMoveStepE(tw, mw, pw);
@@ -103,25 +80,20 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     case kPush:
         PlayerMoveAndCollide(tw, mw, pw);
         PlayerSpeedStepSurface(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
+        PlayerChainCollide(tw, mw, pw);
         break;
     case kLanding:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        StepT(tw, mw, pw);
+        PlayerChainTiltRun(tw, mw, pw);
         break;
     case kBrake:
     case kCrash:
-        S(tw, mw, pw);
+        PlayerChainStand(tw, mw, pw);
         break;
     case kControlPath:
         FollowControlPath(tw);
         break;
     case kIdle16:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerSpeedStepB(tw, mw, pw);
-        StepT(tw, mw, pw);
+        PlayerChainTiltBrake(tw, mw, pw);
         break;
     case kFreeMove:
         DebugFreeMove(tw);

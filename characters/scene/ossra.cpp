@@ -5,6 +5,7 @@
 #include "objects/ground_query.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
+#include "player/player_chains.h"
 #include "player/player_input.h"
 #include "player/player_motion.h"
 #include "player/player_move_steps.h"
@@ -30,33 +31,20 @@ constexpr uint32_t kLeaveFreeMoveButton = 0x4;
 
 PlayerMotionEntry motionRows[kSceneMotionRows];
 
-void G(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerMoveStepE(tw, mw, pw);
-    PlayerMoveAndCollide(tw, mw, pw);
-    StepT(tw, mw, pw);
-}
-
-void A(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepD(tw, mw, pw);
-    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
-    StepT(tw, mw, pw);
-}
-
 void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     switch (tw->mode) {
     case kStand:
-        G(tw, mw, pw);
+        PlayerChainSteerRun(tw, mw, pw);
         pw->motion.requested = 0;
         break;
     case kRun:
         if (pw->motion.previous == 8 && pw->motion.current != 8) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
-        PlayerMoveAndCollide(tw, mw, pw);
-        StepT(tw, mw, pw);
+        PlayerChainRun(tw, mw, pw);
         OssraRunMotion(pw, mw);
         break;
     case kJump:
     case kFall:
-        A(tw, mw, pw);
+        PlayerChainAir(tw, mw, pw);
         break;
     case kLaunched:
         LaunchedStep(tw, mw, pw, false);
@@ -65,16 +53,13 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         LaunchedStep(tw, mw, pw, true);
         break;
     case kHardTurn:
-        PlayerMoveStepG(tw, mw, pw);
-        StepT(tw, mw, pw);
+        PlayerChainStand(tw, mw, pw);
         break;
     case kControlPath:
         FollowControlPath(tw);
         break;
     case kFailed:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerSpeedStepB(tw, mw, pw);
-        StepT(tw, mw, pw);
+        PlayerChainTiltBrake(tw, mw, pw);
         break;
     case kFreeMove:
         FreeMoveWithPad(tw, SlotOf(tw));

@@ -15,6 +15,7 @@
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
+#include "player/player_chains.h"
 #include "player/player_input.h"
 #include "player/player_move_steps.h"
 #include "player/player_speed_steps.h"
@@ -83,19 +84,12 @@ void GroundRotation(TaskWork* tw, MotionWork* mw) {
     tw->rotation.z = PlayerMotion(mw)->tiltZ;
 }
 
-void StepT(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepAccel(tw, mw, pw);
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
-}
-
 void LaunchedStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool dash) {
     if (dash) {
-        PlayerMoveStepDashLaunched(tw, mw, pw);
+        PlayerChainDashLaunched(tw, mw, pw);
     } else {
-        PlayerMoveStepF(tw, mw, pw);
+        PlayerChainFly(tw, mw, pw);
     }
-    StepT(tw, mw, pw);
 }
 
 float RunMeasure(const PlayerWork* pw, MotionWork* mw) {

@@ -21,10 +21,8 @@ bool PadPressed(int32_t slot, uint32_t bits);
 bool JumpPressed(const TaskWork* tw);
 void GroundRotation(TaskWork* tw, MotionWork* mw);
 float UpVelocity(MotionWork* mw);
-// Accel, ground contact and local speed.
-void StepT(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 // Thrown by a spring (dash: by a dash panel, which drags once the rise is
-// past the drag speed), then StepT.
+// past the drag speed).
 void LaunchedStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool dash);
 // The run motion's speed measure: forward speed plus five times the overflow.
 float RunMeasure(const PlayerWork* pw, MotionWork* mw);

@@ -22,6 +22,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
+#include "player/player_chains.h"
 #include "player/player_effects.h"
 #include "player/player_helpers.h"
 #include "player/player_input.h"
@@ -40,12 +41,6 @@ constexpr uint16_t kBoardGrounded = 0x0002;
 constexpr uint8_t kJumpRampClass = 9;
 
 bool boardMotion(uint16_t m) { return m >= 107 && m <= 127; }
-
-void tail(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepAccel(tw, mw, pw);
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
-}
 
 void carveMotion(TaskWork* tw, PlayerWork* pw) {
     int32_t angle = 0;
@@ -225,14 +220,14 @@ void BoardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         break;
     case kBoardCarve:
         PlayerSpeedStepE(tw, mw, pw);
-        tail(tw, mw, pw);
+        PlayerChainFinish(tw, mw, pw);
         PlayerBoardSpray(tw, mw, pw);
         break;
     case kBoardFall:
     case kBoardJump:
         PlayerSpeedStepD(tw, mw, pw);
         PlayerMoveStepTorvyC(tw, mw, pw);
-        tail(tw, mw, pw);
+        PlayerChainFinish(tw, mw, pw);
         break;
     case kBoardRamp:
         PlayerSpeedStepD(tw, mw, pw);
@@ -243,7 +238,7 @@ void BoardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         break;
     case kBoardTumble:
         PlayerSpeedStepE(tw, mw, pw);
-        tail(tw, mw, pw);
+        PlayerChainFinish(tw, mw, pw);
         PlayerBoardSpray(tw, mw, pw);
         PlayerBoardSpray(tw, mw, pw);
         break;
@@ -254,9 +249,7 @@ void BoardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         UpdatePlayerLocalSpeed(tw, mw, pw);
         break;
     case kBoardLast:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerSpeedStepB(tw, mw, pw);
-        tail(tw, mw, pw);
+        PlayerChainTiltBrake(tw, mw, pw);
         break;
     default:
         break;

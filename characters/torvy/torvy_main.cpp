@@ -2,6 +2,7 @@
 // mode, his collision shapes, damage and his destructor.
 #include <cmath>
 
+#include "characters/frame/mode_rows.h"
 #include "characters/torvy/torvy_bound.h"
 #include "characters/torvy/torvy_local.h"
 #include "core/flow/game_mode.h"
@@ -17,6 +18,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/player_chains.h"
 #include "player/player_face.h"
 #include "player/player_helpers.h"
 #include "player/player_input.h"
@@ -58,16 +60,6 @@ void buildMotionTable() {
 
 // The player whose pass runs: TorvyPlaySound asks its slot.
 TaskWork* currentTaskWork;
-
-void tail(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepAccel(tw, mw, pw);
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
-}
-
-void airMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
-}
 
 // The first pass after motion `m` has left, for the speed kick of the runs.
 bool justLeft(const PlayerWork* pw, uint16_t m) { return pw->motion.previous == m && pw->motion.current != m; }
@@ -120,205 +112,168 @@ bool HoldingLiftable(TaskWork* tw, const PlayerWork* pw) {
     return pw->heldObject && (HeldClass(tw, pw) & kClassLiftable);
 }
 
+// ---- The movement of the modes ----
+
+namespace {
+
+void standMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainSteerRun(tw, mw, pw);
+    TorvySelectIdleMotion(tw, pw, mw);
+}
+
+void runMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (justLeft(pw, 22)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+    if (PlayerChainRunUnlessStopped(tw, mw, pw)) {
+        TorvySelectRunMotion(tw, pw, mw);
+        return;
+    }
+    // A wall bonk.
+    Sound(tw, 1239);
+    SetMode(tw, pw, kBonk, 34);
+    CreatePlayerBurstEffectTask(tw);
+    pw->localSpeed.x *= -0.3f;
+    pw->localSpeed.z *= -0.3f;
+}
+
+void pathRunMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainPathRun(tw, mw, pw);
+    TorvySelectRunMotion(tw, pw, mw);
+}
+
+void pushWallMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (Requested(pw) == 24) {
+        PlayerMoveStepG(tw, mw, pw);
+    } else {
+        PlayerFaceHitAndAccelerate(tw, mw, pw);
+        TorvyPushSound(tw);
+        if (justLeft(pw, 24)) Sound(tw, 1242);
+    }
+    PlayerSpeedStepSurface(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
+}
+
+void flightMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerSpeedStepD(tw, mw, pw);
+    TorvyFlightControl(mw);
+    PlayerChainFinish(tw, mw, pw);
+}
+
+void carryWalkMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (justLeft(pw, 61)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
+    PlayerChainRun(tw, mw, pw);
+    TorvySelectRunMotion(tw, pw, mw);
+}
+
+void pushSidewaysMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    PlayerChainPushSideways(tw, mw, pw);
+    TorvyPushSound(tw);
+}
+
+void climbMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const bool moved = PlayerMoveOnPathClamped(tw, mw, pw) != 0;
+    TorvyClimbStep(tw, pw, mw, moved);
+}
+
+void hangMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const bool moved = PlayerMoveOnPathForward(tw, mw, pw) != 0;
+    TorvyHangStep(tw, pw, mw, moved);
+}
+
+void panelJumpMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (JumpPanelJump(tw, mw, pw) < 32) pw->motion.requested = 95;
+}
+
+void rideMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) { TorvyPlaceOnRide(tw, pw, mw); }
+// He floats up toward the water surface above him.
+void floatUpMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    const ShadowGroundRecord& g = pw->groundQuery;
+    const float centre = tw->position.y + Value(pw, PhysParam::DisplayHeightOffset);
+    float v = 0.0f;
+    if (pw->motion.endFlag && g.aboveFlags != 0 && g.aboveHeight > centre) {
+        v = std::fmin(g.aboveHeight - centre, 0.4f);
+    }
+    pw->localSpeed.y = v;
+    PlayerChainTiltStand(tw, mw, pw);
+}
+
+// A row per mode: what the mode's movement runs. Scripted poses do not move;
+// the board modes move by the board's own steps.
+constexpr character::MoveRow<Mode> kMoves[] = {
+    {kInit, nullptr},
+    {kStand, standMove},
+    {kRun, runMove},
+    {kPathRun, pathRunMove},
+    {kRoll, PlayerChainSteerBrake},
+    {kPathRoll, PlayerChainPathBrake},
+    {kJump, PlayerChainAir},
+    {kLaunched, PlayerChainFly},
+    {kDashLaunch, PlayerChainDashLaunched},
+    {kDirectedLaunch, PlayerChainDirected},
+    {kFall, PlayerChainAir},
+    {kBrake, PlayerChainStand},
+    {kPushWall, pushWallMove},
+    {kHurt, PlayerChainStand},
+    {kMode14, PlayerChainStand},
+    {kFlight, flightMove},
+    {kBonk, PlayerChainStand},
+    {kSlide, PlayerChainSteerDrag},
+    {kPose, nullptr},
+    {kTiredFall, PlayerChainAir},
+    {kSpin, PlayerChainSteerRun},
+    {kLift, PlayerChainDrag},
+    {kStandThrow, PlayerChainDrag},
+    {kCarryStand, PlayerChainSteerRun},
+    {kPush, PlayerChainPush},
+    {kCarryWalk, carryWalkMove},
+    {kRunThrow, PlayerChainPointsDrag},
+    {kCarryBrake, PlayerChainStand},
+    {kCarryFall, PlayerChainAir},
+    {kCarryJump, PlayerChainAir},
+    {kCarryLaunch, PlayerChainFly},
+    {kCarryDashLaunch, PlayerChainDashLaunched},
+    {kPushSideways, pushSidewaysMove},
+    {kAirThrow, PlayerChainTiltPointsDrag},
+    {kPull, PushTouchedObject},
+    {kCarryPush, character::HeldScaleMove},
+    {kClimbHold, climbMove},
+    {kClimb, climbMove},
+    {kHangMove, hangMove},
+    {kHang39, hangMove},
+    {kPanelJump, panelJumpMove},
+    {kMode41, nullptr},
+    {kStruggle, PlayerChainDrag},
+    {kHeld, nullptr},
+    {kRideHang, rideMove},
+    {kRideSlide, rideMove},
+    {kRideSwingA, rideMove},
+    {kRideSwingB, rideMove},
+    {kBoardFirst, BoardMove},
+    {Mode{kBoardFirst + 1}, BoardMove},
+    {kBoardCarve, BoardMove},
+    {kBoardFall, BoardMove},
+    {kBoardJump, BoardMove},
+    {kBoardRamp, BoardMove},
+    {kBoardTumble, BoardMove},
+    {kBoardScripted, BoardMove},
+    {kBoardLast, BoardMove},
+    {kScripted, PlayerChainStand},
+    {kControlPath, character::ControlPathMove},
+    {kMode59, floatUpMove},
+    {kMiss, character::MissMove<28>},
+    {kHover, nullptr},
+    {kClearPose, nullptr},
+    {kPickUp, PlayerChainRun},
+    {kPickHold, PlayerChainSteerRun},
+    {kPickEnd, PlayerChainSteerRun},
+    {kActionPose, PlayerChainSteerRun},
+};
+static_assert(character::RowsInModeOrder(kMoves));
+
+} // namespace
+
 // The movement of a pass, chosen by the mode.
 void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    switch (tw->mode) {
-    case kStand:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        TorvySelectIdleMotion(tw, pw, mw);
-        break;
-    case kRun: {
-        if (justLeft(pw, 22)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
-        PlayerMoveAndCollide(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        if (PlayerGroundContact(tw, mw, pw) == kMoveStopped) {
-            // A wall bonk.
-            Sound(tw, 1239);
-            SetMode(tw, pw, kBonk, 34);
-            CreatePlayerBurstEffectTask(tw);
-            pw->localSpeed.x *= -0.3f;
-            pw->localSpeed.z *= -0.3f;
-        } else {
-            UpdatePlayerLocalSpeed(tw, mw, pw);
-            TorvySelectRunMotion(tw, pw, mw);
-        }
-        break;
-    }
-    case kPathRun:
-        PlayerSpeedStepGravity(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
-        TorvySelectRunMotion(tw, pw, mw);
-        break;
-    case kRoll:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerSpeedStepB(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kPathRoll:
-        PlayerSpeedStepB(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
-        break;
-    case kJump:
-    case kFall:
-    case kTiredFall:
-    case kCarryFall:
-    case kCarryJump:
-        PlayerSpeedStepD(tw, mw, pw);
-        airMove(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kLaunched:
-    case kCarryLaunch:
-        PlayerMoveStepF(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kDashLaunch:
-    case kCarryDashLaunch:
-        PlayerMoveStepDashLaunched(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kDirectedLaunch:
-        PlayerSpeedStepF(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kBrake:
-    case kHurt:
-    case kMode14:
-    case kBonk:
-    case kCarryBrake:
-    case kScripted:
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kPushWall:
-        if (Requested(pw) == 24) {
-            PlayerMoveStepG(tw, mw, pw);
-        } else {
-            PlayerFaceHitAndAccelerate(tw, mw, pw);
-            TorvyPushSound(tw);
-            if (justLeft(pw, 24)) Sound(tw, 1242);
-        }
-        PlayerSpeedStepSurface(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kFlight:
-        PlayerSpeedStepD(tw, mw, pw);
-        TorvyFlightControl(mw);
-        tail(tw, mw, pw);
-        break;
-    case kSlide:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kSpin:
-    case kCarryStand:
-    case kPickHold:
-    case kPickEnd:
-    case kActionPose:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kLift:
-    case kStandThrow:
-    case kStruggle:
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kPush:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerSpeedStepSurface(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        break;
-    case kCarryWalk:
-        if (justLeft(pw, 61)) pw->localSpeed.x += Value(pw, PhysParam::SpeedThreshold9);
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        TorvySelectRunMotion(tw, pw, mw);
-        break;
-    case kRunThrow:
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kPushSideways:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerRunStepAlias(tw, mw, pw);
-        PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
-        TorvyPushSound(tw);
-        break;
-    case kAirThrow:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kPull:
-        PushTouchedObject(tw, mw, pw);
-        break;
-    case kCarryPush:
-        ScaleHeldObjectToMotionFrame(pw);
-        break;
-    case kClimbHold:
-    case kClimb: {
-        const bool moved = PlayerMoveOnPathClamped(tw, mw, pw) != 0;
-        TorvyClimbStep(tw, pw, mw, moved);
-        break;
-    }
-    case kHangMove:
-    case kHang39: {
-        const bool moved = PlayerMoveOnPathForward(tw, mw, pw) != 0;
-        TorvyHangStep(tw, pw, mw, moved);
-        break;
-    }
-    case kPanelJump:
-        if (JumpPanelJump(tw, mw, pw) < 32) pw->motion.requested = 95;
-        break;
-    case kRideHang:
-    case kRideSlide:
-    case kRideSwingA:
-    case kRideSwingB:
-        TorvyPlaceOnRide(tw, pw, mw);
-        break;
-    case kControlPath:
-        FollowControlPath(tw);
-        break;
-    case kMode59: {
-        const ShadowGroundRecord& g = pw->groundQuery;
-        const float centre = tw->position.y + Value(pw, PhysParam::DisplayHeightOffset);
-        float v = 0.0f;
-        if (pw->motion.endFlag && g.aboveFlags != 0 && g.aboveHeight > centre) {
-            v = std::fmin(g.aboveHeight - centre, 0.4f);
-        }
-        pw->localSpeed.y = v;
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    }
-    case kMiss:
-        if (OnGround(tw)) pw->motion.requested = 28;
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    case kPickUp:
-        PlayerMoveAndCollide(tw, mw, pw);
-        tail(tw, mw, pw);
-        break;
-    default:
-        if (tw->mode >= kBoardFirst && tw->mode <= kBoardLast) BoardMove(tw, mw, pw);
-        // Scripted poses (18, 41, 43, 49, 61, 62) do not move.
-        break;
-    }
+    character::RunModeMove(kMoves, tw, mw, pw);
 }
 
 // The shapes of this pass: the body, and the tips or the rotor by mode.

@@ -3,6 +3,7 @@
 // modes and the garden's pick-up and action-button poses.
 #include <cmath>
 
+#include "characters/frame/mode_rows.h"
 #include "characters/torvy/torvy_local.h"
 #include "core/flow/game_state.h"
 #include "core/draw/scene_state.h"
@@ -302,248 +303,312 @@ void TorvyPlaceOnRide(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     }
 }
 
+// ---- The decisions of the carrying, pushing, climbing and riding modes ----
+
+namespace {
+
+void liftDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (!TorvyCheckFall(tw, pw, mw)) TorvyPushStep(tw, pw, mw);
+}
+
+void throwDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    TorvyThrowRelease(tw, pw, mw);
+    if (MotionPlays(pw, 84) || MotionPlays(pw, 85)) {
+        if (MotionEnded(pw, 84) || MotionEnded(pw, 85)) TorvyToStand(tw, pw);
+        return;
+    }
+    if (MotionEnded(pw, 88) || !MotionPlays(pw, 88)) TorvyToStand(tw, pw);
+}
+
+void carryStandDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (TorvyCheckFall(tw, pw, mw)) return;
+    if (objectLost(pw)) {
+        tw->flags &= ~kPlayerHolding;
+        pw->heldObject = nullptr;
+        SetMode(tw, pw, kStand, 2);
+        pw->idleFrames = 0;
+        return;
+    }
+    if (Held(tw, GrabButtons) && StickInput(tw) && pw->heldObject->work->spareByteA == 4) {
+        SetMode(tw, pw, kCarryPush, 75);
+        return;
+    }
+    TorvyCheckThrow(tw, pw, mw);
+    if (tw->mode != kCarryStand || TorvyCheckJump(tw, pw, mw)) return;
+    if (StickInput(tw)) SetMode(tw, pw, kCarryWalk, 63);
+}
+
+void carryWalkDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (objectLost(pw)) {
+        SetMode(tw, pw, kRun, 9);
+        return;
+    }
+    if (carryCommon(tw, pw, mw)) {
+        tw->flags &= ~kPlayerRiding;
+        return;
+    }
+    TorvyCheckThrow(tw, pw, mw);
+    if (tw->mode != kCarryWalk || TorvyCheckStop(tw, pw, mw)) tw->flags &= ~kPlayerRiding;
+}
+
+void carryBrakeDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (carryCommon(tw, pw, mw)) return;
+    if (MotionEnded(pw, 60)) SetMode(tw, pw, kCarryStand, 62);
+}
+
+// Landing from a carrying fall or jump or a throw in the air.
+void carryLanding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    Sound(tw, 33);
+    tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
+    GroundAligned(tw, mw);
+    const bool hard = PlayerMotion(mw)->velocity.y <= -5.0f;
+    if (!TorvyCheckStop(tw, pw, mw)) {
+        tw->mode = (tw->flags & kPlayerHolding) ? kCarryWalk : kRun;
+        TorvySelectRunMotion(tw, pw, mw);
+    } else if (tw->flags & kPlayerHolding) {
+        pw->motion.requested = hard ? 83 : 62;
+    } else {
+        pw->motion.requested = hard ? 20 : 0;
+    }
+}
+
+void carryAirDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (objectLost(pw)) {
+        SetMode(tw, pw, tw->mode == kCarryFall ? kFall : kJump, tw->mode == kCarryFall ? 19 : 14);
+        return;
+    }
+    if (OnGround(tw)) {
+        carryLanding(tw, pw, mw);
+        return;
+    }
+    if (tw->mode == kCarryJump && ContinueJumpHold(tw, pw)) {
+        pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+    }
+    TorvyCheckThrow(tw, pw, mw);
+    if (tw->mode == kCarryJump && PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 81);
+}
+
+void airThrowDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (OnGround(tw)) {
+        carryLanding(tw, pw, mw);
+        return;
+    }
+    TorvyThrowRelease(tw, pw, mw);
+    if (!MotionPlays(pw, 86) && !MotionPlays(pw, 87)) SetMode(tw, pw, kFall, 19);
+}
+
+void carryLaunchDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 81);
+}
+
+void carryPushDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (carryCommon(tw, pw, mw)) return;
+    if (objectLost(pw) || pw->heldObject->work->spareByteA != 4) {
+        TorvyToStand(tw, pw);
+        TorvyReleaseHeld(tw, pw);
+    } else if (!StickInput(tw)) {
+        SetMode(tw, pw, kCarryStand, 77);
+    }
+}
+
+void pushDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (!TorvyPushObjectCheck(tw, pw, mw)) TorvyCheckJump(tw, pw, mw);
+}
+
+void stopPushSound(const TaskWork* tw) {
+    if (SlotOf(tw) != 1) StopSoundById(15);
+}
+
+void pushSidewaysDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (carryCommon(tw, pw, mw)) {
+        stopPushSound(tw);
+        return;
+    }
+    if (!Held(tw, GrabButtons)) {
+        TorvyToStand(tw, pw);
+        TorvyReleaseHeld(tw, pw);
+        stopPushSound(tw);
+    }
+    const int32_t c = ClassifyStickToHitNormal(tw);
+    const bool holding = (tw->flags & kPlayerHolding) != 0;
+    if (c == 0 && holding) {
+        SetMode(tw, pw, kPush, 79);
+    } else if (c == 4) {
+        SetMode(tw, pw, kPushWall, 24);
+    } else if (!holding) {
+        SetMode(tw, pw, kRun, 9);
+    }
+    if (tw->mode != kPushSideways) stopPushSound(tw);
+}
+
+void pullDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (carryCommon(tw, pw, mw)) return;
+    if (!IsTouchingKind7Object(tw)) {
+        TorvyToStand(tw, pw);
+        TorvyReleaseHeld(tw, pw);
+    } else if (!StickInput(tw)) {
+        SetMode(tw, pw, kPush, 79);
+    }
+}
+
+void climbDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (TorvyCheckJump(tw, pw, mw)) {
+        tw->flags &= ~kPlayerRiding;
+        return;
+    }
+    if (!(tw->flags & kPlayerRiding)) {
+        SetMode(tw, pw, kFall, 19);
+        return;
+    }
+    if (tw->mode == kClimbHold && pathStick(tw, pw, tw->rotation.y)) {
+        pw->motion.frame = MotionPlays(pw, 92) ? 0.0f : 32.0f;
+        SetMode(tw, pw, kClimb, 90);
+        return;
+    }
+    if (Pressed(tw, AttackButtons)) {
+        SetMode(tw, pw, kFall, 19);
+        tw->flags &= ~kPlayerRiding;
+    }
+}
+
+void hangMoveDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (TorvyCheckJump(tw, pw, mw)) {
+        tw->flags &= ~kPlayerRiding;
+        return;
+    }
+    if (!(tw->flags & kPlayerRiding)) {
+        SetMode(tw, pw, kFall, 19);
+        ClearObjectMotion(mw, pw);
+        return;
+    }
+    pathStick(tw, pw, 49152 - (CameraView ? CameraView->rotation.y : 0));
+}
+
+void rideHangDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (TorvyCheckJump(tw, pw, mw)) {
+        pw->heldObject = nullptr;
+        return;
+    }
+    if (stickX(tw) < -3072) {
+        SetMode(tw, pw, kRideSwingA, 103);
+    } else if (stickX(tw) > 3072) {
+        SetMode(tw, pw, kRideSwingB, 104);
+    }
+}
+
+void rideSlideDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (TorvyCheckJump(tw, pw, mw)) {
+        pw->heldObject = nullptr;
+        return;
+    }
+    Task* o = pw->heldObject;
+    if (o == nullptr) {
+        TorvyToStand(tw, pw);
+        return;
+    }
+    if (o->work == nullptr || o->work->collision == nullptr) {
+        tw->mode = kStand;
+        return;
+    }
+    const CollisionEntry& e = o->work->collision->entries[0];
+    if (tw->position.y <= o->work->position.y + e.centre.y - e.b) SetMode(tw, pw, kRideHang, 106);
+}
+
+void rideSwingDecide(TaskWork* tw, PlayerWork* pw, MotionWork*) {
+    const int32_t turn = TorvyHelperC(pw->heldObject, pw->motion.frame);
+    if (tw->mode == kRideSwingA) {
+        tw->rotation.y += turn;
+        if (stickX(tw) >= -3072) SetMode(tw, pw, kRideHang, 102);
+    } else {
+        tw->rotation.y -= turn;
+        if (stickX(tw) <= 3072) SetMode(tw, pw, kRideHang, 102);
+    }
+}
+
+void struggleDecide(TaskWork* tw, PlayerWork* pw, MotionWork*) {
+    if ((DirectionPressed[SlotOf(tw) & 3] & 0x306FE) == 0) return;
+    uint16_t countdown = static_cast<uint16_t>(tw->objectWord >> 16);
+    // A countdown that is not a multiple of 20 still ends at 0.
+    countdown = countdown > 20 ? static_cast<uint16_t>(countdown - 20) : 0;
+    tw->objectWord = (tw->objectWord & 0xFFFF) | (static_cast<uint32_t>(countdown) << 16);
+    if (countdown == 0) TorvyToStand(tw, pw);
+}
+
+void scriptedDecide(TaskWork* tw, PlayerWork* pw, MotionWork*) {
+    if (pw->motion.endFlag) TorvyToStand(tw, pw);
+}
+
+void controlPathDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (tw->control == nullptr || tw->control->pathQueue == nullptr) {
+        GroundAligned(tw, mw);
+        TorvyToStand(tw, pw);
+    }
+}
+
+void pickUpDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (carryCommon(tw, pw, mw)) return;
+    if (Requested(pw) != 132) tw->mode = kPickHold;
+}
+
+void pickHoldDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (carryCommon(tw, pw, mw)) return;
+    if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) tw->mode = kPickEnd;
+}
+
+void pickEndDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (carryCommon(tw, pw, mw)) return;
+    if (Requested(pw) != 134) TorvyToStand(tw, pw);
+}
+
+void actionPoseDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
+    if (TorvyCheckFall(tw, pw, mw)) return;
+    if (Requested(pw) != 135) TorvyToStand(tw, pw);
+}
+
+struct ObjectModeRow {
+    Mode mode;
+    void (*decide)(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
+};
+
+constexpr ObjectModeRow kObjectModes[] = {
+    {kLift, liftDecide},
+    {kStandThrow, throwDecide},
+    {kRunThrow, throwDecide},
+    {kCarryStand, carryStandDecide},
+    {kCarryWalk, carryWalkDecide},
+    {kCarryBrake, carryBrakeDecide},
+    {kCarryFall, carryAirDecide},
+    {kCarryJump, carryAirDecide},
+    {kAirThrow, airThrowDecide},
+    {kCarryLaunch, carryLaunchDecide},
+    {kCarryDashLaunch, carryLaunchDecide},
+    {kCarryPush, carryPushDecide},
+    {kPush, pushDecide},
+    {kPushSideways, pushSidewaysDecide},
+    {kPull, pullDecide},
+    {kClimbHold, climbDecide},
+    {kClimb, climbDecide},
+    {kHangMove, hangMoveDecide},
+    {kRideHang, rideHangDecide},
+    {kRideSlide, rideSlideDecide},
+    {kRideSwingA, rideSwingDecide},
+    {kRideSwingB, rideSwingDecide},
+    {kStruggle, struggleDecide},
+    {kScripted, scriptedDecide},
+    {kControlPath, controlPathDecide},
+    {kPickUp, pickUpDecide},
+    {kPickHold, pickHoldDecide},
+    {kPickEnd, pickEndDecide},
+    {kActionPose, actionPoseDecide},
+};
+
+} // namespace
+
 bool ObjectModeAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    switch (tw->mode) {
-    case kLift:
-        if (!TorvyCheckFall(tw, pw, mw)) TorvyPushStep(tw, pw, mw);
-        return true;
-    case kStandThrow:
-    case kRunThrow:
-        TorvyThrowRelease(tw, pw, mw);
-        if (MotionPlays(pw, 84) || MotionPlays(pw, 85)) {
-            if (MotionEnded(pw, 84) || MotionEnded(pw, 85)) TorvyToStand(tw, pw);
-            return true;
-        }
-        if (MotionEnded(pw, 88) || !MotionPlays(pw, 88)) TorvyToStand(tw, pw);
-        return true;
-    case kCarryStand:
-        if (TorvyCheckFall(tw, pw, mw)) return true;
-        if (objectLost(pw)) {
-            tw->flags &= ~kPlayerHolding;
-            pw->heldObject = nullptr;
-            SetMode(tw, pw, kStand, 2);
-            pw->idleFrames = 0;
-            return true;
-        }
-        if (Held(tw, GrabButtons) && StickInput(tw) && pw->heldObject->work->spareByteA == 4) {
-            SetMode(tw, pw, kCarryPush, 75);
-            return true;
-        }
-        TorvyCheckThrow(tw, pw, mw);
-        if (tw->mode != kCarryStand) return true;
-        if (TorvyCheckJump(tw, pw, mw)) return true;
-        if (StickInput(tw)) SetMode(tw, pw, kCarryWalk, 63);
-        return true;
-    case kCarryWalk:
-        if (objectLost(pw)) {
-            SetMode(tw, pw, kRun, 9);
-            return true;
-        }
-        if (carryCommon(tw, pw, mw)) {
-            tw->flags &= ~kPlayerRiding;
-            return true;
-        }
-        TorvyCheckThrow(tw, pw, mw);
-        if (tw->mode != kCarryWalk || TorvyCheckStop(tw, pw, mw)) {
-            tw->flags &= ~kPlayerRiding;
-            return true;
-        }
-        return true;
-    case kCarryBrake:
-        if (carryCommon(tw, pw, mw)) return true;
-        if (MotionEnded(pw, 60)) SetMode(tw, pw, kCarryStand, 62);
-        return true;
-    case kCarryFall:
-    case kCarryJump:
-    case kAirThrow:
-        if (tw->mode != kAirThrow && objectLost(pw)) {
-            SetMode(tw, pw, tw->mode == kCarryFall ? kFall : kJump, tw->mode == kCarryFall ? 19 : 14);
-            return true;
-        }
-        if (OnGround(tw)) {
-            Sound(tw, 33);
-            tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
-            GroundAligned(tw, mw);
-            const bool hard = PlayerMotion(mw)->velocity.y <= -5.0f;
-            if (!TorvyCheckStop(tw, pw, mw)) {
-                tw->mode = (tw->flags & kPlayerHolding) ? kCarryWalk : kRun;
-                TorvySelectRunMotion(tw, pw, mw);
-            } else if (tw->flags & kPlayerHolding) {
-                pw->motion.requested = hard ? 83 : 62;
-            } else {
-                pw->motion.requested = hard ? 20 : 0;
-            }
-            return true;
-        }
-        if (tw->mode == kAirThrow) {
-            TorvyThrowRelease(tw, pw, mw);
-            if (!MotionPlays(pw, 86) && !MotionPlays(pw, 87)) SetMode(tw, pw, kFall, 19);
-            return true;
-        }
-        if (tw->mode == kCarryJump && ContinueJumpHold(tw, pw)) {
-            pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
-        }
-        TorvyCheckThrow(tw, pw, mw);
-        if (tw->mode == kCarryJump && PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 81);
-        return true;
-    case kCarryLaunch:
-    case kCarryDashLaunch:
-        if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 81);
-        return true;
-    case kCarryPush:
-        if (carryCommon(tw, pw, mw)) return true;
-        if (objectLost(pw) || pw->heldObject->work->spareByteA != 4) {
-            TorvyToStand(tw, pw);
-            TorvyReleaseHeld(tw, pw);
-        } else if (!StickInput(tw)) {
-            SetMode(tw, pw, kCarryStand, 77);
-        }
-        return true;
-    case kPush:
-        if (!TorvyPushObjectCheck(tw, pw, mw)) TorvyCheckJump(tw, pw, mw);
-        return true;
-    case kPushSideways: {
-        if (carryCommon(tw, pw, mw)) {
-            if (SlotOf(tw) != 1) StopSoundById(15);
-            return true;
-        }
-        if (!Held(tw, GrabButtons)) {
-            TorvyToStand(tw, pw);
-            TorvyReleaseHeld(tw, pw);
-            if (SlotOf(tw) != 1) StopSoundById(15);
-        }
-        const int32_t c = ClassifyStickToHitNormal(tw);
-        const bool holding = (tw->flags & kPlayerHolding) != 0;
-        if (c == 0 && holding) {
-            SetMode(tw, pw, kPush, 79);
-        } else if (c == 4) {
-            SetMode(tw, pw, kPushWall, 24);
-        } else if (!holding) {
-            SetMode(tw, pw, kRun, 9);
-        }
-        if (tw->mode != kPushSideways && SlotOf(tw) != 1) StopSoundById(15);
-        return true;
-    }
-    case kPull:
-        if (carryCommon(tw, pw, mw)) return true;
-        if (!IsTouchingKind7Object(tw)) {
-            TorvyToStand(tw, pw);
-            TorvyReleaseHeld(tw, pw);
-        } else if (!StickInput(tw)) {
-            SetMode(tw, pw, kPush, 79);
-        }
-        return true;
-    case kClimbHold:
-    case kClimb:
-        if (TorvyCheckJump(tw, pw, mw)) {
-            tw->flags &= ~kPlayerRiding;
-            return true;
-        }
-        if (!(tw->flags & kPlayerRiding)) {
-            SetMode(tw, pw, kFall, 19);
-            return true;
-        }
-        if (tw->mode == kClimbHold && pathStick(tw, pw, tw->rotation.y)) {
-            pw->motion.frame = MotionPlays(pw, 92) ? 0.0f : 32.0f;
-            SetMode(tw, pw, kClimb, 90);
-            return true;
-        }
-        if (Pressed(tw, AttackButtons)) {
-            SetMode(tw, pw, kFall, 19);
-            tw->flags &= ~kPlayerRiding;
-        }
-        return true;
-    case kHangMove:
-        if (TorvyCheckJump(tw, pw, mw)) {
-            tw->flags &= ~kPlayerRiding;
-            return true;
-        }
-        if (!(tw->flags & kPlayerRiding)) {
-            SetMode(tw, pw, kFall, 19);
-            ClearObjectMotion(mw, pw);
-            return true;
-        }
-        pathStick(tw, pw, 49152 - (CameraView ? CameraView->rotation.y : 0));
-        return true;
-    case kRideHang:
-        if (TorvyCheckJump(tw, pw, mw)) {
-            pw->heldObject = nullptr;
-            return true;
-        }
-        if (stickX(tw) < -3072) {
-            SetMode(tw, pw, kRideSwingA, 103);
-        } else if (stickX(tw) > 3072) {
-            SetMode(tw, pw, kRideSwingB, 104);
-        }
-        return true;
-    case kRideSlide: {
-        if (TorvyCheckJump(tw, pw, mw)) {
-            pw->heldObject = nullptr;
-            return true;
-        }
-        Task* o = pw->heldObject;
-        if (o == nullptr) {
-            TorvyToStand(tw, pw);
-            return true;
-        }
-        if (o->work == nullptr || o->work->collision == nullptr) {
-            tw->mode = kStand;
-            return true;
-        }
-        const CollisionEntry& e = o->work->collision->entries[0];
-        if (tw->position.y <= o->work->position.y + e.centre.y - e.b) SetMode(tw, pw, kRideHang, 106);
-        return true;
-    }
-    case kRideSwingA:
-    case kRideSwingB: {
-        const int32_t turn = TorvyHelperC(pw->heldObject, pw->motion.frame);
-        if (tw->mode == kRideSwingA) {
-            tw->rotation.y += turn;
-            if (stickX(tw) >= -3072) SetMode(tw, pw, kRideHang, 102);
-        } else {
-            tw->rotation.y -= turn;
-            if (stickX(tw) <= 3072) SetMode(tw, pw, kRideHang, 102);
-        }
-        return true;
-    }
-    case kStruggle: {
-        if ((DirectionPressed[SlotOf(tw) & 3] & 0x306FE) != 0) {
-            uint16_t countdown = static_cast<uint16_t>(tw->objectWord >> 16);
-            // A countdown that is not a multiple of 20 still ends at 0.
-            countdown = countdown > 20 ? static_cast<uint16_t>(countdown - 20) : 0;
-            tw->objectWord = (tw->objectWord & 0xFFFF) | (static_cast<uint32_t>(countdown) << 16);
-            if (countdown == 0) TorvyToStand(tw, pw);
-        }
-        return true;
-    }
-    case kScripted:
-        if (pw->motion.endFlag) TorvyToStand(tw, pw);
-        return true;
-    case kControlPath:
-        if (tw->control == nullptr || tw->control->pathQueue == nullptr) {
-            GroundAligned(tw, mw);
-            TorvyToStand(tw, pw);
-        }
-        return true;
-    case kPickUp:
-        if (carryCommon(tw, pw, mw)) return true;
-        if (Requested(pw) != 132) tw->mode = kPickHold;
-        return true;
-    case kPickHold:
-        if (carryCommon(tw, pw, mw)) return true;
-        if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) tw->mode = kPickEnd;
-        return true;
-    case kPickEnd:
-        if (carryCommon(tw, pw, mw)) return true;
-        if (Requested(pw) != 134) TorvyToStand(tw, pw);
-        return true;
-    case kActionPose:
-        if (TorvyCheckFall(tw, pw, mw)) return true;
-        if (Requested(pw) != 135) TorvyToStand(tw, pw);
-        return true;
-    default:
-        return false;
-    }
+    const ObjectModeRow* row = character::FindModeRow(kObjectModes, tw->mode);
+    if (row == nullptr) return false;
+    row->decide(tw, pw, mw);
+    return true;
 }
 
 } // namespace torvy

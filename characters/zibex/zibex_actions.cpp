@@ -2,6 +2,7 @@
 // the checks the modes share and the decisions of each mode.
 #include <cmath>
 
+#include "characters/frame/mode_rows.h"
 #include "characters/zibex/zibex.h"
 #include "characters/zibex/zibex_local.h"
 #include "objects/common/jump_panels.h"
@@ -423,165 +424,198 @@ void freeMoveAction(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     }
 }
 
+// ---- The decisions of the running, ball and scripted modes ----
+
+void pathRunAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
+    if (runChecks("RDFJ", tw, mw, pw)) return;
+    if (pw->localSpeed.x < WalkThreshold(pw)) {
+        tw->flags &= ~kPlayerRiding;
+        SetMode(tw, kRun, 9);
+    } else if (StopCheck(tw, mw, pw)) {
+        tw->flags &= ~kPlayerRiding;
+    }
+}
+
+void chargeAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (Request(tw, mw, pw) || ballFallCheck(tw, mw, pw)) {
+        StopSoundById(767);
+        StopSoundById(763);
+        return;
+    }
+    ChargeStep(tw, mw, pw);
+}
+
+void rollAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (Request(tw, mw, pw) || ballFallCheck(tw, mw, pw) || JumpCheck(tw, mw, pw)) return;
+    RollStep(tw, mw, pw);
+}
+
+void straightDashAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (Request(tw, mw, pw)) {
+        StateOf(pw).dashCounter = 0;
+        StopSoundById(764);
+        if (pw->localSpeed.x > 2.0f) pw->localSpeed.x = 2.0f;
+        return;
+    }
+    StraightDashAction(tw, mw, pw);
+}
+
+void pathRollAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (Request(tw, mw, pw)) return;
+    if (FallCheck(tw, mw, pw)) {
+        SetMotion(pw, 14);
+        tw->rotation.x = tw->rotation.z = 0;
+        return;
+    }
+    if (pw->localSpeed.x < 1.85f) {
+        SetMode(tw, kBallJump, 14);
+        tw->flags &= ~kPlayerRiding;
+    }
+    pw->motionFrameStep = 5.0f;
+}
+
+void ballJumpAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (runChecks("RD", tw, mw, pw) || Landing(tw, mw, pw, false)) return;
+    BallJumpStep(tw, mw, pw);
+}
+
+void launchedAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (runChecks("RD", tw, mw, pw)) return;
+    if (PlayerMotion(mw)->velocity.y <= 0.0f) {
+        const uint16_t r = RequestedMotion(pw);
+        SetMode(tw, kFall, r == 39 ? 40 : r == 41 ? 42 : 17);
+    }
+}
+
+void dashedAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (runChecks("RD", tw, mw, pw)) return;
+    if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, kFall, 17);
+}
+
+void fallAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (runChecks("RD", tw, mw, pw)) return;
+    Landing(tw, mw, pw, false);
+}
+
+void skidOnFootAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) { skidAction(tw, mw, pw, false); }
+void carrySkidAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) { skidAction(tw, mw, pw, true); }
+
+void homingAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (Request(tw, mw, pw)) return;
+    HomingAction(tw, mw, pw);
+}
+
+void hurtAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (Request(tw, mw, pw)) return;
+    HurtAction(tw, mw, pw);
+}
+
+void recoverAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (runChecks("RDFJT", tw, mw, pw)) return;
+    if (pw->localSpeed.x >= 0.0f) {
+        tw->mode = kRun;
+        ZibexRunMotionBySpeed(tw, mw, pw);
+    }
+}
+
+void slideAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (runChecks("RDFJS", tw, mw, pw)) return;
+    if (StickInput(tw)) {
+        SetMode(tw, kRun, 9);
+    } else if (pw->localSpeed.x < SlideThreshold(pw) || pw->upHeight > 0.98f) {
+        SetMode(tw, kStand, 2);
+    }
+}
+
+void heldAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) { Request(tw, mw, pw); }
+
+void pickUpAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (runChecks("RFJ", tw, mw, pw) || !(pw->motion.frame > 6.0f)) return;
+    const bool faceOn = ClassifyFacingToHitNormal(tw) == 4;
+    if ((GetObjectSurfaceClass(tw) & kClassLiftable) && faceOn) {
+        SetMode(tw, kGarden72, -1);
+    } else {
+        ZibexToStand(tw, mw, pw);
+    }
+}
+
+void garden72Action(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (runChecks("RFJ", tw, mw, pw)) return;
+    SetMode(tw, kGarden73, 132);
+}
+
+void garden73Action(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (runChecks("RFJ", tw, mw, pw)) return;
+    if (motionEnded(pw, 132)) ZibexToStand(tw, mw, pw);
+}
+
+void garden74Action(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (motionEnded(pw, 133)) ZibexToStand(tw, mw, pw);
+}
+
+void posedAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (Request(tw, mw, pw)) return;
+    if (motionEnded(pw, RequestedMotion(pw))) ZibexToStand(tw, mw, pw);
+}
+
+void controlPathAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+    if (tw->control == nullptr || tw->control->pathQueue == nullptr) {
+        tw->rotation.x = PlayerMotion(mw)->tiltX;
+        tw->rotation.z = PlayerMotion(mw)->tiltZ;
+        ZibexToStand(tw, mw, pw);
+    }
+}
+
+// The modes this file decides; a row without a step holds still. Every other
+// mode is an object, path or board mode (ObjectModeAction).
+struct RunModeRow {
+    Mode mode;
+    void (*decide)(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+};
+
+constexpr RunModeRow kRunModes[] = {
+    {kStand, standAction},
+    {kRun, runAction},
+    {kPathRun, pathRunAction},
+    {kCharge, chargeAction},
+    {kRoll, rollAction},
+    {kStraightDash, straightDashAction},
+    {kPathRoll, pathRollAction},
+    {kBallJump, ballJumpAction},
+    {kLaunched, launchedAction},
+    {kDashed, dashedAction},
+    {kThrown, fallAction},
+    {kFall, fallAction},
+    {kSkid, skidOnFootAction},
+    {kCarrySkid, carrySkidAction},
+    {kHoming, homingAction},
+    {kHurt, hurtAction},
+    {kRecover, recoverAction},
+    {kCrash, crashAction},
+    {kSlide, slideAction},
+    {kHeld, heldAction},
+    {kLauncher, heldAction},
+    {kLightDash, LightDashAction},
+    {kPickUp, pickUpAction},
+    {kGarden72, garden72Action},
+    {kGarden73, garden73Action},
+    {kGarden74, garden74Action},
+    {kPosed, posedAction},
+    {kControlPath, controlPathAction},
+    {kOutOfAir, nullptr},
+    {kMiss, nullptr},
+    {kFreeMove, freeMoveAction},
+};
+
 } // namespace
 
 void ZibexRunActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    State& s = StateOf(pw);
     gardenHoldState(tw);
     damagePrologue(tw, mw, pw);
-    const PlayerMotionWork* m = PlayerMotion(mw);
-    switch (tw->mode) {
-    case kStand:
-        standAction(tw, mw, pw);
-        break;
-    case kRun:
-        runAction(tw, mw, pw);
-        break;
-    case kPathRun:
-        tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
-        if (runChecks("RDFJ", tw, mw, pw)) return;
-        if (pw->localSpeed.x < WalkThreshold(pw)) {
-            tw->flags &= ~kPlayerRiding;
-            SetMode(tw, kRun, 9);
-        } else if (StopCheck(tw, mw, pw)) {
-            tw->flags &= ~kPlayerRiding;
-        }
-        break;
-    case kCharge:
-        if (Request(tw, mw, pw) || ballFallCheck(tw, mw, pw)) {
-            StopSoundById(767);
-            StopSoundById(763);
-            return;
-        }
-        ChargeStep(tw, mw, pw);
-        break;
-    case kRoll:
-        if (Request(tw, mw, pw) || ballFallCheck(tw, mw, pw) || JumpCheck(tw, mw, pw)) return;
-        RollStep(tw, mw, pw);
-        break;
-    case kStraightDash:
-        if (Request(tw, mw, pw)) {
-            s.dashCounter = 0;
-            StopSoundById(764);
-            if (pw->localSpeed.x > 2.0f) pw->localSpeed.x = 2.0f;
-            return;
-        }
-        StraightDashAction(tw, mw, pw);
-        break;
-    case kPathRoll:
-        if (Request(tw, mw, pw)) return;
-        if (FallCheck(tw, mw, pw)) {
-            SetMotion(pw, 14);
-            tw->rotation.x = tw->rotation.z = 0;
-            return;
-        }
-        if (pw->localSpeed.x < 1.85f) {
-            SetMode(tw, kBallJump, 14);
-            tw->flags &= ~kPlayerRiding;
-        }
-        pw->motionFrameStep = 5.0f;
-        break;
-    case kBallJump:
-        if (runChecks("RD", tw, mw, pw)) return;
-        if (Landing(tw, mw, pw, false)) return;
-        BallJumpStep(tw, mw, pw);
-        break;
-    case kLaunched:
-        if (runChecks("RD", tw, mw, pw)) return;
-        if (m->velocity.y <= 0.0f) {
-            const uint16_t r = RequestedMotion(pw);
-            SetMode(tw, kFall, r == 39 ? 40 : r == 41 ? 42 : 17);
-        }
-        break;
-    case kDashed:
-        if (runChecks("RD", tw, mw, pw)) return;
-        if (m->velocity.y <= 0.0f) SetMode(tw, kFall, 17);
-        break;
-    case kThrown:
-    case kFall:
-        if (runChecks("RD", tw, mw, pw)) return;
-        Landing(tw, mw, pw, false);
-        break;
-    case kSkid:
-        skidAction(tw, mw, pw, false);
-        break;
-    case kCarrySkid:
-        skidAction(tw, mw, pw, true);
-        break;
-    case kHoming:
-        if (Request(tw, mw, pw)) return;
-        HomingAction(tw, mw, pw);
-        break;
-    case kHurt:
-        if (Request(tw, mw, pw)) return;
-        HurtAction(tw, mw, pw);
-        break;
-    case kRecover:
-        if (runChecks("RDFJT", tw, mw, pw)) return;
-        if (pw->localSpeed.x >= 0.0f) {
-            tw->mode = kRun;
-            ZibexRunMotionBySpeed(tw, mw, pw);
-        }
-        break;
-    case kCrash:
-        crashAction(tw, mw, pw);
-        break;
-    case kSlide:
-        if (runChecks("RDFJS", tw, mw, pw)) return;
-        if (!StickInput(tw)) {
-            if (pw->localSpeed.x < SlideThreshold(pw) || pw->upHeight > 0.98f) SetMode(tw, kStand, 2);
-        } else {
-            SetMode(tw, kRun, 9);
-        }
-        break;
-    case kHeld:
-    case kLauncher:
-        Request(tw, mw, pw);
-        break;
-    case kLightDash:
-        LightDashAction(tw, mw, pw);
-        break;
-    case kPickUp:
-        if (runChecks("RFJ", tw, mw, pw)) return;
-        if (pw->motion.frame > 6.0f) {
-            const bool faceOn = ClassifyFacingToHitNormal(tw) == 4;
-            if ((GetObjectSurfaceClass(tw) & kClassLiftable) && faceOn) {
-                SetMode(tw, kGarden72, -1);
-            } else {
-                ZibexToStand(tw, mw, pw);
-            }
-        }
-        break;
-    case kGarden72:
-        if (runChecks("RFJ", tw, mw, pw)) return;
-        SetMode(tw, kGarden73, 132);
-        break;
-    case kGarden73:
-        if (runChecks("RFJ", tw, mw, pw)) return;
-        if (motionEnded(pw, 132)) ZibexToStand(tw, mw, pw);
-        break;
-    case kGarden74:
-        if (motionEnded(pw, 133)) ZibexToStand(tw, mw, pw);
-        break;
-    case kPosed:
-        if (Request(tw, mw, pw)) return;
-        if (motionEnded(pw, RequestedMotion(pw))) ZibexToStand(tw, mw, pw);
-        break;
-    case kControlPath:
-        if (tw->control == nullptr || tw->control->pathQueue == nullptr) {
-            tw->rotation.x = m->tiltX;
-            tw->rotation.z = m->tiltZ;
-            ZibexToStand(tw, mw, pw);
-        }
-        break;
-    case kOutOfAir:
-    case kMiss:
-        break;
-    case kFreeMove:
-        freeMoveAction(tw, mw, pw);
-        break;
-    default:
+    if (const RunModeRow* row = character::FindModeRow(kRunModes, tw->mode)) {
+        if (row->decide) row->decide(tw, mw, pw);
+    } else {
         ObjectModeAction(tw, mw, pw);
-        break;
     }
 }

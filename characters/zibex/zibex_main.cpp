@@ -19,6 +19,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/player_chains.h"
 #include "player/player_land_collision.h"
 #include "player/player_move_steps.h"
 #include "player/player_path_ride.h"
@@ -55,30 +56,10 @@ void buildMotionTable() {
     motionTableReady = true;
 }
 
-void groundRun(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+// Running, with a head-on crash at speed sending him into the crash mode.
+void runOrCrash(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool crashes) {
     PlayerMoveAndCollide(tw, mw, pw);
-    PlayerSpeedStepAccel(tw, mw, pw);
-}
-
-// GC and L, with a head-on crash at speed sending him into the crash mode.
-void contact(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool crashes) {
-    const int32_t r = PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
-    if (crashes && r == kMoveStopped) CrashStart(tw, mw, pw);
-}
-
-// The air recipe of the falls and ball jumps.
-void airFollow(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerSpeedStepD(tw, mw, pw);
-    if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
-    PlayerSpeedStepAccel(tw, mw, pw);
-    contact(tw, mw, pw, false);
-}
-
-void simple(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerMoveStepG(tw, mw, pw);
-    PlayerSpeedStepAccel(tw, mw, pw);
-    contact(tw, mw, pw, false);
+    if (PlayerChainFinish(tw, mw, pw) == kMoveStopped && crashes) CrashStart(tw, mw, pw);
 }
 
 void spinEffects(TaskWork* tw, PlayerWork* pw) {
@@ -100,39 +81,29 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     case kGarden72:
     case kGarden73:
     case kGarden74:
-        PlayerMoveStepE(tw, mw, pw);
-        groundRun(tw, mw, pw);
-        contact(tw, mw, pw, false);
+        PlayerChainSteerRun(tw, mw, pw);
         if (tw->mode == kStand) ZibexStandStep(tw, mw, pw);
         break;
     case kRun:
     case kCarryRun: {
         const uint16_t leaving = tw->mode == kRun ? 30 : 36;
         if (pw->motion.previous == leaving && pw->motion.current != leaving) pw->localSpeed.x += WalkThreshold(pw);
-        groundRun(tw, mw, pw);
-        contact(tw, mw, pw, tw->mode == kRun);
+        runOrCrash(tw, mw, pw, tw->mode == kRun);
         if (tw->mode == kRun || tw->mode == kCarryRun) ZibexRunMotionBySpeed(tw, mw, pw);
         break;
     }
     case kPathRun:
-        PlayerSpeedStepGravity(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
+        PlayerChainPathRun(tw, mw, pw);
         ZibexRunMotionBySpeed(tw, mw, pw);
         break;
     case kCharge:
         PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveStepG(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw, false);
+        PlayerChainStand(tw, mw, pw);
         SpawnChargeFlash(tw);
         if ((tw->flags & kPlayerGroundAny) && Random01() < 0.1f) SpawnChargeLightBalls(tw);
         break;
     case kRoll:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerSpeedStepB(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw, false);
+        PlayerChainSteerBrake(tw, mw, pw);
         spinEffects(tw, pw);
         break;
     case kStraightDash: {
@@ -150,76 +121,64 @@ void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         break;
     }
     case kPathRoll:
-        PlayerSpeedStepB(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
+        PlayerChainPathBrake(tw, mw, pw);
         SpawnZibexTrailEffect(tw);
         break;
     case kBallJump:
     case kFall:
     case kCarryFall:
     case kCarryJump:
-        airFollow(tw, mw, pw);
+        PlayerChainAir(tw, mw, pw);
         break;
     case kLaunched:
     case kCarryLaunched:
-        PlayerMoveStepF(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw, false);
+        PlayerChainFly(tw, mw, pw);
         break;
     case kDashed:
     case kCarryDashed:
-        PlayerMoveStepDashLaunched(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw, false);
+        PlayerChainDashLaunched(tw, mw, pw);
         break;
     case kThrown:
-        PlayerSpeedStepF(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw, false);
+        PlayerChainDirected(tw, mw, pw);
         break;
     case kSkid:
     case kRecover:
     case kCrash:
     case kCarrySkid:
     case kPosed:
-        simple(tw, mw, pw);
+        PlayerChainStand(tw, mw, pw);
         break;
     case kHoming:
         PlayerSpeedStepD(tw, mw, pw);
         ZibexHomingStep(tw, mw, pw);
-        contact(tw, mw, pw, false);
+        PlayerChainCollide(tw, mw, pw);
         SpawnZibexSpinEffect(tw);
         SpawnZibexTrailEffect(tw);
         s.spinHistory |= 1;
         break;
     case kHurt:
         if (tw->flags & kPlayerGroundAny) PlayerSpeedStepD(tw, mw, pw);
-        simple(tw, mw, pw);
+        PlayerChainStand(tw, mw, pw);
         break;
     case kSlide:
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw, false);
+        PlayerChainSteerDrag(tw, mw, pw);
         break;
     case kLightDash:
         PlayerSpeedStepD(tw, mw, pw);
         if (!ZibexLightDashStep(tw, mw, pw)) SetMode(tw, kFall, 18);
-        contact(tw, mw, pw, false);
+        PlayerChainCollide(tw, mw, pw);
         SpawnZibexSpinEffect(tw);
         s.spinHistory |= 1;
         break;
     case kPickUp:
-        groundRun(tw, mw, pw);
-        contact(tw, mw, pw, false);
+        PlayerChainRun(tw, mw, pw);
         break;
     case kControlPath:
         FollowControlPath(tw);
         break;
     case kMiss:
         PlayerSpeedStepD(tw, mw, pw);
-        simple(tw, mw, pw);
+        PlayerChainStand(tw, mw, pw);
         if (tw->flags & kPlayerGroundAny) SetMotion(pw, 87);
         break;
     case kFreeMove:

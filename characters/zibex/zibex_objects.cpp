@@ -18,6 +18,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/player_chains.h"
 #include "player/player_effects.h"
 #include "player/player_face.h"
 #include "player/player_helpers.h"
@@ -68,11 +69,6 @@ void standOrFall(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     } else {
         SetMode(tw, kFall, 18);
     }
-}
-
-void contact(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    PlayerGroundContact(tw, mw, pw);
-    UpdatePlayerLocalSpeed(tw, mw, pw);
 }
 
 bool motionEnded(const PlayerWork* pw, uint16_t m) {
@@ -372,10 +368,7 @@ void barMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerMotionWork* m = PlayerMotion(mw);
     if (tw->mode == kBarJump || tw->mode == kBarFlight) {
         if (tw->mode == kBarFlight) {
-            PlayerSpeedStepD(tw, mw, pw);
-            PlayerMoveStepF(tw, mw, pw);
-            PlayerSpeedStepAccel(tw, mw, pw);
-            contact(tw, mw, pw);
+            PlayerChainTiltFly(tw, mw, pw);
         }
         return;
     }
@@ -620,9 +613,7 @@ void boardAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 void boardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (tw->mode == kBoardRun || tw->mode == kBoardTurn || tw->mode == kBoardCrash) {
         PlayerMoveStepTorvyB(tw, mw, pw, 5.98f);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        const int32_t r = PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
+        const int32_t r = PlayerChainFinish(tw, mw, pw);
         if (r == kMoveStopped && tw->mode != kBoardCrash) {
             const PlayerMotionWork* m = PlayerMotion(mw);
             Vec3 v = m->velocity;
@@ -634,10 +625,7 @@ void boardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         PlayerBoardSpray(tw, mw, pw);
         return;
     }
-    PlayerSpeedStepD(tw, mw, pw);
-    PlayerMoveStepF(tw, mw, pw);
-    PlayerSpeedStepAccel(tw, mw, pw);
-    contact(tw, mw, pw);
+    PlayerChainTiltFly(tw, mw, pw);
 }
 
 // ---- pinball ----
@@ -704,7 +692,7 @@ void trappedMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         m->velocity.z += (0.5f - Random01()) * strength;
         if (onGround(tw) && Random01() > 0.8f) m->velocity.y = 0.3f + 0.2f * Random01();
     }
-    contact(tw, mw, pw);
+    PlayerChainCollide(tw, mw, pw);
 }
 
 // ---- super form ----
@@ -791,9 +779,7 @@ void superMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     case kSuperFly: {
         PlayerMoveStepE(tw, mw, pw);
         PlayerMoveAndCollide(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        const int32_t r = PlayerGroundContact(tw, mw, pw);
-        UpdatePlayerLocalSpeed(tw, mw, pw);
+        const int32_t r = PlayerChainFinish(tw, mw, pw);
         if (tw->mode == kSuperFly) {
             if (r == kMoveStopped) {
                 pw->localSpeed.x *= -0.3f;
@@ -806,22 +792,17 @@ void superMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         break;
     }
     case kSuperPathFly:
-        PlayerSpeedStepGravity(tw, mw, pw);
-        PlayerSpeedStepC(tw, mw, pw);
-        PlayerMoveOnPath(tw, mw, pw);
+        PlayerChainPathRun(tw, mw, pw);
         superFlyMotion(tw, mw, pw);
         break;
     case kSuperHoming:
         PlayerSpeedStepD(tw, mw, pw);
         ZibexHomingStep(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainCollide(tw, mw, pw);
         SpawnZibexSuperSpinEffect(tw);
         break;
     default:
-        PlayerSpeedStepD(tw, mw, pw);
-        if (!PlayerFollowPoints(tw, mw, pw)) PlayerMoveStepF(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainAir(tw, mw, pw);
         break;
     }
 }
@@ -1120,38 +1101,25 @@ bool ObjectModeMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             }
         }
         PlayerSpeedStepSurface(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainCollide(tw, mw, pw);
         return true;
     case kLift:
     case kPutDown:
     case kCaught:
-        PlayerSpeedStepDrag(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainDrag(tw, mw, pw);
         return true;
     case kThrow:
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainPointsDrag(tw, mw, pw);
         return true;
     case kGrip:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerSpeedStepSurface(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainPush(tw, mw, pw);
         return true;
     case kShove:
-        PlayerFaceHitAndAccelerate(tw, mw, pw);
-        PlayerRunStepAlias(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainPushSideways(tw, mw, pw);
         if (!IsMetal() && (heldClass(tw, pw) & kClassGrippable)) PlaySound3D(15, tw, 1, 0, 2);
         return true;
     case kAirThrow:
-        PlayerSpeedStepD(tw, mw, pw);
-        PlayerMoveStepOnPoints(tw, mw, pw);
-        PlayerSpeedStepDrag(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainTiltPointsDrag(tw, mw, pw);
         return true;
     case kPushBlock:
         PushTouchedObject(tw, mw, pw);
@@ -1184,8 +1152,7 @@ bool ObjectModeMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             if (up < 0.0f) up = 0.0f;
         }
         pw->localSpeed.y = up;
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainFinish(tw, mw, pw);
         return true;
     }
     default:
@@ -1200,10 +1167,7 @@ bool ObjectModeMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     } else if (mode >= kBoardRun && mode <= kBoardCrash) {
         boardMove(tw, mw, pw);
     } else if (mode == kPinball || mode == kPinballAir) {
-        PlayerMoveStepE(tw, mw, pw);
-        PlayerMoveAndCollide(tw, mw, pw);
-        PlayerSpeedStepAccel(tw, mw, pw);
-        contact(tw, mw, pw);
+        PlayerChainSteerRun(tw, mw, pw);
     } else if (mode >= kSuperHover && mode <= kSuperJump) {
         superMove(tw, mw, pw);
     } else {

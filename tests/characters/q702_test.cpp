@@ -150,6 +150,31 @@ TEST(Q702, FastTravelStartsOnThe133rdPassAtTopSpeed) {
     GatedAnalogTable[0] = {};
 }
 
+// The modes other code writes only hand on to the next one, each to its own,
+// in the movement of his next pass: the jet drop starts rising, the fast
+// travel written from outside starts with its loop sound, the end of a hard
+// turn plays its last motion.
+TEST(Q702, WrittenModesHandOnToTheirNextModeInOnePass) {
+    Q702Course c;
+    struct Case {
+        int8_t written, next;
+        uint16_t motion;
+    };
+    for (const Case& k : {Case{41, 42, 6}, Case{46, 39, 47}}) {
+        c.tw()->mode = k.written;
+        q702::Move(c.tw(), c.mw(), c.pw(), c.w());
+        EXPECT_EQ(c.tw()->mode, k.next) << int(k.written);
+        EXPECT_EQ(c.pw()->motion.requested, k.motion) << int(k.written);
+    }
+    c.w()->fastSoundOn = 0;
+    SetPlayerMode45(0);
+    ASSERT_EQ(c.tw()->mode, 45);
+    q702::Move(c.tw(), c.mw(), c.pw(), c.w());
+    EXPECT_EQ(c.tw()->mode, 31);
+    EXPECT_EQ(c.pw()->motion.requested, 3);
+    EXPECT_EQ(c.w()->fastSoundOn & 1, 1);
+}
+
 TEST(Q702, TimeUpWaitsForTheShotsAndTheFirstSixtyPasses) {
     Q702Course c;
     Q702Work* w = c.w();
