@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "core/math/morph.h"
 #include "platform/kv/matrix_stack.h"
 
 NodeMatrixBuffer NodeMatrices;
@@ -122,4 +123,15 @@ int32_t GetMotionNodeMatrix(uint32_t nodeIndex, Matrix* out) {
     if (nodeIndex >= NodeMatrices.nodeCount) return 0;
     *out = NodeMatrices.matrices[nodeIndex];
     return 1;
+}
+
+void JoinMotionVertexes(const ObjectNode* root, const Motion* motion, float frame, const JoinRecord* joins) {
+    ObjectNode* nodes[kMaxJoinNodes];
+    int32_t count = 0;
+    ListJoinNodes(root, nodes, count);
+    if (count == 0) return;
+    const Action action{const_cast<ObjectNode*>(root), const_cast<Motion*>(motion)};
+    if (!CalcMotionNodeMatrices(nullptr, &action, frame, count - 1, nullptr)) return;
+    JoinPosedVertexes(nodes, count, joins,
+                      [](int32_t n, Matrix* out) { return GetMotionNodeMatrix(static_cast<uint32_t>(n), out) != 0; });
 }

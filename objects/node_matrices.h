@@ -6,6 +6,8 @@
 
 #include "platform/kv/model.h"
 
+struct JoinRecord;
+
 constexpr int kNodeMatrixLimit = 128;
 
 struct NodeMatrixBuffer {
@@ -19,6 +21,11 @@ extern NodeMatrixBuffer NodeMatrices;
 // count other than 2 or 3).
 int32_t CalcMotionNodeMatrices(const Matrix* base, const Action* action, float frame, int32_t nodeIndex, Matrix* out);
 int32_t GetMotionNodeMatrix(uint32_t nodeIndex, Matrix* out);
+
+// Poses the tree's nodes by the motion at the frame and moves each joined
+// vertex of node b onto its pair of node a (core/math/morph.h); nothing when
+// the motion cannot be evaluated.
+void JoinMotionVertexes(const ObjectNode* root, const Motion* motion, float frame, const JoinRecord* joins);
 
 // The key kinds of a motion (bits of its mask, at most five counted).
 int32_t MotionKeyKindCount(const Motion* motion);

@@ -6,9 +6,8 @@
 #include "core/bind/bound_tables.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/character_tables.h"
-#include "core/bind/common_objects.h"
 #include "core/bind/data_modules.h"
-#include "core/bind/enemy_models.h"
+#include "core/bind/slot_binding.h"
 
 namespace {
 
@@ -51,10 +50,10 @@ const StartupInitialiser StaticInitialiserTable[] = {
     WhenLoaded<BindEventTexPackLists>,
     WhenLoaded<BindFieldPeopleKinds>,
     WhenLoaded<BindModelTables>,
-    WhenLoaded<BindCommonObjects>,
-    // The enemies' stand-ins are the program's own: bound with or without
-    // the libraries.
-    BindEnemyStandIns,
+    // The slots the game folders own: from the libraries, then the
+    // program's own stand-ins, bound with or without the libraries.
+    WhenLoaded<RunLibrarySlotBinders>,
+    RunStandInSlotBinders,
     WhenLoaded<BindEventObjects>,
     BindEventScriptNodes,
     BindScreenScaleValues,

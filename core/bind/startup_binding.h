@@ -3,6 +3,8 @@
 // game's main function: the model-data libraries are loaded, then the
 // tables that point into them are filled. Without any library in the data
 // folder the binding initialisers are skipped and the tables stay empty.
+// The game folders register their own binders first (core/flow/
+// game_binding.h).
 using StartupInitialiser = void (*)();
 extern const StartupInitialiser StaticInitialiserTable[];
 extern const int StaticInitialiserCount;

@@ -1,11 +1,13 @@
 #include "core/draw/stand_in_models.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
 #include <vector>
 
 #include "platform/kv/model.h"
+#include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
 
 namespace stand_in {
@@ -26,6 +28,10 @@ struct Store {
     std::deque<Motion> motions;
     std::deque<Action> actions;
     std::deque<std::vector<ObjectNode*>> partLists;
+    std::deque<std::vector<Vec3>> bandPoints;
+    std::deque<std::vector<int16_t>> bandIndices;
+    std::deque<std::vector<int16_t>> bandUvs;
+    std::deque<std::vector<SpriteFrame>> frames;
     // One blank texture, so that drawing takes the list as loaded; the boxes
     // themselves never select it.
     ManagedTexture blank;
@@ -35,6 +41,32 @@ struct Store {
 Store& store() {
     static Store s;
     return s;
+}
+
+// A model of one mesh over the points, in `materials` materials of the
+// colour, bounded by the extent.
+Model* oneMesh(Vec3* points, uint32_t pointCount, uint32_t polygonType, int16_t* polygons, uint16_t polygonCount,
+               int16_t* uvs, uint32_t colour, int materials, Extent bounds) {
+    Store& s = store();
+    auto& mats = s.materials.emplace_back(static_cast<size_t>(materials < 1 ? 1 : materials),
+                                          ModelMaterial{colour, 0, 0.0f, 0, kMaterialAttributes});
+    ModelMesh mesh{};
+    mesh.typeMaterial = static_cast<uint16_t>(polygonType << 14);
+    mesh.polygonCount = polygonCount;
+    mesh.polygons = polygons;
+    mesh.uvs = uvs;
+    s.meshes.push_back(mesh);
+    Model m{};
+    m.points = points;
+    m.vertexCount = pointCount;
+    m.meshes = &s.meshes.back();
+    m.meshCount = 1;
+    m.materials = mats.data();
+    m.materialCount = static_cast<uint32_t>(mats.size());
+    m.center = bounds.centre;
+    const Vec3& h = bounds.half;
+    m.radius = std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z);
+    return &s.models.emplace_back(m);
 }
 
 } // namespace
@@ -49,24 +81,50 @@ Model* Box(Extent extent, uint32_t colour, int materials) {
     }
     // Six quads, each two points of one edge and then the two of the
     // opposite edge.
-    s.polygons.push_back({2, 3, 6, 7, 0, 4, 1, 5, 0, 2, 4, 6, 1, 5, 3, 7, 0, 1, 2, 3, 4, 6, 5, 7});
-    auto& mats = s.materials.emplace_back(static_cast<size_t>(materials < 1 ? 1 : materials),
-                                          ModelMaterial{colour, 0, 0.0f, 0, kMaterialAttributes});
-    ModelMesh mesh{};
-    mesh.typeMaterial = static_cast<uint16_t>(kMeshQuads << 14);
-    mesh.polygonCount = 6;
-    mesh.polygons = s.polygons.back().data();
-    s.meshes.push_back(mesh);
-    Model m{};
-    m.points = pts.data();
-    m.vertexCount = 8;
-    m.meshes = &s.meshes.back();
-    m.meshCount = 1;
-    m.materials = mats.data();
-    m.materialCount = static_cast<uint32_t>(mats.size());
-    m.center = extent.centre;
-    m.radius = std::sqrt(extent.half.x * extent.half.x + extent.half.y * extent.half.y + extent.half.z * extent.half.z);
-    return &s.models.emplace_back(m);
+    auto& quads = s.polygons.emplace_back(std::array<int16_t, 24>{2, 3, 6, 7, 0, 4, 1, 5, 0, 2, 4, 6,
+                                                                   1, 5, 3, 7, 0, 1, 2, 3, 4, 6, 5, 7});
+    return oneMesh(pts.data(), 8, kMeshQuads, quads.data(), 6, nullptr, colour, materials, extent);
+}
+
+Model* Band(Extent extent, uint32_t colour, int triangles) {
+    Store& s = store();
+    const int pairs = triangles / 2 + 1;
+    auto& pts = s.bandPoints.emplace_back();
+    for (int i = 0; i <= pairs; ++i) {
+        const float z = extent.centre.z - extent.half.z + 2 * extent.half.z * static_cast<float>(i) / pairs;
+        const float y = extent.centre.y + extent.half.y;
+        pts.push_back({extent.centre.x - extent.half.x, y, z});
+        pts.push_back({extent.centre.x + extent.half.x, y, z});
+    }
+    // Triangle t joins points t, t+1 and t+2 of the zigzag, wound alike.
+    auto& idx = s.bandIndices.emplace_back();
+    auto& uvs = s.bandUvs.emplace_back();
+    for (int t = 0; t < triangles; ++t) {
+        const auto a = static_cast<int16_t>(t), b = static_cast<int16_t>(t + (t & 1 ? 2 : 1)),
+                   c = static_cast<int16_t>(t + (t & 1 ? 1 : 2));
+        for (int16_t v : {a, b, c}) {
+            idx.push_back(v);
+            uvs.push_back(static_cast<int16_t>(v & 1 ? 255 : 0));
+            uvs.push_back(static_cast<int16_t>((v / 2) * 255 / pairs));
+        }
+    }
+    return oneMesh(pts.data(), static_cast<uint32_t>(pts.size()), kMeshTriangles, idx.data(),
+                   static_cast<uint16_t>(triangles), uvs.data(), colour, 1, extent);
+}
+
+Model* Quads(std::span<const Vec3> points, std::span<const int16_t> quads, uint32_t colour) {
+    Store& s = store();
+    auto& pts = s.bandPoints.emplace_back(points.begin(), points.end());
+    auto& idx = s.bandIndices.emplace_back(quads.begin(), quads.end());
+    Vec3 lo = pts.empty() ? Vec3{} : pts[0], hi = lo;
+    for (const Vec3& p : pts) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const Vec3 half{(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2};
+    return oneMesh(pts.data(), static_cast<uint32_t>(pts.size()), kMeshQuads, idx.data(),
+                   static_cast<uint16_t>(idx.size() / 4), nullptr, colour, 1,
+                   {{lo.x + half.x, lo.y + half.y, lo.z + half.z}, half});
 }
 
 ObjectNode* Node(Model* model) {
@@ -101,5 +159,12 @@ ObjectNode* const* PartList(std::initializer_list<ObjectNode*> parts) {
 }
 
 TexList* NoTextures() { return &store().noTextures; }
+
+const SpriteFrame* Frames(int16_t size, int count) {
+    const auto half = static_cast<int16_t>(size / 2);
+    return store()
+        .frames.emplace_back(static_cast<size_t>(count < 1 ? 1 : count), SpriteFrame{size, size, half, half, 0, 0, 255, 255, 0, 0})
+        .data();
+}
 
 } // namespace stand_in

@@ -8,11 +8,13 @@
 // never move.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "platform/kv/math.h"
 
 struct Action;
 struct Model;
+struct SpriteFrame;
 struct ObjectNode;
 struct TexList;
 
@@ -34,6 +36,14 @@ inline Extent Cylinder(Vec3 base, float radius, float height) {
 // uses material 0; `materials` (at least 1) materials of the same colour
 // follow, for kinds that recolour a numbered material of their model.
 Model* Box(Extent extent, uint32_t colour, int materials = 1);
+// A flat band of `triangles` triangles along the extent's length (z), at its
+// top, in one colour, whose one mesh has its own UV pair for each polygon
+// vertex: for kinds that scroll a mesh's UVs (a tank's tracks).
+Model* Band(Extent extent, uint32_t colour, int triangles);
+// A model of quads over its own copy of the points (its points stay
+// writable: a kind may move them before it draws), in one colour; each quad
+// is two points of one edge, then the two of the opposite edge.
+Model* Quads(std::span<const Vec3> points, std::span<const int16_t> quads, uint32_t colour);
 // A node drawing the model (null: a node that draws nothing).
 ObjectNode* Node(Model* model);
 ObjectNode* BoxNode(Extent extent, uint32_t colour);
@@ -48,5 +58,9 @@ ObjectNode* const* PartList(std::initializer_list<ObjectNode*> parts);
 // loaded (the drawers skip a list that is not), never selected, since the
 // boxes are untextured.
 TexList* NoTextures();
+// `count` sprite frames of `size` pixels square, centred, each over the
+// whole of the blank texture of NoTextures(): the sprite shows the colour
+// its drawer sets.
+const SpriteFrame* Frames(int16_t size, int count = 1);
 
 } // namespace stand_in

@@ -9,7 +9,7 @@
 #include "characters/torvy/partner.h"
 #include "characters/torvy/torvy.h"
 #include "characters/zibex/zibex.h"
-#include "core/bind/enemy_models.h"
+#include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"

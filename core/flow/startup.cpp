@@ -132,6 +132,25 @@ ViewRecord GameCameraRecord;
 
 using ImmDisableImeFn = BOOL (*)(DWORD);
 
+// A character's motion module: its set-up copies a few actions of the
+// character's list into its motion table.
+void fillCharacterMotionSlots(uint32_t character) {
+    switch (character) {
+    case Character::Zibex:
+    case Character::Torvy:
+        FillZibexMotionSlots();
+        break;
+    case Character::Brakklod:
+        FillBrakklodMotionSlots();
+        break;
+    case Character::Gub:
+        FillGubMotionSlots();
+        break;
+    default:
+        break; // Ryn and Q-702 need nothing; Graxol and Ossra have no module
+    }
+}
+
 } // namespace
 
 void SetStartupTraceHook(StartupTraceHook hook) { traceHook = hook; }
@@ -208,9 +227,7 @@ void InstallTaskGameLink() {
                       .resetTaken = [] { ZibexSecondFormFlag = 0; }});
     SetFilesGameLink({.drawNowLoading = DrawNowLoadingFrame,
                       .releaseNowLoadingFont = ReleaseNowLoadingFont,
-                      .fillZibexMotionSlots = FillZibexMotionSlots,
-                      .fillBrakklodMotionSlots = FillBrakklodMotionSlots,
-                      .fillGubMotionSlots = FillGubMotionSlots,
+                      .fillCharacterMotionSlots = fillCharacterMotionSlots,
                       .finalStory = [] { return int32_t{FinalStorySwitch != 0}; },
                       .setFilesReleased = ForgetSetFiles,
                       .mapActFiles =

@@ -247,22 +247,8 @@ uint32_t GetSystemFileSize(const char* name) {
 int32_t fcLoadFileModule(const char*) { return 0; }
 
 void LoadCharacterMotionModule(uint32_t character) {
-    // Each module's set-up copies a few actions of the character's list into
-    // its motion table.
-    switch (character) {
-    case 0:
-    case 2:
-        if (GameLink.fillZibexMotionSlots) GameLink.fillZibexMotionSlots();
-        break;
-    case 3:
-        if (GameLink.fillBrakklodMotionSlots) GameLink.fillBrakklodMotionSlots();
-        break;
-    case 7:
-        if (GameLink.fillGubMotionSlots) GameLink.fillGubMotionSlots();
-        break;
-    default:
-        break; // 5 and 6 need nothing; 1 and 4 have no module
-    }
+    // The modules are the game's: it knows which character has one.
+    if (GameLink.fillCharacterMotionSlots) GameLink.fillCharacterMotionSlots(character);
 }
 
 const char* GetCharacterFileCode() {

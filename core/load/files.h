@@ -57,9 +57,7 @@ void FreeFieldMessageBuffer();
 struct FilesGameLink {
     void (*drawNowLoading)() = nullptr;          // before a garden level's files load
     void (*releaseNowLoadingFont)() = nullptr;   // after them
-    void (*fillZibexMotionSlots)() = nullptr;    // the motion module of characters 0 and 2
-    void (*fillBrakklodMotionSlots)() = nullptr; // the motion module of character 3
-    void (*fillGubMotionSlots)() = nullptr;      // the motion module of character 7
+    void (*fillCharacterMotionSlots)(uint32_t character) = nullptr; // the character's motion module
     int32_t (*finalStory)() = nullptr;           // the set files take the final story's code
     void (*setFilesReleased)() = nullptr;        // the set manager forgets the released files
     void (*mapActFiles)(uint32_t level) = nullptr; // a level's files loaded: the act's camera and set files

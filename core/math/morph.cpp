@@ -6,14 +6,7 @@
 #include "core/math/game_math.h"
 #include "platform/kv/matrix_stack.h"
 
-// The motion evaluator's node matrices (objects/node_matrices.h, whose
-// buffer type shares its name with the game-math node buffer above).
-int32_t CalcMotionNodeMatrices(const Matrix* base, const Action* action, float frame, int32_t nodeIndex, Matrix* out);
-int32_t GetMotionNodeMatrix(uint32_t nodeIndex, Matrix* out);
-
 namespace {
-
-constexpr int kMaxJoinNodes = 64;
 
 struct Polygon {
     uint16_t index[4];
@@ -81,14 +74,6 @@ std::vector<Polygon> listPolygons(Model* m) {
         }
     }
     return out;
-}
-
-// The first kMaxJoinNodes nodes in depth-first order.
-void listFirstNodes(const ObjectNode* node, ObjectNode** out, int32_t& n) {
-    for (; node && n < kMaxJoinNodes; node = node->sibling) {
-        out[n++] = const_cast<ObjectNode*>(node);
-        listFirstNodes(node->child, out, n);
-    }
 }
 
 // Moves b's joined vertices onto a's; matrixOf gives a node's posed matrix
@@ -161,13 +146,14 @@ void JoinNodeVertexes(ObjectNode* const* nodes, int32_t nodeCount, const JoinRec
     });
 }
 
-void JoinMotionVertexes(const ObjectNode* root, const Motion* motion, float frame, const JoinRecord* joins) {
-    ObjectNode* nodes[kMaxJoinNodes];
-    int32_t count = 0;
-    listFirstNodes(root, nodes, count);
-    if (count == 0) return;
-    const Action action{const_cast<ObjectNode*>(root), const_cast<Motion*>(motion)};
-    if (!CalcMotionNodeMatrices(nullptr, &action, frame, count - 1, nullptr)) return;
-    joinVertexes(nodes, count, joins,
-                 [](int32_t n, Matrix* out) { return GetMotionNodeMatrix(static_cast<uint32_t>(n), out) != 0; });
+void JoinPosedVertexes(ObjectNode* const* nodes, int32_t nodeCount, const JoinRecord* joins, PosedNodeMatrix matrixOf) {
+    joinVertexes(nodes, nodeCount, joins, matrixOf);
 }
+
+void ListJoinNodes(const ObjectNode* node, ObjectNode** out, int32_t& n) {
+    for (; node && n < kMaxJoinNodes; node = node->sibling) {
+        out[n++] = const_cast<ObjectNode*>(node);
+        ListJoinNodes(node->child, out, n);
+    }
+}
+

@@ -25,4 +25,13 @@ void CalcMorphVertexNormals(Model* m);
 
 // Moves b's joined vertices onto a's, as posed in the node matrices.
 void JoinNodeVertexes(ObjectNode* const* nodes, int32_t nodeCount, const JoinRecord* joins);
-void JoinMotionVertexes(const ObjectNode* root, const Motion* motion, float frame, const JoinRecord* joins);
+// The same with the posed matrices given by matrixOf, by the node's
+// depth-first number (false when that node was not posed); the motion
+// evaluator's own join (JoinMotionVertexes, objects/node_matrices.h) poses
+// the nodes of a motion this way.
+using PosedNodeMatrix = bool (*)(int32_t node, Matrix* out);
+void JoinPosedVertexes(ObjectNode* const* nodes, int32_t nodeCount, const JoinRecord* joins, PosedNodeMatrix matrixOf);
+// The first kMaxJoinNodes nodes of a tree in depth-first order, after the
+// `n` already in `out`; n counts them.
+constexpr int kMaxJoinNodes = 64;
+void ListJoinNodes(const ObjectNode* node, ObjectNode** out, int32_t& n);

@@ -3,7 +3,7 @@
 // carries her up.
 #include <cstdint>
 
-#include "core/bind/common_objects.h" // the balloons' models
+#include "objects/common/common_object_models.h" // the balloons' models
 
 struct Task;
 struct ObjectNode;

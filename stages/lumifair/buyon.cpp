@@ -1,12 +1,15 @@
 #include "stages/lumifair/buyon.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/main_loop.h"
 #include "core/frame.h"
 #include "core/game_random.h"
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "enemies/base/enemy_base.h"
@@ -38,6 +41,7 @@ constexpr int kDeflateFrames = 30;
 constexpr int32_t kOnCourse = 0x1554;
 constexpr float kBodyHeight = 32.8415f;
 constexpr float kDentRadius = 5.0f;
+constexpr float kWidestRing = 10.61f;
 enum SoundId : int32_t { kSoundInflate = 78, kSoundDeflate = 79, kSoundHop = 80, kSoundPush = 81 };
 
 constexpr uint32_t kEntryFlags = 0x400;
@@ -290,7 +294,11 @@ void BuyonMain(Task* task) {
     EnemyWork* ew = workOf(task);
     if (ew == nullptr) return;
     if (KillIfOutOfRangeSq(task, kRangeSq)) return;
-    if (GetGlobalStopFlags() != 0) return;  // the children's displays still draw it
+    if (GetGlobalStopFlags() != 0) {
+        // Stopped, it still shows its body and eyes.
+        DisplayChildTasks(task);
+        return;
+    }
     switch (tw->mode) {
     case kBuyonHop:
     case kBuyonTurn:
@@ -339,6 +347,10 @@ void BuyonMain(Task* task) {
     EnemySavePosition(tw, ew);
     RegisterCollision(tw);
     RunChildTasks(task);
+    // The task lists draw only while the game is paused: in play the blob
+    // draws its shadow and its parts itself, every pass.
+    BuyonDisplay(task);
+    DisplayChildTasks(task);
 }
 
 void BuyonDisplay(Task* task) {
@@ -387,15 +399,58 @@ void BuyonPartMain(Task* task) {
     if (tw->subMode < 2) animFrame(pw) = tw->workFloatA;
 }
 
+namespace {
+
+// The body child, the one that draws the jelly while the blob is inflated.
+constexpr uint8_t kBodyPart = 0;
+
+// The jelly at rest, dented where player 0 stands on it: when the player is
+// above the blob by more than -1 and less than its body's height and within
+// its widest ring's radius across, the feet (the player's position raised by
+// its body height) in the blob's frame.
+void shapeJelly(const TaskWork* blob, Model* jelly) {
+    Vec3 verts[kBuyonBodyVerts];
+    BuyonRestBody(verts);
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (p != nullptr) {
+        const float dx = p->position.x - blob->position.x, dz = p->position.z - blob->position.z;
+        const float dy = p->position.y - blob->position.y;
+        if (dy > -1.0f && dy < kBodyHeight && dx * dx + dz * dz < kWidestRing * kWidestRing) {
+            const float raise = PlayerWorks[0] != nullptr ? PlayerWorks[0]->physics[PhysParam::BodyHeight] : 0.0f;
+            // The blob draws turned by -yaw: its frame is the world turned back by +yaw.
+            Matrix toBlob;
+            kvLoadIdentity(&toBlob);
+            kvRotateY(&toBlob, blob->rotation.y);
+            const Vec3 offset{dx, dy + raise, dz};
+            Vec3 feet;
+            kvTransformPoint(&toBlob, &offset, &feet);
+            BuyonDentBody(verts, feet);
+        }
+    }
+    std::copy(std::begin(verts), std::end(verts), jelly->points);
+}
+
+} // namespace
+
 void BuyonBodyDisplay(Task* task) {
     TaskWork* tw = task->work;
     if (LogicPassesLeft != 0 || tw->mode == 0) return;
-    const Action* a = partAction(tw, tw->mode - 1);
-    if (a == nullptr) return;
+    const int group = tw->mode - 1;
+    Model* jelly = BuyonModels.jelly;
+    const bool drawJelly = tw->subMode == kBodyPart && group != 0 && jelly != nullptr &&
+                           jelly->vertexCount == static_cast<uint32_t>(kBuyonBodyVerts) && task->parent != nullptr;
+    const Action* a = partAction(tw, group);
+    if (a == nullptr && !drawJelly) return;
     DrawTexlist = BuyonModels.texlist;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.y) kvRotateY(nullptr, -tw->rotation.y);
-    DrawAction(a, tw->workFloatA);
+    if (drawJelly) {
+        // Drawn at once rather than late: every blob shapes the one model.
+        shapeJelly(task->parent->work, jelly);
+        DrawModelDirect(jelly);
+    } else {
+        DrawAction(a, tw->workFloatA);
+    }
     kvPopMatrix1();
 }

@@ -9,6 +9,7 @@
 
 struct Task;
 struct Action;
+struct Model;
 struct TexList;
 
 enum BuyonMode : int8_t {
@@ -19,19 +20,23 @@ enum BuyonMode : int8_t {
 constexpr int kBuyonGroups = 4;
 constexpr int kBuyonParts = 4;
 
+// The jelly body: 6 rings of 6 vertices.
+constexpr int kBuyonRings = 6;
+constexpr int kBuyonRingSize = 6;
+constexpr int kBuyonBodyVerts = kBuyonRings * kBuyonRingSize;
+
 // The blob's motions, one per child and mode group, filled by the data
 // binding; a missing one is not drawn and runs for kBuyonStandInLength.
 struct BuyonModelSet {
     const Action* parts[kBuyonParts][kBuyonGroups];
     TexList* texlist;
+    // The jelly body drawn while inflated: kBuyonBodyVerts points in rings
+    // (below), which the blob sets each pass before it draws the model.
+    Model* jelly;
 };
 extern BuyonModelSet BuyonModels;
 constexpr float kBuyonStandInLength = 60.0f;
 
-// The jelly body: 6 rings of 6 vertices.
-constexpr int kBuyonRings = 6;
-constexpr int kBuyonRingSize = 6;
-constexpr int kBuyonBodyVerts = kBuyonRings * kBuyonRingSize;
 
 // The body at rest, in the blob's frame, ring by ring from the bottom.
 void BuyonRestBody(Vec3 (&verts)[kBuyonBodyVerts]);

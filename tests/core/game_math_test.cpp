@@ -7,6 +7,7 @@
 #include "core/math/game_math.h"
 #include "core/math/morph.h"
 #include "core/work.h"
+#include "objects/node_matrices.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/draw_state.h"

@@ -6,16 +6,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
 #include "core/bind/bound_tables.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/character_tables.h"
-#include "core/bind/common_objects.h"
+#include "objects/common/common_object_models.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/startup_binding.h"
 #include "core/level_state.h"
+#include "core/load/texture_packs.h"
 #include "core/settings.h"
 #include "objects/common/balloon.h"
 #include "objects/common/item_boxes.h"
@@ -151,9 +153,20 @@ protected:
             ASSERT_FALSE(dll.empty());
         }
     }
-    // Tests that share a process start from no libraries.
-    void TearDown() override { FreeDataModules(); }
+    void SetUp() override {
+        groups_ = TexlistGroupTable;
+        std::copy(std::begin(StageObjectTexTable), std::end(StageObjectTexTable), std::begin(stagePacks_));
+    }
+    // Tests that share a process start from no libraries, and with the pack
+    // tables that start-up pointed into them put back.
+    void TearDown() override {
+        FreeDataModules();
+        TexlistGroupTable = groups_;
+        std::copy(std::begin(stagePacks_), std::end(stagePacks_), std::begin(StageObjectTexTable));
+    }
     TempFolder folder_;
+    TexlistGroup** groups_ = nullptr;
+    TexPackTableEntry* stagePacks_[kStageObjectLevelCount] = {};
 };
 
 TEST_F(StartupBindingTest, EveryBoundEntryIsFilled) {

@@ -164,7 +164,16 @@ def run_program(program, folder, frames, shots, input_script=None, timeout=240, 
         env["ZX_INPUT"] = str(input_script)
     result = subprocess.run([str(program)], cwd=folder, env=env, capture_output=True, text=True, timeout=timeout)
     check(result.returncode == 0, "the program exited with %d:\n%s" % (result.returncode, result.stderr[-4000:]))
+    check_nothing_unbound(read_trace(folder))
     return result.stderr
+
+
+def check_nothing_unbound(rows):
+    """Every stage the run started had each model, motion, action and
+    texture-list slot its placed kinds read filled: its "unbound" line names
+    none."""
+    for frame, topic, text in rows:
+        check(topic != "unbound" or text == "", "frame %d: a stage started with slots unbound: %s" % (frame, text))
 
 
 def read_trace(folder):

@@ -32,6 +32,7 @@
 #include "core/bind/data_modules.h"
 #include "core/bind/land_records.h"
 #include "core/bind/startup_binding.h"
+#include "core/flow/game_binding.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
 #include "core/flow/game_mode.h"
@@ -98,6 +99,7 @@ void InstallHuntObjectList() {
 LandTable* Course;
 
 bool InstallCourse() {
+    InstallGameBinding();
     RunStartupInitialisers();
     if (!AreDataModulesLoaded()) return false;
     Course = DataExport<LandTable>(DataModule::Dad00, "___LANDTABLEVG", 0);

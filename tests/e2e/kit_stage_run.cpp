@@ -42,6 +42,7 @@
 
 #include "core/bind/data_modules.h"
 #include "core/bind/startup_binding.h"
+#include "core/flow/game_binding.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
@@ -532,6 +533,7 @@ Matrix MatrixStack[128];
 LandTable* Course;
 
 bool InstallCourse() {
+    InstallGameBinding();
     RunStartupInitialisers();
     if (!AreDataModulesLoaded()) return false;
     Course = DataExport<LandTable>(DataModule::Dad00, "___LANDTABLEVG", 0);

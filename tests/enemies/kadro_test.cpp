@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/bind/slot_binding.h"
 #include "enemies/kinds/kadro.h"
 #include "enemy_fixture.h"
 #include "platform/kv/model.h"
@@ -155,6 +156,38 @@ TEST_F(Kadro, TracksScrollInTheTanksCopies) {
         EXPECT_EQ(copyA[j * 2], j * 2);
         EXPECT_EQ(copyA[j * 2 + 1], j * 2 + 1 + turn);
         EXPECT_EQ(copyB[j * 2 + 1], j * 2 + 1 - turn);
+    }
+}
+
+// The program's stand-in tracks are whole tracks of the tank's: it copies
+// each one's UVs and scrolls its copies as it turns, the stand-in's own
+// arrays left as they were.
+TEST_F(Kadro, TheStandInTracksAreWholeTracksThatScroll) {
+    RunStandInSlotBinders();
+    int16_t own[2][14 * 6];
+    for (int i = 0; i < 2; ++i) {
+        const ModelMesh* mesh = EnemyKadroModels.tracks[i];
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->polygonCount, 14);
+        EXPECT_EQ(meshPolygonType(mesh), kMeshTriangles);
+        ASSERT_EQ(mesh->uvs, EnemyKadroModels.trackUvs[i]);
+        std::memcpy(own[i], EnemyKadroModels.trackUvs[i], sizeof own[i]);
+    }
+    Player(0, {300, 0, 300});
+    Task* t = Place({5, 0, 5});
+    t->work->mode = kKadroTurning;
+    Work(t)->wantedAngle = 0x4000;
+    RunTaskList(3);
+    const int16_t* copies[2] = {static_cast<const int16_t*>(t->work->workPtrA),
+                                static_cast<const int16_t*>(t->work->workPtrB)};
+    const int turn = static_cast<int>(0xF0 * 0.01745328888888889f * 1.5f);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(copies[i], nullptr);
+        EXPECT_EQ(std::memcmp(EnemyKadroModels.trackUvs[i], own[i], sizeof own[i]), 0);
+        for (int j = 0; j < 14 * 3; ++j) {
+            EXPECT_EQ(copies[i][j * 2], own[i][j * 2]);
+            EXPECT_EQ(copies[i][j * 2 + 1], own[i][j * 2 + 1] + (i == 0 ? turn : -turn)) << i << " " << j;
+        }
     }
 }
 

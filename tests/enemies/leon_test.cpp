@@ -101,7 +101,8 @@ TEST_F(Leon, CreepingStaysLeashedToHome) {
 }
 
 // An attack ends once the head's motion completes a cycle (no models: at
-// once) and the lizard hides again.
+// once; the program's stand-in head holds still for 60 frames) and the
+// lizard hides again.
 TEST_F(Leon, AttackEndsAndTheLizardHidesAgain) {
     Player(0, {0, 0, 100});
     Task* t = Place({0, 4, 0}, 0.0f, 0.0f);
@@ -113,7 +114,7 @@ TEST_F(Leon, AttackEndsAndTheLizardHidesAgain) {
     RunTaskList(3);
     ASSERT_EQ(t->work->mode, kLeonAttacking);
     EXPECT_EQ(t->work->subMode, 0);
-    for (int i = 0; i < 40 && t->work->mode == kLeonAttacking; ++i) RunTaskList(3);
+    for (int i = 0; i < 400 && t->work->mode == kLeonAttacking; ++i) RunTaskList(3);
     EXPECT_EQ(t->work->mode, kLeonCreeping);
     EXPECT_TRUE(t->work->flags & kLeonHiding);
     EXPECT_EQ(t->work->spareByteB, 0);

@@ -2,11 +2,25 @@
 // of its body under the player's feet, and its end under an attack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "core/bind/slot_binding.h"
+#include "core/draw/model_drawers.h"
+#include "core/frame.h"
+#include "core/ids.h"
 #include "enemies/enemy_fixture.h"
 #include "frontend/hud/counters.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/mesh_draw.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "platform/kv/polygon_buffers.h"
+#include "player/player_slots.h"
 #include "stages/lumifair/buyon.h"
+#include "support/matrix_stack_guard.h"
 
 namespace {
 
@@ -130,6 +144,81 @@ TEST_F(Buyon, FeetDentTheBody) {
 
 // An attack bursts it for a bonus of 100 and frees a creature: 15 up when it
 // was hopping, 30 up when it was inflated.
+// The draws of one pass that read a vertex of this packed colour.
+int drawsInColour(const host::gfx::RecordingDevice& dev, uint32_t colour) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                              static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
+    int n = 0;
+    for (const host::gfx::RecordedCall& call : dev.calls()) {
+        if (call.kind != host::gfx::CallKind::DrawPrimitiveUP && call.kind != host::gfx::CallKind::DrawPrimitive) continue;
+        if (std::search(call.vertices.begin(), call.vertices.end(), bytes, bytes + 4) != call.vertices.end()) ++n;
+    }
+    return n;
+}
+
+// In unpaused play the blob draws its parts itself every pass; once it
+// inflates, its body is the jelly, dented where player 0's feet stand on it.
+TEST_F(Buyon, InPlayItDrawsEveryPassAndInflatedItsDentedJelly) {
+    RunStandInSlotBinders();
+    ASSERT_NE(BuyonModels.jelly, nullptr);
+    host::gfx::RecordingDevice dev;
+    dev.setCopyDrawData(true);
+    Matrix stack[32];
+    test_support::MatrixStackGuard guard;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 256);
+    kvInitMatrixStack(stack, 32, 0);
+    kvLoadIdentity(nullptr);
+    kvModelDraw = ModelDrawState{};
+    LogicPassesLeft = 0;
+    const uint32_t colour = BuyonModels.jelly->materials[0].diffuse;
+
+    Floor(-300, -300, 300, 300, 0);
+    UseLand();
+    Player(0, {0, 0, 150});  // out of its sight: it hops
+    Task* t = Place({0, 0, 0}, 0);
+    int passesDrawn = 0;
+    for (int n = 0; n < 3; ++n) {
+        dev.clearCalls();
+        RunTaskList(3);
+        ASSERT_EQ(t->work->mode, kBuyonHop);
+        if (drawsInColour(dev, colour) > 0) ++passesDrawn;
+    }
+    EXPECT_EQ(passesDrawn, 3);
+
+    // The player stands on top of it, its feet 29 above the blob's base.
+    const Vec3 feet{0, 29, 0};
+    PlayerTaskWorks[0]->position = {t->work->position.x, t->work->position.y + feet.y, t->work->position.z};
+    dev.clearCalls();
+    RunTaskList(3);
+    RunTaskList(3);
+    ASSERT_EQ(t->work->mode, kBuyonInflate);
+    EXPECT_GT(drawsInColour(dev, colour), 0);
+    const float raise = PlayerWorks[0] != nullptr ? PlayerWorks[0]->physics[PhysParam::BodyHeight] : 0.0f;
+    const Vec3 at{PlayerTaskWorks[0]->position.x - t->work->position.x,
+                  PlayerTaskWorks[0]->position.y - t->work->position.y + raise,
+                  PlayerTaskWorks[0]->position.z - t->work->position.z};
+    // The jelly is the rest shape dented at those feet (the dent itself is
+    // FeetDentTheBody's), and the feet reach it.
+    Vec3 rest[kBuyonBodyVerts], dented[kBuyonBodyVerts];
+    BuyonRestBody(rest);
+    std::copy(std::begin(rest), std::end(rest), dented);
+    BuyonDentBody(dented, at);
+    int moved = 0;
+    for (int v = 0; v < kBuyonBodyVerts; ++v) {
+        const Vec3& p = BuyonModels.jelly->points[v];
+        EXPECT_NEAR(p.x, dented[v].x, 1e-4f) << v;
+        EXPECT_NEAR(p.y, dented[v].y, 1e-4f) << v;
+        EXPECT_NEAR(p.z, dented[v].z, 1e-4f) << v;
+        if (std::hypot(p.x - rest[v].x, p.y - rest[v].y, p.z - rest[v].z) > 0.1f) ++moved;
+    }
+    EXPECT_GT(moved, 0);
+
+    LogicPassesLeft = 0;
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
+}
+
 TEST_F(Buyon, AttackBurstsItForItsBonus) {
     struct Case {
         bool inflated;

@@ -1,24 +1,17 @@
 // The enemies' stand-in models: bound at start-up where the game's data
-// would put them, one colour per kind, and the table of the slots each kind
+// would put them, one colour per kind, and the rows of the slots each kind
 // reads, which a stage start traces as "unbound" while a slot is empty.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/bind/enemy_models.h"
+#include "core/bind/slot_binding.h"
 #include "core/bind/startup_binding.h"
-#include "core/flow/game_mode.h"
-#include "core/flow/game_state.h"
-#include "core/flow/main_loop.h"
-#include "core/flow/stage.h"
-#include "core/flow/story/story_state.h"
-#include "core/ids.h"
 #include "enemies/base/enemy_base.h"
 #include "enemies/creatures/creatures.h"
 #include "enemies/kinds/aclift.h"
@@ -37,25 +30,17 @@
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "host/gfx/recording_device.h"
-#include "objects/set_manager.h"
-#include "host/trace.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/polygon_buffers.h"
 #include "support/matrix_stack_guard.h"
 #include "platform/kv/model.h"
-#include "support/startup_drawing.h"
-#include "support/test_temp_folder.h"
 
 namespace {
 
 const Model* modelOf(const ObjectNode* node) { return node ? static_cast<const Model*>(node->model) : nullptr; }
 uint32_t colourOf(const Model* model) { return model->materials[0].diffuse; }
-
-bool has(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 TEST(EnemyStandIns, StartUpFillsEveryStandInKindAndTheirSlotsReadAsBound) {
     RunStartupInitialisers();
@@ -63,7 +48,8 @@ TEST(EnemyStandIns, StartUpFillsEveryStandInKindAndTheirSlotsReadAsBound) {
     // whatever blanks the list writes after the name.
     for (std::string_view kind : {"E ROBO", "E HIYOKO", "E SPINNA A", "E SPINNA B", "E SPINNA C", "SPINA A",
                                   "SPINA B", "SPINA C", "E UNI A", "E UNI B", "E UNI C", "E LEON ", "E SMAN",
-                                  "E HEVY ", "E SARU  ", "E AMEMB", "E ACLIFT", "E POLICE", "O SAMPLE S", "O SAMPLE SW"}) {
+                                  "E HEVY ", "E SARU  ", "E AMEMB", "E ACLIFT", "E POLICE", "E KADRO", "O SAMPLE S",
+                                  "O SAMPLE SW"}) {
         const std::string_view kinds[] = {kind};
         EXPECT_EQ(UnboundModelSlots(kinds), std::vector<std::string>{}) << kind;
     }
@@ -76,7 +62,7 @@ TEST(EnemyStandIns, StartUpFillsEveryStandInKindAndTheirSlotsReadAsBound) {
 }
 
 TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
-    BindEnemyStandIns();
+    RunStandInSlotBinders();
     // Parts of one kind share its colour.
     const uint32_t robo = colourOf(modelOf(EnemyRoboModels.body->object));
     EXPECT_EQ(colourOf(EnemyRoboModels.top), robo);
@@ -96,6 +82,7 @@ TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
         colourOf(EnemyAcliftModels.frame),
         colourOf(modelOf(EnemyPoliceModels.wheels->object)),
         colourOf(modelOf(SampleObjectTree)),
+        colourOf(modelOf(EnemyKadroModels.normal->object->child)),
     };
     EXPECT_EQ(std::set<uint32_t>(kinds.begin(), kinds.end()).size(), kinds.size());
     for (uint32_t c : kinds) EXPECT_EQ(c >> 24, 0xFFu) << std::hex << c << ": drawn opaque";
@@ -122,7 +109,7 @@ bool drewColour(const host::gfx::RecordingDevice& dev, uint32_t colour) {
 }
 
 TEST(EnemyStandIns, TheRobotsBodyAndTopDrawInItsColour) {
-    BindEnemyStandIns();
+    RunStandInSlotBinders();
     host::gfx::RecordingDevice dev;
     dev.setCopyDrawData(true);
     Matrix stack[32];
@@ -147,76 +134,6 @@ TEST(EnemyStandIns, TheRobotsBodyAndTopDrawInItsColour) {
     kvSetDevice(nullptr);
     EXPECT_TRUE(body);
     EXPECT_TRUE(top);
-}
-
-TEST(EnemyStandIns, TheUnboundListNamesEachEmptySlotOnceAndOnlyForPlacedKinds) {
-    BindEnemyStandIns();
-    // The tracked charger's models are still left to the data.
-    ASSERT_EQ(EnemyKadroModels.normal, nullptr);
-    const std::string_view kinds[] = {"O RING", "E KADRO", "E SPINNA A", "E KADRO  ", "NO SUCH KIND"};
-    const std::vector<std::string> empty = UnboundModelSlots(kinds);
-    EXPECT_EQ(std::count(empty.begin(), empty.end(), "EnemyKadroModels.normal"), 1);
-    EXPECT_TRUE(has(empty, "EnemyKadroModels.texlist"));
-    EXPECT_FALSE(has(empty, "EnemySpinnaModels.body"));
-    EXPECT_FALSE(has(empty, "CreatureBubbleObject"));
-    // A list without enemies reads no slot of theirs.
-    const std::string_view none[] = {"O RING", "O SPRING"};
-    EXPECT_EQ(UnboundModelSlotText(none), "");
-}
-
-// The trace's lines of one topic, as "<frame> <topic> <text>".
-std::vector<std::string> traceLines(const std::string& path, std::string_view topic) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        const std::string_view rest = std::string_view(line).substr(space + 1);
-        if (rest.substr(0, topic.size()) == topic && (rest.size() == topic.size() || rest[topic.size()] == ' '))
-            lines.push_back(std::string(rest.substr(std::min(rest.size(), topic.size() + 1))));
-    }
-    return lines;
-}
-
-// Starts the city's act 0 with the trace on and returns its "unbound" lines.
-std::vector<std::string> startCityTracing(const TempFolder& folder) {
-    const std::string trace = (folder.path() / "trace.txt").string();
-    host::trace::setFileForTest(trace);
-    GameMode = GameModeId::StoryStage;
-    SetCurrentCharacter(0);
-    SetLevelAndAct(Level::Rushvane, 0);
-    ResetPlayState();
-    StoryStates[0] = {};
-    CurrentStoryState = &StoryStates[0];
-    LoadStageResources();
-    host::trace::setFileForTest("");
-    CleanUpStage();
-    CurrentStoryState = nullptr;
-    return traceLines(trace, "unbound");
-}
-
-TEST(EnemyStandIns, AStageStartTracesTheEmptySlotsOfItsObjectList) {
-    TempFolder folder;
-    folder.enter();
-    InitStartupMatrixStack();
-    BindEnemyStandIns();
-
-    // A list placing the tracked charger, whose models are the data's, and
-    // the hover robot, which has its stand-in.
-    const ObjectListEntry kinds[] = {{0, 0, 0, 0.0f, 0, nullptr, "E KADRO"}, {0, 0, 0, 0.0f, 0, nullptr, "E ROBO"}};
-    const ObjectList list{2, kinds};
-    ObjectListTable[Level::Rushvane * kActCount] = &list;
-    std::vector<std::string> lines = startCityTracing(folder);
-    ResetObjectListTable();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("EnemyKadroModels.normal"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[0].find("EnemyRobo"), std::string::npos) << lines[0];
-
-    // The city's own list: its drones, orbs and police car all have their
-    // stand-ins, so nothing it reads is empty.
-    lines = startCityTracing(folder);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "");
 }
 
 } // namespace

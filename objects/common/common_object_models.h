@@ -3,7 +3,8 @@
 // springs, dash rings, item boxes, balloons, the sample blocks and the shared
 // effects), taken from the character library's ___COMMON_OBJECTS and
 // ___COMMON_TEXLISTS when it carries them; without them the objects stay
-// undrawn as before.
+// undrawn. The bubbles' sprite and ripple, which the stage data leaves to
+// the program, are stand-ins (core/draw/stand_in_models.h).
 #include <cstdint>
 
 // Element numbers of ___COMMON_OBJECTS.
@@ -33,4 +34,7 @@ extern ObjectNode* BalloonRopeModel;
 extern ObjectNode* BalloonKnotModel;
 extern ObjectNode* BalloonStringModel;
 
-void BindCommonObjects();
+// Registers the common objects' library binder, the bubbles' stand-in
+// binder and the rows of the bubble kinds with the start-up binding
+// (core/bind/slot_binding.h).
+void RegisterCommonObjectBinding();

@@ -1,7 +1,12 @@
-#include "core/bind/common_objects.h"
+#include "objects/common/common_object_models.h"
+
+#include <vector>
 
 #include "core/bind/data_modules.h"
+#include "core/bind/slot_binding.h"
+#include "core/draw/stand_in_models.h"
 #include "enemies/misc/markers.h"
+#include "objects/common/bubbles.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
@@ -47,8 +52,6 @@ Model* modelOf(CommonObject which) { return static_cast<Model*>(object(which)->m
 TexList* texlist(CommonTexlist which) {
     return DataExport<TexList>(DataModule::Chr, kCommonTexlistsExport, static_cast<uint32_t>(which));
 }
-
-} // namespace
 
 void BindCommonObjects() {
     DataLibrary* chr = DataModules[static_cast<int>(DataModule::Chr)];
@@ -96,4 +99,27 @@ void BindCommonObjects() {
         SparkleTexlist = texlist(CommonTexlist::Sparkle);
         SparkleFrames = Sparkle.frames;
     }
+}
+
+// The bubbles' sprite frame covers the texture and shows the colour the
+// bubbles draw it in; the ripple's ring, a flat plate a unit wide that the
+// ripple scales, is a pale blue of its own.
+constexpr uint32_t kBubbleColour = 0xFFA0D0FFu;
+
+void BindBubbleStandIns() {
+    if (BubbleTexlist == nullptr) BubbleTexlist = stand_in::NoTextures();
+    if (BubbleSpriteFrames == nullptr) BubbleSpriteFrames = stand_in::Frames(32);
+    if (BubbleRippleModel == nullptr) BubbleRippleModel = stand_in::Box({{0, 0, 0}, {1, 0.05f, 1}}, kBubbleColour);
+}
+
+} // namespace
+
+void RegisterCommonObjectBinding() {
+    RegisterSlotBinder(SlotSource::Library, BindCommonObjects);
+    RegisterSlotBinder(SlotSource::StandIn, BindBubbleStandIns);
+    static const std::vector<KindModelSlots> rows = {
+        {"O BUBBLE", {ZX_MODEL_SLOT(BubbleTexlist), ZX_MODEL_SLOT(BubbleSpriteFrames), ZX_MODEL_SLOT(BubbleRippleModel)}},
+        {"O BUBBLES", {ZX_MODEL_SLOT(BubbleTexlist), ZX_MODEL_SLOT(BubbleSpriteFrames)}},
+    };
+    RegisterKindModelSlots(rows);
 }

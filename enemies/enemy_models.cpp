@@ -1,9 +1,8 @@
-#include "core/bind/enemy_models.h"
+#include "enemies/enemy_models.h"
 
-#include <algorithm>
+#include <string>
 
-#include "characters/gub/fishing/fish.h"
-#include "characters/gub/fishing/frog.h"
+#include "core/bind/slot_binding.h"
 #include "core/draw/stand_in_models.h"
 #include "enemies/base/enemy_base.h"
 #include "enemies/creatures/creatures.h"
@@ -19,7 +18,7 @@
 #include "enemies/kinds/spinna.h"
 #include "enemies/kinds/uni.h"
 #include "enemies/misc/markers.h"
-#include "objects/common/bubbles.h"
+#include "platform/kv/model.h"
 
 namespace {
 
@@ -42,6 +41,8 @@ constexpr uint32_t kAmembColour = 0xFF6040A0u;    // violet
 constexpr uint32_t kAcliftColour = 0xFFC0C020u;   // mustard
 constexpr uint32_t kPoliceColour = 0xFF2040A0u;   // navy
 constexpr uint32_t kSampleColour = 0xFFE07060u;   // salmon
+constexpr uint32_t kKadroColour = 0xFF406030u;    // dark green
+constexpr uint32_t kTrackColour = 0xFF303030u;    // near black
 
 // Motions the kinds play through: long enough for every frame they ask for.
 constexpr uint32_t kHeldFrames = 60;
@@ -194,7 +195,43 @@ void bindPolice() {
     }
     fill(m.roof, stand_in::BoxNode(Sphere({0, 8, 0}, 3), kPoliceColour));
     fill(m.texlist, stand_in::NoTextures());
+    // The head-light glare, the light pool on the road and the beacon
+    // flares: plain sprites that take the colours the car draws them in.
     fill(m.lightTexlist, stand_in::NoTextures());
+    if (m.glare == nullptr) m.glare = stand_in::Frames(32);
+    if (m.pool == nullptr) m.pool = stand_in::Frames(32);
+    if (m.flare == nullptr) m.flare = stand_in::Frames(32);
+}
+
+// The tracked charger: its hull around its cylinder (radius 8.5, 8 high,
+// 1.5 behind its origin) with the gun turret around its front sphere; the
+// two tracks are bands of 14 triangles along its sides, their own UVs
+// scrolled as it drives; the glow a box over the turret, in a material of
+// its own that the tank fades.
+void bindKadro() {
+    EnemyKadroModelSet& m = EnemyKadroModels;
+    if (m.normal == nullptr && m.aim == nullptr) {
+        Model* tracks[2] = {stand_in::Band({{-1.5f, 1.5f, 8.5f}, {9, 1.5f, 2}}, kTrackColour, 14),
+                            stand_in::Band({{-1.5f, 1.5f, -8.5f}, {9, 1.5f, 2}}, kTrackColour, 14)};
+        ObjectNode* hull = stand_in::Group({stand_in::BoxNode(Cylinder({-1.5f, 2.5f, 0}, 8.5f, 8), kKadroColour),
+                                            stand_in::BoxNode(Sphere({8, 4.5f, 0}, 4.5f), kKadroColour),
+                                            stand_in::Node(tracks[0]), stand_in::Node(tracks[1])});
+        m.normal = stand_in::Held(hull, kHeldFrames);
+        m.aim = stand_in::Held(hull, kHeldFrames);
+        if (m.tracks[0] == nullptr && m.tracks[1] == nullptr) {
+            for (int i = 0; i < 2; ++i) {
+                m.tracks[i] = tracks[i]->meshes;
+                m.trackUvs[i] = tracks[i]->meshes->uvs;
+            }
+        }
+    }
+    if (m.glow == nullptr) {
+        Model* glow = stand_in::Box(Sphere({8, 4.5f, 0}, 5.5f), kKadroColour);
+        m.glow = stand_in::Node(glow);
+        if (m.glowMaterial == nullptr) m.glowMaterial = glow->materials;
+    }
+    fill(m.parts, stand_in::PartList({stand_in::BoxNode(Sphere({0, 0, 0}, 2.5f), kKadroColour)}));
+    fill(m.texlist, stand_in::NoTextures());
 }
 
 // The sample blocks share one tree, each kind drawing it centred on its
@@ -229,7 +266,7 @@ ModelSlot hevySlot() {
     return {name.c_str(), [] { return HevySegmentTable[N].object != nullptr; }};
 }
 
-#define ZX_SLOT(expr) ModelSlot{#expr, [] { return (expr) != nullptr; }}
+#define ZX_SLOT ZX_MODEL_SLOT
 
 // The slots every released creature reads: an enemy's kind carries them.
 std::vector<ModelSlot> withCreatures(std::vector<ModelSlot> slots) {
@@ -237,15 +274,6 @@ std::vector<ModelSlot> withCreatures(std::vector<ModelSlot> slots) {
                                ZX_SLOT(CreatureBubbleTexlist), ZX_SLOT(EnemySmallPieceObject)});
     return slots;
 }
-
-// Every fish kind's three actions: the generators pick the kind.
-bool allFishActionsBound() {
-    for (const auto& kind : FishKindActions)
-        for (const Action* a : kind)
-            if (a == nullptr) return false;
-    return true;
-}
-bool bothFrogActionsBound() { return FrogActions[0] != nullptr && FrogActions[1] != nullptr; }
 
 std::vector<KindModelSlots> buildTable() {
     const std::vector<ModelSlot> robo = withCreatures({ZX_SLOT(EnemyRoboModels.body), ZX_SLOT(EnemyRoboModels.top),
@@ -287,19 +315,18 @@ std::vector<KindModelSlots> buildTable() {
                                   ZX_SLOT(EnemySaruModels.parts), ZX_SLOT(EnemySaruModels.texlist),
                                   ZX_SLOT(EnemySaruModels.bomb), ZX_SLOT(EnemySaruModels.fuse)})},
         {"E POLICE", withCreatures({ZX_SLOT(EnemyPoliceModels.wheels), ZX_SLOT(EnemyPoliceModels.roof),
-                                    ZX_SLOT(EnemyPoliceModels.texlist), ZX_SLOT(EnemyPoliceModels.lightTexlist)})},
+                                    ZX_SLOT(EnemyPoliceModels.texlist), ZX_SLOT(EnemyPoliceModels.lightTexlist),
+                                    ZX_SLOT(EnemyPoliceModels.glare), ZX_SLOT(EnemyPoliceModels.pool),
+                                    ZX_SLOT(EnemyPoliceModels.flare)})},
         {"E KADRO", withCreatures({ZX_SLOT(EnemyKadroModels.normal), ZX_SLOT(EnemyKadroModels.aim),
-                                   ZX_SLOT(EnemyKadroModels.glow), ZX_SLOT(EnemyKadroModels.parts),
+                                   ZX_SLOT(EnemyKadroModels.glow), ZX_SLOT(EnemyKadroModels.glowMaterial),
+                                   ZX_SLOT(EnemyKadroModels.tracks[0]), ZX_SLOT(EnemyKadroModels.tracks[1]),
+                                   ZX_SLOT(EnemyKadroModels.trackUvs[0]), ZX_SLOT(EnemyKadroModels.trackUvs[1]),
+                                   ZX_SLOT(EnemyKadroModels.parts),
                                    ZX_SLOT(EnemyKadroModels.texlist)})},
         {"E AMEMB", withCreatures({ZX_SLOT(EnemyAmembModels.calmGlide), ZX_SLOT(EnemyAmembModels.lookAround),
                                    ZX_SLOT(EnemyAmembModels.alertGlide), ZX_SLOT(EnemyAmembModels.parts),
                                    ZX_SLOT(EnemyAmembModels.texlist)})},
-        {"S GENE", {{"FishKindActions", allFishActionsBound}, ZX_SLOT(FishExtraActions[0])}},
-        {"S BASS", {{"FishKindActions", allFishActionsBound}}},
-        {"S KAERU", {{"FrogActions", bothFrogActionsBound}}},
-        {"S BIGKAERU", {{"FrogActions", bothFrogActionsBound}}},
-        {"O BUBBLE", {ZX_SLOT(BubbleTexlist), ZX_SLOT(BubbleSpriteFrames), ZX_SLOT(BubbleRippleModel)}},
-        {"O BUBBLES", {ZX_SLOT(BubbleTexlist), ZX_SLOT(BubbleSpriteFrames)}},
         {"O SAMPLE S", {ZX_SLOT(SampleObjectTree)}},
         {"O SAMPLE M", {ZX_SLOT(SampleObjectTree)}},
         {"O SAMPLE L", {ZX_SLOT(SampleObjectTree)}},
@@ -308,13 +335,6 @@ std::vector<KindModelSlots> buildTable() {
 }
 
 #undef ZX_SLOT
-
-std::string_view trimmed(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return name;
-}
-
-} // namespace
 
 void BindEnemyStandIns() {
     bindRobo();
@@ -327,34 +347,15 @@ void BindEnemyStandIns() {
     bindAmemb();
     bindAclift();
     bindPolice();
+    bindKadro();
     bindSamples();
     bindCreaturesAndDebris();
 }
 
-const std::vector<KindModelSlots>& KindModelSlotTable() {
+} // namespace
+
+void RegisterEnemyModelBinding() {
+    RegisterSlotBinder(SlotSource::StandIn, BindEnemyStandIns);
     static const std::vector<KindModelSlots> table = buildTable();
-    return table;
-}
-
-std::vector<std::string> UnboundModelSlots(std::span<const std::string_view> kinds) {
-    std::vector<std::string> empty;
-    for (const KindModelSlots& row : KindModelSlotTable()) {
-        const bool placed = std::any_of(kinds.begin(), kinds.end(),
-                                        [&](std::string_view k) { return trimmed(k) == row.kind; });
-        if (!placed) continue;
-        for (const ModelSlot& slot : row.slots) {
-            if (slot.bound() || std::find(empty.begin(), empty.end(), slot.name) != empty.end()) continue;
-            empty.emplace_back(slot.name);
-        }
-    }
-    return empty;
-}
-
-std::string UnboundModelSlotText(std::span<const std::string_view> kinds) {
-    std::string text;
-    for (const std::string& name : UnboundModelSlots(kinds)) {
-        if (!text.empty()) text += ' ';
-        text += name;
-    }
-    return text;
+    RegisterKindModelSlots(table);
 }

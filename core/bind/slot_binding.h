@@ -1,0 +1,53 @@
+#pragma once
+// The start-up binding of the model, motion, action and texture-list slots
+// that the game folders own. Each folder registers its binders and, for each
+// placed kind that reads such slots, a row naming them (its name as the
+// object lists write it, without trailing blanks, and each slot as its code
+// names it); the start-up table runs the binders and a stage start traces
+// the slots of its object list's kinds that are still empty
+// ("<frame> unbound <slot>..."). A kind that draws nothing has no row.
+// Whatever fills a slot, a library export or a stand-in, the row stays.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One slot a kind reads: its name as the code writes it and whether it holds
+// something now.
+struct ModelSlot {
+    const char* name;
+    bool (*bound)();
+};
+// A slot by its expression, e.g. ZX_MODEL_SLOT(EnemyRoboModels.body).
+#define ZX_MODEL_SLOT(expr) ModelSlot{#expr, [] { return (expr) != nullptr; }}
+
+// The slots one kind reads, by the kind's object-list name.
+struct KindModelSlots {
+    const char* kind;
+    std::vector<ModelSlot> slots;
+};
+
+// Where a binder takes what it binds: the data libraries' exports (run only
+// when the libraries are loaded), or stand-ins built in the program (run
+// with or without them, after every library binder, so a slot the data
+// filled keeps what it holds).
+enum class SlotSource : uint8_t { Library, StandIn };
+using SlotBinder = void (*)();
+
+// Registering a binder or a kind's row a second time changes nothing: a
+// folder may register from every program that starts the game.
+void RegisterSlotBinder(SlotSource source, SlotBinder bind);
+void RegisterKindModelSlots(std::span<const KindModelSlots> rows);
+
+// The start-up table's two steps: the registered binders of one source, in
+// the order they were registered.
+void RunLibrarySlotBinders();
+void RunStandInSlotBinders();
+
+const std::vector<KindModelSlots>& KindModelSlotTable();
+
+// The empty slots read by the named kinds, each once, in table order. Names
+// the table does not know read no slot; trailing blanks are ignored.
+std::vector<std::string> UnboundModelSlots(std::span<const std::string_view> kinds);
+// The text of a stage start's trace line: the empty slots, blank-separated.
+std::string UnboundModelSlotText(std::span<const std::string_view> kinds);

@@ -1,0 +1,14 @@
+#include "core/flow/game_binding.h"
+
+#include "characters/gub/fishing/fishing_models.h"
+#include "enemies/enemy_models.h"
+#include "objects/common/common_object_models.h"
+#include "stages/lumifair/lumifair_models.h"
+
+void InstallGameBinding() {
+    // Library binders run in this order, then the stand-ins in this order.
+    RegisterCommonObjectBinding();
+    RegisterEnemyModelBinding();
+    RegisterFishingModelBinding();
+    RegisterLumifairModelBinding();
+}

@@ -1,0 +1,152 @@
+// The start-up binding of the slots the game folders own, and the
+// "unbound" line a stage start traces: it names the empty slots of the kinds
+// its object list places, and every built level and act starts with none.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bind/slot_binding.h"
+#include "core/bind/startup_binding.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/stage.h"
+#include "core/flow/story/story_state.h"
+#include "core/ids.h"
+#include "host/trace.h"
+#include "objects/set_manager.h"
+#include "platform/kv/model.h"
+#include "support/startup_drawing.h"
+#include "support/test_temp_folder.h"
+
+namespace {
+
+// Two slots of a kind no list places, which the tests empty and fill.
+ObjectNode* ProbeModel;
+TexList* ProbeTexlist;
+ObjectNode ProbeNode{};
+TexList ProbeList{};
+const KindModelSlots kProbeRows[] = {
+    {"T PROBE", {ZX_MODEL_SLOT(ProbeModel), ZX_MODEL_SLOT(ProbeTexlist)}},
+    {"T PROBE TWO", {ZX_MODEL_SLOT(ProbeTexlist)}},
+};
+
+int StandInRuns, LibraryRuns;
+void countStandIn() { ++StandInRuns; }
+void countLibrary() { ++LibraryRuns; }
+
+TEST(SlotBinding, BindersRunOnceEachBySourceHoweverOftenTheyAreRegistered) {
+    for (int i = 0; i < 2; ++i) {
+        RegisterSlotBinder(SlotSource::StandIn, countStandIn);
+        RegisterSlotBinder(SlotSource::Library, countLibrary);
+    }
+    StandInRuns = LibraryRuns = 0;
+    RunStandInSlotBinders();
+    EXPECT_EQ(StandInRuns, 1);
+    EXPECT_EQ(LibraryRuns, 0);
+    RunLibrarySlotBinders();
+    EXPECT_EQ(StandInRuns, 1);
+    EXPECT_EQ(LibraryRuns, 1);
+}
+
+TEST(SlotBinding, TheUnboundListNamesEachEmptySlotOnceAndOnlyForPlacedKinds) {
+    RegisterKindModelSlots(kProbeRows);
+    RegisterKindModelSlots(kProbeRows);
+    EXPECT_EQ(std::count_if(KindModelSlotTable().begin(), KindModelSlotTable().end(),
+                            [](const KindModelSlots& r) { return std::string_view(r.kind) == "T PROBE"; }),
+              1);
+    ProbeModel = nullptr;
+    ProbeTexlist = nullptr;
+    // Trailing blanks are the lists' padding; a name the table lacks reads
+    // nothing; the texture list two placed kinds read is named once.
+    const std::string_view kinds[] = {"O RING", "T PROBE  ", "T PROBE TWO", "NO SUCH KIND"};
+    EXPECT_EQ(UnboundModelSlots(kinds), (std::vector<std::string>{"ProbeModel", "ProbeTexlist"}));
+    ProbeModel = &ProbeNode;
+    EXPECT_EQ(UnboundModelSlotText(kinds), "ProbeTexlist");
+    ProbeTexlist = &ProbeList;
+    EXPECT_EQ(UnboundModelSlotText(kinds), "");
+    // A prefix of a kind's name is another name.
+    ProbeModel = nullptr;
+    const std::string_view prefix[] = {"T PROB"};
+    EXPECT_EQ(UnboundModelSlotText(prefix), "");
+}
+
+// The trace's lines of one topic, as "<frame> <topic> <text>".
+std::vector<std::string> traceLines(const std::string& path, std::string_view topic) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        const std::string_view rest = std::string_view(line).substr(space + 1);
+        if (rest.substr(0, topic.size()) == topic && (rest.size() == topic.size() || rest[topic.size()] == ' '))
+            lines.push_back(std::string(rest.substr(std::min(rest.size(), topic.size() + 1))));
+    }
+    return lines;
+}
+
+// Starts a level's act with the trace on and returns its "unbound" lines.
+std::vector<std::string> startTracing(const TempFolder& folder, int level, int act) {
+    const std::string trace = (folder.path() / "trace.txt").string();
+    host::trace::setFileForTest(trace);
+    GameMode = GameModeId::StoryStage;
+    SetCurrentCharacter(0);
+    SetLevelAndAct(level, act);
+    ResetPlayState();
+    StoryStates[0] = {};
+    CurrentStoryState = &StoryStates[0];
+    LoadStageResources();
+    host::trace::setFileForTest("");
+    CleanUpStage();
+    CurrentStoryState = nullptr;
+    return traceLines(trace, "unbound");
+}
+
+TEST(SlotBinding, AStageStartTracesTheEmptySlotsOfItsObjectList) {
+    TempFolder folder;
+    folder.enter();
+    InitStartupMatrixStack();
+    RunStartupInitialisers();
+    RegisterKindModelSlots(kProbeRows);
+    ProbeModel = nullptr;
+    ProbeTexlist = &ProbeList;
+
+    // A list placing the probe, whose model is empty, and the hover robot,
+    // which has its stand-in.
+    const ObjectListEntry kinds[] = {{0, 0, 0, 0.0f, 0, nullptr, "T PROBE"}, {0, 0, 0, 0.0f, 0, nullptr, "E ROBO"}};
+    const ObjectList list{2, kinds};
+    ObjectListTable[Level::Rushvane * kActCount] = &list;
+    std::vector<std::string> lines = startTracing(folder, Level::Rushvane, 0);
+    ResetObjectListTable();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "ProbeModel");
+}
+
+// Every level and act the game places objects in starts with each slot
+// its kinds read filled: from the program's stand-ins where no library is
+// loaded, as here.
+TEST(SlotBinding, EveryBuiltLevelAndActStartsWithNothingUnbound) {
+    TempFolder folder;
+    folder.enter();
+    InitStartupMatrixStack();
+    RunStartupInitialisers();
+    int started = 0;
+    for (int level = 0; level < kLevelCount; ++level) {
+        for (int act = 0; act < kActCount; ++act) {
+            const ObjectList* list = ObjectListTable[level * kActCount + act];
+            if (list == nullptr || list->count == 0) continue;
+            const std::vector<std::string> lines = startTracing(folder, level, act);
+            ASSERT_EQ(lines.size(), 1u) << "level " << level << " act " << act;
+            EXPECT_EQ(lines[0], "") << "level " << level << " act " << act;
+            ++started;
+        }
+    }
+    // The beach, the city, the wind valley and the fair at least.
+    EXPECT_GE(started, 4);
+}
+
+} // namespace
