@@ -273,7 +273,8 @@ TEST_F(MessageWindows, DoubleByteCodesPickTheirGlyphs) {
 
     // Language 0: the wide characters of code page 949 text. U+AC00 folds to
     // glyph 0xAC00 - 0x8896; the ellipsis has its own glyph 809.
-    FontFixture korean(0xAC00 - 0x8896 + 1);
+    // The font holds every glyph the test fills, the byte code's too.
+    FontFixture korean((0xB0A1 & 0x7FFF) + 1);
     FontFixture::fill(korean.doubleGlyph(0xAC00 - 0x8896), 4, 4);
     FontFixture::fill(korean.doubleGlyph(809), 9, 9);
     FontFixture::fill(korean.doubleGlyph(0xB0A1 & 0x7FFF), 0, 23); // what the byte code would pick

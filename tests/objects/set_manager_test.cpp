@@ -290,6 +290,8 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {2, 0, 73, "O TOROUT", WhirlwindExec},
         {2, 1, 29, "E HEVY ", EnemyHevyExec},
         {2, 2, 77, "O MURKOE", GoalGemExec},
+        // The castle's inside: its rings and springs, then the hammer game's machine.
+        {32, 5, 3, "Minigame Mogura", MinigameMoguraFieldMain},
     };
     for (const Case& c : cases) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
@@ -305,7 +307,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         int level, act;
         uint32_t count;
     } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 80}, {2, 3, 3}, {7, 0, 13}, {12, 0, 13}, {12, 1, 21},
-                  {8, 3, 14}, {26, 5, 14}, {32, 5, 3}, {33, 4, 3}, {34, 0, 4},  {35, 0, 41}, {39, 0, 1},
+                  {8, 3, 14}, {26, 5, 14}, {32, 5, 4}, {33, 4, 3}, {34, 0, 4},  {35, 0, 41}, {39, 0, 1},
                   {42, 0, 1}, {10, 5, 21}};
     for (const Count& c : counts) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
