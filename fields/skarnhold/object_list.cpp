@@ -14,12 +14,12 @@ namespace {
 // Outside: its first three kinds are the common ones and the standing item
 // box of its numbered placements is kind 5.
 constinit const ObjectListEntry kOutsideKinds[] = {
-    {2, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "},
-    {2, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "},
-    {2, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"},
-    {2, 3, 0, 0.0f, 0, nullptr, nullptr},
-    {2, 3, 0, 0.0f, 0, nullptr, nullptr},
-    {2, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr},
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr},
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
 };
 constinit const ObjectList kOutside = {std::size(kOutsideKinds), kOutsideKinds};
 
@@ -27,10 +27,10 @@ constinit const ObjectList kOutside = {std::size(kOutsideKinds), kOutsideKinds};
 // form (its own high score and rewards), which stands for as long as the
 // field is played.
 constinit const ObjectListEntry kInsideKinds[] = {
-    {2, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "},
-    {2, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "},
-    {2, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"},
-    {15, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraFieldMain, "Minigame Mogura"},
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"},
+    {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraFieldMain, "Minigame Mogura"},
 };
 constinit const ObjectList kInside = {std::size(kInsideKinds), kInsideKinds};
 

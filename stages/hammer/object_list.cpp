@@ -10,9 +10,9 @@
 namespace {
 
 constinit const ObjectListEntry kKinds[] = {
-    {2, 3, 0, 0.0f, 0, RingMain, "RING   "},
-    {15, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraMain, "Minigame Mogura"},
-    {2, 2, 0, 0.0f, 0, CollisionCubeExec, "C CUBE"},
+    {kTaskWork, 3, 0, 0.0f, 0, RingMain, "RING   "},
+    {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraMain, "Minigame Mogura"},
+    {kTaskWork, 2, 0, 0.0f, 0, CollisionCubeExec, "C CUBE"},
 };
 
 } // namespace
