@@ -34,7 +34,6 @@ WIDER_PACKS = {"Q702TIME": 13}
 KINDS = object_lists.kinds("dunmarro")
 
 SLOPE_LENGTH, SLOPE_DROP = 4000.0, 0.3
-START = (200.0, -60.0, 0.0)          # the program's start row, facing +x down the hill
 GATE_ROWS, GATE_FIRST, GATE_SPACING = 5, 400.0, 300.0
 ROW_GATES, ROW_PITCH = 7, 70.0       # a gate is 60 wide
 FACING_DOWNHILL = 0x4000             # a gate's face looks along z until turned

@@ -9,7 +9,7 @@ number, so a frame shows which texture each land piece, sky, car or sign
 drew; the first object pack is checkerboards in its name's colours.
 
 Each act's set file places kinds of the city's object list beside the act's
-road (the program's RushvaneCourses), off the road's middle, so that a run
+road (the game's RushvaneCourses), off the road's middle, so that a run
 holding forward from the act's start meets them without being stopped: act 0
 (the street from the start toward the act-0 exit point) the street
 furniture, lights and rows, and the common kinds further off its side; act 1
@@ -19,6 +19,7 @@ car and the spiked balls), the bell and the breakables, and the goal
 capsule ahead of the start, sunk so that its button is underfoot. Together
 the three files place every kind of the list the game builds.
 """
+import game_tables
 import gamefiles
 import textures
 import object_lists
@@ -83,18 +84,25 @@ UNBUILT = ["O BK HINT", "SPRINGH", "O GRING"]
 GOAL = "O RELEASE"
 ENEMIES = ["E UNI A", "E UNI B"]
 
-# Each act's road as the program lays it (RushvaneCourses), from the act's
-# start (the program's start table): act 0 a flat street from the start
-# through the act-0 exit point, 2600 ahead, the way the camera placed behind
-# a new player looks, so holding forward runs it; act 1 the tower's ledge
-# (x 1100 down to 500) above the landing floor, where the descent starts at
-# once and walks the player (+x start, toward x 20) off its edge at x 500;
-# act 2 on the loop's square, where the player comes down on the goal.
+# Each act's road as the game lays it (RushvaneCourses), from the floor under
+# the act's start (read from the game's start rows): act 0 a flat street from
+# the start through the act-0 exit point, 2600 ahead, the way the camera
+# placed behind a new player looks, so holding forward runs it; act 1 the
+# tower's ledge (x 1100 down to 500) above the landing floor, where the
+# descent starts at once and walks the player (+x start, toward x 20) off its
+# edge at x 500; act 2 on the loop's square, where the player comes down on
+# the goal.
+# Act 0's street is laid from the exit point back along the diagonal (the
+# game's rushvane.h and stage_data.cpp constants), the start row standing on
+# it; the kit lays its records from the same line, not from the row's
+# rounded figures.
 DIAGONAL = 0.5 ** 0.5
-EXIT0 = (4002.0, -1500.0, 4750.0)
-EXIT0_AHEAD = 2600.0
-STARTS = {0: (EXIT0[0] + EXIT0_AHEAD * DIAGONAL, EXIT0[1], EXIT0[2] + EXIT0_AHEAD * DIAGONAL),
-          1: (600.0, 100.0, 0.0), 2: (1250.0, 0.0, 400.0)}
+STARTS = {act: game_tables.start_floor(game_tables.level("Rushvane"), act) for act in range(3)}
+EXIT0 = tuple(game_tables.constant("kRushvaneAct0Exit" + axis, "stages/rushvane/rushvane.h") for axis in "XYZ")
+EXIT0_AHEAD = game_tables.constant("kAct0ExitAlong", "stages/rushvane/rushvane.h", "stages/rushvane/stage_data.cpp")
+STARTS[0] = (EXIT0[0] + EXIT0_AHEAD * DIAGONAL, EXIT0[1], EXIT0[2] + EXIT0_AHEAD * DIAGONAL)
+assert all(abs(a - b) < 0.01 for a, b in zip(STARTS[0], game_tables.start_floor(game_tables.level("Rushvane"), 0))), \
+    "act 0's start row is off its street"
 AHEAD = {0: (-DIAGONAL, -DIAGONAL), 1: (1.0, 0.0), 2: (0.0, 1.0)}
 # Along each road, the stretch its objects stand beside: act 0 its street up
 # to the exit point, act 1 the ledge round the start, act 2 round the goal.
