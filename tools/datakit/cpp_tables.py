@@ -18,10 +18,13 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 
-_LINE_COMMENT = re.compile(r"//[^\n]*")
-_BLOCK_COMMENT = re.compile(r"/\*.*?\*/", re.S)
+_LITERAL = re.compile(r'"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'')
+# A string or character literal (kept whole, slashes and all) or a comment (removed).
+_COMMENT_OR_STRING = re.compile("(" + _LITERAL.pattern + r")|//[^\n]*|/\*.*?\*/", re.S)
 _STRING = re.compile(r'"((?:[^"\\]|\\.)*)"')
-_NUMBER_SUFFIX = re.compile(r"\b((?:0[xX][0-9a-fA-F]+)|(?:\d+\.?\d*(?:[eE][-+]?\d+)?)|(?:\.\d+(?:[eE][-+]?\d+)?))[fFuUlL]+\b")
+# A number's suffix: a hexadecimal number's f is a digit, not a suffix.
+_NUMBER_SUFFIX = re.compile(r"\b(0[xX][0-9a-fA-F]+)[uUlL]+\b|"
+                            r"(?<![\w.])(\d+\.?\d*(?:[eE][-+]?\d+)?|\.\d+(?:[eE][-+]?\d+)?)[fFuUlL]+\b")
 _CONSTANT = re.compile(r"\bconstexpr\s+(?:const\s+)?(?:float|double|int|unsigned|u?int\d+_t|size_t)\s+([^;{}]*);")
 _NAMESPACE = re.compile(r"\bnamespace\s+(\w+)\s*\{")
 _OPERATORS = {ast.Add: operator.add, ast.Sub: operator.sub, ast.Mult: operator.mul, ast.Div: operator.truediv,
@@ -37,7 +40,7 @@ class Unresolved(str):
 
 
 def strip_comments(text):
-    return _BLOCK_COMMENT.sub("", _LINE_COMMENT.sub("", text))
+    return _COMMENT_OR_STRING.sub(lambda m: m.group(1) or "", text)
 
 
 def source(*paths):
@@ -49,8 +52,8 @@ def _closing(text, start):
     """The index just past the brace that closes the one opened before `start`."""
     depth, i = 1, start
     while depth and i < len(text):
-        if text[i] == '"':
-            m = _STRING.match(text, i)
+        if text[i] in "\"'":
+            m = _LITERAL.match(text, i)
             i = m.end() if m else i + 1
             continue
         depth += {"{": 1, "}": -1}.get(text[i], 0)
@@ -63,8 +66,8 @@ def _split(text):
     items, depth, start, i = [], 0, 0, 0
     while i < len(text):
         c = text[i]
-        if c == '"':
-            m = _STRING.match(text, i)
+        if c in "\"'":
+            m = _LITERAL.match(text, i)
             i = m.end() if m else i + 1
             continue
         if c in "({":
@@ -81,7 +84,7 @@ def _split(text):
 
 def evaluate(expression, names):
     """The value of a constant expression, or None where it is not one."""
-    python = _NUMBER_SUFFIX.sub(r"\1", expression.strip()).replace("::", "__")
+    python = _NUMBER_SUFFIX.sub(lambda m: m.group(1) or m.group(2), expression.strip()).replace("::", "__")
 
     def value(node):
         if isinstance(node, ast.Constant) and isinstance(node.value, (int, float)):
