@@ -45,7 +45,6 @@ GROUNDS = game_tables.gusteryn_grounds()
 # behind the player from +x, +z, so holding forward from the start runs the
 # diagonal to the anchor.
 START = game_tables.start_floor(game_tables.level("Gusteryn"), 0)
-ANCHOR = (3254.0, -421.0, -1665.0)
 ROAD = (-0.7071068, -0.7071068)    # from the start toward the anchor (x, z)
 SIDE = (0.7071068, -0.7071068)     # to the road's right
 WHIRLWIND = GROUNDS[0][0]   # drifts from act 0's ground centre to the anchor
