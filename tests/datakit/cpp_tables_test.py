@@ -43,6 +43,7 @@ const Ground Grounds[2] = {
     {{2900.0f, -421.0f, -1665.0f}, 1800.0f},
     {{3254.0f, -430.0f, -1665.0f}, 900.0f},
 };
+constexpr const char* kPictures[] = {"neon01", "s_w18 // x", nullptr, "tokei3"};
 const Entry kNamed[] = {
     {'"', "A, {B}", Main, "C // not a comment"},   // a quote in a character literal opens no string
     {'}', ','},
@@ -72,6 +73,7 @@ class Reader(unittest.TestCase):
         self.assertEqual(courses[0][2], 5)
         self.assertEqual(courses[1], [None, 0, -1])
         # Commas, braces and slashes inside a string belong to the string.
+        self.assertEqual(cpp_tables.table(SOURCE, "kPictures"), ["neon01", "s_w18 // x", None, "tokei3"])
         self.assertEqual(cpp_tables.table(SOURCE, "kNamed"), [["'\"'", "A, {B}", "Main", "C // not a comment"], ["'}'", "','"]])
 
     def test_constant_expressions(self):

@@ -3,7 +3,7 @@
 The city's land, skies and object models are the program's own; what the
 kit gives them is their pictures. The land packs ("RUSHVANE01" ..
 "RUSHVANE03"), the four sky packs, the car pack and the second object pack
-(whose pictures carry the names the program's neon, glow, fountain, poster
+(whose pictures carry the names the game's neon, glow, fountain, poster
 and panel lists look for) are labelled boxes, each picture showing its
 number, so a frame shows which texture each land piece, sky, car or sign
 drew; the first object pack is checkerboards in its name's colours.
@@ -29,13 +29,10 @@ INDEX_BASE = 0x002C0000
 
 LAND_PACKS = {"RUSHVANE01": 8, "RUSHVANE02": 8, "RUSHVANE03": 8}
 SKY_PACKS = {"bg_rushvane": 2, "bg_rushvane01": 5, "bg_rushvane02": 10, "bg_rushvane03": 2}
-# The pictures of "OBJ_RUSHVANE2" by name, in the order of the program's
-# list of that pack: the program's glow, neon, fountain, poster and panel
-# lists take them by these names.
-NAMED_TEXTURES = [
-    "st_cornerlight", "courseter02", "neon01", "neon02", "neon03", "neon04", "neon05", "neon06", "neon07", "neon08",
-    "neon09", "neon10", "light2", "fentx05", "fentx07", "s_w18", "cone04", "nen_01", "nen_02", "ref_crome",
-    "st_slight06", "post01", "post07", "poster2", "poster3", "poster4", "ref_red", "tokei3"]
+# The pictures of "OBJ_RUSHVANE2" by name, in the order of the game's list
+# of that pack (read from its rows): the game's glow, neon, fountain, poster
+# and panel lists take them by these names.
+NAMED_TEXTURES = game_tables.rows("kObject2Names", "stages/rushvane/stage_data.cpp")
 PACK_NAMES = {"OBJ_RUSHVANE2": NAMED_TEXTURES}
 LABELLED_PACKS = dict(LAND_PACKS, RUSHVANE_CAR=20, OBJ_RUSHVANE2=len(NAMED_TEXTURES), **SKY_PACKS)
 OBJECT_PACKS = {"OBJ_RUSHVANE": 70}
