@@ -16,6 +16,7 @@ foot, ahead of the start, with a touch size that reaches across the foot.
 Read at a wrong offset, the gates turn side-on or leave the hill and no
 gate scores.
 """
+import game_tables
 import gamefiles
 import textures
 import object_lists
@@ -33,8 +34,10 @@ WIDER_PACKS = {"Q702TIME": 13}
 # The run's object list, in index order, read from the game's rows (the names the set records' kinds index).
 KINDS = object_lists.kinds("dunmarro")
 
-SLOPE_LENGTH, SLOPE_DROP = 4000.0, 0.3
-START = (200.0, -60.0, 0.0)          # the program's start row, facing +x down the hill
+# The hill's slope: its length along x and the height it loses a unit (the
+# game's own constants, read from its source).
+SLOPE_LENGTH, SLOPE_DROP = (game_tables.constant(name, "stages/dunmarro/stage_data.h")
+                            for name in ("kDunmarroSlopeLength", "kDunmarroSlopeDrop"))
 GATE_ROWS, GATE_FIRST, GATE_SPACING = 5, 400.0, 300.0
 ROW_GATES, ROW_PITCH = 7, 70.0       # a gate is 60 wide
 FACING_DOWNHILL = 0x4000             # a gate's face looks along z until turned
@@ -47,7 +50,7 @@ def kind(name):
 
 
 def ground(x):
-    """The hill's height at x (the program's DunmarroGroundHeight)."""
+    """The hill's height at x (as the game's DunmarroGroundHeight gives it)."""
     return 0.0 if x <= 0.0 else -SLOPE_DROP * min(x, SLOPE_LENGTH)
 
 

@@ -7,8 +7,8 @@ showing its number, so a frame shows which texture a ground strip or sky
 band drew; the object pack and the enemies' packs are checkerboards in
 their names' colours.
 
-The set files place the valley's kinds on the program's grounds
-(GusterynGrounds): in act 0 along the diagonal road from the start to the
+The set files place the valley's kinds on the game's grounds
+(GusterynGrounds, read from its rows): in act 0 along the diagonal road from the start to the
 whirlwind's anchor (holding forward from the start runs it), past rings,
 with the whirlwind drifting in from the side; an updraft column, a wind
 box and a leaf stream stand just off the road, the snake ("E HEVY ")
@@ -18,6 +18,7 @@ ends. Act 2 holds the goal gem ahead of the act's start.
 """
 import gamefiles
 import textures
+import game_tables
 import object_lists
 
 # Global indexes of this module's textures.
@@ -37,17 +38,16 @@ def kind(name):
     return KINDS.index(name)
 
 
-# The grounds (the program's GusterynGrounds): centre and side.
-GROUNDS = {0: ((2900.0, -421.0, -1665.0), 1800.0), 1: ((3254.0, -430.0, -1665.0), 900.0),
-           2: ((3254.0, 2300.0, -1665.0), 1800.0)}
-# Act 0's start (the program's start table): in the ground's +x, +z corner,
-# facing the whirlwind's anchor. The camera comes in behind the player from
-# +x, +z, so holding forward from the start runs the diagonal to the anchor.
-START = (3754.0, -421.0, -1165.0)
-ANCHOR = (3254.0, -421.0, -1665.0)
+# The grounds, centre and side, read from the game's rows.
+GROUNDS = game_tables.gusteryn_grounds()
+# Act 0's start, read from the game's start rows, on its ground: in the
+# ground's +x, +z corner, facing the whirlwind's anchor. The camera comes in
+# behind the player from +x, +z, so holding forward from the start runs the
+# diagonal to the anchor.
+START = game_tables.start_floor(game_tables.level("Gusteryn"), 0)
 ROAD = (-0.7071068, -0.7071068)    # from the start toward the anchor (x, z)
 SIDE = (0.7071068, -0.7071068)     # to the road's right
-WHIRLWIND = (2900.0, -421.0, -1665.0)   # drifts from here to the anchor
+WHIRLWIND = GROUNDS[0][0]   # drifts from act 0's ground centre to the anchor
 ACT1_EXIT_HEIGHT = 2250.0
 BOX_HEIGHT, BOX_SIDE, BOX_POWER = 200.0, 200.0, 8
 RIDE_RADIUS = 130.0   # the whirlwind carries the player round its axis at this distance

@@ -21,6 +21,7 @@ show in them.
 The attractions' module, when there is one, adds its own records of each act
 to the same file.
 """
+import game_tables
 import gamefiles
 import lumifair_attractions
 import textures
@@ -42,10 +43,9 @@ def kind(name):
     return KINDS.index(name)
 
 
-# The program's start positions and the places its code measures.
-ACT0_START = (0.0, 16.0, 0.0)
-ACT1_START = (520.0, 916.0, 1620.0)
-ACT2_START = (400.0, 16.0, -100.0)
+# The acts' start positions, read from the game's start rows, and the places
+# its code measures.
+ACT0_START, ACT1_START, ACT2_START = (game_tables.start(game_tables.level("Lumifair"), act)[0] for act in range(3))
 PARK_Y = 150.0
 TRACK_END = (-154.1, 152.1, -1000.0)
 COASTER_SPEED_PARAMETER = 7.5      # the train runs at 15 a frame

@@ -29,6 +29,7 @@ of the infield. The zones' three parameters are their half sizes; each zone is t
 along the driving direction and reaches 150 to either side of the loop: read
 at a wrong offset a zone moves or shrinks and no lap is counted.
 """
+import game_tables
 import gamefiles
 import textures
 import object_lists
@@ -53,9 +54,10 @@ def kind(name):
     return KINDS.index(name)
 
 
-# The loop's straights (the program's course is the ring road about
-# WEST..EAST x SOUTH..NORTH) and the start.
-WEST, EAST, SOUTH, NORTH = 650.0, 1550.0, 74.0, 674.0
+# The loop's straights (the game's course is the ring road about
+# WEST..EAST x SOUTH..NORTH, read from its constants) and the start.
+WEST, EAST, SOUTH, NORTH = (game_tables.constant(name, "stages/lumitrack/stage_data.cpp")
+                            for name in ("kWest", "kEast", "kSouth", "kNorth"))
 LOOP_WEST, LOOP_EAST = 500.0, 1700.0
 START = (1513.0, 9.0, 74.0)
 # A zone across the loop: thin along the driving direction, wide across it.

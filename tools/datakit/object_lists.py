@@ -10,38 +10,29 @@ row the list holds without a name).
     kinds("tidemarl")           # the names, in index order
     kinds("skarnhold", "kOutsideKinds", folder="fields")
 """
-import re
 from pathlib import Path
+
+import cpp_tables
 
 ROOT = Path(__file__).resolve().parents[2]
 
-_LINE_COMMENT = re.compile(r"//[^\n]*")
-_BLOCK_COMMENT = re.compile(r"/\*.*?\*/", re.S)
-_ROW = re.compile(r'\{[^{}]*?(?:"((?:[^"\\]|\\.)*)"|\bnullptr)\s*\}')
 
-
-class ObjectListError(ValueError):
+class ObjectListError(cpp_tables.TableError):
     pass
 
 
 def parse_rows(text, array="kKinds"):
     """The names of the rows of the array `array` in C++ source text."""
-    text = _BLOCK_COMMENT.sub("", _LINE_COMMENT.sub("", text))
-    head = re.search(r"\b" + re.escape(array) + r"\s*\[\s*\]\s*=\s*\{", text)
-    if head is None:
-        raise ObjectListError(f"no array {array}[] in the object list")
-    depth, i = 1, head.end()
-    while depth and i < len(text):
-        depth += {"{": 1, "}": -1}.get(text[i], 0)
-        i += 1
-    if depth:
-        raise ObjectListError(f"the array {array}[] is not closed")
-    body = text[head.end():i - 1]
-    names = [m.group(1) for m in _ROW.finditer(body)]
-    # Every row must have given a name: a row without one would shift the
+    try:
+        rows = cpp_tables.table(cpp_tables.strip_comments(text), array, names={})
+    except cpp_tables.TableError as e:
+        raise ObjectListError(str(e).replace("the source", "the object list")) from e
+    # Every row must end in a name: a row without one would shift the
     # indices of all the rows after it.
-    if len(names) != body.count("{"):
-        raise ObjectListError(f"{body.count('{') - len(names)} rows of {array}[] have no name")
+    names = [row[-1] if isinstance(row, list) and row else cpp_tables.Unresolved("") for row in rows]
+    unnamed = sum(1 for n in names if isinstance(n, cpp_tables.Unresolved) or not (n is None or isinstance(n, str)))
+    if unnamed:
+        raise ObjectListError(f"{unnamed} rows of {array}[] have no name")
     return names
 
 

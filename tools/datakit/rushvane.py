@@ -3,13 +3,13 @@
 The city's land, skies and object models are the program's own; what the
 kit gives them is their pictures. The land packs ("RUSHVANE01" ..
 "RUSHVANE03"), the four sky packs, the car pack and the second object pack
-(whose pictures carry the names the program's neon, glow, fountain, poster
+(whose pictures carry the names the game's neon, glow, fountain, poster
 and panel lists look for) are labelled boxes, each picture showing its
 number, so a frame shows which texture each land piece, sky, car or sign
 drew; the first object pack is checkerboards in its name's colours.
 
 Each act's set file places kinds of the city's object list beside the act's
-road (the program's RushvaneCourses), off the road's middle, so that a run
+road (the game's RushvaneCourses), off the road's middle, so that a run
 holding forward from the act's start meets them without being stopped: act 0
 (the street from the start toward the act-0 exit point) the street
 furniture, lights and rows, and the common kinds further off its side; act 1
@@ -19,6 +19,7 @@ car and the spiked balls), the bell and the breakables, and the goal
 capsule ahead of the start, sunk so that its button is underfoot. Together
 the three files place every kind of the list the game builds.
 """
+import game_tables
 import gamefiles
 import textures
 import object_lists
@@ -28,13 +29,10 @@ INDEX_BASE = 0x002C0000
 
 LAND_PACKS = {"RUSHVANE01": 8, "RUSHVANE02": 8, "RUSHVANE03": 8}
 SKY_PACKS = {"bg_rushvane": 2, "bg_rushvane01": 5, "bg_rushvane02": 10, "bg_rushvane03": 2}
-# The pictures of "OBJ_RUSHVANE2" by name, in the order of the program's
-# list of that pack: the program's glow, neon, fountain, poster and panel
-# lists take them by these names.
-NAMED_TEXTURES = [
-    "st_cornerlight", "courseter02", "neon01", "neon02", "neon03", "neon04", "neon05", "neon06", "neon07", "neon08",
-    "neon09", "neon10", "light2", "fentx05", "fentx07", "s_w18", "cone04", "nen_01", "nen_02", "ref_crome",
-    "st_slight06", "post01", "post07", "poster2", "poster3", "poster4", "ref_red", "tokei3"]
+# The pictures of "OBJ_RUSHVANE2" by name, in the order of the game's list
+# of that pack (read from its rows): the game's glow, neon, fountain, poster
+# and panel lists take them by these names.
+NAMED_TEXTURES = game_tables.rows("kObject2Names", "stages/rushvane/stage_data.cpp")
 PACK_NAMES = {"OBJ_RUSHVANE2": NAMED_TEXTURES}
 LABELLED_PACKS = dict(LAND_PACKS, RUSHVANE_CAR=20, OBJ_RUSHVANE2=len(NAMED_TEXTURES), **SKY_PACKS)
 OBJECT_PACKS = {"OBJ_RUSHVANE": 70}
@@ -83,18 +81,25 @@ UNBUILT = ["O BK HINT", "SPRINGH", "O GRING"]
 GOAL = "O RELEASE"
 ENEMIES = ["E UNI A", "E UNI B"]
 
-# Each act's road as the program lays it (RushvaneCourses), from the act's
-# start (the program's start table): act 0 a flat street from the start
-# through the act-0 exit point, 2600 ahead, the way the camera placed behind
-# a new player looks, so holding forward runs it; act 1 the tower's ledge
-# (x 1100 down to 500) above the landing floor, where the descent starts at
-# once and walks the player (+x start, toward x 20) off its edge at x 500;
-# act 2 on the loop's square, where the player comes down on the goal.
+# Each act's road as the game lays it (RushvaneCourses), from the floor under
+# the act's start (read from the game's start rows): act 0 a flat street from
+# the start through the act-0 exit point, 2600 ahead, the way the camera
+# placed behind a new player looks, so holding forward runs it; act 1 the
+# tower's ledge (x 1100 down to 500) above the landing floor, where the
+# descent starts at once and walks the player (+x start, toward x 20) off its
+# edge at x 500; act 2 on the loop's square, where the player comes down on
+# the goal.
+# Act 0's street is laid from the exit point back along the diagonal (the
+# game's rushvane.h and stage_data.cpp constants), the start row standing on
+# it; the kit lays its records from the same line, not from the row's
+# rounded figures.
 DIAGONAL = 0.5 ** 0.5
-EXIT0 = (4002.0, -1500.0, 4750.0)
-EXIT0_AHEAD = 2600.0
-STARTS = {0: (EXIT0[0] + EXIT0_AHEAD * DIAGONAL, EXIT0[1], EXIT0[2] + EXIT0_AHEAD * DIAGONAL),
-          1: (600.0, 100.0, 0.0), 2: (1250.0, 0.0, 400.0)}
+STARTS = {act: game_tables.start_floor(game_tables.level("Rushvane"), act) for act in range(3)}
+EXIT0 = tuple(game_tables.constant("kRushvaneAct0Exit" + axis, "stages/rushvane/rushvane.h") for axis in "XYZ")
+EXIT0_AHEAD = game_tables.constant("kAct0ExitAlong", "stages/rushvane/rushvane.h", "stages/rushvane/stage_data.cpp")
+STARTS[0] = (EXIT0[0] + EXIT0_AHEAD * DIAGONAL, EXIT0[1], EXIT0[2] + EXIT0_AHEAD * DIAGONAL)
+assert all(abs(a - b) < 0.01 for a, b in zip(STARTS[0], game_tables.start_floor(game_tables.level("Rushvane"), 0))), \
+    "act 0's start row is off its street"
 AHEAD = {0: (-DIAGONAL, -DIAGONAL), 1: (1.0, 0.0), 2: (0.0, 1.0)}
 # Along each road, the stretch its objects stand beside: act 0 its street up
 # to the exit point, act 1 the ledge round the start, act 2 round the goal.

@@ -18,7 +18,7 @@ summoners and its kill switch on it; the list's other kinds that the test
 stage's route does not bring within reach stand beside the road before its
 turn. The set files
 of acts 1 and 2 place every kind of the beach's object list that the game
-spawns once, beside the act's course (the program's TidemarlCourses): off
+spawns once, beside the act's course (the game's TidemarlCourses, read from its rows): off
 the road, so a run along it meets them without being stopped by them. In act
 2 the clear character ("O BZ") stands on the open beach ahead of the
 start: running forward from the start ends the stage there.
@@ -26,6 +26,7 @@ start: running forward from the start ends the stage there.
 import math
 import struct
 
+import game_tables
 import gamefiles
 import textures
 import object_lists
@@ -78,10 +79,9 @@ PLACED = ["YASI0   ", "YASI1   ", "YASI2   ", "YASI3   ", "O BFLOOT   ", "O BUNG
 # The updraft box: power 6 in rotation x, a box 60 wide, 80 high, 60 deep.
 SETTINGS = {"O SAKANA8K": ((0, 0, 12), (40.0, 10.0, 40.0)), "O BEWIND ": ((6, 0, 0), (60.0, 80.0, 60.0))}
 
-# Each act's course: its first two corners (the program's TidemarlCourses),
-# along whose leg the records stand, and the floor's height there.
-COURSE_LEGS = {1: ((-986.5, 1130.0, -2856.0), (600.0, 1130.0, -2856.0)),
-               2: ((0.0, 0.0, 0.0), (2400.0, 0.0, 0.0))}
+# Each act's course: its first two corners (read from the game's
+# TidemarlCourses), along whose leg the records stand at the floor's height.
+COURSE_LEGS = {act: tuple(game_tables.tidemarl_course(act)[:2]) for act in (1, 2)}
 BESIDE = 200.0    # records stand this far to the side of the road's middle
 RING_SPACING = 100.0
 # How far (in x and in z) from act 2's start the clear character stands on
@@ -110,16 +110,11 @@ def act_records(act):
     return records
 
 
-# Act 0's road (the program's TidemarlCourses[0]): the start, the corner a
-# player running forward from it reaches, the road's turn, on along the
-# shore, out to sea onto the floating bridge (2803 - 75 to 2803 + 1150 + 75
-# along x at z 365, its deck 8 high on calm water), across it, and up to the
-# end point.
-BRIDGE_DECK, BRIDGE_Z = 8.0, 365.0
-BRIDGE_START_X, BRIDGE_END_X = 2803.0 - 75.0, 2803.0 + 1150.0 + 75.0
-ACT0_ROAD = [(-9.0, 0.0, 4.0), (-221.13, 0.0, -208.13), (-221.13, 0.0, -1400.0), (157.07, 0.0, -1269.75),
-             (2440.0, BRIDGE_DECK, BRIDGE_Z), (BRIDGE_START_X, BRIDGE_DECK, BRIDGE_Z),
-             (BRIDGE_END_X, BRIDGE_DECK, BRIDGE_Z), (5746.0, 406.0, 655.0)]
+# Act 0's road (the game's TidemarlCourses[0], read from its rows): the
+# start, the corner a player running forward from it reaches, the road's
+# turn, on along the shore, out to sea onto the floating bridge (its deck
+# 8 high on calm water), across it, and up to the end point.
+ACT0_ROAD = game_tables.tidemarl_course(0)
 ACT0_CORNER, ACT0_TURN, ACT0_END = ACT0_ROAD[1], ACT0_ROAD[2], ACT0_ROAD[-1]
 # The road from its turn to the end point, the stretch the beach's kinds stand beside.
 ACT0_BEYOND_TURN = ACT0_ROAD[2:]
