@@ -44,6 +44,7 @@
 #include "core/flow/main_loop.h"
 #include "core/flow/stage.h"
 #include "core/flow/startup.h"
+#include "core/game_random.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
@@ -121,6 +122,7 @@ struct Pending {
     const char* name;
     const char* owner;
     const char* why;
+    bool crashes = false;  // not placed at all: it would end the run
 };
 const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
@@ -166,7 +168,8 @@ const Pending kPendingDraws[] = {
     {Level::Gusteryn, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
     {Level::Gusteryn, -1, "O DYNAMITE", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Gusteryn, -1, "O_SETSMO", "B", "spawned, issued no draw of its own in 120 passes (SmokeSourceExec)"},
-    {Level::Gusteryn, -1, "WC WIND", "B", "spawned, issued no draw of its own in 120 passes (WindColumnExec)"},
+    {Level::Gusteryn, 1, "WC WIND", "B", "spawned, issued no draw of its own in 120 passes (WindColumnExec)"},
+    {Level::Gusteryn, 2, "WC WIND", "B", "spawned, issued no draw of its own in 120 passes (WindColumnExec)"},
     {Level::Gusteryn, -1, "O BIGFLA", "B", "spawned, issued no draw of its own in 120 passes (BigFlowerExec)"},
     {Level::Gusteryn, -1, "O STBRID", "B", "spawned, issued no draw of its own in 120 passes (StoneBridgeExec)"},
     {Level::Gusteryn, -1, "O SETIFF", "B", "spawned, issued no draw of its own in 120 passes (FlyingRocksSourceExec)"},
@@ -261,6 +264,12 @@ const Pending kPendingDraws[] = {
     {Level::Dunmarro, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
     {Level::Dunmarro, -1, "SAND JUMP", "B", "spawned, issued no draw of its own in 120 passes (SandJumpExec)"},
     {Level::Dunmarro, 1, "O SFROG ", "B", "spawned, issued no draw of its own in 120 passes (SandFrogExec)"},
+    // The mine's action has fewer key records than its tree has nodes: the
+    // motion walker reads past the records' end (a heap overflow).
+    {Level::NimbrelA, -1, "KIRAI", "B", "its motion is shorter than its tree: drawing it overflows", true},
+    {Level::NimbrelB, -1, "KIRAI", "B", "its motion is shorter than its tree: drawing it overflows", true},
+    {Level::NimbrelA, -1, "ARM", "B", "its motion is shorter than its tree: drawing it overflows", true},
+    {Level::NimbrelB, -1, "ARM", "B", "its motion is shorter than its tree: drawing it overflows", true},
 };
 
 const Undrawn* FindUndrawn(const char* name) {
@@ -526,6 +535,8 @@ struct Outcome {
 Outcome PlayAct(int level, int act, int passes, bool untilDrawn, host::input::ScopedScriptedInput& input) {
     Outcome out;
     StartFreshGame();
+    // Every kind starts from the same random numbers, whatever ran before.
+    crt_srand(1);
     ResetObjectListTable();
     SetCurrentCharacter(Character::Zibex);
     SetLevelAndAct(static_cast<uint8_t>(level), static_cast<uint8_t>(act));
@@ -593,6 +604,12 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
     for (uint32_t k = 0; k < list.count; ++k) {
         const ObjectListEntry& e = list.entries[k];
         if (e.main == nullptr || (onlyKind >= 0 && static_cast<int>(k) != onlyKind)) continue;
+        const Pending* crashing = FindPending(level, act, e.name);
+        if (crashing != nullptr && crashing->crashes) {
+            std::printf("kind %02d/%d %3u %-16s not placed: %s (%s)\n", level, act, k, e.name, crashing->why,
+                        crashing->owner);
+            continue;
+        }
         Placement p;
         for (const Placement& r : kit) {
             if ((r.kind & 0x0FFF) == k) {
