@@ -321,6 +321,8 @@ void LateUnalloc(uint32_t size) {
     Bump = static_cast<size_t>(Bump - Base) < rounded ? Base : Bump - rounded;
 }
 
+const void* LateQueueTop() { return Bump; }
+
 int32_t LateBytesLeft(const void* address) {
     return static_cast<int32_t>(End - static_cast<const uint8_t*>(address));
 }

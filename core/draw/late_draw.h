@@ -99,6 +99,9 @@ void* late_alloca(uint32_t size);
 // Gives back the last size bytes (rounded as taken).
 void LateUnalloc(uint32_t size);
 int32_t LateBytesLeft(const void* address);
+// The next byte the queue hands out: whatever is queued between two reads
+// lies between them (a profiler's way to tell who queued an entry).
+const void* LateQueueTop();
 LateDrawEntry* LateAllocEntry(uint32_t size, uint8_t kind, uint32_t flags, uint32_t countOrFrame);
 void LateLinkEntry(LateDrawEntry* entry, float depth, int32_t mode);
 void FlushLateDraw();

@@ -317,6 +317,27 @@ void hideCursor() {
 
 } // namespace
 
+void BindStageDataAtClipLevel(int32_t clip) {
+    SetClipLevelTables(clip);
+    ApplyClipLevelB(clip);
+    ApplyClipLevelA(clip);
+    Q701RFixModels(clip);
+    BindTidemarlStageData();
+    BindGusterynStageData();
+    BindLumifairStageData();
+    BindDunmarroStageData();
+    TidemarlFixModels(clip);
+    BindRushvaneStageData();
+    BindLumitrackStageData();
+    BindNimbrelStageData();
+    BindLumifairAttractionModels();
+    ApplyClipLevelToForgemaw(clip);
+    ApplyClipLevelToCindrel(clip);
+    // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
+    // of zor01models, "SetClip_SK31" of zev01Omodels.
+    ApplyDataLibraryClipLevel(clip);
+}
+
 void GameMain() {
     InstallTaskGameLink();
     TexPackHooks.missionTexPacks = MissionTexPacks;
@@ -368,26 +389,8 @@ void GameMain() {
     STARTUP_STEP(InitGraphicsAndInput);
     if (Settings.windowed == 0) hideCursor();
 
-    const int32_t clip = Settings.clipLevel;
     trace("ApplyClipLevel");
-    SetClipLevelTables(clip);
-    ApplyClipLevelB(clip);
-    ApplyClipLevelA(clip);
-    Q701RFixModels(clip);
-    BindTidemarlStageData();
-    BindGusterynStageData();
-    BindLumifairStageData();
-    BindDunmarroStageData();
-    TidemarlFixModels(clip);
-    BindRushvaneStageData();
-    BindLumitrackStageData();
-    BindNimbrelStageData();
-    BindLumifairAttractionModels();
-    ApplyClipLevelToForgemaw(clip);
-    ApplyClipLevelToCindrel(clip);
-    // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
-    // of zor01models, "SetClip_SK31" of zev01Omodels.
-    ApplyDataLibraryClipLevel(clip);
+    BindStageDataAtClipLevel(Settings.clipLevel);
 
     trace("kvApplyCameraRecord");
     kvInitCameraRecord(&GameCameraRecord);

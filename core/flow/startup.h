@@ -38,6 +38,10 @@ int32_t HasSoundDataOnDrive(const char* root);
 void ShowMediaPlayerNotice();
 void InitGraphicsAndInput();
 void SetClipLevelTables(int32_t clipLevel);
+// The stages' data bound at start-up once the libraries are loaded: their
+// land, models and tables into the slots the stages read, at the settings'
+// clip level.
+void BindStageDataAtClipLevel(int32_t clip);
 // Runs the music manager on the game's tasks.
 void InstallMusicTaskLink();
 // Hands the task system and the heap what their teardown clears of the game:

@@ -1,0 +1,728 @@
+// Every kind a built level can place is seen in play. For each level that
+// has a level task and each act it loads a set file for, every kind of the
+// act's object list with a routine is placed alone by a set file this run
+// writes (one record, a little ahead of the player's start where the camera
+// looks, with the parameters of the kit's own record of the kind when it has
+// one), the stage is started through the game-mode table on the data kit
+// with the stages' data bound as start-up binds it and the recording
+// device, and up to 120 unpaused passes run (a kind that has drawn stops
+// there). A draw is the kind's when the task that issued it
+// is the placed task, one of its children, or a task one of those created:
+// the task walks run each exec through a hook that counts the device's draw
+// calls and the late-draw entries queued while it runs.
+//
+//     kit_drawn_run FOLDER [LEVEL [ACT [KIND]]]
+//     kit_drawn_run --levels      (prints the built levels, one a line)
+//
+// FOLDER is the working folder whose SYSTEM holds the data kit without its
+// set files (tests/e2e/kit_drawn.py makes it). One line per kind goes to
+// stdout; kinds that draw nothing by design, and those whose fault belongs to
+// another part of the game still being mended, are listed below with their
+// reason. The run ends with "drawn run: ok" or "FAULT: ..." lines and exit
+// code 1.
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "core/bind/data_modules.h"
+#include "core/bind/enemy_models.h"
+#include "core/bind/startup_binding.h"
+#include "core/draw/late_draw.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/stage.h"
+#include "core/flow/startup.h"
+#include "core/game_random.h"
+#include "core/heap.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "core/load/files.h"
+#include "core/message/message_window.h"
+#include "core/task.h"
+#include "events/event_runtime.h"
+#include "host/env.h"
+#include "host/gfx/recording_device.h"
+#include "host/input/input.h"
+#include "objects/object_lists.h"
+#include "objects/set_manager.h"
+#include "platform/kv/callbacks.h"
+#include "platform/kv/controller_ports.h"
+#include "platform/kv/device.h"
+#include "platform/kv/display.h"
+#include "platform/kv/file_system.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/texture_manager.h"
+#include "player/camera/camera.h"
+#include "player/player_slots.h"
+#include "support/drawing_window.h"
+#include "support/fresh_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPasses = 120;        // unpaused passes each kind runs
+constexpr int kStartSteps = 1200;   // steps the stage may take to reach play
+constexpr int kProbePasses = 1;     // the player stands at the start on the first pass
+constexpr float kAhead = 45.0f;     // how far ahead of the player a kind is placed
+
+// ---- what is known not to draw ----
+
+// Kinds that draw nothing in play by design: invisible triggers, volumes,
+// cameras and managers. A kind that draws only some of the time is not here.
+struct Undrawn {
+    const char* name;
+    const char* reason;
+};
+const Undrawn kDrawsNothing[] = {
+    // Invisible collision objects: they only collide (or sense), and draw
+    // an outline only while the debug stop flags are set.
+    {"WALL   ", "invisible wall: collision only"},
+    {"C WALL", "invisible wall: collision only"},
+    {"C SPHERE", "invisible solid sphere: collision only"},
+    {"COLLI SPHERE", "invisible solid sphere: collision only"},
+    {"C CYLINDER", "invisible solid cylinder: collision only"},
+    {"COLLI CYLINDER", "invisible solid cylinder: collision only"},
+    {"C CUBE", "invisible solid box: collision only"},
+    {"COLLI CUBE", "invisible solid box: collision only"},
+    {"OTTOTTO", "sensor box that players recognise by its class: collision only"},
+    {"C OTTOTTO", "sensor box that players recognise by its class: collision only"},
+    {"C NOT UNDER WATER", "no-water zone: no collision record, no model"},
+    // The cart race's zones: a box of kind 4 sized by the record, no model.
+    {"GOAL ZONE", "cart race zone box: collision only"},
+    {"PREVIOUS ZONE", "cart race zone box: collision only"},
+    {"NEXT ZONE", "cart race zone box: collision only"},
+    // The beach's triggers and volumes.
+    {"O BEWIND ", "invisible updraft box that lifts the players inside it"},
+    {"O AO SUMMON", "sea creature trigger: summons the creature when player 0 comes within 45"},
+    {"O AO KILL", "sea creature trigger: sends the creature away near a player"},
+    {"O PO SUMMON", "sea creature trigger: starts the creature on its path near a player"},
+    {"O DOLSW", "dolphin switch: a collision sphere with no display"},
+    {"O DOLPHIN   ", "waits under water, drawn only while it leaps after its switch is touched"},
+};
+
+// Kinds that should draw and do not yet, with the part of the game whose
+// change will mend them. Remove a row as its fix lands; a row whose kind now
+// draws fails the run, so the list stays true.
+struct Pending {
+    int level;
+    int act;  // -1: every act
+    const char* name;
+    const char* owner;
+    const char* why;
+    bool crashes = false;  // not placed at all: it would end the run
+};
+const Pending kPendingDraws[] = {
+    // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
+    // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
+    // game; D Tidemarl; E the characters.
+    {Level::Tidemarl, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
+    {Level::Tidemarl, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
+    {Level::Tidemarl, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Tidemarl, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
+    {Level::Tidemarl, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
+    {Level::Tidemarl, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
+    {Level::Tidemarl, -1, "Rocket H", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Tidemarl, -1, "Rocket HS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Tidemarl, -1, "Rocket V", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Tidemarl, -1, "Rocket VS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Tidemarl, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
+    {Level::Tidemarl, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
+    {Level::Tidemarl, -1, "O BUBBLE", "A", "spawned, issued no draw of its own in 120 passes (BubbleSourceInit)"},
+    {Level::Tidemarl, -1, "O BUBBLES", "A (core/bind)", "never bound: BubbleTexlist, BubbleRippleModel"},
+    {Level::Tidemarl, -1, "O BFLOOT   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
+    {Level::Tidemarl, -1, "O IWAPO   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
+    {Level::Tidemarl, -1, "O ROCK   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
+    {Level::Tidemarl, -1, "S BASS ", "A", "spawned, issued no draw of its own in 120 passes (FishGeneratorMain)"},
+    {Level::Tidemarl, -1, "S KAERU", "A", "spawned, issued no draw of its own in 120 passes (FrogMain)"},
+    {Level::Tidemarl, -1, "S GENE ", "A", "spawned, issued no draw of its own in 120 passes (FishGeneratorMain)"},
+    {Level::Tidemarl, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
+    {Level::Tidemarl, 1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
+    {Level::Tidemarl, 2, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
+    {Level::Tidemarl, 1, "E AMEMB", "A", "spawned, issued no draw of its own in 120 passes (EnemyAmembInit)"},
+    {Level::Tidemarl, 1, "O ASIATO", "D", "spawned, issued no draw of its own in 120 passes (FootprintMain)"},
+    {Level::Gusteryn, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
+    {Level::Gusteryn, -1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
+    {Level::Gusteryn, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
+    {Level::Gusteryn, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Gusteryn, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
+    {Level::Gusteryn, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
+    {Level::Gusteryn, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
+    {Level::Gusteryn, -1, "Rocket H", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Gusteryn, -1, "Rocket HS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Gusteryn, -1, "Rocket V", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Gusteryn, -1, "Rocket VS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Gusteryn, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
+    {Level::Gusteryn, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
+    {Level::Gusteryn, -1, "O DYNAMITE", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
+    {Level::Gusteryn, -1, "O_SETSMO", "B", "spawned, issued no draw of its own in 120 passes (SmokeSourceExec)"},
+    {Level::Gusteryn, 1, "WC WIND", "B", "spawned, issued no draw of its own in 120 passes (WindColumnExec)"},
+    {Level::Gusteryn, 2, "WC WIND", "B", "spawned, issued no draw of its own in 120 passes (WindColumnExec)"},
+    {Level::Gusteryn, -1, "O BIGFLA", "B", "spawned, issued no draw of its own in 120 passes (BigFlowerExec)"},
+    {Level::Gusteryn, -1, "O STBRID", "B", "spawned, issued no draw of its own in 120 passes (StoneBridgeExec)"},
+    {Level::Gusteryn, -1, "O SETIFF", "B", "spawned, issued no draw of its own in 120 passes (FlyingRocksSourceExec)"},
+    {Level::Gusteryn, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
+    {Level::Lumifair, -1, "O DUSH PANEL", "A (core/bind)", "never bound: DashPanelAction"},
+    {Level::Lumifair, -1, "O JUMP PANEL", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
+    {Level::Lumifair, -1, "O IRON BALL", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
+    {Level::Lumifair, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
+    {Level::Lumifair, -1, "O RELEASE BOX", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
+    {Level::Lumifair, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
+    {Level::Lumifair, -1, "O ITEMBOX AIR", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
+    {Level::Lumifair, -1, "O ROCKET H", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Lumifair, -1, "O ROCKET HS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Lumifair, -1, "O ROCKET V", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Lumifair, -1, "O ROCKET VS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Lumifair, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
+    {Level::Lumifair, -1, "O HINT", "A (core/bind)", "never bound: HintBoxModel, HintBoxScreenModel, HintBoxShadowModel"},
+    {Level::Lumifair, -1, "O ARCH 1", "C", "spawned, issued no draw of its own in 120 passes (ObjArch1)"},
+    {Level::Lumifair, -1, "O ARCH 2", "C", "spawned, issued no draw of its own in 120 passes (ObjArch2)"},
+    {Level::Lumifair, -1, "O LIGHT 1", "C", "spawned, issued no draw of its own in 120 passes (ObjLight1)"},
+    {Level::Lumifair, -1, "O LIGHT 2", "C", "spawned, issued no draw of its own in 120 passes (ObjLight2)"},
+    {Level::Lumifair, -1, "O METEORITE 1", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite1)"},
+    {Level::Lumifair, -1, "O METEORITE 2", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite2)"},
+    {Level::Lumifair, -1, "O METEORITE 3", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite3)"},
+    {Level::Lumifair, -1, "O PANEL", "C", "spawned, issued no draw of its own in 120 passes (ObjPanel)"},
+    {Level::Lumifair, -1, "O PLANET 1", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet1)"},
+    {Level::Lumifair, -1, "O PLANET 2", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet2)"},
+    {Level::Lumifair, -1, "O PLANET 3", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet3)"},
+    {Level::Lumifair, -1, "O POLE", "C", "spawned, issued no draw of its own in 120 passes (ObjPole)"},
+    {Level::Lumifair, -1, "O ROCKET", "C", "spawned, issued no draw of its own in 120 passes (ObjRocket)"},
+    {Level::Lumifair, -1, "O SATELLITE", "C", "spawned, issued no draw of its own in 120 passes (ObjSatellite)"},
+    {Level::Lumifair, -1, "O SHIP", "C", "spawned, issued no draw of its own in 120 passes (ObjShip)"},
+    {Level::Lumifair, 0, "O CANDLE 1", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMain)"},
+    {Level::Lumifair, 1, "O CANDLE 1", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMain)"},
+    {Level::Lumifair, 0, "O CANDLE 2", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMainB)"},
+    {Level::Lumifair, 1, "O CANDLE 2", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMainB)"},
+    {Level::Lumifair, -1, "O CATAPULT", "C", "spawned, issued no draw of its own in 120 passes (LumifairCatapultMain)"},
+    {Level::Lumifair, -1, "S BASS", "A", "unbound: FishKindActions"},
+    {Level::Lumifair, -1, "S GUBKAERU", "A", "spawned, issued no draw of its own in 120 passes (FrogMain)"},
+    {Level::Lumifair, -1, "S GENE", "A", "unbound: FishKindActions FishExtraActions[0]"},
+    {Level::Lumifair, -1, "O BUBBLE", "A", "unbound: BubbleTexlist BubbleSpriteFrames BubbleRippleModel"},
+    {Level::Lumifair, -1, "O BUBBLES", "A (core/bind)", "unbound: BubbleTexlist BubbleSpriteFrames"},
+    {Level::Lumifair, 1, "O SHUTTER", "C", "spawned, issued no draw of its own in 120 passes (LumifairShutterMain)"},
+    {Level::Lumifair, 2, "O SHUTTER", "C", "spawned, issued no draw of its own in 120 passes (LumifairShutterMain)"},
+    {Level::Lumifair, 2, "E AMEMB", "A", "spawned, issued no draw of its own in 120 passes (EnemyAmembInit)"},
+    {Level::Rushvane, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
+    {Level::Rushvane, -1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
+    {Level::Rushvane, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
+    {Level::Rushvane, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Rushvane, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
+    {Level::Rushvane, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
+    {Level::Rushvane, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
+    {Level::Rushvane, -1, "Rocket H", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Rushvane, -1, "Rocket HS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Rushvane, -1, "Rocket V", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Rushvane, -1, "Rocket VS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Rushvane, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
+    {Level::Rushvane, -1, "HIGH RAFT A", "B", "spawned, issued no draw of its own in 120 passes"},
+    {Level::Rushvane, -1, "HIGH RAFT C", "B", "spawned, issued no draw of its own in 120 passes"},
+    {Level::Rushvane, -1, "O STP4T", "B", "spawned, issued no draw of its own in 120 passes"},
+    {Level::Rushvane, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
+    {Level::Rushvane, -1, "O HINT", "A (core/bind)", "never bound: HintBoxModel, HintBoxScreenModel, HintBoxShadowModel"},
+    {Level::Rushvane, -1, "O GRAFTC", "B", "spawned, issued no draw of its own in 120 passes (InitGRaftC)"},
+    {Level::Rushvane, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
+    {Level::Lumitrack, -1, "O ITEMBOX AIR", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
+    {Level::Lumitrack, -1, "GOAL ROBOT", "C", "spawned, issued no draw of its own in 120 passes (GoalRobotMain)"},
+    {Level::Lumitrack, -1, "ARROW", "C", "spawned, issued no draw of its own in 120 passes (ObjPanel)"},
+    {Level::Lumitrack, -1, "O ARCH 1", "C", "spawned, issued no draw of its own in 120 passes (ObjArch1)"},
+    {Level::Lumitrack, -1, "O ARCH 2", "C", "spawned, issued no draw of its own in 120 passes (ObjArch2)"},
+    {Level::Lumitrack, -1, "O LIGHT 1", "C", "spawned, issued no draw of its own in 120 passes (ObjLight1)"},
+    {Level::Lumitrack, -1, "O LIGHT 2", "C", "spawned, issued no draw of its own in 120 passes (ObjLight2)"},
+    {Level::Lumitrack, -1, "O METEORITE 1", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite1)"},
+    {Level::Lumitrack, -1, "O METEORITE 2", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite2)"},
+    {Level::Lumitrack, -1, "O METEORITE 3", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite3)"},
+    {Level::Lumitrack, -1, "O PLANET 1", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet1)"},
+    {Level::Lumitrack, -1, "O PLANET 2", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet2)"},
+    {Level::Lumitrack, -1, "O PLANET 3", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet3)"},
+    {Level::Lumitrack, -1, "O POLE", "C", "spawned, issued no draw of its own in 120 passes (ObjPole)"},
+    {Level::Lumitrack, -1, "O ROCKET", "C", "spawned, issued no draw of its own in 120 passes (ObjRocket)"},
+    {Level::Lumitrack, -1, "O SATELLITE", "C", "spawned, issued no draw of its own in 120 passes (ObjSatellite)"},
+    {Level::Lumitrack, -1, "O SHIP", "C", "spawned, issued no draw of its own in 120 passes (ObjShip)"},
+    {Level::Dunmarro, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
+    {Level::Dunmarro, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
+    {Level::Dunmarro, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Dunmarro, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
+    {Level::Dunmarro, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
+    {Level::Dunmarro, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
+    {Level::Dunmarro, -1, "Rocket H", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Dunmarro, -1, "Rocket HS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Dunmarro, -1, "Rocket V", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Dunmarro, -1, "Rocket VS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
+    {Level::Dunmarro, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
+    {Level::Dunmarro, -1, "SAND JUMP", "B", "spawned, issued no draw of its own in 120 passes (SandJumpExec)"},
+    {Level::Dunmarro, 1, "O SFROG ", "B", "spawned, issued no draw of its own in 120 passes (SandFrogExec)"},
+    // The mine's action has fewer key records than its tree has nodes: the
+    // motion walker reads past the records' end (a heap overflow).
+    {Level::NimbrelA, -1, "KIRAI", "B", "its motion is shorter than its tree: drawing it overflows", true},
+    {Level::NimbrelB, -1, "KIRAI", "B", "its motion is shorter than its tree: drawing it overflows", true},
+    {Level::NimbrelA, -1, "ARM", "B", "its motion is shorter than its tree: drawing it overflows", true},
+    {Level::NimbrelB, -1, "ARM", "B", "its motion is shorter than its tree: drawing it overflows", true},
+};
+
+const Undrawn* FindUndrawn(const char* name) {
+    for (const Undrawn& u : kDrawsNothing) {
+        if (u.name[0] != '\0' && std::strcmp(u.name, name) == 0) return &u;
+    }
+    return nullptr;
+}
+
+const Pending* FindPending(int level, int act, const char* name) {
+    for (const Pending& p : kPendingDraws) {
+        if (p.name[0] != '\0' && (p.level == level || p.level < 0) && (p.act == act || p.act < 0) &&
+            std::strcmp(p.name, name) == 0)
+            return &p;
+    }
+    return nullptr;
+}
+
+// ---- the levels ----
+
+// Every level's own lists; a level is built when it has a level task.
+const LevelObjectLists* const kLevelLists[] = {
+    &HammerGameObjectLists, &TidemarlObjectLists, &GusterynObjectLists, &LumifairObjectLists,
+    &RushvaneObjectLists,   &CindrelObjectLists,  &AeroluneObjectLists, &VinecryptObjectLists,
+    &GlacimorObjectLists,   &JackorraObjectLists, &ForgemawObjectLists, &SteamvaultObjectLists,
+    &LumitrackObjectLists,  &NimbrelAObjectLists, &NimbrelBObjectLists, &DunmarroObjectLists,
+    &ZeroObjectLists,       &VellgroveObjectLists, &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
+    &OrlumbraObjectLists,   &PastObjectLists,
+};
+
+// The stems of a level's set files, one per played act, as the stage loads
+// them: the acts a level plays are those it has a set file for.
+struct SetStems {
+    int level;
+    const char* prefix;
+    bool numbered;  // prefix + the act as two digits; else the prefix alone
+    int acts;
+};
+const SetStems kSetStems[] = {
+    {Level::HammerGame, "00", true, 2},  {Level::Tidemarl, "01", true, 3},   {Level::Gusteryn, "02", true, 3},
+    {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
+    {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
+};
+
+const SetStems* StemsOf(int level) {
+    for (const SetStems& s : kSetStems) {
+        if (s.level == level) return &s;
+    }
+    return nullptr;
+}
+
+std::string SetFileName(const SetStems& stems, int act) {
+    char name[64];
+    if (stems.numbered) {
+        std::snprintf(name, sizeof name, "SYSTEM/set%s%02d%s.bin", stems.prefix, act, CharacterFileSuffixTable[0]);
+    } else {
+        std::snprintf(name, sizeof name, "SYSTEM/set%s%s.bin", stems.prefix, CharacterFileSuffixTable[0]);
+    }
+    return name;
+}
+
+// ---- set files ----
+
+// One placement record of a set file: kind index, rotation, position and
+// the three parameters.
+struct Placement {
+    uint16_t kind = 0;
+    int16_t rotation[3]{};
+    float position[3]{};
+    float parameters[3]{};
+};
+
+void PutU16(std::string& s, uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+}
+void PutU32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void PutF32(std::string& s, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    PutU32(s, v);
+}
+
+// The file: a count, 28 bytes of header, then 32 bytes per record.
+std::string SetImage(const std::vector<Placement>& records) {
+    std::string s;
+    PutU32(s, static_cast<uint32_t>(records.size()));
+    s.append(28, '\0');
+    for (const Placement& r : records) {
+        PutU16(s, r.kind);
+        for (int16_t a : r.rotation) PutU16(s, static_cast<uint16_t>(a));
+        for (float f : r.position) PutF32(s, f);
+        for (float f : r.parameters) PutF32(s, f);
+    }
+    return s;
+}
+
+uint32_t GetU32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
+    return v;
+}
+float GetF32(const std::string& s, size_t at) {
+    const uint32_t v = GetU32(s, at);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+
+// The kit's records of an act (its own set file, kept aside by the run
+// folder's maker as kit-set*.bin in lower case), for the parameters a kind
+// is placed with.
+std::vector<Placement> KitRecords(const SetStems& stems, int act) {
+    std::string name = SetFileName(stems, act);
+    name.replace(0, std::strlen("SYSTEM/set"), "kit-set");
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::ifstream in(name, std::ios::binary);
+    std::vector<Placement> records;
+    if (!in) return records;
+    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (image.size() < 32) return records;
+    const uint32_t count = GetU32(image, 0);
+    for (uint32_t i = 0; i < count && 32 + 32 * (size_t(i) + 1) <= image.size(); ++i) {
+        const size_t at = 32 + 32 * size_t(i);
+        Placement p;
+        p.kind = static_cast<uint16_t>(GetU32(image, at) & 0xFFFF);
+        for (int k = 0; k < 3; ++k) {
+            p.rotation[k] = static_cast<int16_t>((GetU32(image, at + 2 + 2 * k) & 0xFFFF));
+            p.position[k] = GetF32(image, at + 8 + 4 * k);
+            p.parameters[k] = GetF32(image, at + 20 + 4 * k);
+        }
+        records.push_back(p);
+    }
+    return records;
+}
+
+// Writes the level's set files: `act`'s holds the records, the others none.
+void WriteSetFiles(const SetStems& stems, int act, const std::vector<Placement>& records) {
+    for (int a = 0; a < stems.acts; ++a) {
+        const std::string name = SetFileName(stems, a);
+        const std::string image = SetImage(a == act ? records : std::vector<Placement>{});
+        std::ofstream(name + ".new", std::ios::binary | std::ios::trunc).write(image.data(),
+                                                                              static_cast<std::streamsize>(image.size()));
+        fs::rename(name + ".new", name);
+    }
+}
+
+// ---- who drew ----
+
+host::gfx::RecordingDevice* Recording;
+
+// The placed kind's tasks: the placed task's root, and top-level tasks its
+// tasks created. A task whose root is one of these is the kind's.
+std::set<Task*> Owned;
+// Queue spans the kind's tasks filled this frame: [from, to).
+std::vector<std::pair<uintptr_t, uintptr_t>> LateSpans;
+int DeviceDraws = 0;
+
+Task* RootOf(Task* t) {
+    while (t->parent != nullptr) t = t->parent;
+    return t;
+}
+
+bool IsOwned(Task* t) {
+    Task* root = RootOf(t);
+    return Owned.count(root) != 0 || root->status != nullptr;
+}
+
+std::set<Task*> TopTasks() {
+    std::set<Task*> tasks;
+    for (Task* head : TaskListHeads) {
+        for (Task* t = head; t != nullptr; t = t->next) tasks.insert(t);
+    }
+    return tasks;
+}
+
+uint64_t CallsSoFar() { return Recording->calls().size() + Recording->droppedCalls(); }
+
+bool IsDraw(host::gfx::CallKind k) {
+    using host::gfx::CallKind;
+    return k == CallKind::DrawPrimitive || k == CallKind::DrawIndexedPrimitive || k == CallKind::DrawPrimitiveUP ||
+           k == CallKind::DrawIndexedPrimitiveUP;
+}
+
+void CountingExec(Task* t, TaskFunc exec) {
+    if (!IsOwned(t)) {
+        exec(t);
+        return;
+    }
+    if (t->parent == nullptr && t->status != nullptr) Owned.insert(t);
+    const std::set<Task*> before = TopTasks();
+    const uint64_t callsBefore = CallsSoFar();
+    const auto lateBefore = reinterpret_cast<uintptr_t>(LateQueueTop());
+    exec(t);
+    const auto lateAfter = reinterpret_cast<uintptr_t>(LateQueueTop());
+    if (lateAfter > lateBefore) LateSpans.emplace_back(lateBefore, lateAfter);
+    const uint64_t made = CallsSoFar() - callsBefore;
+    const auto& calls = Recording->calls();
+    for (uint64_t i = made < calls.size() ? calls.size() - made : 0; i < calls.size(); ++i) DeviceDraws += IsDraw(calls[i].kind);
+    for (Task* n : TopTasks()) {
+        if (before.count(n) == 0) Owned.insert(n);
+    }
+}
+
+// Late entries of this frame that the kind's tasks queued.
+int OwnedLateEntries() {
+    int n = 0;
+    for (int32_t b = 0; b < kLateBucketCount; ++b) {
+        for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next) {
+            const auto at = reinterpret_cast<uintptr_t>(e);
+            for (const auto& [from, to] : LateSpans) n += at >= from && at < to;
+        }
+    }
+    return n;
+}
+
+// ---- the game ----
+
+Matrix MatrixStack[128];
+alignas(32) FileSystemBlock KitFileSystem;
+alignas(32) DirectoryRecord KitDirectories[712];
+ManagedTexture KitTextures[2048];
+
+// One step of the game drawn as the main loop draws a frame: the step, the
+// late draws it queued, the message windows, the present.
+int StepGame() {
+    LateSpans.clear();
+    OpenFrameDraw();
+    ResetLateDraw();
+    kvSetZCompare(3);
+    GameModeStep();
+    const int late = OwnedLateEntries();
+    FlushLateDraw();
+    DrawMessageWindows();
+    EV_FlushPvmRelease();
+    ReleaseClosedMessageWindows();
+    CloseFrameDraw();
+    kvRunFrameCallbacks();
+    kvEndScene();
+    kvPresent();
+    kvClear();
+    kvBeginScene();
+    // Roots that died are forgotten: the pool hands their records out again.
+    const std::set<Task*> live = TopTasks();
+    for (auto it = Owned.begin(); it != Owned.end();) it = live.count(*it) ? std::next(it) : Owned.erase(it);
+    return late;
+}
+
+struct Outcome {
+    bool playing = false;  // the stage reached play
+    int passes = 0;        // unpaused passes run
+    bool spawned = false;
+    int draws = 0;         // device draws of the kind's tasks
+    int late = 0;          // late entries they queued
+    Vec3 player{}, camera{};
+    uint64_t allDraws = 0; // every task's, the run's whole
+};
+
+// Starts the level and act with what the set files hold and runs `passes`
+// unpaused passes; stops early once the kind has drawn when `untilDrawn`.
+Outcome PlayAct(int level, int act, int passes, bool untilDrawn, host::input::ScopedScriptedInput& input) {
+    Outcome out;
+    StartFreshGame();
+    // Every kind starts from the same random numbers, whatever ran before.
+    crt_srand(1);
+    ResetObjectListTable();
+    SetCurrentCharacter(Character::Zibex);
+    SetLevelAndAct(static_cast<uint8_t>(level), static_cast<uint8_t>(act));
+    ResetPlayState();
+    SetGameMode(GameModeId::StoryStage);
+    Owned.clear();
+    DeviceDraws = 0;
+    for (int step = 0; step < kStartSteps + passes * 4 && out.passes < passes; ++step) {
+        input.script.releaseAllKeys();
+        kvKeyboardFrameCallback();
+        UpdateInput();
+        const bool play = GameMode == GameModeId::StoryStage && GameState == PlayState::Play;
+        if (!out.playing && !play && step >= kStartSteps) break;
+        out.playing = out.playing || play;
+        const int late = StepGame();
+        for (const host::gfx::RecordedCall& c : Recording->calls()) out.allDraws += IsDraw(c.kind);
+        Recording->clearCalls();
+        if (play) {
+            ++out.passes;
+            out.late += late;
+        }
+        for (int i = 0; i < SetStatusCount; ++i) out.spawned = out.spawned || SetStatusTable[i].spawnCount > 0;
+        if (untilDrawn && (DeviceDraws + out.late) > 0 && out.passes > 0) break;
+    }
+    out.draws = DeviceDraws;
+    if (PlayerTaskWorks[0] != nullptr) out.player = PlayerTaskWorks[0]->position;
+    out.camera = CameraData.position;
+    StopStage();
+    CleanUpStage();
+    ReleaseStageFiles(0);
+    return out;
+}
+
+std::vector<std::string> faults;
+void Fault(const std::string& what) { faults.push_back(what); }
+
+// Plays each kind of one act; the kinds that failed, by name.
+void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::input::ScopedScriptedInput& input) {
+    const SetStems* stems = StemsOf(level);
+    if (stems == nullptr) {
+        Fault("level " + std::to_string(level) + " has a level task but no set file stems in this run");
+        return;
+    }
+    // Where the player stands after a few passes on an empty act, and where
+    // the camera looks from: each kind goes a little ahead, in view.
+    WriteSetFiles(*stems, act, {});
+    const Outcome probe = PlayAct(level, act, kProbePasses, false, input);
+    if (!probe.playing) {
+        Fault("level " + std::to_string(level) + " act " + std::to_string(act) + " never reached play");
+        return;
+    }
+    float dx = probe.player.x - probe.camera.x, dz = probe.player.z - probe.camera.z;
+    const float d = std::sqrt(dx * dx + dz * dz);
+    if (d > 1.0f) {
+        dx /= d;
+        dz /= d;
+    } else {
+        dx = 1.0f;
+        dz = 0.0f;
+    }
+    std::printf("act %02d/%d: player at %.1f %.1f %.1f, camera at %.1f %.1f %.1f, all draws %llu\n", level, act,
+                probe.player.x, probe.player.y, probe.player.z, probe.camera.x, probe.camera.y, probe.camera.z,
+                static_cast<unsigned long long>(probe.allDraws));
+    const std::vector<Placement> kit = KitRecords(*stems, act);
+    for (uint32_t k = 0; k < list.count; ++k) {
+        const ObjectListEntry& e = list.entries[k];
+        if (e.main == nullptr || (onlyKind >= 0 && static_cast<int>(k) != onlyKind)) continue;
+        const Pending* crashing = FindPending(level, act, e.name);
+        if (crashing != nullptr && crashing->crashes) {
+            std::printf("kind %02d/%d %3u %-16s not placed: %s (%s)\n", level, act, k, e.name, crashing->why,
+                        crashing->owner);
+            continue;
+        }
+        Placement p;
+        for (const Placement& r : kit) {
+            if ((r.kind & 0x0FFF) == k) {
+                p = r;
+                break;
+            }
+        }
+        p.kind = static_cast<uint16_t>(k | (p.kind & 0xF000));
+        p.position[0] = probe.player.x + dx * kAhead;
+        p.position[1] = probe.player.y;
+        p.position[2] = probe.player.z + dz * kAhead;
+        WriteSetFiles(*stems, act, {p});
+        const Outcome o = PlayAct(level, act, kPasses, true, input);
+        const bool drew = o.draws + o.late > 0;
+        const Undrawn* undrawn = FindUndrawn(e.name);
+        const Pending* pending = FindPending(level, act, e.name);
+        std::printf("kind %02d/%d %3u %-16s %s draws %d late %d passes %d%s%s\n", level, act, k, e.name,
+                    o.spawned ? "spawned" : "unspawned", o.draws, o.late, o.passes, undrawn ? " (draws nothing)" : "",
+                    pending ? " (pending)" : "");
+        const std::string where = "level " + std::to_string(level) + " act " + std::to_string(act) + " kind " +
+                                  std::to_string(k) + " \"" + e.name + "\"";
+        if (!o.playing) {
+            Fault(where + ": the stage never reached play");
+        } else if (undrawn != nullptr) {
+            if (drew) Fault(where + " drew, but is listed as drawing nothing (" + undrawn->reason + ")");
+        } else if (pending != nullptr) {
+            if (drew) Fault(where + " now draws: remove its row from the pending list (" + pending->owner + ")");
+        } else if (!o.spawned) {
+            Fault(where + " never spawned");
+        } else if (!drew) {
+            // The slots the binding names for the kind that are still empty.
+            const std::string_view kind[] = {e.name};
+            const std::string empty = UnboundModelSlotText(kind);
+            Fault(where + " drew nothing in " + std::to_string(o.passes) + " passes" +
+                  (empty.empty() ? "" : "; unbound: " + empty));
+        }
+    }
+}
+
+int Run(int onlyLevel, int onlyAct, int onlyKind) {
+    host::input::ScopedScriptedInput input;
+    RunStartupInitialisers();
+    if (!AreDataModulesLoaded()) {
+        std::printf("FAULT: the kit's libraries did not load\n");
+        return 1;
+    }
+    // The stages' data bound as start-up binds it, at the most detail.
+    BindStageDataAtClipLevel(0);
+    // The window and device start-up makes, on the recording back end.
+    host::env::setRecordingGraphicsForTest(true);
+    const char* const names[4] = {"KITDRAWN", "KitDrawnRun", "SYSTEM", "SAVEDATA"};
+    Recording = OpenRunDrawingDevice(names) ? dynamic_cast<host::gfx::RecordingDevice*>(kvGetDevice()) : nullptr;
+    if (Recording == nullptr) {
+        std::printf("FAULT: no recording device\n");
+        return 1;
+    }
+    Recording->setCopyDrawData(false);
+    kvFileSystemInit(8, &KitFileSystem, static_cast<uint32_t>(std::size(KitDirectories)), KitDirectories);
+    kvInitTextureManager(KitTextures, static_cast<uint32_t>(std::size(KitTextures)));
+    kvInitMatrixStack(MatrixStack, static_cast<int32_t>(std::size(MatrixStack)), 0);
+    InitLateDraw();
+    ResetDrawState();
+    SetTaskExecHook(CountingExec);
+    int acts = 0;
+    for (int level = 0; level < kLevelCount; ++level) {
+        if (LevelTaskTable[level] == nullptr || (onlyLevel >= 0 && level != onlyLevel)) continue;
+        bool listed = false;
+        for (const LevelObjectLists* lists : kLevelLists) {
+            if (lists->level != level) continue;
+            listed = true;
+            const SetStems* stems = StemsOf(level);
+            for (int act = 0; act < (stems != nullptr ? stems->acts : 1); ++act) {
+                if (lists->acts[act] == nullptr || (onlyAct >= 0 && act != onlyAct)) continue;
+                PlayKinds(level, act, *lists->acts[act], onlyKind, input);
+                ++acts;
+            }
+        }
+        if (!listed) Fault("level " + std::to_string(level) + " has a level task but no object lists");
+    }
+    SetTaskExecHook(nullptr);
+    kvReleaseKeyboard();
+    kvEndScene();
+    kvFileSystemExit();
+    if (acts == 0) Fault("no built act was played");
+    if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected frees");
+    std::printf("drawn run: %d acts\n", acts);
+    for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
+    if (faults.empty()) std::printf("drawn run: ok\n");
+    return faults.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    InstallTaskGameLink();
+    if (argc < 2 || argc > 5) {
+        std::fprintf(stderr, "usage: kit_drawn_run FOLDER [LEVEL [ACT [KIND]]]\n");
+        return 2;
+    }
+    if (std::strcmp(argv[1], "--levels") == 0) {
+        // The built levels, for a driver that plays them side by side.
+        for (int level = 0; level < kLevelCount; ++level) {
+            if (LevelTaskTable[level] != nullptr) std::printf("%d\n", level);
+        }
+        return 0;
+    }
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "kit_drawn_run: cannot enter %s\n", argv[1]);
+        return 2;
+    }
+    const int level = argc > 2 ? std::atoi(argv[2]) : -1;
+    const int act = argc > 3 ? std::atoi(argv[3]) : -1;
+    const int kind = argc > 4 ? std::atoi(argv[4]) : -1;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return Run(level, act, kind);
+}
