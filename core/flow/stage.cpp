@@ -287,15 +287,7 @@ void LoadStageResources() {
     ResetStageTimer();
     StopStageTimer();
     if (GameMode == GameModeId::Trial) ResetLives();
-    if (CurrentCharacter == Character::Brakklod) {
-        SetupHuntTargets();
-    } else if (CurrentCharacter == Character::Gub) {
-        ResetGubFishing();
-    }
-
-    InitGameHeap();
-    InitTaskSystem();
-    CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+    ResetLevelTaskPool();
     TraceUnboundModelSlots();
     pdVibMxStop(0);
 }
@@ -565,6 +557,17 @@ void StopStage() {
 void StopStageForExit() {
     StopStage();
     FreeMissionSet();
+}
+
+void ResetLevelTaskPool() {
+    if (CurrentCharacter == Character::Brakklod) {
+        SetupHuntTargets();
+    } else if (CurrentCharacter == Character::Gub) {
+        ResetGubFishing();
+    }
+    InitGameHeap();
+    InitTaskSystem();
+    CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
 }
 
 void CleanUpStage() {

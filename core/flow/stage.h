@@ -82,6 +82,10 @@ void LeaveStage();
 void StopStage();
 void StopStageForExit();
 void CleanUpStage();
+// The character's own stage state (the hunt's targets, the fishing state)
+// and a fresh task pool holding the placement manager, as a level starts or
+// restarts in place.
+void ResetLevelTaskPool();
 void FinishStage();
 void GoToNextFromStage();
 void GoToNextFromField();

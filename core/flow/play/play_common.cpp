@@ -370,14 +370,7 @@ void RestartInPlace(bool mission) {
     ResetGravityVector();
     ResetStageTimer();
     StopStageTimer();
-    if (CurrentCharacter == Character::Brakklod) {
-        SetupHuntTargets();
-    } else if (CurrentCharacter == Character::Gub) {
-        ResetGubFishing();
-    }
-    InitGameHeap();
-    InitTaskSystem();
-    CreateTask(kTaskWork, kTaskLevelTop, SetManagerTask);
+    ResetLevelTaskPool();
     ResetRings();
     // The level's control and background tasks come with the stage tasks:
     // made once, so one of each runs after the restart.
