@@ -1,6 +1,7 @@
 // Q702Main: his set-up, the order of a pass, the stick delay of the sweep,
 // the sway, the ground below him, the time-up and the time warning, and his
 // destructor.
+#include <array>
 #include <cmath>
 
 #include "characters/q702/q702_bound.h"
@@ -250,6 +251,17 @@ int remainingSeconds(uint8_t* frames) {
     return m * 60 + s;
 }
 
+// The warning's pictures: frame n shows texture n of his first list (the
+// numbers of the countdown, and the sign at 13), 16 pixels square about
+// their centre.
+constexpr int kWarningFrames = 14;
+constexpr int32_t kWarningSign = 13;
+constexpr std::array<SpriteFrame, kWarningFrames> kWarningFrameTable = [] {
+    std::array<SpriteFrame, kWarningFrames> t{};
+    for (int i = 0; i < kWarningFrames; ++i) t[i] = {16, 16, 8, 8, 0, 0, 255, 255, static_cast<int16_t>(i), 0};
+    return t;
+}();
+
 void DrawQ702TimeWarning(TaskWork* own) {
     if (LogicPassesLeft != 0) return;
     uint8_t frames = 0;
@@ -258,14 +270,16 @@ void DrawQ702TimeWarning(TaskWork* own) {
     const float pulse = 2.2f * (0.9f + 0.4f * std::fabs(kvSin(frames * 32768 / 30)));
     const TexPackTableEntry* e = CharacterTexSetTable[kTexlistSet];
     Sprite s = {{320.0f * ScreenScaleX, (480.0f - 100.0f + 35.2f) * ScreenScaleY, 0.0f}, pulse * fade, pulse, 0,
-                e ? e[0].list : nullptr, nullptr};
+                e ? e[0].list : nullptr, kWarningFrameTable.data()};
     SetBlendMode(0, 8);
     SetBlendMode(1, 6);
-    LateDrawScreenSprite(&s, left, 22047.0f, 0x20, 32);
+    // While the warning fades after the timer was refilled, the seconds left
+    // can be more than the list has pictures: then only the sign shows.
+    if (left >= 0 && left < kWarningFrames) LateDrawScreenSprite(&s, left, 22047.0f, 0x20, 32);
     s.position = {320.0f * ScreenScaleX, 380.0f * ScreenScaleY, 0.0f};
     s.scaleX = 2.2f * fade;
     s.scaleY = 2.2f;
-    LateDrawScreenSprite(&s, 13, 22046.9f, 0x20, 32);
+    LateDrawScreenSprite(&s, kWarningSign, 22046.9f, 0x20, 32);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "characters/gub/fishing/fishing_models.h"
 #include "enemies/enemy_models.h"
 #include "objects/common/common_object_models.h"
+#include "objects/effects/sprite_spawners.h"
 #include "stages/lumifair/lumifair_models.h"
 
 void InstallGameBinding() {
@@ -11,4 +12,5 @@ void InstallGameBinding() {
     RegisterEnemyModelBinding();
     RegisterFishingModelBinding();
     RegisterLumifairModelBinding();
+    RegisterSpriteFxBinding();
 }

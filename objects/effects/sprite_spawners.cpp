@@ -6,6 +6,8 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "core/bind/slot_binding.h"
+#include "core/draw/stand_in_models.h"
 #include "platform/kv/math.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
@@ -20,7 +22,8 @@ constexpr SpriteFxParams kStaticDefaults = {1.0f, 0.0f, 0.4f, 0.0f, 0.0f, {}, {}
 constexpr SpriteFxParams kTumbleGDefaults = {1.0f, 0.038f, 0.19f, 0.065f, 0.025f, {}, {}, 1, 1, 1, 1};
 constexpr SpriteFxParams kJDefaults = {1.0f, 0.038f, 0.19f, 0.0f, 0.0f, {}, {}, 1, 1, 1, 1};
 
-// Sprite definitions come with the stage data; without them nothing is drawn.
+// Each group's sprite definition: its texture list and frame table, bound at
+// start-up (BindSpriteFxStandIns). A group without them draws nothing.
 SpriteGroupDef GroupDefs[kFxGroupCount] = {
     {nullptr, nullptr, 0, 8, 6}, {nullptr, nullptr, 0, 8, 6}, {nullptr, nullptr, 0, 8, 6},
     {nullptr, nullptr, 0, 8, 6}, {nullptr, nullptr, 0, 8, 10}, {nullptr, nullptr, 0, 8, 10},
@@ -322,3 +325,17 @@ void SpawnObjectSparkle(Task* task, const Vec3* localPoint, float size) {
     at = {at.x + tw->position.x, at.y + tw->position.y, at.z + tw->position.z};
     SpawnSpriteFxTowardCamera(&at, &velocity, size, 20.0f);
 }
+
+// The groups' packs are not among the data we load: each group shows blank
+// stand-in frames, enough for its whole animation, in the colour each sprite
+// carries. A definition the data filled keeps what it holds.
+void BindSpriteFxStandIns() {
+    for (int g = 0; g < kFxGroupCount; ++g) {
+        SpriteGroupDef& def = GroupDefs[g];
+        if (def.texlist != nullptr && def.frames != nullptr) continue;
+        def.texlist = stand_in::NoTextures();
+        def.frames = stand_in::Frames(32, SpriteFxFrameCounts[g]);
+    }
+}
+
+void RegisterSpriteFxBinding() { RegisterSlotBinder(SlotSource::StandIn, BindSpriteFxStandIns); }

@@ -32,6 +32,10 @@ extern SpriteGroupListEntry SpriteFxGroupEntries[kFxGroupCount];
 // Frames of each group's animation (its sprite definition's frame table).
 extern const int32_t SpriteFxFrameCounts[kFxGroupCount];
 
+// Registers the start-up binding of the groups' texture lists and frames.
+void RegisterSpriteFxBinding();
+void BindSpriteFxStandIns();
+
 // The per-node fields the pool's node has no room for.
 float& SpriteFrameCounter(SpriteNode* node);
 const SpriteFxParams*& SpriteParams(SpriteNode* node);
