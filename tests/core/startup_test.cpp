@@ -155,7 +155,7 @@ TEST_F(StartupTest, DebugPrintAndNotice) {
     EXPECT_EQ(std::string(MediaPlayerNoticeCaptions[0]), "ZibexiaDX");
 }
 
-TEST(SoundLink, TheSoundSystemSeesTheCameraThePlayersAndTheSecondForm) {
+TEST(SoundLink, TheSoundSystemSeesTheCameraAndThePlayers) {
     const SoundGameLink link = GameSoundLink();
     ClearPlayerSlotTables();
     CameraView = nullptr;
