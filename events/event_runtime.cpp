@@ -25,7 +25,7 @@
 #include "platform/kv/display.h"
 #include "platform/kv/vibration.h"
 #include "platform/sound/music.h"
-#include "platform/sound/sound_banks.h"
+#include "core/flow/sound_sets.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/bind/bound_exports.h"
 #include "core/bind/bound_tables.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/character_tables.h"
@@ -13,13 +14,6 @@ namespace {
 
 void LoadDataModulesAtStartup() {
     if (LoadDataModules()) std::atexit(FreeDataModules);
-}
-
-// The binding initialisers read the libraries; with none loaded they leave
-// their tables as the program starts them.
-template <void (*Bind)()>
-void WhenLoaded() {
-    if (AreDataModulesLoaded()) Bind();
 }
 
 // The pack loader finds the bound lists through its tables.
@@ -43,23 +37,20 @@ void dropAlphaBlending(DataModule module, const char* exportName, uint32_t k) {
 
 const StartupInitialiser StaticInitialiserTable[] = {
     LoadDataModulesAtStartup,
-    WhenLoaded<BindFieldTexPackLists>,
-    WhenLoaded<BindCharacterTables>,
+    WhenDataModulesLoaded<BindFieldTexPackLists>,
+    WhenDataModulesLoaded<BindCharacterTables>,
     BindLevelLandTables,
-    WhenLoaded<BindStageTexPackLists>,
-    WhenLoaded<BindEventTexPackLists>,
-    WhenLoaded<BindFieldPeopleKinds>,
-    WhenLoaded<BindModelTables>,
-    // The slots the game folders own: from the libraries, then the
-    // program's own stand-ins, bound with or without the libraries.
-    WhenLoaded<RunLibrarySlotBinders>,
+    WhenDataModulesLoaded<BindStageTexPackLists>,
+    WhenDataModulesLoaded<BindModelTables>,
+    // The tables and slots the game folders own (the fields', bosses' and
+    // events' among them): from the libraries, then the program's own
+    // stand-ins, bound with or without the libraries.
+    WhenDataModulesLoaded<RunLibrarySlotBinders>,
     RunStandInSlotBinders,
-    WhenLoaded<BindEventObjects>,
-    BindEventScriptNodes,
     BindScreenScaleValues,
     // The emulator's working copy of its table and the global objects of
     // the emulator shell and the movie player belong to those parts.
-    WhenLoaded<InstallBoundTexPackLists>,
+    WhenDataModulesLoaded<InstallBoundTexPackLists>,
 };
 const int StaticInitialiserCount = static_cast<int>(std::size(StaticInitialiserTable));
 

@@ -1,13 +1,19 @@
 #include "core/flow/game_binding.h"
 
+#include "bosses/boss_tables.h"
 #include "characters/gub/fishing/fishing_models.h"
 #include "enemies/enemy_models.h"
+#include "events/event_tables.h"
+#include "fields/field_tables.h"
 #include "objects/common/common_object_models.h"
 #include "objects/effects/sprite_spawners.h"
 #include "stages/lumifair/lumifair_models.h"
 
 void InstallGameBinding() {
     // Library binders run in this order, then the stand-ins in this order.
+    RegisterEventTableBinding();
+    RegisterFieldTableBinding();
+    RegisterBossTableBinding();
     RegisterCommonObjectBinding();
     RegisterEnemyModelBinding();
     RegisterFishingModelBinding();

@@ -34,7 +34,7 @@
 #include "platform/kv/vibration.h"
 #include "platform/sound/music.h"
 #include "platform/sound/music_player.h"
-#include "platform/sound/sound_banks.h"
+#include "core/flow/sound_sets.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_effects.h"
 

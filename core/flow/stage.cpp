@@ -44,7 +44,7 @@
 #include "objects/set_manager.h"
 #include "platform/kv/vibration.h"
 #include "platform/sound/music.h"
-#include "platform/sound/sound_banks.h"
+#include "core/flow/sound_sets.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"

@@ -38,7 +38,7 @@
 #include "frontend/menus/trial_select.h"
 #include "platform/kv/timer.h"
 #include "platform/sound/music.h"
-#include "platform/sound/sound_banks.h"
+#include "core/flow/sound_sets.h"
 
 uint8_t MenuDialogFlag = 0;
 uint16_t PauseMenuWord = 0;

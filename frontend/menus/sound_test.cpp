@@ -10,7 +10,7 @@
 #include "events/menu_dialog.h"
 #include "frontend/menus/menu_toolkit.h"
 #include "objects/object_descriptors.h"
-#include "platform/sound/sound_banks.h"
+#include "core/flow/sound_sets.h"
 #include "platform/sound/sound_effects.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "frontend/screens/demo.h"
 #include "platform/kv/math.h"
 #include "platform/sound/music.h"
-#include "platform/sound/sound_banks.h"
+#include "core/flow/sound_sets.h"
 #include "platform/sound/sound_effects.h"
 
 const TitleSlot TitleSlots[kTitleSlotCount] = {

@@ -113,72 +113,6 @@ const char* soundDataRoot() {
 
 int32_t query(int32_t (*fn)(), int32_t none) { return fn ? fn() : none; }
 
-bool japaneseSpeech() { return query(GetSoundGameLink().speechLanguage, 0) == 0; }
-
-int32_t voiceSet(int32_t japanese) { return japaneseSpeech() ? japanese : japanese + 1; }
-
-// The character's voice set (Japanese first, English the next set).
-int32_t characterVoiceSet(int32_t character) {
-    switch (character) {
-    case 3: return voiceSet(69);
-    case 5: return voiceSet(63);
-    case 6: return voiceSet(67);
-    case 7: return voiceSet(65);
-    default: return voiceSet(71);
-    }
-}
-
-int32_t levelSoundSet(int32_t level) {
-    struct Row { int32_t first, last, set; };
-    static constexpr Row kLevelSets[] = {
-        {0, 0, 36},   {1, 1, 0},    {2, 2, 56},   {3, 3, 55},   {4, 4, 38},   {6, 6, 52},   {7, 7, 41},
-        {8, 8, 40},   {10, 10, 37}, {12, 12, 39}, {15, 15, 27}, {16, 16, 28}, {17, 17, 29}, {18, 18, 30},
-        {19, 19, 32}, {20, 20, 42}, {21, 21, 43}, {22, 22, 44}, {24, 24, 34}, {25, 25, 35}, {26, 28, 54},
-        {29, 32, 36}, {33, 34, 45}, {35, 35, 23}, {36, 37, 51}, {38, 38, 50},
-    };
-    for (const Row& r : kLevelSets) {
-        if (level >= r.first && level <= r.last) return r.set;
-    }
-    return 33;
-}
-
-int32_t characterSet(int32_t character, bool secondForm) {
-    switch (character) {
-    case 3: return 49;
-    case 5: return 46;
-    case 6: return 48;
-    case 7: return 47;
-    case 2: return 1;
-    default: return secondForm ? 62 : 1;
-    }
-}
-
-// Level 9 has its own sets.
-void loadLevel9Sets(int32_t character, bool secondForm) {
-    LoadSoundBank(24);
-    switch (character) {
-    case 0:
-        LoadSoundBank(1);
-        LoadSoundBank(secondForm ? 62 : voiceSet(59));
-        break;
-    case 2:
-        LoadSoundBank(secondForm ? 62 : 1);
-        LoadSoundBank(voiceSet(59));
-        break;
-    case 3:
-        LoadSoundBank(49);
-        LoadSoundBank(voiceSet(69));
-        LoadSoundBank(voiceSet(57));
-        break;
-    case 5: case 6: case 7:
-        break;
-    default:
-        LoadSoundBank(26);
-        LoadSoundBank(secondForm ? 62 : voiceSet(59));
-        break;
-    }
-}
-
 } // namespace
 
 // ---- private heap ----
@@ -294,13 +228,12 @@ const uint8_t* FindBankSound(int32_t slot, int32_t member, uint32_t* size) {
 
 // ---- sound sets ----
 
-void LoadSoundBank(int32_t set) {
-    if (set < 0 || set >= kSoundSetCount || !IsSoundReady() || query(GetSoundGameLink().seVoiceSetting, 1) == 0)
-        return;
+void LoadSoundBankSet(const SeBankSet& s) {
+    if (!IsSoundReady() || query(GetSoundGameLink().seVoiceSetting, 1) == 0) return;
     const char* root = soundDataRoot();
-    const SeBankSet& s = SeBankTable[set];
     for (int i = 0; i < s.count; ++i) {
         const SeBankEntry& e = s.entries[i];
+        if (e.slot >= kBankSlotCount || e.stem == nullptr) continue; // no such slot or no file named
         char inFolder[300], onDrive[300];
         formBankPath(inFolder, sizeof inFolder, kDataFolder, e.stem);
         formBankPath(onDrive, sizeof onDrive, root, e.stem);
@@ -316,42 +249,6 @@ void LoadSoundBank(int32_t set) {
         if (bank == nullptr) bank = LoadSeArchive(onDrive, 1);
         if (bank != nullptr) host::trace::event("load", bank->path);
     }
-}
-
-void LoadLevelSoundBanks() {
-    const SoundGameLink& link = GetSoundGameLink();
-    ClearSoundPauseWords();
-    const int32_t level = query(link.currentLevel, 0);
-    const int32_t character = query(link.currentCharacter, 0);
-    const bool secondForm = query(link.secondFormFlag, 0) != 0;
-    if (level == 9) {
-        loadLevel9Sets(character, secondForm);
-    } else if (level >= 39 && level <= 42) {
-        LoadSoundBank(61); // the garden
-        LoadCharacterSoundBank();
-    } else {
-        LoadSoundBank(levelSoundSet(level));
-        LoadSoundBank(characterSet(character, secondForm));
-        LoadSoundBank(characterVoiceSet(character));
-    }
-    StopAllSounds();
-}
-
-void LoadCharacterSoundBank() { LoadSoundBank(characterVoiceSet(query(GetSoundGameLink().currentCharacter, 0))); }
-
-void LoadGameKindSoundBank() {
-    switch (query(GetSoundGameLink().sceneSequenceSet, -1)) {
-    case 0: LoadSoundBank(voiceSet(21)); break;
-    case 3: LoadSoundBank(voiceSet(18)); break;
-    case 6: LoadSoundBank(voiceSet(15)); break;
-    default: break;
-    }
-}
-
-void LoadFieldSoundBank() {
-    const int32_t level = query(GetSoundGameLink().currentLevel, 0);
-    if (level >= 29 && level <= 32) LoadSoundBank(17);
-    else if (level >= 33 && level <= 34) LoadSoundBank(20);
 }
 
 void FreeAllSoundBanks() {

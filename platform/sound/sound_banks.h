@@ -1,12 +1,11 @@
 #pragma once
 // Sound-effect banks: "archive  V2" files of RIFF/WAVE members, loaded into
-// nine bank slots by sound sets chosen per level, character and scene, and
-// the private heap the archives live in. Members play from the archive
+// nine bank slots by the sets of bank files the game names, and the private
+// heap the archives live in. Members play from the archive
 // image in place, so a bank is replaced only after its sounds are stopped.
 #include <cstdint>
 
 constexpr int kBankSlotCount = 9;
-constexpr int kSoundSetCount = 123;
 constexpr uint32_t kSeMemberNameMax = 260;
 
 struct SeArchiveEntry {
@@ -34,7 +33,6 @@ struct SeBankSet {
     const SeBankEntry* entries;
 };
 
-extern const SeBankSet SeBankTable[kSoundSetCount];
 extern SeArchive* SeBankSlots[kBankSlotCount];
 
 struct PrivateHeapRecord {
@@ -51,12 +49,10 @@ void FreeSeArchive(SeArchive* archive);
 int32_t FindBankMember(const SeArchive* archive, const char* name);
 const uint8_t* FindBankSound(int32_t slot, int32_t member, uint32_t* size);
 
-// Sound sets.
-void LoadSoundBank(int32_t set);
-void LoadLevelSoundBanks();
-void LoadCharacterSoundBank();
-void LoadGameKindSoundBank();
-void LoadFieldSoundBank();
+// Loads the banks a set names, each into its slot, from the data folder or
+// else the drive root; a slot that already holds that file keeps it, and an
+// empty stem empties its slot. Nothing loads while sound is off.
+void LoadSoundBankSet(const SeBankSet& set);
 // Empties every bank slot (program end).
 void FreeAllSoundBanks();
 

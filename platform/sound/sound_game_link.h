@@ -1,7 +1,7 @@
 #pragma once
 // What the sound effects and the bank loaders read of the game: the game
 // hands these over at start-up. A query left null reads as "none" (no
-// camera, no scene sequence, level 0, character 0, sound on, no drive).
+// camera, no scene sequence, sound on, no drive).
 #include <cstdint>
 
 struct TaskWork;
@@ -17,9 +17,6 @@ struct SoundGameLink {
     bool (*playerPresent)(int32_t slot) = nullptr;         // the slot holds a task
     const float* (*workPosition)(const TaskWork* work) = nullptr; // x, y, z of a work block
     int32_t (*sceneSequenceSet)() = nullptr;               // 0, 3, 6, or -1 none
-    int32_t (*currentLevel)() = nullptr;
-    int32_t (*currentCharacter)() = nullptr;
-    int32_t (*secondFormFlag)() = nullptr;
     int32_t (*speechLanguage)() = nullptr;                 // 0 Japanese, else English
     int32_t (*seVoiceSetting)() = nullptr;                 // 0: no banks are loaded, no voices
     int32_t (*musicSetting)() = nullptr;                   // 0: no music player

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "bosses/boss_tables.h"
 #include "core/bind/bound_tables.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/character_tables.h"
@@ -19,6 +20,8 @@
 #include "core/level_state.h"
 #include "core/load/texture_packs.h"
 #include "core/settings.h"
+#include "events/event_tables.h"
+#include "fields/field_tables.h"
 #include "objects/common/balloon.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"

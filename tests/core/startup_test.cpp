@@ -155,7 +155,7 @@ TEST_F(StartupTest, DebugPrintAndNotice) {
     EXPECT_EQ(std::string(MediaPlayerNoticeCaptions[0]), "ZibexiaDX");
 }
 
-TEST(SoundLink, TheSoundSystemSeesTheCameraThePlayersAndTheSecondForm) {
+TEST(SoundLink, TheSoundSystemSeesTheCameraAndThePlayers) {
     const SoundGameLink link = GameSoundLink();
     ClearPlayerSlotTables();
     CameraView = nullptr;
@@ -183,10 +183,6 @@ TEST(SoundLink, TheSoundSystemSeesTheCameraThePlayersAndTheSecondForm) {
     EXPECT_TRUE(link.playerPresent(1));
     EXPECT_FALSE(link.playerPresent(2));
     EXPECT_FALSE(link.playerPresent(8));
-    ZibexSecondFormFlag = 1;
-    EXPECT_EQ(link.secondFormFlag(), 1);
-    ZibexSecondFormFlag = 0;
-    EXPECT_EQ(link.secondFormFlag(), 0);
     // The pending scene sequence picks the voice banks of the sequence.
     ASSERT_NE(link.sceneSequenceSet, nullptr);
     for (const int32_t set : {6, 3, 0, -1}) {

@@ -1,5 +1,5 @@
 // Bank archives (read from files the test writes), member lookup, the sound
-// sets per level and character, and the private heap.
+// sets of named files, and the private heap.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -106,27 +106,23 @@ TEST(PrivateHeap, CountsLiveBlocksAndSwitchesRecords) {
     EXPECT_EQ(SetPrivateHeap(previous), &own);
 }
 
-// ---- sound sets ----
+// ---- bank sets ----
 
-struct GameState {
-    int32_t level = 1, character = 0, secondForm = 0, speech = 0, seVoice = 1;
+struct LinkState {
+    int32_t seVoice = 1;
     std::string root;
 };
-GameState State;
+LinkState Link;
 
-struct SoundSets : MemorySound {
+struct BankSets : MemorySound {
     TempFolder folder;
     void SetUp() override {
         MemorySound::SetUp();
         folder.enter();
-        State = {};
+        Link = {};
         SoundGameLink link;
-        link.currentLevel = [] { return State.level; };
-        link.currentCharacter = [] { return State.character; };
-        link.secondFormFlag = [] { return State.secondForm; };
-        link.speechLanguage = [] { return State.speech; };
-        link.seVoiceSetting = [] { return State.seVoice; };
-        link.soundDataRoot = [] { return State.root.c_str(); };
+        link.seVoiceSetting = [] { return Link.seVoice; };
+        link.soundDataRoot = [] { return Link.root.c_str(); };
         SetSoundGameLink(link);
     }
     void TearDown() override {
@@ -145,84 +141,51 @@ struct SoundSets : MemorySound {
     }
 };
 
-TEST_F(SoundSets, LevelAndCharacterChooseTheSets) {
-    for (const char* stem : {"COMMON_BANK00", "AREA00_BANK01", "CHECK_SHEET_BANK02", "ENEMY_SET_BANK04",
-                             "AREA00_BANK05", "P_BRAKKLOD_BANK03", "V_BRAKKLOD_J_BANK06", "V_BRAKKLOD_E_BANK06",
-                             "P_ZIBEX_BANK03", "P_ZIBEX2_BANK03", "MOPI_A_BANK04", "GARDEN_BANK01"}) {
-        bank(stem);
-    }
-    State.level = 1;
-    State.character = 3;
-    LoadLevelSoundBanks();
-    const char* expected[kBankSlotCount] = {"COMMON_BANK00.dat", "AREA00_BANK01.dat", "CHECK_SHEET_BANK02.dat",
-                                            "P_BRAKKLOD_BANK03.dat", "ENEMY_SET_BANK04.dat", "AREA00_BANK05.dat",
-                                            "V_BRAKKLOD_J_BANK06.dat", "", ""};
-    for (int s = 0; s < kBankSlotCount; ++s) EXPECT_EQ(loaded(s), expected[s]) << s;
+TEST_F(BankSets, EachNamedFileLoadsIntoItsSlotAndStaysWhileNamedAgain) {
+    bank("FIRST_BANK00");
+    bank("SECOND_BANK03");
+    bank("THIRD_BANK03");
+    const SeBankEntry entries[] = {{0, "FIRST_BANK00"}, {3, "SECOND_BANK03"}};
+    LoadSoundBankSet({2, entries});
+    EXPECT_EQ(loaded(0), "FIRST_BANK00.dat");
+    EXPECT_EQ(loaded(3), "SECOND_BANK03.dat");
+    for (int s : {1, 2, 4, 5, 6, 7, 8}) EXPECT_EQ(loaded(s), "") << s;
 
-    // The same set again keeps the very same banks.
-    SeArchive* common = SeBankSlots[0];
-    LoadLevelSoundBanks();
-    EXPECT_EQ(SeBankSlots[0], common);
-
-    State.speech = 1;
-    LoadCharacterSoundBank();
-    EXPECT_EQ(loaded(6), "V_BRAKKLOD_E_BANK06.dat");
-
-    State.character = 0;
-    State.secondForm = 1;
-    LoadSoundBank(62);
-    EXPECT_EQ(loaded(3), "P_ZIBEX2_BANK03.dat");
-
-    // The garden: set 61 (its own bank in slot 1), no level set.
-    State.level = 40;
-    LoadLevelSoundBanks();
-    EXPECT_EQ(loaded(1), "GARDEN_BANK01.dat");
-    EXPECT_EQ(loaded(4), "MOPI_A_BANK04.dat");
-    EXPECT_EQ(loaded(5), ""); // MOPI_B is not there
+    // Named again, the loaded archive is kept; another file replaces it.
+    SeArchive* first = SeBankSlots[0];
+    const SeBankEntry again[] = {{0, "first_bank00"}, {3, "THIRD_BANK03"}};
+    LoadSoundBankSet({2, again});
+    EXPECT_EQ(SeBankSlots[0], first);
+    EXPECT_EQ(loaded(3), "THIRD_BANK03.dat");
 }
 
-TEST_F(SoundSets, EmptyStemEmptiesItsSlotAndTheDriveIsTheSecondPlace) {
+TEST_F(BankSets, EmptyStemEmptiesItsSlotAndTheDriveIsTheSecondPlace) {
     bank("COMMON_BANK00");
     bank("AREA24_BANK01", "cd");
-    State.root = (folder.path() / "cd").string() + "/";
+    Link.root = (folder.path() / "cd").string() + "/";
     SeBankSlots[7] = LoadSeArchive("SYSTEM\\SoundData\\SE\\COMMON_BANK00.dat", 1);
     ASSERT_NE(SeBankSlots[7], nullptr);
-    LoadSoundBank(24); // slot 7 has an empty stem in this set
+    const SeBankEntry entries[] = {{0, "COMMON_BANK00"}, {1, "AREA24_BANK01"}, {7, ""}};
+    LoadSoundBankSet({3, entries});
     EXPECT_EQ(SeBankSlots[7], nullptr);
     EXPECT_EQ(loaded(0), "COMMON_BANK00.dat");
     ASSERT_NE(SeBankSlots[1], nullptr);
     EXPECT_NE(std::string(SeBankSlots[1]->path).find("cd"), std::string::npos);
 }
 
-TEST_F(SoundSets, NothingLoadsWithSoundSwitchedOffOrBadSets) {
+TEST_F(BankSets, NothingLoadsWithSoundSwitchedOffOrForSlotsThatDoNotExist) {
     bank("COMMON_BANK00");
-    State.seVoice = 0;
-    LoadSoundBank(0);
+    const SeBankEntry common[] = {{0, "COMMON_BANK00"}};
+    Link.seVoice = 0;
+    LoadSoundBankSet({1, common});
     EXPECT_EQ(SeBankSlots[0], nullptr);
-    State.seVoice = 1;
-    LoadSoundBank(123);
-    LoadSoundBank(-1);
-    EXPECT_EQ(SeBankSlots[0], nullptr);
+    Link.seVoice = 1;
+    const SeBankEntry outside[] = {{kBankSlotCount, "COMMON_BANK00"}, {0, nullptr}};
+    LoadSoundBankSet({2, outside});
+    for (int s = 0; s < kBankSlotCount; ++s) EXPECT_EQ(SeBankSlots[s], nullptr) << s;
     ShutdownSound();
-    LoadSoundBank(0);
+    LoadSoundBankSet({1, common});
     EXPECT_EQ(SeBankSlots[0], nullptr);
-}
-
-TEST(SoundSetTable, EverySetIsWellFormed) {
-    int eventSets = 0;
-    for (int s = 0; s < kSoundSetCount; ++s) {
-        const SeBankSet& set = SeBankTable[s];
-        EXPECT_GE(set.count, 1) << s;
-        EXPECT_LE(set.count, 6) << s;
-        for (int i = 0; i < set.count; ++i) {
-            EXPECT_LT(set.entries[i].slot, kBankSlotCount) << s;
-            EXPECT_NE(set.entries[i].stem, nullptr) << s;
-        }
-        if (set.entries[0].stem[0] == 'E' && set.entries[0].stem[1] == '_') ++eventSets;
-    }
-    EXPECT_EQ(eventSets, 50);
-    EXPECT_STREQ(SeBankTable[73].entries[0].stem, "E_0001");
-    EXPECT_STREQ(SeBankTable[122].entries[0].stem, "E_0160");
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "platform/sound/music.h"
-#include "platform/sound/sound_banks.h"
+#include "core/flow/sound_sets.h"
 #include "player/player_helpers.h"
 #include "player/player_slots.h"
 

@@ -1,5 +1,5 @@
 // The sound sets: which bank file each bank slot takes, by set number.
-#include "platform/sound/sound_banks.h"
+#include "core/flow/sound_sets.h"
 
 #include <iterator>
 
