@@ -77,11 +77,6 @@ template <typename W> W* WorkOf(Task* task) { return static_cast<W*>(GetDescript
 
 int ClipRow() { return std::clamp(static_cast<int>(GetClipLevelSetting()), 0, 2); }
 
-void ZibexBoardSetUp(Task* task) {
-    SetUpZibexBoard(task);
-    // pending: SetCyclingTextureFrame()
-}
-
 } // namespace
 
 // ---- level task ----
@@ -120,7 +115,8 @@ void StartDunmarroBoard() {
     switch (CurrentCharacter) {
     // The board keeps its velocity and fall in a motion work, so that it
     // falls and settles once its rider leaves it.
-    case Character::Zibex: board = CreateTask(kTaskMotionWork | kTaskWork, 3, ZibexBoardSetUp); break;
+    // Zibex's board effect task: its set-up (SetCyclingTextureFrame) is SetUpZibexBoard.
+    case Character::Zibex: board = CreateTask(kTaskMotionWork | kTaskWork, 3, SetUpZibexBoard); break;
     case Character::Torvy: board = CreateTask(kTaskMotionWork | kTaskWork, 3, InitTorvyBoardTask); break;
     default: break;
     }

@@ -264,12 +264,6 @@ const Pending kPendingDraws[] = {
     {Level::Dunmarro, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
     {Level::Dunmarro, -1, "SAND JUMP", "B", "spawned, issued no draw of its own in 120 passes (SandJumpExec)"},
     {Level::Dunmarro, 1, "O SFROG ", "B", "spawned, issued no draw of its own in 120 passes (SandFrogExec)"},
-    // The mine's action has fewer key records than its tree has nodes: the
-    // motion walker reads past the records' end (a heap overflow).
-    {Level::NimbrelA, -1, "KIRAI", "B", "its motion is shorter than its tree: drawing it overflows", true},
-    {Level::NimbrelB, -1, "KIRAI", "B", "its motion is shorter than its tree: drawing it overflows", true},
-    {Level::NimbrelA, -1, "ARM", "B", "its motion is shorter than its tree: drawing it overflows", true},
-    {Level::NimbrelB, -1, "ARM", "B", "its motion is shorter than its tree: drawing it overflows", true},
 };
 
 const Undrawn* FindUndrawn(const char* name) {
