@@ -77,6 +77,10 @@ template <typename W> W* WorkOf(Task* task) { return static_cast<W*>(GetDescript
 
 int ClipRow() { return std::clamp(static_cast<int>(GetClipLevelSetting()), 0, 2); }
 
+// Zibex's board effect task: its set-up (SetCyclingTextureFrame, as the
+// course's board start calls it) is SetUpZibexBoard.
+void ZibexBoardSetUp(Task* task) { SetUpZibexBoard(task); }
+
 } // namespace
 
 // ---- level task ----
@@ -115,8 +119,7 @@ void StartDunmarroBoard() {
     switch (CurrentCharacter) {
     // The board keeps its velocity and fall in a motion work, so that it
     // falls and settles once its rider leaves it.
-    // Zibex's board effect task: its set-up (SetCyclingTextureFrame) is SetUpZibexBoard.
-    case Character::Zibex: board = CreateTask(kTaskMotionWork | kTaskWork, 3, SetUpZibexBoard); break;
+    case Character::Zibex: board = CreateTask(kTaskMotionWork | kTaskWork, 3, ZibexBoardSetUp); break;
     case Character::Torvy: board = CreateTask(kTaskMotionWork | kTaskWork, 3, InitTorvyBoardTask); break;
     default: break;
     }

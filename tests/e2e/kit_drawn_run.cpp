@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "core/bind/data_modules.h"
-#include "core/bind/enemy_models.h"
+#include "enemies/enemy_models.h"
 #include "core/bind/startup_binding.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/game_mode.h"
