@@ -50,13 +50,13 @@ const IdleVoices* IdleVoiceTable[kLevelCount];
 
 int32_t defaultIdleVoice(uint32_t character) {
     switch (character) {
-    case 0:
+    case Character::Zibex:
         return CurrentLevel == Level::PerfectMurko ? 396 : 390;
-    case 2: return 391;
-    case 3: return 392;
-    case 5: return 393;
-    case 6: return 394;
-    case 7: return 395;
+    case Character::Torvy: return 391;
+    case Character::Brakklod: return 392;
+    case Character::Ryn: return 393;
+    case Character::Q702: return 394;
+    case Character::Gub: return 395;
     default: return CurrentAct;
     }
 }

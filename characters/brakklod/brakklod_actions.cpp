@@ -556,7 +556,7 @@ void modeJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         ClearPosture(tw);
         return;
     }
-    if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+    if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.8f;
     if (PlayerMotion(mw)->velocity.y <= 0.0f) FallOntoWall(tw, mw, pw);
 }
 

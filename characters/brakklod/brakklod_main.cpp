@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/brakklod/brakklod_local.h"
+#include "core/ids.h"
 #include "core/level_state.h"
 #include "characters/brakklod/brakklod_bound.h"
 #include "characters/frame/mode_rows.h"
@@ -162,7 +163,7 @@ void ClearCarryLink(TaskWork* tw, PlayerWork* pw) {
     if (h && h->work) h->work->flags &= ~kPlayerRequestPending; // the object's hold bit
 }
 
-bool ActionStage() { return CurrentLevel < 15; }
+bool ActionStage() { return CurrentLevel < Level::BossFirst; }
 
 void RestoreCamera() {
     if (ActionStage()) RestoreCameraMode();

@@ -350,7 +350,7 @@ void carryJumpDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         ClearPosture(tw);
         return;
     }
-    if (Held(tw, JumpButtons)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+    if (Held(tw, JumpButtons)) pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.4f;
     if (BrakklodTryThrow(tw, mw, pw)) return;
     if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 93);
 }

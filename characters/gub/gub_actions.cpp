@@ -287,7 +287,7 @@ void modeAir(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (!OnGround(tw)) {
         if (tw->mode == kJump) {
             if (PlayerMotion(mw)->velocity.y <= 0.0f) pw->motion.requested = 14;
-            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += 0.8f * Value(pw, PhysParam::ModuleParam14);
+            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += 0.8f * Value(pw, PhysParam::JumpHoldLift);
         }
         return;
     }
@@ -445,7 +445,7 @@ void modeHoldingMoves(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             return;
         }
         if (tw->mode == kCarryJump) {
-            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += 0.8f * Value(pw, PhysParam::ModuleParam14);
+            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += 0.8f * Value(pw, PhysParam::JumpHoldLift);
             if (GubCheckHeldAction(tw, pw, mw)) return;
             if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 38);
             return;

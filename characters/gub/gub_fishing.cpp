@@ -13,6 +13,7 @@
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
 #include "core/frame.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
@@ -247,7 +248,7 @@ void GubCatchSound() {
         PlaySound(1413, nullptr, 0, 0);
     } else if (CurrentLevel == Level::Lumifair || CurrentLevel == Level::Glacimor) {
         // no voice
-    } else if (CurrentLevel == 18) {
+    } else if (CurrentLevel == Level::Murko6) {
         PlaySoundDelayed(1405);
     } else {
         PlaySoundDelayed(1402);

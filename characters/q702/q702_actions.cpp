@@ -762,7 +762,7 @@ void jumpDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
     } else if (Q702CheckJumpStop(tw, pw)) {
         SetMode(tw, pw, kFall, 8);
     } else if (ContinueJumpHold(tw, pw)) {
-        pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+        pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.8f;
     }
 }
 
@@ -976,7 +976,7 @@ void jumpHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) 
         }
         tw->flags &= ~kAirPosture;
     } else {
-        if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+        if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.4f;
         if (!Q702CheckThrow(tw, pw, mw) && UpVelocity(mw) <= 0.0f) SetMode(tw, pw, kFallHolding, 32);
     }
 }
@@ -1140,7 +1140,7 @@ void descendDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
     }
     if (!OnGround(tw)) {
         if (!Q702CheckJumpStop(tw, pw) && ContinueJumpHold(tw, pw)) {
-            pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+            pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.8f;
         }
         return;
     }
@@ -1158,7 +1158,7 @@ void descendDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) {
 void fastTravelJumpHoldingDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work*) {
     if (takeRequestHolding(tw, pw, mw)) return;
     if (!OnGround(tw)) {
-        if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+        if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.4f;
         Q702CheckThrow(tw, pw, mw);
     } else if (surface2Here(pw)) {
         SetMode(tw, pw, kSurface2Holding, 50);

@@ -349,7 +349,7 @@ void modePathPush(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 void modeJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (RynTakeRequest(tw, mw, pw) || land(tw, mw, pw)) return;
     if (RynCheckAirSwing(tw, mw, pw)) return;
-    if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+    if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.8f;
     if (motion(pw) == 14 && worldUp(mw) <= 0.0f) pw->motion.requested = 17;
 }
 
@@ -642,7 +642,7 @@ void modeHoldFall(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool jumping) {
         return;
     }
     if (holdLand(tw, mw, pw, jumping)) return;
-    if (jumping && ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+    if (jumping && ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.4f;
     if (RynCheckThrow(tw, mw, pw)) {
         tw->flags &= ~kPlayerRiding;
         return;

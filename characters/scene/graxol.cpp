@@ -225,7 +225,7 @@ void GraxolActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         if (OnGround(tw)) {
             land(tw, pw, mw);
         } else {
-            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+            if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.8f;
             if (pw->motion.requested == 9 && UpVelocity(mw) <= 0.0f) pw->motion.requested = 12;
         }
         return;

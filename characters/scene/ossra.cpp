@@ -164,7 +164,7 @@ void OssraActions(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             pw->motionFrameStep = 0.0f;
             SetMode(tw, pw, kFall, 5);
         } else if (ContinueJumpHold(tw, pw)) {
-            pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+            pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.8f;
         }
         return;
     case kLaunched:

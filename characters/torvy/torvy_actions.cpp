@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/torvy/torvy_local.h"
+#include "core/ids.h"
 #include "objects/effects/effect_tasks.h"
 #include "core/flow/game_state.h"
 #include "core/input/game_input.h"
@@ -190,7 +191,7 @@ void modeJump(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         TorvyCancelJumpBall(tw, pw, mw);
         return;
     }
-    if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.8f;
+    if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.8f;
 }
 
 void modeLaunched(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool dash) {
@@ -455,7 +456,7 @@ void TorvyStartFlight(TaskWork* tw, PlayerWork* pw, bool camera) {
     StateOf(pw).flightTimer = 0.0f;
     TorvyFlightBits(tw) |= kTorvyFlying;
     TorvyControlBits(tw) &= ~kTorvyEndFlight;
-    if (camera && SlotOf(tw) == 0 && CurrentLevel < 15 && CurrentLevel != Level::Jackorra) {
+    if (camera && SlotOf(tw) == 0 && CurrentLevel < Level::BossFirst && CurrentLevel != Level::Jackorra) {
         TorvyControlBits(tw) |= kTorvyFlightCamera;
         SetCameraModeFunc(CameraFollowPlayerCore, 20, 2);
     }

@@ -382,7 +382,7 @@ void carryAirDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return;
     }
     if (tw->mode == kCarryJump && ContinueJumpHold(tw, pw)) {
-        pw->localSpeed.y += Value(pw, PhysParam::ModuleParam14) * 0.4f;
+        pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.4f;
     }
     TorvyCheckThrow(tw, pw, mw);
     if (tw->mode == kCarryJump && PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 81);

@@ -62,7 +62,7 @@ float JogThreshold(const PlayerWork* pw) { return pw->physics[PhysParam::SpeedTh
 float RunThreshold(const PlayerWork* pw) { return pw->physics[PhysParam::SpeedThreshold11]; }
 float TopRunThreshold(const PlayerWork* pw) { return pw->physics[PhysParam::PathRideSpeed]; }
 float JumpSpeed(const PlayerWork* pw) { return pw->physics[PhysParam::JumpSpeed]; }
-float JumpHoldBoost(const PlayerWork* pw) { return pw->physics[PhysParam::ModuleParam14]; }
+float JumpHoldBoost(const PlayerWork* pw) { return pw->physics[PhysParam::JumpHoldLift]; }
 float SlideThreshold(const PlayerWork* pw) { return pw->physics[PhysParam::SlideSpeed]; }
 
 namespace {

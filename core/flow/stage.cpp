@@ -612,7 +612,7 @@ void StageClear() {
     const bool boss = static_cast<int>(GetLevelAct()) >= 0xF00;
     bool stopMusic = true;
     switch (CurrentCharacter) {
-    case 2:
+    case Character::Torvy:
         if (GetRaceState() == 1) {
             stopMusic = false;
             break;
@@ -621,7 +621,7 @@ void StageClear() {
         TorvyStageFinish(); // the stage clear's TorvyRaceSetup
         ShowClearHud();
         return;
-    case 3:
+    case Character::Brakklod:
         StartClearPose();
         StartCameraPathMode(GetClearCameraPath(), 3, 720);
         ShowClearHud();
@@ -629,7 +629,7 @@ void StageClear() {
         PlaySoundDelayed(boss ? 1448 : 1445);
         SetMusicDelayed(kClearMusic);
         return;
-    case 5:
+    case Character::Ryn:
         if (boss) {
             stopMusic = false;
             break;
@@ -640,7 +640,7 @@ void StageClear() {
         PlaySoundDelayed(1388);
         SetMusicDelayed(kClearMusic);
         return;
-    case 7:
+    case Character::Gub:
         StartClearPose();
         // The clear camera stands at (-36.0729, 5.7132, -1.5176) turned by
         // player 0's matrix and looks at the centre of its first collision
@@ -667,7 +667,7 @@ void StageClearWaitTask(Task* t) {
     if (w == nullptr || (w->flags & 0x3) == 0) return;
     StartClearPose();
     switch (CurrentCharacter) {
-    case 0:
+    case Character::Zibex:
         StartCameraPathMode(GetClearCameraPath(), 3, 720);
         if (ZibexSecondFormFlag) {
             PlayVoice(2044);
@@ -675,10 +675,10 @@ void StageClearWaitTask(Task* t) {
             PlaySoundDelayed(CurrentLevel > Level::LastStage ? 1498 : 1495);
         }
         break;
-    case 2:
+    case Character::Torvy:
         TorvyStageFinish();
         break;
-    case 6: {
+    case Character::Q702: {
         StartCameraPathMode(GetClearCameraPath(), 3, 720);
         const int level = CurrentLevel;
         PlaySoundDelayed(level == Level::Tidemarl     ? 1427

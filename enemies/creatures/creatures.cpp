@@ -475,22 +475,6 @@ void InitLevelCreatureKind(Task* task, int32_t kind) {
     if (tw->collision != nullptr) tw->collision->flags &= static_cast<uint16_t>(~kCollisionAttackable);
 }
 
-void InitLevelCreatureKind0(Task* task) { InitLevelCreatureKind(task, 0); }
-void InitLevelCreatureKind1(Task* task) { InitLevelCreatureKind(task, 1); }
-void InitLevelCreatureKind2(Task* task) { InitLevelCreatureKind(task, 2); }
-void InitLevelCreatureKind3(Task* task) { InitLevelCreatureKind(task, 3); }
-void InitLevelCreatureKind4(Task* task) { InitLevelCreatureKind(task, 4); }
-void InitLevelCreatureKind5(Task* task) { InitLevelCreatureKind(task, 5); }
-void InitLevelCreatureKind6(Task* task) { InitLevelCreatureKind(task, 6); }
-void InitLevelCreatureKind7(Task* task) { InitLevelCreatureKind(task, 7); }
-void InitLevelCreatureKind8(Task* task) { InitLevelCreatureKind(task, 8); }
-void InitLevelCreatureKind9(Task* task) { InitLevelCreatureKind(task, 9); }
-void InitLevelCreatureKind10(Task* task) { InitLevelCreatureKind(task, 10); }
-void InitLevelCreatureKind11(Task* task) { InitLevelCreatureKind(task, 11); }
-void InitLevelCreatureKind12(Task* task) { InitLevelCreatureKind(task, 12); }
-void InitLevelCreatureKind13(Task* task) { InitLevelCreatureKind(task, 13); }
-void InitLevelCreatureKind14(Task* task) { InitLevelCreatureKind(task, 14); }
-
 void CreatureExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;

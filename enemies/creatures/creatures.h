@@ -83,21 +83,27 @@ ColorF CreatureKindColor(uint16_t code, float alpha, float fade);
 TaskWork* SpawnCreatureTask(float x, float y, float z, void (*kind)(Task*));
 TaskWork* SpawnCreatureTaskFlagged(float x, float y, float z, void (*kind)(Task*));
 void InitLevelCreatureKind(Task* task, int32_t kind);
-void InitLevelCreatureKind0(Task* task);
-void InitLevelCreatureKind1(Task* task);
-void InitLevelCreatureKind2(Task* task);
-void InitLevelCreatureKind3(Task* task);
-void InitLevelCreatureKind4(Task* task);
-void InitLevelCreatureKind5(Task* task);
-void InitLevelCreatureKind6(Task* task);
-void InitLevelCreatureKind7(Task* task);
-void InitLevelCreatureKind8(Task* task);
-void InitLevelCreatureKind9(Task* task);
-void InitLevelCreatureKind10(Task* task);
-void InitLevelCreatureKind11(Task* task);
-void InitLevelCreatureKind12(Task* task);
-void InitLevelCreatureKind13(Task* task);
-void InitLevelCreatureKind14(Task* task);
+// The creature starters the enemy code spawns with, one per kind (0 to 14).
+template <int32_t Kind>
+void InitLevelCreatureKindOf(Task* task) {
+    static_assert(Kind >= 0 && Kind < kCreatureKinds);
+    InitLevelCreatureKind(task, Kind);
+}
+inline constexpr void (*InitLevelCreatureKind0)(Task*) = InitLevelCreatureKindOf<0>;
+inline constexpr void (*InitLevelCreatureKind1)(Task*) = InitLevelCreatureKindOf<1>;
+inline constexpr void (*InitLevelCreatureKind2)(Task*) = InitLevelCreatureKindOf<2>;
+inline constexpr void (*InitLevelCreatureKind3)(Task*) = InitLevelCreatureKindOf<3>;
+inline constexpr void (*InitLevelCreatureKind4)(Task*) = InitLevelCreatureKindOf<4>;
+inline constexpr void (*InitLevelCreatureKind5)(Task*) = InitLevelCreatureKindOf<5>;
+inline constexpr void (*InitLevelCreatureKind6)(Task*) = InitLevelCreatureKindOf<6>;
+inline constexpr void (*InitLevelCreatureKind7)(Task*) = InitLevelCreatureKindOf<7>;
+inline constexpr void (*InitLevelCreatureKind8)(Task*) = InitLevelCreatureKindOf<8>;
+inline constexpr void (*InitLevelCreatureKind9)(Task*) = InitLevelCreatureKindOf<9>;
+inline constexpr void (*InitLevelCreatureKind10)(Task*) = InitLevelCreatureKindOf<10>;
+inline constexpr void (*InitLevelCreatureKind11)(Task*) = InitLevelCreatureKindOf<11>;
+inline constexpr void (*InitLevelCreatureKind12)(Task*) = InitLevelCreatureKindOf<12>;
+inline constexpr void (*InitLevelCreatureKind13)(Task*) = InitLevelCreatureKindOf<13>;
+inline constexpr void (*InitLevelCreatureKind14)(Task*) = InitLevelCreatureKindOf<14>;
 void CreatureExec(Task* task);
 void CreatureGardenExec(Task* task);
 void CreatureDisplay(Task* task);

@@ -392,8 +392,8 @@ void DrawSaveFileInfo() {
     if (storyLevel >= 0 && storyLevel < Level::ListEnd) DrawMenuPicture(11, StageNamePictures[storyLevel], x, 300.0f, depth);
     const int32_t lastLevel = GetLastLevel();
     const bool torvy = MenuCharacterNumbers[last] == 2;
-    if (lastLevel >= 0 && lastLevel < Level::ListEnd && !(torvy && lastLevel == 1)) {
-        const uint32_t picture = torvy && lastLevel == 5 ? 16 : StageNamePictures[lastLevel];
+    if (lastLevel >= 0 && lastLevel < Level::ListEnd && !(torvy && lastLevel == Level::Tidemarl)) {
+        const uint32_t picture = torvy && lastLevel == Level::Cindrel ? 16 : StageNamePictures[lastLevel];
         DrawMenuPicture(11, picture, x, 330.0f, depth);
     }
     const uint32_t minutes = GetPlayMinutes();

@@ -49,8 +49,6 @@ struct Material {
 constexpr Material kWindowMaterial = {0.5f, 0.0f, 0.0f, 1.0f};
 constexpr Material kItemMaterial = {1.0f, 0.6f, 0.6f, 1.0f};
 
-float S() { return ScreenScaleX; }
-
 constexpr Material kPlainMaterial = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // The sprites take their colour from the material: plain pictures are drawn
@@ -109,7 +107,7 @@ uint8_t GetPauseMenuMask(uint8_t* mask) {
         m |= static_cast<uint8_t>(1u << item);
         ++count;
     };
-    add(PauseMenuItem::Camera, IsFreeCameraAllowed() != 0 && CurrentLevel < 39);
+    add(PauseMenuItem::Camera, IsFreeCameraAllowed() != 0 && CurrentLevel < Level::GardenFirst);
     add(PauseMenuItem::Restart, RestartOffered());
     add(PauseMenuItem::FieldMap, IsFieldWithMap() != 0);
     add(PauseMenuItem::Mission, GameMode == GameModeId::Mission);
@@ -155,7 +153,7 @@ void DrawMenuTitle(float offset) {
     uint32_t title = Tex::Title;
     if (GameMode == GameModeId::Trial) title = Tex::TrialTitle;
     if (GameMode == GameModeId::Mission) title = Tex::MissionTitle;
-    Draw(title, 320.0f * S() - 128.0f, 240.0f * S() - 128.0f - 40.0f + offset, 1.0f, 1.0f);
+    Draw(title, 320.0f * ScreenScaleX - 128.0f, 240.0f * ScreenScaleX - 128.0f - 40.0f + offset, 1.0f, 1.0f);
 }
 
 void DrawMenuWindow(uint32_t texture, float x, float y, bool selected) {
@@ -176,13 +174,13 @@ void DrawMenuWindow(uint32_t texture, float x, float y, bool selected) {
 }
 
 void DrawMenuItem(uint32_t texture, float y, bool selected) {
-    DrawMenuWindow(texture, 320.0f * S() - 80.0f, y, selected);
+    DrawMenuWindow(texture, 320.0f * ScreenScaleX - 80.0f, y, selected);
 }
 
 void DrawPauseMenu(uint16_t selected) {
     uint8_t mask;
     const uint8_t n = GetPauseMenuMask(&mask);
-    const float s = S();
+    const float s = ScreenScaleX;
     const float h = n < 4 ? 11.5f : n < 6 ? 17.5f : 21.5f;
     DrawMenuBackWindow(320.0f * s - 112.0f, 240.0f * s - (n < 4 ? 100.0f : 140.0f), 14.0f, h);
     DrawMenuTitle(n < 4 ? 35.0f : -5.0f);
@@ -218,7 +216,7 @@ uint32_t PauseMenuCameraWindow(uint32_t command) {
         return 0;
     }
     if (!CameraWindowOpen) return 0;
-    const float s = S();
+    const float s = ScreenScaleX;
     DrawMenuBackWindow(320.0f * s - 208.0f, 240.0f * s - 16.0f, 26.0f, 4.0f);
     DrawMenuWindow(Tex::AutoCamera, 320.0f * s - 176.0f, 240.0f * s, CameraWindowOption == 0);
     DrawMenuWindow(Tex::FreeCamera, 320.0f * s + 16.0f, 240.0f * s, CameraWindowOption == 1);

@@ -26,6 +26,7 @@
 #include "core/task.h"
 #include "frontend/hud/counters.h"
 #include "frontend/hud/hud.h"
+#include "frontend/menus/menu_toolkit.h"
 #include "frontend/menus/menus.h"
 #include "frontend/progress/emblem_displays.h"
 #include "frontend/progress/emblems.h"
@@ -44,8 +45,6 @@ bool Held(uint32_t buttons) { return GamePortPointers[0] != nullptr && (GamePort
 bool MissionMode() { return GameMode == GameModeId::Mission; }
 bool BossLevel(int32_t level) { return level >= Level::BossFirst && level <= Level::BossLast; }
 bool MiniGameLevel(int32_t level) { return level == Level::HammerGame || (level >= Level::Lumitrack && level <= Level::Dunmarro); }
-float X(float x) { return x - 320.0f + 320.0f * ScreenScaleX; }
-float Y(float y) { return y - 240.0f + 240.0f * ScreenScaleY; }
 void Sound(int32_t n) { PlaySound(n, nullptr, 0, 0); }
 
 void LoadResultPack(const char* name, TexList* list) {
@@ -59,7 +58,7 @@ void LoadResultPack(const char* name, TexList* list) {
 
 void DrawNumber(uint32_t value, float x, float y, uint32_t maximum) {
     const HudNumberRecord r = {HudNumberFlagA::ClampToMaximum | HudNumberFlagA::UseScale, HudNumberFlagB::AlignLeft,
-                               maximum, value, X(x), Y(y), 2.0f, kWhite};
+                               maximum, value, MenuX(x), MenuY(y), 2.0f, kWhite};
     DrawHudNumberRecord(&r);
 }
 
@@ -79,7 +78,7 @@ void QueuePicture(TexList* list, uint32_t texture, float x, float y, const Pictu
 }
 
 void DrawLabel(TexList* list, uint32_t texture, float x, float y) {
-    QueuePicture(list, texture, X(x), Y(y), {kPanelDepth + 1.0f});
+    QueuePicture(list, texture, MenuX(x), MenuY(y), {kPanelDepth + 1.0f});
 }
 
 uint32_t DigitCount(uint32_t v) {
@@ -338,7 +337,7 @@ ResultScreen ChooseResultScreen(int32_t level, int32_t act) {
     const bool trial = GameMode == GameModeId::Trial;
     if (level == Level::HammerGame && act == 0) return ResultScreen::Mole;
     if (level == Level::Glacimor && act == 2 && trial && SpecialHudSwitch == 1) return ResultScreen::Board;
-    if ((act == 0 && BossLevel(level) && level != 18) || (level == 18 && act <= 1))
+    if ((act == 0 && BossLevel(level) && level != Level::Murko6) || (level == Level::Murko6 && act <= 1))
         return trial ? ResultScreen::Boss : ResultScreen::Action;
     if (level == Level::Lumitrack && act <= 5) return ResultScreen::Cart;
     if ((level == Level::NimbrelA || level == Level::NimbrelB) && act == 0) return ResultScreen::Shoot;
@@ -380,7 +379,7 @@ void ResultScreenDisplay(Task* t) {
 
 void DrawResultPanel(float x, float y, float w, float h) {
     if (LogicPassesLeft != 0) return;
-    const float cx = X(x), cy = Y(y);
+    const float cx = MenuX(x), cy = MenuY(y);
     const float W = (w + 1.0f) * 16.0f, H = (h + 1.0f) * 16.0f;
     constexpr int32_t kQuarter = 0x4000;
     QueuePicture(&ScoreBackTexlist, 0, cx, cy, {kPanelDepth, 4.0f * w, 4.0f * h, 0, true});
@@ -399,13 +398,13 @@ void DrawTimeValue(uint32_t minutes, uint32_t seconds, uint32_t hundredths, floa
     constexpr float step = 16.0f * 2.0f;
     const uint8_t a = HudNumberFlagA::ClampToMaximum | HudNumberFlagA::UseScale;
     const uint8_t zeros = a | HudNumberFlagA::LeadingZeros;
-    const HudNumberRecord m = {a, HudNumberFlagB::AlignLeft, 99, minutes, X(x), Y(y), 2.0f, kWhite};
-    const HudNumberRecord s = {zeros, HudNumberFlagB::AlignLeft, 59, seconds, X(x + 3 * step), Y(y), 2.0f, kWhite};
-    const HudNumberRecord h = {zeros, HudNumberFlagB::AlignLeft, 99, hundredths, X(x + 6 * step), Y(y), 2.0f, kWhite};
-    const HudNumberRecord sep = {a | HudNumberFlagA::AllSeparators, HudNumberFlagB::AlignLeft, 9, 0, X(x + 2 * step),
-                                 Y(y), 2.0f, kWhite};
+    const HudNumberRecord m = {a, HudNumberFlagB::AlignLeft, 99, minutes, MenuX(x), MenuY(y), 2.0f, kWhite};
+    const HudNumberRecord s = {zeros, HudNumberFlagB::AlignLeft, 59, seconds, MenuX(x + 3 * step), MenuY(y), 2.0f, kWhite};
+    const HudNumberRecord h = {zeros, HudNumberFlagB::AlignLeft, 99, hundredths, MenuX(x + 6 * step), MenuY(y), 2.0f, kWhite};
+    const HudNumberRecord sep = {a | HudNumberFlagA::AllSeparators, HudNumberFlagB::AlignLeft, 9, 0, MenuX(x + 2 * step),
+                                 MenuY(y), 2.0f, kWhite};
     HudNumberRecord sep2 = sep;
-    sep2.x = X(x + 5 * step);
+    sep2.x = MenuX(x + 5 * step);
     DrawHudNumberRecord(&m);
     DrawHudNumberRecord(&sep);
     DrawHudNumberRecord(&s);
@@ -457,7 +456,7 @@ int32_t CheckStageMission(int32_t mission, int32_t character, int32_t level) {
 
 int32_t CheckCartMission(int32_t character, int32_t mission) {
     switch (character) {
-    case 0: case 2: case 3: case 5: case 6: case 7: break;
+    case Character::Zibex: case Character::Torvy: case Character::Brakklod: case Character::Ryn: case Character::Q702: case Character::Gub: break;
     default: return 0;
     }
     if (mission == 0) {
@@ -528,10 +527,10 @@ void EvaluateStageMission(Task*) {
         if (action && LogicPassesLeft == 0) {
             DrawResultPanel(320.0f, 240.0f, 10.0f, 7.0f);
             const PictureLook centred = {kPanelDepth + 1.0f, 1.0f, 1.0f, 0, true};
-            QueuePicture(&ScoreResultTexlist, 0, X(320.0f), Y(160.0f), centred);
-            QueuePicture(&ScoreResultTexlist, static_cast<uint32_t>(mission + 1), X(320.0f), Y(232.0f), centred);
-            QueuePicture(&ScoreResultTexlist, static_cast<uint32_t>(4 + r), X(TextLanguage == 0 ? 400.0f : 420.0f),
-                         Y(312.0f), centred);
+            QueuePicture(&ScoreResultTexlist, 0, MenuX(320.0f), MenuY(160.0f), centred);
+            QueuePicture(&ScoreResultTexlist, static_cast<uint32_t>(mission + 1), MenuX(320.0f), MenuY(232.0f), centred);
+            QueuePicture(&ScoreResultTexlist, static_cast<uint32_t>(4 + r), MenuX(TextLanguage == 0 ? 400.0f : 420.0f),
+                         MenuY(312.0f), centred);
         }
         if (++Result.evaluationCounter < 150) break;
         if (r == 0) {
@@ -569,8 +568,9 @@ void ShowActionResult(Task* t) {
         Result.timer = 180;
         Result.bonusA = static_cast<float>(EnemyBonus) + (BossLevel(level) ? 1000.0f : 0.0f);
         const int32_t c = CurrentCharacter;
-        const bool zibexBonus = c == Character::Zibex && (level == 1 || level == 2 || (level >= 7 && level <= 10));
-        const bool torvyBonus = c == Character::Torvy && (level == 2 || level == 8 || level == 9);
+        const bool zibexBonus = c == Character::Zibex && (level == Level::Tidemarl || level == Level::Gusteryn ||
+                                                                (level >= Level::Vinecrypt && level <= Level::Forgemaw));
+        const bool torvyBonus = c == Character::Torvy && (level == Level::Gusteryn || level == Level::Glacimor || level == Level::Jackorra);
         if ((zibexBonus || torvyBonus) && !TestEmblem(&SaveBuffer, c, level, 2)) AddTimeSeconds(10);
         Result.bonusB = c == Character::Gub ? static_cast<float>(GubFishingScore()) + 500.0f : GetTimeBonus();
         Result.bonusC = static_cast<float>(GetRings()) * 10.0f;

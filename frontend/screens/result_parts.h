@@ -19,9 +19,6 @@ bool Held(uint32_t buttons);
 bool MissionMode();
 bool BossLevel(int32_t level);
 bool MiniGameLevel(int32_t level);
-// A position of the 640 x 480 frame re-centred for the screen.
-float X(float x);
-float Y(float y);
 void Sound(int32_t n);
 
 // The pack, its "_E" variant when the text is not in language 0.

@@ -17,6 +17,7 @@
 #include "core/thread.h"
 #include "core/work.h"
 #include "frontend/hud/hud.h"
+#include "frontend/menus/menu_toolkit.h"
 #include "frontend/screens/demo.h"
 #include "platform/kv/math.h"
 #include "platform/sound/music.h"
@@ -71,9 +72,6 @@ const PadState& Pad() {
 bool Pressed(uint32_t buttons) { return (Pad().pressed & buttons) != 0; }
 bool HeldAll(uint32_t buttons) { return (Pad().held & buttons) == buttons; }
 
-float X(float x) { return x - 320.0f + 320.0f * ScreenScaleX; }
-float Y(float y) { return y - 240.0f + 240.0f * ScreenScaleY; }
-
 void Sound(int32_t n) { PlaySound(n, nullptr, 0, 0); }
 
 void FadeIn() { TitleShade = TitleShade + kShadeStep > 255 ? 255 : TitleShade + kShadeStep; }
@@ -93,8 +91,8 @@ void DrawTiles(TexList* list, uint32_t first, float x0, float y0) {
     SetDrawColor(ShadeColor(TitleShade));
     for (uint32_t r = 0; r < 2; ++r)
         for (uint32_t c = 0; c < 3; ++c)
-            DrawTexture2D(first + r * 3 + c, X(x0 + static_cast<float>(c) * 256.0f),
-                          Y(y0 + static_cast<float>(r) * 256.0f), kPictureDepth);
+            DrawTexture2D(first + r * 3 + c, MenuX(x0 + static_cast<float>(c) * 256.0f),
+                          MenuY(y0 + static_cast<float>(r) * 256.0f), kPictureDepth);
 }
 
 void DrawTitlePicture() { DrawTiles(&TitleTexlist, 0, 320.0f - 384.0f, 0.0f); }
@@ -103,12 +101,12 @@ void DrawPage(uint32_t page) { DrawTiles(&ExplanationTexlist, page * 6, 320.0f -
 void DrawLoadingPicture() {
     SetTexlist(&LoadingTexlist);
     SetDrawColor(ShadeColor(255 - TitleShade));
-    DrawTexture2D(kCentred | 0, X(320.0f), Y(240.0f), kPictureDepth);
-    DrawTexture2D(kCentred | 1, X(320.0f), Y(240.0f), kPictureDepth);
-    DrawTexture2DScaled(kCentred | 2, X(192.0f), Y(240.0f), kPictureDepth, 24.0f, 60.0f);
-    DrawTexture2DScaled(kCentred | 3, X(448.0f), Y(240.0f), kPictureDepth, 24.0f, 60.0f);
-    DrawTexture2DScaled(kCentred | 4, X(320.0f), Y(176.0f), kPictureDepth, 32.0f, 22.0f);
-    DrawTexture2DScaled(kCentred | 5, X(320.0f), Y(304.0f), kPictureDepth, 32.0f, 22.0f);
+    DrawTexture2D(kCentred | 0, MenuX(320.0f), MenuY(240.0f), kPictureDepth);
+    DrawTexture2D(kCentred | 1, MenuX(320.0f), MenuY(240.0f), kPictureDepth);
+    DrawTexture2DScaled(kCentred | 2, MenuX(192.0f), MenuY(240.0f), kPictureDepth, 24.0f, 60.0f);
+    DrawTexture2DScaled(kCentred | 3, MenuX(448.0f), MenuY(240.0f), kPictureDepth, 24.0f, 60.0f);
+    DrawTexture2DScaled(kCentred | 4, MenuX(320.0f), MenuY(176.0f), kPictureDepth, 32.0f, 22.0f);
+    DrawTexture2DScaled(kCentred | 5, MenuX(320.0f), MenuY(304.0f), kPictureDepth, 32.0f, 22.0f);
 }
 
 TexList* SelectTexlistOf(uint32_t slot) { return slot == 2 || slot == 3 || slot == 4 ? &SelectTexlists[1] : &SelectTexlists[0]; }
@@ -125,7 +123,7 @@ void DrawSelect() {
             const float x = 320.0f + (i % 2 == 0 ? -160.0f : 160.0f) * 1.25f;
             const float y = 240.0f + (i / 2 == 0 ? -128.0f : 128.0f);
             // The brightest slot in front.
-            DrawTexture2DScaled(kCentred | (4 * k + i), X(x), Y(y), kPictureDepth + 1.0f - b, 1.25f, 1.0f);
+            DrawTexture2DScaled(kCentred | (4 * k + i), MenuX(x), MenuY(y), kPictureDepth + 1.0f - b, 1.25f, 1.0f);
         }
     }
 }
@@ -137,7 +135,7 @@ void DrawOverlay() {
         DrawRect2D(0.0f, 0.0f, 320.0f * (ScreenScaleX + 1.0f), 240.0f * (ScreenScaleY + 1.0f), -1.0f,
                    static_cast<uint32_t>(255 - TitleShade) << 24);
     } else {
-        DrawRect2D(X(0.0f), Y(0.0f), X(640.0f), Y(480.0f), -0.01f, ShadeColor(255 - TitleShade));
+        DrawRect2D(MenuX(0.0f), MenuY(0.0f), MenuX(640.0f), MenuY(480.0f), -0.01f, ShadeColor(255 - TitleShade));
     }
 }
 
@@ -281,7 +279,7 @@ void PressStartBlinkTask(Task* t) {
     SetTexlist(&PressStartTexlist);
     const float a = (kvSin(static_cast<Angle>(w->workWordA)) + 1.0f) * 0.5f;
     SetDrawColor(ShadeColor(static_cast<int32_t>(a * 255.0f)));
-    DrawTexture2D(kCentred, X(512.0f), Y(448.0f), kPictureDepth);
+    DrawTexture2D(kCentred, MenuX(512.0f), MenuY(448.0f), kPictureDepth);
 }
 
 int32_t TitleModeStep() {

@@ -160,21 +160,21 @@ int32_t StageMissionNumber(int32_t character, int32_t level, uint32_t earned) {
     const bool e1 = (earned & kEmblemBit1) != 0;
     const bool e2 = (earned & kEmblemBit2) != 0;
     switch (character) {
-    case 2:
+    case Character::Torvy:
         if (e1) return level == Level::Rushvane ? 30 : 5;
         if (e2) return level == Level::Rushvane ? 29 : 4;
         return ByLevel(level, {{2, 25}, {4, 28}, {8, 27}, {9, 26}}, 3);
-    case 3:
+    case Character::Brakklod:
         if (e1) return level == Level::Aerolune ? 48 : 8;
         return e2 ? 7 : 6;
-    case 5:
+    case Character::Ryn:
         if (e1) return ByLevel(level, {{10, 50}, {12, 49}}, 11);
         return e2 ? 10 : 9;
-    case 6:
+    case Character::Q702:
         if (e1) return ByLevel(level, {{1, 36}, {5, 39}, {10, 33}, {12, 42}}, 14);
         if (e2) return ByLevel(level, {{1, 35}, {5, 38}, {10, 32}, {12, 41}}, 13);
         return ByLevel(level, {{1, 34}, {5, 37}, {10, 31}, {12, 40}}, 12);
-    case 7:
+    case Character::Gub:
         if (e1) return 17;
         return e2 ? 16 : 15;
     default:

@@ -57,29 +57,38 @@ bool tableSetsTexlist(const LandTable* t) { return (t->tableFlags & (kLandTableT
 // the distance adapts to the frame rate); may raise the minimum distance.
 bool fixedDistanceLevel(int32_t level, int32_t act, int32_t character, float& minimum) {
     switch (level) {
-    case 1: case 5:
+    case Level::Tidemarl:
+    case Level::Cindrel:
         if (act == 0) {
             minimum = 800.0f;
             return false;
         }
         return true;
-    case 7: {
+    case Level::Vinecrypt: {
         const bool fogPass = (FogEmulationFlags & kFogEmulationArmed) != 0;
         return fogPass || character == Character::Brakklod || act == 2;
     }
-    case 17:
+    case Level::Murko4:
         return character == Character::Brakklod || act == 2;
-    case 8: return act == 2 || act == 3;
-    case 9:
+    case Level::Glacimor: return act == 2 || act == 3;
+    case Level::Jackorra:
         return character == Character::Brakklod || act == 0 || act == 2 || act == 3;
-    case 10:
+    case Level::Forgemaw:
         if (character != Character::Zibex) return true;
         if (act == 0) return true;
         if (act == 2) minimum = 400.0f;
         return false;
-    case 18:
+    case Level::Murko6:
         return character == Character::Gub;
-    case 2: case 3: case 4: case 6: case 12: case 19: case 20: case 21: return true;
+    case Level::Gusteryn:
+    case Level::Lumifair:
+    case Level::Rushvane:
+    case Level::Aerolune:
+    case Level::Steamvault:
+    case Level::PerfectMurko:
+    case Level::Stingrax:
+    case Level::Stompax:
+        return true;
     default:
         return level >= Level::Q701R && level <= Level::Lumitrack;
     }

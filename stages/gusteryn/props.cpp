@@ -477,8 +477,8 @@ void DrawEagle(Task* task) {
 int32_t GoalGemEventFlag(int32_t level, bool zibex) {
     switch (level) {
     case Level::Gusteryn: return zibex ? 167 : 225;
-    case 8: return zibex ? 172 : 228;
-    case 9: return zibex ? 168 : 226;
+    case Level::Glacimor: return zibex ? 172 : 228;
+    case Level::Jackorra: return zibex ? 168 : 226;
     default: return -1;
     }
 }

@@ -1687,16 +1687,17 @@ Task* FindResultTask() {
     return nullptr;
 }
 
-int Run(bool draw, bool zibex) {
-    host::gfx::RecordingDevice recording;
-    host::input::ScopedScriptedInput input;
+// Loads the kit, opens the device the run draws into and starts the game
+// with the run's character; false (after printing the fault) when the kit or
+// the device is missing.
+bool StartTheGame(bool draw, host::gfx::RecordingDevice& recording) {
     if (!InstallCourse()) {
         std::printf("FAULT: the kit's libraries did not load\n");
-        return 1;
+        return false;
     }
     if (draw && !OpenDrawingDevice()) {
         std::printf("FAULT: no drawing device\n");
-        return 1;
+        return false;
     }
     SetUpGame(draw ? nullptr : &recording);
     if (torvyRun || raceRun) SetCurrentCharacter(Character::Torvy);
@@ -1712,13 +1713,22 @@ int Run(bool draw, bool zibex) {
     if (draw) LoadFonts();
     // The projection and clip planes start-up gives the drawing services.
     ResetDrawState();
-    bool courseLoaded = false;
+    return true;
+}
 
-    bool placed = false;
+// What the steps of the stage's play leave for the checks.
+struct StagePlay {
     int steps = 0;
     int resultFrom = 0; // the first frame the result task drew on
-    Frames frames{draw, 0, SavedFrames()};
-    for (; steps < (gubRun ? kGubPasses + 1500 : kStepLimit) && seen.passes < kPasses; ++steps) {
+    bool courseLoaded = false;
+};
+
+// Steps the game until the stage has run its passes (the stand-in's route)
+// or the character's run has ended, watching every pass.
+StagePlay PlayTheStage(bool zibex, host::input::ScopedScriptedInput& input, Frames& frames) {
+    StagePlay play;
+    bool placed = false;
+    for (; play.steps < (gubRun ? kGubPasses + 1500 : kStepLimit) && seen.passes < kPasses; ++play.steps) {
         input.script.releaseAllKeys();
         if (zibex && placed) DriveZibex(input.script);
         if (gubRun && frames.draw && gubSeen.fightFrame == 0 && gubSeen.fightShotPass >= 0 &&
@@ -1757,48 +1767,23 @@ int Run(bool draw, bool zibex) {
         }
         WatchThePass();
         WatchTheSetManager();
-        if (resultFrom == 0 && FindResultTask() != nullptr) resultFrom = frames.presented + 1;
-        if (LandManager.current == Course) courseLoaded = true;
+        if (play.resultFrom == 0 && FindResultTask() != nullptr) play.resultFrom = frames.presented + 1;
+        if (LandManager.current == Course) play.courseLoaded = true;
     }
-    if (zibex) {
-        kvReleaseKeyboard();
-        if (draw) {
-            kvEndScene();
-        } else {
-            kvSetDevice(nullptr);
-        }
-        ReleaseLandTable(kTestLevel, kTestAct);
-        LandTableSlots[kTestLevel * kLandActCount + kTestAct] = nullptr;
-        return ReportZibex();
-    }
-    const int routePasses = seen.passes;
-    // The goal's clear started the result screen; the kit's scene is played
-    // on the stage as the route left it, so the screen is taken down first.
-    if (frames.draw) std::printf("kit result: drawn from frame %d\n", resultFrom);
-    if (Task* result = FindResultTask()) {
-        DestroyTask(result);
-        StepGame(frames);
-    } else {
-        Fault("the stage clear started no result task");
-    }
-    const int eventSteps = PlayKitEvent(input, frames);
-    kvReleaseKeyboard();
-    if (draw) {
-        kvEndScene();
-        ReleaseFonts();
-        kvDevReleasePolyBuffers();
-        kvFreeVertexWork();
-    } else {
-        kvSetDevice(nullptr);
-    }
-    // The stage is left running; its land goes as leaving the stage would
-    // take it (the buffers the load prepared).
+    return play;
+}
+
+// The stage is left running; its land goes as leaving the stage would take
+// it (the buffers the load prepared).
+void ReleaseTheCourse() {
     ReleaseLandTable(kTestLevel, kTestAct);
     LandTableSlots[kTestLevel * kLandActCount + kTestAct] = nullptr;
-    kvFileSystemExit();
+}
 
+// The stand-in's run: what its route must have met, crossed and started.
+int ReportTheRoute(const StagePlay& play, int routePasses, int eventSteps) {
     if (routePasses < kPasses) Fault("only " + std::to_string(routePasses) + " passes ran in " +
-                                     std::to_string(steps) + " steps");
+                                     std::to_string(play.steps) + " steps");
     if (GameHeapRejectedFrees() != 0) Fault("the game heap rejected " + std::to_string(GameHeapRejectedFrees()) + " frees");
     if (spawnedKinds.placed.empty()) Fault("the kit's test stage placed nothing");
     for (int kind : spawnedKinds.placed) {
@@ -1829,7 +1814,7 @@ int Run(bool draw, bool zibex) {
     if (!seen.railCamera) Fault("the rail camera never drove the camera");
     if (seen.maxRings < 8) Fault("the item box's five rings were not given (" + std::to_string(seen.maxRings) + ")");
     // The course.
-    if (!courseLoaded) Fault("the land manager never loaded the course");
+    if (!play.courseLoaded) Fault("the land manager never loaded the course");
     if (seen.landPasses < 300) Fault("only " + std::to_string(seen.landPasses) + " passes walked on the course");
     if (seen.noGround != 0) Fault("no ground under the stand-in for " + std::to_string(seen.noGround) + " passes");
     if (seen.blocked != 0) Fault("a rise too high to step stopped the stand-in for " + std::to_string(seen.blocked) + " passes");
@@ -1859,6 +1844,47 @@ int Run(bool draw, bool zibex) {
     std::printf("kit event: %s in %d steps\n", eventSteps >= 0 ? "played" : "not played", eventSteps);
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
     return faults.empty() ? 0 : 1;
+}
+
+int Run(bool draw, bool zibex) {
+    host::gfx::RecordingDevice recording;
+    host::input::ScopedScriptedInput input;
+    if (!StartTheGame(draw, recording)) return 1;
+    Frames frames{draw, 0, SavedFrames()};
+    const StagePlay play = PlayTheStage(zibex, input, frames);
+    if (zibex) {
+        kvReleaseKeyboard();
+        if (draw) {
+            kvEndScene();
+        } else {
+            kvSetDevice(nullptr);
+        }
+        ReleaseTheCourse();
+        return ReportZibex();
+    }
+    const int routePasses = seen.passes;
+    // The goal's clear started the result screen; the kit's scene is played
+    // on the stage as the route left it, so the screen is taken down first.
+    if (frames.draw) std::printf("kit result: drawn from frame %d\n", play.resultFrom);
+    if (Task* result = FindResultTask()) {
+        DestroyTask(result);
+        StepGame(frames);
+    } else {
+        Fault("the stage clear started no result task");
+    }
+    const int eventSteps = PlayKitEvent(input, frames);
+    kvReleaseKeyboard();
+    if (draw) {
+        kvEndScene();
+        ReleaseFonts();
+        kvDevReleasePolyBuffers();
+        kvFreeVertexWork();
+    } else {
+        kvSetDevice(nullptr);
+    }
+    ReleaseTheCourse();
+    kvFileSystemExit();
+    return ReportTheRoute(play, routePasses, eventSteps);
 }
 
 } // namespace

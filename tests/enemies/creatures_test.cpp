@@ -51,6 +51,23 @@ protected:
     }
 };
 
+// The enemy code's table holds one starter per kind, in kind order, and ends
+// with a null entry.
+TEST_F(Creatures, KindTableStartsEachKindInOrder) {
+    Body({0, 0, 0});
+    for (int kind = 0; kind < kCreatureKinds; ++kind) {
+        SCOPED_TRACE(kind);
+        TaskWork* c = SpawnCreatureTask(0, 10, 0, CreatureKindTable[kind]);
+        ASSERT_NE(c, nullptr);
+        Pass(nullptr);
+        const CreatureWork* cw = CreatureWorkOf(c);
+        ASSERT_NE(cw, nullptr);
+        EXPECT_EQ(cw->kind, kind);
+        EXPECT_EQ(cw->kindRecord, &CreatureKindRecords[kind]);
+    }
+    EXPECT_EQ(CreatureKindTable[kCreatureKinds], nullptr);
+}
+
 TEST_F(Creatures, SetUpGivesTheKindItsRecordAndBubble) {
     Body({0, 0, 0});
     TaskWork* c = SpawnCreatureTask(10, 20, 30, CreatureKindTable[7]);

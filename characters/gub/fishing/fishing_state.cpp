@@ -101,9 +101,9 @@ uint32_t KeepPlayerInBoxLevel1A03() {
 
 int32_t FishingGroupOf(int32_t level) {
     switch (level) {
-    case 1: return 0;
-    case 3: return 1;
-    case 8: return 2;
+    case Level::Tidemarl: return 0;
+    case Level::Lumifair: return 1;
+    case Level::Glacimor: return 2;
     default: return 3;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/flow/main_loop.h"
 #include "core/message/fonts.h"
@@ -144,11 +145,11 @@ const std::string* selectedFileName() {
 
 int SaveLivesIndex(int character) {
     switch (character) {
-    case 2: return 1;
-    case 3: return 2;
-    case 5: return 3;
-    case 6: return 4;
-    case 7: return 5;
+    case Character::Torvy: return 1;
+    case Character::Brakklod: return 2;
+    case Character::Ryn: return 3;
+    case Character::Q702: return 4;
+    case Character::Gub: return 5;
     default: return 0;
     }
 }
