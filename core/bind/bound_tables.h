@@ -17,7 +17,10 @@ struct EventTexPacks {
     TexPackTableEntry* packs; // ends with an entry whose name and list are null
 };
 constexpr int kBoundEventPackLists = 12;
+
+// Exported for tests.
 extern EventTexPacks BoundEventTexPacks[kBoundEventPackLists];
+
 // The list of an event, or null.
 TexPackTableEntry* FindBoundEventTexPacks(uint16_t event);
 
@@ -34,6 +37,8 @@ struct FieldPersonKind {
     VertexJoinEntry* joins; // null in the past's table
     int32_t joinCount;
 };
+
+// Exported for tests.
 extern FieldPersonKind OrlumbraPeopleKinds[8];
 extern FieldPersonKind SkarnholdOutsidePeopleKinds[8];
 extern FieldPersonKind VellgrovePeopleKinds[10];
@@ -46,7 +51,10 @@ struct TreeWithTexlist {
     ObjectNode* object;
     TexList* texlist;
 };
+
+// Exported for tests.
 extern TreeWithTexlist StageObjectCharacterTrees[18];
+
 extern Action* Q702TargetEffectActions[6];
 
 struct MotionGroup {
@@ -60,22 +68,31 @@ struct SkarnholdInsideModelTable {
     MotionGroup groups[3];
     Model* third[10]; // null-terminated
 };
+
+// Exported for tests.
 extern SkarnholdInsideModelTable SkarnholdInsideModels;
+
 extern SkarnholdInsideModelTable HammerGameModels;
 
+// Exported for tests.
 extern VertexJoinEntry Murko0Joins[18];
 extern MotionTableEntry Murko0MotionTable[18];
 extern ObjectNode* Murko0NodeListA[7];
 extern ObjectNode* Murko0NodeListB[24];
 
+// Exported for tests.
 extern Action OrlumbraPeopleActions[2];
+
 struct FieldModelRecord {
     Model* model;
     uint32_t values[5];
     uint32_t flag;
 };
+
+// Exported for tests.
 extern FieldModelRecord OrlumbraFieldModels[5];
 extern ObjectNode* OrlumbraFieldNodes[15];
+
 struct FieldObjectRecord {
     ObjectNode* object;
     Action* action; // or null
@@ -83,18 +100,25 @@ struct FieldObjectRecord {
     const Vec3* points;
     uint32_t zero[6];
 };
+
+// Exported for tests.
 extern FieldObjectRecord OrlumbraFieldObjects[4][4];
 extern ObjectNode* OrlumbraFieldObjectList[47];
 extern Action* OrlumbraFieldActions[3];
 extern ObjectNode* OrlumbraFieldObjectTail[13];
 
+// Exported for tests.
 extern VertexJoinEntry VellgroveGubJoins[9];
 extern Action VellgrovePeopleActions[2];
+
 struct NodeWithBytes {
     ObjectNode* object;
     uint8_t bytes[4];
 };
+
+// Exported for tests.
 extern NodeWithBytes VellgroveFieldNodes[14];
+
 struct NodeWithWords {
     ObjectNode* object;
     uint32_t words[4];
@@ -122,6 +146,8 @@ struct VellgrovePeopleTable {
     PeopleMotionSet motionSets[6];
     PeopleModel models[26];
 };
+
+// Exported for tests.
 extern VellgrovePeopleTable VellgrovePeople;
 
 struct PastFieldNode {
@@ -138,9 +164,12 @@ struct PastFieldTable {
     TexList* peopleTexlist;
     ObjectNode* tail[7];
 };
+
+// Exported for tests.
 extern PastFieldTable PastField;
 extern Action PastFieldAction;
 
+// Exported for tests.
 extern Action LoadingScreenActions[7];
 extern Action* AdventureMenuActions[12];
 extern Action CartRaceActions[5];
@@ -149,8 +178,11 @@ extern Action RobotBossActions[3][3];
 // ---- Event objects --------------------------------------------------------
 
 constexpr int kEventObjectActionCount = 346;
+
+// Exported for tests.
 extern Action EventObjectActions[kEventObjectActionCount];
 extern Action EventExtraActions[2];
+
 struct EventBrakklodRecord {
     Action* action;
     float scale;
@@ -159,11 +191,15 @@ struct EventBrakklodRecord {
     float value;
     int32_t angle;
 };
+
+// Exported for tests.
 extern EventBrakklodRecord EventBrakklod;
 
 // ---- Node lookups and screen-scale values ---------------------------------
 
 constexpr int kEventNodeCount = 13;
+
+// Exported for tests.
 extern ObjectNode* EventScriptNodes[kEventNodeCount];
 extern int16_t GardenScreenPositions[2];
 extern float JackorraScreenPairs[2][2];

@@ -41,7 +41,7 @@ void dropAlphaBlending(DataModule module, const char* exportName, uint32_t k) {
 
 } // namespace
 
-const StartupInitialiser StaticInitialiserTable[] = {
+static const StartupInitialiser StaticInitialiserTable[] = {
     LoadDataModulesAtStartup,
     WhenLoaded<BindFieldTexPackLists>,
     WhenLoaded<BindCharacterTables>,
@@ -61,7 +61,7 @@ const StartupInitialiser StaticInitialiserTable[] = {
     // the emulator shell and the movie player belong to those parts.
     WhenLoaded<InstallBoundTexPackLists>,
 };
-const int StaticInitialiserCount = static_cast<int>(std::size(StaticInitialiserTable));
+static const int StaticInitialiserCount = static_cast<int>(std::size(StaticInitialiserTable));
 
 void RunStartupInitialisers() {
     for (StartupInitialiser init : StaticInitialiserTable) init();
