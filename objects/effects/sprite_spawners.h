@@ -29,8 +29,6 @@ enum SpriteFxGroupId : int {
 
 // Handles written when the stage creates its sprite groups.
 extern SpriteGroupListEntry SpriteFxGroupEntries[kFxGroupCount];
-// Frames of each group's animation (its sprite definition's frame table).
-extern const int32_t SpriteFxFrameCounts[kFxGroupCount];
 
 // The per-node fields the pool's node has no room for.
 float& SpriteFrameCounter(SpriteNode* node);
