@@ -13,6 +13,7 @@ struct ScreenSizeEntry {
     float scaleX; // 2D layout scale: width / 640
     float scaleY; // height / 480
 };
+// Exported for tests.
 extern const ScreenSizeEntry ScreenSizeTable[5];
 
 // Values after reading; the defaults, limits and key names are in the

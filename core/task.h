@@ -58,6 +58,7 @@ constexpr int32_t kTaskLevelChild = 7;
 constexpr int32_t kTaskLevelTop = 8;
 
 // The newest task of each list; 0 = empty.
+// Exported for tests.
 extern Task* TaskListHeads[kTaskListCount];
 
 // What the task system does to game state as tasks and the pool go. The

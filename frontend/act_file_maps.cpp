@@ -4,7 +4,9 @@
 #include "objects/set_manager.h"
 #include "player/camera/camera.h"
 
-const uint8_t ActSetFileSlotMap[43][4] = {
+// Per level 0-42, four bytes: byte b holds the slot of act 2b in its low
+// nibble and of act 2b + 1 in its high nibble.
+static const uint8_t ActSetFileSlotMap[43][4] = {
     {0x10, 0x02, 0x00, 0x00}, // 0
     {0x10, 0x02, 0x00, 0x00}, // 1
     {0x10, 0x02, 0x00, 0x00}, // 2
@@ -50,7 +52,7 @@ const uint8_t ActSetFileSlotMap[43][4] = {
     {0x10, 0x00, 0x00, 0x00}, // 42
 };
 
-const uint8_t ActCameraFileSlotMap[43][4] = {
+static const uint8_t ActCameraFileSlotMap[43][4] = {
     {0x00, 0x00, 0x00, 0x00}, // 0
     {0x10, 0x02, 0x00, 0x00}, // 1
     {0x10, 0x02, 0x00, 0x00}, // 2

@@ -4,11 +4,6 @@
 // from set acts.
 #include <cstdint>
 
-// Per level 0-42, four bytes: byte b holds the slot of act 2b in its low
-// nibble and of act 2b + 1 in its high nibble.
-extern const uint8_t ActSetFileSlotMap[43][4];
-extern const uint8_t ActCameraFileSlotMap[43][4];
-
 // The slot an act uses (0 for levels and acts outside the maps).
 uint32_t ActSetFileSlot(uint32_t level, uint32_t act);
 uint32_t ActCameraFileSlot(uint32_t level, uint32_t act);

@@ -29,7 +29,10 @@ struct ShadowGroundRecord {
 // model is a 10 x 10 square on the ground plane centred on the origin with
 // texture 58 of the level's common texture list.
 constexpr uint32_t kDropShadowTexture = 58;
+
+// Exported for tests.
 extern Model DropShadowModel;
+
 extern ObjectNode DropShadowObject;
 
 // angles: three words, the first and third written.

@@ -21,6 +21,7 @@ struct InteractPoint {
     uint32_t flags;
 };
 
+// Exported for tests.
 extern InteractPoint* InteractPointList;
 extern InteractPoint* ActiveInteractPoint;
 

@@ -31,6 +31,8 @@ constexpr int kMotionFadeNodeLimit = 118;
 // Status bits shared by every motion control.
 constexpr uint8_t kMotionStatusWrapped = 0x01;
 constexpr uint8_t kMotionStatusHeld = 0x02;
+
+// Exported for tests.
 extern uint8_t MotionControlStatus;
 
 struct MotionTableEntry {

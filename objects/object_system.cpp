@@ -17,8 +17,8 @@
 #include "objects/set_manager.h"
 #include "platform/kv/model.h"
 
-ObjectNode* ObjectSystemRoot;
-ObjectNode* ObjectSystemLastChild;
+static ObjectNode* ObjectSystemRoot;
+static ObjectNode* ObjectSystemLastChild;
 
 namespace {
 

@@ -15,8 +15,6 @@ struct ActPathList {
     PathData* const* paths;        // null-terminated
 };
 
-extern ObjectNode* ObjectSystemRoot;
-extern ObjectNode* ObjectSystemLastChild;
 // Stage code installs its per-act path lists and sprite-group lists here.
 extern const ActPathList* ActPathListTable;
 extern SpriteGroupListEntry* const* LevelSpriteGroupLists[43];

@@ -43,7 +43,7 @@ int8_t SetManagerLevel, SetManagerAct;
 const SetFile* CurrentSetFile;
 const SetFileEntry* CurrentSetRecords;
 uint32_t SetActChangeRequest;
-uint32_t SetFirstPassDone;
+static uint32_t SetFirstPassDone;
 
 namespace {
 

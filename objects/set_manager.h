@@ -46,14 +46,19 @@ extern const ObjectList CommonObjectList;   // the 21 kinds most action stages b
 void ResetObjectListTable();
 
 extern SetStatusEntry SetStatusTable[kSetStatusCapacity];
+
+// Exported for tests.
 extern int16_t SetStatusCount;
 extern const ObjectList* CurrentObjectList;
+
 extern const SetFile* ActSetFiles[kSetManagerActSlots];
 extern int8_t SetManagerLevel, SetManagerAct;
+
+// Exported for tests.
 extern const SetFile* CurrentSetFile;
 extern const SetFileEntry* CurrentSetRecords;
+
 extern uint32_t SetActChangeRequest;
-extern uint32_t SetFirstPassDone;
 
 // set_manager.cpp
 // Reads the level's loaded set files and points the six per-act slots at them.

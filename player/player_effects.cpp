@@ -20,7 +20,7 @@ uint8_t MissVoiceFlag;
 
 // The count-down digit over the player: one glyph centred on its point,
 // scaled by the count-down, white.
-HudNumberRecord PlayerCountdownNumber = {HudNumberFlagA::UseScale, 1, 9, 0, 0.0f, 0.0f, 2.0f, 0xFFFFFFFF};
+static HudNumberRecord PlayerCountdownNumber = {HudNumberFlagA::UseScale, 1, 9, 0, 0.0f, 0.0f, 2.0f, 0xFFFFFFFF};
 
 namespace {
 

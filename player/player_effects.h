@@ -46,7 +46,6 @@ void PlayerCountdownTask(Task* task);
 void PlayerCountdownDisplay(Task* task);
 // The number record the count-down draws its digit with.
 struct HudNumberRecord;
-extern HudNumberRecord PlayerCountdownNumber;
 void PlayerCountdownDestructor(Task* task);
 // The digit (5 down to 1) and its scale shown after c passes of the
 // count-down; false while nothing is drawn.

@@ -34,6 +34,7 @@ struct PlayerFaceRecord {
 
 // The characters' face sequences, chosen by number; empty until the
 // character code installs its table.
+// Exported for tests.
 extern const FaceSequenceStep* const* FaceSequenceTable;
 extern uint32_t FaceSequenceCount;
 

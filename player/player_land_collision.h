@@ -24,6 +24,7 @@ constexpr int kKeptGroundEntries = 64;
 constexpr int kKeptTableEntries = 32;
 
 // Set while a gathered land entry is the surface of a moving object.
+// Exported for tests.
 extern int32_t MovingSurfaceContact;
 
 int32_t PlayerGroundContact(TaskWork* tw, MotionWork* mw, PlayerWork* pw);

@@ -19,8 +19,9 @@ Task* PlayerTasks[kPlayerSlotCount];
 TaskWork* PlayerTaskWorks[kPlayerSlotCount];
 MotionWork* PlayerMotionWorks[kPlayerSlotCount];
 PlayerWork* PlayerWorks[kPlayerSlotCount];
-uint32_t PlayerSlotValueTable[kPlayerSlotCount];
-int8_t CarryKindTable[8];
+// What the character code keeps per slot and per character.
+static uint32_t PlayerSlotValueTable[kPlayerSlotCount];
+static int8_t CarryKindTable[8];
 int32_t PlayerPushingFlag;
 
 namespace {

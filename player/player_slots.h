@@ -136,10 +136,6 @@ extern TaskWork* PlayerTaskWorks[kPlayerSlotCount];
 extern MotionWork* PlayerMotionWorks[kPlayerSlotCount];
 extern PlayerWork* PlayerWorks[kPlayerSlotCount];
 
-// What the character code keeps per slot and per character.
-extern uint32_t PlayerSlotValueTable[kPlayerSlotCount];
-extern int8_t CarryKindTable[8];
-
 // Set when the player was pulled back against an object it pushes; cleared
 // by the per-frame reset.
 extern int32_t PlayerPushingFlag;

@@ -38,7 +38,10 @@ Action* ZibexBoardActions[23];
 Action* TorvyBoardActions[21];
 ObjectNode* GubLureTrees[5];
 ObjectNode* Q702PartList[10];
-Action CharacterProgramActions[5];
+// The actions of the motion-table rows that pair a character's whole body
+// with a motion of the program (Torvy, Brakklod, Ryn, Q-702, Gub); their
+// objects are bound with the tables.
+static Action CharacterProgramActions[5];
 
 namespace {
 

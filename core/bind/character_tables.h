@@ -87,15 +87,13 @@ extern NodeTriple RynNodeTriple;
 extern NodeTriple GubNodeTriple;
 extern Model* ZibexModelLists[3][4];
 extern Model* BrakklodModelList[3];
+
+// Exported for tests.
 extern Model* GubModelPair[2];
+
 extern Action* ZibexBoardActions[23];   // indexed by motion number less 102; entry 0 null
 extern Action* TorvyBoardActions[21];   // indexed by motion number less 107; entry 0 null
 extern ObjectNode* GubLureTrees[5];     // by the number of fishing upgrades
 extern ObjectNode* Q702PartList[10];    // null-terminated
-
-// The actions of the motion-table rows that pair a character's whole body
-// with a motion of the program (Torvy, Brakklod, Ryn, Q-702, Gub); their
-// objects are bound with the tables.
-extern Action CharacterProgramActions[5];
 
 void BindCharacterTables();

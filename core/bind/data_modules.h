@@ -11,6 +11,7 @@ enum class DataModule : uint8_t { Chr, Dad00, Zor01, Zev01O, Doz02, Div03, BossM
 constexpr int kDataModuleCount = static_cast<int>(DataModule::Count);
 
 // File names, in loading order.
+// Exported for tests.
 extern const char* const DataModuleFiles[kDataModuleCount];
 
 // The exports the game reads from a library, null-terminated.

@@ -35,7 +35,7 @@ void dropAlphaBlending(DataModule module, const char* exportName, uint32_t k) {
 
 } // namespace
 
-const StartupInitialiser StaticInitialiserTable[] = {
+static const StartupInitialiser StaticInitialiserTable[] = {
     LoadDataModulesAtStartup,
     WhenDataModulesLoaded<BindFieldTexPackLists>,
     WhenDataModulesLoaded<BindCharacterTables>,
@@ -52,7 +52,7 @@ const StartupInitialiser StaticInitialiserTable[] = {
     // the emulator shell and the movie player belong to those parts.
     WhenDataModulesLoaded<InstallBoundTexPackLists>,
 };
-const int StaticInitialiserCount = static_cast<int>(std::size(StaticInitialiserTable));
+static const int StaticInitialiserCount = static_cast<int>(std::size(StaticInitialiserTable));
 
 void RunStartupInitialisers() {
     for (StartupInitialiser init : StaticInitialiserTable) init();

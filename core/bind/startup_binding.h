@@ -6,8 +6,6 @@
 // The game folders register their own binders first (core/flow/
 // game_binding.h).
 using StartupInitialiser = void (*)();
-extern const StartupInitialiser StaticInitialiserTable[];
-extern const int StaticInitialiserCount;
 
 void RunStartupInitialisers();
 

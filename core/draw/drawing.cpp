@@ -18,9 +18,9 @@
 TexList* DrawTexlist = nullptr;
 uint32_t DrawTextureNumber = 0;
 uint8_t DrawBlendByte = 0;
-int32_t DefaultZCompare = 1;
+static int32_t DefaultZCompare = 1;  // 1 less, 3 less or equal, 7 always
 ColorF CurrentMaterialColor{0, 0, 0, 0};
-ColorF StoredMaterialColor{0, 0, 0, 0};
+static ColorF StoredMaterialColor{0, 0, 0, 0};  // stored by SetMaterial
 ColorF DefaultMaterialColor{0, 0, 0, 0};
 ColorF AltMaterialColor{0, 0, 0, 0};
 Draw2DParams Draw2D{};
@@ -28,8 +28,8 @@ float ScreenScaleX = 1.0f;
 float ScreenScaleY = 1.0f;
 float NearPlane = -1.0f;
 float FarPlane = -2049.0f;
-float ProjectionNearCache = 0.0f;
-float ProjectionFarCache = 0.0f;
+static float ProjectionNearCache = 0.0f;
+static float ProjectionFarCache = 0.0f;
 // No angle set yet.
 int32_t PerspectiveAngle = -1;
 

@@ -23,18 +23,17 @@ static_assert(sizeof(Draw2DParams) == 32);
 extern TexList* DrawTexlist;          // current texture list; null none
 extern uint32_t DrawTextureNumber;    // last number given to SelectTexture
 extern uint8_t DrawBlendByte;         // source factor low nibble, destination high nibble
-extern int32_t DefaultZCompare;       // 1 less, 3 less or equal, 7 always
 extern ColorF CurrentMaterialColor;   // last applied, clamped to [-1, 1]
-extern ColorF StoredMaterialColor;    // stored by SetMaterial
 extern ColorF DefaultMaterialColor;   // all zero
 extern ColorF AltMaterialColor;       // all zero
 extern Draw2DParams Draw2D;
 extern float ScreenScaleX;            // screen width / 640
 extern float ScreenScaleY;            // screen height / 480
+
+// Exported for tests.
 extern float NearPlane;               // negative view depths
 extern float FarPlane;
-extern float ProjectionNearCache;
-extern float ProjectionFarCache;
+
 extern int32_t PerspectiveAngle;
 
 void Set2DOriginScaled(const Draw2DParams* params);

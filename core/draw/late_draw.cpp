@@ -21,12 +21,12 @@
 static float lateDepthBias = 0.0f;
 const float& LateDepthBias = lateDepthBias;
 uint8_t LateDrawSwitch = 0;
-float SpriteDepthOffset = 0.0f;
-float PendingSpriteDepthOffset = 0.0f;
+static float SpriteDepthOffset = 0.0f;
+static float PendingSpriteDepthOffset = 0.0f;
 int32_t LateSuspend = 0;
 float DepthClamp[3] = {-3000.0f, -1200.0f, -1200.0f};
 float PresetClamp[3] = {-3200.0f, -1600.0f, -1600.0f};
-int32_t ClampPresetMode = 0;
+static int32_t ClampPresetMode = 0;
 uint8_t PresetBiasOn = 0;
 uint8_t PresetMeshMode = 0;
 uint32_t PresetQueueFlags = 0;

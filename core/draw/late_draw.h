@@ -74,12 +74,12 @@ void SetLateDepthBias(float bias);
 // Set by the stages and bosses whose water is drawn late: the players then
 // queue their models behind it rather than drawing them at once.
 extern uint8_t LateDrawSwitch;
-extern float SpriteDepthOffset;
-extern float PendingSpriteDepthOffset;
+
+// Exported for tests.
 extern int32_t LateSuspend;        // 0 queue; 1, 2 draw at once; 2 also blacks out the flush
+
 extern float DepthClamp[3];        // far-draw, sorted-draw and per-mesh limits
 extern float PresetClamp[3];
-extern int32_t ClampPresetMode;
 extern uint8_t PresetBiasOn;
 extern uint8_t PresetMeshMode;
 extern uint32_t PresetQueueFlags;
@@ -87,6 +87,8 @@ extern uint8_t PresetResetBias;
 extern LateDepthHook PresetDepthHook;   // installed by the presets
 extern LateDepthHook LateActiveDepthHook; // live only during a clamp-preset draw
 extern float DefaultCullScale;
+
+// Exported for tests.
 extern uint8_t LateOverflowReported;
 
 // Queue management.

@@ -17,9 +17,9 @@
 
 ScreenVertexTex DrawQuad[4];
 uint32_t DrawQuadTranslucent;
-uint32_t DrawFadeColor = 0xFFFFFFFF;
-uint32_t ScreenFadeColor;
-uint32_t ScreenFadeOn;
+static uint32_t DrawFadeColor = 0xFFFFFFFF;
+static uint32_t ScreenFadeColor;
+static uint32_t ScreenFadeOn;
 
 SpriteNode SpritePool[kSpritePoolSize];
 uint32_t SpriteFreeCount;

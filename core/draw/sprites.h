@@ -22,10 +22,9 @@ constexpr uint32_t kTex2DNumberMask = 0x30FFFFFF;
 
 // The quad in strip order: top-left, bottom-left, top-right, bottom-right.
 extern ScreenVertexTex DrawQuad[4];
+
+// Exported for tests.
 extern uint32_t DrawQuadTranslucent;
-extern uint32_t DrawFadeColor;
-extern uint32_t ScreenFadeColor;
-extern uint32_t ScreenFadeOn;
 
 uint32_t MultiplyARGB(uint32_t a, uint32_t b);
 uint32_t LerpARGB(uint32_t unused, uint32_t a, uint32_t b, float t);
@@ -104,6 +103,8 @@ struct SpriteGroupListEntry {
 
 constexpr uint32_t kSpritePoolSize = 512;
 extern SpriteNode SpritePool[kSpritePoolSize];
+
+// Exported for tests.
 extern uint32_t SpriteFreeCount;
 extern uint32_t SpriteGroupCount;
 extern uint32_t SpritesDrawn;

@@ -12,6 +12,13 @@
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
 
+// Defined further down; declared here for the code above them.
+namespace {
+extern uint8_t LightSlotTypes[4];
+extern Angle Level9LightAngleY, Level9LightAngleZ;
+extern Vec3 Level9LightDirection;
+} // namespace
+
 using host::gfx::ColorValue;
 using host::gfx::Light;
 using host::gfx::RenderState;
@@ -250,14 +257,20 @@ void LightTask(Task* task) {
 LightSlotRecord* LightSlotTable = GameLightSlots;
 LightSetRecord* LightSetTable = GameLightSets;
 LightSlotRecord CurrentLightSlots[4];
+namespace {
 uint8_t LightSlotTypes[4];
+} // namespace
 LightSetRecord CurrentLightSet;
+namespace {
 Angle Level9LightAngleY, Level9LightAngleZ;
+} // namespace
+namespace {
 Vec3 Level9LightDirection;
+} // namespace
 LightPaletteEntry LightPalettes[kLightPaletteSlots][kLightPaletteSize];
-Vec3 PaletteLightVector;
-Vec3 PaletteLightBase;
-float PaletteLightParams[6];
+static Vec3 PaletteLightVector;
+static Vec3 PaletteLightBase;
+static float PaletteLightParams[6];
 
 void InitLightTable() {
     if (!LightSlotTable || LightSlotTable[0].level == kLightTableEnd) return;

@@ -79,14 +79,11 @@ extern LightSlotRecord* LightSlotTable;
 extern LightSetRecord* LightSetTable;
 
 extern LightSlotRecord CurrentLightSlots[4];
-extern uint8_t LightSlotTypes[4];
+
+// Exported for tests.
 extern LightSetRecord CurrentLightSet;
-extern Angle Level9LightAngleY, Level9LightAngleZ;
-extern Vec3 Level9LightDirection;
+
 extern LightPaletteEntry LightPalettes[kLightPaletteSlots][kLightPaletteSize];
-extern Vec3 PaletteLightVector;
-extern Vec3 PaletteLightBase;
-extern float PaletteLightParams[6];
 
 void InitLightTable();
 const LightSlotRecord* FindLightRecord(int32_t level, int32_t act, int32_t slot);

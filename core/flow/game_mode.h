@@ -82,9 +82,12 @@ namespace MenuEntryScreen {
 enum : uint8_t { AfterReset = 0, AfterPlay = 1, AfterTrial = 2 };
 } // namespace MenuEntryScreen
 
+// Exported for tests.
 extern uint8_t MenuEntry;   // a MenuEntryScreen value
 extern uint8_t MenuLoad;    // 0 normal; 1 show "Now Loading" first; 2 the loading screen was shown
 extern uint8_t EndingFlag;  // the ending waits for the saving notice to finish
+
+// Exported for tests.
 extern int32_t MovieIndex;  // movie of GameModeId::Movie
 // The saving window is open. Written only by this unit (ShowSavingNotice)
 // and by the main loop when the notice ends (CloseSavingWindow).
@@ -98,12 +101,16 @@ struct NoticeWindowState {
     uint32_t layouts;    // times the window was laid out
     MessageWindow window;
 };
+
+// Exported for tests.
 extern NoticeWindowState NoticeWindow;
 
 constexpr uint32_t kNoticeBufferSize = 0x40040;
 constexpr uint32_t kNoticeTextureId = 0xD0000030;
 // The "Now Saving..." window.
+// Exported for tests.
 extern MessageWindow SavingWindow;
+
 constexpr uint32_t kSavingTextureId = 0xD0000028;
 constexpr uint32_t kSavingBufferSize = 0x20020;
 

@@ -40,7 +40,7 @@ const FieldReturnPoint* FieldReturnPointer;
 EntranceTable SkarnholdOutEntrances[kActCount];
 EntranceTable SkarnholdInEntrances[kActCount];
 
-const int16_t CharacterKeyFlagTable[kCharacterCount] = {147, 0, 210, 271, 0, 333, 396, 459};
+static const int16_t CharacterKeyFlagTable[kCharacterCount] = {147, 0, 210, 271, 0, 333, 396, 459};
 
 namespace {
 
@@ -100,7 +100,7 @@ bool IsValidCharacter(int32_t n) { return n >= 0 && n < kCharacterCount; }
 const StageClearFlagPair* const StageClearFlagLists[kCharacterCount] = {
     kClearFlags0, nullptr, kClearFlags2, kClearFlags3, nullptr, kClearFlags5, kClearFlags6, kClearFlags7};
 
-const FieldReturnPoint* const FieldReturnTable[kCharacterCount] = {
+static const FieldReturnPoint* const FieldReturnTable[kCharacterCount] = {
     kReturns0, nullptr, kReturns2, kReturns3, nullptr, kReturns5, kReturns6, kReturns7};
 
 int FoldCharacter(int character) {

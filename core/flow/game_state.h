@@ -66,7 +66,10 @@ enum : uint16_t {
 // flow: the play handlers and their shared states, the pause menu, the stage
 // start and clear, the story and the level changes here.
 extern uint16_t LevelChangeKind;
+
+// Exported for tests.
 extern int16_t Entrance;
+
 extern int16_t StageRetryCount;
 // The voices' language: 0 Japanese, otherwise English.
 extern uint32_t SpeechLanguage;
@@ -76,12 +79,11 @@ extern uint8_t StageClearCounts[kCharacterCount][kLevelCount];
 extern const FieldReturnPoint* FieldReturnPointer; // return point of the stage just left, or null
 
 // Field entrances of the two Skarnhold fields, per act (filled with the field data).
+// Exported for tests.
 extern EntranceTable SkarnholdOutEntrances[kActCount];
 extern EntranceTable SkarnholdInEntrances[kActCount];
 
-extern const int16_t CharacterKeyFlagTable[kCharacterCount];
 extern const StageClearFlagPair* const StageClearFlagLists[kCharacterCount];
-extern const FieldReturnPoint* const FieldReturnTable[kCharacterCount];
 
 // Slot of a character in the tables that hold one entry per playable character.
 int FoldCharacter(int character);

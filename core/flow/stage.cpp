@@ -75,7 +75,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 
-const uint32_t LevelClearColors[kLevelCount][3] = {
+static const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
     {0xCCCCCC, 0xDDDDDD, 0xEEEEEE},
 };

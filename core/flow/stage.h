@@ -39,15 +39,17 @@ constexpr uint16_t kLevelListEnd = 43;
 // Each level's own unit fills its rows.
 extern TaskFunc LevelTaskTable[43];
 extern TaskFunc LevelBgTaskTable[43];
-extern const uint32_t LevelClearColors[43][3];
 
 // Per character number: start positions, next fields and trial order (null:
 // the character has none). Level data, filled with the levels.
+// Exported for tests.
 extern const StartPositionRecord* StartPositionTables[8];
 extern const NextFieldRecord* NextFieldTables[8];
 extern const TrialSequenceRecord* TrialSequenceTables[8];
 
 extern int16_t LoadedLevel, LoadedAct; // whose resources were loaded last
+
+// Exported for tests.
 extern Task* LevelTask;                // the level's control task, or null
 
 // Tests: where the delayed tasks' music starts go instead of SetMusic (null:
@@ -55,6 +57,8 @@ extern Task* LevelTask;                // the level's control task, or null
 struct StageSoundServices {
     void (*setMusic)(uint32_t number);
 };
+
+// Exported for tests.
 extern StageSoundServices StageSoundHooks;
 
 // Passes a delayed sound waits before it starts.

@@ -78,10 +78,10 @@
 
 int32_t QuitFlag = 0;
 int32_t WindowActiveFlag = 1;
-HWND GameMainWindow = nullptr;
+static HWND GameMainWindow = nullptr;  // the main window, found by its title
 WNDPROC PreviousWindowProc = nullptr;
 char SoundDataRoot[260];
-HMODULE ImeLibrary = nullptr;
+static HMODULE ImeLibrary = nullptr;
 
 LibrarySettings GameLibrarySettings = {
     "KESTROVAN", "ZibexiaDXPC", ".\\SYSTEM", "BUP\\",
@@ -94,7 +94,8 @@ LibrarySettings GameLibrarySettings = {
     640, 480,   // back buffer; from the settings file
 };
 
-const char* const MediaPlayerNoticeTexts[5] = {
+// The notice shown when the music reader is missing: entry 0 of each table.
+static const char* const MediaPlayerNoticeTexts[5] = {
     "윈도우즈 미디어 플레이어9가 설치 되어있지 않으므로,\n일부 사운드가 들리지 않을 수도 있습니다\n\n"
     "DISC1에 들어있는 윈도우즈 미디어 플레이어9를 설치해 주십시오",
     "Windows Media Player 9 is not installed in your computer.\nSome of the sound will be silent.\n"

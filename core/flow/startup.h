@@ -11,15 +11,16 @@
 // Game-side process state.
 // The main loop ends when nonzero. Set by the window procedure when the
 // window is destroyed and by RequestQuit (Alt+F4); nothing clears it.
+// Exported for tests.
 extern int32_t QuitFlag;
 extern int32_t WindowActiveFlag; // follows WM_ACTIVATEAPP; 1 at start
-extern HWND GameMainWindow;      // the main window, found by its title
+
 extern WNDPROC PreviousWindowProc;
 extern char SoundDataRoot[260];  // root of the drive with the sound data, or empty
-extern HMODULE ImeLibrary;
 
 // The record the game hands to kvInit; start-up fills in the words that
 // come from the settings file.
+// Exported for tests.
 extern LibrarySettings GameLibrarySettings;
 
 // What the sound effects and bank loaders read of the game, handed to the
@@ -55,7 +56,7 @@ void InstallMusicTaskLink();
 void InstallTaskGameLink();
 
 // The notice shown when the music reader is missing: entry 0 of each table.
-extern const char* const MediaPlayerNoticeTexts[5];
+// Exported for tests.
 extern const char* const MediaPlayerNoticeCaptions[5];
 
 // Every start-up and shut-down call made, in order, is handed to this hook

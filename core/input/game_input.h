@@ -63,7 +63,10 @@ extern uint32_t PortRepeatPressed[kGamePortCount];
 // is disabled.
 extern uint32_t DirectionHeld[kGamePortCount];
 extern uint32_t DirectionPressed[kGamePortCount];
+
+// Exported for tests.
 extern uint32_t GatedDirectionHeld[kGamePortCount];
+
 extern uint32_t GatedDirectionPressed[kGamePortCount];
 
 struct AnalogEntry {
@@ -145,9 +148,15 @@ extern int32_t PortRepeatCounter[kGamePortCount];
 extern uint32_t StickDirectionBits[kGamePortCount];
 extern int32_t DirectionRepeatCounter[kGamePortCount];
 extern AnalogEntry AnalogTable[8];
+
+// Exported for tests.
 extern int32_t ControlEnabled;
+
 extern int32_t PlayerInputFlags[2];
 // Bit 2: Alt+F2 seen; bit 0: confirmed.
+// Exported for tests.
 extern uint8_t ResetRequest;
+
 // Nonzero while the game must not be reset.
+// Exported for tests.
 extern int32_t ResetBlockWord;

@@ -19,12 +19,14 @@ constexpr uint32_t kFieldMessageBufferSize = 49152;
 
 // File codes by character number; entry 8 is the final story's.
 constexpr int kFinalStoryFileCode = 8;
-extern const char* const CharacterFileSuffixTable[9];
 
 extern StageFile SetFileSlots[kStageFileSlotCount];
 extern StageFile CamFileSlots[kStageFileSlotCount];
 extern void* FieldMessageBuffer;        // 48 KB for the hub fields' message files
+
+// Exported for tests.
 extern void (*PendingStageRelease)();   // run by ReleaseStageFiles; null none
+
 // The front end's screens forget their requests when a file is loaded
 // (installed at start-up; null none).
 

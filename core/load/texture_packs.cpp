@@ -112,11 +112,11 @@ void setLoadingFrame() {
 TexPackTableEntry* CharacterTexSetTable[kCharacterTexSetCount] = {g_set0, g_set1, g_set2, g_set3, g_set4,
                                                                    g_set5, g_set6, g_set7, g_set8};
 uint8_t CharacterTexSetUseCount[kCharacterTexSetCount];
-TexPackTableEntry* LevelTexSetTable[3] = {g_levelSet01, g_levelSet01, g_levelSet2};
+static TexPackTableEntry* LevelTexSetTable[3] = {g_levelSet01, g_levelSet01, g_levelSet2};
 TexPackTableEntry* StageObjectTexTable[kStageObjectLevelCount];
-TexPackTableEntry* StageObjectTexTableAlt29;
+static TexPackTableEntry* StageObjectTexTableAlt29;  // level 29 once the key event flag is set
 TexlistGroup** TexlistGroupTable = g_noGroups;
-const TexNameReplacement TexNameReplacements[1] = {{0, "b32ascii", "b32ascii_j"}};
+static const TexNameReplacement TexNameReplacements[1] = {{0, "b32ascii", "b32ascii_j"}};
 
 TexList* LevelFirstTexlist;
 TexList* LevelTexlists[16];

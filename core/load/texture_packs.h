@@ -38,14 +38,13 @@ extern TexPackServices TexPackHooks;
 // tables may be completed at start-up.
 extern TexPackTableEntry* CharacterTexSetTable[kCharacterTexSetCount];
 extern uint8_t CharacterTexSetUseCount[kCharacterTexSetCount];
-extern TexPackTableEntry* LevelTexSetTable[3];
 extern TexPackTableEntry* StageObjectTexTable[kStageObjectLevelCount];
-extern TexPackTableEntry* StageObjectTexTableAlt29; // level 29 once the key event flag is set
 extern TexlistGroup** TexlistGroupTable;          // null-terminated
-extern const TexNameReplacement TexNameReplacements[1];
 
 // Level and stage-object state.
 extern TexList* LevelFirstTexlist;
+
+// Exported for tests.
 extern TexList* LevelTexlists[16];          // null-terminated
 extern TexList* StageObjectTexlists[kStageObjectSlotCount];
 extern TexList* StageObjectExtraTexlists[64]; // null-terminated

@@ -57,7 +57,10 @@ void InitSprite(Sprite* s, TexList* list, const SpriteFrame* frames);
 // The title's texture list and sprite (frames 0-5 are the pieces of the
 // logo); the title screen fills them, and nothing is drawn without a list.
 extern TexList* TitleTexlist;
+
+// Exported for tests.
 extern Sprite TitleSprite;
+
 // Queues the six pieces of the title logo at the top centre of the screen.
 void DrawTitleLogo();
 

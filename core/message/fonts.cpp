@@ -9,7 +9,7 @@
 
 uint32_t TextLanguage;
 int8_t GlyphWidths[kSingleByteCodeCount];
-FontTable FontTables[kTextLanguageCount];
+static FontTable FontTables[kTextLanguageCount];
 
 namespace {
 

@@ -36,7 +36,8 @@ struct FontTable {
     uint32_t singleByteSize;   // bytes of the images, for the bounds of every glyph read
     uint32_t doubleByteSize;
 };
-extern FontTable FontTables[kTextLanguageCount];
+
+// Exported for tests.
 extern int8_t GlyphWidths[kSingleByteCodeCount];
 
 // Loads both font files from the data folder and computes the width table.

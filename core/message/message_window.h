@@ -51,7 +51,9 @@ constexpr uint32_t kEventWindowTextureId = 0xD0000004;
 
 // The shared pixel buffer of the event window, and the fallback of
 // OpenMessageWindowAlloc.
+// Exported for tests.
 extern uint8_t* const StaticMessageBuffer;
+
 // Kind-1 windows are drawn only while this is set.
 extern uint8_t EventWindowEnableFlag;
 extern uint8_t MessageSequenceBusy;

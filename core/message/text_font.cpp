@@ -8,8 +8,8 @@
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
 
-TextStyle CurrentTextStyle;
-TextFont* CurrentTextFont;
+static TextStyle CurrentTextStyle;
+static TextFont* CurrentTextFont;
 
 namespace {
 

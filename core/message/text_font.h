@@ -19,8 +19,6 @@ struct TextFont {
     TexList* texlist;
 };
 
-extern TextStyle CurrentTextStyle;
-extern TextFont* CurrentTextFont;
 // The font of the "Now Loading..." frame and its style.
 extern TextFont NowLoadingFont;
 extern const TextStyle NowLoadingStyle;

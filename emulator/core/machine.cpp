@@ -50,8 +50,8 @@ const uint8_t kNoMemory[0x2000] = {};
 
 }  // namespace
 
-const std::array<uint8_t, 16> HxVideoInitRegs = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0};
-const std::array<uint8_t, 256> HxPortWritable = MakePortWritable();
+static const std::array<uint8_t, 16> HxVideoInitRegs = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0};
+static const std::array<uint8_t, 256> HxPortWritable = MakePortWritable();
 const std::array<uint8_t, 171> HxHCounterTable = MakeHCounter();
 const std::array<uint8_t, kHxLinesPerFrame> HxVCounterTable = MakeVCounter();
 

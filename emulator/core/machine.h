@@ -35,8 +35,7 @@ constexpr uint8_t kHxInterruptBusByte = 0xFF;
 // The link port's NMI control byte after reset: every parallel pin reads back.
 constexpr uint8_t kHxLinkNmiControlReset = 0x7F;
 
-extern const std::array<uint8_t, 16> HxVideoInitRegs;
-extern const std::array<uint8_t, 256> HxPortWritable;
+// Exported for tests.
 extern const std::array<uint8_t, 171> HxHCounterTable;
 extern const std::array<uint8_t, kHxLinesPerFrame> HxVCounterTable;
 

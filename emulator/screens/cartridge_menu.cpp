@@ -8,7 +8,7 @@
 #include "frontend/progress/emblems.h"
 #include "platform/kv/device.h"
 
-TexList MenuTexlist;
+static TexList MenuTexlist;
 int32_t HxOfferedCount;
 
 namespace {

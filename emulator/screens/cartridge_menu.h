@@ -9,7 +9,6 @@
 #include "platform/kv/texture_manager.h"
 
 constexpr uint32_t kMenuTexCount = 65;
-extern TexList MenuTexlist;
 void LoadMenuTexlist();
 void ReleaseMenuTexlist();
 
@@ -18,6 +17,7 @@ int32_t CountOfferedCartridges(int32_t emblems, int32_t missions);
 // Missions of the save record with their cleared bit (bit 7) set.
 int32_t HxCountClearedMissions();
 // The count for the player's save, taken when the menu opens.
+// Exported for tests.
 extern int32_t HxOfferedCount;
 
 // The first cartridge the list shows for a selection, and the cursor's row.

@@ -5,7 +5,7 @@
 #include "emulator/shell/cartridge_run.h"
 #include "emulator/shell/mode_ctrl.h"
 
-TexList PauseTexlist;
+static TexList PauseTexlist;
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "platform/kv/texture_manager.h"
 
 constexpr uint32_t kPauseTexCount = 6;
-extern TexList PauseTexlist;
 void LoadPauseTexlist();
 void ReleasePauseTexlist();
 

@@ -20,8 +20,9 @@
 
 HxMachineRunner* HxRunnerSlots[2];
 uint32_t (*HxMicroseconds)() = kvGetMicroseconds;
-TexList ScreenTexlist;
-uint16_t* ScreenPixels[4];
+// The four console screen textures (two per console) and their pixels.
+static TexList ScreenTexlist;
+static uint16_t* ScreenPixels[4];
 
 namespace {
 

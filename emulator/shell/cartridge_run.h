@@ -51,12 +51,11 @@ struct HxMachineRunner {
 // The console slots; a runner enters itself on construction.
 extern HxMachineRunner* HxRunnerSlots[2];
 // The wall clock the runners meter against, in microseconds.
+// Exported for tests.
 extern uint32_t (*HxMicroseconds)();
+
 void HxRunnerTick(HxMachineRunner* runner);
 
-// The four console screen textures (two per console) and their pixels.
-extern TexList ScreenTexlist;
-extern uint16_t* ScreenPixels[4];
 void BuildScreenTexlist();
 void ReleaseScreenTexlist();
 

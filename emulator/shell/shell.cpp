@@ -22,13 +22,13 @@ TObject* ShellLevels[kShellLevelCount];
 
 uint32_t ShellRunning;
 uint32_t ExitRequest;
-uint32_t ShellMusicFlag;
+static uint32_t ShellMusicFlag;
 int32_t HxSelectedCartridge;
 uint32_t HxPaused;
 uint32_t HxLanguage;
 int32_t HxCursorRow;
 
-const uint32_t ButtonMaskTable[kShellButtonCount] = {
+static const uint32_t ButtonMaskTable[kShellButtonCount] = {
     0x8, 0x8, 0x8, 0x4, 0x2, 0x20000, 0x20000, 0x10000, 0x10000,
     0x400, 0x200, 0x100, 0x8, 0x8, 0x10, 0x80, 0x20, 0x40,
 };

@@ -90,13 +90,13 @@ inline TObject* ShellLevel(ShellLevelIndex n) {
 }
 void BuildLevels(TMainTask* main);
 
+// Exported for tests.
 extern TMainTask MainTask;
 extern HxPool* ShellPool;
 
 // Shell state.
 extern uint32_t ShellRunning;
 extern uint32_t ExitRequest;
-extern uint32_t ShellMusicFlag;
 extern int32_t HxSelectedCartridge;
 extern uint32_t HxPaused;
 extern uint32_t HxLanguage;
@@ -110,7 +110,6 @@ void StopShellMusic();
 
 // The shell's button numbers and the game's input bits each tests.
 constexpr int kShellButtonCount = 18;
-extern const uint32_t ButtonMaskTable[kShellButtonCount];
 uint32_t ShellButtonHeld(int pad, int button);
 uint32_t ShellButtonPressed(int pad, int button);
 // Plays a sound effect of the shell's screens.

@@ -11,9 +11,15 @@ extern uint32_t ResultPoints;      // points of the mini-games and special runs
 extern uint32_t EnemyBonus;
 extern uint32_t ExtraResultValue;  // cleared with the result points
 extern uint32_t BossFightIndex;    // cleared with the rings
+
+// Exported for tests.
 extern uint32_t StageFrameCounter; // every logic pass, running timer or not
+
 extern uint32_t PlayTime;          // logic passes played, kept in the save record
+
+// Exported for tests.
 extern int8_t CountdownBeepCounter;
+
 extern uint16_t LastLevelCleared;  // kept in the save record
 extern uint8_t VibrationOption;    // kept in the save record
 // Hints given by the guide orb in this stage; cleared with the result counters.

@@ -15,7 +15,7 @@
 
 ScreenFadeState ScreenFade;
 uint32_t FadeColor = 0;
-int8_t GameOverPulse = 0;
+static int8_t GameOverPulse = 0;
 
 namespace {
 

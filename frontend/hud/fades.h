@@ -13,7 +13,6 @@ struct ScreenFadeState {
 };
 extern ScreenFadeState ScreenFade;
 extern uint32_t FadeColor; // ARGB of the late rectangle; alpha 0: not drawn
-extern int8_t GameOverPulse;
 
 void DrawFadeOverlay();
 void StartFadeFromBlack();

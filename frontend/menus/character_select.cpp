@@ -27,7 +27,7 @@
 #include "player/player_requests.h"
 #include "stages/common/box_models.h"
 
-const CarouselPosition CarouselPositions[kMenuCharacterIndexCount] = {
+static const CarouselPosition CarouselPositions[kMenuCharacterIndexCount] = {
     {0.0f, -3.5f, -20.0f}, {0.0f, -4.0f, -20.0f}, {0.0f, -3.0f, -20.0f}, {0.0f, -3.0f, -20.0f},
     {0.0f, -6.0f, -40.0f}, {0.0f, -6.0f, -40.0f}, {0.0f, 0.0f, -35.0f},
 };
@@ -360,12 +360,13 @@ Task* CreateModel(Task* carousel, uint32_t index) {
 
 } // namespace
 
-const CharacterPackEntry* const CharacterPackLists[kCharacterNumberCount] = {
+static const CharacterPackEntry* const CharacterPackLists[kCharacterNumberCount] = {
     kZibexPacks, nullptr, kTorvyPacks, kBrakklodPacks, nullptr, kRynPacks, kQ702Packs, kGubPacks,
 };
-uint8_t* const CharacterPackLoadCounts = CharacterTexSetUseCount;
+// The use counts the carousel shares with the game core's texture-list sets.
+static uint8_t* const CharacterPackLoadCounts = CharacterTexSetUseCount;
 
-const StoryPercentList StoryPercentTable[kMenuCharacterIndexCount] = {
+static const StoryPercentList StoryPercentTable[kMenuCharacterIndexCount] = {
     List(kZibexStory), List(kTorvyStory), List(kBrakklodStory), List(kRynStory),
     List(kGubStory),   List(kQ702Story),  List(kLastStory),
 };

@@ -43,7 +43,6 @@ struct CharacterSelectWork {
 struct CarouselPosition {
     float x, y, z;
 };
-extern const CarouselPosition CarouselPositions[kMenuCharacterIndexCount];
 
 // The main texture pack of each playable character, by character number,
 // each list ended by a null list.
@@ -52,9 +51,6 @@ struct CharacterPackEntry {
     TexList* list;
 };
 inline constexpr int kCharacterNumberCount = 8;
-extern const CharacterPackEntry* const CharacterPackLists[kCharacterNumberCount];
-// The use counts the carousel shares with the game core's texture-list sets.
-extern uint8_t* const CharacterPackLoadCounts;
 
 struct StoryPercentEntry {
     uint32_t percent;
@@ -65,7 +61,6 @@ struct StoryPercentList {
     const StoryPercentEntry* entries;
     uint32_t count;
 };
-extern const StoryPercentList StoryPercentTable[kMenuCharacterIndexCount];
 
 struct CarouselWork {
     Task* models[kMenuCharacterIndexCount];

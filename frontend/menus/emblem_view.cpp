@@ -86,7 +86,7 @@ EmblemPage Page(int16_t row, int16_t title, const std::array<EmblemCell, N>& cel
 
 } // namespace
 
-const EmblemPage EmblemPages[kEmblemPageCount] = {
+static const EmblemPage EmblemPages[kEmblemPageCount] = {
     Page(22, 12, kZibexCells, 306),  Page(23, 13, kTorvyCells, 197),    Page(20, 10, kBrakklodCells, 197),
     Page(15, 5, kRynCells, 142),     Page(18, 8, kQ702Cells, 197),      Page(16, 6, kGubCells, 142),
     Page(14, 4, kFieldCells, 200),   Page(21, 11, kSubGameCells, 142),  Page(17, 7, kRaceCells, 88),

@@ -36,7 +36,6 @@ struct EmblemPage {
     float windowX, windowY, windowWidth, windowHeight;
 };
 inline constexpr int kEmblemPageCount = 10;
-extern const EmblemPage EmblemPages[kEmblemPageCount];
 
 // A cell placed: its position and, for an emblem cell, its bit (-1 for a frame).
 struct PlacedEmblemCell {

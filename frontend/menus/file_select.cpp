@@ -21,21 +21,22 @@
 #include "platform/kv/math.h"
 
 uint8_t FileSelectCursor = 0;
-uint8_t FileSelectRow = 0;
-uint16_t FileSelectTop = 0;
-uint8_t FileSelectPopupShown = 0;
-Task* FileSelectPopup = nullptr;
+static uint8_t FileSelectRow = 0;
+static uint16_t FileSelectTop = 0;
+static uint8_t FileSelectPopupShown = 0;
+static Task* FileSelectPopup = nullptr;
 
-const char* const DeletedTexts[5] = {
+// The pop-up texts by text language.
+static const char* const DeletedTexts[5] = {
     "\t\t\xBB\xE8\xC1\xA6 \xC7\xDF\xBD\xC0\xB4\xCF\xB4\xD9.", "\t\tDeleted.", "\t\tSupprim\xE9.", "\t\tSuprimido.",
     "\t\tGel\xF6scht.",
 };
-const char* const DeleteFailedTexts[5] = {
+static const char* const DeleteFailedTexts[5] = {
     "\t \xBB\xE8\xC1\xA6\xBF\xA1 \xBD\xC7\xC6\xD0\xC7\xCF\xBF\xB4\xBD\xC0\xB4\xCF\xB4\xD9.",
     "\tDeletion went wrong.", ("\tLa suppression a \xE9" "chou\xE9."), "\t\tError al borrar.",
     "\tL\xF6schen fehlgeschlagen.",
 };
-const char* const NewFileFailedTexts[5] = {
+static const char* const NewFileFailedTexts[5] = {
     "\xC6\xC4\xC0\xCF\xC0\xC7 \xC0\xDB\xBC\xBA\xBF\xA1 \xBD\xC7\xC6\xD0\xC7\xDF\xC0\xBB "
     "\xB0\xA1\xB4\xC9\xBC\xBA\xC0\xCC \xC0\xD6\xBD\xC0\xB4\xCF\xB4\xD9.",
     "  Creating a file may have gone wrong.", (" Cr\xE9" "er un dossier a pu avoir mal tourn\xE9."),

@@ -36,16 +36,8 @@ struct FileSelectWork {
 };
 
 // The list window (positions: 0 "Create New File", 1..count the files).
+// Exported for tests.
 extern uint8_t FileSelectCursor;
-extern uint8_t FileSelectRow;
-extern uint16_t FileSelectTop;
-extern uint8_t FileSelectPopupShown;
-extern Task* FileSelectPopup;
-
-// The pop-up texts by text language.
-extern const char* const DeletedTexts[5];
-extern const char* const DeleteFailedTexts[5];
-extern const char* const NewFileFailedTexts[5];
 
 Task* CreateFileSelect(const MenuScreenArgs* args);
 void DestroyFileSelect();

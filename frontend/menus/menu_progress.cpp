@@ -8,6 +8,11 @@
 #include "frontend/menus/menus.h"
 #include "frontend/progress/emblems.h"
 
+// Defined further down; declared here for the code above them.
+namespace {
+extern const TrialList TrialSubGameLists[7];
+} // namespace
+
 const int32_t CharacterPlayableFlags[6] = {65, 66, 67, 68, 70, 69};
 const uint32_t CharacterClearedFlags[7] = {72, 73, 74, 75, 77, 76, 78};
 
@@ -94,10 +99,12 @@ const TrialList TrialStageLists[7] = {
     {kZibexStages, 10}, {kTorvyStages, 5}, {kBrakklodStages, 5}, {kRynStages, 3},
     {kGubStages, 4},    {kQ702Stages, 5},  {kZibexStages, 10},
 };
+namespace {
 const TrialList TrialSubGameLists[7] = {
     {kZibexGames, 6}, {kTorvyGames, 6}, {kBrakklodGames, 2}, {kRynGames, 3},
     {kGubGames, 2},   {kQ702Games, 2},  {kMetalGames, 4},
 };
+} // namespace
 
 const uint8_t StageNamePictures[43] = {17, 3,  4,  7,  8,  9,  10, 12, 6,  5,  13, 0,  11, 0, 0,
                                        19, 20, 21, 22, 33, 23, 24, 25, 30, 31, 34, 1,  1,  1, 2,

@@ -19,10 +19,11 @@ struct TrialListResult {
     uint8_t count;
 };
 
+// Exported for tests.
 extern const int32_t CharacterPlayableFlags[6];
 extern const uint32_t CharacterClearedFlags[7];
+
 extern const TrialList TrialStageLists[7];
-extern const TrialList TrialSubGameLists[7];
 // Stage-name picture (pack 11) by level.
 extern const uint8_t StageNamePictures[43];
 

@@ -12,22 +12,22 @@
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 
-const int32_t MenuDialogSounds[MenuDialogSound::Count] = {21, 22, 1, 2, 3};
+static const int32_t MenuDialogSounds[MenuDialogSound::Count] = {21, 22, 1, 2, 3};
 
-const int32_t MenuMusicTable[kMenuMusicCount] = {102, 101, 72, 24, 103};
+static const int32_t MenuMusicTable[kMenuMusicCount] = {102, 101, 72, 24, 103};
 
 // Row r: base(r) + {0, 1, 4, 12, 13, 14, 15, 16, 17}.
-const uint32_t MenuVoiceTable[7][9] = {
+static const uint32_t MenuVoiceTable[7][9] = {
     {0, 1, 4, 12, 13, 14, 15, 16, 17},           {36, 37, 40, 48, 49, 50, 51, 52, 53},
     {54, 55, 58, 66, 67, 68, 69, 70, 71},        {72, 73, 76, 84, 85, 86, 87, 88, 89},
     {90, 91, 94, 102, 103, 104, 105, 106, 107},  {108, 109, 112, 120, 121, 122, 123, 124, 125},
     {126, 127, 130, 138, 139, 140, 141, 142, 143},
 };
 
-const uint32_t CharacterSelectVoices[8] = {1837, 1800, 1787, 1730, 1744, 1767, 396, 2047};
+static const uint32_t CharacterSelectVoices[8] = {1837, 1800, 1787, 1730, 1744, 1767, 396, 2047};
 
 Task* MenuMusicStartTask = nullptr;
-Task* MenuVoiceStartTask = nullptr;
+static Task* MenuVoiceStartTask = nullptr;
 
 namespace {
 

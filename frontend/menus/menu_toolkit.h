@@ -15,8 +15,8 @@ using MenuDialogDef = MenuDialogDefinition;
 
 inline constexpr int kMenuDialogCount = 19;
 // Null where no dialog has that number.
+// Exported for tests.
 extern const MenuDialogDef* const MenuDialogTable[kMenuDialogCount];
-extern const int32_t MenuDialogSounds[MenuDialogSound::Count];
 
 namespace MenuDialogId {
 enum : uint32_t {
@@ -36,9 +36,6 @@ enum : uint32_t {
 const char* MenuCaptionText(uint32_t table, uint32_t item, uint32_t language);
 
 inline constexpr int kMenuMusicCount = 5;
-extern const int32_t MenuMusicTable[kMenuMusicCount];
-extern const uint32_t MenuVoiceTable[7][9];
-extern const uint32_t CharacterSelectVoices[8];
 
 void OpenMenuDialogById(uint32_t no);
 void OpenMenuDialogByIdEx(uint32_t no, uint8_t initial, const int8_t* disabled);
@@ -54,8 +51,10 @@ struct MenuStartWork {
     uint32_t number; // the track or voice to start
     uint32_t passes;
 };
+
+// Exported for tests.
 extern Task* MenuMusicStartTask;
-extern Task* MenuVoiceStartTask;
+
 void ForgetMenuMusicAndVoiceTasks();
 void StopMenuMusic();
 void PlayMenuMusic(int32_t music);

@@ -55,16 +55,16 @@ const uint16_t MenuCharacterNumbers[kMenuCharacterIndexCount] = {
 };
 
 // Script A starts on the title; script B (back from play) on the character select.
-const MenuStartScript MenuStartScriptA[] = {
+static const MenuStartScript MenuStartScriptA[] = {
     {5, {0, 2, 2}}, {2, {5, 6, 6}}, {6, {2, 1, 10}}, {10, {6, 6, 6}}, {7, {6, 4, 4}}, {4, {7, 0, 0}},
     {1, {6, 3, 3}}, {3, {1, 0, 0}}, {9, {1, 0, 0}}, {13, {1, 0, 0}}, {0, {0, 0, 0}},
 };
-const MenuStartScript MenuStartScriptB[] = {
+static const MenuStartScript MenuStartScriptB[] = {
     {1, {6, 8, 8}}, {5, {0, 2, 2}}, {2, {5, 6, 6}}, {6, {2, 1, 10}}, {10, {6, 6, 6}}, {7, {6, 4, 4}},
     {4, {7, 0, 0}}, {3, {1, 0, 0}}, {9, {1, 0, 0}}, {13, {1, 0, 0}}, {0, {0, 0, 0}},
 };
 
-uint32_t MenuPackLoaded[2];
+static uint32_t MenuPackLoaded[2];
 int32_t MenuPacksReady = 0;
 
 namespace {
@@ -243,7 +243,7 @@ const MenuStartScript* PendingScript = MenuStartScriptA;
 
 } // namespace
 
-const MenuPackTableType MenuPackTable = BuildMenuPackTable();
+static const MenuPackTableType MenuPackTable = BuildMenuPackTable();
 
 // ---- the menus' state ----
 

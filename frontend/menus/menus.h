@@ -84,8 +84,6 @@ struct MenuStartScript {
     int32_t screen;
     MenuScreenArgs args;
 };
-extern const MenuStartScript MenuStartScriptA[];
-extern const MenuStartScript MenuStartScriptB[];
 
 struct MenuManagerWork {
     const MenuStartScript* startScript;
@@ -142,8 +140,6 @@ struct MenuPackEntry {
     TexList* list;
 };
 using MenuPackTableType = std::array<std::array<MenuPackEntry, kMenuPackCount>, kMenuLanguageCount>;
-extern const MenuPackTableType MenuPackTable;
-extern uint32_t MenuPackLoaded[2];
 extern int32_t MenuPacksReady;
 TexList* MenuPack(int pack);
 const int8_t* ScreenPackList(int32_t screen); // ended by 30

@@ -15,6 +15,11 @@
 #include "objects/common/object_helpers.h"
 #include "platform/kv/math.h"
 
+// Defined further down; declared here for the code above them.
+namespace {
+extern const OptionItemRecord OptionItems[7];
+} // namespace
+
 namespace {
 
 constexpr float kDepth = 5800.0f;
@@ -45,6 +50,7 @@ void DrawItemIcon(const OptionItemRecord& item, bool) {
 
 } // namespace
 
+namespace {
 const OptionItemRecord OptionItems[7] = {
     {108, 96, 156, 212, 0.563f, 0.375f, 22, DrawItemIcon, 7, 2, 7, 1},
     {266, 96, 320, 212, 0.563f, 0.375f, 14, DrawItemIcon, 7, 2, 0, 4},
@@ -54,6 +60,7 @@ const OptionItemRecord OptionItems[7] = {
     {345, 248, 402, 364, 0.563f, 0.375f, 40, DrawItemIcon, 4, 3, 2, 7},
     {0, 0, 0, 0, 0, 0, 0, nullptr, 7, 7, 7, 7},
 };
+} // namespace
 
 namespace {
 

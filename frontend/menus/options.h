@@ -38,7 +38,6 @@ struct OptionItemRecord {
     int32_t up, down, left, right;
 };
 inline constexpr int kOptionItemCount = 6;
-extern const OptionItemRecord OptionItems[7];
 
 inline constexpr int kOptionIconCounters = 7;
 struct OptionsWork {

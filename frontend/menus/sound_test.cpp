@@ -13,6 +13,12 @@
 #include "core/flow/sound_sets.h"
 #include "platform/sound/sound_effects.h"
 
+// Defined further down; declared here for the code above them.
+namespace {
+extern const SoundTestCategory SoundTestCategories[kSoundTestCategoryCount];
+extern const uint8_t SoundTestSets[2][kSoundTestSetCount];
+} // namespace
+
 namespace {
 
 // The titles shown in the track lists.
@@ -254,17 +260,22 @@ void StepColumn(int8_t step, uint32_t language) {
 
 } // namespace
 
+namespace {
 const SoundTestCategory SoundTestCategories[kSoundTestCategoryCount] = {
     Category(kCategory0), Category(kCategory1), Category(kCategory2),
     Category(kCategory3), Category(kCategory4), Category(kCategory5),
 };
+} // namespace
 
+// Sound-set numbers by tester set index: the Japanese table, then the other.
+namespace {
 const uint8_t SoundTestSets[2][kSoundTestSetCount] = {
     {61, 23, 24, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 0, 37, 38, 39,
      40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 1, 50, 51, 52, 54, 55, 56},
     {61, 23, 24, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 0, 37, 38, 39,
      40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 1, 50, 51, 53, 54, 55, 56},
 };
+} // namespace
 
 // The tester's banks of each set: bank b is bank slot b, and its sounds are
 // the members of the archive the set put there, so only the counts are kept.

@@ -36,15 +36,15 @@ struct SoundTestCategory {
     uint32_t count;
 };
 inline constexpr int kSoundTestCategoryCount = 6;
-extern const SoundTestCategory SoundTestCategories[kSoundTestCategoryCount];
 
 inline constexpr int kSoundTestSetCount = 34;
-// Sound-set numbers by tester set index: the Japanese table, then the other.
-extern const uint8_t SoundTestSets[2][kSoundTestSetCount];
 struct SoundTestBankSet {
     uint32_t bankCount;
 };
+
+// Exported for tests.
 extern const SoundTestBankSet SoundTestBanks[kSoundTestSetCount];
+
 inline constexpr int32_t kSoundTestChannel = 31;
 
 struct SoundTestWork {

@@ -25,7 +25,9 @@ struct TitleScreenWork {
 };
 
 // Ticks without input on an idle title with the music off, kept across visits.
+// Exported for tests.
 extern int32_t TitleIdleCounter;
+
 inline constexpr int32_t kTitleIgnoreTicks = 150;
 inline constexpr int32_t kTitleIdleTicks = 300;
 

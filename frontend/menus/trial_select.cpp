@@ -8,7 +8,8 @@
 #include "events/menu_dialog.h"
 #include "frontend/menus/menu_toolkit.h"
 
-const uint8_t TrialRowPictures[43] = {17, 3,  4,  7,  8,  9,  10, 12, 6,  5,  13, 0,  11, 0,  0,
+// Row pictures of pack 11 by level.
+static const uint8_t TrialRowPictures[43] = {17, 3,  4,  7,  8,  9,  10, 12, 6,  5,  13, 0,  11, 0,  0,
                                       32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 1,  1,  1,  2,
                                       2,  2,  17, 0,  0,  18, 14, 15, 16, 0,  0,  0,  0};
 
@@ -137,7 +138,7 @@ void Destroy(int which) {
 
 } // namespace
 
-const RecordLevelList RecordLevelLists[6] = {
+static const RecordLevelList RecordLevelLists[6] = {
     {kZibexRecords, 10}, {kTorvyRecords, 5}, {kBrakklodRecords, 5},
     {kRynRecords, 3},    {kQ702Records, 5},  {kGubRecords, 4},
 };

@@ -26,9 +26,9 @@ struct TrialSelectWork {
     bool chosen;      // an entry was confirmed: the menus are left for it
 };
 
-// Row pictures of pack 11 by level.
-extern const uint8_t TrialRowPictures[43];
+// Exported for tests.
 extern const uint8_t LevelRecordBase[6];
+
 struct RecordLevelEntry {
     uint8_t act, level;
 };
@@ -36,7 +36,6 @@ struct RecordLevelList {
     const RecordLevelEntry* entries;
     uint16_t count;
 };
-extern const RecordLevelList RecordLevelLists[6];
 
 // The best records of an action stage as the save holds them.
 struct TrialStageRecord {

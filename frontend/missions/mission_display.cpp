@@ -20,7 +20,8 @@
 MissionTimer MissionTime;
 MissionCountDisplay MissionCount;
 
-const uint8_t MissionCountTargets[60] = {
+// The count each mission needs, as the display shows it (0: no display).
+static const uint8_t MissionCountTargets[60] = {
     10, 10, 10, 51, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 5,  8,  5,  10, 10, 13,
     10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 5,  10, 5,  10,
     10, 10, 10, 10, 10, 10, 10, 10, 31, 10, 10, 3,  10, 13, 8,  10, 10, 36, 10, 10,

@@ -26,9 +26,9 @@ struct MissionCountDisplay {
     uint8_t state, count, frameCounter, mission;
     float alpha; // of the last pass
 };
+
+// Exported for tests.
 extern MissionCountDisplay MissionCount;
-// The count each mission needs, as the display shows it (0: no display).
-extern const uint8_t MissionCountTargets[60];
 
 namespace MissionTextState {
 enum : uint16_t { Layout = 0, FadeIn = 1, Hold = 2, Static = 3, FadeOut = 4, Gone = 5 };

@@ -12,6 +12,8 @@ struct MissionFishState {
     uint16_t swimStuck, followStuck;
     uint16_t pullCounter;
 };
+
+// Exported for tests.
 extern MissionFishState MissionFish;
 extern int32_t MissionFishCount; // fish tasks alive
 

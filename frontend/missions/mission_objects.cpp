@@ -526,7 +526,7 @@ void MissionTestObjectExec(Task* task) {
 
 } // namespace
 
-const ObjectListEntry MissionObjectKinds[kMissionObjectKindCount] = {
+static const ObjectListEntry MissionObjectKinds[kMissionObjectKindCount] = {
     {3, 3, kSpawnNoRangeTest, 0.0f, 0, InitMissionStartCard, "Mission_Start "},
     {2, 3, 0, 0.0f, 0, InitMissionGoal, "Mission_End   "},
     {2, 3, kSpawnNoRangeTest, 0.0f, 0, InitMissionBalloon, "Mi_Baloon     "},

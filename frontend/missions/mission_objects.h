@@ -11,7 +11,6 @@ struct Task;
 struct TexPackTableEntry;
 
 constexpr uint32_t kMissionObjectKindCount = 13;
-extern const ObjectListEntry MissionObjectKinds[kMissionObjectKindCount];
 extern const ObjectList MissionObjectList;
 
 // The packs loaded with the stage's object packs in mission mode.

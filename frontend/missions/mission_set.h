@@ -48,6 +48,7 @@ struct MissionSetRecord {
 extern MissionSetRecord MissionSetRecords[kMissionSetRecordCount];
 extern int16_t MissionSetRecordCount;
 // Selector 0: the level's own object list for the act; 1: the mission objects.
+// Exported for tests.
 extern const ObjectList* MissionObjectListSelect[2];
 
 // A loaded "SetMi%02d%02d%s.bin": the set-file form with a signed u16 count

@@ -30,6 +30,11 @@
 #include "player/player_slots.h"
 #include "player/land/land_math.h"
 
+// Defined further down; declared here for the code above them.
+namespace {
+extern ObjectNode EmblemModel;
+} // namespace
+
 namespace {
 
 constexpr int32_t kDisplayTaskList = 2;
@@ -184,9 +189,13 @@ void DrawCoin(const Vec3& at, int32_t yaw, float scale) {
 
 } // namespace
 
-TexList EmblemPictureTexlist = {PictureEntries, 2};
+// The two halves of the emblem picture, joined into one 256 x 128 picture.
+static TexList EmblemPictureTexlist = {PictureEntries, 2};
+// The emblem model: one node, its own transform off, children skipped.
+namespace {
 ObjectNode EmblemModel = {kNodeNoTransform | kNodeNoChildren, &CoinModel, {}, {0, 0, 0},
                           {1.0f, 1.0f, 1.0f}, nullptr, nullptr};
+} // namespace
 HudNumberRecord EmblemGetNumber = {HudNumberFlagA::UseScale | HudNumberFlagA::ClampToMaximum, 1, 999, 0, 0.0f, 0.0f,
                                    2.0f, kWhite};
 HudNumberRecord EmblemPickupNumber = {HudNumberFlagA::UseScale, HudNumberFlagB::HighYOffset, 999, 0, 0.0f, 0.0f, 2.5f,

@@ -11,11 +11,8 @@
 struct Task;
 struct HudNumberRecord;
 
-// The two halves of the emblem picture, joined into one 256 x 128 picture.
-extern TexList EmblemPictureTexlist;
-// The emblem model: one node, its own transform off, children skipped.
-extern ObjectNode EmblemModel;
 // The two emblem-count numbers (screen display, pickup display).
+// Exported for tests.
 extern HudNumberRecord EmblemGetNumber;
 extern HudNumberRecord EmblemPickupNumber;
 

@@ -15,9 +15,9 @@
 
 // Bit L set: that character plays level L.
 const uint16_t StageEmblemMaskTable[9] = {0x07FE, 0, 0x0354, 0x02F0, 0, 0x1408, 0x1426, 0x110A, 0};
-const uint8_t EmblemUnlockThresholds[9] = {20, 40, 60, 80, 100, 110, 120, 130, 0};
-const uint8_t MissionUnlockThresholds[4] = {20, 40, 60, 0};
-const uint8_t UnlockOrderTable[14] = {0, 1, 5, 3, 6, 10, 2, 4, 7, 8, 12, 11, 9, 0};
+static const uint8_t EmblemUnlockThresholds[9] = {20, 40, 60, 80, 100, 110, 120, 130, 0};
+static const uint8_t MissionUnlockThresholds[4] = {20, 40, 60, 0};
+static const uint8_t UnlockOrderTable[14] = {0, 1, 5, 3, 6, 10, 2, 4, 7, 8, 12, 11, 9, 0};
 uint8_t PendingUnlocks[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 const uint8_t* PendingUnlockNext = nullptr;
 

@@ -18,10 +18,9 @@ constexpr uint32_t kUnlockMetalZibex = 0;       // 1-12: the emulator's bonus ca
 // While Metal Zibex plays Zibex's stages (ZibexSecondFormFlag, set by the
 // trial character select) stage emblems go to the record's robot-double
 // word instead of the field, and his times to his own tables.
+// Exported for tests.
 extern const uint16_t StageEmblemMaskTable[9];
-extern const uint8_t EmblemUnlockThresholds[9];
-extern const uint8_t MissionUnlockThresholds[4];
-extern const uint8_t UnlockOrderTable[14];
+
 // Ids still to announce, ended by 0xFF; PendingUnlockNext is null when none.
 extern uint8_t PendingUnlocks[4];
 extern const uint8_t* PendingUnlockNext;

@@ -34,7 +34,7 @@
 // its demo ends as soon as it starts.
 // pending: event 27 (Skarnhold outside), event 13 and event 40 (Orlumbra),
 // pending: event 18 (Vellgrove), event 183 (Skarnhold inside), event 212 (Tidemarl)
-const DemoTableEntry DemoTable[kDemoCount] = {
+static const DemoTableEntry DemoTable[kDemoCount] = {
     {Level::SkarnholdOut, 2, Character::Zibex, 27}, {Level::Orlumbra, 0, Character::Zibex, 13},
     {Level::Orlumbra, 0, Character::Zibex, 40},     {Level::VellgroveFirst, 1, Character::Zibex, 18},
     {Level::SkarnholdIn, 1, Character::Q702, 183},  {Level::Tidemarl, 2, Character::Gub, 212},

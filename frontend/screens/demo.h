@@ -15,7 +15,6 @@ struct DemoTableEntry {
 static_assert(sizeof(DemoTableEntry) == 8);
 
 constexpr uint32_t kDemoCount = 6;
-extern const DemoTableEntry DemoTable[kDemoCount];
 
 // The next table entry to play (0-5).
 extern uint32_t DemoIndex;

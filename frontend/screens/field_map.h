@@ -3,6 +3,7 @@
 // act with a pulsing marker where the character stands.
 #include <cstdint>
 
+// Exported for tests.
 extern uint8_t FieldMapState; // 0 idle, 1 open requested, 2 shown, 3 closing
 
 int32_t IsFieldWithMap();
@@ -16,4 +17,5 @@ void CloseFieldMap();
 void DrawFieldMap();
 void DrawFieldMapMarker(float x, float y);
 // The marker's pulse, in 16-bit angle units.
+// Exported for tests.
 extern int32_t FieldMapMarkerAngle;

@@ -20,7 +20,10 @@ void ShuffleRecords(uint8_t* records, int32_t count, int32_t size);
 
 // The path GenerateSplinePathFFFFFF builds: six floats a record.
 constexpr int32_t kSplinePathCapacity = 2048;
+
+// Exported for tests.
 extern float SplinePathBuffer[kSplinePathCapacity][6];
+
 extern int32_t SplinePathCount;
 void GenerateSplinePathFFFFFF(const void* points, uint32_t count);
 

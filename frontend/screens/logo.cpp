@@ -16,7 +16,7 @@
 #include "platform/kv/timer.h"
 
 uint32_t LogoModeState = LogoState::Idle;
-int32_t LogoCounter = 0;
+static int32_t LogoCounter = 0;
 
 namespace {
 

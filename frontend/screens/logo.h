@@ -8,8 +8,8 @@ namespace LogoState {
 enum : uint32_t { Idle = 0, FirstIn = 1, FirstOut = 2, Done = 15, SecondIn = 16, SecondOut = 17 };
 } // namespace LogoState
 
+// Exported for tests.
 extern uint32_t LogoModeState;
-extern int32_t LogoCounter;
 
 void LogoModeInit();
 void LogoModeInitFirst();

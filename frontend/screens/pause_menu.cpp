@@ -23,6 +23,11 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 
+// Defined further down; declared here for the code above them.
+namespace {
+extern TexList PauseMenuTexlist;
+} // namespace
+
 namespace {
 
 TexListEntry PauseEntries[26];
@@ -92,7 +97,11 @@ uint32_t CameraWindowOption = 0;
 
 } // namespace
 
+// The pause pictures ("_E" when the text language is not 0), loaded while
+// the menu is drawn and released with the stage.
+namespace {
 TexList PauseMenuTexlist = {PauseEntries, 26};
+} // namespace
 
 void ReleasePauseMenuTextures() {
     ReleaseTexlistSafe(&PauseMenuTexlist);

@@ -14,7 +14,6 @@ enum : uint8_t { Continue = 0, Restart = 1, PadConfig = 2, Quit = 3, FieldMap = 
 
 // The pause pictures ("_E" when the text language is not 0), loaded while
 // the menu is drawn and released with the stage.
-extern TexList PauseMenuTexlist;
 void ReleasePauseMenuTextures();
 
 uint8_t GetPauseMenuMask(uint8_t* mask);

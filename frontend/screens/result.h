@@ -56,7 +56,10 @@ struct BossTimeEntry {
     int32_t minutes, seconds, frames;
 };
 constexpr uint32_t kBossTimeEntries = 5;
+
+// Exported for tests.
 extern BossTimeEntry BossTimeTable[kBossTimeEntries];
+
 // Called when trial play starts.
 void ClearBossTimeTable();
 

@@ -13,6 +13,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr float kPanelDepth = 22046.5f;
 
 // "SCORE_BACK": panel centre, corner, edge and the score line's label.
+// Exported for tests.
 extern TexList ScoreBackTexlist;
 
 bool Held(uint32_t buttons);

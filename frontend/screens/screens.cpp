@@ -20,10 +20,13 @@
 uint8_t DemoInputFlag = 0;
 uint8_t DemoInputModeFlag = 0;
 uint8_t MovieSeenFlags[6];
-const DemoInputRecord* DemoInputRecords = nullptr;
-uint32_t DemoInputCount = 0;
+// The recorded input of the demo that plays (null: none loaded), its
+// length, the next record, and the demo phase word (negative while the
+// demo runs its stage).
+static const DemoInputRecord* DemoInputRecords = nullptr;
+static uint32_t DemoInputCount = 0;
 uint32_t DemoInputIndex = 0;
-int32_t DemoPhaseWord = 0;
+static int32_t DemoPhaseWord = 0;
 
 void PlayDemoInput() {
     if (DemoInputFlag == 0 || DemoPhaseWord >= 0 || DemoInputModeFlag != 1) return;

@@ -33,13 +33,8 @@ struct DemoInputRecord {
 };
 static_assert(sizeof(DemoInputRecord) == 24);
 
-// The recorded input of the demo that plays (null: none loaded), its
-// length, the next record, and the demo phase word (negative while the
-// demo runs its stage).
-extern const DemoInputRecord* DemoInputRecords;
-extern uint32_t DemoInputCount;
+// The next record of the demo that plays.
 extern uint32_t DemoInputIndex;
-extern int32_t DemoPhaseWord;
 
 // Copies the next record into game port 0 while a demo replays.
 void PlayDemoInput();
@@ -47,10 +42,8 @@ void PlayDemoInput();
 int32_t DemoModeStep();
 void FreeDemoInput();
 
-
 // Confirm buttons of the front-end screens (player 0's pressed word).
 constexpr uint32_t kConfirmButtons = 0xC;
-
 
 struct Task;
 struct SceneSequenceRecord;

@@ -26,7 +26,7 @@
 #include "platform/sound/music.h"
 
 uint32_t VideoStandard = 0;
-StaffRollState StaffRoll;
+static StaffRollState StaffRoll;
 
 const StaffRollItem StaffRollItems[] = {
     {8, 0, ""},

@@ -10,10 +10,13 @@ struct StaffRollItem {
     uint8_t parameter; // the gap of kind 9, the texture of kind 5
     const char* text;
 };
+
+// Exported for tests.
 extern const StaffRollItem StaffRollItems[];
 extern const uint32_t StaffRollItemCount;
 
 // 1 on the 50 Hz video setting.
+// Exported for tests.
 extern uint32_t VideoStandard;
 
 // The scroll distance from an item to the next one.
@@ -28,7 +31,6 @@ struct StaffRollState {
     uint32_t skipped;
     int32_t roll;       // 0-6: Zibex, Torvy, Brakklod, Ryn, Gub, Q-702, the final story
 };
-extern StaffRollState StaffRoll;
 
 int32_t InitEndScreen(int32_t arg);
 // 0 while running, 1 done (the logo follows), -1 skipped (the menus), -2 reset.

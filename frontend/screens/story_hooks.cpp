@@ -11,7 +11,7 @@
 #include "objects/motion_control.h"
 
 uint32_t PartnerSuppressFlag = 0;
-uint32_t EventCharacterWord = 0;
+static uint32_t EventCharacterWord = 0;
 
 void RemovePartnerForEvent() { RemovePartner(); }
 

@@ -8,7 +8,6 @@
 
 // 1 while a stage asks that the computer-driven partner is not used.
 extern uint32_t PartnerSuppressFlag;
-extern uint32_t EventCharacterWord;
 
 void RemovePartnerForEvent();
 void RestorePartnerAfterEvent();

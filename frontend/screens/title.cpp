@@ -24,16 +24,16 @@
 #include "core/flow/sound_sets.h"
 #include "platform/sound/sound_effects.h"
 
-const TitleSlot TitleSlots[kTitleSlotCount] = {
+static const TitleSlot TitleSlots[kTitleSlotCount] = {
     {Character::Zibex, "TGS_SOUSA_Z", 5}, {Character::Torvy, "TGS_SOUSA_F", 4}, {Character::Ryn, "TGS_SOUSA_R", 0},
     {Character::Q702, "TGS_SOUSA_Q", 2},  {Character::Gub, "TGS_SOUSA_G", 1},   {Character::Brakklod, "TGS_SOUSA_D", 3},
 };
 
 uint32_t TitleModeState = TitleState::Left;
 int32_t TitleShade = 0;
-uint32_t TitleCounter = 0;
+static uint32_t TitleCounter = 0;
 int8_t TitleSlotIndex = 0;
-int8_t TitleMusicDelay = 0;
+static int8_t TitleMusicDelay = 0;
 Task* PressStartTask = nullptr;
 int32_t TitleRememberedSlot = -1;
 uint32_t TitleOverlayWhite = 0;

@@ -33,13 +33,15 @@ struct TitleSlot {
     const char* explanationPack;
     int32_t music;
 };
-extern const TitleSlot TitleSlots[kTitleSlotCount];
 
+// Exported for tests.
 extern uint32_t TitleModeState;
+
 extern int32_t TitleShade;       // 0-255: how far the current picture has faded in
-extern uint32_t TitleCounter;
+
+// Exported for tests.
 extern int8_t TitleSlotIndex;
-extern int8_t TitleMusicDelay;
+
 extern Task* PressStartTask;
 extern int32_t TitleRememberedSlot; // -1: none
 extern uint32_t TitleOverlayWhite;

@@ -20,6 +20,8 @@ struct TitleCardState {
     uint16_t time; // frames; must stay below 255
 };
 extern TitleCardState TitleCard;
+
+// Exported for tests.
 extern uint32_t TitleCardDoneWord; // 1 once the card has ended
 extern TexList TitleCardTexlist;
 

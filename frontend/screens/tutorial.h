@@ -40,6 +40,8 @@ struct SummaryState {
     float scroll;       // how far the text has moved up
     uint32_t textDone;
 };
+
+// Exported for tests.
 extern SummaryState Summary;
 
 // The pages of a story (0-5) in the mission variant or not.

@@ -24,8 +24,8 @@
 #include "player/player_slots.h"
 
 ObjectNode* GoalCapsuleGlassModel;
-ObjectNode* GoalCapsuleBaseModel;
-ObjectNode* GoalCapsuleButtonModel;
+static ObjectNode* GoalCapsuleBaseModel;
+static ObjectNode* GoalCapsuleButtonModel;
 
 namespace {
 

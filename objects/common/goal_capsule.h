@@ -12,9 +12,8 @@ struct ObjectNode;
 struct Model;
 struct ModelMesh;
 
+// Exported for tests.
 extern ObjectNode* GoalCapsuleGlassModel;
-extern ObjectNode* GoalCapsuleBaseModel;
-extern ObjectNode* GoalCapsuleButtonModel;
 
 enum GoalCapsuleMode : int8_t { kCapsuleClosed = 0, kCapsuleOpening = 1, kCapsuleCounting = 2, kCapsuleDone = 3 };
 constexpr int32_t kCapsuleClearDelay = 60;

@@ -19,12 +19,13 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 
-ObjectNode* GrassModel;
-ObjectNode* GrassCutModel;
-ObjectNode* GrassPieceModel;
-TexList* GrassTexlist;
+static ObjectNode* GrassModel;
+static ObjectNode* GrassCutModel;
+static ObjectNode* GrassPieceModel;
+static TexList* GrassTexlist;
 
-const WeightedPick GrassDropTable[] = {
+// What a cut drops: one ring, five, ten, an item box of kind 4 or 6.
+static const WeightedPick GrassDropTable[] = {
     {0.15f, 1}, {0.05f, 2}, {0.03f, 3}, {0.015f, 4}, {0.005f, 6}, {0.0f, 0},
 };
 

@@ -9,11 +9,6 @@ struct Task;
 struct ObjectNode;
 struct TexList;
 
-extern ObjectNode* GrassModel;
-extern ObjectNode* GrassCutModel;
-extern ObjectNode* GrassPieceModel;
-extern TexList* GrassTexlist;
-
 enum GrassMode : int8_t { kGrassInit = 0, kGrassStanding = 1, kGrassCut = 2 };
 enum GrassPieceMode : int8_t { kPieceInit = 0, kPieceDrifting = 1, kPieceFading = 2 };
 
@@ -23,9 +18,6 @@ constexpr uint16_t kSetStatusGrassCut = 0x0020;
 constexpr uint32_t kGrassCuttingAttack = 0x00020000;
 constexpr int32_t kGrassRynCuttingClass = 5;
 constexpr int kGrassPieceCount = 5;
-
-// What a cut drops: one ring, five, ten, an item box of kind 4 or 6.
-extern const WeightedPick GrassDropTable[];
 
 void GrassMain(Task* task);
 void CutGrassExec(Task* task);

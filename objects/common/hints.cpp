@@ -35,9 +35,10 @@
 #include "player/player_slots.h"
 
 HintMessageServices HintMessageHooks = DefaultHintMessageServices;
-Model* HintBoxModel;
-Model* HintBoxScreenModel;
-Model* HintBoxShadowModel;
+// Models: stage data (null: nothing drawn).
+static Model* HintBoxModel;
+static Model* HintBoxScreenModel;
+static Model* HintBoxShadowModel;
 Task* CurrentHintMessageTask;
 
 namespace {

@@ -21,6 +21,8 @@ struct HintMessageServices {
 };
 inline constexpr HintMessageServices DefaultHintMessageServices = {GetStageHint, ShowHintEntry,
                                                                    SetMessageBusyFlagPtr, AbortMessage};
+
+// Exported for tests.
 extern HintMessageServices HintMessageHooks;
 
 // Orb modes. The message task flies off in mode 2 and shrinks in mode 3.
@@ -48,6 +50,7 @@ enum GuideOrbMode : int8_t { kGuideOrbWait = 0, kGuideOrbCircle = 1, kGuideOrbLe
 constexpr uint16_t kGuideOrbCirclePasses = 102;
 constexpr uint16_t kGuideOrbLeadPasses = 180;
 // "This way!" in the five text languages, one page of 60 passes each.
+// Exported for tests.
 extern const HintRecord GuideOrbHintRecords[5];
 
 enum HintBoxMode : int8_t {
@@ -73,12 +76,8 @@ struct HintBoxWork {
 constexpr uint32_t kHintBoxScreenMaterial = 10;
 constexpr int32_t kHintBoxEventFlag = 483; // lets the box work during an event
 
-// Models: stage data (null: nothing drawn).
-extern Model* HintBoxModel;
-extern Model* HintBoxScreenModel;
-extern Model* HintBoxShadowModel;
-
 // The message task while it exists.
+// Exported for tests.
 extern Task* CurrentHintMessageTask;
 
 Task* ShowHintMessages(const HintPage* pages, int32_t voice);

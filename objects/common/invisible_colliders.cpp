@@ -10,6 +10,11 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 
+// Defined further down; declared here for the code above them.
+namespace {
+extern const CollisionEntry ColliderSensorEntry;
+} // namespace
+
 namespace {
 
 constexpr uint8_t kPushAndRefuseSolids = 0x77;  // kinds 0, 9, 2, 3, 4, 5 both ways
@@ -75,14 +80,16 @@ Vec3 turnedIntoZone(const TaskWork* zone, Vec3 d) {
 
 } // namespace
 
-const CollisionEntry ColliderSphereEntry = entry(kShapeSphere, kPushAndRefuseSolids, kDamageKindsNoAttack, 0, 10, 10, 10);
-const CollisionEntry ColliderCylinderEntry =
+static const CollisionEntry ColliderSphereEntry = entry(kShapeSphere, kPushAndRefuseSolids, kDamageKindsNoAttack, 0, 10, 10, 10);
+static const CollisionEntry ColliderCylinderEntry =
     entry(kShapeUprightCylinder, kPushAndRefuseSolids, kDamageKindsNoAttack, 0, 10, 10, 10);
-const CollisionEntry ColliderCubeEntry =
+static const CollisionEntry ColliderCubeEntry =
     entry(kShapeBox, kPushAndRefuseSolids, kDamageKindsNoAttack, kCubeDesignerFlag, 40, 30, 10);
-const CollisionEntry ColliderWallEntry = entry(kShapeWall, kPushAndRefuseSolids, kDamageKindsNoAttack, 0, 40, 30, 10);
+static const CollisionEntry ColliderWallEntry = entry(kShapeWall, kPushAndRefuseSolids, kDamageKindsNoAttack, 0, 40, 30, 10);
+namespace {
 const CollisionEntry ColliderSensorEntry = entry(kShapeBox, kSensorPush, 0x00, 0, 40, 30, 10);
-const CollisionEntry ColliderRingEntry =
+} // namespace
+static const CollisionEntry ColliderRingEntry =
     entry(kShapeKeepInsideRing, kPushAndRefuseSolids, kDamageKindsNoAttack, 0, 60, 1, 10);
 
 void SetColliderSizeFromScale(TaskWork* work) {

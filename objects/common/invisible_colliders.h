@@ -13,12 +13,6 @@ struct CollisionEntry;
 constexpr uint8_t kClassOttottoSensor = 12;
 constexpr uint8_t kClassGubWJumpSensor = 13;
 
-extern const CollisionEntry ColliderSphereEntry;
-extern const CollisionEntry ColliderCylinderEntry;
-extern const CollisionEntry ColliderCubeEntry;
-extern const CollisionEntry ColliderWallEntry;
-extern const CollisionEntry ColliderSensorEntry;
-extern const CollisionEntry ColliderRingEntry;
 
 void CollisionSphereExec(Task* task);
 void CollisionCylinderExec(Task* task);

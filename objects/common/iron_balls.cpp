@@ -24,9 +24,9 @@
 #include "player/player_slots.h"
 #include "stages/lumifair/mirrors.h"
 
-ObjectNode* IronBallModel;
+static ObjectNode* IronBallModel;
 ObjectNode* IronBallPivotModel;
-ObjectNode* IronBallChainModel;
+static ObjectNode* IronBallChainModel;
 uint8_t IronBallStaggerCounter;
 
 namespace {

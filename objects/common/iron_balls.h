@@ -9,9 +9,9 @@
 struct Task;
 struct ObjectNode;
 
-extern ObjectNode* IronBallModel;
+// Exported for tests.
 extern ObjectNode* IronBallPivotModel;
-extern ObjectNode* IronBallChainModel;
+
 extern uint8_t IronBallStaggerCounter;
 
 enum BobbingBallMode : int8_t { kBallRising = 0, kBallTop = 1, kBallFalling = 2, kBallBottom = 3 };

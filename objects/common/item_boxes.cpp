@@ -35,7 +35,7 @@
 #include "stages/lumifair/mirrors.h"
 
 int32_t CurrentItemKind;
-uint8_t ItemBoxBiasFlag;
+static uint8_t ItemBoxBiasFlag;
 uint8_t StorySelectFlagB;
 uint16_t HubItemBoxFlags[8][7];
 Model* ItemBoxBodyModels[3];
@@ -48,7 +48,7 @@ ItemKindRow ItemKindTable[kItemKindCount] = {
     {35, ItemSpeedUp},  {72, ItemInvincible}, {33, ItemFiveRings},  {32, ItemTenRings},      {34, ItemRandomRings},
     {71, ItemBarrier},  {31, ItemOneUp},      {73, ItemExplosion},  {70, ItemThunderBarrier},
 };
-const uint32_t OneUpIconTable[8] = {31, 0, 4, 0, 0, 1, 3, 2};
+static const uint32_t OneUpIconTable[8] = {31, 0, 4, 0, 0, 1, 3, 2};
 
 namespace {
 
@@ -470,11 +470,11 @@ void DrawItemBoxAirIcon(ObjectNode* node) {
 
 uint32_t ItemIconStage;
 int32_t ItemIconCount;
-uint32_t ItemIconTimer;
+static uint32_t ItemIconTimer;
 ItemIconEntry ItemIconQueue[kItemIconQueueSize];
 int32_t RandomRingValue;
 float ItemExplosionRadius = -1.0f;
-Vec3 ItemExplosionCentre;
+static Vec3 ItemExplosionCentre;
 
 void ResetItemIconRow() {
     ItemIconCount = 0;

@@ -17,10 +17,11 @@ struct ItemKindRow {
     ItemGiveFunc give;
 };
 constexpr int kItemKindCount = 9;
+
+// Exported for tests.
 extern ItemKindRow ItemKindTable[kItemKindCount];
-extern const uint32_t OneUpIconTable[8];
+
 extern int32_t CurrentItemKind;
-extern uint8_t ItemBoxBiasFlag;
 extern uint8_t StorySelectFlagB;
 // Per character, the broken flags of the numbered item boxes of the hub.
 extern uint16_t HubItemBoxFlags[8][7];
@@ -62,10 +63,15 @@ struct ItemBoxAirWork {
     float burstScale;
     float appear;
 };
+
+// Exported for tests.
 extern ItemBoxAirWork* CurrentItemBoxAir;
 extern ObjectNode* ItemBoxAirModel;
+
 // The node of the floating box's model that shows the item's icon.
+// Exported for tests.
 extern ObjectNode* ItemBoxAirIconNode;
+
 void InitItemBoxAir(Task* task);
 void CheckItemBoxAirHit(Task* task);
 void DrawItemBoxAir(Task* task);
@@ -80,13 +86,14 @@ struct ItemIconEntry {
     int32_t value;
 };
 constexpr int kItemIconQueueSize = 20;
+
+// Exported for tests.
 extern uint32_t ItemIconStage;
 extern int32_t ItemIconCount;
-extern uint32_t ItemIconTimer;
+
 extern ItemIconEntry ItemIconQueue[kItemIconQueueSize];
 extern int32_t RandomRingValue;
 extern float ItemExplosionRadius;
-extern Vec3 ItemExplosionCentre;
 
 void QueueItemIcon(int32_t kind);
 void StartItemExplosion(const Vec3* position);

@@ -21,10 +21,11 @@
 #include "player/player_slots.h"
 
 Task* JumpPanelTable[kJumpPanelCount];
-ObjectNode* JumpPanelBodyModel;
-ObjectNode* JumpPanelPlateModel;
-TexList* JumpPanelNumberTexlists[kJumpPanelCount];
-TexList* JumpLandFlashTexlists[5];
+// Stage data; null until loaded (nothing is drawn then).
+static ObjectNode* JumpPanelBodyModel;
+static ObjectNode* JumpPanelPlateModel;
+static TexList* JumpPanelNumberTexlists[kJumpPanelCount];
+static TexList* JumpLandFlashTexlists[5];
 
 namespace {
 

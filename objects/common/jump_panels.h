@@ -21,13 +21,8 @@ constexpr int32_t kJumpPanelStandLimit = 30;
 enum JumpPanelState : int8_t { kJumpPanelIdle = 0, kJumpPanelUsed = 1, kJumpPanelLit = 2 };
 
 // The last registered pad of each number; null where none is placed.
+// Exported for tests.
 extern Task* JumpPanelTable[kJumpPanelCount];
-
-// Stage data; null until loaded (nothing is drawn then).
-extern ObjectNode* JumpPanelBodyModel;
-extern ObjectNode* JumpPanelPlateModel;
-extern TexList* JumpPanelNumberTexlists[kJumpPanelCount];
-extern TexList* JumpLandFlashTexlists[5];
 
 // Object side.
 void InitJumpPanel(Task* task);

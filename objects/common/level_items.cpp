@@ -28,6 +28,14 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 
+// Defined further down; declared here for the code above them.
+namespace {
+extern const int16_t LevelItemEventTable[kLevelUpgradeCount];
+extern Action* LevelItemRingAction;
+extern ModelMaterial* LevelItemGlowMaterial;
+extern ModelMaterial* LevelItemCollectMaterial;
+} // namespace
+
 namespace {
 
 constexpr int32_t kTouchSound = 11;
@@ -219,25 +227,31 @@ void Tail(TaskWork* tw, LevelItemWork* w) {
 
 } // namespace
 
-const LevelItemRow LevelItemTable[kLevelItemCount] = {
+static const LevelItemRow LevelItemTable[kLevelItemCount] = {
     {Character::Zibex, 0}, {Character::Zibex, 0},    {Character::Zibex, 1},    {Character::Torvy, 0},
     {Character::Torvy, 1}, {Character::Brakklod, 1}, {Character::Brakklod, 1}, {Character::Ryn, 2},
     {Character::Ryn, 1},   {Character::Q702, 2},     {Character::Q702, 2},     {Character::Gub, 1},
     {Character::Gub, 1},   {Character::Gub, 3},      {Character::Gub, 3},      {Character::Gub, 3},
     {Character::Gub, 3},   {Character::Gub, 3},
 };
+namespace {
 const int16_t LevelItemFlagTable[kLevelUpgradeCount] = {142, 141, 159, 205, 219, 282, 281,
                                                          350, 338, 394, 393, 465, 464};
 const int16_t LevelItemEventTable[kLevelUpgradeCount] = {0x165, 0x166, 0x167, 0x168, 0x169, 0x16A, 0x16B,
                                                           0x16C, 0x16D, 0x16E, 0x16F, 0x170, 0x171};
 
+// Filled from the character model library; null rows draw nothing.
 LevelItemModel LevelItemModelTable[kLevelItemCount];
+// The glowing case, its ring action and the two materials whose textures
+// cycle; they come with the common object data.
 ObjectNode* LevelItemCaseModel;
 Action* LevelItemRingAction;
 ModelMaterial* LevelItemGlowMaterial;
 ModelMaterial* LevelItemCollectMaterial;
 TexList* LevelItemSpriteTexlist;
 const SpriteFrame* LevelItemSpriteFrames;
+} // namespace
+
 int32_t LureCount;
 LevelItemWork* CurrentLevelItem;
 

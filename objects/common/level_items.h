@@ -26,26 +26,14 @@ struct LevelItemRow {
     int16_t character;
     int32_t area; // 0 Vellgrove, 1 Orlumbra and the past, 2 Skarnhold, 3 anywhere
 };
-extern const LevelItemRow LevelItemTable[kLevelItemCount];
-extern const int16_t LevelItemFlagTable[kLevelUpgradeCount];
-extern const int16_t LevelItemEventTable[kLevelUpgradeCount];
 
 struct LevelItemModel {
     ObjectNode* model; // null: drawn as sprites (item 2)
     TexList* textures;
 };
-// Filled from the character model library; null rows draw nothing.
-extern LevelItemModel LevelItemModelTable[kLevelItemCount];
-// The glowing case, its ring action and the two materials whose textures
-// cycle; they come with the common object data.
-extern ObjectNode* LevelItemCaseModel;
-extern Action* LevelItemRingAction;
-extern ModelMaterial* LevelItemGlowMaterial;
-extern ModelMaterial* LevelItemCollectMaterial;
-extern TexList* LevelItemSpriteTexlist;
-extern const SpriteFrame* LevelItemSpriteFrames;
 
 // Lures owned; the fishing code recounts it from the lure flags.
+// Exported for tests.
 extern int32_t LureCount;
 
 enum LevelItemMode : int8_t {
@@ -80,6 +68,8 @@ struct LevelItemWork {
     int32_t tailCounter;
     LevelItemOrbiter orbiters[4];
 };
+
+// Exported for tests.
 extern LevelItemWork* CurrentLevelItem;
 
 // The area of a level for the item table.

@@ -34,7 +34,9 @@ int32_t FindStageMission(int32_t character, int32_t level);
 // The picture of a mission in the given text language; null outside 0-50.
 const char* MissionPictureName(int32_t mission, uint32_t language);
 
+// Exported for tests.
 extern TexList MissionBoxTexlist;
+
 extern TexList PressStartTexlist;
 
 Task* ShowStageMission();

@@ -64,7 +64,10 @@ int32_t CheckBallisticArrival(BallisticJump* jump);
 
 // Creature kind per level 0-13 in five columns; column 4 is the rare one.
 constexpr int kCreatureTableLevels = 14;
+
+// Exported for tests.
 extern const uint8_t CreatureTable[kCreatureTableLevels][5];
+
 using CreatureRoutine = void (*)(Task*);
 // The enemy code's creature routines in kind order, ended by a null entry.
 extern CreatureRoutine CreatureKindTable[16];

@@ -11,8 +11,9 @@
 #include "platform/kv/math.h"
 
 PickupQueueState PickupQueue;
-TexList* PickupIconTexlist;
-const SpriteFrame* PickupIconFrames;
+// The icon sprites come with the HUD's data; null draws nothing.
+static TexList* PickupIconTexlist;
+static const SpriteFrame* PickupIconFrames;
 
 namespace {
 

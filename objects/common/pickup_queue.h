@@ -22,11 +22,9 @@ struct PickupQueueState {
     uint8_t count;
     uint32_t showRequest;
 };
-extern PickupQueueState PickupQueue;
 
-// The icon sprites come with the HUD's data; null draws nothing.
-extern TexList* PickupIconTexlist;
-extern const SpriteFrame* PickupIconFrames;
+// Exported for tests.
+extern PickupQueueState PickupQueue;
 
 // The display task's mode byte.
 enum PickupQueueMode : int8_t { kPickupHidden = 0, kPickupShown = 1, kPickupSlidingOut = 2 };

@@ -37,6 +37,7 @@ struct RailCameraParams {
 };
 
 // The gambling hall's rail camera.
+// Exported for tests.
 extern const RailCameraParams JackorraRailCameraParams;
 
 // The rail of one object, in the game heap.
@@ -63,8 +64,11 @@ constexpr int32_t kRailSkippedStart = 16;
 constexpr int32_t kRailSkippedTotal = 48;
 
 // The rail buffers in existence.
+// Exported for tests.
 extern int32_t RailBufferCount;
+
 // The stage object being run; the stages' tracked objects set it.
+// Exported for tests.
 extern Task* TrackedStageObject;
 
 void RailCameraStarter(Task* task);

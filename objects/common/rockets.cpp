@@ -30,22 +30,24 @@
 #include "player/player_slots.h"
 
 Task* RocketCarrierTable[kRocketCarrierSlots];
-Action* RocketBaseAction;
-Model* RocketBaseCollisionModel;
-Action* RocketCarrierActionH;
-Action* RocketCarrierActionV;
-TexList* RocketFlameTexlist;
-const SpriteFrame* RocketFlameFrames;
+// Stage data; null until loaded (nothing is drawn and nothing animates).
+static Action* RocketBaseAction;
+static Model* RocketBaseCollisionModel;
+static Action* RocketCarrierActionH;
+static Action* RocketCarrierActionV;
+static TexList* RocketFlameTexlist;
+static const SpriteFrame* RocketFlameFrames;
 
 const Vec3 RocketHandOffsetTable[8] = {
     {2.8f, 5.0f, 0.0f}, {2.8f, 5.0f, 0.0f}, {2.2f, 4.4f, 0.0f}, {3.8f, 5.4f, 0.0f},
     {2.8f, 5.0f, 0.0f}, {2.8f, 5.0f, 0.0f}, {2.8f, 5.0f, 0.0f}, {2.8f, 5.0f, 0.0f},
 };
-const Vec3 RocketRideOffsetTableH[8] = {
+// Per character 0-7, in the player's own frame.
+static const Vec3 RocketRideOffsetTableH[8] = {
     {-1.3f, 9.0f, 0.0f}, {-1.3f, 9.0f, 0.0f}, {-0.2f, 7.5f, 0.0f}, {-0.8f, 10.0f, 0.0f},
     {-1.3f, 9.0f, 0.0f}, {-1.3f, 9.0f, 0.0f}, {-1.3f, 9.0f, 0.0f}, {-1.3f, 9.0f, 0.0f},
 };
-const Vec3 RocketRideOffsetTableV[8] = {
+static const Vec3 RocketRideOffsetTableV[8] = {
     {0.5f, 9.0f, 0.0f}, {0.5f, 9.0f, 0.0f}, {0.3f, 7.2f, 0.0f}, {0.4f, 10.2f, 0.0f},
     {0.5f, 9.0f, 0.0f}, {0.5f, 9.0f, 0.0f}, {0.5f, 9.0f, 0.0f}, {0.5f, 9.0f, 0.0f},
 };

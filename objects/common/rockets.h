@@ -69,22 +69,16 @@ RocketCarrierWork* CarrierWork(Task* carrier);
 
 // Horizontal carriers now flying or waiting; stage code may cancel them all.
 constexpr int kRocketCarrierSlots = 10;
+
+// Exported for tests.
 extern Task* RocketCarrierTable[kRocketCarrierSlots];
+
 void ResetRocketTable();
 void CancelAllRocketCarriers();
 
-// Stage data; null until loaded (nothing is drawn and nothing animates).
-extern Action* RocketBaseAction;
-extern Model* RocketBaseCollisionModel;
-extern Action* RocketCarrierActionH;
-extern Action* RocketCarrierActionV;
-extern TexList* RocketFlameTexlist;
-extern const SpriteFrame* RocketFlameFrames;
-
 // Per character 0-7, in the player's own frame.
+// Exported for tests.
 extern const Vec3 RocketHandOffsetTable[8];
-extern const Vec3 RocketRideOffsetTableH[8];
-extern const Vec3 RocketRideOffsetTableV[8];
 
 void RocketHMain(Task* task);
 void RocketHSMain(Task* task);

@@ -19,7 +19,7 @@
 #include "player/land/land_math.h"
 #include "player/player_slots.h"
 
-const BridgeParams DefaultBridgeParams = {{170.0f, 2.5f, -0.12f, 16.0f, 11.5f, 0.04f, 0.007f, 17.5f, -1.3f, 0.0f}};
+static const BridgeParams DefaultBridgeParams = {{170.0f, 2.5f, -0.12f, 16.0f, 11.5f, 0.04f, 0.007f, 17.5f, -1.3f, 0.0f}};
 
 namespace {
 

@@ -21,7 +21,6 @@ struct BridgeParams {
     float values[10];
 };
 constexpr int kBridgeHalfWidth = 7;
-extern const BridgeParams DefaultBridgeParams;
 
 struct BridgeData {
     uint16_t firstPlank[4];      // vertex indices of plank 0

@@ -6,8 +6,6 @@
 struct Task;
 struct ObjectNode;
 
-extern ObjectNode* SpikeBaseModel;
-extern ObjectNode* SpikeModel;
 
 enum SpikesMode : int8_t { kSpikesHidden = 0, kSpikesRising = 1, kSpikesUp = 2, kSpikesSinking = 3 };
 constexpr uint8_t kSpikesHiddenPasses = 60;

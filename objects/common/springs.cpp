@@ -30,7 +30,7 @@ ObjectNode* SpringTopModel;
 ObjectNode* SpringBBaseModel;
 ObjectNode* SpringBCoilModel;
 ObjectNode* SpringBTopModel;
-Action* DashPanelAction;
+static Action* DashPanelAction;
 ObjectNode* DashRingModel;
 
 namespace {

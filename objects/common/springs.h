@@ -18,7 +18,6 @@ extern ObjectNode* SpringTopModel;
 extern ObjectNode* SpringBBaseModel;
 extern ObjectNode* SpringBCoilModel;
 extern ObjectNode* SpringBTopModel;
-extern Action* DashPanelAction;
 extern ObjectNode* DashRingModel;
 
 enum SpringMode : int8_t { kSpringInit = 0, kSpringIdle = 1, kSpringLaunch = 2, kSpringRemove = 3 };

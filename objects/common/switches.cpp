@@ -27,8 +27,8 @@
 
 uint8_t SwitchFlagTable[kSwitchFlagCount];
 ObjectNode* SwitchBaseModel;
-ObjectNode* SwitchButtonModel;
-ObjectNode* DynamiteModel;
+static ObjectNode* SwitchButtonModel;
+static ObjectNode* DynamiteModel;
 
 namespace {
 

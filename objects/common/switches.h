@@ -17,10 +17,9 @@ constexpr uint8_t kSwitchPressHold = 18;
 enum SwitchKind : uint16_t { kSwitchToggle = 0, kSwitchPush = 1, kSwitchTimed = 2, kSwitchOnOnly = 3, kSwitchUndefined = 4 };
 enum DynamiteMode : int8_t { kDynamiteIntact = 0, kDynamiteBurning = 1, kDynamiteGone = 2 };
 
+// Exported for tests.
 extern uint8_t SwitchFlagTable[kSwitchFlagCount];
 extern ObjectNode* SwitchBaseModel;
-extern ObjectNode* SwitchButtonModel;
-extern ObjectNode* DynamiteModel;
 
 // Ids outside the table are ignored (read as off).
 void SetSwitchFlag(int32_t id, int32_t on);

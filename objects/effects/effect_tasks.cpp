@@ -32,7 +32,7 @@
 ObjectNode* ShockRingObject;
 ObjectNode* BurstPieceObjects[2];
 ObjectNode* BarrierShellObject;
-TexList* BarrierShellTexlists[kBarrierShellTextures];
+static TexList* BarrierShellTexlists[kBarrierShellTextures];  // one per two passes of a shell's life
 TexList* ThunderSparkTexlist;
 ObjectNode* InvincibleAuraObject;
 TexList* InvincibleStarTexlist;
@@ -40,7 +40,7 @@ const SpriteFrame* InvincibleStarFrames;
 TexList* SparkleTexlist;
 const SpriteFrame* SparkleFrames;
 ObjectNode* DomeObject;
-TexList* DomeTexlist;
+static TexList* DomeTexlist;
 
 namespace {
 

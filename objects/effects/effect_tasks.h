@@ -28,15 +28,19 @@ extern ObjectNode* ShockRingObject;
 extern ObjectNode* BurstPieceObjects[2];
 extern ObjectNode* BarrierShellObject;
 constexpr int32_t kBarrierShellTextures = 16;
-extern TexList* BarrierShellTexlists[kBarrierShellTextures]; // one per two passes of a shell's life
+
+// Exported for tests.
 extern TexList* ThunderSparkTexlist;
+
 extern ObjectNode* InvincibleAuraObject;
+
+// Exported for tests.
 extern TexList* InvincibleStarTexlist;
 extern const SpriteFrame* InvincibleStarFrames;
+
 extern TexList* SparkleTexlist;
 extern const SpriteFrame* SparkleFrames;
 extern ObjectNode* DomeObject;
-extern TexList* DomeTexlist;
 
 struct ShockRingParams {
     float growth;     // per pass

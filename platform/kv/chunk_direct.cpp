@@ -15,8 +15,9 @@
 using namespace host::gfx;
 
 ChunkSurface kvChunkSurface{0, 0, 0, 0, 0xFFFFFFFF};
-float kvChunkAlphaOffset = 0.0f;
-const uint32_t kvChunkSurfaceColors[14] = {0,          0xFFFFFF00, 0xFFFFFFFF, 0xFF966400, 0xFF00D2FA,
+static float kvChunkAlphaOffset = 0.0f;
+// Surface colours 1-13 (entry 0 unused).
+static const uint32_t kvChunkSurfaceColors[14] = {0,          0xFFFFFF00, 0xFFFFFFFF, 0xFF966400, 0xFF00D2FA,
                                            0xFFFF78E6, 0xFF3C46FF, 0xFF8C8C8C, 0xFF009600, 0xFFFF0000,
                                            0xFFAAFF00, 0xFFB400FF, 0xFFFF7D00, 0xFF373737};
 ChunkVertexLayout kvChunkLayout{0, 0, -1, -1};

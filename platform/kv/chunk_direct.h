@@ -26,11 +26,10 @@ struct ChunkSurface {
     uint32_t shineTexture;
     uint32_t color;          // ARGB
 };
-extern ChunkSurface kvChunkSurface;
-extern float kvChunkAlphaOffset;
 
-// Surface colours 1-13 (entry 0 unused).
-extern const uint32_t kvChunkSurfaceColors[14];
+// Exported for tests.
+extern ChunkSurface kvChunkSurface;
+
 constexpr int32_t kvChunkSurfacePresetCount = 69;
 constexpr uint32_t kvChunkShineTexture = 34;
 
@@ -46,7 +45,10 @@ struct ChunkVertexLayout {
     int32_t normalAt;  // byte offset, -1 when absent
     int32_t colourAt;
 };
+
+// Exported for tests.
 extern ChunkVertexLayout kvChunkLayout;
+
 void kvSetChunkVertexLayout(const uint32_t* vertexChunk);
 
 // Drawing. The model forms return 1 when drawn, 0 for a null model or null

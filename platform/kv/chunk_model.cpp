@@ -14,7 +14,8 @@ using namespace host::gfx;
 
 ChunkVertexCacheEntry kvChunkVertexCacheArea[kvChunkVertexCacheSize];
 uint32_t kvChunkCacheHighWater = 0;
-uint32_t kvChunkMaterialDiffuse = 0xFFFFFFFF;
+// Diffuse word of the last material chunk (0xFFFFFFFF at start).
+static uint32_t kvChunkMaterialDiffuse = 0xFFFFFFFF;
 
 namespace {
 

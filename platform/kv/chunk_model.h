@@ -138,11 +138,13 @@ constexpr uint32_t kCacheConstColourAdded = 0x8;
 
 // As many entries as the 256 KB work area the game sets aside for them.
 constexpr uint32_t kvChunkVertexCacheSize = 0x40000 / sizeof(ChunkVertexCacheEntry);
+
+// Exported for tests.
 extern ChunkVertexCacheEntry kvChunkVertexCacheArea[kvChunkVertexCacheSize];
+
 // Highest first index + count written since the last reset.
+// Exported for tests.
 extern uint32_t kvChunkCacheHighWater;
-// Diffuse word of the last material chunk (0xFFFFFFFF at start).
-extern uint32_t kvChunkMaterialDiffuse;
 
 // Results of the drawers.
 constexpr int32_t kChunkDrawn = 0;

@@ -98,15 +98,16 @@ void finishButtons(uint32_t held, uint32_t& previous, uint32_t& heldNot, uint32_
 
 } // namespace
 
-const KeyUsageEntry* const KeyUsageTable = kKeyUsageTable.entries;
+static const KeyUsageEntry* const KeyUsageTable = kKeyUsageTable.entries;  // kKeyUsageCount entries by key code
 
 int16_t ButtonRemapTable[kButtonSlotCount] = {0, 1, -1, 3, 4, -1, 6, 7, 8, 5, 2, -1, -1};
 const int16_t DefaultButtonRemapTable[kButtonSlotCount] = {0, 1, -1, 3, 4, -1, 6, 7, 8, 5, 2, -1, -1};
-const int8_t ButtonFunctionSlotTable[18] = {-1, 1, 0, 8, 9, 10, 11, 12, 5, 4, 3, -1, -1, -1, -1, -1, 7, 6};
+// Settings-file function numbers 1..17 -> logical slot (-1 none); index 0 unused.
+static const int8_t ButtonFunctionSlotTable[18] = {-1, 1, 0, 8, 9, 10, 11, 12, 5, 4, 3, -1, -1, -1, -1, -1, 7, 6};
 
 KeyboardState KeyboardPorts[kPortCount];
-MouseButtonState MouseButtonPorts[kPortCount];
-MouseMoveState MouseMovePorts[kPortCount];
+static MouseButtonState MouseButtonPorts[kPortCount];
+static MouseMoveState MouseMovePorts[kPortCount];
 PadState PadPorts[kPortCount];
 JoystickDevice JoystickDevices[kPortCount];
 int32_t JoystickDeviceCount = 0;

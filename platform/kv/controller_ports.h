@@ -95,16 +95,13 @@ struct KeyUsageEntry {
     uint8_t zero;
 };
 constexpr int kKeyUsageCount = 237;
-extern const KeyUsageEntry* const KeyUsageTable; // kKeyUsageCount entries by key code
 
 extern int16_t ButtonRemapTable[kButtonSlotCount];
 extern const int16_t DefaultButtonRemapTable[kButtonSlotCount];
-// Settings-file function numbers 1..17 -> logical slot (-1 none); index 0 unused.
-extern const int8_t ButtonFunctionSlotTable[18];
 
+// Exported for tests.
 extern KeyboardState KeyboardPorts[kPortCount];
-extern MouseButtonState MouseButtonPorts[kPortCount];
-extern MouseMoveState MouseMovePorts[kPortCount];
+
 extern PadState PadPorts[kPortCount];
 extern JoystickDevice JoystickDevices[kPortCount];
 extern int32_t JoystickDeviceCount;

@@ -27,11 +27,12 @@ constexpr uint32_t kvDevFlagNoNormals = 0x800;
 extern uint32_t DeviceFlags;
 
 // Matrices of the device layer.
+// Exported for tests.
 extern Matrix kvDevProjectionMatrix;
 extern Matrix kvDevViewMatrix;
 extern Matrix kvDevInverseViewMatrix;
+
 extern Matrix kvDevWorldMatrix;
-extern Matrix kvDevInverseWeightBase;
 extern Matrix kvDevWeightedOutputMatrix;
 extern Matrix kvDevWeightedMatrix;
 // Rows (-0.5, 0, 0, 0), (0, 0.5, 0, 0), (0, 0, 1, 0), (0.5, 0.5, 0, 1).

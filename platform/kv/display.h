@@ -35,6 +35,8 @@ struct KvVertexWork {
     void* pointer = nullptr;
     uint32_t size = 0;
 };
+
+// Exported for tests.
 extern KvVertexWork kvVertexWork;
 
 void kvSetDisplayMode(uint32_t mode, uint32_t word2, uint32_t interval);

@@ -7,7 +7,7 @@ uint32_t kvAttrAndMask = 0xFFFFFFFFu;
 uint32_t kvAttrOrMask;
 ColorF kvMaterialColor;
 uint32_t kvStripVertexColor;
-void* kvAuxWorkArea;
+static void* kvAuxWorkArea;
 
 void kvSetDrawControl(uint32_t control) { kvDrawControl = control; }
 

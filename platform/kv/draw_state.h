@@ -12,7 +12,6 @@ extern uint32_t kvAttrAndMask;
 extern uint32_t kvAttrOrMask;
 extern ColorF kvMaterialColor;
 extern uint32_t kvStripVertexColor;
-extern void* kvAuxWorkArea;
 
 void kvSetDrawControl(uint32_t control);
 void kvSetAttrMasks(uint32_t andMask, uint32_t orMask);

@@ -27,6 +27,7 @@ static_assert(sizeof(ColorF) == 16);
 // Radians per angle unit (2 pi / 65536).
 constexpr float kvAngleToRadians = 9.5873779296875e-05f;
 
+// Exported for tests.
 extern const float kvSineTable[1025];
 
 float kvSin(Angle a);

@@ -50,7 +50,7 @@ void releaseRecordBuffers(MeshBufferRecord* r) {
 
 } // namespace
 
-const MeshConverter MeshConverterTable[4][4] = {
+static const MeshConverter MeshConverterTable[4][4] = {
     {convertMesh<0, 0>, convertMesh<0, 1>, nullptr, convertMesh<0, 3>},
     {convertMesh<1, 0>, convertMesh<1, 1>, nullptr, convertMesh<1, 3>},
     {convertMesh<2, 0>, convertMesh<2, 1>, nullptr, convertMesh<2, 3>},

@@ -48,4 +48,3 @@ void* kvCreateMeshVertexBuffer(MeshBufferRecord* record, uint32_t vertices);
 
 // Rows: texture coordinates 1 + normals 2; columns: polygon type.
 using MeshConverter = void (*)(MeshBufferRecord* record, const Model* model, const ModelMesh* mesh);
-extern const MeshConverter MeshConverterTable[4][4];

@@ -149,6 +149,18 @@ void changeMaterial(const Model* model, const ModelMesh* mesh, uint32_t* previou
     if (kvModelDraw.meshCallback) kvModelDraw.meshCallback();
 }
 
+// Rows: texture coordinates 1 + vertex colours 2 + normals 4; columns: polygon type.
+const MeshDrawer MeshDrawerTable[8][4] = {
+    {drawMesh<0, 0>, drawMesh<0, 1>, drawMesh<0, 2>, drawMesh<0, 3>},
+    {drawMesh<1, 0>, drawMesh<1, 1>, drawMesh<1, 2>, drawMesh<1, 3>},
+    {drawMesh<2, 0>, drawMesh<2, 1>, drawMesh<2, 2>, drawMesh<2, 3>},
+    {drawMesh<3, 0>, drawMesh<3, 1>, drawMesh<3, 2>, drawMesh<3, 3>},
+    {drawMesh<4, 0>, drawMesh<4, 1>, drawMesh<4, 2>, drawMesh<4, 3>},
+    {drawMesh<5, 0>, drawMesh<5, 1>, drawMesh<5, 2>, drawMesh<5, 3>},
+    {drawMesh<6, 0>, drawMesh<6, 1>, drawMesh<6, 2>, drawMesh<6, 3>},
+    {drawMesh<7, 0>, drawMesh<7, 1>, drawMesh<7, 2>, drawMesh<7, 3>},
+};
+
 void drawFromPolygonBuffers(const Model* model, const ModelMesh* mesh) {
     MeshDrawerTable[kvMeshDrawerRow(model, mesh)][meshPolygonType(mesh)](mesh, model->points, model->normals);
 }
@@ -168,17 +180,6 @@ void kvWriteMeshVertices(const ModelMesh* mesh, const Vec3* points, const Vec3* 
     default: writeVertices<true, true>(mesh, points, normals, p, own, false, color); break;
     }
 }
-
-const MeshDrawer MeshDrawerTable[8][4] = {
-    {drawMesh<0, 0>, drawMesh<0, 1>, drawMesh<0, 2>, drawMesh<0, 3>},
-    {drawMesh<1, 0>, drawMesh<1, 1>, drawMesh<1, 2>, drawMesh<1, 3>},
-    {drawMesh<2, 0>, drawMesh<2, 1>, drawMesh<2, 2>, drawMesh<2, 3>},
-    {drawMesh<3, 0>, drawMesh<3, 1>, drawMesh<3, 2>, drawMesh<3, 3>},
-    {drawMesh<4, 0>, drawMesh<4, 1>, drawMesh<4, 2>, drawMesh<4, 3>},
-    {drawMesh<5, 0>, drawMesh<5, 1>, drawMesh<5, 2>, drawMesh<5, 3>},
-    {drawMesh<6, 0>, drawMesh<6, 1>, drawMesh<6, 2>, drawMesh<6, 3>},
-    {drawMesh<7, 0>, drawMesh<7, 1>, drawMesh<7, 2>, drawMesh<7, 3>},
-};
 
 uint32_t kvMeshDrawerRow(const Model* model, const ModelMesh* mesh) {
     return (mesh->uvs ? 1u : 0u) + (mesh->colors ? 2u : 0u) + (model->normals ? 4u : 0u);

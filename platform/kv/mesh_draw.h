@@ -27,8 +27,6 @@ struct ModelDrawState {
 extern ModelDrawState kvModelDraw;
 
 using MeshDrawer = void (*)(const ModelMesh* mesh, const Vec3* points, const Vec3* normals);
-// Rows: texture coordinates 1 + vertex colours 2 + normals 4; columns: polygon type.
-extern const MeshDrawer MeshDrawerTable[8][4];
 
 // Row of a mesh in the drawer table.
 uint32_t kvMeshDrawerRow(const Model* model, const ModelMesh* mesh);

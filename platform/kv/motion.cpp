@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-MotionContext kvMotionContexts[2];
-MotionContext* kvCurrentMotion = &kvMotionContexts[0];
+static MotionContext kvMotionContexts[2];
+static MotionContext* kvCurrentMotion = &kvMotionContexts[0];
 PoseRecord kvPoseRecord;
 
 namespace {

@@ -32,8 +32,6 @@ struct MotionContext {
     MotionKindGetter quaternionGetter;
 };
 
-extern MotionContext kvMotionContexts[2];
-extern MotionContext* kvCurrentMotion;
 
 // The output arrays of a pose evaluation; each advances 12 bytes per node.
 // A quaternion rotation is written as its x, y, z floats (w is dropped).

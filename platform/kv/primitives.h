@@ -82,6 +82,7 @@ constexpr uint32_t kPrimSpriteAlpha = 0x20;
 constexpr uint32_t kPrimAlpha = 0x40;
 constexpr uint32_t kPrimTextured = 0x80000000;
 
+// Exported for tests.
 extern uint32_t QuadColor;
 extern uint32_t QuadBlend;
 

@@ -15,6 +15,8 @@ struct OsVersionRecord {
     char service[128];
 };
 static_assert(sizeof(OsVersionRecord) == 148);
+
+// Exported for tests.
 extern OsVersionRecord kvOsVersion;
 
 void kvReadRegistryValue(const char* name, void* out);

@@ -12,6 +12,8 @@ struct KvFrameTimer {
     uint64_t ticksPerFrame = 0;
     uint64_t lastFrameTime = 0; // counter at the end of the previous frame wait
 };
+
+// Exported for tests.
 extern KvFrameTimer kvFrameTimer;
 
 // Start/stop timer record.
@@ -21,6 +23,8 @@ struct KvTimerRecord {
     uint64_t stopCounter = 0;
     uint64_t frequency = 0;
 };
+
+// Exported for tests.
 extern KvTimerRecord kvTimer;
 
 void kvInitTimer();

@@ -28,6 +28,8 @@ struct VibrationRecord {
     uint32_t endTime;  // seconds of calendar time
     uint32_t frames;   // frames spent running
 };
+
+// Exported for tests.
 extern VibrationRecord VibrationRecords[4];
 
 // Calendar date and time of the local clock.

@@ -10,6 +10,12 @@
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_game_link.h"
 
+// Defined further down; declared here for the code above them.
+namespace {
+extern int32_t VoiceLength;
+extern uint32_t VoiceStartTime;
+} // namespace
+
 namespace {
 
 constexpr int32_t kOnceTracks[] = {6,  7,  17, 26, 27, 39, 40, 41,  44,  46,  49,  55,  56,  62,  66,  68,
@@ -50,6 +56,9 @@ constexpr std::array<std::array<uint16_t, kVoiceCount>, 2> makeVoiceLengths() {
     t[1][12] = 1297;
     return t;
 }
+
+// Voice lengths in milliseconds, Japanese then English.
+constexpr std::array<std::array<uint16_t, kVoiceCount>, 2> VoiceLengthTable = makeVoiceLengths();
 
 MusicTaskLink TaskLink;
 
@@ -125,16 +134,19 @@ void startRequestedVoice() {
 } // namespace
 
 std::array<MusicTrack, kMusicTrackCount> MusicTrackTable = makeTrackTable();
-constexpr std::array<std::array<uint16_t, kVoiceCount>, 2> VoiceLengthTable = makeVoiceLengths();
 
 int32_t RequestedTrack = -1;
 int32_t CurrentTrack = -1;
 int32_t StartedTrack = -1;
-int32_t MusicStatusWord = 0;
+static int32_t MusicStatusWord = 0;
 int32_t RequestedVoice = -1;
 int32_t VoiceStatusWord = 0;
+namespace {
 int32_t VoiceLength = 0;
+} // namespace
+namespace {
 uint32_t VoiceStartTime = 0;
+} // namespace
 Task* MusicTaskPointer = nullptr;
 int32_t JingleFlag = 0;
 

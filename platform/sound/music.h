@@ -28,20 +28,21 @@ struct MusicTrack {
     const char* stem; // file stem under SoundData\BGM\WMA; null: no file
     uint32_t loop;
 };
+
+// Exported for tests.
 extern std::array<MusicTrack, kMusicTrackCount> MusicTrackTable;
-// Voice lengths in milliseconds, Japanese then English.
-extern const std::array<std::array<uint16_t, kVoiceCount>, 2> VoiceLengthTable;
 
 // Manager state.
+// Exported for tests.
 extern int32_t RequestedTrack;
 extern int32_t CurrentTrack;
 extern int32_t StartedTrack;
-extern int32_t MusicStatusWord;
+
 extern int32_t RequestedVoice;
 extern int32_t VoiceStatusWord;
-extern int32_t VoiceLength;
-extern uint32_t VoiceStartTime;
 extern Task* MusicTaskPointer;
+
+// Exported for tests.
 extern int32_t JingleFlag;
 
 // Every track has a name of its own from the start; a data set with other

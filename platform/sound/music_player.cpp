@@ -19,7 +19,7 @@ int32_t MusicPlayerStatus = kMusicIdle;
 int32_t MusicPauseCount = 0;
 int32_t MusicVolume = -1100;
 int32_t VoiceVolume = -300;
-int32_t SavedVoiceVolume = -300;
+static int32_t SavedVoiceVolume = -300;
 
 namespace {
 

@@ -80,15 +80,19 @@ private:
     bool fileOpen_ = false;
 };
 
+// Exported for tests.
 extern WmaReaderCallback* MusicPlayer;
 extern WmaReaderCallback* VoicePlayer;
 extern int32_t MusicPlaying;
 extern int32_t MusicLoop;
+
 extern int32_t MusicPlayerStatus;
+
+// Exported for tests.
 extern int32_t MusicPauseCount;
+
 extern int32_t MusicVolume;      // hundredths of a dB, at most 0
 extern int32_t VoiceVolume;      // hundredths of a dB, at most 0
-extern int32_t SavedVoiceVolume;
 
 // Tests: the readers of new players decode as fast as they can.
 void SetWmaRealTimeForTest(bool realTime);

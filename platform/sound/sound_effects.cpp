@@ -16,7 +16,7 @@ SoundEffectSlot SoundEffectSlots[kSoundSlotCount];
 
 // {first number, bank slot}, descending; a number above first is member
 // number - first - 1 of that slot.
-const SoundIdBankPair SoundIdBankTable[] = {
+static const SoundIdBankPair SoundIdBankTable[] = {
     {1382, 8}, {1373, 7}, {1324, 6}, {1309, 6}, {1296, 6}, {1278, 6}, {1254, 6}, {1221, 6}, {1216, 5}, {1115, 5},
     {1099, 5}, {1078, 5}, {1066, 5}, {1058, 5}, {1046, 5}, {1028, 5}, {1017, 5}, {1007, 5}, {998, 5},  {994, 5},
     {990, 5},  {988, 5},  {975, 5},  {965, 5},  {960, 5},  {956, 5},  {951, 5},  {945, 5},  {883, 4},  {857, 4},

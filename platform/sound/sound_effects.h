@@ -35,13 +35,13 @@ struct SoundEffectSlot {
     int32_t bankSlot;
 };
 
+// Exported for tests.
 extern SoundEffectSlot SoundEffectSlots[kSoundSlotCount];
 
 struct SoundIdBankPair {
     int32_t first;
     int32_t slot;
 };
-extern const SoundIdBankPair SoundIdBankTable[];
 
 // Requests.
 int32_t PlaySound(int32_t sound, const void* owner, int32_t priority, int32_t volume);

@@ -28,7 +28,8 @@ const MovieEntry MovieTable[kMovieCount] = {
     {"system\\qv8.mpg", 1, 1110, 640, 480},
 };
 
-const int8_t MoviePlayLists[kMovieCount][2] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1},
+// Per movie number: movie numbers to play, -1 ends, -2 goes back to the first.
+static const int8_t MoviePlayLists[kMovieCount][2] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1},
                                                {5, -1}, {6, -1}, {7, -1}, {8, -1}};
 
 MovieFrameHandOver MovieFrames;

@@ -24,9 +24,9 @@ struct MovieEntry {
     int16_t height;
 };
 constexpr int32_t kMovieCount = 9;
+
+// Exported for tests.
 extern const MovieEntry MovieTable[kMovieCount];
-// Per movie number: movie numbers to play, -1 ends, -2 goes back to the first.
-extern const int8_t MoviePlayLists[kMovieCount][2];
 
 constexpr int32_t kMovieImageSize = 1024; // texels on a side, 4 bytes each
 constexpr uint32_t kMovieTextureFormat = 0x906;
@@ -44,6 +44,8 @@ struct MovieFrameHandOver {
     int32_t height = 0;
     int32_t pitch = 0;
 };
+
+// Exported for tests.
 extern MovieFrameHandOver MovieFrames;
 
 enum MovieFadeState : int32_t {
@@ -131,9 +133,6 @@ struct MovieOverlayState {
     float position;
     float motionFrame;
 };
-// The overlay lists by character: 3 and 7 have their own, every other
-// character the shared one.
-extern const MovieOverlayList MovieOverlayLists[3];
 
 // movie_overlay.cpp
 void StartMovieOverlay();

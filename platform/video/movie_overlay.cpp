@@ -83,7 +83,9 @@ void drawRecord(const MovieOverlayRecord& r, MovieOverlayState& s, bool drawIt) 
 
 } // namespace
 
-const MovieOverlayList MovieOverlayLists[3] = {
+// The overlay lists by character: 3 and 7 have their own, every other
+// character the shared one.
+static const MovieOverlayList MovieOverlayLists[3] = {
     {BrakklodOverlayRecords, 1},
     {GubOverlayRecords, 1},
     {SharedOverlayRecords, 4},

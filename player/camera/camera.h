@@ -115,19 +115,16 @@ struct CameraTableHeader {
     const CameraModeRow* modes;
     const CameraAdjustRow* adjusts;
 };
-extern const CameraTableHeader CameraTables;
 extern const CameraModeRow CameraModeTable[kCameraModeCount];
 extern const CameraAdjustRow CameraAdjustTable[kCameraAdjustCount];
 
 extern CameraWork CameraData;
 extern CameraControl CameraCtrl;
 extern CameraLevelBackup CameraBackups[kCameraLevelCount];
-extern CameraModeParams CameraParams;      // given to the mode function
 extern CameraModeParams CameraCodeParams;  // written by code before it selects a mode
 extern CameraAdjustWork CameraAdjust;
 extern uint32_t CameraFlags;
 extern int32_t CameraPerspective;          // the projection angle
-extern int32_t CameraPerspectiveCopy;      // read by other subsystems
 extern uint8_t CameraPlayerStill;          // player 0 barely moved and stands on ground
 extern Vec3 CameraMovement;                // view position minus last pass's
 extern int32_t ActCameraIndex;             // the act whose camera file is in use
@@ -142,6 +139,8 @@ void MapActCamFiles(uint32_t level);
 // The mission's zone file; null data removes it. False when refused.
 // missionFlags: one byte per mission 1-60, bit 0 set while it is active.
 bool SetMissionCameraFile(const uint8_t* data, uint32_t size, const uint8_t* missionFlags);
+
+// Exported for tests.
 extern CameraFile MissionCameraFile;
 
 // ---- task and control ----
@@ -307,7 +306,6 @@ void UpdateFirstPersonCamera();
 void SetCameraChaseLimits(const int32_t* accel, const int32_t* speed, const float* step);
 void StartCameraSpinAroundTask(TaskWork* task, float height, float distance, int32_t frames);
 void SetCameraChaseOffset(const Vec3* offset, const Vec3* second);
-extern TaskWork* CameraChaseTarget;
 struct CameraSpinState {
     uint8_t state;   // 0 approach, 1 spin, 2 done
     uint8_t done;
@@ -316,6 +314,8 @@ struct CameraSpinState {
     float distance, endDistance, distanceStep;
     int32_t yaw, yawStep, turned;
 };
+
+// Exported for tests.
 extern CameraSpinState CameraSpin;
 
 // ---- scripted and object cameras ----

@@ -12,7 +12,7 @@
 
 using namespace cam;
 
-TaskWork* CameraChaseTarget;
+static TaskWork* CameraChaseTarget;
 CameraSpinState CameraSpin;
 
 namespace {

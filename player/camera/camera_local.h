@@ -84,7 +84,6 @@ inline int16_t Signed16(int32_t a) { return static_cast<int16_t>(a & 0xFFFF); }
 
 // The view position of the last pass (the previous-view copy).
 extern TaskWork PreviousView;
-extern Vec3 LastPlayerPosition;
 // Saves the running camera into a level's backup (its adjust from its
 // own camera-file entry, or 21 without one).
 void BackupRunningCamera(int slot);

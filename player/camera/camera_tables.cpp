@@ -124,4 +124,4 @@ const CameraAdjustRow CameraAdjustTable[kCameraAdjustCount] = {
     {0, CameraAdjustFreeCamera},
 };
 
-const CameraTableHeader CameraTables = {kCameraModeCount, kCameraAdjustCount, CameraModeTable, CameraAdjustTable};
+static const CameraTableHeader CameraTables = {kCameraModeCount, kCameraAdjustCount, CameraModeTable, CameraAdjustTable};

@@ -18,19 +18,19 @@ using namespace cam;
 CameraWork CameraData;
 CameraControl CameraCtrl;
 CameraLevelBackup CameraBackups[kCameraLevelCount];
-CameraModeParams CameraParams;
+static CameraModeParams CameraParams;  // given to the mode function
 CameraModeParams CameraCodeParams;
 CameraAdjustWork CameraAdjust;
 uint32_t CameraFlags;
 int32_t CameraPerspective = kDefaultPerspective;
-int32_t CameraPerspectiveCopy = kDefaultPerspective;
+static int32_t CameraPerspectiveCopy = kDefaultPerspective;  // read by other subsystems
 uint8_t CameraPlayerStill;
 Vec3 CameraMovement;
 int32_t ActCameraIndex;
 
 namespace cam {
 TaskWork PreviousView;
-Vec3 LastPlayerPosition;
+static Vec3 LastPlayerPosition;
 } // namespace cam
 
 namespace {

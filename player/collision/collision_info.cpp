@@ -40,7 +40,7 @@ TaskWork* kind9[16];
 TaskWork** const CollisionKindLists[kCollisionKinds] = {kind0, kind1, kind2, kind3, kind4,
                                                         kind5, kind6, kind7, kind8, kind9};
 uint16_t CollisionKindCounts[kCollisionKinds];
-CollisionInfo* CollisionKind2Records[128];
+static CollisionInfo* CollisionKind2Records[128];
 CollisionInfo* CollisionKind3Records[128];
 uint8_t CollisionGardenFlag;
 

@@ -118,7 +118,8 @@ extern const CollisionKindRow CollisionKindTable[kCollisionKinds];
 // emptied by the check pass. Kinds 2 and 3 also keep each record.
 extern TaskWork** const CollisionKindLists[kCollisionKinds];
 extern uint16_t CollisionKindCounts[kCollisionKinds];
-extern CollisionInfo* CollisionKind2Records[];
+
+// Exported for tests.
 extern CollisionInfo* CollisionKind3Records[];
 
 // Set by every registration: the current level is a garden level.

@@ -80,8 +80,10 @@ struct GroundCollisionListData {
     GroundTriangle* entries[kGroundCollisionListSize];
     int32_t count;
 };
+// Exported for tests.
 extern GroundCollisionListData GroundCollisionList;
 
+// Exported for tests.
 extern float GroundGatherRadius;
 
 void RegisterDynamicCollision(uint32_t flags, Task* owner, ObjectNode* object);

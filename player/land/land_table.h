@@ -35,6 +35,8 @@ struct LandDrawList {
     LandEntry* entries[kLandDrawListSize];
     int16_t count;
 };
+
+// Exported for tests.
 extern LandDrawList LandDrawEntries;
 
 // What loading and releasing a table's textures calls; tests may replace them.
@@ -43,6 +45,8 @@ struct LandTextureServices {
     void (*loadPvm)(const char* name, TexList* list);
     void (*releaseTexlist)(TexList* list);
 };
+
+// Exported for tests.
 extern LandTextureServices LandTextures;
 
 void LandManagerTask(Task* task);

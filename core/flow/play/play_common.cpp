@@ -34,7 +34,7 @@
 
 uint16_t PauseSelection;
 uint16_t GameOverChoice;
-int16_t ContinueCountdown;
+static int16_t ContinueCountdown;  // frames the continue screen waits
 int32_t YesNoState;
 
 namespace {

@@ -25,7 +25,8 @@ enum : int32_t { ToMainMenu = 0, ToField = 1, ToCharacterSelect = 2 };
 
 extern uint16_t PauseSelection;    // the highlighted pause-menu item
 extern uint16_t GameOverChoice;    // 0 continue, 1 quit
-extern int16_t ContinueCountdown;  // frames the continue screen waits
+
+// Exported for tests.
 extern int32_t YesNoState;         // 0 idle, 1 opening, 2 open, 3 first choice, 4 second
 
 // Frames the continue screen waits for an answer.

@@ -427,7 +427,8 @@ void ClearSaveRequest() {
 
 // ---- the labels of the file screens' save prompts ----
 
-const char* const SavePromptLabelTable[kSavePromptLabelCount][5] = {
+// Each label by text language (0 Japanese ... 4 German); "" shows nothing.
+static const char* const SavePromptLabelTable[kSavePromptLabelCount][5] = {
     {"", "", "\aR\xE9" "essayer", "\aVolver a intentarlo", "\aWiederholen"},
     {"", "\aContinue without saving", "\aContinuer sans sauvegarder", "\aContinuar sin guardar",
      "\aOhne Speichern fortfahren"},
@@ -437,7 +438,8 @@ const char* const SavePromptLabelTable[kSavePromptLabelCount][5] = {
     {"", "", "\aNon", "\aNo", "\aNein"},
 };
 
-const int8_t SavePromptItemTable[kSavePromptCount][kSavePromptItems] = {
+// The labels of each prompt's items; -1 past its list.
+static const int8_t SavePromptItemTable[kSavePromptCount][kSavePromptItems] = {
     {SavePromptLabel::Retry, SavePromptLabel::Continue, -1},
     {SavePromptLabel::Retry, SavePromptLabel::Continue, SavePromptLabel::Manage},
     {SavePromptLabel::Retry, SavePromptLabel::Continue, SavePromptLabel::Format},

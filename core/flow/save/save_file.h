@@ -127,10 +127,6 @@ enum : uint8_t { Retry = 0, Continue = 1, Manage = 2, Format = 3, Yes = 4, No = 
 constexpr uint32_t kSavePromptLabelCount = 6;
 constexpr uint32_t kSavePromptCount = 5;
 constexpr uint32_t kSavePromptItems = 3;
-// Each label by text language (0 Japanese ... 4 German); "" shows nothing.
-extern const char* const SavePromptLabelTable[kSavePromptLabelCount][5];
-// The labels of each prompt's items; -1 past its list.
-extern const int8_t SavePromptItemTable[kSavePromptCount][kSavePromptItems];
 // The label a prompt's item shows in a text language; "" for none.
 const char* SavePromptLabelText(uint32_t prompt, uint32_t item, uint32_t language);
 // Draw callback of a prompt's item: the notice window, created once, shows

@@ -26,7 +26,7 @@ constexpr int8_t kTableEnd = 43;
 void ChainStageEntryEvent(Task*) { TryStartStageEntryEvent(); }
 } // namespace
 
-const StageEventEntry StageEntryEventTable[] = {
+static const StageEventEntry StageEntryEventTable[] = {
     {9, 1, 2, 0, 0x058, nullptr},  {10, 0, 5, 0, 0x06F, nullptr}, {15, 0, 0, 0, 0x02B, nullptr},
     {16, 0, 3, 0, 0x087, nullptr}, {18, 0, 0, 0, 0x01C, nullptr}, {18, 1, 3, 0, 0x099, nullptr},
     {18, 0, 7, 0, 0x0DE, nullptr},
@@ -35,7 +35,7 @@ const StageEventEntry StageEntryEventTable[] = {
     {5, 0, 0, 0, 0x180, nullptr},  {kTableEnd, 0, 0, 0, 0, nullptr},
 };
 
-const StageEventEntry StageExitEventTable[] = {
+static const StageEventEntry StageExitEventTable[] = {
     {1, 1, 2, 0, 0x031, nullptr},  {1, 2, 7, 0, 0x0D4, nullptr},  {1, 0, 6, 0, 0x0B8, nullptr},
     {5, 1, 0, 0, 0x017, nullptr},  {5, 1, 2, 0, 0x048, nullptr},  {7, 2, 0, 0, 0x020, nullptr},
     {7, 1, 3, 0, 0x08D, nullptr},  {6, 2, 3, 0, 0x095, nullptr},  {9, 0, 3, 0, 0x083, nullptr},
@@ -44,12 +44,13 @@ const StageEventEntry StageExitEventTable[] = {
     {38, 0, 2, 0, 0x055, nullptr}, {kTableEnd, 0, 0, 0, 0, nullptr},
 };
 
-const int16_t FadeOutBeforeEventList[] = {
+// Event lists ended by a negative number; the restart list ends with 0.
+static const int16_t FadeOutBeforeEventList[] = {
     0x007, 0x028, 0x013, 0x033, 0x038, 0x03B, 0x042, 0x045, 0x063, 0x068, 0x06E, 0x085,
     0x08A, 0x08F, 0x092, 0x097, 0x0B1, 0x0B2, 0x0BA, 0x0DC, 0x0E0, 0x0F8, 0x0FA, 0x00D, -1,
 };
 
-const int16_t FadeInAfterEventList[] = {
+static const int16_t FadeInAfterEventList[] = {
     0x007, 0x028, 0x00B, 0x013, 0x01B, 0x033, 0x038, 0x039, 0x03B, 0x042, 0x045, 0x04C, 0x063,
     0x068, 0x06E, 0x085, 0x08A, 0x08B, 0x08F, 0x092, 0x097, 0x0B1, 0x0B2, 0x0BA, 0x0C2, 0x0DC,
     0x0E0, 0x0F8, 0x0FA, 0x00C, 0x03A, 0x04D, 0x061, 0x06D, 0x080, 0x082, 0x08C, 0x094, 0x09D,
@@ -58,14 +59,14 @@ const int16_t FadeInAfterEventList[] = {
     0x179, 0x17A, 0x17B, 0x17C, 0x001, 0x008, 0x00D, 0x01E, 0x034, 0x0DB, 0x0DD, -1,
 };
 
-const int16_t StoryRestartSeenList[] = {
+static const int16_t StoryRestartSeenList[] = {
     0x0F0, 0x0F2, 0x0F3, 0x0F4, 0x0F5, 0x0F6, 0x0F7, 0x0F8, 0x0F9, 0x0FA, 0x0FB, 0x0FD, 0x0FE, 0x0FF, 0x160, 0,
 };
 
-const SceneSequenceEntry SceneSequenceTable[kSceneSequenceCount] = {
+static const SceneSequenceEntry SceneSequenceTable[kSceneSequenceCount] = {
     {2, 165}, {4, 164}, {3, 224}, {5, 223}, {0, 286}, {1, 410},
 };
-const int32_t SceneSequenceSetTable[kSceneSequenceCount] = {3, 6, 3, 6, 0, 0};
+static const int32_t SceneSequenceSetTable[kSceneSequenceCount] = {3, 6, 3, 6, 0, 0};
 
 namespace {
 

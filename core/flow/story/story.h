@@ -17,21 +17,11 @@ struct StageEventEntry {
     void (*destructor)(Task*); // the entry watcher's destructor; null none
 };
 
-extern const StageEventEntry StageEntryEventTable[];
-extern const StageEventEntry StageExitEventTable[];
-
-// Event lists ended by a negative number; the restart list ends with 0.
-extern const int16_t FadeOutBeforeEventList[];
-extern const int16_t FadeInAfterEventList[];
-extern const int16_t StoryRestartSeenList[];
-
 constexpr int32_t kSceneSequenceCount = 6;
 struct SceneSequenceEntry {
     uint16_t characterKind; // for the event character loader
     uint16_t completionFlag;
 };
-extern const SceneSequenceEntry SceneSequenceTable[kSceneSequenceCount];
-extern const int32_t SceneSequenceSetTable[kSceneSequenceCount];
 
 // The play-mode handlers' stage-exit event word: -1 while an exit event of
 // the stage plays (the event system clears it when the event ends).

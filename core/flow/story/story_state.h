@@ -27,6 +27,7 @@ struct SequenceStepTable {
 
 // Scenes whose script belongs to a field that is not built yet: entered and
 // waited on, never advanced (core/flow/story/story_tables.cpp).
+// Exported for tests.
 extern const SequenceStepTable FieldSceneSteps;
 
 // One scene of a story: its script and the field it takes place in.
