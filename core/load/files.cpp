@@ -8,7 +8,7 @@
 #include "host/os/files.h"
 #include "platform/kv/library_heap.h"
 
-static const char* const CharacterFileSuffixTable[9] = {"Z", "GX", "F", "D", "OS", "R", "Q", "G", "L"};
+const char* const CharacterFileSuffixTable[9] = {"Z", "GX", "F", "D", "OS", "R", "Q", "G", "L"};
 
 StageFile SetFileSlots[kStageFileSlotCount];
 StageFile CamFileSlots[kStageFileSlotCount];

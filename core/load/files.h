@@ -19,6 +19,8 @@ constexpr uint32_t kFieldMessageBufferSize = 49152;
 
 // File codes by character number; entry 8 is the final story's.
 constexpr int kFinalStoryFileCode = 8;
+// Exported for tests.
+extern const char* const CharacterFileSuffixTable[9];
 
 extern StageFile SetFileSlots[kStageFileSlotCount];
 extern StageFile CamFileSlots[kStageFileSlotCount];

@@ -12,10 +12,8 @@
 #include "platform/kv/matrix_stack.h"
 #include "player/camera/camera.h"
 
-// Defined further down; declared here for the code above them.
-namespace {
-extern const int32_t SpriteFxFrameCounts[kFxGroupCount];
-} // namespace
+// Frames of each group's animation (its sprite definition's frame table).
+const int32_t SpriteFxFrameCounts[kFxGroupCount] = {8, 8, 8, 8, 8, 8, 10, 8, 8, 8};
 
 namespace {
 
@@ -100,10 +98,6 @@ SpriteGroupListEntry SpriteFxGroupEntries[kFxGroupCount] = {
     {&GroupDefs[3], 0, nullptr, nullptr}, {&GroupDefs[4], 0, nullptr, nullptr}, {&GroupDefs[5], 0, nullptr, nullptr},
     {&GroupDefs[6], 0, nullptr, nullptr}, {&GroupDefs[7], 0, nullptr, nullptr}, {&GroupDefs[8], 0, nullptr, nullptr},
     {&GroupDefs[9], 0, nullptr, nullptr}};
-// Frames of each group's animation (its sprite definition's frame table).
-namespace {
-const int32_t SpriteFxFrameCounts[kFxGroupCount] = {8, 8, 8, 8, 8, 8, 10, 8, 8, 8};
-} // namespace
 
 float& SpriteFrameCounter(SpriteNode* node) { return FrameCounters[IndexOf(node)]; }
 const SpriteFxParams*& SpriteParams(SpriteNode* node) { return Params[IndexOf(node)]; }

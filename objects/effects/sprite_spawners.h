@@ -29,6 +29,8 @@ enum SpriteFxGroupId : int {
 
 // Handles written when the stage creates its sprite groups.
 extern SpriteGroupListEntry SpriteFxGroupEntries[kFxGroupCount];
+// Frames of each group's animation. Exported for tests.
+extern const int32_t SpriteFxFrameCounts[kFxGroupCount];
 
 // Registers the start-up binding of the groups' texture lists and frames.
 void RegisterSpriteFxBinding();

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "core/bind/data_modules.h"
+#include "core/bind/slot_binding.h"
 #include "enemies/enemy_models.h"
 #include "core/bind/startup_binding.h"
 #include "core/draw/late_draw.h"
