@@ -37,6 +37,7 @@
 
 #include "core/bind/data_modules.h"
 #include "core/bind/slot_binding.h"
+#include "core/flow/game_binding.h"
 #include "enemies/enemy_models.h"
 #include "core/bind/startup_binding.h"
 #include "core/draw/late_draw.h"
@@ -129,6 +130,8 @@ const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
     // game; D Tidemarl; E the characters.
+    {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit)"},
+    {Level::Gusteryn, 0, "O SETIFF", "B", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (FlyingRocksSourceExec)"},
     {Level::Tidemarl, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Tidemarl, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
     {Level::Tidemarl, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
@@ -141,14 +144,11 @@ const Pending kPendingDraws[] = {
     {Level::Tidemarl, -1, "Rocket VS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
     {Level::Tidemarl, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
     {Level::Tidemarl, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
-    {Level::Tidemarl, -1, "O BUBBLE", "A", "spawned, issued no draw of its own in 120 passes (BubbleSourceInit)"},
     {Level::Tidemarl, -1, "O BUBBLES", "A (core/bind)", "never bound: BubbleTexlist, BubbleRippleModel"},
     {Level::Tidemarl, -1, "O BFLOOT   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
     {Level::Tidemarl, -1, "O IWAPO   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
     {Level::Tidemarl, -1, "O ROCK   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
-    {Level::Tidemarl, -1, "S BASS ", "A", "spawned, issued no draw of its own in 120 passes (FishGeneratorMain)"},
     {Level::Tidemarl, -1, "S KAERU", "A", "spawned, issued no draw of its own in 120 passes (FrogMain)"},
-    {Level::Tidemarl, -1, "S GENE ", "A", "spawned, issued no draw of its own in 120 passes (FishGeneratorMain)"},
     {Level::Tidemarl, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
     {Level::Tidemarl, 1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Tidemarl, 2, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
@@ -169,11 +169,8 @@ const Pending kPendingDraws[] = {
     {Level::Gusteryn, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
     {Level::Gusteryn, -1, "O DYNAMITE", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Gusteryn, -1, "O_SETSMO", "B", "spawned, issued no draw of its own in 120 passes (SmokeSourceExec)"},
-    {Level::Gusteryn, 1, "WC WIND", "B", "spawned, issued no draw of its own in 120 passes (WindColumnExec)"},
-    {Level::Gusteryn, 2, "WC WIND", "B", "spawned, issued no draw of its own in 120 passes (WindColumnExec)"},
     {Level::Gusteryn, -1, "O BIGFLA", "B", "spawned, issued no draw of its own in 120 passes (BigFlowerExec)"},
     {Level::Gusteryn, -1, "O STBRID", "B", "spawned, issued no draw of its own in 120 passes (StoneBridgeExec)"},
-    {Level::Gusteryn, -1, "O SETIFF", "B", "spawned, issued no draw of its own in 120 passes (FlyingRocksSourceExec)"},
     {Level::Gusteryn, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
     {Level::Lumifair, -1, "O DUSH PANEL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Lumifair, -1, "O JUMP PANEL", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
@@ -208,10 +205,7 @@ const Pending kPendingDraws[] = {
     {Level::Lumifair, 0, "O CANDLE 2", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMainB)"},
     {Level::Lumifair, 1, "O CANDLE 2", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMainB)"},
     {Level::Lumifair, -1, "O CATAPULT", "C", "spawned, issued no draw of its own in 120 passes (LumifairCatapultMain)"},
-    {Level::Lumifair, -1, "S BASS", "A", "unbound: FishKindActions"},
     {Level::Lumifair, -1, "S GUBKAERU", "A", "spawned, issued no draw of its own in 120 passes (FrogMain)"},
-    {Level::Lumifair, -1, "S GENE", "A", "unbound: FishKindActions FishExtraActions[0]"},
-    {Level::Lumifair, -1, "O BUBBLE", "A", "unbound: BubbleTexlist BubbleSpriteFrames BubbleRippleModel"},
     {Level::Lumifair, -1, "O BUBBLES", "A (core/bind)", "unbound: BubbleTexlist BubbleSpriteFrames"},
     {Level::Lumifair, 1, "O SHUTTER", "C", "spawned, issued no draw of its own in 120 passes (LumifairShutterMain)"},
     {Level::Lumifair, 2, "O SHUTTER", "C", "spawned, issued no draw of its own in 120 passes (LumifairShutterMain)"},
@@ -646,6 +640,8 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
 
 int Run(int onlyLevel, int onlyAct, int onlyKind) {
     host::input::ScopedScriptedInput input;
+    // What the program's main installs before its start-up runs.
+    InstallGameBinding();
     RunStartupInitialisers();
     if (!AreDataModulesLoaded()) {
         std::printf("FAULT: the kit's libraries did not load\n");
