@@ -20,7 +20,9 @@ struct QueryCursor {
     int32_t index = -1;
 } Cursor;
 
-int32_t cursorStart(const TaskWork* work, SlotTest routine) {
+// The first slot a query scans: the one after where the same object's same
+// query stopped last, or slot 0 for another object or query.
+int32_t CollisionQueryCursor(const TaskWork* work, SlotTest routine) {
     if (work != Cursor.work) {
         Cursor.work = work;
         Cursor.routine = nullptr;
@@ -81,7 +83,7 @@ int32_t scan(const CollisionInfo* info, int32_t start, SlotTest test, int32_t en
 
 TaskWork* resumable(TaskWork* work, SlotTest test, int32_t entry = 0, uint8_t classByte = 0) {
     if (!work || !work->collision) return nullptr;
-    const int32_t k = scan(work->collision, cursorStart(work, test), test, entry, classByte);
+    const int32_t k = scan(work->collision, CollisionQueryCursor(work, test), test, entry, classByte);
     if (k < 0) return nullptr;
     Cursor.index = k;
     return work->collision->hits[k].other;
