@@ -117,7 +117,7 @@ void DrawCameraFacingFlare(const Vec3* position, const Vec3* direction, float sc
     SetBlendMode(1, 10);
     FogOff();
     LateDrawWorldSprite(&sprite, flare->frame, kPrimStrip, 0);
-    if (StageFogOn) FogOn();
+    if (StageFogActive) FogOn();
     ResetMaterial();
     kvPopMatrix(1);
 }

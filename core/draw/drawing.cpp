@@ -157,7 +157,7 @@ void DrawLine3DV(const Vec3* a, const Vec3* b) { DrawLine3D(a->x, a->y, a->z, b-
 void DrawTextureRect(const ScreenVertexTex* vertices, int32_t count, int32_t texture, uint32_t attributes) {
     if (skipDrawing()) return;
     // Screen-space texture is never fogged.
-    const bool fogged = StageFogOn != 0;
+    const bool fogged = StageFogActive != 0;
     if (fogged) FogOff();
     kvDrawTexturedStrip2D(vertices, count, texture, attributes);
     if (fogged) FogOn();

@@ -334,7 +334,7 @@ LateDrawEntry* LateAllocEntry(uint32_t size, uint8_t kind, uint32_t flags, uint3
     e->next = nullptr;
     e->depth = 0.0f;
     e->kind = static_cast<uint8_t>(kind | ((flags & kLateZWrite) ? kLateKindZWrite : 0) |
-                                   (StageFogOn ? kLateKindFogged : 0) | (LightSetWord << kLateKindLightShift));
+                                   (StageFogActive ? kLateKindFogged : 0) | (LightSetWord << kLateKindLightShift));
     e->blend = DrawBlendByte;
     e->countOrFrame = static_cast<uint16_t>((countOrFrame & 0x7FFF) | ((flags & kLateLightSet0) ? kLateCountLightSet0 : 0));
     e->texlist = DrawTexlist;
@@ -382,7 +382,7 @@ const LateDrawEntry* LateBucketFirst(int32_t bucket) {
 
 void FlushLateDraw() {
     const uint32_t savedControl = kvDrawControl, savedAnd = kvAttrAndMask, savedOr = kvAttrOrMask;
-    const uint8_t fogWasOn = StageFogOn;
+    const uint8_t fogWasOn = StageFogActive;
     const int32_t savedAngle = GetPerspective();
     const uint32_t savedEmulation = FogEmulationFlags;
     ResetMaterial();

@@ -223,7 +223,7 @@ void WalkObjectCulled(ObjectNode* object, uint32_t flags, float scale, ModelDraw
 // than 7904 units away) and are drawn at the start of the second pass, over
 // the fog layers. Later entries keep the bias they had.
 bool FogEmulationCopyWanted() {
-    return (FogEmulationFlags & kFogEmulationActive) == kFogEmulationActive && StageFogOn == 0;
+    return (FogEmulationFlags & kFogEmulationActive) == kFogEmulationActive && StageFogActive == 0;
 }
 
 float BeginFogEmulationCopy() {

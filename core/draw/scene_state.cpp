@@ -2,5 +2,5 @@
 
 TaskWork* CameraView = nullptr;
 uint32_t LightSetWord;
-uint8_t StageFogOn;
+uint8_t StageFogActive;
 uint32_t FogEmulationFlags;

@@ -20,5 +20,5 @@ constexpr uint32_t kFogEmulationArmed = 0x2;
 constexpr uint32_t kFogEmulationActive = kFogEmulationSetting | kFogEmulationArmed;
 
 extern uint32_t LightSetWord;       // 0-3: the light palette in use
-extern uint8_t StageFogOn;          // the stage fog is switched on
+extern uint8_t StageFogActive;          // the stage fog is switched on
 extern uint32_t FogEmulationFlags;

@@ -51,12 +51,12 @@ void FogOn() {
     } else {
         kvEnableFog();
     }
-    StageFogOn = 1;
+    StageFogActive = 1;
 }
 
 void FogOff() {
     if (LogicPassesLeft != 0) return;
-    StageFogOn = 0;
+    StageFogActive = 0;
     kvDisableFog();
 }
 
@@ -101,7 +101,7 @@ void DrawFogEmulationLayers(int32_t drawNow) {
 }
 
 bool FogEmulationRunning() {
-    return (FogEmulationFlags & kFogEmulationActive) == kFogEmulationActive && StageFogOn != 0;
+    return (FogEmulationFlags & kFogEmulationActive) == kFogEmulationActive && StageFogActive != 0;
 }
 
 void BeginFogEmulationFlush() {

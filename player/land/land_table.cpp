@@ -403,7 +403,7 @@ void LandManagerTask(Task* task) {
         task->display = LandManagerDisplay;
         task->destructor = LandManagerDestructor;
         ResetGroundGatherRadius();
-        StageFogOn = 0;
+        StageFogActive = 0;
         ReloadLandTable();
         tw->mode = kManagerDraw;
         break;

@@ -79,7 +79,7 @@ protected:
         LogicPassesLeft = 0;
         ScreenScaleX = ScreenScaleY = 1.0f;
         SetLateDepthBias(0.0f);
-        StageFogOn = 0;
+        StageFogActive = 0;
         FogEmulationFlags = 0;
         SetTexlist(nullptr);
         InitLateDraw();
@@ -152,7 +152,7 @@ TEST_F(LateDraw, FogEmulationCopiesAreForUnfoggedDrawsOnly) {
         SCOPED_TRACE(testing::Message() << "emulation " << row.emulation << ", fog " << int{row.fogOn});
         InitLateDraw();
         FogEmulationFlags = row.emulation;
-        StageFogOn = row.fogOn;
+        StageFogActive = row.fogOn;
         SetLateDepthBias(0.0f);
         at(100.0f);
         const LateDrawEntry* modelCopy = queued([] { DrawModel(&model); });
@@ -170,7 +170,7 @@ TEST_F(LateDraw, FogEmulationCopiesAreForUnfoggedDrawsOnly) {
         EXPECT_EQ(bucketOf(later), 1956);
     }
     FogEmulationFlags = 0;
-    StageFogOn = 0;
+    StageFogActive = 0;
 }
 
 TEST_F(LateDraw, ScreenSpaceEntriesShiftOrSortAmongTheWorld) {

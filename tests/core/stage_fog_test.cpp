@@ -35,7 +35,7 @@ protected:
         kvDevInitFog();
         LogicPassesLeft = 0;
         ScreenScaleX = ScreenScaleY = 1.0f;
-        StageFogOn = 0;
+        StageFogActive = 0;
         FogEmulationFlags = 0;
         FogLayerCount = 32;
         FogTableRange[0] = FogTableRange[1] = 65535.0f;
@@ -77,22 +77,22 @@ TEST_F(StageFogTest, StageRangeBuildsTheTableOnceWhateverItsSign) {
 
 TEST_F(StageFogTest, FogOnAndOff) {
     FogOn();
-    EXPECT_EQ(StageFogOn, 1);
+    EXPECT_EQ(StageFogActive, 1);
     EXPECT_EQ(dev.getRenderState(RenderState::FogEnable), 1u);
     FogOff();
-    EXPECT_EQ(StageFogOn, 0);
+    EXPECT_EQ(StageFogActive, 0);
     EXPECT_EQ(dev.getRenderState(RenderState::FogEnable), 0u);
 
     // The emulation asked for in the settings keeps the device fog off.
     FogEmulationFlags = kFogEmulationSetting;
     FogOn();
-    EXPECT_EQ(StageFogOn, 1);
+    EXPECT_EQ(StageFogActive, 1);
     EXPECT_EQ(dev.getRenderState(RenderState::FogEnable), 0u);
 
     // A logic pass that is not the frame's last changes nothing.
     LogicPassesLeft = 1;
     FogOff();
-    EXPECT_EQ(StageFogOn, 1);
+    EXPECT_EQ(StageFogActive, 1);
     LogicPassesLeft = 0;
 }
 
@@ -101,7 +101,7 @@ TEST_F(StageFogTest, NoFogModeResetsTheTableAndKeepsTheSwitch) {
     ASSERT_EQ(dev.getRenderState(RenderState::FogEnable), 1u);
     CurrentStageFog.mode = 0x100; // only the low byte counts
     FogOn();
-    EXPECT_EQ(StageFogOn, 1);
+    EXPECT_EQ(StageFogActive, 1);
     EXPECT_EQ(dev.getRenderState(RenderState::FogEnable), 0u);
     EXPECT_EQ(FogTableRange[0], -65535.0f);
     for (float v : StageFogTable) EXPECT_EQ(v, 0.0f);
@@ -157,7 +157,7 @@ TEST_F(StageFogTest, FrameFlushSwitchesClipPairsOnlyWhileEmulating) {
     EndFogEmulationFlush();
     EXPECT_EQ(NearPlane, -2.0f);
     EXPECT_EQ(FarPlane, -3000.0f);
-    EXPECT_EQ(StageFogOn, 1); // the flush ends in the state it found
+    EXPECT_EQ(StageFogActive, 1); // the flush ends in the state it found
     FogEmulationFlags = 0;
 }
 

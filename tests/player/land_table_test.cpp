@@ -275,9 +275,9 @@ TEST_F(LandTableTest, TheManagersFirstPassSwitchesTheStageFogOff) {
     Task task{};
     TaskWork work{};
     task.work = &work;
-    StageFogOn = 1;
+    StageFogActive = 1;
     LandManagerTask(&task);
-    EXPECT_EQ(StageFogOn, 0);
+    EXPECT_EQ(StageFogActive, 0);
     EXPECT_EQ(work.mode, 1);
     EXPECT_EQ(task.display, LandManagerDisplay);
 }
