@@ -252,7 +252,7 @@ bool InPlay() { return GameMode == GameModeId::StoryStage && GameState == PlaySt
 
 void Frame(int32_t passes) {
     Drive();
-    ExtraPassCount = passes - 1;
+    FrameTickDebt = passes - 1;
     MainLoopIteration();
     Device->clearCalls();
 }

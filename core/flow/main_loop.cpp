@@ -45,7 +45,7 @@
 
 GameModeId GameMode;
 uint16_t GameState;
-int32_t ExtraPassCount;
+int32_t FrameTickDebt;
 float CarriedFraction;
 static uint32_t LastTimeStamp; // microsecond counter at the last measured frame end
 int32_t FrameSkipDivisor = 1;
@@ -124,7 +124,7 @@ int32_t ComputeLogicTicks() {
         return 1;
     }
     const int32_t divisor = FrameSkipDivisor > 0 ? FrameSkipDivisor : 1; // no division by zero
-    int32_t n = (ExtraPassCount / divisor + 1) * FrameSkipMultiplier;
+    int32_t n = (FrameTickDebt / divisor + 1) * FrameSkipMultiplier;
     if (n > kMaxLogicPasses && AttractDemoFlag == 0) n = kMaxLogicPasses;
     LogicPassesLeft = n;
     LogicPassCount = n;
@@ -254,13 +254,13 @@ void InitFrameDrawState() {
 void EndFrame() {
     if (LoadingFrameFlag) {
         // The load's time is counted by the next measured frame.
-        ExtraPassCount = GetFrameRateSetting() - 1;
+        FrameTickDebt = GetFrameRateSetting() - 1;
         LoadingFrameFlag = 0;
     } else {
         const uint32_t now = kvGetMicroseconds();
         const uint32_t elapsed = now - LastTimeStamp;
         LastTimeStamp = now;
-        ExtraPassCount = ExtraPassesForElapsed(elapsed, CarriedFraction);
+        FrameTickDebt = ExtraPassesForElapsed(elapsed, CarriedFraction);
     }
     PreviousFrameFlag = FrameInProgress;
     FrameInProgress = 0;

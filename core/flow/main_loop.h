@@ -44,7 +44,7 @@ extern GameModeId GameMode;       // written by the mode table and the play hand
 // their shared states, the pause menu, the stage start, the game-state
 // resets and an event's end.
 extern uint16_t GameState;
-extern int32_t ExtraPassCount;    // passes beyond the first that the next frame needs
+extern int32_t FrameTickDebt;    // passes beyond the first that the next frame needs
 extern int32_t FrameSkipDivisor;
 extern int32_t FrameSkipMultiplier;
 extern int32_t SavingNoticeState;  // 1 or -1 while the saving notice is shown

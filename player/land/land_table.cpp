@@ -238,7 +238,7 @@ void SetCurrentLandTable(LandTable* table) {
 void ListGroundForDrawing() {
     LandManagerState& s = LandManager;
     const float far = kvProjection.farZ;
-    const int32_t debt = ExtraPassCount;
+    const int32_t debt = FrameTickDebt;
     if (IsEventRunning()) s.adapting = 0;
     if (far != s.lastFarDistance) {
         s.adapting = 0;

@@ -133,7 +133,7 @@ TEST_F(MainLoopTest, CarriedFractionAddsUpToAnExtraPass) {
 
 TEST_F(MainLoopTest, LongFrameIsCappedExceptInADemo) {
     EXPECT_EQ(FrameOf(200000), 6);
-    EXPECT_EQ(ExtraPassCount, 11);
+    EXPECT_EQ(FrameTickDebt, 11);
     EXPECT_EQ(LogicPassCount, 6);
     AttractDemoFlag = 1;
     EXPECT_EQ(ComputeLogicTicks(), 12);
@@ -146,12 +146,12 @@ TEST_F(MainLoopTest, LoadingFrameTakesTheNominalCountAndTheNextCountsTheLoad) {
     FrameInProgress = 1;
     EndFrame();
     EXPECT_EQ(LoadingFrameFlag, 0);
-    EXPECT_EQ(ExtraPassCount, setting - 1);
+    EXPECT_EQ(FrameTickDebt, setting - 1);
     FrameInProgress = 1;
     EXPECT_EQ(ComputeLogicTicks(), setting);
     // The next frame measures from the frame end before the load.
     EXPECT_EQ(FrameOf(16529), 6);
-    EXPECT_GE(ExtraPassCount, 30);
+    EXPECT_GE(FrameTickDebt, 30);
 }
 
 TEST_F(MainLoopTest, OnlyTheLastPassRunsWithNoPassesLeft) {

@@ -160,18 +160,18 @@ TEST_F(LandTableTest, AdaptiveDistanceShrinksToItsMinimumAndHoldsAtTwenty) {
     LandManager.current = b_.Table();
     kvProjection.farZ = 1000.0f;
     CurrentLevel = 0; // adaptive
-    const int32_t savedDebt = ExtraPassCount;
-    ExtraPassCount = 3;
+    const int32_t savedDebt = FrameTickDebt;
+    FrameTickDebt = 3;
     for (int i = 0; i < 40; ++i) ListGroundForDrawing();
     EXPECT_FLOAT_EQ(LandManager.drawDistance, 200.0f);
-    ExtraPassCount = 2;
+    FrameTickDebt = 2;
     for (int i = 0; i < 100; ++i) ListGroundForDrawing();
     EXPECT_FLOAT_EQ(LandManager.drawDistance, 200.0f);
-    ExtraPassCount = 0;
+    FrameTickDebt = 0;
     for (int i = 0; i < 200; ++i) ListGroundForDrawing();
     EXPECT_GE(LandManager.drawDistance, 1000.0f);
     EXPECT_EQ(LandManager.adapting, 0);
-    ExtraPassCount = savedDebt;
+    FrameTickDebt = savedDebt;
 }
 
 TEST_F(LandTableTest, EmptySlotSwitchesLandOffAndChangeActBringsItBack) {
