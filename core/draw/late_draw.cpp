@@ -18,8 +18,8 @@
 #include "platform/kv/draw_state.h"
 #include "platform/kv/texture_manager.h"
 
-static float lateDepthBias = 0.0f;
-const float& LateDepthBias = lateDepthBias;
+static float lateDrawDepthBias = 0.0f;
+const float& LateDrawDepthBias = lateDrawDepthBias;
 uint8_t LateDrawSwitch = 0;
 static float SpriteDepthOffset = 0.0f;
 static float PendingSpriteDepthOffset = 0.0f;
@@ -36,7 +36,7 @@ LateDepthHook LateActiveDepthHook = nullptr;
 float DefaultCullScale = 0.0f;
 uint8_t LateOverflowReported = 0;
 
-void SetLateDepthBias(float bias) { lateDepthBias = bias; }
+void SetLateDepthBias(float bias) { lateDrawDepthBias = bias; }
 
 namespace {
 
@@ -347,14 +347,14 @@ LateDrawEntry* LateAllocEntry(uint32_t size, uint8_t kind, uint32_t flags, uint3
 
 void LateLinkEntry(LateDrawEntry* entry, float depth, int32_t mode) {
     entry->depth = depth;
-    int32_t b = truncated(2048.0 + static_cast<double>(LateDepthBias + depth));
+    int32_t b = truncated(2048.0 + static_cast<double>(LateDrawDepthBias + depth));
     if (!(entry->kind & kLateKindZWrite)) b += 8;
     int32_t bucket = b;
     if (b > 2046) {
-        entry->depth = LateDepthBias + depth;
+        entry->depth = LateDrawDepthBias + depth;
         bucket = (mode == 1 && b >= 10000) ? 2047 : 2046;
     } else if (b < 5) {
-        entry->depth = LateDepthBias + depth;
+        entry->depth = LateDrawDepthBias + depth;
         bucket = b > -8000 ? 4 : b > -18000 ? 3 : b > -28000 ? 2 : b > -38000 ? 1 : 0;
     }
     // Ascending depth; an equal depth goes after those already there.
@@ -673,14 +673,14 @@ void LateDrawObjectCulledDefault(ObjectNode* object, uint32_t flags) {
 }
 
 void LateDrawModelEarly(Model* model, float scale) {
-    const float saved = LateDepthBias;
+    const float saved = LateDrawDepthBias;
     SetLateDepthBias(kEarlyBias);
     LateDrawModelCulled(model, kLateAltColor | kLateLightSet0, scale);
     SetLateDepthBias(saved);
 }
 
 void LateDrawObjectEarly(ObjectNode* object, float scale) {
-    const float saved = LateDepthBias;
+    const float saved = LateDrawDepthBias;
     SetLateDepthBias(kEarlyBias);
     LateDrawObjectCulled(object, kLateAltColor | kLateLightSet0, scale);
     SetLateDepthBias(saved);

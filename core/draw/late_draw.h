@@ -69,7 +69,7 @@ using LateDepthHook = float (*)(LateDrawEntry* entry, const Model* model, float 
 // Depth added to what the drawers queue next. Read anywhere; written only
 // through SetLateDepthBias, by a drawer around the models it queues at a
 // bias (it puts the bias back to 0 after them).
-extern const float& LateDepthBias;
+extern const float& LateDrawDepthBias;
 void SetLateDepthBias(float bias);
 // Set by the stages and bosses whose water is drawn late: the players then
 // queue their models behind it rather than drawing them at once.

@@ -227,7 +227,7 @@ bool FogEmulationCopyWanted() {
 }
 
 float BeginFogEmulationCopy() {
-    const float saved = LateDepthBias;
+    const float saved = LateDrawDepthBias;
     FogEmulationFlags &= ~kFogEmulationArmed;
     SetLateDepthBias(kFogCopyBias);
     return saved;

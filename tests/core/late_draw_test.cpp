@@ -162,7 +162,7 @@ TEST_F(LateDraw, FogEmulationCopiesAreForUnfoggedDrawsOnly) {
         if (modelCopy != nullptr) EXPECT_EQ(bucketOf(modelCopy), 0);
         if (rectCopy != nullptr) EXPECT_EQ(bucketOf(rectCopy), 0);
         EXPECT_EQ(FogEmulationFlags, row.emulation);
-        EXPECT_EQ(LateDepthBias, 0.0f);
+        EXPECT_EQ(LateDrawDepthBias, 0.0f);
         // What the frame queues next sorts by its own depth.
         FogEmulationFlags = 0;
         const LateDrawEntry* later = queued([] { LateDrawModel(&model, 0); });

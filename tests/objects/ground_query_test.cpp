@@ -146,7 +146,7 @@ TEST_F(GroundQueryTest, DropShadowsAreQueuedUnderEverythingOnTheGround) {
         EXPECT_NEAR(entry->matrix.m[14], 103.0f, 1e-4f) << c.what;
         EXPECT_NEAR(entry->matrix.m[0], c.scale, 1e-4f) << c.what;
         EXPECT_NEAR(entry->matrix.m[10], 0.8f * c.scale, 1e-4f) << c.what;
-        EXPECT_EQ(LateDepthBias, 0.0f) << c.what;
+        EXPECT_EQ(LateDrawDepthBias, 0.0f) << c.what;
     }
     // Only the pass that draws queues a shadow.
     InitLateDraw();

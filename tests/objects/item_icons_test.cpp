@@ -243,7 +243,7 @@ TEST_F(ItemIconTest, StandingBoxPlateShowsItsOwnItemAndItsBodiesGoToTheQueue) {
             EXPECT_NEAR(PlateDraws[0].matrix.m[13], 7.5f, 1e-4f);
             EXPECT_EQ(m.plateMaterial.texture, 5u);
             EXPECT_EQ(QueuedModels().size(), 3u) << "kind " << c.kind << (biased ? " biased" : "");
-            EXPECT_EQ(LateDepthBias, 0.0f);
+            EXPECT_EQ(LateDrawDepthBias, 0.0f);
             FreeTask(t);
             RunAllTasks();
         }
