@@ -285,7 +285,7 @@ void DrawObjectTreeCulled(ObjectNode* node, float scale) {
 void SetNearFarPlanes(float nearZ, float farZ) {
     kvSetNearFarPlanes(nearZ, farZ);
     NearPlane = -kvProjection.nearZ;
-    FarPlane = -kvProjection.farZ;
+    FarPlane = -kvFarDistance();
     if (NearPlane == ProjectionNearCache && FarPlane == ProjectionFarCache) return;
     ProjectionNearCache = NearPlane;
     ProjectionFarCache = FarPlane;

@@ -254,7 +254,7 @@ void CarouselViewExec(Task* task) {
     if (LogicPassesLeft != 0) return;
     SetViewFromTask(task);
     kvSetPerspectiveDirect(kProjection);
-    kvDevSetProjection(static_cast<float>(kProjection) * kvAngleToRadians, kvProjection.nearZ, kvProjection.farZ);
+    kvDevSetProjection(static_cast<float>(kProjection) * kvAngleToRadians, kvProjection.nearZ, kvFarDistance());
 }
 
 // The figure that stands for the last story (and the robot double in

@@ -31,6 +31,8 @@ struct ProjectionState {
     Angle angle = kNoPerspectiveAngle;
 };
 extern ProjectionState kvProjection;
+// The far view distance, positive: the far plane last set.
+inline float kvFarDistance() { return kvProjection.farZ; }
 
 // The camera record (16 words).
 struct ViewRecord {

@@ -237,7 +237,7 @@ void SetCurrentLandTable(LandTable* table) {
 
 void ListGroundForDrawing() {
     LandManagerState& s = LandManager;
-    const float far = kvProjection.farZ;
+    const float far = kvFarDistance();
     const int32_t debt = FrameTickDebt;
     if (IsEventRunning()) s.adapting = 0;
     if (far != s.lastFarDistance) {
