@@ -41,7 +41,7 @@ void closeWindow(PopupWork* p) {
 
 // Quad of the text at the current scale, around the window position for a
 // centred window, else from it.
-void computePopupQuad(PopupWork* p) {
+void ComputePopupQuad(PopupWork* p) {
     const MessageWindow& w = p->window;
     const float width = w.width * p->scale, height = w.height * p->scale;
     float x0 = w.x, y0 = w.y;
@@ -65,7 +65,7 @@ void computePopupQuad(PopupWork* p) {
     }
 }
 
-void drawPopupText(PopupWork* p) {
+void DrawPopupText(PopupWork* p) {
     ScreenVertexTex quad[4];
     for (int i = 0; i < 4; ++i) {
         quad[i] = p->quad[i];
@@ -135,12 +135,12 @@ void PopupWindowExec(Task* task) {
         if (p->window.pixels != nullptr) closeWindow(p);
     }
     if (p->scale <= 0.0f) return;
-    computePopupQuad(p);
+    ComputePopupQuad(p);
     SetDrawColors4(kFrameDark, kFrameLight, kFrameDark, kFrameLight);
     const float quadWidth = p->quad[2].x - p->quad[0].x, quadHeight = p->quad[1].y - p->quad[0].y;
     DrawGradientWindow(p->quad[0].x - 16.0f, p->quad[0].y - 8.0f, 1.0f / p->quad[0].depth, quadWidth + 32.0f,
                        quadHeight + 10.0f);
-    if (p->scale >= 1.0f) drawPopupText(p);
+    if (p->scale >= 1.0f) DrawPopupText(p);
 }
 
 int32_t ClosePopupWindow(Task* task) {
