@@ -86,7 +86,7 @@ bool stickAtRest() {
 
 // Turns the camera around its target with the triggers while the player
 // stands still; true when it moved the camera this pass.
-bool triggerOrbitStep() {
+bool CameraTriggerOrbit() {
     if (!TriggerOrbitRunning) {
         if (!(AnyTrigger() && CameraCtrl.adjust == 0 && CameraPlayerStill && stickAtRest())) return false;
         TriggerOrbitRunning = true;
@@ -146,7 +146,7 @@ void CameraModeCircleAroundPoint(CameraModeParams* p) {
 void CameraModeRayFromPoint(CameraModeParams* p) {
     if (Player0() == nullptr) return;
     if (!(CurrentLevel == Level::Jackorra && CurrentAct == 3) && triggerHandOver(p)) return;
-    if (!triggerOrbitStep()) {
+    if (!CameraTriggerOrbit()) {
         CameraData.target = Add(PlayerPos(), {0.0f, 7.5f, 0.0f});
         CameraData.position = Add(CameraData.target, Scale(Unit(Sub(PlayerPos(), p->target)), p->value));
     }
