@@ -22,7 +22,7 @@ struct FirstPersonState {
     int32_t headChoice; // 0 normal, 1 fallback
 } FirstPerson;
 
-struct ChaseLimits {
+struct CameraChaseLimits {
     int32_t accel[3];
     int32_t speed[3];
     float step[3];
