@@ -22,7 +22,7 @@ namespace {
 const uint8_t* MissionFlagBytes; // one byte per mission 1-60, bit 0 active
 constexpr int kMissionCount = 60;
 
-struct MissionZoneState {
+struct CameraZoneBackup {
     uint32_t active;
     const CameraZoneEntry* entry;
     uint8_t level;
@@ -259,7 +259,7 @@ void LeaveCameraZone() {
     MissionZone.entry = nullptr;
 }
 
-void cam::DropCameraZone() { MissionZone = MissionZoneState{}; }
+void cam::DropCameraZone() { MissionZone = CameraZoneBackup{}; }
 
 // ---- the act's zones ----
 
