@@ -20,7 +20,7 @@ struct ExclusionBox {
 };
 // Places where the free camera would see through the level. Only the boxes
 // whose corners are known are listed.
-constexpr ExclusionBox kExclusionBoxes[] = {
+constexpr ExclusionBox FreeCameraExclusionBoxes[] = {
     {1, 1, {-879.9f, 1094.8f, -2744.3f}, {-1056.1f, 1237.5f, -2942.1f}},
     {33, 0, {1424.4f, 195.7f, 788.1f}, {1479.4f, 244.1f, 780.6f}},
 };
@@ -49,7 +49,7 @@ int32_t steer(int32_t speed, int direction) {
 
 int32_t IsInFreeCameraExclusionBox() {
     const Vec3 p = PlayerPos();
-    for (const ExclusionBox& b : kExclusionBoxes) {
+    for (const ExclusionBox& b : FreeCameraExclusionBoxes) {
         if (b.level != CurrentLevel || b.act != CurrentAct) continue;
         const Vec3 lo{std::fmin(b.a.x, b.b.x), std::fmin(b.a.y, b.b.y), std::fmin(b.a.z, b.b.z)};
         const Vec3 hi{std::fmax(b.a.x, b.b.x), std::fmax(b.a.y, b.b.y), std::fmax(b.a.z, b.b.z)};
