@@ -21,7 +21,7 @@ namespace {
 
 int32_t Clamp(int32_t v, int32_t limit) { return v > limit ? limit : (v < -limit ? -limit : v); }
 
-void AngleStep(GlowBeam* b) {
+void GlowBeamAngleStep(GlowBeam* b) {
     b->turnX = Clamp(b->turnX + b->accelX, b->turnLimit);
     b->turnY = Clamp(b->turnY + b->accelY, b->turnLimit);
     b->angleX += b->turnX;
@@ -106,7 +106,7 @@ void GlowBeamExec(Task* task) {
         return;
     }
     if (--b->life < 1) task->exec = GlowBeamFadeExec;
-    AngleStep(b);
+    GlowBeamAngleStep(b);
     if (b->lengthFactor < 1.0f) {
         b->lengthFactor *= b->lengthGrowth;
         if (b->lengthFactor > 1.0f) b->lengthFactor = 1.0f;
@@ -124,7 +124,7 @@ void GlowBeamFadeExec(Task* task) {
         FreeTask(task);
         return;
     }
-    AngleStep(b);
+    GlowBeamAngleStep(b);
     b->fade -= 0.1f;
     if (b->fade <= 0.0f) {
         b->fade = 0.0f;
