@@ -210,6 +210,11 @@ void CameraModeChaseTargetAround(CameraModeParams*) {
     aimAtTarget(false);
 }
 
+// The point at a distance from a centre, on +z turned about Y by the yaw.
+static Vec3 PlaceOnYawCircle(Vec3 centre, float distance, int32_t yaw) {
+    return Add(centre, RotY({0.0f, 0.0f, distance}, yaw));
+}
+
 void StartCameraSpinAroundTask(TaskWork* task, float height, float distance, int32_t frames) {
     if (task == nullptr || frames <= 0) return;
     CameraSpin.task = task;
@@ -225,7 +230,7 @@ void StartCameraSpinAroundTask(TaskWork* task, float height, float distance, int
     CameraSpin.state = 0;
     CameraSpin.done = 0;
     CameraData.angleY = CameraSpin.yaw;
-    CameraData.position = Add(CameraSpin.point, RotY({0.0f, 0.0f, CameraSpin.distance}, CameraSpin.yaw));
+    CameraData.position = PlaceOnYawCircle(CameraSpin.point, CameraSpin.distance, CameraSpin.yaw);
     DisableControl();
 }
 
@@ -249,5 +254,5 @@ void CameraModeSpinAroundPoint(CameraModeParams*) {
     }
     CameraData.angleY = s.yaw;
     CameraData.target = s.point;
-    CameraData.position = Add(s.point, RotY({0.0f, 0.0f, s.distance}, s.yaw));
+    CameraData.position = PlaceOnYawCircle(s.point, s.distance, s.yaw);
 }
