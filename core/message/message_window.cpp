@@ -171,7 +171,7 @@ int32_t lineWidth(const MessageWindow* w, const char* text, const char** end) {
 
 enum class Centring { None, Lines, Block };
 
-void layOut(MessageWindow* w, const char* text, Centring centring, int32_t blockWidth) {
+void LayoutTextLine(MessageWindow* w, const char* text, Centring centring, int32_t blockWidth) {
     WideText wide{};
     const bool useWide = TextLanguage == 0;
     if (useWide) convertToWide(text, &wide);
@@ -288,7 +288,7 @@ void ClearMessageWindow(MessageWindow* w) {
 void SetMessageWindowText(MessageWindow* w, const char* text) {
     if (w == nullptr || text == nullptr) return;
     if (text[0] == '\t') {
-        layOut(w, text + 1, Centring::Lines, 0);
+        LayoutTextLine(w, text + 1, Centring::Lines, 0);
     } else if (text[0] == '\a') {
         int32_t widest = 0;
         for (const char* line = text + 1; *line != '\0';) {
@@ -296,9 +296,9 @@ void SetMessageWindowText(MessageWindow* w, const char* text) {
             widest = std::max(widest, lineWidth(w, line, &end));
             line = end;
         }
-        layOut(w, text + 1, Centring::Block, widest);
+        LayoutTextLine(w, text + 1, Centring::Block, widest);
     } else {
-        layOut(w, text, Centring::None, 0);
+        LayoutTextLine(w, text, Centring::None, 0);
     }
 }
 
