@@ -12,27 +12,30 @@ struct TaskWork;
 struct PlayerControlWork;
 struct PathData;
 
-// Action request codes this module writes.
-constexpr uint8_t kRequestSpring = 1;
-constexpr uint8_t kRequestBounce = 3;
-constexpr uint8_t kRequestDash = 4;
-constexpr uint8_t kRequestAction5 = 5;
-constexpr uint8_t kRequestLaunch = 6;     // 7 and 8 by kind
-constexpr uint8_t kRequestByKind = 12;    // 9 and 10 by kind
-constexpr uint8_t kRequestAction11 = 11;
-constexpr uint8_t kRequestStageClear = 19;
-constexpr uint8_t kRequestStop = 24;
-constexpr uint8_t kRequestLaunchDirected = 25;
-constexpr uint8_t kRequestPath = 26;
-constexpr uint8_t kRequestLaunch28 = 28;
-constexpr uint8_t kRequestPathAt = 29;
-constexpr uint8_t kRequestGrab = 30;
-constexpr uint8_t kRequestPathFrom = 31;
-constexpr uint8_t kRequestHold = 32;
-constexpr uint8_t kRequestAction35 = 35;
-constexpr uint8_t kRequestAction37 = 37;
-constexpr uint8_t kRequestDrown = 39;
-constexpr uint8_t kRequestMiss = 50;
+// Action request codes: the sub-mode byte of the player's work while the
+// pending flag is set. These are the codes this module writes.
+enum ActionRequestCode : uint8_t {
+    kRequestSpring = 1,
+    kRequestBounce = 3,
+    kRequestDash = 4,
+    kRequestAction5 = 5,
+    kRequestLaunch = 6,     // 7 and 8 by kind
+    kRequestByKind = 12,    // 9 and 10 by kind
+    kRequestAction11 = 11,
+    kRequestStageClear = 19,
+    kRequestStop = 24,
+    kRequestLaunchDirected = 25,
+    kRequestPath = 26,
+    kRequestLaunch28 = 28,
+    kRequestPathAt = 29,
+    kRequestGrab = 30,
+    kRequestPathFrom = 31,
+    kRequestHold = 32,
+    kRequestAction35 = 35,
+    kRequestAction37 = 37,
+    kRequestDrown = 39,
+    kRequestMiss = 50,
+};
 
 // Requests. Each does nothing for an empty slot.
 TaskWork* RequestPlayerAction(uint8_t slot, uint8_t code);
