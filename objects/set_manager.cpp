@@ -173,7 +173,7 @@ void ForgetSetFiles() {
 
 void MapActSetFiles(uint32_t level) {
     ReadSetFileSlots();
-    SetActSetFileSlots(level);
+    AssignActSetFiles(level);
 }
 
 // ---- the manager task ----
