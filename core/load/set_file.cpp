@@ -22,13 +22,15 @@ float ReadF32(const uint8_t* p) {
 
 } // namespace
 
+SetFileHeader ReadSetFileHeader(const uint8_t* p) { return {ReadU32(p)}; }
+
 bool CheckSetFile(const uint8_t* data, uint32_t size) {
     if (data == nullptr || size < kSetFileHeaderSize) return false;
-    return ReadU32(data) <= (size - kSetFileHeaderSize) / kSetFileRecordSize;
+    return ReadSetFileHeader(data).count <= (size - kSetFileHeaderSize) / kSetFileRecordSize;
 }
 
 uint32_t SetFileRecordCount(const StageFile& file) {
-    return CheckSetFile(file.data, file.size) ? ReadU32(file.data) : 0;
+    return CheckSetFile(file.data, file.size) ? ReadSetFileHeader(file.data).count : 0;
 }
 
 const uint8_t* SetFileRecord(const StageFile& file, uint32_t index) {
@@ -46,7 +48,7 @@ void ReadSetFileEntry(const uint8_t* p, SetFileEntry* r) {
 bool ReadSetFile(const uint8_t* data, uint32_t size, SetFile* out, SetFileEntry* records, uint32_t capacity) {
     *out = {0, nullptr};
     if (!CheckSetFile(data, size)) return false;
-    const uint32_t count = ReadU32(data);
+    const uint32_t count = ReadSetFileHeader(data).count;
     if (count > capacity) return false;
     for (uint32_t i = 0; i < count; ++i) ReadSetFileEntry(data + kSetFileHeaderSize + i * kSetFileRecordSize, &records[i]);
     *out = {count, records};

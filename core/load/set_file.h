@@ -14,6 +14,11 @@ struct StageFile;
 constexpr uint32_t kSetFileHeaderSize = 32;
 constexpr uint32_t kSetFileRecordSize = 32;
 
+// The 32-byte header of a set file; the set manager reads only the count.
+struct SetFileHeader {
+    uint32_t count; // placement records that follow the header
+};
+
 // One 32-byte placement record of a set file, read field by field.
 struct SetFileEntry {
     uint16_t kind;          // bits 0-11 object-list index, 12-14 clip class
@@ -35,6 +40,8 @@ bool CheckSetFile(const uint8_t* data, uint32_t size);
 uint32_t SetFileRecordCount(const StageFile& file);
 const uint8_t* SetFileRecord(const StageFile& file, uint32_t index);
 
+// Decodes the header; the caller checked that the image holds it.
+SetFileHeader ReadSetFileHeader(const uint8_t* p);
 // Decodes one 32-byte record; the caller checked that it lies in the image.
 void ReadSetFileEntry(const uint8_t* p, SetFileEntry* r);
 // Reads a whole set-file image; false (and *out emptied) when the image is
