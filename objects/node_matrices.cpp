@@ -19,7 +19,7 @@ uint32_t KindCount = 0;
 float EvalFrame = 0.0f;
 uint32_t EvalFrameCount = 0;
 
-const ObjectNode* evalNode(const ObjectNode* node) {
+const ObjectNode* CalcMotionNodeMatrixRec(const ObjectNode* node) {
     if (++NodeMatrices.nodeCount > NodeMatrices.limit) {
         NodeMatrices.nodeCount = NodeMatrices.limit;
         return nullptr;
@@ -53,7 +53,7 @@ const ObjectNode* evalNode(const ObjectNode* node) {
     if (NodeRecord) NodeRecord += 2 * k;
     kvGetMatrix(&NodeMatrices.matrices[NodeMatrices.nodeCount - 1]);
     const ObjectNode* c = node->child;
-    while (c) c = evalNode(c);
+    while (c) c = CalcMotionNodeMatrixRec(c);
     kvPopMatrix1();
     // The walk ends for good once the limit is reached.
     if (NodeMatrices.nodeCount >= NodeMatrices.limit && node->sibling) return nullptr;
@@ -113,7 +113,7 @@ int32_t CalcMotionNodeMatrices(const Matrix* base, const Action* action, float f
     EvalFrameCount = motion->frameCount;
     KindCount = static_cast<uint32_t>(k);
     NodeRecord = motion->keys;
-    if (NodeMatrices.limit > 0) evalNode(action->object);
+    if (NodeMatrices.limit > 0) CalcMotionNodeMatrixRec(action->object);
     if (out && nodeIndex >= 0 && static_cast<uint32_t>(nodeIndex) < NodeMatrices.nodeCount) *out = NodeMatrices.matrices[nodeIndex];
     kvPopMatrix1();
     return 1;
