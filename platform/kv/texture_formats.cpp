@@ -256,6 +256,37 @@ void kvClearTextureStatus() {
     g_unhandledSeen = false;
 }
 
+// Fills a header from a "PVRT" chunk: the format word, the pixel class, the
+// size and the pixel data as far as the image holds it (some writers count
+// the chunk head in its size). The chunk holds its 16-byte head.
+static void kvReadPvrtHeader(ManagedTexture* header, const uint8_t* pvrt, size_t pvrtBytes) {
+    header->formatWord = uint32_t{read16(pvrt + 8)} << 16;
+    header->pixelClass = kvPixelClassOf(header->formatWord);
+    header->width = read16(pvrt + 12);
+    header->height = read16(pvrt + 14);
+    header->size = static_cast<uint32_t>(std::min<size_t>(kvChunkSize(pvrt) - 8, pvrtBytes - 16));
+    header->pixels = pvrt + 16;
+}
+
+// Walks the image's chunks up to the first "PVRT": "GBIX" replaces the
+// global index, "PVRT" fills the header; false when no whole "PVRT" is found.
+static bool kvReadPvrChunks(ManagedTexture* header, size_t size) {
+    ChunkIterator it;
+    kvChunkIterInit(&it, header->image, size);
+    while (const uint8_t* c = kvChunkIterNext(&it)) {
+        const uint32_t tag = kvChunkTag(c);
+        const size_t bytes = kvChunkBytes(&it, c);
+        if (tag == kTagGbix && bytes >= 12) {
+            header->globalIndex = static_cast<int32_t>(read32(c + 8));
+        } else if (tag == kTagPvrt) {
+            if (bytes < 16 || kvChunkSize(c) < 8) return false;
+            kvReadPvrtHeader(header, c, bytes);
+            return true;
+        }
+    }
+    return false;
+}
+
 ManagedTexture* kvLoadPvrImage(const void* image, size_t size, int32_t globalIndex) {
     if (image == nullptr) {
         setStatus(KvTextureStatus::BadImage);
@@ -264,34 +295,10 @@ ManagedTexture* kvLoadPvrImage(const void* image, size_t size, int32_t globalInd
     ManagedTexture header;
     header.globalIndex = globalIndex;
     header.image = static_cast<const uint8_t*>(image);
-    // The chunks up to the first "PVRT"; "GBIX" gives the index.
-    ChunkIterator it;
-    kvChunkIterInit(&it, image, size);
-    const uint8_t* pvrt = nullptr;
-    size_t pvrtBytes = 0;
-    while (const uint8_t* c = kvChunkIterNext(&it)) {
-        const uint32_t tag = kvChunkTag(c);
-        const size_t bytes = kvChunkBytes(&it, c);
-        if (tag == kTagGbix && bytes >= 12) {
-            header.globalIndex = static_cast<int32_t>(read32(c + 8));
-        } else if (tag == kTagPvrt) {
-            pvrt = c;
-            pvrtBytes = bytes;
-            break;
-        }
-    }
-    if (pvrt == nullptr || pvrtBytes < 16 || kvChunkSize(pvrt) < 8) {
+    if (!kvReadPvrChunks(&header, size)) {
         setStatus(KvTextureStatus::BadImage);
         return nullptr;
     }
-    header.formatWord = uint32_t{read16(pvrt + 8)} << 16;
-    header.pixelClass = kvPixelClassOf(header.formatWord);
-    header.width = read16(pvrt + 12);
-    header.height = read16(pvrt + 14);
-    // The pixel data the chunk claims, as far as the image holds it (some
-    // writers count the chunk head in its size).
-    header.size = static_cast<uint32_t>(std::min<size_t>(kvChunkSize(pvrt) - 8, pvrtBytes - 16));
-    header.pixels = pvrt + 16;
     uint64_t needed = 0;
     const KvTextureStatus st = checkTexture(header.formatWord, header.width, header.height, &needed);
     if (st != KvTextureStatus::Ok || needed > header.size) {
