@@ -16,15 +16,18 @@ constexpr uint32_t kManagedTextureCount = 2048;
 constexpr uint32_t kPaletteBankCount = 128;
 constexpr uint32_t kPaletteColourCount = 2048;
 
-// Pixel classes.
-constexpr uint32_t kPixelClassArgb1555 = 0;
-constexpr uint32_t kPixelClassRgb565 = 0x08000000;
-constexpr uint32_t kPixelClassArgb4444 = 0x10000000;
-constexpr uint32_t kPixelClassYuv422 = 0x18000000;
-constexpr uint32_t kPixelClassBump = 0x20000000;
-constexpr uint32_t kPixelClassPalette4 = 0x28000000;
-constexpr uint32_t kPixelClassPalette8 = 0x30000000;
-constexpr uint32_t kPixelClassArgb8888 = 0x38000000;
+// The library's class of a texture, from its formats; the records keep it
+// in a u32 word.
+enum PixelClass : uint32_t {
+    kPixelClassArgb1555 = 0,
+    kPixelClassRgb565 = 0x08000000,
+    kPixelClassArgb4444 = 0x10000000,
+    kPixelClassYuv422 = 0x18000000,
+    kPixelClassBump = 0x20000000,
+    kPixelClassPalette4 = 0x28000000,
+    kPixelClassPalette8 = 0x30000000,
+    kPixelClassArgb8888 = 0x38000000,
+};
 
 struct ManagedTexture {
     int32_t globalIndex = -1;
