@@ -18,7 +18,7 @@ ManagedTexture* g_bound = nullptr;
 uint32_t g_paletteCounter = 0;
 uint32_t g_paletteFormat = 0;
 PaletteBank g_banks[kPaletteBankCount];
-uint8_t g_colours[kPaletteColourCount * 4];
+uint8_t PaletteColourStore[kPaletteColourCount * 4];
 void* g_workBuffer = nullptr;
 int32_t g_workBufferSize = 0;
 
@@ -289,10 +289,10 @@ bool kvStoreTexturePalette(uint32_t bank, uint32_t count, uint32_t format, const
     // Colours past the end of the store are dropped.
     const uint32_t room = kPaletteColourCount - 16 * bank;
     const uint8_t* src = static_cast<const uint8_t*>(data);
-    uint8_t* dst = g_colours + 64 * bank;
+    uint8_t* dst = PaletteColourStore + 64 * bank;
     for (uint32_t i = 0; i < count && i < room; ++i) src += kvConvertPaletteEntry(format, src, dst + 4 * i);
     rec->bankNumber = static_cast<int32_t>(bank);
-    if (rec->colours == nullptr) rec->colours = g_colours + 64 * bank;
+    if (rec->colours == nullptr) rec->colours = PaletteColourStore + 64 * bank;
     rec->stamp = ++g_paletteCounter;
     return true;
 }
@@ -302,7 +302,7 @@ void kvInitPaletteBanks() {
         g_banks[i] = PaletteBank{};
         g_banks[i].slot = i;
     }
-    std::memset(g_colours, 0, sizeof g_colours);
+    std::memset(PaletteColourStore, 0, sizeof PaletteColourStore);
     g_boundIndex = -1;
     g_bound = nullptr;
     g_paletteCounter = 0;
@@ -314,7 +314,7 @@ const PaletteBank* kvGetPaletteBank(int32_t bankNumber) {
 }
 
 const uint8_t* kvGetPaletteColours() {
-    return g_colours;
+    return PaletteColourStore;
 }
 
 namespace {
@@ -346,8 +346,8 @@ bool kvRefreshPaletteTexture(ManagedTexture* t) {
     if (!t->deviceTexture->lock(0, &lr)) return false;
     t->paletteStamp = static_cast<uint16_t>(stamp);
     const Format f = t->deviceTexture->format();
-    const uint8_t* base = g_colours + 64 * static_cast<uint32_t>(t->paletteBank);
-    const uint8_t* storeEnd = g_colours + sizeof g_colours;
+    const uint8_t* base = PaletteColourStore + 64 * static_cast<uint32_t>(t->paletteBank);
+    const uint8_t* storeEnd = PaletteColourStore + sizeof PaletteColourStore;
     for (uint32_t y = 0; y < t->height; ++y) {
         uint8_t* row = static_cast<uint8_t*>(lr.bits) + static_cast<int64_t>(y) * lr.pitch;
         for (uint32_t x = 0; x < t->width; ++x) {
