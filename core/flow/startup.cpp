@@ -128,7 +128,7 @@ uint8_t AuxWorkArea[256];
 // cache in it too.
 alignas(32) uint8_t LibraryWorkBuffer[0x40000];
 Matrix MatrixStackArea[128];
-ManagedTexture TextureTable[2048];
+ManagedTexture ManagedTextureTable[2048];
 ViewRecord GameCameraRecord;
 
 using ImmDisableImeFn = BOOL (*)(DWORD);
@@ -288,7 +288,7 @@ void InitGraphicsAndInput() {
     STARTUP_STEP(kvInitPolygonBuffers, LibraryWorkBuffer, 24576);
     STARTUP_STEP(kvSetAuxWorkArea, AuxWorkArea);
     STARTUP_STEP(kvInitMatrixStack, MatrixStackArea, 128, 0);
-    STARTUP_STEP(kvInitTextureManager, TextureTable, 2048);
+    STARTUP_STEP(kvInitTextureManager, ManagedTextureTable, 2048);
     STARTUP_STEP(kvStartTimer);
     STARTUP_STEP(kvSetDrawControl, 8);
     STARTUP_STEP(SetClearColor, 0, 0, 0);
