@@ -80,10 +80,10 @@ void clearTargets() {
 void drawBackground() {
     float points[8];
     for (int i = 0; i < 4; ++i) {
-        points[2 * i] = kvBackgroundQuad.corners[i].x;
-        points[2 * i + 1] = kvBackgroundQuad.corners[i].y;
+        points[2 * i] = BackgroundQuad.corners[i].x;
+        points[2 * i + 1] = BackgroundQuad.corners[i].y;
     }
-    PolygonRecord record{points, kvBackgroundQuad.colors, nullptr, 4};
+    PolygonRecord record{points, BackgroundQuad.colors, nullptr, 4};
     kvDrawFan2D(&record, 4, -1.0f, 0x22);
 }
 

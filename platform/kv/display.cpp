@@ -9,7 +9,7 @@
 #include "platform/kv/timer.h"
 
 KvDisplayConstants kvDisplay;
-KvBackgroundQuad kvBackgroundQuad;
+KvBackgroundQuad BackgroundQuad;
 KvVertexWork kvVertexWork;
 
 void kvSetDisplayMode(uint32_t mode, uint32_t, uint32_t interval) {
@@ -33,17 +33,17 @@ void kvSetDisplayMode(uint32_t mode, uint32_t, uint32_t interval) {
     kvClearFrameCallbacks();
 
     kvVertexWork = KvVertexWork {};
-    kvBackgroundQuad = KvBackgroundQuad {};
-    kvBackgroundQuad.corners[1] = {kvDisplay.pixelWidth, 0};
-    kvBackgroundQuad.corners[2] = {kvDisplay.pixelWidth, kvDisplay.pixelHeight};
-    kvBackgroundQuad.corners[3] = {0, kvDisplay.pixelHeight};
+    BackgroundQuad = KvBackgroundQuad {};
+    BackgroundQuad.corners[1] = {kvDisplay.pixelWidth, 0};
+    BackgroundQuad.corners[2] = {kvDisplay.pixelWidth, kvDisplay.pixelHeight};
+    BackgroundQuad.corners[3] = {0, kvDisplay.pixelHeight};
 }
 
 void kvSetClearColor(uint32_t c0, uint32_t c1, uint32_t c2) {
-    kvBackgroundQuad.colors[0] = c0;
-    kvBackgroundQuad.colors[1] = c1;
-    kvBackgroundQuad.colors[2] = c2;
-    kvBackgroundQuad.colors[3] = c2;
+    BackgroundQuad.colors[0] = c0;
+    BackgroundQuad.colors[1] = c1;
+    BackgroundQuad.colors[2] = c2;
+    BackgroundQuad.colors[3] = c2;
 }
 
 void kvSetVertexWorkSizes(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {

@@ -28,7 +28,7 @@ struct KvBackgroundQuad {
     uint32_t vertexCount = 4;
 };
 
-extern KvBackgroundQuad kvBackgroundQuad;
+extern KvBackgroundQuad BackgroundQuad;
 
 // Vertex work area (allocated, never read by the library).
 struct KvVertexWork {

@@ -108,10 +108,10 @@ TEST_F(Drawing, TextureAndBlendState) {
     EXPECT_EQ(dev.getRenderState(RenderState::ZFunc), cmp::LessEqual);
     // Clear colours are always opaque; the third also fills the fourth corner.
     SetClearColor(0x123456, 0, 0x80FFFFFF);
-    EXPECT_EQ(kvBackgroundQuad.colors[0], 0xFF123456u);
-    EXPECT_EQ(kvBackgroundQuad.colors[1], 0xFF000000u);
-    EXPECT_EQ(kvBackgroundQuad.colors[2], 0xFFFFFFFFu);
-    EXPECT_EQ(kvBackgroundQuad.colors[3], 0xFFFFFFFFu);
+    EXPECT_EQ(BackgroundQuad.colors[0], 0xFF123456u);
+    EXPECT_EQ(BackgroundQuad.colors[1], 0xFF000000u);
+    EXPECT_EQ(BackgroundQuad.colors[2], 0xFFFFFFFFu);
+    EXPECT_EQ(BackgroundQuad.colors[3], 0xFFFFFFFFu);
 }
 
 TEST_F(Drawing, TexlistLoadedTest) {

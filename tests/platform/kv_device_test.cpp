@@ -147,8 +147,8 @@ TEST_F(KvDevice, BackgroundPolygonGoesThroughTheTextureManager) {
     std::memcpy(v, fans[0].vertices.data(), sizeof v);
     // Pixel centres, as every 2D primitive.
     EXPECT_EQ(v[0].x, 0.5f);
-    EXPECT_EQ(v[2].x, kvBackgroundQuad.corners[2].x + 0.5f);
-    EXPECT_EQ(v[2].y, kvBackgroundQuad.corners[2].y + 0.5f);
+    EXPECT_EQ(v[2].x, BackgroundQuad.corners[2].x + 0.5f);
+    EXPECT_EQ(v[2].y, BackgroundQuad.corners[2].y + 0.5f);
     EXPECT_EQ(v[1].c, 0xFF405060u);
     EXPECT_EQ(v[3].c, 0xFF708090u);
     EXPECT_EQ(dev.getTexture(0), nullptr);

@@ -168,13 +168,13 @@ TEST_F(SystemTest, DisplayModeSetsTheScreenConstants) {
         EXPECT_EQ(kvAttrAndMask, 0xFFFFFFFFu);
         EXPECT_EQ(kvAttrOrMask, 0u);
     }
-    EXPECT_EQ(kvBackgroundQuad.corners[2].x, 800.0f);
-    EXPECT_EQ(kvBackgroundQuad.corners[2].y, 600.0f);
+    EXPECT_EQ(BackgroundQuad.corners[2].x, 800.0f);
+    EXPECT_EQ(BackgroundQuad.corners[2].y, 600.0f);
     kvSetClearColor(1, 2, 3);
-    EXPECT_EQ(kvBackgroundQuad.colors[0], 1u);
-    EXPECT_EQ(kvBackgroundQuad.colors[1], 2u);
-    EXPECT_EQ(kvBackgroundQuad.colors[2], 3u);
-    EXPECT_EQ(kvBackgroundQuad.colors[3], 3u);
+    EXPECT_EQ(BackgroundQuad.colors[0], 1u);
+    EXPECT_EQ(BackgroundQuad.colors[1], 2u);
+    EXPECT_EQ(BackgroundQuad.colors[2], 3u);
+    EXPECT_EQ(BackgroundQuad.colors[3], 3u);
     kvDeviceSetup = KvDeviceSetup {};
 }
 
