@@ -26,7 +26,7 @@ const Layout kLayouts[kvPolyBuffCount] = {
     {"PolyBuff_CS_UVN_N_D8", 0x152, 36},
 };
 
-uint8_t* gPrimWork = nullptr;
+uint8_t* PrimVertexWork = nullptr;
 uint32_t gPrimWorkCount = 0;
 void* gChunkCache = nullptr;
 
@@ -68,7 +68,7 @@ void* reserve(PolyBuff* pb, uint32_t n, uint32_t cullMode, bool strip) {
 
 } // namespace
 
-void* kvPrimVertexWork() { return gPrimWork; }
+void* kvPrimVertexWork() { return PrimVertexWork; }
 uint32_t kvPrimVertexWorkCount() { return gPrimWorkCount; }
 void* kvChunkVertexCache() { return gChunkCache; }
 
@@ -107,8 +107,8 @@ void kvPolyBuffRelease(PolyBuff* pb) {
 
 void kvDevCreatePolyBuffers(void* chunkVertexCache, uint32_t workVertexCount) {
     gChunkCache = chunkVertexCache;
-    std::free(gPrimWork);
-    gPrimWork = static_cast<uint8_t*>(std::calloc(workVertexCount ? workVertexCount : 1, kvPrimVertexStride));
+    std::free(PrimVertexWork);
+    PrimVertexWork = static_cast<uint8_t*>(std::calloc(workVertexCount ? workVertexCount : 1, kvPrimVertexStride));
     gPrimWorkCount = workVertexCount;
     for (int i = 0; i < kvPolyBuffCount; ++i)
         kvPolyBuffCreate(&kvPolyBuffs[i], kvPolyBuffCapacities[i], kLayouts[i].stride, kLayouts[i].fvf,
@@ -123,8 +123,8 @@ void kvInitPolygonBuffers(void* chunkVertexCache, uint32_t workVertexCount) {
 void kvDevReleasePolyBuffers() {
     kvClearPolyListCache();
     for (auto& pb : kvPolyBuffs) kvPolyBuffRelease(&pb);
-    std::free(gPrimWork);
-    gPrimWork = nullptr;
+    std::free(PrimVertexWork);
+    PrimVertexWork = nullptr;
     gPrimWorkCount = 0;
 }
 
