@@ -146,6 +146,11 @@ void vertexChunkNormals(const uint32_t* chunk) {
         DeviceFlags &= ~kvDevFlagChunkColours;
 }
 
+// Positions and normals; the vertices take white.
+void kvVertexChunkVN(const uint32_t* chunk) { vertexChunkNormals<ChunkVertexVN>(chunk); }
+// Positions, normals and a colour per vertex.
+void kvVertexChunkVND8(const uint32_t* chunk) { vertexChunkNormals<ChunkVertexVND8>(chunk); }
+
 // Each bone's chunk adds its share of a vertex; the chunk with the last
 // weight takes the sum out of the weight base into world space.
 void kvVertexChunkWeighted(const uint32_t* chunk) {
@@ -452,8 +457,8 @@ int32_t kvWalkVertexChunks(std::span<const uint32_t> list) {
         case kChunkVertexD8:
             kvVertexChunkD8(chunk);
             break;
-        case kChunkVertexVN: vertexChunkNormals<ChunkVertexVN>(chunk); break;
-        case kChunkVertexVND8: vertexChunkNormals<ChunkVertexVND8>(chunk); break;
+        case kChunkVertexVN: kvVertexChunkVN(chunk); break;
+        case kChunkVertexVND8: kvVertexChunkVND8(chunk); break;
         case kChunkVertexWeighted:
             kvVertexChunkWeighted(chunk);
             break;
