@@ -256,7 +256,7 @@ void stripChunk(const DirectWalk& w, uint32_t pos) {
     drawDirectStrips(r, w.src, doubleSided, d);
 }
 
-void materialChunk(std::span<const uint16_t> list, uint32_t pos) {
+void kvChunkMaterialColor(std::span<const uint16_t> list, uint32_t pos) {
     const uint32_t type = chunkType(list[pos]);
     if (type < 17 || type > 23 || !(type & 1)) return; // only those with a diffuse colour
     const uint32_t diffuse = kvMaterialColour(list, pos, 0);
@@ -290,12 +290,21 @@ void walkDirect(const DirectWalk& w) {
                 kvSetTextureAddressMode(header);
             }
         } else if (type >= kChunkMaterial && type < 32) {
-            if (!w.override || !(w.mode & kSurfaceNoMaterials)) materialChunk(w.list, pos);
+            if (!w.override || !(w.mode & kSurfaceNoMaterials)) kvChunkMaterialColor(w.list, pos);
         } else if (type >= kChunkStrip) {
             stripChunk(w, pos);
         }
         pos += kvPolygonChunkWords(w.list, pos, ChunkPath::Direct);
     }
+}
+
+// The polygon walk, and the same under the surface override with its mode.
+void kvDrawChunkPolygons(std::span<const uint16_t> list, const VertexSource& src, uint32_t vertexType) {
+    walkDirect({list, src, vertexType, false, 0});
+}
+void kvDrawChunkPolygonsSurface(std::span<const uint16_t> list, const VertexSource& src, uint32_t vertexType,
+                                uint32_t mode) {
+    walkDirect({list, src, vertexType, true, mode});
 }
 
 void drawNodeModel(void* model) { kvDevDrawChunkModel(static_cast<const ChunkModel*>(model)); }
@@ -344,7 +353,10 @@ int32_t kvDevDrawChunkModel(const ChunkModel* model) {
     if (kvChunkLayout.type == 0 || !checkDirectList(polygons, src.count())) return kChunkRefused;
     kvDevUpdateWorldMatrices();
     kvDevSetWorldTransform();
-    walkDirect({polygons, src, kvChunkLayout.type, kvChunkSurface.enabled != 0, kvChunkSurface.mode});
+    if (kvChunkSurface.enabled != 0)
+        kvDrawChunkPolygonsSurface(polygons, src, kvChunkLayout.type, kvChunkSurface.mode);
+    else
+        kvDrawChunkPolygons(polygons, src, kvChunkLayout.type);
     return 1;
 }
 
