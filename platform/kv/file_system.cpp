@@ -73,7 +73,7 @@ int64_t readAt(int fd, void* buffer, uint32_t offset, uint32_t size) {
     return static_cast<int64_t>(done);
 }
 
-void completeReads(intptr_t handle) {
+void kvReadCompletion(intptr_t handle) {
     for (uint32_t i = 0; i < g_handleCount; ++i) {
         if (g_handles[i].handle == handle) g_handles[i].readState = 0;
     }
@@ -200,7 +200,7 @@ void kvPumpFileReads() {
                            r.offset + r.bytesDone, piece);
         // Past the end or an error: the read is over, as a short read ends it.
         r.bytesDone = n > 0 ? r.bytesDone + static_cast<uint32_t>(n) : r.bytesToRead;
-        if (r.bytesDone >= r.bytesToRead) completeReads(r.handle);
+        if (r.bytesDone >= r.bytesToRead) kvReadCompletion(r.handle);
     }
 }
 
