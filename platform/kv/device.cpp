@@ -317,13 +317,17 @@ void kvDevSetupDevice() {
     kvDevUseEnvFallbacks();
 }
 
-void kvReleaseDeviceResources() {
-    kvDevReleasePolyBuffers();
+void kvReleaseDevice() {
     kvResetTextureBinding();
     if (gDevice && gInScene) gDevice->endScene();
     gInScene = false;
     gDevice = nullptr;
     gOwnedDevice.reset();
+}
+
+void kvReleaseDeviceResources() {
+    kvDevReleasePolyBuffers();
+    kvReleaseDevice();
 }
 
 // ---- Frame -----------------------------------------------------------------

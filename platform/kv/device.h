@@ -53,6 +53,8 @@ void kvDevDefaultDirectionalLight(host::gfx::Light* l);
 void kvDevDefaultPointLight(host::gfx::Light* l);
 // Releases the polygon buffers and the device (library shut-down).
 void kvReleaseDeviceResources();
+// Ends a scene still open and lets the device go.
+void kvReleaseDevice();
 
 // The adapters kvDevEnumAdapters walks; kvInitDevice fills them from the
 // chosen back end, tests install their own before kvDevSetupDevice.
