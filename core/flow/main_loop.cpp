@@ -108,9 +108,9 @@ void SetFrameSkipMode(int32_t mode, int32_t multiplier) {
     FrameSkipMultiplier = multiplier;
     LogicPassesLeft = 0;
     if (mode == 1) {
-        kvSetFrameInterval(GetFrameRateSetting());
+        kvSetFramePeriod(GetFrameRateSetting());
     } else if (mode == 2 && GetFrameRateSetting() == 1) {
-        kvSetFrameInterval(2); // events draw at 30 frames per second at most
+        kvSetFramePeriod(2); // events draw at 30 frames per second at most
     }
     kvSetFrameEndHook(GameFrameEndHook);
 }

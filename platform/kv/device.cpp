@@ -378,6 +378,10 @@ void kvDevPresent() {
     if (!gDevice->present()) kvDevFatalHook();
 }
 
+void kvDevWaitFrame() { kvWaitFrame(); }
+
+void kvSetFramePeriod(int32_t period) { kvSetFrameInterval(period); }
+
 void kvDevClear() {
     if (!gDevice) return;
     clearTargets();

@@ -80,6 +80,11 @@ void kvDevEndScene();
 void kvDevPresent();
 void kvDevClear();
 bool kvDevInScene();
+// The frame wait after the scene bracket (the timer's kvWaitFrame).
+void kvDevWaitFrame();
+// The public entry of the frame period in sixtieths of a second (the timer's
+// kvSetFrameInterval).
+void kvSetFramePeriod(int32_t period);
 // Colours of the background polygon: top-left, top-right, both bottom.
 
 // State setters.

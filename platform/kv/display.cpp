@@ -70,7 +70,7 @@ void kvShowFrame() {
     kvPresent();
     kvClear();
     kvBeginScene();
-    kvWaitFrame();
+    kvDevWaitFrame();
 }
 
 void kvEndScene() { kvDevEndScene(); }
