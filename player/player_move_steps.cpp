@@ -11,6 +11,7 @@
 #include "objects/effects/draw_helpers.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/vector.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/collision/hit_queries.h"
@@ -106,9 +107,10 @@ void SurfaceNormalAngles(const Vec3* n, int32_t* angleX, int32_t* angleZ) {
 }
 
 Vec3 CrossingDirection(const Vec3& a, const Vec3& b) {
-    const float la = Length(a), lb = Length(b);
-    if (la == 0.0f || lb == 0.0f || std::fabs(Dot(a, b) / (la * lb)) > 0.975f) return {0.0f, 0.0f, 0.0f};
-    return Cross(a, b);
+    const KvLine la{{0.0f, 0.0f, 0.0f}, a}, lb{{0.0f, 0.0f, 0.0f}, b};
+    Vec3 out[2];
+    kvDistanceLineLine(&la, &lb, out);
+    return out[1];
 }
 
 // ---- frames ----

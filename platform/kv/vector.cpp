@@ -93,6 +93,32 @@ float kvIntersectPlanes(const KvPlane* a, const KvPlane* b, float* out6) {
     return 0.0f;
 }
 
+float kvDistanceLineLine(const KvLine* a, const KvLine* b, Vec3* out2) {
+    const Vec3& da = a->direction;
+    const Vec3& db = b->direction;
+    const float la = length(da), lb = length(db);
+    if (la == 0.0f || lb == 0.0f || cosineBetween(da, db) > 0.975f) {
+        if (out2) out2[0] = out2[1] = {0.0f, 0.0f, 0.0f};
+        // Nearly parallel: how far A's point lies from the plane through B's
+        // point across B's direction.
+        const KvPlane across{b->point, db};
+        return kvPointPlaneDistance(&a->point, &across, nullptr);
+    }
+    if (out2) {
+        // The point on three planes: through A's point across A, through B's
+        // point across B, and through B's point across c = A x B. With rows
+        // da, db, c the determinant is c . c.
+        const Vec3 c = cross(da, db);
+        const float ra = dot(da, a->point), rb = dot(db, b->point), rc = dot(c, b->point);
+        const float det = dot(c, c);
+        const Vec3 u = cross(db, c), v = cross(c, da);
+        out2[0] = {(ra * u.x + rb * v.x + rc * c.x) / det, (ra * u.y + rb * v.y + rc * c.y) / det,
+                   (ra * u.z + rb * v.z + rc * c.z) / det};
+        out2[1] = c;
+    }
+    return 0.0f;
+}
+
 float kvPointToLineDistance(const Vec3* p, const KvLine* line, Vec3* out) {
     const Vec3& q = line->point;
     const Vec3& d = line->direction;

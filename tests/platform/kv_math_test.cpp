@@ -280,4 +280,41 @@ TEST_F(KvMath, VectorsLinesAndPlanes) {
     EXPECT_EQ(l6[0], 0.0f);
 }
 
+// The crossing point lies on the three planes the lines give; the second
+// output is the unnormalised cross product. Nearly parallel lines (|cos| above
+// 0.975) give zero outputs and the distance across B's direction.
+TEST_F(KvMath, DistanceLineLine) {
+    struct Case {
+        KvLine a, b;
+        Vec3 point, direction;
+    };
+    const Case crossing[] = {
+        // planes x = 1, y = -1 and z = 7
+        {{{1, 2, 3}, {1, 0, 0}}, {{5, -1, 7}, {0, 1, 0}}, {1, -1, 7}, {0, 0, 1}},
+        {{{1, 2, 3}, {2, 0, 0}}, {{5, -1, 7}, {0, 3, 0}}, {1, -1, 7}, {0, 0, 6}},
+        // A across z, B along x: planes z = 0, x = 4 and y = 2
+        {{{0, 9, 0}, {0, 0, -1}}, {{4, 2, 5}, {1, 0, 0}}, {4, 2, 0}, {0, -1, 0}},
+    };
+    for (const Case& c : crossing) {
+        Vec3 out[2];
+        EXPECT_EQ(kvDistanceLineLine(&c.a, &c.b, out), 0.0f);
+        EXPECT_NEAR(out[0].x, c.point.x, 1e-5f);
+        EXPECT_NEAR(out[0].y, c.point.y, 1e-5f);
+        EXPECT_NEAR(out[0].z, c.point.z, 1e-5f);
+        EXPECT_EQ(out[1].x, c.direction.x);
+        EXPECT_EQ(out[1].y, c.direction.y);
+        EXPECT_EQ(out[1].z, c.direction.z);
+        EXPECT_EQ(kvDistanceLineLine(&c.a, &c.b, nullptr), 0.0f);
+    }
+
+    // |cos| = 1 / sqrt(1.01), above 0.975: A's point is |(-2, 4, 0) . (1, 0.1, 0)| / |(1, 0.1, 0)| away.
+    const KvLine a{{0, 4, 0}, {1, 0, 0}}, b{{2, 0, 0}, {1, 0.1f, 0}};
+    Vec3 out[2] = {{9, 9, 9}, {9, 9, 9}};
+    EXPECT_NEAR(kvDistanceLineLine(&a, &b, out), 1.6f / std::sqrt(1.01f), 1e-5f);
+    for (const Vec3& v : out) EXPECT_TRUE(v.x == 0.0f && v.y == 0.0f && v.z == 0.0f);
+    // A direction of length 0 counts as parallel.
+    const KvLine still{{0, 4, 0}, {0, 0, 0}};
+    EXPECT_NEAR(kvDistanceLineLine(&still, &b, out), 1.6f / std::sqrt(1.01f), 1e-5f);
+}
+
 } // namespace
