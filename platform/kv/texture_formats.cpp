@@ -390,14 +390,45 @@ int32_t kvLoadTexlist(TexList* list) {
     return 1;
 }
 
+namespace {
+
+// The "PVMH" chunk of a texture pack: its flags, its count and the size of
+// one entry (a texture number, then a name, a format word, a dimension word
+// and a global index as the flags say).
+struct PvmFile {
+    uint16_t flags;
+    uint16_t count;
+    size_t entrySize;
+};
+constexpr uint16_t kPvmEntryName = 1, kPvmEntryFormat = 2, kPvmEntryDimensions = 4, kPvmEntryGlobalIndex = 8;
+
+// The header of a "PVMH" chunk of at least 12 bytes.
+PvmFile readPvmHeader(const uint8_t* chunk) {
+    const uint16_t flags = read16(chunk + 8);
+    const size_t entrySize = 2 + ((flags & kPvmEntryName) ? 28 : 0) + ((flags & kPvmEntryFormat) ? 2 : 0) +
+                             ((flags & kPvmEntryDimensions) ? 2 : 0) + ((flags & kPvmEntryGlobalIndex) ? 4 : 0);
+    return {flags, read16(chunk + 10), entrySize};
+}
+
+// The 16-byte header of a palette file; its colours follow it.
+struct PvpPalette {
+    uint16_t format;      // the pixel formats' codes; 6 takes 4 bytes a colour, the others 2
+    uint16_t word1, word2; // handed to the caller's record
+    uint16_t colourCount;
+};
+constexpr uint32_t kPvpHeaderSize = 16;
+
+PvpPalette readPvpHeader(const uint8_t* p) { return {read16(p + 8), read16(p + 10), read16(p + 12), read16(p + 14)}; }
+
+} // namespace
+
 int32_t kvGetPvmGlobalIndex(const void* pvmhChunk, size_t chunkBytes, uint16_t k) {
     if (pvmhChunk == nullptr || chunkBytes < 12) return -1;
     const auto* p = static_cast<const uint8_t*>(pvmhChunk);
-    const uint16_t flags = read16(p + 8);
-    const uint16_t count = read16(p + 10);
-    if ((flags & 8) == 0 || k >= count) return -1;
-    const size_t entrySize = 2 + ((flags & 1) ? 28 : 0) + ((flags & 2) ? 2 : 0) + ((flags & 4) ? 2 : 0) + 4;
-    const size_t at = 8 + entrySize * (size_t{k} + 1);
+    const PvmFile pack = readPvmHeader(p);
+    if ((pack.flags & kPvmEntryGlobalIndex) == 0 || k >= pack.count) return -1;
+    // The index is the last word of texture k's entry.
+    const size_t at = 8 + pack.entrySize * (size_t{k} + 1);
     if (at + 4 > chunkBytes) return -1;
     return static_cast<int32_t>(read32(p + at));
 }
@@ -415,12 +446,10 @@ int32_t kvParsePvmImage(const void* image, size_t size, TexList* list) {
         if (tag == kTagPvmh && header == nullptr) {
             headerBytes = kvChunkBytes(&it, c);
             if (headerBytes < 12) return -1;
-            const uint16_t flags = read16(c + 8);
-            const uint32_t packCount = read16(c + 10);
-            const size_t entrySize = 2 + ((flags & 1) ? 28 : 0) + ((flags & 2) ? 2 : 0) + ((flags & 4) ? 2 : 0) +
-                                     ((flags & 8) ? 4 : 0);
+            const PvmFile pack = readPvmHeader(c);
+            const uint32_t packCount = pack.count;
             // The entry table must lie inside the header chunk.
-            if (12 + entrySize * packCount > headerBytes) return -1;
+            if (12 + pack.entrySize * packCount > headerBytes) return -1;
             // A list holds no more textures than its entry array has room for.
             count = std::min(packCount, list->count);
             if (list->entries == nullptr) count = 0;
@@ -456,17 +485,17 @@ void kvLoadPaletteFile(const char* name, PaletteFileRecord* record) {
     uint32_t size = 0;
     auto* image = static_cast<const uint8_t*>(kvReadWholeFile(path, &size));
     if (image == nullptr) return;
-    if (size >= 16) {
-        const uint16_t format = read16(image + 8);
-        const uint32_t bytes = uint32_t{read16(image + 14)} * ((format & 6) == 6 ? 4u : 2u);
+    if (size >= kPvpHeaderSize) {
+        const PvpPalette palette = readPvpHeader(image);
+        const uint32_t bytes = uint32_t{palette.colourCount} * ((palette.format & 6) == 6 ? 4u : 2u);
         // A palette that runs past its file or the caller's buffer leaves the record as it was.
-        if (16 + uint64_t{bytes} <= size && bytes <= 0xFFFF && bytes <= record->colourBufferSize &&
+        if (kPvpHeaderSize + uint64_t{bytes} <= size && bytes <= 0xFFFF && bytes <= record->colourBufferSize &&
             (record->colours != nullptr || bytes == 0)) {
-            record->format = format;
-            record->word1 = read16(image + 10);
-            record->word2 = read16(image + 12);
+            record->format = palette.format;
+            record->word1 = palette.word1;
+            record->word2 = palette.word2;
             record->colourDataSize = static_cast<uint16_t>(bytes);
-            if (bytes) std::memcpy(record->colours, image + 16, bytes);
+            if (bytes) std::memcpy(record->colours, image + kPvpHeaderSize, bytes);
         }
     }
     kvFreeWholeFile(const_cast<uint8_t*>(image));
