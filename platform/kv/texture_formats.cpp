@@ -260,10 +260,11 @@ void kvClearTextureStatus() {
 // size and the pixel data as far as the image holds it (some writers count
 // the chunk head in its size). The chunk holds its 16-byte head.
 static void kvReadPvrtHeader(ManagedTexture* header, const uint8_t* pvrt, size_t pvrtBytes) {
-    header->formatWord = uint32_t{read16(pvrt + 8)} << 16;
+    const PvrTexture texture = readPvrTexture(pvrt);
+    header->formatWord = uint32_t{texture.formats} << 16;
     header->pixelClass = kvPixelClassOf(header->formatWord);
-    header->width = read16(pvrt + 12);
-    header->height = read16(pvrt + 14);
+    header->width = texture.width;
+    header->height = texture.height;
     header->size = static_cast<uint32_t>(std::min<size_t>(kvChunkSize(pvrt) - 8, pvrtBytes - 16));
     header->pixels = pvrt + 16;
 }
@@ -409,6 +410,14 @@ PvmFile readPvmHeader(const uint8_t* chunk) {
                              ((flags & kPvmEntryDimensions) ? 2 : 0) + ((flags & kPvmEntryGlobalIndex) ? 4 : 0);
     return {flags, read16(chunk + 10), entrySize};
 }
+
+// The head of a single texture's "PVRT" chunk; the pixels follow at 16.
+struct PvrTexture {
+    uint16_t formats; // pixel format + 256 x data format
+    uint16_t width, height;
+};
+
+PvrTexture readPvrTexture(const uint8_t* chunk) { return {read16(chunk + 8), read16(chunk + 12), read16(chunk + 14)}; }
 
 // The 16-byte header of a palette file; its colours follow it.
 struct PvpPalette {
