@@ -216,6 +216,14 @@ uint32_t read32(const uint8_t* p) {
     return kvChunkTag(p);
 }
 
+// The head of a single texture's "PVRT" chunk; the pixels follow at 16.
+struct PvrTexture {
+    uint16_t formats; // pixel format + 256 x data format
+    uint16_t width, height;
+};
+
+PvrTexture readPvrTexture(const uint8_t* chunk) { return {read16(chunk + 8), read16(chunk + 12), read16(chunk + 14)}; }
+
 } // namespace
 
 void kvInitTextureFormats() {
@@ -410,14 +418,6 @@ PvmFile readPvmHeader(const uint8_t* chunk) {
                              ((flags & kPvmEntryDimensions) ? 2 : 0) + ((flags & kPvmEntryGlobalIndex) ? 4 : 0);
     return {flags, read16(chunk + 10), entrySize};
 }
-
-// The head of a single texture's "PVRT" chunk; the pixels follow at 16.
-struct PvrTexture {
-    uint16_t formats; // pixel format + 256 x data format
-    uint16_t width, height;
-};
-
-PvrTexture readPvrTexture(const uint8_t* chunk) { return {read16(chunk + 8), read16(chunk + 12), read16(chunk + 14)}; }
 
 // The 16-byte header of a palette file; its colours follow it.
 struct PvpPalette {
