@@ -221,12 +221,18 @@ void SoundDeviceInit(SoundDevice* d) { d->device.reset(); }
 
 void SoundDeviceRelease(SoundDevice* d) { d->device.reset(); }
 
-int32_t SoundDeviceCreate(SoundDevice* d, uint32_t channels, uint32_t samplesPerSec, uint32_t bitsPerSample) {
-    SoundDeviceRelease(d);
-    // The mixer's output is always 16-bit stereo.
+// Opens the output in the asked format; the mixer's output is always 16-bit
+// stereo, so any other format fails.
+static int32_t SoundDeviceSetPrimaryFormat(SoundDevice* d, uint32_t channels, uint32_t samplesPerSec,
+                                           uint32_t bitsPerSample) {
     if (channels != 2 || bitsPerSample != 16) return kSoundFail;
     d->device = host::audio::openDefaultDevice(samplesPerSec);
     return d->device ? kSoundOk : kSoundFail;
+}
+
+int32_t SoundDeviceCreate(SoundDevice* d, uint32_t channels, uint32_t samplesPerSec, uint32_t bitsPerSample) {
+    SoundDeviceRelease(d);
+    return SoundDeviceSetPrimaryFormat(d, channels, samplesPerSec, bitsPerSample);
 }
 
 namespace {
