@@ -16,9 +16,19 @@ SeArchive* SeBankSlots[kBankSlotCount];
 namespace {
 
 constexpr char kArchiveMagic[] = "archive  V2";
+// A bank file: a 16-byte magic area, a u32 entry count, the entry table
+// and then the member names and data the entries point at.
+namespace SeBankFile {
 constexpr uint32_t kMagicSize = 16;
 constexpr uint32_t kHeaderSize = 20; // magic and entry count
 constexpr uint32_t kEntrySize = 12;
+struct Entry {
+    uint32_t nameOffset, dataOffset, size; // offsets from the start of the file
+};
+} // namespace SeBankFile
+using SeBankFile::kEntrySize;
+using SeBankFile::kHeaderSize;
+using SeBankFile::kMagicSize;
 constexpr const char* kDataFolder = "SYSTEM\\";
 
 // ---- private heap ----
@@ -27,6 +37,12 @@ PrivateHeapRecord DefaultHeap;
 PrivateHeapRecord* CurrentHeap = &DefaultHeap;
 
 uint32_t read32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+// Entry i of a bank file's table (the table given from its first entry).
+SeBankFile::Entry readBankEntry(const uint8_t* table, uint32_t i) {
+    const uint8_t* e = table + size_t{i} * kEntrySize;
+    return {read32(e), read32(e + 4), read32(e + 8)};
+}
 
 bool magicMatches(const uint8_t* head) {
     char text[kMagicSize];
@@ -82,8 +98,7 @@ SeArchive* loadNamesOnly(const char* path, host::os::File& file, const uint8_t* 
     SeArchive* a = newArchive(path, head, count);
     if (a == nullptr) return nullptr;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* e = table.data() + size_t{i} * kEntrySize;
-        const uint32_t nameOffset = read32(e), dataOffset = read32(e + 4), size = read32(e + 8);
+        const auto [nameOffset, dataOffset, size] = readBankEntry(table.data(), i);
         uint8_t name[kSeMemberNameMax];
         const int64_t got = file.readAt(nameOffset, name);
         const int64_t length = got > 0 ? nameLength(name, static_cast<uint64_t>(got), 0) : -1;
@@ -161,8 +176,7 @@ SeArchive* ParseSeArchive(const char* path, uint8_t* image, uint32_t size) {
     }
     a->image = image;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* e = image + kHeaderSize + size_t{i} * kEntrySize;
-        const uint32_t nameOffset = read32(e), dataOffset = read32(e + 4), memberSize = read32(e + 8);
+        const auto [nameOffset, dataOffset, memberSize] = readBankEntry(image + kHeaderSize, i);
         if (nameLength(image, size, nameOffset) < 0 || !memberFits(dataOffset, memberSize, size)) {
             FreeSeArchive(a);
             return nullptr;
