@@ -138,7 +138,7 @@ bool IsPersistenceCartridge(int32_t index) {
     return SameName(index, 4) || SameName(index, 11) || SameName(index, 5);
 }
 
-int32_t PaletteFilterKind(int32_t index) {
+int32_t IsPaletteFilterCartridge(int32_t index) {
     if (SameName(index, 4)) return 1;
     if (SameName(index, 5)) return 2;
     return 0;

@@ -35,4 +35,4 @@ bool IsExtraOverlayCartridge(int32_t index);
 // Cartridges whose renderer keeps colours across frames.
 bool IsPersistenceCartridge(int32_t index);
 // 1 or 2 for the cartridges with their own colour-persistence values, else 0.
-int32_t PaletteFilterKind(int32_t index);
+int32_t IsPaletteFilterCartridge(int32_t index);

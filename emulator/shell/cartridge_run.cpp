@@ -217,7 +217,7 @@ THandorixTask::THandorixTask(const uint8_t* image, uint32_t size, TObject* paren
         }
         runner->padState = new (std::nothrow) HxPadState();
         if (runner->console) {
-            switch (PaletteFilterKind(selected)) {
+            switch (IsPaletteFilterCartridge(selected)) {
             case 1:
                 runner->console->renderer->SetBlend(0, 3, 8);
                 break;
