@@ -128,7 +128,9 @@ void appendGround(const GroundListEntry& e) {
 
 // ---- triangle building ----
 
-bool addTriangle(Vec3 a, Vec3 b, Vec3 c, uint32_t material, float extent) {
+// Takes a node for the triangle into the bucket of its centroid's depth, at
+// the bucket's front; false when the pool is empty.
+bool TakeTriangleForZ(Vec3 a, Vec3 b, Vec3 c, uint32_t material, float extent) {
     const Vec3 g = land::Scale(land::Add(land::Add(a, b), c), 0.3333f);
     const float rel = g.z - BucketBase;
     // Far centroids fall into the end buckets; the chain is sorted afterwards.
@@ -151,6 +153,14 @@ bool addTriangle(Vec3 a, Vec3 b, Vec3 c, uint32_t material, float extent) {
     return true;
 }
 
+// Reads the next polygon's vertices and puts them, moved by the matrix, in
+// out (room for the reader's vertex limit); its winding bit.
+int32_t ReadPolygonVertices(PolygonReader* reader, const Matrix& m, Vec3* out) {
+    const int32_t winding = ReadPolygonVerticesRaw(reader);
+    for (int32_t i = 0; i < reader->vertexCount; ++i) out[i] = land::TransformPoint(m, reader->vertices[i]);
+    return winding;
+}
+
 // Adds the model's triangles under the current matrix; false when the pool ran dry.
 bool AddModelTriangles(const Model* model) {
     if (!model || !model->meshes || !model->points) return true;
@@ -166,14 +176,13 @@ bool AddModelTriangles(const Model* model) {
         PolygonReader reader;
         StartPolygonReader(&reader, model, mesh);
         while (reader.polygonsLeft > 0) {
-            const int32_t winding = ReadPolygonVerticesRaw(&reader);
+            const int32_t winding = ReadPolygonVertices(&reader, m, verts);
             if (!reader.valid) continue;
-            for (int32_t i = 0; i < reader.vertexCount; ++i) verts[i] = land::TransformPoint(m, reader.vertices[i]);
             for (int32_t i = 0; i + 2 < reader.vertexCount; ++i) {
                 Vec3 a = verts[i], b = verts[i + 1], c = verts[i + 2];
                 const float extent = std::max({std::fabs(b.z - a.z), std::fabs(c.z - b.z), std::fabs(a.z - c.z)});
                 if ((i + winding) & 1) std::swap(b, c);
-                if (!addTriangle(a, b, c, material, extent)) return false;
+                if (!TakeTriangleForZ(a, b, c, material, extent)) return false;
             }
         }
     }
