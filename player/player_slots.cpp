@@ -26,10 +26,13 @@ int32_t PlayerPushingFlag;
 
 namespace {
 
-// Entry-major rings: entry e of slot s is element s + 8 e.
-Vec3 HistoryPositions[kPlayerSlotCount * kPlayerHistoryLength];
-int32_t HistoryRotations[kPlayerSlotCount * kPlayerHistoryLength][3];
-uint8_t HistoryIndex[kPlayerSlotCount];
+// Each slot's last positions and rotations: entry-major rings, entry e of
+// slot s is element s + 8 e, and the index of each slot's newest entry.
+struct PlayerHistory {
+    Vec3 positions[kPlayerSlotCount * kPlayerHistoryLength];
+    int32_t rotations[kPlayerSlotCount * kPlayerHistoryLength][3];
+    uint8_t index[kPlayerSlotCount];
+} History;
 
 TaskFunc SavedExec[kPlayerSlotCount];
 TaskFunc SavedDisplay[kPlayerSlotCount];
@@ -41,7 +44,7 @@ bool validSlot(int32_t slot) { return slot >= 0 && slot < kPlayerSlotCount; }
 bool occupied(int32_t slot) { return validSlot(slot) && PlayerTaskWorks[slot] != nullptr; }
 
 int historyElement(int32_t slot, uint8_t framesAgo) {
-    const uint8_t entry = static_cast<uint8_t>(HistoryIndex[slot] - framesAgo);
+    const uint8_t entry = static_cast<uint8_t>(History.index[slot] - framesAgo);
     return slot + kPlayerSlotCount * entry;
 }
 
@@ -325,30 +328,30 @@ int32_t FindNearestPlayer(const Vec3* point) {
 uint32_t GetPlayerHistory(int32_t slot, uint8_t framesAgo, Vec3* outPos, int32_t (*outRot)[3]) {
     if (!occupied(slot)) return 0;
     const int e = historyElement(slot, framesAgo);
-    if (outPos) *outPos = HistoryPositions[e];
+    if (outPos) *outPos = History.positions[e];
     if (outRot)
-        for (int i = 0; i < 3; ++i) (*outRot)[i] = HistoryRotations[e][i];
+        for (int i = 0; i < 3; ++i) (*outRot)[i] = History.rotations[e][i];
     return 1;
 }
 
 uint32_t SetPlayerHistory(int32_t slot, uint8_t framesAgo, const Vec3* pos, const int32_t (*rot)[3]) {
     if (!occupied(slot)) return 0;
     const int e = historyElement(slot, framesAgo);
-    if (pos) HistoryPositions[e] = *pos;
+    if (pos) History.positions[e] = *pos;
     if (rot)
-        for (int i = 0; i < 3; ++i) HistoryRotations[e][i] = (*rot)[i];
+        for (int i = 0; i < 3; ++i) History.rotations[e][i] = (*rot)[i];
     return 1;
 }
 
 void SetPlayerPosition(int32_t slot, float x, float y, float z) {
     if (!occupied(slot)) return;
     PlayerTaskWorks[slot]->position = {x, y, z};
-    HistoryPositions[historyElement(slot, 0)] = {x, y, z};
+    History.positions[historyElement(slot, 0)] = {x, y, z};
 }
 
 void RecordPlayerHistory(int32_t slot) {
     if (!occupied(slot)) return;
-    ++HistoryIndex[slot];
+    ++History.index[slot];
     const TaskWork* w = PlayerTaskWorks[slot];
     const int32_t rot[3] = {w->rotation.x, w->rotation.y, w->rotation.z};
     SetPlayerHistory(slot, 0, &w->position, &rot);
