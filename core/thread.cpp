@@ -172,13 +172,15 @@ void ResetThreadList() {
     PendingFree = nullptr;  // the heap it lived in has been rebuilt
 }
 
+// The successor in the depth-first, pre-order walk: the first child, else
+// the next record without descending.
+static CooperativeThread* SelectNextThread(CooperativeThread* c) {
+    return c->firstChild ? c->firstChild : NextWithoutDescending(c);
+}
+
 CooperativeThread* AdvanceThreadCursor() {
-    CooperativeThread* c = CurrentThread;
-    if (c->firstChild) {
-        CurrentThread = c->firstChild;
-        return c;
-    }
-    CurrentThread = NextWithoutDescending(c);
+    // A first child's parent is the record it was reached from.
+    CurrentThread = SelectNextThread(CurrentThread);
     return CurrentThread->parent;
 }
 
