@@ -357,7 +357,7 @@ constexpr int kStripBandVertices = 2 * kStripColumns;       // 16
 constexpr int kStripBandIndices = kStripBandVertices + 2;   // 18: the first two again close the band
 constexpr int32_t kStripBandAngle = 4096;
 
-struct SphereStripData {
+struct SphereStrip {
     bool built;
     float circle[kStripColumns][2];
     Vec3 base[kStripBands * kStripBandVertices];   // the open shape
@@ -368,7 +368,7 @@ struct SphereStripData {
     ModelMesh mesh;
     Model model;
 };
-SphereStripData Strip;
+SphereStrip Strip;
 
 } // namespace
 
