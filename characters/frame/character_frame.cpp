@@ -515,7 +515,7 @@ Vec3 TargetAimPoint(const TaskWork* target) {
 
 // ---- node points ----
 
-PlayerModelPoint* InstallNodePoints(PlayerWork* pw, NodePointStore& store, const VertexJoinEntry* joins) {
+PlayerModelPoint* InstallNodePoints(PlayerWork* pw, NodePointStore& store, VertexJoinList joins) {
     int trees = 0;
     int n = 0;
     JoinEntryFields e;

@@ -121,7 +121,7 @@ struct NodePointStore {
     Action trees[kNodePointTrees];
     uint16_t pairs[kNodePointEntries][2 * kJoinPairsMax];
 };
-PlayerModelPoint* InstallNodePoints(PlayerWork* pw, NodePointStore& store, const VertexJoinEntry* joins);
+PlayerModelPoint* InstallNodePoints(PlayerWork* pw, NodePointStore& store, VertexJoinList joins);
 // The character's own list from its bound join list (Zibex's second list
 // while his second form plays), installed at set-up.
 PlayerModelPoint* InstallCharacterNodePoints(PlayerWork* pw, uint16_t character, bool secondForm = false);

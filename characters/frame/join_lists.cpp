@@ -5,7 +5,7 @@
 #include "core/bind/character_tables.h"
 #include "core/ids.h"
 
-bool ReadJoinEntry(const VertexJoinEntry* list, int index, JoinEntryFields* out) {
+bool ReadJoinEntry(VertexJoinList list, int index, JoinEntryFields* out) {
     if (list == nullptr || list[index].base == nullptr) return false;
     const VertexJoinEntry& e = list[index];
     *out = {e.base, e.nodeA, e.nodeB, e.countOrAxis, e.inpmode, 0, {}};
@@ -19,7 +19,7 @@ bool ReadJoinEntry(const VertexJoinEntry* list, int index, JoinEntryFields* out)
     return true;
 }
 
-const VertexJoinEntry* BoundPlayerJoins(uint16_t character, bool secondForm) {
+VertexJoinList BoundPlayerJoins(uint16_t character, bool secondForm) {
     switch (character) {
     case Character::Zibex: return secondForm ? ZibexPlayerJoinsSecond : ZibexPlayerJoins;
     case Character::Torvy: return TorvyPlayerJoins;

@@ -7,6 +7,9 @@
 struct ObjectNode;
 struct VertexJoinEntry;
 
+// A character's vertex-join list: its entries up to the closing one.
+using VertexJoinList = const VertexJoinEntry*;
+
 constexpr int kJoinPairsMax = 11;
 
 // One entry of a join list as the node-point list takes it.
@@ -21,7 +24,7 @@ struct JoinEntryFields {
 };
 
 // Entry `index` of the list; false at the closing entry.
-bool ReadJoinEntry(const VertexJoinEntry* list, int index, JoinEntryFields* out);
+bool ReadJoinEntry(VertexJoinList list, int index, JoinEntryFields* out);
 // The player join list of a character (Zibex's second list while his
 // second form plays); null for a character without one.
-const VertexJoinEntry* BoundPlayerJoins(uint16_t character, bool secondForm);
+VertexJoinList BoundPlayerJoins(uint16_t character, bool secondForm);
