@@ -111,7 +111,7 @@ uint32_t SlotOf(const uint8_t (&map)[43][4], uint32_t level, uint32_t act) {
 uint32_t ActSetFileSlot(uint32_t level, uint32_t act) { return SlotOf(ActSetFileSlotMap, level, act); }
 uint32_t ActCameraFileSlot(uint32_t level, uint32_t act) { return SlotOf(ActCameraFileSlotMap, level, act); }
 
-void AssignActSetFiles(uint32_t level) {
+void SetActSetFileSlots(uint32_t level) {
     for (uint32_t act = 0; act < kSetManagerActSlots; ++act) ActSetFiles[act] = LoadedSetFile(ActSetFileSlot(level, act));
 }
 

@@ -9,5 +9,5 @@ uint32_t ActSetFileSlot(uint32_t level, uint32_t act);
 uint32_t ActCameraFileSlot(uint32_t level, uint32_t act);
 // Point the per-act tables of the set manager (acts 0-5) and of the camera
 // (acts 0-6) at the level's loaded files.
-void AssignActSetFiles(uint32_t level);
+void SetActSetFileSlots(uint32_t level);
 void SetActCameraFileSlots(uint32_t level);

@@ -173,7 +173,7 @@ void ForgetSetFiles() {
 
 void MapActSetFiles(uint32_t level) {
     ReadSetFileSlots();
-    AssignActSetFiles(level);
+    SetActSetFileSlots(level);
 }
 
 // ---- the manager task ----

@@ -55,7 +55,7 @@ void BrakklodTurnFromWall(TaskWork* tw, PlayerWork* pw, const Vec3& n) {
     tw->position.z += tw->position.z - before.z + n.z;
 }
 
-int32_t BrakklodGlideWallProbe(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
+int32_t BrakklodGlideProbe(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const CollisionInfo* c = tw->collision;
     if (c && (c->flags & 0x10) && c->lastOther) {
         BrakklodProbeRetries = 0;
@@ -143,7 +143,7 @@ uint32_t BrakklodClimbProbe(TaskWork* tw, PlayerWork* pw) {
 }
 
 bool FallOntoWall(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    if (BrakklodGlideWallProbe(tw, mw, pw) != 2) return false;
+    if (BrakklodGlideProbe(tw, mw, pw) != 2) return false;
     ClearPosture(tw);
     BrakklodStartClimb(tw, mw, pw);
     return true;
@@ -202,7 +202,7 @@ void GlideMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         PlayerMoveStepF(tw, mw, pw);
         PlayerSpeedStepAccel(tw, mw, pw);
     }
-    switch (BrakklodGlideWallProbe(tw, mw, pw)) {
+    switch (BrakklodGlideProbe(tw, mw, pw)) {
     case 1: {
         UpdatePlayerLocalSpeed(tw, mw, pw);
         Rumble(tw);

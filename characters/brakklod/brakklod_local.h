@@ -134,7 +134,7 @@ void BrakklodStartGlide(TaskWork* tw, PlayerWork* pw);
 // Flat bumps of the glide probe in a row.
 extern uint8_t BrakklodProbeRetries;
 bool BrakklodTryWallJump(TaskWork* tw, PlayerWork* pw, const Vec3& n);
-int32_t BrakklodGlideWallProbe(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
+int32_t BrakklodGlideProbe(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 void BrakklodStartClimb(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
 uint32_t BrakklodClimbProbe(TaskWork* tw, PlayerWork* pw);
 void BrakklodTurnFromWall(TaskWork* tw, PlayerWork* pw, const Vec3& n);

@@ -404,7 +404,7 @@ TEST_F(BrakklodTest, TwelveFlatBumpsInARowLiftByFive) {
     TorvyHelperA(c.tw(), c.pw());
     std::vector<float> heights;
     for (int i = 0; i < 12; ++i) {
-        ASSERT_EQ(brakklod::BrakklodGlideWallProbe(c.tw(), c.mw(), c.pw()), 1) << i;
+        ASSERT_EQ(brakklod::BrakklodGlideProbe(c.tw(), c.mw(), c.pw()), 1) << i;
         heights.push_back(c.tw()->position.y);
     }
     for (int i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(heights[i], 0.5f) << i;
