@@ -433,10 +433,15 @@ float GetTimeBonus() {
     return s * 10 >= 5000 ? 0.0f : static_cast<float>(5000 - s * 10);
 }
 
+// An action stage's three missions, by the number of their emblems: the time
+// mission, the second (rings; Brakklod takes no hint, Gub lands a fish of
+// 1000) and the third, cleared by reaching the end.
+enum StageMission : int32_t { kTimeMission = 0, kRingsMission = 1, kClearMission = 2 };
+
 int32_t CheckStageMission(int32_t mission, int32_t character, int32_t level) {
     const uint32_t t = StageTimeFrames();
     switch (mission) {
-    case 0:
+    case kTimeMission:
         switch (character) {
         case Character::Torvy: return 1;
         case Character::Brakklod: return t <= Limit(kLimitB, level);
@@ -445,11 +450,11 @@ int32_t CheckStageMission(int32_t mission, int32_t character, int32_t level) {
         case Character::Gub: return GubBiggestFishWeight() >= 2000;
         default: return t < Limit(kLimitA, level);
         }
-    case 1:
+    case kRingsMission:
         if (character == Character::Brakklod) return StageHintUseCount == 0; // no hint taken
         if (character == Character::Gub) return GubBiggestFishWeight() >= 1000;
         return GetRings() >= 50;
-    case 2: return 1;
+    case kClearMission: return 1;
     default: return 0;
     }
 }
