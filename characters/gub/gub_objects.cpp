@@ -252,7 +252,8 @@ void GubUpgradeVisuals(TaskWork* tw, PlayerWork* pw) {
         // pending: LerpFloatArray() (the two stored vertex sets of node 31 and its child are not bound)
     }
     if (ObjectNode* n34 = BoundObjectNode(34)) n34->child = BoundObjectNode(rod ? 36 : 35);
-    // pending: the rod upgrade's model of node 34 (the third and fourth models of his extra list are not bound)
+    // pending: no function to call; the rod upgrade's model of node 34 (the third and fourth models of his extra
+    // list), data the Parts leave unnamed, is not bound
 }
 
 // ---- display ----

@@ -559,7 +559,7 @@ void ResetNewGameState() {
     ResetGameProgress();
     MessageSequenceBusy = 0;
     ResetPlayState();
-    // pending: title screen's byte
+    // pending: no function to call; a byte of the title screen is cleared here, data the Parts leave unnamed
     crt_srand(kGameRandomSeed);
 }
 
@@ -582,8 +582,9 @@ void ResetFrameState() {
     InitTaskSystem();
     ResetThreadList(); // every thread lived in the heap just rebuilt
     for (uint32_t kind = 0; kind <= 9; ++kind) ReleaseStageFiles(kind);
-    // pending: screen-page state
-    // pending: front-end and message library blocks
+    // pending: no function to call; the front end's screen-page state is reset here, data the Parts leave unnamed
+    // pending: no function to call; two library-heap blocks of the front end and the message system are freed
+    // here, data the Parts leave unnamed
     FogOn();
     crt_srand(kGameRandomSeed);
 }

@@ -382,7 +382,7 @@ void MissionGoalExec(Task* task) {
         if (IsCollisionHit(tw) && RingsSuffice(task)) Goal(task);
         break;
     case GoalMode::LinkedBrought:
-        // pending: O MANNEQUIN main routine (level 26 act 3, mission 0: only the mannequin counts)
+        // pending: ObjMannequinExec() (level 26 act 3, mission 0: only the mannequin counts)
         if (grounded && IsWithinSquaredRange(&lw->position, &tw->position, tw->workFloatA) && RingsSuffice(task)) {
             Goal(task);
             DestroyTask(linked);

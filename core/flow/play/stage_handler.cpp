@@ -354,7 +354,7 @@ int32_t PauseRestart(const PlayMode&) {
             ++StageRetryCount;
         }
         ResetRings();
-        // pending: carried score word of level 9
+        // pending: no function to call; level 9's carried score word is cleared here, data the Parts leave unnamed
         GameState = PlayState::Restart;
     }
     return ModeResult::Stay;

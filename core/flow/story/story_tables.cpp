@@ -9,7 +9,8 @@ const SequenceStepTable FieldSceneSteps = {NullFunction, nullptr};
 
 namespace {
 
-// pending: the scene scripts of the Vellgrove, Orlumbra and past fields
+// pending: no function to call; the scene scripts of the Vellgrove, Orlumbra and past fields, data the Parts
+// do not name
 constexpr const SequenceStepTable* F = &FieldSceneSteps;
 
 constexpr SequenceRecord Scene(const SequenceStepTable* steps, uint8_t level, uint8_t act, uint8_t entrance) {
