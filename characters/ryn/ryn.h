@@ -13,6 +13,8 @@
 //   ryn_stage.cpp     stage watchers, balance spot, pickup objects, the
 //                     follower, the target point and the queries
 //   ryn_effects.cpp   rings, shock sprites, sparks, dizzy stars, wave field
+//   ryn_nodes.h       the nodes of her object table her code names (the data
+//                     kit reads the same rows)
 #include <cstdint>
 
 #include "platform/kv/math.h"

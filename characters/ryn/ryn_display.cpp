@@ -425,7 +425,8 @@ void swayTaskB(Task* task) {
     Matrix base;
     kvLoadIdentity(&base);
     Vec3 legs[4];
-    const int32_t legNodes[4] = {62, 52, 61, 51};
+    constexpr int32_t legNodes[4] = {RynNode("right shin"), RynNode("left shin"), RynNode("right thigh"),
+                                     RynNode("left thigh")};
     for (int i = 0; i < 4; ++i) {
         Matrix m;
         const Vec3 zero{0.0f, 0.0f, 0.0f};

@@ -7,6 +7,7 @@
 #include "characters/frame/character_frame.h"
 #include "characters/ryn/ryn_bound.h"
 #include "characters/ryn/ryn.h"
+#include "characters/ryn/ryn_nodes.h"
 #include "core/ids.h"
 #include "core/work.h"
 #include "player/player_slots.h"
@@ -119,12 +120,12 @@ void RynSetWeaponModel(PlayerWork* pw);
 void CreateRynModelTasks(uint8_t slot);
 void CreateRynHeadControl(uint8_t slot);
 // Her model parts and the extra models of her set.
-constexpr uint32_t kAttachmentNode = 22;
-constexpr uint32_t kWeaponHandNode = 36;
-constexpr uint32_t kWeaponNode = 37;
-constexpr uint32_t kScaledPartNode = 38;
-constexpr uint32_t kSwayNode = 70;
-constexpr uint32_t kSkirtNode = 71;
+constexpr uint32_t kAttachmentNode = RynNode("attachment");
+constexpr uint32_t kWeaponHandNode = RynNode("weapon hand");
+constexpr uint32_t kWeaponNode = RynNode("weapon");
+constexpr uint32_t kScaledPartNode = RynNode("scaled part");
+constexpr uint32_t kSwayNode = RynNode("sway");
+constexpr uint32_t kSkirtNode = RynNode("skirt");
 constexpr uint32_t kPlainWeaponModel = 37;   // ___RYN_MODELS
 constexpr uint32_t kUpgradedWeaponModel = 80;
 constexpr uint32_t kAttachmentModel = 81;

@@ -9,6 +9,7 @@ sys.path.insert(0, str(ROOT / "tools" / "datakit"))
 
 import cpp_tables  # noqa: E402
 import game_tables  # noqa: E402
+import shapes  # noqa: E402
 
 SOURCE = cpp_tables.strip_comments(r'''
 namespace Level {
@@ -117,6 +118,17 @@ class GameTables(unittest.TestCase):
                 self.assertGreaterEqual(len(corners), 2)
                 self.assertTrue(all(len(c) == 3 and all(isinstance(v, float) for v in c) for c in corners))
         self.assertEqual(sorted(game_tables.gusteryn_grounds()), [0, 1, 2])
+
+    def test_character_nodes_lie_in_the_kit_model(self):
+        # Each node Ryn's code names is one part of its own, inside the object
+        # table the kit writes for her, and the kit's figure puts a part there.
+        nodes = game_tables.character_nodes("kRynNodes", "characters/ryn/ryn_nodes.h")
+        self.assertIn("weapon hand", nodes)
+        self.assertEqual(len(set(nodes.values())), len(nodes))
+        self.assertTrue(all(0 <= n < shapes.CHARACTER_NODES["RYN"] for n in nodes.values()))
+        placed = set(shapes.RYN_LAYOUT.bones.values()) | {tag[0] for tag in shapes.RYN_LAYOUT.tags}
+        for part in ("weapon hand", "attachment", "left thigh", "left shin", "right thigh", "right shin"):
+            self.assertIn(nodes[part], placed, part)
 
     def test_a_missing_row_is_an_error(self):
         with self.assertRaises(cpp_tables.TableError):

@@ -5,6 +5,7 @@
     tidemarl_course(act)    # the beach's course corners of the act, in order
     gusteryn_grounds()      # {act: ((x, y, z), side)} of the valley's grounds
     constant(name, *paths)  # a named constant of the game's files
+    character_nodes(array, path)  # {part: node} of a character's node table
 """
 import functools
 
@@ -79,3 +80,14 @@ def gusteryn_grounds():
     """Each act's ground of the valley: its centre and side."""
     grounds = rows("GusterynGrounds", "stages/gusteryn/stage_data.cpp")
     return {act: (tuple(centre), side) for act, (centre, side) in enumerate(grounds)}
+
+
+def character_nodes(array, path):
+    """The nodes of a character's object table that his code names, by part:
+    the rows {part, node} of his node table."""
+    found = {}
+    for part, node in rows(array, path):
+        if not isinstance(part, str) or not isinstance(node, int) or part in found:
+            raise cpp_tables.TableError(f"{array}[] has a bad row for {part!r}")
+        found[part] = node
+    return found

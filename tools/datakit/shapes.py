@@ -8,6 +8,8 @@ functions, so a colour or a height they check is the one the kit wrote.
 """
 import math
 
+import game_tables
+
 # Material attribute bits of the models (the records' own encoding).
 MAT_NO_LIGHTING = 1 << 25
 MAT_ALPHA_BLEND = 1 << 20
@@ -262,15 +264,17 @@ BRAKKLOD_MODELS = dict(
     [(k, ("part", (0.15, 0.15, round(0.3 + 0.02 * k, 3)))) for k in range(7, 15)] +
     [(k, ("part", (0.22, 0.22, round(0.5 + 0.02 * k, 3)))) for k in range(15, 23)] +
     [(23, ("material", 0xFF808080)), (24, ("material", 0xFFE0B020))])
-# Ryn: the attachment point 22 on her back, head 26 with the eyes 28 and
-# 27, the hand 36 her attack follows, and the legs 51/52 and 61/62 her
-# skirt keeps clear of.
+# Ryn: her code's nodes come from her node table (the attachment point on
+# her back, the hand her attack follows and the legs her skirt keeps clear
+# of); head 26 with the eyes 28 and 27 are bound with her head control.
+_RYN = game_tables.character_nodes("kRynNodes", "characters/ryn/ryn_nodes.h")
 RYN_LAYOUT = Layout(
     bones={"hips": 0, "torso": 1, "head": 26, "left upper arm": 30, "left forearm": 31, "left hand": 32,
-           "right upper arm": 34, "right forearm": 35, "right hand": 36, "left thigh": 51, "left shin": 52,
-           "left foot": 53, "right thigh": 61, "right shin": 62, "right foot": 63},
-    tags=[(22, "torso", (0, 0.5, -1.3), (0.6, 0.6, 0.3)), (27, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
-          (28, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
+           "right upper arm": 34, "right forearm": 35, "right hand": _RYN["weapon hand"],
+           "left thigh": _RYN["left thigh"], "left shin": _RYN["left shin"], "left foot": 53,
+           "right thigh": _RYN["right thigh"], "right shin": _RYN["right shin"], "right foot": 63},
+    tags=[(_RYN["attachment"], "torso", (0, 0.5, -1.3), (0.6, 0.6, 0.3)),
+          (27, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (28, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
     ordered=True)
 # Q-702: the chest node 2, the booster mount 30 on his back, the beam hand
 # 37, the gun arm 39 and the turret mount 54 on top.
