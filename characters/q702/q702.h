@@ -9,6 +9,8 @@
 //   q702_display.cpp   Q702Display and the points his weapon uses
 //   q702_weapon.cpp    aiming, the lock-on sweep, markers, homing shots
 //   q702_effects.cpp   wire cubes, sparks, puffs, trail, flash, ring
+//   q702_nodes.h       the nodes and objects of his table his code names (the
+//                      data kit reads the same rows)
 #include <cstdint>
 
 #include "platform/kv/math.h"

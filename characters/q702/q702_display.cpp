@@ -31,8 +31,10 @@ namespace q702 {
 namespace {
 
 constexpr int32_t kTurretStep = 0x5B0;
-// The five node matrices taken each pass: nodes 54, 30, 39, 2 and 37.
-constexpr uint32_t kNode54 = 0, kNode30 = 1, kNode39 = 2, kNode2 = 3, kNode37 = 4;
+// The five node matrices taken each pass: turret mount, booster mount, gun
+// arm, chest and beam hand.
+constexpr uint32_t kTurretMountMatrix = 0, kBoosterMountMatrix = 1, kGunArmMatrix = 2, kChestMatrix = 3,
+                   kBeamHandMatrix = 4;
 // The event that carries him with his booster on his chest.
 constexpr int32_t kBoosterEvent = 367;
 constexpr uint32_t kNodeSkipModel = 0x8;
@@ -96,7 +98,7 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
     bodyFrame(tw, centre);
     kvPushMatrix(nullptr);
     // The turret turns on node 54: the muzzle is the turret's origin.
-    kvMultMatrix(nullptr, &NodeMatrix[kNode54]);
+    kvMultMatrix(nullptr, &NodeMatrix[kTurretMountMatrix]);
     kvRotateY(nullptr, w->turretYaw);
     kvGetMatrix(&m);
     const Vec3 origin{0.0f, 0.0f, 0.0f}, back{-1.0f, 0.0f, 0.0f}, ahead{1.0f, 0.0f, 0.0f};
@@ -112,7 +114,7 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
     }
     kvPopMatrix1();
     kvPushMatrix(nullptr);
-    kvMultMatrix(nullptr, &NodeMatrix[kNode37]);
+    kvMultMatrix(nullptr, &NodeMatrix[kBeamHandMatrix]);
     kvGetMatrix(&m);
     kvTransformPoint(&m, &origin, &w->beamPos);
     Vec3 d;
@@ -120,7 +122,7 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
     w->beamDir = unit(d);
     kvPopMatrix1();
     kvPushMatrix(nullptr);
-    kvMultMatrix(nullptr, &NodeMatrix[kNode2]);
+    kvMultMatrix(nullptr, &NodeMatrix[kChestMatrix]);
     kvGetMatrix(&m);
     const Vec3 left{0.0f, 0.0f, 6.0f}, right{0.0f, 0.0f, -6.0f};
     kvTransformPoint(&m, &left, &w->sidePointL);
@@ -128,7 +130,7 @@ void weaponPoints(TaskWork* tw, PlayerWork* pw, Q702Work* w, const Vec3& centre,
     kvPopMatrix1();
     kvPopMatrix1();
     Vec3 top;
-    kvTransformPoint(&NodeMatrix[kNode54], &origin, &top);
+    kvTransformPoint(&NodeMatrix[kTurretMountMatrix], &origin, &top);
     pw->physics[PhysParam::BodyHeight] = top.y + 15.0f;
 }
 
@@ -150,9 +152,9 @@ void takeGunMuzzle(const Q702Work* w) {
     Matrix base;
     kvLoadIdentity(&base);
     kvTranslate(&base, 0.0f, -2.0f * w->gunExtend, 0.0f);
-    kvMultMatrix(&base, &NodeMatrix[kNode39]);
+    kvMultMatrix(&base, &NodeMatrix[kGunArmMatrix]);
     Matrix gun6;
-    if (CalcMotionNodeMatrices(&base, w->gunAction, w->gunFrame, kGunMuzzleNode, &gun6)) NodeMatrix[kNode37] = gun6;
+    if (CalcMotionNodeMatrices(&base, w->gunAction, w->gunFrame, kGunMuzzleNode, &gun6)) NodeMatrix[kBeamHandMatrix] = gun6;
 }
 
 // The booster on his back (jet upgrade) and, while the jet burns, its
@@ -161,11 +163,11 @@ void drawBooster(const Q702Work* w) {
     ObjectNode* booster = BoundData.objects[kObjBooster];
     kvPushMatrix(nullptr);
     if (IsEventRunning() && EventRuntime.number == kBoosterEvent) {
-        Matrix m = NodeMatrix[kNode2];
-        for (int i = 12; i < 15; ++i) m.m[i] = NodeMatrix[kNode30].m[i];
+        Matrix m = NodeMatrix[kChestMatrix];
+        for (int i = 12; i < 15; ++i) m.m[i] = NodeMatrix[kBoosterMountMatrix].m[i];
         kvMultMatrix(nullptr, &m);
     } else {
-        kvMultMatrix(nullptr, &NodeMatrix[kNode30]);
+        kvMultMatrix(nullptr, &NodeMatrix[kBoosterMountMatrix]);
         kvRotateZ(nullptr, 0x8000);
     }
     kvTranslate(nullptr, 5.0f, w->swayValue + 5.0f, 0.0f);
@@ -197,7 +199,7 @@ void Q702ControlMotionPose(TaskWork* tw) {
     Action action{e->object, e->motion};
     Matrix identity;
     kvLoadIdentity(&identity);
-    static constexpr int32_t kNodes[2] = {54, 30};
+    static constexpr int32_t kNodes[2] = {Q702Node("turret mount"), Q702Node("booster mount")};
     for (int i = 0; i < 2; ++i) {
         if (!CalcMotionNodeMatrices(&identity, &action, tw->control->motionFrame, kNodes[i], &NodeMatrix[i])) {
             NodeMatrix[i] = identity;
@@ -286,7 +288,7 @@ void Q702Display(Task* task) {
             if (gunOut(w)) {
                 kvPushMatrix(nullptr);
                 kvTranslate(nullptr, 0.0f, -2.0f * w->gunExtend, 0.0f);
-                kvMultMatrix(nullptr, &NodeMatrix[kNode39]);
+                kvMultMatrix(nullptr, &NodeMatrix[kGunArmMatrix]);
                 if (w->gunAction) DrawAction(w->gunAction, w->gunFrame);
                 kvPopMatrix1();
             }

@@ -6,6 +6,7 @@
 
 #include "characters/frame/character_frame.h"
 #include "characters/q702/q702.h"
+#include "characters/q702/q702_nodes.h"
 #include "core/ids.h"
 #include "core/work.h"
 #include "player/player_effects.h"
@@ -48,7 +49,8 @@ constexpr int kFadeMaterials = 5;
 constexpr int kGlowMaterial = 5;
 constexpr uint16_t kTimeUpMotion = 69;
 // His objects by number in his object table.
-constexpr int kObjBooster = 2, kObjRing = 4, kObjTrail = 6, kObjTurretNode = 12, kObjFlame = 13, kObjGunNode = 28;
+constexpr int kObjBooster = Q702Node("booster"), kObjRing = Q702Node("shot ring"), kObjTrail = Q702Node("shot trail"),
+              kObjTurretNode = Q702Node("turret"), kObjFlame = Q702Node("jet flame"), kObjGunNode = Q702Node("gun");
 
 // Sounds of his actions.
 namespace Snd {

@@ -1,17 +1,8 @@
 #pragma once
-// The nodes of Ryn's object table that her code names: one row a part. Her
-// code takes its node numbers from these rows (RynNode), and the data kit
-// reads the same rows to build a model whose parts stand where her code
-// looks for them.
-#include <cstdint>
-#include <string_view>
+// The nodes of Ryn's object table that her code names (see node_rows.h).
+#include "characters/frame/node_rows.h"
 
 namespace ryn {
-
-struct NodeRow {
-    const char* part;
-    uint32_t node;
-};
 
 inline constexpr NodeRow kRynNodes[] = {
     {"attachment", 22},  // on her back, drawn with her upgrade
@@ -26,14 +17,6 @@ inline constexpr NodeRow kRynNodes[] = {
     {"skirt", 71},
 };
 
-// Never defined: a part missing from the table stops the build.
-uint32_t NoSuchRynPart();
-
-consteval uint32_t RynNode(std::string_view part) {
-    for (const NodeRow& row : kRynNodes) {
-        if (part == row.part) return row.node;
-    }
-    return NoSuchRynPart();
-}
+consteval uint32_t RynNode(std::string_view part) { return NodeOf(kRynNodes, part); }
 
 } // namespace ryn

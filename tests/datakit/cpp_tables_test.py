@@ -120,15 +120,22 @@ class GameTables(unittest.TestCase):
         self.assertEqual(sorted(game_tables.gusteryn_grounds()), [0, 1, 2])
 
     def test_character_nodes_lie_in_the_kit_model(self):
-        # Each node Ryn's code names is one part of its own, inside the object
-        # table the kit writes for her, and the kit's figure puts a part there.
-        nodes = game_tables.character_nodes("kRynNodes", "characters/ryn/ryn_nodes.h")
-        self.assertIn("weapon hand", nodes)
-        self.assertEqual(len(set(nodes.values())), len(nodes))
-        self.assertTrue(all(0 <= n < shapes.CHARACTER_NODES["RYN"] for n in nodes.values()))
-        placed = set(shapes.RYN_LAYOUT.bones.values()) | {tag[0] for tag in shapes.RYN_LAYOUT.tags}
-        for part in ("weapon hand", "attachment", "left thigh", "left shin", "right thigh", "right shin"):
-            self.assertIn(nodes[part], placed, part)
+        # Each body node a character's code names is a part of its own, inside
+        # the object table the kit writes for him, and the kit's figure puts a
+        # part there.
+        cases = [("RYN", "kRynNodes", "characters/ryn/ryn_nodes.h",
+                  ("weapon hand", "attachment", "left thigh", "left shin", "right thigh", "right shin")),
+                 ("Q702", "kQ702Nodes", "characters/q702/q702_nodes.h",
+                  ("turret mount", "booster mount", "gun arm", "chest", "beam hand"))]
+        for prefix, array, path, body in cases:
+            with self.subTest(prefix):
+                nodes = game_tables.character_nodes(array, path)
+                self.assertEqual(len({nodes[p] for p in body}), len(body))
+                self.assertTrue(all(0 <= n < shapes.CHARACTER_NODES[prefix] for n in nodes.values()))
+                layout = shapes.layout_of(prefix)
+                placed = set(layout.bones.values()) | {tag[0] for tag in layout.tags}
+                for part in body:
+                    self.assertIn(nodes[part], placed, part)
 
     def test_a_missing_row_is_an_error(self):
         with self.assertRaises(cpp_tables.TableError):

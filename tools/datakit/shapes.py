@@ -276,22 +276,24 @@ RYN_LAYOUT = Layout(
     tags=[(_RYN["attachment"], "torso", (0, 0.5, -1.3), (0.6, 0.6, 0.3)),
           (27, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (28, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
     ordered=True)
-# Q-702: the chest node 2, the booster mount 30 on his back, the beam hand
-# 37, the gun arm 39 and the turret mount 54 on top.
+# Q-702: his code's nodes come from his node table: the chest, the booster
+# mount on his back, the beam hand, the gun arm and the turret mount on top.
+_Q702 = game_tables.character_nodes("kQ702Nodes", "characters/q702/q702_nodes.h")
 Q702_LAYOUT = Layout(
-    bones={"hips": 0, "torso": 1, "left upper arm": 35, "left forearm": 36, "left hand": 37, "right upper arm": 38,
-           "right forearm": 39, "right hand": 40, "head": 54, "left thigh": 55, "left shin": 56, "left foot": 57,
-           "right thigh": 58, "right shin": 59, "right foot": 60},
-    tags=[(2, "torso", (0, 0, 1.2), (1.0, 0.8, 0.2)), (30, "torso", (0, 0.5, -1.3), (0.8, 0.8, 0.3))],
+    bones={"hips": 0, "torso": 1, "left upper arm": 35, "left forearm": 36, "left hand": _Q702["beam hand"],
+           "right upper arm": 38, "right forearm": _Q702["gun arm"], "right hand": 40, "head": _Q702["turret mount"],
+           "left thigh": 55, "left shin": 56, "left foot": 57, "right thigh": 58, "right shin": 59, "right foot": 60},
+    tags=[(_Q702["chest"], "torso", (0, 0, 1.2), (1.0, 0.8, 0.2)),
+          (_Q702["booster mount"], "torso", (0, 0.5, -1.3), (0.8, 0.8, 0.3))],
     ordered=True)
 # Q-702's object table also holds objects that are not nodes of his body:
-# the booster 2 on his back, the shot ring 4 and the trail piece 6 of his
-# homing shots and the jet flame 13 ({index: (half size, texture or None)});
-# the ring and the flame take their frames from his effect list. Each is one
-# box of its own, so a table entry read for the wrong object draws a body
-# part (a node with its children and siblings) instead.
-Q702_OWN_OBJECTS = {2: ((1.2, 1.6, 1.0), None), 4: ((1.2, 1.2, 0.15), 0), 6: ((1.6, 0.5, 0.5), None),
-                    13: ((0.7, 1.8, 0.7), 8)}
+# the booster on his back, the shot ring and the trail piece of his homing
+# shots and the jet flame ({index: (half size, texture or None)}); the ring
+# and the flame take their frames from his effect list. Each is one box of
+# its own, so a table entry read for the wrong object draws a body part (a
+# node with its children and siblings) instead.
+Q702_OWN_OBJECTS = {_Q702["booster"]: ((1.2, 1.6, 1.0), None), _Q702["shot ring"]: ((1.2, 1.2, 0.15), 0),
+                    _Q702["shot trail"]: ((1.6, 0.5, 0.5), None), _Q702["jet flame"]: ((0.7, 1.8, 0.7), 8)}
 # Gub: head 22 with the eyes 23 and 24, the helper's hand 27 (its posed
 # form 28) behind its wrist 26, the water upgrade 32 (with it 31) after 33,
 # the rod 34 holding 35 (with the upgrade 36), the lure trees 37-41 and the
