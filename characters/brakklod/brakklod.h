@@ -13,6 +13,8 @@
 //   brakklod_dig.cpp      digging and what he digs up
 //   brakklod_hunt.cpp     the hunt for three targets and its radar
 //   brakklod_effects.cpp  his sparks, clods, waves, glows and HUD sprites
+//   brakklod_nodes.h      the nodes of his object table his code names (the
+//                         data kit reads the same rows)
 #include <cstdint>
 
 #include "platform/kv/math.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "characters/brakklod/brakklod.h"
+#include "characters/brakklod/brakklod_nodes.h"
 #include "characters/frame/character_frame.h"
 #include "core/ids.h"
 #include "core/work.h"
@@ -161,13 +162,14 @@ PlayerMotionEntry* MotionTable();
 // His model parts (brakklod_model.cpp). The upgrades hang models of his
 // model list on two ranges of eight nodes (the claws of each hand) and
 // recolour the eight shell meshes; the sway bends a copy of one mesh.
-constexpr int kClawRanges[2] = {8, 16};        // first node of each range
-constexpr int kShellNodes = 24;                // first of the eight shell meshes
+constexpr int kClawRanges[2] = {BrakklodNode("claws"), BrakklodNode("second claws")}; // first node of each
+constexpr int kShellNodes = BrakklodNode("shell"); // first of the eight shell meshes
 constexpr int kShellMaterialModels[2] = {23, 24}; // material records: plain, upgraded
-constexpr int kSwayNodes[2] = {60, 61};
+constexpr int kSwayNodes[2] = {BrakklodNode("sway"), BrakklodNode("sway tip")};
 // The helper's anchor (the claw before the last), the part it shows by
 // default and the posed part.
-constexpr int kHelperNodes[3] = {14, 15, 72};
+constexpr int kHelperNodes[3] = {BrakklodNode("helper anchor"), BrakklodNode("helper part"),
+                                 BrakklodNode("helper posed part")};
 void BrakklodHelperTaskInit(Task* task);
 // The model of his list that position i (0 to 7) of a claw range shows.
 int UpgradeModelFor(uint16_t upgradeBits, int i);

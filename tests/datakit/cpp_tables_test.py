@@ -126,7 +126,9 @@ class GameTables(unittest.TestCase):
         cases = [("RYN", "kRynNodes", "characters/ryn/ryn_nodes.h",
                   ("weapon hand", "attachment", "left thigh", "left shin", "right thigh", "right shin")),
                  ("Q702", "kQ702Nodes", "characters/q702/q702_nodes.h",
-                  ("turret mount", "booster mount", "gun arm", "chest", "beam hand"))]
+                  ("turret mount", "booster mount", "gun arm", "chest", "beam hand")),
+                 ("BRAKKLOD", "kBrakklodNodes", "characters/brakklod/brakklod_nodes.h",
+                  ("claws", "second claws", "shell", "sway", "sway tip", "helper anchor", "helper part"))]
         for prefix, array, path, body in cases:
             with self.subTest(prefix):
                 nodes = game_tables.character_nodes(array, path)

@@ -235,22 +235,25 @@ FENNO_MORPHS = {68: (62, "stretched"), 69: (62, "own"), 70: (62, "own"),
 FENNO_HAND_PARTS = {81: 14, 82: 14, 83: 17, 84: 17}
 # His board (model 85): a long flat plank.
 FENNO_BOARD = (85, (1.5, 0.3, 5.0))
-# Brakklod: head 51 with the eyes 53 and 52; the claws 8-15 round his
-# right hand and the spines 16-23 down his back (the two ranges his upgrades
-# dress), the shell plates 24-31 on his torso (recoloured by the dig
-# upgrade) and the tail 60 with its tip 61 (the swaying mesh; long enough
-# that its bend's outer band reaches its end).
+# Brakklod: head 51 with the eyes 53 and 52 (bound with his head control);
+# from his node table the claws round his right hand and the spines down his
+# back (the two ranges of eight his upgrades dress), the eight shell plates
+# on his torso (recoloured by the dig upgrade) and the tail with its tip (the
+# swaying mesh; long enough that its bend's outer band reaches its end).
+_BRAKKLOD = game_tables.character_nodes("kBrakklodNodes", "characters/brakklod/brakklod_nodes.h")
+_TAIL = _BRAKKLOD["sway"]
 BRAKKLOD_LAYOUT = Layout(
     bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
            "right forearm": 6, "right hand": 7, "head": 51, "left thigh": 54, "left shin": 55, "left foot": 56,
            "right thigh": 57, "right shin": 58, "right foot": 59},
     tags=[(52, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (53, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))] +
-         [(8 + i, "right hand", (round(0.3 * (i % 4) - 0.45, 3), -0.6, 0.4 if i < 4 else -0.4), _SMALL)
-          for i in range(8)] +
-         [(16 + i, "torso", (0, round(1.2 - 0.4 * i, 3), -1.3), _SMALL) for i in range(8)] +
-         [(24 + i, "torso", (round(0.5 * (i % 4) - 0.75, 3), 0.6 if i < 4 else -0.6, 1.2), (0.25, 0.25, 0.15))
-          for i in range(8)] +
-         [(60, "hips", (0, -0.4, -2.6), (0.5, 0.5, 2.6)), (61, 60, (0, 0, -3.2), (0.4, 0.4, 1.0))],
+         [(_BRAKKLOD["claws"] + i, "right hand", (round(0.3 * (i % 4) - 0.45, 3), -0.6, 0.4 if i < 4 else -0.4),
+           _SMALL) for i in range(8)] +
+         [(_BRAKKLOD["second claws"] + i, "torso", (0, round(1.2 - 0.4 * i, 3), -1.3), _SMALL) for i in range(8)] +
+         [(_BRAKKLOD["shell"] + i, "torso", (round(0.5 * (i % 4) - 0.75, 3), 0.6 if i < 4 else -0.6, 1.2),
+           (0.25, 0.25, 0.15)) for i in range(8)] +
+         [(_TAIL, "hips", (0, -0.4, -2.6), (0.5, 0.5, 2.6)),
+          (_BRAKKLOD["sway tip"], _TAIL, (0, 0, -3.2), (0.4, 0.4, 1.0))],
     ordered=True)
 # The first models of his model list are not his nodes' own: the dig
 # upgrade's claws 0-3 (long thin spikes), the tail's two meshes 4 and 5
@@ -260,7 +263,7 @@ BRAKKLOD_LAYOUT = Layout(
 # 24 (dig upgrade): {model: (role, size or node)}.
 BRAKKLOD_MODELS = dict(
     [(k, ("part", (0.1, 0.1, 0.9 + 0.1 * k))) for k in range(4)] +
-    [(4, ("node", 60)), (5, ("node", 61)), (6, ("bend", 60))] +
+    [(4, ("node", _TAIL)), (5, ("node", _BRAKKLOD["sway tip"])), (6, ("bend", _TAIL))] +
     [(k, ("part", (0.15, 0.15, round(0.3 + 0.02 * k, 3)))) for k in range(7, 15)] +
     [(k, ("part", (0.22, 0.22, round(0.5 + 0.02 * k, 3)))) for k in range(15, 23)] +
     [(23, ("material", 0xFF808080)), (24, ("material", 0xFFE0B020))])
@@ -311,9 +314,9 @@ GUB_LAYOUT = Layout(
            (39, [((0, 0, 0), (0.6, 0.6, 0.6))]), (40, [((0, 0, 0), (0.65, 0.65, 0.65))]),
            (41, [((0, 0, 0), (0.7, 0.7, 0.7))]), (42, [((0, 0, 0), (1.5, 0.2, 1.5))])])
 
-# Brakklod's object 72 is not a node of his body: the clenched claw his
-# helper task shows in place of claw 15 (after claw 14) while posed.
-BRAKKLOD_OWN_OBJECTS = {72: ((0.45, 0.45, 0.45), None)}
+# Brakklod's helper's posed part is not a node of his body: the clenched
+# claw his helper task shows in place of its default part while posed.
+BRAKKLOD_OWN_OBJECTS = {_BRAKKLOD["helper posed part"]: ((0.45, 0.45, 0.45), None)}
 
 OWN_OBJECTS = {"Q702": Q702_OWN_OBJECTS, "BRAKKLOD": BRAKKLOD_OWN_OBJECTS}
 

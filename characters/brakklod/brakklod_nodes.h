@@ -1,0 +1,21 @@
+#pragma once
+// The nodes of Brakklod's object table that his code names (see
+// node_rows.h).
+#include "characters/frame/node_rows.h"
+
+namespace brakklod {
+
+inline constexpr NodeRow kBrakklodNodes[] = {
+    {"claws", 8},         // the first of the two ranges of eight his upgrades dress
+    {"second claws", 16},
+    {"shell", 24},        // the first of the eight shell meshes
+    {"sway", 60},         // the swaying mesh and its tip
+    {"sway tip", 61},
+    {"helper anchor", 14}, // the claw before the last
+    {"helper part", 15},   // the part the helper shows by default
+    {"helper posed part", 72},
+};
+
+consteval uint32_t BrakklodNode(std::string_view part) { return NodeOf(kBrakklodNodes, part); }
+
+} // namespace brakklod
