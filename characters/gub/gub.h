@@ -9,6 +9,8 @@
 //   gub_fishing.cpp    the rod modes 31-45, the aim marker, the fishing camera
 //   gub_objects.cpp    held objects, water lift, climbing, upgrades, display,
 //                      the node helper and flap tasks
+//   gub_nodes.h        the nodes of his object table his code names (the data
+//                      kit reads the same rows)
 //   fishing/           the fishing state, the lure, the fish and the frogs
 #include <cstdint>
 

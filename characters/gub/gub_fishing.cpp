@@ -286,7 +286,7 @@ namespace {
 
 using namespace gub;
 
-constexpr uint32_t kAimMarkerNode = 42;
+constexpr uint32_t kAimMarkerNode = GubNode("fishing marker");
 
 struct MarkerWork {
     float distance;
@@ -320,8 +320,8 @@ void SurfaceTilt(const Vec3& n, int16_t* x, int16_t* z) {
     *z = static_cast<int16_t>(static_cast<int32_t>(std::atan2(-n.x, n.y) * kUnits));
 }
 
-// The marker: node 42 of his tree with the fishing textures, just over the
-// surface it points at, leaning with it and spinning.
+// The marker: the fishing marker node of his tree with the fishing textures,
+// just over the surface it points at, leaning with it and spinning.
 void MarkerDisplay(Task* task) {
     ObjectNode* node = BoundObjectNode(kAimMarkerNode);
     TexList* list = fishing_hud::FishingTexlist();

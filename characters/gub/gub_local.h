@@ -6,6 +6,7 @@
 
 #include "characters/frame/character_frame.h"
 #include "characters/gub/gub.h"
+#include "characters/gub/gub_nodes.h"
 #include "core/ids.h"
 #include "core/work.h"
 #include "player/player_slots.h"

@@ -245,13 +245,15 @@ float GubBlendStep(float blend, bool deep) {
 void GubUpgradeVisuals(TaskWork* tw, PlayerWork* pw) {
     const bool water = (pw->upgradeBits & kUpgradeWater) != 0;
     const bool rod = (pw->upgradeBits & kUpgradeRod) != 0;
-    if (ObjectNode* n33 = BoundObjectNode(33)) n33->sibling = BoundObjectNode(water ? 31 : 32);
+    if (ObjectNode* anchor = BoundObjectNode(GubNode("water anchor")))
+        anchor->sibling = BoundObjectNode(water ? GubNode("water upgrade") : GubNode("water part"));
     if (water) {
         float& b = StateOf(pw).blend;
         b = GubBlendStep(b, GubIsDeepInWater(tw, pw));
         // pending: LerpFloatArray() (the two stored vertex sets of node 31 and its child are not bound)
     }
-    if (ObjectNode* n34 = BoundObjectNode(34)) n34->child = BoundObjectNode(rod ? 36 : 35);
+    if (ObjectNode* holder = BoundObjectNode(GubNode("rod")))
+        holder->child = BoundObjectNode(rod ? GubNode("rod upgrade") : GubNode("rod part"));
     // pending: no function to call; the rod upgrade's model of node 34 (the third and fourth models of his extra
     // list), data the Parts leave unnamed, is not bound
 }
@@ -305,9 +307,9 @@ void GubNodeHelperInit(Task* task) {
     }
     auto* f = task->motionWork->As<PlayerFaceRecord>();
     *f = PlayerFaceRecord{};
-    f->anchor = BoundObjectNode(26);
-    f->defaultFace = BoundObjectNode(27);
-    f->posedFace = BoundObjectNode(28);
+    f->anchor = BoundObjectNode(GubNode("helper wrist"));
+    f->defaultFace = BoundObjectNode(GubNode("helper hand"));
+    f->posedFace = BoundObjectNode(GubNode("helper posed hand"));
     task->exec = PlayerHelperTaskExec;
     task->destructor = PlayerHelperReset;
 }
@@ -385,7 +387,7 @@ void GubFlapTask(Task* task) {
     tw->rotation.z = GubFlapSpring(up, &tw->workFloatA, &phase);
     tw->workWordB = static_cast<uint32_t>(phase);
     MotionWork* mw = task->motionWork;
-    ObjectNode* node = BoundObjectNode(27);
+    ObjectNode* node = BoundObjectNode(GubNode("helper hand"));
     if (mw == nullptr || node == nullptr) return;
     if (FlapCopy(mw) == nullptr) {
         FlapRestModel(mw) = static_cast<Model*>(node->model);
@@ -399,7 +401,7 @@ void GubFlapTask(Task* task) {
 void GubFlapTaskDestructor(Task* task) {
     MotionWork* mw = task->motionWork;
     if (mw == nullptr || FlapCopy(mw) == nullptr) return;
-    ObjectNode* node = BoundObjectNode(27);
+    ObjectNode* node = BoundObjectNode(GubNode("helper hand"));
     if (node != nullptr && node->model == FlapCopy(mw)) node->model = FlapRestModel(mw);
     FreeMemory(FlapCopy(mw));
     FlapCopy(mw) = nullptr;

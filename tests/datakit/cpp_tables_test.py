@@ -128,7 +128,9 @@ class GameTables(unittest.TestCase):
                  ("Q702", "kQ702Nodes", "characters/q702/q702_nodes.h",
                   ("turret mount", "booster mount", "gun arm", "chest", "beam hand")),
                  ("BRAKKLOD", "kBrakklodNodes", "characters/brakklod/brakklod_nodes.h",
-                  ("claws", "second claws", "shell", "sway", "sway tip", "helper anchor", "helper part"))]
+                  ("claws", "second claws", "shell", "sway", "sway tip", "helper anchor", "helper part")),
+                 ("GUB", "kGubNodes", "characters/gub/gub_nodes.h",
+                  ("helper wrist", "helper hand", "water anchor", "water part", "rod", "rod part"))]
         for prefix, array, path, body in cases:
             with self.subTest(prefix):
                 nodes = game_tables.character_nodes(array, path)

@@ -297,22 +297,29 @@ Q702_LAYOUT = Layout(
 # node with its children and siblings) instead.
 Q702_OWN_OBJECTS = {_Q702["booster"]: ((1.2, 1.6, 1.0), None), _Q702["shot ring"]: ((1.2, 1.2, 0.15), 0),
                     _Q702["shot trail"]: ((1.6, 0.5, 0.5), None), _Q702["jet flame"]: ((0.7, 1.8, 0.7), 8)}
-# Gub: head 22 with the eyes 23 and 24, the helper's hand 27 (its posed
-# form 28) behind its wrist 26, the water upgrade 32 (with it 31) after 33,
-# the rod 34 holding 35 (with the upgrade 36), the lure trees 37-41 and the
-# fishing marker 42.
+# Gub: head 22 with the eyes 23 and 24 (bound with his head control) and
+# the lure trees 37-41 (bound with his lures); from his node table the
+# helper's hand (and its posed form) behind its wrist, the water part (or its
+# upgrade) after its anchor, the rod holding its part (or the upgrade) and
+# the fishing marker.
+_GUB = game_tables.character_nodes("kGubNodes", "characters/gub/gub_nodes.h")
+_WRIST, _WATER, _ROD = _GUB["helper wrist"], _GUB["water anchor"], _GUB["rod"]
 GUB_LAYOUT = Layout(
     bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
            "right forearm": 6, "right hand": 7, "left thigh": 8, "left shin": 9, "left foot": 10, "right thigh": 11,
            "right shin": 12, "right foot": 13, "head": 22},
     tags=[(23, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (24, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
-          (26, "right forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)), (27, "right forearm", (0, -1.6, 0), (0.6, 0.6, 0.6)),
-          (33, "torso", (1.0, 0.5, -1.2), (0.3, 0.3, 0.3)), (32, "torso", (1.0, 1.2, -1.2), (0.4, 0.6, 0.3)),
-          (34, "torso", (-1.0, 0.5, -1.2), (0.3, 0.3, 0.3)), (35, 34, (0, 1.5, 0), (0.15, 1.5, 0.15))],
-    alternates=[(26, 27, 28), (33, 32, 31), (34, 35, 36)],
+          (_WRIST, "right forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)),
+          (_GUB["helper hand"], "right forearm", (0, -1.6, 0), (0.6, 0.6, 0.6)),
+          (_WATER, "torso", (1.0, 0.5, -1.2), (0.3, 0.3, 0.3)),
+          (_GUB["water part"], "torso", (1.0, 1.2, -1.2), (0.4, 0.6, 0.3)),
+          (_ROD, "torso", (-1.0, 0.5, -1.2), (0.3, 0.3, 0.3)),
+          (_GUB["rod part"], _ROD, (0, 1.5, 0), (0.15, 1.5, 0.15))],
+    alternates=[(_WRIST, _GUB["helper hand"], _GUB["helper posed hand"]),
+                (_WATER, _GUB["water part"], _GUB["water upgrade"]), (_ROD, _GUB["rod part"], _GUB["rod upgrade"])],
     trees=[(37, [((0, 0, 0), (0.5, 0.5, 0.5))]), (38, [((0, 0, 0), (0.55, 0.55, 0.55))]),
            (39, [((0, 0, 0), (0.6, 0.6, 0.6))]), (40, [((0, 0, 0), (0.65, 0.65, 0.65))]),
-           (41, [((0, 0, 0), (0.7, 0.7, 0.7))]), (42, [((0, 0, 0), (1.5, 0.2, 1.5))])])
+           (41, [((0, 0, 0), (0.7, 0.7, 0.7))]), (_GUB["fishing marker"], [((0, 0, 0), (1.5, 0.2, 1.5))])])
 
 # Brakklod's helper's posed part is not a node of his body: the clenched
 # claw his helper task shows in place of its default part while posed.
