@@ -15,7 +15,7 @@
 namespace q702 {
 
 // His modes; q702_actions.cpp gives each its movement and its decisions.
-enum Mode : int8_t {
+enum class Mode : int8_t {
     kInit, kStand, kRun, kPathRun, kJump, kLaunched, kDashLaunch, kFall, kHardTurn, kPushAgainst,
     kHit, kLandingRun, kShortStop, kSlide, kHeldStill, kGrab, kSetDown, kHold, kPush, kWalkHolding,
     kThrowMoving, kHardTurnHolding, kFallHolding, kJumpHolding, kLaunchedHolding, kDashLaunchHolding,
@@ -27,8 +27,9 @@ enum Mode : int8_t {
     kUnused50, kFailed, kClearShot, kCaught, kSwingHeld, kPickUp, kPickHold, kPickEnd, kGardenAction,
     kControlPath, kFrozen,
 };
+using enum Mode;
 constexpr int kModeCount = 60;   // the frozen mode has no row of its own
-static_assert(kFrozen == kModeCount);
+static_assert(static_cast<int>(kFrozen) == kModeCount);
 inline Mode ModeOf(const TaskWork* tw) { return static_cast<Mode>(tw->mode); }
 inline void Enter(TaskWork* tw, Mode m) { tw->mode = static_cast<int8_t>(m); }
 

@@ -127,25 +127,25 @@ TEST(Q702, TheStickIsDelayedInHisPassAndRestoredAfterIt) {
 
 TEST(Q702, FastTravelStartsOnThe133rdPassAtTopSpeed) {
     Q702Course c;
-    ASSERT_EQ(c.tw()->mode, q702::kStand);
-    c.tw()->mode = q702::kRun;
+    ASSERT_EQ(q702::ModeOf(c.tw()), q702::kStand);
+    q702::Enter(c.tw(), q702::kRun);
     const float top = c.pw()->physics[PhysParam::SpeedThreshold10];
     GatedAnalogTable[0] = {0, 1.0f};
     for (int pass = 1; pass <= 133; ++pass) {
         c.tw()->flags |= kPlayerOnGround;
         c.pw()->localSpeed.x = top;
         Q702ActionHandler(c.tw(), c.mw(), c.pw());
-        if (pass < 133) ASSERT_EQ(c.tw()->mode, q702::kRun) << pass;
+        if (pass < 133) ASSERT_EQ(q702::ModeOf(c.tw()), q702::kRun) << pass;
     }
-    EXPECT_EQ(c.tw()->mode, q702::kFastTravel);
+    EXPECT_EQ(q702::ModeOf(c.tw()), q702::kFastTravel);
     EXPECT_EQ(c.pw()->motion.requested, 3);
     // A pass below top speed starts the count again.
-    c.tw()->mode = q702::kRun;
+    q702::Enter(c.tw(), q702::kRun);
     for (int pass = 1; pass <= 140; ++pass) {
         c.tw()->flags |= kPlayerOnGround;
         c.pw()->localSpeed.x = pass == 1 || pass == 100 ? top * 0.5f : top;
         Q702ActionHandler(c.tw(), c.mw(), c.pw());
-        if (pass < 100 + 133) ASSERT_EQ(c.tw()->mode, q702::kRun) << pass;
+        if (pass < 100 + 133) ASSERT_EQ(q702::ModeOf(c.tw()), q702::kRun) << pass;
     }
     GatedAnalogTable[0] = {};
 }
@@ -191,14 +191,14 @@ TEST(Q702, TimeUpWaitsForTheShotsAndTheFirstSixtyPasses) {
     EXPECT_EQ(Q702CheckTimeUp(c.tw(), c.pw(), w), 0u);
     c.tw()->spareByteA = 1;
     struct Case {
-        int8_t mode;
+        q702::Mode mode;
         uint16_t motion;
     } cases[] = {{q702::kFastTravel, 70}, {q702::kSurface2, 71}, {q702::kStand, 69}};
     for (const Case& k : cases) {
-        c.tw()->mode = k.mode;
+        q702::Enter(c.tw(), k.mode);
         w->aimState = 3;
         EXPECT_EQ(Q702CheckTimeUp(c.tw(), c.pw(), w), 1u);
-        EXPECT_EQ(c.tw()->mode, q702::kTimeUp);
+        EXPECT_EQ(q702::ModeOf(c.tw()), q702::kTimeUp);
         EXPECT_EQ(c.pw()->motion.requested, k.motion);
         EXPECT_EQ(w->aimState, 4);
         // Once in time-up it does not start again.
@@ -213,7 +213,7 @@ TEST(Q702, TheClockRunningOutEndsHisPlayThroughTheMainPass) {
     StopStageTimer();
     c.w()->shotCount = 0;
     c.Pass();
-    EXPECT_EQ(c.tw()->mode, q702::kTimeUp);
+    EXPECT_EQ(q702::ModeOf(c.tw()), q702::kTimeUp);
 }
 
 class BeamTest : public ::testing::Test {
@@ -399,15 +399,15 @@ TEST(Q702, ADamagingHitKnocksHimBackAndBlinksFor120Passes) {
     c.tw()->flags |= kPlayerDamaged;
     c.w()->counterA = 5;
     Q702ActionHandler(c.tw(), c.mw(), c.pw());
-    EXPECT_EQ(c.tw()->mode, q702::kHit);
+    EXPECT_EQ(q702::ModeOf(c.tw()), q702::kHit);
     EXPECT_FLOAT_EQ(c.pw()->localSpeed.x, -2.0f);
     EXPECT_FLOAT_EQ(c.pw()->localSpeed.y, 2.0f);
     EXPECT_EQ(PlayerBlinkTimer(c.tw()), 120);
     EXPECT_EQ(c.w()->counterA, 0);
     c.tw()->flags |= kPlayerDamaged;
-    c.tw()->mode = q702::kStand;
+    q702::Enter(c.tw(), q702::kStand);
     Q702ActionHandler(c.tw(), c.mw(), c.pw());
-    EXPECT_EQ(c.tw()->mode, q702::kStand) << "no second hit while blinking";
+    EXPECT_EQ(q702::ModeOf(c.tw()), q702::kStand) << "no second hit while blinking";
     RingCount = 0;
 }
 
@@ -415,26 +415,26 @@ TEST(Q702, RequestsThatDoNotApplyAreIgnored) {
     Q702Course c;
     // 26 while standing, 31 on the ground.
     for (uint8_t code : {26, 31}) {
-        c.tw()->mode = q702::kStand;
+        q702::Enter(c.tw(), q702::kStand);
         c.tw()->flags |= kPlayerOnGround | kPlayerRequestPending;
         c.tw()->subMode = code;
         EXPECT_EQ(q702::Q702TakeRequest(c.tw(), c.pw(), c.mw()), 0u) << int(code);
-        EXPECT_EQ(c.tw()->mode, q702::kStand);
+        EXPECT_EQ(q702::ModeOf(c.tw()), q702::kStand);
     }
     c.tw()->subMode = 19;
     EXPECT_EQ(q702::Q702TakeRequest(c.tw(), c.pw(), c.mw()), 1u);
-    EXPECT_EQ(c.tw()->mode, q702::kClearShot);
+    EXPECT_EQ(q702::ModeOf(c.tw()), q702::kClearShot);
 }
 
 TEST(Q702, AJumpPressedInTheAirStopsHimAndHeFalls) {
     Q702Course c;
-    c.tw()->mode = q702::kJump;
+    q702::Enter(c.tw(), q702::kJump);
     c.tw()->flags &= ~kPlayerGroundAny;
     c.pw()->localSpeed = {1.5f, 1.0f, 0.5f};
     PlayerPads[0].pressed = 0x0004;
     Q702ActionHandler(c.tw(), c.mw(), c.pw());
     PlayerPads[0].pressed = 0;
-    EXPECT_EQ(c.tw()->mode, q702::kFall);
+    EXPECT_EQ(q702::ModeOf(c.tw()), q702::kFall);
     EXPECT_FLOAT_EQ(c.pw()->localSpeed.x, 0.0f);
     EXPECT_FLOAT_EQ(c.pw()->localSpeed.y, 0.0f);
     EXPECT_FLOAT_EQ(c.pw()->localSpeed.z, 0.0f);
