@@ -1732,8 +1732,8 @@ bool StartTheGame(bool draw, host::gfx::RecordingDevice& recording) {
     return true;
 }
 
-// The frame drawn once the first freed creature (of the broken robot with
-// --enemy, of the goal capsule on the stand-in's route) has floated
+// In the runs of the stage's own player: the frame drawn once the first
+// freed creature (of a robot broken or shot down) has floated
 // kCreatureShotAge passes in its bubble, its view printed and the creature's
 // place with it, so a check can find it on the picture.
 void ShootTheCreature(Frames& frames) {
@@ -1760,7 +1760,7 @@ StagePlay PlayTheStage(bool zibex, host::input::ScopedScriptedInput& input, Fram
     for (; play.steps < (gubRun ? kGubPasses + 1500 : kStepLimit) && seen.passes < kPasses; ++play.steps) {
         input.script.releaseAllKeys();
         if (zibex && placed) DriveZibex(input.script);
-        if (frames.draw && enemySeen.creatureFrame == 0) ShootTheCreature(frames);
+        if (zibex && frames.draw && enemySeen.creatureFrame == 0) ShootTheCreature(frames);
         if (gubRun && frames.draw && gubSeen.fightFrame == 0 && gubSeen.fightShotPass >= 0 &&
             zibexSeen.passes >= gubSeen.fightShotPass) {
             gubSeen.fightFrame = frames.eventShot = frames.presented + 1;
