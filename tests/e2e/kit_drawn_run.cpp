@@ -131,11 +131,13 @@ const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
     // game; D Tidemarl; E the characters.
-    {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit)"},
+    {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
+                                          "starts on a surface found above its point, not on land below it: on act 0's "
+                                          "floor the search finds land below only)"},
     {Level::Gusteryn, 0, "O SETIFF", "B", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (FlyingRocksSourceExec)"},
     {Level::Tidemarl, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Tidemarl, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
-    {Level::Tidemarl, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Tidemarl, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
     {Level::Tidemarl, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Tidemarl, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
@@ -156,7 +158,7 @@ const Pending kPendingDraws[] = {
     {Level::Gusteryn, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Gusteryn, -1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Gusteryn, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
-    {Level::Gusteryn, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Gusteryn, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
     {Level::Gusteryn, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Gusteryn, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
@@ -210,7 +212,7 @@ const Pending kPendingDraws[] = {
     {Level::Rushvane, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Rushvane, -1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Rushvane, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
-    {Level::Rushvane, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Rushvane, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Rushvane, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
     {Level::Rushvane, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Rushvane, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
@@ -245,7 +247,7 @@ const Pending kPendingDraws[] = {
     {Level::Lumitrack, -1, "O SHIP", "C", "spawned, issued no draw of its own in 120 passes (ObjShip)"},
     {Level::Dunmarro, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Dunmarro, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
-    {Level::Dunmarro, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Dunmarro, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
     {Level::Dunmarro, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Dunmarro, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
