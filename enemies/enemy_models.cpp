@@ -33,7 +33,7 @@ constexpr uint32_t kLeonColour = 0xFF30C030u;     // green
 constexpr uint32_t kSmanColour = 0xFFC8C8FFu;     // pale blue
 constexpr uint32_t kUniColour = 0xFFFF8000u;      // orange
 constexpr uint32_t kHevyColour = 0xFF907010u;     // olive
-constexpr uint32_t kCreatureColour = 0xFFFFE040u; // yellow
+constexpr uint32_t kCreatureColour = 0xFF00FF60u; // spring green
 constexpr uint32_t kBubbleColour = 0xFF4070FFu;   // blue
 constexpr uint32_t kDebrisColour = 0xFF909090u;   // grey
 constexpr uint32_t kSaruColour = 0xFF8B4513u;     // brown
@@ -247,6 +247,9 @@ void bindSamples() {
 void bindCreaturesAndDebris() {
     ObjectNode* body = stand_in::BoxNode(Cylinder({0, 0, 0}, 1.9f, 5.6f), kCreatureColour);
     for (const Action*& action : CreatureActions) fill(action, stand_in::Held(body, kHeldFrames));
+    // The drawers skip a body whose texture list is missing: the kinds whose
+    // pack no stage has loaded draw the untextured stand-in with the blank one.
+    for (CreatureKindRecord& kind : CreatureKindRecords) fill(kind.texlist, stand_in::NoTextures());
     // The bubble is a cage of four posts round its sphere, so the creature
     // inside stays in sight.
     ObjectNode* posts[4];

@@ -279,6 +279,9 @@ void EnemyAmembInit(Task* task) {
     ew->bodyAction.action = EnemyAmembModels.calmGlide;
     ew->amemb.animFrame = 0.0f;
     EnemySetHome(tw, ew);
+    // A first pass that finds no surface steps back to the saved position:
+    // it is the set position, not the origin of a block never saved.
+    EnemySavePosition(tw, ew);
     task->exec = EnemyAmembExec;
     task->display = AmembDisplay;
     task->destructor = NullFunction;

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string_view>
 #include <string>
@@ -130,11 +131,13 @@ const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
     // game; D Tidemarl; E the characters.
-    {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit)"},
+    {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
+                                          "starts on a surface found above its point, not on land below it: on act 0's "
+                                          "floor the search finds land below only)"},
     {Level::Gusteryn, 0, "O SETIFF", "B", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (FlyingRocksSourceExec)"},
     {Level::Tidemarl, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Tidemarl, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
-    {Level::Tidemarl, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Tidemarl, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
     {Level::Tidemarl, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Tidemarl, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
@@ -148,16 +151,14 @@ const Pending kPendingDraws[] = {
     {Level::Tidemarl, -1, "O BFLOOT   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
     {Level::Tidemarl, -1, "O IWAPO   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
     {Level::Tidemarl, -1, "O ROCK   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
-    {Level::Tidemarl, -1, "S KAERU", "A", "spawned, issued no draw of its own in 120 passes (FrogMain)"},
     {Level::Tidemarl, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
     {Level::Tidemarl, 1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Tidemarl, 2, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
-    {Level::Tidemarl, 1, "E AMEMB", "A", "spawned, issued no draw of its own in 120 passes (EnemyAmembInit)"},
     {Level::Tidemarl, 1, "O ASIATO", "D", "spawned, issued no draw of its own in 120 passes (FootprintMain)"},
     {Level::Gusteryn, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Gusteryn, -1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Gusteryn, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
-    {Level::Gusteryn, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Gusteryn, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
     {Level::Gusteryn, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Gusteryn, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
@@ -205,15 +206,13 @@ const Pending kPendingDraws[] = {
     {Level::Lumifair, 0, "O CANDLE 2", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMainB)"},
     {Level::Lumifair, 1, "O CANDLE 2", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMainB)"},
     {Level::Lumifair, -1, "O CATAPULT", "C", "spawned, issued no draw of its own in 120 passes (LumifairCatapultMain)"},
-    {Level::Lumifair, -1, "S GUBKAERU", "A", "spawned, issued no draw of its own in 120 passes (FrogMain)"},
     {Level::Lumifair, -1, "O BUBBLES", "A (core/bind)", "unbound: BubbleTexlist BubbleSpriteFrames"},
     {Level::Lumifair, 1, "O SHUTTER", "C", "spawned, issued no draw of its own in 120 passes (LumifairShutterMain)"},
     {Level::Lumifair, 2, "O SHUTTER", "C", "spawned, issued no draw of its own in 120 passes (LumifairShutterMain)"},
-    {Level::Lumifair, 2, "E AMEMB", "A", "spawned, issued no draw of its own in 120 passes (EnemyAmembInit)"},
     {Level::Rushvane, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Rushvane, -1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Rushvane, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
-    {Level::Rushvane, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Rushvane, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Rushvane, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
     {Level::Rushvane, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Rushvane, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
@@ -248,7 +247,7 @@ const Pending kPendingDraws[] = {
     {Level::Lumitrack, -1, "O SHIP", "C", "spawned, issued no draw of its own in 120 passes (ObjShip)"},
     {Level::Dunmarro, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Dunmarro, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
-    {Level::Dunmarro, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
+    {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Dunmarro, -1, "O RELEASE", "A (core/bind)", "never bound: GoalCapsuleGlassModel, GoalCapsuleBaseModel, GoalCapsuleButtonModel"},
     {Level::Dunmarro, -1, "O SWITCH", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
     {Level::Dunmarro, -1, "CMN KUSA", "A (core/bind)", "never bound: GrassModel, GrassCutModel, GrassPieceModel, GrassTexlist"},
@@ -260,6 +259,26 @@ const Pending kPendingDraws[] = {
     {Level::Dunmarro, -1, "SAND JUMP", "B", "spawned, issued no draw of its own in 120 passes (SandJumpExec)"},
     {Level::Dunmarro, 1, "O SFROG ", "B", "spawned, issued no draw of its own in 120 passes (SandFrogExec)"},
 };
+
+// Kinds that only one character's set files place, played with that
+// character: they act for no other player.
+struct PlayedBy {
+    const char* name;
+    int character;
+    const char* reason;
+};
+const PlayedBy kPlayedBy[] = {
+    {"S KAERU", Character::Gub, "a frog of the fishing stages: without Gub's lure in the stage it does nothing"},
+    {"S BIGKAERU", Character::Gub, "a frog of the fishing stages: without Gub's lure in the stage it does nothing"},
+    {"S GUBKAERU", Character::Gub, "a frog of the fishing stages: without Gub's lure in the stage it does nothing"},
+};
+
+const PlayedBy* FindPlayedBy(const char* name) {
+    for (const PlayedBy& p : kPlayedBy) {
+        if (std::strcmp(p.name, name) == 0) return &p;
+    }
+    return nullptr;
+}
 
 const Undrawn* FindUndrawn(const char* name) {
     for (const Undrawn& u : kDrawsNothing) {
@@ -310,12 +329,14 @@ const SetStems* StemsOf(int level) {
     return nullptr;
 }
 
-std::string SetFileName(const SetStems& stems, int act) {
+// The act's set file of a character (Zibex's unless said).
+std::string SetFileName(const SetStems& stems, int act, int character = Character::Zibex) {
     char name[64];
+    const char* suffix = CharacterFileSuffixTable[character];
     if (stems.numbered) {
-        std::snprintf(name, sizeof name, "SYSTEM/set%s%02d%s.bin", stems.prefix, act, CharacterFileSuffixTable[0]);
+        std::snprintf(name, sizeof name, "SYSTEM/set%s%02d%s.bin", stems.prefix, act, suffix);
     } else {
-        std::snprintf(name, sizeof name, "SYSTEM/set%s%s.bin", stems.prefix, CharacterFileSuffixTable[0]);
+        std::snprintf(name, sizeof name, "SYSTEM/set%s%s.bin", stems.prefix, suffix);
     }
     return name;
 }
@@ -397,10 +418,12 @@ std::vector<Placement> KitRecords(const SetStems& stems, int act) {
     return records;
 }
 
-// Writes the level's set files: `act`'s holds the records, the others none.
-void WriteSetFiles(const SetStems& stems, int act, const std::vector<Placement>& records) {
+// Writes the level's set files of a character: `act`'s holds the records,
+// the others none.
+void WriteSetFiles(const SetStems& stems, int act, const std::vector<Placement>& records,
+                   int character = Character::Zibex) {
     for (int a = 0; a < stems.acts; ++a) {
-        const std::string name = SetFileName(stems, a);
+        const std::string name = SetFileName(stems, a, character);
         const std::string image = SetImage(a == act ? records : std::vector<Placement>{});
         std::ofstream(name + ".new", std::ios::binary | std::ios::trunc).write(image.data(),
                                                                               static_cast<std::streamsize>(image.size()));
@@ -521,13 +544,14 @@ struct Outcome {
 
 // Starts the level and act with what the set files hold and runs `passes`
 // unpaused passes; stops early once the kind has drawn when `untilDrawn`.
-Outcome PlayAct(int level, int act, int passes, bool untilDrawn, host::input::ScopedScriptedInput& input) {
+Outcome PlayAct(int level, int act, int passes, bool untilDrawn, host::input::ScopedScriptedInput& input,
+                int character = Character::Zibex) {
     Outcome out;
     StartFreshGame();
     // Every kind starts from the same random numbers, whatever ran before.
     crt_srand(1);
     ResetObjectListTable();
-    SetCurrentCharacter(Character::Zibex);
+    SetCurrentCharacter(static_cast<uint16_t>(character));
     SetLevelAndAct(static_cast<uint8_t>(level), static_cast<uint8_t>(act));
     ResetPlayState();
     SetGameMode(GameModeId::StoryStage);
@@ -562,6 +586,32 @@ Outcome PlayAct(int level, int act, int passes, bool untilDrawn, host::input::Sc
 std::vector<std::string> faults;
 void Fault(const std::string& what) { faults.push_back(what); }
 
+// Where a character stands after a few passes on an empty act, and which
+// way the camera looks past it: each kind goes a little ahead, in view.
+struct Ahead {
+    bool playing = false;
+    Vec3 at{};
+    float dx = 1.0f, dz = 0.0f;
+};
+
+Ahead ProbeAhead(const SetStems& stems, int level, int act, int character, host::input::ScopedScriptedInput& input) {
+    WriteSetFiles(stems, act, {}, character);
+    const Outcome probe = PlayAct(level, act, kProbePasses, false, input, character);
+    Ahead a;
+    a.playing = probe.playing;
+    a.at = probe.player;
+    const float dx = probe.player.x - probe.camera.x, dz = probe.player.z - probe.camera.z;
+    const float d = std::sqrt(dx * dx + dz * dz);
+    if (d > 1.0f) {
+        a.dx = dx / d;
+        a.dz = dz / d;
+    }
+    std::printf("act %02d/%d: character %d at %.1f %.1f %.1f, camera at %.1f %.1f %.1f, all draws %llu\n", level, act,
+                character, probe.player.x, probe.player.y, probe.player.z, probe.camera.x, probe.camera.y,
+                probe.camera.z, static_cast<unsigned long long>(probe.allDraws));
+    return a;
+}
+
 // Plays each kind of one act; the kinds that failed, by name.
 void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::input::ScopedScriptedInput& input) {
     const SetStems* stems = StemsOf(level);
@@ -569,26 +619,17 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
         Fault("level " + std::to_string(level) + " has a level task but no set file stems in this run");
         return;
     }
-    // Where the player stands after a few passes on an empty act, and where
-    // the camera looks from: each kind goes a little ahead, in view.
-    WriteSetFiles(*stems, act, {});
-    const Outcome probe = PlayAct(level, act, kProbePasses, false, input);
-    if (!probe.playing) {
+    // Each kind goes a little ahead of its player's start, in view; each
+    // character starts where its own start row puts it.
+    std::map<int, Ahead> probes;
+    auto aheadOf = [&](int character) -> const Ahead* {
+        if (probes.count(character) == 0) probes[character] = ProbeAhead(*stems, level, act, character, input);
+        return probes[character].playing ? &probes[character] : nullptr;
+    };
+    if (aheadOf(Character::Zibex) == nullptr) {
         Fault("level " + std::to_string(level) + " act " + std::to_string(act) + " never reached play");
         return;
     }
-    float dx = probe.player.x - probe.camera.x, dz = probe.player.z - probe.camera.z;
-    const float d = std::sqrt(dx * dx + dz * dz);
-    if (d > 1.0f) {
-        dx /= d;
-        dz /= d;
-    } else {
-        dx = 1.0f;
-        dz = 0.0f;
-    }
-    std::printf("act %02d/%d: player at %.1f %.1f %.1f, camera at %.1f %.1f %.1f, all draws %llu\n", level, act,
-                probe.player.x, probe.player.y, probe.player.z, probe.camera.x, probe.camera.y, probe.camera.z,
-                static_cast<unsigned long long>(probe.allDraws));
     const std::vector<Placement> kit = KitRecords(*stems, act);
     for (uint32_t k = 0; k < list.count; ++k) {
         const ObjectListEntry& e = list.entries[k];
@@ -599,6 +640,16 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
                         crashing->owner);
             continue;
         }
+        const PlayedBy* playedBy = FindPlayedBy(e.name);
+        const int character = playedBy != nullptr ? playedBy->character : Character::Zibex;
+        if (playedBy != nullptr) std::printf("kind %02d/%d %3u %-16s played by character %d: %s\n", level, act, k,
+                                             e.name, character, playedBy->reason);
+        const Ahead* ahead = aheadOf(character);
+        if (ahead == nullptr) {
+            Fault("level " + std::to_string(level) + " act " + std::to_string(act) + " never reached play with character " +
+                  std::to_string(character));
+            continue;
+        }
         Placement p;
         for (const Placement& r : kit) {
             if ((r.kind & 0x0FFF) == k) {
@@ -607,11 +658,13 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
             }
         }
         p.kind = static_cast<uint16_t>(k | (p.kind & 0xF000));
-        p.position[0] = probe.player.x + dx * kAhead;
-        p.position[1] = probe.player.y;
-        p.position[2] = probe.player.z + dz * kAhead;
-        WriteSetFiles(*stems, act, {p});
-        const Outcome o = PlayAct(level, act, kPasses, true, input);
+        p.position[0] = ahead->at.x + ahead->dx * kAhead;
+        p.position[1] = ahead->at.y;
+        p.position[2] = ahead->at.z + ahead->dz * kAhead;
+
+        WriteSetFiles(*stems, act, {p}, character);
+        const Outcome o = PlayAct(level, act, kPasses, true, input, character);
+        if (character != Character::Zibex) WriteSetFiles(*stems, act, {}, character);
         const bool drew = o.draws + o.late > 0;
         const Undrawn* undrawn = FindUndrawn(e.name);
         const Pending* pending = FindPending(level, act, e.name);

@@ -24,7 +24,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-from e2e_support import build_kit, check, main, prepare_run_folder, read_png
+from e2e_support import build_kit, check, main, prepare_run_folder, project, read_png
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"))
 from gamefiles import crc16_x25  # noqa: E402  (the save record's CRC, as the kit writes it)
@@ -91,6 +91,33 @@ def check_pictures(run, frame):
         check(best >= total * 9 // 10, "frame %d shows the %s in %d of %d pixels only" % (frame, name, best, total))
 
 
+# The fish's stand-in colour (characters/gub/fishing/fishing_models.cpp),
+# drawn unlit and untextured, and half the side of the box looked at around
+# the hooked fish's point on the picture.
+FISH = (0xE0, 0x60, 0x90)
+FISH_REACH = 40
+
+
+def check_fish(stdout, run, frame):
+    """The hooked fish shows in its own colour where it stands on the fight's
+    frame, and that colour shows nowhere else on it."""
+    line = next((l for l in stdout.splitlines() if l.startswith("gub: fight frame %d hooked " % frame)), None)
+    check(line is not None, "the run printed no hooked creature for frame %d" % frame)
+    check(" a fish at " in line, "the first creature hooked is not a fish: %s" % line)
+    at = tuple(float(w) for w in line.split()[-3:])
+    x, y = project(stdout, frame, at)
+    _, _, rows = read_png(run / ("frame-%06d.png" % frame))
+    box = (max(0, int(x) - FISH_REACH), min(len(rows[0]), int(x) + FISH_REACH), max(0, int(y) - FISH_REACH),
+           min(len(rows), int(y) + FISH_REACH))
+    inside = pixels(rows, box, lambda p: near(p, FISH))
+    everywhere = pixels(rows, (0, len(rows[0]), 0, len(rows)), lambda p: near(p, FISH))
+    print("frame %d: the fish at %s shows at %.0f, %.0f in %d pixels of its colour (%d elsewhere)"
+          % (frame, at, x, y, inside, everywhere - inside))
+    check(inside >= 40, "frame %d shows %d pixels of the hooked fish near %.0f, %.0f" % (frame, inside, x, y))
+    check(everywhere - inside <= inside // 10, "frame %d shows the fish's colour away from it in %d pixels"
+          % (frame, everywhere - inside))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     shutil.rmtree(work, ignore_errors=True)
@@ -125,6 +152,7 @@ def test(args):
     check(shot is not None, "the run saved no frame of the fight")
     check_fight_display(run, int(shot.split()[3]))
     check_pictures(run, int(shot.split()[3]))
+    check_fish(result.stdout, run, int(shot.split()[3]))
     saves = sorted((run / "SAVEDATA").glob("ZibexDX*.zbx"))
     check(len(saves) == 1, "the run left %d save files" % len(saves))
     record = saves[0].read_bytes()

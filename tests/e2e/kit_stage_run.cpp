@@ -69,6 +69,7 @@
 #include "core/message/fonts.h"
 #include "core/message/message_window.h"
 #include "core/task.h"
+#include "enemies/creatures/creatures.h"
 #include "enemies/kinds/robo.h"
 #include "enemies/kinds/saru.h"
 #include "enemies/misc/markers.h"
@@ -804,8 +805,23 @@ struct EnemySeen {
     int32_t turned = 0;
     int32_t lastYaw = 0;
     Vec3 lastPosition{};
+    int creatureFrame = 0;  // the saved frame of the freed creature in its bubble
 };
 EnemySeen enemySeen;
+// The creature's age at its saved frame: its bubble is up and it cannot be
+// caught before 30 passes.
+constexpr uint16_t kCreatureShotAge = 20;
+
+// A freed creature still in its bubble, or null.
+const Task* BubbledCreature() {
+    for (Task* head : TaskListHeads) {
+        for (const Task* t = head; t != nullptr; t = t->next) {
+            if (t->exec == CreatureExec && t->work != nullptr && (CreatureFlags(t->work) & kCreatureInBubble) != 0)
+                return t;
+        }
+    }
+    return nullptr;
+}
 
 struct ZibexSeen {
     int passes = 0;
@@ -1716,6 +1732,19 @@ bool StartTheGame(bool draw, host::gfx::RecordingDevice& recording) {
     return true;
 }
 
+// In the runs of the stage's own player: the frame drawn once the first
+// freed creature (of a robot broken or shot down) has floated
+// kCreatureShotAge passes in its bubble, its view printed and the creature's
+// place with it, so a check can find it on the picture.
+void ShootTheCreature(Frames& frames) {
+    const Task* creature = BubbledCreature();
+    if (creature == nullptr || CreatureAge(creature->work) != kCreatureShotAge) return;
+    enemySeen.creatureFrame = frames.eventShot = frames.presented + 1;
+    frames.shownFrames.insert(enemySeen.creatureFrame);
+    const Vec3& at = creature->work->position;
+    std::printf("kit creature: frame %d, in its bubble at %.1f %.1f %.1f\n", enemySeen.creatureFrame, at.x, at.y, at.z);
+}
+
 // What the steps of the stage's play leave for the checks.
 struct StagePlay {
     int steps = 0;
@@ -1731,10 +1760,18 @@ StagePlay PlayTheStage(bool zibex, host::input::ScopedScriptedInput& input, Fram
     for (; play.steps < (gubRun ? kGubPasses + 1500 : kStepLimit) && seen.passes < kPasses; ++play.steps) {
         input.script.releaseAllKeys();
         if (zibex && placed) DriveZibex(input.script);
+        if (zibex && frames.draw && enemySeen.creatureFrame == 0) ShootTheCreature(frames);
         if (gubRun && frames.draw && gubSeen.fightFrame == 0 && gubSeen.fightShotPass >= 0 &&
             zibexSeen.passes >= gubSeen.fightShotPass) {
             gubSeen.fightFrame = frames.eventShot = frames.presented + 1;
+            frames.shownFrames.insert(gubSeen.fightFrame);
             std::printf("gub: fight frame %d saved at pass %d\n", gubSeen.fightFrame, zibexSeen.passes);
+            // The hooked creature, for a check that finds it on the picture.
+            if (const Task* fish = FishingState.hookedFish; fish != nullptr && fish->work != nullptr) {
+                const Vec3& at = fish->work->position;
+                std::printf("gub: fight frame %d hooked %s at %.1f %.1f %.1f\n", gubSeen.fightFrame,
+                            fish->exec == FrogMain ? "the frog" : "a fish", at.x, at.y, at.z);
+            }
         }
         kvKeyboardFrameCallback();
         UpdateInput();

@@ -98,6 +98,26 @@ TEST_F(Amemb, StepsBackAtTheEdgeOfItsSurface) {
     EXPECT_EQ(ew->wantedAngle & 0xFFFF, EnemyHeadingTo(t->work->position, ew->homePos) & 0xFFFF);
 }
 
+// Set where no surface lies under it, its very first pass steps back to the
+// place it was set at, not to the origin: it stays in play and is drawn there.
+TEST_F(Amemb, SetOffItsSurfaceItStaysWhereItWasSet) {
+    Pond(-200, -200, 100, 200, 0);
+    UseLand();
+    const Vec3 set{400.0f, 30.0f, 60.0f};
+    Player(0, {380.0f, 30.0f, 40.0f});
+    Task* t = CreateTask(kTaskWork, 3, EnemyAmembInit);
+    t->work->position = set;
+    RunTaskList(3);  // the set-up
+    RunTaskList(3);  // its first glide, which finds no surface
+    ASSERT_EQ(t->exec, EnemyAmembExec);
+    EXPECT_TRUE(t->work->flags & kAmembSteppedBack);
+    EXPECT_FLOAT_EQ(t->work->position.x, set.x);
+    EXPECT_FLOAT_EQ(t->work->position.y, set.y);
+    EXPECT_FLOAT_EQ(t->work->position.z, set.z);
+    RunTaskList(3);  // still in range of the player: not sent away
+    EXPECT_EQ(t->exec, EnemyAmembExec);
+}
+
 // The look-around plays once and then glides alert while the strider has
 // not been struck.
 TEST_F(Amemb, LookAroundEndsInTheAlertGlide) {

@@ -108,18 +108,46 @@ bool drewColour(const host::gfx::RecordingDevice& dev, uint32_t colour) {
     return false;
 }
 
-TEST(EnemyStandIns, TheRobotsBodyAndTopDrawInItsColour) {
-    RunStandInSlotBinders();
+// A recording device that the drawers draw into while it lives.
+struct Recorder {
     host::gfx::RecordingDevice dev;
-    dev.setCopyDrawData(true);
     Matrix stack[32];
     test_support::MatrixStackGuard guard;
-    kvSetDevice(&dev);
-    kvDevCreatePolyBuffers(nullptr, 256);
-    kvInitMatrixStack(stack, 32, 0);
-    kvLoadIdentity(nullptr);
-    kvModelDraw = ModelDrawState{};
-    LogicPassesLeft = 0;
+    Recorder() {
+        dev.setCopyDrawData(true);
+        kvSetDevice(&dev);
+        kvDevCreatePolyBuffers(nullptr, 256);
+        kvInitMatrixStack(stack, 32, 0);
+        kvLoadIdentity(nullptr);
+        kvModelDraw = ModelDrawState{};
+        LogicPassesLeft = 0;
+    }
+    ~Recorder() {
+        DrawTexlist = nullptr;
+        kvDevReleasePolyBuffers();
+        kvSetDevice(nullptr);
+    }
+};
+
+// Every kind of freed creature draws its body as a creature draws it: with
+// its kind's texture list, which no stage loads for the stand-ins.
+TEST(EnemyStandIns, EveryCreatureKindDrawsItsBodyInItsColour) {
+    RunStandInSlotBinders();
+    Recorder r;
+    const uint32_t colour = colourOf(modelOf(CreatureActions[0]->object));
+    for (int kind = 0; kind < kCreatureKinds; ++kind) {
+        SCOPED_TRACE(kind);
+        r.dev.clearCalls();
+        DrawTexlist = CreatureKindRecords[kind].texlist;
+        DrawAction(CreatureActions[kind], 0.0f);
+        EXPECT_TRUE(drewColour(r.dev, colour));
+    }
+}
+
+TEST(EnemyStandIns, TheRobotsBodyAndTopDrawInItsColour) {
+    RunStandInSlotBinders();
+    Recorder r;
+    host::gfx::RecordingDevice& dev = r.dev;
     const uint32_t colour = colourOf(EnemyRoboModels.top);
     // As the robot draws: its texture list first, which the drawers take
     // as loaded.
@@ -129,9 +157,6 @@ TEST(EnemyStandIns, TheRobotsBodyAndTopDrawInItsColour) {
     dev.clearCalls();
     kvDrawModel(EnemyRoboModels.top);
     const bool top = drewColour(dev, colour);
-    DrawTexlist = nullptr;
-    kvDevReleasePolyBuffers();
-    kvSetDevice(nullptr);
     EXPECT_TRUE(body);
     EXPECT_TRUE(top);
 }
