@@ -5,11 +5,18 @@
 
 #include <cmath>
 
+#include "core/draw/drawing.h"
+#include "core/draw/stand_in_models.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "host/gfx/recording_device.h"
 #include "objects/common/rings.h"
+#include "platform/kv/device.h"
 #include "platform/kv/math.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
+#include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_slots.h"
@@ -347,6 +354,44 @@ TEST_F(LumifairAttractionTest, CatapultSeatsAPlayerAndLetsGoOfOneWhoStepsOff) {
     LumifairCatapultMain(catapult);
     EXPECT_EQ(catapult->work->mode, kCatapultNear);
     EXPECT_EQ(player_->work->subMode, 24);
+}
+
+// The catapult is seen while the game runs: each pass of play draws it,
+// idle, with a player near and with one seated, not only a pass with the
+// game stopped.
+TEST_F(LumifairAttractionTest, CatapultIsDrawnOnEveryPassOfPlay) {
+    host::gfx::RecordingDevice device;
+    kvSetDevice(&device);
+    kvDevCreatePolyBuffers(nullptr, 64);
+    kvLoadIdentity(nullptr);
+    kvDevSetProjection(1.0f, 1.0f, 10000.0f);
+    kvTranslate(nullptr, 0.0f, -20.0f, 300.0f);
+    // The stage's object pictures are not loaded here: draw with a list
+    // that counts as loaded.
+    SetTexlist(stand_in::NoTextures());
+    Task* catapult = Make(LumifairCatapultMain, kTaskWork | kTaskExtWork, {0.0f, 0.0f, 0.0f});
+    const struct {
+        Vec3 player;
+        int8_t mode;
+    } passes[] = {{{0.0f, 0.0f, 300.0f}, kCatapultIdle}, {{10.0f, 0.0f, 60.0f}, kCatapultNear},
+                  {{10.0f, 5.0f, 10.0f}, kCatapultPulling}};
+    ASSERT_EQ(GetGlobalStopFlags(), 0);
+    for (const auto& pass : passes) {
+        MovePlayer(pass.player.x, pass.player.y, pass.player.z);
+        device.clearCalls();
+        LumifairCatapultMain(catapult);
+        ASSERT_EQ(catapult->work->mode, pass.mode);
+        int draws = 0;
+        for (const host::gfx::RecordedCall& c : device.calls()) {
+            using host::gfx::CallKind;
+            draws += c.kind == CallKind::DrawPrimitive || c.kind == CallKind::DrawIndexedPrimitive ||
+                     c.kind == CallKind::DrawPrimitiveUP || c.kind == CallKind::DrawIndexedPrimitiveUP;
+        }
+        EXPECT_GT(draws, 0) << "mode " << int{pass.mode};
+    }
+    DestroyAllTasks();
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
 }
 
 // ---- bowling ----

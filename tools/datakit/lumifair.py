@@ -62,6 +62,8 @@ STOPPER = (RIDE_END[0], RIDE_END[1], RIDE_END[2] - 100.0)
 # An empty cart parked 80 ahead of the start (Zibex faces +z), its decal 3.
 CART = (ACT0_START[0], 5.0, ACT0_START[2] + 80.0)
 CART_DECAL, CART_PARKED = 3.0, 1.0
+# How far ahead of the start the tunnel's row of scenery stands.
+SCENERY_AHEAD = 600.0
 
 
 def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
@@ -70,7 +72,7 @@ def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
 
 def act0_records():
     """The cart ride's start, with the space tunnel's scenery and props in a
-    row 700 to its side: arches (a scrolling light, two sub-arches swinging 30
+    row across the view 600 ahead of it (beyond the parked cart): arches (a scrolling light, two sub-arches swinging 30
     degrees), lamps, a search-light pole, a blinking panel, the meteorites
     and planets, a ship that turns to the player, the satellite and the
     rocket, a jelly blob behind the start, and the stopper at the end of the
@@ -85,7 +87,7 @@ def act0_records():
         ("O SHIP", (0.0, 1.0, 800.0)), ("O SATELLITE", (0.0, 0.0, 0.0)), ("O ROCKET", (0.0, 0.0, 0.0)),
     ]
     for i, (name, parameters) in enumerate(scenery):
-        out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z - 700.0, parameters=parameters))
+        out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z + SCENERY_AHEAD, parameters=parameters))
     out.append(record("E BUYON", x - 200.0, y, z))  # a jelly blob hopping behind the start
     out.append(record("E CART", *CART, parameters=(CART_DECAL, CART_PARKED, 0.0)))
     # The stopper past the end of the rails, turned to face a cart coming off
