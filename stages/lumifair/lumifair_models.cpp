@@ -159,8 +159,8 @@ void bindSpaceZone() {
         m.rocket->flags |= kNodeNoChildren;
         ObjectNode* last = nullptr;
         for (int k = 0; k < 7; ++k) {
-            ObjectNode* part = placedByDisplay(stand_in::BoxNode(stand_in::Cylinder({0, 0, 0}, 9.0f - k, 8), kRocketColour),
-                                               {0, 6.0f + 8.0f * k, 0});
+            ObjectNode* part = stand_in::BoxNode(stand_in::Cylinder({0, 0, 0}, 9.0f - k, 8), kRocketColour);
+            part->position = {0, 6.0f + 8.0f * k, 0};
             (last ? last->sibling : m.rocket->child) = part;
             last = part;
         }

@@ -240,7 +240,9 @@ const Pending kPendingDraws[] = {
     {Level::Rushvane, -1, "O GRAFTC", "B", "spawned, issued no draw of its own in 120 passes (InitGRaftC)"},
     {Level::Rushvane, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
     {Level::Lumitrack, -1, "O ITEMBOX AIR", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
-    {Level::Lumitrack, -1, "GOAL ROBOT", "C", "spawned, issued no draw of its own in 120 passes (GoalRobotMain)"},
+    {Level::Lumitrack, -1, "GOAL ROBOT", "C",
+     "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
+     "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
     {Level::Dunmarro, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Dunmarro, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
     {Level::Dunmarro, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
