@@ -20,7 +20,7 @@ left and right of him, where the floor would be empty; and when Ryn's run
 reaches the door: the hall's land pack is loaded and its music asked for
 after the park's, and the game stays in the stage; and when act 0 starts
 with its music and the set manager puts out the kit's cart and the stopper,
-and a saved frame shows the tunnel's scenery ahead of the start.
+and a saved frame shows the tunnel's scenery by the start.
 
 Usage: lumifair_run.py PROGRAM WORK_FOLDER
 """
@@ -40,7 +40,7 @@ ACT0_ROW, ACT1_ROW, ACT2_ROW = 7, 8, 9   # the hammer game, the beach's and the 
 CART_MUSIC = 104
 ACT0_FRAMES = 1000
 ACT0_SHOT = 990
-PLANET_3 = (0x2E, 0xC4, 0xB6)   # the third planet's stand-in colour (drawn unlit and untextured)
+PLANET_2 = (0xE0, 0x4F, 0x5F)   # the second planet's stand-in colour (drawn unlit and untextured)
 PLANET_PIXELS = 100
 START_SOUND, LOOP_SOUND, ARRIVAL_SOUND = 77, 76, 85
 PARK_MUSIC = 105
@@ -164,11 +164,12 @@ def cart_ride_start(program, work, kit):
     spawned = [text for frame, topic, text in rows if topic == "spawn" and frame >= started]
     for kind in ("E CART", "O CART STOPPER"):
         check(kind in spawned, "act 0 put out no %s: %s" % (kind, spawned))
-    # The kit's row of tunnel scenery stands ahead of Zibex, in the camera's
-    # view: its largest planet shows in its own colour.
+    # The kit's row of tunnel scenery stands across the camera's view of
+    # Zibex: its second planet shows in its own colour, which nothing else
+    # at the start has.
     _, _, picture = read_png(run / ("frame-%06d.png" % ACT0_SHOT))
-    planet = colour_pixels(picture, PLANET_3)
-    check(planet > PLANET_PIXELS, "frame %d: %d pixels of the third planet's colour, the tunnel's scenery is not seen"
+    planet = colour_pixels(picture, PLANET_2)
+    check(planet > PLANET_PIXELS, "frame %d: %d pixels of the second planet's colour, the tunnel's scenery is not seen"
           % (ACT0_SHOT, planet))
     return started, planet
 
@@ -188,7 +189,7 @@ def test(args):
     print("PASS: in the park (its music at frame %d) Ryn follows the forecourt's rail to the hall of mirrors' "
           "door: the hall's land and music from frame %d" % (park, hall))
     print("PASS: the cart ride's start (frame %d) puts out the kit's cart and the stopper, and the tunnel's "
-          "scenery shows ahead (%d pixels of the third planet)" % (ride, planet))
+          "scenery shows (%d pixels of the second planet)" % (ride, planet))
 
 
 if __name__ == "__main__":
