@@ -5,17 +5,11 @@
 
 #include <cmath>
 
-#include "core/draw/drawing.h"
-#include "core/draw/stand_in_models.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
-#include "host/gfx/recording_device.h"
 #include "objects/common/rings.h"
-#include "platform/kv/device.h"
 #include "platform/kv/math.h"
-#include "platform/kv/matrix_stack.h"
-#include "platform/kv/polygon_buffers.h"
 #include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
@@ -360,15 +354,7 @@ TEST_F(LumifairAttractionTest, CatapultSeatsAPlayerAndLetsGoOfOneWhoStepsOff) {
 // idle, with a player near and with one seated, not only a pass with the
 // game stopped.
 TEST_F(LumifairAttractionTest, CatapultIsDrawnOnEveryPassOfPlay) {
-    host::gfx::RecordingDevice device;
-    kvSetDevice(&device);
-    kvDevCreatePolyBuffers(nullptr, 64);
-    kvLoadIdentity(nullptr);
-    kvDevSetProjection(1.0f, 1.0f, 10000.0f);
-    kvTranslate(nullptr, 0.0f, -20.0f, 300.0f);
-    // The stage's object pictures are not loaded here: draw with a list
-    // that counts as loaded.
-    SetTexlist(stand_in::NoTextures());
+    RecordedView view;
     Task* catapult = Make(LumifairCatapultMain, kTaskWork | kTaskExtWork, {0.0f, 0.0f, 0.0f});
     const struct {
         Vec3 player;
@@ -378,20 +364,11 @@ TEST_F(LumifairAttractionTest, CatapultIsDrawnOnEveryPassOfPlay) {
     ASSERT_EQ(GetGlobalStopFlags(), 0);
     for (const auto& pass : passes) {
         MovePlayer(pass.player.x, pass.player.y, pass.player.z);
-        device.clearCalls();
+        view.Clear();
         LumifairCatapultMain(catapult);
         ASSERT_EQ(catapult->work->mode, pass.mode);
-        int draws = 0;
-        for (const host::gfx::RecordedCall& c : device.calls()) {
-            using host::gfx::CallKind;
-            draws += c.kind == CallKind::DrawPrimitive || c.kind == CallKind::DrawIndexedPrimitive ||
-                     c.kind == CallKind::DrawPrimitiveUP || c.kind == CallKind::DrawIndexedPrimitiveUP;
-        }
-        EXPECT_GT(draws, 0) << "mode " << int{pass.mode};
+        EXPECT_GT(view.Draws(), 0) << "mode " << int{pass.mode};
     }
-    DestroyAllTasks();
-    kvDevReleasePolyBuffers();
-    kvSetDevice(nullptr);
 }
 
 // ---- bowling ----

@@ -4,14 +4,9 @@
 
 #include <cmath>
 
-#include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stand_in_models.h"
 #include "core/math/game_math.h"
-#include "host/gfx/recording_device.h"
-#include "platform/kv/device.h"
-#include "platform/kv/matrix_stack.h"
-#include "platform/kv/polygon_buffers.h"
 #include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
 #include "stage_object_fixture.h"
@@ -235,27 +230,12 @@ TEST_F(SpaceZoneTest, TheRocketWobblesAndBobsWithinItsLimits) {
 // draws alone, not the parts after it in the tree) and the arm piece eight
 // times round the top: 16 models a drawn pass.
 TEST_F(SpaceZoneTest, TheRocketDrawsEachPartOnce) {
-    host::gfx::RecordingDevice device;
-    kvSetDevice(&device);
-    kvDevCreatePolyBuffers(nullptr, 64);
-    kvLoadIdentity(nullptr);
-    kvDevSetProjection(1.0f, 1.0f, 10000.0f);
-    kvTranslate(nullptr, 0.0f, -20.0f, 300.0f);
-    SetTexlist(stand_in::NoTextures());
-    auto draws = [&device] {
-        int n = 0;
-        for (const host::gfx::RecordedCall& c : device.calls()) {
-            using host::gfx::CallKind;
-            n += c.kind == CallKind::DrawPrimitive || c.kind == CallKind::DrawIndexedPrimitive ||
-                 c.kind == CallKind::DrawPrimitiveUP || c.kind == CallKind::DrawIndexedPrimitiveUP;
-        }
-        return n;
-    };
+    RecordedView view;
     // What one box model costs the device.
     Model* box = stand_in::Box({{0, 0, 0}, {2, 2, 2}}, 0xFF808080u);
-    device.clearCalls();
+    view.Clear();
     DrawModel(box);
-    const int perModel = draws();
+    const int perModel = view.Draws();
     ASSERT_GT(perModel, 0);
     // The base, its seven parts in a row of siblings and the arm after them.
     ObjectNode nodes[9]{};
@@ -266,13 +246,10 @@ TEST_F(SpaceZoneTest, TheRocketDrawsEachPartOnce) {
     ObjectNode* const saved = SpaceModels.rocket;
     SpaceModels.rocket = &nodes[0];
     Task* rocket = Make(ObjRocket, {0, 0, 0}, {0, 0, 0}, kTaskWork | kTaskSmallWork);
-    device.clearCalls();
+    view.Clear();
     ObjRocket(rocket);
-    EXPECT_EQ(draws(), 16 * perModel);
+    EXPECT_EQ(view.Draws(), 16 * perModel);
     SpaceModels.rocket = saved;
-    DestroyAllTasks();
-    kvDevReleasePolyBuffers();
-    kvSetDevice(nullptr);
 }
 
 } // namespace
