@@ -243,11 +243,13 @@ void StepRocket(Task* task) {
     if (std::fabs(tw->scale.x) > kBobLimit) tw->scale.y = -tw->scale.y;
 }
 
+// One part at its own offset, turned about y: the part's model alone, not
+// the parts that follow it in the tree (each is drawn with its own turn).
 void DrawTurned(ObjectNode* node, int32_t angle) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, node->position.x, node->position.y, node->position.z);
     if (angle) kvRotateY(nullptr, angle);
-    DrawObject(node);
+    DrawModel(static_cast<Model*>(node->model));
     kvPopMatrix1();
 }
 

@@ -9,6 +9,7 @@
 #include "core/draw/late_draw.h"
 #include "platform/kv/primitives.h"
 #include "core/frame.h"
+#include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -49,12 +50,12 @@ int32_t countUp(int32_t v) { return v < kCartRaceFrameCap ? v + 1 : v; }
 
 int32_t finishVoice(uint32_t character) {
     switch (character) {
-    case 0: return ZibexSecondFormFlag ? 0 : 1838;
-    case 2: return 1801;
-    case 3: return 1788;
-    case 5: return 1731;
-    case 6: return 1768;
-    case 7: return 1746;
+    case Character::Zibex: return ZibexSecondFormFlag ? 0 : 1838;
+    case Character::Torvy: return 1801;
+    case Character::Brakklod: return 1788;
+    case Character::Ryn: return 1731;
+    case Character::Q702: return 1768;
+    case Character::Gub: return 1746;
     default: return 0;
     }
 }

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <set>
@@ -84,10 +85,21 @@ constexpr float kAhead = 45.0f;     // how far ahead of the player a kind is pla
 // ---- what is known not to draw ----
 
 // Kinds that draw nothing in play by design: invisible triggers, volumes,
-// cameras and managers. A kind that draws only some of the time is not here.
+// cameras and managers. A kind that draws only some of the time is not here,
+// but one that a level places in acts where it never runs is, for those
+// acts.
+constexpr unsigned kEveryAct = ~0u;
+constexpr unsigned Acts(std::initializer_list<int> acts) {
+    unsigned bits = 0;
+    for (int a : acts) bits |= 1u << a;
+    return bits;
+}
+constexpr const char* kSpaceTunnelOnly = "the space tunnel runs only in the cart ride's act 0: frees itself elsewhere";
 struct Undrawn {
     const char* name;
     const char* reason;
+    int level = -1;            // -1: every level
+    unsigned acts = kEveryAct; // a bit per act
 };
 const Undrawn kDrawsNothing[] = {
     // Invisible collision objects: they only collide (or sense), and draw
@@ -114,6 +126,26 @@ const Undrawn kDrawsNothing[] = {
     {"O PO SUMMON", "sea creature trigger: starts the creature on its path near a player"},
     {"O DOLSW", "dolphin switch: a collision sphere with no display"},
     {"O DOLPHIN   ", "waits under water, drawn only while it leaps after its switch is touched"},
+    // The park's kinds that belong to one of its acts only.
+    {"O CANDLE 1", "runs and draws only in the hall of mirrors (act 2)", Level::Lumifair, Acts({0, 1})},
+    {"O CANDLE 2", "runs and draws only in the hall of mirrors (act 2)", Level::Lumifair, Acts({0, 1})},
+    {"O SHUTTER", "exists only in the cart ride's act 0: frees itself at its set-up elsewhere", Level::Lumifair,
+     Acts({1, 2})},
+    {"O ARCH 1", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O ARCH 2", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O LIGHT 1", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O LIGHT 2", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O POLE", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O PANEL", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O METEORITE 1", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O METEORITE 2", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O METEORITE 3", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O PLANET 1", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O PLANET 2", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O PLANET 3", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O SHIP", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O SATELLITE", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    {"O ROCKET", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -186,29 +218,7 @@ const Pending kPendingDraws[] = {
     {Level::Lumifair, -1, "O ROCKET VS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
     {Level::Lumifair, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
     {Level::Lumifair, -1, "O HINT", "A (core/bind)", "never bound: HintBoxModel, HintBoxScreenModel, HintBoxShadowModel"},
-    {Level::Lumifair, -1, "O ARCH 1", "C", "spawned, issued no draw of its own in 120 passes (ObjArch1)"},
-    {Level::Lumifair, -1, "O ARCH 2", "C", "spawned, issued no draw of its own in 120 passes (ObjArch2)"},
-    {Level::Lumifair, -1, "O LIGHT 1", "C", "spawned, issued no draw of its own in 120 passes (ObjLight1)"},
-    {Level::Lumifair, -1, "O LIGHT 2", "C", "spawned, issued no draw of its own in 120 passes (ObjLight2)"},
-    {Level::Lumifair, -1, "O METEORITE 1", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite1)"},
-    {Level::Lumifair, -1, "O METEORITE 2", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite2)"},
-    {Level::Lumifair, -1, "O METEORITE 3", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite3)"},
-    {Level::Lumifair, -1, "O PANEL", "C", "spawned, issued no draw of its own in 120 passes (ObjPanel)"},
-    {Level::Lumifair, -1, "O PLANET 1", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet1)"},
-    {Level::Lumifair, -1, "O PLANET 2", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet2)"},
-    {Level::Lumifair, -1, "O PLANET 3", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet3)"},
-    {Level::Lumifair, -1, "O POLE", "C", "spawned, issued no draw of its own in 120 passes (ObjPole)"},
-    {Level::Lumifair, -1, "O ROCKET", "C", "spawned, issued no draw of its own in 120 passes (ObjRocket)"},
-    {Level::Lumifair, -1, "O SATELLITE", "C", "spawned, issued no draw of its own in 120 passes (ObjSatellite)"},
-    {Level::Lumifair, -1, "O SHIP", "C", "spawned, issued no draw of its own in 120 passes (ObjShip)"},
-    {Level::Lumifair, 0, "O CANDLE 1", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMain)"},
-    {Level::Lumifair, 1, "O CANDLE 1", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMain)"},
-    {Level::Lumifair, 0, "O CANDLE 2", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMainB)"},
-    {Level::Lumifair, 1, "O CANDLE 2", "C", "spawned, issued no draw of its own in 120 passes (LumifairCandleMainB)"},
-    {Level::Lumifair, -1, "O CATAPULT", "C", "spawned, issued no draw of its own in 120 passes (LumifairCatapultMain)"},
     {Level::Lumifair, -1, "O BUBBLES", "A (core/bind)", "unbound: BubbleTexlist BubbleSpriteFrames"},
-    {Level::Lumifair, 1, "O SHUTTER", "C", "spawned, issued no draw of its own in 120 passes (LumifairShutterMain)"},
-    {Level::Lumifair, 2, "O SHUTTER", "C", "spawned, issued no draw of its own in 120 passes (LumifairShutterMain)"},
     {Level::Rushvane, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Rushvane, -1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Rushvane, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
@@ -229,22 +239,9 @@ const Pending kPendingDraws[] = {
     {Level::Rushvane, -1, "O GRAFTC", "B", "spawned, issued no draw of its own in 120 passes (InitGRaftC)"},
     {Level::Rushvane, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
     {Level::Lumitrack, -1, "O ITEMBOX AIR", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
-    {Level::Lumitrack, -1, "GOAL ROBOT", "C", "spawned, issued no draw of its own in 120 passes (GoalRobotMain)"},
-    {Level::Lumitrack, -1, "ARROW", "C", "spawned, issued no draw of its own in 120 passes (ObjPanel)"},
-    {Level::Lumitrack, -1, "O ARCH 1", "C", "spawned, issued no draw of its own in 120 passes (ObjArch1)"},
-    {Level::Lumitrack, -1, "O ARCH 2", "C", "spawned, issued no draw of its own in 120 passes (ObjArch2)"},
-    {Level::Lumitrack, -1, "O LIGHT 1", "C", "spawned, issued no draw of its own in 120 passes (ObjLight1)"},
-    {Level::Lumitrack, -1, "O LIGHT 2", "C", "spawned, issued no draw of its own in 120 passes (ObjLight2)"},
-    {Level::Lumitrack, -1, "O METEORITE 1", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite1)"},
-    {Level::Lumitrack, -1, "O METEORITE 2", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite2)"},
-    {Level::Lumitrack, -1, "O METEORITE 3", "C", "spawned, issued no draw of its own in 120 passes (ObjMeteorite3)"},
-    {Level::Lumitrack, -1, "O PLANET 1", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet1)"},
-    {Level::Lumitrack, -1, "O PLANET 2", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet2)"},
-    {Level::Lumitrack, -1, "O PLANET 3", "C", "spawned, issued no draw of its own in 120 passes (ObjPlanet3)"},
-    {Level::Lumitrack, -1, "O POLE", "C", "spawned, issued no draw of its own in 120 passes (ObjPole)"},
-    {Level::Lumitrack, -1, "O ROCKET", "C", "spawned, issued no draw of its own in 120 passes (ObjRocket)"},
-    {Level::Lumitrack, -1, "O SATELLITE", "C", "spawned, issued no draw of its own in 120 passes (ObjSatellite)"},
-    {Level::Lumitrack, -1, "O SHIP", "C", "spawned, issued no draw of its own in 120 passes (ObjShip)"},
+    {Level::Lumitrack, -1, "GOAL ROBOT", "C",
+     "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
+     "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
     {Level::Dunmarro, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Dunmarro, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
@@ -280,9 +277,11 @@ const PlayedBy* FindPlayedBy(const char* name) {
     return nullptr;
 }
 
-const Undrawn* FindUndrawn(const char* name) {
+const Undrawn* FindUndrawn(int level, int act, const char* name) {
     for (const Undrawn& u : kDrawsNothing) {
-        if (u.name[0] != '\0' && std::strcmp(u.name, name) == 0) return &u;
+        if (u.name[0] != '\0' && (u.level == level || u.level < 0) && (u.acts >> act & 1u) != 0 &&
+            std::strcmp(u.name, name) == 0)
+            return &u;
     }
     return nullptr;
 }
@@ -666,7 +665,7 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
         const Outcome o = PlayAct(level, act, kPasses, true, input, character);
         if (character != Character::Zibex) WriteSetFiles(*stems, act, {}, character);
         const bool drew = o.draws + o.late > 0;
-        const Undrawn* undrawn = FindUndrawn(e.name);
+        const Undrawn* undrawn = FindUndrawn(level, act, e.name);
         const Pending* pending = FindPending(level, act, e.name);
         std::printf("kind %02d/%d %3u %-16s %s draws %d late %d passes %d%s%s\n", level, act, k, e.name,
                     o.spawned ? "spawned" : "unspawned", o.draws, o.late, o.passes, undrawn ? " (draws nothing)" : "",

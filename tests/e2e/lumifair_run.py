@@ -19,7 +19,8 @@ shows more of Zibex than a frame without mirrors would: his images stand
 left and right of him, where the floor would be empty; and when Ryn's run
 reaches the door: the hall's land pack is loaded and its music asked for
 after the park's, and the game stays in the stage; and when act 0 starts
-with its music and the set manager puts out the kit's cart and the stopper.
+with its music and the set manager puts out the kit's cart and the stopper,
+and a saved frame shows the tunnel's scenery by the start.
 
 Usage: lumifair_run.py PROGRAM WORK_FOLDER
 """
@@ -38,6 +39,9 @@ CONFIRM = MOVE + 50
 ACT0_ROW, ACT1_ROW, ACT2_ROW = 7, 8, 9   # the hammer game, the beach's and the valley's acts come first
 CART_MUSIC = 104
 ACT0_FRAMES = 1000
+ACT0_SHOT = 990
+PLANET_2 = (0xE0, 0x4F, 0x5F)   # the second planet's stand-in colour (drawn unlit and untextured)
+PLANET_PIXELS = 100
 START_SOUND, LOOP_SOUND, ARRIVAL_SOUND = 77, 76, 85
 PARK_MUSIC = 105
 HALL_MUSIC = 106
@@ -150,13 +154,24 @@ def enter_hall(program, work, kit):
     return park[0], hall[0]
 
 
+def colour_pixels(picture, colour, tolerance=24):
+    return sum(1 for row in picture for pixel in row if all(abs(a - b) <= tolerance for a, b in zip(pixel, colour)))
+
+
 def cart_ride_start(program, work, kit):
-    rows, run, started = start(program, work, kit, "act0", ACT0_ROW, ACT0_FRAMES, [])
+    rows, run, started = start(program, work, kit, "act0", ACT0_ROW, ACT0_FRAMES, [ACT0_SHOT])
     check(music(rows, CART_MUSIC, started), "act 0 did not ask for the ride's music (track %d)" % CART_MUSIC)
     spawned = [text for frame, topic, text in rows if topic == "spawn" and frame >= started]
     for kind in ("E CART", "O CART STOPPER"):
         check(kind in spawned, "act 0 put out no %s: %s" % (kind, spawned))
-    return started
+    # The kit's row of tunnel scenery stands across the camera's view of
+    # Zibex: its second planet shows in its own colour, which nothing else
+    # at the start has.
+    _, _, picture = read_png(run / ("frame-%06d.png" % ACT0_SHOT))
+    planet = colour_pixels(picture, PLANET_2)
+    check(planet > PLANET_PIXELS, "frame %d: %d pixels of the second planet's colour, the tunnel's scenery is not seen"
+          % (ACT0_SHOT, planet))
+    return started, planet
 
 
 def test(args):
@@ -167,13 +182,14 @@ def test(args):
     boarded, arrived, result = ride_to_clear(program, work, kit)
     counts = mirror_image(program, work, kit)
     park, hall = enter_hall(program, work, kit)
-    ride = cart_ride_start(program, work, kit)
+    ride, planet = cart_ride_start(program, work, kit)
     print("PASS: the park's act 1: the train starts at frame %d, reaches the end of the track at %d and the stage "
           "clears (result screen at %d); in the hall of mirrors Zibex's image shows beside him (%s pixels)"
           % (boarded, arrived, result, counts))
     print("PASS: in the park (its music at frame %d) Ryn follows the forecourt's rail to the hall of mirrors' "
           "door: the hall's land and music from frame %d" % (park, hall))
-    print("PASS: the cart ride's start (frame %d) puts out the kit's cart and the stopper" % ride)
+    print("PASS: the cart ride's start (frame %d) puts out the kit's cart and the stopper, and the tunnel's "
+          "scenery shows (%d pixels of the second planet)" % (ride, planet))
 
 
 if __name__ == "__main__":

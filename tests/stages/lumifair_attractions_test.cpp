@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "objects/common/rings.h"
 #include "platform/kv/math.h"
+#include "platform/sound/music.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_slots.h"
@@ -347,6 +348,27 @@ TEST_F(LumifairAttractionTest, CatapultSeatsAPlayerAndLetsGoOfOneWhoStepsOff) {
     LumifairCatapultMain(catapult);
     EXPECT_EQ(catapult->work->mode, kCatapultNear);
     EXPECT_EQ(player_->work->subMode, 24);
+}
+
+// The catapult is seen while the game runs: each pass of play draws it,
+// idle, with a player near and with one seated, not only a pass with the
+// game stopped.
+TEST_F(LumifairAttractionTest, CatapultIsDrawnOnEveryPassOfPlay) {
+    RecordedView view;
+    Task* catapult = Make(LumifairCatapultMain, kTaskWork | kTaskExtWork, {0.0f, 0.0f, 0.0f});
+    const struct {
+        Vec3 player;
+        int8_t mode;
+    } passes[] = {{{0.0f, 0.0f, 300.0f}, kCatapultIdle}, {{10.0f, 0.0f, 60.0f}, kCatapultNear},
+                  {{10.0f, 5.0f, 10.0f}, kCatapultPulling}};
+    ASSERT_EQ(GetGlobalStopFlags(), 0);
+    for (const auto& pass : passes) {
+        MovePlayer(pass.player.x, pass.player.y, pass.player.z);
+        view.Clear();
+        LumifairCatapultMain(catapult);
+        ASSERT_EQ(catapult->work->mode, pass.mode);
+        EXPECT_GT(view.Draws(), 0) << "mode " << int{pass.mode};
+    }
 }
 
 // ---- bowling ----

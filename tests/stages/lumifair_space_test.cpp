@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/draw/model_drawers.h"
+#include "core/draw/stand_in_models.h"
 #include "core/math/game_math.h"
 #include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
@@ -221,6 +223,33 @@ TEST_F(SpaceZoneTest, TheRocketWobblesAndBobsWithinItsLimits) {
     EXPECT_NEAR(high, 20.0f, 0.25f);
     EXPECT_NEAR(low, -20.0f, 0.25f);
     EXPECT_EQ(rocket->smallWork->As<RocketSpinWork>()->spin, -400 * 0x200);
+}
+
+
+// The rocket's picture: the base, each of its seven parts once (a part
+// draws alone, not the parts after it in the tree) and the arm piece eight
+// times round the top: 16 models a drawn pass.
+TEST_F(SpaceZoneTest, TheRocketDrawsEachPartOnce) {
+    RecordedView view;
+    // What one box model costs the device.
+    Model* box = stand_in::Box({{0, 0, 0}, {2, 2, 2}}, 0xFF808080u);
+    view.Clear();
+    DrawModel(box);
+    const int perModel = view.Draws();
+    ASSERT_GT(perModel, 0);
+    // The base, its seven parts in a row of siblings and the arm after them.
+    ObjectNode nodes[9]{};
+    for (ObjectNode& n : nodes) n.model = box;
+    nodes[0].flags = kNodeNoChildren;
+    nodes[0].child = &nodes[1];
+    for (int k = 1; k < 8; ++k) nodes[k].sibling = &nodes[k + 1];
+    ObjectNode* const saved = SpaceModels.rocket;
+    SpaceModels.rocket = &nodes[0];
+    Task* rocket = Make(ObjRocket, {0, 0, 0}, {0, 0, 0}, kTaskWork | kTaskSmallWork);
+    view.Clear();
+    ObjRocket(rocket);
+    EXPECT_EQ(view.Draws(), 16 * perModel);
+    SpaceModels.rocket = saved;
 }
 
 } // namespace

@@ -3,14 +3,20 @@
 // objects, with the beach level current and player 0 as a bare task.
 #include <gtest/gtest.h>
 
+#include "core/draw/drawing.h"
 #include "core/draw/scene_state.h"
+#include "core/draw/stand_in_models.h"
 #include "core/flow/game_state.h"
 #include "core/frame.h"
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "host/gfx/recording_device.h"
 #include "objects/effects/sprite_spawners.h"
+#include "platform/kv/device.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/polygon_buffers.h"
 #include "player/player_slots.h"
 #include "support/startup_drawing.h"
 
@@ -39,4 +45,39 @@ protected:
         EXPECT_EQ(CheckGameHeap(), 0u);
     }
     Task* player_ = nullptr;
+};
+
+// A recording device with a frame's view of the origin from 300 in front,
+// drawing with a texture list that counts as loaded (the stage's pictures
+// are not), for tests that count what an object draws.
+class RecordedView {
+public:
+    RecordedView() {
+        kvSetDevice(&device_);
+        kvDevCreatePolyBuffers(nullptr, 64);
+        kvLoadIdentity(nullptr);
+        kvDevSetProjection(1.0f, 1.0f, 10000.0f);
+        kvTranslate(nullptr, 0.0f, -20.0f, 300.0f);
+        SetTexlist(stand_in::NoTextures());
+    }
+    ~RecordedView() {
+        kvDevReleasePolyBuffers();
+        kvSetDevice(nullptr);
+    }
+    RecordedView(const RecordedView&) = delete;
+    RecordedView& operator=(const RecordedView&) = delete;
+    void Clear() { device_.clearCalls(); }
+    // The draw calls the device saw since the last Clear.
+    int Draws() const {
+        int n = 0;
+        for (const host::gfx::RecordedCall& c : device_.calls()) {
+            using host::gfx::CallKind;
+            n += c.kind == CallKind::DrawPrimitive || c.kind == CallKind::DrawIndexedPrimitive ||
+                 c.kind == CallKind::DrawPrimitiveUP || c.kind == CallKind::DrawIndexedPrimitiveUP;
+        }
+        return n;
+    }
+
+private:
+    host::gfx::RecordingDevice device_;
 };

@@ -62,6 +62,12 @@ STOPPER = (RIDE_END[0], RIDE_END[1], RIDE_END[2] - 100.0)
 # An empty cart parked 80 ahead of the start (Zibex faces +z), its decal 3.
 CART = (ACT0_START[0], 5.0, ACT0_START[2] + 80.0)
 CART_DECAL, CART_PARKED = 3.0, 1.0
+# The tunnel's scenery stands in a row across the start camera's view, which
+# looks down on Zibex from behind him toward -x and -z: the row's middle lies
+# that way from the start, near enough to fall within the view, and the row
+# runs square to it.
+SCENERY_MIDDLE = (-90.0, 30.0, -90.0)   # from the start
+SCENERY_STEP = (20.0, 0.0, -20.0)         # from one member to the next
 
 
 def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
@@ -70,8 +76,8 @@ def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
 
 def act0_records():
     """The cart ride's start, with the space tunnel's scenery and props in a
-    row 700 to its side: arches (a scrolling light, two sub-arches swinging 30
-    degrees), lamps, a search-light pole, a blinking panel, the meteorites
+    row across the start camera's view: arches (a scrolling light, two
+    sub-arches swinging 30 degrees), lamps, a search-light pole, a blinking panel, the meteorites
     and planets, a ship that turns to the player, the satellite and the
     rocket, a jelly blob behind the start, and the stopper at the end of the
     ride."""
@@ -84,8 +90,10 @@ def act0_records():
         ("O PLANET 1", (1.0, 0.0, 0.0)), ("O PLANET 2", (1.5, 0.0, 0.0)), ("O PLANET 3", (2.0, 0.0, 0.0)),
         ("O SHIP", (0.0, 1.0, 800.0)), ("O SATELLITE", (0.0, 0.0, 0.0)), ("O ROCKET", (0.0, 0.0, 0.0)),
     ]
+    (mx, my, mz), (sx, sy, sz) = SCENERY_MIDDLE, SCENERY_STEP
     for i, (name, parameters) in enumerate(scenery):
-        out.append(record(name, x + 60.0 * (i - 7), y + 40.0, z - 700.0, parameters=parameters))
+        k = i - len(scenery) // 2
+        out.append(record(name, x + mx + sx * k, y + my + sy * k, z + mz + sz * k, parameters=parameters))
     out.append(record("E BUYON", x - 200.0, y, z))  # a jelly blob hopping behind the start
     out.append(record("E CART", *CART, parameters=(CART_DECAL, CART_PARKED, 0.0)))
     # The stopper past the end of the rails, turned to face a cart coming off

@@ -218,6 +218,7 @@ void LumifairCatapultMain(Task* task) {
         ActionFrame(tw) += 1.0f;
         if (ActionFrame(tw) >= count) ActionFrame(tw) = 0.0f;
     }
+    DisplayCatapult(task);
 }
 
 // ---- bowling ----

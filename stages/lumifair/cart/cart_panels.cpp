@@ -11,6 +11,7 @@
 #include "core/flow/game_state.h"
 #include "core/frame.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -70,12 +71,12 @@ float* scrollOf(Task* task) {
 
 int32_t panelVoice(uint32_t character) {
     switch (character) {
-    case 0: return ZibexSecondFormFlag ? 0 : 1839;
-    case 2: return 1802;
-    case 3: return 1789;
-    case 5: return 1732;
-    case 6: return 1769;
-    case 7: return 1764;
+    case Character::Zibex: return ZibexSecondFormFlag ? 0 : 1839;
+    case Character::Torvy: return 1802;
+    case Character::Brakklod: return 1789;
+    case Character::Ryn: return 1732;
+    case Character::Q702: return 1769;
+    case Character::Gub: return 1764;
     default: return 0;
     }
 }
