@@ -86,6 +86,23 @@ void BalloonWaitExec(Task* task) {
     RegisterCollision(tw);
 }
 
+// The balloon dips as it takes the player into its basket, then starts up.
+void BalloonCatch(TaskWork* tw) {
+    Offset(tw) += RiseSpeed(tw);
+    HoldRynInBasket(tw);
+    RiseSpeed(tw) += 0.15f;
+    if (RiseSpeed(tw) > 0.0f) tw->mode = kBalloonRising;
+}
+
+// It rises with the player until the clear's event takes over.
+void BalloonRise(TaskWork* tw) {
+    SwayAndBreathe(tw);
+    if (Offset(tw) < kTopOffset) Offset(tw) += (kvSin(Turn(Counter(tw), 0, 200)) * 0.5f + 0.3f) * 0.5f;
+    ++Counter(tw);
+    HoldRynInBasket(tw);
+    if (IsEventRunning()) tw->mode = kBalloonRemove;
+}
+
 } // namespace
 
 void BalloonMain(Task* task) {
@@ -94,19 +111,8 @@ void BalloonMain(Task* task) {
     switch (tw->mode) {
     case kBalloonInit: BalloonSetup(task); break;
     case kBalloonWaiting: BalloonWaitExec(task); break;
-    case kBalloonCatching:
-        Offset(tw) += RiseSpeed(tw);
-        HoldRynInBasket(tw);
-        RiseSpeed(tw) += 0.15f;
-        if (RiseSpeed(tw) > 0.0f) tw->mode = kBalloonRising;
-        break;
-    case kBalloonRising:
-        SwayAndBreathe(tw);
-        if (Offset(tw) < kTopOffset) Offset(tw) += (kvSin(Turn(Counter(tw), 0, 200)) * 0.5f + 0.3f) * 0.5f;
-        ++Counter(tw);
-        HoldRynInBasket(tw);
-        if (IsEventRunning()) tw->mode = kBalloonRemove;
-        break;
+    case kBalloonCatching: BalloonCatch(tw); break;
+    case kBalloonRising: BalloonRise(tw); break;
     default: KillObjectAndForget(task); return;
     }
     BalloonDisplay(task);

@@ -3,8 +3,11 @@
 // springs, dash rings, item boxes, balloons, the sample blocks and the shared
 // effects), taken from the character library's ___COMMON_OBJECTS and
 // ___COMMON_TEXLISTS when it carries them; without them the objects stay
-// undrawn. The bubbles' sprite and ripple, which the stage data leaves to
-// the program, are stand-ins (core/draw/stand_in_models.h).
+// undrawn. The bubbles' sprite and ripple and the objects whose models the
+// stage data carries (dash panels, spikes, the goal capsule, switches and
+// dynamite, grass, rockets, jump panels, the floating item box, iron balls,
+// the hint box) are stand-ins (core/draw/stand_in_models.h) until real data
+// fills their slots.
 #include <cstdint>
 
 // Element numbers of ___COMMON_OBJECTS.
@@ -34,7 +37,7 @@ extern ObjectNode* BalloonRopeModel;
 extern ObjectNode* BalloonKnotModel;
 extern ObjectNode* BalloonStringModel;
 
-// Registers the common objects' library binder, the bubbles' stand-in
-// binder and the rows of the bubble kinds with the start-up binding
+// Registers the common objects' library binder, their stand-in binders and
+// the rows of their kinds with the start-up binding
 // (core/bind/slot_binding.h).
 void RegisterCommonObjectBinding();

@@ -24,8 +24,8 @@
 #include "player/player_slots.h"
 
 ObjectNode* GoalCapsuleGlassModel;
-static ObjectNode* GoalCapsuleBaseModel;
-static ObjectNode* GoalCapsuleButtonModel;
+ObjectNode* GoalCapsuleBaseModel;
+ObjectNode* GoalCapsuleButtonModel;
 
 namespace {
 
@@ -51,6 +51,13 @@ uint32_t CapsulePresent;
 int32_t Countdown(const TaskWork* tw) { return std::bit_cast<int32_t>(tw->scale.x); }
 void SetCountdown(TaskWork* tw, int32_t passes) { tw->scale.x = std::bit_cast<float>(passes); }
 
+// Three small creatures go free around the stand, a third of a turn apart.
+void SpawnCapsuleCreatures(const TaskWork* tw) {
+    for (int32_t a : {0, 21845, 43690}) {
+        SpawnEnemyCreature(tw->position.x + kvSin(a) * 8.5f, tw->position.y + 1.5f, tw->position.z + kvCos(a) * 8.5f);
+    }
+}
+
 void OpenGoalCapsule(Task* task) {
     TaskWork* tw = task->work;
     tw->mode = kCapsuleCounting;
@@ -59,9 +66,7 @@ void OpenGoalCapsule(Task* task) {
     tw->workFloatA = 255.0f;
     tw->subMode = 1;
     tw->spareWord = 120;
-    for (int32_t a : {0, 21845, 43690}) {
-        SpawnEnemyCreature(tw->position.x + kvSin(a) * 8.5f, tw->position.y + 1.5f, tw->position.z + kvCos(a) * 8.5f);
-    }
+    SpawnCapsuleCreatures(tw);
     StopStageTimer();
     ClearPlayerInputFlag(-1);
     SetCountdown(tw, kCapsuleClearDelay);
@@ -75,6 +80,20 @@ void GoalCapsuleCountdown(Task* task) {
         if (!IsEventRunning()) StageClear();
         PlaySound(kOpenSound, nullptr, 0, 0);
     }
+}
+
+// After the countdown only the pieces still move.
+void GoalCapsulePiecesStep(Task* task) { UpdateCapsulePieces(task->work); }
+
+// With nobody on the button, player 0 dropping onto the capsule loses its
+// controller so that it lands on the button; anywhere else it gets it back.
+void HoldPlayerOverCapsule(const TaskWork* bw) {
+    const TaskWork* p0 = PlayerTaskWorks[0];
+    if (p0 == nullptr) return;
+    const float dx = p0->position.x - bw->position.x, dz = p0->position.z - bw->position.z;
+    const float dy = p0->position.y - bw->position.y;
+    if (dx * dx + dz * dz <= 144.0f && dy >= 27.0f && dy <= 57.0f) ClearPlayerInputFlag(0);
+    else SetPlayerInputFlag(0);
 }
 
 } // namespace
@@ -112,7 +131,7 @@ void GoalCapsuleExec(Task* task) {
         GoalCapsuleCountdown(task);
         UpdateCapsulePieces(task->work);
         break;
-    case kCapsuleDone: UpdateCapsulePieces(task->work); break;
+    case kCapsuleDone: GoalCapsulePiecesStep(task); break;
     default: break;
     }
     GoalCapsuleDisplay(task);
@@ -162,14 +181,7 @@ void GoalCapsuleButton(Task* button) {
         const int32_t slot = FindPlayerOnCapsuleButton(button);
         cw->spareByteB = static_cast<uint8_t>(slot);
         if (slot < 0) {
-            const TaskWork* p0 = PlayerTaskWorks[0];
-            if (p0 != nullptr) {
-                const float dx = p0->position.x - bw->position.x, dz = p0->position.z - bw->position.z;
-                const float dy = p0->position.y - bw->position.y;
-                // A player dropping onto the capsule lands on the button.
-                if (dx * dx + dz * dz <= 144.0f && dy >= 27.0f && dy <= 57.0f) ClearPlayerInputFlag(0);
-                else SetPlayerInputFlag(0);
-            }
+            HoldPlayerOverCapsule(bw);
         } else {
             ClearPlayerInputFlag(-1);
             for (int32_t s = 0; s < 2; ++s) {

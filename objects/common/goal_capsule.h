@@ -14,6 +14,9 @@ struct ModelMesh;
 
 // Exported for tests.
 extern ObjectNode* GoalCapsuleGlassModel;
+// The stand the glass sits on and the button on top; bound at start-up.
+extern ObjectNode* GoalCapsuleBaseModel;
+extern ObjectNode* GoalCapsuleButtonModel;
 
 enum GoalCapsuleMode : int8_t { kCapsuleClosed = 0, kCapsuleOpening = 1, kCapsuleCounting = 2, kCapsuleDone = 3 };
 constexpr int32_t kCapsuleClearDelay = 60;

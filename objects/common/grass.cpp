@@ -19,10 +19,10 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 
-static ObjectNode* GrassModel;
-static ObjectNode* GrassCutModel;
-static ObjectNode* GrassPieceModel;
-static TexList* GrassTexlist;
+ObjectNode* GrassModel;
+ObjectNode* GrassCutModel;
+ObjectNode* GrassPieceModel;
+TexList* GrassTexlist;
 
 // What a cut drops: one ring, five, ten, an item box of kind 4 or 6.
 static const WeightedPick GrassDropTable[] = {

@@ -9,6 +9,13 @@ struct Task;
 struct ObjectNode;
 struct TexList;
 
+// The standing and cut grass, a thrown blade and their texture list; bound
+// at start-up (null: nothing drawn).
+extern ObjectNode* GrassModel;
+extern ObjectNode* GrassCutModel;
+extern ObjectNode* GrassPieceModel;
+extern TexList* GrassTexlist;
+
 enum GrassMode : int8_t { kGrassInit = 0, kGrassStanding = 1, kGrassCut = 2 };
 enum GrassPieceMode : int8_t { kPieceInit = 0, kPieceDrifting = 1, kPieceFading = 2 };
 

@@ -36,9 +36,9 @@
 
 HintMessageServices HintMessageHooks = DefaultHintMessageServices;
 // Models: stage data (null: nothing drawn).
-static Model* HintBoxModel;
-static Model* HintBoxScreenModel;
-static Model* HintBoxShadowModel;
+Model* HintBoxModel;
+Model* HintBoxScreenModel;
+Model* HintBoxShadowModel;
 Task* CurrentHintMessageTask;
 
 namespace {
@@ -52,7 +52,7 @@ constexpr int32_t kGuideVoice = 1954;
 
 } // namespace
 
-const HintRecord GuideOrbHintRecords[5] = {
+const HintRecord GuideOrbHintRecord[5] = {
     {kGuidePagesJapanese, kGuideVoice, -1}, {kGuidePagesEnglish, kGuideVoice, -1},
     {kGuidePagesFrench, kGuideVoice, -1},   {kGuidePagesSpanish, kGuideVoice, -1},
     {kGuidePagesGerman, kGuideVoice, -1},
@@ -255,6 +255,21 @@ void HintOrbMain(Task* task) {
     task->destructor = HintOrbDestructor;
 }
 
+namespace {
+
+// After flying off, the orb waits, then goes back to where it was placed
+// and starts over; true once it has.
+bool HintOrbRest(Task* task) {
+    TaskWork* tw = task->work;
+    if (--tw->spareWord != 0) return false;
+    tw->position = OrbBlock(tw)->home;
+    task->exec = HintOrbMain;
+    HintOrbMain(task);
+    return true;
+}
+
+} // namespace
+
 void HintOrbExec(Task* task) {
     RunChildTasks(task);
     TaskWork* tw = task->work;
@@ -272,11 +287,8 @@ void HintOrbExec(Task* task) {
         if (!HintOrbFlyAway(task)) return;
         break;
     default:
-        if (--tw->spareWord != 0) break;
-        tw->position = OrbBlock(tw)->home;
-        task->exec = HintOrbMain;
-        HintOrbMain(task);
-        return;
+        if (HintOrbRest(task)) return;
+        break;
     }
     UpdateGlow(tw);
 }
@@ -306,21 +318,40 @@ Task* ShowHintMessages(const HintPage* pages, int32_t voice) {
     return task;
 }
 
+namespace {
+
+// The orb grows in around player 0, then shows the hint.
+void HintMessageAppear(TaskWork* tw) {
+    Orbit(tw);
+    GlowSize(tw) += 1.0f / 6.0f;
+    GlowAlpha(tw) += 1.0f / 24.0f;
+    if (--tw->spareWord != 0) return;
+    GlowSize(tw) = kFullGlow;
+    GlowAlpha(tw) = 1.0f;
+    WatchMessage(&tw->spareByteB);
+    PlayHint(&OrbBlock(tw)->hint);
+    tw->mode = kHintMessageCircle;
+}
+
+// The orb shrinks away; false once it is gone and its task freed.
+bool HintMessageShrink(Task* task) {
+    TaskWork* tw = task->work;
+    Orbit(tw);
+    GlowSize(tw) -= 1.0f / 6.0f;
+    GlowAlpha(tw) -= 1.0f / 24.0f;
+    if (GlowSize(tw) > 0.0f && GlowAlpha(tw) > 0.0f) return true;
+    FreeTask(task);
+    return false;
+}
+
+} // namespace
+
 void HintMessageTaskExec(Task* task) {
     RunChildTasks(task);
     TaskWork* tw = task->work;
     switch (tw->mode) {
     case kHintMessageAppear:
-        Orbit(tw);
-        GlowSize(tw) += 1.0f / 6.0f;
-        GlowAlpha(tw) += 1.0f / 24.0f;
-        if (--tw->spareWord == 0) {
-            GlowSize(tw) = kFullGlow;
-            GlowAlpha(tw) = 1.0f;
-            WatchMessage(&tw->spareByteB);
-            PlayHint(&OrbBlock(tw)->hint);
-            tw->mode = kHintMessageCircle;
-        }
+        HintMessageAppear(tw);
         break;
     case kHintMessageCircle:
         HintOrbCircle(tw);
@@ -329,13 +360,7 @@ void HintMessageTaskExec(Task* task) {
         if (!HintOrbFlyAway(task)) return;
         break;
     default:
-        Orbit(tw);
-        GlowSize(tw) -= 1.0f / 6.0f;
-        GlowAlpha(tw) -= 1.0f / 24.0f;
-        if (GlowSize(tw) <= 0.0f || GlowAlpha(tw) <= 0.0f) {
-            FreeTask(task);
-            return;
-        }
+        if (!HintMessageShrink(task)) return;
         break;
     }
     UpdateGlow(tw);
@@ -368,7 +393,7 @@ void GuideOrbWait(Task* task) {
     if (d2 < 64.0f) {
         ++StageHintUseCount;
         const uint32_t language = TextLanguage < 5 ? TextLanguage : 1;
-        PlayHint(&GuideOrbHintRecords[language]);
+        PlayHint(&GuideOrbHintRecord[language]);
         tw->mode = kGuideOrbCircle;
         tw->spareWord = kGuideOrbCirclePasses;
     }
@@ -656,6 +681,19 @@ Model* CopyHintBoxModel() {
     return copy;
 }
 
+// The box's work block with its hint record and its model copy: all of
+// them or none.
+HintBoxWork* AllocHintBoxWork() {
+    auto* w = static_cast<HintBoxWork*>(AllocMemoryZero(1, sizeof(HintBoxWork)));
+    if (w == nullptr) return nullptr;
+    w->modelCopy = CopyHintBoxModel();
+    if (w->modelCopy == nullptr) {
+        FreeMemory(w);
+        return nullptr;
+    }
+    return w;
+}
+
 void HintBoxDestructor(Task* box) {
     HintBoxWork* w = GetHintBoxWork(box);
     if (w != nullptr) FreeModelCopy(w);
@@ -707,20 +745,17 @@ void InitHintBox(Task* box) {
         return;
     }
     HintRecord hint{};
-    auto* w = static_cast<HintBoxWork*>(AllocMemoryZero(1, sizeof(HintBoxWork)));
-    Model* copy = w != nullptr ? CopyHintBoxModel() : nullptr;
-    if (!FetchStageHint(static_cast<int32_t>(tw->scale.z), &hint) || copy == nullptr) {
-        if (copy != nullptr) {
-            FreeMemory(copy->materials);
-            FreeMemory(copy);
+    HintBoxWork* w = AllocHintBoxWork();
+    if (!FetchStageHint(static_cast<int32_t>(tw->scale.z), &hint) || w == nullptr) {
+        if (w != nullptr) {
+            FreeModelCopy(w);
+            FreeMemory(w);
         }
-        FreeMemory(w);
         FreeTask(box);
         return;
     }
     tw->extension = w;
     w->hint = hint;
-    w->modelCopy = copy;
     tw->mode = kHintBoxIdle;
     w->homeYaw = tw->rotation.y;
     w->wantedYaw = tw->rotation.y;

@@ -51,7 +51,7 @@ constexpr uint16_t kGuideOrbCirclePasses = 102;
 constexpr uint16_t kGuideOrbLeadPasses = 180;
 // "This way!" in the five text languages, one page of 60 passes each.
 // Exported for tests.
-extern const HintRecord GuideOrbHintRecords[5];
+extern const HintRecord GuideOrbHintRecord[5];
 
 enum HintBoxMode : int8_t {
     kHintBoxIdle = 0,
@@ -74,6 +74,11 @@ struct HintBoxWork {
     HintRecord hint;
 };
 constexpr uint32_t kHintBoxScreenMaterial = 10;
+// The box (at least kHintBoxScreenMaterial + 1 materials), its screen and
+// its shadow; bound at start-up (null: nothing drawn).
+extern Model* HintBoxModel;
+extern Model* HintBoxScreenModel;
+extern Model* HintBoxShadowModel;
 constexpr int32_t kHintBoxEventFlag = 483; // lets the box work during an event
 
 // The message task while it exists.

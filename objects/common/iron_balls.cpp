@@ -24,9 +24,9 @@
 #include "player/player_slots.h"
 #include "stages/lumifair/mirrors.h"
 
-static ObjectNode* IronBallModel;
+ObjectNode* IronBallModel;
 ObjectNode* IronBallPivotModel;
-static ObjectNode* IronBallChainModel;
+ObjectNode* IronBallChainModel;
 uint8_t IronBallStaggerCounter;
 
 namespace {

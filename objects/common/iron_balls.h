@@ -11,6 +11,9 @@ struct ObjectNode;
 
 // Exported for tests.
 extern ObjectNode* IronBallPivotModel;
+// The ball and one link of its chain; bound at start-up.
+extern ObjectNode* IronBallModel;
+extern ObjectNode* IronBallChainModel;
 
 extern uint8_t IronBallStaggerCounter;
 

@@ -22,10 +22,10 @@
 
 Task* JumpPanelTable[kJumpPanelCount];
 // Stage data; null until loaded (nothing is drawn then).
-static ObjectNode* JumpPanelBodyModel;
-static ObjectNode* JumpPanelPlateModel;
-static TexList* JumpPanelNumberTexlists[kJumpPanelCount];
-static TexList* JumpLandFlashTexlists[5];
+ObjectNode* JumpPanelBodyModel;
+ObjectNode* JumpPanelPlateModel;
+TexList* JumpPanelNumberTexlists[kJumpPanelCount];
+TexList* JumpLandFlashTexlists[5];
 
 namespace {
 

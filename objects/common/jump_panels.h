@@ -24,6 +24,13 @@ enum JumpPanelState : int8_t { kJumpPanelIdle = 0, kJumpPanelUsed = 1, kJumpPane
 // Exported for tests.
 extern Task* JumpPanelTable[kJumpPanelCount];
 
+// The pad, its number plate with one texture list per number, and the
+// landing flash's five frames; bound at start-up (null: nothing drawn).
+extern ObjectNode* JumpPanelBodyModel;
+extern ObjectNode* JumpPanelPlateModel;
+extern TexList* JumpPanelNumberTexlists[kJumpPanelCount];
+extern TexList* JumpLandFlashTexlists[5];
+
 // Object side.
 void InitJumpPanel(Task* task);
 void JumpPanelExec(Task* task);

@@ -31,12 +31,12 @@
 
 Task* RocketCarrierTable[kRocketCarrierSlots];
 // Stage data; null until loaded (nothing is drawn and nothing animates).
-static Action* RocketBaseAction;
-static Model* RocketBaseCollisionModel;
-static Action* RocketCarrierActionH;
-static Action* RocketCarrierActionV;
-static TexList* RocketFlameTexlist;
-static const SpriteFrame* RocketFlameFrames;
+Action* RocketBaseAction;
+Model* RocketBaseCollisionModel;
+Action* RocketCarrierActionH;
+Action* RocketCarrierActionV;
+TexList* RocketFlameTexlist;
+const SpriteFrame* RocketFlameFrames;
 
 const Vec3 RocketHandOffsetTable[8] = {
     {2.8f, 5.0f, 0.0f}, {2.8f, 5.0f, 0.0f}, {2.2f, 4.4f, 0.0f}, {3.8f, 5.4f, 0.0f},
@@ -266,13 +266,16 @@ void DrawCarrierAndMove(Task* c) {
     RocketCarrierMove(c);
 }
 
+// One spinning puff of the flight's exhaust.
+void SpawnRocketExhaustSprite(const Vec3& at, const Vec3& velocity) { SpawnSpriteFxSpin(&at, &velocity, 0.8f); }
+
 void RocketExhaust(Task* c) {
     if (!FlameOn(c)) return;
     const TaskWork* cw = c->work;
     const float speed = FlightSpeed(c);
     const Vec3 at = Add(cw->position, TurnedByCarrier(cw, {-(speed + 3.0f), 0.0f, 0.0f}));
     const Vec3 velocity = TurnedByCarrier(cw, {speed, 0.0f, 0.0f});
-    SpawnSpriteFxSpin(&at, &velocity, 0.8f);
+    SpawnRocketExhaustSprite(at, velocity);
 }
 
 void ReleaseRider(Task* c, TaskFunc next) {
@@ -495,6 +498,84 @@ void UpdateRocketCollisionNode(TaskWork* work, ObjectNode* node) {
 
 // ---- carrier ----
 
+namespace {
+
+void RocketCarrierInit(Task* c) {
+    TaskWork* cw = c->work;
+    cw->mode = kCarrierSlide;
+    c->display = RocketCarrierDisplay;
+    c->destructor = RocketCarrierDestructor;
+    StartPosition(c) = cw->position;
+    InitCollision(c, &kCarrierEntry, 1, kRocketKind);
+}
+
+// The carrier rises out of the opening base; once up, its handle is where
+// a player grabs it.
+void RocketCarrierSlide(Task* c) {
+    TaskWork* cw = c->work;
+    RocketCarrierWork* w = CarrierWork(c);
+    w->slideCounter -= 1.0f;
+    if (w->slideCounter > 0.0f) {
+        cw->position.y += w->alignStep.y;
+        return;
+    }
+    cw->mode = kCarrierReady;
+    Vec3 node;
+    GetRocketNodePoint(cw, CarrierModel(cw), CarrierFrame(cw), &node);
+    w->grab = Add(cw->position, node);
+}
+
+// The rider's hand and the handle meet over a few passes; then the rider
+// hangs from it and the carrier starts to lift.
+void RocketCarrierAlign(Task* c, int32_t slot) {
+    TaskWork* cw = c->work;
+    RocketCarrierWork* w = CarrierWork(c);
+    TaskWork* rider = PlayerTaskWorks[slot];
+    w->alignCounter -= 1.0f;
+    if (w->alignCounter > 0.0f) {
+        rider->position.x += w->alignStep.x;
+        rider->position.z += w->alignStep.z;
+        cw->position.y += w->alignStep.y;
+        return;
+    }
+    c->exec = RocketCarrierLiftExec;
+    cw->mode = kCarrierLift;
+    w->slideCounter = MotionFrames(CarrierModel(cw)) - 1.0f;
+    const Vec3 hand = TurnedByPlayer(rider, RocketHandOffsetTable[CharacterIndex(rider)]);
+    cw->position.y += rider->position.y + hand.y - w->grab.y;
+    w->grab.y = rider->position.y + hand.y;
+    SetPlayerPosition(slot, w->grab.x - hand.x, rider->position.y, w->grab.z - hand.z);
+    // The rider takes part in no collision test for the ride.
+    DisableObjectCollisionShapes(rider);
+}
+
+// The carrier unfolds around the handle in the rider's hand, then flies.
+void RocketCarrierLift(Task* c, int32_t slot) {
+    TaskWork* cw = c->work;
+    RocketCarrierWork* w = CarrierWork(c);
+    float& frame = CarrierFrame(cw);
+    frame += kLiftFrameStep;
+    const float last = w->slideCounter;
+    if (frame < last) {
+        Vec3 node;
+        GetRocketNodePoint(cw, CarrierModel(cw), frame, &node);
+        cw->position = Sub(w->grab, node);
+        return;
+    }
+    cw->mode = kCarrierFlight;
+    c->exec = RocketCarrierFlightExec;
+    RequestPlayerAction(static_cast<uint8_t>(slot), Upward(cw) ? kRequestFlyUp : kRequestFlyLevel);
+    if (BaseStillThere(w)) w->baseWork->spareByteB |= kRocketLiftedOff;
+    cw->spareByteB |= kCarrierLifted;
+    frame = last;
+    cw->spareWord = 0;
+    FlightSpeed(c) = 0.0f;
+    FlameOn(c) = 1;
+    PlaySound(kLiftSound, nullptr, 0, 0);
+}
+
+} // namespace
+
 void RocketCarrierExec(Task* c) {
     TaskWork* cw = c->work;
     RocketCarrierWork* w = CarrierWork(c);
@@ -504,24 +585,8 @@ void RocketCarrierExec(Task* c) {
         return;
     }
     switch (cw->mode) {
-    case kCarrierSetUp:
-        cw->mode = kCarrierSlide;
-        c->display = RocketCarrierDisplay;
-        c->destructor = RocketCarrierDestructor;
-        StartPosition(c) = cw->position;
-        InitCollision(c, &kCarrierEntry, 1, kRocketKind);
-        break;
-    case kCarrierSlide:
-        w->slideCounter -= 1.0f;
-        if (w->slideCounter > 0.0f) {
-            cw->position.y += w->alignStep.y;
-        } else {
-            cw->mode = kCarrierReady;
-            Vec3 node;
-            GetRocketNodePoint(cw, CarrierModel(cw), CarrierFrame(cw), &node);
-            w->grab = Add(cw->position, node);
-        }
-        break;
+    case kCarrierSetUp: RocketCarrierInit(c); break;
+    case kCarrierSlide: RocketCarrierSlide(c); break;
     case kCarrierReady:
         if (!RocketCarrierGrabTest(c, 0)) RocketCarrierGrabTest(c, 1);
         break;
@@ -554,53 +619,14 @@ int32_t RocketCarrierGrabTest(Task* c, int32_t n) {
 void RocketCarrierAlignExec(Task* c) {
     const int32_t slot = RiderSlotOrFree(c);
     if (slot < 0) return;
-    TaskWork* cw = c->work;
-    RocketCarrierWork* w = CarrierWork(c);
-    TaskWork* rider = PlayerTaskWorks[slot];
-    w->alignCounter -= 1.0f;
-    if (w->alignCounter > 0.0f) {
-        rider->position.x += w->alignStep.x;
-        rider->position.z += w->alignStep.z;
-        cw->position.y += w->alignStep.y;
-    } else {
-        c->exec = RocketCarrierLiftExec;
-        cw->mode = kCarrierLift;
-        w->slideCounter = MotionFrames(CarrierModel(cw)) - 1.0f;
-        const Vec3 hand = TurnedByPlayer(rider, RocketHandOffsetTable[CharacterIndex(rider)]);
-        cw->position.y += rider->position.y + hand.y - w->grab.y;
-        w->grab.y = rider->position.y + hand.y;
-        SetPlayerPosition(slot, w->grab.x - hand.x, rider->position.y, w->grab.z - hand.z);
-        // The rider takes part in no collision test for the ride.
-        DisableObjectCollisionShapes(rider);
-    }
+    RocketCarrierAlign(c, slot);
     RocketCarrierDisplay(c);
 }
 
 void RocketCarrierLiftExec(Task* c) {
     const int32_t slot = RiderSlotOrFree(c);
     if (slot < 0) return;
-    TaskWork* cw = c->work;
-    RocketCarrierWork* w = CarrierWork(c);
-    float& frame = CarrierFrame(cw);
-    frame += kLiftFrameStep;
-    const float last = w->slideCounter;
-    if (frame < last) {
-        // The handle stays in the rider's hand while the carrier unfolds.
-        Vec3 node;
-        GetRocketNodePoint(cw, CarrierModel(cw), frame, &node);
-        cw->position = Sub(w->grab, node);
-    } else {
-        cw->mode = kCarrierFlight;
-        c->exec = RocketCarrierFlightExec;
-        RequestPlayerAction(static_cast<uint8_t>(slot), Upward(cw) ? kRequestFlyUp : kRequestFlyLevel);
-        if (BaseStillThere(w)) w->baseWork->spareByteB |= kRocketLiftedOff;
-        cw->spareByteB |= kCarrierLifted;
-        frame = last;
-        cw->spareWord = 0;
-        FlightSpeed(c) = 0.0f;
-        FlameOn(c) = 1;
-        PlaySound(kLiftSound, nullptr, 0, 0);
-    }
+    RocketCarrierLift(c, slot);
     RocketCarrierDisplay(c);
 }
 

@@ -73,6 +73,16 @@ constexpr int kRocketCarrierSlots = 10;
 // Exported for tests.
 extern Task* RocketCarrierTable[kRocketCarrierSlots];
 
+// The base with its opening animation and its solid shape, the two carriers
+// and the flame sprite; bound at start-up (null: nothing drawn and nothing
+// animates).
+extern Action* RocketBaseAction;
+extern Model* RocketBaseCollisionModel;
+extern Action* RocketCarrierActionH;
+extern Action* RocketCarrierActionV;
+extern TexList* RocketFlameTexlist;
+extern const SpriteFrame* RocketFlameFrames;
+
 void ResetRocketTable();
 void CancelAllRocketCarriers();
 

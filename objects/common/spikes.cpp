@@ -11,8 +11,8 @@
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
 
-static ObjectNode* SpikeBaseModel;
-static ObjectNode* SpikeModel;
+ObjectNode* SpikeBaseModel;
+ObjectNode* SpikeModel;
 
 namespace {
 

@@ -6,6 +6,11 @@
 struct Task;
 struct ObjectNode;
 
+// The plate under each cell and the spike that rises from it; bound at
+// start-up (null: nothing drawn).
+extern ObjectNode* SpikeBaseModel;
+extern ObjectNode* SpikeModel;
+
 
 enum SpikesMode : int8_t { kSpikesHidden = 0, kSpikesRising = 1, kSpikesUp = 2, kSpikesSinking = 3 };
 constexpr uint8_t kSpikesHiddenPasses = 60;

@@ -30,7 +30,7 @@ ObjectNode* SpringTopModel;
 ObjectNode* SpringBBaseModel;
 ObjectNode* SpringBCoilModel;
 ObjectNode* SpringBTopModel;
-static Action* DashPanelAction;
+Action* DashPanelAction;
 ObjectNode* DashRingModel;
 
 namespace {
@@ -48,6 +48,9 @@ const CollisionEntry kSpringEntry = {0, kShapeUprightCylinder, 0xF0, 0xE0, 0, {0
 const CollisionEntry kSpringBEntry = {0, kShapeSphere, 0xF0, 0xE0, 0, {0, 0, 0}, 14.0f, 0, 0, 0, {0, 0, 0}};
 const CollisionEntry kDashPanelEntry = {0, kShapeCapsule, 0x70, 0xE0, 0, {0, 0, 0}, 10.0f, 4.44f, 0, 0, {16384, 0, 0}};
 
+
+// A dash ring rider's travel length, kept in its first parameter's field.
+float& DashRingTravel(TaskWork* rider) { return rider->scale.x; }
 
 // The wobble angle lives in scale x for the first kind and in work word A
 // for the second.
@@ -295,7 +298,7 @@ int32_t CreateDashRingRider(Task* ring, uint32_t slot, float travel) {
     rw->rotation = ring->work->rotation;
     rw->position = ring->work->position;
     rw->workWordB = slot;
-    rw->scale.x = travel;
+    DashRingTravel(rw) = travel;
     return 1;
 }
 
@@ -322,7 +325,7 @@ int32_t DashRingRideStep(Task* rider) {
     TaskWork* rw = rider->work;
     int32_t& angle = rw->workIntA;
     angle += 512;
-    const float offset = -kvSin(angle) * rw->scale.x;
+    const float offset = -kvSin(angle) * DashRingTravel(rw);
     Vec3 p = {0.0f, 0.0f, offset};
     Matrix m;
     kvLoadIdentity(&m);
@@ -386,7 +389,7 @@ void DashRingDisplay(Task* task) {
     DrawObjectTree(DashRingModel);
     kvPopMatrix1();
     if (GetGlobalStopFlags() && task->firstChild != nullptr) {
-        Vec3 v = {0.0f, 0.0f, -task->firstChild->work->scale.x};
+        Vec3 v = {0.0f, 0.0f, -DashRingTravel(task->firstChild->work)};
         Matrix m;
         kvLoadIdentity(&m);
         if (tw->rotation.x) kvRotateX(&m, tw->rotation.x);

@@ -19,6 +19,7 @@ extern ObjectNode* SpringBBaseModel;
 extern ObjectNode* SpringBCoilModel;
 extern ObjectNode* SpringBTopModel;
 extern ObjectNode* DashRingModel;
+extern Action* DashPanelAction;
 
 enum SpringMode : int8_t { kSpringInit = 0, kSpringIdle = 1, kSpringLaunch = 2, kSpringRemove = 3 };
 

@@ -27,8 +27,8 @@
 
 uint8_t SwitchFlagTable[kSwitchFlagCount];
 ObjectNode* SwitchBaseModel;
-static ObjectNode* SwitchButtonModel;
-static ObjectNode* DynamiteModel;
+ObjectNode* SwitchButtonModel;
+ObjectNode* DynamiteModel;
 
 namespace {
 

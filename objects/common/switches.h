@@ -20,6 +20,9 @@ enum DynamiteMode : int8_t { kDynamiteIntact = 0, kDynamiteBurning = 1, kDynamit
 // Exported for tests.
 extern uint8_t SwitchFlagTable[kSwitchFlagCount];
 extern ObjectNode* SwitchBaseModel;
+// Bound at start-up (null: nothing drawn).
+extern ObjectNode* SwitchButtonModel;
+extern ObjectNode* DynamiteModel;
 
 // Ids outside the table are ignored (read as off).
 void SetSwitchFlag(int32_t id, int32_t on);

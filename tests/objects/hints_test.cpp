@@ -239,7 +239,7 @@ TEST_F(HintTest, GuideOrbPagesFollowTheTextLanguage) {
     const char* want[5] = {"\x07\xC0\xCC\xC2\xCA\xC0\xCC\xBE\xDF!", "\x07This way!", "\x07Par ici!",
                            "\x07\xA1Por aqu\xED!", "\x07Hier entlang!"};
     for (uint32_t lang = 0; lang < 5; ++lang) {
-        const HintRecord& r = GuideOrbHintRecords[lang];
+        const HintRecord& r = GuideOrbHintRecord[lang];
         EXPECT_STREQ(r.pages[0].text, want[lang]) << lang;
         EXPECT_EQ(r.pages[1].text, nullptr) << lang;
         EXPECT_EQ(r.flag, -1);
