@@ -15,6 +15,8 @@
 //                              frame runs
 //   stage_frame/tasks          600 frames with each task's exec timed; prints
 //                              the five routines that took the most time
+//   stage_frame/slow_passes    600 frames of six passes in processor time;
+//                              prints the five slowest and what took them
 //
 // Targets (this machine, one core): a whole frame under 250 us; a frame of
 // six passes under 900 us; no single pass (worst_us) over 2000 us. The
@@ -27,6 +29,7 @@
 // Zibex walks back and forth along the course's middle, where nothing is
 // placed, so the run neither leaves the stage nor empties it.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -497,10 +500,79 @@ void BM_Tasks(benchmark::State& state) {
     state.SetLabel(label);
 }
 
+// ---- the slowest passes ----
+
+// Frames of six passes, each in processor time; prints the five slowest
+// with their wall time, the three routines that took the most of each and
+// what the frame spent outside every exec (wall time: reading the thread's
+// processor time around every exec would cost more than most execs). Where
+// the wall time is near the processor time, the frame was not preempted and
+// the split holds.
+void BM_SlowPasses(benchmark::State& state) {
+    if (!Ready(state)) return;
+    struct Slow {
+        std::chrono::nanoseconds cpu{0}, wall{0};
+        long faults = 0, switches = 0; // page faults, involuntary context switches
+        int frame = 0;
+        std::vector<std::pair<TaskFunc, std::chrono::nanoseconds>> top;
+        std::chrono::nanoseconds outside{0};
+    };
+    std::vector<Slow> slowest, alone;
+    int frames = 0;
+    SetTaskExecHook(TimeExec);
+    for (auto _ : state) {
+        FrameTimes.clear();
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const auto wallFrom = std::chrono::steady_clock::now();
+        const auto from = ThreadTime();
+        Frame(kMaxLogicPasses);
+        Slow s;
+        s.cpu = ThreadTime() - from;
+        s.wall = std::chrono::steady_clock::now() - wallFrom;
+        getrusage(RUSAGE_THREAD, &after);
+        s.faults = after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+        s.switches = after.ru_nivcsw - before.ru_nivcsw;
+        s.frame = frames++;
+        s.outside = s.wall;
+        for (const auto& [exec, time] : FrameTimes) {
+            s.top.emplace_back(exec, time);
+            s.outside -= time;
+        }
+        std::sort(s.top.begin(), s.top.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        s.top.resize(std::min<size_t>(3, s.top.size()));
+        // A preempted frame's figures also hold what another program left
+        // in the caches; the slowest of those that ran alone are kept apart.
+        std::vector<Slow>& list = s.switches == 0 ? alone : slowest;
+        list.push_back(std::move(s));
+        std::sort(list.begin(), list.end(), [](const Slow& a, const Slow& b) { return a.cpu > b.cpu; });
+        list.resize(std::min<size_t>(5, list.size()));
+        if (!StillInPlay(state)) break;
+    }
+    SetTaskExecHook(nullptr);
+    static const FunctionNames names;
+    std::printf("stage_frame: the slowest of %d frames of six passes in processor time, preempted ones last\n", frames);
+    alone.insert(alone.end(), slowest.begin(), slowest.end());
+    for (const Slow& s : alone) {
+        std::printf("  frame %d: %.0f us cpu, %.0f us wall, %ld page faults, %ld preemptions, outside the execs %.0f us;",
+                    s.frame, static_cast<double>(s.cpu.count()) / 1000.0, static_cast<double>(s.wall.count()) / 1000.0,
+                    s.faults, s.switches, static_cast<double>(s.outside.count()) / 1000.0);
+        for (const auto& [exec, time] : s.top) {
+            std::printf(" %s %.0f us;", names.nameOf(reinterpret_cast<const void*>(exec)).c_str(),
+                        static_cast<double>(time.count()) / 1000.0);
+        }
+        std::printf("\n");
+    }
+    if (!alone.empty() && alone[0].switches == 0) {
+        state.counters["worst_cpu_us_alone"] = static_cast<double>(alone[0].cpu.count()) / 1000.0;
+    }
+}
+
 BENCHMARK(BM_Logic)->Name("stage_frame/logic")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Draw)->Name("stage_frame/draw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Whole)->Name("stage_frame/whole")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeSixPasses)->Name("stage_frame/whole_6_passes")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tasks)->Name("stage_frame/tasks")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SlowPasses)->Name("stage_frame/slow_passes")->Iterations(kProfileFrames)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -84,6 +84,10 @@ void build(GroundGrid& g, const std::vector<Bounds>& items, const std::vector<ui
     }
 }
 
+// The probes skip a triangle whose normal lies this close to a plane
+// (the same test on the same product), so the grids leave it out.
+constexpr float kUprightLimit = 0.0001f;
+
 } // namespace
 
 // A cell number is monotonic in the coordinate, so a point inside a
@@ -134,9 +138,6 @@ void GroundTriangleIndex::Build(GroundTriangle* first) {
         Clear();
         return;
     }
-    // The probes skip a triangle whose normal lies this close to a plane
-    // (the same test on the same product), so the grids leave it out.
-    constexpr float kUprightLimit = 0.0001f;
     // Kept from build to build: pieces rebuilt every pass allocate nothing.
     static std::vector<Bounds> items[kGroundPlaneCount];
     static std::vector<uint32_t> ranks[kGroundPlaneCount];
@@ -175,6 +176,29 @@ void GroundTriangleIndex::CentroidRange(float zmin, float zmax, uint32_t* lo, ui
     *lo = static_cast<uint32_t>(std::upper_bound(centroidZ.begin(), centroidZ.end(), zmin) - centroidZ.begin());
     const auto end = std::lower_bound(centroidZ.begin(), centroidZ.end(), zmax);
     *hi = std::max(*lo, static_cast<uint32_t>(end - centroidZ.begin()));
+}
+
+bool BuildVerticalLineGrid(GroundGrid& grid, std::span<const Vec3> corners) {
+    grid = GroundGrid{};
+    const size_t count = corners.size() / 3;
+    if (count < kSmallestIndexed) return false;
+    static std::vector<Bounds> items;
+    static std::vector<uint32_t> ranks;
+    items.clear();
+    ranks.clear();
+    for (uint32_t k = 0; k < count; ++k) {
+        const Vec3 a = corners[3 * k], b = corners[3 * k + 1], c = corners[3 * k + 2];
+        if (!FiniteVec(a) || !FiniteVec(b) || !FiniteVec(c)) {
+            grid = GroundGrid{};
+            return false;
+        }
+        const Vec3 n = land::Cross(land::Sub(b, a), land::Sub(c, a));
+        if (n.y * n.y < kUprightLimit) continue;
+        items.push_back(padded(a.x, b.x, c.x, a.z, b.z, c.z));
+        ranks.push_back(k);
+    }
+    build(grid, items, ranks);
+    return true;
 }
 
 void UseGroundTriangleIndex(bool on) { IndexOn = on; }

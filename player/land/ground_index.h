@@ -53,6 +53,12 @@ struct GroundTriangleIndex {
     void CentroidRange(float zmin, float zmax, uint32_t* lo, uint32_t* hi) const;
 };
 
+// A grid on XZ over triangles given as three corners each, for the probes
+// of a vertical line through them: ranks are triangle numbers. Leaves the
+// grid empty and returns false (the caller then walks every triangle) for
+// fewer triangles than pay for a grid, or a corner that is not finite.
+bool BuildVerticalLineGrid(GroundGrid& grid, std::span<const Vec3> corners);
+
 // The index of a cached piece, or null when its chain must be walked.
 const GroundTriangleIndex* GroundIndexOfRecord(const GroundCacheRecord* r);
 

@@ -521,6 +521,10 @@ struct PlacedRootModel {
     uint32_t meshCount = 0, vertexCount = 0;
     bool used = false;
     std::vector<Vec3> corners; // three a triangle, in the walk's order
+    // Narrows a probe to the triangles over or under its point, in the same
+    // order; without it (a small or broken model) every triangle is walked.
+    GroundGrid grid;
+    bool gridded = false;
 };
 constexpr int kPlacedRootModels = 32;
 PlacedRootModel PlacedRootModels[kPlacedRootModels];
@@ -573,6 +577,7 @@ void PlaceRootModel(PlacedRootModel& e, const ObjectNode* piece, const Model* mo
             }
         }
     }
+    e.gridded = BuildVerticalLineGrid(e.grid, e.corners);
 }
 
 const PlacedRootModel& PlacedRootModelOf(const ObjectNode* piece, const Model* model) {
@@ -591,11 +596,17 @@ int32_t probeRootModel(FloorCeilingProbe* probe, const ObjectNode* piece, float 
     const Model* model = piece ? static_cast<const Model*>(piece->model) : nullptr;
     if (!model || !model->meshes || !model->points) return 0;
     const Vec3 p{probe->x, probe->y, probe->z};
-    const std::vector<Vec3>& corners = PlacedRootModelOf(piece, model).corners;
-    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+    const PlacedRootModel& placed = PlacedRootModelOf(piece, model);
+    const std::vector<Vec3>& corners = placed.corners;
+    auto visit = [&](size_t i) {
         const Vec3 a = corners[i];
-        if (land::LengthSq(Sub(a, p)) > reachSq) continue;
+        if (land::LengthSq(Sub(a, p)) > reachSq) return;
         floorCeilingCandidate(probe, a, corners[i + 1], corners[i + 2], 0, false);
+    };
+    if (placed.gridded && GroundTriangleIndexInUse() && FiniteVec(p)) {
+        for (const uint32_t k : placed.grid.At(p.x, p.z)) visit(3 * size_t{k});
+    } else {
+        for (size_t i = 0; i + 2 < corners.size(); i += 3) visit(i);
     }
     return (probe->floor.found || probe->ceiling.found) ? 1 : 0;
 }

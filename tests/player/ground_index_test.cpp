@@ -1,6 +1,7 @@
 // The ground index only narrows the search of the floor, axis and sweep
-// probes: every probe must find through it exactly what it finds walking
-// each cached piece's whole chain of triangles. 100,000 seeded probes over
+// probes, and the grid of a placed root model that of the probes straight
+// on a piece: every probe must find through them exactly what it finds
+// walking each cached piece's whole chain of triangles or the whole model. 100,000 seeded probes over
 // the data kit's course and as many over a generated land of 50,000
 // triangles are run both ways and compared bit for bit.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,6 +124,7 @@ void Append(Outcome& out, const T& value) {
 struct Tally {
     int probes = 0, mismatches = 0;
     int floorHits = 0, axisHits = 0, sweepListed = 0, sweepHits = 0;
+    int rootProbes = 0, rootHits = 0; // on the pieces' placed root models
 };
 
 class GroundIndexTest : public ::testing::Test {
@@ -134,6 +137,7 @@ protected:
                                         static_cast<uint16_t>(p.triangles.size() / 3));
             nodes_.push_back(b_.Node(model));
             b_.Piece(nodes_.back(), p.flags);
+            pieceFlags_[nodes_.back()] = p.flags;
         }
         world_.Use(b_.Table());
     }
@@ -180,6 +184,17 @@ protected:
         return out;
     }
 
+    // The probe straight on a piece's root model: without a reach, or with
+    // the reach of the piece's size class.
+    Outcome Root(ObjectNode* piece, uint32_t flags, Vec3 p, bool nearOnly) {
+        FloorCeilingProbe probe{p.x, p.y, p.z, {}, {}};
+        const int32_t found = nearOnly ? ProbeLandObjectNear(&probe, piece, flags) : SphereHitsLandObject(&probe, piece);
+        Outcome out;
+        Append(out, found);
+        Append(out, probe);
+        return out;
+    }
+
     Outcome Axis(ObjectNode* piece, Vec3 p) {
         AxisProbe probe{p.x, p.y, p.z, {}};
         const int32_t found = ProbeVerticalHits(&probe, piece);
@@ -217,13 +232,13 @@ protected:
 
     // Returns what the probe found through the index.
     template <typename Probe>
-    Outcome Compare(Tally& tally, const char* what, Vec3 p, Probe probe) {
+    Outcome Compare(Tally& tally, const char* what, Vec3 p, Probe probe, int Tally::* count = &Tally::probes) {
         UseGroundTriangleIndex(true);
         const Outcome indexed = probe();
         UseGroundTriangleIndex(false);
         const Outcome walked = probe();
         UseGroundTriangleIndex(true);
-        ++tally.probes;
+        ++(tally.*count);
         if (indexed != walked && ++tally.mismatches <= 5) {
             ADD_FAILURE() << what << " differs at (" << p.x << ", " << p.y << ", " << p.z << ")";
         }
@@ -251,9 +266,14 @@ protected:
             const Vec3 p = ProbePoint(cached, lo, hi);
             ObjectNode* piece = PieceFor(cached, p);
             switch (i % 3) {
-            case 0:
+            case 0: {
                 tally.floorHits += Compare(tally, "the floor probe", p, [&] { return Floor(piece, p); })[0] != 0;
+                const uint32_t flags = pieceFlags_[piece];
+                const bool nearOnly = i % 2 != 0;
+                tally.rootHits += Compare(tally, "the root model probe", p, [&] { return Root(piece, flags, p, nearOnly); },
+                                          &Tally::rootProbes)[0] != 0;
                 break;
+            }
             case 1:
                 tally.axisHits += Compare(tally, "the axis probe", p, [&] { return Axis(piece, p); })[0] != 0;
                 break;
@@ -275,6 +295,7 @@ protected:
     LandWorld world_;
     LandBuilder b_;
     std::vector<ObjectNode*> nodes_;
+    std::map<ObjectNode*, uint32_t> pieceFlags_;
     bool SweepsHit = false; // by the last sweep
     std::mt19937 rng_{20261213};
 };
@@ -282,13 +303,16 @@ protected:
 // Every probe ran and agreed, and the probes met the land: a quarter of
 // each kind at least found something (one sweep probe in 24 sweeps, and
 // one in sweepHitShare of those hit).
-void ExpectAgreement(const Tally& tally, int probes, int sweepHitShare) {
+void ExpectAgreement(const Tally& tally, int probes, int places, int sweepHitShare) {
     EXPECT_EQ(tally.probes, probes);
     EXPECT_EQ(tally.mismatches, 0);
     EXPECT_GT(tally.floorHits, probes / 3 / 4);
     EXPECT_GT(tally.axisHits, probes / 3 / 4);
     EXPECT_GT(tally.sweepListed, probes / 3 / 4);
     EXPECT_GT(tally.sweepHits, probes / 24 / sweepHitShare);
+    // A root model probe beside every floor probe, a third of each place's.
+    EXPECT_EQ(tally.rootProbes, places * ((probes / places + 2) / 3));
+    EXPECT_GT(tally.rootHits, probes / 3 / 4);
 }
 
 TEST_F(GroundIndexTest, KitCourseProbesFindWhatTheWalkFinds) {
@@ -311,7 +335,7 @@ TEST_F(GroundIndexTest, KitCourseProbesFindWhatTheWalkFinds) {
         ProbeAround(tally, {x, 20.0f, 0.0f}, {x - 200.0f, -120.0f, -140.0f}, {x + 200.0f, 260.0f, 140.0f},
                     kProbes / kPlaces);
     }
-    ExpectAgreement(tally, kProbes, 20);
+    ExpectAgreement(tally, kProbes, kPlaces, 20);
 }
 
 TEST_F(GroundIndexTest, GeneratedLandProbesFindWhatTheWalkFinds) {
@@ -327,7 +351,7 @@ TEST_F(GroundIndexTest, GeneratedLandProbesFindWhatTheWalkFinds) {
         ProbeAround(tally, {x, 0.0f, 0.0f}, {x - 450.0f, -80.0f, -550.0f}, {x + 450.0f, 200.0f, 550.0f},
                     kProbes / kGeneratedPieces);
     }
-    ExpectAgreement(tally, kProbes, 10);
+    ExpectAgreement(tally, kProbes, kGeneratedPieces, 10);
 }
 
 // A floor of 6 x 6 squares of 10 units (72 triangles) at height y.
@@ -360,15 +384,27 @@ TEST_F(GroundIndexTest, PointsAndCornersThatAreNotFiniteAreWalked) {
         for (ObjectNode* piece : nodes_) {
             Compare(tally, "the floor probe", p, [&] { return Floor(piece, p); });
             Compare(tally, "the axis probe", p, [&] { return Axis(piece, p); });
+            for (const bool nearOnly : {false, true}) {
+                Compare(tally, "the root model probe", p, [&] { return Root(piece, kLandSolid, p, nearOnly); },
+                        &Tally::rootProbes);
+            }
         }
         Compare(tally, "the sweep", p, [&] { return Sweep(MakeSweep(5.0f, p, {0, -20, 0})); });
     }
     EXPECT_EQ(tally.probes, 25);
+    EXPECT_EQ(tally.rootProbes, 20);
     EXPECT_EQ(tally.mismatches, 0);
     // Through the index, the upper floor is found under the point.
     FloorCeilingProbe probe{1, 15, 1, {}, {}};
     EXPECT_EQ(GetFloorOnLandObject(&probe, nodes_[1]), 1);
     EXPECT_EQ(probe.floor.coordinate, 10.0f);
+    // And on the root model, the lower floor under a point between them,
+    // the upper one over it.
+    FloorCeilingProbe between{1, 5, 1, {}, {}};
+    EXPECT_EQ(SphereHitsLandObject(&between, nodes_[1]), 1);
+    EXPECT_FALSE(between.floor.found);
+    EXPECT_TRUE(between.ceiling.found);
+    EXPECT_EQ(between.ceiling.coordinate, 10.0f);
 }
 
 } // namespace
