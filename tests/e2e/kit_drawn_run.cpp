@@ -7,7 +7,8 @@
 // with the stages' data bound as start-up binds it and the recording
 // device, and up to 120 unpaused passes run (a kind that has drawn stops
 // there). A draw is the kind's when the task that issued it
-// is the placed task, one of its children, or a task one of those created:
+// is the placed task, one of its children, or a task one of those created,
+// or the stage's draw tree while it holds a copy of one of their models:
 // the task walks run each exec through a hook that counts the device's draw
 // calls and the late-draw entries queued while it runs.
 //
@@ -57,7 +58,9 @@
 #include "host/env.h"
 #include "host/gfx/recording_device.h"
 #include "host/input/input.h"
+#include "objects/common_routines.h"
 #include "objects/object_lists.h"
+#include "objects/object_system.h"
 #include "objects/set_manager.h"
 #include "platform/kv/callbacks.h"
 #include "platform/kv/controller_ports.h"
@@ -87,6 +90,8 @@ constexpr float kAhead = 45.0f;     // how far ahead of the player a kind is pla
 struct Undrawn {
     const char* name;
     const char* reason;
+    int level = -1; // -1: every level and act
+    int act = -1;
 };
 const Undrawn kDrawsNothing[] = {
     // Invisible collision objects: they only collide (or sense), and draw
@@ -113,6 +118,10 @@ const Undrawn kDrawsNothing[] = {
     {"O PO SUMMON", "sea creature trigger: starts the creature on its path near a player"},
     {"O DOLSW", "dolphin switch: a collision sphere with no display"},
     {"O DOLPHIN   ", "waits under water, drawn only while it leaps after its switch is touched"},
+    // The valley's flying-rock source shows only its bursts of rocks, which
+    // circle the whirlwind's anchor: in act 0 that lies 700 ahead of the
+    // start at the road's height, out of the standing camera's view.
+    {"O SETIFF", "draws only its rocks, round the whirlwind's anchor far ahead of act 0's start", Level::Gusteryn, 0},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -131,7 +140,6 @@ const Pending kPendingDraws[] = {
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
     // game; D Tidemarl; E the characters.
     {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit)"},
-    {Level::Gusteryn, 0, "O SETIFF", "B", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (FlyingRocksSourceExec)"},
     {Level::Tidemarl, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Tidemarl, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
     {Level::Tidemarl, -1, "O EME P", "E", "spawned, issued no draw of its own in 120 passes (EmeraldPieceMain)"},
@@ -168,9 +176,6 @@ const Pending kPendingDraws[] = {
     {Level::Gusteryn, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
     {Level::Gusteryn, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
     {Level::Gusteryn, -1, "O DYNAMITE", "A (core/bind)", "never bound: SwitchBaseModel, SwitchButtonModel, DynamiteModel"},
-    {Level::Gusteryn, -1, "O_SETSMO", "B", "spawned, issued no draw of its own in 120 passes (SmokeSourceExec)"},
-    {Level::Gusteryn, -1, "O BIGFLA", "B", "spawned, issued no draw of its own in 120 passes (BigFlowerExec)"},
-    {Level::Gusteryn, -1, "O STBRID", "B", "spawned, issued no draw of its own in 120 passes (StoneBridgeExec)"},
     {Level::Gusteryn, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
     {Level::Lumifair, -1, "O DUSH PANEL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Lumifair, -1, "O JUMP PANEL", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
@@ -222,12 +227,8 @@ const Pending kPendingDraws[] = {
     {Level::Rushvane, -1, "Rocket V", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
     {Level::Rushvane, -1, "Rocket VS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
     {Level::Rushvane, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
-    {Level::Rushvane, -1, "HIGH RAFT A", "B", "spawned, issued no draw of its own in 120 passes"},
-    {Level::Rushvane, -1, "HIGH RAFT C", "B", "spawned, issued no draw of its own in 120 passes"},
-    {Level::Rushvane, -1, "O STP4T", "B", "spawned, issued no draw of its own in 120 passes"},
     {Level::Rushvane, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
     {Level::Rushvane, -1, "O HINT", "A (core/bind)", "never bound: HintBoxModel, HintBoxScreenModel, HintBoxShadowModel"},
-    {Level::Rushvane, -1, "O GRAFTC", "B", "spawned, issued no draw of its own in 120 passes (InitGRaftC)"},
     {Level::Rushvane, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
     {Level::Lumitrack, -1, "O ITEMBOX AIR", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
     {Level::Lumitrack, -1, "GOAL ROBOT", "C", "spawned, issued no draw of its own in 120 passes (GoalRobotMain)"},
@@ -257,13 +258,12 @@ const Pending kPendingDraws[] = {
     {Level::Dunmarro, -1, "Rocket V", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
     {Level::Dunmarro, -1, "Rocket VS", "A (core/bind)", "never bound: RocketBaseAction, RocketBaseCollisionModel, RocketCarrierActionH, RocketCarrierActionV"},
     {Level::Dunmarro, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
-    {Level::Dunmarro, -1, "SAND JUMP", "B", "spawned, issued no draw of its own in 120 passes (SandJumpExec)"},
-    {Level::Dunmarro, 1, "O SFROG ", "B", "spawned, issued no draw of its own in 120 passes (SandFrogExec)"},
 };
 
-const Undrawn* FindUndrawn(const char* name) {
+const Undrawn* FindUndrawn(int level, int act, const char* name) {
     for (const Undrawn& u : kDrawsNothing) {
-        if (u.name[0] != '\0' && std::strcmp(u.name, name) == 0) return &u;
+        if (u.name[0] != '\0' && (u.level < 0 || (u.level == level && u.act == act)) && std::strcmp(u.name, name) == 0)
+            return &u;
     }
     return nullptr;
 }
@@ -445,12 +445,32 @@ bool IsDraw(host::gfx::CallKind k) {
            k == CallKind::DrawIndexedPrimitiveUP;
 }
 
+// A still object that is also land hands a copy of its model to the
+// stage's draw tree, whose task draws every copy from then on: while the
+// tree holds a copy of one of the kind's tasks, the tree's draws are the
+// kind's.
+bool HoldsDrawTreeCopy(const Task* t) {
+    if (t->destructor == ReleaseDynColTreeObject && t->work != nullptr && t->work->workPtrA != nullptr) return true;
+    for (const Task* c = t->firstChild; c != nullptr; c = c->next) {
+        if (HoldsDrawTreeCopy(c)) return true;
+    }
+    return false;
+}
+
+bool DrawTreeHoldsOwnedCopy() {
+    for (const Task* root : Owned) {
+        if (HoldsDrawTreeCopy(root)) return true;
+    }
+    return false;
+}
+
 void CountingExec(Task* t, TaskFunc exec) {
-    if (!IsOwned(t)) {
+    const bool drawTree = exec == ObjectSystemDisplay && DrawTreeHoldsOwnedCopy();
+    if (!IsOwned(t) && !drawTree) {
         exec(t);
         return;
     }
-    if (t->parent == nullptr && t->status != nullptr) Owned.insert(t);
+    if (!drawTree && t->parent == nullptr && t->status != nullptr) Owned.insert(t);
     const std::set<Task*> before = TopTasks();
     const uint64_t callsBefore = CallsSoFar();
     const auto lateBefore = reinterpret_cast<uintptr_t>(LateQueueTop());
@@ -613,7 +633,7 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
         WriteSetFiles(*stems, act, {p});
         const Outcome o = PlayAct(level, act, kPasses, true, input);
         const bool drew = o.draws + o.late > 0;
-        const Undrawn* undrawn = FindUndrawn(e.name);
+        const Undrawn* undrawn = FindUndrawn(level, act, e.name);
         const Pending* pending = FindPending(level, act, e.name);
         std::printf("kind %02d/%d %3u %-16s %s draws %d late %d passes %d%s%s\n", level, act, k, e.name,
                     o.spawned ? "spawned" : "unspawned", o.draws, o.late, o.passes, undrawn ? " (draws nothing)" : "",
