@@ -245,7 +245,8 @@ void DrawSandGate(Task* task) {
 void SandJumpExec(Task* task) {
     // Board riders read byte 2 of what they stand on: 9 starts their ramp jump.
     task->work->spareByteA = 9;
-    task->work->objectPtr = DunmarroModels.ramp;
+    // The common dynamic-collision exec takes its template from word A.
+    task->work->workPtrA = DunmarroModels.ramp;
     ExecCommonObjectDynCol(task);
 }
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/draw/stand_in_models.h"
 #include "objects/common/rope_bridge.h"
 #include "platform/kv/model.h"
 #include "stages/common/box_models.h"
@@ -12,6 +13,7 @@
 #include "stages/gusteryn/bridges.h"
 #include "stages/gusteryn/plants.h"
 #include "stages/gusteryn/props.h"
+#include "stages/gusteryn/whirlwind.h"
 
 namespace {
 
@@ -204,6 +206,19 @@ void BuildBridgesAndRocks(TexList* objects) {
 
 bool built = false;
 
+// Stand-ins for what the whirlwind carries: the smoke source's debris, the
+// ten pieces of the ring round the whirlwind and the flying rubble. They
+// have no collision to size them by; each is a small box of its own colour.
+void BuildWhirlwindDebris() {
+    constexpr uint32_t kDebrisColour = 0xFF9C6B3A, kRingDebrisColour = 0xFF5E7F2E, kRubbleColour = 0xFF7A7F8C;
+    GusterynWhirlwind.debris = stand_in::Box(stand_in::Sphere({0, 0, 0}, 2.5f), kDebrisColour);
+    for (int i = 0; i < 10; ++i) {
+        const float half = 2.0f + 0.3f * static_cast<float>(i);
+        GusterynWhirlwind.ringDebris[i] = stand_in::Box(stand_in::Sphere({0, 0, 0}, half), kRingDebrisColour);
+    }
+    GusterynWhirlwind.rubble = stand_in::BoxNode({{0, 0, 0}, {6.0f, 4.0f, 6.0f}}, kRubbleColour);
+}
+
 } // namespace
 
 void BuildGusterynObjectModels(TexList* objects) {
@@ -212,4 +227,5 @@ void BuildGusterynObjectModels(TexList* objects) {
     BuildProps();
     BuildPlants();
     BuildBridgesAndRocks(objects);
+    BuildWhirlwindDebris();
 }

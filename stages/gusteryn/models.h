@@ -1,7 +1,7 @@
 #pragma once
 // The valley's object models, built into the program as boxes sized after
 // the objects' collision: props, plants, bridges, rocks and their pieces,
-// and the goal gems.
+// the goal gems, and stand-ins for the whirlwind's debris and rubble.
 
 struct TexList;
 

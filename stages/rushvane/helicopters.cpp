@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -12,6 +14,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -64,6 +67,14 @@ void RegisterUnlessStopped(TaskWork* tw) {
         tw->collision->flags &= static_cast<uint16_t>(~kCollisionHit);
     }
     tw->flags &= static_cast<uint16_t>(~kWorkCollisionFlags);
+}
+
+// Where the path helicopter picks up and lets go of the player.
+void TraceHeli(const char* what, const TaskWork* tw) {
+    if (!host::trace::enabled()) return;
+    char at[96];
+    std::snprintf(at, sizeof at, " at %.0f %.0f %.0f", tw->position.x, tw->position.y, tw->position.z);
+    host::trace::event("path", std::string(what) + at);
 }
 
 void RenewRotorSound(Task* heli) { PlaySoundAtTask(kRotorSound, heli, 1, 0, 2, heli->work); }
@@ -213,6 +224,7 @@ void PathHeliExec(Task* task) {
                 RequestPlayerAction(0, kActionHang);
                 tw->flags &= static_cast<uint16_t>(~kHeliBobbing);
                 tw->mode = kHeliCarrying;
+                TraceHeli("helicopter carries player 0", tw);
                 caught = true;
             }
         }
@@ -224,6 +236,7 @@ void PathHeliExec(Task* task) {
             tw->flags &= static_cast<uint16_t>(~kPoseFlags);
             if (p != nullptr) p->position = {tw->position.x, tw->position.y - 30.0f, tw->position.z};
             RequestPlayerAction(0, kActionDrop);
+            TraceHeli("helicopter drops player 0", tw);
             Speed(tw) = 1.0f;
             tw->mode = kHeliFlyingOn;
         } else if (Distance(tw) > 940.0f) {

@@ -329,7 +329,9 @@ constexpr float kRidePathHeight = 4.0f;
 // beside the loop. The first ride and the first camera lie along the
 // street's middle, where a run from the start meets them; the others along
 // its sides, and two cameras along the side street only (a camera leads a
-// running player the way it looks).
+// running player the way it looks). The last of them follows the side
+// street's middle, the line the helicopter flies: it leads a player to
+// where the helicopter hovers.
 constexpr PathRow kPathRows[] = {
     {0, 41, 895.48f, PathRideTrigger, Route::Street, 400.0f, 0.0f, kRidePathHeight},
     {0, 70, 1395.49f, PathRideTrigger, Route::Street, 300.0f, 75.0f, kRidePathHeight},
@@ -340,7 +342,7 @@ constexpr PathRow kPathRows[] = {
     {0, 91, 2409.32f, StartRushvaneSplineCamera3, Route::Street, 150.0f, 40.0f, kCameraPathHeight},
     {0, 37, 1950.40f, StartRushvaneSplineCamera4, Route::StreetToYard, kAct0BranchAlong + 100.0f, -40.0f,
      kCameraPathHeight},
-    {0, 163, 3712.28f, StartRushvaneSplineCamera5, Route::StreetToYard, kAct0BranchAlong + 100.0f, 20.0f,
+    {0, 163, 3712.28f, StartRushvaneSplineCamera5, Route::StreetToYard, kAct0BranchAlong + 100.0f, 0.0f,
      kCameraPathHeight},
     {2, 18, 4141.68f, nullptr, Route::LoopSide, 0.0f, 0.0f, 20.0f},
 };

@@ -7,7 +7,8 @@
 // with the stages' data bound as start-up binds it and the recording
 // device, and up to 120 unpaused passes run (a kind that has drawn stops
 // there). A draw is the kind's when the task that issued it
-// is the placed task, one of its children, or a task one of those created:
+// is the placed task, one of its children, or a task one of those created,
+// or the stage's draw tree while it holds a copy of one of their models:
 // the task walks run each exec through a hook that counts the device's draw
 // calls and the late-draw entries queued while it runs.
 //
@@ -59,7 +60,9 @@
 #include "host/env.h"
 #include "host/gfx/recording_device.h"
 #include "host/input/input.h"
+#include "objects/common_routines.h"
 #include "objects/object_lists.h"
+#include "objects/object_system.h"
 #include "objects/set_manager.h"
 #include "platform/kv/callbacks.h"
 #include "platform/kv/controller_ports.h"
@@ -146,6 +149,10 @@ const Undrawn kDrawsNothing[] = {
     {"O SHIP", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
     {"O SATELLITE", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
     {"O ROCKET", kSpaceTunnelOnly, Level::Lumifair, Acts({1, 2})},
+    // The valley's flying-rock source shows only its bursts of rocks, which
+    // circle the whirlwind's anchor: in act 0 that lies 700 ahead of the
+    // start at the road's height, out of the standing camera's view.
+    {"O SETIFF", "draws only its rocks, round the whirlwind's anchor far ahead of act 0's start", Level::Gusteryn, Acts({0})},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -167,41 +174,28 @@ const Pending kPendingDraws[] = {
     {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
                                           "starts on a surface found above its point, not on land below it: on act 0's "
                                           "floor the search finds land below only)"},
-    {Level::Gusteryn, 0, "O SETIFF", "B", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (FlyingRocksSourceExec)"},
     {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Tidemarl, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Tidemarl, 1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Tidemarl, 2, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Tidemarl, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
-    {Level::Tidemarl, -1, "O BFLOOT   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
-    {Level::Tidemarl, -1, "O IWAPO   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
-    {Level::Tidemarl, -1, "O ROCK   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
     {Level::Tidemarl, 1, "O ASIATO", "D", "spawned, issued no draw of its own in 120 passes (FootprintMain)"},
     {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Gusteryn, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Gusteryn, -1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
-    {Level::Gusteryn, -1, "O_SETSMO", "B", "spawned, issued no draw of its own in 120 passes (SmokeSourceExec)"},
-    {Level::Gusteryn, -1, "O BIGFLA", "B", "spawned, issued no draw of its own in 120 passes (BigFlowerExec)"},
-    {Level::Gusteryn, -1, "O STBRID", "B", "spawned, issued no draw of its own in 120 passes (StoneBridgeExec)"},
     {Level::Lumifair, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Lumifair, -1, "O JUMP PANEL", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Lumifair, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
     {Level::Lumifair, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
     {Level::Rushvane, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::Rushvane, -1, "HIGH RAFT A", "B", "spawned, issued no draw of its own in 120 passes"},
-    {Level::Rushvane, -1, "HIGH RAFT C", "B", "spawned, issued no draw of its own in 120 passes"},
-    {Level::Rushvane, -1, "O STP4T", "B", "spawned, issued no draw of its own in 120 passes"},
     {Level::Rushvane, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Rushvane, -1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Rushvane, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
-    {Level::Rushvane, -1, "O GRAFTC", "B", "spawned, issued no draw of its own in 120 passes (InitGRaftC)"},
     {Level::Lumitrack, -1, "GOAL ROBOT", "C",
      "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
      "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Dunmarro, -1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
-    {Level::Dunmarro, -1, "SAND JUMP", "B", "spawned, issued no draw of its own in 120 passes (SandJumpExec)"},
-    {Level::Dunmarro, 1, "O SFROG ", "B", "spawned, issued no draw of its own in 120 passes (SandFrogExec)"},
 };
 
 // Kinds that only one character's set files place, played with that
@@ -414,12 +408,32 @@ bool IsDraw(host::gfx::CallKind k) {
            k == CallKind::DrawIndexedPrimitiveUP;
 }
 
+// A still object that is also land hands a copy of its model to the
+// stage's draw tree, whose task draws every copy from then on: while the
+// tree holds a copy of one of the kind's tasks, the tree's draws are the
+// kind's.
+bool HoldsDrawTreeCopy(const Task* t) {
+    if (t->destructor == ReleaseDynColTreeObject && t->work != nullptr && t->work->workPtrA != nullptr) return true;
+    for (const Task* c = t->firstChild; c != nullptr; c = c->next) {
+        if (HoldsDrawTreeCopy(c)) return true;
+    }
+    return false;
+}
+
+bool DrawTreeHoldsOwnedCopy() {
+    for (const Task* root : Owned) {
+        if (HoldsDrawTreeCopy(root)) return true;
+    }
+    return false;
+}
+
 void CountingExec(Task* t, TaskFunc exec) {
-    if (!IsOwned(t)) {
+    const bool drawTree = exec == ObjectSystemDisplay && DrawTreeHoldsOwnedCopy();
+    if (!IsOwned(t) && !drawTree) {
         exec(t);
         return;
     }
-    if (t->parent == nullptr && t->status != nullptr) Owned.insert(t);
+    if (!drawTree && t->parent == nullptr && t->status != nullptr) Owned.insert(t);
     const std::set<Task*> before = TopTasks();
     const uint64_t callsBefore = CallsSoFar();
     const auto lateBefore = reinterpret_cast<uintptr_t>(LateQueueTop());

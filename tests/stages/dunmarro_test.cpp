@@ -247,6 +247,23 @@ TEST_F(DunmarroTest, FrogTouchedByPlayer0ClearsTheRun) {
     EXPECT_FALSE(IsPauseAllowed()) << "the stage clear ran";
 }
 
+// The ramp is land the board rides up: its first pass registers a copy of
+// the ramp model where it stands, and marks itself for the ramp jump.
+TEST_F(DunmarroTest, SandRampBecomesLandCollisionOfTheRampModel) {
+    const Vec3 at{120.0f, -40.0f, 300.0f};
+    Task* ramp = placed(SandJumpExec, at, {});
+    RunTaskList(3);
+    EXPECT_EQ(ramp->work->spareByteA, 9) << "byte 2 starts the riders' ramp jump";
+    ASSERT_EQ(DynamicCollisionList.count, 1);
+    const DynamicCollisionEntry& e = DynamicCollisionList.entries[0];
+    EXPECT_EQ(e.owner, ramp);
+    ASSERT_NE(e.object, nullptr);
+    ASSERT_NE(DunmarroModels.ramp, nullptr);
+    EXPECT_EQ(e.object->model, DunmarroModels.ramp->model) << "the node copies the ramp's model";
+    EXPECT_EQ(e.object->position.x, at.x);
+    EXPECT_EQ(e.object->position.z, at.z);
+}
+
 } // namespace
 
 namespace {

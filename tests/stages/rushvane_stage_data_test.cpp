@@ -132,4 +132,22 @@ TEST_F(RushvaneStageDataTest, HelicopterWaitsOverTheRoofsThatCallIt) {
     EXPECT_GT(drop.y, kRushvaneAct0ExitY + 100.0f) << "it carries him high";
 }
 
+// The camera that leads a player down the side street runs its middle, the
+// line the helicopter flies: a player it leads on toward the yard passes
+// within the helicopter's grip (20 across) of where it hovers.
+TEST_F(RushvaneStageDataTest, SideStreetCameraLeadsUnderTheHoveringHelicopter) {
+    const PathData* heli = PathStartedBy(StartPathHeli);
+    const PathData* camera = PathStartedBy(StartRushvaneSplineCamera5);
+    ASSERT_NE(heli, nullptr);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_GE(camera->pointCount, 2);
+    const Vec3 wait = At(heli, kHeliHoverDistance);
+    // Across from the line of the camera's last leg, carried on past its end.
+    const Vec3 a = Point(camera->points[camera->pointCount - 2]), b = Point(camera->points[camera->pointCount - 1]);
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float across = std::fabs((wait.x - a.x) * dz - (wait.z - a.z) * dx) / std::sqrt(dx * dx + dz * dz);
+    EXPECT_LT(across, 5.0f) << "the camera's line passes that far from the hover point";
+    EXPECT_GT((wait.x - a.x) * dx + (wait.z - a.z) * dz, 0.0f) << "the hover point lies on ahead of the camera";
+}
+
 } // namespace

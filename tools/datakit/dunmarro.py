@@ -11,8 +11,8 @@ The set file ("setSBoard00Z.bin", act 1 shares the course) places rows of
 score gates across the top of the slope, every 300 units, each row seven
 gates side by side facing down the hill, so a board riding down passes one
 gate of each row whatever line it takes; rings between the rows; the
-course's other kinds beside the rows (|z| >= 400); and the frog on the
-foot, ahead of the start, with a touch size that reaches across the foot.
+course's other kinds beside the rows (|z| >= 400); and a row of frogs
+across the slope near its foot, one of which the board touches.
 Read at a wrong offset, the gates turn side-on or leave the hill and no
 gate scores.
 """
@@ -42,7 +42,12 @@ GATE_ROWS, GATE_FIRST, GATE_SPACING = 5, 400.0, 300.0
 ROW_GATES, ROW_PITCH = 7, 70.0       # a gate is 60 wide
 FACING_DOWNHILL = 0x4000             # a gate's face looks along z until turned
 BESIDE = 400.0
-FROG_AHEAD, FROG_TOUCH_SIZE = 400.0, 50.0  # beyond the slope's foot; radius (50 + 1) x 14
+# A row of frogs across the slope low down, 80 apart: each touch reaches
+# (2 + 1) x 14 = 42 about its frog, so the row's reaches meet and a board
+# riding down touches one whatever line it takes, while a frog is seen
+# before it is touched.
+FROG_AHEAD, FROG_TOUCH_SIZE = -300.0, 2.0
+FROGS, FROG_PITCH = 7, 80.0
 
 
 def kind(name):
@@ -78,7 +83,9 @@ def course_records():
     for i, (name, parameters) in enumerate(beside):
         side = BESIDE if i % 2 == 0 else -BESIDE
         out.append(record(name, GATE_FIRST + 250.0 * i, side, 0.0, (0, 0, 0), parameters))
-    out.append(record("O SFROG ", SLOPE_LENGTH + FROG_AHEAD, 0.0, 0.0, (0, 0, 0), (FROG_TOUCH_SIZE, 0.0, 0.0)))
+    for k in range(FROGS):
+        z = (k - (FROGS - 1) / 2) * FROG_PITCH
+        out.append(record("O SFROG ", SLOPE_LENGTH + FROG_AHEAD, z, 0.0, (0, 0, 0), (FROG_TOUCH_SIZE, 0.0, 0.0)))
     return out
 
 
