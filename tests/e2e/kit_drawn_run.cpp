@@ -113,6 +113,13 @@ const Undrawn kDrawsNothing[] = {
     {"O PO SUMMON", "sea creature trigger: starts the creature on its path near a player"},
     {"O DOLSW", "dolphin switch: a collision sphere with no display"},
     {"O DOLPHIN   ", "waits under water, drawn only while it leaps after its switch is touched"},
+    // The beach's static pieces that are also dynamic land: once the stage's
+    // object texture list is in, each hands a copy of its node to the
+    // object-system draw tree, whose one task draws them all; the object
+    // itself draws nothing from then on.
+    {"O BFLOOT   ", "dynamic land piece: its copy is drawn by the object-system draw tree"},
+    {"O IWAPO   ", "dynamic land piece: its copy is drawn by the object-system draw tree"},
+    {"O ROCK   ", "dynamic land piece: its copy is drawn by the object-system draw tree"},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -145,15 +152,11 @@ const Pending kPendingDraws[] = {
     {Level::Tidemarl, -1, "O JPanel", "A (core/bind)", "never bound: JumpPanelBodyModel, JumpPanelPlateModel"},
     {Level::Tidemarl, -1, "O OSSRA", "lead (kit)", "no stage hint for its number in the kit: without one the orb waits unseen"},
     {Level::Tidemarl, -1, "O BUBBLES", "A (core/bind)", "never bound: BubbleTexlist, BubbleRippleModel"},
-    {Level::Tidemarl, -1, "O BFLOOT   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
-    {Level::Tidemarl, -1, "O IWAPO   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
-    {Level::Tidemarl, -1, "O ROCK   ", "D", "spawned, issued no draw of its own in 120 passes (TidemarlSceneryMain)"},
     {Level::Tidemarl, -1, "S KAERU", "A", "spawned, issued no draw of its own in 120 passes (FrogMain)"},
     {Level::Tidemarl, -1, "O ItemBoxAir", "A (core/bind)", "never bound: ItemBoxAirModel, ItemBoxAirIconNode"},
     {Level::Tidemarl, 1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Tidemarl, 2, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Tidemarl, 1, "E AMEMB", "A", "spawned, issued no draw of its own in 120 passes (EnemyAmembInit)"},
-    {Level::Tidemarl, 1, "O ASIATO", "D", "spawned, issued no draw of its own in 120 passes (FootprintMain)"},
     {Level::Gusteryn, -1, "O AXPNL", "A (core/bind)", "never bound: DashPanelAction"},
     {Level::Gusteryn, -1, "O IRONB", "A (core/bind)", "never bound: IronBallModel, IronBallPivotModel, IronBallChainModel"},
     {Level::Gusteryn, -1, "O TOGE", "A (core/bind)", "never bound: SpikeBaseModel, SpikeModel"},
