@@ -130,7 +130,20 @@ constexpr Vec3 kBrakeLights[4][2] = {{{24.9f, 8.0f, 7.6f}, {24.9f, 8.0f, -7.6f}}
 constexpr SpriteFrame kGlareFrame = {64, 64, 32, 32, 0, 0, 255, 255, 0, 0};
 constexpr uint32_t kGlareAttributes = 34;
 constexpr uint32_t kBlendOne = 10, kBlendSource = 8, kBlendInverse = 6;
+// The pose of the car being drawn in the world, without the view.
 Matrix CarMatrix;
+
+// The car's pose onto a matrix (null: the current one): position, path
+// angles, yaw, lean and, while stopping hard, the nose dip.
+void ApplyCarPose(Task* task, Matrix* m) {
+    TaskWork* tw = task->work;
+    kvTranslate(m, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.z) kvRotateZ(m, tw->rotation.z);
+    if (tw->rotation.x) kvRotateX(m, tw->rotation.x);
+    if (tw->rotation.y) kvRotateY(m, tw->rotation.y);
+    if (const int32_t lean = DegreesToAngle(Lean(tw))) kvRotateX(m, lean);
+    if (CarBits(tw) & kCarEmergencyStop) kvRotateZ(m, CarNoseDip(task));
+}
 
 // The car's front (its -x) as the car matrix turns it, and the unit
 // vector from the camera to the car.
@@ -502,16 +515,15 @@ void RushvaneCarDisplay(Task* task) {
     TaskWork* tw = task->work;
     const RushvaneCarKind& kind = RushvaneCarKinds[CarKind(tw)];
     if (kind.action == nullptr) return;
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    if (const int32_t lean = DegreesToAngle(Lean(tw))) kvRotateX(nullptr, lean);
-    if (CarBits(tw) & kCarEmergencyStop) kvRotateZ(nullptr, CarNoseDip(task));
-    kvGetMatrix(&CarMatrix);
+    // The glares read the car's pose in the world (its front against the
+    // camera's position, its lights' world points) and are drawn in the view
+    // like any world sprite, so they are placed before the car's own level.
+    kvLoadIdentity(&CarMatrix);
+    ApplyCarPose(task, &CarMatrix);
     DrawCarHeadlightGlare(task);
     DrawCarBrakeLightGlare(task);
+    kvPushMatrix(nullptr);
+    ApplyCarPose(task, nullptr);
     if (kind.texlist != nullptr) SetTexlist(kind.texlist);
     DrawAction(kind.action, task->smallWork != nullptr ? WheelFrame(task) : 0.0f);
     kvPopMatrix1();

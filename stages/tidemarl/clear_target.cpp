@@ -16,16 +16,9 @@
 #include "stages/dunmarro/frog_touch.h"
 #include "stages/forgemaw/release_touch.h"
 
-namespace {
-
-// The companion's smoke: a grey puff from its top that rises slowly, spreads
-// and thins out.
-constexpr SpriteFxParams kCompanionPuff = {3.0f, 0.05f, 0.19f, 0.06f, 0.025f, {0.0f, 0.0f, 0.0f}, {0.0f, 0.6f, 0.0f},
-                                           0.8f, 0.7f, 0.7f, 0.7f};
-
-} // namespace
-
-ClearTargetModels ClearTargetData = {.puff = &kCompanionPuff};
+// The companion's puff is stage data like the models: without it bound the
+// companion puffs nothing.
+ClearTargetModels ClearTargetData = {};
 
 namespace {
 

@@ -144,8 +144,10 @@ void AddLandPiece(int act, Model* model, uint32_t flags) {
         LandEntry{model->center.x, model->center.y, model->center.z, model->radius, 0, 0, NodeOf(model), 0, flags});
 }
 
-// Acts 0 and 2 are sand that takes footprints; act 1 runs over rock.
-uint32_t GroundFlags(int act) { return kLandSolid | kLandDrawable | (act == 1 ? 0u : kFootprintGround); }
+// Sand takes footprints: the open beach round each act's start and the
+// courses of acts 0 and 2; act 1's cliff path is rock.
+constexpr uint32_t kSandFlags = kLandSolid | kLandDrawable | kFootprintGround;
+uint32_t GroundFlags(int act) { return act == 1 ? kLandSolid | kLandDrawable : kSandFlags; }
 
 // Whether the road turns at corner b (from leg a-b to leg b-c), seen from above.
 bool TurnsAt(Vec3 a, Vec3 b, Vec3 c) {
@@ -195,7 +197,7 @@ void BuildLand(int act) {
     const float west = start.x + kTidemarlBeachShiftX[act] - beach;
     AddLandPiece(act, QuadGrid({west, start.y, start.z - beach}, {cell, 0, 0}, {0, 0, cell}, kBeachCells,
                                kBeachCells, texture++),
-                 GroundFlags(act));
+                 kSandFlags);
     for (int i = 0; i + 1 < c.cornerCount; ++i) {
         if (i == c.bridgeLeg) continue;
         const bool turn = i == 0 || TurnsAt(c.corners[i - 1], c.corners[i], c.corners[i + 1]);

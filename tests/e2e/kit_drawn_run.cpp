@@ -179,7 +179,6 @@ const Pending kPendingDraws[] = {
     {Level::Tidemarl, 1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Tidemarl, 2, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Tidemarl, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
-    {Level::Tidemarl, 1, "O ASIATO", "D", "spawned, issued no draw of its own in 120 passes (FootprintMain)"},
     {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Gusteryn, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Gusteryn, -1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},

@@ -2,11 +2,17 @@
 """Boots the program on the data kit, opens the stage select from the title
 (hold A+S), picks the city's act 2 (Down twelve times: the hammer game, the
 three acts of the three stages before it and the city's acts 0 and 1 lie
-above it, X) and holds nothing; passes when the trace shows the act starting
-with the city's object packs, its own land pack only, the act's sky pack and
-the car pack the level task loads in act 2, the act's music track playing
-from the kit, a saved frame shows the land under the player in the act's
-land pack's colours, and the kit's goal capsule, under the act's start,
+above it, X) and plays it: Zibex comes down beside the goal capsule, turns
+away from it and runs toward the corner where the traffic comes round onto
+the near side of the loop, stops short of the road and watches the cars
+come toward him; as the first brakes for the slow stretch after the corner
+its brake lights turn red toward him; then he runs back over the capsule.
+Passes when the trace shows the act starting with the city's object packs,
+its own land pack only, the act's sky pack and the car pack the level task
+loads in act 2, the act's music track playing from the kit, a saved frame
+shows the land under the player in the act's land pack's colours, the
+frames where the car brakes show red light where the road meets the sky
+ahead of him that the frame before it lacks, and the kit's goal capsule
 clears the stage (the result screen's packs follow).
 
 Usage: rushvane_run.py PROGRAM WORK_FOLDER
@@ -24,8 +30,18 @@ import rushvane  # noqa: E402
 ACT = 2
 ENTRY = 1 + 3 * 3 + ACT  # the city's act 2 in the stage select's list
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
-FRAMES = 960
-SHOT = 900  # the player has come down on the capsule; the stage has not cleared yet
+# Landed (the act starts at about frame 880), he turns away from the capsule
+# (Left), runs toward the corner of the loop (Up) and stops some 60 short of
+# the road's middle, the camera behind him looking along the road against
+# the traffic; then he runs back the way he came (Down) over the capsule.
+TURN, RUN, STOP, BACK = 900, 915, 1035, 1500
+FRAMES = 1800
+SHOT = 1200  # standing, the land under him
+# The first car round the corner brakes for the slow stretch from about
+# frame 1436 to 1481, its lights toward him; before it the road is dark.
+NO_BRAKE, BRAKING = 1420, (1450, 1460)
+BRAKE_PLACE = (range(60, 420), range(120, 180))  # where the road meets the sky, ahead and to the left
+SHOTS = [SHOT, NO_BRAKE] + list(BRAKING)
 RESULT_PACK = "SCORE_ACT"
 OBJECT_PACKS = ["OBJ_RUSHVANE", "OBJ_RUSHVANE2", "bg_rushvane03", "RUSHVANE_CAR"]
 LAND_PACKS = list(rushvane.LAND_PACKS)
@@ -36,7 +52,22 @@ ACT_MUSIC = (48, 49, 50)
 def script_text():
     lines = []
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    lines += ["%d key Left down" % TURN, "%d key Left up" % RUN, "%d key Up down" % RUN, "%d key Up up" % STOP,
+              "%d key Down down" % BACK, "%d key Down up" % (FRAMES - 1)]
     return "\n".join(lines) + "\n"
+
+
+def brake_red(colour):
+    """A pixel the brake glare lit: the glare adds red (1, 0.2, 0) to what
+    lies behind it, so red stands well above green and blue; the orange of
+    the spiked balls and the white of the head lights do not."""
+    r, g, b = colour
+    return r >= 150 and max(g, b) <= 0.45 * r
+
+
+def red_pixels(picture, place):
+    columns, lines = place
+    return [(x, y) for y in lines for x in columns if brake_red(picture[y][x])]
 
 
 def test(args):
@@ -48,7 +79,7 @@ def test(args):
     prepare_run_folder(run, kit)
     script = run / "input.txt"
     script.write_text(script_text())
-    run_program(program, run, FRAMES, [SHOT], script)
+    run_program(program, run, FRAMES, SHOTS, script)
     rows = read_trace(run)
     entered = {name: frame for frame, name in modes(rows)}
     check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
@@ -67,10 +98,15 @@ def test(args):
     check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
     land = pack_share(picture, range(300, 480), LAND_PACKS[ACT])
     check(land > 0.2, "frame %d: %.2f of the bottom rows in %s's colours" % (SHOT, land, LAND_PACKS[ACT]))
+    dark = red_pixels(read_png(run / ("frame-%06d.png" % NO_BRAKE))[2], BRAKE_PLACE)
+    check(not dark, "frame %d, before any car brakes in view: red at %s" % (NO_BRAKE, dark[:10]))
+    for shot in BRAKING:
+        red = red_pixels(read_png(run / ("frame-%06d.png" % shot))[2], BRAKE_PLACE)
+        check(len(red) >= 4, "frame %d: the braking car's lights show %d red pixels" % (shot, len(red)))
     cleared = [frame for frame, topic, text in rows if topic == "load" and text == RESULT_PACK]
-    check(cleared and SHOT < cleared[0] < FRAMES, "the goal did not clear the act after frame %d: %s" % (SHOT, cleared))
+    check(cleared and BACK < cleared[0] < FRAMES, "the goal did not clear the act after frame %d: %s" % (BACK, cleared))
     print("PASS: the city's act 2 starts with its packs, the car pack once, its music track and its land under the "
-          "player, and its goal clears it")
+          "player, a braking car's lights show red, and its goal clears it")
 
 
 if __name__ == "__main__":

@@ -182,8 +182,11 @@ TEST_F(ClearTargetTest, TheCompanionPuffsTheStagesSmoke) {
 }
 
 // The companion's puffs are sprites of the spinning group, at the companion
-// (50 to the character's side along its facing), rising.
+// (50 to the character's side along its facing), rising: the stage's puff,
+// the one description the companion has.
 TEST_F(ClearTargetTest, EachPuffRisesFromTheCompanion) {
+    const TidemarlBinding binding;
+    ASSERT_NE(ClearTargetData.puff, nullptr);
     // The spinning group alone, as a stage start makes it; put back after.
     SpriteGroupListEntry& entry = SpriteFxGroupEntries[kFxSpin];
     SpriteGroup* const before = entry.group;

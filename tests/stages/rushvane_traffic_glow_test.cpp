@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/draw/late_draw.h"
@@ -14,6 +15,7 @@
 #include "objects/object_system.h"
 #include "objects/path.h"
 #include "platform/kv/math.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
@@ -54,6 +56,21 @@ protected:
             for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next)
                 if ((e->kind & kLateKindMask) == kLateWorldSprite) out.push_back(e);
         return out;
+    }
+    // Car 0 of the act's traffic, once the loop's start routine has made it.
+    static Task* CarZero() {
+        for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next)
+            if (t->exec == RushvaneTrafficExec)
+                for (Task* c = t->firstChild; c != nullptr; c = c->next)
+                    if (c->work->subMode == 0) return c;
+        return nullptr;
+    }
+    // A point `out` from the car along its rear (its +x side: the model's
+    // front is its -x), 15 up: its yaw turns +x to (cos, 0, -sin).
+    static Vec3 OutFromRear(const Task* car, float out) {
+        const TaskWork* tw = car->work;
+        return {tw->position.x + kvCos(tw->rotation.y) * out, tw->position.y + 15.0f,
+                tw->position.z - kvSin(tw->rotation.y) * out};
     }
     TexList* glare_ = nullptr;
     ManagedTexture* saved_ = nullptr;
@@ -114,28 +131,19 @@ TEST_F(RushvaneGlowTest, CarGlaresQueueTheirOwnColours) {
 // A car that slows for a road zone lights its brake lights, and their
 // glare goes to the queue red (1, 0.2, 0), brightest when the car's rear
 // faces the camera. Car 0 starts at 500, inside the zone that runs to 900
-// at 2.6, so it brakes from its first pass; the camera follows 120 behind
-// it along the loop, 15 up.
+// at 2.6, so it brakes from its first pass; the camera stands 120 out from
+// its rear, 15 up.
 TEST_F(RushvaneGlowTest, ABrakingCarQueuesRedBrakeLights) {
     CurrentAct = 2;
     SetRushvaneFog();
     player_->work->position = {0.0f, 90000.0f, 0.0f}; // nobody on the road
     SpawnActTaskList();
     RunTaskList(2); // the loop's start routine sets its traffic going
-    Task* car = nullptr;
-    for (Task* t = TaskListHeads[2]; t != nullptr && car == nullptr; t = t->next)
-        if (t->exec == RushvaneTrafficExec)
-            for (Task* c = t->firstChild; c != nullptr; c = c->next)
-                if (c->work->subMode == 0) car = c;
+    Task* car = CarZero();
     ASSERT_NE(car, nullptr);
-    const PathData* loop = RushvaneLoopPath;
-    ASSERT_NE(loop, nullptr);
     int litFrame = -1, facing = 0;
     for (int frame = 0; frame < 6 && litFrame < 0; ++frame) {
-        PathSample behind{};
-        behind.distance = CarDistance(car->work) - 120.0f;
-        GetPathPosition(loop, &behind);
-        CameraData.position = {behind.position.x, behind.position.y + 15.0f, behind.position.z};
+        CameraData.position = OutFromRear(car, 120.0f);
         ResetLateDraw();
         RunTaskList(2);
         EXPECT_FALSE(car->work->mode & kCarEmergencyStop) << "frame " << frame << ": no one is on the road";
@@ -152,8 +160,60 @@ TEST_F(RushvaneGlowTest, ABrakingCarQueuesRedBrakeLights) {
     }
     ASSERT_GE(litFrame, 0) << "no brake light within six passes of the cars' start";
     EXPECT_LE(litFrame, 2) << "one pass to set the car up, one to brake, then the light";
-    EXPECT_GE(facing, 2) << "car 0's two brake lights, bright toward the camera behind it";
+    EXPECT_GE(facing, 2) << "car 0's two brake lights, bright toward the camera at its rear";
     EXPECT_LT(CarSpeed(car->work), kRushvaneCarTopSpeed) << "the car slowed for the zone";
+}
+
+// In play the camera's view is the bottom of the matrix stack. The glares
+// are lit and placed by the car's pose in the world: seen from out of its
+// rear, a braking car's brake lights are at their brightest, at its rear
+// (the sprite's view depth that of the car less the 23.8 to the lights of
+// car 0's kind and the 8 they are moved toward the camera); seen from in
+// front of it they are dark.
+TEST_F(RushvaneGlowTest, BrakeLightsFollowTheCarsWorldPoseUnderTheView) {
+    CurrentAct = 2;
+    SetRushvaneFog();
+    player_->work->position = {0.0f, 90000.0f, 0.0f}; // nobody on the road
+    SpawnActTaskList();
+    RunTaskList(2);
+    Task* car = CarZero(); // braking for the zone it starts in
+    ASSERT_NE(car, nullptr);
+    // Car 0 drives alone, so that every brake light queued is its own.
+    while (car->parent->firstChild != car) DestroyTask(car->parent->firstChild);
+    while (car->next != nullptr) DestroyTask(car->next);
+    CarAhead(car->work) = nullptr;
+    struct Case {
+        const char* where;
+        float out; // the camera's distance out from the car's rear
+        float alpha;
+    };
+    constexpr float kToLights = 23.8f + 8.0f;
+    for (const Case& c : {Case{"at its rear", 120.0f, 1.0f}, Case{"before its front", -120.0f, 0.0f}}) {
+        int lit = 0;
+        for (int frame = 0; frame < 4; ++frame) {
+            CameraData.position = OutFromRear(car, c.out);
+            const Vec3 carAt = car->work->position;
+            ViewRecord view{};
+            view.position = CameraData.position;
+            view.direction = {carAt.x - view.position.x, carAt.y - view.position.y, carAt.z - view.position.z};
+            view.fov = 0x3000;
+            view.nearZ = -1.0f;
+            view.farZ = -10000.0f;
+            kvApplyCameraRecord(&view);
+            const float toCar = std::sqrt(view.direction.x * view.direction.x + view.direction.y * view.direction.y +
+                                          view.direction.z * view.direction.z);
+            ResetLateDraw();
+            RunTaskList(2);
+            for (const LateDrawEntry* e : QueuedSprites()) {
+                if (e->color.g != 0.2f) continue; // a head light
+                ++lit;
+                EXPECT_EQ(e->color.a, c.alpha) << c.where << " frame " << frame;
+                // The queue sorts by minus the view depth (z runs into the screen).
+                if (c.alpha > 0.0f) EXPECT_NEAR(-e->depth, toCar - kToLights, 3.0f) << c.where << " frame " << frame;
+            }
+        }
+        EXPECT_GE(lit, 4) << c.where << ": both brake lights on at least two passes";
+    }
 }
 
 // On the stage's own loop the cars wrap at the length of the built path,

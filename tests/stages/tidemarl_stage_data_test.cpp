@@ -88,8 +88,11 @@ TEST_F(TidemarlStageDataTest, EachActHasItsLandInItsSlotWithItsPack) {
             }
         }
         EXPECT_GE(solid, TidemarlCourses[act].cornerCount + 2) << act; // the beach, the legs, a pad or more, the end
-        // Sand takes footprints; act 1's cliff path does not.
-        EXPECT_EQ((t->entries[0].flags & kFootprintGround) != 0, act != 1) << act;
+        // The open beach round the start is sand that takes footprints in
+        // every act (the act's footprint task has prints to lay there);
+        // act 1's cliff path beyond it does not.
+        EXPECT_TRUE(t->entries[0].flags & kFootprintGround) << act;
+        EXPECT_EQ((t->entries[1].flags & kFootprintGround) != 0, act != 1) << act;
     }
     // The act-1 sea tasks step the texture of the sea quad, a sheet of act 1's land nobody stands on.
     ASSERT_NE(TidemarlSeaQuadModel, nullptr);

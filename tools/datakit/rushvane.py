@@ -16,7 +16,7 @@ furniture, lights and rows, and the common kinds further off its side; act 1
 (the ledge before the descent) the platforms; act 2 (from the loop's square
 toward the goal) the enemies the city's list holds (the drones, the police
 car and the spiked balls), the bell and the breakables, and the goal
-capsule ahead of the start, sunk so that its button is underfoot. Together
+capsule beside the start, sunk so that its button is at the ground. Together
 the three files place every kind of the list the game builds.
 """
 import game_tables
@@ -104,11 +104,14 @@ AHEAD = {0: (-DIAGONAL, -DIAGONAL), 1: (1.0, 0.0), 2: (0.0, 1.0)}
 # Along each road, the stretch its objects stand beside: act 0 its street up
 # to the exit point, act 1 the ledge round the start, act 2 round the goal.
 STRETCH = {0: (150.0, 1900.0), 1: (-80.0, 350.0), 2: (-250.0, 250.0)}
-# The goal capsule stands under act 2's start, sunk in the ground so that its
-# button (27 to 29.6 above the capsule's origin) is underfoot: the player
-# comes down on it. It stands a few units ahead, as a player who reaches the
-# act at a walk slides on a little (the button takes him within 12).
-GOAL_AHEAD = 6.0
+# The goal capsule stands by act 2's start, sunk in the ground so that its
+# button (27 to 29.6 above the capsule's origin) is at the ground's height.
+# A player who reaches the act at a walk slides on a little onto it (to
+# about 7 along and 11 ahead: the button takes him within 12); one who
+# starts the act there comes down 18 from it and may go and watch the
+# traffic first.
+GOAL_AHEAD = 16.0
+GOAL_SIDE = -9.0
 GOAL_SINK = 28.0
 BESIDE = 90.0        # the stage's own kinds, off the road's middle
 ROW_BESIDE = 160.0   # rows of four members 30 apart, clear of the road whichever way they lie
@@ -160,7 +163,7 @@ def act0_records():
 
 def act2_records():
     records = act_records(2, LOOP, ENEMIES, ENEMY_BESIDE)
-    x, y, z = on_road(2, GOAL_AHEAD)
+    x, y, z = on_road(2, GOAL_AHEAD, GOAL_SIDE)
     return records + [(kind(GOAL), x, y - GOAL_SINK, z, 0, 0, 0, 0.0, 0.0, 0.0)]
 
 
