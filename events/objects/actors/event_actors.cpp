@@ -7,6 +7,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/objects/actors/actor_draw.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/player_control.h"
 #include "objects/ground_query.h"
@@ -32,7 +33,6 @@ constexpr uint32_t kShapeCarrierNode = 12;
 constexpr int32_t kQ701PartAngleStep = 1024; // one bob in 64 frames
 constexpr uint32_t kCarMaterial = 2;         // the car body's third material
 constexpr uint32_t kCarDrivingTexture = 12;
-constexpr float kShadowLift = 0.3f;
 constexpr float kPathActorDrop = 3.0f;
 
 // The one sphere the path and face actors register once a script sizes it.
@@ -47,29 +47,10 @@ PlayerControlWork* ControlOf(Task* t) { return t->work->control; }
 // `lift` is added to the ground height when snapping; `probeFrom` raises
 // the point the ground is looked for from.
 void GroundStep(Task* t, float lift, float probeFrom) {
-    TaskWork* tw = t->work;
     PlayerControlWork* c = ControlOf(t);
     if (c == nullptr) return;
-    if (c->pathQueue != nullptr) FollowControlPath(tw);
-    int32_t ground[3] = {0, 0, 0};
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y + probeFrom, tw->position.z, ground);
-    if (c->flags & kControlSnapToGround) tw->position.y = h + lift;
-    if (c->flags & kControlGroundAngles) {
-        tw->rotation.x = ground[0];
-        tw->rotation.z = ground[2];
-    }
-    if (c->shadowSize > 0.0f && DrawsThisPass()) {
-        const float at[3] = {tw->position.x, h + kShadowLift, tw->position.z};
-        DrawDropShadowAt(ground, at, c->shadowSize);
-    }
-}
-
-void PushPlacement(const TaskWork* tw) {
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    if (c->pathQueue != nullptr) FollowControlPath(t->work);
+    ActorGroundStep(t->work, lift, probeFrom);
 }
 
 // The white, unclipped look of the robots: draw control and material set
@@ -106,7 +87,7 @@ void RobotDisplay(Task* t) {
     TaskWork* tw = t->work;
     const EventRobotModel* model = static_cast<const EventRobotModel*>(tw->workPtrA);
     ActorLook look(kActorDrawControl);
-    PushPlacement(tw);
+    PushTaskPlacement(tw);
     PlayerControlWork* c = ControlOf(t);
     if (c != nullptr && c->motionQueue != nullptr) PlayControlMotionDefault(tw);
     else if (model != nullptr) DrawStill(model->body, model->texlist);
@@ -148,7 +129,7 @@ void Q701Display(Task* t) {
     const float partHeight = tw->objectFloat;
     ActorLook look(kActorDrawControl);
     ApplyLightSet(kActorLightSet);
-    PushPlacement(tw);
+    PushTaskPlacement(tw);
     PlayerControlWork* c = ControlOf(t);
     if (c != nullptr && c->motionQueue != nullptr) {
         // The pose just drawn: the queue may move on while it plays.
@@ -201,7 +182,7 @@ void PursuerDisplay(Task* t) {
     kvSetDrawControl(kPursuerDrawControl);
     SetMaterial(0.0f, 0.8f, 0.8f, 0.8f);
     if (EventActorModelSlots.pursuerTexlist != nullptr) kvSetTexlist(EventActorModelSlots.pursuerTexlist);
-    PushPlacement(tw);
+    PushTaskPlacement(tw);
     if (row.body != nullptr) DrawAction(row.body, frame);
     if (row.second != nullptr) DrawAction(row.second, frame);
     if (row.node != nullptr) {
@@ -317,7 +298,7 @@ void HeadActorDisplay(Task* t) {
     if (row == nullptr || row->body == nullptr) return;
     const float frame = tw->workFloatA;
     ApplyLightSet(kActorLightSet);
-    PushPlacement(tw);
+    PushTaskPlacement(tw);
     if (EventActorModelSlots.headBodyTexlist != nullptr) kvSetTexlist(EventActorModelSlots.headBodyTexlist);
     DrawAction(row->body, frame);
     Matrix here, carrier;

@@ -9,6 +9,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/objects/actors/actor_draw.h"
 #include "events/objects/actors/actor_models.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/ground_query.h"
@@ -367,11 +368,7 @@ void GraxolPodBDisplay(Task* t) {
     TaskWork* tw = t->work;
     const EventActorModels& m = EventActorModelSlots;
     ApplyLightSet(kPodLightSet);
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    PushTaskPlacement(tw);
     if (m.graxolPodBAction != nullptr) {
         if (m.graxolPodBTexlist != nullptr) kvSetTexlist(m.graxolPodBTexlist);
         DrawAction(m.graxolPodBAction, tw->objectFloat);

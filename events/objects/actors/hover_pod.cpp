@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "events/event_calls.h"
+#include "events/objects/actors/actor_draw.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/seam_join.h"
 #include "events/player_control.h"
@@ -29,7 +30,6 @@ constexpr float kPodBobAmplitude = 2.0f;
 constexpr int32_t kPodBobSpeed = 256; // one bob in 256 frames
 constexpr uint8_t kSparkInterval = 5;
 constexpr uint16_t kLastSpark = 5;    // six sparks: shots 0 to 5
-constexpr float kShadowLift = 0.3f;
 constexpr uint32_t kPodQueueFlags = 1;
 
 struct Nozzle {
@@ -183,18 +183,7 @@ void GroundPod(Task* t) {
     TaskWork* tw = t->work;
     const PlayerControlWork* c = tw->control;
     if (c == nullptr) return;
-    int32_t ground[3] = {0, 0, 0};
-    const float from = (c->flags & kControlSnapToGround) ? 1.0f : 0.0f;
-    const float h = GetGroundHeightAt(tw->position.x, tw->position.y + from, tw->position.z, ground);
-    if (c->flags & kControlSnapToGround) tw->position.y = h;
-    if (c->flags & kControlGroundAngles) {
-        tw->rotation.x = ground[0];
-        tw->rotation.z = ground[2];
-    }
-    if (c->shadowSize > 0.0f && LogicPassesLeft == 0) {
-        const float at[3] = {tw->position.x, h + kShadowLift, tw->position.z};
-        DrawDropShadowAt(ground, at, c->shadowSize);
-    }
+    ActorGroundStep(tw, 0.0f, (c->flags & kControlSnapToGround) ? 1.0f : 0.0f);
 }
 
 void HoverPodDisplay(Task* t) {
@@ -202,6 +191,7 @@ void HoverPodDisplay(Task* t) {
     const HoverPodRecord* r = RecordOf(t);
     EventMotionControl* mc = EV_GetEventMotionControl(t);
     if (r == nullptr) return;
+    // The bob is drawn, never moved.
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y + r->bobOffset, tw->position.z);
     if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);

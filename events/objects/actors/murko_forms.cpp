@@ -10,6 +10,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/objects/actors/actor_draw.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/seam_join.h"
 #include "objects/effects/murko_bits.h"
@@ -54,14 +55,6 @@ Record* RecordOf(Task* t) {
 
 Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-void PushPlacement(const TaskWork* tw) {
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-}
 
 void UseTexlist(TexList* list) {
     if (list != nullptr) kvSetTexlist(list);
@@ -137,7 +130,7 @@ void Murko0Display(Task* t) {
     if (r == nullptr) return;
     const int8_t state = tw->mode;
     UseTexlist(EventActorModelSlots.murko0Texlist);
-    PushPlacement(tw);
+    PushTaskPlacement(tw);
     {
         TranslucentWater look(kGlowAttrBits, 0.1f);
         const Action* a = Form0ActionOf(state, r);
@@ -373,7 +366,7 @@ void FormDisplay(Task* t) {
     TaskWork* tw = t->work;
     const MurkoFormBlock* b = RecordOf<MurkoFormBlock>(t);
     if (b == nullptr) return;
-    PushPlacement(tw);
+    PushTaskPlacement(tw);
     kvTranslate(nullptr, 0.0f, kFormBaseLift, 0.0f);
     switch (tw->mode) {
     case MurkoFormMode::Stand:
@@ -516,7 +509,7 @@ void Murko4Display(Task* t) {
     const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, ground);
     const float at[3] = {tw->position.x, h + 0.3f, tw->position.z};
     DrawDropShadowAt(ground, at, kForm4ShadowSize);
-    PushPlacement(tw);
+    PushTaskPlacement(tw);
     kvTranslate(nullptr, 0.0f, kFormBaseLift, 0.0f);
     UseTexlist(EventActorModelSlots.murko4Texlist);
     kvPushMatrix(nullptr);

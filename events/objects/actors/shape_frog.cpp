@@ -10,6 +10,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/objects/actors/actor_draw.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/player_control.h"
 #include "objects/ground_query.h"
@@ -28,7 +29,6 @@ constexpr int32_t kFrogTaskList = 5;
 constexpr int32_t kFrogLightSet = 2;
 constexpr uint32_t kFrogDrawControl = 16;
 constexpr float kFrogStandHeight = 1.8f;
-constexpr float kShadowLift = 0.3f;
 constexpr uint8_t kFrogRestoreAction = 7;
 constexpr int kFrogHalf = 4; // parts 0-3 the front half, 4-6 the back
 const CollisionEntry kFrogSphere = {0, kShapeSphere, 0xE0, 0, 0x71, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
@@ -152,17 +152,7 @@ void FrogExec(Task* t) {
     PlayerControlWork* c = tw->control;
     if (c != nullptr) {
         if (c->pathQueue != nullptr) FollowControlPath(tw);
-        int32_t ground[3] = {0, 0, 0};
-        const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, ground);
-        if (c->flags & kControlSnapToGround) tw->position.y = h + kFrogStandHeight;
-        if (c->flags & kControlGroundAngles) {
-            tw->rotation.x = ground[0];
-            tw->rotation.z = ground[2];
-        }
-        if (c->shadowSize > 0.0f && LogicPassesLeft == 0) {
-            const float at[3] = {tw->position.x, h + kShadowLift, tw->position.z};
-            DrawDropShadowAt(ground, at, c->shadowSize);
-        }
+        ActorGroundStep(tw, kFrogStandHeight, 0.0f);
     }
     if (LogicPassesLeft == 0) FrogDisplay(t);
     if (tw->collision != nullptr && tw->collision->entries != nullptr && tw->collision->entries[0].a > 0.0f) {
