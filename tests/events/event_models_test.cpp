@@ -167,12 +167,18 @@ TEST_F(EventModelsTest, APodsSparkJetFiresSixTimesFiveFramesApart) {
     EXPECT_EQ(pod->work->spareWord, 0);
 }
 
-TEST_F(EventModelsTest, APodMoveOfNoFramesTakesOne) {
+TEST_F(EventModelsTest, APodMoveOrTurnOfNoFramesTakesOne) {
     Task* pod = EV_CreateHoverPod(0, 0, 0, 0, 0, 0);
     EV_MoveHoverPodNoBob(30, 6, -9, 0);
     Pass();
     EXPECT_EQ(pod->work->position.x, 30.0f);
     EXPECT_EQ(pod->work->position.z, -9.0f);
+    EXPECT_EQ(pod->work->mode, HoverPodMode::Hover);
+    // A turn of no frames is a turn of one: the whole turn in one step.
+    EV_TurnHoverPod(0, 100, -7, 0, 1);
+    Pass();
+    EXPECT_EQ(pod->work->rotation.y, 100);
+    EXPECT_EQ(pod->work->rotation.z, -7);
     EXPECT_EQ(pod->work->mode, HoverPodMode::Hover);
     // Calls without a pod do nothing.
     EV_FreeHoverPod();
