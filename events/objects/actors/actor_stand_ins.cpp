@@ -15,6 +15,7 @@
 #include "core/math/morph.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/seam_join.h"
+#include "platform/kv/primitives.h"
 
 namespace {
 
@@ -117,6 +118,11 @@ void BindHoverPod(EventActorModels& m) {
     m.hoverPodMotions = table.data();
     m.hoverPodJoins = StackJoins(pod, kPodNodes, JoinMode::Average, 0);
     m.hoverPodTexlist = ProgramTexlist("EV_GRAXMOBLE0");
+    // The jet's flare: a blank frame in the flare's own colour.
+    static Sprite flare{};
+    flare.texlist = stand_in::NoTextures();
+    flare.frames = stand_in::Frames(16);
+    m.hoverPodFlare = &flare;
 }
 
 void BindWaterForms(EventActorModels& m) {
@@ -223,4 +229,35 @@ void BindEventActorStandIns() {
 
 } // namespace
 
-void RegisterEventActorBinding() { RegisterSlotBinder(SlotSource::StandIn, BindEventActorStandIns); }
+void RegisterEventActorBinding() {
+    RegisterSlotBinder(SlotSource::StandIn, BindEventActorStandIns);
+    // The scenes make these, in whatever stage they start in.
+#define EV_SLOT(field) ZX_MODEL_SLOT(EventActorModelSlots.field)
+    static const KindModelSlots rows[] = {
+        {"EV ROBOTS",
+         {EV_SLOT(q703.body), EV_SLOT(q703.texlist), EV_SLOT(q704.body),
+          EV_SLOT(q704.texlist), EV_SLOT(q705.body), EV_SLOT(q705.texlist),
+          EV_SLOT(q701Body), EV_SLOT(q701Part), EV_SLOT(q701Texlist),
+          EV_SLOT(q701PartTexlist)}},
+        {"EV FIGURES",
+         {EV_SLOT(pursuerRows), EV_SLOT(pursuerTexlist), EV_SLOT(car),
+          EV_SLOT(carTexlist), EV_SLOT(headRows), EV_SLOT(headBodyTexlist),
+          EV_SLOT(headTexlist)}},
+        {"EV HOVER POD",
+         {EV_SLOT(hoverPodMotions), EV_SLOT(hoverPodJoins), EV_SLOT(hoverPodTexlist), EV_SLOT(hoverPodFlare)}},
+        {"EV WATER FORMS",
+         {EV_SLOT(murko0Base), EV_SLOT(murko0Joins), EV_SLOT(murko0Texlist),
+          EV_SLOT(waterColumn), EV_SLOT(waterBody), EV_SLOT(waterTexlist),
+          EV_SLOT(murko1Body), EV_SLOT(murko1Joins), EV_SLOT(murko1Texlist),
+          EV_SLOT(murko2Body), EV_SLOT(murko2Joins), EV_SLOT(murko2Texlist),
+          EV_SLOT(murko4Idle), EV_SLOT(murko4Joins), EV_SLOT(murko4Texlist)}},
+        {"EV FROG", {EV_SLOT(frogTree), EV_SLOT(frogTexlist)}},
+        {"EV GRAXOL POD",
+         {EV_SLOT(graxolBody), EV_SLOT(graxolBodyTexlist), EV_SLOT(graxolPodAction),
+          EV_SLOT(graxolPodTexlist), EV_SLOT(graxolPodBAction),
+          EV_SLOT(graxolPodBTexlist), EV_SLOT(podJetTexlist), EV_SLOT(podFlameTexlist),
+          EV_SLOT(podFlameFrames)}},
+    };
+#undef EV_SLOT
+    RegisterSceneKindModelSlots(rows);
+}
