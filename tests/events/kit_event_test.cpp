@@ -218,4 +218,35 @@ TEST_F(KitEventTest, TheActorsSceneMakesMovesAndFreesEveryKind) {
     EXPECT_LT(start, end);
 }
 
+// A skip at any waited frame of the actors scene frees every kind it made
+// and gives back its memory, as the scene's own end does.
+TEST_F(KitEventTest, SkippingTheActorsSceneFreesEveryKind) {
+    AllocPlayerControlWork(player->work);
+    const uint32_t heapBefore = LargestFreeBlock();
+    EventTable[kKitActorsEventNumber] = &KitActorsEventHeader;
+    for (int skipAt = kSkipLockFrames + 1; skipAt < 190; skipAt += 16) {
+        SCOPED_TRACE(skipAt);
+        EventSeenFlags[kKitActorsEventNumber] = 0;
+        StartStoryEvent(kKitActorsEventNumber);
+        bool live = false;
+        for (int i = 0; i < skipAt; ++i) {
+            Pass();
+            live = live || HoverPodTask != nullptr;
+        }
+        ASSERT_TRUE(live);
+        Press(kSkipButton);
+        // The scene waits 190 frames in all: only the skip ends it this soon.
+        for (int i = 0; i < 60 && EV_IsThreadActive(); ++i) Pass();
+        EXPECT_EQ(EV_IsThreadActive(), 0);
+        Passes(12);
+        for (Task* global : {HoverPodTask, Murko0Task, Murko1Task, Murko2Task, Murko4Task, GraxolPodTask,
+                             GraxolPodBTask, GraxolJetTask, ShapeFrogTask, RynRobotTask, HeadActorTask,
+                             KitActorsEvent.robots[0], KitActorsEvent.robots[3], KitActorsEvent.pursuer,
+                             KitActorsEvent.head}) {
+            EXPECT_EQ(global, nullptr);
+        }
+        EXPECT_EQ(LargestFreeBlock(), heapBefore);
+    }
+}
+
 } // namespace
