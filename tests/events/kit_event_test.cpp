@@ -154,7 +154,7 @@ TEST_F(KitEventTest, TheActorsSceneMakesMovesAndFreesEveryKind) {
     // A player's slot carries its control record, as the game's players do.
     AllocPlayerControlWork(player->work);
     const uint32_t heapBefore = LargestFreeBlock();
-    EventTable[kKitActorsEventNumber] = &KitActorsEventHeader;
+    InstallKitActorsEvent();
     StartStoryEvent(kKitActorsEventNumber);
     struct Kind {
         const char* name;
@@ -223,7 +223,7 @@ TEST_F(KitEventTest, TheActorsSceneMakesMovesAndFreesEveryKind) {
 TEST_F(KitEventTest, SkippingTheActorsSceneFreesEveryKind) {
     AllocPlayerControlWork(player->work);
     const uint32_t heapBefore = LargestFreeBlock();
-    EventTable[kKitActorsEventNumber] = &KitActorsEventHeader;
+    InstallKitActorsEvent();
     for (int skipAt = kSkipLockFrames + 1; skipAt < 190; skipAt += 16) {
         SCOPED_TRACE(skipAt);
         EventSeenFlags[kKitActorsEventNumber] = 0;

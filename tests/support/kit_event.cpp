@@ -1,7 +1,11 @@
 #include "support/kit_event.h"
 
+#include <iterator>
+
+#include "core/bind/program_data.h"
 #include "core/task.h"
 #include "events/event_api.h"
+#include "platform/kv/texture_manager.h"
 
 KitEventWork KitEvent;
 // Two centred lines: the kit's letters are wide, and one line of this would
@@ -60,7 +64,7 @@ KitActorsEventWork KitActorsEvent;
 namespace {
 
 // Offsets from the player: the pod hovers ahead of him, the water forms
-// stand in a row behind it, the robots and figures to his left.
+// stand in a row behind it, the robots, the frog and the figures between.
 constexpr Vec3 kPodFrom = {0.0f, 30.0f, 60.0f};
 constexpr Vec3 kPodTo = {30.0f, 35.0f, 60.0f};
 // The robots walk 20 units along +z.
@@ -107,17 +111,17 @@ void KitActorsEventMain(int32_t mode) {
         EV_GraxolPodJet2();
         EV_CreateGraxolPodB(at.x - 40.0f, at.y + 40.0f, at.z + 40.0f, 0, 0, 0);
         Task* frog = EV_CreateShapeFrog();
-        if (frog != nullptr) frog->work->position = from({-20.0f, 0.0f, 30.0f});
+        if (frog != nullptr) frog->work->position = from({-12.0f, 0.0f, 12.0f});
         Task* (*const robots[])() = {EV_CreateQ703Actor, EV_CreateQ704Actor, EV_CreateQ705Actor, EV_CreateQ701Actor};
         for (int i = 0; i < 4; ++i) {
             Task* robot = robots[i]();
             KitActorsEvent.robots[i] = robot;
-            if (robot != nullptr) robot->work->position = from({-30.0f, 0.0f, -20.0f + 12.0f * static_cast<float>(i)});
+            if (robot != nullptr) robot->work->position = from({-34.0f + 11.0f * static_cast<float>(i), 0.0f, 30.0f});
         }
         KitActorsEvent.pursuer = EV_CreateRynRobot();
-        if (KitActorsEvent.pursuer != nullptr) KitActorsEvent.pursuer->work->position = from({30.0f, 0.0f, -20.0f});
+        if (KitActorsEvent.pursuer != nullptr) KitActorsEvent.pursuer->work->position = from({14.0f, 0.0f, 24.0f});
         KitActorsEvent.head = EV_CreateHeadActor();
-        if (KitActorsEvent.head != nullptr) KitActorsEvent.head->work->position = from({30.0f, 0.0f, 0.0f});
+        if (KitActorsEvent.head != nullptr) KitActorsEvent.head->work->position = from({28.0f, 0.0f, 16.0f});
         EV_SetHeadActorMotion(1, 1.0f);
         EV_CameraMoveA(EventCurve::Cosine, 60, at.x, at.y + 40.0f, at.z - 60.0f);
         EV_CameraLookAtPoint(EventCurve::Linear, 30, at.x, at.y + 20.0f, at.z + 60.0f, 0);
@@ -153,4 +157,24 @@ void KitActorsEventMain(int32_t mode) {
     }
 }
 
-const EventHeader KitActorsEventHeader = {KitActorsEventMain, nullptr};
+namespace {
+
+// The packs of every kind the scene makes, bound to the models' own lists
+// when the scene is put into the table.
+const char* const kKitActorsPacks[] = {
+    "EV_GRAXMOBLE0", "EV_MURKO0_MANJU", "EV_MURKO1", "MURKO2",       "SHAPE_FROG",   "EV_GRAXOL_BODY",
+    "EV_GRAXMOBLE1", "EV_GRAXMOBLE2",   "gxm1jet",   "gxm1jetb",     "EV_Q701_BODY", "EV_Q701_FUN",
+    "EV_Q703_BODY",  "EV_Q704_BODY",    "EV_Q705_BODY", "RYN_GRAXROBO", "M_TR_P",      "M_HEAD_1",
+};
+TexPackTableEntry KitActorsPacks[std::size(kKitActorsPacks) + 1];
+
+} // namespace
+
+const EventHeader KitActorsEventHeader = {KitActorsEventMain, KitActorsPacks};
+
+void InstallKitActorsEvent() {
+    for (size_t i = 0; i < std::size(kKitActorsPacks); ++i)
+        KitActorsPacks[i] = {kKitActorsPacks[i], ProgramTexlist(kKitActorsPacks[i])};
+    KitActorsPacks[std::size(kKitActorsPacks)] = {nullptr, nullptr};
+    EventTable[kKitActorsEventNumber] = &KitActorsEventHeader;
+}

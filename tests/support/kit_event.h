@@ -39,3 +39,6 @@ struct KitActorsEventWork {
 extern KitActorsEventWork KitActorsEvent;
 
 void KitActorsEventMain(int32_t mode);
+// Puts the scene and its texture packs into the event table (after the
+// start-up has bound the models).
+void InstallKitActorsEvent();
