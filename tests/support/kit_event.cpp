@@ -23,16 +23,22 @@ const ActorPathPoint kWalkPoints[] = {
 const ActorPath kWalkPath = {3, kWalkPoints};
 constexpr float kWalkSpeed = 0.01f; // path points per frame: 200 frames to the end
 
+// A scene's first steps: the event camera on, the player's control off.
+// Returns the player.
+Task* TakeTheScene() {
+    EV_CameraOn();
+    EV_DisableControl();
+    EV_SetRunning();
+    return EV_GetPlayer(0);
+}
+
 } // namespace
 
 void KitEventMain(int32_t mode) {
     switch (mode) {
     case EventMode::Load: KitEvent = {}; break;
     case EventMode::Play: {
-        EV_CameraOn();
-        EV_DisableControl();
-        EV_SetRunning();
-        Task* player = EV_GetPlayer(0);
+        Task* player = TakeTheScene();
         const Vec3 at = player && player->work ? player->work->position : Vec3{0.0f, 0.0f, 0.0f};
         EV_CreateEffect(&KitEvent.actor, at.x, at.y, at.z, 0, 0, 0);
         EV_SetGroundFlags(KitEvent.actor, 0);
@@ -94,10 +100,7 @@ void KitActorsEventMain(int32_t mode) {
     switch (mode) {
     case EventMode::Load: KitActorsEvent = {}; break;
     case EventMode::Play: {
-        EV_CameraOn();
-        EV_DisableControl();
-        EV_SetRunning();
-        Task* player = EV_GetPlayer(0);
+        Task* player = TakeTheScene();
         const Vec3 at = player && player->work ? player->work->position : Vec3{0.0f, 0.0f, 0.0f};
         auto from = [&](Vec3 d) { return Vec3{at.x + d.x, at.y + d.y, at.z + d.z}; };
         const Vec3 pod = from(kPodFrom);
