@@ -114,15 +114,15 @@ void KitActorsEventMain(int32_t mode) {
         EV_GraxolPodJet2();
         EV_CreateGraxolPodB(at.x - 40.0f, at.y + 40.0f, at.z + 40.0f, 0, 0, 0);
         Task* frog = EV_CreateShapeFrog();
-        if (frog != nullptr) frog->work->position = from({-12.0f, 0.0f, 12.0f});
+        if (frog != nullptr) frog->work->position = from({-12.0f, 5.0f, 12.0f});
         Task* (*const robots[])() = {EV_CreateQ703Actor, EV_CreateQ704Actor, EV_CreateQ705Actor, EV_CreateQ701Actor};
         for (int i = 0; i < 4; ++i) {
             Task* robot = robots[i]();
             KitActorsEvent.robots[i] = robot;
-            if (robot != nullptr) robot->work->position = from({-34.0f + 11.0f * static_cast<float>(i), 0.0f, 30.0f});
+            if (robot != nullptr) robot->work->position = from({-34.0f + 11.0f * static_cast<float>(i), 5.0f, 30.0f});
         }
         KitActorsEvent.pursuer = EV_CreateRynRobot();
-        if (KitActorsEvent.pursuer != nullptr) KitActorsEvent.pursuer->work->position = from({14.0f, 0.0f, 24.0f});
+        if (KitActorsEvent.pursuer != nullptr) KitActorsEvent.pursuer->work->position = from({14.0f, 5.0f, 24.0f});
         KitActorsEvent.head = EV_CreateHeadActor();
         if (KitActorsEvent.head != nullptr) KitActorsEvent.head->work->position = from({28.0f, 0.0f, 16.0f});
         EV_SetHeadActorMotion(1, 1.0f);
