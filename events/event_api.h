@@ -1,12 +1,21 @@
 #pragma once
 // Everything an event script calls: the runtime and its wait, the actor
-// calls, the actor control record, the event camera and the message boxes.
+// calls, the actor control record, the event camera, the message boxes, and
+// the event models and actors.
 // Scripts written against other names of the same calls find them below;
 // each behaves exactly as the call it names.
 #include "events/event_calls.h"
 #include "events/event_camera.h"
 #include "events/event_runtime.h"
 #include "events/message_boxes.h"
+#include "events/objects/actors/boss_pose_calls.h"
+#include "events/objects/actors/event_actors.h"
+#include "events/objects/actors/graxol_pod.h"
+#include "events/objects/actors/hover_pod.h"
+#include "events/objects/actors/joined_actors.h"
+#include "events/objects/actors/murko_forms.h"
+#include "events/objects/actors/seam_join.h"
+#include "events/objects/actors/shape_frog.h"
 #include "events/player_control.h"
 
 // Look mode 2 toward a world point: the same call as EV_LookAlong.

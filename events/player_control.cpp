@@ -190,7 +190,9 @@ void FreeControlMotionQueue(TaskWork* tw) {
     c->motionFrame = 0.0f;
 }
 
-void PlayControlMotion(TaskWork* tw, int32_t lightSet) {
+void PlayControlMotion(TaskWork* tw, int32_t lightSet) { PlayControlMotionJoined(tw, lightSet, nullptr); }
+
+void PlayControlMotionJoined(TaskWork* tw, int32_t lightSet, ControlMotionJoiner join) {
     PlayerControlWork* c = ControlOf(tw);
     if (LogicPassesLeft != 0 || !c || !c->motionQueue) return;
     ControlMotionEntry* e = c->motionQueue;
@@ -206,9 +208,13 @@ void PlayControlMotion(TaskWork* tw, int32_t lightSet) {
         const float b = static_cast<float>(e->blendFrames);
         const float previousEnd =
             (previous->modeFlags & kControlMotionLoop) ? 0.0f : FrameCountOf(previous) - 1.0f;
-        if (slot >= 0) {
-            // The first half of the blend shows mostly the old pose.
-            if (b > 2.0f * std::floor(f)) EPJoinVertexes(slot, previous->object, previous->motion, previousEnd);
+        // The first half of the blend shows mostly the old pose.
+        const bool oldPose = b > 2.0f * std::floor(f);
+        if (join) {
+            if (oldPose) join(tw, previous->object, previous->motion, previousEnd);
+            else join(tw, e->object, e->motion, 0.0f);
+        } else if (slot >= 0) {
+            if (oldPose) EPJoinVertexes(slot, previous->object, previous->motion, previousEnd);
             else EPJoinVertexes(slot, e->object, e->motion, 0.0f);
         }
         DrawEntryBlend(previous, e, previousEnd, (f + 1.0f) / (b + 1.0f));
@@ -221,7 +227,8 @@ void PlayControlMotion(TaskWork* tw, int32_t lightSet) {
         }
         c->motionFrame = f;
     } else {
-        if (slot >= 0) EPJoinVertexes(slot, e->object, e->motion, f);
+        if (join) join(tw, e->object, e->motion, f);
+        else if (slot >= 0) EPJoinVertexes(slot, e->object, e->motion, f);
         DrawEntryAction(e, f);
         f += passes * e->speed;
         c->motionFrame = f;

@@ -100,6 +100,10 @@ void QueueControlObjectMotion(TaskWork* tw, ObjectNode* object, Motion* motion, 
                               uint8_t modeFlags, uint8_t blendFrames);
 void FreeControlMotionQueue(TaskWork* tw);
 void PlayControlMotion(TaskWork* tw, int32_t lightSet);
+// The queue player with the seams of each drawn pose closed by join (a
+// player's own join list when join is null).
+using ControlMotionJoiner = void (*)(TaskWork* tw, ObjectNode* object, Motion* motion, float frame);
+void PlayControlMotionJoined(TaskWork* tw, int32_t lightSet, ControlMotionJoiner join);
 void PlayControlMotionDefault(TaskWork* tw);
 
 void QueueControlPath(TaskWork* tw, const ActorPath* path, float speed, uint8_t flags);

@@ -277,11 +277,8 @@ void lookRecordAngles(TaskWork* tw, const HeadControlMember& m, int32_t* yaw, in
         anglesToward(tw, toward(from, c->lookPoint), yaw, pitch);
         break;
     case 2:
-        if (m.flags & kHeadLookPointOnly) {
-            anglesToward(tw, toward(from, c->lookPoint), yaw, pitch);
-        } else {
-            anglesToward(tw, c->lookDirection, yaw, pitch);
-        }
+        // The scripts hand this mode a world point beside the actor.
+        anglesToward(tw, toward(from, c->lookDirection), yaw, pitch);
         break;
     case 3: {
         Task* target = c->lookTarget;

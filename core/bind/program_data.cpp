@@ -12,6 +12,10 @@ constexpr const char* kProgramPacks[] = {
     "GEM_BLUE", "GEM_GREEN", "GEM_PURPLE", "GEM_SKY", "GEM_RED", "M_EM_WHITE", "GEM_YELLOW",
     "EV_GRAXMOBLE0", "MGHAND", "EV_MURKO1", "EV_MURKO0_MANJU", "MURKO_SURFACE", "WAVE7_WA", "EV_SKCLOUD",
     "SHAPE_FROG", "BRAKKLOD_NORMAL", "BRAKKLOD_LONG", "BRAKKLOD_DEBU", "LAST1A_RUSHVANE_A", "WING_P",
+    // The event models and actors (events/objects/actors/actor_models.h).
+    // The scene car's list has 13 textures and no pack name of its own.
+    "EV_GRAXMOBLE1", "EV_GRAXMOBLE2", "EV_GRAXOL_BODY", "gxm1jet", "gxm1jetb", "MURKO2", "EV_Q701_BODY",
+    "EV_Q701_FUN", "EV_Q703_BODY", "EV_Q704_BODY", "EV_Q705_BODY", "RYN_GRAXROBO", "M_TR_P", "M_HEAD_1",
 };
 TexList programLists[std::size(kProgramPacks)];
 

@@ -20,6 +20,11 @@ std::vector<KindModelSlots>& rows() {
     return table;
 }
 
+std::vector<std::string_view>& sceneKinds() {
+    static std::vector<std::string_view> names;
+    return names;
+}
+
 void runBinders(SlotSource source) {
     for (const RegisteredBinder& b : binders())
         if (b.source == source) b.bind();
@@ -46,6 +51,16 @@ void RegisterKindModelSlots(std::span<const KindModelSlots> added) {
         if (!known) table.push_back(row);
     }
 }
+
+void RegisterSceneKindModelSlots(std::span<const KindModelSlots> added) {
+    RegisterKindModelSlots(added);
+    auto& names = sceneKinds();
+    for (const KindModelSlots& row : added) {
+        if (std::find(names.begin(), names.end(), std::string_view(row.kind)) == names.end()) names.emplace_back(row.kind);
+    }
+}
+
+const std::vector<std::string_view>& SceneKindNames() { return sceneKinds(); }
 
 void RunLibrarySlotBinders() { runBinders(SlotSource::Library); }
 void RunStandInSlotBinders() { runBinders(SlotSource::StandIn); }

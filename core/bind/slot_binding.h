@@ -38,6 +38,11 @@ using SlotBinder = void (*)();
 // folder may register from every program that starts the game.
 void RegisterSlotBinder(SlotSource source, SlotBinder bind);
 void RegisterKindModelSlots(std::span<const KindModelSlots> rows);
+// Rows of the kinds the event scenes make rather than an object list places:
+// a scene may start in any stage, so every stage start reads their slots.
+void RegisterSceneKindModelSlots(std::span<const KindModelSlots> rows);
+// The names of those kinds, in the order they were registered.
+const std::vector<std::string_view>& SceneKindNames();
 
 // The start-up table's two steps: the registered binders of one source, in
 // the order they were registered.

@@ -32,6 +32,9 @@ struct Store {
     std::deque<std::vector<int16_t>> bandIndices;
     std::deque<std::vector<int16_t>> bandUvs;
     std::deque<std::vector<SpriteFrame>> frames;
+    std::deque<std::vector<MotionKeyEntry>> keyRecords;
+    std::deque<std::array<MotionKeyVector, 1>> restKeys;
+    std::deque<std::array<MotionKeyRotation, 3>> swingKeys;
     // One blank texture, so that drawing takes the list as loaded; the boxes
     // themselves never select it.
     ManagedTexture blank;
@@ -165,6 +168,42 @@ const SpriteFrame* Frames(int16_t size, int count) {
     return store()
         .frames.emplace_back(static_cast<size_t>(count < 1 ? 1 : count), SpriteFrame{size, size, half, half, 0, 0, 255, 255, 0, 0})
         .data();
+}
+
+ObjectNode* Stack(int nodes, Vec3 half, uint32_t colour) {
+    ObjectNode* root = nullptr;
+    ObjectNode* last = nullptr;
+    for (int i = 0; i < nodes; ++i) {
+        const float base = 2.0f * half.y * static_cast<float>(i);
+        ObjectNode* n = BoxNode({{0.0f, base + half.y, 0.0f}, half}, colour);
+        if (root == nullptr) {
+            root = n;
+        } else {
+            if (last == root) root->child = n;
+            else last->sibling = n;
+        }
+        last = n;
+    }
+    return root;
+}
+
+Action* Swinging(ObjectNode* stack, int nodes, uint32_t frames, int32_t swing) {
+    Store& s = store();
+    auto& records = s.keyRecords.emplace_back(static_cast<size_t>(nodes) * 4);
+    const uint32_t last = frames > 1 ? frames - 1 : 0;
+    for (int i = 0; i < nodes; ++i) {
+        auto& rest = s.restKeys.emplace_back(std::array<MotionKeyVector, 1>{MotionKeyVector{0, 0.0f, 0.0f, 0.0f}});
+        const int32_t a = swing * i;
+        auto& keys = s.swingKeys.emplace_back(std::array<MotionKeyRotation, 3>{
+            MotionKeyRotation{0, 0, 0, 0}, MotionKeyRotation{last / 2, 0, 0, a}, MotionKeyRotation{last, 0, 0, 0}});
+        MotionKeyEntry* r = &records[static_cast<size_t>(i) * 4];
+        r[0].list = rest.data();
+        r[1].list = keys.data();
+        r[2].count = 1;
+        r[3].count = 3;
+    }
+    Motion& motion = s.motions.emplace_back(Motion{records.data(), frames, kKeyPosition | kKeyAngles, 2});
+    return &s.actions.emplace_back(Action{stack, &motion});
 }
 
 } // namespace stand_in

@@ -63,4 +63,14 @@ TexList* NoTextures();
 // its drawer sets.
 const SpriteFrame* Frames(int16_t size, int count = 1);
 
+// A jointed model of `nodes` stacked boxes of half sizes `half`: the root is
+// box 0 and the others its children, box i standing on box i - 1 (in its
+// node's own frame). Box vertices 0, 1, 4 and 5 are a box's bottom, 2, 3, 6
+// and 7 its top: the seams a join list closes.
+ObjectNode* Stack(int nodes, Vec3 half, uint32_t colour);
+// A motion of `frames` frames over such a stack that swings every box but
+// the root about z, box i by up to i x `swing`, there and back: unjoined,
+// the seams open.
+Action* Swinging(ObjectNode* stack, int nodes, uint32_t frames, int32_t swing);
+
 } // namespace stand_in

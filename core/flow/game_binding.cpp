@@ -4,6 +4,7 @@
 #include "characters/gub/fishing/fishing_models.h"
 #include "enemies/enemy_models.h"
 #include "events/event_tables.h"
+#include "events/objects/actors/actor_binding.h"
 #include "fields/field_tables.h"
 #include "objects/common/common_object_models.h"
 #include "objects/effects/sprite_spawners.h"
@@ -19,4 +20,5 @@ void InstallGameBinding() {
     RegisterFishingModelBinding();
     RegisterLumifairModelBinding();
     RegisterSpriteFxBinding();
+    RegisterEventActorBinding();
 }

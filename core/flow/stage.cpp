@@ -234,8 +234,9 @@ StageSoundServices StageSoundHooks;
 namespace {
 
 // "<frame> unbound <slot>...": the model, motion, action and texture-list
-// slots that the kinds of the level's object list read and that nothing has
-// filled (an empty text when every one is bound).
+// slots that the kinds of the level's object list and the kinds the event
+// scenes make read and that nothing has filled (an empty text when every one
+// is bound).
 void TraceUnboundModelSlots() {
     if (!host::trace::enabled()) return;
     const int level = CurrentLevel, act = CurrentAct;
@@ -246,6 +247,8 @@ void TraceUnboundModelSlots() {
     for (uint32_t i = 0; list != nullptr && i < list->count; ++i) {
         if (list->entries[i].name != nullptr) kinds.emplace_back(list->entries[i].name);
     }
+    const auto& scene = SceneKindNames();
+    kinds.insert(kinds.end(), scene.begin(), scene.end());
     host::trace::event("unbound", UnboundModelSlotText(kinds));
 }
 

@@ -4,6 +4,7 @@
 
 #include "characters/frame/character_frame.h"
 #include "core/input/game_input.h"
+#include "events/event_calls.h"
 #include "events/player_control.h"
 #include "player/collision/collision_info.h"
 #include "player/player_fixture.h"
@@ -143,6 +144,39 @@ TEST(HeadControl, TurnsTowardTheLookPointWithinLimits) {
     FreeTask(t);
     RunTaskList(2);
     EXPECT_EQ(rig.head.rotation[1], 77);
+}
+
+// A scene's look in mode 2 hands a world point beside the actor: the head
+// turns toward it from the body centre exactly as toward a look point, to
+// the side the point lies on, whichever style the head has.
+TEST(HeadControl, LookModeTwoTurnsTowardTheWorldPoint) {
+    const Vec3 stand{1292.8f, 131.0f, -725.2f};
+    const Vec3 seen{1265.0f, 142.0f, -714.5f};
+    const Vec3 mirrored{seen.x, seen.y, 2.0f * stand.z - seen.z};
+    const TaskFunc styles[] = {ZibexHeadControlTask, GubHeadControlTask};
+    // The head's yaw after a few passes looking at the point in mode 1 or 2.
+    auto headYaw = [&](TaskFunc style, const Vec3& point, bool modeTwo) {
+        PlayerWorld w;
+        Task* p = w.Spawn(0, 0, stand);
+        p->work->rotation.y = 0x8000; // facing the point's side
+        HeadRig rig;
+        EXPECT_EQ(CreateHeadControl(0, rig.nodes, style), 1u);
+        RunTaskList(2);
+        if (modeTwo) EV_LookAlong(p, point.x, point.y, point.z);
+        else SetPlayerLookAtPoint(0, &point);
+        for (int i = 0; i < 4; ++i) RunTaskList(2);
+        return rig.head.rotation[1];
+    };
+    for (TaskFunc style : styles) {
+        SCOPED_TRACE(style == ZibexHeadControlTask ? "turning eyes" : "sliding eyes");
+        const int32_t one = headYaw(style, seen, false);
+        const int32_t two = headYaw(style, seen, true);
+        const int32_t other = headYaw(style, mirrored, true);
+        EXPECT_NE(two, 0);
+        EXPECT_EQ(two, one) << "the same turn as toward a look point";
+        // The mirrored point turns the head the other way (to a unit of rounding).
+        EXPECT_NEAR(other, -two, 1);
+    }
 }
 
 TEST(HeadControl, FreesItselfOnePassAfterThePlayer) {

@@ -126,6 +126,40 @@ TEST(SlotBinding, AStageStartTracesTheEmptySlotsOfItsObjectList) {
     EXPECT_EQ(lines[0], "ProbeModel");
 }
 
+// A kind a scene makes is read at every stage start, placed or not: its
+// empty slot is named beside those of the object list's kinds, once.
+ObjectNode* SceneProbeModel;
+const KindModelSlots kSceneProbeRows[] = {{"T SCENE PROBE", {ZX_MODEL_SLOT(SceneProbeModel)}}};
+
+TEST(SlotBinding, AStageStartAlsoTracesTheEmptySlotsOfTheScenesKinds) {
+    TempFolder folder;
+    folder.enter();
+    InitStartupMatrixStack();
+    RunStartupInitialisers();
+    RegisterKindModelSlots(kProbeRows);
+    RegisterSceneKindModelSlots(kSceneProbeRows);
+    RegisterSceneKindModelSlots(kSceneProbeRows);
+    EXPECT_EQ(std::count(SceneKindNames().begin(), SceneKindNames().end(), std::string_view("T SCENE PROBE")), 1);
+    ProbeModel = nullptr;
+    ProbeTexlist = &ProbeList;
+    SceneProbeModel = nullptr;
+
+    const ObjectListEntry kinds[] = {{0, 0, 0, 0.0f, 0, nullptr, "T PROBE"}};
+    const ObjectList list{1, kinds};
+    ObjectListTable[Level::Rushvane * kActCount] = &list;
+    std::vector<std::string> lines = startTracing(folder, Level::Rushvane, 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "ProbeModel SceneProbeModel");
+
+    // Filled, it drops out (and stays filled for the tests that follow).
+    SceneProbeModel = &ProbeNode;
+    ProbeModel = &ProbeNode;
+    lines = startTracing(folder, Level::Rushvane, 0);
+    ResetObjectListTable();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "");
+}
+
 // Every level and act the game places objects in starts with each slot
 // its kinds read filled: from the program's stand-ins where no library is
 // loaded, as here.

@@ -2,7 +2,7 @@
 
 #include "bosses/boss_actions.h"
 #include "core/work.h"
-#include "events/boss_pose_calls.h"
+#include "events/objects/actors/boss_pose_calls.h"
 #include "objects/motion_control.h"
 
 namespace {

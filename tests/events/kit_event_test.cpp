@@ -8,6 +8,8 @@
 
 #include "event_fixture.h"
 #include "support/kit_event.h"
+#include "core/flow/story/story.h"
+#include "core/heap.h"
 #include "host/trace.h"
 #include "support/test_temp_folder.h"
 
@@ -140,6 +142,111 @@ TEST_F(KitEventTest, SkippingAtAnyWaitingFrameEndsAsAFinishedScene) {
     // Presses are looked at only while the scene waits in EV_Wait (not while
     // its message window animates); the walk leaves many such frames.
     EXPECT_GT(taken, 20);
+}
+
+// The actors scene, started as a story step starts a scene: every kind it
+// makes is live at some pass and later gone, the ones it moves move, the
+// player looks at the pod's end point, and its start and end are traced.
+TEST_F(KitEventTest, TheActorsSceneMakesMovesAndFreesEveryKind) {
+    TempFolder folder;
+    const std::string trace = (folder.path() / "trace.txt").string();
+    host::trace::setFileForTest(trace);
+    // A player's slot carries its control record, as the game's players do.
+    AllocPlayerControlWork(player->work);
+    const uint32_t heapBefore = LargestFreeBlock();
+    InstallKitActorsEvent();
+    StartStoryEvent(kKitActorsEventNumber);
+    struct Kind {
+        const char* name;
+        Task* (*task)();
+        bool moves;
+        bool seen = false, moved = false;
+        Vec3 first{};
+    };
+    Kind kinds[] = {
+        {"hover pod", [] { return HoverPodTask; }, true},
+        {"water form 0", [] { return Murko0Task; }, true},
+        {"water form 1", [] { return Murko1Task; }, false},
+        {"water form 2", [] { return Murko2Task; }, false},
+        {"water form 4", [] { return Murko4Task; }, false},
+        {"villain's pod", [] { return GraxolPodTask; }, true},
+        {"landing pod", [] { return GraxolPodBTask; }, false},
+        {"frog", [] { return ShapeFrogTask; }, false},
+        {"Q-703", [] { return KitActorsEvent.robots[0]; }, true},
+        {"Q-704", [] { return KitActorsEvent.robots[1]; }, true},
+        {"Q-705", [] { return KitActorsEvent.robots[2]; }, true},
+        {"Q-701", [] { return KitActorsEvent.robots[3]; }, true},
+        {"pursuer", [] { return KitActorsEvent.pursuer; }, false},
+        {"head actor", [] { return KitActorsEvent.head; }, false},
+    };
+    bool looked = false;
+    int passes = 0;
+    for (; passes < 1000 && (passes < 2 || EV_IsThreadActive()); ++passes) {
+        Pass();
+        for (Kind& k : kinds) {
+            Task* t = k.task();
+            if (t == nullptr || t->work == nullptr) continue;
+            const Vec3 p = t->work->position;
+            if (!k.seen) k.first = p;
+            k.seen = true;
+            k.moved = k.moved || p.x != k.first.x || p.y != k.first.y || p.z != k.first.z;
+        }
+        if (const PlayerControlWork* c = player->work->control) {
+            const Vec3 at = KitActorsEvent.podAt;
+            looked = looked || (c->lookMode == 2 && c->lookDirection.x == at.x && c->lookDirection.y == at.y &&
+                                c->lookDirection.z == at.z);
+        }
+    }
+    Passes(12);
+    host::trace::setFileForTest("");
+    EXPECT_GT(passes, 180) << "the scene waits 190 frames";
+    EXPECT_LT(passes, 1000);
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        EXPECT_TRUE(k.seen);
+        if (k.moves) EXPECT_TRUE(k.moved);
+        EXPECT_EQ(k.task(), nullptr);
+    }
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(LargestFreeBlock(), heapBefore);
+    std::ifstream in(trace);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t start = text.find("event start 510");
+    const size_t end = text.find("event end 510");
+    ASSERT_NE(start, std::string::npos) << text;
+    ASSERT_NE(end, std::string::npos) << text;
+    EXPECT_LT(start, end);
+}
+
+// A skip at any waited frame of the actors scene frees every kind it made
+// and gives back its memory, as the scene's own end does.
+TEST_F(KitEventTest, SkippingTheActorsSceneFreesEveryKind) {
+    AllocPlayerControlWork(player->work);
+    const uint32_t heapBefore = LargestFreeBlock();
+    InstallKitActorsEvent();
+    for (int skipAt = kSkipLockFrames + 1; skipAt < 190; skipAt += 16) {
+        SCOPED_TRACE(skipAt);
+        EventSeenFlags[kKitActorsEventNumber] = 0;
+        StartStoryEvent(kKitActorsEventNumber);
+        bool live = false;
+        for (int i = 0; i < skipAt; ++i) {
+            Pass();
+            live = live || HoverPodTask != nullptr;
+        }
+        ASSERT_TRUE(live);
+        Press(kSkipButton);
+        // The scene waits 190 frames in all: only the skip ends it this soon.
+        for (int i = 0; i < 60 && EV_IsThreadActive(); ++i) Pass();
+        EXPECT_EQ(EV_IsThreadActive(), 0);
+        Passes(12);
+        for (Task* global : {HoverPodTask, Murko0Task, Murko1Task, Murko2Task, Murko4Task, GraxolPodTask,
+                             GraxolPodBTask, GraxolJetTask, ShapeFrogTask, RynRobotTask, HeadActorTask,
+                             KitActorsEvent.robots[0], KitActorsEvent.robots[3], KitActorsEvent.pursuer,
+                             KitActorsEvent.head}) {
+            EXPECT_EQ(global, nullptr);
+        }
+        EXPECT_EQ(LargestFreeBlock(), heapBefore);
+    }
 }
 
 } // namespace

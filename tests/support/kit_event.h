@@ -5,6 +5,8 @@
 // stage runner put its header into the event table at kKitEventNumber.
 #include <cstdint>
 
+#include "platform/kv/math.h"
+
 struct EventHeader;
 struct Task;
 
@@ -20,3 +22,23 @@ struct KitEventWork {
 extern KitEventWork KitEvent;
 
 void KitEventMain(int32_t mode);
+
+// The kit's actors scene, which a story step starts in a running field: it
+// makes every event model and actor around the player, moves each of them,
+// turns the player's head toward the hover pod and frees them all again.
+constexpr int32_t kKitActorsEventNumber = 0x1FE;
+extern const EventHeader KitActorsEventHeader;
+
+// The robots and figures the scene holds (the models keep their own slots).
+struct KitActorsEventWork {
+    Task* robots[4];
+    Task* pursuer;
+    Task* head;
+    Vec3 podAt; // where the player's head looks
+};
+extern KitActorsEventWork KitActorsEvent;
+
+void KitActorsEventMain(int32_t mode);
+// Puts the scene and its texture packs into the event table (after the
+// start-up has bound the models).
+void InstallKitActorsEvent();

@@ -245,6 +245,18 @@ def pvm_file(name, first_index, count=TEXTURES_PER_PACK, labelled=False, names=N
     return out
 
 
+# The event models' and actors' packs, each picture numbered so that a list
+# read from the wrong pack or at the wrong number shows. The robots' bodies
+# hold 32 pictures; the scene car's 13 come from "VGCAR".
+EVENT_ACTOR_PACKS = {
+    "EV_GRAXMOBLE1": TEXTURES_PER_PACK, "EV_GRAXMOBLE2": TEXTURES_PER_PACK, "EV_GRAXOL_BODY": TEXTURES_PER_PACK,
+    "gxm1jet": TEXTURES_PER_PACK, "gxm1jetb": TEXTURES_PER_PACK, "MURKO2": TEXTURES_PER_PACK,
+    "EV_Q701_BODY": TEXTURES_PER_PACK, "EV_Q701_FUN": TEXTURES_PER_PACK,
+    "EV_Q703_BODY": 32, "EV_Q704_BODY": 32, "EV_Q705_BODY": 32,
+    "RYN_GRAXROBO": TEXTURES_PER_PACK, "M_TR_P": TEXTURES_PER_PACK, "M_HEAD_1": TEXTURES_PER_PACK,
+}
+
+
 def pack_file_name(name):
     return name if name.lower().endswith(".pvm") else name + ".PVM"
 
@@ -257,6 +269,7 @@ def all_packs():
         count = PAINTED_PACKS[name][0] if name in PAINTED_PACKS else TEXTURES_PER_PACK
         out.append((name, FRONT_END_PACKS.get(name, shapes.SOLID_PACKS.get(name, count)), labelled))
     out += [(name, count, True) for name, count in FRONT_END_PACKS.items() if name not in PACKS]
+    out += [(name, count, True) for name, count in EVENT_ACTOR_PACKS.items() if name not in PACKS]
     return out
 
 

@@ -1,0 +1,436 @@
+// The event models and actors as the scenes drive them: the boss pose
+// families, the hover pod, the water creature's forms, the frog, the robot
+// and figure actors, and what a skip leaves behind. The models are the ones
+// the start-up binds.
+#include <algorithm>
+#include <vector>
+
+#include "bosses/boss_actions.h"
+#include "bosses/murko/murko_services.h"
+#include "core/bind/slot_binding.h"
+#include "core/flow/game_binding.h"
+#include "event_fixture.h"
+#include "events/objects/actors/actor_models.h"
+#include "events/objects/actors/boss_pose_calls.h"
+#include "events/objects/actors/event_actors.h"
+#include "events/objects/actors/graxol_pod.h"
+#include "events/objects/actors/hover_pod.h"
+#include "events/objects/actors/joined_actors.h"
+#include "events/objects/actors/murko_forms.h"
+#include "events/objects/actors/seam_join.h"
+#include "events/objects/actors/shape_frog.h"
+#include "objects/ground_query.h"
+#include "objects/small_work_block.h"
+
+namespace {
+
+using evtest::EventTest;
+
+class EventModelsTest : public EventTest {
+protected:
+    void SetUp() override {
+        EventTest::SetUp();
+        InstallGameBinding();
+        RunStandInSlotBinders();
+        MurkoAppearFlagB = 0;
+    }
+    void TearDown() override {
+        CurrentBossWork = nullptr;
+        EventTest::TearDown();
+    }
+};
+
+// ---- boss poses ----
+
+TEST_F(EventModelsTest, PoseAGivesTheBossBackAndSetsFlagBOnlyWhenAsked) {
+    TaskWork boss{};
+    boss.position = {5, 6, 7};
+    boss.rotation = {1, 2, 3};
+    CurrentBossWork = &boss;
+    for (const void* flag : {static_cast<const void*>(nullptr), static_cast<const void*>(&boss)}) {
+        MurkoAppearFlagB = 0;
+        EV_CreateBossPoseA(0, 0, 0, 0, 0x4000, 0, 9);
+        EXPECT_EQ(boss.position.x, 0.0f);
+        EXPECT_EQ(boss.rotation.y, 0x4000);
+        EV_SetBossPoseAPos(10, 0, 0);
+        EXPECT_EQ(boss.position.x, 10.0f);
+        EV_FreeBossPoseA(flag);
+        EXPECT_EQ(boss.position.x, 5.0f);
+        EXPECT_EQ(boss.position.z, 7.0f);
+        EXPECT_EQ(boss.rotation.y, 2);
+        EXPECT_EQ(BossPoseTaskA, nullptr);
+        EXPECT_EQ(MurkoAppearFlagB, flag != nullptr ? 1 : 0);
+    }
+    // Family B always sets the flag.
+    MurkoAppearFlagB = 0;
+    EV_CreateBossPoseB(1, 1, 1, 0, 0, 0, 0);
+    EV_FreeBossPoseB();
+    EXPECT_EQ(MurkoAppearFlagB, 1);
+}
+
+TEST_F(EventModelsTest, ASecondPoseCSavesTheMovedBossAndFreeingNothingKeepsTheFlag) {
+    TaskWork boss{};
+    boss.position = {1, 2, 3};
+    CurrentBossWork = &boss;
+    EV_CreateBossPoseC(10, 0, 0, 0, 0, 0, 4);
+    EV_CreateBossPoseC(20, 0, 0, 0, 0, 0, 4);
+    EV_FreeBossPoseC();
+    EXPECT_EQ(boss.position.x, 10.0f) << "the pose the first C set";
+    EXPECT_EQ(MurkoAppearFlagB, 1);
+    MurkoAppearFlagB = 0;
+    EV_FreeBossPoseC();
+    EV_FreeBossPoseD();
+    EXPECT_EQ(MurkoAppearFlagB, 0);
+}
+
+TEST_F(EventModelsTest, PosesInAFieldWithoutABossHoldOnlyTheirOwnTask) {
+    CurrentBossWork = nullptr;
+    EV_CreateBossPoseD(3, 4, 5, 0, 0, 0, 0);
+    ASSERT_NE(BossPoseTaskD, nullptr);
+    EV_SetBossPoseDPos(6, 7, 8);
+    EV_SetBossPoseDAng(1, 1, 1);
+    EXPECT_EQ(BossPoseTaskD->work->position.x, 6.0f);
+    EV_FreeBossPoseD();
+    EXPECT_EQ(BossPoseTaskD, nullptr);
+    // Setters after the free find no task.
+    EV_SetBossPoseDPos(0, 0, 0);
+    EV_SetBossPoseAAng(0, 0, 0);
+}
+
+// ---- the hover pod ----
+
+TEST_F(EventModelsTest, APodLeftHoveringBobsTwoEitherWayOverTwoHundredAndFiftySixFrames) {
+    Task* pod = EV_CreateHoverPod(0, 50, 0, 0, 0, 0);
+    ASSERT_EQ(EV_GetHoverPod(), pod);
+    float lo = 0, hi = 0;
+    for (int i = 0; i < 256; ++i) {
+        Pass();
+        lo = std::min(lo, HoverPodRecordOf(pod)->bobOffset);
+        hi = std::max(hi, HoverPodRecordOf(pod)->bobOffset);
+    }
+    EXPECT_NEAR(hi, 2.0f, 1e-3f);
+    EXPECT_NEAR(lo, -2.0f, 1e-3f);
+    EXPECT_EQ(HoverPodRecordOf(pod)->bobAngle, 0) << "a whole period";
+    EXPECT_EQ(pod->work->position.y, 50.0f) << "the bob is drawn, not moved";
+    EV_SetHoverPodBob(-1.0f, 512);
+    EXPECT_EQ(HoverPodRecordOf(pod)->bobAmplitude, 2.0f);
+    EXPECT_EQ(HoverPodRecordOf(pod)->bobSpeed, 512);
+    EV_FreeHoverPod();
+    EXPECT_EQ(EV_GetHoverPod(), nullptr);
+}
+
+TEST_F(EventModelsTest, APodTurnStepsByWholeDivisionAndPuffsByItsWay) {
+    const struct Case {
+        int32_t dy;
+        uint8_t quiet;
+        uint8_t jet;
+        int32_t step;
+    } cases[] = {
+        {16384, 0, HoverPodJet::PuffUp, 546},
+        {-16384, 0, HoverPodJet::PuffDown, -546},
+        {16384, 1, HoverPodJet::None, 546},
+    };
+    for (const Case& c : cases) {
+        Task* pod = EV_CreateHoverPod(0, 0, 0, 0, 0, 0);
+        Pass();
+        EV_TurnHoverPod(0, c.dy, 0, 30, c.quiet);
+        EXPECT_EQ(pod->work->subMode, c.jet);
+        Pass();
+        EXPECT_EQ(pod->work->rotation.y, c.step);
+        Passes(29);
+        EXPECT_EQ(pod->work->rotation.y, 30 * c.step);
+        EXPECT_EQ(pod->work->mode, HoverPodMode::Hover);
+        EXPECT_EQ(pod->work->subMode, HoverPodJet::None) << "the jet ends with the turn";
+        EV_FreeHoverPod();
+        Pass();
+    }
+}
+
+TEST_F(EventModelsTest, APodsSparkJetFiresSixTimesFiveFramesApart) {
+    Task* pod = EV_CreateHoverPod(0, 0, 0, 0, 0, 0);
+    Pass();
+    EV_SetHoverPodJet(HoverPodJet::Sparks);
+    std::vector<int> shots;
+    uint16_t last = 0;
+    for (int frame = 1; frame <= 40; ++frame) {
+        Pass();
+        if (pod->work->spareWord != last) {
+            if (pod->work->spareWord > last) shots.push_back(frame);
+            last = pod->work->spareWord;
+        }
+        if (pod->work->subMode != HoverPodJet::Sparks) {
+            shots.push_back(frame); // the sixth spark also ends the jet
+            break;
+        }
+    }
+    EXPECT_EQ(shots, (std::vector<int>{5, 10, 15, 20, 25, 30}));
+    EXPECT_EQ(pod->work->spareWord, 0);
+}
+
+TEST_F(EventModelsTest, APodMoveOrTurnOfNoFramesTakesOne) {
+    Task* pod = EV_CreateHoverPod(0, 0, 0, 0, 0, 0);
+    EV_MoveHoverPodNoBob(30, 6, -9, 0);
+    Pass();
+    EXPECT_EQ(pod->work->position.x, 30.0f);
+    EXPECT_EQ(pod->work->position.z, -9.0f);
+    EXPECT_EQ(pod->work->mode, HoverPodMode::Hover);
+    // A turn of no frames is a turn of one: the whole turn in one step.
+    EV_TurnHoverPod(0, 100, -7, 0, 1);
+    Pass();
+    EXPECT_EQ(pod->work->rotation.y, 100);
+    EXPECT_EQ(pod->work->rotation.z, -7);
+    EXPECT_EQ(pod->work->mode, HoverPodMode::Hover);
+    // Calls without a pod do nothing.
+    EV_FreeHoverPod();
+    Pass();
+    EV_MoveHoverPod(1, 1, 1, 10);
+    EV_TurnHoverPod(0, 100, 0, 0, 0);
+    EV_SetHoverPodMode(1);
+    EV_SetHoverPodJet(1);
+}
+
+// ---- the villain in his pod ----
+
+TEST_F(EventModelsTest, TheFloatingPodTurnsAndBanksTowardATargetOnItsSide) {
+    EV_CreateGraxolPod(0, 0, 0, 0, 0, 0);
+    Task* pod = GraxolPodTask;
+    ASSERT_NE(pod, nullptr);
+    ASSERT_NE(GraxolJetTask, nullptr);
+    Pass();
+    const auto* b = static_cast<const GraxolPodBlock*>(pod->work->workPtrB);
+    // Straight along the pod's x axis: a right angle from ahead, on its side.
+    EV_MoveGraxolPod(200, 0, 0);
+    for (int i = 1; i <= 3; ++i) {
+        Pass();
+        EXPECT_EQ(pod->work->rotation.y, 182 * i);
+        EXPECT_EQ(b->bank, -91 * i);
+    }
+    // Its own position: the glide ends on the first frame.
+    EV_MoveGraxolPod(pod->work->position.x, pod->work->position.y, pod->work->position.z);
+    Pass();
+    EXPECT_EQ(pod->work->mode, GraxolPodMode::Hover);
+    EV_FreeGraxolPod();
+    Pass();
+    EXPECT_EQ(GraxolPodTask, nullptr);
+    EXPECT_EQ(GraxolJetTask, nullptr) << "the jets go with their pod";
+}
+
+TEST_F(EventModelsTest, AFloatingPodTurnsRoundToATargetStraightBehind) {
+    EV_CreateGraxolPod(0, 0, 0, 0, 0, 0);
+    Task* pod = GraxolPodTask;
+    Pass();
+    EV_MoveGraxolPod(0, 0, -300);
+    Pass();
+    EXPECT_EQ(std::abs(pod->work->rotation.y), 182) << "a degree, not straight on away from it";
+    EV_FreeGraxolPod();
+}
+
+TEST_F(EventModelsTest, FullJetsThenOffDrainTheFlameBeforeShrinking) {
+    EV_CreateGraxolPod(0, 0, 0, 0, 0, 0);
+    Pass();
+    const GraxolJetBlock* j = SmallWorkRecord<GraxolJetBlock>(GraxolJetTask);
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->mode, GraxolJetMode::Hold);
+    EV_GraxolPodJet2();
+    Passes(20);
+    EXPECT_NEAR(j->flameBlend, 1.0f, 1e-4f);
+    EXPECT_EQ(j->scale, 1.0f);
+    EV_GraxolPodJet0();
+    Passes(10);
+    EXPECT_NEAR(j->flameBlend, 0.5f, 1e-4f);
+    EXPECT_EQ(j->scale, 1.0f) << "the flame drains first";
+    Passes(15);
+    EXPECT_EQ(j->flameBlend, 0.0f);
+    EXPECT_LT(j->scale, 1.0f);
+    EV_FreeGraxolPod();
+}
+
+TEST_F(EventModelsTest, ALandingPodOverEmptySpaceFreesItself) {
+    Task* pod = EV_CreateGraxolPodB(0, 100, 0, 0, 0, 0);
+    ASSERT_EQ(GraxolPodBTask, pod);
+    Pass(); // finds no ground within reach and frees itself
+    Pass();
+    EXPECT_EQ(GraxolPodBTask, nullptr);
+    EXPECT_EQ(IsTaskLive(pod), 0);
+}
+
+// ---- the water creature ----
+
+TEST_F(EventModelsTest, FormZeroRidesItsWaveAndFacesItsWay) {
+    EV_CreateMurko0(0, 10, 0, 0, 0, 0, 30);
+    Task* form = EV_GetMurko0();
+    ASSERT_NE(form, nullptr);
+    EV_MoveMurko0Wave(60, 10, 0, 8.0f, 60);
+    EXPECT_EQ(form->work->rotation.y, 32768) << "gliding along +x";
+    // Pass k shows the wave at 3 (k - 1) degrees.
+    Passes(31);
+    EXPECT_NEAR(form->work->position.y, 10.0f + 8.0f, 1e-3f);
+    EXPECT_NEAR(form->work->position.x, 31.0f, 1e-3f);
+    Passes(30);
+    EXPECT_NEAR(form->work->position.y, 10.0f, 1e-3f);
+    EXPECT_EQ(form->work->mode, Murko0State::Idle);
+    EV_MoveMurko0WaveB(form->work->position.x, 10, 30, 4.0f, 30);
+    EXPECT_EQ(form->work->rotation.y, 16384) << "gliding along +z";
+    EV_FreeMurko0();
+    EXPECT_EQ(EV_GetMurko0(), nullptr);
+}
+
+TEST_F(EventModelsTest, FormZeroGrowsIntoTheSpinningColumn) {
+    EV_CreateMurko0(0, 0, 0, 0, 0, 0, 30);
+    Task* form = EV_GetMurko0();
+    const auto* r = static_cast<const Murko0EventRecord*>(form->work->workPtrB);
+    EV_GrowMurko0();
+    Passes(30);
+    EXPECT_NEAR(r->heightOffset, -25.0f, 1e-3f);
+    EXPECT_EQ(form->work->mode, Murko0State::Grow);
+    Pass();
+    EXPECT_EQ(form->work->mode, Murko0State::Spin);
+    EXPECT_EQ(r->glowScale.y, 1.0f);
+    const int32_t spin = r->spinAngle;
+    Pass();
+    EXPECT_EQ(r->spinAngle - spin, 182);
+    EV_FreeMurko0();
+}
+
+TEST_F(EventModelsTest, FormsOneAndTwoRiseInTwoFramesForALengthOfOneOrLess) {
+    for (int32_t n : {1, 0, -3}) {
+        EV_CreateMurko1(0, 0, 0, 0, 0, 0, n);
+        Task* form = Murko1Task;
+        ASSERT_NE(form, nullptr);
+        EV_Murko1State1();
+        Pass();
+        EXPECT_EQ(form->work->mode, MurkoFormMode::Rise) << n;
+        Pass();
+        EXPECT_EQ(form->work->mode, MurkoFormMode::Puddle) << n;
+        const auto* b = static_cast<const MurkoFormBlock*>(form->work->workPtrB);
+        EXPECT_EQ(b->heightOffset, -30.0f) << n;
+        EV_FreeMurko1();
+        Pass();
+    }
+    // Sinking again restarts the counter.
+    EV_CreateMurko2(0, 0, 0, 0, 0, 0, 10);
+    EV_Murko2State2();
+    Passes(5);
+    EV_Murko2State2();
+    EXPECT_EQ(Murko2Task->work->workIntA, 0);
+    EV_FreeMurko2();
+}
+
+// ---- the frog ----
+
+TEST_F(EventModelsTest, TheFrogBlendsToItsShapeAndActionSevenRestoresAtOnce) {
+    Task* frog = EV_CreateShapeFrog();
+    ASSERT_EQ(ShapeFrogTask, frog);
+    const FrogMeshPart& part = EventActorModelSlots.frogParts[0];
+    const Vec3 base = part.base[2];
+    const Vec3 swelled = part.shapes[1][2];
+    ASSERT_NE(base.y, swelled.y);
+    EV_SetShapeFrogAction(0); // 20 frames toward shape 1
+    Passes(21);
+    EXPECT_NEAR(part.model->points[2].y, swelled.y, 1e-4f);
+    EV_SetShapeFrogAction(7);
+    Pass();
+    EXPECT_EQ(part.model->points[2].y, base.y);
+    EXPECT_EQ(static_cast<FrogShapeRecord*>(frog->work->objectPtr)->state, FrogShapeState::Still);
+}
+
+// ---- actors ----
+
+TEST_F(EventModelsTest, RobotsStandOnTheGroundAndTheLatestFigureHoldsItsSlot) {
+    for (Task* (*create)() : {EV_CreateQ703Actor, EV_CreateQ704Actor, EV_CreateQ705Actor, EV_CreateQ701Actor}) {
+        Task* robot = create();
+        ASSERT_NE(robot, nullptr);
+        robot->work->position = {10, 40, 10};
+        Pass();
+        ASSERT_NE(robot->work->control, nullptr);
+        int32_t ground[3];
+        EXPECT_EQ(robot->work->position.y, GetGroundHeightAt(10, 40, 10, ground)) << "no offset";
+        FreeTask(robot);
+    }
+    Task* first = EV_CreateHeadActor();
+    Task* second = EV_CreateHeadActor();
+    EXPECT_EQ(HeadActorTask, second);
+    EV_SetHeadActorMotion(1, 1.0f);
+    const Action* talk = EventActorModelSlots.headRows[1].body;
+    Passes(static_cast<int>(talk->motion->frameCount));
+    EXPECT_EQ(second->work->workWordB, 2u) << "row 1 leads to row 2";
+    EXPECT_EQ(first->work->workWordB, 0u) << "the first keeps running its own row";
+    FreeTask(second);
+    Pass();
+    EXPECT_EQ(HeadActorTask, nullptr);
+    FreeTask(first);
+}
+
+// ---- a skip ----
+
+void EveryKindScript(int32_t mode) {
+    if (mode != EventMode::Play) return;
+    EV_SetRunning();
+    EV_CreateHoverPod(0, 20, 0, 0, 0, 0);
+    EV_CreateMurko0(20, 0, 0, 0, 0, 0, 30);
+    EV_CreateMurkoBitEmitter(0, 0, 0, 1, 10, 0, 0, 0, 0);
+    EV_CreateMurko1(40, 0, 0, 0, 0, 0, 20);
+    EV_CreateMurko2(60, 0, 0, 0, 0, 0, 20);
+    EV_CreateMurko4(80, 0, 0, 0, 0, 0, 20);
+    EV_CreateShapeFrog();
+    EV_CreateRynRobot();
+    EV_CreateHeadActor();
+    EV_CreateGraxolPod(0, 40, 0, 0, 0, 0);
+    EV_GraxolPodJet2();
+    EV_CreateBossPoseA(0, 0, 0, 0, 0, 0, 0);
+    EV_CreateBossPoseB(0, 0, 0, 0, 0, 0, 0);
+    EV_CreateBossPoseC(0, 0, 0, 0, 0, 0, 0);
+    EV_CreateBossPoseD(0, 0, 0, 0, 0, 0, 0);
+    EV_SetShapeFrogAction(2);
+    EV_Murko1State1();
+    EV_MoveMurko0Wave(40, 0, 0, 5.0f, 40);
+    for (int i = 0; i < 120; ++i) EV_Wait(1);
+}
+const EventHeader kEveryKindEvent = {EveryKindScript, nullptr};
+
+TEST_F(EventModelsTest, ASkipAtAnyWaitedFrameLeavesNoGlobalAndTheModelsAsLoaded) {
+    auto points = [](ObjectNode* root) {
+        std::vector<Vec3> all;
+        for (ObjectNode* n = root; n != nullptr; n = n == root ? root->child : n->sibling) {
+            const auto* m = static_cast<const Model*>(n->model);
+            for (uint32_t v = 0; m && v < m->vertexCount; ++v) all.push_back(m->points[v]);
+        }
+        return all;
+    };
+    auto same = [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](Vec3 p, Vec3 q) {
+                   return p.x == q.x && p.y == q.y && p.z == q.z;
+               });
+    };
+    const EventActorModels& m = EventActorModelSlots;
+    const std::vector<Vec3> form0 = points(m.murko0Base->object), form1 = points(m.murko1Body->object),
+                            pod = points(m.hoverPodMotions[0].action->object);
+    for (int skipAt : {61, 75, 100}) {
+        SCOPED_TRACE(skipAt);
+        passes = 0;
+        StartScript(0x51, &kEveryKindEvent);
+        bool joined = false;
+        for (int i = 0; i < skipAt; ++i) {
+            Pass();
+            joined = joined || !same(points(m.murko0Base->object), form0);
+        }
+        EXPECT_NE(HoverPodTask, nullptr);
+        EXPECT_TRUE(joined) << "the seams are rewritten while the scene plays";
+        Press(kSkipButton);
+        Pass();
+        ASSERT_TRUE(FinishScene());
+        for (Task* global : {HoverPodTask, Murko0Task, MurkoBitEmitterTask, Murko1Task, Murko2Task, Murko4Task,
+                             ShapeFrogTask, RynRobotTask, HeadActorTask, BossPoseTaskA, BossPoseTaskB, BossPoseTaskC,
+                             BossPoseTaskD, GraxolPodTask, GraxolJetTask}) {
+            EXPECT_EQ(global, nullptr);
+        }
+        EXPECT_TRUE(same(points(m.murko0Base->object), form0));
+        EXPECT_TRUE(same(points(m.murko1Body->object), form1));
+        EXPECT_TRUE(same(points(m.hoverPodMotions[0].action->object), pod));
+        for (const FrogMeshPart& part : m.frogParts) {
+            for (uint32_t v = 0; v < part.model->vertexCount; ++v) EXPECT_EQ(part.model->points[v].y, part.base[v].y);
+        }
+    }
+}
+
+} // namespace
