@@ -15,7 +15,7 @@ using stand_in::Cylinder;
 using stand_in::Sphere;
 
 // One colour per kind, packed ARGB.
-constexpr uint32_t kBuyonColour = 0xFF40E0A0u; // jelly mint
+constexpr uint32_t kBuyonColour = 0xFF90F050u; // lime jelly
 constexpr uint32_t kBuyonEyeColour = 0xFF104030u;
 constexpr uint32_t kCartColour = 0xFFE02020u;  // red
 constexpr uint32_t kWheelColour = 0xFF202020u;

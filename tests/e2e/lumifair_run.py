@@ -20,7 +20,9 @@ left and right of him, where the floor would be empty; and when Ryn's run
 reaches the door: the hall's land pack is loaded and its music asked for
 after the park's, and the game stays in the stage; and when act 0 starts
 with its music and the set manager puts out the kit's cart and the stopper,
-and a saved frame shows the tunnel's scenery by the start.
+and a saved frame shows the tunnel's scenery by the start and the jelly blob
+inflated in front of Zibex, in its own colour, which the hall's frames (Zibex
+and his images, no blob) do not show at all.
 
 Usage: lumifair_run.py PROGRAM WORK_FOLDER
 """
@@ -42,6 +44,8 @@ ACT0_FRAMES = 1000
 ACT0_SHOT = 990
 PLANET_2 = (0xE0, 0x4F, 0x5F)   # the second planet's stand-in colour (drawn unlit and untextured)
 PLANET_PIXELS = 100
+BUYON = (0x90, 0xF0, 0x50)      # the jelly blob's stand-in colour (unlit and untextured too)
+BUYON_PIXELS = 500
 START_SOUND, LOOP_SOUND, ARRIVAL_SOUND = 77, 76, 85
 PARK_MUSIC = 105
 HALL_MUSIC = 106
@@ -123,6 +127,11 @@ def mirror_image(program, work, kit):
     counts = []
     for shot in HALL_SHOTS:
         _, _, picture = read_png(run / ("frame-%06d.png" % shot))
+        # No blob stands in the hall: nothing there, Zibex and his images
+        # least of all, may share its colour.
+        blob = colour_pixels(picture, BUYON)
+        check(blob == 0, "frame %d: %d pixels of the jelly blob's colour in the hall, where no blob stands"
+              % (shot, blob))
         # Zibex stands in the middle and the HUD's ring at the top left; the
         # floor has no yellow. His body's yellow right of him is an image.
         aside = sum(1 for row in picture for x, colour in enumerate(row) if x >= IMAGE_COLUMNS and yellow(colour))
@@ -162,7 +171,7 @@ def cart_ride_start(program, work, kit):
     rows, run, started = start(program, work, kit, "act0", ACT0_ROW, ACT0_FRAMES, [ACT0_SHOT])
     check(music(rows, CART_MUSIC, started), "act 0 did not ask for the ride's music (track %d)" % CART_MUSIC)
     spawned = [text for frame, topic, text in rows if topic == "spawn" and frame >= started]
-    for kind in ("E CART", "O CART STOPPER"):
+    for kind in ("E CART", "O CART STOPPER", "E BUYON"):
         check(kind in spawned, "act 0 put out no %s: %s" % (kind, spawned))
     # The kit's row of tunnel scenery stands across the camera's view of
     # Zibex: its second planet shows in its own colour, which nothing else
@@ -171,7 +180,12 @@ def cart_ride_start(program, work, kit):
     planet = colour_pixels(picture, PLANET_2)
     check(planet > PLANET_PIXELS, "frame %d: %d pixels of the second planet's colour, the tunnel's scenery is not seen"
           % (ACT0_SHOT, planet))
-    return started, planet
+    # The kit's jelly blob stands within its search range of Zibex, between
+    # him and the row: it has inflated and shows its body in its own colour.
+    blob = colour_pixels(picture, BUYON)
+    check(blob > BUYON_PIXELS, "frame %d: %d pixels of the jelly blob's colour, the blob is not seen"
+          % (ACT0_SHOT, blob))
+    return started, planet, blob
 
 
 def test(args):
@@ -182,14 +196,15 @@ def test(args):
     boarded, arrived, result = ride_to_clear(program, work, kit)
     counts = mirror_image(program, work, kit)
     park, hall = enter_hall(program, work, kit)
-    ride, planet = cart_ride_start(program, work, kit)
+    ride, planet, blob = cart_ride_start(program, work, kit)
     print("PASS: the park's act 1: the train starts at frame %d, reaches the end of the track at %d and the stage "
           "clears (result screen at %d); in the hall of mirrors Zibex's image shows beside him (%s pixels)"
           % (boarded, arrived, result, counts))
     print("PASS: in the park (its music at frame %d) Ryn follows the forecourt's rail to the hall of mirrors' "
           "door: the hall's land and music from frame %d" % (park, hall))
     print("PASS: the cart ride's start (frame %d) puts out the kit's cart and the stopper, and the tunnel's "
-          "scenery shows (%d pixels of the second planet)" % (ride, planet))
+          "scenery shows (%d pixels of the second planet), and so does the jelly blob (%d pixels of its colour, none in "
+          "the hall)" % (ride, planet, blob))
 
 
 if __name__ == "__main__":

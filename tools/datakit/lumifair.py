@@ -68,6 +68,10 @@ CART_DECAL, CART_PARKED = 3.0, 1.0
 # runs square to it.
 SCENERY_MIDDLE = (-90.0, 30.0, -90.0)   # from the start
 SCENERY_STEP = (20.0, 0.0, -20.0)         # from one member to the next
+# A jelly blob stands between Zibex and the row, left of the row's big
+# planets, 65 from the start: within its search range, so it inflates as the
+# act begins and starts its slow chase (0.21 a pass at most) in full view.
+BUYON = (-60.0, 0.0, -25.0)               # from the start
 
 
 def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
@@ -79,7 +83,7 @@ def act0_records():
     row across the start camera's view: arches (a scrolling light, two
     sub-arches swinging 30 degrees), lamps, a search-light pole, a blinking panel, the meteorites
     and planets, a ship that turns to the player, the satellite and the
-    rocket, a jelly blob behind the start, and the stopper at the end of the
+    rocket, a jelly blob between Zibex and the row, and the stopper at the end of the
     ride."""
     x, y, z = ACT0_START
     out = [record("O RING", x + 60.0 * i, y + 10.0, z) for i in range(1, 5)]
@@ -94,7 +98,8 @@ def act0_records():
     for i, (name, parameters) in enumerate(scenery):
         k = i - len(scenery) // 2
         out.append(record(name, x + mx + sx * k, y + my + sy * k, z + mz + sz * k, parameters=parameters))
-    out.append(record("E BUYON", x - 200.0, y, z))  # a jelly blob hopping behind the start
+    bx, by, bz = BUYON
+    out.append(record("E BUYON", x + bx, y + by, z + bz))
     out.append(record("E CART", *CART, parameters=(CART_DECAL, CART_PARKED, 0.0)))
     # The stopper past the end of the rails, turned to face a cart coming off
     # them.
