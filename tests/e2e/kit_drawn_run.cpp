@@ -176,25 +176,19 @@ const Pending kPendingDraws[] = {
                                           "floor the search finds land below only)"},
     {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Tidemarl, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Tidemarl, 1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
-    {Level::Tidemarl, 2, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Tidemarl, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
     {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Gusteryn, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Gusteryn, -1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Lumifair, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Lumifair, -1, "O JUMP PANEL", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Lumifair, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
     {Level::Lumifair, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
     {Level::Rushvane, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Rushvane, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Rushvane, -1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
     {Level::Rushvane, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
     {Level::Lumitrack, -1, "GOAL ROBOT", "C",
      "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
      "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::Dunmarro, -1, "O JPanel", "kit", "placed as panel 0, the end of a chain, which draws only while the debug stop flags are set: no kit set record of this act gives it a number"},
 };
 
 // Kinds that only one character's set files place, played with that

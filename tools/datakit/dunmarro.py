@@ -12,10 +12,13 @@ score gates across the top of the slope, every 300 units, each row seven
 gates side by side facing down the hill, so a board riding down passes one
 gate of each row whatever line it takes; rings between the rows; the
 course's other kinds beside the rows (|z| >= 400); and a row of frogs
-across the slope near its foot, one of which the board touches.
+across the slope near its foot, one of which the board touches; and a
+chain of jump panels beside the start.
 Read at a wrong offset, the gates turn side-on or leave the hill and no
 gate scores.
 """
+import math
+
 import game_tables
 import gamefiles
 import textures
@@ -48,6 +51,12 @@ BESIDE = 400.0
 # before it is touched.
 FROG_AHEAD, FROG_TOUCH_SIZE = -300.0, 2.0
 FROGS, FROG_PITCH = 7, 80.0
+# A chain of jump panels (1, 2, 3, then the end panel 0) down the slope
+# beside the board's start, short of the first row of gates and off the
+# board's line, each panel tilted to lie on the slope (a turn about z
+# by minus the slope's angle, in 16-bit angle units).
+JUMP_PANELS_FROM, JUMP_PANEL_SPACING, JUMP_PANELS_BESIDE = 210.0, 50.0, -100.0
+SLOPE_TILT = -round(math.atan(SLOPE_DROP) * 65536 / (2 * math.pi))
 
 
 def kind(name):
@@ -86,6 +95,9 @@ def course_records():
     for k in range(FROGS):
         z = (k - (FROGS - 1) / 2) * FROG_PITCH
         out.append(record("O SFROG ", SLOPE_LENGTH + FROG_AHEAD, z, 0.0, (0, 0, 0), (FROG_TOUCH_SIZE, 0.0, 0.0)))
+    x = JUMP_PANELS_FROM
+    out += gamefiles.jump_panel_chain(kind("O JPanel"), (x, ground(x), JUMP_PANELS_BESIDE),
+                                      (JUMP_PANEL_SPACING, -SLOPE_DROP * JUMP_PANEL_SPACING, 0.0), (0, 0, SLOPE_TILT))
     return out
 
 

@@ -82,6 +82,20 @@ TEST_STAGE_RECORDS = [
 ] + enemies.TEST_STAGE_ENEMIES
 
 
+def jump_panel_chain(kind, first, step, rotation=(0, 0, 0), numbered=3):
+    """A chain of jump panels: panels 1 to `numbered` from `first`, each
+    `step` (x, y, z) on from the one before, then the chain's end, panel 0,
+    one step past the last. A player on a panel jumps and flies to the next;
+    panel 0 ends the chain and is not drawn. A panel's number is its first
+    parameter, so panels 1-3 show their own number plates."""
+    out = []
+    for i in range(numbered + 1):
+        number = float(i + 1) if i < numbered else 0.0
+        at = tuple(a + d * i for a, d in zip(first, step))
+        out.append((kind,) + at + tuple(rotation) + (number, 0.0, 0.0))
+    return out
+
+
 def set_record(kind, x, y, z, rx, ry, rz, p1, p2, p3):
     return struct.pack("<H3h6f", kind, rx, ry, rz, x, y, z, p1, p2, p3)
 

@@ -14,7 +14,8 @@ with the whirlwind drifting in from the side; an updraft column, a wind
 box and a leaf stream stand just off the road, the snake ("E HEVY ")
 beside it. Act 1 is four towers of wind boxes side by side, power 8 each,
 from the floor inside the whirlwind up past height 2250, where the act
-ends. Act 2 holds the goal gem ahead of the act's start.
+ends. Act 2 holds the goal gem ahead of the act's start. Each act has a
+chain of jump panels beside its start.
 """
 import gamefiles
 import textures
@@ -53,6 +54,18 @@ BOX_HEIGHT, BOX_SIDE, BOX_POWER = 200.0, 200.0, 8
 RIDE_RADIUS = 130.0   # the whirlwind carries the player round its axis at this distance
 assert RIDE_RADIUS < BOX_SIDE
 GEM_AHEAD, GEM_TOUCH_SIZE = 150.0, 3.0
+# Each act's chain of jump panels (1, 2, 3, then the end panel 0), a panel
+# every JUMP_PANEL_SPACING: in act 0 beside the start, left of the road and
+# short of the wind box; in act 1 on the floor beside the wind towers; in act
+# 2 to the left of the start, clear of the goal gem ahead.
+JUMP_PANEL_SPACING = 50.0
+ACT0_JUMP_PANELS = (25.0, -40.0)                 # ahead along the road, to its right (here its left)
+ACT1_JUMP_PANELS_OUT = BOX_SIDE + 60.0           # from the towers' axis, along +x
+ACT2_JUMP_PANELS = (-80.0, -60.0)                # from the start, x and z
+
+
+def jump_panels(first, step):
+    return gamefiles.jump_panel_chain(kind("O JPanel"), first, step)
 
 
 def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
@@ -90,6 +103,8 @@ def act0_records():
     out += [record(name, *on_road(ahead, side, height), rotation, parameters)
             for name, ahead, side, height, rotation, parameters in placed]
     out.append(record("O TOROUT", *WHIRLWIND))
+    ahead, side = ACT0_JUMP_PANELS
+    out += jump_panels(on_road(ahead, side), (ROAD[0] * JUMP_PANEL_SPACING, 0.0, ROAD[1] * JUMP_PANEL_SPACING))
     return out
 
 
@@ -105,6 +120,7 @@ def act1_records():
             out.append(record("PU WIND", x + dx, centre, z + dz, (BOX_POWER, 0, 0), (BOX_SIDE, BOX_HEIGHT, BOX_SIDE)))
         centre += BOX_HEIGHT - 10.0
     out.append(record("O SETIFF", x, y, z, (0, 0, 0), (0.0, 0.0, 20.0)))
+    out += jump_panels((x + ACT1_JUMP_PANELS_OUT, y, z - 1.5 * JUMP_PANEL_SPACING), (0.0, 0.0, JUMP_PANEL_SPACING))
     return out
 
 
@@ -118,7 +134,7 @@ def act2_records():
         record("O GATE", x + 400.0, y, z + 300.0, (0, 0, 0), (2.0, 3.0, 0.0)),
         record("O BALL", x + 300.0, y + 20.0, z - 300.0, (0, 0, 0), (2.0, 0.0, 0.0)),
         record("O TURIBR2", x - 400.0, y, z - 200.0),
-    ]
+    ] + jump_panels((x + ACT2_JUMP_PANELS[0], y, z + ACT2_JUMP_PANELS[1]), (0.0, 0.0, JUMP_PANEL_SPACING))
 
 
 SET_FILES = {"0200": act0_records, "0201": act1_records, "0202": act2_records}

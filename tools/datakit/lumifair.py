@@ -123,7 +123,24 @@ def act2_records():
     return out
 
 
-ACT_RECORDS = {0: act0_records, 1: act1_records, 2: act2_records}
+# Each act's chain of jump panels (1, 2, 3, then the end panel 0), a panel
+# every JUMP_PANEL_SPACING along +z from its first: beside the cart ride's
+# start, left of the parked cart; in the park beside the rings past the end
+# of the track; in the hall to the side of the start, away from the item box.
+JUMP_PANEL_SPACING = 50.0
+JUMP_PANELS_FROM = {0: (ACT0_START[0] - 70.0, 0.0, ACT0_START[2] + 20.0), 1: (TRACK_END[0] + 100.0, PARK_Y, -940.0),
+                    2: (ACT2_START[0] - 60.0, 0.0, ACT2_START[2] - 100.0)}
+
+
+def with_jump_panels(act, records):
+    def chain():
+        return records() + gamefiles.jump_panel_chain(kind("O JUMP PANEL"), JUMP_PANELS_FROM[act],
+                                                      (0.0, 0.0, JUMP_PANEL_SPACING))
+    return chain
+
+
+ACT_RECORDS = {act: with_jump_panels(act, records) for act, records in
+               {0: act0_records, 1: act1_records, 2: act2_records}.items()}
 
 
 # Where the attractions' course (x -200 to 1300, z within 120, the big rides

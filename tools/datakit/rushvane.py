@@ -17,7 +17,8 @@ furniture, lights and rows, and the common kinds further off its side; act 1
 toward the goal) the enemies the city's list holds (the drones, the police
 car and the spiked balls), the bell and the breakables, and the goal
 capsule beside the start, sunk so that its button is at the ground. Together
-the three files place every kind of the list the game builds.
+the three files place every kind of the list the game builds. Each act has a
+chain of jump panels beside its start.
 """
 import game_tables
 import gamefiles
@@ -120,6 +121,13 @@ ENEMY_BESIDE = 330.0
 # Hung or flying kinds stand above the road.
 LIFT = {"O HW BELL": 90.0, "O HeliA": 200.0, "O HeliB": 200.0, "MISSILE": 460.0, "O TurnAsi": 85.0}
 RING_SPACING = 100.0
+# Each act's chain of jump panels (1, 2, 3, then the end panel 0) beside its
+# start, between the rings' line and the kinds beside the road: the first
+# panel this far ahead, a panel every JUMP_PANEL_SPACING further on, on the
+# act's side of the road. In act 2 it keeps to the side away from the goal.
+JUMP_PANEL = "O JPanel"
+JUMP_PANELS_AHEAD, JUMP_PANEL_SPACING = 20.0, 40.0
+JUMP_PANELS_SIDE = {0: -45.0, 1: 45.0, 2: 45.0}
 
 
 def on_road(act, ahead, side=0.0, height=0.0):
@@ -148,7 +156,13 @@ def beside(act, names, distance):
 
 def act_records(act, names, extra=(), extra_beside=COMMON_BESIDE):
     records = [placed(act, "RING   ", RING_SPACING * i, 0.0, 10.0) for i in range(1, 5)]
-    return records + beside(act, names, BESIDE) + beside(act, list(extra), extra_beside)
+    fx, fz = AHEAD[act]
+    records += gamefiles.jump_panel_chain(kind(JUMP_PANEL), on_road(act, JUMP_PANELS_AHEAD, JUMP_PANELS_SIDE[act]),
+                                          (fx * JUMP_PANEL_SPACING, 0.0, fz * JUMP_PANEL_SPACING))
+    # A lone panel among the common kinds would be the chain's end, panel 0:
+    # the chain above stands for it, and the rest keep their places.
+    return records + beside(act, names, BESIDE) + [r for r in beside(act, list(extra), extra_beside)
+                                                   if r[0] != kind(JUMP_PANEL)]
 
 
 # A second missile hangs beside act 0's start, so that one of its glows (at

@@ -19,7 +19,8 @@ stage's route does not bring within reach stand beside the road before its
 turn. The set files
 of acts 1 and 2 place every kind of the beach's object list that the game
 spawns once, beside the act's course (the game's TidemarlCourses, read from its rows): off
-the road, so a run along it meets them without being stopped by them. In act
+the road, so a run along it meets them without being stopped by them, and a
+chain of jump panels (1, 2, 3, then the end panel 0) beside the start. In act
 2 the clear character ("O BZ") stands on the open beach ahead of the
 start: running forward from the start ends the stage there.
 """
@@ -88,6 +89,10 @@ RING_SPACING = 100.0
 # the open beach, and its touch size (radius (size + 1) x 14 = 84).
 CLEAR_AHEAD = {2: 300.0}
 CLEAR_TOUCH_SIZE = 5.0
+# The jump panels' chain: its first panel this far along the road from the
+# start, the chain this far to the side of the road's middle (well inside
+# the beach's kinds at BESIDE), a panel every JUMP_PANEL_SPACING.
+JUMP_PANELS_AHEAD, JUMP_PANELS_BESIDE, JUMP_PANEL_SPACING = 40.0, 60.0, 60.0
 
 
 def act_records(act):
@@ -102,6 +107,9 @@ def act_records(act):
         side = BESIDE if i % 2 == 0 else -BESIDE
         rotation, parameters = SETTINGS.get(name, ((0, 0, 0), (0.0, 0.0, 0.0)))
         records.append((kind(name), x0 + step * (i + 1), y, z + side) + rotation + parameters)
+    # A chain of jump panels beside the start, off the rings' line.
+    records += gamefiles.jump_panel_chain(kind("O JPanel"), (x0 + JUMP_PANELS_AHEAD, y, z - JUMP_PANELS_BESIDE),
+                                          (JUMP_PANEL_SPACING, 0.0, 0.0))
     if act in CLEAR_AHEAD:
         # The stage's end stands on the open beach where a run forward from
         # the start leads (away from the camera, toward -x and -z).
