@@ -169,8 +169,8 @@ struct Pending {
 const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
-    // game; D Tidemarl; E the characters; kit the data kit's set records;
-    // lead (hint tables) the stages' hint tables, which nothing installs yet.
+    // game; D Tidemarl; E the characters; lead (hint tables) the stages'
+    // hint tables, which nothing installs yet.
     {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
                                           "starts on a surface found above its point, not on land below it: on act 0's "
                                           "floor the search finds land below only)"},
