@@ -11,7 +11,7 @@ StageFog CurrentStageFog{};
 int32_t FogLayerCount = 32;
 float StageFogTable[128];
 float FogTableRange[2] = {65535.0f, 65535.0f};
-float StageClipPair[2];
+float FogEmulationRangeA[2];
 float FogEmulationClipPair[2];
 float SkyScale[3] = {1.0f, 1.0f, 1.0f};
 
@@ -111,7 +111,7 @@ void BeginFogEmulationFlush() {
 }
 
 void EndFogEmulationFlush() {
-    if (FogEmulationRunning()) SetNearFarPlanes(StageClipPair[0], StageClipPair[1]);
+    if (FogEmulationRunning()) SetNearFarPlanes(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }
 
 void FogEmulationPass(float nearZ, float farZ) {

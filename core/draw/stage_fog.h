@@ -20,7 +20,7 @@ extern int32_t FogLayerCount;       // emulation layers, 32
 extern float StageFogTable[128];
 extern float FogTableRange[2];      // near and far the table was last built for
 
-extern float StageClipPair[2];      // near and far view distances of the stage
+extern float FogEmulationRangeA[2]; // near and far view distances of the stage
 extern float FogEmulationClipPair[2]; // the same while the fog layers are flushed
 // Scale of the stage's sky dome, set with the act's fog row.
 extern float SkyScale[3];

@@ -153,8 +153,8 @@ void SetDunmarroFog() {
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, r.fogMode};
     FogEmulationClipPair[0] = r.skyNear;
     FogEmulationClipPair[1] = r.skyFar;
-    StageClipPair[0] = r.stageNear;
-    StageClipPair[1] = r.stageFar;
+    FogEmulationRangeA[0] = r.stageNear;
+    FogEmulationRangeA[1] = r.stageFar;
     for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
 }
 
@@ -215,7 +215,7 @@ void DunmarroBgDisplay(Task* task) {
         DrawObjectCulled(w->sky, std::max({SkyScale[0], SkyScale[1], SkyScale[2]}));
         kvPopMatrix1();
     }
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     FogOn();
     kvDrawControl = saved;
 }

@@ -102,7 +102,7 @@ constexpr float kFadeFloor = -0.8f, kFadeStep = 0.01f;
 bool Paused() { return IsGameState16Or25() != 0; }
 
 void SkyPlanes() { FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]); }
-void StagePlanes() { FogEmulationPass(StageClipPair[0], StageClipPair[1]); }
+void StagePlanes() { FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); }
 
 void LoadSkyPack(int act) {
     static const char* const kNames[3] = {"GUSTERYN_BACK", "GUSTERYN_BACK2", "GUSTERYN_BACK3"};
@@ -233,8 +233,8 @@ void SetGusterynFog() {
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, r.fogMode};
     FogEmulationClipPair[0] = -1.0f;
     FogEmulationClipPair[1] = r.skyFar - 1000.0f;
-    StageClipPair[0] = -1.0f;
-    StageClipPair[1] = r.stageFar;
+    FogEmulationRangeA[0] = -1.0f;
+    FogEmulationRangeA[1] = r.stageFar;
     for (float& s : SkyScale) s = r.skyScale;
 }
 

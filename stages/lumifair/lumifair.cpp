@@ -204,8 +204,8 @@ void SetLumifairViewRanges() {
     const LumifairViewRow& r = LumifairViewTable[act][ClipLevel()];
     FogEmulationClipPair[0] = r.skyNear;
     FogEmulationClipPair[1] = r.skyFar - 1000.0f;
-    StageClipPair[0] = r.stageNear;
-    StageClipPair[1] = r.stageFar;
+    FogEmulationRangeA[0] = r.stageNear;
+    FogEmulationRangeA[1] = r.stageFar;
     for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
 }
 
@@ -251,7 +251,7 @@ void DrawSky() {
         DrawObjectCulled(LumifairModels.sky, cull);
         kvPopMatrix1();
     }
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     FogOn();
 }
 
@@ -284,7 +284,7 @@ void LumifairBgDisplay(Task* task) {
     case 4:
     case 7:
         RunChildTasks(task);
-        if (tw->mode == 7) FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+        if (tw->mode == 7) FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
         else DrawSky();
         break;
     case 2:

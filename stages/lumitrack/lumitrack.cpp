@@ -168,8 +168,8 @@ void SetCartRaceFog() {
     CurrentStageFog = {175.0f, 12000.0f, 0xFF1F301Bu, 1};
     FogEmulationClipPair[0] = -1.0f;
     FogEmulationClipPair[1] = -15000.0f;
-    StageClipPair[0] = -1.0f;
-    StageClipPair[1] = kStageFar[clip];
+    FogEmulationRangeA[0] = -1.0f;
+    FogEmulationRangeA[1] = kStageFar[clip];
     for (float& s : SkyScale) s = 1.0f;
 }
 
@@ -222,7 +222,7 @@ void CartRaceSkyDisplay(Task* task) {
     kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
     if (w->sky) DrawObjectCulled(w->sky, 1.0f);
     kvPopMatrix1();
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     FogOn();
     kvDrawControl = savedControl;
 }

@@ -79,7 +79,7 @@ void DrawCloudSea(const TaskWork* sea) {
             kvPopMatrix1();
         }
     }
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     if (v == 0) SetClearColor(0x10, 0x42, 0x86);
     else SetClearColor(0, 0, 0);
     FogOff();
@@ -177,7 +177,7 @@ void NimbrelSkyDisplay(Task* t) {
         const Vec3 sun = {tw->position.x + kSunFlare.x, tw->position.y + kSunFlare.y, tw->position.z + kSunFlare.z};
         DrawCameraFacingFlash(&sun);
     }
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     RestoreZCompare();
 }
 

@@ -205,8 +205,8 @@ void SetNimbrelFog() {
     CurrentStageFog = kStageFog[level];
     FogEmulationClipPair[0] = kSkyFogRange[0];
     FogEmulationClipPair[1] = kSkyFogRange[1] - 1000.0f;
-    StageClipPair[0] = kStageFogRange[0];
-    StageClipPair[1] = kStageFogRange[1];
+    FogEmulationRangeA[0] = kStageFogRange[0];
+    FogEmulationRangeA[1] = kStageFogRange[1];
     SkyScale[0] = SkyScale[1] = SkyScale[2] = kSkyScale;
 }
 

@@ -289,7 +289,7 @@ void DrawSky(ObjectNode* model, SkyList k) {
     DrawObject(model);
 }
 void SkyPlanes() { FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]); }
-void StagePlanes() { FogEmulationPass(StageClipPair[0], StageClipPair[1]); }
+void StagePlanes() { FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); }
 void ToCameraScaled() {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
@@ -349,8 +349,8 @@ void SetRushvaneFog() {
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, 1};
     FogEmulationClipPair[0] = r.skyRange[0];
     FogEmulationClipPair[1] = r.skyRange[1] - 1000.0f;
-    StageClipPair[0] = r.stageRange[0];
-    StageClipPair[1] = r.stageRange[1];
+    FogEmulationRangeA[0] = r.stageRange[0];
+    FogEmulationRangeA[1] = r.stageRange[1];
     for (float& s : SkyScale) s = r.skyScale;
 }
 

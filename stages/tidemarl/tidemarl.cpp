@@ -217,7 +217,7 @@ void SkyPass(bool firstFogPass) {
     if (TidemarlModels.skyDome != nullptr) DrawObject(TidemarlModels.skyDome);
     kvPopMatrix1();
     FogOn();
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }
 
 bool PlayerNear(float x, float y, float z, float radius) {
@@ -239,8 +239,8 @@ void SetTidemarlFog() {
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, 1};
     FogEmulationClipPair[0] = r.farRange[0];
     FogEmulationClipPair[1] = r.farRange[1] - 1000.0f;
-    StageClipPair[0] = r.viewRange[0];
-    StageClipPair[1] = r.viewRange[1];
+    FogEmulationRangeA[0] = r.viewRange[0];
+    FogEmulationRangeA[1] = r.viewRange[1];
     for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
 }
 
