@@ -151,8 +151,8 @@ void UpdateDunmarroRunCamera() {
 void SetDunmarroFog() {
     const DunmarroFogRow& r = DunmarroFogTable[ClipRow()];
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, r.fogMode};
-    FogEmulationClipPair[0] = r.skyNear;
-    FogEmulationClipPair[1] = r.skyFar;
+    FogEmulationRangeB[0] = r.skyNear;
+    FogEmulationRangeB[1] = r.skyFar;
     FogEmulationRangeA[0] = r.stageNear;
     FogEmulationRangeA[1] = r.stageFar;
     for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
@@ -206,7 +206,7 @@ void DunmarroBgDisplay(Task* task) {
     const uint32_t saved = kvDrawControl;
     kvDrawControl = (kvDrawControl | kDrawControlSet) & ~kDrawControlClear;
     FogOff();
-    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     if (w->sky != nullptr) {
         SetTexlist(w->skyTexlist);
         kvPushMatrix(nullptr);

@@ -101,7 +101,7 @@ constexpr float kFadeFloor = -0.8f, kFadeStep = 0.01f;
 
 bool Paused() { return IsGameState16Or25() != 0; }
 
-void SkyPlanes() { FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]); }
+void SkyPlanes() { FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]); }
 void StagePlanes() { FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); }
 
 void LoadSkyPack(int act) {
@@ -231,8 +231,8 @@ int32_t IsWhirlwindRideDone() { return WhirlwindRideDoneFlag == 1 ? 1 : 0; }
 void SetGusterynFog() {
     const GusterynActRow& r = GusterynActTable[ActRow()][ClipRow()];
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, r.fogMode};
-    FogEmulationClipPair[0] = -1.0f;
-    FogEmulationClipPair[1] = r.skyFar - 1000.0f;
+    FogEmulationRangeB[0] = -1.0f;
+    FogEmulationRangeB[1] = r.skyFar - 1000.0f;
     FogEmulationRangeA[0] = -1.0f;
     FogEmulationRangeA[1] = r.stageFar;
     for (float& s : SkyScale) s = r.skyScale;

@@ -39,8 +39,8 @@ void ApplyHammerViewSettings() {
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, r.fogMode};
     FogEmulationRangeA[0] = r.viewRange[0];
     FogEmulationRangeA[1] = r.viewRange[1];
-    FogEmulationClipPair[0] = r.farViewRange[0];
-    FogEmulationClipPair[1] = r.farViewRange[1] - kFarViewCut;
+    FogEmulationRangeB[0] = r.farViewRange[0];
+    FogEmulationRangeB[1] = r.farViewRange[1] - kFarViewCut;
     for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
 }
 

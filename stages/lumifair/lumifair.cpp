@@ -202,8 +202,8 @@ void SetLumifairFog(int32_t area) {
 void SetLumifairViewRanges() {
     const int act = std::clamp(static_cast<int>(CurrentAct), 0, 2);
     const LumifairViewRow& r = LumifairViewTable[act][ClipLevel()];
-    FogEmulationClipPair[0] = r.skyNear;
-    FogEmulationClipPair[1] = r.skyFar - 1000.0f;
+    FogEmulationRangeB[0] = r.skyNear;
+    FogEmulationRangeB[1] = r.skyFar - 1000.0f;
     FogEmulationRangeA[0] = r.stageNear;
     FogEmulationRangeA[1] = r.stageFar;
     for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
@@ -241,7 +241,7 @@ void SetUpBackground() {
 
 void DrawSky() {
     FogOff();
-    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     if (LumifairModels.sky != nullptr) {
         if (LumifairModels.skyTexlist != nullptr) SetTexlist(LumifairModels.skyTexlist);
         kvPushMatrix(nullptr);

@@ -56,7 +56,7 @@ void NimbrelCloudSea(Task* t) {
 void DrawCloudSea(const TaskWork* sea) {
     const int v = NimbrelStage.skyVariant & 1;
     FogOff();
-    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     ObjectNode* node = NimbrelModels.cloudSea[v];
     const TaskWork* p0 = PlayerTaskWorks[0];
     if (node) {
@@ -164,7 +164,7 @@ void NimbrelSkyDisplay(Task* t) {
     kvSetZCompare(3);
     if (t->firstChild && t->firstChild->work) DrawCloudSea(t->firstChild->work);
     FogOff();
-    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     if (ObjectNode* sky = NimbrelModels.sky[v]) {
         SetTexlist(NimbrelModels.texlists[v ? 2 : 1]);
         kvPushMatrix(nullptr);

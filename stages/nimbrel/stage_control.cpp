@@ -203,8 +203,8 @@ void SetNimbrelFog() {
     int32_t level = GetClipLevelSetting();
     if (level < 0 || level > 2) level = 0;
     CurrentStageFog = kStageFog[level];
-    FogEmulationClipPair[0] = kSkyFogRange[0];
-    FogEmulationClipPair[1] = kSkyFogRange[1] - 1000.0f;
+    FogEmulationRangeB[0] = kSkyFogRange[0];
+    FogEmulationRangeB[1] = kSkyFogRange[1] - 1000.0f;
     FogEmulationRangeA[0] = kStageFogRange[0];
     FogEmulationRangeA[1] = kStageFogRange[1];
     SkyScale[0] = SkyScale[1] = SkyScale[2] = kSkyScale;

@@ -288,7 +288,7 @@ void DrawSky(ObjectNode* model, SkyList k) {
     if (RushvaneModels.skyTexlists[k] != nullptr) SetTexlist(RushvaneModels.skyTexlists[k]);
     DrawObject(model);
 }
-void SkyPlanes() { FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]); }
+void SkyPlanes() { FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]); }
 void StagePlanes() { FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); }
 void ToCameraScaled() {
     kvPushMatrix(nullptr);
@@ -347,8 +347,8 @@ void SetRushvaneFog() {
     if (clip > 2) clip = 2;
     const RushvaneActRow& r = RushvaneActTable[act][clip];
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, 1};
-    FogEmulationClipPair[0] = r.skyRange[0];
-    FogEmulationClipPair[1] = r.skyRange[1] - 1000.0f;
+    FogEmulationRangeB[0] = r.skyRange[0];
+    FogEmulationRangeB[1] = r.skyRange[1] - 1000.0f;
     FogEmulationRangeA[0] = r.stageRange[0];
     FogEmulationRangeA[1] = r.stageRange[1];
     for (float& s : SkyScale) s = r.skyScale;

@@ -208,7 +208,7 @@ void SunGlare(float x, float y, float z) {
 }
 
 void SkyPass(bool firstFogPass) {
-    if (firstFogPass) FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    if (firstFogPass) FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     FogOff();
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, 0.0f, CameraData.position.z);
@@ -237,8 +237,8 @@ void SetTidemarlFog() {
     if (clip > 2) clip = 2;
     const TidemarlActRow& r = TidemarlActTable[act][clip];
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, 1};
-    FogEmulationClipPair[0] = r.farRange[0];
-    FogEmulationClipPair[1] = r.farRange[1] - 1000.0f;
+    FogEmulationRangeB[0] = r.farRange[0];
+    FogEmulationRangeB[1] = r.farRange[1] - 1000.0f;
     FogEmulationRangeA[0] = r.viewRange[0];
     FogEmulationRangeA[1] = r.viewRange[1];
     for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
@@ -276,7 +276,7 @@ void TidemarlDrawBackground(Task* task) {
         tw->mode = 4;
         [[fallthrough]];
     case 4:
-        FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+        FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
         if (PlayerNear(6235.0f, 0.0f, -2275.0f, 1000.0f)) SunGlare(17000.0f, 3500.0f, -2000.0f);
         SkyPass(false);
         break;

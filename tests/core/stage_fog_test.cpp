@@ -141,7 +141,7 @@ TEST_F(StageFogTest, EmulationLayersLieBetweenNearAndFar) {
 
 TEST_F(StageFogTest, FrameFlushSwitchesClipPairsOnlyWhileEmulating) {
     FogEmulationRangeA[0] = -2.0f, FogEmulationRangeA[1] = -3000.0f;
-    FogEmulationClipPair[0] = -5.0f, FogEmulationClipPair[1] = -60000.0f;
+    FogEmulationRangeB[0] = -5.0f, FogEmulationRangeB[1] = -60000.0f;
     SetNearFarPlanes(-2.0f, -3000.0f);
     FogEmulationFlags = kFogEmulationSetting; // not armed by the level
     FogOn();

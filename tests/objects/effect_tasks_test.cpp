@@ -516,7 +516,7 @@ TEST_F(EffectTaskTest, BossLevelFogFollowsTheClipLevel) {
     EXPECT_FLOAT_EQ(CurrentStageFog.farZ, -8000.0f);
     EXPECT_EQ(CurrentStageFog.color, 0xFF3A5253u);
     EXPECT_EQ(CurrentStageFog.mode, 1u);
-    EXPECT_FLOAT_EQ(FogEmulationClipPair[1], -7500.0f);
+    EXPECT_FLOAT_EQ(FogEmulationRangeB[1], -7500.0f);
     EXPECT_FLOAT_EQ(FogEmulationRangeA[0], -1.0f);
     EXPECT_FLOAT_EQ(FogEmulationRangeA[1], kNear[c]);
 }

@@ -230,7 +230,7 @@ TEST_F(LandTableTest, TheTaskWaitsForTheCameraAndTheDisplayDoesNot) {
     const uint32_t savedStarted = CameraCtrl.started;
     LogicPassesLeft = 0;
     FogEmulationRangeA[0] = -1.0f, FogEmulationRangeA[1] = -2500.0f;
-    FogEmulationClipPair[0] = -1.0f, FogEmulationClipPair[1] = -7500.0f;
+    FogEmulationRangeB[0] = -1.0f, FogEmulationRangeB[1] = -7500.0f;
     struct Step {
         const char* what;
         bool display;
@@ -258,7 +258,7 @@ TEST_F(LandTableTest, TheTaskWaitsForTheCameraAndTheDisplayDoesNot) {
         EXPECT_FLOAT_EQ(kvProjection.farZ, s.farAfter) << s.what;
     }
     FogEmulationRangeA[0] = FogEmulationRangeA[1] = 0.0f;
-    FogEmulationClipPair[0] = FogEmulationClipPair[1] = 0.0f;
+    FogEmulationRangeB[0] = FogEmulationRangeB[1] = 0.0f;
     kvProjection.farZ = 1000.0f;
     CameraCtrl.started = 1;
     DrawLandTables();
@@ -310,13 +310,13 @@ protected:
         LandTableTest::SetUp();
         InitLateDraw();
         FogEmulationRangeA[0] = -1.0f, FogEmulationRangeA[1] = -1000.0f;
-        FogEmulationClipPair[0] = -1.0f, FogEmulationClipPair[1] = -5000.0f;
+        FogEmulationRangeB[0] = -1.0f, FogEmulationRangeB[1] = -5000.0f;
         SetNearFarPlanes(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     }
     void TearDown() override {
         ResetLateDraw();
         FogEmulationRangeA[0] = FogEmulationRangeA[1] = 0.0f;
-        FogEmulationClipPair[0] = FogEmulationClipPair[1] = 0.0f;
+        FogEmulationRangeB[0] = FogEmulationRangeB[1] = 0.0f;
         CurrentLevel = 1;
         CurrentAct = 0;
         FogEmulationFlags = 0;

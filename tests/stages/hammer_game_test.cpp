@@ -100,7 +100,7 @@ TEST_F(HammerTest, LevelTaskSetsUpTheActAndStartsTheMusicOnTheEleventhFrame) {
     EXPECT_FLOAT_EQ(CurrentStageFog.farZ, 1086.0f);
     EXPECT_EQ(CurrentStageFog.color, 0xFFC8C873u);
     EXPECT_FLOAT_EQ(FogEmulationRangeA[1], -1200.0f);
-    EXPECT_FLOAT_EQ(FogEmulationClipPair[1], -2200.0f);
+    EXPECT_FLOAT_EQ(FogEmulationRangeB[1], -2200.0f);
 
     Task* starter = nullptr;
     for (Task* t = TaskListHeads[0]; t != nullptr; t = t->next)

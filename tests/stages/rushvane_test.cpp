@@ -102,8 +102,8 @@ TEST_F(RushvaneTest, ActTableSetsFogRangesAndSkyScale) {
         EXPECT_EQ(CurrentStageFog.farZ, r.fogFar);
         EXPECT_EQ(CurrentStageFog.color, r.colour);
         EXPECT_EQ(CurrentStageFog.mode, 1u);
-        EXPECT_EQ(FogEmulationClipPair[0], -1.0f);
-        EXPECT_EQ(FogEmulationClipPair[1], r.skyFar);
+        EXPECT_EQ(FogEmulationRangeB[0], -1.0f);
+        EXPECT_EQ(FogEmulationRangeB[1], r.skyFar);
         EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
         EXPECT_EQ(FogEmulationRangeA[1], r.stageFar);
         for (float s : SkyScale) EXPECT_FLOAT_EQ(s, r.sky);

@@ -97,8 +97,8 @@ TEST_F(TidemarlTest, ActTablesSetFogRangesAndSkyScale) {
         EXPECT_EQ(CurrentStageFog.farZ, r.fogFar);
         EXPECT_EQ(CurrentStageFog.color, r.colour);
         EXPECT_EQ(CurrentStageFog.mode, 1u);
-        EXPECT_EQ(FogEmulationClipPair[0], -1.0f);
-        EXPECT_EQ(FogEmulationClipPair[1], r.farFar - 1000.0f); // the far range is pulled in by 1000
+        EXPECT_EQ(FogEmulationRangeB[0], -1.0f);
+        EXPECT_EQ(FogEmulationRangeB[1], r.farFar - 1000.0f); // the far range is pulled in by 1000
         EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
         EXPECT_EQ(FogEmulationRangeA[1], r.viewFar);
         for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(SkyScale[i], r.sky[i]);
