@@ -13,7 +13,7 @@ float StageFogTable[128];
 float FogTableRange[2] = {65535.0f, 65535.0f};
 float FogEmulationRangeA[2];
 float FogEmulationRangeB[2];
-float SkyScale[3] = {1.0f, 1.0f, 1.0f};
+float StageColourScale[3] = {1.0f, 1.0f, 1.0f};
 
 namespace {
 

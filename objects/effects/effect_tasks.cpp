@@ -818,5 +818,5 @@ void SetStingraxFog() {
     FogEmulationRangeB[1] = kFarTable - 1000.0f;
     FogEmulationRangeA[0] = -1.0f;
     FogEmulationRangeA[1] = kNearFarByClipLevel[c];
-    for (float& scale : SkyScale) scale = 1.0f; // the stage's colour scale
+    for (float& scale : StageColourScale) scale = 1.0f;
 }

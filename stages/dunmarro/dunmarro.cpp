@@ -155,7 +155,7 @@ void SetDunmarroFog() {
     FogEmulationRangeB[1] = r.skyFar;
     FogEmulationRangeA[0] = r.stageNear;
     FogEmulationRangeA[1] = r.stageFar;
-    for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = r.skyScale[i];
 }
 
 void DunmarroBgTask(Task* task) { InitTaskFromDescriptor(task, &kBgDescriptor, nullptr); }
@@ -211,8 +211,8 @@ void DunmarroBgDisplay(Task* task) {
         SetTexlist(w->skyTexlist);
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
-        kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
-        DrawObjectCulled(w->sky, std::max({SkyScale[0], SkyScale[1], SkyScale[2]}));
+        kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
+        DrawObjectCulled(w->sky, std::max({StageColourScale[0], StageColourScale[1], StageColourScale[2]}));
         kvPopMatrix1();
     }
     FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);

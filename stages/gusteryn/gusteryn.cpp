@@ -126,7 +126,7 @@ void DrawAct0Sky(TaskWork* tw) {
     kvSetZCompare(kZCompareSky);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, 0.0f, CameraData.position.z);
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     for (ObjectNode* layer : GusterynSky.act0Layers) {
         if (layer != nullptr) DrawObject(layer);
     }
@@ -170,7 +170,7 @@ void DrawAct2Sky(TaskWork* tw) {
     SkyPlanes();
     kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
     if (SkyAngle(tw) != 0) kvRotateY(nullptr, SkyAngle(tw));
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     kvSetZCompare(kZCompareSky);
     for (ObjectNode* layer : GusterynSky.act2Layers) {
         if (layer != nullptr) DrawObject(layer);
@@ -235,7 +235,7 @@ void SetGusterynFog() {
     FogEmulationRangeB[1] = r.skyFar - 1000.0f;
     FogEmulationRangeA[0] = -1.0f;
     FogEmulationRangeA[1] = r.stageFar;
-    for (float& s : SkyScale) s = r.skyScale;
+    for (float& s : StageColourScale) s = r.skyScale;
 }
 
 void SetGusterynFogBrightness(int32_t delta, int32_t absolute) {

@@ -41,7 +41,7 @@ void ApplyHammerViewSettings() {
     FogEmulationRangeA[1] = r.viewRange[1];
     FogEmulationRangeB[0] = r.farViewRange[0];
     FogEmulationRangeB[1] = r.farViewRange[1] - kFarViewCut;
-    for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = r.skyScale[i];
 }
 
 // The beach stage's delayed music start, under the name the cart race and

@@ -206,7 +206,7 @@ void SetLumifairViewRanges() {
     FogEmulationRangeB[1] = r.skyFar - 1000.0f;
     FogEmulationRangeA[0] = r.stageNear;
     FogEmulationRangeA[1] = r.stageFar;
-    for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = r.skyScale[i];
 }
 
 uint32_t LumifairLandMaskFor(int32_t area, const Vec3& camera) {
@@ -246,8 +246,9 @@ void DrawSky() {
         if (LumifairModels.skyTexlist != nullptr) SetTexlist(LumifairModels.skyTexlist);
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
-        kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
-        const float cull = std::max({std::fabs(SkyScale[0]), std::fabs(SkyScale[1]), std::fabs(SkyScale[2])});
+        kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
+        const float cull = std::max(
+            {std::fabs(StageColourScale[0]), std::fabs(StageColourScale[1]), std::fabs(StageColourScale[2])});
         DrawObjectCulled(LumifairModels.sky, cull);
         kvPopMatrix1();
     }

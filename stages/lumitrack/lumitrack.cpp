@@ -170,7 +170,7 @@ void SetCartRaceFog() {
     FogEmulationRangeB[1] = -15000.0f;
     FogEmulationRangeA[0] = -1.0f;
     FogEmulationRangeA[1] = kStageFar[clip];
-    for (float& s : SkyScale) s = 1.0f;
+    for (float& s : StageColourScale) s = 1.0f;
 }
 
 void SetCartRaceLight() {
@@ -219,7 +219,7 @@ void CartRaceSkyDisplay(Task* task) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
     SetTexlist(w->skyTexlist);
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     if (w->sky) DrawObjectCulled(w->sky, 1.0f);
     kvPopMatrix1();
     FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);

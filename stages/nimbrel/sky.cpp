@@ -169,7 +169,7 @@ void NimbrelSkyDisplay(Task* t) {
         SetTexlist(NimbrelModels.texlists[v ? 2 : 1]);
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-        kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+        kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
         DrawObjectCulled(sky, 2.72f);
         kvPopMatrix1();
     }

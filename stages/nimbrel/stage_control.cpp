@@ -207,7 +207,7 @@ void SetNimbrelFog() {
     FogEmulationRangeB[1] = kSkyFogRange[1] - 1000.0f;
     FogEmulationRangeA[0] = kStageFogRange[0];
     FogEmulationRangeA[1] = kStageFogRange[1];
-    SkyScale[0] = SkyScale[1] = SkyScale[2] = kSkyScale;
+    StageColourScale[0] = StageColourScale[1] = StageColourScale[2] = kSkyScale;
 }
 
 Vec3 NimbrelRailPoint(int32_t index) {

@@ -293,7 +293,7 @@ void StagePlanes() { FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[
 void ToCameraScaled() {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
 }
 
 void DrawAct0Sky() {
@@ -351,7 +351,7 @@ void SetRushvaneFog() {
     FogEmulationRangeB[1] = r.skyRange[1] - 1000.0f;
     FogEmulationRangeA[0] = r.stageRange[0];
     FogEmulationRangeA[1] = r.stageRange[1];
-    for (float& s : SkyScale) s = r.skyScale;
+    for (float& s : StageColourScale) s = r.skyScale;
 }
 
 void RushvaneBgTaskInit(Task* task) {

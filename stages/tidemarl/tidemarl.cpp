@@ -213,7 +213,7 @@ void SkyPass(bool firstFogPass) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, 0.0f, CameraData.position.z);
     if (TidemarlModels.skyTexlist != nullptr) SetTexlist(TidemarlModels.skyTexlist);
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     if (TidemarlModels.skyDome != nullptr) DrawObject(TidemarlModels.skyDome);
     kvPopMatrix1();
     FogOn();
@@ -241,7 +241,7 @@ void SetTidemarlFog() {
     FogEmulationRangeB[1] = r.farRange[1] - 1000.0f;
     FogEmulationRangeA[0] = r.viewRange[0];
     FogEmulationRangeA[1] = r.viewRange[1];
-    for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = r.skyScale[i];
 }
 
 void TidemarlBgTask(Task* task) {

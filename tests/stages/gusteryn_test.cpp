@@ -133,7 +133,7 @@ TEST_F(GusterynTest, FogRowsFollowActAndClipLevel) {
         EXPECT_EQ(FogEmulationRangeB[1], r.skyFar);
         EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
         EXPECT_EQ(FogEmulationRangeA[1], r.stageFar);
-        EXPECT_FLOAT_EQ(SkyScale[1], r.skyScale);
+        EXPECT_FLOAT_EQ(StageColourScale[1], r.skyScale);
     }
 }
 

@@ -191,7 +191,7 @@ TEST_F(LumifairTest, FogRowsAndViewRangesFollowAreaActAndClipLevel) {
         EXPECT_EQ(FogEmulationRangeB[1], v.skyFar);
         EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
         EXPECT_EQ(FogEmulationRangeA[1], v.stageFar);
-        EXPECT_FLOAT_EQ(SkyScale[2], v.scale);
+        EXPECT_FLOAT_EQ(StageColourScale[2], v.scale);
     }
 }
 

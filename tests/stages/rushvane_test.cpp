@@ -106,7 +106,7 @@ TEST_F(RushvaneTest, ActTableSetsFogRangesAndSkyScale) {
         EXPECT_EQ(FogEmulationRangeB[1], r.skyFar);
         EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
         EXPECT_EQ(FogEmulationRangeA[1], r.stageFar);
-        for (float s : SkyScale) EXPECT_FLOAT_EQ(s, r.sky);
+        for (float s : StageColourScale) EXPECT_FLOAT_EQ(s, r.sky);
     }
 }
 

@@ -101,7 +101,7 @@ TEST_F(TidemarlTest, ActTablesSetFogRangesAndSkyScale) {
         EXPECT_EQ(FogEmulationRangeB[1], r.farFar - 1000.0f); // the far range is pulled in by 1000
         EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
         EXPECT_EQ(FogEmulationRangeA[1], r.viewFar);
-        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(SkyScale[i], r.sky[i]);
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(StageColourScale[i], r.sky[i]);
     }
 }
 
