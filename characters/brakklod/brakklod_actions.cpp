@@ -51,7 +51,7 @@ enum RowFlags : uint32_t {
 
 struct RequestRow {
     uint8_t code;
-    int8_t mode;
+    Mode mode;
     int16_t motion;
     uint32_t flags;
     int16_t sound;       // played; negative: stopped
@@ -159,7 +159,7 @@ void applyRow(TaskWork* tw, MotionWork* mw, PlayerWork* pw, const RequestRow& r)
 // Code 26: marks him on the path while he runs fast enough; it never
 // changes the mode and stays pending until then.
 bool pathMark(TaskWork* tw, PlayerWork* pw, bool holding) {
-    const bool runMode = tw->mode == (holding ? kCarryWalk : kRun);
+    const bool runMode = ModeOf(tw) == (holding ? kCarryWalk : kRun);
     if (!runMode && pw->localSpeed.x <= Value(pw, PhysParam::SpeedThreshold10)) return false;
     pw->pathDistance = 0.0f;
     if (!holding && (tw->flags & kPlayerAttack)) ClearPosture(tw);
@@ -190,7 +190,7 @@ bool takeHeld(TaskWork* tw, PlayerWork* pw) {
 }
 
 bool stun(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool release) {
-    if (tw->mode == kStunned) return false;
+    if (ModeOf(tw) == kStunned) return false;
     if (release) ClearCarryLink(tw, pw);
     SetMode(tw, pw, kStunned, 37);
     StateOf(pw).stunTimer = 300;
@@ -208,7 +208,7 @@ int32_t eventOverrides(TaskWork* tw, bool pathTest) {
         return 0;
     }
     if (pathTest && c && c->pathQueue) {
-        tw->mode = kControlPath;
+        Enter(tw, kControlPath);
         tw->flags &= ~(kPlayerAttack | kPlayerJumpBall | kPlayerRiding);
         return 1;
     }
@@ -262,7 +262,7 @@ bool TakeRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 bool BrakklodCheckFall(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     if (OnGround(tw)) return false;
     if (tw->flags & kPlayerAttack) {
-        tw->mode = kJump;
+        Enter(tw, kJump);
     } else if (pw->heldObject && (HeldClass(tw, pw) & kClassLiftable)) {
         SetMode(tw, pw, kCarryFall, 94);
     } else {
@@ -295,7 +295,7 @@ bool BrakklodTryJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         }
         ClearCarryLink(tw, pw);
     }
-    tw->mode = kJump;
+    Enter(tw, kJump);
     if (Task* on = pw->standingOn; on && on->extWork) {
         const Vec3 v = on->extWork->Carry(SlotOf(tw) ? 1 : 0).displacement;
         SetPlayerMotionVector(SlotOf(tw), v.x, v.y, v.z);
@@ -321,7 +321,7 @@ bool BrakklodCheckStop(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 }
 
 void BrakklodReturnToIdle(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    tw->mode = kStand;
+    Enter(tw, kStand);
     pw->idleFrames = 0;
     IdleMotionChoice(tw, mw, pw);
 }
@@ -371,7 +371,7 @@ void Landing(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (StickReversed(tw) && pw->localSpeed.x > 0.0f) {
         SetMode(tw, pw, kSkid, 21);
     } else if (!BrakklodCheckStop(tw, mw, pw)) {
-        tw->mode = kRun;
+        Enter(tw, kRun);
         RunMotionChoice(tw, mw, pw);
     } else {
         pw->motion.requested = 1;
@@ -390,7 +390,7 @@ void DamageStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
         return;
     }
     if (blink == 0) {
-        if (((tw->flags & kPlayerDamaged) || (pw->surfaceBits & 0x10000)) && tw->mode != kScripted) {
+        if (((tw->flags & kPlayerDamaged) || (pw->surfaceBits & 0x10000)) && ModeOf(tw) != kScripted) {
             SetMode(tw, pw, kKnockedBack, 25);
             StateOf(pw).modeCounter = 0;
             tw->flags &= ~kPlayerDamaged;
@@ -452,14 +452,14 @@ void PoleStep(TaskWork* tw, MotionWork*, PlayerWork* pw, bool moved) {
         }
         if (f == 16.0f || f == 30.0f) {
             if (!input) {
-                tw->mode = kPole;
+                Enter(tw, kPole);
                 pw->localSpeed.x = 0.0f;
             } else if (((f == 16.0f && forward) || (f == 30.0f && !forward)) && (FrameCount & 0x7F) < 31) {
                 Sound(tw, 1271);
             }
         }
     } else if (f == 16.0f || f == 30.0f) {
-        tw->mode = kPole;
+        Enter(tw, kPole);
         pw->localSpeed.x = 0.0f;
     }
 }
@@ -504,7 +504,7 @@ void modeStand(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         SetMode(tw, pw, kBend, 111);
         return;
     }
-    if (TryActionButton(tw, mw, pw, (kStand << 8) | kAction)) {
+    if (TryActionButton(tw, mw, pw, static_cast<int32_t>(kStand) << 8 | static_cast<int32_t>(kAction))) {
         SetMode(tw, pw, kAction, 114);
         return;
     }
@@ -575,7 +575,7 @@ void modeFall(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void modeSkid(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw) || BrakklodTryJump(tw, mw, pw)) return;
-    if (pw->motion.requested != 21) tw->mode = kStand;
+    if (pw->motion.requested != 21) Enter(tw, kStand);
 }
 
 void modeKnockedBack(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
@@ -586,7 +586,7 @@ void modeKnockedBack(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         if (BrakklodCheckStop(tw, mw, pw)) {
             pw->motion.requested = 26;
         } else {
-            tw->mode = kRun;
+            Enter(tw, kRun);
             RunMotionChoice(tw, mw, pw);
         }
         CopyGroundAngles(tw, mw);
@@ -598,7 +598,7 @@ void modeKnockedBack(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 void modeBounce(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (pw->motion.requested == 31) return;
     if (BrakklodCheckFall(tw, mw, pw)) return;
-    if (pw->motion.requested != 32) tw->mode = kStand;
+    if (pw->motion.requested != 32) Enter(tw, kStand);
 }
 
 void modeBar(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
@@ -609,7 +609,7 @@ void modeBar(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         return;
     }
     const bool input = StickInput(tw);
-    if (tw->mode == kBar && input) {
+    if (ModeOf(tw) == kBar && input) {
         int32_t angle = 0;
         GetPlayerAnalogInput(tw, &angle, nullptr);
         const int32_t d = AngleDiff(tw->rotation.y, angle);
@@ -619,7 +619,7 @@ void modeBar(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         pw->motion.frame = from103 ? 0.0f : 32.0f;
         return;
     }
-    if (Pressed(tw, AttackButtons) && (tw->mode == kBarMove || !input)) {
+    if (Pressed(tw, AttackButtons) && (ModeOf(tw) == kBarMove || !input)) {
         SetMode(tw, pw, kFall, 19);
         tw->flags &= ~kPlayerRiding;
     }
@@ -643,7 +643,7 @@ void modePole(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void modePanel(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (TakeRequest(tw, mw, pw)) return;
-    if (tw->mode == kPanelJump) {
+    if (ModeOf(tw) == kPanelJump) {
         if (OnGround(tw)) {
             pw->localSpeed = {0.0f, 0.0f, 0.0f};
             if (CheckJumpPanelContact(tw)) SetMode(tw, pw, kOnPanel, 106);
@@ -690,14 +690,14 @@ using namespace brakklod;
 void BrakklodActionHandler(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (IsGardenLevel()) {
         uint32_t hint = 0;
-        if ((tw->mode == kStand || (tw->mode >= kBend && tw->mode <= kAction)) && OnGround(tw)) {
+        if ((ModeOf(tw) == kStand || (ModeOf(tw) >= kBend && ModeOf(tw) <= kAction)) && OnGround(tw)) {
             const uint32_t facing = ClassifyFacingToHitNormal(tw);
             hint = (TouchedClass(tw) & kClassLiftable) && facing >= 1 && facing <= 4 ? 1 : 2;
         }
         SetPlayerSlotValue(SlotOf(tw), hint);
     }
     DamageStep(tw, mw, pw);
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kStand: modeStand(tw, mw, pw); break;
     case kRun: modeRun(tw, mw, pw); break;
     case kPathRun: modePathRun(tw, mw, pw); break;
@@ -733,7 +733,7 @@ void BrakklodActionHandler(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     case kControlPath:
         if (tw->control == nullptr || tw->control->pathQueue == nullptr) {
             CopyGroundAngles(tw, mw);
-            tw->mode = kStand;
+            Enter(tw, kStand);
         }
         break;
     case kScripted:

@@ -72,8 +72,8 @@ void PunchAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const bool taken = TakeRequest(tw, mw, pw);
     if (taken || pw->motion.requested == 0) {
         SetShapeEnabled(tw, 1, false);
-        if (tw->mode != kRise) {
-            if (!taken || tw->mode == kPunch) BrakklodReturnToIdle(tw, mw, pw);
+        if (ModeOf(tw) != kRise) {
+            if (!taken || ModeOf(tw) == kPunch) BrakklodReturnToIdle(tw, mw, pw);
             tw->flags &= ~kPlayerJumpBall;
         }
         return;
@@ -199,7 +199,7 @@ void BrakklodUpdateCharge(TaskWork* tw, MotionWork*, PlayerWork* pw) {
         s.chargeCount = -1;
         return;
     }
-    const int8_t mode = tw->mode;
+    const Mode mode = ModeOf(tw);
     if (mode == kRise || mode == kMiss || mode == kPunch || mode == kDash || s.chargeCount < 0) return;
     if (Held(tw, AttackButtons) && OnGround(tw) && (mode == kStand || mode == kRun || mode == kSkid)) {
         if (s.chargeCount < kFullCharge) {
@@ -223,7 +223,7 @@ void BrakklodUpdateCharge(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     }
     s.chargeCount = -1;
     StopSoundByOwner(tw);
-    if (tw->mode != kDigDown) Sound(tw, 793);
+    if (ModeOf(tw) != kDigDown) Sound(tw, 793);
 }
 
 TaskWork* BrakklodDashTarget(TaskWork* tw) {

@@ -96,22 +96,22 @@ void DigUpAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void DigFailAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return;
-    if (tw->mode != kDigFailBack) return;
+    if (ModeOf(tw) != kDigFailBack) return;
     if (BrakklodTryJump(tw, mw, pw) || BrakklodTryGrab(tw, mw, pw) || BrakklodTryPunch(tw, pw)) return;
     if (StickInput(tw)) SetMode(tw, pw, kRun, 9);
 }
 
 void DigFailMove(TaskWork* tw, PlayerWork* pw) {
     float& f = pw->motion.frame;
-    if (tw->mode == kDigFail) {
+    if (ModeOf(tw) == kDigFail) {
         f += 0.7f;
         if (f > 10.0f) {
-            tw->mode = kDigFailBack;
+            Enter(tw, kDigFailBack);
             BrakklodHuntAllowed = 1;
         }
     } else {
         f -= 0.5f;
-        if (f < 0.5f) tw->mode = kStand;
+        if (f < 0.5f) Enter(tw, kStand);
     }
 }
 

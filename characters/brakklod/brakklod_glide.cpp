@@ -156,7 +156,7 @@ void GlideAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         if (ActionStage()) SetCameraMode(68, 0);
         PlayerMotion(mw)->wantedYaw = tw->rotation.y + 0x8000;
         s.modeCounter = 30;
-        tw->mode = kTurnBack;
+        Enter(tw, kTurnBack);
         return;
     }
     if (OnGround(tw)) {
@@ -164,7 +164,7 @@ void GlideAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         if (StickReversed(tw) && pw->localSpeed.x > 0.0f) {
             SetMode(tw, pw, kSkid, 53);
         } else if (StickInput(tw) || pw->localSpeed.x != 0.0f) {
-            tw->mode = kRun;
+            Enter(tw, kRun);
             RunMotionChoice(tw, mw, pw);
         } else {
             BrakklodCheckStop(tw, mw, pw);
@@ -232,7 +232,7 @@ void TurnBackAction(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     }
     if (--s.modeCounter < 1) {
         RestoreCamera();
-        tw->mode = kGlide;
+        Enter(tw, kGlide);
         s.glideBumps = 0;
     }
 }
@@ -247,7 +247,7 @@ void TurnBackMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 bool BrakklodTryWallJump(TaskWork* tw, PlayerWork* pw, const Vec3& n) {
     if (!Pressed(tw, JumpButtons)) return false;
-    tw->mode = kJump;
+    Enter(tw, kJump);
     pw->localSpeed.x = pw->localSpeed.y = Value(pw, PhysParam::JumpSpeed) * 0.5325f;
     pw->localSpeed.z = 0.0f;
     tw->position.x += n.x * 5.0f;
@@ -269,8 +269,8 @@ void ClimbAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (TakeRequest(tw, mw, pw)) return;
     PlayerMotionWork* m = PlayerMotion(mw);
     State& s = StateOf(pw);
-    if (tw->mode == kClimbOver) {
-        if (pw->motion.requested == 0) tw->mode = kStand;
+    if (ModeOf(tw) == kClimbOver) {
+        if (pw->motion.requested == 0) Enter(tw, kStand);
         return;
     }
     const Vec3 n = pw->sweep ? pw->sweep->orientedNormal : Vec3{0.0f, 0.0f, 0.0f};
@@ -280,7 +280,7 @@ void ClimbAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         m->velocity = {0.0f, 0.0f, 0.0f};
         tw->position.x += n.x * h * 0.3f;
         tw->position.z += n.z * h * 0.3f;
-        tw->mode = kStand;
+        Enter(tw, kStand);
         return;
     }
     if (m->velocity.y >= 0.0f && n.y >= 0.86f) {

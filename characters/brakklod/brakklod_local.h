@@ -14,7 +14,7 @@ struct Model;
 
 namespace brakklod {
 
-enum Mode : int8_t {
+enum class Mode : int8_t {
     kInit = 0, kStand = 1, kRun = 2, kPathRun = 3, kRoll = 4, kJump = 6, kLaunched = 7, kDashLaunched = 8,
     kFall = 9, kSkid = 10, kGlide = 11, kTurnBack = 12, kPush = 13, kKnockedBack = 14, kPosed = 16,
     kBounce = 17, kDash = 18, kDigDown = 19, kDigUp = 20, kDigExit = 21, kDigFail = 22, kDigFailBack = 23,
@@ -24,6 +24,9 @@ enum Mode : int8_t {
     kBarMove = 43, kPole = 44, kPanelJump = 46, kOnPanel = 47, kStunned = 48, kControlPath = 49, kRise = 50,
     kMiss = 51, kScripted = 52, kBend = 53, kPick = 54, kPickEnd = 55, kAction = 56, kFreeMove = 57,
 };
+using enum Mode;
+inline Mode ModeOf(const TaskWork* tw) { return static_cast<Mode>(tw->mode); }
+inline void Enter(TaskWork* tw, Mode m) { tw->mode = static_cast<int8_t>(m); }
 
 // His own words of the PlayerWork.
 struct State {
@@ -58,7 +61,7 @@ using character::Value;
 using character::Held;
 using character::Pressed;
 using character::StickInput;
-void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion);
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion);
 uint16_t Requested(const PlayerWork* pw);
 bool StickReversed(const TaskWork* tw);
 void Sound(const TaskWork* tw, int32_t n);

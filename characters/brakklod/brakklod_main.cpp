@@ -112,8 +112,8 @@ float Rand01() { return static_cast<float>(crt_rand()) / 32768.0f; }
 
 uint16_t Requested(const PlayerWork* pw) { return pw->motion.requested; }
 
-void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
-    tw->mode = mode;
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion) {
+    Enter(tw, mode);
     if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
 }
 
@@ -295,7 +295,7 @@ constexpr character::MoveRow<Mode> kMoves[] = {
     {kRun, runMove},
     {kPathRun, pathRunMove},
     {kRoll, PlayerChainSteerBrake},
-    {Mode{kRoll + 1}, nullptr},
+    {static_cast<Mode>(static_cast<int>(kRoll) + 1), nullptr},
     {kJump, PlayerChainAir},
     {kLaunched, PlayerChainFly},
     {kDashLaunched, PlayerChainDashLaunched},
@@ -305,7 +305,7 @@ constexpr character::MoveRow<Mode> kMoves[] = {
     {kTurnBack, TurnBackMove},
     {kPush, PushMove},
     {kKnockedBack, PlayerChainTiltRun},
-    {Mode{kKnockedBack + 1}, nullptr},
+    {static_cast<Mode>(static_cast<int>(kKnockedBack) + 1), nullptr},
     {kPosed, nullptr},
     {kBounce, PlayerChainStand},
     {kDash, DashMove},
@@ -335,7 +335,7 @@ constexpr character::MoveRow<Mode> kMoves[] = {
     {kBar, barMove},
     {kBarMove, barMove},
     {kPole, poleMove},
-    {Mode{kPole + 1}, nullptr},
+    {static_cast<Mode>(static_cast<int>(kPole) + 1), nullptr},
     {kPanelJump, character::PanelJumpMove},
     {kOnPanel, nullptr},
     {kStunned, StunnedMove},
@@ -370,9 +370,9 @@ void updateShapes(TaskWork* tw, PlayerWork* pw) {
     const uint16_t motion = pw->motion.current;
     if (motion < 54 || motion > 69) {
         for (int i = 1; i <= 3; ++i) e[i].flags |= kEntryDisabled;
-        if ((pw->effectBits & 0x8000) || tw->mode == kDash) setBodyFields(tw, 3, 3);
+        if ((pw->effectBits & 0x8000) || ModeOf(tw) == kDash) setBodyFields(tw, 3, 3);
         else if (tw->flags & kPlayerAttack) setBodyFields(tw, 1, 1);
-        else if (tw->mode == kScripted) setBodyFields(tw, 0, 1);
+        else if (ModeOf(tw) == kScripted) setBodyFields(tw, 0, 1);
         else setBodyFields(tw, 0, 0);
     }
     if (motion == 51) {
@@ -399,7 +399,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     if (InitCollision(task, BrakklodCollisionShapes, 5, 0) && tw->collision) {
         tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
     }
-    tw->mode = kStand;
+    Enter(tw, kStand);
     LoadTexlistSet(3);
     State& s = StateOf(pw);
     s = State{};
@@ -435,7 +435,7 @@ int32_t GetBrakklodActionClass(int32_t slot) {
     if (GetPlayerCharacter(slot) != Character::Brakklod) return 0;
     const TaskWork* tw = slot >= 0 && slot < kPlayerSlotCount ? PlayerTaskWorks[slot] : nullptr;
     if (tw == nullptr) return 0;
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kDigDown: return 1;
     case kDigUp: return 2;
     case kDigExit: return 3;
@@ -448,8 +448,8 @@ int32_t GetBrakklodActionClass(int32_t slot) {
     }
 }
 
-uint32_t IsBrakklodInAction56(const TaskWork* tw) { return tw && tw->mode == kAction ? 1 : 0; }
-uint32_t IsBrakklodInAction40(const TaskWork* tw) { return tw && tw->mode == kShove ? 1 : 0; }
+uint32_t IsBrakklodInAction56(const TaskWork* tw) { return tw && ModeOf(tw) == kAction ? 1 : 0; }
+uint32_t IsBrakklodInAction40(const TaskWork* tw) { return tw && ModeOf(tw) == kShove ? 1 : 0; }
 
 void LoadBrakklodExtraMotions() {
     PlayerMotionEntry* rows = MotionTable();
@@ -464,19 +464,19 @@ void BrakklodMain(Task* task) {
     TaskWork* tw = task->work;
     MotionWork* mw = task->motionWork;
     if (tw == nullptr || mw == nullptr) return;
-    if (tw->mode == kInit) {
+    if (ModeOf(tw) == kInit) {
         initialise(task, tw, mw);
         return;
     }
     PlayerWork* pw = BeginCharacterPass(tw, mw);
     if (pw == nullptr) return;
     BrakklodUpdateCharge(tw, mw, pw);
-    if (GetGlobalStopFlags()) tw->mode = kFreeMove;
-    else if (tw->mode != kMiss) BrakklodActionHandler(tw, mw, pw);
-    SetShapeEnabled(tw, 4, tw->mode == kPick);
+    if (GetGlobalStopFlags()) Enter(tw, kFreeMove);
+    else if (ModeOf(tw) != kMiss) BrakklodActionHandler(tw, mw, pw);
+    SetShapeEnabled(tw, 4, ModeOf(tw) == kPick);
     Move(tw, mw, pw);
-    BrakklodHuntAllowed = tw->mode == kMiss ? 0 : 1;
-    if (tw->mode != kGlide && tw->mode != kTurnBack) BrakklodZonePushBack(tw);
+    BrakklodHuntAllowed = ModeOf(tw) == kMiss ? 0 : 1;
+    if (ModeOf(tw) != kGlide && ModeOf(tw) != kTurnBack) BrakklodZonePushBack(tw);
     UpdatePlayerMotionState(&pw->motion);
     BrakklodUpgradeParts(pw);
     if (!(tw->flags & kPlayerAttack)) UpdatePlayerNodePoints(tw, mw, pw);
@@ -503,7 +503,7 @@ void BrakklodDisplay(Task* task) {
     SetupObjectMatrix(tw, &half);
     Vec3 centre{tw->position.x + half.x, tw->position.y + half.y, tw->position.z + half.z};
     State& s = StateOf(pw);
-    if (tw->mode == kDigDown || tw->mode == kDigUp) {
+    if (ModeOf(tw) == kDigDown || ModeOf(tw) == kDigUp) {
         Vec3 up{0.0f, 1.0f, 0.0f};
         SetupObjectMatrix(tw, &up);
         centre = {centre.x + up.x * s.digDepth, centre.y + up.y * s.digDepth, centre.z + up.z * s.digDepth};

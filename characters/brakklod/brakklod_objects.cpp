@@ -49,7 +49,7 @@ void carryLanding(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (StickReversed(tw) && pw->localSpeed.x > 0.0f) {
         SetMode(tw, pw, kCarrySkid, 72);
     } else if (StickInput(tw) || pw->localSpeed.x != 0.0f) {
-        tw->mode = pw->heldObject ? kCarryWalk : kRun;
+        Enter(tw, pw->heldObject ? kCarryWalk : kRun);
         RunMotionChoice(tw, mw, pw);
     } else if (pw->heldObject) {
         SetMode(tw, pw, kHold, falling ? 95 : 74);
@@ -131,7 +131,7 @@ bool BrakklodTryGrab(TaskWork* tw, MotionWork*, PlayerWork* pw) {
 bool BrakklodTryThrow(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (!Pressed(tw, AttackButtons)) {
         if (pw->heldObject) return false;
-        if (OnGround(tw)) tw->mode = kStand;
+        if (OnGround(tw)) Enter(tw, kStand);
         else SetMode(tw, pw, kFall, 19);
         tw->flags &= ~kPlayerHolding;
         return true;
@@ -179,7 +179,7 @@ void BrakklodCarryStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
         const bool dying = h->exec == nullptr || h->exec == DestroyTask;
         if (otherHit || dying) {
             ClearCarryLink(tw, pw);
-            if (OnGround(tw)) tw->mode = kStand;
+            if (OnGround(tw)) Enter(tw, kStand);
             else SetMode(tw, pw, kFall, 19);
         }
         return;
@@ -239,7 +239,7 @@ void pushDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     } else {
         SetMode(tw, pw, kRun, 9);
     }
-    if (tw->mode != kPush) StopSoundById(15);
+    if (ModeOf(tw) != kPush) StopSoundById(15);
 }
 
 void liftDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
@@ -247,27 +247,28 @@ void liftDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerKeepPushContact(tw, mw);
     if (pw->motion.frame < 12.0f) return;
     if (ClassifyFacingToHitNormal(tw) == 4 && (TouchedClass(tw) & kClassLiftable)) {
-        tw->mode = kHold;
+        Enter(tw, kHold);
         Sound(tw, 1257);
         pw->heldObject = TouchedTask(tw);
         if (pw->heldObject && pw->heldObject->work) pw->heldObject->work->flags |= kPlayerRequestPending;
         tw->flags &= ~0x0008;
         tw->flags |= kPlayerHolding;
     } else {
-        tw->mode = kStand;
+        Enter(tw, kStand);
     }
 }
 
 void throwDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (TakeRequest(tw, mw, pw) || throwRelease(tw, pw)) return;
-    if (pw->motion.requested != 96 && pw->motion.requested != 97 && pw->motion.requested != 100) tw->mode = kStand;
+    if (pw->motion.requested != 96 && pw->motion.requested != 97 && pw->motion.requested != 100)
+        Enter(tw, kStand);
 }
 
 void holdDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return;
     if (HeldLost(pw)) {
         unlink(tw, pw);
-        tw->mode = kStand;
+        Enter(tw, kStand);
         pw->idleFrames = 0;
         pw->motion.requested = 2;
         return;
@@ -287,7 +288,7 @@ void grabDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             SetMode(tw, pw, kLift, 70);
         } else {
             ClearCarryLink(tw, pw);
-            tw->mode = kStand;
+            Enter(tw, kStand);
         }
     } else if (stick == 0) {
         BrakklodTryJump(tw, mw, pw);
@@ -408,25 +409,25 @@ void bendDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerKeepPushContact(tw, mw);
     if (pw->motion.frame < 6.0f) return;
     if (ClassifyFacingToHitNormal(tw) == 4 && (TouchedClass(tw) & kClassLiftable)) {
-        tw->mode = kPick;
+        Enter(tw, kPick);
     } else if (TouchedTask(tw)) {
-        tw->mode = kStand;
+        Enter(tw, kStand);
     }
 }
 
 void pickDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (requestFallJump(tw, mw, pw)) return;
-    if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) tw->mode = kPickEnd;
+    if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) Enter(tw, kPickEnd);
 }
 
 void pickEndDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (requestFallJump(tw, mw, pw)) return;
-    if (pw->motion.requested != 113) tw->mode = kStand;
+    if (pw->motion.requested != 113) Enter(tw, kStand);
 }
 
 void actionDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (TakeRequest(tw, mw, pw) || BrakklodCheckFall(tw, mw, pw)) return;
-    if (pw->motion.requested != 114) tw->mode = kStand;
+    if (pw->motion.requested != 114) Enter(tw, kStand);
 }
 
 struct ObjectModeRow {

@@ -59,7 +59,7 @@ uint32_t grabPressed(const TaskWork* tw) { return Pressed(tw, ButtonRole::Grab);
 uint32_t grabHeld(const TaskWork* tw) { return Held(tw, ButtonRole::Grab); }
 
 // Her collision record reports a side contact while she is not hurt.
-bool wallContact(const TaskWork* tw, int8_t mode) {
+bool wallContact(const TaskWork* tw, Mode mode) {
     const CollisionInfo* c = tw->collision;
     if (c == nullptr || (c->flags & 0x14) != 0x14 || (tw->flags & kPlayerDamaged)) return false;
     const CollisionEntry* e = c->lastOther && c->lastOtherEntry >= 0 && c->lastOther->entries
@@ -288,12 +288,14 @@ void modeStand(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         return;
     if (CanPickUpAhead(tw, mw, pw) == 1) {
         SetMode(tw, pw, kLift, 81);
-    } else if (IsGardenLevel() && TryActionButton(tw, mw, pw, (kStand << 8) | kGardenAction)) {
+    } else if (IsGardenLevel() &&
+               TryActionButton(tw, mw, pw,
+                               static_cast<int32_t>(kStand) << 8 | static_cast<int32_t>(kGardenAction))) {
         SetMode(tw, pw, kGardenAction, 84);
         Sound(tw, 820);
         return;
     }
-    if (tw->mode == kStand && (StickInput(tw) || forward(pw) != 0.0f)) SetMode(tw, pw, kRun, 9);
+    if (ModeOf(tw) == kStand && (StickInput(tw) || forward(pw) != 0.0f)) SetMode(tw, pw, kRun, 9);
 }
 
 void modeRun(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
@@ -450,7 +452,7 @@ void modeSwing(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
     if (m == 88) {
         s.spinActive = 0;
-        tw->mode = kSpin;
+        Enter(tw, kSpin);
         return;
     }
     if (!(pw->upgradeBits & kAttachmentUpgrade) || !attackHeld(tw)) MotionTable()[86].followUp = 87;
@@ -514,7 +516,7 @@ void modeAirSwing(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
     GroundAligned(tw, mw);
     pw->motion.requested = 101;
-    tw->mode = kStand;
+    Enter(tw, kStand);
 }
 
 // The grab of mode 23: from frame 12 she takes a liftable object she faces.
@@ -523,14 +525,14 @@ void modeGrab(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerKeepPushContact(tw, mw);
     if (pw->motion.frame < 12.0f) return;
     if (ClassifyFacingToHitNormal(tw) == 4 && (SurfaceClass(tw) & kClassLiftable)) {
-        tw->mode = kHoldStand;
+        Enter(tw, kHoldStand);
         Sound(tw, 1283);
         Task* object = TouchedTask(tw);
         pw->heldObject = object;
         if (object && object->work) object->work->flags |= 0x1000;
         tw->flags = static_cast<uint16_t>((tw->flags | kPlayerHolding) & ~0x0008);
     } else {
-        tw->mode = kStand;
+        Enter(tw, kStand);
     }
 }
 
@@ -569,7 +571,7 @@ bool RynCheckHang(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             SetMode(tw, pw, kGrab, 43);
         } else {
             RynDropHeld(tw, pw);
-            tw->mode = kStand;
+            Enter(tw, kStand);
         }
         return true;
     }
@@ -691,7 +693,7 @@ void modeAirThrow(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             } else if (hard) {
                 SetMode(tw, pw, kStand, 19);
             } else {
-                tw->mode = kStand;
+                Enter(tw, kStand);
                 RynCommonStep(tw, mw, pw);
             }
         } else {
@@ -743,7 +745,7 @@ void modeClampHang(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     int32_t angle = 0;
     if (GetPlayerAnalogInput(tw, &angle, nullptr) && AngleAbsDiff(angle, tw->rotation.y) <= 16383) {
         pw->localSpeed.x = 0.1875f;
-        tw->mode = kClampMove;
+        Enter(tw, kClampMove);
     }
 }
 
@@ -806,9 +808,9 @@ bool RynCheckLift(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (pw->motion.frame < 6.0f) return false;
     const uint32_t cls = SurfaceClass(tw);
     if (ClassifyFacingToHitNormal(tw) == 4 && (cls & kClassLiftable)) {
-        tw->mode = kLiftHold;
+        Enter(tw, kLiftHold);
     } else if (cls != 0) {
-        tw->mode = kStand;
+        Enter(tw, kStand);
     } else {
         return false;
     }
@@ -821,7 +823,7 @@ void modeLift(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void modeLiftHold(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (first(tw, mw, pw, {takeRequest, RynCheckFall, RynCheckJump})) return;
-    if (CanPickUpAhead(tw, mw, pw) == 0 || StickInput(tw)) tw->mode = kLiftPut;
+    if (CanPickUpAhead(tw, mw, pw) == 0 || StickInput(tw)) Enter(tw, kLiftPut);
 }
 
 void modeUntilMotionEnds(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint16_t m, bool jumpCheck) {
@@ -837,7 +839,7 @@ void modeFreeMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 // Garden levels: whether she stands facing something she could pick up.
 void reportGardenTarget(TaskWork* tw) {
-    const int8_t m = tw->mode;
+    const Mode m = ModeOf(tw);
     uint32_t value = 0;
     if (m == kStand || (m >= kLift && m <= kGardenAction)) {
         value = 2;
@@ -859,7 +861,7 @@ using namespace ryn;
 void RynActionHandler(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (IsGardenLevel()) reportGardenTarget(tw);
     if (RynCheckDamage(tw, mw, pw)) return;
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kStand: modeStand(tw, mw, pw); break;
     case kRun: modeRun(tw, mw, pw); break;
     case kPathLaunch: modePathLaunch(tw, mw, pw); break;

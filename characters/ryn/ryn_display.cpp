@@ -71,7 +71,7 @@ void pushBodyMatrix(const TaskWork* tw, const Vec3& centre) {
 // is replaced.
 bool drawSecondForm(const TaskWork* tw, const PlayerWork* pw, const Vec3& centre) {
     State& s = StateOf(const_cast<PlayerWork*>(pw));
-    if (tw->mode == kTakeForm || tw->mode == kLeaveForm) {
+    if (ModeOf(tw) == kTakeForm || ModeOf(tw) == kLeaveForm) {
         if (auto* a = static_cast<const Action*>(RynElement("___RYN_ACTIONS", kFormEffectAction))) {
             kvPushMatrix(nullptr);
             kvTranslate(nullptr, tw->position.x, tw->position.y + 4.5f, tw->position.z);
@@ -170,7 +170,7 @@ void RynDisplay(Task* task) {
             }
             if (tw->control && tw->control->motionQueue) {
                 PlayControlMotionDefault(tw);
-            } else if (tw->mode == kFreeMove && (PlayerPads[0].held & 0x400)) {
+            } else if (ModeOf(tw) == kFreeMove && (PlayerPads[0].held & 0x400)) {
                 if (const Action* a = shownAction(pw)) DrawObject(a->object);
             } else if (const Action* a = shownAction(pw)) {
                 DrawAction(a, m.frame);
@@ -270,7 +270,7 @@ void ryn::RynActionStepA(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     tw->flags &= ~kPlayerJumpBall;
     if (pw->effectBits & kInvulnerable) {
         SetBodyStrength(tw, 3, 3);
-    } else if (tw->mode == kRest) {
+    } else if (ModeOf(tw) == kRest) {
         SetBodyStrength(tw, 0, 1);
     } else {
         SetBodyStrength(tw, 0, 0);

@@ -17,7 +17,7 @@ struct Action;
 
 namespace ryn {
 
-enum Mode : int8_t {
+enum class Mode : int8_t {
     kInit = 0, kStand = 1, kRun = 2, kPathLaunch = 3, kPathPush = 4, kJump = 5, kLaunched = 6,
     kDashLaunched = 7, kFall = 8, kTurn = 9, kPushWall = 10, kHurt = 11, kMode12 = 12, kPose = 13,
     kBounce = 14, kAim = 15, kBalance = 16, kTakeForm = 17, kLeaveForm = 18, kSwing = 19, kSpin = 20,
@@ -28,6 +28,9 @@ enum Mode : int8_t {
     kControlPath = 45, kFloat = 46, kMiss = 47, kRest = 48, kLift = 49, kLiftHold = 50, kLiftPut = 51,
     kGardenAction = 52, kFreeMove = 53,
 };
+using enum Mode;
+inline Mode ModeOf(const TaskWork* tw) { return static_cast<Mode>(tw->mode); }
+inline void Enter(TaskWork* tw, Mode m) { tw->mode = static_cast<int8_t>(m); }
 
 // Her own fields of the PlayerWork, in this order.
 struct State {
@@ -75,7 +78,7 @@ using character::Value;
 using character::Held;
 using character::Pressed;
 using character::StickInput;
-void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion);
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion);
 void Sound(const TaskWork* tw, int32_t n);
 void GroundAligned(TaskWork* tw, MotionWork* mw);
 uint32_t SurfaceClass(TaskWork* tw);   // what she holds, else the last hit

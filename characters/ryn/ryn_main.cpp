@@ -96,8 +96,8 @@ PlayerMotionEntry* MotionTable() {
 // ---- small shared helpers ----
 
 
-void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
-    tw->mode = mode;
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion) {
+    Enter(tw, mode);
     if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
 }
 
@@ -308,7 +308,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     if (InitCollision(task, kShapes, 3, 0) && tw->collision) {
         tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
     }
-    tw->mode = kStand;
+    Enter(tw, kStand);
     LoadTexlistSet(5);
     CreateRynHeadControl(slot);
     CreateRynModelTasks(slot);
@@ -331,7 +331,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
 using namespace ryn;
 
 void RynSetMode1(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    tw->mode = kStand;
+    Enter(tw, kStand);
     pw->idleFrames = 0;
     RynCommonStep(tw, mw, pw);
 }
@@ -348,15 +348,15 @@ uint32_t RynCheckDamage(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         tw->flags &= ~kPlayerDamageTaken;
         return 0;
     }
-    const bool hit = ((tw->flags & kPlayerDamaged) || (pw->surfaceBits & 0x10000)) && tw->mode != kRest;
+    const bool hit = ((tw->flags & kPlayerDamaged) || (pw->surfaceBits & 0x10000)) && ModeOf(tw) != kRest;
     if (!hit) {
         tw->flags &= ~kPlayerDamageTaken;
         return 0;
     }
     State& s = StateOf(pw);
     uint32_t hurt = 0;
-    if (tw->mode == kTakeForm || tw->mode == kLeaveForm) SpawnRynEffectAt(&tw->position);
-    const bool scripted = CurrentLevel == Level::Lumifair && CurrentAct == 1 && tw->mode == kPose &&
+    if (ModeOf(tw) == kTakeForm || ModeOf(tw) == kLeaveForm) SpawnRynEffectAt(&tw->position);
+    const bool scripted = CurrentLevel == Level::Lumifair && CurrentAct == 1 && ModeOf(tw) == kPose &&
                           pw->motion.requested == 32;
     if (!scripted) {
         SetMode(tw, pw, kHurt, 24);
@@ -385,18 +385,18 @@ void RynMain(Task* task) {
     TaskWork* tw = task->work;
     MotionWork* mw = task->motionWork;
     if (tw == nullptr || mw == nullptr) return;
-    if (tw->mode == kInit) {
+    if (ModeOf(tw) == kInit) {
         initialise(task, tw, mw);
         return;
     }
     PlayerWork* pw = BeginCharacterPass(tw, mw);
     if (pw == nullptr) return;
     if (GetGlobalStopFlags() != 0) {
-        tw->mode = kFreeMove;
-    } else if (tw->mode != kMiss) {
+        Enter(tw, kFreeMove);
+    } else if (ModeOf(tw) != kMiss) {
         RynActionHandler(tw, mw, pw);
     }
-    SetShapeEnabled(tw, 2, tw->mode == kLiftHold);
+    SetShapeEnabled(tw, 2, ModeOf(tw) == kLiftHold);
     Move(tw, mw, pw);
     UpdatePlayerMotionState(&pw->motion);
     RynSetWeaponModel(pw);

@@ -155,7 +155,7 @@ void RynActionStepB(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (TouchedTask(tw) == h && !dying) return;
     RynDropHeld(tw, pw);
     if (OnGround(tw)) {
-        tw->mode = kStand;
+        Enter(tw, kStand);
     } else {
         SetMode(tw, pw, kFall, 18);
     }
@@ -216,7 +216,7 @@ void RynActionStepF(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     (void)mw;
     const int32_t n = stepFrameByHand(pw, 62);
     if ((n == 14 || n == 18 || n == 46 || n == 50) && !StickInput(tw)) {
-        tw->mode = kClampHang;
+        Enter(tw, kClampHang);
         pw->localSpeed.x = 0.0f;
     }
 }
@@ -227,7 +227,7 @@ void RynActionStepE(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const int32_t n = stepFrameByHand(pw, 31);
     if (n == 15 && (FrameCount & 0x7F) <= 30) Sound(tw, 1293);
     if ((n == 15 || n == 31) && !StickInput(tw)) {
-        tw->mode = kPathHang;
+        Enter(tw, kPathHang);
         pw->localSpeed.x = 0.0f;
     }
 }
@@ -236,7 +236,7 @@ bool RynCheckThrow(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (!Pressed(tw, ButtonRole::Grab)) {
         if (pw->heldObject && (tw->flags & kPlayerHolding)) return false;
         if (OnGround(tw)) {
-            tw->mode = kStand;
+            Enter(tw, kStand);
         } else {
             SetMode(tw, pw, kFall, 18);
         }

@@ -29,7 +29,7 @@ enum RowFlags : uint32_t {
 
 struct RequestRow {
     uint8_t code;
-    int8_t mode;
+    Mode mode;
     int16_t motion;
     uint32_t flags;
 };
@@ -118,8 +118,8 @@ void applyRow(TaskWork* tw, MotionWork* mw, PlayerWork* pw, const RequestRow& r)
 }
 
 // Request 26 marks her riding at speed; it never changes the mode.
-uint32_t pathMark(TaskWork* tw, PlayerWork* pw, int8_t runMode) {
-    if (tw->mode == runMode || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
+uint32_t pathMark(TaskWork* tw, PlayerWork* pw, Mode runMode) {
+    if (ModeOf(tw) == runMode || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
         pw->pathDistance = 0.0f;
         if (tw->flags & kPlayerAttack) tw->flags &= ~kJumpFlags;
         tw->flags |= kPlayerRiding;
@@ -169,7 +169,7 @@ int32_t autoMove(TaskWork* tw) {
 
 // The codes both tables answer alike, then the table's rows.
 template <std::size_t N>
-uint32_t answer(TaskWork* tw, MotionWork* mw, PlayerWork* pw, const RequestRow (&table)[N], int8_t runMode) {
+uint32_t answer(TaskWork* tw, MotionWork* mw, PlayerWork* pw, const RequestRow (&table)[N], Mode runMode) {
     const uint8_t code = tw->subMode;
     switch (code) {
     case 26:
@@ -200,7 +200,7 @@ uint32_t RynTakeRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (autoMove(tw) == 0) return 0;
     if (tw->control && tw->control->pathQueue) {
         tw->flags &= ~kAirFlags;
-        tw->mode = kControlPath;
+        Enter(tw, kControlPath);
         return 1;
     }
     if (!(tw->flags & kPlayerRequestPending)) return 0;

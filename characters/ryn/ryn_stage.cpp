@@ -399,14 +399,14 @@ int32_t GetRynActionClass(int32_t slot) {
     if (const PlayerWork* pw = PlayerWorks[slot]) {
         if (pw->motion.requested == 91 || pw->motion.requested == 92) return 9;
     }
-    static constexpr struct { int8_t mode; int8_t actionClass; } kClasses[] = {
+    static constexpr struct { Mode mode; int8_t actionClass; } kClasses[] = {
         {kHurt, 3}, {kAim, 4}, {kBalance, 6}, {kTakeForm, 1}, {kLeaveForm, 2}, {kSpin, 5}, {kRunSmash, 7}, {kAirSwing, 8},
     };
     for (const auto& c : kClasses)
-        if (tw->mode == c.mode) return c.actionClass;
+        if (ModeOf(tw) == c.mode) return c.actionClass;
     return 0;
 }
 
-uint32_t IsRynInAction52(const TaskWork* tw) { return tw && tw->mode == kGardenAction ? 1 : 0; }
-uint32_t IsRynInAction24(const TaskWork* tw) { return tw && tw->mode == kPutDown ? 1 : 0; }
-uint32_t IsRynInAction36(const TaskWork* tw) { return tw && tw->mode == kPushKind7 ? 1 : 0; }
+uint32_t IsRynInAction52(const TaskWork* tw) { return tw && ModeOf(tw) == kGardenAction ? 1 : 0; }
+uint32_t IsRynInAction24(const TaskWork* tw) { return tw && ModeOf(tw) == kPutDown ? 1 : 0; }
+uint32_t IsRynInAction36(const TaskWork* tw) { return tw && ModeOf(tw) == kPushKind7 ? 1 : 0; }

@@ -88,13 +88,14 @@ void modeStand(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     }
     if (CanPickUpAhead(tw, mw, pw)) {
         SetMode(tw, pw, kPickUp, 132);
-    } else if (TryActionButton(tw, mw, pw, (kStand << 8) | kActionPose)) {
+    } else if (TryActionButton(tw, mw, pw,
+                               static_cast<int32_t>(kStand) << 8 | static_cast<int32_t>(kActionPose))) {
         SetMode(tw, pw, kActionPose, 135);
         return;
     }
     if (StickInput(tw)) {
         SetMode(tw, pw, kRun, 9);
-    } else if (tw->mode == kStand && pw->upHeight < 0.77f) {
+    } else if (ModeOf(tw) == kStand && pw->upHeight < 0.77f) {
         const Vec3& v = pw->localSpeed;
         if (std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) > Value(pw, PhysParam::SlideSpeed)) {
             SetMode(tw, pw, kSlide, 23);
@@ -156,7 +157,7 @@ void modeRoll(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             pw->jumpHoldCounter = 0;
             Sound(tw, 17);
         } else {
-            tw->mode = kJump;
+            Enter(tw, kJump);
             pw->motion.requested = 14;
         }
         pw->motionFrameStep = 2.0f;
@@ -176,7 +177,7 @@ void modePathRoll(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         tw->rotation.x = 0;
         tw->rotation.z = 0;
         tw->flags = static_cast<uint16_t>((tw->flags & ~kPlayerRiding) | kPlayerAttack | kPlayerJumpBall);
-        tw->mode = kPathRoll;
+        Enter(tw, kPathRoll);
     }
 }
 
@@ -212,7 +213,7 @@ void modeBrake(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 }
 
 void modePushWall(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    const int8_t before = tw->mode;
+    const Mode before = ModeOf(tw);
     if (TorvyCheckJump(tw, pw, mw) || TorvyCheckFall(tw, pw, mw) || TorvyCheckStop(tw, pw, mw)) {
         // left below
     } else if (!solidHit(tw)) {
@@ -229,7 +230,7 @@ void modePushWall(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             SetMode(tw, pw, kRun, 9);
         }
     }
-    if (tw->mode != before && SlotOf(tw) != 1) StopSoundById(15);
+    if (ModeOf(tw) != before && SlotOf(tw) != 1) StopSoundById(15);
 }
 
 void modeHurt(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
@@ -238,7 +239,7 @@ void modeHurt(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         if (blink == 0) {
             if (OnGround(tw)) {
                 GroundAligned(tw, mw);
-                tw->mode = kRun;
+                Enter(tw, kRun);
                 TorvySelectRunMotion(tw, pw, mw);
             } else {
                 SetMode(tw, pw, kFall, 19);
@@ -250,13 +251,13 @@ void modeHurt(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             }
         } else if (!TorvyCheckJump(tw, pw, mw) && OnGround(tw)) {
             GroundAligned(tw, mw);
-            tw->mode = kRun;
+            Enter(tw, kRun);
             TorvySelectRunMotion(tw, pw, mw);
         }
         return;
     }
     if (!TorvyCheckStop(tw, pw, mw)) {
-        tw->mode = kRun;
+        Enter(tw, kRun);
         TorvySelectRunMotion(tw, pw, mw);
     }
 }
@@ -340,7 +341,7 @@ namespace {
 // ride: the ridden object leaves the held field, unless the request itself
 // gave him another.
 bool rideOrOtherRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    const bool riding = tw->mode >= kRideHang && tw->mode <= kRideSwingB;
+    const bool riding = ModeOf(tw) >= kRideHang && ModeOf(tw) <= kRideSwingB;
     const Task* ridden = pw->heldObject;
     if (!Request(tw, pw, mw)) return false;
     if (riding && pw->heldObject == ridden) pw->heldObject = nullptr;
@@ -352,7 +353,7 @@ bool rideOrOtherRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 bool TorvyCheckFall(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     if (OnGround(tw)) return false;
     if (tw->flags & kPlayerAttack) {
-        tw->mode = kJump;
+        Enter(tw, kJump);
     } else if (pw->heldObject && (tw->flags & kPlayerHolding)) {
         if (HeldClass(tw, pw) & kClassLiftable) {
             SetMode(tw, pw, kCarryFall, 82);
@@ -425,7 +426,7 @@ void TorvyEndFlightCamera(TaskWork* tw) {
 }
 
 bool TorvyLanding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    const int8_t from = tw->mode;
+    const Mode from = ModeOf(tw);
     if (from == kFall || from == kFlight || from == kTiredFall) {
         TorvyEndFlightCamera(tw);
         TorvyFlightBits(tw) &= ~kTorvyFlying;
@@ -444,7 +445,7 @@ bool TorvyLanding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         pw->motion.requested = static_cast<uint16_t>(m);
     } else {
         GroundAligned(tw, mw);
-        tw->mode = kRun;
+        Enter(tw, kRun);
         TorvySelectRunMotion(tw, pw, mw);
     }
     return true;
@@ -600,7 +601,7 @@ using namespace torvy;
 
 void TorvyActions(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     damagePrologue(tw, pw, mw);
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kMode59:
     case kClearPose:
         return;
@@ -616,22 +617,22 @@ void TorvyActions(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     default:
         break;
     }
-    if (tw->mode >= kBoardFirst && tw->mode <= kBoardLast) {
+    if (ModeOf(tw) >= kBoardFirst && ModeOf(tw) <= kBoardLast) {
         BoardAction(tw, pw, mw);
         return;
     }
-    if (tw->mode == kFlight) {
+    if (ModeOf(tw) == kFlight) {
         if (Request(tw, pw, mw)) {
             TorvyFlightBits(tw) &= ~kTorvyFlying;
             TorvyEndFlightCamera(tw);
             return;
         }
-    } else if (tw->mode != kPush && tw->mode != kCarryLaunch && tw->mode != kCarryDashLaunch &&
-               tw->mode != kControlPath && rideOrOtherRequest(tw, pw, mw)) {
-        if (tw->mode != kSpin) TorvyFlightBits(tw) &= ~kTorvySpinActive;
+    } else if (ModeOf(tw) != kPush && ModeOf(tw) != kCarryLaunch && ModeOf(tw) != kCarryDashLaunch &&
+               ModeOf(tw) != kControlPath && rideOrOtherRequest(tw, pw, mw)) {
+        if (ModeOf(tw) != kSpin) TorvyFlightBits(tw) &= ~kTorvySpinActive;
         return;
     }
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kStand: modeStand(tw, pw, mw); break;
     case kRun: modeRun(tw, pw, mw); break;
     case kPathRun: modePathRun(tw, pw, mw); break;
@@ -659,7 +660,7 @@ void TorvyActions(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     case kMode14:
         if (TorvyCheckFall(tw, pw, mw) || TorvyCheckJump(tw, pw, mw) || TorvyCheckStop(tw, pw, mw)) break;
         if (pw->localSpeed.x >= 0.0f) {
-            tw->mode = kRun;
+            Enter(tw, kRun);
             TorvySelectRunMotion(tw, pw, mw);
         }
         break;

@@ -111,7 +111,7 @@ void boardJump(TaskWork* tw, PlayerWork* pw, MotionWork*, bool fromRide) {
 }
 
 void landOnBoard(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    if (tw->mode == kBoardFall) Sound(tw, 33);
+    if (ModeOf(tw) == kBoardFall) Sound(tw, 33);
     const bool soft = pw->localSpeed.y > -3.0f;
     SetMode(tw, pw, kBoardFirst, soft ? 107 : 118);
     if (soft && pw->localSpeed.x <= 0.3f) pw->localSpeed.x = 1.0f;
@@ -206,7 +206,7 @@ void TorvyBoardLeanMotion(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 
 // The movement of the board modes.
 void BoardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kBoardFirst:
         PlayerMoveStepTorvyB(tw, mw, pw, 5.98f);
         PlayerSpeedStepAccel(tw, mw, pw);
@@ -258,19 +258,19 @@ void BoardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 // The decisions of the board modes.
 void BoardAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    if (tw->mode == kBoardScripted || tw->mode == kBoardLast) {
+    if (ModeOf(tw) == kBoardScripted || ModeOf(tw) == kBoardLast) {
         if (TorvyCheckRequest(tw, pw, mw)) return;
-        if (tw->mode == kBoardScripted) {
-            if (!OnGround(tw)) tw->mode = kBoardLast;
+        if (ModeOf(tw) == kBoardScripted) {
+            if (!OnGround(tw)) Enter(tw, kBoardLast);
         } else if (OnGround(tw)) {
-            tw->mode = kBoardScripted;
+            Enter(tw, kBoardScripted);
             Sound(tw, 33);
             GroundAligned(tw, mw);
         }
         return;
     }
     if (TorvyBoardRequests(tw, pw, mw)) return;
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kBoardFirst:
         if (!OnGround(tw)) {
             SetMode(tw, pw, kBoardFall, 116);

@@ -13,7 +13,7 @@ struct ObjectNode;
 
 namespace torvy {
 
-enum Mode : int8_t {
+enum class Mode : int8_t {
     kInit = 0, kStand = 1, kRun = 2, kPathRun = 3, kRoll = 4, kPathRoll = 5, kJump = 6, kLaunched = 7,
     kDashLaunch = 8, kDirectedLaunch = 9, kFall = 10, kBrake = 11, kPushWall = 12, kHurt = 13, kMode14 = 14,
     kFlight = 15, kBonk = 16, kSlide = 17, kPose = 18, kTiredFall = 19, kSpin = 20, kLift = 21,
@@ -26,6 +26,9 @@ enum Mode : int8_t {
     kBoardLast = 56, kScripted = 57, kControlPath = 58, kMode59 = 59, kMiss = 60, kHover = 61,
     kClearPose = 62, kPickUp = 63, kPickHold = 64, kPickEnd = 65, kActionPose = 66,
 };
+using enum Mode;
+inline Mode ModeOf(const TaskWork* tw) { return static_cast<Mode>(tw->mode); }
+inline void Enter(TaskWork* tw, Mode m) { tw->mode = static_cast<int8_t>(m); }
 
 // His own words of the PlayerWork.
 struct State {
@@ -61,7 +64,7 @@ using character::Value;
 using character::Held;
 using character::Pressed;
 using character::StickInput;
-void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion);
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion);
 uint16_t Requested(const PlayerWork* pw);
 bool MotionPlays(const PlayerWork* pw, uint16_t m);   // requested or current
 bool MotionEnded(const PlayerWork* pw, uint16_t m);

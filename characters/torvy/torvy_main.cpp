@@ -76,8 +76,8 @@ PlayerMotionEntry* MotionTable() {
 uint16_t Requested(const PlayerWork* pw) { return pw->motion.requested; }
 bool MotionPlays(const PlayerWork* pw, uint16_t m) { return pw->motion.requested == m || pw->motion.current == m; }
 
-void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
-    tw->mode = mode;
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion) {
+    Enter(tw, mode);
     if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
 }
 
@@ -248,7 +248,7 @@ constexpr character::MoveRow<Mode> kMoves[] = {
     {kRideSwingA, rideMove},
     {kRideSwingB, rideMove},
     {kBoardFirst, BoardMove},
-    {Mode{kBoardFirst + 1}, BoardMove},
+    {static_cast<Mode>(static_cast<int>(kBoardFirst) + 1), BoardMove},
     {kBoardCarve, BoardMove},
     {kBoardFall, BoardMove},
     {kBoardJump, BoardMove},
@@ -284,12 +284,12 @@ void TorvySetCollisionShapes(TaskWork* tw, PlayerWork* pw) {
     e[0].a = 4.0f;
     for (int i = 1; i <= 3; ++i) e[i].flags |= kEntryDisabled;
     SetBodyStrength(tw, (tw->flags & kPlayerAttack) ? 1 : 0, (tw->flags & kPlayerAttack) ? 1 : 0);
-    if (tw->mode == kFlight) {
+    if (ModeOf(tw) == kFlight) {
         e[0].a = 2.25f;
         e[3].flags &= ~kEntryDisabled;
         e[3].centre = {tw->position.x - 2.0f * kvCos(tw->rotation.y), tw->position.y + 8.25f,
                        tw->position.z - 2.0f * kvSin(tw->rotation.y)};
-    } else if (tw->mode == kSpin) {
+    } else if (ModeOf(tw) == kSpin) {
         const State& s = StateOf(pw);
         e[1].flags &= ~kEntryDisabled;
         e[2].flags &= ~kEntryDisabled;
@@ -313,7 +313,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     if (InitCollision(task, kShapes, 5, 0) && tw->collision) {
         tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
     }
-    tw->mode = kStand;
+    Enter(tw, kStand);
     CreateTorvyHeadControl(slot);
     CreateTorvyLookTask(slot);
     LoadTexlistSet(2);
@@ -351,12 +351,12 @@ void TorvyPushSound(TaskWork* tw) {
     if (t && t->work && (GetObjectSurfaceClass(tw) & 0x0400)) PlaySound3D(15, tw, 1, 0, 2);
 }
 
-uint32_t IsTorvyInAction66(const TaskWork* tw) { return tw && tw->mode == kActionPose ? 1 : 0; }
-uint32_t IsTorvyInAction22(const TaskWork* tw) { return tw && tw->mode == kStandThrow ? 1 : 0; }
-uint32_t IsTorvyInAction34(const TaskWork* tw) { return tw && tw->mode == kPull ? 1 : 0; }
+uint32_t IsTorvyInAction66(const TaskWork* tw) { return tw && ModeOf(tw) == kActionPose ? 1 : 0; }
+uint32_t IsTorvyInAction22(const TaskWork* tw) { return tw && ModeOf(tw) == kStandThrow ? 1 : 0; }
+uint32_t IsTorvyInAction34(const TaskWork* tw) { return tw && ModeOf(tw) == kPull ? 1 : 0; }
 
 void TorvyToStand(TaskWork* tw, PlayerWork* pw) {
-    tw->mode = kStand;
+    Enter(tw, kStand);
     pw->idleFrames = 0;
     MotionWork* mw = PlayerMotionWorks[SlotOf(tw) & 7];
     if (mw) TorvySelectIdleMotion(tw, pw, mw);
@@ -367,14 +367,14 @@ uint32_t TorvyCheckDamage(TaskWork* tw, PlayerWork* pw) {
     if (!(tw->flags & kPlayerDamaged) && !(pw->surfaceBits & 0x10000)) return 0;
     PlayerBlinkTimer(tw) = 120;
     StartRumblePulse(SlotOf(tw), 7, 59, 6);
-    if (tw->mode >= kBoardFirst && tw->mode <= kBoardTumble) {
+    if (ModeOf(tw) >= kBoardFirst && ModeOf(tw) <= kBoardTumble) {
         // On the board a hit only tumbles him; no rings are lost.
         Sound(tw, 1249);
         SetMode(tw, pw, kBoardTumble, 115);
         tw->flags &= ~kPlayerDamaged;
         return 0;
     }
-    if (tw->mode == kHeld) return 0;
+    if (ModeOf(tw) == kHeld) return 0;
     Sound(tw, 1249);
     SetMode(tw, pw, kHurt, 26);
     tw->flags &= ~kPlayerDamaged;
@@ -389,15 +389,15 @@ void TorvyMain(Task* task) {
     TaskWork* tw = task->work;
     MotionWork* mw = task->motionWork;
     if (tw == nullptr || mw == nullptr) return;
-    if (tw->mode == kInit) {
+    if (ModeOf(tw) == kInit) {
         initialise(task, tw, mw);
         return;
     }
     PlayerWork* pw = BeginCharacterPass(tw, mw);
     if (pw == nullptr) return;
     currentTaskWork = tw;
-    if (tw->mode != kMiss) TorvyActions(tw, pw, mw);
-    SetShapeEnabled(tw, 4, tw->mode == kPickHold);
+    if (ModeOf(tw) != kMiss) TorvyActions(tw, pw, mw);
+    SetShapeEnabled(tw, 4, ModeOf(tw) == kPickHold);
     Move(tw, mw, pw);
     UpdatePlayerMotionState(&pw->motion);
     if (!(tw->flags & kPlayerAttack)) {

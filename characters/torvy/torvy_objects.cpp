@@ -122,7 +122,7 @@ void TorvyPushStep(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (pw->motion.frame < 12.0f) return;
     Task* t = TouchedTask(tw);
     if ((GetObjectSurfaceClass(tw) & kClassLiftable) && ClassifyFacingToHitNormal(tw) == 4 && t && t->work) {
-        tw->mode = kCarryStand;
+        Enter(tw, kCarryStand);
         Sound(tw, 1240);
         pw->heldObject = t;
         t->work->flags |= 0x1000;
@@ -227,7 +227,7 @@ void TorvyCarryUpdate(TaskWork* tw, PlayerWork* pw, MotionWork*) {
 }
 
 uint32_t TorvyGardenInteractTest(TaskWork* tw, PlayerWork*, MotionWork*) {
-    const bool resting = tw->mode == kStand || (tw->mode >= kPickUp && tw->mode <= kActionPose);
+    const bool resting = ModeOf(tw) == kStand || (ModeOf(tw) >= kPickUp && ModeOf(tw) <= kActionPose);
     if (!resting || !OnGround(tw)) return 0;
     const uint32_t facing = ClassifyFacingToHitNormal(tw);
     if ((GetObjectSurfaceClass(tw) & kClassLiftable) && facing >= 1 && facing <= 4) {
@@ -240,7 +240,7 @@ uint32_t TorvyGardenInteractTest(TaskWork* tw, PlayerWork*, MotionWork*) {
 void TorvyClimbStep(TaskWork* tw, PlayerWork* pw, MotionWork*, bool moved) {
     float& f = pw->motion.frame;
     if (pw->localSpeed.x == 0.0f && !moved) {
-        tw->mode = kClimbHold;
+        Enter(tw, kClimbHold);
         pw->motion.requested = (f >= 16.0f && f < 32.0f) ? 91 : 92;
         pw->localSpeed.x = 0.0f;
         return;
@@ -253,7 +253,7 @@ void TorvyClimbStep(TaskWork* tw, PlayerWork* pw, MotionWork*, bool moved) {
         if (f < 0.0f) f = 62.0f;
     }
     if ((f == 0.0f || f == 32.0f) && !StickInput(tw)) {
-        tw->mode = kClimbHold;
+        Enter(tw, kClimbHold);
         pw->localSpeed.x = 0.0f;
         pw->motion.requested = f == 0.0f ? 92 : 91;
     }
@@ -263,7 +263,7 @@ void TorvyHangStep(TaskWork* tw, PlayerWork* pw, MotionWork*, bool moved) {
     float& f = pw->motion.frame;
     if (pw->localSpeed.x == 0.0f && !moved) {
         if (f == 16.0f || f == 30.0f) {
-            tw->mode = kHangMove;
+            Enter(tw, kHangMove);
             pw->localSpeed.x = 0.0f;
         }
         return;
@@ -277,7 +277,7 @@ void TorvyHangStep(TaskWork* tw, PlayerWork* pw, MotionWork*, bool moved) {
     }
     if (f == 16.0f || f == 30.0f) {
         if (!StickInput(tw)) {
-            tw->mode = kHangMove;
+            Enter(tw, kHangMove);
             pw->localSpeed.x = 0.0f;
         } else if ((FrameCount % 128) <= 30) {
             Sound(tw, 1248);
@@ -288,14 +288,14 @@ void TorvyHangStep(TaskWork* tw, PlayerWork* pw, MotionWork*, bool moved) {
 void TorvyPlaceOnRide(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     Task* object = pw->heldObject;
     if (object == nullptr || object->work == nullptr) {
-        tw->mode = kStand;
+        Enter(tw, kStand);
         return;
     }
     float r = 30.0f;
     if (HeldObjectRadius(object) > 0.0f) r = HeldObjectRadius(object);
     tw->position.x = object->work->position.x - kvCos(tw->rotation.y) * r;
     tw->position.z = object->work->position.z - kvSin(tw->rotation.y) * r;
-    if (tw->mode == kRideSlide) {
+    if (ModeOf(tw) == kRideSlide) {
         float hang = object->work->position.y;
         const CollisionInfo* c = object->work->collision;
         if (c && c->entryCount) hang += c->entries[0].centre.y - c->entries[0].b;
@@ -334,7 +334,7 @@ void carryStandDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return;
     }
     TorvyCheckThrow(tw, pw, mw);
-    if (tw->mode != kCarryStand || TorvyCheckJump(tw, pw, mw)) return;
+    if (ModeOf(tw) != kCarryStand || TorvyCheckJump(tw, pw, mw)) return;
     if (StickInput(tw)) SetMode(tw, pw, kCarryWalk, 63);
 }
 
@@ -348,7 +348,7 @@ void carryWalkDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return;
     }
     TorvyCheckThrow(tw, pw, mw);
-    if (tw->mode != kCarryWalk || TorvyCheckStop(tw, pw, mw)) tw->flags &= ~kPlayerRiding;
+    if (ModeOf(tw) != kCarryWalk || TorvyCheckStop(tw, pw, mw)) tw->flags &= ~kPlayerRiding;
 }
 
 void carryBrakeDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
@@ -363,7 +363,7 @@ void carryLanding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     GroundAligned(tw, mw);
     const bool hard = PlayerMotion(mw)->velocity.y <= -5.0f;
     if (!TorvyCheckStop(tw, pw, mw)) {
-        tw->mode = (tw->flags & kPlayerHolding) ? kCarryWalk : kRun;
+        Enter(tw, (tw->flags & kPlayerHolding) ? kCarryWalk : kRun);
         TorvySelectRunMotion(tw, pw, mw);
     } else if (tw->flags & kPlayerHolding) {
         pw->motion.requested = hard ? 83 : 62;
@@ -374,18 +374,18 @@ void carryLanding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 
 void carryAirDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (objectLost(pw)) {
-        SetMode(tw, pw, tw->mode == kCarryFall ? kFall : kJump, tw->mode == kCarryFall ? 19 : 14);
+        SetMode(tw, pw, ModeOf(tw) == kCarryFall ? kFall : kJump, ModeOf(tw) == kCarryFall ? 19 : 14);
         return;
     }
     if (OnGround(tw)) {
         carryLanding(tw, pw, mw);
         return;
     }
-    if (tw->mode == kCarryJump && ContinueJumpHold(tw, pw)) {
+    if (ModeOf(tw) == kCarryJump && ContinueJumpHold(tw, pw)) {
         pw->localSpeed.y += Value(pw, PhysParam::JumpHoldLift) * 0.4f;
     }
     TorvyCheckThrow(tw, pw, mw);
-    if (tw->mode == kCarryJump && PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 81);
+    if (ModeOf(tw) == kCarryJump && PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 81);
 }
 
 void airThrowDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
@@ -438,7 +438,7 @@ void pushSidewaysDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     } else if (!holding) {
         SetMode(tw, pw, kRun, 9);
     }
-    if (tw->mode != kPushSideways) stopPushSound(tw);
+    if (ModeOf(tw) != kPushSideways) stopPushSound(tw);
 }
 
 void pullDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
@@ -460,7 +460,7 @@ void climbDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         SetMode(tw, pw, kFall, 19);
         return;
     }
-    if (tw->mode == kClimbHold && pathStick(tw, pw, tw->rotation.y)) {
+    if (ModeOf(tw) == kClimbHold && pathStick(tw, pw, tw->rotation.y)) {
         pw->motion.frame = MotionPlays(pw, 92) ? 0.0f : 32.0f;
         SetMode(tw, pw, kClimb, 90);
         return;
@@ -507,7 +507,7 @@ void rideSlideDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return;
     }
     if (o->work == nullptr || o->work->collision == nullptr) {
-        tw->mode = kStand;
+        Enter(tw, kStand);
         return;
     }
     const CollisionEntry& e = o->work->collision->entries[0];
@@ -516,7 +516,7 @@ void rideSlideDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 
 void rideSwingDecide(TaskWork* tw, PlayerWork* pw, MotionWork*) {
     const int32_t turn = TorvyHelperC(pw->heldObject, pw->motion.frame);
-    if (tw->mode == kRideSwingA) {
+    if (ModeOf(tw) == kRideSwingA) {
         tw->rotation.y += turn;
         if (stickX(tw) >= -3072) SetMode(tw, pw, kRideHang, 102);
     } else {
@@ -547,12 +547,12 @@ void controlPathDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 
 void pickUpDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (carryCommon(tw, pw, mw)) return;
-    if (Requested(pw) != 132) tw->mode = kPickHold;
+    if (Requested(pw) != 132) Enter(tw, kPickHold);
 }
 
 void pickHoldDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (carryCommon(tw, pw, mw)) return;
-    if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) tw->mode = kPickEnd;
+    if (!CanPickUpAhead(tw, mw, pw) || StickInput(tw)) Enter(tw, kPickEnd);
 }
 
 void pickEndDecide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {

@@ -42,7 +42,7 @@ enum RowFlags : uint32_t {
 
 struct RequestRow {
     uint8_t code;
-    int8_t mode;
+    Mode mode;
     int16_t motion;
     uint32_t flags;
     int16_t sound;
@@ -164,7 +164,7 @@ void applyRow(TaskWork* tw, PlayerWork* pw, MotionWork* mw, const RequestRow& r)
 
 // Request 38: hurt, unless already hurt.
 uint32_t hurt(TaskWork* tw, PlayerWork* pw, bool release) {
-    if (tw->mode == kHurt) return 0;
+    if (ModeOf(tw) == kHurt) return 0;
     if (release) TorvyReleaseHeld(tw, pw);
     tw->flags &= ~kPlayerDamaged;
     Sound(tw, 1249);
@@ -181,11 +181,11 @@ uint32_t hurt(TaskWork* tw, PlayerWork* pw, bool release) {
 uint32_t pathMark(TaskWork* tw, PlayerWork* pw, bool holding) {
     const bool fast = pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10);
     if (holding) {
-        if (tw->mode == kCarryWalk || fast) tw->flags |= kPlayerRiding;
+        if (ModeOf(tw) == kCarryWalk || fast) tw->flags |= kPlayerRiding;
         return 0;
     }
-    if (tw->mode == kRun || fast) tw->flags |= kPlayerRiding;
-    if (tw->mode == kSpin && fast) {
+    if (ModeOf(tw) == kRun || fast) tw->flags |= kPlayerRiding;
+    if (ModeOf(tw) == kSpin && fast) {
         SetMode(tw, pw, kRun, 11);
         TorvyFlightBits(tw) &= ~kTorvySpinActive;
         return 1;
@@ -213,7 +213,7 @@ int32_t eventOverrides(TaskWork* tw, PlayerWork* pw, bool pathTest) {
     }
     if (pathTest && c && c->pathQueue) {
         tw->flags &= ~kAirFlags;
-        tw->mode = kControlPath;
+        Enter(tw, kControlPath);
         (void)pw;
         return 1;
     }
@@ -242,7 +242,7 @@ uint32_t TorvyCheckRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     case 31:
         return hangFromPath(tw, pw, mw, false);
     case 32: {
-        if (tw->mode >= kRideHang && tw->mode <= kRideSwingB) {
+        if (ModeOf(tw) >= kRideHang && ModeOf(tw) <= kRideSwingB) {
             tw->subMode = 0;
             return 0;
         }
@@ -278,7 +278,7 @@ uint32_t TorvyCheckRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     case 38:
         return hurt(tw, pw, false);
     case 44:
-        SetMode(tw, pw, 51, 110);
+        SetMode(tw, pw, kBoardFall, 110);
         pw->physics[PhysParam::BodyHeight] += 2.0f;
         pw->physics[PhysParam::DisplayHeightOffset] = pw->physics[PhysParam::BodyHeight] * 0.5f;
         pw->physics[PhysParam::JumpSpeed] *= 1.2f;

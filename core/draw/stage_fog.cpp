@@ -11,9 +11,9 @@ StageFog CurrentStageFog{};
 int32_t FogLayerCount = 32;
 float StageFogTable[128];
 float FogTableRange[2] = {65535.0f, 65535.0f};
-float StageClipPair[2];
-float FogEmulationClipPair[2];
-float SkyScale[3] = {1.0f, 1.0f, 1.0f};
+float FogEmulationRangeA[2];
+float FogEmulationRangeB[2];
+float StageColourScale[3] = {1.0f, 1.0f, 1.0f};
 
 namespace {
 
@@ -107,11 +107,11 @@ bool FogEmulationRunning() {
 void BeginFogEmulationFlush() {
     if (!FogEmulationRunning()) return;
     DrawFogEmulationLayers(0);
-    SetNearFarPlanes(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    SetNearFarPlanes(FogEmulationRangeB[0], FogEmulationRangeB[1]);
 }
 
 void EndFogEmulationFlush() {
-    if (FogEmulationRunning()) SetNearFarPlanes(StageClipPair[0], StageClipPair[1]);
+    if (FogEmulationRunning()) SetNearFarPlanes(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }
 
 void FogEmulationPass(float nearZ, float farZ) {

@@ -20,10 +20,10 @@ extern int32_t FogLayerCount;       // emulation layers, 32
 extern float StageFogTable[128];
 extern float FogTableRange[2];      // near and far the table was last built for
 
-extern float StageClipPair[2];      // near and far view distances of the stage
-extern float FogEmulationClipPair[2]; // the same while the fog layers are flushed
+extern float FogEmulationRangeA[2]; // near and far view distances of the stage
+extern float FogEmulationRangeB[2]; // the far clip range: the sky, far land, the fog layers' flush
 // Scale of the stage's sky dome, set with the act's fog row.
-extern float SkyScale[3];
+extern float StageColourScale[3];
 
 int32_t ApplyStageFog();
 void FogOn();

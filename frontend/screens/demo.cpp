@@ -89,8 +89,8 @@ int32_t PlayMovieAfterDemoCycle() {
 int32_t PlayMovieScreen(uint32_t movie) {
     kvShowFrame();
     ReleaseAllTexturesSafe();
-    FogEmulationClipPair[0] = -1.0f;
-    FogEmulationClipPair[1] = -2000.0f;
+    FogEmulationRangeB[0] = -1.0f;
+    FogEmulationRangeB[1] = -2000.0f;
     kvSetFrameInterval(1);
     SetMovieGameLink({.enableControl = EnableControl,
                       .updateInput = UpdateInput,

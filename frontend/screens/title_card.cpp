@@ -109,8 +109,8 @@ int32_t ShowStageTitleCard(int32_t time) {
     SetBlendMode(1, 6);
     FogOff();
     SetClearColor(0, 0, 0);
-    FogEmulationClipPair[0] = -1.0f;
-    FogEmulationClipPair[1] = -3000.0f;
+    FogEmulationRangeB[0] = -1.0f;
+    FogEmulationRangeB[1] = -3000.0f;
     TitleCard.layout = TitleCardLayout::MiniGame;
     TitleCard.counter = 0;
     TitleCard.level = static_cast<uint8_t>(CurrentLevel);

@@ -65,6 +65,15 @@ SavePointWork* WorkOf(Task* task) {
     return SmallWorkRecord<SavePointWork>(task);
 }
 
+// Hangs a zeroed work block in the task's small-work slot; null, with nothing
+// hung, when the block cannot be allocated or the task has no slot.
+SavePointWork* AllocSavePointWork(Task* task) {
+    if (task->smallWork == nullptr) return nullptr;
+    auto* w = static_cast<SavePointWork*>(AllocMemoryZero(1, sizeof(SavePointWork)));
+    if (w != nullptr) SetSmallWorkRecord(task, w);
+    return w;
+}
+
 int32_t Signed16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 void SavePointPlaceParts(Task* task, SavePointWork* w) {
@@ -205,15 +214,13 @@ void SavePointMain(Task* task) {
     if (tw->mode != kSetUp && w == nullptr) return;
     switch (tw->mode) {
     case kSetUp: {
-        w = static_cast<SavePointWork*>(AllocMemoryZero(1, sizeof(SavePointWork)));
-        if (w == nullptr || task->smallWork == nullptr) {
+        w = AllocSavePointWork(task);
+        if (w == nullptr) {
             // Without its block the save point cannot run: it goes and is
             // placed again when the player comes back.
-            FreeMemory(w);
             FreeTask(task);
             return;
         }
-        SetSmallWorkRecord(task, w);
         Current = w;
         tw->mode = kWaiting;
         task->destructor = FreeSmallWorkBuffer;

@@ -814,9 +814,9 @@ void SetStingraxFog() {
     int32_t c = GetClipLevelSetting();
     if (c < 0 || c > 2) c = 0;
     CurrentStageFog = {-50.0f, -8000.0f, 0xFF3A5253, 1};
-    FogEmulationClipPair[0] = -1.0f;
-    FogEmulationClipPair[1] = kFarTable - 1000.0f;
-    StageClipPair[0] = -1.0f;
-    StageClipPair[1] = kNearFarByClipLevel[c];
-    for (float& scale : SkyScale) scale = 1.0f; // the stage's colour scale
+    FogEmulationRangeB[0] = -1.0f;
+    FogEmulationRangeB[1] = kFarTable - 1000.0f;
+    FogEmulationRangeA[0] = -1.0f;
+    FogEmulationRangeA[1] = kNearFarByClipLevel[c];
+    for (float& scale : StageColourScale) scale = 1.0f;
 }

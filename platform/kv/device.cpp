@@ -44,7 +44,7 @@ DeviceType gDeviceType = DeviceType::Hal;
 uint32_t gBehaviour = 0;
 Caps gCaps;
 Viewport gViewport;
-bool gInScene = false;
+bool InSceneFlag = false; // set between the frame's begin and end of scene
 
 const Format kDisplayFormats[4] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::A1R5G5B5, Format::R5G6B5};
 const Format kDepthNormal[5] = {Format::D16, Format::D15S1, Format::D32, Format::D24X8, Format::D24X4S4};
@@ -104,7 +104,7 @@ Device* kvGetDevice() { return gDevice; }
 void kvSetDevice(Device* device) {
     if (gOwnedDevice && gOwnedDevice.get() != device) gOwnedDevice.reset();
     gDevice = device;
-    gInScene = false;
+    InSceneFlag = false;
     if (device) {
         gCaps = device->caps();
         gViewport = device->getViewport();
@@ -313,14 +313,14 @@ void kvDevSetupDevice() {
     kvDevSetDefaultTextureStates();
     clearTargets();
     gViewport = gDevice->getViewport();
-    gInScene = false;
+    InSceneFlag = false;
     kvDevUseEnvFallbacks();
 }
 
 void kvReleaseDevice() {
     kvResetTextureBinding();
-    if (gDevice && gInScene) gDevice->endScene();
-    gInScene = false;
+    if (gDevice && InSceneFlag) gDevice->endScene();
+    InSceneFlag = false;
     gDevice = nullptr;
     gOwnedDevice.reset();
 }
@@ -339,11 +339,11 @@ void kvDevRunFrameCallbacks() {
 
 void (*kvDevDebugTextHook)() = nullptr;
 
-bool kvDevInScene() { return gInScene; }
+bool kvDevInScene() { return InSceneFlag; }
 
 void kvDevBeginScene() {
-    if (!gDevice || gInScene) return;
-    gInScene = true;
+    if (!gDevice || InSceneFlag) return;
+    InSceneFlag = true;
     gDevice->beginScene();
     kvSetBlendMode(0, 8);
     kvSetBlendMode(1, 6);
@@ -359,8 +359,8 @@ void kvDevBeginScene() {
 }
 
 void kvDevEndScene() {
-    if (!gDevice || !gInScene) return;
-    gInScene = false;
+    if (!gDevice || !InSceneFlag) return;
+    InSceneFlag = false;
     kvSetBlendMode(0, 8);
     kvSetBlendMode(1, 6);
     uint32_t zwrite = gDevice->getRenderState(RenderState::ZWriteEnable);

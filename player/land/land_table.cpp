@@ -346,7 +346,7 @@ void DrawLandList() {
     const int n = LandDrawEntries.count;
     for (int k = 0; k < n; ++k) {
         const LandEntry* e = LandDrawEntries.entries[forward ? k : n - 1 - k];
-        SetLandClipPair((e->flags & kLandFarClip) ? FogEmulationClipPair : StageClipPair);
+        SetLandClipPair((e->flags & kLandFarClip) ? FogEmulationRangeB : FogEmulationRangeA);
         if (!e->object) continue;
         const ObjectNode* root = e->object;
         kvTranslate(nullptr, root->position.x, root->position.y, root->position.z);
@@ -354,7 +354,7 @@ void DrawLandList() {
         DrawLandEntryModel(e);
         kvSetMatrix(nullptr, &saved);
     }
-    SetLandClipPair(StageClipPair);
+    SetLandClipPair(FogEmulationRangeA);
 }
 
 void AdvanceAnimatedLand() {

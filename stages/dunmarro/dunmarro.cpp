@@ -151,11 +151,11 @@ void UpdateDunmarroRunCamera() {
 void SetDunmarroFog() {
     const DunmarroFogRow& r = DunmarroFogTable[ClipRow()];
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, r.fogMode};
-    FogEmulationClipPair[0] = r.skyNear;
-    FogEmulationClipPair[1] = r.skyFar;
-    StageClipPair[0] = r.stageNear;
-    StageClipPair[1] = r.stageFar;
-    for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
+    FogEmulationRangeB[0] = r.skyNear;
+    FogEmulationRangeB[1] = r.skyFar;
+    FogEmulationRangeA[0] = r.stageNear;
+    FogEmulationRangeA[1] = r.stageFar;
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = r.skyScale[i];
 }
 
 void DunmarroBgTask(Task* task) { InitTaskFromDescriptor(task, &kBgDescriptor, nullptr); }
@@ -206,16 +206,16 @@ void DunmarroBgDisplay(Task* task) {
     const uint32_t saved = kvDrawControl;
     kvDrawControl = (kvDrawControl | kDrawControlSet) & ~kDrawControlClear;
     FogOff();
-    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     if (w->sky != nullptr) {
         SetTexlist(w->skyTexlist);
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
-        kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
-        DrawObjectCulled(w->sky, std::max({SkyScale[0], SkyScale[1], SkyScale[2]}));
+        kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
+        DrawObjectCulled(w->sky, std::max({StageColourScale[0], StageColourScale[1], StageColourScale[2]}));
         kvPopMatrix1();
     }
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     FogOn();
     kvDrawControl = saved;
 }

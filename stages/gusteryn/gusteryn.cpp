@@ -101,8 +101,8 @@ constexpr float kFadeFloor = -0.8f, kFadeStep = 0.01f;
 
 bool Paused() { return IsGameState16Or25() != 0; }
 
-void SkyPlanes() { FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]); }
-void StagePlanes() { FogEmulationPass(StageClipPair[0], StageClipPair[1]); }
+void SkyPlanes() { FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]); }
+void StagePlanes() { FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); }
 
 void LoadSkyPack(int act) {
     static const char* const kNames[3] = {"GUSTERYN_BACK", "GUSTERYN_BACK2", "GUSTERYN_BACK3"};
@@ -126,7 +126,7 @@ void DrawAct0Sky(TaskWork* tw) {
     kvSetZCompare(kZCompareSky);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, 0.0f, CameraData.position.z);
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     for (ObjectNode* layer : GusterynSky.act0Layers) {
         if (layer != nullptr) DrawObject(layer);
     }
@@ -170,7 +170,7 @@ void DrawAct2Sky(TaskWork* tw) {
     SkyPlanes();
     kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
     if (SkyAngle(tw) != 0) kvRotateY(nullptr, SkyAngle(tw));
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     kvSetZCompare(kZCompareSky);
     for (ObjectNode* layer : GusterynSky.act2Layers) {
         if (layer != nullptr) DrawObject(layer);
@@ -231,11 +231,11 @@ int32_t IsWhirlwindRideDone() { return WhirlwindRideDoneFlag == 1 ? 1 : 0; }
 void SetGusterynFog() {
     const GusterynActRow& r = GusterynActTable[ActRow()][ClipRow()];
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, r.fogMode};
-    FogEmulationClipPair[0] = -1.0f;
-    FogEmulationClipPair[1] = r.skyFar - 1000.0f;
-    StageClipPair[0] = -1.0f;
-    StageClipPair[1] = r.stageFar;
-    for (float& s : SkyScale) s = r.skyScale;
+    FogEmulationRangeB[0] = -1.0f;
+    FogEmulationRangeB[1] = r.skyFar - 1000.0f;
+    FogEmulationRangeA[0] = -1.0f;
+    FogEmulationRangeA[1] = r.stageFar;
+    for (float& s : StageColourScale) s = r.skyScale;
 }
 
 void SetGusterynFogBrightness(int32_t delta, int32_t absolute) {

@@ -37,11 +37,11 @@ void ApplyHammerViewSettings() {
     if (clip > 2) clip = 2;
     const HammerViewRow& r = HammerViewTable[clip];
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, r.fogMode};
-    StageClipPair[0] = r.viewRange[0];
-    StageClipPair[1] = r.viewRange[1];
-    FogEmulationClipPair[0] = r.farViewRange[0];
-    FogEmulationClipPair[1] = r.farViewRange[1] - kFarViewCut;
-    for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
+    FogEmulationRangeA[0] = r.viewRange[0];
+    FogEmulationRangeA[1] = r.viewRange[1];
+    FogEmulationRangeB[0] = r.farViewRange[0];
+    FogEmulationRangeB[1] = r.farViewRange[1] - kFarViewCut;
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = r.skyScale[i];
 }
 
 // The beach stage's delayed music start, under the name the cart race and
@@ -64,7 +64,7 @@ void HammerStageSetup(Task* task) {
     SetClearColor(0, 0, 0);
     CreateHammerMusicStarter(kHammerMusic, kHammerMusicDelay);
     ApplyHammerViewSettings();
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     LoadStageLightsKeep(Level::SkarnholdIn, kLightsAct);
     ResetLives();
     EnablePause();

@@ -202,11 +202,11 @@ void SetLumifairFog(int32_t area) {
 void SetLumifairViewRanges() {
     const int act = std::clamp(static_cast<int>(CurrentAct), 0, 2);
     const LumifairViewRow& r = LumifairViewTable[act][ClipLevel()];
-    FogEmulationClipPair[0] = r.skyNear;
-    FogEmulationClipPair[1] = r.skyFar - 1000.0f;
-    StageClipPair[0] = r.stageNear;
-    StageClipPair[1] = r.stageFar;
-    for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
+    FogEmulationRangeB[0] = r.skyNear;
+    FogEmulationRangeB[1] = r.skyFar - 1000.0f;
+    FogEmulationRangeA[0] = r.stageNear;
+    FogEmulationRangeA[1] = r.stageFar;
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = r.skyScale[i];
 }
 
 uint32_t LumifairLandMaskFor(int32_t area, const Vec3& camera) {
@@ -241,17 +241,18 @@ void SetUpBackground() {
 
 void DrawSky() {
     FogOff();
-    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     if (LumifairModels.sky != nullptr) {
         if (LumifairModels.skyTexlist != nullptr) SetTexlist(LumifairModels.skyTexlist);
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
-        kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
-        const float cull = std::max({std::fabs(SkyScale[0]), std::fabs(SkyScale[1]), std::fabs(SkyScale[2])});
+        kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
+        const float cull = std::max(
+            {std::fabs(StageColourScale[0]), std::fabs(StageColourScale[1]), std::fabs(StageColourScale[2])});
         DrawObjectCulled(LumifairModels.sky, cull);
         kvPopMatrix1();
     }
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     FogOn();
 }
 
@@ -284,7 +285,7 @@ void LumifairBgDisplay(Task* task) {
     case 4:
     case 7:
         RunChildTasks(task);
-        if (tw->mode == 7) FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+        if (tw->mode == 7) FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
         else DrawSky();
         break;
     case 2:

@@ -166,11 +166,11 @@ void SetCartRaceFog() {
     int clip = GetClipLevelSetting();
     clip = clip < 0 ? 0 : (clip > 2 ? 2 : clip);
     CurrentStageFog = {175.0f, 12000.0f, 0xFF1F301Bu, 1};
-    FogEmulationClipPair[0] = -1.0f;
-    FogEmulationClipPair[1] = -15000.0f;
-    StageClipPair[0] = -1.0f;
-    StageClipPair[1] = kStageFar[clip];
-    for (float& s : SkyScale) s = 1.0f;
+    FogEmulationRangeB[0] = -1.0f;
+    FogEmulationRangeB[1] = -15000.0f;
+    FogEmulationRangeA[0] = -1.0f;
+    FogEmulationRangeA[1] = kStageFar[clip];
+    for (float& s : StageColourScale) s = 1.0f;
 }
 
 void SetCartRaceLight() {
@@ -215,14 +215,14 @@ void CartRaceSkyDisplay(Task* task) {
     const uint32_t savedControl = kvDrawControl;
     kvDrawControl &= ~0x40u;
     FogOff();
-    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
     SetTexlist(w->skyTexlist);
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     if (w->sky) DrawObjectCulled(w->sky, 1.0f);
     kvPopMatrix1();
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     FogOn();
     kvDrawControl = savedControl;
 }

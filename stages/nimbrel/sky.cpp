@@ -56,7 +56,7 @@ void NimbrelCloudSea(Task* t) {
 void DrawCloudSea(const TaskWork* sea) {
     const int v = NimbrelStage.skyVariant & 1;
     FogOff();
-    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     ObjectNode* node = NimbrelModels.cloudSea[v];
     const TaskWork* p0 = PlayerTaskWorks[0];
     if (node) {
@@ -79,7 +79,7 @@ void DrawCloudSea(const TaskWork* sea) {
             kvPopMatrix1();
         }
     }
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     if (v == 0) SetClearColor(0x10, 0x42, 0x86);
     else SetClearColor(0, 0, 0);
     FogOff();
@@ -164,12 +164,12 @@ void NimbrelSkyDisplay(Task* t) {
     kvSetZCompare(3);
     if (t->firstChild && t->firstChild->work) DrawCloudSea(t->firstChild->work);
     FogOff();
-    FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     if (ObjectNode* sky = NimbrelModels.sky[v]) {
         SetTexlist(NimbrelModels.texlists[v ? 2 : 1]);
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-        kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+        kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
         DrawObjectCulled(sky, 2.72f);
         kvPopMatrix1();
     }
@@ -177,7 +177,7 @@ void NimbrelSkyDisplay(Task* t) {
         const Vec3 sun = {tw->position.x + kSunFlare.x, tw->position.y + kSunFlare.y, tw->position.z + kSunFlare.z};
         DrawCameraFacingFlash(&sun);
     }
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     RestoreZCompare();
 }
 

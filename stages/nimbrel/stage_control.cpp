@@ -203,11 +203,11 @@ void SetNimbrelFog() {
     int32_t level = GetClipLevelSetting();
     if (level < 0 || level > 2) level = 0;
     CurrentStageFog = kStageFog[level];
-    FogEmulationClipPair[0] = kSkyFogRange[0];
-    FogEmulationClipPair[1] = kSkyFogRange[1] - 1000.0f;
-    StageClipPair[0] = kStageFogRange[0];
-    StageClipPair[1] = kStageFogRange[1];
-    SkyScale[0] = SkyScale[1] = SkyScale[2] = kSkyScale;
+    FogEmulationRangeB[0] = kSkyFogRange[0];
+    FogEmulationRangeB[1] = kSkyFogRange[1] - 1000.0f;
+    FogEmulationRangeA[0] = kStageFogRange[0];
+    FogEmulationRangeA[1] = kStageFogRange[1];
+    StageColourScale[0] = StageColourScale[1] = StageColourScale[2] = kSkyScale;
 }
 
 Vec3 NimbrelRailPoint(int32_t index) {

@@ -288,12 +288,12 @@ void DrawSky(ObjectNode* model, SkyList k) {
     if (RushvaneModels.skyTexlists[k] != nullptr) SetTexlist(RushvaneModels.skyTexlists[k]);
     DrawObject(model);
 }
-void SkyPlanes() { FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]); }
-void StagePlanes() { FogEmulationPass(StageClipPair[0], StageClipPair[1]); }
+void SkyPlanes() { FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]); }
+void StagePlanes() { FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); }
 void ToCameraScaled() {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, CameraData.position.y, CameraData.position.z);
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
 }
 
 void DrawAct0Sky() {
@@ -347,11 +347,11 @@ void SetRushvaneFog() {
     if (clip > 2) clip = 2;
     const RushvaneActRow& r = RushvaneActTable[act][clip];
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, 1};
-    FogEmulationClipPair[0] = r.skyRange[0];
-    FogEmulationClipPair[1] = r.skyRange[1] - 1000.0f;
-    StageClipPair[0] = r.stageRange[0];
-    StageClipPair[1] = r.stageRange[1];
-    for (float& s : SkyScale) s = r.skyScale;
+    FogEmulationRangeB[0] = r.skyRange[0];
+    FogEmulationRangeB[1] = r.skyRange[1] - 1000.0f;
+    FogEmulationRangeA[0] = r.stageRange[0];
+    FogEmulationRangeA[1] = r.stageRange[1];
+    for (float& s : StageColourScale) s = r.skyScale;
 }
 
 void RushvaneBgTaskInit(Task* task) {

@@ -500,7 +500,7 @@ void DrawRushvaneCar(Task* task) {
     if (LogicPassesLeft != 0) return;
     const float dx = CameraData.position.x - tw->position.x, dy = CameraData.position.y - tw->position.y,
                 dz = CameraData.position.z - tw->position.z;
-    const float far = -StageClipPair[1];
+    const float far = -FogEmulationRangeA[1];
     if (dx * dx + dy * dy + dz * dz > far * far) return;
     RushvaneCarDisplay(task);
     const RushvaneCarKind& kind = RushvaneCarKinds[CarKind(tw)];

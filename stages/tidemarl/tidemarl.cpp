@@ -208,16 +208,16 @@ void SunGlare(float x, float y, float z) {
 }
 
 void SkyPass(bool firstFogPass) {
-    if (firstFogPass) FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+    if (firstFogPass) FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
     FogOff();
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, CameraData.position.x, 0.0f, CameraData.position.z);
     if (TidemarlModels.skyTexlist != nullptr) SetTexlist(TidemarlModels.skyTexlist);
-    kvScale(nullptr, SkyScale[0], SkyScale[1], SkyScale[2]);
+    kvScale(nullptr, StageColourScale[0], StageColourScale[1], StageColourScale[2]);
     if (TidemarlModels.skyDome != nullptr) DrawObject(TidemarlModels.skyDome);
     kvPopMatrix1();
     FogOn();
-    FogEmulationPass(StageClipPair[0], StageClipPair[1]);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }
 
 bool PlayerNear(float x, float y, float z, float radius) {
@@ -237,11 +237,11 @@ void SetTidemarlFog() {
     if (clip > 2) clip = 2;
     const TidemarlActRow& r = TidemarlActTable[act][clip];
     CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, 1};
-    FogEmulationClipPair[0] = r.farRange[0];
-    FogEmulationClipPair[1] = r.farRange[1] - 1000.0f;
-    StageClipPair[0] = r.viewRange[0];
-    StageClipPair[1] = r.viewRange[1];
-    for (int i = 0; i < 3; ++i) SkyScale[i] = r.skyScale[i];
+    FogEmulationRangeB[0] = r.farRange[0];
+    FogEmulationRangeB[1] = r.farRange[1] - 1000.0f;
+    FogEmulationRangeA[0] = r.viewRange[0];
+    FogEmulationRangeA[1] = r.viewRange[1];
+    for (int i = 0; i < 3; ++i) StageColourScale[i] = r.skyScale[i];
 }
 
 void TidemarlBgTask(Task* task) {
@@ -276,7 +276,7 @@ void TidemarlDrawBackground(Task* task) {
         tw->mode = 4;
         [[fallthrough]];
     case 4:
-        FogEmulationPass(FogEmulationClipPair[0], FogEmulationClipPair[1]);
+        FogEmulationPass(FogEmulationRangeB[0], FogEmulationRangeB[1]);
         if (PlayerNear(6235.0f, 0.0f, -2275.0f, 1000.0f)) SunGlare(17000.0f, 3500.0f, -2000.0f);
         SkyPass(false);
         break;

@@ -82,7 +82,7 @@ public:
     PlayerWork* pw() const { return PlayerWorks[0]; }
     MotionWork* mw() const { return PlayerMotionWorks[0]; }
     brakklod::State& state() const { return brakklod::StateOf(pw()); }
-    int mode() const { return tw()->mode; }
+    brakklod::Mode mode() const { return brakklod::ModeOf(tw()); }
     uint16_t motion() const { return pw()->motion.requested; }
 
     void Pass(const Pad& pad = {}) {
@@ -254,7 +254,7 @@ TEST_F(BrakklodTest, PunchHitSphereFollowsTheTableWindows) {
         {55, 17.9f, true}, {55, 18.0f, false}, {56, 48.9f, true}, {56, 49.0f, false},
     };
     for (const Case& k : cases) {
-        c.tw()->mode = brakklod::kPunch;
+        brakklod::Enter(c.tw(), brakklod::kPunch);
         c.pw()->motion.requested = k.motion;
         c.pw()->motion.frame = k.frame;
         brakklod::PunchMove(c.tw(), c.mw(), c.pw());
@@ -634,7 +634,7 @@ TEST_F(BrakklodTest, ActionClassByMode) {
         c.tw()->mode = k.mode;
         EXPECT_EQ(GetBrakklodActionClass(0), k.cls) << int(k.mode);
     }
-    c.tw()->mode = brakklod::kStand;
+    brakklod::Enter(c.tw(), brakklod::kStand);
     EXPECT_EQ(GetBrakklodActionClass(1), 0);
 }
 

@@ -103,7 +103,7 @@ public:
     PlayerWork* pw() const { return PlayerWorks[0]; }
     MotionWork* mw() const { return PlayerMotionWorks[0]; }
     State& state() const { return StateOf(pw()); }
-    int mode() const { return tw()->mode; }
+    Mode mode() const { return ModeOf(tw()); }
     uint16_t motion() const { return pw()->motion.requested; }
 
     void Pass(const Pad& pad = {}) {
@@ -119,8 +119,8 @@ public:
     }
 
     // Puts her into a mode and motion as her own actions would have.
-    void Enter(int8_t m, uint16_t motion) {
-        tw()->mode = m;
+    void Enter(Mode m, uint16_t motion) {
+        ryn::Enter(tw(), m);
         pw()->motion.requested = motion;
     }
 
@@ -159,7 +159,7 @@ TEST_F(RynTest, StartsStandingAsCharacterFiveWithThreeShapes) {
 
 // Attack while running: up to 1.2 the standing swing, above it the smash.
 TEST_F(RynTest, SwingUpToSpeedOnePointTwoRunningSmashAbove) {
-    struct Case { float speed; int8_t mode; uint16_t motion; };
+    struct Case { float speed; Mode mode; uint16_t motion; };
     const Case cases[] = {{0.5f, kSwing, 85}, {1.2f, kSwing, 85}, {1.21f, kRunSmash, 93}, {2.0f, kRunSmash, 93}};
     for (const Case& k : cases) {
         RynCourse c;
@@ -433,7 +433,7 @@ TEST_F(RynTest, SwingBreaksAPlacedEnemy) {
 
 // Requests while she holds nothing: a table of codes and what each starts.
 TEST_F(RynTest, RequestsSelectModeAndMotion) {
-    struct Case { uint8_t code; int16_t level; bool inAir; int8_t mode; int motion; uint32_t result; };
+    struct Case { uint8_t code; int16_t level; bool inAir; Mode mode; int motion; uint32_t result; };
     const Case cases[] = {
         {3, 1, false, kLaunched, 16, 1},  {4, 1, false, kDashLaunched, 16, 1}, {9, 1, false, kPose, 54, 1},
         {11, 1, false, kFall, 29, 1},     {18, 1, false, kRest, 76, 1},        {19, 14, false, kPose, 32, 1},

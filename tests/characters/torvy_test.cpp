@@ -68,7 +68,7 @@ public:
     TaskWork* tw() const { return PlayerTaskWorks[slot_]; }
     PlayerWork* pw() const { return PlayerWorks[slot_]; }
     MotionWork* mw() const { return PlayerMotionWorks[slot_]; }
-    int mode() const { return tw()->mode; }
+    torvy::Mode mode() const { return torvy::ModeOf(tw()); }
     uint16_t motion() const { return pw()->motion.requested; }
 
     void Pass(const Pad& pad = {}) {
@@ -254,7 +254,7 @@ TEST_F(TorvyTest, RequestTablesWhileFreeAndWhileHolding) {
     object.work = &objectWork;
     for (const RequestCase& r : kRequestCases) {
         SCOPED_TRACE(::testing::Message() << "code " << int(r.code) << (r.holding ? " holding" : " free"));
-        c.tw()->mode = torvy::kStand;
+        torvy::Enter(c.tw(), torvy::kStand);
         c.tw()->flags &= ~(kPlayerHolding | kPlayerAttack | kPlayerJumpBall | kPlayerRiding);
         c.pw()->motion.requested = 0;
         c.pw()->heldObject = nullptr;
@@ -268,7 +268,7 @@ TEST_F(TorvyTest, RequestTablesWhileFreeAndWhileHolding) {
         const uint32_t got = r.holding ? TorvyCheckRequestHolding(c.tw(), c.pw(), c.mw())
                                        : TorvyCheckRequest(c.tw(), c.pw(), c.mw());
         EXPECT_EQ(static_cast<int>(got), r.handled);
-        EXPECT_EQ(c.mode(), r.mode < 0 ? torvy::kStand : r.mode);
+        EXPECT_EQ(static_cast<int>(c.mode()), r.mode < 0 ? static_cast<int>(torvy::kStand) : r.mode);
         EXPECT_EQ(c.motion(), r.motion < 0 ? 0 : r.motion);
         if (r.holding) {
             EXPECT_EQ(c.pw()->heldObject == &object, r.keepsObject);
@@ -291,18 +291,18 @@ TEST_F(TorvyTest, RequestsThatDependOnHisState) {
     EXPECT_EQ(ask(31), 0u);
     EXPECT_EQ(c.mode(), torvy::kStand);
     // 38 while hurt changes nothing.
-    c.tw()->mode = torvy::kHurt;
+    torvy::Enter(c.tw(), torvy::kHurt);
     c.pw()->motion.requested = 27;
     EXPECT_EQ(ask(38), 0u);
     EXPECT_EQ(c.motion(), 27);
     // 32 in a ride mode only clears the code.
-    c.tw()->mode = torvy::kRideSwingA;
+    torvy::Enter(c.tw(), torvy::kRideSwingA);
     EXPECT_EQ(ask(32), 0u);
     EXPECT_EQ(c.tw()->subMode, 0);
     EXPECT_EQ(c.mode(), torvy::kRideSwingA);
     // 19: the clear pose shows the winner's motion only when he won.
     for (int won : {0, 1}) {
-        c.tw()->mode = torvy::kStand;
+        torvy::Enter(c.tw(), torvy::kStand);
         if (won) {
             SetRaceState1();
         } else {

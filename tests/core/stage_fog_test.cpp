@@ -140,8 +140,8 @@ TEST_F(StageFogTest, EmulationLayersLieBetweenNearAndFar) {
 }
 
 TEST_F(StageFogTest, FrameFlushSwitchesClipPairsOnlyWhileEmulating) {
-    StageClipPair[0] = -2.0f, StageClipPair[1] = -3000.0f;
-    FogEmulationClipPair[0] = -5.0f, FogEmulationClipPair[1] = -60000.0f;
+    FogEmulationRangeA[0] = -2.0f, FogEmulationRangeA[1] = -3000.0f;
+    FogEmulationRangeB[0] = -5.0f, FogEmulationRangeB[1] = -60000.0f;
     SetNearFarPlanes(-2.0f, -3000.0f);
     FogEmulationFlags = kFogEmulationSetting; // not armed by the level
     FogOn();

@@ -1080,7 +1080,7 @@ void WatchRyn() {
     const TaskWork* tw = PlayerTaskWorks[0];
     PlayerWork* pw = PlayerWorks[0];
     if (tw == nullptr || pw == nullptr) return;
-    rynSeen.balanced += tw->mode == ryn::kBalance ? 1 : 0;
+    rynSeen.balanced += ryn::ModeOf(tw) == ryn::kBalance ? 1 : 0;
     const CollisionInfo* c = tw->collision;
     const bool swinging = c && c->entryCount > 1 && !(c->entries[1].flags & kEntryDisabled);
     if (swinging) rynSeen.lastSwing = zibexSeen.passes;
@@ -1094,7 +1094,7 @@ void WatchRyn() {
                     rynSeen.monkeyBrokenAt, rynSeen.lastSwing);
     }
     rynSeen.spun += pw->motion.requested == 90 ? 1 : 0;
-    rynSeen.formChange += tw->mode == ryn::kTakeForm ? 1 : 0;
+    rynSeen.formChange += ryn::ModeOf(tw) == ryn::kTakeForm ? 1 : 0;
     rynSeen.formPasses += ryn::StateOf(pw).formState == 1 ? 1 : 0;
     if (zibexSeen.passes % 40 == 0) {
         std::printf("kit ryn: pass %d position %.1f %.1f %.1f yaw %d mode %d motion %d\n", zibexSeen.passes,

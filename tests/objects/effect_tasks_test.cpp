@@ -506,9 +506,9 @@ TEST_F(EffectTaskTest, MissingRunTimeObjectsAreRefused) {
 
 TEST_F(EffectTaskTest, BossLevelFogFollowsTheClipLevel) {
     constexpr float kNear[3] = {-3500.0f, -2500.0f, -2000.0f};
-    for (float& scale : SkyScale) scale = 3.0f; // what the stage before left
+    for (float& scale : StageColourScale) scale = 3.0f; // what the stage before left
     SetStingraxFog();
-    for (float scale : SkyScale) EXPECT_FLOAT_EQ(scale, 1.0f); // the stage's colour scale
+    for (float scale : StageColourScale) EXPECT_FLOAT_EQ(scale, 1.0f); // the stage's colour scale
     const int32_t c = GetClipLevelSetting();
     ASSERT_GE(c, 0);
     ASSERT_LE(c, 2);
@@ -516,9 +516,9 @@ TEST_F(EffectTaskTest, BossLevelFogFollowsTheClipLevel) {
     EXPECT_FLOAT_EQ(CurrentStageFog.farZ, -8000.0f);
     EXPECT_EQ(CurrentStageFog.color, 0xFF3A5253u);
     EXPECT_EQ(CurrentStageFog.mode, 1u);
-    EXPECT_FLOAT_EQ(FogEmulationClipPair[1], -7500.0f);
-    EXPECT_FLOAT_EQ(StageClipPair[0], -1.0f);
-    EXPECT_FLOAT_EQ(StageClipPair[1], kNear[c]);
+    EXPECT_FLOAT_EQ(FogEmulationRangeB[1], -7500.0f);
+    EXPECT_FLOAT_EQ(FogEmulationRangeA[0], -1.0f);
+    EXPECT_FLOAT_EQ(FogEmulationRangeA[1], kNear[c]);
 }
 
 } // namespace

@@ -229,8 +229,8 @@ TEST_F(LandTableTest, TheTaskWaitsForTheCameraAndTheDisplayDoesNot) {
     const int32_t savedPasses = LogicPassesLeft;
     const uint32_t savedStarted = CameraCtrl.started;
     LogicPassesLeft = 0;
-    StageClipPair[0] = -1.0f, StageClipPair[1] = -2500.0f;
-    FogEmulationClipPair[0] = -1.0f, FogEmulationClipPair[1] = -7500.0f;
+    FogEmulationRangeA[0] = -1.0f, FogEmulationRangeA[1] = -2500.0f;
+    FogEmulationRangeB[0] = -1.0f, FogEmulationRangeB[1] = -7500.0f;
     struct Step {
         const char* what;
         bool display;
@@ -257,8 +257,8 @@ TEST_F(LandTableTest, TheTaskWaitsForTheCameraAndTheDisplayDoesNot) {
         EXPECT_EQ(LandDrawEntries.count, s.listed) << s.what;
         EXPECT_FLOAT_EQ(kvProjection.farZ, s.farAfter) << s.what;
     }
-    StageClipPair[0] = StageClipPair[1] = 0.0f;
-    FogEmulationClipPair[0] = FogEmulationClipPair[1] = 0.0f;
+    FogEmulationRangeA[0] = FogEmulationRangeA[1] = 0.0f;
+    FogEmulationRangeB[0] = FogEmulationRangeB[1] = 0.0f;
     kvProjection.farZ = 1000.0f;
     CameraCtrl.started = 1;
     DrawLandTables();
@@ -309,14 +309,14 @@ protected:
     void SetUp() override {
         LandTableTest::SetUp();
         InitLateDraw();
-        StageClipPair[0] = -1.0f, StageClipPair[1] = -1000.0f;
-        FogEmulationClipPair[0] = -1.0f, FogEmulationClipPair[1] = -5000.0f;
-        SetNearFarPlanes(StageClipPair[0], StageClipPair[1]);
+        FogEmulationRangeA[0] = -1.0f, FogEmulationRangeA[1] = -1000.0f;
+        FogEmulationRangeB[0] = -1.0f, FogEmulationRangeB[1] = -5000.0f;
+        SetNearFarPlanes(FogEmulationRangeA[0], FogEmulationRangeA[1]);
     }
     void TearDown() override {
         ResetLateDraw();
-        StageClipPair[0] = StageClipPair[1] = 0.0f;
-        FogEmulationClipPair[0] = FogEmulationClipPair[1] = 0.0f;
+        FogEmulationRangeA[0] = FogEmulationRangeA[1] = 0.0f;
+        FogEmulationRangeB[0] = FogEmulationRangeB[1] = 0.0f;
         CurrentLevel = 1;
         CurrentAct = 0;
         FogEmulationFlags = 0;

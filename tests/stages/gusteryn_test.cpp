@@ -130,10 +130,10 @@ TEST_F(GusterynTest, FogRowsFollowActAndClipLevel) {
         EXPECT_EQ(CurrentStageFog.farZ, r.fogFar);
         EXPECT_EQ(CurrentStageFog.color, r.colour);
         EXPECT_EQ(CurrentStageFog.mode, r.mode);
-        EXPECT_EQ(FogEmulationClipPair[1], r.skyFar);
-        EXPECT_EQ(StageClipPair[0], -1.0f);
-        EXPECT_EQ(StageClipPair[1], r.stageFar);
-        EXPECT_FLOAT_EQ(SkyScale[1], r.skyScale);
+        EXPECT_EQ(FogEmulationRangeB[1], r.skyFar);
+        EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
+        EXPECT_EQ(FogEmulationRangeA[1], r.stageFar);
+        EXPECT_FLOAT_EQ(StageColourScale[1], r.skyScale);
     }
 }
 

@@ -99,8 +99,8 @@ TEST_F(HammerTest, LevelTaskSetsUpTheActAndStartsTheMusicOnTheEleventhFrame) {
     EXPECT_FLOAT_EQ(CurrentStageFog.nearZ, 151.0f);
     EXPECT_FLOAT_EQ(CurrentStageFog.farZ, 1086.0f);
     EXPECT_EQ(CurrentStageFog.color, 0xFFC8C873u);
-    EXPECT_FLOAT_EQ(StageClipPair[1], -1200.0f);
-    EXPECT_FLOAT_EQ(FogEmulationClipPair[1], -2200.0f);
+    EXPECT_FLOAT_EQ(FogEmulationRangeA[1], -1200.0f);
+    EXPECT_FLOAT_EQ(FogEmulationRangeB[1], -2200.0f);
 
     Task* starter = nullptr;
     for (Task* t = TaskListHeads[0]; t != nullptr; t = t->next)
@@ -128,14 +128,14 @@ TEST_F(HammerTest, EveryClipLevelSeesTheSameView) {
     Settings.clipLevel = 0;
     ApplyHammerViewSettings();
     const StageFog fog0 = CurrentStageFog;
-    const float clip0[2] = {StageClipPair[0], StageClipPair[1]};
+    const float clip0[2] = {FogEmulationRangeA[0], FogEmulationRangeA[1]};
     Settings.clipLevel = 2;
     CurrentStageFog = {};
-    StageClipPair[0] = StageClipPair[1] = 0.0f;
+    FogEmulationRangeA[0] = FogEmulationRangeA[1] = 0.0f;
     ApplyHammerViewSettings();
     EXPECT_EQ(std::memcmp(&fog0, &CurrentStageFog, sizeof fog0), 0);
-    EXPECT_EQ(clip0[0], StageClipPair[0]);
-    EXPECT_EQ(clip0[1], StageClipPair[1]);
+    EXPECT_EQ(clip0[0], FogEmulationRangeA[0]);
+    EXPECT_EQ(clip0[1], FogEmulationRangeA[1]);
 }
 
 // Ryn's machine gives each target two collision parts; a machine that goes

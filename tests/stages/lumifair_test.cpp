@@ -188,31 +188,31 @@ TEST_F(LumifairTest, FogRowsAndViewRangesFollowAreaActAndClipLevel) {
         CurrentAct = static_cast<int16_t>(v.act);
         Settings.clipLevel = v.clip;
         SetLumifairViewRanges();
-        EXPECT_EQ(FogEmulationClipPair[1], v.skyFar);
-        EXPECT_EQ(StageClipPair[0], -1.0f);
-        EXPECT_EQ(StageClipPair[1], v.stageFar);
-        EXPECT_FLOAT_EQ(SkyScale[2], v.scale);
+        EXPECT_EQ(FogEmulationRangeB[1], v.skyFar);
+        EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
+        EXPECT_EQ(FogEmulationRangeA[1], v.stageFar);
+        EXPECT_FLOAT_EQ(StageColourScale[2], v.scale);
     }
 }
 
 TEST_F(LumifairTest, TheBackgroundWaitsForTheCameraBeforeSettingUpTheAct) {
     CurrentAct = 1;
     Settings.clipLevel = 0;
-    FogEmulationClipPair[1] = 0.0f;
-    StageClipPair[1] = 0.0f;
+    FogEmulationRangeB[1] = 0.0f;
+    FogEmulationRangeA[1] = 0.0f;
     CameraView = nullptr;
     Task* bg = CreateTask(kTaskWork, 1, LumifairBgTask);
     for (int i = 0; i < 3; ++i) RunAllTasks();
     // Without a camera nothing is set up: the act's ranges are not in place.
-    EXPECT_EQ(StageClipPair[1], 0.0f);
-    EXPECT_EQ(FogEmulationClipPair[1], 0.0f);
+    EXPECT_EQ(FogEmulationRangeA[1], 0.0f);
+    EXPECT_EQ(FogEmulationRangeB[1], 0.0f);
     EXPECT_TRUE(IsTaskLive(bg));
     // Once the camera runs, act 1's ranges are set and the sky follows it.
     TaskWork camera{};
     CameraView = &camera;
     RunAllTasks();
-    EXPECT_EQ(StageClipPair[1], -2600.0f);
-    EXPECT_EQ(FogEmulationClipPair[1], -13000.0f);
+    EXPECT_EQ(FogEmulationRangeA[1], -2600.0f);
+    EXPECT_EQ(FogEmulationRangeB[1], -13000.0f);
     CameraView = nullptr;
 }
 

@@ -102,11 +102,11 @@ TEST_F(RushvaneTest, ActTableSetsFogRangesAndSkyScale) {
         EXPECT_EQ(CurrentStageFog.farZ, r.fogFar);
         EXPECT_EQ(CurrentStageFog.color, r.colour);
         EXPECT_EQ(CurrentStageFog.mode, 1u);
-        EXPECT_EQ(FogEmulationClipPair[0], -1.0f);
-        EXPECT_EQ(FogEmulationClipPair[1], r.skyFar);
-        EXPECT_EQ(StageClipPair[0], -1.0f);
-        EXPECT_EQ(StageClipPair[1], r.stageFar);
-        for (float s : SkyScale) EXPECT_FLOAT_EQ(s, r.sky);
+        EXPECT_EQ(FogEmulationRangeB[0], -1.0f);
+        EXPECT_EQ(FogEmulationRangeB[1], r.skyFar);
+        EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
+        EXPECT_EQ(FogEmulationRangeA[1], r.stageFar);
+        for (float s : StageColourScale) EXPECT_FLOAT_EQ(s, r.sky);
     }
 }
 
@@ -295,13 +295,13 @@ TEST_F(RushvaneTest, BackgroundPassesThroughTheOldActsRelease) {
     CameraView = AddPlayer(0, 0, 0);
     RushvaneBgExec(bg);
     EXPECT_EQ(bg->work->mode, 1);
-    EXPECT_EQ(StageClipPair[1], -6400.0f);
+    EXPECT_EQ(FogEmulationRangeA[1], -6400.0f);
     CurrentAct = 1;
     RushvaneBgExec(bg); // running -> release, which ends in 0
     EXPECT_EQ(bg->work->mode, 0);
     RushvaneBgExec(bg); // 0 belongs to act 0: on to act 1's set-up, which runs on
     EXPECT_EQ(bg->work->mode, 4);
-    EXPECT_EQ(StageClipPair[1], -8000.0f);
+    EXPECT_EQ(FogEmulationRangeA[1], -8000.0f);
 
     CurrentLevel = Level::Tidemarl;
     RushvaneBgExec(bg);

@@ -97,11 +97,11 @@ TEST_F(TidemarlTest, ActTablesSetFogRangesAndSkyScale) {
         EXPECT_EQ(CurrentStageFog.farZ, r.fogFar);
         EXPECT_EQ(CurrentStageFog.color, r.colour);
         EXPECT_EQ(CurrentStageFog.mode, 1u);
-        EXPECT_EQ(FogEmulationClipPair[0], -1.0f);
-        EXPECT_EQ(FogEmulationClipPair[1], r.farFar - 1000.0f); // the far range is pulled in by 1000
-        EXPECT_EQ(StageClipPair[0], -1.0f);
-        EXPECT_EQ(StageClipPair[1], r.viewFar);
-        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(SkyScale[i], r.sky[i]);
+        EXPECT_EQ(FogEmulationRangeB[0], -1.0f);
+        EXPECT_EQ(FogEmulationRangeB[1], r.farFar - 1000.0f); // the far range is pulled in by 1000
+        EXPECT_EQ(FogEmulationRangeA[0], -1.0f);
+        EXPECT_EQ(FogEmulationRangeA[1], r.viewFar);
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(StageColourScale[i], r.sky[i]);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(TidemarlTest, BackgroundLeavesAct1BeforeAct2Starts) {
     ASSERT_EQ(bg->exec, TidemarlBgExec);
     TidemarlBgExec(bg); // 0 -> act 1 start, which runs on into the running phase
     EXPECT_EQ(bg->work->mode, 4);
-    EXPECT_EQ(StageClipPair[1], -2752.0f);
+    EXPECT_EQ(FogEmulationRangeA[1], -2752.0f);
     CreateTidemarlSeaTask(kSeaTaskAct1);
     ASSERT_NE(TidemarlSeaTask, nullptr);
 
@@ -173,10 +173,10 @@ TEST_F(TidemarlTest, BackgroundLeavesAct1BeforeAct2Starts) {
     TidemarlBgExec(bg); // running -> leaving, which releases the act at once
     EXPECT_EQ(bg->work->mode, 0);
     EXPECT_EQ(TidemarlSeaTask, nullptr);
-    EXPECT_EQ(StageClipPair[1], -2752.0f) << "act 2's fog waits for its start phase";
+    EXPECT_EQ(FogEmulationRangeA[1], -2752.0f) << "act 2's fog waits for its start phase";
     TidemarlBgExec(bg);
     EXPECT_EQ(bg->work->mode, 7);
-    EXPECT_EQ(StageClipPair[1], -1850.0f);
+    EXPECT_EQ(FogEmulationRangeA[1], -1850.0f);
     EXPECT_EQ(CurrentStageFog.color, 0xFF307889u);
 
     CurrentLevel = Level::Gusteryn;
