@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "seam_tree.h"
 #include "events/objects/actors/seam_join.h"
 #include "objects/node_matrices.h"
 #include "player/land/land_math.h"
@@ -14,21 +15,7 @@ namespace {
 
 using evtest::EventTest;
 
-// Node A at the origin carrying model A; its child B 4 along x and turned a
-// quarter about z, so that B maps v to (-v.y, v.x, v.z) + (4, 0, 0). A's
-// joined vertex sits at (1, 0, 0) in the world, B's at (3, 0, 0).
-struct SeamTree {
-    Vec3 pointsA[2]{{1, 0, 0}, {9, 9, 9}}, normalsA[2]{{0, 0, 1}, {0, 0, 1}};
-    Vec3 pointsB[1]{{0, 1, 0}}, normalsB[1]{{1, 0, 0}};
-    Model modelA{pointsA, normalsA, 2, nullptr, nullptr, 0, 0, {0, 0, 0}, 1.0f, 0};
-    Model modelB{pointsB, normalsB, 1, nullptr, nullptr, 0, 0, {0, 0, 0}, 1.0f, 0};
-    ObjectNode nodeB{0, &modelB, {4, 0, 0}, {0, 0, 0x4000}, {1, 1, 1}, nullptr, nullptr};
-    ObjectNode nodeA{0, &modelA, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &nodeB, nullptr};
-    ObjectNode other{0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
-    Motion still{nullptr, 10, kKeyPosition | kKeyAngles, 2};
-    Action action{&nodeA, &still};
-    Action otherAction{&other, &still};
-    const uint16_t pairs[2] = {0, 0};
+struct SeamTree : evtest::SeamTreeMeshes {
     JoinTableEntry joins[2]{{&nodeA, &nodeA, &nodeB, 1, 1, kSeamNodeIndexUnknown, kSeamNodeIndexUnknown, nullptr, pairs},
                             {}};
     EventMotionEntry table[1]{{&action, 2, EventMotionState::Loop, 0, 1.0f, 1.0f}};

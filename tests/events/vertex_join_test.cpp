@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "event_fixture.h"
+#include "seam_tree.h"
 #include "events/vertex_join.h"
 #include "player/player_motion.h"
 #include "player/player_slots.h"
@@ -11,21 +12,8 @@ namespace {
 
 using evtest::EventTest;
 
-// Node A at the origin carrying model A; its child B 4 along x and turned a
-// quarter about z, so that B maps v to (-v.y, v.x, v.z) + (4, 0, 0).
-struct SeamTree {
-    Vec3 pointsA[2]{{1, 0, 0}, {9, 9, 9}}, normalsA[2]{{0, 0, 1}, {0, 0, 1}};
-    Vec3 pointsB[1]{{0, 1, 0}}, normalsB[1]{{1, 0, 0}};
-    Model modelA{pointsA, normalsA, 2, nullptr, nullptr, 0, 0, {0, 0, 0}, 1.0f, 0};
-    Model modelB{pointsB, normalsB, 1, nullptr, nullptr, 0, 0, {0, 0, 0}, 1.0f, 0};
-    ObjectNode nodeB{0, &modelB, {4, 0, 0}, {0, 0, 0x4000}, {1, 1, 1}, nullptr, nullptr};
-    ObjectNode nodeA{0, &modelA, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &nodeB, nullptr};
-    ObjectNode otherTree{0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
-    Motion still{nullptr, 10, kKeyPosition | kKeyAngles, 2};
-    Action action{&nodeA, &still};
-    Action otherAction{&otherTree, &still};
+struct SeamTree : evtest::SeamTreeMeshes {
     PlayerMotionEntry table[1]{{&action, 2, kMotionLoop, 0, 1.0f, 1.0f}};
-    const uint16_t pairs[2] = {0, 0};
     // Saved as the models held them: A position, A normal, B position, B normal.
     Vec3 saved[4] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
 };
