@@ -31,6 +31,7 @@ struct Store {
     std::deque<std::vector<Vec3>> bandPoints;
     std::deque<std::vector<int16_t>> bandIndices;
     std::deque<std::vector<int16_t>> bandUvs;
+    std::deque<std::array<uint32_t, 24>> cornerColours;
     std::deque<std::vector<SpriteFrame>> frames;
     std::deque<std::vector<MotionKeyEntry>> keyRecords;
     std::deque<std::array<MotionKeyVector, 1>> restKeys;
@@ -89,6 +90,14 @@ Model* Box(Extent extent, uint32_t colour, int materials) {
     return oneMesh(pts.data(), 8, kMeshQuads, quads.data(), 6, nullptr, colour, materials, extent);
 }
 
+Model* PrelitBox(Extent extent, uint32_t colour) {
+    Model* m = Box(extent, colour);
+    auto& colours = store().cornerColours.emplace_back();
+    colours.fill(colour);
+    m->meshes[0].colors = colours.data();
+    return m;
+}
+
 Model* Band(Extent extent, uint32_t colour, int triangles) {
     Store& s = store();
     const int pairs = triangles / 2 + 1;
@@ -137,6 +146,7 @@ ObjectNode* Node(Model* model) {
 }
 
 ObjectNode* BoxNode(Extent extent, uint32_t colour) { return Node(Box(extent, colour)); }
+ObjectNode* PrelitBoxNode(Extent extent, uint32_t colour) { return Node(PrelitBox(extent, colour)); }
 
 ObjectNode* Group(std::initializer_list<ObjectNode*> parts) {
     ObjectNode* root = Node(nullptr);
@@ -170,12 +180,14 @@ const SpriteFrame* Frames(int16_t size, int count) {
         .data();
 }
 
-ObjectNode* Stack(int nodes, Vec3 half, uint32_t colour) {
+namespace {
+
+ObjectNode* stackOf(int nodes, Vec3 half, uint32_t colour, ObjectNode* (*box)(Extent, uint32_t)) {
     ObjectNode* root = nullptr;
     ObjectNode* last = nullptr;
     for (int i = 0; i < nodes; ++i) {
         const float base = 2.0f * half.y * static_cast<float>(i);
-        ObjectNode* n = BoxNode({{0.0f, base + half.y, 0.0f}, half}, colour);
+        ObjectNode* n = box({{0.0f, base + half.y, 0.0f}, half}, colour);
         if (root == nullptr) {
             root = n;
         } else {
@@ -186,6 +198,11 @@ ObjectNode* Stack(int nodes, Vec3 half, uint32_t colour) {
     }
     return root;
 }
+
+} // namespace
+
+ObjectNode* Stack(int nodes, Vec3 half, uint32_t colour) { return stackOf(nodes, half, colour, BoxNode); }
+ObjectNode* PrelitStack(int nodes, Vec3 half, uint32_t colour) { return stackOf(nodes, half, colour, PrelitBoxNode); }
 
 Action* Swinging(ObjectNode* stack, int nodes, uint32_t frames, int32_t swing) {
     Store& s = store();

@@ -36,6 +36,11 @@ inline Extent Cylinder(Vec3 base, float radius, float height) {
 // uses material 0; `materials` (at least 1) materials of the same colour
 // follow, for kinds that recolour a numbered material of their model.
 Model* Box(Extent extent, uint32_t colour, int materials = 1);
+// The same box with its colour also on every polygon vertex, as a prelit
+// model carries it: for kinds whose drawing replaces or adds to the material
+// colour (the draw-control word), which would paint over a material alone.
+Model* PrelitBox(Extent extent, uint32_t colour);
+ObjectNode* PrelitBoxNode(Extent extent, uint32_t colour);
 // A flat band of `triangles` triangles along the extent's length (z), at its
 // top, in one colour, whose one mesh has its own UV pair for each polygon
 // vertex: for kinds that scroll a mesh's UVs (a tank's tracks).
@@ -68,6 +73,8 @@ const SpriteFrame* Frames(int16_t size, int count = 1);
 // node's own frame). Box vertices 0, 1, 4 and 5 are a box's bottom, 2, 3, 6
 // and 7 its top: the seams a join list closes.
 ObjectNode* Stack(int nodes, Vec3 half, uint32_t colour);
+// The same stack of prelit boxes (see PrelitBox).
+ObjectNode* PrelitStack(int nodes, Vec3 half, uint32_t colour);
 // A motion of `frames` frames over such a stack that swings every box but
 // the root about z, box i by up to i x `swing`, there and back: unjoined,
 // the seams open.

@@ -1,9 +1,14 @@
 #include "objects/effects/murko_bits.h"
 
+#include "core/draw/model_drawers.h"
+#include "core/frame.h"
 #include "core/game_random.h"
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "platform/kv/matrix_stack.h"
+
+ObjectNode* MurkoBitPieceObject = nullptr;
 
 namespace {
 
@@ -12,11 +17,28 @@ constexpr int32_t kShortestLife = 1;
 
 MurkoBitPiece* PieceOf(Task* t) { return static_cast<MurkoBitPiece*>(t->work->workPtrB); }
 
-// Stand-in piece: it drifts outward along its spin for its life and ends;
-// the bits' own look is not drawn yet.
+int32_t LifeOf(const MurkoBitPiece* p) { return p->first < kShortestLife ? kShortestLife : p->first; }
+
+// A bit shrinks away over its life, tumbling by its spin and tilt.
+void MurkoBitPieceDisplay(Task* t) {
+    const MurkoBitPiece* p = PieceOf(t);
+    if (p == nullptr || MurkoBitPieceObject == nullptr) return;
+    const float left = 1.0f - static_cast<float>(p->age) / static_cast<float>(LifeOf(p));
+    const Vec3& at = t->work->position;
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, at.x, at.y, at.z);
+    kvRotateY(nullptr, p->spin[0]);
+    kvRotateX(nullptr, p->tilt[0]);
+    kvRotateZ(nullptr, p->tilt[1]);
+    kvScale(nullptr, left, left, left);
+    DrawObject(MurkoBitPieceObject);
+    kvPopMatrix1();
+}
+
+// A piece drifts outward along its spin for its life and ends.
 void MurkoBitPieceExec(Task* t) {
     MurkoBitPiece* p = PieceOf(t);
-    if (p == nullptr || ++p->age >= (p->first < kShortestLife ? kShortestLife : p->first)) {
+    if (p == nullptr || ++p->age >= LifeOf(p)) {
         FreeTask(t);
         return;
     }
@@ -25,6 +47,7 @@ void MurkoBitPieceExec(Task* t) {
     t->work->position.x += kvSin(p->spin[0]) * p->sizeB * 0.1f;
     t->work->position.z += kvCos(p->spin[0]) * p->sizeB * 0.1f;
     t->work->position.y += p->sizeB * 0.05f;
+    if (LogicPassesLeft == 0) MurkoBitPieceDisplay(t);
 }
 
 void MurkoBitPieceDestructor(Task* t) {
@@ -51,6 +74,7 @@ Task* SpawnMurkoBitPiece(const Vec3* position, const MurkoBitEmitterRecord* reco
           {RandomAngle(), RandomAngle()}, {RandomAngle(), RandomAngle()}, 0};
     t->work->workPtrB = p;
     t->work->position = *position;
+    t->display = MurkoBitPieceDisplay;
     t->destructor = MurkoBitPieceDestructor;
     return t;
 }

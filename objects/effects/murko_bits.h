@@ -4,7 +4,11 @@
 
 #include "platform/kv/math.h"
 
+struct ObjectNode;
 struct Task;
+
+// The model of one bit, bound at start-up.
+extern ObjectNode* MurkoBitPieceObject;
 
 // The emitter's record the pieces take their values from: five parameter
 // words, the angle step (91), two size values (100.0 and 1.3) and the count.
@@ -28,5 +32,6 @@ struct MurkoBitPiece {
 };
 
 // A piece task (list 4) at the position with the record's values and random
-// spin and tilt angles; null when no task is free.
+// spin and tilt angles; null when no task is free. It drifts and tumbles for
+// its life (p1 frames), drawn each pass smaller as it fades.
 Task* SpawnMurkoBitPiece(const Vec3* position, const MurkoBitEmitterRecord* record);

@@ -13,15 +13,16 @@ no slot unbound at its start, the scene's start (510) in the running field,
 a load of each of its texture packs, its end and the field's music asked for
 again after it; and the frames saved while the scene plays show the
 stand-in colour (core-lit, unshaded) of the hover pod, the villain's pods,
-their jets, the water creature's forms and its water body, and the head
-figure.
+their jets, the villain, the water creature's forms, its water body and its
+sprayed bits, the frog, the pursuer and the head figure;
+and Zibex's head, while he looks, faces the pod more than his body does.
 
 Usage: kit_actors.py KIT_ACTORS_RUN WORK_FOLDER
 """
 from pathlib import Path
 
-from e2e_support import (STAGE_SELECT_READY, check, fresh_kit_run, main, modes, press, read_png, read_trace,
-                          run_program, stage_select_road)
+from e2e_support import (STAGE_SELECT_READY, check, fresh_kit_run, line_of, main, modes, press, read_png,
+                          read_trace, run_program, stage_select_road)
 
 CONFIRM = 850
 ENTRY = 52  # 26-3: left from entry 0 to the third column (56), up four rows
@@ -31,9 +32,18 @@ SHOTS = [1000, 1040, 1090]
 PACKS = ["EV_GRAXMOBLE0", "EV_MURKO0_MANJU", "EV_MURKO1", "MURKO2", "SHAPE_FROG", "EV_GRAXOL_BODY", "EV_GRAXMOBLE1",
          "EV_GRAXMOBLE2", "gxm1jet", "gxm1jetb", "EV_Q701_BODY", "EV_Q701_FUN", "EV_Q703_BODY", "EV_Q704_BODY",
          "EV_Q705_BODY", "RYN_GRAXROBO", "M_TR_P", "M_HEAD_1"]
-# The stand-ins' colours (events/objects/actors/actor_stand_ins.cpp).
+# The stand-ins' colours (events/objects/actors/actor_stand_ins.cpp). The
+# frog draws with its material colour replaced by white and keeps its prelit
+# colour; the pursuer adds 0.8 of full light to its dark green (0, 0x33, 0).
 COLOURS = {"hover pod": (0x70, 0x70, 0xA0), "villain's pods": (0x90, 0x90, 0xB0), "jets": (0xFF, 0x80, 0x20),
-           "water forms": (0x30, 0x60, 0xE0), "water body": (0x80, 0xC0, 0xFF), "head figure": (0xC0, 0xA0, 0x80)}
+           "water forms": (0x30, 0x60, 0xE0), "water body": (0x80, 0xC0, 0xFF), "head figure": (0xC0, 0xA0, 0x80),
+           "villain": (0xE0, 0xC0, 0x20), "frog": (0x40, 0xA0, 0x40), "pursuer": (0xCC, 0xFF, 0xCC),
+           "sprayed bits": (0xB0, 0xF0, 0xE0)}
+# A kind this small in the view shows fewer pixels than the pods and forms.
+LEAST_PIXELS = {"sprayed bits": 40}
+# The head turns toward the pod by at least this much (the cosine of the
+# angle between its facing and the pod, over the body's).
+LEAST_TURN = 0.05
 
 
 def script_text():
@@ -51,7 +61,7 @@ def test(args):
     _, run = fresh_kit_run(work)
     script = work / "input.txt"
     script.write_text(script_text())
-    run_program(program, run, FRAMES, SHOTS, script, timeout=560)
+    stderr = run_program(program, run, FRAMES, SHOTS, script, timeout=560)
     rows = read_trace(run)
     entered = {name: frame for frame, name in modes(rows)}
     check("StoryField" in entered and entered["StoryField"] > CONFIRM, "no field started after the stage select")
@@ -75,7 +85,13 @@ def test(args):
             for pixel in row:
                 seen[pixel] = seen.get(pixel, 0) + 1
         for kind, colour in COLOURS.items():
-            check(seen.get(colour, 0) >= 200, "frame %d: %d pixels of the %s" % (shot, seen.get(colour, 0), kind))
+            least = LEAST_PIXELS.get(kind, 200)
+            check(seen.get(colour, 0) >= least, "frame %d: %d pixels of the %s" % (shot, seen.get(colour, 0), kind))
+    # "kit actors: head yaw A rest, B turned, toward T"
+    words = line_of(stderr, "kit actors: head yaw ")
+    rest, turned, toward = int(words[4]), int(words[6]), float(words[9])
+    check(turned != rest and toward >= LEAST_TURN,
+          "Zibex's head did not turn toward the pod: yaw %d at rest, %d looking, %+.3f toward it" % (rest, turned, toward))
     print("PASS: scene 510 ran in field 26-3 from frame %d to %d, loaded its %d packs and gave the music back"
           % (start, end, len(PACKS)))
 

@@ -34,7 +34,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
 #include "platform/kv/polygon_buffers.h"
-#include "support/matrix_stack_guard.h"
+#include "support/colour_recorder.h"
 #include "platform/kv/model.h"
 
 namespace {
@@ -95,39 +95,8 @@ TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
     EXPECT_NEAR(modelOf(EnemySmanModels.head)->radius, 5.0f * std::sqrt(3.0f), 0.01f);
 }
 
-// Whether a draw call of the device read a vertex of this packed colour.
-bool drewColour(const host::gfx::RecordingDevice& dev, uint32_t colour) {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
-                              static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 24)};
-    for (const host::gfx::RecordedCall& call : dev.calls()) {
-        if (call.kind != host::gfx::CallKind::DrawPrimitiveUP && call.kind != host::gfx::CallKind::DrawPrimitive)
-            continue;
-        if (std::search(call.vertices.begin(), call.vertices.end(), bytes, bytes + 4) != call.vertices.end())
-            return true;
-    }
-    return false;
-}
-
-// A recording device that the drawers draw into while it lives.
-struct Recorder {
-    host::gfx::RecordingDevice dev;
-    Matrix stack[32];
-    test_support::MatrixStackGuard guard;
-    Recorder() {
-        dev.setCopyDrawData(true);
-        kvSetDevice(&dev);
-        kvDevCreatePolyBuffers(nullptr, 256);
-        kvInitMatrixStack(stack, 32, 0);
-        kvLoadIdentity(nullptr);
-        kvModelDraw = ModelDrawState{};
-        LogicPassesLeft = 0;
-    }
-    ~Recorder() {
-        DrawTexlist = nullptr;
-        kvDevReleasePolyBuffers();
-        kvSetDevice(nullptr);
-    }
-};
+using test_support::DrewColour;
+using Recorder = test_support::ColourRecorder;
 
 // Every kind of freed creature draws its body as a creature draws it: with
 // its kind's texture list, which no stage loads for the stand-ins.
@@ -140,7 +109,7 @@ TEST(EnemyStandIns, EveryCreatureKindDrawsItsBodyInItsColour) {
         r.dev.clearCalls();
         DrawTexlist = CreatureKindRecords[kind].texlist;
         DrawAction(CreatureActions[kind], 0.0f);
-        EXPECT_TRUE(drewColour(r.dev, colour));
+        EXPECT_TRUE(DrewColour(r.dev, colour));
     }
 }
 
@@ -153,10 +122,10 @@ TEST(EnemyStandIns, TheRobotsBodyAndTopDrawInItsColour) {
     // as loaded.
     DrawTexlist = EnemyRoboModels.texlist;
     DrawAction(EnemyRoboModels.body, 1.0f);
-    const bool body = drewColour(dev, colour);
+    const bool body = DrewColour(dev, colour);
     dev.clearCalls();
     kvDrawModel(EnemyRoboModels.top);
-    const bool top = drewColour(dev, colour);
+    const bool top = DrewColour(dev, colour);
     EXPECT_TRUE(body);
     EXPECT_TRUE(top);
 }

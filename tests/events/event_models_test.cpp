@@ -8,6 +8,7 @@
 #include "bosses/boss_actions.h"
 #include "bosses/murko/murko_services.h"
 #include "core/bind/slot_binding.h"
+#include "core/draw/stand_in_models.h"
 #include "core/flow/game_binding.h"
 #include "event_fixture.h"
 #include "events/objects/actors/actor_models.h"
@@ -19,8 +20,12 @@
 #include "events/objects/actors/murko_forms.h"
 #include "events/objects/actors/seam_join.h"
 #include "events/objects/actors/shape_frog.h"
+#include "objects/effects/murko_bits.h"
 #include "objects/ground_query.h"
 #include "objects/small_work_block.h"
+#include "platform/kv/model.h"
+#include "support/colour_recorder.h"
+#include "tests/player/land_fixture.h"
 
 namespace {
 
@@ -359,6 +364,122 @@ TEST_F(EventModelsTest, RobotsStandOnTheGroundAndTheLatestFigureHoldsItsSlot) {
     Pass();
     EXPECT_EQ(HeadActorTask, nullptr);
     FreeTask(first);
+}
+
+// The robots, Q-701 and the frog draw with their material colour replaced by
+// white, the pursuer with 0.8 added to it: each still shows a colour of its
+// own, so a frame tells them apart.
+TEST_F(EventModelsTest, ActorsDrawnWithAReplacedOrAddedColourStillShowTheirOwn) {
+    test_support::ColourRecorder r;
+    auto colourOf = [](const ObjectNode* n) { return static_cast<const Model*>(n->model)->materials[0].diffuse; };
+    auto brightened = [](uint32_t c) {
+        uint32_t out = c & 0xFF000000u;
+        for (int shift : {16, 8, 0}) out |= std::min<uint32_t>(255, (c >> shift & 0xFF) + 204) << shift;
+        return out;
+    };
+    EventActorModels& m = EventActorModelSlots;
+    // The pursuer's motion draws only with its texture list loaded, as the
+    // scene's start loads it: a list that counts as loaded stands in.
+    TexList* const pursuerList = m.pursuerTexlist;
+    m.pursuerTexlist = stand_in::NoTextures();
+    struct Case {
+        const char* name;
+        Task* (*create)();
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"Q-703", EV_CreateQ703Actor, colourOf(m.q703.body)},
+        {"Q-704", EV_CreateQ704Actor, colourOf(m.q704.body)},
+        {"Q-705", EV_CreateQ705Actor, colourOf(m.q705.body)},
+        {"Q-701", EV_CreateQ701Actor, colourOf(m.q701Body)},
+        {"frog", EV_CreateShapeFrog, colourOf(m.frogTree->child)},
+        {"pursuer", EV_CreateRynRobot, brightened(colourOf(m.pursuerRows[0].node->object))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Task* actor = c.create();
+        ASSERT_NE(actor, nullptr);
+        actor->work->position = {0, 0, 30};
+        r.dev.clearCalls();
+        Pass();
+        EXPECT_TRUE(r.drew(c.colour));
+        EXPECT_FALSE(r.drew(0xFFFFFFFFu)) << "drawn white";
+        FreeTask(actor);
+        Pass();
+    }
+    m.pursuerTexlist = pursuerList;
+    // The villain sits on both pods, not inside them: his body starts at the
+    // top of a pod's boxes.
+    auto lowest = [](const Model* model) {
+        float y = model->points[0].y;
+        for (uint32_t v = 0; v < model->vertexCount; ++v) y = std::min(y, model->points[v].y);
+        return y;
+    };
+    auto highest = [](const ObjectNode* root) {
+        float y = 0.0f;
+        for (const ObjectNode* n = root; n != nullptr; n = n == root ? n->child : n->sibling) {
+            const auto* box = static_cast<const Model*>(n->model);
+            for (uint32_t v = 0; v < box->vertexCount; ++v) y = std::max(y, box->points[v].y);
+        }
+        return y;
+    };
+    const float seat = lowest(static_cast<const Model*>(m.graxolBody->model));
+    EXPECT_GE(seat, highest(m.graxolPodAction->object));
+    EXPECT_GE(seat, highest(m.graxolPodBAction->object));
+}
+
+// The water creature's sprayed bits draw on every pass of their life, in
+// their own colour, and are gone when it ends.
+TEST_F(EventModelsTest, SprayedBitsDrawOnEveryPassOfTheirLife) {
+    test_support::ColourRecorder r;
+    ASSERT_NE(MurkoBitPieceObject, nullptr);
+    const uint32_t colour = static_cast<const Model*>(MurkoBitPieceObject->model)->materials[0].diffuse;
+    constexpr int kLife = 6;
+    const MurkoBitEmitterRecord record = {kLife, 0, 0, 0, 0, 91, 100.0f, 1.3f, 1};
+    const Vec3 at = {0, 10, 30};
+    ASSERT_NE(SpawnMurkoBitPiece(&at, &record), nullptr);
+    for (int pass = 1; pass < kLife; ++pass) {
+        r.dev.clearCalls();
+        Pass();
+        EXPECT_TRUE(r.drew(colour)) << "pass " << pass;
+    }
+    r.dev.clearCalls();
+    Pass();
+    EXPECT_FALSE(r.drew(colour)) << "its life is over";
+}
+
+// An actor snapped to the ground keeps standing there pass after pass: a
+// floor at the probe's own height is not found, which must not drop an
+// actor resting on it to the no-ground height.
+TEST_F(EventModelsTest, SnappedActorsKeepTheirGroundPassAfterPass) {
+    LandWorld world;
+    LandBuilder land;
+    constexpr float ground = 2.0f;
+    land.Piece(land.Node(land.FloorQuad(-50, -50, 50, 50, ground)), kLandSolid);
+    world.Use(land.Table());
+    world.PlayerAt({10, ground, 10});
+    world.Update();
+    struct Case {
+        const char* name;
+        Task* (*create)();
+        float rest; // above the ground
+    };
+    const Case cases[] = {
+        {"Q-703", EV_CreateQ703Actor, 0.0f}, {"Q-704", EV_CreateQ704Actor, 0.0f},
+        {"Q-705", EV_CreateQ705Actor, 0.0f}, {"Q-701", EV_CreateQ701Actor, 0.0f},
+        {"pursuer", EV_CreateRynRobot, 0.0f}, {"car", EV_CreatePathActor, -3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Task* actor = c.create();
+        ASSERT_NE(actor, nullptr);
+        actor->work->position = {10, 40, 10};
+        for (int pass = 1; pass <= 4; ++pass) {
+            Pass();
+            EXPECT_EQ(actor->work->position.y, ground + c.rest) << "pass " << pass;
+        }
+        FreeTask(actor);
+    }
 }
 
 // ---- a skip ----

@@ -87,6 +87,7 @@ void FreeKitActors() {
     if (ShapeFrogTask != nullptr) FreeTask(ShapeFrogTask);
     EV_FreeHoverPod();
     EV_FreeMurko0();
+    EV_FreeMurkoBitEmitter();
     EV_FreeMurko1();
     EV_FreeMurko2();
     EV_FreeMurko4();
@@ -110,6 +111,8 @@ void KitActorsEventMain(int32_t mode) {
         EV_CreateMurko1(at.x - 15.0f, at.y, at.z + 100.0f, 0, 0, 0, 20);
         EV_CreateMurko2(at.x + 10.0f, at.y, at.z + 100.0f, 0, 0, 0, 20);
         EV_CreateMurko4(at.x + 35.0f, at.y, at.z + 100.0f, 0, 0, 0, 20);
+        // Bits sprayed between the player and the pod, each living 30 frames.
+        EV_CreateMurkoBitEmitter(at.x - 20.0f, at.y + 15.0f, at.z + 40.0f, 1, 30, 0, 0, 0, 0);
         EV_CreateGraxolPod(at.x + 40.0f, at.y + 50.0f, at.z + 40.0f, 0, 0, 0);
         EV_GraxolPodJet2();
         EV_CreateGraxolPodB(at.x - 40.0f, at.y + 40.0f, at.z + 40.0f, 0, 0, 0);

@@ -2,6 +2,10 @@
 // texture lists the game's data does not give us: jointed models are stacks
 // of boxes whose motions swing them apart at the seams, so a frame shows
 // whether the seams are closed; the others are boxes of a colour each.
+// The robots, Q-701, the pursuer and the frog draw with a replaced or added
+// material colour, so their boxes carry their colour per vertex (prelit);
+// the pursuer's own colour is dark, so that the added light leaves it a
+// tint of its own.
 #include "events/objects/actors/actor_binding.h"
 
 #include <array>
@@ -15,6 +19,7 @@
 #include "core/math/morph.h"
 #include "events/objects/actors/actor_models.h"
 #include "events/objects/actors/seam_join.h"
+#include "objects/effects/murko_bits.h"
 #include "platform/kv/primitives.h"
 
 namespace {
@@ -26,12 +31,13 @@ constexpr uint32_t kQ704Colour = 0xFF60C080;
 constexpr uint32_t kQ705Colour = 0xFFC08060;
 constexpr uint32_t kQ701Colour = 0xFF808890;
 constexpr uint32_t kQ701PartColour = 0xFFE0E040;
-constexpr uint32_t kPursuerColour = 0xFF903030;
+constexpr uint32_t kPursuerColour = 0xFF003300;
 constexpr uint32_t kCarColour = 0xFFD04040;
 constexpr uint32_t kHeadActorColour = 0xFFC0A080;
 constexpr uint32_t kPodColour = 0xFF7070A0;
 constexpr uint32_t kMurkoColour = 0xFF3060E0;
 constexpr uint32_t kWaterColour = 0xFF80C0FF;
+constexpr uint32_t kWaterBitColour = 0xFFB0F0E0;
 constexpr uint32_t kFrogColour = 0xFF40A040;
 constexpr uint32_t kVillainColour = 0xFFE0C020;
 constexpr uint32_t kGraxolPodColour = 0xFF9090B0;
@@ -77,21 +83,22 @@ JoinTableEntry* StackJoins(ObjectNode* stack, int nodes, int8_t mode, int8_t oth
 }
 
 ObjectNode* Body(Extent e, uint32_t colour) { return stand_in::BoxNode(e, colour); }
+ObjectNode* PrelitBody(Extent e, uint32_t colour) { return stand_in::PrelitBoxNode(e, colour); }
 
 void BindRobots(EventActorModels& m) {
     const Extent robot = stand_in::Cylinder({0, 0, 0}, 4.0f, 14.0f);
-    m.q703 = {Body(robot, kQ703Colour), ProgramTexlist("EV_Q703_BODY")};
-    m.q704 = {Body(robot, kQ704Colour), ProgramTexlist("EV_Q704_BODY")};
-    m.q705 = {Body(robot, kQ705Colour), ProgramTexlist("EV_Q705_BODY")};
-    m.q701Body = stand_in::Stack(kQ701Nodes, {3.0f, 0.25f, 3.0f}, kQ701Colour);
-    m.q701Part = Body(stand_in::Sphere({0, 0, 0}, 1.5f), kQ701PartColour);
+    m.q703 = {PrelitBody(robot, kQ703Colour), ProgramTexlist("EV_Q703_BODY")};
+    m.q704 = {PrelitBody(robot, kQ704Colour), ProgramTexlist("EV_Q704_BODY")};
+    m.q705 = {PrelitBody(robot, kQ705Colour), ProgramTexlist("EV_Q705_BODY")};
+    m.q701Body = stand_in::PrelitStack(kQ701Nodes, {3.0f, 0.25f, 3.0f}, kQ701Colour);
+    m.q701Part = PrelitBody(stand_in::Sphere({0, 0, 0}, 1.5f), kQ701PartColour);
     m.q701Texlist = ProgramTexlist("EV_Q701_BODY");
     m.q701PartTexlist = ProgramTexlist("EV_Q701_FUN");
 }
 
 void BindFigures(EventActorModels& m) {
     Store& s = store();
-    ObjectNode* pursuer = stand_in::Stack(kCarrierNodes, {2.5f, 0.8f, 2.5f}, kPursuerColour);
+    ObjectNode* pursuer = stand_in::PrelitStack(kCarrierNodes, {2.5f, 0.8f, 2.5f}, kPursuerColour);
     Action* pursuerMotion = stand_in::Swinging(pursuer, kCarrierNodes, 40, kSwing / 2);
     m.pursuerRows = s.pursuerRows.emplace_back(std::array<PursuerMotionRow, 1>{
         PursuerMotionRow{nullptr, pursuerMotion, nullptr, nullptr, nullptr, 0}}).data();
@@ -148,6 +155,8 @@ void BindWaterForms(EventActorModels& m) {
     m.murko4Idle = stand_in::Swinging(form4, kFormNodes, 40, kSwing / 8);
     m.murko4Joins = StackJoins(form4, kFormNodes, JoinMode::AToB, 0);
     m.murko4Texlist = ProgramTexlist("EV_MURKO1");
+    // The sprayed bits, as large as the emitter's size value 1.3.
+    MurkoBitPieceObject = Body(stand_in::Sphere({0, 0, 0}, 1.3f), kWaterBitColour);
 }
 
 // Seven parts, each with seven shapes: shape k swells the part by k / 4.
@@ -156,7 +165,7 @@ void BindFrog(EventActorModels& m) {
     std::array<ObjectNode*, kFrogPartCount> parts{};
     for (int p = 0; p < kFrogPartCount; ++p) {
         parts[static_cast<size_t>(p)] =
-            Body({{0.0f, 1.0f + 1.5f * static_cast<float>(p / 3), -2.0f + 2.0f * static_cast<float>(p % 3)},
+            PrelitBody({{0.0f, 1.0f + 1.5f * static_cast<float>(p / 3), -2.0f + 2.0f * static_cast<float>(p % 3)},
                   {1.0f, 0.7f, 0.9f}},
                  kFrogColour);
     }
@@ -189,14 +198,17 @@ void BindFrog(EventActorModels& m) {
 }
 
 // The villain, his pods and five jets whose flame shape is twice as long.
+// Both pods are as high as the villain's seat, on which he sits: inside a
+// pod's boxes he would not be seen.
 void BindGraxolPods(EventActorModels& m) {
     Store& s = store();
-    m.graxolBody = Body(stand_in::Cylinder({0, 0, 0}, 2.5f, 9.0f), kVillainColour);
+    constexpr float kSeat = 2.0f * 1.5f * kPodNodes;
+    m.graxolBody = Body(stand_in::Cylinder({0, kSeat, 0}, 2.5f, 9.0f), kVillainColour);
     m.graxolBodyTexlist = ProgramTexlist("EV_GRAXOL_BODY");
     ObjectNode* pod = stand_in::Stack(kPodNodes, {10.0f, 1.5f, 14.0f}, kGraxolPodColour);
     m.graxolPodAction = stand_in::Swinging(pod, kPodNodes, 31, kSwing / 2);
     m.graxolPodTexlist = ProgramTexlist("EV_GRAXMOBLE1");
-    ObjectNode* landing = stand_in::Stack(kPodNodes, {12.0f, 2.0f, 16.0f}, kGraxolPodColour);
+    ObjectNode* landing = stand_in::Stack(kPodNodes, {12.0f, 1.5f, 16.0f}, kGraxolPodColour);
     m.graxolPodBAction = stand_in::Swinging(landing, kPodNodes, 60, kSwing / 4);
     m.graxolPodBTexlist = ProgramTexlist("EV_GRAXMOBLE2");
     for (int k = 0; k < 5; ++k) {
@@ -250,7 +262,8 @@ void RegisterEventActorBinding() {
           EV_SLOT(waterColumn), EV_SLOT(waterBody), EV_SLOT(waterTexlist),
           EV_SLOT(murko1Body), EV_SLOT(murko1Joins), EV_SLOT(murko1Texlist),
           EV_SLOT(murko2Body), EV_SLOT(murko2Joins), EV_SLOT(murko2Texlist),
-          EV_SLOT(murko4Idle), EV_SLOT(murko4Joins), EV_SLOT(murko4Texlist)}},
+          EV_SLOT(murko4Idle), EV_SLOT(murko4Joins), EV_SLOT(murko4Texlist),
+          ZX_MODEL_SLOT(MurkoBitPieceObject)}},
         {"EV FROG", {EV_SLOT(frogTree), EV_SLOT(frogTexlist)}},
         {"EV GRAXOL POD",
          {EV_SLOT(graxolBody), EV_SLOT(graxolBodyTexlist), EV_SLOT(graxolPodAction),

@@ -34,6 +34,7 @@ constexpr int32_t kQ701PartAngleStep = 1024; // one bob in 64 frames
 constexpr uint32_t kCarMaterial = 2;         // the car body's third material
 constexpr uint32_t kCarDrivingTexture = 12;
 constexpr float kPathActorDrop = 3.0f;
+constexpr float kRestProbeLift = 1.0f;
 
 // The one sphere the path and face actors register once a script sizes it.
 const CollisionEntry kActorSphere = {0, kShapeSphere, 0xE0, 0, 0x71, {0, 0, 0}, 0, 0, 0, 0, {0, 0, 0}};
@@ -43,14 +44,16 @@ bool DrawsThisPass() { return LogicPassesLeft == 0; }
 
 PlayerControlWork* ControlOf(Task* t) { return t->work->control; }
 
-// Follows the path, stands on or above the ground and casts the shadow.
-// `lift` is added to the ground height when snapping; `probeFrom` raises
-// the point the ground is looked for from.
-void GroundStep(Task* t, float lift, float probeFrom) {
+// Follows the path, stands on the ground (`lift` above it) and casts the
+// shadow. A floor at the probe's own height is not found, so an actor that
+// rests exactly on the ground and probed from its own height would lose the
+// ground on its next pass and drop to the no-ground height: a snapped actor
+// probes from 1 above where it rests, as the face actor does.
+void GroundStep(Task* t, float lift) {
     PlayerControlWork* c = ControlOf(t);
     if (c == nullptr) return;
     if (c->pathQueue != nullptr) FollowControlPath(t->work);
-    ActorGroundStep(t->work, lift, probeFrom);
+    ActorGroundStep(t->work, lift, (c->flags & kControlSnapToGround) ? kRestProbeLift - lift : 0.0f);
 }
 
 // The white, unclipped look of the robots: draw control and material set
@@ -69,7 +72,7 @@ struct ActorLook {
 
 void DrawStill(ObjectNode* body, TexList* texlist) {
     if (body == nullptr) return;
-    if (texlist != nullptr) kvSetTexlist(texlist);
+    if (texlist != nullptr) SetTexlist(texlist);
     ApplyLightSet(kActorLightSet);
     DrawObject(body);
     ApplyLightSet(0);
@@ -95,7 +98,7 @@ void RobotDisplay(Task* t) {
 }
 
 void RobotExec(Task* t) {
-    GroundStep(t, 0.0f, 0.0f);
+    GroundStep(t, 0.0f);
     if (DrawsThisPass()) RobotDisplay(t);
 }
 
@@ -119,7 +122,7 @@ void DrawQ701Part(const Matrix& carrier, float x, float y) {
     if (part == nullptr) return;
     kvPushMatrix(&carrier);
     kvTranslate(nullptr, x, y, 0.0f);
-    if (EventActorModelSlots.q701PartTexlist != nullptr) kvSetTexlist(EventActorModelSlots.q701PartTexlist);
+    if (EventActorModelSlots.q701PartTexlist != nullptr) SetTexlist(EventActorModelSlots.q701PartTexlist);
     DrawObject(part);
     kvPopMatrix1();
 }
@@ -143,7 +146,7 @@ void Q701Display(Task* t) {
             DrawQ701Part(carrier, 5.0f, partHeight + 2.5f);
         }
     } else if (ObjectNode* body = EventActorModelSlots.q701Body) {
-        if (EventActorModelSlots.q701Texlist != nullptr) kvSetTexlist(EventActorModelSlots.q701Texlist);
+        if (EventActorModelSlots.q701Texlist != nullptr) SetTexlist(EventActorModelSlots.q701Texlist);
         DrawObject(body);
         Matrix here;
         kvGetMatrix(&here);
@@ -156,7 +159,7 @@ void Q701Display(Task* t) {
 }
 
 void Q701Exec(Task* t) {
-    GroundStep(t, 0.0f, 0.0f);
+    GroundStep(t, 0.0f);
     TaskWork* tw = t->work;
     tw->objectFloat = kvSin(tw->workIntB);
     tw->workIntB += kQ701PartAngleStep;
@@ -181,7 +184,7 @@ void PursuerDisplay(Task* t) {
     ApplyLightSet(kActorLightSet);
     kvSetDrawControl(kPursuerDrawControl);
     SetMaterial(0.0f, 0.8f, 0.8f, 0.8f);
-    if (EventActorModelSlots.pursuerTexlist != nullptr) kvSetTexlist(EventActorModelSlots.pursuerTexlist);
+    if (EventActorModelSlots.pursuerTexlist != nullptr) SetTexlist(EventActorModelSlots.pursuerTexlist);
     PushTaskPlacement(tw);
     if (row.body != nullptr) DrawAction(row.body, frame);
     if (row.second != nullptr) DrawAction(row.second, frame);
@@ -204,7 +207,7 @@ void PursuerDisplay(Task* t) {
 }
 
 void PursuerExec(Task* t) {
-    GroundStep(t, 0.0f, 0.0f);
+    GroundStep(t, 0.0f);
     TaskWork* tw = t->work;
     tw->objectFloat += tw->workFloatB;
     const PursuerMotionRow* rows = EventActorModelSlots.pursuerRows;
@@ -247,7 +250,7 @@ void PathActorDisplay(Task* t) {
     ObjectNode* car = EventActorModelSlots.car;
     if (car == nullptr) return;
     SetCarTexture(kCarDrivingTexture);
-    if (EventActorModelSlots.carTexlist != nullptr) kvSetTexlist(EventActorModelSlots.carTexlist);
+    if (EventActorModelSlots.carTexlist != nullptr) SetTexlist(EventActorModelSlots.carTexlist);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
@@ -264,7 +267,7 @@ void RegisterWhenSized(Task* t) {
 }
 
 void PathActorExec(Task* t) {
-    GroundStep(t, -kPathActorDrop, 0.0f);
+    GroundStep(t, -kPathActorDrop);
     if (DrawsThisPass()) PathActorDisplay(t);
     RegisterWhenSized(t);
 }
@@ -299,14 +302,14 @@ void HeadActorDisplay(Task* t) {
     const float frame = tw->workFloatA;
     ApplyLightSet(kActorLightSet);
     PushTaskPlacement(tw);
-    if (EventActorModelSlots.headBodyTexlist != nullptr) kvSetTexlist(EventActorModelSlots.headBodyTexlist);
+    if (EventActorModelSlots.headBodyTexlist != nullptr) SetTexlist(EventActorModelSlots.headBodyTexlist);
     DrawAction(row->body, frame);
     Matrix here, carrier;
     kvGetMatrix(&here);
     if (row->headObject != nullptr && row->headShape != nullptr &&
         CalcMotionNodeMatrices(&here, row->body, frame, kShapeCarrierNode, &carrier) &&
         NodeMatrices.nodeCount > kShapeCarrierNode) {
-        if (EventActorModelSlots.headTexlist != nullptr) kvSetTexlist(EventActorModelSlots.headTexlist);
+        if (EventActorModelSlots.headTexlist != nullptr) SetTexlist(EventActorModelSlots.headTexlist);
         kvPushMatrix(&carrier);
         DrawShapeMotion(row->headObject, row->body->motion, row->headShape, frame);
         kvPopMatrix1();

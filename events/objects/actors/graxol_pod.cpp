@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
@@ -144,11 +145,11 @@ void GraxolPodDisplay(Task* t) {
     ApplyLightSet(kPodLightSet);
     PushPodPlacement(tw, b);
     if (m.graxolBody != nullptr) {
-        if (m.graxolBodyTexlist != nullptr) kvSetTexlist(m.graxolBodyTexlist);
+        if (m.graxolBodyTexlist != nullptr) SetTexlist(m.graxolBodyTexlist);
         DrawObject(m.graxolBody);
     }
     if (m.graxolPodAction != nullptr) {
-        if (m.graxolPodTexlist != nullptr) kvSetTexlist(m.graxolPodTexlist);
+        if (m.graxolPodTexlist != nullptr) SetTexlist(m.graxolPodTexlist);
         DrawActionSortedMesh(m.graxolPodAction, tw->workFloatA, 0);
     }
     kvPopMatrix1();
@@ -251,7 +252,7 @@ void DrawJets(const GraxolJetBlock* j, const TaskWork* pod, const GraxolPodBlock
     const EventActorModels& m = EventActorModelSlots;
     PushPodPlacement(pod, b);
     if (j->scale > 0.0f) {
-        if (m.podJetTexlist != nullptr) kvSetTexlist(m.podJetTexlist);
+        if (m.podJetTexlist != nullptr) SetTexlist(m.podJetTexlist);
         for (int k = 0; k < 3; ++k) DrawJetAt(m.podJets[k], kMainJets, j->scale);
         for (int k = 0; k < 2; ++k) DrawJetAt(m.podJets[3 + k], kSideJets[k], j->scale);
     }
@@ -370,7 +371,7 @@ void GraxolPodBDisplay(Task* t) {
     ApplyLightSet(kPodLightSet);
     PushTaskPlacement(tw);
     if (m.graxolPodBAction != nullptr) {
-        if (m.graxolPodBTexlist != nullptr) kvSetTexlist(m.graxolPodBTexlist);
+        if (m.graxolPodBTexlist != nullptr) SetTexlist(m.graxolPodBTexlist);
         DrawAction(m.graxolPodBAction, tw->objectFloat);
         Matrix here, seat;
         kvGetMatrix(&here);
@@ -378,7 +379,7 @@ void GraxolPodBDisplay(Task* t) {
             CalcMotionNodeMatrices(&here, m.graxolPodBAction, tw->objectFloat, kSeatNode, &seat) &&
             NodeMatrices.nodeCount > kSeatNode) {
             kvPushMatrix(&seat);
-            if (m.graxolBodyTexlist != nullptr) kvSetTexlist(m.graxolBodyTexlist);
+            if (m.graxolBodyTexlist != nullptr) SetTexlist(m.graxolBodyTexlist);
             DrawObject(m.graxolBody);
             kvPopMatrix1();
         }

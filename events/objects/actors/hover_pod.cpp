@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/effects/flares.h"
+#include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
 #include "core/frame.h"
@@ -201,7 +202,7 @@ void HoverPodDisplay(Task* t) {
         EV_DrawQueuedMotionJoined(t);
     } else if (mc != nullptr) {
         TexList* list = EventActorModelSlots.hoverPodTexlist;
-        if (list != nullptr && list->count > 0 && list->entries[0].texture != nullptr) kvSetTexlist(list);
+        if (list != nullptr && list->count > 0 && list->entries[0].texture != nullptr) SetTexlist(list);
         EV_JoinModelSeamsMC(t, mc);
         const Action pose = EV_EventMotionPose(mc);
         if (pose.object != nullptr && pose.motion != nullptr) {

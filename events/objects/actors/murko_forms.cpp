@@ -57,7 +57,7 @@ Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 void UseTexlist(TexList* list) {
-    if (list != nullptr) kvSetTexlist(list);
+    if (list != nullptr) SetTexlist(list);
 }
 
 float FrameCountOf(const Action* a) {

@@ -136,7 +136,7 @@ void FrogDisplay(Task* t) {
         }
         PlayControlMotionDefault(tw);
     } else if (tree != nullptr) {
-        if (EventActorModelSlots.frogTexlist != nullptr) kvSetTexlist(EventActorModelSlots.frogTexlist);
+        if (EventActorModelSlots.frogTexlist != nullptr) SetTexlist(EventActorModelSlots.frogTexlist);
         ApplyLightSet(kFrogLightSet);
         DrawObject(tree);
         ApplyLightSet(0);
