@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr float kPathGroundProbeLift = 1.0f;
+
 // Face lists: {frames, shape} pairs ended by a zero byte.
 constexpr uint8_t kFaceA[] = {8, 0, 0};
 constexpr uint8_t kFaceB[] = {2, 1, 1, 2, 1, 3, 1, 3, 1, 2, 1, 1, 1, 0, 0};
@@ -302,8 +304,11 @@ void FollowControlPath(TaskWork* tw) {
         }
     }
     if (c->flags & (kControlSnapToGround | kControlGroundAngles)) {
+        // From a little above the path: a floor at the probe's own height is
+        // not found, and a path laid on the ground would drop the walker to
+        // the no-ground height.
         int32_t ground[3] = {0, 0, 0};
-        const float h = GetGroundHeightAt(tw->position.x, tw->position.y, tw->position.z, ground);
+        const float h = GetGroundHeightAt(tw->position.x, tw->position.y + kPathGroundProbeLift, tw->position.z, ground);
         if (c->flags & kControlSnapToGround) tw->position.y = h;
         if (c->flags & kControlGroundAngles) {
             tw->rotation.x = ground[0];

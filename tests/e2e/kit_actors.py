@@ -14,7 +14,7 @@ a load of each of its texture packs, its end and the field's music asked for
 again after it; and the frames saved while the scene plays show the
 stand-in colour (core-lit, unshaded) of the hover pod, the villain's pods,
 their jets, the villain, the water creature's forms, its water body and its
-sprayed bits, the frog, the pursuer and the head figure;
+sprayed bits, the four robots, the frog, the pursuer and the head figure;
 and Zibex's head, while he looks, faces the pod more than his body does.
 
 Usage: kit_actors.py KIT_ACTORS_RUN WORK_FOLDER
@@ -33,12 +33,14 @@ PACKS = ["EV_GRAXMOBLE0", "EV_MURKO0_MANJU", "EV_MURKO1", "MURKO2", "SHAPE_FROG"
          "EV_GRAXMOBLE2", "gxm1jet", "gxm1jetb", "EV_Q701_BODY", "EV_Q701_FUN", "EV_Q703_BODY", "EV_Q704_BODY",
          "EV_Q705_BODY", "RYN_GRAXROBO", "M_TR_P", "M_HEAD_1"]
 # The stand-ins' colours (events/objects/actors/actor_stand_ins.cpp). The
-# frog draws with its material colour replaced by white and keeps its prelit
-# colour; the pursuer adds 0.8 of full light to its dark green (0, 0x33, 0).
+# robots, Q-701 and the frog draw with their material colour replaced by
+# white and keep their prelit colours; the pursuer adds 0.8 of full light to
+# its dark green (0, 0x33, 0).
 COLOURS = {"hover pod": (0x70, 0x70, 0xA0), "villain's pods": (0x90, 0x90, 0xB0), "jets": (0xFF, 0x80, 0x20),
            "water forms": (0x30, 0x60, 0xE0), "water body": (0x80, 0xC0, 0xFF), "head figure": (0xC0, 0xA0, 0x80),
-           "villain": (0xE0, 0xC0, 0x20), "frog": (0x40, 0xA0, 0x40), "pursuer": (0xCC, 0xFF, 0xCC),
-           "sprayed bits": (0xB0, 0xF0, 0xE0)}
+           "villain": (0xE0, 0xC0, 0x20), "Q-703": (0x60, 0x80, 0xC0), "Q-704": (0x60, 0xC0, 0x80),
+           "Q-705": (0xC0, 0x80, 0x60), "Q-701": (0x80, 0x88, 0x90), "frog": (0x40, 0xA0, 0x40),
+           "pursuer": (0xCC, 0xFF, 0xCC), "sprayed bits": (0xB0, 0xF0, 0xE0)}
 # A kind this small in the view shows fewer pixels than the pods and forms.
 LEAST_PIXELS = {"sprayed bits": 40}
 # The head turns toward the pod by at least this much (the cosine of the

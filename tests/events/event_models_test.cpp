@@ -448,7 +448,11 @@ TEST_F(EventModelsTest, SprayedBitsDrawOnEveryPassOfTheirLife) {
     EXPECT_FALSE(r.drew(colour)) << "its life is over";
 }
 
-// An actor snapped to the ground keeps standing there pass after pass: a
+const ActorPathPoint kGroundPoints[] = {{0, 0, 0, 0, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0, 0.0f, 0.0f, 20.0f}};
+const ActorPath kWalkOnTheGround = {2, kGroundPoints};
+
+// An actor snapped to the ground keeps standing there pass after pass, also
+// while it walks a path laid on the ground: a
 // floor at the probe's own height is not found, which must not drop an
 // actor resting on it to the no-ground height.
 TEST_F(EventModelsTest, SnappedActorsKeepTheirGroundPassAfterPass) {
@@ -478,6 +482,19 @@ TEST_F(EventModelsTest, SnappedActorsKeepTheirGroundPassAfterPass) {
             Pass();
             EXPECT_EQ(actor->work->position.y, ground + c.rest) << "pass " << pass;
         }
+        // A walk along a path laid on the ground where it stands (the car,
+        // which rests below the ground, is driven along paths at the road's
+        // height instead).
+        if (c.rest != 0.0f) {
+            FreeTask(actor);
+            continue;
+        }
+        EV_MoveAlongPath(actor, &kWalkOnTheGround, 0.1f, kControlPathRelative);
+        for (int pass = 1; pass <= 4; ++pass) {
+            Pass();
+            EXPECT_EQ(actor->work->position.y, ground + c.rest) << "walking, pass " << pass;
+        }
+        EXPECT_GT(actor->work->position.z, 10.0f) << "it walks";
         FreeTask(actor);
     }
 }
