@@ -182,7 +182,7 @@ const Pending kPendingDraws[] = {
     {Level::Lumifair, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Lumifair, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
     {Level::Lumifair, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
-    {Level::Rushvane, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
+    {Level::Rushvane, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, and the run plays Zibex, for whom no hunt is set up; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Rushvane, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Rushvane, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
     {Level::Lumitrack, -1, "GOAL ROBOT", "C",
