@@ -94,8 +94,8 @@ def test(args):
     rest, turned, toward = int(words[4]), int(words[6]), float(words[9])
     check(turned != rest and toward >= LEAST_TURN,
           "Zibex's head did not turn toward the pod: yaw %d at rest, %d looking, %+.3f toward it" % (rest, turned, toward))
-    print("PASS: scene 510 ran in field 26-3 from frame %d to %d, loaded its %d packs and gave the music back"
-          % (start, end, len(PACKS)))
+    print("PASS: scene 510 ran in field 26-3 from frame %d to %d, loaded its %d packs and gave the music back;"
+          " Zibex's head turned from yaw %d to %d, %+.3f toward the pod" % (start, end, len(PACKS), rest, turned, toward))
 
 
 if __name__ == "__main__":
