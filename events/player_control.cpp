@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
 #include "core/game_random.h"
@@ -200,7 +201,7 @@ void PlayControlMotionJoined(TaskWork* tw, int32_t lightSet, ControlMotionJoiner
     ControlMotionEntry* e = c->motionQueue;
     const float frames = FrameCountOf(e);
     float f = c->motionFrame;
-    if (e->texlist) kvSetTexlist(e->texlist);
+    if (e->texlist) SetTexlist(e->texlist);
     const bool lit = lightSet >= 0 && !(e->modeFlags & kControlMotionNoLight);
     if (lit) ApplyLightSet(lightSet);
     const int32_t slot = PlayerSlotOfTask(tw);

@@ -428,6 +428,24 @@ TEST_F(EventModelsTest, ActorsDrawnWithAReplacedOrAddedColourStillShowTheirOwn) 
     EXPECT_GE(seat, highest(m.graxolPodBAction->object));
 }
 
+// A queued motion draws with its own texture list current, whatever list
+// was current before: the motion's drawing needs its list loaded.
+TEST_F(EventModelsTest, AQueuedMotionDrawsWithItsOwnTextureList) {
+    test_support::ColourRecorder r;
+    const Action* motion = EventActorModelSlots.pursuerRows[0].node;
+    const uint32_t colour = static_cast<const Model*>(motion->object->model)->materials[0].diffuse;
+    Task* robot = EV_CreateQ703Actor();
+    ASSERT_NE(robot, nullptr);
+    robot->work->position = {0, 0, 30};
+    QueueControlMotion(robot->work, motion, stand_in::NoTextures(), 1.0f, 0, 0);
+    // The robot's body list, which no scene has loaded here, is current.
+    SetTexlist(EventActorModelSlots.q703.texlist);
+    r.dev.clearCalls();
+    Pass();
+    EXPECT_TRUE(r.drew(colour));
+    FreeTask(robot);
+}
+
 // The water creature's sprayed bits draw on every pass of their life, in
 // their own colour, and are gone when it ends.
 TEST_F(EventModelsTest, SprayedBitsDrawOnEveryPassOfTheirLife) {
