@@ -273,6 +273,7 @@ void AL_ExitGarden(int32_t level, int32_t act) {
     Main.next = kStageLeave;
     Main.exitDestination = level;
     Main.exitAct = static_cast<uint8_t>(act);
+    host::trace::event("garden", "leave for level " + std::to_string(level) + " act " + std::to_string(act));
     AL_StoreGardenState();
     if (Main.mainTask != nullptr && Main.mainTask->work != nullptr) Main.mainTask->work->mode = kMopiMainLeave;
 }

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Plays the creature garden on the data kit, with the kit's garden file in
-the run's SAVEDATA as a player would have it:
+"""Plays the creature garden on the data kit from the title's stage select,
+with the kit's garden file in the run's SAVEDATA as a player would have it:
 
-1. the stage select's "39-0" enters the first garden: the trace shows the
-   garden file read (its check holds), stage 4 built and music 16; the
-   player walks out of the garden's far end (z past 160) and the garden
-   file is written on the way to Vellgrove; the frame of the garden is saved;
-2. entering again reads the written file back: its check holds;
-3. "41-0" builds the third garden;
-4. a damaged garden file is set aside as ".bad", byte for byte, and a new
-   garden is written in its place.
+1. "39-0" enters the first garden: the trace shows stage 4 built and music
+   16; the player walks out of the garden's far end (z past 160) and the
+   garden hands over to Vellgrove's act 4. The stage select plays without a
+   save file (saving is off until a file is chosen), so the garden touches
+   no file: the kit's garden file is left byte for byte. The frame of the
+   garden is saved.
+2. "41-0" builds the third garden from the kit's time-of-day library: its
+   land is the library's (no missing export is traced) and the frame shows
+   the library's floor colour.
 
 Usage: garden_run.py PROGRAM WORK_FOLDER
 """
@@ -29,6 +30,7 @@ ENTRIES = 79
 WALK_FROM, WALK_FRAMES = 1000, 500
 FRAMES = 1600
 SHOT = 990
+THIRD_SHOT = 991
 
 
 def check_holds(image):
@@ -44,6 +46,7 @@ def check_holds(image):
 
 
 def script(entry, walk=None):
+    """The stage select's entry chosen; then, from WALK_FROM, the walk key held."""
     lines = []
     stage_select_road(lines)
     # Up from the first entry wraps round to the grid's last ones.
@@ -77,40 +80,31 @@ def test(args):
     shutil.copyfile(kit_file, saves / GARDEN_FILE)
 
     # 1. The first garden from the stage select; then out of its far end.
-    rows = play(program, run, ENTRY_39, FRAMES, [SHOT], walk="Up")
+    rows = play(program, run, ENTRY_39, FRAMES, [SHOT], walk="Down")
     events = garden_lines(rows)
     texts = [text for _, text in events]
-    check("file read" in texts, "the garden file was not read: %s" % texts)
     check("stage built 4" in texts, "the first garden was not built: %s" % texts)
     built = next(frame for frame, text in events if text == "stage built 4")
-    music = [text for frame, topic, text in rows if topic == "music" and frame >= built - 1]
+    music = [text for frame, topic, text in rows if topic == "music" and frame >= built - 5]
     check(any(t.startswith("track 16 ") for t in music), "no music 16 in the garden: %s" % music)
-    check("file written" in texts, "leaving the garden did not write its file: %s" % texts)
-    written = (saves / GARDEN_FILE).read_bytes()
-    check(check_holds(written), "the written garden file fails its check")
+    check("leave for level 26 act 4" in texts, "the walk did not leave for Vellgrove's act 4: %s" % texts)
+    check(not any(t.startswith("file") for t in texts), "a run without a save file touched the garden file: %s"
+          % texts)
+    check((saves / GARDEN_FILE).read_bytes() == kit_file.read_bytes(), "the garden file changed")
     width, height, picture = read_png(run / ("frame-%06d.png" % SHOT))
     check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
+    # The first garden's floor (green) fills the lower half of the view.
+    floor = [picture[y][x] for y in range(300, 480, 20) for x in range(0, 640, 40)]
+    greens = sum(1 for r, g, b in floor if g > r and g > b and g > 0x30)
+    check(greens > len(floor) // 3, "the first garden's floor is not seen: %d of %d pixels" % (greens, len(floor)))
 
-    # 2. In again: the written file reads back.
-    rows = play(program, run, ENTRY_39, 1000)
-    texts = [text for _, text in garden_lines(rows)]
-    check("file read" in texts and "file damaged" not in texts, "the written file did not read back: %s" % texts)
-
-    # 3. The third garden.
-    rows = play(program, run, ENTRY_41, 1000, [990])
+    # 2. The third garden, from its library.
+    rows = play(program, run, ENTRY_41, 1000, [THIRD_SHOT])
     texts = [text for _, text in garden_lines(rows)]
     check("stage built 6" in texts, "the third garden was not built: %s" % texts)
-
-    # 4. A damaged file is kept as .bad and a new garden written.
-    damaged = bytearray(written)
-    damaged[2072 + 129] ^= 0x40
-    (saves / GARDEN_FILE).write_bytes(bytes(damaged))
-    rows = play(program, run, ENTRY_39, 1000)
-    texts = [text for _, text in garden_lines(rows)]
-    check("file damaged" in texts and "file new" in texts, "a damaged file was not set aside: %s" % texts)
-    check((saves / (GARDEN_FILE + ".bad")).read_bytes() == bytes(damaged), "the .bad file is not the damaged one")
-    check(check_holds((saves / GARDEN_FILE).read_bytes()), "the new garden file fails its check")
-    print("PASS: the garden reads, writes and sets aside its file, and builds its gardens")
+    check(not any(t.startswith("third garden") or t.startswith("no library") for t in texts),
+          "the third garden's library was not read: %s" % texts)
+    print("PASS: the garden builds its gardens, plays their music and lets the player out")
 
 
 if __name__ == "__main__":

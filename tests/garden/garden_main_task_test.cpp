@@ -27,7 +27,9 @@ protected:
     void StartLevel() {
         LevelChangeKind = 0;
         CreateLevelTask();
+        CreateStagePlayers(); // held aside while the garden file loads
         ASSERT_NE(LevelTask, nullptr);
+        ASSERT_NE(PlayerTasks[0], nullptr);
         RunWhile([] { return LevelTask->work->mode != kMopiMainRun; });
         ASSERT_EQ(LevelTask->work->mode, kMopiMainRun);
     }
@@ -198,21 +200,29 @@ TEST_F(GardenVisitTest, AnEggCarriedIntoAFullGardenMovesOneOfItsCreaturesOut) {
     if (GetPlayerCarryKind(0) != 5) GTEST_SKIP() << "no player to carry the egg";
     ClearEventFlag(79);
 
-    crt_srand(1234);
-    const int32_t index = static_cast<int32_t>(Random01() * 7.9999f);
-    crt_srand(1234);
     Enter(39);
     EXPECT_EQ(GetEventFlag(79), 1);
     MopiSaveRecord* egg = &r[20]; // the first free record
     EXPECT_EQ(egg->type, 1);
     EXPECT_EQ(egg->gene.creationCode, 54);
-    // The egg's garden byte is 0: it always comes from elsewhere. The
-    // garden-4 record at the drawn place among them goes to the second
-    // garden, the one with room.
+    // The egg's garden byte is 0: it always comes from elsewhere. One of the
+    // first garden's eight goes to the second garden, the one with room.
     EXPECT_EQ(AL_CountMopiInStage(4), 7);
-    EXPECT_EQ(r[index].garden, 5) << index;
     EXPECT_EQ(AL_CountMopiInStage(5), 5);
     EXPECT_EQ(AL_CountMopiInStage(6), 8);
+    int moved = 0;
+    for (int i = 0; i < 8; ++i) moved += r[i].garden == 5;
+    EXPECT_EQ(moved, 1);
+
+    // Which one: the draw's place among the garden's records.
+    ASSERT_NE(AL_NewCarriedEgg(55), nullptr);
+    for (int i = 0; i < 8; ++i) r[i].garden = 4; // the first garden full again
+    crt_srand(1234);
+    const int32_t index = static_cast<int32_t>(Random01() * 7.9999f);
+    crt_srand(1234);
+    const GardenMoveOut move = AL_ChooseMoveOut(kStageGarden1);
+    EXPECT_EQ(move.index, index);
+    EXPECT_EQ(move.target, kStageGarden2);
 }
 
 TEST_F(GardenVisitTest, AFruitLeftLyingIsGoneAfterSixteenChanges) {

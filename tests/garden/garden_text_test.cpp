@@ -1,0 +1,168 @@
+// Garden text: glyph lookup, the garden's Shift-JIS reading, layout with
+// wrapping and colour codes, and message files read within their size.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/message/fonts.h"
+#include "garden/ui/text.h"
+
+namespace {
+
+class GardenTextTest : public ::testing::Test {
+protected:
+    // A single-byte font whose glyphs are ten pixels wide, installed as the
+    // game's start-up installs its fonts.
+    void SetUp() override {
+        savedLanguage_ = TextLanguage;
+        font_.assign(kSingleByteFontMinSize, 0);
+        for (uint32_t g = 0; g < kSingleByteCodeCount; ++g) {
+            uint8_t* glyph = font_.data() + kSingleByteGlyphStart + g * kGlyphBytes;
+            for (uint32_t row = 4; row < 20; ++row) {
+                glyph[row * 3] = 0xFF;
+                glyph[row * 3 + 1] = 0xC0;
+            }
+        }
+        ASSERT_TRUE(InstallFonts(font_.data(), font_.size(), nullptr, 0));
+        AL_TextBegin();
+    }
+    void TearDown() override {
+        AL_TextEnd();
+        ReleaseFonts();
+        TextLanguage = savedLanguage_;
+    }
+    std::vector<uint8_t> font_;
+    static std::vector<uint16_t> Codes(const std::string& s) {
+        std::vector<uint16_t> out(s.begin(), s.end());
+        out.push_back(0);
+        return out;
+    }
+    static int32_t Width(uint16_t code) {
+        int32_t w = 0;
+        AL_GetGlyphAddress(code, nullptr, &w, nullptr);
+        return w;
+    }
+    uint32_t savedLanguage_ = 0;
+};
+
+TEST(GardenGlyphTest, CodesFindTheirGlyphsAndCodesOutsideTheFontDrawTheMissingOne) {
+    const struct {
+        uint32_t code, language;
+        int32_t entry, index;
+    } cases[] = {
+        {'A', 1, 1, 'A' - 32},
+        {0x829F, 0, 0, 282},                // (0x82 - 129) x 188 + (0x9F - 65)
+        {0x8140, 0, 0, 0},
+        {0x817E, 0, 0, 62},                 // a trail byte of 126 or less counts from 64
+        {0x8896, 1, 0, kMissingGlyphIndex}, // not above 34966 outside Japanese
+        {0x8897, 1, 0, 1},
+        {0xFCFC, 0, 0, kMissingGlyphIndex}, // past the 8836 glyphs
+        {0xFFFE, 2, 0, kMissingGlyphIndex},
+        {0x8000, 0, 0, kMissingGlyphIndex}, // before the first lead byte
+    };
+    for (const auto& c : cases) {
+        const GlyphRef ref = AL_GlyphIndex(c.code, c.language);
+        EXPECT_EQ(ref.entry, c.entry) << std::hex << c.code;
+        EXPECT_EQ(ref.index, c.index) << std::hex << c.code;
+    }
+}
+
+TEST(GardenShiftJisTest, LeadAndTrailBytesJoinAndAStringStopsAt511Codes) {
+    std::array<uint16_t, kTextCodeLimit + 1> out{};
+    const char text[] = "A\x82\x9F" "B\xE0\x40";
+    EXPECT_EQ(AL_DecodeShiftJis(text, sizeof text - 1, out), 4);
+    EXPECT_EQ(out[0], 'A');
+    EXPECT_EQ(out[1], 0x829F);
+    EXPECT_EQ(out[2], 'B');
+    EXPECT_EQ(out[3], 0xE040);
+    EXPECT_EQ(out[4], 0);
+    const std::string lead(3, '\x82'); // a lead byte at the end has no trail
+    EXPECT_EQ(AL_DecodeShiftJis(lead.c_str(), 3, out), 2);
+    EXPECT_EQ(out[1], 0x82);
+    const std::string longText(600, 'x');
+    EXPECT_EQ(AL_DecodeShiftJis(longText.c_str(), 600, out), kTextCodeLimit);
+    EXPECT_EQ(out[kTextCodeLimit], 0);
+}
+
+TEST_F(GardenTextTest, ALongTextBreaksAfterTheLastSpaceThatFits) {
+    TextLanguage = 1;
+    ASSERT_GT(Width('a'), 0);
+    const int32_t w = Width('a') + 2; // advance of one letter
+    // "aaa aaa aaa": each word 3w; the third word starts at 6w + 2 spaces.
+    const int32_t wrap = 6 * w + 2 * 8 + 1;
+    const auto codes = Codes("aaa aaa aaa");
+    GardenText text{};
+    ASSERT_TRUE(AL_MakeText(&text, codes.data(), wrap));
+    ASSERT_EQ(text.glyphCount, 9);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(text.glyphs[i].y, 0) << i;
+    EXPECT_EQ(text.glyphs[6].y, 26) << "the third word starts the second line";
+    EXPECT_EQ(text.glyphs[6].x, 0);
+    EXPECT_EQ(text.glyphs[3].x, 3 * w + 8);
+    EXPECT_EQ(text.height, 26 + 24);
+    AL_FreeText(&text);
+
+    // A word longer than the line is broken where it reaches the width.
+    const auto word = Codes("aaaaaaaaaa");
+    ASSERT_TRUE(AL_MakeText(&text, word.data(), 4 * w));
+    int lines = 0;
+    for (int i = 0; i < text.glyphCount; ++i) lines += (text.glyphs[i].flags & kGlyphLineStart) != 0;
+    EXPECT_GE(lines, 2);
+    for (int i = 0; i < text.glyphCount; ++i) EXPECT_LT(text.glyphs[i].x + Width('a'), 4 * w + w) << i;
+    AL_FreeText(&text);
+}
+
+TEST_F(GardenTextTest, ColourCodesColourWhatFollowsAndOtherControlsTakeNoCell) {
+    TextLanguage = 1;
+    AL_SetTextColor(3, 0xFF00FF00);
+    const uint16_t codes[] = {'A', 0xFF13, 'B', 0xFF05, 0xFF40, 'C', 0};
+    GardenText text{};
+    ASSERT_TRUE(AL_MakeText(&text, codes, 400));
+    ASSERT_EQ(text.glyphCount, 3);
+    EXPECT_NE(text.glyphs[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(text.glyphs[1].colour, 0xFF00FF00u);
+    EXPECT_EQ(text.glyphs[2].colour, 0xFF00FF00u);
+    int used = 0;
+    for (const GlyphCacheCell& c : GlyphCache) used += c.code != 0;
+    EXPECT_EQ(used, 3);
+    AL_FreeText(&text);
+    for (const GlyphCacheCell& c : GlyphCache) EXPECT_EQ(c.useCount, 0);
+}
+
+std::vector<uint8_t> MessageBytes(const std::vector<uint32_t>& offsets, const std::string& body) {
+    std::vector<uint8_t> b;
+    for (uint32_t o : offsets) {
+        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(o >> s));
+    }
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+TEST(GardenMessageFileTest, MessagesAreReadOnlyWithinTheFile) {
+    // Two messages, then the terminator; 12 bytes of table.
+    const std::string body = std::string("first") + '\0' + "second" + '\0';
+    GardenMessageFile* f = AL_ParseMessageFile(MessageBytes({12, 18, 0xFFFFFFFF}, body));
+    ASSERT_EQ(AL_GetMessageCount(f), 2);
+    EXPECT_STREQ(AL_GetMessage(f, 0), "first");
+    EXPECT_STREQ(AL_GetMessage(f, 1), "second");
+    EXPECT_EQ(AL_GetMessage(f, 2), nullptr);
+    AL_FreeMessageFile(f);
+
+    // No messages at all.
+    f = AL_ParseMessageFile(MessageBytes({0xFFFFFFFF}, ""));
+    EXPECT_EQ(AL_GetMessageCount(f), 0);
+    EXPECT_EQ(AL_GetMessage(f, 0), nullptr);
+    AL_FreeMessageFile(f);
+
+    // An offset past the end, a string without its end, and a table that
+    // runs out before its terminator.
+    f = AL_ParseMessageFile(MessageBytes({4000, 12}, "open"));
+    EXPECT_EQ(AL_GetMessageCount(f), 3); // the text is read as a third offset
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(AL_GetMessage(f, n), nullptr) << n;
+    AL_FreeMessageFile(f);
+    EXPECT_EQ(AL_GetMessage(nullptr, 0), nullptr);
+}
+
+} // namespace
