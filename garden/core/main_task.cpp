@@ -18,14 +18,18 @@
 #include "garden/core/world_registry.h"
 #include "garden/ui/save_dialogs.h"
 #include "host/trace.h"
+#include "platform/kv/chunk_direct.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/random.h"
+#include "platform/kv/texture_manager.h"
 #include "platform/kv/timer.h"
 #include "platform/sound/music.h"
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+
+TexList BodyTexList;
 
 const Vec3 GardenMopiStartPoints[3][16] = {
     {{178, 1.75f, 58.4f}, {123, 1.75f, 38}, {76, 1.75f, 36}, {103, 0, 56}, {141, 6.7f, 80}, {55, 0, -104},
@@ -126,6 +130,7 @@ void MopiMainEpilog() {
         AL_MemoryCardExit();
         AL_DestroyLinkTask();
         AL_ReleaseAllTexturePacks();
+        kvSetChunkBodyTexList(nullptr);
         AL_FreeStageDll(2);
         AL_FreeStageDll(1);
         AL_RemoveGardenTask(Main.mainTask);
@@ -144,8 +149,10 @@ void MopiMainConstructor() {
     AL_ClearTexturePackTable();
     AL_ClearStageDllTable();
     for (const char* pack : {"AL_DX_PARTS_TEX", "AL_BODY", "AL_jewel", "AL_ICON", "AL_EYE", "AL_MOUTH"}) {
-        AL_LoadTexturePack(pack, AL_GardenTexList(pack), 0);
+        AL_LoadTexturePack(pack, std::strcmp(pack, "AL_BODY") == 0 ? &BodyTexList : AL_GardenTexList(pack), 0);
     }
+    // The creatures' body surfaces draw from it.
+    kvSetChunkBodyTexList(&BodyTexList);
     AL_LoadMopiPalettes();
     // pending: kvSetDebugTextSize()
     const int32_t first = CurrentLevel == 40 ? kStageGarden2

@@ -10,7 +10,11 @@
 #include "platform/kv/math.h"
 
 struct Task;
+struct TexList;
 struct MopiSaveRecord;
+
+// The creatures' body textures ("AL_BODY"), loaded for the whole visit.
+extern TexList BodyTexList;
 
 // Garden stage numbers.
 constexpr int32_t kStageNone = -1;

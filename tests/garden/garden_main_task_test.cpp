@@ -11,6 +11,7 @@
 #include "garden/core/stages.h"
 #include "garden/core/world_registry.h"
 #include "garden_fixture.h"
+#include "host/trace.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -258,10 +259,20 @@ TEST_F(GardenVisitTest, TheGardenTaskListAndAPackGroupRefuseWhenFull) {
     EXPECT_EQ(AL_GetGardenTask(0), main);
     EXPECT_EQ(AL_GetGardenTaskCount(), kGardenTaskListSize - 1);
 
+    // A pack the group cannot record is not loaded at all: it could never
+    // be released. Loads of a pack that is there are traced.
+    folder_.write("SYSTEM/AL_TOY.PVM", "not a pack");
+    const std::string trace = (folder_.path() / "trace.txt").string();
+    host::trace::setFileForTest(trace);
     AL_ClearTexturePackTable();
     TexList lists[kTexPackGroupSize + 1] = {};
     for (int i = 0; i < kTexPackGroupSize; ++i) ASSERT_EQ(AL_LoadTexturePack("AL_TOY", &lists[i], 3), 1);
     EXPECT_EQ(AL_LoadTexturePack("AL_TOY", &lists[kTexPackGroupSize], 3), 0);
+    host::trace::setFileForTest("");
+    int loads = 0;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) loads += line.find(" load AL_TOY") != std::string::npos;
+    EXPECT_EQ(loads, kTexPackGroupSize);
     AL_ReleaseTexturePacks(3);
     for (const TexPackEntry& e : GardenTexPacks[3]) EXPECT_EQ(e.list, nullptr);
 }
