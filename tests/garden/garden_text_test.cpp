@@ -156,11 +156,18 @@ TEST(GardenMessageFileTest, MessagesAreReadOnlyWithinTheFile) {
     EXPECT_EQ(AL_GetMessage(f, 0), nullptr);
     AL_FreeMessageFile(f);
 
-    // An offset past the end, a string without its end, and a table that
-    // runs out before its terminator.
-    f = AL_ParseMessageFile(MessageBytes({4000, 12}, "open"));
-    EXPECT_EQ(AL_GetMessageCount(f), 3); // the text is read as a third offset
-    for (int n = 0; n < 3; ++n) EXPECT_EQ(AL_GetMessage(f, n), nullptr) << n;
+    // A string that does not end inside the file, an offset past the end,
+    // and a table that runs out before its terminator.
+    f = AL_ParseMessageFile(MessageBytes({8, 0xFFFFFFFF}, "open"));
+    EXPECT_EQ(AL_GetMessageCount(f), 1);
+    EXPECT_EQ(AL_GetMessage(f, 0), nullptr);
+    AL_FreeMessageFile(f);
+    f = AL_ParseMessageFile(MessageBytes({4000, 0xFFFFFFFF}, std::string("x") + '\0'));
+    EXPECT_EQ(AL_GetMessage(f, 0), nullptr);
+    AL_FreeMessageFile(f);
+    f = AL_ParseMessageFile(MessageBytes({4}, ""));
+    EXPECT_EQ(AL_GetMessageCount(f), 1);
+    EXPECT_EQ(AL_GetMessage(f, 0), nullptr);
     AL_FreeMessageFile(f);
     EXPECT_EQ(AL_GetMessage(nullptr, 0), nullptr);
 }
