@@ -280,13 +280,30 @@ int32_t AL_DecodeShiftJis(const char* string, int32_t length, std::span<uint16_t
     return n;
 }
 
+int32_t AL_DecodeGardenString(std::span<uint16_t, kTextCodeLimit + 1> out, const char* string, int32_t length,
+                              int32_t doubleByte) {
+    int32_t n = 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(string);
+    for (int32_t i = 0; s != nullptr && i < length && s[i] != 0 && n < kTextCodeLimit; ++i) {
+        const uint8_t b = s[i];
+        if (b == 14 || b == 15) {
+            doubleByte = b == 14;
+        } else if (doubleByte && (b & 0x80) && i + 1 < length && s[i + 1] != 0) {
+            out[n++] = static_cast<uint16_t>(b << 8 | s[++i]);
+        } else {
+            out[n++] = b;
+        }
+    }
+    out[n] = 0;
+    return n;
+}
+
 bool AL_MakeTextFromString(GardenText* text, const char* string, int32_t length, int32_t wrapWidth) {
     std::array<uint16_t, kTextCodeLimit + 1> codes{};
     if (TextLanguage == 0) {
         AL_DecodeShiftJis(string, length, codes);
     } else {
-        // pending: AL_DecodeGardenString()
-        AL_DecodeShiftJis(string, length, codes);
+        AL_DecodeGardenString(codes, string, length, 0);
     }
     return AL_MakeText(text, codes.data(), wrapWidth);
 }

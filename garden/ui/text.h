@@ -75,6 +75,13 @@ void AL_SetTextColor(int32_t index, uint32_t colour);
 // Returns the count.
 int32_t AL_DecodeShiftJis(const char* string, int32_t length, std::span<uint16_t, kTextCodeLimit + 1> out);
 
+// The garden's own reading of message strings: byte 14 turns double-byte
+// mode on and 15 off (neither is kept); in double-byte mode a byte with its
+// top bit set joins the next one (first byte high). At most kTextCodeLimit
+// codes, zero-terminated; returns the count.
+int32_t AL_DecodeGardenString(std::span<uint16_t, kTextCodeLimit + 1> out, const char* string, int32_t length,
+                              int32_t doubleByte);
+
 // The file of a set in a language (0-4: j, e, f, s, g); null when it cannot
 // be read. The caller frees it with AL_FreeMessageFile.
 GardenMessageFile* AL_LoadMessageFile(const char* set, uint32_t language);

@@ -87,6 +87,19 @@ TEST(GardenShiftJisTest, LeadAndTrailBytesJoinAndAStringStopsAt511Codes) {
     EXPECT_EQ(out[kTextCodeLimit], 0);
 }
 
+TEST(GardenStringTest, ModeBytesSwitchPairsOnAndOff) {
+    std::array<uint16_t, kTextCodeLimit + 1> out{};
+    const char text[] = "a\x82\x9F\x0E\x82\x9F\x0F\x82z";
+    EXPECT_EQ(AL_DecodeGardenString(out, text, sizeof text - 1, 0), 6);
+    const uint16_t expected[] = {'a', 0x82, 0x9F, 0x829F, 0x82, 'z', 0};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+    // Starting in double-byte mode; a lead byte before the end stays alone.
+    const char lead[] = "\x88\x97\x88";
+    EXPECT_EQ(AL_DecodeGardenString(out, lead, sizeof lead - 1, 1), 2);
+    EXPECT_EQ(out[0], 0x8897);
+    EXPECT_EQ(out[1], 0x88);
+}
+
 TEST_F(GardenTextTest, ALongTextBreaksAfterTheLastSpaceThatFits) {
     TextLanguage = 1;
     ASSERT_GT(Width('a'), 0);
