@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/message/fonts.h"
+#include "core/heap.h"
+#include "garden/ui/message_window.h"
 #include "garden/ui/text.h"
 
 namespace {
@@ -142,6 +144,70 @@ TEST_F(GardenTextTest, ColourCodesColourWhatFollowsAndOtherControlsTakeNoCell) {
     EXPECT_EQ(used, 3);
     AL_FreeText(&text);
     for (const GlyphCacheCell& c : GlyphCache) EXPECT_EQ(c.useCount, 0);
+}
+
+class GardenMessageWindowTest : public GardenTextTest {
+protected:
+    void SetUp() override {
+        InitGameHeap();
+        GardenTextTest::SetUp();
+        TextLanguage = 1;
+        AL_MsgWinInit(&w_);
+        AL_MsgWinSetSize(&w_, 200, 30); // one line high
+    }
+    void TearDown() override {
+        AL_MsgWinDestroy(&w_);
+        GardenTextTest::TearDown();
+    }
+    // Frames until the queue is empty (at most `limit`).
+    int Work(int limit = 200) {
+        int n = 0;
+        while (AL_MsgWinExecButtons(&w_, 0, 0) && n < limit) ++n;
+        return n + 1;
+    }
+    GardenMessageWindow w_{};
+};
+
+TEST_F(GardenMessageWindowTest, TypesACharacterAFrameAndScrollsTwoUnitsAFrame) {
+    AL_MsgWinShow(&w_);
+    AL_MsgWinPutText(&w_, "abc", 0);
+    EXPECT_EQ(Work(), 1 + 3); // show, then one frame per character
+    EXPECT_EQ(w_.visible, 1);
+    ASSERT_EQ(w_.lineCount, 1);
+    EXPECT_EQ(w_.contentHeight, 26.0f);
+    // The next line would end at 26 + 24 = 50, below the window's 30: the
+    // window scrolls 2 a frame, ten frames, then types its two characters.
+    AL_MsgWinPutText(&w_, "de", 0);
+    EXPECT_EQ(Work(), 10 + 2);
+    EXPECT_EQ(w_.scroll, 20.0f);
+    EXPECT_EQ(w_.lineCount, 2);
+    // A third line scrolls the first out above the window: it is dropped.
+    AL_MsgWinPutText(&w_, "f", 0);
+    Work();
+    EXPECT_EQ(w_.lineCount, 2);
+    AL_MsgWinClear(&w_);
+    Work();
+    EXPECT_EQ(w_.lineCount, 0);
+    EXPECT_EQ(w_.scroll, 0.0f);
+}
+
+TEST_F(GardenMessageWindowTest, TheQueueAndTheLinesAreBoundedAndEmptyTextsDropped) {
+    AL_MsgWinPutText(&w_, "", 0);
+    AL_MsgWinPutText(&w_, "  ", 0);
+    EXPECT_EQ(w_.commandCount, 0);
+    for (int i = 0; i < kMsgWinQueueSize + 5; ++i) AL_MsgWinPutText(&w_, "x", 0);
+    EXPECT_EQ(w_.commandCount, kMsgWinQueueSize);
+    AL_MsgWinSetSize(&w_, 200, 1000); // room for every line without scrolling
+    Work(1000);
+    EXPECT_EQ(w_.lineCount, kMsgWinLineCount);
+    // A wait ends on its buttons only; masks 0 and 0 never end.
+    AL_MsgWinWaitArrow(&w_);
+    EXPECT_EQ(AL_MsgWinExecButtons(&w_, 0x10, 0), 1);
+    EXPECT_EQ(AL_MsgWinExecButtons(&w_, 0x08, 0), 0);
+    AL_MsgWinWaitBarEx(&w_, 0, 0);
+    for (int i = 0; i < 100; ++i) AL_MsgWinExecButtons(&w_, 0xFFFFFFFF, 0xFFFFFFFF);
+    EXPECT_EQ(AL_MsgWinIsBusy(&w_), 1);
+    EXPECT_LT(w_.counter, 40);
 }
 
 std::vector<uint8_t> MessageBytes(const std::vector<uint32_t>& offsets, const std::string& body) {
