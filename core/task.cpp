@@ -144,6 +144,7 @@ Task* CreateTask(uint8_t flags, int32_t level, TaskFunc exec) {
     t->firstChild = nullptr;
     t->parent = nullptr;
     t->owner = nullptr;
+    t->worldEntry = nullptr;
 
     bool ok = true;
     if (flags & kTaskWork) ok = (t->work = static_cast<TaskWork*>(AllocZeroed(kTaskWorkSize))) != nullptr;

@@ -8,6 +8,7 @@
 #include "core/work.h"
 
 struct CooperativeThread;
+struct GardenWorldEntry;
 struct SetStatusEntry;
 struct Task;
 
@@ -27,6 +28,7 @@ struct Task {
     TaskExtWork* extWork;
     TaskSmallWork* smallWork;
     CooperativeThread* owner;   // the thread on whose behalf the task was created
+    GardenWorldEntry* worldEntry; // garden tasks: their entry in the garden's world registry
 };
 
 // Static child lists of the stages, ended by an entry whose exec is 0.

@@ -270,7 +270,8 @@ void SavePlayerTaskFunctions(int32_t slot) {
     if (!t) return;
     SavedExec[slot] = t->exec;
     SavedDisplay[slot] = t->display;
-    t->exec = nullptr;
+    // A live task always has an exec: the held-aside player runs the empty one.
+    t->exec = NullFunction;
     t->display = nullptr;
 }
 

@@ -79,6 +79,10 @@ const DataExportKind kExportKinds[] = {
     {"_MATERIALS", false, DataRecordKind::Materials},
     {"_POINTS", false, DataRecordKind::Points},
     {"_TEXLISTS", false, DataRecordKind::Texlist},
+    // The garden's time-of-day libraries name their exports their own way.
+    {"objLandTableGarden02_", true, DataRecordKind::LandTable},
+    {"texlist_garden02ol_", true, DataRecordKind::Texlist},
+    {"stg_garden02_ol_objects", false, DataRecordKind::ObjectTree},
 };
 
 bool matches(const DataExportKind& k, std::string_view name) {

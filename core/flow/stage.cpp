@@ -29,6 +29,7 @@
 #include "host/trace.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/hud.h"
+#include "garden/core/main_task.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/pause_menu.h"
@@ -73,6 +74,7 @@ TaskFunc LevelTaskTable[kLevelCount] = {HammerMinigameLevelTask, TidemarlLevelTa
 TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, LumifairBgTask, RushvaneBgTaskInit};
 [[maybe_unused]] static const bool kLumitrackRows = (LevelTaskTable[Level::Lumitrack] = CartRaceLevelEntry, LevelBgTaskTable[Level::Lumitrack] = CartRaceBgEntry, true);
 [[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
+[[maybe_unused]] static const bool kGardenLevelTasks = (LevelTaskTable[39] = MopiMainExec, LevelTaskTable[40] = MopiMainExec, LevelTaskTable[41] = MopiMainExec, LevelTaskTable[42] = MopiMainExec, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {

@@ -39,6 +39,7 @@
 #include "frontend/screens/demo.h"
 #include "frontend/screens/screens.h"
 #include "frontend/screens/tutorial.h"
+#include "garden/core/main_task.h"
 #include "host/os/com.h"
 #include "host/os/drives.h"
 #include "host/os/files.h"
@@ -235,7 +236,8 @@ void InstallTaskGameLink() {
                           },
                       .missionMode = [] { return int32_t{GameMode == GameModeId::Mission}; },
                       .missionSetRelease = FreeMissionSet,
-                      .clearAdvScreenRequest = ClearAdvScreenRequest});
+                      .clearAdvScreenRequest = ClearAdvScreenRequest,
+                      .gardenProlog = MopiMainProlog});
 }
 
 void ShowMediaPlayerNotice() {

@@ -194,7 +194,7 @@ void PrepareLevel(LevelPrep prep) {
         break;
     case LevelPrep::Garden:
         if (GameLink.drawNowLoading) GameLink.drawNowLoading();
-        // pending: MopiMainProlog()
+        if (GameLink.gardenProlog) GameLink.gardenProlog();
         break;
     case LevelPrep::None:
         break;

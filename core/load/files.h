@@ -68,5 +68,6 @@ struct FilesGameLink {
     int32_t (*missionMode)() = nullptr;          // a mission keeps its set over the stage's resets
     void (*missionSetRelease)() = nullptr;       // that set's release, run by ReleaseStageFiles
     void (*clearAdvScreenRequest)() = nullptr;   // the story screens' request, dropped as their files load
+    void (*gardenProlog)() = nullptr;            // the garden module's prolog; it leaves its epilog in PendingStageRelease
 };
 void SetFilesGameLink(const FilesGameLink& link);

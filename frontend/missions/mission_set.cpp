@@ -15,6 +15,7 @@
 #include "frontend/missions/mission_display.h"
 #include "frontend/missions/mission_objects.h"
 #include "frontend/missions/missions.h"
+#include "garden/core/main_task.h"
 #include "objects/common/switches.h"
 #include "platform/kv/library_heap.h"
 #include "player/camera/camera.h"
@@ -137,7 +138,7 @@ void LoadMissionSet() {
     const int32_t act = CurrentAct;
     ClearMissionSetRecords();
     if (level >= Level::GardenFirst) {
-        const int32_t next = -1; // pending: AL_GetNextStage()
+        const int32_t next = AL_GetNextStage();
         if (next == 4 || next == 5 || next == 6) {
             level = Level::GardenFirst + (next - 4);
         } else if (next != -1) {

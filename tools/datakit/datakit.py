@@ -27,6 +27,7 @@ import enemies  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
+import garden  # noqa: E402
 import gub  # noqa: E402
 import gusteryn  # noqa: E402
 import hammer  # noqa: E402
@@ -71,6 +72,7 @@ STEPS = [
     ("Nimbrel", lambda system: nimbrel.write(system)),
     ("Dunmarro", lambda system: dunmarro.write(system)),
     ("Lumitrack", lambda system: lumitrack.write(system)),
+    ("the creature garden", lambda system: garden.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -92,6 +94,7 @@ def main(argv):
         nimbrel.check(system, problems)
         dunmarro.check(system, problems)
         lumitrack.check(system, problems)
+        garden.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -18,6 +18,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menus.h"
 #include "frontend/screens/screens.h"
+#include "garden/core/main_task.h"
 #include "objects/common/mission_box.h"
 #include "objects/range_out.h"
 #include "platform/kv/vibration.h"
@@ -116,7 +117,7 @@ void PauseMenu(const PlayMode& mode) {
     ClearSoundEffectsPause();
     if (r == PauseResult::QuitConfirmed) {
         if (InGarden()) {
-            // pending: AL_LeaveGarden()
+            AL_LeaveGarden();
             GameState = PlayState::Play;
         } else {
             StopStage();

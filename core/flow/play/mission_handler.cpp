@@ -17,6 +17,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/missions/missions.h"
 #include "frontend/screens/screens.h"
+#include "garden/core/main_task.h"
 #include "objects/common/mission_box.h"
 #include "objects/range_out.h"
 #include "platform/kv/vibration.h"
@@ -87,7 +88,7 @@ void QuitConfirmed() {
     if (CurrentLevel == Level::Lumitrack) RequestSave();
     if (InGarden()) {
         FreeMissionSet();
-        // pending: AL_LeaveGarden()
+        AL_LeaveGarden();
         GameState = PlayState::Play;
     } else if (CurrentLevel < Level::BossFirst || CurrentLevel == Level::Lumitrack ||
                CurrentLevel == Level::Dunmarro) {

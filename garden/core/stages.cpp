@@ -1,0 +1,474 @@
+#include "garden/core/stages.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/bind/data_library.h"
+#include "core/bind/land_records.h"
+#include "core/draw/drawing.h"
+#include "core/flow/game_state.h"
+#include "core/flow/stage.h"
+#include "core/flow/story/story.h"
+#include "core/load/texture_packs.h"
+#include "core/task.h"
+#include "garden/core/main_task.h"
+#include "garden/core/save_file.h"
+#include "garden/core/world_registry.h"
+#include "garden/ui/save_dialogs.h"
+#include "host/trace.h"
+#include "platform/kv/library_heap.h"
+#include "platform/kv/math.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_formats.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/sound/music.h"
+#include "player/land/land_table.h"
+#include "player/player_slots.h"
+#include "stages/common/quad_models.h"
+
+TexPackEntry GardenTexPacks[kTexPackGroups][kTexPackGroupSize];
+uint8_t MopiPalettes[kMopiPaletteCount][kMopiPaletteColours][4];
+Garden02Data Garden02;
+
+const char* const MopiPaletteFiles[kMopiPaletteCount] = {
+    "AL_NC00.PVP", "AL_NC01.PVP", "AL_HCZ.PVP", "AL_HCN.PVP", "AL_HCS.PVP", "AL_HCF.PVP", "AL_HCR.PVP",
+    "AL_HCP.PVP",  "AL_DC.PVP",   "AL_HNZ.PVP", "AL_HNN.PVP", "AL_HNS.PVP", "AL_HNF.PVP", "AL_HNR.PVP",
+    "AL_HNP.PVP",  "AL_HSZ.PVP",  "AL_HSN.PVP", "AL_HSS.PVP", "AL_HSF.PVP", "AL_HSR.PVP", "AL_HSP.PVP",
+    "AL_HFZ.PVP",  "AL_HFN.PVP",  "AL_HFS.PVP", "AL_HFF.PVP", "AL_HFR.PVP", "AL_HFP.PVP", "AL_HRZ.PVP",
+    "AL_HRN.PVP",  "AL_HRS.PVP",  "AL_HRF.PVP", "AL_HRR.PVP", "AL_HRP.PVP", "AL_HPZ.PVP", "AL_HPN.PVP",
+    "AL_HPS.PVP",  "AL_HPF.PVP",  "AL_HPR.PVP", "AL_HPP.PVP",
+};
+
+namespace {
+
+struct StageDllSlot {
+    std::unique_ptr<DataLibrary> module;
+    void (*release)();
+};
+StageDllSlot StageDlls[kStageDllSlots];
+
+std::map<std::string, std::unique_ptr<TexList>> PackLists;
+
+int16_t SeaUvs[kSeaUvPairs][2];
+
+// ---- the gardens' own land ----
+//
+// The gardens' land is the program's own: a flat floor over each garden's
+// cell grid at height 0 and, at each place the gardens put the player or a
+// machine above the floor, a square floor at that height, so every arrival
+// point stands on ground and the player can walk from it to the garden's
+// exits. Each garden has a colour of its own, so a frame shows which one
+// was built.
+struct StageLand {
+    QuadModelStore store;
+    std::vector<LandEntry> entries;
+    LandTable table{};
+};
+std::deque<StageLand> Lands;
+LandTable* GardenLand[8];
+
+constexpr uint32_t kLandAttributes = kMatNoLighting;
+
+LandTable* BuildLand(float half, uint32_t colour, std::initializer_list<Vec3> pads) {
+    StageLand& land = Lands.emplace_back();
+    auto add = [&](Vec3 origin, float w, float d) {
+        Model* m = land.store.Grid(origin, {w, 0, 0}, {0, 0, d}, 4, 4, 0, kLandAttributes);
+        m->materials[0].diffuse = colour;
+        land.store.AddLand(land.entries, m, kLandSolid | kLandDrawable);
+    };
+    add({-half, 0, -half}, 2 * half, 2 * half);
+    for (const Vec3& p : pads) {
+        if (p.y > 0.5f) add({p.x - 8, p.y, p.z - 8}, 16, 16);
+    }
+    land.table = {static_cast<int16_t>(land.entries.size()), 0, 0, 0, 3000.0f, land.entries.data(), nullptr,
+                  nullptr, nullptr, 0};
+    return &land.table;
+}
+
+void BuildLands() {
+    if (GardenLand[kStageGarden1] != nullptr) return;
+    // The first garden's floor runs past its exits at z -160 and 160.
+    GardenLand[kStageGarden1] =
+        BuildLand(220, 0xFF4C8C3C, {{151.2f, 1.8f, 106}, {145, 10, -100}, {160, 10, -116}, {148, 1.75f, 124},
+                                    {170, 1.75f, 108}, {178, 1.75f, 58.4f}, {141, 6.7f, 80}});
+    GardenLand[kStageGarden2] =
+        BuildLand(300, 0xFF3C7C9C, {{-270.3f, 4.5f, -110}, {100, 16, -34.5f}, {80, 16.5f, -42}, {93, 16.2f, -11},
+                                    {-288, 4.53f, -99}, {102, 16.5f, 29.5f}, {-120, 16.5f, -102}});
+    GardenLand[kStageRace] = BuildLand(200, 0xFF9C8C5C, {});
+    GardenLand[kStageEntrance] = BuildLand(160, 0xFF7C5C9C, {});
+    GardenLand[kStageBlackmarket] = BuildLand(160, 0xFF5C5C6C, {});
+}
+
+// ---- stage tasks ----
+
+struct StageRow {
+    const char* module;
+    int32_t list;
+    void (*exec)(Task*);
+    void (*epilog)();
+};
+
+void StageTaskRelease(Task*) {
+    StopMusic();
+    StopVoice();
+    // pending: AL_ReleaseAnimalTextures()
+    AL_ReleaseTexturePacks(1);
+}
+
+void TraceBuilt(int32_t stage) {
+    host::trace::event("garden", "stage built " + std::to_string(stage));
+}
+
+void LoadGroupPacks(std::initializer_list<const char*> packs) {
+    for (const char* p : packs) AL_LoadTexturePack(p, AL_GardenTexList(p), 1);
+}
+
+struct GardenBuildRow {
+    Vec3 machine;
+    int32_t machineHeading;
+    float waterHeight;  // no water when the garden has none
+    bool water;
+};
+
+void GardenDestructor(Task* task) {
+    StageTaskRelease(task);
+    // pending: AL_FreeOdekakeMessages()
+    // pending: AL_TextEnd()
+    if (AL_GetCurrentStage() != kStageGarden3) AL_FreeStageDll(2);
+}
+
+void GardenExec(Task* task);
+void GardenDisplay(Task*) {}
+
+void BuildGarden(Task* task, int32_t stage) {
+    SetClearColor(0, 0, 0);
+    // pending: AL_InstallGardenCamera()
+    // pending: AL_CreateGardenCamera()
+    // pending: AL_TextBegin()
+    if (stage == kStageGarden1) {
+        // pending: AL_LoadMessageFile()
+        LoadGroupPacks({"AL_DX_OBJ_CMN", "AL_DX_ETC", "AL_TEX_COMMON", "AL_OBJECT", "AL_TOY", "al_garden00vg_2d",
+                        "al_dx_tex_xybutton"});
+    } else {
+        LoadGroupPacks({"AL_TEX_COMMON", "AL_DX_ETC", "AL_OBJECT", "AL_TOY", "AL_DX_OBJ_CMN", "al_dx_tex_xybutton"});
+    }
+    // pending: AL_LoadAnimalTextures()
+    // pending: AL_CreatePickupReceiverTask()
+    AL_CreateWorldRegistryTask();
+    AL_CreateGardenMopi();
+    AL_CreateGardenItems();
+    // pending: AL_CreateTransferMachine()
+    // pending: AL_CreateTransporter()
+    if (stage == kStageGarden2) {
+        Task* sea = CreateTask(kTaskWork, 6, AL_SeaSurfaceExec);
+        (void)sea;
+    }
+    AL_CreateCarriedMopi();
+    AL_CreateCarriedItem();
+    AL_CreatePromptTask();
+    // pending: AL_SetGardenVisitFlag()
+    // pending: AL_SetWaterSurface()
+    task->exec = GardenExec;
+    task->display = GardenDisplay;
+    task->destructor = GardenDestructor;
+    InitMusic();
+    SetMusic(16);
+    TraceBuilt(stage);
+}
+
+void GardenExec(Task* task) {
+    RunChildTasks(task);
+    TaskWork* player = PlayerTaskWorks[0];
+    if (player != nullptr) AL_GardenWalkOutCheck(AL_GetCurrentStage(), player->position);
+}
+
+void GardenFirstRun(Task* task) { BuildGarden(task, AL_GetCurrentStage()); }
+
+// The stages the later parts of the garden fill: each builds its packs and
+// music and runs its children; their menus and race come with those parts.
+void OtherStageExec(Task* task) {
+    TaskWork* w = task->work;
+    const int32_t stage = AL_GetCurrentStage();
+    if (w->mode == 0) {
+        w->mode = 1;
+        task->destructor = StageTaskRelease;
+        SetClearColor(0, 0, 0);
+        AL_CreateWorldRegistryTask();
+        switch (stage) {
+        case kStageRace:
+            LoadGroupPacks({"OBJ_AL_RACE", "AL_TOY"});
+            // pending: AL_RaceCreate()
+            // pending: StartMiniGameSound()
+            break;
+        case kStageEntrance:
+            LoadGroupPacks({"AL_TEX_COMMON"});
+            // pending: AL_CreateEntranceManager()
+            InitMusic();
+            SetMusic(115);
+            break;
+        case kStageOdekake:
+            LoadGroupPacks({"AL_TEX_COMMON", "AL_OBJECT"});
+            // pending: AL_CreateOdekakeMenu()
+            InitMusic();
+            SetMusic(114);
+            break;
+        case kStageBlackmarket:
+            LoadGroupPacks({"AL_TEX_COMMON", "AL_OBJECT", "AL_DX_OBJ_CMN", "MopiBlackmarketObj"});
+            // pending: AL_CreateShopTask()
+            InitMusic();
+            SetMusic(124);
+            break;
+        default:
+            break;
+        }
+        AL_FreezePlayer();
+        TraceBuilt(stage);
+    }
+    RunChildTasks(task);
+    DisablePause();
+}
+
+void EnablePauseEpilog() { EnablePause(); }
+void NoEpilog() {}
+void Garden02Epilog() { AL_FreeStageDll(2); }
+
+void Garden02Prolog() {
+    static const char* const kNames[3] = {"MopiStgGarden02OL_Daytime", "MopiStgGarden02OL_Evening",
+                                          "MopiStgGarden02OL_Night"};
+    static const char* const kTexlists[3] = {"texlist_garden02ol_daytime", "texlist_garden02ol_evening",
+                                             "texlist_garden02ol_night"};
+    static const char* const kLands[3] = {"objLandTableGarden02_Daytime", "objLandTableGarden02_Evening",
+                                          "objLandTableGarden02_Night"};
+    const int32_t t = AL_Garden02TimeOfDay();
+    AL_LoadStageDll(kNames[t], 2);
+    Garden02 = Garden02Data{};
+    DataLibrary* lib = StageDlls[2].module.get();
+    if (lib != nullptr) {
+        std::string error;
+        Garden02.objects = lib->element("stg_garden02_ol_objects", 0, error);
+        Garden02.texlist = lib->element<TexList>(kTexlists[t], 0, error);
+        Garden02.land = lib->element<LandTable>(kLands[t], 0, error);
+        // pending: AL_CreateUvScroller()
+        if (Garden02.land == nullptr) host::trace::event("garden", "third garden: " + error);
+    }
+    // A missing library or export leaves the garden without land and water.
+    SetCurrentLandTable(Garden02.land);
+}
+
+} // namespace
+
+// ---- texture packs ----
+
+TexList* AL_GardenTexList(const char* pack) {
+    std::unique_ptr<TexList>& list = PackLists[pack];
+    if (!list) list = std::make_unique<TexList>();
+    return list.get();
+}
+
+int32_t AL_LoadTexturePack(const char* name, TexList* list, int32_t group) {
+    if (group < 0 || group >= kTexPackGroups) return 0;
+    // A pack is loaded only when its group can record it: one that is not
+    // recorded would never be released.
+    for (TexPackEntry& e : GardenTexPacks[group]) {
+        if (e.list != nullptr) continue;
+        LoadPvm(name, list);
+        e = {name, list};
+        return 1;
+    }
+    return 0;
+}
+
+void AL_ReleaseTexturePacks(int32_t group) {
+    if (group < 0 || group >= kTexPackGroups) return;
+    TexPackEntry* g = GardenTexPacks[group];
+    if (g[0].list == nullptr) return;
+    for (int32_t i = 0; i < kTexPackGroupSize; ++i) {
+        ReleaseTexlistSafe(g[i].list);
+        g[i] = {};
+        if (i + 1 < kTexPackGroupSize && g[i + 1].list == nullptr) break;
+    }
+}
+
+void AL_ReleaseAllTexturePacks() {
+    for (int32_t g = 0; g < kTexPackGroups; ++g) AL_ReleaseTexturePacks(g);
+}
+
+void AL_ClearTexturePackTable() {
+    for (auto& group : GardenTexPacks)
+        for (TexPackEntry& e : group) e = {};
+}
+
+void AL_ClearStageDllTable() {
+    for (StageDllSlot& s : StageDlls) {
+        s.module.reset();
+        s.release = nullptr;
+    }
+}
+
+void AL_LoadStageDll(const char* name, int32_t slot) {
+    if (slot < 0 || slot >= kStageDllSlots) return;
+    char path[128];
+    std::snprintf(path, sizeof path, "SYSTEM\\%s.dll", name);
+    if (slot != 0) AL_FreeStageDll(slot);
+    std::string error;
+    StageDlls[slot].module = DataLibrary::open(path, error);
+    if (!StageDlls[slot].module) host::trace::event("garden", std::string("no library ") + path);
+}
+
+void AL_FreeStageDll(int32_t slot) {
+    if (slot <= 0 || slot >= kStageDllSlots) return;
+    StageDllSlot& s = StageDlls[slot];
+    void (*release)() = s.release;
+    s.release = nullptr;
+    if (release != nullptr) release();
+    s.module.reset();
+}
+
+void AL_SetStageRelease(int32_t slot, void (*release)()) {
+    if (slot > 0 && slot < kStageDllSlots) StageDlls[slot].release = release;
+}
+
+int32_t AL_IsStageDllLoaded(int32_t slot) {
+    return slot >= 0 && slot < kStageDllSlots && StageDlls[slot].module != nullptr ? 1 : 0;
+}
+
+// ---- palettes ----
+
+bool AL_ConvertMopiPalette(uint32_t format, std::span<const uint8_t> colours,
+                           uint8_t (&out)[kMopiPaletteColours][4]) {
+    const size_t needed = (format == 6 ? 4u : 2u) * kMopiPaletteColours;
+    if (format > 2 && format != 6) return false; // other formats leave the slot as it was
+    if (colours.size() < needed) return false;
+    auto c5 = [](uint32_t c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
+    auto c4 = [](uint32_t c) { return static_cast<uint8_t>((c << 4) | c); };
+    for (int32_t i = 0; i < kMopiPaletteColours; ++i) {
+        uint8_t* o = out[i];
+        if (format == 6) { // already (blue, green, red, alpha): every one of the 48 colours as it stands
+            std::memcpy(o, colours.data() + 4 * i, 4);
+            continue;
+        }
+        const uint32_t v = static_cast<uint32_t>(colours[2 * i] | colours[2 * i + 1] << 8);
+        switch (format) {
+        case 0: // ARGB 1555
+            o[0] = c5(v & 31);
+            o[1] = c5((v >> 5) & 31);
+            o[2] = c5((v >> 10) & 31);
+            o[3] = (v & 0x8000) ? 0 : 255;
+            break;
+        case 1: // RGB 565
+            o[0] = c5(v & 31);
+            o[1] = static_cast<uint8_t>((((v >> 5) & 63) << 2) | (((v >> 5) & 63) >> 4));
+            o[2] = c5((v >> 11) & 31);
+            o[3] = 255;
+            break;
+        default: // ARGB 4444
+            o[0] = c4(v & 15);
+            o[1] = c4((v >> 4) & 15);
+            o[2] = c4((v >> 8) & 15);
+            o[3] = c4((v >> 12) & 15);
+            break;
+        }
+    }
+    return true;
+}
+
+void AL_LoadMopiPalettes() {
+    constexpr uint32_t kBufferSize = 10240;
+    auto* buffer = static_cast<uint8_t*>(kvMalloc(kBufferSize));
+    if (buffer == nullptr) return;
+    for (int32_t p = 0; p < kMopiPaletteCount; ++p) {
+        PaletteFileRecord record{};
+        record.colours = buffer;
+        record.colourBufferSize = kBufferSize;
+        record.format = 0xFFFF; // nothing read: no format converts
+        kvLoadPaletteFile(MopiPaletteFiles[p], &record);
+        AL_ConvertMopiPalette(record.format, std::span<const uint8_t>(buffer, record.colourDataSize), MopiPalettes[p]);
+    }
+    kvFree(buffer);
+    kvSetPaletteFormat(6);
+}
+
+// ---- stages ----
+
+int32_t AL_Garden02TimeOfDay() {
+    const int32_t t = GetFieldTimeOfDay();
+    return t == 1 || t == 2 ? t : 0;
+}
+
+LandTable* AL_GetStageLand(int32_t stage) {
+    BuildLands();
+    return stage >= 0 && stage < 8 ? GardenLand[stage] : nullptr;
+}
+
+void AL_RunStageProlog(int32_t stage) {
+    static const StageRow kRows[8] = {
+        {nullptr, 0, nullptr, nullptr},
+        {"MopiStgRace", 2, OtherStageExec, EnablePauseEpilog},
+        {"MopiStgEntrance", 5, OtherStageExec, EnablePauseEpilog},
+        {"MopiStgOdekake", 3, OtherStageExec, EnablePauseEpilog},
+        {"MopiStgGarden00VG", 2, GardenFirstRun, NoEpilog},
+        {"MopiStgGarden01SK", 2, GardenFirstRun, NoEpilog},
+        {"MopiStgGarden02OL", 2, GardenFirstRun, Garden02Epilog},
+        {"MopiStgBlackmarket", 2, OtherStageExec, NoEpilog},
+    };
+    if (stage < 1 || stage > 7) return;
+    const StageRow& row = kRows[stage];
+    CreateTask(kTaskWork, row.list, row.exec);
+    if (stage == kStageGarden3) {
+        Garden02Prolog();
+    } else {
+        SetCurrentLandTable(AL_GetStageLand(stage));
+        if (stage == kStageRace) DisablePause();
+        // pending: SetActStartPoint()
+    }
+    AL_SetStageRelease(1, row.epilog);
+}
+
+void AL_GardenWalkOutCheck(int32_t stage, Vec3& p) {
+    switch (stage) {
+    case kStageGarden1:
+        if (p.z < -160.0f) AL_ChangeStage(kStageEntrance);
+        if (p.z > 160.0f) {
+            if (p.x < -40.0f) {
+                AL_ChangeStage(kStageBlackmarket);
+            } else {
+                SetEntrance(4);
+                AL_ExitGarden(26, 4);
+            }
+        }
+        if (p.y > 56.0f) p.y = 56.0f;
+        if (p.y < -16.0f) p = {0, 0, 0};
+        break;
+    case kStageGarden2:
+        if (p.y < -20.0f) p = {80, 10, -190};
+        break;
+    case kStageGarden3:
+        if (p.x < 10.0f && p.z < -150.0f) {
+            SetEntrance(4);
+            AL_ExitGarden(33, 0);
+        }
+        if (p.y > 200.0f) p.y = 200.0f;
+        if (p.y < -40.0f) p = {0, 0, 0};
+        break;
+    default:
+        break;
+    }
+}
+
+int16_t* AL_GetSeaUvs() { return &SeaUvs[0][0]; }
+
+void AL_SeaSurfaceExec(Task* task) {
+    TaskWork* w = task->work;
+    // The angle and the last offset live in the task's work words.
+    w->workHalvesA[0] = static_cast<uint16_t>(w->workHalvesA[0] + 32);
+    const auto offset = static_cast<int32_t>(kvSin(w->workHalvesA[0]) * 400.0f);
+    const int32_t delta = offset - w->workIntB;
+    w->workIntB = offset;
+    for (auto& pair : SeaUvs) pair[1] = static_cast<int16_t>(pair[1] + delta);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The creature garden: the game levels 39 to 42 seen from inside, a small
+// world of its own with three gardens, an entrance, a going-out room, a
+// black market and a race, between which the player moves by restarting the
+// level. What lives where:
+//
+//   core/main_task     the module prolog and epilog, the level task (its
+//                      states), stage changes, leaving, arrival points, the
+//                      creature or egg carried from stage to stage
+//   core/stages        the stage table, texture-pack groups, stage-library
+//                      slots (the third garden's time-of-day library),
+//                      creature palettes, the gardens' own land
+//   core/world_registry  entries by kind through which garden tasks find,
+//                      link and command each other; the ground-cell grids
+//   core/save_file     the garden file's image, its check, a new garden,
+//                      what a stage change stores, the item lists
+//   core/card          the garden file on disk (read whole, kept as ".bad"
+//                      when damaged, written through a temporary file) and
+//                      the link manager
+//   ui/save_dialogs    the load and save dialogs and the action prompts
+//   ui/text            glyphs, the glyph cache, layout and message files
+//   ui/message_window  the typing and scrolling message window
+//   ui/ring_counter    the rolling ring counter of the menus

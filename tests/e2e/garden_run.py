@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Plays the creature garden on the data kit from the title's stage select,
+with the kit's garden file in the run's SAVEDATA as a player would have it:
+
+1. "39-0" enters the first garden: the trace shows stage 4 built and music
+   16; the player walks out of the garden's far end (z past 160) and the
+   garden hands over to Vellgrove's act 4. The stage select plays without a
+   save file (saving is off until a file is chosen), so the garden touches
+   no file: the kit's garden file is left byte for byte. The frame of the
+   garden is saved.
+2. "41-0" builds the third garden from the kit's time-of-day library: its
+   land is the library's (no missing export is traced) and the frame shows
+   the library's floor colour.
+
+Usage: garden_run.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import zlib
+from pathlib import Path
+
+from e2e_support import (STAGE_SELECT_READY, check, fresh_kit_run, main, press, read_png, read_trace, run_program,
+                         stage_select_road)
+
+GARDEN_FILE = "ZIBEXIA_DX_MOPIGARDEN.zbx"
+SIZE = 51232
+CHECK_AT = 51224
+CONFIRM = 850
+ENTRY_39, ENTRY_41 = 75, 77  # grid entries of "39-0" and "41-0"
+ENTRIES = 79
+WALK_FROM, WALK_FRAMES = 1000, 500
+FRAMES = 1600
+SHOT = 990
+THIRD_SHOT = 991
+
+
+def check_holds(image):
+    if len(image) != SIZE:
+        return False
+    f = bytearray(image)
+    stored = 0
+    for k, at in enumerate((1, 6, 3, 4)):
+        stored |= f[CHECK_AT + at] << (8 * k)
+        f[CHECK_AT + at] = 0
+    f[CHECK_AT + 7] = 0
+    return zlib.crc32(bytes(f)) & 0xFFFFFFFF == stored
+
+
+def script(entry, walk=None):
+    """The stage select's entry chosen; then, from WALK_FROM, the walk key held."""
+    lines = []
+    stage_select_road(lines)
+    # Up from the first entry wraps round to the grid's last ones.
+    for i in range(ENTRIES - entry):
+        press(lines, STAGE_SELECT_READY + 4 * i, "Up")
+    press(lines, CONFIRM, "X")
+    if walk is not None:
+        lines += ["%d key %s down" % (WALK_FROM, walk), "%d key %s up" % (WALK_FROM + WALK_FRAMES, walk)]
+    return "\n".join(lines) + "\n"
+
+
+def garden_lines(rows):
+    return [(frame, text) for frame, topic, text in rows if topic == "garden"]
+
+
+def play(program, run, entry, frames, shots=(), walk=None):
+    (run / "input.txt").write_text(script(entry, walk))
+    if (run / "trace.txt").exists():
+        (run / "trace.txt").unlink()
+    run_program(program, run, frames, list(shots), run / "input.txt")
+    return read_trace(run)
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, run = fresh_kit_run(work)
+    saves = run / "SAVEDATA"
+    kit_file = kit.resolve().parent / "SAVEDATA" / GARDEN_FILE
+    check(kit_file.exists(), "the kit wrote no garden file")
+    check(check_holds(kit_file.read_bytes()), "the kit's garden file does not pass its check")
+    shutil.copyfile(kit_file, saves / GARDEN_FILE)
+
+    # 1. The first garden from the stage select; then out of its far end.
+    rows = play(program, run, ENTRY_39, FRAMES, [SHOT], walk="Down")
+    events = garden_lines(rows)
+    texts = [text for _, text in events]
+    check("stage built 4" in texts, "the first garden was not built: %s" % texts)
+    built = next(frame for frame, text in events if text == "stage built 4")
+    music = [text for frame, topic, text in rows if topic == "music" and frame >= built - 5]
+    check(any(t.startswith("track 16 ") for t in music), "no music 16 in the garden: %s" % music)
+    check("leave for level 26 act 4" in texts, "the walk did not leave for Vellgrove's act 4: %s" % texts)
+    check(not any(t.startswith("file") for t in texts), "a run without a save file touched the garden file: %s"
+          % texts)
+    check((saves / GARDEN_FILE).read_bytes() == kit_file.read_bytes(), "the garden file changed")
+    width, height, picture = read_png(run / ("frame-%06d.png" % SHOT))
+    check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
+    # The first garden's floor (green) fills the lower half of the view.
+    floor = [picture[y][x] for y in range(300, 480, 20) for x in range(0, 640, 40)]
+    greens = sum(1 for r, g, b in floor if g > r and g > b and g > 0x30)
+    check(greens > len(floor) // 3, "the first garden's floor is not seen: %d of %d pixels" % (greens, len(floor)))
+
+    # 2. The third garden, from its library.
+    rows = play(program, run, ENTRY_41, 1000, [THIRD_SHOT])
+    texts = [text for _, text in garden_lines(rows)]
+    check("stage built 6" in texts, "the third garden was not built: %s" % texts)
+    check(not any(t.startswith("third garden") or t.startswith("no library") for t in texts),
+          "the third garden's library was not read: %s" % texts)
+    print("PASS: the garden builds its gardens, plays their music and lets the player out")
+
+
+if __name__ == "__main__":
+    main(test)

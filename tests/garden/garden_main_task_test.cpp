@@ -1,0 +1,280 @@
+// A garden visit as the game core drives it: the module prolog, the level
+// task from the level table, stage changes that restart the level, leaving,
+// and what survives a change.
+#include <cmath>
+
+#include "core/flow/game_state.h"
+#include "core/flow/stage.h"
+#include "core/game_random.h"
+#include "core/load/files.h"
+#include "core/load/texture_packs.h"
+#include "garden/core/stages.h"
+#include "garden/core/world_registry.h"
+#include "garden_fixture.h"
+#include "host/trace.h"
+#include "player/player_slots.h"
+
+namespace {
+
+class GardenVisitTest : public GardenTest {
+protected:
+    // The level's module switch and level start, then frames until the
+    // first stage is built.
+    void Enter(int level) {
+        SetLevelAndAct(static_cast<uint8_t>(level), 0);
+        LoadStageFiles();
+        StartLevel();
+    }
+    void StartLevel() {
+        LevelChangeKind = 0;
+        CreateLevelTask();
+        CreateStagePlayers(); // held aside while the garden file loads
+        ASSERT_NE(LevelTask, nullptr);
+        ASSERT_NE(PlayerTasks[0], nullptr);
+        RunWhile([] { return LevelTask->work->mode != kMopiMainRun; });
+        ASSERT_EQ(LevelTask->work->mode, kMopiMainRun);
+    }
+    // A level restart (kind 4): every task but the top list's dies and the
+    // level starts again.
+    void Restart() {
+        ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
+        DestroyTasksExceptTop();
+        StartLevel();
+    }
+};
+
+TEST_F(GardenVisitTest, TheLevelPicksTheFirstStage) {
+    const struct {
+        int level, stage;
+    } cases[] = {{39, 4}, {40, 5}, {41, 6}, {42, 1}};
+    for (const auto& c : cases) {
+        Enter(c.level);
+        EXPECT_EQ(AL_GetCurrentStage(), c.stage) << c.level;
+        EXPECT_EQ(AL_GetNextStage(), c.stage);
+        EXPECT_EQ(PendingStageRelease, &MopiMainEpilog);
+        DestroyAllTasks();
+        ReleaseStageFiles(0); // the module's epilog
+        EXPECT_EQ(AL_GetCurrentStage(), kStageNone);
+        EXPECT_EQ(AL_IsGardenConstructed(), 0);
+    }
+}
+
+TEST_F(GardenVisitTest, ChangingStageRestartsTheLevelAndASecondRequestWaits) {
+    Enter(39);
+    AL_ChangeStage(kStageGarden2);
+    AL_ChangeStage(kStageBlackmarket); // pending: ignored
+    EXPECT_EQ(AL_GetNextStage(), kStageGarden2);
+    RunAllTasks();
+    Restart();
+    EXPECT_EQ(AL_GetCurrentStage(), kStageGarden2);
+    EXPECT_EQ(AL_GetPrevStage(), kStageGarden1);
+    // The visit's file was read once: the restart goes straight to the build.
+    EXPECT_EQ(AL_IsLoadDialogRunning(), 0);
+
+    // Asking for the current stage rebuilds it.
+    AL_ChangeStage(kStageGarden2);
+    EXPECT_EQ(AL_IsChangeRequested(), 1);
+    RunAllTasks();
+    Restart();
+    EXPECT_EQ(AL_GetCurrentStage(), kStageGarden2);
+    EXPECT_EQ(AL_GetPrevStage(), kStageGarden1);
+}
+
+TEST_F(GardenVisitTest, TheLinkManagerAndItsLentRecordOutliveAStageChange) {
+    Enter(39);
+    LinkManager* manager = AL_GetLinkManager();
+    ASSERT_NE(manager, nullptr);
+    MopiSaveRecord* lent = &AL_GetSaveBuffer()->records[1];
+    AL_SetLentRecord(lent);
+    AL_ChangeStage(kStageOdekake);
+    RunAllTasks();
+    Restart();
+    EXPECT_EQ(AL_GetLinkManager(), manager);
+    EXPECT_EQ(AL_GetLentRecord(), lent);
+    EXPECT_EQ(AL_IsRecordLent(), 1);
+    // The manager goes with the garden module.
+    DestroyAllTasks();
+    ReleaseStageFiles(0);
+    EXPECT_EQ(AL_GetLinkManager(), nullptr);
+    EXPECT_EQ(AL_GetLentRecord(), nullptr);
+}
+
+TEST_F(GardenVisitTest, LeavingSavesAndHandsBackToTheGameModeOrALevel) {
+    struct Case {
+        bool pauseQuit;
+        uint16_t kind;
+    };
+    for (const Case c : {Case{true, LevelChange::Leave}, Case{false, LevelChange::NextLevel}}) {
+        std::filesystem::remove(GardenFile());
+        Enter(39);
+        ASSERT_EQ(AL_IsGardenFileLoaded(), 1);
+        std::filesystem::remove(GardenFile());
+        if (c.pauseQuit) {
+            AL_LeaveGarden();
+        } else {
+            Vec3 walkedOut{0, 0, 161};
+            AL_GardenWalkOutCheck(kStageGarden1, walkedOut);
+        }
+        EXPECT_EQ(AL_GetNextStage(), kStageLeave);
+        RunWhile([] { return LevelTask->work->mode != kMopiMainIdle; }, 40);
+        EXPECT_EQ(LevelChangeKind, c.kind);
+        if (!c.pauseQuit) {
+            EXPECT_EQ(NextLevel, 26);
+            EXPECT_EQ(NextAct, 4);
+        }
+        EXPECT_TRUE(std::filesystem::exists(GardenFile())) << c.pauseQuit;
+        DestroyAllTasks();
+        ReleaseStageFiles(0);
+    }
+}
+
+TEST_F(GardenVisitTest, AFileNotLoadedThisVisitIsNotWrittenOnLeaving) {
+    SaveFiles.noFile = 1;
+    Enter(39);
+    EXPECT_EQ(AL_IsGardenFileLoaded(), 0);
+    AL_LeaveGarden();
+    RunWhile([] { return LevelTask->work->mode != kMopiMainIdle; }, 40);
+    EXPECT_EQ(LevelChangeKind, LevelChange::Leave);
+    EXPECT_FALSE(std::filesystem::exists(GardenFile()));
+}
+
+TEST_F(GardenVisitTest, GroundCellsOfTheCurrentGarden) {
+    Enter(39);
+    // Both sides of 0 fall in the middle column.
+    Vec3 left{-5, 0, 55}, right{5, 0, 55};
+    EXPECT_EQ(AL_GetGroundCellAttr(&left), AL_GetGroundCellAttr(&right));
+    Vec3 outside{200, 0, 0}, nan{std::nanf(""), 0, 0};
+    EXPECT_EQ(AL_GetGroundCellAttr(&outside), 0); // x = 20 s is past the grid
+    EXPECT_EQ(AL_GetGroundCellAttr(&nan), 0);
+
+    AL_ChangeStage(kStageGarden2);
+    RunAllTasks();
+    Restart();
+    EXPECT_GT(AL_GetAreaCellCount(1), 0);
+    for (int i = 0; i < 20; ++i) {
+        Vec3 p{0, 7, 0};
+        ASSERT_EQ(AL_RandomPointInArea(1, &p), 1);
+        EXPECT_EQ(p.y, 7);
+        const int32_t column = static_cast<int32_t>(std::floor(p.x / 20.0f)) + 20;
+        const int32_t row = static_cast<int32_t>(std::floor(p.z / 20.0f)) + 20;
+        EXPECT_EQ(AL_GetGardenCellGrid(5)[row * 40 + column], 1) << p.x << " " << p.z;
+    }
+    Vec3 kept{1, 2, 3};
+    EXPECT_EQ(AL_RandomPointInArea(14, &kept), 0);
+    EXPECT_EQ(kept.x, 1);
+}
+
+TEST_F(GardenVisitTest, ArrivalPointsByStageAndWhereThePlayerCameFrom) {
+    const struct {
+        int32_t current, previous;
+        float x, z;
+        uint32_t heading;
+    } cases[] = {
+        {4, 8, 0, 120, 0xC000},           {4, -1, 0, 120, 0xC000},   {4, 6, 151.2f, 106, 0xA000},
+        {2, 3, 145, -100, 0x5DA3},        {4, 2, -2.2f, -120, 0x4000}, {4, 7, 2.38f, 119, 0xC354},
+        {5, 1, -270.3f, -110, 0x0250},    {5, 6, 100, -34.5f, 0xD511}, {5, 3, 111.3f, -200, 0x9800},
+        {6, 7, 161, -132.6f, 0x6000},     {6, 4, 200.2f, -80.9f, 0x6000}, {6, 3, 247.5f, -47, 0x6000},
+    };
+    for (const auto& c : cases) {
+        const GardenArrivalPoint& p = AL_GetArrivalPoint(c.current, c.previous);
+        EXPECT_EQ(p.x, c.x) << c.current << " from " << c.previous;
+        EXPECT_EQ(p.z, c.z) << c.current << " from " << c.previous;
+        EXPECT_EQ(p.heading, c.heading) << c.current << " from " << c.previous;
+    }
+}
+
+TEST_F(GardenVisitTest, AnEggCarriedIntoAFullGardenMovesOneOfItsCreaturesOut) {
+    // A garden file whose first garden is full (eight), the second with
+    // room, the third full; the player brings the special egg.
+    AL_NewGardenImage();
+    MopiSaveRecord* r = AL_GetSaveBuffer()->records;
+    for (int i = 0; i < kMopiRecordCount; ++i) {
+        r[i] = MopiSaveRecord{};
+        if (i >= 20) continue;
+        r[i].type = 2;
+        r[i].away = -1;
+        r[i].garden = static_cast<uint8_t>(i < 8 ? 4 : i < 12 ? 5 : 6);
+    }
+    Write(GardenFile(), CheckedImageBytes());
+    *AL_GetSaveBuffer() = MopiSaveFile{};
+    SetPlayerCarryKind(0, 5);
+    if (GetPlayerCarryKind(0) != 5) GTEST_SKIP() << "no player to carry the egg";
+    ClearEventFlag(79);
+
+    Enter(39);
+    EXPECT_EQ(GetEventFlag(79), 1);
+    MopiSaveRecord* egg = &r[20]; // the first free record
+    EXPECT_EQ(egg->type, 1);
+    EXPECT_EQ(egg->gene.creationCode, 54);
+    // The egg's garden byte is 0: it always comes from elsewhere. One of the
+    // first garden's eight goes to the second garden, the one with room.
+    EXPECT_EQ(AL_CountMopiInStage(4), 7);
+    EXPECT_EQ(AL_CountMopiInStage(5), 5);
+    EXPECT_EQ(AL_CountMopiInStage(6), 8);
+    int moved = 0;
+    for (int i = 0; i < 8; ++i) moved += r[i].garden == 5;
+    EXPECT_EQ(moved, 1);
+
+    // Which one: the draw's place among the garden's records.
+    ASSERT_NE(AL_NewCarriedEgg(55), nullptr);
+    for (int i = 0; i < 8; ++i) r[i].garden = 4; // the first garden full again
+    crt_srand(1234);
+    const int32_t index = static_cast<int32_t>(Random01() * 7.9999f);
+    crt_srand(1234);
+    const GardenMoveOut move = AL_ChooseMoveOut(kStageGarden1);
+    EXPECT_EQ(move.index, index);
+    EXPECT_EQ(move.target, kStageGarden2);
+}
+
+TEST_F(GardenVisitTest, AFruitLeftLyingIsGoneAfterSixteenChanges) {
+    Enter(39);
+    SavedItemEntry* fruit = AL_FindFreeSavedItemSlot(kWorldFruit);
+    ASSERT_NE(fruit, nullptr);
+    *fruit = {5, kStageGarden1, 2, 0, 0, 0, 0};
+    const Vec3 onGround{-4, 0, 4.36f}; // a start point of the garden
+    for (int change = 1; change <= 16; ++change) {
+        // The fruit as the garden's build makes it: a task registered with its entry.
+        Task* t = CreateTask(kTaskWork, 4, NullFunction);
+        t->work->position = onGround;
+        ASSERT_EQ(AL_RegisterWorldEntry(kWorldFruit, t, 5, fruit), 1);
+        AL_ChangeStage(kStageGarden1);
+        RunAllTasks();
+        if (change < 16) {
+            EXPECT_EQ(fruit->kind, 5) << change;
+            EXPECT_EQ(fruit->age, change);
+        }
+        Restart();
+    }
+    EXPECT_EQ(fruit->kind, -1);
+}
+
+TEST_F(GardenVisitTest, TheGardenTaskListAndAPackGroupRefuseWhenFull) {
+    Enter(39);
+    const int32_t before = AL_GetGardenTaskCount();
+    for (int i = 0; i < 40; ++i) AL_AddGardenTask(CreateTask(kTaskWork, 4, NullFunction));
+    EXPECT_EQ(AL_GetGardenTaskCount(), kGardenTaskListSize);
+    EXPECT_GE(before, 1);
+    Task* main = AL_GetGardenTask(0);
+    AL_RemoveGardenTask(AL_GetGardenTask(1));
+    EXPECT_EQ(AL_GetGardenTask(0), main);
+    EXPECT_EQ(AL_GetGardenTaskCount(), kGardenTaskListSize - 1);
+
+    // A pack the group cannot record is not loaded at all: it could never
+    // be released. Loads of a pack that is there are traced.
+    folder_.write("SYSTEM/AL_TOY.PVM", "not a pack");
+    const std::string trace = (folder_.path() / "trace.txt").string();
+    host::trace::setFileForTest(trace);
+    AL_ClearTexturePackTable();
+    TexList lists[kTexPackGroupSize + 1] = {};
+    for (int i = 0; i < kTexPackGroupSize; ++i) ASSERT_EQ(AL_LoadTexturePack("AL_TOY", &lists[i], 3), 1);
+    EXPECT_EQ(AL_LoadTexturePack("AL_TOY", &lists[kTexPackGroupSize], 3), 0);
+    host::trace::setFileForTest("");
+    int loads = 0;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) loads += line.find(" load AL_TOY") != std::string::npos;
+    EXPECT_EQ(loads, kTexPackGroupSize);
+    AL_ReleaseTexturePacks(3);
+    for (const TexPackEntry& e : GardenTexPacks[3]) EXPECT_EQ(e.list, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+"""The creature garden's data: its texture packs, the 39 creature palettes,
+the message sets in five languages, the garden's music and a garden save
+file beside the data folder.
+
+The save file is written here by this module's own writer, field by field
+at the file's offsets, with zlib's CRC-32 as the check, so that a reader
+that takes a field from the wrong place, or checks the wrong bytes, shows.
+"""
+import struct
+import zlib
+
+import libraries
+import music
+import textures
+
+INDEX_BASE = 0x003C0000
+
+# Packs the garden loads, with their texture counts. The common pack's
+# pictures are numbered (its cells hold the name font and the digits), so a
+# cell taken from the wrong place shows its number.
+PACKS = {
+    "AL_DX_PARTS_TEX": 16, "AL_BODY": 143, "AL_jewel": 8, "AL_ICON": 16, "AL_EYE": 16, "AL_MOUTH": 16,
+    "AL_TEX_COMMON": 7, "AL_DX_ETC": 8, "AL_OBJECT": 16, "AL_TOY": 221, "AL_DX_OBJ_CMN": 8,
+    "al_dx_tex_xybutton": 2, "al_garden00vg_2d": 8, "Garden00VGObj": 8, "OBJ_AL_RACE": 16,
+    "MopiBlackmarketObj": 8,
+}
+LABELLED = {"AL_TEX_COMMON"}
+
+# Palette files in the order the game loads them.
+PALETTES = ["AL_NC00", "AL_NC01"]
+for _first in "CNSFRP":
+    for _second in "ZNSFRP":
+        PALETTES.append("AL_H%s%s" % (_first, _second))
+        if _first == "C" and _second == "P":
+            PALETTES.append("AL_DC")
+PALETTE_FORMATS = (0, 1, 2, 6)
+PALETTE_COLOURS = 48
+
+MESSAGE_SETS = ["MopiDX_Message_System", "MopiDX_Message_Hint", "MopiDX_Message_Odekake",
+                "MopiDX_Message_PlayerAction", "MopiDX_Message_Item", "MopiDX_Message_BlackMarket",
+                "MopiDX_Message_Race"]
+LANGUAGES = "jefsg"
+MESSAGES_PER_SET = 8
+
+TRACKS = [16, 113, 114, 115, 124]
+
+SAVE_NAME = "ZIBEXIA_DX_MOPIGARDEN.zbx"
+SAVE_SIZE = 51232
+RECORDS_AT = 2072
+RECORD_SIZE = 2048
+CHECK_AT = 51224
+CHECK_VALUE_BYTES = (1, 6, 3, 4)  # low byte first
+CHECK_EARLY_FILLERS = (0, 2, 5)
+CHECK_LATE_FILLER = 7
+TREES_AT, FRUIT_AT, HATS_AT, ANIMALS_AT, RACE_AT = 28, 148, 948, 1428, 1628
+SHOP_COUNT_AT = 1988
+
+# What the kit's garden holds besides the six starting eggs: a named child
+# and an adult in the first garden, fruit near its start points, a hat, two
+# animals, and ripe fruit on every tree.
+STARTING_GARDENS = (4, 4, 5, 5, 6, 6)
+CHILD_NAME = "KITCHLD"
+ADULT_NAME = "KITADLT"
+FRUIT = [(5, 4, 3, (178.0, 1.75, 62.0)), (7, 4, 2, (123.0, 1.75, 42.0)), (10, 4, 4, (-4.0, 0.0, 8.0))]
+HATS = [(3, 4, 0, (76.0, 1.75, 40.0))]
+ANIMALS = [(0, 4, 0, (103.0, 0.0, 60.0)), (7, 4, 0, (55.0, 0.0, -100.0))]
+
+
+def palette_file(number):
+    """A PVP palette in the format its number picks: colour i of palette p is
+    (p, i, 255 - p) in its format, so each palette's colours are its own."""
+    fmt = PALETTE_FORMATS[number % len(PALETTE_FORMATS)]
+    colours = b""
+    for i in range(PALETTE_COLOURS):
+        r, g, b = (number * 6) & 255, (i * 5) & 255, (255 - number * 6) & 255
+        if fmt == 0:
+            colours += struct.pack("<H", (r >> 3) << 10 | (g >> 3) << 5 | b >> 3)
+        elif fmt == 1:
+            colours += struct.pack("<H", (r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+        elif fmt == 2:
+            colours += struct.pack("<H", 0xF000 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4)
+        else:
+            colours += bytes((b, g, r, 255))
+    header = b"PVPL" + struct.pack("<IHHHH", 8 + len(colours), fmt, 0, 0, PALETTE_COLOURS)
+    return header + colours
+
+
+def message_file(name, language):
+    """Offsets big-endian, ended by 0xFFFFFFFF, then each message: the set's
+    name, the language letter and the message's number."""
+    texts = [("%s %s %d" % (name, language, n)).encode() + b"\0" for n in range(MESSAGES_PER_SET)]
+    table = 4 * (MESSAGES_PER_SET + 1)
+    out, body, at = b"", b"", table
+    for text in texts:
+        out += struct.pack(">I", at)
+        body += text
+        at += len(text)
+    return out + struct.pack(">I", 0xFFFFFFFF) + body
+
+
+def _item(kind, garden, bites, position):
+    return struct.pack("<hhHHfff", kind, garden, bites, 0, *position)
+
+
+FREE_ITEM = struct.pack("<hhHHfff", -1, -1, 0, 0, 0.0, 0.0, 0.0)
+
+
+def _name(text):
+    return bytes(95 if c == " " else ord(c) - 32 for c in text.ljust(7)) + b"\0"
+
+
+def _record(kind, garden, away=0, name=None, expressed=0):
+    r = bytearray(RECORD_SIZE)
+    r[128] = kind
+    r[129] = garden
+    r[132] = away & 0xFF
+    if name is not None:
+        r[18:26] = _name(name)
+    r[1080] = expressed
+    return bytes(r)
+
+
+def save_image():
+    """The kit's garden file, check included."""
+    f = bytearray(SAVE_SIZE)
+    struct.pack_into("<III", f, 0, 0x4B495447, 0x00C0FFEE, 0)
+    for t in range(15):
+        # A grown tree whose three fruits are ripe (sizes above 40).
+        f[TREES_AT + 8 * t:TREES_AT + 8 * t + 8] = bytes((8, 3, 60, 112, 60, 70, 80, 0))
+    for i in range(40):
+        entry = _item(*FRUIT[i]) if i < len(FRUIT) else FREE_ITEM
+        f[FRUIT_AT + 20 * i:FRUIT_AT + 20 * i + 20] = entry
+    for i in range(24):
+        entry = _item(*HATS[i]) if i < len(HATS) else FREE_ITEM
+        f[HATS_AT + 20 * i:HATS_AT + 20 * i + 20] = entry
+    for i in range(10):
+        entry = _item(*ANIMALS[i]) if i < len(ANIMALS) else FREE_ITEM
+        f[ANIMALS_AT + 20 * i:ANIMALS_AT + 20 * i + 20] = entry
+    f[RACE_AT:RACE_AT + 13] = bytes((1, 0, 1)) + b"\xff" * 10
+    records = [_record(1, g) for g in STARTING_GARDENS]
+    records.append(_record(2, 4, away=-1, name=CHILD_NAME, expressed=1))
+    records.append(_record(5, 4, away=-1, name=ADULT_NAME, expressed=1))
+    for i, r in enumerate(records):
+        f[RECORDS_AT + RECORD_SIZE * i:RECORDS_AT + RECORD_SIZE * (i + 1)] = r
+    for k, at in enumerate(CHECK_EARLY_FILLERS):
+        f[CHECK_AT + at] = 0x5A + k
+    value = zlib.crc32(bytes(f)) & 0xFFFFFFFF
+    for k, at in enumerate(CHECK_VALUE_BYTES):
+        f[CHECK_AT + at] = (value >> (8 * k)) & 0xFF
+    f[CHECK_AT + CHECK_LATE_FILLER] = 0xA5
+    return bytes(f)
+
+
+def check_holds(image):
+    """The file's check, computed as the game does."""
+    if len(image) != SAVE_SIZE:
+        return False
+    f = bytearray(image)
+    stored = 0
+    for k, at in enumerate(CHECK_VALUE_BYTES):
+        stored |= f[CHECK_AT + at] << (8 * k)
+        f[CHECK_AT + at] = 0
+    f[CHECK_AT + CHECK_LATE_FILLER] = 0
+    return zlib.crc32(bytes(f)) & 0xFFFFFFFF == stored
+
+
+def write_save(save_folder):
+    """Writes the garden file unless the player's own is there. True when written."""
+    save_folder.mkdir(parents=True, exist_ok=True)
+    path = save_folder / SAVE_NAME
+    if path.exists():
+        return False
+    path.write_bytes(save_image())
+    return True
+
+
+# The third garden's three time-of-day libraries: a raised terrace where the
+# garden puts the player (from its arrivals to the exit at its west end), a
+# lower floor, a wall and a pool, all in the time's colour; 44 textures; the
+# three arrays of the flowing water's texture coordinates.
+TIMES = [("Daytime", "daytime", 0xFF60A040), ("Evening", "evening", 0xFFC07030), ("Night", "night", 0xFF304070)]
+GARDEN02_TEXTURES = 44
+GARDEN02_UVS = 24
+
+
+def garden02_source(title, lower, colour):
+    src = libraries.Source()
+    names = ", ".join('{"garden02ol_%s_%d", 0, 0}' % (lower, k) for k in range(GARDEN02_TEXTURES))
+    src.add("TexEntry g02names[%d] = {%s};\nTex g02tex = {g02names, %d};" % (GARDEN02_TEXTURES, names, GARDEN02_TEXTURES))
+    pieces = [  # (half sizes, centre, flags): the top of each floor is its walking height
+        ((180.0, 2.0, 110.0), (140.0, 13.3, -90.0), 0x80000001),  # terrace at 15.3
+        ((300.0, 2.0, 160.0), (0.0, -2.0, 160.0), 0x80000001),    # lower floor at 0
+        ((4.0, 30.0, 110.0), (324.0, 30.0, -90.0), 0x80000001),   # the wall east of the terrace
+        ((40.0, 1.0, 40.0), (-150.0, -0.4, 150.0), 0x80000002),   # the pool
+    ]
+    entries = []
+    for i, (half, centre, flags) in enumerate(pieces):
+        shade = colour if i != 3 else (0x80000000 | (colour & 0xFFFFFF))
+        model = src.box_model(half, shade)
+        node = src.node(model, centre, name="g02land%d" % i)
+        radius = (half[0] ** 2 + half[1] ** 2 + half[2] ** 2) ** 0.5
+        entries.append("{%s, %s, %s, %s, 0, 0, &%s, 0, 0x%08x}" % (
+            libraries.num(centre[0]), libraries.num(centre[1]), libraries.num(centre[2]), libraries.num(radius),
+            node, flags))
+    src.add("LandE g02entries[%d] = {%s};" % (len(entries), ", ".join(entries)))
+    src.add("Land g02land = {%d, 0, 0, 0, 3000, g02entries, 0, 0, &g02tex, 0};" % len(entries))
+    objects = src.node(src.box_model((6.0, 6.0, 6.0), colour), (0, 6, 0), name="g02object")
+    uvs = []
+    for a in range(3):
+        values = ", ".join("%d" % ((k * 8 + a * 64) & 0xFF) for k in range(2 * GARDEN02_UVS))
+        src.add("short g02uv%d[%d] = {%s};" % (a, 2 * GARDEN02_UVS, values))
+        uvs.append("g02uv%d" % a)
+    src.add("EXPORT void* stg_garden02_ol_objects[1] = {&%s};" % objects)
+    src.add("EXPORT void* texlist_garden02ol_%s[1] = {&g02tex};" % lower)
+    src.add("EXPORT void* objLandTableGarden02_%s[1] = {&g02land};" % title)
+    src.add("EXPORT void* stg_garden02_ol_vertuvs[3] = {%s};" % ", ".join(uvs))
+    return src.text()
+
+
+def write_libraries(system):
+    for i, (title, lower, colour) in enumerate(TIMES):
+        libraries.compile_library(garden02_source(title, lower, colour),
+                                  system / ("MopiStgGarden02OL_%s.dll" % title), 0x18000000 + i * 0x01000000)
+
+
+def write(system):
+    write_libraries(system)
+    index = INDEX_BASE
+    for name, count in PACKS.items():
+        path = system / textures.pack_file_name(name)
+        if not path.exists():
+            path.write_bytes(textures.pvm_file(name, index, count, name in LABELLED))
+        index += count
+    for n, stem in enumerate(PALETTES):
+        (system / (stem + ".PVP")).write_bytes(palette_file(n))
+    for name in MESSAGE_SETS:
+        for letter in LANGUAGES:
+            (system / ("%s_%s.bin" % (name, letter))).write_bytes(message_file(name, letter))
+    folder = system / "SoundData" / "BGM" / "WMA"
+    folder.mkdir(parents=True, exist_ok=True)
+    import media
+    for track in TRACKS:
+        path = folder / (music.stem(track) + ".wma")
+        if not path.exists():
+            media.tone(path, music.pitch(track), music.SECONDS)
+    write_save(system.resolve().parent / "SAVEDATA")
+
+
+def check(system, problems):
+    import check as kit_check
+    for name in PACKS:
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for title, _, _ in TIMES:
+        if not (system / ("MopiStgGarden02OL_%s.dll" % title)).exists():
+            problems.append("MopiStgGarden02OL_%s.dll: missing" % title)
+    if len(PALETTES) != 39:
+        problems.append("garden: %d palettes, not 39" % len(PALETTES))
+    for stem in PALETTES:
+        if not (system / (stem + ".PVP")).exists():
+            problems.append("%s.PVP: missing" % stem)
+    for name in MESSAGE_SETS:
+        for letter in LANGUAGES:
+            path = system / ("%s_%s.bin" % (name, letter))
+            if not path.exists():
+                problems.append("%s: missing" % path.name)
+                continue
+            data = path.read_bytes()
+            first = struct.unpack_from(">I", data, 0)[0]
+            text = data[first:data.index(b"\0", first)].decode()
+            if text != "%s %s 0" % (name, letter):
+                problems.append("%s: message 0 reads %r" % (path.name, text))
+    save = system.resolve().parent / "SAVEDATA" / SAVE_NAME
+    if not save.exists():
+        problems.append("%s: missing" % SAVE_NAME)
+        return
+    image = save.read_bytes()
+    if not check_holds(image):
+        problems.append("%s: %d bytes, check does not hold" % (SAVE_NAME, len(image)))
+        return
+    kinds = [image[RECORDS_AT + RECORD_SIZE * i + 128] for i in range(24)]
+    gardens = [image[RECORDS_AT + RECORD_SIZE * i + 129] for i in range(24)]
+    if kinds[:6] != [1] * 6 or tuple(gardens[:6]) != STARTING_GARDENS:
+        problems.append("%s: the six starting records read %r in gardens %r" % (SAVE_NAME, kinds[:6], gardens[:6]))
