@@ -1,11 +1,24 @@
-// Orlumbra's object list: rings and springs; the field's own come with the field.
+// Orlumbra's object list, one for all acts: rings and springs, the field's
+// own kinds in their places as they are built, and the field emblem.
 #include "core/ids.h"
-#include "objects/object_lists.h"
+#include "fields/field_object_lists.h"
+#include "frontend/progress/emblem_displays.h"
+#include "objects/common/rings.h"
+#include "objects/common/springs.h"
 
 namespace {
 
-constinit const ObjectList kRingsAndSprings = {3, CommonObjectKinds};
+// The emblem's place is this program's choice, past the field's own kinds.
+constexpr size_t kEmblemIndex = 128;
+
+constinit const auto kOrlumbraKinds = FieldObjectList<kEmblemIndex + 1>({
+    {0, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "}},
+    {1, {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "}},
+    {2, {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"}},
+    {kEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
+});
+constinit const ObjectList kOrlumbra = {kOrlumbraKinds.size(), kOrlumbraKinds.data()};
 
 } // namespace
 
-constinit const LevelObjectLists OrlumbraObjectLists = {Level::Orlumbra, {&kRingsAndSprings, &kRingsAndSprings, &kRingsAndSprings, &kRingsAndSprings, &kRingsAndSprings, nullptr}};
+constinit const LevelObjectLists OrlumbraObjectLists = {Level::Orlumbra, {&kOrlumbra, &kOrlumbra, &kOrlumbra, &kOrlumbra, &kOrlumbra, nullptr}};

@@ -4,6 +4,8 @@
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
+#include "fields/field_object_lists.h"
+#include "frontend/progress/emblem_displays.h"
 #include "objects/object_lists.h"
 #include "stages/hammer/hammer.h"
 
@@ -13,26 +15,31 @@ namespace {
 
 // Outside: its first three kinds are the common ones and the standing item
 // box of its numbered placements is kind 5.
-constinit const ObjectListEntry kOutsideKinds[] = {
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "},
-    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "},
-    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr},
-    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
-};
-constinit const ObjectList kOutside = {std::size(kOutsideKinds), kOutsideKinds};
+// The list runs to 59 entries; the emblem's place after them is this
+// program's choice.
+constexpr size_t kOutsideEmblemIndex = 59;
+constinit const auto kOutsideKinds = FieldObjectList<kOutsideEmblemIndex + 1>({
+    {0, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "}},
+    {1, {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "}},
+    {2, {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"}},
+    {5, {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"}},
+    {kOutsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
+});
+constinit const ObjectList kOutside = {kOutsideKinds.size(), kOutsideKinds.data()};
 
 // Inside: rings and springs, then the hammer game's machine in its field
 // form (its own high score and rewards), which stands for as long as the
 // field is played.
-constinit const ObjectListEntry kInsideKinds[] = {
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "},
-    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "},
-    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"},
-    {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraFieldMain, "Minigame Mogura"},
-};
-constinit const ObjectList kInside = {std::size(kInsideKinds), kInsideKinds};
+// The emblem's place, past the interior's own kinds, is this program's choice.
+constexpr size_t kInsideEmblemIndex = 64;
+constinit const auto kInsideKinds = FieldObjectList<kInsideEmblemIndex + 1>({
+    {0, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "}},
+    {1, {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "}},
+    {2, {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"}},
+    {3, {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraFieldMain, "Minigame Mogura"}},
+    {kInsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
+});
+constinit const ObjectList kInside = {kInsideKinds.size(), kInsideKinds.data()};
 
 } // namespace
 
