@@ -3,14 +3,14 @@
 stage select as Zibex: Vellgrove act 3, Skarnhold outside and inside and
 Orlumbra, one run each. Passes when each run's trace shows the stage line of
 that field's level, act and entrance, its act's texture pack and its field
-music, and the saved frame of the field in play is neither the stage
-select's backdrop nor black.
+music, and the saved frame of the field in play shows the player on the
+kit's floor pad under the entrance.
 
 Usage: fields_run.py PROGRAM WORK_FOLDER
 """
 from pathlib import Path
 
-from e2e_support import (check, choose_stage_select_entry, fresh_kit_run, main, prepare_run_folder, read_png,
+from e2e_support import (check, choose_stage_select_entry, fresh_kit_run, main, near, prepare_run_folder, read_png,
                           read_trace, run_program)
 
 # Stage-select entries: 26-0 is entry 49, then the acts in order; 29-0 is
@@ -23,6 +23,9 @@ RUNS = [
     (67, "33-0", None, 67),
 ]
 CONFIRM = 1080
+# The kit's pad floor (its two checker colours, unlit) under a fog's tint.
+PAD_COLOURS = [(0xC8, 0xA0, 0xDC), (0xA0, 0x7C, 0xB4)]
+PAD_TOLERANCE = 48
 # The field's music starts ten frames after its act is set up.
 PLAY = 240
 FRAMES = CONFIRM + PLAY + 20
@@ -52,9 +55,13 @@ def test(args):
         check(any(text.startswith("track %d " % track) for text in music),
               "%s: the field music %d did not start: %s" % (stage, track, music))
         width, height, picture = read_png(run / ("frame-%06d.png" % (FRAMES - 10)))
-        colours = {picture[y][x] for y in range(0, height, 16) for x in range(0, width, 16)}
-        check(len(colours) > 3, "%s: the field's frame is flat: %s" % (stage, sorted(colours)[:5]))
-        print("%s: stage line at frame %d, %d colours on the frame" % (stage, started, len(colours)))
+        # The player stands on the pad the kit lays under the entrance: its
+        # two colours fill the ground below the middle of the frame.
+        ground = [picture[y][x] for y in range(height // 2, height, 4) for x in range(0, width, 4)]
+        on_pad = sum(1 for p in ground if any(near(p, c, PAD_TOLERANCE) for c in PAD_COLOURS))
+        check(on_pad > len(ground) // 20, "%s: no entrance pad under the player (%d of %d ground pixels)"
+              % (stage, on_pad, len(ground)))
+        print("%s: stage line at frame %d, %d of %d ground pixels on the pad" % (stage, started, on_pad, len(ground)))
     print("PASS: the stage select starts each hub field at its entrance with its music")
 
 

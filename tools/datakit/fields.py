@@ -32,6 +32,27 @@ MESSAGE_BUFFER = 49152
 END_SCRIPT = 0xFFFF
 NEXT_ALTERNATIVE = 0xFFFE
 
+# Where the game puts a player who enters a field, by the land-table suffix
+# of the field's library (all acts of a field share one course): each gets a
+# pad of floor (shapes.field_pads), so a player started there stands on land.
+ENTRANCE_POINTS = {
+    "VG": [(270, 4, 277), (510, 0, 880), (475, 0, 636),
+           (15, 66, 1365), (-610, 0, 914), (-444, 0, 1510), (-109, 140, 1196),
+           (397, -55, 994),
+           (62.7, 0, 1454.3), (451, 0, 1016), (400, 45, 1459), (-152, 0, 1685), (587, 50, 1772), (451, 12, 1370),
+           (156, 10, 1862),
+           (-380, 0, 1856), (-280, 0, 1681), (-474, 0, 2052), (-370, 0, 1635), (-380, 0, 1700), (-380, 0, 1665),
+           (668.6, 50, 1772), (794, 50, 1772), (757, 50, 1726)],
+    # Skarnhold outside act 0's pier; the field's other entrances stand on the course.
+    "SK": [(0, 700, -1000)],
+    "OL": [(-9, 213, 1200), (-630, 220, 780), (-144, 66, 22), (645, 250, -155), (1614, 0, -57), (28, 80, 220),
+           (-108, 65, 1143), (-64, -400, 1256),
+           (-15, 7, -11), (-1900, -354, 1628), (-1297, 27, 312),
+           (-1094, 353, 369), (-517, 0, -909), (-508, 15, -1450), (-1514, 40, -70), (70, 0, -1642),
+           (0, 108, 143), (0, 108, -146), (142, 108, -15), (0, 0, -146)],
+    "PAST": [(0, 10, 1400), (0, 100, -800), (219, -30, 1777), (0, -71, 820)],
+}
+
 MAP_PACKS = ["map_vg", "map_sk_a", "map_sk_b", "map_sk_h", "map_ol_s", "map_ol_a", "map_ol_j", "map_past_s",
              "map_past_e"]
 MAP_PICTURES = 12
