@@ -16,16 +16,16 @@ from e2e_support import (check, choose_stage_select_entry, fresh_kit_run, main, 
 # Stage-select entries: 26-0 is entry 49, then the acts in order; 29-0 is
 # 55, 32-0 61 and 33-0 67.
 RUNS = [
-    # (entry, level-act, act pack, music track)
-    (52, "26-3", "ADVVG03", 76),
-    (55, "29-0", None, 31),
-    (61, "32-0", None, 31),
-    (67, "33-0", None, 67),
+    # (entry, level-act, act pack, music track, whether a pad is under the entrance)
+    (52, "26-3", "ADVVG03", 76, True),
+    (55, "29-0", None, 31, True),
+    (61, "32-0", None, 31, False),  # the interior's first entrance is on the kit's course
+    (67, "33-0", None, 67, True),
 ]
 CONFIRM = 1080
 # The kit's pad floor (its two checker colours, unlit) under a fog's tint.
 PAD_COLOURS = [(0xC8, 0xA0, 0xDC), (0xA0, 0x7C, 0xB4)]
-PAD_TOLERANCE = 48
+PAD_TOLERANCE = 16
 # The field's music starts ten frames after its act is set up.
 PLAY = 240
 FRAMES = CONFIRM + PLAY + 20
@@ -34,7 +34,7 @@ FRAMES = CONFIRM + PLAY + 20
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
-    for entry, stage, pack, track in RUNS:
+    for entry, stage, pack, track, pad in RUNS:
         run = work / ("run-" + stage)
         prepare_run_folder(run, kit)
         lines = []
@@ -59,8 +59,13 @@ def test(args):
         # two colours fill the ground below the middle of the frame.
         ground = [picture[y][x] for y in range(height // 2, height, 4) for x in range(0, width, 4)]
         on_pad = sum(1 for p in ground if any(near(p, c, PAD_TOLERANCE) for c in PAD_COLOURS))
-        check(on_pad > len(ground) // 20, "%s: no entrance pad under the player (%d of %d ground pixels)"
-              % (stage, on_pad, len(ground)))
+        if pad:
+            check(on_pad > len(ground) // 2, "%s: no entrance pad under the player (%d of %d ground pixels)"
+                  % (stage, on_pad, len(ground)))
+        else:
+            lit = sum(1 for p in ground if max(p) > 0x30)
+            check(on_pad == 0 and lit > len(ground) // 2, "%s: the player does not stand on the course (%d lit, %d pad)"
+                  % (stage, lit, on_pad))
         print("%s: stage line at frame %d, %d of %d ground pixels on the pad" % (stage, started, on_pad, len(ground)))
     print("PASS: the stage select starts each hub field at its entrance with its music")
 
