@@ -139,4 +139,7 @@ constinit const ObjectList kVellgrove = {std::size(kVellgroveKinds), kVellgroveK
 
 } // namespace
 
+// One list for all acts of the field's three levels.
 constinit const LevelObjectLists VellgroveObjectLists = {Level::VellgroveFirst, {&kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove}};
+constinit const LevelObjectLists Vellgrove27ObjectLists = {Level::VellgroveFirst + 1, {&kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove}};
+constinit const LevelObjectLists Vellgrove28ObjectLists = {Level::VellgroveLast, {&kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove}};

@@ -252,7 +252,8 @@ const LevelObjectLists* const kLevelLists[] = {
     &RushvaneObjectLists,   &CindrelObjectLists,  &AeroluneObjectLists, &VinecryptObjectLists,
     &GlacimorObjectLists,   &JackorraObjectLists, &ForgemawObjectLists, &SteamvaultObjectLists,
     &LumitrackObjectLists,  &NimbrelAObjectLists, &NimbrelBObjectLists, &DunmarroObjectLists,
-    &ZeroObjectLists,       &VellgroveObjectLists, &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
+    &ZeroObjectLists,       &VellgroveObjectLists, &Vellgrove27ObjectLists, &Vellgrove28ObjectLists,
+    &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
     &OrlumbraObjectLists,   &PastObjectLists,
 };
 
