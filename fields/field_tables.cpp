@@ -5,6 +5,7 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/bound_tables.h"
 #include "core/bind/slot_binding.h"
+#include "fields/field_sky.h"
 
 FieldPersonKind OrlumbraPeopleKinds[8];
 FieldPersonKind SkarnholdOutsidePeopleKinds[8];
@@ -234,4 +235,5 @@ void BindFieldModelTables() {
 void RegisterFieldTableBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindFieldPeopleKinds>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindFieldModelTables>);
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindFieldSkyModels>);
 }

@@ -57,7 +57,7 @@ constexpr const LevelObjectLists* kLevelLists[] = {
     &HammerGameObjectLists, &TidemarlObjectLists, &GusterynObjectLists, &LumifairObjectLists,
     &RushvaneObjectLists, &CindrelObjectLists, &AeroluneObjectLists, &VinecryptObjectLists,
     &GlacimorObjectLists, &JackorraObjectLists, &ForgemawObjectLists, &SteamvaultObjectLists,
-    &ZeroObjectLists, &VellgroveObjectLists, &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
+    &ZeroObjectLists, &VellgroveObjectLists, &Vellgrove27ObjectLists, &Vellgrove28ObjectLists, &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
     &OrlumbraObjectLists, &PastObjectLists, &LumitrackObjectLists,
     &NimbrelAObjectLists, &NimbrelBObjectLists,
     &DunmarroObjectLists,

@@ -68,6 +68,7 @@ extern const LevelObjectLists DunmarroObjectLists;
 extern const LevelObjectLists ZeroObjectLists;
 // fields/vellgrove/object_list.cpp
 extern const LevelObjectLists VellgroveObjectLists;
+extern const LevelObjectLists Vellgrove27ObjectLists, Vellgrove28ObjectLists; // the same list
 // fields/skarnhold/object_list.cpp: the outside and the inside of the castle
 extern const LevelObjectLists SkarnholdOutObjectLists;
 extern const LevelObjectLists SkarnholdInObjectLists;

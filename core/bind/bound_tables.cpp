@@ -71,6 +71,8 @@ void BindLevelLandTables() {
         setLand(29, act, BoundExport<LandTable>(kZor01, "___LANDTABLESK", act));
         setLand(32, act, BoundExport<LandTable>(kZev01O, "___LANDTABLESK", act));
     }
+    // Skarnhold outside has a seventh act: the ship's departure.
+    setLand(29, 6, BoundExport<LandTable>(kZor01, "___LANDTABLESK", 6));
     for (int act = 0; act < 4; ++act) setLand(33, act, BoundExport<LandTable>(kDoz02, "___LANDTABLEOL", act));
     for (int act = 0; act < 3; ++act) setLand(34, act, BoundExport<LandTable>(kDiv03, "___LANDTABLEPAST", act));
 }

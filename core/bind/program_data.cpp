@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/draw/stand_in_models.h"
 #include "core/load/texture_packs.h"
 
 namespace {
@@ -25,6 +26,39 @@ LandTable landTables[kProgramLandTableCount];
 
 bool built = false;
 
+// The Murko 6 arena (level 18): its act-0 table holds 50 entries, its act-1
+// table 70; four half-transparent pieces stand both first and last, and the
+// start-up's clip-level routines keep one copy. The arena's own geometry is
+// data the program does not hold: its entries between the copies draw and
+// hold nothing, and the pieces are small stand-in boxes well below the arena.
+constexpr int kMurkoArenaAct0Land = 2, kMurkoArenaAct1Land = 10;
+constexpr int kArenaPieces = 4;
+constexpr uint32_t kArenaFirstCopyFlags = 0xA0000001, kArenaLastCopyFlags = 0xA0040001;
+constexpr uint32_t kArenaPieceColour = 0x7F60A0E0; // alpha 0x7F
+LandEntry arenaAct0[50];
+LandEntry arenaAct1[70];
+
+void buildArenaTable(LandTable& table, LandEntry* entries, int count, const char* pack) {
+    static ObjectNode* pieces[kArenaPieces];
+    if (pieces[0] == nullptr) {
+        for (int i = 0; i < kArenaPieces; ++i) {
+            const float x = 40.0f * static_cast<float>(i);
+            Model* model = stand_in::Box({{x, -10000.0f, 0.0f}, {10.0f, 10.0f, 10.0f}}, kArenaPieceColour, i < 2 ? 1 : 2);
+            for (uint16_t m = 0; m < model->materialCount; ++m) model->materials[m].attributes |= kMatAlphaBlend;
+            pieces[i] = stand_in::Node(model);
+        }
+    }
+    for (int i = 0; i < count; ++i) entries[i] = {};
+    for (int i = 0; i < kArenaPieces; ++i) {
+        const LandEntry piece = {40.0f * static_cast<float>(i), -10000.0f, 0.0f, 20.0f, 0, 0, pieces[i], 0, 0};
+        entries[i] = piece;
+        entries[i].flags = kArenaFirstCopyFlags;
+        entries[count - kArenaPieces + i] = piece;
+        entries[count - kArenaPieces + i].flags = kArenaLastCopyFlags;
+    }
+    table = {static_cast<int16_t>(count), 0, 0, 0, 3000.0f, entries, nullptr, pack, nullptr, 0};
+}
+
 void build() {
     if (built) return;
     built = true;
@@ -41,6 +75,8 @@ void build() {
         for (int i = 1; i < 8; ++i) t[i].position = {0, static_cast<float>(i), 0};
     }
     for (LandTable& l : landTables) l = {0, 0, 0, 0, 3000.0f, nullptr, nullptr, nullptr, nullptr, 0};
+    buildArenaTable(landTables[kMurkoArenaAct0Land], arenaAct0, 50, "LM_MURKO6");
+    buildArenaTable(landTables[kMurkoArenaAct1Land], arenaAct1, 70, "LM_MURKO6_2");
 }
 
 } // namespace

@@ -75,10 +75,7 @@ StageLightsGameLink GameLink;
 
 int32_t fieldTimeOfDay() { return GameLink.fieldTimeOfDay ? GameLink.fieldTimeOfDay() : 0; }
 
-int32_t vellgroveEntrySide() {
-    // pending: GetVellgroveEntrySide()
-    return 0;
-}
+int32_t vellgroveEntrySide() { return GameLink.vellgroveEntrySide ? GameLink.vellgroveEntrySide() : 0; }
 
 // The hub fields pick their act's lights by the time of day.
 void hubAdjust(int32_t& level, int32_t& act) {

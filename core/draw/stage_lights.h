@@ -114,5 +114,6 @@ void SetPaletteLight(const Vec3* vector, float p0, float p1, float p2, float p3,
 // core/flow/startup.cpp); a hook left null answers 0.
 struct StageLightsGameLink {
     int32_t (*fieldTimeOfDay)() = nullptr; // the hub fields' time of day, 0-2
+    int32_t (*vellgroveEntrySide)() = nullptr; // Vellgrove act 4: 0 street, 1 pool, 2 inside
 };
 void SetStageLightsGameLink(const StageLightsGameLink& link);

@@ -222,6 +222,12 @@ void ClearEventFlag(int32_t n) {
 
 int32_t GetEventFlag(int32_t n) { return IsValidFlag(n) && EventFlags[n] != 0 ? 1 : 0; }
 
+uint8_t GetEventFlagByte(int32_t n) { return IsValidFlag(n) ? EventFlags[n] : 0; }
+
+void SetEventFlagByte(int32_t n, uint8_t value) {
+    if (IsValidFlag(n)) EventFlags[n] = value;
+}
+
 int32_t IsCharacterUnlocked(int32_t n) {
     if (!IsValidCharacter(n) || kUnlockFlags[n] == 0) return 0;
     return GetEventFlag(kUnlockFlags[n]);

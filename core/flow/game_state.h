@@ -124,6 +124,10 @@ void SetCharacterUnlocked(int32_t n);
 int32_t GetCharacterLevelFlag(int32_t level);
 void SetStageClearEventFlag(int32_t level);
 int32_t GetCharacterKeyEventFlag();
+// The flags that hold a number rather than on/off (2, 35, 37, 43, 44):
+// their whole byte. Numbers outside 0..511 read 0 and are not written.
+uint8_t GetEventFlagByte(int32_t n);
+void SetEventFlagByte(int32_t n, uint8_t value);
 
 // Hub-field people.
 void CreateFieldNpcs();

@@ -28,6 +28,7 @@
 #include "core/thread.h"
 #include "host/trace.h"
 #include "events/event_runtime.h"
+#include "fields/field_control.h"
 #include "frontend/hud/hud.h"
 #include "garden/core/main_task.h"
 #include "frontend/menus/menus.h"
@@ -64,6 +65,7 @@
 #include "stages/rushvane/rushvane.h"
 #include "stages/tidemarl/tidemarl.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +77,21 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kLumitrackRows = (LevelTaskTable[Level::Lumitrack] = CartRaceLevelEntry, LevelBgTaskTable[Level::Lumitrack] = CartRaceBgEntry, true);
 [[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
 [[maybe_unused]] static const bool kGardenLevelTasks = (LevelTaskTable[39] = MopiMainExec, LevelTaskTable[40] = MopiMainExec, LevelTaskTable[41] = MopiMainExec, LevelTaskTable[42] = MopiMainExec, true);
+[[maybe_unused]] static const bool kFieldTasksSet = [] {
+    for (int level = Level::VellgroveFirst; level <= Level::VellgroveLast; ++level) {
+        LevelTaskTable[level] = VellgroveLevelMain;
+        LevelBgTaskTable[level] = VellgroveBackground;
+    }
+    LevelTaskTable[Level::SkarnholdOut] = SkarnholdLevelMain;
+    LevelBgTaskTable[Level::SkarnholdOut] = SkarnholdBackground;
+    LevelTaskTable[Level::SkarnholdIn] = SkarnholdInLevelTask;
+    LevelBgTaskTable[Level::SkarnholdIn] = SkarnholdInBgTask;
+    LevelTaskTable[Level::Orlumbra] = OrlumbraLevelMain;
+    LevelBgTaskTable[Level::Orlumbra] = OrlumbraBackground;
+    LevelTaskTable[Level::Past] = PastLevelTask;
+    LevelBgTaskTable[Level::Past] = PastBackground;
+    return true;
+}();
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
@@ -305,6 +322,10 @@ void StartLevel() {
 }
 
 void StartStageTasks() {
+    if (host::trace::enabled()) {
+        host::trace::event("stage", std::to_string(CurrentLevel) + "-" + std::to_string(CurrentAct) + " entrance " +
+                                        std::to_string(GetEntrance()));
+    }
     SetFrameSkipMode(1, 1);
     ResetStageStartState();
     ResetThreadList();
@@ -394,13 +415,13 @@ void SetStartPosition(TaskWork* tw) {
         tw->rotation.y = FieldReturnPointer->yaw;
         FieldReturnPointer = nullptr;
     } else if (level >= Level::VellgroveFirst && level <= Level::VellgroveLast) {
-        // pending: GetVellgroveStartPosition()
+        GetVellgroveStartPosition(tw);
     } else if (level == Level::SkarnholdOut || level == Level::SkarnholdIn) {
         SetEntrancePosition(tw);
     } else if (level == Level::Orlumbra) {
-        // pending: GetOrlumbraStartPosition()
+        GetOrlumbraStartPosition(tw);
     } else if (level == Level::Past) {
-        // pending: SetPastStartPosition()
+        SetPastStartPosition(tw);
     } else {
         levelEightEntry = level == Level::Glacimor && (CurrentAct == 1 || CurrentAct == 2) && character == Character::Zibex;
         const StartPositionRecord* r = FindStartPosition(character, level, CurrentAct);

@@ -32,6 +32,7 @@
 #include "events/event_sound.h"
 #include "events/player_control.h"
 #include "fields/clip_level.h"
+#include "fields/field_control.h"
 #include "fields/skarnhold/npcs.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/mission_objects.h"
@@ -208,7 +209,7 @@ void InstallTaskGameLink() {
     SetGameHeapRebuildHook(ClearEventSoundSlots);
     SetMessageWindowGameLink({.windowsDrawn = UpdateNoticeWindow});
     SetDrawingGameLink({.playerCharacter = GetPlayerCharacter, .playerInSphere = FindPlayerInSphere});
-    SetStageLightsGameLink({.fieldTimeOfDay = GetFieldTimeOfDay});
+    SetStageLightsGameLink({.fieldTimeOfDay = GetFieldTimeOfDay, .vellgroveEntrySide = GetVellgroveEntrySide});
     TexPackHooks.characterKeyEventFlag = GetCharacterKeyEventFlag;
     SetInputGameLink({.windowActive = IsWindowActive,
                       .playerTaskWork = [] { return static_cast<const TaskWork*>(PlayerTaskWorks[0]); },

@@ -1,11 +1,145 @@
-// Vellgrove's object list: the common kinds up to the item box, in six acts; the field's own come with the field.
+// Vellgrove's object list, one for all acts of levels 26-28: the common kinds
+// up to the item box, then the field's own in their places (a kind not built
+// yet keeps its place and name, and is never spawned).
+#include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
+#include "fields/vellgrove/scene_change.h"
+#include "frontend/progress/emblem_displays.h"
+#include "objects/common/balloon.h"
+#include "objects/common/goal_capsule.h"
+#include "objects/common/grass.h"
+#include "objects/common/iron_balls.h"
+#include "objects/common/item_boxes.h"
+#include "objects/common/rings.h"
+#include "objects/common/spikes.h"
+#include "objects/common/springs.h"
+#include "objects/common/switches.h"
 #include "objects/object_lists.h"
+
+#include <iterator>
 
 namespace {
 
-constinit const ObjectList kUpToItemBox = {14, CommonObjectKinds};
+// The field's list runs to 107; the emblem's place after it is this
+// program's choice.
+constexpr size_t kEmblemIndex = 108;
+constinit const ObjectListEntry kVellgroveKinds[] = {
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "}, // 0
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "}, // 1
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"}, // 2
+    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DashPanelMain, "O AXPNL"}, // 3
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwingingIronBall, "O IRONB"}, // 4
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitBobbingIronBall, "O FeBJG"}, // 5
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSpikes, "O TOGE"}, // 6
+    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, EmeraldPieceMain, "O EME P"}, // 7
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, GoalCapsuleMain, "O RELEASE"}, // 8
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwitchObject, "O SWITCH"}, // 9
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 160000.0f, 0, GrassMain, "CMN KUSA"}, // 10
+    {kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DashRingMain, "CMN_DRING"}, // 11
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, BalloonMain, "O BALOON"}, // 12
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"}, // 13
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 14
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 15
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 16
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 17
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 18
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE"}, // 19
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 20
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 21
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TRAIN"}, // 22
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POLE"}, // 23
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTDOOR"}, // 24
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP1DOOR"}, // 25
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP2DOOR"}, // 26
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFINDOOR"}, // 27
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O URADOOR"}, // 28
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFADOOR"}, // 29
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFBDOOR"}, // 30
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEVATOR"}, // 31
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEBOX IN"}, // 32
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEBOX OUT"}, // 33
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O EGGSTAND"}, // 34
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOBIN"}, // 35
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOEXIT"}, // 36
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOISUA"}, // 37
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOISUB"}, // 38
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOKEIKOTO"}, // 39
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONORMLT"}, // 40
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BCLOCK"}, // 41
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2SAKU"}, // 42
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1DNTO"}, // 43
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1SOLT"}, // 44
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1KNBN"}, // 45
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIGNAL"}, // 46
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARD"}, // 47
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1 CHAIR"}, // 48
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 KASEKI"}, // 49
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 RADIO"}, // 50
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 ROBOT"}, // 51
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 FRAME"}, // 52
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEKANBAN"}, // 53
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFTESURI"}, // 54
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFKANBAN"}, // 55
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTKANBAN"}, // 56
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOAT"}, // 57
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 AOROBOT"}, // 58
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 BOXFUTA"}, // 59
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 BOXMI"}, // 60
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STDOOR"}, // 61
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYOUKAKI"}, // 62
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GAITOU"}, // 63
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POOLCHAIR"}, // 64
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PARASOL"}, // 65
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RVBSHUTTER"}, // 66
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M SAKU"}, // 67
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROTYU"}, // 68
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WAKUSEI"}, // 69
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HOTEL ELE"}, // 70
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENBOU ELE"}, // 71
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RUSHVANE ELE"}, // 72
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROUKA"}, // 73
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BARRICADDE"}, // 74
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 75
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 76
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 77
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE VG"}, // 78
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STATION BACK"}, // 79
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O JACKORRA DOOR"}, // 80
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O JACKORRA BUTTON"}, // 81
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KEYICE"}, // 82
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTPASS"}, // 83
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O OFFICE BARRICADE"}, // 84
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O OFFICE DOOR"}, // 85
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"}, // 86
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KEYBLOCK"}, // 87
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 88
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 89
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 90
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 91
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 92
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 93
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 94
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 95
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 96
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 97
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POWERBOX"}, // 98
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O REALEGG"}, // 99
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FAKEEGG"}, // 100
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MOPICARD"}, // 101
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIDDENDOOR"}, // 102
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitLightChanger, "O LIGHTCHANGER"}, // 103
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitKartChanger, "O KARTCHANGER"}, // 104
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 105
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 106
+    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANNEQUIN"}, // 107
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}, // 108
+};
+static_assert(std::size(kVellgroveKinds) == kEmblemIndex + 1);
+constinit const ObjectList kVellgrove = {std::size(kVellgroveKinds), kVellgroveKinds};
 
 } // namespace
 
-constinit const LevelObjectLists VellgroveObjectLists = {Level::VellgroveFirst, {&kUpToItemBox, &kUpToItemBox, &kUpToItemBox, &kUpToItemBox, &kUpToItemBox, &kUpToItemBox}};
+// One list for all acts of the field's three levels.
+constinit const LevelObjectLists VellgroveObjectLists = {Level::VellgroveFirst, {&kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove}};
+constinit const LevelObjectLists Vellgrove27ObjectLists = {Level::VellgroveFirst + 1, {&kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove}};
+constinit const LevelObjectLists Vellgrove28ObjectLists = {Level::VellgroveLast, {&kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove, &kVellgrove}};

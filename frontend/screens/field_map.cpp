@@ -11,6 +11,7 @@
 #include "core/input/game_input.h"
 #include "core/load/texture_packs.h"
 #include "core/work.h"
+#include "fields/field_maps.h"
 #include "platform/kv/texture_manager.h"
 #include "platform/sound/sound_effects.h"
 #include "player/player_slots.h"
@@ -23,34 +24,6 @@ namespace {
 TexListEntry MapIconEntries[6];
 TexList MapIconTexlist = {MapIconEntries, 6};
 
-// provisional: until the hub fields draw their own maps, each field shows
-// the kit's map picture of six 256 x 256 tiles, the character marked where
-// its x and z fall in a square of 4000 units round the field's origin.
-TexListEntry FieldPictureEntries[6];
-TexList FieldPictureTexlist = {FieldPictureEntries, 6};
-constexpr float kPictureHalfWorld = 2000.0f;
-
-// Every act with a map has the picture; without the file nothing is drawn.
-int32_t LoadFieldPicture(int32_t) {
-    LoadPvm("FIELD_MAP", &FieldPictureTexlist);
-    return 1;
-}
-
-void DrawFieldPicture(int32_t, const Vec3* position) {
-    SetTexlist(&FieldPictureTexlist);
-    SetDrawColor(0xFFFFFFFF);
-    const float ox = 320.0f * ScreenScaleX - 320.0f, oy = 240.0f * ScreenScaleY - 240.0f;
-    for (uint32_t row = 0; row < 2; ++row)
-        for (uint32_t column = 0; column < 3; ++column)
-            DrawTexture2D(row * 3 + column, ox + static_cast<float>(column) * 256.0f - 64.0f,
-                          oy + static_cast<float>(row) * 256.0f - 16.0f, 2.0f);
-    if (position == nullptr) return;
-    auto place = [](float v) { return std::clamp(v / kPictureHalfWorld, -1.0f, 1.0f); };
-    DrawFieldMapMarker(ox + 320.0f + place(position->x) * 384.0f, oy + 240.0f + place(position->z) * 256.0f);
-}
-
-void ReleaseFieldPicture(int32_t) { ReleaseTexlistSafe(&FieldPictureTexlist); }
-
 struct FieldMapRoutines {
     int32_t (*load)(int32_t act);
     void (*draw)(int32_t act, const Vec3* position);
@@ -58,17 +31,12 @@ struct FieldMapRoutines {
 };
 
 // By field: Vellgrove, Skarnhold outside, Skarnhold inside, Orlumbra, the past.
-// pending: LoadVellgroveMapTexture()
-// pending: LoadSkarnholdMapTexture()
-// pending: LoadSkarnholdInMapTexture()
-// pending: LoadOrlumbraMapTexture()
-// pending: LoadPastMapTextures()
 constexpr FieldMapRoutines kFieldMaps[5] = {
-    {LoadFieldPicture, DrawFieldPicture, ReleaseFieldPicture},
-    {LoadFieldPicture, DrawFieldPicture, ReleaseFieldPicture},
-    {LoadFieldPicture, DrawFieldPicture, ReleaseFieldPicture},
-    {LoadFieldPicture, DrawFieldPicture, ReleaseFieldPicture},
-    {LoadFieldPicture, DrawFieldPicture, ReleaseFieldPicture},
+    {LoadVellgroveMapTexture, DrawVellgroveMap, ReleaseVellgroveMapTexture},
+    {LoadSkarnholdMapTexture, DrawSkarnholdMap, ReleaseSkarnholdMapTexture},
+    {LoadSkarnholdInMapTexture, DrawSkarnholdInMap, ReleaseSkarnholdInMapTexture},
+    {LoadOrlumbraMapTexture, DrawOrlumbraMap, ReleaseOrlumbraMapTexture},
+    {LoadPastMapTextures, DrawPastMap, ReleasePastMapTextures},
 };
 
 const FieldMapRoutines* RoutinesFor(int32_t level) {

@@ -445,7 +445,7 @@ TEST_F(StartupBindingTest, LandPeopleModelAndEventTablesAreBound) {
     auto slot = [](int level, int act) { return LandTableSlots[level * kLandActCount + act]; };
     const std::vector<std::pair<int, int>> present = {
         {15, 0}, {16, 0}, {17, 0}, {18, 0}, {18, 1}, {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}, {25, 0},
-        {33, 0}, {33, 1}, {33, 2}, {33, 3}, {34, 0}, {34, 1}, {34, 2}, {38, 0}, {38, 1}};
+        {29, 6}, {33, 0}, {33, 1}, {33, 2}, {33, 3}, {34, 0}, {34, 1}, {34, 2}, {38, 0}, {38, 1}};
     for (int level = 15; level < kLandLevelCount; ++level) {
         for (int act = 0; act < kLandActCount; ++act) {
             const bool sixActs = (level >= 26 && level <= 29) || level == 32 || level == 35;

@@ -122,6 +122,12 @@ const Undrawn kDrawsNothing[] = {
     {"GOAL ZONE", "cart race zone box: collision only"},
     {"PREVIOUS ZONE", "cart race zone box: collision only"},
     {"NEXT ZONE", "cart race zone box: collision only"},
+    // The city field's exits: invisible boxes that send player 0 elsewhere.
+    {"SCENE CHANGE", "invisible box: sends player 0 to the level of its record", Level::VellgroveFirst},
+    {"SCENE CHANGE", "invisible box: sends player 0 to the level of its record", Level::VellgroveFirst + 1},
+    {"SCENE CHANGE", "invisible box: sends player 0 to the level of its record", Level::VellgroveLast},
+    {"SCENE CHANGE VG", "invisible box: sends player 0 to the level of its record"},
+    {"O KARTCHANGER", "invisible box: the kart circuit's entrance"},
     // The beach's triggers and volumes.
     {"O BEWIND ", "invisible updraft box that lifts the players inside it"},
     {"O AO SUMMON", "sea creature trigger: summons the creature when player 0 comes within 45"},
@@ -188,6 +194,15 @@ const Pending kPendingDraws[] = {
     {Level::Lumitrack, -1, "GOAL ROBOT", "C",
      "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
      "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
+    {Level::VellgroveFirst, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
+    {Level::VellgroveFirst + 1, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
+    {Level::VellgroveLast, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
+    {Level::VellgroveFirst, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
+    {Level::VellgroveFirst + 1, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
+    {Level::VellgroveLast, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
+    {Level::SkarnholdOut, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
+    {Level::SkarnholdIn, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
+    {Level::Orlumbra, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
 };
 
@@ -237,7 +252,8 @@ const LevelObjectLists* const kLevelLists[] = {
     &RushvaneObjectLists,   &CindrelObjectLists,  &AeroluneObjectLists, &VinecryptObjectLists,
     &GlacimorObjectLists,   &JackorraObjectLists, &ForgemawObjectLists, &SteamvaultObjectLists,
     &LumitrackObjectLists,  &NimbrelAObjectLists, &NimbrelBObjectLists, &DunmarroObjectLists,
-    &ZeroObjectLists,       &VellgroveObjectLists, &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
+    &ZeroObjectLists,       &VellgroveObjectLists, &Vellgrove27ObjectLists, &Vellgrove28ObjectLists,
+    &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
     &OrlumbraObjectLists,   &PastObjectLists,
 };
 
@@ -248,11 +264,16 @@ struct SetStems {
     const char* prefix;
     bool numbered;  // prefix + the act as two digits; else the prefix alone
     int acts;
+    int firstStem = 0; // the number of act 0's stem (Skarnhold inside: 30)
 };
 const SetStems kSetStems[] = {
     {Level::HammerGame, "00", true, 2},  {Level::Tidemarl, "01", true, 3},   {Level::Gusteryn, "02", true, 3},
     {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
     {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
+    {Level::VellgroveFirst, "VG", true, 6}, {Level::VellgroveFirst + 1, "VG", true, 6},
+    {Level::VellgroveLast, "VG", true, 6},  {Level::SkarnholdOut, "SK", true, 6},
+    {Level::SkarnholdIn, "SK", true, 6, 30}, {Level::Orlumbra, "OL", true, 4},
+    {Level::Past, "Past", true, 3},
 };
 
 const SetStems* StemsOf(int level) {
@@ -267,7 +288,7 @@ std::string SetFileName(const SetStems& stems, int act, int character = Characte
     char name[64];
     const char* suffix = CharacterFileSuffixTable[character];
     if (stems.numbered) {
-        std::snprintf(name, sizeof name, "SYSTEM/set%s%02d%s.bin", stems.prefix, act, suffix);
+        std::snprintf(name, sizeof name, "SYSTEM/set%s%02d%s.bin", stems.prefix, stems.firstStem + act, suffix);
     } else {
         std::snprintf(name, sizeof name, "SYSTEM/set%s%s.bin", stems.prefix, suffix);
     }

@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "core/flow/stage.h"
 #include "enemies/kinds/hevy.h"
+#include "fields/vellgrove/scene_change.h"
+#include "frontend/progress/emblem_displays.h"
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
@@ -292,6 +294,18 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {2, 2, 77, "O MURKOE", GoalGemExec},
         // The castle's inside: its rings and springs, then the hammer game's machine.
         {32, 5, 3, "Minigame Mogura", MinigameMoguraFieldMain},
+        // The city field: its exits in their places, kinds not built yet keep theirs.
+        {26, 3, 19, "SCENE CHANGE", InitSceneChange},
+        {27, 0, 78, "SCENE CHANGE VG", InitSceneChange},
+        {28, 2, 103, "O LIGHTCHANGER", InitLightChanger},
+        {26, 5, 104, "O KARTCHANGER", InitKartChanger},
+        {26, 1, 22, "O TRAIN", nullptr},
+        {26, 0, 14, nullptr, nullptr},
+        // The field emblem after each list's own kinds.
+        {26, 0, 108, "O EMBLEM", InitEmblemObject},
+        {29, 5, 59, "O EMBLEM", InitEmblemObject},
+        {32, 0, 64, "O EMBLEM", InitEmblemObject},
+        {33, 3, 128, "O EMBLEM", InitEmblemObject},
     };
     for (const Case& c : cases) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
@@ -307,17 +321,17 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         int level, act;
         uint32_t count;
     } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 80}, {2, 3, 3}, {7, 0, 13}, {12, 0, 13}, {12, 1, 21},
-                  {8, 3, 14}, {26, 5, 14}, {32, 5, 4}, {33, 4, 3}, {34, 0, 4},  {35, 0, 41}, {39, 0, 1},
+                  {8, 3, 14}, {26, 5, 109}, {32, 5, 65}, {33, 4, 129}, {34, 0, 4},  {35, 0, 41}, {39, 0, 1},
                   {42, 0, 1}, {10, 5, 21}};
     for (const Count& c : counts) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];
         ASSERT_NE(list, nullptr) << c.level << "/" << c.act;
         EXPECT_EQ(list->count, c.count) << c.level << "/" << c.act;
     }
-    // Act 5 exists only for the factory, the town, the castle and the kart race;
+    // Act 5 exists only for the factory, the town (its three levels), the castle and the kart race;
     // acts 6 and 7 nowhere.
     for (int level = 0; level < kLevelCount; ++level) {
-        const bool act5 = level == 10 || level == 26 || level == 29 || level == 32 || level == 35;
+        const bool act5 = level == 10 || (level >= 26 && level <= 29) || level == 32 || level == 35;
         EXPECT_EQ(ObjectListTable[level * kActCount + 5] != nullptr, act5) << level;
         EXPECT_EQ(ObjectListTable[level * kActCount + 6], nullptr) << level;
         EXPECT_EQ(ObjectListTable[level * kActCount + 7], nullptr) << level;

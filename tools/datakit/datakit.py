@@ -24,6 +24,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import check  # noqa: E402
 import dunmarro  # noqa: E402
 import enemies  # noqa: E402
+import fields  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
@@ -73,6 +74,7 @@ STEPS = [
     ("Dunmarro", lambda system: dunmarro.write(system)),
     ("Lumitrack", lambda system: lumitrack.write(system)),
     ("the creature garden", lambda system: garden.write(system)),
+    ("the hub fields' message files and maps", lambda system: fields.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -95,6 +97,7 @@ def main(argv):
         dunmarro.check(system, problems)
         lumitrack.check(system, problems)
         garden.check(system, problems)
+        fields.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -1,12 +1,11 @@
-"""The packs of the pause menu, the field map, the controller configuration,
-the tutorial and summary screens and the staff roll.
+"""The packs of the pause menu, the controller configuration,
+the tutorial and summary screens and the staff roll (the field maps'
+packs are the fields' own).
 
 Every picture is a labelled box that shows its texture number in the kit's
 5 x 7 digits, so a pause item drawn with the wrong texture, or a slide of the
-staff roll shown out of order, reads wrong on a saved frame. The field map
-is six 256 x 256 numbered tiles laid out 2 x 3 like the hub fields' maps.
+staff roll shown out of order, reads wrong on a saved frame.
 """
-import front_end
 import textures
 
 # Global indexes of these packs start here, clear of the other modules'.
@@ -34,4 +33,3 @@ def write(system):
     for name, count in labelled_packs():
         (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
         index += count
-    (system / textures.pack_file_name("FIELD_MAP")).write_bytes(front_end.tile_pack("FIELD_MAP", index, 6))

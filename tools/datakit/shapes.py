@@ -681,9 +681,10 @@ PAD_HALF = 50.0
 
 def field_pads(suffix):
     """The pads of a field's land table: one floor piece under each of its
-    points (none for the other land tables)."""
+    points and entrances (none for the other land tables)."""
+    import fields  # the fields' entrances
     pads = []
-    for x, y, z in FIELD_POINTS.get(suffix, []):
+    for x, y, z in FIELD_POINTS.get(suffix, []) + fields.ENTRANCE_POINTS.get(suffix, []):
         w = PAD_HALF
         nu = int(2 * w / CELL)
         pads.append(Piece([Patch([(x - w, y, z - w), (x + w, y, z - w), (x - w, y, z + w), (x + w, y, z + w)], nu, nu,
