@@ -83,10 +83,11 @@ void BindWater(EventEffectModels& m) {
 }
 
 void BindLights(EventEffectModels& m) {
-    // The beam stands on its base, one unit long; the cone hangs below its tip.
+    // The beam stands on its base, one unit long; the cone reaches out along
+    // its -x, the way the spotlight aims it.
     m.beam = Solid(stand_in::Cylinder({0, 0, 0}, 6.0f, 1.0f), kBeamColour);
     m.beamTexlist = ProgramTexlist("CAPTUREBEAM");
-    m.lightCone = Solid({{0.0f, -20.0f, 0.0f}, {6.0f, 20.0f, 6.0f}}, kConeColour);
+    m.lightCone = Solid({{-20.0f, 0.0f, 0.0f}, {20.0f, 6.0f, 6.0f}}, kConeColour);
     m.spotlightTexlist = ProgramTexlist("EV_SPOTLIGHT");
     FactoryScenery& f = m.factory;
     for (int i = 0; i < kFactoryObjectCount; ++i)

@@ -226,7 +226,9 @@ void SpotlightExec(Task* t) {
                      dz = tw->scale.z - tw->position.z;
         tw->rotation.x = 0;
         tw->rotation.y = static_cast<int32_t>(std::atan2(dz, dx) * -kAnglesPerRadian);
-        tw->rotation.z = static_cast<int32_t>(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kAnglesPerRadian);
+        // The cone points along its model's -x: a point above needs a turn
+        // about z that lowers +x, so the elevation is taken negative.
+        tw->rotation.z = -static_cast<int32_t>(std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kAnglesPerRadian);
         tw->mode = SpotlightMode::Held;
         break;
     }

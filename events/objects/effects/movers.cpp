@@ -319,3 +319,12 @@ void EV_ClearMoveObjAll() {
         if (mover != nullptr) DestroyTask(mover);
     }
 }
+
+void ForgetMoverWork(const TaskWork* work) {
+    for (Task* mover : MoverSlots) {
+        EventMoverRecord* r = RecordOf(mover);
+        if (r == nullptr) continue;
+        if (r->movedWork == work) r->movedWork = nullptr;
+        if (r->targetWork == work) r->targetWork = nullptr;
+    }
+}

@@ -53,4 +53,8 @@ void EV_ClearMoveObj(Task* task);
 void EV_ClearMoveObjAll();
 
 void EV_MoveObjSetup(Task* mover);
+
+// A task's work block is being freed: the movers that carry or follow it
+// end on their next pass, even once the block's memory holds a new task's.
+void ForgetMoverWork(const TaskWork* work);
 void EV_MoveObjExec(Task* mover);
