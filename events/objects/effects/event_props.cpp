@@ -10,6 +10,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/objects/effects/effect_records.h"
 #include "events/objects/effects/effect_models.h"
 #include "events/player_control.h"
 #include "objects/node_matrices.h"
@@ -44,17 +45,9 @@ constexpr uint32_t kMissileZCompare = 3;
 constexpr Vec3 kMissileGlowPoints[4] = {
     {0.0f, -447.5f, -150.0f}, {150.0f, -447.5f, 0.0f}, {0.0f, -447.5f, 150.0f}, {-150.0f, -447.5f, 0.0f}};
 
-bool DrawingPass() { return LogicPassesLeft == 0; }
-
-void ClearGlobal(Task*& global, Task* t) {
-    if (global == t) global = nullptr;
-}
-
-void FreeGlobal(Task*& global) {
-    if (global == nullptr) return;
-    FreeTask(global);
-    global = nullptr;
-}
+using effects::ClearGlobal;
+using effects::DrawingPass;
+using effects::FreeGlobal;
 
 void PushPlacement(const TaskWork* tw) {
     kvPushMatrix(nullptr);

@@ -6,6 +6,7 @@
 #include "core/ids.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/objects/effects/effect_records.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/land/land_math.h"
 #include "player/player_slots.h"
@@ -30,7 +31,7 @@ int32_t KindOf(int32_t mode) { return (mode + 2) / 3; }
 
 // A divisor of no frames would throw the moved task off to infinity: one
 // frame is the least a move takes.
-int32_t AtLeastOne(int32_t frames) { return frames < 1 ? 1 : frames; }
+using effects::AtLeastOne;
 
 // The task still holds the work block it had at set-up (it was neither
 // destroyed nor replaced by a new task in its pool entry).
@@ -108,6 +109,16 @@ Vec3 OnPlayerPosition(const EventMoverRecord* r) {
     return {tw->position.x + v.x, tw->position.y + h + v.y, tw->position.z + v.z};
 }
 
+// The mover goes to `at` and turns by its step; the moved task takes both.
+void CarryTurning(TaskWork* mw, TaskWork* moved, Vec3 at, const int32_t step[3]) {
+    mw->position = at;
+    mw->rotation.x += step[0];
+    mw->rotation.y += step[1];
+    mw->rotation.z += step[2];
+    moved->position = mw->position;
+    moved->rotation = mw->rotation;
+}
+
 void RunStep(Task* mover, EventMoverRecord* r) {
     TaskWork* mw = mover->work;
     TaskWork* moved = r->moved->work;
@@ -119,12 +130,7 @@ void RunStep(Task* mover, EventMoverRecord* r) {
         SetRotation(moved, r->rotationA);
         break;
     case MoverKind::LineTurn:
-        mw->position = land::Add(mw->position, r->step);
-        mw->rotation.x += r->rotationStep[0];
-        mw->rotation.y += r->rotationStep[1];
-        mw->rotation.z += r->rotationStep[2];
-        moved->position = mw->position;
-        moved->rotation = mw->rotation;
+        CarryTurning(mw, moved, land::Add(mw->position, r->step), r->rotationStep);
         break;
     case MoverKind::Follow:
         mw->position = land::Add(target->position, r->offset);
@@ -132,12 +138,7 @@ void RunStep(Task* mover, EventMoverRecord* r) {
         SetRotation(moved, r->rotationA);
         break;
     case MoverKind::FollowTurnBy:
-        mw->position = land::Add(target->position, r->offset);
-        mw->rotation.x += r->rotationStep[0];
-        mw->rotation.y += r->rotationStep[1];
-        mw->rotation.z += r->rotationStep[2];
-        moved->position = mw->position;
-        moved->rotation = mw->rotation;
+        CarryTurning(mw, moved, land::Add(target->position, r->offset), r->rotationStep);
         break;
     case MoverKind::FollowTurnWith:
         mw->position = land::Add(target->position, r->offset);

@@ -8,6 +8,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/objects/effects/effect_records.h"
 #include "events/event_runtime.h"
 #include "platform/kv/primitives.h"
 
@@ -17,6 +18,12 @@ Task* WhiteFlashTask = nullptr;
 Task* ScreenNoiseTask = nullptr;
 
 namespace {
+
+using effects::AtLeastOne;
+using effects::ClearGlobal;
+using effects::DrawingPass;
+using effects::FreeRecord;
+using effects::RecordOf;
 
 constexpr int32_t kFadeTaskList = 6;
 constexpr int32_t kScreenTaskList = 5;
@@ -31,7 +38,6 @@ constexpr uint32_t kBlack = 0xFF000000;
 constexpr int kNoiseDots = 1000;
 constexpr uint8_t kNoiseStartAlpha = 240;
 
-bool DrawingPass() { return LogicPassesLeft == 0; }
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(static_cast<int32_t>(v * 255.0f)); }
 
@@ -41,25 +47,6 @@ uint32_t Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
 
 void FullScreenRect(float depth, uint32_t color) {
     LateDrawRect2D(0.0f, 0.0f, kScreenWidth * ScreenScaleX, kScreenHeight * ScreenScaleY, depth, color, kQueueFlags);
-}
-
-int32_t AtLeastOne(int32_t frames) { return frames < 1 ? 1 : frames; }
-
-template <class Record>
-Record* RecordOf(Task* t) {
-    return t != nullptr && t->work != nullptr ? static_cast<Record*>(t->work->workPtrB) : nullptr;
-}
-
-template <class Record>
-void FreeRecord(Task* t) {
-    if (Record* r = RecordOf<Record>(t)) {
-        FreeMemory(r);
-        t->work->workPtrB = nullptr;
-    }
-}
-
-void ClearGlobal(Task*& global, Task* t) {
-    if (global == t) global = nullptr;
 }
 
 // ---- fade ----

@@ -6,6 +6,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "events/objects/effects/effect_records.h"
 #include "events/objects/effects/effect_models.h"
 #include "objects/effects/draw_helpers.h"
 #include "platform/kv/matrix_stack.h"
@@ -16,6 +17,12 @@ Task* SplashColumnTask = nullptr;
 Task* WaveEmitterSlots[kWaveEmitterCount] = {};
 
 namespace {
+
+using effects::AtLeastOne;
+using effects::ClearGlobal;
+using effects::DrawingPass;
+using effects::FreeRecord;
+using effects::RecordOf;
 
 constexpr int32_t kBoltTaskList = 3;
 constexpr int32_t kSplashTaskList = 5;
@@ -28,21 +35,6 @@ constexpr int32_t kColumnHoldFrames = 75;
 constexpr float kColumnThin = 0.01f;
 constexpr int16_t kColumnScroll = 10, kColumnChildScroll = 5;
 
-bool DrawingPass() { return LogicPassesLeft == 0; }
-int32_t AtLeastOne(int32_t n) { return n < 1 ? 1 : n; }
-
-template <class Record>
-Record* RecordOf(Task* t) {
-    return t != nullptr && t->work != nullptr ? static_cast<Record*>(t->work->workPtrB) : nullptr;
-}
-
-template <class Record>
-void FreeRecord(Task* t) {
-    if (Record* r = RecordOf<Record>(t)) {
-        FreeMemory(r);
-        t->work->workPtrB = nullptr;
-    }
-}
 
 void PushAt(const TaskWork* tw) {
     kvPushMatrix(nullptr);
