@@ -6,7 +6,9 @@
 #include "event_fixture.h"
 #include "core/draw/stage_lights.h"
 #include "core/game_random.h"
+#include "core/bind/startup_binding.h"
 #include "core/ids.h"
+#include "player/land/ground_cache.h"
 #include "events/objects/effects/effect_models.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/land/land_math.h"
@@ -541,6 +543,30 @@ TEST_F(EffectsTest, TheLightLendsPaletteZeroBackWhenItGoes) {
     DestroyTask(light);
     EXPECT_EQ(LightPalettes[0][0].color, 0xFF808080u);
     EXPECT_EQ(EventLightTask, nullptr);
+}
+
+TEST_F(EffectsTest, AMovingFloorKeepsUnderItsTaskAndAFullPoolLeavesItOut) {
+    RunStartupInitialisers(); // binds the floor's node, as the program's start-up does
+    FreeAllDynamicObjects();
+    Task* rider = NewTask({5.0f, 0.0f, 7.0f});
+    Task* floor = EV_AttachDynamicCollision(rider, 3.0f);
+    Pass();
+    auto* node = static_cast<ObjectNode*>(floor->work->objectPtr);
+    ASSERT_NE(node, nullptr);
+    rider->work->position = {-4.0f, 50.0f, 9.0f};
+    Pass();
+    EXPECT_EQ(node->position.x, -4.0f);
+    EXPECT_EQ(node->position.y, 3.0f) << "the height stays";
+    EXPECT_EQ(node->position.z, 9.0f);
+    DestroyTask(floor);
+    // With every node taken the floor stands without one.
+    while (AllocDynamicObject() != nullptr) {
+    }
+    Task* bare = EV_AttachDynamicCollision(rider, 3.0f);
+    Passes(2);
+    EXPECT_EQ(bare->work->objectPtr, nullptr);
+    DestroyTask(bare);
+    FreeAllDynamicObjects();
 }
 
 // ---- a skipped scene ----

@@ -49,6 +49,8 @@ struct EventEffectModels {
     TexList* spotlightTexlist;
     FactoryScenery factory;
     TexList* factoryTexlist; // "PVMQ701FACTORY"
+    // The moving floor's node: one triangle, no rotation, scale or children.
+    ObjectNode* floorTemplate;
     // The city-roads stage's scenery in the final story, "LAST1A_RUSHVANE_A".
     ObjectNode* rushvaneScenery;
     TexList* rushvaneTexlist;

@@ -25,6 +25,7 @@ constexpr uint32_t kBeamColour = 0xFF60FF60;
 constexpr uint32_t kConeColour = 0xFFFFF0A0;
 constexpr uint32_t kFactoryColour = 0xFF806040;
 constexpr uint32_t kFactoryMovingColour = 0xFFB08050;
+constexpr uint32_t kFloorColour = 0xFF707070;
 constexpr uint32_t kRushvaneColour = 0xFF505060;
 constexpr uint32_t kFrogColour = 0xFF30C030;
 constexpr uint32_t kHandColour = 0xFFC0C0C0;
@@ -103,6 +104,14 @@ void BindLights(EventEffectModels& m) {
         f.actionSpeeds[i] = 0.5f + 0.25f * static_cast<float>(i);
     }
     m.factoryTexlist = ProgramTexlist("PVMQ701FACTORY");
+    // The floor's triangle (10, 0, -10), (-10, 0, -10), (0, 0, 20), radius 14.1.
+    static const Vec3 kFloorPoints[4] = {{10.0f, 0.0f, -10.0f}, {-10.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 20.0f},
+                                         {0.0f, 0.0f, 20.0f}};
+    static const int16_t kFloorQuad[4] = {0, 1, 2, 3};
+    Model* floor = stand_in::Quads(kFloorPoints, kFloorQuad, kFloorColour);
+    floor->radius = 14.1f;
+    m.floorTemplate = stand_in::Node(floor);
+    m.floorTemplate->flags = kNodeNoRotate | kNodeNoScale | kNodeNoChildren;
     m.rushvaneScenery = Solid({{0.0f, 10.0f, 150.0f}, {60.0f, 10.0f, 6.0f}}, kRushvaneColour);
     m.rushvaneTexlist = ProgramTexlist("LAST1A_RUSHVANE_A");
 }
@@ -165,7 +174,7 @@ void RegisterEventEffectBinding() {
           EV_SLOT(waveMotion), EV_SLOT(waveShape), EV_SLOT(waveTexlist), EV_SLOT(boltTexlist)}},
         {"EV LIGHT EFFECTS",
          {EV_SLOT(beam), EV_SLOT(beamTexlist), EV_SLOT(lightCone), EV_SLOT(spotlightTexlist),
-          EV_SLOT(factory.objects[0]), EV_SLOT(factoryTexlist), EV_SLOT(rushvaneScenery), EV_SLOT(rushvaneTexlist),
+          EV_SLOT(factory.objects[0]), EV_SLOT(factoryTexlist), EV_SLOT(floorTemplate), EV_SLOT(rushvaneScenery), EV_SLOT(rushvaneTexlist),
           EV_SLOT(sparkFrames), EV_SLOT(glintFrames), EV_SLOT(spinFrames), EV_SLOT(cloudTexlist),
           EV_SLOT(cloudFrames)}},
         {"EV PROPS",

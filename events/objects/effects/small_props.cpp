@@ -8,6 +8,8 @@
 #include "core/work.h"
 #include "events/objects/effects/effect_models.h"
 #include "events/objects/effects/slots.h"
+#include "objects/common_routines.h"
+#include "player/land/ground_cache.h"
 #include "player/land/land_math.h"
 
 Task* GemRingTask = nullptr;
@@ -90,6 +92,39 @@ void RushvaneSceneryDestructor(Task* t) {
     if (RushvaneSceneryTask == t) RushvaneSceneryTask = nullptr;
 }
 
+// ---- moving floor ----
+
+constexpr int32_t kFloorTaskList = 3;
+constexpr uint32_t kFloorCollisionFlags = 0x68000001;
+constexpr uint16_t kFloorNear = 0x0100;
+
+Task* FollowedOf(const TaskWork* tw) { return static_cast<Task*>(tw->workPtrA); }
+
+void MovingFloorExec(Task* t) {
+    TaskWork* tw = t->work;
+    auto* node = static_cast<ObjectNode*>(tw->objectPtr);
+    Task* followed = FollowedOf(tw);
+    if (node == nullptr || followed == nullptr || !IsTaskLive(followed) || followed->work == nullptr) return;
+    node->position.x = followed->work->position.x;
+    node->position.z = followed->work->position.z;
+}
+
+void MovingFloorInit(Task* t) {
+    TaskWork* tw = t->work;
+    t->exec = MovingFloorExec;
+    t->destructor = ReleaseDynamicObjectNoCheck;
+    const ObjectNode* floor = EffectModelSlots.floorTemplate;
+    ObjectNode* node = floor != nullptr ? AllocDynamicObject() : nullptr;
+    if (node == nullptr) return;
+    *node = *floor;
+    const Task* followed = FollowedOf(tw);
+    const Vec3 at = followed != nullptr && followed->work != nullptr ? followed->work->position : tw->position;
+    node->position = {at.x, tw->position.y, at.z};
+    tw->objectPtr = node;
+    RegisterDynamicCollision(kFloorCollisionFlags, t, node);
+    tw->flags |= kFloorNear;
+}
+
 } // namespace
 
 int32_t GemRingStartAngle(int k) { return static_cast<int32_t>(static_cast<int64_t>(k) * 65536 / kGemRingMembers); }
@@ -163,4 +198,12 @@ void EV_FreeRushvaneModel() {
     if (RushvaneSceneryTask == nullptr) return;
     FreeTask(RushvaneSceneryTask);
     RushvaneSceneryTask = nullptr;
+}
+
+Task* EV_AttachDynamicCollision(Task* task, float height) {
+    Task* t = CreateTask(kTaskWork | kTaskExtWork, kFloorTaskList, MovingFloorInit);
+    if (t == nullptr) return nullptr;
+    t->work->workPtrA = task;
+    t->work->position.y = height;
+    return t;
 }

@@ -38,5 +38,10 @@ void EV_ScatterGemRing(float speed);
 void EV_FreeGemRing();
 
 
+// A moving floor under `task` at `height`: a dynamic collision node that
+// keeps to the task's x and z. Returned to the script, which frees it; with
+// the dynamic node pool full it stands without a floor.
+Task* EV_AttachDynamicCollision(Task* task, float height);
+
 void EV_CreateRushvaneModel();
 void EV_FreeRushvaneModel();
