@@ -238,7 +238,9 @@ TEST_F(EffectsTest, AFadeIsGoneAfterTwentyPasses) {
     EXPECT_GT(fade->work->scale.x, 0.0f);
     Pass();
     EXPECT_LE(fade->work->scale.x, 0.0f + 1e-6f);
-    EXPECT_EQ(fade->work->scale.z, -1.0f);
+    EXPECT_EQ(ScreenFadeDrawDepth(fade), 22047.0f) << "the default depth -1";
+    EV_SetScreenFadeDepth(fade, -2.0f);
+    EXPECT_EQ(ScreenFadeDrawDepth(fade), -2.0f);
 }
 
 TEST_F(EffectsTest, AScreenSpriteReachesItsTargetOnTheLastFadeFrame) {
@@ -269,16 +271,16 @@ TEST_F(EffectsTest, ScanLinesStepTheirOffsetByTheSpacing) {
 
 TEST_F(EffectsTest, ScreenNoiseFlickersOnFramesFifteenToTwentyAndFiftyToFiftyThree) {
     EV_CreateScreenNoise(1, 200, 10, 10);
-    Pass(); // mode 0 runs its one frame
+    Pass(); // mode 0 runs its one frame, on the black screen
     ASSERT_EQ(ScreenNoiseTask->work->mode, ScreenNoiseMode::Flicker);
-    // The counter the flicker reads, pass by pass.
-    std::vector<int32_t> counters;
-    for (int i = 0; i < 60; ++i) {
+    // The frames of mode 1 that show noise, over two 60-frame cycles.
+    std::vector<int> noisy;
+    for (int frame = 1; frame <= 120; ++frame) {
         Pass();
-        counters.push_back(ScreenNoiseTask->work->objectInt);
+        if (ScreenNoiseShowsNoise(ScreenNoiseTask)) noisy.push_back(frame);
     }
-    EXPECT_EQ(counters.front(), 1);
-    EXPECT_EQ(counters.back(), 60);
+    const std::vector<int> want = {15, 16, 17, 18, 19, 20, 50, 51, 52, 53, 75, 76, 77, 78, 79, 80, 110, 111, 112, 113};
+    EXPECT_EQ(noisy, want);
     EV_FreeScreenNoise();
     EXPECT_EQ(ScreenNoiseTask, nullptr);
 }

@@ -57,9 +57,7 @@ void ScreenFadeDisplay(Task* t) {
     if (a == 0) return;
     SetBlendMode(0, 8);
     SetBlendMode(1, 6);
-    float depth = tw->scale.z;
-    if (depth >= -1.0f) depth += kScreenFrontDepth;
-    FullScreenRect(depth, Argb(a, Byte(tw->position.x), Byte(tw->position.y), Byte(tw->position.z)));
+    FullScreenRect(ScreenFadeDrawDepth(t), Argb(a, Byte(tw->position.x), Byte(tw->position.y), Byte(tw->position.z)));
 }
 
 void ScreenFadeExec(Task* t) {
@@ -270,10 +268,9 @@ bool FlickerFrame(int32_t counter) {
 }
 
 void ScreenNoiseDisplay(Task* t) {
-    const TaskWork* tw = t->work;
     const ScreenNoiseRecord* r = RecordOf<ScreenNoiseRecord>(t);
     if (r == nullptr) return;
-    if (tw->mode == ScreenNoiseMode::Black || (tw->mode == ScreenNoiseMode::Flicker && !FlickerFrame(tw->objectInt))) {
+    if (!ScreenNoiseShowsNoise(t)) {
         FullScreenRect(kNoiseDepth, kBlack);
         return;
     }
@@ -361,6 +358,11 @@ void EV_SetScreenFadeColor(Task* task, float r, float g, float b) {
 }
 void EV_SetScreenFadeDepth(Task* task, float depth) {
     if (task != nullptr) task->work->scale.z = depth;
+}
+
+float ScreenFadeDrawDepth(const Task* fade) {
+    const float depth = fade->work->scale.z;
+    return depth >= -1.0f ? depth + kScreenFrontDepth : depth;
 }
 
 Task* EV_CreateScreenSprite(TexList* texlist, uint8_t late) {
@@ -466,6 +468,12 @@ void EV_FreeScreenNoise() {
     if (ScreenNoiseTask == nullptr) return;
     FreeTask(ScreenNoiseTask);
     ScreenNoiseTask = nullptr;
+}
+
+bool ScreenNoiseShowsNoise(const Task* noise) {
+    const TaskWork* tw = noise->work;
+    if (tw->mode == ScreenNoiseMode::Black) return false;
+    return tw->mode != ScreenNoiseMode::Flicker || FlickerFrame(tw->objectInt);
 }
 
 void EV_SetTaskMode(Task* task, uint8_t mode) {

@@ -48,6 +48,9 @@ void EV_SetScreenFadeStep(Task* task, float step);
 void EV_SetScreenFadeAlpha(Task* task, float alpha);
 void EV_SetScreenFadeColor(Task* task, float r, float g, float b);
 void EV_SetScreenFadeDepth(Task* task, float depth);
+// The depth the fade draws at: its stored depth, moved in front of the
+// world (+22048) when it is -1 or more.
+float ScreenFadeDrawDepth(const Task* fade);
 
 Task* EV_CreateScreenSprite(TexList* texlist, uint8_t late);
 void EV_FadeScreenSprite(Task* task, float target, int32_t frames);
@@ -66,6 +69,10 @@ void EV_CreateScreenNoise(int32_t t0, int32_t t1, int32_t t2, int32_t t3);
 void EV_CreateScreenNoiseB();
 void EV_SetScreenNoise(int32_t frames, uint8_t alpha);
 void EV_FreeScreenNoise();
+// Whether the noise task draws noise this pass (rather than the black
+// screen): from mode 2 on, and in mode 1 on frames 15-20 and 50-53 of each
+// 60.
+bool ScreenNoiseShowsNoise(const Task* noise);
 
 // Sets a task's mode byte (any scene object); a null task is ignored.
 void EV_SetTaskMode(Task* task, uint8_t mode);
