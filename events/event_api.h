@@ -1,7 +1,7 @@
 #pragma once
 // Everything an event script calls: the runtime and its wait, the actor
 // calls, the actor control record, the event camera, the message boxes, and
-// the event models and actors.
+// the event models and actors, and the scenes' effects and props.
 // Scripts written against other names of the same calls find them below;
 // each behaves exactly as the call it names.
 #include "events/event_calls.h"
@@ -16,6 +16,16 @@
 #include "events/objects/actors/murko_forms.h"
 #include "events/objects/actors/seam_join.h"
 #include "events/objects/actors/shape_frog.h"
+#include "events/objects/effects/camera_particles.h"
+#include "events/objects/effects/debris.h"
+#include "events/objects/effects/event_props.h"
+#include "events/objects/effects/light_effects.h"
+#include "events/objects/effects/movers.h"
+#include "events/objects/effects/screen_effects.h"
+#include "events/objects/effects/screen_polygons.h"
+#include "events/objects/effects/slots.h"
+#include "events/objects/effects/small_props.h"
+#include "events/objects/effects/water_effects.h"
 #include "events/player_control.h"
 
 // Look mode 2 toward a world point: the same call as EV_LookAlong.

@@ -17,8 +17,16 @@ constexpr const char* kProgramPacks[] = {
     // The scene car's list has 13 textures and no pack name of its own.
     "EV_GRAXMOBLE1", "EV_GRAXMOBLE2", "EV_GRAXOL_BODY", "gxm1jet", "gxm1jetb", "MURKO2", "EV_Q701_BODY",
     "EV_Q701_FUN", "EV_Q703_BODY", "EV_Q704_BODY", "EV_Q705_BODY", "RYN_GRAXROBO", "M_TR_P", "M_HEAD_1",
+    // The scenes' effects and props (events/objects/effects/effect_models.h).
+    "CAPTUREBEAM", "EV_SPOTLIGHT", "PVMQ701FACTORY", "FROG", "GRAX_MISSILE", "F_GRAX_ZANGAI",
 };
 TexList programLists[std::size(kProgramPacks)];
+
+// Lists that load from their own texture names: the scenes' splash (three
+// textures) and wave (one).
+TexListEntry splashTextures[3] = {{"620000", 0, nullptr}, {"620001", 0, nullptr}, {"620002", 0, nullptr}};
+TexListEntry waveTextures[1] = {{"w_wave", 0, nullptr}};
+TexList namedLists[] = {{splashTextures, 3}, {waveTextures, 1}};
 
 Motion motions[kProgramMotionCount];
 ObjectNode trees[kProgramTreeCount][8];
@@ -89,6 +97,13 @@ TexList* ProgramTexlist(const char* packName) {
     }
     for (size_t i = 0; i < std::size(kProgramPacks); ++i) {
         if (std::strcmp(kProgramPacks[i], packName) == 0) return &programLists[i];
+    }
+    return nullptr;
+}
+
+TexList* ProgramNamedTexlist(const char* firstTexture) {
+    for (TexList& list : namedLists) {
+        if (std::strcmp(static_cast<const char*>(list.entries[0].name), firstTexture) == 0) return &list;
     }
     return nullptr;
 }

@@ -13,6 +13,11 @@
 // name the program has no list for.
 TexList* ProgramTexlist(const char* packName);
 
+// The program's list that loads from its own texture names, by the name of
+// its first texture ("620000": the three splash textures; "w_wave"). Null
+// for a name no list starts with.
+TexList* ProgramNamedTexlist(const char* firstTexture);
+
 // A motion of the program: a held pose of the given length, which moves no
 // node and reads no key.
 Motion* ProgramMotion(int n);

@@ -180,6 +180,14 @@ const SpriteFrame* Frames(int16_t size, int count) {
         .data();
 }
 
+const SpriteFrame* NumberedFrames(int16_t size, int count) {
+    const auto half = static_cast<int16_t>(size / 2);
+    auto& frames = store().frames.emplace_back(static_cast<size_t>(count < 1 ? 1 : count),
+                                               SpriteFrame{size, size, half, half, 0, 0, 255, 255, 0, 0});
+    for (size_t i = 0; i < frames.size(); ++i) frames[i].texture = static_cast<int16_t>(i);
+    return frames.data();
+}
+
 namespace {
 
 ObjectNode* stackOf(int nodes, Vec3 half, uint32_t colour, ObjectNode* (*box)(Extent, uint32_t)) {

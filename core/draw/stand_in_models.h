@@ -67,6 +67,9 @@ TexList* NoTextures();
 // whole of the blank texture of NoTextures(): the sprite shows the colour
 // its drawer sets.
 const SpriteFrame* Frames(int16_t size, int count = 1);
+// `count` such frames, frame i over the whole of texture i of the list the
+// sprite draws with: for sprites whose texture lists a caller hands in.
+const SpriteFrame* NumberedFrames(int16_t size, int count);
 
 // A jointed model of `nodes` stacked boxes of half sizes `half`: the root is
 // box 0 and the others its children, box i standing on box i - 1 (in its

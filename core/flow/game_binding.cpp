@@ -5,6 +5,7 @@
 #include "enemies/enemy_models.h"
 #include "events/event_tables.h"
 #include "events/objects/actors/actor_binding.h"
+#include "events/objects/effects/effect_models.h"
 #include "fields/field_tables.h"
 #include "objects/common/common_object_models.h"
 #include "objects/effects/sprite_spawners.h"
@@ -21,4 +22,5 @@ void InstallGameBinding() {
     RegisterLumifairModelBinding();
     RegisterSpriteFxBinding();
     RegisterEventActorBinding();
+    RegisterEventEffectBinding();
 }

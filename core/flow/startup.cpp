@@ -30,6 +30,7 @@
 #include "core/draw/scene_state.h"
 #include "core/load/files.h"
 #include "events/event_sound.h"
+#include "events/objects/effects/movers.h"
 #include "events/player_control.h"
 #include "fields/clip_level.h"
 #include "fields/field_control.h"
@@ -203,6 +204,7 @@ void InstallTaskGameLink() {
                          [](TaskWork* work) {
                              FreeCollision(work);
                              FreePlayerControlWork(work);
+                             ForgetMoverWork(work);
                          },
                      .releaseStatus = ReleaseTaskSetStatus,
                      .poolRebuilt = ClearSkarnholdNpcTable});

@@ -11,7 +11,7 @@
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "core/work.h"
-#include "events/event_props.h"
+#include "events/objects/effects/event_props.h"
 #include "objects/ground_query.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"

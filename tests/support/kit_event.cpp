@@ -5,6 +5,7 @@
 #include "core/bind/program_data.h"
 #include "core/task.h"
 #include "events/event_api.h"
+#include "events/objects/effects/effect_models.h"
 #include "platform/kv/texture_manager.h"
 
 KitEventWork KitEvent;
@@ -183,4 +184,133 @@ void InstallKitActorsEvent() {
         KitActorsPacks[i] = {kKitActorsPacks[i], ProgramTexlist(kKitActorsPacks[i])};
     KitActorsPacks[std::size(kKitActorsPacks)] = {nullptr, nullptr};
     EventTable[kKitActorsEventNumber] = &KitActorsEventHeader;
+}
+
+// ---- the effects scene ----
+
+KitEffectsEventWork KitEffectsEvent;
+
+namespace {
+
+// The ring's seven gems are model slots 1-7; slot 0 rides a mover.
+constexpr int32_t kCarriedSlot = 0;
+constexpr int kRingGems = 7;
+constexpr int16_t kPointSprite = 10;
+constexpr float kGemSize = 2.0f;
+
+Task* RingGem(int k) { return EV_GetModelSlot(1 + k); }
+
+void FreeKitEffects() {
+    KitEffectsEventWork& w = KitEffectsEvent;
+    EV_ClearMoveObjAll();
+    EV_FreeGemRing();
+    for (int32_t slot = 0; slot <= kRingGems; ++slot) EV_DeleteModelSlot(slot);
+    EV_DeleteSpriteSlot(kPointSprite);
+    for (Task** t : {&w.point, &w.bolt, &w.beam, &w.spotlight, &w.missile, &w.spawner, &w.fade}) FreeTaskRef(t);
+    EV_FreeScanlineFx();
+    EV_FreeWhiteFlash();
+    EV_FreeScreenNoise();
+    EV_FreeSplashEmitter();
+    EV_FreeWaveEmitter(0);
+    EV_FreeCameraParticles();
+}
+
+} // namespace
+
+void KitEffectsEventMain(int32_t mode) {
+    KitEffectsEventWork& w = KitEffectsEvent;
+    switch (mode) {
+    case EventMode::Load: w = {}; break;
+    case EventMode::Play: {
+        Task* player = TakeTheScene();
+        const Vec3 at = player && player->work ? player->work->position : Vec3{0.0f, 0.0f, 0.0f};
+        auto from = [&](float x, float y, float z) { return Vec3{at.x + x, at.y + y, at.z + z}; };
+        const EventEffectModels& m = EffectModelSlots;
+        EV_CameraMoveA(EventCurve::Cosine, 40, at.x, at.y + 35.0f, at.z - 70.0f);
+        EV_CameraLookAtPoint(EventCurve::Linear, 30, at.x, at.y + 20.0f, at.z + 60.0f, 0);
+        w.fade = EV_CreateScreenFade(-0.05f, 1.0f, 0.0f, 0.0f, 0.0f);
+        EV_CreateScanlineFx(0x60, 0x00, 0x40, 0x00, 3);
+
+        // A model carried across on a mover, a glowing point kept on the
+        // player's body point, and the gem ring circling ahead of him.
+        const Vec3 carryFrom = from(-40.0f, 15.0f, 50.0f), carryTo = from(40.0f, 15.0f, 50.0f);
+        EV_CreateModelSlot(carryFrom.x, carryFrom.y, carryFrom.z, 0, 0, 0, 4.0f, 4.0f, 4.0f, m.gatherPiece,
+                           m.gatherTexlist, kCarriedSlot);
+        EV_SetMoveObj(EV_GetModelSlot(kCarriedSlot), carryFrom.x, carryFrom.y, carryFrom.z, carryTo.x, carryTo.y,
+                      carryTo.z, 200);
+        w.point = EV_CreatePointTask(at.x, at.y, at.z);
+        EV_SetMoveObjOnPlayer(w.point, 0, 0.0f, 12.0f, 0.0f, 400);
+        EV_CreateSpriteOnTask(w.point, kPointSprite, 0.0f, 0.0f, 0.0f, m.cloudTexlist);
+        EV_SetSpriteSlotSize(kPointSprite, 3.0f, 3.0f);
+        const Vec3 ring = from(0.0f, 25.0f, 40.0f);
+        for (int k = 0; k < kRingGems; ++k)
+            EV_CreateModelSlotB(ring.x, ring.y, ring.z, 0, 0, 0, 1.5f, 1.5f, 1.5f, m.gatherPiece, m.gatherTexlist, 1 + k);
+        EV_CreateGemRing(ring.x, ring.y, ring.z, 18.0f, 0x200, RingGem(0), RingGem(1), RingGem(2), RingGem(3),
+                         RingGem(4), RingGem(5), RingGem(6));
+        for (int32_t i = 1; i <= kRingGems; ++i) EV_AttachGemRingSprite(i, m.cloudTexlist, kGemSize, 1.0f, 1.0f, 0.9f, 0.4f);
+        EV_Wait(40);
+
+        // A white flash over television noise.
+        EV_CreateScreenNoiseB();
+        EV_SetScreenNoise(50, 0xFF);
+        EV_StartWhiteFlashHold(5, 10, 40);
+        EV_Wait(50);
+        EV_FreeScreenNoise();
+        EV_FreeScanlineFx();
+
+        // The bolt, the splash and its waves, the beam under the spotlight.
+        const Vec3 bolt = from(-25.0f, 40.0f, 60.0f), splash = from(35.0f, 0.0f, 70.0f), beam = from(0.0f, 0.0f, 80.0f);
+        w.bolt = EV_CreateLightningBolt(bolt.x, bolt.y, bolt.z, 100, 0.5f, 3.0f);
+        EV_SetTaskMode(w.bolt, BoltMode::Running);
+        EV_CreateSplashEmitter(splash.x, splash.y, splash.z, 1.0f, 2.0f);
+        EV_CreateWaveEmitter(splash.x, splash.y, splash.z, 0.5f, 2.0f, 20, 100, 0);
+        w.beam = EV_CreateCaptureBeam(beam.x, beam.y, beam.z, 0, 0, 0);
+        EV_SetCaptureBeamParams(w.beam, 1.0f, 50.0f, 1.0f, 0.01f, -1.0f, 0);
+        EV_SetCaptureBeamMode(w.beam, CaptureBeamMode::Widen);
+        w.spotlight = EV_CreateSpotlight(beam.x + 30.0f, beam.y + 60.0f, beam.z);
+        EV_Wait(30);
+        EV_SetSpotlight(w.spotlight, beam.x, beam.y, beam.z);
+        EV_Wait(60);
+
+        // The ring flies apart under the clouds, the missile hangs above,
+        // and wreckage rains down round the ring.
+        EV_ScatterGemRing(0.5f);
+        EV_CreateCameraParticles(10.0f, 60);
+        w.missile = EV_CreateMissile();
+        if (w.missile != nullptr) {
+            w.missile->work->position = from(50.0f, 90.0f, 110.0f);
+            EV_SetTaskScale(w.missile, 0.06f);
+        }
+        w.spawner = EV_CreateRandomSpawner(ring.x, ring.y + 30.0f, ring.z, 0.6f, 2.0f, 25.0f, 4);
+        EV_Wait(90);
+        FreeKitEffects();
+        EV_Wait(10);
+        break;
+    }
+    case EventMode::CleanUp:
+        FreeKitEffects();
+        EV_CameraOff();
+        EV_EnableControl();
+        break;
+    default: break;
+    }
+}
+
+namespace {
+
+// The packs and named lists of the kinds the scene draws.
+const char* const kKitEffectsPacks[] = {"CAPTUREBEAM", "EV_SPOTLIGHT", "GRAX_MISSILE", "F_GRAX_ZANGAI", "EV_SKCLOUD"};
+TexPackTableEntry KitEffectsPacks[std::size(kKitEffectsPacks) + 3];
+
+} // namespace
+
+const EventHeader KitEffectsEventHeader = {KitEffectsEventMain, KitEffectsPacks};
+
+void InstallKitEffectsEvent() {
+    size_t n = 0;
+    for (const char* pack : kKitEffectsPacks) KitEffectsPacks[n++] = {pack, ProgramTexlist(pack)};
+    KitEffectsPacks[n++] = {nullptr, ProgramNamedTexlist("620000")};
+    KitEffectsPacks[n++] = {nullptr, ProgramNamedTexlist("w_wave")};
+    KitEffectsPacks[n] = {nullptr, nullptr};
+    EventTable[kKitEffectsEventNumber] = &KitEffectsEventHeader;
 }

@@ -42,3 +42,28 @@ void KitActorsEventMain(int32_t mode);
 // Puts the scene and its texture packs into the event table (after the
 // start-up has bound the models).
 void InstallKitActorsEvent();
+
+// The kit's effects scene, which a story step starts in a running field: it
+// carries a model on a mover, keeps a glowing point on the player, runs the
+// screen effects, circles and scatters a gem ring and shows the bolt, the
+// splash and its waves, the beam under the spotlight, the clouds, the
+// missile and falling wreckage round the player, then frees them all.
+constexpr int32_t kKitEffectsEventNumber = 0x1FD;
+extern const EventHeader KitEffectsEventHeader;
+
+// What the scene holds that no slot or global keeps.
+struct KitEffectsEventWork {
+    Task* point;
+    Task* bolt;
+    Task* beam;
+    Task* spotlight;
+    Task* missile;
+    Task* spawner;
+    Task* fade;
+};
+extern KitEffectsEventWork KitEffectsEvent;
+
+void KitEffectsEventMain(int32_t mode);
+// Puts the scene and its texture lists into the event table (after the
+// start-up has bound the stand-ins).
+void InstallKitEffectsEvent();

@@ -256,6 +256,19 @@ EVENT_ACTOR_PACKS = {
     "RYN_GRAXROBO": TEXTURES_PER_PACK, "M_TR_P": TEXTURES_PER_PACK, "M_HEAD_1": TEXTURES_PER_PACK,
 }
 
+# The scenes' effect and prop packs, each picture numbered so that a list read
+# from the wrong pack or at the wrong number shows: the capture beam, the
+# spotlight, the robot factory, the big frog, the villain's missile, the
+# wreckage, the city-roads scenery (12 pictures) and the clouds (3).
+EVENT_EFFECT_PACKS = {
+    "CAPTUREBEAM": TEXTURES_PER_PACK, "EV_SPOTLIGHT": TEXTURES_PER_PACK, "PVMQ701FACTORY": TEXTURES_PER_PACK,
+    "FROG": TEXTURES_PER_PACK, "GRAX_MISSILE": TEXTURES_PER_PACK, "F_GRAX_ZANGAI": TEXTURES_PER_PACK,
+    "LAST1A_RUSHVANE_A": 12, "EV_SKCLOUD": 3,
+}
+# Single textures the scenes' lists load by name: the splash's three and the
+# wave's one, each numbered by its place in its list.
+EVENT_EFFECT_TEXTURES = {"620000": 0, "620001": 1, "620002": 2, "w_wave": 0}
+
 
 def pack_file_name(name):
     return name if name.lower().endswith(".pvm") else name + ".PVM"
@@ -265,11 +278,12 @@ def all_packs():
     """(name, texture count, labelled) of every pack the kit writes."""
     out = []
     for name in PACKS:
-        labelled = name in FRONT_END_PACKS
-        count = PAINTED_PACKS[name][0] if name in PAINTED_PACKS else TEXTURES_PER_PACK
+        labelled = name in FRONT_END_PACKS or name in EVENT_EFFECT_PACKS
+        count = PAINTED_PACKS[name][0] if name in PAINTED_PACKS else EVENT_EFFECT_PACKS.get(name, TEXTURES_PER_PACK)
         out.append((name, FRONT_END_PACKS.get(name, shapes.SOLID_PACKS.get(name, count)), labelled))
     out += [(name, count, True) for name, count in FRONT_END_PACKS.items() if name not in PACKS]
     out += [(name, count, True) for name, count in EVENT_ACTOR_PACKS.items() if name not in PACKS]
+    out += [(name, count, True) for name, count in EVENT_EFFECT_PACKS.items() if name not in PACKS]
     return out
 
 
@@ -281,6 +295,9 @@ def write(system):
         index += count
     for name in SINGLE_TEXTURES + PANEL_TEXTURES:
         (system / (name + ".pvr")).write_bytes(pvr_file(name, index))
+        index += 1
+    for name, number in EVENT_EFFECT_TEXTURES.items():
+        (system / (name + ".pvr")).write_bytes(gbix(index) + pvrt(digits_image(name, number)))
         index += 1
     for name in TITLE_CARDS:
         (system / (name + ".pvr")).write_bytes(gbix(index) + pvrt(digits_image(name, TITLE_CARD_LEVELS[name])))
