@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bosses/wrap_position.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
@@ -50,12 +51,12 @@ float IntoTile(float v, float tile) {
 }
 
 void UpdateLayer(CameraParticleLayer& layer) {
-    WrapPositionAroundCamera(&layer.wrap);
+    WrapPositionAroundCamera(&layer.position, &layer.wrapped);
     const Vec3 camera = CameraAt();
     const Vec3 half = {kTile.x / 2, kTile.y / 2, kTile.z / 2};
     for (int32_t i = 0; i < layer.count; ++i) {
         CameraParticle& p = layer.particles[i];
-        const Vec3 t = land::Add(p.tilePosition, layer.wrap.wrapped);
+        const Vec3 t = land::Add(p.tilePosition, layer.wrapped);
         const Vec3 q = land::Sub({IntoTile(t.x, kTile.x), IntoTile(t.y, kTile.y), IntoTile(t.z, kTile.z)}, half);
         p.worldPosition = land::Add(camera, q);
         p.alpha = std::fabs(kvSin(p.glintAngle)) * CameraParticleFade(land::Length(q));
@@ -101,10 +102,10 @@ void CameraParticlesExec(Task* t) {
     // Scroll position in scale x, the two sway angles in rotation x and y.
     tw->scale.x += kScrollSpeed;
     if (tw->scale.x >= kTile.z) tw->scale.x -= kTile.z;
-    a.wrap.position.z = b.wrap.position.z = tw->scale.x;
-    a.wrap.position.x = b.wrap.position.x = 100.0f * kvCos(tw->rotation.y);
-    a.wrap.position.y = 20.0f * kvSin(tw->rotation.x);
-    b.wrap.position.y = 20.0f * kvCos(tw->rotation.x);
+    a.position.z = b.position.z = tw->scale.x;
+    a.position.x = b.position.x = 100.0f * kvCos(tw->rotation.y);
+    a.position.y = 20.0f * kvSin(tw->rotation.x);
+    b.position.y = 20.0f * kvCos(tw->rotation.x);
     a.alpha = b.alpha = 1.0f;
     tw->rotation.y += 256;
     tw->rotation.x += 512;
@@ -151,7 +152,6 @@ void EV_CreateCameraParticles(float size, int32_t count) {
     FieldCount = count < 0 ? 0 : count;
     for (CameraParticleLayer& layer : CameraParticleLayers) {
         layer = {};
-        layer.wrap.tile = kTile;
         layer.alpha = 1.0f;
         layer.count = FieldCount;
         layer.particles = static_cast<CameraParticle*>(

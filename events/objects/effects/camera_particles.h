@@ -4,7 +4,6 @@
 // with distance and glinting. One field at a time.
 #include <cstdint>
 
-#include "bosses/murko/murko_services.h"
 #include "platform/kv/math.h"
 
 struct Task;
@@ -20,7 +19,8 @@ struct CameraParticle {
 };
 
 struct CameraParticleLayer {
-    CameraWrapLayer wrap; // its position, wrapped offset and tile (800, 200, 800)
+    Vec3 position; // the layer's origin, swayed and scrolled every frame
+    Vec3 wrapped;  // its offset from the camera, inside the 800 x 200 x 800 tile
     CameraParticle* particles;
     int32_t count;
     float alpha;
