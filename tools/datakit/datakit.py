@@ -21,6 +21,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+import bossmurko  # noqa: E402
 import check  # noqa: E402
 import dunmarro  # noqa: E402
 import enemies  # noqa: E402
@@ -71,6 +72,7 @@ STEPS = [
     ("Nimbrel", lambda system: nimbrel.write(system)),
     ("Dunmarro", lambda system: dunmarro.write(system)),
     ("Lumitrack", lambda system: lumitrack.write(system)),
+    ("the first water fight", lambda system: bossmurko.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -92,6 +94,7 @@ def main(argv):
         nimbrel.check(system, problems)
         dunmarro.check(system, problems)
         lumitrack.check(system, problems)
+        bossmurko.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
