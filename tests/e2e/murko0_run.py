@@ -9,9 +9,10 @@ Passes when the trace shows the fight's stage starting with the boss's own
 pack and the gauge's pack loaded and nothing unbound, a spawn of every kind
 of the level's object list, six letter sounds (331) for "Murko 0", the
 fight's music (track 20) asked for after the title began, and the boss's
-trace lines going from the opening camera's wait to the walk; and a saved
-frame shows the gauge at the top right in its pack's colours (the share of
-the title's colours at the screen's middle is printed).
+trace lines going from the opening camera's wait to the walk; and saved
+frames show the title's first four letters at the screen's middle in the
+colours of the font the game reads in its text language 0 ("b32ascii_j"),
+and the gauge at the top right in its pack's colours.
 
 Usage: murko0_run.py PROGRAM WORK_FOLDER
 """
@@ -31,6 +32,7 @@ TITLE_SIZE = 7          # "Murko 0": six letters and a space
 LETTER_SOUND = 331
 FIGHT_MUSIC = bossmurko.TRACK
 OWN_PACK, GAUGE_PACK = "MURKO0", bossmurko.GAUGE_PACK[0]
+TITLE_FONT = bossmurko.TITLE_FONTS[1]  # the font's name in text language 0, the settings' language
 RUN_TIMEOUT = 480
 
 
@@ -80,15 +82,16 @@ def test(args):
     run_program(program, run, FRAMES, [title_shot, gauge_shot], script, timeout=RUN_TIMEOUT)
     title = read_png(run / ("frame-%06d.png" % title_shot))[2]
     gauge = read_png(run / ("frame-%06d.png" % gauge_shot))[2]
-    # The title: centred, 7 x 32 pixels wide from x = 208, 32 high at y = 240.
-    title_share = pack_share(title, range(240, 272), bossmurko.TITLE_FONT, range(208, 336))
+    # The title: centred, 7 x 32 pixels wide from x = 208, 32 high at y = 240;
+    # four letters ("Murk") show two frames after the fourth letter's sound.
+    title_share = pack_share(title, range(240, 272), TITLE_FONT, range(208, 336))
     # The gauge: three points of 32 pixels and the caps left of x = 600, at y = 48.
     gauge_share = pack_share(gauge, range(48, 80), GAUGE_PACK, range(600 - 3 * 32 - 24, 600))
-    # The title's letters are not yet seen on the saved frames (the
-    # letter sounds above show the title runs); their share is printed.
+    check(title_share > 0.8, "frame %d: the title's letters are not shown in %s's colours (%.2f)"
+          % (title_shot, TITLE_FONT, title_share))
     check(gauge_share > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (gauge_shot, gauge_share))
     print("PASS: the first water fight starts with its packs, every kind placed, %d letter sounds, track %d, "
-          "the walk at frame %d; title colours %.2f, the gauge (%.2f) shows"
+          "the walk at frame %d; the title (%.2f) and the gauge (%.2f) show"
           % (len(letters), FIGHT_MUSIC, walk[0], title_share, gauge_share))
 
 

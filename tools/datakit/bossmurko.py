@@ -6,8 +6,10 @@ The packs the fight draws with are written at the sizes its code reads:
 "MURKO_EMERALD" the 21 gem frames and "MURKO_LIFEGAUGE" the gauge's two
 pictures ("target_hpbar", "target_hp"); each picture shows its number, so a
 frame drawn from the wrong texture shows it. "MURKO0", the boss's own pack,
-is a checkerboard of its own colours. The title's font "b32ascii" is a
-single texture of its own.
+is a checkerboard of its own colours. The title's font is a single texture
+of its own under both its names: "b32ascii", and "b32ascii_j" that the game
+reads instead while its text language is 0; each in colours of its own, so a
+frame shows which of the two was read.
 
 The set file ("set1500Z.bin") places every kind of the level's object list:
 a ring before the player's start, the square's four static pieces, the
@@ -28,6 +30,7 @@ TRACK = 20  # the fight's music, started a second after the opening
 PACKS = {"MURKO_SURFACE": 6, "MURKO_EFFECT": 29, "MURKO_EMERALD": 21}
 GAUGE_PACK = ("MURKO_LIFEGAUGE", ["target_hpbar", "target_hp"])
 TITLE_FONT = "b32ascii"
+TITLE_FONTS = (TITLE_FONT, TITLE_FONT + "_j")  # the second while the text language is 0
 
 KINDS = object_lists.kinds("murko/form0", folder="bosses")
 
@@ -64,7 +67,9 @@ def write(system):
     (system / textures.pack_file_name(name)).write_bytes(
         textures.pvm_file(name, index, len(names), labelled=True, names=names))
     index += len(names)
-    (system / (TITLE_FONT + ".pvr")).write_bytes(textures.pvr_file(TITLE_FONT, index))
+    for font in TITLE_FONTS:
+        (system / (font + ".pvr")).write_bytes(textures.pvr_file(font, index))
+        index += 1
     (system / "set1500Z.bin").write_bytes(gamefiles.set_file(square_records()))
     folder = system / "SoundData" / "BGM" / "WMA"
     folder.mkdir(parents=True, exist_ok=True)
@@ -80,7 +85,7 @@ def check(system, problems):
             kit_check.check_pack(path, problems)
         else:
             problems.append("%s: missing" % path.name)
-    for name in (TITLE_FONT + ".pvr", "set1500Z.bin"):
+    for name in [font + ".pvr" for font in TITLE_FONTS] + ["set1500Z.bin"]:
         if not (system / name).exists():
             problems.append("%s: missing" % name)
     if set(KINDS) - {KINDS[r[0]] for r in square_records()}:
