@@ -369,7 +369,7 @@ void EventMurkoExec(Task* task) {
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
     kvScale(nullptr, w->bodyScale.x, w->bodyScale.y, w->bodyScale.z);
-    DrawTexlist = w->texlist;
+    SetTexlist(w->texlist);
     DrawObjectClampPreset(EventMurkoObject);
     kvPopMatrix1();
 }

@@ -12,7 +12,8 @@ fight's music (track 20) asked for after the title began, and the boss's
 trace lines going from the opening camera's wait to the walk; and saved
 frames show the title's first four letters at the screen's middle in the
 colours of the font the game reads in its text language 0 ("b32ascii_j"),
-and the gauge at the top right in its pack's colours.
+the gauge at the top right in its pack's colours, and the boss's body in
+the colours of its own pack "MURKO0" (nothing else draws from that pack).
 
 Usage: murko0_run.py PROGRAM WORK_FOLDER
 """
@@ -34,6 +35,7 @@ FIGHT_MUSIC = bossmurko.TRACK
 OWN_PACK, GAUGE_PACK = "MURKO0", bossmurko.GAUGE_PACK[0]
 TITLE_FONT = bossmurko.TITLE_FONTS[1]  # the font's name in text language 0, the settings' language
 RUN_TIMEOUT = 480
+BOSS_PIXELS = 2000      # the body, 16 x 20 units, seen from the fight camera
 
 
 def script_text():
@@ -87,12 +89,15 @@ def test(args):
     title_share = pack_share(title, range(240, 272), TITLE_FONT, range(208, 336))
     # The gauge: three points of 32 pixels and the caps left of x = 600, at y = 48.
     gauge_share = pack_share(gauge, range(48, 80), GAUGE_PACK, range(600 - 3 * 32 - 24, 600))
+    boss_pixels = round(pack_share(gauge, range(len(gauge)), OWN_PACK) * len(gauge) * len(gauge[0]))
+    check(boss_pixels >= BOSS_PIXELS, "frame %d: the boss is not shown in the colours of %s (%d pixels)"
+          % (gauge_shot, OWN_PACK, boss_pixels))
     check(title_share > 0.8, "frame %d: the title's letters are not shown in %s's colours (%.2f)"
           % (title_shot, TITLE_FONT, title_share))
     check(gauge_share > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (gauge_shot, gauge_share))
     print("PASS: the first water fight starts with its packs, every kind placed, %d letter sounds, track %d, "
-          "the walk at frame %d; the title (%.2f) and the gauge (%.2f) show"
-          % (len(letters), FIGHT_MUSIC, walk[0], title_share, gauge_share))
+          "the walk at frame %d; the title (%.2f), the gauge (%.2f) and the boss (%d pixels) show"
+          % (len(letters), FIGHT_MUSIC, walk[0], title_share, gauge_share, boss_pixels))
 
 
 if __name__ == "__main__":

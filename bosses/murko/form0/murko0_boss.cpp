@@ -549,7 +549,7 @@ void Murko0Display(Task* task) {
     const uint32_t savedControl = kvDrawControl, savedAnd = kvAttrAndMask, savedOr = kvAttrOrMask;
     kvSetDrawControl(kvDrawControl | 0x20);
     kvSetAttrMasks(kvAttrAndMask & ~0x80000u, kvAttrOrMask);
-    DrawTexlist = w->texlist;
+    SetTexlist(w->texlist);
     if (w->flagsB & (kMurkoDrawLiquid | 0x0004))
         w->flagsA |= kMurkoTranslucent;
     else
