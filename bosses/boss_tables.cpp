@@ -44,7 +44,13 @@ void BindRobotBossActions() {
     }
 }
 
+Action* Murko0MotionAction(int row) { return row >= 0 && row < 18 ? Murko0MotionTable[row].action : nullptr; }
+
+// The first fight's own models (bosses/murko/form0/murko0_models.cpp).
+void RegisterMurko0ModelBinding();
+
 void RegisterBossTableBinding() {
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindMurkoModels>);
     RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindRobotBossActions>);
+    RegisterMurko0ModelBinding();
 }

@@ -11,6 +11,8 @@ extern ObjectNode* Murko0NodeListA[7];
 extern ObjectNode* Murko0NodeListB[24];
 extern Action RobotBossActions[3][3];
 
+// The action of row r of the first Murko's motion table (null past it).
+Action* Murko0MotionAction(int row);
 void BindMurkoModels();
 void BindRobotBossActions();
 // Registers the binders above with the start-up binding.

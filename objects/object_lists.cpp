@@ -61,6 +61,7 @@ constexpr const LevelObjectLists* kLevelLists[] = {
     &OrlumbraObjectLists, &PastObjectLists, &LumitrackObjectLists,
     &NimbrelAObjectLists, &NimbrelBObjectLists,
     &DunmarroObjectLists,
+    &Murko0ObjectLists,
 };
 
 std::array<const ObjectList*, kLevelCount * kActCount> MakeListTable() {

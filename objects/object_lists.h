@@ -66,6 +66,8 @@ extern const LevelObjectLists NimbrelBObjectLists;
 extern const LevelObjectLists DunmarroObjectLists;
 // bosses/robots/zero_object_list.cpp
 extern const LevelObjectLists ZeroObjectLists;
+// bosses/murko/form0/object_list.cpp
+extern const LevelObjectLists Murko0ObjectLists;
 // fields/vellgrove/object_list.cpp
 extern const LevelObjectLists VellgroveObjectLists;
 extern const LevelObjectLists Vellgrove27ObjectLists, Vellgrove28ObjectLists; // the same list

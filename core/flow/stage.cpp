@@ -8,6 +8,7 @@
 #include "characters/ryn/ryn.h"
 #include "characters/torvy/partner.h"
 #include "characters/torvy/torvy.h"
+#include "bosses/murko/form0/murko0_level.h"
 #include "characters/zibex/zibex.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
@@ -93,6 +94,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
     return true;
 }();
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
+[[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -119,6 +121,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {4, 1, 600.0f, 116.0f, 0.0f, 0},
     {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
     {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
+    // The first water fight: on the square's far side, facing the creature.
+    {Level::Murko0, 0, 270.0f, 3.0f, 390.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

@@ -1,6 +1,6 @@
 #include "frontend/screens/story_hooks.h"
 
-#include "bosses/boss_actions.h"
+#include "bosses/common/boss_actions.h"
 #include "characters/torvy/partner.h"
 #include "core/flow/game_state.h"
 #include "core/flow/story/story_state.h"

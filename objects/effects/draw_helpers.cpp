@@ -6,6 +6,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
+#include "core/draw/scene_state.h"
 #include "core/draw/stage_fog.h"
 #include "core/frame.h"
 #include "core/task.h"
@@ -313,6 +314,39 @@ void DrawCameraFacingFlash(const Vec3* point) {
     DrawFlareElements(&s, at, c);
     FogOn();
     ResetMaterial();
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+}
+
+void DrawCameraFacingBeam(const Vec3* from, const Vec3* to) {
+    if (LogicPassesLeft != 0 || from == nullptr || to == nullptr || CameraView == nullptr) return;
+    constexpr float kNearHalfWidth = 1.5f, kFarHalfWidth = 8.0f;
+    constexpr uint32_t kNearColour = 0x60FFF8E0, kFarColour = 0x00FFF8E0;
+    const Vec3 along = {to->x - from->x, to->y - from->y, to->z - from->z};
+    const Vec3& eye = CameraView->position;
+    const Vec3 view = {from->x - eye.x, from->y - eye.y, from->z - eye.z};
+    // Across the beam and across the line of sight: the beam shows its width.
+    Vec3 side = {along.y * view.z - along.z * view.y, along.z * view.x - along.x * view.z,
+                 along.x * view.y - along.y * view.x};
+    const float length = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
+    if (length == 0.0f) return;
+    side = {side.x / length, side.y / length, side.z / length};
+    float points[12];
+    const Vec3 ends[4] = {
+        {from->x - side.x * kNearHalfWidth, from->y - side.y * kNearHalfWidth, from->z - side.z * kNearHalfWidth},
+        {from->x + side.x * kNearHalfWidth, from->y + side.y * kNearHalfWidth, from->z + side.z * kNearHalfWidth},
+        {to->x - side.x * kFarHalfWidth, to->y - side.y * kFarHalfWidth, to->z - side.z * kFarHalfWidth},
+        {to->x + side.x * kFarHalfWidth, to->y + side.y * kFarHalfWidth, to->z + side.z * kFarHalfWidth}};
+    for (int i = 0; i < 4; ++i) {
+        points[3 * i] = ends[i].x;
+        points[3 * i + 1] = ends[i].y;
+        points[3 * i + 2] = ends[i].z;
+    }
+    const uint32_t colours[4] = {kNearColour, kNearColour, kFarColour, kFarColour};
+    const PolygonRecord quad = {points, colours, nullptr, 4};
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
+    LateDrawPolygon3D(&quad, 4, kPrimStrip | kPrimAlpha, kLateLightSet0);
     SetBlendMode(0, 8);
     SetBlendMode(1, 6);
 }

@@ -46,6 +46,9 @@ void DrawNumberDigitsB(const NumberLayout* layout, int32_t a, int32_t b);
 
 void DrawCameraFacingFlash(const Vec3* point);
 void DrawCameraFacingFlashDirected(const Vec3* point, const Vec3* direction);
+// A translucent light beam from one point to another, widening toward its
+// far end and turned edge-on to the camera's line of sight.
+void DrawCameraFacingBeam(const Vec3* from, const Vec3* to);
 // A task that shows the flare at its position until its creator deletes it.
 Task* SpawnSmallEffectTask(const Vec3* point);
 

@@ -306,6 +306,21 @@ void UpdateFirstPersonCamera();
 void SetCameraChaseLimits(const int32_t* accel, const int32_t* speed, const float* step);
 void StartCameraSpinAroundTask(TaskWork* task, float height, float distance, int32_t frames);
 void SetCameraChaseOffset(const Vec3* offset, const Vec3* second);
+// The boss-intro orbit (mode 52) around a task, which the chase modes then
+// follow; the orbit sets BossIntroCameraDone after its quarter turn.
+void SetCameraChaseParams(TaskWork* task, float height, float distance, int32_t frames);
+// The names the boss fights use for the chase settings and the view planes.
+inline void SetCameraEventView(const Vec3* offset, const Vec3* second) { SetCameraChaseOffset(offset, second); }
+inline void SetCameraFixedView(const int32_t* accel, const int32_t* speed, const float* step) {
+    SetCameraChaseLimits(accel, speed, step);
+}
+// The view planes (core/draw/drawing.h), by the boss fights' name.
+void SetNearFarPlanes(float nearZ, float farZ);
+inline void SetViewNearFar(float nearZ, float farZ) { SetNearFarPlanes(nearZ, farZ); }
+// The chase cameras' steps, for fights that run their own camera mode.
+void CameraAimAtTarget(bool unlimited);
+void CameraFollowStepB(int32_t clamp);
+void CameraFollowStepC(bool reseed);
 struct CameraSpinState {
     uint8_t state;   // 0 approach, 1 spin, 2 done
     uint8_t done;

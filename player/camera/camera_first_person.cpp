@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/flow/game_state.h"
+#include "bosses/common/boss_actions.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/math/game_math.h"
@@ -175,6 +176,16 @@ void SetCameraChaseOffset(const Vec3* offset, const Vec3* second) {
     SetCameraChaseLimits(nullptr, nullptr, nullptr);
 }
 
+void CameraAimAtTarget(bool unlimited) { aimAtTarget(unlimited); }
+void CameraFollowStepB(int32_t clamp) { followStepB(clamp); }
+void CameraFollowStepC(bool reseed) { followStepC(reseed); }
+
+void SetCameraChaseParams(TaskWork* task, float height, float distance, int32_t frames) {
+    BossIntroCameraDone = 0;
+    StartCameraSpinAroundTask(task, height, distance, frames);
+    CameraChaseTarget = task;
+}
+
 void CameraModeChaseTarget(CameraModeParams*) {
     if (CameraChaseTarget == nullptr || Player0() == nullptr) return;
     CameraData.target = CameraChaseTarget->position;
@@ -249,6 +260,7 @@ void CameraModeSpinAroundPoint(CameraModeParams*) {
             s.turned = 16384;
             s.state = 2;
             s.done = 1;
+            BossIntroCameraDone = 1;
             EnableControl();
         }
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bosses/boss_actions.h"
+#include "bosses/common/boss_actions.h"
 #include "core/work.h"
 #include "events/objects/actors/boss_pose_calls.h"
 #include "objects/motion_control.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "bosses/boss_actions.h"
-#include "bosses/murko/murko_services.h"
+#include "bosses/common/boss_actions.h"
+#include "bosses/murko/murko_flags.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/stand_in_models.h"
 #include "core/flow/game_binding.h"
@@ -37,7 +37,7 @@ protected:
         EventTest::SetUp();
         InstallGameBinding();
         RunStandInSlotBinders();
-        MurkoAppearFlagB = 0;
+        MurkoFlagB = 0;
     }
     void TearDown() override {
         CurrentBossWork = nullptr;
@@ -53,7 +53,7 @@ TEST_F(EventModelsTest, PoseAGivesTheBossBackAndSetsFlagBOnlyWhenAsked) {
     boss.rotation = {1, 2, 3};
     CurrentBossWork = &boss;
     for (const void* flag : {static_cast<const void*>(nullptr), static_cast<const void*>(&boss)}) {
-        MurkoAppearFlagB = 0;
+        MurkoFlagB = 0;
         EV_CreateBossPoseA(0, 0, 0, 0, 0x4000, 0, 9);
         EXPECT_EQ(boss.position.x, 0.0f);
         EXPECT_EQ(boss.rotation.y, 0x4000);
@@ -64,13 +64,13 @@ TEST_F(EventModelsTest, PoseAGivesTheBossBackAndSetsFlagBOnlyWhenAsked) {
         EXPECT_EQ(boss.position.z, 7.0f);
         EXPECT_EQ(boss.rotation.y, 2);
         EXPECT_EQ(BossPoseTaskA, nullptr);
-        EXPECT_EQ(MurkoAppearFlagB, flag != nullptr ? 1 : 0);
+        EXPECT_EQ(MurkoFlagB, flag != nullptr ? 1 : 0);
     }
     // Family B always sets the flag.
-    MurkoAppearFlagB = 0;
+    MurkoFlagB = 0;
     EV_CreateBossPoseB(1, 1, 1, 0, 0, 0, 0);
     EV_FreeBossPoseB();
-    EXPECT_EQ(MurkoAppearFlagB, 1);
+    EXPECT_EQ(MurkoFlagB, 1);
 }
 
 TEST_F(EventModelsTest, ASecondPoseCSavesTheMovedBossAndFreeingNothingKeepsTheFlag) {
@@ -81,11 +81,11 @@ TEST_F(EventModelsTest, ASecondPoseCSavesTheMovedBossAndFreeingNothingKeepsTheFl
     EV_CreateBossPoseC(20, 0, 0, 0, 0, 0, 4);
     EV_FreeBossPoseC();
     EXPECT_EQ(boss.position.x, 10.0f) << "the pose the first C set";
-    EXPECT_EQ(MurkoAppearFlagB, 1);
-    MurkoAppearFlagB = 0;
+    EXPECT_EQ(MurkoFlagB, 1);
+    MurkoFlagB = 0;
     EV_FreeBossPoseC();
     EV_FreeBossPoseD();
-    EXPECT_EQ(MurkoAppearFlagB, 0);
+    EXPECT_EQ(MurkoFlagB, 0);
 }
 
 TEST_F(EventModelsTest, PosesInAFieldWithoutABossHoldOnlyTheirOwnTask) {

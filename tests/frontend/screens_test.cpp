@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bosses/boss_actions.h"
+#include "bosses/common/boss_actions.h"
 #include "core/flow/game_state.h"
 #include "core/work.h"
 #include "core/ids.h"

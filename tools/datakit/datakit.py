@@ -21,6 +21,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+import bossmurko  # noqa: E402
 import check  # noqa: E402
 import dunmarro  # noqa: E402
 import enemies  # noqa: E402
@@ -75,6 +76,7 @@ STEPS = [
     ("Lumitrack", lambda system: lumitrack.write(system)),
     ("the creature garden", lambda system: garden.write(system)),
     ("the hub fields' message files and maps", lambda system: fields.write(system)),
+    ("the first water fight", lambda system: bossmurko.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -98,6 +100,7 @@ def main(argv):
         lumitrack.check(system, problems)
         garden.check(system, problems)
         fields.check(system, problems)
+        bossmurko.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

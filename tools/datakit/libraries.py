@@ -449,6 +449,25 @@ def hammer_board_texlist(src):
     return "boardList"
 
 
+# The first water fight's boss: its own texture list takes the four
+# textures of its pack "MURKO0" (the third, number 2, is the one the water
+# surface's frames replace), and the poses of its body, the actions before
+# the helicopter (17) and the car (18), are boxes wearing its first texture,
+# so the body shows in the pack's colours only when drawn from that list.
+MURKO0_TEXTURES = 4
+MURKO0_BODY_ACTIONS = 17
+MURKO0_BODY_HALF = (8.0, 10.0, 8.0)
+
+
+def murko0_body_action(src, k):
+    def make():
+        model = src.box_model(MURKO0_BODY_HALF, 0xFFFFFFFF, 0)
+        node = src.node(model, name="murko0_body%d" % k)
+        src.add("Act murko0_act%d = {&%s, &%s};" % (k, node, src.element_motion(k)))
+        return "murko0_act%d" % k
+    return src.once(("murko0 action", k), make)
+
+
 def element(src, export, k, names):
     """The C expression for element k of an export."""
     if export.startswith("___LANDTABLE"):
@@ -460,6 +479,10 @@ def element(src, export, k, names):
         return "&" + src.texlist(4 + first, COMMON_TEXLISTS[k % len(COMMON_TEXLISTS)][1], names)
     if export == "___ZEV01O_TEXLISTS" and k == 0:
         return "&" + src.once("hammer board", lambda: hammer_board_texlist(src))
+    if export == "___BOSSMURKO0_TEXLISTS" and k == 0:
+        return "&" + src.texlist(0, MURKO0_TEXTURES, names)
+    if export == "___BOSSMURKO0_ACTIONS" and k < MURKO0_BODY_ACTIONS:
+        return "&" + murko0_body_action(src, k)
     if export.endswith("_TEXLISTS"):
         return "&" + src.texlist(k % 4, 1 + (k // 4) % 3, names)
     if export.endswith("_CACTIONS"):

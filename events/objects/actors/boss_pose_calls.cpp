@@ -1,9 +1,10 @@
 #include "events/objects/actors/boss_pose_calls.h"
 
+#include <bit>
 #include <initializer_list>
 
-#include "bosses/boss_actions.h"
-#include "bosses/murko/murko_services.h"
+#include "bosses/common/boss_actions.h"
+#include "bosses/murko/murko_flags.h"
 #include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
@@ -138,4 +139,5 @@ void EV_FreeBossPoseD() {
 void EV_BossPoseCAction1() { SetEventAction8Sub19(); }
 void EV_BossPoseCAction2() { SetEventAction9Sub18(); }
 void EV_BossPoseCAction3(uint32_t value) { SetEventAction13NoFlag(value); }
-void EV_SetMurkoEventWordEv(uint32_t value) { SetMurkoEventWord(value); }
+// The script hands the boost as the bits of a float.
+void EV_SetMurkoEventWordEv(uint32_t value) { SetMurkoEventWord(std::bit_cast<float>(value)); }

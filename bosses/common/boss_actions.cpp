@@ -1,4 +1,4 @@
-#include "bosses/boss_actions.h"
+#include "bosses/common/boss_actions.h"
 
 #include "core/work.h"
 
@@ -6,7 +6,9 @@ TaskWork* CurrentBossWork = nullptr;
 MotionControl* CurrentBossMotionControl = nullptr;
 uint8_t BossNextAction = 0;
 uint8_t BossPreviousAction = 0;
-uint8_t BossMotionStatus = 0;
+uint8_t BossFollowUpAction = 0;
+int8_t BossActionRepeat = 0;
+uint8_t BossIntroCameraDone = 0;
 
 void RequestBossAction(int32_t action) {
     // An event may ask before any boss body has started.
