@@ -100,8 +100,9 @@ bool solidTouch(const TaskWork* tw) {
 
 uint32_t clearsFree(uint8_t code, const TaskWork* tw) {
     uint32_t f = kRodSwingFlag | kPlayerRiding;
-    if (code == 19) f |= kPlayerAttack;
-    if (code == 3 || code == 4 || code == 6 || code == 7 || code == 8 || code == 24)
+    if (code == kRequestStageClear) f |= kPlayerAttack;
+    if (code == kRequestBounce || code == kRequestDash || code == kRequestLaunch || code == kRequestLaunchKind2 ||
+        code == kRequestLaunchKind3 || code == kRequestStop)
         f = (tw->flags & kPlayerAttack) ? (kRodSwingFlag | kPlayerRiding) : kPlayerRiding;
     return f;
 }
@@ -122,7 +123,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
     auto drop = [&] { GubDropHeldObject(tw, pw); };
     bool switched = true;
     switch (code) {
-    case 1:
+    case kRequestSpring:
         if (held) {
             drop();
             if (tw->flags & kPlayerAttack) tw->flags &= ~(kPlayerAttack | kRodSwingFlag);
@@ -132,13 +133,13 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         tw->flags &= ~kRodSwingFlag;
         tw->flags |= kPlayerRiding;
         return true;
-    case 3: case 6: case 7: case 8: SetMode(tw, pw, held ? kCarrySpring : kSpring, held ? 37 : 12); break;
-    case 4: SetMode(tw, pw, held ? kCarrySpringHigh : kSpringHigh, held ? 37 : 12); break;
-    case 5:
+    case kRequestBounce: case kRequestLaunch: case kRequestLaunchKind2: case kRequestLaunchKind3: SetMode(tw, pw, held ? kCarrySpring : kSpring, held ? 37 : 12); break;
+    case kRequestDash: SetMode(tw, pw, held ? kCarrySpringHigh : kSpringHigh, held ? 37 : 12); break;
+    case kRequestAction5:
         if (held) return false;
         SetMode(tw, pw, kLaunched, 47);
         break;
-    case 9: case 10: case 12:
+    case kRequestByKind2: case kRequestByKind3: case kRequestByKind:
         if (held) {
             tw->mode = kPosed;
             GubSetIdleMotion(tw, pw, mw);
@@ -147,28 +148,28 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         }
         Zero(tw, pw, mw);
         break;
-    case 11: SetMode(tw, pw, held ? kCarryFall : kFall, held ? 39 : 21); break;
-    case 15:
+    case kRequestAction11: SetMode(tw, pw, held ? kCarryFall : kFall, held ? 39 : 21); break;
+    case kRequestPushPose:
         if (held) drop();
         SetMode(tw, pw, kPosed, 17);
         Zero(tw, pw, mw);
         break;
-    case 16: SetMode(tw, pw, kPosed, 32); Zero(tw, pw, mw); break;
-    case 17: SetMode(tw, pw, kPosed, 14); Zero(tw, pw, mw); break;
-    case 18:
+    case kRequestPose16: SetMode(tw, pw, kPosed, 32); Zero(tw, pw, mw); break;
+    case kRequestPose17: SetMode(tw, pw, kPosed, 14); Zero(tw, pw, mw); break;
+    case kRequestSeated:
         SetMode(tw, pw, kSeized, 96);
         tw->rotation.x = 0;
         tw->rotation.z = 0;
         ClearObjectMotion(mw, pw);
         break;
-    case 19:
+    case kRequestStageClear:
         if (held) drop();
         SetMode(tw, pw, kPosed, 48);
         Zero(tw, pw, mw);
         tw->flags &= ~kPlayerAttack;
         ClearPlayerLook(SlotOf(tw));
         break;
-    case 24:
+    case kRequestStop:
         if (held) {
             tw->mode = kHold;
             GubSetIdleMotion(tw, pw, mw);
@@ -177,7 +178,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
             pw->motion.mode = pw->motion.mode; // the idle counter only
         }
         break;
-    case 26: {
+    case kRequestPath: {
         const bool fast = pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10);
         if (tw->mode == (held ? kCarry : kRun) || fast) {
             pw->pathDistance = 0.0f;
@@ -185,7 +186,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         }
         return false;
     }
-    case 31:
+    case kRequestPathFrom:
         if (OnGround(tw)) return false;
         if (held) drop();
         Sound(tw, 34);
@@ -195,7 +196,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         tw->flags |= kPlayerRiding;
         tw->flags &= ~kRodSwingFlag;
         return true;
-    case 36:
+    case kRequestTakeAir:
         if (held) return false;
         pw->noControlFrames = 0;
         if (GubIsReeling(tw)) {
@@ -204,7 +205,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         }
         SetMode(tw, pw, kRequestPose, 97);
         break;
-    case 37: {
+    case kRequestAction37: {
         if (held) return false;
         Task* object = static_cast<Task*>(tw->workPtrB);
         pw->heldObject = object;
@@ -215,14 +216,14 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         GubSetIdleMotion(tw, pw, mw);
         break;
     }
-    case 39:
+    case kRequestDrown:
         if (held) {
             drop();
             tw->flags &= ~kRodSwingFlag;
         }
         SetMode(tw, pw, kLifted, 98);
         break;
-    case 50:
+    case kRequestMiss:
         if (held) {
             Sound(tw, 23);
             drop();
@@ -237,7 +238,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
     if (!switched) return false;
     if (held) tw->flags &= ~kPlayerRiding;
     else tw->flags &= ~clearsFree(code, tw);
-    if (code == 24 && !held) pw->idleFrames = 0;
+    if (code == kRequestStop && !held) pw->idleFrames = 0;
     return true;
 }
 
@@ -596,7 +597,7 @@ bool GubCheckRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { retu
 bool GubCheckDamage(TaskWork* tw, PlayerWork* pw) {
     const int8_t m = tw->mode;
     if (m == kFallIn || m == kSeized || (m >= 35 && m <= 37) || (m >= 43 && m <= 45)) return false;
-    if ((tw->flags & kPlayerRequestPending) && tw->subMode == 19) return false;
+    if ((tw->flags & kPlayerRequestPending) && tw->subMode == kRequestStageClear) return false;
     if (!(tw->flags & kPlayerDamaged) && !(pw->surfaceBits & 0x10000)) return false;
     tw->flags &= ~(kRodSwingFlag | kPlayerDamaged);
     Sound(tw, 1322);
@@ -901,7 +902,7 @@ void GubRunActions(PlayerWork* pw, TaskWork* tw, MotionWork* mw) {
         modeWater(tw, pw, mw);
         break;
     case kSeized:
-        if ((tw->flags & kPlayerRequestPending) && tw->subMode == 28) {
+        if ((tw->flags & kPlayerRequestPending) && tw->subMode == kRequestLaunch28) {
             SetMode(tw, pw, kSpring, 12);
             tw->flags &= ~(kRodSwingFlag | kPlayerRiding);
         }

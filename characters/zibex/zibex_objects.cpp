@@ -560,11 +560,11 @@ void boardLeanMotion(TaskWork* tw, PlayerWork* pw) {
 
 void boardAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (tw->flags & kPlayerRequestPending) {
-        if (tw->subMode == 24) {
+        if (tw->subMode == kRequestStop) {
             SetMode(tw, kFall, 18);
             return;
         }
-        if (tw->subMode == 19) {
+        if (tw->subMode == kRequestStageClear) {
             ClearCarryLink(tw, pw);
             SetMode(tw, kHeld, 75);
             Stop(tw, mw, pw);

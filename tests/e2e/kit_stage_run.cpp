@@ -307,7 +307,7 @@ void AnswerRequest(TaskWork* tw, PlayerMotionWork* mw, PlayerWork* pw) {
     switch (code) {
     case kRequestSpring:
     case kRequestBounce:
-    case kRequestLaunch: case 7: case 8:
+    case kRequestLaunch: case kRequestLaunchKind2: case kRequestLaunchKind3:
     case kRequestLaunch28:
     case kRequestAction35:
     case kRequestLaunchDirected:
