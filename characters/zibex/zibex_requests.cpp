@@ -32,7 +32,7 @@ enum RowFlags : uint16_t {
 
 struct RequestRow {
     uint8_t code;
-    int8_t mode;
+    Mode mode;
     int16_t motion;         // -1: per stand step
     uint16_t flags;
     int16_t sound;          // 0: none
@@ -80,7 +80,7 @@ const RequestRow* rowOf(uint8_t code) {
 }
 
 void applyRow(TaskWork* tw, MotionWork* mw, PlayerWork* pw, const RequestRow& r) {
-    tw->mode = r.mode;
+    Enter(tw, r.mode);
     if (r.motion >= 0) SetMotion(pw, r.motion);
     if (r.flags & kStop) Stop(tw, mw, pw);
     if (r.flags & kHalt) Halt(mw, pw);
@@ -99,7 +99,7 @@ void leaveAttack(TaskWork* tw) {
 }
 
 // Onto a climbing path: still, riding it, his climb frame at 0.
-void startClimb(TaskWork* tw, MotionWork* mw, PlayerWork* pw, int8_t mode, int32_t motion) {
+void startClimb(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Mode mode, int32_t motion) {
     leaveAttack(tw);
     SetMode(tw, mode, motion);
     Sound(tw, 34, 778);
@@ -130,14 +130,14 @@ int32_t handleSpecial(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code
         return 1;
     case kRequestPath:
         // Only marks him riding when he runs fast enough; the mode stays.
-        if (tw->mode == kRun || tw->mode == kRoll || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+        if (ModeOf(tw) == kRun || ModeOf(tw) == kRoll || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
         return 0;
     case kRequestPathAt:
         startClimb(tw, mw, pw, kClimbA, 67);
         Stop(tw, mw, pw);
         return 1;
     case kRequestGrab: {
-        if (tw->mode >= kBarHang && tw->mode <= kBarPull) {
+        if (ModeOf(tw) >= kBarHang && ModeOf(tw) <= kBarPull) {
             tw->subMode = 0;
             return 0;
         }
@@ -155,7 +155,7 @@ int32_t handleSpecial(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code
         startClimb(tw, mw, pw, kClimbB, 69);
         return 1;
     case kRequestHold: {
-        if (tw->mode >= kPoleHang && tw->mode <= kPoleRight) {
+        if (ModeOf(tw) >= kPoleHang && ModeOf(tw) <= kPoleRight) {
             tw->subMode = 0;
             return 0;
         }
@@ -203,7 +203,7 @@ int32_t handleSpecial(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code
         return 1;
     }
     case kRequestStageAction38:
-        if (tw->mode == kTrapped) return 1;
+        if (ModeOf(tw) == kTrapped) return 1;
         leaveAttack(tw);
         SetMode(tw, kTrapped, 82);
         s.actionTimer = 300;
@@ -239,7 +239,7 @@ int32_t eventOverrides(TaskWork* tw, MotionWork*, PlayerWork*, bool pathTest) {
     }
     if (pathTest && c && c->pathQueue) {
         tw->flags &= ~(kPlayerAttack | kPlayerJumpBall | kPlayerRiding);
-        tw->mode = kControlPath;
+        Enter(tw, kControlPath);
         return 1;
     }
     return -1;
@@ -260,7 +260,7 @@ uint32_t ZibexHandleRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (e >= 0) return static_cast<uint32_t>(e);
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     const uint8_t code = tw->subMode;
-    if (tw->mode == kLauncher) {
+    if (ModeOf(tw) == kLauncher) {
         // Held in a launcher he only leaves when launched or on a miss.
         if (code == kRequestLaunch28) {
             leaveAttack(tw);
@@ -304,7 +304,7 @@ uint32_t ZibexHandleCarryRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         tw->flags &= ~(kPlayerLightDashArmed | kPlayerRiding);
         return 1;
     case kRequestPath:
-        if (tw->mode == kCarryRun || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+        if (ModeOf(tw) == kCarryRun || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
         return 0;
     case kRequestPose16: case kRequestPose17: case kRequestSeated: case kRequestStageAction43: {
         const RequestRow* r = rowOf(code);
@@ -367,7 +367,7 @@ uint32_t ZibexHandleSuperRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         SetMode(tw, kSuperHover, 134);
         return 1;
     case kRequestPath:
-        if (tw->mode == kSuperFly || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+        if (ModeOf(tw) == kSuperFly || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
         return 0;
     case kRequestStageAction47:
         pw->upgradeBits &= ~kUpgradeSuper;

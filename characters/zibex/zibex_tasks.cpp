@@ -311,11 +311,11 @@ Task* SetUpZibexBoard(Task* board) {
 
 // ---- services ----
 
-uint32_t IsZibexInAction74(const TaskWork* tw) { return tw && tw->mode == kGarden74 ? 1 : 0; }
+uint32_t IsZibexInAction74(const TaskWork* tw) { return tw && ModeOf(tw) == kGarden74 ? 1 : 0; }
 
 void ZibexStopMode(TaskWork* tw, PlayerWork* pw) {
     if (!(tw->flags & kPlayerAttack)) return;
-    tw->mode = kRun;
+    Enter(tw, kRun);
     SetMotion(pw, 29);
     tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
 }
