@@ -101,8 +101,8 @@ bool solidTouch(const TaskWork* tw) {
 uint32_t clearsFree(uint8_t code, const TaskWork* tw) {
     uint32_t f = kRodSwingFlag | kPlayerRiding;
     if (code == kRequestStageClear) f |= kPlayerAttack;
-    if (code == kRequestBounce || code == kRequestDash || code == kRequestLaunch || code == kRequestLaunchKind2 ||
-        code == kRequestLaunchKind3 || code == kRequestStop)
+    if (code == kRequestBounce || code == kRequestDash || code == kRequestLaunch ||
+        code == kRequestLaunchKind2 || code == kRequestLaunchKind3 || code == kRequestStop)
         f = (tw->flags & kPlayerAttack) ? (kRodSwingFlag | kPlayerRiding) : kPlayerRiding;
     return f;
 }
@@ -133,7 +133,9 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         tw->flags &= ~kRodSwingFlag;
         tw->flags |= kPlayerRiding;
         return true;
-    case kRequestBounce: case kRequestLaunch: case kRequestLaunchKind2: case kRequestLaunchKind3: SetMode(tw, pw, held ? kCarrySpring : kSpring, held ? 37 : 12); break;
+    case kRequestBounce: case kRequestLaunch: case kRequestLaunchKind2: case kRequestLaunchKind3:
+        SetMode(tw, pw, held ? kCarrySpring : kSpring, held ? 37 : 12);
+        break;
     case kRequestDash: SetMode(tw, pw, held ? kCarrySpringHigh : kSpringHigh, held ? 37 : 12); break;
     case kRequestAction5:
         if (held) return false;
@@ -252,7 +254,8 @@ void modeStand(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return;
     if (CanPickUpAhead(tw, mw, pw)) {
         SetMode(tw, pw, kApproach, 101);
-    } else if (TryActionButton(tw, mw, pw, static_cast<int32_t>(kStand) << 8 | static_cast<int32_t>(kAction))) {
+    } else if (TryActionButton(tw, mw, pw,
+                               static_cast<int32_t>(kStand) << 8 | static_cast<int32_t>(kAction))) {
         SetMode(tw, pw, kAction, 104);
         return;
     }
@@ -596,7 +599,8 @@ bool GubCheckRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { retu
 
 bool GubCheckDamage(TaskWork* tw, PlayerWork* pw) {
     const Mode m = ModeOf(tw);
-    if (m == kFallIn || m == kSeized || (m >= kWait && m <= kShowCatch) || (m >= kFloatWait && m <= kFloatShowCatch))
+    if (m == kFallIn || m == kSeized || (m >= kWait && m <= kShowCatch) ||
+        (m >= kFloatWait && m <= kFloatShowCatch))
         return false;
     if ((tw->flags & kPlayerRequestPending) && tw->subMode == kRequestStageClear) return false;
     if (!(tw->flags & kPlayerDamaged) && !(pw->surfaceBits & 0x10000)) return false;

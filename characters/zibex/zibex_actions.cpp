@@ -356,7 +356,9 @@ void standAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         SetMode(tw, kPickUp, 130);
         return;
     }
-    if (TryActionButton(tw, mw, pw, static_cast<int32_t>(kStand) | static_cast<int32_t>(kGarden74) << 8 | 133 << 16)) return;
+    if (TryActionButton(tw, mw, pw,
+                        static_cast<int32_t>(kStand) | static_cast<int32_t>(kGarden74) << 8 | 133 << 16))
+        return;
     if (StickInput(tw)) {
         SetMode(tw, kRun, 9);
         return;

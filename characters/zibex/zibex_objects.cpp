@@ -868,7 +868,7 @@ void CarryStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     Task* h = pw->heldObject;
     if (!heldAlive(pw)) {
         releaseHeld(tw, pw);
-        if (ModeOf(tw) == kHold || ModeOf(tw) == kCarryRun || ModeOf(tw) == kCarryFall || ModeOf(tw) == kCarryJump) {
+        if (const Mode m = ModeOf(tw); m == kHold || m == kCarryRun || m == kCarryFall || m == kCarryJump) {
             standOrFall(tw, mw, pw);
         }
         return;
@@ -888,7 +888,7 @@ void CarryStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const bool stillTouching = c && c->lastOther && c->lastOther->owner == h;
     if (!stillTouching) {
         releaseHeld(tw, pw);
-        if (ModeOf(tw) == kGrip || ModeOf(tw) == kShove || ModeOf(tw) == kPushWall || ModeOf(tw) == kPushBlock) {
+        if (const Mode m = ModeOf(tw); m == kGrip || m == kShove || m == kPushWall || m == kPushBlock) {
             standOrFall(tw, mw, pw);
         }
     }

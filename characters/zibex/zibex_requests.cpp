@@ -130,7 +130,8 @@ int32_t handleSpecial(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code
         return 1;
     case kRequestPath:
         // Only marks him riding when he runs fast enough; the mode stays.
-        if (ModeOf(tw) == kRun || ModeOf(tw) == kRoll || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+        if (ModeOf(tw) == kRun || ModeOf(tw) == kRoll || pw->localSpeed.x > JogThreshold(pw))
+            tw->flags |= kPlayerRiding;
         return 0;
     case kRequestPathAt:
         startClimb(tw, mw, pw, kClimbA, 67);
@@ -321,8 +322,11 @@ uint32_t ZibexHandleCarryRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         Halt(mw, pw);
         return 1;
     }
-    case kRequestSpring: case kRequestGardenCarry: case kRequestBallPose: case kRequestPose14: case kRequestPushPose: case kRequestStageClear: case kRequestPose20: case kRequestPose23: case kRequestLaunchDirected: case kRequestPathAt: case kRequestPathFrom:
-    case kRequestStageAction34: case kRequestAction35: case kRequestStageAction38: case kRequestDrown: case kRequestStageAction46: case kRequestMiss:
+    case kRequestSpring: case kRequestGardenCarry: case kRequestBallPose: case kRequestPose14:
+    case kRequestPushPose: case kRequestStageClear: case kRequestPose20: case kRequestPose23:
+    case kRequestLaunchDirected: case kRequestPathAt: case kRequestPathFrom: case kRequestStageAction34:
+    case kRequestAction35: case kRequestStageAction38: case kRequestDrown: case kRequestStageAction46:
+    case kRequestMiss:
         ClearCarryLink(tw, pw);
         return ZibexHandleRequest(tw, mw, pw);
     default:
