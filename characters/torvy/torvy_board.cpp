@@ -36,7 +36,7 @@ namespace torvy {
 namespace {
 
 constexpr float kBoardDrop = 5.190199f;
-constexpr uint32_t kBoardModel = 85; // in his model table
+constexpr uint32_t kBoardModel = TorvyModel("board");
 constexpr uint16_t kBoardGrounded = 0x0002;
 constexpr uint8_t kJumpRampClass = 9;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "characters/frame/character_frame.h"
+#include "characters/zibex/zibex_nodes.h"
 #include "core/ids.h"
 #include "core/work.h"
 #include "player/player_slots.h"

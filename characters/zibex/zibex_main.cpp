@@ -228,7 +228,8 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
     State& s = StateOf(pw);
-    s.facePart = Node(6) ? Node(6)->sibling : nullptr;
+    const ObjectNode* face = Node(ZibexNode("face"));
+    s.facePart = face ? face->sibling : nullptr;
     if (InitCollision(task, kShapes, 2, 0) && tw->collision) {
         tw->collision->entries[0].a = pw->physics[PhysParam::BodyRadius];
     }
@@ -238,7 +239,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     if (IsMetal()) LoadTexlistSet(8);
     s.morphWeights[0] = s.morphWeights[1] = 0.0f;
     CreateZibexHeadControl(slot, BoundHeadNodes());
-    ZibexSecondHeadNode = Node(55);
+    ZibexSecondHeadNode = Node(ZibexNode("second head"));
     UpdatePlayerMotionState(&pw->motion);
     InstallCharacterNodePoints(pw, Character::Zibex, IsMetal());
     UpdatePlayerNodePoints(tw, mw, pw);
