@@ -104,12 +104,12 @@ void RequestPlayerLaunch28(uint8_t slot, float vx, float vy, float vz) {
 }
 
 void RequestPlayerLaunchByKind(uint8_t slot, uint8_t kind, float vx, float vy, float vz) {
-    const uint8_t code = kind == 2 ? 7 : kind == 3 ? 8 : kRequestLaunch;
+    const uint8_t code = kind == 2 ? kRequestLaunchKind2 : kind == 3 ? kRequestLaunchKind3 : kRequestLaunch;
     if (RequestPlayerAction(slot, code)) SetPlayerVelocity(slot, vx, vy, vz);
 }
 
 void RequestPlayerActionByKind(uint8_t slot, int8_t kind) {
-    RequestPlayerAction(slot, kind == 2 ? 9 : kind == 3 ? 10 : kRequestByKind);
+    RequestPlayerAction(slot, kind == 2 ? kRequestByKind2 : kind == 3 ? kRequestByKind3 : kRequestByKind);
 }
 
 void RequestPlayerDash(uint8_t slot, float speed, const int32_t angles[3], uint16_t noControl) {

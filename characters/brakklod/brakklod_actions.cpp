@@ -58,55 +58,55 @@ struct RequestRow {
 };
 
 constexpr RequestRow kFree[] = {
-    {1, kPathRun, 11, kPathStart, 0},
-    {3, kLaunched, 17, kClearAll, 0},
-    {8, kLaunched, 17, kClearAll, 0},
-    {4, kDashLaunched, 17, kTail, 0},
-    {6, kLaunched, 76, kClearAll, 0},
-    {7, kLaunched, 78, kClearAll, 0},
-    {9, kPosed, 81, kStop | kTail, 0},
-    {10, kPosed, 82, kStop | kTail, 0},
-    {11, kFall, 30, kTail, 0},
-    {12, kPosed, 0, kStop | kTail, 0},
-    {13, kPosed, 14, kStop | kBallPose | kClearPath, 767},
-    {15, kPosed, 23, kStop | kTail, 0},
-    {16, kPosed, 84, kStop | kClearAll, 0},
-    {17, kPosed, 19, kStop | kClearAll, 0},
-    {18, kScripted, 36, kClearRotation | kClearAll, 0},
-    {19, kPosed, 39, kStop | kClearAll | kLookOff, -780},
-    {20, kPosed, 107, kClearRotation | kClearAll, 0},
-    {21, kPosed, 109, kClearRotation | kClearAll, 0},
-    {22, kPosed, 110, kClearRotation | kClearAll, 0},
-    {24, kStand, -1, kIdle | kTail, 0},
-    {29, kBar, 101, kStop | kSetPath | kFrame16, 0},
-    {35, kBounce, 31, kBurst | kClearAll, 0},
-    {39, kRise, 38, kClearAll, 0},
-    {50, kMiss, 27, kClearAll, 0},
+    {kRequestSpring, kPathRun, 11, kPathStart, 0},
+    {kRequestBounce, kLaunched, 17, kClearAll, 0},
+    {kRequestLaunchKind3, kLaunched, 17, kClearAll, 0},
+    {kRequestDash, kDashLaunched, 17, kTail, 0},
+    {kRequestLaunch, kLaunched, 76, kClearAll, 0},
+    {kRequestLaunchKind2, kLaunched, 78, kClearAll, 0},
+    {kRequestByKind2, kPosed, 81, kStop | kTail, 0},
+    {kRequestByKind3, kPosed, 82, kStop | kTail, 0},
+    {kRequestAction11, kFall, 30, kTail, 0},
+    {kRequestByKind, kPosed, 0, kStop | kTail, 0},
+    {kRequestBallPose, kPosed, 14, kStop | kBallPose | kClearPath, 767},
+    {kRequestPushPose, kPosed, 23, kStop | kTail, 0},
+    {kRequestPose16, kPosed, 84, kStop | kClearAll, 0},
+    {kRequestPose17, kPosed, 19, kStop | kClearAll, 0},
+    {kRequestSeated, kScripted, 36, kClearRotation | kClearAll, 0},
+    {kRequestStageClear, kPosed, 39, kStop | kClearAll | kLookOff, -780},
+    {kRequestPose20, kPosed, 107, kClearRotation | kClearAll, 0},
+    {kRequestPose21, kPosed, 109, kClearRotation | kClearAll, 0},
+    {kRequestPose22, kPosed, 110, kClearRotation | kClearAll, 0},
+    {kRequestStop, kStand, -1, kIdle | kTail, 0},
+    {kRequestPathAt, kBar, 101, kStop | kSetPath | kFrame16, 0},
+    {kRequestAction35, kBounce, 31, kBurst | kClearAll, 0},
+    {kRequestDrown, kRise, 38, kClearAll, 0},
+    {kRequestMiss, kMiss, 27, kClearAll, 0},
 };
 
 constexpr RequestRow kHolding[] = {
-    {1, kPathRun, 11, kRelease | kPathStart, 0},
-    {3, kCarryLaunched, 92, kClearPath, 0},
-    {6, kCarryLaunched, 92, kClearPath, 0},
-    {7, kCarryLaunched, 92, kClearPath, 0},
-    {8, kCarryLaunched, 92, kClearPath, 0},
-    {4, kCarryDashLaunched, 92, kClearPath, 0},
-    {9, kPosed, 74, kStop | kTail, 0},
-    {10, kPosed, 74, kStop | kTail, 0},
-    {11, kCarryFall, 94, kClearPath, 0},
-    {12, kPosed, 74, kStop | kTail, 0},
-    {13, kPosed, 14, kRelease | kStop | kBallPose | kClearPath, 767},
-    {15, kPosed, 23, kRelease | kStop | kTail, 0},
-    {16, kPosed, 84, kStop | kClearPath, 0},
-    {17, kPosed, 19, kStop | kClearPath, 0},
-    {18, kScripted, 36, kClearRotation | kClearPath, 0},
-    {19, kPosed, 39, kRelease | kStop | kClearAll | kLookOff, -780},
-    {20, kPosed, 107, kRelease | kClearRotation | kClearAll, 0},
-    {24, kHold, 74, kClearPath, 0},
-    {29, kBar, 101, kRelease | kStop | kSetPath | kFrame16, 0},
-    {35, kBounce, 31, kRelease | kBurst | kClearAll, 0},
-    {39, kRise, 38, kRelease | kClearAll, 0},
-    {50, kMiss, 27, kRelease | kClearAll, 0},
+    {kRequestSpring, kPathRun, 11, kRelease | kPathStart, 0},
+    {kRequestBounce, kCarryLaunched, 92, kClearPath, 0},
+    {kRequestLaunch, kCarryLaunched, 92, kClearPath, 0},
+    {kRequestLaunchKind2, kCarryLaunched, 92, kClearPath, 0},
+    {kRequestLaunchKind3, kCarryLaunched, 92, kClearPath, 0},
+    {kRequestDash, kCarryDashLaunched, 92, kClearPath, 0},
+    {kRequestByKind2, kPosed, 74, kStop | kTail, 0},
+    {kRequestByKind3, kPosed, 74, kStop | kTail, 0},
+    {kRequestAction11, kCarryFall, 94, kClearPath, 0},
+    {kRequestByKind, kPosed, 74, kStop | kTail, 0},
+    {kRequestBallPose, kPosed, 14, kRelease | kStop | kBallPose | kClearPath, 767},
+    {kRequestPushPose, kPosed, 23, kRelease | kStop | kTail, 0},
+    {kRequestPose16, kPosed, 84, kStop | kClearPath, 0},
+    {kRequestPose17, kPosed, 19, kStop | kClearPath, 0},
+    {kRequestSeated, kScripted, 36, kClearRotation | kClearPath, 0},
+    {kRequestStageClear, kPosed, 39, kRelease | kStop | kClearAll | kLookOff, -780},
+    {kRequestPose20, kPosed, 107, kRelease | kClearRotation | kClearAll, 0},
+    {kRequestStop, kHold, 74, kClearPath, 0},
+    {kRequestPathAt, kBar, 101, kRelease | kStop | kSetPath | kFrame16, 0},
+    {kRequestAction35, kBounce, 31, kRelease | kBurst | kClearAll, 0},
+    {kRequestDrown, kRise, 38, kRelease | kClearAll, 0},
+    {kRequestMiss, kMiss, 27, kRelease | kClearAll, 0},
 };
 
 template <std::size_t N>
@@ -227,11 +227,11 @@ bool takeRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool holding) {
     if (!(tw->flags & kPlayerRequestPending)) return false;
     const uint8_t code = tw->subMode;
     switch (code) {
-    case 26: return pathMark(tw, pw, holding);
-    case 31: return hangFromPole(tw, mw, pw);
-    case 37: return takeHeld(tw, pw);
-    case 38: return stun(tw, mw, pw, holding);
-    case 48:
+    case kRequestPath: return pathMark(tw, pw, holding);
+    case kRequestPathFrom: return hangFromPole(tw, mw, pw);
+    case kRequestAction37: return takeHeld(tw, pw);
+    case kRequestStageAction38: return stun(tw, mw, pw, holding);
+    case kRequestFlight:
         SetMode(tw, pw, kGlide, 51);
         tw->flags = static_cast<uint16_t>((tw->flags & ~kPlayerAttack) | kPlayerJumpBall);
         StateOf(pw).glideBumps = 0;
@@ -737,7 +737,7 @@ void BrakklodActionHandler(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         }
         break;
     case kScripted:
-        if ((tw->flags & kPlayerRequestPending) && tw->subMode == 28) {
+        if ((tw->flags & kPlayerRequestPending) && tw->subMode == kRequestLaunch28) {
             SetMode(tw, pw, kLaunched, 17);
             tw->flags &= ~(kPlayerAttack | kPlayerJumpBall | kPlayerRiding);
         }

@@ -167,7 +167,7 @@ PlayerMotionEntry* MotionTable();
 // recolour the eight shell meshes; the sway bends a copy of one mesh.
 constexpr int kClawRanges[2] = {BrakklodNode("claws"), BrakklodNode("second claws")}; // first node of each
 constexpr int kShellNodes = BrakklodNode("shell"); // first of the eight shell meshes
-constexpr int kShellMaterialModels[2] = {23, 24}; // material records: plain, upgraded
+constexpr int kShellMaterialModels[2] = {BrakklodModel("shell material"), BrakklodModel("dug shell material")};
 constexpr int kSwayNodes[2] = {BrakklodNode("sway"), BrakklodNode("sway tip")};
 // The helper's anchor (the claw before the last), the part it shows by
 // default and the posed part.

@@ -39,8 +39,11 @@ bool posesOwnTree(const PlayerWork* pw) {
 
 int UpgradeModelFor(uint16_t upgradeBits, int i) {
     const bool charge = (upgradeBits & kUpgradeCharge) != 0;
-    if ((upgradeBits & kUpgradeDig) && (i == 2 || i == 6)) return (i == 2 ? 0 : 2) + (charge ? 1 : 0);
-    return (charge ? 15 : 7) + i;
+    if ((upgradeBits & kUpgradeDig) && (i == 2 || i == 6)) {
+        constexpr int dig = BrakklodModel("dig claws");
+        return (i == 2 ? dig : dig + 2) + (charge ? 1 : 0);
+    }
+    return (charge ? BrakklodModel("charge claws") : BrakklodModel("claws")) + i;
 }
 
 void BrakklodUpgradeParts(PlayerWork* pw) {

@@ -16,14 +16,13 @@
 #include "platform/kv/draw_state.h"
 #include "player/collision/collision_info.h"
 #include "player/player_move_steps.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "platform/kv/matrix_stack.h"
 
 namespace {
-
-constexpr uint8_t kRequestOutOfAir = 39;
 
 Vec3 bodyCentreOf(const TaskWork* tw) {
     const CollisionInfo* c = tw->collision;
@@ -176,7 +175,7 @@ void PlayerBubbleTask(Task* task) {
         FreeTask(task);
         return;
     }
-    const bool gasping = tw->subMode == kRequestOutOfAir;
+    const bool gasping = tw->subMode == kRequestDrown;
     s->record = gasping ? (s->state == 0 ? 1 : 2) : 0;
     const BubbleParams& p = s->row[s->record];
     const bool inWater = (pw->groundQuery.aboveFlags & 0x2) != 0;

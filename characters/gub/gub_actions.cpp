@@ -28,8 +28,8 @@ namespace gub {
 
 bool MotionIs(const PlayerWork* pw, uint16_t m) { return pw->motion.requested == m || pw->motion.current == m; }
 
-void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion) {
-    tw->mode = mode;
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion) {
+    Enter(tw, mode);
     if (motion >= 0) pw->motion.requested = static_cast<uint16_t>(motion);
 }
 
@@ -100,8 +100,9 @@ bool solidTouch(const TaskWork* tw) {
 
 uint32_t clearsFree(uint8_t code, const TaskWork* tw) {
     uint32_t f = kRodSwingFlag | kPlayerRiding;
-    if (code == 19) f |= kPlayerAttack;
-    if (code == 3 || code == 4 || code == 6 || code == 7 || code == 8 || code == 24)
+    if (code == kRequestStageClear) f |= kPlayerAttack;
+    if (code == kRequestBounce || code == kRequestDash || code == kRequestLaunch ||
+        code == kRequestLaunchKind2 || code == kRequestLaunchKind3 || code == kRequestStop)
         f = (tw->flags & kPlayerAttack) ? (kRodSwingFlag | kPlayerRiding) : kPlayerRiding;
     return f;
 }
@@ -114,7 +115,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
     }
     if (!held && c != nullptr && c->pathQueue) {
         tw->flags &= ~(kRodSwingFlag | kPlayerRiding);
-        tw->mode = kLed;
+        Enter(tw, kLed);
         return true;
     }
     if (!(tw->flags & kPlayerRequestPending)) return false;
@@ -122,7 +123,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
     auto drop = [&] { GubDropHeldObject(tw, pw); };
     bool switched = true;
     switch (code) {
-    case 1:
+    case kRequestSpring:
         if (held) {
             drop();
             if (tw->flags & kPlayerAttack) tw->flags &= ~(kPlayerAttack | kRodSwingFlag);
@@ -132,60 +133,62 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         tw->flags &= ~kRodSwingFlag;
         tw->flags |= kPlayerRiding;
         return true;
-    case 3: case 6: case 7: case 8: SetMode(tw, pw, held ? kCarrySpring : kSpring, held ? 37 : 12); break;
-    case 4: SetMode(tw, pw, held ? kCarrySpringHigh : kSpringHigh, held ? 37 : 12); break;
-    case 5:
+    case kRequestBounce: case kRequestLaunch: case kRequestLaunchKind2: case kRequestLaunchKind3:
+        SetMode(tw, pw, held ? kCarrySpring : kSpring, held ? 37 : 12);
+        break;
+    case kRequestDash: SetMode(tw, pw, held ? kCarrySpringHigh : kSpringHigh, held ? 37 : 12); break;
+    case kRequestAction5:
         if (held) return false;
         SetMode(tw, pw, kLaunched, 47);
         break;
-    case 9: case 10: case 12:
+    case kRequestByKind2: case kRequestByKind3: case kRequestByKind:
         if (held) {
-            tw->mode = kPosed;
+            Enter(tw, kPosed);
             GubSetIdleMotion(tw, pw, mw);
         } else {
             SetMode(tw, pw, kPosed, 0);
         }
         Zero(tw, pw, mw);
         break;
-    case 11: SetMode(tw, pw, held ? kCarryFall : kFall, held ? 39 : 21); break;
-    case 15:
+    case kRequestAction11: SetMode(tw, pw, held ? kCarryFall : kFall, held ? 39 : 21); break;
+    case kRequestPushPose:
         if (held) drop();
         SetMode(tw, pw, kPosed, 17);
         Zero(tw, pw, mw);
         break;
-    case 16: SetMode(tw, pw, kPosed, 32); Zero(tw, pw, mw); break;
-    case 17: SetMode(tw, pw, kPosed, 14); Zero(tw, pw, mw); break;
-    case 18:
+    case kRequestPose16: SetMode(tw, pw, kPosed, 32); Zero(tw, pw, mw); break;
+    case kRequestPose17: SetMode(tw, pw, kPosed, 14); Zero(tw, pw, mw); break;
+    case kRequestSeated:
         SetMode(tw, pw, kSeized, 96);
         tw->rotation.x = 0;
         tw->rotation.z = 0;
         ClearObjectMotion(mw, pw);
         break;
-    case 19:
+    case kRequestStageClear:
         if (held) drop();
         SetMode(tw, pw, kPosed, 48);
         Zero(tw, pw, mw);
         tw->flags &= ~kPlayerAttack;
         ClearPlayerLook(SlotOf(tw));
         break;
-    case 24:
+    case kRequestStop:
         if (held) {
-            tw->mode = kHold;
+            Enter(tw, kHold);
             GubSetIdleMotion(tw, pw, mw);
         } else {
             Stand(tw, pw);
             pw->motion.mode = pw->motion.mode; // the idle counter only
         }
         break;
-    case 26: {
+    case kRequestPath: {
         const bool fast = pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10);
-        if (tw->mode == (held ? kCarry : kRun) || fast) {
+        if (ModeOf(tw) == (held ? kCarry : kRun) || fast) {
             pw->pathDistance = 0.0f;
             tw->flags |= kPlayerRiding;
         }
         return false;
     }
-    case 31:
+    case kRequestPathFrom:
         if (OnGround(tw)) return false;
         if (held) drop();
         Sound(tw, 34);
@@ -195,7 +198,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         tw->flags |= kPlayerRiding;
         tw->flags &= ~kRodSwingFlag;
         return true;
-    case 36:
+    case kRequestTakeAir:
         if (held) return false;
         pw->noControlFrames = 0;
         if (GubIsReeling(tw)) {
@@ -204,25 +207,25 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
         }
         SetMode(tw, pw, kRequestPose, 97);
         break;
-    case 37: {
+    case kRequestAction37: {
         if (held) return false;
         Task* object = static_cast<Task*>(tw->workPtrB);
         pw->heldObject = object;
         if (object != nullptr && object->work != nullptr) object->work->flags |= kHeldFlag;
-        tw->mode = kHold;
+        Enter(tw, kHold);
         tw->flags |= kPlayerHolding;
         tw->flags &= ~0x0008;
         GubSetIdleMotion(tw, pw, mw);
         break;
     }
-    case 39:
+    case kRequestDrown:
         if (held) {
             drop();
             tw->flags &= ~kRodSwingFlag;
         }
         SetMode(tw, pw, kLifted, 98);
         break;
-    case 50:
+    case kRequestMiss:
         if (held) {
             Sound(tw, 23);
             drop();
@@ -237,7 +240,7 @@ bool request(TaskWork* tw, PlayerWork* pw, MotionWork* mw, bool held) {
     if (!switched) return false;
     if (held) tw->flags &= ~kPlayerRiding;
     else tw->flags &= ~clearsFree(code, tw);
-    if (code == 24 && !held) pw->idleFrames = 0;
+    if (code == kRequestStop && !held) pw->idleFrames = 0;
     return true;
 }
 
@@ -251,13 +254,14 @@ void modeStand(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return;
     if (CanPickUpAhead(tw, mw, pw)) {
         SetMode(tw, pw, kApproach, 101);
-    } else if (TryActionButton(tw, mw, pw, (kStand << 8) | kAction)) {
+    } else if (TryActionButton(tw, mw, pw,
+                               static_cast<int32_t>(kStand) << 8 | static_cast<int32_t>(kAction))) {
         SetMode(tw, pw, kAction, 104);
         return;
     }
     if (StickInput(tw)) {
         SetMode(tw, pw, kRun, 7);
-    } else if (tw->mode == kStand && pw->upHeight < 0.77f) {
+    } else if (ModeOf(tw) == kStand && pw->upHeight < 0.77f) {
         const Vec3& v = pw->localSpeed;
         if (std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) > Value(pw, PhysParam::SlideSpeed)) SetMode(tw, pw, kSlide, 25);
     }
@@ -285,13 +289,13 @@ void modeRun(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 void modeAir(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (GubCheckRequest(tw, pw, mw) || GubCheckSubmerge(tw, pw)) return;
     if (!OnGround(tw)) {
-        if (tw->mode == kJump) {
+        if (ModeOf(tw) == kJump) {
             if (PlayerMotion(mw)->velocity.y <= 0.0f) pw->motion.requested = 14;
             if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += 0.8f * Value(pw, PhysParam::JumpHoldLift);
         }
         return;
     }
-    landing(tw, pw, mw, tw->mode == kLaunched ? 0 : 6);
+    landing(tw, pw, mw, ModeOf(tw) == kLaunched ? 0 : 6);
 }
 
 void modeSlide(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
@@ -316,7 +320,7 @@ void modeHurt(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return;
     }
     if (!GubCheckStop(tw, pw, mw)) {
-        tw->mode = kRun;
+        Enter(tw, kRun);
         GubSetRunMotion(tw, pw, mw);
     }
 }
@@ -344,7 +348,7 @@ void modePush(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 void modeWater(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (GubCheckRequest(tw, pw, mw)) return;
     const bool deep = GubIsDeepInWater(tw, pw);
-    if (tw->mode == kRise) {
+    if (ModeOf(tw) == kRise) {
         if (!deep && !Held(tw, JumpButtons)) {
             if (OnGround(tw)) GubLanding(tw, pw, mw, 6, false);
             else SetMode(tw, pw, kUnderWater, 90);
@@ -358,7 +362,7 @@ void modeWater(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return;
     }
     if (!deep) {
-        if (tw->mode == kUnderWater) Stand(tw, pw);
+        if (ModeOf(tw) == kUnderWater) Stand(tw, pw);
         else SetMode(tw, pw, kRun, 7);
         return;
     }
@@ -366,7 +370,7 @@ void modeWater(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (Task* t = TouchedTask(tw); t != nullptr && t->work != nullptr && t->work->spareByteA == 13) {
         if (GubCheckJump(tw, pw, mw)) return;
     }
-    if (tw->mode == kUnderWater) {
+    if (ModeOf(tw) == kUnderWater) {
         if (StickInput(tw)) SetMode(tw, pw, kSwim, 86);
         else if (Pressed(tw, JumpButtons)) SetMode(tw, pw, kRise, 88);
     } else {
@@ -376,7 +380,7 @@ void modeWater(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 }
 
 void modeHoldingMoves(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kHold:
         if (GubCheckRequestHolding(tw, pw, mw) || GubCheckFall(tw, pw)) return;
         if (pw->heldObject == nullptr || pw->heldObject->work == nullptr || pw->heldObject->motionWork == nullptr) {
@@ -415,7 +419,7 @@ void modeHoldingMoves(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             SetMode(tw, pw, kCarry, 29);
             tw->rotation.y = PlayerMotion(mw)->wantedYaw;
         } else if (!MotionIs(pw, 28)) {
-            tw->mode = kHold;
+            Enter(tw, kHold);
             GubSetIdleMotion(tw, pw, mw);
         }
         return;
@@ -423,7 +427,7 @@ void modeHoldingMoves(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     case kCarryJump:
         if (GubCheckRequestHolding(tw, pw, mw)) return;
         if (!holding(tw, pw)) {
-            SetMode(tw, pw, tw->mode == kCarryFall ? kFall : kJump, tw->mode == kCarryFall ? 14 : 15);
+            SetMode(tw, pw, ModeOf(tw) == kCarryFall ? kFall : kJump, ModeOf(tw) == kCarryFall ? 14 : 15);
             return;
         }
         if (OnGround(tw)) {
@@ -435,7 +439,7 @@ void modeHoldingMoves(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             GroundAligned(tw, mw);
             const float vy = PlayerMotion(mw)->velocity.y;
             if (!GubCheckStop(tw, pw, mw)) {
-                tw->mode = kCarry;
+                Enter(tw, kCarry);
                 GubSetRunMotion(tw, pw, mw);
             } else if (vy > -5.0f) {
                 GubSetIdleMotion(tw, pw, mw);
@@ -444,7 +448,7 @@ void modeHoldingMoves(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             }
             return;
         }
-        if (tw->mode == kCarryJump) {
+        if (ModeOf(tw) == kCarryJump) {
             if (ContinueJumpHold(tw, pw)) pw->localSpeed.y += 0.8f * Value(pw, PhysParam::JumpHoldLift);
             if (GubCheckHeldAction(tw, pw, mw)) return;
             if (PlayerMotion(mw)->velocity.y <= 0.0f) SetMode(tw, pw, kCarryFall, 38);
@@ -462,7 +466,7 @@ void modeHoldingMoves(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 }
 
 void modeObjects(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kLift:
         if ((holding(tw, pw) ? GubCheckRequestHolding(tw, pw, mw) : GubCheckRequest(tw, pw, mw)) ||
             GubCheckFall(tw, pw))
@@ -477,7 +481,7 @@ void modeObjects(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return;
     case kGrip:
         GubGripStep(tw, mw, pw);
-        if (tw->mode == kGrip) GubCheckJump(tw, pw, mw);
+        if (ModeOf(tw) == kGrip) GubCheckJump(tw, pw, mw);
         return;
     case kGripTurn: {
         if (GubCheckRequest(tw, pw, mw) || GubCheckJump(tw, pw, mw) || GubCheckFall(tw, pw)) {
@@ -515,7 +519,7 @@ void modeObjects(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             Sound(tw, 33);
             GroundAligned(tw, mw);
             if (!GubCheckStop(tw, pw, mw)) {
-                tw->mode = holding(tw, pw) ? kCarry : kRun;
+                Enter(tw, holding(tw, pw) ? kCarry : kRun);
                 GubSetRunMotion(tw, pw, mw);
             } else if (holding(tw, pw)) {
                 if (vy <= -5.0f) pw->motion.requested = 40;
@@ -574,7 +578,7 @@ void modeObjects(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
             SetMode(tw, pw, kFall, 14);
             return;
         }
-        if (tw->mode == kClimb && StickInput(tw)) {
+        if (ModeOf(tw) == kClimb && StickInput(tw)) {
             int32_t angle = 0;
             GetPlayerAnalogInput(tw, &angle, nullptr);
             const int32_t ref = 0xC000 - CameraData.angleY;
@@ -594,9 +598,11 @@ bool GubCheckRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { return requ
 bool GubCheckRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) { return request(tw, pw, mw, true); }
 
 bool GubCheckDamage(TaskWork* tw, PlayerWork* pw) {
-    const int8_t m = tw->mode;
-    if (m == kFallIn || m == kSeized || (m >= 35 && m <= 37) || (m >= 43 && m <= 45)) return false;
-    if ((tw->flags & kPlayerRequestPending) && tw->subMode == 19) return false;
+    const Mode m = ModeOf(tw);
+    if (m == kFallIn || m == kSeized || (m >= kWait && m <= kShowCatch) ||
+        (m >= kFloatWait && m <= kFloatShowCatch))
+        return false;
+    if ((tw->flags & kPlayerRequestPending) && tw->subMode == kRequestStageClear) return false;
     if (!(tw->flags & kPlayerDamaged) && !(pw->surfaceBits & 0x10000)) return false;
     tw->flags &= ~(kRodSwingFlag | kPlayerDamaged);
     Sound(tw, 1322);
@@ -685,10 +691,10 @@ bool GubCheckStop(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (StickInput(tw) || pw->localSpeed.x != 0.0f) return false;
     if (!holding(tw, pw)) {
         Stand(tw, pw);
-    } else if (tw->mode == kPush || tw->mode == kGripTurn || tw->mode == kShove) {
+    } else if (ModeOf(tw) == kPush || ModeOf(tw) == kGripTurn || ModeOf(tw) == kShove) {
         SetMode(tw, pw, kGrip, 36);
     } else {
-        tw->mode = kHold;
+        Enter(tw, kHold);
         GubSetIdleMotion(tw, pw, mw);
     }
     return true;
@@ -733,7 +739,7 @@ bool GubLanding(TaskWork* tw, PlayerWork* pw, MotionWork* mw, int32_t motion, bo
     if (GubCheckStop(tw, pw, mw)) {
         pw->motion.requested = static_cast<uint16_t>(motion);
     } else {
-        tw->mode = kRun;
+        Enter(tw, kRun);
         GubSetRunMotion(tw, pw, mw);
     }
     return true;
@@ -809,7 +815,7 @@ using namespace gub;
 void GubRunActions(PlayerWork* pw, TaskWork* tw, MotionWork* mw) {
     if (IsGardenLevel()) {
         uint32_t value = 0;
-        const int8_t m = tw->mode;
+        const Mode m = ModeOf(tw);
         if ((m == kStand || (m >= kApproach && m <= kAction)) && OnGround(tw)) {
             value = 2;
             Task* t = TouchedTask(tw);
@@ -843,7 +849,7 @@ void GubRunActions(PlayerWork* pw, TaskWork* tw, MotionWork* mw) {
         tw->flags &= ~kPlayerDamageTaken;
     }
     if (GubFishingModeAction(tw, pw, mw)) return;
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kStand: modeStand(tw, pw, mw); break;
     case kRun: modeRun(tw, pw, mw); break;
     case kPath:
@@ -901,7 +907,7 @@ void GubRunActions(PlayerWork* pw, TaskWork* tw, MotionWork* mw) {
         modeWater(tw, pw, mw);
         break;
     case kSeized:
-        if ((tw->flags & kPlayerRequestPending) && tw->subMode == 28) {
+        if ((tw->flags & kPlayerRequestPending) && tw->subMode == kRequestLaunch28) {
             SetMode(tw, pw, kSpring, 12);
             tw->flags &= ~(kRodSwingFlag | kPlayerRiding);
         }

@@ -37,7 +37,7 @@ namespace {
 // The catch timer: the TaskWork byte after the pending request.
 uint8_t& CatchTimer(TaskWork* tw) { return tw->spareByteB; }
 
-bool Floating(int8_t mode) { return mode >= kFloatReady; }
+bool Floating(Mode mode) { return mode >= kFloatReady; }
 
 bool TargetWithin50(const TaskWork* tw) {
     const NearbyTargetList& l = NearbyTargetLists[SlotOf(tw) & 1];
@@ -49,7 +49,7 @@ bool TargetWithin50(const TaskWork* tw) {
 void EndCast(TaskWork* tw, PlayerWork* pw) {
     GubRestoreFishingCamera();
     StateOf(pw).request &= ~GubRequest::CastOver;
-    if (Floating(tw->mode)) SetMode(tw, pw, kUnderWater, 92);
+    if (Floating(ModeOf(tw))) SetMode(tw, pw, kUnderWater, 92);
     else Stand(tw, pw);
 }
 
@@ -64,7 +64,7 @@ void StartShowCatch(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         const int32_t angles[3] = {tw->rotation.x, tw->rotation.y, tw->rotation.z};
         SetRestartPoint(&tw->position, angles);
     }
-    tw->mode = Floating(tw->mode) ? kFloatShowCatch : kShowCatch;
+    Enter(tw, Floating(ModeOf(tw)) ? kFloatShowCatch : kShowCatch);
     CatchTimer(tw) = 120;
     GubShowCatch(tw, pw);
 }
@@ -84,7 +84,7 @@ bool CastEnded(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 }
 
 void Wait(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    const bool floating = Floating(tw->mode);
+    const bool floating = Floating(ModeOf(tw));
     if (GubCheckRequest(tw, pw, mw)) return;
     State& s = StateOf(pw);
     if (!floating && !GubIsHeadAboveWater(tw, pw)) {
@@ -110,7 +110,7 @@ void Wait(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
 }
 
 void Twitch(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    const bool floating = Floating(tw->mode);
+    const bool floating = Floating(ModeOf(tw));
     if (GubCheckRequest(tw, pw, mw)) return;
     if (CastEnded(tw, pw, mw)) return;
     const PlayerMotionEntry* rows = pw->motion.table;
@@ -123,17 +123,17 @@ void Twitch(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     const int first = floating ? 69 : 55;
     const uint16_t m = pw->motion.requested;
     if (m >= first && m <= first + 4) return;
-    tw->mode = floating ? kFloatWait : kWait;
+    Enter(tw, floating ? kFloatWait : kWait);
     FishingState.flags &= ~FishingFlag::Twitch;
 }
 
 void ShowCatch(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
-    const bool floating = Floating(tw->mode);
+    const bool floating = Floating(ModeOf(tw));
     if (FishingState.lureTask != nullptr) SetGubLookPoint(tw->position, 10.0f);
     const bool pressed = Pressed(tw, RodButtons) != 0;
     if (!pressed && CatchTimer(tw) > 0) --CatchTimer(tw);
     if (CatchTimer(tw) == 0 || pressed) {
-        tw->mode = floating ? kUnderWater : kStand;
+        Enter(tw, floating ? kUnderWater : kStand);
         FishingState.hookedFish = nullptr;
         RestoreCameraMode();
         if (FishingState.flags & FishingFlag::StageCatch) {
@@ -163,7 +163,7 @@ bool GubCheckRodButton(TaskWork* tw, PlayerWork* pw) {
 
 bool GubFishingModeAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     State& s = StateOf(pw);
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kRodSwing:
         if (GubCheckRequest(tw, pw, mw)) {
             tw->flags &= ~kRodSwingFlag;
@@ -176,13 +176,13 @@ bool GubFishingModeAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         return true;
     case kReady:
     case kFloatReady: {
-        const bool floating = tw->mode == kFloatReady;
+        const bool floating = ModeOf(tw) == kFloatReady;
         if (GubCheckRequest(tw, pw, mw)) return true;
         if (!Held(tw, RodButtons)) s.request |= GubRequest::RodReleased;
         if (!pw->motion.endFlag) return true;
         if (!(s.request & GubRequest::RodReleased)) {
             s.request |= GubRequest::CreateMarker;
-            tw->mode = floating ? kFloatAim : kAim;
+            Enter(tw, floating ? kFloatAim : kAim);
             GubFishingCamera();
         } else {
             SetMode(tw, pw, floating ? kFloatQuickSwing : kQuickSwing, floating ? 68 : 54);
@@ -194,13 +194,13 @@ bool GubFishingModeAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     case kAim:
     case kFloatAim:
         if (GubCheckRequest(tw, pw, mw)) return true;
-        if (tw->mode == kAim && !GubIsHeadAboveWater(tw, pw)) {
+        if (ModeOf(tw) == kAim && !GubIsHeadAboveWater(tw, pw)) {
             GubRestoreFishingCamera();
             Stand(tw, pw);
             return true;
         }
         if (!Held(tw, RodButtons)) {
-            SetMode(tw, pw, tw->mode == kAim ? kWait : kFloatWait, tw->mode == kAim ? 53 : 67);
+            SetMode(tw, pw, ModeOf(tw) == kAim ? kWait : kFloatWait, ModeOf(tw) == kAim ? 53 : 67);
             s.request &= ~GubRequest::CastOver;
             s.request |= GubRequest::Cast;
         }
@@ -208,9 +208,9 @@ bool GubFishingModeAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     case kQuickSwing:
     case kFloatQuickSwing:
         if (GubCheckRequest(tw, pw, mw)) return true;
-        if (!MotionIs(pw, tw->mode == kQuickSwing ? 54 : 68)) {
+        if (!MotionIs(pw, ModeOf(tw) == kQuickSwing ? 54 : 68)) {
             tw->flags &= ~kRodSwingFlag;
-            tw->mode = kStand;
+            Enter(tw, kStand);
             pw->idleFrames = 0;
         }
         return true;

@@ -15,7 +15,7 @@ struct Model;
 
 namespace gub {
 
-enum Mode : int8_t {
+enum class Mode : int8_t {
     kInit = 0, kStand = 1, kRun = 2, kPath = 3, kJump = 4, kSpring = 5, kSpringHigh = 6, kLaunched = 7, kFall = 8,
     kSkid = 9, kPush = 10, kHurt = 11, kBump = 12, kSlide = 13, kPosed = 14, kLift = 15, kSetDown = 16, kHold = 17,
     kGrip = 18, kCarry = 19, kThrow = 20, kCarrySkid = 21, kCarryFall = 22, kCarryJump = 23, kCarrySpring = 24,
@@ -26,6 +26,9 @@ enum Mode : int8_t {
     kApproach = 51, kReach = 52, kReachEnd = 53, kAction = 54, kSeized = 55, kLed = 56, kLifted = 57,
     kFallen = 58,
 };
+using enum Mode;
+inline Mode ModeOf(const TaskWork* tw) { return static_cast<Mode>(tw->mode); }
+inline void Enter(TaskWork* tw, Mode m) { tw->mode = static_cast<int8_t>(m); }
 
 // His words of the PlayerWork's character block.
 struct State {
@@ -59,7 +62,7 @@ using character::Value;
 using character::Held;
 using character::Pressed;
 using character::StickInput;
-void SetMode(TaskWork* tw, PlayerWork* pw, int8_t mode, int32_t motion);
+void SetMode(TaskWork* tw, PlayerWork* pw, Mode mode, int32_t motion);
 void Sound(const TaskWork* tw, int32_t n);
 void GroundAligned(TaskWork* tw, MotionWork* mw);
 void Zero(TaskWork* tw, PlayerWork* pw, MotionWork* mw);

@@ -99,7 +99,7 @@ void pushMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void gripTurnMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerChainPush(tw, mw, pw);
-    if (tw->mode == kGripTurn) pushSound(tw);
+    if (ModeOf(tw) == kGripTurn) pushSound(tw);
 }
 
 void climbMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
@@ -120,7 +120,7 @@ void floatReadyMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void underWaterMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     floatReadyMove(tw, mw, pw);
-    if (tw->mode == kUnderWater && WaterSurface(pw) < tw->position.y + Value(pw, PhysParam::HeadHeight))
+    if (ModeOf(tw) == kUnderWater && WaterSurface(pw) < tw->position.y + Value(pw, PhysParam::HeadHeight))
         pw->motion.requested = 92;
 }
 
@@ -199,7 +199,7 @@ constexpr character::MoveRow<Mode> kMoves[] = {
     {kFloatWait, floatStillMove},
     {kFloatTwitch, floatStillMove},
     {kFloatShowCatch, floatStillMove},
-    {Mode{kFloatShowCatch + 1}, nullptr},
+    {Mode{46}, nullptr},  // no mode of his
     {kUnderWater, underWaterMove},
     {kSwim, swimMove},
     {kRise, PlayerChainTiltFly},
@@ -236,13 +236,13 @@ void placeShapes(TaskWork* tw, PlayerWork* pw) {
 void strength(TaskWork* tw, PlayerWork* pw) {
     if (pw->effectBits & 0x8000) {
         SetBodyStrength(tw, 3, 3);
-    } else if (tw->mode == kSeized) {
+    } else if (ModeOf(tw) == kSeized) {
         SetBodyStrength(tw, 0, 1);
     } else {
         SetBodyStrength(tw, 0, 0);
         SetShapeEnabled(tw, 1, (tw->flags & kRodSwingFlag) != 0);
     }
-    SetShapeEnabled(tw, 2, tw->mode == kReach);
+    SetShapeEnabled(tw, 2, ModeOf(tw) == kReach);
 }
 
 void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
@@ -257,7 +257,7 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     FishSweepRadius = GameMode == GameModeId::Mission ? 1.5f : 5.5f;
     if (InitCollision(task, kShapes, 3, 0) && tw->collision)
         tw->collision->entries[0].a = Value(pw, PhysParam::BodyRadius);
-    tw->mode = kStand;
+    Enter(tw, kStand);
     pw->idleFrames = 0;
     if (OwnPackLevel()) {
         if (TexList* list = ownList()) LoadPvm("GUB", list);
@@ -312,7 +312,7 @@ uint32_t& GubRequestWord(PlayerWork* pw) { return StateOf(pw).request; }
 Task*& GubRodTask(PlayerWork* pw) { return StateOf(pw).rod; }
 float& GubBlendFactor(PlayerWork* pw) { return StateOf(pw).blend; }
 
-uint32_t IsGubMode54(const TaskWork* tw) { return tw != nullptr && tw->mode == kAction ? 1 : 0; }
+uint32_t IsGubMode54(const TaskWork* tw) { return tw != nullptr && ModeOf(tw) == kAction ? 1 : 0; }
 
 void CopyGubMaterialParams() { FillGubMotionSlots(); }
 
@@ -335,15 +335,15 @@ void GubMain(Task* task) {
     TaskWork* tw = task->work;
     MotionWork* mw = task->motionWork;
     if (tw == nullptr || mw == nullptr) return;
-    if (tw->mode == kInit) {
+    if (ModeOf(tw) == kInit) {
         initialise(task, tw, mw);
         return;
     }
     PlayerWork* pw = BeginCharacterPass(tw, mw);
     if (pw == nullptr) return;
     // Under water and swimming an object gives him no ground.
-    if (tw->mode == kUnderWater || tw->mode == kSwim) tw->flags &= ~kPlayerGroundHeld;
-    if (tw->mode != kFallen) GubRunActions(pw, tw, mw);
+    if (ModeOf(tw) == kUnderWater || ModeOf(tw) == kSwim) tw->flags &= ~kPlayerGroundHeld;
+    if (ModeOf(tw) != kFallen) GubRunActions(pw, tw, mw);
     State& s = StateOf(pw);
     if (s.request & GubRequest::CreateMarker) {
         s.rod = CreateGubAimMarker(task);

@@ -68,7 +68,7 @@ void GubLiftStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     Task* t = TouchedTask(tw);
     if (t != nullptr && t->work != nullptr && ClassifyFacingToHitNormal(tw) == 4 &&
         (GetObjectSurfaceClass(tw) & kLiftable)) {
-        tw->mode = kHold;
+        Enter(tw, kHold);
         Sound(tw, 1314);
         pw->heldObject = t;
         t->work->flags |= kHeldFlag;
@@ -86,7 +86,7 @@ void GubApproachStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     Task* t = TouchedTask(tw);
     if (t != nullptr && t->work != nullptr && ClassifyFacingToHitNormal(tw) >= 1 &&
         (GetObjectSurfaceClass(tw) & kLiftable))
-        tw->mode = kReach;
+        Enter(tw, kReach);
     else
         Stand(tw, pw);
 }
@@ -227,10 +227,10 @@ void GubClimbStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     const bool rest = f == 16.0f || f == 30.0f;
     if (rest && speed != 0.0f && (FrameCount & 0x7F) <= 30) PlaySound3D(1320, tw, 0, 0, 30);
     if (rest && !StickInput(tw)) {
-        tw->mode = kClimb;
+        Enter(tw, kClimb);
         pw->localSpeed.x = 0.0f;
     } else if (speed == 0.0f && f != 16.0f && f >= 30.0f) {
-        tw->mode = kClimb;
+        Enter(tw, kClimb);
         pw->localSpeed.x = 0.0f;
     }
 }

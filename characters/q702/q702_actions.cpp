@@ -1228,7 +1228,7 @@ void clearShotDecide(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Q702Work* w) 
 }
 
 void caughtDecide(TaskWork* tw, MotionWork*, PlayerWork* pw, Q702Work*) {
-    if ((tw->flags & kPlayerRequestPending) && tw->subMode == 28) {
+    if ((tw->flags & kPlayerRequestPending) && tw->subMode == kRequestLaunch28) {
         SetMode(tw, pw, kLaunched, 6);
         tw->flags &= ~(kAirPosture | kPlayerAttached);
     }

@@ -51,66 +51,66 @@ uint32_t Q702TakeRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     constexpr uint16_t kClear = kJumpPosture | kPlayerAttached;
     switch (tw->subMode) {
-    case 1:
-    case 2:
+    case kRequestSpring:
+    case kRequestGardenCarry:
         SetMode(tw, pw, kPathRun, 3);
         pw->pathDistance = 0.0f;
         tw->flags = static_cast<uint16_t>((tw->flags & ~kJumpPosture) | kPlayerAttached);
         break;
-    case 3:
-    case 6:
-    case 7:
-    case 8:
+    case kRequestBounce:
+    case kRequestLaunch:
+    case kRequestLaunchKind2:
+    case kRequestLaunchKind3:
         SetMode(tw, pw, kLaunched, 6);
         flat(tw);
         tw->flags &= ~kClear;
         break;
-    case 4:
+    case kRequestDash:
         SetMode(tw, pw, kDashLaunch, 6);
         tw->flags &= ~kClear;
         break;
-    case 9:
-    case 10:
-    case 12:
-    case 13:
-    case 15:
-        SetMode(tw, pw, kHeldStill, tw->subMode == 15 ? 11 : 0);
+    case kRequestByKind2:
+    case kRequestByKind3:
+    case kRequestByKind:
+    case kRequestBallPose:
+    case kRequestPushPose:
+        SetMode(tw, pw, kHeldStill, tw->subMode == kRequestPushPose ? 11 : 0);
         groundRotation(tw, mw);
         cleared(mw, pw);
         tw->flags &= ~kClear;
         break;
-    case 11:
+    case kRequestAction11:
         SetMode(tw, pw, kFall, 16);
         tw->flags &= ~kClear;
         break;
-    case 18:
+    case kRequestSeated:
         SetMode(tw, pw, kCaught, 72);
         flat(tw);
         ClearObjectMotion(mw, pw);
         tw->flags &= ~kPlayerAttached;
         break;
-    case 19:
+    case kRequestStageClear:
         SetMode(tw, pw, kClearShot, 67);
         flat(tw);
         cleared(mw, pw);
         tw->flags &= ~(kPlayerAttack | kClear);
         ClearPlayerLook(SlotOf(tw));
         break;
-    case 24:
-    case 25:
+    case kRequestStop:
+    case kRequestLaunchDirected:
         Q702SetMode1(tw, pw, mw);
         tw->flags &= ~kClear;
         break;
-    case 26:
+    case kRequestPath:
         if (ModeOf(tw) == kRun || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
             pw->pathDistance = 0.0f;
             tw->flags = static_cast<uint16_t>((tw->flags & ~kJumpPosture) | kPlayerAttached);
         }
         return 0;
-    case 31:
+    case kRequestPathFrom:
         if (hang(tw, pw, mw) == 0) return 0;
         break;
-    case 37: {
+    case kRequestAction37: {
         Task* object = static_cast<Task*>(tw->workPtrB);
         SetMode(tw, pw, kHold, 25);
         pw->heldObject = object;
@@ -118,7 +118,7 @@ uint32_t Q702TakeRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         tw->flags = static_cast<uint16_t>((tw->flags & ~(kFlagNoDamage | kPlayerAttack | kClear)) | kPlayerHolding);
         break;
     }
-    case 50:
+    case kRequestMiss:
         if (ModeOf(tw) == kFailed) return 1;
         SetMode(tw, pw, kFailed, ModeOf(tw) == kFastTravel ? 70 : ModeOf(tw) == kSurface2 ? 71 : 69);
         break;
@@ -132,50 +132,50 @@ uint32_t Q702TakeRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (autoMove(tw)) return 0;
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     switch (tw->subMode) {
-    case 1:
+    case kRequestSpring:
         Q702DropHeld(tw, pw);
         SetMode(tw, pw, kPathRun, 3);
         pw->pathDistance = 0.0f;
         tw->flags = static_cast<uint16_t>((tw->flags & ~kJumpPosture) | kPlayerAttached);
         break;
-    case 3:
-    case 6:
-    case 7:
-    case 8:
+    case kRequestBounce:
+    case kRequestLaunch:
+    case kRequestLaunchKind2:
+    case kRequestLaunchKind3:
         SetMode(tw, pw, kLaunchedHolding, 31);
         tw->flags &= ~kPlayerAttached;
         break;
-    case 4:
+    case kRequestDash:
         SetMode(tw, pw, kDashLaunchHolding, 31);
         tw->flags &= ~kPlayerAttached;
         break;
-    case 9:
-    case 10:
-    case 12:
+    case kRequestByKind2:
+    case kRequestByKind3:
+    case kRequestByKind:
         SetMode(tw, pw, kHeldStill, 25);
         groundRotation(tw, mw);
         cleared(mw, pw);
         tw->flags &= ~kPlayerAttached;
         break;
-    case 11:
+    case kRequestAction11:
         SetMode(tw, pw, kFallHolding, 33);
         tw->flags &= ~kPlayerAttached;
         break;
-    case 13:
-    case 15:
+    case kRequestBallPose:
+    case kRequestPushPose:
         Q702DropHeld(tw, pw);
         SetMode(tw, pw, kHeldStill, 11);
         groundRotation(tw, mw);
         cleared(mw, pw);
         tw->flags &= ~kPlayerAttached;
         break;
-    case 18:
+    case kRequestSeated:
         SetMode(tw, pw, kCaught, 72);
         flat(tw);
         ClearObjectMotion(mw, pw);
         tw->flags &= ~kPlayerAttached;
         break;
-    case 19:
+    case kRequestStageClear:
         Q702DropHeld(tw, pw);
         SetMode(tw, pw, kClearShot, 67);
         flat(tw);
@@ -183,22 +183,22 @@ uint32_t Q702TakeRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         tw->flags &= ~(kPlayerAttack | kJumpPosture | kPlayerAttached);
         ClearPlayerLook(SlotOf(tw));
         break;
-    case 24:
+    case kRequestStop:
         SetMode(tw, pw, kHold, 25);
         tw->flags &= ~kPlayerAttached;
         break;
-    case 26:
+    case kRequestPath:
         if (ModeOf(tw) == kWalkHolding || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) {
             pw->pathDistance = 0.0f;
             tw->flags |= kPlayerAttached;
         }
         return 0;
-    case 31:
+    case kRequestPathFrom:
         if (OnGround(tw)) return 0;
         Q702DropHeld(tw, pw);
         hang(tw, pw, mw);
         break;
-    case 50:
+    case kRequestMiss:
         SetMode(tw, pw, kFailed, 69);
         break;
     default:

@@ -153,7 +153,7 @@ BallisticJump jump;
 
 void RaceJumpStart(TaskWork* racer, float lift = 0.0f) {
     RaceSegment.savedFlags = RaceSegment.endFlags;
-    RequestPlayerAction(kRacerSlot, 13);
+    RequestPlayerAction(kRacerSlot, kRequestBallPose);
     const PlayerWork* pw = PlayerWorks[kRacerSlot];
     jump.gravity = pw ? pw->physics[PhysParam::Gravity] : 0.08f;
     jump.target = pointAt(RaceSegment.end);
@@ -178,7 +178,7 @@ uint32_t RaceJumpStep(TaskWork* racer) {
     }
     if (++jump.passes < 60) return 0;
     SetPlayerPosition(kRacerSlot, jump.target.x, jump.target.y, jump.target.z);
-    RequestPlayerAction(kRacerSlot, 24);
+    RequestPlayerAction(kRacerSlot, kRequestStop);
     RaceSegment.endFlags = RaceSegment.savedFlags;
     return 1;
 }
@@ -238,10 +238,13 @@ uint32_t RaceAdvance(TaskWork* racer) {
     case 1: advance = passedOrNear(true); break;
     case 3: case 11: advance = withinFive(false); break;
     case 4: case 5: case 14: case 15: advance = dot(RaceSegment.toEnd, segmentDirection()) <= 0.0f; break;
-    case 7: advance = racer->subMode == 3 || racer->subMode == 4 || racer->subMode == 25; break;
+    case 7:
+        advance = racer->subMode == kRequestBounce || racer->subMode == kRequestDash ||
+                  racer->subMode == kRequestLaunchDirected;
+        break;
     case 8: advance = (racer->flags & kPlayerRequestPending) != 0; break;
     case 9: advance = withinFive(true); break;
-    case 10: advance = racer->subMode == 31; break;
+    case 10: advance = racer->subMode == kRequestPathFrom; break;
     case 12: advance = (racer->flags & kPlayerGroundAny) != 0; break;
     case 16: {
         const uint32_t wait = (RaceSegment.endFlags >> 20) & 0xF;
@@ -253,7 +256,7 @@ uint32_t RaceAdvance(TaskWork* racer) {
     case 17:
         advance = passedOrNear(false);
         if (advance && (RaceSegment.endFlags & kCourseHandBack)) {
-            RequestPlayerAction(kRacerSlot, 24);
+            RequestPlayerAction(kRacerSlot, kRequestStop);
             ClearPlayerInputFlag(kRacerSlot);
         }
         break;
@@ -280,7 +283,7 @@ uint32_t RaceAdvance(TaskWork* racer) {
         RaceNextPoint();
         const Vec3 p = pointAt(RaceSegment.start);
         SetPlayerPosition(kRacerSlot, p.x, p.y + 5.0f, p.z);
-        RequestPlayerAction(kRacerSlot, 24);
+        RequestPlayerAction(kRacerSlot, kRequestStop);
     }
     return RaceSegment.start != before ? 1 : 0;
 }
@@ -428,11 +431,11 @@ void RaceSteer(TaskWork* racer) {
         if (RaceController.subState == 0) {
             strength = distanceStrength(0.6f);
             if (dot(t, segmentDirection()) <= 0.0f || withinFive(false)) {
-                RequestPlayerAction(kRacerSlot, 34);
+                RequestPlayerAction(kRacerSlot, kRequestStageAction34);
                 RaceController.subState = 1;
             }
         } else if (++RaceController.counter % 302 == 0) {
-            RequestPlayerAction(kRacerSlot, 34);
+            RequestPlayerAction(kRacerSlot, kRequestStageAction34);
         }
         break;
     case 18:
@@ -540,7 +543,7 @@ void RaceControllerTask(Task* task) {
                           player->position.z + ahead.z);
         racer->rotation = player->rotation;
         if (RaceController.kind == 3) {
-            RequestPlayerAction(kRacerSlot, 44);
+            RequestPlayerAction(kRacerSlot, kRequestBoard);
             RaceController.playerIndex = RaceController.racerIndex = 0;
             setSegment(0);
             // The board keeps a motion record: left behind, it falls by the object physics.

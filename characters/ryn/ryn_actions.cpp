@@ -796,7 +796,7 @@ void modeControlPath(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void modeRest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     (void)mw;
-    if ((tw->flags & kPlayerRequestPending) && tw->subMode == 28) {
+    if ((tw->flags & kPlayerRequestPending) && tw->subMode == kRequestLaunch28) {
         SetMode(tw, pw, kLaunched, 16);
         tw->flags &= ~kAirFlags;
     }

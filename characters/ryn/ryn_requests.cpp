@@ -35,52 +35,52 @@ struct RequestRow {
 };
 
 constexpr RequestRow kFree[] = {
-    {1, kPathLaunch, 11, kPathStart | kDropJump | kSetRiding},
-    {3, kLaunched, 16, kClearAir},
-    {8, kLaunched, 16, kClearAir},
-    {4, kDashLaunched, 16, kDropJump | kClearRiding},
-    {6, kLaunched, 49, kClearAir},
-    {7, kLaunched, 51, kClearAir},
-    {9, kPose, 54, kFullStop},
-    {11, kFall, 29, kDropJump | kClearRiding},
-    {12, kPose, 0, kFullStop},
-    {15, kPose, 22, kFullStop},
-    {16, kPose, 55, kFullStop | kClearAir},
-    {17, kPose, 18, kFullStop | kClearAir},
-    {18, kRest, 76, kRestStop},
-    {19, kPose, -1, kFullStop | kClearAir | kClearLook | kLevelMotion},
-    {20, kPose, 77, kRestStop},
-    {21, kPose, 79, kRestStop},
-    {22, kPose, 80, kRestStop},
-    {39, kFloat, 37, 0},
-    {50, kMiss, 26, kClearAir},
+    {kRequestSpring, kPathLaunch, 11, kPathStart | kDropJump | kSetRiding},
+    {kRequestBounce, kLaunched, 16, kClearAir},
+    {kRequestLaunchKind3, kLaunched, 16, kClearAir},
+    {kRequestDash, kDashLaunched, 16, kDropJump | kClearRiding},
+    {kRequestLaunch, kLaunched, 49, kClearAir},
+    {kRequestLaunchKind2, kLaunched, 51, kClearAir},
+    {kRequestByKind2, kPose, 54, kFullStop},
+    {kRequestAction11, kFall, 29, kDropJump | kClearRiding},
+    {kRequestByKind, kPose, 0, kFullStop},
+    {kRequestPushPose, kPose, 22, kFullStop},
+    {kRequestPose16, kPose, 55, kFullStop | kClearAir},
+    {kRequestPose17, kPose, 18, kFullStop | kClearAir},
+    {kRequestSeated, kRest, 76, kRestStop},
+    {kRequestStageClear, kPose, -1, kFullStop | kClearAir | kClearLook | kLevelMotion},
+    {kRequestPose20, kPose, 77, kRestStop},
+    {kRequestPose21, kPose, 79, kRestStop},
+    {kRequestPose22, kPose, 80, kRestStop},
+    {kRequestDrown, kFloat, 37, 0},
+    {kRequestMiss, kMiss, 26, kClearAir},
 };
 
 constexpr RequestRow kHolding[] = {
-    {1, kPathLaunch, 11, kDrop | kPathStart | kDropJump | kSetRiding},
-    {2, kPathLaunch, 11, kDrop | kPathStart | kDropJump | kSetRiding},
-    {3, kHoldLaunched, 63, kClearRiding},
-    {6, kHoldLaunched, 63, kClearRiding},
-    {7, kHoldLaunched, 63, kClearRiding},
-    {8, kHoldLaunched, 63, kClearRiding},
-    {4, kHoldDashLaunched, 63, kClearRiding},
-    {9, kPose, 47, kHoldStop},
-    {10, kPose, 47, kHoldStop},
-    {12, kPose, 47, kHoldStop},
-    {11, kHoldFall, 65, kClearRiding},
-    {13, kPose, 22, kDrop | kHoldStop},
-    {15, kPose, 22, kDrop | kHoldStop},
-    {16, kPose, 55, kHoldStop},
-    {17, kPose, 18, kHoldStop},
-    {18, kRest, 76, kClearMotion | kClearRiding},
-    {19, kPose, -1, kDrop | kHoldStop | kClearLook | kLevelMotion},
-    {20, kPose, 77, kDrop | kRestStop},
-    {23, kPose, 32, kDrop | kHoldStop},
-    {24, kHoldStand, 47, kClearRiding},
-    {25, kHoldStand, 47, kClearRiding},
-    {43, kHoldStand, 47, kClearRiding},
-    {39, kFloat, 37, kDrop},
-    {50, kMiss, 26, kDrop | kClearAir},
+    {kRequestSpring, kPathLaunch, 11, kDrop | kPathStart | kDropJump | kSetRiding},
+    {kRequestGardenCarry, kPathLaunch, 11, kDrop | kPathStart | kDropJump | kSetRiding},
+    {kRequestBounce, kHoldLaunched, 63, kClearRiding},
+    {kRequestLaunch, kHoldLaunched, 63, kClearRiding},
+    {kRequestLaunchKind2, kHoldLaunched, 63, kClearRiding},
+    {kRequestLaunchKind3, kHoldLaunched, 63, kClearRiding},
+    {kRequestDash, kHoldDashLaunched, 63, kClearRiding},
+    {kRequestByKind2, kPose, 47, kHoldStop},
+    {kRequestByKind3, kPose, 47, kHoldStop},
+    {kRequestByKind, kPose, 47, kHoldStop},
+    {kRequestAction11, kHoldFall, 65, kClearRiding},
+    {kRequestBallPose, kPose, 22, kDrop | kHoldStop},
+    {kRequestPushPose, kPose, 22, kDrop | kHoldStop},
+    {kRequestPose16, kPose, 55, kHoldStop},
+    {kRequestPose17, kPose, 18, kHoldStop},
+    {kRequestSeated, kRest, 76, kClearMotion | kClearRiding},
+    {kRequestStageClear, kPose, -1, kDrop | kHoldStop | kClearLook | kLevelMotion},
+    {kRequestPose20, kPose, 77, kDrop | kRestStop},
+    {kRequestPose23, kPose, 32, kDrop | kHoldStop},
+    {kRequestStop, kHoldStand, 47, kClearRiding},
+    {kRequestLaunchDirected, kHoldStand, 47, kClearRiding},
+    {kRequestStageAction43, kHoldStand, 47, kClearRiding},
+    {kRequestDrown, kFloat, 37, kDrop},
+    {kRequestMiss, kMiss, 26, kDrop | kClearAir},
 };
 
 template <std::size_t N>
@@ -172,14 +172,14 @@ template <std::size_t N>
 uint32_t answer(TaskWork* tw, MotionWork* mw, PlayerWork* pw, const RequestRow (&table)[N], Mode runMode) {
     const uint8_t code = tw->subMode;
     switch (code) {
-    case 26:
+    case kRequestPath:
         return pathMark(tw, pw, runMode);
-    case 31:
+    case kRequestPathFrom:
         return hangFromPath(tw, mw, pw);
-    case 33:
+    case kRequestCaught:
         RynDropHeld(tw, pw);
         return caught(tw, mw, pw);
-    case 37:
+    case kRequestAction37:
         return takeHeld(tw, pw);
     default:
         break;
@@ -204,7 +204,7 @@ uint32_t RynTakeRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         return 1;
     }
     if (!(tw->flags & kPlayerRequestPending)) return 0;
-    if (tw->subMode == 24) {
+    if (tw->subMode == kRequestStop) {
         RynSetMode1(tw, mw, pw);
         if (tw->flags & kPlayerAttack) tw->flags &= ~kJumpFlags;
         tw->flags &= ~kPlayerRiding;

@@ -124,11 +124,11 @@ uint32_t OssraTakeRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     const uint8_t code = tw->subMode;
-    if (code == 26) {
+    if (code == kRequestPath) {
         if (tw->mode == kRun || pw->localSpeed.x > Value(pw, PhysParam::SpeedThreshold10)) tw->flags |= kPlayerRiding;
         return 0;
     }
-    if (code == 50) {
+    if (code == kRequestMiss) {
         PlaySound(23, tw, 0, 0);
         SetMode(tw, pw, kFailed, 5);
     } else if (OssraRequestRow(tw, mw, pw, code) < 0) {

@@ -19,6 +19,7 @@
 #include "player/player_input.h"
 #include "player/player_move_steps.h"
 #include "player/player_speed_steps.h"
+#include "player/player_requests.h"
 #include "player/player_land_collision.h"
 
 namespace scene {
@@ -114,19 +115,19 @@ PlayerWork* InitSceneCharacter(Task* task, uint16_t character, PlayerMotionEntry
 
 int32_t OssraRequestRow(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code) {
     switch (code) {
-    case 3: case 6: case 7: case 8:
+    case kRequestBounce: case kRequestLaunch: case kRequestLaunchKind2: case kRequestLaunchKind3:
         SetMode(tw, pw, 4, 3);
         return 1;
-    case 4: case 5: case 11:
+    case kRequestDash: case kRequestAction5: case kRequestAction11:
         SetMode(tw, pw, 5, 3);
         return 1;
-    case 9: case 10: case 12: case 17:
-        SetMode(tw, pw, 8, code == 17 ? 5 : 0);
+    case kRequestByKind2: case kRequestByKind3: case kRequestByKind: case kRequestPose17:
+        SetMode(tw, pw, 8, code == kRequestPose17 ? 5 : 0);
         tw->rotation.x = 0;
         tw->rotation.z = 0;
         ClearObjectMotion(mw, pw);
         return 1;
-    case 24:
+    case kRequestStop:
         SetMode(tw, pw, 1, 0);
         return 1;
     default:

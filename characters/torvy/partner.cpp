@@ -30,8 +30,6 @@ namespace {
 
 constexpr uint32_t kTouchedComputer = 0x306F6;
 constexpr uint32_t kTouchedSecondPad = 0x306FE;
-constexpr uint8_t kRequestStillPose = 12;
-constexpr uint8_t kRequestFlight = 48;
 constexpr uint8_t kPartnerSlot = 1;
 constexpr int JumpButtons = ButtonRole::Jump;
 constexpr int AttackButtons = ButtonRole::Attack;
@@ -243,7 +241,7 @@ void PartnerControlTask(Task* task) {
     TaskWork* partner = PlayerTaskWorks[kPartnerSlot];
     if (GetPlayerTask(kPartnerSlot) == nullptr || leader == nullptr || partner == nullptr) return;
     if (!IsPartnerAllowed()) {
-        RequestPlayerAction(kPartnerSlot, kRequestStillPose);
+        RequestPlayerAction(kPartnerSlot, kRequestByKind);
         takeSecondPad();
         c->mode = kPartnerHidden;
     }
@@ -307,7 +305,7 @@ void PartnerControlTask(Task* task) {
         break;
     }
     if (strayTest && CheckPartnerStray(task, leader, partner)) {
-        RequestPlayerAction(kPartnerSlot, 24);
+        RequestPlayerAction(kPartnerSlot, kRequestStop);
         ClearPlayerInputFlag(kPartnerSlot);
         c->mode = kPartnerFlyIn;
     }

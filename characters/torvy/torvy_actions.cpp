@@ -609,7 +609,7 @@ void TorvyActions(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         modeBonk(tw, pw, mw);
         return;
     case kHeld:
-        if ((tw->flags & kPlayerRequestPending) && tw->subMode == 28) {
+        if ((tw->flags & kPlayerRequestPending) && tw->subMode == kRequestLaunch28) {
             SetMode(tw, pw, kLaunched, 17);
             tw->flags &= ~kAirFlags;
         }

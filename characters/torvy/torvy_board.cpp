@@ -36,7 +36,7 @@ namespace torvy {
 namespace {
 
 constexpr float kBoardDrop = 5.190199f;
-constexpr uint32_t kBoardModel = 85; // in his model table
+constexpr uint32_t kBoardModel = TorvyModel("board");
 constexpr uint16_t kBoardGrounded = 0x0002;
 constexpr uint8_t kJumpRampClass = 9;
 
@@ -146,7 +146,7 @@ uint32_t TorvyAddTrialPoints(uint32_t points) {
 uint32_t TorvyBoardRequests(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     switch (tw->subMode) {
-    case 19:
+    case kRequestStageClear:
         SetMode(tw, pw, kClearPose, GetRaceState() == 1 ? 54 : 56);
         tw->rotation.x = tw->rotation.z = 0;
         PlayerMotion(mw)->velocity = {0.0f, 0.0f, 0.0f};
@@ -154,7 +154,7 @@ uint32_t TorvyBoardRequests(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         TorvyControlBits(tw) |= kTorvyNoCollision;
         ClearPlayerLook(SlotOf(tw));
         break;
-    case 24:
+    case kRequestStop:
         SetMode(tw, pw, kFall, 19);
         pw->physics[PhysParam::BodyHeight] = 9.0f;
         pw->physics[PhysParam::DisplayHeightOffset] = 4.5f;

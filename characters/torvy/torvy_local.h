@@ -5,6 +5,7 @@
 
 #include "characters/frame/character_frame.h"
 #include "characters/torvy/torvy.h"
+#include "characters/torvy/torvy_nodes.h"
 #include "core/ids.h"
 #include "core/work.h"
 
@@ -108,23 +109,35 @@ bool ObjectModeAction(TaskWork* tw, PlayerWork* pw, MotionWork* mw);
 
 // His model's parts (torvy_model.cpp): numbers in his library's object and
 // model tables. Each rotor has its rest, reshaped, bend and blend models.
-constexpr int kRotorMeshNode[2] = {62, 66};
-constexpr int kGroundRotorNode[2] = {60, 64};
-constexpr int kFlightRotorNode[2] = {61, 65};
+constexpr int kRotorMeshNode[2] = {TorvyNode("first rotor"), TorvyNode("second rotor")};
+constexpr int kGroundRotorNode[2] = {TorvyNode("first ground rotor"), TorvyNode("second ground rotor")};
+constexpr int kFlightRotorNode[2] = {TorvyNode("first flight rotor"), TorvyNode("second flight rotor")};
 enum RotorModel { kRotorRest, kRotorReshaped, kRotorBend, kRotorBlend };
-constexpr int kRotorModels[2][4] = {{62, 68, 69, 70}, {66, 71, 72, 73}};
+constexpr int kRotorModels[2][4] = {
+    {kRotorMeshNode[0], TorvyModel("first rotor reshaped"), TorvyModel("first rotor bend"),
+     TorvyModel("first rotor blend")},
+    {kRotorMeshNode[1], TorvyModel("second rotor reshaped"), TorvyModel("second rotor bend"),
+     TorvyModel("second rotor blend")}};
 constexpr uint16_t kUpgradeParts = 0x08;
-constexpr int kPartNodes[4] = {24, 25, 26, 27};  // their normal models share their numbers
-constexpr int kPartUpgradedModels[4] = {74, 75, 76, 77};
-constexpr int kPartMeshNodes[2] = {28, 29};
-constexpr int kPartMeshUpgradedModels[2] = {78, 79};
-constexpr int kSwayNodes[2] = {30, 31};          // and the source model of each variant
-constexpr int kSwayOutputModel = 80;
+constexpr int kFirstPart = TorvyNode("upgrade parts"), kFirstUpgradedPart = TorvyModel("upgraded parts");
+// The parts' normal models share their numbers.
+constexpr int kPartNodes[4] = {kFirstPart, kFirstPart + 1, kFirstPart + 2, kFirstPart + 3};
+constexpr int kPartUpgradedModels[4] = {kFirstUpgradedPart, kFirstUpgradedPart + 1, kFirstUpgradedPart + 2,
+                                        kFirstUpgradedPart + 3};
+constexpr int kPartMeshNodes[2] = {TorvyNode("upgrade meshes"), TorvyNode("upgrade meshes") + 1};
+constexpr int kPartMeshUpgradedModels[2] = {TorvyModel("upgraded meshes"), TorvyModel("upgraded meshes") + 1};
+// The swaying parts, and the source model of each variant.
+constexpr int kSwayNodes[2] = {TorvyNode("sway"), TorvyNode("second sway")};
+constexpr int kSwayOutputModel = TorvyModel("sway output");
 struct HelperPair {
     int anchor, posed;        // nodes
     int swapNode, swapModel;  // the hand that shows its alternate model
 };
-constexpr HelperPair kHelperPairs[2] = {{13, 81, 14, 82}, {16, 83, 17, 84}};
+constexpr HelperPair kHelperPairs[2] = {
+    {TorvyNode("left forearm"), TorvyNode("left posed hand"), TorvyNode("left hand"),
+     TorvyModel("left hand alternate")},
+    {TorvyNode("right forearm"), TorvyNode("right posed hand"), TorvyNode("right hand"),
+     TorvyModel("right hand alternate")}};
 
 void TorvyFlightRotorAnim(const PlayerWork* pw, const TaskWork* tw);
 // One flight pass of the two flight turn nodes: turned by step, scaled by

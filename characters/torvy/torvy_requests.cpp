@@ -50,72 +50,73 @@ struct RequestRow {
 
 // Not holding.
 constexpr RequestRow kFree[] = {
-    {1, kPathRun, 11, kPathStart | kClearAttackIf | kSetRiding, 0},
-    {2, kPathRoll, 15, kPathStart | kSetRiding | kSetAirBall, 0},
-    {3, kLaunched, 17, kClearAir, 0},
-    {8, kLaunched, 17, kClearAir, 0},
-    {4, kDashLaunch, 17, kDropJump, 0},
-    {5, kDirectedLaunch, 94, kDropJump, 0},
-    {6, kLaunched, 64, kClearAir, 0},
-    {7, kLaunched, 66, kClearAir, 0},
-    {9, kPose, 69, kReset | kDropJump, 0},
-    {10, kPose, 70, kReset | kDropJump, 0},
-    {11, kFall, 33, kDropJump, 0},
-    {12, kPose, 0, kReset | kDropJump, 0},
-    {13, kPose, 14, kReset | kSetAirBall | kBallRate, 767},
-    {14, kPose, 11, kHalt | kDropJump, 0},
-    {15, kPose, 24, kReset | kDropJump, 0},
-    {16, kPose, 72, kReset | kClearAir, 0},
-    {17, kPose, 19, kReset | kClearAir, 0},
-    {18, kHeld, 89, kReset | kClearAir, 0},
-    {19, kClearPose, -1, kReset | kClearAir | kNoCollision | kRaceMotion, 0},
-    {20, kPose, 97, kReset | kClearAir, 0},
-    {21, kPose, 99, kReset | kClearAir, 0},
-    {22, kPose, 100, kReset | kClearAir, 0},
-    {29, kClimbHold, 91, kClimbSound | kFrameZero | kReset | kClearBall | kSetRiding, 0},
-    {34, kScripted, 3, kClearAir, 0},
-    {35, kBonk, 34, kClearAir, 1239},
-    {39, kMode59, 31, kClearAir, 0},
-    {40, kPose, 129, kReset | kClearAir, 0},
-    {41, kScripted, 131, 0, 0},
+    {kRequestSpring, kPathRun, 11, kPathStart | kClearAttackIf | kSetRiding, 0},
+    {kRequestGardenCarry, kPathRoll, 15, kPathStart | kSetRiding | kSetAirBall, 0},
+    {kRequestBounce, kLaunched, 17, kClearAir, 0},
+    {kRequestLaunchKind3, kLaunched, 17, kClearAir, 0},
+    {kRequestDash, kDashLaunch, 17, kDropJump, 0},
+    {kRequestAction5, kDirectedLaunch, 94, kDropJump, 0},
+    {kRequestLaunch, kLaunched, 64, kClearAir, 0},
+    {kRequestLaunchKind2, kLaunched, 66, kClearAir, 0},
+    {kRequestByKind2, kPose, 69, kReset | kDropJump, 0},
+    {kRequestByKind3, kPose, 70, kReset | kDropJump, 0},
+    {kRequestAction11, kFall, 33, kDropJump, 0},
+    {kRequestByKind, kPose, 0, kReset | kDropJump, 0},
+    {kRequestBallPose, kPose, 14, kReset | kSetAirBall | kBallRate, 767},
+    {kRequestPose14, kPose, 11, kHalt | kDropJump, 0},
+    {kRequestPushPose, kPose, 24, kReset | kDropJump, 0},
+    {kRequestPose16, kPose, 72, kReset | kClearAir, 0},
+    {kRequestPose17, kPose, 19, kReset | kClearAir, 0},
+    {kRequestSeated, kHeld, 89, kReset | kClearAir, 0},
+    {kRequestStageClear, kClearPose, -1, kReset | kClearAir | kNoCollision | kRaceMotion, 0},
+    {kRequestPose20, kPose, 97, kReset | kClearAir, 0},
+    {kRequestPose21, kPose, 99, kReset | kClearAir, 0},
+    {kRequestPose22, kPose, 100, kReset | kClearAir, 0},
+    {kRequestPathAt, kClimbHold, 91, kClimbSound | kFrameZero | kReset | kClearBall | kSetRiding, 0},
+    {kRequestStageAction34, kScripted, 3, kClearAir, 0},
+    {kRequestAction35, kBonk, 34, kClearAir, 1239},
+    {kRequestDrown, kMode59, 31, kClearAir, 0},
+    {kRequestStageAction40, kPose, 129, kReset | kClearAir, 0},
+    {kRequestStageAction41, kScripted, 131, 0, 0},
     // The motion of this request lies one past his last row: he keeps the
     // motion he shows.
-    {42, kScripted, -1, kReset | kClearAir, 0},
-    {45, kBoardScripted, 128, kClearRiding | kSetAirBall, 0},
-    {48, kFlight, 37, kFlightState | kJumpBall, 1243},
-    {49, kHover, 41, kFlightState | kJumpBall, 0},
-    {50, kMiss, 28, kClearAir, 0},
+    {kRequestStageAction42, kScripted, -1, kReset | kClearAir, 0},
+    {kRequestStageAction45, kBoardScripted, 128, kClearRiding | kSetAirBall, 0},
+    {kRequestFlight, kFlight, 37, kFlightState | kJumpBall, 1243},
+    {kRequestSelectPose, kHover, 41, kFlightState | kJumpBall, 0},
+    {kRequestMiss, kMiss, 28, kClearAir, 0},
 };
 
 // Holding an object.
 constexpr RequestRow kHolding[] = {
-    {1, kPathRun, 11, kRelease | kPathStart | kClearAttackIf | kSetRiding, 0},
-    {2, kPathRoll, 15, kRelease | kPathStart | kSetRiding | kSetAirBall, 0},
-    {3, kCarryLaunch, 80, kClearRiding, 0},
-    {8, kCarryLaunch, 80, kClearRiding, 0},
-    {4, kCarryDashLaunch, 80, kClearRiding, 0},
-    {6, kCarryLaunch, 80, kClearRiding, 0},
-    {7, kCarryLaunch, 80, kClearRiding, 0},
-    {9, kPose, 62, kReset | kClearRiding, 0},
-    {10, kPose, 62, kReset | kClearRiding, 0},
-    {11, kCarryFall, 82, kClearRiding, 0},
-    {12, kPose, 62, kReset | kClearRiding, 0},
-    {13, kPose, 14, kRelease | kReset | kSetAirBall | kBallRate, 767},
-    {14, kPose, 11, kRelease | kHalt | kDropJump, 0},
-    {15, kPose, 24, kRelease | kReset | kClearRiding, 0},
-    {16, kPose, 72, kReset | kClearRiding, 0},
-    {17, kPose, 19, kReset | kClearRiding, 0},
-    {18, kHeld, 89, kReset | kClearRiding, 0},
-    {19, kClearPose, -1, kRelease | kReset | kClearAir | kNoCollision | kRaceMotion, 0},
-    {20, kPose, 97, kRelease | kReset | kClearAir, 0},
-    {24, kCarryStand, 62, kClearRiding, 0},
-    {29, kClimbHold, 91, kRelease | kClimbSound | kFrameZero | kReset | kClearBall | kSetRiding, 0},
-    {34, kScripted, 3, kRelease | kClearAir, 0},
-    {35, kBonk, 34, kRelease | kClearAir, 1239},
-    {39, kMode59, 31, kRelease | kClearAir, 0},
-    {48, kFlight, 37, kFlightState | kJumpBall, 1243},
-    {49, kHover, 41, kFlightState | kJumpBall, 0},
-    {50, kMiss, 28, kRelease | kClearAir, 0},
+    {kRequestSpring, kPathRun, 11, kRelease | kPathStart | kClearAttackIf | kSetRiding, 0},
+    {kRequestGardenCarry, kPathRoll, 15, kRelease | kPathStart | kSetRiding | kSetAirBall, 0},
+    {kRequestBounce, kCarryLaunch, 80, kClearRiding, 0},
+    {kRequestLaunchKind3, kCarryLaunch, 80, kClearRiding, 0},
+    {kRequestDash, kCarryDashLaunch, 80, kClearRiding, 0},
+    {kRequestLaunch, kCarryLaunch, 80, kClearRiding, 0},
+    {kRequestLaunchKind2, kCarryLaunch, 80, kClearRiding, 0},
+    {kRequestByKind2, kPose, 62, kReset | kClearRiding, 0},
+    {kRequestByKind3, kPose, 62, kReset | kClearRiding, 0},
+    {kRequestAction11, kCarryFall, 82, kClearRiding, 0},
+    {kRequestByKind, kPose, 62, kReset | kClearRiding, 0},
+    {kRequestBallPose, kPose, 14, kRelease | kReset | kSetAirBall | kBallRate, 767},
+    {kRequestPose14, kPose, 11, kRelease | kHalt | kDropJump, 0},
+    {kRequestPushPose, kPose, 24, kRelease | kReset | kClearRiding, 0},
+    {kRequestPose16, kPose, 72, kReset | kClearRiding, 0},
+    {kRequestPose17, kPose, 19, kReset | kClearRiding, 0},
+    {kRequestSeated, kHeld, 89, kReset | kClearRiding, 0},
+    {kRequestStageClear, kClearPose, -1, kRelease | kReset | kClearAir | kNoCollision | kRaceMotion, 0},
+    {kRequestPose20, kPose, 97, kRelease | kReset | kClearAir, 0},
+    {kRequestStop, kCarryStand, 62, kClearRiding, 0},
+    {kRequestPathAt, kClimbHold, 91,
+     kRelease | kClimbSound | kFrameZero | kReset | kClearBall | kSetRiding, 0},
+    {kRequestStageAction34, kScripted, 3, kRelease | kClearAir, 0},
+    {kRequestAction35, kBonk, 34, kRelease | kClearAir, 1239},
+    {kRequestDrown, kMode59, 31, kRelease | kClearAir, 0},
+    {kRequestFlight, kFlight, 37, kFlightState | kJumpBall, 1243},
+    {kRequestSelectPose, kHover, 41, kFlightState | kJumpBall, 0},
+    {kRequestMiss, kMiss, 28, kRelease | kClearAir, 0},
 };
 
 template <std::size_t N>
@@ -158,7 +159,7 @@ void applyRow(TaskWork* tw, PlayerWork* pw, MotionWork* mw, const RequestRow& r)
         TorvyControlBits(tw) |= kTorvyNoCollision;
         ClearPlayerLook(SlotOf(tw));
     }
-    if (r.code == 35) CreatePlayerBurstEffectTask(tw);
+    if (r.code == kRequestAction35) CreatePlayerBurstEffectTask(tw);
     if (r.sound > 0) Sound(tw, r.sound);
 }
 
@@ -232,16 +233,16 @@ uint32_t TorvyCheckRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     const uint8_t code = tw->subMode;
     switch (code) {
-    case 24:
+    case kRequestStop:
         if (tw->flags & kPlayerAttack) tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
         tw->flags &= ~kPlayerRiding;
         TorvyToStand(tw, pw);
         return 1;
-    case 26:
+    case kRequestPath:
         return pathMark(tw, pw, false);
-    case 31:
+    case kRequestPathFrom:
         return hangFromPath(tw, pw, mw, false);
-    case 32: {
+    case kRequestHold: {
         if (ModeOf(tw) >= kRideHang && ModeOf(tw) <= kRideSwingB) {
             tw->subMode = 0;
             return 0;
@@ -261,12 +262,12 @@ uint32_t TorvyCheckRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         tw->objectWord &= 0xFFFF;
         return 1;
     }
-    case 36:
+    case kRequestTakeAir:
         SetMode(tw, pw, kScripted, 30);
         pw->underwaterFrames = 0;
         tw->flags &= ~kAirFlags;
         return 1;
-    case 37: {
+    case kRequestAction37: {
         Task* object = static_cast<Task*>(tw->workPtrB);
         SetMode(tw, pw, kCarryStand, 62);
         pw->heldObject = object;
@@ -275,9 +276,9 @@ uint32_t TorvyCheckRequest(TaskWork* tw, PlayerWork* pw, MotionWork* mw) {
         tw->flags |= kPlayerHolding;
         return 1;
     }
-    case 38:
+    case kRequestStageAction38:
         return hurt(tw, pw, false);
-    case 44:
+    case kRequestBoard:
         SetMode(tw, pw, kBoardFall, 110);
         pw->physics[PhysParam::BodyHeight] += 2.0f;
         pw->physics[PhysParam::DisplayHeightOffset] = pw->physics[PhysParam::BodyHeight] * 0.5f;
@@ -300,11 +301,11 @@ uint32_t TorvyCheckRequestHolding(TaskWork* tw, PlayerWork* pw, MotionWork* mw) 
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     const uint8_t code = tw->subMode;
     switch (code) {
-    case 26:
+    case kRequestPath:
         return pathMark(tw, pw, true);
-    case 31:
+    case kRequestPathFrom:
         return hangFromPath(tw, pw, mw, true);
-    case 38:
+    case kRequestStageAction38:
         return hurt(tw, pw, true);
     default:
         break;

@@ -46,8 +46,8 @@ void Stop(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     ClearObjectMotion(mw, pw);
 }
 
-void SetMode(TaskWork* tw, int8_t mode, int32_t motion) {
-    tw->mode = mode;
+void SetMode(TaskWork* tw, Mode mode, int32_t motion) {
+    Enter(tw, mode);
     if (PlayerWork* pw = PlayerWorks[SlotOf(tw) & 7]) {
         if (motion >= 0) SetMotion(pw, motion);
     }
@@ -89,7 +89,7 @@ bool motionEnded(const PlayerWork* pw, uint16_t m) { return PlayerMotionEnded(pw
 void gardenHoldState(TaskWork* tw) {
     if (!IsGardenLevel()) return;
     uint32_t value = 0;
-    const bool resting = tw->mode == kStand || (tw->mode >= kPickUp && tw->mode <= kGarden74);
+    const bool resting = ModeOf(tw) == kStand || (ModeOf(tw) >= kPickUp && ModeOf(tw) <= kGarden74);
     if (resting && onGround(tw)) {
         value = 2;
         const uint32_t facing = ClassifyFacingToHitNormal(tw);
@@ -163,7 +163,7 @@ void ClearCarryLink(TaskWork* tw, PlayerWork* pw) {
 }
 
 void ZibexToStand(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    tw->mode = kStand;
+    Enter(tw, kStand);
     pw->idleFrames = 0;
     ZibexStandStep(tw, mw, pw);
 }
@@ -202,7 +202,7 @@ bool DashCheck(TaskWork* tw, MotionWork*, PlayerWork* pw) {
 bool FallCheck(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     if (onGround(tw)) return false;
     if (tw->flags & kPlayerAttack) {
-        tw->mode = kBallJump;
+        Enter(tw, kBallJump);
     } else if (holdingLiftable(tw, pw)) {
         SetMode(tw, kCarryFall, 57);
     } else {
@@ -297,11 +297,11 @@ bool Landing(TaskWork* tw, MotionWork* mw, PlayerWork* pw, bool carrying) {
         const bool hard = upVelocity <= -5.0f;
         if (carrying) {
             SetMotion(pw, hard ? 58 : 37);
-        } else if (tw->mode == kStand) {
+        } else if (ModeOf(tw) == kStand) {
             SetMotion(pw, hard ? 19 : 2);
         }
     } else {
-        tw->mode = carrying ? kCarryRun : kRun;
+        Enter(tw, carrying ? kCarryRun : kRun);
         ZibexRunMotionBySpeed(tw, mw, pw);
     }
     return true;
@@ -356,7 +356,9 @@ void standAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         SetMode(tw, kPickUp, 130);
         return;
     }
-    if (TryActionButton(tw, mw, pw, kStand | (kGarden74 << 8) | (133 << 16))) return;
+    if (TryActionButton(tw, mw, pw,
+                        static_cast<int32_t>(kStand) | static_cast<int32_t>(kGarden74) << 8 | 133 << 16))
+        return;
     if (StickInput(tw)) {
         SetMode(tw, kRun, 9);
         return;
@@ -514,7 +516,7 @@ void hurtAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 void recoverAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (runChecks("RDFJT", tw, mw, pw)) return;
     if (pw->localSpeed.x >= 0.0f) {
-        tw->mode = kRun;
+        Enter(tw, kRun);
         ZibexRunMotionBySpeed(tw, mw, pw);
     }
 }

@@ -48,7 +48,15 @@ struct MorphedNode {
     int node;
     uint32_t list;
 };
-constexpr MorphedNode kMorphed[2] = {{21, 0}, {16, 1}};
+constexpr MorphedNode kMorphed[2] = {{ZibexNode("right shin"), 0}, {ZibexNode("left shin"), 1}};
+
+// The robot double's trees, each in place of one form of his body.
+struct RobotBody {
+    int normal, robot;
+};
+constexpr RobotBody kRobotBodies[] = {{ZibexNode("body"), ZibexNode("robot body")},
+                                      {ZibexNode("ball body"), ZibexNode("robot ball body")},
+                                      {ZibexNode("third body"), ZibexNode("robot third body")}};
 
 } // namespace
 
@@ -78,9 +86,12 @@ TexList* NormalTexlist() { return texlistOf(0, 0); }
 void SetZibexPartVariants(PlayerWork* pw) {
     const bool shoes = pw->upgradeBits & kUpgradeLightDashB;
     const bool second = pw->upgradeBits & kUpgradeLightDashA;
-    if (ObjectNode* n = Node(19)) n->sibling = Node(shoes ? 58 : 20);
-    if (ObjectNode* n = Node(14)) n->sibling = Node(shoes ? 60 : 15);
-    if (ObjectNode* n = Node(62)) n->sibling = Node(second ? 63 : 3);
+    if (ObjectNode* n = Node(ZibexNode("left ankle")))
+        n->sibling = Node(shoes ? ZibexNode("left shoe") : ZibexNode("left foot"));
+    if (ObjectNode* n = Node(ZibexNode("right ankle")))
+        n->sibling = Node(shoes ? ZibexNode("right shoe") : ZibexNode("right foot"));
+    if (ObjectNode* n = Node(ZibexNode("right wrist")))
+        n->sibling = Node(second ? ZibexNode("right second hand") : ZibexNode("right hand"));
 }
 
 // Blends the two morphed leg meshes of the top run; any other motion (and
@@ -142,7 +153,13 @@ void DrawZibexModel(const void* a, float frame) {
     // The robot double wears his own trees in place of the three of the
     // normal model.
     ObjectNode* tree = action->object;
-    ObjectNode* swap = tree == Node(0) ? Node(68) : tree == Node(66) ? Node(69) : tree == Node(67) ? Node(70) : nullptr;
+    ObjectNode* swap = nullptr;
+    for (const RobotBody& b : kRobotBodies) {
+        if (tree == Node(b.normal)) {
+            swap = Node(b.robot);
+            break;
+        }
+    }
     if (swap == nullptr) {
         DrawAction(action, frame);
         return;
@@ -176,7 +193,7 @@ void ZibexDisplay(Task* task) {
 
     State& s = StateOf(pw);
     if (!IsMetal()) {
-        ObjectNode* face = Node(6);
+        ObjectNode* face = Node(ZibexNode("face"));
         if (face && face->sibling != s.facePart) {
             pw->motion.pointState = 2;
             UpdatePlayerNodePoints(tw, mw, pw);

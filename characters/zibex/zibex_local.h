@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "characters/frame/character_frame.h"
+#include "characters/zibex/zibex_nodes.h"
 #include "core/ids.h"
 #include "core/work.h"
 #include "player/player_slots.h"
@@ -17,7 +18,7 @@ struct MotionTransition;
 namespace zibex {
 
 // Modes of the mode byte.
-enum Mode : int8_t {
+enum class Mode : int8_t {
     kInit = 0, kStand = 1, kRun = 2, kPathRun = 3, kCharge = 4, kRoll = 5, kStraightDash = 6, kPathRoll = 7,
     kBallJump = 8, kLaunched = 9, kDashed = 10, kThrown = 11, kFall = 12, kSkid = 13, kHoming = 14,
     kPushWall = 15, kHurt = 16, kRecover = 17, kCrash = 18, kSlide = 19, kHeld = 20, kLift = 21,
@@ -33,6 +34,9 @@ enum Mode : int8_t {
     kSuperFall = 78, kSuperLaunchA = 79, kSuperLaunchB = 80, kSuperHoming = 81, kSuperJump = 82,
     kPosed = 83, kControlPath = 84, kOutOfAir = 85, kMiss = 86, kFreeMove = 87,
 };
+using enum Mode;
+inline Mode ModeOf(const TaskWork* tw) { return static_cast<Mode>(tw->mode); }
+inline void Enter(TaskWork* tw, Mode m) { tw->mode = static_cast<int8_t>(m); }
 
 // His own state, kept in the PlayerWork's character words.
 struct State {
@@ -78,7 +82,7 @@ void SetMotion(PlayerWork* pw, int32_t m);
 uint16_t RequestedMotion(const PlayerWork* pw);
 void Stop(TaskWork* tw, MotionWork* mw, PlayerWork* pw);  // level and still
 void Halt(MotionWork* mw, PlayerWork* pw);                // still
-void SetMode(TaskWork* tw, int8_t mode, int32_t motion);
+void SetMode(TaskWork* tw, Mode mode, int32_t motion);
 
 // Pads.
 uint32_t Held(const TaskWork* tw, int role);

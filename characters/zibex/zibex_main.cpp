@@ -75,21 +75,21 @@ void spinEffects(TaskWork* tw, PlayerWork* pw) {
 // The movement of a pass, chosen by the mode.
 void Move(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     State& s = StateOf(pw);
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kStand:
     case kHold:
     case kGarden72:
     case kGarden73:
     case kGarden74:
         PlayerChainSteerRun(tw, mw, pw);
-        if (tw->mode == kStand) ZibexStandStep(tw, mw, pw);
+        if (ModeOf(tw) == kStand) ZibexStandStep(tw, mw, pw);
         break;
     case kRun:
     case kCarryRun: {
-        const uint16_t leaving = tw->mode == kRun ? 30 : 36;
+        const uint16_t leaving = ModeOf(tw) == kRun ? 30 : 36;
         if (pw->motion.previous == leaving && pw->motion.current != leaving) pw->localSpeed.x += WalkThreshold(pw);
-        runOrCrash(tw, mw, pw, tw->mode == kRun);
-        if (tw->mode == kRun || tw->mode == kCarryRun) ZibexRunMotionBySpeed(tw, mw, pw);
+        runOrCrash(tw, mw, pw, ModeOf(tw) == kRun);
+        if (ModeOf(tw) == kRun || ModeOf(tw) == kCarryRun) ZibexRunMotionBySpeed(tw, mw, pw);
         break;
     }
     case kPathRun:
@@ -200,21 +200,21 @@ void BodyStrength(TaskWork* tw, PlayerWork* pw) {
     if (tw->collision) {
         if ((pw->effectBits & 0x8000) || InSuperForm(pw)) {
             SetBodyStrength(tw, 3, 3);
-        } else if (tw->mode == kLightDash) {
+        } else if (ModeOf(tw) == kLightDash) {
             SetBodyStrength(tw, 2, 3);
-        } else if (tw->mode == kStraightDash) {
+        } else if (ModeOf(tw) == kStraightDash) {
             SetBodyStrength(tw, 1, 3);
         } else if (tw->flags & kPlayerAttack) {
             SetBodyStrength(tw, 1, 1);
-        } else if (tw->mode == kLauncher) {
+        } else if (ModeOf(tw) == kLauncher) {
             SetBodyStrength(tw, 0, 1);
         } else {
             SetBodyStrength(tw, 0, 0);
         }
-        SetShapeEnabled(tw, 1, tw->mode == kGarden72);
+        SetShapeEnabled(tw, 1, ModeOf(tw) == kGarden72);
     }
     if (tw->flags & kPlayerAttack) ++s.attackCounter;
-    SuperFormLightFlag = (tw->mode >= kSuperHover && tw->mode <= kSuperJump) ? 1 : 0;
+    SuperFormLightFlag = (ModeOf(tw) >= kSuperHover && ModeOf(tw) <= kSuperJump) ? 1 : 0;
 }
 
 namespace {
@@ -228,17 +228,18 @@ void initialise(Task* task, TaskWork* tw, MotionWork* mw) {
     pw->motion.requested = 0;
     pw->motion.speedSource = &pw->motionFrameStep;
     State& s = StateOf(pw);
-    s.facePart = Node(6) ? Node(6)->sibling : nullptr;
+    const ObjectNode* face = Node(ZibexNode("face"));
+    s.facePart = face ? face->sibling : nullptr;
     if (InitCollision(task, kShapes, 2, 0) && tw->collision) {
         tw->collision->entries[0].a = pw->physics[PhysParam::BodyRadius];
     }
-    tw->mode = kStand;
+    Enter(tw, kStand);
     pw->idleFrames = 0;
     LoadTexlistSet(0);
     if (IsMetal()) LoadTexlistSet(8);
     s.morphWeights[0] = s.morphWeights[1] = 0.0f;
     CreateZibexHeadControl(slot, BoundHeadNodes());
-    ZibexSecondHeadNode = Node(55);
+    ZibexSecondHeadNode = Node(ZibexNode("second head"));
     UpdatePlayerMotionState(&pw->motion);
     InstallCharacterNodePoints(pw, Character::Zibex, IsMetal());
     UpdatePlayerNodePoints(tw, mw, pw);
@@ -257,7 +258,7 @@ void ZibexMain(Task* task) {
     TaskWork* tw = task->work;
     MotionWork* mw = task->motionWork;
     if (tw == nullptr || mw == nullptr) return;
-    if (tw->mode == kInit) {
+    if (ModeOf(tw) == kInit) {
         initialise(task, tw, mw);
         return;
     }
@@ -265,8 +266,8 @@ void ZibexMain(Task* task) {
     if (pw == nullptr) return;
     PlayerMotionWork* m = PlayerMotion(mw);
     if (GetGlobalStopFlags()) {
-        tw->mode = kFreeMove;
-    } else if (tw->mode != kMiss) {
+        Enter(tw, kFreeMove);
+    } else if (ModeOf(tw) != kMiss) {
         ZibexRunActions(tw, mw, pw);
     }
     BodyStrength(tw, pw);
@@ -284,7 +285,7 @@ void ZibexMain(Task* task) {
     StateOf(pw).spinHistory = static_cast<uint8_t>(StateOf(pw).spinHistory << 1);
     UpdatePlayerShadowGround(tw, &pw->groundQuery);
     const uint16_t shown = pw->motion.current;
-    const bool bodyless = shown == 75 || shown == 143 || (tw->mode >= kBarHang && tw->mode <= kBarFlight - 1);
+    const bool bodyless = shown == 75 || shown == 143 || (ModeOf(tw) >= kBarHang && ModeOf(tw) < kBarFlight);
     if (tw->collision) {
         if (!bodyless) {
             RegisterCollision(tw);

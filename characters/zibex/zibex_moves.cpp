@@ -200,7 +200,7 @@ namespace {
 void endCharge(TaskWork* tw, PlayerWork* pw) {
     State& s = StateOf(pw);
     s.attackCounter = 0;
-    tw->mode = pw->localSpeed.x > 0.0f ? kRun : kStand;
+    Enter(tw, pw->localSpeed.x > 0.0f ? kRun : kStand);
     SetMotion(pw, 29);
     tw->flags &= ~kAttackAndBall;
     StopSoundById(767);
@@ -279,7 +279,7 @@ void ChargeStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
 
 void RollStep(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     if (pw->localSpeed.x < JogThreshold(pw)) {
-        tw->mode = pw->localSpeed.x > 0.0f ? kRun : kStand;
+        Enter(tw, pw->localSpeed.x > 0.0f ? kRun : kStand);
         SetMotion(pw, 29);
         tw->flags &= ~kAttackAndBall;
     } else if (Pressed(tw, ButtonRole::Attack)) {
@@ -414,7 +414,7 @@ void LightDashAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 void ZibexStartHoming(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     State& s = StateOf(pw);
     const bool super = InSuperForm(pw);
-    tw->mode = super ? kSuperHoming : kHoming;
+    Enter(tw, super ? kSuperHoming : kHoming);
     if (super) {
         SpawnZibexSuperSpinEffect(tw);
     } else {
@@ -496,7 +496,7 @@ void HomingAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     State& s = StateOf(pw);
     if (HomingEnded(tw, pw)) {
         s.dashCounter = -1;
-        tw->mode = kBallJump;
+        Enter(tw, kBallJump);
         return;
     }
     if (s.dashCounter >= 6 || Pressed(tw, ButtonRole::Attack)) {
@@ -523,7 +523,7 @@ bool ZibexCheckDamage(TaskWork* tw, MotionWork*, PlayerWork* pw) {
     const uint8_t slot = SlotOf(tw);
     PlayerBlinkTimer(tw) = 120;
     StartRumblePulse(slot, 7, 59, 6);
-    const int8_t mode = tw->mode;
+    const Mode mode = ModeOf(tw);
     if (mode >= kShaftRun && mode <= kShaftCrash) {
         SetMode(tw, kShaftCrash, 46);
         CreatePlayerBurstEffectTask(tw);
@@ -567,7 +567,7 @@ void HurtAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (m == 23 || m == 24) {
         if (blink == 0) {
             if (onGround(tw)) {
-                tw->mode = kRun;
+                Enter(tw, kRun);
                 ZibexRunMotionBySpeed(tw, mw, pw);
             } else {
                 SetMode(tw, kFall, 18);
@@ -575,7 +575,7 @@ void HurtAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         } else if (blink < 61 && StickInput(tw)) {
             if (JumpCheck(tw, mw, pw)) return;
             if (onGround(tw)) {
-                tw->mode = kRun;
+                Enter(tw, kRun);
                 ZibexRunMotionBySpeed(tw, mw, pw);
             }
         } else if (onGround(tw) && blink != 120) {
@@ -584,7 +584,7 @@ void HurtAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         return;
     }
     if (!StopCheck(tw, mw, pw)) {
-        tw->mode = kRun;
+        Enter(tw, kRun);
         ZibexRunMotionBySpeed(tw, mw, pw);
     }
 }

@@ -205,7 +205,7 @@ void pushWallAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         StopSoundById(15);
         return;
     }
-    const int8_t before = tw->mode;
+    const Mode before = ModeOf(tw);
     if (contactLost(tw)) {
         releaseHeld(tw, pw);
         SetMode(tw, kRun, 9);
@@ -221,7 +221,7 @@ void pushWallAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             }
         }
     }
-    if (tw->mode != before) StopSoundById(15);
+    if (ModeOf(tw) != before) StopSoundById(15);
 }
 
 void shoveAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
@@ -229,7 +229,7 @@ void shoveAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         StopSoundById(15);
         return;
     }
-    const int8_t before = tw->mode;
+    const Mode before = ModeOf(tw);
     if (PlayerPads[SlotOf(tw) & 7].released & ButtonRoleMasks[ButtonRole::Action]) {
         releaseHeld(tw, pw);
         ZibexToStand(tw, mw, pw);
@@ -243,7 +243,7 @@ void shoveAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     } else if (!pw->heldObject) {
         SetMode(tw, kRun, 9);
     }
-    if (tw->mode != before) StopSoundById(15);
+    if (ModeOf(tw) != before) StopSoundById(15);
 }
 
 // ---- poles and bars ----
@@ -270,7 +270,7 @@ void poleAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         return;
     }
     const int32_t x = stickX(tw);
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kPoleSlide:
         break;
     case kPoleHang:
@@ -291,16 +291,16 @@ void poleMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const Task* pole = pw->heldObject;
     const float radius = pole->motionWork ? HeldObjectRadius(pole) : 30.0f;
     const Vec3 c = pole->work->position;
-    if (tw->mode == kPoleSlide) {
+    if (ModeOf(tw) == kPoleSlide) {
         // He slides down to where he hangs from the pole's top.
         float hang = c.y;
         const CollisionInfo* info = pole->work->collision;
         if (info && info->entryCount) hang += info->entries[0].centre.y - info->entries[0].b;
         tw->position.y -= 0.5f;
         if (tw->position.y <= hang) SetMode(tw, kPoleHang, 93);
-    } else if (tw->mode == kPoleLeft || tw->mode == kPoleRight) {
+    } else if (ModeOf(tw) == kPoleLeft || ModeOf(tw) == kPoleRight) {
         const int32_t step = TorvyHelperC(pole, pw->motion.frame);
-        tw->rotation.y += tw->mode == kPoleLeft ? step : -step;
+        tw->rotation.y += ModeOf(tw) == kPoleLeft ? step : -step;
     }
     PlayerMotion(mw)->wantedYaw = tw->rotation.y;
     hangFrom(tw, c, radius);
@@ -308,18 +308,18 @@ void poleMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void barAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     State& s = StateOf(pw);
-    if (tw->mode != kBarJump && tw->mode != kBarFlight && Request(tw, mw, pw)) {
+    if (ModeOf(tw) != kBarJump && ModeOf(tw) != kBarFlight && Request(tw, mw, pw)) {
         letGo(tw, pw);
         return;
     }
     ++s.actionTimer;
-    if (tw->mode == kBarFlight) {
+    if (ModeOf(tw) == kBarFlight) {
         if (s.actionTimer > 20) SetMode(tw, kFall, 18);
         return;
     }
-    if (tw->mode == kBarJump) {
+    if (ModeOf(tw) == kBarJump) {
         if (pw->motion.frame >= motionLastFrame(pw, 96) - 2.0f) {
-            tw->mode = kBarFlight;
+            Enter(tw, kBarFlight);
             tw->rotation.y += 32768;
             PlayerMotion(mw)->wantedYaw = 32768 - tw->rotation.y;
             pw->localSpeed = {2.0f, 0.5f, 0.0f};
@@ -344,7 +344,7 @@ void barAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         SetCameraFlag4(1);
         return;
     }
-    if (tw->mode == kBarPull) return;
+    if (ModeOf(tw) == kBarPull) return;
     if (CheckJumpButton(tw)) {
         SetMode(tw, kBarJump, 96);
         tw->flags &= ~kPlayerGroundHeld;
@@ -359,15 +359,15 @@ void barAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         SetMode(tw, kBarLeft, 99);
     } else if (x > 3072) {
         SetMode(tw, kBarRight, 100);
-    } else if (tw->mode != kBarFidget || motionEnded(pw, 95)) {
+    } else if (ModeOf(tw) != kBarFidget || motionEnded(pw, 95)) {
         SetMode(tw, kBarHang, 94);
     }
 }
 
 void barMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     PlayerMotionWork* m = PlayerMotion(mw);
-    if (tw->mode == kBarJump || tw->mode == kBarFlight) {
-        if (tw->mode == kBarFlight) {
+    if (ModeOf(tw) == kBarJump || ModeOf(tw) == kBarFlight) {
+        if (ModeOf(tw) == kBarFlight) {
             PlayerChainTiltFly(tw, mw, pw);
         }
         return;
@@ -375,11 +375,11 @@ void barMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     m->wantedYaw = 32768 - tw->rotation.y;
     if (!heldAlive(pw)) return;
     const Vec3 bar = heldPosition(pw);
-    if (tw->mode == kBarPull) {
+    if (ModeOf(tw) == kBarPull) {
         tw->position.y += 0.3f;
         if (bar.y - tw->position.y <= 16.0f) SetMode(tw, kBarHang, 94);
-    } else if (tw->mode == kBarLeft || tw->mode == kBarRight) {
-        tw->rotation.y += tw->mode == kBarLeft ? 768 : -768;
+    } else if (ModeOf(tw) == kBarLeft || ModeOf(tw) == kBarRight) {
+        tw->rotation.y += ModeOf(tw) == kBarLeft ? 768 : -768;
         tw->rotation.y &= ~0x1FF;
     }
     hangFrom(tw, bar, 4.0f);
@@ -394,9 +394,9 @@ void climbAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         return;
     }
     State& s = StateOf(pw);
-    const bool a = tw->mode == kClimbA || tw->mode == kClimbAMove;
+    const bool a = ModeOf(tw) == kClimbA || ModeOf(tw) == kClimbAMove;
     int32_t angle = 0;
-    if ((tw->mode == kClimbA || tw->mode == kClimbB) && GetPlayerAnalogInput(tw, &angle, nullptr)) {
+    if ((ModeOf(tw) == kClimbA || ModeOf(tw) == kClimbB) && GetPlayerAnalogInput(tw, &angle, nullptr)) {
         const int32_t ref = a ? tw->rotation.y : 49152 - (CameraView ? CameraView->rotation.y : 0);
         pw->localSpeed.x = AngleAbsDiff(angle, ref) <= 16384 ? 0.375f : -0.375f;
         s.climbPhase = RequestedMotion(pw) == 68 ? 32.0f : 0.0f;
@@ -410,13 +410,13 @@ void climbAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 
 void climbMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     State& s = StateOf(pw);
-    const bool a = tw->mode == kClimbA || tw->mode == kClimbAMove;
+    const bool a = ModeOf(tw) == kClimbA || ModeOf(tw) == kClimbAMove;
     if (a) {
         PlayerMoveOnPathClamped(tw, mw, pw);
     } else {
         PlayerMoveOnPathForward(tw, mw, pw);
     }
-    if (tw->mode != kClimbAMove && tw->mode != kClimbBMove) return;
+    if (ModeOf(tw) != kClimbAMove && ModeOf(tw) != kClimbBMove) return;
     const float cycle = a ? 64.0f : 32.0f;
     const float dir = pw->localSpeed.x >= 0.0f ? 2.0f : -2.0f;
     s.frameCounter += dir;
@@ -446,11 +446,11 @@ void shaftCrash(TaskWork* tw, PlayerWork* pw) {
 
 void shaftAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (Request(tw, mw, pw)) return;
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kShaftRun:
     case kShaftRoll:
         if (Pressed(tw, ButtonRole::Attack)) {
-            if (tw->mode == kShaftRun) {
+            if (ModeOf(tw) == kShaftRun) {
                 SetMode(tw, kShaftRoll, 15);
                 PlaySound(768, tw, 0, 0);
                 tw->flags |= kAttackAndBall;
@@ -459,18 +459,18 @@ void shaftAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
                 tw->flags &= ~kAttackAndBall;
             }
         } else if (CheckJumpButton(tw)) {
-            tw->mode = kShaftJump;
+            Enter(tw, kShaftJump);
             pw->localSpeed.y = JumpSpeed(pw) * 1.05f;
             tw->flags &= ~kPlayerGroundHeld;
             Sound(tw, 17, 775);
         } else if (!onGround(tw)) {
-            tw->mode = kShaftFall;
+            Enter(tw, kShaftFall);
         }
         break;
     case kShaftFall:
     case kShaftJump:
         if (onGround(tw)) {
-            tw->mode = kShaftRun;
+            Enter(tw, kShaftRun);
             ZibexRunMotionBySpeed(tw, mw, pw);
         }
         break;
@@ -483,7 +483,7 @@ void shaftAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 }
 
 void shaftMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    if (tw->mode == kShaftCrash) {
+    if (ModeOf(tw) == kShaftCrash) {
         const Vec3& v = PlayerMotion(mw)->velocity;
         tw->position = {tw->position.x + v.x, tw->position.y + v.y, tw->position.z + v.z};
         return;
@@ -507,7 +507,7 @@ void boardJump(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     }
     if (on && on->work && on->work->spareByteA == 9) {
         // A trick ramp: the trick by the speed he took off with.
-        tw->mode = kBoardTrick;
+        Enter(tw, kBoardTrick);
         PlaySound(230, tw, 0, 0);
         tw->rotation.y = on->work->rotation.y;
         // The launch leaves along the ramp: (0, 3, 0) turned as the ramp lies.
@@ -560,11 +560,11 @@ void boardLeanMotion(TaskWork* tw, PlayerWork* pw) {
 
 void boardAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (tw->flags & kPlayerRequestPending) {
-        if (tw->subMode == 24) {
+        if (tw->subMode == kRequestStop) {
             SetMode(tw, kFall, 18);
             return;
         }
-        if (tw->subMode == 19) {
+        if (tw->subMode == kRequestStageClear) {
             ClearCarryLink(tw, pw);
             SetMode(tw, kHeld, 75);
             Stop(tw, mw, pw);
@@ -572,7 +572,7 @@ void boardAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         }
     }
     if (Request(tw, mw, pw)) return;
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kBoardRun:
         if (Pressed(tw, ButtonRole::Jump)) {
             boardJump(tw, mw, pw);
@@ -595,7 +595,7 @@ void boardAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     case kBoardJump:
     case kBoardTrick:
         if (onGround(tw)) {
-            if (tw->mode != kBoardTrick && pw->localSpeed.x < 0.3f) pw->localSpeed.x = 1.0f;
+            if (ModeOf(tw) != kBoardTrick && pw->localSpeed.x < 0.3f) pw->localSpeed.x = 1.0f;
             SetMode(tw, kBoardRun, pw->localSpeed.y > -3.0f ? 102 : 113);
             tw->rotation.x = PlayerMotion(mw)->tiltX;
             tw->rotation.z = PlayerMotion(mw)->tiltZ;
@@ -611,10 +611,10 @@ void boardAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 }
 
 void boardMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    if (tw->mode == kBoardRun || tw->mode == kBoardTurn || tw->mode == kBoardCrash) {
+    if (ModeOf(tw) == kBoardRun || ModeOf(tw) == kBoardTurn || ModeOf(tw) == kBoardCrash) {
         PlayerMoveStepTorvyB(tw, mw, pw, 5.98f);
         const int32_t r = PlayerChainFinish(tw, mw, pw);
-        if (r == kMoveStopped && tw->mode != kBoardCrash) {
+        if (r == kMoveStopped && ModeOf(tw) != kBoardCrash) {
             const PlayerMotionWork* m = PlayerMotion(mw);
             Vec3 v = m->velocity;
             const Vec3 up = pw->surfaceUp;
@@ -638,18 +638,18 @@ void pinballAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         const int32_t a = static_cast<int32_t>(Random01() * 65536.0f);
         const Vec3 off{kvCos(a) * strength, 0.0f, kvSin(a) * strength};
         AddCameraPositionOffset(&off);
-        if (tw->mode == kPinball && Random01() > 0.8f) {
+        if (ModeOf(tw) == kPinball && Random01() > 0.8f) {
             SetPlayerMotionVector(SlotOf(tw), off.x * 0.5f, 0.0f, off.z * 0.1f);
         }
     }
-    if (tw->mode == kPinball) {
+    if (ModeOf(tw) == kPinball) {
         if (onGround(tw)) {
             PlayerMotion(mw)->velocity.y = 0.0f;
         } else {
-            tw->mode = kPinballAir;
+            Enter(tw, kPinballAir);
         }
     } else if (onGround(tw)) {
-        tw->mode = kPinball;
+        Enter(tw, kPinball);
     }
 }
 
@@ -706,7 +706,7 @@ void superFlyMotion(TaskWork*, MotionWork* mw, PlayerWork* pw) {
 bool superLanding(TaskWork* tw, PlayerWork* pw) {
     if (!onGround(tw)) return false;
     if (StickInput(tw)) {
-        tw->mode = kSuperFly;
+        Enter(tw, kSuperFly);
     } else {
         SetMode(tw, kSuperHover, 134);
     }
@@ -718,7 +718,7 @@ bool superLanding(TaskWork* tw, PlayerWork* pw) {
 void superAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (Request(tw, mw, pw)) return;
     const PlayerMotionWork* m = PlayerMotion(mw);
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kSuperHover:
         if (!onGround(tw) && m->velocity.y < 0.0f) {
             SetMode(tw, kSuperFall, 141);
@@ -728,7 +728,7 @@ void superAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
             tw->flags |= kAttackAndBall;
             Sound(tw, 17, 775);
         } else if (StickInput(tw)) {
-            tw->mode = kSuperFly;
+            Enter(tw, kSuperFly);
         }
         break;
     case kSuperFly:
@@ -774,13 +774,13 @@ void superAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 }
 
 void superMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    switch (tw->mode) {
+    switch (ModeOf(tw)) {
     case kSuperHover:
     case kSuperFly: {
         PlayerMoveStepE(tw, mw, pw);
         PlayerMoveAndCollide(tw, mw, pw);
         const int32_t r = PlayerChainFinish(tw, mw, pw);
-        if (tw->mode == kSuperFly) {
+        if (ModeOf(tw) == kSuperFly) {
             if (r == kMoveStopped) {
                 pw->localSpeed.x *= -0.3f;
                 pw->localSpeed.z *= -0.3f;
@@ -868,7 +868,7 @@ void CarryStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     Task* h = pw->heldObject;
     if (!heldAlive(pw)) {
         releaseHeld(tw, pw);
-        if (tw->mode == kHold || tw->mode == kCarryRun || tw->mode == kCarryFall || tw->mode == kCarryJump) {
+        if (const Mode m = ModeOf(tw); m == kHold || m == kCarryRun || m == kCarryFall || m == kCarryJump) {
             standOrFall(tw, mw, pw);
         }
         return;
@@ -888,7 +888,7 @@ void CarryStep(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     const bool stillTouching = c && c->lastOther && c->lastOther->owner == h;
     if (!stillTouching) {
         releaseHeld(tw, pw);
-        if (tw->mode == kGrip || tw->mode == kShove || tw->mode == kPushWall || tw->mode == kPushBlock) {
+        if (const Mode m = ModeOf(tw); m == kGrip || m == kShove || m == kPushWall || m == kPushBlock) {
             standOrFall(tw, mw, pw);
         }
     }
@@ -945,7 +945,7 @@ void StartSuperForm(TaskWork* tw, PlayerWork* pw) {
 }
 
 bool ObjectModeAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    const int8_t mode = tw->mode;
+    const Mode mode = ModeOf(tw);
     switch (mode) {
     case kPushWall:
         pushWallAction(tw, mw, pw);
@@ -1088,7 +1088,7 @@ bool ObjectModeAction(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
 }
 
 bool ObjectModeMove(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
-    const int8_t mode = tw->mode;
+    const Mode mode = ModeOf(tw);
     switch (mode) {
     case kPushWall:
         if (RequestedMotion(pw) == 21) {

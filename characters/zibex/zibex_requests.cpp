@@ -32,7 +32,7 @@ enum RowFlags : uint16_t {
 
 struct RequestRow {
     uint8_t code;
-    int8_t mode;
+    Mode mode;
     int16_t motion;         // -1: per stand step
     uint16_t flags;
     int16_t sound;          // 0: none
@@ -40,36 +40,36 @@ struct RequestRow {
 
 // Codes with a fixed answer; the others are answered in handleSpecial.
 constexpr RequestRow kRows[] = {
-    {1, kPathRun, 11, kPathStart | kSetRiding | kDrops, 0},
-    {2, kPathRoll, 15, kPathStart | kSetAttack | kSetRiding | kDrops, 0},
-    {3, kLaunched, 16, 0, 0},
-    {8, kLaunched, 16, 0, 0},
-    {4, kDashed, 16, 0, 0},
-    {5, kThrown, 70, 0, 0},
-    {6, kLaunched, 39, 0, 0},
-    {7, kLaunched, 41, 0, 0},
-    {9, kHeld, 44, kStop, 0},
-    {10, kHeld, 45, kStop, 0},
-    {11, kFall, 26, 0, 0},
-    {12, kHeld, 0, kStop, 0},
-    {13, kHeld, 14, kStop | kSetAttack | kBallSpeed | kDrops, 767},
-    {15, kHeld, 21, kStop | kDrops, 0},
-    {16, kHeld, 47, kStop | kKeepsHold, 0},
-    {17, kHeld, 18, kStop | kKeepsHold, 0},
-    {18, kLauncher, 65, kStop | kKeepsHold, 0},
-    {20, kHeld, 77, kStop | kDrops, 0},
-    {21, kHeld, 79, kStop, 0},
-    {22, kHeld, 80, kStop, 0},
-    {23, kHeld, 88, kDrops, 0},
-    {25, kRoll, 15, kSetAttack | kDrops, 768},
-    {34, kPosed, 3, kDrops, 0},
-    {39, kOutOfAir, 85, kDrops, 0},
-    {40, kHeld, 126, kStop, 0},
-    {41, kPosed, 128, 0, 0},
-    {42, kPosed, 129, kStop, 0},
-    {43, kShaftFall, 18, kKeepsHold, 0},
-    {44, kBoardFall, 105, 0, 0},
-    {45, kPinball, 125, kSetAttack, 0},
+    {kRequestSpring, kPathRun, 11, kPathStart | kSetRiding | kDrops, 0},
+    {kRequestGardenCarry, kPathRoll, 15, kPathStart | kSetAttack | kSetRiding | kDrops, 0},
+    {kRequestBounce, kLaunched, 16, 0, 0},
+    {kRequestLaunchKind3, kLaunched, 16, 0, 0},
+    {kRequestDash, kDashed, 16, 0, 0},
+    {kRequestAction5, kThrown, 70, 0, 0},
+    {kRequestLaunch, kLaunched, 39, 0, 0},
+    {kRequestLaunchKind2, kLaunched, 41, 0, 0},
+    {kRequestByKind2, kHeld, 44, kStop, 0},
+    {kRequestByKind3, kHeld, 45, kStop, 0},
+    {kRequestAction11, kFall, 26, 0, 0},
+    {kRequestByKind, kHeld, 0, kStop, 0},
+    {kRequestBallPose, kHeld, 14, kStop | kSetAttack | kBallSpeed | kDrops, 767},
+    {kRequestPushPose, kHeld, 21, kStop | kDrops, 0},
+    {kRequestPose16, kHeld, 47, kStop | kKeepsHold, 0},
+    {kRequestPose17, kHeld, 18, kStop | kKeepsHold, 0},
+    {kRequestSeated, kLauncher, 65, kStop | kKeepsHold, 0},
+    {kRequestPose20, kHeld, 77, kStop | kDrops, 0},
+    {kRequestPose21, kHeld, 79, kStop, 0},
+    {kRequestPose22, kHeld, 80, kStop, 0},
+    {kRequestPose23, kHeld, 88, kDrops, 0},
+    {kRequestLaunchDirected, kRoll, 15, kSetAttack | kDrops, 768},
+    {kRequestStageAction34, kPosed, 3, kDrops, 0},
+    {kRequestDrown, kOutOfAir, 85, kDrops, 0},
+    {kRequestStageAction40, kHeld, 126, kStop, 0},
+    {kRequestStageAction41, kPosed, 128, 0, 0},
+    {kRequestStageAction42, kPosed, 129, kStop, 0},
+    {kRequestStageAction43, kShaftFall, 18, kKeepsHold, 0},
+    {kRequestBoard, kBoardFall, 105, 0, 0},
+    {kRequestStageAction45, kPinball, 125, kSetAttack, 0},
 };
 
 const RequestRow* rowOf(uint8_t code) {
@@ -80,7 +80,7 @@ const RequestRow* rowOf(uint8_t code) {
 }
 
 void applyRow(TaskWork* tw, MotionWork* mw, PlayerWork* pw, const RequestRow& r) {
-    tw->mode = r.mode;
+    Enter(tw, r.mode);
     if (r.motion >= 0) SetMotion(pw, r.motion);
     if (r.flags & kStop) Stop(tw, mw, pw);
     if (r.flags & kHalt) Halt(mw, pw);
@@ -99,7 +99,7 @@ void leaveAttack(TaskWork* tw) {
 }
 
 // Onto a climbing path: still, riding it, his climb frame at 0.
-void startClimb(TaskWork* tw, MotionWork* mw, PlayerWork* pw, int8_t mode, int32_t motion) {
+void startClimb(TaskWork* tw, MotionWork* mw, PlayerWork* pw, Mode mode, int32_t motion) {
     leaveAttack(tw);
     SetMode(tw, mode, motion);
     Sound(tw, 34, 778);
@@ -113,31 +113,32 @@ int32_t handleSpecial(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code
     State& s = StateOf(pw);
     const uint8_t slot = SlotOf(tw);
     switch (code) {
-    case 14:
+    case kRequestPose14:
         leaveAttack(tw);
         SetMode(tw, kHeld, IsMetal() ? 146 : 12);
         Halt(mw, pw);
         return 1;
-    case 19:
+    case kRequestStageClear:
         leaveAttack(tw);
         SetMode(tw, kHeld, 75);
         Stop(tw, mw, pw);
         ClearPlayerLook(slot);
         return 1;
-    case 24:
+    case kRequestStop:
         leaveAttack(tw);
         ZibexToStand(tw, mw, pw);
         return 1;
-    case 26:
+    case kRequestPath:
         // Only marks him riding when he runs fast enough; the mode stays.
-        if (tw->mode == kRun || tw->mode == kRoll || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+        if (ModeOf(tw) == kRun || ModeOf(tw) == kRoll || pw->localSpeed.x > JogThreshold(pw))
+            tw->flags |= kPlayerRiding;
         return 0;
-    case 29:
+    case kRequestPathAt:
         startClimb(tw, mw, pw, kClimbA, 67);
         Stop(tw, mw, pw);
         return 1;
-    case 30: {
-        if (tw->mode >= kBarHang && tw->mode <= kBarPull) {
+    case kRequestGrab: {
+        if (ModeOf(tw) >= kBarHang && ModeOf(tw) <= kBarPull) {
             tw->subMode = 0;
             return 0;
         }
@@ -150,12 +151,12 @@ int32_t handleSpecial(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code
         s.actionTimer = 0;
         return 1;
     }
-    case 31:
+    case kRequestPathFrom:
         if (tw->flags & kPlayerGroundAny) return 0;
         startClimb(tw, mw, pw, kClimbB, 69);
         return 1;
-    case 32: {
-        if (tw->mode >= kPoleHang && tw->mode <= kPoleRight) {
+    case kRequestHold: {
+        if (ModeOf(tw) >= kPoleHang && ModeOf(tw) <= kPoleRight) {
             tw->subMode = 0;
             return 0;
         }
@@ -174,26 +175,26 @@ int32_t handleSpecial(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code
         s.actionTimer = 0;
         return 1;
     }
-    case 33:
+    case kRequestCaught:
         leaveAttack(tw);
         SetMode(tw, kCaught, 81);
         s.actionTimer = 180;
         Halt(mw, pw);
         if (!IsMetal()) PlaySound(1500, tw, 0, 0);
         return 1;
-    case 35:
+    case kRequestAction35:
         leaveAttack(tw);
         SetMode(tw, kCrash, 27);
         if (slot == 0 && !IsMetal()) PlaySound(1222, tw, 0, 0);
         s.dashCounter = 0;
         CreatePlayerBurstEffectTask(tw);
         return 1;
-    case 36:
+    case kRequestTakeAir:
         leaveAttack(tw);
         SetMode(tw, kPosed, 84);
         pw->underwaterFrames = 0;
         return 1;
-    case 37: {
+    case kRequestAction37: {
         leaveAttack(tw);
         Task* object = static_cast<Task*>(tw->workPtrB);
         SetMode(tw, kHold, 37);
@@ -202,20 +203,20 @@ int32_t handleSpecial(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code
         tw->flags |= kPlayerHolding;
         return 1;
     }
-    case 38:
-        if (tw->mode == kTrapped) return 1;
+    case kRequestStageAction38:
+        if (ModeOf(tw) == kTrapped) return 1;
         leaveAttack(tw);
         SetMode(tw, kTrapped, 82);
         s.actionTimer = 300;
         SpawnPlayerShell(slot);
         Halt(mw, pw);
         return 1;
-    case 46:
+    case kRequestStageAction46:
         leaveAttack(tw);
         StartSuperForm(tw, pw);
         SetMode(tw, kSuperHover, 134);
         return 1;
-    case 50:
+    case kRequestMiss:
         leaveAttack(tw);
         SetMode(tw, kMiss, 86);
         if (IsMetal()) {
@@ -239,7 +240,7 @@ int32_t eventOverrides(TaskWork* tw, MotionWork*, PlayerWork*, bool pathTest) {
     }
     if (pathTest && c && c->pathQueue) {
         tw->flags &= ~(kPlayerAttack | kPlayerJumpBall | kPlayerRiding);
-        tw->mode = kControlPath;
+        Enter(tw, kControlPath);
         return 1;
     }
     return -1;
@@ -260,14 +261,14 @@ uint32_t ZibexHandleRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (e >= 0) return static_cast<uint32_t>(e);
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     const uint8_t code = tw->subMode;
-    if (tw->mode == kLauncher) {
+    if (ModeOf(tw) == kLauncher) {
         // Held in a launcher he only leaves when launched or on a miss.
-        if (code == 28) {
+        if (code == kRequestLaunch28) {
             leaveAttack(tw);
             SetMode(tw, kLaunched, 16);
             return 1;
         }
-        if (code != 50) return 0;
+        if (code != kRequestMiss) return 0;
     }
     const int32_t special = handleSpecial(tw, mw, pw, code);
     if (special >= 0) return static_cast<uint32_t>(special);
@@ -286,33 +287,33 @@ uint32_t ZibexHandleCarryRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     const uint8_t code = tw->subMode;
     switch (code) {
-    case 3: case 6: case 7: case 8:
+    case kRequestBounce: case kRequestLaunch: case kRequestLaunchKind2: case kRequestLaunchKind3:
         SetMode(tw, kCarryLaunched, 55);
         return 1;
-    case 4:
+    case kRequestDash:
         SetMode(tw, kCarryDashed, 55);
         return 1;
-    case 9: case 10: case 12:
+    case kRequestByKind2: case kRequestByKind3: case kRequestByKind:
         SetMode(tw, kHeld, 37);
         Stop(tw, mw, pw);
         return 1;
-    case 11:
+    case kRequestAction11:
         SetMode(tw, kCarryFall, 57);
         return 1;
-    case 24:
+    case kRequestStop:
         SetMode(tw, kHold, 37);
         tw->flags &= ~(kPlayerLightDashArmed | kPlayerRiding);
         return 1;
-    case 26:
-        if (tw->mode == kCarryRun || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+    case kRequestPath:
+        if (ModeOf(tw) == kCarryRun || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
         return 0;
-    case 16: case 17: case 18: case 43: {
+    case kRequestPose16: case kRequestPose17: case kRequestSeated: case kRequestStageAction43: {
         const RequestRow* r = rowOf(code);
         leaveAttack(tw);
         applyRow(tw, mw, pw, *r);
         return 1;
     }
-    case 33: {
+    case kRequestCaught: {
         // Caught: he lets go, without the cry.
         ClearCarryLink(tw, pw);
         leaveAttack(tw);
@@ -321,8 +322,11 @@ uint32_t ZibexHandleCarryRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
         Halt(mw, pw);
         return 1;
     }
-    case 1: case 2: case 13: case 14: case 15: case 19: case 20: case 23: case 25: case 29: case 31:
-    case 34: case 35: case 38: case 39: case 46: case 50:
+    case kRequestSpring: case kRequestGardenCarry: case kRequestBallPose: case kRequestPose14:
+    case kRequestPushPose: case kRequestStageClear: case kRequestPose20: case kRequestPose23:
+    case kRequestLaunchDirected: case kRequestPathAt: case kRequestPathFrom: case kRequestStageAction34:
+    case kRequestAction35: case kRequestStageAction38: case kRequestDrown: case kRequestStageAction46:
+    case kRequestMiss:
         ClearCarryLink(tw, pw);
         return ZibexHandleRequest(tw, mw, pw);
     default:
@@ -334,46 +338,46 @@ uint32_t ZibexHandleSuperRequest(TaskWork* tw, MotionWork* mw, PlayerWork* pw) {
     if (!(tw->flags & kPlayerRequestPending)) return 0;
     const uint8_t slot = SlotOf(tw);
     switch (tw->subMode) {
-    case 1:
+    case kRequestSpring:
         SetMode(tw, kSuperPathFly, 137);
         pw->pathDistance = 0.0f;
         tw->flags |= kPlayerRiding;
         return 1;
-    case 3:
+    case kRequestBounce:
         SetMode(tw, kSuperLaunchB, 139);
         return 1;
-    case 4:
+    case kRequestDash:
         SetMode(tw, kSuperLaunchA, 139);
         return 1;
-    case 12:
+    case kRequestByKind:
         SetMode(tw, kHeld, 134);
         Stop(tw, mw, pw);
         return 1;
-    case 13:
+    case kRequestBallPose:
         SetMode(tw, kHeld, 145);
         Stop(tw, mw, pw);
         tw->flags |= kPlayerAttack | kPlayerJumpBall;
         return 1;
-    case 14:
+    case kRequestPose14:
         SetMode(tw, kHeld, 138);
         return 1;
-    case 19:
+    case kRequestStageClear:
         SetMode(tw, kHeld, 143);
         Stop(tw, mw, pw);
         pw->physics[PhysParam::BodyHeight] = 10.0f;
         ClearPlayerLook(slot);
         return 1;
-    case 24:
+    case kRequestStop:
         SetMode(tw, kSuperHover, 134);
         return 1;
-    case 26:
-        if (tw->mode == kSuperFly || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
+    case kRequestPath:
+        if (ModeOf(tw) == kSuperFly || pw->localSpeed.x > JogThreshold(pw)) tw->flags |= kPlayerRiding;
         return 0;
-    case 47:
+    case kRequestStageAction47:
         pw->upgradeBits &= ~kUpgradeSuper;
         ZibexToStand(tw, mw, pw);
         return 1;
-    case 50:
+    case kRequestMiss:
         pw->upgradeBits &= ~kUpgradeSuper;
         SetMode(tw, kMiss, 86);
         if (IsMetal()) {

@@ -26,16 +26,16 @@ namespace zibex {
 
 namespace {
 
-constexpr int kSwingNode = 49;
+constexpr int kSwingNode = ZibexNode("swinging part");
 
 // ---- hand and shoe ----
 
 void handAndShoeTask(Task* task) {
     auto* f = task->motionWork->As<PlayerFaceRecord>();
     std::memset(f, 0, sizeof(PlayerFaceRecord));
-    f->anchor = Node(45);
-    f->defaultFace = Node(46);
-    f->posedFace = Node(47);
+    f->anchor = Node(ZibexNode("left wrist"));
+    f->defaultFace = Node(ZibexNode("left hand"));
+    f->posedFace = Node(ZibexNode("left posed hand"));
     task->destructor = PlayerHelperReset;
     task->exec = PlayerHelperTaskExec;
 }
@@ -278,7 +278,7 @@ void ZibexBoardTask(Task* task) {
 void DrawZibexBoard(Task* task) {
     TaskWork* tw = task->work;
     if (!CheckObjectVisible(&tw->position, 12.0f)) return;
-    ObjectNode* board = Node(71);
+    ObjectNode* board = Node(ZibexNode("board"));
     if (board == nullptr) return;
     const uint8_t slot = static_cast<uint8_t>(tw->objectWord & 7);
     const PlayerWork* pw = PlayerWorks[slot];
@@ -311,11 +311,11 @@ Task* SetUpZibexBoard(Task* board) {
 
 // ---- services ----
 
-uint32_t IsZibexInAction74(const TaskWork* tw) { return tw && tw->mode == kGarden74 ? 1 : 0; }
+uint32_t IsZibexInAction74(const TaskWork* tw) { return tw && ModeOf(tw) == kGarden74 ? 1 : 0; }
 
 void ZibexStopMode(TaskWork* tw, PlayerWork* pw) {
     if (!(tw->flags & kPlayerAttack)) return;
-    tw->mode = kRun;
+    Enter(tw, kRun);
     SetMotion(pw, 29);
     tw->flags &= ~(kPlayerAttack | kPlayerJumpBall);
 }

@@ -55,6 +55,31 @@ constexpr VertexJoinPair kPairs11[] = {{0, 11}, {1, 12}, {2, 13}, {3, 14}, {4, 1
 
 constexpr int kNone = -1; // a null entry of a list
 
+// The lists below are bound here, below the character folders, so they are
+// kept here as named rows; the data kit reads these rows to build a model
+// whose parts stand where they are bound.
+
+// Each character's head control: the head node of his tree, then his two
+// eyes.
+constexpr int kZibexHeadNodes[] = {50, 52, 51};
+constexpr int kTorvyHeadNodes[] = {6, 9, 8};
+constexpr int kTorvySecondHeadNodes[] = {7, 10, 11}; // his second model variant
+constexpr int kBrakklodHeadNodes[] = {51, 53, 52};
+constexpr int kRynHeadNodes[] = {26, 28, 27};
+constexpr int kGubHeadNodes[] = {22, 23, 24};
+// Zibex's two morphed meshes of the top run, each a list of his models: the
+// first source, the second source, the mesh the blend writes and the node's
+// own model.
+constexpr int kZibexRightShinMorph[] = {2, 4, 3, 0};
+constexpr int kZibexLeftShinMorph[] = {5, 7, 6, 1};
+// Zibex's player joins alternate between his tree and this node's.
+constexpr int kZibexSecondJoinTree = 22;
+// Brakklod's swaying tail in his model list: the bend's output, then the
+// tail's and its tip's own meshes.
+constexpr int kBrakklodSwayModels[] = {6, 4, 5};
+// Gub's lure trees, by the number of his fishing upgrades.
+constexpr int kGubLureTrees[] = {37, 39, 38, 40, 41};
+
 template <class T, size_t N>
 void bind(T* (&out)[N], const char* exportName, const int (&elements)[N]) {
     for (size_t i = 0; i < N; ++i) {
@@ -248,7 +273,8 @@ void BindCharacterTables() {
                     });
 
     const std::initializer_list<int8_t> joinModes = {kJoinBTakesA, kJoinMidpoint, kJoinATakesB};
-    fillJoins(ZibexPlayerJoins, {"___ZIBEX_OBJECTS", {0, 22}, 29, joinModes, {0, 1, 2, 2, 3, 3, 4}});
+    fillJoins(ZibexPlayerJoins,
+              {"___ZIBEX_OBJECTS", {0, kZibexSecondJoinTree}, 29, joinModes, {0, 1, 2, 2, 3, 3, 4}});
     fillJoins(ZibexPlayerJoinsSecond, {"___ZIBEX_OBJECTS", {0}, 0, joinModes, {0, 1, 2, 3, 4, 2, 3}});
     fillJoins(ZibexActorJoins, {"___ZIBEX_OBJECTS", {0}, 15, joinModes, {}});
     fillJoins(TorvyPlayerJoins, {"___FENNO_OBJECTS", {0, 1}, 24, joinModes, {0, 1, 2, 3, 4}});
@@ -260,16 +286,16 @@ void BindCharacterTables() {
     fillJoins(GubPlayerJoins, {"___GUB_OBJECTS", {0}, 10, {kJoinMidpoint, kJoinBTakesA}, {0, 1, 2, 3, 4, 5}});
     fillJoins(Q702PlayerJoins, {"___Q702_OBJECTS", {0}, 0, joinModes, {0, 1, 2, 3}});
 
-    bind(ZibexNodeTriple.nodes, "___ZIBEX_OBJECTS", {50, 52, 51});
-    bind(TorvyNodeTriples[0].nodes, "___FENNO_OBJECTS", {6, 9, 8});
-    bind(TorvyNodeTriples[1].nodes, "___FENNO_OBJECTS", {7, 10, 11});
-    bind(BrakklodNodeTriple.nodes, "___BRAKKLOD_OBJECTS", {51, 53, 52});
-    bind(RynNodeTriple.nodes, "___RYN_OBJECTS", {26, 28, 27});
-    bind(GubNodeTriple.nodes, "___GUB_OBJECTS", {22, 23, 24});
-    bind(ZibexModelLists[0], "___ZIBEX_MODELS", {2, 4, 3, 0});
-    bind(ZibexModelLists[1], "___ZIBEX_MODELS", {5, 7, 6, 1});
+    bind(ZibexNodeTriple.nodes, "___ZIBEX_OBJECTS", kZibexHeadNodes);
+    bind(TorvyNodeTriples[0].nodes, "___FENNO_OBJECTS", kTorvyHeadNodes);
+    bind(TorvyNodeTriples[1].nodes, "___FENNO_OBJECTS", kTorvySecondHeadNodes);
+    bind(BrakklodNodeTriple.nodes, "___BRAKKLOD_OBJECTS", kBrakklodHeadNodes);
+    bind(RynNodeTriple.nodes, "___RYN_OBJECTS", kRynHeadNodes);
+    bind(GubNodeTriple.nodes, "___GUB_OBJECTS", kGubHeadNodes);
+    bind(ZibexModelLists[0], "___ZIBEX_MODELS", kZibexRightShinMorph);
+    bind(ZibexModelLists[1], "___ZIBEX_MODELS", kZibexLeftShinMorph);
     bind(ZibexModelLists[2], "___ZIBEX_MODELS", {9, 8, 9, 8});
-    bind(BrakklodModelList, "___BRAKKLOD_MODELS", {6, 4, 5});
+    bind(BrakklodModelList, "___BRAKKLOD_MODELS", kBrakklodSwayModels);
     bind(GubModelPair, "___GUB_MODELS", {1, 0});
     bind(ZibexBoardActions, "___ZIBEX_ACTIONS",
          {kNone, 77, 78, 80, 79, 73, 74, 75, 76, 81, 82, kNone, kNone, kNone, 83, 84, 112, 112, 85, 110, 111, 86,
@@ -277,6 +303,6 @@ void BindCharacterTables() {
     bind(TorvyBoardActions, "___FENNO_ACTIONS",
          {kNone, 107, 107, 102, 101, 106, 103, 105, 104, kNone, 100, kNone, kNone, kNone, 108, 109, 107, 107, 107, 107,
           kNone});
-    bind(GubLureTrees, "___GUB_OBJECTS", {37, 39, 38, 40, 41});
+    bind(GubLureTrees, "___GUB_OBJECTS", kGubLureTrees);
     bind(Q702PartList, "___Q702_OBJECTS", {7, 8, 9, 10, 11, 14, 15, 16, 17, kNone});
 }

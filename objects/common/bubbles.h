@@ -28,7 +28,6 @@ struct BubbleNode {
 constexpr int32_t kBubbleLife = 1200;
 constexpr uint16_t kNoBubblePool = 0xFFFF; // the emitter's live count without a pool
 constexpr uint16_t kAirBubbleInterval = 600;
-constexpr uint8_t kRequestTakeAir = 36;
 
 // Bits of FindCeilingAndFloor's answer.
 constexpr uint32_t kSurfaceAboveFound = 0x02;

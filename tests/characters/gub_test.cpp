@@ -76,7 +76,7 @@ public:
     TaskWork* tw() const { return PlayerTaskWorks[0]; }
     PlayerWork* pw() const { return PlayerWorks[0]; }
     MotionWork* mw() const { return PlayerMotionWorks[0]; }
-    int mode() const { return tw()->mode; }
+    gub::Mode mode() const { return gub::ModeOf(tw()); }
 
     void Pass(const Pad& pad = {}) {
         SetPad(pad);
@@ -173,15 +173,15 @@ TEST_F(GubTest, HisModelTakesTheListOfHisOwnPack) {
 TEST_F(GubTest, TheSlideStartsBelow077AndEndsAbove098) {
     GubCourse c;
     struct Case {
-        int8_t from;
+        gub::Mode from;
         float up;
-        int8_t expected;
+        gub::Mode expected;
     } cases[] = {
         {gub::kStand, 0.76f, gub::kSlide}, {gub::kStand, 0.78f, gub::kStand}, {gub::kStand, 0.97f, gub::kStand},
         {gub::kSlide, 0.78f, gub::kSlide}, {gub::kSlide, 0.97f, gub::kSlide}, {gub::kSlide, 0.99f, gub::kStand},
     };
     for (const Case& k : cases) {
-        c.tw()->mode = k.from;
+        gub::Enter(c.tw(), k.from);
         c.pw()->upHeight = k.up;
         c.pw()->localSpeed = {0.5f, 0.0f, 0.0f}; // above the slide speed 0.23
         c.tw()->flags |= kPlayerGroundAny;
@@ -189,7 +189,7 @@ TEST_F(GubTest, TheSlideStartsBelow077AndEndsAbove098) {
         EXPECT_EQ(c.mode(), k.expected) << "from " << int(k.from) << " at " << k.up;
     }
     // Too slow to slide on the steepest slope.
-    c.tw()->mode = gub::kStand;
+    gub::Enter(c.tw(), gub::kStand);
     c.pw()->upHeight = 0.5f;
     c.pw()->localSpeed = {0.2f, 0.0f, 0.0f};
     c.Decide();
@@ -200,7 +200,7 @@ TEST_F(GubTest, TheSlideStartsBelow077AndEndsAbove098) {
 TEST_F(GubTest, DeepWaterModesNeedTheWaterUpgrade) {
     for (uint16_t upgrades : {uint16_t{0}, gub::kUpgradeWater}) {
         GubCourse c(upgrades);
-        c.tw()->mode = gub::kStand;
+        gub::Enter(c.tw(), gub::kStand);
         c.tw()->flags |= kPlayerGroundAny;
         c.pw()->groundQuery.aboveFlags = 0x2;
         c.pw()->groundQuery.aboveHeight = 40.0f; // far above his body centre
@@ -283,7 +283,7 @@ TEST_F(GubTest, ATapSwingsAndAHoldAims) {
 // after the main's next pass.
 TEST_F(GubTest, ReleasingTheRodInAimCasts) {
     GubCourse c;
-    c.tw()->mode = gub::kAim;
+    gub::Enter(c.tw(), gub::kAim);
     c.Decide({0, 0});
     EXPECT_EQ(c.mode(), gub::kWait);
     EXPECT_EQ(c.pw()->motion.requested, 53);
@@ -296,7 +296,7 @@ TEST_F(GubTest, ReleasingTheRodInAimCasts) {
 // A snapped line in the wait mode drops him into the water (mode 39).
 TEST_F(GubTest, ASnappedLineDropsHimIntoTheWater) {
     GubCourse c;
-    c.tw()->mode = gub::kWait;
+    gub::Enter(c.tw(), gub::kWait);
     FishingState.flags |= FishingFlag::Snapped;
     c.Decide();
     EXPECT_EQ(c.mode(), gub::kFallIn);
@@ -308,7 +308,7 @@ TEST_F(GubTest, ASnappedLineDropsHimIntoTheWater) {
 TEST_F(GubTest, TheCatchDisplayEndsAfter120PassesOrTheRodButton) {
     for (bool press : {false, true}) {
         GubCourse c;
-        c.tw()->mode = gub::kShowCatch;
+        gub::Enter(c.tw(), gub::kShowCatch);
         c.tw()->spareByteB = 120;
         int passes = 0;
         while (c.mode() == gub::kShowCatch && passes < 200) {

@@ -79,7 +79,7 @@ public:
     PlayerWork* pw() const { return PlayerWorks[0]; }
     MotionWork* mw() const { return PlayerMotionWorks[0]; }
     zibex::State& state() const { return zibex::StateOf(pw()); }
-    int mode() const { return tw() ? tw()->mode : -1; }
+    zibex::Mode mode() const { return tw() ? zibex::ModeOf(tw()) : zibex::Mode{-1}; }
     uint16_t motion() const { return pw()->motion.requested; }
 
     // One logic pass with the pad as given.

@@ -110,12 +110,12 @@ TEST(ZibexHoming, NoTargetUncurlsAfterSixPasses) {
     c.Pass({kJumpButton});
     c.Press(kJumpButton);
     ASSERT_EQ(c.mode(), kHoming);
-    std::vector<int> modes;
+    std::vector<Mode> modes;
     for (int i = 0; i < 5; ++i) {
         c.Pass();
         modes.push_back(c.mode());
     }
-    EXPECT_EQ(modes, (std::vector<int>{kHoming, kHoming, kHoming, kHoming, kFall}));
+    EXPECT_EQ(modes, (std::vector<Mode>{kHoming, kHoming, kHoming, kHoming, kFall}));
     EXPECT_EQ(c.motion(), 18);
 }
 
@@ -123,7 +123,7 @@ TEST(ZibexHoming, NoTargetUncurlsAfterSixPasses) {
 // stays in every case.
 TEST(ZibexRequests, Code26NeverChangesTheMode) {
     struct Case {
-        int8_t mode;
+        Mode mode;
         float speed;
         bool riding;
     };
@@ -131,7 +131,7 @@ TEST(ZibexRequests, Code26NeverChangesTheMode) {
                          Case{kSlide, 0.5f, false}}) {
         SCOPED_TRACE(int(k.mode));
         ZibexCourse c;
-        c.tw()->mode = k.mode;
+        Enter(c.tw(), k.mode);
         c.pw()->localSpeed.x = k.speed;
         c.tw()->flags &= ~kRidingBit;
         TaskWork* tw = c.tw();
@@ -139,7 +139,7 @@ TEST(ZibexRequests, Code26NeverChangesTheMode) {
         PlayerWork* pw = c.pw();
         RequestPlayerAction(0, 26);
         EXPECT_EQ(ZibexHandleRequest(tw, mw, pw), 0u);
-        EXPECT_EQ(tw->mode, k.mode);
+        EXPECT_EQ(ModeOf(tw), k.mode);
         EXPECT_EQ(bool(tw->flags & kRidingBit), k.riding);
     }
 }
@@ -148,7 +148,7 @@ TEST(ZibexRequests, Code26NeverChangesTheMode) {
 TEST(ZibexRequests, NormalTableRows) {
     struct Row {
         uint8_t code;
-        int8_t mode;
+        Mode mode;
         uint16_t motion;
         uint16_t bits;
     };
@@ -190,15 +190,15 @@ TEST(ZibexRequests, UnhandledCodesLeaveTheMode) {
 // A request sent while his mode does not ask for requests is dropped at
 // the end of that pass; it does not act later.
 TEST(ZibexRequests, DroppedInModesWithoutTheHandler) {
-    for (int8_t mode : {kMiss, kOutOfAir}) {
+    for (Mode mode : {kMiss, kOutOfAir}) {
         SCOPED_TRACE(int(mode));
         ZibexCourse c;
-        c.tw()->mode = mode;
+        Enter(c.tw(), mode);
         c.Request(12);
         c.Pass();
         EXPECT_FALSE(c.tw()->flags & kPlayerRequestPending);
         EXPECT_EQ(c.mode(), mode);
-        c.tw()->mode = kStand;
+        Enter(c.tw(), kStand);
         c.Pass();
         EXPECT_EQ(c.mode(), kStand) << "the lost request does not come back";
     }
@@ -376,7 +376,7 @@ TEST(ZibexFrame, StandingStillPlaysTheBoredMotionOnce) {
 
 TEST(ZibexFrame, ObjectSupportSetsGroundOnlyWhenNotRising) {
     ZibexCourse c;
-    c.tw()->mode = kHeld;
+    Enter(c.tw(), kHeld);
     c.tw()->flags |= 0x0020;
     PlayerMotion(c.mw())->velocity.y = 0.5f;
     c.tw()->flags |= kPlayerGroundHeld;
@@ -387,12 +387,12 @@ TEST(ZibexFrame, ObjectSupportSetsGroundOnlyWhenNotRising) {
 
 TEST(ZibexPredicates, Action74AndStopMode) {
     ZibexCourse c;
-    c.tw()->mode = kGarden74;
+    Enter(c.tw(), kGarden74);
     EXPECT_EQ(IsZibexInAction74(c.tw()), 1u);
-    c.tw()->mode = kRun;
+    Enter(c.tw(), kRun);
     EXPECT_EQ(IsZibexInAction74(c.tw()), 0u);
     c.tw()->flags |= kAttackBit | kBallBit;
-    c.tw()->mode = kRoll;
+    Enter(c.tw(), kRoll);
     ZibexStopMode(c.tw(), c.pw());
     EXPECT_EQ(c.mode(), kRun);
     EXPECT_EQ(c.motion(), 29);
@@ -441,7 +441,7 @@ TEST(ZibexFrame, RandomPadRunKeepsToTheFloorAndCleansUp) {
         const Vec3 p = c.tw()->position;
         if (std::fabs(p.x) < 390.0f && std::fabs(p.z) < 390.0f && p.y < -1.0f) {
             ++lowest;
-            ADD_FAILURE() << "below the floor at pass " << i << ": y " << p.y << " mode " << c.mode();
+            ADD_FAILURE() << "below the floor at pass " << i << ": y " << p.y << " mode " << int(c.mode());
             break;
         }
         if (std::fabs(p.x) > 390.0f || std::fabs(p.z) > 390.0f) {

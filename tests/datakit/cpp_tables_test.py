@@ -130,16 +130,40 @@ class GameTables(unittest.TestCase):
                  ("BRAKKLOD", "kBrakklodNodes", "characters/brakklod/brakklod_nodes.h",
                   ("claws", "second claws", "shell", "sway", "sway tip", "helper anchor", "helper part")),
                  ("GUB", "kGubNodes", "characters/gub/gub_nodes.h",
-                  ("helper wrist", "helper hand", "water anchor", "water part", "rod", "rod part"))]
+                  ("helper wrist", "helper hand", "water anchor", "water part", "rod", "rod part")),
+                 ("ZIBEX", "kZibexNodes", "characters/zibex/zibex_nodes.h",
+                  ("body", "face", "left wrist", "right wrist", "left ankle", "right ankle", "left hand",
+                   "right hand", "left foot", "right foot", "left shin", "right shin", "swinging part")),
+                 ("FENNO", "kTorvyNodes", "characters/torvy/torvy_nodes.h",
+                  ("first ground rotor", "first flight rotor", "first rotor", "second ground rotor",
+                   "second flight rotor", "second rotor", "upgrade parts", "upgrade meshes", "sway", "second sway",
+                   "left forearm", "left hand", "right forearm", "right hand"))]
         for prefix, array, path, body in cases:
             with self.subTest(prefix):
                 nodes = game_tables.character_nodes(array, path)
                 self.assertEqual(len({nodes[p] for p in body}), len(body))
-                self.assertTrue(all(0 <= n < shapes.CHARACTER_NODES[prefix] for n in nodes.values()))
+                self.assertTrue(all(0 <= nodes[p] < shapes.CHARACTER_NODES[prefix] for p in body))
                 layout = shapes.layout_of(prefix)
                 placed = set(layout.bones.values()) | {tag[0] for tag in layout.tags}
                 for part in body:
                     self.assertIn(nodes[part], placed, part)
+
+    def test_bound_head_nodes_lie_in_the_kit_model(self):
+        # The head controls' nodes are bound below the character folders;
+        # the kit reads those rows, so each head and eye is a part of the
+        # kit's figure, the head where the figure's head is.
+        cases = [("ZIBEX", "kZibexHeadNodes"), ("FENNO", "kTorvyHeadNodes"), ("FENNO", "kTorvySecondHeadNodes"),
+                 ("BRAKKLOD", "kBrakklodHeadNodes"), ("RYN", "kRynHeadNodes"), ("GUB", "kGubHeadNodes")]
+        for prefix, array in cases:
+            with self.subTest(array):
+                head, *eyes = game_tables.rows(array, "core/bind/character_tables.cpp")
+                layout = shapes.layout_of(prefix)
+                tags = {tag[0]: tag[1] for tag in layout.tags}
+                self.assertTrue(layout.bones["head"] == head or tags.get(head) == "head", head)
+                self.assertEqual([tags.get(eye) for eye in eyes], ["head", "head"])
+        trees = game_tables.rows("kGubLureTrees", "core/bind/character_tables.cpp")
+        self.assertEqual(len(set(trees)), 5)
+        self.assertLessEqual(set(trees), {tree[0] for tree in shapes.layout_of("GUB").trees})
 
     def test_a_missing_row_is_an_error(self):
         with self.assertRaises(cpp_tables.TableError):

@@ -307,7 +307,7 @@ void AnswerRequest(TaskWork* tw, PlayerMotionWork* mw, PlayerWork* pw) {
     switch (code) {
     case kRequestSpring:
     case kRequestBounce:
-    case kRequestLaunch: case 7: case 8:
+    case kRequestLaunch: case kRequestLaunchKind2: case kRequestLaunchKind3:
     case kRequestLaunch28:
     case kRequestAction35:
     case kRequestLaunchDirected:
@@ -1290,7 +1290,7 @@ void DriveGub(host::input::ScriptedBackend& keys) {
         tw->rotation.y = 0xC000; // facing +z, the pond
     }
     if (p < 30) return;
-    const int8_t m = tw->mode;
+    const gub::Mode m = gub::ModeOf(tw);
     switch (s.phase) {
     case 0: // ready the rod and hold it: the marker comes out
         keys.setKey(kKeyZ, true);

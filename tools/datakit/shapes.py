@@ -179,74 +179,113 @@ class Layout:
         self.tags, self.alternates, self.trees, self.copies = list(tags), list(alternates), list(trees), list(copies)
 
 
-# Zibex: head and eyes 50/52/51, the face part 6 with its shown part 5, the
-# hands 46/47 behind their wrist 45 (the right one 3/63 behind 62), the feet
-# 20/58 and 15/60 behind their ankles 19 and 14, the morphed shins 16 and 21,
-# the glow node 22 on the chest, the swinging part 49 on the back (its
-# bend works on bands of its model's own heights, so it keeps its size), the
-# curled tree 66 with the second head 55, tree 67, the robot double's copies
-# 68-70 of trees 0, 66 and 67, and the board 71.
-ZIBEX_LAYOUT = Layout(
-    bones={"hips": 0, "torso": 1, "head": 50, "left upper arm": 7, "left forearm": 8, "left hand": 46,
-           "right upper arm": 10, "right forearm": 11, "right hand": 3, "left thigh": 12, "left shin": 16,
-           "left foot": 20, "right thigh": 13, "right shin": 21, "right foot": 15},
-    tags=[(52, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (51, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
-          (6, "head", (0, -0.5, 1.3), (0.5, 0.2, 0.2)), (5, "head", (0, -0.9, 1.3), (0.6, 0.25, 0.2)),
-          (45, "left forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)), (62, "right forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)),
-          (19, "left shin", (0, -1.2, 0), (0.55, 0.15, 0.55)), (14, "right shin", (0, -1.2, 0), (0.55, 0.15, 0.55)),
-          (22, "torso", (0, 0.5, 1.2), (0.4, 0.4, 0.2)), (49, "torso", (0, 0, -1.4), (0.3, 2.5, 0.3))],
-    alternates=[(45, 46, 47), (62, 3, 63), (19, 20, 58), (14, 15, 60)],
-    trees=[(66, [((0, 7, 0), (2.4, 2.4, 2.4)), ((0, 2.6, 0.8), (1.0, 1.0, 1.0))]),
-           (67, [((0, 7, 0), (1.8, 2.6, 1.2))]),
-           (71, [((0, 0, 0), (1.5, 0.3, 5.0))])],
-    copies=[(68, 0), (69, 66), (70, 67)],
-    action_trees={14: 66},
-    body_trees=[66, 67],
-    fixed_size=[49])
-# The second head is the head of the curled tree.
-ZIBEX_SECOND_HEAD = 55
+# The lists the game binds below its character folders (the head controls'
+# nodes, Zibex's morph lists and second join tree, Brakklod's sway models and
+# Gub's lure trees), read from the rows they are bound from.
+_BOUND = "core/bind/character_tables.cpp"
 
-# Torvy: the heads of his two model variants 6 and 7 with their eyes 9/8
-# and 10/11, and the two tails whose nodes 62 and 66 carry his rotor tips.
+
+def _bound(array):
+    return game_tables.rows(array, _BOUND)
+
+
+# Zibex: his code's nodes come from his node table: the face part with its
+# shown part 5, the hands behind their wrists, the feet and shoes behind
+# their ankles, the morphed shins, the swinging part on the back (its bend
+# works on bands of its model's own heights, so it keeps its size), the ball
+# body with the second head, the third body, the robot double's copies of
+# the three bodies, and the board; his head and eyes and his second join
+# tree on the chest are bound with the game's tables.
+_ZIBEX = game_tables.character_nodes("kZibexNodes", "characters/zibex/zibex_nodes.h")
+_ZIBEX_HEAD, _ZIBEX_EYE_A, _ZIBEX_EYE_B = _bound("kZibexHeadNodes")
+_BODY, _BALL, _THIRD = _ZIBEX["body"], _ZIBEX["ball body"], _ZIBEX["third body"]
+ZIBEX_LAYOUT = Layout(
+    bones={"hips": _BODY, "torso": 1, "head": _ZIBEX_HEAD, "left upper arm": 7, "left forearm": 8,
+           "left hand": _ZIBEX["left hand"], "right upper arm": 10, "right forearm": 11,
+           "right hand": _ZIBEX["right hand"], "left thigh": 12, "left shin": _ZIBEX["left shin"],
+           "left foot": _ZIBEX["left foot"], "right thigh": 13, "right shin": _ZIBEX["right shin"],
+           "right foot": _ZIBEX["right foot"]},
+    tags=[(_ZIBEX_EYE_A, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (_ZIBEX_EYE_B, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (_ZIBEX["face"], "head", (0, -0.5, 1.3), (0.5, 0.2, 0.2)), (5, "head", (0, -0.9, 1.3), (0.6, 0.25, 0.2)),
+          (_ZIBEX["left wrist"], "left forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)),
+          (_ZIBEX["right wrist"], "right forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)),
+          (_ZIBEX["left ankle"], "left shin", (0, -1.2, 0), (0.55, 0.15, 0.55)),
+          (_ZIBEX["right ankle"], "right shin", (0, -1.2, 0), (0.55, 0.15, 0.55)),
+          (game_tables.constant("kZibexSecondJoinTree", _BOUND), "torso", (0, 0.5, 1.2), (0.4, 0.4, 0.2)),
+          (_ZIBEX["swinging part"], "torso", (0, 0, -1.4), (0.3, 2.5, 0.3))],
+    alternates=[(_ZIBEX["left wrist"], _ZIBEX["left hand"], _ZIBEX["left posed hand"]),
+                (_ZIBEX["right wrist"], _ZIBEX["right hand"], _ZIBEX["right second hand"]),
+                (_ZIBEX["left ankle"], _ZIBEX["left foot"], _ZIBEX["left shoe"]),
+                (_ZIBEX["right ankle"], _ZIBEX["right foot"], _ZIBEX["right shoe"])],
+    trees=[(_BALL, [((0, 7, 0), (2.4, 2.4, 2.4)), ((0, 2.6, 0.8), (1.0, 1.0, 1.0))]),
+           (_THIRD, [((0, 7, 0), (1.8, 2.6, 1.2))]),
+           (_ZIBEX["board"], [((0, 0, 0), (1.5, 0.3, 5.0))])],
+    copies=[(_ZIBEX["robot body"], _BODY), (_ZIBEX["robot ball body"], _BALL),
+            (_ZIBEX["robot third body"], _THIRD)],
+    action_trees={14: _BALL},
+    body_trees=[_BALL, _THIRD],
+    fixed_size=[_ZIBEX["swinging part"]])
+# The second head is the head of the ball body.
+ZIBEX_SECOND_HEAD = _ZIBEX["second head"]
+
+# Torvy: his code's nodes and models come from his tables: the two tails,
+# each a ground turn, a flight turn and the rotor that carries its tip; the
+# upgrade parts and meshes; the swaying part of each model variant; the
+# helper pairs' forearms and hands. The heads of his two model variants
+# with their eyes are bound with the game's tables.
+_TORVY = game_tables.character_nodes("kTorvyNodes", "characters/torvy/torvy_nodes.h")
+_TORVY_MODELS = game_tables.character_nodes("kTorvyModels", "characters/torvy/torvy_nodes.h")
+_TORVY_HEAD, _TORVY_EYE_A, _TORVY_EYE_B = _bound("kTorvyHeadNodes")
+_TORVY_HEAD2, _TORVY_EYE2_A, _TORVY_EYE2_B = _bound("kTorvySecondHeadNodes")
+_PARTS, _MESHES = _TORVY["upgrade parts"], _TORVY["upgrade meshes"]
+_ROTORS = [(_TORVY[n + " ground rotor"], _TORVY[n + " flight rotor"], _TORVY[n + " rotor"])
+           for n in ("first", "second")]
 FENNO_LAYOUT = Layout(
-    bones={"hips": 0, "torso": 1, "head": 6, "left upper arm": 12, "left forearm": 13, "left hand": 14,
-           "right upper arm": 15, "right forearm": 16, "right hand": 17, "left thigh": 18, "left shin": 19,
-           "left foot": 20, "right thigh": 21, "right shin": 22, "right foot": 23},
-    tags=[(7, "head", (0, 0.3, -0.4), (1.1, 1.1, 1.1)), (8, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
-          (9, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (10, "head", (0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
-          (11, "head", (-0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
-          (24, "hips", (0.9, 0.6, 1.0), (0.3, 0.3, 0.3)), (25, "hips", (-0.9, 0.6, 1.0), (0.3, 0.3, 0.3)),
-          (26, "hips", (0.9, -0.6, 1.0), (0.3, 0.3, 0.3)), (27, "hips", (-0.9, -0.6, 1.0), (0.3, 0.3, 0.3)),
-          (28, "hips", (0.5, 1.6, 1.0), (0.2, 0.2, 0.2)), (29, "hips", (-0.5, 1.6, 1.0), (0.2, 0.2, 0.2)),
-          (30, "hips", (0, 3.0, -1.6), (0.6, 0.6, 1.2)), (31, "hips", (0, 3.0, -1.6), (0.6, 0.6, 1.2)),
-          (60, "hips", (0.8, 0, -1.0), _SMALL), (61, 60, (0, 0, 0), _SMALL),
-          (62, 61, (0, 0, -1.2), (1.6, 0.3, 0.5)),
-          (64, "hips", (-0.8, 0, -1.0), _SMALL), (65, 64, (0, 0, 0), _SMALL),
-          (66, 65, (0, 0, -1.2), (1.6, 0.3, 0.5))],
+    bones={"hips": 0, "torso": 1, "head": _TORVY_HEAD, "left upper arm": 12,
+           "left forearm": _TORVY["left forearm"], "left hand": _TORVY["left hand"], "right upper arm": 15,
+           "right forearm": _TORVY["right forearm"], "right hand": _TORVY["right hand"], "left thigh": 18,
+           "left shin": 19, "left foot": 20, "right thigh": 21, "right shin": 22, "right foot": 23},
+    tags=[(_TORVY_HEAD2, "head", (0, 0.3, -0.4), (1.1, 1.1, 1.1)),
+          (_TORVY_EYE_B, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (_TORVY_EYE_A, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (_TORVY_EYE2_A, "head", (0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
+          (_TORVY_EYE2_B, "head", (-0.6, 0.6, 1.1), (0.25, 0.3, 0.2)),
+          (_PARTS, "hips", (0.9, 0.6, 1.0), (0.3, 0.3, 0.3)), (_PARTS + 1, "hips", (-0.9, 0.6, 1.0), (0.3, 0.3, 0.3)),
+          (_PARTS + 2, "hips", (0.9, -0.6, 1.0), (0.3, 0.3, 0.3)),
+          (_PARTS + 3, "hips", (-0.9, -0.6, 1.0), (0.3, 0.3, 0.3)),
+          (_MESHES, "hips", (0.5, 1.6, 1.0), (0.2, 0.2, 0.2)), (_MESHES + 1, "hips", (-0.5, 1.6, 1.0), (0.2, 0.2, 0.2)),
+          (_TORVY["sway"], "hips", (0, 3.0, -1.6), (0.6, 0.6, 1.2)),
+          (_TORVY["second sway"], "hips", (0, 3.0, -1.6), (0.6, 0.6, 1.2))] +
+         [tag for (ground, flight, rotor), side in zip(_ROTORS, (0.8, -0.8))
+          for tag in ((ground, "hips", (side, 0, -1.0), _SMALL), (flight, ground, (0, 0, 0), _SMALL),
+                      (rotor, flight, (0, 0, -1.2), (1.6, 0.3, 0.5)))],
     ordered=True)
-# His two rotors, each a ground turn 60/64, a flight turn 61/65 and the
-# rotor 62/66; the upgrade parts 24-27 and 28-29; the swaying part 30/31.
 # Models past his node count (node k's own model is model k): each rotor's
 # reshaped, bend and blend models, and the swaying part's output.
-FENNO_MORPHS = {68: (62, "stretched"), 69: (62, "own"), 70: (62, "own"),
-                71: (66, "stretched"), 72: (66, "own"), 73: (66, "own"), 80: (30, "own")}
-# His hands' alternate models 82 and 84 and their posed parts 81 and 83:
-# each the size of the hand it stands in for ({index: hand node}).
-FENNO_HAND_PARTS = {81: 14, 82: 14, 83: 17, 84: 17}
-# His board (model 85): a long flat plank.
-FENNO_BOARD = (85, (1.5, 0.3, 5.0))
-# Brakklod: head 51 with the eyes 53 and 52 (bound with his head control);
-# from his node table the claws round his right hand and the spines down his
+FENNO_MORPHS = {_TORVY_MODELS[f"{n} rotor {role}"]: (_TORVY[n + " rotor"], "stretched" if role == "reshaped" else "own")
+                for n in ("first", "second") for role in ("reshaped", "bend", "blend")}
+FENNO_MORPHS[_TORVY_MODELS["sway output"]] = (_TORVY["sway"], "own")
+# His hands' alternate models and their posed parts: each the size of the
+# hand it stands in for ({index: hand node}).
+FENNO_HAND_PARTS = {index: _TORVY[side + " hand"] for side in ("left", "right")
+                    for index in (_TORVY[side + " posed hand"], _TORVY_MODELS[side + " hand alternate"])}
+# His board: a long flat plank.
+FENNO_BOARD = (_TORVY_MODELS["board"], (1.5, 0.3, 5.0))
+# Brakklod: his head and eyes (bound with his head control); from his node
+# table the claws round his right hand and the spines down his
 # back (the two ranges of eight his upgrades dress), the eight shell plates
 # on his torso (recoloured by the dig upgrade) and the tail with its tip (the
 # swaying mesh; long enough that its bend's outer band reaches its end).
 _BRAKKLOD = game_tables.character_nodes("kBrakklodNodes", "characters/brakklod/brakklod_nodes.h")
 _TAIL = _BRAKKLOD["sway"]
+_BRAKKLOD_HEAD, _BRAKKLOD_EYE_A, _BRAKKLOD_EYE_B = _bound("kBrakklodHeadNodes")
 BRAKKLOD_LAYOUT = Layout(
     bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
-           "right forearm": 6, "right hand": 7, "head": 51, "left thigh": 54, "left shin": 55, "left foot": 56,
-           "right thigh": 57, "right shin": 58, "right foot": 59},
-    tags=[(52, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (53, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))] +
+           "right forearm": 6, "right hand": 7, "head": _BRAKKLOD_HEAD, "left thigh": 54, "left shin": 55,
+           "left foot": 56, "right thigh": 57, "right shin": 58, "right foot": 59},
+    tags=[(_BRAKKLOD_EYE_B, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (_BRAKKLOD_EYE_A, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))] +
          [(_BRAKKLOD["claws"] + i, "right hand", (round(0.3 * (i % 4) - 0.45, 3), -0.6, 0.4 if i < 4 else -0.4),
            _SMALL) for i in range(8)] +
          [(_BRAKKLOD["second claws"] + i, "torso", (0, round(1.2 - 0.4 * i, 3), -1.3), _SMALL) for i in range(8)] +
@@ -255,29 +294,36 @@ BRAKKLOD_LAYOUT = Layout(
          [(_TAIL, "hips", (0, -0.4, -2.6), (0.5, 0.5, 2.6)),
           (_BRAKKLOD["sway tip"], _TAIL, (0, 0, -3.2), (0.4, 0.4, 1.0))],
     ordered=True)
-# The first models of his model list are not his nodes' own: the dig
-# upgrade's claws 0-3 (long thin spikes), the tail's two meshes 4 and 5
-# (nodes 60 and 61), the tail's bend buffer 6 (vertices of its own), the
-# plain claws 7-14 and the charge upgrade's claws 15-22 (each a size and
-# colour of its own), and the shell's two material records 23 (plain) and
-# 24 (dig upgrade): {model: (role, size or node)}.
+# The first models of his model list are not his nodes' own (his model
+# table names them, the sway's three are bound with the game's tables): the
+# dig upgrade's four claws (long thin spikes), the tail's two meshes, the
+# tail's bend buffer (vertices of its own), the eight plain claws and the
+# charge upgrade's eight (each a size and colour of its own), and the
+# shell's two material records (plain and dug): {model: (role, size or
+# node)}.
+_BRAKKLOD_MODELS = game_tables.character_nodes("kBrakklodModels", "characters/brakklod/brakklod_nodes.h")
+_BEND, _TAIL_MESH, _TIP_MESH = _bound("kBrakklodSwayModels")
+_DIG, _CLAWS, _CHARGE = (_BRAKKLOD_MODELS[p] for p in ("dig claws", "claws", "charge claws"))
 BRAKKLOD_MODELS = dict(
-    [(k, ("part", (0.1, 0.1, 0.9 + 0.1 * k))) for k in range(4)] +
-    [(4, ("node", _TAIL)), (5, ("node", _BRAKKLOD["sway tip"])), (6, ("bend", _TAIL))] +
-    [(k, ("part", (0.15, 0.15, round(0.3 + 0.02 * k, 3)))) for k in range(7, 15)] +
-    [(k, ("part", (0.22, 0.22, round(0.5 + 0.02 * k, 3)))) for k in range(15, 23)] +
-    [(23, ("material", 0xFF808080)), (24, ("material", 0xFFE0B020))])
+    [(k, ("part", (0.1, 0.1, 0.9 + 0.1 * k))) for k in range(_DIG, _DIG + 4)] +
+    [(_TAIL_MESH, ("node", _TAIL)), (_TIP_MESH, ("node", _BRAKKLOD["sway tip"])), (_BEND, ("bend", _TAIL))] +
+    [(k, ("part", (0.15, 0.15, round(0.3 + 0.02 * k, 3)))) for k in range(_CLAWS, _CLAWS + 8)] +
+    [(k, ("part", (0.22, 0.22, round(0.5 + 0.02 * k, 3)))) for k in range(_CHARGE, _CHARGE + 8)] +
+    [(_BRAKKLOD_MODELS["shell material"], ("material", 0xFF808080)),
+     (_BRAKKLOD_MODELS["dug shell material"], ("material", 0xFFE0B020))])
 # Ryn: her code's nodes come from her node table (the attachment point on
 # her back, the hand her attack follows and the legs her skirt keeps clear
-# of); head 26 with the eyes 28 and 27 are bound with her head control.
+# of); her head and eyes are bound with her head control.
 _RYN = game_tables.character_nodes("kRynNodes", "characters/ryn/ryn_nodes.h")
+_RYN_HEAD, _RYN_EYE_A, _RYN_EYE_B = _bound("kRynHeadNodes")
 RYN_LAYOUT = Layout(
-    bones={"hips": 0, "torso": 1, "head": 26, "left upper arm": 30, "left forearm": 31, "left hand": 32,
+    bones={"hips": 0, "torso": 1, "head": _RYN_HEAD, "left upper arm": 30, "left forearm": 31, "left hand": 32,
            "right upper arm": 34, "right forearm": 35, "right hand": _RYN["weapon hand"],
            "left thigh": _RYN["left thigh"], "left shin": _RYN["left shin"], "left foot": 53,
            "right thigh": _RYN["right thigh"], "right shin": _RYN["right shin"], "right foot": 63},
     tags=[(_RYN["attachment"], "torso", (0, 0.5, -1.3), (0.6, 0.6, 0.3)),
-          (27, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (28, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
+          (_RYN_EYE_B, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (_RYN_EYE_A, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2))],
     ordered=True)
 # Q-702: his code's nodes come from his node table: the chest, the booster
 # mount on his back, the beam hand, the gun arm and the turret mount on top.
@@ -297,18 +343,21 @@ Q702_LAYOUT = Layout(
 # node with its children and siblings) instead.
 Q702_OWN_OBJECTS = {_Q702["booster"]: ((1.2, 1.6, 1.0), None), _Q702["shot ring"]: ((1.2, 1.2, 0.15), 0),
                     _Q702["shot trail"]: ((1.6, 0.5, 0.5), None), _Q702["jet flame"]: ((0.7, 1.8, 0.7), 8)}
-# Gub: head 22 with the eyes 23 and 24 (bound with his head control) and
-# the lure trees 37-41 (bound with his lures); from his node table the
+# Gub: his head and eyes (bound with his head control) and the five lure
+# trees (bound with his lures, each a little larger than the one numbered
+# before it); from his node table the
 # helper's hand (and its posed form) behind its wrist, the water part (or its
 # upgrade) after its anchor, the rod holding its part (or the upgrade) and
 # the fishing marker.
 _GUB = game_tables.character_nodes("kGubNodes", "characters/gub/gub_nodes.h")
 _WRIST, _WATER, _ROD = _GUB["helper wrist"], _GUB["water anchor"], _GUB["rod"]
+_GUB_HEAD, _GUB_EYE_A, _GUB_EYE_B = _bound("kGubHeadNodes")
 GUB_LAYOUT = Layout(
     bones={"hips": 0, "torso": 1, "left upper arm": 2, "left forearm": 3, "left hand": 4, "right upper arm": 5,
            "right forearm": 6, "right hand": 7, "left thigh": 8, "left shin": 9, "left foot": 10, "right thigh": 11,
-           "right shin": 12, "right foot": 13, "head": 22},
-    tags=[(23, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)), (24, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+           "right shin": 12, "right foot": 13, "head": _GUB_HEAD},
+    tags=[(_GUB_EYE_A, "head", (-0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
+          (_GUB_EYE_B, "head", (0.6, 0.4, 1.2), (0.3, 0.4, 0.2)),
           (_WRIST, "right forearm", (0, -1.0, 0), (0.5, 0.15, 0.5)),
           (_GUB["helper hand"], "right forearm", (0, -1.6, 0), (0.6, 0.6, 0.6)),
           (_WATER, "torso", (1.0, 0.5, -1.2), (0.3, 0.3, 0.3)),
@@ -317,9 +366,9 @@ GUB_LAYOUT = Layout(
           (_GUB["rod part"], _ROD, (0, 1.5, 0), (0.15, 1.5, 0.15))],
     alternates=[(_WRIST, _GUB["helper hand"], _GUB["helper posed hand"]),
                 (_WATER, _GUB["water part"], _GUB["water upgrade"]), (_ROD, _GUB["rod part"], _GUB["rod upgrade"])],
-    trees=[(37, [((0, 0, 0), (0.5, 0.5, 0.5))]), (38, [((0, 0, 0), (0.55, 0.55, 0.55))]),
-           (39, [((0, 0, 0), (0.6, 0.6, 0.6))]), (40, [((0, 0, 0), (0.65, 0.65, 0.65))]),
-           (41, [((0, 0, 0), (0.7, 0.7, 0.7))]), (_GUB["fishing marker"], [((0, 0, 0), (1.5, 0.2, 1.5))])])
+    trees=[(tree, [((0, 0, 0), (round(0.5 + 0.05 * i, 2),) * 3)])
+           for i, tree in enumerate(sorted(_bound("kGubLureTrees")))] +
+          [(_GUB["fishing marker"], [((0, 0, 0), (1.5, 0.2, 1.5))])])
 
 # Brakklod's helper's posed part is not a node of his body: the clenched
 # claw his helper task shows in place of its default part while posed.
@@ -330,11 +379,12 @@ OWN_OBJECTS = {"Q702": Q702_OWN_OBJECTS, "BRAKKLOD": BRAKKLOD_OWN_OBJECTS}
 CHARACTER_LAYOUTS = {"ZIBEX": ZIBEX_LAYOUT, "FENNO": FENNO_LAYOUT, "BRAKKLOD": BRAKKLOD_LAYOUT, "RYN": RYN_LAYOUT,
                      "Q702": Q702_LAYOUT, "GUB": GUB_LAYOUT}
 
-# His top run morphs the shins 21 and 16 between two sources; their model
+# His top run morphs his two shins between two sources; their model
 # lists name (first source, second source, result, the node's own model)
 # among his models. The first source is the node's box, the second the same
 # box stretched, the result a box of its own vertices the blend writes.
-ZIBEX_MORPHS = [(21, (2, 4, 3, 0)), (16, (5, 7, 6, 1))]
+ZIBEX_MORPHS = [(_ZIBEX["right shin"], tuple(_bound("kZibexRightShinMorph"))),
+                (_ZIBEX["left shin"], tuple(_bound("kZibexLeftShinMorph")))]
 MORPH_STRETCH = (1.3, 1.5, 1.3)
 
 # Zibex is drawn with a constant white material over his textures, so his

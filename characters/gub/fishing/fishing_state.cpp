@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "characters/gub/gub_local.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
@@ -36,7 +37,11 @@ uint32_t BestAt(int32_t group) { return SaveOffset::FishingBest + static_cast<ui
 
 int32_t ClampGroup(int32_t group) { return group < 0 || group >= kGroupCount ? kGroupCount - 1 : group; }
 
-bool InFishingMode(int32_t mode) { return (mode >= 32 && mode <= 37) || (mode >= 40 && mode <= 45); }
+// His rod modes, on land and afloat: from readying the rod to showing the catch.
+bool InFishingMode(gub::Mode m) {
+    using enum gub::Mode;
+    return (m >= kReady && m <= kShowCatch) || (m >= kFloatReady && m <= kFloatShowCatch);
+}
 
 } // namespace
 
@@ -65,12 +70,14 @@ int32_t CountGubUpgrades() {
 uint32_t CheckPlayerModeNot32to45() {
     const TaskWork* tw = PlayerTaskWorks[0];
     if (tw == nullptr) return 1;
-    return InFishingMode(tw->mode) ? 0 : 1;
+    return InFishingMode(gub::ModeOf(tw)) ? 0 : 1;
 }
 
 uint32_t GubIsReeling(const TaskWork* tw) {
     if (tw == nullptr) return 0;
-    return (tw->mode >= 35 && tw->mode <= 37) || (tw->mode >= 43 && tw->mode <= 45) ? 1 : 0;
+    using enum gub::Mode;
+    const gub::Mode m = gub::ModeOf(tw);
+    return (m >= kWait && m <= kShowCatch) || (m >= kFloatWait && m <= kFloatShowCatch) ? 1 : 0;
 }
 
 bool PointInBox(const Vec3& p, const Vec3& a, const Vec3& b) {
