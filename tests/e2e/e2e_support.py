@@ -236,6 +236,23 @@ def near(colour, expected, tolerance):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
+def colour_counts(path):
+    """How many pixels of a saved frame have each (r, g, b)."""
+    _, _, picture = read_png(path)
+    seen = {}
+    for row in picture:
+        for pixel in row:
+            seen[pixel] = seen.get(pixel, 0) + 1
+    return seen
+
+
+def pixels_near(seen, colour, tolerance=3):
+    """The pixels of `colour_counts` within `tolerance` of a colour on every
+    channel: a stand-in's flat colour comes back a step off where the field's
+    light or a blend rounds it."""
+    return sum(n for pixel, n in seen.items() if near(pixel, colour, tolerance))
+
+
 def rgb565(colour):
     return ((colour >> 11) << 3, ((colour >> 5) & 0x3F) << 2, (colour & 0x1F) << 3)
 

@@ -21,8 +21,8 @@ Usage: kit_actors.py KIT_ACTORS_RUN WORK_FOLDER
 """
 from pathlib import Path
 
-from e2e_support import (STAGE_SELECT_READY, check, fresh_kit_run, line_of, main, modes, press, read_png,
-                          read_trace, run_program, stage_select_road)
+from e2e_support import (STAGE_SELECT_READY, check, colour_counts, fresh_kit_run, line_of, main, modes, pixels_near,
+                          press, read_trace, run_program, stage_select_road)
 
 CONFIRM = 850
 ENTRY = 52  # 26-3: left from entry 0 to the third column (56), up four rows
@@ -81,14 +81,11 @@ def test(args):
     check(music and music[0][1].startswith("track 76 "), "no field music after the scene: %s" % music)
     for shot in SHOTS:
         check(start < shot < end, "frame %d is not in the scene" % shot)
-        _, _, picture = read_png(run / ("frame-%06d.png" % shot))
-        seen = {}
-        for row in picture:
-            for pixel in row:
-                seen[pixel] = seen.get(pixel, 0) + 1
+        seen = colour_counts(run / ("frame-%06d.png" % shot))
         for kind, colour in COLOURS.items():
             least = LEAST_PIXELS.get(kind, 200)
-            check(seen.get(colour, 0) >= least, "frame %d: %d pixels of the %s" % (shot, seen.get(colour, 0), kind))
+            n = pixels_near(seen, colour)
+            check(n >= least, "frame %d: %d pixels of the %s" % (shot, n, kind))
     # "kit actors: head yaw A rest, B turned, toward T"
     words = line_of(stderr, "kit actors: head yaw ")
     rest, turned, toward = int(words[4]), int(words[6]), float(words[9])

@@ -18,8 +18,8 @@ Usage: kit_effects.py KIT_EFFECTS_RUN WORK_FOLDER
 """
 from pathlib import Path
 
-from e2e_support import (STAGE_SELECT_READY, check, fresh_kit_run, main, modes, press, read_png, read_trace,
-                          run_program, stage_select_road)
+from e2e_support import (STAGE_SELECT_READY, check, colour_counts, fresh_kit_run, main, modes, pixels_near, press,
+                          read_trace, run_program, stage_select_road)
 
 CONFIRM = 850
 ENTRY = 52  # 26-3, as the actors run reaches it
@@ -44,15 +44,6 @@ def script_text():
         press(lines, STAGE_SELECT_READY + 4 + 4 * i, "Up")
     press(lines, CONFIRM, "X")
     return "\n".join(lines) + "\n"
-
-
-def counts(path):
-    _, _, picture = read_png(path)
-    seen = {}
-    for row in picture:
-        for pixel in row:
-            seen[pixel] = seen.get(pixel, 0) + 1
-    return seen
 
 
 def fresh_run(program, work, shots):
@@ -89,7 +80,7 @@ def test(args):
     check(not missing, "the scene's start did not load %s" % missing)
     music = [(frame, text) for frame, topic, text in rows if topic == "music" and frame >= ends[0]]
     check(music and music[0][1].startswith("track 76 "), "no field music after the scene: %s" % music)
-    seen = {name: counts(run / ("frame-%06d.png" % frame)) for name, frame in shots.items()}
+    seen = {name: colour_counts(run / ("frame-%06d.png" % frame)) for name, frame in shots.items()}
     # The flash fades out over the noise's black screen: most of the picture
     # one grey, neither black nor white, and the noise's white dots on it.
     flash = seen["flash"]
@@ -99,7 +90,7 @@ def test(args):
     check(flash.get(WHITE, 0) >= 300, "frame %d: %d white noise dots" % (shots["flash"], flash.get(WHITE, 0)))
     for shot, colours in COLOURS.items():
         for kind, colour in colours.items():
-            n = seen[shot].get(colour, 0)
+            n = pixels_near(seen[shot], colour)
             check(n >= 30, "frame %d: %d pixels of the %s" % (shots[shot], n, kind))
     print("PASS: scene 509 ran in field 26-3 from frame %d to %d, loaded its lists and drew its effects"
           % (start, ends[0]))

@@ -96,8 +96,9 @@ def test(args):
     check(sequence[-3:] == ["Menus", "StorySummary", "StoryField"], "the story did not follow the menus: %s" % sequence)
 
     # Saves: 01 and 02 are listed, 03 (damaged) and "ab" are not, so the
-    # new file is 04; nothing else on the disk changed.
-    names = sorted(p.name for p in saves.iterdir())
+    # new file is 04; nothing else on the disk changed (the kit's garden file
+    # is not a story save and stays).
+    names = sorted(p.name for p in saves.iterdir() if p.name != "ZIBEXIA_DX_MOPIGARDEN.zbx")
     check(names == ["ZibexDX01.zbx", "ZibexDX02.zbx", "ZibexDX03.zbx", "ZibexDX04.zbx", "ZibexDXab.zbx"],
           "save folder holds %s" % names)
     check(valid_save((saves / "ZibexDX04.zbx").read_bytes()), "the new save is not a valid record")
