@@ -55,6 +55,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/dunmarro/dunmarro.h"
+#include "stages/cindrel/cindrel.h"
 #include "stages/gusteryn/gusteryn.h"
 #include "stages/hammer/hammer.h"
 #include "stages/lumifair/lumifair.h"
@@ -73,6 +74,7 @@ TaskFunc LevelTaskTable[kLevelCount] = {HammerMinigameLevelTask, TidemarlLevelTa
 TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, LumifairBgTask, RushvaneBgTaskInit};
 [[maybe_unused]] static const bool kLumitrackRows = (LevelTaskTable[Level::Lumitrack] = CartRaceLevelEntry, LevelBgTaskTable[Level::Lumitrack] = CartRaceBgEntry, true);
 [[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
+[[maybe_unused]] static const bool kCindrelTasksSet = (LevelTaskTable[Level::Cindrel] = CindrelLevelTask, LevelBgTaskTable[Level::Cindrel] = CindrelBgTask, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
@@ -100,6 +102,12 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {4, 1, 600.0f, 116.0f, 0.0f, 0},
     {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
     {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
+    // Cindrel: each act at the head of its road, facing down it: act 0 on
+    // the top of the climb, act 1 on the line beyond act 0's spot (the way
+    // the camera looks when the act changes), act 2 on the floor.
+    {Level::Cindrel, 0, -642.3f, 1150.0f, 705.7f, 0xA000},
+    {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
+    {Level::Cindrel, 2, -35.4f, 16.0f, -35.4f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
