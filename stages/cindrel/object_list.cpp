@@ -27,6 +27,7 @@
 #include "stages/cindrel/lava.h"
 #include "stages/cindrel/mechanisms.h"
 #include "stages/cindrel/propeller.h"
+#include "stages/cindrel/rocks.h"
 
 #include <iterator>
 
@@ -106,8 +107,8 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "MT_SOTO"}, // 70
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "MT_TBOX"}, // 71
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HAGO"}, // 72
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ZAKO"}, // 73
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ZAKO_B"}, // 74
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 638401.0f, 0, ZakoMain, "O ZAKO"}, // 73
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 638401.0f, 0, ZakoBMain, "O ZAKO_B"}, // 74
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O DEKA"}, // 75
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LAMP1"}, // 76
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LAMP2"}, // 77
@@ -130,7 +131,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 93
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 94
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 95
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BPOLE"}, // 96
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 250000.0f, 0, PoleMain, "O BPOLE"}, // 96
 };
 static_assert(std::size(kKinds) == 97);
 constinit const ObjectList kList = {std::size(kKinds), kKinds};

@@ -20,6 +20,7 @@
 #include "stages/cindrel/mechanisms.h"
 #include "stages/cindrel/propeller.h"
 #include "stages/cindrel/rock_piles.h"
+#include "stages/cindrel/rocks.h"
 #include "stages/common/box_models.h"
 #include "stages/common/quad_models.h"
 
@@ -56,7 +57,7 @@ constexpr float kSceneryOffset = 220.0f, kSceneryHeight = 60.0f, kSceneryWidth =
 // Object pack textures, one run per kind.
 constexpr uint32_t kSkyTexture = 0, kCloudTexture = 4, kRaftTexture = 10, kPileTexture = 12, kDebrisTexture = 14,
                    kAct2GroundTexture = 16, kStepTexture = 20, kPropellerTexture = 32, kJetTexture = 36,
-                   kFootholdTexture = 38, kEruptTexture = 40;
+                   kFootholdTexture = 38, kEruptTexture = 40, kRockTexture = 44;
 
 QuadModelStore store;
 std::vector<LandEntry> entries[3];
@@ -192,6 +193,13 @@ void BuildObjects() {
     CindrelEruption.crater = box_models::Box(30.0f, 10.0f, 30.0f, kEruptTexture);
     CindrelEruption.rock = box_models::BoxNode(6.0f, 8.0f, 6.0f, kEruptTexture + 1);
     CindrelEruption.blob = box_models::Box(1.0f, 2.0f, 1.0f, kEruptTexture + 2);
+    // Rocks and poles: boxes as wide as their shapes' radii.
+    for (int i = 0; i < kRockShapes; ++i) {
+        const float r = RockShapeRadii[i] * 0.7f;
+        RockShapeModels[i] = box_models::BoxNode(r, r * 1.2f, r, kRockTexture + static_cast<uint32_t>(i));
+    }
+    for (int i = 0; i < kPoleShapes; ++i)
+        PoleShapeModels[i] = box_models::BoxNode(3.0f, PoleShapeRadii[i] * 2.0f, 3.0f, kRockTexture + 6);
     // The ladders lie along their local -z, the way their paths climb.
     for (int i = 0; i < kLadderTypes; ++i) {
         const LadderType& t = LadderTypes[i];

@@ -28,6 +28,9 @@
 #include "stages/cindrel/mechanisms.h"
 #include "stages/cindrel/propeller.h"
 #include "stages/cindrel/rock_piles.h"
+#include "stages/cindrel/rocks.h"
+#include "core/load/set_file.h"
+#include "objects/set_manager.h"
 #include "stages/cindrel/stage_data.h"
 #include "stages/common/dynamic_objects.h"
 #include "objects/common/path_objects.h"
@@ -512,6 +515,46 @@ TEST_F(CindrelTest, VentBlowsSeventeenPassesAfterThePlayerComesNearThenRaisesIts
     }
     EXPECT_EQ(full, 58);
     EXPECT_EQ(vent->work->collision->entries[0].flags & kEntryDisabled, 0u) << "the column burns once it rises";
+}
+
+TEST_F(CindrelTest, RockShapeIsTheParametersIntegerPartWithinItsRange) {
+    const struct {
+        float parameter;
+        int32_t count, shape;
+    } cases[] = {{7.3f, kRockShapes, 0}, {4.9f, kRockShapes, 4}, {-0.5f, kRockShapes, 0}, {-1.0f, kRockShapes, 0},
+                 {5.99f, kRockShapes, 5}, {1.5f, kPoleShapes, 1}, {2.0f, kPoleShapes, 0}};
+    for (const auto& c : cases) EXPECT_EQ(ChooseShape(c.parameter, c.count), c.shape) << c.parameter;
+    EXPECT_EQ(RockLandFlags(51.8f), 0x1u);
+    EXPECT_EQ(RockLandFlags(11.3f), 0x20000001u);
+    EXPECT_EQ(RockLandFlags(7.5f), 0x40000001u);
+    EXPECT_EQ(RockLandFlags(3.0f), 0x60000001u);
+}
+
+TEST_F(CindrelTest, BlownRockFliesAwayFromItsDynamiteOrStraightUpWithoutOne) {
+    const SetFileEntry records[] = {
+        {kDynamiteKind + 0x1000, {0, 0, 0}, {0.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}}, // clip class 1: not this one
+        {kDynamiteKind, {0, 0, 0}, {100.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}},
+        {kDynamiteKind, {0, 0, 0}, {-100.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}}, // a later one of the same id
+    };
+    const SetFile file{3, records};
+    const SetFile* saved = CurrentSetFile;
+    CurrentSetFile = &file;
+    float x = 7.0f, y = 7.0f, z = 7.0f;
+    EXPECT_EQ(FindDynamiteSetPosition(3, &x, &y, &z), 1);
+    EXPECT_FLOAT_EQ(x, 100.0f);
+    const Vec3 away = BlastDirection({100.0f, 0.0f, 50.0f}, 3);
+    EXPECT_FLOAT_EQ(away.z, 1.0f);
+    // No dynamite of id 4: nothing written, and the rock goes straight up.
+    x = y = z = 7.0f;
+    EXPECT_EQ(FindDynamiteSetPosition(4, &x, &y, &z), -1);
+    EXPECT_FLOAT_EQ(x, 7.0f);
+    const Vec3 up = BlastDirection({100.0f, 0.0f, 50.0f}, 4);
+    EXPECT_FLOAT_EQ(up.x, 0.0f);
+    EXPECT_FLOAT_EQ(up.y, 1.0f);
+    EXPECT_FLOAT_EQ(up.z, 0.0f);
+    CurrentSetFile = nullptr;
+    EXPECT_FLOAT_EQ(BlastDirection({1.0f, 2.0f, 3.0f}, 3).y, 1.0f);
+    CurrentSetFile = saved;
 }
 
 TEST_F(CindrelTest, LadderLaysItsPathUpItsRungsAndFreesItWithItself) {

@@ -141,6 +141,10 @@ def act2_records():
     return [record("RING   ", *along(2, 150.0 * i, 0.0, 10.0)) for i in range(2, 5)] + [
         # A ladder standing beside the road, its rungs climbing from the floor.
         record("o_untei1", *along(2, 400.0, 110.0, 0.0), rotation=(0x4000, 0, 0)),
+        # Rocks and a pole at the road's edges.
+        record("O ZAKO", *along(2, 250.0, 120.0, 0.0), parameters=(0.5, 0.5, 1.0)),
+        record("O ZAKO_B", *along(2, 300.0, -120.0, 0.0), parameters=(1.0, 0.5, 2.0)),
+        record("O BPOLE", *along(2, 350.0, -115.0, 0.0), parameters=(0.0, 0.0, 1.0)),
         # A vent close enough to the road to wake as the player runs past.
         record("O Erupt", *along(2, 550.0, -95.0, 0.0)),
         record("O CLROBJ", *along(2, 700.0, 0.0, 10.0)),
