@@ -115,6 +115,19 @@ constexpr StartPositionRecord kStartPositions0[] = {
 // does, at the head of the street.
 constexpr StartPositionRecord kStartPositions2[] = {
     {4, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
+    // The volcano's story entrance brings Torvy to act 1, at its road's head.
+    {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+
+// Brakklod's and Q-702's: the volcano's story entrance brings Brakklod to
+// act 2 and Q-702 to act 1, each at its road's head.
+constexpr StartPositionRecord kStartPositions3[] = {
+    {Level::Cindrel, 2, -35.4f, 16.0f, -35.4f, 0xA000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+constexpr StartPositionRecord kStartPositions6[] = {
+    {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -229,7 +242,9 @@ void GoToNext(bool fromField) {
 
 } // namespace
 
-const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2};
+const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2,
+                                                                   kStartPositions3, nullptr,         nullptr,
+                                                                   kStartPositions6};
 const NextFieldRecord* NextFieldTables[kCharacterCount];
 const TrialSequenceRecord* TrialSequenceTables[kCharacterCount];
 

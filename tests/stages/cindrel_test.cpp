@@ -11,6 +11,7 @@
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
+#include "core/flow/stage.h"
 #include "core/heap.h"
 #include "core/settings.h"
 #include "objects/path.h"
@@ -152,6 +153,27 @@ TEST_F(CindrelTest, ZibexAtTheSpotChangesActThatPassOthersNever) {
         Task* level = LevelTaskUp();
         CindrelLevelTask(level);
         EXPECT_EQ(CurrentAct, c.act);
+    }
+}
+
+TEST_F(CindrelTest, EachCharacterStartsItsStoryActAtTheHeadOfItsRoad) {
+    const struct {
+        int character, act;
+    } cases[] = {{Character::Zibex, 0}, {Character::Torvy, 1}, {Character::Q702, 1}, {Character::Brakklod, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        DestroyAllTasks();
+        InitTaskSystem();
+        CurrentCharacter = static_cast<uint16_t>(c.character);
+        CurrentAct = static_cast<int16_t>(c.act);
+        CreateStagePlayers();
+        const TaskWork* p = PlayerTaskWorks[0];
+        ASSERT_NE(p, nullptr);
+        // On the act's road, a little above it, not at the origin.
+        const float floor = CindrelGroundHeight(c.act, p->position.x, p->position.z, -1.0e6f);
+        EXPECT_GT(floor, -1.0e5f) << "off the act's road";
+        EXPECT_GT(p->position.y, floor);
+        EXPECT_LT(p->position.y, floor + 20.0f);
     }
 }
 
