@@ -18,6 +18,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/cindrel/rock_piles.h"
 
 CindrelEruptionModels CindrelEruption{};
 
@@ -60,18 +61,7 @@ int32_t HeadingToPlayer(const TaskWork* tw) {
     return static_cast<int32_t>(std::atan2(p->position.x - tw->position.x, p->position.z - tw->position.z) * kAngleUnit);
 }
 
-void DrawRock(Task* task) {
-    const TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0 || CindrelEruption.rock == nullptr) return;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    kvScale(nullptr, tw->scale.x, tw->scale.x, tw->scale.x);
-    DrawObjectCulled(CindrelEruption.rock, tw->scale.x);
-    kvPopMatrix1();
-}
+void DrawRock(Task* task) { DrawTumblingRock(task->work, CindrelEruption.rock); }
 
 void DrawBlob(Task* task) {
     const TaskWork* tw = task->work;

@@ -123,20 +123,21 @@ void PileExec(Task* task, const PileRow& row) {
     }
 }
 
-void DrawDebris(Task* task) {
-    const TaskWork* tw = task->work;
-    if (LogicPassesLeft != 0 || CindrelPiles.debris == nullptr) return;
+void DrawDebris(Task* task) { DrawTumblingRock(task->work, CindrelPiles.debris); }
+
+} // namespace
+
+void DrawTumblingRock(const TaskWork* tw, ObjectNode* tree) {
+    if (LogicPassesLeft != 0 || tree == nullptr) return;
     SetStageObjectTexlist();
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
     if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
     kvScale(nullptr, tw->scale.x, tw->scale.x, tw->scale.x);
-    DrawObjectCulled(CindrelPiles.debris, tw->scale.x);
+    DrawObjectCulled(tree, tw->scale.x);
     kvPopMatrix1();
 }
-
-} // namespace
 
 void CreateCindrelRockPiles() {
     CreateTask(kTaskWork, 3, RockPileAExec);

@@ -8,6 +8,7 @@
 
 struct ObjectNode;
 struct Task;
+struct TaskWork;
 
 // One point the pile puffs smoke from; its counter runs a 102-pass cycle.
 struct RockSmokePoint {
@@ -52,6 +53,9 @@ void RockPileBExec(Task* task);
 void RockPilePieceExec(Task* task);
 void DrawRockPilePiece(Task* task);
 void RockDebrisExec(Task* task);
+// A small rock at the task's place, turned about z then x by its rotation
+// and scaled by its scale x: the burst's debris and the vent's rocks.
+void DrawTumblingRock(const TaskWork* tw, ObjectNode* tree);
 
 // The velocity that throws a player at `from` to `target` under gravity g,
 // 5 units a pass horizontally; variant A takes the fall limit when he is
