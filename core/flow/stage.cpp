@@ -58,6 +58,7 @@
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/dunmarro/dunmarro.h"
+#include "stages/cindrel/cindrel.h"
 #include "stages/gusteryn/gusteryn.h"
 #include "stages/hammer/hammer.h"
 #include "stages/lumifair/lumifair.h"
@@ -93,6 +94,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
     LevelBgTaskTable[Level::Past] = PastBackground;
     return true;
 }();
+[[maybe_unused]] static const bool kCindrelTasksSet = (LevelTaskTable[Level::Cindrel] = CindrelLevelTask, LevelBgTaskTable[Level::Cindrel] = CindrelBgTask, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 [[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
 
@@ -123,6 +125,12 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
     // The first water fight: on the square's far side, facing the creature.
     {Level::Murko0, 0, 270.0f, 3.0f, 390.0f, 0xC000},
+    // Cindrel: each act at the head of its road, facing down it: act 0 on
+    // the top of the climb, act 1 on the line beyond act 0's spot (the way
+    // the camera looks when the act changes), act 2 on the floor.
+    {Level::Cindrel, 0, -642.3f, 1150.0f, 705.7f, 0xA000},
+    {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
+    {Level::Cindrel, 2, -35.4f, 16.0f, -35.4f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -130,6 +138,19 @@ constexpr StartPositionRecord kStartPositions0[] = {
 // does, at the head of the street.
 constexpr StartPositionRecord kStartPositions2[] = {
     {4, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
+    // The volcano's story entrance brings Torvy to act 1, at its road's head.
+    {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+
+// Brakklod's and Q-702's: the volcano's story entrance brings Brakklod to
+// act 2 and Q-702 to act 1, each at its road's head.
+constexpr StartPositionRecord kStartPositions3[] = {
+    {Level::Cindrel, 2, -35.4f, 16.0f, -35.4f, 0xA000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+constexpr StartPositionRecord kStartPositions6[] = {
+    {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -244,7 +265,9 @@ void GoToNext(bool fromField) {
 
 } // namespace
 
-const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2};
+const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2,
+                                                                   kStartPositions3, nullptr,         nullptr,
+                                                                   kStartPositions6};
 const NextFieldRecord* NextFieldTables[kCharacterCount];
 const TrialSequenceRecord* TrialSequenceTables[kCharacterCount];
 

@@ -64,7 +64,8 @@
 #include "platform/sound/music_player.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_game_link.h"
-#include "stages/cindrel/cindrel_services.h"
+#include "stages/cindrel/cindrel.h"
+#include "stages/cindrel/stage_data.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -335,6 +336,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindNimbrelStageData();
     BindLumifairAttractionModels();
     ApplyClipLevelToForgemaw(clip);
+    // Cindrel's land is the program's own: bound before its clip edit.
+    BindCindrelStageData();
     ApplyClipLevelToCindrel(clip);
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.

@@ -1,5 +1,6 @@
 #include "stages/common/dynamic_objects.h"
 
+#include "core/heap.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "player/land/ground_cache.h"
@@ -35,4 +36,20 @@ ObjectNode* NewDynamicNodeFrom(const ObjectNode* object, const TaskWork* tw, Dyn
     node->child = object->child;
     node->sibling = copy.withSibling ? object->sibling : nullptr;
     return node;
+}
+
+void FreeTwoWorkBuffers(Task* task) {
+    if (task == nullptr || task->work == nullptr) return;
+    TaskWork* tw = task->work;
+    if (tw->workPtrB != nullptr) FreeMemory(tw->workPtrB);
+    tw->workPtrB = nullptr;
+    if (tw->workPtrA != nullptr) FreeMemory(tw->workPtrA);
+    tw->workPtrA = nullptr;
+}
+
+void FreeIceObjectWork(Task* task) {
+    if (task == nullptr || task->work == nullptr) return;
+    ReleaseDynamicObjectClear(task);
+    if (task->work->workPtrB != nullptr) FreeMemory(task->work->workPtrB);
+    task->work->workPtrB = nullptr;
 }

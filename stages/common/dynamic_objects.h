@@ -26,3 +26,11 @@ void ReleaseDynamicObjectClear(Task* task);
 // unregistered and freed; the second also ends the task's children.
 void ReleaseDynamicObject2(Task* task);
 void ReleaseDynamicObjectAndChildren2(Task* task);
+
+// Destructor of objects that own two blocks of the game heap, a record in
+// work word B and an array in work word A (the ladders): frees both, the
+// array only when there is one.
+void FreeTwoWorkBuffers(Task* task);
+// Destructor of footholds that draw and collide with their own copy of a
+// model (in work word B): releases the dynamic node, then frees the copy.
+void FreeIceObjectWork(Task* task);

@@ -159,6 +159,16 @@ const Undrawn kDrawsNothing[] = {
     // circle the whirlwind's anchor: in act 0 that lies 700 ahead of the
     // start at the road's height, out of the standing camera's view.
     {"O SETIFF", "draws only its rocks, round the whirlwind's anchor far ahead of act 0's start", Level::Gusteryn, Acts({0})},
+    // The volcano's triggers, sound sources and clear marker; the lava sea
+    // Zibex does not see from above 880 (act 0 starts at 1134); a raft floats
+    // at the sea's height, 0 while no sea is placed, below acts 0 and 1's starts.
+    {"MagmaCnt", "lava trigger: a collision box that hands its height and speed to the lava sea", Level::Cindrel, kEveryAct},
+    {"O BLOW", "sound source: plays its roar every 318 passes, no model", Level::Cindrel, kEveryAct},
+    {"O BLOW2", "silent sound source: no sound, no model", Level::Cindrel, kEveryAct},
+    {"O CLROBJ", "clear marker: an invisible point that clears the stage when touched", Level::Cindrel, kEveryAct},
+    {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
+    {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
+     Level::Cindrel, Acts({0, 1})},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -204,6 +214,7 @@ const Pending kPendingDraws[] = {
     {Level::SkarnholdIn, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
     {Level::Orlumbra, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
+    {Level::Cindrel, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
 };
 
 // Kinds that only one character's set files place, played with that
@@ -269,6 +280,7 @@ struct SetStems {
 const SetStems kSetStems[] = {
     {Level::HammerGame, "00", true, 2},  {Level::Tidemarl, "01", true, 3},   {Level::Gusteryn, "02", true, 3},
     {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
+    {Level::Cindrel, "05", true, 3},
     {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
     {Level::VellgroveFirst, "VG", true, 6}, {Level::VellgroveFirst + 1, "VG", true, 6},
     {Level::VellgroveLast, "VG", true, 6},  {Level::SkarnholdOut, "SK", true, 6},

@@ -31,6 +31,7 @@ import front_end  # noqa: E402
 import gamefiles  # noqa: E402
 import garden  # noqa: E402
 import gub  # noqa: E402
+import cindrel  # noqa: E402
 import gusteryn  # noqa: E402
 import hammer  # noqa: E402
 import hud  # noqa: E402
@@ -69,6 +70,7 @@ STEPS = [
     ("Tidemarl", lambda system: tidemarl.write(system)),
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
+    ("Cindrel", lambda system: cindrel.write(system)),
     ("the hammer game", lambda system: hammer.write(system)),
     ("Lumifair", lambda system: lumifair.write(system)),
     ("Nimbrel", lambda system: nimbrel.write(system)),
@@ -93,6 +95,7 @@ def main(argv):
         tidemarl.check(system, problems)
         gusteryn.check(system, problems)
         rushvane.check(system, problems)
+        cindrel.check(system, problems)
         hammer.check(system, problems)
         lumifair.check(system, problems)
         nimbrel.check(system, problems)

@@ -12,6 +12,7 @@ TRACKS = [28, 29, 30, 72, 75, 95, 101, 102, 110, 111]
 TRACKS += [107, 108, 109]  # Gusteryn's three acts
 TRACKS += [48, 49, 50]  # Rushvane's three acts
 TRACKS += [31, 42, 67, 76, 97]  # the hub fields
+TRACKS += [73, 74]  # Cindrel: acts 0 and 2, act 1
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 

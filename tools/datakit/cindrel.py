@@ -1,0 +1,193 @@
+"""Cindrel's files: its texture packs, the set and camera files of its three acts.
+
+The volcano's land, sky, lava and rock piles are the program's own; what the
+kit gives them is their pictures. The three land packs ("CINDREL01" ..
+"CINDREL03") are labelled boxes, each picture showing its number, so a frame
+shows which texture a road strip drew; the object pack ("OBJ_CINDREL", 90
+textures: the sky, the clouds, the rafts, the piles) is a checkerboard in its
+name's colours; the lava's pack ("YOUGAN_ANIM", 12) holds one solid colour a
+picture, from deep red to yellow, so a frame shows the lava and the pace of
+its animation.
+
+The set files place the volcano's kinds along its roads (CindrelRoads, read
+from the game's rows): holding forward from each act's start runs the road.
+Act 0 runs along the top of the climb past the rock piles, over the lava
+sea, off a cliff and on along the floor, past a "MagmaCnt" and lava pools,
+to the spot that leads on to act 1. Act 1 goes on along the same line: a
+"MagmaCnt" that raises the lava sea, lava pools with rafts beside the road,
+then the clear marker. Act 2 runs along the volcano's floor, past a ladder
+and a vent, to its clear marker.
+"""
+import struct
+
+import game_tables
+import gamefiles
+import object_lists
+import textures
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x002A0000
+
+LAND_PACKS = {"CINDREL01": 4, "CINDREL02": 4, "CINDREL03": 4}
+OBJECT_PACK, OBJECT_TEXTURES = "OBJ_CINDREL", 90
+LAVA_PACK, LAVA_TEXTURES = "YOUGAN_ANIM", 12
+
+
+def lava_colour(k):
+    """Lava picture k: red at 0, turning to yellow by 11."""
+    return (255, 24 + 20 * k, 16)
+
+
+def lava_picture(k, side):
+    r, g, b = lava_colour(k)
+    return textures.PIXEL_RGB565, struct.pack("<H", textures.rgb565(r, g, b)) * (side * side)
+
+
+textures.PAINTED_PACKS.setdefault(LAVA_PACK, (LAVA_TEXTURES, lava_picture))
+
+# The volcano's object list, in index order, read from the game's rows.
+KINDS = object_lists.kinds("cindrel")
+
+
+def kind(name):
+    return KINDS.index(name)
+
+
+STAGE_FILES = ("stages/cindrel/stage_data.cpp",)
+# The roads, (act, from, to, width), read from the game's rows.
+ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width in game_tables.rows("CindrelRoads", *STAGE_FILES)]
+LAVA_SEA = (-1468.0, 130.0, 1559.0)   # the sea's fixed centre and resting height
+LAVA_TARGET, LAVA_SPEED = 200.0, 0.5  # what the road's trigger asks of it
+TRIGGER_SIZE = 40.0                   # the trigger's box: this + 10 each way
+RAFT_HEIGHT = 130.0
+
+
+def road(act, index=0):
+    return [r for r in ROADS if r[0] == act][index]
+
+
+def along(act, distance, side=0.0, height=0.0, index=0):
+    """A point `distance` along the act's road from its start (its index-th
+    piece), `side` to the left of it, `height` above it."""
+    _, a, b, _ = road(act, index)
+    dx, dy, dz = b[0] - a[0], b[1] - a[1], b[2] - a[2]
+    length = (dx * dx + dz * dz) ** 0.5
+    t = distance / length
+    return (round(a[0] + dx * t - dz / length * side, 2), round(a[1] + dy * t + height, 2),
+            round(a[2] + dz * t + dx / length * side, 2))
+
+
+def jump_panels(act):
+    """A chain of jump panels (1, 2, 3, then the end panel) along the act's
+    road from a little ahead of its start, at the road's left edge."""
+    first = along(act, 100.0, -100.0)
+    second = along(act, 150.0, -100.0)
+    step = tuple(round(b - a, 2) for a, b in zip(first, second))
+    return gamefiles.jump_panel_chain(kind("O JPanel"), first, step)
+
+
+def record(name, x, y, z, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
+    return (kind(name), x, y, z) + tuple(rotation) + tuple(parameters)
+
+
+def trigger(point):
+    return record("MagmaCnt", *point, parameters=(TRIGGER_SIZE, LAVA_TARGET, LAVA_SPEED))
+
+
+def raft(point):
+    """A raft on the lava sea under the point."""
+    return record("O MASIBA", point[0], RAFT_HEIGHT, point[2])
+
+
+def act0_records():
+    out = [record("RING   ", *along(0, 60.0 * i, 0.0, 10.0)) for i in range(1, 5)]
+    out += [
+        record("o_yougan", *LAVA_SEA),
+        # On the floor below the cliff, on the road.
+        trigger(along(0, 900.0, 0.0, 20.0, index=1)),
+        # Lava pools beside the floor's road, in view ahead of the player.
+        record("O MYOUGAN", *along(0, 450.0, 240.0, 1.0, index=1)),
+        record("O MYOUGAN", *along(0, 2300.0, -240.0, 1.0, index=1)),
+    ]
+    out += [record("RING   ", *along(0, 300.0 * i, 0.0, 10.0, index=1)) for i in range(1, 9)]
+    # Beside the road below the cliff, left and right in turn, clear of it.
+    out += [
+        record("O PROPELLER", *along(0, 300.0, 110.0, 30.0, index=1), parameters=(40.0, 10.0, 0x400)),
+        record("o_honoo", *along(0, 500.0, -110.0, 0.0, index=1), rotation=(0, 0x4000, 0)),
+        record("O BREAKSTEP", *along(0, 700.0, 110.0, 8.0, index=1), parameters=(1.0, 2.0, 0.0)),
+        record("O ASIBA1", *along(0, 1100.0, -110.0, 0.0, index=1), parameters=(1.0, 0.0, 0.0)),
+        record("O BLOW", *along(0, 1300.0, 60.0, 0.0, index=1)),
+        record("O BLOW2", *along(0, 1400.0, -60.0, 0.0, index=1)),
+    ]
+    return out + jump_panels(0)
+
+
+def act1_records():
+    return [
+        # The sea itself lies far behind; its record sits by the road, where
+        # the act's player brings it in range (it keeps its own place).
+        record("o_yougan", *along(1, 100.0, 0.0, -270.0)),
+        trigger(along(1, 350.0, 0.0, 20.0)),
+        # Lava pools beside the road with a raft on each.
+        record("O MYOUGAN", *along(1, 600.0, 330.0, -270.0)),
+        record("O MYOUGAN", *along(1, 800.0, -330.0, -270.0)),
+        raft(along(1, 600.0, 330.0)),
+        raft(along(1, 800.0, -330.0)),
+        record("O CLROBJ", *along(1, 1300.0, 0.0, 10.0)),
+    ] + [record("RING   ", *along(1, 150.0 * i, 0.0, 10.0)) for i in range(1, 8)] + jump_panels(1)
+
+
+def act2_records():
+    return [record("RING   ", *along(2, 150.0 * i, 0.0, 10.0)) for i in range(2, 5)] + [
+        # A ladder standing beside the road, its rungs climbing from the floor.
+        record("o_untei1", *along(2, 400.0, 110.0, 0.0), rotation=(0x4000, 0, 0)),
+        # Rocks and a pole at the road's edges.
+        record("O ZAKO", *along(2, 250.0, 120.0, 0.0), parameters=(0.5, 0.5, 1.0)),
+        record("O ZAKO_B", *along(2, 300.0, -120.0, 0.0), parameters=(1.0, 0.5, 2.0)),
+        record("O BPOLE", *along(2, 350.0, -115.0, 0.0), parameters=(0.0, 0.0, 1.0)),
+        # A vent close enough to the road to wake as the player runs past.
+        record("O Erupt", *along(2, 550.0, -95.0, 0.0)),
+        record("O CLROBJ", *along(2, 700.0, 0.0, 10.0)),
+    ] + jump_panels(2)
+
+
+SET_FILES = {"0500": act0_records, "0501": act1_records, "0502": act2_records}
+
+
+def in_kit(name):
+    """The game matches file names without regard to case."""
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def packs():
+    """(name, texture count, labelled) of every pack this module writes."""
+    out = [(n, c, True) for n, c in LAND_PACKS.items()]
+    out += [(OBJECT_PACK, OBJECT_TEXTURES, False), (LAVA_PACK, LAVA_TEXTURES, False)]
+    return [p for p in out if not in_kit(p[0])]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count, labelled in packs():
+        path = system / textures.pack_file_name(name)
+        path.write_bytes(textures.pvm_file(name, index, count, labelled))
+        index += count
+    for stem, records in SET_FILES.items():
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+        # The camera follows the player everywhere on these roads.
+        (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
+
+
+def check(system, problems):
+    """Reads this module's packs and set files back (with the kit's checker)."""
+    import check as kit_check
+    for name, _, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for stem in SET_FILES:
+        for prefix in ("set", "cam"):
+            if not (system / ("%s%sZ.bin" % (prefix, stem))).exists():
+                problems.append("%s%sZ.bin: missing" % (prefix, stem))
