@@ -54,6 +54,7 @@
 #include "player/player_helpers.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/aerolune/aerolune.h"
 #include "stages/dunmarro/dunmarro.h"
 #include "stages/gusteryn/gusteryn.h"
 #include "stages/hammer/hammer.h"
@@ -73,6 +74,7 @@ TaskFunc LevelTaskTable[kLevelCount] = {HammerMinigameLevelTask, TidemarlLevelTa
 TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTaskInit, LumifairBgTask, RushvaneBgTaskInit};
 [[maybe_unused]] static const bool kLumitrackRows = (LevelTaskTable[Level::Lumitrack] = CartRaceLevelEntry, LevelBgTaskTable[Level::Lumitrack] = CartRaceBgEntry, true);
 [[maybe_unused]] static const bool kNimbrelLevelTasks = (LevelTaskTable[Level::NimbrelA] = NimbrelLevelTask, LevelTaskTable[Level::NimbrelB] = NimbrelLevel37Task, true);
+[[maybe_unused]] static const bool kAeroluneTasksSet = (LevelTaskTable[Level::Aerolune] = AeroluneLevelTask, LevelBgTaskTable[Level::Aerolune] = AeroluneBgTask, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
@@ -100,6 +102,10 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {4, 1, 600.0f, 116.0f, 0.0f, 0},
     {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
     {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
+    // Aerolune: each act at the head of its deck, facing along it.
+    {Level::Aerolune, 0, 0.0f, 616.0f, 4300.0f, 0xC000},
+    {Level::Aerolune, 1, 0.0f, 1066.0f, 1100.0f, 0xC000},
+    {Level::Aerolune, 2, -300.0f, 766.0f, 0.0f, 0},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -107,6 +113,13 @@ constexpr StartPositionRecord kStartPositions0[] = {
 // does, at the head of the street.
 constexpr StartPositionRecord kStartPositions2[] = {
     {4, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
+    {Level::Aerolune, 0, 0.0f, 616.0f, 4300.0f, 0xC000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+
+// Brakklod's: the fortress's tilting deck.
+constexpr StartPositionRecord kStartPositions3[] = {
+    {Level::Aerolune, 2, -300.0f, 766.0f, 0.0f, 0},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -221,7 +234,7 @@ void GoToNext(bool fromField) {
 
 } // namespace
 
-const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2};
+const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2, kStartPositions3};
 const NextFieldRecord* NextFieldTables[kCharacterCount];
 const TrialSequenceRecord* TrialSequenceTables[kCharacterCount];
 

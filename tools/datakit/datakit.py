@@ -29,6 +29,7 @@ import front_end  # noqa: E402
 import gamefiles  # noqa: E402
 import gub  # noqa: E402
 import gusteryn  # noqa: E402
+import aerolune  # noqa: E402
 import hammer  # noqa: E402
 import hud  # noqa: E402
 import hunt  # noqa: E402
@@ -66,6 +67,7 @@ STEPS = [
     ("Tidemarl", lambda system: tidemarl.write(system)),
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
+    ("Aerolune", lambda system: aerolune.write(system)),
     ("the hammer game", lambda system: hammer.write(system)),
     ("Lumifair", lambda system: lumifair.write(system)),
     ("Nimbrel", lambda system: nimbrel.write(system)),
@@ -87,6 +89,7 @@ def main(argv):
         tidemarl.check(system, problems)
         gusteryn.check(system, problems)
         rushvane.check(system, problems)
+        aerolune.check(system, problems)
         hammer.check(system, problems)
         lumifair.check(system, problems)
         nimbrel.check(system, problems)

@@ -11,6 +11,7 @@ import media
 TRACKS = [28, 29, 30, 72, 75, 95, 101, 102, 110, 111]
 TRACKS += [107, 108, 109]  # Gusteryn's three acts
 TRACKS += [48, 49, 50]  # Rushvane's three acts
+TRACKS += [81, 82]  # Aerolune's acts 0-1 and act 2
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 
