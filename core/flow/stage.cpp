@@ -102,10 +102,11 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {4, 1, 600.0f, 116.0f, 0.0f, 0},
     {4, 2, 1250.0f, 16.0f, 400.0f, 0x4000},
     {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
-    // Aerolune: each act at the head of its deck, facing along it.
-    {Level::Aerolune, 0, 0.0f, 616.0f, 4300.0f, 0xC000},
-    {Level::Aerolune, 1, 0.0f, 1066.0f, 1100.0f, 0xC000},
-    {Level::Aerolune, 2, -300.0f, 766.0f, 0.0f, 0},
+    // Aerolune: acts 0 and 1 at the head of their decks, facing along them;
+    // act 2 past the point where the deck rolls, facing its far end.
+    {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
+    {Level::Aerolune, 1, 1200.0f, 1066.0f, 1200.0f, 0xA000},
+    {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -113,13 +114,13 @@ constexpr StartPositionRecord kStartPositions0[] = {
 // does, at the head of the street.
 constexpr StartPositionRecord kStartPositions2[] = {
     {4, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
-    {Level::Aerolune, 0, 0.0f, 616.0f, 4300.0f, 0xC000},
+    {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
 // Brakklod's: the fortress's tilting deck.
 constexpr StartPositionRecord kStartPositions3[] = {
-    {Level::Aerolune, 2, -300.0f, 766.0f, 0.0f, 0},
+    {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

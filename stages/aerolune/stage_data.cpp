@@ -21,14 +21,15 @@ using box_models::NodeOf;
 using box_models::QuadGrid;
 using box_models::StillAction;
 
-// Each act's deck runs through the places its parts test: act 0 from the
-// start past the interior (x > 211, z < 3570) to its end; act 1 from the
-// start over z 0, where the collapse begins, on toward -z; act 2 along x
-// from the fall-off edge at -1600 past 225, where the deck rolls.
+// Each act's deck runs from its start the way the camera, coming in behind a
+// new player from +x and +z, looks, and through the places its parts test:
+// act 0 into the interior (x > 211, z < 3570) to its end; act 1 over z 0,
+// where the collapse begins, on toward -z; act 2 along x from past 225,
+// where the deck rolls, to the fall-off edge at -1600.
 const AeroluneDeck AeroluneDecks[3] = {
-    {{0.0f, 600.0f, 4600.0f}, {0.0f, 600.0f, 800.0f}, 900.0f},
-    {{0.0f, 1050.0f, 1400.0f}, {0.0f, 1050.0f, -3000.0f}, 800.0f},
-    {{-1500.0f, 750.0f, 0.0f}, {1400.0f, 750.0f, 0.0f}, 800.0f},
+    {{2800.0f, 600.0f, 5800.0f}, {0.0f, 600.0f, 3000.0f}, 900.0f},
+    {{1400.0f, 1050.0f, 1400.0f}, {-1800.0f, 1050.0f, -1800.0f}, 900.0f},
+    {{900.0f, 750.0f, 0.0f}, {-1600.0f, 750.0f, 0.0f}, 1200.0f},
 };
 
 LandTable AeroluneLandTables[3];
@@ -68,11 +69,11 @@ void BuildLand() {
     LayDeck(0, AeroluneDecks[0], [](const Vec3&) { return 0u; });
     // A gallery beside the act-0 deck, outside the interior: hidden while
     // the camera is inside.
-    AddPiece(0, QuadGrid({450.0f, 600.0f, 3600.0f}, {300.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 600.0f}, 2, 2, 1), 1u);
+    AddPiece(0, QuadGrid({1900.0f, 600.0f, 5600.0f}, {300.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 300.0f}, 2, 2, 1), 1u);
     // Act 1: the part behind the breaking point falls; a strip beside it
     // hides when the break starts.
     LayDeck(1, AeroluneDecks[1], [](const Vec3& c) { return c.z >= kAeroluneAct1CollapseEdge ? kCollapsePieceGroup : 0u; });
-    AddPiece(1, QuadGrid({400.0f, 1050.0f, 200.0f}, {200.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 800.0f}, 2, 2, 2), kCollapseHiddenGroup);
+    AddPiece(1, QuadGrid({900.0f, 1050.0f, 100.0f}, {200.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 300.0f}, 2, 2, 2), kCollapseHiddenGroup);
     LayDeck(2, AeroluneDecks[2], [](const Vec3&) { return 0u; });
     for (int act = 0; act < 3; ++act) {
         std::vector<LandEntry>& e = entries[act];

@@ -11,8 +11,8 @@ act's deck (the game's AeroluneDecks, read from its rows), beside the line
 a run holding forward from the act's start takes: act 0 the deck parts, the
 air kinds and a hang pole, with "NEXT ACT" across the deck's end; act 1 the
 rest of the parts and "NEXT ACT" at its end, past the breaking point at
-z 0; act 2 the goal capsule "O RELEASE" just past x 225, where the deck
-starts to roll. Every kind of the list the game builds is placed.
+z 0; act 2 the goal capsule "O RELEASE" toward -x from the start, past x 225,
+where the deck rolls and pulls the player its way. Every kind of the list the game builds is placed.
 """
 import game_tables
 import gamefiles
@@ -42,7 +42,8 @@ STARTS = {act: game_tables.start_floor(LEVEL, act) for act in range(3)}
 # Each act's deck as the game lays it: a floor from one end to the other.
 DECKS = game_tables.rows("AeroluneDecks", "stages/aerolune/stage_data.cpp")
 # Forward along each act's deck from its start (x, z).
-AHEAD = {0: (0.0, -1.0), 1: (0.0, -1.0), 2: (1.0, 0.0)}
+DIAGONAL = 0.5 ** 0.5
+AHEAD = {0: (-DIAGONAL, -DIAGONAL), 1: (-DIAGONAL, -DIAGONAL), 2: (-1.0, 0.0)}
 BESIDE = 150.0       # the kinds stand this far off the run's line, on alternate sides
 RING_SPACING = 100.0
 
@@ -60,13 +61,14 @@ ACT1 = ["RAIL_L", "RAIL_S", "LANTERN", "TOWER_I", "REST_9", "COLD FAN", "CARRIER
 SHADOWS = ["S_WING", "S_MAP", "S_OBJ", "S_ENG"]
 CLOUD_SEA_DEPTH = 1350.0
 DECK_BOB = 120.0
-STRETCH = {0: (200.0, 3000.0), 1: (100.0, 3500.0)}
-NEXT_ACT_AHEAD = {0: 3300.0, 1: 3800.0}
-HANG_POLE_AHEAD, HANG_POLE_SIDE = 600.0, 0.0
-# The goal capsule stands just past x 225 on act 2's deck, sunk so that its
+STRETCH = {0: (200.0, 3000.0), 1: (100.0, 3200.0)}
+NEXT_ACT_AHEAD = {0: 3400.0, 1: 3900.0}
+HANG_POLE_AHEAD, HANG_POLE_SIDE = 600.0, 120.0
+# Act 2 starts past x 225, where the deck rolls and its low side pulls the
+# player toward -x; the goal capsule stands on that way, sunk so that its
 # button is at the deck's height.
 GOAL = "O RELEASE"
-GOAL_X, GOAL_SINK = 300.0, 28.0
+GOAL_AHEAD, GOAL_SINK = 1400.0, 28.0
 
 
 def on_deck(act, ahead, side=0.0, height=0.0):
@@ -115,8 +117,7 @@ def act1_records():
 
 
 def act2_records():
-    x, y, z = STARTS[2]
-    return rings(2) + [record(GOAL, (GOAL_X, y - GOAL_SINK, z), parameters=(0.0, 0.0, 0.0))]
+    return rings(2) + [record(GOAL, on_deck(2, GOAL_AHEAD, 0.0, -GOAL_SINK), parameters=(0.0, 0.0, 0.0))]
 
 
 # Every kind the game builds is placed in one of the acts.
