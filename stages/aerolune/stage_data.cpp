@@ -61,7 +61,10 @@ void LayDeck(int act, const AeroluneDeck& d, GroupOf groupOf) {
     for (int k = 0; k < pieces; ++k) {
         const Vec3 start{d.from.x + along.x * k - across.x / 2, d.from.y, d.from.z + along.z * k - across.z / 2};
         const Vec3 centre{start.x + along.x / 2 + across.x / 2, start.y, start.z + along.z / 2 + across.z / 2};
-        AddPiece(act, QuadGrid(start, along, across, 2, 2, static_cast<uint32_t>(k) % kAeroluneLandTextures), groupOf(centre));
+        // Each piece is 2 x 2 cells.
+        const Vec3 cellAlong{along.x / 2, 0.0f, along.z / 2}, cellAcross{across.x / 2, 0.0f, across.z / 2};
+        AddPiece(act, QuadGrid(start, cellAlong, cellAcross, 2, 2, static_cast<uint32_t>(k) % kAeroluneLandTextures),
+                 groupOf(centre));
     }
 }
 
@@ -69,11 +72,11 @@ void BuildLand() {
     LayDeck(0, AeroluneDecks[0], [](const Vec3&) { return 0u; });
     // A gallery beside the act-0 deck, outside the interior: hidden while
     // the camera is inside.
-    AddPiece(0, QuadGrid({1900.0f, 600.0f, 5600.0f}, {300.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 300.0f}, 2, 2, 1), 1u);
+    AddPiece(0, QuadGrid({1900.0f, 600.0f, 5600.0f}, {150.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 150.0f}, 2, 2, 1), 1u);
     // Act 1: the part behind the breaking point falls; a strip beside it
     // hides when the break starts.
     LayDeck(1, AeroluneDecks[1], [](const Vec3& c) { return c.z >= kAeroluneAct1CollapseEdge ? kCollapsePieceGroup : 0u; });
-    AddPiece(1, QuadGrid({900.0f, 1050.0f, 100.0f}, {200.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 300.0f}, 2, 2, 2), kCollapseHiddenGroup);
+    AddPiece(1, QuadGrid({900.0f, 1050.0f, 100.0f}, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 150.0f}, 2, 2, 2), kCollapseHiddenGroup);
     LayDeck(2, AeroluneDecks[2], [](const Vec3&) { return 0u; });
     for (int act = 0; act < 3; ++act) {
         std::vector<LandEntry>& e = entries[act];
