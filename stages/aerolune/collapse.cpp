@@ -32,12 +32,12 @@ constexpr uint32_t kPieceNodeFlags = kNodeNoTransform | kNodeNoChildren; // 0x17
 
 // What a piece keeps beside its TaskWork (position = the entry's centre,
 // the scale slot = its fall offset, rotation z = its tumble).
-struct CollapsePieceRecord {
+struct CollapsePiece {
     LandEntry* entry;
     ObjectNode* node;
     uint32_t nodeFlags; // as the land had them, put back at the level's end
 };
-static_assert(sizeof(CollapsePieceRecord) <= MotionWork::kBytes);
+static_assert(sizeof(CollapsePiece) <= MotionWork::kBytes);
 
 // The land's own values before the collapse changed them.
 struct SavedLand {
@@ -67,7 +67,7 @@ void SaveLand() {
     saved.groupMask = LandGroupMask;
 }
 
-CollapsePieceRecord* PieceOf(Task* task) { return task->motionWork->As<CollapsePieceRecord>(); }
+CollapsePiece* PieceOf(Task* task) { return task->motionWork->As<CollapsePiece>(); }
 
 void EndCollapse(Task* task) {
     RestoreCollapseLand();
@@ -157,7 +157,7 @@ void CreateCollapsePieces(Task* task) {
 
 void CollapsePieceMain(Task* task) {
     TaskWork* tw = task->work;
-    CollapsePieceRecord* piece = PieceOf(task);
+    CollapsePiece* piece = PieceOf(task);
     const int8_t parentMode = task->parent != nullptr ? task->parent->work->mode : 0;
     switch (tw->mode) {
     case kPieceSetUp:
@@ -191,7 +191,7 @@ void DrawCollapsePiece(Task* task) {
     TaskWork* tw = task->work;
     if (LogicPassesLeft != 0 || tw->mode < kPieceArmed || tw->mode > kPieceFalling) return;
     if (!CheckObjectVisible(&tw->position, 1000.0f)) return;
-    const CollapsePieceRecord* piece = PieceOf(task);
+    const CollapsePiece* piece = PieceOf(task);
     const Model* model = static_cast<const Model*>(piece->node->model);
     if (CollapseLandTable != nullptr && CollapseLandTable->texlist != nullptr) SetTexlist(CollapseLandTable->texlist);
     kvPushMatrix(nullptr);

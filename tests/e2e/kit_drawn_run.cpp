@@ -153,6 +153,18 @@ const Undrawn kDrawsNothing[] = {
     // circle the whirlwind's anchor: in act 0 that lies 700 ahead of the
     // start at the road's height, out of the standing camera's view.
     {"O SETIFF", "draws only its rocks, round the whirlwind's anchor far ahead of act 0's start", Level::Gusteryn, Acts({0})},
+    // The fortress's invisible kinds: a wall, emitters, markers and triggers.
+    {"W_WALL", "wind wall: a collision shape that shelters the player from the tail wind", Level::Aerolune},
+    {"TRAIL", "smoke emitter: the sky task draws its puffs as lines", Level::Aerolune},
+    {"T_COLLI", "wind area: a marker shows only while the placing stop flags are set", Level::Aerolune},
+    {"HOMING", "homing marker: a collision shape only", Level::Aerolune},
+    {"SND_ENG", "engine sound source: no model", Level::Aerolune},
+    {"NEXT ACT", "act trigger: a collision cylinder only", Level::Aerolune},
+    // The silhouettes draw on the cloud sea only when they fly within 200 above it.
+    {"S_WING", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
+    {"S_MAP", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
+    {"S_OBJ", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
+    {"S_ENG", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -185,6 +197,8 @@ const Pending kPendingDraws[] = {
     {Level::Rushvane, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Rushvane, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Rushvane, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
+    {Level::Aerolune, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
+    {Level::Aerolune, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Lumitrack, -1, "GOAL ROBOT", "C",
      "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
      "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
@@ -251,7 +265,7 @@ struct SetStems {
 };
 const SetStems kSetStems[] = {
     {Level::HammerGame, "00", true, 2},  {Level::Tidemarl, "01", true, 3},   {Level::Gusteryn, "02", true, 3},
-    {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
+    {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Aerolune, "06", true, 3}, {Level::Lumitrack, "MCart", true, 6},
     {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
 };
 

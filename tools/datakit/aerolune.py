@@ -93,8 +93,17 @@ def beside(act, names):
                    parameters=PARAMETERS.get(n, (1.0, 0.0, 0.0))) for i, n in enumerate(names)]
 
 
+# Each act's chain of jump panels (1, 2, 3, then the end panel 0) beside
+# its start, clear of the run's line: the first panel this far ahead, a
+# panel every JUMP_PANEL_SPACING further on.
+JUMP_PANELS_AHEAD, JUMP_PANELS_SIDE, JUMP_PANEL_SPACING = 20.0, -70.0, 40.0
+
+
 def rings(act):
-    return [record("RING   ", on_deck(act, RING_SPACING * i, 0.0, 10.0), parameters=(0.0, 0.0, 0.0))
+    fx, fz = AHEAD[act]
+    chain = gamefiles.jump_panel_chain(kind("O JPanel"), on_deck(act, JUMP_PANELS_AHEAD, JUMP_PANELS_SIDE),
+                                       (fx * JUMP_PANEL_SPACING, 0.0, fz * JUMP_PANEL_SPACING))
+    return chain + [record("RING   ", on_deck(act, RING_SPACING * i, 0.0, 10.0), parameters=(0.0, 0.0, 0.0))
             for i in range(1, 5)]
 
 
@@ -121,7 +130,7 @@ def act2_records():
 
 
 # Every kind the game builds is placed in one of the acts.
-PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", GOAL])
+PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL])
 COMMON_UNPLACED = set(KINDS[:28])  # the common kinds and helpers: other stages place them
 assert set(BUILT) - COMMON_UNPLACED <= PLACED, sorted(set(BUILT) - COMMON_UNPLACED - PLACED)
 
