@@ -127,6 +127,9 @@ void SetupAeroluneAct() {
     ResetAeroluneWindAndSmoke();
     ResetAeroluneDeckState();
     TailWindCounter = 0;
+    // A fall off the deck starts the miss once per act start: a player
+    // who starts the act again must be able to fall out again.
+    DeckFallMissStarted = 0;
     switch (CurrentAct) {
     case 0:
         StartActMusic(kAct0Music);

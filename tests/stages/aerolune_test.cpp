@@ -155,6 +155,16 @@ TEST_F(AeroluneTest, Act2RollsTheDeckPastXTwoTwentyFiveAndBackBelowMinusFiveHund
     EXPECT_EQ(Signed(DeckRoll), before + 16) << "back to level at 16 a pass";
 }
 
+// Falling off the deck starts the miss once; starting the act again arms
+// it again, or a second fall would never end.
+TEST_F(AeroluneTest, EachActStartArmsTheFallOutMissAgain) {
+    CurrentAct = 2;
+    DeckFallMissStarted = 1;
+    SetupAeroluneAct();
+    EXPECT_EQ(DeckFallMissStarted, 0);
+    EXPECT_EQ(GetSwitchFlag(0), 0) << "act 2's set-up clears switch flag 0";
+}
+
 TEST_F(AeroluneTest, BrakklodNeverTiltsTheDeck) {
     CurrentAct = 2;
     SetCharacter(Character::Brakklod);
