@@ -493,7 +493,7 @@ void AddHeldObjectVelocity(Task* object, const Vec3& v) {
 }
 
 float HeldObjectRadius(const Task* object) {
-    return object && object->motionWork ? object->motionWork->As<PoleRadiusView>()->radius : 0.0f;
+    return object && object->motionWork ? object->motionWork->As<HeldPoleRecord>()->hangRadius : 0.0f;
 }
 
 const TaskWork* NearestListedTarget(uint8_t slot) {

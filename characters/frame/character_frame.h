@@ -96,13 +96,22 @@ int32_t TorvyHelperC(const Task* pole, float frame);
 
 // Held objects. A thrown, dropped or released object leaves with a velocity
 // in world axes, written into its own movement record (the one the object
-// physics steps); a pole or a ride offers its radius as the first word of
-// its motion record.
+// physics steps); a pole or a ride describes itself in its motion record
+// (HeldPoleRecord), and the player hangs at its hang radius.
 void SetHeldObjectVelocity(Task* object, const Vec3& v);
 void AddHeldObjectVelocity(Task* object, const Vec3& v);
 float HeldObjectRadius(const Task* object);
-struct PoleRadiusView {
+// A pole's cylinder about the object: offset, radius and half height.
+struct PoleCylinder {
+    float x, y, z;
     float radius;
+    float halfHeight;
+};
+// The motion record of a pole a player can hold: its cylinder first, and
+// the radius the player hangs at.
+struct HeldPoleRecord {
+    const PoleCylinder* cylinder;
+    float hangRadius;
 };
 // The nearest attackable object listed for the slot (the first of equals),
 // or null; and the point an aimed throw flies at: the world centre of its

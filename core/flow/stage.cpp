@@ -57,6 +57,7 @@
 #include "player/player_helpers.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/aerolune/aerolune.h"
 #include "stages/dunmarro/dunmarro.h"
 #include "stages/cindrel/cindrel.h"
 #include "stages/gusteryn/gusteryn.h"
@@ -95,6 +96,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
     return true;
 }();
 [[maybe_unused]] static const bool kCindrelTasksSet = (LevelTaskTable[Level::Cindrel] = CindrelLevelTask, LevelBgTaskTable[Level::Cindrel] = CindrelBgTask, true);
+[[maybe_unused]] static const bool kAeroluneTasksSet = (LevelTaskTable[Level::Aerolune] = AeroluneLevelTask, LevelBgTaskTable[Level::Aerolune] = AeroluneBgTask, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 [[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
 
@@ -131,6 +133,11 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Cindrel, 0, -642.3f, 1150.0f, 705.7f, 0xA000},
     {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
     {Level::Cindrel, 2, -35.4f, 16.0f, -35.4f, 0xA000},
+    // Aerolune: acts 0 and 1 at the head of their decks, facing along them;
+    // act 2 past the point where the deck rolls, facing its far end.
+    {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
+    {Level::Aerolune, 1, 1200.0f, 1066.0f, 1200.0f, 0xA000},
+    {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -140,13 +147,16 @@ constexpr StartPositionRecord kStartPositions2[] = {
     {4, 0, 5840.4776f, -1484.0f, 6588.4776f, 0xA000},
     // The volcano's story entrance brings Torvy to act 1, at its road's head.
     {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
+    {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
 // Brakklod's and Q-702's: the volcano's story entrance brings Brakklod to
-// act 2 and Q-702 to act 1, each at its road's head.
+// act 2 and Q-702 to act 1, each at its road's head; Brakklod meets the
+// fortress on its tilting deck.
 constexpr StartPositionRecord kStartPositions3[] = {
     {Level::Cindrel, 2, -35.4f, 16.0f, -35.4f, 0xA000},
+    {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 constexpr StartPositionRecord kStartPositions6[] = {

@@ -70,6 +70,7 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "stages/dunmarro/stage_data.h"
+#include "stages/aerolune/stage_data.h"
 #include "stages/gusteryn/stage_data.h"
 #include "stages/nimbrel/nimbrel.h"
 #include "stages/lumifair/attractions/attractions.h"
@@ -328,6 +329,7 @@ void BindStageDataAtClipLevel(int32_t clip) {
     Q701RFixModels(clip);
     BindTidemarlStageData();
     BindGusterynStageData();
+    BindAeroluneStageData();
     BindLumifairStageData();
     BindDunmarroStageData();
     TidemarlFixModels(clip);

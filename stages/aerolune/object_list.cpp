@@ -1,5 +1,170 @@
-// Aerolune's object list: the common kinds; the stage's own come with the stage.
+// Aerolune's object list, shared by its three acts: the common kinds
+// (0-20), the collision helpers and item boxes the stages share (21-27),
+// then the fortress's own kinds (28 on). A kind whose routine is not in the
+// game yet keeps its row and never spawns.
+#include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
+#include "objects/common/balloon.h"
+#include "objects/common/goal_capsule.h"
+#include "objects/common/grass.h"
+#include "objects/common/hints.h"
+#include "objects/common/invisible_colliders.h"
+#include "objects/common/iron_balls.h"
+#include "objects/common/item_boxes.h"
+#include "objects/common/jump_panels.h"
+#include "objects/common/rings.h"
+#include "objects/common/rockets.h"
+#include "objects/common/save_point.h"
+#include "objects/common/spikes.h"
+#include "objects/common/springs.h"
+#include "objects/common/switches.h"
 #include "objects/object_lists.h"
+#include "stages/aerolune/act_change.h"
+#include "stages/aerolune/aerolune.h"
+#include "stages/aerolune/air.h"
+#include "stages/aerolune/deck_parts.h"
+#include "stages/aerolune/poles.h"
 
-constinit const LevelObjectLists AeroluneObjectLists = {Level::Aerolune, {&CommonObjectList, &CommonObjectList, &CommonObjectList, &CommonObjectList, &CommonObjectList, nullptr}};
+#include <iterator>
+
+namespace {
+
+// The animated parts: the fan (variant 8) and the control tower (10).
+constexpr TaskFunc kColdFan = StaticPartEntry<50, 8>;
+constexpr TaskFunc kControlTower = StaticPartEntry<65, 10>;
+
+constinit const ObjectListEntry kKinds[] = {
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"},
+    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DashPanelMain, "O AXPNL"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwingingIronBall, "O IRONB"},
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitBobbingIronBall, "O FeBJG"},
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSpikes, "O TOGE"},
+    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, EmeraldPieceMain, "O EME P"},
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, GoalCapsuleMain, "O RELEASE"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwitchObject, "O SWITCH"},
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 160000.0f, 0, GrassMain, "CMN KUSA"}, // its attack record holds a pointer: the ext block
+    {kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DashRingMain, "CMN_DRING"},
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, BalloonMain, "O BALOON"},
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"},
+    {kTaskWork | kTaskExtWork | kTaskSmallWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, RocketHMain, "Rocket H"},
+    {kTaskWork | kTaskExtWork | kTaskSmallWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, RocketHSMain, "Rocket HS"},
+    {kTaskWork | kTaskExtWork | kTaskSmallWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, RocketVMain, "Rocket V"},
+    {kTaskWork | kTaskExtWork | kTaskSmallWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, RocketVSMain, "Rocket VS"},
+    {kTaskWork, 2, kSpawnOwnRange, 4000000.0f, 0, InitJumpPanel, "O JPanel"},
+    {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 6, kSpawnOwnRange, kCommonObjectRange, 0, SavePointMain, "O Save Point"},
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CollisionWallExec, "WALL   "},
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, nullptr, "O_GRING"},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionSphereExec, "C SPHERE"},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCylinderExec, "C CYLINDER"},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCubeExec, "C CUBE"},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, OttottoExec, "OTTOTTO"},
+    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, HintOrbMain, "O OSSRA"},
+    {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBoxAir, "O ItemBoxAir"},
+    {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, WindWallMain, "W_WALL"},
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, TrailMain, "TRAIL"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, WindAreaMain, "T_COLLI"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, HomingMarkerMain, "HOMING"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<4>, "EDGE_0"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<5>, "BRANCH_L"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<6>, "BRANCH_S"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<15>, "POLE_S"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<16>, "POLE_L"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<18>, "BASE_L"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<22>, "REST_6"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<23>, "REST_45"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<24>, "BLOCK_0"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<25>, "BLOCK_1"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<26>, "BLOCK_2"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<27>, "BLOCK_3"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<28>, "BLOCK_4"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<29>, "BLOCK_5"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<30>, "COVER"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<31>, "SCREW"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<32>, "LAUNCHER"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<33>, "BLOCK_6"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<34>, "BLOCK_7"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<41>, "RAIL_L"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<42>, "RAIL_S"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<44>, "LANTERN"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<47>, "TOWER_I"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<48>, "REST_9"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, kColdFan, "COLD FAN"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<58>, "CARRIER"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<75>, "CARRIER2"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<76>, "CARRIER3"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, kControlTower, "CTRLTOWER"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<68>, "SCOPE"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<70>, "EDGE"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<71>, "LA"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<72>, "LB"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<73>, "LC"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<74>, "STOP"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<77>, "S_WING"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<78>, "S_MAP"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<79>, "S_OBJ"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, StaticPartEntry<80>, "S_ENG"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, FlapEntry<66>, "FLAP01"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, FlapEntry<67>, "FLAP02"},
+    {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, HangPoleMain, "HANGPOLE"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CYL_S"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "TANK_H"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "TOP_0"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "FENCE_L"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "FENCE_M"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "FENCE_S"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "UNTEI"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_A"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_B"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_C"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "RADDER"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "DUCT_0"},
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, NextActMain, "NEXT ACT"},
+    {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, EngineSoundMain, "SND_ENG"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_M"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_S1"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_S2"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_H"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_H2"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_S"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_B"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "EDGE_1"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "TALAP_0"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CONNECT_0"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "TALAP_1"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CYL_0"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CYL_1"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CYL_2"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O LEVER"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ROBO A"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ROBO B"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O BUKET"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O BOX"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O UEKI"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O CHAMBR"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O CON"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O D CON"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O_CRANE"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O SKY EV"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ESCALATOR"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE A"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE B"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE C"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE D"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE E"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE F"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ANA A"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ANA B"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O_VENT"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O_DECAL"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O_SIGNAL"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O MEKA"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O TUTU"},
+};
+static_assert(std::size(kKinds) == 127);
+constinit const ObjectList kList = {std::size(kKinds), kKinds};
+
+} // namespace
+
+constinit const LevelObjectLists AeroluneObjectLists = {Level::Aerolune, {&kList, &kList, &kList, &CommonObjectList, &CommonObjectList, nullptr}};

@@ -345,7 +345,10 @@ TEST(CarryViews, HeldObjectRecordsShareThePlayersLayout) {
     EXPECT_LE(sizeof(ObjectMotionWork), MotionWork::kBytes);
     // The slots that hold the address of an owner's record hold just that.
     EXPECT_EQ(sizeof(HeadControlSlot), sizeof(void*));
-    EXPECT_EQ(offsetof(PoleRadiusView, radius), 0u);
+    // A held pole's record starts with the address of its cylinder; the
+    // hang radius follows it, never in the address's bytes.
+    EXPECT_EQ(offsetof(HeldPoleRecord, cylinder), 0u);
+    EXPECT_GE(offsetof(HeldPoleRecord, hangRadius), sizeof(void*));
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST(CharacterFrame, BodyStrengthKeepsTheUpperNibble) {
 TEST(CharacterFrame, PoleTurnRateEasesInAndOut) {
     Task pole{};
     MotionWork mw{};
-    mw.As<PoleRadiusView>()->radius = 6.25f;
+    mw.As<HeldPoleRecord>()->hangRadius = 6.25f;
     pole.motionWork = &mw;
     const int32_t k = static_cast<int32_t>(65536.0f / (6.25f * 10.47197f));
     EXPECT_EQ(TorvyHelperC(&pole, 4.0f), 0);

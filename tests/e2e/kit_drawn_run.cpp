@@ -169,6 +169,18 @@ const Undrawn kDrawsNothing[] = {
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},
+    // The fortress's invisible kinds: a wall, emitters, markers and triggers.
+    {"W_WALL", "wind wall: a collision shape that shelters the player from the tail wind", Level::Aerolune},
+    {"TRAIL", "smoke emitter: the sky task draws its puffs as lines", Level::Aerolune},
+    {"T_COLLI", "wind area: a marker shows only while the placing stop flags are set", Level::Aerolune},
+    {"HOMING", "homing marker: a collision shape only", Level::Aerolune},
+    {"SND_ENG", "engine sound source: no model", Level::Aerolune},
+    {"NEXT ACT", "act trigger: a collision cylinder only", Level::Aerolune},
+    // The silhouettes draw on the cloud sea only when they fly within 200 above it.
+    {"S_WING", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
+    {"S_MAP", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
+    {"S_OBJ", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
+    {"S_ENG", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -201,6 +213,8 @@ const Pending kPendingDraws[] = {
     {Level::Rushvane, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, and the run plays Zibex, for whom no hunt is set up; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Rushvane, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Rushvane, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
+    {Level::Aerolune, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
+    {Level::Aerolune, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Lumitrack, -1, "GOAL ROBOT", "C",
      "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
      "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
@@ -265,8 +279,12 @@ const LevelObjectLists* const kLevelLists[] = {
     &LumitrackObjectLists,  &NimbrelAObjectLists, &NimbrelBObjectLists, &DunmarroObjectLists,
     &ZeroObjectLists,       &VellgroveObjectLists, &Vellgrove27ObjectLists, &Vellgrove28ObjectLists,
     &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
-    &OrlumbraObjectLists,   &PastObjectLists,
+    &OrlumbraObjectLists,   &PastObjectLists,       &Murko0ObjectLists,
 };
+
+// Levels with a level task that place nothing through an object list: the
+// creature garden builds its gardens' things itself.
+bool PlacesNoListedKinds(int level) { return level >= Level::GardenFirst && level <= Level::GardenLast; }
 
 // The stems of a level's set files, one per played act, as the stage loads
 // them: the acts a level plays are those it has a set file for.
@@ -280,7 +298,7 @@ struct SetStems {
 const SetStems kSetStems[] = {
     {Level::HammerGame, "00", true, 2},  {Level::Tidemarl, "01", true, 3},   {Level::Gusteryn, "02", true, 3},
     {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
-    {Level::Cindrel, "05", true, 3},
+    {Level::Cindrel, "05", true, 3},     {Level::Aerolune, "06", true, 3},   {Level::Murko0, "15", true, 1},
     {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
     {Level::VellgroveFirst, "VG", true, 6}, {Level::VellgroveFirst + 1, "VG", true, 6},
     {Level::VellgroveLast, "VG", true, 6},  {Level::SkarnholdOut, "SK", true, 6},
@@ -717,7 +735,9 @@ int Run(int onlyLevel, int onlyAct, int onlyKind) {
                 ++acts;
             }
         }
-        if (!listed) Fault("level " + std::to_string(level) + " has a level task but no object lists");
+        if (!listed && !PlacesNoListedKinds(level)) {
+            Fault("level " + std::to_string(level) + " has a level task but no object lists");
+        }
     }
     SetTaskExecHook(nullptr);
     kvReleaseKeyboard();
@@ -742,7 +762,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "--levels") == 0) {
         // The built levels, for a driver that plays them side by side.
         for (int level = 0; level < kLevelCount; ++level) {
-            if (LevelTaskTable[level] != nullptr) std::printf("%d\n", level);
+            if (LevelTaskTable[level] != nullptr && !PlacesNoListedKinds(level)) std::printf("%d\n", level);
         }
         return 0;
     }

@@ -33,6 +33,7 @@ import garden  # noqa: E402
 import gub  # noqa: E402
 import cindrel  # noqa: E402
 import gusteryn  # noqa: E402
+import aerolune  # noqa: E402
 import hammer  # noqa: E402
 import hud  # noqa: E402
 import hunt  # noqa: E402
@@ -71,6 +72,7 @@ STEPS = [
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
     ("Cindrel", lambda system: cindrel.write(system)),
+    ("Aerolune", lambda system: aerolune.write(system)),
     ("the hammer game", lambda system: hammer.write(system)),
     ("Lumifair", lambda system: lumifair.write(system)),
     ("Nimbrel", lambda system: nimbrel.write(system)),
@@ -96,6 +98,7 @@ def main(argv):
         gusteryn.check(system, problems)
         rushvane.check(system, problems)
         cindrel.check(system, problems)
+        aerolune.check(system, problems)
         hammer.check(system, problems)
         lumifair.check(system, problems)
         nimbrel.check(system, problems)

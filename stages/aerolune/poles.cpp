@@ -1,0 +1,135 @@
+#include "stages/aerolune/poles.h"
+
+#include <cmath>
+
+#include "characters/frame/character_frame.h"
+#include "core/draw/model_drawers.h"
+#include "core/frame.h"
+#include "core/load/texture_packs.h"
+#include "core/task.h"
+#include "core/work.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/collision/collision_info.h"
+#include "player/land/land_math.h"
+#include "player/player_requests.h"
+#include "player/player_slots.h"
+#include "stages/aerolune/deck_parts.h"
+#include "stages/tidemarl/pose.h"
+
+const PoleCylinder HangPoleCylinder = {0.0f, 0.0f, 0.0f, 48.0f, 50.0f};
+ObjectNode* HangPoleObject = nullptr;
+
+namespace {
+
+constexpr float kCatchLimit = 0.5f;
+constexpr float kReleaseSpeed = 2.2f;
+
+PoleSlots* SlotsOf(Task* task) { return task->smallWork->As<PoleSlots>(); }
+const HeldPoleRecord* PoleOf(const Task* task) { return task->motionWork->As<HeldPoleRecord>(); }
+
+int32_t AngleOf(float dx, float dz) { return land::RadiansToAngle(std::atan2(dx, dz)) & 0xFFFF; }
+
+void Release(int slot, Task* task, PoleSlots* s) {
+    TaskWork* p = PlayerTaskWorks[slot];
+    s->held[slot] = 0;
+    s->cooldown[slot] = kPoleReleaseCooldown;
+    if (p == nullptr) return;
+    const float dx = p->position.x - task->work->position.x, dz = p->position.z - task->work->position.z;
+    const int32_t away = AngleOf(dx, dz);
+    p->rotation.y = away;
+    SetPlayerVelocity(static_cast<uint8_t>(slot), kvSin(static_cast<Angle>(away)) * kReleaseSpeed, 0.0f,
+                      kvCos(static_cast<Angle>(away)) * kReleaseSpeed);
+}
+
+// Whether the player comes at the pole: the direction from the pole to
+// him against his horizontal heading.
+int8_t CatchCandidate(int slot, Task* task) {
+    const TaskWork* p = PlayerTaskWorks[slot];
+    const PlayerMotionWork* pm = PlayerMotion(PlayerMotionWorks[slot]);
+    if (p == nullptr || pm == nullptr) return 0;
+    float dx = p->position.x - task->work->position.x, dz = p->position.z - task->work->position.z;
+    float vx = pm->velocity.x, vz = pm->velocity.z;
+    const float d = std::sqrt(dx * dx + dz * dz), v = std::sqrt(vx * vx + vz * vz);
+    if (d > 0.0f) dx /= d, dz /= d;
+    if (v > 0.0f) vx /= v, vz /= v;
+    return dx * vx + dz * vz < kCatchLimit ? 1 : -1;
+}
+
+void CarryRound(int slot, Task* task, int32_t spin) {
+    TaskWork* p = PlayerTaskWorks[slot];
+    if (p == nullptr) return;
+    const Vec3& c = task->work->position;
+    const float dx = p->position.x - c.x, dz = p->position.z - c.z, r = std::sqrt(dx * dx + dz * dz);
+    const int32_t a = AngleOf(dx, dz);
+    p->rotation.y = task->work->rotation.x - a;
+    const Angle turned = static_cast<Angle>((a + spin) & 0xFFFF);
+    p->position.x = c.x + kvSin(turned) * r;
+    p->position.z = c.z + kvCos(turned) * r;
+}
+
+} // namespace
+
+int32_t InPoleCylinder(int32_t slot, Task* task) {
+    const TaskWork* p = PlayerTaskWorks[slot];
+    const HeldPoleRecord* pole = PoleOf(task);
+    if (p == nullptr || pole->cylinder == nullptr) return 0;
+    const PoleCylinder& c = *pole->cylinder;
+    const Vec3& o = task->work->position;
+    const float dx = p->position.x - (o.x + c.x), dy = p->position.y - (o.y + c.y), dz = p->position.z - (o.z + c.z);
+    return std::fabs(dy) < c.halfHeight + 10.0f && dx * dx + dz * dz < c.radius * c.radius ? 1 : 0;
+}
+
+void HangPoleExec(Task* task, int32_t spin) {
+    PoleSlots* s = SlotsOf(task);
+    TaskWork* tw = task->work;
+    for (int slot = 0; slot < 2; ++slot) {
+        s->candidate[slot] = 0;
+        if (PlayerTaskWorks[slot] == nullptr) continue;
+        if (--s->cooldown[slot] == 0) s->cooldown[slot] = 1;
+        if (InPoleCylinder(slot, task) && s->cooldown[slot] == 1) s->candidate[slot] = CatchCandidate(slot, task);
+    }
+    RegisterCollision(tw);
+    tw->flags &= static_cast<uint16_t>(~kWorkCollisionFlags);
+    for (int slot = 0; slot < 2; ++slot) {
+        if (PlayerTaskWorks[slot] == nullptr) continue;
+        const PlayerWork* pw = PlayerWorks[slot];
+        const bool stillHeld = pw != nullptr && pw->heldObject == task;
+        if (s->held[slot] && spin != 0) CarryRound(slot, task, spin);
+        if (s->held[slot] && (s->candidate[slot] == 0 || !stillHeld)) Release(slot, task, s);
+        if (s->candidate[slot] == 1 && s->cooldown[slot] == 1 && !s->held[slot]) {
+            SetPlayerHeldObject(static_cast<uint8_t>(slot), task);
+            TaskWork* p = PlayerTaskWorks[slot];
+            p->rotation.y = AngleOf(tw->position.x - p->position.x, tw->position.z - p->position.z);
+            s->held[slot] = 1;
+        }
+    }
+}
+
+namespace {
+
+void DrawHangPole(Task* task) {
+    if (LogicPassesLeft != 0 || HangPoleObject == nullptr) return;
+    SetStageObjectTexlist();
+    PushObjectPose(task->work);
+    DrawObjectCulled(HangPoleObject, 1.0f);
+    kvPopMatrix1();
+}
+
+void HangPoleRun(Task* task) {
+    if (PartOutOfRangeDefault(task)) return;
+    HangPoleExec(task, 0);
+    DrawHangPole(task);
+}
+
+} // namespace
+
+void HangPoleMain(Task* task) {
+    static const CollisionEntry kPole = {0, kShapeUprightCylinder, 0x77, 0, 0, {0, 0, 0}, 48.0f, 50.0f, 0, 0, {0, 0, 0}};
+    if (task->motionWork == nullptr || task->smallWork == nullptr) return;
+    *task->motionWork->As<HeldPoleRecord>() = {&HangPoleCylinder, kHangPoleRadius};
+    *SlotsOf(task) = {{1, 1}, {0, 0}, {0, 0}};
+    InitCollision(task, &kPole, 1, 4);
+    task->display = DrawHangPole;
+    task->exec = HangPoleRun;
+    HangPoleRun(task);
+}

@@ -1,0 +1,161 @@
+#include "stages/aerolune/stage_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/bind/land_records.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+#include "player/land/land_table.h"
+#include "stages/aerolune/aerolune.h"
+#include "stages/aerolune/collapse.h"
+#include "stages/aerolune/deck_parts.h"
+#include "stages/aerolune/poles.h"
+#include "stages/common/box_models.h"
+
+using box_models::BoxNode;
+using box_models::NodeOf;
+using box_models::QuadGrid;
+using box_models::StillAction;
+
+// Each act's deck runs from its start the way the camera, coming in behind a
+// new player from +x and +z, looks, and through the places its parts test:
+// act 0 into the interior (x > 211, z < 3570) to its end; act 1 over z 0,
+// where the collapse begins, on toward -z; act 2 along x from past 225,
+// where the deck rolls, to the fall-off edge at -1600.
+const AeroluneDeck AeroluneDecks[3] = {
+    {{2800.0f, 600.0f, 5800.0f}, {0.0f, 600.0f, 3000.0f}, 900.0f},
+    {{1400.0f, 1050.0f, 1400.0f}, {-1800.0f, 1050.0f, -1800.0f}, 900.0f},
+    {{900.0f, 750.0f, 0.0f}, {-1600.0f, 750.0f, 0.0f}, 1200.0f},
+};
+
+LandTable AeroluneLandTables[3];
+
+namespace {
+
+constexpr uint32_t kGround = kLandSolid | kLandDrawable;
+constexpr float kPieceLength = 400.0f;
+const char* const kLandPacks[3] = {"AEROLUNE01", "AEROLUNE02", "AEROLUNE03"};
+
+std::vector<LandEntry> entries[3];
+TexList landTexlists[3];
+TexList objectTexlist;
+bool built = false;
+
+void AddPiece(int act, Model* model, uint32_t group) {
+    entries[act].push_back(
+        LandEntry{model->center.x, model->center.y, model->center.z, model->radius, 0, 0, NodeOf(model), group, kGround});
+}
+
+// A deck laid as pieces of kPieceLength along it; `groupOf` gives each
+// piece's land group by its centre.
+template <class GroupOf>
+void LayDeck(int act, const AeroluneDeck& d, GroupOf groupOf) {
+    const float dx = d.to.x - d.from.x, dz = d.to.z - d.from.z, length = std::sqrt(dx * dx + dz * dz);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(length / kPieceLength)));
+    const Vec3 along{dx / pieces, 0.0f, dz / pieces};
+    const Vec3 across{-dz / length * d.width, 0.0f, dx / length * d.width};
+    for (int k = 0; k < pieces; ++k) {
+        const Vec3 start{d.from.x + along.x * k - across.x / 2, d.from.y, d.from.z + along.z * k - across.z / 2};
+        const Vec3 centre{start.x + along.x / 2 + across.x / 2, start.y, start.z + along.z / 2 + across.z / 2};
+        // Each piece is 2 x 2 cells.
+        const Vec3 cellAlong{along.x / 2, 0.0f, along.z / 2}, cellAcross{across.x / 2, 0.0f, across.z / 2};
+        AddPiece(act, QuadGrid(start, cellAlong, cellAcross, 2, 2, static_cast<uint32_t>(k) % kAeroluneLandTextures),
+                 groupOf(centre));
+    }
+}
+
+void BuildLand() {
+    LayDeck(0, AeroluneDecks[0], [](const Vec3&) { return 0u; });
+    // A gallery beside the act-0 deck, outside the interior: hidden while
+    // the camera is inside.
+    AddPiece(0, QuadGrid({1900.0f, 600.0f, 5600.0f}, {150.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 150.0f}, 2, 2, 1), 1u);
+    // Act 1: the part behind the breaking point falls; a strip beside it
+    // hides when the break starts.
+    LayDeck(1, AeroluneDecks[1], [](const Vec3& c) { return c.z >= kAeroluneAct1CollapseEdge ? kCollapsePieceGroup : 0u; });
+    AddPiece(1, QuadGrid({900.0f, 1050.0f, 100.0f}, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 150.0f}, 2, 2, 2), kCollapseHiddenGroup);
+    LayDeck(2, AeroluneDecks[2], [](const Vec3&) { return 0u; });
+    for (int act = 0; act < 3; ++act) {
+        std::vector<LandEntry>& e = entries[act];
+        AeroluneLandTables[act] = {static_cast<int16_t>(e.size()), 0, kLandTablePack, 0, 3000.0f, e.data(), nullptr,
+                                   kLandPacks[act], &landTexlists[act], 0};
+    }
+}
+
+// ---- stand-in models: boxes sized after each part's collision, each in its
+// own picture of "OBJ_AEROLUNE" ----
+
+struct PartSize {
+    int part;
+    float hx, h, hz;
+    bool collision;
+    bool shadow;
+};
+constexpr PartSize kPartSizes[] = {
+    {4, 60, 10, 20, true, true},    {5, 40, 8, 8, true, false},    {6, 20, 8, 8, true, false},
+    {15, 5, 60, 5, true, false},    {16, 6, 120, 6, true, false},  {17, 38, 65, 38, true, true},
+    {18, 40, 20, 40, true, true},   {22, 30, 15, 30, true, true},  {23, 30, 15, 30, true, true},
+    {24, 20, 20, 20, true, false},  {25, 25, 20, 25, true, false}, {26, 30, 20, 30, true, false},
+    {27, 30, 30, 30, true, false},  {28, 35, 25, 35, true, false}, {29, 40, 30, 40, true, false},
+    {30, 30, 10, 30, true, false},  {31, 10, 30, 10, true, false}, {32, 30, 20, 50, true, false},
+    {33, 45, 30, 45, true, false},  {34, 50, 35, 50, true, false}, {41, 60, 12, 3, true, false},
+    {42, 30, 12, 3, true, false},   {44, 6, 25, 6, true, false},   {47, 25, 150, 25, true, false},
+    {48, 30, 15, 30, true, true},   {50, 30, 30, 10, true, false}, {58, 40, 20, 40, false, false},
+    {59, 10, 90, 3, false, false},  {65, 40, 120, 40, true, false}, {66, 20, 3, 30, true, false},
+    {67, 20, 3, 30, true, false},   {68, 12, 2, 12, false, false}, {70, 60, 10, 20, true, false},
+    {71, 20, 20, 20, false, false}, {72, 20, 20, 20, false, false}, {73, 20, 20, 20, true, false},
+    {74, 10, 10, 10, true, false},  {75, 40, 20, 40, false, false}, {76, 40, 20, 40, false, false},
+};
+// The silhouettes the large parts cast on the cloud sea.
+constexpr PartSize kShadowOnly[] = {
+    {77, 300, 5, 120, false, true}, {78, 200, 5, 200, false, true}, {79, 120, 5, 120, false, true},
+    {80, 150, 5, 80, false, true}};
+
+void BuildPartModels() {
+    uint32_t texture = 8;
+    for (const PartSize& s : kPartSizes) {
+        ObjectNode* node = BoxNode(s.hx, s.h, s.hz, texture++ % kAeroluneObjectTextures);
+        DeckPartRow& row = DeckPartTable[s.part];
+        row.draw = node;
+        row.collision = s.collision ? node : nullptr;
+        if (s.shadow) row.shadow = BoxNode(s.hx, 2.0f, s.hz, 1);
+    }
+    for (const PartSize& s : kShadowOnly) DeckPartTable[s.part].shadow = BoxNode(s.hx, s.h, s.hz, 1);
+    // The animated fan and control tower: held poses as long as their motions.
+    DeckMotionTable[8] = {StillAction(DeckPartTable[50].draw, 30), 30.0f};
+    DeckMotionTable[10] = {StillAction(DeckPartTable[65].draw, 20), 20.0f};
+}
+
+void BuildSkyModels() {
+    // The cloud sea lies below the deck pivot; one quad, so its four
+    // texture pairs are the ones the sky scrolls.
+    constexpr float kSea = 4000.0f;
+    Model* sea = QuadGrid({-kSea, -kCloudSeaDepth, -kSea}, {2 * kSea, 0.0f, 0.0f}, {0.0f, 0.0f, 2 * kSea}, 1, 1, 2);
+    AeroluneSky.cloudSea[0] = NodeOf(sea);
+    AeroluneSky.cloudSea[1] = NodeOf(sea);
+    AeroluneSky.cloud = BoxNode(10.0f, 5.0f, 10.0f, 3);
+    HangPoleObject = BoxNode(5.0f, 100.0f, 5.0f, 4);
+}
+
+} // namespace
+
+// The stage's four object slots (only the first used), then the end of the
+// extra lists.
+TexPackTableEntry AeroluneObjectTexPacks[] = {
+    {"OBJ_AEROLUNE", &objectTexlist}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
+};
+
+void BindAeroluneStageData() {
+    if (!built) {
+        built = true;
+        BuildLand();
+        BuildPartModels();
+        BuildSkyModels();
+    }
+    for (int act = 0; act < 3; ++act) LandTableSlots[Level::Aerolune * kLandActCount + act] = &AeroluneLandTables[act];
+    CollapseLandTable = &AeroluneLandTables[1];
+    StageObjectTexTable[Level::Aerolune] = AeroluneObjectTexPacks;
+}

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit, opens the stage select from the title
+(hold A+S), picks the fortress's act 0 (entry 16: the hammer game and the
+three acts of the five stages before it lie above it, X) with Zibex and
+plays act 0 into act 1: he waits on act 0's deck until the engines lift it
+(sound 978, 1200 logic passes into the act, two a frame), then runs forward
+along the deck past the fortress's kinds into "NEXT ACT", and act 1 starts
+on its own deck.
+
+Passes when the trace shows act 0 with the fortress's object pack, its land
+pack, music 81 and the ambient loop 980; the engines' 978 some 600 frames
+into act 0; act 1's land pack and music 81 after "NEXT ACT", all in one
+stage mode; a spawn in act 0 of every kind its set file places that the
+game builds; and saved frames show act 0's deck under the player, before
+and after the lift.
+
+Usage: aerolune_run.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, build_kit, check, choose_stage_select_entry, main, modes,
+                          pack_share, prepare_run_folder, read_png, read_trace, run_program)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import aerolune  # noqa: E402
+
+ENTRY = 16
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
+# Act 0 starts at about frame 896; the engines lift the deck 1200 logic
+# passes (600 frames) later. He waits for them, then runs to the act's end.
+ACT0_RUN = (1560, 2140)
+FRAMES = 2300
+DECK_SHOT, LIFT_SHOT, ACT1_SHOT = 1100, 1700, 2250
+SHOTS = [DECK_SHOT, LIFT_SHOT, ACT1_SHOT]
+LIFT_SOUND, LIFT_FRAMES = 978, 600
+AMBIENT = 980
+ACT_MUSIC = (81, 81)
+OBJECT_PACK = "OBJ_AEROLUNE"
+LAND_PACKS = list(aerolune.LAND_PACKS)[:2]
+
+
+def script_text():
+    lines = []
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    lines += ["%d key Up down" % ACT0_RUN[0], "%d key Up up" % ACT0_RUN[1]]
+    return "\n".join(lines) + "\n"
+
+
+def first(rows, topic, prefix, after):
+    frames = [frame for frame, t, text in rows if t == topic and text.startswith(prefix) and frame >= after]
+    return frames[0] if frames else None
+
+
+def spawned(rows, after, before):
+    return {text for frame, topic, text in rows if topic == "spawn" and after <= frame < before}
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    shutil.rmtree(work, ignore_errors=True)
+    kit = work / "kit" / "SYSTEM"
+    build_kit(kit)
+    run = work / "run"
+    prepare_run_folder(run, kit)
+    script = run / "input.txt"
+    script.write_text(script_text())
+    run_program(program, run, FRAMES, SHOTS, script)
+    rows = read_trace(run)
+    entered = {name: frame for frame, name in modes(rows)}
+    check("StoryStage" in entered and entered["StoryStage"] > CONFIRM,
+          "no stage started after the choice: %s" % modes(rows))
+    stage = entered["StoryStage"]
+    check([name for frame, name in modes(rows) if frame > stage] == [],
+          "the game mode changed during the stage: %s" % modes(rows))
+
+    starts = []
+    for act, land in enumerate(LAND_PACKS):
+        loaded = [frame for frame, topic, text in rows if topic == "load" and text == land and frame >= stage]
+        check(len(loaded) >= 1, "act %d's land pack %s was not loaded" % (act, land))
+        starts.append(loaded[0])
+        music = first(rows, "music", "track %d " % ACT_MUSIC[act], starts[-1])
+        check(music is not None, "act %d did not start its music %d" % (act, ACT_MUSIC[act]))
+    check(starts[0] < starts[1], "the acts' land packs came out of order: %s" % starts)
+    check(first(rows, "sound", "start %d " % AMBIENT, stage) is not None, "the ambient loop %d did not start" % AMBIENT)
+    loads = [text for frame, topic, text in rows if topic == "load" and stage <= frame < starts[1]]
+    check(OBJECT_PACK in loads, "act 0 did not load %s: %s" % (OBJECT_PACK, loads))
+    lift = first(rows, "sound", "start %d " % LIFT_SOUND, starts[0])
+    check(lift is not None and lift - starts[0] >= LIFT_FRAMES - 20 and lift < starts[1],
+          "the deck's engines (%d) sounded at %s, act 0 began at %d" % (LIFT_SOUND, lift, starts[0]))
+    # Every kind the game builds that act 0's set file places is spawned in act 0.
+    placed = {aerolune.KINDS[r[0]] for r in aerolune.SET_FILES["0600"]()}
+    wanted = {k.strip() for k in placed if k in aerolune.BUILT}
+    seen = {s.strip() for s in spawned(rows, starts[0], starts[1])}
+    check(wanted <= seen, "act 0: no spawn of %s" % sorted(wanted - seen))
+
+    pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
+    deck = pack_share(pictures[DECK_SHOT], range(300, 480), LAND_PACKS[0])
+    check(deck > 0.3, "frame %d: %.2f of the bottom rows in %s's colours" % (DECK_SHOT, deck, LAND_PACKS[0]))
+    lifted = pack_share(pictures[LIFT_SHOT], range(300, 480), LAND_PACKS[0])
+    check(lifted > 0.3, "frame %d: %.2f of the bottom rows in %s's colours" % (LIFT_SHOT, lifted, LAND_PACKS[0]))
+    print("PASS: act 0 of the fortress from frame %d (the engines at %d) into act 1 at %d"
+          % (starts[0], lift, starts[1]))
+
+
+if __name__ == "__main__":
+    main(test)

@@ -1,0 +1,173 @@
+"""Aerolune's files: its texture packs, music and the set files of its three acts.
+
+The fortress's decks, cloud sea and part models are the program's own; what
+the kit gives them is their pictures. The three land packs ("AEROLUNE01" ..
+"AEROLUNE03") are labelled boxes, each picture showing its number, so a
+frame shows which texture a deck piece drew; the object pack "OBJ_AEROLUNE"
+(214 pictures, the count the stage draws from) is checkerboards.
+
+Each act's set file places kinds of the fortress's object list along the
+act's deck (the game's AeroluneDecks, read from its rows), beside the line
+a run holding forward from the act's start takes: act 0 the deck parts, the
+air kinds and a hang pole, with "NEXT ACT" across the deck's end; act 1 the
+rest of the parts and "NEXT ACT" at its end, past the breaking point at
+z 0; act 2 the goal capsule "O RELEASE" toward -x from the start, past x 225,
+where the deck rolls and pulls the player its way. Every kind of the list the game builds is placed.
+"""
+import game_tables
+import gamefiles
+import object_lists
+import textures
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x002E0000
+
+LAND_PACKS = {"AEROLUNE01": 4, "AEROLUNE02": 4, "AEROLUNE03": 4}
+OBJECT_PACKS = {"OBJ_AEROLUNE": 214}
+TRACKS = (81, 82)
+
+# The fortress's object list, in index order, read from the game's rows.
+KINDS = object_lists.kinds("aerolune")
+# The kinds the game builds: the rows that name a routine.
+BUILT = [row[-1] for row in game_tables.rows("kKinds", "stages/aerolune/object_list.cpp")
+         if str(row[-2]) not in ("nullptr", "None")]
+
+
+def kind(name):
+    return KINDS.index(name)
+
+
+LEVEL = game_tables.level("Aerolune")
+STARTS = {act: game_tables.start_floor(LEVEL, act) for act in range(3)}
+# Each act's deck as the game lays it: a floor from one end to the other.
+DECKS = game_tables.rows("AeroluneDecks", "stages/aerolune/stage_data.cpp")
+# Forward along each act's deck from its start (x, z).
+DIAGONAL = 0.5 ** 0.5
+AHEAD = {0: (-DIAGONAL, -DIAGONAL), 1: (-DIAGONAL, -DIAGONAL), 2: (-1.0, 0.0)}
+BESIDE = 150.0       # the kinds stand this far off the run's line, on alternate sides
+RING_SPACING = 100.0
+
+# Act 0 runs 3400 along its deck to its end at z 900, through the interior
+# (x > 211, z < 3570: the gallery beside it hides there).
+ACT0 = ["W_WALL", "TRAIL", "T_COLLI", "HOMING", "EDGE_0", "BRANCH_L", "BRANCH_S", "POLE_S", "POLE_L", "BASE_L",
+        "REST_6", "REST_45", "BLOCK_0", "BLOCK_1", "BLOCK_2", "BLOCK_3", "BLOCK_4", "BLOCK_5", "COVER", "SCREW",
+        "LAUNCHER", "BLOCK_6", "BLOCK_7", "FLAP01", "FLAP02", "SND_ENG"]
+# Act 1 runs from its start over z 0, where the deck starts breaking behind
+# the player, to its end.
+ACT1 = ["RAIL_L", "RAIL_S", "LANTERN", "TOWER_I", "REST_9", "COLD FAN", "CARRIER", "CARRIER2", "CARRIER3",
+        "CTRLTOWER", "SCOPE", "EDGE", "LA", "LB", "LC", "STOP"]
+# The silhouettes show on the cloud sea only within 200 above it: they are
+# placed there, below the deck (the cloud sea lies 1350 below the deck pivot).
+SHADOWS = ["S_WING", "S_MAP", "S_OBJ", "S_ENG"]
+CLOUD_SEA_DEPTH = 1350.0
+DECK_BOB = 120.0
+STRETCH = {0: (200.0, 3000.0), 1: (100.0, 3200.0)}
+NEXT_ACT_AHEAD = {0: 3400.0, 1: 3900.0}
+HANG_POLE_AHEAD, HANG_POLE_SIDE = 600.0, 120.0
+# Act 2 starts past x 225, where the deck rolls and its low side pulls the
+# player toward -x; the goal capsule stands on that way, sunk so that its
+# button is at the deck's height.
+GOAL = "O RELEASE"
+GOAL_AHEAD, GOAL_SINK = 1400.0, 28.0
+
+
+def on_deck(act, ahead, side=0.0, height=0.0):
+    x0, y, z0 = STARTS[act]
+    fx, fz = AHEAD[act]
+    return (x0 + fx * ahead - fz * side, y + height, z0 + fz * ahead + fx * side)
+
+
+def record(name, point, rotation=(0, 0, 0), parameters=(1.0, 0.0, 0.0)):
+    return (kind(name),) + tuple(point) + tuple(rotation) + tuple(parameters)
+
+
+# Parameters of the kinds that read them: the wind area is an upright post
+# 30 round and 40 high; every part draws at its own size (1.0).
+PARAMETERS = {"T_COLLI": (0.0, 20.0, 40.0)}
+
+
+def beside(act, names):
+    first, last = STRETCH[act]
+    step = (last - first) / max(1, len(names) - 1)
+    return [record(n, on_deck(act, first + step * i, BESIDE if i % 2 == 0 else -BESIDE),
+                   parameters=PARAMETERS.get(n, (1.0, 0.0, 0.0))) for i, n in enumerate(names)]
+
+
+# Each act's chain of jump panels (1, 2, 3, then the end panel 0) beside
+# its start, clear of the run's line: the first panel this far ahead, a
+# panel every JUMP_PANEL_SPACING further on.
+JUMP_PANELS_AHEAD, JUMP_PANELS_SIDE, JUMP_PANEL_SPACING = 20.0, -70.0, 40.0
+
+
+def rings(act):
+    fx, fz = AHEAD[act]
+    chain = gamefiles.jump_panel_chain(kind("O JPanel"), on_deck(act, JUMP_PANELS_AHEAD, JUMP_PANELS_SIDE),
+                                       (fx * JUMP_PANEL_SPACING, 0.0, fz * JUMP_PANEL_SPACING))
+    return chain + [record("RING   ", on_deck(act, RING_SPACING * i, 0.0, 10.0), parameters=(0.0, 0.0, 0.0))
+            for i in range(1, 5)]
+
+
+def next_act(act):
+    return record("NEXT ACT", on_deck(act, NEXT_ACT_AHEAD[act]), parameters=(0.0, 0.0, 0.0))
+
+
+def act0_records():
+    out = rings(0) + beside(0, ACT0) + [next_act(0)]
+    out.append(record("HANGPOLE", on_deck(0, HANG_POLE_AHEAD, HANG_POLE_SIDE), parameters=(0.0, 0.0, 0.0)))
+    # The silhouettes fly under the deck's start, just above the cloud sea.
+    x, y, z = STARTS[0]
+    sea = DECKS[0][0][1] + DECK_BOB - CLOUD_SEA_DEPTH + 100.0
+    out += [record(n, (x + 300.0 * (i - 1.5), sea, z - 400.0)) for i, n in enumerate(SHADOWS)]
+    return out
+
+
+def act1_records():
+    return rings(1) + beside(1, ACT1) + [next_act(1)]
+
+
+def act2_records():
+    return rings(2) + [record(GOAL, on_deck(2, GOAL_AHEAD, 0.0, -GOAL_SINK), parameters=(0.0, 0.0, 0.0))]
+
+
+# Every kind the game builds is placed in one of the acts.
+PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL])
+COMMON_UNPLACED = set(KINDS[:28])  # the common kinds and helpers: other stages place them
+assert set(BUILT) - COMMON_UNPLACED <= PLACED, sorted(set(BUILT) - COMMON_UNPLACED - PLACED)
+
+SET_FILES = {"0600": act0_records, "0601": act1_records, "0602": act2_records}
+
+
+def in_kit(name):
+    """The game matches file names without regard to case."""
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def packs():
+    out = [(n, c, True) for n, c in LAND_PACKS.items()] + [(n, c, False) for n, c in OBJECT_PACKS.items()]
+    return [p for p in out if not in_kit(p[0])]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count, labelled in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            continue  # another module wrote it under its name
+        path.write_bytes(textures.pvm_file(name, index, count, labelled))
+        index += count
+    for stem, records in SET_FILES.items():
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+
+
+def check(system, problems):
+    """Reads this module's packs back and checks its set files are there."""
+    import check as kit_check
+    for name, _, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for stem in SET_FILES:
+        if not (system / ("set%sZ.bin" % stem)).exists():
+            problems.append("set%sZ.bin: missing" % stem)
