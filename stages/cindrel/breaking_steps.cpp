@@ -10,7 +10,7 @@
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "core/work.h"
-#include "events/event_props.h"
+#include "events/objects/effects/event_props.h"
 #include "fields/field_destructors.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"

@@ -131,7 +131,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 93
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 94
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 95
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 250000.0f, 0, PoleMain, "O BPOLE"}, // 96
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 250000.0f, 0, RockPoleMain, "O BPOLE"}, // 96
 };
 static_assert(std::size(kKinds) == 97);
 constinit const ObjectList kList = {std::size(kKinds), kKinds};

@@ -188,7 +188,7 @@ void ZakoMain(Task* task) {
     UpdateNode(task);
 }
 
-void PoleMain(Task* task) {
+void RockPoleMain(Task* task) {
     if (KillIfOutOfRange(task)) return;
     if (task->work->mode == 0) {
         SetUp(task, kPole);

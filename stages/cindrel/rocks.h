@@ -34,5 +34,5 @@ uint32_t RockLandFlags(float radius);
 
 void ZakoMain(Task* task);
 void ZakoBMain(Task* task);
-void PoleMain(Task* task);
+void RockPoleMain(Task* task);
 void DrawCindrelRock(Task* task);
