@@ -292,7 +292,8 @@ TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
         {4, 0, {5840.4776f, -1484.0f, 6588.4776f}, 0xA000},
         {4, 2, {1250.0f, 16.0f, 400.0f}, 0x4000},
         {5, 0, {-642.3f, 1150.0f, 705.7f}, 0xA000},
-        {6, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
+        {6, 0, {2600.0f, 616.0f, 5600.0f}, 0xA000},
+        {7, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
     };
     for (const Case& c : cases) {
         CurrentLevel = c.level;

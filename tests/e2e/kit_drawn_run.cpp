@@ -197,11 +197,18 @@ struct Pending {
 const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
-    // game; D Tidemarl; E the characters; lead (hint tables) the stages'
-    // hint tables, which nothing installs yet.
+    // game; D Tidemarl; E the characters; F the water fights; lead (hint
+    // tables) the stages' hint tables, which nothing installs yet.
     {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
                                           "starts on a surface found above its point, not on land below it: on act 0's "
                                           "floor the search finds land below only)"},
+    {Level::Murko0, 0, "RING   ", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
+    {Level::Murko0, 0, "O GRAS0", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
+    {Level::Murko0, 0, "O GRAS1", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
+    {Level::Murko0, 0, "O GRAS2", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
+    {Level::Murko0, 0, "O GRAS3", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
+    {Level::Murko0, 0, "O_POLE", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
+    {Level::Murko0, 0, "O BCLOCK", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
     {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Tidemarl, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Tidemarl, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},

@@ -105,6 +105,9 @@ void KitActorsEventMain(int32_t mode) {
         Task* player = TakeTheScene();
         const Vec3 at = player && player->work ? player->work->position : Vec3{0.0f, 0.0f, 0.0f};
         auto from = [&](Vec3 d) { return Vec3{at.x + d.x, at.y + d.y, at.z + d.z}; };
+        // The scene faces the player along +x, whichever way the field's
+        // entrance turned him: the pod starts at his side.
+        if (player != nullptr) EV_SetAngle(player, 0, 0, 0);
         const Vec3 pod = from(kPodFrom);
         EV_CreateHoverPod(pod.x, pod.y, pod.z, 0, 0, 0);
         EV_SetHoverPodJet(HoverPodJet::ThreePuffs);
