@@ -380,6 +380,9 @@ void DrawGlyphs(const GardenText* text, float x, float y, float depth, float sca
                 int32_t count, float limit) {
     if (text == nullptr || text->glyphs == nullptr || LogicPassesLeft != 0) return;
     if (count < 0 || count > text->glyphCount) count = text->glyphCount;
+    // The screen quads take an inverse distance; the garden's depths in
+    // front of the scene are negative (-1 the nearest).
+    const float z = depth < 0.0f ? std::min(-1.0f / depth, 1.0f) : depth;
     bool begun = false;
     for (int32_t i = 0; i < count; ++i) {
         const GardenGlyph& g = text->glyphs[i];
@@ -401,7 +404,7 @@ void DrawGlyphs(const GardenText* text, float x, float y, float depth, float sca
         const ScreenRect r{left, y + top, left + 24.0f * scaleX, y + top + shown,
                            u0, v0, u0 + kCellUSpan, v0 + kCellVSpan * (shown / height)};
         kvSetRectTexture(0, g.colour);
-        kvDrawRect2D(&r, depth);
+        kvDrawRect2D(&r, z);
     }
     if (!begun) return;
     kvSetZCompare(1);
