@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "core/draw/drawing.h"
 #include "core/heap.h"
 #include "core/message/fonts.h"
 #include "core/task.h"
-#include "core/draw/drawing.h"
 #include "garden/core/main_task.h"
 #include "garden/core/stages.h"
 #include "garden/ui/draw_2d.h"
@@ -33,9 +33,13 @@ constexpr int16_t kRows[3][2] = {{16, 240}, {272, 496}, {528, 752}};
 constexpr int16_t kHighlightStrip[2] = {16, 1008}, kPlainStrip[2] = {1040, 2032};
 constexpr float kStripHeight = 32.0f, kStripInset = 16.0f;
 
-bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kDialogSlots; }
+bool ValidSlot(int32_t slot) {
+    return slot >= 0 && slot < kDialogSlots;
+}
 
-int16_t Pixel(float v) { return static_cast<int16_t>(v); }
+int16_t Pixel(float v) {
+    return static_cast<int16_t>(v);
+}
 
 // The interface texture: the common pack's first texture.
 bool BindFrameTexture() {
@@ -54,16 +58,17 @@ void DrawFrame(float x, float y, float width, float height) {
     GardenSpriteRect pieces[9];
     for (int32_t row = 0; row < 3; ++row) {
         for (int32_t column = 0; column < 3; ++column) {
-            pieces[row * 3 + column] = {Pixel(xs[column]),   Pixel(xs[column + 1]), Pixel(ys[row]),
-                                        Pixel(ys[row + 1]),  kColumns[column][0],   kColumns[column][1],
-                                        kRows[row][0],       kRows[row][1]};
+            pieces[row * 3 + column] = {Pixel(xs[column]),  Pixel(xs[column + 1]), Pixel(ys[row]),
+                                        Pixel(ys[row + 1]), kColumns[column][0],   kColumns[column][1],
+                                        kRows[row][0],      kRows[row][1]};
         }
     }
     AL_DrawSpriteRects(pieces, 9, 0xFFFFFFFF);
 }
 
 void ReleaseItems(GardenChoiceWindow& c) {
-    for (GardenText& t : c.items) AL_FreeText(&t);
+    for (GardenText& t : c.items)
+        AL_FreeText(&t);
 }
 
 void DrawChoices() {
@@ -76,8 +81,14 @@ void DrawChoices() {
         for (int32_t i = 0; i < c.count; ++i) {
             const int16_t* strip = i == c.cursor ? kHighlightStrip : kPlainStrip;
             const float top = c.y + 16.0f + kChoiceRowHeight * static_cast<float>(i);
-            const GardenSpriteRect r{Pixel(c.x + kStripInset), Pixel(c.x + c.width - kStripInset), Pixel(top),
-                                     Pixel(top + kStripHeight), strip[0], strip[1], kRows[1][0], kRows[1][1]};
+            const GardenSpriteRect r{Pixel(c.x + kStripInset),
+                                     Pixel(c.x + c.width - kStripInset),
+                                     Pixel(top),
+                                     Pixel(top + kStripHeight),
+                                     strip[0],
+                                     strip[1],
+                                     kRows[1][0],
+                                     kRows[1][1]};
             AL_DrawSpriteRect(&r, 0xFFFFFFFF);
         }
         AL_End2DSprites();
@@ -96,10 +107,13 @@ void ChoiceExec(Task*) {
     DrawChoices();
 }
 
-void ChoiceFree(Task*) { ChoiceService.task = nullptr; }
+void ChoiceFree(Task*) {
+    ChoiceService.task = nullptr;
+}
 
 void CloseAllMessages() {
-    for (int32_t i = 0; i < kDialogSlots; ++i) AL_CloseMessageWindow(i);
+    for (int32_t i = 0; i < kDialogSlots; ++i)
+        AL_CloseMessageWindow(i);
 }
 
 void MessageExec(Task*) {
@@ -155,8 +169,12 @@ void AL_SetChoiceCursor(int32_t slot, int32_t item) {
     if (item >= 0 && item < c.count) c.cursor = static_cast<int8_t>(item);
 }
 
-int32_t AL_GetChoiceCursor(int32_t slot) { return ValidSlot(slot) ? Choices[slot].cursor : 0; }
-int32_t AL_IsChoiceOpen(int32_t slot) { return ValidSlot(slot) ? Choices[slot].open : 0; }
+int32_t AL_GetChoiceCursor(int32_t slot) {
+    return ValidSlot(slot) ? Choices[slot].cursor : 0;
+}
+int32_t AL_IsChoiceOpen(int32_t slot) {
+    return ValidSlot(slot) ? Choices[slot].open : 0;
+}
 
 void AL_CloseChoice(int32_t slot) {
     if (!ValidSlot(slot)) return;
@@ -200,10 +218,13 @@ void AL_ChoiceTaskRelease() {
     if (ChoiceService.uses == 0 || --ChoiceService.uses > 0) return;
     if (ChoiceService.task != nullptr) FreeTask(ChoiceService.task);
     ChoiceService.task = nullptr;
-    for (int32_t i = 0; i < kDialogSlots; ++i) AL_CloseChoice(i);
+    for (int32_t i = 0; i < kDialogSlots; ++i)
+        AL_CloseChoice(i);
 }
 
-const GardenChoiceWindow* AL_GetChoiceWindow(int32_t slot) { return ValidSlot(slot) ? &Choices[slot] : nullptr; }
+const GardenChoiceWindow* AL_GetChoiceWindow(int32_t slot) {
+    return ValidSlot(slot) ? &Choices[slot] : nullptr;
+}
 
 // ---- framed messages ----
 
@@ -276,6 +297,12 @@ void AL_MessageTaskRelease() {
     CloseAllMessages();
 }
 
-const GardenFramedMessage* AL_GetFramedMessage(int32_t slot) { return ValidSlot(slot) ? &Messages[slot] : nullptr; }
-bool AL_ChoiceTaskRunning() { return ChoiceService.task != nullptr; }
-bool AL_MessageTaskRunning() { return MessageService.task != nullptr; }
+const GardenFramedMessage* AL_GetFramedMessage(int32_t slot) {
+    return ValidSlot(slot) ? &Messages[slot] : nullptr;
+}
+bool AL_ChoiceTaskRunning() {
+    return ChoiceService.task != nullptr;
+}
+bool AL_MessageTaskRunning() {
+    return MessageService.task != nullptr;
+}

@@ -15,9 +15,9 @@ constexpr uint32_t kChoiceUp = 0x10, kChoiceDown = 0x20, kChoiceConfirm = 0x04;
 constexpr int32_t kChoiceSound = 1;
 
 struct GardenChoiceWindow {
-    uint8_t open;     // 1 while it waits for an answer
+    uint8_t open; // 1 while it waits for an answer
     uint8_t visible;
-    uint8_t enabled;  // takes input
+    uint8_t enabled; // takes input
     int8_t cursor;
     int8_t count;
     float x, y;
@@ -29,7 +29,7 @@ struct GardenFramedMessage {
     uint8_t open;
     uint8_t shown;
     float x, y, width, height;
-    GardenMessageWindow* window;  // made when the slot opens
+    GardenMessageWindow* window; // made when the slot opens
 };
 
 void AL_OpenChoiceWindow(int32_t slot, int32_t count, float x, float y, float width);

@@ -32,7 +32,9 @@ uint32_t WithAlpha(uint32_t argb, float alpha) {
     return (argb & 0x00FFFFFF) | a << 24;
 }
 
-TexList* CommonTexList() { return AL_GardenTexList("AL_TEX_COMMON"); }
+TexList* CommonTexList() {
+    return AL_GardenTexList("AL_TEX_COMMON");
+}
 
 void SetQuadColourArgb(uint32_t argb) {
     kvSetQuadColor(static_cast<float>(argb >> 24) / 255.0f, static_cast<float>(argb >> 16 & 255) / 255.0f,
@@ -53,11 +55,12 @@ float AL_AnchorStart(float at, float size, int32_t anchor) {
 }
 
 uint32_t AL_GaugeColour(int32_t level) {
-    return kGaugeColours[static_cast<size_t>(std::clamp(level, 0, static_cast<int32_t>(kGaugeColours.size()) - 1))];
+    return kGaugeColours[static_cast<size_t>(
+        std::clamp(level, 0, static_cast<int32_t>(kGaugeColours.size()) - 1))];
 }
 
-void AL_Draw2DPanel(int32_t value, float x, float y, float width, float height, int32_t anchorX, int32_t anchorY,
-                    float alpha) {
+void AL_Draw2DPanel(int32_t value, float x, float y, float width, float height, int32_t anchorX,
+                    int32_t anchorY, float alpha) {
     if (LogicPassesLeft != 0) return;
     const float left = AL_AnchorStart(x, width, anchorX), top = AL_AnchorStart(y, height, anchorY);
     // Levels past the colour table keep its last pair rather than read beyond it.
@@ -86,9 +89,17 @@ void AL_Draw2DSpriteEx(int32_t value, float x, float y, int32_t anchorX, int32_t
     for (int32_t i = 0; i < 4; ++i) {
         const uint32_t d = digits[i];
         const float u0 = kDigitColumns[d % 5];
-        const QuadRecord quad{1,  12.0f, 14.0f, u0, kDigitRowTop[d / 5], u0 + kDigitCellWidth, kDigitRowBottom[d / 5],
-                              CommonTexList(), kDigitTexture};
-        kvDrawQuadRecord2D(&quad, left + 14.0f * static_cast<float>(i), top, kFrontDepth, 1.0f, 1.0f, 0.0f, -1, -1);
+        const QuadRecord quad{1,
+                              12.0f,
+                              14.0f,
+                              u0,
+                              kDigitRowTop[d / 5],
+                              u0 + kDigitCellWidth,
+                              kDigitRowBottom[d / 5],
+                              CommonTexList(),
+                              kDigitTexture};
+        kvDrawQuadRecord2D(&quad, left + 14.0f * static_cast<float>(i), top, kFrontDepth, 1.0f, 1.0f, 0.0f,
+                           -1, -1);
     }
     kvResetQuadColor();
     kvSetZCompare(kZLess);
@@ -112,7 +123,8 @@ void AL_Draw2DSprite(const char* text, float x, float y, float cellWidth, float 
     for (size_t i = 0; i < length; ++i) {
         const int32_t cell = AL_NameFontCell(static_cast<uint8_t>(text[i]));
         if (cell < 0) continue;
-        const float column = static_cast<float>(cell % kNameFontColumns), row = static_cast<float>(cell / kNameFontColumns);
+        const float column = static_cast<float>(cell % kNameFontColumns),
+                    row = static_cast<float>(cell / kNameFontColumns);
         const QuadRecord quad{1,
                               22.0f,
                               22.0f,
@@ -129,8 +141,8 @@ void AL_Draw2DSprite(const char* text, float x, float y, float cellWidth, float 
     kvSetZCompare(kZLess);
 }
 
-void AL_Draw2DSpriteSimple(const char* text, float x, float y, float cellWidth, float cellHeight, int32_t anchorX,
-                           int32_t anchorY, uint32_t argb) {
+void AL_Draw2DSpriteSimple(const char* text, float x, float y, float cellWidth, float cellHeight,
+                           int32_t anchorX, int32_t anchorY, uint32_t argb) {
     AL_Draw2DSprite(text, x, y, cellWidth, cellHeight, anchorX, anchorY, argb, 0);
 }
 
@@ -201,7 +213,9 @@ void AL_DrawSpriteRectsTiledAt(const GardenSpriteRect* rects, int32_t count, uin
     kvEnd2DPolygons();
 }
 
-void AL_DrawSpriteRect(const GardenSpriteRect* rect, uint32_t rgba) { AL_DrawSpriteRects(rect, 1, rgba); }
+void AL_DrawSpriteRect(const GardenSpriteRect* rect, uint32_t rgba) {
+    AL_DrawSpriteRects(rect, 1, rgba);
+}
 void AL_DrawSpriteRects(const GardenSpriteRect* rects, int32_t count, uint32_t rgba) {
     AL_DrawSpriteRectsTiledAt(rects, count, rgba, 1, 1, 0.0f, 0.0f);
 }
@@ -218,7 +232,8 @@ void AL_DrawFlatRect(float left, float right, float top, float bottom, float dep
     FlatPolygon(points, 4, depth, rgba, false);
 }
 
-void AL_DrawFlatTriangle(float x0, float y0, float x1, float y1, float x2, float y2, float depth, uint32_t rgba) {
+void AL_DrawFlatTriangle(float x0, float y0, float x1, float y1, float x2, float y2, float depth,
+                         uint32_t rgba) {
     const float points[6] = {x0, y0, x1, y1, x2, y2};
     FlatPolygon(points, 3, depth, rgba, (rgba & 0xFF) < 0xFF);
 }

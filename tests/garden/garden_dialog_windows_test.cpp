@@ -2,10 +2,10 @@
 // dialogs hold while they run, and the fading button prompts.
 #include <algorithm>
 
-#include "garden_fixture.h"
 #include "core/draw/drawing.h"
 #include "garden/ui/dialog_windows.h"
 #include "garden/ui/draw_2d.h"
+#include "garden_fixture.h"
 #include "platform/sound/sound_effects.h"
 
 namespace {
@@ -16,7 +16,7 @@ bool ChoiceSoundPlaying() {
 }
 
 class GardenDialogTest : public GardenTest {
-protected:
+  protected:
     void SetUp() override {
         GardenTest::SetUp();
         AL_TextBegin();
@@ -87,7 +87,8 @@ TEST_F(GardenDialogTest, AMessageWindowSitsInsideItsFrameAndOpeningItAgainChange
     AL_ShowMessageWindow(2);
     AL_AddMessageText(2, "Hi");
     AL_MessageWaitArrow(2);
-    for (int i = 0; i < 10; ++i) RunAllTasks();
+    for (int i = 0; i < 10; ++i)
+        RunAllTasks();
     EXPECT_EQ(w->visible, 1);
     EXPECT_EQ(w->lineCount, 1);
     EXPECT_EQ(AL_IsMessageWindowBusy(2), 1);

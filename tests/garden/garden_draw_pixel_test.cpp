@@ -16,8 +16,10 @@
 #include "core/draw/late_draw.h"
 #include "core/frame.h"
 #include "core/heap.h"
+#include "core/load/texture_packs.h"
 #include "core/message/fonts.h"
 #include "core/message_font_fixture.h"
+#include "garden/core/stages.h"
 #include "garden/ui/draw_2d.h"
 #include "garden/ui/message_window.h"
 #include "garden/ui/text.h"
@@ -27,6 +29,7 @@
 #include "platform/kv/library_heap.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/polygon_buffers.h"
+#include "platform/kv/texture_formats.h"
 #include "platform/kv/texture_manager.h"
 #include "support/matrix_stack_guard.h"
 
@@ -37,7 +40,7 @@ namespace {
 constexpr uint32_t kW = 640, kH = 480;
 
 class GardenDrawPixelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window_ = test_support::createGlTestWindow("garden pixels", kW, kH);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -49,7 +52,7 @@ protected:
         kvDevSetDefaultRenderStates();
         kvDevSetDefaultTextureStates();
         kvDevSetDefaultLights();
-        kvInitTextureManager(textures_, 4);
+        kvInitTextureManager(textures_, 8);
         kvInitMatrixStack(stack_, 16, 0);
         kvLoadIdentity(nullptr);
         kvDevSetProjection(1.5707964f, 1.0f, 1000.0f);
@@ -72,8 +75,7 @@ protected:
         dev_.reset();
         if (window_ != nullptr) SDL_DestroyWindow(window_);
     }
-    template <class Draw>
-    void Frame(Draw draw) {
+    template <class Draw> void Frame(Draw draw) {
         dev_->clear(clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
         dev_->beginScene();
         draw();
@@ -81,11 +83,13 @@ protected:
         frame_.assign(kW * kH, 0);
         ASSERT_TRUE(dev_->readPixels(0, 0, kW, kH, frame_.data()));
     }
-    uint32_t Rgb(int x, int y) const { return frame_[static_cast<size_t>(y) * kW + static_cast<size_t>(x)] & 0xFFFFFF; }
+    uint32_t Rgb(int x, int y) const {
+        return frame_[static_cast<size_t>(y) * kW + static_cast<size_t>(x)] & 0xFFFFFF;
+    }
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<GlDevice> dev_;
-    ManagedTexture textures_[4];
+    ManagedTexture textures_[8];
     Matrix stack_[16];
     test_support::MatrixStackGuard stackGuard_;
     std::vector<uint32_t> frame_;
@@ -104,16 +108,13 @@ TEST_F(GardenDrawPixelTest, TheGaugeFillsEachLevelOverThePreviousLevelsColour) {
         int x, y;
         uint32_t rgb;
     } cases[] = {
-        {100, 60, 0x000000},  // frame
-        {140, 60, 0xFF0000},  // bar: level 3, from x 102 to 202
-        {198, 60, 0xFF0000},
-        {206, 60, 0xFF7F00},  // the rest: level 2
-        {298, 60, 0xFF7F00},
-        {303, 60, 0x000000},  // frame
-        {200, 51, 0x000000},
-        {200, 80, 0x000000},  // below: nothing drawn
-        {280, 200, 0xFF7F00}, // centred gauge: bar from 270 to 295 in level 2
-        {330, 200, 0xFFFF00}, // level 1's yellow
+        {100, 60, 0x000000},                       // frame
+        {140, 60, 0xFF0000},                       // bar: level 3, from x 102 to 202
+        {198, 60, 0xFF0000},  {206, 60, 0xFF7F00}, // the rest: level 2
+        {298, 60, 0xFF7F00},  {303, 60, 0x000000}, // frame
+        {200, 51, 0x000000},  {200, 80, 0x000000}, // below: nothing drawn
+        {280, 200, 0xFF7F00},                      // centred gauge: bar from 270 to 295 in level 2
+        {330, 200, 0xFFFF00},                      // level 1's yellow
         {269, 200, 0x000000},
     };
     for (const auto& c : cases) {
@@ -147,11 +148,55 @@ TEST_F(GardenDrawPixelTest, TheMessageWindowDrawsWhatItHasTypedInTheTextColour) 
     Frame([&] { AL_MsgWinDisp(&w); });
     EXPECT_EQ(Rgb(64 + 5, 300 + 12), 0x00FF00u);
     EXPECT_EQ(Rgb(64 + 12 + 5, 300 + 12), 0x00FF00u);
-    EXPECT_EQ(Rgb(64 + 5, 300 + 1), 0x000000u);    // rows above the glyph's pixels
+    EXPECT_EQ(Rgb(64 + 5, 300 + 1), 0x000000u);       // rows above the glyph's pixels
     EXPECT_EQ(Rgb(64 + 10 + 1, 300 + 12), 0x000000u); // the space between the glyphs
     AL_MsgWinDestroy(&w);
     AL_TextEnd();
     ReleaseFonts();
+}
+
+// The common pack's digit picture with each digit's cell painted in a colour
+// of its own (4-4-4-4 ARGB): 0 red, 7 green, the others blue.
+TEST_F(GardenDrawPixelTest, FourDigitsComeFromTheirCellsWithLeadingZeros) {
+    constexpr uint32_t kSide = 1024, kTall = 512;
+    std::vector<uint16_t> pixels(kSide * kTall, 0);
+    const float columns[5] = {0.6582f, 0.7207f, 0.7832f, 0.8457f, 0.9082f};
+    const float tops[2] = {0.19141f, 0.31641f};
+    for (int d = 0; d < 10; ++d) {
+        const uint16_t colour = d == 0 ? 0xFF00 : d == 7 ? 0xF0F0 : 0xF00F;
+        const auto x0 = static_cast<uint32_t>(columns[d % 5] * kSide),
+                   x1 = static_cast<uint32_t>((columns[d % 5] + 0.04297f) * kSide);
+        const auto y0 = static_cast<uint32_t>(tops[d / 5] * kTall),
+                   y1 = static_cast<uint32_t>((tops[d / 5] + 0.10156f) * kTall);
+        for (uint32_t y = y0; y < y1; ++y) {
+            for (uint32_t x = x0; x < x1; ++x)
+                pixels[y * kSide + x] = colour;
+        }
+    }
+    TextureDesc desc{};
+    kvMakeTextureDesc(&desc, pixels.data(), 0x902, kSide, kTall);
+    desc.size = static_cast<uint32_t>(pixels.size() * 2);
+    TexListEntry entries[3];
+    for (uint32_t k = 0; k < 3; ++k)
+        kvMakeTexlistEntry(&entries[k], &desc, 700000 + k, kTexAttrFromMemory | kTexAttrGlobalIndex);
+    TexList* common = AL_GardenTexList("AL_TEX_COMMON");
+    *common = TexList{entries, 3};
+    ASSERT_GE(LoadTexlist(common), 0);
+
+    Frame([] {
+        AL_Draw2DSpriteEx(7, 100.0f, 100.0f, -1, -1, 1.0f);
+        AL_Draw2DSpriteEx(7, 400.0f, 300.0f, 1, 1, 1.0f); // right and bottom at (400, 300)
+    });
+    // Digits at x, x + 14, x + 28 and x + 42, each 12 x 14.
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t want = i == 3 ? 0x00FF00u : 0xFF0000u;
+        EXPECT_EQ(Rgb(100 + 14 * i + 6, 107), want) << "digit " << i;
+        EXPECT_EQ(Rgb(348 + 14 * i + 6, 293), want) << "right-anchored digit " << i;
+    }
+    EXPECT_EQ(Rgb(100 + 13, 107), 0x000000u); // the gap between two digits
+    EXPECT_EQ(Rgb(100 + 6, 117), 0x000000u);  // below the row
+    ReleaseTexlistSafe(common);
+    *common = TexList{};
 }
 
 } // namespace
