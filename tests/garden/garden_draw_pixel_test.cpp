@@ -1,17 +1,12 @@
 // The garden's screen furniture drawn on a real device and read back: the
-// level gauge's three layers and the message window's typed glyphs in their
-// colour, cut to what has been typed.
+// level gauge's three layers, the message window's typed glyphs in their
+// colour, cut to what has been typed, and the four-digit number.
 #include <gtest/gtest.h>
 
-#include "support/gl_test_window.h"
+#include "../platform/kv_gl_pixel_test.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
-#include "../platform/kv_pixel_image.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/frame.h"
@@ -23,39 +18,22 @@
 #include "garden/ui/draw_2d.h"
 #include "garden/ui/message_window.h"
 #include "garden/ui/text.h"
-#include "host/gfx/gl_device.h"
 #include "platform/kv/device.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/library_heap.h"
-#include "platform/kv/matrix_stack.h"
-#include "platform/kv/polygon_buffers.h"
 #include "platform/kv/texture_formats.h"
 #include "platform/kv/texture_manager.h"
-#include "support/matrix_stack_guard.h"
 
 using namespace host::gfx;
 
 namespace {
 
-constexpr uint32_t kW = 640, kH = 480;
-
-class GardenDrawPixelTest : public ::testing::Test {
+class GardenDrawPixelTest : public KvGlPixelTest<640, 480> {
   protected:
     void SetUp() override {
-        window_ = test_support::createGlTestWindow("garden pixels", kW, kH);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        dev_ = GlDevice::create(window_, kW, kH);
-        ASSERT_NE(dev_, nullptr) << "no OpenGL 3.3 core context";
+        KvGlPixelTest::SetUp();
+        if (HasFatalFailure()) return;
         kvCreateHeap();
-        kvSetDevice(dev_.get());
-        kvDevCreatePolyBuffers(nullptr, 256);
-        kvDevSetDefaultRenderStates();
-        kvDevSetDefaultTextureStates();
-        kvDevSetDefaultLights();
-        kvInitTextureManager(textures_, 8);
-        kvInitMatrixStack(stack_, 16, 0);
-        kvLoadIdentity(nullptr);
-        kvDevSetProjection(1.5707964f, 1.0f, 1000.0f);
         kvSetDrawControl(0);
         LogicPassesLeft = 0;
         ScreenScaleX = ScreenScaleY = 1.0f;
@@ -67,31 +45,19 @@ class GardenDrawPixelTest : public ::testing::Test {
     void TearDown() override {
         TextLanguage = savedLanguage_;
         SetTexlist(nullptr);
-        kvSetTexlist(nullptr);
-        kvUnbindTexture();
-        kvInitTextureManager(nullptr, 0);
-        kvDevReleasePolyBuffers();
-        kvSetDevice(nullptr);
-        dev_.reset();
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        KvGlPixelTest::TearDown();
     }
     template <class Draw> void Frame(Draw draw) {
-        dev_->clear(clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
-        dev_->beginScene();
+        dev->clear(clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+        dev->beginScene();
         draw();
-        dev_->endScene();
-        frame_.assign(kW * kH, 0);
-        ASSERT_TRUE(dev_->readPixels(0, 0, kW, kH, frame_.data()));
+        dev->endScene();
+        frame_ = readBack();
     }
     uint32_t Rgb(int x, int y) const {
         return frame_[static_cast<size_t>(y) * kW + static_cast<size_t>(x)] & 0xFFFFFF;
     }
 
-    SDL_Window* window_ = nullptr;
-    std::unique_ptr<GlDevice> dev_;
-    ManagedTexture textures_[8];
-    Matrix stack_[16];
-    test_support::MatrixStackGuard stackGuard_;
     std::vector<uint32_t> frame_;
     uint32_t savedLanguage_ = 0;
 };
