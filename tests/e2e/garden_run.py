@@ -104,6 +104,14 @@ def test(args):
     check(shown > 0.9, "the prompts' button panel is not seen: %.2f of its pixels" % shown)
     beside = pack_share(picture, panel_rows, "al_dx_tex_xybutton", columns=range(200, 380, 4))
     check(beside < 0.1, "the button picture is drawn beside its panel: %.2f" % beside)
+    # Standing on the ground the player has something before him to act on,
+    # so the second prompt (from x 439, y 53) types its message in white over
+    # the panel; the first prompt (from x 463, y 93) has nothing to say.
+    def whites(left, top):
+        return sum(1 for y in range(top, top + 18) for x in range(left, left + 121)
+                   if min(picture[y][x]) > 200)
+    check(whites(439, 53) > 20, "the second prompt's text is not seen: %d white pixels" % whites(439, 53))
+    check(whites(463, 93) == 0, "the first prompt shows text with nothing to act on: %d" % whites(463, 93))
 
     # 2. The third garden, from its library.
     rows = play(program, run, ENTRY_41, 1000, [THIRD_SHOT])
