@@ -116,6 +116,22 @@ TEST_F(GardenDrawPixelTest, TheMessageWindowDrawsWhatItHasTypedInTheTextColour) 
     EXPECT_EQ(Rgb(64 + 12 + 5, 300 + 12), 0x00FF00u);
     EXPECT_EQ(Rgb(64 + 5, 300 + 1), 0x000000u);       // rows above the glyph's pixels
     EXPECT_EQ(Rgb(64 + 10 + 1, 300 + 12), 0x000000u); // the space between the glyphs
+
+    // Waiting for a button, the triangle below the window's middle blinks in
+    // the cursor colour: on for 20 frames, then off for 20.
+    AL_MsgWinSetCursorColor(&w, 0xFFFF0000);
+    AL_MsgWinWaitArrow(&w);
+    AL_MsgWinExecButtons(&w, 0, 0);
+    const int cx = 64 + 150, below = 300 + 60;
+    Frame([&] { AL_MsgWinDisp(&w); });
+    EXPECT_EQ(Rgb(cx, below + 4), 0xFF0000u);
+    EXPECT_EQ(Rgb(cx - 7, below + 8), 0x000000u); // outside the narrowing triangle
+    for (int i = 0; i < 19; ++i) AL_MsgWinExecButtons(&w, 0, 0);
+    Frame([&] { AL_MsgWinDisp(&w); });
+    EXPECT_EQ(Rgb(cx, below + 4), 0x000000u) << "the cursor does not blink";
+    EXPECT_EQ(Rgb(64 + 5, 300 + 12), 0x00FF00u); // the text stays
+    AL_MsgWinExecButtons(&w, kMsgWinAnyButton, 0);
+    EXPECT_EQ(AL_MsgWinIsBusy(&w), 0);
     AL_MsgWinDestroy(&w);
     AL_TextEnd();
     ReleaseFonts();
