@@ -126,7 +126,8 @@ TEST_F(GardenDrawPixelTest, TheMessageWindowDrawsWhatItHasTypedInTheTextColour) 
     Frame([&] { AL_MsgWinDisp(&w); });
     EXPECT_EQ(Rgb(cx, below + 4), 0xFF0000u);
     EXPECT_EQ(Rgb(cx - 7, below + 8), 0x000000u); // outside the narrowing triangle
-    for (int i = 0; i < 19; ++i) AL_MsgWinExecButtons(&w, 0, 0);
+    for (int i = 0; i < 19; ++i)
+        AL_MsgWinExecButtons(&w, 0, 0);
     Frame([&] { AL_MsgWinDisp(&w); });
     EXPECT_EQ(Rgb(cx, below + 4), 0x000000u) << "the cursor does not blink";
     EXPECT_EQ(Rgb(64 + 5, 300 + 12), 0x00FF00u); // the text stays
