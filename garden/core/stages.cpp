@@ -21,6 +21,7 @@
 #include "garden/core/save_file.h"
 #include "garden/core/world_registry.h"
 #include "garden/ui/save_dialogs.h"
+#include "garden/ui/text.h"
 #include "host/trace.h"
 #include "platform/kv/library_heap.h"
 #include "platform/kv/math.h"
@@ -139,7 +140,7 @@ struct GardenBuildRow {
 void GardenDestructor(Task* task) {
     StageTaskRelease(task);
     // pending: AL_FreeOdekakeMessages()
-    // pending: AL_TextEnd()
+    AL_TextEnd();
     if (AL_GetCurrentStage() != kStageGarden3) AL_FreeStageDll(2);
 }
 
@@ -150,7 +151,7 @@ void BuildGarden(Task* task, int32_t stage) {
     SetClearColor(0, 0, 0);
     // pending: AL_InstallGardenCamera()
     // pending: AL_CreateGardenCamera()
-    // pending: AL_TextBegin()
+    AL_TextBegin();
     if (stage == kStageGarden1) {
         // pending: AL_LoadMessageFile()
         LoadGroupPacks({"AL_DX_OBJ_CMN", "AL_DX_ETC", "AL_TEX_COMMON", "AL_OBJECT", "AL_TOY", "al_garden00vg_2d",

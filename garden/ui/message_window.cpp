@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/heap.h"
+#include "garden/ui/draw_2d.h"
 #include "platform/kv/controller_ports.h"
 
 namespace {
@@ -174,8 +175,29 @@ int32_t AL_MsgWinExec(GardenMessageWindow* w) {
 }
 
 void AL_MsgWinDisp(GardenMessageWindow* w) {
-    if (w == nullptr || !w->visible) return;
-    // pending: AL_DrawTextClipped()
+    if (w == nullptr || !w->visible || w->lines == nullptr || w->queue == nullptr) return;
+    for (int32_t i = 0; i < w->lineCount; ++i) {
+        const MsgWinLine& line = w->lines[i];
+        AL_DrawTextClipped(&line.text, w->x + line.xOffset, w->y, w->depth, line.scaleX, w->scroll - line.y, -1,
+                           w->height, line.scaleY);
+    }
+    if (w->commandCount == 0) return;
+    const MsgWinCommand& head = w->queue[0];
+    if (head.kind == kMsgWinType) {
+        AL_DrawTextClipped(&head.text, w->x + head.xOffset, w->y, w->depth, head.scaleX,
+                           w->scroll - w->contentHeight - head.yOffset, w->counter, w->height, head.scaleY);
+    } else if ((head.kind == kMsgWinWaitArrow || head.kind == kMsgWinWaitBar) && w->counter < 20) {
+        // The cursor blinks: twenty frames on, twenty off.
+        const float cx = w->x + w->width / 2.0f, yb = w->y + w->height;
+        const uint32_t rgba = AL_ArgbToRgba(w->cursorColour);
+        AL_Begin2DOverlay();
+        if (head.kind == kMsgWinWaitArrow) {
+            AL_DrawFlatTriangle(cx - 8.0f, yb + 2.0f, cx + 8.0f, yb + 2.0f, cx, yb + 10.0f, w->depth, rgba);
+        } else {
+            AL_DrawFlatRect(cx - 4.0f, cx + 4.0f, yb + 2.0f, yb + 10.0f, w->depth, rgba);
+        }
+        AL_End2DSprites();
+    }
 }
 
 void AL_MsgWinDestroy(GardenMessageWindow* w) {

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/draw/drawing.h"
+#include "core/frame.h"
 #include "core/task.h"
 #include "frontend/hud/counters.h"
+#include "garden/core/stages.h"
+#include "garden/ui/draw_2d.h"
 
 RingCounter GardenRingCounter;
 
@@ -119,6 +123,63 @@ void AL_RingCounterExec(Task* task) {
     }
 }
 
+namespace {
+
+constexpr float kCellSize = 22.0f;
+constexpr float kDigitWidth = 16.0f;
+
+// Part of digit d's name-font cell: `height` units from `from` down the
+// cell, drawn from `top` on the screen.
+void DrawDigitPart(int8_t d, float left, float top, float from, float height) {
+    if (d < 0 || height <= 0.0f) return;
+    const float column = d <= 7 ? static_cast<float>(d + 15) : static_cast<float>(d - 8);
+    const float row = d <= 7 ? 0.0f : 1.0f;
+    const float u0 = column * kCellSize + 1.5f, u1 = column * kCellSize + kCellSize - 1.5f;
+    const float v0 = row * kCellSize + 0.5f + from * (kCellSize - 1.0f) / kCellSize;
+    const float v1 = v0 + height * (kCellSize - 1.0f) / kCellSize;
+    const GardenSpriteRect r{static_cast<int16_t>(left),
+                             static_cast<int16_t>(left + kDigitWidth),
+                             static_cast<int16_t>(top),
+                             static_cast<int16_t>(top + height),
+                             static_cast<int16_t>(u0 * 8.0f),
+                             static_cast<int16_t>(u1 * 8.0f),
+                             static_cast<int16_t>(v0 * 16.0f),
+                             static_cast<int16_t>(v1 * 16.0f)};
+    AL_DrawSpriteRect(&r, 0xFFFFFFFF);
+}
+
+} // namespace
+
 void AL_RingCounterDisp(Task*) {
-    // pending: AL_DrawSpriteRect()
+    const RingCounter& c = GardenRingCounter;
+    TexList* list = AL_GardenTexList("AL_TEX_COMMON");
+    if (LogicPassesLeft != 0 || list == nullptr || IsTexlistNotLoaded(list)) return;
+    const auto x = static_cast<int16_t>(c.x), y = static_cast<int16_t>(c.y);
+    const GardenSpriteRect plates[3] = {
+        {x, static_cast<int16_t>(x + 32), y, static_cast<int16_t>(y + 40), 2320, 3312, 1808, 3056},
+        {static_cast<int16_t>(x + 32), static_cast<int16_t>(x + 172), y, static_cast<int16_t>(y + 40), 3344, 3568,
+         1808, 3056},
+        {static_cast<int16_t>(x + 172), static_cast<int16_t>(x + 188), y, static_cast<int16_t>(y + 40), 3600, 4080,
+         1808, 3056}};
+    SetTexlist(list);
+    SelectTexture(0);
+    AL_Begin2DSprites();
+    AL_DrawSpriteRects(plates, 3, 0xFFFFFFFF);
+    SelectTexture(1);
+    const float top = c.y + 9.0f;
+    // Rolling up the new digit comes down from above; rolling down it comes
+    // up from below.
+    const float split = static_cast<float>(c.phase) * kCellSize / 3.0f;
+    for (int32_t i = 0; i < kRingCounterDigits; ++i) {
+        const float left = c.x + 172.0f - 20.0f * static_cast<float>(i);
+        const int8_t was = c.oldDigits[i], now = c.newDigits[i];
+        if (was == now) {
+            DrawDigitPart(now, left, top, 0.0f, kCellSize);
+            continue;
+        }
+        const int8_t upper = c.step > 0 ? now : was, lower = c.step > 0 ? was : now;
+        DrawDigitPart(upper, left, top, kCellSize - split, split);
+        DrawDigitPart(lower, left, top + split, 0.0f, kCellSize - split);
+    }
+    AL_End2DSprites();
 }

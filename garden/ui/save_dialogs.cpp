@@ -5,7 +5,16 @@
 
 #include "core/flow/main_loop.h"
 #include "core/flow/save/save_file.h"
+#include "core/draw/drawing.h"
 #include "core/heap.h"
+#include "core/message/fonts.h"
+#include "frontend/missions/missions.h"
+#include "garden/core/stages.h"
+#include "garden/ui/dialog_windows.h"
+#include "garden/ui/draw_2d.h"
+#include "garden/ui/message_window.h"
+#include "garden/ui/text.h"
+#include "player/player_slots.h"
 #include "core/task.h"
 #include "garden/core/card.h"
 #include "garden/core/main_task.h"
@@ -19,18 +28,34 @@ struct DialogWork {
     int32_t state;
     int32_t savingAnswer;
     int32_t retry[2];
+    GardenMessageFile* messages;
 };
 
 int32_t SaveDialogRunning;
 int32_t LoadDialogRunning;
 int32_t GardenFileLoaded;
 
+// The two button prompts: window A with its shadow B for the first button,
+// C with its shadow D for the second.
 struct PromptState {
     Task* task;
+    GardenMessageFile* messages;
+    GardenMessageWindow windows[4];
+    int32_t codeA, codeB;
+    GardenSpriteRect panel;
     uint32_t hideMask;
     uint8_t alpha;
 };
 PromptState Prompts;
+
+constexpr uint32_t kFrenchText = 2;
+constexpr int32_t kPromptA = 0, kPromptB = 1, kPromptC = 2, kPromptD = 3;
+constexpr float kPromptWidth = 121.0f, kPromptHeight = 18.0f;
+constexpr uint32_t kPromptShadowColour = 0xFF000000;
+// The first button's prompt codes 1-5 and the second's 1-2 name these
+// messages of the set.
+constexpr int32_t kFirstPromptMessages[6] = {-1, 0, 1, 2, 5, 6};
+constexpr int32_t kSecondPromptMessages[3] = {-1, 3, 4};
 
 std::array<uint8_t, kMopiSaveFileSize> FileBytes;
 
@@ -42,14 +67,24 @@ DialogWork* StartWork(Task* task, TaskFunc destructor) {
     if (DialogWork* w = WorkOf(task)) return w;
     task->destructor = destructor;
     auto* w = static_cast<DialogWork*>(AllocMemoryZero(1, sizeof(DialogWork)));
-    if (w != nullptr) SetSmallWorkRecord(task, w);
+    if (w == nullptr) return nullptr;
+    SetSmallWorkRecord(task, w);
+    AL_TextBegin();
+    AL_MessageTaskAddRef();
+    AL_ChoiceTaskAddRef();
+    w->messages = AL_LoadMessageFile("MopiDX_Message_System", TextLanguage);
     return w;
 }
 
+// Gives back what the first run took.
 void FreeWork(Task* task) {
     if (DialogWork* w = WorkOf(task)) {
+        AL_FreeMessageFile(w->messages);
         FreeMemory(w);
         SetSmallWorkRecord(task, nullptr);
+        AL_ChoiceTaskRelease();
+        AL_MessageTaskRelease();
+        AL_TextEnd();
     }
 }
 
@@ -90,9 +125,6 @@ int32_t ReadState() {
 
 void LoadDialogFree(Task* task) {
     FreeWork(task);
-    // pending: AL_ChoiceTaskRelease()
-    // pending: AL_MessageTaskRelease()
-    // pending: AL_TextEnd()
     if (!GardenFileLoaded) {
         AL_NewGardenImage();
         AL_StoreSaveCheck();
@@ -104,24 +136,83 @@ void LoadDialogFree(Task* task) {
 void SaveDialogFree(Task* task) {
     AL_RemoveGardenTask(task);
     FreeWork(task);
-    // pending: AL_ChoiceTaskRelease()
-    // pending: AL_MessageTaskRelease()
-    // pending: AL_TextEnd()
     SaveDialogRunning = 0;
     SavingNoticeState = 0;
 }
 
-void PromptFree(Task*) { Prompts.task = nullptr; }
+float ScreenWidth() { return 640.0f * ScreenScaleX; }
 
-void PromptExec(Task*) {
+void PlacePromptWindow(GardenMessageWindow* w, float x, float y) {
+    AL_MsgWinInit(w);
+    AL_MsgWinSetPos(w, x, y, -1.0f);
+    AL_MsgWinSetSize(w, kPromptWidth, kPromptHeight);
+    AL_MsgWinShow(w);
+}
+
+// Rebuilds a prompt and its shadow with the message, or empty for none.
+void SetPrompt(int32_t front, float x, float y, int32_t message, float scale) {
+    GardenMessageWindow* shown = &Prompts.windows[front];
+    GardenMessageWindow* shadow = &Prompts.windows[front + 1];
+    AL_MsgWinDestroy(shown);
+    AL_MsgWinDestroy(shadow);
+    PlacePromptWindow(shown, x, y);
+    PlacePromptWindow(shadow, x + 1.0f, y + 1.0f);
+    const char* text = message >= 0 ? AL_GetMessage(Prompts.messages, message) : nullptr;
+    if (text == nullptr) return;
+    AL_MsgWinPutTextEx(shown, text, 0, 0.0f, 0.0f, scale, scale, 0);
+    // The shadow is the same text in black, one pixel down and right.
+    AL_SetTextColor(0, kPromptShadowColour);
+    AL_MsgWinPutTextEx(shadow, text, 0, 0.0f, 0.0f, scale, scale, 0);
+    AL_SetTextColor(0, 0xFFFFFFFF);
+}
+
+float FirstPromptX() { return ScreenWidth() - 48.0f - 198.0f + 69.0f; }
+float SecondPromptX() { return ScreenWidth() - 48.0f - 198.0f + 45.0f; }
+
+void PromptFree(Task*) {
+    for (GardenMessageWindow& w : Prompts.windows) AL_MsgWinDestroy(&w);
+    AL_FreeMessageFile(Prompts.messages);
+    Prompts.messages = nullptr;
+    Prompts.task = nullptr;
+}
+
+void PromptExec(Task* task) {
     // pending: AL_GetPlayerActionClass()
-    // pending: AL_MsgWinInit()
+    const int32_t codeA = 0;
+    if (codeA != Prompts.codeA) {
+        Prompts.codeA = codeA;
+        const int32_t message = codeA >= 1 && codeA <= 5 ? kFirstPromptMessages[codeA] : -1;
+        SetPrompt(kPromptA, FirstPromptX(), 93.0f, message, TextLanguage == 0 ? 0.72f : 0.75f);
+    }
+    const int32_t codeB = GetPlayerSlotValue(0);
+    if (codeB != Prompts.codeB) {
+        Prompts.codeB = codeB;
+        const int32_t message = codeB == 1 || codeB == 2 ? kSecondPromptMessages[codeB] : -1;
+        SetPrompt(kPromptC, SecondPromptX(), 53.0f, message, TextLanguage == 0 ? 0.74f : 0.75f);
+    }
     if (Prompts.hideMask == 0) {
         Prompts.alpha = static_cast<uint8_t>(std::min(Prompts.alpha + 20, 255));
     } else {
         Prompts.alpha = static_cast<uint8_t>(std::max(Prompts.alpha - 12, 0));
     }
-    // pending: AL_MsgWinExec()
+    for (GardenMessageWindow& w : Prompts.windows) AL_MsgWinExec(&w);
+    task->display(task);
+}
+
+void PromptDisplay(Task*) {
+    if (IsMissionCardShowing() || GameState == PlayState::Pause) return;
+    TexList* buttons = AL_GardenTexList("al_dx_tex_xybutton");
+    if (buttons == nullptr || IsTexlistNotLoaded(buttons)) return;
+    SetTexlist(buttons);
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+    SelectTexture(TextLanguage == kFrenchText ? 1 : 0);
+    AL_Begin2DSprites();
+    AL_DrawSpriteRect(&Prompts.panel, 0xFFFFFF00 | Prompts.alpha);
+    AL_End2DSprites();
+    if (Prompts.alpha != 255) return;
+    // Shadows first, the prompts over them.
+    for (int32_t i : {kPromptB, kPromptA, kPromptD, kPromptC}) AL_MsgWinDisp(&Prompts.windows[i]);
 }
 
 } // namespace
@@ -155,8 +246,6 @@ void al_confirmload(Task* task) {
         FreeTask(task);
         return;
     }
-    // pending: AL_TextBegin()
-    // pending: AL_MessageTaskAddRef()
     for (;;) {
         switch (w->state) {
         case kLoadAskSaving:
@@ -222,10 +311,29 @@ void al_confirmsave(Task* task) {
 void AL_CreatePromptTask() {
     if (Prompts.task != nullptr) return;
     Prompts.task = CreateTask(kTaskWork, 4, PromptExec);
-    if (Prompts.task != nullptr) Prompts.task->destructor = PromptFree;
     Prompts.hideMask = 0;
     Prompts.alpha = 0;
+    if (Prompts.task == nullptr) return;
+    Prompts.task->destructor = PromptFree;
+    Prompts.task->display = PromptDisplay;
+    Prompts.messages = AL_LoadMessageFile("MopiDX_Message_PlayerAction", TextLanguage);
+    for (GardenMessageWindow& w : Prompts.windows) w = GardenMessageWindow{};
+    PlacePromptWindow(&Prompts.windows[kPromptA], FirstPromptX(), 93.0f);
+    PlacePromptWindow(&Prompts.windows[kPromptB], FirstPromptX() + 1.0f, 94.0f);
+    PlacePromptWindow(&Prompts.windows[kPromptC], SecondPromptX(), 53.0f);
+    PlacePromptWindow(&Prompts.windows[kPromptD], SecondPromptX() + 1.0f, 54.0f);
+    Prompts.codeA = 0;
+    Prompts.codeB = 0;
+    // The button picture spans the panel from W - 246 to W - 48, its rows
+    // holding the two prompts.
+    const auto w = static_cast<int16_t>(ScreenWidth());
+    Prompts.panel = {static_cast<int16_t>(w - 246), static_cast<int16_t>(w - 48), 40, 120, 0, 4096, 0, 4096};
 }
+
+const GardenMessageWindow* AL_GetPromptWindow(int32_t n) {
+    return Prompts.task != nullptr && n >= 0 && n < 4 ? &Prompts.windows[n] : nullptr;
+}
+const GardenSpriteRect* AL_GetPromptPanel() { return Prompts.task != nullptr ? &Prompts.panel : nullptr; }
 
 void AL_HidePrompts(uint32_t bits) { Prompts.hideMask |= bits; }
 void AL_ShowPrompts(uint32_t bits) { Prompts.hideMask &= ~bits; }

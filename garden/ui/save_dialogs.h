@@ -41,3 +41,9 @@ void AL_HidePrompts(uint32_t bits);
 void AL_ShowPrompts(uint32_t bits);
 uint32_t AL_GetPromptHideMask();
 uint8_t AL_GetPromptAlpha();
+// The prompt task's windows (0 first prompt, 1 its shadow, 2 second prompt,
+// 3 its shadow) and the button panel; null while there is no prompt task.
+struct GardenMessageWindow;
+struct GardenSpriteRect;
+const GardenMessageWindow* AL_GetPromptWindow(int32_t n);
+const GardenSpriteRect* AL_GetPromptPanel();

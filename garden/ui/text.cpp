@@ -5,9 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/draw/drawing.h"
+#include "core/frame.h"
 #include "core/load/files.h"
+#include "core/load/texture_packs.h"
 #include "core/message/fonts.h"
+#include "platform/kv/device.h"
+#include "platform/kv/draw_state.h"
 #include "platform/kv/library_heap.h"
+#include "platform/kv/primitives.h"
+#include "platform/kv/texture_formats.h"
 
 GlyphCacheCell GlyphCache[kGlyphCacheCells];
 
@@ -27,6 +34,14 @@ int32_t RefCount;
 std::vector<uint16_t> CachePixels;
 uint32_t Colours[16] = {0xFFFFFFFF};
 int8_t LetterSpacing = 2, LineSpacing = 2, SpaceWidth = 8;
+
+// The cache's texture: its pixels in 4-4-4-4 ARGB, white where a glyph is
+// set and clear elsewhere, so a glyph quad takes its colour from the quad.
+constexpr uint32_t kCacheTextureFormat = 0x902;
+TextureDesc CacheDesc;
+TexListEntry CacheEntry;
+TexList CacheList;
+bool CacheChanged;
 
 constexpr uint16_t kNoBreakCodes[] = {0x8141, 0x8142, 0x8148, 0x8149, 0x8169, 0x8175};
 
@@ -55,8 +70,36 @@ void RenderCell(int32_t cell, const uint8_t* glyph) {
             CachePixels[(y0 + row) * kGlyphCacheWidth + x0 + col] = set ? 0xFFFF : 0;
         }
     }
-    // pending: kvLoadTextureDesc() (the cache texture is reloaded from its pixels)
+    CacheChanged = true;
 }
+
+// Hands the cache's pixels to its texture when cells changed since the last
+// draw; false when there is no texture to draw from.
+bool UploadCache() {
+    if (CachePixels.empty()) return false;
+    if (CacheList.entries == nullptr || !kvIsTexlistLoaded(&CacheList)) {
+        kvMakeTextureDesc(&CacheDesc, CachePixels.data(), kCacheTextureFormat, kGlyphCacheWidth, kGlyphCacheHeight);
+        CacheDesc.size = static_cast<uint32_t>(CachePixels.size() * sizeof(uint16_t));
+        kvMakeTexlistEntry(&CacheEntry, &CacheDesc, kGlyphCacheTextureId, kTexAttrFromMemory | kTexAttrGlobalIndex);
+        TexList list{&CacheEntry, 1};
+        if (LoadTexlist(&list) < 0) return false;
+        CacheList = list;
+    } else if (CacheChanged) {
+        kvUpdateTexture(static_cast<int32_t>(kGlyphCacheTextureId), CachePixels.data());
+    }
+    CacheChanged = false;
+    return true;
+}
+
+void ReleaseCacheTexture() {
+    if (CacheList.entries != nullptr && kvIsTexlistLoaded(&CacheList)) ReleaseTexlistSafe(&CacheList);
+    CacheList = TexList{};
+    CacheEntry = TexListEntry{};
+    CacheDesc = TextureDesc{};
+}
+
+constexpr float kCellU = 24.0f / kGlyphCacheWidth, kCellUSpan = 23.0f / kGlyphCacheWidth;
+constexpr float kCellV = 24.0f / kGlyphCacheHeight, kCellVSpan = 23.0f / kGlyphCacheHeight;
 
 int32_t FindFreeCell() {
     for (int32_t i = 0; i < kGlyphCacheCells; ++i) {
@@ -145,6 +188,7 @@ void AL_TextBegin() {
 
 void AL_TextEnd() {
     if (RefCount == 0 || --RefCount > 0) return;
+    ReleaseCacheTexture();
     CachePixels.clear();
     CachePixels.shrink_to_fit();
 }
@@ -324,6 +368,66 @@ void AL_SetTextColor(int32_t index, uint32_t colour) {
 }
 
 // ---- message files ----
+
+// ---- drawing ----
+
+namespace {
+
+// Draws the first `count` glyphs (all when negative or too many), each row
+// at y + its y x scale y - scroll; rows ending above y or starting below
+// y + limit are left out and a row reaching past the limit is cut there.
+void DrawGlyphs(const GardenText* text, float x, float y, float depth, float scaleX, float scaleY, float scroll,
+                int32_t count, float limit) {
+    if (text == nullptr || text->glyphs == nullptr || LogicPassesLeft != 0) return;
+    if (count < 0 || count > text->glyphCount) count = text->glyphCount;
+    // The screen quads take an inverse distance; the garden's depths in
+    // front of the scene are negative (-1 the nearest).
+    const float z = depth < 0.0f ? std::min(-1.0f / depth, 1.0f) : depth;
+    bool begun = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const GardenGlyph& g = text->glyphs[i];
+        const float top = static_cast<float>(g.y) * scaleY - scroll;
+        const float height = 24.0f * scaleY;
+        if (top + height < 0.0f || top > limit) continue;
+        const float shown = std::min(height, limit - top);
+        if (!begun) {
+            if (!UploadCache()) return;
+            SetTexlist(&CacheList);
+            kvBegin2DPolygons(1);
+            kvSetZCompare(7);
+            kvSetZWrite(0);
+            begun = true;
+        }
+        const float u0 = static_cast<float>(g.cell % kGlyphCacheColumns) * kCellU;
+        const float v0 = static_cast<float>(g.cell / kGlyphCacheColumns) * kCellV;
+        const float left = x + static_cast<float>(g.x) * scaleX;
+        const ScreenRect r{left, y + top, left + 24.0f * scaleX, y + top + shown,
+                           u0, v0, u0 + kCellUSpan, v0 + kCellVSpan * (shown / height)};
+        kvSetRectTexture(0, g.colour);
+        kvDrawRect2D(&r, z);
+    }
+    if (!begun) return;
+    kvSetZCompare(1);
+    kvSetZWrite(1);
+    kvResetTextureFilter();
+}
+
+} // namespace
+
+void AL_DrawText(const GardenText* text, float x, float y, float depth) {
+    DrawGlyphs(text, x, y, depth, 1.0f, 1.0f, 0.0f, -1, 1.0e9f);
+}
+
+void AL_DrawTextScaled(const GardenText* text, float x, float y, float depth, float scale) {
+    DrawGlyphs(text, x, y, depth, scale, scale, 0.0f, -1, 1.0e9f);
+}
+
+void AL_DrawTextClipped(const GardenText* text, float x, float y, float depth, float scaleX, float scrollY,
+                        int32_t count, float top, float scaleY) {
+    DrawGlyphs(text, x, y, depth, scaleX, scaleY, scrollY, count, top);
+}
+
+const TexList* AL_GetGlyphCacheTexList() { return CacheList.entries != nullptr ? &CacheList : nullptr; }
 
 GardenMessageFile* AL_ParseMessageFile(std::vector<uint8_t> bytes) {
     auto* file = new GardenMessageFile{std::move(bytes), {}};

@@ -15,6 +15,7 @@ constexpr int32_t kGlyphCacheWidth = 512, kGlyphCacheHeight = 256;
 constexpr int32_t kDoubleByteGlyphCount = 8836;
 constexpr int32_t kMissingGlyphIndex = 809;  // what a code outside the font draws
 constexpr int32_t kTextCodeLimit = 511;      // codes one string converts to
+constexpr uint32_t kGlyphCacheTextureId = 199990;
 constexpr uint8_t kGlyphAfterSpace = 1, kGlyphLineStart = 2;
 
 struct GardenGlyph {
@@ -69,6 +70,19 @@ bool AL_MakeText(GardenText* text, const uint16_t* codes, int32_t wrapWidth);
 bool AL_MakeTextFromString(GardenText* text, const char* string, int32_t length, int32_t wrapWidth);
 void AL_FreeText(GardenText* text);
 void AL_SetTextColor(int32_t index, uint32_t colour);
+
+// Each glyph a 24 x 24 quad (times the scale) in its colour, in front of
+// everything and writing no depth.
+void AL_DrawText(const GardenText* text, float x, float y, float depth);
+void AL_DrawTextScaled(const GardenText* text, float x, float y, float depth, float scale);
+// The first `count` glyphs (all when negative), each row at y + its y x
+// scaleY - scrollY; rows ending above y or starting below y + top are left
+// out, a row reaching past y + top is cut there.
+void AL_DrawTextClipped(const GardenText* text, float x, float y, float depth, float scaleX, float scrollY,
+                        int32_t count, float top, float scaleY);
+struct TexList;
+// The cache's texture list once something was drawn from it; null before.
+const TexList* AL_GetGlyphCacheTexList();
 
 // Joins the string's Shift-JIS lead and trail bytes into 16-bit codes (one
 // byte a code otherwise), at most kTextCodeLimit of them, zero-terminated.

@@ -18,8 +18,8 @@ import shutil
 import zlib
 from pathlib import Path
 
-from e2e_support import (STAGE_SELECT_READY, check, fresh_kit_run, main, press, read_png, read_trace, run_program,
-                         stage_select_road)
+from e2e_support import (STAGE_SELECT_READY, check, fresh_kit_run, main, pack_share, press, read_png, read_trace,
+                         run_program, stage_select_road)
 
 GARDEN_FILE = "ZIBEXIA_DX_MOPIGARDEN.zbx"
 SIZE = 51232
@@ -97,6 +97,21 @@ def test(args):
     floor = [picture[y][x] for y in range(300, 480, 20) for x in range(0, 640, 40)]
     greens = sum(1 for r, g, b in floor if g > r and g > b and g > 0x30)
     check(greens > len(floor) // 3, "the first garden's floor is not seen: %d of %d pixels" % (greens, len(floor)))
+    # The prompts' button panel spans x 394 to 592 (the screen's width less
+    # 246 and 48) and y 40 to 120, drawn from the button picture.
+    panel_rows, panel_columns = range(44, 117, 4), range(398, 589, 4)
+    shown = pack_share(picture, panel_rows, "al_dx_tex_xybutton", columns=panel_columns)
+    check(shown > 0.9, "the prompts' button panel is not seen: %.2f of its pixels" % shown)
+    beside = pack_share(picture, panel_rows, "al_dx_tex_xybutton", columns=range(200, 380, 4))
+    check(beside < 0.1, "the button picture is drawn beside its panel: %.2f" % beside)
+    # Standing on the ground the player has something before him to act on,
+    # so the second prompt (from x 439, y 53) types its message in white over
+    # the panel; the first prompt (from x 463, y 93) has nothing to say.
+    def whites(left, top):
+        return sum(1 for y in range(top, top + 18) for x in range(left, left + 121)
+                   if min(picture[y][x]) > 200)
+    check(whites(439, 53) > 20, "the second prompt's text is not seen: %d white pixels" % whites(439, 53))
+    check(whites(463, 93) == 0, "the first prompt shows text with nothing to act on: %d" % whites(463, 93))
 
     # 2. The third garden, from its library.
     rows = play(program, run, ENTRY_41, 1000, [THIRD_SHOT])

@@ -15,6 +15,7 @@
 #include "garden/core/main_task.h"
 #include "garden/core/save_file.h"
 #include "garden/ui/save_dialogs.h"
+#include "garden/ui/text.h"
 #include "support/fresh_game.h"
 #include "support/test_temp_folder.h"
 
