@@ -16,6 +16,7 @@
 #include "core/flow/stage.h"
 #include "core/flow/story/story.h"
 #include "core/load/texture_packs.h"
+#include "core/message/fonts.h"
 #include "core/task.h"
 #include "garden/core/main_task.h"
 #include "garden/core/save_file.h"
@@ -137,8 +138,17 @@ struct GardenBuildRow {
     bool water;
 };
 
+// The first garden's hint messages, held while the garden stands.
+GardenMessageFile* GardenHintMessages = nullptr;
+
+void FreeGardenHintMessages() {
+    AL_FreeMessageFile(GardenHintMessages);
+    GardenHintMessages = nullptr;
+}
+
 void GardenDestructor(Task* task) {
     StageTaskRelease(task);
+    FreeGardenHintMessages();
     // pending: AL_FreeOdekakeMessages()
     AL_TextEnd();
     if (AL_GetCurrentStage() != kStageGarden3) AL_FreeStageDll(2);
@@ -153,7 +163,8 @@ void BuildGarden(Task* task, int32_t stage) {
     // pending: AL_CreateGardenCamera()
     AL_TextBegin();
     if (stage == kStageGarden1) {
-        // pending: AL_LoadMessageFile()
+        FreeGardenHintMessages();
+        GardenHintMessages = AL_LoadMessageFile("MopiDX_Message_Hint", TextLanguage);
         LoadGroupPacks({"AL_DX_OBJ_CMN", "AL_DX_ETC", "AL_TEX_COMMON", "AL_OBJECT", "AL_TOY", "al_garden00vg_2d",
                         "al_dx_tex_xybutton"});
     } else {
