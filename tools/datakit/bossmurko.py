@@ -17,6 +17,13 @@ helicopter over the square's corner where its rotor is heard, a patrol car,
 a lamp pole under each of the eight pole tops the creature jumps to, and the
 big clock at the square's far side. Read at a wrong offset, the poles leave
 their tops and the creature perches in the air.
+
+The boss library's land table holds the square itself beside the course
+every land table holds: a floor of tiles round the arena's centre, where the
+player starts and the creature walks, and a low kerb along its sides whose
+entries carry the flag 0x2000 and no drawable bit: the fight shows them as
+it sets up (and hides them under its high camera), so a kerb that draws
+before the fight, or never, shows the flag read wrongly.
 """
 import gamefiles
 import media
@@ -37,6 +44,45 @@ KINDS = object_lists.kinds("murko/form0", folder="bosses")
 # The eight pole tops the creature jumps to (all 65 high); the poles stand
 # under them on the square's ground.
 POLE_TOPS = [(220, 440), (190, 390), (160, 340), (320, 260), (220, 260), (350, 390), (380, 340), (320, 440)]
+
+
+# The square (level 15's land): centre, half size, tiles a side, kerb height.
+SQUARE_CENTRE = (270.0, 0.0, 315.0)
+SQUARE_HALF = 160.0
+SQUARE_TILES = 4
+KERB_HEIGHT = 3.0
+LAND_HIGH_VIEW = 0x2000   # shown by the fight, hidden under its high camera
+
+
+def square_pieces(suffix):
+    """The land pieces of the square, for the boss library's land table
+    (suffix "BOSSMURKO0"); none for the other land tables."""
+    if suffix != "BOSSMURKO0":
+        return []
+    import shapes
+    cx, y, cz = SQUARE_CENTRE
+    step = 2 * SQUARE_HALF / SQUARE_TILES
+    cells = int(step / shapes.CELL)
+    pieces = []
+    for i in range(SQUARE_TILES):
+        for j in range(SQUARE_TILES):
+            x0, z0 = cx - SQUARE_HALF + i * step, cz - SQUARE_HALF + j * step
+            tile = shapes.Patch([(x0, y, z0), (x0 + step, y, z0), (x0, y, z0 + step), (x0 + step, y, z0 + step)],
+                                cells, cells, (0, 1, 0), "square")
+            pieces.append(shapes.Piece([tile], shapes.LAND_SOLID | shapes.LAND_DRAWABLE))
+    low, high = -SQUARE_HALF, SQUARE_HALF
+    top = y + KERB_HEIGHT
+    n = int(2 * SQUARE_HALF / shapes.CELL)
+    for side in (-1, 1):
+        z = cz + side * SQUARE_HALF
+        x = cx + side * SQUARE_HALF
+        kerbs = [shapes.Patch([(cx + low, y, z), (cx + high, y, z), (cx + low, top, z), (cx + high, top, z)], n, 1,
+                              (0, 0, -side), "kerb"),
+                 shapes.Patch([(x, y, cz + low), (x, y, cz + high), (x, top, cz + low), (x, top, cz + high)], n, 1,
+                              (-side, 0, 0), "kerb")]
+        for kerb in kerbs:
+            pieces.append(shapes.Piece([kerb], shapes.LAND_SOLID | shapes.LAND_NEVER_GROUND | LAND_HIGH_VIEW))
+    return pieces
 
 
 def kind(name):
@@ -90,3 +136,50 @@ def check(system, problems):
             problems.append("%s: missing" % name)
     if set(KINDS) - {KINDS[r[0]] for r in square_records()}:
         problems.append("set1500Z.bin: a kind of level 15 is not placed")
+    check_square(system, problems)
+
+
+# Where the fight needs ground: the square's centre, the edge of the circle
+# that holds the player (90 about the centre) and the foot of every pole.
+LEASH_RADIUS = 90.0
+
+
+def ground_points():
+    cx, _, cz = SQUARE_CENTRE
+    edge = [(cx + dx * LEASH_RADIUS, cz + dz * LEASH_RADIUS) for dx, dz in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+    return [(cx, cz)] + edge + [(float(x), float(z)) for x, z in POLE_TOPS]
+
+
+def check_square(system, problems):
+    """Reads the boss library's land table back: level ground at the
+    square's height under every point of ground_points(), and kerb entries
+    that carry the flag 0x2000 without the drawable bit."""
+    import check as kit_check
+    import shapes
+    path = system / "bossmurko0models.dll"
+    if not path.exists():
+        return
+    image = kit_check.Image(path.read_bytes())
+    reader = kit_check.LibraryChecker(image, path.name, system, problems)
+    table = image.u32(image.base + image.exports["___LANDTABLEBOSSMURKO0"])
+    count, _, _, _, _, entries, *_ = reader.fields("hhHHfIIIII", table, kit_check.LAND_TABLE)
+    floors, kerbs = [], 0
+    for e in range(count):
+        *_, node, _, flags = reader.fields("4fIIIII", entries + kit_check.LAND_ENTRY * e, kit_check.LAND_ENTRY)
+        if flags & LAND_HIGH_VIEW:
+            kerbs += 1
+            if flags & shapes.LAND_DRAWABLE:
+                problems.append("%s: kerb entry %d is drawable before the fight shows it" % (path.name, e))
+            continue
+        if not flags & shapes.LAND_SOLID or flags & shapes.LAND_NEVER_GROUND:
+            continue
+        _, model, px, py, pz = reader.fields("II3f", node, 20)
+        points, _, n = reader.fields("III", model, 12)
+        xyz = [reader.fields("3f", points + 12 * i, 12) for i in range(n)]
+        floors.append(([x + px for x, _, _ in xyz], [y + py for _, y, _ in xyz], [z + pz for _, _, z in xyz]))
+    for x, z in ground_points():
+        under = [ys for xs, ys, zs in floors if min(xs) <= x <= max(xs) and min(zs) <= z <= max(zs)]
+        if not any(min(ys) == max(ys) == SQUARE_CENTRE[1] for ys in under):
+            problems.append("%s: no ground of the square under (%g, %g)" % (path.name, x, z))
+    if kerbs == 0:
+        problems.append("%s: the square has no entry with the flag 0x2000" % path.name)

@@ -621,6 +621,8 @@ SURFACE_COLOURS = {
     "water": (0x803070D0, 0x803070D0),
     "wall": (0xFFC83C3C, 0xFF9C2C2C),
     "pad": (0xFFC8A0DC, 0xFFA07CB4),
+    "square": (0xFF5A5A64, 0xFF484852),
+    "kerb": (0xFFB4B4A0, 0xFFB4B4A0),
 }
 
 
@@ -773,4 +775,5 @@ def course_pieces(suffix=""):
     pieces.append(Piece([_cross_wall(2250.0, 90.0, 130.0, 1, "platform side")], solid | LAND_NEVER_GROUND))
     pieces.append(Piece([_cross_wall(WALL_X, 90.0, WALL_TOP, -1, "wall")], solid | LAND_NEVER_GROUND))
     import gub  # Gub's pond beside the course
-    return pieces + gub.pond_pieces() + field_pads(suffix)
+    import bossmurko  # the first water fight's square
+    return pieces + gub.pond_pieces() + field_pads(suffix) + bossmurko.square_pieces(suffix)
