@@ -48,18 +48,16 @@ struct Murko0MotionWork {
 };
 static_assert(sizeof(Murko0MotionWork) <= MotionWork::kBytes);
 
-struct Ctx {
-    Task* task;
-    TaskWork* tw;
-    MurkoBodyWork* w;
-    Vec3& velocity() const { return task->motionWork->As<Murko0MotionWork>()->velocity; }
-};
+Vec3& Velocity(Task* task) { return task->motionWork->As<Murko0MotionWork>()->velocity; }
 
-bool Context(Task* task, Ctx* c) {
-    c->task = task;
-    c->tw = task->work;
-    c->w = SmallWorkRecord<MurkoBodyWork>(task);
-    return c->w != nullptr && task->motionWork != nullptr;
+// An action's steps, on the boss's task, its work and its body record.
+using ActionSteps = void (*)(Task* task, TaskWork* tw, MurkoBodyWork* w);
+
+// Runs an action's steps once the boss has its body record (from the end of
+// its first pass on).
+void RunAction(Task* task, ActionSteps steps) {
+    MurkoBodyWork* w = SmallWorkRecord<MurkoBodyWork>(task);
+    if (w != nullptr && task->motionWork != nullptr) steps(task, task->work, w);
 }
 
 uint8_t& Step(TaskWork* tw) { return tw->subMode; }
@@ -110,11 +108,7 @@ void SetCylinderCentre(TaskWork* tw, int entry, float y) {
 }
 
 // Sink and rise share their steps; rising runs the melt backwards.
-void MeltAction(Task* task, bool rising, uint8_t self) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+void MeltAction(Task* task, TaskWork* tw, MurkoBodyWork* w, bool rising, uint8_t self) {
     MeltList* melt = Murko0Fight.melt;
     switch (Step(tw)) {
     case 0:
@@ -188,11 +182,7 @@ int32_t PickArenaPointTowardPlayer(MurkoBodyWork* w) {
     return a;
 }
 
-void Murko0WalkAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+static void WalkSteps(Task* task, TaskWork* tw, MurkoBodyWork* w) {
     switch (Step(tw)) {
     case 0:
         SetMurko0CollisionSet(tw, 0);
@@ -259,11 +249,9 @@ void Murko0WalkAction(Task* task) {
     }
 }
 
-void Murko0JumpAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+void Murko0WalkAction(Task* task) { RunAction(task, WalkSteps); }
+
+static void JumpSteps(Task* task, TaskWork* tw, MurkoBodyWork* w) {
     const TaskWork* player = MurkoPlayerWork(0);
     const bool toPole = (JumpKind(tw) & 2) != 0 && JumpKind(tw) != 4;
     switch (Step(tw)) {
@@ -318,7 +306,7 @@ void Murko0JumpAction(Task* task) {
         const float before = tw->position.y;
         const auto n = static_cast<float>(JumpCounter(tw));
         tw->position.y = w->ownPoint.y + w->fallSpeed * n - n * n * kHalfGravity;
-        c.velocity().y = tw->position.y - before;
+        Velocity(task).y = tw->position.y - before;
         ++JumpCounter(tw);
         if (Step(tw) == 1) {
             if (tw->position.y < before) {
@@ -355,11 +343,9 @@ void Murko0JumpAction(Task* task) {
     }
 }
 
-void Murko0PoleAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+void Murko0JumpAction(Task* task) { RunAction(task, JumpSteps); }
+
+static void PoleSteps(Task*, TaskWork* tw, MurkoBodyWork* w) {
     if (Step(tw) == 0) {
         Request(w, 1);
         BossMotionStatus &= static_cast<uint8_t>(~kBossMotionHold);
@@ -386,11 +372,9 @@ void Murko0PoleAction(Task* task) {
     }
 }
 
-void Murko0ArmAttackAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+void Murko0PoleAction(Task* task) { RunAction(task, PoleSteps); }
+
+static void ArmAttackSteps(Task* task, TaskWork* tw, MurkoBodyWork* w) {
     const TaskWork* p = MurkoPlayerWork(0);
     const bool high = tw->position.y > kMurko0PerchHeight;
     switch (Step(tw)) {
@@ -482,11 +466,9 @@ void Murko0ArmAttackAction(Task* task) {
     }
 }
 
-void Murko0SpinAttackAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+void Murko0ArmAttackAction(Task* task) { RunAction(task, ArmAttackSteps); }
+
+static void SpinAttackSteps(Task* task, TaskWork* tw, MurkoBodyWork* w) {
     ObjectNode* root = Murko0Node(kMurko0ArmRoot);
     switch (Step(tw)) {
     case 0:
@@ -550,11 +532,9 @@ void Murko0SpinAttackAction(Task* task) {
     }
 }
 
-void Murko0HitAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+void Murko0SpinAttackAction(Task* task) { RunAction(task, SpinAttackSteps); }
+
+static void HitSteps(Task* task, TaskWork* tw, MurkoBodyWork* w) {
     MeltList* melt = Murko0Fight.melt;
     switch (Step(tw)) {
     case 0:
@@ -621,11 +601,9 @@ void Murko0HitAction(Task* task) {
     }
 }
 
-void Murko0SwimToPlayerAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+void Murko0HitAction(Task* task) { RunAction(task, HitSteps); }
+
+static void SwimToPlayerSteps(Task*, TaskWork* tw, MurkoBodyWork* w) {
     if (Step(tw) == 0) {
         SetMurko0CollisionSet(tw, 4);
         if (const TaskWork* p = MurkoPlayerWork(0)) w->target = p->position;
@@ -643,11 +621,9 @@ void Murko0SwimToPlayerAction(Task* task) {
     }
 }
 
-void Murko0SwimToArenaAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+void Murko0SwimToPlayerAction(Task* task) { RunAction(task, SwimToPlayerSteps); }
+
+static void SwimToArenaSteps(Task*, TaskWork* tw, MurkoBodyWork* w) {
     if (Step(tw) == 0) {
         SetMurko0CollisionSet(tw, 4);
         tw->rotation.y = PickArenaPointTowardPlayer(w);
@@ -663,14 +639,16 @@ void Murko0SwimToArenaAction(Task* task) {
     }
 }
 
-void Murko0RiseAction(Task* task) { MeltAction(task, true, kMurko0Rise); }
-void Murko0SinkAction(Task* task) { MeltAction(task, false, kMurko0Sink); }
+void Murko0SwimToArenaAction(Task* task) { RunAction(task, SwimToArenaSteps); }
 
-void Murko0ShoveAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
+void Murko0RiseAction(Task* task) {
+    RunAction(task, [](Task* t, TaskWork* tw, MurkoBodyWork* w) { MeltAction(t, tw, w, true, kMurko0Rise); });
+}
+void Murko0SinkAction(Task* task) {
+    RunAction(task, [](Task* t, TaskWork* tw, MurkoBodyWork* w) { MeltAction(t, tw, w, false, kMurko0Sink); });
+}
+
+static void ShoveSteps(Task*, TaskWork* tw, MurkoBodyWork* w) {
     TaskWork* p = MurkoPlayerWork(0);
     switch (Step(tw)) {
     case 0:
@@ -715,12 +693,10 @@ void Murko0ShoveAction(Task* task) {
     }
 }
 
-void Murko0KnockOffAction(Task* task) {
-    Ctx c;
-    if (!Context(task, &c)) return;
-    TaskWork* tw = c.tw;
-    MurkoBodyWork* w = c.w;
-    Vec3& v = c.velocity();
+void Murko0ShoveAction(Task* task) { RunAction(task, ShoveSteps); }
+
+static void KnockOffSteps(Task* task, TaskWork* tw, MurkoBodyWork* w) {
+    Vec3& v = Velocity(task);
     switch (Step(tw)) {
     case 0: {
         // Away from the player: the angle from him to the boss.
@@ -753,6 +729,8 @@ void Murko0KnockOffAction(Task* task) {
         break;
     }
 }
+
+void Murko0KnockOffAction(Task* task) { RunAction(task, KnockOffSteps); }
 
 void Murko0ResumeAction(Task* task) {
     if (Step(task->work) == kEnd) return;
