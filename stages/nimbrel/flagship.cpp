@@ -1,6 +1,7 @@
 // The flagship: scenery in the first flight; in the second it fights on the
 // boss rail with six turrets, a hatch that opens over its main cannon and a
 // weak point under the hatch that six hits destroy.
+#include "bosses/common/life_gauge.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
@@ -107,14 +108,14 @@ void TimeoutCheck(TaskWork* tw) {
     NimbrelStageState& s = NimbrelStage;
     ++s.fightTimer;
     if (s.fightTimer > kFightTimeout) {
-        s.flagshipLife = 0.0f;
+        BossHitPoints = 0.0f;
         tw->mode = FlagshipMode::Exploding;
     }
 }
 
 void DamageStep(TaskWork* tw) {
     if (HitFlash(tw) > 0) --HitFlash(tw);
-    if (NimbrelStage.flagshipLife <= 0.0f) {
+    if (BossHitPoints <= 0.0f) {
         Destroyed(tw) = 1;
         Countdown(tw) = 360;
         tw->mode = FlagshipMode::Exploding;
@@ -163,8 +164,8 @@ void NimbrelFlagshipWeakPoint(Task* t) {
         NimbrelReleaseLock(t);
         PlaySoundEx(711, nullptr, 0, 0, 120, tw);
         Spark({tw->position.x, tw->position.y, tw->position.z - 115.0f}, 3.0f);
-        NimbrelStage.flagshipLife -= 1.0f;
-        if (NimbrelStage.flagshipLife <= 0.0f) {
+        BossHitPoints -= 1.0f;
+        if (BossHitPoints <= 0.0f) {
             PlaySoundEx(721, nullptr, 0, 0, 120, tw);
             FreeTask(t);
             AddNimbrelFlagshipBonus(NimbrelStage.fightTimer);
@@ -351,7 +352,9 @@ void StartFight(Task* t) {
     tw->mode = FlagshipMode::OpeningPause;
     NimbrelStage.flagshipFlag = 0;
     Countdown(tw) = 120;
-    // pending: CreateBossLifeGaugeChild()
+    // The gauge shows the six hits; its hit points are the ship's life,
+    // which the weak point lowers.
+    CreateBossLifeGaugeChild(0, 0, static_cast<int32_t>(kLife), t);
     t->display = FightDisplay;
 }
 
@@ -373,7 +376,7 @@ void NimbrelFlagshipMain(Task* t) {
     case FlagshipMode::Start:
         t->destructor = nullptr;
         t->display = IdleDisplay;
-        s.flagshipLife = kLife;
+        BossHitPoints = kLife;
         HitFlash(tw) = 0;
         Destroyed(tw) = 0;
         s.fightTimer = 0;

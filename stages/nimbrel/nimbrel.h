@@ -101,7 +101,6 @@ struct NimbrelStageState {
     // flagship
     int32_t fightTimer;
     int32_t vulnerable;
-    float flagshipLife;
     Task* flagship;
 
     int32_t pursuerMode;

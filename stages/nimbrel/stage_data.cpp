@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "bosses/common/life_gauge.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "platform/kv/primitives.h"
@@ -126,7 +127,8 @@ constexpr SpriteFrame FireFrames[8] = {Whole(16, 16, 0), Whole(16, 16, 1), Whole
 // The first flight draws its aircraft, flagship scenery and sky from
 // "SHOOTING1", the second from "SHOOTING2"; both share "SHOOTING0". The
 // tables hold the four stage-object slots (two left empty), then the
-// sprites' own textures.
+// sprites' own textures; the second flight's flagship fight also shows the
+// boss life gauge.
 TexPackTableEntry FirstFlightPacks[] = {
     {"SHOOTING0", &ShootingTexlists[0]},
     {"SHOOTING1", &ShootingTexlists[1]},
@@ -145,6 +147,7 @@ TexPackTableEntry SecondFlightPacks[] = {
     {nullptr, &ReticleTexlist},
     {nullptr, &HudTexlist},
     {nullptr, &FireTexlist},
+    {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
     {nullptr, nullptr},
 };
 

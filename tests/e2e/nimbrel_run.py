@@ -16,7 +16,8 @@ aircraft to the edge of its window: the frame shows the aircraft where the
 rail camera puts it, the sky dome over the top rows and the cloud sea over
 the bottom ones. The trace shows the kinds the first flight's set file
 places created, the pursuer as the flight starts. In the second flight's fight on the boss rail, before the
-flagship first opens its hatch, the frame shows the flagship's hull ahead.
+flagship first opens its hatch, the frame shows the flagship's hull ahead
+and the life gauge of its six hits, whose pack the flight loads as it starts.
 
 Usage: nimbrel_run.py PROGRAM WORK_FOLDER
 """
@@ -25,8 +26,8 @@ from pathlib import Path
 import math
 import sys
 
-from e2e_support import (ROOT, STAGE_SELECT_READY, check, fresh_kit_run, main, modes, near, prepare_run_folder, press,
-                         read_png, read_trace, run_program, stage_select_road)
+from e2e_support import (ROOT, STAGE_SELECT_READY, check, fresh_kit_run, main, modes, near, pack_share,
+                         prepare_run_folder, press, read_png, read_trace, run_program, stage_select_road)
 
 sys.path.insert(0, str(ROOT / "tools" / "datakit"))
 import nimbrel as kit_nimbrel  # noqa: E402
@@ -40,7 +41,8 @@ SLACK = 2
 # packs it loads and the one it must not, its cues (voice, stage frame).
 FLIGHTS = [
     (36, 7, 5900, ["SHOOTING0", "SHOOTING1"], "SHOOTING2", [(491, 8440), (492, 8500), (187, 8899)], False),
-    (37, 6, 7100, ["SHOOTING0", "SHOOTING2"], "SHOOTING1", [(765, 5000), (766, 5190), (767, 5300), (2025, 5480)], True),
+    (37, 6, 7100, ["SHOOTING0", "SHOOTING2", "MURKO_LIFEGAUGE"], "SHOOTING1",
+     [(765, 5000), (766, 5190), (767, 5300), (2025, 5480)], True),
 ]
 CLEAR_TO_RESULT = 900       # passes from the first flight's clear to its result
 SHOT_DOWN_VOICES = {490, 529}
@@ -66,6 +68,10 @@ AIRCRAFT_LEFT = (20, 200)
 FIGHT_VIEW = 12743
 HULL_NOSE_Z, HULL_LOW_Y, HULL_TOP_Y = -1800.0, -295.0, 55.0
 BOSS_RAIL = (-4900.0, -4000.0, 30, -324.0)
+# The gauge of the flagship's six hits: its frame right of x 600 - 6 x 32 - 24,
+# 32 high from y 48.
+GAUGE_PACK = "MURKO_LIFEGAUGE"
+GAUGE_ROWS, GAUGE_COLUMNS = (48, 80), (600 - 6 * 32 - 24, 600)
 TOLERANCE = 12
 
 
@@ -136,7 +142,11 @@ def check_fight_frame(run, level):
     check(abs(cx - width / 2) <= 10 and len(inside) >= 0.6 * len(hull),
           "level %d frame %d: the hull's pixels about x %.0f, %d of %d between rows %.0f and %.0f" %
           (level, SHOTS[level], cx, len(inside), len(hull), high, low))
-    return "hull %d pixels about x %.0f, rows %.0f-%.0f" % (len(hull), cx, high, low)
+    # The boss life gauge at the top right, filling since the fight began.
+    gauge = pack_share(picture, range(GAUGE_ROWS[0], GAUGE_ROWS[1]), GAUGE_PACK, range(GAUGE_COLUMNS[0], GAUGE_COLUMNS[1]))
+    check(gauge > 0.2, "level %d frame %d: the flagship's life gauge is not shown (%.2f of %s's colours)"
+          % (level, SHOTS[level], gauge, GAUGE_PACK))
+    return "hull %d pixels about x %.0f, rows %.0f-%.0f, gauge %.2f" % (len(hull), cx, high, low, gauge)
 
 
 def fly(program, work, kit, level, up, frames, packs, absent, cues, fire):

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "bosses/common/life_gauge.h"
 #include "frontend/screens/result.h"
 #include "nimbrel_fixture.h"
 
@@ -120,7 +121,7 @@ TEST_F(NimbrelStageTest, SecondFlightChangesAt5500AndEndsOnTheBossRailWithTheRes
     EXPECT_EQ(NimbrelStage.flagshipFlag, 0);
     EXPECT_EQ(NimbrelStage.stageFrame, 15);
     EXPECT_EQ(CountTasks(ResultTaskExec), 0);
-    NimbrelStage.flagshipLife = 0.0f;
+    BossHitPoints = 0.0f;
     RunUntilMode(level, NimbrelMode::ResultShown, 2000);
     EXPECT_EQ(level->work->mode, NimbrelMode::ResultShown);
     EXPECT_EQ(NimbrelStage.flagshipFlag, -1);
