@@ -50,13 +50,24 @@ RESULT_PACK, RESULT_BACK = "SCORE_", "SCORE_BACK"
 RESULT_WAIT = 100       # frames from the result's packs to its frame
 
 
-def script_text():
-    lines = []
-    choose_stage_select_entry(lines, ENTRY, CONFIRM)
-    for frame in range(ATTACK_FROM, FRAMES, ATTACK_EVERY):
+def attack(lines, start, end):
+    """Appends the attacks from frame `start` to `end`: every 50 frames a
+    step toward the creature, a jump and the homing attack."""
+    for frame in range(start, end, ATTACK_EVERY):
         lines += ["%d key Up down" % frame, "%d key Up up" % (frame + STEP_FRAMES)]
         press(lines, frame + STEP_FRAMES, "X")
         press(lines, frame + STEP_FRAMES + HOMING_AFTER, "X")
+
+
+def hits_of(states):
+    """The hit action's trace lines as (frame, points the creature had)."""
+    return [(frame, float(text.split()[-1])) for frame, text in states if text.startswith("murko0 state %d " % HIT_ACTION)]
+
+
+def script_text():
+    lines = []
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    attack(lines, ATTACK_FROM, FRAMES)
     return "\n".join(lines) + "\n"
 
 
@@ -95,7 +106,7 @@ def test(args):
 
     # Three hits, each traced as the hit action starts with the points the
     # creature had, and the last melt's end at 0 points.
-    hits = [(frame, float(text.split()[-1])) for frame, text in states if text.startswith("murko0 state %d " % HIT_ACTION)]
+    hits = hits_of(states)
     check([hp for _, hp in hits] == [3.0, 2.0, 1.0, 0.0] and hits[0][0] > ATTACK_FROM,
           "the creature was not hit down to 0 points: %s" % states)
     result = first_frame(rows, "load", RESULT_PACK, hits[-1][0])

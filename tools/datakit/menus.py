@@ -31,11 +31,14 @@ DAMAGED_SAVE = "ZibexDX03.zbx"
 UNNUMBERED_SAVE = "ZibexDXab.zbx"
 # The progress save: 7 hours 5 minutes played, Torvy played last, Zibex's
 # and Torvy's stories open, Zibex's finished, his first two stages open (so
-# trial play and mission mode are offered) and 21 emblems (so the console).
+# trial play and mission mode are offered), his last boss cleared (so the
+# trial's boss row offers his series of fights, from the first water fight)
+# and 21 emblems (so the console).
 PROGRESS_FRAMES = (7 * 60 + 5) * 3600
 PROGRESS_LAST_CHARACTER = 2
 PROGRESS_FLAGS = [65, 66, 72]
-PROGRESS_OPEN_LEVELS = [(0, 1), (0, 2)]  # (character, level)
+ZIBEX_BOSS_ROW = 22  # the level of Zibex's boss row in the trial's list
+PROGRESS_OPEN_LEVELS = [(0, 1), (0, 2), (0, ZIBEX_BOSS_ROW)]  # (character, level)
 PROGRESS_EMBLEMS = 21
 EMBLEM_FIELD = 576
 STAGE_CLEAR_COUNTS = 840
