@@ -18,6 +18,8 @@
 #include "core/ids.h"
 #include "core/task.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
+#include "player/collision/collision_info.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
 
@@ -220,6 +222,44 @@ TEST_F(Murko0FightTest, ThirdHitClearsTheStageOnceAfterTheMelt) {
     EXPECT_EQ(ClearTasks(), 1);
     EXPECT_EQ(BossHitPoints, 0.0f);
     EXPECT_EQ(CurrentBossWork, nullptr) << "nothing reaches the freed boss";
+}
+
+// A player's body at attack strength 1 (a jump or a homing attack) meets the
+// creature as the collision pass pairs them: on the head it hurts it, on
+// the body (defence 2) it does not.
+TEST_F(Murko0FightTest, AnAttackOnTheHeadHurtsItOneOnTheBodyDoesNot) {
+    struct Case {
+        const char* what;
+        Vec3 offset;   // of the player's body centre from the creature's feet
+        bool hurts;
+    };
+    const Case cases[] = {
+        {"head, from above", {0.0f, 15.0f + 4.0f, 0.0f}, true},
+        {"body, from the side", {8.0f, 7.5f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TaskWork* player = AddPlayer({270.0f, 0.0f, 390.0f});
+        TaskWork* boss = StartFight();
+        ASSERT_NE(boss, nullptr);
+        // The body every character has: attacks reach objects and enemies.
+        const CollisionEntry body{0, kShapeBody, 0x07, 0x40 | 0x80 | 1 | 1 << 2, kEntryWorldCentre | kEntryDamageable,
+                                  {0.0f, 0.0f, 0.0f}, 4.0f, 4.0f, 0.65f, 0, {0, 0, 0}};
+        ASSERT_NE(InitCollision(TestPlayerTask(), &body, 1, 0), 0u);
+        ResetCollisionLists();
+        Pass();
+        ASSERT_EQ(boss->mode, kMurko0Walk);
+        const Vec3 at{boss->position.x + c.offset.x, boss->position.y + c.offset.y, boss->position.z + c.offset.z};
+        player->position = {at.x, at.y - 4.0f, at.z};
+        player->collision->entries[0].centre = at;
+        RegisterCollision(player);
+        RunCollisionChecks();
+        Pass();
+        EXPECT_EQ(boss->mode == kMurko0Hit, c.hurts) << "mode " << static_cast<int>(boss->mode);
+        FreeCollision(player);
+    }
 }
 
 TEST_F(Murko0FightTest, ClockGainsAMinuteEvery361Passes) {

@@ -19,3 +19,5 @@ TaskWork* AddTestPlayer(Vec3 at) {
 }
 
 void ClearTestPlayers() { ClearPlayerSlotTables(); }
+
+Task* TestPlayerTask() { return PlayerTasks[0]; }
