@@ -85,6 +85,53 @@ def square_pieces(suffix):
     return pieces
 
 
+# The boss library's own shapes. The arm (objects 0 to 7) is a chain of
+# nodes one unit apart along +x, node 7 the claw, as far out as the fight
+# reaches for it; the fight stretches nodes 1 to 3. The liquid mesh (object
+# 74) is a low dome of LIQUID_VERTICES vertices: vertex 0 its top, the rest in
+# rings of RING_POINTS about it (one spare vertex at the top again), the
+# outer ring holding the rim vertices the fight probes the ground under.
+ARM_NODES = 8
+ARM_STEP = 1.0
+LIQUID_OBJECT = 74
+LIQUID_VERTICES = 332
+LIQUID_RIM = (1, 61, 106, 151, 181, 226, 286, 331)
+LIQUID_RINGS, RING_POINTS = 10, 33
+LIQUID_RADIUS, LIQUID_HEIGHT = 10.0, 2.0
+
+
+def liquid_mesh():
+    """(points, triangles) of the liquid mesh, the rim vertices on its edge."""
+    import math
+    points = [(0.0, LIQUID_HEIGHT, 0.0)]
+    for ring in range(1, LIQUID_RINGS + 1):
+        r = LIQUID_RADIUS * ring / LIQUID_RINGS
+        for j in range(RING_POINTS):
+            a = 2 * math.pi * j / RING_POINTS
+            points.append((r * math.cos(a), LIQUID_HEIGHT * (1 - (r / LIQUID_RADIUS) ** 2), r * math.sin(a)))
+    points.append(points[0])
+
+    def at(ring, j):
+        return 1 + (ring - 1) * RING_POINTS + j % RING_POINTS
+
+    triangles = []
+    for j in range(RING_POINTS):
+        triangles += [0, at(1, j + 1), at(1, j)]
+        for ring in range(1, LIQUID_RINGS):
+            a, b, c, d = at(ring, j), at(ring, j + 1), at(ring + 1, j), at(ring + 1, j + 1)
+            triangles += [a, b, c, b, d, c]
+    # Renumber so the rim vertices carry their numbers: outer-ring points
+    # spread round the edge trade places with the vertices that had them.
+    order = list(range(len(points)))   # order[final] = natural
+    step = RING_POINTS // len(LIQUID_RIM)
+    for i, final in enumerate(LIQUID_RIM):
+        natural = at(LIQUID_RINGS, i * step)
+        here = order.index(natural)
+        order[here], order[final] = order[final], natural
+    final_of = {natural: final for final, natural in enumerate(order)}
+    return [points[n] for n in order], [final_of[v] for v in triangles]
+
+
 def kind(name):
     return KINDS.index(name)
 

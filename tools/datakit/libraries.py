@@ -457,6 +457,7 @@ def hammer_board_texlist(src):
 MURKO0_TEXTURES = 4
 MURKO0_BODY_ACTIONS = 17
 MURKO0_BODY_HALF = (8.0, 10.0, 8.0)
+MURKO0_ARM_NODES, MURKO0_LIQUID = 8, 74   # bossmurko's arm and liquid mesh
 
 
 def murko0_body_action(src, k):
@@ -466,6 +467,41 @@ def murko0_body_action(src, k):
         src.add("Act murko0_act%d = {&%s, &%s};" % (k, node, src.element_motion(k)))
         return "murko0_act%d" % k
     return src.once(("murko0 action", k), make)
+
+
+def murko0_arm(src):
+    """The arm's chain, objects 0 to 7: each node a box one step out from
+    its parent along +x, the claw (node 7) larger."""
+    import bossmurko
+
+    def make():
+        child = "0"
+        for k in reversed(range(bossmurko.ARM_NODES)):
+            half = (1.5, 1.5, 1.5) if k == bossmurko.ARM_NODES - 1 else (0.6, 0.5, 0.5)
+            model = src.box_model(half, 0xFFFFFFFF, 0)
+            position = (0.0, 0.0, 0.0) if k == 0 else (bossmurko.ARM_STEP, 0.0, 0.0)
+            child = "&" + src.node(model, position, child, name="murko0_arm%d" % k)
+        return ["murko0_arm%d" % k for k in range(bossmurko.ARM_NODES)]
+    return src.once("murko0 arm", make)
+
+
+def murko0_liquid(src):
+    """The liquid mesh (object 74): bossmurko.liquid_mesh() wearing the
+    list's water texture (number 2)."""
+    import bossmurko
+
+    def make():
+        points, triangles = bossmurko.liquid_mesh()
+        n = len(points)
+        src.add("V3 murko0_liquid_p[%d] = {%s};\nV3 murko0_liquid_n[%d] = {%s};" % (
+            n, ", ".join(vec(p) for p in points), n, ", ".join(vec((0, 1, 0)) for _ in points)))
+        src.add("short murko0_liquid_t[%d] = {%s};" % (len(triangles), ", ".join(str(v) for v in triangles)))
+        src.add("Mesh murko0_liquid_mesh[1] = {{0, %d, murko0_liquid_t, 0, 0, 0, 0, 0}};" % (len(triangles) // 3))
+        src.add("Mat murko0_liquid_m[1] = {{0xFFFFFFFF, 0, 8, 2, %s}};" % hexa(shapes.MAT_NO_LIGHTING | shapes.MAT_TEXTURED))
+        src.add("Mdl murko0_liquid_mdl = {murko0_liquid_p, murko0_liquid_n, %d, murko0_liquid_mesh, murko0_liquid_m, 1, 1, "
+                "{0, 0, 0}, %s, 0};" % (n, num(bossmurko.LIQUID_RADIUS)))
+        return src.node("murko0_liquid_mdl", name="murko0_liquid")
+    return src.once("murko0 liquid", make)
 
 
 def element(src, export, k, names):
@@ -481,6 +517,10 @@ def element(src, export, k, names):
         return "&" + src.once("hammer board", lambda: hammer_board_texlist(src))
     if export == "___BOSSMURKO0_TEXLISTS" and k == 0:
         return "&" + src.texlist(0, MURKO0_TEXTURES, names)
+    if export == "___BOSSMURKO0_OBJECTS" and k < MURKO0_ARM_NODES:
+        return "&" + murko0_arm(src)[k]
+    if export == "___BOSSMURKO0_OBJECTS" and k == MURKO0_LIQUID:
+        return "&" + murko0_liquid(src)
     if export == "___BOSSMURKO0_ACTIONS" and k < MURKO0_BODY_ACTIONS:
         return "&" + murko0_body_action(src, k)
     if export.endswith("_TEXLISTS"):
