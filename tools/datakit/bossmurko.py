@@ -230,3 +230,21 @@ def check_square(system, problems):
             problems.append("%s: no ground of the square under (%g, %g)" % (path.name, x, z))
     if kerbs == 0:
         problems.append("%s: the square has no entry with the flag 0x2000" % path.name)
+    check_liquid(image, reader, path.name, problems)
+
+
+def check_liquid(image, reader, name, problems):
+    """The liquid mesh read back: LIQUID_VERTICES vertices, the rim vertices
+    the farthest from its middle."""
+    objects = image.base + image.exports["___BOSSMURKO0_OBJECTS"]
+    node = image.u32(objects + 4 * LIQUID_OBJECT)
+    _, model, *_ = reader.fields("II3f", node, 20)
+    points, _, count = reader.fields("III", model, 12)
+    if count < LIQUID_VERTICES:
+        problems.append("%s: the liquid mesh has %d vertices, not %d" % (name, count, LIQUID_VERTICES))
+        return
+    reach = [sum(c * c for c in reader.fields("3f", points + 12 * i, 12)[0::2]) for i in range(count)]
+    edge = max(reach)
+    off = [i for i in LIQUID_RIM if reach[i] < edge * 0.999]
+    if off:
+        problems.append("%s: rim vertices %s of the liquid mesh are not on its edge" % (name, off))
