@@ -177,6 +177,12 @@ const Undrawn kDrawsNothing[] = {
     {"SND_ENG", "engine sound source: no model", Level::Aerolune},
     {"NEXT ACT", "act trigger: a collision cylinder only", Level::Aerolune},
     // The silhouettes draw on the cloud sea only when they fly within 200 above it.
+    // The water fight's static pieces keep their node of the square and
+    // run and draw nothing themselves.
+    {"O GRAS0", "static piece: keeps its node of the square; exec and display do nothing", Level::Murko0},
+    {"O GRAS1", "static piece: keeps its node of the square; exec and display do nothing", Level::Murko0},
+    {"O GRAS2", "static piece: keeps its node of the square; exec and display do nothing", Level::Murko0},
+    {"O GRAS3", "static piece: keeps its node of the square; exec and display do nothing", Level::Murko0},
     {"S_WING", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
     {"S_MAP", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
     {"S_OBJ", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
@@ -202,13 +208,6 @@ const Pending kPendingDraws[] = {
     {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
                                           "starts on a surface found above its point, not on land below it: on act 0's "
                                           "floor the search finds land below only)"},
-    {Level::Murko0, 0, "RING   ", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
-    {Level::Murko0, 0, "O GRAS0", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
-    {Level::Murko0, 0, "O GRAS1", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
-    {Level::Murko0, 0, "O GRAS2", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
-    {Level::Murko0, 0, "O GRAS3", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
-    {Level::Murko0, 0, "O_POLE", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
-    {Level::Murko0, 0, "O BCLOCK", "F", "drew nothing in its first 120 passes of the first water fight, where the kinds that other levels see (the ring too) also draw nothing: the fight's opening camera circles the creature, away from the start the run places each kind ahead of; not yet traced"},
     {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
     {Level::Tidemarl, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Tidemarl, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
@@ -549,7 +548,7 @@ struct Outcome {
     bool spawned = false;
     int draws = 0;         // device draws of the kind's tasks
     int late = 0;          // late entries they queued
-    Vec3 player{}, camera{};
+    Vec3 player{}, camera{}, cameraTarget{};
     uint64_t allDraws = 0; // every task's, the run's whole
 };
 
@@ -588,6 +587,7 @@ Outcome PlayAct(int level, int act, int passes, bool untilDrawn, host::input::Sc
     out.draws = DeviceDraws;
     if (PlayerTaskWorks[0] != nullptr) out.player = PlayerTaskWorks[0]->position;
     out.camera = CameraData.position;
+    out.cameraTarget = CameraData.target;
     StopStage();
     CleanUpStage();
     ReleaseStageFiles(0);
@@ -611,7 +611,15 @@ Ahead ProbeAhead(const SetStems& stems, int level, int act, int character, host:
     Ahead a;
     a.playing = probe.playing;
     a.at = probe.player;
-    const float dx = probe.player.x - probe.camera.x, dz = probe.player.z - probe.camera.z;
+    float dx = probe.player.x - probe.camera.x, dz = probe.player.z - probe.camera.z;
+    // A camera that looks away from the player (a fight's opening turning
+    // round the boss) has the kinds ahead of itself, where it looks.
+    const float lx = probe.cameraTarget.x - probe.camera.x, lz = probe.cameraTarget.z - probe.camera.z;
+    if (dx * lx + dz * lz < 0.0f) {
+        a.at = {probe.camera.x, probe.player.y, probe.camera.z};
+        dx = lx;
+        dz = lz;
+    }
     const float d = std::sqrt(dx * dx + dz * dz);
     if (d > 1.0f) {
         a.dx = dx / d;
