@@ -22,6 +22,7 @@
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/player_slots.h"
+#include "stages/tidemarl/pose.h"
 
 Action* BatAction = nullptr;
 Action* SpiderAction = nullptr;
@@ -237,11 +238,7 @@ void MoveThread(TaskWork* tw) {
 }
 
 void DrawSpider(TaskWork* tw) {
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    PushObjectPose(tw);
     kvScale(nullptr, tw->scale.x, tw->scale.x, tw->scale.x);
     DrawAction(SpiderAction, Frame(tw));
     kvPopMatrix1();

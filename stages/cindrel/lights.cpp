@@ -23,6 +23,7 @@
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
+#include "stages/tidemarl/pose.h"
 
 CindrelLightModels CindrelLights{};
 
@@ -63,14 +64,6 @@ SpriteFxParams FireAt(const Vec3& p, float size) {
 Vec3 Yawed(const Vec3& v, int32_t yaw) {
     const float c = kvCos(yaw), s = kvSin(yaw);
     return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
-}
-
-void PushPose(const TaskWork* tw) {
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
 }
 
 void RegisterAndClear(Task* task) {
@@ -138,7 +131,7 @@ void DrawLight(Task* task) {
     if (LogicPassesLeft != 0 || CindrelLights.lightBody == nullptr) return;
     const TaskWork* tw = task->work;
     SetStageObjectTexlist();
-    PushPose(tw);
+    PushObjectPose(tw);
     LateDrawModelCulled(CindrelLights.lightBody, 4, 1.0f);
     if (const ObjectNode* part = CindrelLights.lightPart; part != nullptr && part->model != nullptr) {
         kvTranslate(nullptr, part->position.x, part->position.y, part->position.z);
@@ -163,7 +156,7 @@ void DrawGrave(Task* task) {
     const TaskWork* tw = task->work;
     const float s = SizeFactor(tw->scale.x);
     SetStageObjectTexlist();
-    PushPose(tw);
+    PushObjectPose(tw);
     kvScale(nullptr, s, s, s);
     DrawModelCulled(CindrelLights.grave, s);
     if (CindrelLights.graveSwing != nullptr) {
@@ -211,7 +204,7 @@ void DrawSkull(Task* task) {
     const TaskWork* tw = task->work;
     const float s = SizeFactor(tw->scale.x);
     SetStageObjectTexlist();
-    PushPose(tw);
+    PushObjectPose(tw);
     if constexpr (Stick) {
         const ObjectNode* place = SkullPlace(tw);
         if (CindrelLights.boneStick != nullptr && CindrelLights.boneStick->model != nullptr) {
@@ -263,7 +256,7 @@ void SetUpSkull(Task* task) {
 void DrawVent(Task* task) {
     if (LogicPassesLeft != 0 || CindrelLights.vent == nullptr) return;
     SetStageObjectTexlist();
-    PushPose(task->work);
+    PushObjectPose(task->work);
     DrawModelCulled(CindrelLights.vent, 1.0f);
     kvPopMatrix1();
 }
@@ -283,7 +276,7 @@ void DrawGear(Task* task) {
     if (LogicPassesLeft != 0 || CindrelLights.gear == nullptr) return;
     TaskWork* tw = task->work;
     SetStageObjectTexlist();
-    PushPose(tw);
+    PushObjectPose(tw);
     DrawAction(CindrelLights.gear, Frame(tw));
     kvPopMatrix1();
 }
@@ -309,7 +302,7 @@ void DrawOgl(Task* task) {
     const uint32_t saved = kvDrawControl;
     kvSetDrawControl(kDrawControlOgl);
     SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
-    PushPose(tw);
+    PushObjectPose(tw);
     DrawAction(CindrelLights.ogl, Frame(tw));
     kvPopMatrix1();
     ResetMaterial();

@@ -15,6 +15,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
+#include "stages/tidemarl/pose.h"
 
 ObjectNode* CindrelPropModels[kPropCount] = {};
 Action* CindrelRelayAction = nullptr;
@@ -70,14 +71,6 @@ void TableCollision(Task* task, const PropRow& row) {
     }
 }
 
-void PushPose(const TaskWork* tw) {
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-}
-
 float Largest(const Vec3& s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
 
 template <int Kind>
@@ -91,7 +84,7 @@ void DrawOwnProp(Task* task) {
         kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
         if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
     } else {
-        PushPose(tw);
+        PushObjectPose(tw);
     }
     float culling = 1.0f;
     if constexpr (Kind != kPropSignboard) {
@@ -224,7 +217,7 @@ void DrawRelayPost(Task* task) {
     if (LogicPassesLeft != 0 || CindrelRelayAction == nullptr) return;
     const TaskWork* tw = task->work;
     SetStageObjectTexlist();
-    PushPose(tw);
+    PushObjectPose(tw);
     DrawAction(CindrelRelayAction, tw->scale.x);
     kvPopMatrix1();
 }
