@@ -29,7 +29,6 @@ const Vec3 BreakStepOffsets[kBreakStepShapes] = {
 
 namespace {
 
-constexpr float kFloorRangeSq = 302500.0f;
 constexpr int32_t kMaxCount = 50;
 constexpr float kGroupStep = -60.0f;
 constexpr int8_t kColumnCodes[4] = {-4, -2, 2, 4};
@@ -104,7 +103,10 @@ void SetUpAssembly(Task* task) {
 } // namespace
 
 void BreakStepMain(Task* task) {
-    if (KillIfOutOfRangeSq(task, kFloorRangeSq)) return;
+    // The floor ends where it spawns, at its row's range: ending it sooner,
+    // inside the range the manager spawns it in, would have it built afresh
+    // every pass between the two, broken blocks and all.
+    if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
     if (tw->mode == 0) {
         task->display = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/draw/model_drawers.h"
+#include "core/draw/stage_lights.h"
 #include "core/flow/game_state.h"
 #include "core/frame.h"
 #include "core/game_random.h"
@@ -242,5 +243,111 @@ void DrawCindrelRock(Task* task) {
     if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
     kvScale(nullptr, s.x, s.y, s.z);
     DrawObjectCulled(tree, std::max({s.x, s.y, s.z}));
+    kvPopMatrix1();
+}
+
+// ---- the large rock formation ----
+
+Action* DekaAction = nullptr;
+
+namespace {
+
+enum DekaMode : int8_t { kDekaWaiting = 1, kDekaCollapsing = 2, kDekaDown = 3 };
+constexpr float kDekaScale = 0.1f, kDekaRaise = 60.0f, kDekaDefaultTrigger = 500.0f;
+constexpr float kDekaLiveRadius = 200.0f;
+constexpr int32_t kDekaCollapseSound = 124, kDekaLandSound = 128;
+
+float& Progress(TaskWork* tw) { return tw->scale.z; }
+
+// The collision node, raised by `raise` over the rock.
+void BuildDekaNode(Task* task, float raise, uint32_t flags) {
+    TaskWork* tw = task->work;
+    if (DekaAction == nullptr || DekaAction->object == nullptr) return;
+    const ObjectNode* tree = DekaAction->object;
+    ObjectNode* node = AllocDynamicObject();
+    if (node == nullptr) return;
+    node->flags = kNodeNoChildren;
+    node->model = tree->model;
+    node->position = {tw->position.x, tw->position.y + raise, tw->position.z};
+    node->rotation[0] = node->rotation[2] = 0;
+    node->rotation[1] = tw->rotation.y;
+    node->scale = {kDekaScale, kDekaScale, kDekaScale};
+    node->child = tree->child;
+    node->sibling = tree->sibling;
+    tw->objectPtr = node;
+    RegisterDynamicCollision(flags, task, node);
+}
+
+void FollowDeka(Task* task, float raise) {
+    TaskWork* tw = task->work;
+    auto* node = static_cast<ObjectNode*>(tw->objectPtr);
+    if (node == nullptr) return;
+    node->position = {tw->position.x, tw->position.y + raise, tw->position.z};
+    node->rotation[1] = tw->rotation.y;
+    if (FindPlayerInSphere(&tw->position, kDekaLiveRadius)) tw->flags |= kCollisionLive;
+    else tw->flags &= static_cast<uint16_t>(~kCollisionLive);
+}
+
+bool DekaTriggered(TaskWork* tw) {
+    if (GetCurrentCharacter() == Character::Q702) return AreDynamitesWithIdArmed(static_cast<int32_t>(tw->scale.x)) != 0;
+    return FindPlayerInSphere(&tw->position, tw->scale.y) != 0;
+}
+
+} // namespace
+
+void DekaMain(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    switch (tw->mode) {
+    case 0:
+        if (tw->scale.y < 1.0f) tw->scale.y = kDekaDefaultTrigger;
+        Progress(tw) = 0.0f;
+        DrawDeka(task);
+        task->display = DrawDeka;
+        task->destructor = ReleaseDynamicObject;
+        tw->mode = kDekaWaiting;
+        return;
+    case kDekaWaiting:
+        if (DekaTriggered(tw)) {
+            tw->mode = kDekaCollapsing;
+            PlaySoundAtPos(kDekaCollapseSound, nullptr, 0, 0x60, tw->position.x, tw->position.y, tw->position.z);
+            BuildDekaNode(task, kDekaRaise, 0x8000000);
+        }
+        DrawDeka(task);
+        return;
+    case kDekaCollapsing:
+        Progress(tw) += 0.5f;
+        // The collision sinks with the rock over the collapse.
+        FollowDeka(task, std::max(0.0f, kDekaRaise - Progress(tw)));
+        if (Progress(tw) > 119.0f) {
+            tw->mode = kDekaDown;
+            ReleaseDynamicObject(task);
+            tw->objectPtr = nullptr;
+            BuildDekaNode(task, 0.0f, 0x1);
+        }
+        if (Progress(tw) == 44.0f) {
+            // pending: SpawnBossSmokePuffs()
+        }
+        if (Progress(tw) == 54.0f)
+            PlaySoundAtPos(kDekaLandSound, nullptr, 0, 0x60, tw->position.x, tw->position.y, tw->position.z);
+        [[fallthrough]];
+    default:
+        DrawDeka(task);
+        if (tw->mode == kDekaDown) FollowDeka(task, 0.0f);
+        return;
+    }
+}
+
+void DrawDeka(Task* task) {
+    if (LogicPassesLeft != 0 || DekaAction == nullptr) return;
+    TaskWork* tw = task->work;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    kvScale(nullptr, kDekaScale, kDekaScale, kDekaScale);
+    ScaleLightPaletteVector(kDekaScale);
+    DrawAction(DekaAction, 2.0f * std::min(Progress(tw), 59.0f));
+    RestoreLightPaletteVector();
     kvPopMatrix1();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Cindrel's rocks: the scalable rock in six shapes ("O ZAKO"), the same rock
 // that Q-702's armed dynamite blasts away ("O ZAKO_B") and the pole in two
-// shapes ("O BPOLE"); each is solid while a player is near.
+// shapes ("O BPOLE"); each is solid while a player is near. "O DEKA" is a
+// large rock formation that collapses into a heap of rubble.
 #include <cstdint>
 
 #include "platform/kv/math.h"
 
+struct Action;
 struct ObjectNode;
 struct Task;
 
@@ -36,3 +38,8 @@ void ZakoMain(Task* task);
 void ZakoBMain(Task* task);
 void RockPoleMain(Task* task);
 void DrawCindrelRock(Task* task);
+
+// The formation's collapse, 120 frames; null until bound.
+extern Action* DekaAction;
+void DekaMain(Task* task);
+void DrawDeka(Task* task);

@@ -1,7 +1,8 @@
 #pragma once
 // Cindrel's own stage data, built into the program: the land of its three
 // acts (straight roads through the acts' fixed points), the sky and cloud
-// models, the lava and rock-pile stand-ins, its texture lists.
+// models, the lava surfaces, its texture lists, and the stand-ins of its
+// placed kinds (the game's data gives no models of them).
 // BindCindrelStageData puts them where the game looks for them.
 #include <cstdint>
 

@@ -9,6 +9,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/ids.h"
 #include "frontend/menus/menus.h"
+#include "platform/sound/sound_banks.h"
 #include "platform/sound/sound_game_link.h"
 #include "platform/sound_fixtures.h"
 
@@ -150,6 +151,23 @@ TEST_F(SoundSets, FieldsAndSceneSequencesAddTheirSets) {
     SceneSequenceSet = -1;
     LoadGameKindSoundBank();
     for (int s = 0; s < kBankSlotCount; ++s) EXPECT_EQ(SeBankSlots[s], nullptr) << s;
+}
+
+// The volcano plays its ambient loops and the updraft's hum (966, 968, 970:
+// members 0, 2 and 4 of the bank in slot 5), so its set must fill slot 5.
+TEST_F(SoundSets, TheVolcanoFillsTheSlotOfItsLoopsAndUpdraft) {
+    const std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    banks({"COMMON_BANK00", "AREA33_BANK01", "CHECK_SHEET_BANK02", "ENEMY_SET_BANK04"});
+    writeFile(folder.path() / "SYSTEM" / "SoundData" / "SE" / "AREA33_BANK05.dat",
+              buildArchive({{"B05_00_00.wav", wave}, {"B05_00_02.wav", wave}, {"B05_00_04.wav", wave}}));
+    play(Level::Cindrel, Character::Zibex);
+    LoadLevelSoundBanks();
+    EXPECT_EQ(loaded(5), "AREA33_BANK05");
+    for (int member : {0, 2, 4}) {
+        uint32_t size = 0;
+        EXPECT_NE(FindBankSound(5, member, &size), nullptr) << "member " << member;
+        EXPECT_EQ(size, wave.size());
+    }
 }
 
 TEST_F(SoundSets, SetNumbersOutsideTheTableLoadNothing) {

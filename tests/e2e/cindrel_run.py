@@ -14,9 +14,8 @@ the rising lava's sound 130 and the result screen's packs after act 1
 began; in act 2 its land pack, music 73 and the result screen; a spawn of
 every kind each act's set file places; and when saved frames show act 0's
 sky and lava in their packs' colours, act 1's land and the result screens.
-The acts' ambient loops (966, 968) and the updraft's hum (970) come from
-the fifth sound bank, which the level's sound set leaves empty, so the
-trace cannot show them.
+Act 1's ambient loop (968) plays after act 1 began and act 2's updraft
+hum (970) after act 2 began.
 
 Usage: cindrel_run.py PROGRAM WORK_FOLDER
 """
@@ -48,6 +47,7 @@ ACT2_SHOT, RESULT_SHOT_2 = 1080, 1250
 RUN_TIMEOUT = 480
 MUSIC = {0: 73, 1: 74, 2: 73}
 LAVA_SOUND = 130
+ACT1_AMBIENT, UPDRAFT_SOUND = 968, 970
 RESULT_PACK = "SCORE_"   # the act's or the round's result screen
 TOLERANCE = 12
 
@@ -130,6 +130,8 @@ def test(args):
         music = first_frame(rows, "music", "track %d " % MUSIC[act], begun)
         check(music is not None, "act %d's music %d did not start after frame %d" % (act, MUSIC[act], begun))
     check(first_frame(rows, "sound", "start %d " % LAVA_SOUND, act1) is not None, "the rising lava was not heard")
+    check(first_frame(rows, "sound", "start %d " % ACT1_AMBIENT, act1) is not None,
+          "act 1's ambient loop %d was not heard" % ACT1_AMBIENT)
     cleared = first_frame(rows, "load", RESULT_PACK, act1)
     check(cleared is not None and ACT1_SHOT < cleared < RESULT_SHOT_1,
           "the result screen's %s was not loaded after act 1's run began: %s" % (RESULT_PACK, cleared))
@@ -154,6 +156,8 @@ def test(args):
     rows, stage, pictures2 = play(program, work / "act2", ACT2_ENTRY, [ACT2_RUN], FRAMES_2, shots2)
     act2 = land_start(rows, 2, stage)
     check(first_frame(rows, "music", "track %d " % MUSIC[2], act2) is not None, "act 2's music did not start")
+    check(first_frame(rows, "sound", "start %d " % UPDRAFT_SOUND, act2) is not None,
+          "act 2's updraft %d was not heard" % UPDRAFT_SOUND)
     cleared2 = first_frame(rows, "load", RESULT_PACK, act2)
     check(cleared2 is not None and ACT2_RUN[0] < cleared2 < RESULT_SHOT_2,
           "the result screen's %s was not loaded after act 2's run began: %s" % (RESULT_PACK, cleared2))

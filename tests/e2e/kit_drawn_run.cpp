@@ -169,6 +169,8 @@ const Undrawn kDrawsNothing[] = {
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},
+    {"Ex Rock", "takes itself out on its first pass: never drawn", Level::Cindrel, kEveryAct},
+    {"O MT KUSA", "the grass grows in act 2 only: in acts 0 and 1 it does nothing", Level::Cindrel, Acts({0, 1})},
     // The fortress's invisible kinds: a wall, emitters, markers and triggers.
     {"W_WALL", "wind wall: a collision shape that shelters the player from the tail wind", Level::Aerolune},
     {"TRAIL", "smoke emitter: the sky task draws its puffs as lines", Level::Aerolune},

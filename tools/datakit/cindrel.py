@@ -15,8 +15,10 @@ Act 0 runs along the top of the climb past the rock piles, over the lava
 sea, off a cliff and on along the floor, past a "MagmaCnt" and lava pools,
 to the spot that leads on to act 1. Act 1 goes on along the same line: a
 "MagmaCnt" that raises the lava sea, lava pools with rafts beside the road,
-then the clear marker. Act 2 runs along the volcano's floor, past a ladder
-and a vent, to its clear marker.
+then lamps, graves and burning skulls, then the clear marker. Act 2 runs
+along the volcano's floor, past a ladder, a vent, the rocking bridge, the
+lid, the pulsing decorations and grass, to its clear marker. Act 0's floor
+also holds the stage's props, machines and the rock formation.
 """
 import struct
 
@@ -99,6 +101,53 @@ def raft(point):
     return record("O MASIBA", point[0], RAFT_HEIGHT, point[2])
 
 
+def beside(act, first, step, kinds, side=170.0, index=0):
+    """One record of each (name, rotation, parameters) every `step` along
+    the act's road from `first`, left and right of it in turn, `side` out,
+    where a player holding forward passes them."""
+    out = []
+    for i, (name, rotation, parameters, extra) in enumerate(kinds):
+        sign = 1.0 if i % 2 == 0 else -1.0
+        out.append(record(name, *along(act, first + step * i, sign * (side + extra), 0.0, index=index),
+                          rotation=rotation, parameters=parameters))
+    return out
+
+
+NONE, FLAT = (0, 0, 0), (0.0, 0.0, 0.0)
+# The volcano's props, lights and machines along act 0's floor; the two
+# swinging machines and the rock formation stand further out, where their
+# reach stays off the road. (name, rotation, parameters, extra side).
+ACT0_PROPS = [
+    ("O SAKU", NONE, FLAT, 0.0), ("O SAKU2", NONE, FLAT, 0.0), ("O ROUYA", NONE, FLAT, 20.0),
+    ("MT_TBOX", NONE, (1.0, 1.0, 1.0), 0.0), ("MT_TSAKU", NONE, FLAT, 0.0), ("MT_SOTO", NONE, FLAT, 0.0),
+    ("O PIPEI", NONE, FLAT, 0.0), ("O PIPEL", NONE, FLAT, 0.0), ("O PIPEBOX", NONE, FLAT, 0.0),
+    ("O HAKA", NONE, FLAT, 0.0), ("O CHAIR", NONE, FLAT, 0.0), ("O SIGNBOARD", NONE, FLAT, 0.0),
+    ("O TREE1", NONE, FLAT, 0.0), ("O TREE2", NONE, FLAT, 0.0), ("o_komokosu", NONE, (1.0, 1.0, 1.0), 0.0),
+    ("O RELAY P", NONE, FLAT, 0.0), ("Ex Rock", NONE, FLAT, 0.0), ("O VENT", NONE, FLAT, 0.0),
+    ("O GEAR", NONE, FLAT, 60.0), ("OGL", NONE, FLAT, 40.0),
+    ("O HANMA", NONE, (1.0, 0.2, 60.0), 110.0), ("O HATAKI", NONE, (4.0, 200.0, 2.0), 110.0),
+    ("O DEKA", NONE, FLAT, 90.0),
+]
+ACT1_LIGHTS = [
+    ("O LAMP1", NONE, FLAT, 0.0), ("O LAMP2", (40, 0, 0), (0.2, 0.6, 1.0), 0.0),
+    ("O LIGHT", NONE, FLAT, 0.0), ("O LIGHTB", NONE, FLAT, 0.0), ("O GRAVE", NONE, (0.0, 0.0, 3.0), 0.0),
+    ("O BONEHEAD", NONE, (1.0, 1.0, 0.0), 0.0), ("O BONESTICK", NONE, (0.0, 0.0, 1.0), 0.0),
+]
+ACT2_MECHANISMS = [
+    ("O HAGO", NONE, FLAT, 30.0), ("O Futa", NONE, FLAT, 0.0), ("Syuujin b", (0, 0, 10), FLAT, 0.0),
+    ("Syuujin r", (0, 0, 10), FLAT, 0.0), ("Syuujin g", (0, 0, 10), FLAT, 0.0),
+]
+
+
+BRIDGE_YAW = 0x6000   # the bridges run along the roads, beside them
+
+
+def bridges(act, names):
+    """Suspension bridges beside the act's road, left and right."""
+    return [record(name, *along(act, 100.0, 200.0 if i % 2 == 0 else -200.0, 0.0), rotation=(0, BRIDGE_YAW, 0))
+            for i, name in enumerate(names)]
+
+
 def act0_records():
     out = [record("RING   ", *along(0, 60.0 * i, 0.0, 10.0)) for i in range(1, 5)]
     out += [
@@ -119,6 +168,9 @@ def act0_records():
         record("O BLOW", *along(0, 1300.0, 60.0, 0.0, index=1)),
         record("O BLOW2", *along(0, 1400.0, -60.0, 0.0, index=1)),
     ]
+    out += beside(0, 1480.0, 42.0, ACT0_PROPS, index=1)
+    # Bats roosting just off the road, close enough to wake as he passes.
+    out += [record("O Bat", *along(0, d, side, 30.0, index=1)) for d, side in ((1000.0, 30.0), (1200.0, -30.0))]
     return out + jump_panels(0)
 
 
@@ -134,7 +186,8 @@ def act1_records():
         raft(along(1, 600.0, 330.0)),
         raft(along(1, 800.0, -330.0)),
         record("O CLROBJ", *along(1, 1300.0, 0.0, 10.0)),
-    ] + [record("RING   ", *along(1, 150.0 * i, 0.0, 10.0)) for i in range(1, 8)] + jump_panels(1)
+    ] + [record("RING   ", *along(1, 150.0 * i, 0.0, 10.0)) for i in range(1, 8)] + jump_panels(1) + \
+        beside(1, 900.0, 50.0, ACT1_LIGHTS) + bridges(1, ("O TURI1", "O TURI2"))
 
 
 def act2_records():
@@ -148,7 +201,13 @@ def act2_records():
         # A vent close enough to the road to wake as the player runs past.
         record("O Erupt", *along(2, 550.0, -95.0, 0.0)),
         record("O CLROBJ", *along(2, 700.0, 0.0, 10.0)),
-    ] + jump_panels(2)
+    ] + jump_panels(2) + beside(2, 380.0, 50.0, ACT2_MECHANISMS) + bridges(2, ("O TURI3", "O TURI4")) + [
+        # A spider on its thread above the road's edge, one crawling on the road.
+        record("Mtn SpiderA", *along(2, 150.0, 30.0, 40.0)),
+        record("Mtn SpiderB", *along(2, 300.0, -40.0, 2.0)),
+    ] + [
+        # Grass on the road itself, which sways as he runs through it.
+        record("O MT KUSA", *along(2, d, 0.0, 0.0)) for d in (220.0, 480.0, 640.0)]
 
 
 SET_FILES = {"0500": act0_records, "0501": act1_records, "0502": act2_records}
