@@ -225,12 +225,6 @@ const Pending kPendingDraws[] = {
     {Level::Rushvane, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
     {Level::Rushvane, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
     {Level::Aerolune, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::VellgroveFirst, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::VellgroveFirst + 1, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::VellgroveLast, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::SkarnholdOut, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::SkarnholdIn, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::Orlumbra, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
     {Level::Lumitrack, -1, "GOAL ROBOT", "C",
      "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
      "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
