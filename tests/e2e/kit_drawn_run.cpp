@@ -198,8 +198,7 @@ struct Pending {
 const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
-    // game; D Tidemarl; E the characters; F the water fights; lead (hint
-    // tables) the stages' hint tables, which nothing installs yet.
+    // game; D Tidemarl; E the characters; F the water fights.
     {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
                                           "starts only once a surface is found above its point, the surface its air "
                                           "bubbles rise to: above act 0's open floor the search finds none)"},
@@ -218,13 +217,11 @@ const Pending kPendingDraws[] = {
     {Level::Rushvane, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Aerolune, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Aerolune, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
-    {Level::Tidemarl, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Gusteryn, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Lumifair, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Lumifair, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
-    {Level::Rushvane, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Rushvane, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
-    {Level::Aerolune, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
+    {Level::Tidemarl, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
+    {Level::Gusteryn, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
+    {Level::Lumifair, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
+    {Level::Rushvane, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
+    {Level::Aerolune, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
     {Level::Lumitrack, -1, "GOAL ROBOT", "C",
      "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
      "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
