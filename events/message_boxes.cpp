@@ -1,16 +1,20 @@
 #include "events/message_boxes.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/flow/game_state.h"
 #include "core/heap.h"
 #include "core/input/game_input.h"
+#include "core/load/files.h"
 #include "core/frame.h"
 #include "core/message/fonts.h"
 #include "core/flow/stage.h"
 #include "core/task.h"
 #include "core/thread.h"
 #include "events/event_runtime.h"
+#include "fields/message_files.h"
 #include "frontend/hud/hud.h"
 #include "platform/sound/music.h"
 
@@ -329,6 +333,110 @@ uint32_t GetHintFromTableB(int32_t n, HintRecordB* record) {
     record->pages = r == HintResult::Pages ? static_cast<const char* const*>(chosen) : nullptr;
     record->flag = parsed.flag;
     return 1;
+}
+
+// ---- the stage levels' hint tables ----
+
+namespace {
+
+constexpr char kHintLanguageLetters[kTextLanguageCount] = {'j', 'e', 'f', 's', 'g'};
+const FieldMessageFormat kStageHintFormat = {0, kStageHintBuildBase, false};
+
+bool HasOwnHintTable(int32_t level) { return (level >= 1 && level <= 10) || level == 12; }
+
+// The installed table, copied out of the parsed file into storage of its
+// own: texts, scripts and timed page groups (each page waits for a button).
+struct StageHints {
+    std::vector<char> texts;
+    std::vector<uint16_t> codes;
+    std::vector<HintPage> pages;
+    std::vector<HintTableEntry> entries;
+    HintTable table{};
+    int32_t level = -1;
+    uint32_t language = 0;
+};
+StageHints LoadedStageHints;
+
+constexpr size_t kNoText = static_cast<size_t>(-1);
+
+// Copies a parsed table; texts and groups are gathered as offsets first and
+// become pointers once every vector has its final size.
+void CopyStageHints(const HintTable& parsed) {
+    StageHints& h = LoadedStageHints;
+    struct Found {
+        size_t script = kNoText, pages = kNoText;
+    };
+    std::vector<Found> found(static_cast<size_t>(parsed.count));
+    std::vector<size_t> pageTexts; // an offset into texts, kNoText ends a group
+    for (int32_t n = 0; n < parsed.count; ++n) {
+        const HintTableEntry& e = parsed.entries[n];
+        int32_t groups = 1;
+        if (e.script != nullptr) {
+            found[n].script = h.codes.size();
+            for (const uint16_t* c = e.script;; ++c) {
+                h.codes.push_back(*c);
+                if (*c == HintCode::EndScript) break;
+                if (*c == HintCode::EndAlternative) ++groups;
+            }
+        }
+        if (e.pages == nullptr) continue;
+        found[n].pages = pageTexts.size();
+        const auto* text = static_cast<const char* const*>(e.pages);
+        for (; groups > 0; ++text) {
+            if (*text == nullptr) {
+                pageTexts.push_back(kNoText);
+                --groups;
+                continue;
+            }
+            pageTexts.push_back(h.texts.size());
+            h.texts.insert(h.texts.end(), *text, *text + std::strlen(*text) + 1);
+        }
+    }
+    h.pages.reserve(pageTexts.size());
+    for (size_t t : pageTexts) h.pages.push_back({t != kNoText ? h.texts.data() + t : nullptr, 0});
+    h.entries.reserve(found.size());
+    for (const Found& f : found) {
+        h.entries.push_back({f.script != kNoText ? h.codes.data() + f.script : nullptr,
+                             f.pages != kNoText ? h.pages.data() + f.pages : nullptr});
+    }
+    h.table = {h.entries.data(), static_cast<int32_t>(h.entries.size())};
+}
+
+} // namespace
+
+const char* StageHintFileName(int32_t level, uint32_t language) {
+    static char name[32];
+    if (!HasOwnHintTable(level) || language >= kTextLanguageCount) return nullptr;
+    std::snprintf(name, sizeof name, "stg%02d_mes_%c.bin", static_cast<int>(level), kHintLanguageLetters[language]);
+    return name;
+}
+
+void FreeStageHintTable() {
+    StageHints& h = LoadedStageHints;
+    if (h.level >= 0 && h.level < kHintLevelCount) StageHintTable[h.level][h.language] = nullptr;
+    h = StageHints{};
+}
+
+void LoadStageHintTable() {
+    FreeStageHintTable();
+    const int32_t level = CurrentLevel;
+    const uint32_t language = TextLanguage % kTextLanguageCount;
+    const char* name = StageHintFileName(level, language);
+    if (name == nullptr) return;
+    const uint32_t size = GetSystemFileSize(name);
+    if (size == 0 || size > kFieldMessageBufferSize) return;
+    std::vector<uint8_t> bytes(size);
+    if (LoadFile(name, bytes.data(), size) != 0) return;
+    // The field's parser checks every address; its parse is only borrowed
+    // (no field is loaded while a stage plays) and dropped once copied.
+    const HintTable* parsed = ParseFieldMessages(bytes, kStageHintFormat);
+    if (parsed != nullptr) {
+        CopyStageHints(*parsed);
+        LoadedStageHints.level = level;
+        LoadedStageHints.language = language;
+        StageHintTable[level][language] = &LoadedStageHints.table;
+    }
+    FreeFieldMessages();
 }
 
 int32_t ParseHintScript(HintRecord* record, const uint16_t* script, const void* pages, int32_t form,

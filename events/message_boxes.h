@@ -108,6 +108,21 @@ enum : int32_t { None = 0, Pages = 1, NoPages = -1 };
 int32_t ParseHintScript(HintRecord* record, const uint16_t* script, const void* pages, int32_t form,
                         const void** chosen);
 
+// ---- the stage levels' hint tables ----
+// A stage level's hints come with the game's data: one file per level and
+// text language ("stg04_mes_e.bin"), laid out as a hub field's message file
+// (fields/message_files.h) without walker entries, its addresses offsets in
+// the file. Its pages stay up until the player presses a button.
+constexpr uint32_t kStageHintBuildBase = 0;
+// The file of a level's table in a text language; null when the level has
+// no hint table of its own (its hints come from the default table).
+const char* StageHintFileName(int32_t level, uint32_t language);
+// Drops the table installed for an earlier stage, then loads the current
+// level's file in the current text language into StageHintTable. A missing,
+// oversized or malformed file installs nothing.
+void LoadStageHintTable();
+void FreeStageHintTable();
+
 void MessageTaskExec(struct Task* task);
 void MessageThreadExit();
 void ShowMessagePage(const char* text);

@@ -19,6 +19,7 @@
 
 #include "platform/kv/math.h"
 
+struct ObjectNode;
 struct Task;
 struct TaskWork;
 struct MotionWork;
@@ -75,8 +76,12 @@ int32_t HuntBeepInterval(float distance);
 // The radar icon frame of a slot at a distance (400 or less).
 int32_t HuntIconFrame(float distance);
 void HuntRadarTask(Task* task);
-// The placed hunt object "O EME P".
+// The placed hunt object "O EME P" and its model, bound at start-up (null:
+// only its glow is drawn).
 void EmeraldPieceMain(Task* task);
+extern ObjectNode* EmeraldPieceModel;
+constexpr int32_t kEmeraldPieceTurn = 256; // yaw per pass
+constexpr float kEmeraldPieceScale = 2.0f;
 
 // ---- digging ----
 uint32_t BrakklodTryDig(TaskWork* tw, MotionWork* mw, PlayerWork* pw);
@@ -97,6 +102,8 @@ void ResetBrakklodEffectCount();
 void DrawBrakklodEffectBuffer(TaskWork* tw);
 void DrawBrakklodEffectA(float x, float y, int32_t frame, float size, float alpha);
 void DrawBrakklodEffectB(const Vec3* position, float s);
+// A glow sprite of his effect list in the world (drawing passes only).
+void DrawBrakklodGlow(const Vec3* position, float size, float alpha);
 Task* SpawnDirtClod(const Vec3* position, const Vec3* velocity);
 Task* SpawnPunchWave(const Vec3* position, const Vec3* velocity);
 Task* SpawnSwingGlow(const Vec3* position, float strength);

@@ -395,6 +395,8 @@ void DrawBrakklodEffectA(float x, float y, int32_t frame, float size, float alph
     ResetMaterial();
 }
 
+void DrawBrakklodGlow(const Vec3* position, float size, float alpha) { drawWorld(*position, 2, size, size, alpha); }
+
 void DrawBrakklodEffectB(const Vec3* position, float s) {
     const float scale = 2.0f - s * s;
     drawModelAt(ChargeGlowModel(), *position, {0, 0, randomTurn(), 0}, {scale, scale, scale}, -0.6f * s);

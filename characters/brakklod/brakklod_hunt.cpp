@@ -23,6 +23,7 @@
 #include "objects/effects/draw_helpers.h"
 #include "objects/ground_query.h"
 #include "objects/range_out.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
@@ -368,9 +369,27 @@ Task* StartDelayedSound(int32_t sound, uint16_t passes, int32_t list) {
 
 // ---- the placed hunt object ----
 
+ObjectNode* EmeraldPieceModel;
+
 namespace {
 
 void huntObjectNoDestructor(Task*) {}
+
+// The piece turning at twice its size, in a glow that swells and fades
+// once every 32 passes with its turn.
+void drawHuntObject(const TaskWork* tw) {
+    if (LogicPassesLeft != 0) return;
+    if (EmeraldPieceModel != nullptr) {
+        kvPushMatrix(nullptr);
+        kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+        kvRotateY(nullptr, tw->rotation.y);
+        kvScale(nullptr, kEmeraldPieceScale, kEmeraldPieceScale, kEmeraldPieceScale);
+        DrawObjectTree(EmeraldPieceModel);
+        kvPopMatrix1();
+    }
+    const float pulse = (kvSin(tw->rotation.y * 8) + 1.0f) * 0.5f;
+    DrawBrakklodGlow(&tw->position, 1.5f + 0.5f * pulse, 0.4f + 0.4f * pulse);
+}
 
 void huntObjectExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
@@ -383,7 +402,8 @@ void huntObjectExec(Task* task) {
             return;
         }
     }
-    tw->rotation.y += 256;
+    tw->rotation.y += kEmeraldPieceTurn;
+    drawHuntObject(tw);
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "core/thread.h"
 #include "host/trace.h"
 #include "events/event_runtime.h"
+#include "events/message_boxes.h"
 #include "fields/field_control.h"
 #include "frontend/hud/hud.h"
 #include "garden/core/main_task.h"
@@ -324,6 +325,7 @@ void LoadStageResources() {
     ReleaseAllTexturesSafe();
     LoadLevelSoundBanks();
     LoadStageFiles();
+    LoadStageHintTable();
     LoadCharacterMotionModule(CurrentCharacter);
     LoadTexlistSet(CurrentCharacter);
     if (CurrentLevel == Level::NimbrelA || CurrentLevel == Level::NimbrelB) {

@@ -384,6 +384,7 @@ void InitEmblemObject(Task* task) {
     const int32_t bit = FieldEmblemBit(tw->scale.x);
     if (GetGlobalStopFlags() != 0) {
         tw->rotation.y += tw->rotation.x;
+        DrawEmblemObject(task);
         return;
     }
     switch (tw->mode) {
@@ -403,6 +404,7 @@ void InitEmblemObject(Task* task) {
             CreateEmblemPickup(&tw->position);
         }
         tw->rotation.y += tw->rotation.x;
+        DrawEmblemObject(task);
         RegisterCollision(tw);
         break;
     case FieldTaken: KillObjectAndForget(task); break;

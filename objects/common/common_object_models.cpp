@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "characters/brakklod/brakklod.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/stand_in_models.h"
@@ -140,6 +141,7 @@ constexpr uint32_t kJumpPanelColour = 0xFFB000FFu; // purple
 constexpr uint32_t kAirBoxColour = 0xFF00A0A0u;    // teal
 constexpr uint32_t kIronBallColour = 0xFF404060u;  // slate
 constexpr uint32_t kHintBoxColour = 0xFFF080C0u;   // pink
+constexpr uint32_t kEmeraldColour = 0xFF10E070u;   // emerald
 
 // Frames of the held motions the animated kinds play through.
 constexpr uint32_t kPanelFrames = 30;
@@ -243,6 +245,9 @@ void BindHintBox() {
     fill(HintBoxShadowModel, stand_in::Box({{0, 0, 0}, {5.0f, 0.1f, 5.0f}}, kHintBoxColour));
 }
 
+// The hunt's piece: a gem a little taller than wide, standing on its point.
+void BindEmeraldPiece() { fill(EmeraldPieceModel, stand_in::BoxNode({{0, 3.0f, 0}, {2.0f, 3.0f, 2.0f}}, kEmeraldColour)); }
+
 void BindCommonObjectStandIns() {
     BindDashPanel();
     BindSpikes();
@@ -254,6 +259,7 @@ void BindCommonObjectStandIns() {
     BindItemBoxAir();
     BindIronBalls();
     BindHintBox();
+    BindEmeraldPiece();
 }
 
 } // namespace
@@ -284,6 +290,7 @@ void RegisterCommonObjectBinding() {
         {"O RELEASE BOX", capsule},
         {"O SWITCH", switches},
         {"O DYNAMITE", {ZX_MODEL_SLOT(DynamiteModel)}},
+        {"O EME P", {ZX_MODEL_SLOT(EmeraldPieceModel)}},
         {"CMN KUSA", {ZX_MODEL_SLOT(GrassModel), ZX_MODEL_SLOT(GrassCutModel), ZX_MODEL_SLOT(GrassPieceModel),
                       ZX_MODEL_SLOT(GrassTexlist)}},
         {"Rocket H", rocket},

@@ -6,7 +6,7 @@
 // undrawn. The bubbles' sprite and ripple and the objects whose models the
 // stage data carries (dash panels, spikes, the goal capsule, switches and
 // dynamite, grass, rockets, jump panels, the floating item box, iron balls,
-// the hint box) are stand-ins (core/draw/stand_in_models.h) until real data
+// the hint box, the hunt's piece) are stand-ins (core/draw/stand_in_models.h) until real data
 // fills their slots.
 #include <cstdint>
 

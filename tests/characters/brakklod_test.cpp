@@ -18,6 +18,7 @@
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "core/draw/drawing.h"
+#include "core/draw/stand_in_models.h"
 #include "core/load/texture_packs.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
@@ -584,6 +585,73 @@ TEST_F(BrakklodTest, ReportsAndCollectionsKeepToTheirTargets) {
     EXPECT_EQ(ReportHuntTargetPosition(id, &later), 0u);
     EXPECT_FLOAT_EQ(HuntTargets[0].position.x, 100.0f);
     EXPECT_EQ(NearestHuntTarget(&c.tw()->position, &nearest, &d), 0u);
+}
+
+// A placed piece stays only as the carrier of a drawn target: it turns 256
+// a pass and draws its model and glow on the drawing passes, never on the
+// others; a piece whose id the hunt did not draw leaves at once.
+TEST_F(BrakklodTest, AHuntPieceOfADrawnTargetTurnsAndDrawsOnDrawingPasses) {
+    BrakklodCourse c(0, Level::Cindrel, 2);
+    ASSERT_EQ(SetupHuntTargets(), 1u);
+    host::gfx::RecordingDevice dev;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 64);
+    ManagedTexture table[4]{};
+    kvInitTextureManager(table, 4);
+    TexListEntry entries[4]{};
+    for (int i = 0; i < 4; ++i) {
+        table[i].globalIndex = 600 + i;
+        table[i].deviceTexture = dev.createTexture(1, 1, 1, 0, host::gfx::Format::A8R8G8B8, 0);
+        entries[i] = TexListEntry{"effect", 0, &table[i]};
+    }
+    TexList list{entries, 4};
+    TexPackTableEntry set[] = {{"BRAKEFF", &list}, {nullptr, nullptr}};
+    TexPackTableEntry* const savedSet = CharacterTexSetTable[3];
+    CharacterTexSetTable[3] = set;
+    ObjectNode* const savedModel = EmeraldPieceModel;
+    EmeraldPieceModel = stand_in::BoxNode({{0, 3.0f, 0}, {2.0f, 3.0f, 2.0f}}, 0xFF10E070u);
+    Matrix stack[16];
+    test_support::MatrixStackGuard guard;
+    kvInitMatrixStack(stack, 16, 0);
+    kvLoadIdentity(nullptr);
+    const int32_t savedPasses = LogicPassesLeft;
+    auto draws = [&dev] {
+        using host::gfx::CallKind;
+        size_t n = dev.callsOf(CallKind::DrawPrimitive).size() + dev.callsOf(CallKind::DrawIndexedPrimitive).size() +
+                   dev.callsOf(CallKind::DrawPrimitiveUP).size() + dev.callsOf(CallKind::DrawIndexedPrimitiveUP).size();
+        dev.clearCalls();
+        return n;
+    };
+    auto place = [](uint32_t id) {
+        Task* t = CreateTask(kTaskMotionWork | kTaskWork, 3, EmeraldPieceMain);
+        t->work->position = {20.0f, 0.0f, 0.0f};
+        t->work->rotation.z = static_cast<int32_t>(id);
+        t->exec(t);
+        return t;
+    };
+    const uint32_t drawn = HuntTargets[0].id;
+    Task* stranger = place(drawn == 0x10 ? 0x11 : 0x10);
+    EXPECT_EQ(stranger->exec, DestroyTask) << "an id the hunt did not draw";
+    Task* piece = place(drawn);
+    ASSERT_NE(piece->exec, DestroyTask);
+    EXPECT_TRUE(HuntTargets[0].positionSet);
+    // The model's box and the glow's sprite on a drawing pass.
+    draws();
+    for (const int32_t left : {0, 1, 0}) {
+        LogicPassesLeft = left;
+        const int32_t yaw = piece->work->rotation.y;
+        piece->exec(piece);
+        EXPECT_EQ(piece->work->rotation.y, yaw + kEmeraldPieceTurn);
+        EXPECT_EQ(draws() >= 2, left == 0) << "logic passes left " << left;
+    }
+    LogicPassesLeft = savedPasses;
+    EmeraldPieceModel = savedModel;
+    FreeTask(piece);
+    c.Pass(); // both pieces gone
+    CharacterTexSetTable[3] = savedSet;
+    kvInitTextureManager(nullptr, 0);
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
 }
 
 // The third find: after the allowed check the radar waits 60 passes, then

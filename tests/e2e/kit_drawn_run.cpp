@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/brakklod/brakklod.h"
 #include "core/bind/data_modules.h"
 #include "core/bind/slot_binding.h"
 #include "core/flow/game_binding.h"
@@ -205,38 +206,32 @@ struct Pending {
 const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
-    // game; D Tidemarl; E the characters; F the water fights; lead (hint
-    // tables) the stages' hint tables, which nothing installs yet.
+    // game; D Tidemarl; E the characters; F the water fights.
     {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
-                                          "starts on a surface found above its point, not on land below it: on act 0's "
-                                          "floor the search finds land below only)"},
-    {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::Tidemarl, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
+                                          "starts only once a surface is found above its point, the surface its air "
+                                          "bubbles rise to: above act 0's open floor the search finds none)"},
+    {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Tidemarl, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
-    {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::Gusteryn, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Lumifair, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Lumifair, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
+    {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Lumifair, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
-    {Level::Rushvane, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, and the run plays Zibex, for whom no hunt is set up; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::Rushvane, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
-    {Level::Rushvane, -1, "O HINT", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the box deletes itself (InitHintBox)"},
-    {Level::Aerolune, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::Aerolune, -1, "O OSSRA", "lead (hint tables)", "no hint table is installed for a stage level (StageHintTable stays empty, events/message_boxes.cpp), so GetStageHint finds no hint for its number: without one the orb waits unseen"},
+    {Level::Rushvane, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
+    {Level::Rushvane, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
+    {Level::Aerolune, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
+    {Level::Aerolune, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
+    {Level::Tidemarl, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
+    {Level::Gusteryn, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
+    {Level::Lumifair, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
+    {Level::Rushvane, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
+    {Level::Aerolune, -1, "O OSSRA", "A", "its hint is found (the level's hint file), but its glow, the circling sparkle, draws with the sparkle list of the character library's ___COMMON_TEXLISTS, whose textures no pack loads, so the sprite is skipped (IsTexlistNotLoaded; drawEffectSprite)"},
     {Level::Lumitrack, -1, "GOAL ROBOT", "C",
      "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
      "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
-    {Level::VellgroveFirst, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::VellgroveFirst + 1, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::VellgroveLast, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::VellgroveFirst, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::VellgroveFirst + 1, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::VellgroveLast, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::SkarnholdOut, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::SkarnholdIn, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::Orlumbra, -1, "O EMBLEM", "frontend (field emblem)", "its exec only installs its display and never draws (InitEmblemObject, frontend/progress/emblem_displays.cpp): nothing shows in unpaused play"},
-    {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
-    {Level::Cindrel, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt; its turning model and glow are not built (EmeraldPieceMain)"},
+    {Level::VellgroveFirst, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
+    {Level::VellgroveFirst + 1, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
+    {Level::VellgroveLast, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
+    {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
+    {Level::Cindrel, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
+    {Level::Cindrel, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
 };
 
 // Kinds that only one character's set files place, played with that
@@ -251,6 +246,22 @@ const PlayedBy kPlayedBy[] = {
     {"S BIGKAERU", Character::Gub, "a frog of the fishing stages: without Gub's lure in the stage it does nothing"},
     {"S GUBKAERU", Character::Gub, "a frog of the fishing stages: without Gub's lure in the stage it does nothing"},
 };
+
+// Kinds that stay only as the carrier of a target Brakklod's hunt of the act
+// drew: in an act with a hunt they are played with him, placed once for each
+// id the hunt can draw for its first target (0x10-0x1F), all at one place;
+// the carrier of the drawn id stays and the others leave. In acts without a
+// hunt they leave at once (their rows in kPendingDraws).
+const char* const kHuntCarriers[] = {"O EME P"};
+constexpr uint32_t kFirstTargetIds = 0x10, kFirstTargetIdCount = 16;
+
+bool IsHuntCarrierHere(int level, int act, const char* name) {
+    if (FindHuntRow(level, act) == nullptr) return false;
+    for (const char* carrier : kHuntCarriers) {
+        if (std::strcmp(carrier, name) == 0) return true;
+    }
+    return false;
+}
 
 const PlayedBy* FindPlayedBy(const char* name) {
     for (const PlayedBy& p : kPlayedBy) {
@@ -662,9 +673,14 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
             continue;
         }
         const PlayedBy* playedBy = FindPlayedBy(e.name);
-        const int character = playedBy != nullptr ? playedBy->character : Character::Zibex;
+        const bool huntCarrier = IsHuntCarrierHere(level, act, e.name);
+        const int character = huntCarrier ? Character::Brakklod
+                              : playedBy != nullptr ? playedBy->character
+                                                    : Character::Zibex;
         if (playedBy != nullptr) std::printf("kind %02d/%d %3u %-16s played by character %d: %s\n", level, act, k,
                                              e.name, character, playedBy->reason);
+        if (huntCarrier) std::printf("kind %02d/%d %3u %-16s played by character %d: a carrier of the act's hunt\n",
+                                     level, act, k, e.name, character);
         const Ahead* ahead = aheadOf(character);
         if (ahead == nullptr) {
             Fault("level " + std::to_string(level) + " act " + std::to_string(act) + " never reached play with character " +
@@ -683,7 +699,17 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
         p.position[1] = ahead->at.y;
         p.position[2] = ahead->at.z + ahead->dz * kAhead;
 
-        WriteSetFiles(*stems, act, {p}, character);
+        std::vector<Placement> placed{p};
+        if (huntCarrier) {
+            placed.clear();
+            for (uint32_t id = kFirstTargetIds; id < kFirstTargetIds + kFirstTargetIdCount; ++id) {
+                Placement carrier = p;
+                carrier.rotation[0] = carrier.rotation[1] = 0; // no second-position flag
+                carrier.rotation[2] = static_cast<int16_t>(id);
+                placed.push_back(carrier);
+            }
+        }
+        WriteSetFiles(*stems, act, placed, character);
         const Outcome o = PlayAct(level, act, kPasses, true, input, character);
         if (character != Character::Zibex) WriteSetFiles(*stems, act, {}, character);
         const bool drew = o.draws + o.late > 0;

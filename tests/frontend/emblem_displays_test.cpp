@@ -3,6 +3,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/scene_state.h"
+#include "core/frame.h"
 #include "core/flow/game_state.h"
 #include "core/flow/save/save_file.h"
 #include "core/heap.h"
@@ -14,7 +15,11 @@
 #include "frontend/hud/hud.h"
 #include "frontend/progress/emblem_displays.h"
 #include "frontend/progress/emblems.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/polygon_buffers.h"
 #include "platform/kv/library_heap.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/texture_manager.h"
 #include "player/collision/collision_info.h"
 #include "frontend/menus/menus.h"
@@ -27,6 +32,8 @@ protected:
     void SetUp() override {
         kvCreateHeap();
         kvInitTextureManager(textures, 16);
+        // The waiting emblem draws itself as it runs.
+        kvInitMatrixStack(matrices, 8, 0);
         InitGameHeap();
         InitTaskSystem();
         SaveBuffer = NewSaveRecord();
@@ -74,6 +81,7 @@ protected:
         info->hits[1] = {-1, -1, nullptr};
     }
     ManagedTexture textures[16];
+    Matrix matrices[8];
     TaskWork player{};
     CollisionInfo playerCollision{};
 };
@@ -221,6 +229,45 @@ TEST_F(EmblemDisplays, FieldEmblemGoesToAPlayerOnlyAndNeverShowsAgain) {
     EXPECT_EQ(again->work->mode, 2);
     again->exec(again);
     EXPECT_EQ(again->exec, DestroyTask);
+}
+
+// The waiting emblem draws itself on each drawing pass of play (its display
+// only runs while the game is paused), and a won one never draws again.
+TEST_F(EmblemDisplays, AWaitingFieldEmblemDrawsOnEveryDrawingPass) {
+    host::gfx::RecordingDevice dev;
+    kvSetDevice(&dev);
+    kvDevCreatePolyBuffers(nullptr, 64);
+    auto draws = [&dev] {
+        int n = 0;
+        for (const host::gfx::RecordedCall& c : dev.calls()) {
+            using host::gfx::CallKind;
+            n += c.kind == CallKind::DrawPrimitive || c.kind == CallKind::DrawIndexedPrimitive ||
+                 c.kind == CallKind::DrawPrimitiveUP || c.kind == CallKind::DrawIndexedPrimitiveUP;
+        }
+        dev.clearCalls();
+        return n;
+    };
+    Task* e = PlaceEmblem(2.0f);
+    ASSERT_EQ(e->work->mode, 1);
+    draws();
+    struct Pass {
+        int32_t logicPassesLeft;
+        bool drawn;
+    };
+    for (const Pass p : {Pass{0, true}, Pass{1, false}, Pass{0, true}}) {
+        LogicPassesLeft = p.logicPassesLeft;
+        e->exec(e);
+        EXPECT_EQ(draws() > 0, p.drawn) << "logic passes left " << p.logicPassesLeft;
+    }
+    LogicPassesLeft = 0;
+    Touch(e, &player);
+    e->exec(e);
+    ASSERT_EQ(e->work->mode, 2);
+    draws();
+    e->exec(e);
+    EXPECT_EQ(draws(), 0) << "a won emblem";
+    kvDevReleasePolyBuffers();
+    kvSetDevice(nullptr);
 }
 
 TEST_F(EmblemDisplays, PickupGrowsFadesAndGivesControlBack) {

@@ -49,6 +49,7 @@ import nimbrel  # noqa: E402
 import lumitrack  # noqa: E402
 import screens  # noqa: E402
 import sounds  # noqa: E402
+import stage_hints  # noqa: E402
 import textures  # noqa: E402
 import tidemarl  # noqa: E402
 
@@ -80,6 +81,7 @@ STEPS = [
     ("Lumitrack", lambda system: lumitrack.write(system)),
     ("the creature garden", lambda system: garden.write(system)),
     ("the hub fields' message files and maps", lambda system: fields.write(system)),
+    ("the stages' hint files", lambda system: stage_hints.write(system)),
     ("the first water fight", lambda system: bossmurko.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
@@ -106,6 +108,7 @@ def main(argv):
         lumitrack.check(system, problems)
         garden.check(system, problems)
         fields.check(system, problems)
+        stage_hints.check(system, problems)
         bossmurko.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
