@@ -66,7 +66,7 @@ SHADOWS = ["S_WING", "S_MAP", "S_OBJ", "S_ENG"]
 # deck's pivot, farther than its 1200 of range from a player on the deck:
 # the one placed here hangs under the deck's start within its range, red,
 # pulsing by 0x400 a pass, 24 across, and stays dark up there.
-LIFT_WALKWAY, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE = "O RANE F", 1500.0, 420.0
+LIFT_WALKWAY, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE = "O RANE F", 1500.0, 230.0
 SIGNAL, SIGNAL_ROTATION, SIGNAL_COLOUR = "O_SIGNAL", (0x400, 24 * 16, 0), (1.0, 0.2, 0.2)
 SIGNAL_DEPTH = 1100.0
 CLOUD_SEA_DEPTH = 1350.0
@@ -107,12 +107,16 @@ PARAMETERS = {"T_COLLI": (0.0, 20.0, 40.0), "O RANE B": (0.0, -1.0, 0.0), "O RAN
               "O_VENT": (8.0, 16.0, 0.0), "O_DECAL": (5.0, 1.0, 0.0)}
 # Turns of the kinds that read them: "CYL_S" spins by its z turn.
 ROTATIONS = {"CYL_S": (0, 0, 300)}
+# The walkway sections lie on the deck, their tops a step above it.
+WALKWAY_STEP = 10.0
+HEIGHTS = {n: WALKWAY_STEP for n in ("O RANE A", "O RANE B", "O RANE C", "O RANE D", "O RANE E", "O RANE F",
+                                     "O ANA A", "O ANA B")}
 
 
 def beside(act, names):
     first, last = STRETCH[act]
     step = (last - first) / max(1, len(names) - 1)
-    return [record(n, on_deck(act, first + step * i, BESIDE if i % 2 == 0 else -BESIDE),
+    return [record(n, on_deck(act, first + step * i, BESIDE if i % 2 == 0 else -BESIDE, HEIGHTS.get(n, 0.0)),
                    rotation=ROTATIONS.get(n, (0, 0, 0)), parameters=PARAMETERS.get(n, (1.0, 0.0, 0.0)))
             for i, n in enumerate(names)]
 
@@ -143,7 +147,7 @@ def act0_records():
     sea = DECKS[0][0][1] + DECK_BOB - CLOUD_SEA_DEPTH + 100.0
     out += [record(n, (x + 300.0 * (i - 1.5), sea, z - 400.0)) for i, n in enumerate(SHADOWS)]
     out.append(record(SIGNAL, (x, DECKS[0][0][1] - SIGNAL_DEPTH, z - 400.0), SIGNAL_ROTATION, SIGNAL_COLOUR))
-    out.append(record(LIFT_WALKWAY, on_deck(0, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE)))
+    out.append(record(LIFT_WALKWAY, on_deck(0, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE, WALKWAY_STEP)))
     first, last = POLES_STRETCH
     out += [record(n, on_deck(0, first + (last - first) * i / (len(POLES) - 1), POLES_SIDE if i % 2 else -POLES_SIDE),
                    rotation=ROTATIONS.get(n, (0, 0, 0))) for i, n in enumerate(POLES)]
