@@ -15,6 +15,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "aerolune_player.h"
 #include "stage_object_fixture.h"
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/air.h"
@@ -35,14 +36,7 @@ protected:
         for (Gust& g : Gusts) g = {};
         for (WalkwayVariant& v : WalkwayVariants) v = {};
         for (RailingList& l : WalkwayRailingLists) l = {};
-        DestroyTask(player_);
-        player_ = CreateTask(kTaskMotionWork | kTaskWork, 1, NullFunction);
-        PlayerTasks[0] = player_;
-        PlayerTaskWorks[0] = player_->work;
-        PlayerMotionWorks[0] = player_->motionWork;
-        pw_ = std::make_unique<PlayerWork>();
-        PlayerWorks[0] = pw_.get();
-        PlayerMotion(player_->motionWork)->player = pw_.get();
+        player_ = MakeDeckPlayer0(player_, pw_);
     }
     void TearDown() override {
         StageObjectTest::TearDown();
