@@ -137,7 +137,7 @@ constexpr StartPositionRecord kStartPositions0[] = {
     // Aerolune: acts 0 and 1 at the head of their decks, facing along them;
     // act 2 past the point where the deck rolls, facing its far end.
     {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
-    {Level::Aerolune, 1, 1200.0f, 1066.0f, 1200.0f, 0xA000},
+    {Level::Aerolune, 1, -300.0f, 1066.0f, 2700.0f, 0xA000},
     {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };

@@ -22,8 +22,10 @@
 #include "stages/aerolune/act_change.h"
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/air.h"
+#include "stages/aerolune/decoration.h"
 #include "stages/aerolune/deck_parts.h"
 #include "stages/aerolune/poles.h"
+#include "stages/aerolune/walkways.h"
 
 #include <iterator>
 
@@ -108,15 +110,15 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, FlapEntry<66>, "FLAP01"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, FlapEntry<67>, "FLAP02"},
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, HangPoleMain, "HANGPOLE"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CYL_S"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "TANK_H"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "TOP_0"},
+    {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, SpinningPoleMain, "CYL_S"},
+    {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, HosePoleMain, "TANK_H"},
+    {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, TopPoleMain, "TOP_0"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "FENCE_L"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "FENCE_M"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "FENCE_S"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "UNTEI"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_A"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_B"},
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, HangArmBMain, "HANG_B"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_C"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "RADDER"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "DUCT_0"},
@@ -148,19 +150,19 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O_CRANE"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O SKY EV"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ESCALATOR"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE A"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE B"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE C"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE D"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE E"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O RANE F"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ANA A"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ANA B"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O_VENT"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O_DECAL"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O_SIGNAL"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O MEKA"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O TUTU"},
+    {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<0>, "O RANE A"},
+    {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<1>, "O RANE B"},
+    {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<2>, "O RANE C"},
+    {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<3>, "O RANE D"},
+    {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<4>, "O RANE E"},
+    {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<5>, "O RANE F"},
+    {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<6>, "O ANA A"},
+    {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<7>, "O ANA B"},
+    {kTaskWork, 3, kSpawnOwnRange, kDecorationRangeSq, 0, VentMain, "O_VENT"},
+    {kTaskWork, 6, kSpawnOwnRange, kDecorationRangeSq, 0, DecalMain, "O_DECAL"},
+    {kTaskWork, 3, kSpawnOwnRange, kDecorationRangeSq, 0, SignalMain, "O_SIGNAL"},
+    {kTaskWork, 3, kSpawnOwnRange, kMachineRangeSq, 0, MachineEntry<kMachineMeka>, "O MEKA"},
+    {kTaskWork, 3, kSpawnOwnRange, kMachineRangeSq, 0, MachineEntry<kMachineTutu>, "O TUTU"},
 };
 static_assert(std::size(kKinds) == 127);
 constinit const ObjectList kList = {std::size(kKinds), kKinds};

@@ -11,9 +11,11 @@
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
+#include "player/land/land_table.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/aerolune/deck_parts.h"
+#include "stages/common/dynamic_objects.h"
 #include "stages/tidemarl/pose.h"
 
 const PoleCylinder HangPoleCylinder = {0.0f, 0.0f, 0.0f, 48.0f, 50.0f};
@@ -133,3 +135,90 @@ void HangPoleMain(Task* task) {
     task->exec = HangPoleRun;
     HangPoleRun(task);
 }
+
+// ---- the other poles: each a part of the table with a cylinder to catch ----
+
+namespace {
+
+constexpr int32_t kCylSPart = 17, kTankHosePart = 46, kTopPart = 9;
+constexpr int32_t kHoseVariant = 9;
+constexpr int32_t kCylSDefaultSpin = -182;
+const PoleCylinder kCylSCylinder = {0.0f, 70.0f, 0.0f, 38.0f, 65.0f};
+const PoleCylinder kTankHoseCylinder = {0.0f, 30.0f, 0.0f, 32.0f, 25.0f};
+const PoleCylinder kTopCylinder = {0.0f, 0.0f, 0.0f, 108.0f, 110.0f};
+constexpr float kCylSHangRadius = 32.0f, kTankHoseHangRadius = 26.0f, kTopHangRadius = 105.0f;
+constexpr float kTopBoundingRadius = 150.0f;
+
+void StartPole(Task* task, int32_t part, int32_t variant, const PoleCylinder& cylinder, float hangRadius) {
+    TaskWork* tw = task->work;
+    const CollisionEntry shape = {0, kShapeUprightCylinder, 0x77, 0, 0, {cylinder.x, cylinder.y, cylinder.z},
+                                  cylinder.radius, cylinder.halfHeight, 0, 0, {0, 0, 0}};
+    *task->motionWork->As<HeldPoleRecord>() = {&cylinder, hangRadius};
+    *SlotsOf(task) = {{1, 1}, {0, 0}, {0, 0}};
+    InitCollision(task, &shape, 1, 4);
+    StaticPartNumber(task, part);
+    tw->spareByteB = static_cast<uint8_t>(variant + 1);
+    tw->scale.z = 0.0f;  // the animation frame
+    tw->objectPtr = nullptr;
+    tw->mode = 1;
+    task->display = DrawStaticPart;
+    task->destructor = ReleaseDynamicObjectClear;
+}
+
+bool HasPoleWork(const Task* task) { return task->motionWork != nullptr && task->smallWork != nullptr; }
+
+void CylSRun(Task* task) {
+    if (PartOutOfRangeDefault(task)) return;
+    TaskWork* tw = task->work;
+    const int32_t spin = tw->rotation.x;
+    HangPoleExec(task, spin);
+    tw->rotation.y = (tw->rotation.y + spin) & 0xFFFF;
+    DrawStaticPart(task);
+    UpdatePartCollision(task);
+}
+
+void TankHoseRun(Task* task) {
+    if (PartOutOfRangeDefault(task)) return;
+    HangPoleExec(task, 0);
+    DrawStaticPart(task);
+}
+
+void TopRun(Task* task) {
+    if (!(LandGroupMask & 1)) return;
+    if (PartOutOfRangeDefault(task)) return;
+    TaskWork* tw = task->work;
+    tw->rotation.y = (tw->rotation.y + tw->rotation.x) & 0xFFFF;
+    HangPoleExec(task, 0);
+    DrawStaticPart(task);
+    UpdatePartCollision(task);
+}
+
+} // namespace
+
+void SpinningPoleMain(Task* task) {
+    if (!HasPoleWork(task)) return;
+    TaskWork* tw = task->work;
+    tw->rotation.x = tw->rotation.z != 0 ? tw->rotation.z : kCylSDefaultSpin;
+    tw->rotation.z = 0;
+    StartPole(task, kCylSPart, -1, kCylSCylinder, kCylSHangRadius);
+    task->exec = CylSRun;
+    CylSRun(task);
+}
+
+void HosePoleMain(Task* task) {
+    if (!HasPoleWork(task)) return;
+    StartPole(task, kTankHosePart, kHoseVariant, kTankHoseCylinder, kTankHoseHangRadius);
+    task->exec = TankHoseRun;
+    TankHoseRun(task);
+}
+
+void TopPoleMain(Task* task) {
+    if (!HasPoleWork(task)) return;
+    task->work->rotation.x = 0;
+    StartPole(task, kTopPart, -1, kTopCylinder, kTopHangRadius);
+    if (task->work->collision != nullptr) task->work->collision->radius = kTopBoundingRadius;
+    task->exec = TopRun;
+    TopRun(task);
+}
+
+void HangArmBMain(Task*) {}

@@ -1,6 +1,7 @@
 #pragma once
-// Poles the player catches and circles: "HANGPOLE" and the shared catch,
-// hold and release logic of every pole of the fortress.
+// Poles the player catches and circles: "HANGPOLE", the spinning "CYL_S",
+// the hose "TANK_H", the large "TOP_0" and the shared catch, hold and
+// release logic of every pole of the fortress.
 #include <cstdint>
 
 struct ObjectNode;
@@ -23,3 +24,11 @@ extern ObjectNode* HangPoleObject;
 void HangPoleExec(Task* task, int32_t spin);
 int32_t InPoleCylinder(int32_t slot, Task* task);
 void HangPoleMain(Task* task);
+// "CYL_S": spins by its placed z turn (none: -182 a pass), carrying its rider round.
+void SpinningPoleMain(Task* task);
+// "TANK_H": the hose, its animation drawn as it hangs.
+void HosePoleMain(Task* task);
+// "TOP_0": only while the outer deck's land group is shown.
+void TopPoleMain(Task* task);
+// "HANG_B": nothing of its own.
+void HangArmBMain(Task* task);

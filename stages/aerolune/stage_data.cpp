@@ -5,15 +5,19 @@
 #include <vector>
 
 #include "core/bind/land_records.h"
+#include "core/draw/stand_in_models.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "platform/kv/model.h"
+#include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
 #include "player/land/land_table.h"
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/collapse.h"
+#include "stages/aerolune/decoration.h"
 #include "stages/aerolune/deck_parts.h"
 #include "stages/aerolune/poles.h"
+#include "stages/aerolune/walkways.h"
 #include "stages/common/box_models.h"
 
 using box_models::BoxNode;
@@ -25,10 +29,12 @@ using box_models::StillAction;
 // new player from +x and +z, looks, and through the places its parts test:
 // act 0 into the interior (x > 211, z < 3570) to its end; act 1 over z 0,
 // where the collapse begins, on toward -z; act 2 along x from past 225,
-// where the deck rolls, to the fall-off edge at -1600.
+// where the deck rolls, to the fall-off edge at -1600. Act 1 lies on the
+// line of act 0 (x - z = -3000), beyond its end: the camera that watched
+// him reach act 0's end comes on behind him along it.
 const AeroluneDeck AeroluneDecks[3] = {
     {{2800.0f, 600.0f, 5800.0f}, {0.0f, 600.0f, 3000.0f}, 900.0f},
-    {{1400.0f, 1050.0f, 1400.0f}, {-1800.0f, 1050.0f, -1800.0f}, 900.0f},
+    {{0.0f, 1050.0f, 3000.0f}, {-4400.0f, 1050.0f, -1400.0f}, 900.0f},
     {{900.0f, 750.0f, 0.0f}, {-1600.0f, 750.0f, 0.0f}, 1200.0f},
 };
 
@@ -76,7 +82,7 @@ void BuildLand() {
     // Act 1: the part behind the breaking point falls; a strip beside it
     // hides when the break starts.
     LayDeck(1, AeroluneDecks[1], [](const Vec3& c) { return c.z >= kAeroluneAct1CollapseEdge ? kCollapsePieceGroup : 0u; });
-    AddPiece(1, QuadGrid({900.0f, 1050.0f, 100.0f}, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 150.0f}, 2, 2, 2), kCollapseHiddenGroup);
+    AddPiece(1, QuadGrid({-2500.0f, 1050.0f, 100.0f}, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 150.0f}, 2, 2, 2), kCollapseHiddenGroup);
     LayDeck(2, AeroluneDecks[2], [](const Vec3&) { return 0u; });
     for (int act = 0; act < 3; ++act) {
         std::vector<LandEntry>& e = entries[act];
@@ -108,6 +114,7 @@ constexpr PartSize kPartSizes[] = {
     {67, 20, 3, 30, true, false},   {68, 12, 2, 12, false, false}, {70, 60, 10, 20, true, false},
     {71, 20, 20, 20, false, false}, {72, 20, 20, 20, false, false}, {73, 20, 20, 20, true, false},
     {74, 10, 10, 10, true, false},  {75, 40, 20, 40, false, false}, {76, 40, 20, 40, false, false},
+    {9, 108, 110, 108, true, false}, {46, 32, 25, 32, false, false},
 };
 // The silhouettes the large parts cast on the cloud sea.
 constexpr PartSize kShadowOnly[] = {
@@ -127,6 +134,44 @@ void BuildPartModels() {
     // The animated fan and control tower: held poses as long as their motions.
     DeckMotionTable[8] = {StillAction(DeckPartTable[50].draw, 30), 30.0f};
     DeckMotionTable[10] = {StillAction(DeckPartTable[65].draw, 20), 20.0f};
+    DeckMotionTable[9] = {StillAction(DeckPartTable[46].draw, 20), 20.0f};
+}
+
+// ---- stand-ins of the walkways and the interior's lesser objects, each one
+// colour of its own ----
+
+using stand_in::Extent;
+
+// Walkway sections: flat plates the player runs over, 200 long and 120
+// across; the hole pieces are narrower. Variant 5 carries a launch lift.
+constexpr uint32_t kWalkwayColours[kWalkwayVariants] = {0xFF8C7A5A, 0xFF7A8C5A, 0xFF5A7A8C, 0xFF8C5A7A,
+                                                        0xFF6A6A9C, 0xFF9C6A3A, 0xFF5A8C8C, 0xFF8C8C5A};
+constexpr int32_t kWalkwayRailings[kWalkwayVariants] = {0, -1, 1, 1, 2, 2, 0, -1};
+
+void BuildWalkways() {
+    for (int v = 0; v < kWalkwayVariants; ++v) {
+        const float across = v >= 6 ? 40.0f : 60.0f;
+        ObjectNode* plate = stand_in::BoxNode(Extent{{0.0f, -5.0f, 0.0f}, {across, 5.0f, 100.0f}}, kWalkwayColours[v]);
+        WalkwayVariants[v] = {stand_in::Held(plate, 30), v == 5 ? 1 : 0, kWalkwayRailings[v]};
+    }
+    // Railings along one or both edges of a section.
+    WalkwayRailingLists[0] = {2, {{{55.0f, 0.0f, -50.0f}, 0x4000}, {{55.0f, 0.0f, 50.0f}, 0x4000}}};
+    WalkwayRailingLists[1] = {1, {{{-55.0f, 0.0f, 0.0f}, 0x4000}}};
+    WalkwayRailingLists[2] = {2, {{{55.0f, 0.0f, 0.0f}, 0x4000}, {{-55.0f, 0.0f, 0.0f}, 0x4000}}};
+    RailingObject = stand_in::BoxNode(Extent{{0.0f, 8.0f, 0.0f}, {40.0f, 8.0f, 2.0f}}, 0xFFC0C0C8);
+}
+
+void BuildDecor() {
+    AeroluneDecor.vent = stand_in::BoxNode(Extent{{12.0f, 0.0f, 0.0f}, {12.0f, 1.0f, 15.0f}}, 0xFF707880);
+    for (int i = 0; i < kDecalCount; ++i) {
+        const uint32_t shade = 0x40 + static_cast<uint32_t>(i) * 10;
+        AeroluneDecor.decals[i] =
+            stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {15.0f, 15.0f, 0.5f}}, 0xFF000000 | shade << 16 | 0x2020);
+    }
+    static Sprite signal{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(16)};
+    AeroluneDecor.signal = &signal;
+    AeroluneDecor.meka = stand_in::Held(stand_in::BoxNode(Extent{{0.0f, 20.0f, 0.0f}, {20.0f, 20.0f, 20.0f}}, 0xFF9A8A30), 30);
+    AeroluneDecor.tutu = stand_in::Held(stand_in::BoxNode(stand_in::Cylinder({0.0f, 0.0f, 0.0f}, 8.0f, 60.0f), 0xFF30708A), 30);
 }
 
 void BuildSkyModels() {
@@ -154,6 +199,8 @@ void BindAeroluneStageData() {
         BuildLand();
         BuildPartModels();
         BuildSkyModels();
+        BuildWalkways();
+        BuildDecor();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Aerolune * kLandActCount + act] = &AeroluneLandTables[act];
     CollapseLandTable = &AeroluneLandTables[1];

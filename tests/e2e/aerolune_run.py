@@ -2,17 +2,23 @@
 """Boots the program on the data kit, opens the stage select from the title
 (hold A+S), picks the fortress's act 0 (entry 16: the hammer game and the
 three acts of the five stages before it lie above it, X) with Zibex and
-plays act 0 into act 1: he waits on act 0's deck until the engines lift it
-(sound 978, 1200 logic passes into the act, two a frame), then runs forward
-along the deck past the fortress's kinds into "NEXT ACT", and act 1 starts
-on its own deck.
+plays the fortress through in one stage mode: he waits on act 0's deck
+until the engines lift it (sound 978, 1200 logic passes into the act, two a
+frame), then runs forward along the deck past the fortress's kinds into
+"NEXT ACT"; act 1 starts on its deck, on the line of act 0, and he runs on
+over its breaking point, the deck falling away behind him, into its "NEXT
+ACT"; act 2 starts on the rolling deck with the camera on his -x side: he
+runs toward it (Down), the deck rolling as he passes x 300, into the goal
+capsule, and the result screen follows.
 
 Passes when the trace shows act 0 with the fortress's object pack, its land
 pack, music 81 and the ambient loop 980; the engines' 978 some 600 frames
-into act 0; act 1's land pack and music 81 after "NEXT ACT", all in one
-stage mode; a spawn in act 0 of every kind its set file places that the
-game builds; and saved frames show act 0's deck under the player, before
-and after the lift.
+into act 0; act 1's land pack and music 81 after "NEXT ACT"; act 2's land
+pack and music 82 after act 1's; the result screen's packs after act 2
+began, all in one stage mode; a spawn in each act of every kind its set
+file places that the game builds; and saved frames show act 0's deck under
+the player, before and after the lift, act 1's deck breaking, act 2's deck
+rolled and the result screen.
 
 Usage: aerolune_run.py PROGRAM WORK_FOLDER
 """
@@ -29,22 +35,28 @@ import aerolune  # noqa: E402
 ENTRY = 16
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
 # Act 0 starts at about frame 896; the engines lift the deck 1200 logic
-# passes (600 frames) later. He waits for them, then runs to the act's end.
-ACT0_RUN = (1560, 2140)
-FRAMES = 2300
-DECK_SHOT, LIFT_SHOT, ACT1_SHOT = 1100, 1700, 2250
-SHOTS = [DECK_SHOT, LIFT_SHOT, ACT1_SHOT]
+# passes (600 frames) later. He waits for them, then runs forward through
+# act 0 (its end about frame 2140) and act 1 (its end about 2825); in act 2
+# he turns toward the camera and runs to the capsule (about frame 3040).
+FORWARD = (1560, 2823)
+TOWARD_CAMERA = (2826, 3100)
+FRAMES = 3200
+DECK_SHOT, LIFT_SHOT, LIFT_ENEMY_SHOT, ACT1_SHOT, BREAK_SHOT, ROLLED_SHOT, RESULT_SHOT = (
+    1100, 1700, 1800, 2250, 2790, 2960, 3150)
+SHOTS = [DECK_SHOT, LIFT_SHOT, LIFT_ENEMY_SHOT, ACT1_SHOT, BREAK_SHOT, ROLLED_SHOT, RESULT_SHOT]
 LIFT_SOUND, LIFT_FRAMES = 978, 600
 AMBIENT = 980
-ACT_MUSIC = (81, 81)
+ACT_MUSIC = (81, 81, 82)
 OBJECT_PACK = "OBJ_AEROLUNE"
-LAND_PACKS = list(aerolune.LAND_PACKS)[:2]
+LAND_PACKS = list(aerolune.LAND_PACKS)
+RESULT_PACK = "SCORE_"
 
 
 def script_text():
     lines = []
     choose_stage_select_entry(lines, ENTRY, CONFIRM)
-    lines += ["%d key Up down" % ACT0_RUN[0], "%d key Up up" % ACT0_RUN[1]]
+    for (start, end), key in ((FORWARD, "Up"), (TOWARD_CAMERA, "Down")):
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
     return "\n".join(lines) + "\n"
 
 
@@ -82,26 +94,32 @@ def test(args):
         starts.append(loaded[0])
         music = first(rows, "music", "track %d " % ACT_MUSIC[act], starts[-1])
         check(music is not None, "act %d did not start its music %d" % (act, ACT_MUSIC[act]))
-    check(starts[0] < starts[1], "the acts' land packs came out of order: %s" % starts)
+    check(starts[0] < starts[1] < starts[2], "the acts' land packs came out of order: %s" % starts)
     check(first(rows, "sound", "start %d " % AMBIENT, stage) is not None, "the ambient loop %d did not start" % AMBIENT)
     loads = [text for frame, topic, text in rows if topic == "load" and stage <= frame < starts[1]]
     check(OBJECT_PACK in loads, "act 0 did not load %s: %s" % (OBJECT_PACK, loads))
     lift = first(rows, "sound", "start %d " % LIFT_SOUND, starts[0])
     check(lift is not None and lift - starts[0] >= LIFT_FRAMES - 20 and lift < starts[1],
           "the deck's engines (%d) sounded at %s, act 0 began at %d" % (LIFT_SOUND, lift, starts[0]))
-    # Every kind the game builds that act 0's set file places is spawned in act 0.
-    placed = {aerolune.KINDS[r[0]] for r in aerolune.SET_FILES["0600"]()}
-    wanted = {k.strip() for k in placed if k in aerolune.BUILT}
-    seen = {s.strip() for s in spawned(rows, starts[0], starts[1])}
-    check(wanted <= seen, "act 0: no spawn of %s" % sorted(wanted - seen))
+    result = first(rows, "load", RESULT_PACK, starts[2])
+    check(result is not None and result < RESULT_SHOT,
+          "the result screen's %s was not loaded after act 2 began at %d" % (RESULT_PACK, starts[2]))
+    # Every kind the game builds that an act's set file places is spawned in that act.
+    for act, (begun, ended) in enumerate(zip(starts, starts[1:] + [result])):
+        placed = {aerolune.KINDS[r[0]] for r in aerolune.SET_FILES["060%d" % act]()}
+        wanted = {k.strip() for k in placed if k in aerolune.BUILT}
+        seen = {s.strip() for s in spawned(rows, begun, ended)}
+        check(wanted <= seen, "act %d: no spawn of %s" % (act, sorted(wanted - seen)))
 
     pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
     deck = pack_share(pictures[DECK_SHOT], range(300, 480), LAND_PACKS[0])
     check(deck > 0.3, "frame %d: %.2f of the bottom rows in %s's colours" % (DECK_SHOT, deck, LAND_PACKS[0]))
     lifted = pack_share(pictures[LIFT_SHOT], range(300, 480), LAND_PACKS[0])
     check(lifted > 0.3, "frame %d: %.2f of the bottom rows in %s's colours" % (LIFT_SHOT, lifted, LAND_PACKS[0]))
-    print("PASS: act 0 of the fortress from frame %d (the engines at %d) into act 1 at %d"
-          % (starts[0], lift, starts[1]))
+    act2 = pack_share(pictures[ROLLED_SHOT], range(0, 480), LAND_PACKS[2])
+    check(act2 > 0.1, "frame %d: %.2f of the picture in %s's colours" % (ROLLED_SHOT, act2, LAND_PACKS[2]))
+    print("PASS: the fortress from frame %d (the engines at %d), act 1 at %d, act 2 at %d, the result at %d"
+          % (starts[0], lift, starts[1], starts[2], result))
 
 
 if __name__ == "__main__":

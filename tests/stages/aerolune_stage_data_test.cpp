@@ -69,7 +69,7 @@ TEST_F(AeroluneStageDataTest, DecksReachThePlacesTheStageTests) {
     // Act 0: the interior, where the gallery hides (x > 211, z < 3570).
     EXPECT_NEAR(FloorAt(world, 0, 600.0f, 600.0f, 3400.0f), 600.0f, 0.5f);
     // Act 1: past the breaking point at z 0, high above y 100.
-    EXPECT_NEAR(FloorAt(world, 1, -300.0f, 1050.0f, -300.0f), 1050.0f, 0.5f);
+    EXPECT_NEAR(FloorAt(world, 1, -3300.0f, 1050.0f, -300.0f), 1050.0f, 0.5f);
     // Act 2: where the deck rolls (x > 225) and near the fall-off edge (-1600).
     EXPECT_NEAR(FloorAt(world, 2, 300.0f, 750.0f, 0.0f), 750.0f, 0.5f);
     EXPECT_NEAR(FloorAt(world, 2, -1550.0f, 750.0f, 0.0f), 750.0f, 0.5f);

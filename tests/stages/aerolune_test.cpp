@@ -21,6 +21,7 @@
 #include "player/gravity.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "aerolune_player.h"
 #include "stage_object_fixture.h"
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/air.h"
@@ -47,15 +48,7 @@ protected:
         SetSwitchFlag(0, 0);
         for (Gust& g : Gusts) g = {};
         for (CloudEntry& e : CloudEntries) e = {};
-        // Player 0 as the game keeps him: his work, motion record and player record.
-        DestroyTask(player_);
-        player_ = CreateTask(kTaskMotionWork | kTaskWork, 1, NullFunction);
-        PlayerTasks[0] = player_;
-        PlayerTaskWorks[0] = player_->work;
-        PlayerMotionWorks[0] = player_->motionWork;
-        pw_ = std::make_unique<PlayerWork>();
-        PlayerWorks[0] = pw_.get();
-        PlayerMotion(player_->motionWork)->player = pw_.get();
+        player_ = MakeDeckPlayer0(player_, pw_);
     }
     void TearDown() override {
         CollapseLandTable = nullptr;

@@ -51,24 +51,37 @@ RING_SPACING = 100.0
 # (x > 211, z < 3570: the gallery beside it hides there).
 ACT0 = ["W_WALL", "TRAIL", "T_COLLI", "HOMING", "EDGE_0", "BRANCH_L", "BRANCH_S", "POLE_S", "POLE_L", "BASE_L",
         "REST_6", "REST_45", "BLOCK_0", "BLOCK_1", "BLOCK_2", "BLOCK_3", "BLOCK_4", "BLOCK_5", "COVER", "SCREW",
-        "LAUNCHER", "BLOCK_6", "BLOCK_7", "FLAP01", "FLAP02", "SND_ENG"]
+        "LAUNCHER", "BLOCK_6", "BLOCK_7", "FLAP01", "FLAP02", "SND_ENG", "HANG_B",
+        "O RANE A", "O RANE B", "O_VENT", "O_DECAL", "O MEKA"]
 # Act 1 runs from its start over z 0, where the deck starts breaking behind
 # the player, to its end.
 ACT1 = ["RAIL_L", "RAIL_S", "LANTERN", "TOWER_I", "REST_9", "COLD FAN", "CARRIER", "CARRIER2", "CARRIER3",
-        "CTRLTOWER", "SCOPE", "EDGE", "LA", "LB", "LC", "STOP"]
+        "CTRLTOWER", "SCOPE", "EDGE", "LA", "LB", "LC", "STOP", "O RANE C", "O RANE D", "O RANE E", "O ANA A",
+        "O ANA B", "O TUTU"]
 # The silhouettes show on the cloud sea only within 200 above it: they are
 # placed there, below the deck (the cloud sea lies 1350 below the deck pivot).
 SHADOWS = ["S_WING", "S_MAP", "S_OBJ", "S_ENG"]
+# The walkway that carries a launch lift stands off the deck's line, its
+# lift facing the run. A signal light pulses only 1400 or more under the
+# deck's pivot, farther than its 1200 of range from a player on the deck:
+# the one placed here hangs under the deck's start within its range, red,
+# pulsing by 0x400 a pass, 24 across, and stays dark up there.
+LIFT_WALKWAY, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE = "O RANE F", 1500.0, 230.0
+SIGNAL, SIGNAL_ROTATION, SIGNAL_COLOUR = "O_SIGNAL", (0x400, 24 * 16, 0), (1.0, 0.2, 0.2)
+SIGNAL_DEPTH = 1100.0
 CLOUD_SEA_DEPTH = 1350.0
 DECK_BOB = 120.0
 STRETCH = {0: (200.0, 3000.0), 1: (100.0, 3200.0)}
-NEXT_ACT_AHEAD = {0: 3400.0, 1: 3900.0}
+NEXT_ACT_AHEAD = {0: 3400.0, 1: 4600.0}
 HANG_POLE_AHEAD, HANG_POLE_SIDE = 600.0, 120.0
 # Act 2 starts past x 225, where the deck rolls and its low side pulls the
 # player toward -x; the goal capsule stands on that way, sunk so that its
 # button is at the deck's height.
 GOAL = "O RELEASE"
-GOAL_AHEAD, GOAL_SINK = 1400.0, 28.0
+# The camera comes into act 2 from act 1's end, on the -x side of him: he
+# runs toward it, bending a little toward -z as it swings; the capsule
+# stands on that way, past where the deck rolled, before the roll returns.
+GOAL_AHEAD, GOAL_SIDE, GOAL_SINK = 900.0, 148.0, 28.0
 
 
 def on_deck(act, ahead, side=0.0, height=0.0):
@@ -81,16 +94,31 @@ def record(name, point, rotation=(0, 0, 0), parameters=(1.0, 0.0, 0.0)):
     return (kind(name),) + tuple(point) + tuple(rotation) + tuple(parameters)
 
 
+# The poles a player would catch, and the large one, stand well off the
+# run's line (a pole catches whoever runs into it).
+POLES, POLES_SIDE, POLES_STRETCH = ["CYL_S", "TANK_H", "TOP_0"], 450.0, (700.0, 2100.0)
+
 # Parameters of the kinds that read them: the wind area is an upright post
-# 30 round and 40 high; every part draws at its own size (1.0).
-PARAMETERS = {"T_COLLI": (0.0, 20.0, 40.0)}
+# 30 round and 40 high; every part draws at its own size (1.0); a walkway
+# with a negative second parameter gives way as the player nears it (the
+# others stand); the vent falls back by 8 and opens by 16 a pass; the
+# decal draws picture 5 at its own size.
+PARAMETERS = {"T_COLLI": (0.0, 20.0, 40.0), "O RANE B": (0.0, -1.0, 0.0), "O RANE D": (0.0, -1.0, 0.0),
+              "O_VENT": (8.0, 16.0, 0.0), "O_DECAL": (5.0, 1.0, 0.0)}
+# Turns of the kinds that read them: "CYL_S" spins by its z turn.
+ROTATIONS = {"CYL_S": (0, 0, 300)}
+# The walkway sections lie on the deck, their tops a step above it.
+WALKWAY_STEP = 10.0
+HEIGHTS = {n: WALKWAY_STEP for n in ("O RANE A", "O RANE B", "O RANE C", "O RANE D", "O RANE E", "O RANE F",
+                                     "O ANA A", "O ANA B")}
 
 
 def beside(act, names):
     first, last = STRETCH[act]
     step = (last - first) / max(1, len(names) - 1)
-    return [record(n, on_deck(act, first + step * i, BESIDE if i % 2 == 0 else -BESIDE),
-                   parameters=PARAMETERS.get(n, (1.0, 0.0, 0.0))) for i, n in enumerate(names)]
+    return [record(n, on_deck(act, first + step * i, BESIDE if i % 2 == 0 else -BESIDE, HEIGHTS.get(n, 0.0)),
+                   rotation=ROTATIONS.get(n, (0, 0, 0)), parameters=PARAMETERS.get(n, (1.0, 0.0, 0.0)))
+            for i, n in enumerate(names)]
 
 
 # Each act's chain of jump panels (1, 2, 3, then the end panel 0) beside
@@ -118,6 +146,11 @@ def act0_records():
     x, y, z = STARTS[0]
     sea = DECKS[0][0][1] + DECK_BOB - CLOUD_SEA_DEPTH + 100.0
     out += [record(n, (x + 300.0 * (i - 1.5), sea, z - 400.0)) for i, n in enumerate(SHADOWS)]
+    out.append(record(SIGNAL, (x, DECKS[0][0][1] - SIGNAL_DEPTH, z - 400.0), SIGNAL_ROTATION, SIGNAL_COLOUR))
+    out.append(record(LIFT_WALKWAY, on_deck(0, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE, WALKWAY_STEP)))
+    first, last = POLES_STRETCH
+    out += [record(n, on_deck(0, first + (last - first) * i / (len(POLES) - 1), POLES_SIDE if i % 2 else -POLES_SIDE),
+                   rotation=ROTATIONS.get(n, (0, 0, 0))) for i, n in enumerate(POLES)]
     return out
 
 
@@ -126,11 +159,11 @@ def act1_records():
 
 
 def act2_records():
-    return rings(2) + [record(GOAL, on_deck(2, GOAL_AHEAD, 0.0, -GOAL_SINK), parameters=(0.0, 0.0, 0.0))]
+    return rings(2) + [record(GOAL, on_deck(2, GOAL_AHEAD, GOAL_SIDE, -GOAL_SINK), parameters=(0.0, 0.0, 0.0))]
 
 
 # Every kind the game builds is placed in one of the acts.
-PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL])
+PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL, SIGNAL, LIFT_WALKWAY] + POLES)
 COMMON_UNPLACED = set(KINDS[:28])  # the common kinds and helpers: other stages place them
 assert set(BUILT) - COMMON_UNPLACED <= PLACED, sorted(set(BUILT) - COMMON_UNPLACED - PLACED)
 
