@@ -406,7 +406,7 @@ void BoneStickMain(Task* task) {
     DrawSkull<true>(task);
 }
 
-void VentMain(Task* task) {
+void SmokingVentMain(Task* task) {
     if (KillIfOutOfRange(task)) return;
     InitCollision(task, &kVentShape, 1, kPropKind);
     task->display = DrawVent;

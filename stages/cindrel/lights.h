@@ -49,6 +49,6 @@ void LightBMain(Task* task);
 void GraveMain(Task* task);
 void BoneHeadMain(Task* task);
 void BoneStickMain(Task* task);
-void VentMain(Task* task);
+void SmokingVentMain(Task* task);
 void GearMain(Task* task);
 void OglMain(Task* task);

@@ -78,7 +78,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, CindrelPropMain<kPropPipeI>, "O PIPEI"}, // 36
     {kTaskWork, 3, 0, 0.0f, 0, CindrelPropMain<kPropPipeL>, "O PIPEL"}, // 37
     {kTaskWork, 3, 0, 0.0f, 0, CindrelPropMain<kPropPipeBox>, "O PIPEBOX"}, // 38
-    {kTaskWork, 3, 0, 0.0f, 0, VentMain, "O VENT"}, // 39
+    {kTaskWork, 3, 0, 0.0f, 0, SmokingVentMain, "O VENT"}, // 39
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 998001.0f, 0, HammerMain, "O HANMA"}, // 40
     {kTaskWork, 3, kSpawnOwnRange, 249001.0f, 0, CindrelPropMain<kPropSaku>, "O SAKU"}, // 41
     {kTaskWork, 6, kSpawnOwnRange, 249001.0f, 0, CindrelPropMain<kPropSaku2>, "O SAKU2"}, // 42
