@@ -23,11 +23,21 @@ function(zx_add_folder_library folder)
   target_link_libraries(zx_${folder} PUBLIC zx_thirdparty)
   zx_warnings(zx_${folder})
   if(ZX_FOLDER_PCH)
-    # The standard headers most sources read, parsed once per folder
-    # rather than once per source: it about halves a source's compile.
-    target_precompile_headers(zx_${folder} PRIVATE
-      <cstdint> <cstring> <cmath> <cstdio> <cstdlib> <algorithm> <array> <functional> <map> <memory>
-      <string> <vector>)
+    # The standard headers most sources read, parsed once rather than once per
+    # source: it about halves a source's compile. Every folder library is
+    # compiled with the same flags, so the first one's header serves them all;
+    # one header per folder cost a few seconds of processor time each and held
+    # back each folder's sources until its own was built. A folder given
+    # compile flags or definitions of its own needs a header of its own.
+    get_property(pch_owner GLOBAL PROPERTY ZX_FOLDER_PCH_OWNER)
+    if(pch_owner)
+      target_precompile_headers(zx_${folder} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(zx_${folder} PRIVATE
+        <cstdint> <cstring> <cmath> <cstdio> <cstdlib> <algorithm> <array> <functional> <map> <memory>
+        <string> <vector>)
+      set_property(GLOBAL PROPERTY ZX_FOLDER_PCH_OWNER zx_${folder})
+    endif()
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       # Without its timestamp clang's header is cacheable by ccache.
       target_compile_options(zx_${folder} PRIVATE -Xclang -fno-pch-timestamp)
