@@ -77,7 +77,7 @@ EXIT_AHEAD = 80.0
 # The box's three parameters: its half sizes are (parameter + 2) x 5, so 25
 # each way, from 10 below its base to 40 above.
 EXIT_SIZE = 3.0
-WALK_LENGTH, WALK_HALF_WIDTH = 180.0, 40.0
+WALK_LENGTH, WALK_HALF_WIDTH = 200.0, 50.0
 
 
 def ahead(point, heading, distance):
