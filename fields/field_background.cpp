@@ -61,8 +61,8 @@ void BindFieldSkyModels() {
         FieldSkies.orlumbraTorches[i] = BoundExport<ObjectNode>(DataModule::Doz02, "___DOZ02_OBJECTS", torches[i]);
     FieldSkies.pastWater = BoundExport<ObjectNode>(DataModule::Div03, "___DIV03_OBJECTS", kFirstSky + 9);
     // Orlumbra's sliding scenery and its animated materials (each the first
-    // material of an element's model): element numbers of this program's choice.
-    constexpr int kFirstScenery = kFirstSky + 10, kFirstAnimated = kFirstSky + 16;
+    // material of a model of the field's set): element numbers of this program's choice.
+    constexpr int kFirstScenery = kFirstSky + 10, kFirstAnimated = kFirstSky;
     for (int i = 0; i < 6; ++i)
         FieldSkies.orlumbraScenery[i] = BoundExport<ObjectNode>(DataModule::Doz02, "___DOZ02_OBJECTS", kFirstScenery + i);
     constexpr int kAnimatedByAct[2] = {kOrlumbraAnimatedMost, 1};
@@ -70,8 +70,7 @@ void BindFieldSkyModels() {
     for (int act = 0; act < 2; ++act) {
         int n = 0;
         for (int k = 0; k < kAnimatedByAct[act]; ++k, ++element) {
-            const auto* node = BoundExport<ObjectNode>(DataModule::Doz02, "___DOZ02_OBJECTS", element);
-            auto* model = node != nullptr ? static_cast<Model*>(node->model) : nullptr;
+            auto* model = BoundExport<Model>(DataModule::Doz02, "___DOZ02_MODELS", element);
             if (model != nullptr && model->materialCount > 0) FieldSkies.orlumbraAnimated[act][n++] = &model->materials[0];
         }
         FieldSkies.orlumbraAnimated[act][n] = nullptr;

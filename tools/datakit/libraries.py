@@ -21,7 +21,7 @@ from pathlib import Path
 import shapes
 
 CROSS_COMPILER = "i686-w64-mingw32-gcc"
-ELEMENTS = 224  # above the highest element any of the program's tables reads
+ELEMENTS = 216  # above the highest element any of the program's tables reads
 # Single textures the texture lists name: the element lists take four from
 # the first (element k: 1 + (k / 4) % 3 names from k % 4), the common lists
 # the fifteen from the fifth on.
