@@ -60,6 +60,21 @@ void BindFieldSkyModels() {
     for (int i = 0; i < 7; ++i)
         FieldSkies.orlumbraTorches[i] = BoundExport<ObjectNode>(DataModule::Doz02, "___DOZ02_OBJECTS", torches[i]);
     FieldSkies.pastWater = BoundExport<ObjectNode>(DataModule::Div03, "___DIV03_OBJECTS", kFirstSky + 9);
+    // Orlumbra's sliding scenery and its animated materials (each the first
+    // material of a model of the field's set): element numbers of this program's choice.
+    constexpr int kFirstScenery = kFirstSky + 10, kFirstAnimated = kFirstSky;
+    for (int i = 0; i < 6; ++i)
+        FieldSkies.orlumbraScenery[i] = BoundExport<ObjectNode>(DataModule::Doz02, "___DOZ02_OBJECTS", kFirstScenery + i);
+    constexpr int kAnimatedByAct[2] = {kOrlumbraAnimatedMost, 1};
+    int element = kFirstAnimated;
+    for (int act = 0; act < 2; ++act) {
+        int n = 0;
+        for (int k = 0; k < kAnimatedByAct[act]; ++k, ++element) {
+            auto* model = BoundExport<Model>(DataModule::Doz02, "___DOZ02_MODELS", element);
+            if (model != nullptr && model->materialCount > 0) FieldSkies.orlumbraAnimated[act][n++] = &model->materials[0];
+        }
+        FieldSkies.orlumbraAnimated[act][n] = nullptr;
+    }
 }
 
 // ---- the sky ----
@@ -187,6 +202,7 @@ void OrlumbraDraw(Task*, int act) {
     DrawFieldSky(sky, act <= 2 ? FieldSkies.orlumbraTexlists[act] : nullptr, 0.0f, SkyDraw::Plain);
     if (act == 0) {
         // pending: the Orlumbra water surface callback (Orlumbra objects)
+        OrlumbraSceneryFrame();
     }
     if (act == 2) {
         for (ObjectNode* torch : FieldSkies.orlumbraTorches) {

@@ -145,8 +145,9 @@ void OrlumbraStart(Task*) {
     // pending: the four key slots and the kill-switch slot are cleared
 }
 
-void OrlumbraSetUpAct(Task*, int) {
-    // pending: Orlumbra's fixed objects of the act, its texture animators and the wave band
+void OrlumbraSetUpAct(Task*, int act) {
+    // pending: Orlumbra's fixed objects of the act and the wave band
+    FieldSetPieceSlots[0] = CreateOrlumbraTextureAnimator(act);
 }
 
 int32_t OrlumbraMusic(int act) { return act == 3 ? 42 : 67; }

@@ -6,9 +6,12 @@
 #include <cstdint>
 
 struct Action;
+struct ModelMaterial;
 struct ObjectNode;
 struct Task;
 struct TexList;
+
+constexpr int kOrlumbraAnimatedMost = 4;
 
 // Bound from the fields' model-data libraries at start-up; null entries are
 // not drawn.
@@ -27,6 +30,9 @@ struct FieldSkyModels {
     Action* departingShip;
     ObjectNode* orlumbraTorches[7];
     ObjectNode* pastWater;           // its first mesh's V scrolls in acts 1 and 2
+    ObjectNode* orlumbraScenery[6];  // act 0: their textures slide in V every frame
+    // The materials of Orlumbra's texture animators by act (0, 1), null-ended.
+    ModelMaterial* orlumbraAnimated[2][kOrlumbraAnimatedMost + 1];
 };
 extern FieldSkyModels FieldSkies;
 void BindFieldSkyModels();
@@ -43,6 +49,21 @@ Task* CreateSkarnholdDeckReturn();
 Task* CreateSkarnholdDeparture();
 // The past's water texture animation (acts 1 and 2).
 Task* CreatePastWaterAnimation(int act);
+
+// Orlumbra act 0's scenery in the sky's display: the six models' V slide
+// (not while paused), and in play the falls throw tumbling spray at three
+// points the frame count picks.
+void OrlumbraSceneryFrame();
+constexpr int16_t kOrlumbraSceneryScroll[6] = {10, 10, -8, -8, -8, 10};
+// Orlumbra's texture animator of an act (0 or 1; none for the others):
+// every few frames its materials show the next picture of their run.
+Task* CreateOrlumbraTextureAnimator(int act);
+struct TextureAnimatorRun {
+    int16_t every;   // frames between steps
+    int16_t steps;   // pictures in the run
+    uint32_t base;   // the run's first texture number
+};
+constexpr TextureAnimatorRun kOrlumbraTextureRuns[2] = {{5, 15, 0}, {2, 1, 27}};
 
 // The spray layers' particles.
 constexpr int kSprayParticles = 100;

@@ -279,7 +279,14 @@ void GoToNext(bool fromField) {
 const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2,
                                                                    kStartPositions3, nullptr,         nullptr,
                                                                    kStartPositions6};
-const NextFieldRecord* NextFieldTables[kCharacterCount];
+// Where a cleared stage leads in a story, by character. The first
+// character's beach leads back to the first field's fourth act, at its
+// entrance beside the beach's return point. Further rows come with the levels.
+constexpr NextFieldRecord kNextFields0[] = {
+    {0, Level::Tidemarl, Level::VellgroveFirst, 4, 2, 0, 0, 0},
+    {0, kNextFieldListEnd, 0, 0, 0, 0, 0, 0},
+};
+const NextFieldRecord* NextFieldTables[kCharacterCount] = {kNextFields0};
 const TrialSequenceRecord* TrialSequenceTables[kCharacterCount];
 
 int16_t LoadedLevel, LoadedAct;

@@ -13,9 +13,12 @@ A map pack holds twelve numbered 256 x 256 tiles: 0-5 the Japanese
 picture, 6-11 the others', so a picture of the wrong language reads wrong
 on a saved frame.
 """
+import math
 import struct
 
 import front_end
+import gamefiles
+import object_lists
 import textures
 
 INDEX_BASE = 0x00340000
@@ -52,6 +55,89 @@ ENTRANCE_POINTS = {
            (0, 108, 143), (0, 108, -146), (142, 108, -15), (0, 0, -146)],
     "PAST": [(0, 10, 1400), (0, 100, -800), (219, -30, 1777), (0, -71, 820)],
 }
+
+# The road a held stick takes through Vellgrove: each leg starts at an
+# entrance (by act and entrance, the game's own table read from its rows) and
+# runs straight along the heading (x, z) a held "up" takes the player there,
+# away from where the field's camera starts (in act 3 behind him toward +x
+# and +z whatever way he faces; in act 4, come from act 3, toward +x and -z).
+# A "SCENE CHANGE" box stands across each leg EXIT_AHEAD along, sending the
+# player on to (level, entrance, act); the land lays a walk floor under
+# every leg (shapes.field_pads), from the start to WALK_LENGTH along, well
+# past the box. Act 3's exit leads to act 4's entrance 1, act 4's from there
+# to the beach (level 1), whose act the game picks by the character.
+VELLGROVE = 26
+BEACH = 1
+JOURNEY = [
+    # (set-file stem, act, entrance, heading, destination level, entrance, act)
+    ("VG03", 3, 0, (-0.7071, -0.7071), VELLGROVE, 1, 4),
+    ("VG04", 4, 1, (-0.828, 0.561), BEACH, 0, 0),
+]
+EXIT_AHEAD = 80.0
+# The box's three parameters: its half sizes are (parameter + 2) x 5, so 25
+# each way, from 10 below its base to 40 above.
+EXIT_SIZE = 3.0
+WALK_LENGTH, WALK_HALF_WIDTH = 200.0, 50.0
+
+
+def ahead(point, heading, distance):
+    """The point `distance` from `point` along a heading (x, z)."""
+    return (point[0] + distance * heading[0], point[1], point[2] + distance * heading[1])
+
+
+def entrance(act, number):
+    """(x, y, z) of a Vellgrove entrance, from the game's table."""
+    import cpp_tables
+    source = cpp_tables.strip_comments((object_lists.ROOT / "fields" / "field_environment.cpp").read_text())
+    x, y, z, _ = cpp_tables.table(source, "kVellgrove%d" % act, names={})[number]
+    return (float(x), float(y), float(z))
+
+
+def destination_code(level, number, act):
+    """A scene change's rotation z: level in bits 8-15, entrance 4-7, act 0-3."""
+    return level << 8 | number << 4 | act
+
+
+def journey_records(stem):
+    """The set records of a stem's legs: the exit box across each."""
+    scene_change = object_lists.kinds("vellgrove", "kVellgroveKinds", folder="fields").index("SCENE CHANGE")
+    records = []
+    for leg_stem, act, number, heading, level, to_number, to_act in JOURNEY:
+        if leg_stem != stem:
+            continue
+        x, y, z = ahead(entrance(act, number), heading, EXIT_AHEAD)
+        records.append((scene_change, x, y, z, 0, 0, destination_code(level, to_number, to_act),
+                        EXIT_SIZE, EXIT_SIZE, EXIT_SIZE))
+    return records
+
+
+def walks(suffix):
+    """The walk floors of a field's land table, as (start, heading, length,
+    half width): one along each leg of the journey."""
+    if suffix != "VG":
+        return []
+    return [(entrance(act, number), heading, WALK_LENGTH, WALK_HALF_WIDTH) for _, act, number, heading, _, _, _ in JOURNEY]
+
+
+# A save that resumes Brakklod's story in the past: every story open, his at
+# its third scene, which waits in the past (level 34) act 0 at entrance 1.
+# It goes into a save folder of its own beside the kit's, so the file select
+# of the other runs never lists it; a run that wants it copies it in.
+PAST_SAVE_FOLDER = "SAVEDATA-past"
+BRAKKLOD = 3
+PAST, PAST_ACT, PAST_ENTRANCE, PAST_SCENE = 34, 0, 1, 2
+STORY_STATES, STORY_STATE_SIZE = 744, 12
+
+
+def past_save_record():
+    import menus  # the record with every story open
+    r = bytearray(menus.stories_open_record())
+    # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
+    struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * BRAKKLOD, 0, 0, 0, PAST_SCENE, PAST_ENTRANCE,
+                     PAST << 8 | PAST_ACT, 0xFFFF)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
 
 MAP_PACKS = ["map_vg", "map_sk_a", "map_sk_b", "map_sk_h", "map_ol_s", "map_ol_a", "map_ol_j", "map_past_s",
              "map_past_e"]
@@ -96,6 +182,11 @@ def message_files():
 
 
 def write(system):
+    saves = system.resolve().parent / PAST_SAVE_FOLDER
+    saves.mkdir(parents=True, exist_ok=True)
+    (saves / gamefiles.SAVE_NAME).write_bytes(past_save_record())
+    for stem in sorted({leg[0] for leg in JOURNEY}):
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(journey_records(stem)))
     for name, data in message_files():
         (system / name).write_bytes(data)
     index = INDEX_BASE
@@ -168,3 +259,17 @@ def check(system, problems):
     for pack in MAP_PACKS:
         if not (system / textures.pack_file_name(pack)).is_file():
             problems.append("%s: missing" % textures.pack_file_name(pack))
+    save = system.resolve().parent / PAST_SAVE_FOLDER / gamefiles.SAVE_NAME
+    if not save.is_file():
+        problems.append("%s: missing" % save.name)
+    else:
+        data = save.read_bytes()
+        story = struct.unpack_from("<bBhhHHH", data, STORY_STATES + STORY_STATE_SIZE * BRAKKLOD)
+        if len(data) != gamefiles.SAVE_SIZE or struct.unpack_from("<I", data)[0] != gamefiles.crc16_x25(data[4:]):
+            problems.append("%s: not a whole save record" % save)
+        elif story[3:6] != (PAST_SCENE, PAST_ENTRANCE, PAST << 8 | PAST_ACT):
+            problems.append("%s: Brakklod's story resumes at %r" % (save, story))
+    for stem in sorted({leg[0] for leg in JOURNEY}):
+        data = (system / ("set%sZ.bin" % stem)).read_bytes()
+        if struct.unpack_from("<I", data)[0] != len(journey_records(stem)):
+            problems.append("set%sZ.bin: its exits are missing" % stem)

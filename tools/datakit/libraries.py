@@ -225,6 +225,24 @@ class Source:
             return name
         return self.once(("model", half, colour, texture, own), make)
 
+    def sky_dome(self, colour):
+        """An unlit box of one colour seen from inside: its faces wound and
+        turned inward, SKY_DOME_HALF across, for a sky round the camera."""
+        def make():
+            name = "sky%d" % len(self.made)
+            pts, nrm = shapes.box_points(*SKY_DOME_HALF)
+            tris = shapes.box_triangles()
+            inward = [i for k in range(0, len(tris), 3) for i in (tris[k], tris[k + 2], tris[k + 1])]
+            radius = sum(h * h for h in SKY_DOME_HALF) ** 0.5
+            self.add("V3 %s_p[24] = {%s};\nV3 %s_n[24] = {%s};\nshort %s_t[36] = {%s};\n"
+                     "Mesh %s_mesh = {0, 12, %s_t, 0, 0, 0, 0, 0};\nMat %s_m[1] = {{%s, 0, 8, 0, %s}};\n"
+                     "Mdl %s_mdl = {%s_p, %s_n, 24, &%s_mesh, %s_m, 1, 1, {0, 0, 0}, %s, 0};"
+                     % (name, ", ".join(vec(p) for p in pts), name, ", ".join(vec(tuple(-c for c in n)) for n in nrm),
+                        name, ", ".join(str(i) for i in inward), name, name, name, hexa(colour),
+                        hexa(shapes.MAT_NO_LIGHTING), name, name, name, name, name, num(radius)))
+            return self.node(name + "_mdl", name=name + "_node")
+        return self.once(("sky", colour), make)
+
     def node(self, model, position=(0, 0, 0), child="0", sibling="0", name=None):
         name = name or "node%d" % len(self.made)
         self.made[("node", name)] = name
@@ -502,6 +520,11 @@ def murko0_liquid(src):
                 "{0, 0, 0}, %s, 0};" % (n, num(bossmurko.LIQUID_RADIUS)))
         return src.node("murko0_liquid_mdl", name="murko0_liquid")
     return src.once("murko0 liquid", make)
+# The hub fields' skies, by export: the elements the program binds as sky
+# models (by time of day and act), each a dome in its element's colour.
+FIELD_SKIES = {"___DAD00VG00_OBJECTS": range(200, 203), "___DOZ02_OBJECTS": range(200, 209),
+               "___DIV03_OBJECTS": range(200, 209), "___ZEV01O_OBJECTS": range(200, 202)}
+SKY_DOME_HALF = (2000.0, 1000.0, 2000.0)
 
 
 def element(src, export, k, names):
@@ -531,6 +554,8 @@ def element(src, export, k, names):
         return "points"
     if export.endswith("_MATERIALS"):
         return src.element_materials(k)
+    if k in FIELD_SKIES.get(export, ()):
+        return "&" + src.sky_dome(shapes.element_colour(k))
     prefix = character_prefix(export)
     nodes = shapes.CHARACTER_NODES.get(prefix, 0)
     if export.endswith("_OBJECTS"):

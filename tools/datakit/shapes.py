@@ -741,6 +741,16 @@ def field_pads(suffix):
         nu = int(2 * w / CELL)
         pads.append(Piece([Patch([(x - w, y, z - w), (x + w, y, z - w), (x - w, y, z + w), (x + w, y, z + w)], nu, nu,
                                  (0, 1, 0), "pad")], LAND_SOLID | LAND_DRAWABLE))
+    for start, heading, length, half in fields.walks(suffix):
+        # Pieces at most 100 long, as the course's floors; the side is the
+        # heading turned from +x toward +z, so each patch winds as the pads do.
+        side = (-heading[1] * half, heading[0] * half)
+        n = max(1, int(math.ceil(length / 100.0)))
+        for s in range(n):
+            a, b = fields.ahead(start, heading, length * s / n), fields.ahead(start, heading, length * (s + 1) / n)
+            corners = [(p[0] + k * side[0], p[1], p[2] + k * side[1]) for k in (-1, 1) for p in (a, b)]
+            pads.append(Piece([Patch(corners, int(length / n / CELL), int(2 * half / CELL), (0, 1, 0), "pad")],
+                              LAND_SOLID | LAND_DRAWABLE))
     return pads
 
 

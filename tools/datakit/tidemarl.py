@@ -85,9 +85,12 @@ SETTINGS = {"O SAKANA8K": ((0, 0, 12), (40.0, 10.0, 40.0)), "O BEWIND ": ((6, 0,
 COURSE_LEGS = {act: tuple(game_tables.tidemarl_course(act)[:2]) for act in (1, 2)}
 BESIDE = 200.0    # records stand this far to the side of the road's middle
 RING_SPACING = 100.0
-# How far (in x and in z) from act 2's start the clear character stands on
-# the open beach, and its touch size (radius (size + 1) x 14 = 84).
-CLEAR_AHEAD = {2: 300.0}
+# Where the clear character stands on the open beach, from the act's start
+# (x, z), and its touch size (radius (size + 1) x 14 = 84): in act 2 where a
+# run forward leads (away from the camera, toward -x and -z); in act 1 well
+# along the way a run held on from act 0 leads (toward -x), where the first
+# character's story ends the stage.
+CLEAR_AT = {1: (-700.0, -40.0), 2: (-300.0, -300.0)}
 CLEAR_TOUCH_SIZE = 5.0
 # The jump panels' chain: its first panel this far along the road from the
 # start, the chain this far to the side of the road's middle (well inside
@@ -110,11 +113,9 @@ def act_records(act):
     # A chain of jump panels beside the start, off the rings' line.
     records += gamefiles.jump_panel_chain(kind("O JPanel"), (x0 + JUMP_PANELS_AHEAD, y, z - JUMP_PANELS_BESIDE),
                                           (JUMP_PANEL_SPACING, 0.0, 0.0))
-    if act in CLEAR_AHEAD:
-        # The stage's end stands on the open beach where a run forward from
-        # the start leads (away from the camera, toward -x and -z).
-        ahead = CLEAR_AHEAD[act]
-        records.append((kind("O BZ "), x0 - ahead, y, z - ahead, 0, 0, 0, CLEAR_TOUCH_SIZE, 0.0, 0.0))
+    if act in CLEAR_AT:
+        dx, dz = CLEAR_AT[act]
+        records.append((kind("O BZ "), x0 + dx, y, z + dz, 0, 0, 0, CLEAR_TOUCH_SIZE, 0.0, 0.0))
     return records
 
 

@@ -1,0 +1,187 @@
+// Orlumbra's moving scenery, run by the field's own tasks as the stage
+// starts them: the act-0 models' textures slide every frame but not while
+// paused, the falls throw their spray only in play, and the act's texture
+// animator steps its materials through their run of pictures.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/flow/game_state.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/stage.h"
+#include "core/flow/story/story_state.h"
+#include "core/frame.h"
+#include "core/ids.h"
+#include "core/load/files.h"
+#include "core/settings.h"
+#include "core/task.h"
+#include "fields/field_control.h"
+#include "fields/field_sky.h"
+#include "objects/effects/sprite_spawners.h"
+#include "platform/kv/model.h"
+#include "player/player_slots.h"
+#include "support/startup_drawing.h"
+#include "support/test_temp_folder.h"
+
+namespace {
+
+// One quad of four texture-coordinate pairs.
+struct QuadModel {
+    int16_t polygons[4] = {0, 1, 2, 3};
+    int16_t uvs[8] = {0, 0, 255, 0, 0, 255, 255, 255};
+    ModelMaterial material{0xFFFFFFFF, 0, 0.0f, 99, 0};
+    ModelMesh mesh{static_cast<uint16_t>(kMeshQuads << 14), 1, polygons, nullptr, nullptr, nullptr, uvs, nullptr};
+    Vec3 points[4] = {};
+    Model model{points, nullptr, 4, &mesh, &material, 1, 1, {}, 1.0f, 0};
+    ObjectNode node{0, &model, {}, {0, 0, 0}, {1.0f, 1.0f, 1.0f}, nullptr, nullptr};
+};
+
+class OrlumbraSceneryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.enter();
+        InitStartupMatrixStack();
+        ResetSaveFileSelection();
+        SaveFiles.noFile = 1;
+        CreateNewSaveData();
+        ResetGameProgress();
+        GameMode = GameModeId::StoryStage;
+        SetCurrentCharacter(Character::Zibex);
+        ResetPlayState();
+        StoryStates[0] = {};
+        CurrentStoryState = &StoryStates[0];
+        Settings.clipLevel = 0;
+        saved_ = FieldSkies;
+        // What the start-up binding puts in the slots from the field's library.
+        for (int i = 0; i < 6; ++i) FieldSkies.orlumbraScenery[i] = &scenery_[i].node;
+        for (int act = 0; act < 2; ++act) {
+            FieldSkies.orlumbraAnimated[act][0] = &animated_[act].material;
+            FieldSkies.orlumbraAnimated[act][1] = nullptr;
+        }
+    }
+    void TearDown() override {
+        DestroyAllTasks();
+        FreeFieldMessageBuffer();
+        FieldSkies = saved_;
+        CurrentStoryState = nullptr;
+        GameState = PlayState::Play;
+    }
+    static void Start(int act) {
+        SetLevelAndAct(static_cast<uint8_t>(Level::Orlumbra), static_cast<uint8_t>(act));
+        SetEntrance(0);
+        LoadStageResources();
+        StartLevel();
+        GameState = PlayState::Play;
+    }
+    // One drawn frame of logic: the background draws the sky on it.
+    static void Frame() {
+        LogicPassesLeft = 0;
+        RunAllTasks();
+        ++FrameCount;
+    }
+    static int TumblingSprites() {
+        const SpriteGroup* g = SpriteFxGroupEntries[kFxTumble].group;
+        int n = 0;
+        for (const SpriteNode* s = g != nullptr ? g->nodes : nullptr; s != nullptr; s = s->next) {
+            if (s->update != nullptr && s->position.y == -20.0f && s->position.z <= -267.0f) ++n;
+        }
+        return n;
+    }
+    TempFolder folder_;
+    FieldSkyModels saved_{};
+    QuadModel scenery_[6];
+    QuadModel animated_[2];
+};
+
+TEST_F(OrlumbraSceneryTest, ActZeroSlidesItsSceneryEveryFrameButNotWhilePaused) {
+    Start(0);
+    for (int pass = 0; pass < 3; ++pass) Frame(); // the background sets the act up, then draws
+    int16_t before[6];
+    for (int i = 0; i < 6; ++i) before[i] = scenery_[i].uvs[1];
+    Frame();
+    Frame();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(scenery_[i].uvs[1], static_cast<int16_t>(before[i] + 2 * kOrlumbraSceneryScroll[i])) << i;
+        EXPECT_EQ(scenery_[i].uvs[0], 0) << i; // U stays
+    }
+    // Two models slide up by 10 and three down by 8, one more up by 10.
+    EXPECT_EQ(std::vector<int16_t>(kOrlumbraSceneryScroll, kOrlumbraSceneryScroll + 6),
+              (std::vector<int16_t>{10, 10, -8, -8, -8, 10}));
+
+    // The pause menu's frames draw the sky through the display alone: it stays still.
+    GameState = PlayState::Pause;
+    const int16_t paused = scenery_[2].uvs[3];
+    DisplayAllTasks();
+    DisplayAllTasks();
+    EXPECT_EQ(scenery_[2].uvs[3], paused);
+}
+
+TEST_F(OrlumbraSceneryTest, TheFallsThrowSprayInPlayOnThreeFramesOfFour) {
+    Start(0);
+    for (int pass = 0; pass < 3; ++pass) Frame();
+    if (SpriteFxGroupEntries[kFxTumble].group == nullptr) GTEST_SKIP() << "the stage made no sprite groups";
+    FrameCount = 4; // low bits 0, 1, 2 throw three each; 3 throws none
+    const int start = TumblingSprites();
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(TumblingSprites() - start, 9);
+    Frame(); // low bits 3
+    EXPECT_EQ(TumblingSprites() - start, 9);
+    // Outside play (an event's game state) nothing is thrown, though the scenery still slides.
+    GameState = PlayState::FadeInPlay;
+    const int16_t v = scenery_[0].uvs[1];
+    Frame();
+    EXPECT_EQ(TumblingSprites() - start, 9);
+    EXPECT_EQ(scenery_[0].uvs[1], static_cast<int16_t>(v + 10));
+}
+
+// The pictures a material shows frame after frame, as runs of (picture, frames).
+std::vector<std::pair<uint32_t, int>> Runs(const std::vector<uint32_t>& seen) {
+    std::vector<std::pair<uint32_t, int>> runs;
+    for (uint32_t t : seen) {
+        if (runs.empty() || runs.back().first != t) runs.emplace_back(t, 0);
+        ++runs.back().second;
+    }
+    return runs;
+}
+
+TEST_F(OrlumbraSceneryTest, TextureAnimatorsStepTheirMaterialsThroughTheRun) {
+    // Act 0: a step every 5 frames through 15 pictures from 0; act 1: every
+    // 2 frames through its one picture, 27.
+    for (int act = 0; act < 2; ++act) {
+        Start(act);
+        RunAllTasks(); // the level task's start
+        RunAllTasks(); // its act set-up makes the animator
+        ASSERT_NE(FieldSetPieceSlots[0], nullptr) << act;
+        std::vector<uint32_t> seen;
+        for (int f = 0; f < 100; ++f) {
+            RunAllTasks();
+            seen.push_back(animated_[act].material.texture);
+        }
+        const auto runs = Runs(seen);
+        if (act == 1) {
+            EXPECT_EQ(runs, (std::vector<std::pair<uint32_t, int>>{{27u, 100}}));
+        } else {
+            // Whole runs (all but the first and last) last 5 frames each and
+            // go up by one picture, back to 0 after 14.
+            ASSERT_GE(runs.size(), 19u);
+            EXPECT_LE(runs.front().second, 5);
+            for (size_t i = 1; i + 1 < runs.size(); ++i) {
+                EXPECT_EQ(runs[i].second, 5) << i;
+                EXPECT_EQ(runs[i].first, (runs[i - 1].first + 1) % 15) << i;
+            }
+            EXPECT_EQ(runs.front().first, 0u);
+        }
+        DestroyAllTasks();
+        FreeFieldMessageBuffer();
+    }
+    // Act 2 has no animator.
+    Start(2);
+    RunAllTasks();
+    RunAllTasks();
+    EXPECT_EQ(FieldSetPieceSlots[0], nullptr);
+}
+
+} // namespace
