@@ -15,7 +15,6 @@
 #include "objects/effects/sprite_spawners.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/land/land_math.h"
-#include "tests/player/land_fixture.h"
 
 namespace {
 
@@ -542,12 +541,7 @@ TEST_F(EffectsTest, DebrisGoesAfterOneHundredSeventyFrames) {
 }
 
 TEST_F(EffectsTest, DebrisBouncesUpOffTheFloorAtHalfItsFallSpeed) {
-    LandWorld world;
-    LandBuilder land;
-    land.Piece(land.Node(land.FloorQuad(-100, -100, 100, 100, 0.0f)), kLandSolid);
-    world.Use(land.Table());
-    world.PlayerAt({0, 0, 0});
-    world.Update();
+    const evtest::FlatFloor floor(0.0f, 0, 0);
     // No push and no spread: the piece drops straight down from 20 up.
     Task* s = EV_CreateRandomSpawner(0, 20, 0, 0.0f, 1.0f, 0.0f, 0);
     Task* piece = nullptr;
@@ -580,13 +574,8 @@ TEST_F(EffectsTest, DebrisBouncesUpOffTheFloorAtHalfItsFallSpeed) {
 
 TEST_F(EffectsTest, APastPersonStandsAboveTheGroundAndWearsItsFaceWhileItLives) {
     RunStartupInitialisers(); // binds the person's models, as the program's start-up does
-    LandWorld world;
-    LandBuilder land;
     constexpr float ground = 2.0f;
-    land.Piece(land.Node(land.FloorQuad(-50, -50, 50, 50, ground)), kLandSolid);
-    world.Use(land.Table());
-    world.PlayerAt({10, ground, 10});
-    world.Update();
+    const evtest::FlatFloor floor(ground, 10, 10);
     auto faces = [] {
         std::vector<uint32_t> out;
         for (const Model* face : EffectModelSlots.pastPersonFaces) out.push_back(face->materials[0].texture & 0xFFFFu);
