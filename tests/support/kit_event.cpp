@@ -323,11 +323,9 @@ void KitEffectsEventMain(int32_t mode) {
         // person of the past with his head turned, the hand closing beside
         // him, glints and spinning bursts between them and a tinted bar
         // across the screen.
-        w.person = EV_CreatePastPerson();
-        if (w.person != nullptr) {
-            w.person->work->position = from(-10.0f, 10.0f, -35.0f);
-            EV_SetGroundFlags(w.person, kControlSnapToGround);
-        }
+        const Vec3 person = from(-10.0f, 10.0f, -35.0f);
+        EV_CreateObjectFunc(&w.person, EV_CreatePastPerson, person.x, person.y, person.z, 0, 0, 0);
+        EV_SetGroundFlags(w.person, kControlSnapToGround);
         PastPersonHeadTurn = {kHeadTurn, 0};
         const Vec3 hand = from(10.0f, 25.0f, -35.0f), sparkle = from(0.0f, 5.0f, -45.0f);
         w.hand = EV_CreateGrabHand(hand.x, hand.y, hand.z, 0, 0, 0);
