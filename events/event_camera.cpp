@@ -12,6 +12,7 @@
 #include "player/land/land_math.h"
 
 EventCameraRecord EventCamera;
+PastHeadTurn PastPersonHeadTurn = {0, 0};
 
 namespace {
 

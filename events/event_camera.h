@@ -64,6 +64,14 @@ struct EventCameraRecord {
 };
 extern EventCameraRecord EventCamera;
 
+// The two angles a past person's head turns by, about y and then about x.
+// The camera keeps them for the scenes that stage the past field's people;
+// nothing here moves them, so they stay 0 until a scene sets them.
+struct PastHeadTurn {
+    int32_t y, x;
+};
+extern PastHeadTurn PastPersonHeadTurn;
+
 void EV_CameraOn();
 void EV_CameraOff();
 void EV_CameraMoveA(uint8_t curve, int32_t frames, float x, float y, float z);

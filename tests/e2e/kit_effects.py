@@ -12,7 +12,9 @@ slot unbound, the scene's start (509) in the running field with a load of
 each of its packs and named textures, its end, and the field's music asked
 for again; and the frames saved while it plays show the flash over the
 noise, the beam under the spotlight's cone beside the splash, and the ring's
-gems with the wreckage, each in its stand-in's colour.
+gems with the wreckage and the missile, the person of the past beside the
+hand, the sparks and the bar, the city's scenery and the factory, and the
+frog, each in its colour.
 
 Usage: kit_effects.py KIT_EFFECTS_RUN WORK_FOLDER
 """
@@ -23,17 +25,29 @@ from e2e_support import (STAGE_SELECT_READY, check, colour_counts, fresh_kit_run
 
 CONFIRM = 850
 ENTRY = 52  # 26-3, as the actors run reaches it
-FRAMES = 1350
-PACKS = ["CAPTUREBEAM", "EV_SPOTLIGHT", "GRAX_MISSILE", "F_GRAX_ZANGAI", "EV_SKCLOUD"]
+FRAMES = 1450
+PACKS = ["CAPTUREBEAM", "EV_SPOTLIGHT", "GRAX_MISSILE", "F_GRAX_ZANGAI", "EV_SKCLOUD", "MGHAND", "LAST1A_RUSHVANE_A",
+         "PVMQ701FACTORY", "FROG"]
 # Frames after the scene's start: the flash over the noise, the beam under
-# the spotlight beside the splash, the ring's gems scattering in the wreckage.
-SHOT_OFFSETS = {"flash": 55, "beam": 150, "ring": 215}
+# the spotlight beside the splash and the bolt, the ring's gems scattering in
+# the wreckage under the missile; behind the player the person of the past,
+# the hand, the sparks and the bar; the city's scenery and the factory about
+# the world's origin; the big frog.
+SHOT_OFFSETS = {"flash": 55, "beam": 150, "ring": 215, "props": 295, "world": 335, "frog": 375}
 # The stand-ins' colours (events/objects/effects/effect_stand_ins.cpp).
-COLOURS = {
-    "beam": {"beam": (0x60, 0xFF, 0x60), "spotlight's cone": (0xFF, 0xF0, 0xA0), "splash column": (0x40, 0xE0, 0xE0)},
-    "ring": {"ring's gems": (0xE0, 0xE0, 0xFF), "wreckage": (0x8C, 0x5A, 0x28)},
-}
+# The bolt's strip draws unlit-black with the stand-in list; the person's
+# colours are the kit library's (tools/datakit/libraries.py), the bar's the
+# scene's own; sparks and glints are white.
 WHITE = (255, 255, 255)
+COLOURS = {
+    "beam": {"beam": (0x60, 0xFF, 0x60), "spotlight's cone": (0xFF, 0xF0, 0xA0), "splash column": (0x40, 0xE0, 0xE0),
+             "bolt": (0, 0, 0)},
+    "ring": {"ring's gems": (0xE0, 0xE0, 0xFF), "wreckage": (0x8C, 0x5A, 0x28), "missile": (0xE0, 0x30, 0x30)},
+    "props": {"past person's body": (0x3C, 0x78, 0xB4), "past person's head": (0xE0, 0xB0, 0x90),
+              "hand": (0xC0, 0xC0, 0xC0), "bar": (0x20, 0x40, 0xC0), "sparks": WHITE},
+    "world": {"factory": (0x80, 0x60, 0x40), "city's scenery": (0x50, 0x50, 0x60)},
+    "frog": {"frog": (0x30, 0xC0, 0x30)},
+}
 
 
 def script_text():

@@ -2,6 +2,7 @@
 // logic pass as the main loop drives them.
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "event_fixture.h"
 #include "core/draw/stage_lights.h"
@@ -9,7 +10,9 @@
 #include "core/bind/startup_binding.h"
 #include "core/ids.h"
 #include "player/land/ground_cache.h"
+#include "core/draw/sprites.h"
 #include "events/objects/effects/effect_models.h"
+#include "objects/effects/sprite_spawners.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/land/land_math.h"
 
@@ -535,6 +538,176 @@ TEST_F(EffectsTest, DebrisGoesAfterOneHundredSeventyFrames) {
     }
     EXPECT_EQ(moved, 170);
     EXPECT_FALSE(IsTaskLive(piece) && piece->work != nullptr) << "then it frees itself";
+}
+
+TEST_F(EffectsTest, DebrisBouncesUpOffTheFloorAtHalfItsFallSpeed) {
+    const evtest::FlatFloor floor(0.0f, 0, 0);
+    // No push and no spread: the piece drops straight down from 20 up.
+    Task* s = EV_CreateRandomSpawner(0, 20, 0, 0.0f, 1.0f, 0.0f, 0);
+    Task* piece = nullptr;
+    ASSERT_TRUE(PassUntil([&] {
+        for (Task* t = TaskListHeads[3]; t; t = t->next)
+            if (t != s) piece = t;
+        return piece != nullptr;
+    }, 5));
+    FreeTask(s);
+    auto velocity = [&] { return ViewOf<DebrisWork>(piece->motionWork)->velocity.y; };
+    int bounces = 0;
+    for (int i = 0; i < 120 && bounces < 2; ++i) {
+        const float fallingAt = velocity();
+        Pass();
+        ASSERT_GE(piece->work->position.y, 0.0f) << "it never sinks into the floor";
+        if (!(ViewOf<DebrisWork>(piece->motionWork)->stateBits & DebrisState::Bounced)) continue;
+        ++bounces;
+        SCOPED_TRACE(bounces);
+        // This pass's fall: the drag and gravity step before the floor stops it.
+        const float fall = fallingAt - (0.01f * fallingAt + 0.1f);
+        ASSERT_LT(fall, 0.0f);
+        EXPECT_EQ(piece->work->position.y, 0.0f) << "it lands on the floor";
+        EXPECT_FLOAT_EQ(velocity(), -0.5f * fall) << "and leaves it upward at half the speed it fell";
+        Pass();
+        EXPECT_GT(piece->work->position.y, 0.0f) << "the next pass takes it up off the floor";
+    }
+    EXPECT_EQ(bounces, 2);
+    FreeTask(piece);
+}
+
+TEST_F(EffectsTest, APastPersonStandsAboveTheGroundAndWearsItsFaceWhileItLives) {
+    RunStartupInitialisers(); // binds the person's models, as the program's start-up does
+    constexpr float ground = 2.0f;
+    const evtest::FlatFloor floor(ground, 10, 10);
+    auto faces = [] {
+        std::vector<uint32_t> out;
+        for (const Model* face : EffectModelSlots.pastPersonFaces) out.push_back(face->materials[0].texture & 0xFFFFu);
+        return out;
+    };
+    Task* person = EV_CreatePastPerson();
+    ASSERT_NE(person, nullptr);
+    ASSERT_NE(person->work->control, nullptr) << "scripts drive it through a control record";
+    person->work->position = {10, 40, 10};
+    EV_SetGroundFlags(person, kControlSnapToGround);
+    for (int pass = 1; pass <= 3; ++pass) {
+        Pass();
+        EXPECT_FLOAT_EQ(person->work->position.y, ground + 1.4f) << "pass " << pass;
+    }
+    EXPECT_EQ(faces(), (std::vector<uint32_t>{2, 2})) << "it starts with the rest face";
+    EV_SetPastPersonTexture(person, 3);
+    Pass();
+    EXPECT_EQ(faces(), (std::vector<uint32_t>{3, 3}));
+    EV_SetPastPersonTexture(nullptr, 1); // ignored
+    DestroyTask(person);
+    EXPECT_EQ(faces(), (std::vector<uint32_t>{2, 2})) << "the faces are shared: the rest face goes back";
+}
+
+TEST_F(EffectsTest, APastPersonsHeadTurnsByTheCameraAnglesAndNoOtherNodeDoes) {
+    RunStartupInitialisers();
+    const EventEffectModels& m = EffectModelSlots;
+    ASSERT_NE(m.pastPersonHead, nullptr);
+    // Where the node's +z (its face) points after the callback.
+    auto facing = [](ObjectNode* node) {
+        kvPushMatrix(nullptr);
+        kvLoadIdentity(nullptr);
+        TurnPastPersonHead(node);
+        Matrix here;
+        kvGetMatrix(&here);
+        kvPopMatrix1();
+        return land::TransformVector(here, {0.0f, 0.0f, 1.0f});
+    };
+    auto near = [](Vec3 a, Vec3 b) { return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f; };
+    const Vec3 ahead = {0.0f, 0.0f, 1.0f};
+    PastPersonHeadTurn = {0, 0};
+    EXPECT_TRUE(near(facing(m.pastPersonHead), ahead)) << "0 unless a scene sets them";
+    PastPersonHeadTurn = {0x4000, 0};
+    const Vec3 turned = facing(m.pastPersonHead);
+    EXPECT_NEAR(std::fabs(turned.x), 1.0f, 1e-4f) << "a quarter turn about y faces it sideways";
+    EXPECT_NEAR(turned.y, 0.0f, 1e-4f);
+    EXPECT_TRUE(near(facing(m.pastPerson), ahead)) << "the body is not the head";
+    PastPersonHeadTurn = {0, 0x4000};
+    EXPECT_NEAR(std::fabs(facing(m.pastPersonHead).y), 1.0f, 1e-4f) << "a quarter turn about x faces it up or down";
+    PastPersonHeadTurn = {0, 0};
+}
+
+// ---- pooled sprites ----
+
+class EffectSpritesTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        RunStartupInitialisers();
+        InitSpritePool(SpritePool, kSpritePoolSize);
+    }
+    void TearDown() override {
+        ResetSpritePool();
+        EffectsTest::TearDown();
+    }
+    // A pass as the main loop runs it: the tasks, then the sprite groups.
+    void SpritePass() {
+        Pass();
+        UpdateSpriteGroups();
+    }
+    static SpriteNode* Only(SpriteGroup* g) { return g != nullptr && g->count == 1 ? g->nodes : nullptr; }
+};
+
+TEST_F(EffectSpritesTest, ASparkSpreadsAndSlowsItsRiseUntilItsAnimationEnds) {
+    const Vec3 at = {1, 2, 3}, v = {1.0f, 1.0f, -2.0f};
+    EV_SpawnSparkParticle(&at, &v, 2.0f, 0.5f);
+    SpriteNode* n = Only(SparkSpriteGroup());
+    ASSERT_NE(n, nullptr);
+    SpritePass();
+    EXPECT_FLOAT_EQ(n->position.x, 1 + 1.02f);
+    EXPECT_FLOAT_EQ(n->position.y, 2 + 0.98f);
+    EXPECT_FLOAT_EQ(n->position.z, 3 - 2.04f);
+    EXPECT_FLOAT_EQ(n->scale, 1.0f) << "its size takes the factor every frame";
+    // One texture in the spark list: its counter reaches 1 after 100 frames
+    // of 0.01 (101 as the float sum falls short), the update after ends it
+    // and the pool takes the node back on the next.
+    const uint32_t textures = EffectModelSlots.sparkTexlist->count;
+    ASSERT_EQ(textures, 1u);
+    int lived = 1;
+    while (SparkSpriteGroup()->count > 0 && lived < 300) {
+        SpritePass();
+        ++lived;
+    }
+    EXPECT_GE(lived, 100);
+    EXPECT_LE(lived, 103);
+    // An empty pool drops the spark.
+    while (AllocSprite(SparkSpriteGroup(), nullptr) != nullptr) {
+    }
+    const uint32_t free = SpriteFreeCount;
+    EV_SpawnSparkParticle(&at, &v, 1.0f, 1.0f);
+    EXPECT_EQ(SpriteFreeCount, free);
+}
+
+TEST_F(EffectSpritesTest, TheMissileSmokesEveryFifthFrameFromItsExhaustUntilTheFlagIsCleared) {
+    Task* missile = EV_CreateMissile();
+    ASSERT_NE(missile, nullptr);
+    missile->work->position = {0, 100, 0};
+    EV_SetTaskByte3(missile, MissileFlag::Smoke);
+    int puffs = 0;
+    for (int i = 0; i < 20; ++i) {
+        const int32_t before = SmokeSpriteGroup() != nullptr ? SmokeSpriteGroup()->count : 0;
+        Pass();
+        const int32_t after = SmokeSpriteGroup() != nullptr ? SmokeSpriteGroup()->count : 0;
+        if (after > before) {
+            ++puffs;
+            // Upright, the missile points down: the puff starts 30 above the
+            // exhaust 350 below it and falls along the axis.
+            SpriteNode* n = SmokeSpriteGroup()->nodes;
+            EXPECT_FLOAT_EQ(n->position.y, 100 - 350 + 30) << i;
+            EXPECT_FLOAT_EQ(SpriteVelocity(n).y, -1.0f);
+            EXPECT_FLOAT_EQ(n->scale, 1.0f);
+        }
+    }
+    EXPECT_EQ(puffs, 4) << "a puff when the timer of 4 runs out, every fifth frame";
+    // Each puff grows by 0.01 a frame and goes at its animation's last frame.
+    SpriteNode* n = SmokeSpriteGroup()->nodes;
+    const float size = n->scale;
+    UpdateSpriteGroups();
+    EXPECT_FLOAT_EQ(n->scale, size + 0.01f);
+    EV_SetTaskByte3(missile, 0);
+    for (int i = 0; i < 40; ++i) SpritePass();
+    EXPECT_EQ(SmokeSpriteGroup()->count, 0) << "no flag, no smoke; the last puffs are gone";
+    FreeTask(missile);
 }
 
 TEST_F(EffectsTest, TheLightLendsPaletteZeroBackWhenItGoes) {

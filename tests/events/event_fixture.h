@@ -26,8 +26,25 @@
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
 #include "support/fresh_game.h"
+#include "tests/player/land_fixture.h"
 
 namespace evtest {
+
+// A flat solid floor at `height`, 200 across about the origin, with player 0
+// standing on it at (x, height, z): the land the ground queries read.
+class FlatFloor {
+public:
+    FlatFloor(float height, float x, float z) {
+        land_.Piece(land_.Node(land_.FloorQuad(-100, -100, 100, 100, height)), kLandSolid);
+        world_.Use(land_.Table());
+        world_.PlayerAt({x, height, z});
+        world_.Update();
+    }
+
+private:
+    LandWorld world_;
+    LandBuilder land_;
+};
 
 inline Matrix TestMatrices[32];
 

@@ -474,13 +474,8 @@ const ActorPath kWalkOnTheGround = {2, kGroundPoints};
 // floor at the probe's own height is not found, which must not drop an
 // actor resting on it to the no-ground height.
 TEST_F(EventModelsTest, SnappedActorsKeepTheirGroundPassAfterPass) {
-    LandWorld world;
-    LandBuilder land;
     constexpr float ground = 2.0f;
-    land.Piece(land.Node(land.FloorQuad(-50, -50, 50, 50, ground)), kLandSolid);
-    world.Use(land.Table());
-    world.PlayerAt({10, ground, 10});
-    world.Update();
+    const evtest::FlatFloor floor(ground, 10, 10);
     struct Case {
         const char* name;
         Task* (*create)();

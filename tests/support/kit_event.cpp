@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/bind/bound_exports.h"
 #include "core/bind/program_data.h"
 #include "core/task.h"
 #include "events/event_api.h"
@@ -216,6 +217,34 @@ void FreeKitEffects() {
     EV_FreeSplashEmitter();
     EV_FreeWaveEmitter(0);
     EV_FreeCameraParticles();
+    for (Task** t : {&w.person, &w.hand, &w.bar}) FreeTaskRef(t);
+    PastPersonHeadTurn = {0, 0};
+    EV_FreeGlints();
+    EV_FreeSpinFxSource();
+    EV_FreeStageObjTask();
+    EV_FreeEventLight();
+    EV_FreeRushvaneModel();
+    EV_FreeFactoryScenery();
+    EV_FreeFrog();
+}
+
+// A bar across the top of the screen, in the scripts' 640 x 480 space, its
+// corners in strip order.
+constexpr float kBarPoints[] = {0.0f, 20.0f, 640.0f, 20.0f, 0.0f, 60.0f, 640.0f, 60.0f};
+constexpr uint32_t kBarColour = 0xFF2040C0;
+constexpr int32_t kPastFace = 1;
+constexpr int32_t kHeadTurn = 0x2000;
+constexpr int kSparkEvery = 3;
+
+// Sparks thrown up from a point, one every few frames, while the scene waits.
+void WaitThrowingSparks(int32_t frames, const Vec3& at) {
+    for (int32_t i = 0; i < frames; ++i) {
+        if (i % kSparkEvery == 0) {
+            const Vec3 velocity = {0.3f * static_cast<float>(i % 7 - 3), 0.8f, 0.3f * static_cast<float>(i % 5 - 2)};
+            EV_SpawnSparkParticle(&at, &velocity, 0.2f, 1.0f);
+        }
+        EV_Wait(1);
+    }
 }
 
 } // namespace
@@ -281,11 +310,51 @@ void KitEffectsEventMain(int32_t mode) {
         EV_CreateCameraParticles(10.0f, 60);
         w.missile = EV_CreateMissile();
         if (w.missile != nullptr) {
-            w.missile->work->position = from(50.0f, 90.0f, 110.0f);
-            EV_SetTaskScale(w.missile, 0.06f);
+            w.missile->work->position = from(-50.0f, 75.0f, 110.0f);
+            EV_SetTaskScale(w.missile, 0.12f);
         }
         w.spawner = EV_CreateRandomSpawner(ring.x, ring.y + 30.0f, ring.z, 0.6f, 2.0f, 25.0f, 4);
-        EV_Wait(90);
+        WaitThrowingSparks(90, from(0.0f, 5.0f, 40.0f));
+        FreeTaskRef(&w.spawner);
+        EV_FreeCameraParticles();
+        EV_DeleteSpriteSlot(kPointSprite); // the camera comes up behind the player's glow
+
+        // Under a clear sky behind the player, away from the wreckage: a
+        // person of the past with his head turned, the hand closing beside
+        // him, glints and spinning bursts between them and a tinted bar
+        // across the screen.
+        const Vec3 person = from(-10.0f, 10.0f, -35.0f);
+        EV_CreateObjectFunc(&w.person, EV_CreatePastPerson, person.x, person.y, person.z, 0, 0, 0);
+        EV_SetGroundFlags(w.person, kControlSnapToGround);
+        PastPersonHeadTurn = {kHeadTurn, 0};
+        const Vec3 hand = from(10.0f, 25.0f, -35.0f), sparkle = from(0.0f, 5.0f, -45.0f);
+        w.hand = EV_CreateGrabHand(hand.x, hand.y, hand.z, 0, 0, 0);
+        EV_SetTaskModeIfIdle(w.hand, GrabHandMode::Close);
+        EV_CreateGlints(sparkle.x, sparkle.y, sparkle.z, 8);
+        EV_CreateSpinFxSource(sparkle.x, sparkle.y, sparkle.z);
+        EV_SetSpinFxSourceMode(1);
+        w.bar = EV_CreateScreenPolygon(kBarColour, kBarPoints, 4);
+        EV_FadeScreenPolygon(w.bar, 0xFF, 1);
+        EV_CameraMoveA(EventCurve::Cosine, 20, at.x, at.y + 18.0f, at.z + 5.0f);
+        EV_CameraLookAtPoint(EventCurve::Linear, 20, at.x, at.y + 8.0f, at.z - 40.0f, 0);
+        EV_Wait(1); // the person's first run puts on its rest face
+        EV_SetPastPersonTexture(w.person, kPastFace);
+        WaitThrowingSparks(59, sparkle);
+
+        // Where they stand in the world: the city's scenery and the factory
+        // about the origin, the big frog beyond; the gathering's glow on the
+        // player under the scene's light.
+        EV_CreateStageObjTask(12);
+        EV_CreateEventLight();
+        EV_CreateRushvaneModel();
+        EV_CreateFactoryScenery();
+        EV_CreateFrog();
+        EV_CameraMoveA(EventCurve::Linear, 1, 0.0f, 120.0f, -150.0f);
+        EV_CameraLookAtPoint(EventCurve::Linear, 1, 0.0f, 20.0f, 100.0f, 0);
+        EV_Wait(40);
+        EV_CameraMoveA(EventCurve::Linear, 1, 0.0f, 200.0f, -200.0f);
+        EV_CameraLookAtPoint(EventCurve::Linear, 1, 0.0f, 140.0f, -430.0f, 0);
+        EV_Wait(40);
         FreeKitEffects();
         EV_Wait(10);
         break;
@@ -302,8 +371,10 @@ void KitEffectsEventMain(int32_t mode) {
 namespace {
 
 // The packs and named lists of the kinds the scene draws.
-const char* const kKitEffectsPacks[] = {"CAPTUREBEAM", "EV_SPOTLIGHT", "GRAX_MISSILE", "F_GRAX_ZANGAI", "EV_SKCLOUD"};
-TexPackTableEntry KitEffectsPacks[std::size(kKitEffectsPacks) + 3];
+const char* const kKitEffectsPacks[] = {"CAPTUREBEAM", "EV_SPOTLIGHT", "GRAX_MISSILE",      "F_GRAX_ZANGAI",
+                                        "EV_SKCLOUD",  "MGHAND",       "LAST1A_RUSHVANE_A", "PVMQ701FACTORY",
+                                        "FROG"};
+TexPackTableEntry KitEffectsPacks[std::size(kKitEffectsPacks) + 4];
 
 } // namespace
 
@@ -314,6 +385,9 @@ void InstallKitEffectsEvent() {
     for (const char* pack : kKitEffectsPacks) KitEffectsPacks[n++] = {pack, ProgramTexlist(pack)};
     KitEffectsPacks[n++] = {nullptr, ProgramNamedTexlist("620000")};
     KitEffectsPacks[n++] = {nullptr, ProgramNamedTexlist("w_wave")};
+    // The past people's list, from the library, loads from its own texture names.
+    if (AreDataModulesLoaded())
+        KitEffectsPacks[n++] = {nullptr, BoundExport<TexList>(DataModule::Div03, "___DIV03_TEXLISTS", 3)};
     KitEffectsPacks[n] = {nullptr, nullptr};
     EventTable[kKitEffectsEventNumber] = &KitEffectsEventHeader;
 }

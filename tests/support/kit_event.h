@@ -47,7 +47,10 @@ void InstallKitActorsEvent();
 // carries a model on a mover, keeps a glowing point on the player, runs the
 // screen effects, circles and scatters a gem ring and shows the bolt, the
 // splash and its waves, the beam under the spotlight, the clouds, the
-// missile and falling wreckage round the player, then frees them all.
+// missile with its smoke, sparks and falling wreckage round the player, then
+// a person of the past, a grabbing hand, glints, spinning bursts and a tinted
+// bar beside him, the gathering's glow on him, and the city's scenery, the
+// factory and the big frog where they stand; then frees them all.
 constexpr int32_t kKitEffectsEventNumber = 0x1FD;
 extern const EventHeader KitEffectsEventHeader;
 
@@ -60,6 +63,9 @@ struct KitEffectsEventWork {
     Task* missile;
     Task* spawner;
     Task* fade;
+    Task* person;
+    Task* hand;
+    Task* bar;
 };
 extern KitEffectsEventWork KitEffectsEvent;
 

@@ -143,6 +143,20 @@ COMMON_OBJECT_INDEX = {name: i for i, (name, _, _) in enumerate(COMMON_OBJECTS)}
 # Texture lists of ___COMMON_TEXLISTS: ring sparkle, digits, flare, sparkle,
 # each naming single textures of the kit.
 COMMON_TEXLISTS = [("ring sparkle", 2), ("digits", 10), ("flare", 1), ("sparkle", 2)]
+# The past field's people, kinds 0-2 (___DIV03_OBJECTS elements 6, 3 and 5),
+# each a body of its own colour standing on its origin, the head on it (the
+# body's first child, the node a scene turns about its centre) and the
+# head's two face plates (its first two children), whose first material shows
+# texture 2 of the people's list; that list (___DIV03_TEXLISTS element 3)
+# names four textures, one per face the scenes choose. The person draws with
+# its material colour replaced by white, so its boxes are prelit.
+PAST_PEOPLE = {6: 0xFF3C78B4, 3: 0xFFB43C3C, 5: 0xFF3CB478}
+PAST_BODY = ((2.5, 4.0, 1.5), (0, 4.0, 0))
+PAST_HEAD = ((2.0, 2.0, 2.0), (0, 6.0, 0), 0xFFE0B090)
+PAST_FACES = [((0.7, 0.5, 0.1), (-0.9, 0.3, 2.1)), ((0.7, 0.5, 0.1), (0.9, 0.3, 2.1))]
+PAST_FACE_TEXTURE = 2
+PAST_PEOPLE_TEXLIST = 3
+PAST_PEOPLE_TEXTURES = 4
 CHARACTER_LIBRARY = "chrmodels.dll"
 COMMON_EXPORTS = ["___COMMON_OBJECTS", "___COMMON_TEXLISTS"]
 
@@ -200,14 +214,23 @@ class Source:
             return "boxMesh"
         return self.once("mesh", make)
 
-    def box_model(self, half, colour, texture=None, own=None):
+    def box_model(self, half, colour, texture=None, own=None, prelit=False):
         """A one-material box; translucent when the colour's alpha is below
         255; with a texture, that texture of the current list over it. With
         `own` (a name) the box has vertices and a mesh of its own, which the
-        program may write."""
+        program may write. A prelit box also carries its colour on every
+        polygon vertex, for drawers that paint over the material colour."""
         def make():
             name = "mdl%d" % len(self.made)
-            if own:
+            if prelit:
+                # Six quads (corners in strip order), one colour per corner:
+                # the drawers give quad corners their own colours.
+                geometry, mesh = self.box_geometry(half), name + "_mesh"
+                quads = self.once("quads", lambda: self.add("short boxQuads[24] = {%s};" % ", ".join(
+                    str(4 * f + c) for f in range(6) for c in (0, 1, 3, 2))) or "boxQuads")
+                self.add("unsigned %s_c[24] = {%s};\nMesh %s = {0x4000, 6, %s, 0, 0, %s_c, 0, 0};" % (
+                    name, ", ".join([hexa(colour)] * 24), mesh, quads, name))
+            elif own:
                 geometry, mesh = own, own + "_mesh"
                 pts, nrm = shapes.box_points(*half)
                 self.box_mesh()
@@ -223,7 +246,7 @@ class Source:
                      % (name, hexa(colour), texture or 0, hexa(attributes), name, geometry, geometry, mesh, name,
                         num(radius)))
             return name
-        return self.once(("model", half, colour, texture, own), make)
+        return self.once(("model", half, colour, texture, own, prelit), make)
 
     def sky_dome(self, colour):
         """An unlit box of one colour seen from inside: its faces wound and
@@ -413,6 +436,22 @@ class Source:
         return self.once(("common", i), make)
 
 
+def past_person(src, k):
+    """A past field person: body, head and two faces; the name of its root."""
+    def make():
+        ident = "past%d" % k
+        head_half, head_at, head_colour = PAST_HEAD
+        src.add("extern Node %s_head, %s_face0, %s_face1;" % (ident, ident, ident))
+        faces = []
+        for i, (half, at) in enumerate(PAST_FACES):
+            model = src.box_model(half, 0xFFFFFFFF, PAST_FACE_TEXTURE, "%s_facebox%d" % (ident, i), prelit=True)
+            faces.append(src.node(model, at, "0", "&%s_face1" % ident if i == 0 else "0", "%s_face%d" % (ident, i)))
+        src.node(src.box_model(head_half, head_colour, prelit=True), head_at, "&" + faces[0], "0", "%s_head" % ident)
+        half, at = PAST_BODY
+        return src.node(src.box_model(half, PAST_PEOPLE[k], prelit=True), at, "&%s_head" % ident, "0", ident)
+    return src.once(("past person", k), make)
+
+
 def character_prefix(export):
     for prefix in shapes.CHARACTER_NODES:
         if export.startswith("___%s_" % prefix):
@@ -546,6 +585,10 @@ def element(src, export, k, names):
         return "&" + murko0_liquid(src)
     if export == "___BOSSMURKO0_ACTIONS" and k < MURKO0_BODY_ACTIONS:
         return "&" + murko0_body_action(src, k)
+    if export == "___DIV03_OBJECTS" and k in PAST_PEOPLE:
+        return "&" + past_person(src, k)
+    if export == "___DIV03_TEXLISTS" and k == PAST_PEOPLE_TEXLIST:
+        return "&" + src.texlist(0, PAST_PEOPLE_TEXTURES, names)
     if export.endswith("_TEXLISTS"):
         return "&" + src.texlist(k % 4, 1 + (k // 4) % 3, names)
     if export.endswith("_CACTIONS"):

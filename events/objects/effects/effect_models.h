@@ -81,6 +81,10 @@ struct EventEffectModels {
     const SpriteFrame* spinFrames;
     TexList* cloudTexlist;
     const SpriteFrame* cloudFrames;
+    // The missile's exhaust puffs: their list and the frames of their animation.
+    TexList* smokeTexlist;
+    const SpriteFrame* smokeFrames;
+    int32_t smokeFrameCount;
     // The past people: the still person, the node the head turns and the
     // two face models whose first material shows the face texture.
     ObjectNode* pastPerson;

@@ -7,10 +7,12 @@
 #include <array>
 #include <deque>
 
+#include "core/bind/bound_exports.h"
 #include "core/bind/program_data.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stand_in_models.h"
+#include "events/objects/effects/past_person.h"
 
 EventEffectModels EffectModelSlots;
 
@@ -33,8 +35,12 @@ constexpr uint32_t kMissileColour = 0xFFE03030;
 constexpr uint32_t kFlameColour = 0xFFFFA000;
 constexpr uint32_t kDebrisColour = 0xFF8C5A28;
 constexpr uint32_t kGatherColour = 0xFFE0E0FF;
+constexpr uint32_t kPastBodyColour = 0xFF3C78B4;
+constexpr uint32_t kPastHeadColour = 0xFFE0B090;
+constexpr uint32_t kPastFaceColour = 0xFFFFFFFF;
 
 constexpr uint32_t kSplashRingFrames = 31;
+constexpr int kSmokeFrames = 8;
 constexpr uint32_t kWaveFrames = 40;
 constexpr int kMissileFlameTriangles = kMissileFlameRecords;
 
@@ -90,15 +96,16 @@ void BindLights(EventEffectModels& m) {
     m.beamTexlist = ProgramTexlist("CAPTUREBEAM");
     m.lightCone = Solid({{-20.0f, 0.0f, 0.0f}, {20.0f, 6.0f, 6.0f}}, kConeColour);
     m.spotlightTexlist = ProgramTexlist("EV_SPOTLIGHT");
+    // The factory draws with its material colour replaced by white: prelit.
     FactoryScenery& f = m.factory;
     for (int i = 0; i < kFactoryObjectCount; ++i)
-        f.objects[i] = Solid({{-70.0f + 20.0f * static_cast<float>(i), -490.0f, 120.0f}, {6.0f, 10.0f, 6.0f}}, kFactoryColour);
+        f.objects[i] = stand_in::PrelitBoxNode({{-70.0f + 20.0f * static_cast<float>(i), -490.0f, 120.0f}, {6.0f, 10.0f, 6.0f}}, kFactoryColour);
     for (int i = 0; i < kFactoryPlacedCount; ++i) {
-        f.placed[i] = Solid({{0, 0, 0}, {8.0f, 4.0f, 8.0f}}, kFactoryColour);
+        f.placed[i] = stand_in::PrelitBoxNode({{0, 0, 0}, {8.0f, 4.0f, 8.0f}}, kFactoryColour);
         f.placedAt[i] = {-40.0f + 80.0f * static_cast<float>(i), -480.0f, 140.0f};
     }
     for (int i = 0; i < kFactoryActionCount; ++i) {
-        ObjectNode* arm = stand_in::Stack(3, {1.5f, 3.0f, 1.5f}, kFactoryMovingColour);
+        ObjectNode* arm = stand_in::PrelitStack(3, {1.5f, 3.0f, 1.5f}, kFactoryMovingColour);
         arm->position = {-45.0f + 30.0f * static_cast<float>(i), -490.0f, 100.0f};
         f.actions[i] = stand_in::Swinging(arm, 3, 60 + 10 * static_cast<uint32_t>(i), 0x600);
         f.actionSpeeds[i] = 0.5f + 0.25f * static_cast<float>(i);
@@ -141,6 +148,27 @@ void BindProps(EventEffectModels& m) {
     m.gatherTexlist = stand_in::NoTextures();
 }
 
+// A past person when the library gives none: a body, the head on it and
+// the head's two face plates, laid out as the library's people are.
+void BindPastPerson(EventEffectModels& m) {
+    if (m.pastPerson != nullptr) return;
+    // Drawn with the material colour replaced by white: prelit boxes.
+    auto prelit = stand_in::PrelitBoxNode;
+    ObjectNode* body = prelit({{0.0f, 4.0f, 0.0f}, {2.5f, 4.0f, 1.5f}}, kPastBodyColour);
+    // The head turns about its neck, on top of the body.
+    ObjectNode* head = prelit({{0.0f, 2.0f, 0.0f}, {2.0f, 2.0f, 2.0f}}, kPastHeadColour);
+    head->position = {0.0f, 8.0f, 0.0f};
+    ObjectNode* faces[2] = {prelit({{-0.9f, 2.3f, 2.1f}, {0.7f, 0.5f, 0.1f}}, kPastFaceColour),
+                            prelit({{0.9f, 2.3f, 2.1f}, {0.7f, 0.5f, 0.1f}}, kPastFaceColour)};
+    body->child = head;
+    head->child = faces[0];
+    faces[0]->sibling = faces[1];
+    m.pastPerson = body;
+    m.pastPersonHead = head;
+    for (int i = 0; i < 2; ++i) m.pastPersonFaces[i] = static_cast<Model*>(faces[i]->model);
+    m.pastTexlist = stand_in::NoTextures();
+}
+
 void BindSprites(EventEffectModels& m) {
     m.spriteFrames = stand_in::NumberedFrames(2, 16);
     m.sparkTexlist = stand_in::NoTextures();
@@ -151,6 +179,9 @@ void BindSprites(EventEffectModels& m) {
     m.spinFrames = stand_in::Frames(16, 4);
     m.cloudTexlist = ProgramTexlist("EV_SKCLOUD");
     m.cloudFrames = stand_in::NumberedFrames(2, 3);
+    m.smokeTexlist = stand_in::NoTextures();
+    m.smokeFrames = stand_in::Frames(24, kSmokeFrames);
+    m.smokeFrameCount = kSmokeFrames;
 }
 
 void BindEventEffectStandIns() {
@@ -160,11 +191,13 @@ void BindEventEffectStandIns() {
     BindWater(m);
     BindLights(m);
     BindProps(m);
+    BindPastPerson(m);
 }
 
 } // namespace
 
 void RegisterEventEffectBinding() {
+    RegisterSlotBinder(SlotSource::Library, WhenDataModulesLoaded<BindPastPersonModels>);
     RegisterSlotBinder(SlotSource::StandIn, BindEventEffectStandIns);
 #define EV_SLOT(field) ZX_MODEL_SLOT(EffectModelSlots.field)
     static const KindModelSlots rows[] = {
@@ -180,7 +213,10 @@ void RegisterEventEffectBinding() {
         {"EV PROPS",
          {EV_SLOT(frog), EV_SLOT(frogTexlist), EV_SLOT(hand[0]), EV_SLOT(handTexlist), EV_SLOT(missile),
           EV_SLOT(missileFlame), EV_SLOT(missileTexlist), EV_SLOT(debris[0]), EV_SLOT(debrisTexlist),
-          EV_SLOT(gatherPiece)}},
+          EV_SLOT(gatherPiece), EV_SLOT(smokeTexlist), EV_SLOT(smokeFrames)}},
+        {"EV PAST PERSON",
+         {EV_SLOT(pastPerson), EV_SLOT(pastPersonHead), EV_SLOT(pastPersonFaces[0]), EV_SLOT(pastPersonFaces[1]),
+          EV_SLOT(pastTexlist)}},
     };
 #undef EV_SLOT
     RegisterSceneKindModelSlots(rows);

@@ -12,6 +12,7 @@
 #include "core/work.h"
 #include "events/objects/effects/effect_records.h"
 #include "events/objects/effects/effect_models.h"
+#include "events/objects/effects/effect_sprites.h"
 #include "events/player_control.h"
 #include "objects/node_matrices.h"
 #include "platform/kv/device.h"
@@ -42,12 +43,14 @@ constexpr uint16_t kMissileSmokeTimer = 4;
 constexpr int32_t kMissileScrollStep = 11;
 constexpr int32_t kMissileGlowTurn = 512;
 constexpr uint32_t kMissileZCompare = 3;
+constexpr Vec3 kMissileExhaust = {0.0f, -350.0f, 0.0f};
+constexpr Vec3 kMissileExhaustAhead = {0.0f, -370.0f, 0.0f};
+constexpr float kMissileSmokeDrop = 30.0f;
+constexpr float kMissileSmokeRiseKept = 0.2f;
 constexpr Vec3 kMissileGlowPoints[4] = {
     {0.0f, -447.5f, -150.0f}, {150.0f, -447.5f, 0.0f}, {0.0f, -447.5f, 150.0f}, {-150.0f, -447.5f, 0.0f}};
 
-using effects::ClearGlobal;
-using effects::DrawingPass;
-using effects::FreeGlobal;
+using namespace effects;
 
 void PushPlacement(const TaskWork* tw) {
     kvPushMatrix(nullptr);
@@ -368,6 +371,19 @@ void DrawMissileGlow(TaskWork* tw) {
     SetBlendMode(1, 6);
 }
 
+// A puff leaves the exhaust along the missile's axis, a rising axis damped
+// to a fifth, and starts 30 x the axis' height below the exhaust.
+void SpawnMissileSmoke(const TaskWork* tw) {
+    const Matrix m = MissilePlacement(tw);
+    const Vec3 from = land::TransformPoint(m, kMissileExhaust);
+    Vec3 axis = land::Sub(land::TransformPoint(m, kMissileExhaustAhead), from);
+    const float length = land::Length(axis);
+    if (length <= 0.0f) return;
+    axis = land::Scale(axis, 1.0f / length);
+    if (axis.y > 0.0f) axis.y *= kMissileSmokeRiseKept;
+    SpawnMissileSmokePuff({from.x, from.y - kMissileSmokeDrop * axis.y, from.z}, axis, tw->scale.x);
+}
+
 void MissileDisplay(Task* t) {
     TaskWork* tw = t->work;
     if (EffectModelSlots.missile == nullptr) return;
@@ -385,8 +401,14 @@ void MissileExec(Task* t) {
     if (tw->control != nullptr && tw->control->pathQueue != nullptr) FollowControlPath(tw);
     if (tw->spareByteB & MissileFlag::FlameScroll) ScrollFlame(tw);
     if (tw->spareByteB & MissileFlag::Glow) DrawMissileGlow(tw);
-    // The exhaust smoke (flag bit 1) keeps its timer; its puffs are not drawn.
-    if (tw->spareByteB & MissileFlag::Smoke) tw->spareWord = tw->spareWord == 0 ? kMissileSmokeTimer : tw->spareWord - 1;
+    if (tw->spareByteB & MissileFlag::Smoke) {
+        if (tw->spareWord == 0) {
+            tw->spareWord = kMissileSmokeTimer;
+            SpawnMissileSmoke(tw);
+        } else {
+            --tw->spareWord;
+        }
+    }
     if (DrawingPass()) MissileDisplay(t);
 }
 

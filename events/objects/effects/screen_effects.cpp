@@ -19,11 +19,7 @@ Task* ScreenNoiseTask = nullptr;
 
 namespace {
 
-using effects::AtLeastOne;
-using effects::ClearGlobal;
-using effects::DrawingPass;
-using effects::FreeRecord;
-using effects::RecordOf;
+using namespace effects;
 
 constexpr int32_t kFadeTaskList = 6;
 constexpr int32_t kScreenTaskList = 5;

@@ -18,11 +18,7 @@ Task* WaveEmitterSlots[kWaveEmitterCount] = {};
 
 namespace {
 
-using effects::AtLeastOne;
-using effects::ClearGlobal;
-using effects::DrawingPass;
-using effects::FreeRecord;
-using effects::RecordOf;
+using namespace effects;
 
 constexpr int32_t kBoltTaskList = 3;
 constexpr int32_t kSplashTaskList = 5;
