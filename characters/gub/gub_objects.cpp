@@ -284,7 +284,7 @@ void GubDisplayImpl(Task* task) {
                 tw->scale.z != 0.0f ? tw->scale.z : 1.0f);
         if (tw->control && tw->control->motionQueue) {
             PlayControlMotionDefault(tw);
-        } else if (m.mode == kMotionTransition && m.transition) {
+        } else if (m.mode == kMotionFading && m.transition) {
             DrawAction(&m.transition->action, m.frame);
         } else if (m.table && m.requested < 105) {
             DrawAction(m.table[m.requested].action, m.frame);
