@@ -342,7 +342,7 @@ bool brakklodAndQ702States(DuelWork& w, Task* task) {
     if (startStates(w, task)) return true;
     switch (w.state) {
     case 3:
-        RequestPlayerAction(kDuelOpponentSlot, 34);
+        RequestPlayerAction(kDuelOpponentSlot, kRequestStageAction34);
         setState(w, 4);
         return true;
     case 4:

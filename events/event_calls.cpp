@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint8_t kRequestNormalPlay = 24;
+constexpr uint8_t kRequestNormalPlay = kRequestStop;
 constexpr uint16_t kHeldObjectFlag = 0x1000;
 constexpr uint16_t kPlayerControlFlag = 0x0200;
 constexpr int32_t kVoiceFinished = 5;

@@ -118,7 +118,7 @@ void SetMotionStartFrame(MotionControl* record) {
 void StartNextMotion(MotionControl* record, const MotionTableEntry* table, uint16_t motion) {
     const uint16_t next = table[motion].nextMotion;
     record->requested = record->current = next;
-    record->state = table[next].playState;
+    record->state = table[next].playMode;
     SetMotionStartFrame(record);
 }
 
@@ -153,7 +153,7 @@ void BuildMotionFade(MotionControl* record) {
     record->fadeAction->object = to->action->object;
 
     ObjectNode* nodes[kMotionFadeNodeLimit];
-    const int32_t limit = to->nodeCount < kMotionFadeNodeLimit ? to->nodeCount : kMotionFadeNodeLimit;
+    const int32_t limit = to->nodeNumber < kMotionFadeNodeLimit ? to->nodeNumber : kMotionFadeNodeLimit;
     const int32_t n = listNodes(to->action->object, nodes, 0, limit);
     const MotionKeyEntry* curRec = cur ? cur->keys : nullptr;
     const MotionKeyEntry* reqRec = req ? req->keys : nullptr;
@@ -203,7 +203,7 @@ void UpdateMotionControl(Task*, MotionControl* r) {
     const MotionTableEntry* e = entryOf(r, r->requested);
     const float n = static_cast<float>(frameCountOf(e));
     switch (r->state) {
-    case kMotionStart:
+    case kMotionSetUp:
         r->frame = 0.0f;
         r->current = r->requested;
         r->state = kMotionChange;
@@ -213,7 +213,7 @@ void UpdateMotionControl(Task*, MotionControl* r) {
     case kMotionChange: {
         const MotionTableEntry* cur = entryOf(r, r->current);
         const bool sameTree = cur && cur->action && e->action && cur->action->object == e->action->object;
-        if (e->fadeStep != 1.0f && sameTree && r->fadeAction) {
+        if (e->blendStep != 1.0f && sameTree && r->fadeAction) {
             BuildMotionFade(r);
             r->frame = 0.0f;
         } else {
@@ -224,9 +224,9 @@ void UpdateMotionControl(Task*, MotionControl* r) {
         [[fallthrough]];
     }
     case kMotionFading:
-        r->frame += e->fadeStep;
+        r->frame += e->blendStep;
         if (r->frame >= 1.0f) {
-            r->state = e->playState;
+            r->state = e->playMode;
             FreeMotionFadeKeys(r);
             SetMotionStartFrame(r);
         }
@@ -265,7 +265,7 @@ void UpdateMotionControl(Task*, MotionControl* r) {
     case kMotionByRatio:
         r->frame = n * r->outsideValue;
         break;
-    case kMotionOutsideStep:
+    case kMotionOnceAtStep:
         r->frame += r->outsideValue;
         if (r->frame >= n - 1.0f) StartNextMotion(r, r->table, r->current);
         break;
@@ -346,7 +346,7 @@ void UpdateMotionNodeLinks(Task*, MotionControl* r) {
     if (!action) return;
     Matrix identity;
     kvLoadIdentity(&identity);
-    if (!CalcMotionNodeMatrices(&identity, action, r->frame, static_cast<int32_t>(e->nodeCount) - 1, nullptr)) return;
+    if (!CalcMotionNodeMatrices(&identity, action, r->frame, static_cast<int32_t>(e->nodeNumber) - 1, nullptr)) return;
     const MotionTableEntry* cur = entryOf(r, r->current);
     for (MotionNodeLink* l = r->links; l->object; ++l) {
         if (!cur || !cur->action || cur->action->object != l->object || !l->saved) continue;

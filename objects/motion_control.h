@@ -5,25 +5,11 @@
 // in its table-given way. Vertex links keep the seams of models welded.
 #include <cstdint>
 
+#include "core/motion_modes.h"
 #include "platform/kv/model.h"
 
 struct Task;
 struct TaskWork;
-
-// Play states.
-enum : int16_t {
-    kMotionStart = 0,       // set-up on the first update
-    kMotionChange = 1,      // a new motion was requested
-    kMotionFading = 2,
-    kMotionLoop = 3,
-    kMotionOnceThenNext = 4,
-    kMotionBackwardsThenNext = 6,
-    kMotionLoopAtSpeed = 9,
-    kMotionByRatio = 10,
-    kMotionOutsideStep = 11,
-    kMotionRelease = 14,
-    kMotionOnceAndHold = 15,
-};
 
 // Nodes the cross-fade's key block has room for.
 constexpr int kMotionFadeNodeLimit = 118;
@@ -34,15 +20,6 @@ constexpr uint8_t kMotionStatusHeld = 0x02;
 
 // Exported for tests.
 extern uint8_t MotionControlStatus;
-
-struct MotionTableEntry {
-    Action* action;
-    uint8_t nodeCount;   // of the object tree
-    int8_t playState;    // entered when the motion starts
-    uint8_t nextMotion;  // for states 4, 6 and 11
-    float fadeStep;      // per pass; 1.0: no cross-fade
-    float frameStep;     // per pass
-};
 
 struct MotionNodeLink {
     ObjectNode* object;  // the link applies while the current motion has this tree; null ends a list

@@ -8,6 +8,7 @@
 // gathers the levels into ObjectListTable.
 #include <cstdint>
 
+#include "objects/common_kinds.h"
 #include "objects/set_manager.h"
 
 // A level's lists by act: acts 0-5; acts 6 and 7 have none.
@@ -16,16 +17,10 @@ struct LevelObjectLists {
     const ObjectList* acts[6];
 };
 
-// Squared spawn range of most common kinds.
-inline constexpr float kCommonObjectRange = 360000.0f;
-
 //
 // objects/object_lists.cpp
 //
-// The kinds most action stages place under the same indices, with the
-// values of the beach stage's list; CommonObjectList holds all of them.
-inline constexpr uint32_t kCommonObjectKindCount = 21;
-extern const ObjectListEntry CommonObjectKinds[kCommonObjectKindCount];
+// CommonObjectList holds the common kinds of objects/common_kinds.h.
 
 //
 // One file per level, below. A new level adds its file here and its row to

@@ -51,7 +51,7 @@ void releaseTransition(MotionStateRecord* s) {
 
 void setUp(MotionStateRecord* s) {
     s->current = s->requested;
-    s->mode = kMotionStart;
+    s->mode = kMotionChange;
     s->savedFrame = 0.0f;
     s->frame = 0.0f;
     if (s->transition) return;
@@ -124,9 +124,9 @@ bool hasKeys(const Motion* m, uint32_t node, uint32_t kind) {
 void UpdatePlayerMotionState(MotionStateRecord* s) {
     s->previous = s->current;
     s->endFlag = 0;
-    const bool settled = s->mode >= kMotionStart && s->mode <= kMotionExternalFrame && s->mode != kMotionTransition;
+    const bool settled = s->mode >= kMotionChange && s->mode <= kMotionExternalFrame && s->mode != kMotionFading;
     if (s->requested != s->current && settled) {
-        s->mode = kMotionStart;
+        s->mode = kMotionChange;
         s->frameCounter = 0;
     } else {
         ++s->frameCounter;
@@ -142,7 +142,7 @@ void UpdatePlayerMotionState(MotionStateRecord* s) {
     case kMotionSetUp:
         setUp(s);
         return;
-    case kMotionStart: {
+    case kMotionChange: {
         const PlayerMotionEntry& r = entryOf(s, s->requested);
         if (r.startBlendStep != kNoBlend && treeOf(r) == treeOf(e)) {
             StartMotionTransition(s);
@@ -151,18 +151,18 @@ void UpdatePlayerMotionState(MotionStateRecord* s) {
             s->frame = 1.0f;
         }
         s->current = s->requested;
-        s->mode = kMotionTransition;
+        s->mode = kMotionFading;
         s->followUp = r.followUp;
         runTransition(s);
         return;
     }
-    case kMotionTransition:
+    case kMotionFading:
         runTransition(s);
         return;
     case kMotionLoop:
         s->frame = wrapFrame(s->frame + e.speed, n);
         return;
-    case kMotionOnceThenFollow:
+    case kMotionOnceThenNext:
         s->frame += e.speed;
         if (oneShotEnd(s->frame, n)) EnterFollowUpMotion(s, s->current);
         return;
@@ -173,11 +173,11 @@ void UpdatePlayerMotionState(MotionStateRecord* s) {
             s->endFlag = 1;
         }
         return;
-    case kMotionReverseThenFollow:
+    case kMotionBackwardsThenNext:
         s->frame -= e.speed;
         if (s->frame < 0.0f) EnterFollowUpMotion(s, s->current);
         return;
-    case kMotionReverseHold:
+    case kMotionBackwardsHold:
         s->frame -= e.speed;
         if (s->frame < 0.0f) {
             s->frame = 0.0f;
@@ -200,7 +200,7 @@ void UpdatePlayerMotionState(MotionStateRecord* s) {
         }
         s->current = taken;
         s->followUp = entryOf(s, taken).followUp;
-        s->mode = kMotionTransition;
+        s->mode = kMotionFading;
         runTransition(s);
         return;
     }
@@ -233,8 +233,8 @@ void EnterFollowUpMotion(MotionStateRecord* s, uint16_t motion) {
 
 void SetMotionFrameForMode(MotionStateRecord* s) {
     switch (s->mode) {
-    case kMotionReverseThenFollow:
-    case kMotionReverseHold:
+    case kMotionBackwardsThenNext:
+    case kMotionBackwardsHold:
         s->frame = frameCountOf(entryOf(s, s->current)) - 1.0f;
         break;
     case kMotionLoop:
@@ -393,7 +393,7 @@ uint32_t UpdatePlayerNodePoints(TaskWork*, MotionWork*, PlayerWork* pw) {
     }
     if (!s.table) return 0;
     const PlayerMotionEntry& e = s.table[s.current];
-    const Action* shown = s.mode == kMotionTransition && s.transition ? &s.transition->action : e.action;
+    const Action* shown = s.mode == kMotionFading && s.transition ? &s.transition->action : e.action;
     // The pose is evaluated from the identity: the tagged points are in the
     // model's own frame, unturned and relative to the model's origin. Each
     // character places them as it places its drawn model: turned about z,

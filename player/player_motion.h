@@ -6,29 +6,12 @@
 // turners.
 #include <cstdint>
 
+#include "core/motion_modes.h"
 #include "platform/kv/model.h"
 
 struct TaskWork;
 struct MotionWork;
 struct PlayerWork;
-
-// Playback modes.
-enum PlayerMotionMode : int16_t {
-    kMotionSetUp = 0,
-    kMotionStart = 1,
-    kMotionTransition = 2,
-    kMotionLoop = 3,
-    kMotionOnceThenFollow = 4,
-    kMotionOnceHold = 5,
-    kMotionReverseThenFollow = 6,
-    kMotionReverseHold = 7,
-    kMotionOnceThenBlend = 8,
-    kMotionLoopAtSpeed = 9,
-    kMotionLoopAtStep = 10,
-    kMotionOnceAtStep = 11,
-    kMotionExternalFrame = 12,
-    kMotionRelease = 14,
-};
 
 struct PlayerMotionEntry {
     Action* action;

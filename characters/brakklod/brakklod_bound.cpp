@@ -1,6 +1,5 @@
 // What Brakklod's module takes from the character library's bound tables.
-// The tables' own play-mode names clash with the player framework's, so only
-// this file sees them.
+// Only this file reads the tables themselves; the module sees its own rows.
 #include "characters/brakklod/brakklod_bound.h"
 
 #include "core/bind/character_tables.h"

@@ -511,7 +511,7 @@ void BrakklodDisplay(Task* task) {
     if (tw->collision && tw->collision->entryCount) tw->collision->entries[0].centre = centre;
     if (!CheckObjectVisible(&tw->position, 20.0f)) return;
     const MotionStateRecord& m = pw->motion;
-    uint16_t shown = m.mode == kMotionTransition ? m.current : m.requested;
+    uint16_t shown = m.mode == kMotionFading ? m.current : m.requested;
     if ((tw->flags & kPlayerAttack) && !IsGameState16Or25()) {
         ++s.blurCount;
         if (s.blurCount & (shown == 34 ? 1 : 0x11)) shown = 16;
@@ -542,7 +542,7 @@ void BrakklodDisplay(Task* task) {
         }
         if (tw->control && tw->control->motionQueue) {
             PlayControlMotionDefault(tw);
-        } else if (m.mode == kMotionTransition && m.transition) {
+        } else if (m.mode == kMotionFading && m.transition) {
             DrawAction(&m.transition->action, m.frame);
         } else if (m.table && shown < kMotionRows && m.table[shown].action) {
             DrawAction(m.table[shown].action, m.frame);

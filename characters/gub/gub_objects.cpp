@@ -254,8 +254,8 @@ void GubUpgradeVisuals(TaskWork* tw, PlayerWork* pw) {
     }
     if (ObjectNode* holder = BoundObjectNode(GubNode("rod")))
         holder->child = BoundObjectNode(rod ? GubNode("rod upgrade") : GubNode("rod part"));
-    // pending: no function to call; the rod upgrade's model of node 34 (the third and fourth models of his extra
-    // list), data the Parts leave unnamed, is not bound
+    // The rod upgrade's model of node 34 (the third and fourth models of his
+    // extra list) has no name in the character library, so it is not bound.
 }
 
 // ---- display ----
@@ -284,7 +284,7 @@ void GubDisplayImpl(Task* task) {
                 tw->scale.z != 0.0f ? tw->scale.z : 1.0f);
         if (tw->control && tw->control->motionQueue) {
             PlayControlMotionDefault(tw);
-        } else if (m.mode == kMotionTransition && m.transition) {
+        } else if (m.mode == kMotionFading && m.transition) {
             DrawAction(&m.transition->action, m.frame);
         } else if (m.table && m.requested < 105) {
             DrawAction(m.table[m.requested].action, m.frame);

@@ -1,6 +1,5 @@
-// What Q-702's module takes from the character library's bound tables. The
-// tables' own play-mode names clash with the player framework's, so only
-// this file sees them.
+// What Q-702's module takes from the character library's bound tables. Only
+// this file reads the tables themselves; the module sees its own rows.
 #include "characters/q702/q702_bound.h"
 
 #include "core/bind/bound_tables.h"

@@ -246,7 +246,7 @@ void Q702Display(Task* task) {
     const bool paused = IsGameState16Or25() != 0;
     ApplyLightSet(4);
     const MotionStateRecord& m = pw->motion;
-    const uint16_t shown = m.mode == kMotionTransition ? m.current : m.requested;
+    const uint16_t shown = m.mode == kMotionFading ? m.current : m.requested;
     if (!(PlayerBlinkTimer(tw) & 2)) {
         // The body centre and the two body shapes.
         Vec3 half{0.0f, Value(pw, PhysParam::DisplayHeightOffset), 0.0f};
@@ -275,7 +275,7 @@ void Q702Display(Task* task) {
             if (tw->control && tw->control->motionQueue) {
                 Q702ControlMotionPose(tw);
                 PlayControlMotion(tw, 4);
-            } else if (m.mode == kMotionTransition && m.transition) {
+            } else if (m.mode == kMotionFading && m.transition) {
                 kvSetNodeDrawCallback(Q702NodeCallback);
                 DrawAction(&m.transition->action, m.frame);
                 kvSetNodeDrawCallback(nullptr);

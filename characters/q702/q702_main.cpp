@@ -108,7 +108,7 @@ void takeNodeMatrices(PlayerWork* pw) {
     static constexpr int32_t kNodes[5] = {Q702Node("turret mount"), Q702Node("booster mount"), Q702Node("gun arm"),
                                           Q702Node("chest"), Q702Node("beam hand")};
     const MotionStateRecord& m = pw->motion;
-    const uint16_t shown = m.mode == kMotionTransition ? m.current : m.requested;
+    const uint16_t shown = m.mode == kMotionFading ? m.current : m.requested;
     const Action* action = m.table && shown < kMotionRows ? m.table[shown].action : nullptr;
     Matrix identity;
     kvLoadIdentity(&identity);

@@ -1,6 +1,5 @@
-// What Ryn's module takes from the character library's bound tables. The
-// tables' own play-mode names clash with the player framework's, so only
-// this file sees them.
+// What Ryn's module takes from the character library's bound tables. Only
+// this file reads the tables themselves; the module sees its own rows.
 #include <string>
 
 #include "characters/ryn/ryn_bound.h"

@@ -63,7 +63,7 @@ void bindStandInRows(PlayerMotionEntry* rows, uint16_t character, const PlayerWo
         if (held == nullptr) return;
         for (const OncePlayed& o : s.once) {
             if (rows[o.motion].action != held) continue;
-            rows[o.motion].modeAfterStart = kMotionOnceThenFollow;
+            rows[o.motion].modeAfterStart = kMotionOnceThenNext;
             rows[o.motion].followUp = o.followUp;
         }
     }
@@ -158,7 +158,7 @@ void DrawSceneCharacter(Task* task, uint32_t texlistSet, bool objectOnly) {
     const MotionStateRecord& m = pw->motion;
     if (tw->control && tw->control->motionQueue) {
         PlayControlMotionDefault(tw);
-    } else if (m.mode == kMotionTransition && m.transition) {
+    } else if (m.mode == kMotionFading && m.transition) {
         DrawAction(&m.transition->action, m.frame);
     } else if (m.table && m.requested < kSceneMotionRows && m.table[m.requested].action) {
         const Action* a = m.table[m.requested].action;

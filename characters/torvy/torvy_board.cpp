@@ -366,7 +366,7 @@ void InitTorvyBoardTask(Task* task) {
     if (task->work == nullptr) return;
     if (task->motionWork) task->motionWork->As<ObjectMotionWork>()->fall = 0.02f; // its fall once released
     task->work->objectWord = 0; // the rider is player 0
-    // pending: no function to call; Torvy's board texture list is bound here, data the Parts leave unnamed
+    // Torvy's board texture list bound at this point has no name in the data, so none is bound.
     task->destructor = ReleaseTaskTexlist;
     task->exec = TorvyBoardExec;
     task->display = TorvyBoardDisplay;

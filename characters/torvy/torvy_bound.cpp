@@ -1,6 +1,5 @@
-// What Torvy's module takes from the character library's bound tables. The
-// tables' own play-mode names clash with the player framework's, so only
-// this file sees them.
+// What Torvy's module takes from the character library's bound tables. Only
+// this file reads the tables themselves; the module sees its own rows.
 #include "characters/torvy/torvy_bound.h"
 
 #include "core/bind/character_tables.h"

@@ -158,7 +158,7 @@ void TorvyDisplay(Task* task) {
         s.rotorMorph = 1.0f;
     }
     const MotionStateRecord& m = pw->motion;
-    uint16_t shown = m.mode == kMotionTransition ? m.current : m.requested;
+    uint16_t shown = m.mode == kMotionFading ? m.current : m.requested;
     if (!(PlayerBlinkTimer(tw) & 2)) {
         SetTexlist(torvyTexlist());
         const uint32_t savedControl = kvDrawControl;
@@ -183,7 +183,7 @@ void TorvyDisplay(Task* task) {
             SetDefaultZCompare(3);
             PlayControlMotionDefault(tw);
             RestoreZCompare();
-        } else if (m.mode == kMotionTransition && m.transition) {
+        } else if (m.mode == kMotionFading && m.transition) {
             DrawAction(&m.transition->action, m.frame);
         } else if (m.table) {
             if (tw->flags & kPlayerAttack) {

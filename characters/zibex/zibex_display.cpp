@@ -203,7 +203,7 @@ void ZibexDisplay(Task* task) {
         }
     }
     const MotionStateRecord& m = pw->motion;
-    const uint16_t shown = m.mode == kMotionTransition ? m.current : m.requested;
+    const uint16_t shown = m.mode == kMotionFading ? m.current : m.requested;
     if (!(PlayerBlinkTimer(tw) & 2)) {
         SetTexlist(shown >= 134 && shown <= 145 ? superTexlist() : NormalTexlist());
         if (!IsMetal()) ZibexLegMorph(pw, false);
@@ -222,7 +222,7 @@ void ZibexDisplay(Task* task) {
         if (tw->control && tw->control->motionQueue) {
             PlayControlMotionDefault(tw);
         } else {
-            if (m.mode == kMotionTransition && m.transition) {
+            if (m.mode == kMotionFading && m.transition) {
                 DrawZibexModelBlend(m.transition, m.frame);
             } else if (m.table) {
                 DrawZibexModel(m.table[shown].action, m.frame);

@@ -150,13 +150,13 @@ void standardRows(const MotionTableSpec& s, std::initializer_list<Row> own, floa
                            {4, kNone, kMotionOnceThenNext, 5, 0.25f, 1.0f},
                            {5, kNone, kMotionOnceThenNext, 6, 0.25f, 1.0f},
                            {6, kNone, kMotionBackwardsThenNext, 0, 0.25f, 1.0f},
-                           {9, kNone, kMotionLoopSpeedA, kSame, 0.25f, 3.4f},
-                           {10, kNone, kMotionLoopSpeedA, kSame, 0.25f, 1.4f},
-                           {11, kNone, kMotionLoopSpeedA, kSame, 0.25f, 1.0f},
-                           {12, kNone, kMotionLoopSpeedA, kSame, 0.25f, 1.0f},
-                           {13, kNone, kMotionLoopSpeedA, kSame, 0.25f, 1.0f},
-                           {14, kNone, kMotionLoopSpeedB, kSame, 0.25f, row14Step},
-                           {15, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.7f},
+                           {9, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 3.4f},
+                           {10, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.4f},
+                           {11, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f},
+                           {12, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f},
+                           {13, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f},
+                           {14, kNone, kMotionLoopAtStep, kSame, 0.25f, row14Step},
+                           {15, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.7f},
                            {16, kNone, kMotionLoop, kSame, row16Blend, 1.0f},
                        });
     applyRows(s, own);
@@ -212,12 +212,12 @@ void BindCharacterTables() {
                      {1, 122, kMotionOnceThenNext, 2, 0.25f, 0.25f},
                      {3, 2, kMotionOnceThenNext, 0, 0.25f, 1.0f},
                      {6, 120, kMotionBackwardsThenNext, 0, 0.25f, 0.25f},
-                     {9, 3, kMotionLoopSpeedB, kSame, 0.25f, 3.4f},
-                     {10, kNone, kMotionLoopSpeedB, kSame, 0.25f, 1.4f},
-                     {11, kNone, kMotionLoopSpeedB, kSame, 0.25f, 0.8f},
-                     {12, kNone, kMotionLoopSpeedB, kSame, 0.25f, 0.5f},
-                     {13, kNone, kMotionLoopSpeedA, kSame, 0.5f, 0.5f},
-                     {14, kNone, kMotionLoopSpeedB, kSame, 0.25f, 0.2f},
+                     {9, 3, kMotionLoopAtStep, kSame, 0.25f, 3.4f},
+                     {10, kNone, kMotionLoopAtStep, kSame, 0.25f, 1.4f},
+                     {11, kNone, kMotionLoopAtStep, kSame, 0.25f, 0.8f},
+                     {12, kNone, kMotionLoopAtStep, kSame, 0.25f, 0.5f},
+                     {13, kNone, kMotionLoopAtSpeed, kSame, 0.5f, 0.5f},
+                     {14, kNone, kMotionLoopAtStep, kSame, 0.25f, 0.2f},
                      {23, 116, kMotionOnceHold, kSame, 1.0f, 1.0f},
                  },
                  0.2f, 0.25f);
@@ -234,7 +234,7 @@ void BindCharacterTables() {
                   {38, kNone, once, 0, 0.25f, 1.0f}, {41, kNone, kMotionOnceHold, kSame, 0.25f, 1.0f},
                   {85, kNone, once, 86, 0.25f, 1.0f}, {86, kNone, once, 87, 0.25f, 1.0f},
                   {87, kNone, once, 0, 0.25f, 1.0f}, {88, kNone, once, 89, 0.25f, 1.0f},
-                  {89, kNone, kMotionLoopSpeedA, kSame, 0.25f, 1.0f}, {90, kNone, kMotionLoopSpeedA, kSame, 0.25f, 1.0f},
+                  {89, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f}, {90, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.0f},
                   {93, kNone, once, 94, 0.25f, 1.0f}, {94, kNone, once, 95, 0.25f, 1.0f},
                   {95, kNone, once, 96, 0.25f, 1.0f}, {96, kNone, once, 97, 0.25f, 1.0f},
                   {97, kNone, once, 98, 0.25f, 1.0f}, {98, kNone, once, 0, 0.25f, 1.0f},
@@ -244,11 +244,11 @@ void BindCharacterTables() {
                      96, &CharacterProgramActions[4]},
                     {
                         {0, kNone, kMotionLoop, kSame, 0.0625f, 1.0f},
-                        {7, kNone, kMotionLoopSpeedA, kSame, 0.25f, 2.0f},
-                        {8, kNone, kMotionLoopSpeedA, kSame, 0.25f, 1.4f},
-                        {9, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.8f},
-                        {10, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.5f},
-                        {11, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.5f},
+                        {7, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 2.0f},
+                        {8, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 1.4f},
+                        {9, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.8f},
+                        {10, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.5f},
+                        {11, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.5f},
                         // The rod: the swing and the quick swing play once
                         // into the stand; the ready pose and the cast hold
                         // their last frame; a twitch plays once back into
@@ -266,10 +266,10 @@ void BindCharacterTables() {
     fillMotionTable({Q702MotionTable, 91, "___Q702_ACTIONS", 77, {}, {}, {}, 72, &CharacterProgramActions[3]},
                     {
                         {0, kNone, kMotionLoop, kSame, 0.0625f, 1.0f},
-                        {1, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.3f},
-                        {2, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.3f},
-                        {4, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.3f},
-                        {5, kNone, kMotionLoopSpeedA, kSame, 0.25f, 0.3f},
+                        {1, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.3f},
+                        {2, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.3f},
+                        {4, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.3f},
+                        {5, kNone, kMotionLoopAtSpeed, kSame, 0.25f, 0.3f},
                     });
 
     const std::initializer_list<int8_t> joinModes = {kJoinBTakesA, kJoinMidpoint, kJoinATakesB};

@@ -5,26 +5,8 @@
 // lure trees and Q-702's part list.
 #include <cstdint>
 
+#include "core/motion_modes.h"
 #include "platform/kv/model.h"
-
-// Play modes of a motion table row.
-constexpr int8_t kMotionLoop = 3;
-constexpr int8_t kMotionOnceThenNext = 4;
-constexpr int8_t kMotionOnceHold = 5;
-constexpr int8_t kMotionBackwardsThenNext = 6;
-constexpr int8_t kMotionLoopSpeedA = 9;  // frame step times the first speed factor
-constexpr int8_t kMotionLoopSpeedB = 10; // frame step times the second speed factor
-constexpr int8_t kMotionLoopExternal = 12;
-
-// One row of a character's motion table, indexed by motion number.
-struct MotionTableEntry {
-    Action* action;      // null in rows the character code completes later
-    uint8_t nodeNumber;  // highest node number of the posed tree (128 at most)
-    int8_t playMode;
-    uint16_t nextMotion; // modes 4 and 6 switch to it; a looping row names itself
-    float blendStep;
-    float frameStep;
-};
 
 // A vertex pair of a join entry: a vertex of node a's mesh and one of node b's.
 struct VertexJoinPair {

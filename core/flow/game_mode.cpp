@@ -559,7 +559,7 @@ void ResetNewGameState() {
     ResetGameProgress();
     MessageSequenceBusy = 0;
     ResetPlayState();
-    // pending: no function to call; a byte of the title screen is cleared here, data the Parts leave unnamed
+    // The title screen's byte cleared at this point has no name in the data, so none is kept.
     crt_srand(kGameRandomSeed);
 }
 
@@ -582,9 +582,8 @@ void ResetFrameState() {
     InitTaskSystem();
     ResetThreadList(); // every thread lived in the heap just rebuilt
     for (uint32_t kind = 0; kind <= 9; ++kind) ReleaseStageFiles(kind);
-    // pending: no function to call; the front end's screen-page state is reset here, data the Parts leave unnamed
-    // pending: no function to call; two library-heap blocks of the front end and the message system are freed
-    // here, data the Parts leave unnamed
+    // The front end's screen-page state and its two library-heap blocks freed at this point have no
+    // name in the data, so none is kept.
     FogOn();
     crt_srand(kGameRandomSeed);
 }

@@ -155,7 +155,7 @@ void RunGameLogicTicks() {
     uint32_t remembered[kControllers] = {};
     for (int i = 0; i < kControllers; ++i) remembered[i] = GamePorts[i].pressed;
     AccumulateKeyPresses(0);
-    // pending: no function to call; the front end's per-frame word is cleared here, data the Parts leave unnamed
+    // The front end's per-frame word cleared at this point has no name in the data, so none is kept.
     if (FrameInProgress) PreviousFrameFlag = 1;
     if (PreviousFrameFlag) {
         // A pass may end the frame's passes early (SetFrameSkipMode clears the count).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/action_requests.h"
 #include "core/draw/drawing.h"
 #include "core/ids.h"
 #include "core/level_state.h"
@@ -178,7 +179,7 @@ bool firstPersonCommands() {
     if (tw == nullptr) return false;
     const uint32_t character = (tw->objectWord >> 8) & 0xFF;
     if (character > Character::Gub) return false;
-    return tw->mode == kLookModes[character] && tw->subMode == 18;
+    return tw->mode == kLookModes[character] && tw->subMode == kRequestSeated;
 }
 
 uint32_t mouseCommandButtons() {

@@ -24,28 +24,28 @@ namespace {
 // program's choice.
 constexpr size_t kEmblemIndex = 108;
 constinit const ObjectListEntry kVellgroveKinds[] = {
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "}, // 0
-    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "}, // 1
-    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"}, // 2
-    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DashPanelMain, "O AXPNL"}, // 3
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwingingIronBall, "O IRONB"}, // 4
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitBobbingIronBall, "O FeBJG"}, // 5
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSpikes, "O TOGE"}, // 6
-    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, EmeraldPieceMain, "O EME P"}, // 7
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, GoalCapsuleMain, "O RELEASE"}, // 8
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwitchObject, "O SWITCH"}, // 9
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 160000.0f, 0, GrassMain, "CMN KUSA"}, // 10
-    {kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DashRingMain, "CMN_DRING"}, // 11
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, BalloonMain, "O BALOON"}, // 12
-    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"}, // 13
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 14
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 15
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 16
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 17
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 18
+    kRingKind, // 0
+    kSpringKind, // 1
+    kSpringBKind, // 2
+    kDashPanelKind, // 3
+    kSwingingIronBallKind, // 4
+    kBobbingIronBallKind, // 5
+    kSpikesKind, // 6
+    kEmeraldPieceKind, // 7
+    kGoalCapsuleKind, // 8
+    kSwitchKind, // 9
+    kGrassKind, // 10
+    kDashRingKind, // 11
+    kBalloonKind, // 12
+    kItemBoxKind, // 13
+    kUnplacedKind, // 14
+    kUnplacedKind, // 15
+    kUnplacedKind, // 16
+    kUnplacedKind, // 17
+    kUnplacedKind, // 18
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE"}, // 19
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 20
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 21
+    kUnplacedKind, // 20
+    kUnplacedKind, // 21
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TRAIN"}, // 22
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POLE"}, // 23
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTDOOR"}, // 24
@@ -99,9 +99,9 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RUSHVANE ELE"}, // 72
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROUKA"}, // 73
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BARRICADDE"}, // 74
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 75
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 76
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 77
+    kUnplacedKind, // 75
+    kUnplacedKind, // 76
+    kUnplacedKind, // 77
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE VG"}, // 78
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STATION BACK"}, // 79
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O JACKORRA DOOR"}, // 80
@@ -112,16 +112,16 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O OFFICE DOOR"}, // 85
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"}, // 86
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KEYBLOCK"}, // 87
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 88
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 89
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 90
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 91
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 92
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 93
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 94
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 95
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 96
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 97
+    kUnplacedKind, // 88
+    kUnplacedKind, // 89
+    kUnplacedKind, // 90
+    kUnplacedKind, // 91
+    kUnplacedKind, // 92
+    kUnplacedKind, // 93
+    kUnplacedKind, // 94
+    kUnplacedKind, // 95
+    kUnplacedKind, // 96
+    kUnplacedKind, // 97
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POWERBOX"}, // 98
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O REALEGG"}, // 99
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FAKEEGG"}, // 100
@@ -129,8 +129,8 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIDDENDOOR"}, // 102
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitLightChanger, "O LIGHTCHANGER"}, // 103
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitKartChanger, "O KARTCHANGER"}, // 104
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 105
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 106
+    kUnplacedKind, // 105
+    kUnplacedKind, // 106
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANNEQUIN"}, // 107
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}, // 108
 };

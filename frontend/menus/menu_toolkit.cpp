@@ -135,8 +135,8 @@ const MenuDialogDefinition kDialogs[] = {
     Define(5, nullptr, 5, kLastStoryItems, kWindowGreen, kWindowGreen, 319, 182, 568, 80, 1.625f, 0.8f, 2, 1),
     Define(5, nullptr, 5, kLastClearedItems, kWindowGreen, kWindowGreen, 319, 182, 568, 80, 1.625f, 0.8f, 3, 2),
     Define(5, nullptr, 21, kMessageItems, kWindowGreen, kWindowGreen, 320, 365, 568, 90, 2.438f, 0.8f, 2, 2),
-    // pending: no function to call; dialog 14's callback drawing the language pictures of pack 21, which the Parts
-    // leave unnamed
+    // Dialog 14 has no callback: the language pictures of pack 21 have no
+    // names in the data to draw them by.
     Define(2, nullptr, 21, kLanguageItems, kWindowGreen, kWindowGreen, 320, 330, 568, 90, 1.625f, 0.8f, 2, 2),
     Define(4, nullptr, 9, kSoundTestItems, 0x7800297C, 0x781864FF, 320, 264, 352, 336, 0.813f, 0.375f, 8, 7),
     Define(0, SaveFailedCaptions, 5, kSaveFailedItems, kWindowGreen, kWindowGreen, 320, 360, 568, 76, 1.625f, 0.8f, 2, 0),

@@ -32,8 +32,8 @@
 
 // Every demo is a scene of the event system; until a scene is compiled in,
 // its demo ends as soon as it starts.
-// pending: no function to call; the scene scripts of events 27 (Skarnhold outside), 13 and 40 (Orlumbra),
-// 18 (Vellgrove), 183 (Skarnhold inside) and 212 (Tidemarl), data the Parts do not name
+// No scene script of events 27 (Skarnhold outside), 13 and 40 (Orlumbra),
+// 18 (Vellgrove), 183 (Skarnhold inside) or 212 (Tidemarl) is in the game yet.
 static const DemoTableEntry DemoTable[kDemoCount] = {
     {Level::SkarnholdOut, 2, Character::Zibex, 27}, {Level::Orlumbra, 0, Character::Zibex, 13},
     {Level::Orlumbra, 0, Character::Zibex, 40},     {Level::VellgroveFirst, 1, Character::Zibex, 18},

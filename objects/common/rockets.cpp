@@ -63,9 +63,9 @@ constexpr float kSpeedGain = 0.9f;
 constexpr int32_t kHandleNode = 3;
 constexpr int32_t kOpenSound = 744;
 constexpr int32_t kLiftSound = 745;
-constexpr uint8_t kRequestHang = 20;
-constexpr uint8_t kRequestFlyLevel = 21;
-constexpr uint8_t kRequestFlyUp = 22;
+constexpr uint8_t kRequestHang = kRequestPose20;
+constexpr uint8_t kRequestFlyLevel = kRequestPose21;
+constexpr uint8_t kRequestFlyUp = kRequestPose22;
 constexpr uint8_t kNoTableEntry = 0xFF;
 
 const CollisionEntry kCarrierEntry = {0, kShapeCapsule, 0x77, 0xE0, 0x200, {2.0f, 0, 0}, 3.5f, 3.5f, 0, 0, {0, 0, 0xC000}};

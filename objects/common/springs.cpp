@@ -41,8 +41,8 @@ constexpr int32_t kDashRingSound = 771;
 constexpr uint8_t kLauncherKind = 4;
 constexpr uint8_t kRobotCharacter = 6;
 // Requests of the flying character on a dash ring.
-constexpr uint8_t kRequestRingFlight = 49;
-constexpr uint8_t kRequestRingFlightEnd = 48;
+constexpr uint8_t kRequestRingFlight = kRequestSelectPose;
+constexpr uint8_t kRequestRingFlightEnd = kRequestFlight;
 
 const CollisionEntry kSpringEntry = {0, kShapeUprightCylinder, 0xF0, 0xE0, 0, {0, 0, 0}, 6.0f, 10.0f, 0, 0, {0, 0, 0}};
 const CollisionEntry kSpringBEntry = {0, kShapeSphere, 0xF0, 0xE0, 0, {0, 0, 0}, 14.0f, 0, 0, 0, {0, 0, 0}};

@@ -38,28 +38,7 @@
 
 namespace {
 
-constinit const ObjectListEntry kKinds[] = {
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "RING   "}, // 0
-    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "SPRING "}, // 1
-    {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "SPRINGB"}, // 2
-    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DashPanelMain, "O AXPNL"}, // 3
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwingingIronBall, "O IRONB"}, // 4
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitBobbingIronBall, "O FeBJG"}, // 5
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSpikes, "O TOGE"}, // 6
-    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, EmeraldPieceMain, "O EME P"}, // 7
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, GoalCapsuleMain, "O RELEASE"}, // 8
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwitchObject, "O SWITCH"}, // 9
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 160000.0f, 0, GrassMain, "CMN KUSA"}, // 10
-    {kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DashRingMain, "CMN_DRING"}, // 11
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, BalloonMain, "O BALOON"}, // 12
-    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, InitItemBox, "O ITEMBOX"}, // 13
-    {kTaskWork | kTaskExtWork | kTaskSmallWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, RocketHMain, "Rocket H"}, // 14
-    {kTaskWork | kTaskExtWork | kTaskSmallWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, RocketHSMain, "Rocket HS"}, // 15
-    {kTaskWork | kTaskExtWork | kTaskSmallWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, RocketVMain, "Rocket V"}, // 16
-    {kTaskWork | kTaskExtWork | kTaskSmallWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, RocketVSMain, "Rocket VS"}, // 17
-    {kTaskWork, 2, kSpawnOwnRange, 4000000.0f, 0, InitJumpPanel, "O JPanel"}, // 18
-    {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 6, kSpawnOwnRange, kCommonObjectRange, 0, SavePointMain, "O Save Point"}, // 19
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CollisionWallExec, "WALL   "}, // 20
+constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, InitDynamite, "O DYNAMITE"}, // 21
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, FlameJetMain, "o_honoo"}, // 22
     {kTaskWork, 3, 0, 0.0f, 0, CindrelPropMain<kPropKomokosu>, "o_komokosu"}, // 23
@@ -123,23 +102,23 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 10000.0f, 0, BlowMain, "O BLOW"}, // 81
     {kTaskWork, 3, kSpawnOwnRange, 10000.0f, 0, Blow2Main, "O BLOW2"}, // 82
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ClearMarkerExec, "O CLROBJ"}, // 83
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 84
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 85
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 86
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 87
+    kUnplacedKind, // 84
+    kUnplacedKind, // 85
+    kUnplacedKind, // 86
+    kUnplacedKind, // 87
     {kTaskWork, 3, kSpawnOwnRange, 25000000.0f, 0, Q702LavaMain, "O YQ702"}, // 88
     // pending: Q704Main()
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "E Q_704"}, // 89
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 90
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 91
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 92
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 93
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 94
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, nullptr}, // 95
+    kUnplacedKind, // 90
+    kUnplacedKind, // 91
+    kUnplacedKind, // 92
+    kUnplacedKind, // 93
+    kUnplacedKind, // 94
+    kUnplacedKind, // 95
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 250000.0f, 0, RockPoleMain, "O BPOLE"}, // 96
-};
+});
 static_assert(std::size(kKinds) == 97);
-constinit const ObjectList kList = {std::size(kKinds), kKinds};
+constinit const ObjectList kList = {kKinds.size(), kKinds.data()};
 constexpr const ObjectList* kFallback = &HammerGameObjectList;
 
 } // namespace

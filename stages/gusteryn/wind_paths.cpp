@@ -37,7 +37,7 @@ constexpr uint8_t kLeafIndexCount = 16;
 constexpr uint16_t kLeafEvery = 6;
 constexpr int8_t kPathRunning = 1, kCarryRunning = 2;
 constexpr uint8_t kCarryKind = 4;
-constexpr uint8_t kRequestHeld = 14;
+constexpr uint8_t kRequestHeld = kRequestPose14;
 
 const CollisionEntry kCarryShape[1] = {
     {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 30.0f, 0, 0, 0, {0, 0, 0}},

@@ -505,7 +505,7 @@ TEST_F(BrakklodTest, DigFindsWithAFixedSeedFollowTheOdds) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(BrakklodPickFind(brakklod::Rand01()), expected[i]) << i;
 }
 
-// With a fixed seed the set-up draws the ids the Part's rule gives.
+// With a fixed seed the set-up draws the ids the hunt's rule gives.
 TEST_F(BrakklodTest, HuntSetUpDrawsIdsFromTheStageRow) {
     CurrentLevel = Level::Cindrel;
     CurrentAct = 2;

@@ -42,7 +42,7 @@ constexpr uint32_t kJumpButton = 0x0004;
 constexpr uint32_t kGrabButton = 0x0002;   // the grab and attack roles
 constexpr uint32_t kActionButton = 0x0200; // the action role
 
-// How each character is asked to carry. The anchor is where the Part puts
+// How each character is asked to carry. The anchor is where his carrying puts
 // a carried object from the hands' midpoint, in the model's frame.
 struct Carrier {
     const char* name;
@@ -50,7 +50,7 @@ struct Carrier {
     uint32_t liftButton;   // pressed against the box
     uint32_t throwButton;  // pressed while carrying
     Vec3 anchorFromHands;
-    bool carriesAtHands = true; // false: the Part places it at a point of the body, not the hands
+    bool carriesAtHands = true; // false: he holds it at a point of the body, not the hands
     float throwAlong = 2.0f;    // the plain throw, in his frame
     float throwUp = 0.8f;
 };
@@ -194,7 +194,7 @@ public:
 
     bool Holding(const Task* box) const { return pw()->heldObject == box && (tw()->flags & 0x0800); }
 
-    // Where the Part puts what he carries: the hands' midpoint, with the
+    // Where he holds what he carries: the hands' midpoint, with the
     // character's own offset, turned with the model and taken from his
     // body centre.
     Vec3 HandAnchor() const {

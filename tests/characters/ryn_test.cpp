@@ -51,7 +51,7 @@ public:
         const int chains[][2] = {{30, 31}, {31, 0}, {38, 0}, {85, 86}, {86, 87}, {87, 0}, {88, 89},
                                  {93, 94}, {94, 95}, {95, 96}, {96, 97}, {97, 98}, {98, 0}, {99, 100}, {101, 0}};
         for (const auto& c : chains) {
-            t[c[0]].modeAfterStart = kMotionOnceThenFollow;
+            t[c[0]].modeAfterStart = kMotionOnceThenNext;
             t[c[0]].followUp = static_cast<uint8_t>(c[1]);
         }
     }

@@ -400,7 +400,7 @@ TEST_F(StartupBindingTest, CharacterMotionTablesAndJoinListsAreBound) {
     EXPECT_EQ(z1.nextMotion, 2);
     EXPECT_EQ(z1.frameStep, 0.25f);
     EXPECT_EQ(ZibexMotionTable[6].playMode, kMotionBackwardsThenNext);
-    EXPECT_EQ(ZibexMotionTable[9].playMode, kMotionLoopSpeedB);
+    EXPECT_EQ(ZibexMotionTable[9].playMode, kMotionLoopAtStep);
     EXPECT_EQ(ZibexMotionTable[9].frameStep, 3.4f);
     EXPECT_EQ(ZibexMotionTable[23].playMode, kMotionOnceHold);
     EXPECT_EQ(ZibexMotionTable[23].blendStep, 1.0f);
@@ -420,7 +420,7 @@ TEST_F(StartupBindingTest, CharacterMotionTablesAndJoinListsAreBound) {
         EXPECT_EQ(GubMotionTable[r.row].playMode, r.mode) << "Gub row " << r.row;
         EXPECT_EQ(GubMotionTable[r.row].nextMotion, r.next) << "Gub row " << r.row;
     }
-    EXPECT_EQ(Q702MotionTable[4].playMode, kMotionLoopSpeedA);
+    EXPECT_EQ(Q702MotionTable[4].playMode, kMotionLoopAtSpeed);
 
     expectJoins(ZibexPlayerJoins, 29, 7, "Zibex player");
     expectJoins(ZibexPlayerJoinsSecond, 0, 7, "Zibex second form");

@@ -45,6 +45,10 @@ const Ground Grounds[2] = {
     {{3254.0f, -430.0f, -1665.0f}, 900.0f},
 };
 constexpr const char* kPictures[] = {"neon01", "s_w18 // x", nullptr, "tokei3"};
+constexpr Vec3 kRideEnd{-154.1f, kBridgeX + 1.0f, -1000};
+constexpr Vec3 kOldEnd = {1.0f, 2.0f, 3.0f};
+constexpr Vec3 kBadEnd{1.0f, 2.0f};
+constexpr Vec3 kLostEnd{1.0f, kNowhere, 3.0f};
 const Entry kNamed[] = {
     {'"', "A, {B}", Main, "C // not a comment"},   // a quote in a character literal opens no string
     {'}', ','},
@@ -96,6 +100,17 @@ class Reader(unittest.TestCase):
         for what, (array, text) in cases.items():
             with self.subTest(what), self.assertRaises(cpp_tables.TableError):
                 cpp_tables.table(text, array)
+
+
+class Vectors(unittest.TestCase):
+    def test_named_vectors_with_their_constants(self):
+        self.assertEqual(cpp_tables.vector(SOURCE, "kRideEnd"), (-154.1, 2804.0, -1000.0))
+        self.assertEqual(cpp_tables.vector(SOURCE, "kOldEnd"), (1.0, 2.0, 3.0))
+
+    def test_faults_are_reported_not_guessed(self):
+        for name in ("kBadEnd", "kLostEnd", "kNoSuchEnd", "kCorners"):
+            with self.subTest(name), self.assertRaises(cpp_tables.TableError):
+                cpp_tables.vector(SOURCE, name)
 
 
 class GameTables(unittest.TestCase):

@@ -3,11 +3,15 @@
 #include <cmath>
 #include <cstring>
 
+// The bound tables, the motion control and the player's motion share their
+// rows and play modes, so their headers build together.
+#include "core/bind/character_tables.h"
 #include "core/heap.h"
 #include "core/work.h"
 #include "objects/motion_control.h"
 #include "objects/node_matrices.h"
 #include "platform/kv/matrix_stack.h"
+#include "player/player_motion.h"
 #include "support/matrix_stack_guard.h"
 
 namespace {

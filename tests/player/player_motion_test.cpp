@@ -17,12 +17,12 @@ struct Motions {
 TEST(PlayerMotionTest, OneShotOfOneFrameGoesToItsFollowUpAtOnce) {
     Motions m;
     const PlayerMotionEntry table[] = {
-        {&m.a0, 1, kMotionOnceThenFollow, 1, 1.0f, 1.0f},
+        {&m.a0, 1, kMotionOnceThenNext, 1, 1.0f, 1.0f},
         {&m.a1, 1, kMotionLoop, 1, 1.0f, 1.0f},
     };
     MotionStateRecord s{};
     s.table = table;
-    s.mode = kMotionOnceThenFollow;
+    s.mode = kMotionOnceThenNext;
     UpdatePlayerMotionState(&s);
     EXPECT_EQ(s.current, 1);
     EXPECT_EQ(s.requested, 1);
@@ -66,14 +66,14 @@ TEST(PlayerMotionTest, SetUpStartAndReleaseOnTheHeap) {
     s.table = table;
     UpdatePlayerMotionState(&s);          // set-up
     ASSERT_NE(s.transition, nullptr);
-    EXPECT_EQ(s.mode, kMotionStart);
+    EXPECT_EQ(s.mode, kMotionChange);
     UpdatePlayerMotionState(&s);          // start without a blend: the loop runs at once
     EXPECT_EQ(s.mode, kMotionLoop);
     for (int i = 0; i < 6; ++i) UpdatePlayerMotionState(&s);
     EXPECT_FLOAT_EQ(s.frame, 2.0f);       // 12 wrapped into 10 frames
     s.requested = 1;
     UpdatePlayerMotionState(&s);          // the blend into the new motion starts
-    EXPECT_EQ(s.mode, kMotionTransition);
+    EXPECT_EQ(s.mode, kMotionFading);
     s.requested = 0;                      // a request during the blend waits
     UpdatePlayerMotionState(&s);
     EXPECT_EQ(s.mode, kMotionOnceHold);
@@ -88,10 +88,10 @@ TEST(PlayerMotionTest, SetUpStartAndReleaseOnTheHeap) {
 
 TEST(PlayerMotionTest, ReverseModesEndBelowZero) {
     Motions m;
-    const PlayerMotionEntry table[] = {{&m.a1, 1, kMotionReverseHold, 0, 1.0f, 1.0f}};
+    const PlayerMotionEntry table[] = {{&m.a1, 1, kMotionBackwardsHold, 0, 1.0f, 1.0f}};
     MotionStateRecord s{};
     s.table = table;
-    s.mode = kMotionReverseHold;
+    s.mode = kMotionBackwardsHold;
     s.frame = 1.0f;
     UpdatePlayerMotionState(&s);
     EXPECT_EQ(s.frame, 0.0f);
@@ -241,7 +241,7 @@ TEST(PlayerMotionTest, ARequestDuringABlendLosesNoKeyLists) {
     ASSERT_EQ(s.mode, kMotionLoop);
     s.requested = 1;
     UpdatePlayerMotionState(&s);
-    ASSERT_EQ(s.mode, kMotionTransition);
+    ASSERT_EQ(s.mode, kMotionFading);
     s.requested = 2; // fewer nodes, while the three-node blend runs
     for (int i = 0; i < 12; ++i) UpdatePlayerMotionState(&s);
     EXPECT_EQ(s.current, 2);
@@ -277,7 +277,7 @@ TEST(PlayerMotionTest, BlendKeysRunFromThePoseShownToTheNewFirstKey) {
     s.frame = 3.0f;
     s.requested = 1;
     UpdatePlayerMotionState(&s);
-    ASSERT_EQ(s.mode, kMotionTransition);
+    ASSERT_EQ(s.mode, kMotionFading);
     ASSERT_NE(s.transition, nullptr);
     const MotionKeyEntry* rec = s.transition->keys;
     ASSERT_NE(rec[0].list, nullptr);

@@ -29,8 +29,7 @@ TRACKS = (81, 82)
 # The fortress's object list, in index order, read from the game's rows.
 KINDS = object_lists.kinds("aerolune")
 # The kinds the game builds: the rows that name a routine.
-BUILT = [row[-1] for row in game_tables.rows("kKinds", "stages/aerolune/object_list.cpp")
-         if str(row[-2]) not in ("nullptr", "None")]
+BUILT = object_lists.built("aerolune")
 
 
 def kind(name):

@@ -58,7 +58,9 @@ def kind(name):
 STAGE_FILES = ("stages/cindrel/stage_data.cpp",)
 # The roads, (act, from, to, width), read from the game's rows.
 ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width in game_tables.rows("CindrelRoads", *STAGE_FILES)]
-LAVA_SEA = (-1468.0, 130.0, 1559.0)   # the sea's fixed centre and resting height
+# The sea's fixed centre and resting height, read from the game's constants.
+LAVA_SEA = tuple(float(game_tables.constant(name, "stages/cindrel/lava.h"))
+                 for name in ("kLavaSeaX", "kLavaRest", "kLavaSeaZ"))
 LAVA_TARGET, LAVA_SPEED = 200.0, 0.5  # what the road's trigger asks of it
 TRIGGER_SIZE = 40.0                   # the trigger's box: this + 10 each way
 RAFT_HEIGHT = 130.0

@@ -158,3 +158,15 @@ def table(text, array, names=None):
     if size and evaluate(size.group(1), names) not in (None, len(rows)):
         raise TableError(f"{array}[] holds {len(rows)} rows, not {size.group(1)}")
     return rows
+
+
+def vector(text, name, names=None):
+    """The (x, y, z) of a named constant `constexpr Vec3 name{x, y, z};` (or `= {x, y, z}`)."""
+    names = constants(text) if names is None else names
+    m = re.search(r"\bconstexpr\s+Vec3\s+" + re.escape(name) + r"\s*=?\s*\{([^{}]*)\}\s*;", text)
+    if m is None:
+        raise TableError(f"no constant Vec3 {name} in the source")
+    values = [evaluate(item, names) for item in _split(m.group(1))]
+    if len(values) != 3 or any(v is None for v in values):
+        raise TableError(f"{name} is not three numbers: {m.group(1).strip()}")
+    return tuple(float(v) for v in values)

@@ -5,6 +5,7 @@
     tidemarl_course(act)    # the beach's course corners of the act, in order
     gusteryn_grounds()      # {act: ((x, y, z), side)} of the valley's grounds
     constant(name, *paths)  # a named constant of the game's files
+    vector(name, *paths)    # a named Vec3 constant of the game's files, (x, y, z)
     character_nodes(array, path)  # {part: node} of a character's node table
 """
 import functools
@@ -40,6 +41,11 @@ def _starts(array):
             return found
         found[(level, act)] = ((x, y, z), yaw)
     raise cpp_tables.TableError(f"{array}[] has no end row")
+
+
+def vector(name, *paths):
+    text, names = _source(paths)
+    return cpp_tables.vector(text, name, names)
 
 
 def start(level, act, array="kStartPositions0"):

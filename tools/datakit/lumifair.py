@@ -47,17 +47,17 @@ def kind(name):
 # its code measures.
 ACT0_START, ACT1_START, ACT2_START = (game_tables.start(game_tables.level("Lumifair"), act)[0] for act in range(3))
 PARK_Y = 150.0
-TRACK_END = (-154.1, 152.1, -1000.0)
+TRACK_END = game_tables.vector("kCoasterPathEnd", "stages/lumifair/stage_data.h")
 COASTER_SPEED_PARAMETER = 7.5      # the train runs at 15 a frame
 # The goal capsule stands sunk in the park's ground under the end of the
 # track, its button a unit below the surface: a player thrown out of the
 # train lands standing on it (the button takes a player 27 to 29.6 above
 # the capsule's origin).
 CAPSULE = (TRACK_END[0], PARK_Y - 28.0, TRACK_END[2])
-# The program's run-in rails lie north from (-6550, -6715, 23000), one point
+# The program's run-in rails lie north from kLumifairRailStart, one point
 # a frame for 200 frames, in the yard at the foot of the tunnel's road; the
 # ride ends 100 past the stopper.
-RIDE_END = (-6550.0, -6720.0, 23320.0)
+RIDE_END = game_tables.vector("kCartRideEnd", "stages/lumifair/lumifair.h")
 STOPPER = (RIDE_END[0], RIDE_END[1], RIDE_END[2] - 100.0)
 # An empty cart parked 80 ahead of the start (Zibex faces +z), its decal 3.
 CART = (ACT0_START[0], 5.0, ACT0_START[2] + 80.0)

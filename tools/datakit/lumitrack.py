@@ -59,7 +59,7 @@ def kind(name):
 WEST, EAST, SOUTH, NORTH = (game_tables.constant(name, "stages/lumitrack/stage_data.cpp")
                             for name in ("kWest", "kEast", "kSouth", "kNorth"))
 LOOP_WEST, LOOP_EAST = 500.0, 1700.0
-START = (1513.0, 9.0, 74.0)
+START = game_tables.vector("kRaceStartPosition", "stages/lumifair/cart/cart.cpp")
 # A zone across the loop: thin along the driving direction, wide across it.
 ACROSS_X = (10.0, 40.0, 150.0)  # on the south and north sides (driving along x)
 ACROSS_Z = (150.0, 40.0, 10.0)  # on the west and east sides (driving along z)

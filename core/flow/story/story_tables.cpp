@@ -9,8 +9,8 @@ const SequenceStepTable FieldSceneSteps = {NullFunction, nullptr};
 
 namespace {
 
-// pending: no function to call; the scene scripts of the Vellgrove, Orlumbra and past fields, data the Parts
-// do not name
+// The Vellgrove, Orlumbra and past fields' scenes have no scripts yet: their
+// steps run the empty table.
 constexpr const SequenceStepTable* F = &FieldSceneSteps;
 
 constexpr SequenceRecord Scene(const SequenceStepTable* steps, uint8_t level, uint8_t act, uint8_t entrance) {
