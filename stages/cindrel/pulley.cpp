@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
@@ -9,6 +11,7 @@
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/common/object_helpers.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
@@ -94,6 +97,14 @@ void DrawPulleyAt(const TaskWork* tw, const Vec3& p) {
 
 bool Drawing() { return LogicPassesLeft == 0; }
 
+// Where the rider took hold and let go, for the run's trace.
+void TraceRide(const char* what, const Vec3& at) {
+    if (!host::trace::enabled()) return;
+    char text[96];
+    std::snprintf(text, sizeof text, " at %.0f %.0f %.0f", at.x, at.y, at.z);
+    host::trace::event("path", std::string("pulley ") + what + text);
+}
+
 // Moves the pulley to distance d, sagging in its segment, carries the
 // rider while riding, draws, and puts the task back at its rest position.
 void RideUpdate(Task* task, float d) {
@@ -152,6 +163,7 @@ void PulleyExec(Task* task) {
         if (tw->collision != nullptr && (tw->collision->flags & kCollisionHit) != 0) {
             RequestPlayerAction(0, kRequestPose16);
             tw->mode = kPulleyRiding;
+            TraceRide("grabbed", tw->position);
         }
         if (tw->collision != nullptr) RegisterCollision(tw);
         const TaskWork* p0 = PlayerTaskWorks[0];
@@ -169,6 +181,7 @@ void PulleyExec(Task* task) {
             tw->mode = kPulleyAtEnd;
             RequestPlayerAction(0, kRequestStop);
             if (const TaskWork* p0 = PlayerTaskWorks[0]) {
+                TraceRide("let go", p0->position);
                 const int32_t r = -p0->rotation.y;
                 SetPlayerVelocity(0, kPulleyPush * kvCos(r), kPulleyLift, -kPulleyPush * kvSin(r));
             }

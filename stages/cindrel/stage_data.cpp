@@ -309,9 +309,13 @@ void BuildBridges() {
     }
 }
 
-// Two pulley cables from act 0's cliff top down to the floor, one either
-// side of the road; their paths start the pulleys.
+// Two pulley cables from act 0's cliff top down to the floor, their paths
+// starting the pulleys. One lies beside the road; the other runs on along
+// the road's line, its pulley hanging a little above the road before the
+// cliff's edge, where a runner grabs it: level to the edge, then down.
 constexpr int kCablePoints = 5;
+constexpr float kCableRun = 1200.0f, kCableFoot = 60.0f;
+constexpr float kCableOnRoadBack = 60.0f, kCableOnRoadLift = 10.0f;
 PathPoint cablePoints[2][kCablePoints];
 PathData cables[2];
 PathData* act0Cables[3];
@@ -321,19 +325,26 @@ void BuildCables() {
     const float dx = top.to.x - top.from.x, dz = top.to.z - top.from.z;
     const float length = std::sqrt(dx * dx + dz * dz);
     const Vec3 ahead{dx / length, 0.0f, dz / length}, left{-dz / length, 0.0f, dx / length};
+    // The points' angles turn a rider to face down the cable: with the
+    // angle about z a quarter turn, the angle about x is the heading.
+    const auto heading = static_cast<int16_t>(std::atan2(ahead.z, ahead.x) * 32768.0f / 3.14159265f);
     for (int c = 0; c < 2; ++c) {
-        const float side = c == 0 ? 180.0f : -180.0f;
+        const bool onRoad = c == 0;
+        const float side = onRoad ? 0.0f : -180.0f;
+        // The points that go down: all of them beside the road; on the road
+        // all but the first, which stands back on the road at the edge's height.
+        const int first = onRoad ? 1 : 0;
+        const float high = top.to.y + (onRoad ? kCableOnRoadLift : 0.0f);
         float total = 0.0f;
         for (int i = 0; i < kCablePoints; ++i) {
-            // Down from the cliff's height to just above the floor, 300 on a segment.
-            const float t = static_cast<float>(i) / (kCablePoints - 1);
-            const float run = 300.0f * static_cast<float>(i);
-            cablePoints[c][i] = {0, 0, 0.0f, top.to.x + left.x * side + ahead.x * run, top.to.y + (60.0f - top.to.y) * t,
+            const float t = i < first ? 0.0f : static_cast<float>(i - first) / (kCablePoints - 1 - first);
+            const float run = i < first ? -kCableOnRoadBack : kCableRun * t;
+            cablePoints[c][i] = {heading, 0x4000, 0.0f, top.to.x + left.x * side + ahead.x * run, high + (kCableFoot - high) * t,
                                  top.to.z + left.z * side + ahead.z * run};
         }
         for (int i = 0; i + 1 < kCablePoints; ++i) {
             const PathPoint &a = cablePoints[c][i], &b = cablePoints[c][i + 1];
-                    cablePoints[c][i].length =
+            cablePoints[c][i].length =
                 std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
             total += cablePoints[c][i].length;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/load/texture_packs.h"
@@ -199,7 +200,16 @@ void DrawHammerShadow(Task* task) {
     int32_t angles[3] = {0, 0, 0};
     const float ground = GetGroundHeightAt(p.x, p.y, p.z, angles) + 0.1f;
     if (ground >= p.y) return;
-    // pending: LateDrawObjectEarly()
+    // The shadow shrinks as the head rises above the ground under it.
+    const float s = 6.0f * tw->scale.x / ((p.y - ground) * 0.03f + 1.0f);
+    SetLevelTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, p.x, ground, p.z);
+    if (angles[2]) kvRotateZ(nullptr, angles[2]);
+    if (angles[0]) kvRotateX(nullptr, angles[0]);
+    kvScale(nullptr, s, s, s);
+    LateDrawObjectEarly(&DropShadowObject, s);
+    kvPopMatrix1();
 }
 
 void DrawHammer(Task* task) {

@@ -2,13 +2,15 @@
 """Boots the program on the data kit twice and plays the volcano.
 
 First run: the stage select's act 0 of the volcano (entry 13) with Zibex;
-forward from the top of the climb past the rock piles, off the cliff and
-along the floor to the spot that leads on to act 1, in the same stage mode;
+forward from the top of the climb past the rock piles to the pulley at the
+cliff's edge, down its cable to the floor and along it to the spot that
+leads on to act 1, in the same stage mode;
 forward on along act 1's road, through a "MagmaCnt" that raises the lava
 sea, to the clear marker and the result screen. Second run: entry 15 (act
 2), forward along the volcano's floor to the clear marker and the result.
 
-Passes when the trace shows the volcano's object and lava packs, act 0's
+Passes when the trace shows the pulley grabbed on the top road and let go
+low over the floor's road, the volcano's object and lava packs, act 0's
 land pack and music 73; act 1's land pack and music 74 after act 0 began;
 the rising lava's sound 130 and the result screen's packs after act 1
 began; in act 2 its land pack, music 73 and the result screen; a spawn of
@@ -30,15 +32,18 @@ import cindrel  # noqa: E402
 import textures  # noqa: E402
 
 ACT0_ENTRY, ACT2_ENTRY = 1 + 4 * 3, 1 + 4 * 3 + 2
-# Run 1: forward from act 0's start (the stage starts about frame 880) to
-# the spot (about frame 1970) and on along act 1's road, which continues the
-# line, to its clear marker (the result about frame 2400).
-ACT0_RUN = (1000, 2450)
-FRAMES_1 = 2550
-# He passes a lava pool beside the floor's road about frame 1860: a strip at
+# Run 1: forward from act 0's start (the stage starts about frame 880)
+# along the top of the climb to the pulley before the cliff's edge (grabbed
+# about frame 1330), down its cable to the floor (let go about frame 1430),
+# on along the floor to the spot (about frame 1800) and along act 1's road,
+# which continues the line, to its clear marker (the result about 2235).
+ACT0_RUN = (1000, 2280)
+FRAMES_1 = 2350
+RIDE_SHOT = 1400
+# He passes a lava pool beside the floor's road about frame 1700: a strip at
 # the road's edge, low in the view (nothing else shows the lava's colours).
-SKY_SHOT, ACT1_SHOT, RESULT_SHOT_1 = 1700, 2150, 2500
-LAVA_SHOTS = (1820, 1860)
+SKY_SHOT, ACT1_SHOT, RESULT_SHOT_1 = 1640, 1950, 2300
+LAVA_SHOTS = (1680, 1720)
 LAVA_PIXELS = 600
 # Run 2: forward along act 2's floor to its clear marker (about frame 1125).
 ACT2_RUN = (1000, 1200)
@@ -112,11 +117,36 @@ def placed_kinds(records):
     return {cindrel.KINDS[r[0]].rstrip() for r in records}
 
 
+def ride_points(rows, start, end):
+    """(frame, what, (x, y, z)) of every pulley grab and let-go in [start, end)."""
+    out = []
+    for frame, topic, text in rows:
+        if topic == "path" and text.startswith("pulley ") and start <= frame < end:
+            what, at = text[len("pulley "):].split(" at ")
+            out.append((frame, what, tuple(float(v) for v in at.split())))
+    return out
+
+
+def off_road(act, index, point):
+    """How far the point lies, across and beyond the ends, from the middle
+    line of the act's index-th road piece (0 on it)."""
+    _, a, b, width = road(act, index)
+    dx, dz = b[0] - a[0], b[2] - a[2]
+    length = (dx * dx + dz * dz) ** 0.5
+    t = ((point[0] - a[0]) * dx + (point[2] - a[2]) * dz) / length
+    across = abs((point[0] - a[0]) * dz - (point[2] - a[2]) * dx) / length
+    return max(0.0, across - width / 2), max(0.0, -t, t - length)
+
+
+def road(act, index):
+    return cindrel.road(act, index)
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
 
     # ---- act 0, then act 1 ----
-    shots = [SKY_SHOT, *LAVA_SHOTS, ACT1_SHOT, RESULT_SHOT_1]
+    shots = [RIDE_SHOT, SKY_SHOT, *LAVA_SHOTS, ACT1_SHOT, RESULT_SHOT_1]
     rows, stage, pictures = play(program, work / "acts01", ACT0_ENTRY, [ACT0_RUN], FRAMES_1, shots)
     loads = [text for frame, topic, text in rows if topic == "load" and frame >= stage]
     for pack in (cindrel.OBJECT_PACK, cindrel.LAVA_PACK):
@@ -129,6 +159,18 @@ def test(args):
     for act, begun in ((0, act0), (1, act1)):
         music = first_frame(rows, "music", "track %d " % MUSIC[act], begun)
         check(music is not None, "act %d's music %d did not start after frame %d" % (act, MUSIC[act], begun))
+    # Holding forward along the top of the climb he meets the pulley on the
+    # road before the cliff's edge, rides its cable down and lets go above
+    # the floor's road, on which he runs on.
+    ride = ride_points(rows, act0, act1)
+    check([what for _, what, _ in ride] == ["grabbed", "let go"], "act 0's run did not ride the pulley: %s" % ride)
+    (grabbed, _, top), (released, _, foot) = ride
+    top_road, floor_road = road(0, 0), road(0, 1)
+    check(off_road(0, 0, top) == (0.0, 0.0) and top_road[1][1] <= top[1] <= top_road[1][1] + 20,
+          "the pulley was grabbed off the top road: %s" % (top,))
+    check(off_road(0, 1, foot) == (0.0, 0.0) and floor_road[1][1] < foot[1] < floor_road[1][1] + 100,
+          "he let go off the floor's road or high above it: %s" % (foot,))
+    check(grabbed < RIDE_SHOT < released, "frame %d is not during the ride (%d-%d)" % (RIDE_SHOT, grabbed, released))
     check(first_frame(rows, "sound", "start %d " % LAVA_SOUND, act1) is not None, "the rising lava was not heard")
     check(first_frame(rows, "sound", "start %d " % ACT1_AMBIENT, act1) is not None,
           "act 1's ambient loop %d was not heard" % ACT1_AMBIENT)

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <memory>
 
+#include "core/draw/late_draw.h"
 #include "core/flow/game_state.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "objects/ground_query.h"
 #include "objects/object_system.h"
 #include "objects/path.h"
 #include "objects/set_status.h"
@@ -25,6 +27,7 @@
 #include "stages/cindrel/scenery.h"
 #include "stages/cindrel/stage_data.h"
 #include "stages/cindrel/swinging.h"
+#include "tests/player/land_fixture.h"
 #include "tests/stages/stage_object_fixture.h"
 
 namespace {
@@ -215,6 +218,82 @@ TEST_F(CindrelKindsTest, HammerWithoutRiseSpeedNeverRisesAfterItsStrike) {
     // The strike sphere hurts while the head is down.
     ASSERT_NE(t->firstChild, nullptr);
     EXPECT_EQ(t->firstChild->work->collision->entries[0].push & 0x07, 0x07);
+}
+
+// The hammer's shadow lies on the ground under its head's shadow point, as
+// the drawn hammer carries that point, through the fall, the rest and the
+// rise; it shrinks with the point's height and sorts before the ordinary
+// entries. The extra logic passes of a slow frame queue none.
+TEST_F(CindrelKindsTest, HammerShadowFollowsTheHeadOnTheGroundBelow) {
+    LandBuilder land;
+    land.Piece(land.Node(land.FloorQuad(-600.0f, -600.0f, 600.0f, 600.0f, 0.0f)), kLandSolid);
+    ResetLandState();
+    ResetGroundCollisionCache();
+    LandManager.current = land.Table();
+    LandManager.collisionSwitch = 1;
+    TaskWork camera{};
+    CameraView = &camera;
+    UpdateGroundCollisionCache();
+    InitLateDraw();
+    struct Case {
+        float sx;
+        int32_t yaw;
+    } cases[] = {{1.0f, 0}, {1.5f, 0x4000}, {1.2f, 0x2000}};
+    for (const Case& c : cases) {
+        // Standing so that its head stops 10 above the ground.
+        const Vec3 at{40.0f, 50.0f * c.sx + 10.0f, -30.0f};
+        Task* t = Placed(HammerMain, at, {c.sx, 2.0f, 300.0f}, kTaskMotionWork | kTaskWork);
+        t->work->rotation.y = c.yaw;
+        bool rested = false;
+        for (int pass = 0; pass < 160; ++pass) {
+            ResetLateDraw();
+            kvLoadIdentity(nullptr);
+            kvTranslate(nullptr, 0.0f, 0.0f, 1000.0f); // the camera stands 1000 back
+            if (pass == 0) HammerMain(t); else t->exec(t);
+            rested |= t->work->mode == kHammerDown;
+            // Where the drawn hammer puts its head's shadow point (0, -50, -104).
+            Matrix m;
+            kvLoadIdentity(&m);
+            kvTranslate(&m, at.x, at.y, at.z);
+            if (c.yaw) kvRotateY(&m, c.yaw);
+            kvScale(&m, c.sx, c.sx, c.sx);
+            kvRotateX(&m, static_cast<int32_t>(SwingAngle(t)));
+            const Vec3 local{0.0f, -50.0f, -104.0f};
+            Vec3 head{};
+            kvTransformPoint(&m, &local, &head);
+            const float ground = 0.1f;
+            const float s = 6.0f * c.sx / ((head.y - ground) * 0.03f + 1.0f);
+            int shadows = 0;
+            for (int32_t b = 0; b < kLateBucketCount; ++b) {
+                for (const LateDrawEntry* e = LateBucketFirst(b); e; e = e->next) {
+                    if ((e->kind & kLateKindMask) != kLateModel) continue;
+                    const auto* entry = static_cast<const LateModelEntry*>(e);
+                    if (entry->model != &DropShadowModel) continue;
+                    ++shadows;
+                    EXPECT_EQ(b, 2) << pass;
+                    EXPECT_NEAR(entry->matrix.m[12], head.x, 0.05f) << c.sx << " pass " << pass;
+                    EXPECT_NEAR(entry->matrix.m[13], ground, 1e-3f) << c.sx << " pass " << pass;
+                    EXPECT_NEAR(entry->matrix.m[14], head.z + 1000.0f, 0.05f) << c.sx << " pass " << pass;
+                    EXPECT_NEAR(entry->matrix.m[0], s, 1e-4f) << c.sx << " pass " << pass;
+                    EXPECT_NEAR(entry->matrix.m[5], s, 1e-4f) << c.sx << " pass " << pass;
+                    EXPECT_NEAR(entry->matrix.m[10], s, 1e-4f) << c.sx << " pass " << pass;
+                }
+            }
+            ASSERT_EQ(shadows, 1) << c.sx << " pass " << pass;
+        }
+        EXPECT_TRUE(rested) << "the hammer never struck";
+        // A logic pass that does not draw queues no shadow.
+        ResetLateDraw();
+        LogicPassesLeft = 1;
+        t->exec(t);
+        LogicPassesLeft = 0;
+        for (int32_t b = 0; b < kLateBucketCount; ++b) EXPECT_EQ(LateBucketFirst(b), nullptr) << b;
+        DestroyTask(t);
+    }
+    ReleaseLateDraw();
+    CameraView = nullptr;
+    ResetLandState();
+    ResetGroundCollisionCache();
 }
 
 // ---- lamps, graves ----

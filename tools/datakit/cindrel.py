@@ -12,7 +12,8 @@ its animation.
 The set files place the volcano's kinds along its roads (CindrelRoads, read
 from the game's rows): holding forward from each act's start runs the road.
 Act 0 runs along the top of the climb past the rock piles, over the lava
-sea, off a cliff and on along the floor, past a "MagmaCnt" and lava pools,
+sea, to the pulley at the cliff's edge (the game's own cable carries him
+down) and on along the floor, past a "MagmaCnt" and lava pools,
 to the spot that leads on to act 1. Act 1 goes on along the same line: a
 "MagmaCnt" that raises the lava sea, lava pools with rafts beside the road,
 then lamps, graves and burning skulls, then the clear marker. Act 2 runs
@@ -108,17 +109,21 @@ def beside(act, first, step, kinds, side=170.0, index=0):
     the act's road from `first`, left and right of it in turn, `side` out,
     where a player holding forward passes them."""
     out = []
-    for i, (name, rotation, parameters, extra) in enumerate(kinds):
+    for i, (name, rotation, parameters, extra, *height) in enumerate(kinds):
         sign = 1.0 if i % 2 == 0 else -1.0
-        out.append(record(name, *along(act, first + step * i, sign * (side + extra), 0.0, index=index),
+        out.append(record(name, *along(act, first + step * i, sign * (side + extra), sum(height), index=index),
                           rotation=rotation, parameters=parameters))
     return out
 
 
 NONE, FLAT = (0, 0, 0), (0.0, 0.0, 0.0)
+HAMMER_YAW = (0, 0x6000, 0)   # its head toward the road, from the left of it
 # The volcano's props, lights and machines along act 0's floor; the two
 # swinging machines and the rock formation stand further out, where their
-# reach stays off the road. (name, rotation, parameters, extra side).
+# reach stays off the road. The hammer stands raised on its post, turned so
+# that its head comes down just inside the road's edge (its ground, where
+# its shadow falls), clear of a runner in the middle. (name, rotation,
+# parameters, extra side[, height]).
 ACT0_PROPS = [
     ("O SAKU", NONE, FLAT, 0.0), ("O SAKU2", NONE, FLAT, 0.0), ("O ROUYA", NONE, FLAT, 20.0),
     ("MT_TBOX", NONE, (1.0, 1.0, 1.0), 0.0), ("MT_TSAKU", NONE, FLAT, 0.0), ("MT_SOTO", NONE, FLAT, 0.0),
@@ -127,7 +132,7 @@ ACT0_PROPS = [
     ("O TREE1", NONE, FLAT, 0.0), ("O TREE2", NONE, FLAT, 0.0), ("o_komokosu", NONE, (1.0, 1.0, 1.0), 0.0),
     ("O RELAY P", NONE, FLAT, 0.0), ("Ex Rock", NONE, FLAT, 0.0), ("O VENT", NONE, FLAT, 0.0),
     ("O GEAR", NONE, FLAT, 60.0), ("OGL", NONE, FLAT, 40.0),
-    ("O HANMA", NONE, (1.0, 0.2, 60.0), 110.0), ("O HATAKI", NONE, (4.0, 200.0, 2.0), 110.0),
+    ("O HANMA", HAMMER_YAW, (1.0, 0.2, 60.0), 59.0, 60.0), ("O HATAKI", NONE, (4.0, 200.0, 2.0), 110.0),
     ("O DEKA", NONE, FLAT, 90.0),
 ]
 ACT1_LIGHTS = [
@@ -161,10 +166,11 @@ def act0_records():
         record("O MYOUGAN", *along(0, 2300.0, -240.0, 1.0, index=1)),
     ]
     out += [record("RING   ", *along(0, 300.0 * i, 0.0, 10.0, index=1)) for i in range(1, 9)]
-    # Beside the road below the cliff, left and right in turn, clear of it.
+    # Beside the road below the cliff, left and right in turn, clear of it;
+    # the flame jet past the pulley cable's foot, where he runs again.
     out += [
         record("O PROPELLER", *along(0, 300.0, 110.0, 30.0, index=1), parameters=(40.0, 10.0, 0x400)),
-        record("o_honoo", *along(0, 500.0, -110.0, 0.0, index=1), rotation=(0, 0x4000, 0)),
+        record("o_honoo", *along(0, 1250.0, -110.0, 0.0, index=1), rotation=(0, 0x4000, 0)),
         record("O BREAKSTEP", *along(0, 700.0, 110.0, 8.0, index=1), parameters=(1.0, 2.0, 0.0)),
         record("O ASIBA1", *along(0, 1100.0, -110.0, 0.0, index=1), parameters=(1.0, 0.0, 0.0)),
         record("O BLOW", *along(0, 1300.0, 60.0, 0.0, index=1)),
