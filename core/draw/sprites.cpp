@@ -234,7 +234,9 @@ void DrawTexture2DList(const int16_t* list, float x, float y, float depth) {
 }
 
 void DrawGradientWindow(float x, float y, float depth, float width, float height) {
-    if (skipDrawing()) return;
+    // A window of no height (a chart before it unfolds) draws nothing: its
+    // colour blend divides by the height.
+    if (skipDrawing() || !(height > 0.0f)) return;
     SetBlendAlpha2D();
     ResetMaterial();
     loadPanelTexlist();

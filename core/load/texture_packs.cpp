@@ -336,9 +336,12 @@ void ReleaseStageObjectTexlists() {
         if (firstTextureManaged(slot)) ReleaseTexlistSafe(slot);
         slot = nullptr;
     }
-    if (StageObjectExtraTexlists[0] != nullptr) {
-        ReleaseTexlistSafe(StageObjectExtraTexlists[0]);
-        StageObjectExtraTexlists[0] = nullptr;
+    // Every extra list the stage loaded goes with it (a second gauge, the
+    // mission's packs): one left behind would hold its textures for good.
+    for (TexList*& extra : StageObjectExtraTexlists) {
+        if (extra == nullptr) break;
+        ReleaseTexlistSafe(extra);
+        extra = nullptr;
     }
     if (TexPackHooks.suspendLateDraw) TexPackHooks.suspendLateDraw();
 }

@@ -1,6 +1,7 @@
 // The game's texture packs over a scratch SYSTEM folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -270,8 +271,8 @@ TEST_F(TexturePacks, StageObjectListsPerLevel) {
     EXPECT_EQ(StageObjectExtraTexlists[1], &x1.l);
     EXPECT_EQ(StageObjectExtraTexlists[2], nullptr);
     ReleaseStageObjectTexlists();
-    // Only the first extra list goes with the slots.
-    EXPECT_EQ(loadedNames(), (std::set<std::string>{"EXTRA_2"}));
+    // The extra lists go with the slots, every one of them.
+    EXPECT_EQ(loadedNames(), (std::set<std::string>{}));
     EXPECT_EQ(g_suspends, 1);
     EXPECT_FALSE(IsStageObjectTexlistLoaded());
 
@@ -283,13 +284,53 @@ TEST_F(TexturePacks, StageObjectListsPerLevel) {
     EXPECT_EQ(StageObjectTexlists[3], nullptr);
     EXPECT_EQ(StageObjectExtraTexlists[0], &after.l);
     EXPECT_EQ(StageObjectExtraTexlists[1], nullptr);
-    EXPECT_EQ(loadedNames(), (std::set<std::string>{"EXTRA_2", "NEXT_LEVEL", "SLOT_2", "AFTER_HOLES"}));
+    EXPECT_EQ(loadedNames(), (std::set<std::string>{"NEXT_LEVEL", "SLOT_2", "AFTER_HOLES"}));
     ReleaseStageObjectTexlists();
-    EXPECT_EQ(loadedNames(), (std::set<std::string>{"EXTRA_2"}));
+    EXPECT_EQ(loadedNames(), (std::set<std::string>{}));
     CurrentLevel = 7; // no list
     LoadStageObjectTexlists();
     EXPECT_EQ(SetStageObjectTexlist(), 0);
     StageObjectTexTable[5] = StageObjectTexTable[6] = nullptr;
+}
+
+namespace {
+TexPackTableEntry* g_missionPacks = nullptr;
+} // namespace
+
+// A stage with several extra lists (a second gauge, a mission's packs) ends
+// with none of them loaded, however often it is played; a list the stage
+// never loaded is left alone, and a texture another list holds keeps that
+// list's reference.
+TEST_F(TexturePacks, AStageEndLeavesNoExtraListLoaded) {
+    for (const char* n : {"OBJ_Y", "GAUGE_1", "GAUGE_2", "SHARED_X", "MISSION_M"}) writePack(n);
+    OwnList s0(1), g1(1), missing(1), g2(1), shared(1), mission(1), other(1);
+    TexPackTableEntry level9[] = {{"OBJ_Y", &s0.l},        {nullptr, nullptr},       {nullptr, nullptr},
+                                  {nullptr, nullptr},      {"GAUGE_1", &g1.l},       {"NO_SUCH_PACK", &missing.l},
+                                  {"GAUGE_2", &g2.l},      {"SHARED_X", &shared.l},  {nullptr, nullptr}};
+    TexPackTableEntry missionPacks[] = {{"MISSION_M", &mission.l}, {nullptr, nullptr}};
+    g_missionPacks = missionPacks;
+    TexPackHooks.missionTexPacks = [] { return static_cast<const TexPackTableEntry*>(g_missionPacks); };
+    TexPackTableEntry* const bound = StageObjectTexTable[9];
+    StageObjectTexTable[9] = level9;
+    LoadPvm("SHARED_X", &other.l); // held by a list of its own
+    ASSERT_EQ(refsOf("SHARED_X"), 1);
+    CurrentLevel = 9;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        LoadStageObjectTexlists();
+        ASSERT_EQ(StageObjectExtraTexlists[4], &mission.l);
+        ASSERT_EQ(StageObjectExtraTexlists[5], nullptr);
+        EXPECT_EQ(loadedNames(), (std::set<std::string>{"OBJ_Y", "GAUGE_1", "GAUGE_2", "SHARED_X", "MISSION_M"}));
+        EXPECT_EQ(refsOf("GAUGE_2"), 1); // nothing left over from the round before
+        EXPECT_EQ(refsOf("SHARED_X"), 2);
+        ReleaseStageObjectTexlists();
+        EXPECT_EQ(loadedNames(), (std::set<std::string>{"SHARED_X"}));
+        EXPECT_EQ(refsOf("SHARED_X"), 1);
+        EXPECT_EQ(missing.e[0].texture, nullptr);
+        EXPECT_EQ(StageObjectExtraTexlists[0], nullptr);
+    }
+    StageObjectTexTable[9] = bound;
+    g_missionPacks = nullptr;
 }
 
 TEST_F(TexturePacks, ActGroupsCountTheirUses) {
@@ -441,6 +482,22 @@ TEST_F(TexturePacks, TheWindowPanelLoadsItsTwoTexturesWhenDrawn) {
             ASSERT_EQ(panelRefs(7004), 1);
         }
     }
+
+    // A window of no height (a chart that has not begun to unfold) draws
+    // nothing; one with height, drawn the same way, draws its seven pieces.
+    const struct {
+        float height;
+        size_t draws;
+    } cases[] = {{0.0f, 0u}, {-0.0f, 0u}, {std::nanf(""), 0u}, {80.0f, 7u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        device->clearCalls();
+        SetDrawColors4(0x78117BFF, 0x78002E67, 0x78117BFF, 0x78002E67);
+        DrawGradientWindow(100.0f, 100.0f, 10.0f, 276.0f, c.height);
+        EXPECT_EQ(device->count(host::gfx::CallKind::DrawPrimitiveUP), c.draws);
+        ResetDrawColor();
+    }
+    kvReleaseTextureReferences();
     SetTexlist(nullptr);
     kvDevReleasePolyBuffers();
 }
