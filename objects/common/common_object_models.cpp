@@ -6,6 +6,7 @@
 #include "core/bind/data_modules.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/stand_in_models.h"
+#include "core/load/texture_packs.h"
 #include "enemies/misc/markers.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/goal_capsule.h"
@@ -263,6 +264,12 @@ void BindCommonObjectStandIns() {
 }
 
 } // namespace
+
+void LoadCommonTexlists() {
+    for (TexList* list : {RingSparkleTexlist, DigitTexlist, FlareTexlist, SparkleTexlist}) {
+        if (list != nullptr) LoadTexlistFiles(list);
+    }
+}
 
 void RegisterCommonObjectBinding() {
     RegisterSlotBinder(SlotSource::Library, BindCommonObjects);
