@@ -54,6 +54,10 @@ const SpriteFrames Digits = makeFrames(kDigitTextures, 16);
 const SpriteFrames Flare = makeFrames(kFlareTextures, 32);
 const SpriteFrames Sparkle = makeFrames(kSparkleTextures, 16);
 
+// The character library the sprite lists were taken from: they live only as
+// long as it stays loaded.
+const DataLibrary* SpriteListsLibrary;
+
 ObjectNode* object(CommonObject which) {
     return DataExport<ObjectNode>(DataModule::Chr, kCommonObjectsExport, static_cast<uint32_t>(which));
 }
@@ -109,6 +113,7 @@ void BindCommonObjects() {
         FlareFrames = Flare.frames;
         SparkleTexlist = texlist(CommonTexlist::Sparkle);
         SparkleFrames = Sparkle.frames;
+        SpriteListsLibrary = chr;
     }
 }
 
@@ -266,6 +271,7 @@ void BindCommonObjectStandIns() {
 } // namespace
 
 void LoadCommonTexlists() {
+    if (DataModules[static_cast<int>(DataModule::Chr)] != SpriteListsLibrary) return; // its library was let go
     for (TexList* list : {RingSparkleTexlist, DigitTexlist, FlareTexlist, SparkleTexlist}) {
         if (list != nullptr) LoadTexlistFiles(list);
     }
