@@ -38,6 +38,7 @@
 #include "frontend/screens/pause_menu.h"
 #include "frontend/screens/result.h"
 #include "frontend/screens/screens.h"
+#include "objects/common/common_object_models.h"
 #include "objects/common/mission_box.h"
 #include "objects/common/pickup_queue.h"
 #include "objects/common/race_companion.h"
@@ -341,6 +342,7 @@ void LoadStageResources() {
         if (ZibexSecondFormFlag) LoadTexlistSet(8);
         LoadLevelTexlists(0);
     }
+    LoadCommonTexlists();
     LoadStageObjectTexlists();
     LoadTexlistGroup(ActGroupId());
     LoadLandTable(CurrentLevel, CurrentAct);

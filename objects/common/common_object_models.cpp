@@ -6,6 +6,7 @@
 #include "core/bind/data_modules.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/stand_in_models.h"
+#include "core/load/texture_packs.h"
 #include "enemies/misc/markers.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/goal_capsule.h"
@@ -52,6 +53,10 @@ const SpriteFrames RingSparkle = makeFrames(kRingSparkleTextures, 16);
 const SpriteFrames Digits = makeFrames(kDigitTextures, 16);
 const SpriteFrames Flare = makeFrames(kFlareTextures, 32);
 const SpriteFrames Sparkle = makeFrames(kSparkleTextures, 16);
+
+// The character library the sprite lists were taken from: they live only as
+// long as it stays loaded.
+const DataLibrary* SpriteListsLibrary;
 
 ObjectNode* object(CommonObject which) {
     return DataExport<ObjectNode>(DataModule::Chr, kCommonObjectsExport, static_cast<uint32_t>(which));
@@ -108,6 +113,7 @@ void BindCommonObjects() {
         FlareFrames = Flare.frames;
         SparkleTexlist = texlist(CommonTexlist::Sparkle);
         SparkleFrames = Sparkle.frames;
+        SpriteListsLibrary = chr;
     }
 }
 
@@ -263,6 +269,13 @@ void BindCommonObjectStandIns() {
 }
 
 } // namespace
+
+void LoadCommonTexlists() {
+    if (DataModules[static_cast<int>(DataModule::Chr)] != SpriteListsLibrary) return; // its library was let go
+    for (TexList* list : {RingSparkleTexlist, DigitTexlist, FlareTexlist, SparkleTexlist}) {
+        if (list != nullptr) LoadTexlistFiles(list);
+    }
+}
 
 void RegisterCommonObjectBinding() {
     RegisterSlotBinder(SlotSource::Library, BindCommonObjects);

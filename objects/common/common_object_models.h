@@ -37,6 +37,12 @@ extern ObjectNode* BalloonRopeModel;
 extern ObjectNode* BalloonKnotModel;
 extern ObjectNode* BalloonStringModel;
 
+// Loads the common sprite lists (ring sparkle, digits, flare, sparkle) from
+// the texture files their entries name; a stage's load calls it with the
+// level's packs, after every texture of the stage before was let go. Lists
+// the library does not carry are passed over.
+void LoadCommonTexlists();
+
 // Registers the common objects' library binder, their stand-in binders and
 // the rows of their kinds with the start-up binding
 // (core/bind/slot_binding.h).
