@@ -35,7 +35,7 @@ float DepartureShipFrame, DepartureCameraValue;
 // ---- binding ----
 
 void BindFieldSkyModels() {
-    // The Parts leave the sky entries to the data: these element numbers are
+    // The sky entries are left to the data: these element numbers are
     // this program's own choice, the kit's libraries carry them.
     constexpr int kFirstSky = 200;
     for (int i = 0; i < 3; ++i) {
@@ -362,7 +362,7 @@ void FillSprayLayer(SprayLayer& layer) {
 }
 
 const Sprite* SpraySprite() {
-    // The spray's sprite is field data the Parts do not give: a stand-in of
+    // The spray's sprite is field data we do not have: a stand-in of
     // three small blank frames, drawn in the blend colour.
     static Sprite sprite = {{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(4, 3)};
     return &sprite;

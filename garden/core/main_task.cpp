@@ -19,6 +19,7 @@
 #include "garden/ui/save_dialogs.h"
 #include "host/trace.h"
 #include "platform/kv/chunk_direct.h"
+#include "platform/kv/debug_text.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/random.h"
 #include "platform/kv/texture_manager.h"
@@ -154,7 +155,7 @@ void MopiMainConstructor() {
     // The creatures' body surfaces draw from it.
     kvSetChunkBodyTexList(&BodyTexList);
     AL_LoadMopiPalettes();
-    // pending: kvSetDebugTextSize()
+    kvSetDebugTextSize(12);
     const int32_t first = CurrentLevel == 40 ? kStageGarden2
                           : CurrentLevel == 41 ? kStageGarden3
                           : CurrentLevel == 42 ? kStageRace

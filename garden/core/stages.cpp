@@ -24,6 +24,7 @@
 #include "garden/ui/save_dialogs.h"
 #include "garden/ui/text.h"
 #include "host/trace.h"
+#include "objects/object_descriptors.h"
 #include "platform/kv/library_heap.h"
 #include "platform/kv/math.h"
 #include "platform/kv/model.h"
@@ -216,7 +217,7 @@ void OtherStageExec(Task* task) {
         case kStageRace:
             LoadGroupPacks({"OBJ_AL_RACE", "AL_TOY"});
             // pending: AL_RaceCreate()
-            // pending: StartMiniGameSound()
+            StartMiniGameSound(19, 10);
             break;
         case kStageEntrance:
             LoadGroupPacks({"AL_TEX_COMMON"});
