@@ -6,6 +6,7 @@
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
 
 namespace {
 
@@ -104,13 +105,16 @@ NodePose readPose(const ObjectNode* node, const Motion* motion, MotionKeyEntry*&
     return pose;
 }
 
-void applyPose(const ObjectNode* node, const NodePose& p) {
+void applyPose(ObjectNode* node, const NodePose& p) {
     kvTranslateCurrentByVector(&p.position);
     if (node->flags & kNodeRotateZXY)
         kvRotateZXY(nullptr, p.angles[0], p.angles[1], p.angles[2]);
     else
         kvRotateXYZ(nullptr, p.angles[0], p.angles[1], p.angles[2]);
     kvScaleCurrentByVector(&p.scale);
+    // Posed, before its model: a character's node callback turns its head or
+    // turret here, and the children follow.
+    if (kvModelDraw.nodeCallback) kvModelDraw.nodeCallback(node);
 }
 
 void drawNodeModel(const ObjectNode* node, Model* model, uint32_t flags, float cullScale, ModelDrawer drawer) {

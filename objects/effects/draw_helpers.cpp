@@ -390,6 +390,10 @@ constexpr int kStripColumns = 8;
 constexpr int kStripBandVertices = 2 * kStripColumns;       // 16
 constexpr int kStripBandIndices = kStripBandVertices + 2;   // 18: the first two again close the band
 constexpr int32_t kStripBandAngle = 4096;
+// A glow, not a surface: it has no normals to be lit by, and its alpha
+// fades it over what lies behind (source alpha, one minus source alpha).
+constexpr uint32_t kStripAttributes =
+    kMatTextured | kMatAlphaBlend | kMatNoLighting | 4u << kMatSrcBlendShift | 5u << kMatDstBlendShift;
 
 struct SphereStrip {
     bool built;
@@ -428,7 +432,7 @@ void InitBoltStrip() {
         }
     }
     std::memcpy(Strip.points, Strip.base, sizeof(Strip.base));
-    Strip.material = {0xFFFFFFFF, 0, 0.0f, 0, kMatTextured | kMatAlphaBlend};
+    Strip.material = {0xFFFFFFFF, 0, 0.0f, 0, kStripAttributes};
     Strip.mesh = {};
     Strip.mesh.typeMaterial = static_cast<uint16_t>(kMeshStrips << 14);
     Strip.mesh.polygonCount = kStripBands;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "core/draw/drawing.h"
@@ -237,6 +239,60 @@ TEST_F(ModelDrawers, WalkerInterpolatesAnglesWithoutTurningTheShortWay) {
     SetTexlist(nullptr);
     DrawMotionWith(&node, &motion, 0.0f, 0, Capture);
     EXPECT_TRUE(drawn.empty());
+}
+
+// A node draw callback that lifts one node, as a character turns its turret.
+ObjectNode* liftedNode;
+void LiftOneNode(ObjectNode* node) {
+    if (node == liftedNode) kvTranslate(nullptr, 0.0f, 7.0f, 0.0f);
+}
+
+TEST_F(ModelDrawers, WalkersCallTheNodeCallbackWhichMovesOnlyItsNode) {
+    // root (x 1) -> head (x 2) -> hat (x 3); root's sibling arm (x 4).
+    // No keys: every node keeps its own position.
+    Model other = model, third = model, fourth = model;
+    ObjectNode hat{0, &third, {3, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+    ObjectNode head{0, &other, {2, 0, 0}, {0, 0, 0}, {1, 1, 1}, &hat, nullptr};
+    ObjectNode arm{0, &fourth, {4, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr};
+    ObjectNode root{0, &model, {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, &head, &arm};
+    MotionKeyEntry none[2 * 4] = {};
+    Motion motion{none, 8, kKeyPosition, 1};
+    MotionBlend blend{&motion, &motion, 0.0f, 0.0f};
+    MotionBlendAction blended{&root, &blend};
+    const Action action{&root, &motion};
+    liftedNode = &head;
+    kvSetNodeDrawCallback(LiftOneNode);
+
+    // Each walker: {model, x, y} of each drawn node, in walk order.
+    struct Expected {
+        const Model* model;
+        float x, y;
+    };
+    const Expected expected[4] = {{&model, 1, 0}, {&other, 3, 7}, {&third, 6, 7}, {&fourth, 4, 0}};
+    const std::function<void()> walks[] = {
+        [&] { DrawActionWith(&action, 0.0f, 0, Capture); },
+        [&] { DrawShapeMotionWith(&root, &motion, nullptr, 0.0f, 0, 0.0f, Capture); },
+        [&] { DrawMotionBlendWith(&blended, 0.5f, 0, 0.0f, Capture); },
+        [&] { DrawObjectMotionBlendWith(&root, &blend, 0.5f, 0, 0.0f, Capture); },
+    };
+    for (size_t w = 0; w < std::size(walks); ++w) {
+        drawn.clear();
+        walks[w]();
+        ASSERT_EQ(drawn.size(), 4u) << "walk " << w;
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(drawn[i].model, expected[i].model) << "walk " << w << " node " << i;
+            EXPECT_FLOAT_EQ(drawn[i].matrix.m[12], expected[i].x) << "walk " << w << " node " << i;
+            EXPECT_FLOAT_EQ(drawn[i].matrix.m[13], expected[i].y) << "walk " << w << " node " << i;
+        }
+        EXPECT_EQ(kvMatrixStack.level, 1) << "walk " << w;
+    }
+
+    // Removed, it lifts nothing.
+    kvSetNodeDrawCallback(nullptr);
+    drawn.clear();
+    DrawActionWith(&action, 0.0f, 0, Capture);
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_FLOAT_EQ(drawn[1].matrix.m[13], 0.0f);
 }
 
 TEST_F(ModelDrawers, ShapeMotionMorphsACopyAndLeavesTheModelAlone) {

@@ -35,13 +35,13 @@ PACKS = ["CAPTUREBEAM", "EV_SPOTLIGHT", "GRAX_MISSILE", "F_GRAX_ZANGAI", "EV_SKC
 # the world's origin; the big frog.
 SHOT_OFFSETS = {"flash": 55, "beam": 150, "ring": 215, "props": 295, "world": 335, "frog": 375}
 # The stand-ins' colours (events/objects/effects/effect_stand_ins.cpp).
-# The bolt's strip draws unlit-black with the stand-in list; the person's
+# The bolt's strip draws unlit, white with the stand-in list; the person's
 # colours are the kit library's (tools/datakit/libraries.py), the bar's the
 # scene's own; sparks and glints are white.
 WHITE = (255, 255, 255)
 COLOURS = {
     "beam": {"beam": (0x60, 0xFF, 0x60), "spotlight's cone": (0xFF, 0xF0, 0xA0), "splash column": (0x40, 0xE0, 0xE0),
-             "bolt": (0, 0, 0)},
+             "bolt": WHITE},
     "ring": {"ring's gems": (0xE0, 0xE0, 0xFF), "wreckage": (0x8C, 0x5A, 0x28), "missile": (0xE0, 0x30, 0x30)},
     "props": {"past person's body": (0x3C, 0x78, 0xB4), "past person's head": (0xE0, 0xB0, 0x90),
               "hand": (0xC0, 0xC0, 0xC0), "bar": (0x20, 0x40, 0xC0), "sparks": WHITE},
