@@ -70,7 +70,7 @@ RESULT_SHOT = 2400
 # The return to the field (its stage line), its first frames, then the
 # pause menu (Start), three moves down past "quit" to the map, confirmed;
 # the map is up a few frames on.
-RETURN = 2595
+RETURN = 2589
 RETURN_SHOT_AFTER = 60
 PAUSE_AFTER, MAP_DOWNS, MAP_CONFIRM, MAP_SHOT_AFTER = 90, (110, 120, 130), 150, 180
 JOURNEY_FRAMES = RETURN + MAP_SHOT_AFTER + 20
