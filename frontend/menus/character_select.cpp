@@ -95,6 +95,10 @@ constexpr uint8_t kRequestPose = kRequestByKind;
 constexpr uint8_t kRequestTorvyPose = kRequestSelectPose;
 constexpr int32_t kFigureTurn = 728;
 constexpr uint8_t kQ702SubMode = 2;
+// Q-702 on the carousel is a figure, not the player: any kind but the
+// ordinary player's keeps his stage countdown off, which would otherwise run
+// on the menus' empty timer and cost a life once the story starts.
+constexpr uint8_t kQ702FigureKind = 2;
 constexpr int kModelCount = 6; // index 6 is the figure
 
 Task* ScreenTask = nullptr;
@@ -354,7 +358,10 @@ Task* CreateModel(Task* carousel, uint32_t index) {
     Task* t = CreateChildTask(kTaskMotionWork | kTaskWork | kTaskExtWork, main, carousel);
     if (t == nullptr || t->work == nullptr) return t;
     t->work->objectWord = index | static_cast<uint32_t>(CharacterOf(index)) << 8;
-    if (index == 5) t->work->subMode = kQ702SubMode;
+    if (index == 5) {
+        t->work->subMode = kQ702SubMode;
+        t->work->spareByteA = kQ702FigureKind;
+    }
     return t;
 }
 

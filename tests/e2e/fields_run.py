@@ -59,8 +59,8 @@ FRAMES = CONFIRM + PLAY + 20
 
 # ---- the journey ----
 
-# The story's field is up from frame 1350 (playthrough.FIELD) and again
-# from 1410 when it restarts there; "up" is held from WALK on, through the
+# The story's field is up from frame 1350 (playthrough.FIELD), once: the
+# menus cost no life that restarts it; "up" is held from WALK on, through the
 # two fields and the beach, until after the beach's clear.
 WALK = 1430
 RELEASE = 2200
@@ -70,7 +70,7 @@ RESULT_SHOT = 2400
 # The return to the field (its stage line), its first frames, then the
 # pause menu (Start), three moves down past "quit" to the map, confirmed;
 # the map is up a few frames on.
-RETURN = 2595
+RETURN = 2589
 RETURN_SHOT_AFTER = 60
 PAUSE_AFTER, MAP_DOWNS, MAP_CONFIRM, MAP_SHOT_AFTER = 90, (110, 120, 130), 150, 180
 JOURNEY_FRAMES = RETURN + MAP_SHOT_AFTER + 20
@@ -178,6 +178,8 @@ def check_journey(run, rows, field):
     # The story's field: Vellgrove act 3 at entrance 0, its act pack and music.
     start = first_frame(rows, "stage", "26-3 entrance 0")
     check(start is not None and start > playthrough.CREATE, "the story did not start at 26-3 entrance 0: %s" % stages)
+    act3 = [frame for frame, text in stages if text.startswith("26-3 ")]
+    check(len(act3) == 1, "the story's field was set up at %s: it restarted" % act3)
     check(first_frame(rows, "load", "ADVVG03", start - 2) is not None, "act 3's pack ADVVG03 was not loaded")
     check(first_frame(rows, "music", "track %d " % FIELD_MUSIC, start) is not None, "the field music did not start")
     # Act 4 in the same field: its pack once "up" is held.

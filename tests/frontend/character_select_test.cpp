@@ -5,8 +5,10 @@
 
 #include "core/draw/drawing.h"
 #include "core/flow/game_mode.h"
+#include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
 #include "core/ids.h"
+#include "core/level_state.h"
 #include "core/load/texture_packs.h"
 #include "frontend/hud/counters.h"
 #include "frontend/menus/character_select.h"
@@ -19,6 +21,8 @@
 #include "platform/kv/device.h"
 #include "platform/kv/display.h"
 #include "platform/kv/matrix_stack.h"
+#include "player/player_effects.h"
+#include "player/player_slots.h"
 
 namespace {
 
@@ -80,6 +84,43 @@ TEST_F(CharacterSelect, TurningRightReachesEachCharacterAndStartsItsStory) {
         EXPECT_EQ(manager->gameModeRequest, MenuResult::Story);
         EXPECT_EQ(CurrentCharacter, kExpected[k]);
     }
+}
+
+// Q-702 stands on the carousel as a figure: the menus' timer stands at zero
+// from start-up, yet his stage countdown must not run out there, or the life
+// it costs would be taken when the chosen story's first field has begun.
+TEST_F(CharacterSelect, Q702OnTheCarouselCostsNoLifeIntoTheStory) {
+    StageTimer = StageTimerState{}; // the timer as the game boots
+    CurrentLevel = 0;
+    LevelChangeKind = 0;
+    playAll();
+    ModeSelectState.characterIndex = 5;
+    openWith(MenuKind::Adventure);
+    CarouselWork* c = GetCarouselWork();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->models[5], nullptr);
+    ASSERT_NE(c->models[5]->work, nullptr);
+    const uint8_t slot = static_cast<uint8_t>(c->models[5]->work->objectWord & 0xFF);
+    // Well past the countdown's first 60 passes while he poses.
+    for (int i = 0; i < 90; ++i) {
+        frame();
+        for (int s = 0; s < kPlayerSlotCount; ++s) {
+            const PlayerWork* pw = PlayerWorks[s];
+            if (pw != nullptr) ASSERT_EQ(pw->effectBits & kEffectMiss, 0) << "slot " << s << " pass " << i;
+        }
+    }
+    ASSERT_NE(PlayerWorks[slot], nullptr); // he is still up, posing
+    // Q-702's story is chosen and the menus are left for it.
+    press(MenuButton::A);
+    ASSERT_EQ(sub(), CharacterSelectState::Dialog7);
+    answer(MenuButton::A);
+    until([&] { return manager->currentScreen == MenuScreen::Left; }, 420);
+    ASSERT_EQ(manager->currentScreen, MenuScreen::Left);
+    EXPECT_EQ(manager->gameModeRequest, MenuResult::Story);
+    EXPECT_EQ(CurrentCharacter, Character::Q702);
+    // A miss started in the menus would ask for the lost life 121 passes on.
+    frames(150);
+    EXPECT_NE(LevelChangeKind, LevelChange::PlayerLost);
 }
 
 // Left from the first face wraps to the last: the last story's face when it
