@@ -15,6 +15,7 @@
 #include "core/flow/game_state.h"
 #include "core/flow/main_loop.h"
 #include "core/flow/stage.h"
+#include "core/flow/startup.h"
 #include "core/flow/story/story_state.h"
 #include "core/ids.h"
 #include "host/trace.h"
@@ -168,6 +169,8 @@ TEST(SlotBinding, EveryBuiltLevelAndActStartsWithNothingUnbound) {
     folder.enter();
     InitStartupMatrixStack();
     RunStartupInitialisers();
+    // The stages' own data, as the program's start-up binds it.
+    BindStageDataAtClipLevel(0);
     int started = 0;
     for (int level = 0; level < kLevelCount; ++level) {
         for (int act = 0; act < kActCount; ++act) {
