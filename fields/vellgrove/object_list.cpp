@@ -3,6 +3,8 @@
 // yet keeps its place and name, and is never spawned).
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
+#include "fields/vellgrove/hotel_doors.h"
+#include "fields/vellgrove/lifts.h"
 #include "fields/vellgrove/scene_change.h"
 #include "frontend/progress/emblem_displays.h"
 #include "objects/common/balloon.h"
@@ -23,6 +25,8 @@ namespace {
 // The field's list runs to 107; the emblem's place after it is this
 // program's choice.
 constexpr size_t kEmblemIndex = 108;
+// The hotel doors come within 1000 units.
+constexpr float kHotelDoorRange = 1000000.0f;
 constinit const ObjectListEntry kVellgroveKinds[] = {
     kRingKind, // 0
     kSpringKind, // 1
@@ -55,9 +59,9 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O URADOOR"}, // 28
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFADOOR"}, // 29
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFBDOOR"}, // 30
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEVATOR"}, // 31
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEBOX IN"}, // 32
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEBOX OUT"}, // 33
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, InitElevator, "O ELEVATOR"}, // 31
+    {kTaskWork, 3, 0, 0.0f, 0, InitEleboxIn, "O ELEBOX IN"}, // 32
+    {kTaskWork, 3, 0, 0.0f, 0, InitEleboxOut, "O ELEBOX OUT"}, // 33
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O EGGSTAND"}, // 34
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOBIN"}, // 35
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOEXIT"}, // 36
@@ -94,14 +98,15 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M SAKU"}, // 67
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROTYU"}, // 68
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WAKUSEI"}, // 69
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HOTEL ELE"}, // 70
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENBOU ELE"}, // 71
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RUSHVANE ELE"}, // 72
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROUKA"}, // 73
+    {kTaskWork, 3, 0, 0.0f, 0, InitHotelElevator, "O HOTEL ELE"}, // 70
+    {kTaskWork, 3, 0, 0.0f, 0, InitViewElevator, "O TENBOU ELE"}, // 71
+    {kTaskWork, 3, 0, 0.0f, 0, InitRushvaneElevator, "O RUSHVANE ELE"}, // 72
+    {kTaskWork, 3, 0, 0.0f, 0, InitRouka, "O ROUKA"}, // 73
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BARRICADDE"}, // 74
-    kUnplacedKind, // 75
-    kUnplacedKind, // 76
-    kUnplacedKind, // 77
+    // The hotel's doors: their places in the list are this program's choice.
+    {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelFrontDoor, "O HOTEL FRONT"}, // 75
+    {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelBackDoor, "O HOTEL BACK"}, // 76
+    {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelPoolDoor, "O HOTEL POOL"}, // 77
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE VG"}, // 78
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STATION BACK"}, // 79
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O JACKORRA DOOR"}, // 80
