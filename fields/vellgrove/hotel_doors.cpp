@@ -211,12 +211,9 @@ void DrawHotelDoor(Task* task) {
     TaskWork* tw = task->work;
     const ObjectNode* tree = TreeFor(tw);
     if (LogicPassesLeft != 0 || tree == nullptr) return;
-    SetStageObjectTexlist();
     // The pool door seen from the street side draws without the forced bit.
     const bool forced = !(Which(tw) == Door::Pool && GetVellgroveEntrySide() == 0);
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    PushPlacedFrame(tw);
     const int32_t t = Fold(tw);
     const float c = 6.25f * kvCos(t), s = 6.25f * kvSin(t);
     const float x[kLeaves] = {c - 25.0f, 3.0f * c - 25.0f, 25.0f - 3.0f * c, 25.0f - c};

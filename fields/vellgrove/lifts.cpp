@@ -392,10 +392,7 @@ void DrawElevator(Task* task) {
     TaskWork* tw = task->work;
     const ObjectNode* tree = Tree(tw);
     if (LogicPassesLeft != 0 || tree == nullptr) return;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    PushPlacedFrame(tw);
     if (tree->model != nullptr) DrawModel(static_cast<Model*>(tree->model));
     const ObjectNode* inner = tree->child;
     const ObjectNode* outer = inner != nullptr ? inner->sibling : nullptr;
@@ -519,10 +516,7 @@ void DrawElevatorBox(Task* task) {
     TaskWork* tw = task->work;
     const ObjectNode* tree = LiftTrees().box;
     if (LogicPassesLeft != 0 || tree == nullptr) return;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    PushPlacedFrame(tw);
     if (tree->model != nullptr) DrawModel(static_cast<Model*>(tree->model));
     // The leaves narrow as the doors open into the walls.
     const float w = kBoxLeaf - DoorFrame(tw) * kBoxLeaf / kBoxDoorOpen;
@@ -644,10 +638,7 @@ void DrawPlatform(Task* task) {
     TaskWork* tw = task->work;
     ObjectNode* tree = LiftTrees().platform;
     if (LogicPassesLeft != 0 || tree == nullptr) return;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    PushPlacedFrame(tw);
     DrawObject(tree);
     kvPopMatrix1();
 }

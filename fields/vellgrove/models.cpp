@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "fields/vellgrove/hotel_doors.h"
+#include "core/load/texture_packs.h"
+#include "core/work.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 
 namespace {
@@ -76,4 +79,11 @@ void BindHotelDoorTrees() {
     HotelDoorObjectA->sibling = frame(0xFF906848);
     HotelDoorObjectB = stand_in::Node(stand_in::Box(leaf, 0xFFC0A070, 2));
     HotelDoorObjectB->sibling = frame(0xFF705030);
+}
+
+void PushPlacedFrame(const TaskWork* tw) {
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
 }

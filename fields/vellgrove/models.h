@@ -5,6 +5,7 @@
 #include "core/draw/stand_in_models.h"
 
 struct ObjectNode;
+struct TaskWork;
 
 struct VellgroveLiftTrees {
     // The cabin: its frame (back wall, sides, roof; open at the front, z 0,
@@ -26,6 +27,10 @@ const VellgroveLiftTrees& LiftTrees();
 // size (6.25, 12.5, 1) about its own centre, drawn four times, with the jambs
 // and posts as its sibling. Tree A is the lighter one.
 void BindHotelDoorTrees();
+
+// Makes the common stage objects' texture list current and pushes a matrix
+// at the object's place, turned by its yaw: the start of every draw here.
+void PushPlacedFrame(const TaskWork* tw);
 
 // A model of solid boxes, one mesh of quads, in one colour.
 Model* BoxesModel(std::initializer_list<stand_in::Extent> boxes, uint32_t colour);
