@@ -7,6 +7,7 @@
 #include "core/work.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
+#include "player/land/ground_cache.h"
 
 namespace {
 
@@ -36,6 +37,12 @@ VellgroveLiftTrees BuildLiftTrees() {
                                                  Extent{{-10.5f, 16.0f, -12.0f}, {0.5f, 16.0f, 12.5f}},
                                                  Extent{{0.0f, 32.5f, -12.0f}, {11.0f, 0.5f, 12.5f}}},
                                                 0xFF70A0D0));
+    // The cabin's and the box's faces are land from either side: a player
+    // stands on the box's floor whichever way its quads wind.
+    for (ObjectNode* land : {frame, box}) {
+        Model* m = static_cast<Model*>(land->model);
+        for (int i = 0; i < m->materialCount; ++i) m->materials[i].attributes |= kMaterialTwoSided;
+    }
     box->child = stand_in::BoxNode({{0.0f, 11.0f, 0.0f}, {5.0f, 11.0f, 0.5f}}, 0xFFE8E8F0);
     t.box = box;
     t.platform = stand_in::Node(stand_in::Box({{0.0f, 0.5f, 0.0f}, {26.0f, 0.5f, 26.0f}}, 0xFF60C068, 2));

@@ -5,6 +5,7 @@
 #include "core/ids.h"
 #include "fields/vellgrove/hotel_doors.h"
 #include "fields/vellgrove/lifts.h"
+#include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
 #include "frontend/progress/emblem_displays.h"
 #include "objects/common/balloon.h"
@@ -51,7 +52,7 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     kUnplacedKind, // 20
     kUnplacedKind, // 21
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TRAIN"}, // 22
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POLE"}, // 23
+    {kTaskWork, 3, 0, 0.0f, 0, InitPole, "O POLE"}, // 23
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTDOOR"}, // 24
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP1DOOR"}, // 25
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP2DOOR"}, // 26
@@ -63,37 +64,37 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitEleboxIn, "O ELEBOX IN"}, // 32
     {kTaskWork, 3, 0, 0.0f, 0, InitEleboxOut, "O ELEBOX OUT"}, // 33
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O EGGSTAND"}, // 34
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOBIN"}, // 35
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOEXIT"}, // 36
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOISUA"}, // 37
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOISUB"}, // 38
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOKEIKOTO"}, // 39
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONORMLT"}, // 40
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoBin, "O KOMONOBIN"}, // 35
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoExit, "O KOMONOEXIT"}, // 36
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoIsuA, "O KOMONOISUA"}, // 37
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoIsuB, "O KOMONOISUB"}, // 38
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoKeikoto, "O KOMONOKEIKOTO"}, // 39
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoRmlt, "O KOMONORMLT"}, // 40
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BCLOCK"}, // 41
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2SAKU"}, // 42
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1DNTO"}, // 43
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1SOLT"}, // 44
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1KNBN"}, // 45
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIGNAL"}, // 46
+    {kTaskWork, 3, 0, 0.0f, 0, InitSignal, "O SIGNAL"}, // 46
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARD"}, // 47
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1 CHAIR"}, // 48
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 KASEKI"}, // 49
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 RADIO"}, // 50
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 ROBOT"}, // 51
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 FRAME"}, // 52
+    {kTaskWork, 3, 0, 0.0f, 0, InitS1Chair, "O S1 CHAIR"}, // 48
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2Kaseki, "O S2 KASEKI"}, // 49
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2Radio, "O S2 RADIO"}, // 50
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2Robot, "O S2 ROBOT"}, // 51
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2Frame, "O S2 FRAME"}, // 52
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEKANBAN"}, // 53
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFTESURI"}, // 54
+    {kTaskWork, 3, 0, 0.0f, 0, InitLfTesuri, "O LFTESURI"}, // 54
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFKANBAN"}, // 55
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTKANBAN"}, // 56
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOAT"}, // 57
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 AOROBOT"}, // 58
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 BOXFUTA"}, // 59
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 BOXMI"}, // 60
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2AoRobot, "O S2 AOROBOT"}, // 58
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxFuta, "O S2 BOXFUTA"}, // 59
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxMi, "O S2 BOXMI"}, // 60
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STDOOR"}, // 61
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYOUKAKI"}, // 62
+    {kTaskWork, 3, 0, 0.0f, 0, InitSyoukaki, "O SYOUKAKI"}, // 62
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GAITOU"}, // 63
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POOLCHAIR"}, // 64
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PARASOL"}, // 65
+    {kTaskWork, 3, 0, 0.0f, 0, InitPoolChair, "O POOLCHAIR"}, // 64
+    {kTaskWork, 3, 0, 0.0f, 0, InitParasol, "O PARASOL"}, // 65
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RVBSHUTTER"}, // 66
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M SAKU"}, // 67
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROTYU"}, // 68

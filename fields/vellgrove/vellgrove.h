@@ -6,8 +6,10 @@
 //   scene_change.*    the invisible box triggers: exits, kart gate, light changer
 //   hotel_doors.*     the hotel's bi-fold doors and the corridor marker
 //   lifts.*           the cabin elevators, the elevator box and the shaft platform
+//   props.*           the still props: shop interiors, chairs, pole, signal, rails
 //   models.*          stand-in trees for the kinds whose models the data leaves out
 #include "fields/vellgrove/hotel_doors.h"
 #include "fields/vellgrove/lifts.h"
 #include "fields/vellgrove/models.h"
+#include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
