@@ -10,7 +10,8 @@ the list, or a set file read at a wrong record size, puts the wrong object
 - Act 4, entrance 0 (the stage select's start): the hotel cabin stands with
   its inner spot on the entrance, so a player started there waits inside it
   and is taken to the garden; the view and city-roads cabins and the shaft
-  platform stand in sight beside it, and the hotel's front door, locked.
+  platform stand in sight beside it, the hotel's front door, locked, and a
+  row of the still props behind.
 - Act 0, entrance 0: the elevator box stands over the entrance, its floor
   under the player, so it closes on him and sends him down to act 3; the
   hotel's pool door stands beside it, near enough to open for him.
@@ -26,7 +27,12 @@ import fields
 import gamefiles
 import object_lists
 
-KIND_NAMES = ["O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
+# The still props, in a row behind act 4's entrance.
+PROP_NAMES = ["O POLE", "O KOMONOBIN", "O KOMONOEXIT", "O KOMONOISUA", "O KOMONOISUB", "O KOMONOKEIKOTO",
+              "O KOMONORMLT", "O SIGNAL", "O S1 CHAIR", "O S2 KASEKI", "O S2 RADIO", "O S2 ROBOT", "O S2 FRAME",
+              "O LFTESURI", "O S2 AOROBOT", "O S2 BOXFUTA", "O S2 BOXMI", "O SYOUKAKI", "O POOLCHAIR", "O PARASOL"]
+PROP_ROW_BEHIND, PROP_SPACING = 70.0, 10.0
+KIND_NAMES = PROP_NAMES + ["O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
               "O HOTEL FRONT", "O HOTEL POOL"]
 # The cabins' inner spot lies this far behind their doorway.
 CABIN_INNER_SPOT = 18.0
@@ -73,7 +79,8 @@ def placements():
             record("O ELEVATOR", (x4 + 45.0, y4 + PLATFORM_SHAFT, z4 - 60.0)),
             # Locked for a story that has not reached the hotel: it stays shut.
             record("O HOTEL FRONT", (x4, y4, z4 - 45.0)),
-        ],
+        ] + [record(name, (x4 + PROP_SPACING * (k - len(PROP_NAMES) / 2), y4, z4 + PROP_ROW_BEHIND))
+             for k, name in enumerate(PROP_NAMES)],
         "VG00": [
             # The floor's middle (12 behind the doorway) over the entrance.
             record("O ELEBOX IN", (act0[0], act0[1] - BOX_SINK, act0[2] + BOX_DEPTH / 2)),
