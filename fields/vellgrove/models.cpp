@@ -94,3 +94,17 @@ void PushPlacedFrame(const TaskWork* tw) {
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
 }
+
+ObjectNode* ClockTree() {
+    static ObjectNode* face = nullptr;
+    if (face != nullptr) return face;
+    face = stand_in::BoxNode({{0.0f, 40.0f, 0.0f}, {20.0f, 20.0f, 2.0f}}, 0xFFF0F0E0);
+    // The hands stand up from the pivot at the face's middle, in front of it.
+    ObjectNode* minute = stand_in::BoxNode({{0.0f, 8.0f, 0.0f}, {0.8f, 8.0f, 0.5f}}, 0xFF202020);
+    ObjectNode* hour = stand_in::BoxNode({{0.0f, 5.0f, 0.0f}, {1.2f, 5.0f, 0.5f}}, 0xFF602020);
+    minute->position = {0.0f, 40.0f, 3.0f};
+    hour->position = {0.0f, 40.0f, 2.5f};
+    face->child = minute;
+    minute->sibling = hour;
+    return face;
+}

@@ -28,6 +28,10 @@ const VellgroveLiftTrees& LiftTrees();
 // and posts as its sibling. Tree A is the lighter one.
 void BindHotelDoorTrees();
 
+// The big clock: its face as the root, the minute hand as its child and the
+// hour hand as that hand's sibling, each hand's node placed at its pivot.
+ObjectNode* ClockTree();
+
 // Makes the common stage objects' texture list current and pushes a matrix
 // at the object's place, turned by its yaw: the start of every draw here.
 void PushPlacedFrame(const TaskWork* tw);

@@ -3,6 +3,7 @@
 // yet keeps its place and name, and is never spawned).
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
+#include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/hotel_doors.h"
 #include "fields/vellgrove/lifts.h"
 #include "fields/vellgrove/props.h"
@@ -70,7 +71,7 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitKomonoIsuB, "O KOMONOISUB"}, // 38
     {kTaskWork, 3, 0, 0.0f, 0, InitKomonoKeikoto, "O KOMONOKEIKOTO"}, // 39
     {kTaskWork, 3, 0, 0.0f, 0, InitKomonoRmlt, "O KOMONORMLT"}, // 40
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BCLOCK"}, // 41
+    {kTaskWork, 3, 0, 0.0f, 0, InitBigClock, "O BCLOCK"}, // 41
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2SAKU"}, // 42
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1DNTO"}, // 43
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1SOLT"}, // 44

@@ -7,7 +7,9 @@
 //   hotel_doors.*     the hotel's bi-fold doors and the corridor marker
 //   lifts.*           the cabin elevators, the elevator box and the shaft platform
 //   props.*           the still props: shop interiors, chairs, pole, signal, rails
+//   clock.*           the big clock
 //   models.*          stand-in trees for the kinds whose models the data leaves out
+#include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/hotel_doors.h"
 #include "fields/vellgrove/lifts.h"
 #include "fields/vellgrove/models.h"

@@ -4,6 +4,7 @@
 // that never test their range.
 #include <vector>
 
+#include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/props.h"
 #include "tests/fields/vellgrove_fixture.h"
 
@@ -70,6 +71,55 @@ TEST_F(VellgrovePropsTest, TheChairRowHasFiveSeats17Apart) {
         EXPECT_FLOAT_EQ(e->centre.z, kChairSpacing * static_cast<float>(i));
         EXPECT_FLOAT_EQ(e->a, 2.0f);
     }
+}
+
+} // namespace
+
+namespace {
+
+class BigClockTest : public VellgroveTest {};
+
+// The clock reads 10:00 whenever it spawns; a minute passes once the frame
+// count goes past 3600; past minute 60 the hour turns, past 12 it starts at 0.
+TEST_F(BigClockTest, TheClockStartsAtTenAndGainsAMinuteEachMinuteOfPlay) {
+    Task* clock = Spawn(41, {0, 0, 0}, {0, 0, 100});
+    ASSERT_NE(clock, nullptr);
+    TaskWork* tw = clock->work;
+    EXPECT_EQ(BigClockHours(tw), 10);
+    EXPECT_EQ(BigClockMinutes(tw), 0);
+    for (int i = 0; i < kClockFramesPerMinute; ++i) RunAllTasks();
+    EXPECT_EQ(BigClockMinutes(tw), 0);
+    RunAllTasks();
+    EXPECT_EQ(BigClockMinutes(tw), 1);
+    EXPECT_EQ(BigClockHours(tw), 10);
+    // 60 more minutes of 3601 frames: the hour turns over minute 60.
+    for (int i = 0; i < 60 * (kClockFramesPerMinute + 1); ++i) RunAllTasks();
+    EXPECT_EQ(BigClockHours(tw), 11);
+    EXPECT_EQ(BigClockMinutes(tw), 0);
+}
+
+TEST_F(BigClockTest, TheHandsTurnClockwiseBySixDegreesAMinuteAndThirtyAnHour) {
+    // 16-bit angles: 90 degrees is 0x4000.
+    EXPECT_EQ(MinuteHandTurn(15), -0x4000);
+    EXPECT_EQ(MinuteHandTurn(0), 0);
+    EXPECT_EQ(HourHandTurn(3, 0), -0x4000);
+    EXPECT_EQ(HourHandTurn(10, 0), -300 * 0x10000 / 360);
+    EXPECT_EQ(HourHandTurn(9, 30), -(9 * 30 + 15) * 0x10000 / 360);
+}
+
+TEST_F(BigClockTest, ARespawnedClockStartsAtTenAgain) {
+    Task* clock = Spawn(41, {0, 0, 0}, {0, 0, 100});
+    for (int i = 0; i < 3 * (kClockFramesPerMinute + 1); ++i) RunAllTasks();
+    EXPECT_EQ(BigClockMinutes(clock->work), 3);
+    // Out of its 3100 units: gone; back in range: placed afresh.
+    MovePlayer({0, 0, 4000});
+    for (int i = 0; i < 5; ++i) RunAllTasks();
+    EXPECT_EQ(SetStatusTable[0].flags & kSetStatusAlive, 0);
+    MovePlayer({0, 0, 100});
+    for (int i = 0; i < 5; ++i) RunAllTasks();
+    ASSERT_NE(SetStatusTable[0].flags & kSetStatusAlive, 0);
+    EXPECT_EQ(BigClockHours(SetStatusTable[0].task->work), 10);
+    EXPECT_EQ(BigClockMinutes(SetStatusTable[0].task->work), 0);
 }
 
 } // namespace

@@ -32,7 +32,8 @@ PROP_NAMES = ["O POLE", "O KOMONOBIN", "O KOMONOEXIT", "O KOMONOISUA", "O KOMONO
               "O KOMONORMLT", "O SIGNAL", "O S1 CHAIR", "O S2 KASEKI", "O S2 RADIO", "O S2 ROBOT", "O S2 FRAME",
               "O LFTESURI", "O S2 AOROBOT", "O S2 BOXFUTA", "O S2 BOXMI", "O SYOUKAKI", "O POOLCHAIR", "O PARASOL"]
 PROP_ROW_BEHIND, PROP_SPACING = 70.0, 10.0
-KIND_NAMES = PROP_NAMES + ["O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
+CLOCK_BEHIND = 120.0
+KIND_NAMES = PROP_NAMES + ["O BCLOCK", "O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
               "O HOTEL FRONT", "O HOTEL POOL"]
 # The cabins' inner spot lies this far behind their doorway.
 CABIN_INNER_SPOT = 18.0
@@ -79,6 +80,8 @@ def placements():
             record("O ELEVATOR", (x4 + 45.0, y4 + PLATFORM_SHAFT, z4 - 60.0)),
             # Locked for a story that has not reached the hotel: it stays shut.
             record("O HOTEL FRONT", (x4, y4, z4 - 45.0)),
+            # The big clock, well behind the props.
+            record("O BCLOCK", (x4, y4, z4 + CLOCK_BEHIND)),
         ] + [record(name, (x4 + PROP_SPACING * (k - len(PROP_NAMES) / 2), y4, z4 + PROP_ROW_BEHIND))
              for k, name in enumerate(PROP_NAMES)],
         "VG00": [
