@@ -99,7 +99,7 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RVBSHUTTER"}, // 66
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M SAKU"}, // 67
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROTYU"}, // 68
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WAKUSEI"}, // 69
+    {kTaskWork, 3, 0, 0.0f, 0, InitPlanet, "O WAKUSEI"}, // 69
     {kTaskWork, 3, 0, 0.0f, 0, InitHotelElevator, "O HOTEL ELE"}, // 70
     {kTaskWork, 3, 0, 0.0f, 0, InitViewElevator, "O TENBOU ELE"}, // 71
     {kTaskWork, 3, 0, 0.0f, 0, InitRushvaneElevator, "O RUSHVANE ELE"}, // 72

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
 #include "core/load/texture_packs.h"
@@ -163,4 +164,98 @@ void DrawSmallProp(Task* task) {
         DrawAt(tw, model, tree->position, row.turn == Turn::ByYaw);
     }
     if (row.signal) RestoreZCompare();
+}
+
+// ---- the planet ----
+
+namespace {
+
+// Refuses the players' pushes and keeps its centre where it is whatever its turn.
+constexpr CollisionEntry kPlanetShape = {0, kShapeSphere, 0xE0, 0, kEntryUnrotatedCentre, {0, 30, 0}, 30.0f, 0.0f,
+                                         0.0f, 0, {0, 0, 0}};
+
+float& Phase(TaskWork* tw) { return tw->workFloatA; }
+
+void DrawPart(const ObjectNode* part, int32_t a, int which) {
+    if (part == nullptr || part->model == nullptr) return;
+    Model* model = static_cast<Model*>(part->model);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, part->position.x, part->position.y, part->position.z);
+    switch (which) {
+    case 0:
+        kvRotateY(nullptr, a);
+        LateDrawModelCulled(model, 0, 1.0f);
+        break;
+    case 1:
+        if (part->rotation[2]) kvRotateZ(nullptr, part->rotation[2]);
+        kvRotateY(nullptr, a);
+        if (part->rotation[0]) kvRotateX(nullptr, part->rotation[0]);
+        LateDrawModelCulled(model, 0, 1.0f);
+        break;
+    default:
+        if (part->rotation[0]) kvRotateX(nullptr, part->rotation[0]);
+        if (part->rotation[1]) kvRotateY(nullptr, part->rotation[1]);
+        kvRotateZ(nullptr, a);
+        DrawModelCulled(model, 1.0f);
+        break;
+    }
+    kvPopMatrix1();
+}
+
+} // namespace
+
+ObjectNode* PlanetTree() {
+    static ObjectNode* globe = nullptr;
+    if (globe != nullptr) return globe;
+    globe = stand_in::BoxNode(stand_in::Sphere({0, 30, 0}, 20.0f), 0xFF3070E0);
+    // A ring and three moons, each at its node's place.
+    ObjectNode* ring = stand_in::BoxNode({{0, 0, 0}, {32, 0.6f, 32}}, 0xFFE0C070);
+    ObjectNode* tilted = stand_in::BoxNode({{0, 0, 0}, {26, 0.6f, 26}}, 0xFFC0A050);
+    ObjectNode* moonA = stand_in::BoxNode({{24, 0, 0}, {3, 3, 3}}, 0xFFD0D0D0);
+    ObjectNode* moonB = stand_in::BoxNode({{0, 28, 0}, {2, 2, 2}}, 0xFFB0B0B0);
+    ring->position = tilted->position = moonA->position = moonB->position = {0, 30, 0};
+    tilted->rotation[2] = 0x1000;
+    moonB->rotation[0] = 0x800;
+    globe->child = ring;
+    ring->sibling = tilted;
+    tilted->sibling = moonA;
+    moonA->sibling = moonB;
+    return globe;
+}
+
+void InitPlanet(Task* task) {
+    TaskWork* tw = task->work;
+    tw->rotation = {0, 0, 0};
+    tw->mode = 0;
+    Phase(tw) = 0.0f;
+    InitCollision(task, &kPlanetShape, 1, kPropCollisionKind);
+    task->exec = ObjPlanetExec;
+    task->display = DrawPlanet;
+}
+
+void ObjPlanetExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    RegisterCollision(tw);
+    Phase(tw) += kPlanetPhaseStep;
+    if (Phase(tw) >= 1.0f) Phase(tw) -= 1.0f;
+    DrawPlanet(task);
+}
+
+float PlanetPhase(const TaskWork* tw) { return tw->workFloatA; }
+
+void DrawPlanet(Task* task) {
+    TaskWork* tw = task->work;
+    const ObjectNode* globe = PlanetTree();
+    if (LogicPassesLeft != 0 || globe == nullptr) return;
+    const auto a = static_cast<int32_t>(Phase(tw) * 65536.0f);
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    DrawModelCulled(static_cast<Model*>(globe->model), 1.0f);
+    int which = 0;
+    for (const ObjectNode* part = globe->child; part != nullptr && which < 4; part = part->sibling, ++which) {
+        DrawPart(part, a, which);
+    }
+    kvPopMatrix1();
 }

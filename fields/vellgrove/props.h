@@ -7,6 +7,7 @@
 
 struct ObjectNode;
 struct Task;
+struct TaskWork;
 
 void InitKomonoBin(Task* task);
 void InitKomonoExit(Task* task);
@@ -28,6 +29,14 @@ void InitSyoukaki(Task* task);
 void InitPoolChair(Task* task);
 void InitParasol(Task* task);
 void InitPole(Task* task);
+
+// The turning planet ("O WAKUSEI"): a globe and four parts, one full turn
+// every 200 frames.
+void InitPlanet(Task* task);
+void ObjPlanetExec(Task* task);
+void DrawPlanet(Task* task);
+float PlanetPhase(const TaskWork* tw);
+constexpr float kPlanetPhaseStep = 0.005f;
 
 // The props with a collision record: range test, collision, then the draw.
 void ObjSmallPropExec(Task* task);
@@ -60,6 +69,9 @@ enum VellgroveProp : uint8_t {
     kPropPole,
     kPropCount,
 };
+// The stand-in tree of the planet: the globe as the root, its four parts as
+// the globe's child and that child's siblings.
+ObjectNode* PlanetTree();
 // The stand-in tree of a prop.
 ObjectNode* PropTree(VellgroveProp prop);
 // The chairs of "O S1 CHAIR" stand this far apart along the world's z.

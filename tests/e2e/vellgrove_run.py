@@ -65,7 +65,7 @@ def hotel(program, kit, work):
     run, rows, stages, spawned, shots = lift_run(program, kit, work, ENTRY_ACT4, "hotel")
     start = first_frame(rows, "stage", "26-4 entrance 0")
     check(start is not None, "the stage select did not start 26-4 at entrance 0: %s" % stages)
-    for kind in ["O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEVATOR", "O HOTEL FRONT", "O BCLOCK"] + fields_vellgrove.PROP_NAMES:
+    for kind in ["O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEVATOR", "O HOTEL FRONT", "O BCLOCK", "O WAKUSEI"] + fields_vellgrove.PROP_NAMES:
         check(kind in spawned, "%s did not spawn in act 4: %s" % (kind, sorted(spawned)))
     garden = first_frame(rows, "stage", "39-0 ", start + 1)
     check(garden is not None, "the hotel cabin did not take him to the garden: %s" % stages)

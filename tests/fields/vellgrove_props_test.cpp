@@ -2,6 +2,7 @@
 // field's list: each takes its kind's collision shapes, draws through its own
 // exec, and ranges out when the player goes away, except the two shop props
 // that never test their range.
+#include <algorithm>
 #include <vector>
 
 #include "fields/vellgrove/clock.h"
@@ -120,6 +121,32 @@ TEST_F(BigClockTest, ARespawnedClockStartsAtTenAgain) {
     ASSERT_NE(SetStatusTable[0].flags & kSetStatusAlive, 0);
     EXPECT_EQ(BigClockHours(SetStatusTable[0].task->work), 10);
     EXPECT_EQ(BigClockMinutes(SetStatusTable[0].task->work), 0);
+}
+
+} // namespace
+
+namespace {
+
+class PlanetTest : public VellgroveTest {};
+
+TEST_F(PlanetTest, ThePlanetTurnsOnceEvery200Frames) {
+    Task* planet = Spawn(69, {0, 0, 0}, {0, 0, 100});
+    ASSERT_NE(planet, nullptr);
+    TaskWork* tw = planet->work;
+    ASSERT_NE(tw->collision, nullptr);
+    EXPECT_EQ(tw->collision->entryCount, 1);
+    EXPECT_FLOAT_EQ(tw->collision->entries[0].a, 30.0f);
+    EXPECT_FLOAT_EQ(PlanetPhase(tw), 0.0f);
+    for (int i = 0; i < 100; ++i) RunAllTasks();
+    EXPECT_NEAR(PlanetPhase(tw), 0.5f, 0.001f);
+    // Round again after 200: the phase wraps back from 1 to 0.
+    float highest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        RunAllTasks();
+        highest = std::max(highest, PlanetPhase(tw));
+    }
+    EXPECT_LT(highest, 1.0f);
+    EXPECT_LT(std::min(PlanetPhase(tw), 1.0f - PlanetPhase(tw)), 0.006f);
 }
 
 } // namespace

@@ -33,7 +33,8 @@ PROP_NAMES = ["O POLE", "O KOMONOBIN", "O KOMONOEXIT", "O KOMONOISUA", "O KOMONO
               "O LFTESURI", "O S2 AOROBOT", "O S2 BOXFUTA", "O S2 BOXMI", "O SYOUKAKI", "O POOLCHAIR", "O PARASOL"]
 PROP_ROW_BEHIND, PROP_SPACING = 70.0, 10.0
 CLOCK_BEHIND = 120.0
-KIND_NAMES = PROP_NAMES + ["O BCLOCK", "O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
+PLANET_ASIDE = 90.0
+KIND_NAMES = PROP_NAMES + ["O BCLOCK", "O WAKUSEI", "O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
               "O HOTEL FRONT", "O HOTEL POOL"]
 # The cabins' inner spot lies this far behind their doorway.
 CABIN_INNER_SPOT = 18.0
@@ -82,6 +83,7 @@ def placements():
             record("O HOTEL FRONT", (x4, y4, z4 - 45.0)),
             # The big clock, well behind the props.
             record("O BCLOCK", (x4, y4, z4 + CLOCK_BEHIND)),
+            record("O WAKUSEI", (x4 + PLANET_ASIDE, y4, z4 + CLOCK_BEHIND)),
         ] + [record(name, (x4 + PROP_SPACING * (k - len(PROP_NAMES) / 2), y4, z4 + PROP_ROW_BEHIND))
              for k, name in enumerate(PROP_NAMES)],
         "VG00": [
