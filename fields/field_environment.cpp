@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/work.h"
 #include "core/flow/story/story.h"
+#include "fields/vellgrove/hotel_doors.h"
 #include "player/camera/camera.h"
 
 namespace {
@@ -295,7 +296,4 @@ int32_t GetVellgroveEntrySide() {
     return yaw >= kFacingInsideFrom && yaw < kFacingInsideTo ? 2 : 1;
 }
 
-int32_t GetPoolDoorState() {
-    // pending: the hotel pool door publishes its state
-    return 0;
-}
+int32_t GetPoolDoorState() { return GetHotelPoolDoorState(); }

@@ -3,6 +3,10 @@
 // yet keeps its place and name, and is never spawned).
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
+#include "fields/vellgrove/clock.h"
+#include "fields/vellgrove/hotel_doors.h"
+#include "fields/vellgrove/lifts.h"
+#include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
 #include "frontend/progress/emblem_displays.h"
 #include "objects/common/balloon.h"
@@ -23,6 +27,8 @@ namespace {
 // The field's list runs to 107; the emblem's place after it is this
 // program's choice.
 constexpr size_t kEmblemIndex = 108;
+// The hotel doors come within 1000 units.
+constexpr float kHotelDoorRange = 1000000.0f;
 constinit const ObjectListEntry kVellgroveKinds[] = {
     kRingKind, // 0
     kSpringKind, // 1
@@ -47,7 +53,7 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     kUnplacedKind, // 20
     kUnplacedKind, // 21
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TRAIN"}, // 22
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POLE"}, // 23
+    {kTaskWork, 3, 0, 0.0f, 0, InitPole, "O POLE"}, // 23
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTDOOR"}, // 24
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP1DOOR"}, // 25
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP2DOOR"}, // 26
@@ -55,53 +61,54 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O URADOOR"}, // 28
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFADOOR"}, // 29
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFBDOOR"}, // 30
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEVATOR"}, // 31
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEBOX IN"}, // 32
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEBOX OUT"}, // 33
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, InitElevator, "O ELEVATOR"}, // 31
+    {kTaskWork, 3, 0, 0.0f, 0, InitEleboxIn, "O ELEBOX IN"}, // 32
+    {kTaskWork, 3, 0, 0.0f, 0, InitEleboxOut, "O ELEBOX OUT"}, // 33
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O EGGSTAND"}, // 34
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOBIN"}, // 35
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOEXIT"}, // 36
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOISUA"}, // 37
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOISUB"}, // 38
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONOKEIKOTO"}, // 39
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KOMONORMLT"}, // 40
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BCLOCK"}, // 41
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoBin, "O KOMONOBIN"}, // 35
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoExit, "O KOMONOEXIT"}, // 36
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoIsuA, "O KOMONOISUA"}, // 37
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoIsuB, "O KOMONOISUB"}, // 38
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoKeikoto, "O KOMONOKEIKOTO"}, // 39
+    {kTaskWork, 3, 0, 0.0f, 0, InitKomonoRmlt, "O KOMONORMLT"}, // 40
+    {kTaskWork, 3, 0, 0.0f, 0, InitBigClock, "O BCLOCK"}, // 41
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2SAKU"}, // 42
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1DNTO"}, // 43
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1SOLT"}, // 44
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1KNBN"}, // 45
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SIGNAL"}, // 46
+    {kTaskWork, 3, 0, 0.0f, 0, InitSignal, "O SIGNAL"}, // 46
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARD"}, // 47
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1 CHAIR"}, // 48
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 KASEKI"}, // 49
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 RADIO"}, // 50
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 ROBOT"}, // 51
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 FRAME"}, // 52
+    {kTaskWork, 3, 0, 0.0f, 0, InitS1Chair, "O S1 CHAIR"}, // 48
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2Kaseki, "O S2 KASEKI"}, // 49
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2Radio, "O S2 RADIO"}, // 50
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2Robot, "O S2 ROBOT"}, // 51
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2Frame, "O S2 FRAME"}, // 52
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEKANBAN"}, // 53
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFTESURI"}, // 54
+    {kTaskWork, 3, 0, 0.0f, 0, InitLfTesuri, "O LFTESURI"}, // 54
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFKANBAN"}, // 55
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTKANBAN"}, // 56
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOAT"}, // 57
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 AOROBOT"}, // 58
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 BOXFUTA"}, // 59
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2 BOXMI"}, // 60
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2AoRobot, "O S2 AOROBOT"}, // 58
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxFuta, "O S2 BOXFUTA"}, // 59
+    {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxMi, "O S2 BOXMI"}, // 60
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STDOOR"}, // 61
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SYOUKAKI"}, // 62
+    {kTaskWork, 3, 0, 0.0f, 0, InitSyoukaki, "O SYOUKAKI"}, // 62
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GAITOU"}, // 63
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POOLCHAIR"}, // 64
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O PARASOL"}, // 65
+    {kTaskWork, 3, 0, 0.0f, 0, InitPoolChair, "O POOLCHAIR"}, // 64
+    {kTaskWork, 3, 0, 0.0f, 0, InitParasol, "O PARASOL"}, // 65
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RVBSHUTTER"}, // 66
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M SAKU"}, // 67
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROTYU"}, // 68
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O WAKUSEI"}, // 69
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HOTEL ELE"}, // 70
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TENBOU ELE"}, // 71
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RUSHVANE ELE"}, // 72
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROUKA"}, // 73
+    {kTaskWork, 3, 0, 0.0f, 0, InitPlanet, "O WAKUSEI"}, // 69
+    {kTaskWork, 3, 0, 0.0f, 0, InitHotelElevator, "O HOTEL ELE"}, // 70
+    {kTaskWork, 3, 0, 0.0f, 0, InitViewElevator, "O TENBOU ELE"}, // 71
+    {kTaskWork, 3, 0, 0.0f, 0, InitRushvaneElevator, "O RUSHVANE ELE"}, // 72
+    {kTaskWork, 3, 0, 0.0f, 0, InitRouka, "O ROUKA"}, // 73
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BARRICADDE"}, // 74
-    kUnplacedKind, // 75
-    kUnplacedKind, // 76
-    kUnplacedKind, // 77
+    // The hotel's doors: their places in the list are this program's choice.
+    {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelFrontDoor, "O HOTEL FRONT"}, // 75
+    {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelBackDoor, "O HOTEL BACK"}, // 76
+    {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelPoolDoor, "O HOTEL POOL"}, // 77
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE VG"}, // 78
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STATION BACK"}, // 79
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O JACKORRA DOOR"}, // 80

@@ -129,6 +129,7 @@ const Undrawn kDrawsNothing[] = {
     {"SCENE CHANGE", "invisible box: sends player 0 to the level of its record", Level::VellgroveLast},
     {"SCENE CHANGE VG", "invisible box: sends player 0 to the level of its record"},
     {"O KARTCHANGER", "invisible box: the kart circuit's entrance"},
+    {"O ROUKA", "corridor marker of the city field: leaves on its first frame"},
     // The beach's triggers and volumes.
     {"O BEWIND ", "invisible updraft box that lifts the players inside it"},
     {"O AO SUMMON", "sea creature trigger: summons the creature when player 0 comes within 45"},

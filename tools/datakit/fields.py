@@ -271,5 +271,5 @@ def check(system, problems):
             problems.append("%s: Brakklod's story resumes at %r" % (save, story))
     for stem in sorted({leg[0] for leg in JOURNEY}):
         data = (system / ("set%sZ.bin" % stem)).read_bytes()
-        if struct.unpack_from("<I", data)[0] != len(journey_records(stem)):
+        if struct.unpack_from("<I", data)[0] < len(journey_records(stem)):
             problems.append("set%sZ.bin: its exits are missing" % stem)

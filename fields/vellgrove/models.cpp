@@ -1,0 +1,110 @@
+#include "fields/vellgrove/models.h"
+
+#include <vector>
+
+#include "fields/vellgrove/hotel_doors.h"
+#include "core/load/texture_packs.h"
+#include "core/work.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "player/land/ground_cache.h"
+
+namespace {
+
+// The corners of a box are numbered by their sides (bit 0 +x, bit 1 +y,
+// bit 2 +z); each quad is two corners of one edge, then the two of the
+// opposite edge.
+constexpr int16_t kBoxQuads[24] = {2, 3, 6, 7, 0, 4, 1, 5, 0, 2, 4, 6, 1, 5, 3, 7, 0, 1, 2, 3, 4, 6, 5, 7};
+
+VellgroveLiftTrees BuildLiftTrees() {
+    using stand_in::Extent;
+    VellgroveLiftTrees t{};
+    // The cabin is 26 wide, 25 high and 31 deep behind its doorway.
+    ObjectNode* frame = stand_in::Node(BoxesModel({Extent{{0.0f, 12.5f, -30.0f}, {12.0f, 12.5f, 1.0f}},
+                                                   Extent{{13.0f, 12.5f, -15.0f}, {1.0f, 12.5f, 15.0f}},
+                                                   Extent{{-13.0f, 12.5f, -15.0f}, {1.0f, 12.5f, 15.0f}},
+                                                   Extent{{0.0f, 25.5f, -15.0f}, {14.0f, 0.5f, 16.0f}}},
+                                                  0xFFA8B0C8));
+    ObjectNode* inner = stand_in::BoxNode({{2.25f, 12.5f, 0.0f}, {2.25f, 12.5f, 0.5f}}, 0xFFD8B860);
+    ObjectNode* outer = stand_in::BoxNode({{6.75f, 12.5f, 0.5f}, {2.25f, 12.5f, 0.5f}}, 0xFFC8A048);
+    frame->child = inner;
+    inner->sibling = outer;
+    t.cabin = frame;
+    // The box is 20 wide, 32 high and 24 deep, its floor one unit up.
+    ObjectNode* box = stand_in::Node(BoxesModel({Extent{{0.0f, 0.5f, -12.0f}, {10.0f, 0.5f, 12.0f}},
+                                                 Extent{{0.0f, 16.0f, -24.5f}, {10.0f, 16.0f, 0.5f}},
+                                                 Extent{{10.5f, 16.0f, -12.0f}, {0.5f, 16.0f, 12.5f}},
+                                                 Extent{{-10.5f, 16.0f, -12.0f}, {0.5f, 16.0f, 12.5f}},
+                                                 Extent{{0.0f, 32.5f, -12.0f}, {11.0f, 0.5f, 12.5f}}},
+                                                0xFF70A0D0));
+    // The cabin's and the box's faces are land from either side: a player
+    // stands on the box's floor whichever way its quads wind.
+    for (ObjectNode* land : {frame, box}) {
+        Model* m = static_cast<Model*>(land->model);
+        for (int i = 0; i < m->materialCount; ++i) m->materials[i].attributes |= kMaterialTwoSided;
+    }
+    box->child = stand_in::BoxNode({{0.0f, 11.0f, 0.0f}, {5.0f, 11.0f, 0.5f}}, 0xFFE8E8F0);
+    t.box = box;
+    t.platform = stand_in::Node(stand_in::Box({{0.0f, 0.5f, 0.0f}, {26.0f, 0.5f, 26.0f}}, 0xFF60C068, 2));
+    return t;
+}
+
+} // namespace
+
+Model* BoxesModel(std::initializer_list<stand_in::Extent> boxes, uint32_t colour) {
+    std::vector<Vec3> points;
+    std::vector<int16_t> quads;
+    for (const stand_in::Extent& e : boxes) {
+        const auto base = static_cast<int16_t>(points.size());
+        for (int i = 0; i < 8; ++i) {
+            points.push_back({e.centre.x + (i & 1 ? e.half.x : -e.half.x), e.centre.y + (i & 2 ? e.half.y : -e.half.y),
+                              e.centre.z + (i & 4 ? e.half.z : -e.half.z)});
+        }
+        for (int16_t q : kBoxQuads) quads.push_back(static_cast<int16_t>(base + q));
+    }
+    return stand_in::Quads(points, quads, colour);
+}
+
+const VellgroveLiftTrees& LiftTrees() {
+    static const VellgroveLiftTrees trees = BuildLiftTrees();
+    return trees;
+}
+
+void BindHotelDoorTrees() {
+    if (HotelDoorObjectA != nullptr) return;
+    using stand_in::Extent;
+    const auto frame = [](uint32_t colour) {
+        return stand_in::Node(BoxesModel({Extent{{-27.5f, 12.5f, 0.0f}, {2.5f, 12.5f, 1.0f}},
+                                          Extent{{27.5f, 12.5f, 0.0f}, {2.5f, 12.5f, 1.0f}},
+                                          Extent{{-33.0f, 14.0f, 0.0f}, {3.0f, 14.0f, 3.0f}},
+                                          Extent{{33.0f, 14.0f, 0.0f}, {3.0f, 14.0f, 3.0f}},
+                                          Extent{{0.0f, 27.0f, 0.0f}, {36.0f, 2.0f, 3.0f}}},
+                                         colour));
+    };
+    const Extent leaf{{0.0f, 12.5f, 0.0f}, {6.1f, 12.5f, 0.8f}};
+    HotelDoorObjectA = stand_in::Node(stand_in::Box(leaf, 0xFFE0C8A0, 2));
+    HotelDoorObjectA->sibling = frame(0xFF906848);
+    HotelDoorObjectB = stand_in::Node(stand_in::Box(leaf, 0xFFC0A070, 2));
+    HotelDoorObjectB->sibling = frame(0xFF705030);
+}
+
+void PushPlacedFrame(const TaskWork* tw) {
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+}
+
+ObjectNode* ClockTree() {
+    static ObjectNode* face = nullptr;
+    if (face != nullptr) return face;
+    face = stand_in::BoxNode({{0.0f, 40.0f, 0.0f}, {20.0f, 20.0f, 2.0f}}, 0xFFF0F0E0);
+    // The hands stand up from the pivot at the face's middle, in front of it.
+    ObjectNode* minute = stand_in::BoxNode({{0.0f, 8.0f, 0.0f}, {0.8f, 8.0f, 0.5f}}, 0xFF202020);
+    ObjectNode* hour = stand_in::BoxNode({{0.0f, 5.0f, 0.0f}, {1.2f, 5.0f, 0.5f}}, 0xFF602020);
+    minute->position = {0.0f, 40.0f, 3.0f};
+    hour->position = {0.0f, 40.0f, 2.5f};
+    face->child = minute;
+    minute->sibling = hour;
+    return face;
+}

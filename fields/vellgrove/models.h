@@ -1,0 +1,40 @@
+#pragma once
+// Vellgrove's object trees that its data libraries do not carry, built into
+// the program as stand-ins: boxes sized after each kind's collision, one
+// colour per kind, so a frame tells them apart. Built on first use.
+#include "core/draw/stand_in_models.h"
+
+struct ObjectNode;
+struct TaskWork;
+
+struct VellgroveLiftTrees {
+    // The cabin: its frame (back wall, sides, roof; open at the front, z 0,
+    // the cabin lying toward -z) as the root, then one door side's inner leaf
+    // as its child with the outer leaf as that leaf's sibling. Each leaf is
+    // drawn from its place at the middle of the doorway.
+    ObjectNode* cabin;
+    // The elevator box: floor, back wall, sides and roof as the root (its
+    // floor is what a player stands on), and one door leaf of half width 5
+    // as its child.
+    ObjectNode* box;
+    // The shaft platform: a slab of two materials, both recoloured by the
+    // out-of-service look.
+    ObjectNode* platform;
+};
+const VellgroveLiftTrees& LiftTrees();
+
+// Fills HotelDoorObjectA and HotelDoorObjectB (once): each a leaf of half
+// size (6.25, 12.5, 1) about its own centre, drawn four times, with the jambs
+// and posts as its sibling. Tree A is the lighter one.
+void BindHotelDoorTrees();
+
+// The big clock: its face as the root, the minute hand as its child and the
+// hour hand as that hand's sibling, each hand's node placed at its pivot.
+ObjectNode* ClockTree();
+
+// Makes the common stage objects' texture list current and pushes a matrix
+// at the object's place, turned by its yaw: the start of every draw here.
+void PushPlacedFrame(const TaskWork* tw);
+
+// A model of solid boxes, one mesh of quads, in one colour.
+Model* BoxesModel(std::initializer_list<stand_in::Extent> boxes, uint32_t colour);

@@ -1,0 +1,17 @@
+#pragma once
+// Vellgrove, the city field (levels 26-28, acts 0-5): its placed kinds and
+// the program's own trees for them. One object list serves every act.
+//
+//   object_list.cpp   the field's object list, kinds by index
+//   scene_change.*    the invisible box triggers: exits, kart gate, light changer
+//   hotel_doors.*     the hotel's bi-fold doors and the corridor marker
+//   lifts.*           the cabin elevators, the elevator box and the shaft platform
+//   props.*           the still props: shop interiors, chairs, pole, signal, rails
+//   clock.*           the big clock
+//   models.*          stand-in trees for the kinds whose models the data leaves out
+#include "fields/vellgrove/clock.h"
+#include "fields/vellgrove/hotel_doors.h"
+#include "fields/vellgrove/lifts.h"
+#include "fields/vellgrove/models.h"
+#include "fields/vellgrove/props.h"
+#include "fields/vellgrove/scene_change.h"
