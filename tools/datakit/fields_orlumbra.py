@@ -1,21 +1,23 @@
 """Orlumbra's placed objects and the saves that meet them.
 
 The field's set files place its kinds where a run meets them: act 0 puts
-the train's middle car round entrance 0, so a player who starts there stands
-in the car, and the raft beside the platform; act 1 puts the updraft back to
+the train's middle car round entrance 4, so a player who starts there stands
+in the car, and the raft beside the platform (entrance 0, where the stage
+select starts the field, stays clear); act 1 puts the updraft back to
 act 0 round its entrance 0 and the whirlwind in view of it; act 0's
 entrance 1, where that updraft lands, holds coded entrance 4, which takes
 Zibex on to act 2 at entrance 4.
 
 The field's library gets the elements its objects walk: the train car
-(object 7: a floor with the roof as its child, so a player stands inside),
+(object 7: a floor with the roof and the back wall below it, so a player
+stands inside),
 the door action 10 on it, the raft's action 34 on a raft-sized box and the
 lamp gate's lamp tree (object 58: six lamp nodes, each with a child).
 Each is a size and colour of its own, so a car drawn from the wrong element
 shows as a small box.
 
 A save beside the kit's (in a folder of its own, as the past's) resumes
-Zibex's story in Orlumbra act 0 at entrance 0 with his train service
+Zibex's story in Orlumbra act 0 at entrance 4 with his train service
 (flag 161) and his raft (flag 163) open.
 """
 import struct
@@ -25,18 +27,21 @@ import object_lists
 
 KINDS = object_lists.kinds("orlumbra", "kOrlumbraKinds", folder="fields")
 
-# Entrances of the field (the game's table): act 0's 0 and 1, act 1's 0.
-ACT0_ENTRANCE0 = (-9.0, 213.0, 1200.0)
+# Entrances of the field (the game's table): act 0's 1 and 4, act 1's 0.
 ACT0_ENTRANCE1 = (-630.0, 220.0, 780.0)
+ACT0_ENTRANCE4 = (1614.0, 0.0, -57.0)
 ACT1_ENTRANCE0 = (-15.0, 7.0, -11.0)
 
 # The car's floor stands this far above the train's place, so a player on it
 # is inside the car's box (above its base, below 24).
 CAR_FLOOR = 2.0
-CAR_HALF = (48.0, 12.0, 10.0)
-# The train stands along +x; its middle car has entrance 0 30 from its middle.
-TRAIN = (ACT0_ENTRANCE0[0] - 30.0, ACT0_ENTRANCE0[1] - CAR_FLOOR, ACT0_ENTRANCE0[2])
-RAFT = (ACT0_ENTRANCE0[0], ACT0_ENTRANCE0[1] - 5.0, ACT0_ENTRANCE0[2] + 80.0)
+CAR_HALF = (48.0, 12.0, 14.0)
+# The floor's top stands a little above the entrance's pad, so the two do not
+# share a plane.
+FLOOR_ABOVE_PAD = 0.1
+# The train stands along +x; its middle car has entrance 4 30 from its middle.
+TRAIN = (ACT0_ENTRANCE4[0] - 30.0, ACT0_ENTRANCE4[1] - CAR_FLOOR + FLOOR_ABOVE_PAD, ACT0_ENTRANCE4[2])
+RAFT = (ACT0_ENTRANCE4[0], ACT0_ENTRANCE4[1] - 5.0, ACT0_ENTRANCE4[2] + 80.0)
 # The updraft stands round act 1's entrance 0, the whirlwind 70 away.
 UPDRAFT = ACT1_ENTRANCE0
 WHIRLWIND = (ACT1_ENTRANCE0[0] + 70.0, ACT1_ENTRANCE0[1], ACT1_ENTRANCE0[2])
@@ -67,9 +72,15 @@ DOOR_ACTION, RAFT_ACTION, CAR_OBJECT = 10, 34, 7
 
 
 def car(src):
+    """The car's floor, with its roof and its back wall (the doors' side is
+    open) as the floor's child and the child's sibling, placed from the
+    floor's middle."""
     def make():
+        wall = src.node(src.box_model((CAR_HALF[0], CAR_HALF[1], 1.0), CAR_COLOUR),
+                        position=(0.0, CAR_FLOOR / 2.0 + CAR_HALF[1], -CAR_HALF[2]), name="ol_car_wall")
         roof = src.node(src.box_model((CAR_HALF[0], 1.0, CAR_HALF[2]), ROOF_COLOUR),
-                        position=(0.0, 2.0 * CAR_HALF[1] + 1.0, 0.0), name="ol_car_roof")
+                        position=(0.0, CAR_FLOOR / 2.0 + 2.0 * CAR_HALF[1] + 1.0, 0.0), sibling="&" + wall,
+                        name="ol_car_roof")
         return src.node(src.box_model((CAR_HALF[0], CAR_FLOOR / 2.0, CAR_HALF[2]), CAR_COLOUR),
                         position=(0.0, CAR_FLOOR / 2.0, 0.0), child="&" + roof, name="ol_car")
     return src.once("ol car", make)
@@ -120,7 +131,7 @@ def element(src, export, k):
 # ---- the save ----
 
 SAVE_FOLDER = "SAVEDATA-orlumbra"
-ZIBEX, ORLUMBRA, SCENE, ENTRANCE = 0, 33, 2, 0
+ZIBEX, ORLUMBRA, SCENE, ENTRANCE = 0, 33, 2, 4
 STORY_STATES, STORY_STATE_SIZE, EVENT_FLAGS, LAST_CHARACTER = 744, 12, 608, 601
 
 
