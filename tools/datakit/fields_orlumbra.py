@@ -6,7 +6,8 @@ in the car, and the raft beside the platform (entrance 0, where the stage
 select starts the field, stays clear); act 1 puts the updraft back to
 act 0 round its entrance 0 and the whirlwind in view of it; act 0's
 entrance 1, where that updraft lands, holds coded entrance 4, which takes
-Zibex on to act 2 at entrance 4.
+Zibex on to act 2 at entrance 4; every act holds a mine cart of route 1 and
+a door on its rails.
 
 The field's library gets the elements its objects walk: the train car
 (object 7: a floor with the roof and the back wall below it, so a player
@@ -50,6 +51,8 @@ CODE_ACT2 = 4
 CODE_RADIUS, CODE_HALF_HEIGHT = 30.0, 40.0
 
 TRAIN_FLAG, RAFT_FLAG = 161, 163
+# A mine cart and its door, away from the entrances.
+CART, CART_DOOR, CART_ROUTE = (300.0, 0.0, 300.0), (300.0, 0.0, 360.0), 1.0
 
 
 def record(kind, at, rx=0, ry=0, params=(0.0, 0.0, 0.0)):
@@ -57,12 +60,15 @@ def record(kind, at, rx=0, ry=0, params=(0.0, 0.0, 0.0)):
 
 
 def set_records(act):
+    # Every act: the cart of route 1 (which every character may ride) and a
+    # door on its rails.
+    cart = [record("O TOROKKO", CART, params=(CART_ROUTE, 0.0, 0.0)), record("O TOROKKO DOOR", CART_DOOR)]
     if act == 0:
         return [record("O TRAIN", TRAIN), record("O IKADA", RAFT),
-                record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))]
+                record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + cart
     if act == 1:
-        return [record("O CHG CAVE2", UPDRAFT), record("O CHG GUSTERYN", WHIRLWIND)]
-    return []
+        return [record("O CHG CAVE2", UPDRAFT), record("O CHG GUSTERYN", WHIRLWIND)] + cart
+    return cart
 
 
 # ---- the library's elements ----
