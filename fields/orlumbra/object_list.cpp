@@ -2,13 +2,7 @@
 // own kinds in their places (a kind not built yet keeps its place and name,
 // and is never spawned), and the field emblem.
 #include "core/ids.h"
-#include "fields/orlumbra/ambient.h"
-#include "fields/orlumbra/ladders.h"
-#include "fields/orlumbra/mine_cart.h"
-#include "fields/orlumbra/lamp_gate.h"
-#include "fields/orlumbra/scene_changes.h"
-#include "fields/orlumbra/stage_doors.h"
-#include "fields/orlumbra/train.h"
+#include "fields/orlumbra/orlumbra.h"
 #include "frontend/progress/emblem_displays.h"
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
