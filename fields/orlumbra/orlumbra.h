@@ -11,6 +11,7 @@
 //   mine_cart.*        the mine carts and their doors
 //   train.*            the train with its cars and announcement, the raft
 //   ladders.*          the ladders and the parked aeroplane
+//   sand_switch.*      the sand switch and the item stand
 //   ambient.*          grass, trees, palms, the floating leaf and board,
 //                      butterflies
 #include "fields/orlumbra/ambient.h"
@@ -18,6 +19,7 @@
 #include "fields/orlumbra/lamp_gate.h"
 #include "fields/orlumbra/mine_cart.h"
 #include "fields/orlumbra/orlumbra_models.h"
+#include "fields/orlumbra/sand_switch.h"
 #include "fields/orlumbra/scene_changes.h"
 #include "fields/orlumbra/stage_doors.h"
 #include "fields/orlumbra/story_flags.h"

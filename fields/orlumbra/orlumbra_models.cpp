@@ -21,6 +21,8 @@ constexpr uint32_t kLadderColour = 0xFF9A7040, kPlaneColour = 0xFFC0C0C8;
 constexpr uint32_t kButterflyColours[4] = {0xFFF0E040, 0xFFF08030, 0xFF60A0F0, 0xFFE070C0};
 constexpr uint32_t kTreeColour = 0xFF2F7A2F, kGrassColour = 0xFF5AB04A;
 constexpr uint32_t kCartColour = 0xFF705840;
+constexpr uint32_t kSwitchColour = 0xFFD8C890, kStandColour = 0xFF8888A0;
+constexpr uint32_t kItemColours[2] = {0xFFE0A020, 0xFF20C0E0};
 constexpr uint32_t kGateColour = 0xFF606070, kForgemawColour = 0xFF503030;
 // The stand-in door action runs this many frames (closed at 0, open at the last).
 constexpr uint32_t kStandInDoorFrames = 16, kStandInRaftFrames = 30;
@@ -132,6 +134,19 @@ void BindOrlumbraStandIns() {
     if (Orlumbra.objects[16] == nullptr) Orlumbra.objects[16] = BoxNode({{0, 52, 0}, {22, 2, 1}}, kDoorColour);
     if (Orlumbra.objects[15] == nullptr) Orlumbra.objects[15] = BoxNode({{10, 24.5f, 0}, {10, 26.5f, 0.66f}}, kDoorColour);
     if (Orlumbra.objects[14] == nullptr) Orlumbra.objects[14] = BoxNode({{-10, 24.5f, 0}, {10, 26.5f, 0.66f}}, kDoorColour);
+    // The sand switch's base and button, and the item stand: its pedestal,
+    // glow and item place, and the two items (radii 12 and 8), which the
+    // game keeps among its own shared objects: program boxes here.
+    if (Orlumbra.models[13] == nullptr) Orlumbra.models[13] = Box({{0, 2, 0}, {7, 2, 7}}, kSwitchColour);
+    if (Orlumbra.models[12] == nullptr) Orlumbra.models[12] = Box({{0, 6, 0}, {5, 2, 5}}, kSwitchColour);
+    if (Orlumbra.objects[10] == nullptr) Orlumbra.objects[10] = BoxNode({{0, 10, 0}, {8, 10, 8}}, kStandColour);
+    if (Orlumbra.objects[12] == nullptr) Orlumbra.objects[12] = BoxNode({{0, 21, 0}, {6, 1, 6}}, kStandColour);
+    if (Orlumbra.objects[13] == nullptr) {
+        Orlumbra.objects[13] = Node(nullptr);
+        Orlumbra.objects[13]->position = {0.0f, 32.0f, 0.0f};
+    }
+    if (Orlumbra.itemModels[0] == nullptr) Orlumbra.itemModels[0] = Box({{0, 0, 0}, {7, 7, 7}}, kItemColours[0]);
+    if (Orlumbra.itemModels[1] == nullptr) Orlumbra.itemModels[1] = Box({{0, 0, 0}, {4.6f, 4.6f, 4.6f}}, kItemColours[1]);
     for (TexList*& list : Orlumbra.texlists) {
         if (list == nullptr) list = NoTextures();
     }
@@ -170,6 +185,9 @@ void RegisterOrlumbraBinding() {
                        ZX_MODEL_SLOT(Orlumbra.objects[20]), ZX_MODEL_SLOT(Orlumbra.models[4])}},
         {"O TOROKKO DOOR", {ZX_MODEL_SLOT(Orlumbra.objects[14]), ZX_MODEL_SLOT(Orlumbra.objects[15]),
                             ZX_MODEL_SLOT(Orlumbra.objects[16])}},
+        {"O SAND SWITCH", {ZX_MODEL_SLOT(Orlumbra.models[13]), ZX_MODEL_SLOT(Orlumbra.models[12])}},
+        {"O ITEM STAND", {ZX_MODEL_SLOT(Orlumbra.objects[10]), ZX_MODEL_SLOT(Orlumbra.objects[12]),
+                          ZX_MODEL_SLOT(Orlumbra.itemModels[0]), ZX_MODEL_SLOT(Orlumbra.itemModels[1])}},
         {"O CHG CAVE", {ZX_MODEL_SLOT(Orlumbra.objects[kOlLeafObject]), ZX_MODEL_SLOT(Orlumbra.objects[0])}},
         {"O CHG GUSTERYN", {ZX_MODEL_SLOT(Orlumbra.objects[kOlLeafObject]), ZX_MODEL_SLOT(Orlumbra.objects[0])}},
     };

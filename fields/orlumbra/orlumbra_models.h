@@ -22,6 +22,8 @@ struct OrlumbraTables {
     Action* actions[kOrlumbraActionCount];
     Model* models[kOrlumbraModelCount];
     Motion* motions[kOrlumbraMotionCount];
+    // The item stand's two items, from the game's own shared objects.
+    Model* itemModels[2];
     TexList* texlists[kOrlumbraTexlistCount];
 };
 extern OrlumbraTables Orlumbra;

@@ -16,6 +16,7 @@
 #include "fields/orlumbra/mine_cart.h"
 #include "fields/orlumbra/lamp_gate.h"
 #include "fields/orlumbra/orlumbra_models.h"
+#include "fields/orlumbra/sand_switch.h"
 #include "fields/orlumbra/scene_changes.h"
 #include "fields/orlumbra/stage_doors.h"
 #include "fields/orlumbra/story_flags.h"
@@ -36,6 +37,7 @@ using namespace objtest;
 
 // The list indices of the kinds placed here.
 constexpr uint16_t kIslandDoorKind = 12, kBaseDoorKind = 13, kCindrelDoorKind = 15, kGlacimorDoorKind = 16;
+constexpr uint16_t kItemStandKind = 7, kSandSwitchKind = 14;
 constexpr uint16_t kButterflyKind = 27, kLeafKind = 56, kCartDoorKind = 18;
 constexpr uint16_t kHiddenGateKind = 23, kLadderKind = 26, kLongLadderKind = 59, kPlaneKind = 64;
 constexpr uint16_t kTrainKind = 28, kWhirlwindKind = 30, kUpdraftToAct1 = 31, kUpdraftToAct0 = 32, kSceneChange = 33;
@@ -850,6 +852,61 @@ TEST_F(OrlumbraTest, CartDoorSwingsOpenForARunningCartAndANearPlayerOnly) {
     ASSERT_NE(Spawned(0), nullptr);
     EXPECT_EQ(CartDoorStateOf(Spawned(0)->work), kCartDoorOpen);
     MineCartRunning = 0;
+}
+
+// ---- the sand switch and the item stand ----
+
+TEST_F(OrlumbraTest, SandSwitchIsThereForItsCharactersAndSpawnsPressedOnceSet) {
+    struct Case {
+        int character;
+        std::vector<int> flags;
+        bool present, pressed;
+    };
+    const Case cases[] = {{Character::Zibex, {}, true, false},     {Character::Zibex, {158}, true, true},
+                          {Character::Torvy, {218}, true, true},   {Character::Torvy, {158}, true, false},
+                          {Character::Brakklod, {158, 218}, false, false}, {Character::Ryn, {}, false, false}};
+    for (const Case& c : cases) {
+        std::memset(EventFlags, 0, sizeof(EventFlags));
+        for (int f : c.flags) SetEventFlag(f);
+        Play(c.character);
+        AddPlayer({0, 0, 100});
+        Place({{kSandSwitchKind, 0, 0, {0, 0, 0}, {}}});
+        Frames(3);
+        Task* sw = Spawned(0);
+        ASSERT_NE(sw, nullptr);
+        EXPECT_EQ(sw->work->mode != kSwitchAbsent, c.present) << c.character;
+        EXPECT_EQ(sw->work->collision != nullptr, c.present) << "an absent switch is not solid either";
+        if (c.present) {
+            EXPECT_EQ(SandSwitchStateOf(sw->work), c.pressed ? kSwitchPressed : kSwitchUp) << c.character;
+            EXPECT_FLOAT_EQ(SandSwitchDepth(sw->work), c.pressed ? -8.5f : 0.0f);
+            EXPECT_FLOAT_EQ(sw->work->collision->entries[0].centre.y, SandSwitchDepth(sw->work) + 5.0f);
+        }
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        player0 = nullptr;
+    }
+}
+
+TEST_F(OrlumbraTest, ItemStandTakesItsItemFromTheFirstParameterAndKeepsIt) {
+    struct Case {
+        float p1;
+        uint8_t kind;
+        float radius;
+    };
+    const Case cases[] = {{-3.0f, 0, 10.0f}, {0.0f, 0, 10.0f}, {0.9f, 0, 10.0f}, {1.0f, 1, 5.0f}, {2.5f, 1, 5.0f}};
+    for (const Case& c : cases) {
+        AddPlayer({0, 0, 100});
+        Place({{kItemStandKind, 0, 0, {0, 0, 0}, {c.p1, 300, 0}}});
+        Frames(3);
+        Task* stand = Spawned(0);
+        ASSERT_NE(stand, nullptr);
+        EXPECT_FLOAT_EQ(stand->work->scale.x, static_cast<float>(c.kind)) << c.p1;
+        EXPECT_FLOAT_EQ(stand->work->collision->entries[0].a, c.radius) << c.p1;
+        EXPECT_EQ(ItemStandStateOf(stand->work), kItemPresent);
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        player0 = nullptr;
+    }
 }
 
 } // namespace
