@@ -19,6 +19,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_slots.h"
+#include "stages/common/dynamic_objects.h"
 
 uint8_t OrlumbraLamps[kLampCount] = {};
 
@@ -89,14 +90,6 @@ void ForgemawEntranceExec(Task* task) {
 
 ObjectNode* NodeOf(TaskWork* tw) { return static_cast<ObjectNode*>(tw->objectPtr); }
 
-void ReleaseNode(Task* task) {
-    ObjectNode* node = NodeOf(task->work);
-    if (node == nullptr) return;
-    UnregisterDynamicCollision(task, node);
-    FreeDynamicObject(node);
-    task->work->objectPtr = nullptr;
-}
-
 void ForgeWayExec(Task* task) {
     TaskWork* tw = task->work;
     if (NodeOf(tw) == nullptr) {
@@ -113,7 +106,7 @@ void ForgeWayExec(Task* task) {
         node->child = node->sibling = nullptr;
         tw->objectPtr = node;
         RegisterDynamicCollision(0x20000001, task, node);
-        task->destructor = ReleaseNode;
+        task->destructor = ReleaseDynamicObjectClear;
     }
     // Solid only for player 0, and only near him.
     if (FindPlayerInSphere(&tw->position, 100.0f) == 1) tw->flags |= kTaskDynamicCollision;
@@ -154,21 +147,8 @@ Vec3 LampCentre(int k) {
 }
 
 void RebuildGateNode(Task* task, int object) {
-    ReleaseNode(task);
-    const ObjectNode* tree = Orlumbra.objects[object];
-    if (tree == nullptr) return;
-    TaskWork* tw = task->work;
-    ObjectNode* node = AllocDynamicObject();
-    if (node == nullptr) return;
-    node->flags = tree->flags;
-    node->scale = {1.0f, 1.0f, 1.0f};
-    node->rotation[0] = node->rotation[2] = 0;
-    node->rotation[1] = tw->rotation.y;
-    node->position = tw->position;
-    node->model = tree->model;
-    node->child = node->sibling = nullptr;
-    tw->objectPtr = node;
-    RegisterDynamicCollision(kGateDynamicFlags, task, node);
+    ReleaseDynamicObjectClear(task);
+    AttachObjectNode(task, Orlumbra.objects[object], kGateDynamicFlags, false);
 }
 
 float GateLastFrame() {
@@ -304,7 +284,7 @@ void HiddenGateMain(Task* task) {
     for (int k = 0; k < kLampCount; ++k) OrlumbraLamps[k] = opened ? 1 : kLampStartPattern[k];
     GateStateOf(tw) = opened ? kGateOpening : kGateClosed;
     tw->mode = 1;
-    task->destructor = ReleaseNode;
+    task->destructor = ReleaseDynamicObjectClear;
     task->display = DrawLampGate;
     task->exec = HiddenGateExec;
 }

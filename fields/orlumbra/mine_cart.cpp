@@ -21,6 +21,7 @@
 #include "player/land/ground_cache.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/dynamic_objects.h"
 
 int32_t MineCartRunning = 0;
 Vec3 MineCartRider{};
@@ -207,16 +208,7 @@ void CartExec(Task* task) {
 
 // ---- the door ----
 
-ObjectNode* DoorNode(TaskWork* tw) { return static_cast<ObjectNode*>(tw->objectPtr); }
 float& DoorSpeed(TaskWork* tw) { return tw->workFloatB; }
-
-void ReleaseDoor(Task* task) {
-    ObjectNode* node = DoorNode(task->work);
-    if (node == nullptr) return;
-    UnregisterDynamicCollision(task, node);
-    FreeDynamicObject(node);
-    task->work->objectPtr = nullptr;
-}
 
 void DrawDoor(Task* task) {
     TaskWork* tw = task->work;
@@ -326,21 +318,8 @@ void MineCartMain(Task* task) {
 
 void MineCartDoorMain(Task* task) {
     TaskWork* tw = task->work;
-    if (const ObjectNode* frame = Orlumbra.objects[kDoorFrameObject]) {
-        if (ObjectNode* node = AllocDynamicObject()) {
-            node->flags = frame->flags;
-            node->scale = {1.0f, 1.0f, 1.0f};
-            node->rotation[0] = node->rotation[2] = 0;
-            node->rotation[1] = tw->rotation.y;
-            node->position = {tw->position.x + frame->position.x, tw->position.y + frame->position.y,
-                              tw->position.z + frame->position.z};
-            node->model = frame->model;
-            node->child = node->sibling = nullptr;
-            tw->objectPtr = node;
-            RegisterDynamicCollision(0x40000000, task, node);
-        }
-    }
-    task->destructor = ReleaseDoor;
+    AttachObjectNode(task, Orlumbra.objects[kDoorFrameObject], 0x40000000, true);
+    task->destructor = ReleaseDynamicObjectClear;
     InitCollision(task, kDoorShapes, 2, 4);
     if (tw->collision != nullptr) SetCollisionRadius(tw->collision, 150.0f);
     const bool passing = IsMineCartPassing(tw) != 0;

@@ -6,7 +6,10 @@
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/stand_in_models.h"
+#include "core/task.h"
+#include "core/work.h"
 #include "platform/kv/model.h"
+#include "player/land/ground_cache.h"
 
 OrlumbraTables Orlumbra{};
 
@@ -28,6 +31,27 @@ constexpr uint32_t kGateColour = 0xFF606070, kForgemawColour = 0xFF503030;
 constexpr uint32_t kStandInDoorFrames = 16, kStandInRaftFrames = 30;
 
 } // namespace
+
+ObjectNode* AttachObjectNode(Task* task, const ObjectNode* object, uint32_t flags, bool atObjectOffset) {
+    if (object == nullptr) return nullptr;
+    TaskWork* tw = task->work;
+    ObjectNode* node = AllocDynamicObject();
+    if (node == nullptr) return nullptr;
+    node->flags = object->flags;
+    node->scale = {1.0f, 1.0f, 1.0f};
+    node->rotation[0] = node->rotation[2] = 0;
+    node->rotation[1] = tw->rotation.y;
+    node->position = tw->position;
+    if (atObjectOffset) {
+        node->position = {tw->position.x + object->position.x, tw->position.y + object->position.y,
+                          tw->position.z + object->position.z};
+    }
+    node->model = object->model;
+    node->child = node->sibling = nullptr;
+    tw->objectPtr = node;
+    RegisterDynamicCollision(flags, task, node);
+    return node;
+}
 
 uint32_t OrlumbraActionFrames(const Action* action) {
     if (action == nullptr || action->motion == nullptr) return 0;

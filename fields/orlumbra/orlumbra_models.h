@@ -9,6 +9,7 @@ struct Action;
 struct Model;
 struct Motion;
 struct ObjectNode;
+struct Task;
 struct TexList;
 
 constexpr int kOrlumbraObjectCount = 128;
@@ -35,6 +36,12 @@ constexpr int kOlTrainTexlist = 4, kOlObjectTexlist = 21;
 constexpr int kOlBaseDoorAction = 9, kOlCindrelDoorAction = 33;
 // The whirl's leaf and the three debris pieces.
 constexpr int kOlLeafObject = 3;
+
+// A land node of the object's model at the task, turned with its yaw (at
+// the object's own offset from the task when asked), registered with the
+// flags and kept in the task's per-object word; null when the object or a
+// free node is missing. ReleaseDynamicObjectClear gives it back.
+ObjectNode* AttachObjectNode(Task* task, const ObjectNode* object, uint32_t flags, bool atObjectOffset);
 
 // Frames of an action's motion, 0 without one.
 uint32_t OrlumbraActionFrames(const Action* action);

@@ -192,20 +192,7 @@ void ItemStandMain(Task* task) {
     const CollisionEntry sphere = {0, kShapeSphere, 0x77, 0xE0, 0, centre, kItemRadius[ItemKind(tw)], 0, 0, 0, {0, 0, 0}};
     InitCollision(task, &sphere, 1, 4);
     if (tw->collision != nullptr) SetCollisionRadius(tw->collision, 50.0f);
-    if (stand != nullptr) {
-        if (ObjectNode* node = AllocDynamicObject()) {
-            node->flags = stand->flags;
-            node->scale = {1.0f, 1.0f, 1.0f};
-            node->rotation[0] = node->rotation[2] = 0;
-            node->rotation[1] = tw->rotation.y;
-            node->position = {tw->position.x + stand->position.x, tw->position.y + stand->position.y,
-                              tw->position.z + stand->position.z};
-            node->model = stand->model;
-            node->child = node->sibling = nullptr;
-            tw->objectPtr = node;
-            RegisterDynamicCollision(0x60000000, task, node);
-        }
-    }
+    AttachObjectNode(task, stand, 0x60000000, true);
     ItemStandStateOf(tw) = kItemPresent;
     ItemStandCounter(tw) = 0;
     tw->mode = 1;

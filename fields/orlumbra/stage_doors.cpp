@@ -20,6 +20,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_slots.h"
+#include "stages/common/dynamic_objects.h"
 
 uint8_t& DoorStateOf(TaskWork* tw) { return tw->spareByteA; }
 float& DoorDistance(TaskWork* tw) { return tw->workFloatA; }
@@ -31,33 +32,10 @@ namespace {
 constexpr float kDoorRangeSq = 250000.0f;
 constexpr uint8_t kObjectCollisionKind = 4;
 
-ObjectNode* DoorNode(TaskWork* tw) { return static_cast<ObjectNode*>(tw->objectPtr); }
-
-void ReleaseDoorNode(Task* task) {
-    ObjectNode* node = DoorNode(task->work);
-    if (node == nullptr) return;
-    UnregisterDynamicCollision(task, node);
-    FreeDynamicObject(node);
-    task->work->objectPtr = nullptr;
-}
-
 // A land node of a frame object at the door, turned with it.
 void BuildDoorNode(Task* task, const ObjectNode* object, uint32_t flags) {
-    if (object == nullptr) return;
-    TaskWork* tw = task->work;
-    ObjectNode* node = AllocDynamicObject();
-    if (node == nullptr) return;
-    node->flags = object->flags;
-    node->scale = {1.0f, 1.0f, 1.0f};
-    node->rotation[0] = node->rotation[2] = 0;
-    node->rotation[1] = tw->rotation.y;
-    node->position = {tw->position.x + object->position.x, tw->position.y + object->position.y,
-                      tw->position.z + object->position.z};
-    node->model = object->model;
-    node->child = node->sibling = nullptr;
-    tw->objectPtr = node;
-    RegisterDynamicCollision(flags, task, node);
-    task->destructor = ReleaseDoorNode;
+    AttachObjectNode(task, object, flags, true);
+    task->destructor = ReleaseDynamicObjectClear;
 }
 
 void SolidNear(TaskWork* tw, float radius) {

@@ -23,6 +23,7 @@
 #include "player/land/ground_cache.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/common/dynamic_objects.h"
 #include "stages/common/platform_carry.h"
 
 int32_t TrainAnnouncementDone = 0;
@@ -83,14 +84,6 @@ bool Player0Position(Vec3* out) {
 }
 
 ObjectNode* CarNode(TaskWork* tw) { return static_cast<ObjectNode*>(tw->objectPtr); }
-
-void ReleaseCar(Task* car) {
-    ObjectNode* node = CarNode(car->work);
-    if (node == nullptr) return;
-    UnregisterDynamicCollision(car, node);
-    FreeDynamicObject(node);
-    car->work->objectPtr = nullptr;
-}
 
 void DrawCar(Task* car) {
     TaskWork* tw = car->work;
@@ -165,7 +158,7 @@ void CreateCars(Task* train) {
                 RegisterDynamicCollision(kCarDynamicFlags, car, node);
             }
         }
-        car->destructor = ReleaseCar;
+        car->destructor = ReleaseDynamicObjectClear;
         InitCollision(car, kCarShapes, 10, kObjectCollisionKind);
     }
 }
