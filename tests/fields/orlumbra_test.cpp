@@ -27,6 +27,7 @@
 #include "objects/set_manager.h"
 #include "objects/set_status.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "tests/objects/object_fixture.h"
@@ -40,6 +41,7 @@ constexpr uint16_t kIslandDoorKind = 12, kBaseDoorKind = 13, kCindrelDoorKind = 
 constexpr uint16_t kItemStandKind = 7, kSandSwitchKind = 14;
 constexpr uint16_t kButterflyKind = 27, kLeafKind = 56, kCartDoorKind = 18;
 constexpr uint16_t kHiddenGateKind = 23, kLadderKind = 26, kLongLadderKind = 59, kPlaneKind = 64;
+constexpr uint16_t kRaftKind = 29;
 constexpr uint16_t kTrainKind = 28, kWhirlwindKind = 30, kUpdraftToAct1 = 31, kUpdraftToAct0 = 32, kSceneChange = 33;
 
 // A full placement record: the kind, rotation x and y, the place and the
@@ -907,6 +909,39 @@ TEST_F(OrlumbraTest, ItemStandTakesItsItemFromTheFirstParameterAndKeepsIt) {
         ClearPlayerSlotTables();
         player0 = nullptr;
     }
+}
+
+// ---- the raft ----
+
+void RegisteringPlayer(Task* t) { RegisterCollision(t->work); }
+
+TEST_F(OrlumbraTest, RaftTakesAPlayerAboardOnHis31stTouchedFrameAndSailsForSkarnhold) {
+    SetEventFlag(163); // Zibex's raft
+    ResetCollisionLists();
+    // He stands on the raft at its middle; the collision pass finds them touching.
+    AddPlayer({0, 1, 0});
+    player0->exec = RegisteringPlayer;
+    Place({{kRaftKind, 0, 0, {0, 0, 0}, {}}});
+    auto pass = [] {
+        RunAllTasks();
+        RunCollisionChecks();
+    };
+    Task* raft = nullptr;
+    for (int i = 0; i < 60 && (raft == nullptr || RaftCounter(raft->work) == 0); ++i) {
+        pass();
+        raft = Spawned(0);
+    }
+    ASSERT_NE(raft, nullptr);
+    ASSERT_EQ(RaftCounter(raft->work), 1) << "the first touched frame";
+    for (int i = 0; i < 29; ++i) pass();
+    EXPECT_EQ(RaftStateOf(raft->work), kRaftMoored) << "30 touched frames";
+    pass();
+    EXPECT_EQ(RaftStateOf(raft->work), kRaftSailing) << "the 31st takes him aboard";
+    EXPECT_EQ(player0->work->subMode, 12);
+    for (int i = 0; i < 200 && NextLevel == -1; ++i) pass();
+    EXPECT_EQ(NextLevel, Level::SkarnholdOut);
+    EXPECT_EQ(NextAct, 0);
+    EXPECT_EQ(GetEntrance(), 6);
 }
 
 } // namespace
