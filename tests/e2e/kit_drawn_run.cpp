@@ -130,6 +130,15 @@ const Undrawn kDrawsNothing[] = {
     {"SCENE CHANGE VG", "invisible box: sends player 0 to the level of its record"},
     {"O KARTCHANGER", "invisible box: the kart circuit's entrance"},
     {"O ROUKA", "corridor marker of the city field: leaves on its first frame"},
+    // Orlumbra's invisible ways out, and what the story has not opened yet
+    // (the run sets no story flag and plays Zibex).
+    {"O SCENECHG", "invisible cylinder: sends player 0 to the stage of its code", Level::Orlumbra},
+    {"O CHG CAVE2", "invisible updraft: lifts player 0 back to act 0", Level::Orlumbra},
+    {"O FORGEWAY", "the base's walkway: collision only, once the character's base flag is set", Level::Orlumbra},
+    {"O FORGEMAW", "the base's entrance: shown in act 2 once the character's base flag is set", Level::Orlumbra},
+    {"O IKADA", "the raft: there once the character's raft flag is set", Level::Orlumbra},
+    {"O TRAIN", "the train runs in the even acts only", Level::Orlumbra, Acts({1, 3})},
+    {"O VORTALK2", "the parked aeroplane: shown in act 2 only", Level::Orlumbra, Acts({0, 1, 3})},
     // The beach's triggers and volumes.
     {"O BEWIND ", "invisible updraft box that lifts the players inside it"},
     {"O AO SUMMON", "sea creature trigger: summons the creature when player 0 comes within 45"},

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit and plays Orlumbra's ways out.
+
+The train, one run from start-up: the kit's save that resumes Zibex's story
+in Orlumbra act 0 at entrance 4, with his train service and raft open, through
+the file select and the character select; he starts in the middle car of the
+train the kit stands round that entrance, the doors close on him, the train
+pulls out and the scene changes to Vellgrove act 1 at entrance 3. Passes when
+the trace shows the field at 33-0 entrance 4 and then 26-1 entrance 3, and
+the saved frame in the field shows the car (its floor's and roof's colours)
+about him.
+
+The updraft, one run: the stage select starts Orlumbra act 1 as Zibex at its
+entrance 0, round which the kit stands the updraft to act 0; it lifts him
+into act 0 at entrance 1, where the kit's coded entrance 4 takes him on to act
+2 at entrance 4. Passes when the trace shows 33-1 entrance 0 with the
+updraft and the whirlwind spawned, then act 0's pack no sooner than the
+updraft's 21 frames, its coded entrance spawned, then act 2's pack.
+
+Usage: orlumbra_run.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, check, choose_stage_select_entry, colour_counts, first_frame, fresh_kit_run, main,
+                          pixels_near, prepare_run_folder, press, read_trace, run_program)
+import playthrough
+
+sys.path.insert(0, str(DATAKIT.parent))
+import fields_orlumbra  # noqa: E402
+
+# From the menus' first frame: the title takes Return, the file select's
+# first X picks the only file, the second loads it, the main menu's first
+# item is adventure; the character select's cursor stands on Zibex, played last.
+TITLE, FILE, LOAD, ADVENTURE = 650, 740, 820, 900
+READY = 991
+CHOOSE, ANSWER = READY + 110, READY + 150
+TRAIN_FRAMES = 1900
+
+# Stage-select entries: 33-0 is entry 67, act 1 the next.
+ACT1_ENTRY = 68
+CONFIRM = 1080
+UPDRAFT_FRAMES = 1700
+
+
+def argb_rgb(colour):
+    return ((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF)
+
+
+def stage_lines(rows):
+    return [(frame, text) for frame, topic, text in rows if topic == "stage"]
+
+
+def first_stage(rows, text, after=0):
+    frames = [frame for frame, line in stage_lines(rows) if line == text and frame >= after]
+    return frames[0] if frames else None
+
+
+def train_run(program, kit, work):
+    run = work / "train"
+    prepare_run_folder(run, kit)
+    for f in (kit.parent / fields_orlumbra.SAVE_FOLDER).iterdir():
+        shutil.copyfile(f, run / "SAVEDATA" / f.name)
+    lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
+    press(lines, playthrough.SKIP, "Return")
+    press(lines, TITLE, "Return")
+    for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER):
+        press(lines, frame, "X")
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    shots = list(range(1150, 1700, 50))
+    run_program(program, run, TRAIN_FRAMES, shots, script, timeout=900)
+    rows = read_trace(run)
+    field = first_stage(rows, "33-0 entrance 4")
+    check(field is not None, "the save did not resume in Orlumbra act 0 at entrance 4: %s" % stage_lines(rows))
+    vellgrove = first_stage(rows, "26-1 entrance 3", field)
+    check(vellgrove is not None, "the train did not take him to Vellgrove act 1 at entrance 3: %s" % stage_lines(rows))
+    # A frame in the field before the doors shut on him: the car about him.
+    shot = min(s for s in shots if s > field + 20)
+    seen = colour_counts(run / ("frame-%06d.png" % shot))
+    car = pixels_near(seen, argb_rgb(fields_orlumbra.CAR_COLOUR), 12) + \
+        pixels_near(seen, argb_rgb(fields_orlumbra.ROOF_COLOUR), 12)
+    check(car > 2000, "frame %d: the car shows in %d pixels" % (shot, car))
+    return field, vellgrove, shot
+
+
+def updraft_run(program, kit, work):
+    run = work / "updraft"
+    prepare_run_folder(run, kit)
+    lines = []
+    choose_stage_select_entry(lines, ACT1_ENTRY, CONFIRM)
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, UPDRAFT_FRAMES, [], script, timeout=900)
+    rows = read_trace(run)
+    act1 = first_stage(rows, "33-1 entrance 0")
+    check(act1 is not None, "the stage select did not start 33-1 at entrance 0: %s" % stage_lines(rows))
+    for kind in ("O CHG CAVE2", "O CHG GUSTERYN"):
+        check(first_frame(rows, "spawn", kind, act1) is not None, "act 1 did not spawn %s" % kind)
+    # An act change within the field loads the act's pack and spawns its kinds.
+    act0 = first_frame(rows, "load", "ADV_OL00", act1)
+    check(act0 is not None, "the updraft did not lift him into act 0")
+    check(act0 - act1 > 20, "act 0 came %d frames after act 1: sooner than the updraft's 21" % (act0 - act1))
+    check(first_frame(rows, "spawn", "O SCENECHG", act0) is not None, "act 0 did not spawn its coded entrance")
+    # Entrance 1, where the updraft sets him down, stands in the coded
+    # entrance's cylinder: it takes him on to act 2.
+    act2 = first_frame(rows, "load", "ADV_OL02", act0)
+    check(act2 is not None, "the coded entrance did not take him to act 2")
+    return act1, act0, act2
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, _ = fresh_kit_run(work)
+    field, vellgrove, shot = train_run(program, kit, work)
+    print("train: the field at frame %d, the car on frame %d, Vellgrove 26-1 at %d" % (field, shot, vellgrove))
+    act1, act0, act2 = updraft_run(program, kit, work)
+    print("updraft: 33-1 at frame %d, act 0 at %d, act 2 at %d" % (act1, act0, act2))
+    print("PASS: the train takes Zibex from Orlumbra to Vellgrove act 1 at entrance 3; the updraft lifts him into "
+          "act 0 and the coded entrance on into act 2")
+
+
+if __name__ == "__main__":
+    main(test)

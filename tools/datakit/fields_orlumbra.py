@@ -1,0 +1,177 @@
+"""Orlumbra's placed objects and the saves that meet them.
+
+The field's set files place its kinds where a run meets them: act 0 puts
+the train's middle car round entrance 4, so a player who starts there stands
+in the car, and the raft beside the platform (entrance 0, where the stage
+select starts the field, stays clear); act 1 puts the updraft back to
+act 0 round its entrance 0 and the whirlwind in view of it; act 0's
+entrance 1, where that updraft lands, holds coded entrance 4, which takes
+Zibex on to act 2 at entrance 4; every act holds a mine cart of route 1 and
+a door on its rails.
+
+The field's library gets the elements its objects walk: the train car
+(object 7: a floor with the roof and the back wall below it, so a player
+stands inside),
+the door action 10 on it, the raft's action 34 on a raft-sized box and the
+lamp gate's lamp tree (object 58: six lamp nodes, each with a child).
+Each is a size and colour of its own, so a car drawn from the wrong element
+shows as a small box.
+
+A save beside the kit's (in a folder of its own, as the past's) resumes
+Zibex's story in Orlumbra act 0 at entrance 4 with his train service
+(flag 161) and his raft (flag 163) open.
+"""
+import struct
+
+import gamefiles
+import object_lists
+
+KINDS = object_lists.kinds("orlumbra", "kOrlumbraKinds", folder="fields")
+
+# Entrances of the field (the game's table): act 0's 1 and 4, act 1's 0.
+ACT0_ENTRANCE1 = (-630.0, 220.0, 780.0)
+ACT0_ENTRANCE4 = (1614.0, 0.0, -57.0)
+ACT1_ENTRANCE0 = (-15.0, 7.0, -11.0)
+
+# The car's floor stands this far above the train's place, so a player on it
+# is inside the car's box (above its base, below 24).
+CAR_FLOOR = 2.0
+CAR_HALF = (48.0, 12.0, 14.0)
+# The floor's top stands a little above the entrance's pad, so the two do not
+# share a plane.
+FLOOR_ABOVE_PAD = 0.1
+# The train stands along +x; its middle car has entrance 4 30 from its middle.
+TRAIN = (ACT0_ENTRANCE4[0] - 30.0, ACT0_ENTRANCE4[1] - CAR_FLOOR + FLOOR_ABOVE_PAD, ACT0_ENTRANCE4[2])
+RAFT = (ACT0_ENTRANCE4[0], ACT0_ENTRANCE4[1] - 5.0, ACT0_ENTRANCE4[2] + 80.0)
+# The updraft stands round act 1's entrance 0, the whirlwind 70 away.
+UPDRAFT = ACT1_ENTRANCE0
+WHIRLWIND = (ACT1_ENTRANCE0[0] + 70.0, ACT1_ENTRANCE0[1], ACT1_ENTRANCE0[2])
+# Coded entrance 4 round act 0's entrance 1: radius 30, half height 40.
+CODE_ACT2 = 4
+CODE_RADIUS, CODE_HALF_HEIGHT = 30.0, 40.0
+
+TRAIN_FLAG, RAFT_FLAG = 161, 163
+# A mine cart and its door, away from the entrances.
+CART, CART_DOOR, CART_ROUTE = (300.0, 0.0, 300.0), (300.0, 0.0, 360.0), 1.0
+
+
+def record(kind, at, rx=0, ry=0, params=(0.0, 0.0, 0.0)):
+    return (KINDS.index(kind),) + tuple(at) + (rx, ry, 0) + tuple(params)
+
+
+def set_records(act):
+    # Every act: the cart of route 1 (which every character may ride) and a
+    # door on its rails.
+    cart = [record("O TOROKKO", CART, params=(CART_ROUTE, 0.0, 0.0)), record("O TOROKKO DOOR", CART_DOOR)]
+    if act == 0:
+        return [record("O TRAIN", TRAIN), record("O IKADA", RAFT),
+                record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + cart
+    if act == 1:
+        return [record("O CHG CAVE2", UPDRAFT), record("O CHG GUSTERYN", WHIRLWIND)] + cart
+    return cart
+
+
+# ---- the library's elements ----
+
+CAR_COLOUR, ROOF_COLOUR, RAFT_COLOUR = 0xFF2E6FB8, 0xFF9AB8D8, 0xFF8A5A2A
+DOOR_ACTION, RAFT_ACTION, CAR_OBJECT = 10, 34, 7
+
+
+def car(src):
+    """The car's floor, with its roof and its back wall (the doors' side is
+    open) as the floor's child and the child's sibling, placed from the
+    floor's middle."""
+    def make():
+        wall = src.node(src.box_model((CAR_HALF[0], CAR_HALF[1], 1.0), CAR_COLOUR),
+                        position=(0.0, CAR_FLOOR / 2.0 + CAR_HALF[1], -CAR_HALF[2]), name="ol_car_wall")
+        roof = src.node(src.box_model((CAR_HALF[0], 1.0, CAR_HALF[2]), ROOF_COLOUR),
+                        position=(0.0, CAR_FLOOR / 2.0 + 2.0 * CAR_HALF[1] + 1.0, 0.0), sibling="&" + wall,
+                        name="ol_car_roof")
+        return src.node(src.box_model((CAR_HALF[0], CAR_FLOOR / 2.0, CAR_HALF[2]), CAR_COLOUR),
+                        position=(0.0, CAR_FLOOR / 2.0, 0.0), child="&" + roof, name="ol_car")
+    return src.once("ol car", make)
+
+
+LAMP_COLOUR, LAMPS_OBJECT = 0xFFE0D040, 58
+# Six lamps across the gate's face, each a node whose child carries the
+# lamp's last step out of the face.
+LAMP_SPACING, LAMP_HEIGHT, LAMP_OUT = 5.0, 30.0, 6.5
+
+
+def lamps(src):
+    def make():
+        sibling = "0"
+        for k in reversed(range(6)):
+            tip = src.node(src.box_model((0.5, 0.5, 0.5), LAMP_COLOUR), position=(0.0, 0.0, LAMP_OUT),
+                           name="ol_lamp_tip%d" % k)
+            lamp = src.node(src.box_model((1.0, 1.0, 1.0), LAMP_COLOUR),
+                            position=(LAMP_SPACING * (k - 2.5), LAMP_HEIGHT, 0.0), child="&" + tip,
+                            sibling=sibling, name="ol_lamp%d" % k)
+            sibling = "&" + lamp
+        return src.node(src.box_model((0.5, 0.5, 0.5), LAMP_COLOUR), child=sibling, name="ol_lamps")
+    return src.once("ol lamps", make)
+
+
+def action(src, k, node):
+    def make():
+        src.add("Act ol_act%d = {&%s, &%s};" % (k, node, src.element_motion(k)))
+        return "ol_act%d" % k
+    return src.once(("ol action", k), make)
+
+
+def element(src, export, k):
+    """The C expression of an element this field's objects walk, or None."""
+    if export == "___DOZ02_OBJECTS" and k == CAR_OBJECT:
+        return "&" + car(src)
+    if export == "___DOZ02_OBJECTS" and k == LAMPS_OBJECT:
+        return "&" + lamps(src)
+    if export == "___DOZ02_ACTIONS" and k == DOOR_ACTION:
+        return "&" + action(src, k, car(src))
+    if export == "___DOZ02_ACTIONS" and k == RAFT_ACTION:
+        raft = src.once("ol raft", lambda: src.node(src.box_model((26.0, 4.0, 21.4), RAFT_COLOUR),
+                                                      position=(0.0, -1.45, 0.0), name="ol_raft"))
+        return "&" + action(src, k, raft)
+    return None
+
+
+# ---- the save ----
+
+SAVE_FOLDER = "SAVEDATA-orlumbra"
+ZIBEX, ORLUMBRA, SCENE, ENTRANCE = 0, 33, 2, 4
+STORY_STATES, STORY_STATE_SIZE, EVENT_FLAGS, LAST_CHARACTER = 744, 12, 608, 601
+
+
+def save_record():
+    import menus  # the record with every story open
+    r = bytearray(menus.stories_open_record())
+    r[LAST_CHARACTER] = ZIBEX
+    # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
+    struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * ZIBEX, 0, 0, 0, SCENE, ENTRANCE,
+                     ORLUMBRA << 8, 0xFFFF)
+    for flag in (TRAIN_FLAG, RAFT_FLAG):
+        r[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
+def write(system):
+    for act in range(4):
+        (system / ("setOL%02dZ.bin" % act)).write_bytes(gamefiles.set_file(set_records(act)))
+    saves = system.resolve().parent / SAVE_FOLDER
+    saves.mkdir(parents=True, exist_ok=True)
+    (saves / gamefiles.SAVE_NAME).write_bytes(save_record())
+
+
+def check(system, problems):
+    for act in range(4):
+        path = system / ("setOL%02dZ.bin" % act)
+        if not path.is_file():
+            problems.append("%s: missing" % path.name)
+            continue
+        data = path.read_bytes()
+        count, = struct.unpack_from("<I", data, 0)
+        if count != len(set_records(act)) or len(data) != 32 + 32 * count:
+            problems.append("%s: %d records in %d bytes" % (path.name, count, len(data)))
+    save = system.resolve().parent / SAVE_FOLDER / gamefiles.SAVE_NAME
+    if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
+        problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
