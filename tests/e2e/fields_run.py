@@ -210,6 +210,10 @@ def check_journey(run, rows, field):
     check(len(act3) == 1, "the story's field was set up at %s: it restarted" % act3)
     check(first_frame(rows, "load", "ADVVG03", start - 2) is not None, "act 3's pack ADVVG03 was not loaded")
     check(first_frame(rows, "music", "track %d " % FIELD_MUSIC, start) is not None, "the field music did not start")
+    # The story's place, traced as the field starts: a new file's first scene at its first step.
+    story = [(frame, text) for frame, topic, text in rows if topic == "story"]
+    check(story[:1] == [(start, "character 0 scene 0 step 0")], "the story's place at the field's start "
+          "(frame %d): %s" % (start, story))
     # Act 4 in the same field: its pack once "up" is held.
     act4 = first_frame(rows, "load", "ADVVG04", WALK)
     check(act4 is not None and act4 < ACT4_SHOT, "the walk did not lead into act 4 before frame %d" % ACT4_SHOT)
