@@ -3,6 +3,7 @@
 
 #include "bosses/wrap_position.h"
 #include "core/bind/bound_exports.h"
+#include "core/bind/data_library.h"
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
@@ -19,6 +20,7 @@
 #include "core/task.h"
 #include "fields/field_control.h"
 #include "fields/field_sky.h"
+#include "fields/field_water.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -56,6 +58,7 @@ void BindFieldSkyModels() {
     FieldSkies.seaSurface[0] = BoundExport<Action>(DataModule::Zev01O, "___ZEV01O_ACTIONS", 4);
     FieldSkies.seaSurface[1] = BoundExport<Action>(DataModule::Zev01O, "___ZEV01O_ACTIONS", 5);
     FieldSkies.departingShip = BoundExport<Action>(DataModule::Zev01O, "___ZEV01O_ACTIONS", 7);
+    FieldSkies.departureCamera = BoundExport<CameraAction>(DataModule::Zev01O, "___ZEV01O_CACTIONS", 0);
     const int torches[7] = {118, 119, 135, 136, 137, 138, 139};
     for (int i = 0; i < 7; ++i)
         FieldSkies.orlumbraTorches[i] = BoundExport<ObjectNode>(DataModule::Doz02, "___DOZ02_OBJECTS", torches[i]);
@@ -197,6 +200,23 @@ void OrlumbraSetUp(Task*, int act) {
     SetOrlumbraFog();
 }
 
+// Act 2's shaft of daylight: a fan of two triangles from a point high
+// above the hall down to three points on its floor by the first entrance,
+// bright at the top and fading out toward the floor, added onto what is
+// behind it.
+constexpr float kLightFanPoints[4][3] = {
+    {-1000.0f, 803.0f, 300.0f}, {-1060.0f, 353.0f, 260.0f}, {-1000.0f, 353.0f, 360.0f}, {-940.0f, 353.0f, 260.0f}};
+constexpr uint32_t kLightFanTop = 0x60FFF0C0, kLightFanFloor = 0x00FFF0C0;
+
+void DrawOrlumbraLightFan() {
+    const uint32_t colours[4] = {kLightFanTop, kLightFanFloor, kLightFanFloor, kLightFanFloor};
+    const PolygonRecord fan = {&kLightFanPoints[0][0], colours, nullptr, 4};
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+    DrawTriangleFan3D(&fan, 4, kPrimAlpha);
+    SetBlendMode(1, 10);
+}
+
 void OrlumbraDraw(Task*, int act) {
     ObjectNode* sky = act <= 2 ? FieldSkies.orlumbra[TimeOfDay() + 3 * act] : nullptr;
     DrawFieldSky(sky, act <= 2 ? FieldSkies.orlumbraTexlists[act] : nullptr, 0.0f, SkyDraw::Plain);
@@ -208,6 +228,7 @@ void OrlumbraDraw(Task*, int act) {
         for (ObjectNode* torch : FieldSkies.orlumbraTorches) {
             if (torch != nullptr) LateDrawObjectCulled(torch, 0, 1.0f);
         }
+        DrawOrlumbraLightFan();
     }
 }
 
@@ -254,8 +275,11 @@ void SkarnholdDraw(Task*, int act) {
     case 1:
     case 2:
         DrawFieldSky(sky, FieldSkies.skarnholdTexlist, 0.0f, SkyDraw::Culled);
-        if (!storm) DrawSkarnholdSea(0.0f);
-        // pending: the storm-water strip of the segment chain (key event state set)
+        if (storm) {
+            QueueStormWaterStrip(act);
+        } else {
+            DrawSkarnholdSea(0.0f);
+        }
         break;
     case 3: DrawFieldSky(sky, FieldSkies.skarnholdTexlist, 0.0f, SkyDraw::Culled); break;
     case 6:
@@ -309,7 +333,7 @@ void PastDraw(Task*, int act) {
     const int variant = act == 2 ? 2 : 0;
     const int a = act >= 0 && act <= 2 ? act : 0;
     DrawFieldSky(FieldSkies.past[variant + 3 * a], FieldSkies.pastTexlists[a], 0.0f, SkyDraw::CulledDouble);
-    // pending: the past's water strip of the segment chain (acts 1 and 2)
+    if (a == 1 || a == 2) QueuePastWaterStrip(a);
 }
 
 void EmptyDestructor(Task*) {}
@@ -444,7 +468,9 @@ void DepartureExec(Task* task) {
         if (passed) PlaySound(i == 0 ? kHornSound : kCreakSound, task->work, 1, 0);
     }
     if (DepartureCameraValue < kCameraFrames) DepartureCameraValue += kDepartureStep;
-    // pending: SetCameraExternalTarget()
+    // The camera follows the departure's camera action; without one it keeps its mode.
+    const CameraAction* camera = FieldSkies.departureCamera;
+    if (camera != nullptr && camera->motion != nullptr) SetCameraExternalTarget(camera->motion, DepartureCameraValue);
     if (LogicPassesLeft != 0 || FieldSkies.departingShip == nullptr) return;
     kvPushMatrix(nullptr);
     kvRotateY(nullptr, 0x8000);

@@ -11,6 +11,7 @@
 #include "events/event_runtime.h"
 #include "events/message_boxes.h"
 #include "fields/field_sky.h"
+#include "fields/field_water.h"
 #include "fields/message_files.h"
 #include "objects/common/switches.h"
 #include "platform/sound/music.h"
@@ -217,7 +218,7 @@ void SkarnholdSetUpAct(Task* task, int act) {
     }
     if (act <= 2) {
         LoadStageLightsKeep(Level::SkarnholdOut, act);
-        // pending: the storm-water strip of the segment chain (key event state set)
+        if (SkarnholdKeyEventState != 0) SetUpFieldWaterStrip(kStormWaterStrip);
     }
 }
 
@@ -321,7 +322,7 @@ void PastSetUpAct(Task*, int act) {
     SetInitialStageCameraMode(kFieldCameraMode);
     if (act == 1 || act == 2) {
         FieldSetPieceSlots[0] = CreatePastWaterAnimation(act);
-        // pending: the past's water strip of the segment chain
+        SetUpFieldWaterStrip(kPastWaterStrip);
     }
 }
 

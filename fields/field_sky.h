@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct Action;
+struct CameraAction;
 struct ModelMaterial;
 struct ObjectNode;
 struct Task;
@@ -28,6 +29,7 @@ struct FieldSkyModels {
     TexList* skarnholdTexlist;
     Action* seaSurface[2];           // act 0, acts 1-2
     Action* departingShip;
+    CameraAction* departureCamera;   // the camera over the ship's departure (act 6)
     ObjectNode* orlumbraTorches[7];
     ObjectNode* pastWater;           // its first mesh's V scrolls in acts 1 and 2
     ObjectNode* orlumbraScenery[6];  // act 0: their textures slide in V every frame

@@ -280,14 +280,37 @@ void GoToNext(bool fromField) {
 const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2,
                                                                    kStartPositions3, nullptr,         nullptr,
                                                                    kStartPositions6};
-// Where a cleared stage leads in a story, by character. The first
-// character's beach leads back to the first field's fourth act, at its
-// entrance beside the beach's return point. Further rows come with the levels.
-constexpr NextFieldRecord kNextFields0[] = {
-    {0, Level::Tidemarl, Level::VellgroveFirst, 4, 2, 0, 0, 0},
-    {0, kNextFieldListEnd, 0, 0, 0, 0, 0, 0},
-};
-const NextFieldRecord* NextFieldTables[kCharacterCount] = {kNextFields0};
+// Where a cleared stage leads in a story, by character: the field, act and
+// entrance nearest the stage's return point (the place an uncleared stage
+// sends the player back to), the same on every clear. Aerolune's return
+// point lies on Skarnhold's deck, whose act is not known: it leads to the
+// pier (29-0, entrance 0), as do the two flights, which have none. Stages
+// still to be built get their rows with them.
+constexpr NextFieldRecord kBeachToVellgrove = {0, Level::Tidemarl, Level::VellgroveFirst, 4, 2, 0, 0, 0};
+constexpr NextFieldRecord kGusterynToOrlumbra = {0, Level::Gusteryn, Level::Orlumbra, 0, 3, 0, 0, 0};
+constexpr NextFieldRecord kLumifairToVellgrove = {0, Level::Lumifair, Level::VellgroveFirst, 5, 1, 0, 0, 0};
+constexpr NextFieldRecord kRushvaneToVellgrove = {0, Level::Rushvane, Level::VellgroveFirst, 3, 5, 0, 0, 0};
+constexpr NextFieldRecord kCindrelToOrlumbra = {0, Level::Cindrel, Level::Orlumbra, 1, 1, 0, 0, 0};
+constexpr NextFieldRecord kAeroluneToPier = {0, Level::Aerolune, Level::SkarnholdOut, 0, 0, 0, 0, 0};
+constexpr NextFieldRecord kDunmarroToOrlumbra = {0, Level::Dunmarro, Level::Orlumbra, 2, 3, 0, 0, 0};
+constexpr NextFieldRecord kFirstFlightToPier = {0, Level::NimbrelA, Level::SkarnholdOut, 0, 0, 0, 0, 0};
+constexpr NextFieldRecord kSecondFlightToPier = {0, Level::NimbrelB, Level::SkarnholdOut, 0, 0, 0, 0, 0};
+constexpr NextFieldRecord kNextFieldEnd = {0, kNextFieldListEnd, 0, 0, 0, 0, 0, 0};
+constexpr NextFieldRecord kNextFields0[] = {kBeachToVellgrove,  kLumifairToVellgrove, kRushvaneToVellgrove,
+                                            kGusterynToOrlumbra, kCindrelToOrlumbra,  kAeroluneToPier,
+                                            kDunmarroToOrlumbra, kFirstFlightToPier,  kSecondFlightToPier,
+                                            kNextFieldEnd};
+constexpr NextFieldRecord kNextFields2[] = {kRushvaneToVellgrove, kGusterynToOrlumbra, kAeroluneToPier,
+                                            kDunmarroToOrlumbra,  kBeachToVellgrove,   kCindrelToOrlumbra,
+                                            kFirstFlightToPier,   kSecondFlightToPier, kNextFieldEnd};
+// Brakklod's Rushvane sends him back to the first act, by its first entrance.
+constexpr NextFieldRecord kNextFields3[] = {{0, Level::Rushvane, Level::VellgroveFirst, 0, 0, 0, 0, 0},
+                                            kCindrelToOrlumbra, kAeroluneToPier, kNextFieldEnd};
+constexpr NextFieldRecord kNextFields5[] = {kLumifairToVellgrove, kNextFieldEnd};
+constexpr NextFieldRecord kNextFields6[] = {kBeachToVellgrove, kGusterynToOrlumbra, kCindrelToOrlumbra, kNextFieldEnd};
+constexpr NextFieldRecord kNextFields7[] = {kBeachToVellgrove, kLumifairToVellgrove, kNextFieldEnd};
+const NextFieldRecord* NextFieldTables[kCharacterCount] = {kNextFields0, nullptr,      kNextFields2, kNextFields3,
+                                                           nullptr,      kNextFields5, kNextFields6, kNextFields7};
 const TrialSequenceRecord* TrialSequenceTables[kCharacterCount];
 
 int16_t LoadedLevel, LoadedAct;

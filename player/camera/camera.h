@@ -184,6 +184,10 @@ void SetCameraPerspective(int32_t angle);
 int32_t GetCameraPerspective();
 void AddCameraPositionOffset(const Vec3* v);
 int32_t SetCameraMotionFrame(Motion* motion, float frame);
+// A camera action's motion played at a frame in place of the modes, for as
+// long as it is called every pass (the name the stage and field code call
+// it by): 0 when stored, 1 when already asked this pass (nothing changes).
+int32_t SetCameraExternalTarget(Motion* action, float frame);
 
 // One camera pass without the task (the run step and the view derivation).
 void RunCameraMode();

@@ -514,3 +514,5 @@ int32_t SetCameraMotionFrame(Motion* motion, float frame) {
     MotionState = 1;
     return 0;
 }
+
+int32_t SetCameraExternalTarget(Motion* action, float frame) { return SetCameraMotionFrame(action, frame); }

@@ -71,7 +71,7 @@ TEST(StageStart, AStageStartsFromItsDataFolderAndItsClearIsSaved) {
     EXPECT_EQ(StageClearCounts[0][4], 1);
     EXPECT_EQ(GetEventFlag(170), 1);
     EXPECT_EQ(NextLevel, 26);
-    EXPECT_EQ(StoryStates[0].resumePoint, 0x1A00);
+    EXPECT_EQ(StoryStates[0].resumePoint, 0x1A03); // Zibex's Rushvane leads to the first field's act 3
     ASSERT_EQ(SaveFiles.saveRequest, 1);
 
     // What the main loop does after the frame.
@@ -90,7 +90,7 @@ TEST(StageStart, AStageStartsFromItsDataFolderAndItsClearIsSaved) {
     LoadProgressFromSave();
     EXPECT_EQ(StageClearCounts[0][4], 1);
     EXPECT_EQ(GetEventFlag(170), 1);
-    EXPECT_EQ(StoryStates[0].resumePoint, 0x1A00);
+    EXPECT_EQ(StoryStates[0].resumePoint, 0x1A03);
 
     CurrentStoryState = nullptr;
     ResetSaveFileSelection();

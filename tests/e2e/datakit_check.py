@@ -12,6 +12,7 @@ links and swaps them, and every land table is the course.
 
 Usage: datakit_check.py WORK_FOLDER
 """
+import math
 import shutil
 import struct
 import subprocess
@@ -220,11 +221,20 @@ def test_contents(system):
     pieces = len(shapes.course_pieces("VG"))
     check(count == pieces, "the course has %d pieces, not %d" % (count, pieces))
     entries = dad.u32(land + 12)
-    # Every place the field puts a player has a pad of floor centred under it.
-    centres = [struct.unpack("<3f", dad.read(entries + 36 * e, 12)) for e in range(count)]
+    # Every place the field puts a player has a pad of floor under it, well
+    # inside its edges; no two floors lie over one another at one height,
+    # where they would be drawn in one plane and fight for depth.
+    spheres = [struct.unpack("<4f", dad.read(entries + 36 * e, 16)) for e in range(count)]
+    course = shapes.course_pieces("VG")
+    check_floors_apart(course)
     for point in shapes.FIELD_POINTS["VG"]:
-        check(any(all(abs(c[i] - point[i]) < 0.01 for i in range(3)) for c in centres),
-              "no land piece stands under the field point %s" % (point,))
+        x, y, z = point
+        near = [(x + dx, z + dz) for dx in range(-40, 41, 10) for dz in range(-40, 41, 10)]
+        bare = [p for p in near if not any(r[4] == y and r[0] <= p[0] <= r[1] and r[2] <= p[1] <= r[3]
+                                           for r in floor_rects(course, "pad"))]
+        check(not bare, "the pad under the field point %s leaves %s bare" % (point, bare))
+        check(any(abs(cy - y) < 0.01 and math.hypot(cx - x, cz - z) <= r for cx, cy, cz, r in spheres),
+              "no land piece of the library stands under the field point %s" % (point,))
     flags = [dad.u32(entries + 36 * e + 32) for e in range(count)]
     check(any(f & shapes.LAND_WATER for f in flags) and any(f & shapes.LAND_NEVER_GROUND for f in flags),
           "the course lacks its water or its walls: %s" % [hex(f) for f in flags])
@@ -233,7 +243,8 @@ def test_contents(system):
         model = dad.u32(dad.u32(entries + 36 * e + 24) + 4)
         meshes, mesh_count = dad.u32(model + 12), struct.unpack("<H", dad.read(model + 20, 2))[0]
         triangles.append(sum(struct.unpack("<H", dad.read(meshes + 28 * m + 2, 2))[0] for m in range(mesh_count)))
-    floors = [t for t, f in zip(triangles, flags) if f & shapes.LAND_SOLID and not f & shapes.LAND_NEVER_GROUND]
+    floors = [t for t, f, piece in zip(triangles, flags, course)
+              if f & shapes.LAND_SOLID and not f & shapes.LAND_NEVER_GROUND and piece.surface != "pad"]
     check(min(floors) >= 200 and max(triangles) < 2000, "piece sizes %s" % triangles)
     # The front end's packs hold the pictures its screens number.
     for name, count in (("BEXULOGO_E", 24), ("GAMEOVER", 7), ("CON_REGULAR", 74), ("SCORE_BOSS", 11),
@@ -317,6 +328,33 @@ def test(args):
            "set0100Z.bin: %d bytes for 7 records" % (32 + 32 * len(tidemarl.SET_FILES[gamefiles.TEST_STAGE_STEM]())))
     check(not faults, "\n".join(faults))
     print("PASS: the kit reads back whole, holds its course and characters, and the check finds each fault")
+
+
+def floor_rects(pieces, surface=None):
+    """(x from, x to, z from, z to, height) of every level patch facing up."""
+    rects = []
+    for piece in pieces:
+        for patch in piece.patches:
+            xs, ys, zs = zip(*patch.corners)
+            if patch.facing == (0, 1, 0) and min(ys) == max(ys) and surface in (None, patch.surface):
+                rects.append((min(xs), max(xs), min(zs), max(zs), ys[0], patch.surface))
+    return rects
+
+
+def check_floors_apart(pieces):
+    """No two level floors overlap at one height."""
+    by_height = {}
+    for r in floor_rects(pieces):
+        by_height.setdefault(r[4], []).append(r)
+    for height, rects in by_height.items():
+        rects.sort()
+        for k, a in enumerate(rects):
+            for b in rects[k + 1:]:
+                if b[0] >= a[1] - 0.01:
+                    break
+                overlap = (min(a[1], b[1]) - max(a[0], b[0])) * (min(a[3], b[3]) - max(a[2], b[2]))
+                check(min(a[1], b[1]) - max(a[0], b[0]) <= 0.01 or min(a[3], b[3]) - max(a[2], b[2]) <= 0.01,
+                      "a %s and a %s overlap by %.0f square units at height %s" % (a[5], b[5], overlap, height))
 
 
 if __name__ == "__main__":

@@ -67,13 +67,14 @@ RELEASE = 2200
 ACT3_SHOT = 1440
 ACT4_SHOT = 1520
 RESULT_SHOT = 2400
-# The return to the field (its stage line), its first frames, then the
-# pause menu (Start), three moves down past "quit" to the map, confirmed;
+# The return to the field (its stage line) comes by RETURN_BY; a first run
+# without pictures finds its frame in the trace, and the second, drawn run
+# takes its pictures and the pause presses from there: its first frames, then
+# the pause menu (Start), three moves down past "quit" to the map, confirmed;
 # the map is up a few frames on.
-RETURN = 2589
+RETURN_BY = 3000
 RETURN_SHOT_AFTER = 60
 PAUSE_AFTER, MAP_DOWNS, MAP_CONFIRM, MAP_SHOT_AFTER = 90, (110, 120, 130), 150, 180
-JOURNEY_FRAMES = RETURN + MAP_SHOT_AFTER + 20
 FIELD_MUSIC = 76
 BEACH_PACKS = ["OBJ_BEACH", "BEACH01", "BEACH02"]
 # The beach's return point for the first character (its field is Vellgrove,
@@ -149,28 +150,55 @@ def marker_box(picture, centre, half):
             for x in range(int(centre[0]) - half, int(centre[0]) + half)]
 
 
-def journey(program, kit, work):
-    run = work / "journey"
+def journey_folder(kit, work, name):
+    run = work / name
     prepare_run_folder(run, kit)
     for f in (kit.parent / "SAVEDATA").iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
+    return run
+
+
+def journey_lines():
     lines = new_story_lines()
     lines.append("# up held through the fields and the beach")
     hold(lines, WALK, "Up", RELEASE)
-    lines.append("# back in the field: its pause menu's map")
-    press(lines, RETURN + PAUSE_AFTER, "Return")
+    return lines
+
+
+def returns(rows):
+    """The frames of the trace's stage lines of Vellgrove act 4 after the walk
+    began, and every stage line."""
+    stages = [(frame, text) for frame, topic, text in rows if topic == "stage"]
+    return [frame for frame, text in stages if text.startswith("26-4 ") and frame > ACT4_SHOT], stages
+
+
+def journey(program, kit, work):
+    # The walk alone, undrawn: where the story brings him back, once.
+    run = journey_folder(kit, work, "journey-walk")
+    script = run / "input.txt"
+    script.write_text("\n".join(journey_lines()) + "\n")
+    run_program(program, run, RETURN_BY, [], script, timeout=900, graphics="recording")
+    back, stages = returns(read_trace(run))
+    check(len(back) == 1, "the story brought Zibex back to Vellgrove act 4 at %s, not once by frame %d: %s"
+          % (back, RETURN_BY, stages))
+    field = back[0]
+    # The same walk drawn, and in the field again the pause menu's map.
+    run = journey_folder(kit, work, "journey")
+    lines = journey_lines()
+    lines.append("# back in the field (frame %d): its pause menu's map" % field)
+    press(lines, field + PAUSE_AFTER, "Return")
     for after in MAP_DOWNS:
-        press(lines, RETURN + after, "Down")
-    press(lines, RETURN + MAP_CONFIRM, "X")
+        press(lines, field + after, "Down")
+    press(lines, field + MAP_CONFIRM, "X")
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
-    shots = [ACT3_SHOT, ACT4_SHOT, RESULT_SHOT, RETURN + RETURN_SHOT_AFTER, RETURN + MAP_SHOT_AFTER]
-    run_program(program, run, JOURNEY_FRAMES, shots, script, timeout=900)
+    shots = [ACT3_SHOT, ACT4_SHOT, RESULT_SHOT, field + RETURN_SHOT_AFTER, field + MAP_SHOT_AFTER]
+    run_program(program, run, field + MAP_SHOT_AFTER + 20, shots, script, timeout=900)
     rows = read_trace(run)
-    back = [frame for frame, topic, text in rows if topic == "stage" and text.startswith("26-4 ")]
-    check(back == [RETURN], "the story brought Zibex back to Vellgrove act 4 at %s, not at frame %d: %s"
-          % (back, RETURN, [(f, t) for f, topic, t in rows if topic == "stage"]))
-    return check_journey(run, rows, RETURN)
+    again, stages = returns(rows)
+    check(again == [field], "the drawn run came back to Vellgrove act 4 at %s, the undrawn one at %d: %s"
+          % (again, field, stages))
+    return check_journey(run, rows, field)
 
 
 def check_journey(run, rows, field):
@@ -182,6 +210,10 @@ def check_journey(run, rows, field):
     check(len(act3) == 1, "the story's field was set up at %s: it restarted" % act3)
     check(first_frame(rows, "load", "ADVVG03", start - 2) is not None, "act 3's pack ADVVG03 was not loaded")
     check(first_frame(rows, "music", "track %d " % FIELD_MUSIC, start) is not None, "the field music did not start")
+    # The story's place, traced as the field starts: a new file's first scene at its first step.
+    story = [(frame, text) for frame, topic, text in rows if topic == "story"]
+    check(story[:1] == [(start, "character 0 scene 0 step 0")], "the story's place at the field's start "
+          "(frame %d): %s" % (start, story))
     # Act 4 in the same field: its pack once "up" is held.
     act4 = first_frame(rows, "load", "ADVVG04", WALK)
     check(act4 is not None and act4 < ACT4_SHOT, "the walk did not lead into act 4 before frame %d" % ACT4_SHOT)

@@ -12,12 +12,14 @@
 #include "fields/vellgrove/scene_change.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
+#include "support/startup_drawing.h"
 
 namespace {
 
 class SceneChangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InitStartupMatrixStack(); // the light changer's model draws through it
         InitGameHeap();
         InitTaskSystem();
         CurrentLevel = Level::VellgroveFirst;

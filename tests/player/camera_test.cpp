@@ -979,3 +979,44 @@ TEST_F(CameraTest, TimedBlendArrivesAtItsDuration) {
 }
 
 } // namespace
+
+namespace {
+
+// A camera action that holds the camera at one point: one position key.
+struct StillCameraAction {
+    MotionKeyVector position[1] = {{0, 40.0f, 50.0f, 60.0f}};
+    MotionKeyEntry keys[2] = {{.list = position}, {.count = 1}};
+    Motion motion{keys, 30, kKeyPosition, 1};
+};
+
+} // namespace
+
+// A camera action takes the camera from its mode while its caller asks
+// every pass: the camera stops following the player, a second request in
+// one pass is refused, and the pass after one without a request gives the
+// camera back to the mode that ran before.
+TEST_F(CameraTest, AnExternalTargetHoldsTheCameraOnlyWhileAskedEveryPass) {
+    StillCameraAction action;
+    Start();
+    Pass(70);
+    ASSERT_EQ(CameraCtrl.level, 0);
+    ASSERT_EQ(GetCameraModeNumber(), 4);
+    const Vec3 before = CameraView->position;
+
+    for (int pass = 0; pass < 30; ++pass) {
+        ASSERT_EQ(SetCameraExternalTarget(&action.motion, static_cast<float>(pass)), 0) << pass;
+        EXPECT_EQ(SetCameraExternalTarget(&action.motion, 0.0f), 1) << "a second request in pass " << pass;
+        player_.position.x += 10.0f; // he runs off; the camera stays with the action
+        Pass();
+    }
+    EXPECT_TRUE(IsCameraSetByCode());
+    EXPECT_EQ(GetCameraModeNumber(), -1);
+    EXPECT_FLOAT_EQ(CameraView->position.x, before.x);
+    EXPECT_FLOAT_EQ(CameraView->position.z, before.z);
+
+    Pass(); // a pass without a request gives the camera back
+    EXPECT_EQ(CameraCtrl.level, 0);
+    EXPECT_EQ(GetCameraModeNumber(), 4);
+    Pass(60);
+    EXPECT_LT(ViewDistanceToPlayer(), 200.0f) << "the follow camera runs after him again";
+}

@@ -595,6 +595,8 @@ def element(src, export, k, names):
         return "&" + src.texlist(0, PAST_PEOPLE_TEXTURES, names)
     if export.endswith("_TEXLISTS"):
         return "&" + src.texlist(k % 4, 1 + (k // 4) % 3, names)
+    if export == "___ZEV01O_CACTIONS" and k == 0:
+        return "&" + src.once("departure camera", lambda: departure_camera(src))
     if export.endswith("_CACTIONS"):
         return "&cameraAction"
     if export.endswith("_POINTS"):
@@ -627,6 +629,27 @@ def element(src, export, k, names):
     if export.endswith("_MOTIONS"):
         return "&" + (src.character_motion(prefix, k) if prefix else src.element_motion(k))
     raise LibraryError("no record kind for the export " + export)
+
+
+# Skarnhold's departure (act 6): the camera swings round the ship, which the
+# field draws at the origin, from astern and above to its side, looking at
+# its middle all the way; a still camera at the origin shows it unread.
+DEPARTURE_CAMERA_FRAMES = 240
+DEPARTURE_CAMERA_PATH = [(0, (0.0, 300.0, 1200.0)), (120, (900.0, 250.0, 900.0)), (239, (1200.0, 150.0, 0.0))]
+DEPARTURE_CAMERA_TARGET = (0.0, 40.0, 0.0)
+
+
+def departure_camera(src):
+    keys = ", ".join("{%d, %r, %r, %r}" % ((frame,) + point) for frame, point in DEPARTURE_CAMERA_PATH)
+    target = "{0, %r, %r, %r}, {%d, %r, %r, %r}" % (DEPARTURE_CAMERA_TARGET + (DEPARTURE_CAMERA_FRAMES - 1,)
+                                                     + DEPARTURE_CAMERA_TARGET)
+    src.add("Key departurePath[%d] = {%s};" % (len(DEPARTURE_CAMERA_PATH), keys))
+    src.add("Key departureTarget[2] = {%s};" % target)
+    # Position then target: the two key kinds (mask 0x41) of a camera motion.
+    src.add("KeyRec2 departureKeys = {departurePath, departureTarget, %d, 2};" % len(DEPARTURE_CAMERA_PATH))
+    src.add("Mot departureMotion = {&departureKeys, %d, 0x41, 2};" % DEPARTURE_CAMERA_FRAMES)
+    src.add("CAct departureCamera = {&camera, &departureMotion};")
+    return "departureCamera"
 
 
 def element_count(export):

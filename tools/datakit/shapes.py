@@ -639,8 +639,11 @@ class Patch:
     """A bilinear quad patch split into cells: corners p00 (u=0, v=0), p10,
     p01 and p11, `nu` by `nv` cells, the side it faces, and its surface."""
 
-    def __init__(self, corners, nu, nv, facing, surface):
+    def __init__(self, corners, nu, nv, facing, surface, parity=0):
+        # parity: the colour of the first cell, so that patches laid side by
+        # side on one grid keep one checkerboard.
         self.corners, self.nu, self.nv, self.facing, self.surface = corners, nu, nv, facing, surface
+        self.parity = parity
 
     def point(self, i, j):
         p00, p10, p01, p11 = self.corners
@@ -705,7 +708,7 @@ class Piece:
                     quad = [p00, p01, p10, p10, p01, p11]
                     if flip:
                         quad = [p00, p10, p01, p10, p11, p01]
-                    tris[(i + j) % 2].extend(quad)
+                    tris[(i + j + patch.parity) % 2].extend(quad)
         return points, normals, tris
 
     def bounds(self):
@@ -729,29 +732,76 @@ FIELD_POINTS = {
            (133.4, 108.4, -7.2), (-1492.0, 40.8, -66.6), (-515.9, 16.6, -1446.0), (-0.5, 108.8, -138.1)],
 }
 PAD_HALF = 50.0
+PAD_BLOCK = 10  # grid squares a side of a pad piece
 
 
 def field_pads(suffix):
-    """The pads of a field's land table: one floor piece under each of its
-    points and entrances (none for the other land tables)."""
-    import fields  # the fields' entrances
-    pads = []
+    """The pads of a field's land table: floor under each of its points and
+    entrances and along its walks (none for the other land tables).
+
+    Pads of one height that overlap would be drawn twice in one plane and
+    fight for depth, so they are laid as one floor: every CELL square of the
+    grid whose centre lies on a pad or a walk is floored once per height,
+    squares the course's own floor already covers at that height are left
+    to it, and every block of PAD_BLOCK x PAD_BLOCK squares of the grid that
+    holds such a square is floored whole as one piece, each row of a piece
+    one patch, the checkerboard running on across pieces."""
+    import fields  # the fields' entrances and walks
+    floors = {}  # height: the grid squares (i, j) floored there
+
+    def lay(y, low, high, inside):
+        squares = floors.setdefault(y, set())
+        for i in range(int(math.floor(low[0] / CELL)), int(math.ceil(high[0] / CELL))):
+            for j in range(int(math.floor(low[1] / CELL)), int(math.ceil(high[1] / CELL))):
+                x, z = (i + 0.5) * CELL, (j + 0.5) * CELL
+                if inside(x, z) and not on_course_floor(x, y, z):
+                    squares.add((i, j))
+
+    w = PAD_HALF
     for x, y, z in FIELD_POINTS.get(suffix, []) + fields.ENTRANCE_POINTS.get(suffix, []):
-        w = PAD_HALF
-        nu = int(2 * w / CELL)
-        pads.append(Piece([Patch([(x - w, y, z - w), (x + w, y, z - w), (x - w, y, z + w), (x + w, y, z + w)], nu, nu,
-                                 (0, 1, 0), "pad")], LAND_SOLID | LAND_DRAWABLE))
+        lay(y, (x - w, z - w), (x + w, z + w), lambda px, pz, x=x, z=z: abs(px - x) <= w and abs(pz - z) <= w)
     for start, heading, length, half in fields.walks(suffix):
-        # Pieces at most 100 long, as the course's floors; the side is the
-        # heading turned from +x toward +z, so each patch winds as the pads do.
-        side = (-heading[1] * half, heading[0] * half)
-        n = max(1, int(math.ceil(length / 100.0)))
-        for s in range(n):
-            a, b = fields.ahead(start, heading, length * s / n), fields.ahead(start, heading, length * (s + 1) / n)
-            corners = [(p[0] + k * side[0], p[1], p[2] + k * side[1]) for k in (-1, 1) for p in (a, b)]
-            pads.append(Piece([Patch(corners, int(length / n / CELL), int(2 * half / CELL), (0, 1, 0), "pad")],
-                              LAND_SOLID | LAND_DRAWABLE))
+        end = fields.ahead(start, heading, length)
+        reach = half + CELL
+
+        def on_walk(px, pz, start=start, heading=heading, length=length, half=half):
+            dx, dz = px - start[0], pz - start[2]
+            along, across = dx * heading[0] + dz * heading[1], dz * heading[0] - dx * heading[1]
+            return 0.0 <= along <= length and abs(across) <= half
+        lay(start[1], (min(start[0], end[0]) - reach, min(start[2], end[2]) - reach),
+            (max(start[0], end[0]) + reach, max(start[2], end[2]) + reach), on_walk)
+
+    pads = []
+    for y in sorted(floors):
+        blocks = {(i // PAD_BLOCK, j // PAD_BLOCK) for i, j in floors[y]}
+        for block in sorted(blocks):
+            # The whole block, so that every piece is big enough for the
+            # ground probes' index (they walk small pieces triangle by triangle).
+            rows = {}
+            for j in range(block[1] * PAD_BLOCK, (block[1] + 1) * PAD_BLOCK):
+                for i in range(block[0] * PAD_BLOCK, (block[0] + 1) * PAD_BLOCK):
+                    if not on_course_floor((i + 0.5) * CELL, y, (j + 0.5) * CELL):
+                        rows.setdefault(j, []).append(i)
+            patches = []
+            for j in sorted(rows):
+                run = rows[j]
+                first = 0
+                for k in range(1, len(run) + 1):
+                    if k == len(run) or run[k] != run[k - 1] + 1:
+                        i0, i1 = run[first], run[k - 1] + 1
+                        x0, x1, z0, z1 = i0 * CELL, i1 * CELL, j * CELL, (j + 1) * CELL
+                        patches.append(Patch([(x0, y, z0), (x1, y, z0), (x0, y, z1), (x1, y, z1)], i1 - i0, 1,
+                                             (0, 1, 0), "pad", parity=(i0 + j) % 2))
+                        first = k
+            pads.append(Piece(patches, LAND_SOLID | LAND_DRAWABLE))
     return pads
+
+
+def on_course_floor(x, y, z):
+    """Whether the course's own level floor lies at height y under (x, z)."""
+    if abs(z) > COURSE_HALF_WIDTH:
+        return False
+    return any(x0 <= x < x1 and y0 == y1 == y for x0, x1, y0, y1, surface in PROFILE if surface != "step")
 
 
 def course_pieces(suffix=""):

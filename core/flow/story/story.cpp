@@ -1,5 +1,7 @@
 #include "core/flow/story/story.h"
 
+#include <string>
+
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/flow/game_mode.h"
@@ -12,6 +14,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
+#include "host/trace.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "platform/sound/music.h"
@@ -137,6 +140,24 @@ constexpr CompletionFlags kCompletionFlags[] = {
 
 // The fade tasks keep their alpha in work word B.
 float& FadeAlpha(Task* t) { return t->work->workFloatB; }
+
+// The story's place as the trace last showed it: a line each time the
+// scene or its step changes.
+struct TracedPlace {
+    int32_t character = -1, scene = -2, step = -2;
+};
+TracedPlace LastTracedPlace;
+
+void TraceStoryPlace() {
+    if (!host::trace::enabled() || CurrentStoryState == nullptr) return;
+    const TracedPlace now{static_cast<int32_t>(StoryCharacter), CurrentStoryState->sceneIndex,
+                          CurrentStoryState->sceneStep};
+    const TracedPlace& last = LastTracedPlace;
+    if (now.character == last.character && now.scene == last.scene && now.step == last.step) return;
+    LastTracedPlace = now;
+    host::trace::event("story", "character " + std::to_string(now.character) + " scene " +
+                                    std::to_string(now.scene) + " step " + std::to_string(now.step));
+}
 
 } // namespace
 
@@ -363,9 +384,11 @@ void EnterStoryScene() {
     }
     if (SceneSequenceSet != -1) CreateTask(kTaskWork, 1, SceneSequenceTask);
     if (CurrentStepTable != nullptr && CurrentStepTable->init != nullptr) CurrentStepTable->init();
+    TraceStoryPlace();
 }
 
-void StoryFrame() {
+namespace {
+void RunStoryStep() {
     StoryFinishedFlag = 0;
     const uint32_t n = StoryFrameCounter++;
     if (n < 2) return;
@@ -389,6 +412,12 @@ void StoryFrame() {
     const int16_t before = s.sceneStep;
     if (step != nullptr) step(before);
     if (s.sceneStep != -1 && s.sceneStep == before) AdvanceSceneStep();
+}
+} // namespace
+
+void StoryFrame() {
+    RunStoryStep();
+    TraceStoryPlace();
 }
 
 // ---- stage events ----
