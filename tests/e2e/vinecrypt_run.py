@@ -34,7 +34,7 @@ MUSIC = {0: 63, 1: 64, 2: 65}
 RESULT_PACK = "SCORE_"
 EXIT_SPOTS = {0: ((6111.0, -2445.0, 1333.0), 40.0 + 20.0), 1: ((6441.0, -2421.0, 1162.0), 50.0)}
 # Frames to look at, as offsets from the first frame of each act.
-SNAKE_AFTER, ACT1_AFTER, ACT2_AFTER = 80, 60, 40
+SNAKE_AFTER, ACT1_AFTER, ACT2_AFTER, RESULT_AFTER = 140, 60, 40, 200
 
 
 def script_text(entry, run):
@@ -118,7 +118,7 @@ def test(args):
         missing = placed_kinds(records) - spawned_kinds(rows, start, end)
         check(not missing, "act %d's set file places kinds that never spawned: %s" % (act, sorted(missing)))
 
-    shots = [act0 + SNAKE_AFTER, act1 + ACT1_AFTER, act2 + ACT2_AFTER, cleared + 60]
+    shots = [act0 + SNAKE_AFTER, act1 + ACT1_AFTER, act2 + ACT2_AFTER, cleared + RESULT_AFTER]
     _, run2 = fresh_kit_run(work / "frames")
     (run2 / "input.txt").write_text(text)
     run_program(program, run2, shots[-1] + 5, shots, run2 / "input.txt", timeout=RUN_TIMEOUT)
