@@ -34,7 +34,7 @@ MUSIC = {0: 63, 1: 64, 2: 65}
 RESULT_PACK = "SCORE_"
 EXIT_SPOTS = {0: ((6111.0, -2445.0, 1333.0), 40.0 + 20.0), 1: ((6441.0, -2421.0, 1162.0), 50.0)}
 # Frames to look at, as offsets from the first frame of each act.
-SNAKE_AFTER, ACT1_AFTER, ACT2_AFTER, RESULT_AFTER = 140, 60, 40, 200
+SNAKE_AFTER, ACT1_AFTER, ACT2_AFTER, RESULT_AFTER = 140, 10, 40, 200
 
 
 def script_text(entry, run):
