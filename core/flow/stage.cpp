@@ -62,6 +62,7 @@
 #include "stages/aerolune/aerolune.h"
 #include "stages/dunmarro/dunmarro.h"
 #include "stages/cindrel/cindrel.h"
+#include "stages/vinecrypt/vinecrypt.h"
 #include "stages/gusteryn/gusteryn.h"
 #include "stages/hammer/hammer.h"
 #include "stages/lumifair/lumifair.h"
@@ -98,6 +99,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
     return true;
 }();
 [[maybe_unused]] static const bool kCindrelTasksSet = (LevelTaskTable[Level::Cindrel] = CindrelLevelTask, LevelBgTaskTable[Level::Cindrel] = CindrelBgTask, true);
+[[maybe_unused]] static const bool kVinecryptTasksSet = (LevelTaskTable[Level::Vinecrypt] = VinecryptLevelMain, LevelBgTaskTable[Level::Vinecrypt] = VinecryptBackground, true);
 [[maybe_unused]] static const bool kAeroluneTasksSet = (LevelTaskTable[Level::Aerolune] = AeroluneLevelTask, LevelBgTaskTable[Level::Aerolune] = AeroluneBgTask, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 [[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
@@ -140,6 +142,12 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
     {Level::Aerolune, 1, -300.0f, 1066.0f, 2700.0f, 0xA000},
     {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
+    // Vinecrypt: each act at the head of its road, facing down it: act 0
+    // above the snake's pool; acts 1 and 2 on the line the camera looks
+    // along when the act before ends (stages/vinecrypt/stage_data.cpp).
+    {Level::Vinecrypt, 0, 7277.7f, -2464.0f, 2499.7f, 0xA000},
+    {Level::Vinecrypt, 1, 6306.6f, -2405.0f, 1307.7f, 0xE000},
+    {Level::Vinecrypt, 2, 6542.7f, -2405.0f, 1051.7f, 0xE000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -159,6 +167,8 @@ constexpr StartPositionRecord kStartPositions2[] = {
 constexpr StartPositionRecord kStartPositions3[] = {
     {Level::Cindrel, 2, -35.4f, 16.0f, -35.4f, 0xA000},
     {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
+    // Brakklod hunts in the ruin's act 1, on the floor by the dark room.
+    {Level::Vinecrypt, 1, 0.0f, 16.0f, 0.0f, 0x4000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 constexpr StartPositionRecord kStartPositions6[] = {

@@ -66,6 +66,7 @@
 #include "platform/sound/sound_game_link.h"
 #include "stages/cindrel/cindrel.h"
 #include "stages/cindrel/stage_data.h"
+#include "stages/vinecrypt/stage_data.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -341,6 +342,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     // Cindrel's land is the program's own: bound before its clip edit.
     BindCindrelStageData();
     ApplyClipLevelToCindrel(clip);
+    // Vinecrypt's land, sky and water are the program's own.
+    BindVinecryptStageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.
     ApplyDataLibraryClipLevel(clip);

@@ -287,9 +287,13 @@ TEST_F(TexturePacks, StageObjectListsPerLevel) {
     EXPECT_EQ(loadedNames(), (std::set<std::string>{"NEXT_LEVEL", "SLOT_2", "AFTER_HOLES"}));
     ReleaseStageObjectTexlists();
     EXPECT_EQ(loadedNames(), (std::set<std::string>{}));
-    CurrentLevel = 7; // no list
+    // A level with no list (the start-up binding gives level 7 one: emptied here).
+    TexPackTableEntry* const bound = StageObjectTexTable[7];
+    StageObjectTexTable[7] = nullptr;
+    CurrentLevel = 7;
     LoadStageObjectTexlists();
     EXPECT_EQ(SetStageObjectTexlist(), 0);
+    StageObjectTexTable[7] = bound;
     StageObjectTexTable[5] = StageObjectTexTable[6] = nullptr;
 }
 

@@ -177,6 +177,14 @@ const Undrawn kDrawsNothing[] = {
     {"O BLOW", "sound source: plays its roar every 318 passes, no model", Level::Cindrel, kEveryAct},
     {"O BLOW2", "silent sound source: no sound, no model", Level::Cindrel, kEveryAct},
     {"O CLROBJ", "clear marker: an invisible point that clears the stage when touched", Level::Cindrel, kEveryAct},
+    // The ruin's markers, fog switch and clear marker; a light cone shows only
+    // while the hand mirror it waits for is being turned.
+    {"O Dou1", "door marker: keeps a place, draws nothing", Level::Vinecrypt, kEveryAct},
+    {"O Dou2", "door marker: keeps a place, draws nothing", Level::Vinecrypt, kEveryAct},
+    {"O FOG_SW", "fog switch: an invisible sphere that flips the dark room's darkness rule", Level::Vinecrypt, kEveryAct},
+    {"O FOG_LI", "light cone: drawn only while the mirror of its AIM ID (1 in act 1's set file) is turned", Level::Vinecrypt,
+     Acts({1})},
+    {"O CLROBJ", "clear marker: an invisible point that clears the stage when touched", Level::Vinecrypt, kEveryAct},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},
@@ -241,6 +249,8 @@ const Pending kPendingDraws[] = {
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Cindrel, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Cindrel, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
+    {Level::Vinecrypt, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 1 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
+    {Level::Vinecrypt, 2, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 1 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
 };
 
 // Kinds that only one character's set files place, played with that
@@ -327,6 +337,7 @@ const SetStems kSetStems[] = {
     {Level::HammerGame, "00", true, 2},  {Level::Tidemarl, "01", true, 3},   {Level::Gusteryn, "02", true, 3},
     {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
     {Level::Cindrel, "05", true, 3},     {Level::Aerolune, "06", true, 3},   {Level::Murko0, "15", true, 1},
+    {Level::Vinecrypt, "07", true, 3},
     {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
     {Level::VellgroveFirst, "VG", true, 6}, {Level::VellgroveFirst + 1, "VG", true, 6},
     {Level::VellgroveLast, "VG", true, 6},  {Level::SkarnholdOut, "SK", true, 6},

@@ -78,20 +78,9 @@ constexpr float kTurn = 65536.0f / 6.2831853f;
 std::vector<std::string> faults;
 void Fault(const std::string& what) { faults.push_back(what); }
 
-// The act's object list: the common kinds, then the hover orb (21), as the
-// kit's hunt set file indexes them.
-constexpr ObjectListEntry kHuntKinds[] = {
-    {2, 3, kSpawnOwnRange, 360000.0f, 0, EnemyUniCInit, "E UNI C"},
-};
-std::vector<ObjectListEntry> HuntKinds;
-ObjectList HuntList;
-
-void InstallHuntObjectList() {
-    HuntKinds.assign(CommonObjectList.entries, CommonObjectList.entries + CommonObjectList.count);
-    HuntKinds.insert(HuntKinds.end(), std::begin(kHuntKinds), std::end(kHuntKinds));
-    HuntList = {static_cast<uint32_t>(HuntKinds.size()), HuntKinds.data()};
-    ObjectListTable[kHuntLevel * kActCount + kHuntAct] = &HuntList;
-    // The course and the hunt are the test, not the stage's own tasks.
+// The act's object list is the ruin's own, which the kit's hunt set file
+// indexes; the course and the hunt are the test, not the stage's own tasks.
+void LeaveOutStageTasks() {
     LevelTaskTable[kHuntLevel] = nullptr;
     LevelBgTaskTable[kHuntLevel] = nullptr;
 }
@@ -122,7 +111,7 @@ void SetUpGame(host::gfx::RecordingDevice* device) {
     SetCurrentCharacter(Character::Brakklod);
     SetLevelAndAct(kHuntLevel, kHuntAct);
     ResetPlayState();
-    InstallHuntObjectList();
+    LeaveOutStageTasks();
     InitLateDraw();
     ResetDrawState();
     SetGameMode(GameModeId::StoryStage);

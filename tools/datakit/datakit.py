@@ -34,6 +34,7 @@ import gamefiles  # noqa: E402
 import garden  # noqa: E402
 import gub  # noqa: E402
 import cindrel  # noqa: E402
+import vinecrypt  # noqa: E402
 import gusteryn  # noqa: E402
 import aerolune  # noqa: E402
 import hammer  # noqa: E402
@@ -75,6 +76,7 @@ STEPS = [
     ("Gusteryn", lambda system: gusteryn.write(system)),
     ("Rushvane", lambda system: rushvane.write(system)),
     ("Cindrel", lambda system: cindrel.write(system)),
+    ("Vinecrypt", lambda system: vinecrypt.write(system)),
     ("Aerolune", lambda system: aerolune.write(system)),
     ("the hammer game", lambda system: hammer.write(system)),
     ("Lumifair", lambda system: lumifair.write(system)),
@@ -104,6 +106,7 @@ def main(argv):
         gusteryn.check(system, problems)
         rushvane.check(system, problems)
         cindrel.check(system, problems)
+        vinecrypt.check(system, problems)
         aerolune.check(system, problems)
         hammer.check(system, problems)
         lumifair.check(system, problems)

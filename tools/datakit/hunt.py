@@ -19,15 +19,16 @@ reports a position, and the radar leads to it.
 - Third target: three orbs (0x40-0x42) across the floor at x = 800.
 
 Rings along the start stretch keep him alive through a spike's hit. Kinds
-index the run's object list: the 21 common kinds, then "E UNI C" (21).
-Every other character keeps the shared (empty) set file of the act.
+index the ruin's object list (read from the game's rows). Every other
+character keeps the act's own set file.
 """
 import gamefiles
+import vinecrypt
 
 HUNT_STEM = "0701"
 HUNT_SET = "set%sD.bin" % HUNT_STEM     # Brakklod's character code is "D"
 
-RING, EMERALD_PIECE, ORB = 0, 7, 21
+RING, EMERALD_PIECE, ORB = (vinecrypt.kind(name) for name in ("RING   ", "O EME P", "E UNI C"))
 ORB_HEIGHT = 6.0            # the orb's centre, in reach of his punch
 ORB_KEEP_HEIGHT = 1000.0    # parameter 3: no ground following, the set height kept
 BURIED_AT = (450.0, -6.0, 0.0)

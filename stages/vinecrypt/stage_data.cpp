@@ -1,0 +1,191 @@
+#include "stages/vinecrypt/stage_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "core/bind/land_records.h"
+#include "core/draw/stand_in_models.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+#include "stages/common/quad_models.h"
+#include "stages/vinecrypt/light_puzzle.h"
+#include "stages/vinecrypt/switches.h"
+#include "stages/vinecrypt/vinecrypt.h"
+
+// Act 0's road runs straight down the (-x, -z) diagonal, the way the camera
+// first looks: low beside the snake's pool, then up to the door and through
+// the exit spot (6111, -2445, 1333). The camera stays where it was when the
+// act changes, so acts 1 and 2 start a little ahead of it on the line from
+// where it stood at act 0's spot to act 1's exit spot (6441, -2421, 1162):
+// the way it then looks. Act 1's road runs on that line through its exit
+// spot and act 2's floor goes on along it, past act 1's end, to the clear
+// marker. Beside them, on the level of the dark room (206, 116, 621), lies
+// the floor of act 1's hunt.
+const VinecryptRoad VinecryptRoads[] = {
+    {0, {7348.4f, -2480.0f, 2570.4f}, {6641.3f, -2480.0f, 1863.3f}, 260.0f},
+    {0, {6641.3f, -2480.0f, 1863.3f}, {6358.4f, -2445.0f, 1580.4f}, 260.0f},
+    {0, {6358.4f, -2445.0f, 1580.4f}, {5863.5f, -2445.0f, 1085.5f}, 260.0f},
+    {1, {6238.8f, -2421.0f, 1381.2f}, {6712.2f, -2421.0f, 868.0f}, 260.0f},
+    {1, {-100.0f, 0.0f, 0.0f}, {900.0f, 0.0f, 0.0f}, 1000.0f},
+    {2, {6474.9f, -2421.0f, 1125.3f}, {7593.6f, -2421.0f, -87.5f}, 1200.0f},
+};
+const int VinecryptRoadCount = static_cast<int>(std::size(VinecryptRoads));
+
+namespace {
+
+constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
+const char* const kLandPacks[3] = {"VINECRYPT01", "VINECRYPT02", "VINECRYPT03"};
+constexpr float kStripLength = 300.0f;
+// The water pieces beside the roads: squares of this side, a little below them.
+constexpr float kWaterSide = 120.0f, kWaterDrop = 6.0f, kWaterOffset = 200.0f;
+
+QuadModelStore store;
+std::vector<LandEntry> entries[3];
+LandTable landTables[3];
+TexList landTexlists[3];
+TexList objectTexlist, skyTexlist, waterTexlist;
+
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+// The road in strips of about kStripLength, the first land textures in turn.
+void AddRoad(const VinecryptRoad& road, uint32_t& texture) {
+    const float dx = road.to.x - road.from.x, dz = road.to.z - road.from.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    const Vec3 side{-dz / length * road.width / 2, 0.0f, dx / length * road.width / 2};
+    const int strips = std::max(1, static_cast<int>(std::ceil(length / kStripLength)));
+    for (int i = 0; i < strips; ++i) {
+        const Vec3 a = Lerp(road.from, road.to, static_cast<float>(i) / strips);
+        const Vec3 b = Lerp(road.from, road.to, static_cast<float>(i + 1) / strips);
+        const Vec3 origin{a.x - side.x, a.y, a.z - side.z};
+        Model* m = store.Grid(origin, {b.x - a.x, b.y - a.y, b.z - a.z}, {2 * side.x, 0, 2 * side.z}, 1, 2,
+                              texture++ % 4, kLandAttributes);
+        store.AddLand(entries[road.act], m, kLandSolid | kLandDrawable);
+    }
+}
+
+// The act's animated water: squares beside its first road, left and right in
+// turn, drawn as land; the water task writes their texture numbers.
+void AddWater(int act, WaterTextureTable* table, int count, uint8_t first) {
+    const VinecryptRoad* road = nullptr;
+    for (const VinecryptRoad& r : VinecryptRoads) {
+        if (r.act == act) {
+            road = &r;
+            break;
+        }
+    }
+    if (road == nullptr) return;
+    for (int i = 0; i < count; ++i) {
+        const float t = (static_cast<float>(i / 2) + 0.5f) / static_cast<float>((count + 1) / 2);
+        const Vec3 at = Lerp(road->from, road->to, t);
+        const float z = at.z + ((i % 2) == 0 ? kWaterOffset : -kWaterOffset);
+        // The fourth piece of act 1 has two animated materials.
+        const bool two = act == 1 && i == 3;
+        Model* m = store.Grid({at.x - kWaterSide / 2, at.y - kWaterDrop, z - kWaterSide / 2}, {kWaterSide, 0, 0},
+                              {0, 0, kWaterSide}, 1, 1, first, kLandAttributes);
+        store.AddLand(entries[act], m, kLandDrawable);
+        // (The stand-in square has one material: its second is passed over.)
+        table[i] = {entries[act].back().object, static_cast<uint8_t>(two ? 2 : 1), {0, static_cast<uint8_t>(two ? 1 : 0), 0},
+                    first, 1};
+    }
+}
+
+void BuildLand() {
+    uint32_t texture[3] = {0, 0, 0};
+    for (const VinecryptRoad& road : VinecryptRoads) AddRoad(road, texture[road.act]);
+    AddWater(0, VinecryptWaterAct0, kWaterAct0Records, kWaterAct0First);
+    AddWater(1, VinecryptWaterAct1, kWaterAct1Records, kWaterAct1First);
+    for (int act = 0; act < 3; ++act) {
+        landTables[act] = {static_cast<int16_t>(entries[act].size()), 0, kLandTablePack, 0, 3000.0f,
+                           entries[act].data(), nullptr, kLandPacks[act], &landTexlists[act], 0};
+    }
+}
+
+// Four walls of sky round the camera, one "BG_RUIN" picture each.
+void BuildSky() {
+    constexpr float r = 1900.0f, bottom = -1900.0f, top = 1900.0f;
+    const Vec3 corners[5] = {{-r, 0, -r}, {r, 0, -r}, {r, 0, r}, {-r, 0, r}, {-r, 0, -r}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 a = corners[i], b = corners[i + 1];
+        VinecryptSky.sky[i] = store.Grid({a.x, bottom, a.z}, {0, top - bottom, 0}, {b.x - a.x, 0, b.z - a.z}, 1, 1,
+                                         static_cast<uint32_t>(i), kLandAttributes);
+    }
+    VinecryptSky.skyTexlist = &skyTexlist;
+    VinecryptSky.waterTexlist = &waterTexlist;
+    // Act 2's pool, drawn with the water list.
+    VinecryptAct2Water.model =
+        store.Grid({-100.0f, 0.0f, -100.0f}, {200.0f, 0, 0}, {0, 0, 200.0f}, 1, 1, 0, kLandAttributes);
+}
+
+// Stand-ins for the placed kinds: boxes sized after their collision shapes,
+// one colour per kind.
+using stand_in::Cylinder;
+using stand_in::Extent;
+using stand_in::Sphere;
+
+Extent Standing(float hx, float h, float hz) { return {{0.0f, h / 2, 0.0f}, {hx, h / 2, hz}}; }
+
+void BuildLightPuzzle() {
+    LightPuzzleModels& l = LightPuzzle;
+    l.handMirror = stand_in::BoxNode(Cylinder({0, -6, 0}, 2.0f, 6.0f), 0xFF7A6A50);
+    l.mirrorGlass = stand_in::Box({{0, 3, 0}, {1.0f, 5.0f, 6.0f}}, 0xFFCFE8F0);
+    l.bigMirror = stand_in::BoxNode({{0, 12, 0}, {2.0f, 14.0f, 14.0f}}, 0xFFB0D8E8);
+    l.torch = stand_in::Box(Cylinder({0, 0, 0}, 1.5f, 10.0f), 0xFF6A4A2A);
+    l.pillar = stand_in::Box({{0, -49, 0}, {17.0f, 60.0f, 17.0f}}, 0xFF8C8070);
+    l.lightCone = stand_in::Box(Cylinder({0, -60, 0}, 14.0f, 60.0f), 0x80FFF4C0);
+    l.fogSwitchMarker = stand_in::BoxNode(Sphere({0, 0, 0}, 1.0f), 0xFF404040);
+    l.ruinLight = stand_in::BoxNode(Sphere({0, 8, 0}, 4.0f), 0xFFFFD070);
+    l.glow = stand_in::Box(Sphere({0, 0, 0}, 0.2f), 0xFFFFFFE0);
+}
+
+void BuildSwitches() {
+    VinecryptSwitchModels& s = VinecryptSwitches;
+    s.aokiBase = stand_in::Box({{0, 0.5f, 0}, {9.0f, 0.5f, 9.0f}}, 0xFF4A5A6A);
+    s.aokiButton = stand_in::Box({{0, 1.5f, 0}, {7.0f, 1.0f, 7.0f}}, 0xFF2A60D0, 3);
+    s.door = stand_in::BoxNode({{0, 22, 0}, {2.0f, 22.0f, 26.0f}}, 0xFF6A5A40);
+    s.doorFrame = stand_in::Node(stand_in::Box({{0, 48, 0}, {4.0f, 4.0f, 32.0f}}, 0xFF7A7060, 8));
+    s.doorSwitchBase = stand_in::Box({{0, 0.5f, 0}, {9.0f, 0.5f, 9.0f}}, 0xFF5A4A3A);
+    s.doorSwitchButton = stand_in::Box({{0, 1.0f, 0}, {7.0f, 1.0f, 7.0f}}, 0xFFD0A030, 3);
+    s.doorSwitchButtonAt = {0.0f, 1.0f, 0.0f};
+}
+
+bool built = false;
+
+} // namespace
+
+float VinecryptGroundHeight(int act, float x, float z, float fallback) {
+    for (const VinecryptRoad& road : VinecryptRoads) {
+        if (road.act != act) continue;
+        const float dx = road.to.x - road.from.x, dz = road.to.z - road.from.z;
+        const float len2 = dx * dx + dz * dz;
+        const float t = ((x - road.from.x) * dx + (z - road.from.z) * dz) / len2;
+        if (t < 0.0f || t > 1.0f) continue;
+        const float px = road.from.x + dx * t - x, pz = road.from.z + dz * t - z;
+        if (px * px + pz * pz > road.width * road.width / 4) continue;
+        return road.from.y + (road.to.y - road.from.y) * t;
+    }
+    return fallback;
+}
+
+// The object pack first, then the act-2 water list.
+TexPackTableEntry VinecryptObjectTexPacks[] = {
+    {"OBJ_VINECRYPT", &objectTexlist}, {"VNC_WATER", &waterTexlist}, {nullptr, nullptr},
+    {nullptr, nullptr},                {nullptr, nullptr},
+};
+
+void BindVinecryptStageData() {
+    if (!built) {
+        built = true;
+        BuildLand();
+        BuildSky();
+        BuildLightPuzzle();
+        BuildSwitches();
+    }
+    for (int act = 0; act < 3; ++act) LandTableSlots[Level::Vinecrypt * kLandActCount + act] = &landTables[act];
+    StageObjectTexTable[Level::Vinecrypt] = VinecryptObjectTexPacks;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Vinecrypt's own stage data, built into the program: the land of its three
+// acts (straight roads through the acts' fixed points), the animated water
+// pieces, the sky and act-2 water models, the texture lists, and the
+// stand-ins of its placed kinds (the game's data gives no models of them).
+// BindVinecryptStageData puts them where the game looks for them.
+#include <cstdint>
+
+#include "platform/kv/math.h"
+
+struct TexPackTableEntry;
+
+// One act's road piece: from `from` to `to` on its centre line at its
+// height, `width` across.
+struct VinecryptRoad {
+    int8_t act;
+    Vec3 from, to;
+    float width;
+};
+extern const VinecryptRoad VinecryptRoads[];
+extern const int VinecryptRoadCount;
+
+// Textures in each land pack ("VINECRYPT01" .. "VINECRYPT03"): the act's
+// water animation takes pictures 47-60 (act 0) and 68-81 (act 1).
+constexpr uint32_t kVinecryptLandTextures[3] = {61, 82, 4};
+constexpr uint32_t kVinecryptObjectTextures = 32, kVinecryptSkyTextures = 4;
+
+// The height of the act's road under (x, z); `fallback` off it.
+float VinecryptGroundHeight(int act, float x, float z, float fallback);
+
+extern TexPackTableEntry VinecryptObjectTexPacks[];
+
+void BindVinecryptStageData();

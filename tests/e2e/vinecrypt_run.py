@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit and plays the jungle ruin through.
+
+The stage select's act 0 of the ruin (entry 19) with Zibex: forward along
+act 0's road past the water snake, the blue switches, the side door and the
+three-switch door to the spot that leads on to act 1; forward along act 1's
+road past the light puzzle's mirrors, torch, pillar and light cone to its
+exit spot; forward along act 2's floor to the clear marker and the result
+screen, all in one stage mode.
+
+Passes when the trace shows each act's land pack and music (63, 64, 65) in
+turn, the act-1 sky pack "BG_RUIN" loaded after act 1 began, each exit left
+within its spot's reach, a spawn of every kind each act's set file places,
+and the result screen after act 2 began; and when saved frames of act 0
+(by the snake's pool), act 1, act 2's floor and the result screen are not
+black, act 1's differs from act 0's and the result from act 2's.
+
+Usage: vinecrypt_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, first_frame, fresh_kit_run,
+                          main, modes, near, read_png, read_trace, run_program)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import vinecrypt  # noqa: E402
+
+ACT0_ENTRY = 19
+RUN = (1000, 2100)
+FRAMES = 2300
+RUN_TIMEOUT = 900
+MUSIC = {0: 63, 1: 64, 2: 65}
+RESULT_PACK = "SCORE_"
+EXIT_SPOTS = {0: ((6111.0, -2445.0, 1333.0), 40.0 + 20.0), 1: ((6441.0, -2421.0, 1162.0), 50.0)}
+# Frames to look at, as offsets from the first frame of each act.
+SNAKE_AFTER, ACT1_AFTER, ACT2_AFTER, RESULT_AFTER = 140, 10, 40, 200
+
+
+def script_text(entry, run):
+    lines = []
+    confirm = STAGE_SELECT_READY + 4 * entry + 10
+    choose_stage_select_entry(lines, entry, confirm)
+    lines += ["%d key Up down" % run[0], "%d key Up up" % run[1]]
+    return "\n".join(lines) + "\n", confirm
+
+
+def land_start(rows, act, after):
+    pack = list(vinecrypt.LAND_PACKS)[act]
+    loaded = [frame for frame, topic, text in rows if topic == "load" and text == pack and frame >= after]
+    check(loaded, "act %d's land pack %s was never loaded after frame %d" % (act, pack, after))
+    return loaded[0]
+
+
+def spawned_kinds(rows, start, end):
+    return {text for frame, topic, text in rows if topic == "spawn" and start <= frame < end}
+
+
+def placed_kinds(records):
+    return {vinecrypt.KINDS[r[0]].rstrip() for r in records}
+
+
+def exits(rows):
+    """(frame, act, (x, y, z)) of every act the level task left."""
+    out = []
+    for frame, topic, text in rows:
+        if topic == "stage" and text.startswith("vinecrypt leaves act "):
+            act, _, x, y, z = text[len("vinecrypt leaves act "):].split()[:5]
+            out.append((frame, int(act), (float(x), float(y), float(z))))
+    return out
+
+
+def brightness(picture, rows=range(480)):
+    pixels = [p for y in rows for p in picture[y]]
+    return sum(sum(p) for p in pixels) / (3.0 * len(pixels))
+
+
+def difference(a, b):
+    """The share of the pixels that differ between two frames."""
+    pixels = [(p, q) for ra, rb in zip(a, b) for p, q in zip(ra, rb)]
+    return sum(1 for p, q in pixels if not near(p, q, 24)) / len(pixels)
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    # A first run without pictures finds when each act begins; the second
+    # saves the frames at those times (the fixed clock plays them the same).
+    _, run = fresh_kit_run(work / "find")
+    text, confirm = script_text(ACT0_ENTRY, RUN)
+    (run / "input.txt").write_text(text)
+    run_program(program, run, FRAMES, [], run / "input.txt", timeout=RUN_TIMEOUT)
+    rows = read_trace(run)
+    entered = {name: frame for frame, name in modes(rows)}
+    check("StoryStage" in entered and entered["StoryStage"] > confirm,
+          "no stage started after the choice: %s" % modes(rows))
+    stage = entered["StoryStage"]
+    check([name for frame, name in modes(rows) if frame > stage] == [],
+          "the game mode changed during the stage: %s" % modes(rows))
+    act0 = land_start(rows, 0, stage)
+    act1 = land_start(rows, 1, act0)
+    act2 = land_start(rows, 2, act1)
+    left = exits(rows)
+    check([act for _, act, _ in left] == [0, 1], "the acts left were %s, not 0 then 1" % left)
+    for _, act, at in left:
+        spot, reach = EXIT_SPOTS[act]
+        distance = sum((a - b) ** 2 for a, b in zip(at, spot)) ** 0.5
+        check(distance < reach, "act %d was left %.1f from its spot %s" % (act, distance, spot))
+    for act, begun in ((0, act0), (1, act1), (2, act2)):
+        music = first_frame(rows, "music", "track %d " % MUSIC[act], begun)
+        check(music is not None, "act %d's music %d did not start after frame %d" % (act, MUSIC[act], begun))
+    sky = first_frame(rows, "load", vinecrypt.SKY_PACK, act1)
+    check(sky is not None and sky < act2, "act 1's sky %s was not loaded in act 1" % vinecrypt.SKY_PACK)
+    cleared = first_frame(rows, "load", RESULT_PACK, act2)
+    check(cleared is not None, "the result screen's %s was not loaded after act 2 began" % RESULT_PACK)
+    for act, (start, end), records in ((0, (act0, act1), vinecrypt.act0_records()),
+                                        (1, (act1, act2), vinecrypt.act1_records()),
+                                        (2, (act2, cleared), vinecrypt.act2_records())):
+        missing = placed_kinds(records) - spawned_kinds(rows, start, end)
+        check(not missing, "act %d's set file places kinds that never spawned: %s" % (act, sorted(missing)))
+
+    shots = [act0 + SNAKE_AFTER, act1 + ACT1_AFTER, act2 + ACT2_AFTER, cleared + RESULT_AFTER]
+    _, run2 = fresh_kit_run(work / "frames")
+    (run2 / "input.txt").write_text(text)
+    run_program(program, run2, shots[-1] + 5, shots, run2 / "input.txt", timeout=RUN_TIMEOUT)
+    rows2 = read_trace(run2)
+    check(land_start(rows2, 1, stage) == act1, "the second run did not play the same")
+    pictures = {shot: read_png(run2 / ("frame-%06d.png" % shot))[2] for shot in shots}
+    # Act 1's short road lies on the line act 2 goes on along: their frames
+    # look alike; act 0's and the result differ from them.
+    for before, after in ((shots[0], shots[1]), (shots[2], shots[3])):
+        changed = difference(pictures[before], pictures[after])
+        check(changed > 0.2, "frame %d differs from frame %d in only %.2f of the screen" % (after, before, changed))
+    for shot in shots:
+        check(brightness(pictures[shot]) > 5, "frame %d is black" % shot)
+    print("PASS: the ruin played through: act 0 from frame %d, act 1 at %d, act 2 at %d, its clear at %d; frames %s"
+          % (act0, act1, act2, cleared, shots))
+
+
+if __name__ == "__main__":
+    main(test)

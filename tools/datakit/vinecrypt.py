@@ -1,0 +1,193 @@
+"""Vinecrypt's files: its texture packs, the set and camera files of its three acts.
+
+The ruin's land, sky and water are the program's own; what the kit gives them
+is their pictures. The three land packs ("VINECRYPT01" .. "VINECRYPT03") are
+labelled boxes, each picture showing its number, so a frame shows which
+texture a road strip or a water square drew: act 0's water animates through
+pictures 47-60 and act 1's through 68-81, so those packs hold 61 and 82
+pictures. The object pack ("OBJ_VINECRYPT") is a checkerboard in its name's
+colours; the act-1 sky ("BG_RUIN") holds the four pictures the game names
+("vinecrypt2_nbg2", "vinecrypt2_nbg4", "vinecrypt2_nbg3", "vinecrypt2_nbg"),
+and act 2's water list ("VNC_WATER") its fourteen ("vnc_wt00" .. "vnc_wt13"),
+each a solid colour from deep blue to green so a frame shows the frame drawn.
+
+The set files place the ruin's kinds along its roads (VinecryptRoads, read
+from the game's rows), each act's road running down the (-x, -z) diagonal,
+the way the camera first looks: holding forward from each act's start runs
+it. Act 0 runs low past the water snake, the blue switches, the side door
+and the markers, then up past the three-switch door to the exit spot that
+leads to act 1. Acts 1 and 2 run on along the line the camera looks down
+when the act before ends: act 1 past the mirrors, torch, pillar, light cone
+and fog switch beside the road to its exit spot, act 2 past blue switches
+to the clear marker.
+"""
+import struct
+
+import game_tables
+import gamefiles
+import object_lists
+import textures
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x00420000
+
+LAND_PACKS = {"VINECRYPT01": 61, "VINECRYPT02": 82, "VINECRYPT03": 4}
+OBJECT_PACK, OBJECT_TEXTURES = "OBJ_VINECRYPT", 32
+SKY_PACK = "BG_RUIN"
+SKY_NAMES = ["vinecrypt2_nbg2", "vinecrypt2_nbg4", "vinecrypt2_nbg3", "vinecrypt2_nbg"]
+WATER_PACK = "VNC_WATER"
+WATER_NAMES = ["vnc_wt%02d" % k for k in range(14)]
+
+
+def water_colour(k):
+    """Water picture k: deep blue at 0, turning to green by 13."""
+    return (16, 40 + 15 * k, 200 - 10 * k)
+
+
+def water_picture(k, side):
+    r, g, b = water_colour(k)
+    return textures.PIXEL_RGB565, struct.pack("<H", textures.rgb565(r, g, b)) * (side * side)
+
+
+def sky_colour(k):
+    """Sky picture k: four pale greens, one a wall."""
+    return (120 + 20 * k, 200, 150 + 10 * k)
+
+
+def sky_picture(k, side):
+    r, g, b = sky_colour(k)
+    return textures.PIXEL_RGB565, struct.pack("<H", textures.rgb565(r, g, b)) * (side * side)
+
+
+textures.PAINTED_PACKS.setdefault(WATER_PACK, (len(WATER_NAMES), water_picture))
+textures.PAINTED_PACKS.setdefault(SKY_PACK, (len(SKY_NAMES), sky_picture))
+
+# The ruin's object list, in index order, read from the game's rows.
+KINDS = object_lists.kinds("vinecrypt")
+
+
+def kind(name):
+    return KINDS.index(name)
+
+
+STAGE_FILES = ("stages/vinecrypt/stage_data.cpp",)
+# The road pieces, (act, from, to, width), read from the game's rows.
+ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width in game_tables.rows("VinecryptRoads", *STAGE_FILES)]
+
+
+def pieces(act):
+    return [r for r in ROADS if r[0] == act]
+
+
+def along(act, distance, side=0.0, height=0.0):
+    """The point `distance` along the act's road from its first piece's
+    start (on to the pieces after it), `side` to the left of it, `height`
+    above it."""
+    for _, a, b, _ in pieces(act):
+        dx, dy, dz = b[0] - a[0], b[1] - a[1], b[2] - a[2]
+        length = (dx * dx + dz * dz) ** 0.5
+        if distance <= length:
+            t = distance / length
+            return (round(a[0] + dx * t - dz / length * side, 2), round(a[1] + dy * t + height, 2),
+                    round(a[2] + dz * t + dx / length * side, 2))
+        distance -= length
+    raise ValueError("past the end of act %d's road" % act)
+
+
+def record(name, point, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
+    return (kind(name),) + tuple(point) + tuple(rotation) + tuple(parameters)
+
+
+def rings(act, distances, height=10.0):
+    return [record("RING   ", along(act, d, 0.0, height)) for d in distances]
+
+
+# Each act's player starts 100 along its road.
+def act0_records():
+    out = rings(0, range(200, 900, 60))
+    out += [
+        # The blue switches beside the road, one of each kind, ids 0-3.
+        record("AokiSwitch", along(0, 250.0, 80.0), parameters=(0.0, 0.0, 0.0)),
+        record("AokiSwitch", along(0, 300.0, -80.0), parameters=(1.0, 1.0, 0.0)),
+        record("AokiSwitch", along(0, 500.0, 80.0), parameters=(2.0, 2.0, 120.0)),
+        record("AokiSwitch", along(0, 550.0, -80.0), parameters=(3.0, 3.0, 0.0)),
+        # The side door and the markers at the road's edge.
+        record("O SW DOOR X", along(0, 400.0, 110.0)),
+        record("O Dou1", along(0, 600.0, 100.0)),
+        record("O Dou2", along(0, 620.0, -100.0)),
+        # The water snake swims its circle in the pool beside the road.
+        record("E HEVY", along(0, 450.0, 300.0, -10.0)),
+        # The three-switch door stands at the road's edge before the exit.
+        record("O SW DOOR", along(0, 1500.0, 110.0)),
+    ]
+    out += rings(0, range(1000, 1600, 80))
+    return out
+
+
+def act1_records():
+    out = rings(1, range(150, 300, 40))
+    # The light puzzle by the road: a hand mirror (MY ID 1, AIM ID 2) and the
+    # things that wait on it; the fog switch and the light.
+    out += [
+        record("O FOG_SW", along(1, 150.0, 110.0)),
+        record("O RLIGHT", along(1, 200.0, -110.0)),
+        record("O RMIRROR", along(1, 250.0, -100.0, 6.0), parameters=(1.0, 2.0, 0.0)),
+        record("O BIGMR", along(1, 400.0, 100.0), parameters=(0.0, 2.0, 0.0)),
+        record("O_MRSNA", along(1, 450.0, 90.0), parameters=(0.0, 2.0, 0.0)),
+        record("O HOGHASIRA", along(1, 500.0, -110.0, 120.0), parameters=(0.0, 2.0, 0.0)),
+        record("O FOG_LI", along(1, 550.0, 90.0, 120.0), parameters=(0.0, 1.0, 0.0)),
+    ]
+    return out
+
+
+def act2_records():
+    out = rings(2, range(150, 600, 60))
+    out += [
+        record("AokiSwitch", along(2, 250.0, 80.0), parameters=(0.0, 4.0, 0.0)),
+        record("AokiSwitch", along(2, 350.0, -80.0), parameters=(1.0, 5.0, 0.0)),
+        record("O CLROBJ", along(2, 600.0, 0.0, 10.0)),
+    ]
+    return out
+
+
+SET_FILES = {"0700": act0_records, "0701": act1_records, "0702": act2_records}
+
+
+def in_kit(name):
+    """The game matches file names without regard to case."""
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def packs():
+    """(name, texture count, labelled, names) of every pack this module writes."""
+    out = [(n, c, True, None) for n, c in LAND_PACKS.items()]
+    out += [(OBJECT_PACK, OBJECT_TEXTURES, False, None), (SKY_PACK, len(SKY_NAMES), False, SKY_NAMES),
+            (WATER_PACK, len(WATER_NAMES), False, WATER_NAMES)]
+    return [p for p in out if not in_kit(p[0])]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count, labelled, names in packs():
+        path = system / textures.pack_file_name(name)
+        path.write_bytes(textures.pvm_file(name, index, count, labelled, names))
+        index += count
+    for stem, records in SET_FILES.items():
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+        # The camera follows the player everywhere on these roads.
+        (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
+
+
+def check(system, problems):
+    """Reads this module's packs and set files back (with the kit's checker)."""
+    import check as kit_check
+    for name, _, _, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for stem in SET_FILES:
+        for prefix in ("set", "cam"):
+            if not (system / ("%s%sZ.bin" % (prefix, stem))).exists():
+                problems.append("%s%sZ.bin: missing" % (prefix, stem))
