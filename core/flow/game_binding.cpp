@@ -7,6 +7,7 @@
 #include "events/objects/actors/actor_binding.h"
 #include "events/objects/effects/effect_models.h"
 #include "fields/field_tables.h"
+#include "fields/skarnhold/field_objects.h"
 #include "objects/common/common_object_models.h"
 #include "objects/effects/sprite_spawners.h"
 #include "stages/lumifair/lumifair_models.h"
@@ -15,6 +16,7 @@ void InstallGameBinding() {
     // Library binders run in this order, then the stand-ins in this order.
     RegisterEventTableBinding();
     RegisterFieldTableBinding();
+    RegisterSkarnholdBinding();
     RegisterBossTableBinding();
     RegisterCommonObjectBinding();
     RegisterEnemyModelBinding();
