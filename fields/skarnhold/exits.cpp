@@ -105,6 +105,7 @@ void ArmCraft(Task* task) {
 
 void CraftExec(Task* task) {
     if (SkarnholdKeyFlag == 0) return;
+    if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
     const Craft& c = CraftOf(tw);
     switch (tw->mode) {
@@ -159,6 +160,9 @@ constexpr float kTeleportRadius = 10.0f, kTeleportHalfHeight = 30.0f;
 constexpr Vec3 kRaftAt = {-596.0f, 417.0f, -744.0f}, kBoatAt = {587.0f, 416.0f, -702.0f};
 constexpr Angle kCraftYaw = 16384;
 constexpr float kPierScreenDepth = 22038.0f;
+// Fifty steps of 0.02 fall short of 1.0 in single precision; the fade ends
+// on its fiftieth frame each way, not a frame later.
+constexpr float kFadeSlack = 1.0e-4f;
 
 uint16_t& PierWait(TaskWork* tw) { return tw->spareWord; }
 uint8_t& PierCylinder(TaskWork* tw) { return tw->subMode; } // 1 A, 2 B
@@ -198,8 +202,11 @@ void MovePlayer0(Vec3 to) { SetPlayerPosition(0, to.x, to.y, to.z); }
 
 void PierExec(Task* task) {
     if (SkarnholdKeyFlag == 0) return;
-    if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
+    // Never retired while its fade runs: the player it took control from
+    // would be left in the dark.
+    const bool fading = tw->mode == Pier::Black || tw->mode == Pier::FadeIn || tw->mode == Pier::FadeOut;
+    if (!fading && KillIfOutOfRange(task)) return;
     const float s = PierSide(tw);
     switch (tw->mode) {
     case Pier::Start:
@@ -231,7 +238,7 @@ void PierExec(Task* task) {
     case Pier::FadeOut:
         HaltPlayer0();
         PierFade(tw) -= kPierFadeStep;
-        if (PierFade(tw) <= 0.0f) {
+        if (PierFade(tw) <= kFadeSlack) {
             PierFade(tw) = 0.0f;
             if (PierCylinder(tw) == 1) MovePlayer0({548.0f * s, 550.0f, 22.0f * s - 723.0f});
             PierWait(tw) = kPierBlackFrames;
@@ -249,7 +256,7 @@ void PierExec(Task* task) {
         break;
     case Pier::FadeIn:
         PierFade(tw) += kPierFadeStep;
-        if (PierFade(tw) >= 1.0f) {
+        if (PierFade(tw) >= 1.0f - kFadeSlack) {
             PierFade(tw) = 1.0f;
             SetPlayerInputFlag(0);
             tw->mode = Pier::Rest;

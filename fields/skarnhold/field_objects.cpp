@@ -39,10 +39,16 @@ EntryTable<Motion> OutsideMotions, InsideMotions;
 
 void BindSkarnholdEntries() {
     OutsideObjects.bind(DataModule::Zor01, "___ZOR01_OBJECTS",
-                        {6, 7, 10, 11, 12, 13, 31, 33, 34, 35, 45, 46, 47, 49, 59});
-    OutsideModels.bind(DataModule::Zor01, "___ZOR01_MODELS", {3, 4, 7, 8});
+                        {6, 7, 8, 10, 11, 12, 13, 26, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47, 49, 59,
+                         69, 70, 71, 72, 73, 74});
+    OutsideModels.bind(DataModule::Zor01, "___ZOR01_MODELS", {3, 4, 5, 6, 7, 8, 13, 14, 15});
     OutsideActions.bind(DataModule::Zor01, "___ZOR01_ACTIONS", {6});
     OutsideMotions.bind(DataModule::Zor01, "___ZOR01_MOTIONS", {0, 1});
+    InsideObjects.bind(DataModule::Zev01O, "___ZEV01O_OBJECTS",
+                       {4, 5, 20, 26, 27, 28, 29, 30, 31, 32, 33, 34, 37, 39, 43, 44, 45, 46, 47, 48});
+    InsideModels.bind(DataModule::Zev01O, "___ZEV01O_MODELS", {30, 31});
+    InsideActions.bind(DataModule::Zev01O, "___ZEV01O_ACTIONS", {6, 8, 9, 10});
+    InsideMotions.bind(DataModule::Zev01O, "___ZEV01O_MOTIONS", {6});
 }
 
 } // namespace

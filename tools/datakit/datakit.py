@@ -26,6 +26,7 @@ import check  # noqa: E402
 import dunmarro  # noqa: E402
 import enemies  # noqa: E402
 import fields  # noqa: E402
+import fields_skarnhold  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
@@ -81,6 +82,7 @@ STEPS = [
     ("Lumitrack", lambda system: lumitrack.write(system)),
     ("the creature garden", lambda system: garden.write(system)),
     ("the hub fields' message files and maps", lambda system: fields.write(system)),
+    ("Skarnhold's set files", lambda system: fields_skarnhold.write(system)),
     ("the stages' hint files", lambda system: stage_hints.write(system)),
     ("the first water fight", lambda system: bossmurko.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
@@ -108,6 +110,7 @@ def main(argv):
         lumitrack.check(system, problems)
         garden.check(system, problems)
         fields.check(system, problems)
+        fields_skarnhold.check(system, problems)
         stage_hints.check(system, problems)
         bossmurko.check(system, problems)
         for problem in problems:

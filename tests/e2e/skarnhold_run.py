@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit and walks the castle's two fields.
+
+Two runs, each from start-up through the stage select as Zibex: Skarnhold
+outside act 1 and the interior's act 1, each started at its entrance 0 on the
+kit's course. "up" is held from the field's first frames, so the player walks
+along the course's road, past the kinds the kit's set file of the act places
+beside it (fields_skarnhold.py), into the act's scene-change trigger, which
+takes him to act 2 of the same field. Passes when each run's trace shows a
+spawn line for every kind of the set file, the stage line of act 2 after
+that of act 1, and the frames saved on the way are drawn (not one flat
+colour) and differ from each other as the player walks.
+
+Usage: skarnhold_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, check, choose_stage_select_entry, fresh_kit_run, main, prepare_run_folder,
+                         read_png, read_trace, run_program)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import fields_skarnhold  # noqa: E402
+import object_lists  # noqa: E402
+
+# Stage-select entries: 29-0 is 55, 32-0 is 61; act 1 follows each.
+RUNS = [
+    # (entry, level, set-file stem, the list the stem's kinds index)
+    (56, 29, fields_skarnhold.SET_STEM, fields_skarnhold.LIST),
+    (62, 32, fields_skarnhold.INSIDE_STEM, fields_skarnhold.INSIDE_LIST),
+]
+CONFIRM = 1080
+WALK_FROM = CONFIRM + 120
+FRAMES = CONFIRM + 1500
+SHOTS = [CONFIRM + 100, CONFIRM + 260, CONFIRM + 420]
+
+
+def expected_kinds(stem, array):
+    names = object_lists.kinds(fields_skarnhold.FIELD, array, folder="fields")
+    _, records = fields_skarnhold.SET_FILES[stem]
+    return sorted({names[r[0]].rstrip() for r in records})
+
+
+def field_walk(program, kit, work, entry, level, stem, array):
+    run = work / ("run-%d" % level)
+    prepare_run_folder(run, kit)
+    lines = []
+    choose_stage_select_entry(lines, entry, CONFIRM)
+    lines += ["%d key Up down" % WALK_FROM, "%d key Up up" % (FRAMES - 5)]
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, FRAMES, SHOTS, script, timeout=600)
+    rows = read_trace(run)
+    stages = [(frame, text) for frame, topic, text in rows if topic == "stage"]
+    act1 = [f for f, text in stages if text.startswith("%d-1 " % level)]
+    check(act1, "%d: act 1 never started: %s" % (level, stages))
+    spawned = {text.rstrip() for frame, topic, text in rows if topic == "spawn" and frame >= act1[0]}
+    missing = [k for k in expected_kinds(stem, array) if k not in spawned]
+    check(not missing, "%d-1: no spawn line for %s (spawned: %s)" % (level, missing, sorted(spawned)))
+    act2 = [f for f, text in stages if text.startswith("%d-2 " % level) and f > act1[0]]
+    check(act2, "%d: the walk never reached the scene change to act 2: %s" % (level, stages))
+    pictures = []
+    for shot in SHOTS:
+        _, _, picture = read_png(run / ("frame-%06d.png" % shot))
+        colours = {p for row in picture[::8] for p in row[::8]}
+        check(len(colours) > 4, "%d: frame %d is flat" % (level, shot))
+        pictures.append(picture)
+    check(pictures[0] != pictures[1] and pictures[1] != pictures[2], "%d: the frames did not change on the walk"
+          % level)
+    print("%d-1 at frame %d, %d kinds spawned, act 2 at frame %d" % (level, act1[0], len(spawned), act2[0]))
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, _ = fresh_kit_run(work)
+    for entry, level, stem, array in RUNS:
+        field_walk(program, kit, work, entry, level, stem, array)
+    print("PASS: both castle fields spawn every kind of their act-1 set files beside the road, and the walk "
+          "reaches the scene change to act 2")
+
+
+if __name__ == "__main__":
+    main(test)

@@ -1,0 +1,129 @@
+"""The castle's outside deck (level 29): the set file of act 1, laid out so
+that a walk from the act's first entrance meets the field's built kinds.
+
+The field's entrances other than act 0's pier stand on the kit's course
+(entrance e of an act at (SPACING e, 0, 0), the game's stand-in table), so
+act 1's entrance 0 is at the course's start, on its flat floor along +x.
+Holding the stick forward there walks the player along +x (the field's
+camera starts behind him): the decor and the deck hatch stand beside that
+road (|z| = SIDE, off the way), each kind once, and a scene changer across
+the road at EXIT sends the player on to act 2 (entrance 0), where the
+course's start is his road again. Kinds are found by their names in the
+game's own object list, so a list that moves a kind moves its record too.
+"""
+import gamefiles
+import object_lists
+
+FIELD = "skarnhold"
+LIST = "kOutsideKinds"
+SET_STEM = "SK01"
+SIDE = 60.0
+# Where the decor stands along the road, by kind; the parameters are the set
+# record's three (unused by these kinds but the book's, which has none).
+ALONG_ROAD = [
+    ("O PALM", 60.0, -1),
+    ("O PARASOL", 100.0, 1),
+    ("O BCHAIR", 140.0, -1),
+    ("O LIVINGLIGHT", 180.0, 1),
+    ("O BOOK1", 220.0, -1),
+    ("O BOOK2", 240.0, -1),
+    ("O BOOK3", 260.0, -1),
+    ("O POOL DOOR", 300.0, 1),
+    ("O PROPELLER", 340.0, -1),
+    ("O DOSEI", 380.0, 1),
+    ("O MAST", 440.0, -1),
+    ("O AEROLUNE", 500.0, 1),
+    ("O LIGHTNING", 560.0, -1),
+    ("O SLOT", 580.0, 1, (30.0, 0.0, 0.0)),  # its first pull after 30 frames
+    ("O GRAXOLBED", 160.0, 1),
+    ("O MOVESEAT", 200.0, 1),
+    ("O ELEVATOR", 280.0, -1),
+    ("O STATION", 600.0, -1),
+    ("O MONORAIL", 0.0, 1),
+]
+# The scene changer across the road: destination act 2 (angle x), entrance 0
+# with no condition (angle z), a cylinder of radius 40 and half height 30.
+EXIT = 620.0
+EXIT_DESTINATION, EXIT_SETTINGS = 2, 0x00
+EXIT_RADIUS, EXIT_HALF_HEIGHT = 40.0, 30.0
+
+
+def kind(name):
+    return object_lists.kinds(FIELD, LIST, folder="fields").index(name)
+
+
+def act1_records():
+    records = []
+    for name, x, side, *params in ALONG_ROAD:
+        p = params[0] if params else (0.0, 0.0, 0.0)
+        records.append((kind(name), x, 0.0, side * SIDE, 0, 0, 0) + tuple(p))
+    records.append((kind("SCENE CHANGE"), EXIT, 0.0, 0.0, EXIT_DESTINATION, 0, EXIT_SETTINGS,
+                    EXIT_RADIUS, EXIT_HALF_HEIGHT, 0.0))
+    return records
+
+
+# The interior (level 32) is laid out the same way in its act 1: its kinds
+# beside the road, each once, the doors across side roads of their own (a
+# door across the road would hold the walk up), and a trigger at EXIT on to
+# act 2. Rotation x of a door and its switch is their flag index - 33 (0:
+# flag 33); rotation z of a villain's door its variant (1: always opens).
+INSIDE_LIST = "kInsideKinds"
+INSIDE_STEM = "SK31"
+INSIDE_ALONG_ROAD = [
+    # (name, x, side, rotation x, rotation z, parameters)
+    ("O GRAXDOOR", 60.0, -1, 0, 1, (0.0, 0.0, 0.0)),
+    ("O JSWITCH", 100.0, 1, 0, 0, (0.0, 0.0, 0.0)),
+    ("O JDOOR", 140.0, 1, 0, 0, (0.0, 0.0, 0.0)),
+    ("O HAMMERSW", 180.0, -1, 0, 0, (3.0, 0.0, 0.0)),
+    ("O ROTARY", 220.0, 1, 0, 0, (0.0, 0.0, 0.0)),
+    ("O CONTAINER", 260.0, -1, 0, 0, (0.0, 0.0, 0.0)),
+    ("O W ROBO", 300.0, 1, 0, 0, (40.0, 0.5, 0.5)),
+    ("O OSOUJI", 360.0, -1, 0, 0, (20.0, 10.0, 20.0)),
+    ("O BLIFT", 440.0, 1, 0, 0, (0.0, 0.0, 0.0)),
+    ("O BATTEN", 480.0, -1, 0, 0, (0.0, 0.0, 0.0)),
+    ("O HALLDUCT", 520.0, 1, 0, 0, (0.0, 0.0, 0.0)),
+    ("O STATION", 580.0, -1, 0, 0, (0.0, 0.0, 0.0)),
+    ("MONORAIL", 0.0, 1, 0, 0, (0.0, 0.0, 0.0)),
+]
+INSIDE_EXIT_DESTINATION = 48 + 2  # act 2 of the interior
+
+
+def inside_kind(name):
+    return object_lists.kinds(FIELD, INSIDE_LIST, folder="fields").index(name)
+
+
+def inside_act1_records():
+    records = []
+    for name, x, side, rx, rz, params in INSIDE_ALONG_ROAD:
+        records.append((inside_kind(name), x, 0.0, side * SIDE, rx, 0, rz) + params)
+    records.append((inside_kind("SCENE CHANGE"), EXIT, 0.0, 0.0, INSIDE_EXIT_DESTINATION, 0, 0x00,
+                    EXIT_RADIUS, 2 * EXIT_HALF_HEIGHT, 0.0))
+    return records
+
+
+SET_FILES = {SET_STEM: (LIST, act1_records), INSIDE_STEM: (INSIDE_LIST, inside_act1_records)}
+
+
+def write(system):
+    for stem, (_, records) in SET_FILES.items():
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+
+
+def check(system, problems):
+    """Every record of the module's set files names a built kind of the list."""
+    import struct
+    for stem, (array, _) in SET_FILES.items():
+        names = object_lists.kinds(FIELD, array, folder="fields")
+        path = system / ("set%sZ.bin" % stem)
+        if not path.exists():
+            problems.append("%s: missing" % path.name)
+            continue
+        data = path.read_bytes()
+        count = struct.unpack_from("<I", data, 0)[0]
+        if len(data) < 32 + 32 * count:
+            problems.append("%s: %d records do not fit" % (path.name, count))
+            continue
+        for i in range(count):
+            k = struct.unpack_from("<H", data, 32 + 32 * i)[0] & 0x0FFF
+            if k >= len(names) or names[k] is None:
+                problems.append("%s: record %d names kind %d, which the list does not hold" % (path.name, i, k))
