@@ -4,7 +4,6 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
-#include "core/draw/stage_fog.h"
 #include "core/frame.h"
 #include "core/game_random.h"
 #include "core/heap.h"
@@ -110,7 +109,6 @@ void DrawLightning(Task* task) {
     TaskWork* tw = task->work;
     LightningWork* w = LightningOf(task);
     if (w == nullptr) return;
-    FogEmulationPass(-1.0f, -65535.0f);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     const Vec3 side{kvCos(CameraData.angleY), 0.0f, -kvSin(CameraData.angleY)};
@@ -144,7 +142,6 @@ void DrawLightning(Task* task) {
     }
     ResetMaterial();
     kvPopMatrix1();
-    FogEmulationPass(CurrentStageFog.nearZ, CurrentStageFog.farZ);
 }
 
 void LightningExec(Task* task) {

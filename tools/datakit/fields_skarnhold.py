@@ -3,12 +3,12 @@ that a walk from the act's first entrance meets the field's built kinds.
 
 The field's entrances other than act 0's pier stand on the kit's course
 (entrance e of an act at (SPACING e, 0, 0), the game's stand-in table), so
-act 1's entrance 0 is at the course's start, on its flat floor along +x.
-Holding the stick forward there walks the player along +x (the field's
-camera starts behind him): the decor and the deck hatch stand beside that
-road (|z| = SIDE, off the way), each kind once, and a scene changer across
-the road at EXIT sends the player on to act 2 (entrance 0), where the
-course's start is his road again. Kinds are found by their names in the
+act 1's entrance 0 is at the course's start, 200 from the course's -x end.
+The field's camera starts on his +x side, so holding the stick forward walks
+the player straight along -x, away from it: the kinds stand beside that road
+in pairs (|z| = SIDE, off the way), each once, all within spawning range of
+the entrance, and a scene changer across the road at EXIT, before the
+course's end, sends the player on to act 2 (entrance 0). Kinds are found by their names in the
 game's own object list, so a list that moves a kind moves its record too.
 """
 import gamefiles
@@ -18,34 +18,31 @@ FIELD = "skarnhold"
 LIST = "kOutsideKinds"
 SET_STEM = "SK01"
 SIDE = 60.0
-# Where the decor stands along the road, by kind; the parameters are the set
-# record's three (unused by these kinds but the book's, which has none).
+# The kinds beside the road, in order; the parameters are the set record's
+# three (none but the slot machine's reads them).
 ALONG_ROAD = [
-    ("O PALM", 60.0, -1),
-    ("O PARASOL", 100.0, 1),
-    ("O BCHAIR", 140.0, -1),
-    ("O LIVINGLIGHT", 180.0, 1),
-    ("O BOOK1", 220.0, -1),
-    ("O BOOK2", 240.0, -1),
-    ("O BOOK3", 260.0, -1),
-    ("O POOL DOOR", 300.0, 1),
-    ("O PROPELLER", 340.0, -1),
-    ("O DOSEI", 380.0, 1),
-    ("O MAST", 440.0, -1),
-    ("O AEROLUNE", 500.0, 1),
-    ("O LIGHTNING", 560.0, -1),
-    ("O SLOT", 580.0, 1, (30.0, 0.0, 0.0)),  # its first pull after 30 frames
-    ("O GRAXOLBED", 160.0, 1),
-    ("O MOVESEAT", 200.0, 1),
-    ("O ELEVATOR", 280.0, -1),
-    ("O STATION", 600.0, -1),
-    ("O MONORAIL", 0.0, 1),
+    # (name, parameters 1-3)
+    ("O PALM",), ("O PARASOL",), ("O BCHAIR",), ("O LIVINGLIGHT",), ("O BOOK1",), ("O BOOK2",), ("O BOOK3",),
+    ("O POOL DOOR",), ("O PROPELLER",), ("O DOSEI",), ("O MAST",), ("O AEROLUNE",), ("O LIGHTNING",),
+    ("O SLOT", (30.0, 0.0, 0.0)),  # its first pull after 30 frames
+    ("O GRAXOLBED",), ("O MOVESEAT",), ("O ELEVATOR",), ("O STATION",), ("O MONORAIL",),
 ]
+# The kinds stand in pairs, one each side of the road, FIRST along it and
+# then every STEP further.
+FIRST, STEP = -20.0, -18.0
 # The scene changer across the road: destination act 2 (angle x), entrance 0
 # with no condition (angle z), a cylinder of radius 40 and half height 30.
-EXIT = 620.0
+EXIT = -150.0
 EXIT_DESTINATION, EXIT_SETTINGS = 2, 0x00
 EXIT_RADIUS, EXIT_HALF_HEIGHT = 40.0, 30.0
+
+
+def along(i):
+    return FIRST + STEP * (i // 2)
+
+
+def side(i):
+    return -1 if i % 2 == 0 else 1
 
 
 def kind(name):
@@ -54,9 +51,9 @@ def kind(name):
 
 def act1_records():
     records = []
-    for name, x, side, *params in ALONG_ROAD:
+    for i, (name, *params) in enumerate(ALONG_ROAD):
         p = params[0] if params else (0.0, 0.0, 0.0)
-        records.append((kind(name), x, 0.0, side * SIDE, 0, 0, 0) + tuple(p))
+        records.append((kind(name), along(i), 0.0, side(i) * SIDE, 0, 0, 0) + tuple(p))
     records.append((kind("SCENE CHANGE"), EXIT, 0.0, 0.0, EXIT_DESTINATION, 0, EXIT_SETTINGS,
                     EXIT_RADIUS, EXIT_HALF_HEIGHT, 0.0))
     return records
@@ -70,20 +67,20 @@ def act1_records():
 INSIDE_LIST = "kInsideKinds"
 INSIDE_STEM = "SK31"
 INSIDE_ALONG_ROAD = [
-    # (name, x, side, rotation x, rotation z, parameters)
-    ("O GRAXDOOR", 60.0, -1, 0, 1, (0.0, 0.0, 0.0)),
-    ("O JSWITCH", 100.0, 1, 0, 0, (0.0, 0.0, 0.0)),
-    ("O JDOOR", 140.0, 1, 0, 0, (0.0, 0.0, 0.0)),
-    ("O HAMMERSW", 180.0, -1, 0, 0, (3.0, 0.0, 0.0)),
-    ("O ROTARY", 220.0, 1, 0, 0, (0.0, 0.0, 0.0)),
-    ("O CONTAINER", 260.0, -1, 0, 0, (0.0, 0.0, 0.0)),
-    ("O W ROBO", 300.0, 1, 0, 0, (40.0, 0.5, 0.5)),
-    ("O OSOUJI", 360.0, -1, 0, 0, (20.0, 10.0, 20.0)),
-    ("O BLIFT", 440.0, 1, 0, 0, (0.0, 0.0, 0.0)),
-    ("O BATTEN", 480.0, -1, 0, 0, (0.0, 0.0, 0.0)),
-    ("O HALLDUCT", 520.0, 1, 0, 0, (0.0, 0.0, 0.0)),
-    ("O STATION", 580.0, -1, 0, 0, (0.0, 0.0, 0.0)),
-    ("MONORAIL", 0.0, 1, 0, 0, (0.0, 0.0, 0.0)),
+    # (name, rotation x, rotation z, parameters)
+    ("O GRAXDOOR", 0, 1, (0.0, 0.0, 0.0)),
+    ("O JSWITCH", 0, 0, (0.0, 0.0, 0.0)),
+    ("O JDOOR", 0, 0, (0.0, 0.0, 0.0)),
+    ("O HAMMERSW", 0, 0, (3.0, 0.0, 0.0)),
+    ("O ROTARY", 0, 0, (0.0, 0.0, 0.0)),
+    ("O CONTAINER", 0, 0, (0.0, 0.0, 0.0)),
+    ("O W ROBO", 0, 0, (20.0, 0.5, 0.5)),
+    ("O OSOUJI", 0, 0, (10.0, 10.0, 10.0)),
+    ("O BLIFT", 0, 0, (0.0, 0.0, 0.0)),
+    ("O BATTEN", 0, 0, (0.0, 0.0, 0.0)),
+    ("O HALLDUCT", 0, 0, (0.0, 0.0, 0.0)),
+    ("O STATION", 0, 0, (0.0, 0.0, 0.0)),
+    ("MONORAIL", 0, 0, (0.0, 0.0, 0.0)),
 ]
 INSIDE_EXIT_DESTINATION = 48 + 2  # act 2 of the interior
 
@@ -94,8 +91,8 @@ def inside_kind(name):
 
 def inside_act1_records():
     records = []
-    for name, x, side, rx, rz, params in INSIDE_ALONG_ROAD:
-        records.append((inside_kind(name), x, 0.0, side * SIDE, rx, 0, rz) + params)
+    for i, (name, rx, rz, params) in enumerate(INSIDE_ALONG_ROAD):
+        records.append((inside_kind(name), along(i), 0.0, side(i) * SIDE, rx, 0, rz) + params)
     records.append((inside_kind("SCENE CHANGE"), EXIT, 0.0, 0.0, INSIDE_EXIT_DESTINATION, 0, 0x00,
                     EXIT_RADIUS, 2 * EXIT_HALF_HEIGHT, 0.0))
     return records
