@@ -52,12 +52,7 @@ uint16_t& Counter(TaskWork* tw) { return tw->spareWord; }
 // The decor's drawing, with the conventions of the field: object texture
 // list, at the position turned about y.
 struct Frame {
-    explicit Frame(const TaskWork* tw) {
-        SetStageObjectTexlist();
-        kvPushMatrix(nullptr);
-        kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-        if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
-    }
+    explicit Frame(const TaskWork* tw) { PushFieldObjectFrame(tw, tw->rotation.y); }
     ~Frame() { kvPopMatrix1(); }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -155,10 +150,7 @@ void PoolDoorExec(Task* task) {
 void DrawPropeller(Task* task) {
     if (!Drawing()) return;
     TaskWork* tw = task->work;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    kvRotateY(nullptr, Counter(tw) * kSpinPerFrame + tw->rotation.y);
+    PushFieldObjectFrame(tw, Counter(tw) * kSpinPerFrame + tw->rotation.y);
     if (Model* m = SkOutsideModel(8)) DrawModelCulled(m, 1.0f);
     kvPopMatrix1();
 }

@@ -118,12 +118,16 @@ void SetLiveWhenPlayer0Near(TaskWork* tw, float distance) {
     if (Player0Within(tw->position, distance)) tw->flags |= kFieldLive;
 }
 
-void DrawFieldObjectAt(const TaskWork* tw, ObjectNode* object) {
-    if (LogicPassesLeft != 0 || object == nullptr) return;
+void PushFieldObjectFrame(const TaskWork* tw, Angle yaw) {
     SetStageObjectTexlist();
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
+    if (yaw != 0) kvRotateY(nullptr, yaw);
+}
+
+void DrawFieldObjectAt(const TaskWork* tw, ObjectNode* object) {
+    if (LogicPassesLeft != 0 || object == nullptr) return;
+    PushFieldObjectFrame(tw, tw->rotation.y);
     DrawObjectCulled(object, 1.0f);
     kvPopMatrix1();
 }

@@ -59,6 +59,10 @@ bool Player0Within(const Vec3& point, float distance);
 // Clears the live flag and sets it again when player 0 is within `distance`.
 void SetLiveWhenPlayer0Near(TaskWork* tw, float distance);
 
+// Pushes a matrix at the object's position turned about y by `yaw` (when not
+// 0), with the level's object texture list current; the caller pops it.
+void PushFieldObjectFrame(const TaskWork* tw, Angle yaw);
+
 // Draws an object tree at the object's position turned by its angle y, with
 // the level's object texture list, on the frame's drawing pass only.
 void DrawFieldObjectAt(const TaskWork* tw, ObjectNode* object);

@@ -30,12 +30,7 @@ constexpr CollisionEntry Row(uint8_t shape, Vec3 centre, float a, float b, float
 
 bool Drawing() { return LogicPassesLeft == 0; }
 
-void PushAt(const TaskWork* tw, Angle yaw) {
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (yaw != 0) kvRotateY(nullptr, yaw);
-}
+void PushAt(const TaskWork* tw, Angle yaw) { PushFieldObjectFrame(tw, yaw); }
 
 void DrawTree(ObjectNode* o) {
     if (o != nullptr) DrawObjectCulled(o, 1.0f);

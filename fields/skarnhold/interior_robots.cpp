@@ -28,12 +28,7 @@ namespace {
 
 bool Drawing() { return LogicPassesLeft == 0; }
 
-void PushAt(const TaskWork* tw, Angle yaw) {
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (yaw != 0) kvRotateY(nullptr, yaw);
-}
+void PushAt(const TaskWork* tw, Angle yaw) { PushFieldObjectFrame(tw, yaw); }
 
 float LastFrame(const Action* action) {
     return action != nullptr && action->motion != nullptr && action->motion->frameCount > 0

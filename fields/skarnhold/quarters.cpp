@@ -23,12 +23,7 @@ constexpr CollisionEntry Row(uint8_t shape, Vec3 centre, float a, float b, float
 
 bool Drawing() { return LogicPassesLeft == 0; }
 
-void PushAt(const TaskWork* tw) {
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
-}
+void PushAt(const TaskWork* tw) { PushFieldObjectFrame(tw, tw->rotation.y); }
 
 void Register(TaskWork* tw) {
     if (tw->collision != nullptr) RegisterCollision(tw);
