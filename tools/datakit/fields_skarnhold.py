@@ -4,11 +4,12 @@ that a walk from the act's first entrance meets the field's built kinds.
 The field's entrances other than act 0's pier stand on the kit's course
 (entrance e of an act at (SPACING e, 0, 0), the game's stand-in table), so
 act 1's entrance 0 is at the course's start, 200 from the course's -x end.
-The field's camera starts on his +x side, so holding the stick forward walks
-the player straight along -x, away from it: the kinds stand beside that road
-in pairs (|z| = SIDE, off the way), each once, all within spawning range of
-the entrance, and a scene changer across the road at EXIT, before the
-course's end, sends the player on to act 2 (entrance 0). Kinds are found by their names in the
+The field's camera starts behind the player toward +x and +z (as in the
+other hub fields), so holding the stick forward walks him along HEADING, away
+from it: the kinds stand beside that road in pairs (SIDE to either side of
+it), each once, all within spawning range of the entrance, and a scene
+changer across the road at EXIT, before the course's edge, sends the player
+on to act 2 (entrance 0). Kinds are found by their names in the
 game's own object list, so a list that moves a kind moves its record too.
 """
 import gamefiles
@@ -17,7 +18,8 @@ import object_lists
 FIELD = "skarnhold"
 LIST = "kOutsideKinds"
 SET_STEM = "SK01"
-SIDE = 60.0
+SIDE = 40.0
+HEADING = (-0.7071, -0.7071)
 # The kinds beside the road, in order; the parameters are the set record's
 # three (none but the slot machine's reads them).
 ALONG_ROAD = [
@@ -29,20 +31,23 @@ ALONG_ROAD = [
 ]
 # The kinds stand in pairs, one each side of the road, FIRST along it and
 # then every STEP further.
-FIRST, STEP = -20.0, -18.0
+FIRST, STEP = 10.0, 10.0
 # The scene changer across the road: destination act 2 (angle x), entrance 0
-# with no condition (angle z), a cylinder of radius 40 and half height 30.
-EXIT = -150.0
+# with no condition (angle z), a cylinder of radius 25 and half height 30.
+EXIT = 120.0
 EXIT_DESTINATION, EXIT_SETTINGS = 2, 0x00
-EXIT_RADIUS, EXIT_HALF_HEIGHT = 40.0, 30.0
+EXIT_RADIUS, EXIT_HALF_HEIGHT = 25.0, 30.0
 
 
-def along(i):
-    return FIRST + STEP * (i // 2)
+def at(distance, side=0.0):
+    """(x, z) `distance` along the road from the entrance, `side` off it."""
+    hx, hz = HEADING
+    return (distance * hx - side * hz, distance * hz + side * hx)
 
 
-def side(i):
-    return -1 if i % 2 == 0 else 1
+def place(i):
+    """(x, z) of the i-th kind beside the road."""
+    return at(FIRST + STEP * (i // 2), SIDE if i % 2 else -SIDE)
 
 
 def kind(name):
@@ -53,8 +58,10 @@ def act1_records():
     records = []
     for i, (name, *params) in enumerate(ALONG_ROAD):
         p = params[0] if params else (0.0, 0.0, 0.0)
-        records.append((kind(name), along(i), 0.0, side(i) * SIDE, 0, 0, 0) + tuple(p))
-    records.append((kind("SCENE CHANGE"), EXIT, 0.0, 0.0, EXIT_DESTINATION, 0, EXIT_SETTINGS,
+        x, z = place(i)
+        records.append((kind(name), x, 0.0, z, 0, 0, 0) + tuple(p))
+    x, z = at(EXIT)
+    records.append((kind("SCENE CHANGE"), x, 0.0, z, EXIT_DESTINATION, 0, EXIT_SETTINGS,
                     EXIT_RADIUS, EXIT_HALF_HEIGHT, 0.0))
     return records
 
@@ -92,8 +99,10 @@ def inside_kind(name):
 def inside_act1_records():
     records = []
     for i, (name, rx, rz, params) in enumerate(INSIDE_ALONG_ROAD):
-        records.append((inside_kind(name), along(i), 0.0, side(i) * SIDE, rx, 0, rz) + params)
-    records.append((inside_kind("SCENE CHANGE"), EXIT, 0.0, 0.0, INSIDE_EXIT_DESTINATION, 0, 0x00,
+        x, z = place(i)
+        records.append((inside_kind(name), x, 0.0, z, rx, 0, rz) + params)
+    x, z = at(EXIT)
+    records.append((inside_kind("SCENE CHANGE"), x, 0.0, z, INSIDE_EXIT_DESTINATION, 0, 0x00,
                     EXIT_RADIUS, 2 * EXIT_HALF_HEIGHT, 0.0))
     return records
 
