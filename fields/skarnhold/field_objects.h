@@ -3,10 +3,16 @@
 // (level 32): the entries of the two fields' model libraries, the dynamic
 // collision node most of them stand on, the "player near" live flag, the
 // one way they draw, and the distance lookup of the two monorails.
-//   field_objects.cpp   these helpers, FindSegmentAtDistance, FreeWorkBuffer12
-//   decor.cpp           the outside decor (palms, parasols, books, mast, ...)
-//   exits.cpp           the boat, raft, pier, deck hatch and scene changer
-//   object_list.cpp     the two fields' object lists
+//   field_objects.cpp        these helpers, FindSegmentAtDistance, FreeWorkBuffer12
+//   decor.cpp                the outside decor (palms, parasols, books, mast, ...)
+//   exits.cpp                the boat, raft, pier, deck hatch and outside scene changer
+//   quarters.cpp             the villain's rooms outside (slot, bed, seat, elevator)
+//   lightning.cpp            the storm over the outside deck
+//   monorail.cpp             the door ramp and the journey flags by character
+//   monorail_train.cpp       the train, its cars and the call pillar of both lines
+//   interior_mechanisms.cpp  the interior's lift, doors, switches and turntable
+//   interior_robots.cpp      the interior's robots, duct, container, scene changer
+//   object_list.cpp          the two fields' object lists
 #include <cstdint>
 
 #include "platform/kv/math.h"
