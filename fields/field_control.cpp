@@ -12,6 +12,7 @@
 #include "events/message_boxes.h"
 #include "fields/field_sky.h"
 #include "fields/message_files.h"
+#include "fields/skarnhold/monorail.h"
 #include "objects/common/switches.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -196,8 +197,7 @@ void SkarnholdSetUpAct(Task* task, int act) {
             FieldSetPieceSlots[1] = CreateSkarnholdSprayLayers();
         }
         if (act != 1) {
-            // pending: GetLiftFlagByCharacter()
-            const bool liftInService = false;
+            const bool liftInService = GetLiftFlagByCharacter() != 0;
             SetEventFlagByte(kLiftStateFlag, liftInService ? 5 : 0);
             SetEventFlagByte(kGateStateFlag, liftInService ? 2 : 1);
         }
