@@ -13,6 +13,7 @@
 #include "fields/field_sky.h"
 #include "fields/field_water.h"
 #include "fields/message_files.h"
+#include "fields/skarnhold/monorail.h"
 #include "objects/common/switches.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -197,8 +198,7 @@ void SkarnholdSetUpAct(Task* task, int act) {
             FieldSetPieceSlots[1] = CreateSkarnholdSprayLayers();
         }
         if (act != 1) {
-            // pending: GetLiftFlagByCharacter()
-            const bool liftInService = false;
+            const bool liftInService = GetLiftFlagByCharacter() != 0;
             SetEventFlagByte(kLiftStateFlag, liftInService ? 5 : 0);
             SetEventFlagByte(kGateStateFlag, liftInService ? 2 : 1);
         }

@@ -8,6 +8,7 @@
 #include "events/objects/effects/effect_models.h"
 #include "fields/field_tables.h"
 #include "fields/orlumbra/orlumbra_models.h"
+#include "fields/skarnhold/field_objects.h"
 #include "objects/common/common_object_models.h"
 #include "objects/effects/sprite_spawners.h"
 #include "stages/lumifair/lumifair_models.h"
@@ -17,6 +18,7 @@ void InstallGameBinding() {
     RegisterEventTableBinding();
     RegisterFieldTableBinding();
     RegisterOrlumbraBinding();
+    RegisterSkarnholdBinding();
     RegisterBossTableBinding();
     RegisterCommonObjectBinding();
     RegisterEnemyModelBinding();

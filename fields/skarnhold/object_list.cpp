@@ -1,6 +1,13 @@
 // The object lists of the castle's two fields; the fields' own kinds come
 // with the fields.
 #include "core/ids.h"
+#include "fields/skarnhold/decor.h"
+#include "fields/skarnhold/exits.h"
+#include "fields/skarnhold/interior_mechanisms.h"
+#include "fields/skarnhold/interior_robots.h"
+#include "fields/skarnhold/lightning.h"
+#include "fields/skarnhold/monorail.h"
+#include "fields/skarnhold/quarters.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
@@ -20,6 +27,33 @@ constexpr auto kOutsideKinds = KindsAt<kOutsideEmblemIndex + 1>({
     {1, kSpringKind},
     {2, kSpringBKind},
     {5, kItemBoxKind},
+    // The field's own kinds from 8 on; only the scene changer's place is the
+    // field's, the order of the others is this program's.
+    {8, {kTaskWork, 2, 0, 0.0f, 0, ObjSkarnholdSceneChange, "SCENE CHANGE"}},
+    {9, {kTaskWork, 3, 0, 0.0f, 0, ObjBoatMain, "O BOAT"}},
+    {10, {kTaskWork, 3, 0, 0.0f, 0, ObjRaftMain, "O IKADA"}},
+    {11, {kTaskWork, 3, 0, 0.0f, 0, ObjPierMain, "O PIER"}},
+    {12, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjDeckHatchMain, "O AEROLUNE"}},
+    {13, {kTaskWork, 3, 0, 0.0f, 0, ObjPalmMain, "O PALM"}},
+    {14, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O PALMBASE"}},
+    {15, {kTaskWork, 3, 0, 0.0f, 0, ObjParasolMain, "O PARASOL"}},
+    {16, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjBeachChairMain, "O BCHAIR"}},
+    {17, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, nullptr, "O POOLWATER"}},
+    {18, {kTaskWork, 3, 0, 0.0f, 0, ObjPoolDoorMain, "O POOL DOOR"}},
+    {19, {kTaskWork, 3, 0, 0.0f, 0, ObjPropellerMain, "O PROPELLER"}},
+    {20, {kTaskWork, 3, 0, 0.0f, 0, ObjBook1Main, "O BOOK1"}},
+    {21, {kTaskWork, 3, 0, 0.0f, 0, ObjBook2Main, "O BOOK2"}},
+    {22, {kTaskWork, 3, 0, 0.0f, 0, ObjBook3Main, "O BOOK3"}},
+    {23, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjMastMain, "O MAST"}},
+    {24, {kTaskWork, 3, 0, 0.0f, 0, ObjLivingLightMain, "O LIVINGLIGHT"}},
+    {25, {kTaskWork, 3, 0, 0.0f, 0, ObjDoseiMain, "O DOSEI"}},
+    {26, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjMonorailOutMain, "O MONORAIL"}},
+    {27, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjStationOutMain, "O STATION"}},
+    {30, {kTaskWork, 3, 0, 0.0f, 0, ObjBedMain, "O GRAXOLBED"}},
+    {31, {kTaskWork, 3, 0, 0.0f, 0, ObjMoveSeatMain, "O MOVESEAT"}},
+    {32, {kTaskWork, 3, 0, 0.0f, 0, ObjElevatorMain, "O ELEVATOR"}},
+    {33, {kTaskWork, 3, 0, 0.0f, 0, ObjSlotMain, "O SLOT"}},
+    {46, {kTaskWork, 3, 0, 0.0f, 0, ObjLightningMain, "O LIGHTNING"}},
     {kOutsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });
 constinit const ObjectList kOutside = {kOutsideKinds.size(), kOutsideKinds.data()};
@@ -34,6 +68,28 @@ constexpr auto kInsideKinds = KindsAt<kInsideEmblemIndex + 1>({
     {1, kSpringKind},
     {2, kSpringBKind},
     {3, {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraFieldMain, "Minigame Mogura"}},
+    {7, {kTaskWork, 2, 0, 0.0f, 0, ObjSkarnholdInSceneChange, "SCENE CHANGE"}},
+    {8, {kTaskWork, 3, 0, 0.0f, 0, ObjCleanerMain, "O OSOUJI"}},
+    {9, {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 1000000.0f, 0, nullptr, "O TARAI"}},
+    {10, {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, ObjGraxDoorMain, "O GRAXDOOR"}},
+    {11, {kTaskWork, 3, kSpawnOwnRange, 250000.0f, 0, ObjBattenMain, "O BATTEN"}},
+    {12, {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, ObjWorkRobotMain, "O W ROBO"}},
+    {13, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjHallDuctMain, "O HALLDUCT"}},
+    {16, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjRotaryMain, "O ROTARY"}},
+    {19, {kTaskWork, 3, 0, 0.0f, 0, ObjHammerSwMain, "O HAMMERSW"}},
+    {21, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjJDoorMain, "O JDOOR"}},
+    {22, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjJSwitchMain, "O JSWITCH"}},
+    {23, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, nullptr, "O RESERVOIR"}},
+    {24, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjGraxDoorMain, "O GRAXDOOR"}},
+    {25, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjBLiftMain, "O BLIFT"}},
+    {26, {kTaskWork, 3, 0, 0.0f, 0, ObjContainerMain, "O CONTAINER"}},
+    {27, {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOOSTER"}},
+    {35, {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GRAXWARP"}},
+    {36, {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KUROTAMA"}},
+    // The train, its pillar, the bridge and the villain's lift: their places
+    // in the list are this program's.
+    {37, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjMonorailInMain, "MONORAIL"}},
+    {38, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjStationInMain, "O STATION"}},
     {kInsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });
 constinit const ObjectList kInside = {kInsideKinds.size(), kInsideKinds.data()};

@@ -28,6 +28,7 @@ import enemies  # noqa: E402
 import fields  # noqa: E402
 import fields_vellgrove  # noqa: E402
 import fields_orlumbra  # noqa: E402
+import fields_skarnhold  # noqa: E402
 import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
@@ -87,6 +88,7 @@ STEPS = [
     ("the hub fields' message files and maps", lambda system: fields.write(system)),
     ("Vellgrove's objects", lambda system: fields_vellgrove.write(system)),
     ("Orlumbra's placed objects and save", lambda system: fields_orlumbra.write(system)),
+    ("Skarnhold's set files", lambda system: fields_skarnhold.write(system)),
     ("the stages' hint files", lambda system: stage_hints.write(system)),
     ("the first water fight", lambda system: bossmurko.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
@@ -117,6 +119,7 @@ def main(argv):
         fields.check(system, problems)
         fields_vellgrove.check(system, problems)
         fields_orlumbra.check(system, problems)
+        fields_skarnhold.check(system, problems)
         stage_hints.check(system, problems)
         bossmurko.check(system, problems)
         for problem in problems:
