@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/bind/data_library.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
@@ -18,12 +19,14 @@
 #include "fields/skarnhold/field_objects.h"
 #include "objects/common_routines.h"
 #include "fields/field_destructors.h"
+#include "fields/field_sky.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "platform/kv/motion.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
+#include "player/camera/camera.h"
 #include "player/player_slots.h"
 
 int32_t MonorailInRider = 0, MonorailOutRider = 0;
@@ -240,7 +243,10 @@ void ArrivalCameraExec(Task* task) {
         FreeTask(task);
         return;
     }
-    // pending: SetCameraExternalTarget()
+    // The interior's first camera action (the one the outside's departure
+    // plays) at this frame; without one the camera keeps its mode.
+    const CameraAction* camera = FieldSkies.departureCamera;
+    if (camera != nullptr && camera->motion != nullptr) SetCameraExternalTarget(camera->motion, tw->workFloatA);
 }
 
 bool StartTrain(Task* train, uint8_t field) {
