@@ -59,11 +59,15 @@ void DrawAt(const TaskWork* tw, ObjectNode* object) {
     kvPopMatrix1();
 }
 
-// A land node of the object at the task, registered with the flags; kept
+// A machine part the player stands on: its display and destructor, and a
+// land node of its object at the task, registered with the flags and kept
 // in the object word.
-void StandOn(Task* task, ObjectNode* object, uint32_t flags) {
+void StartStoodOn(Task* task, TaskFunc display, TaskFunc destructor, ObjectNode* object, uint32_t flags) {
     TaskWork* tw = task->work;
-    if (object == nullptr || tw->objectPtr != nullptr) return;
+    task->display = display;
+    task->destructor = destructor;
+    tw->objectPtr = nullptr;
+    if (object == nullptr) return;
     if (ObjectNode* node = NewDynamicNodeFrom(object, tw, {})) {
         tw->objectPtr = node;
         RegisterDynamicCollision(flags, task, node);
@@ -211,10 +215,7 @@ void DrawStep(Task* task) {
 void TurningCraneMain(Task* task) {
     if (KillIfOutOfRangeSq(task, kCraneRangeSq)) return;
     TaskWork* tw = task->work;
-    task->display = DrawCrane;
-    task->destructor = ReleaseDynamicObjectClear;
-    tw->objectPtr = nullptr;
-    StandOn(task, AeroluneMachines.crane, 0x18000001);
+    StartStoodOn(task, DrawCrane, ReleaseDynamicObjectClear, AeroluneMachines.crane, 0x18000001);
     CreateHook(task, 0);
     CreateHook(task, 1);
     tw->mode = 1;
@@ -269,10 +270,7 @@ void TurningCraneHookExec(Task* task) {
 void SkyLiftMain(Task* task) {
     if (KillIfOutOfRangeSq(task, kCarrierRangeSq)) return;
     TaskWork* tw = task->work;
-    task->display = DrawLiftBase;
-    task->destructor = ReleaseDynamicObjectAndChildren2;
-    tw->objectPtr = nullptr;
-    StandOn(task, AeroluneMachines.liftBase, 0x58000000);
+    StartStoodOn(task, DrawLiftBase, ReleaseDynamicObjectAndChildren2, AeroluneMachines.liftBase, 0x58000000);
     if (Task* frame = CreateChildTask(kTaskWork, SkyLiftFrameExec, task)) {
         frame->work->position = tw->position;
         frame->work->rotation.y = tw->rotation.y;
@@ -296,10 +294,7 @@ void SkyLiftPlatformExec(Task* task) {
     const Task* base = task->parent;
     const float rest = base != nullptr && base->work != nullptr ? base->work->position.y + kLiftLow : tw->position.y;
     if (tw->mode == kLiftSetUp) {
-        task->display = DrawPlatform;
-        task->destructor = ReleaseDynamicObjectClear;
-        tw->objectPtr = nullptr;
-        StandOn(task, AeroluneMachines.liftPlatform, 0x58000000);
+        StartStoodOn(task, DrawPlatform, ReleaseDynamicObjectClear, AeroluneMachines.liftPlatform, 0x58000000);
         PlatformRise(tw) = 0.0f;
         tw->mode = kLiftWaiting;
     }
