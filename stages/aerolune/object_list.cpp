@@ -22,6 +22,7 @@
 #include "stages/aerolune/act_change.h"
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/air.h"
+#include "stages/aerolune/containers.h"
 #include "stages/aerolune/decoration.h"
 #include "stages/aerolune/deck_parts.h"
 #include "stages/aerolune/footholds.h"
@@ -127,8 +128,8 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O BOX"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O UEKI"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O CHAMBR"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O CON"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O D CON"},
+    {kTaskWork, 3, kSpawnOwnRange, kContainerRangeSq, 0, ContainerMain, "O CON"},
+    {kTaskWork, 3, kSpawnOwnRange, kContainerRangeSq, 0, DriftingContainerMain, "O D CON"},
     {kTaskWork, 3, kSpawnOwnRange, kCraneRangeSq, 0, TurningCraneMain, "O_CRANE"},
     {kTaskWork, 3, kSpawnOwnRange, kCarrierRangeSq, 0, SkyLiftMain, "O SKY EV"},
     {kTaskWork, 3, kSpawnOwnRange, kCarrierRangeSq, 0, EscalatorMain, "O ESCALATOR"},

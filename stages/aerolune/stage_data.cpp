@@ -15,6 +15,7 @@
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/collapse.h"
 #include "stages/aerolune/decoration.h"
+#include "stages/aerolune/containers.h"
 #include "stages/aerolune/deck_parts.h"
 #include "stages/aerolune/footholds.h"
 #include "stages/aerolune/machines.h"
@@ -213,6 +214,7 @@ void BuildFootholds() {
             m.pieces[i]->position = {-48.0f + 24.0f * (i % 5), 0.0f, i < 5 ? -15.0f : 15.0f};
         }
     }
+    ContainerObject = stand_in::BoxNode(Extent{{0.0f, 30.0f, 0.0f}, {40.0f, 30.0f, 40.0f}}, 0xFF3A6A9A);
     ChunkObject = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 3.0f}}, 0xFF6A5A4A);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/gravity.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "aerolune_player.h"
@@ -21,6 +22,7 @@
 #include "player/land/land_table.h"
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/cannon_targets.h"
+#include "stages/aerolune/containers.h"
 #include "stages/aerolune/footholds.h"
 #include "stages/aerolune/machines.h"
 #include "stages/aerolune/stage_data.h"
@@ -302,6 +304,39 @@ TEST_F(AeroluneFootholdTest, AHitFootholdFliesApartFromTheHitOnceAndIsGone) {
     EXPECT_EQ(talap->work->objectPtr, nullptr) << "no longer solid";
     EXPECT_TRUE(entry->flags & kTargetGone);
     EXPECT_EQ(FootholdPieces(talap->work), nullptr);
+}
+
+// ---- containers ----
+
+// A container slides along z the way the gravity leans, by its slot's
+// factor a pass, and never leaves its slot, whatever the tilt.
+TEST_F(AeroluneFootholdTest, AContainerSlidesWithTheTiltAndNeverLeavesItsSlot) {
+    const float parameters[] = {0.0f, 15.0f, 25.0f};
+    const int32_t pitches[] = {0x0E38, -0x0E38 & 0xFFFF, 0x4000};
+    for (float parameter : parameters) {
+        const ContainerSlot& slot = ContainerSlotOf(parameter);
+        for (int32_t pitch : pitches) {
+            Task* box = Placed(ContainerMain, {0.0f, 0.0f, 100.0f}, 0, {parameter, 0.0f, 0.0f});
+            box->exec(box);
+            SetGravityFromAngles(pitch, 0);
+            const float before = box->work->position.z;
+            box->exec(box);
+            const float step = box->work->position.z - before;
+            // Within the slot the pass moves it by the gravity's z times the factor.
+            if (before + Gravity.z * slot.factor >= 100.0f + slot.minimum &&
+                before + Gravity.z * slot.factor <= 100.0f + slot.maximum)
+                EXPECT_NEAR(step, Gravity.z * slot.factor, 1e-3f) << parameter << " " << pitch;
+            for (int k = 0; k < 300; ++k) {
+                box->exec(box);
+                ASSERT_GE(box->work->position.z, 100.0f + slot.minimum - 1e-3f) << parameter << " " << pitch;
+                ASSERT_LE(box->work->position.z, 100.0f + slot.maximum + 1e-3f) << parameter << " " << pitch;
+            }
+            // Leaned long enough, it rests against the end it leans to.
+            EXPECT_FLOAT_EQ(box->work->position.z, 100.0f + (Gravity.z > 0.0f ? slot.maximum : slot.minimum));
+            DestroyTask(box);
+        }
+    }
+    ResetGravityVector();
 }
 
 // ---- machines ----

@@ -11,9 +11,9 @@ act's deck (the game's AeroluneDecks, read from its rows), beside the line
 a run holding forward from the act's start takes: act 0 the deck parts, the
 air kinds, the handrail and ladder, a hang pole and, off the line, the poles,
 the footholds and the machines that carry a player (crane, lift, escalator), with "NEXT
-ACT" across the deck's end; act 1 the rest of the parts and the duct and
+ACT" across the deck's end; act 1 the rest of the parts, the duct and a container that drifts off and
 "NEXT ACT" at its end, past the breaking point at z 0; act 2 the fences
-beside the run and the goal capsule "O RELEASE" toward -x from the start,
+and a sliding container beside the run and the goal capsule "O RELEASE" toward -x from the start,
 past x 225, where the deck rolls and pulls the player its way. Every kind of the list the game builds is placed.
 """
 import game_tables
@@ -58,7 +58,7 @@ ACT0 = ["W_WALL", "TRAIL", "T_COLLI", "HOMING", "EDGE_0", "BRANCH_L", "BRANCH_S"
 # the player, to its end.
 ACT1 = ["RAIL_L", "RAIL_S", "LANTERN", "TOWER_I", "REST_9", "COLD FAN", "CARRIER", "CARRIER2", "CARRIER3",
         "CTRLTOWER", "SCOPE", "EDGE", "LA", "LB", "LC", "STOP", "O RANE C", "O RANE D", "O RANE E", "O ANA A",
-        "O ANA B", "O TUTU", "DUCT_0"]
+        "O ANA B", "O TUTU", "DUCT_0", "O D CON"]
 # The silhouettes show on the cloud sea only within 200 above it: they are
 # placed there, below the deck (the cloud sea lies 1350 below the deck pivot).
 SHADOWS = ["S_WING", "S_MAP", "S_OBJ", "S_ENG"]
@@ -109,6 +109,7 @@ MACHINE_HEIGHTS = {"O SKY EV": LIFT_HEAD}
 # number for the cannons.
 FOOTHOLDS, FOOTHOLDS_SIDE, FOOTHOLDS_STRETCH = ["EDGE_1", "TALAP_0", "CONNECT_0", "TALAP_1", "CYL_0", "CYL_1",
                                                 "CYL_2"], 320.0, (300.0, 2700.0)
+CONTAINER, CONTAINER_AHEAD, CONTAINER_SIDE = "O CON", 700.0, -350.0
 # The fences lie along act 2's run beside it: solid while the deck is level,
 # rails to ride once it has rolled past them.
 FENCES, FENCES_SIDE, FENCES_STRETCH = ["FENCE_L", "FENCE_M", "FENCE_S"], 150.0, (200.0, 600.0)
@@ -185,12 +186,15 @@ def act2_records():
     first, last = FENCES_STRETCH
     fences = [record(n, on_deck(2, first + (last - first) * i / (len(FENCES) - 1), FENCES_SIDE if i % 2 else -FENCES_SIDE))
               for i, n in enumerate(FENCES)]
+    # A container in the widest slot (its first parameter 20 or more), off
+    # the run, sliding as the deck pitches under him.
+    fences.append(record(CONTAINER, on_deck(2, CONTAINER_AHEAD, CONTAINER_SIDE), parameters=(25.0, 0.0, 0.0)))
     return rings(2) + fences + [record(GOAL, on_deck(2, GOAL_AHEAD, GOAL_SIDE, -GOAL_SINK), parameters=(0.0, 0.0, 0.0))]
 
 
 # Every kind the game builds is placed in one of the acts.
 PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL, SIGNAL, LIFT_WALKWAY] + POLES
-             + MACHINES + FENCES + FOOTHOLDS)
+             + MACHINES + FENCES + FOOTHOLDS + [CONTAINER])
 COMMON_UNPLACED = set(KINDS[:28])  # the common kinds and helpers: other stages place them
 assert set(BUILT) - COMMON_UNPLACED <= PLACED, sorted(set(BUILT) - COMMON_UNPLACED - PLACED)
 
