@@ -26,6 +26,7 @@
 #include "stages/aerolune/decoration.h"
 #include "stages/aerolune/deck_parts.h"
 #include "stages/aerolune/footholds.h"
+#include "stages/aerolune/launch_cannon.h"
 #include "stages/aerolune/machines.h"
 #include "stages/aerolune/poles.h"
 #include "stages/aerolune/rails.h"
@@ -112,7 +113,7 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_S2"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_H"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_H2"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_S"},
+    {kTaskWork, 3, kSpawnOwnRange, kLaunchCannonRangeSq, 0, LaunchCannonMain, "CANNON_S"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_B"},
     {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kEdge1>, "EDGE_1"},
     {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kTalap0>, "TALAP_0"},

@@ -18,6 +18,7 @@
 #include "stages/aerolune/containers.h"
 #include "stages/aerolune/deck_parts.h"
 #include "stages/aerolune/footholds.h"
+#include "stages/aerolune/launch_cannon.h"
 #include "stages/aerolune/machines.h"
 #include "stages/aerolune/poles.h"
 #include "stages/aerolune/walkways.h"
@@ -214,6 +215,10 @@ void BuildFootholds() {
             m.pieces[i]->position = {-48.0f + 24.0f * (i % 5), 0.0f, i < 5 ? -15.0f : 15.0f};
         }
     }
+    // The launch cannon: a base the player stands in, the barrel's back
+    // behind it.
+    LaunchCannonObject = stand_in::Group({stand_in::BoxNode(Extent{{0.0f, -10.0f, 0.0f}, {30.0f, 10.0f, 30.0f}}, 0xFF5A5A6A),
+                                          stand_in::BoxNode(Extent{{0.0f, 30.0f, -40.0f}, {25.0f, 30.0f, 5.0f}}, 0xFF7A6A5A)});
     ContainerObject = stand_in::BoxNode(Extent{{0.0f, 30.0f, 0.0f}, {40.0f, 30.0f, 40.0f}}, 0xFF3A6A9A);
     ChunkObject = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 3.0f}}, 0xFF6A5A4A);
 }

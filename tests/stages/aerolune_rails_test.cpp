@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/input/game_input.h"
+#include "player/player_requests.h"
 #include "core/task.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
@@ -24,6 +25,7 @@
 #include "stages/aerolune/cannon_targets.h"
 #include "stages/aerolune/containers.h"
 #include "stages/aerolune/footholds.h"
+#include "stages/aerolune/launch_cannon.h"
 #include "stages/aerolune/machines.h"
 #include "stages/aerolune/stage_data.h"
 #include "stages/aerolune/rails.h"
@@ -434,6 +436,43 @@ TEST_F(AeroluneRailsTest, AnEscalatorMovesAPlayerOnlyWhileTouchedAndTheWayItRuns
         DestroyTask(escalator);
         ResetCollisionLists();
     }
+}
+
+// The launch cannon takes a player only after 61 passes of contact, holds
+// him through its turn, fires him up and ahead along its facing and is
+// spent for good.
+TEST_F(AeroluneRailsTest, TheLaunchCannonTakesAPlayerAfterSixtyOnePassesAndFiresOnce) {
+    GiveBody();
+    Task* cannon = Placed(LaunchCannonMain, {0.0f, 0.0f, 0.0f}, 0x4000);
+    Frame(cannon);
+    player_->work->position = {0.0f, 10.0f, 0.0f};
+    int touching = 0;
+    while (cannon->work->mode == kLaunchWaiting && touching < 200) {
+        Frame(cannon);
+        ++touching;
+    }
+    EXPECT_EQ(touching, 61) << "every pass sees him touching it";
+    EXPECT_EQ(GetPlayerInputFlag(0), 0) << "his input is off inside it";
+    int passes = 0;
+    while (cannon->work->mode != kLaunchFiring && passes < 500) {
+        Frame(cannon);
+        ++passes;
+    }
+    ASSERT_EQ(cannon->work->mode, kLaunchFiring);
+    // Placed 90 ahead along its facing (yaw 0x4000: +x) before the shot.
+    EXPECT_NEAR(player_->work->position.x, 90.0f, 0.01f);
+    player_->work->subMode = 0;
+    Frame(cannon);
+    EXPECT_NE(player_->work->subMode, 0) << "fired";
+    player_->work->position = {400.0f, 200.0f, 0.0f}; // gone from its mouth
+    Frame(cannon);
+    Frame(cannon);
+    EXPECT_EQ(cannon->work->mode, kLaunchSpent);
+    EXPECT_EQ(GetPlayerInputFlag(0), 1) << "his input comes back";
+    // Spent: contact never takes him again.
+    player_->work->position = {0.0f, 10.0f, 0.0f};
+    for (int k = 0; k < 100; ++k) Frame(cannon);
+    EXPECT_EQ(cannon->work->mode, kLaunchSpent);
 }
 
 } // namespace

@@ -10,7 +10,8 @@ Each act's set file places kinds of the fortress's object list along the
 act's deck (the game's AeroluneDecks, read from its rows), beside the line
 a run holding forward from the act's start takes: act 0 the deck parts, the
 air kinds, the handrail and ladder, a hang pole and, off the line, the poles,
-the footholds and the machines that carry a player (crane, lift, escalator), with "NEXT
+the footholds and the machines that carry a player (crane, lift, escalator,
+launch cannon), with "NEXT
 ACT" across the deck's end; act 1 the rest of the parts, the duct and a container that drifts off and
 "NEXT ACT" at its end, past the breaking point at z 0; act 2 the fences
 and a sliding container beside the run and the goal capsule "O RELEASE" toward -x from the start,
@@ -110,6 +111,9 @@ MACHINE_HEIGHTS = {"O SKY EV": LIFT_HEAD}
 FOOTHOLDS, FOOTHOLDS_SIDE, FOOTHOLDS_STRETCH = ["EDGE_1", "TALAP_0", "CONNECT_0", "TALAP_1", "CYL_0", "CYL_1",
                                                 "CYL_2"], 320.0, (300.0, 2700.0)
 CONTAINER, CONTAINER_AHEAD, CONTAINER_SIDE = "O CON", 700.0, -350.0
+# The launch cannon swallows whoever touches it: off the line near act 0's
+# interior.
+LAUNCH_CANNON, LAUNCH_AHEAD, LAUNCH_SIDE = "CANNON_S", 2900.0, -500.0
 # The fences lie along act 2's run beside it: solid while the deck is level,
 # rails to ride once it has rolled past them.
 FENCES, FENCES_SIDE, FENCES_STRETCH = ["FENCE_L", "FENCE_M", "FENCE_S"], 150.0, (200.0, 600.0)
@@ -171,6 +175,7 @@ def act0_records():
     out += [record(n, on_deck(0, first + (last - first) * i / (len(FOOTHOLDS) - 1),
                               FOOTHOLDS_SIDE if i % 2 else -FOOTHOLDS_SIDE), parameters=(float(i + 2), 0.0, 0.0))
             for i, n in enumerate(FOOTHOLDS)]
+    out.append(record(LAUNCH_CANNON, on_deck(0, LAUNCH_AHEAD, LAUNCH_SIDE)))
     first, last = MACHINES_STRETCH
     out += [record(n, on_deck(0, first + (last - first) * i / (len(MACHINES) - 1),
                               MACHINES_SIDE if i % 2 else -MACHINES_SIDE, MACHINE_HEIGHTS.get(n, 0.0)))
@@ -194,7 +199,7 @@ def act2_records():
 
 # Every kind the game builds is placed in one of the acts.
 PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL, SIGNAL, LIFT_WALKWAY] + POLES
-             + MACHINES + FENCES + FOOTHOLDS + [CONTAINER])
+             + MACHINES + FENCES + FOOTHOLDS + [CONTAINER, LAUNCH_CANNON])
 COMMON_UNPLACED = set(KINDS[:28])  # the common kinds and helpers: other stages place them
 assert set(BUILT) - COMMON_UNPLACED <= PLACED, sorted(set(BUILT) - COMMON_UNPLACED - PLACED)
 
