@@ -21,7 +21,10 @@
 #include "stages/aerolune/launch_cannon.h"
 #include "stages/aerolune/machines.h"
 #include "stages/aerolune/poles.h"
+#include "stages/aerolune/rails.h"
 #include "stages/aerolune/walkways.h"
+#include "objects/path.h"
+#include "stages/common/act_path_lists.h"
 #include "stages/common/box_models.h"
 
 using box_models::BoxNode;
@@ -223,6 +226,34 @@ void BuildFootholds() {
     ChunkObject = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 3.0f}}, 0xFF6A5A4A);
 }
 
+// Act 0's own path record: a guide rail along the deck, 200 to the side of
+// its middle line, 10 above it; the stage's path starter puts whoever
+// comes within 10 of it onto it.
+constexpr int kAct0RailPoints = 11;
+constexpr float kAct0RailFrom = 600.0f, kAct0RailSpacing = 20.0f, kAct0RailSide = 200.0f, kAct0RailLift = 10.0f;
+PathPoint act0RailPoints[kAct0RailPoints];
+PathData act0Rail;
+PathData* act0Paths[2] = {&act0Rail, nullptr};
+
+void BuildAct0Rail() {
+    const AeroluneDeck& d = AeroluneDecks[0];
+    const float dx = d.to.x - d.from.x, dz = d.to.z - d.from.z, l = std::sqrt(dx * dx + dz * dz);
+    const Vec3 along{dx / l, 0.0f, dz / l}, side{-dz / l, 0.0f, dx / l};
+    for (int i = 0; i < kAct0RailPoints; ++i) {
+        const float a = kAct0RailFrom + kAct0RailSpacing * i;
+        act0RailPoints[i] = {0, -0x4000, i + 1 < kAct0RailPoints ? kAct0RailSpacing : 0.0f,
+                             d.from.x + along.x * a + side.x * kAct0RailSide, d.from.y + kAct0RailLift,
+                             d.from.z + along.z * a + side.z * kAct0RailSide};
+    }
+    act0Rail = {kPathOpen, 0, kAct0RailPoints, kAct0RailSpacing * (kAct0RailPoints - 1), act0RailPoints,
+                AerolunePathStarter};
+}
+
+const ActPathList AerolunePathLists[] = {
+    {static_cast<uint32_t>(Level::Aerolune << 8 | 0), act0Paths},
+    {0xFFFF, nullptr},
+};
+
 void BuildSkyModels() {
     // The cloud sea lies below the deck pivot; one quad, so its four
     // texture pairs are the ones the sky scrolls.
@@ -252,8 +283,10 @@ void BindAeroluneStageData() {
         BuildDecor();
         BuildMachines();
         BuildFootholds();
+        BuildAct0Rail();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Aerolune * kLandActCount + act] = &AeroluneLandTables[act];
     CollapseLandTable = &AeroluneLandTables[1];
     StageObjectTexTable[Level::Aerolune] = AeroluneObjectTexPacks;
+    AddActPathLists(AerolunePathLists);
 }

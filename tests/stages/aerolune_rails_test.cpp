@@ -4,6 +4,7 @@
 // lift and the escalator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/input/game_input.h"
 #include "player/player_requests.h"
 #include "core/task.h"
+#include "objects/object_system.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
 #include "player/collision/check_pass.h"
@@ -306,6 +308,29 @@ TEST_F(AeroluneFootholdTest, AHitFootholdFliesApartFromTheHitOnceAndIsGone) {
     EXPECT_EQ(talap->work->objectPtr, nullptr) << "no longer solid";
     EXPECT_TRUE(entry->flags & kTargetGone);
     EXPECT_EQ(FootholdPieces(talap->work), nullptr);
+}
+
+// Act 0 starts its own path record with the stage's starter, which puts a
+// player who reaches the rail onto it.
+TEST_F(AeroluneFootholdTest, ActZerosPathRecordIsStartedAndCarriesAPlayerWhoReachesIt) {
+    std::vector<Task*> before;
+    for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next) before.push_back(t);
+    SpawnActTaskList();
+    Task* starter = nullptr;
+    for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next)
+        if (t->exec == AerolunePathStarter && std::find(before.begin(), before.end(), t) == before.end()) starter = t;
+    ASSERT_NE(starter, nullptr) << "act 0's path list starts its rail";
+    const auto* path = static_cast<const PathData*>(starter->work->workPtrB);
+    ASSERT_NE(path, nullptr);
+    ASSERT_GT(path->pointCount, 1);
+    player_->work->position = {path->points[1].x, path->points[1].y, path->points[1].z + 4.0f};
+    for (int k = 0; k < 61 && !OnPath(path); ++k) starter->exec(starter);
+    EXPECT_TRUE(OnPath(path));
+    CurrentAct = 1;
+    SpawnActTaskList();
+    int act0Starters = 0;
+    for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next) act0Starters += t->exec == AerolunePathStarter && t != starter;
+    EXPECT_EQ(act0Starters, 0) << "no rail of act 0 is started in act 1";
 }
 
 // ---- containers ----
