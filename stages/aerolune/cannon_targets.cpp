@@ -2,8 +2,14 @@
 
 #include <cmath>
 
+#include "core/flow/game_state.h"
+#include "core/ids.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "platform/sound/music.h"
+#include "player/land/land_math.h"
+#include "player/player_requests.h"
+#include "player/player_slots.h"
 
 CannonTarget CannonTargets[kCannonTargetCount];
 PendingSequence PendingSequences[kPendingSequenceCount];
@@ -140,4 +146,21 @@ void CannonTargetManagerTask(Task*) {
         if (p.routine(p.table, p.step, &keep) != 0) ++p.step;
         if (keep == 0) p = {};
     }
+}
+
+void TargetImpact(CannonTarget* entry, const Vec3* point, const Vec3* velocity) {
+    if (entry == nullptr || entry->owner == nullptr) return;
+    if (entry->onBreak != nullptr) entry->onBreak(entry->owner, point, velocity);
+    if (entry->owner == nullptr || (entry->flags & kTargetStoodOn) == 0) return;
+    // Whoever stood on it is thrown off, away from it.
+    const TaskWork* player = PlayerTaskWorks[0];
+    if (player == nullptr) return;
+    const TaskWork* target = entry->owner;
+    int32_t yaw = land::RadiansToAngle(std::atan2(player->position.x - target->position.x,
+                                                  player->position.z - target->position.z)) & 0xFFFF;
+    if (CurrentAct == 0 && player->position.z < 2000.0f) yaw = 0;
+    const Vec3 speed{3.5f, 2.5f, 0.0f};
+    const int32_t angles[3] = {0, yaw, 0};
+    SetPlayerSpeedAndAngle(0, &speed, angles, 60);
+    PlayVoice(GetCurrentCharacter() == Character::Zibex ? 1223 : 1239);
 }

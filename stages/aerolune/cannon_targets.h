@@ -58,3 +58,5 @@ int32_t AddPendingSequence(VolleyStepFunc routine, const VolleyStep* table);
 int32_t RunVolleyStep(const VolleyStep* table, int32_t step, int32_t* keep);
 int32_t ReleaseCannonTarget(const TaskWork* owner);
 void CannonTargetManagerTask(Task* task);
+// A shell's arrival at its target: breaks it and throws off whoever stood on it.
+void TargetImpact(CannonTarget* entry, const Vec3* point, const Vec3* velocity);

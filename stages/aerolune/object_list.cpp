@@ -22,9 +22,14 @@
 #include "stages/aerolune/act_change.h"
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/air.h"
+#include "stages/aerolune/containers.h"
 #include "stages/aerolune/decoration.h"
 #include "stages/aerolune/deck_parts.h"
+#include "stages/aerolune/footholds.h"
+#include "stages/aerolune/launch_cannon.h"
+#include "stages/aerolune/machines.h"
 #include "stages/aerolune/poles.h"
+#include "stages/aerolune/rails.h"
 #include "stages/aerolune/walkways.h"
 
 #include <iterator>
@@ -92,15 +97,15 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, SpinningPoleMain, "CYL_S"},
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, HosePoleMain, "TANK_H"},
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, TopPoleMain, "TOP_0"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "FENCE_L"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "FENCE_M"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "FENCE_S"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "UNTEI"},
+    {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, FenceEntry<kFenceL>, "FENCE_L"},
+    {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, FenceEntry<kFenceM>, "FENCE_M"},
+    {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, FenceEntry<kFenceS>, "FENCE_S"},
+    {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, UnteiMain, "UNTEI"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_A"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, HangArmBMain, "HANG_B"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_C"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "RADDER"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "DUCT_0"},
+    {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, RadderMain, "RADDER"},
+    {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, DuctMain, "DUCT_0"},
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, NextActMain, "NEXT ACT"},
     {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, EngineSoundMain, "SND_ENG"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_M"},
@@ -108,15 +113,15 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_S2"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_H"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_H2"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_S"},
+    {kTaskWork, 3, kSpawnOwnRange, kLaunchCannonRangeSq, 0, LaunchCannonMain, "CANNON_S"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_B"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "EDGE_1"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "TALAP_0"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CONNECT_0"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "TALAP_1"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CYL_0"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CYL_1"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CYL_2"},
+    {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kEdge1>, "EDGE_1"},
+    {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kTalap0>, "TALAP_0"},
+    {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kConnect0>, "CONNECT_0"},
+    {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kTalap1>, "TALAP_1"},
+    {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kCyl0>, "CYL_0"},
+    {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kCyl1>, "CYL_1"},
+    {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kCyl2>, "CYL_2"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O LEVER"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ROBO A"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ROBO B"},
@@ -124,11 +129,11 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O BOX"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O UEKI"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O CHAMBR"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O CON"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O D CON"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O_CRANE"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O SKY EV"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ESCALATOR"},
+    {kTaskWork, 3, kSpawnOwnRange, kContainerRangeSq, 0, ContainerMain, "O CON"},
+    {kTaskWork, 3, kSpawnOwnRange, kContainerRangeSq, 0, DriftingContainerMain, "O D CON"},
+    {kTaskWork, 3, kSpawnOwnRange, kCraneRangeSq, 0, TurningCraneMain, "O_CRANE"},
+    {kTaskWork, 3, kSpawnOwnRange, kCarrierRangeSq, 0, SkyLiftMain, "O SKY EV"},
+    {kTaskWork, 3, kSpawnOwnRange, kCarrierRangeSq, 0, EscalatorMain, "O ESCALATOR"},
     {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<0>, "O RANE A"},
     {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<1>, "O RANE B"},
     {kTaskWork, 3, kSpawnOwnRange, kWalkwayRangeSq, 0, WalkwayEntry<2>, "O RANE C"},

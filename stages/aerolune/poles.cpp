@@ -221,4 +221,33 @@ void TopPoleMain(Task* task) {
     TopRun(task);
 }
 
+namespace {
+
+const PoleCylinder kCylinderPole = {0.0f, 50.0f, 0.0f, 108.0f, 50.0f};
+constexpr float kCylinderHangRadius = 99.7f;
+
+void CylinderPoleExec(Task* task) {
+    TaskWork* tw = task->work;
+    const Task* parent = task->parent;
+    if (parent == nullptr || parent->work == nullptr) return;
+    tw->position = parent->work->position;
+    tw->rotation.x = parent->work->rotation.x;
+    HangPoleExec(task, tw->rotation.x);
+}
+
+} // namespace
+
+Task* CreateCylinderPole(Task* parent) {
+    Task* pole = CreateChildTask(kTaskMotionWork | kTaskWork | kTaskSmallWork, CylinderPoleExec, parent);
+    if (pole == nullptr) return nullptr;
+    const CollisionEntry shape = {0, kShapeUprightCylinder, 0x77, 0, 0, {kCylinderPole.x, kCylinderPole.y, kCylinderPole.z},
+                                  kCylinderPole.radius, kCylinderPole.halfHeight, 0, 0, {0, 0, 0}};
+    *pole->motionWork->As<HeldPoleRecord>() = {&kCylinderPole, kCylinderHangRadius};
+    *SlotsOf(pole) = {{1, 1}, {0, 0}, {0, 0}};
+    InitCollision(pole, &shape, 1, 4);
+    if (pole->work->collision != nullptr) pole->work->collision->radius = kTopBoundingRadius;
+    pole->work->position = parent->work->position;
+    return pole;
+}
+
 void HangArmBMain(Task*) {}

@@ -30,5 +30,8 @@ void SpinningPoleMain(Task* task);
 void HosePoleMain(Task* task);
 // "TOP_0": only while the outer deck's land group is shown.
 void TopPoleMain(Task* task);
+// The pole inside a cylinder foothold: a child that stands where its
+// parent does and spins by the parent's x turn; null when no task is free.
+Task* CreateCylinderPole(Task* parent);
 // "HANG_B": nothing of its own.
 void HangArmBMain(Task* task);

@@ -15,9 +15,16 @@
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/collapse.h"
 #include "stages/aerolune/decoration.h"
+#include "stages/aerolune/containers.h"
 #include "stages/aerolune/deck_parts.h"
+#include "stages/aerolune/footholds.h"
+#include "stages/aerolune/launch_cannon.h"
+#include "stages/aerolune/machines.h"
 #include "stages/aerolune/poles.h"
+#include "stages/aerolune/rails.h"
 #include "stages/aerolune/walkways.h"
+#include "objects/path.h"
+#include "stages/common/act_path_lists.h"
 #include "stages/common/box_models.h"
 
 using box_models::BoxNode;
@@ -115,6 +122,9 @@ constexpr PartSize kPartSizes[] = {
     {71, 20, 20, 20, false, false}, {72, 20, 20, 20, false, false}, {73, 20, 20, 20, true, false},
     {74, 10, 10, 10, true, false},  {75, 40, 20, 40, false, false}, {76, 40, 20, 40, false, false},
     {9, 108, 110, 108, true, false}, {46, 32, 25, 32, false, false},
+    // The fences, the handrail and the duct: rails drawn along their paths.
+    {38, 120, 16, 3, false, false}, {39, 90, 16, 3, false, false}, {40, 51, 16, 3, false, false},
+    {69, 102, 4, 3, false, false},  {45, 10, 8, 10, true, false},
 };
 // The silhouettes the large parts cast on the cloud sea.
 constexpr PartSize kShadowOnly[] = {
@@ -174,6 +184,76 @@ void BuildDecor() {
     AeroluneDecor.tutu = stand_in::Held(stand_in::BoxNode(stand_in::Cylinder({0.0f, 0.0f, 0.0f}, 8.0f, 60.0f), 0xFF30708A), 30);
 }
 
+// The machines that carry the player: the crane's arm reaches its hooks
+// 210 either side; the lift's plate is the size a rider must stand within.
+void BuildMachines() {
+    AeroluneMachines.crane = stand_in::Group({stand_in::BoxNode(stand_in::Cylinder({0.0f, -200.0f, 0.0f}, 12.0f, 200.0f), 0xFF8A6A3A),
+                                              stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {230.0f, 6.0f, 8.0f}}, 0xFFB08A40)});
+    AeroluneMachines.hook = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {4.0f, 6.0f, 4.0f}}, 0xFF404048);
+    AeroluneMachines.liftBase = stand_in::BoxNode(Extent{{0.0f, -5.0f, 0.0f}, {30.0f, 5.0f, 30.0f}}, 0xFF6A7A8A);
+    AeroluneMachines.liftFrame =
+        stand_in::BoxNode(Extent{{-14.0f, kLiftLow / 2.0f, 0.0f}, {2.0f, -kLiftLow / 2.0f, 2.0f}}, 0xFF4A5A6A);
+    AeroluneMachines.liftPlatform = stand_in::BoxNode(Extent{{0.0f, -2.0f, 0.0f}, {10.0f, 2.0f, 16.53f}}, 0xFFC0A030);
+    ObjectNode* step = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {10.0f, 5.0f, 30.0f}}, 0xFF8A8A9A);
+    AeroluneMachines.escalatorSteps[0] = stand_in::Held(step, 30);
+    AeroluneMachines.escalatorSteps[1] = stand_in::Held(step, 30);
+}
+
+// The footholds: plates the player stands on, the breakable ones cut into
+// the pieces they fly apart into; the cylinders are drums round their pole.
+void BuildFootholds() {
+    constexpr uint32_t kColours[kFootholdKinds] = {0xFF9A7040, 0xFF70909A, 0xFF8A8A50, 0xFF607A60,
+                                                   0xFFA0A0A8, 0xFF9098A8, 0xFF8890A0};
+    for (int k = 0; k < kFootholdKinds; ++k) {
+        FootholdModel& m = FootholdModels[k];
+        const bool drum = k >= kCyl0;
+        m.whole = drum ? stand_in::BoxNode(stand_in::Cylinder({0.0f, 0.0f, 0.0f}, 100.0f, 100.0f), kColours[k])
+                       : stand_in::BoxNode(Extent{{0.0f, -6.0f, 0.0f}, {60.0f, 6.0f, 30.0f}}, kColours[k]);
+        if (k > kConnect0) continue;
+        // A plate of 120 by 60 in pieces of 24 by 30: five along, two across
+        // (the connector loses one).
+        m.pieceCount = k == kConnect0 ? 9 : 10;
+        for (int i = 0; i < m.pieceCount; ++i) {
+            m.pieces[i] = stand_in::BoxNode(Extent{{0.0f, -6.0f, 0.0f}, {12.0f, 6.0f, 15.0f}}, kColours[k]);
+            m.pieces[i]->position = {-48.0f + 24.0f * (i % 5), 0.0f, i < 5 ? -15.0f : 15.0f};
+        }
+    }
+    // The launch cannon: a base the player stands in, the barrel's back
+    // behind it.
+    LaunchCannonObject = stand_in::Group({stand_in::BoxNode(Extent{{0.0f, -10.0f, 0.0f}, {30.0f, 10.0f, 30.0f}}, 0xFF5A5A6A),
+                                          stand_in::BoxNode(Extent{{0.0f, 30.0f, -40.0f}, {25.0f, 30.0f, 5.0f}}, 0xFF7A6A5A)});
+    ContainerObject = stand_in::BoxNode(Extent{{0.0f, 30.0f, 0.0f}, {40.0f, 30.0f, 40.0f}}, 0xFF3A6A9A);
+    ChunkObject = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 3.0f}}, 0xFF6A5A4A);
+}
+
+// Act 0's own path record: a guide rail along the deck, 200 to the side of
+// its middle line, 10 above it; the stage's path starter puts whoever
+// comes within 10 of it onto it.
+constexpr int kAct0RailPoints = 11;
+constexpr float kAct0RailFrom = 600.0f, kAct0RailSpacing = 20.0f, kAct0RailSide = 200.0f, kAct0RailLift = 10.0f;
+PathPoint act0RailPoints[kAct0RailPoints];
+PathData act0Rail;
+PathData* act0Paths[2] = {&act0Rail, nullptr};
+
+void BuildAct0Rail() {
+    const AeroluneDeck& d = AeroluneDecks[0];
+    const float dx = d.to.x - d.from.x, dz = d.to.z - d.from.z, l = std::sqrt(dx * dx + dz * dz);
+    const Vec3 along{dx / l, 0.0f, dz / l}, side{-dz / l, 0.0f, dx / l};
+    for (int i = 0; i < kAct0RailPoints; ++i) {
+        const float a = kAct0RailFrom + kAct0RailSpacing * i;
+        act0RailPoints[i] = {0, -0x4000, i + 1 < kAct0RailPoints ? kAct0RailSpacing : 0.0f,
+                             d.from.x + along.x * a + side.x * kAct0RailSide, d.from.y + kAct0RailLift,
+                             d.from.z + along.z * a + side.z * kAct0RailSide};
+    }
+    act0Rail = {kPathOpen, 0, kAct0RailPoints, kAct0RailSpacing * (kAct0RailPoints - 1), act0RailPoints,
+                AerolunePathStarter};
+}
+
+const ActPathList AerolunePathLists[] = {
+    {static_cast<uint32_t>(Level::Aerolune << 8 | 0), act0Paths},
+    {0xFFFF, nullptr},
+};
+
 void BuildSkyModels() {
     // The cloud sea lies below the deck pivot; one quad, so its four
     // texture pairs are the ones the sky scrolls.
@@ -201,8 +281,12 @@ void BindAeroluneStageData() {
         BuildSkyModels();
         BuildWalkways();
         BuildDecor();
+        BuildMachines();
+        BuildFootholds();
+        BuildAct0Rail();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Aerolune * kLandActCount + act] = &AeroluneLandTables[act];
     CollapseLandTable = &AeroluneLandTables[1];
     StageObjectTexTable[Level::Aerolune] = AeroluneObjectTexPacks;
+    AddActPathLists(AerolunePathLists);
 }

@@ -212,6 +212,13 @@ const Undrawn kDrawsNothing[] = {
     // The large pole stands only while the outer deck's land group (bit 0) is
     // shown; act 1's collapse sets the mask to its own group (2).
     {"TOP_0", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
+    {"EDGE_1", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
+    {"TALAP_0", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
+    {"CONNECT_0", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
+    {"TALAP_1", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
+    {"CYL_0", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
+    {"CYL_1", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
+    {"CYL_2", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose

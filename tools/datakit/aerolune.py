@@ -9,10 +9,13 @@ frame shows which texture a deck piece drew; the object pack "OBJ_AEROLUNE"
 Each act's set file places kinds of the fortress's object list along the
 act's deck (the game's AeroluneDecks, read from its rows), beside the line
 a run holding forward from the act's start takes: act 0 the deck parts, the
-air kinds and a hang pole, with "NEXT ACT" across the deck's end; act 1 the
-rest of the parts and "NEXT ACT" at its end, past the breaking point at
-z 0; act 2 the goal capsule "O RELEASE" toward -x from the start, past x 225,
-where the deck rolls and pulls the player its way. Every kind of the list the game builds is placed.
+air kinds, the handrail and ladder, a hang pole and, off the line, the poles,
+the footholds and the machines that carry a player (crane, lift, escalator,
+launch cannon), with "NEXT
+ACT" across the deck's end; act 1 the rest of the parts, the duct and a container that drifts off and
+"NEXT ACT" at its end, past the breaking point at z 0; act 2 the fences
+and a sliding container beside the run and the goal capsule "O RELEASE" toward -x from the start,
+past x 225, where the deck rolls and pulls the player its way. Every kind of the list the game builds is placed.
 """
 import game_tables
 import gamefiles
@@ -51,12 +54,12 @@ RING_SPACING = 100.0
 ACT0 = ["W_WALL", "TRAIL", "T_COLLI", "HOMING", "EDGE_0", "BRANCH_L", "BRANCH_S", "POLE_S", "POLE_L", "BASE_L",
         "REST_6", "REST_45", "BLOCK_0", "BLOCK_1", "BLOCK_2", "BLOCK_3", "BLOCK_4", "BLOCK_5", "COVER", "SCREW",
         "LAUNCHER", "BLOCK_6", "BLOCK_7", "FLAP01", "FLAP02", "SND_ENG", "HANG_B",
-        "O RANE A", "O RANE B", "O_VENT", "O_DECAL", "O MEKA"]
+        "O RANE A", "O RANE B", "O_VENT", "O_DECAL", "O MEKA", "UNTEI", "RADDER"]
 # Act 1 runs from its start over z 0, where the deck starts breaking behind
 # the player, to its end.
 ACT1 = ["RAIL_L", "RAIL_S", "LANTERN", "TOWER_I", "REST_9", "COLD FAN", "CARRIER", "CARRIER2", "CARRIER3",
         "CTRLTOWER", "SCOPE", "EDGE", "LA", "LB", "LC", "STOP", "O RANE C", "O RANE D", "O RANE E", "O ANA A",
-        "O ANA B", "O TUTU"]
+        "O ANA B", "O TUTU", "DUCT_0", "O D CON"]
 # The silhouettes show on the cloud sea only within 200 above it: they are
 # placed there, below the deck (the cloud sea lies 1350 below the deck pivot).
 SHADOWS = ["S_WING", "S_MAP", "S_OBJ", "S_ENG"]
@@ -96,6 +99,24 @@ def record(name, point, rotation=(0, 0, 0), parameters=(1.0, 0.0, 0.0)):
 # The poles a player would catch, and the large one, stand well off the
 # run's line (a pole catches whoever runs into it).
 POLES, POLES_SIDE, POLES_STRETCH = ["CYL_S", "TANK_H", "TOP_0"], 450.0, (700.0, 2100.0)
+# The machines that carry a player stand off the run's line too, the
+# crane's hooks sweeping 210 round it; the lift's head stands above the
+# deck by the depth its platform rests at, so that the platform lies on it.
+MACHINES, MACHINES_SIDE, MACHINES_STRETCH = ["O_CRANE", "O SKY EV", "O ESCALATOR"], 500.0, (1000.0, 2600.0)
+LIFT_HEAD = 214.32
+MACHINE_HEIGHTS = {"O SKY EV": LIFT_HEAD}
+# The footholds and cylinders stand off the run's line in act 0, outside
+# the interior (they run only while the outer deck is shown), each with its
+# number for the cannons.
+FOOTHOLDS, FOOTHOLDS_SIDE, FOOTHOLDS_STRETCH = ["EDGE_1", "TALAP_0", "CONNECT_0", "TALAP_1", "CYL_0", "CYL_1",
+                                                "CYL_2"], 320.0, (300.0, 2700.0)
+CONTAINER, CONTAINER_AHEAD, CONTAINER_SIDE = "O CON", 700.0, -350.0
+# The launch cannon swallows whoever touches it: off the line near act 0's
+# interior.
+LAUNCH_CANNON, LAUNCH_AHEAD, LAUNCH_SIDE = "CANNON_S", 2900.0, -500.0
+# The fences lie along act 2's run beside it: solid while the deck is level,
+# rails to ride once it has rolled past them.
+FENCES, FENCES_SIDE, FENCES_STRETCH = ["FENCE_L", "FENCE_M", "FENCE_S"], 150.0, (200.0, 600.0)
 
 # Parameters of the kinds that read them: the wind area is an upright post
 # 30 round and 40 high; every part draws at its own size (1.0); a walkway
@@ -150,6 +171,15 @@ def act0_records():
     first, last = POLES_STRETCH
     out += [record(n, on_deck(0, first + (last - first) * i / (len(POLES) - 1), POLES_SIDE if i % 2 else -POLES_SIDE),
                    rotation=ROTATIONS.get(n, (0, 0, 0))) for i, n in enumerate(POLES)]
+    first, last = FOOTHOLDS_STRETCH
+    out += [record(n, on_deck(0, first + (last - first) * i / (len(FOOTHOLDS) - 1),
+                              FOOTHOLDS_SIDE if i % 2 else -FOOTHOLDS_SIDE), parameters=(float(i + 2), 0.0, 0.0))
+            for i, n in enumerate(FOOTHOLDS)]
+    out.append(record(LAUNCH_CANNON, on_deck(0, LAUNCH_AHEAD, LAUNCH_SIDE)))
+    first, last = MACHINES_STRETCH
+    out += [record(n, on_deck(0, first + (last - first) * i / (len(MACHINES) - 1),
+                              MACHINES_SIDE if i % 2 else -MACHINES_SIDE, MACHINE_HEIGHTS.get(n, 0.0)))
+            for i, n in enumerate(MACHINES)]
     return out
 
 
@@ -158,11 +188,18 @@ def act1_records():
 
 
 def act2_records():
-    return rings(2) + [record(GOAL, on_deck(2, GOAL_AHEAD, GOAL_SIDE, -GOAL_SINK), parameters=(0.0, 0.0, 0.0))]
+    first, last = FENCES_STRETCH
+    fences = [record(n, on_deck(2, first + (last - first) * i / (len(FENCES) - 1), FENCES_SIDE if i % 2 else -FENCES_SIDE))
+              for i, n in enumerate(FENCES)]
+    # A container in the widest slot (its first parameter 20 or more), off
+    # the run, sliding as the deck pitches under him.
+    fences.append(record(CONTAINER, on_deck(2, CONTAINER_AHEAD, CONTAINER_SIDE), parameters=(25.0, 0.0, 0.0)))
+    return rings(2) + fences + [record(GOAL, on_deck(2, GOAL_AHEAD, GOAL_SIDE, -GOAL_SINK), parameters=(0.0, 0.0, 0.0))]
 
 
 # Every kind the game builds is placed in one of the acts.
-PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL, SIGNAL, LIFT_WALKWAY] + POLES)
+PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL, SIGNAL, LIFT_WALKWAY] + POLES
+             + MACHINES + FENCES + FOOTHOLDS + [CONTAINER, LAUNCH_CANNON])
 COMMON_UNPLACED = set(KINDS[:28])  # the common kinds and helpers: other stages place them
 assert set(BUILT) - COMMON_UNPLACED <= PLACED, sorted(set(BUILT) - COMMON_UNPLACED - PLACED)
 
