@@ -38,10 +38,11 @@ struct Store {
     std::deque<std::vector<MotionKeyEntry>> keyRecords;
     std::deque<std::array<MotionKeyVector, 1>> restKeys;
     std::deque<std::array<MotionKeyRotation, 3>> swingKeys;
-    // One white texture, so that drawing takes the list as loaded and a
-    // sprite drawn over it shows the colour its drawer sets; the boxes
-    // themselves never select it. Its image lives on the device it was made
-    // on and is made again when the program draws on another.
+    // The list's one entry: a record of the texture table holding a white
+    // image on the current device (PrepareNoTextures), so that a sprite
+    // drawn over it shows the colour its drawer sets; the boxes themselves
+    // never select it. Before a device takes the image the entry holds this
+    // blank, which counts as loaded but binds nothing.
     ManagedTexture blank;
     host::gfx::Device* blankDevice = nullptr;
     TexListEntry blankEntry{"stand-in", 0, &blank};

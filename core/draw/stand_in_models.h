@@ -68,7 +68,7 @@ TexList* NoTextures();
 // new device); the list hands it out, and each frame's drawing calls it.
 void PrepareNoTextures();
 // `count` sprite frames of `size` pixels square, centred, each over the
-// whole of the blank texture of NoTextures(): the sprite shows the colour
+// whole of the white texture of NoTextures(): the sprite shows the colour
 // its drawer sets.
 const SpriteFrame* Frames(int16_t size, int count = 1);
 // `count` such frames, frame i over the whole of texture i of the list the
