@@ -226,7 +226,9 @@ void OssraMain(Task* task) {
     if (tw->mode == kSetUp) {
         PlayerWork* pw = InitSceneCharacter(task, Character::Ossra, motionRows, kTexlistSet);
         if (pw == nullptr) return;
-        // pending: OssraHeadControlTask() (her head nodes come with her bound model)
+        if (ObjectNode* const* head = SceneHeadNodes(Character::Ossra)) {
+            CreateHeadControl(SlotOf(tw), head, OssraHeadControlTask);
+        }
         task->destructor = OssraDestructor;
         task->display = OssraDisplay;
         return;

@@ -41,11 +41,41 @@ struct SceneStandIn {
     uint16_t character;
     uint32_t colour;
     std::initializer_list<OncePlayed> once;
+    bool head; // a head with two eyes on the body, turned by her head control
 };
 const SceneStandIn kStandIns[] = {
-    {Character::Ossra, 0xFFF0A0D0u, {{7, 0}}},                   // pale rose
-    {Character::Graxol, 0xFF803020u, {{15, 0}, {22, 23}, {23, 0}}}, // rust
+    {Character::Ossra, 0xFFF0A0D0u, {{7, 0}}, true},                    // pale rose
+    {Character::Graxol, 0xFF803020u, {{15, 0}, {22, 23}, {23, 0}}, false}, // rust
 };
+constexpr uint32_t kEyeColour = 0xFF202020u;
+
+// Ossra's head and eye nodes of her stand-in (null: none yet).
+ObjectNode* ossraHead[3];
+ObjectNode** headNodesOf(uint16_t character) { return character == Character::Ossra ? ossraHead : nullptr; }
+
+// The body, and with `head` a head on its neck (the node's origin, which it
+// turns about) with two eyes on its front (+z).
+ObjectNode* standInBody(const SceneStandIn& s, const PlayerWork* pw) {
+    const float radius = Value(pw, PhysParam::BodyRadius), height = Value(pw, PhysParam::BodyHeight);
+    ObjectNode* body = stand_in::BoxNode(stand_in::Cylinder({0.0f, 0.0f, 0.0f}, radius, height), s.colour);
+    ObjectNode** nodes = headNodesOf(s.character);
+    if (!s.head || nodes == nullptr) return body;
+    const float h = radius * 0.5f, eye = h * 0.25f;
+    ObjectNode* head = stand_in::BoxNode({{0.0f, h, 0.0f}, {h, h, h}}, s.colour);
+    head->position = {0.0f, height, 0.0f};
+    ObjectNode* eyes[2];
+    for (int i = 0; i < 2; ++i) {
+        eyes[i] = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {eye, eye, eye}}, kEyeColour);
+        eyes[i]->position = {i == 0 ? h * 0.5f : -h * 0.5f, h * 1.2f, h};
+    }
+    body->child = head;
+    head->child = eyes[0];
+    eyes[0]->sibling = eyes[1];
+    nodes[0] = head;
+    nodes[1] = eyes[0];
+    nodes[2] = eyes[1];
+    return body;
+}
 
 void bindStandInRows(PlayerMotionEntry* rows, uint16_t character, const PlayerWork* pw) {
     for (const SceneStandIn& s : kStandIns) {
@@ -53,11 +83,7 @@ void bindStandInRows(PlayerMotionEntry* rows, uint16_t character, const PlayerWo
         Action* held = nullptr;
         for (int r = 0; r < kSceneMotionRows; ++r) {
             if (rows[r].action != nullptr) continue;
-            if (held == nullptr) {
-                const float radius = Value(pw, PhysParam::BodyRadius), height = Value(pw, PhysParam::BodyHeight);
-                held = stand_in::Held(stand_in::BoxNode(stand_in::Cylinder({0.0f, 0.0f, 0.0f}, radius, height), s.colour),
-                                      kStandInFrames);
-            }
+            if (held == nullptr) held = stand_in::Held(standInBody(s, pw), kStandInFrames);
             rows[r] = {held, 1, kMotionLoop, static_cast<uint8_t>(r), 1.0f, 1.0f};
         }
         if (held == nullptr) return;
@@ -70,6 +96,11 @@ void bindStandInRows(PlayerMotionEntry* rows, uint16_t character, const PlayerWo
 }
 
 } // namespace
+
+ObjectNode* const* SceneHeadNodes(uint16_t character) {
+    ObjectNode** nodes = headNodesOf(character);
+    return nodes != nullptr && nodes[0] != nullptr ? nodes : nullptr;
+}
 
 bool PadPressed(int32_t slot, uint32_t bits) { return (PlayerPads[slot & 7].pressed & bits) != 0; }
 bool JumpPressed(const TaskWork* tw) { return (PlayerPads[SlotOf(tw) & 7].pressed & ButtonRoleMasks[ButtonRole::Jump]) != 0; }

@@ -29,6 +29,9 @@ float RunMeasure(const PlayerWork* pw, MotionWork* mw);
 // Both: the one body shape (its centre rewritten every pass), the slot, the
 // motion table, mode 1, the texture set and the destructor.
 PlayerWork* InitSceneCharacter(Task* task, uint16_t character, PlayerMotionEntry* rows, uint32_t texlistSet);
+// The head and two eye nodes of the character's model, for its head
+// control; null when its model has none.
+ObjectNode* const* SceneHeadNodes(uint16_t character);
 // Ossra's request rows that set a mode; -1 for another code.
 int32_t OssraRequestRow(TaskWork* tw, MotionWork* mw, PlayerWork* pw, uint8_t code);
 // Stop: no stick and no forward speed give mode 1, motion 0.

@@ -6,6 +6,8 @@
 #include <deque>
 #include <vector>
 
+#include "host/gfx/device.h"
+#include "platform/kv/device.h"
 #include "platform/kv/model.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
@@ -36,9 +38,13 @@ struct Store {
     std::deque<std::vector<MotionKeyEntry>> keyRecords;
     std::deque<std::array<MotionKeyVector, 1>> restKeys;
     std::deque<std::array<MotionKeyRotation, 3>> swingKeys;
-    // One blank texture, so that drawing takes the list as loaded; the boxes
-    // themselves never select it.
+    // The list's one entry: a record of the texture table holding a white
+    // image on the current device (PrepareNoTextures), so that a sprite
+    // drawn over it shows the colour its drawer sets; the boxes themselves
+    // never select it. Before a device takes the image the entry holds this
+    // blank, which counts as loaded but binds nothing.
     ManagedTexture blank;
+    host::gfx::Device* blankDevice = nullptr;
     TexListEntry blankEntry{"stand-in", 0, &blank};
     TexList noTextures{&blankEntry, 1};
 };
@@ -171,7 +177,70 @@ ObjectNode* const* PartList(std::initializer_list<ObjectNode*> parts) {
     return list.data();
 }
 
-TexList* NoTextures() { return &store().noTextures; }
+namespace {
+
+// The white texture's index: no texture file of the game carries it.
+constexpr int32_t kWhiteTextureIndex = 0x7FFFFF00;
+constexpr uint32_t kWhiteSide = 8;
+
+bool HoldsWhiteTexture(const Store& s, host::gfx::Device* device) {
+    const ManagedTexture* t = s.blankEntry.texture;
+    return device == s.blankDevice && kvIsManagedTexture(t) && t->globalIndex == kWhiteTextureIndex &&
+           t->referenceCount > 0 && t->deviceTexture != nullptr;
+}
+
+host::gfx::Texture* MakeWhiteTexture(host::gfx::Device* device) {
+    host::gfx::Texture* t =
+        device->createTexture(kWhiteSide, kWhiteSide, 1, 0, host::gfx::Format::A8R8G8B8, host::gfx::pool::Managed);
+    host::gfx::LockedRect rect;
+    if (t == nullptr || !t->lock(0, &rect)) {
+        if (t != nullptr) t->release();
+        return nullptr;
+    }
+    for (uint32_t y = 0; y < kWhiteSide; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.bits) + static_cast<size_t>(rect.pitch) * y);
+        std::fill(row, row + kWhiteSide, 0xFFFFFFFFu);
+    }
+    t->unlock(0);
+    return t;
+}
+
+} // namespace
+
+void PrepareNoTextures() {
+    Store& s = store();
+    host::gfx::Device* device = kvGetDevice();
+    if (HoldsWhiteTexture(s, device)) return;
+    // A record of the texture table made on another device is let go
+    // without its image, which went (or goes) with that device.
+    ManagedTexture* old = s.blankEntry.texture;
+    if (kvIsManagedTexture(old) && old->globalIndex == kWhiteTextureIndex && device != s.blankDevice) {
+        *old = ManagedTexture{};
+    }
+    // Until the device takes a texture the list keeps its blank entry: loaded
+    // to the drawers, but binding nothing.
+    s.blankEntry.texture = &s.blank;
+    s.blankDevice = device;
+    if (device == nullptr) return;
+    // The texture goes into the table like a loaded one, so that selecting
+    // it binds it; a stage's load lets it go with the rest, and the next
+    // frame makes it again.
+    ManagedTexture* record = kvFindTextureRecord(kWhiteTextureIndex);
+    if (record == nullptr) return;
+    host::gfx::Texture* image = MakeWhiteTexture(device);
+    if (image == nullptr) return;
+    *record = ManagedTexture{};
+    record->globalIndex = kWhiteTextureIndex;
+    record->width = record->height = kWhiteSide;
+    record->deviceTexture = image;
+    record->referenceCount = 1;
+    s.blankEntry.texture = record;
+}
+
+TexList* NoTextures() {
+    PrepareNoTextures();
+    return &store().noTextures;
+}
 
 const SpriteFrame* Frames(int16_t size, int count) {
     const auto half = static_cast<int16_t>(size / 2);

@@ -59,12 +59,16 @@ ObjectNode* Group(std::initializer_list<ObjectNode*> parts);
 Action* Held(ObjectNode* object, uint32_t frames);
 // A null-ended list of nodes (thrown debris), never moved.
 ObjectNode* const* PartList(std::initializer_list<ObjectNode*> parts);
-// The texture list the stand-ins draw with: one blank texture that counts as
-// loaded (the drawers skip a list that is not), never selected, since the
-// boxes are untextured.
+// The texture list the stand-ins draw with: one white texture that counts as
+// loaded (the drawers skip a list that is not); the boxes, untextured, never
+// select it, and the stand-in sprites drawn over it show their drawer's
+// colour rather than the texture bound before them.
 TexList* NoTextures();
+// Gives that white texture an image on the current device (made again for a
+// new device); the list hands it out, and each frame's drawing calls it.
+void PrepareNoTextures();
 // `count` sprite frames of `size` pixels square, centred, each over the
-// whole of the blank texture of NoTextures(): the sprite shows the colour
+// whole of the white texture of NoTextures(): the sprite shows the colour
 // its drawer sets.
 const SpriteFrame* Frames(int16_t size, int count = 1);
 // `count` such frames, frame i over the whole of texture i of the list the

@@ -8,6 +8,7 @@
 #include "core/draw/sprites.h"
 #include "core/draw/stage_fog.h"
 #include "core/draw/stage_lights.h"
+#include "core/draw/stand_in_models.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/game_state.h"
 #include "core/flow/save/save_file.h"
@@ -206,7 +207,11 @@ void RunTasksOnlyFrame() {
 
 // ---- frame drawing bracket ----
 
-void OpenFrameDraw() { FrameDrawOpen = 1; }
+void OpenFrameDraw() {
+    FrameDrawOpen = 1;
+    // The stand-ins' white texture follows the device the frame draws on.
+    stand_in::PrepareNoTextures();
+}
 
 void CloseFrameDraw() {
     FrameDrawOpen = 0;

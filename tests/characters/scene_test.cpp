@@ -8,7 +8,9 @@
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "events/player_control.h"
+#include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
+#include "player/player_requests.h"
 #include "player/player_fixture.h"
 
 namespace {
@@ -137,6 +139,36 @@ TEST_F(SceneCharacter, EveryMotionRowHoldsAStandInOfItsOwnAndTheMotionPlays) {
         DestroyTask(t);
     }
     EXPECT_NE(models[0], models[1]);
+}
+
+// Ossra's head control turns the head of the model she draws: her head and
+// eyes are nodes of her body's tree, and looking at a point beside her turns
+// the head toward it; her end puts the head back.
+TEST_F(SceneCharacter, OssrasHeadControlTurnsTheHeadOfTheModelSheDraws) {
+    Task* t = Spawn(OssraMain);
+    Task* head = nullptr;
+    for (Task* h = TaskListHeads[2]; h; h = h->next) {
+        if (h->exec == OssraHeadControlTask) head = h;
+    }
+    ASSERT_NE(head, nullptr) << "no head control";
+    const ObjectNode* body = PlayerWorks[0]->motion.table[0].action->object;
+    ObjectNode* headNode = body->child;
+    ASSERT_NE(headNode, nullptr) << "her model has no head";
+    ASSERT_NE(headNode->child, nullptr) << "her head has no eyes";
+    ASSERT_NE(headNode->child->sibling, nullptr);
+    RunTaskList(2); // set-up: the nodes at rest are kept
+    EXPECT_EQ(headNode->rotation[1], 0);
+    const Vec3 side{t->work->position.x, t->work->position.y + 5.0f, t->work->position.z + 100.0f};
+    SetPlayerLookAtPoint(0, &side);
+    for (int i = 0; i < 4; ++i) {
+        Pass();
+        RunTaskList(2);
+    }
+    EXPECT_NE(headNode->rotation[1], 0) << "the head did not turn toward the point";
+    DestroyTask(t);
+    RunTaskList(2);
+    RunTaskList(2);
+    EXPECT_EQ(headNode->rotation[1], 0) << "the head was not put back";
 }
 
 // The motions his actions wait out play once: the crash (motion 22, then

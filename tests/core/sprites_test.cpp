@@ -5,6 +5,7 @@
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
 #include "core/draw/sprites.h"
+#include "core/draw/stand_in_models.h"
 #include "core/heap.h"
 #include "core/flow/main_loop.h"
 #include "core/task.h"
@@ -138,6 +139,52 @@ TEST_F(Sprites, LastLogicPassQueuesLiveNodesAsWorldSprites) {
     DrawPauseFrame();
     FlushLateDraw();
     EXPECT_EQ(dev.count(CallKind::DrawPrimitiveUP), 1u);
+}
+
+// A stand-in's sprite shows the colour its drawer sets: it draws over a
+// white texture of its own, not over whatever the sprite before it bound.
+TEST_F(Sprites, AStandInSpriteDrawsOverWhiteNotTheTextureBoundBefore) {
+    Texture* red = dev.createTexture(4, 4, 1, 0, Format::A8R8G8B8, pool::Managed);
+    ASSERT_NE(red, nullptr);
+    textures[0].deviceTexture = red;
+    textures[0].referenceCount = 1;
+    auto drawOne = [&](const SpriteGroupDef& d) {
+        SpriteGroup* g = CreateSpriteGroup(&d, 0);
+        SpriteNode* n = AllocSprite(g, Count);
+        n->position = {0, 0, 100};
+        n->scale = 1.0f;
+        dev.clearCalls();
+        ResetLateDraw();
+        RunGameLogicOnce();
+        FlushLateDraw();
+        ReturnAllSprites();
+        return dev.count(CallKind::DrawPrimitiveUP);
+    };
+    ASSERT_EQ(drawOne(def), 1u);
+    ASSERT_EQ(dev.getTexture(0), red);
+
+    const SpriteGroupDef standIn{stand_in::NoTextures(), stand_in::Frames(4), 0, 8, 6};
+    OpenFrameDraw(); // each frame's drawing readies the stand-ins' texture
+    ASSERT_EQ(drawOne(standIn), 1u);
+    Texture* bound = dev.getTexture(0);
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(bound, red);
+    LockedRect rect;
+    ASSERT_TRUE(bound->lock(0, &rect));
+    for (uint32_t y = 0; y < bound->height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rect.bits) + rect.pitch * y);
+        for (uint32_t x = 0; x < bound->width(); ++x) EXPECT_EQ(row[x], 0xFFFFFFFFu) << x << "," << y;
+    }
+    bound->unlock(0);
+    CloseFrameDraw();
+
+    // A stage's load lets every texture go; the next frame has it again.
+    kvReleaseTextureReferences();
+    OpenFrameDraw();
+    ASSERT_EQ(drawOne(standIn), 1u);
+    EXPECT_NE(dev.getTexture(0), nullptr);
+    EXPECT_NE(dev.getTexture(0), red);
+    CloseFrameDraw();
 }
 
 TEST_F(Sprites, AnchorsPlaceTheQuad) {

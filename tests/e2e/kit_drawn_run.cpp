@@ -65,6 +65,8 @@
 #include "objects/object_lists.h"
 #include "objects/object_system.h"
 #include "objects/set_manager.h"
+#include "objects/set_status.h"
+#include "core/load/set_file.h"
 #include "platform/kv/callbacks.h"
 #include "platform/kv/controller_ports.h"
 #include "platform/kv/device.h"
@@ -236,20 +238,19 @@ const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
     // game; D Tidemarl; E the characters; F the water fights.
-    {Level::Tidemarl, 0, "O BUBBLE", "A", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
+    {Level::Tidemarl, 0, "O BUBBLE", "D", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
                                           "starts only once a surface is found above its point, the surface its air "
-                                          "bubbles rise to: above act 0's open floor the search finds none)"},
+                                          "bubbles rise to: the beach's own land has no water surface, its sea strips are "
+                                          "drawn and not solid, so above act 0's road the search finds none; in acts 1 and "
+                                          "2 the floor at the very height of the point is taken for one)"},
     {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
-    {Level::Tidemarl, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
+    {Level::Tidemarl, -1, "O BUBBLES", "D", "its bubbles start only between a floor and a surface above (water): the beach's own land has no water surface (its sea strips are drawn and not solid), so no spot of the beach has one (SpawnBubble)"},
     {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
-    {Level::Lumifair, -1, "O BUBBLES", "A", "its bubbles start only between a floor and a surface above (water): the open road it is placed on here has no surface above (SpawnBubble)"},
+    {Level::Lumifair, -1, "O BUBBLES", "C", "its bubbles start only between a floor and a surface above (water): the park's own land has no water anywhere (SpawnBubble)"},
     {Level::Rushvane, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Rushvane, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Aerolune, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Aerolune, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
-    {Level::Lumitrack, -1, "GOAL ROBOT", "C",
-     "drawn only on a lap's last stretch (race step 7): the cart stands still through the 240-frame countdown, so a "
-     "run of 120 passes at the start never drives the zones that reach it (GoalRobotMain)"},
     {Level::VellgroveFirst, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::VellgroveFirst + 1, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::VellgroveLast, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
@@ -272,6 +273,43 @@ const PlayedBy kPlayedBy[] = {
     {"S BIGKAERU", Character::Gub, "a frog of the fishing stages: without Gub's lure in the stage it does nothing"},
     {"S GUBKAERU", Character::Gub, "a frog of the fishing stages: without Gub's lure in the stage it does nothing"},
 };
+
+// Kinds that show only once play has come to a state that standing at the
+// start never reaches: each is placed with records of the level's own kinds
+// that bring the game there: a kind placed where the kit's set file places
+// it, and zones round it.
+struct ZoneRecord {
+    const char* name;
+    float halfSize[3];
+};
+struct LeadIn {
+    int level;
+    const char* name;
+    const char* why;
+    const char* seat;               // placed as the kit places it: the zones stand round it
+    std::vector<ZoneRecord> around; // in this order
+};
+// The cart race's goal robot shows from the last lap's first checkpoint on
+// (race step 7): the goal zone counts a lap after a next zone, a next zone
+// after a previous one moves the race on by a step. The race seats the
+// player in the kit's cart at the start; a goal, a previous and a next zone
+// round the cart are met in that order on every pass, each pass a lap with
+// its checkpoint: on the third the race reaches step 7. (The set manager
+// makes the records' tasks in order and a task list runs its newest first:
+// the zones are placed next, previous, goal.)
+const LeadIn kLeadIns[] = {
+    {Level::Lumitrack, "GOAL ROBOT", "three laps' zones round the seated player: the race reaches its last lap's checkpoint",
+     "E Cart",
+     {{"NEXT ZONE", {20.0f, 40.0f, 20.0f}}, {"PREVIOUS ZONE", {20.0f, 40.0f, 20.0f}},
+      {"GOAL ZONE", {20.0f, 40.0f, 20.0f}}}},
+};
+
+const LeadIn* FindLeadIn(int level, const char* name) {
+    for (const LeadIn& l : kLeadIns) {
+        if (l.level == level && std::strcmp(l.name, name) == 0) return &l;
+    }
+    return nullptr;
+}
 
 // Kinds that stay only as the carrier of a target Brakklod's hunt of the act
 // drew: in an act with a hunt they are played with him, placed once for each
@@ -477,9 +515,15 @@ Task* RootOf(Task* t) {
     return t;
 }
 
+// The object-list index of the kind played (its lead-in's records place
+// other kinds, whose draws are not its own).
+int PlayedKind = -1;
+
 bool IsOwned(Task* t) {
     Task* root = RootOf(t);
-    return Owned.count(root) != 0 || root->status != nullptr;
+    if (Owned.count(root) != 0) return true;
+    if (root->status == nullptr) return false;
+    return PlayedKind < 0 || root->status->record == nullptr || (root->status->record->kind & 0x0FFF) == PlayedKind;
 }
 
 std::set<Task*> TopTasks() {
@@ -671,6 +715,42 @@ Ahead ProbeAhead(const SetStems& stems, int level, int act, int character, host:
     return a;
 }
 
+int KindIndex(const ObjectList& list, const char* name) {
+    for (uint32_t j = 0; j < list.count; ++j) {
+        if (std::strcmp(list.entries[j].name, name) == 0) return static_cast<int>(j);
+    }
+    return -1;
+}
+
+// The seat as the kit places it and the zones round it.
+std::vector<Placement> LeadInRecords(const LeadIn& leadIn, const ObjectList& list, const std::vector<Placement>& kit) {
+    std::vector<Placement> out;
+    const int seat = KindIndex(list, leadIn.seat);
+    for (const Placement& r : kit) {
+        if (seat >= 0 && (r.kind & 0x0FFF) == seat) {
+            out.push_back(r);
+            break;
+        }
+    }
+    if (out.empty()) {
+        Fault(std::string("the kit places no \"") + leadIn.seat + "\" for " + leadIn.name + "'s lead-in");
+        return out;
+    }
+    for (const ZoneRecord& z : leadIn.around) {
+        const int index = KindIndex(list, z.name);
+        if (index < 0) {
+            Fault(std::string("the lead-in's kind \"") + z.name + "\" is not in the list");
+            continue;
+        }
+        Placement r;
+        r.kind = static_cast<uint16_t>(index);
+        std::memcpy(r.position, out.front().position, sizeof r.position);
+        std::memcpy(r.parameters, z.halfSize, sizeof r.parameters);
+        out.push_back(r);
+    }
+    return out;
+}
+
 // Plays each kind of one act; the kinds that failed, by name.
 void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::input::ScopedScriptedInput& input) {
     const SetStems* stems = StemsOf(level);
@@ -736,8 +816,14 @@ void PlayKinds(int level, int act, const ObjectList& list, int onlyKind, host::i
                 placed.push_back(carrier);
             }
         }
+        if (const LeadIn* leadIn = FindLeadIn(level, e.name)) {
+            std::printf("kind %02d/%d %3u %-16s led in: %s\n", level, act, k, e.name, leadIn->why);
+            for (const Placement& r : LeadInRecords(*leadIn, list, kit)) placed.push_back(r);
+        }
         WriteSetFiles(*stems, act, placed, character);
+        PlayedKind = static_cast<int>(k);
         const Outcome o = PlayAct(level, act, kPasses, true, input, character);
+        PlayedKind = -1;
         if (character != Character::Zibex) WriteSetFiles(*stems, act, {}, character);
         const bool drew = o.draws + o.late > 0;
         const Undrawn* undrawn = FindUndrawn(level, act, e.name);
