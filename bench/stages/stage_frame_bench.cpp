@@ -282,6 +282,15 @@ std::filesystem::path KitFolder() {
     return folder;
 }
 
+// The names of the routines the profiles print. Reading them copies the
+// whole program file and walks its symbols, which leaves the caches cold: it
+// is done at stage load, not between two measured runs, where it made the
+// next run's first frame the slowest.
+const FunctionNames& Names() {
+    static const FunctionNames names;
+    return names;
+}
+
 std::string SetUpStage() {
     const std::filesystem::path folder = KitFolder();
     if (folder.empty() || chdir(folder.c_str()) != 0) return "no data kit (scripts/datakit failed)";
@@ -329,6 +338,7 @@ std::string SetUpStage() {
     for (int i = 0; i < kWarmUpFrames; ++i) Frame(1);
     if (!InPlay()) return "the stage ended during the warm-up";
     if (PlayerTasks[0] == nullptr || PlayerTasks[1] == nullptr) return "Zibex or his partner is missing";
+    Names();
     const Alive a = CountAdded();
     std::printf("stage_frame: kit at %s; %d of %d placed objects and %d of %d enemies alive after %d frames\n",
                 folder.c_str(), a.objects, kObjects, a.enemies, kEnemies, kWarmUpFrames);
@@ -481,7 +491,7 @@ void BM_Tasks(benchmark::State& state) {
     SetTaskExecHook(nullptr);
     std::vector<std::pair<TaskFunc, TaskTime>> top(TaskTimes.begin(), TaskTimes.end());
     std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second.self > b.second.self; });
-    static const FunctionNames names;
+    const FunctionNames& names = Names();
     std::printf("stage_frame: top tasks by own exec time over %d frames (us per frame, runs per frame)\n", frames);
     std::string label;
     for (size_t i = 0; i < std::min<size_t>(5, top.size()); ++i) {
@@ -550,7 +560,7 @@ void BM_SlowPasses(benchmark::State& state) {
         if (!StillInPlay(state)) break;
     }
     SetTaskExecHook(nullptr);
-    static const FunctionNames names;
+    const FunctionNames& names = Names();
     std::printf("stage_frame: the slowest of %d frames of six passes in processor time, preempted ones last\n", frames);
     alone.insert(alone.end(), slowest.begin(), slowest.end());
     for (const Slow& s : alone) {

@@ -58,6 +58,12 @@ const uint32_t kBlendFactors[12] = {0, 0, blend::DestAlpha, blend::DestColor, bl
 
 void rs(RenderState s, uint32_t v) { gDevice->setRenderState(s, v); }
 void tss(uint32_t stage, TextureStageState s, uint32_t v) { gDevice->setTextureStageState(stage, s, v); }
+void rsChanged(RenderState s, uint32_t v) {
+    if (gDevice->getRenderState(s) != v) gDevice->setRenderState(s, v);
+}
+void tssChanged(uint32_t stage, TextureStageState s, uint32_t v) {
+    if (gDevice->getTextureStageState(stage, s) != v) gDevice->setTextureStageState(stage, s, v);
+}
 
 void defaultFatal() { kvExitProgram("no usable graphics device"); }
 
@@ -448,9 +454,25 @@ void kvSetPrimitiveAlpha(uint32_t flag) {
 void kvSetAlphaMode(uint32_t mode) {
     if (!gDevice || mode > 2) return;
     static const uint32_t ops[3] = {top::SelectArg2, top::SelectArg1, top::Modulate};
-    rs(RenderState::AlphaBlendEnable, mode != 0);
-    tss(0, TextureStageState::AlphaOp, ops[mode]);
-    rs(RenderState::AlphaRef, mode == 2 ? 16 : 0);
+    // Set at every material change: only what changed goes over.
+    rsChanged(RenderState::AlphaBlendEnable, mode != 0);
+    tssChanged(0, TextureStageState::AlphaOp, ops[mode]);
+    rsChanged(RenderState::AlphaRef, mode == 2 ? 16 : 0);
+}
+
+void kvDevChangeRenderState(RenderState state, uint32_t value) {
+    if (gDevice) rsChanged(state, value);
+}
+
+void kvDevChangeStageState(uint32_t stage, TextureStageState state, uint32_t value) {
+    if (gDevice) tssChanged(stage, state, value);
+}
+
+void kvDevChangeMaterial(const Material& material) {
+    if (!gDevice) return;
+    // Bit for bit: a material that differs only in the sign of a zero is sent.
+    const Material held = gDevice->getMaterial();
+    if (std::memcmp(&held, &material, sizeof material) != 0) gDevice->setMaterial(material);
 }
 
 void kvDevEnableEnvTransform() {

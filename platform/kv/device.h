@@ -18,6 +18,12 @@ host::gfx::Device* kvGetDevice();
 // ownership.
 void kvSetDevice(host::gfx::Device* device);
 
+// Send a state or material only when it differs from what the device holds,
+// for callers that reapply a whole set per model part where most of it repeats.
+void kvDevChangeRenderState(host::gfx::RenderState state, uint32_t value);
+void kvDevChangeStageState(uint32_t stage, host::gfx::TextureStageState state, uint32_t value);
+void kvDevChangeMaterial(const host::gfx::Material& material);
+
 // Bits of DeviceFlags.
 constexpr uint32_t kvDevFlagStencil = 0x1;
 constexpr uint32_t kvDevFlagDoubleSided = 0x8;

@@ -206,11 +206,9 @@ MeshExpansion kvMeshExpansion(const ModelMesh* mesh) {
 
 void kvBeginModelDraw() {
     setWorldFromCurrent();
-    if (Device* d = kvGetDevice()) {
-        d->setRenderState(RenderState::CullMode, cull::None);
-        d->setRenderState(RenderState::DiffuseMaterialSource, mcs::Color1);
-        d->setRenderState(RenderState::AmbientMaterialSource, mcs::Color1);
-    }
+    kvDevChangeRenderState(RenderState::CullMode, cull::None);
+    kvDevChangeRenderState(RenderState::DiffuseMaterialSource, mcs::Color1);
+    kvDevChangeRenderState(RenderState::AmbientMaterialSource, mcs::Color1);
     const ColorF& c = kvMaterialColor;
     if (kvDrawControl & kDrawControlConstReplace) {
         kvModelDraw.flags |= kModelDrawConstReplace;
@@ -266,8 +264,9 @@ void kvSetModelMaterial(const ModelMaterial* material) {
         s.materialColor = material->diffuse;
     s.rawDiffuse = material->diffuse;
 
-    Device* d = kvGetDevice();
-    if (d) {
+    // Neighbouring meshes mostly share their states: only what differs from
+    // what the device holds is sent.
+    if (kvGetDevice()) {
         // Channels go over as 0-255, as the game always gave them.
         auto channels = [](uint32_t c) {
             return ColorValue{static_cast<float>((c >> 16) & 0xFF), static_cast<float>((c >> 8) & 0xFF),
@@ -278,25 +277,23 @@ void kvSetModelMaterial(const ModelMaterial* material) {
         m.specular = channels(material->specular);
         m.emissive = ColorValue{};
         m.power = material->exponent;
-        d->setMaterial(m);
+        kvDevChangeMaterial(m);
     }
 
     uint32_t attributes = material->attributes;
     if (kvDrawControl & kDrawControlAttrMasks) attributes = (attributes & kvAttrAndMask) | kvAttrOrMask;
 
     if (attributes & kMatTextured) {
-        if (d) {
-            d->setTextureStageState(0, TextureStageState::AddressU, addressMode(attributes, kMatClampU, kMatMirrorU));
-            d->setTextureStageState(0, TextureStageState::AddressV, addressMode(attributes, kMatClampV, kMatMirrorV));
-            d->setRenderState(RenderState::SrcBlend, kMaterialBlend[(attributes >> kMatSrcBlendShift) & 7]);
-            d->setRenderState(RenderState::DestBlend, kMaterialBlend[(attributes >> kMatDstBlendShift) & 7]);
-        }
+        kvDevChangeStageState(0, TextureStageState::AddressU, addressMode(attributes, kMatClampU, kMatMirrorU));
+        kvDevChangeStageState(0, TextureStageState::AddressV, addressMode(attributes, kMatClampV, kMatMirrorV));
+        kvDevChangeRenderState(RenderState::SrcBlend, kMaterialBlend[(attributes >> kMatSrcBlendShift) & 7]);
+        kvDevChangeRenderState(RenderState::DestBlend, kMaterialBlend[(attributes >> kMatDstBlendShift) & 7]);
         kvSelectTexture(material->texture & 0xFFFF);
     } else {
         kvUnbindTexture();
     }
 
-    if (d) d->setRenderState(RenderState::Lighting, (attributes & kMatNoLighting) ? 0 : 1);
+    kvDevChangeRenderState(RenderState::Lighting, (attributes & kMatNoLighting) ? 0 : 1);
 
     if (attributes & kMatEnvironment) {
         if (!(s.flags & kModelDrawEnvironment)) {

@@ -1,6 +1,7 @@
 #include "player/collision/check_pass.h"
 
 #include <initializer_list>
+#include <limits>
 
 #include "core/work.h"
 #include "player/collision/collision_info.h"
@@ -141,18 +142,83 @@ void noteNearby(TaskWork* a, TaskWork* b, float d2) {
     }
 }
 
+// The pair loops meet far more pairs apart than together. Each listed
+// object's bounding sphere is copied at the start of the pass into one array
+// per kind, so that a pair apart is told from the copies without reaching
+// into both records; the pair's own check repeats the same sums for the
+// pairs that may meet. Only a pair found together can move objects (pushes
+// move its two), so after one the copies of those two are renewed. A
+// player's row takes the plain path: the nearby lists want its pairs apart
+// too.
+uint32_t PairsTogether = 0; // pairs BoundingSpheresOverlap found together
+
+struct BoundingSphere {
+    float x, y, z, r;
+};
+constexpr uint16_t kMostListed = 256; // the largest kind capacity
+BoundingSphere KindSpheres[kCollisionKinds][kMostListed];
+
+BoundingSphere sphereOf(const TaskWork* w) {
+    // An object with no record is never paired: NaN compares false.
+    if (!w || !w->collision) return {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.0f};
+    return {w->position.x, w->position.y, w->position.z, w->collision->radius};
+}
+
+bool spheresCopied(int kind) { return CollisionKindCounts[kind] <= kMostListed; }
+
+void copySpheres() {
+    for (int kind = 0; kind < kCollisionKinds; ++kind) {
+        if (!spheresCopied(kind)) continue;
+        for (uint16_t i = 0; i < CollisionKindCounts[kind]; ++i) KindSpheres[kind][i] = sphereOf(CollisionKindLists[kind][i]);
+    }
+}
+
+// Renews w's copies in the kind's list (an object may be listed twice).
+void renewSphere(int kind, const TaskWork* w) {
+    if (kind < 0 || kind >= kCollisionKinds || !spheresCopied(kind)) return;
+    TaskWork* const* list = CollisionKindLists[kind];
+    for (uint16_t i = 0; i < CollisionKindCounts[kind]; ++i)
+        if (list[i] == w) KindSpheres[kind][i] = sphereOf(w);
+}
+
+// After a pair met: a from the row's list, b from the kind's.
+void renewPair(int rowKind, const TaskWork* a, int kind, const TaskWork* b) {
+    renewSphere(rowKind, a);
+    renewSphere(kind, b);
+    if (kind != rowKind) {
+        renewSphere(kind, a);
+        renewSphere(rowKind, b);
+    }
+}
+
+// BoundingSpheresOverlap's own sums, in its order.
+bool spheresApart(const BoundingSphere& a, const BoundingSphere& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    const float r = a.r + b.r;
+    return !(d2 < r * r);
+}
+
+// first, of the row's list, against the kind's list from index `from` on.
+void againstFrom(TaskWork* first, int rowKind, int kind, uint16_t from, void (*pair)(TaskWork*, TaskWork*)) {
+    TaskWork** list = CollisionKindLists[kind];
+    const bool plain = !first || !first->collision || first->collision->kind == 0 || !spheresCopied(kind);
+    BoundingSphere a = sphereOf(first);
+    for (uint16_t j = from; j < CollisionKindCounts[kind]; ++j) {
+        if (!plain && spheresApart(a, KindSpheres[kind][j])) continue;
+        const uint32_t together = PairsTogether;
+        pair(first, list[j]);
+        if (PairsTogether == together) continue;
+        renewPair(rowKind, first, kind, list[j]);
+        a = sphereOf(first);
+    }
+}
+
 // Every unordered pair within one list, then each of its objects against
 // other lists.
 void pairsWithin(int kind, void (*pair)(TaskWork*, TaskWork*)) {
     TaskWork** list = CollisionKindLists[kind];
-    const uint16_t n = CollisionKindCounts[kind];
-    for (uint16_t i = 0; i < n; ++i)
-        for (uint16_t j = i + 1; j < n; ++j) pair(list[i], list[j]);
-}
-
-void against(TaskWork* first, int kind, void (*pair)(TaskWork*, TaskWork*)) {
-    TaskWork** list = CollisionKindLists[kind];
-    for (uint16_t j = 0; j < CollisionKindCounts[kind]; ++j) pair(first, list[j]);
+    for (uint16_t i = 0; i < CollisionKindCounts[kind]; ++i) againstFrom(list[i], kind, kind, i + 1, pair);
 }
 
 struct Opponent {
@@ -163,7 +229,7 @@ struct Opponent {
 void eachAgainst(int kind, std::initializer_list<Opponent> opponents) {
     TaskWork** list = CollisionKindLists[kind];
     for (uint16_t i = 0; i < CollisionKindCounts[kind]; ++i)
-        for (const Opponent& o : opponents) against(list[i], o.kind, o.pair);
+        for (const Opponent& o : opponents) againstFrom(list[i], kind, o.kind, 0, o.pair);
 }
 
 } // namespace
@@ -184,7 +250,9 @@ uint32_t BoundingSpheresOverlap(TaskWork* a, TaskWork* b) {
     const float d2 = dx * dx + dy * dy + dz * dz;
     noteNearby(a, b, d2);
     const float r = a->collision->radius + b->collision->radius;
-    return d2 < r * r ? 1 : 0;
+    if (!(d2 < r * r)) return 0;
+    ++PairsTogether;
+    return 1;
 }
 
 void CheckCollisionPair(TaskWork* first, TaskWork* second) {
@@ -227,6 +295,7 @@ void RunCollisionChecks() {
     }
     ResetCollisionQueryCursor();
     ClearNearbyTargetLists();
+    copySpheres();
     // The shape tests build their transforms on matrices of their own, so the
     // library's matrix stack is left as it was found.
 

@@ -267,6 +267,72 @@ TEST_F(KvModel, EnvironmentMappingFollowsTheMaterialAndEndsWithTheDraw) {
     EXPECT_EQ(dev.getTextureStageState(0, TextureStageState::TexCoordIndex), 0u);
 }
 
+TEST_F(KvModel, AMaterialChangeSendsOnlyTheStatesThatDiffer) {
+    constexpr uint32_t kBlend = 4u << kMatSrcBlendShift | 5u << kMatDstBlendShift;
+    const ModelMaterial base{0xFF102030, 0xFF405060, 8.0f, 0, kMatTextured | kBlend};
+    using Sent = std::pair<CallKind, uint32_t>; // the call and the state it sets
+    constexpr auto RS = CallKind::SetRenderState, TSS = CallKind::SetTextureStageState;
+    const auto state = [](auto s) { return static_cast<uint32_t>(s); };
+    struct Case {
+        const char* what;
+        ModelMaterial next;
+        std::vector<Sent> sent;
+    } cases[] = {
+        {"the same material", base, {}},
+        {"another colour", {0xFF112030, 0xFF405060, 8.0f, 0, kMatTextured | kBlend}, {{CallKind::SetMaterial, 0}}},
+        {"another shine", {0xFF102030, 0xFF405060, 9.0f, 0, kMatTextured | kBlend}, {{CallKind::SetMaterial, 0}}},
+        {"clamped across", {0xFF102030, 0xFF405060, 8.0f, 0, kMatTextured | kBlend | kMatClampU},
+         {{TSS, state(TextureStageState::AddressU)}}},
+        {"mirrored down", {0xFF102030, 0xFF405060, 8.0f, 0, kMatTextured | kBlend | kMatMirrorV},
+         {{TSS, state(TextureStageState::AddressV)}}},
+        {"other blend factors",
+         {0xFF102030, 0xFF405060, 8.0f, 0, kMatTextured | 2u << kMatSrcBlendShift | 3u << kMatDstBlendShift},
+         {{RS, state(RenderState::SrcBlend)}, {RS, state(RenderState::DestBlend)}}},
+        {"unlit", {0xFF102030, 0xFF405060, 8.0f, 0, kMatTextured | kBlend | kMatNoLighting},
+         {{RS, state(RenderState::Lighting)}}},
+        {"alpha blended", {0xFF102030, 0xFF405060, 8.0f, 0, kMatTextured | kBlend | kMatAlphaBlend},
+         {{RS, state(RenderState::AlphaBlendEnable)}, {TSS, state(TextureStageState::AlphaOp)},
+          {RS, state(RenderState::AlphaRef)}}},
+    };
+    // What a material leaves on a device, to compare with one that got it fresh.
+    struct Held {
+        std::vector<uint32_t> states;
+        Material material;
+    };
+    const auto held = [](const RecordingDevice& d) {
+        Held h{{}, d.getMaterial()};
+        for (RenderState s : {RenderState::SrcBlend, RenderState::DestBlend, RenderState::Lighting,
+                              RenderState::AlphaBlendEnable, RenderState::AlphaRef})
+            h.states.push_back(d.getRenderState(s));
+        for (TextureStageState s :
+             {TextureStageState::AddressU, TextureStageState::AddressV, TextureStageState::AlphaOp})
+            h.states.push_back(d.getTextureStageState(0, s));
+        return h;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvSetModelMaterial(&base);
+        dev.clearCalls();
+        kvSetModelMaterial(&c.next);
+        std::vector<Sent> sent;
+        for (const RecordedCall& call : dev.calls()) {
+            if (call.kind == RS) sent.emplace_back(RS, call.a[0]);
+            else if (call.kind == TSS) sent.emplace_back(TSS, call.a[1]);
+            else if (call.kind == CallKind::SetMaterial) sent.emplace_back(CallKind::SetMaterial, 0);
+        }
+        EXPECT_EQ(sent, c.sent);
+
+        // The device ends where one that was sent everything ends.
+        RecordingDevice fresh;
+        kvSetDevice(&fresh);
+        kvSetModelMaterial(&c.next);
+        kvSetDevice(&dev);
+        const Held after = held(dev), expected = held(fresh);
+        EXPECT_EQ(after.states, expected.states);
+        EXPECT_EQ(std::memcmp(&after.material, &expected.material, sizeof(Material)), 0);
+    }
+}
+
 TEST_F(KvModel, ConstantColourReplacesOrIsAdded) {
     int16_t tri[3] = {0, 1, 2};
     uint32_t colors[3] = {0xFF204060, 0xFF204060, 0xFF204060};

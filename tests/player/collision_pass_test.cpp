@@ -183,6 +183,134 @@ TEST_F(CollisionPass, BoundingSpheresThatOnlyTouchAreNotTestedButNearbyTargetsAr
     EXPECT_EQ(NearbyTargetLists[1].tag11[0].work, tagged);
 }
 
+// Every pair of the pass through the public pair checks, in the pass's order:
+// what the pass must do however it gets there.
+void CheckEveryPairPlainly() {
+    using PairCheck = void (*)(TaskWork*, TaskWork*);
+    auto within = [](int kind) {
+        TaskWork** list = CollisionKindLists[kind];
+        for (uint16_t i = 0; i < CollisionKindCounts[kind]; ++i)
+            for (uint16_t j = i + 1; j < CollisionKindCounts[kind]; ++j) CheckCollisionPair(list[i], list[j]);
+    };
+    auto against = [](int kind, std::initializer_list<std::pair<int, PairCheck>> opponents) {
+        TaskWork** list = CollisionKindLists[kind];
+        for (uint16_t i = 0; i < CollisionKindCounts[kind]; ++i)
+            for (const auto& [other, check] : opponents)
+                for (uint16_t j = 0; j < CollisionKindCounts[other]; ++j) check(list[i], CollisionKindLists[other][j]);
+    };
+    const PairCheck any = CheckCollisionPair, solid = CheckPlayerSolidPair, wall = CheckPlayerWallPair;
+    ResetCollisionQueryCursor();
+    ClearNearbyTargetLists();
+    within(0);
+    against(0, {{2, any}, {3, any}, {4, solid}, {5, solid}, {6, any}, {7, any}, {8, wall}, {9, any}});
+    against(1, {{0, any}, {2, any}, {3, any}, {4, any}, {5, any}, {6, any}, {7, any}, {9, any}});
+    within(9);
+    against(9, {{2, any}, {3, any}, {4, any}, {5, any}, {6, any}, {7, any}});
+    within(3);
+    against(3, {{4, any}, {5, any}});
+    against(4, {{5, any}});
+    within(5);
+    ResetCollisionLists();
+}
+
+// What a pass leaves on each object and in the nearby lists, objects named by
+// their place in the world.
+struct PassResult {
+    std::vector<std::vector<float>> objects; // position bits, flags, hits
+    std::vector<std::vector<float>> nearby;
+    bool operator==(const PassResult&) const = default;
+};
+
+class SameWorld : public CollisionWorld {
+protected:
+    // A crowded world of every kind from a seed: spheres, cylinders and
+    // boxes close enough that many meet and push.
+    void Build(uint32_t seed) {
+        uint32_t x = seed * 2654435761u + 1;
+        auto next = [&x] {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            return x;
+        };
+        auto real = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() % 10000) / 10000.0f; };
+        auto point = [&] { return Vec3{real(-60, 60), real(-20, 20), real(-60, 60)}; };
+        works.clear();
+        works.push_back(Player(0, point()));
+        works.push_back(Player(1, point()));
+        const std::pair<uint8_t, int> counts[] = {{1, 10}, {2, 25}, {3, 40}, {4, 25}, {5, 25},
+                                                  {6, 10}, {7, 25}, {8, 4},  {9, 8}};
+        for (const auto& [kind, n] : counts) {
+            for (int i = 0; i < n; ++i) {
+                const uint8_t shapes[] = {kShapeSphere, kShapeSphere, kShapeUprightCylinder, kShapeBox};
+                uint8_t shape = kind == 8 ? kShapeKeepInsideRing : shapes[next() % 4];
+                if (kind != 4 && kind != 5 && kind != 8) shape = kShapeSphere;
+                CollisionEntry e = MakeEntry(shape, real(1, 12), real(1, 12), real(1, 12),
+                                             static_cast<uint8_t>(next()), next() % 4 == 0 ? kEntryDamageable : 0);
+                e.damage = static_cast<uint8_t>(next() & 0xE3);
+                TaskWork* w = Object(kind, point(), {e});
+                if (next() % 5 == 0) w->spareByteA = kNearbyTag;
+                works.push_back(w);
+            }
+        }
+        for (TaskWork* w : works) RegisterCollision(w);
+    }
+
+    PassResult Result() const {
+        auto place = [this](const TaskWork* w) {
+            for (size_t i = 0; i < works.size(); ++i)
+                if (works[i] == w) return static_cast<float>(i);
+            return -1.0f;
+        };
+        PassResult r;
+        for (const TaskWork* w : works) {
+            const CollisionInfo* c = w->collision;
+            std::vector<float> o = {w->position.x, w->position.y, w->position.z, float(w->flags), float(c->flags),
+                                    float(c->hitCount), float(c->entries[0].damage)};
+            for (const CollisionHitSlot& h : c->hits) o.insert(o.end(), {float(h.ownEntry), float(h.otherEntry), place(h.other)});
+            r.objects.push_back(std::move(o));
+        }
+        for (const NearbyTargetList& l : NearbyTargetLists) {
+            std::vector<float> n = {float(l.mainCount), float(l.tagCount)};
+            for (int i = 0; i < l.mainCount; ++i) n.insert(n.end(), {place(l.main[i].work), l.main[i].distanceSq});
+            for (int i = 0; i < l.tagCount; ++i) n.insert(n.end(), {place(l.tag11[i].work), l.tag11[i].distanceSq});
+            r.nearby.push_back(std::move(n));
+        }
+        return r;
+    }
+
+    std::vector<TaskWork*> works;
+};
+
+TEST_F(SameWorld, ThePassMeetsWhatCheckingEveryPairMeets) {
+    int hit = 0, moved = 0, nearby = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        SetUp();
+        Build(seed);
+        std::vector<Vec3> from;
+        for (const TaskWork* w : works) from.push_back(w->position);
+        RunCollisionChecks();
+        const PassResult pass = Result();
+
+        SetUp();
+        Build(seed);
+        CheckEveryPairPlainly();
+        const PassResult plain = Result();
+        EXPECT_TRUE(pass == plain);
+
+        for (size_t i = 0; i < works.size(); ++i) {
+            hit += (works[i]->collision->flags & kCollisionHit) != 0;
+            moved += from[i].x != works[i]->position.x || from[i].z != works[i]->position.z;
+        }
+        nearby += NearbyTargetLists[0].mainCount + NearbyTargetLists[1].tagCount;
+    }
+    // The worlds are crowded enough to show a difference.
+    EXPECT_GT(hit, 400);
+    EXPECT_GT(moved, 100);
+    EXPECT_GT(nearby, 40);
+}
+
 class HitQueries : public CollisionWorld {
 protected:
     void SetUp() override {
