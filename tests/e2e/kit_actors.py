@@ -27,8 +27,10 @@ from e2e_support import (STAGE_SELECT_READY, check, colour_counts, fresh_kit_run
 CONFIRM = 850
 ENTRY = 52  # 26-3: left from entry 0 to the third column (56), up four rows
 FRAMES = 1300
-# The scene starts some 60 frames after the field and runs some 190.
-SHOTS = [1000, 1040, 1090]
+# The scene starts some 60 frames after the field and runs some 190. The
+# robots walk away from the camera and, some 120 frames in, off the far edge
+# of the kit's floor by the entrance: the shots are taken before that.
+SHOTS = [1000, 1020, 1040]
 PACKS = ["EV_GRAXMOBLE0", "EV_MURKO0_MANJU", "EV_MURKO1", "MURKO2", "SHAPE_FROG", "EV_GRAXOL_BODY", "EV_GRAXMOBLE1",
          "EV_GRAXMOBLE2", "gxm1jet", "gxm1jetb", "EV_Q701_BODY", "EV_Q701_FUN", "EV_Q703_BODY", "EV_Q704_BODY",
          "EV_Q705_BODY", "RYN_GRAXROBO", "M_TR_P", "M_HEAD_1"]
