@@ -12,6 +12,7 @@
 #include "events/message_boxes.h"
 #include "fields/field_sky.h"
 #include "fields/message_files.h"
+#include "fields/vellgrove/traffic.h"
 #include "objects/common/switches.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -277,7 +278,7 @@ void VellgroveSetUpAct(Task*, int act) {
     StopAllSounds();
     switch (act) {
     case 0:
-        // pending: StartVellgroveTraffic()
+        StartVellgroveTraffic(0);
         break;
     case 1:
         // pending: the neon piece of act 1
@@ -289,7 +290,7 @@ void VellgroveSetUpAct(Task*, int act) {
         PlaySoundVolume(kStreetLoopSound, kNoOwner, 8, 0);
         break;
     case 3:
-        // pending: StartVellgroveTraffic()
+        StartVellgroveTraffic(1);
         // pending: StartTextureAssignment()
         // pending: SetupVellgroveWater()
         break;
