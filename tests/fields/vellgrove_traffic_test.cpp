@@ -69,6 +69,18 @@ protected:
         for (Task* t = traffic->firstChild; t != nullptr; t = t->next) cars.push_back(t);
         return cars;
     }
+    // The car that set off from the road's start.
+    static Task* FirstCar(Task* traffic) {
+        Task* first = nullptr;
+        for (Task* c : Cars(traffic)) first = CarOf(c)->distance < 10.0f ? c : first;
+        return first;
+    }
+    // Road 0's first car, with player 0 at `spot` and the sounds so far cleared.
+    Task* FirstCarWithPlayerAt(Vec3 spot) {
+        Task* traffic = Start(0, spot);
+        ClearSounds();
+        return traffic != nullptr ? FirstCar(traffic) : nullptr;
+    }
     static float Gap(Task* car, float length) {
         float gap = CarOf(CarOf(car)->ahead)->distance - CarOf(car)->distance;
         return gap < 0.0f ? gap + length : gap;
@@ -154,8 +166,7 @@ TEST_F(TrafficTest, CarsFormARingAndFaceTheWayTheyDrive) {
     // The heading is 16384 + atan2(dx, dz) of the way the road runs: the
     // road leaves its start toward +z (16384), its second straight runs
     // toward -x (0 with the arguments in that order, 49152 the other way).
-    Task* first = nullptr;
-    for (Task* c : cars) first = CarOf(c)->distance < 10.0f ? c : first;
+    Task* first = FirstCar(traffic);
     ASSERT_NE(first, nullptr);
     for (int i = 0; i < 60; ++i) RunAllTasks();
     ASSERT_LT(CarOf(first)->distance, 500.0f);
@@ -189,13 +200,9 @@ TEST_F(TrafficTest, CarsKeepTheirDistanceFromTheCarAhead) {
 TEST_F(TrafficTest, AFastCarBrakesForAPlayerOnTheRoadAndDrivesOnOnceHeLeaves) {
     // The player stands on the first straight, 200 from the start.
     const Vec3 spot = RoadAt(0, 200.0f);
-    Task* traffic = Start(0, spot);
-    ASSERT_NE(traffic, nullptr);
-    Task* first = nullptr;
-    for (Task* c : Cars(traffic)) first = CarOf(c)->distance < 10.0f ? c : first;
+    Task* first = FirstCarWithPlayerAt(spot);
     ASSERT_NE(first, nullptr);
     CarWork* c = CarOf(first);
-    ClearSounds();
     ASSERT_GT(RunUntil([&] { return (c->state & kCarBraking) != 0; }, 300), 0);
     EXPECT_GT(c->speed, 1.0f) << "it braked from speed";
     EXPECT_EQ(Playing(kBrakeSound), 1);
@@ -220,13 +227,9 @@ TEST_F(TrafficTest, ASlowCarInABendStopsForThePlayerWithoutSoundOrTilt) {
     // have slowed for the bend.
     const float corner = 520.0f + 80.0f * std::numbers::pi_v<float> / 4.0f;
     const Vec3 spot = RoadAt(0, corner);
-    Task* traffic = Start(0, spot);
-    ASSERT_NE(traffic, nullptr);
-    Task* first = nullptr;
-    for (Task* c : Cars(traffic)) first = CarOf(c)->distance < 10.0f ? c : first;
+    Task* first = FirstCarWithPlayerAt(spot);
     ASSERT_NE(first, nullptr);
     CarWork* c = CarOf(first);
-    ClearSounds();
     float speedWhenNear = -1.0f;
     int maxTilt = 0;
     bool braked = false;
