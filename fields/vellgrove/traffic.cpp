@@ -27,6 +27,7 @@
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "stages/common/platform_carry.h"
 
@@ -473,6 +474,36 @@ void Brake(Task* car) {
     if (c->distance >= length) c->distance -= length;
 }
 
+// A fast car that runs into player 0 throws him. The test asks for a hit
+// made by the car's second collision entry, and a car has only one, so as
+// things stand no car throws anyone; the throw is kept for a second entry.
+constexpr int16_t kThrowingEntry = 1;
+constexpr int32_t kKnockSound = 542;
+void KnockBack(Task* car) {
+    TaskWork* tw = car->work;
+    const CarWork* c = CarOf(car);
+    const CollisionInfo* info = tw->collision;
+    TaskWork* player = PlayerTaskWorks[0];
+    if (c->speed <= 1.0f || (tw->flags & kWorkHit) == 0 || info == nullptr || player == nullptr) return;
+    if (info->lastOwnEntry != kThrowingEntry || info->lastOther == nullptr || info->lastOther->kind != 0) return;
+    Vec3 now{}, before{};
+    if (GetPlayerHistory(0, 0, &now, nullptr) == 0 || GetPlayerHistory(0, 1, &before, nullptr) == 0) return;
+    const float vx = (tw->position.x - c->previous.x) - (now.x - before.x);
+    const float vz = (tw->position.z - c->previous.z) - (now.z - before.z);
+    if (vx * vx + vz * vz <= 1.7f) return;
+    const int32_t carYaw = tw->rotation.y - 8192;
+    Vec3 speed{2.7f, 2.4f, 0.0f};
+    int32_t angles[3] = {0, carYaw & 0xFFFF, 0};
+    const auto off = static_cast<int16_t>(player->rotation.y - carYaw);
+    if (off > 16384 || off < -16384) {
+        speed.x = -2.7f;
+        angles[1] = (carYaw + 32768) & 0xFFFF;
+    }
+    SetPlayerSpeedAndAngle(0, &speed, angles, 60);
+    SetPlayerPosition(0, player->position.x, player->position.y + 1.0f, player->position.z);
+    PlaySound(kKnockSound, nullptr, 0, 0);
+}
+
 void CarExec(Task* car) {
     TaskWork* tw = car->work;
     CarWork* c = CarOf(car);
@@ -495,6 +526,7 @@ void CarExec(Task* car) {
     if (PlayerNear(tw->position, ModelRadius(node) + 20.0f)) tw->flags |= 0x0100;
     else tw->flags &= static_cast<uint16_t>(~0x0100);
     EngineSound(car);
+    KnockBack(car);
     if ((c->state & kCarBraking) != 0) Brake(car);
     else Drive(car);
     RegisterCollision(tw);
