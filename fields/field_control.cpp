@@ -14,6 +14,7 @@
 #include "fields/field_water.h"
 #include "fields/message_files.h"
 #include "fields/skarnhold/monorail.h"
+#include "fields/vellgrove/traffic.h"
 #include "objects/common/switches.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -278,7 +279,7 @@ void VellgroveSetUpAct(Task*, int act) {
     StopAllSounds();
     switch (act) {
     case 0:
-        // pending: StartVellgroveTraffic()
+        StartVellgroveTraffic(0);
         break;
     case 1:
         // pending: the neon piece of act 1
@@ -290,7 +291,7 @@ void VellgroveSetUpAct(Task*, int act) {
         PlaySoundVolume(kStreetLoopSound, kNoOwner, 8, 0);
         break;
     case 3:
-        // pending: StartVellgroveTraffic()
+        StartVellgroveTraffic(1);
         // pending: StartTextureAssignment()
         // pending: SetupVellgroveWater()
         break;

@@ -108,3 +108,29 @@ ObjectNode* ClockTree() {
     minute->sibling = hour;
     return face;
 }
+
+CarTrees CarTree(int kind, int colour) {
+    using stand_in::Extent;
+    // The painted kinds take one of six body colours; the others keep their
+    // own paint.
+    constexpr uint32_t kPaint[6] = {0xFFC03028, 0xFF2850C0, 0xFFE0E0E0, 0xFF30A040, 0xFFE0C020, 0xFF303030};
+    constexpr uint32_t kOwnPaint[4] = {0, 0xFF40B0B0, 0xFFE08020, 0};
+    constexpr bool kPainted[4] = {true, false, false, true};
+    // Body length, height and half width by kind; the cabin sits on top.
+    constexpr float kLength[4] = {20.0f, 24.0f, 20.0f, 24.0f}, kHeight[4] = {7.0f, 7.0f, 5.5f, 8.0f};
+    static CarTrees trees[4][6]{};
+    kind &= 3;
+    colour = kPainted[kind] ? (colour < 0 || colour > 5 ? 0 : colour) : 0;
+    CarTrees& t = trees[kind][colour];
+    if (t.body != nullptr) return t;
+    const uint32_t paint = kPainted[kind] ? kPaint[colour] : kOwnPaint[kind];
+    const float l = kLength[kind], h = kHeight[kind];
+    auto body = [&](float along) {
+        return BoxesModel({Extent{{along, h / 2.0f, 0.0f}, {l, h / 2.0f, 7.5f}},
+                           Extent{{along + 2.0f, h + 2.0f, 0.0f}, {l * 0.5f, 2.0f, 6.5f}}},
+                          paint);
+    };
+    t.body = stand_in::Node(body(0.0f));
+    t.collision = stand_in::Node(body(13.0f));
+    return t;
+}

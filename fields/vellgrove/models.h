@@ -38,3 +38,12 @@ void PushPlacedFrame(const TaskWork* tw);
 
 // A model of solid boxes, one mesh of quads, in one colour.
 Model* BoxesModel(std::initializer_list<stand_in::Extent> boxes, uint32_t colour);
+
+// A car of kind 0-3 in colour 0-5 (the colour shows on kinds 0 and 3 only):
+// the body, its front toward -x, centred on its middle; the collision model
+// is the same body 13 along +x, where the car's box stands.
+struct CarTrees {
+    ObjectNode* body;
+    ObjectNode* collision;
+};
+CarTrees CarTree(int kind, int colour);

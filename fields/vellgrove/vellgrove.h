@@ -8,6 +8,7 @@
 //   lifts.*           the cabin elevators, the elevator box and the shaft platform
 //   props.*           the still props: shop interiors, chairs, pole, signal, rails
 //   clock.*           the big clock
+//   traffic.*         the street traffic: cars on two looping roads, the light
 //   models.*          stand-in trees for the kinds whose models the data leaves out
 #include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/hotel_doors.h"
@@ -15,3 +16,4 @@
 #include "fields/vellgrove/models.h"
 #include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
+#include "fields/vellgrove/traffic.h"

@@ -11,14 +11,19 @@ as Zibex.
    box opens, closes on him and sends him down to act 3 (its pack loads),
    where the outer box spawns; the hotel's pool door beside the box opens
    for him (its sound).
+3. "26-0" again as Brakklod, whose story always has the street traffic: the
+   first car comes up the road beside the box,
+   its engine sounds as it nears him and it brakes for him (its sound)
+   before the box takes him down. (The box's walls hide the road from the
+   camera, so no frame of this run shows the car.)
 
 Usage: vellgrove_run.py PROGRAM WORK_FOLDER
 """
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, check, choose_stage_select_entry, first_frame, fresh_kit_run, main, near,
-                          prepare_run_folder, read_png, read_trace, run_program)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, first_frame, fresh_kit_run,
+                          main, near, prepare_run_folder, press, read_png, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import fields_vellgrove  # noqa: E402
@@ -37,6 +42,10 @@ BOX_DOORS = (0xE8, 0xE8, 0xF0)
 TOLERANCE = 24
 DOOR_SOUND = 531
 HOTEL_DOOR_SOUND = 530
+# The street traffic: a car's engine and its brakes; Brakklod is
+# the stage select's third character (two presses of Z).
+ENGINE, BRAKES = 540, 541
+BRAKKLOD_PRESSES = 2
 
 
 def colour_share(picture, colour):
@@ -44,11 +53,13 @@ def colour_share(picture, colour):
     return sum(1 for p in pixels if near(p, colour, TOLERANCE)) / len(pixels)
 
 
-def lift_run(program, kit, work, entry, name):
+def lift_run(program, kit, work, entry, name, character_presses=0):
     run = work / name
     prepare_run_folder(run, kit)
     lines = []
     choose_stage_select_entry(lines, entry, CONFIRM)
+    for i in range(character_presses):
+        press(lines, STAGE_SELECT_READY + 4 * entry + 20 + 4 * i, "Z")
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
     # The shots: a few frames past the field's start (its stage line comes
@@ -104,13 +115,33 @@ def box(program, kit, work):
     print("box: 26-0 at %d, act 3 at %d, the box on %.2f of frame %d" % (start, down, share, shots[0]))
 
 
+def traffic(program, kit, work):
+    run, rows, stages, spawned, shots = lift_run(program, kit, work, ENTRY_ACT0, "traffic", BRAKKLOD_PRESSES)
+    start = first_frame(rows, "stage", "26-0 entrance 0")
+    check(start is not None, "the stage select did not start 26-0 at entrance 0: %s" % stages)
+    down = first_frame(rows, "load", "ADVVG03", start + 1)
+    check(down is not None, "the elevator box did not take Brakklod to act 3: %s" % stages)
+
+    def sound(number):
+        return first_frame(rows, "sound", "start %d " % number, start)
+
+    # The street's loop (1075) has no member in the kit's banks yet, so the
+    # trace cannot show it; the cars' own sounds are in bank B1.
+    engine, brakes = sound(ENGINE), sound(BRAKES)
+    check(engine is not None and engine < down, "no car's engine came near him in act 0: %s" % engine)
+    check(brakes is not None and engine <= brakes < down, "no car braked for him in act 0: %s" % brakes)
+    print("traffic: 26-0 at %d, an engine at %d, brakes at %d, act 3 at %d" % (start, engine, brakes, down))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
     check(fields_vellgrove.placements(), "the kit places nothing in Vellgrove")
     hotel(program, kit, work)
     box(program, kit, work)
-    print("PASS: the hotel cabin takes Zibex from act 4 to the garden and the elevator box from act 0 to act 3")
+    traffic(program, kit, work)
+    print("PASS: the hotel cabin takes Zibex from act 4 to the garden and the elevator box from act 0 to act 3;"
+          " a car brakes for Brakklod in act 0")
 
 
 if __name__ == "__main__":
