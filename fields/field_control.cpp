@@ -12,6 +12,7 @@
 #include "events/message_boxes.h"
 #include "fields/field_sky.h"
 #include "fields/message_files.h"
+#include "fields/orlumbra/keys.h"
 #include "objects/common/switches.h"
 #include "platform/sound/music.h"
 #include "platform/sound/sound_effects.h"
@@ -138,11 +139,11 @@ void OrlumbraStart(Task*) {
     LoadOrlumbraMessages();
     const int32_t carried = GetPlayerCarryKind(0);
     if (carried == kCarryKindKey) {
-        // pending: the key object handed back to player 0 (Orlumbra keys)
+        GiveCarriedKeyBack();
     } else if (carried != 2 && carried != 7 && carried != 8 && carried != 9) {
         SetPlayerCarryKind(0, 0);
     }
-    // pending: the four key slots and the kill-switch slot are cleared
+    ClearOrlumbraKeySlots();
 }
 
 void OrlumbraSetUpAct(Task*, int act) {
