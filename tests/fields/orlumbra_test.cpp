@@ -12,6 +12,7 @@
 #include "core/draw/scene_state.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "events/event_runtime.h"
 #include "events/message_boxes.h"
 #include "fields/orlumbra/ambient.h"
 #include "fields/orlumbra/keys.h"
@@ -1226,6 +1227,43 @@ TEST_F(OrlumbraKeyTest, KeyBroughtInFromElsewhereIsPutBackIntoPlayer0sHands) {
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(KeyKindOf(key->work), 0);
     EXPECT_EQ(OrlumbraKeySlots[0].key, key);
+}
+
+TEST_F(OrlumbraKeyTest, MasterGemFollowsTheStoryValueAndKeepsItsLookOnZero) {
+    struct Case {
+        int character;
+        std::vector<int> flags, seen;
+        uint8_t story;  // the value left in flag byte 37
+    };
+    const Case cases[] = {{Character::Zibex, {}, {}, 2},           {Character::Zibex, {88}, {}, 0},
+                          {Character::Brakklod, {}, {130}, 1},     {Character::Brakklod, {}, {130, 145}, 2},
+                          {Character::Brakklod, {74}, {145}, 0},   {Character::Q702, {}, {}, 2},
+                          {Character::Torvy, {}, {}, 3}};
+    for (const Case& c : cases) {
+        std::memset(EventFlags, 0, sizeof(EventFlags));
+        std::memset(EventSeenFlags, 0, sizeof(EventSeenFlags));
+        for (int f : c.flags) SetEventFlag(f);
+        for (int e : c.seen) EventSeenFlags[e] = 1;
+        SetEventFlagByte(kMasterGemStoryFlag, 3);  // what an earlier visit left
+        Play(c.character);
+        AddPlayer({0, 0, 100});
+        Place({{20, 0, 0, {0, 0, 0}, {}}});
+        Frames(2);
+        Task* gem = Spawned(0);
+        ASSERT_NE(gem, nullptr);
+        EXPECT_EQ(GetEventFlagByte(kMasterGemStoryFlag), c.story) << c.character;
+        // Story values 1, 2, 3 pick looks 1, 2, 0.
+        const uint8_t look = c.story == 1 ? 1 : c.story == 2 ? 2 : 0;
+        EXPECT_EQ(MasterGemLook(gem->work), look) << c.character;
+        // A story value of 0 keeps whatever look the gem has.
+        SetEventFlagByte(kMasterGemStoryFlag, 0);
+        Frames(1);
+        EXPECT_EQ(MasterGemLook(gem->work), look) << c.character;
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        player0 = nullptr;
+    }
+    std::memset(EventSeenFlags, 0, sizeof(EventSeenFlags));
 }
 
 } // namespace
