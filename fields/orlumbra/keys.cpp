@@ -82,6 +82,19 @@ bool Held(const TaskWork* tw) { return (tw->flags & kObjectHeld) != 0; }
 // loop needs a function, so it becomes the empty one.
 bool Player0Frozen() { return PlayerTasks[0] == nullptr || PlayerTasks[0]->exec == nullptr; }
 
+// What every carried thing does first: unless held it goes beyond its range;
+// it stops with player 0; it sets itself up once. True while it is active.
+bool CarriedThingLives(Task* task, float rangeSq, void (*setUp)(Task*)) {
+    TaskWork* tw = task->work;
+    if (!Held(tw) && KillIfOutOfRangeSq(task, rangeSq)) return false;
+    if (Player0Frozen()) {
+        task->exec = static_cast<void (*)(Task*)>(NullFunction);
+        return false;
+    }
+    if (tw->mode == 0) setUp(task);
+    return tw->mode == 1;
+}
+
 bool TouchedByPlayer(const TaskWork* tw) {
     const CollisionInfo* info = tw->collision;
     return (tw->flags & kWorkHit) != 0 && info != nullptr && info->lastOther != nullptr &&
@@ -176,13 +189,7 @@ void DroppedKey(TaskWork* tw, int32_t kind) {
 
 void HandyKeyExec(Task* task) {
     TaskWork* tw = task->work;
-    if (!Held(tw) && KillIfOutOfRangeSq(task, kKeyRangeSq)) return;
-    if (Player0Frozen()) {
-        task->exec = static_cast<void (*)(Task*)>(NullFunction);
-        return;
-    }
-    if (tw->mode == 0) SetUpHandyKey(task);
-    if (tw->mode != 1 || IsEventRunning()) return;
+    if (!CarriedThingLives(task, kKeyRangeSq, SetUpHandyKey) || IsEventRunning()) return;
     const int32_t kind = KeyKindOf(tw);
     DrawHandyKey(task);
     if (kKeyKinds[kind].action >= 0) {
@@ -214,14 +221,7 @@ void DrawKillSwitch(Task* task) {
     TaskWork* tw = task->work;
     Model* box = Orlumbra.models[kSwitchBoxModel];
     Model* button = Orlumbra.models[kSwitchButtonModel];
-    if (box == nullptr || button == nullptr) return;
-    SetTexlist(Orlumbra.texlists[kOlObjectTexlist]);
-    kvPushMatrix(nullptr);
-    AtTask(tw);
-    DrawModel(box);
-    kvTranslate(nullptr, 0.0f, KillSwitchDepth(tw), 0.0f);
-    DrawModel(button);
-    kvPopMatrix1();
+    DrawBaseAndButton(tw, box, button, KillSwitchDepth(tw));
 }
 
 void KillSwitchEnd(Task* task) {
@@ -259,13 +259,7 @@ void SwitchPressed(const TaskWork* tw) {
 
 void KillSwitchExec(Task* task) {
     TaskWork* tw = task->work;
-    if (!Held(tw) && KillIfOutOfRangeSq(task, kSwitchRangeSq)) return;
-    if (Player0Frozen()) {
-        task->exec = static_cast<void (*)(Task*)>(NullFunction);
-        return;
-    }
-    if (tw->mode == 0) SetUpKillSwitch(task);
-    if (tw->mode != 1) return;
+    if (!CarriedThingLives(task, kSwitchRangeSq, SetUpKillSwitch)) return;
     uint8_t& holding = KillSwitchHolding(tw);
     uint8_t& press = KillSwitchPress(tw);
     if (Held(tw)) {

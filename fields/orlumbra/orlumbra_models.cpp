@@ -5,9 +5,12 @@
 
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/draw/stand_in_models.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/land/ground_cache.h"
 
@@ -54,6 +57,18 @@ ObjectNode* AttachObjectNode(Task* task, const ObjectNode* object, uint32_t flag
     tw->objectPtr = node;
     RegisterDynamicCollision(flags, task, node);
     return node;
+}
+
+void DrawBaseAndButton(const TaskWork* tw, Model* base, Model* button, float depth) {
+    if (base == nullptr || button == nullptr) return;
+    SetTexlist(Orlumbra.texlists[kOlObjectTexlist]);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
+    DrawModelAltMaterial(base);
+    kvTranslate(nullptr, 0.0f, depth, 0.0f);
+    DrawModelAltMaterial(button);
+    kvPopMatrix1();
 }
 
 uint32_t OrlumbraActionFrames(const Action* action) {
