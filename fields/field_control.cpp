@@ -13,6 +13,7 @@
 #include "fields/field_sky.h"
 #include "fields/field_water.h"
 #include "fields/message_files.h"
+#include "fields/orlumbra/keys.h"
 #include "fields/skarnhold/monorail.h"
 #include "fields/vellgrove/traffic.h"
 #include "objects/common/switches.h"
@@ -141,11 +142,11 @@ void OrlumbraStart(Task*) {
     LoadOrlumbraMessages();
     const int32_t carried = GetPlayerCarryKind(0);
     if (carried == kCarryKindKey) {
-        // pending: the key object handed back to player 0 (Orlumbra keys)
+        GiveCarriedKeyBack();
     } else if (carried != 2 && carried != 7 && carried != 8 && carried != 9) {
         SetPlayerCarryKind(0, 0);
     }
-    // pending: the four key slots and the kill-switch slot are cleared
+    ClearOrlumbraKeySlots();
 }
 
 void OrlumbraSetUpAct(Task*, int act) {

@@ -10,12 +10,17 @@
 //   lamp_gate.*        the base's entrance and walkway, the six-lamp gate
 //   mine_cart.*        the mine carts and their doors
 //   train.*            the train with its cars and announcement, the raft
+//   keys.*             the handy keys, the kill switch, the slots where keys,
+//                      locks, cages and the switch find each other
+//   locks.*            the locks, the master gem and the coloured gems
 //   ladders.*          the ladders and the parked aeroplane
 //   sand_switch.*      the sand switch and the item stand
 //   ambient.*          grass, trees, palms, the floating leaf and board,
 //                      butterflies
 #include "fields/orlumbra/ambient.h"
+#include "fields/orlumbra/keys.h"
 #include "fields/orlumbra/ladders.h"
+#include "fields/orlumbra/locks.h"
 #include "fields/orlumbra/lamp_gate.h"
 #include "fields/orlumbra/mine_cart.h"
 #include "fields/orlumbra/orlumbra_models.h"

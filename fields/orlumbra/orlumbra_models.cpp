@@ -5,9 +5,12 @@
 
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
+#include "core/draw/drawing.h"
+#include "core/draw/model_drawers.h"
 #include "core/draw/stand_in_models.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/land/ground_cache.h"
 
@@ -26,6 +29,9 @@ constexpr uint32_t kTreeColour = 0xFF2F7A2F, kGrassColour = 0xFF5AB04A;
 constexpr uint32_t kCartColour = 0xFF705840;
 constexpr uint32_t kSwitchColour = 0xFFD8C890, kStandColour = 0xFF8888A0;
 constexpr uint32_t kItemColours[2] = {0xFFE0A020, 0xFF20C0E0};
+constexpr uint32_t kStoneColour = 0xFF9A8A70, kGoldColour = 0xFFE0B030, kSilverColour = 0xFFC8C8D0;
+constexpr uint32_t kLockColour = 0xFF6A6058, kButtonColour = 0xFFD02020;
+constexpr uint32_t kGemColours[4] = {0xFF30D060, 0xFFD03040, 0xFF4060E0, 0xFFE0E040};
 constexpr uint32_t kGateColour = 0xFF606070, kForgemawColour = 0xFF503030;
 // The stand-in door action runs this many frames (closed at 0, open at the last).
 constexpr uint32_t kStandInDoorFrames = 16, kStandInRaftFrames = 30;
@@ -51,6 +57,18 @@ ObjectNode* AttachObjectNode(Task* task, const ObjectNode* object, uint32_t flag
     tw->objectPtr = node;
     RegisterDynamicCollision(flags, task, node);
     return node;
+}
+
+void DrawBaseAndButton(const TaskWork* tw, Model* base, Model* button, float depth) {
+    if (base == nullptr || button == nullptr) return;
+    SetTexlist(Orlumbra.texlists[kOlObjectTexlist]);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
+    DrawModelAltMaterial(base);
+    kvTranslate(nullptr, 0.0f, depth, 0.0f);
+    DrawModelAltMaterial(button);
+    kvPopMatrix1();
 }
 
 uint32_t OrlumbraActionFrames(const Action* action) {
@@ -171,6 +189,28 @@ void BindOrlumbraStandIns() {
     }
     if (Orlumbra.itemModels[0] == nullptr) Orlumbra.itemModels[0] = Box({{0, 0, 0}, {7, 7, 7}}, kItemColours[0]);
     if (Orlumbra.itemModels[1] == nullptr) Orlumbra.itemModels[1] = Box({{0, 0, 0}, {4.6f, 4.6f, 4.6f}}, kItemColours[1]);
+    // The keys: two stones (animated) and two statues; their locks; the
+    // kill switch's box and button; the gems in their colours and looks.
+    const struct {
+        int object;
+        Extent extent;
+        uint32_t colour;
+    } keyParts[] = {{88, {{0, 4, 0}, {3, 4, 1}}, kStoneColour},      {76, {{0, 4, 0}, {3.5f, 4, 1}}, kStoneColour},
+                    {96, {{0, 5, 0}, {2.5f, 5, 2.5f}}, kGoldColour}, {97, {{0, 5, 0}, {2.5f, 5, 2.5f}}, kSilverColour},
+                    {86, {{0, 5, 0}, {8, 5, 8}}, kLockColour},       {74, {{0, 5, 0}, {8, 5, 8}}, kLockColour},
+                    {92, {{0, 5, 0}, {8, 5, 8}}, kLockColour},       {94, {{0, 5, 0}, {8, 5, 8}}, kLockColour}};
+    for (const auto& part : keyParts) {
+        if (Orlumbra.objects[part.object] == nullptr) Orlumbra.objects[part.object] = BoxNode(part.extent, part.colour);
+    }
+    for (auto [action, object] : {std::pair{29, 88}, std::pair{28, 76}}) {
+        if (Orlumbra.actions[action] == nullptr) Orlumbra.actions[action] = Held(Orlumbra.objects[object], 16);
+    }
+    if (Orlumbra.models[10] == nullptr) Orlumbra.models[10] = Box({{0, 3, 0}, {4.5f, 3, 4.5f}}, kLockColour);
+    if (Orlumbra.models[11] == nullptr) Orlumbra.models[11] = Box({{0, 7, 0}, {2.5f, 1, 2.5f}}, kButtonColour);
+    for (int k = 0; k < 12; ++k) {
+        const int object = 101 + k;
+        if (Orlumbra.objects[object] == nullptr) Orlumbra.objects[object] = BoxNode({{0, 8, 0}, {6, 8, 6}}, kGemColours[k % 4]);
+    }
     for (TexList*& list : Orlumbra.texlists) {
         if (list == nullptr) list = NoTextures();
     }
@@ -195,6 +235,13 @@ void RegisterOrlumbraBinding() {
         {"O FORGEMAW", {ZX_MODEL_SLOT(Orlumbra.actions[0]), ZX_MODEL_SLOT(Orlumbra.actions[30]),
                         ZX_MODEL_SLOT(Orlumbra.texlists[1])}},
         {"O FORGEWAY", {ZX_MODEL_SLOT(Orlumbra.objects[89])}},
+        {"O HANDY KEY", {ZX_MODEL_SLOT(Orlumbra.actions[29]), ZX_MODEL_SLOT(Orlumbra.actions[28]),
+                         ZX_MODEL_SLOT(Orlumbra.objects[96]), ZX_MODEL_SLOT(Orlumbra.objects[97])}},
+        {"O LOCK", {ZX_MODEL_SLOT(Orlumbra.objects[86]), ZX_MODEL_SLOT(Orlumbra.objects[74]),
+                    ZX_MODEL_SLOT(Orlumbra.objects[92]), ZX_MODEL_SLOT(Orlumbra.objects[94])}},
+        {"O KILL SWITCH", {ZX_MODEL_SLOT(Orlumbra.models[10]), ZX_MODEL_SLOT(Orlumbra.models[11])}},
+        {"O MURKO EMERALD", {ZX_MODEL_SLOT(Orlumbra.objects[101])}},
+        {"O VUVODU ZEDOZAD", {ZX_MODEL_SLOT(Orlumbra.objects[103])}},
         {"O LADDER", {ZX_MODEL_SLOT(Orlumbra.objects[83])}},
         {"O LONG LADDER", {ZX_MODEL_SLOT(Orlumbra.objects[83])}},
         {"O VORTALK2", {ZX_MODEL_SLOT(Orlumbra.objects[8]), ZX_MODEL_SLOT(Orlumbra.texlists[3])}},

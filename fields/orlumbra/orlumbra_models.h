@@ -10,6 +10,7 @@ struct Model;
 struct Motion;
 struct ObjectNode;
 struct Task;
+struct TaskWork;
 struct TexList;
 
 constexpr int kOrlumbraObjectCount = 128;
@@ -42,6 +43,10 @@ constexpr int kOlLeafObject = 3;
 // flags and kept in the task's per-object word; null when the object or a
 // free node is missing. ReleaseDynamicObjectClear gives it back.
 ObjectNode* AttachObjectNode(Task* task, const ObjectNode* object, uint32_t flags, bool atObjectOffset);
+
+// A switch at the task, turned with its yaw: its base, and its button
+// lowered by the depth (a negative number when pressed).
+void DrawBaseAndButton(const TaskWork* tw, Model* base, Model* button, float depth);
 
 // Frames of an action's motion, 0 without one.
 uint32_t OrlumbraActionFrames(const Action* action);

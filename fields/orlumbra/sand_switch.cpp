@@ -49,14 +49,8 @@ void DrawSandSwitch(Task* task) {
     TaskWork* tw = task->work;
     Model* base = Orlumbra.models[kSwitchBaseModel];
     Model* button = Orlumbra.models[kSwitchButtonModel];
-    if (base == nullptr || button == nullptr || FindPlayerInSphere(&tw->position, 500.0f) == 0) return;
-    SetTexlist(Orlumbra.texlists[kOlObjectTexlist]);
-    kvPushMatrix(nullptr);
-    AtTask(tw);
-    DrawModelAltMaterial(base);
-    kvTranslate(nullptr, 0.0f, SandSwitchDepth(tw), 0.0f);
-    DrawModelAltMaterial(button);
-    kvPopMatrix1();
+    if (FindPlayerInSphere(&tw->position, 500.0f) == 0) return;
+    DrawBaseAndButton(tw, base, button, SandSwitchDepth(tw));
 }
 
 void SandSwitchExec(Task* task) {

@@ -66,10 +66,12 @@ void SetWindEntranceFlag() {
     if (c < 8 && kWindRows[c].opened >= 0) SetEventFlag(kWindRows[c].opened);
 }
 
-int32_t GetKeyItemFlag(int32_t slot) {
-    if (slot < 0 || slot > 3) return 0;
-    return FlagByte(OrlumbraFlagFor(kKeyItemFlags[slot], Player0Character()));
+int32_t KeyItemFlagNumber(int32_t slot) {
+    if (slot < 0 || slot > 3) return -1;
+    return OrlumbraFlagFor(kKeyItemFlags[slot], Player0Character());
 }
+
+int32_t GetKeyItemFlag(int32_t slot) { return FlagByte(KeyItemFlagNumber(slot)); }
 
 void SetKeyItemFlag(int32_t slot, uint8_t value) {
     if (slot < 0 || slot > 3) return;

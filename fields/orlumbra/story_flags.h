@@ -21,6 +21,8 @@ void SetWindEntranceFlag();
 // The key items, slot = lock kind 0-3, for player 0's character. Writing the
 // Glacimor key's flag also marks the Glacimor door as having been opened.
 int32_t GetKeyItemFlag(int32_t slot);
+// The slot's event flag for player 0's character; -1 when he has none.
+int32_t KeyItemFlagNumber(int32_t slot);
 void SetKeyItemFlag(int32_t slot, uint8_t value);
 
 // The two monkey cages, slot = cage identifier, for player 0's character.

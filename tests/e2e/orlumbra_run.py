@@ -8,7 +8,8 @@ train the kit stands round that entrance, the doors close on him, the train
 pulls out and the scene changes to Vellgrove act 1 at entrance 3. Passes when
 the trace shows the field at 33-0 entrance 4 and then 26-1 entrance 3, and
 the saved frame in the field shows the car (its floor's and roof's colours)
-about him.
+about him, and the keys, the lock, the Glacimor door, the kill switch and
+the gems the kit lays out beside the train spawned in the field.
 
 The updraft, one run: the stage select starts Orlumbra act 1 as Zibex at its
 entrance 0, round which the kit stands the updraft to act 0; it lifts him
@@ -76,6 +77,8 @@ def train_run(program, kit, work):
     check(field is not None, "the save did not resume in Orlumbra act 0 at entrance 4: %s" % stage_lines(rows))
     vellgrove = first_stage(rows, "26-1 entrance 3", field)
     check(vellgrove is not None, "the train did not take him to Vellgrove act 1 at entrance 3: %s" % stage_lines(rows))
+    for kind in ("O HANDY KEY", "O LOCK", "O GLACIMOR DOOR", "O KILL SWITCH", "O MURKO EMERALD", "O VUVODU ZEDOZAD"):
+        check(first_frame(rows, "spawn", kind, field) is not None, "act 0 did not spawn %s" % kind)
     # A frame in the field before the doors shut on him: the car about him.
     shot = min(s for s in shots if s > field + 20)
     seen = colour_counts(run / ("frame-%06d.png" % shot))

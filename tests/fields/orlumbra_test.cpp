@@ -9,18 +9,24 @@
 
 #include "core/action_requests.h"
 #include "core/flow/game_state.h"
+#include "core/draw/scene_state.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "events/event_runtime.h"
+#include "events/message_boxes.h"
 #include "fields/orlumbra/ambient.h"
+#include "fields/orlumbra/keys.h"
 #include "fields/orlumbra/ladders.h"
 #include "fields/orlumbra/mine_cart.h"
 #include "fields/orlumbra/lamp_gate.h"
+#include "fields/orlumbra/locks.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/orlumbra/sand_switch.h"
 #include "fields/orlumbra/scene_changes.h"
 #include "fields/orlumbra/stage_doors.h"
 #include "fields/orlumbra/story_flags.h"
 #include "fields/orlumbra/train.h"
+#include "objects/object_movement.h"
 #include "objects/common/path_objects.h"
 #include "objects/object_lists.h"
 #include "objects/path.h"
@@ -31,6 +37,7 @@
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
 #include "tests/objects/object_fixture.h"
+#include "tests/player/land_fixture.h"
 
 namespace {
 
@@ -942,6 +949,321 @@ TEST_F(OrlumbraTest, RaftTakesAPlayerAboardOnHis31stTouchedFrameAndSailsForSkarn
     EXPECT_EQ(NextLevel, Level::SkarnholdOut);
     EXPECT_EQ(NextAct, 0);
     EXPECT_EQ(GetEntrance(), 6);
+}
+
+// ---- the keys and their locks ----
+
+constexpr uint16_t kLockKind = 22, kHandyKeyKind = 60, kKillSwitchKind = 61;
+constexpr int32_t kMessageTasks = 6;
+
+// The page lists the message boxes started so far are showing.
+std::vector<const void*> ShownPages() {
+    std::vector<const void*> shown;
+    for (Task* t = TaskListHeads[kMessageTasks]; t != nullptr; t = t->next) {
+        if (t->smallWork != nullptr) shown.push_back(reinterpret_cast<const MessageTaskBlock*>(t->smallWork)->pages);
+    }
+    return shown;
+}
+
+bool Shown(const void* pages) {
+    const std::vector<const void*> shown = ShownPages();
+    return std::find(shown.begin(), shown.end(), pages) != shown.end();
+}
+
+class OrlumbraKeyTest : public OrlumbraTest {
+protected:
+    void SetUp() override {
+        OrlumbraTest::SetUp();
+        ClearOrlumbraKeySlots();
+        for (Task*& lock : OrlumbraLockSlots) lock = nullptr;
+        LivingLocks = 0;
+        // The ground the keys lie on.
+        b_.Piece(b_.Node(b_.FloorQuad(-500, -500, 500, 500, 0)), kLandSolid);
+        world_.Use(b_.Table());
+        CameraView = &view_;
+    }
+    // The player takes the key up and carries it to a place, as his grab
+    // and carry do: held, and moved along with him.
+    void CarryTo(Task* key, Vec3 at) {
+        key->work->flags |= kObjectHeld;
+        key->work->position = at;
+        Frames(1);
+        key->work->position = at;
+    }
+    // The ground is gathered about player 0 at the end of every pass.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            OrlumbraTest::Frames(1);
+            world_.Update();
+        }
+    }
+    LandWorld world_;
+    LandBuilder b_;
+    TaskWork view_{};
+    void Drop(Task* key) {
+        key->work->flags &= static_cast<uint16_t>(~kObjectHeld);
+        Frames(1);
+    }
+};
+
+TEST_F(OrlumbraKeyTest, KeysShowOnlyForTheCharactersWhoHaveThemAndHideOnceSeated) {
+    struct Case {
+        int character;
+        float kind, p2;
+        std::vector<int> flags;
+        bool shown;
+    };
+    const Case cases[] = {
+        {Character::Zibex, 0, 0, {}, true},         {Character::Zibex, 1, 0, {}, true},
+        {Character::Zibex, 2, 0, {}, false},        {Character::Brakklod, 0, 0, {}, false},
+        {Character::Brakklod, 2, 0, {}, true},      {Character::Brakklod, 7.5f, 0, {}, true},  // held to kind 3
+        {Character::Ryn, 1, 0, {}, false},          {Character::Gub, 0, 0, {}, true},
+        {Character::Gub, 1, 0, {}, false},          {Character::Q702, 1, 0, {}, true},
+        {Character::Zibex, 0, 0, {151}, false},     {Character::Zibex, 0, 9.9f, {151}, false},
+        {Character::Zibex, 0, 10, {151}, true},     {Character::Torvy, 0, 0, {151}, true},
+    };
+    for (const Case& c : cases) {
+        std::memset(EventFlags, 0, sizeof(EventFlags));
+        for (int f : c.flags) SetEventFlag(f);
+        Play(c.character);
+        AddPlayer({0, 0, 100});
+        Place({{kHandyKeyKind, 0, 0, {0, 0, 0}, {c.kind, c.p2, 0}}});
+        Frames(2);
+        Task* key = Spawned(0);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->work->mode == 1, c.shown) << c.character << " kind " << c.kind;
+        EXPECT_EQ(key->display != nullptr, c.shown) << "an inert key is never drawn";
+        const int kind = std::min(static_cast<int>(c.kind), 3);
+        EXPECT_EQ(OrlumbraKeySlots[kind].key == key, c.shown);
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        ClearOrlumbraKeySlots();
+        player0 = nullptr;
+    }
+}
+
+TEST_F(OrlumbraKeyTest, KeyCarriedToItsLockSeatsAndTheGlacimorDoorSlidesOpen) {
+    AddPlayer({0, 0, 100});
+    const Vec3 lockAt{200, 5, 0};
+    Place({{kHandyKeyKind, 0, 0, {0, 0, 0}, {0, 0, 0}},
+           {kLockKind, 0, 0x3000, lockAt, {0, 0, 0}},
+           {kGlacimorDoorKind, 0, 0, {0, 0, 60}, {}}});
+    Frames(2);
+    Task* key = Spawned(0);
+    Task* lock = Spawned(1);
+    Task* door = Spawned(2);
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(lock, nullptr);
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(OrlumbraLockSlots[0], lock);
+    CarryTo(key, {lockAt.x + 10, lockAt.y + 4, lockAt.z + 20});
+    EXPECT_EQ(GetPlayerCarryKind(0), 1) << "the Dor Arizo is carried as kind 1";
+    EXPECT_NE(GetEventFlag(49), 0);
+    EXPECT_TRUE(Shown(KeyPickUpPages(0)));
+    Drop(key);
+    EXPECT_EQ(OrlumbraKeySlots[0].placed, 1);
+    EXPECT_TRUE(Shown(kKeyFloatingPages));
+    EXPECT_EQ(GetPlayerCarryKind(0), 0);
+    EXPECT_EQ(GetEventFlag(49), 0);
+    EXPECT_EQ(GetKeyItemFlag(0), 0) << "not seated yet";
+    for (int i = 0; i < 1000 && LockStateOf(lock->work) != kLockSeated; ++i) Frames(1);
+    ASSERT_EQ(LockStateOf(lock->work), kLockSeated);
+    EXPECT_EQ(GetKeyItemFlag(0), 1);
+    EXPECT_NE(GetEventFlag(152), 0) << "the Glacimor key's flag marks its door";
+    EXPECT_FLOAT_EQ(key->work->position.x, lockAt.x);
+    EXPECT_FLOAT_EQ(key->work->position.y, lockAt.y);
+    EXPECT_FLOAT_EQ(key->work->position.z, lockAt.z);
+    EXPECT_EQ(static_cast<int16_t>(key->work->rotation.y - lock->work->rotation.y), 0) << "seated facing the lock's way";
+    Frames(200);
+    EXPECT_EQ(DoorStateOf(door->work), kDoorOpen);
+    EXPECT_EQ(OrlumbraKeySlots[0].key, key) << "the seated key stays";
+}
+
+TEST_F(OrlumbraKeyTest, LiftSnapsOnlyWithinItsStepAndSeatTurnsTheLastBitOntoTheLock) {
+    struct Case {
+        float above;  // the drop height over the lock's lift height
+    };
+    for (const Case& c : {Case{0.5f}, Case{-3.0f}, Case{0.1f}}) {
+        AddPlayer({0, 0, 100});
+        Place({{kLockKind, 0, 0x0100, {0, 0, 0}, {1, 0, 0}}, {kHandyKeyKind, 0, 0, {30, 0, 0}, {1, 0, 0}}});
+        Frames(2);
+        Task* lock = Spawned(0);
+        Task* key = Spawned(1);
+        ASSERT_NE(key, nullptr);
+        CarryTo(key, {10, kKeyLiftHeight + c.above, 10});
+        Drop(key);
+        ASSERT_EQ(OrlumbraKeySlots[1].placed, 1);
+        std::vector<float> heights;
+        for (int i = 0; i < 100 && LockStateOf(lock->work) != kLockSpin; ++i) {
+            heights.push_back(key->work->position.y);
+            Frames(1);
+        }
+        ASSERT_EQ(LockStateOf(lock->work), kLockSpin) << c.above;
+        EXPECT_EQ(key->work->position.y, kKeyLiftHeight) << "snapped exactly";
+        // Every step before the snap moved a whole 0.14 toward the height,
+        // and the snap came from within 0.14 of it.
+        for (size_t i = 1; i < heights.size(); ++i) {
+            const float before = heights[i - 1] - kKeyLiftHeight;
+            if (std::fabs(before) > 0.14f) EXPECT_NEAR(std::fabs(heights[i] - heights[i - 1]), 0.14f, 1e-4f) << c.above;
+        }
+        ASSERT_FALSE(heights.empty());
+        EXPECT_LE(std::fabs(heights.back() - kKeyLiftHeight), 0.14f + 1e-4f) << c.above;
+        // The seat: the key's yaw ends on the lock's, whatever it spun to.
+        for (int i = 0; i < 600 && LockStateOf(lock->work) != kLockSeated; ++i) Frames(1);
+        EXPECT_EQ(LockStateOf(lock->work), kLockSeated);
+        EXPECT_EQ(static_cast<int16_t>(key->work->rotation.y - 0x0100), 0);
+        EXPECT_EQ(GetEventFlag(148), 1) << "Zibex's second key flag";
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        ClearOrlumbraKeySlots();
+        std::memset(EventFlags, 0, sizeof(EventFlags));
+        player0 = nullptr;
+    }
+}
+
+TEST_F(OrlumbraKeyTest, WrongLockSaysSoAndASecondLockOfAKindStaysInert) {
+    AddPlayer({0, 0, 100});
+    Place({{kLockKind, 0, 0, {0, 0, 0}, {0, 0, 0}},
+           {kLockKind, 0, 0, {300, 0, 0}, {1, 0, 0}},
+           {kLockKind, 0, 0, {-300, 0, 0}, {0, 0, 0}},
+           {kHandyKeyKind, 0, 0, {50, 0, 0}, {1, 0, 0}}});
+    Frames(2);
+    // Whichever of the two kind-0 locks came first holds the kind.
+    Task* first = OrlumbraLockSlots[0];
+    ASSERT_TRUE(first == Spawned(0) || first == Spawned(2));
+    Task* second = first == Spawned(0) ? Spawned(2) : Spawned(0);
+    Task* key = Spawned(3);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->work->mode, kLockInert);
+    EXPECT_EQ(second->display, nullptr) << "the second lock of kind 0 is never drawn";
+    EXPECT_EQ(LivingLocks, 3);
+    // Kind 1 dropped at kind 0's lock: the wrong-key text, the key stays free.
+    CarryTo(key, {first->work->position.x + 10, 0, 10});
+    Drop(key);
+    EXPECT_TRUE(Shown(kWrongKeyPages));
+    EXPECT_EQ(OrlumbraKeySlots[1].placed, 0);
+    // Dropped beside the inert lock nothing is said and nothing happens.
+    const size_t said = ShownPages().size();
+    CarryTo(key, {second->work->position.x, 0, 10});
+    Drop(key);
+    EXPECT_EQ(ShownPages().size(), said + 1) << "only the pick-up pages";
+    EXPECT_EQ(OrlumbraKeySlots[1].placed, 0);
+    EXPECT_EQ(LockStateOf(first->work), kLockWaiting);
+}
+
+TEST_F(OrlumbraKeyTest, LockSpawningAfterDeliveryShowsItsKeySeated) {
+    SetEventFlag(151);
+    AddPlayer({0, 0, 100});
+    Place({{kLockKind, 0, 0x2000, {20, 3, 0}, {0, 0, 0}}});
+    Frames(3);
+    Task* lock = Spawned(0);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(LockStateOf(lock->work), kLockSeated);
+    Task* key = OrlumbraKeySlots[0].key;
+    ASSERT_NE(key, nullptr) << "a key is made for the lock";
+    EXPECT_EQ(key->work->mode, 1) << "shown although its flag is set";
+    EXPECT_EQ(key->work->position.x, 20.0f);
+    EXPECT_EQ(key->work->position.y, 3.0f);
+    EXPECT_EQ(key->work->rotation.y, 0x2000);
+}
+
+TEST_F(OrlumbraKeyTest, UnattendedKeyGoesAfter1800FramesAndPickingItUpRestartsTheCount) {
+    AddPlayer({0, 0, 100});
+    Place({{kHandyKeyKind, 0, 0, {0, 5, 0}, {0, 0, 0}}});
+    Frames(2);
+    Task* key = Spawned(0);
+    ASSERT_NE(key, nullptr);
+    Frames(1000);
+    EXPECT_GT(KeyIdleFrames(key->work), 900);
+    CarryTo(key, {0, 0, 50});
+    Drop(key);
+    EXPECT_EQ(KeyIdleFrames(key->work), 0);
+    Frames(kKeyIdleLimit - 2);
+    EXPECT_TRUE(IsTaskLive(key));
+    EXPECT_EQ(OrlumbraKeySlots[0].key, key);
+    Frames(3);
+    EXPECT_EQ(OrlumbraKeySlots[0].key, nullptr) << "its end frees the slot";
+}
+
+TEST_F(OrlumbraKeyTest, KillSwitchPressedWithoutACageSaysNothingHappened) {
+    ResetCollisionLists();
+    AddPlayer({0, 0, 200});
+    player0->exec = RegisteringPlayer;
+    Place({{kKillSwitchKind, 0, 0, {0, 0, 0}, {}}, {kKillSwitchKind, 0, 0, {40, 0, 0}, {}}});
+    auto pass = [] {
+        RunAllTasks();
+        RunCollisionChecks();
+    };
+    pass();
+    pass();
+    Task* sw = OrlumbraKillSwitch;
+    ASSERT_TRUE(sw != nullptr && (sw == Spawned(0) || sw == Spawned(1)));
+    EXPECT_EQ((sw == Spawned(0) ? Spawned(1) : Spawned(0))->work->mode, 2) << "one switch at a time";
+    // Carried: the carry kind is the switch's; put down: none.
+    sw->work->flags |= kObjectHeld;
+    pass();
+    EXPECT_EQ(GetPlayerCarryKind(0), 9);
+    EXPECT_TRUE(Shown(kSwitchPickUpPages));
+    sw->work->flags &= static_cast<uint16_t>(~kObjectHeld);
+    pass();
+    EXPECT_EQ(GetPlayerCarryKind(0), 0);
+    // He steps on it: the button sinks 0.1 a frame and is down on the tenth.
+    MoveTo(sw->work->position);
+    int frames = 0;
+    for (; frames < 40 && KillSwitchPress(sw->work) != kPressDown; ++frames) pass();
+    EXPECT_EQ(KillSwitchPress(sw->work), kPressDown);
+    EXPECT_FLOAT_EQ(KillSwitchDepth(sw->work), -1.0f);
+    EXPECT_TRUE(Shown(kSwitchNothingPages));
+    EXPECT_FALSE(Shown(kSwitchOnPages));
+}
+
+TEST_F(OrlumbraKeyTest, KeyBroughtInFromElsewhereIsPutBackIntoPlayer0sHands) {
+    AddPlayer({5, 0, 7});
+    GiveCarriedKeyBack();
+    Frames(4);
+    EXPECT_EQ(TestPlayerWork.heldObject, nullptr) << "the player stands first";
+    Frames(2);
+    Task* key = TestPlayerWork.heldObject;
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(KeyKindOf(key->work), 0);
+    EXPECT_EQ(OrlumbraKeySlots[0].key, key);
+}
+
+TEST_F(OrlumbraKeyTest, MasterGemFollowsTheStoryValueAndKeepsItsLookOnZero) {
+    struct Case {
+        int character;
+        std::vector<int> flags, seen;
+        uint8_t story;  // the value left in flag byte 37
+    };
+    const Case cases[] = {{Character::Zibex, {}, {}, 2},           {Character::Zibex, {88}, {}, 0},
+                          {Character::Brakklod, {}, {130}, 1},     {Character::Brakklod, {}, {130, 145}, 2},
+                          {Character::Brakklod, {74}, {145}, 0},   {Character::Q702, {}, {}, 2},
+                          {Character::Torvy, {}, {}, 3}};
+    for (const Case& c : cases) {
+        std::memset(EventFlags, 0, sizeof(EventFlags));
+        std::memset(EventSeenFlags, 0, sizeof(EventSeenFlags));
+        for (int f : c.flags) SetEventFlag(f);
+        for (int e : c.seen) EventSeenFlags[e] = 1;
+        SetEventFlagByte(kMasterGemStoryFlag, 3);  // what an earlier visit left
+        Play(c.character);
+        AddPlayer({0, 0, 100});
+        Place({{20, 0, 0, {0, 0, 0}, {}}});
+        Frames(2);
+        Task* gem = Spawned(0);
+        ASSERT_NE(gem, nullptr);
+        EXPECT_EQ(GetEventFlagByte(kMasterGemStoryFlag), c.story) << c.character;
+        // Story values 1, 2, 3 pick looks 1, 2, 0.
+        const uint8_t look = c.story == 1 ? 1 : c.story == 2 ? 2 : 0;
+        EXPECT_EQ(MasterGemLook(gem->work), look) << c.character;
+        // A story value of 0 keeps whatever look the gem has.
+        SetEventFlagByte(kMasterGemStoryFlag, 0);
+        Frames(1);
+        EXPECT_EQ(MasterGemLook(gem->work), look) << c.character;
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        player0 = nullptr;
+    }
+    std::memset(EventSeenFlags, 0, sizeof(EventSeenFlags));
 }
 
 } // namespace

@@ -7,7 +7,10 @@ select starts the field, stays clear); act 1 puts the updraft back to
 act 0 round its entrance 0 and the whirlwind in view of it; act 0's
 entrance 1, where that updraft lands, holds coded entrance 4, which takes
 Zibex on to act 2 at entrance 4; every act holds a mine cart of route 1 and
-a door on its rails.
+a door on its rails. Act 0 also lays out, beside the train on the far side
+from the raft, the Dor Arizo (key kind 0) with its lock between it and the
+Glacimor door, a second key (the Vevi Rorez) with no lock of its kind, the
+kill switch, a green gem and the master gem.
 
 The field's library gets the elements its objects walk: the train car
 (object 7: a floor with the roof and the back wall below it, so a player
@@ -54,6 +57,17 @@ TRAIN_FLAG, RAFT_FLAG = 161, 163
 # A mine cart and its door, away from the entrances.
 CART, CART_DOOR, CART_ROUTE = (300.0, 0.0, 300.0), (300.0, 0.0, 360.0), 1.0
 
+# Beside the train, away from the raft: a key, its lock, the door it opens.
+KEYS_Z = ACT0_ENTRANCE4[2] - 150.0
+DOR_ARIZO = (ACT0_ENTRANCE4[0] - 40.0, ACT0_ENTRANCE4[1] + 2.0, KEYS_Z)
+VEVI_ROREZ = (ACT0_ENTRANCE4[0] - 80.0, ACT0_ENTRANCE4[1] + 2.0, KEYS_Z)
+GLACIMOR_LOCK = (ACT0_ENTRANCE4[0] + 20.0, ACT0_ENTRANCE4[1], KEYS_Z)
+GLACIMOR_DOOR = (ACT0_ENTRANCE4[0] + 20.0, ACT0_ENTRANCE4[1], KEYS_Z - 120.0)
+KILL_SWITCH = (ACT0_ENTRANCE4[0] + 80.0, ACT0_ENTRANCE4[1] + 2.0, KEYS_Z)
+MURKO_GEM = (ACT0_ENTRANCE4[0] + 120.0, ACT0_ENTRANCE4[1], KEYS_Z)
+MASTER_GEM = (ACT0_ENTRANCE4[0] - 120.0, ACT0_ENTRANCE4[1] + 20.0, KEYS_Z)
+GEM_COLOUR = 2.0
+
 
 def record(kind, at, rx=0, ry=0, params=(0.0, 0.0, 0.0)):
     return (KINDS.index(kind),) + tuple(at) + (rx, ry, 0) + tuple(params)
@@ -64,8 +78,12 @@ def set_records(act):
     # door on its rails.
     cart = [record("O TOROKKO", CART, params=(CART_ROUTE, 0.0, 0.0)), record("O TOROKKO DOOR", CART_DOOR)]
     if act == 0:
+        keys = [record("O HANDY KEY", DOR_ARIZO), record("O HANDY KEY", VEVI_ROREZ, params=(1.0, 0.0, 0.0)),
+                record("O LOCK", GLACIMOR_LOCK), record("O GLACIMOR DOOR", GLACIMOR_DOOR),
+                record("O KILL SWITCH", KILL_SWITCH), record("O MURKO EMERALD", MURKO_GEM, params=(GEM_COLOUR, 0.0, 0.0)),
+                record("O VUVODU ZEDOZAD", MASTER_GEM)]
         return [record("O TRAIN", TRAIN), record("O IKADA", RAFT),
-                record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + cart
+                record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + cart + keys
     if act == 1:
         return [record("O CHG CAVE2", UPDRAFT), record("O CHG GUSTERYN", WHIRLWIND)] + cart
     return cart
