@@ -135,6 +135,16 @@ const Undrawn kDrawsNothing[] = {
     // Orlumbra's invisible ways out, and what the story has not opened yet
     // (the run sets no story flag and plays Zibex).
     {"O SCENECHG", "invisible cylinder: sends player 0 to the stage of its code", Level::Orlumbra},
+    // The castle's ways out and its trains wait for the story (the run sets
+    // no story flag and plays Zibex).
+    {"SCENE CHANGE", "invisible box: sends player 0 to the act and entrance of its record", Level::SkarnholdOut},
+    {"SCENE CHANGE", "invisible box: sends player 0 to the act and entrance of its record", Level::SkarnholdIn},
+    {"O BOAT", "the boat: there once the character's key event is set", Level::SkarnholdOut},
+    {"O IKADA", "the raft: there once the character's key event is set", Level::SkarnholdOut},
+    {"O PIER", "the pier and its crafts: start once the character's key event is set", Level::SkarnholdOut},
+    {"O MONORAIL", "the train runs once the character's station flag is set", Level::SkarnholdOut},
+    {"MONORAIL", "the train runs once the character's station flag is set", Level::SkarnholdIn},
+    {"O BATTEN", "collision only: a plate Q-702 alone can use", Level::SkarnholdIn},
     {"O CHG CAVE2", "invisible updraft: lifts player 0 back to act 0", Level::Orlumbra},
     {"O FORGEWAY", "the base's walkway: collision only, once the character's base flag is set", Level::Orlumbra},
     {"O FORGEMAW", "the base's entrance: shown in act 2 once the character's base flag is set", Level::Orlumbra},
