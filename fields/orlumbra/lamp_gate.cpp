@@ -1,5 +1,7 @@
 #include "fields/orlumbra/lamp_gate.h"
 
+#include <initializer_list>
+
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_fog.h"

@@ -315,7 +315,7 @@ void BuildAnimatedWater(int act) {
         for (size_t e = 0; e < used; ++e) {
             const Vec3 origin = Beside(w, step * static_cast<float>(n++), kTidemarlWaterBeside, -0.5f);
             Model* piece = QuadGrid(origin, along, across, 1, 1, entries[0].firstTexture);
-            AddLandPiece(act, piece, kLandDrawable);
+            AddLandPiece(act, piece, act == 0 ? kLandWater | kLandDrawable : kLandDrawable);
             entries[e].node = store.entries[act].back().object;
             if (kAnimationListsMaterials[k]) {
                 entries[e].materialCount = 1;
@@ -323,6 +323,14 @@ void BuildAnimatedWater(int act) {
             }
         }
     }
+    // Acts 1 and 2 lay their strips on the open beach round the start, a
+    // little under its sand: a picture only. Act 0's lie in the open beside
+    // its road, over the bed of the shallows, from the road's edge out.
+    if (act != 0) return;
+    const float edge = kTidemarlCourseWidth / 2;
+    const Vec3 bed = Beside(w, 0.0f, edge, -0.5f - kTidemarlShallowsDepth);
+    const float out = kTidemarlWaterBeside + kTidemarlWaterWidth - edge;
+    AddLandPiece(act, QuadGrid(bed, w.along, {w.across.x * out, 0.0f, w.across.z * out}, 1, 1, 0), kLandSolid | kLandDrawable);
 }
 
 constexpr uint32_t kTranslucentTexture = 3;

@@ -40,9 +40,14 @@ constexpr uint32_t kTidemarlLandTextures = 8;
 extern LandTable TidemarlLandTables[3];
 
 // The animated water of each act: one strip of land pieces per texture
-// animation, drawn and not solid, beside the act's first leg (act 0: its
-// third); the animations step their textures.
+// animation, beside the act's first leg (act 0: its third); the animations
+// step their textures. Act 0's strips are the surface of the shallows:
+// water, not solid, over a sandy bed this far below them that runs from the
+// road's edge out under the whole strip, so what lives under water (bubbles
+// rising from the bed) has a floor and a surface there. The other acts'
+// strips lie on the open beach, drawn only.
 constexpr float kTidemarlWaterBeside = 130.0f, kTidemarlWaterWidth = 80.0f;
+constexpr float kTidemarlShallowsDepth = 30.0f;
 // The act-0 land entry that the lowest detail hides, far beyond the end point.
 constexpr Vec3 kTidemarlFarLandCentre{5909.7f, 441.5f, 775.2f};
 constexpr float kTidemarlFarLandRadius = 38.5f;

@@ -159,6 +159,13 @@ const Undrawn kDrawsNothing[] = {
     {"O DOLSW", "dolphin switch: a collision sphere with no display"},
     {"O DOLPHIN   ", "waits under water, drawn only while it leaps after its switch is touched"},
     // The park's kinds that belong to one of its acts only.
+    // Bubbles rise from a bed to a water surface above it, and only there
+    // do they start; this run stands each kind ahead of the start, on dry land.
+    {"O BUBBLES", "its bubbles start only between a bed and a water surface; the start is dry (the kit places it in "
+                  "the shallows beside act 0's third leg, which the stage's run passes)", Level::Tidemarl},
+    {"O BUBBLE", "its air bubbles start only under a surface: act 0's start is dry (the kit places it in the shallows "
+                 "beside the third leg)", Level::Tidemarl, Acts({0})},
+    {"O BUBBLES", "its bubbles start only between a bed and a water surface; the park holds no water", Level::Lumifair},
     {"O CANDLE 1", "runs and draws only in the hall of mirrors (act 2)", Level::Lumifair, Acts({0, 1})},
     {"O CANDLE 2", "runs and draws only in the hall of mirrors (act 2)", Level::Lumifair, Acts({0, 1})},
     {"O SHUTTER", "exists only in the cart ride's act 0: frees itself at its set-up elsewhere", Level::Lumifair,
@@ -248,15 +255,8 @@ const Pending kPendingDraws[] = {
     // Owners: A the binding (core/bind), enemies and fishing; B Rushvane,
     // Gusteryn, Nimbrel and Dunmarro; C Lumifair, Lumitrack and the hammer
     // game; D Tidemarl; E the characters; F the water fights.
-    {Level::Tidemarl, 0, "O BUBBLE", "D", "drawn in acts 1 and 2; in act 0 it issued no draw in 120 passes (BubbleSourceInit "
-                                          "starts only once a surface is found above its point, the surface its air "
-                                          "bubbles rise to: the beach's own land has no water surface, its sea strips are "
-                                          "drawn and not solid, so above act 0's road the search finds none; in acts 1 and "
-                                          "2 the floor at the very height of the point is taken for one)"},
     {Level::Tidemarl, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
-    {Level::Tidemarl, -1, "O BUBBLES", "D", "its bubbles start only between a floor and a surface above (water): the beach's own land has no water surface (its sea strips are drawn and not solid), so no spot of the beach has one (SpawnBubble)"},
     {Level::Gusteryn, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
-    {Level::Lumifair, -1, "O BUBBLES", "C", "its bubbles start only between a floor and a surface above (water): the park's own land has no water anywhere (SpawnBubble)"},
     {Level::Rushvane, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Rushvane, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Aerolune, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},

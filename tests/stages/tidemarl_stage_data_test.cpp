@@ -10,6 +10,7 @@
 #include "core/ids.h"
 #include "core/level_state.h"
 #include "core/load/texture_packs.h"
+#include "objects/common/bubbles.h"
 #include "objects/common/path_objects.h"
 #include "objects/effects/strips_beams.h"
 #include "objects/ground_query.h"
@@ -166,6 +167,34 @@ TEST_F(TidemarlStageDataTest, TheCourseCarriesThePlayerFromStartToTheActEnd) {
     }
     // Act 0's end point lies on its floor, so a player can stand inside its radius.
     EXPECT_NEAR(FloorAt(world, 0, kTidemarlAct0EndX, kTidemarlAct0EndY, kTidemarlAct0EndZ), kTidemarlAct0EndY, 0.5f);
+}
+
+// Beside act 0's third leg the animated strips are the surface of the
+// shallows: water, which no floor query stands on, over a bed that bubbles
+// rise from. Between the two a search up and down finds both; from above
+// the floor is the bed, not the water.
+TEST_F(TidemarlStageDataTest, TheShallowsHoldWaterOverABed) {
+    LandWorld world;
+    {
+        const int act = 0;
+        const TidemarlCourse& c = TidemarlCourses[act];
+        const int leg = 2;
+        const Vec3 a = c.corners[leg], b = c.corners[leg + 1];
+        const float dx = b.x - a.x, dz = b.z - a.z, flat = std::sqrt(dx * dx + dz * dz);
+        const float sx = dz / flat, sz = -dx / flat; // toward the water
+        for (float t : {0.2f, 0.5f, 0.8f}) {
+            const float side = kTidemarlWaterBeside + kTidemarlWaterWidth / 2;
+            const float x = a.x + dx * t + sx * side, z = a.z + dz * t + sz * side;
+            const float surface = a.y + (b.y - a.y) * t - 0.5f, bed = surface - kTidemarlShallowsDepth;
+            EXPECT_NEAR(FloorAt(world, act, x, surface + 20.0f, z), bed, 0.5f) << "act " << act << " t " << t;
+            float above = 0.0f, below = 0.0f;
+            const uint32_t found = FindCeilingAndFloor(&above, &below, x, bed + 5.0f, z);
+            EXPECT_EQ(found & (kSurfaceAboveFound | kFloorBelowFound), kSurfaceAboveFound | kFloorBelowFound)
+                << "act " << act << " t " << t;
+            EXPECT_NEAR(above, surface, 0.5f) << "act " << act << " t " << t;
+            EXPECT_NEAR(below, bed, 0.5f) << "act " << act << " t " << t;
+        }
+    }
 }
 
 // Whichever stage binds first, each keeps its paths in the shared table.

@@ -148,12 +148,21 @@ CREATURE_CALLED = (700.0, 200.0)
 # pond, closer to the road's middle than the smallest spawn range (200, the
 # bubbles'). They stand over the second half of that stretch.
 BESIDE_CORNER_LEG = ["O IRONB", "CMN KUSA", "CMN_DRING", "O BALOON", "WALL   ", "C SPHERE", "C CYLINDER",
-                     "C CUBE", "OTTOTTO", "O OSSRA", "O BUBBLE", "O BUBBLES", "E SARU  ", "O ItemBoxAir"]
+                     "C CUBE", "OTTOTTO", "O OSSRA", "E SARU  ", "O ItemBoxAir"]
 CORNER_LEG_BESIDE = 150.0
 # The emerald piece is a common kind that the test stage's own runs must see
 # spawn too: it stands where every run begins, behind the start (the first
 # frame looks the other way), away from the fishing pond.
 EMERALD_BEHIND_START = (60.0, 60.0)
+# The bubbles live in the shallows beside act 0's third leg (the game's
+# animated water strips, over a bed; their place read from its constants):
+# both stand on the bed in the middle of the strip, a third and two thirds
+# of the way along, within their spawn range (200) of the road. The emitter
+# spreads its bubbles 20 round it, about one every three passes, from a pool
+# of 16; the air-bubble spawner searches for the surface from where it stands.
+SHALLOWS_FILES = ("stages/tidemarl/stage_data.h",)
+BUBBLES_SETTINGS = {"O BUBBLES": (1 / 3, (20.0, 0.3, 16.0)), "O BUBBLE": (2 / 3, (0.0, 0.0, 0.0))}
+BED_CLEARANCE = 5.0
 CORNER_LEG_SHARE = (0.35, 0.85)
 
 
@@ -163,6 +172,22 @@ def corner_leg_records():
     for i, name in enumerate(BESIDE_CORNER_LEG):
         t = CORNER_LEG_SHARE[0] + (CORNER_LEG_SHARE[1] - CORNER_LEG_SHARE[0]) * i / (len(BESIDE_CORNER_LEG) - 1)
         records.append((kind(name), x0 + CORNER_LEG_BESIDE, y, z0 + (z1 - z0) * t, 0, 0, 0, 0.0, 0.0, 0.0))
+    return records
+
+
+def shallows_records():
+    (ax, ay, az), (bx, by, bz) = ACT0_ROAD[2], ACT0_ROAD[3]
+    dx, dz = bx - ax, bz - az
+    flat = math.hypot(dx, dz)
+    sx, sz = dz / flat, -dx / flat  # toward the water
+    side = (game_tables.constant("kTidemarlWaterBeside", *SHALLOWS_FILES) +
+            game_tables.constant("kTidemarlWaterWidth", *SHALLOWS_FILES) / 2)
+    depth = game_tables.constant("kTidemarlShallowsDepth", *SHALLOWS_FILES)
+    records = []
+    for name, (t, parameters) in BUBBLES_SETTINGS.items():
+        bed = ay + (by - ay) * t - 0.5 - depth
+        records.append((kind(name), ax + dx * t + sx * side, bed + BED_CLEARANCE, az + dz * t + sz * side, 0, 0, 0) +
+                       parameters)
     return records
 
 
@@ -250,7 +275,7 @@ def act0_records():
     x0, y0, z0 = ACT0_ROAD[0]
     dx, dz = EMERALD_BEHIND_START
     records.append((kind("O EME P"), x0 + dx, y0, z0 + dz, 0, 0, 0, 0.0, 0.0, 0.0))
-    return records + corner_leg_records()
+    return records + corner_leg_records() + shallows_records()
 
 
 SET_FILES = {gamefiles.TEST_STAGE_STEM: lambda: gamefiles.TEST_STAGE_RECORDS + act0_records(),
