@@ -17,6 +17,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
+#include "fields/people/people.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "objects/common/pickup_queue.h"
@@ -259,23 +260,28 @@ int32_t GetCharacterKeyEventFlag() {
 
 // ---- hub-field people ----
 
+// Vellgrove's people stand in its first level only.
 void CreateFieldNpcs() {
     if (AttractDemoFlag != 0) return;
-    // By level: 26, 29, 32, 33, 34.
-    // pending: CreateVellgroveNpcs()
-    // pending: CreateSkarnholdNpcs()
-    // pending: CreateSkarnholdInNpcs()
-    // pending: CreateOrlumbraNpcs()
-    // pending: CreatePastNpcs()
+    switch (CurrentLevel) {
+    case Level::VellgroveFirst: CreateVellgroveNpcs(); break;
+    case Level::SkarnholdOut: CreateSkarnholdNpcs(); break;
+    case Level::SkarnholdIn: CreateSkarnholdInNpcs(); break;
+    case Level::Orlumbra: CreateOrlumbraNpcs(); break;
+    case Level::Past: CreatePastNpcs(); break;
+    default: break;
+    }
 }
 
 void FreeFieldNpcs() {
-    // By level: 26, 29, 32, 33, 34.
-    // pending: FreeVellgroveNpcs()
-    // pending: FreeSkarnholdNpcs()
-    // pending: FreeSkarnholdInNpcs()
-    // pending: FreeOrlumbraNpcs()
-    // pending: FreePastNpcs()
+    switch (CurrentLevel) {
+    case Level::VellgroveFirst: FreeVellgroveNpcs(); break;
+    case Level::SkarnholdOut: FreeSkarnholdNpcs(); break;
+    case Level::SkarnholdIn: FreeSkarnholdInNpcs(); break;
+    case Level::Orlumbra: FreeOrlumbraNpcs(); break;
+    case Level::Past: FreePastNpcs(); break;
+    default: break;
+    }
 }
 
 // ---- resets ----
