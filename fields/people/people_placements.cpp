@@ -52,10 +52,10 @@ constexpr NpcPlacement kOrlumbra3[] = {
     {-21.2f, 108.0f, 164.2f, {0, -24576, 0}, 1, 1},
     {-21.2f, 108.0f, 121.8f, {0, 24576, 0}, 2, 2},
 };
-// Act 0's stands between the elevator box's doorway and the walkway, facing
-// the doorway.
+// Act 0's stands beside its second entrance (the first is inside the
+// elevator box), facing it.
 constexpr NpcPlacement kVellgrove0[] = {
-    {290.0f, 4.0f, 322.0f, {0, -5636, 0}, 0, 0},
+    {495.0f, 0.0f, 890.0f, {0, -26635, 0}, 0, 0},
 };
 constexpr NpcPlacement kVellgrove1[] = {
     {36.2f, 66.0f, 1386.2f, {0, -8191, 0}, 0, 0},

@@ -27,10 +27,10 @@ WIDTH = 30.0
 FLOOR_MARGIN = 10.0
 
 # (file, act, points, start (x, y, z), heading (x, z), length): Vellgrove's
-# act 0 strip runs along +x in front of the elevator box's doorway, east of
-# the street, so a player who steps out of the box walks onto it.
+# act 0 strip crosses 60 in front of the act's second entrance (510, 0, 880),
+# which faces -x, so a player started there sees the walkers come and go.
 VELLGROVE_WALKWAYS = [
-    ("vg_path_o.bin", 0, 59, (265.0, 4.0, 345.0), (1.0, 0.0), 300.0),
+    ("vg_path_o.bin", 0, 59, (450.0, 0.0, 760.0), (0.0, 1.0), 240.0),
     ("vg_path_c.bin", 1, 31, (-60.0, 66.0, 1405.0), (1.0, 0.0), 150.0),
     ("vg_path_s.bin", 3, 66, (115.0, 0.0, 1400.0), (0.0, 1.0), 330.0),
 ]
@@ -43,11 +43,11 @@ ORLUMBRA_CENTRE = (-1094.0, 353.0, 369.0)
 ORLUMBRA_LOOPS = [(-30.0, -20.0), (25.0, -25.0), (30.0, 25.0), (-25.0, 30.0), (0.0, 40.0)]
 ORLUMBRA_LOOP_POINTS, ORLUMBRA_LOOP_RADIUS = 6, 8.0
 
-# "O PEOPLE": (field, set-file stem or act, place, facing, model kind, message)
-# one beside the box's doorway in Vellgrove act 0 and one by Orlumbra act 2's
-# entrance; their messages are placed entries of the fields' message files.
+# "O PEOPLE": (set-file stem or act, place, facing, model kind, message): one
+# beside Vellgrove act 0's second entrance, facing it, and one by Orlumbra act
+# 2's entrance; their messages are placed entries of the fields' message files.
 PLACED_RANGE_SQ = 0.0  # unset: the game's 410 squared
-VELLGROVE_PLACED = [("VG00", (330.0, 4.0, 318.0), 0x4000, 3, 1)]
+VELLGROVE_PLACED = [("VG00", (480.0, 0.0, 860.0), 26634, 3, 1)]
 ORLUMBRA_PLACED = [(2, (-1060.0, 353.0, 369.0), -0x8000, 2, 0)]
 
 
@@ -68,6 +68,23 @@ def element(src, export, k):
         model = src.box_model(PERSON_HALF, shapes.element_colour(k), prelit=True)
         return src.node(model, PERSON_AT, name="vgperson%d" % k)
     return "&" + src.once(("vg person", k), make)
+
+
+# A save that resumes Brakklod's story in Vellgrove act 0 at its second
+# entrance (his story waits in the past, so no step of a Vellgrove scene
+# runs): in a save folder of its own, which a run that wants it copies in.
+PEOPLE_SAVE_FOLDER = "SAVEDATA-people"
+VELLGROVE, PEOPLE_ACT, PEOPLE_ENTRANCE = 26, 0, 1
+
+
+def people_save_record():
+    import gamefiles
+    r = bytearray(fields.past_save_record())
+    at = fields.STORY_STATES + fields.STORY_STATE_SIZE * fields.BRAKKLOD
+    # time of day, unused, scene step, scene index, then the entrance and the resume point
+    struct.pack_into("<HH", r, at + 6, PEOPLE_ENTRANCE, VELLGROVE << 8 | PEOPLE_ACT)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
 
 
 def walkway_points(start, heading, length, count):
@@ -153,8 +170,12 @@ def files():
 
 
 def write(system):
+    import gamefiles
     for name, data in files():
         (system / name).write_bytes(data)
+    saves = system.resolve().parent / PEOPLE_SAVE_FOLDER
+    saves.mkdir(parents=True, exist_ok=True)
+    (saves / gamefiles.SAVE_NAME).write_bytes(people_save_record())
 
 
 def read_orlumbra(data):
