@@ -260,28 +260,35 @@ int32_t GetCharacterKeyEventFlag() {
 
 // ---- hub-field people ----
 
-// Vellgrove's people stand in its first level only.
+namespace {
+// The fields' people by level; Vellgrove's stand in its first level only.
+struct FieldPeopleRow {
+    int32_t level;
+    void (*create)();
+    void (*destroy)();
+};
+constexpr FieldPeopleRow kFieldPeople[] = {
+    {Level::VellgroveFirst, CreateVellgroveNpcs, FreeVellgroveNpcs},
+    {Level::SkarnholdOut, CreateSkarnholdNpcs, FreeSkarnholdNpcs},
+    {Level::SkarnholdIn, CreateSkarnholdInNpcs, FreeSkarnholdInNpcs},
+    {Level::Orlumbra, CreateOrlumbraNpcs, FreeOrlumbraNpcs},
+    {Level::Past, CreatePastNpcs, FreePastNpcs},
+};
+const FieldPeopleRow* FieldPeopleOf(int32_t level) {
+    for (const FieldPeopleRow& row : kFieldPeople) {
+        if (row.level == level) return &row;
+    }
+    return nullptr;
+}
+} // namespace
+
 void CreateFieldNpcs() {
     if (AttractDemoFlag != 0) return;
-    switch (CurrentLevel) {
-    case Level::VellgroveFirst: CreateVellgroveNpcs(); break;
-    case Level::SkarnholdOut: CreateSkarnholdNpcs(); break;
-    case Level::SkarnholdIn: CreateSkarnholdInNpcs(); break;
-    case Level::Orlumbra: CreateOrlumbraNpcs(); break;
-    case Level::Past: CreatePastNpcs(); break;
-    default: break;
-    }
+    if (const FieldPeopleRow* row = FieldPeopleOf(CurrentLevel)) row->create();
 }
 
 void FreeFieldNpcs() {
-    switch (CurrentLevel) {
-    case Level::VellgroveFirst: FreeVellgroveNpcs(); break;
-    case Level::SkarnholdOut: FreeSkarnholdNpcs(); break;
-    case Level::SkarnholdIn: FreeSkarnholdInNpcs(); break;
-    case Level::Orlumbra: FreeOrlumbraNpcs(); break;
-    case Level::Past: FreePastNpcs(); break;
-    default: break;
-    }
+    if (const FieldPeopleRow* row = FieldPeopleOf(CurrentLevel)) row->destroy();
 }
 
 // ---- resets ----

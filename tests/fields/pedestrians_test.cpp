@@ -211,13 +211,26 @@ TEST_F(PedestrianTest, BadWalkwayFilesLeaveTheActWithoutWalkers) {
     EXPECT_EQ(LoadVellgrovePaths(2), nullptr) << "act 2 has no walkway";
     std::filesystem::remove(folder.path() / "SYSTEM" / "vg_path_c.bin");
     EXPECT_EQ(LoadVellgrovePaths(1), nullptr) << "no file";
-    // Two points at one distance: the walkers stand, nothing divides by zero.
+    // Two points at one distance, or two distances at one place (a walker
+    // that reaches the first aims at the second right under it): nothing
+    // divides by zero, the walkers stay on finite ground.
     std::string flat = Walkway(59, 300.0f);
     for (int i = 0; i < 59; ++i) std::memset(&flat[20 * i], 0, 4);
-    Task* root = Load(flat);
-    ASSERT_NE(root, nullptr);
-    for (int frame = 0; frame < 30; ++frame) RunAllTasks();
-    for (const PedestrianNode* n : Nodes(root)) EXPECT_TRUE(std::isfinite(n->distance));
+    std::string doubled = Walkway(59, 300.0f);
+    for (int i = 1; i < 59; i += 2) std::memcpy(&doubled[20 * i + 4], &doubled[20 * (i - 1) + 4], 16);
+    for (const std::string* file : {&flat, &doubled}) {
+        Task* root = Load(*file);
+        ASSERT_NE(root, nullptr);
+        for (int frame = 0; frame < 300; ++frame) RunAllTasks();
+        for (const PedestrianNode* n : Nodes(root)) {
+            EXPECT_TRUE(std::isfinite(n->distance));
+            EXPECT_TRUE(std::isfinite(n->pathSpeed));
+        }
+        for (Task* t = root->firstChild; t != nullptr; t = t->next) {
+            EXPECT_TRUE(std::isfinite(t->work->position.x) && std::isfinite(t->work->position.z));
+        }
+        DestroyTask(root);
+    }
 }
 
 // path_ol.bin: {offset, count} records ended by a 0 offset, 12-byte points.
