@@ -32,7 +32,7 @@ FLOOR_MARGIN = 10.0
 VELLGROVE_WALKWAYS = [
     ("vg_path_o.bin", 0, 59, (450.0, 0.0, 760.0), (0.0, 1.0), 240.0),
     ("vg_path_c.bin", 1, 31, (-60.0, 66.0, 1405.0), (1.0, 0.0), 150.0),
-    ("vg_path_s.bin", 3, 66, (115.0, 0.0, 1400.0), (0.0, 1.0), 330.0),
+    ("vg_path_s.bin", 3, 66, (155.0, 0.0, 1400.0), (0.0, 1.0), 330.0),
 ]
 # The past's: from the first entrance's side toward the village's south.
 PAST_WALKWAY = ("past_path.bin", 0, 72, (45.0, 10.0, 1420.0), (0.0, -1.0), 284.0)
