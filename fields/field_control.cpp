@@ -14,6 +14,8 @@
 #include "fields/field_water.h"
 #include "fields/message_files.h"
 #include "fields/orlumbra/keys.h"
+#include "fields/people/pedestrians.h"
+#include "fields/people/people.h"
 #include "fields/skarnhold/monorail.h"
 #include "fields/vellgrove/traffic.h"
 #include "objects/common/switches.h"
@@ -138,7 +140,7 @@ int32_t SkarnholdInMusic(int) { return 31; }
 constexpr int32_t kCarryKindKey = 1;
 
 void OrlumbraStart(Task*) {
-    // pending: the Orlumbra people slots are cleared
+    ClearOrlumbraNpcTable();
     LoadOrlumbraMessages();
     const int32_t carried = GetPlayerCarryKind(0);
     if (carried == kCarryKindKey) {
@@ -181,7 +183,7 @@ int32_t& DepartureCountdown(TaskWork* tw) { return tw->workIntA; }
 uint8_t& DepartureDone(TaskWork* tw) { return tw->spareByteB; }
 
 void SkarnholdStart(Task*) {
-    // pending: the Skarnhold outside people slots are cleared
+    ClearSkarnholdNpcTable();
     InstallDefaultHints(Field::SkarnholdOut);
     CreateFieldAreaTask();
     SkarnholdKeyEventState = GetCharacterKeyEventFlag();
@@ -394,13 +396,10 @@ Task* AreaPedestrians(TaskWork* tw) { return static_cast<Task*>(tw->workPtrA); }
 int32_t& AreaAct(TaskWork* tw) { return tw->workIntB; }
 
 Task* LoadFieldPedestrians() {
-    if (CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::VellgroveLast) {
-        // pending: LoadVellgrovePaths()
-    } else if (CurrentLevel == Level::Orlumbra) {
-        // pending: LoadOrlumbraPaths()
-    } else if (CurrentLevel == Level::Past) {
-        // pending: the past's path file and its walkers
-    }
+    const int32_t act = CurrentAct & 0xFF;
+    if (CurrentLevel >= Level::VellgroveFirst && CurrentLevel <= Level::VellgroveLast) return LoadVellgrovePaths(act);
+    if (CurrentLevel == Level::Orlumbra) return LoadOrlumbraPaths(act);
+    if (CurrentLevel == Level::Past) return LoadPastPaths(act);
     return nullptr;
 }
 } // namespace

@@ -7,11 +7,11 @@
 #include "core/bind/slot_binding.h"
 #include "fields/field_sky.h"
 
-FieldPersonKind OrlumbraPeopleKinds[8];
-FieldPersonKind SkarnholdOutsidePeopleKinds[8];
-FieldPersonKind VellgrovePeopleKinds[10];
-FieldPersonKind SkarnholdInsidePeopleKinds[1];
-FieldPersonKind PastPeopleKinds[9];
+NpcKindEntry OrlumbraPeopleKinds[8];
+NpcKindEntry SkarnholdOutsidePeopleKinds[8];
+NpcKindEntry VellgrovePeopleKinds[10];
+NpcKindEntry SkarnholdInsidePeopleKinds[1];
+NpcKindEntry PastPeopleKinds[9];
 Action OrlumbraPeopleActions[2];
 FieldModelRecord OrlumbraFieldModels[5];
 ObjectNode* OrlumbraFieldNodes[15];
@@ -34,25 +34,66 @@ constexpr DataModule kDad00 = DataModule::Dad00;
 constexpr DataModule kDoz02 = DataModule::Doz02;
 constexpr DataModule kDiv03 = DataModule::Div03;
 
-FieldPersonKind person(int16_t kind, TexList* texlist, Action* action, VertexJoinEntry* joins = nullptr,
-                       int32_t joinCount = 0) {
-    return {kind, texlist, action, 10.0f, 16.0f, {1, 0, 0, 0}, 0xA000, 4.0f, 8.0f, joins, joinCount};
+// A person's size: the model's height above its placement, the height the
+// player looks at, its collision's centre height and its two sizes.
+struct NpcSize {
+    float heightOffset, lookHeight, centre, a, b;
+};
+// The Orlumbra field's own kinds give these; the character kinds of every
+// field take the Zibex-sized one.
+constexpr NpcSize kCharacterSize = {5.4f, 7.0f, 5.0f, 4.0f, 3.0f};
+constexpr NpcSize kTorvySize = {4.5f, 6.0f, 4.5f, 3.0f, 3.0f};
+constexpr NpcSize kLargeSize = {8.0f, 15.0f, 8.5f, 9.0f, 4.0f};
+constexpr NpcSize kGraxolSize = {8.6f, 7.0f, 7.5f, 5.0f, 5.0f};
+
+// Every person collides as an upright capsule that pushes players.
+CollisionEntry PersonCollision(float centre, float a, float b) {
+    CollisionEntry e{};
+    e.classByte = 0;
+    e.shape = kShapeCapsule;
+    e.push = 0x15;
+    e.damage = 0xE0;
+    e.flags = 0xA000;
+    e.centre = {0.0f, centre, 0.0f};
+    e.a = a;
+    e.b = b;
+    return e;
+}
+
+uint32_t CountNodes(const ObjectNode* node) {
+    uint32_t n = 0;
+    for (; node != nullptr; node = node->sibling) n += 1 + CountNodes(node->child);
+    return n;
+}
+
+// The node count is the bound tree's, so the motion evaluator poses every
+// node the data has.
+NpcKindEntry person(int32_t textureSet, TexList* texlist, Action* action, VertexJoinEntry* joins = nullptr,
+                    const NpcSize& size = kCharacterSize) {
+    const uint32_t nodes = action != nullptr ? CountNodes(action->object) : 0;
+    return {textureSet, texlist,  action, size.heightOffset, size.lookHeight, PersonCollision(size.centre, size.a, size.b),
+            joins,      nodes};
 }
 
 Action programAction(int tree, int motion) { return {ProgramTree(tree), ProgramMotion(motion)}; }
 Action programActions[6];
 
+// A walker kind: its motions by behaviour with their frame steps, and its
+// sizes (the kinds' sizes are this program's: the walkers are man-sized).
+struct WalkerSize {
+    float walkingSpeed, heightOffset, shadowSize, centre, b;
+};
 void motionSet(PeopleMotionSet& set, DataModule module, const char* motions, std::initializer_list<int> elements,
-               std::initializer_list<float> speeds, uint8_t kind) {
+               std::initializer_list<float> speeds, const WalkerSize& size) {
     size_t i = 0;
     for (int k : elements) {
         set.motions[i] = {BoundExport<Motion>(module, motions, k), speeds.begin()[i % speeds.size()]};
         ++i;
     }
-    set.sizes[0] = 5.0f;
-    set.sizes[1] = 12.0f;
-    set.sizes[2] = 1.0f;
-    set.kinds[0] = kind;
+    set.walkingSpeed = size.walkingSpeed;
+    set.heightOffset = size.heightOffset;
+    set.shadowSize = size.shadowSize;
+    set.collision = PersonCollision(size.centre, size.shadowSize, size.b);
 }
 
 // Orlumbra's module.
@@ -127,7 +168,7 @@ void bindVellgroveModels() {
                                                          {18, 21, 21, 19, 23, 20, 22}, {25, 28, 28, 26, 29, 24, 27}};
     for (int s = 0; s < 6; ++s) {
         motionSet(VellgrovePeople.motionSets[s], kDad00, "___MODEL_VG_PEOPLE_MOTIONS", peopleMotions[s],
-                  {0.5f, 1.0f, 1.0f, 0.333333f, 0.333333f, 0.5f, 1.0f}, static_cast<uint8_t>(s));
+                  {0.5f, 1.0f, 1.0f, 0.333333f, 0.333333f, 0.5f, 1.0f}, {0.3f + 0.02f * static_cast<float>(s), 0.0f, 4.0f, 5.0f, 5.0f});
     }
     for (int k = 0; k < 26; ++k) {
         VellgrovePeople.models[k] = {BoundExport<ObjectNode>(kDad00, "___MODEL_VG_PEOPLE_OBJECTS", k),
@@ -150,9 +191,12 @@ void bindPastModels() {
     }
     BindExportList(PastField.texlists, kDiv03, "___DIV03_TEXLISTS", {8, 7, 7});
     BindExportList(PastField.objects, kDiv03, "___DIV03_OBJECTS", {32, 33, 34, 35, 36, 37, 35, 36, 37});
+    // Motions 0-3 by behaviour (stand, pose, walk, once): elements 0, 2, 1, 3;
+    // every kind stands 7 up, sized 4 by 5 about a centre 7 up.
+    const float pastWalking[3] = {0.24f, 0.24f, 0.32f};
     for (int s = 0; s < 3; ++s) {
-        motionSet(PastField.motionSets[s], kDiv03, "___DIV03_MOTIONS", {0, 1, 2, 3, 0, 1, 2}, {0.5f},
-                  static_cast<uint8_t>(s));
+        motionSet(PastField.motionSets[s], kDiv03, "___DIV03_MOTIONS", {0, 2, 1, 3, 0, 2, 1}, {0.5f},
+                  {pastWalking[s], 7.0f, 4.0f, 7.0f, 5.0f});
     }
     const int pastPeople[3] = {6, 3, 5};
     for (int i = 0; i < 3; ++i) {
@@ -178,21 +222,21 @@ void BindFieldPeopleKinds() {
     VellgrovePeopleActions[0] = {CharacterBody("___ZIBEX_OBJECTS"), ProgramMotion(21)};
     VellgrovePeopleActions[1] = {CharacterBody("___FENNO_OBJECTS"), ProgramMotion(22)};
 
-    const FieldPersonKind characters[6] = {
-        person(0, ProgramPackTexlist("ZIBEX"), zibex, ZibexActorJoins, 15),
-        person(2, ProgramPackTexlist("FENNO"), torvy, TorvyActorJoins, 24),
-        person(3, ProgramPackTexlist("BRAKKLOD"), brakklod, BrakklodActorJoins, 24),
-        person(5, ProgramPackTexlist("RYN"), ryn, RynActorJoins, 12),
+    const NpcKindEntry characters[6] = {
+        person(0, ProgramPackTexlist("ZIBEX"), zibex, ZibexActorJoins),
+        person(2, ProgramPackTexlist("FENNO"), torvy, TorvyActorJoins, kTorvySize),
+        person(3, ProgramPackTexlist("BRAKKLOD"), brakklod, BrakklodActorJoins, kLargeSize),
+        person(5, ProgramPackTexlist("RYN"), ryn, RynActorJoins),
         person(6, ProgramPackTexlist("Q702"), q702),
         person(7, ProgramPackTexlist("GUB"), gub),
     };
-    const FieldPersonKind graxol = person(1, ProgramPackTexlist("GRAXOL"), &programActions[0]);
+    const NpcKindEntry graxol = person(1, ProgramPackTexlist("GRAXOL"), &programActions[0], nullptr, kGraxolSize);
     OrlumbraPeopleKinds[0] = characters[0];
     OrlumbraPeopleKinds[1] = characters[1];
     OrlumbraPeopleKinds[2] = characters[2];
     OrlumbraPeopleKinds[3] = characters[5];
     OrlumbraPeopleKinds[4] = graxol;
-    OrlumbraPeopleKinds[5] = person(3, ProgramPackTexlist("BRAKKLOD"), &OrlumbraPeopleActions[1], BrakklodActorJoins, 24);
+    OrlumbraPeopleKinds[5] = person(3, ProgramPackTexlist("BRAKKLOD"), &OrlumbraPeopleActions[1], BrakklodActorJoins, kLargeSize);
     OrlumbraPeopleKinds[6] = person(1, ProgramPackTexlist("GRAXOL"), &programActions[1]);
     OrlumbraPeopleKinds[7] = person(-2, BoundExport<TexList>(kDoz02, "___DOZ02_TEXLISTS", 21), &OrlumbraPeopleActions[0]);
 
@@ -202,8 +246,8 @@ void BindFieldPeopleKinds() {
 
     for (int i = 0; i < 6; ++i) VellgrovePeopleKinds[i] = characters[i];
     VellgrovePeopleKinds[6] = person(7, ProgramPackTexlist("GUB"), &programActions[4]);
-    VellgrovePeopleKinds[7] = person(0, ProgramPackTexlist("ZIBEX"), &VellgrovePeopleActions[0], ZibexActorJoins, 15);
-    VellgrovePeopleKinds[8] = person(2, ProgramPackTexlist("FENNO"), &VellgrovePeopleActions[1], TorvyActorJoins, 24);
+    VellgrovePeopleKinds[7] = person(0, ProgramPackTexlist("ZIBEX"), &VellgrovePeopleActions[0], ZibexActorJoins);
+    VellgrovePeopleKinds[8] = person(2, ProgramPackTexlist("FENNO"), &VellgrovePeopleActions[1], TorvyActorJoins, kTorvySize);
     VellgrovePeopleKinds[9] = graxol;
 
     SkarnholdInsidePeopleKinds[0] = characters[4];

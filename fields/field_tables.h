@@ -8,25 +8,40 @@
 #include "core/bind/character_tables.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "player/collision/collision_info.h"
 
 // ---- People kinds -----------------------------------------------------------
 
-struct FieldPersonKind {
-    int16_t kind; // a character number, or negative for the field's own people
+// Texture-set codes of a people kind besides a set number (0 or more).
+namespace NpcTextureSet {
+enum : int32_t {
+    WithField = -1,    // the list is loaded with the field
+    Static = -2,       // drawn without motion (the past: a camera-facing node)
+    PackByName0 = -9,  // Skarnhold outside: "ev_graxmoble0"
+    PackByName1 = -10, // Skarnhold outside: "MURKO4_COMMON"
+};
+}
+
+// A skinned person's seam list has the characters' join layout: root, the
+// two nodes, the pair count, their node indexes, the saved vertices, pairs.
+using NpcJoinEntry = VertexJoinEntry;
+
+// One kind of the fields' talking people.
+struct NpcKindEntry {
+    int32_t textureSet; // a character's set number, or a code above
     TexList* texlist;
     Action* action;
-    float size0, size1;
-    uint8_t bytes[4];
-    uint32_t word; // 0xA000
-    float size2, size3;
-    VertexJoinEntry* joins; // null in the past's table
-    int32_t joinCount;
+    float heightOffset; // of the model above the placement
+    float lookHeight;   // the player looks at the position raised by it
+    CollisionEntry collision; // its size a is also the shadow size; a + 20 the talk radius
+    NpcJoinEntry* joins;      // null when the model is not skinned (always in the past)
+    uint32_t nodeCount;       // of the action's tree
 };
-extern FieldPersonKind OrlumbraPeopleKinds[8];
-extern FieldPersonKind SkarnholdOutsidePeopleKinds[8];
-extern FieldPersonKind VellgrovePeopleKinds[10];
-extern FieldPersonKind SkarnholdInsidePeopleKinds[1];
-extern FieldPersonKind PastPeopleKinds[9];
+extern NpcKindEntry OrlumbraPeopleKinds[8];
+extern NpcKindEntry SkarnholdOutsidePeopleKinds[8];
+extern NpcKindEntry VellgrovePeopleKinds[10];
+extern NpcKindEntry SkarnholdInsidePeopleKinds[1];
+extern NpcKindEntry PastPeopleKinds[9];
 
 // ---- Model tables -----------------------------------------------------------
 
@@ -65,13 +80,16 @@ struct NodeWithNumber {
     ObjectNode* object;
     uint32_t number;
 };
+// A walker kind's motions by behaviour number and its sizes.
 struct PeopleMotionSet {
     struct {
         Motion* motion;
-        float speed;
+        float speed; // frames per frame
     } motions[7];
-    float sizes[3];
-    uint8_t kinds[4];
+    float walkingSpeed;
+    float heightOffset;
+    float shadowSize;
+    CollisionEntry collision;
 };
 struct PeopleModel {
     ObjectNode* object;

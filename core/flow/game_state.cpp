@@ -17,6 +17,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/work.h"
 #include "events/event_runtime.h"
+#include "fields/people/people.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/screens.h"
 #include "objects/common/pickup_queue.h"
@@ -259,23 +260,35 @@ int32_t GetCharacterKeyEventFlag() {
 
 // ---- hub-field people ----
 
+namespace {
+// The fields' people by level; Vellgrove's stand in its first level only.
+struct FieldPeopleRow {
+    int32_t level;
+    void (*create)();
+    void (*destroy)();
+};
+constexpr FieldPeopleRow kFieldPeople[] = {
+    {Level::VellgroveFirst, CreateVellgroveNpcs, FreeVellgroveNpcs},
+    {Level::SkarnholdOut, CreateSkarnholdNpcs, FreeSkarnholdNpcs},
+    {Level::SkarnholdIn, CreateSkarnholdInNpcs, FreeSkarnholdInNpcs},
+    {Level::Orlumbra, CreateOrlumbraNpcs, FreeOrlumbraNpcs},
+    {Level::Past, CreatePastNpcs, FreePastNpcs},
+};
+const FieldPeopleRow* FieldPeopleOf(int32_t level) {
+    for (const FieldPeopleRow& row : kFieldPeople) {
+        if (row.level == level) return &row;
+    }
+    return nullptr;
+}
+} // namespace
+
 void CreateFieldNpcs() {
     if (AttractDemoFlag != 0) return;
-    // By level: 26, 29, 32, 33, 34.
-    // pending: CreateVellgroveNpcs()
-    // pending: CreateSkarnholdNpcs()
-    // pending: CreateSkarnholdInNpcs()
-    // pending: CreateOrlumbraNpcs()
-    // pending: CreatePastNpcs()
+    if (const FieldPeopleRow* row = FieldPeopleOf(CurrentLevel)) row->create();
 }
 
 void FreeFieldNpcs() {
-    // By level: 26, 29, 32, 33, 34.
-    // pending: FreeVellgroveNpcs()
-    // pending: FreeSkarnholdNpcs()
-    // pending: FreeSkarnholdInNpcs()
-    // pending: FreeOrlumbraNpcs()
-    // pending: FreePastNpcs()
+    if (const FieldPeopleRow* row = FieldPeopleOf(CurrentLevel)) row->destroy();
 }
 
 // ---- resets ----

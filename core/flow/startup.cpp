@@ -34,7 +34,7 @@
 #include "events/player_control.h"
 #include "fields/clip_level.h"
 #include "fields/field_control.h"
-#include "fields/skarnhold/npcs.h"
+#include "fields/people/people.h"
 #include "frontend/menus/menus.h"
 #include "frontend/missions/mission_objects.h"
 #include "core/ids.h"
@@ -210,7 +210,7 @@ void InstallTaskGameLink() {
                              ForgetMoverWork(work);
                          },
                      .releaseStatus = ReleaseTaskSetStatus,
-                     .poolRebuilt = ClearSkarnholdNpcTable});
+                     .poolRebuilt = ClearFieldNpcTables});
     SetGameHeapRebuildHook(ClearEventSoundSlots);
     SetMessageWindowGameLink({.windowsDrawn = UpdateNoticeWindow});
     SetDrawingGameLink({.playerCharacter = GetPlayerCharacter, .playerInSphere = FindPlayerInSphere});

@@ -3,6 +3,7 @@
 // and is never spawned), and the field emblem.
 #include "core/ids.h"
 #include "fields/orlumbra/orlumbra.h"
+#include "fields/people/pedestrians.h"
 #include "frontend/progress/emblem_displays.h"
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
@@ -63,6 +64,7 @@ constexpr auto kOrlumbraKinds = KindsAt<kEmblemIndex + 1>({
     {kHandyKeyIndex, {kWorkMotion, 3, 0, kDefault, 0, HandyKeyMain, "O HANDY KEY"}},
     {kKillSwitchIndex, {kWorkMotion, 3, 0, kDefault, 0, KillSwitchMain, "O KILL SWITCH"}},
     {64, {kWorkMotion, 3, 0, kDefault, 0, ParkedPlaneMain, "O VORTALK2"}},
+    {127, {kWork, 3, 0, kDefault, 0, InitPlacedPeople, "O PEOPLE"}}, // our place for the field's standing people
     {kEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });
 constinit const ObjectList kOrlumbra = {kOrlumbraKinds.size(), kOrlumbraKinds.data()};

@@ -3,6 +3,7 @@
 // yet keeps its place and name, and is never spawned).
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
+#include "fields/people/pedestrians.h"
 #include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/hotel_doors.h"
 #include "fields/vellgrove/lifts.h"
@@ -137,7 +138,7 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitLightChanger, "O LIGHTCHANGER"}, // 103
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitKartChanger, "O KARTCHANGER"}, // 104
     kUnplacedKind, // 105
-    kUnplacedKind, // 106
+    {kTaskWork, 3, 0, 0.0f, 0, InitPlacedPeople, "O PEOPLE"}, // 106, our place for the field's standing people
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANNEQUIN"}, // 107
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}, // 108
 };

@@ -484,19 +484,19 @@ TEST_F(StartupBindingTest, LandPeopleModelAndEventTablesAreBound) {
     EXPECT_EQ(FindBoundEventTexPacks(0x999), nullptr);
 
     for (const auto* table : {&OrlumbraPeopleKinds, &SkarnholdOutsidePeopleKinds}) {
-        for (const FieldPersonKind& p : *table) {
+        for (const NpcKindEntry& p : *table) {
             EXPECT_NE(p.action, nullptr);
-            EXPECT_EQ(p.word, 0xA000u);
+            EXPECT_EQ(p.collision.flags, 0xA000u);
         }
     }
-    for (const FieldPersonKind& p : VellgrovePeopleKinds) EXPECT_NE(p.action, nullptr);
-    for (const FieldPersonKind& p : PastPeopleKinds) {
+    for (const NpcKindEntry& p : VellgrovePeopleKinds) EXPECT_NE(p.action, nullptr);
+    for (const NpcKindEntry& p : PastPeopleKinds) {
         EXPECT_NE(p.action, nullptr);
         EXPECT_NE(p.texlist, nullptr);
         EXPECT_EQ(p.joins, nullptr);
     }
     EXPECT_NE(SkarnholdInsidePeopleKinds[0].action, nullptr);
-    EXPECT_EQ(OrlumbraPeopleKinds[7].kind, -2);
+    EXPECT_EQ(OrlumbraPeopleKinds[7].textureSet, -2);
     EXPECT_EQ(OrlumbraPeopleKinds[7].action->motion, nullptr);
 
     for (int i = 0; i < 18; ++i) {

@@ -114,9 +114,11 @@ def journey_records(stem):
 def walks(suffix):
     """The walk floors of a field's land table, as (start, heading, length,
     half width): one along each leg of the journey."""
+    import fields_people  # the pedestrians' walkways
     if suffix != "VG":
-        return []
-    return [(entrance(act, number), heading, WALK_LENGTH, WALK_HALF_WIDTH) for _, act, number, heading, _, _, _ in JOURNEY]
+        return fields_people.walks(suffix)
+    return [(entrance(act, number), heading, WALK_LENGTH, WALK_HALF_WIDTH) for _, act, number, heading, _, _, _ in JOURNEY] \
+        + fields_people.walks(suffix)
 
 
 # A save that resumes Brakklod's story in the past: every story open, his at

@@ -174,10 +174,15 @@ def save_record():
 
 def write(system):
     for act in range(4):
-        (system / ("setOL%02dZ.bin" % act)).write_bytes(gamefiles.set_file(set_records(act)))
+        (system / ("setOL%02dZ.bin" % act)).write_bytes(gamefiles.set_file(own_and_people(act)))
     saves = system.resolve().parent / SAVE_FOLDER
     saves.mkdir(parents=True, exist_ok=True)
     (saves / gamefiles.SAVE_NAME).write_bytes(save_record())
+
+
+def own_and_people(act):
+    import fields_people  # the standing people
+    return set_records(act) + fields_people.set_records("orlumbra", act)
 
 
 def check(system, problems):
@@ -188,7 +193,7 @@ def check(system, problems):
             continue
         data = path.read_bytes()
         count, = struct.unpack_from("<I", data, 0)
-        if count != len(set_records(act)) or len(data) != 32 + 32 * count:
+        if count != len(own_and_people(act)) or len(data) != 32 + 32 * count:
             problems.append("%s: %d records in %d bytes" % (path.name, count, len(data)))
     save = system.resolve().parent / SAVE_FOLDER / gamefiles.SAVE_NAME
     if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:

@@ -101,7 +101,8 @@ def placements():
 
 def set_records(stem):
     """The whole set file of a stem: the journey's exits first, then ours."""
-    return fields.journey_records(stem) + placements().get(stem, [])
+    import fields_people  # the standing people
+    return fields.journey_records(stem) + placements().get(stem, []) + fields_people.set_records("vellgrove", stem)
 
 
 def write(system):

@@ -569,7 +569,8 @@ SKY_DOME_HALF = (2000.0, 1000.0, 2000.0)
 def element(src, export, k, names):
     """The C expression for element k of an export."""
     import fields_orlumbra  # the elements Orlumbra's objects walk
-    own = fields_orlumbra.element(src, export, k)
+    import fields_people  # the townspeople
+    own = fields_orlumbra.element(src, export, k) or fields_people.element(src, export, k)
     if own:
         return own
     if export.startswith("___LANDTABLE"):

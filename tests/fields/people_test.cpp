@@ -1,0 +1,232 @@
+// The fields' talking people as the field makes them: the act's set made
+// through CreateFieldNpcs from the field's hint table, a talk started by the
+// action button near a person, events, and the seams of a shared model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/flow/game_state.h"
+#include "core/ids.h"
+#include "core/input/game_input.h"
+#include "core/level_state.h"
+#include "events/event_runtime.h"
+#include "events/message_boxes.h"
+#include "events/player_control.h"
+#include "events/seam_tree.h"
+#include "fields/people/people.h"
+#include "objects/interact_points.h"
+#include "player/collision/collision_info.h"
+#include "tests/objects/object_fixture.h"
+
+namespace {
+
+constexpr uint16_t kEnd = HintCode::EndScript;
+// Hint 0 and 2 speak to everyone; hint 1 only to Torvy (character 2).
+constexpr uint16_t kEveryone[] = {kEnd};
+constexpr uint16_t kTorvyOnly[] = {HintCode::CharacterMask, 1 << 2, kEnd};
+constexpr HintPage kPages[] = {{"hello", 0}, {nullptr, 0}};
+
+class PeopleTest : public objtest::ObjectTest {
+protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        for (int i = 0; i < kEntries; ++i) entries[i] = {i == 1 ? kTorvyOnly : kEveryone, kPages};
+        table = {entries, kEntries};
+        saved = MessageBoxData.defaultTable;
+        SetStageHintTable(&table);
+        SetCurrentCharacterOnly(Character::Zibex);
+        ClearFieldNpcTables();
+        // The stage's interaction task comes before any person.
+        ASSERT_NE(CreateInteractPointTask(), nullptr);
+    }
+    void TearDown() override {
+        FreeOrlumbraNpcs();
+        FreeVellgroveNpcs();
+        OrlumbraPeopleKinds[0] = OrlumbraPeopleKinds[1] = {};
+        PlayerWorks[0] = nullptr;
+        PlayerMotionWorks[0] = nullptr;
+        ResetEventState();
+        MessageBoxData.defaultTable = saved;
+        MessageBoxData.registeredBusy = MessageBoxData.currentBusy = nullptr;
+        PlayerPads[0].pressed = 0;
+        ObjectTest::TearDown();
+    }
+    // Player 0 with a look record, standing at a place.
+    void Player(Vec3 at) {
+        PlacePlayer0(at.x, at.y, at.z);
+        AllocPlayerControlWork(player0->work);
+        PlayerWorks[0] = &playerWork;
+    }
+    void PressTalk() {
+        PlayerPads[0].pressed = ButtonRoleMasks[ButtonRole::Action];
+        RunAllTasks();
+        PlayerPads[0].pressed = 0;
+    }
+    static constexpr int kEntries = 16;
+    HintTableEntry entries[kEntries]{};
+    HintTable table{};
+    const HintTable* saved = nullptr;
+    PlayerWork playerWork{};
+};
+
+TEST_F(PeopleTest, AnActMakesItsPeopleWhoseHintsHaveTextUpToTheFieldsSlots) {
+    struct Case {
+        int level, act, character, expected;
+        const char* what;
+    };
+    // Orlumbra act 0 places eight whose hints all speak: three slots.
+    // Act 1 places two (hints 0 and 1): Zibex meets one, Torvy both.
+    // Vellgrove act 2 places nobody; for Torvy the past's act 2 has thirteen
+    // that speak, for its twelve slots.
+    const Case cases[] = {
+        {Level::Orlumbra, 0, Character::Zibex, 3, "no fourth Orlumbra person"},
+        {Level::Orlumbra, 1, Character::Zibex, 1, "hint 1 has no text for Zibex"},
+        {Level::Orlumbra, 1, Character::Torvy, 2, "Torvy hears both"},
+        {Level::VellgroveFirst, 2, Character::Zibex, 0, "an act without people"},
+        {Level::Past, 2, Character::Torvy, 12, "the past's twelve slots"},
+    };
+    for (const Case& c : cases) {
+        CurrentLevel = c.level;
+        CurrentAct = c.act;
+        SetCurrentCharacterOnly(c.character);
+        CreateFieldNpcs();
+        const NpcSlots& slots = c.level == Level::Orlumbra ? OrlumbraNpcTable
+                                : c.level == Level::Past  ? PastNpcTable
+                                                          : VellgroveNpcTable;
+        EXPECT_EQ(slots.count, c.expected) << c.what;
+        for (int i = 0; i < slots.count; ++i) EXPECT_NE(slots.tasks[i], nullptr) << c.what;
+        // A second call (an event's end) leaves one set, not two.
+        CreateFieldNpcs();
+        int people = 0;
+        for (int list = 0; list < kTaskListCount; ++list) {
+            for (Task* t = TaskListHeads[list]; t != nullptr; t = t->next) people += t->exec == InitFieldNpc;
+        }
+        EXPECT_EQ(people, c.expected) << c.what;
+        FreeFieldNpcs();
+        EXPECT_EQ(slots.count, 0) << c.what;
+    }
+}
+
+TEST_F(PeopleTest, ATalkOpensTheBoxSetsTheBusyFlagAndTurnsPlayerZeroTowardThePerson) {
+    CurrentLevel = Level::Orlumbra;
+    CurrentAct = 1;
+    CreateOrlumbraNpcs();
+    ASSERT_EQ(OrlumbraNpcTable.count, 1);
+    Task* person = OrlumbraNpcTable.tasks[0];
+    RunAllTasks(); // its set-up
+    const Vec3 p = person->work->position;
+    // The player stands 10 to the person's -x side, level with it.
+    Player({p.x - 10.0f, p.y, p.z});
+    PressTalk();
+    NpcWork* w = NpcOf(person);
+    EXPECT_EQ(w->busy, 1) << "the box keeps the busy flag while it shows";
+    EXPECT_EQ(person->exec, FieldNpcTalk);
+    const PlayerControlWork* c = player0->work->control;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->lookMode, 2);
+    EXPECT_GT(c->lookDirection.x - player0->work->position.x, 0.0f) << "the look points toward +x, where the person is";
+    EXPECT_FLOAT_EQ(c->lookDirection.y, p.y + OrlumbraPeopleKinds[0].lookHeight);
+
+    // The box closes: the look ends and the person idles again.
+    MessageThreadExit();
+    EXPECT_EQ(w->busy, 0);
+    RunAllTasks();
+    EXPECT_EQ(person->exec, FieldNpcIdle);
+    EXPECT_EQ(c->lookMode, 0);
+}
+
+TEST_F(PeopleTest, APersonFreedWhileItsBoxShowsLeavesTheBoxNoFlagToWrite) {
+    CurrentLevel = Level::Orlumbra;
+    CurrentAct = 1;
+    CreateOrlumbraNpcs();
+    Task* person = OrlumbraNpcTable.tasks[0];
+    RunAllTasks();
+    const Vec3 p = person->work->position;
+    Player({p.x - 10.0f, p.y, p.z});
+    PressTalk();
+    uint8_t* flag = &NpcOf(person)->busy;
+    ASSERT_EQ(*flag, 1);
+    // The act changes while the box is still being opened, then once shown.
+    FreeOrlumbraNpcs();
+    EXPECT_NE(MessageBoxData.registeredBusy, flag);
+    EXPECT_NE(MessageBoxData.currentBusy, flag);
+    for (int list = 0; list < kTaskListCount; ++list) {
+        for (Task* t = TaskListHeads[list]; t != nullptr; t = t->next) {
+            if (t->exec == MessageTaskExec) EXPECT_NE(reinterpret_cast<MessageTaskBlock*>(t->smallWork)->busy, flag);
+        }
+    }
+}
+
+TEST_F(PeopleTest, DuringAnEventPeopleNeitherCollideNorTalkAndTalkAgainAfter) {
+    CurrentLevel = Level::Orlumbra;
+    CurrentAct = 1;
+    CreateOrlumbraNpcs();
+    Task* person = OrlumbraNpcTable.tasks[0];
+    RunAllTasks();
+    const Vec3 p = person->work->position;
+    Player({p.x - 10.0f, p.y, p.z});
+    EventRuntime.running = &EventSlot; // as an event's thread marks it
+    CollisionKindCounts[4] = 0;
+    PressTalk();
+    EXPECT_EQ(CollisionKindCounts[4], 0u) << "no collision during the event";
+    EXPECT_EQ(person->exec, FieldNpcIdle) << "no talk during the event";
+    EXPECT_EQ(NpcOf(person)->busy, 0);
+    DeactivateInteractPoint();
+
+    ResetEventState();
+    PressTalk();
+    EXPECT_EQ(person->exec, FieldNpcTalk) << "talking resumes after the event";
+}
+
+TEST_F(PeopleTest, TwoPeopleOfOneSkinnedKindLeaveTheSharedModelAsItWas) {
+    // Act 1's two places stand as kinds 0 and 1; here both kinds weld one
+    // shared model through one join list, as the castle's Brakklod kinds do.
+    evtest::SeamTreeMeshes mesh;
+    const VertexJoinPair pairs[1] = {{0, 0}};
+    VertexJoinEntry joins[2] = {{&mesh.nodeA, &mesh.nodeA, &mesh.nodeB, 1, kJoinBTakesA, 0, 0, nullptr, pairs}, {}};
+    NpcKindEntry skinned{};
+    skinned.textureSet = NpcTextureSet::WithField;
+    skinned.action = &mesh.action;
+    skinned.joins = joins;
+    skinned.nodeCount = 2;
+    OrlumbraPeopleKinds[0] = OrlumbraPeopleKinds[1] = skinned;
+    const Vec3 loadedB = mesh.pointsB[0], loadedNormalB = mesh.normalsB[0];
+
+    CurrentLevel = Level::Orlumbra;
+    CurrentAct = 1;
+    entries[1] = {kEveryone, kPages};
+    CreateOrlumbraNpcs();
+    ASSERT_EQ(OrlumbraNpcTable.count, 2);
+    Task* first = OrlumbraNpcTable.tasks[0];
+    Task* second = OrlumbraNpcTable.tasks[1];
+    RunAllTasks(); // both set up
+    RunAllTasks(); // both animate and weld
+    // B's vertex lies on A's (1, 0, 0): B maps v to (-v.y, v.x, v.z) + (4, 0, 0).
+    EXPECT_FLOAT_EQ(mesh.pointsB[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(mesh.pointsB[0].y, 3.0f);
+
+    // The first goes; the second still welds the shared model.
+    DestroyTask(first);
+    EXPECT_NE(joins[0].work, nullptr) << "the second person still needs the saved vertices";
+    DestroyTask(second);
+    OrlumbraNpcTable.count = 0;
+    EXPECT_EQ(joins[0].work, nullptr);
+    EXPECT_EQ(mesh.pointsB[0].x, loadedB.x);
+    EXPECT_EQ(mesh.pointsB[0].y, loadedB.y);
+    EXPECT_EQ(mesh.pointsB[0].z, loadedB.z);
+    EXPECT_EQ(mesh.normalsB[0].x, loadedNormalB.x);
+    EXPECT_EQ(mesh.normalsB[0].z, loadedNormalB.z);
+}
+
+TEST_F(PeopleTest, AJoinListNamingAVertexPastItsModelIsNeverWelded) {
+    evtest::SeamTreeMeshes mesh;
+    const VertexJoinPair pastB[1] = {{0, 5}}; // B has one vertex
+    VertexJoinEntry joins[2] = {{&mesh.nodeA, &mesh.nodeA, &mesh.nodeB, 1, kJoinBTakesA, 0, 0, nullptr, pastB}, {}};
+    AcquireNpcJoins(joins);
+    EXPECT_EQ(joins[0].work, nullptr);
+    JoinNpcVertexes(2, &mesh.action, joins, 0.0f);
+    EXPECT_EQ(mesh.pointsB[0].y, 1.0f);
+    ReleaseNpcJoins(joins);
+}
+
+} // namespace
