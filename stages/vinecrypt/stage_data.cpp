@@ -198,10 +198,11 @@ void LayPath(std::vector<PathPoint>& points, PathData& record, Vec3 from, int co
     record = {kPathOpen, 0, static_cast<uint16_t>(points.size()), length, points.data(), start};
 }
 
-// Act 0's two camera paths lie along its road, each a narrow loop: out down
-// the road, across beside it, back and across again, ending a step short of
-// its start, so the curve's closing span runs off the road. The first takes
-// the road's first 1295, the second from 1310 on past the exit spot.
+// Act 0's first camera path runs down its road from 300 before its start
+// to 200 past the exit spot, then turns off to the right and comes back
+// far from the road, so that the curve's closing span, from its last point
+// to its first, runs off the road and its bend lies past the spot where the
+// act ends. The second lies round the snake's pool, off the road.
 constexpr float kRoadX = -0.70710678f, kRoadZ = -0.70710678f;
 std::vector<PathPoint> cameraAPoints, cameraBPoints;
 PathData cameraAPath, cameraBPath;
@@ -228,13 +229,12 @@ const ActPathList kPathLists[] = {
 void BuildPaths() {
     const Vec3 road = VinecryptRoads[0].from;
     const float sideX = -kRoadZ, sideZ = kRoadX; // to the road's right
-    LayPath(cameraAPoints, cameraAPath, road, 86, 3337.16f,
-            {{kRoadX, kRoadZ, 33, 0.0f}, {sideX, sideZ, 10, 0.0f}, {-kRoadX, -kRoadZ, 33, 0.0f}, {-sideX, -sideZ, 9, 0.0f}},
-            PathCameraMain, 0);
-    const Vec3 b{road.x + kRoadX * 1310.0f, road.y, road.z + kRoadZ * 1310.0f};
-    LayPath(cameraBPoints, cameraBPath, b, 76, 1340.73f,
-            {{kRoadX, kRoadZ, 28, 0.0f}, {-sideX, -sideZ, 10, 0.0f}, {-kRoadX, -kRoadZ, 28, 0.0f}, {sideX, sideZ, 9, 0.0f}},
-            PathCameraMain, 0);
+    const Vec3 a{road.x - kRoadX * 300.0f, road.y, road.z - kRoadZ * 300.0f};
+    LayPath(cameraAPoints, cameraAPath, a, 86, 3337.16f,
+            {{kRoadX, kRoadZ, 55, 0.0f}, {sideX, sideZ, 15, 0.0f}, {-kRoadX, -kRoadZ, 15, 0.0f}}, PathCameraMain, 0);
+    LayPath(cameraBPoints, cameraBPath, {4950.0f, kSnakeCourseY, 1100.0f}, 76, 1340.73f,
+            {{1.0f, 0.0f, 28, 0.0f}, {0.0f, 1.0f, 10, 0.0f}, {-1.0f, 0.0f, 28, 0.0f}, {0.0f, -1.0f, 9, 0.0f}},
+            PathCameraMain, -1);
     LayPath(slidePoints, slidePath, {300.0f, 0.0f, 1692.5f}, 81, 2568.22f, {{1.0f, 0.0f, 80, -0.25f}}, SlideRideMain, -1);
     LayPath(carryPoints, carryPath, {2800.0f, -890.0f, 1492.5f}, 55, 900.63f, {{1.0f, 0.0f, 54, 0.2f}}, CarryRideMain,
             -1);

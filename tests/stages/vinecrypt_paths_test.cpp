@@ -117,7 +117,7 @@ TEST_F(VinecryptPathsTest, OnTheRoadThePathCameraTakesOverBehindThePlayerLooking
     EXPECT_FALSE(Held(cams[0])) << "not within the first 21 passes";
     Passes(40);
     ASSERT_TRUE(Held(cams[0]));
-    EXPECT_FALSE(Held(cams[1])) << "the second path lies farther down the road";
+    EXPECT_FALSE(Held(cams[1])) << "the second path lies by the snake's pool";
     EXPECT_EQ(PathCameraBufferCount, 1);
 
     // Settled: the camera 25 back up the road from the player, on the road's
