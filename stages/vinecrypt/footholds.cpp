@@ -102,19 +102,9 @@ void JumpBoardMain(Task* task) {
     task->exec = JumpBoardExec;
     task->display = DrawJumpBoard;
     if (RuinFootholds.jumpBoard == nullptr) return;
-    ObjectNode* node = AllocDynamicObject();
-    if (node == nullptr) return;
-    node->flags = kNodeNoChildren;
-    node->model = RuinFootholds.jumpBoard;
-    node->position = tw->position;
-    node->rotation[0] = tw->rotation.x;
-    node->rotation[1] = tw->rotation.y;
-    node->rotation[2] = tw->rotation.z;
-    node->scale = {1.0f, 1.0f, 1.0f};
-    node->child = node->sibling = nullptr;
-    tw->objectPtr = node;
-    tw->flags |= kFootholdPlayerNear;
-    RegisterDynamicCollision(kFootholdLandFlags, task, node);
+    // Land of the board's model at its place, turned as it is placed.
+    tw->objectPtr = AddObjectDynamicCollision(RuinFootholds.jumpBoard, task, kFootholdLandFlags);
+    if (tw->objectPtr != nullptr) tw->flags |= kFootholdPlayerNear;
 }
 
 void JumpBoardExec(Task* task) {
@@ -141,7 +131,7 @@ void DrawJumpBoard(Task* task) {
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    DrawModelCulled(RuinFootholds.jumpBoard, 1.0f);
+    DrawModelCulled(static_cast<Model*>(RuinFootholds.jumpBoard->model), 1.0f);
     kvPopMatrix1();
 }
 

@@ -40,7 +40,7 @@ struct RuinFootholdModels {
     ObjectNode* ashiba[3];   // "Ashiba01" .. "Ashiba03"
     ObjectNode* ashikabe[2]; // "Ashikabe01", "Ashikabe02"
     ObjectNode* ukiUki;
-    Model* jumpBoard;
+    ObjectNode* jumpBoard;
     Model* pillar;           // "Hasira1"; "Hasira2" draws the light puzzle's pillar
     Model* stonePost;
     Model* smallRuin;

@@ -285,7 +285,7 @@ void BuildFootholds() {
     for (int i = 1; i < 3; ++i) f.ashiba[i] = stand_in::BoxNode({{0, -5.0f, 0}, {37.5f, 5.0f, 37.5f}}, 0xFF8A7A5A);
     for (ObjectNode*& w : f.ashikabe) w = stand_in::BoxNode({{0, 0, 0}, {37.5f, 37.5f, 5.0f}}, 0xFF7A6A4A);
     f.ukiUki = stand_in::BoxNode({{0, -5.0f, 0}, {25.0f, 5.0f, 25.0f}}, 0xFF9A8A6A);
-    f.jumpBoard = stand_in::Box({{0, 3.0f, 0}, {20.0f, 3.0f, 30.0f}}, 0xFFB08040);
+    f.jumpBoard = stand_in::BoxNode({{0, 3.0f, 0}, {20.0f, 3.0f, 30.0f}}, 0xFFB08040);
     f.pillar = stand_in::Box(Cylinder({0, -115.0f, 0}, 10.0f, 210.0f), 0xFF9A9080);
     f.stonePost = stand_in::Box(Cylinder({0, -16.0f, 0}, 5.0f, 32.0f), 0xFF8A8070);
     f.smallRuin = stand_in::Box({{0, 0.5f, 0}, {1.5f, 7.0f, 1.5f}}, 0xFF7A7060);
