@@ -23,7 +23,6 @@ PathPoint SnakeCurve[kSnakeCurveCapacity];
 float SnakeSpeedY = 0.0f;
 int32_t SnakeRideCopied = 0;
 uint8_t SnakeRideHit = 0;
-float WaterSurfaceLevel = 0.0f;
 SnakeModels Snake{};
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "objects/path.h"
 #include "platform/kv/math.h"
+#include "stages/vinecrypt/water_surface.h"
 
 struct Model;
 struct ObjectNode;
@@ -35,8 +36,6 @@ extern float SnakeSpeedY;
 extern int32_t SnakeRideCopied;
 extern uint8_t SnakeRideHit;
 
-// The level the water surface heads for: 0 until a water surface runs.
-extern float WaterSurfaceLevel;
 
 constexpr Vec3 kSnakeCentre{5207.0f, -2557.0f, 1197.0f};
 constexpr float kSnakeWakeDistance = 800.0f;

@@ -17,6 +17,7 @@
 #include "stages/vinecrypt/light_puzzle.h"
 #include "stages/vinecrypt/phase_panels.h"
 #include "stages/vinecrypt/switches.h"
+#include "stages/vinecrypt/water_surface.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, PhasePanelMain, "O TPANEL"},                         // 26
     // pending: WaterfallMain()
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TAKI"}, // 27
-    // pending: WaterSurfaceMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Suimen"}, // 28
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, WaterSurfaceMain, "O Suimen"},                 // 28
     // pending: TapMain()
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TAP"}, // 29
     // pending: SpikeStandUDMain()

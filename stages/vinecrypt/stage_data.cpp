@@ -21,6 +21,7 @@
 #include "stages/vinecrypt/path_rides.h"
 #include "stages/vinecrypt/phase_panels.h"
 #include "stages/vinecrypt/switches.h"
+#include "stages/vinecrypt/water_surface.h"
 #include "stages/vinecrypt/vinecrypt.h"
 
 // Act 0's road runs straight down the (-x, -z) diagonal, the way the camera
@@ -291,6 +292,15 @@ void BuildFootholds() {
     f.smallRuin = stand_in::Box({{0, 0.5f, 0}, {1.5f, 7.0f, 1.5f}}, 0xFF7A7060);
 }
 
+// The pool's water: a square drawn with the water list, its land a thin
+// slab; the float switch a disc with its button.
+void BuildWaterSurface() {
+    WaterSurface.water = stand_in::Box({{0, 0, 0}, {250.0f, 0.1f, 250.0f}}, 0xC0306090);
+    WaterSurface.land = stand_in::BoxNode({{0, -1.0f, 0}, {50.0f, 1.0f, 50.0f}}, 0xC0306090);
+    WaterSurface.floatSwitch = stand_in::BoxNode({{0, 2.0f, 0}, {15.0f, 2.0f, 15.0f}}, 0xFF6A6A5A);
+    WaterSurface.floatSwitch->child = stand_in::BoxNode({{0, 0, 0}, {9.0f, 1.5f, 9.0f}}, 0xFF30A0D0);
+}
+
 bool built = false;
 
 } // namespace
@@ -326,6 +336,7 @@ void BindVinecryptStageData() {
         BuildSnake();
         BuildPhasePanels();
         BuildFootholds();
+        BuildWaterSurface();
         VinecryptBoulderModel = stand_in::Box(Sphere({0, 0, 0}, kBoulderRadius), 0xFF7A6A58);
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Vinecrypt * kLandActCount + act] = &landTables[act];

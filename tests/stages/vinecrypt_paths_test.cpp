@@ -24,6 +24,7 @@
 #include "stages/vinecrypt/path_camera.h"
 #include "stages/vinecrypt/path_rides.h"
 #include "stages/vinecrypt/stage_data.h"
+#include "stages/vinecrypt/water_surface.h"
 #include "stages/vinecrypt/vinecrypt.h"
 #include "tests/stages/aerolune_player.h"
 #include "tests/stages/stage_object_fixture.h"
@@ -471,6 +472,42 @@ TEST_F(VinecryptSnakeTest, FarFromItsPoolTheBodyStandsStillWhileItsHeightFollows
     player_->work->position = kSnakeCentre;
     RunAllTasks();
     EXPECT_NE(pieces_[0]->work->position.x, before[0].x) << "near again, it swims";
+}
+
+TEST_F(VinecryptSnakeTest, StandingOnTheHighestFloatSwitchRaisesTheWaterAUnitAPassAndTheSnakeFollows) {
+    // The camera looks on from above the pool.
+    TaskWork view{};
+    view.position = {kWaterSurfaceX, -2400.0f, kWaterSurfaceZ};
+    CameraView = &view;
+    Task* surface = CreateTask(kTaskWork, 3, WaterSurfaceMain);
+    surface->work->position = {0.0f, 0.0f, 0.0f}; // wherever it is placed, it stands at the pool
+    RunAllTasks();
+    EXPECT_EQ(surface->work->position.x, kWaterSurfaceX);
+    EXPECT_EQ(WaterSurfaceLevel, kWaterSurfaceStart);
+    Task* highest = nullptr;
+    for (Task* c = surface->firstChild; c != nullptr; c = c->next)
+        if (highest == nullptr || c->work->position.y > highest->work->position.y) highest = c;
+    ASSERT_NE(highest, nullptr);
+    const Vec3 top = highest->work->position;
+    player_->work->position = {top.x + 5.0f, top.y + 4.0f, top.z};
+    highest->work->collision->flags |= kCollisionHit; // stood on it
+    RunAllTasks();
+    EXPECT_EQ(WaterSurfaceLevel, top.y - kFloatSwitchBelow);
+    EXPECT_EQ(surface->work->position.y, kWaterSurfaceStart + 1.0f);
+    Passes(9);
+    EXPECT_EQ(surface->work->position.y, kWaterSurfaceStart + 10.0f);
+    Passes(300);
+    EXPECT_EQ(surface->work->position.y, top.y - kFloatSwitchBelow) << "it stops at the level asked for";
+    // The snake rose 0.8 a pass to within 10 of it.
+    const float snakeTop = snake_->work->scale.x + snake_->work->position.y;
+    EXPECT_LE(snakeTop, WaterSurfaceLevel + kSnakeWaterSlack);
+    EXPECT_GE(snakeTop, WaterSurfaceLevel - kSnakeWaterSlack - kSnakeRise);
+    // Its land lies at its height under the camera.
+    const auto* land = static_cast<const ObjectNode*>(surface->work->objectPtr);
+    ASSERT_NE(land, nullptr);
+    EXPECT_EQ(land->position.y, surface->work->position.y);
+    EXPECT_EQ(land->position.x, view.position.x);
+    CameraView = nullptr;
 }
 
 TEST_F(VinecryptSnakeTest, ThePiecesSwimTheCourseInALoop) {

@@ -123,6 +123,9 @@ def act0_records():
         record("O TSWITCH", along(0, 700.0, -90.0)),
         record("O TPANEL", along(0, 720.0, 125.0, 30.0), rotation=(0x15, -0x2000, 0)),
         record("O TPANEL", along(0, 780.0, 125.0, 30.0), rotation=(0x4A, -0x2000, 0)),
+        # The snake pool's water surface, placed where it stands (it moves
+        # itself there wherever it is placed), with its three float switches.
+        record("O Suimen", (5599.5, -2679.0, 1355.0)),
         # The three-switch door stands at the road's edge before the exit.
         record("O SW DOOR", along(0, 1500.0, 110.0)),
     ]
