@@ -11,18 +11,15 @@
 #include "player/player_slots.h"
 #include "stages/vinecrypt/footholds.h"
 #include "stages/vinecrypt/stage_data.h"
-#include "tests/stages/stage_object_fixture.h"
+#include "tests/stages/vinecrypt_fixture.h"
 
 namespace {
 
-class RuinFootholdTest : public StageObjectTest {
+class RuinFootholdTest : public VinecryptObjectTest {
 protected:
     void SetUp() override {
-        StageObjectTest::SetUp();
-        CurrentLevel = Level::Vinecrypt;
-        CurrentAct = 2;
-        GameState = PlayState::Play;
-        BindVinecryptStageData();
+        VinecryptObjectTest::SetUp();
+        EnterAct(2);
         CollisionEntry body{};
         body.shape = kShapeSphere;
         body.a = 5.0f;

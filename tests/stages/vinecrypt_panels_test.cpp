@@ -15,25 +15,22 @@
 #include "player/player_slots.h"
 #include "stages/vinecrypt/phase_panels.h"
 #include "stages/vinecrypt/stage_data.h"
-#include "tests/stages/stage_object_fixture.h"
+#include "tests/stages/vinecrypt_fixture.h"
 
 namespace {
 
-class PhasePanelTest : public StageObjectTest {
+class PhasePanelTest : public VinecryptObjectTest {
 protected:
     void SetUp() override {
-        StageObjectTest::SetUp();
-        CurrentLevel = Level::Vinecrypt;
-        CurrentAct = 0;
-        GameState = PlayState::Play;
-        BindVinecryptStageData();
+        VinecryptObjectTest::SetUp();
+        EnterAct(0);
         PanelPhaseState = {};
         ResetGravityVector();
         player_->work->position = {0.0f, 60.0f, 0.0f};
     }
     void TearDown() override {
         ResetGravityVector();
-        StageObjectTest::TearDown();
+        VinecryptObjectTest::TearDown();
     }
     // As the placement manager makes them: set position, rotation and kind.
     static Task* Placed(TaskFunc main, Vec3 at, int32_t rotationX = 0, int32_t yaw = 0) {

@@ -27,18 +27,15 @@
 #include "stages/vinecrypt/water_surface.h"
 #include "stages/vinecrypt/vinecrypt.h"
 #include "tests/stages/aerolune_player.h"
-#include "tests/stages/stage_object_fixture.h"
+#include "tests/stages/vinecrypt_fixture.h"
 
 namespace {
 
-class VinecryptPathsTest : public StageObjectTest {
+class VinecryptPathsTest : public VinecryptObjectTest {
 protected:
     void SetUp() override {
-        StageObjectTest::SetUp();
-        CurrentLevel = Level::Vinecrypt;
-        CurrentAct = 0;
-        GameState = PlayState::Play;
-        BindVinecryptStageData();
+        VinecryptObjectTest::SetUp();
+        EnterAct(0);
         player_ = MakeDeckPlayer0(player_, record_);
         CollisionEntry body{};
         body.shape = kShapeSphere;
@@ -53,7 +50,7 @@ protected:
         BindVinecryptStageData(); // the stage's own lists again
         PathCameraBufferCount = 0;
         PlayerPads[0] = {};
-        StageObjectTest::TearDown();
+        VinecryptObjectTest::TearDown();
         PlayerWorks[0] = nullptr;
         PlayerMotionWorks[0] = nullptr;
     }
