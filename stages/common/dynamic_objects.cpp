@@ -14,6 +14,8 @@ void ReleaseDynamicObjectClear(Task* task) {
     task->work->objectPtr = nullptr;
 }
 
+void FreeAndUnregisterDynamicObject(Task* task) { ReleaseDynamicObjectClear(task); }
+
 // Freeing checks the node against the pool and unregistering an owner that
 // registered nothing does nothing, so a plain model node is left alone.
 void ReleaseDynamicObject2(Task* task) { ReleaseDynamicObjectClear(task); }

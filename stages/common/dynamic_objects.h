@@ -20,6 +20,9 @@ ObjectNode* NewDynamicNodeFrom(const ObjectNode* object, const TaskWork* tw, Dyn
 
 // Unregisters and frees the node, when there is one, and clears the word.
 void ReleaseDynamicObjectClear(Task* task);
+// The same, the destructor the ruin's footholds, jump board and water
+// surface share (their land node in the per-object word).
+void FreeAndUnregisterDynamicObject(Task* task);
 
 // For objects whose per-object word holds either a dynamic collision node
 // or a plain model node: only a registered node of the dynamic pool is

@@ -46,13 +46,12 @@ const SplineCameraParams RushvaneSplineCameras[5] = {
     {3, 225.0f, 38.0f, 0.6f, 0.97f, 6.0f, 0.08f, 0.5f, 160, 3, 0, 80.0f, 130.0f, 0, 0},
 };
 
+// Five points a span, (n + 3) x 60 bytes of 12-byte points, 6 + 12 left out.
+const SplineCameraShape StreetSplineShape = {0.2f, 5, 6, 18, kSplineWindow, false, false};
+
 namespace {
 
-constexpr float kSplineStep = 0.2f;
 constexpr uint32_t kSplineBSpline = 1;
-constexpr int32_t kSplineRecordsPerPoint = 5; // (n + 3) x 60 bytes of 12-byte records
-constexpr int32_t kSplineSkippedStart = 6;
-constexpr int32_t kSplineSkippedTotal = 18;
 constexpr int32_t kQuarterTurn = 16384;
 
 const SplineCameraParams* ParamsOf(const TaskWork* tw) { return static_cast<const SplineCameraParams*>(tw->objectPtr); }
@@ -72,6 +71,17 @@ int32_t TurnStep(int32_t current, int32_t target, float factor) {
     const int32_t whole = static_cast<int32_t>(static_cast<float>(diff >> 16) * factor);
     diff = static_cast<int32_t>((static_cast<uint32_t>(whole) << 16) | (static_cast<uint32_t>(diff) & 0xFFFFu));
     return current + diff;
+}
+
+// The shortest 16-bit way toward the wanted angle (-target), the factor's
+// share of it.
+int32_t BlendStep(int32_t current, int32_t target, float factor) {
+    const int32_t diff = static_cast<int16_t>(static_cast<uint16_t>(-target - current));
+    return current + static_cast<int32_t>(static_cast<float>(diff) * factor);
+}
+
+const SplineCameraShape& ShapeOf(const SplineCameraTrack* s) {
+    return s->shape != nullptr ? *s->shape : StreetSplineShape;
 }
 
 Vec3 EyePoint(const TaskWork* player, float eyeHeight) {
@@ -99,7 +109,8 @@ void BuildSpline(SplineCameraTrack* s, const PathData* path, const SplineCameraP
     const int32_t n = static_cast<int32_t>(path->pointCount) - static_cast<int32_t>(p->firstPoint) -
                       static_cast<int32_t>(p->lastPointMargin);
     if (n < 2) return;
-    const int32_t capacity = (n + 3) * kSplineRecordsPerPoint;
+    const SplineCameraShape& shape = ShapeOf(s);
+    const int32_t capacity = (n + 3) * shape.pointsPerControl;
     auto* out = static_cast<Vec3*>(AllocMemory(static_cast<uint32_t>(capacity * sizeof(Vec3))));
     auto* controls = static_cast<Vec3*>(AllocMemory(static_cast<uint32_t>(n * sizeof(Vec3))));
     if (out == nullptr || controls == nullptr) {
@@ -111,13 +122,13 @@ void BuildSpline(SplineCameraTrack* s, const PathData* path, const SplineCameraP
         const PathPoint& q = path->points[p->lastPointMargin + static_cast<uint32_t>(i)];
         controls[i] = {q.x, q.y, q.z};
     }
-    const SplineRequest request{controls, n, "FFF", kSplineStep, out, capacity, kSplineBSpline};
+    const SplineRequest request{controls, n, "FFF", shape.step, out, capacity, kSplineBSpline};
     const int32_t written = GenerateSplinePath(&request);
     FreeMemory(controls);
     s->block = out;
     // The spline's ends bend away from the path: they are left out.
-    s->count = std::max(written - kSplineSkippedTotal, 0);
-    s->points = out + kSplineSkippedStart;
+    s->count = std::max(written - shape.skippedTotal, 0);
+    s->points = out + shape.skippedStart;
     if (s->liveCount != nullptr) ++*s->liveCount;
 }
 
@@ -154,8 +165,9 @@ int32_t SearchWindow(const SplineCameraTrack* s, const SplineCameraParams* p, in
                      Vec3* foot, Vec3* direction) {
     const int32_t found =
         (p->flags & kSplineSearchXZ)
-            ? FindNearestPolylinePointXZ(kSplineWindow, *index, &at, s->points, s->count, nullptr, foot, direction)
-            : FindNearestPathPointInWindow(kSplineWindow, *index, &at, s->points, s->count, nullptr, foot, direction);
+            ? FindNearestPolylinePointXZ(ShapeOf(s).window, *index, &at, s->points, s->count, nullptr, foot, direction)
+            : FindNearestPathPointInWindow(ShapeOf(s).window, *index, &at, s->points, s->count, nullptr, foot,
+                                           direction);
     if (found >= 0) *index = found;
     return found;
 }
@@ -194,6 +206,10 @@ void StartRushvaneSplineCamera5(Task* task) { StartRushvaneSplineCamera(task, 4)
 void SplineCameraInit(Task* task) { SplineCameraInitCounting(task, &LiveSplineCount); }
 
 void SplineCameraInitCounting(Task* task, int32_t* liveCount) {
+    SplineCameraInitShaped(task, liveCount, &StreetSplineShape);
+}
+
+void SplineCameraInitShaped(Task* task, int32_t* liveCount, const SplineCameraShape* shape) {
     TaskWork* tw = task->work;
     const SplineCameraParams* p = ParamsOf(tw);
     tw->spareWord = 0;
@@ -208,6 +224,7 @@ void SplineCameraInitCounting(Task* task, int32_t* liveCount) {
         return;
     }
     s->liveCount = liveCount;
+    s->shape = shape;
     tw->extension = s;
     tw->position = max;
     tw->scale = min;
@@ -304,15 +321,20 @@ int32_t UpdateSplineCamera(const TaskWork* player, Task* camera, TaskWork* view)
     Vec3 W = Add(FL, Scale(O, p->leadFactor));
     const Vec3 L = Add(FT, Scale(O, p->trailFactor));
     const Vec3 C = view->position;
-    if ((p->flags & kSplineTestLand) && Length(Sub(FL, W)) >= Length(Sub(FL, C))) {
-        Vec3 start = C, move = Sub(W, C);
-        if (CheckLineHitsLand(&start, &move, nullptr, p->eyeHeight)) W = Add(C, move);
+    const SplineCameraShape& shape = ShapeOf(s);
+    // The land test runs from the camera, or from the eye out to the wanted
+    // place (the eye stands just above the test's radius).
+    const Vec3 from = shape.landTestFromEye ? E : C;
+    if ((p->flags & kSplineTestLand) && Length(Sub(FL, W)) >= Length(Sub(FL, from))) {
+        Vec3 start = from, move = Sub(W, from);
+        if (CheckLineHitsLand(&start, &move, nullptr, p->eyeHeight)) W = Add(from, move);
     }
     const Vec3 P = Add(C, Scale(Sub(W, C), p->followFactor));
     const float dx = L.x - P.x, dz = L.z - P.z;
+    const auto step = shape.blendAngles ? BlendStep : TurnStep;
     ObjectCamera.position = P;
-    ObjectCamera.angles[1] = TurnStep(view->rotation.y, -Atan16(P.x - L.x, P.z - L.z), p->turnFactor);
-    ObjectCamera.angles[0] = TurnStep(view->rotation.x, -Atan16(L.y - P.y, std::sqrt(dx * dx + dz * dz)), p->turnFactor);
+    ObjectCamera.angles[1] = step(view->rotation.y, -Atan16(P.x - L.x, P.z - L.z), p->turnFactor);
+    ObjectCamera.angles[0] = step(view->rotation.x, -Atan16(L.y - P.y, std::sqrt(dx * dx + dz * dz)), p->turnFactor);
     ObjectCamera.angles[2] = 0;
     if (tw->spareWord >= static_cast<uint16_t>(p->handOverFrames)) SetCameraSubMode(p->endSubMode);
     ObjectCamera.applied = 0;

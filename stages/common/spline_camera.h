@@ -37,6 +37,22 @@ struct SplineCameraParams {
 
 constexpr uint32_t kSplineTrackReversed = 0x2;
 
+// How a stage's spline cameras lay and follow their spline. The street and
+// the beach share one shape; other stages lay finer splines and follow them
+// with wider windows.
+struct SplineCameraShape {
+    float step;                // spline parameter step: 1 / points per span
+    int32_t pointsPerControl;  // the spline block holds (n + 3) x this many points
+    int32_t skippedStart;      // points left out at the spline's start (they bend away)
+    int32_t skippedTotal;      // points left out at its start and end together
+    int32_t window;            // half window of the tracking searches
+    bool blendAngles;          // each angle moves the turn factor's share of the way
+                               // (else only whole turns are scaled: it snaps)
+    bool landTestFromEye;      // the land test runs from the eye point out to the
+                               // wanted place (else from the camera)
+};
+extern const SplineCameraShape StreetSplineShape;
+
 struct SplineCameraTrack {
     int32_t tracked, lead, trail;
     Vec3 direction;
@@ -45,6 +61,7 @@ struct SplineCameraTrack {
     uint32_t flags; // kSplineTrackReversed
     void* block;    // the spline block points lies in
     int32_t* liveCount; // the stage's count of built splines
+    const SplineCameraShape* shape;
 };
 
 // Byte 3 of the task's work: the camera is taken over.
@@ -76,6 +93,7 @@ void StartTidemarlSplineCameraB(Task* task);
 // its spline in LiveSplineCount (or in the given count).
 void SplineCameraInit(Task* task);
 void SplineCameraInitCounting(Task* task, int32_t* liveCount);
+void SplineCameraInitShaped(Task* task, int32_t* liveCount, const SplineCameraShape* shape);
 void SplineCameraTask(Task* task);
 int32_t TryStartSplineCamera(const TaskWork* player, Task* camera);
 int32_t UpdateSplineCamera(const TaskWork* player, Task* camera, TaskWork* view);

@@ -13,8 +13,11 @@
 #include "enemies/misc/markers.h"
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
+#include "stages/vinecrypt/footholds.h"
 #include "stages/vinecrypt/light_puzzle.h"
+#include "stages/vinecrypt/phase_panels.h"
 #include "stages/vinecrypt/switches.h"
+#include "stages/vinecrypt/water_surface.h"
 
 namespace {
 
@@ -33,14 +36,11 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SideDoorMain, "O SW DOOR X"},                                       // 22
     {kTaskWork, 3, 0, 0.0f, 0, DoorMarkerMain, "O Dou1"},                                          // 23
     {kTaskWork, 3, 0, 0.0f, 0, DoorMarker2Main, "O Dou2"},                                         // 24
-    // pending: PhaseSwitchMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TSWITCH"}, // 25
-    // pending: PhasePanelMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TPANEL"}, // 26
+    {kTaskWork, 3, 0, 0.0f, 0, PhaseSwitchMain, "O TSWITCH"},                                     // 25
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, PhasePanelMain, "O TPANEL"},                         // 26
     // pending: WaterfallMain()
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TAKI"}, // 27
-    // pending: WaterSurfaceMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Suimen"}, // 28
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, WaterSurfaceMain, "O Suimen"},                 // 28
     // pending: TapMain()
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TAP"}, // 29
     // pending: SpikeStandUDMain()
@@ -85,28 +85,17 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Shitakusa"}, // 49
     // pending: CliffGrassMain()
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "GakeKusa"}, // 50
-    // pending: Ashiba01Main()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ashiba01"}, // 51
-    // pending: Ashiba02Main()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ashiba02"}, // 52
-    // pending: Ashiba03Main()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ashiba03"}, // 53
-    // pending: Ashikabe01Main()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ashikabe01"}, // 54
-    // pending: Ashikabe02Main()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ashikabe02"}, // 55
-    // pending: UkiUkiMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "UkiUki"}, // 56
-    // pending: JumpBoardMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "VinecryptJumpdai"}, // 57
-    // pending: Hasira1Main()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Hasira1"}, // 58
-    // pending: Hasira2Main()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Hasira2"}, // 59
-    // pending: SekicyuuMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Sekicyuu"}, // 60
-    // pending: TerasuMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Terasu"}, // 61
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, Ashiba01Main, "Ashiba01"},                         // 51
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, Ashiba02Main, "Ashiba02"},                         // 52
+    {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, Ashiba03Main, "Ashiba03"},                         // 53
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, Ashikabe01Main, "Ashikabe01"},                     // 54
+    {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, Ashikabe02Main, "Ashikabe02"},                     // 55
+    {kTaskWork, 3, 0, 0.0f, 0, UkiUkiMain, "UkiUki"},                                               // 56
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, JumpBoardMain, "VinecryptJumpdai"},                   // 57
+    {kTaskWork, 3, 0, 0.0f, 0, Hasira1Main, "Hasira1"},                                             // 58
+    {kTaskWork, 3, 0, 0.0f, 0, Hasira2Main, "Hasira2"},                                             // 59
+    {kTaskWork, 3, 0, 0.0f, 0, SekicyuuMain, "Sekicyuu"},                                           // 60
+    {kTaskWork, 3, 0, 0.0f, 0, TerasuMain, "Terasu"},                                               // 61
     {kTaskWork, 3, 0, 0.0f, 0, EnemyHevyExec, "E HEVY"}, // 62
     // pending: RingLineMain()
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LINE RING"},                          // 63

@@ -11,9 +11,17 @@
 #include "core/load/texture_packs.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
+#include "objects/path.h"
+#include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
+#include "stages/vinecrypt/footholds.h"
+#include "stages/vinecrypt/giant_snake.h"
 #include "stages/vinecrypt/light_puzzle.h"
+#include "stages/vinecrypt/path_camera.h"
+#include "stages/vinecrypt/path_rides.h"
+#include "stages/vinecrypt/phase_panels.h"
 #include "stages/vinecrypt/switches.h"
+#include "stages/vinecrypt/water_surface.h"
 #include "stages/vinecrypt/vinecrypt.h"
 
 // Act 0's road runs straight down the (-x, -z) diagonal, the way the camera
@@ -31,6 +39,14 @@ const VinecryptRoad VinecryptRoads[] = {
     {0, {6358.4f, -2445.0f, 1580.4f}, {5863.5f, -2445.0f, 1085.5f}, 260.0f},
     {1, {6238.8f, -2421.0f, 1381.2f}, {6712.2f, -2421.0f, 868.0f}, 260.0f},
     {1, {-100.0f, 0.0f, 0.0f}, {900.0f, 0.0f, 0.0f}, 1000.0f},
+    // From the hunt's floor north to the slide's box, the slide's chute
+    // down to the east, the floor it drops the player onto (beside its end),
+    // where the carried ride waits, and the boulder's long run east from
+    // where the ride throws him off.
+    {1, {375.0f, 0.0f, 500.0f}, {375.0f, 0.0f, 1650.0f}, 200.0f},
+    {1, {300.0f, 0.0f, 1692.5f}, {2830.0f, -632.5f, 1692.5f}, 80.0f},
+    {1, {2450.0f, -900.0f, 1492.5f}, {3300.0f, -900.0f, 1492.5f}, 500.0f},
+    {1, {3450.0f, -720.0f, 1492.5f}, {9700.0f, -720.0f, 1492.5f}, 300.0f},
     {2, {6474.9f, -2421.0f, 1125.3f}, {7593.6f, -2421.0f, -87.5f}, 1200.0f},
 };
 const int VinecryptRoadCount = static_cast<int>(std::size(VinecryptRoads));
@@ -154,6 +170,137 @@ void BuildSwitches() {
     s.doorSwitchButtonAt = {0.0f, 1.0f, 0.0f};
 }
 
+// The acts' paths. Each runs in legs of equal steps (the path's length over
+// its point count less one), a leg turning in x/z and climbing by a slope;
+// point lengths are those steps, so the record's length is their sum.
+struct PathLeg {
+    float dirX, dirZ; // unit, in x/z
+    int steps;
+    float slope;      // rise over run
+};
+
+void LayPath(std::vector<PathPoint>& points, PathData& record, Vec3 from, int count, float length,
+             std::initializer_list<PathLeg> legs, void (*start)(Task*), int groundAct) {
+    const float step = length / static_cast<float>(count - 1);
+    points.clear();
+    Vec3 at = from;
+    auto put = [&](bool last) {
+        const float y = groundAct >= 0 ? VinecryptGroundHeight(groundAct, at.x, at.z, from.y) : at.y;
+        points.push_back({0, 0, last ? 0.0f : step, at.x, y, at.z});
+    };
+    for (const PathLeg& leg : legs) {
+        const float run = step / std::sqrt(1.0f + leg.slope * leg.slope);
+        for (int i = 0; i < leg.steps; ++i) {
+            put(false);
+            at = {at.x + leg.dirX * run, at.y + leg.slope * run, at.z + leg.dirZ * run};
+        }
+    }
+    put(true);
+    record = {kPathOpen, 0, static_cast<uint16_t>(points.size()), length, points.data(), start};
+}
+
+// Act 0's first camera path runs down its road from 300 before its start
+// to 200 past the exit spot, then turns off to the right and comes back
+// far from the road, so that the curve's closing span, from its last point
+// to its first, runs off the road and its bend lies past the spot where the
+// act ends. The second lies round the snake's pool, off the road.
+constexpr float kRoadX = -0.70710678f, kRoadZ = -0.70710678f;
+std::vector<PathPoint> cameraAPoints, cameraBPoints;
+PathData cameraAPath, cameraBPath;
+// The snake's course: a ring of 40 points through its pool, round the
+// point it wakes near, at the water's height, beside the road's far end.
+constexpr float kSnakeCourseY = -2680.0f, kSnakeCourseLength = 2432.24f;
+PathPoint snakeCourse[kSnakeCoursePoints];
+PathData snakePath;
+PathData* act0Paths[4] = {&cameraAPath, &cameraBPath, &snakePath, nullptr};
+
+// Act 1's rides all run east (+x): the slide from its box down the chute,
+// the carried ride up from the slide's landing floor, the boulder along the
+// long floor after it.
+std::vector<PathPoint> slidePoints, carryPoints, boulderPoints;
+PathData slidePath, carryPath, boulderPath;
+PathData* act1Paths[4] = {&slidePath, &carryPath, &boulderPath, nullptr};
+
+const ActPathList kPathLists[] = {
+    {static_cast<uint32_t>(Level::Vinecrypt << 8 | 0), act0Paths},
+    {static_cast<uint32_t>(Level::Vinecrypt << 8 | 1), act1Paths},
+    {0xFFFF, nullptr},
+};
+
+void BuildPaths() {
+    const Vec3 road = VinecryptRoads[0].from;
+    const float sideX = -kRoadZ, sideZ = kRoadX; // to the road's right
+    const Vec3 a{road.x - kRoadX * 300.0f, road.y, road.z - kRoadZ * 300.0f};
+    LayPath(cameraAPoints, cameraAPath, a, 86, 3337.16f,
+            {{kRoadX, kRoadZ, 55, 0.0f}, {sideX, sideZ, 15, 0.0f}, {-kRoadX, -kRoadZ, 15, 0.0f}}, PathCameraMain, 0);
+    LayPath(cameraBPoints, cameraBPath, {4950.0f, kSnakeCourseY, 1100.0f}, 76, 1340.73f,
+            {{1.0f, 0.0f, 28, 0.0f}, {0.0f, 1.0f, 10, 0.0f}, {-1.0f, 0.0f, 28, 0.0f}, {0.0f, -1.0f, 9, 0.0f}},
+            PathCameraMain, -1);
+    LayPath(slidePoints, slidePath, {300.0f, 0.0f, 1692.5f}, 81, 2568.22f, {{1.0f, 0.0f, 80, -0.25f}}, SlideRideMain, -1);
+    LayPath(carryPoints, carryPath, {2800.0f, -890.0f, 1492.5f}, 55, 900.63f, {{1.0f, 0.0f, 54, 0.2f}}, CarryRideMain,
+            -1);
+    LayPath(boulderPoints, boulderPath, {3500.0f, -720.0f + kBoulderRadius, 1492.5f}, 63, 5755.76f,
+            {{1.0f, 0.0f, 62, 0.0f}}, RollingBoulderMain, -1);
+    VinecryptSlidePath = &slidePath;
+    constexpr float kPi = 3.14159265f;
+    const float chord = kSnakeCourseLength / kSnakeCoursePoints;
+    const float radius = chord / (2.0f * std::sin(kPi / kSnakeCoursePoints));
+    for (int i = 0; i < kSnakeCoursePoints; ++i) {
+        const float a = 2.0f * kPi * static_cast<float>(i) / kSnakeCoursePoints;
+        snakeCourse[i] = {0, 0, chord, kSnakeCentre.x + radius * std::cos(a), kSnakeCourseY,
+                          kSnakeCentre.z + radius * std::sin(a)};
+    }
+    snakePath = {kPathLooping, 0, kSnakeCoursePoints, kSnakeCourseLength, snakeCourse, GiantSnakeMain};
+}
+
+// The snake: a green head, body pieces in two shades, a tapering tail.
+void BuildSnake() {
+    Snake.headTree = stand_in::BoxNode({{-15.0f, 18.0f, 20.0f}, {30.0f, 22.0f, 40.0f}}, 0xFF3C7A32);
+    Snake.bodyA = stand_in::Box(Sphere({-15.0f, 18.0f, 0.0f}, 32.0f), 0xFF4E8A3A);
+    Snake.bodyB = stand_in::Box(Sphere({-15.0f, 18.0f, 0.0f}, 32.0f), 0xFF6A9A40);
+    Snake.tail[0] = stand_in::Box(Sphere({-15.0f, 18.0f, 0.0f}, 14.0f), 0xFF6A9A40);
+    Snake.tail[1] = stand_in::Box(Sphere({-15.0f, 18.0f, 0.0f}, 26.0f), 0xFF4E8A3A);
+    Snake.tail[2] = stand_in::Box(Sphere({-15.0f, 18.0f, 0.0f}, 20.0f), 0xFF6A9A40);
+}
+
+// The phase switch: a base whose two materials are its lamps, the button
+// on it; the wall panel 50 square facing +z, its glow and pulse over it.
+void BuildPhasePanels() {
+    PhasePanelModels& m = PhasePanels;
+    m.switchLamps = stand_in::Box({{0, 2.0f, 0}, {15.0f, 2.0f, 15.0f}}, 0xFF5A5A4A, 2);
+    m.switchObject = stand_in::Node(m.switchLamps);
+    m.switchObject->child = stand_in::BoxNode({{0, 0, 0}, {10.0f, 1.5f, 10.0f}}, 0xFFC0A040);
+    m.switchObject->child->position.y = kPhaseButtonUp;
+    m.panel = stand_in::Box({{0, 0, 0}, {25.0f, 25.0f, 2.5f}}, 0xFF7A6A9A, 2);
+    m.glow = stand_in::Box({{0, 0, 0}, {25.0f, 25.0f, 0.1f}}, 0x80FFF0A0);
+    m.pulse = stand_in::Box({{0, 0, 0}, {25.0f, 25.0f, 0.1f}}, 0xFFFFFFFF);
+    m.panelLand = stand_in::BoxNode({{0, 0, 0}, {25.0f, 25.0f, 2.5f}}, 0xFF7A6A9A);
+}
+
+// The footholds: stone slabs sized to their models' radii (63.5, 53.7),
+// the wall footholds standing upright, the common foothold, the jump board,
+// the pillars, the stone post and the small ruin after their collision.
+void BuildFootholds() {
+    RuinFootholdModels& f = RuinFootholds;
+    f.ashiba[0] = stand_in::BoxNode({{0, -5.0f, 0}, {45.0f, 5.0f, 45.0f}}, 0xFF8A7A5A);
+    for (int i = 1; i < 3; ++i) f.ashiba[i] = stand_in::BoxNode({{0, -5.0f, 0}, {37.5f, 5.0f, 37.5f}}, 0xFF8A7A5A);
+    for (ObjectNode*& w : f.ashikabe) w = stand_in::BoxNode({{0, 0, 0}, {37.5f, 37.5f, 5.0f}}, 0xFF7A6A4A);
+    f.ukiUki = stand_in::BoxNode({{0, -5.0f, 0}, {25.0f, 5.0f, 25.0f}}, 0xFF9A8A6A);
+    f.jumpBoard = stand_in::BoxNode({{0, 3.0f, 0}, {20.0f, 3.0f, 30.0f}}, 0xFFB08040);
+    f.pillar = stand_in::Box(Cylinder({0, -115.0f, 0}, 10.0f, 210.0f), 0xFF9A9080);
+    f.stonePost = stand_in::Box(Cylinder({0, -16.0f, 0}, 5.0f, 32.0f), 0xFF8A8070);
+    f.smallRuin = stand_in::Box({{0, 0.5f, 0}, {1.5f, 7.0f, 1.5f}}, 0xFF7A7060);
+}
+
+// The pool's water: a square drawn with the water list, its land a thin
+// slab; the float switch a disc with its button.
+void BuildWaterSurface() {
+    WaterSurface.water = stand_in::Box({{0, 0, 0}, {250.0f, 0.1f, 250.0f}}, 0xC0306090);
+    WaterSurface.land = stand_in::BoxNode({{0, -1.0f, 0}, {50.0f, 1.0f, 50.0f}}, 0xC0306090);
+    WaterSurface.floatSwitch = stand_in::BoxNode({{0, 2.0f, 0}, {15.0f, 2.0f, 15.0f}}, 0xFF6A6A5A);
+    WaterSurface.floatSwitch->child = stand_in::BoxNode({{0, 0, 0}, {9.0f, 1.5f, 9.0f}}, 0xFF30A0D0);
+}
+
 bool built = false;
 
 } // namespace
@@ -185,7 +332,14 @@ void BindVinecryptStageData() {
         BuildSky();
         BuildLightPuzzle();
         BuildSwitches();
+        BuildPaths();
+        BuildSnake();
+        BuildPhasePanels();
+        BuildFootholds();
+        BuildWaterSurface();
+        VinecryptBoulderModel = stand_in::Box(Sphere({0, 0, 0}, kBoulderRadius), 0xFF7A6A58);
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Vinecrypt * kLandActCount + act] = &landTables[act];
     StageObjectTexTable[Level::Vinecrypt] = VinecryptObjectTexPacks;
+    AddActPathLists(kPathLists);
 }

@@ -204,6 +204,7 @@ const Undrawn kDrawsNothing[] = {
     {"O FOG_LI", "light cone: drawn only while the mirror of its AIM ID (1 in act 1's set file) is turned", Level::Vinecrypt,
      Acts({1})},
     {"O CLROBJ", "clear marker: an invisible point that clears the stage when touched", Level::Vinecrypt, kEveryAct},
+    {"O Suimen", "water surface: stands at the snake's pool wherever it is placed, 2000 from act 0's start and out of range there (the act's run meets it near the exit)", Level::Vinecrypt, Acts({0})},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},

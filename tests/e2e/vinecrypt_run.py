@@ -10,7 +10,8 @@ screen, all in one stage mode.
 
 Passes when the trace shows each act's land pack and music (63, 64, 65) in
 turn, the act-1 sky pack "BG_RUIN" loaded after act 1 began, each exit left
-within its spot's reach, a spawn of every kind each act's set file places,
+within its spot's reach, act 0's first path camera taking the camera on the
+road, a spawn of every kind each act's set file places,
 and the result screen after act 2 began; and when saved frames of act 0
 (by the snake's pool), act 1, act 2's floor and the result screen are not
 black, act 1's differs from act 0's and the result from act 2's.
@@ -108,6 +109,9 @@ def test(args):
     for act, begun in ((0, act0), (1, act1), (2, act2)):
         music = first_frame(rows, "music", "track %d " % MUSIC[act], begun)
         check(music is not None, "act %d's music %d did not start after frame %d" % (act, MUSIC[act], begun))
+    # The first camera path (86 points) lies along the road's first stretch.
+    camera = first_frame(rows, "camera", "spline 86 points from ", act0)
+    check(camera is not None and camera < act1, "act 0's path camera never took the camera on the road")
     sky = first_frame(rows, "load", vinecrypt.SKY_PACK, act1)
     check(sky is not None and sky < act2, "act 1's sky %s was not loaded in act 1" % vinecrypt.SKY_PACK)
     cleared = first_frame(rows, "load", RESULT_PACK, act2)

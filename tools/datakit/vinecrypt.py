@@ -117,6 +117,15 @@ def act0_records():
         record("O Dou2", along(0, 620.0, -100.0)),
         # The water snake swims its circle in the pool beside the road.
         record("E HEVY", along(0, 450.0, 300.0, -10.0)),
+        # A phase switch by the road's right edge and two wall panels at its
+        # left edge facing the road (yaw -0x2000): rotation x holds a panel's
+        # active phases (bits 0-3) and its route (bits 4-6).
+        record("O TSWITCH", along(0, 700.0, -90.0)),
+        record("O TPANEL", along(0, 720.0, 125.0, 30.0), rotation=(0x15, -0x2000, 0)),
+        record("O TPANEL", along(0, 780.0, 125.0, 30.0), rotation=(0x4A, -0x2000, 0)),
+        # The snake pool's water surface, placed where it stands (it moves
+        # itself there wherever it is placed), with its three float switches.
+        record("O Suimen", (5599.5, -2679.0, 1355.0)),
         # The three-switch door stands at the road's edge before the exit.
         record("O SW DOOR", along(0, 1500.0, 110.0)),
     ]
@@ -145,6 +154,20 @@ def act2_records():
     out += [
         record("AokiSwitch", along(2, 250.0, 80.0), parameters=(0.0, 4.0, 0.0)),
         record("AokiSwitch", along(2, 350.0, -80.0), parameters=(1.0, 5.0, 0.0)),
+        # The ruin's solid pieces beside the floor's line: footholds, wall
+        # footholds, the common foothold and the jump board to the left,
+        # pillars and small ruins to the right.
+        record("Ashiba01", along(2, 300.0, 250.0, 40.0)),
+        record("Ashiba02", along(2, 360.0, 250.0, 60.0)),
+        record("Ashiba03", along(2, 420.0, 250.0, 80.0)),
+        record("Ashikabe01", along(2, 300.0, 350.0, 40.0), rotation=(0, 0x4000, 0)),
+        record("Ashikabe02", along(2, 420.0, 350.0, 40.0), rotation=(0, 0x4000, 0)),
+        record("UkiUki", along(2, 480.0, 250.0, 30.0)),
+        record("VinecryptJumpdai", along(2, 540.0, 250.0)),
+        record("Hasira1", along(2, 300.0, -250.0, 115.0)),
+        record("Hasira2", along(2, 360.0, -250.0, 109.0)),
+        record("Sekicyuu", along(2, 420.0, -250.0, 16.0)),
+        record("Terasu", along(2, 480.0, -250.0, 6.5)),
         record("O CLROBJ", along(2, 600.0, 0.0, 10.0)),
     ]
     return out
