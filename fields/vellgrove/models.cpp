@@ -134,3 +134,65 @@ CarTrees CarTree(int kind, int colour) {
     t.collision = stand_in::Node(body(13.0f));
     return t;
 }
+
+namespace {
+
+VellgroveGateTrees BuildGateTrees() {
+    using stand_in::Extent;
+    VellgroveGateTrees t{};
+    t.officeFrame = stand_in::Node(BoxesModel({Extent{{40.0f, 20.5f, 0.0f}, {5.0f, 20.5f, 5.0f}},
+                                               Extent{{-40.0f, 20.5f, 0.0f}, {5.0f, 20.5f, 5.0f}},
+                                               Extent{{0.0f, 39.0f, 0.0f}, {45.0f, 2.0f, 2.0f}}},
+                                              0xFF6A5A48));
+    t.officeLeaves[0] = stand_in::BoxNode({{-10.0f, 20.5f, 0.0f}, {10.0f, 16.0f, 1.0f}}, 0xFFB09878);
+    t.officeLeaves[1] = stand_in::BoxNode({{10.0f, 20.5f, 0.0f}, {10.0f, 16.0f, 1.0f}}, 0xFFA08868);
+    t.barricadeBoards[0] = stand_in::BoxNode({{0.0f, 7.0f, 0.0f}, {12.0f, 7.0f, 0.6f}}, 0xFFE0A020);
+    t.barricadeBoards[1] = stand_in::BoxNode({{0.0f, 22.0f, 0.0f}, {12.0f, 7.0f, 0.6f}}, 0xFFE0E0E0);
+    t.buttonBase = stand_in::BoxNode({{0.0f, 0.0f, 4.0f}, {7.0f, 7.0f, 4.0f}}, 0xFFC02020);
+    t.buttonCap = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {5.0f, 5.0f, 2.0f}}, 0xFFF0D040);
+    t.jackorraFrame = stand_in::Node(BoxesModel({Extent{{25.0f, 12.0f, -10.0f}, {5.0f, 12.0f, 5.0f}},
+                                                 Extent{{-10.0f, 12.0f, 25.0f}, {5.0f, 12.0f, 5.0f}}},
+                                                0xFF402060));
+    t.jackorraLeaves[0] = stand_in::BoxNode({{-11.5f, 12.0f, 0.0f}, {11.5f, 12.0f, 1.0f}}, 0xFFD040A0);
+    t.jackorraLeaves[1] = stand_in::BoxNode({{11.5f, 12.0f, 0.0f}, {11.5f, 12.0f, 1.0f}}, 0xFFA03080);
+    t.stationWall = stand_in::BoxNode({{0.0f, 20.0f, 0.0f}, {40.0f, 30.0f, 2.0f}}, 0xFF808890);
+    t.streetBarrier = stand_in::BoxNode({{0.0f, 6.0f, 0.0f}, {20.0f, 6.0f, 1.5f}}, 0xFFE02020);
+    t.streetCarPart = stand_in::BoxNode({{0.0f, 8.0f, 0.0f}, {8.0f, 8.0f, 16.0f}}, 0xFF404048);
+    t.streetCollision = stand_in::BoxNode({{0.0f, 15.0f, 30.0f}, {75.0f, 15.0f, 3.0f}}, 0xFFE02020);
+    return t;
+}
+
+} // namespace
+
+const VellgroveGateTrees& GateTrees() {
+    static const VellgroveGateTrees trees = BuildGateTrees();
+    return trees;
+}
+
+namespace {
+
+VellgroveTrainTrees BuildTrainTrees() {
+    using stand_in::Extent;
+    VellgroveTrainTrees t{};
+    ObjectNode* car = stand_in::Node(BoxesModel({Extent{{0.0f, 0.5f, 0.0f}, {58.0f, 0.5f, 14.0f}},
+                                                 Extent{{0.0f, 15.0f, -14.5f}, {58.0f, 15.0f, 0.5f}},
+                                                 Extent{{0.0f, 30.5f, 0.0f}, {58.0f, 0.5f, 15.0f}},
+                                                 Extent{{0.0f, 15.0f, 14.5f}, {26.0f, 15.0f, 0.5f}},
+                                                 Extent{{54.5f, 15.0f, 14.5f}, {3.5f, 15.0f, 0.5f}},
+                                                 Extent{{-54.5f, 15.0f, 14.5f}, {3.5f, 15.0f, 0.5f}}},
+                                                0xFF3070C0));
+    // A player stands on its floor whichever way the quads wind.
+    Model* m = static_cast<Model*>(car->model);
+    for (int i = 0; i < m->materialCount; ++i) m->materials[i].attributes |= kMaterialTwoSided;
+    t.car = car;
+    t.panel = stand_in::BoxNode({{0.0f, 20.5f, 14.01f}, {4.25f, 9.0f, 1.0f}}, 0xFFD0D8E0);
+    t.doors = stand_in::Held(car, 8);
+    return t;
+}
+
+} // namespace
+
+const VellgroveTrainTrees& TrainTrees() {
+    static const VellgroveTrainTrees trees = BuildTrainTrees();
+    return trees;
+}

@@ -47,3 +47,31 @@ struct CarTrees {
     ObjectNode* collision;
 };
 CarTrees CarTree(int kind, int colour);
+
+// The story gates' trees: each a root with parts as its child chain, in the
+// order the gate draws them.
+struct VellgroveGateTrees {
+    ObjectNode* officeFrame;       // posts and lintel of the double door
+    ObjectNode* officeLeaves[2];   // right and left halves, from their hinges at x +20 and -20
+    ObjectNode* barricadeBoards[2]; // lower and upper boards of one section
+    ObjectNode* buttonBase;        // its lamp is material 0
+    ObjectNode* buttonCap;
+    ObjectNode* jackorraFrame;
+    ObjectNode* jackorraLeaves[2]; // from their hinges
+    ObjectNode* stationWall;
+    ObjectNode* streetBarrier;
+    ObjectNode* streetCarPart;
+    ObjectNode* streetCollision;   // the barricade's land, about its place
+};
+const VellgroveGateTrees& GateTrees();
+
+// The station's train car: floor, back wall, roof and the front between
+// and beside its two doorways (x +-40, 18 wide) as the root, standing on
+// its floor one unit up; its door panels (half size 4.25 x 9 x 1, centred
+// at height 20.5 on the front line z 14) as one model drawn four times.
+struct VellgroveTrainTrees {
+    ObjectNode* car;
+    ObjectNode* panel;
+    Action* doors; // the car held still over the doors' 8 frames
+};
+const VellgroveTrainTrees& TrainTrees();

@@ -8,6 +8,8 @@
 #include "fields/vellgrove/lifts.h"
 #include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
+#include "fields/vellgrove/story_gates.h"
+#include "fields/vellgrove/train.h"
 #include "frontend/progress/emblem_displays.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
@@ -52,7 +54,7 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE"}, // 19
     kUnplacedKind, // 20
     kUnplacedKind, // 21
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TRAIN"}, // 22
+    {kTaskWork, 3, 0, 0.0f, 0, InitTrain, "O TRAIN"}, // 22
     {kTaskWork, 3, 0, 0.0f, 0, InitPole, "O POLE"}, // 23
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTDOOR"}, // 24
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP1DOOR"}, // 25
@@ -104,19 +106,19 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitViewElevator, "O TENBOU ELE"}, // 71
     {kTaskWork, 3, 0, 0.0f, 0, InitRushvaneElevator, "O RUSHVANE ELE"}, // 72
     {kTaskWork, 3, 0, 0.0f, 0, InitRouka, "O ROUKA"}, // 73
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BARRICADDE"}, // 74
+    {kTaskWork, 3, 0, 0.0f, 0, InitStreetBarricade, "O BARRICADDE"}, // 74
     // The hotel's doors: their places in the list are this program's choice.
     {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelFrontDoor, "O HOTEL FRONT"}, // 75
     {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelBackDoor, "O HOTEL BACK"}, // 76
     {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelPoolDoor, "O HOTEL POOL"}, // 77
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE VG"}, // 78
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STATION BACK"}, // 79
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O JACKORRA DOOR"}, // 80
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O JACKORRA BUTTON"}, // 81
+    {kTaskWork, 3, 0, 0.0f, 0, InitStationBack, "O STATION BACK"}, // 79
+    {kTaskWork, 3, 0, 0.0f, 0, InitJackorraDoor, "O JACKORRA DOOR"}, // 80
+    {kTaskWork, 3, 0, 0.0f, 0, InitJackorraButton, "O JACKORRA BUTTON"}, // 81
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KEYICE"}, // 82
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTPASS"}, // 83
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O OFFICE BARRICADE"}, // 84
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O OFFICE DOOR"}, // 85
+    {kTaskWork, 3, 0, 0.0f, 0, InitOfficeBarricade, "O OFFICE BARRICADE"}, // 84
+    {kTaskWork, 3, 0, 0.0f, 0, InitOfficeDoor, "O OFFICE DOOR"}, // 85
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"}, // 86
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KEYBLOCK"}, // 87
     kUnplacedKind, // 88

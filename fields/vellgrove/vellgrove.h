@@ -9,6 +9,10 @@
 //   props.*           the still props: shop interiors, chairs, pole, signal, rails
 //   clock.*           the big clock
 //   traffic.*         the street traffic: cars on two looping roads, the light
+//   train.*           the station's train to Orlumbra and its announcer
+//   story_gates.*     doors, walls and barricades the story keeps shut
+//   set_pieces.*      what each act's start adds: materials by time of day,
+//                     texture assignments, the sea and pool, neon, sign lamps
 //   models.*          stand-in trees for the kinds whose models the data leaves out
 #include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/hotel_doors.h"
@@ -16,4 +20,7 @@
 #include "fields/vellgrove/models.h"
 #include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
+#include "fields/vellgrove/set_pieces.h"
+#include "fields/vellgrove/story_gates.h"
+#include "fields/vellgrove/train.h"
 #include "fields/vellgrove/traffic.h"
