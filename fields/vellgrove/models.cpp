@@ -1,10 +1,13 @@
 #include "fields/vellgrove/models.h"
 
+#include <cstring>
 #include <vector>
 
-#include "fields/vellgrove/hotel_doors.h"
+#include "core/bind/bound_tex_packs.h"
+#include "core/draw/drawing.h"
 #include "core/load/texture_packs.h"
 #include "core/work.h"
+#include "fields/vellgrove/hotel_doors.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/land/ground_cache.h"
@@ -41,7 +44,8 @@ VellgroveLiftTrees BuildLiftTrees() {
     // stands on the box's floor whichever way its quads wind.
     for (ObjectNode* land : {frame, box}) {
         Model* m = static_cast<Model*>(land->model);
-        for (int i = 0; i < m->materialCount; ++i) m->materials[i].attributes |= kMaterialTwoSided;
+        for (int i = 0; i < m->materialCount; ++i)
+            m->materials[i].attributes |= kMaterialTwoSided;
     }
     box->child = stand_in::BoxNode({{0.0f, 11.0f, 0.0f}, {5.0f, 11.0f, 0.5f}}, 0xFFE8E8F0);
     t.box = box;
@@ -57,10 +61,12 @@ Model* BoxesModel(std::initializer_list<stand_in::Extent> boxes, uint32_t colour
     for (const stand_in::Extent& e : boxes) {
         const auto base = static_cast<int16_t>(points.size());
         for (int i = 0; i < 8; ++i) {
-            points.push_back({e.centre.x + (i & 1 ? e.half.x : -e.half.x), e.centre.y + (i & 2 ? e.half.y : -e.half.y),
+            points.push_back({e.centre.x + (i & 1 ? e.half.x : -e.half.x),
+                              e.centre.y + (i & 2 ? e.half.y : -e.half.y),
                               e.centre.z + (i & 4 ? e.half.z : -e.half.z)});
         }
-        for (int16_t q : kBoxQuads) quads.push_back(static_cast<int16_t>(base + q));
+        for (int16_t q : kBoxQuads)
+            quads.push_back(static_cast<int16_t>(base + q));
     }
     return stand_in::Quads(points, quads, colour);
 }
@@ -86,6 +92,26 @@ void BindHotelDoorTrees() {
     HotelDoorObjectA->sibling = frame(0xFF906848);
     HotelDoorObjectB = stand_in::Node(stand_in::Box(leaf, 0xFFC0A070, 2));
     HotelDoorObjectB->sibling = frame(0xFF705030);
+}
+
+TexList* VellgroveFieldPack(const char* name) {
+    for (TexlistGroup** g = TexlistGroupTable; g != nullptr && *g != nullptr; ++g) {
+        for (int i = 0; i < (*g)->packCount; ++i) {
+            const TexPackTableEntry& e = (*g)->packs[i];
+            if (e.packName != nullptr && std::strcmp(e.packName, name) == 0) return e.list;
+        }
+    }
+    for (TexPackTableEntry* e = VellgroveObjectTexPacks; e->list != nullptr; ++e) {
+        if (e->packName != nullptr && std::strcmp(e->packName, name) == 0) return e->list;
+    }
+    return nullptr;
+}
+
+void UseVellgroveFieldPack(const char* name) {
+    if (TexList* list = VellgroveFieldPack(name))
+        SetTexlist(list);
+    else
+        SetStageObjectTexlist();
 }
 
 void PushPlacedFrame(const TaskWork* tw) {
@@ -183,7 +209,8 @@ VellgroveTrainTrees BuildTrainTrees() {
                                                 0xFF3070C0));
     // A player stands on its floor whichever way the quads wind.
     Model* m = static_cast<Model*>(car->model);
-    for (int i = 0; i < m->materialCount; ++i) m->materials[i].attributes |= kMaterialTwoSided;
+    for (int i = 0; i < m->materialCount; ++i)
+        m->materials[i].attributes |= kMaterialTwoSided;
     t.car = car;
     t.panel = stand_in::BoxNode({{0.0f, 20.5f, 14.01f}, {4.25f, 9.0f, 1.0f}}, 0xFFD0D8E0);
     t.doors = stand_in::Held(car, 8);

@@ -21,6 +21,7 @@
 #include "fields/field_destructors.h"
 #include "fields/field_water.h"
 #include "fields/scroll_uv.h"
+#include "fields/vellgrove/models.h"
 #include "objects/effects/strips_beams.h"
 #include "platform/kv/device.h"
 #include "platform/kv/draw_state.h"
@@ -240,25 +241,6 @@ BoardWork* BoardOf(Task* t) {
     return t->motionWork->As<BoardWork>();
 }
 
-// The pack a loaded list of the field holds, by name: the act groups first,
-// then the field's object packs.
-TexList* FieldPack(const char* name) {
-    for (TexlistGroup** g = TexlistGroupTable; g != nullptr && *g != nullptr; ++g) {
-        for (int i = 0; i < (*g)->packCount; ++i) {
-            const TexPackTableEntry& e = (*g)->packs[i];
-            if (e.packName != nullptr && std::strcmp(e.packName, name) == 0) return e.list;
-        }
-    }
-    for (TexPackTableEntry* e = VellgroveObjectTexPacks; e->list != nullptr; ++e) {
-        if (e->packName != nullptr && std::strcmp(e->packName, name) == 0) return e->list;
-    }
-    return nullptr;
-}
-
-void UseFieldPack(const char* name) {
-    if (TexList* list = FieldPack(name)) SetTexlist(list);
-}
-
 void DrawNodeAt(ObjectNode* node) {
     Model* m = ModelOf(node);
     if (m == nullptr) return;
@@ -381,7 +363,7 @@ void LampBoardStart(Task* task) {
 }
 
 void NeonNightDisplay(Task* task) {
-    UseFieldPack("VG_JACKORRA");
+    UseVellgroveFieldPack("VG_JACKORRA");
     const bool blinkOff = NeonOf(task)->state.blink != 0;
     if (ObjectNode* sign = VellgroveSetPieces.neonSign)
         WithSelfLit(!blinkOff, [sign] { DrawObjectTree(sign); });
@@ -420,7 +402,7 @@ void NeonNightExec(Task* task) {
 }
 
 void NeonDayDisplay(Task*) {
-    UseFieldPack("VG_JACKORRA");
+    UseVellgroveFieldPack("VG_JACKORRA");
     DrawFacades();
     if (ObjectNode* sign = VellgroveSetPieces.neonSign) DrawObjectTree(sign);
     DrawLampBoard(true);
@@ -492,7 +474,7 @@ void SignLampsDisplay(Task* task) {
     ObjectNode* lamp = VellgroveSetPieces.signLamps[phase & 1];
     Model* m = ModelOf(lamp);
     if (m == nullptr) return;
-    UseFieldPack("VG_KANBAN");
+    UseVellgroveFieldPack("VG_KANBAN");
     if (m->materials != nullptr && m->materialCount > 0) m->materials[0].texture = phase == 0 ? 10 : 12;
     float offset = phase == 0 ? kSignLampOffset : -kSignLampOffset;
     kvSetZCompare(3);

@@ -110,19 +110,6 @@ void DrawLeaf(const ObjectNode* leaf, float hingeX, float hingeZ, int32_t yaw) {
     kvPopMatrix1();
 }
 
-void UsePack(const char* name) {
-    for (TexlistGroup** g = TexlistGroupTable; g != nullptr && *g != nullptr; ++g) {
-        for (int i = 0; i < (*g)->packCount; ++i) {
-            const TexPackTableEntry& e = (*g)->packs[i];
-            if (e.packName != nullptr && e.list != nullptr && std::strcmp(e.packName, name) == 0) {
-                SetTexlist(e.list);
-                return;
-            }
-        }
-    }
-    SetStageObjectTexlist();
-}
-
 // ---- the office door ----
 
 const CollisionEntry kOfficeShapes[7] = {
@@ -587,7 +574,7 @@ void DrawJackorraButton(Task* task) {
     if (LogicPassesLeft != 0) return;
     TaskWork* tw = task->work;
     const VellgroveGateTrees& t = GateTrees();
-    UsePack("VG_JACKORRA");
+    UseVellgroveFieldPack("VG_JACKORRA");
     const uint32_t control = kvDrawControl, andMask = kvAttrAndMask, orMask = kvAttrOrMask;
     kvSetDrawControl(control | kDrawControlAttrMasks);
     // The lamp is the self-lit bit: lit, the AND mask keeps it and the OR
@@ -672,7 +659,7 @@ void DrawJackorraDoor(Task* task) {
     if (LogicPassesLeft != 0) return;
     TaskWork* tw = task->work;
     const VellgroveGateTrees& t = GateTrees();
-    UsePack("VG_JACKORRA");
+    UseVellgroveFieldPack("VG_JACKORRA");
     PushAt(tw);
     if (Model* m = ModelOf(t.jackorraFrame)) DrawModelCulled(m, 1.0f);
     const auto a = static_cast<int32_t>(OpenAmount(tw) * kJackorraFullSwing);
@@ -758,7 +745,7 @@ void DrawStreetBarricade(Task* task) {
     if (LogicPassesLeft != 0) return;
     TaskWork* tw = task->work;
     const VellgroveGateTrees& t = GateTrees();
-    UsePack("VGCAR");
+    UseVellgroveFieldPack("VGCAR");
     PushAt(tw);
     kvTranslate(nullptr, 0.0f, 0.0f, 30.0f);
     for (float x : {50.0f, -50.0f}) {

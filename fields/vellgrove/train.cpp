@@ -51,10 +51,13 @@ constexpr CollisionEntry Door(float x) {
 constexpr CollisionEntry Post(float x) {
     return {0, kShapeUprightCylinder, 0x77, 0, 0, {x, 20.5f, 14.01f}, 3.0f, 9.0f, 0.0f, 0, {0, 0, 0}};
 }
-constexpr CollisionEntry kCarShapes[10] = {Panel(35.75f), Panel(44.25f), Panel(-35.75f), Panel(-44.25f), Door(40.0f),
-                                           Door(-40.0f),  Post(51.0f),   Post(28.0f),    Post(-51.0f),   Post(-28.0f)};
+constexpr CollisionEntry kCarShapes[10] = {Panel(35.75f), Panel(44.25f), Panel(-35.75f), Panel(-44.25f),
+                                           Door(40.0f),   Door(-40.0f),  Post(51.0f),    Post(28.0f),
+                                           Post(-51.0f),  Post(-28.0f)};
 
-bool Service() { return GetTrainFlagByCharacter() != 0; }
+bool Service() {
+    return GetTrainFlagByCharacter() != 0;
+}
 
 // The four panels' centres: each door's two panels slide apart as it opens.
 void PanelCentres(float doorFrame, float out[4]) {
@@ -100,7 +103,8 @@ void StepTrainMode(TaskWork* tw) {
         }
         t -= t > 2.0f ? 0.5f : 0.1f;
         if (t <= 0.0f) {
-            if (GetCurrentCharacter() == static_cast<uint32_t>(Character::Q702)) StopSoundById(kQ702HoverSound);
+            if (GetCurrentCharacter() == static_cast<uint32_t>(Character::Q702))
+                StopSoundById(kQ702HoverSound);
             SavePlayerTaskFunctions(0);
             tw->scale.x = tw->scale.z = 0.0f;
             t = 0.0f;
@@ -108,7 +112,9 @@ void StepTrainMode(TaskWork* tw) {
             tw->mode = kStationDeparting;
         }
         break;
-    case kStationReopening: StepDoorsOpen(tw, kStationOpen); break;
+    case kStationReopening:
+        StepDoorsOpen(tw, kStationOpen);
+        break;
     case kStationDeparting:
         if (counter < kDepartLast) ++counter;
         if (counter == kDepartFrame) {
@@ -123,13 +129,16 @@ void StepTrainMode(TaskWork* tw) {
         break;
     case kStationArriving:
         if (counter > 0) --counter;
-        if (counter >= 16) TrainOffset(tw) = -static_cast<float>((counter - 17) * (counter - 16)) * 0.0001953125f;
+        if (counter >= 16)
+            TrainOffset(tw) = -static_cast<float>((counter - 17) * (counter - 16)) * 0.0001953125f;
         if (counter == 0) {
             RestorePlayerTaskFunctions(0);
             tw->mode = kStationOpening;
         }
         break;
-    case kStationOpening: StepDoorsOpen(tw, kStationOpened); break;
+    case kStationOpening:
+        StepDoorsOpen(tw, kStationOpened);
+        break;
     case kStationOpened:
         if (boarding == 0) tw->mode = kStationOpen;
         break;
@@ -139,18 +148,9 @@ void StepTrainMode(TaskWork* tw) {
             t = 0.0f;
         }
         break;
-    default: break;
+    default:
+        break;
     }
-}
-
-TexList* TrainTexlist() {
-    for (TexlistGroup** g = TexlistGroupTable; g != nullptr && *g != nullptr; ++g) {
-        for (int i = 0; i < (*g)->packCount; ++i) {
-            const TexPackTableEntry& e = (*g)->packs[i];
-            if (e.packName != nullptr && std::strcmp(e.packName, "VG_TRAIN") == 0) return e.list;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -185,7 +185,8 @@ void InitTrain(Task* task) {
         tw->mode = kStationShut;
         TrainDoorFrame(tw) = 0.0f;
     }
-    if (Task* announcer = CreateTask(kTaskWork, 0, ObjTrainAnnouncerExec)) announcer->work->position = tw->position;
+    if (Task* announcer = CreateTask(kTaskWork, 0, ObjTrainAnnouncerExec))
+        announcer->work->position = tw->position;
     task->exec = ObjTrainExec;
     task->destructor = DeleteTaskNow;
 }
@@ -219,7 +220,8 @@ void ObjTrainCarExec(Task* car) {
     DrawTrainCar(car);
     PlaceTrainCar(car);
     if (IsPlayerInTrainCarBox(cw)) TrainInput(train->work) |= kTrainPassengerInside;
-    if ((cw->flags & kWorkHit) != 0 && GetHitPlayerWork(cw) != nullptr) TrainInput(train->work) |= kTrainCarTouched;
+    if ((cw->flags & kWorkHit) != 0 && GetHitPlayerWork(cw) != nullptr)
+        TrainInput(train->work) |= kTrainCarTouched;
     UpdateTrainCarCollision(car);
 }
 
@@ -227,8 +229,10 @@ void UpdateTrainCarCollision(Task* car) {
     TaskWork* cw = car->work;
     const TaskWork* tw = car->parent->work;
     const Model* model = static_cast<const Model*>(TrainTrees().car->model);
-    if (FindPlayerInSphere(&cw->position, model->radius + 20.0f) != 0) cw->flags |= kTaskDynamicCollision;
-    else cw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
+    if (FindPlayerInSphere(&cw->position, model->radius + 20.0f) != 0)
+        cw->flags |= kTaskDynamicCollision;
+    else
+        cw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
     if (auto* node = static_cast<ObjectNode*>(cw->objectPtr)) {
         node->position = cw->position;
         node->rotation[0] = cw->rotation.x;
@@ -237,8 +241,10 @@ void UpdateTrainCarCollision(Task* car) {
     }
     const bool shut = tw->mode == kStationShut;
     for (uint32_t i = 0; i < 10; ++i) {
-        if ((i < 4) != shut) EnableCollisionEntry(cw, i);
-        else DisableCollisionEntry(cw, i);
+        if ((i < 4) != shut)
+            EnableCollisionEntry(cw, i);
+        else
+            DisableCollisionEntry(cw, i);
     }
     float x[4];
     PanelCentres(TrainDoorFrame(car->parent->work), x);
@@ -254,8 +260,7 @@ void DrawTrainCar(Task* car) {
     if (CheckObjectVisible(&cw->position, kVisibleRadius) == 0) return;
     const VellgroveTrainTrees& t = TrainTrees();
     const float frame = TrainDoorFrame(car->parent->work);
-    if (TexList* list = TrainTexlist()) SetTexlist(list);
-    else SetStageObjectTexlist();
+    UseVellgroveFieldPack("VG_TRAIN");
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, cw->position.x, cw->position.y, cw->position.z);
     if (cw->rotation.y) kvRotateY(nullptr, cw->rotation.y);
@@ -299,4 +304,6 @@ void ObjTrainAnnouncerWait(Task* task) {
     if ((CurrentLevel << 8 | CurrentAct) != kStationLevelAct) DestroyTask(task);
 }
 
-void ResetTrainAnnouncement(Task*) { StationAnnouncementPlayed = 0; }
+void ResetTrainAnnouncement(Task*) {
+    StationAnnouncementPlayed = 0;
+}

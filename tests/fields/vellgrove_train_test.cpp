@@ -14,7 +14,7 @@ constexpr uint16_t kTrain = 22;
 constexpr int kZibexService = 161;
 
 class StationTrainTest : public VellgroveTest {
-protected:
+  protected:
     void SetUp() override {
         VellgroveTest::SetUp();
         CurrentAct = 1;
@@ -27,7 +27,9 @@ protected:
         VellgroveTest::TearDown();
     }
     // The middle car's doorway spot, inside its boarding box.
-    static Vec3 Inside(Task* train) { return {train->work->position.x, train->work->position.y + 2.0f, train->work->position.z + 5.0f}; }
+    static Vec3 Inside(Task* train) {
+        return {train->work->position.x, train->work->position.y + 2.0f, train->work->position.z + 5.0f};
+    }
     static int8_t Mode(Task* train) { return train->work->mode; }
     static Task* Car(Task* train, int index) {
         for (Task* c = train->firstChild; c != nullptr; c = c->next) {
@@ -52,7 +54,8 @@ TEST_F(StationTrainTest, WithoutServiceTheTrainStandsShutAndOpensOnceTheFlagIsRa
     SetEventFlag(kZibexService);
     RunAllTasks(); // the service is seen
     EXPECT_EQ(Mode(train), kStationOpening);
-    EXPECT_EQ(RunUntil([&] { return Mode(train) == kStationOpened; }, 50), static_cast<int>(kTrainDoorLastFrame / 0.5f));
+    EXPECT_EQ(RunUntil([&] { return Mode(train) == kStationOpened; }, 50),
+              static_cast<int>(kTrainDoorLastFrame / 0.5f));
     EXPECT_FLOAT_EQ(TrainDoorFrame(train->work), kTrainDoorLastFrame);
     // The panels stand 1.8 x 7 apart from their shut places.
     EXPECT_FLOAT_EQ(GetCollisionEntry(car->work, 0)->centre.x, 35.75f - 1.8f * 7.0f);
