@@ -223,3 +223,34 @@ const VellgroveTrainTrees& TrainTrees() {
     static const VellgroveTrainTrees trees = BuildTrainTrees();
     return trees;
 }
+
+namespace {
+
+VellgroveDoorTrees BuildDoorTrees() {
+    using stand_in::Extent;
+    VellgroveDoorTrees t{};
+    t.slidingLeaf = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {1.0f, 15.5f, 6.875f}}, 0xFF90E0F0);
+    t.kartLeaf = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {6.875f, 15.5f, 1.0f}}, 0xFFF0A040);
+    t.backLeaf = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {0.5f, 10.0f, 5.0f}}, 0xFF8A6040);
+    t.shopLeaves[0] = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {1.0f, 13.75f, 7.5f}}, 0xFFC06080);
+    t.shopLeaves[1] = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {1.0f, 13.75f, 8.875f}}, 0xFF6080C0);
+    t.shopFrame = stand_in::Node(BoxesModel({Extent{{0.0f, 30.0f, 20.0f}, {1.5f, 30.0f, 2.0f}},
+                                             Extent{{0.0f, 30.0f, -20.0f}, {1.5f, 30.0f, 2.0f}},
+                                             Extent{{0.0f, 29.0f, 0.0f}, {1.5f, 1.0f, 20.0f}}},
+                                            0xFF404060));
+    t.stationFrame = stand_in::Node(BoxesModel({Extent{{55.0f, 25.5f, 0.0f}, {5.0f, 25.5f, 5.0f}},
+                                                Extent{{-55.0f, 25.5f, 0.0f}, {5.0f, 25.5f, 5.0f}},
+                                                Extent{{0.0f, 40.5f, 0.0f}, {55.0f, 10.5f, 1.0f}},
+                                                Extent{{35.5f, 15.5f, 0.0f}, {19.0f, 15.0f, 0.5f}},
+                                                Extent{{-35.5f, 15.5f, 0.0f}, {19.0f, 15.0f, 0.5f}}},
+                                               0xFF506070));
+    t.stationLeaf = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {10.0f, 15.0f, 0.5f}}, 0xFFB0C0D0);
+    return t;
+}
+
+} // namespace
+
+const VellgroveDoorTrees& DoorTrees() {
+    static const VellgroveDoorTrees trees = BuildDoorTrees();
+    return trees;
+}

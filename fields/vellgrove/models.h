@@ -82,3 +82,16 @@ struct VellgroveTrainTrees {
     Action* doors; // the car held still over the doors' 8 frames
 };
 const VellgroveTrainTrees& TrainTrees();
+
+// The city doors' leaves, each about its own centre, and the frames drawn
+// about the door's place.
+struct VellgroveDoorTrees {
+    ObjectNode* slidingLeaf; // thin along x, wide along z
+    ObjectNode* kartLeaf;    // wide along x
+    ObjectNode* backLeaf;
+    ObjectNode* shopLeaves[2];
+    ObjectNode* shopFrame; // the second shop's frame, also its land
+    ObjectNode* stationFrame;
+    ObjectNode* stationLeaf;
+};
+const VellgroveDoorTrees& DoorTrees();

@@ -3,6 +3,7 @@
 // yet keeps its place and name, and is never spawned).
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
+#include "fields/vellgrove/city_doors.h"
 #include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/hotel_doors.h"
 #include "fields/vellgrove/lifts.h"
@@ -56,13 +57,13 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     kUnplacedKind, // 21
     {kTaskWork, 3, 0, 0.0f, 0, InitTrain, "O TRAIN"}, // 22
     {kTaskWork, 3, 0, 0.0f, 0, InitPole, "O POLE"}, // 23
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTDOOR"}, // 24
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP1DOOR"}, // 25
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP2DOOR"}, // 26
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFINDOOR"}, // 27
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O URADOOR"}, // 28
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFADOOR"}, // 29
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFBDOOR"}, // 30
+    {kTaskWork, 3, 0, 0.0f, 0, InitKartDoor, "O KARTDOOR"}, // 24
+    {kTaskWork, 3, 0, 0.0f, 0, InitShop1Door, "O SHOP1DOOR"}, // 25
+    {kTaskWork, 3, 0, 0.0f, 0, InitShop2Door, "O SHOP2DOOR"}, // 26
+    {kTaskWork, 3, 0, 0.0f, 0, InitLumifairEntranceDoor, "O LFINDOOR"}, // 27
+    {kTaskWork, 3, 0, 0.0f, 0, InitBackDoor, "O URADOOR"}, // 28
+    {kTaskWork, 3, 0, 0.0f, 0, InitLumifairADoor, "O LFADOOR"}, // 29
+    {kTaskWork, 3, 0, 0.0f, 0, InitLumifairBDoor, "O LFBDOOR"}, // 30
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, InitElevator, "O ELEVATOR"}, // 31
     {kTaskWork, 3, 0, 0.0f, 0, InitEleboxIn, "O ELEBOX IN"}, // 32
     {kTaskWork, 3, 0, 0.0f, 0, InitEleboxOut, "O ELEBOX OUT"}, // 33
@@ -93,7 +94,7 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitS2AoRobot, "O S2 AOROBOT"}, // 58
     {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxFuta, "O S2 BOXFUTA"}, // 59
     {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxMi, "O S2 BOXMI"}, // 60
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STDOOR"}, // 61
+    {kTaskWork, 3, 0, 0.0f, 0, InitStationDoor, "O STDOOR"}, // 61
     {kTaskWork, 3, 0, 0.0f, 0, InitSyoukaki, "O SYOUKAKI"}, // 62
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GAITOU"}, // 63
     {kTaskWork, 3, 0, 0.0f, 0, InitPoolChair, "O POOLCHAIR"}, // 64

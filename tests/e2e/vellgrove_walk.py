@@ -8,7 +8,7 @@
    Orlumbra act 0 at entrance 0 (trace). A frame at the station shows the car.
 2. Act 1 from the stage select at entrance 0: Jackorra's door and button
    spawn, and the neon front the level routine raises before the entrance
-   (its facades in the kit's colours) shows on a saved frame.
+   (its facades in the kit's colours, lit by day) shows on a saved frame.
 3. Act 3 from the stage select: the street barricade spawns; act 4's story
    gates spawn where the stage select starts act 4.
 
@@ -43,6 +43,12 @@ TRAIN_CAR = 0xFF3070C0
 
 def rgb(colour):
     return ((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF)
+
+
+def shaded(pixel, colour):
+    """Whether a pixel shows `colour` (RGB) darkened by lighting."""
+    k = pixel[2] / colour[2]
+    return 0.2 <= k <= 1.05 and abs(pixel[0] - k * colour[0]) <= 4 and abs(pixel[1] - k * colour[1]) <= 4
 
 
 def stage_lines(rows):
@@ -102,9 +108,12 @@ def act_one(program, kit, work):
     run, rows, start = stage(program, kit, work, 1, "act1", shots)
     for kind in ("O JACKORRA DOOR", "O JACKORRA BUTTON"):
         check(kind in spawned(rows, start), "%s did not spawn in act 1" % kind)
+    # By day the front is lit like everything else: its facades show in
+    # their colours darkened, each channel by the same share.
     seen = colour_counts(run / ("frame-%06d.png" % shots[-1]))
-    neon = sum(pixels_near(seen, rgb(fields_vellgrove.NEON_COLOURS[k]), 12) for k in fields_vellgrove.FACADES)
-    check(neon > 500, "frame %d: the neon front's facades show in %d pixels" % (shots[-1], neon))
+    facades = [rgb(fields_vellgrove.NEON_COLOURS[k]) for k in fields_vellgrove.FACADES]
+    neon = sum(n for pixel, n in seen.items() if any(shaded(pixel, c) for c in facades))
+    check(neon > 2000, "frame %d: the neon front's facades show in %d pixels" % (shots[-1], neon))
     print("act 1: 26-1 at %d, the neon facades on %d pixels of frame %d" % (start, neon, shots[-1]))
 
 

@@ -43,8 +43,8 @@ CLOCK_BEHIND = 120.0
 PLANET_ASIDE = 90.0
 # The train car's floor stands this far above the car's place.
 TRAIN_FLOOR = 1.0
-# The story gates and the station's train: where they stand from an
-# entrance of their act (number, offset).
+# The story gates, the station's train and the street doors: where they
+# stand from an entrance of their act (number, offset).
 GATES = {
     "VG04": [("O OFFICE DOOR", 0, (150.0, 0.0, -20.0)), ("O STATION BACK", 0, (-150.0, 0.0, -20.0)),
              # Its wall runs 300 either side: well away from the entrance.
@@ -54,8 +54,13 @@ GATES = {
              # middle car's floor (one unit up), inside its boarding box.
              ("O TRAIN", 3, (0.0, -TRAIN_FLOOR, 0.0))],
     "VG03": [("O BARRICADDE", 2, (60.0, 0.0, -60.0))],
+    # The street doors in a row ahead of act 2's entrance (the back door
+    # opens in act 2 only).
+    "VG02": [(name, 0, (-120.0 + 40.0 * k, 0.0, -80.0)) for k, name in enumerate(
+        ["O LFBDOOR", "O LFADOOR", "O LFINDOOR", "O KARTDOOR", "O URADOOR", "O SHOP1DOOR", "O SHOP2DOOR"])]
+    + [("O STDOOR", 0, (0.0, 0.0, -160.0))],
 }
-GATE_ACTS = {"VG04": 4, "VG01": 1, "VG03": 3}
+GATE_ACTS = {"VG04": 4, "VG01": 1, "VG03": 3, "VG02": 2}
 KIND_NAMES = PROP_NAMES + ["O BCLOCK", "O WAKUSEI", "O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
               "O HOTEL FRONT", "O HOTEL POOL"] + [name for gates in GATES.values() for name, _, _ in gates]
 # The cabins' inner spot lies this far behind their doorway.
