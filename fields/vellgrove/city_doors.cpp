@@ -27,8 +27,10 @@ namespace {
 constexpr uint8_t kDoorKind = 4;
 constexpr float kSlideStep = 0.2f, kSlideLast = 7.0f;
 
+// The door frame lives in work word A: the per-object word holds the second
+// shop door's land node.
 float& Frame(TaskWork* tw) {
-    return tw->objectFloat;
+    return tw->workFloatA;
 }
 uint8_t& Hold(TaskWork* tw) {
     return tw->spareByteB;
@@ -504,7 +506,7 @@ bool IsStationDoorOpen() {
 }
 
 float CityDoorFrame(const TaskWork* tw) {
-    return tw->objectFloat;
+    return tw->workFloatA;
 }
 float ShopDoorDirection(const TaskWork* tw) {
     return tw->workFloatB;
@@ -584,7 +586,7 @@ void InitShop2Door(Task* task) {
 
 void StepStationDoorSwing(TaskWork* tw) {
     float& t = Frame(tw);
-    const float v = tw->workFloatA, x = std::fabs(t);
+    const float v = tw->workFloatB, x = std::fabs(t);
     if (x < 0.4f)
         t += 2.0f * v;
     else
@@ -607,7 +609,7 @@ void ObjStationDoorExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
     float& t = Frame(tw);
-    float& v = tw->workFloatA;
+    float& v = tw->workFloatB;
     Vec3 p{};
     const bool inside = InStationCylinder(tw, &p);
     switch (tw->mode) {

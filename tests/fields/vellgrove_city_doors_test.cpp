@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kKartDoor = 24, kShop1 = 25, kBackDoor = 28, kParkB = 30, kStationDoor = 61;
+constexpr uint16_t kKartDoor = 24, kShop1 = 25, kShop2 = 26, kBackDoor = 28, kParkB = 30, kStationDoor = 61;
 
 class CityDoorTest : public VellgroveTest {
   protected:
@@ -126,6 +126,32 @@ TEST_F(CityDoorTest, TheShopDoorSwingsAwayFromWhoeverTouchedIt) {
         InitTaskSystem();
         ResetCollisionLists();
     }
+}
+
+// The second shop door stays shut for a player near it until event flag 3
+// is raised, then swings away from player 0's side; its land takes part
+// only while it is shut.
+TEST_F(CityDoorTest, TheSecondShopDoorOpensOnlyWhileFlagThreeIsSet) {
+    ClearEventFlag(kShop2Flag);
+    Task* door = Spawn(kShop2, {0, 0, 0}, {-10, 0, 0});
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(door->work->objectPtr, nullptr) << "its land";
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_FLOAT_EQ(CityDoorFrame(door->work), 1.0f);
+    EXPECT_NE(door->work->flags & 0x0100, 0) << "shut: its land counts";
+    SetEventFlag(kShop2Flag);
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(ShopDoorDirection(door->work), 1.0f) << "player 0 stands at -x";
+    EXPECT_GT(CityDoorFrame(door->work), 1.0f);
+    EXPECT_EQ(door->work->flags & 0x0100, 0) << "swinging: the leaves block, not the land";
+    int frames = 0;
+    while (CityDoorFrame(door->work) < 1.95f && frames < 50) {
+        Frame(kShop2DoorSound);
+        ++frames;
+    }
+    EXPECT_LE(CityDoorFrame(door->work), 2.0f);
+    ClearEventFlag(kShop2Flag);
 }
 
 // Outside act 2 the back door never opens, however it is touched.

@@ -53,7 +53,7 @@ GATES = {
              # Orlumbra's train brings Zibex to entrance 3: he arrives on the
              # middle car's floor (one unit up), inside its boarding box.
              ("O TRAIN", 3, (0.0, -TRAIN_FLOOR, 0.0))],
-    "VG03": [("O BARRICADDE", 2, (60.0, 0.0, -60.0))],
+    "VG03": [("O BARRICADDE", 0, (60.0, 0.0, -60.0))],
     # The street doors in a row ahead of act 2's entrance (the back door
     # opens in act 2 only).
     "VG02": [(name, 0, (-120.0 + 40.0 * k, 0.0, -80.0)) for k, name in enumerate(
