@@ -9,7 +9,9 @@
 2. Act 1 from the stage select at entrance 0: Jackorra's door and button
    spawn, and the neon front the level routine raises before the entrance
    (its facades in the kit's colours, lit by day) shows on a saved frame.
-3. Act 3 from the stage select: the street barricade spawns; act 4's story
+3. Act 2 from the stage select: the street doors the kit stands ahead of
+   its entrance spawn.
+4. Act 3 from the stage select: the street barricade spawns; act 4's story
    gates spawn where the stage select starts act 4.
 
 Usage: vellgrove_walk.py PROGRAM WORK_FOLDER
@@ -117,6 +119,15 @@ def act_one(program, kit, work):
     print("act 1: 26-1 at %d, the neon facades on %d pixels of frame %d" % (start, neon, shots[-1]))
 
 
+def doors(program, kit, work):
+    shots = [CONFIRM + 120]
+    run, rows, start = stage(program, kit, work, 2, "act2", shots)
+    street = [name for name, _, _ in fields_vellgrove.GATES["VG02"]]
+    for kind in street:
+        check(kind in spawned(rows, start), "%s did not spawn in act 2" % kind)
+    print("act 2: 26-2 at %d, the street doors %s spawned (frame %d)" % (start, ", ".join(street), shots[0]))
+
+
 def gates(program, kit, work):
     _, rows, start = stage(program, kit, work, 3, "act3")
     check("O BARRICADDE" in spawned(rows, start), "the street barricade did not spawn in act 3")
@@ -132,6 +143,7 @@ def test(args):
     kit, _ = fresh_kit_run(work)
     station(program, kit, work)
     act_one(program, kit, work)
+    doors(program, kit, work)
     gates(program, kit, work)
     print("PASS: the city's train takes Zibex back to Orlumbra; act 1's neon front and the story gates are met")
 
