@@ -21,6 +21,7 @@
 #include "fields/field_control.h"
 #include "fields/field_sky.h"
 #include "fields/field_water.h"
+#include "fields/vellgrove/set_pieces.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -318,7 +319,7 @@ void VellgroveFrame(Task* task, int act) {
 
 void VellgroveDraw(Task*, int) {
     DrawFieldSky(FieldSkies.vellgrove[TimeOfDay()], FieldSkies.vellgroveTexlist, 0.0f, SkyDraw::Plain);
-    // pending: DrawVellgroveWater()
+    QueueVellgroveWater();
 }
 
 // ---- the past ----

@@ -17,6 +17,7 @@
 #include "fields/people/pedestrians.h"
 #include "fields/people/people.h"
 #include "fields/skarnhold/monorail.h"
+#include "fields/vellgrove/set_pieces.h"
 #include "fields/vellgrove/traffic.h"
 #include "objects/common/switches.h"
 #include "platform/sound/music.h"
@@ -278,34 +279,34 @@ void VellgroveStart(Task*) {
 }
 
 void VellgroveSetUpAct(Task*, int act) {
-    // pending: ApplyVellgroveTimeOfDay()
+    ApplyVellgroveTimeOfDay();
     StopAllSounds();
     switch (act) {
     case 0:
         StartVellgroveTraffic(0);
         break;
     case 1:
-        // pending: the neon piece of act 1
+        StartJackorraNeon();
         break;
     case 2:
-        // pending: StartTextureAssignment()
+        StartTextureAssignment(0);
         DestroyMusicTask();
         InitMusic();
         PlaySoundVolume(kStreetLoopSound, kNoOwner, 8, 0);
         break;
     case 3:
         StartVellgroveTraffic(1);
-        // pending: StartTextureAssignment()
-        // pending: SetupVellgroveWater()
+        for (int n : {1, 2, 3}) StartTextureAssignment(n);
+        SetupVellgroveWater();
         break;
     case 4:
-        // pending: StartTextureAssignment()
+        for (int n : {4, 5, 6}) StartTextureAssignment(n);
         PlaySoundVolume(kPoolLoopSound, kNoOwner, 8, 0);
-        // pending: SetupVellgroveWater()
+        SetupVellgroveWater();
         break;
     case 5:
         SetCameraFlag4(0);
-        // pending: StartSignLamps()
+        StartSignLamps();
         break;
     default: break;
     }

@@ -29,7 +29,7 @@ const char* const kChrExports[] = {
     "___Q702_OBJECTS", "___Q702_MATERIALS", "___Q702_ACTIONS", "___Q702_MOTIONS", nullptr};
 const char* const kDad00Exports[] = {
     "___LANDTABLEVG", "___DAD00VG00_OBJECTS", "___DAD00VG01_OBJECTS", "___DAD00VG02_OBJECTS",
-    "___DAD00VG03_OBJECTS", "___DAD00VG04_OBJECTS", "___MODEL_VG_PEOPLE_OBJECTS", "___MODEL_VG_PEOPLE_MOTIONS",
+    "___DAD00VG03_OBJECTS", "___DAD00VG04_OBJECTS", "___DAD00VG05_OBJECTS", "___MODEL_VG_PEOPLE_OBJECTS", "___MODEL_VG_PEOPLE_MOTIONS",
     "___DAD00_TEXLISTS", nullptr};
 const char* const kZor01Exports[] = {
     "___LANDTABLESK", "___ZOR01_OBJECTS", "___ZOR01_TEXLISTS", "___ZOR01_ACTIONS", "___ZOR01_MODELS",

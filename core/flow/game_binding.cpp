@@ -9,6 +9,7 @@
 #include "fields/field_tables.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/skarnhold/field_objects.h"
+#include "fields/vellgrove/set_pieces.h"
 #include "objects/common/common_object_models.h"
 #include "objects/effects/sprite_spawners.h"
 #include "stages/lumifair/lumifair_models.h"
@@ -19,6 +20,7 @@ void InstallGameBinding() {
     RegisterFieldTableBinding();
     RegisterOrlumbraBinding();
     RegisterSkarnholdBinding();
+    RegisterVellgroveBinding();
     RegisterBossTableBinding();
     RegisterCommonObjectBinding();
     RegisterEnemyModelBinding();

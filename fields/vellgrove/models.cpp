@@ -1,10 +1,13 @@
 #include "fields/vellgrove/models.h"
 
+#include <cstring>
 #include <vector>
 
-#include "fields/vellgrove/hotel_doors.h"
+#include "core/bind/bound_tex_packs.h"
+#include "core/draw/drawing.h"
 #include "core/load/texture_packs.h"
 #include "core/work.h"
+#include "fields/vellgrove/hotel_doors.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/land/ground_cache.h"
@@ -41,7 +44,8 @@ VellgroveLiftTrees BuildLiftTrees() {
     // stands on the box's floor whichever way its quads wind.
     for (ObjectNode* land : {frame, box}) {
         Model* m = static_cast<Model*>(land->model);
-        for (int i = 0; i < m->materialCount; ++i) m->materials[i].attributes |= kMaterialTwoSided;
+        for (int i = 0; i < m->materialCount; ++i)
+            m->materials[i].attributes |= kMaterialTwoSided;
     }
     box->child = stand_in::BoxNode({{0.0f, 11.0f, 0.0f}, {5.0f, 11.0f, 0.5f}}, 0xFFE8E8F0);
     t.box = box;
@@ -57,10 +61,12 @@ Model* BoxesModel(std::initializer_list<stand_in::Extent> boxes, uint32_t colour
     for (const stand_in::Extent& e : boxes) {
         const auto base = static_cast<int16_t>(points.size());
         for (int i = 0; i < 8; ++i) {
-            points.push_back({e.centre.x + (i & 1 ? e.half.x : -e.half.x), e.centre.y + (i & 2 ? e.half.y : -e.half.y),
+            points.push_back({e.centre.x + (i & 1 ? e.half.x : -e.half.x),
+                              e.centre.y + (i & 2 ? e.half.y : -e.half.y),
                               e.centre.z + (i & 4 ? e.half.z : -e.half.z)});
         }
-        for (int16_t q : kBoxQuads) quads.push_back(static_cast<int16_t>(base + q));
+        for (int16_t q : kBoxQuads)
+            quads.push_back(static_cast<int16_t>(base + q));
     }
     return stand_in::Quads(points, quads, colour);
 }
@@ -86,6 +92,26 @@ void BindHotelDoorTrees() {
     HotelDoorObjectA->sibling = frame(0xFF906848);
     HotelDoorObjectB = stand_in::Node(stand_in::Box(leaf, 0xFFC0A070, 2));
     HotelDoorObjectB->sibling = frame(0xFF705030);
+}
+
+TexList* VellgroveFieldPack(const char* name) {
+    for (TexlistGroup** g = TexlistGroupTable; g != nullptr && *g != nullptr; ++g) {
+        for (int i = 0; i < (*g)->packCount; ++i) {
+            const TexPackTableEntry& e = (*g)->packs[i];
+            if (e.packName != nullptr && std::strcmp(e.packName, name) == 0) return e.list;
+        }
+    }
+    for (TexPackTableEntry* e = VellgroveObjectTexPacks; e->list != nullptr; ++e) {
+        if (e->packName != nullptr && std::strcmp(e->packName, name) == 0) return e->list;
+    }
+    return nullptr;
+}
+
+void UseVellgroveFieldPack(const char* name) {
+    if (TexList* list = VellgroveFieldPack(name))
+        SetTexlist(list);
+    else
+        SetStageObjectTexlist();
 }
 
 void PushPlacedFrame(const TaskWork* tw) {
@@ -133,4 +159,98 @@ CarTrees CarTree(int kind, int colour) {
     t.body = stand_in::Node(body(0.0f));
     t.collision = stand_in::Node(body(13.0f));
     return t;
+}
+
+namespace {
+
+VellgroveGateTrees BuildGateTrees() {
+    using stand_in::Extent;
+    VellgroveGateTrees t{};
+    t.officeFrame = stand_in::Node(BoxesModel({Extent{{40.0f, 20.5f, 0.0f}, {5.0f, 20.5f, 5.0f}},
+                                               Extent{{-40.0f, 20.5f, 0.0f}, {5.0f, 20.5f, 5.0f}},
+                                               Extent{{0.0f, 39.0f, 0.0f}, {45.0f, 2.0f, 2.0f}}},
+                                              0xFF6A5A48));
+    t.officeLeaves[0] = stand_in::BoxNode({{-10.0f, 20.5f, 0.0f}, {10.0f, 16.0f, 1.0f}}, 0xFFB09878);
+    t.officeLeaves[1] = stand_in::BoxNode({{10.0f, 20.5f, 0.0f}, {10.0f, 16.0f, 1.0f}}, 0xFFA08868);
+    t.barricadeBoards[0] = stand_in::BoxNode({{0.0f, 7.0f, 0.0f}, {12.0f, 7.0f, 0.6f}}, 0xFFE0A020);
+    t.barricadeBoards[1] = stand_in::BoxNode({{0.0f, 22.0f, 0.0f}, {12.0f, 7.0f, 0.6f}}, 0xFFE0E0E0);
+    t.buttonBase = stand_in::BoxNode({{0.0f, 0.0f, 4.0f}, {7.0f, 7.0f, 4.0f}}, 0xFFC02020);
+    t.buttonCap = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {5.0f, 5.0f, 2.0f}}, 0xFFF0D040);
+    t.jackorraFrame = stand_in::Node(BoxesModel({Extent{{25.0f, 12.0f, -10.0f}, {5.0f, 12.0f, 5.0f}},
+                                                 Extent{{-10.0f, 12.0f, 25.0f}, {5.0f, 12.0f, 5.0f}}},
+                                                0xFF402060));
+    t.jackorraLeaves[0] = stand_in::BoxNode({{-11.5f, 12.0f, 0.0f}, {11.5f, 12.0f, 1.0f}}, 0xFFD040A0);
+    t.jackorraLeaves[1] = stand_in::BoxNode({{11.5f, 12.0f, 0.0f}, {11.5f, 12.0f, 1.0f}}, 0xFFA03080);
+    t.stationWall = stand_in::BoxNode({{0.0f, 20.0f, 0.0f}, {40.0f, 30.0f, 2.0f}}, 0xFF808890);
+    t.streetBarrier = stand_in::BoxNode({{0.0f, 6.0f, 0.0f}, {20.0f, 6.0f, 1.5f}}, 0xFFE02020);
+    t.streetCarPart = stand_in::BoxNode({{0.0f, 8.0f, 0.0f}, {8.0f, 8.0f, 16.0f}}, 0xFF404048);
+    t.streetCollision = stand_in::BoxNode({{0.0f, 15.0f, 30.0f}, {75.0f, 15.0f, 3.0f}}, 0xFFE02020);
+    return t;
+}
+
+} // namespace
+
+const VellgroveGateTrees& GateTrees() {
+    static const VellgroveGateTrees trees = BuildGateTrees();
+    return trees;
+}
+
+namespace {
+
+VellgroveTrainTrees BuildTrainTrees() {
+    using stand_in::Extent;
+    VellgroveTrainTrees t{};
+    ObjectNode* car = stand_in::Node(BoxesModel({Extent{{0.0f, 0.5f, 0.0f}, {58.0f, 0.5f, 14.0f}},
+                                                 Extent{{0.0f, 15.0f, -14.5f}, {58.0f, 15.0f, 0.5f}},
+                                                 Extent{{0.0f, 30.5f, 0.0f}, {58.0f, 0.5f, 15.0f}},
+                                                 Extent{{0.0f, 15.0f, 14.5f}, {26.0f, 15.0f, 0.5f}},
+                                                 Extent{{54.5f, 15.0f, 14.5f}, {3.5f, 15.0f, 0.5f}},
+                                                 Extent{{-54.5f, 15.0f, 14.5f}, {3.5f, 15.0f, 0.5f}}},
+                                                0xFF3070C0));
+    // A player stands on its floor whichever way the quads wind.
+    Model* m = static_cast<Model*>(car->model);
+    for (int i = 0; i < m->materialCount; ++i)
+        m->materials[i].attributes |= kMaterialTwoSided;
+    t.car = car;
+    t.panel = stand_in::BoxNode({{0.0f, 20.5f, 14.01f}, {4.25f, 9.0f, 1.0f}}, 0xFFD0D8E0);
+    t.doors = stand_in::Held(car, 8);
+    return t;
+}
+
+} // namespace
+
+const VellgroveTrainTrees& TrainTrees() {
+    static const VellgroveTrainTrees trees = BuildTrainTrees();
+    return trees;
+}
+
+namespace {
+
+VellgroveDoorTrees BuildDoorTrees() {
+    using stand_in::Extent;
+    VellgroveDoorTrees t{};
+    t.slidingLeaf = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {1.0f, 15.5f, 6.875f}}, 0xFF90E0F0);
+    t.kartLeaf = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {6.875f, 15.5f, 1.0f}}, 0xFFF0A040);
+    t.backLeaf = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {0.5f, 10.0f, 5.0f}}, 0xFF8A6040);
+    t.shopLeaves[0] = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {1.0f, 13.75f, 7.5f}}, 0xFFC06080);
+    t.shopLeaves[1] = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {1.0f, 13.75f, 8.875f}}, 0xFF6080C0);
+    t.shopFrame = stand_in::Node(BoxesModel({Extent{{0.0f, 30.0f, 20.0f}, {1.5f, 30.0f, 2.0f}},
+                                             Extent{{0.0f, 30.0f, -20.0f}, {1.5f, 30.0f, 2.0f}},
+                                             Extent{{0.0f, 29.0f, 0.0f}, {1.5f, 1.0f, 20.0f}}},
+                                            0xFF404060));
+    t.stationFrame = stand_in::Node(BoxesModel({Extent{{55.0f, 25.5f, 0.0f}, {5.0f, 25.5f, 5.0f}},
+                                                Extent{{-55.0f, 25.5f, 0.0f}, {5.0f, 25.5f, 5.0f}},
+                                                Extent{{0.0f, 40.5f, 0.0f}, {55.0f, 10.5f, 1.0f}},
+                                                Extent{{35.5f, 15.5f, 0.0f}, {19.0f, 15.0f, 0.5f}},
+                                                Extent{{-35.5f, 15.5f, 0.0f}, {19.0f, 15.0f, 0.5f}}},
+                                               0xFF506070));
+    t.stationLeaf = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {10.0f, 15.0f, 0.5f}}, 0xFFB0C0D0);
+    return t;
+}
+
+} // namespace
+
+const VellgroveDoorTrees& DoorTrees() {
+    static const VellgroveDoorTrees trees = BuildDoorTrees();
+    return trees;
 }

@@ -6,6 +6,7 @@
 
 struct ObjectNode;
 struct TaskWork;
+struct TexList;
 
 struct VellgroveLiftTrees {
     // The cabin: its frame (back wall, sides, roof; open at the front, z 0,
@@ -36,6 +37,12 @@ ObjectNode* ClockTree();
 // at the object's place, turned by its yaw: the start of every draw here.
 void PushPlacedFrame(const TaskWork* tw);
 
+// The loaded texture list of one of the field's packs, by name: the act
+// groups first, then the field's object packs; null when none is loaded.
+TexList* VellgroveFieldPack(const char* name);
+// Makes that list current, or the common stage objects' list without it.
+void UseVellgroveFieldPack(const char* name);
+
 // A model of solid boxes, one mesh of quads, in one colour.
 Model* BoxesModel(std::initializer_list<stand_in::Extent> boxes, uint32_t colour);
 
@@ -47,3 +54,44 @@ struct CarTrees {
     ObjectNode* collision;
 };
 CarTrees CarTree(int kind, int colour);
+
+// The story gates' trees: each a root with parts as its child chain, in the
+// order the gate draws them.
+struct VellgroveGateTrees {
+    ObjectNode* officeFrame;        // posts and lintel of the double door
+    ObjectNode* officeLeaves[2];    // right and left halves, from their hinges at x +20 and -20
+    ObjectNode* barricadeBoards[2]; // lower and upper boards of one section
+    ObjectNode* buttonBase;         // its lamp is material 0
+    ObjectNode* buttonCap;
+    ObjectNode* jackorraFrame;
+    ObjectNode* jackorraLeaves[2]; // from their hinges
+    ObjectNode* stationWall;
+    ObjectNode* streetBarrier;
+    ObjectNode* streetCarPart;
+    ObjectNode* streetCollision; // the barricade's land, about its place
+};
+const VellgroveGateTrees& GateTrees();
+
+// The station's train car: floor, back wall, roof and the front between
+// and beside its two doorways (x +-40, 18 wide) as the root, standing on
+// its floor one unit up; its door panels (half size 4.25 x 9 x 1, centred
+// at height 20.5 on the front line z 14) as one model drawn four times.
+struct VellgroveTrainTrees {
+    ObjectNode* car;
+    ObjectNode* panel;
+    Action* doors; // the car held still over the doors' 8 frames
+};
+const VellgroveTrainTrees& TrainTrees();
+
+// The city doors' leaves, each about its own centre, and the frames drawn
+// about the door's place.
+struct VellgroveDoorTrees {
+    ObjectNode* slidingLeaf; // thin along x, wide along z
+    ObjectNode* kartLeaf;    // wide along x
+    ObjectNode* backLeaf;
+    ObjectNode* shopLeaves[2];
+    ObjectNode* shopFrame; // the second shop's frame, also its land
+    ObjectNode* stationFrame;
+    ObjectNode* stationLeaf;
+};
+const VellgroveDoorTrees& DoorTrees();

@@ -4,11 +4,14 @@
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
 #include "fields/people/pedestrians.h"
+#include "fields/vellgrove/city_doors.h"
 #include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/hotel_doors.h"
 #include "fields/vellgrove/lifts.h"
 #include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
+#include "fields/vellgrove/story_gates.h"
+#include "fields/vellgrove/train.h"
 #include "frontend/progress/emblem_displays.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
@@ -53,15 +56,15 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE"}, // 19
     kUnplacedKind, // 20
     kUnplacedKind, // 21
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TRAIN"}, // 22
+    {kTaskWork, 3, 0, 0.0f, 0, InitTrain, "O TRAIN"}, // 22
     {kTaskWork, 3, 0, 0.0f, 0, InitPole, "O POLE"}, // 23
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTDOOR"}, // 24
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP1DOOR"}, // 25
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SHOP2DOOR"}, // 26
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFINDOOR"}, // 27
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O URADOOR"}, // 28
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFADOOR"}, // 29
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFBDOOR"}, // 30
+    {kTaskWork, 3, 0, 0.0f, 0, InitKartDoor, "O KARTDOOR"}, // 24
+    {kTaskWork, 3, 0, 0.0f, 0, InitShop1Door, "O SHOP1DOOR"}, // 25
+    {kTaskWork, 3, 0, 0.0f, 0, InitShop2Door, "O SHOP2DOOR"}, // 26
+    {kTaskWork, 3, 0, 0.0f, 0, InitLumifairEntranceDoor, "O LFINDOOR"}, // 27
+    {kTaskWork, 3, 0, 0.0f, 0, InitBackDoor, "O URADOOR"}, // 28
+    {kTaskWork, 3, 0, 0.0f, 0, InitLumifairADoor, "O LFADOOR"}, // 29
+    {kTaskWork, 3, 0, 0.0f, 0, InitLumifairBDoor, "O LFBDOOR"}, // 30
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, InitElevator, "O ELEVATOR"}, // 31
     {kTaskWork, 3, 0, 0.0f, 0, InitEleboxIn, "O ELEBOX IN"}, // 32
     {kTaskWork, 3, 0, 0.0f, 0, InitEleboxOut, "O ELEBOX OUT"}, // 33
@@ -92,7 +95,7 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitS2AoRobot, "O S2 AOROBOT"}, // 58
     {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxFuta, "O S2 BOXFUTA"}, // 59
     {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxMi, "O S2 BOXMI"}, // 60
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STDOOR"}, // 61
+    {kTaskWork, 3, 0, 0.0f, 0, InitStationDoor, "O STDOOR"}, // 61
     {kTaskWork, 3, 0, 0.0f, 0, InitSyoukaki, "O SYOUKAKI"}, // 62
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GAITOU"}, // 63
     {kTaskWork, 3, 0, 0.0f, 0, InitPoolChair, "O POOLCHAIR"}, // 64
@@ -105,19 +108,19 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitViewElevator, "O TENBOU ELE"}, // 71
     {kTaskWork, 3, 0, 0.0f, 0, InitRushvaneElevator, "O RUSHVANE ELE"}, // 72
     {kTaskWork, 3, 0, 0.0f, 0, InitRouka, "O ROUKA"}, // 73
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BARRICADDE"}, // 74
+    {kTaskWork, 3, 0, 0.0f, 0, InitStreetBarricade, "O BARRICADDE"}, // 74
     // The hotel's doors: their places in the list are this program's choice.
     {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelFrontDoor, "O HOTEL FRONT"}, // 75
     {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelBackDoor, "O HOTEL BACK"}, // 76
     {kTaskWork, 3, kSpawnOwnRange, kHotelDoorRange, 0, InitHotelPoolDoor, "O HOTEL POOL"}, // 77
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSceneChange, "SCENE CHANGE VG"}, // 78
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O STATION BACK"}, // 79
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O JACKORRA DOOR"}, // 80
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O JACKORRA BUTTON"}, // 81
+    {kTaskWork, 3, 0, 0.0f, 0, InitStationBack, "O STATION BACK"}, // 79
+    {kTaskWork, 3, 0, 0.0f, 0, InitJackorraDoor, "O JACKORRA DOOR"}, // 80
+    {kTaskWork, 3, 0, 0.0f, 0, InitJackorraButton, "O JACKORRA BUTTON"}, // 81
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KEYICE"}, // 82
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTPASS"}, // 83
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O OFFICE BARRICADE"}, // 84
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O OFFICE DOOR"}, // 85
+    {kTaskWork, 3, 0, 0.0f, 0, InitOfficeBarricade, "O OFFICE BARRICADE"}, // 84
+    {kTaskWork, 3, 0, 0.0f, 0, InitOfficeDoor, "O OFFICE DOOR"}, // 85
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"}, // 86
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KEYBLOCK"}, // 87
     kUnplacedKind, // 88

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "characters/effects/flares.h"
 #include "core/draw/drawing.h"
 #include "core/draw/scene_state.h"
 #include "core/draw/late_draw.h"
@@ -19,6 +20,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/vellgrove/models.h"
+#include "objects/effects/draw_helpers.h"
 #include "objects/ground_query.h"
 #include "objects/path.h"
 #include "platform/kv/matrix_stack.h"
@@ -532,6 +534,51 @@ void CarExec(Task* car) {
     RegisterCollision(tw);
 }
 
+// The lamps of each kind, in the car's frame after its 13 along x: the
+// stand-in bodies are twice their length long with the front toward -x, so
+// the head lamps sit at -length and the rear lamps at +length, either side.
+struct CarLampPoints {
+    Vec3 front[2], rear[2];
+};
+CarLampPoints LampPointsOf(int kind) {
+    constexpr float kLength[4] = {20.0f, 24.0f, 20.0f, 24.0f}, kHeight[4] = {3.5f, 3.5f, 2.75f, 4.0f};
+    constexpr float kSide = 5.0f;
+    const float l = kLength[kind & 3], h = kHeight[kind & 3];
+    return {{{-l, h, -kSide}, {-l, h, kSide}}, {{l, h, -kSide}, {l, h, kSide}}};
+}
+
+// Head lamps in the evening and at night, brake lamps while braking: flares
+// that brighten as the camera looks into them.
+void DrawCarLights(const TaskWork* tw, const CarWork* c) {
+    const int time = GetFieldTimeOfDay();
+    const bool heads = time == 1 || time == 2, brakes = (c->state & kCarBraking) != 0;
+    if ((!heads && !brakes) || FlareFrames == nullptr) return;
+    static Sprite flare{};
+    flare.texlist = FlareTexlist;
+    flare.frames = FlareFrames;
+    static const FlareRecord kHead{&flare, 0, {0.3f, 1.0f, 1.0f, 0.95f}};
+    static const FlareRecord kBrake{&flare, 0, {0.3f, 1.0f, 0.2f, 0.0f}};
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvTranslate(&m, tw->position.x, tw->position.y, tw->position.z);
+    kvRotateXYZ(&m, tw->rotation.x, tw->rotation.y, tw->rotation.z);
+    kvTranslate(&m, 13.0f, 0.0f, 0.0f);
+    if (brakes && c->tilt != 0) kvRotateZ(&m, c->tilt);
+    const CarLampPoints lamps = LampPointsOf(c->kind);
+    const auto draw = [&m](const Vec3& local, Vec3 along, float size, const FlareRecord& record) {
+        Vec3 at{}, direction{};
+        kvTransformPoint(&m, &local, &at);
+        kvTransformVector(&m, &along, &direction);
+        DrawCameraFacingFlare(&at, &direction, size, &record);
+    };
+    if (heads) {
+        for (const Vec3& p : lamps.front) draw(p, {-1.0f, 0.0f, 0.0f}, 1.6f, kHead);
+    }
+    if (brakes) {
+        for (const Vec3& p : lamps.rear) draw(p, {1.0f, 0.0f, 0.0f}, 0.4f, kBrake);
+    }
+}
+
 void DrawCar(Task* car) {
     if (LogicPassesLeft != 0) return;
     const TaskWork* tw = car->work;
@@ -559,6 +606,7 @@ void DrawCar(Task* car) {
     if ((c->state & kCarBraking) != 0 && c->tilt != 0) kvRotateZ(nullptr, c->tilt);
     DrawObject(CarTree(c->kind, c->colour).body);
     kvPopMatrix1();
+    DrawCarLights(tw, c);
 }
 
 } // namespace

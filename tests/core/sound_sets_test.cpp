@@ -10,6 +10,7 @@
 #include "core/ids.h"
 #include "frontend/menus/menus.h"
 #include "platform/sound/sound_banks.h"
+#include "platform/sound/sound_effects.h"
 #include "platform/sound/sound_game_link.h"
 #include "platform/sound_fixtures.h"
 
@@ -167,6 +168,30 @@ TEST_F(SoundSets, TheVolcanoFillsTheSlotOfItsLoopsAndUpdraft) {
         uint32_t size = 0;
         EXPECT_NE(FindBankSound(5, member, &size), nullptr) << "member " << member;
         EXPECT_EQ(size, wave.size());
+    }
+}
+
+// The city plays its street and pool loops and the traffic's hum (1067,
+// 1069, 1071, 1075: members 0, 2, 4 and 8 of the bank in slot 5), so its
+// set must fill slot 5 as well.
+TEST_F(SoundSets, TheCityFillsTheSlotOfItsLoopsAndTraffic) {
+    const std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    banks({"COMMON_BANK00", "AREA54_BANK01", "CHECK_SHEET_BANK02", "ENEMY_SET_BANK04"});
+    writeFile(folder.path() / "SYSTEM" / "SoundData" / "SE" / "AREA54_BANK05.dat",
+              buildArchive({{"B05_00_00.wav", wave}, {"B05_00_02.wav", wave}, {"B05_00_04.wav", wave},
+                            {"B05_00_08.wav", wave}}));
+    for (int level : {Level::VellgroveFirst, Level::VellgroveLast}) {
+        FreeAllSoundBanks();
+        play(level, Character::Zibex);
+        LoadLevelSoundBanks();
+        EXPECT_EQ(loaded(5), "AREA54_BANK05") << "level " << level;
+        for (int32_t sound : {1067, 1069, 1071, 1075}) {
+            int32_t slot = -1, member = -1;
+            SoundIdToBankMember(sound, &slot, &member);
+            EXPECT_EQ(slot, 5) << sound;
+            uint32_t size = 0;
+            EXPECT_NE(FindBankSound(slot, member, &size), nullptr) << "sound " << sound;
+        }
     }
 }
 

@@ -131,6 +131,22 @@ const Undrawn kDrawsNothing[] = {
     {"SCENE CHANGE", "invisible box: sends player 0 to the level of its record", Level::VellgroveLast},
     {"SCENE CHANGE VG", "invisible box: sends player 0 to the level of its record"},
     {"O KARTCHANGER", "invisible box: the kart circuit's entrance"},
+    // The city's story gates and train: act-limited, or gone for Zibex.
+    {"O TRAIN", "the city's train: runs in act 1 only", Level::VellgroveFirst, Acts({0, 2, 3, 4, 5})},
+    {"O JACKORRA DOOR", "Jackorra's door: act 1 only", Level::VellgroveFirst, Acts({0, 2, 3, 4, 5})},
+    {"O JACKORRA BUTTON", "Jackorra's button: act 1 only", Level::VellgroveFirst, Acts({0, 2, 3, 4, 5})},
+    {"O BARRICADDE", "the street barricade: act 3 only", Level::VellgroveFirst, Acts({0, 1, 2, 4, 5})},
+    {"O OFFICE BARRICADE", "leaves at once but in Brakklod's story before he knocks it away (the run plays Zibex)", Level::VellgroveFirst},
+    {"O TRAIN", "the city's train: runs in act 1 only", Level::VellgroveFirst + 1, Acts({0, 2, 3, 4, 5})},
+    {"O JACKORRA DOOR", "Jackorra's door: act 1 only", Level::VellgroveFirst + 1, Acts({0, 2, 3, 4, 5})},
+    {"O JACKORRA BUTTON", "Jackorra's button: act 1 only", Level::VellgroveFirst + 1, Acts({0, 2, 3, 4, 5})},
+    {"O BARRICADDE", "the street barricade: act 3 only", Level::VellgroveFirst + 1, Acts({0, 1, 2, 4, 5})},
+    {"O OFFICE BARRICADE", "leaves at once but in Brakklod's story before he knocks it away (the run plays Zibex)", Level::VellgroveFirst + 1},
+    {"O TRAIN", "the city's train: runs in act 1 only", Level::VellgroveLast, Acts({0, 2, 3, 4, 5})},
+    {"O JACKORRA DOOR", "Jackorra's door: act 1 only", Level::VellgroveLast, Acts({0, 2, 3, 4, 5})},
+    {"O JACKORRA BUTTON", "Jackorra's button: act 1 only", Level::VellgroveLast, Acts({0, 2, 3, 4, 5})},
+    {"O BARRICADDE", "the street barricade: act 3 only", Level::VellgroveLast, Acts({0, 1, 2, 4, 5})},
+    {"O OFFICE BARRICADE", "leaves at once but in Brakklod's story before he knocks it away (the run plays Zibex)", Level::VellgroveLast},
     {"O ROUKA", "corridor marker of the city field: leaves on its first frame"},
     // Orlumbra's invisible ways out, and what the story has not opened yet
     // (the run sets no story flag and plays Zibex).

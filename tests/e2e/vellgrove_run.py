@@ -44,7 +44,7 @@ DOOR_SOUND = 531
 HOTEL_DOOR_SOUND = 530
 # The street traffic: a car's engine and its brakes; Brakklod is
 # the stage select's third character (two presses of Z).
-ENGINE, BRAKES = 540, 541
+ENGINE, BRAKES, STREET_LOOP = 540, 541, 1075
 BRAKKLOD_PRESSES = 2
 
 
@@ -125,12 +125,14 @@ def traffic(program, kit, work):
     def sound(number):
         return first_frame(rows, "sound", "start %d " % number, start)
 
-    # The street's loop (1075) has no member in the kit's banks yet, so the
-    # trace cannot show it; the cars' own sounds are in bank B1.
-    engine, brakes = sound(ENGINE), sound(BRAKES)
+    # The street's loop (1075) plays from the area's second bank (slot 5),
+    # the cars' own sounds from bank B1.
+    loop, engine, brakes = sound(STREET_LOOP), sound(ENGINE), sound(BRAKES)
+    check(loop is not None and loop < down, "the street's loop did not start in act 0: %s" % loop)
     check(engine is not None and engine < down, "no car's engine came near him in act 0: %s" % engine)
     check(brakes is not None and engine <= brakes < down, "no car braked for him in act 0: %s" % brakes)
-    print("traffic: 26-0 at %d, an engine at %d, brakes at %d, act 3 at %d" % (start, engine, brakes, down))
+    print("traffic: 26-0 at %d, the street's loop at %d, an engine at %d, brakes at %d, act 3 at %d"
+          % (start, loop, engine, brakes, down))
 
 
 def test(args):

@@ -7,6 +7,7 @@
 #include "core/flow/stage.h"
 #include "enemies/kinds/hevy.h"
 #include "fields/vellgrove/scene_change.h"
+#include "fields/vellgrove/train.h"
 #include "frontend/progress/emblem_displays.h"
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
@@ -299,7 +300,8 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {27, 0, 78, "SCENE CHANGE VG", InitSceneChange},
         {28, 2, 103, "O LIGHTCHANGER", InitLightChanger},
         {26, 5, 104, "O KARTCHANGER", InitKartChanger},
-        {26, 1, 22, "O TRAIN", nullptr},
+        {26, 1, 22, "O TRAIN", InitTrain},
+        {26, 1, 57, "O BOAT", nullptr},
         {26, 0, 14, nullptr, nullptr},
         // The field emblem after each list's own kinds.
         {26, 0, 108, "O EMBLEM", InitEmblemObject},

@@ -17,6 +17,13 @@ the list, or a set file read at a wrong record size, puts the wrong object
   hotel's pool door stands beside it, near enough to open for him.
 - Act 3, entrance 2 (where the box arrives): the passive outer box behind him.
 
+The field's model library also carries the set pieces the level routine
+draws (element): Jackorra's neon front of act 1 (the sign, three facades and
+the lamp board with its ten lamps) standing ahead of act 1's first entrance,
+the two sign lamps of act 5, and the water's two texture lists, each long
+enough for the numbers the water draws with, its entries taking the single
+textures in turn so that neighbouring numbers show different pictures.
+
 The records of acts 3 and 4 follow the journey's exits in the same file
 (fields.journey_records), whose order the journey keeps.
 """
@@ -34,8 +41,28 @@ PROP_NAMES = ["O POLE", "O KOMONOBIN", "O KOMONOEXIT", "O KOMONOISUA", "O KOMONO
 PROP_ROW_BEHIND, PROP_SPACING = 70.0, 10.0
 CLOCK_BEHIND = 120.0
 PLANET_ASIDE = 90.0
+# The train car's floor stands this far above the car's place.
+TRAIN_FLOOR = 1.0
+# The story gates, the station's train and the street doors: where they
+# stand from an entrance of their act (number, offset).
+GATES = {
+    "VG04": [("O OFFICE DOOR", 0, (150.0, 0.0, -20.0)), ("O STATION BACK", 0, (-150.0, 0.0, -20.0)),
+             # Its wall runs 300 either side: well away from the entrance.
+             ("O OFFICE BARRICADE", 0, (130.0, 0.0, -150.0))],
+    "VG01": [("O JACKORRA DOOR", 0, (40.0, 0.0, -60.0)), ("O JACKORRA BUTTON", 0, (-40.0, 10.0, -60.0)),
+             # Orlumbra's train brings Zibex to entrance 3: he arrives on the
+             # middle car's floor (one unit up), inside its boarding box.
+             ("O TRAIN", 3, (0.0, -TRAIN_FLOOR, 0.0))],
+    "VG03": [("O BARRICADDE", 0, (60.0, 0.0, -60.0))],
+    # The street doors in a row ahead of act 2's entrance (the back door
+    # opens in act 2 only).
+    "VG02": [(name, 0, (-120.0 + 40.0 * k, 0.0, -80.0)) for k, name in enumerate(
+        ["O LFBDOOR", "O LFADOOR", "O LFINDOOR", "O KARTDOOR", "O URADOOR", "O SHOP1DOOR", "O SHOP2DOOR"])]
+    + [("O STDOOR", 0, (0.0, 0.0, -160.0))],
+}
+GATE_ACTS = {"VG04": 4, "VG01": 1, "VG03": 3, "VG02": 2}
 KIND_NAMES = PROP_NAMES + ["O BCLOCK", "O WAKUSEI", "O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
-              "O HOTEL FRONT", "O HOTEL POOL"]
+              "O HOTEL FRONT", "O HOTEL POOL"] + [name for gates in GATES.values() for name, _, _ in gates]
 # The cabins' inner spot lies this far behind their doorway.
 CABIN_INNER_SPOT = 18.0
 # The elevator box's floor is one unit thick and 24 deep behind its doors;
@@ -47,6 +74,58 @@ BOX_SINK = 0.5
 PLATFORM_SHAFT = 47.0
 # The pool door stands this far beside act 0's entrance, past the box's side.
 POOL_DOOR_ASIDE = 16.0
+
+
+# ---- the set pieces in the model library ----
+
+NEON_EXPORT, SIGN_EXPORT, TEXLISTS = "___DAD00VG01_OBJECTS", "___DAD00VG05_OBJECTS", "___DAD00_TEXLISTS"
+NEON_SIGN, FACADES, LAMP_BOARD = 110, (111, 112, 113), 114
+SIGN_LAMPS = (100, 101)
+# Texture list entries 3 and 4: the water of acts 3 and 4 draws with
+# textures up to 176 and 82.
+WATER_TEXLISTS = {3: 177, 4: 83}
+NEON_LAMPS, LAMP_SPACING = 10, 6.0
+# The front stands this far ahead of act 1's first entrance, across the view.
+NEON_AHEAD = 90.0
+NEON_COLOURS = {NEON_SIGN: 0xFFFF40C0, 111: 0xFF4060A0, 112: 0xFF5070B0, 113: 0xFF6080C0, LAMP_BOARD: 0xFF303030}
+LAMP_COLOUR, SIGN_LAMP_COLOURS = 0xFFFFE060, (0xFFFF8020, 0xFF20C0FF)
+
+
+def neon_place(offset):
+    x, y, z = fields.entrance(1, 0)
+    return (x + offset[0], y + offset[1], z - NEON_AHEAD + offset[2])
+
+
+def element(src, export, k, names):
+    """The C expression of a set-piece element of the field's library, or None."""
+    if export == TEXLISTS and k in WATER_TEXLISTS:
+        count = WATER_TEXLISTS[k]
+        def make():
+            src.add("TexEntry vgWaterNames%d[%d] = {%s};" % (k, count, ", ".join(
+                '{"%s", 0, 0}' % names[i % len(names)] for i in range(count))))
+            src.add("Tex vgWater%d = {vgWaterNames%d, %d};" % (k, k, count))
+            return "vgWater%d" % k
+        return "&" + src.once(("vg water", k), make)
+    if export == NEON_EXPORT and k == LAMP_BOARD:
+        def make():
+            lamps = "0"
+            for i in reversed(range(NEON_LAMPS)):
+                lamps = "&" + src.node(src.box_model((2.0, 2.0, 1.0), LAMP_COLOUR),
+                                       position=((i - (NEON_LAMPS - 1) / 2) * LAMP_SPACING, 0.0, 1.5),
+                                       sibling=lamps, name="vg_lamp%d" % i)
+            return src.node(src.box_model((32.0, 4.0, 1.0), NEON_COLOURS[k]), position=neon_place((0.0, 40.0, 0.0)),
+                            child=lamps, name="vg_lamp_board")
+        return "&" + src.once(("vg board", k), make)
+    if export == NEON_EXPORT and k in NEON_COLOURS:
+        places = {NEON_SIGN: (0.0, 52.0, 0.0), 111: (-40.0, 20.0, -4.0), 112: (0.0, 20.0, -4.0), 113: (40.0, 20.0, -4.0)}
+        halves = {NEON_SIGN: (24.0, 5.0, 1.0), 111: (18.0, 20.0, 2.0), 112: (18.0, 20.0, 2.0), 113: (18.0, 20.0, 2.0)}
+        return "&" + src.once(("vg neon", k), lambda: src.node(src.box_model(halves[k], NEON_COLOURS[k]),
+                                                                position=neon_place(places[k]), name="vg_neon%d" % k))
+    if export == SIGN_EXPORT and k in SIGN_LAMPS:
+        colour = SIGN_LAMP_COLOURS[SIGN_LAMPS.index(k)]
+        return "&" + src.once(("vg sign lamp", k), lambda: src.node(src.box_model((3.0, 3.0, 1.0), colour),
+                                                                     name="vg_sign_lamp%d" % k))
+    return None
 
 
 def kind(name):
@@ -99,19 +178,36 @@ def placements():
     }
 
 
+def gate_records(stem):
+    out = []
+    for name, number, (dx, dy, dz) in GATES[stem]:
+        x, y, z = fields.entrance(GATE_ACTS[stem], number)
+        out.append(record(name, (x + dx, y + dy, z + dz)))
+    return out
+
+
+def all_placements():
+    """{stem: records}: the kinds above, then the story gates."""
+    out = placements()
+    for stem in GATES:
+        out[stem] = out.get(stem, []) + gate_records(stem)
+    return out
+
+
 def set_records(stem):
     """The whole set file of a stem: the journey's exits first, then ours."""
     import fields_people  # the standing people
-    return fields.journey_records(stem) + placements().get(stem, []) + fields_people.set_records("vellgrove", stem)
+    return (fields.journey_records(stem) + all_placements().get(stem, []) +
+            fields_people.set_records("vellgrove", stem))
 
 
 def write(system):
-    for stem in placements():
+    for stem in all_placements():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(set_records(stem)))
 
 
 def check(system, problems):
-    for stem, ours in placements().items():
+    for stem, ours in all_placements().items():
         path = system / ("set%sZ.bin" % stem)
         if not path.is_file():
             problems.append("%s: missing" % path.name)

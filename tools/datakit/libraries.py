@@ -37,7 +37,8 @@ LIBRARIES = [
         "___Q702_OBJECTS", "___Q702_MATERIALS", "___Q702_ACTIONS", "___Q702_MOTIONS"]),
     ("dad00models.dll", [
         "___LANDTABLEVG", "___DAD00VG00_OBJECTS", "___DAD00VG01_OBJECTS", "___DAD00VG02_OBJECTS",
-        "___DAD00VG03_OBJECTS", "___DAD00VG04_OBJECTS", "___MODEL_VG_PEOPLE_OBJECTS", "___MODEL_VG_PEOPLE_MOTIONS",
+        "___DAD00VG03_OBJECTS", "___DAD00VG04_OBJECTS", "___DAD00VG05_OBJECTS",
+        "___MODEL_VG_PEOPLE_OBJECTS", "___MODEL_VG_PEOPLE_MOTIONS",
         "___DAD00_TEXLISTS"]),
     ("zor01models.dll", [
         "___LANDTABLESK", "___ZOR01_OBJECTS", "___ZOR01_TEXLISTS", "___ZOR01_ACTIONS", "___ZOR01_MODELS",
@@ -571,6 +572,10 @@ def element(src, export, k, names):
     import fields_orlumbra  # the elements Orlumbra's objects walk
     import fields_people  # the townspeople
     own = fields_orlumbra.element(src, export, k) or fields_people.element(src, export, k)
+    if own:
+        return own
+    import fields_vellgrove  # the set pieces Vellgrove's level routine draws
+    own = fields_vellgrove.element(src, export, k, names)
     if own:
         return own
     if export.startswith("___LANDTABLE"):

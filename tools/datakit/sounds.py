@@ -15,7 +15,7 @@ TONE_SECONDS = 0.02
 BANK_STEMS = (
     ["COMMON_BANK00", "CHECK_SHEET_BANK02", "ENEMY_SET_BANK04", "GARDEN_BANK01", "MOPI_A_BANK04", "MOPI_B_BANK05"]
     + ["AREA%02d_BANK01" % n for n in [0, 17, 20, 23, 24] + list(range(27, 46)) + list(range(50, 57))]
-    + ["AREA%02d_BANK05" % n for n in [0, 23, 24] + list(range(27, 46)) + [50, 51, 52, 53, 55, 56]]
+    + ["AREA%02d_BANK05" % n for n in [0, 23, 24] + list(range(27, 46)) + [50, 51, 52, 53, 54, 55, 56]]
     + ["AREA%02d_BANK04" % n for n in [29, 30, 31, 32, 42, 43, 44, 51, 52]]
     + ["P_%s_BANK03" % c for c in ["ZIBEX", "ZIBEX2", "TORVY", "BRAKKLOD", "RYN", "Q702", "GUB"]]
     + ["P_PARTNER%d_BANK04" % n for n in (0, 3, 6)]

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Walks of Vellgrove on the data kit, unpaused.
+
+1. The station: the kit's Orlumbra save resumes Zibex (his train service
+   open, flag 161) at Orlumbra's station; Orlumbra's train brings him to
+   Vellgrove act 1 at entrance 3, where the kit stands the city's train with
+   its middle car round him: its doors shut on him and it leaves for
+   Orlumbra act 0 at entrance 0 (trace). A frame at the station shows the car.
+2. Act 1 from the stage select at entrance 0: Jackorra's door and button
+   spawn, and the neon front the level routine raises before the entrance
+   (its facades in the kit's colours, lit by day) shows on a saved frame.
+3. Act 2 from the stage select: the street doors the kit stands ahead of
+   its entrance spawn.
+4. Act 3 from the stage select: the street barricade spawns; act 4's story
+   gates spawn where the stage select starts act 4.
+
+Usage: vellgrove_walk.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, check, choose_stage_select_entry, colour_counts, first_frame, fresh_kit_run, main,
+                          pixels_near, prepare_run_folder, press, read_trace, run_program)
+import playthrough
+
+sys.path.insert(0, str(DATAKIT.parent))
+import fields_orlumbra  # noqa: E402
+import fields_vellgrove  # noqa: E402
+
+# From the menus' first frame: the title takes Return, the file select's
+# first X picks the only file, the second loads it, the main menu's first
+# item is adventure; the character select's cursor stands on Zibex.
+TITLE, FILE, LOAD, ADVENTURE = 650, 740, 820, 900
+READY = 991
+CHOOSE, ANSWER = READY + 110, READY + 150
+STATION_FRAMES = 2200
+# Stage-select entries: 26-0 is entry 49, then the acts in order.
+ENTRY_ACT0 = 49
+CONFIRM = 1080
+STAGE_FRAMES = CONFIRM + 300
+# The stand-in colours (ARGB) the frames look for, as the program builds them.
+TRAIN_CAR = 0xFF3070C0
+
+
+def rgb(colour):
+    return ((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF)
+
+
+def shaded(pixel, colour):
+    """Whether a pixel shows `colour` (RGB) darkened by lighting."""
+    k = pixel[2] / colour[2]
+    return 0.2 <= k <= 1.05 and abs(pixel[0] - k * colour[0]) <= 4 and abs(pixel[1] - k * colour[1]) <= 4
+
+
+def stage_lines(rows):
+    return [(frame, text) for frame, topic, text in rows if topic == "stage"]
+
+
+def spawned(rows, after=0):
+    return {text for frame, topic, text in rows if topic == "spawn" and frame >= after}
+
+
+def station(program, kit, work):
+    run = work / "station"
+    prepare_run_folder(run, kit)
+    for f in (kit.parent / fields_orlumbra.SAVE_FOLDER).iterdir():
+        shutil.copyfile(f, run / "SAVEDATA" / f.name)
+    lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
+    press(lines, playthrough.SKIP, "Return")
+    press(lines, TITLE, "Return")
+    for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER):
+        press(lines, frame, "X")
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    shots = list(range(1640, 1800, 20))
+    run_program(program, run, STATION_FRAMES, shots, script, timeout=900)
+    rows = read_trace(run)
+    arrived = first_frame(rows, "stage", "26-1 entrance 3")
+    check(arrived is not None, "Orlumbra's train did not bring him to the station: %s" % stage_lines(rows))
+    check("O TRAIN" in spawned(rows, arrived), "the city's train did not spawn at the station")
+    left = first_frame(rows, "stage", "33-0 entrance 0", arrived)
+    check(left is not None, "the city's train did not take him to Orlumbra act 0: %s" % stage_lines(rows))
+    # Its doors shut on him (sound 523) before it left.
+    shut = first_frame(rows, "sound", "start %d " % 523, arrived)
+    check(shut is not None and shut < left, "the train's doors did not sound shut before %d: %s" % (left, shut))
+    shot = min(s for s in shots if s > arrived + 10)
+    car = pixels_near(colour_counts(run / ("frame-%06d.png" % shot)), rgb(TRAIN_CAR), 12)
+    check(car > 1500, "frame %d: the train car shows in %d pixels" % (shot, car))
+    print("station: 26-1 at %d, doors shut at %d, 33-0 at %d; the car on %d pixels of frame %d"
+          % (arrived, shut, left, car, shot))
+
+
+def stage(program, kit, work, act, name, shots=()):
+    run = work / name
+    prepare_run_folder(run, kit)
+    lines = []
+    choose_stage_select_entry(lines, ENTRY_ACT0 + act, CONFIRM)
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, STAGE_FRAMES, list(shots), script, timeout=600)
+    rows = read_trace(run)
+    start = first_frame(rows, "stage", "26-%d entrance 0" % act)
+    check(start is not None, "the stage select did not start 26-%d: %s" % (act, stage_lines(rows)))
+    return run, rows, start
+
+
+def act_one(program, kit, work):
+    shots = [CONFIRM + 80, CONFIRM + 120]
+    run, rows, start = stage(program, kit, work, 1, "act1", shots)
+    for kind in ("O JACKORRA DOOR", "O JACKORRA BUTTON"):
+        check(kind in spawned(rows, start), "%s did not spawn in act 1" % kind)
+    # By day the front is lit like everything else: its facades show in
+    # their colours darkened, each channel by the same share.
+    seen = colour_counts(run / ("frame-%06d.png" % shots[-1]))
+    facades = [rgb(fields_vellgrove.NEON_COLOURS[k]) for k in fields_vellgrove.FACADES]
+    neon = sum(n for pixel, n in seen.items() if any(shaded(pixel, c) for c in facades))
+    check(neon > 2000, "frame %d: the neon front's facades show in %d pixels" % (shots[-1], neon))
+    print("act 1: 26-1 at %d, the neon facades on %d pixels of frame %d" % (start, neon, shots[-1]))
+
+
+def doors(program, kit, work):
+    shots = [CONFIRM + 120]
+    run, rows, start = stage(program, kit, work, 2, "act2", shots)
+    street = [name for name, _, _ in fields_vellgrove.GATES["VG02"]]
+    for kind in street:
+        check(kind in spawned(rows, start), "%s did not spawn in act 2" % kind)
+    print("act 2: 26-2 at %d, the street doors %s spawned (frame %d)" % (start, ", ".join(street), shots[0]))
+
+
+def gates(program, kit, work):
+    _, rows, start = stage(program, kit, work, 3, "act3")
+    check("O BARRICADDE" in spawned(rows, start), "the street barricade did not spawn in act 3")
+    _, rows, start = stage(program, kit, work, 4, "act4")
+    # Zibex's story has no office barricade: it leaves as it spawns.
+    for kind in ("O OFFICE DOOR", "O STATION BACK", "O OFFICE BARRICADE"):
+        check(kind in spawned(rows, start), "%s did not spawn in act 4" % kind)
+    print("gates: act 3's street barricade and act 4's office door, station wall and barricade spawned")
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, _ = fresh_kit_run(work)
+    station(program, kit, work)
+    act_one(program, kit, work)
+    doors(program, kit, work)
+    gates(program, kit, work)
+    print("PASS: the city's train takes Zibex back to Orlumbra; act 1's neon front and the story gates are met")
+
+
+if __name__ == "__main__":
+    main(test)
