@@ -221,6 +221,7 @@ const Undrawn kDrawsNothing[] = {
     {"S_OBJ", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
     {"S_ENG", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
     {"HANG_B", "the swinging arm's middle: its main routine is empty", Level::Aerolune},
+    {"HANG_C", "the swinging arm's follow-on ride: a path and its starter, no model", Level::Aerolune},
     // The large pole stands only while the outer deck's land group (bit 0) is
     // shown; act 1's collapse sets the mask to its own group (2).
     {"TOP_0", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
