@@ -100,14 +100,18 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, HangPoleMain, "HANGPOLE"},
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, SpinningPoleMain, "CYL_S"},
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, HosePoleMain, "TANK_H"},
-    {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, TopPoleMain, "TOP_0"},
+    // The large pole takes the placement's default range, which its own
+    // range test keeps it by: with a range of its own wider than the one it
+    // is kept by, it was placed and retired again every pass while the
+    // player neared it ahead of the camera.
+    {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, 0, 160000.0f, 0, TopPoleMain, "TOP_0"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, FenceEntry<kFenceL>, "FENCE_L"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, FenceEntry<kFenceM>, "FENCE_M"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, FenceEntry<kFenceS>, "FENCE_S"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, UnteiMain, "UNTEI"},
-    {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, HangArmAMain, "HANG_A"},
+    {kTaskWork, 3, 0, 160000.0f, 0, HangArmAMain, "HANG_A"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, HangArmBMain, "HANG_B"},
-    {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, HangArmCMain, "HANG_C"},
+    {kTaskWork, 3, 0, 160000.0f, 0, HangArmCMain, "HANG_C"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, RadderMain, "RADDER"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, DuctMain, "DUCT_0"},
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, NextActMain, "NEXT ACT"},

@@ -102,9 +102,12 @@ def record(name, point, rotation=(0, 0, 0), parameters=(1.0, 0.0, 0.0)):
     return (kind(name),) + tuple(point) + tuple(rotation) + tuple(parameters)
 
 
-# The poles a player would catch, and the large one, stand well off the
-# run's line (a pole catches whoever runs into it).
-POLES, POLES_SIDE, POLES_STRETCH = ["CYL_S", "TANK_H", "TOP_0"], 450.0, (700.0, 2100.0)
+# The poles a player would catch stand well off the
+# run's line (a pole catches whoever runs into it); the large one, which is
+# placed only within the default 400 of the player, 250 off it (its
+# cylinder reaches 108).
+POLES, POLES_SIDE_FAR, POLES_STRETCH = ["CYL_S", "TANK_H", "TOP_0"], 450.0, (700.0, 2100.0)
+POLES_SIDE = {"TOP_0": 250.0}
 # The machines that carry a player stand off the run's line too, the
 # crane's hooks sweeping 210 round it; the lift's head stands above the
 # deck by the depth its platform rests at, so that the platform lies on it.
@@ -129,16 +132,17 @@ FENCES, FENCES_SIDE, FENCES_STRETCH = ["FENCE_L", "FENCE_M", "FENCE_S"], 150.0, 
 # hanging gun above the footholds' stretch and scripted gun 1 beside them.
 # Act 1's large gun stands far to the side away from where its volleys
 # land: they go toward +z and +-x, the deck runs toward -x and -z.
-TOWARD_LINE = {1: 0xE000, -1: 0x6000}
+TOWARD_LINE = {1: -0x2000, -1: 0x6000}
 GUNS0 = [("CANNON_M", 1200.0, 250.0, 0.0, (1.0, 0.0, 0.0)), ("CANNON_S1", 1500.0, 260.0, 0.0, (1.0, 0.0, 0.0)),
          ("CANNON_S2", 1800.0, -260.0, 0.0, (1.0, 0.0, 0.0)), ("CANNON_H2", 2300.0, 700.0, 300.0, (3.0, 0.0, 0.0)),
          ("CANNON_B", 2500.0, -700.0, 200.0, (1.0, 0.0, 0.0))]
 GUN1 = ("CANNON_H", 1600.0, -800.0)
 # The swinging arm and its follow-on ride lie off the run's line (a ride
-# takes whoever comes within 10 of its points), the arm's gangway reaching
-# out along +z from its hinge, the follow-on below where it comes to hang.
-HANG_ARM = ("HANG_A", 2000.0, 520.0)
-HANG_FOLLOW_ON = ("HANG_C", 2000.0, 560.0, -290.0)
+# takes whoever comes within 10 of its points), within the 410 they are
+# placed in, the arm's hinge 150 above the deck with its gangway reaching
+# out along +z, the follow-on below the deck.
+HANG_ARM = ("HANG_A", 2000.0, 340.0)
+HANG_FOLLOW_ON = ("HANG_C", 2000.0, 350.0, -290.0)
 # Act 2's tilting room: two strips of the deck beside his run (z -440 to
 # -370 and 370 to 440, x 0 to 600) with its loose things, the lever beside
 # them; the cargo hold's row of hatches past them, on the far side of the
@@ -199,7 +203,8 @@ def act0_records():
     out.append(record(SIGNAL, (x, DECKS[0][0][1] - SIGNAL_DEPTH, z - 400.0), SIGNAL_ROTATION, SIGNAL_COLOUR))
     out.append(record(LIFT_WALKWAY, on_deck(0, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE, WALKWAY_STEP)))
     first, last = POLES_STRETCH
-    out += [record(n, on_deck(0, first + (last - first) * i / (len(POLES) - 1), POLES_SIDE if i % 2 else -POLES_SIDE),
+    out += [record(n, on_deck(0, first + (last - first) * i / (len(POLES) - 1),
+                              POLES_SIDE.get(n, POLES_SIDE_FAR) * (1 if i % 2 else -1)),
                    rotation=ROTATIONS.get(n, (0, 0, 0))) for i, n in enumerate(POLES)]
     first, last = FOOTHOLDS_STRETCH
     out += [record(n, on_deck(0, first + (last - first) * i / (len(FOOTHOLDS) - 1),
