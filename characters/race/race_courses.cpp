@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/race/race.h"
+#include "stages/aerolune/stage_data.h"
 #include "stages/rushvane/stage_data.h"
 
 namespace {
@@ -37,12 +38,37 @@ RaceCourse layStreetCourse() {
     return {streetCourse, kStreetPoints};
 }
 
+// The fortress race (act 0): the runner keeps beside the deck's middle from
+// just past the start (283 along the deck) to a goal 383 short of the act's
+// end trigger (3400 ahead of the start), on the deck itself.
+constexpr int32_t kDeckPoints = 256;
+constexpr float kDeckFirst = 320.0f; // from the deck's near end
+constexpr float kDeckGoal = 3300.0f;
+constexpr float kDeckSide = 60.0f;   // off the middle, clear of Torvy
+CoursePoint deckCourse[kDeckPoints];
+
+RaceCourse layDeckCourse() {
+    const AeroluneDeck& d = AeroluneDecks[0];
+    const float dx = d.to.x - d.from.x, dz = d.to.z - d.from.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length < kDeckGoal) return {nullptr, 0};
+    const float fx = dx / length, fz = dz / length;
+    for (int32_t i = 0; i < kDeckPoints; ++i) {
+        const float along = kDeckFirst + (kDeckGoal - kDeckFirst) * static_cast<float>(i) /
+                                             static_cast<float>(kDeckPoints - 1);
+        deckCourse[i] = {0, d.from.x + fx * along - fz * kDeckSide, d.from.y, d.from.z + fz * along + fx * kDeckSide};
+    }
+    return {deckCourse, kDeckPoints};
+}
+
 } // namespace
 
 RaceCourse ProgramRaceCourse(int32_t kind) {
     switch (kind) {
     case 1:
         return layStreetCourse();
+    case 2:
+        return layDeckCourse();
     default:
         return {nullptr, 0};
     }

@@ -10,6 +10,7 @@
 #include "player/land/land_math.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/aerolune/cannons.h"
 
 CannonTarget CannonTargets[kCannonTargetCount];
 PendingSequence PendingSequences[kPendingSequenceCount];
@@ -119,8 +120,7 @@ int32_t RunVolleyStep(const VolleyStep* table, int32_t step, int32_t* keep) {
         const CannonTarget* target = FindTarget(kTargetFoothold, 0, static_cast<uint8_t>(~kTargetStoodOn), row.target);
         if (target == nullptr) return 1;
         // The cannon takes the aim in its waiting mode; until it can, the step waits.
-        // pending: StartCannonAim()
-        return 0;
+        return StartCannonAim(cw, &target->owner->position);
     }
     case kVolleyClose:
         if (cw->mode != kCannonReady) return 0;

@@ -22,14 +22,18 @@
 #include "stages/aerolune/act_change.h"
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/air.h"
+#include "stages/aerolune/cannons.h"
+#include "stages/aerolune/cargo.h"
 #include "stages/aerolune/containers.h"
 #include "stages/aerolune/decoration.h"
 #include "stages/aerolune/deck_parts.h"
 #include "stages/aerolune/footholds.h"
+#include "stages/aerolune/hang_arms.h"
 #include "stages/aerolune/launch_cannon.h"
 #include "stages/aerolune/machines.h"
 #include "stages/aerolune/poles.h"
 #include "stages/aerolune/rails.h"
+#include "stages/aerolune/tilt_room.h"
 #include "stages/aerolune/walkways.h"
 
 #include <iterator>
@@ -96,25 +100,29 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, HangPoleMain, "HANGPOLE"},
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, SpinningPoleMain, "CYL_S"},
     {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, HosePoleMain, "TANK_H"},
-    {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 4000000.0f, 0, TopPoleMain, "TOP_0"},
+    // The large pole takes the placement's default range, which its own
+    // range test keeps it by: with a range of its own wider than the one it
+    // is kept by, it was placed and retired again every pass while the
+    // player neared it ahead of the camera.
+    {kTaskMotionWork | kTaskWork | kTaskSmallWork, 3, 0, 160000.0f, 0, TopPoleMain, "TOP_0"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, FenceEntry<kFenceL>, "FENCE_L"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, FenceEntry<kFenceM>, "FENCE_M"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, FenceEntry<kFenceS>, "FENCE_S"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, UnteiMain, "UNTEI"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_A"},
+    {kTaskWork, 3, 0, 160000.0f, 0, HangArmAMain, "HANG_A"},
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, HangArmBMain, "HANG_B"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "HANG_C"},
+    {kTaskWork, 3, 0, 160000.0f, 0, HangArmCMain, "HANG_C"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, RadderMain, "RADDER"},
     {kTaskWork, 3, kSpawnOwnRange, kAeroluneDefaultRangeSq, 0, DuctMain, "DUCT_0"},
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, NextActMain, "NEXT ACT"},
     {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, EngineSoundMain, "SND_ENG"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_M"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_S1"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_S2"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_H"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_H2"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kMortarRangeSq, 0, MortarMain, "CANNON_M"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kFireBallTurretRangeSq, 0, FireBallTurretMain, "CANNON_S1"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kFireBallTurretRangeSq, 0, FireBallTurretMain, "CANNON_S2"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kBigCannonRangeSq, 0, BigCannonMain, "CANNON_H"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kBigCannonRangeSq, 0, BigCannon2Main, "CANNON_H2"},
     {kTaskWork, 3, kSpawnOwnRange, kLaunchCannonRangeSq, 0, LaunchCannonMain, "CANNON_S"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "CANNON_B"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kScriptedCannonRangeSq, 0, ScriptedCannonMain, "CANNON_B"},
     {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kEdge1>, "EDGE_1"},
     {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kTalap0>, "TALAP_0"},
     {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kConnect0>, "CONNECT_0"},
@@ -122,13 +130,13 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kCyl0>, "CYL_0"},
     {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kCyl1>, "CYL_1"},
     {kTaskWork, 3, kSpawnOwnRange, kFootholdRangeSq, 0, FootholdEntry<kCyl2>, "CYL_2"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O LEVER"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ROBO A"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O ROBO B"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O BUKET"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O BOX"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O UEKI"},
-    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O CHAMBR"},
+    {kTaskWork, 3, kSpawnOwnRange, kTiltRoomRangeSq, 0, TiltLeverMain, "O LEVER"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kTiltRoomRangeSq, 0, RobotAMain, "O ROBO A"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kTiltRoomRangeSq, 0, RobotBMain, "O ROBO B"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kTiltRoomRangeSq, 0, TiltBucketMain, "O BUKET"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kTiltRoomRangeSq, 0, BoxMain, "O BOX"},
+    {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, kTiltRoomRangeSq, 0, PlantMain, "O UEKI"},
+    {kTaskWork, 3, kSpawnOwnRange, kCargoChamberRangeSq, 0, CargoChamberMain, "O CHAMBR"},
     {kTaskWork, 3, kSpawnOwnRange, kContainerRangeSq, 0, ContainerMain, "O CON"},
     {kTaskWork, 3, kSpawnOwnRange, kContainerRangeSq, 0, DriftingContainerMain, "O D CON"},
     {kTaskWork, 3, kSpawnOwnRange, kCraneRangeSq, 0, TurningCraneMain, "O_CRANE"},

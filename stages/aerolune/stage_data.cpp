@@ -13,6 +13,9 @@
 #include "platform/kv/texture_manager.h"
 #include "player/land/land_table.h"
 #include "stages/aerolune/aerolune.h"
+#include "stages/aerolune/cannons.h"
+#include "stages/aerolune/cargo.h"
+#include "stages/aerolune/tilt_room.h"
 #include "stages/aerolune/collapse.h"
 #include "stages/aerolune/decoration.h"
 #include "stages/aerolune/containers.h"
@@ -226,6 +229,71 @@ void BuildFootholds() {
     ChunkObject = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 3.0f}}, 0xFF6A5A4A);
 }
 
+// The guns: a base and a barrel each, the barrel standing up from its
+// pivot (the scripted guns hang theirs down); what a gun breaks into is its
+// own two parts. The shells, their marker, blast and the fire balls are
+// small bright shapes.
+void BuildCannons() {
+    using stand_in::Cylinder;
+    struct Gun {
+        CannonModelKind kind;
+        Extent base;
+        Extent barrel;
+        uint32_t colour;
+    };
+    const Gun guns[] = {
+        {kCannonMortar, {{0.0f, 10.0f, 0.0f}, {20.0f, 10.0f, 20.0f}}, Cylinder({0.0f, 0.0f, 0.0f}, 6.0f, 34.0f), 0xFF6A6A40},
+        {kCannonFireBall, {{0.0f, 6.0f, 0.0f}, {14.0f, 6.0f, 14.0f}}, {{0.0f, 13.5f, 8.0f}, {8.0f, 3.0f, 10.0f}}, 0xFF8A4A30},
+        {kCannonBig, {{0.0f, 40.0f, 0.0f}, {90.0f, 40.0f, 90.0f}}, Cylinder({0.0f, 0.0f, 0.0f}, 30.0f, 180.0f), 0xFF505A6A},
+        {kCannonBig2, {{0.0f, 40.0f, 0.0f}, {90.0f, 40.0f, 90.0f}}, Cylinder({0.0f, 0.0f, 0.0f}, 30.0f, 180.0f), 0xFF5A506A},
+        {kCannonScripted, {{0.0f, 15.0f, 0.0f}, {30.0f, 15.0f, 30.0f}}, Cylinder({0.0f, -142.0f, 0.0f}, 10.0f, 142.0f), 0xFF6A5A50},
+    };
+    for (const Gun& g : guns) {
+        CannonModel& m = AeroluneCannons[g.kind];
+        m.base = stand_in::BoxNode(g.base, g.colour);
+        m.barrel = stand_in::BoxNode(g.barrel, 0xFF303038);
+        m.pivot = {0.0f, 0.0f, 0.0f};
+        m.shatter = {stand_in::Group({stand_in::BoxNode(g.base, g.colour), stand_in::BoxNode(g.barrel, 0xFF303038)}),
+                     {}, {}, {}, {}, 0.0f};
+    }
+    AeroluneShellModels.body = stand_in::BoxNode(stand_in::Sphere({0.0f, 0.0f, 0.0f}, 1.5f), 0xFF202020);
+    AeroluneShellModels.flame = stand_in::BoxNode(Extent{{0.0f, 0.0f, -3.0f}, {0.8f, 0.8f, 2.0f}}, 0xFFFF9020);
+    AeroluneShellModels.marker = stand_in::BoxNode(Extent{{0.0f, 0.5f, 0.0f}, {10.0f, 0.5f, 10.0f}}, 0xFFFF3030);
+    AeroluneShellModels.blast = stand_in::BoxNode(stand_in::Sphere({0.0f, 0.0f, 0.0f}, 4.0f), 0xFFFFC040);
+    AeroluneShellModels.fireBall = stand_in::BoxNode(stand_in::Sphere({0.0f, 0.0f, 0.0f}, 2.0f), 0xFFFF6010);
+}
+
+// The tilting room's lever and loose things, each sized to its radius; the
+// cargo hold's hatches in a row, four facing +z and four facing -x, and the
+// cargo's crates, barrels and drums.
+void BuildHold() {
+    using stand_in::Cylinder;
+    AeroluneTiltRoom.leverBase = stand_in::BoxNode(Extent{{0.0f, 3.0f, 0.0f}, {12.0f, 3.0f, 12.0f}}, 0xFF505050);
+    AeroluneTiltRoom.lever = stand_in::BoxNode(Cylinder({0.0f, 0.0f, 0.0f}, 2.0f, 30.0f), 0xFFD04040);
+    const float radii[kSlidingKinds] = {10.0f, 10.0f, 5.58f, 12.31f, 14.5f};
+    const uint32_t colours[kSlidingKinds] = {0xFF40A0D0, 0xFF4060D0, 0xFFB0B0B0, 0xFFA07030, 0xFF30A040};
+    for (int k = 0; k < kSlidingKinds; ++k) {
+        const float r = radii[k];
+        AeroluneTiltRoom.sliding[k] = stand_in::BoxNode(Extent{{0.0f, r, 0.0f}, {r, r, r}}, colours[k]);
+    }
+    // The swinging arm: its hinge block, and the gangway out from the hinge
+    // along its +z, the way its ride's points run.
+    DeckPartTable[21].draw = stand_in::BoxNode(Extent{{0.0f, -8.0f, 0.0f}, {16.0f, 8.0f, 16.0f}}, 0xFF705040);
+    DeckPartTable[19].draw = stand_in::BoxNode(Extent{{0.0f, -3.0f, 144.0f}, {10.0f, 3.0f, 144.0f}}, 0xFFA08060);
+    AeroluneCargo.hatchCount = 8;
+    for (int i = 0; i < 8; ++i)
+        AeroluneCargo.hatches[i] = {{-210.0f + 60.0f * i, 0.0f, 0.0f}, i < 4 ? 0 : 0xC000};
+    AeroluneCargo.hatch = stand_in::BoxNode(Extent{{0.0f, -2.0f, 0.0f}, {25.0f, 2.0f, 25.0f}}, 0xFF606878);
+    AeroluneCargo.specialHatch = stand_in::BoxNode(Extent{{0.0f, -2.0f, 0.0f}, {25.0f, 2.0f, 25.0f}}, 0xFF786060);
+    AeroluneCargo.doorUp = stand_in::BoxNode(Extent{{0.0f, 1.0f, -12.0f}, {24.0f, 1.0f, 12.0f}}, 0xFF8890A0);
+    AeroluneCargo.doorDown = stand_in::BoxNode(Extent{{0.0f, 1.0f, 12.0f}, {24.0f, 1.0f, 12.0f}}, 0xFF8890A0);
+    for (int k = 0; k < kCargoKinds; ++k) {
+        const float h = CargoKindTable[k].floorOffset;
+        AeroluneCargo.cargo[k] = stand_in::BoxNode(Extent{{0.0f, 0.0f, 0.0f}, {h, h, h}}, 0xFF000000 | (0x40 + 0x10 * k) << 16 | 0x6030);
+    }
+    AeroluneCargo.cargoAction[4] = stand_in::Held(AeroluneCargo.cargo[4], 30);
+}
+
 // Act 0's own path record: a guide rail along the deck, 200 to the side of
 // its middle line, 10 above it; the stage's path starter puts whoever
 // comes within 10 of it onto it.
@@ -283,6 +351,8 @@ void BindAeroluneStageData() {
         BuildDecor();
         BuildMachines();
         BuildFootholds();
+        BuildCannons();
+        BuildHold();
         BuildAct0Rail();
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Aerolune * kLandActCount + act] = &AeroluneLandTables[act];

@@ -73,8 +73,9 @@ TEST(RaceCourse, TheStreetRaceRunsBesideTheStreetFromTorvysStartToBeforeTheExit)
     const Vec3 goal = PointOf(c.points[c.count - 1]);
     EXPECT_GT(street.along(exit) - street.along(goal), 150.0f + kRushvaneAct0ExitRadius);
     EXPECT_GT(street.along(goal) - street.along(torvy), 1500.0f);
-    // The kinds whose stages lay no land of ours have none.
-    for (int kind : {0, 2, 3, 4}) EXPECT_EQ(ProgramRaceCourse(kind).points, nullptr) << kind;
+    // The kinds whose stages lay no land of ours have none (the fortress's,
+    // kind 2, runs on its act-0 deck: tests/stages/aerolune_stage_data_test.cpp).
+    for (int kind : {0, 3, 4}) EXPECT_EQ(ProgramRaceCourse(kind).points, nullptr) << kind;
 }
 
 TEST(RaceCourse, TheCityRaceStartsWithTheStreetCourseAndAVehicleThatDraws) {

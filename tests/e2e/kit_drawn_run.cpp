@@ -245,6 +245,15 @@ const Undrawn kDrawsNothing[] = {
     {"S_OBJ", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
     {"S_ENG", "cloud-sea silhouette: drawn only within 200 above the cloud sea, far below the deck", Level::Aerolune},
     {"HANG_B", "the swinging arm's middle: its main routine is empty", Level::Aerolune},
+    {"HANG_C", "the swinging arm's follow-on ride: a path and its starter, no model", Level::Aerolune},
+    // The tilting room's loose things are kept inside its two strips of the
+    // act-2 deck (x 0-600, z 370-440 either side), away from where this run
+    // places them, and are drawn there.
+    {"O ROBO A", "kept inside the tilting room's strips, away from the placed spot", Level::Aerolune},
+    {"O ROBO B", "kept inside the tilting room's strips, away from the placed spot", Level::Aerolune},
+    {"O BUKET", "kept inside the tilting room's strips, away from the placed spot", Level::Aerolune},
+    {"O BOX", "kept inside the tilting room's strips, away from the placed spot", Level::Aerolune},
+    {"O UEKI", "kept inside the tilting room's strips, away from the placed spot", Level::Aerolune},
     // The large pole stands only while the outer deck's land group (bit 0) is
     // shown; act 1's collapse sets the mask to its own group (2).
     {"TOP_0", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},

@@ -4,6 +4,9 @@
 // point, act 2's roll and fall-off edge).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "characters/race/race.h"
 #include "core/bind/land_records.h"
 #include "core/flow/stage.h"
 #include "core/ids.h"
@@ -82,6 +85,31 @@ TEST_F(AeroluneStageDataTest, DecksReachThePlacesTheStageTests) {
         EXPECT_GE(t->entries[i].z, 0.0f) << i;
     }
     EXPECT_GT(falling, 0);
+}
+
+// Torvy's race in act 0: the runner's course stands on the deck from past
+// the act's start to a goal short of the deck's far end, always moving on.
+TEST_F(AeroluneStageDataTest, TheActZeroRaceRunsOnTheDeckAndEndsBeforeItsFarEnd) {
+    const RaceCourse course = ProgramRaceCourse(2);
+    ASSERT_NE(course.points, nullptr);
+    ASSERT_GE(course.count, 2);
+    const AeroluneDeck& d = AeroluneDecks[0];
+    const float dx = d.to.x - d.from.x, dz = d.to.z - d.from.z, length = std::hypot(dx, dz);
+    const auto along = [&](const CoursePoint& p) { return ((p.x - d.from.x) * dx + (p.z - d.from.z) * dz) / length; };
+    const StartPositionRecord* r = StartPositionTables[Character::Torvy];
+    ASSERT_NE(r, nullptr);
+    while (r->level != kLevelListEnd && !(r->level == Level::Aerolune && r->act == 0)) ++r;
+    ASSERT_NE(r->level, kLevelListEnd);
+    const float start = ((r->x - d.from.x) * dx + (r->z - d.from.z) * dz) / length;
+    EXPECT_GT(along(course.points[0]), start);
+    EXPECT_LT(along(course.points[course.count - 1]), length - 300.0f);
+    LandWorld world;
+    for (int i = 0; i < course.count; ++i) {
+        if (i > 0) EXPECT_GT(along(course.points[i]), along(course.points[i - 1])) << i;
+        if (i % 32 != 0 && i != course.count - 1) continue;
+        const CoursePoint& p = course.points[i];
+        EXPECT_NEAR(FloorAt(world, 0, p.x, p.y, p.z), d.from.y, 0.5f) << i;
+    }
 }
 
 } // namespace

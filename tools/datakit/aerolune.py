@@ -15,7 +15,13 @@ launch cannon), with "NEXT
 ACT" across the deck's end; act 1 the rest of the parts, the duct and a container that drifts off and
 "NEXT ACT" at its end, past the breaking point at z 0; act 2 the fences
 and a sliding container beside the run and the goal capsule "O RELEASE" toward -x from the start,
-past x 225, where the deck rolls and pulls the player its way. Every kind of the list the game builds is placed.
+past x 225, where the deck rolls and pulls the player its way. Act 0 also
+holds the guns that wake as he passes (the mortar and the fire-ball turrets
+turned to his line), the hanging gun and scripted gun 1 by the footholds,
+and the swinging arm with its follow-on ride; act 1 the large gun, far to
+the side its volleys fly from; act 2 the tilting room's two strips with
+their loose things and lever, and the cargo hold's row of hatches, which
+spill cargo as the deck rolls. Every kind of the list the game builds is placed.
 """
 import game_tables
 import gamefiles
@@ -96,9 +102,12 @@ def record(name, point, rotation=(0, 0, 0), parameters=(1.0, 0.0, 0.0)):
     return (kind(name),) + tuple(point) + tuple(rotation) + tuple(parameters)
 
 
-# The poles a player would catch, and the large one, stand well off the
-# run's line (a pole catches whoever runs into it).
-POLES, POLES_SIDE, POLES_STRETCH = ["CYL_S", "TANK_H", "TOP_0"], 450.0, (700.0, 2100.0)
+# The poles a player would catch stand well off the
+# run's line (a pole catches whoever runs into it); the large one, which is
+# placed only within the default 400 of the player, 250 off it (its
+# cylinder reaches 108).
+POLES, POLES_SIDE_FAR, POLES_STRETCH = ["CYL_S", "TANK_H", "TOP_0"], 450.0, (700.0, 2100.0)
+POLES_SIDE = {"TOP_0": 250.0}
 # The machines that carry a player stand off the run's line too, the
 # crane's hooks sweeping 210 round it; the lift's head stands above the
 # deck by the depth its platform rests at, so that the platform lies on it.
@@ -117,6 +126,31 @@ LAUNCH_CANNON, LAUNCH_AHEAD, LAUNCH_SIDE = "CANNON_S", 2900.0, -500.0
 # The fences lie along act 2's run beside it: solid while the deck is level,
 # rails to ride once it has rolled past them.
 FENCES, FENCES_SIDE, FENCES_STRETCH = ["FENCE_L", "FENCE_M", "FENCE_S"], 150.0, (200.0, 600.0)
+
+# The guns of act 0 stand off the run's line: the mortar and the fire-ball
+# turrets near enough to wake as he passes (they turn to the line), the
+# hanging gun above the footholds' stretch and scripted gun 1 beside them.
+# Act 1's large gun stands far to the side away from where its volleys
+# land: they go toward +z and +-x, the deck runs toward -x and -z.
+TOWARD_LINE = {1: -0x2000, -1: 0x6000}
+GUNS0 = [("CANNON_M", 1200.0, 250.0, 0.0, (1.0, 0.0, 0.0)), ("CANNON_S1", 1500.0, 260.0, 0.0, (1.0, 0.0, 0.0)),
+         ("CANNON_S2", 1800.0, -260.0, 0.0, (1.0, 0.0, 0.0)), ("CANNON_H2", 2300.0, 700.0, 300.0, (3.0, 0.0, 0.0)),
+         ("CANNON_B", 2500.0, -700.0, 200.0, (1.0, 0.0, 0.0))]
+GUN1 = ("CANNON_H", 1600.0, -800.0)
+# The swinging arm and its follow-on ride lie off the run's line (a ride
+# takes whoever comes within 10 of its points), within the 410 they are
+# placed in, the arm's hinge 150 above the deck with its gangway reaching
+# out along +z, the follow-on below the deck.
+HANG_ARM = ("HANG_A", 2000.0, 340.0)
+HANG_FOLLOW_ON = ("HANG_C", 2000.0, 350.0, -290.0)
+# Act 2's tilting room: two strips of the deck beside his run (z -440 to
+# -370 and 370 to 440, x 0 to 600) with its loose things, the lever beside
+# them; the cargo hold's row of hatches past them, on the far side of the
+# capsule. Parameters: a robot's two beat lengths, the strip by the third's sign.
+TILT_ROOM = [("O ROBO A", (300.0, -405.0), (40.0, 20.0, -1.0)), ("O ROBO B", (300.0, 405.0), (60.0, 60.0, 1.0)),
+             ("O BUKET", (150.0, -410.0), (0.0, 0.0, -1.0)), ("O BOX", (450.0, -405.0), (0.0, 0.0, -1.0)),
+             ("O UEKI", (450.0, 405.0), (0.0, 0.0, 1.0)), ("O LEVER", (100.0, 300.0), (0.0, 0.0, 0.0))]
+CHAMBER = ("O CHAMBR", (-300.0, 380.0))
 
 # Parameters of the kinds that read them: the wind area is an upright post
 # 30 round and 40 high; every part draws at its own size (1.0); a walkway
@@ -169,13 +203,19 @@ def act0_records():
     out.append(record(SIGNAL, (x, DECKS[0][0][1] - SIGNAL_DEPTH, z - 400.0), SIGNAL_ROTATION, SIGNAL_COLOUR))
     out.append(record(LIFT_WALKWAY, on_deck(0, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE, WALKWAY_STEP)))
     first, last = POLES_STRETCH
-    out += [record(n, on_deck(0, first + (last - first) * i / (len(POLES) - 1), POLES_SIDE if i % 2 else -POLES_SIDE),
+    out += [record(n, on_deck(0, first + (last - first) * i / (len(POLES) - 1),
+                              POLES_SIDE.get(n, POLES_SIDE_FAR) * (1 if i % 2 else -1)),
                    rotation=ROTATIONS.get(n, (0, 0, 0))) for i, n in enumerate(POLES)]
     first, last = FOOTHOLDS_STRETCH
     out += [record(n, on_deck(0, first + (last - first) * i / (len(FOOTHOLDS) - 1),
                               FOOTHOLDS_SIDE if i % 2 else -FOOTHOLDS_SIDE), parameters=(float(i + 2), 0.0, 0.0))
             for i, n in enumerate(FOOTHOLDS)]
     out.append(record(LAUNCH_CANNON, on_deck(0, LAUNCH_AHEAD, LAUNCH_SIDE)))
+    for name, ahead, side, height, params in GUNS0:
+        out.append(record(name, on_deck(0, ahead, side, height), rotation=(0, TOWARD_LINE[1 if side > 0 else -1], 0),
+                          parameters=params))
+    out.append(record(HANG_ARM[0], on_deck(0, HANG_ARM[1], HANG_ARM[2], 150.0)))
+    out.append(record(HANG_FOLLOW_ON[0], on_deck(0, HANG_FOLLOW_ON[1], HANG_FOLLOW_ON[2], HANG_FOLLOW_ON[3] + 150.0)))
     first, last = MACHINES_STRETCH
     out += [record(n, on_deck(0, first + (last - first) * i / (len(MACHINES) - 1),
                               MACHINES_SIDE if i % 2 else -MACHINES_SIDE, MACHINE_HEIGHTS.get(n, 0.0)))
@@ -184,7 +224,8 @@ def act0_records():
 
 
 def act1_records():
-    return rings(1) + beside(1, ACT1) + [next_act(1)]
+    name, ahead, side = GUN1
+    return rings(1) + beside(1, ACT1) + [next_act(1), record(name, on_deck(1, ahead, side))]
 
 
 def act2_records():
@@ -194,12 +235,17 @@ def act2_records():
     # A container in the widest slot (its first parameter 20 or more), off
     # the run, sliding as the deck pitches under him.
     fences.append(record(CONTAINER, on_deck(2, CONTAINER_AHEAD, CONTAINER_SIDE), parameters=(25.0, 0.0, 0.0)))
+    y = STARTS[2][1]
+    fences += [record(n, (x, y, z), parameters=p) for n, (x, z), p in TILT_ROOM]
+    fences.append(record(CHAMBER[0], (CHAMBER[1][0], y, CHAMBER[1][1])))
     return rings(2) + fences + [record(GOAL, on_deck(2, GOAL_AHEAD, GOAL_SIDE, -GOAL_SINK), parameters=(0.0, 0.0, 0.0))]
 
 
 # Every kind the game builds is placed in one of the acts.
 PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL, SIGNAL, LIFT_WALKWAY] + POLES
-             + MACHINES + FENCES + FOOTHOLDS + [CONTAINER, LAUNCH_CANNON])
+             + MACHINES + FENCES + FOOTHOLDS + [CONTAINER, LAUNCH_CANNON] + [g[0] for g in GUNS0] + [GUN1[0]]
+             + [HANG_ARM[0], HANG_FOLLOW_ON[0]]
+             + [t[0] for t in TILT_ROOM] + [CHAMBER[0]])
 COMMON_UNPLACED = set(KINDS[:28])  # the common kinds and helpers: other stages place them
 assert set(BUILT) - COMMON_UNPLACED <= PLACED, sorted(set(BUILT) - COMMON_UNPLACED - PLACED)
 
