@@ -55,8 +55,9 @@ def test(args):
     loads = {text for frame, topic, text in rows if topic == "load" and frame >= entered["StoryField"]}
     for pack in ["GUB", "ADVVG00", "VG_BG"]:
         check(pack in loads, "the field's start did not load %s: %s" % (pack, sorted(loads)))
-    for pack in ["ZIBEX", "BRAKKLOD", "ADV_OL00"]:
-        check(pack not in loads, "the field's start loaded %s" % pack)
+    # Another field's pack never loads; the other characters' packs may, as
+    # they stand in the field as people whose texture sets load with them.
+    check("ADV_OL00" not in loads, "the field's start loaded ADV_OL00")
 
     width, height, picture = read_png(run / ("frame-%06d.png" % SCREEN_SHOT))
     check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
