@@ -66,7 +66,7 @@ extern uint32_t StoryEventCountdown;               // passes before the deferred
 extern uint32_t PendingStoryEvent;                 // the deferred story event
 extern uint32_t StoryFinishedFlag;                 // the story is finished (set by StoryFrame)
 extern int32_t SceneSequenceSet;                   // sound set of the pending sequence; -1 none
-extern int32_t SceneSequenceIndex;                 // the last scene character sequence started
+extern int32_t SceneSequenceIndex;                 // the running scene character sequence; -1 none
 extern SceneSequenceRecord SceneSequence;
 
 void SetStoryModeOn();
