@@ -114,6 +114,9 @@ def journey_records(stem):
 def walks(suffix):
     """The walk floors of a field's land table, as (start, heading, length,
     half width): one along each leg of the journey."""
+    if suffix == "PAST":
+        import fields_past
+        return fields_past.walks()
     if suffix != "VG":
         return []
     return [(entrance(act, number), heading, WALK_LENGTH, WALK_HALF_WIDTH) for _, act, number, heading, _, _, _ in JOURNEY]

@@ -20,15 +20,12 @@ struct StoryState {
 
 // A scene's step script: set-up when the scene is entered, then one call per
 // logic pass with the scene step.
-struct SequenceStepTable {
+struct StoryStepTable {
     void (*init)();
     void (*step)(int32_t step);
 };
-
-// Scenes whose script belongs to a field that is not built yet: entered and
-// waited on, never advanced (core/flow/story/story_tables.cpp).
-// Exported for tests.
-extern const SequenceStepTable FieldSceneSteps;
+// The story code's own name for it.
+using SequenceStepTable = StoryStepTable;
 
 // One scene of a story: its script and the field it takes place in.
 struct SequenceRecord {
