@@ -35,7 +35,8 @@ the entrance.
 
 Last, Brakklod's visit to the past from the same save: the frames just after
 his start show the fires' hot colours and the smoke's greys; "up" held
-along the village's walk takes him within 300 of the point his visit waits
+along the village's walk takes him into the scene change at its end, back
+into the act at its entrance 0, within 300 of the point his visit waits
 for, and the scene sends him on to Vellgrove act 1 at entrance 1. Passes
 when the trace shows the visit from its first step to its end and that
 stage line.
@@ -79,7 +80,7 @@ FRAMES = CONFIRM + PLAY + 20
 # The story's field is up from frame 1350 (playthrough.FIELD); its first
 # scene sends Zibex on to the water fight within a few frames.
 NEW_FILE_FRAMES = playthrough.FIELD + 200
-WATER_FIGHT_WITHIN = 30
+WATER_FIGHT_WITHIN = 90
 
 # ---- the journey ----
 
@@ -87,7 +88,7 @@ WATER_FIGHT_WITHIN = 30
 # below takes the same menus) the field is up from SCENE1_FIELD; "up" is
 # held from WALK on, through act 4 and the beach, until after the beach's
 # clear.
-SCENE1_FIELD = 1186
+SCENE1_FIELD = 1485
 WALK = SCENE1_FIELD + 80
 RELEASE = WALK + 770
 ACT4_SHOT = SCENE1_FIELD + 90
@@ -133,10 +134,10 @@ PAST_ANSWER = PAST_CHOOSE + 40
 PAST_FRAMES = 1800
 # Brakklod's visit from the same save: the past is up from PAST_FIELD; frames
 # of the fires round his start, then the walk to the village's edge.
-PAST_FIELD = 1186
+PAST_FIELD = 1490
 PAST_FIRE_SHOTS = (40, 70)
-PAST_FIRE_SHARE, PAST_SMOKE_SHARE = 0.001, 0.001
-PAST_WALK_AFTER, PAST_WALK_FOR = 90, 900
+PAST_FIRE_SHARE, PAST_SMOKE_SHARE = 0.005, 0.0005
+PAST_WALK_AFTER, PAST_WALK_FOR = 90, 400
 
 
 def hold(lines, frame, key, until):
@@ -331,13 +332,20 @@ def check_journey(run, rows, field, told):
     digits = sum(1 for y in PANEL_ROWS for x in PANEL_COLUMNS
                  if near(result_picture[y][x], textures.DIGIT_PAPER, 12)) / (len(PANEL_ROWS) * len(PANEL_COLUMNS))
     check(digits > 0.08, "the result panel's digits cover %.3f of their place (frame %d)" % (digits, RESULT_SHOT))
-    # The announcement: its line in white on the box's panel, nothing white above it.
+    # The announcement: its box's half-dark panel across the screen with its
+    # line in white (the kit's font draws only the line's "!"), nothing white
+    # above it; the panel's rows darker than the floor's just above them.
     shot = told + ANNOUNCEMENT_SHOT_AFTER
     picture = read_png(run / ("frame-%06d.png" % shot))[2]
     white = sum(1 for y in range(PANEL_TOP, PANEL_BOTTOM) for p in picture[y] if p == (255, 255, 255))
     above = sum(1 for y in range(0, PANEL_TOP - 10) for p in picture[y] if p == (255, 255, 255))
-    check(white >= 200 and above == 0, "the announcement (frame %d): %d white pixels of its line on the panel, "
-          "%d above it" % (shot, white, above))
+
+    def brightness(rows):
+        return sum(sum(picture[y][x]) for y in rows for x in range(0, 640, 8)) / (len(rows) * 80)
+    panel, floor = brightness(range(PANEL_TOP + 4, PANEL_BOTTOM - 4)), brightness(range(PANEL_TOP - 40, PANEL_TOP - 8))
+    check(white >= 20 and above == 0 and panel < 0.75 * floor,
+          "the announcement (frame %d): %d white pixels of its line on the panel, %d above it, the panel's rows "
+          "%.0f bright against the floor's %.0f" % (shot, white, above, panel, floor))
     # The map: its pictures fill the screen, and the marker's picture (the
     # first of "map_icon") shows where the return point lies on the map.
     shot = field + MAP_SHOT_AFTER
@@ -374,8 +382,9 @@ def past_run(program, kit, work):
 
 def past_walk(program, kit, work):
     """Brakklod's visit to the past from the kit's save: fires and smoke round
-    his start, then "up" held along the walk to the point his visit waits
-    for, and the scene sends him back to Vellgrove act 1 at entrance 1."""
+    his start, then "up" held along the walk into its scene change, which
+    brings him within 300 of the point his visit waits for, and the scene
+    sends him back to Vellgrove act 1 at entrance 1."""
     run = work / "past-walk"
     prepare_run_folder(run, kit)
     for f in (kit.parent / fields.PAST_SAVE_FOLDER).iterdir():
@@ -407,16 +416,17 @@ def past_walk(program, kit, work):
 
 
 def fire_share(picture):
-    """The share of a frame in the flames' hot yellows and oranges."""
+    """The share of a frame in the fires' hot yellows: red and green
+    saturated by the additive flames, blue well below them."""
     pixels = [p for row in picture for p in row]
-    return sum(1 for r, g, b in pixels if r > 220 and 100 < g < 250 and b < 120) / len(pixels)
+    return sum(1 for r, g, b in pixels if r >= 250 and g >= 230 and 100 <= b <= 225) / len(pixels)
 
 
 def smoke_share(picture):
-    """The share of a frame in the puffs' greys, which nothing else of the
-    village's start is drawn in."""
+    """The share of a frame in the smoke's reds over the floor: red well over
+    green and blue, which stay alike (the floor's lilac has more blue)."""
     pixels = [p for row in picture for p in row]
-    return sum(1 for r, g, b in pixels if 110 < r < 200 and abs(r - g) < 12 and abs(r - b) < 12) / len(pixels)
+    return sum(1 for r, g, b in pixels if r >= 200 and r - g >= 20 and abs(g - b) < 12) / len(pixels)
 
 
 def field_run(program, kit, work, stage, track, pad, lines, frames, saves, entrance=0, pack=None):

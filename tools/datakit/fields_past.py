@@ -4,11 +4,13 @@ pictures of its effect pack (fire, flames, smoke, sparks and the lamps'
 glow); and the save that resumes Zibex's story at his second scene.
 
 The walk: Brakklod's save (fields.past_save_record) starts him in act 0 at
-entrance 1, (0, 100, -800); a floor runs from there WALK_LENGTH along +z,
-past the point his visit waits for, (0, 10, 1165) within 300. The kinds
-stand in pairs on both sides of it, the fires and smoke nearest the
-entrance, so that frames taken as he starts show them; the fall tree stands
-on the walk, where he passes within its reach and it falls.
+entrance 1, (0, 100, -800), the camera just above him toward +x and +z, so
+a held "up" takes him toward -x and -z; a floor runs from there WALK_LENGTH
+along that way. The kinds stand in pairs on both sides of it, the fires and
+smoke nearest the entrance, so that frames taken as he starts show them; the
+fall tree stands on the walk, where he passes within its reach and it falls.
+At the walk's end a scene change (slot 1) takes him to the act's entrance 0,
+(0, 10, 1400), within 300 of the point his visit waits for.
 
 The effect pack's pictures are ARGB 4444 images on a clear ground: the
 fire's sixteen, numbered by a notch that climbs with the picture (a fire
@@ -23,8 +25,8 @@ import object_lists
 
 PAST = 34
 ENTRANCE = (0.0, 100.0, -800.0)  # act 0, entrance 1
-HEADING = (0.0, 1.0)
-WALK_LENGTH, WALK_HALF_WIDTH = 1900.0, 120.0
+HEADING = (-0.7071, -0.7071)
+WALK_LENGTH, WALK_HALF_WIDTH = 360.0, 120.0
 # The point Brakklod's visit waits for and its reach.
 VISIT_POINT, VISIT_REACH = (0.0, 10.0, 1165.0), 300.0
 
@@ -112,31 +114,31 @@ def _index(name):
 PLACEMENTS = [
     # Fires and smoke round the start: a fire on each side, a ring of flames,
     # the smoke over a fire and a smoking ruin.
-    ("O FIRE", 60, 50, 0, 0, (1.5, 2.0, 0)),
-    ("O FIRE", 60, -50, 0, 0, (1.5, 2.0, 0)),
-    ("O BURNING", 110, 60, 4096, 2048, (12.0, 0.6, 0)),
-    ("O FIRESMOKE", 60, 50, 0, 0, (0, 0, 0)),
-    ("O SMOKE", 110, -60, 0, 0, (0, 0, 0)),
-    ("O BRKLAMP", 150, 40, 0, 0, (0, 0, 0)),
-    ("O BRKLAMP", 150, -40, 0, 0, (0, 0, 0)),
-    ("O SOUND", 40, 0, 3, 0, (0, 80, 0)),
+    ("O FIRE", 50, 40, 0, 0, (1.5, 2.0, 0)),
+    ("O FIRE", 50, -40, 0, 0, (1.5, 2.0, 0)),
+    ("O BURNING", 80, 60, 4096, 2048, (12.0, 0.6, 0)),
+    ("O FIRESMOKE", 50, 40, 0, 0, (0, 0, 0)),
+    ("O SMOKE", 80, -60, 0, 0, (0, 0, 0)),
+    ("O BRKLAMP", 100, 40, 0, 0, (0, 0, 0)),
+    ("O BRKLAMP", 100, -40, 0, 0, (0, 0, 0)),
+    ("O SOUND", 30, 0, 3, 0, (0, 80, 0)),
     # Then the scenery in pairs.
-    ("O PALM", 220, 70, 0, 0, (0, 0, 0)),
-    ("O TREE", 220, -70, 0, 0, (0, 0, 0)),
-    ("O SHIDA", 300, 40, 0, 0, (0, 0, 0)),
-    ("O SOTETSU", 300, -40, 0, 0, (0, 0, 0)),
-    ("O FALL TREE", 380, 8, 0, 0, (0, 0, 0)),
-    ("O SNAKE", 380, -60, 0, 0, (0, 0, 0)),
-    ("O WELL", 480, 90, 0, 0, (0, 0, 0)),
-    ("O BRKTREE", 480, -80, 0, 0, (0, 0, 0)),
-    ("O BRKDOOR", 580, 70, 0, 0, (0, 0, 0)),
-    ("O PYSTAIRS", 680, 100, 0, 0, (0, 0, 0)),
-    ("O BIGSTAIRS", 680, -120, 0, 0, (0, 0, 0)),
-    ("O M EMERALD", 780, 60, 0, 0, (0, 0, 0)),
-    ("O C EMERALD", 780, -40, 2, 0, (0, 0, 0)),
-    ("O C EMERALD", 800, -40, 9, 0, (0, 0, 0)),
-    # The way to act 1, off the walk so the walk does not take it.
-    ("C SCENECHG", 880, 110, 0, 0, (20, 20, 0)),
+    ("O PALM", 120, 70, 0, 0, (0, 0, 0)),
+    ("O TREE", 120, -70, 0, 0, (0, 0, 0)),
+    ("O SHIDA", 140, 40, 0, 0, (0, 0, 0)),
+    ("O SOTETSU", 140, -40, 0, 0, (0, 0, 0)),
+    ("O FALL TREE", 165, 8, 0, 0, (0, 0, 0)),
+    ("O SNAKE", 165, -60, 0, 0, (0, 0, 0)),
+    ("O WELL", 195, 100, 0, 0, (0, 0, 0)),
+    ("O BRKTREE", 195, -80, 0, 0, (0, 0, 0)),
+    ("O BRKDOOR", 215, 70, 0, 0, (0, 0, 0)),
+    ("O PYSTAIRS", 240, 110, 0, 0, (0, 0, 0)),
+    ("O BIGSTAIRS", 240, -130, 0, 0, (0, 0, 0)),
+    ("O M EMERALD", 265, 60, 0, 0, (0, 0, 0)),
+    ("O C EMERALD", 265, -40, 2, 0, (0, 0, 0)),
+    ("O C EMERALD", 280, -40, 9, 0, (0, 0, 0)),
+    # The way back to the act's entrance 0, across the walk's end.
+    ("C SCENECHG", 300, 0, 1, 0, (30, 30, 0)),
 ]
 
 
