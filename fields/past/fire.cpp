@@ -84,6 +84,17 @@ void ChimneyPuffUpdate(SpriteNode* n, SpriteGroup*) { Puff(n, kChimneyPuff); }
 
 // ---- flames and sparks ----
 
+// Slowed across the ground, lifted a little each pass, and moved.
+void Drift(SpriteNode* n, float keep) {
+    Vec3& v = n->userVector;
+    v.x *= keep;
+    v.z *= keep;
+    v.y = v.y * keep + 0.05f;
+    n->position.x += v.x;
+    n->position.y += v.y;
+    n->position.z += v.z;
+}
+
 void FlameUpdate(SpriteNode* n, SpriteGroup*) {
     float& frame = SpriteFrameCounter(n);
     n->frame = static_cast<int16_t>(frame);
@@ -93,24 +104,12 @@ void FlameUpdate(SpriteNode* n, SpriteGroup*) {
         return;
     }
     frame += 0.15f;
-    Vec3& v = n->userVector;
-    v.x *= 0.94f;
-    v.z *= 0.94f;
-    v.y = v.y * 0.94f + 0.05f;
-    n->position.x += v.x;
-    n->position.y += v.y;
-    n->position.z += v.z;
+    Drift(n, 0.94f);
     n->scale -= 0.02f;
 }
 
 void SparkUpdate(SpriteNode* n, SpriteGroup*) {
-    Vec3& v = n->userVector;
-    v.x *= 0.96f;
-    v.z *= 0.96f;
-    v.y = v.y * 0.96f + 0.05f;
-    n->position.x += v.x;
-    n->position.y += v.y;
-    n->position.z += v.z;
+    Drift(n, 0.96f);
     if (--Age(n) == 0) ResetSprite(n);
 }
 

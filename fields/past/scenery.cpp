@@ -54,10 +54,14 @@ void Collide(Task* task, const CollisionEntry* shapes, uint32_t count) {
     InitCollision(task, shapes, count, kObjectCollision);
 }
 
-// Installs the display, then runs it as the exec's last word each pass.
-void Start(Task* task, TaskFunc display) {
+// Installs the display and the exec (which draws as its last word each
+// pass) and runs the first pass.
+template <TaskFunc Exec>
+void Begin(Task* task, TaskFunc display) {
     task->display = display;
     task->work->mode = 1;
+    task->exec = Exec;
+    Exec(task);
 }
 
 // ---- simple models ----
@@ -351,56 +355,32 @@ int32_t ColourGemNumber(int32_t rotationX) { return rotationX >= 0 && rotationX 
 void PastPalmMain(Task* task) { StartSwaying(task, kPalmShape, DrawPalm, PalmExec); }
 void PastTreeMain(Task* task) { StartSwaying(task, kTreeShape, DrawTree, TreeExec); }
 
-void PastSnakeMain(Task* task) {
-    Start(task, DrawSnake);
-    task->exec = SnakeExec;
-    SnakeExec(task);
-}
+void PastSnakeMain(Task* task) { Begin<SnakeExec>(task, DrawSnake); }
 
-void BrokenDoorMain(Task* task) {
-    Start(task, DrawBrokenDoor);
-    task->exec = BrokenDoorExec;
-    BrokenDoorExec(task);
-}
+void BrokenDoorMain(Task* task) { Begin<BrokenDoorExec>(task, DrawBrokenDoor); }
 
 void PastWellMain(Task* task) {
     Collide(task, &kWellShape, 1);
-    Start(task, DrawWell);
-    task->exec = WellExec;
-    WellExec(task);
+    Begin<WellExec>(task, DrawWell);
 }
 
 void BrokenTreeMain(Task* task) {
     Collide(task, &kBrokenTreeShape, 1);
-    Start(task, DrawBrokenTree);
-    task->exec = BrokenTreeExec;
-    BrokenTreeExec(task);
+    Begin<BrokenTreeExec>(task, DrawBrokenTree);
 }
 
-void PyramidStairsMain(Task* task) {
-    Start(task, DrawPyramidStairs);
-    task->exec = DrawPyramidStairs;
-    DrawPyramidStairs(task);
-}
+void PyramidStairsMain(Task* task) { Begin<DrawPyramidStairs>(task, DrawPyramidStairs); }
 
-void BigStairsMain(Task* task) {
-    Start(task, DrawBigStairs);
-    task->exec = DrawBigStairs;
-    DrawBigStairs(task);
-}
+void BigStairsMain(Task* task) { Begin<DrawBigStairs>(task, DrawBigStairs); }
 
 void FernMain(Task* task) {
     Collide(task, &kFernShape, 1);
-    Start(task, DrawFern);
-    task->exec = FernExec;
-    FernExec(task);
+    Begin<FernExec>(task, DrawFern);
 }
 
 void CycadMain(Task* task) {
     Collide(task, kCycadShapes, 2);
-    Start(task, DrawCycad);
-    task->exec = CycadExec;
-    CycadExec(task);
+    Begin<CycadExec>(task, DrawCycad);
 }
 
 void FallTreeMain(Task* task) {
@@ -419,17 +399,13 @@ void FallTreeMain(Task* task) {
 
 void PastMasterGemMain(Task* task) {
     Collide(task, &kMasterGemShape, 1);
-    Start(task, DrawMasterGem);
-    task->exec = MasterGemExec;
-    MasterGemExec(task);
+    Begin<MasterGemExec>(task, DrawMasterGem);
 }
 
 void PastColourGemMain(Task* task) {
     TaskWork* tw = task->work;
     tw->spareByteA = static_cast<uint8_t>(ColourGemNumber(tw->rotation.x));
-    Start(task, DrawColourGem);
-    task->exec = ColourGemExec;
-    ColourGemExec(task);
+    Begin<ColourGemExec>(task, DrawColourGem);
 }
 
 void PastSceneChangeMain(Task* task) {
