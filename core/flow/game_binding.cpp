@@ -8,6 +8,7 @@
 #include "events/objects/effects/effect_models.h"
 #include "fields/field_tables.h"
 #include "fields/orlumbra/orlumbra_models.h"
+#include "fields/past/past_models.h"
 #include "fields/skarnhold/field_objects.h"
 #include "fields/vellgrove/set_pieces.h"
 #include "objects/common/common_object_models.h"
@@ -19,6 +20,7 @@ void InstallGameBinding() {
     RegisterEventTableBinding();
     RegisterFieldTableBinding();
     RegisterOrlumbraBinding();
+    RegisterPastBinding();
     RegisterSkarnholdBinding();
     RegisterVellgroveBinding();
     RegisterBossTableBinding();

@@ -371,7 +371,8 @@ TEST_F(PlayHandlerTest, AFinishedFieldStoryEndsWithTheEnding) {
     StoryStates[0].sceneIndex = -1;
     StoryStates[0].target = 0xFFFF;
     SelectCharacterStory(0);
-    CurrentStepTable = &FieldSceneSteps;
+    static const StoryStepTable kNoSteps = {nullptr, nullptr};
+    CurrentStepTable = &kNoSteps;
     StoryFrameCounter = 2; // past the idle passes
     FieldModeHandler();
     EXPECT_EQ(GameState, PlayState::FinalBossBeaten);

@@ -16,6 +16,7 @@
 #include "core/flow/story/story_state.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
+#include "frontend/screens/story_hooks.h"
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
 #include "player/collision/collision_info.h"
@@ -318,6 +319,42 @@ TEST_F(StoryTest, OnlyPlayerZeroStartsTheSceneAtTheSkarnholdGate) {
     for (int i = 0; i < 4; ++i) StoryFrame();
     EXPECT_EQ(GetEventSeenFlag(0x103), 1);
     PlayerTaskWorks[0] = PlayerTaskWorks[1] = nullptr;
+}
+
+// Doors and lifts ask whether a scene character sequence runs: the number
+// is -1 except from a sequence's start to its end, and an interrupted one
+// that starts again at the next field entry runs as itself.
+TEST_F(StoryTest, TheSceneSequenceNumberIsSetOnlyWhileOneRuns) {
+    EXPECT_EQ(SceneSequenceIndex, -1);
+    SelectCharacterStory(0);
+    StoryStates[0].sceneIndex = 10;
+    StoryStates[0].sceneStep = 3;
+    EnterStoryScene();
+    EXPECT_EQ(SceneSequenceIndex, -1);
+    StartSceneCharacterSequence(2);
+    EXPECT_EQ(SceneSequenceIndex, 2);
+    // The duel ends lost: nothing runs, the sequence stays pending.
+    SetEventCharacterWord(0);
+    SceneSequenceEnd(&SceneSequence);
+    EXPECT_EQ(SceneSequenceIndex, -1);
+    EXPECT_EQ(SceneSequenceSet, 3);
+    EXPECT_EQ(GetEventFlag(224), 0);
+    // The field entered again starts it again, as the same sequence.
+    EnterStoryScene();
+    EXPECT_EQ(SceneSequenceIndex, 2);
+    SetEventCharacterWord(1);
+    SceneSequenceEnd(&SceneSequence);
+    EXPECT_EQ(GetEventFlag(224), 1);
+    EXPECT_EQ(GetEventFlag(165), 0);
+    EXPECT_EQ(SceneSequenceIndex, -1);
+    EXPECT_EQ(SceneSequenceSet, -1);
+    EnterStoryScene();
+    EXPECT_EQ(SceneSequenceIndex, -1);
+    // A story resumed from the menus has none running.
+    StartSceneCharacterSequence(4);
+    SetStoryStartLevel();
+    EXPECT_EQ(SceneSequenceIndex, -1);
+    SetEventCharacterWord(0);
 }
 
 TEST_F(StoryTest, StepHelpersSetAndClearTheTarget) {

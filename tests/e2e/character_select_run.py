@@ -7,6 +7,10 @@ menu's quit item (two moves down from "continue") and "yes" take the game
 back to the menus, whose title leads to the main menu (the file stays
 loaded) and adventure to the character select again.
 
+Each story is resumed at a step of one of its scenes that waits in its
+field, so that the field stays up for the quit: the first scenes of most
+stories move on at once.
+
 Passes when each choice plays the chosen character's select voice, its story
 starts (the summary, then its field) with that character's own model pack
 (the others' may load for the people standing there), the quit leaves every field for the menus, and the
@@ -18,12 +22,14 @@ and fifth (Torvy and Gub) whole figures at their heights.
 Usage: character_select_run.py PROGRAM WORK_FOLDER
 """
 import math
+import struct
 import sys
 from pathlib import Path
 
 from e2e_support import check, fresh_kit_run, main, modes, near, press, read_png, read_trace, run_program
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "datakit"))
+import gamefiles  # noqa: E402
 import menus  # noqa: E402
 import shapes  # noqa: E402
 
@@ -127,6 +133,25 @@ def shot_frame(visit):
     return choose_frame(visit) - 4  # the highlighted model, before the choice
 
 
+# Each story resumed at a step of a scene that waits in its field (for a
+# clear, or for a place elsewhere), so that the field stays up for the quit:
+# the first scenes of most stories move on at once. (character, scene step,
+# scene, entrance, level << 8 | act)
+WAITING_STORIES = [(0, 2, 1, 1, 0x1A04), (2, 2, 0, 0, 0x1A03), (3, 2, 1, 0, 0x1A03), (5, 4, 1, 0, 0x1A00),
+                   (6, 2, 0, 0, 0x2103), (7, 3, 1, 0, 0x1A03)]
+STORY_STATES, STORY_STATE_SIZE = 744, 12
+
+
+def waiting_stories_record():
+    """The kit's record with every story open, each resumed where it waits."""
+    r = bytearray(menus.stories_open_record())
+    for character, step, scene, entrance, place in WAITING_STORIES:
+        struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * character, 0, 0, step, scene, entrance,
+                         place, 0xFFFF)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
 def script_text():
     lines = []
     press(lines, SKIP, "Return")
@@ -154,7 +179,7 @@ def script_text():
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     _, run = fresh_kit_run(work)
-    (run / "SAVEDATA" / "ZibexDX01.zbx").write_bytes(menus.stories_open_record())
+    (run / "SAVEDATA" / "ZibexDX01.zbx").write_bytes(waiting_stories_record())
     script = work / "input.txt"
     script.write_text(script_text())
     shots = [shot_frame(v) for v in range(len(MENUS))]

@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
 """Boots the program on the data kit and plays the hub fields.
 
-The journey, one run from start-up: the menus' "Create New File", adventure
-and Zibex's story, which starts in Vellgrove act 3 at its entrance 0; "up"
-held from there walks him into the kit's scene change to act 4 (entrance 1),
-on along act 4's walk into the scene change to the beach (level 1), through
-the beach's act 0 to act 1 and into its clear character; the result screen
-counts and the story takes him back to Vellgrove act 4, standing at the
-beach's return point; there the pause menu's map shows the field's picture
+A new file first, from start-up: the menus' "Create New File", adventure
+and Zibex's story, which starts in Vellgrove act 3 at its entrance 0, at his
+first scene's first step; that scene sends him on to the water fight
+(level 15) and ends. Passes when the trace shows the field's stage line and
+story line, then level 15's stage line and the story at his second scene.
+
+Then the journey, from the kit's save of his second scene (Vellgrove act 4,
+entrance 1, waiting for the beach's clear) through the file select and the
+character select: "up" held from the field's start walks him along act 4's
+walk into the scene change to the beach (level 1), through the beach's act
+0 to act 1 and into its clear character; the result screen counts and the
+story takes him back to Vellgrove act 4, standing at the beach's return
+point, where the scene goes on: Torvy's unlock is announced and the scene
+ends at the third; there the pause menu's map shows the field's picture
 with his marker where the return point lies on it. Passes when the trace
 shows the stage lines, act packs and music in that order (the field's
-music 76, the beach's act packs, "SCORE_ACT"), the saved frames show act 3
-and act 4 in play (the sky above the horizon, the kit's floor below), the
-result panel, the return (the kit's pad under him) and the map with its
-marker on the return point's place and nowhere else.
+music 76, the beach's act packs, "SCORE_ACT"), the story lines from the
+second scene's third step to the third scene, the saved frames show act 4
+in play (the sky above the horizon, the kit's floor below), the result
+panel, the return (the kit's pad under him), the announcement's line on
+its panel and the map with its marker on the return point's place and
+nowhere else.
 
 Then, one run each, the stage select starts Skarnhold outside and inside
 and Orlumbra as Zibex, and the kit's save that resumes Brakklod's story
@@ -23,6 +32,14 @@ the stage line of that field's level, act and entrance and its field music,
 and the saved
 frame of the field in play shows the player on the kit's floor pad under
 the entrance.
+
+Last, Brakklod's visit to the past from the same save: the frames just after
+his start show the fires' hot colours and the smoke's greys; "up" held
+along the village's walk takes him into the scene change at its end, back
+into the act at its entrance 0, within 300 of the point his visit waits
+for, and the scene sends him on to Vellgrove act 1 at entrance 1. Passes
+when the trace shows the visit from its first step to its end and that
+stage line.
 
 Usage: fields_run.py PROGRAM WORK_FOLDER
 """
@@ -36,6 +53,7 @@ import playthrough
 
 sys.path.insert(0, str(DATAKIT.parent))
 import fields  # noqa: E402
+import fields_past  # noqa: E402
 import front_end  # noqa: E402
 import libraries  # noqa: E402
 import shapes  # noqa: E402
@@ -57,24 +75,38 @@ PAD_TOLERANCE = 16
 PLAY = 240
 FRAMES = CONFIRM + PLAY + 20
 
+# ---- a new file ----
+
+# The story's field is up from frame 1350 (playthrough.FIELD); its first
+# scene sends Zibex on to the water fight within a few frames.
+NEW_FILE_FRAMES = playthrough.FIELD + 200
+WATER_FIGHT_WITHIN = 90
+
 # ---- the journey ----
 
-# The story's field is up from frame 1350 (playthrough.FIELD), once: the
-# menus cost no life that restarts it; "up" is held from WALK on, through the
-# two fields and the beach, until after the beach's clear.
-WALK = 1430
-RELEASE = 2200
-ACT3_SHOT = 1440
-ACT4_SHOT = 1520
-RESULT_SHOT = 2400
+# From the second scene's save through the file select (the past's run
+# below takes the same menus) the field is up from SCENE1_FIELD; "up" is
+# held from WALK on, through act 4 and the beach, until after the beach's
+# clear.
+SCENE1_FIELD = 1485
+WALK = SCENE1_FIELD + 80
+RELEASE = WALK + 770
+ACT4_SHOT = SCENE1_FIELD + 90
+RESULT_SHOT = SCENE1_FIELD + 970
 # The return to the field (its stage line) comes by RETURN_BY; a first run
-# without pictures finds its frame in the trace, and the second, drawn run
-# takes its pictures and the pause presses from there: its first frames, then
-# the pause menu (Start), three moves down past "quit" to the map, confirmed;
-# the map is up a few frames on.
-RETURN_BY = 3000
+# without pictures finds its frame and the announcement's in the trace, and
+# the second, drawn run takes its pictures and the pause presses from there:
+# its first frames, the announcement's line, then the pause menu (Start),
+# three moves down past "quit" to the map, confirmed; the map is up a few
+# frames on.
+RETURN_BY = SCENE1_FIELD + 1650
 RETURN_SHOT_AFTER = 60
-PAUSE_AFTER, MAP_DOWNS, MAP_CONFIRM, MAP_SHOT_AFTER = 90, (110, 120, 130), 150, 180
+# The announcement's sound (12) opens its box; its line is up 30 frames on,
+# and the box closes itself 60 frames after it opened.
+ANNOUNCEMENT_SOUND = "start 12 "
+ANNOUNCEMENT_SHOT_AFTER = 30
+PANEL_TOP, PANEL_BOTTOM = 380, 440
+PAUSE_AFTER, MAP_DOWNS, MAP_CONFIRM, MAP_SHOT_AFTER = 150, (170, 180, 190), 210, 240
 FIELD_MUSIC = 76
 BEACH_PACKS = ["OBJ_BEACH", "BEACH01", "BEACH02"]
 # The beach's return point for the first character (its field is Vellgrove,
@@ -100,6 +132,12 @@ PAST_TURNS = (PAST_READY + 20, PAST_READY + 60)
 PAST_CHOOSE = PAST_READY + 110
 PAST_ANSWER = PAST_CHOOSE + 40
 PAST_FRAMES = 1800
+# Brakklod's visit from the same save: the past is up from PAST_FIELD; frames
+# of the fires round his start, then the walk to the village's edge.
+PAST_FIELD = 1490
+PAST_FIRE_SHOTS = (40, 70)
+PAST_FIRE_SHARE, PAST_SMOKE_SHARE = 0.005, 0.0005
+PAST_WALK_AFTER, PAST_WALK_FOR = 90, 400
 
 
 def hold(lines, frame, key, until):
@@ -116,6 +154,23 @@ def new_story_lines():
         press(lines, frame, "Up")
     for frame in (playthrough.CREATE, playthrough.ADVENTURE, playthrough.CHOOSE, playthrough.ANSWER):
         press(lines, frame, "X")
+    return lines
+
+
+def saved_story_lines(turns=()):
+    """The menus from start-up to the story of the only save: the title takes
+    Return, the file select's first X picks the cursor's file, the second
+    loads it, the main menu's first item is adventure; the character select
+    takes input from PAST_READY, turned right `turns` times."""
+    lines = ["# the title, the only file loaded, adventure, the character's face, start"]
+    press(lines, playthrough.SKIP, "Return")
+    press(lines, PAST_TITLE, "Return")
+    for frame in (PAST_FILE, PAST_LOAD, PAST_ADVENTURE):
+        press(lines, frame, "X")
+    for frame in turns:
+        press(lines, frame, "Right")
+    press(lines, PAST_CHOOSE, "X")
+    press(lines, PAST_ANSWER, "X")
     return lines
 
 
@@ -144,23 +199,46 @@ def map_share(picture, pack):
     return sum(1 for p in pixels if any(near(p, f, 12) for f in fills)) / len(pixels)
 
 
+def story_lines(rows):
+    return [(frame, text) for frame, topic, text in rows if topic == "story"]
 
-def marker_box(picture, centre, half):
-    return [picture[y][x] for y in range(int(centre[1]) - half, int(centre[1]) + half)
-            for x in range(int(centre[0]) - half, int(centre[0]) + half)]
+
+def new_file(program, kit, work):
+    """A new file's story: Vellgrove act 3, then the first scene's way on to
+    the water fight."""
+    run = work / "new-file"
+    prepare_run_folder(run, kit)
+    script = run / "input.txt"
+    script.write_text("\n".join(new_story_lines()) + "\n")
+    run_program(program, run, NEW_FILE_FRAMES, [], script, timeout=600, graphics="recording")
+    rows = read_trace(run)
+    stages = [(frame, text) for frame, topic, text in rows if topic == "stage"]
+    start = first_frame(rows, "stage", "26-3 entrance 0")
+    check(start is not None and start > playthrough.CREATE, "the story did not start at 26-3 entrance 0: %s" % stages)
+    check(first_frame(rows, "music", "track %d " % FIELD_MUSIC, start) is not None, "the field music did not start")
+    story = story_lines(rows)
+    check(story[:1] == [(start, "character 0 scene 0 step 0")], "the story's place at the field's start "
+          "(frame %d): %s" % (start, story))
+    water = first_frame(rows, "stage", "15-0 ", start)
+    check(water is not None and water <= start + WATER_FIGHT_WITHIN,
+          "the first scene did not send a new file to level 15 within %d frames of %d: %s"
+          % (WATER_FIGHT_WITHIN, start, stages))
+    check(any(text == "character 0 scene 1 step -1" and frame < water for frame, text in story),
+          "the first scene did not end before level 15: %s" % story)
+    return start, water
 
 
 def journey_folder(kit, work, name):
     run = work / name
     prepare_run_folder(run, kit)
-    for f in (kit.parent / "SAVEDATA").iterdir():
+    for f in (kit.parent / fields_past.SCENE1_SAVE_FOLDER).iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
     return run
 
 
 def journey_lines():
-    lines = new_story_lines()
-    lines.append("# up held through the fields and the beach")
+    lines = saved_story_lines()
+    lines.append("# up held through act 4 and the beach")
     hold(lines, WALK, "Up", RELEASE)
     return lines
 
@@ -169,7 +247,11 @@ def returns(rows):
     """The frames of the trace's stage lines of Vellgrove act 4 after the walk
     began, and every stage line."""
     stages = [(frame, text) for frame, topic, text in rows if topic == "stage"]
-    return [frame for frame, text in stages if text.startswith("26-4 ") and frame > ACT4_SHOT], stages
+    return [frame for frame, text in stages if text.startswith("26-4 ") and frame > WALK], stages
+
+
+def announcement(rows, field):
+    return first_frame(rows, "sound", ANNOUNCEMENT_SOUND, field)
 
 
 def journey(program, kit, work):
@@ -178,47 +260,48 @@ def journey(program, kit, work):
     script = run / "input.txt"
     script.write_text("\n".join(journey_lines()) + "\n")
     run_program(program, run, RETURN_BY, [], script, timeout=900, graphics="recording")
-    back, stages = returns(read_trace(run))
+    rows = read_trace(run)
+    back, stages = returns(rows)
     check(len(back) == 1, "the story brought Zibex back to Vellgrove act 4 at %s, not once by frame %d: %s"
           % (back, RETURN_BY, stages))
     field = back[0]
-    # The same walk drawn, and in the field again the pause menu's map.
+    told = announcement(rows, field)
+    check(told is not None, "no unlock announcement after the return at %d: %s" % (field, story_lines(rows)))
+    # The same walk drawn, and in the field again the announcement and the pause menu's map.
     run = journey_folder(kit, work, "journey")
     lines = journey_lines()
-    lines.append("# back in the field (frame %d): its pause menu's map" % field)
+    lines.append("# back in the field (frame %d), the announcement over (%d): its pause menu's map" % (field, told))
     press(lines, field + PAUSE_AFTER, "Return")
     for after in MAP_DOWNS:
         press(lines, field + after, "Down")
     press(lines, field + MAP_CONFIRM, "X")
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
-    shots = [ACT3_SHOT, ACT4_SHOT, RESULT_SHOT, field + RETURN_SHOT_AFTER, field + MAP_SHOT_AFTER]
-    run_program(program, run, field + MAP_SHOT_AFTER + 20, shots, script, timeout=900)
+    shots = [ACT4_SHOT, RESULT_SHOT, field + RETURN_SHOT_AFTER, told + ANNOUNCEMENT_SHOT_AFTER,
+             field + MAP_SHOT_AFTER]
+    run_program(program, run, field + MAP_SHOT_AFTER + 20, sorted(set(shots)), script, timeout=900)
     rows = read_trace(run)
     again, stages = returns(rows)
     check(again == [field], "the drawn run came back to Vellgrove act 4 at %s, the undrawn one at %d: %s"
           % (again, field, stages))
-    return check_journey(run, rows, field)
+    check(announcement(rows, field) == told, "the drawn run announced the unlock at %s, the undrawn one at %d"
+          % (announcement(rows, field), told))
+    return check_journey(run, rows, field, told)
 
 
-def check_journey(run, rows, field):
+def check_journey(run, rows, field, told):
     stages = [(frame, text) for frame, topic, text in rows if topic == "stage"]
-    # The story's field: Vellgrove act 3 at entrance 0, its act pack and music.
-    start = first_frame(rows, "stage", "26-3 entrance 0")
-    check(start is not None and start > playthrough.CREATE, "the story did not start at 26-3 entrance 0: %s" % stages)
-    act3 = [frame for frame, text in stages if text.startswith("26-3 ")]
-    check(len(act3) == 1, "the story's field was set up at %s: it restarted" % act3)
-    check(first_frame(rows, "load", "ADVVG03", start - 2) is not None, "act 3's pack ADVVG03 was not loaded")
+    # The save's field: Vellgrove act 4 at entrance 1, its act pack and music.
+    start = first_frame(rows, "stage", "26-4 entrance 1")
+    check(start == SCENE1_FIELD, "the saved story did not start at 26-4 entrance 1 on frame %d: %s"
+          % (SCENE1_FIELD, stages))
+    check(first_frame(rows, "load", "ADVVG04", start - 2) is not None, "act 4's pack ADVVG04 was not loaded")
     check(first_frame(rows, "music", "track %d " % FIELD_MUSIC, start) is not None, "the field music did not start")
-    # The story's place, traced as the field starts: a new file's first scene at its first step.
-    story = [(frame, text) for frame, topic, text in rows if topic == "story"]
-    check(story[:1] == [(start, "character 0 scene 0 step 0")], "the story's place at the field's start "
+    story = story_lines(rows)
+    check(story[:1] == [(start, "character 0 scene 1 step 2")], "the story's place at the field's start "
           "(frame %d): %s" % (start, story))
-    # Act 4 in the same field: its pack once "up" is held.
-    act4 = first_frame(rows, "load", "ADVVG04", WALK)
-    check(act4 is not None and act4 < ACT4_SHOT, "the walk did not lead into act 4 before frame %d" % ACT4_SHOT)
     # The beach from act 4's exit, its act 0 and act 1, then the result screen.
-    beach = first_frame(rows, "stage", "1-0 ", act4)
+    beach = first_frame(rows, "stage", "1-0 ", start)
     check(beach is not None, "act 4's scene change did not start the beach: %s" % stages)
     for pack in BEACH_PACKS:
         check(first_frame(rows, "load", pack, beach) is not None, "the beach did not load %s" % pack)
@@ -226,15 +309,19 @@ def check_journey(run, rows, field):
     check(result is not None and result < RESULT_SHOT, "the beach did not clear to its result screen before %d"
           % RESULT_SHOT)
     check(result < RELEASE + 200, "the clear came at %d, long after up was let go" % result)
-    sequence = [name for frame, name in modes(rows) if frame > playthrough.ANSWER]
+    sequence = [name for frame, name in modes(rows) if frame > PAST_ANSWER]
     check(sequence == ["StorySummary", "StoryField", "StoryStage", "StoryField"],
           "the modes from the field on were %s" % sequence)
     check(field > result, "the field came back at %d, before the result at %d" % (field, result))
     check(first_frame(rows, "music", "track %d " % FIELD_MUSIC, field) is not None,
           "the field music did not start again on the return")
+    # Back in the field the scene goes on: the clear counted, the unlock, its end.
+    after = [text for frame, text in story if frame >= field]
+    check(after == ["character 0 scene 1 step 3", "character 0 scene 1 step 4", "character 0 scene 2 step -1"],
+          "the story's lines after the return (frame %d): %s" % (field, story))
 
     pictures = {}
-    for name, frame in (("act 3", ACT3_SHOT), ("act 4", ACT4_SHOT), ("return", field + RETURN_SHOT_AFTER)):
+    for name, frame in (("act 4", ACT4_SHOT), ("return", field + RETURN_SHOT_AFTER)):
         pictures[name] = read_png(run / ("frame-%06d.png" % frame))[2]
         sky = sky_share(pictures[name])
         pad = pad_share(pictures[name])
@@ -245,6 +332,20 @@ def check_journey(run, rows, field):
     digits = sum(1 for y in PANEL_ROWS for x in PANEL_COLUMNS
                  if near(result_picture[y][x], textures.DIGIT_PAPER, 12)) / (len(PANEL_ROWS) * len(PANEL_COLUMNS))
     check(digits > 0.08, "the result panel's digits cover %.3f of their place (frame %d)" % (digits, RESULT_SHOT))
+    # The announcement: its box's half-dark panel across the screen with its
+    # line in white (the kit's font draws only the line's "!"), nothing white
+    # above it; the panel's rows darker than the floor's just above them.
+    shot = told + ANNOUNCEMENT_SHOT_AFTER
+    picture = read_png(run / ("frame-%06d.png" % shot))[2]
+    white = sum(1 for y in range(PANEL_TOP, PANEL_BOTTOM) for p in picture[y] if p == (255, 255, 255))
+    above = sum(1 for y in range(0, PANEL_TOP - 10) for p in picture[y] if p == (255, 255, 255))
+
+    def brightness(rows):
+        return sum(sum(picture[y][x]) for y in rows for x in range(0, 640, 8)) / (len(rows) * 80)
+    panel, floor = brightness(range(PANEL_TOP + 4, PANEL_BOTTOM - 4)), brightness(range(PANEL_TOP - 40, PANEL_TOP - 8))
+    check(white >= 20 and above == 0 and panel < 0.75 * floor,
+          "the announcement (frame %d): %d white pixels of its line on the panel, %d above it, the panel's rows "
+          "%.0f bright against the floor's %.0f" % (shot, white, above, panel, floor))
     # The map: its pictures fill the screen, and the marker's picture (the
     # first of "map_icon") shows where the return point lies on the map.
     shot = field + MAP_SHOT_AFTER
@@ -259,7 +360,7 @@ def check_journey(run, rows, field):
     check(marker > 0.2 and elsewhere < 0.01 and mapped > 0.3,
           "the map (frame %d): %.2f of it in the map's colours, the marker's colours cover %.2f round (%d, %d) "
           "and %.3f elsewhere" % (shot, mapped, marker, at[0], at[1], elsewhere))
-    return start, act4, beach, result, field
+    return start, beach, result, field, told
 
 
 def field_runs(program, kit, work):
@@ -273,18 +374,59 @@ def field_runs(program, kit, work):
 
 def past_run(program, kit, work):
     """The kit's past save through the file select and Brakklod's face."""
-    lines = ["# the title, the only file loaded, adventure, Brakklod's face, start"]
-    press(lines, playthrough.SKIP, "Return")
-    press(lines, PAST_TITLE, "Return")
-    for frame in (PAST_FILE, PAST_LOAD, PAST_ADVENTURE):
-        press(lines, frame, "X")
-    for frame in PAST_TURNS:
-        press(lines, frame, "Right")
-    press(lines, PAST_CHOOSE, "X")
-    press(lines, PAST_ANSWER, "X")
+    lines = saved_story_lines(PAST_TURNS)
     saves = kit.parent / fields.PAST_SAVE_FOLDER
     return field_run(program, kit, work, "34-%d" % fields.PAST_ACT, None, True, lines, PAST_FRAMES, saves,
                      entrance=fields.PAST_ENTRANCE, pack="BRAKKLOD")
+
+
+def past_walk(program, kit, work):
+    """Brakklod's visit to the past from the kit's save: fires and smoke round
+    his start, then "up" held along the walk into its scene change, which
+    brings him within 300 of the point his visit waits for, and the scene
+    sends him back to Vellgrove act 1 at entrance 1."""
+    run = work / "past-walk"
+    prepare_run_folder(run, kit)
+    for f in (kit.parent / fields.PAST_SAVE_FOLDER).iterdir():
+        shutil.copyfile(f, run / "SAVEDATA" / f.name)
+    lines = saved_story_lines(PAST_TURNS)
+    lines.append("# up held along the village's walk")
+    hold(lines, PAST_FIELD + PAST_WALK_AFTER, "Up", PAST_FIELD + PAST_WALK_AFTER + PAST_WALK_FOR)
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    shots = [PAST_FIELD + after for after in PAST_FIRE_SHOTS]
+    run_program(program, run, PAST_FIELD + PAST_WALK_AFTER + PAST_WALK_FOR + 100, shots, script, timeout=900)
+    rows = read_trace(run)
+    stages = [(frame, text) for frame, topic, text in rows if topic == "stage"]
+    start = first_frame(rows, "stage", "34-0 entrance 1")
+    check(start == PAST_FIELD, "the past's save did not start at 34-0 entrance 1 on frame %d: %s"
+          % (PAST_FIELD, stages))
+    story = story_lines(rows)
+    check(story[:1] == [(start, "character 3 scene 2 step 0")], "the story's place at the past's start: %s" % story)
+    back = first_frame(rows, "stage", "26-1 entrance 1", start)
+    check(back is not None, "the walk to the village's edge did not lead to 26-1 entrance 1: %s" % stages)
+    check(any(text == "character 3 scene 3 step -1" and frame < back for frame, text in story),
+          "the visit did not end before Vellgrove: %s" % story)
+    for after in PAST_FIRE_SHOTS:
+        picture = read_png(run / ("frame-%06d.png" % (PAST_FIELD + after)))[2]
+        fire, smoke = fire_share(picture), smoke_share(picture)
+        check(fire > PAST_FIRE_SHARE and smoke > PAST_SMOKE_SHARE, "the past at frame %d: %.4f of it fire, %.4f "
+              "smoke" % (PAST_FIELD + after, fire, smoke))
+    return start, back
+
+
+def fire_share(picture):
+    """The share of a frame in the fires' hot yellows: red and green
+    saturated by the additive flames, blue well below them."""
+    pixels = [p for row in picture for p in row]
+    return sum(1 for r, g, b in pixels if r >= 250 and g >= 230 and 100 <= b <= 225) / len(pixels)
+
+
+def smoke_share(picture):
+    """The share of a frame in the smoke's reds over the floor: red well over
+    green and blue, which stay alike (the floor's lilac has more blue)."""
+    pixels = [p for row in picture for p in row]
+    return sum(1 for r, g, b in pixels if r >= 200 and r - g >= 20 and abs(g - b) < 12) / len(pixels)
 
 
 def field_run(program, kit, work, stage, track, pad, lines, frames, saves, entrance=0, pack=None):
@@ -325,14 +467,20 @@ def field_run(program, kit, work, stage, track, pad, lines, frames, saves, entra
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
-    start, act4, beach, result, field = journey(program, kit, work)
-    print("journey: 26-3 at frame %d, act 4 at %d, the beach at %d, its result screen at %d, back in 26-4 at %d"
-          % (start, act4, beach, result, field))
+    start, water = new_file(program, kit, work)
+    print("new file: 26-3 at frame %d, the water fight at %d" % (start, water))
+    start, beach, result, field, told = journey(program, kit, work)
+    print("journey: 26-4 at frame %d, the beach at %d, its result screen at %d, back in 26-4 at %d, Torvy's "
+          "unlock announced at %d" % (start, beach, result, field, told))
     field_runs(program, kit, work)
     past_run(program, kit, work)
-    print("PASS: a new file's story walks from Vellgrove act 3 through act 4 and the beach's clear back to the "
-          "return point, whose map marks him; the stage select and the past's save start the other fields at "
-          "their entrances with their music")
+    start, back = past_walk(program, kit, work)
+    print("the past: 34-0 at frame %d, fires and smoke round the start, the visit's end to 26-1 at %d" % (start, back))
+    print("PASS: a new file's story goes from Vellgrove act 3 to the water fight; the second scene's save walks "
+          "from act 4 through the beach's clear back to the return point, where Torvy's unlock is announced, "
+          "the scene ends and the map marks him; the stage select and the past's save start the other fields at "
+          "their entrances with their music; Brakklod's visit to the past burns and smokes and ends at the "
+          "village's edge")
 
 
 if __name__ == "__main__":

@@ -264,6 +264,15 @@ const Undrawn kDrawsNothing[] = {
     {"CYL_0", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
     {"CYL_1", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
     {"CYL_2", "runs only while land group bit 0 is shown: act 1's mask holds group 2 alone", Level::Aerolune, Acts({1})},
+    // The village's scene changes and sound sources have no model; its
+    // flames and smoke are sprites of the field's groups, drawn by the sprite
+    // pool rather than by the placed task.
+    {"C SCENECHG", "invisible cylinder: sends player 0 to the other act", Level::Past},
+    {"O SOUND", "ambient sound source: a marker shows only while the stop flags are set", Level::Past},
+    {"O BURNING", "spawns flames into the field's sprite group, which the sprite pool draws", Level::Past},
+    {"O FIRESMOKE", "spawns puffs into the field's smoke group, which the sprite pool draws", Level::Past},
+    {"O SMOKE", "spawns puffs into a sprite group of its own and sparks into the field's, which the pool draws",
+     Level::Past},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose

@@ -4,8 +4,9 @@ script on the fixed clock, run twice:
 
   the maker's logo, the opening movie skipped, the menus' title, the file
   select, "Create New File", the main menu, adventure, the character select
-  and Zibex's story (its field starts: the new file is saved); the pause menu's
-  quit back to the menus' title; the title sequence and its stage select, the
+  and Zibex's story (its field starts: the new file is saved; its first scene
+  goes straight on to the first fight); the fight's pause menu's quit back to
+  the menus' title; the title sequence and its stage select, the
   beach's act 2 with Zibex, run forward into the clear character: the stage
   clears and its result screen counts; the field again, quit again; the stage
   select once more, the hammer game with Ryn, played through to its result
@@ -38,9 +39,14 @@ import textures  # noqa: E402
 # The menus, as menus_run.py takes them with the kit's saves in the folder.
 SKIP, START, DOWN, UP, CREATE, ADVENTURE, CHOOSE, ANSWER = 450, 650, 710, (735, 745), 760, 850, 970, 1010
 FIELD = 1350              # Zibex's story field starts
+FIGHT = 1405              # its first scene sends the new file on to the first fight
 # The pause menu's quit, from a field's start: the menu, down twice to
 # "quit", confirmed, and "yes"; the menus' title follows.
 PAUSE_AFTER, QUIT_DOWNS, QUIT_CONFIRM, QUIT_YES, MENUS_AFTER = 110, (130, 140), 150, 180, 202
+# A fight's pause menu has one entry more before "quit"; the pause comes
+# once the fight is in play.
+FIGHT_PAUSE_AFTER, FIGHT_QUIT_DOWNS, FIGHT_QUIT_CONFIRM, FIGHT_QUIT_YES, FIGHT_MENUS_AFTER = \
+    195, (215, 225, 235), 245, 275, 298
 # The title sequence from the menus' title: the two buttons pressed together,
 # then held; the stage select's grid takes moves from READY on.
 SEQUENCE_AFTER, HOLD_AFTER, HOLD_FOR, READY_AFTER = 177, 247, 20, 347
@@ -55,10 +61,10 @@ RUN_AFTER, RUN_FOR = 112, 220
 RYN_PLACES = 4
 HAMMER_START_AFTER, CHOICE_MOVE_AFTER, CHOICE_DECIDE_AFTER = 45, 1486, 1506
 
-FIELD2 = 2588             # the field after the beach's result screen
+FIELD2 = 2739             # the field after the beach's result screen
 MENUS2 = FIELD2 + MENUS_AFTER
 STAGE2 = MENUS2 + READY_AFTER + STAGE_AFTER
-FIELD3 = 4745             # the field after the hammer game's end choice
+FIELD3 = 4896             # the field after the hammer game's end choice
 MENUS3 = FIELD3 + MENUS_AFTER
 # The main menu's quit, from the menus' title: Start (the title takes it once
 # the stage select's buttons would be taken), then the list's cursor down past
@@ -70,7 +76,7 @@ QUIT = MENUS3 + MAIN_MENU_AFTER + QUIT_ITEM_CONFIRM
 FRAMES = QUIT + 300
 QUIT_WITHIN = 30
 
-MENUS1 = FIELD + MENUS_AFTER
+MENUS1 = FIGHT + FIGHT_MENUS_AFTER
 STAGE1 = MENUS1 + READY_AFTER + STAGE_AFTER
 TITLE_SHOT = 600          # the menus' title
 MENU_SHOT = 840           # the main menu
@@ -79,7 +85,7 @@ CLEAR_SHOT = STAGE1 + 432  # the beach's result screen counting
 HAMMER_RESULT_SHOT = STAGE2 + 1372
 SHOTS = [TITLE_SHOT, MENU_SHOT, HUD_SHOT, CLEAR_SHOT, HAMMER_RESULT_SHOT]
 
-MODE_ORDER = (["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "StorySummary", "StoryField"]
+MODE_ORDER = (["Start", "FirstLogo", "Logo", "Movie", "EnterMenus", "Menus", "StorySummary", "StoryField", "StoryStage"]
               + ["EnterMenus", "Menus", "Title", "Demo", "StoryStage", "StoryField"] * 2 + ["EnterMenus", "Menus"])
 # The HUD's time and ring digits: white on the kit digits' dark blue.
 HUD_ROWS, HUD_COLUMNS = range(34, 70), range(40, 200)
@@ -101,6 +107,14 @@ def quit_field(lines, field):
         press(lines, field + after, "Down")
     press(lines, field + QUIT_CONFIRM, "X")
     press(lines, field + QUIT_YES, "X")
+
+
+def quit_fight(lines, fight):
+    press(lines, fight + FIGHT_PAUSE_AFTER, "Return")
+    for after in FIGHT_QUIT_DOWNS:
+        press(lines, fight + after, "Down")
+    press(lines, fight + FIGHT_QUIT_CONFIRM, "X")
+    press(lines, fight + FIGHT_QUIT_YES, "X")
 
 
 def stage_select(lines, menus, downs, places):
@@ -126,7 +140,7 @@ def script_text():
     for frame in (CREATE, ADVENTURE, CHOOSE, ANSWER):
         press(lines, frame, "X")
     lines.append("# back to the menus; the beach's act 2 with Zibex, run into the clear")
-    quit_field(lines, FIELD)
+    quit_fight(lines, FIGHT)
     stage_select(lines, MENUS1, BEACH_ACT2_DOWNS, 0)
     hold(lines, STAGE1 + RUN_AFTER, ["Up"], RUN_FOR)
     lines.append("# back to the menus; the hammer game with Ryn, to its end choice's right box")
@@ -171,7 +185,8 @@ def check_session(run, rows, kit):
     check(sequence == MODE_ORDER, "the modes were %s, not %s" % (sequence, MODE_ORDER))
     entered = [(frame, name) for frame, name in modes(rows)]
     stages = [frame for frame, name in entered if name == "StoryStage"]
-    check(stages == [STAGE1, STAGE2], "the stages started at %s, not %s" % (stages, [STAGE1, STAGE2]))
+    check(stages == [FIGHT, STAGE1, STAGE2], "the stages started at %s, not %s" % (stages, [FIGHT, STAGE1, STAGE2]))
+    stages = stages[1:]
 
     # Each stage with its character: Zibex on the beach, Ryn at the machine.
     for start, pack, other in ((stages[0], "ZIBEX", "RYN"), (stages[1], "RYN", "ZIBEX")):

@@ -28,6 +28,7 @@ import enemies  # noqa: E402
 import fields  # noqa: E402
 import fields_vellgrove  # noqa: E402
 import fields_orlumbra  # noqa: E402
+import fields_past  # noqa: E402
 import fields_skarnhold  # noqa: E402
 import fields_people  # noqa: E402
 import fonts  # noqa: E402
@@ -91,6 +92,7 @@ STEPS = [
     ("Orlumbra's placed objects and save", lambda system: fields_orlumbra.write(system)),
     ("Skarnhold's set files", lambda system: fields_skarnhold.write(system)),
     ("the fields' walkways", lambda system: fields_people.write(system)),
+    ("the past's set files and Zibex's second-scene save", lambda system: fields_past.write(system)),
     ("the stages' hint files", lambda system: stage_hints.write(system)),
     ("the first water fight", lambda system: bossmurko.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
@@ -123,6 +125,7 @@ def main(argv):
         fields_orlumbra.check(system, problems)
         fields_skarnhold.check(system, problems)
         fields_people.check(system, problems)
+        fields_past.check(system, problems)
         stage_hints.check(system, problems)
         bossmurko.check(system, problems)
         for problem in problems:

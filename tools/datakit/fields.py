@@ -72,6 +72,9 @@ JOURNEY = [
     # (set-file stem, act, entrance, heading, destination level, entrance, act)
     ("VG03", 3, 0, (-0.7071, -0.7071), VELLGROVE, 1, 4),
     ("VG04", 4, 1, (-0.828, 0.561), BEACH, 0, 0),
+    # Act 4 entered at entrance 1 from a save (Zibex's second scene): the
+    # camera starts as in act 3, behind him toward +x and +z.
+    ("VG04", 4, 1, (-0.7071, -0.7071), BEACH, 0, 0),
 ]
 EXIT_AHEAD = 80.0
 # The box's three parameters: its half sizes are (parameter + 2) x 5, so 25
@@ -115,6 +118,9 @@ def walks(suffix):
     """The walk floors of a field's land table, as (start, heading, length,
     half width): one along each leg of the journey."""
     import fields_people  # the pedestrians' walkways
+    if suffix == "PAST":
+        import fields_past
+        return fields_past.walks() + fields_people.walks(suffix)
     if suffix != "VG":
         return fields_people.walks(suffix)
     return [(entrance(act, number), heading, WALK_LENGTH, WALK_HALF_WIDTH) for _, act, number, heading, _, _, _ in JOURNEY] \

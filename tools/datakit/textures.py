@@ -10,6 +10,7 @@ the kit's 5 x 7 digits, so that a screen shows which picture it put where.
 import struct
 import zlib
 
+import fields_past
 import gub
 import race
 import shapes
@@ -143,7 +144,9 @@ EMBLEM_PICTURES = ["hyoji_emblem0", "hyoji_emblem1"]
 
 # Packs whose pictures a module of their own paints: name -> (texture
 # count, picture(k, side) -> (pixel format, texels)).
-PAINTED_PACKS = dict({"FISHING": (len(gub.FISHING_COLOURS), gub.fishing_picture)}, **race.PAINTED_PACKS)
+PAINTED_PACKS = dict({"FISHING": (len(gub.FISHING_COLOURS), gub.fishing_picture),
+                      fields_past.EFFECT_PACK: (fields_past.EFFECT_PICTURES, fields_past.effect_picture)},
+                     **race.PAINTED_PACKS)
 
 
 def rgb565(r, g, b):

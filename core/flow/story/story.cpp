@@ -71,6 +71,11 @@ static const SceneSequenceEntry SceneSequenceTable[kSceneSequenceCount] = {
 };
 static const int32_t SceneSequenceSetTable[kSceneSequenceCount] = {3, 6, 3, 6, 0, 0};
 
+// The sequence that SceneSequenceSet waits for: a sequence that ends without
+// completion runs again at the next entry of a scene field, while
+// SceneSequenceIndex says -1 in between.
+static int32_t PendingSceneSequence = -1;
+
 namespace {
 
 constexpr uint16_t kNoTarget = 0xFFFF;
@@ -198,6 +203,8 @@ void SetStoryStartLevel() {
         SetLevelAndAct(Level::VellgroveFirst, 3);
     }
     SceneSequenceSet = -1;
+    SceneSequenceIndex = -1;
+    PendingSceneSequence = -1;
     if (CurrentCharacter == Character::Zibex && GetEventFlag(131) == 1 && GetEventFlag(132) == 0 &&
         GetEventFlag(141) == 1) {
         SetEntrance(0);
@@ -306,6 +313,7 @@ void StartSceneCharacterSequence(int32_t n) {
     if (n < 0 || n >= kSceneSequenceCount) return;
     SceneSequenceSet = SceneSequenceSetTable[n];
     SceneSequenceIndex = n;
+    PendingSceneSequence = n;
     CreateTask(kTaskWork, 1, SceneSequenceTask);
 }
 
@@ -344,7 +352,9 @@ void SceneSequenceEnd(SceneSequenceRecord* record) {
             SetEventFlag(SceneSequenceTable[SceneSequenceIndex].completionFlag);
         }
         SceneSequenceSet = -1;
+        PendingSceneSequence = -1;
     }
+    SceneSequenceIndex = -1;
     StoryDeleteCharacter(record);
     LoadFieldSoundBank();
 }
@@ -372,6 +382,8 @@ void EnterStoryScene() {
     for (int32_t f = 0; f < 64; ++f) ClearEventFlag(f);
     StoryFrameCounter = 0;
     CurrentStepTable = nullptr;
+    // The field's tasks are new: no sequence runs unless it is started again below.
+    SceneSequenceIndex = -1;
     if (!StoryModeFlag || CurrentStoryState == nullptr || CurrentStoryState->sceneIndex < 0 ||
         !IsStoryFieldForCurrentScene()) {
         return;
@@ -382,7 +394,10 @@ void EnterStoryScene() {
         CurrentStoryState->sceneStep = 0;
         CurrentStoryState->target = PackScene(*scene);
     }
-    if (SceneSequenceSet != -1) CreateTask(kTaskWork, 1, SceneSequenceTask);
+    if (SceneSequenceSet != -1) {
+        SceneSequenceIndex = PendingSceneSequence;
+        CreateTask(kTaskWork, 1, SceneSequenceTask);
+    }
     if (CurrentStepTable != nullptr && CurrentStepTable->init != nullptr) CurrentStepTable->init();
     TraceStoryPlace();
 }

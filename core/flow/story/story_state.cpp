@@ -16,7 +16,7 @@ uint32_t StoryEventCountdown;
 uint32_t PendingStoryEvent;
 uint32_t StoryFinishedFlag;
 int32_t SceneSequenceSet = -1;
-int32_t SceneSequenceIndex;
+int32_t SceneSequenceIndex = -1;
 SceneSequenceRecord SceneSequence;
 
 void SetStoryModeOn() { StoryModeFlag = 1; }
@@ -28,6 +28,7 @@ void ResetStoryProgress() {
     StoryFrameCounter = 0;
     StoryCharacter = 0;
     SceneSequence = {};
+    SceneSequenceIndex = -1;
     CurrentStoryState = nullptr;
     CurrentStepTable = nullptr;
     StoryEventCountdown = 0;

@@ -20,15 +20,12 @@ struct StoryState {
 
 // A scene's step script: set-up when the scene is entered, then one call per
 // logic pass with the scene step.
-struct SequenceStepTable {
+struct StoryStepTable {
     void (*init)();
     void (*step)(int32_t step);
 };
-
-// Scenes whose script belongs to a field that is not built yet: entered and
-// waited on, never advanced (core/flow/story/story_tables.cpp).
-// Exported for tests.
-extern const SequenceStepTable FieldSceneSteps;
+// The story code's own name for it.
+using SequenceStepTable = StoryStepTable;
 
 // One scene of a story: its script and the field it takes place in.
 struct SequenceRecord {
@@ -66,7 +63,7 @@ extern uint32_t StoryEventCountdown;               // passes before the deferred
 extern uint32_t PendingStoryEvent;                 // the deferred story event
 extern uint32_t StoryFinishedFlag;                 // the story is finished (set by StoryFrame)
 extern int32_t SceneSequenceSet;                   // sound set of the pending sequence; -1 none
-extern int32_t SceneSequenceIndex;                 // the last scene character sequence started
+extern int32_t SceneSequenceIndex;                 // the running scene character sequence; -1 none
 extern SceneSequenceRecord SceneSequence;
 
 void SetStoryModeOn();

@@ -1,0 +1,275 @@
+// The hub fields' story scenes played through the story runner on the
+// game's story state: one row per scene from its field's start until it
+// finishes or waits, the places a scene waits for, the final story's last
+// scene, the past's visits and the guiding light.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/flow/game_mode.h"
+#include "core/flow/main_loop.h"
+#include "core/flow/game_state.h"
+#include "core/flow/save/save_file.h"
+#include "core/flow/story/guide_light.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
+#include "core/heap.h"
+#include "core/task.h"
+#include "core/thread.h"
+#include "events/event_runtime.h"
+#include "host/gfx/recording_device.h"
+#include "platform/kv/device.h"
+#include "platform/kv/library_heap.h"
+#include "player/collision/collision_info.h"
+#include "player/player_helpers.h"
+#include "player/player_slots.h"
+#include "support/test_temp_folder.h"
+#include "tests/objects/object_fixture.h"
+
+namespace {
+
+struct StorySceneTest : ::testing::Test {
+    host::gfx::RecordingDevice device;
+    TempFolder folder;
+    CollisionEntry shape {};
+    CollisionInfo collision {};
+    TaskWork player {};
+
+    void SetUp() override {
+        kvSetDevice(&device);
+        DestroyAllTasks(); // as a stage change does: the last row's tasks end
+        InitGameHeap();
+        InitTaskSystem();
+        folder.enter();
+        SaveFiles = SaveFileState {};
+        SaveFiles.newFileRequest = 1;
+        FinalStorySwitch = 0;
+        ResetGameProgress();
+        SetStoryModeOn();
+        GameMode = GameModeId::StoryField;
+        LevelChangeKind = 0;
+        PendingMovie = 0;
+        collision.entryCount = 1;
+        collision.entries = &shape;
+        player.collision = &collision;
+        PlayerTaskWorks[0] = &player;
+        PlayerTaskWorks[1] = nullptr;
+        placePlayer({0.0f, -5000.0f, 0.0f});
+    }
+    void TearDown() override {
+        DestroyAllTasks();
+        PlayerTaskWorks[0] = nullptr;
+        ClearSaveRequest();
+        SaveFiles = SaveFileState {};
+        FinalStorySwitch = 0;
+        kvSetDevice(nullptr);
+    }
+
+    void placePlayer(Vec3 p) {
+        player.position = p;
+        shape.centre = p;
+    }
+    void at(int level, int act) {
+        CurrentLevel = static_cast<int16_t>(level);
+        CurrentAct = static_cast<int16_t>(act);
+    }
+    // Enters scene `scene` of the character's story where it starts, as a
+    // field's start does, its step at 0.
+    StoryState& enter(uint16_t character, int16_t scene) {
+        CurrentCharacter = character;
+        SelectCharacterStory(character);
+        StoryState& s = *CurrentStoryState;
+        s.sceneIndex = scene;
+        s.sceneStep = -1;
+        const SequenceRecord& record = CurrentStoryTable[scene];
+        at(record.level, record.act);
+        EnterStoryScene();
+        return s;
+    }
+    // Logic passes of the field: the threads and tasks (the unlock
+    // announcement and its box), then the story.
+    void play(int passes) {
+        for (int i = 0; i < passes; ++i) {
+            ThreadYield();
+            RunAllTasks();
+            StoryFrame();
+        }
+    }
+};
+
+// One row per scene: where the player stands, what is cleared before, and
+// what the scene has done when it stops (finished, or waiting on a step).
+struct SceneRow {
+    uint16_t character;
+    int16_t scene;
+    Vec3 player;
+    std::vector<int> cleared;
+    std::vector<int> events;        // seen afterwards
+    std::vector<int> flagsSet;
+    std::vector<int> flagsClear;
+    uint32_t next;                  // requested level << 8 | act, 0 none
+    int16_t sceneAfter, stepAfter;  // the state it stops in
+    uint8_t timeOfDay;
+};
+
+constexpr Vec3 kNowhere {0.0f, -5000.0f, 0.0f};
+
+TEST_F(StorySceneTest, EachSceneRunsItsStepsToItsEndOrItsWait) {
+    const SceneRow rows[] = {
+        // Zibex's first scene: event 1 has no scene and counts as seen; off to level 15.
+        {0, 0, kNowhere, {}, {1}, {}, {}, 0x0F00, 1, -1, 2},
+        // His second waits at step 2 for the beach's clear...
+        {0, 1, kNowhere, {}, {3}, {}, {129}, 0, 1, 2, 0},
+        // ...and with it unlocks Torvy and finishes.
+        {0, 1, kNowhere, {1}, {3, 6}, {129, 130, 161, 82}, {}, 0, 2, -1, 0},
+        // Orlumbra's first visit waits for the player up on the ledge.
+        {0, 2, kNowhere, {}, {}, {}, {}, 0, 2, 1, 0},
+        {0, 2, {900.0f, 130.0f, 700.0f}, {20, 2}, {7, 8}, {}, {}, 0x1400, 3, -1, 0},
+        {0, 4, kNowhere, {}, {42}, {}, {}, 0, 5, -1, 0},
+        // Evening in Vellgrove act 4; the next step waits for act 1.
+        {0, 6, kNowhere, {}, {17}, {}, {130, 136, 161, 82}, 0, 6, 2, 1},
+        {0, 9, kNowhere, {}, {22}, {154}, {}, 0, 9, 3, 0},
+        {0, 12, kNowhere, {}, {30}, {147, 155, 156, 163}, {}, 0, 13, -1, 0},
+        // The last scene of a story ends it.
+        {0, 15, kNowhere, {10}, {38}, {72}, {}, 0, -1, -1, 0},
+        {2, 0, kNowhere, {}, {48}, {193, 202, 220, 83}, {}, 0x0101, 0, 2, 0},
+        {2, 5, kNowhere, {}, {62}, {216}, {220, 83}, 0x2100, 5, 3, 0},
+        {2, 11, kNowhere, {}, {82}, {73}, {}, 0, -1, -1, 0},
+        {3, 0, kNowhere, {}, {128}, {}, {}, 0x1A03, 1, -1, 2},
+        {3, 11, kNowhere, {}, {159}, {74}, {}, 0, -1, -1, 0},
+        {5, 0, kNowhere, {}, {96}, {}, {}, 0x1A00, 1, -1, 1},
+        {5, 7, kNowhere, {10}, {112}, {}, {85}, 0, 8, -1, 0},
+        {6, 5, kNowhere, {}, {195}, {407, 405, 406, 399, 386, 396}, {}, 0, 6, -1, 0},
+        {6, 7, kNowhere, {5}, {197}, {409}, {86}, 0, 8, -1, 2},
+        {7, 0, kNowhere, {}, {208}, {}, {}, 0x1A03, 1, -1, 2},
+        {7, 7, kNowhere, {}, {226}, {459, 77}, {}, 0, -1, -1, 0},
+    };
+    for (const SceneRow& row : rows) {
+        SetUp();
+        for (int level : row.cleared) StageClearCounts[row.character][level] = 1;
+        placePlayer(row.player);
+        StoryState& s = enter(row.character, row.scene);
+        EXPECT_EQ(s.timeOfDay, row.timeOfDay) << row.character << "/" << row.scene;
+        play(600);
+        const auto where = ::testing::Message() << "character " << row.character << " scene " << row.scene;
+        for (int e : row.events) EXPECT_EQ(GetEventSeenFlag(e), 1) << where << " event " << e;
+        for (int f : row.flagsSet) EXPECT_EQ(GetEventFlag(f), 1) << where << " flag " << f;
+        for (int f : row.flagsClear) EXPECT_EQ(GetEventFlag(f), 0) << where << " flag " << f;
+        if (row.next != 0) EXPECT_EQ(GetNextLevelAct() & 0xFFFF, row.next) << where;
+        EXPECT_EQ(s.sceneIndex, row.sceneAfter) << where;
+        EXPECT_EQ(s.sceneStep, row.stepAfter) << where;
+    }
+}
+
+// A scene that waits for another place records it: the runner then skips
+// the script until that place is current.
+TEST_F(StorySceneTest, AWaitForAnotherPlaceRecordsItAsTheTarget) {
+    StoryState& s = enter(0, 1); // waits in 26-4; the player is taken to 26-3
+    play(3);
+    EXPECT_EQ(s.sceneStep, 1);
+    at(26, 3);
+    play(3);
+    EXPECT_EQ(s.target, 0x1A04);
+    EXPECT_EQ(GetEventSeenFlag(3), 0);
+    at(26, 4);
+    play(3);
+    EXPECT_EQ(GetEventSeenFlag(3), 1);
+    EXPECT_EQ(s.target, 0xFFFF);
+}
+
+TEST_F(StorySceneTest, TheFinalStorysLastSceneNeverFinishes) {
+    FinalStorySwitch = 1;
+    StoryState& s = enter(0, 3);
+    ASSERT_EQ(StoryCharacter, kFinalStoryCharacter);
+    play(20);
+    at(33, 2);
+    play(600);
+    EXPECT_EQ(GetEventSeenFlag(249), 1);
+    EXPECT_EQ(GetEventSeenFlag(250), 1);
+    EXPECT_EQ(GetNextLevelAct() & 0xFFFF, 0x1300u);
+    EXPECT_EQ(PendingMovie, 1u);
+    EXPECT_EQ(s.sceneIndex, 3);
+    EXPECT_EQ(s.sceneStep, 3);
+    play(60);
+    EXPECT_EQ(s.sceneIndex, 3);
+    EXPECT_EQ(StoryFinishedFlag, 0u);
+}
+
+// Brakklod's visit to the past: its event, the save, the walk to the
+// village's edge and the way back to Vellgrove act 1 at entrance 1.
+TEST_F(StorySceneTest, BrakklodsPastVisitSendsHimBackFromTheVillagesEdge) {
+    StoryState& s = enter(3, 2);
+    EXPECT_EQ(CurrentLevel, 34);
+    play(60);
+    EXPECT_EQ(GetEventSeenFlag(132), 1);
+    EXPECT_EQ(s.resumePoint, 0x2200);
+    EXPECT_EQ(s.sceneStep, 2);
+    placePlayer({0.0f, 10.0f, 1165.0f + 310.0f});
+    play(60);
+    EXPECT_EQ(s.sceneStep, 2);
+    placePlayer({0.0f, 10.0f, 1165.0f + 290.0f});
+    play(60);
+    EXPECT_EQ(GetEventSeenFlag(133), 1);
+    EXPECT_EQ(GetNextLevelAct() & 0xFFFF, 0x1A01u);
+    EXPECT_EQ(GetEntrance(), 1);
+    EXPECT_EQ(s.sceneIndex, 3);
+    EXPECT_EQ(s.sceneStep, -1);
+}
+
+// Ryn moves on to act 1 of the past without ending the scene, and the next
+// step waits there.
+TEST_F(StorySceneTest, RynsPastVisitMovesOnToTheSecondActWithoutFinishing) {
+    StoryState& s = enter(5, 3);
+    play(60);
+    ASSERT_EQ(s.sceneStep, 2);
+    placePlayer({0.0f, 0.0f, 1440.0f});
+    play(3);
+    EXPECT_EQ(GetNextLevelAct() & 0xFFFF, 0x2201u);
+    EXPECT_EQ(s.sceneIndex, 3);
+    EXPECT_EQ(s.sceneStep, 3);
+    play(10);
+    EXPECT_EQ(s.target, 0x2201); // waits for act 1
+    at(34, 1);
+    placePlayer({0.0f, 0.0f, 400.0f});
+    play(40); // event 104 starts after the fade to black
+    EXPECT_EQ(GetEventSeenFlag(104), 1);
+    EXPECT_EQ(GetNextLevelAct() & 0xFFFF, 0x1D05u);
+    EXPECT_EQ(s.sceneIndex, 4);
+}
+
+TEST_F(StorySceneTest, TorvyWaitsInThePastUntilAnEventSetsFlag219) {
+    StoryState& s = enter(2, 6);
+    placePlayer({17.69f, 0.0f, 480.85f});
+    play(120);
+    EXPECT_EQ(GetEventSeenFlag(68), 1);
+    EXPECT_EQ(s.sceneStep, 2);
+    EXPECT_EQ(GetEventSeenFlag(69), 0);
+    SetEventFlag(219);
+    play(40); // event 69 starts after the fade to black
+    EXPECT_EQ(GetEventSeenFlag(69), 1);
+    EXPECT_EQ(GetNextLevelAct() & 0xFFFF, 0x2100u);
+    EXPECT_EQ(s.sceneIndex, 7);
+}
+
+TEST_F(StorySceneTest, ASecondGuideLightIsIgnored) {
+    if (!kvHeapExists()) kvCreateHeap(); // the light's path lives there
+    objtest::UseTestMatrices();           // the flying light draws
+    StartGuideLight(3);
+    Task* first = GuideLightTask;
+    ASSERT_NE(first, nullptr);
+    StartGuideLight(4);
+    EXPECT_EQ(GuideLightTask, first);
+    // The light flies once player 0 comes to its start.
+    placePlayer({260.0f, 10.0f, 1230.0f + 150.0f});
+    for (int i = 0; i < 5; ++i) RunAllTasks();
+    EXPECT_EQ(FlyingGuideLight, nullptr);
+    placePlayer({260.0f, 10.0f, 1230.0f + 90.0f});
+    for (int i = 0; i < 5; ++i) RunAllTasks();
+    EXPECT_NE(FlyingGuideLight, nullptr);
+    DestroyTask(first);
+    EXPECT_EQ(GuideLightTask, nullptr);
+    StartGuideLight(4);
+    EXPECT_NE(GuideLightTask, nullptr);
+}
+
+} // namespace
