@@ -14,6 +14,7 @@
 #include "fields/field_water.h"
 #include "fields/message_files.h"
 #include "fields/orlumbra/keys.h"
+#include "fields/skarnhold/interior_pieces.h"
 #include "fields/skarnhold/monorail.h"
 #include "fields/vellgrove/traffic.h"
 #include "objects/common/switches.h"
@@ -120,11 +121,11 @@ void SkarnholdInSetUpAct(Task*, int act) {
     case 0:
     case 2: SetCameraFlag4(0); break;
     case 1:
-        // pending: the interior's pulsing lamps (a set piece)
+        CreateSkarnholdLamps();
         ClearEventFlag(39);
         break;
     case 4:
-        // pending: the interior's reservoir (a set piece)
+        CreateSkarnholdReservoir();
         SetCameraFlag4(0);
         break;
     default: break;

@@ -23,6 +23,7 @@ struct Motion;
 struct ObjectNode;
 struct Task;
 struct TaskWork;
+struct TexList;
 
 // Registers the start-up binding of the entries below.
 void RegisterSkarnholdBinding();
@@ -37,6 +38,7 @@ ObjectNode* SkInsideObject(int k);
 Model* SkInsideModel(int k);
 Action* SkInsideAction(int k);
 Motion* SkInsideMotion(int k);
+TexList* SkInsideTexlist(int k);
 
 // The motion frame at `distance` along a path of `count` segment lengths:
 // segment index plus the fraction covered of it. A distance at or past the
@@ -68,6 +70,10 @@ void SetLiveWhenPlayer0Near(TaskWork* tw, float distance);
 // Pushes a matrix at the object's position turned about y by `yaw` (when not
 // 0), with the level's object texture list current; the caller pops it.
 void PushFieldObjectFrame(const TaskWork* tw, Angle yaw);
+
+// The texture list of the named pack in the current level's object pack
+// table; null when the level's table does not name it.
+TexList* LevelPackTexlist(const char* packName);
 
 // Draws an object tree at the object's position turned by its angle y, with
 // the level's object texture list, on the frame's drawing pass only.

@@ -1,0 +1,286 @@
+// The castle deck's machinery: the side lift's climb and calls, who the
+// sliding doors open for and when they sound, the parked plane's flags and
+// the box that breaks into five pieces.
+#include <gtest/gtest.h>
+
+#include "core/flow/game_state.h"
+#include "core/flow/story/story_state.h"
+#include "core/frame.h"
+#include "core/heap.h"
+#include "core/ids.h"
+#include "core/task.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/main_loop.h"
+#include "fields/skarnhold/deck_machinery.h"
+#include "fields/skarnhold/decor.h"
+#include "fields/skarnhold/exits.h"
+#include "fields/skarnhold/field_objects.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
+#include "player/player_slots.h"
+
+namespace {
+
+constexpr int8_t kLiftResting = 0, kLiftSettle = 2, kLiftRising = 5, kLiftSinking = 6;
+constexpr int8_t kDoorClosed = 1, kDoorOpen = 2, kDoorOpening = 3, kDoorClosing = 4;
+constexpr int32_t kDoorSound = 577;
+
+class DeckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitGameHeap();
+        InitTaskSystem();
+        ResetGameProgress();
+        CurrentLevel = Level::SkarnholdOut;
+        CurrentAct = 1;
+        SetCurrentCharacterOnly(Character::Zibex);
+        LogicPassesLeft = 1; // logic only
+        // No scene sequence runs in free play.
+        SceneSequenceIndex = -1;
+        SkarnholdKeyFlag = 0;
+        player_ = CreateTask(kTaskWork, 1, NullFunction);
+        PlayerTasks[0] = player_;
+        PlayerTaskWorks[0] = player_->work;
+        player_->work->objectBytes[1] = Character::Zibex;
+        playerWork_ = PlayerWork{};
+        PlayerWorks[0] = &playerWork_;
+    }
+    void TearDown() override {
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        LogicPassesLeft = 0;
+        SceneSequenceIndex = 0;
+    }
+    static Task* Place(TaskFunc init, Vec3 at, uint8_t blocks, int32_t rotationZ = 0, Vec3 params = {}) {
+        Task* t = CreateTask(blocks, 3, init);
+        t->work->position = at;
+        t->work->rotation.z = rotationZ;
+        t->work->scale = params;
+        init(t);
+        return t;
+    }
+    // One frame of the task; the door sounds it started.
+    static int Frame(Task* t) {
+        for (SoundEffectSlot& s : SoundEffectSlots) {
+            s.sound = -1;
+            s.framesLeft = 0;
+        }
+        t->exec(t);
+        int n = 0;
+        for (const SoundEffectSlot& s : SoundEffectSlots) n += s.sound == kDoorSound;
+        return n;
+    }
+    void StandOn(Task* object) {
+        playerWork_.standingOn = object;
+        if (object != nullptr) player_->work->flags |= kPlayerOnGround;
+        else player_->work->flags &= static_cast<uint16_t>(~kPlayerOnGround);
+    }
+    Task* player_ = nullptr;
+    PlayerWork playerWork_{};
+};
+
+TEST_F(DeckTest, ASideLiftWithoutParametersClimbsAHundredStraightUpAtOneAFrame) {
+    Task* lift = Place(ObjSideLiftMain, {50.0f, 10.0f, -20.0f}, kTaskMotionWork | kTaskWork | kTaskExtWork);
+    player_->work->position = {50.0f, 10.0f, -20.0f};
+    StandOn(lift);
+    int frames = 0;
+    while (lift->work->mode == kLiftResting && frames < 20) {
+        lift->exec(lift);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 6) << "it starts after six frames stood on";
+    ASSERT_EQ(lift->work->mode, kLiftRising);
+    const PlayerCarryRecord& carry = lift->extWork->Carry(0);
+    EXPECT_FLOAT_EQ(carry.displacement.y, 1.0f);
+    EXPECT_FLOAT_EQ(carry.displacement.x, 0.0f);
+    EXPECT_FLOAT_EQ(carry.displacement.z, 0.0f);
+    frames = 0;
+    while (lift->work->mode != kLiftSettle && frames < 400) {
+        lift->exec(lift);
+        ++frames;
+    }
+    EXPECT_GE(frames, 99);
+    EXPECT_LE(frames, 101);
+    EXPECT_FLOAT_EQ(lift->work->position.y, 110.0f);
+    EXPECT_FLOAT_EQ(lift->work->position.x, 50.0f);
+    EXPECT_FLOAT_EQ(lift->work->position.z, -20.0f);
+    EXPECT_FLOAT_EQ(lift->extWork->Carry(0).displacement.y, 0.0f) << "at rest it carries nothing";
+
+    // The player steps off at the top and walks down: a call from the
+    // bottom brings the lift down again.
+    StandOn(nullptr);
+    player_->work->position = {200.0f, 110.0f, 0.0f};
+    for (int i = 0; i < 10; ++i) lift->exec(lift);
+    EXPECT_EQ(lift->work->mode, kLiftResting);
+    player_->work->position = {60.0f, 10.0f, -20.0f};
+    lift->exec(lift);
+    EXPECT_EQ(lift->work->mode, kLiftSinking);
+    for (int i = 0; i < 150; ++i) lift->exec(lift);
+    EXPECT_FLOAT_EQ(lift->work->position.y, 10.0f);
+}
+
+TEST_F(DeckTest, ASideLiftClimbsAlongItsTurnedOffset) {
+    // Offset (0, 30, 40) turned a quarter about y: 50 long, toward +x.
+    Task* lift = Place(ObjSideLiftMain, {0.0f, 0.0f, 0.0f}, kTaskMotionWork | kTaskWork | kTaskExtWork, 0,
+                       {2.0f, 30.0f, 40.0f});
+    lift->work->rotation.y = 16384;
+    ObjSideLiftMain(lift);
+    StandOn(lift);
+    for (int i = 0; i < 6; ++i) lift->exec(lift);
+    ASSERT_EQ(lift->work->mode, kLiftRising);
+    const Vec3 d = lift->extWork->Carry(0).displacement;
+    EXPECT_NEAR(d.x, 2.0f * 40.0f / 50.0f, 1e-3f);
+    EXPECT_NEAR(d.y, 2.0f * 30.0f / 50.0f, 1e-3f);
+    EXPECT_NEAR(d.z, 0.0f, 1e-3f);
+    for (int i = 0; i < 60; ++i) lift->exec(lift);
+    EXPECT_NEAR(lift->work->position.x, 40.0f, 1e-3f);
+    EXPECT_NEAR(lift->work->position.y, 30.0f, 1e-3f);
+}
+
+TEST_F(DeckTest, WhoTheSlidingDoorsOpenFor) {
+    struct Case {
+        int32_t kind;
+        uint32_t character;
+        int16_t act;
+        int32_t flag; // set before, -1 none
+        float distance;
+        bool opens;
+    };
+    const Case cases[] = {
+        {0, Character::Gub, 2, -1, 30.0f, true},       {0, Character::Zibex, 1, -1, 55.0f, false},
+        {1, Character::Zibex, 1, -1, 30.0f, true},     {1, Character::Torvy, 0, -1, 30.0f, true},
+        {1, Character::Zibex, 2, -1, 30.0f, false},    {1, Character::Brakklod, 1, -1, 30.0f, false},
+        {1, Character::Q702, 1, -1, 30.0f, false},     {2, Character::Zibex, 1, -1, 30.0f, false},
+        {2, Character::Zibex, 1, 41, 30.0f, true},     {3, Character::Zibex, 1, 41, 30.0f, false},
+        {3, Character::Ryn, 1, 42, 30.0f, true},       {7, Character::Ossra, 3, -1, 30.0f, true},
+    };
+    for (const Case& c : cases) {
+        ResetGameProgress();
+        CurrentAct = c.act;
+        player_->work->objectBytes[1] = static_cast<uint8_t>(c.character);
+        if (c.flag >= 0) SetEventFlag(c.flag);
+        player_->work->position = {c.distance, 0.0f, 0.0f};
+        for (TaskFunc main : {ObjSkDoorMain, ObjSkDoorsMain}) {
+            Task* door = Place(main, {}, kTaskWork, c.kind);
+            door->exec(door);
+            EXPECT_EQ(door->work->mode == kDoorOpening, c.opens)
+                << "kind " << c.kind << " character " << c.character << " act " << c.act;
+            FreeTask(door);
+        }
+    }
+    // While a scene sequence runs no door opens.
+    SceneSequenceIndex = 3;
+    player_->work->position = {};
+    Task* door = Place(ObjSkDoorsMain, {}, kTaskWork, 0);
+    door->exec(door);
+    EXPECT_EQ(door->work->mode, kDoorClosed);
+}
+
+TEST_F(DeckTest, ADoorSlidesFifteenAndSoundsFromItsSecondMovement) {
+    player_->work->position = {10.0f, 0.0f, 0.0f};
+    Task* door = Place(ObjSkDoorMain, {}, kTaskWork, 0);
+    EXPECT_EQ(Frame(door), 0) << "the first opening for a player already near is silent";
+    EXPECT_EQ(door->work->collision->entries[0].flags & kEntryOff, kEntryOff) << "open: the leaves' row is off";
+    EXPECT_EQ(door->work->collision->entries[1].flags & kEntryOff, 0u);
+    int frames = 0;
+    while (door->work->mode != kDoorOpen && frames < 100) {
+        Frame(door);
+        ++frames;
+    }
+    EXPECT_FLOAT_EQ(door->work->workFloatA, kSkDoorTravel);
+    player_->work->position = {200.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Frame(door), 1) << "closing sounds";
+    EXPECT_EQ(door->work->mode, kDoorClosing);
+    while (door->work->mode != kDoorClosed && frames < 200) {
+        Frame(door);
+        ++frames;
+    }
+    EXPECT_EQ(door->work->collision->entries[0].flags & kEntryOff, 0u) << "shut: the leaves' row is on";
+    player_->work->position = {10.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Frame(door), 1) << "every later opening sounds";
+}
+
+TEST_F(DeckTest, ADoorSetUpWithNobodyNearSoundsOnItsFirstOpening) {
+    player_->work->position = {100.0f, 0.0f, 0.0f};
+    Task* far = Place(ObjSkDoorsMain, {}, kTaskWork, 0);
+    EXPECT_EQ(Frame(far), 0);
+    player_->work->position = {10.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Frame(far), 1);
+}
+
+TEST_F(DeckTest, TheParkedPlaneWaitsForNeitherItsFlagNorTheKeyEvent) {
+    struct Case {
+        uint32_t character;
+        int32_t flag;
+    };
+    const Case cases[] = {{Character::Zibex, 146}, {Character::Torvy, 209}, {Character::Brakklod, 270},
+                          {Character::Ryn, 332},   {Character::Q702, 395},  {Character::Gub, 458},
+                          {Character::Graxol, -1}, {Character::Ossra, -1}};
+    for (const Case& c : cases) EXPECT_EQ(PlaneFlagOf(c.character), c.flag) << c.character;
+    player_->work->position = {10.0f, 0.0f, 0.0f};
+    Task* plane = Place(ObjVortalkMain, {}, kTaskWork | kTaskExtWork);
+    EXPECT_NE(plane->display, nullptr);
+    plane->exec(plane);
+    EXPECT_NE(plane->work->flags & kFieldLive, 0);
+    SetEventFlag(146);
+    plane->work->flags = 0;
+    plane->exec(plane);
+    EXPECT_EQ(plane->work->flags & kFieldLive, 0) << "flown: it no longer works";
+    EXPECT_NE(plane->display, nullptr) << "once set up it keeps being drawn";
+    Task* late = Place(ObjVortalkMain, {}, kTaskWork | kTaskExtWork);
+    EXPECT_EQ(late->display, nullptr) << "never set up once flown";
+}
+
+TEST_F(DeckTest, ABoxStandsUntilAnAttackHitsItAndIsThenRetiredForGood) {
+    Task* box = Place(ObjHBoxMain, {0.0f, 20.0f, 0.0f}, kTaskWork);
+    ASSERT_NE(box->work->collision, nullptr);
+    EXPECT_EQ(box->work->collision->kind, 5);
+    EXPECT_EQ(box->work->collision->radius, 40.0f);
+    const TaskFunc standing = box->exec;
+    for (int i = 0; i < 30; ++i) box->exec(box);
+    EXPECT_EQ(box->exec, standing);
+    box->work->flags |= kWorkDamaged; // an attack's hit, as the collision pass marks it
+    box->exec(box);
+    EXPECT_EQ(box->exec, DestroyTask);
+}
+
+TEST_F(DeckTest, ThePoolDrainsForBrakklodsStoryButNotInGubsMission) {
+    struct Case {
+        uint32_t character;
+        GameModeId mode;
+        bool flag;
+        bool shown;
+    };
+    const GameModeId saved = GameMode;
+    const Case cases[] = {
+        {Character::Brakklod, GameModeId::StoryField, false, true}, {Character::Brakklod, GameModeId::StoryField, true, false},
+        {Character::Zibex, GameModeId::StoryField, true, false},    {Character::Gub, GameModeId::Mission, true, true},
+        {Character::Gub, GameModeId::StoryField, true, false},      {Character::Zibex, GameModeId::Mission, true, false},
+    };
+    for (const Case& c : cases) {
+        ResetGameProgress();
+        SetCurrentCharacterOnly(static_cast<uint16_t>(c.character));
+        GameMode = c.mode;
+        if (c.flag) SetEventFlag(269);
+        Task* water = Place(ObjPoolWaterMain, {}, kTaskWork | kTaskExtWork);
+        water->exec(water);
+        EXPECT_EQ((water->work->flags & 0x0400) != 0, c.shown) << c.character << " mode " << int(c.mode);
+        // Shown again once the flag clears.
+        ClearEventFlag(269);
+        water->exec(water);
+        EXPECT_NE(water->work->flags & 0x0400, 0);
+        FreeTask(water);
+    }
+    GameMode = saved;
+}
+
+TEST_F(DeckTest, ThePoolWaterStepsThroughItsFourteenFramesEveryFourFrames) {
+    Task* water = Place(ObjPoolWaterMain, {}, kTaskWork | kTaskExtWork);
+    for (int frame = 1; frame <= 4 * 14; ++frame) {
+        water->exec(water);
+        EXPECT_EQ(water->work->spareBytes[0], (frame / 4) % 14) << "frame " << frame;
+    }
+    EXPECT_EQ(water->work->spareBytes[0], 0) << "back to the first after 56 frames";
+}
+
+} // namespace
