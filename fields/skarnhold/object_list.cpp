@@ -1,6 +1,7 @@
 // The object lists of the castle's two fields; the fields' own kinds come
 // with the fields.
 #include "core/ids.h"
+#include "fields/skarnhold/deck_cannon.h"
 #include "fields/skarnhold/deck_machinery.h"
 #include "fields/skarnhold/decor.h"
 #include "fields/skarnhold/exits.h"
@@ -13,6 +14,7 @@
 #include "fields/skarnhold/monorail.h"
 #include "fields/skarnhold/outside_lift.h"
 #include "fields/skarnhold/quarters.h"
+#include "fields/skarnhold/quarters_rides.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
@@ -64,10 +66,14 @@ constexpr auto kOutsideKinds = KindsAt<kOutsideEmblemIndex + 1>({
     {36, {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, ObjSkDoorsMain, "O SK DOORS"}},
     {37, {kTaskMotionWork | kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjSideLiftMain, "O SIDELIFT"}},
     {38, {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 250000.0f, 0, ObjVortalkMain, "O VORTALK2"}},
+    {39, {kTaskWork, 3, kSpawnOwnRange, 250000.0f, 0, ObjTaihouMain, "O TAIHOU"}},
+    {40, {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 250000.0f, 0, ObjSLightMain, "O S LIGHT"}},
     {41, {kTaskWork, 3, 0, 0.0f, 0, ObjHBoxMain, "O HBOX"}},
     // The villain's lift down into the castle and the gate over its shaft.
     {42, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjOutsideGraxLiftMain, "O GRAXLIFT"}},
     {43, {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, ObjAGateMain, "O A GATE"}},
+    {44, {kTaskWork, 3, 0, 0.0f, 0, ObjGraxCapMain, "O GRAXCAP"}},
+    {45, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjGraxSeatMain, "O GRAXSEAT"}},
     {46, {kTaskWork, 3, 0, 0.0f, 0, ObjLightningMain, "O LIGHTNING"}},
     {kOutsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });

@@ -3,18 +3,23 @@
 // the box that breaks into five pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/flow/game_state.h"
 #include "core/flow/story/story_state.h"
 #include "core/frame.h"
 #include "core/heap.h"
+#include "core/action_requests.h"
 #include "core/ids.h"
 #include "core/task.h"
 #include "core/flow/game_mode.h"
 #include "core/flow/main_loop.h"
+#include "fields/skarnhold/deck_cannon.h"
 #include "fields/skarnhold/deck_machinery.h"
 #include "fields/skarnhold/decor.h"
 #include "fields/skarnhold/exits.h"
 #include "fields/skarnhold/field_objects.h"
+#include "fields/skarnhold/quarters_rides.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
@@ -281,6 +286,190 @@ TEST_F(DeckTest, ThePoolWaterStepsThroughItsFourteenFramesEveryFourFrames) {
         EXPECT_EQ(water->work->spareBytes[0], (frame / 4) % 14) << "frame " << frame;
     }
     EXPECT_EQ(water->work->spareBytes[0], 0) << "back to the first after 56 frames";
+}
+
+TEST(CannonAim, TheShotRunsAlongTheBarrelsElevationAndTheReversedAzimuth) {
+    struct Case {
+        Angle elevation, azimuth;
+        Vec3 d;
+    };
+    const float h = 0.70710678f;
+    const Case cases[] = {
+        {0, 0, {0.0f, 0.0f, -1.0f}},          // level, facing +z: fired toward -z
+        {16384, 0, {0.0f, 1.0f, 0.0f}},       // straight up
+        {0, 16384, {-1.0f, 0.0f, 0.0f}},      // turned a quarter: toward -x
+        {8192, 0, {0.0f, h, -h}},             // 45 degrees up
+        {8192, 32768, {0.0f, h, h}},          // turned round: toward +z
+    };
+    for (const Case& c : cases) {
+        const Vec3 d = CannonDirection(c.elevation, c.azimuth);
+        EXPECT_NEAR(d.x, c.d.x, 1e-3f) << c.elevation << " " << c.azimuth;
+        EXPECT_NEAR(d.y, c.d.y, 1e-3f) << c.elevation << " " << c.azimuth;
+        EXPECT_NEAR(d.z, c.d.z, 1e-3f) << c.elevation << " " << c.azimuth;
+    }
+}
+
+class CannonTest : public DeckTest {
+protected:
+    void SetUp() override {
+        DeckTest::SetUp();
+        // The players' motion records, which a launch writes.
+        for (int slot = 0; slot < 2; ++slot) {
+            Task* p = slot == 0 ? player_ : CreateTask(kTaskWork, 1, NullFunction);
+            p->motionWork = static_cast<MotionWork*>(AllocMemoryZero(1, sizeof(MotionWork)));
+            motion_[slot] = p->motionWork;
+            PlayerTasks[slot] = p;
+            PlayerTaskWorks[slot] = p->work;
+            PlayerMotionWorks[slot] = p->motionWork;
+            works_[slot] = PlayerWork{};
+            PlayerWorks[slot] = &works_[slot];
+        }
+    }
+    Task* Cannon(Angle elevation, Angle azimuth, float speed) {
+        Task* t = CreateTask(kTaskWork, 3, ObjTaihouMain);
+        t->work->position = {0.0f, 0.0f, 0.0f};
+        t->work->rotation = {elevation, azimuth, 0};
+        t->work->scale = {speed, 0.0f, 0.0f};
+        ObjTaihouMain(t);
+        return t;
+    }
+    MotionWork* motion_[2] = {};
+    PlayerWork works_[2]{};
+};
+
+TEST_F(CannonTest, OnlyZibexIsLoadedAndBothPlayersInTheMouthFlyAlike) {
+    Task* cannon = Cannon(8192, 16384, 6.0f);
+    PlayerTaskWorks[0]->position = {1.0f, 10.0f, 0.0f};
+    PlayerTaskWorks[1]->position = {-1.0f, 12.0f, 1.0f};
+    int frames = 0;
+    while (cannon->work->mode != 4 && frames < 400) {
+        cannon->exec(cannon);
+        ++frames;
+    }
+    ASSERT_EQ(cannon->work->mode, 4) << "loaded, aimed and fired";
+    const Vec3 d = CannonDirection(8192, 16384);
+    for (int slot = 0; slot < 2; ++slot) {
+        EXPECT_EQ(PlayerTaskWorks[slot]->subMode, kRequestAction5) << slot;
+        const Vec3 v = PlayerMotion(PlayerMotionWorks[slot])->velocity;
+        EXPECT_NEAR(v.x, 6.0f * d.x, 1e-4f) << slot;
+        EXPECT_NEAR(v.y, 6.0f * d.y, 1e-4f) << slot;
+        EXPECT_NEAR(v.z, 6.0f * d.z, 1e-4f) << slot;
+        EXPECT_FLOAT_EQ(PlayerTaskWorks[slot]->position.y, 24.0f) << "held in the barrel while it aimed";
+    }
+    // After the recoil the cannon is ready again.
+    for (int i = 0; i < 70; ++i) cannon->exec(cannon);
+    EXPECT_EQ(cannon->work->mode, 1);
+}
+
+TEST_F(CannonTest, AnyOtherCharacterFindsTheMouthBlockedAndTheLidDown) {
+    SetCurrentCharacterOnly(Character::Torvy);
+    player_->work->objectBytes[1] = Character::Torvy;
+    Task* cannon = Cannon(8192, 0, 6.0f);
+    ASSERT_NE(cannon->work->collision, nullptr);
+    EXPECT_EQ(cannon->work->collision->entries[10].shape, kShapeSphere) << "the mouth's sphere row";
+    PlayerTaskWorks[0]->position = {0.0f, 10.0f, 0.0f};
+    PlayerTaskWorks[1]->position = {500.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 100; ++i) cannon->exec(cannon);
+    EXPECT_EQ(cannon->work->mode, 1);
+    EXPECT_NE(PlayerTaskWorks[0]->subMode, 12);
+    PlayerTaskWorks[0]->position = {20.0f, 0.0f, 0.0f}; // near, outside the mouth
+    for (int i = 0; i < 20; ++i) cannon->exec(cannon);
+    EXPECT_EQ(cannon->work->rotation.z, 0) << "the lid stays down for him";
+}
+
+// A player bumping the lamp (the collision pass marks the bumper hit).
+void Bump(Task* light, TaskWork* player) {
+    Task* bumper = light->firstChild;
+    ASSERT_NE(bumper, nullptr);
+    bumper->work->collision->lastOther = player->collision;
+    bumper->work->flags |= kWorkDamaged;
+}
+
+TEST_F(CannonTest, ASearchlightSwitchesInSixFramesWhenBumpedUnlessSetUpDark) {
+    static const CollisionEntry body = {0, kShapeSphere, 0x77, 0, 0, {0, 5, 0}, 5, 0, 0, 0, {0, 0, 0}};
+    InitCollision(player_, &body, 1, 0);
+    player_->work->position = {0.0f, 0.0f, 30.0f};
+    Task* light = CreateTask(kTaskMotionWork | kTaskWork, 3, ObjSLightMain);
+    light->work->scale = {256.0f, 128.0f, 2048.0f};
+    ObjSLightMain(light);
+    light->exec(light);
+    EXPECT_EQ(SearchlightLevel(light), 1.0f) << "lit";
+    Bump(light, player_->work);
+    light->exec(light); // the bumper reports the hit
+    int frames = 0;
+    bool darkened = false;
+    for (; frames < 20 && !darkened; ++frames) {
+        light->exec(light);
+        darkened = SearchlightLevel(light) == 0.0f;
+    }
+    EXPECT_EQ(frames, 6) << "off after six frames";
+    // The player is pushed away from the lamp.
+    const Vec3 v = PlayerMotion(PlayerMotionWorks[0])->velocity;
+    EXPECT_GT(v.z, 0.0f);
+
+    // Set up while the key event is done it stays dark whatever bumps it.
+    SetEventFlag(147); // Zibex's key event
+    Task* dark = CreateTask(kTaskMotionWork | kTaskWork, 3, ObjSLightMain);
+    ObjSLightMain(dark);
+    for (int i = 0; i < 3; ++i) {
+        Bump(dark, player_->work);
+        for (int k = 0; k < 10; ++k) dark->exec(dark);
+    }
+    EXPECT_EQ(SearchlightLevel(dark), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeckTest, TheRailSeatLeavesOnTheThirtyFirstFrameAndRunsToItsOtherStop) {
+    SetEntrance(0);
+    Task* seat = Place(ObjGraxSeatMain, {}, kTaskWork | kTaskExtWork);
+    EXPECT_EQ(seat->work->position.x, kSeatStopA) << "entrance 0: at stop A";
+    EXPECT_EQ(seat->work->position.y, kSeatHeight);
+    player_->work->position = {kSeatStopA, kSeatHeight, 0.0f};
+    StandOn(seat);
+    int frames = 0;
+    while (seat->work->mode == 3 && frames < 100) {
+        seat->exec(seat);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 31);
+    frames = 0;
+    float fastest = 0.0f;
+    while (seat->work->mode != 3 && frames < 1000) {
+        seat->exec(seat);
+        fastest = std::max(fastest, seat->extWork->Carry(0).displacement.x);
+        ++frames;
+    }
+    EXPECT_EQ(seat->work->position.x, kSeatStopB);
+    EXPECT_FLOAT_EQ(fastest, 0.4f);
+    EXPECT_EQ(seat->extWork->Carry(0).displacement.x, 0.0f) << "at rest it carries nothing";
+    // 80 at up to 0.4 a frame, after eight frames of speeding up.
+    EXPECT_GE(frames, 200);
+    EXPECT_LE(frames, 210);
+    // Stepping off resets the count.
+    for (int i = 0; i < 20; ++i) seat->exec(seat);
+    StandOn(nullptr);
+    seat->exec(seat);
+    StandOn(seat);
+    for (int i = 0; i < 30; ++i) seat->exec(seat);
+    EXPECT_EQ(seat->work->mode, 3);
+}
+
+TEST_F(DeckTest, TheHatchOpensForThePlayerComingUpAndShutsBehindHim) {
+    SetEntrance(1);
+    Task* hatch = Place(ObjGraxCapMain, {}, kTaskWork);
+    EXPECT_NE(hatch->work->collision->entries[0].flags & kEntryOff, 0u) << "open: he passes through";
+    int frames = 0;
+    while ((hatch->work->collision->entries[0].flags & kEntryOff) != 0 && frames < 100) {
+        hatch->exec(hatch);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 11 + 8) << "eleven frames open, eight closing";
+    SetEntrance(0);
+    Task* shut = Place(ObjGraxCapMain, {}, kTaskWork);
+    EXPECT_EQ(shut->work->collision->entries[0].flags & kEntryOff, 0u);
 }
 
 } // namespace

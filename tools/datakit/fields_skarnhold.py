@@ -29,10 +29,15 @@ ALONG_ROAD = [
     ("O SLOT", (30.0, 0.0, 0.0)),  # its first pull after 30 frames
     ("O GRAXOLBED",), ("O MOVESEAT",), ("O ELEVATOR",), ("O STATION",), ("O MONORAIL",),
     ("O SK DOOR",), ("O SK DOORS",), ("O SIDELIFT",), ("O VORTALK2",), ("O HBOX",),
+    ("O TAIHOU", (5.0, 0.0, 0.0)),  # launch speed 5
+    ("O S LIGHT", (256.0, 128.0, 2048.0)),  # phase and yaw steps, pitch swing
+    ("O GRAXCAP",),
 ]
+# The rail seat stands where its rail is, at (-80, 98, 0) for act 1's
+# entrance 0, whatever its record says: the record only spawns it.
 # The villain's lift stands in its shaft under the gate, off the road (the
 # gate's lid is 60 round).
-OFF_ROAD = [("O GRAXLIFT", 60.0, 130.0), ("O A GATE", 60.0, 130.0)]
+OFF_ROAD = [("O GRAXLIFT", 60.0, 130.0), ("O A GATE", 60.0, 130.0), ("O GRAXSEAT", 60.0, -130.0)]
 # The kinds stand in pairs, one each side of the road, FIRST along it and
 # then every STEP further.
 FIRST, STEP = 10.0, 10.0

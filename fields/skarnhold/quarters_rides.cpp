@@ -1,0 +1,173 @@
+#include "fields/skarnhold/quarters_rides.h"
+
+#include <algorithm>
+
+#include "core/draw/model_drawers.h"
+#include "core/flow/game_state.h"
+#include "core/frame.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "core/task.h"
+#include "core/work.h"
+#include "fields/skarnhold/field_objects.h"
+#include "objects/common_routines.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/range_out.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/model.h"
+#include "platform/sound/sound_effects.h"
+#include "player/collision/collision_info.h"
+#include "player/player_requests.h"
+#include "player/player_slots.h"
+
+namespace {
+
+bool Drawing() { return LogicPassesLeft == 0; }
+
+// ---- floor hatch ----
+
+constexpr CollisionEntry kCapRow = {0, kShapeUprightCylinder, 0x27, 0xE0, 0x2000, {0.0f, -5.0f, 0.0f},
+                                    25.0f, 5.0f, 0.0f, 0, {0, 0, 0}};
+namespace Cap {
+enum : int8_t { Closing = 2, Closed = 3, Open = 4 };
+}
+int32_t& Hinge(TaskWork* tw) { return tw->workIntA; }
+uint16_t& CapCounter(TaskWork* tw) { return tw->spareWord; }
+constexpr int32_t kHingeOpen = 16384;
+
+void DrawCap(Task* task) {
+    if (!Drawing()) return;
+    ObjectNode* lid = SkOutsideObject(18);
+    if (lid == nullptr) return;
+    TaskWork* tw = task->work;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    kvTranslate(nullptr, 18.883f, 0.0f, 0.0f);
+    if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
+    if (Hinge(tw) != 0) kvRotateZ(nullptr, Hinge(tw));
+    DrawObjectCulled(lid, 1.0f);
+    kvPopMatrix1();
+}
+
+void CapExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    switch (tw->mode) {
+    case Cap::Open:
+        if (CapCounter(tw)++ >= 10) tw->mode = Cap::Closing;
+        break;
+    case Cap::Closing:
+        Hinge(tw) = std::max(Hinge(tw) - 2048, 0);
+        if (Hinge(tw) == 0) {
+            EnableCollisionEntry(tw, 0);
+            tw->mode = Cap::Closed;
+        }
+        break;
+    default: break;
+    }
+    RegisterCollision(tw);
+    DrawCap(task);
+}
+
+// ---- rail seat ----
+
+namespace Seat {
+enum : int8_t { TowardA = 1, TowardB = 2, Resting = 3 };
+}
+constexpr float kSeatAccel = 0.05f, kSeatTopSpeed = 0.4f, kFrameLast = 13.99f;
+
+uint8_t& Side(TaskWork* tw) { return tw->spareByteA; }
+uint16_t& Standing(TaskWork* tw) { return tw->spareWord; }
+float& ActionFrame(TaskWork* tw) { return tw->workFloatA; }
+float& Speed(Task* task) { return task->extWork->Carry(0).displacement.x; }
+
+void DrawSeat(Task* task) {
+    if (!Drawing()) return;
+    const Action* action = SkOutsideAction(2);
+    if (action == nullptr) return;
+    TaskWork* tw = task->work;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    DrawAction(action, ActionFrame(tw));
+    kvPopMatrix1();
+}
+
+void SeatExec(Task* task) {
+    TaskWork* tw = task->work;
+    switch (tw->mode) {
+    case Seat::Resting:
+        if (IsPlayerOnObject(0, task) == 0) {
+            Standing(tw) = 0;
+        } else if (Standing(tw)++ > kSeatBoardFrames - 1) {
+            tw->mode = Side(tw) == 0 ? Seat::TowardB : Seat::TowardA;
+        }
+        break;
+    case Seat::TowardA:
+    case Seat::TowardB: {
+        const bool towardA = tw->mode == Seat::TowardA;
+        PlaySound3D(560, task, 1, 0, 2);
+        for (int k = 21; k <= 24; ++k)
+            if (ObjectNode* wheel = SkOutsideObject(k)) wheel->rotation[2] = static_cast<int32_t>(tw->position.x * -2048.0f);
+        const Vec3 spark{towardA ? 0.3f : 1.5f, 0.0f, 0.0f};
+        for (float dz : {-20.0f, 20.0f}) {
+            const Vec3 at{tw->position.x + 30.0f, tw->position.y + 31.5f, tw->position.z + dz};
+            SpawnSpriteFxSpin(&at, &spark, 0.5f);
+        }
+        ActionFrame(tw) += 1.0f;
+        if (ActionFrame(tw) > kFrameLast) ActionFrame(tw) = 1.0f;
+        float& speed = Speed(task);
+        speed = towardA ? std::max(speed - kSeatAccel, -kSeatTopSpeed) : std::min(speed + kSeatAccel, kSeatTopSpeed);
+        tw->position.x += speed;
+        if (towardA ? tw->position.x <= kSeatStopA : tw->position.x >= kSeatStopB) {
+            speed = 0.0f;
+            tw->position.x = towardA ? kSeatStopA : kSeatStopB;
+            Side(tw) = towardA ? 0 : 1;
+            Standing(tw) = 0;
+            tw->mode = Seat::Resting;
+        }
+        break;
+    }
+    default: break;
+    }
+    if (auto* node = static_cast<ObjectNode*>(tw->objectPtr)) node->position.x = tw->position.x;
+    SetLiveWhenPlayer0Near(tw, 40.0f);
+    DrawSeat(task);
+}
+
+} // namespace
+
+void ObjGraxCapMain(Task* task) {
+    TaskWork* tw = task->work;
+    InitCollision(task, &kCapRow, 1, 4);
+    task->exec = CapExec;
+    task->display = DrawCap;
+    CapCounter(tw) = 0;
+    if (GetEntrance() == 1) {
+        // The player comes up through it.
+        SetPlayerVelocity(0, 0.0f, 5.0f, 0.0f);
+        DisableCollisionEntry(tw, 0);
+        Hinge(tw) = kHingeOpen;
+        tw->mode = Cap::Open;
+    } else {
+        Hinge(tw) = 0;
+        tw->mode = Cap::Closed;
+    }
+}
+
+void ObjGraxSeatMain(Task* task) {
+    TaskWork* tw = task->work;
+    Side(tw) = GetEntrance() == 0 ? 0 : 1;
+    tw->position = {Side(tw) == 0 ? kSeatStopA : kSeatStopB, kSeatHeight, 0.0f};
+    if (const ObjectNode* entry = SkOutsideObject(25)) {
+        if (ObjectNode* node = AttachFieldNode(task, entry, 0x10, 0x48000001, tw->position, 0)) node->scale = entry->scale;
+    }
+    if (task->extWork != nullptr) task->extWork->Carries()[0] = task->extWork->Carries()[1] = PlayerCarryRecord{};
+    task->destructor = ReleaseDynamicObject;
+    task->exec = SeatExec;
+    if (task->extWork == nullptr) task->exec = static_cast<TaskFunc>(NullFunction); // nowhere to keep its speed
+    task->display = DrawSeat;
+    Standing(tw) = 0;
+    tw->mode = Seat::Resting;
+}
