@@ -466,20 +466,10 @@ void ObjSideLiftMain(Task* task) {
     w->step = {turned.x / length * speed, turned.y / length * speed, turned.z / length * speed};
     SetMovement(task, {});
     tw->workPtrA = SkOutsideObject(3);
-    if (const ObjectNode* entry = SkOutsideObject(3)) {
-        if (ObjectNode* node = AllocDynamicObject()) {
-            node->flags = entry->flags;
-            node->model = entry->model;
-            node->scale = entry->scale;
-            node->rotation[0] = node->rotation[2] = 0;
-            node->rotation[1] = tw->rotation.y;
-            node->position = {entry->position.x + tw->position.x, entry->position.y + tw->position.y,
-                              entry->position.z + tw->position.z};
-            node->child = node->sibling = nullptr;
-            tw->objectPtr = node;
-            RegisterDynamicCollision(0x8000000, task, node);
-        }
-    }
+    if (const ObjectNode* entry = SkOutsideObject(3))
+        AttachEntryNode(task, entry, 0x8000000,
+                        {entry->position.x + tw->position.x, entry->position.y + tw->position.y,
+                         entry->position.z + tw->position.z});
     tw->flags |= kFieldLive;
 }
 

@@ -112,6 +112,13 @@ ObjectNode* AttachFieldNode(Task* task, const ObjectNode* entry, uint32_t nodeFl
     return node;
 }
 
+ObjectNode* AttachEntryNode(Task* task, const ObjectNode* entry, uint32_t registerFlags, Vec3 position) {
+    if (entry == nullptr) return nullptr;
+    ObjectNode* node = AttachFieldNode(task, entry, entry->flags, registerFlags, position, task->work->rotation.y);
+    if (node != nullptr) node->scale = entry->scale;
+    return node;
+}
+
 bool Player0Within(const Vec3& point, float distance) {
     const TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return false;

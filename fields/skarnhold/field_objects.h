@@ -62,6 +62,11 @@ constexpr uint32_t kEntryOff = 0x10;
 ObjectNode* AttachFieldNode(Task* task, const ObjectNode* entry, uint32_t nodeFlags, uint32_t registerFlags,
                             Vec3 position, Angle yaw);
 
+// A dynamic collision node that keeps `entry`'s own flags, model and scale,
+// at `position` turned by the object's angle y, registered for `task` under
+// `registerFlags` and kept in the per-object word; null as above.
+ObjectNode* AttachEntryNode(Task* task, const ObjectNode* entry, uint32_t registerFlags, Vec3 position);
+
 // Whether player 0 is within `distance` of `point` (straight distance).
 bool Player0Within(const Vec3& point, float distance);
 // Clears the live flag and sets it again when player 0 is within `distance`.
