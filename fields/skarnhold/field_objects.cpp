@@ -43,7 +43,7 @@ EntryTable<TexList> InsideTexlists;
 void BindSkarnholdEntries() {
     OutsideObjects.bind(DataModule::Zor01, "___ZOR01_OBJECTS",
                         {0, 1, 2, 3, 6, 7, 8, 10, 11, 12, 13, 14, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37, 38,
-                         39, 40, 41, 42, 45, 46, 47, 49, 51, 52, 55, 56, 57, 58, 59, 61, 62, 69, 70, 71, 72, 73, 74});
+                         39, 40, 41, 42, 45, 46, 47, 49, 51, 52, 55, 56, 57, 58, 59, 61, 62, 63, 69, 70, 71, 72, 73, 74});
     OutsideModels.bind(DataModule::Zor01, "___ZOR01_MODELS", {3, 4, 5, 6, 7, 8, 9, 13, 14, 15});
     OutsideActions.bind(DataModule::Zor01, "___ZOR01_ACTIONS", {0, 2, 6});
     OutsideMotions.bind(DataModule::Zor01, "___ZOR01_MOTIONS", {0, 1});

@@ -5,6 +5,7 @@
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
 #include "core/frame.h"
+#include "core/game_random.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
@@ -136,7 +137,104 @@ void SeatExec(Task* task) {
     DrawSeat(task);
 }
 
+// ---- washer ----
+
+constexpr CollisionEntry kWasherRow = {0, kShapeCapsule, 0x77, 0, 0, {0.0f, 19.0f, 0.0f}, 11.0f, 21.0f, 0.0f, 0,
+                                       {0, 0, 0}};
+constexpr int32_t kSloshStep = 2048, kSpinStart = 2048, kSpinSlowest = 512, kSpinBrake = 32;
+
+int32_t& Drum(TaskWork* tw) { return tw->workIntA; }
+int32_t& Wobble(TaskWork* tw) { return tw->workIntB; }
+int32_t& SpinSpeed(TaskWork* tw) { return tw->rotation.x; }
+uint8_t& WasHit(TaskWork* tw) { return tw->spareByteB; }
+
+void PushWasherFrame(const TaskWork* tw) {
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
+    const auto tilt = static_cast<int32_t>(kvSin(tw->workIntA) * 4096.0f); // the drum angle
+    if (tilt != 0) kvRotateZ(nullptr, tilt);
+}
+
+void Droplet(TaskWork* tw) {
+    const int32_t speed = tw->subMode == kWasherSloshing ? kSloshStep : SpinSpeed(tw);
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvPushMatrix(&m);
+    PushWasherFrame(tw);
+    const Vec3 local{kvCos(Drum(tw) - 16384) * static_cast<float>(speed) * 6.283185f / 65536.0f * -7.461281f,
+                     Random01() * 0.4f, Random01() - 0.5f};
+    Vec3 velocity{}, origin{}, zero{};
+    kvTransformPoint(nullptr, &local, &velocity);
+    kvTransformPoint(nullptr, &zero, &origin);
+    velocity = {velocity.x - origin.x, velocity.y - origin.y, velocity.z - origin.z};
+    kvScale(nullptr, 1.0f, kvSin(Wobble(tw)) * 0.1f + 1.0f, 1.0f);
+    const Vec3 spot{kvSin(Drum(tw)) * -10.0f, Random01() + 17.5f, Random01() * 0.5f - 1.0f};
+    Vec3 at{};
+    kvTransformPoint(nullptr, &spot, &at);
+    kvPopMatrix1();
+    SpawnSpriteFxTumble(&at, &velocity, Random01() * 0.9f + 0.1f);
+}
+
+void DrawWasher(Task* task) {
+    if (!Drawing()) return;
+    ObjectNode* washer = SkOutsideObject(63);
+    if (washer == nullptr) return;
+    TaskWork* tw = task->work;
+    const float stretch = kvSin(Wobble(tw)) * 0.1f + 1.0f;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    PushWasherFrame(tw);
+    kvScale(nullptr, 1.0f, stretch, 1.0f);
+    DrawObjectCulled(washer, std::max(1.0f, stretch));
+    kvPopMatrix1();
+}
+
+void WasherExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    // A touch: the first frame of a hit after frames without one.
+    const bool hit = (tw->flags & kWorkCollisionFlags) != 0;
+    tw->flags &= static_cast<uint16_t>(~kWorkCollisionFlags);
+    if (hit && WasHit(tw) == 0) {
+        if (tw->subMode == kWasherSloshing) {
+            tw->subMode = kWasherSpinning;
+            SpinSpeed(tw) = kSpinStart;
+        } else {
+            tw->subMode = kWasherSloshing;
+        }
+    }
+    WasHit(tw) = hit ? 1 : 0;
+    if (tw->subMode == kWasherSloshing) {
+        Drum(tw) += kSloshStep;
+        Wobble(tw) += static_cast<int32_t>(Random01() * 8192.0f + 4096.0f);
+        Droplet(tw);
+    } else if (tw->subMode == kWasherSpinning) {
+        Drum(tw) += SpinSpeed(tw);
+        Wobble(tw) += static_cast<int32_t>(Random01() * static_cast<float>(SpinSpeed(tw)) * 4.0f);
+        Droplet(tw);
+        if (SpinSpeed(tw) > kSpinSlowest) SpinSpeed(tw) -= kSpinBrake;
+        const int32_t half = Drum(tw) & 0x7FFF;
+        if (half <= 512 || half >= 32255) {
+            tw->subMode = kWasherStopped;
+            Drum(tw) = 0;
+        }
+    }
+    RegisterCollision(tw);
+    DrawWasher(task);
+}
+
 } // namespace
+
+void ObjWasherMain(Task* task) {
+    TaskWork* tw = task->work;
+    InitCollision(task, &kWasherRow, 1, 4);
+    Drum(tw) = Wobble(tw) = SpinSpeed(tw) = 0;
+    WasHit(tw) = 0;
+    tw->subMode = kWasherSloshing;
+    tw->mode = 1;
+    task->exec = WasherExec;
+    task->display = DrawWasher;
+}
 
 void ObjGraxCapMain(Task* task) {
     TaskWork* tw = task->work;

@@ -1,12 +1,17 @@
 #pragma once
-// The villain's rooms outside: the floor hatch the player comes up through
-// and the seat that carries him along its rail between two stops.
+// The villain's rooms outside: the floor hatch the player comes up through,
+// the seat that carries him along its rail between two stops, and the
+// washer that spins when touched.
 #include <cstdint>
 
 struct Task;
 
 void ObjGraxCapMain(Task* task);  // "O GRAXCAP"
 void ObjGraxSeatMain(Task* task); // "O GRAXSEAT"
+void ObjWasherMain(Task* task);   // "O WASHER"
+
+// The washer's states: sloshing, spinning down, stopped.
+enum WasherState : uint8_t { kWasherSloshing = 0, kWasherSpinning = 1, kWasherStopped = 2 };
 
 // The rail seat's two stops (x) and its height.
 constexpr float kSeatStopA = -80.0f, kSeatStopB = 0.0f, kSeatHeight = 98.0f;

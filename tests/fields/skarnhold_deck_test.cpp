@@ -20,6 +20,7 @@
 #include "fields/skarnhold/exits.h"
 #include "fields/skarnhold/field_objects.h"
 #include "fields/skarnhold/quarters_rides.h"
+#include "platform/kv/matrix_stack.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
@@ -40,6 +41,9 @@ protected:
         CurrentAct = 1;
         SetCurrentCharacterOnly(Character::Zibex);
         LogicPassesLeft = 1; // logic only
+        static Matrix matrices[32]; // the stack the droplets and sparks are placed with
+        kvInitMatrixStack(matrices, 32, 0);
+        kvLoadIdentity(nullptr);
         // No scene sequence runs in free play.
         SceneSequenceIndex = -1;
         SkarnholdKeyFlag = 0;
@@ -470,6 +474,34 @@ TEST_F(DeckTest, TheHatchOpensForThePlayerComingUpAndShutsBehindHim) {
     SetEntrance(0);
     Task* shut = Place(ObjGraxCapMain, {}, kTaskWork);
     EXPECT_EQ(shut->work->collision->entries[0].flags & kEntryOff, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeckTest, ATouchSpinsTheWasherDownToAHalfTurnAndTheNextSetsItSloshing) {
+    Task* washer = Place(ObjWasherMain, {}, kTaskWork);
+    auto touch = [&] {
+        washer->work->flags |= kWorkHit; // the collision pass's hit
+        washer->exec(washer);
+    };
+    for (int i = 0; i < 10; ++i) washer->exec(washer);
+    EXPECT_EQ(washer->work->subMode, kWasherSloshing);
+    touch();
+    EXPECT_EQ(washer->work->subMode, kWasherSpinning);
+    touch(); // still touching: not a new touch
+    EXPECT_EQ(washer->work->subMode, kWasherSpinning);
+    int frames = 0;
+    while (washer->work->subMode == kWasherSpinning && frames < 2000) {
+        washer->exec(washer);
+        ++frames;
+    }
+    EXPECT_EQ(washer->work->subMode, kWasherStopped);
+    EXPECT_EQ(washer->work->workIntA, 0) << "the drum rests upright";
+    washer->exec(washer);
+    touch();
+    EXPECT_EQ(washer->work->subMode, kWasherSloshing);
 }
 
 } // namespace
