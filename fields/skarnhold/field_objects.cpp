@@ -42,10 +42,10 @@ EntryTable<TexList> InsideTexlists;
 
 void BindSkarnholdEntries() {
     OutsideObjects.bind(DataModule::Zor01, "___ZOR01_OBJECTS",
-                        {0, 1, 2, 3, 6, 7, 8, 10, 11, 12, 13, 14, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37, 38,
+                        {0, 1, 2, 3, 6, 7, 8, 10, 11, 12, 13, 14, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 38,
                          39, 40, 41, 42, 45, 46, 47, 49, 51, 52, 55, 56, 57, 58, 59, 61, 62, 63, 69, 70, 71, 72, 73, 74});
     OutsideModels.bind(DataModule::Zor01, "___ZOR01_MODELS", {3, 4, 5, 6, 7, 8, 9, 13, 14, 15});
-    OutsideActions.bind(DataModule::Zor01, "___ZOR01_ACTIONS", {0, 2, 6});
+    OutsideActions.bind(DataModule::Zor01, "___ZOR01_ACTIONS", {0, 2, 3, 6});
     OutsideMotions.bind(DataModule::Zor01, "___ZOR01_MOTIONS", {0, 1});
     InsideObjects.bind(DataModule::Zev01O, "___ZEV01O_OBJECTS",
                        {4, 5, 6, 7, 8, 9, 10, 14, 16, 17, 18, 19, 20, 22, 24, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,

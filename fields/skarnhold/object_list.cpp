@@ -75,6 +75,7 @@ constexpr auto kOutsideKinds = KindsAt<kOutsideEmblemIndex + 1>({
     {44, {kTaskWork, 3, 0, 0.0f, 0, ObjGraxCapMain, "O GRAXCAP"}},
     {45, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjGraxSeatMain, "O GRAXSEAT"}},
     {47, {kTaskWork, 3, 0, 0.0f, 0, ObjWasherMain, "O WASHER"}},
+    {48, {kTaskWork, 3, 0, 0.0f, 0, ObjGunSightMain, "O GUNSIGHT"}},
     {46, {kTaskWork, 3, 0, 0.0f, 0, ObjLightningMain, "O LIGHTNING"}},
     {kOutsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });

@@ -18,6 +18,7 @@
 #include "platform/kv/model.h"
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
+#include "player/collision/hit_queries.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
 
@@ -223,7 +224,162 @@ void WasherExec(Task* task) {
     DrawWasher(task);
 }
 
+// ---- gun sight ----
+
+constexpr CollisionEntry kSightRows[] = {
+    {0, kShapeCapsule, 0x77, 0, 0, {-0.145f, 0.465f, 0.0f}, 3.2f, 8.485f, 0.0f, 0, {0, 0, 16384}},
+    {0, kShapeCapsule, 0x77, 0, 0, {0.0f, 0.0f, 0.0f}, 2.25f, 1.75f, 0.0f, 0, {16384, 0, 0}},
+};
+constexpr int32_t kSightOutFrames = 801, kSightIgnoreFrames = 11;
+constexpr float kSightNear = 40.0f, kSightFar = 50.0f, kSightFoldFrames = 18.0f;
+
+uint8_t& Look(TaskWork* tw) { return tw->spareByteA; }
+uint16_t& SightCounter(TaskWork* tw) { return tw->spareWord; }
+float& SwingAngle(TaskWork* tw) { return tw->workFloatA; } // degrees, never above 0
+float& SwingSpeed(TaskWork* tw) { return tw->workFloatB; }
+int32_t& SinceContact(TaskWork* tw) { return tw->objectInt; }
+
+float SightLastFrame() {
+    const Action* a = SkOutsideAction(3);
+    return a != nullptr && a->motion != nullptr && a->motion->frameCount > 0
+               ? static_cast<float>(a->motion->frameCount - 1) : kSightFoldFrames;
+}
+
+void SightRestart(TaskWork* tw, int8_t mode, uint8_t look) {
+    tw->mode = mode;
+    Look(tw) = look;
+    SwingAngle(tw) = SwingSpeed(tw) = 0.0f;
+    SightCounter(tw) = 0;
+}
+
+// The arm's roll: from its swing when out, from the fold otherwise.
+int32_t SightRoll(TaskWork* tw) {
+    if (Look(tw) == kSightOut) return static_cast<int32_t>(SwingAngle(tw) * 65536.0f / 360.0f);
+    float f = 0.0f;
+    if (Look(tw) == kSightMoving) {
+        f = static_cast<float>(SightCounter(tw)) * 0.5f;
+        if (tw->mode == kSightUnfolding) f = std::min(f, kSightFoldFrames);
+        else f = std::max(0.0f, kSightFoldFrames - std::max(0.0f, f - (SightLastFrame() - kSightFoldFrames)));
+    }
+    return static_cast<int32_t>((1.0f - f / kSightFoldFrames) * -16384.0f);
+}
+
+void PlaceSightRow(TaskWork* tw) {
+    if (tw->collision == nullptr) return;
+    const int32_t roll = SightRoll(tw), yaw = roll / 5;
+    const ObjectNode* arm = SkOutsideObject(29);
+    Vec3 offset{};
+    if (arm != nullptr && arm->child != nullptr) {
+        offset = arm->child->position;
+        if (arm->child->child != nullptr) {
+            offset.x += arm->child->child->position.x;
+            offset.y += arm->child->child->position.y;
+            offset.z += arm->child->child->position.z;
+        }
+    }
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvRotateZ(&m, roll);
+    kvTranslate(&m, offset.x, offset.y, offset.z);
+    kvRotateY(&m, yaw);
+    CollisionEntry& row = tw->collision->entries[0];
+    kvTransformPoint(&m, &kSightRows[0].centre, &row.centre);
+    row.rotation[1] = kSightRows[0].rotation[1] + yaw;
+    row.rotation[2] = kSightRows[0].rotation[2] + roll;
+}
+
+void DrawGunSight(Task* task) {
+    if (!Drawing()) return;
+    TaskWork* tw = task->work;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y != 0) kvRotateY(nullptr, tw->rotation.y);
+    if (Look(tw) == kSightOut) {
+        const ObjectNode* arm = SkOutsideObject(29);
+        const int32_t roll = SightRoll(tw);
+        kvRotateZ(nullptr, roll + tw->rotation.x);
+        if (arm != nullptr) {
+            if (Model* m = static_cast<Model*>(arm->model)) DrawModelCulled(m, 1.0f);
+            if (const ObjectNode* c = arm->child) {
+                kvTranslate(nullptr, c->position.x, c->position.y, c->position.z);
+                if (Model* m = static_cast<Model*>(c->model)) DrawModelCulled(m, 1.0f);
+                if (const ObjectNode* g = c->child) {
+                    kvTranslate(nullptr, g->position.x, g->position.y, g->position.z);
+                    kvRotateY(nullptr, static_cast<int32_t>(static_cast<float>(roll) * 0.2f));
+                    if (Model* m = static_cast<Model*>(g->model)) DrawModelCulled(m, 1.0f);
+                }
+            }
+        }
+    } else if (const Action* fold = SkOutsideAction(3)) {
+        const float f = static_cast<float>(SightCounter(tw)) * 0.5f;
+        const float frame = Look(tw) == kSightFolded ? 0.0f
+                            : tw->mode == kSightUnfolding ? std::min(f, SightLastFrame())
+                                                          : std::max(SightLastFrame() - f, 0.0f);
+        DrawAction(fold, frame);
+    }
+    kvPopMatrix1();
+}
+
+void SwingOnContact(TaskWork* tw) {
+    const bool contact = (tw->flags & kWorkCollisionFlags) != 0 && tw->collision != nullptr &&
+                         tw->collision->lastOther != nullptr;
+    tw->flags &= static_cast<uint16_t>(~kWorkCollisionFlags);
+    if (contact && SinceContact(tw) >= kSightIgnoreFrames) {
+        float n[3] = {};
+        GetLastHitNormal(tw, n);
+        SwingSpeed(tw) = (n[2] + 0.1f) * -6.0f;
+    }
+    SwingSpeed(tw) += -SwingAngle(tw) / 28.0f;
+    SwingAngle(tw) += SwingSpeed(tw);
+    // It cannot swing past its rest side.
+    if (SwingAngle(tw) + SwingSpeed(tw) > 0.0f && SwingSpeed(tw) > 0.0f) {
+        SwingSpeed(tw) *= -0.55f;
+        SwingAngle(tw) = 0.0f;
+    }
+    SinceContact(tw) = contact ? 0 : SinceContact(tw) + 1;
+}
+
+void GunSightExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    ++SightCounter(tw);
+    const float f = static_cast<float>(SightCounter(tw)) * 0.5f;
+    if (Look(tw) == kSightMoving && f >= SightLastFrame()) {
+        if (tw->mode == kSightUnfolding) SightRestart(tw, kSightIdle, kSightOut);
+        else SightRestart(tw, kSightWaiting, kSightFolded);
+    }
+    if (Look(tw) == kSightOut && tw->mode == kSightIdle && SightCounter(tw) >= kSightOutFrames)
+        SightRestart(tw, kSightFolding, kSightMoving);
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (p != nullptr) {
+        const float dx = p->position.x - tw->position.x, dy = p->position.y - tw->position.y,
+                    dz = p->position.z - tw->position.z;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 <= kSightNear * kSightNear && Look(tw) == kSightFolded && tw->mode == kSightIdle) {
+            SightRestart(tw, kSightUnfolding, kSightMoving);
+        } else if (d2 > kSightFar * kSightFar) {
+            if (tw->mode == kSightWaiting) tw->mode = kSightIdle;
+            if (Look(tw) == kSightOut && tw->mode == kSightIdle) SightRestart(tw, kSightFolding, kSightMoving);
+        } else if (Look(tw) == kSightOut && tw->mode == kSightIdle) {
+            SwingOnContact(tw);
+        }
+    }
+    PlaceSightRow(tw);
+    RegisterCollision(tw);
+    DrawGunSight(task);
+}
+
 } // namespace
+
+void ObjGunSightMain(Task* task) {
+    TaskWork* tw = task->work;
+    InitCollision(task, kSightRows, 2, 4);
+    SightRestart(tw, kSightIdle, kSightFolded);
+    SinceContact(tw) = 0;
+    task->exec = GunSightExec;
+    task->display = DrawGunSight;
+}
 
 void ObjWasherMain(Task* task) {
     TaskWork* tw = task->work;

@@ -9,6 +9,12 @@ struct Task;
 void ObjGraxCapMain(Task* task);  // "O GRAXCAP"
 void ObjGraxSeatMain(Task* task); // "O GRAXSEAT"
 void ObjWasherMain(Task* task);   // "O WASHER"
+void ObjGunSightMain(Task* task); // "O GUNSIGHT"
+
+// The gun sight's looks: swinging out, folded, moving between the two.
+enum GunSightLook : uint8_t { kSightOut = 4, kSightFolded = 5, kSightMoving = 6 };
+// Its modes.
+enum GunSightMode : int8_t { kSightUnfolding = 0, kSightFolding = 1, kSightIdle = 2, kSightWaiting = 3 };
 
 // The washer's states: sloshing, spinning down, stopped.
 enum WasherState : uint8_t { kWasherSloshing = 0, kWasherSpinning = 1, kWasherStopped = 2 };

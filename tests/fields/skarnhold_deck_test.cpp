@@ -505,3 +505,68 @@ TEST_F(DeckTest, ATouchSpinsTheWasherDownToAHalfTurnAndTheNextSetsItSloshing) {
 }
 
 } // namespace
+
+namespace {
+
+class GunSightTest : public DeckTest {
+protected:
+    void SetUp() override {
+        DeckTest::SetUp();
+        static const CollisionEntry body = {0, kShapeSphere, 0x77, 0, 0, {0, 5, 0}, 5, 0, 0, 0, {0, 0, 0}};
+        InitCollision(player_, &body, 1, 0);
+    }
+    // An arm unfolded beside the player, who stands 10 to its +z side.
+    Task* OutArm() {
+        player_->work->position = {0.0f, 0.0f, 10.0f};
+        Task* arm = Place(ObjGunSightMain, {}, kTaskWork);
+        for (int i = 0; i < 200 && arm->work->spareByteA != kSightOut; ++i) arm->exec(arm);
+        EXPECT_EQ(arm->work->spareByteA, kSightOut);
+        return arm;
+    }
+    // One frame; `touched` when the collision pass found the player on it.
+    void Frame(Task* arm, bool touched) {
+        if (touched) {
+            arm->work->flags |= kWorkHit;
+            arm->work->collision->lastOther = player_->work->collision;
+            arm->work->collision->lastOtherEntry = 0;
+        }
+        arm->exec(arm);
+    }
+    // How far the arm swings in all over a run with touches on the given
+    // frames (after 20 quiet frames out).
+    float SwingAfter(std::initializer_list<int> touches) {
+        Task* arm = OutArm();
+        for (int frame = 0; frame < 20; ++frame) Frame(arm, false);
+        float swing = 0.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            Frame(arm, std::find(touches.begin(), touches.end(), frame) != touches.end());
+            swing += arm->work->workFloatA;
+        }
+        FreeTask(arm);
+        return swing;
+    }
+};
+
+TEST_F(GunSightTest, ItUnfoldsForAPlayerNearAndNeverSwingsPastItsRestSide) {
+    Task* arm = OutArm();
+    EXPECT_EQ(arm->work->mode, kSightIdle);
+    float lowest = 0.0f;
+    for (int frame = 0; frame < 600; ++frame) {
+        Frame(arm, frame % 37 == 0);
+        ASSERT_LE(arm->work->workFloatA, 0.0f) << "frame " << frame;
+        lowest = std::min(lowest, arm->work->workFloatA);
+    }
+    EXPECT_LT(lowest, -1.0f) << "pushed, it swings";
+    // Out for 801 frames, it folds.
+    for (int i = 0; i < 300 && arm->work->mode != kSightFolding; ++i) Frame(arm, false);
+    EXPECT_EQ(arm->work->mode, kSightFolding);
+}
+
+TEST_F(GunSightTest, APushWithinTenFramesOfTheLastIsIgnored) {
+    const float once = SwingAfter({0});
+    EXPECT_NE(once, 0.0f);
+    EXPECT_FLOAT_EQ(SwingAfter({0, 5}), once) << "the second push came too soon";
+    EXPECT_NE(SwingAfter({0, 12}), once) << "eleven frames on, a push counts again";
+}
+
+} // namespace

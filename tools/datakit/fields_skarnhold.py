@@ -31,7 +31,7 @@ ALONG_ROAD = [
     ("O SK DOOR",), ("O SK DOORS",), ("O SIDELIFT",), ("O VORTALK2",), ("O HBOX",),
     ("O TAIHOU", (5.0, 0.0, 0.0)),  # launch speed 5
     ("O S LIGHT", (256.0, 128.0, 2048.0)),  # phase and yaw steps, pitch swing
-    ("O GRAXCAP",), ("O WASHER",),
+    ("O GRAXCAP",), ("O WASHER",), ("O GUNSIGHT",),
 ]
 # The rail seat stands where its rail is, at (-80, 98, 0) for act 1's
 # entrance 0, whatever its record says: the record only spawns it.
