@@ -16,6 +16,7 @@
 #include "fields/orlumbra/keys.h"
 #include "fields/people/pedestrians.h"
 #include "fields/people/people.h"
+#include "fields/skarnhold/interior_pieces.h"
 #include "fields/skarnhold/monorail.h"
 #include "fields/vellgrove/set_pieces.h"
 #include "fields/vellgrove/traffic.h"
@@ -123,11 +124,11 @@ void SkarnholdInSetUpAct(Task*, int act) {
     case 0:
     case 2: SetCameraFlag4(0); break;
     case 1:
-        // pending: the interior's pulsing lamps (a set piece)
+        CreateSkarnholdLamps();
         ClearEventFlag(39);
         break;
     case 4:
-        // pending: the interior's reservoir (a set piece)
+        CreateSkarnholdReservoir();
         SetCameraFlag4(0);
         break;
     default: break;

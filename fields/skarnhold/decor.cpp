@@ -3,19 +3,27 @@
 #include <cmath>
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "core/draw/stand_in_models.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
+#include "core/flow/game_mode.h"
+#include "core/flow/main_loop.h"
 #include "core/frame.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "characters/brakklod/brakklod.h"
+#include "fields/field_destructors.h"
 #include "fields/skarnhold/field_objects.h"
+#include "objects/common/switches.h"
 #include "objects/common_routines.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
+#include "player/land/ground_cache.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -208,6 +216,92 @@ void MastExec(Task* task) {
     DrawMast(task);
 }
 
+// ---- palm base ----
+
+// The base's collision shape is the game's own: a low drum round the trunk.
+ObjectNode* PalmBaseShape() {
+    static ObjectNode* shape = nullptr;
+    if (shape == nullptr) shape = stand_in::Node(stand_in::Box(stand_in::Cylinder({0.0f, -5.0f, 0.0f}, 12.0f, 5.0f), 0xFF806040));
+    return shape;
+}
+
+constexpr float kPalmBaseReach = 40.0f;
+uint8_t& SwitchMade(TaskWork* tw) { return tw->subMode; }
+
+void DrawPalmBase(Task* task) {
+    if (!Drawing()) return;
+    Frame f(task->work);
+    if (ObjectNode* o = SkOutsideObject(46)) DrawObjectCulled(o, 1.0f);
+}
+
+void PalmBaseExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    // Brakklod's strong blow uncovers a switch in the base, once a life.
+    if (SwitchMade(tw) == 0 && GetBrakklodActionClass(0) == 2) {
+        SwitchMade(tw) = 1;
+        if (Task* sw = CreateChildTask(kTaskWork | kTaskExtWork, InitSwitchObject, task)) {
+            sw->work->position = {tw->position.x, tw->position.y + 2.0f, tw->position.z};
+            sw->work->scale = {0.0f, 36.0f, 0.0f};
+        }
+    }
+    tw->flags &= static_cast<uint16_t>(~kFieldLive);
+    if (FindPlayerInSphere(&tw->position, kPalmBaseReach) != 0) tw->flags |= kFieldLive;
+    RunChildTasks(task);
+    DrawPalmBase(task);
+}
+
+// ---- pool water ----
+
+constexpr uint16_t kWaterShown = kFieldFlag400;
+constexpr int32_t kWaterFrames = 14, kWaterFrameTime = 4;
+constexpr float kWaterReach = 200.0f, kWaterDepthBias = -17952.0f;
+
+uint8_t& WaterFrame(TaskWork* tw) { return tw->spareBytes[0]; }
+uint8_t& WaterCountdown(TaskWork* tw) { return tw->spareBytes[1]; }
+
+// Brakklod's story drains the pool; a Gub mission keeps it.
+bool PoolDrained() {
+    return GetEventFlag(kPoolFlag) != 0 && !(GameMode == GameModeId::Mission && GetCurrentCharacter() == Character::Gub);
+}
+
+void DrawPoolWater(Task* task) {
+    if (!Drawing()) return;
+    TaskWork* tw = task->work;
+    if ((tw->flags & kWaterShown) == 0) return;
+    ObjectNode* water = SkOutsideObject(51);
+    Model* m = water != nullptr ? static_cast<Model*>(water->model) : nullptr;
+    if (m == nullptr) return;
+    for (uint16_t i = 0; i < m->materialCount && i < 3; ++i) m->materials[i].texture = WaterFrame(tw);
+    Frame f(tw);
+    SetLateDepthBias(kWaterDepthBias);
+    LateDrawObjectCulled(water, 0, 1.0f);
+    SetLateDepthBias(0.0f);
+}
+
+void PoolWaterExec(Task* task) {
+    TaskWork* tw = task->work;
+    if (tw->mode == 1) {
+        if (--WaterCountdown(tw) == 0) {
+            WaterCountdown(tw) = kWaterFrameTime;
+            WaterFrame(tw) = static_cast<uint8_t>((WaterFrame(tw) + 1) % kWaterFrames);
+        }
+        if (PoolDrained()) {
+            tw->flags &= static_cast<uint16_t>(~kWaterShown);
+            tw->mode = 2;
+        }
+    } else if (tw->mode == 2 && !PoolDrained()) {
+        tw->flags |= kWaterShown;
+        tw->mode = 1;
+    }
+    if ((tw->flags & kWaterShown) != 0) {
+        const auto* node = static_cast<const ObjectNode*>(tw->objectPtr);
+        tw->flags &= static_cast<uint16_t>(~kFieldLive);
+        if (node != nullptr && Player0Within(node->position, kWaterReach)) tw->flags |= kFieldLive;
+    }
+    DrawPoolWater(task);
+}
+
 } // namespace
 
 float PoolDoorOpening() { return PoolDoorStandsOpen() ? kPoolDoorOpen : 0.0f; }
@@ -262,4 +356,37 @@ void ObjMastMain(Task* task) {
     task->display = DrawMast;
     tw->mode = 1;
     MastExec(task);
+}
+
+void ObjPalmBaseMain(Task* task) {
+    TaskWork* tw = task->work;
+    const Vec3 at{tw->position.x, tw->position.y + 5.0f, tw->position.z};
+    AttachFieldNode(task, PalmBaseShape(), 0x16, 0x40000100, at, tw->rotation.y);
+    SwitchMade(tw) = 0;
+    task->destructor = FreeDynColAndDelete;
+    task->exec = PalmBaseExec;
+    task->display = DrawPalmBase;
+    tw->mode = 1;
+}
+
+void ObjPoolWaterMain(Task* task) {
+    TaskWork* tw = task->work;
+    if (const ObjectNode* entry = SkOutsideObject(52)) {
+        if (ObjectNode* node = AllocDynamicObject()) {
+            *node = *entry;
+            node->flags |= 0x10;
+            node->rotation[0] = node->rotation[1] = node->rotation[2] = 0;
+            node->scale = {1.0f, 1.0f, 1.0f};
+            node->child = node->sibling = nullptr;
+            tw->objectPtr = node;
+            RegisterDynamicCollision(3, task, node);
+        }
+    }
+    task->destructor = ReleaseDynamicObject;
+    tw->flags |= kWaterShown;
+    WaterFrame(tw) = 0;
+    WaterCountdown(tw) = kWaterFrameTime;
+    task->exec = PoolWaterExec;
+    task->display = DrawPoolWater;
+    tw->mode = 1;
 }

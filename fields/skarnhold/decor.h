@@ -16,6 +16,8 @@ void ObjPoolDoorMain(Task* task);    // "O POOL DOOR"
 void ObjPropellerMain(Task* task);   // "O PROPELLER"
 void ObjDoseiMain(Task* task);       // "O DOSEI"
 void ObjMastMain(Task* task);        // "O MAST"
+void ObjPalmBaseMain(Task* task);    // "O PALMBASE"
+void ObjPoolWaterMain(Task* task);   // "O POOLWATER"
 
 // The pool door stands this far open for Brakklod once his pool flag is set.
 float PoolDoorOpening();

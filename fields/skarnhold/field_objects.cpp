@@ -1,12 +1,14 @@
 #include "fields/skarnhold/field_objects.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <initializer_list>
 
 #include "core/bind/bound_exports.h"
 #include "core/bind/slot_binding.h"
 #include "core/frame.h"
+#include "core/level_state.h"
 #include "core/heap.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
@@ -36,19 +38,22 @@ EntryTable<ObjectNode> OutsideObjects, InsideObjects;
 EntryTable<Model> OutsideModels, InsideModels;
 EntryTable<Action> OutsideActions, InsideActions;
 EntryTable<Motion> OutsideMotions, InsideMotions;
+EntryTable<TexList> InsideTexlists;
 
 void BindSkarnholdEntries() {
     OutsideObjects.bind(DataModule::Zor01, "___ZOR01_OBJECTS",
-                        {6, 7, 8, 10, 11, 12, 13, 26, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47, 49, 59,
-                         69, 70, 71, 72, 73, 74});
-    OutsideModels.bind(DataModule::Zor01, "___ZOR01_MODELS", {3, 4, 5, 6, 7, 8, 13, 14, 15});
-    OutsideActions.bind(DataModule::Zor01, "___ZOR01_ACTIONS", {6});
+                        {0, 1, 2, 3, 6, 7, 8, 10, 11, 12, 13, 14, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 38,
+                         39, 40, 41, 42, 45, 46, 47, 49, 51, 52, 55, 56, 57, 58, 59, 61, 62, 63, 69, 70, 71, 72, 73, 74});
+    OutsideModels.bind(DataModule::Zor01, "___ZOR01_MODELS", {3, 4, 5, 6, 7, 8, 9, 13, 14, 15});
+    OutsideActions.bind(DataModule::Zor01, "___ZOR01_ACTIONS", {0, 2, 3, 6});
     OutsideMotions.bind(DataModule::Zor01, "___ZOR01_MOTIONS", {0, 1});
     InsideObjects.bind(DataModule::Zev01O, "___ZEV01O_OBJECTS",
-                       {4, 5, 20, 26, 27, 28, 29, 30, 31, 32, 33, 34, 37, 39, 43, 44, 45, 46, 47, 48});
-    InsideModels.bind(DataModule::Zev01O, "___ZEV01O_MODELS", {30, 31});
-    InsideActions.bind(DataModule::Zev01O, "___ZEV01O_ACTIONS", {6, 8, 9, 10});
+                       {4, 5, 6, 7, 8, 9, 10, 14, 16, 17, 18, 19, 20, 22, 24, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
+                        37, 38, 39, 43, 44, 45, 46, 47, 48});
+    InsideModels.bind(DataModule::Zev01O, "___ZEV01O_MODELS", {27, 28, 30, 31, 32});
+    InsideActions.bind(DataModule::Zev01O, "___ZEV01O_ACTIONS", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     InsideMotions.bind(DataModule::Zev01O, "___ZEV01O_MOTIONS", {6});
+    InsideTexlists.bind(DataModule::Zev01O, "___ZEV01O_TEXLISTS", {3, 13});
 }
 
 } // namespace
@@ -63,6 +68,7 @@ ObjectNode* SkInsideObject(int k) { return InsideObjects.at(k); }
 Model* SkInsideModel(int k) { return InsideModels.at(k); }
 Action* SkInsideAction(int k) { return InsideActions.at(k); }
 Motion* SkInsideMotion(int k) { return InsideMotions.at(k); }
+TexList* SkInsideTexlist(int k) { return InsideTexlists.at(k); }
 
 float FindSegmentAtDistance(const float* lengths, int32_t count, float distance) {
     if (lengths == nullptr || count <= 0) return 0.0f;
@@ -106,6 +112,13 @@ ObjectNode* AttachFieldNode(Task* task, const ObjectNode* entry, uint32_t nodeFl
     return node;
 }
 
+ObjectNode* AttachEntryNode(Task* task, const ObjectNode* entry, uint32_t registerFlags, Vec3 position) {
+    if (entry == nullptr) return nullptr;
+    ObjectNode* node = AttachFieldNode(task, entry, entry->flags, registerFlags, position, task->work->rotation.y);
+    if (node != nullptr) node->scale = entry->scale;
+    return node;
+}
+
 bool Player0Within(const Vec3& point, float distance) {
     const TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return false;
@@ -130,4 +143,12 @@ void DrawFieldObjectAt(const TaskWork* tw, ObjectNode* object) {
     PushFieldObjectFrame(tw, tw->rotation.y);
     DrawObjectCulled(object, 1.0f);
     kvPopMatrix1();
+}
+
+TexList* LevelPackTexlist(const char* packName) {
+    const int level = CurrentLevel;
+    if (level < 0 || level >= static_cast<int>(kStageObjectLevelCount)) return nullptr;
+    for (TexPackTableEntry* e = StageObjectTexTable[level]; e != nullptr && e->list != nullptr; ++e)
+        if (e->packName != nullptr && std::strcmp(e->packName, packName) == 0) return e->list;
+    return nullptr;
 }

@@ -23,6 +23,7 @@ struct Motion;
 struct ObjectNode;
 struct Task;
 struct TaskWork;
+struct TexList;
 
 // Registers the start-up binding of the entries below.
 void RegisterSkarnholdBinding();
@@ -37,6 +38,7 @@ ObjectNode* SkInsideObject(int k);
 Model* SkInsideModel(int k);
 Action* SkInsideAction(int k);
 Motion* SkInsideMotion(int k);
+TexList* SkInsideTexlist(int k);
 
 // The motion frame at `distance` along a path of `count` segment lengths:
 // segment index plus the fraction covered of it. A distance at or past the
@@ -60,6 +62,11 @@ constexpr uint32_t kEntryOff = 0x10;
 ObjectNode* AttachFieldNode(Task* task, const ObjectNode* entry, uint32_t nodeFlags, uint32_t registerFlags,
                             Vec3 position, Angle yaw);
 
+// A dynamic collision node that keeps `entry`'s own flags, model and scale,
+// at `position` turned by the object's angle y, registered for `task` under
+// `registerFlags` and kept in the per-object word; null as above.
+ObjectNode* AttachEntryNode(Task* task, const ObjectNode* entry, uint32_t registerFlags, Vec3 position);
+
 // Whether player 0 is within `distance` of `point` (straight distance).
 bool Player0Within(const Vec3& point, float distance);
 // Clears the live flag and sets it again when player 0 is within `distance`.
@@ -68,6 +75,10 @@ void SetLiveWhenPlayer0Near(TaskWork* tw, float distance);
 // Pushes a matrix at the object's position turned about y by `yaw` (when not
 // 0), with the level's object texture list current; the caller pops it.
 void PushFieldObjectFrame(const TaskWork* tw, Angle yaw);
+
+// The texture list of the named pack in the current level's object pack
+// table; null when the level's table does not name it.
+TexList* LevelPackTexlist(const char* packName);
 
 // Draws an object tree at the object's position turned by its angle y, with
 // the level's object texture list, on the frame's drawing pass only.

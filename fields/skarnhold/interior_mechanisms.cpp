@@ -439,20 +439,10 @@ void ObjBLiftMain(Task* task) {
     tw->subMode = Lift::AtBottom;
     LiftStoodOn(tw) = 0;
     LiftCounter(tw) = 0;
-    if (const ObjectNode* entry = SkInsideObject(5)) {
-        if (ObjectNode* node = AllocDynamicObject()) {
-            node->flags = entry->flags;
-            node->model = entry->model;
-            node->scale = entry->scale;
-            node->rotation[0] = node->rotation[2] = 0;
-            node->rotation[1] = tw->rotation.y;
-            node->position = {entry->position.x + tw->position.x, entry->position.y + tw->position.y - 3.0f,
-                              entry->position.z + tw->position.z};
-            node->child = node->sibling = nullptr;
-            tw->objectPtr = node;
-            RegisterDynamicCollision(kLiftRegisterFlags, task, node);
-        }
-    }
+    if (const ObjectNode* entry = SkInsideObject(5))
+        AttachEntryNode(task, entry, kLiftRegisterFlags,
+                        {entry->position.x + tw->position.x, entry->position.y + tw->position.y - 3.0f,
+                         entry->position.z + tw->position.z});
     task->display = DrawBLift;
     task->destructor = ReleaseDynamicObject;
     task->exec = BLiftExec;

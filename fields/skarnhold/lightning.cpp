@@ -4,6 +4,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
+#include "core/draw/stage_fog.h"
 #include "core/frame.h"
 #include "core/game_random.h"
 #include "core/heap.h"
@@ -109,6 +110,12 @@ void DrawLightning(Task* task) {
     TaskWork* tw = task->work;
     LightningWork* w = LightningOf(task);
     if (w == nullptr) return;
+    // The bolts reach far beyond the field's clip range: they draw with the
+    // widest one, and the field's own range comes back after them. (The
+    // fog's start and end are no clip range: with them as the planes the
+    // near plane lay beyond the player and everything after the storm
+    // vanished.)
+    FogEmulationPass(-1.0f, -65535.0f);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     const Vec3 side{kvCos(CameraData.angleY), 0.0f, -kvSin(CameraData.angleY)};
@@ -142,6 +149,7 @@ void DrawLightning(Task* task) {
     }
     ResetMaterial();
     kvPopMatrix1();
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }
 
 void LightningExec(Task* task) {

@@ -1,13 +1,20 @@
 // The object lists of the castle's two fields; the fields' own kinds come
 // with the fields.
 #include "core/ids.h"
+#include "fields/skarnhold/deck_cannon.h"
+#include "fields/skarnhold/deck_machinery.h"
 #include "fields/skarnhold/decor.h"
 #include "fields/skarnhold/exits.h"
 #include "fields/skarnhold/interior_mechanisms.h"
+#include "fields/skarnhold/interior_pieces.h"
 #include "fields/skarnhold/interior_robots.h"
+#include "fields/skarnhold/interior_transport.h"
+#include "fields/skarnhold/letter_panels.h"
 #include "fields/skarnhold/lightning.h"
 #include "fields/skarnhold/monorail.h"
+#include "fields/skarnhold/outside_lift.h"
 #include "fields/skarnhold/quarters.h"
+#include "fields/skarnhold/quarters_rides.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
 #include "objects/common/springs.h"
@@ -35,10 +42,10 @@ constexpr auto kOutsideKinds = KindsAt<kOutsideEmblemIndex + 1>({
     {11, {kTaskWork, 3, 0, 0.0f, 0, ObjPierMain, "O PIER"}},
     {12, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjDeckHatchMain, "O AEROLUNE"}},
     {13, {kTaskWork, 3, 0, 0.0f, 0, ObjPalmMain, "O PALM"}},
-    {14, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O PALMBASE"}},
+    {14, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjPalmBaseMain, "O PALMBASE"}},
     {15, {kTaskWork, 3, 0, 0.0f, 0, ObjParasolMain, "O PARASOL"}},
     {16, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjBeachChairMain, "O BCHAIR"}},
-    {17, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, nullptr, "O POOLWATER"}},
+    {17, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjPoolWaterMain, "O POOLWATER"}},
     {18, {kTaskWork, 3, 0, 0.0f, 0, ObjPoolDoorMain, "O POOL DOOR"}},
     {19, {kTaskWork, 3, 0, 0.0f, 0, ObjPropellerMain, "O PROPELLER"}},
     {20, {kTaskWork, 3, 0, 0.0f, 0, ObjBook1Main, "O BOOK1"}},
@@ -53,6 +60,22 @@ constexpr auto kOutsideKinds = KindsAt<kOutsideEmblemIndex + 1>({
     {31, {kTaskWork, 3, 0, 0.0f, 0, ObjMoveSeatMain, "O MOVESEAT"}},
     {32, {kTaskWork, 3, 0, 0.0f, 0, ObjElevatorMain, "O ELEVATOR"}},
     {33, {kTaskWork, 3, 0, 0.0f, 0, ObjSlotMain, "O SLOT"}},
+    // The deck machinery: its places in the list are this program's.
+    {34, {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, ObjSkDoorMain, "O SK DOOR"}},
+    {35, {kTaskWork, 3, 0, 0.0f, 0, ObjSkDoorMain, "O SK DOOR"}},
+    {36, {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, ObjSkDoorsMain, "O SK DOORS"}},
+    {37, {kTaskMotionWork | kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjSideLiftMain, "O SIDELIFT"}},
+    {38, {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 250000.0f, 0, ObjVortalkMain, "O VORTALK2"}},
+    {39, {kTaskWork, 3, kSpawnOwnRange, 250000.0f, 0, ObjTaihouMain, "O TAIHOU"}},
+    {40, {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, 250000.0f, 0, ObjSLightMain, "O S LIGHT"}},
+    {41, {kTaskWork, 3, 0, 0.0f, 0, ObjHBoxMain, "O HBOX"}},
+    // The villain's lift down into the castle and the gate over its shaft.
+    {42, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjOutsideGraxLiftMain, "O GRAXLIFT"}},
+    {43, {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, ObjAGateMain, "O A GATE"}},
+    {44, {kTaskWork, 3, 0, 0.0f, 0, ObjGraxCapMain, "O GRAXCAP"}},
+    {45, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjGraxSeatMain, "O GRAXSEAT"}},
+    {47, {kTaskWork, 3, 0, 0.0f, 0, ObjWasherMain, "O WASHER"}},
+    {48, {kTaskWork, 3, 0, 0.0f, 0, ObjGunSightMain, "O GUNSIGHT"}},
     {46, {kTaskWork, 3, 0, 0.0f, 0, ObjLightningMain, "O LIGHTNING"}},
     {kOutsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });
@@ -70,7 +93,7 @@ constexpr auto kInsideKinds = KindsAt<kInsideEmblemIndex + 1>({
     {3, {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnNoRangeTest, 0.0f, 0, MinigameMoguraFieldMain, "Minigame Mogura"}},
     {7, {kTaskWork, 2, 0, 0.0f, 0, ObjSkarnholdInSceneChange, "SCENE CHANGE"}},
     {8, {kTaskWork, 3, 0, 0.0f, 0, ObjCleanerMain, "O OSOUJI"}},
-    {9, {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 1000000.0f, 0, nullptr, "O TARAI"}},
+    {9, {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 1000000.0f, 0, ObjTaraiMain, "O TARAI"}},
     {10, {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, ObjGraxDoorMain, "O GRAXDOOR"}},
     {11, {kTaskWork, 3, kSpawnOwnRange, 250000.0f, 0, ObjBattenMain, "O BATTEN"}},
     {12, {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, ObjWorkRobotMain, "O W ROBO"}},
@@ -79,17 +102,19 @@ constexpr auto kInsideKinds = KindsAt<kInsideEmblemIndex + 1>({
     {19, {kTaskWork, 3, 0, 0.0f, 0, ObjHammerSwMain, "O HAMMERSW"}},
     {21, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjJDoorMain, "O JDOOR"}},
     {22, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjJSwitchMain, "O JSWITCH"}},
-    {23, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, nullptr, "O RESERVOIR"}},
+    {23, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjReservoirMain, "O RESERVOIR"}},
     {24, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjGraxDoorMain, "O GRAXDOOR"}},
     {25, {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, ObjBLiftMain, "O BLIFT"}},
     {26, {kTaskWork, 3, 0, 0.0f, 0, ObjContainerMain, "O CONTAINER"}},
-    {27, {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOOSTER"}},
-    {35, {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GRAXWARP"}},
-    {36, {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KUROTAMA"}},
+    {27, {kTaskWork, 3, 0, 0.0f, 0, ObjBoosterMain, "O BOOSTER"}},
+    {35, {kTaskWork, 3, 0, 0.0f, 0, ObjGraxWarpMain, "O GRAXWARP"}},
+    {36, {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, ObjKurotamaMain, "O KUROTAMA"}},
     // The train, its pillar, the bridge and the villain's lift: their places
     // in the list are this program's.
     {37, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjMonorailInMain, "MONORAIL"}},
     {38, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjStationInMain, "O STATION"}},
+    {39, {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjBridgeMain, "O BRIDGE"}},
+    {40, {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, ObjGraxLiftMain, "O GRAXLIFT"}},
     {kInsideEmblemIndex, {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}},
 });
 constinit const ObjectList kInside = {kInsideKinds.size(), kInsideKinds.data()};

@@ -5,11 +5,15 @@
 
 #include <vector>
 
+#include "core/draw/stage_fog.h"
 #include "core/frame.h"
 #include "core/game_random.h"
 #include "core/heap.h"
+#include "core/ids.h"
 #include "core/task.h"
+#include "fields/field_control.h"
 #include "fields/skarnhold/lightning.h"
+#include "platform/kv/matrix_stack.h"
 
 namespace {
 
@@ -125,6 +129,36 @@ TEST_F(LightningTest, PoolsBoundTheStormAndASpentPoolStillReachesDown) {
         bottom |= f->position.y == 0.0f && f->delay == 12 && f->life == 10;
     EXPECT_TRUE(bottom);
     work_->freeSegments = spent;
+}
+
+} // namespace
+
+namespace {
+
+// The storm draws with the widest clip range and then hands the field its
+// own range back, so whatever draws after it (the player among them) is
+// still in view.
+TEST_F(LightningTest, DrawingTheStormGivesTheFieldItsClipRangeBack) {
+    static Matrix matrices[32];
+    kvInitMatrixStack(matrices, 32, 0);
+    kvLoadIdentity(nullptr);
+    const auto level = CurrentLevel;
+    const auto act0 = CurrentAct;
+    CurrentLevel = Level::SkarnholdOut;
+    for (int16_t act : {0, 1, 2}) {
+        CurrentAct = act;
+        SetSkarnholdFog();
+        FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); // as the field's background leaves it
+        const float nearBefore = kvProjection.nearZ, farBefore = kvProjection.farZ;
+        ASSERT_LT(nearBefore, 50.0f) << "a player 50 ahead is in view before the storm";
+        LogicPassesLeft = 0; // the drawing pass
+        storm_->display(storm_);
+        LogicPassesLeft = 1;
+        EXPECT_EQ(kvProjection.nearZ, nearBefore) << "act " << act;
+        EXPECT_EQ(kvProjection.farZ, farBefore) << "act " << act;
+    }
+    CurrentLevel = level;
+    CurrentAct = act0;
 }
 
 } // namespace

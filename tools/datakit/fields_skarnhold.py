@@ -28,7 +28,16 @@ ALONG_ROAD = [
     ("O POOL DOOR",), ("O PROPELLER",), ("O DOSEI",), ("O MAST",), ("O AEROLUNE",), ("O LIGHTNING",),
     ("O SLOT", (30.0, 0.0, 0.0)),  # its first pull after 30 frames
     ("O GRAXOLBED",), ("O MOVESEAT",), ("O ELEVATOR",), ("O STATION",), ("O MONORAIL",),
+    ("O SK DOOR",), ("O SK DOORS",), ("O SIDELIFT",), ("O VORTALK2",), ("O HBOX",),
+    ("O TAIHOU", (5.0, 0.0, 0.0)),  # launch speed 5
+    ("O S LIGHT", (256.0, 128.0, 2048.0)),  # phase and yaw steps, pitch swing
+    ("O GRAXCAP",), ("O WASHER",), ("O GUNSIGHT",),
 ]
+# The rail seat stands where its rail is, at (-80, 98, 0) for act 1's
+# entrance 0, whatever its record says: the record only spawns it.
+# The villain's lift stands in its shaft under the gate, off the road (the
+# gate's lid is 60 round).
+OFF_ROAD = [("O GRAXLIFT", 60.0, 130.0), ("O A GATE", 60.0, 130.0), ("O GRAXSEAT", 60.0, -130.0)]
 # The kinds stand in pairs, one each side of the road, FIRST along it and
 # then every STEP further.
 FIRST, STEP = 10.0, 10.0
@@ -60,6 +69,9 @@ def act1_records():
         p = params[0] if params else (0.0, 0.0, 0.0)
         x, z = place(i)
         records.append((kind(name), x, 0.0, z, 0, 0, 0) + tuple(p))
+    for name, distance, side in OFF_ROAD:
+        x, z = at(distance, side)
+        records.append((kind(name), x, 0.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
     x, z = at(EXIT)
     records.append((kind("SCENE CHANGE"), x, 0.0, z, EXIT_DESTINATION, 0, EXIT_SETTINGS,
                     EXIT_RADIUS, EXIT_HALF_HEIGHT, 0.0))
@@ -88,7 +100,14 @@ INSIDE_ALONG_ROAD = [
     ("O HALLDUCT", 0, 0, (0.0, 0.0, 0.0)),
     ("O STATION", 0, 0, (0.0, 0.0, 0.0)),
     ("MONORAIL", 0, 0, (0.0, 0.0, 0.0)),
+    # Both stand where the library's entries put them; the record only
+    # spawns them.
+    ("O BRIDGE", 0, 0, (0.0, 0.0, 0.0)),
+    ("O GRAXLIFT", 0, 0, (0.0, 0.0, 0.0)),
 ]
+# The letter puzzle lies off the road (its outer panels reach 48 from its
+# centre), so the walk along the road does not step on its panels.
+INSIDE_PUZZLE = ("O TARAI", 60.0, -110.0)
 INSIDE_EXIT_DESTINATION = 48 + 2  # act 2 of the interior
 
 
@@ -101,6 +120,9 @@ def inside_act1_records():
     for i, (name, rx, rz, params) in enumerate(INSIDE_ALONG_ROAD):
         x, z = place(i)
         records.append((inside_kind(name), x, 0.0, z, rx, 0, rz) + params)
+    name, distance, side = INSIDE_PUZZLE
+    x, z = at(distance, side)
+    records.append((inside_kind(name), x, 0.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
     x, z = at(EXIT)
     records.append((inside_kind("SCENE CHANGE"), x, 0.0, z, INSIDE_EXIT_DESTINATION, 0, 0x00,
                     EXIT_RADIUS, 2 * EXIT_HALF_HEIGHT, 0.0))

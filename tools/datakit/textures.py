@@ -273,6 +273,11 @@ EVENT_EFFECT_PACKS = {
 EVENT_EFFECT_TEXTURES = {"620000": 0, "620001": 1, "620002": 2, "w_wave": 0}
 
 
+# Field packs whose pictures are numbered: the letter puzzle's pack shows
+# which of its 18 textures a panel took.
+FIELD_LABELLED_PACKS = {"SK_TARAI": 18}
+
+
 def pack_file_name(name):
     return name if name.lower().endswith(".pvm") else name + ".PVM"
 
@@ -281,8 +286,9 @@ def all_packs():
     """(name, texture count, labelled) of every pack the kit writes."""
     out = []
     for name in PACKS:
-        labelled = name in FRONT_END_PACKS or name in EVENT_EFFECT_PACKS
-        count = PAINTED_PACKS[name][0] if name in PAINTED_PACKS else EVENT_EFFECT_PACKS.get(name, TEXTURES_PER_PACK)
+        labelled = name in FRONT_END_PACKS or name in EVENT_EFFECT_PACKS or name in FIELD_LABELLED_PACKS
+        count = PAINTED_PACKS[name][0] if name in PAINTED_PACKS else EVENT_EFFECT_PACKS.get(
+            name, FIELD_LABELLED_PACKS.get(name, TEXTURES_PER_PACK))
         out.append((name, FRONT_END_PACKS.get(name, shapes.SOLID_PACKS.get(name, count)), labelled))
     out += [(name, count, True) for name, count in FRONT_END_PACKS.items() if name not in PACKS]
     out += [(name, count, True) for name, count in EVENT_ACTOR_PACKS.items() if name not in PACKS]

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/work.h"
+#include "stages/common/task_display.h"
 
 struct Action;
 struct Motion;
@@ -85,7 +86,6 @@ void LumifairFloatMain(Task* task);
 void LumifairFlyerMain(Task* task);
 void LumifairFootholdMain(Task* task);
 void LumifairPitMain(Task* task);
-void DisplayTaskMotionY(Task* task);
 void DisplayTaskMotionZXY(Task* task);
 void FreeDynamicPlatform(Task* task);
 

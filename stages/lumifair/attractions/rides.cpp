@@ -215,18 +215,6 @@ void DisplayPit(Task* task) {
 
 // ---- shared display routines ----
 
-void DisplayTaskMotionY(Task* task) {
-    TaskWork* tw = task->work;
-    ObjectNode* object = ObjectOf(tw);
-    if (LogicPassesLeft != 0 || object == nullptr) return;
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    DrawObjectCulled(object, 1.0f);
-    kvPopMatrix1();
-}
-
 void DisplayTaskMotionZXY(Task* task) {
     TaskWork* tw = task->work;
     ObjectNode* object = ObjectOf(tw);
