@@ -10,7 +10,12 @@ Zibex on to act 2 at entrance 4; every act holds a mine cart of route 1 and
 a door on its rails. Act 0 also lays out, beside the train on the far side
 from the raft, the Dor Arizo (key kind 0) with its lock between it and the
 Glacimor door, a second key (the Vevi Rorez) with no lock of its kind, the
-kill switch, a green gem and the master gem.
+kill switch, a green gem and the master gem; and on the pad round entrance 0
+(where the stage select starts the field) a second Dor Arizo right ahead of
+the player with a lock of its kind and a Glacimor door further along, and
+beside that walk the statue, the heap of rocks, both dig places, a monkey
+cage, the big bed, the egg stand and an ambient sound. Act 2 places the sand
+over the entrance by entrance 3.
 
 The field's library gets the elements its objects walk: the train car
 (object 7: a floor with the roof and the back wall below it, so a player
@@ -69,6 +74,45 @@ MASTER_GEM = (ACT0_ENTRANCE4[0] - 120.0, ACT0_ENTRANCE4[1] + 20.0, KEYS_Z)
 GEM_COLOUR = 2.0
 
 
+# Round act 0's entrance 0, where the stage select starts the field, on the
+# pad floor laid there (x -100 to 100, z 1100 to 1300 at its height): the
+# walk with a key. Zibex starts facing along START_HEADING (his entrance's
+# angle, 36864); the Dor Arizo lies just ahead of him, its lock further on
+# and the Glacimor door beyond it, so he lifts the key where he stands, walks
+# a few steps toward the lock and puts it down within its reach.
+ACT0_ENTRANCE0 = (-9.0, 213.0, 1200.0)
+START_HEADING = (-0.3827, -0.9239)
+WALK_KEY_AHEAD, WALK_LOCK_AHEAD, WALK_DOOR_AHEAD = 9.0, 42.0, 85.0
+# The lock and the door face back along the walk (their yaw is the start's).
+START_YAW = 36864 - 65536  # as the set record's signed angle
+
+
+def ahead(distance, height=0.0):
+    return (ACT0_ENTRANCE0[0] + START_HEADING[0] * distance, ACT0_ENTRANCE0[1] + height,
+            ACT0_ENTRANCE0[2] + START_HEADING[1] * distance)
+
+
+# The kinds beside the walk, each a (name, place, rotation x, parameters):
+# the statue, the heap of rocks (its box's foot on the floor), the two dig
+# places, the second monkey cage hanging above the floor, the big bed, the
+# egg stand (its pedestal is drawn 150 to its left and 177 behind it, so it
+# stands back from the pad and its pedestal on it) and an ambient sound.
+FLOOR = ACT0_ENTRANCE0[1]
+BESIDE_THE_WALK = [
+    ("O BRAKKLOD STUTUE", (60.0, FLOOR, 1130.0), 0, (0.0, 0.0, 0.0)),
+    ("O BLOCK ENTRY", (70.0, FLOOR + 4.24, 1180.0), 0, (0.0, 0.0, 0.0)),
+    ("O DIG PLACE1", (-70.0, FLOOR, 1130.0), 0, (0.0, 0.0, 0.0)),
+    ("O DIG PLACE2", (-85.0, FLOOR, 1170.0), 0, (0.0, 0.0, 0.0)),
+    ("O MONKEY CAGE", (30.0, FLOOR + 20.0, 1110.0), 0, (1.0, 0.0, 0.0)),
+    ("O BIG BED", (-75.0, FLOOR, 1105.0), 0, (0.0, 0.0, 0.0)),
+    ("O EGG STAND", (230.0, FLOOR - 20.0, 1290.0), 0, (0.0, 0.0, 0.0)),
+    ("O SE", (0.0, FLOOR, 1150.0), 6, (0.0, 100.0, 0.0)),
+]
+# Act 2: the sand over the entrance stands where its own routine puts it,
+# by entrance 3; its record lies there too.
+SAND_ENTRY = (-1583.5, 59.61, -65.08)
+
+
 def record(kind, at, rx=0, ry=0, params=(0.0, 0.0, 0.0)):
     return (KINDS.index(kind),) + tuple(at) + (rx, ry, 0) + tuple(params)
 
@@ -82,10 +126,17 @@ def set_records(act):
                 record("O LOCK", GLACIMOR_LOCK), record("O GLACIMOR DOOR", GLACIMOR_DOOR),
                 record("O KILL SWITCH", KILL_SWITCH), record("O MURKO EMERALD", MURKO_GEM, params=(GEM_COLOUR, 0.0, 0.0)),
                 record("O VUVODU ZEDOZAD", MASTER_GEM)]
+        walk = [record("O HANDY KEY", ahead(WALK_KEY_AHEAD, 2.0)),
+                record("O LOCK", ahead(WALK_LOCK_AHEAD), ry=START_YAW),
+                record("O GLACIMOR DOOR", ahead(WALK_DOOR_AHEAD), ry=START_YAW)]
+        beside = [record(name, at, rx=rx, params=params) for name, at, rx, params in BESIDE_THE_WALK]
         return [record("O TRAIN", TRAIN), record("O IKADA", RAFT),
-                record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + cart + keys
+                record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + \
+            cart + keys + walk + beside
     if act == 1:
         return [record("O CHG CAVE2", UPDRAFT), record("O CHG GUSTERYN", WHIRLWIND)] + cart
+    if act == 2:
+        return cart + [record("O SAND ENTRY", SAND_ENTRY)]
     return cart
 
 
