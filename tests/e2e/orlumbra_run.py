@@ -23,7 +23,8 @@ entrance 0, where the kit lays the Dor Arizo just ahead of him, its lock
 further on and the Glacimor door beyond. The first run finds the frame the
 field starts on; the second, timed from it, presses the grab button (he
 lifts the key as the game's own grab does), walks a few steps toward the
-lock and presses it again to put the key down. Passes when the trace shows
+lock and presses the action button to put the key down (Z is the grab, S
+the action). Passes when the trace shows
 the key carried, dropped within its lock's reach, seated, and the Glacimor
 door open, in that order, and the kinds the kit sets beside the walk
 spawned.
@@ -125,7 +126,7 @@ def updraft_run(program, kit, work):
 
 # Stage-select entry 67 is 33-0. The key run's steps, from the field's start.
 ACT0_ENTRY = 67
-LIFT_AT, WALK_AT, WALK_FRAMES, PUT_DOWN_AT = 60, 110, 12, 160
+LIFT_AT, WALK_AT, WALK_FRAMES, PUT_DOWN_AT = 60, 110, 30, 190
 KEY_FRAMES = 900
 BESIDE_THE_WALK = [name for name, _, _, _ in fields_orlumbra.BESIDE_THE_WALK]
 
@@ -154,10 +155,10 @@ def key_run(program, kit, work):
     _, rows = go("key-start", CONFIRM + 400, [])
     start = first_stage(rows, "33-0 entrance 0")
     check(start is not None, "the stage select did not start 33-0 at entrance 0: %s" % stage_lines(rows))
-    steps = ["# grab the key, walk toward the lock, put the key down"]
+    steps = ["# grab the key (Z), walk toward the lock, put the key down (S)"]
     press(steps, start + LIFT_AT, "Z")
     steps += ["%d key Up down" % (start + WALK_AT), "%d key Up up" % (start + WALK_AT + WALK_FRAMES)]
-    press(steps, start + PUT_DOWN_AT, "Z")
+    press(steps, start + PUT_DOWN_AT, "S")
     shots = (start + 40, start + WALK_AT + WALK_FRAMES, start + 700)
     run, rows = go("key", start + KEY_FRAMES, steps, shots)
     check(first_stage(rows, "33-0 entrance 0") == start, "the timed run started the field at another frame")

@@ -17,7 +17,8 @@ beside that walk the statue, the heap of rocks, both dig places, a monkey
 cage, the big bed, the egg stand and an ambient sound. Act 2 places the sand
 over the entrance by entrance 3.
 
-The field's library gets the elements its objects walk: the train car
+The field's library gets the elements its objects walk (the heap of rocks'
+two piece trees and the gate set's sphere row among them): the train car
 (object 7: a floor with the roof and the back wall below it, so a player
 stands inside),
 the door action 10 on it, the raft's action 34 on a raft-sized box and the
@@ -82,7 +83,7 @@ GEM_COLOUR = 2.0
 # a few steps toward the lock and puts it down within its reach.
 ACT0_ENTRANCE0 = (-9.0, 213.0, 1200.0)
 START_HEADING = (-0.3827, -0.9239)
-WALK_KEY_AHEAD, WALK_LOCK_AHEAD, WALK_DOOR_AHEAD = 9.0, 42.0, 85.0
+WALK_KEY_AHEAD, WALK_LOCK_AHEAD, WALK_DOOR_AHEAD = 5.0, 42.0, 85.0
 # The lock and the door face back along the walk (their yaw is the start's).
 START_YAW = 36864 - 65536  # as the set record's signed angle
 
@@ -181,6 +182,31 @@ def lamps(src):
     return src.once("ol lamps", make)
 
 
+# The heap of rocks: object 48 holds 14 pieces and object 49 four more, each
+# piece the tree's child or the sibling of the one before, spread over the
+# heap's box (30 x 4.24 x 17 about its top); the gate set's object 67 holds
+# its six sphere centres the same way, 160 apart along its bridge. Walked
+# wrongly (the root taken for a piece, a sibling missed), the heap shows a
+# gap or a piece at its middle.
+ROCK_COLOUR, HEAP_OBJECTS = 0xFF7A6A5A, {48: 14, 49: 4}
+GATE_SPHERES_OBJECT, GATE_SPHERES, GATE_SPHERE_STEP = 67, 6, 160.0
+
+
+def piece_row(src, k, count, place, half, colour):
+    def make():
+        sibling = "0"
+        for i in reversed(range(count)):
+            sibling = "&" + src.node(src.box_model(half, colour), position=place(i), sibling=sibling,
+                                     name="ol_obj%d_piece%d" % (k, i))
+        return src.node(src.box_model((0.1, 0.1, 0.1), colour), child=sibling, name="ol_obj%d" % k)
+    return src.once(("ol pieces", k), make)
+
+
+def heap_place(k):
+    count = HEAP_OBJECTS[k]
+    return lambda i: (-13.0 + 26.0 * i / max(count - 1, 1), -3.0 + 1.2 * (i % 3), -4.0 + 8.0 * (i % 2))
+
+
 def action(src, k, node):
     def make():
         src.add("Act ol_act%d = {&%s, &%s};" % (k, node, src.element_motion(k)))
@@ -194,6 +220,11 @@ def element(src, export, k):
         return "&" + car(src)
     if export == "___DOZ02_OBJECTS" and k == LAMPS_OBJECT:
         return "&" + lamps(src)
+    if export == "___DOZ02_OBJECTS" and k in HEAP_OBJECTS:
+        return "&" + piece_row(src, k, HEAP_OBJECTS[k], heap_place(k), (2.0, 1.5, 2.0), ROCK_COLOUR)
+    if export == "___DOZ02_OBJECTS" and k == GATE_SPHERES_OBJECT:
+        return "&" + piece_row(src, k, GATE_SPHERES, lambda i: (0.0, 20.0, 40.0 + GATE_SPHERE_STEP * i), (0.5, 0.5, 0.5),
+                               ROCK_COLOUR)
     if export == "___DOZ02_ACTIONS" and k == DOOR_ACTION:
         return "&" + action(src, k, car(src))
     if export == "___DOZ02_ACTIONS" and k == RAFT_ACTION:
