@@ -18,6 +18,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/field_water.h"
+#include "fields/orlumbra/ladders.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/orlumbra/rising_pillar.h"
 #include "fields/orlumbra/treasure_ways.h"
@@ -55,11 +56,6 @@ namespace {
 constexpr int kWaveTexlist = 38;
 constexpr uint32_t kWaveTextures[2] = {127, 128};
 constexpr FieldWaterStrip kWaveBand = {kWaveBandOrigin, 60, 30, 256.0f, 50.0f};
-
-void SetSolidNear(TaskWork* tw, float radius) {
-    if (FindPlayerInSphere(&tw->position, radius) != 0) tw->flags |= kTaskDynamicCollision;
-    else tw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
-}
 
 float DistanceSq(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -301,7 +297,7 @@ void FlagStatueExec(Task* task) {
         }
         break;
     }
-    SetSolidNear(tw, 290.0f);
+    SetSolidNearPlayer(tw, 290.0f);
     DrawFlagStatue(task);
 }
 
@@ -368,7 +364,7 @@ void SwingingGateExec(Task* task) {
 
 constexpr int kRopeObject = 83;
 constexpr uint16_t kRopePoints = 33;
-constexpr float kRopeStep = 3.0f, kRopeFirst = 6.0f, kRopeFace = -2.55f;
+constexpr float kRopeStep = 3.0f, kRopeFirst = 6.0f;
 constexpr float kRopeTopY = -340.0f;
 constexpr int32_t kShaftWaitFrames = 20, kRideFromPoint = 10;
 
@@ -411,29 +407,9 @@ void RopeMain(Task* task) {
     TaskWork* tw = task->work;
     task->destructor = FreeTwoWorkBuffers;
     task->display = DrawRope;
+    // A player standing taller starts further up the rope.
     const uint16_t k = RopeSkip();
-    const uint16_t count = static_cast<uint16_t>(kRopePoints - k);
-    auto* points = static_cast<PathPoint*>(AllocMemory(sizeof(PathPoint) * count));
-    auto* path = static_cast<PathData*>(AllocMemory(sizeof(PathData)));
-    if (points == nullptr || path == nullptr) {
-        if (points != nullptr) FreeMemory(points);
-        if (path != nullptr) FreeMemory(path);
-        task->exec = RopeExec;
-        return;
-    }
-    const float c = kvCos(tw->rotation.y), s = kvSin(tw->rotation.y);
-    for (uint16_t i = 0; i < count; ++i) {
-        const float y = kRopeFirst + kRopeStep * static_cast<float>(k + i);
-        points[i] = {0, 0, kRopeStep, tw->position.x + kRopeFace * s, tw->position.y + y, tw->position.z + kRopeFace * c};
-    }
-    *path = {kPathOpen, 0, count, kRopeStep * static_cast<float>(count - 1), points, PathRideStarterFrom};
-    tw->workPtrA = points;
-    tw->workPtrB = path;
-    if (Task* rider = CreateChildTask(kTaskWork, PathRideStarterFrom, task)) {
-        rider->work->workWordA = static_cast<uint32_t>(GetLevelAct() & 0xFFFF);
-        rider->work->rotation = {0, tw->rotation.y, 0};
-        rider->work->workPtrB = path;
-    }
+    BuildClimbPath(task, static_cast<uint16_t>(kRopePoints - k), kRopeFirst + kRopeStep * static_cast<float>(k));
     tw->mode = 1;
     task->exec = RopeExec;
 }

@@ -65,11 +65,6 @@ void DrawObjectAt(const TaskWork* tw, int object) {
     kvPopMatrix1();
 }
 
-void SetSolidNear(TaskWork* tw, float radius) {
-    if (FindPlayerInSphere(&tw->position, radius) != 0) tw->flags |= kTaskDynamicCollision;
-    else tw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
-}
-
 // ---- the lock ----
 
 void LockEnd(Task* task) {
@@ -167,7 +162,7 @@ void LockExec(Task* task) {
     DrawLock(task);
     Task* key = OrlumbraKeySlots[LockKind(tw)].key;
     if (key == nullptr || key->work == nullptr) return;
-    SetSolidNear(tw, 50.0f);
+    SetSolidNearPlayer(tw, 50.0f);
     StepKey(tw, key->work);
 }
 
@@ -217,7 +212,7 @@ void DrawMurkoGem(Task* task) { DrawObjectAt(task->work, kGemColourObjects[GemCo
 void MurkoGemExec(Task* task) {
     if (KillIfOutOfRangeSq(task, kRangeSq)) return;
     DrawMurkoGem(task);
-    SetSolidNear(task->work, 30.0f);
+    SetSolidNearPlayer(task->work, 30.0f);
 }
 
 constexpr CollisionEntry kMasterGemRow = {0, kShapeSphere, 0x77, 0x00, 0x2000, {0, 8, 0}, 25.0f, 8.0f, 0, 0, {0, 0, 0}};

@@ -13,6 +13,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/land/ground_cache.h"
+#include "player/player_slots.h"
 
 OrlumbraTables Orlumbra{};
 
@@ -199,6 +200,11 @@ ObjectNode* AttachObjectNode(Task* task, const ObjectNode* object, uint32_t flag
     tw->objectPtr = node;
     RegisterDynamicCollision(flags, task, node);
     return node;
+}
+
+void SetSolidNearPlayer(TaskWork* tw, float radius) {
+    if (FindPlayerInSphere(&tw->position, radius) != 0) tw->flags |= kTaskDynamicCollision;
+    else tw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
 }
 
 void DrawBaseAndButton(const TaskWork* tw, Model* base, Model* button, float depth) {

@@ -58,6 +58,10 @@ constexpr int kOlLeafObject = 3;
 // free node is missing. ReleaseDynamicObjectClear gives it back.
 ObjectNode* AttachObjectNode(Task* task, const ObjectNode* object, uint32_t flags, bool atObjectOffset);
 
+// The task's land node is live this frame while a player is within the
+// radius of its place.
+void SetSolidNearPlayer(TaskWork* tw, float radius);
+
 // A switch at the task, turned with its yaw: its base, and its button
 // lowered by the depth (a negative number when pressed).
 void DrawBaseAndButton(const TaskWork* tw, Model* base, Model* button, float depth);

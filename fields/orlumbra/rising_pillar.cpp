@@ -30,11 +30,6 @@ namespace {
 
 constexpr float kGravityStep = 0.027222222f;
 
-void SetSolidNear(TaskWork* tw, float radius) {
-    if (FindPlayerInSphere(&tw->position, radius) != 0) tw->flags |= kTaskDynamicCollision;
-    else tw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
-}
-
 // A land node of the object at its own offset from the place, turned with the
 // task's yaw, at unit scale.
 ObjectNode* PlaceNode(Task* task, const ObjectNode* object, uint32_t flags, bool offset) {
@@ -63,7 +58,7 @@ void DrawStones(Task* task) {
 }
 
 void StonesExec(Task* task) {
-    SetSolidNear(task->work, 1500.0f);
+    SetSolidNearPlayer(task->work, 1500.0f);
     DrawStones(task);
 }
 
@@ -186,7 +181,7 @@ void DrawPillar(Task* task) {
 void PillarExec(Task* task) {
     TaskWork* tw = task->work;
     if (FindPlayerInSphere(&tw->position, 3000.0f) == 0) return;
-    SetSolidNear(tw, 390.0f);
+    SetSolidNearPlayer(tw, 390.0f);
     const int32_t flag = PillarFlag();
     const bool set = flag >= 0 && GetEventFlag(flag) != 0;
     uint8_t& state = PillarStateOf(tw);

@@ -50,11 +50,6 @@ namespace {
 constexpr float kDigRangeSq = 250000.0f;
 constexpr float kGravityStep = 0.027222222f;
 
-void SetSolidNear(TaskWork* tw, float radius) {
-    if (FindPlayerInSphere(&tw->position, radius) != 0) tw->flags |= kTaskDynamicCollision;
-    else tw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
-}
-
 float Signed(float a) { return (2.0f * Random01() - 1.0f) * a; }
 
 // ---- the statue ----
@@ -107,7 +102,7 @@ void StatueExec(Task* task) {
         break;
     default: break;
     }
-    SetSolidNear(tw, 100.0f);
+    SetSolidNearPlayer(tw, 100.0f);
     DrawStatue(task);
 }
 
@@ -324,7 +319,7 @@ void DigPlaceExec(Task* task) {
     const int kind = DigKind(tw);
     const bool exists = DugThingExists(kind);
     if (!exists && DugByBrakklod(tw)) DigUp(tw, kind);
-    SetSolidNear(tw, 500.0f);
+    SetSolidNearPlayer(tw, 500.0f);
     if (!DugThingExists(kind)) RegisterCollision(tw);
     const float last = static_cast<float>(OrlumbraActionFrames(Orlumbra.actions[kDigPlaces[kind].action]));
     DigFrame(tw) += 0.3f;
