@@ -9,6 +9,7 @@
 
 #include "core/action_requests.h"
 #include "core/flow/game_state.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
 #include "core/ids.h"
 #include "core/task.h"
@@ -1645,8 +1646,9 @@ TEST_F(OrlumbraPlacesTest, ZibexStrikeBurstsTheSecondCageOthersSetNoFlag) {
         float identifier;
         int32_t flag;  // set by the strike; -1 none
     };
-    const Case cases[] = {{Character::Zibex, 1, 153}, {Character::Zibex, 0, -1}, {Character::Brakklod, 1, -1},
-                          {Character::Brakklod, 0, -1}, {Character::Torvy, 1, -1}};
+    const Case cases[] = {{Character::Zibex, 1, 153},    {Character::Zibex, 0, -1}, {Character::Brakklod, 1, -1},
+                          {Character::Brakklod, 0, -1}, {Character::Torvy, 1, -1}, {Character::Q702, 1, 403},
+                          {Character::Q702, 0, -1}};
     for (const Case& c : cases) {
         Play(c.character);
         AddPlayer({0, 8, 0});
@@ -1812,6 +1814,36 @@ TEST_F(OrlumbraPlacesTest, ActZeroPutsUpItsObjectsAndTheGateSetFollowsFlags33And
     EXPECT_NE(gates->work->collision->entries[0].flags & kEntryDisabled, 0u);
     for (int k = 1; k < 6; ++k) EXPECT_NE(slots[k], nullptr);
     EXPECT_EQ(CreateOrlumbraFixedObjects(3, slots, 8), 0);
+}
+
+// The callbacks queued for the frame's sorted draws.
+int QueuedCallbacks() {
+    int n = 0;
+    for (int32_t b = 0; b < kLateBucketCount; ++b) {
+        for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next) n += (e->kind & kLateKindMask) == kLateCallback;
+    }
+    return n;
+}
+
+TEST_F(OrlumbraPlacesTest, WaveBandIsQueuedOnlyInOrlumbrasFirstAct) {
+    Task* slots[8] = {};
+    ASSERT_EQ(CreateOrlumbraFixedObjects(0, slots, 8), 6);
+    struct Case {
+        int level, act;
+        int queued;
+    };
+    InitLateDraw();
+    for (const Case& c : {Case{Level::Orlumbra, 0, 1}, Case{Level::Orlumbra, 1, 0}, Case{Level::Orlumbra, 2, 0},
+                          Case{Level::SkarnholdOut, 0, 0}}) {
+        ResetLateDraw();
+        CurrentLevel = c.level;
+        CurrentAct = c.act;
+        QueueOrlumbraWaveBand();
+        EXPECT_EQ(QueuedCallbacks(), c.queued) << c.level << "-" << c.act;
+    }
+    ResetLateDraw();
+    CurrentLevel = Level::Orlumbra;
+    CurrentAct = 0;
 }
 
 TEST_F(OrlumbraPlacesTest, FlagStatueOpensForItsCharacterAndRebuildsItsGround) {
