@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -16,6 +17,7 @@
 #include "fields/orlumbra/keys.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/orlumbra/story_flags.h"
+#include "host/trace.h"
 #include "objects/common/target_marker.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/node_matrices.h"
@@ -170,6 +172,7 @@ void StartBreaking(Task* task, MonkeyBlock* m) {
     m->breaking = 0;
     m->fade = 0.0f;
     CageStateOf(tw) = kCageBreaking;
+    host::trace::event("field", "cage " + std::to_string(m->identifier) + " bursts");
 }
 
 void Strike(Task* task, MonkeyBlock* m) {
