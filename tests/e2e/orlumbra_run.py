@@ -29,6 +29,13 @@ the key carried, dropped within its lock's reach, seated, and the Glacimor
 door open, in that order, and the kinds the kit sets beside the walk
 spawned.
 
+The cage, one run: a second save of the kit resumes Zibex's story on the pad
+round act 0's entrance 0, with his light dash earned; he steps back off the
+key at his feet, holds the attack button to charge the dash and lets it go,
+and the dash takes him into the monkey cage the kit hangs beside the pad.
+Passes when the trace shows the cage spawned and bursting after the button
+is let go.
+
 Usage: orlumbra_run.py PROGRAM WORK_FOLDER
 """
 import shutil
@@ -69,21 +76,28 @@ def first_stage(rows, text, after=0):
     return frames[0] if frames else None
 
 
-def train_run(program, kit, work):
-    run = work / "train"
+def resume_saved(program, kit, work, name, save_folder, frames, shots, extra=()):
+    """Resumes the story of the only save in `save_folder` through the menus
+    and plays `extra`; the trace's rows."""
+    run = work / name
     prepare_run_folder(run, kit)
-    for f in (kit.parent / fields_orlumbra.SAVE_FOLDER).iterdir():
+    for f in (kit.parent / save_folder).iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
     lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
     press(lines, playthrough.SKIP, "Return")
     press(lines, TITLE, "Return")
     for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER):
         press(lines, frame, "X")
+    lines += list(extra)
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, frames, list(shots), script, timeout=900)
+    return run, read_trace(run)
+
+
+def train_run(program, kit, work):
     shots = list(range(1150, 1700, 50))
-    run_program(program, run, TRAIN_FRAMES, shots, script, timeout=900)
-    rows = read_trace(run)
+    run, rows = resume_saved(program, kit, work, "train", fields_orlumbra.SAVE_FOLDER, TRAIN_FRAMES, shots)
     field = first_stage(rows, "33-0 entrance 4")
     check(field is not None, "the save did not resume in Orlumbra act 0 at entrance 4: %s" % stage_lines(rows))
     vellgrove = first_stage(rows, "26-1 entrance 3", field)
@@ -176,6 +190,30 @@ def key_run(program, kit, work):
     return start, carried, dropped, seated, door, shots
 
 
+# The cage run, from the pad save: he steps back off the key lying at his
+# feet (the attack button would lift it), holds the attack button (A)
+# standing, which charges his light dash, and lets it go; the dash takes him
+# to the nearest target, the cage, and bursts it. His plain attacks (the
+# homing attack, the spin) are too weak for the cage's bars.
+BACK_AT, BACK_FRAMES, CHARGE_AT, CHARGE_FRAMES = 20, 25, 70, 140
+CAGE_FRAMES = 320
+
+
+def cage_run(program, kit, work, field):
+    steps = ["# step back off the key, charge the light dash (hold A) and let it go",
+             "%d key Down down" % (field + BACK_AT), "%d key Down up" % (field + BACK_AT + BACK_FRAMES),
+             "%d key A down" % (field + CHARGE_AT), "%d key A up" % (field + CHARGE_AT + CHARGE_FRAMES)]
+    _, rows = resume_saved(program, kit, work, "cage", fields_orlumbra.PAD_SAVE_FOLDER, field + CAGE_FRAMES, [], steps)
+    check(first_stage(rows, "33-0 entrance 0") == field, "the pad save did not resume 33-0 entrance 0 at frame %d: %s"
+          % (field, stage_lines(rows)))
+    check(first_frame(rows, "spawn", "O MONKEY CAGE", field) is not None, "act 0 did not spawn the monkey cage")
+    identifier = int(fields_orlumbra.CAGE_IDENTIFIER)
+    burst = first_field(rows, "cage %d bursts" % identifier, field)
+    check(burst is not None, "the light dash did not burst the cage: %s" % field_lines(rows, field))
+    check(burst > field + CHARGE_AT + CHARGE_FRAMES, "the cage burst at %d, before the dash" % burst)
+    return burst
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
@@ -186,9 +224,11 @@ def test(args):
     start, carried, dropped, seated, door, shots = key_run(program, kit, work)
     print("key: the field at frame %d, the key carried at %d, dropped at its lock at %d, seated at %d, the door open "
           "at %d; frames %s" % (start, carried, dropped, seated, door, ", ".join(str(f) for f in shots)))
+    burst = cage_run(program, kit, work, field)
+    print("cage: the field at frame %d, the cage burst by his light dash at %d" % (field, burst))
     print("PASS: the train takes Zibex from Orlumbra to Vellgrove act 1 at entrance 3; the updraft lifts him into "
           "act 0 and the coded entrance on into act 2; the key lifted by his grab, carried and put down by its lock is "
-          "seated and the Glacimor door opens")
+          "seated and the Glacimor door opens; his light dash bursts the monkey cage")
 
 
 if __name__ == "__main__":

@@ -95,16 +95,20 @@ def ahead(distance, height=0.0):
 
 # The kinds beside the walk, each a (name, place, rotation x, parameters):
 # the statue, the heap of rocks (its box's foot on the floor), the two dig
-# places, the second monkey cage hanging above the floor, the big bed, the
+# places, the second monkey cage hanging above the floor (the nearest target
+# of his light dash from the pad), the big bed, the
 # egg stand (its pedestal is drawn 150 to its left and 177 behind it, so it
 # stands back from the pad and its pedestal on it) and an ambient sound.
 FLOOR = ACT0_ENTRANCE0[1]
+# The cage Zibex may burst (his cage flag is the second cage's).
+CAGE_IDENTIFIER = 1.0
+CAGE = (20.0, FLOOR + 10.0, 1140.0)
 BESIDE_THE_WALK = [
     ("O BRAKKLOD STUTUE", (60.0, FLOOR, 1130.0), 0, (0.0, 0.0, 0.0)),
     ("O BLOCK ENTRY", (70.0, FLOOR + 4.24, 1180.0), 0, (0.0, 0.0, 0.0)),
     ("O DIG PLACE1", (-70.0, FLOOR, 1130.0), 0, (0.0, 0.0, 0.0)),
     ("O DIG PLACE2", (-85.0, FLOOR, 1170.0), 0, (0.0, 0.0, 0.0)),
-    ("O MONKEY CAGE", (30.0, FLOOR + 20.0, 1110.0), 0, (1.0, 0.0, 0.0)),
+    ("O MONKEY CAGE", CAGE, 0, (CAGE_IDENTIFIER, 0.0, 0.0)),
     ("O BIG BED", (-75.0, FLOOR, 1105.0), 0, (0.0, 0.0, 0.0)),
     ("O EGG STAND", (230.0, FLOOR - 20.0, 1290.0), 0, (0.0, 0.0, 0.0)),
     ("O SE", (0.0, FLOOR, 1150.0), 6, (0.0, 100.0, 0.0)),
@@ -237,18 +241,23 @@ def element(src, export, k):
 # ---- the save ----
 
 SAVE_FOLDER = "SAVEDATA-orlumbra"
+# A second save resumes him on the pad round act 0's entrance 0 with the
+# light dash he has earned: its two charge steps (flags 141, 142) and its
+# aim at the nearest target (159).
+PAD_SAVE_FOLDER = "SAVEDATA-orlumbra-pad"
+LIGHT_DASH_FLAGS = (141, 142, 159)
 ZIBEX, ORLUMBRA, SCENE, ENTRANCE = 0, 33, 2, 4
 STORY_STATES, STORY_STATE_SIZE, EVENT_FLAGS, LAST_CHARACTER = 744, 12, 608, 601
 
 
-def save_record():
+def save_record(entrance=ENTRANCE, flags=(TRAIN_FLAG, RAFT_FLAG)):
     import menus  # the record with every story open
     r = bytearray(menus.stories_open_record())
     r[LAST_CHARACTER] = ZIBEX
     # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
-    struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * ZIBEX, 0, 0, 0, SCENE, ENTRANCE,
+    struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * ZIBEX, 0, 0, 0, SCENE, entrance,
                      ORLUMBRA << 8, 0xFFFF)
-    for flag in (TRAIN_FLAG, RAFT_FLAG):
+    for flag in flags:
         r[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
     r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
     return bytes(r)
@@ -260,6 +269,9 @@ def write(system):
     saves = system.resolve().parent / SAVE_FOLDER
     saves.mkdir(parents=True, exist_ok=True)
     (saves / gamefiles.SAVE_NAME).write_bytes(save_record())
+    pad = system.resolve().parent / PAD_SAVE_FOLDER
+    pad.mkdir(parents=True, exist_ok=True)
+    (pad / gamefiles.SAVE_NAME).write_bytes(save_record(0, LIGHT_DASH_FLAGS))
 
 
 def check(system, problems):
@@ -272,6 +284,7 @@ def check(system, problems):
         count, = struct.unpack_from("<I", data, 0)
         if count != len(set_records(act)) or len(data) != 32 + 32 * count:
             problems.append("%s: %d records in %d bytes" % (path.name, count, len(data)))
-    save = system.resolve().parent / SAVE_FOLDER / gamefiles.SAVE_NAME
-    if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
-        problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
+    for folder in (SAVE_FOLDER, PAD_SAVE_FOLDER):
+        save = system.resolve().parent / folder / gamefiles.SAVE_NAME
+        if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
+            problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
