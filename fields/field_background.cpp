@@ -22,6 +22,7 @@
 #include "fields/field_sky.h"
 #include "fields/field_water.h"
 #include "fields/vellgrove/set_pieces.h"
+#include "fields/orlumbra/fixed_objects.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -222,7 +223,7 @@ void OrlumbraDraw(Task*, int act) {
     ObjectNode* sky = act <= 2 ? FieldSkies.orlumbra[TimeOfDay() + 3 * act] : nullptr;
     DrawFieldSky(sky, act <= 2 ? FieldSkies.orlumbraTexlists[act] : nullptr, 0.0f, SkyDraw::Plain);
     if (act == 0) {
-        // pending: the Orlumbra water surface callback (Orlumbra objects)
+        QueueOrlumbraWaveBand();
         OrlumbraSceneryFrame();
     }
     if (act == 2) {

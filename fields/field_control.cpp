@@ -13,6 +13,7 @@
 #include "fields/field_sky.h"
 #include "fields/field_water.h"
 #include "fields/message_files.h"
+#include "fields/orlumbra/fixed_objects.h"
 #include "fields/orlumbra/keys.h"
 #include "fields/people/pedestrians.h"
 #include "fields/people/people.h"
@@ -154,8 +155,8 @@ void OrlumbraStart(Task*) {
 }
 
 void OrlumbraSetUpAct(Task*, int act) {
-    // pending: Orlumbra's fixed objects of the act and the wave band
     FieldSetPieceSlots[0] = CreateOrlumbraTextureAnimator(act);
+    CreateOrlumbraFixedObjects(act, FieldSetPieceSlots + 1, kFieldSetPieceSlots - 1);
 }
 
 int32_t OrlumbraMusic(int act) { return act == 3 ? 42 : 67; }

@@ -6,7 +6,13 @@
 #include "core/frame.h"
 #include "core/game_random.h"
 #include "core/heap.h"
+#include "core/ids.h"
+#include "core/flow/game_state.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
 #include "core/load/texture_packs.h"
+#include "events/event_runtime.h"
+#include "objects/object_movement.h"
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/orlumbra/orlumbra_models.h"
@@ -365,7 +371,103 @@ void ButterflyExec(Task* task) {
     DrawButterfly(task);
 }
 
+// ---- ambient sound ----
+
+constexpr int32_t kAmbientSounds[8] = {1100, 1102, 1106, 1108, 1110, 1112, 587, 588};
+constexpr int32_t kSilence = 1100, kNightSound = 1104;
+
+void AmbientSoundExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    if (SceneSequenceSet >= 0) return;
+    TaskWork* tw = task->work;
+    const int kind = AmbientSoundKind(tw);
+    const auto volume = static_cast<int32_t>(tw->scale.y);
+    if (kind >= 6) {
+        if (CurrentLevel == Level::Orlumbra && CurrentAct == 1) return;
+        PlaySoundAtTask(kAmbientSounds[kind], task, 1, volume, 30, tw);
+        return;
+    }
+    const int32_t sound = kind == 1 && GetFieldTimeOfDay() == 2 ? kNightSound : kAmbientSounds[kind];
+    if (sound == kSilence) return;
+    PlaySoundAt(sound, task, 1, volume, 30, tw->position.x, tw->position.y, tw->position.z);
+}
+
+// ---- the big bed ----
+
+constexpr int kBedObject = 98;
+constexpr int8_t kBedHeld = 1, kBedResting = 2;
+constexpr CollisionEntry kBedRows[3] = {
+    {0, kShapeUprightCylinder, 0x70, 0, 0x2400, {0, 5, 0}, 35.0f, 5.0f, 0, 0, {0, 0, 0}},
+    {0, kShapeUprightCylinder, 0x77, 0, 0, {0, 0, 0}, 20.0f, 5.0f, 0, 0, {0, 0, 0}},
+    {0, kShapeBox, 0x77, 0, 0, {0, 7.5f, 0}, 18.0f, 3.5f, 22.0f, 0, {0, 0, 0}},
+};
+
+void DrawBed(Task* task) {
+    TaskWork* tw = task->work;
+    ObjectNode* bed = Orlumbra.objects[kBedObject];
+    if (bed == nullptr) return;
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    AtTask(tw);
+    DrawObjectCulled(bed, 1.0f);
+    kvPopMatrix1();
+}
+
+void BedExec(Task* task) {
+    if (KillIfOutOfRange(task)) return;
+    TaskWork* tw = task->work;
+    if (IsEventRunning()) {
+        DrawBed(task);
+        return;
+    }
+    const bool held = (tw->flags & kObjectHeld) != 0;
+    if (tw->mode == kBedHeld) {
+        MoveObjectWithGravityB(task);
+        if (!held) tw->mode = kBedResting;
+    } else {
+        const Vec3& home = BedHome(tw);
+        const float dx = tw->position.x - home.x, dy = tw->position.y - home.y, dz = tw->position.z - home.z;
+        ObjectMotionWork* m = ObjectMotion(task->motionWork);
+        if (tw->position.y <= home.y && dx * dx + dy * dy + dz * dz < 900.0f && m != nullptr) {
+            if (!held) {
+                tw->position.x += m->velocity.x + m->force.x;
+                tw->position.z += m->velocity.z + m->force.z;
+                m->velocity.y = 0.0f;
+                m->force.y = 0.0f;
+                tw->flags |= kObjectOnGround;
+                tw->position.y = home.y;
+                RegisterCollision(tw);
+            } else {
+                tw->flags &= static_cast<uint16_t>(~kObjectOnGround);
+            }
+            ClearObjectHitFlags(tw, task->motionWork);
+        } else {
+            MoveObjectWithGravityB(task);
+        }
+        if (held) tw->mode = kBedHeld;
+    }
+    DrawBed(task);
+}
+
 } // namespace
+
+int AmbientSoundKind(const TaskWork* tw) { return tw->rotation.x < 0 ? 0 : tw->rotation.x > 7 ? 7 : tw->rotation.x; }
+Vec3& BedHome(TaskWork* tw) { return tw->scale; }
+
+void AmbientSoundMain(Task* task) {
+    task->work->mode = 1;
+    task->exec = AmbientSoundExec;
+}
+
+void BigBedMain(Task* task) {
+    TaskWork* tw = task->work;
+    BedHome(tw) = tw->position;
+    InitCollision(task, kBedRows, 3, 4);
+    SetCollisionPreset(tw, task->motionWork, 6);
+    task->display = DrawBed;
+    task->exec = BedExec;
+    tw->mode = kBedResting;
+}
 
 void OrlumbraGrassMain(Task* task) {
     task->work->mode = 1;

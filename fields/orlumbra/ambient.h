@@ -16,6 +16,15 @@ void OrlumbraPalmMain(Task* task);
 void FloatingLeafMain(Task* task);
 void FloatingBoardMain(Task* task);
 void ButterflyMain(Task* task);
+void AmbientSoundMain(Task* task);
+void BigBedMain(Task* task);
+
+// "O SE": its kind (rotation x, 0-7) picks the sound; the second parameter
+// is the volume.
+int AmbientSoundKind(const TaskWork* tw);
+// "O BIG BED": where it was placed, the place it settles back to (kept in
+// the parameter words, which the bed does not read).
+Vec3& BedHome(TaskWork* tw);
 
 // The rustle passes and frames of the grass.
 constexpr int kGrassPasses = 3;

@@ -1,6 +1,7 @@
 #include "fields/orlumbra/keys.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -12,6 +13,7 @@
 #include "events/message_boxes.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/orlumbra/story_flags.h"
+#include "host/trace.h"
 #include "objects/object_movement.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -180,6 +182,7 @@ void DroppedKey(TaskWork* tw, int32_t kind) {
     } else if (lock == kind) {
         ShowMessagePagesFixed(kKeyFloatingPages);
         OrlumbraKeySlots[kind].placed = 1;
+        host::trace::event("field", "key " + std::to_string(kind) + " dropped at its lock");
     }
     KeyIdleFrames(tw) = 0;
     KeyHeldMark(tw) = 0;
@@ -207,6 +210,7 @@ void HandyKeyExec(Task* task) {
             SetCarriedFlag(kind, true);
             SetPlayerCarryKind(0, kKeyKinds[kind].carryKind);
             KeyHeldMark(tw) = 1;
+            host::trace::event("field", "key " + std::to_string(kind) + " carried");
         }
     } else if (KeyHeldMark(tw) == 1) {
         DroppedKey(tw, kind);

@@ -24,9 +24,11 @@ constexpr float kLongLadderBase = -60.0f, kLongLadderSegment = 99.0f;
 
 PathData* PathIn(const Task* ladder) { return static_cast<PathData*>(ladder->work->workPtrB); }
 
-// The path up the ladder's face, turned with it, and the child that puts a
-// player who comes near onto it.
-void BuildLadderPath(Task* task, uint16_t count) {
+} // namespace
+
+// The path up the face, turned with it, and the child that puts a player who
+// comes near onto it.
+void BuildClimbPath(Task* task, uint16_t count, float firstHeight) {
     TaskWork* tw = task->work;
     auto* points = static_cast<PathPoint*>(AllocMemory(sizeof(PathPoint) * count));
     auto* path = static_cast<PathData*>(AllocMemory(sizeof(PathData)));
@@ -37,7 +39,7 @@ void BuildLadderPath(Task* task, uint16_t count) {
     }
     const float c = kvCos(tw->rotation.y), s = kvSin(tw->rotation.y);
     for (uint16_t i = 0; i < count; ++i) {
-        const float y = kFirstPointHeight + kLadderStep * static_cast<float>(i);
+        const float y = firstHeight + kLadderStep * static_cast<float>(i);
         // The frame point (0, y, -2.55) turned by the ladder's yaw.
         points[i] = {0, 0, kLadderStep, tw->position.x + kPathOffsetZ * s, tw->position.y + y,
                      tw->position.z + kPathOffsetZ * c};
@@ -51,6 +53,8 @@ void BuildLadderPath(Task* task, uint16_t count) {
         rider->work->workPtrB = path;
     }
 }
+
+namespace {
 
 void FreeLongLadder(Task* task) {
     DestroyChildTasks(task);
@@ -113,7 +117,7 @@ void DrawPlane(Task* task) {
 const PathData* LadderPath(const Task* ladder) { return PathIn(ladder); }
 
 void LadderMain(Task* task) {
-    BuildLadderPath(task, kLadderPoints);
+    BuildClimbPath(task, kLadderPoints, kFirstPointHeight);
     task->work->mode = 1;
     // Its child goes with the task itself; the two blocks are freed here.
     task->destructor = FreeTwoWorkBuffers;
@@ -122,7 +126,7 @@ void LadderMain(Task* task) {
 }
 
 void LongLadderMain(Task* task) {
-    BuildLadderPath(task, kLongLadderPoints);
+    BuildClimbPath(task, kLongLadderPoints, kFirstPointHeight);
     task->work->mode = 1;
     task->destructor = FreeLongLadder;
     task->display = DrawLongLadder;

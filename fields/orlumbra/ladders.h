@@ -11,6 +11,12 @@ struct Task;
 constexpr uint16_t kLadderPoints = 33, kLongLadderPoints = 79;
 constexpr float kLadderStep = 3.0f;
 
+// A climb of `count` points, 3 apart from `firstHeight` above the task and
+// 2.55 in front of its face, turned with it: the two blocks go to work words
+// A (the points) and B (the path), and a child puts a player who comes near
+// onto it. FreeTwoWorkBuffers gives the blocks back.
+void BuildClimbPath(Task* task, uint16_t count, float firstHeight);
+
 // The path a ladder hands its ride starter (in its work, with the point array).
 const PathData* LadderPath(const Task* ladder);
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
+#include "player/camera/camera.h"
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
@@ -13,6 +16,7 @@
 #include "fields/orlumbra/keys.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/orlumbra/story_flags.h"
+#include "host/trace.h"
 #include "objects/range_out.h"
 #include "platform/kv/math.h"
 #include "platform/kv/matrix_stack.h"
@@ -59,11 +63,6 @@ void DrawObjectAt(const TaskWork* tw, int object) {
     AtTask(tw);
     DrawObjectCulledMeshDefault(node, 1);
     kvPopMatrix1();
-}
-
-void SetSolidNear(TaskWork* tw, float radius) {
-    if (FindPlayerInSphere(&tw->position, radius) != 0) tw->flags |= kTaskDynamicCollision;
-    else tw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
 }
 
 // ---- the lock ----
@@ -145,6 +144,7 @@ void StepKey(TaskWork* tw, TaskWork* key) {
             SetKeyItemFlag(kind, 1);
             PlaySound(kKeySeatedSound, nullptr, 0, 0);
             state = kLockSeated;
+            host::trace::event("field", "key " + std::to_string(kind) + " seated in its lock");
         }
         break;
     }
@@ -162,7 +162,7 @@ void LockExec(Task* task) {
     DrawLock(task);
     Task* key = OrlumbraKeySlots[LockKind(tw)].key;
     if (key == nullptr || key->work == nullptr) return;
-    SetSolidNear(tw, 50.0f);
+    SetSolidNearPlayer(tw, 50.0f);
     StepKey(tw, key->work);
 }
 
@@ -212,10 +212,44 @@ void DrawMurkoGem(Task* task) { DrawObjectAt(task->work, kGemColourObjects[GemCo
 void MurkoGemExec(Task* task) {
     if (KillIfOutOfRangeSq(task, kRangeSq)) return;
     DrawMurkoGem(task);
-    SetSolidNear(task->work, 30.0f);
+    SetSolidNearPlayer(task->work, 30.0f);
 }
 
 constexpr CollisionEntry kMasterGemRow = {0, kShapeSphere, 0x77, 0x00, 0x2000, {0, 8, 0}, 25.0f, 8.0f, 0, 0, {0, 0, 0}};
+
+constexpr int kGlowModel = 15;
+
+// The glow: a billboard above the gem, turned to the camera and pulled
+// toward it, and a flat one lying about the gem's foot, both added onto
+// what is behind them in a colour that pulses with the frame count.
+void DrawMasterGemGlow(const TaskWork* tw, int32_t c) {
+    Model* glow = Orlumbra.models[kGlowModel];
+    if (glow == nullptr) return;
+    const float s = kvSin(c * 300);
+    SetMaterial(0.25f, 1.0f, std::fabs(0.3f * s - 0.3f), std::fabs(0.1f * s - 0.9f));
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 10);
+    const Vec3 top = {tw->position.x, tw->position.y + kvSin(c * 200) + 23.0f, tw->position.z};
+    const Vec3 to = {CameraData.position.x - top.x, CameraData.position.y - top.y, CameraData.position.z - top.z};
+    const float flat = std::sqrt(to.x * to.x + to.z * to.z);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, top.x, top.y, top.z);
+    kvRotateY(nullptr, static_cast<int32_t>(std::atan2(to.x, to.z) * 65536.0f / 6.2831855f));
+    kvRotateX(nullptr, static_cast<int32_t>(-std::atan2(to.y, flat) * 65536.0f / 6.2831855f));
+    kvTranslate(nullptr, 0.0f, 0.0f, 28.8f);
+    kvScale(nullptr, 3.3f, 3.3f, 3.3f);
+    LateDrawModelCulled(glow, 0, 3.3f);
+    kvPopMatrix1();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y + 9.7f, tw->position.z);
+    kvRotateX(nullptr, 49152);
+    kvScale(nullptr, 6.5f, 6.5f, 6.5f);
+    LateDrawModelCulled(glow, 0, 6.5f);
+    kvPopMatrix1();
+    SetBlendMode(0, 8);
+    SetBlendMode(1, 6);
+    ResetMaterial();
+}
 
 void DrawMasterGem(Task* task) {
     TaskWork* tw = task->work;
@@ -229,6 +263,7 @@ void DrawMasterGem(Task* task) {
     if (EventRuntime.number == 145) DrawObjectCulledMesh(look, 1, 1.0f);
     else DrawObjectCulled(look, 1.0f);
     kvPopMatrix1();
+    DrawMasterGemGlow(tw, c);
 }
 
 void MasterGemExec(Task* task) {

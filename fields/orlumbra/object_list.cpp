@@ -1,6 +1,5 @@
 // Orlumbra's object list, one for all acts: rings and springs, the field's
-// own kinds in their places (a kind not built yet keeps its place and name,
-// and is never spawned), and the field emblem.
+// own kinds in their places (every kind at the index the field's set files name), and the field emblem.
 #include "core/ids.h"
 #include "fields/orlumbra/orlumbra.h"
 #include "fields/people/pedestrians.h"
@@ -24,9 +23,9 @@ constexpr auto kOrlumbraKinds = KindsAt<kEmblemIndex + 1>({
     {1, kSpringKind},
     {2, kSpringBKind},
     {7, {kWorkExt, 3, 0, kDefault, 0, ItemStandMain, "O ITEM STAND"}},
-    {8, {kWorkExt, 3, 0, kDefault, 0, nullptr, "O DIG PLACE1"}},
-    {9, {kWorkExt, 3, 0, kDefault, 0, nullptr, "O DIG PLACE2"}},
-    {11, {kWork, 3, 0, kDefault, 0, nullptr, "O MONKEY CAGE"}},
+    {8, {kWorkExt, 3, 0, kDefault, 0, DigPlace1Main, "O DIG PLACE1"}},
+    {9, {kWorkExt, 3, 0, kDefault, 0, DigPlace2Main, "O DIG PLACE2"}},
+    {11, {kWork, 3, 0, kDefault, 0, MonkeyCageMain, "O MONKEY CAGE"}},
     {12, {kWorkExt, 3, 0, kDefault, 0, IslandDoorMain, "O ISLAND DOOR"}},
     {13, {kWork, 3, kSpawnOwnRange, 250000.0f, 0, GraxolDoorMain, "O GRAXOL DOOR"}},
     {14, {kWork, 3, 0, kDefault, 0, SandSwitchMain, "O SAND SWITCH"}},
@@ -38,8 +37,8 @@ constexpr auto kOrlumbraKinds = KindsAt<kEmblemIndex + 1>({
     {20, {kWorkExt, 3, kSpawnOwnRange, 2250000.0f, 0, MasterGemMain, "O VUVODU ZEDOZAD"}},
     {22, {kWorkExt, 3, 0, kDefault, 0, LockMain, "O LOCK"}},
     {23, {kWorkExt, 3, 0, kDefault, 0, HiddenGateMain, "O HIDDEN GATE"}},
-    {24, {kWork, 3, 0, kDefault, 0, nullptr, "O BLOCK ENTRY"}},
-    {25, {kWorkExt, 3, 0, kDefault, 0, nullptr, "O BRAKKLOD STUTUE"}},
+    {24, {kWork, 3, 0, kDefault, 0, RockBlockMain, "O BLOCK ENTRY"}},
+    {25, {kWorkExt, 3, 0, kDefault, 0, BrakklodStatueMain, "O BRAKKLOD STUTUE"}},
     {26, {kWork, 3, 0, kDefault, 0, LadderMain, "O LADDER"}},
     {27, {kWork, 3, 0, kDefault, 0, ButterflyMain, "O BUTTERFLY"}},
     {28, {kWorkExt, 3, kSpawnNoRangeTest, kDefault, 0, TrainMain, "O TRAIN"}},
@@ -49,12 +48,12 @@ constexpr auto kOrlumbraKinds = KindsAt<kEmblemIndex + 1>({
     {32, {kWork, 3, 0, kDefault, 0, UpdraftToAct0Main, "O CHG CAVE2"}},
     {33, {kWork, 3, 0, kDefault, 0, SceneChangeMain, "O SCENECHG"}},
     {34, {kWork, 3, kSpawnNoRangeTest, kDefault, 0, ForgemawEntranceMain, "O FORGEMAW"}},
-    {47, {kWorkMotion, 3, 0, kDefault, 0, nullptr, "O BIG BED"}},
-    {48, {kWork, 3, 0, kDefault, 0, nullptr, "O SAND ENTRY"}},
-    {49, {kWork, 3, kSpawnOwnRange, 1960000.0f, 0, nullptr, "O EGG STAND"}},
+    {47, {kWorkMotion, 3, 0, kDefault, 0, BigBedMain, "O BIG BED"}},
+    {48, {kWork, 3, 0, kDefault, 0, SandEntryMain, "O SAND ENTRY"}},
+    {49, {kWork, 3, kSpawnOwnRange, 1960000.0f, 0, EggStandMain, "O EGG STAND"}},
     {50, {kWork, 3, kSpawnOwnRange, 1440000.0f, 0, OrlumbraPalmMain, "O PALM"}},
     {51, {kWork, 3, kSpawnOwnRange, 422500.0f, 0, OrlumbraTreeMain, "O TREE"}},
-    {52, {kWork, 3, 0, kDefault, 0, nullptr, "O SE"}},
+    {52, {kWork, 3, 0, kDefault, 0, AmbientSoundMain, "O SE"}},
     {53, {kWorkExt, 3, 0, kDefault, 0, ForgeWayMain, "O FORGEWAY"}},
     {54, {kWork, 3, 0, kDefault, 0, OrlumbraGrassMain, "O GRASS"}},
     {55, {kWork, 3, 0, kDefault, 0, OrlumbraBigGrassMain, "O BIG GRASS"}},

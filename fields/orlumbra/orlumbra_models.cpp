@@ -13,6 +13,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/land/ground_cache.h"
+#include "player/player_slots.h"
 
 OrlumbraTables Orlumbra{};
 
@@ -33,8 +34,150 @@ constexpr uint32_t kStoneColour = 0xFF9A8A70, kGoldColour = 0xFFE0B030, kSilverC
 constexpr uint32_t kLockColour = 0xFF6A6058, kButtonColour = 0xFFD02020;
 constexpr uint32_t kGemColours[4] = {0xFF30D060, 0xFFD03040, 0xFF4060E0, 0xFFE0E040};
 constexpr uint32_t kGateColour = 0xFF606070, kForgemawColour = 0xFF503030;
+constexpr uint32_t kGlowColour = 0xFFFFE080, kSoilColour = 0xFF6A4A2A, kEggColour = 0xFFF4F0E0;
+constexpr uint32_t kCageColour = 0xFF8A7A50, kMonkeyColour = 0xFF9A5A2A, kBedColour = 0xFFC8A0A0;
+constexpr uint32_t kNightColour = 0xFF304060, kSandColour = 0xFFD8C080;
 // The stand-in door action runs this many frames (closed at 0, open at the last).
 constexpr uint32_t kStandInDoorFrames = 16, kStandInRaftFrames = 30;
+
+
+using stand_in::Extent;
+
+void StandIn(int object, Extent extent, uint32_t colour) {
+    if (Orlumbra.objects[object] == nullptr) Orlumbra.objects[object] = stand_in::BoxNode(extent, colour);
+}
+void StandInAt(int object, Vec3 at, Extent extent, uint32_t colour) {
+    if (Orlumbra.objects[object] != nullptr) return;
+    Orlumbra.objects[object] = stand_in::BoxNode(extent, colour);
+    Orlumbra.objects[object]->position = at;
+}
+void StandInAction(int action, int object, uint32_t frames) {
+    if (Orlumbra.actions[action] == nullptr && Orlumbra.objects[object] != nullptr) {
+        Orlumbra.actions[action] = stand_in::Held(Orlumbra.objects[object], frames);
+    }
+}
+// A root drawing nothing over `count` pieces in a row, each a child or the
+// sibling of the one before, as a piece tree holds them.
+ObjectNode* PieceRow(int count, Vec3 first, Vec3 step, Extent piece, uint32_t colour) {
+    ObjectNode* root = stand_in::Node(nullptr);
+    ObjectNode** link = &root->child;
+    for (int k = 0; k < count; ++k) {
+        ObjectNode* node = stand_in::BoxNode(piece, colour);
+        node->position = {first.x + step.x * static_cast<float>(k), first.y + step.y * static_cast<float>(k % 3),
+                          first.z + step.z * static_cast<float>(k % 2)};
+        *link = node;
+        link = &node->sibling;
+    }
+    return root;
+}
+
+// Brakklod's statue, the heap of rocks and its glow, the dig places.
+void BindTreasureStandIns() {
+    StandIn(4, {{0, 20, 0}, {9, 20, 9}}, kStoneColour);
+    StandInAt(5, {22, 0, 0}, {{0, 20, 0}, {9, 20, 9}}, kStoneColour);
+    StandInAction(8, 4, 60);
+    if (Orlumbra.objects[48] == nullptr) Orlumbra.objects[48] = PieceRow(14, {-13, -3, -4}, {2, 1.2f, 8}, {{0, 0, 0}, {2, 1.5f, 2}}, kDebrisColour);
+    if (Orlumbra.objects[49] == nullptr) Orlumbra.objects[49] = PieceRow(4, {-6, -0.5f, -2}, {4, 0.5f, 4}, {{0, 0, 0}, {1.5f, 1, 1.5f}}, kDebrisColour);
+    StandIn(50, {{0, 0, 0}, {16, 1.5f, 9}}, kGlowColour);
+    StandIn(51, {{0, 0.5f, 0}, {6, 0.5f, 6}}, kSoilColour);
+    StandIn(52, {{0, 0.5f, 0}, {4, 0.5f, 4}}, kSoilColour);
+    StandInAt(55, {0, 1, 0}, {{0, 0.5f, 0}, {3, 0.5f, 3}}, kSoilColour);
+    StandInAt(53, {0, 1, 0}, {{0, 0.5f, 0}, {2, 0.5f, 2}}, kSoilColour);
+    StandInAction(16, 51, 30);
+    StandInAction(15, 52, 30);
+}
+
+// The egg stand: its pedestal, the slider the egg sits on (its child) and
+// the part that lifts (the child's sibling); the egg. The cage: its floor,
+// thirteen bars round it, the door, roof and hook, the monkey's place; the
+// monkey, a body and head with the tail's node last, its six actions and
+// the tail's segment and tip.
+void BindCageStandIns() {
+    OrlumbraBuiltIns& b = Orlumbra.builtIn;
+    if (Orlumbra.objects[68] == nullptr) {
+        ObjectNode* stand = stand_in::BoxNode({{-150, 20, -177}, {26, 20, 30}}, kStandColour);
+        ObjectNode* slider = stand_in::BoxNode({{0, 0, 0}, {23, 9, 28}}, kDoorColour);
+        slider->position = {-150, 46, -177};
+        ObjectNode* lift = stand_in::BoxNode({{0, 0, 0}, {15, 12.5f, 28.5f}}, kDoorColour);
+        lift->position = {-150, 30, -150};
+        stand->child = slider;
+        slider->sibling = lift;
+        Orlumbra.objects[68] = stand;
+    }
+    if (b.egg == nullptr) b.egg = stand_in::BoxNode({{0, 4, 0}, {3, 4, 3}}, kEggColour);
+    if (b.eggTexlist == nullptr) b.eggTexlist = stand_in::NoTextures();
+    StandInAt(39, {0, 7, 2}, {{0, -0.5f, 0}, {11, 0.5f, 11}}, kCageColour);
+    const int bars[13] = {27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 41, 40};
+    for (int k = 0; k < 13; ++k) {
+        const int32_t a = static_cast<int32_t>(65536.0f * static_cast<float>(k) / 14.0f);
+        StandInAt(bars[k], {10.5f * kvSin(a), 0, 10.5f * kvCos(a)}, {{0, 6.5f, 0}, {0.4f, 6.5f, 0.4f}}, kCageColour);
+    }
+    StandInAt(38, {10.5f * kvSin(-2341), 0, 10.5f * kvCos(-2341)}, {{0, 6.5f, 0}, {2.5f, 6.5f, 0.3f}}, kCageColour);
+    StandInAt(42, {0, 13, 0}, {{0, 0.5f, 0}, {11.5f, 0.5f, 11.5f}}, kCageColour);
+    StandInAt(43, {0, 14, 0}, {{0, 3, 0}, {0.6f, 3, 0.6f}}, kCageColour);
+    if (Orlumbra.objects[44] == nullptr) {
+        Orlumbra.objects[44] = stand_in::Node(nullptr);
+        Orlumbra.objects[44]->position = {0, 0, 0};
+    }
+    if (b.monkey == nullptr) {
+        ObjectNode* body = stand_in::BoxNode({{0, 2, 0}, {1.5f, 2, 2.5f}}, kMonkeyColour);
+        ObjectNode* head = stand_in::BoxNode({{0, 0, 0}, {1.3f, 1.3f, 1.3f}}, kMonkeyColour);
+        head->position = {0, 4.5f, -2};
+        body->child = head;
+        ObjectNode* last = head;
+        for (int k = 2; k <= 37; ++k) {
+            last->sibling = stand_in::Node(nullptr);
+            last = last->sibling;
+        }
+        last->position = {0, 2, 2.5f};
+        b.monkey = body;
+    }
+    const uint32_t frames[kMonkeyActionCount] = {16, 16, 16, 13, 16, 7};
+    for (int k = 0; k < kMonkeyActionCount; ++k) {
+        if (b.monkeyActions[k] == nullptr) b.monkeyActions[k] = stand_in::Held(b.monkey, frames[k]);
+    }
+    if (b.monkeyTail[0] == nullptr) b.monkeyTail[0] = stand_in::Box({{0.8f, 0, 0}, {0.8f, 0.3f, 0.3f}}, kMonkeyColour);
+    if (b.monkeyTail[1] == nullptr) b.monkeyTail[1] = stand_in::Box({{0.5f, 0, 0}, {0.5f, 0.45f, 0.45f}}, kMonkeyColour);
+    if (b.monkeyTexlist == nullptr) b.monkeyTexlist = stand_in::NoTextures();
+    StandIn(98, {{0, 5, 0}, {18, 5, 22}}, kBedColour);
+    if (Orlumbra.models[15] == nullptr) Orlumbra.models[15] = stand_in::Box({{0, 0, 0}, {2, 2, 0.2f}}, kGlowColour);
+}
+
+// What the level task puts up itself: the gates and the sphere row of the
+// gate set, the sliding doors, the flag statue shut, opening and fallen, the
+// time-of-day models, the swinging gate, the stepping stones, the pillar
+// and its rocks, the sand over the entrance.
+void BindFixedObjectStandIns() {
+    for (int a : {18, 20, 21}) {
+        if (Orlumbra.actions[a] == nullptr) Orlumbra.actions[a] = stand_in::Held(stand_in::BoxNode({{0, 20, 0}, {30, 20, 2}}, kGateColour), 30);
+    }
+    if (Orlumbra.objects[67] == nullptr) {
+        Orlumbra.objects[67] = PieceRow(6, {0, 20, 40}, {0, 0, 0}, {{0, 0, 0}, {0.5f, 0.5f, 0.5f}}, kGateColour);
+        int k = 0;
+        for (ObjectNode* n = Orlumbra.objects[67]->child; n != nullptr; n = n->sibling) n->position.z = 40.0f + 160.0f * static_cast<float>(k++);
+    }
+    StandIn(71, {{0, 42, 0}, {42, 2, 3}}, kDoorColour);
+    StandIn(72, {{0, 1, 0}, {42, 1, 3}}, kDoorColour);
+    StandInAt(70, {-20, 0, 0}, {{0, 20, 0}, {20, 20, 1}}, kDoorColour);
+    StandInAt(69, {20, 0, 0}, {{0, 20, 0}, {20, 20, 1}}, kDoorColour);
+    StandIn(64, {{0, 20, 0}, {8, 20, 8}}, kStoneColour);
+    StandIn(66, {{0, 5, 0}, {20, 5, 8}}, kStoneColour);
+    StandIn(63, {{0, 5, 0}, {20, 5, 8}}, kStoneColour);
+    StandInAction(19, 64, 60);
+    StandIn(81, {{0, 15, 0}, {10, 15, 10}}, kTreeColour);
+    StandIn(82, {{0, 15, 0}, {10, 15, 10}}, kNightColour);
+    StandIn(84, {{0, 10, 0}, {8, 10, 8}}, kTreeColour);
+    StandIn(85, {{0, 10, 0}, {8, 10, 8}}, kNightColour);
+    if (Orlumbra.models[2] == nullptr) Orlumbra.models[2] = stand_in::Box({{15, 20, 0}, {15, 20, 1}}, kGateColour);
+    StandIn(45, {{0, 2, 0}, {60, 2, 20}}, kStoneColour);
+    StandInAt(22, {-30, 0, 0}, {{0, 2, 0}, {25, 2, 18}}, kStoneColour);
+    StandInAt(21, {30, 0, 0}, {{0, 2, 0}, {25, 2, 18}}, kStoneColour);
+    if (Orlumbra.models[5] == nullptr) Orlumbra.models[5] = stand_in::Box({{0, -20, 0}, {30, 20, 30}}, kStoneColour);
+    if (Orlumbra.models[7] == nullptr) Orlumbra.models[7] = stand_in::Box({{0, 0, 0}, {1, 1, 1}}, kDebrisColour);
+    if (Orlumbra.objects[46] == nullptr) Orlumbra.objects[46] = stand_in::Node(Orlumbra.models[5]);
+    StandIn(113, {{0, 0, 0}, {20, 20, 40}}, kSandColour);
+    if (Orlumbra.motions[1] == nullptr) Orlumbra.motions[1] = stand_in::Held(Orlumbra.objects[113], 60)->motion;
+}
 
 } // namespace
 
@@ -57,6 +200,11 @@ ObjectNode* AttachObjectNode(Task* task, const ObjectNode* object, uint32_t flag
     tw->objectPtr = node;
     RegisterDynamicCollision(flags, task, node);
     return node;
+}
+
+void SetSolidNearPlayer(TaskWork* tw, float radius) {
+    if (FindPlayerInSphere(&tw->position, radius) != 0) tw->flags |= kTaskDynamicCollision;
+    else tw->flags &= static_cast<uint16_t>(~kTaskDynamicCollision);
 }
 
 void DrawBaseAndButton(const TaskWork* tw, Model* base, Model* button, float depth) {
@@ -211,6 +359,9 @@ void BindOrlumbraStandIns() {
         const int object = 101 + k;
         if (Orlumbra.objects[object] == nullptr) Orlumbra.objects[object] = BoxNode({{0, 8, 0}, {6, 8, 6}}, kGemColours[k % 4]);
     }
+    BindTreasureStandIns();
+    BindCageStandIns();
+    BindFixedObjectStandIns();
     for (TexList*& list : Orlumbra.texlists) {
         if (list == nullptr) list = NoTextures();
     }
@@ -261,6 +412,19 @@ void RegisterOrlumbraBinding() {
                           ZX_MODEL_SLOT(Orlumbra.itemModels[0]), ZX_MODEL_SLOT(Orlumbra.itemModels[1])}},
         {"O CHG CAVE", {ZX_MODEL_SLOT(Orlumbra.objects[kOlLeafObject]), ZX_MODEL_SLOT(Orlumbra.objects[0])}},
         {"O CHG GUSTERYN", {ZX_MODEL_SLOT(Orlumbra.objects[kOlLeafObject]), ZX_MODEL_SLOT(Orlumbra.objects[0])}},
+        {"O BRAKKLOD STUTUE", {ZX_MODEL_SLOT(Orlumbra.objects[4]), ZX_MODEL_SLOT(Orlumbra.objects[5]),
+                               ZX_MODEL_SLOT(Orlumbra.actions[8])}},
+        {"O BLOCK ENTRY", {ZX_MODEL_SLOT(Orlumbra.objects[48]), ZX_MODEL_SLOT(Orlumbra.objects[49]),
+                           ZX_MODEL_SLOT(Orlumbra.objects[50])}},
+        {"O DIG PLACE1", {ZX_MODEL_SLOT(Orlumbra.actions[16]), ZX_MODEL_SLOT(Orlumbra.objects[51]),
+                          ZX_MODEL_SLOT(Orlumbra.objects[55])}},
+        {"O DIG PLACE2", {ZX_MODEL_SLOT(Orlumbra.actions[15]), ZX_MODEL_SLOT(Orlumbra.objects[52]),
+                          ZX_MODEL_SLOT(Orlumbra.objects[53])}},
+        {"O EGG STAND", {ZX_MODEL_SLOT(Orlumbra.objects[68]), ZX_MODEL_SLOT(Orlumbra.builtIn.egg)}},
+        {"O MONKEY CAGE", {ZX_MODEL_SLOT(Orlumbra.objects[39]), ZX_MODEL_SLOT(Orlumbra.objects[38]),
+                           ZX_MODEL_SLOT(Orlumbra.builtIn.monkey), ZX_MODEL_SLOT(Orlumbra.builtIn.monkeyTail[0])}},
+        {"O BIG BED", {ZX_MODEL_SLOT(Orlumbra.objects[98])}},
+        {"O SAND ENTRY", {ZX_MODEL_SLOT(Orlumbra.objects[113]), ZX_MODEL_SLOT(Orlumbra.motions[1])}},
     };
     RegisterKindModelSlots(rows);
 }

@@ -19,6 +19,19 @@ constexpr int kOrlumbraTexlistCount = 40;
 constexpr int kOrlumbraModelCount = 24;
 constexpr int kOrlumbraMotionCount = 4;
 
+// What the game keeps among its own data rather than in the field's
+// library: the egg and its one-texture list, the monkey with its six
+// actions, its two tail models (a segment and the tip) and its textures.
+constexpr int kMonkeyActionCount = 6;
+struct OrlumbraBuiltIns {
+    ObjectNode* egg;
+    TexList* eggTexlist;
+    ObjectNode* monkey;
+    Action* monkeyActions[kMonkeyActionCount];
+    Model* monkeyTail[2];
+    TexList* monkeyTexlist;
+};
+
 struct OrlumbraTables {
     ObjectNode* objects[kOrlumbraObjectCount];
     Action* actions[kOrlumbraActionCount];
@@ -27,6 +40,7 @@ struct OrlumbraTables {
     // The item stand's two items, from the game's own shared objects.
     Model* itemModels[2];
     TexList* texlists[kOrlumbraTexlistCount];
+    OrlumbraBuiltIns builtIn;
 };
 extern OrlumbraTables Orlumbra;
 
@@ -43,6 +57,10 @@ constexpr int kOlLeafObject = 3;
 // flags and kept in the task's per-object word; null when the object or a
 // free node is missing. ReleaseDynamicObjectClear gives it back.
 ObjectNode* AttachObjectNode(Task* task, const ObjectNode* object, uint32_t flags, bool atObjectOffset);
+
+// The task's land node is live this frame while a player is within the
+// radius of its place.
+void SetSolidNearPlayer(TaskWork* tw, float radius);
 
 // A switch at the task, turned with its yaw: its base, and its button
 // lowered by the depth (a negative number when pressed).

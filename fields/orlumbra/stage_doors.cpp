@@ -13,6 +13,7 @@
 #include "events/event_runtime.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/orlumbra/story_flags.h"
+#include "host/trace.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -120,6 +121,7 @@ void SlidingDoorExec(Task* task) {
         if (w > d.full) {
             w = d.full;
             state = kDoorOpen;
+            host::trace::event("field", task->work->spareByteB == 0 ? "Glacimor door open" : "island door open");
             if (d.fullyOpenFlags != nullptr) {
                 const int32_t flag = OrlumbraFlagFor(*d.fullyOpenFlags, GetCurrentCharacter());
                 if (flag >= 0) SetEventFlag(flag);

@@ -170,6 +170,8 @@ const Undrawn kDrawsNothing[] = {
     {"O IKADA", "the raft: there once the character's raft flag is set", Level::Orlumbra},
     {"O TRAIN", "the train runs in the even acts only", Level::Orlumbra, Acts({1, 3})},
     {"O VORTALK2", "the parked aeroplane: shown in act 2 only", Level::Orlumbra, Acts({0, 1, 3})},
+    {"O SE", "ambient sound emitter: plays a sound, has no model", Level::Orlumbra},
+    {"O SAND ENTRY", "its routine puts it by act 2's entrance 3, drawn within 500 of a player", Level::Orlumbra},
     // The beach's triggers and volumes.
     {"O BEWIND ", "invisible updraft box that lifts the players inside it"},
     {"O AO SUMMON", "sea creature trigger: summons the creature when player 0 comes within 45"},

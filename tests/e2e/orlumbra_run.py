@@ -18,6 +18,24 @@ into act 0 at entrance 1, where the kit's coded entrance 4 takes him on to act
 updraft and the whirlwind spawned, then act 0's pack no sooner than the
 updraft's 21 frames, its coded entrance spawned, then act 2's pack.
 
+The key, two runs: the stage select starts Orlumbra act 0 as Zibex at its
+entrance 0, where the kit lays the Dor Arizo just ahead of him, its lock
+further on and the Glacimor door beyond. The first run finds the frame the
+field starts on; the second, timed from it, presses the grab button (he
+lifts the key as the game's own grab does), walks a few steps toward the
+lock and presses the action button to put the key down (Z is the grab, S
+the action). Passes when the trace shows
+the key carried, dropped within its lock's reach, seated, and the Glacimor
+door open, in that order, and the kinds the kit sets beside the walk
+spawned.
+
+The cage, one run: a second save of the kit resumes Zibex's story on the pad
+round act 0's entrance 0, with his light dash earned; he steps back off the
+key at his feet, holds the attack button to charge the dash and lets it go,
+and the dash takes him into the monkey cage the kit hangs beside the pad.
+Passes when the trace shows the cage spawned and bursting after the button
+is let go.
+
 Usage: orlumbra_run.py PROGRAM WORK_FOLDER
 """
 import shutil
@@ -58,21 +76,28 @@ def first_stage(rows, text, after=0):
     return frames[0] if frames else None
 
 
-def train_run(program, kit, work):
-    run = work / "train"
+def resume_saved(program, kit, work, name, save_folder, frames, shots, extra=()):
+    """Resumes the story of the only save in `save_folder` through the menus
+    and plays `extra`; the trace's rows."""
+    run = work / name
     prepare_run_folder(run, kit)
-    for f in (kit.parent / fields_orlumbra.SAVE_FOLDER).iterdir():
+    for f in (kit.parent / save_folder).iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
     lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
     press(lines, playthrough.SKIP, "Return")
     press(lines, TITLE, "Return")
     for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER):
         press(lines, frame, "X")
+    lines += list(extra)
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, frames, list(shots), script, timeout=900)
+    return run, read_trace(run)
+
+
+def train_run(program, kit, work):
     shots = list(range(1150, 1700, 50))
-    run_program(program, run, TRAIN_FRAMES, shots, script, timeout=900)
-    rows = read_trace(run)
+    run, rows = resume_saved(program, kit, work, "train", fields_orlumbra.SAVE_FOLDER, TRAIN_FRAMES, shots)
     field = first_stage(rows, "33-0 entrance 4")
     check(field is not None, "the save did not resume in Orlumbra act 0 at entrance 4: %s" % stage_lines(rows))
     vellgrove = first_stage(rows, "26-1 entrance 3", field)
@@ -113,6 +138,82 @@ def updraft_run(program, kit, work):
     return act1, act0, act2
 
 
+# Stage-select entry 67 is 33-0. The key run's steps, from the field's start.
+ACT0_ENTRY = 67
+LIFT_AT, WALK_AT, WALK_FRAMES, PUT_DOWN_AT = 60, 110, 30, 190
+KEY_FRAMES = 900
+BESIDE_THE_WALK = [name for name, _, _, _ in fields_orlumbra.BESIDE_THE_WALK]
+
+
+def field_lines(rows, after):
+    return [(frame, text) for frame, topic, text in rows if topic == "field" and frame >= after]
+
+
+def first_field(rows, text, after):
+    frames = [frame for frame, line in field_lines(rows, after) if line == text]
+    return frames[0] if frames else None
+
+
+def key_run(program, kit, work):
+    def go(name, frames, extra, shots=()):
+        run = work / name
+        prepare_run_folder(run, kit)
+        lines = []
+        choose_stage_select_entry(lines, ACT0_ENTRY, CONFIRM)
+        lines += extra
+        script = run / "input.txt"
+        script.write_text("\n".join(lines) + "\n")
+        run_program(program, run, frames, list(shots), script, timeout=900)
+        return run, read_trace(run)
+
+    _, rows = go("key-start", CONFIRM + 400, [])
+    start = first_stage(rows, "33-0 entrance 0")
+    check(start is not None, "the stage select did not start 33-0 at entrance 0: %s" % stage_lines(rows))
+    steps = ["# grab the key (Z), walk toward the lock, put the key down (S)"]
+    press(steps, start + LIFT_AT, "Z")
+    steps += ["%d key Up down" % (start + WALK_AT), "%d key Up up" % (start + WALK_AT + WALK_FRAMES)]
+    press(steps, start + PUT_DOWN_AT, "S")
+    shots = (start + 40, start + WALK_AT + WALK_FRAMES, start + 700)
+    run, rows = go("key", start + KEY_FRAMES, steps, shots)
+    check(first_stage(rows, "33-0 entrance 0") == start, "the timed run started the field at another frame")
+    carried = first_field(rows, "key 0 carried", start)
+    check(carried is not None and carried >= start + LIFT_AT, "the grab did not lift the key: %s" % field_lines(rows, start))
+    dropped = first_field(rows, "key 0 dropped at its lock", carried)
+    check(dropped is not None and dropped >= start + PUT_DOWN_AT,
+          "the key was not put down within its lock's reach: %s" % field_lines(rows, start))
+    seated = first_field(rows, "key 0 seated in its lock", dropped)
+    check(seated is not None, "the lock did not seat the key: %s" % field_lines(rows, start))
+    door = first_field(rows, "Glacimor door open", seated)
+    check(door is not None, "the Glacimor door did not open: %s" % field_lines(rows, start))
+    for kind in BESIDE_THE_WALK:
+        check(first_frame(rows, "spawn", kind, start) is not None, "act 0 did not spawn %s by the walk" % kind)
+    return start, carried, dropped, seated, door, shots
+
+
+# The cage run, from the pad save: he steps back off the key lying at his
+# feet (the attack button would lift it), holds the attack button (A)
+# standing, which charges his light dash, and lets it go; the dash takes him
+# to the nearest target, the cage, and bursts it. His plain attacks (the
+# homing attack, the spin) are too weak for the cage's bars.
+BACK_AT, BACK_FRAMES, CHARGE_AT, CHARGE_FRAMES = 20, 25, 70, 140
+CAGE_FRAMES = 320
+
+
+def cage_run(program, kit, work, field):
+    steps = ["# step back off the key, charge the light dash (hold A) and let it go",
+             "%d key Down down" % (field + BACK_AT), "%d key Down up" % (field + BACK_AT + BACK_FRAMES),
+             "%d key A down" % (field + CHARGE_AT), "%d key A up" % (field + CHARGE_AT + CHARGE_FRAMES)]
+    _, rows = resume_saved(program, kit, work, "cage", fields_orlumbra.PAD_SAVE_FOLDER, field + CAGE_FRAMES, [], steps)
+    check(first_stage(rows, "33-0 entrance 0") == field, "the pad save did not resume 33-0 entrance 0 at frame %d: %s"
+          % (field, stage_lines(rows)))
+    check(first_frame(rows, "spawn", "O MONKEY CAGE", field) is not None, "act 0 did not spawn the monkey cage")
+    identifier = int(fields_orlumbra.CAGE_IDENTIFIER)
+    burst = first_field(rows, "cage %d bursts" % identifier, field)
+    check(burst is not None, "the light dash did not burst the cage: %s" % field_lines(rows, field))
+    check(burst > field + CHARGE_AT + CHARGE_FRAMES, "the cage burst at %d, before the dash" % burst)
+    return burst
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
@@ -120,8 +221,14 @@ def test(args):
     print("train: the field at frame %d, the car on frame %d, Vellgrove 26-1 at %d" % (field, shot, vellgrove))
     act1, act0, act2 = updraft_run(program, kit, work)
     print("updraft: 33-1 at frame %d, act 0 at %d, act 2 at %d" % (act1, act0, act2))
+    start, carried, dropped, seated, door, shots = key_run(program, kit, work)
+    print("key: the field at frame %d, the key carried at %d, dropped at its lock at %d, seated at %d, the door open "
+          "at %d; frames %s" % (start, carried, dropped, seated, door, ", ".join(str(f) for f in shots)))
+    burst = cage_run(program, kit, work, field)
+    print("cage: the field at frame %d, the cage burst by his light dash at %d" % (field, burst))
     print("PASS: the train takes Zibex from Orlumbra to Vellgrove act 1 at entrance 3; the updraft lifts him into "
-          "act 0 and the coded entrance on into act 2")
+          "act 0 and the coded entrance on into act 2; the key lifted by his grab, carried and put down by its lock is "
+          "seated and the Glacimor door opens; his light dash bursts the monkey cage")
 
 
 if __name__ == "__main__":

@@ -9,15 +9,21 @@
 
 #include "core/action_requests.h"
 #include "core/flow/game_state.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
 #include "core/ids.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "events/message_boxes.h"
 #include "fields/orlumbra/ambient.h"
+#include "fields/orlumbra/egg_stand.h"
+#include "fields/orlumbra/fixed_objects.h"
 #include "fields/orlumbra/keys.h"
 #include "fields/orlumbra/ladders.h"
 #include "fields/orlumbra/mine_cart.h"
+#include "fields/orlumbra/monkey_cage.h"
+#include "fields/orlumbra/rising_pillar.h"
+#include "fields/orlumbra/treasure_ways.h"
 #include "fields/orlumbra/lamp_gate.h"
 #include "fields/orlumbra/locks.h"
 #include "fields/orlumbra/orlumbra_models.h"
@@ -26,8 +32,14 @@
 #include "fields/orlumbra/stage_doors.h"
 #include "fields/orlumbra/story_flags.h"
 #include "fields/orlumbra/train.h"
+#include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
 #include "objects/object_movement.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/sound/sound_effects.h"
+#include "platform/sound/sound_game_link.h"
 #include "objects/common/path_objects.h"
+#include "objects/effects/strips_beams.h"
 #include "objects/object_lists.h"
 #include "objects/path.h"
 #include "objects/set_manager.h"
@@ -1264,6 +1276,723 @@ TEST_F(OrlumbraKeyTest, MasterGemFollowsTheStoryValueAndKeepsItsLookOnZero) {
         player0 = nullptr;
     }
     std::memset(EventSeenFlags, 0, sizeof(EventSeenFlags));
+}
+
+// ---- the ways that treasure and digging open ----
+
+constexpr uint16_t kDigPlace1Kind = 8, kDigPlace2Kind = 9, kCageKind = 11, kRockBlockKind = 24, kStatueKind = 25;
+constexpr uint16_t kBedKind = 47, kEggStandKind = 49, kAmbientSoundKind = 52;
+
+bool SoundQueued(int32_t sound) {
+    for (const SoundEffectSlot& s : SoundEffectSlots) {
+        if (s.sound == sound) return true;
+    }
+    return false;
+}
+void ForgetSounds() {
+    for (SoundEffectSlot& s : SoundEffectSlots) s = {};
+}
+
+class OrlumbraPlacesTest : public OrlumbraKeyTest {
+protected:
+    void SetUp() override {
+        OrlumbraKeyTest::SetUp();
+        ResetCollisionLists();
+        FieldEgg = nullptr;
+        StandHoldsEgg = EggArrived = 0;
+        for (Task*& cage : OrlumbraCageSlots) cage = nullptr;
+    }
+    // A logic pass with the collision check after it, as the game runs them.
+    void Pass(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            RunAllTasks();
+            RunCollisionChecks();
+            world_.Update();
+        }
+    }
+    void Touching() { player0->exec = RegisteringPlayer; }
+    void Reset() {
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        ClearOrlumbraKeySlots();
+        ResetCollisionLists();
+        std::memset(EventFlags, 0, sizeof(EventFlags));
+        FieldEgg = nullptr;
+        StandHoldsEgg = EggArrived = 0;
+        player0 = nullptr;
+    }
+};
+
+TEST_F(OrlumbraPlacesTest, StatueSpawnsOpenOnlyForZibexButTheFlagOpensItForEveryone) {
+    struct Case {
+        int character;
+        bool flag;
+        int8_t spawnsIn;
+    };
+    const Case cases[] = {{Character::Zibex, true, kStatueOpen},
+                          {Character::Torvy, true, kStatueOpening},
+                          {Character::Brakklod, true, kStatueOpening},
+                          {Character::Zibex, false, kStatueClosed}};
+    for (const Case& c : cases) {
+        if (c.flag) SetEventFlag(kStatueFlag);
+        Play(c.character);
+        AddPlayer({0, 0, 60});
+        Place({{kStatueKind, 0, 0, {0, 0, 0}, {}}});
+        Task* statue = nullptr;
+        for (int i = 0; i < 5 && statue == nullptr; ++i) {
+            Pass(1);
+            statue = Spawned(0);
+        }
+        ASSERT_NE(statue, nullptr);
+        auto* node = static_cast<ObjectNode*>(statue->work->objectPtr);
+        ASSERT_NE(node, nullptr);
+        if (c.spawnsIn == kStatueOpen) {
+            // Open from its first frame: swung aside, its ground the open statue.
+            EXPECT_FLOAT_EQ(StatueFrame(statue->work), kStatueOpenFrame);
+            EXPECT_EQ(node->model, Orlumbra.objects[5]->model) << "its ground is the swung-aside statue";
+            Pass(2);
+            EXPECT_EQ(statue->work->mode, kStatueOpen);
+        }
+        if (c.spawnsIn == kStatueOpening) {
+            // 0.2 a frame from 0: at 53.99 after 270 frames, and its ground moves aside.
+            EXPECT_EQ(node->model, Orlumbra.objects[4]->model);
+            int opening = 0;
+            for (; opening < 400 && statue->work->mode != kStatueOpen; ++opening) {
+                Pass(1);
+                if (statue->work->mode == kStatueOpening) EXPECT_EQ(node->model, Orlumbra.objects[4]->model);
+            }
+            EXPECT_NEAR(opening, 271, 1) << "a frame to see the flag, then 270 of opening";
+            EXPECT_FLOAT_EQ(StatueFrame(statue->work), kStatueOpenFrame);
+            EXPECT_EQ(node->model, Orlumbra.objects[5]->model);
+        }
+        if (!c.flag) {
+            Pass(300);
+            EXPECT_EQ(statue->work->mode, kStatueClosed);
+        }
+        EXPECT_NE(statue->work->flags & kTaskDynamicCollision, 0) << "solid with a player within 100";
+        Reset();
+    }
+}
+
+TEST_F(OrlumbraPlacesTest, RockBlockBurstsOnceBrakklodsKeysAreSeatedAndStandsAgainIfTheyAreNot) {
+    Play(Character::Brakklod);
+    AddPlayer({0, 0, 80});
+    Place({{kRockBlockKind, 0, 0x2000, {10, 0, 20}, {}}});
+    Pass(2);
+    Task* block = Spawned(0);
+    ASSERT_NE(block, nullptr);
+    RockPieceBlock* pieces = RockPiecesOf(block->work);
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(RockBlockStateOf(block->work), kRockStanding);
+    EXPECT_EQ(pieces->count, kRockPieceCount);
+    // The pieces stand where the two piece trees put them, in the block's frame.
+    std::vector<Vec3> home;
+    {
+        Matrix m;
+        kvLoadIdentity(&m);
+        kvTranslate(&m, 10, 0, 20);
+        kvRotateY(&m, 0x2000);
+        for (int tree : {48, 49}) {
+            for (const ObjectNode* n = Orlumbra.objects[tree]->child; n != nullptr; n = n->sibling) {
+                Vec3 p;
+                kvTransformPoint(&m, &n->position, &p);
+                home.push_back(p);
+            }
+        }
+    }
+    ASSERT_EQ(home.size(), static_cast<size_t>(kRockPieceCount));
+    for (int k = 0; k < kRockPieceCount; ++k) EXPECT_NEAR(pieces->pieces[k].position.x, home[k].x, 1e-3f) << k;
+    // One key seated is not enough; both are.
+    SetKeyItemFlag(2, 1);
+    Pass(5);
+    EXPECT_EQ(RockBlockStateOf(block->work), kRockStanding);
+    SetKeyItemFlag(3, 1);
+    Pass(1);
+    EXPECT_EQ(RockBlockStateOf(block->work), kRockGlowing);
+    Pass(50);
+    ASSERT_EQ(RockBlockStateOf(block->work), kRockBursting);
+    // Every piece waits 5 to 160 frames, and they do not all start together.
+    int lo = 1000, hi = -1;
+    for (const RockPiece& p : pieces->pieces) {
+        lo = std::min(lo, p.delay);
+        hi = std::max(hi, p.delay);
+    }
+    EXPECT_GE(lo, 4);
+    EXPECT_LE(hi, 160);
+    EXPECT_LT(lo, hi);
+    // A piece still waiting has not moved; one whose wait is over falls.
+    Pass(lo + 2);
+    int waiting = 0, moved = 0;
+    for (int k = 0; k < kRockPieceCount; ++k) {
+        const RockPiece& p = pieces->pieces[k];
+        if (p.delay > 0) {
+            ++waiting;
+            EXPECT_FLOAT_EQ(p.position.y, home[k].y) << k;
+        } else if (p.position.y < home[k].y) {
+            ++moved;
+        }
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(GetEventFlag(kRockBlockOpenedFlag), 0);
+    Pass(360);
+    EXPECT_EQ(RockBlockStateOf(block->work), kRockGone);
+    EXPECT_NE(GetEventFlag(kRockBlockOpenedFlag), 0);
+    // Its test false again: the heap stands whole where it stood.
+    ClearEventFlag(278);
+    Pass(1);
+    EXPECT_EQ(RockBlockStateOf(block->work), kRockStanding);
+    for (int k = 0; k < kRockPieceCount; ++k) {
+        EXPECT_NEAR(pieces->pieces[k].position.y, home[k].y, 1e-3f) << k;
+        EXPECT_EQ(pieces->pieces[k].angle[1], 0x2000) << k;
+    }
+}
+
+TEST_F(OrlumbraPlacesTest, RockBlockSpawnsGoneOnceOpen) {
+    Play(Character::Brakklod);
+    SetKeyItemFlag(2, 1);
+    SetKeyItemFlag(3, 1);
+    AddPlayer({0, 0, 80});
+    Place({{kRockBlockKind, 0, 0, {0, 0, 0}, {}}});
+    Pass(2);
+    ASSERT_NE(Spawned(0), nullptr);
+    EXPECT_EQ(RockBlockStateOf(Spawned(0)->work), kRockGone);
+    EXPECT_NE(GetEventFlag(kRockBlockOpenedFlag), 0);
+}
+
+TEST_F(OrlumbraPlacesTest, DigPlacesGiveUpTheirThingOnlyToBrakklodDigging) {
+    struct Case {
+        int character;
+        int8_t mode;  // the player's action mode: Brakklod's 21 is his digging out
+        uint16_t place;
+        bool dug;
+    };
+    const Case cases[] = {{Character::Brakklod, 21, kDigPlace1Kind, true}, {Character::Brakklod, 21, kDigPlace2Kind, true},
+                          {Character::Brakklod, 19, kDigPlace1Kind, false}, {Character::Brakklod, 20, kDigPlace1Kind, false},
+                          {Character::Brakklod, 0, kDigPlace2Kind, false}, {Character::Zibex, 21, kDigPlace1Kind, false}};
+    for (const Case& c : cases) {
+        Play(c.character);
+        AddPlayer({0, 4, 0});
+        Touching();
+        player0->work->mode = c.mode;
+        Place({{c.place, 0, 0, {0, 0, 0}, {}}});
+        // Spawned on the second pass, touched on it, dug on the third; what
+        // it digs up takes its slot when it first runs.
+        Pass(4);
+        Task* dug = c.place == kDigPlace1Kind ? OrlumbraKeySlots[3].key : OrlumbraKillSwitch;
+        EXPECT_EQ(dug != nullptr, c.dug) << c.character << " mode " << int(c.mode) << " place " << c.place;
+        if (c.dug) {
+            ASSERT_NE(dug, nullptr);
+            EXPECT_GT(dug->work->position.y, 5.0f) << "raised out of the ground";
+            EXPECT_TRUE(SoundQueued(12));
+            // While its thing lies about, a dig brings out no second one.
+            Task* first = dug;
+            Pass(3);
+            EXPECT_EQ(c.place == kDigPlace1Kind ? OrlumbraKeySlots[3].key : OrlumbraKillSwitch, first);
+        }
+        ForgetSounds();
+        Reset();
+    }
+}
+
+// Whether the task's record is in its kind's list of this pass.
+bool Registered(const Task* t) {
+    const uint16_t kind = t->work->collision->kind;
+    for (uint16_t i = 0; i < CollisionKindCounts[kind]; ++i) {
+        if (CollisionKindLists[kind][i] == t->work) return true;
+    }
+    return false;
+}
+
+// ---- the egg stand ----
+
+TEST_F(OrlumbraPlacesTest, StruckOnItsSliderTheStandDropsTheEggWhichDriftsToItsSpot) {
+    AddPlayer({-150, 46, -100});
+    Touching();
+    Place({{kEggStandKind, 0, 0, {0, 0, 0}, {}}});
+    Pass(2);
+    Task* stand = Spawned(0);
+    ASSERT_NE(stand, nullptr);
+    ASSERT_NE(FieldEgg, nullptr) << "the stand makes its egg at once";
+    EXPECT_NEAR(FieldEgg->work->position.x, -150.803f, 1e-3f);
+    EXPECT_NEAR(FieldEgg->work->position.z, -177.572f, 1e-3f);
+    EXPECT_EQ(StandHoldsEgg, 1);
+    // Touching the lifting part (entry 1) starts nothing.
+    MoveTo({-150, 25, -150});
+    Pass(10);
+    EXPECT_EQ(EggStandStateOf(stand->work), kStandWaiting);
+    // The slider (entry 0) does.
+    MoveTo({-150, 50, -195});
+    Pass(2);
+    EXPECT_EQ(EggStandStateOf(stand->work), kStandSliding);
+    MoveTo({500, 0, 500});
+    player0->exec = NullFunction;
+    // The egg is the stand's to move: a hold by the player does nothing.
+    FieldEgg->work->flags |= kObjectHeld;
+    Pass(1);
+    EXPECT_EQ(FieldEgg->work->mode, kEggLying);
+    FieldEgg->work->flags &= static_cast<uint16_t>(~kObjectHeld);
+    for (int i = 0; i < 3000 && EggStandStateOf(stand->work) != kStandDone; ++i) Pass(1);
+    ASSERT_EQ(EggStandStateOf(stand->work), kStandDone);
+    EXPECT_EQ(EggArrived, 1);
+    EXPECT_EQ(StandHoldsEgg, 0);
+    EXPECT_FLOAT_EQ(EggStandSlide(stand->work), 27.0f);
+    EXPECT_FLOAT_EQ(EggStandLift(stand->work), 50.0f);
+    // Arrived means at or past the spot on both axes, at the water's height.
+    EXPECT_NEAR(FieldEgg->work->position.x, kEggRestingSpot.x, 1.0f);
+    EXPECT_NEAR(FieldEgg->work->position.z, kEggRestingSpot.z, 1.0f);
+    EXPECT_NEAR(FieldEgg->work->position.y, kEggWaterLevel, 0.31f);
+}
+
+TEST_F(OrlumbraPlacesTest, EggLeftAloneGoesAfter1801FramesAndComesBackAtItsSpot) {
+    EggArrived = 1;
+    AddPlayer({0, 0, 0});
+    Place({{kEggStandKind, 0, 0, {0, 0, 0}, {}}});
+    Pass(2);
+    Task* egg = FieldEgg;
+    ASSERT_NE(egg, nullptr);
+    EXPECT_FLOAT_EQ(egg->work->position.x, 75.3f) << "after the first delivery it is made at the spot";
+    // Carried, then put down: its count starts again from the drop.
+    egg->work->flags |= kObjectHeld;
+    Pass(1);
+    EXPECT_EQ(egg->work->mode, kEggCarried);
+    EXPECT_EQ(GetPlayerCarryKind(0), kCarryKindEgg);
+    egg->work->flags &= static_cast<uint16_t>(~kObjectHeld);
+    Pass(1);
+    EXPECT_EQ(egg->work->mode, kEggLying);
+    EXPECT_EQ(GetPlayerCarryKind(0), 0);
+    Pass(1800);
+    EXPECT_EQ(FieldEgg, egg) << "1800 idle frames: still there";
+    EXPECT_NE(egg->exec, DestroyTask);
+    Pass(1);
+    EXPECT_EQ(egg->exec, DestroyTask) << "the 1801st removes it";
+    Pass(3);
+    ASSERT_NE(FieldEgg, nullptr) << "and the stand makes a new one";
+    EXPECT_FLOAT_EQ(FieldEgg->work->position.x, 75.3f);
+}
+
+TEST_F(OrlumbraPlacesTest, WithFlag80NoEggIsMadeAndTheStandStillStands) {
+    SetEventFlag(kNoEggFlag);
+    AddPlayer({-150, 46, -177});
+    Touching();
+    Place({{kEggStandKind, 0, 0, {0, 0, 0}, {}}});
+    Pass(20);
+    Task* stand = Spawned(0);
+    ASSERT_NE(stand, nullptr);
+    EXPECT_EQ(FieldEgg, nullptr);
+    EXPECT_NE(stand->work->flags & kWorkHit, 0) << "the stand is still solid";
+}
+
+TEST_F(OrlumbraPlacesTest, CarriedEggFollowsTheActButNotTheLevel) {
+    AddPlayer({0, 0, 0});
+    Task* egg = CreateTask(kTaskWork | kTaskMotionWork, 3, CreateCarriedEgg);
+    CreateCarriedEgg(egg);
+    ASSERT_EQ(FieldEgg, egg);
+    egg->work->flags |= kObjectHeld;
+    Pass(1);
+    ASSERT_EQ(egg->work->mode, kEggCarried);
+    CurrentAct = 1;
+    Pass(1);
+    EXPECT_EQ(FieldEgg, egg) << "a carried egg goes into the next act";
+    egg->work->flags &= static_cast<uint16_t>(~kObjectHeld);
+    Pass(1);
+    CurrentAct = 2;
+    Pass(2);
+    EXPECT_EQ(FieldEgg, nullptr) << "a lying egg stays behind";
+}
+
+// ---- the monkey cage ----
+
+TEST_F(OrlumbraPlacesTest, WalkingMonkeyStaysOnItsCircleAndTurnsAlongIt) {
+    // The target is atan2(x, z) when it walks anticlockwise (c >= 0) and
+    // atan2(-x, -z) otherwise, of the place it was pulled back to.
+    struct Case {
+        Vec3 at;
+        int32_t yaw;
+    };
+    for (const Case& c : {Case{{4.99f, 0, 0}, -24576}, Case{{4.99f, 0, 0}, -8192}, Case{{0, 0, -4.99f}, 8192},
+                          Case{{-3.5f, 0, 3.5f}, 20000}}) {
+        MonkeyBlock m{};
+        m.position = c.at;
+        m.yaw = c.yaw;
+        m.speed = 0.2f;
+        const Vec3 move = {-0.2f * kvSin(c.yaw), 0.0f, -0.2f * kvCos(c.yaw)};
+        WalkMonkey(&m);
+        const float r = std::sqrt(m.position.x * m.position.x + m.position.z * m.position.z);
+        EXPECT_NEAR(r, kMonkeyCircle, 1e-4f);
+        const float cross = move.z * m.position.x - move.x * m.position.z;
+        const double target = cross >= 0 ? std::atan2(m.position.x, m.position.z) : std::atan2(-m.position.x, -m.position.z);
+        const auto t = static_cast<int32_t>(target * 65536.0 / 6.283185307179586);
+        const auto d = static_cast<int16_t>(t - c.yaw);
+        const int32_t expected = d > 1024 ? c.yaw + 1024 : d < -1024 ? c.yaw - 1024 : t;
+        EXPECT_LE(std::abs(static_cast<int16_t>(m.yaw - expected)), 1) << c.at.x << "," << c.at.z;
+    }
+    // Many steps in every direction: never outside the circle.
+    MonkeyBlock m{};
+    for (int i = 0; i < 2000; ++i) {
+        m.speed = 0.24f;
+        m.yaw += 3000;
+        WalkMonkey(&m);
+        ASSERT_LE(m.position.x * m.position.x + m.position.z * m.position.z, 25.0f + 1e-3f);
+    }
+}
+
+// Player 0 striking: his body's entry carries an attack the cage's entry
+// takes damage from.
+constexpr CollisionEntry kStrikingBody = {0, kShapeSphere, 0x77, 0x43, 0, {0, 5, 0}, 8.0f, 0, 0, 0, {0, 0, 0}};
+
+TEST_F(OrlumbraPlacesTest, ZibexStrikeBurstsTheSecondCageOthersSetNoFlag) {
+    struct Case {
+        int character;
+        float identifier;
+        int32_t flag;  // set by the strike; -1 none
+    };
+    const Case cases[] = {{Character::Zibex, 1, 153},    {Character::Zibex, 0, -1}, {Character::Brakklod, 1, -1},
+                          {Character::Brakklod, 0, -1}, {Character::Torvy, 1, -1}, {Character::Q702, 1, 403},
+                          {Character::Q702, 0, -1}};
+    for (const Case& c : cases) {
+        Play(c.character);
+        AddPlayer({0, 8, 0});
+        FreeCollision(player0->work);
+        InitCollision(player0, &kStrikingBody, 1, 0);
+        Touching();
+        Place({{kCageKind, 0, 0, {0, 0, 0}, {c.identifier, 0, 0}}});
+        Pass(3);
+        Task* cage = Spawned(0);
+        ASSERT_NE(cage, nullptr);
+        EXPECT_EQ(OrlumbraCageSlots[static_cast<int>(c.identifier)], cage);
+        EXPECT_EQ(CageStateOf(cage->work) != kCageCaged, c.flag >= 0) << c.character << " cage " << c.identifier;
+        for (int f : {153, 299, 272, 403}) EXPECT_EQ(GetEventFlag(f) != 0, f == c.flag) << c.character << " flag " << f;
+        Reset();
+        for (Task*& slot : OrlumbraCageSlots) slot = nullptr;
+    }
+}
+
+TEST_F(OrlumbraPlacesTest, BurstCagePiecesFlyFadeOverFiftyFiveFramesAndItIsGoneAfter240) {
+    Play(Character::Brakklod);
+    AddPlayer({0, 0, 100});
+    Place({{kCageKind, 0, 0, {0, 0, 0}, {1, 0, 0}}});
+    Pass(2);
+    Task* cage = Spawned(0);
+    ASSERT_NE(cage, nullptr);
+    ASSERT_EQ(CageStateOf(cage->work), kCageCaged);
+    SetCageFlag(1, 1);  // the kill switch, pressed beside it
+    EXPECT_NE(GetEventFlag(272), 0);
+    ForgetSounds();
+    Pass(1);
+    ASSERT_EQ(CageStateOf(cage->work), kCageBreaking);
+    EXPECT_TRUE(SoundQueued(kCageBurstSound));
+    MonkeyBlock* m = MonkeyOf(cage->work);
+    ASSERT_NE(m, nullptr);
+    const Vec3 start = m->pieces[0].position;
+    Pass(54);
+    EXPECT_GT(m->fade, -0.99f);
+    Pass(1);
+    EXPECT_NEAR(m->fade, -1.0f, 1e-5f) << "faded out after 55 frames";
+    EXPECT_GT(m->pieces[0].position.y, start.y) << "the pieces fly up and out";
+    Pass(183);
+    EXPECT_EQ(CageStateOf(cage->work), kCageBreaking);
+    Pass(2);
+    EXPECT_EQ(CageStateOf(cage->work), kCageGone);
+    // A cage whose flag is set spawns gone.
+    Reset();
+    for (Task*& slot : OrlumbraCageSlots) slot = nullptr;
+    Play(Character::Brakklod);
+    SetEventFlag(299);
+    AddPlayer({0, 0, 100});
+    Place({{kCageKind, 0, 0, {0, 0, 0}, {0, 0, 0}}});
+    Pass(2);
+    ASSERT_NE(Spawned(0), nullptr);
+    EXPECT_EQ(CageStateOf(Spawned(0)->work), kCageGone);
+}
+
+// ---- ambient sounds and the big bed ----
+
+TEST_F(OrlumbraPlacesTest, AmbientSoundsByKindNightAndAct) {
+    struct Case {
+        int16_t kind;
+        int time, act;
+        int32_t sound;  // -1: nothing plays
+    };
+    const Case cases[] = {{0, 0, 0, -1},     {1, 0, 0, 1102}, {1, 2, 0, 1104}, {2, 2, 0, 1106}, {5, 0, 0, 1112},
+                          {6, 0, 0, 587},    {7, 0, 0, 588},  {6, 0, 1, -1},   {7, 0, 1, -1},   {-3, 0, 0, -1},
+                          {12, 0, 1, -1},    {12, 0, 2, 588}};
+    CurrentStoryState = &StoryStates[0];
+    // Sounds bound to their object find it where the game finds it.
+    SoundGameLink link{};
+    link.workPosition = [](const TaskWork* w) { return &w->position.x; };
+    SetSoundGameLink(link);
+    for (const Case& c : cases) {
+        ForgetSounds();
+        SetFieldTimeOfDay(static_cast<uint8_t>(c.time));
+        CurrentAct = c.act;
+        AddPlayer({0, 0, 0});
+        Place({{kAmbientSoundKind, c.kind, 0, {0, 0, 0}, {0, 100, 0}}});
+        Pass(3);
+        for (int32_t s : {1100, 1102, 1104, 1106, 1112, 587, 588}) {
+            EXPECT_EQ(SoundQueued(s), s == c.sound) << "kind " << c.kind << " time " << c.time << " act " << c.act << " sound " << s;
+        }
+        Reset();
+    }
+    SetFieldTimeOfDay(0);
+    SetSoundGameLink(SoundGameLink{});
+    CurrentStoryState = nullptr;
+    CurrentAct = 0;
+}
+
+TEST_F(OrlumbraPlacesTest, BigBedPutDownNearHomeSettlesOnItsHomeHeight) {
+    AddPlayer({0, 0, 100});
+    Place({{kBedKind, 0, 0, {0, 0, 0}, {}}});
+    Pass(2);
+    Task* bed = Spawned(0);
+    ASSERT_NE(bed, nullptr);
+    EXPECT_EQ(bed->work->mode, 2);
+    bed->work->flags |= kObjectHeld;
+    Pass(1);
+    EXPECT_EQ(bed->work->mode, 1);
+    bed->work->position = {12, -0.7f, 9};
+    bed->work->flags &= static_cast<uint16_t>(~kObjectHeld);
+    Pass(1);
+    Pass(1);
+    EXPECT_EQ(bed->work->mode, 2);
+    EXPECT_FLOAT_EQ(bed->work->position.y, 0.0f) << "snapped to the home height";
+    EXPECT_NE(bed->work->flags & kObjectOnGround, 0);
+}
+
+// ---- what the level task puts up ----
+
+TEST_F(OrlumbraPlacesTest, SlidingDoorsFollowTheirModeAndCarryTheirSpeedIntoAReversal) {
+    float w = 0, v = 0;
+    StepSlidingDoors(w, v, 2);
+    EXPECT_EQ(w, 40.0f);
+    StepSlidingDoors(w, v, 0);
+    EXPECT_EQ(w, 0.0f);
+    // Opening: speeds up by 0.03 to 0.5 below 24, then slows by 0.06 to 0.05.
+    StepSlidingDoors(w, v, 3);
+    EXPECT_NEAR(v, 0.03f, 1e-6f);
+    int frames = 1;
+    for (; w < 40.0f && frames < 1000; ++frames) StepSlidingDoors(w, v, 3);
+    EXPECT_EQ(w, 40.0f);
+    EXPECT_GE(v, 0.05f - 1e-6f);
+    // Closing from halfway while still opening: the speed turns by steps,
+    // it does not jump.
+    w = 20.0f;
+    v = 0.5f;
+    StepSlidingDoors(w, v, 1);
+    EXPECT_NEAR(v, 0.47f, 1e-6f) << "above 16 the speed falls by 0.03";
+    for (int i = 0; i < 1000 && w > 0.0f; ++i) {
+        const float before = v;
+        StepSlidingDoors(w, v, 1);
+        EXPECT_LE(std::fabs(v - before), 0.06f + 1e-6f);
+        EXPECT_GE(v, -0.5f - 1e-6f);
+    }
+    EXPECT_EQ(w, 0.0f);
+    // Any other value leaves the speed as it is.
+    w = 10.0f;
+    v = 0.2f;
+    StepSlidingDoors(w, v, 7);
+    EXPECT_FLOAT_EQ(v, 0.2f);
+    EXPECT_FLOAT_EQ(w, 10.2f);
+}
+
+TEST_F(OrlumbraPlacesTest, ActZeroPutsUpItsObjectsAndTheGateSetFollowsFlags33And34) {
+    AddPlayer({1487, 172, 760});
+    Task* slots[8] = {};
+    ASSERT_EQ(CreateOrlumbraFixedObjects(0, slots, 8), 6);
+    EXPECT_EQ(SegmentChainSlots[0].strips, 60) << "the wave band is laid";
+    EXPECT_EQ(SegmentChainSlots[0].quadsPerStrip, 30);
+    Task* gates = slots[0];
+    SetEventFlag(kGateSetFlag);
+    SetEventFlag(kSideGateFlag);
+    Pass(3);
+    EXPECT_NEAR(GateSetFrame(gates->work), 0.9f, 1e-4f);
+    EXPECT_NEAR(SideGateFrame(gates->work), 0.9f, 1e-4f);
+    EXPECT_EQ(gates->work->collision->entries[0].flags & kEntryDisabled, 0u) << "the bridge row is on";
+    ClearEventFlag(kGateSetFlag);
+    Pass(1);
+    EXPECT_EQ(GateSetFrame(gates->work), 0.0f) << "shut at once";
+    EXPECT_NEAR(SideGateFrame(gates->work), 1.2f, 1e-4f);
+    EXPECT_NE(gates->work->collision->entries[0].flags & kEntryDisabled, 0u);
+    for (int k = 1; k < 6; ++k) EXPECT_NE(slots[k], nullptr);
+    EXPECT_EQ(CreateOrlumbraFixedObjects(3, slots, 8), 0);
+}
+
+// The callbacks queued for the frame's sorted draws.
+int QueuedCallbacks() {
+    int n = 0;
+    for (int32_t b = 0; b < kLateBucketCount; ++b) {
+        for (const LateDrawEntry* e = LateBucketFirst(b); e != nullptr; e = e->next) n += (e->kind & kLateKindMask) == kLateCallback;
+    }
+    return n;
+}
+
+TEST_F(OrlumbraPlacesTest, WaveBandIsQueuedOnlyInOrlumbrasFirstAct) {
+    Task* slots[8] = {};
+    ASSERT_EQ(CreateOrlumbraFixedObjects(0, slots, 8), 6);
+    struct Case {
+        int level, act;
+        int queued;
+    };
+    InitLateDraw();
+    for (const Case& c : {Case{Level::Orlumbra, 0, 1}, Case{Level::Orlumbra, 1, 0}, Case{Level::Orlumbra, 2, 0},
+                          Case{Level::SkarnholdOut, 0, 0}}) {
+        ResetLateDraw();
+        CurrentLevel = c.level;
+        CurrentAct = c.act;
+        QueueOrlumbraWaveBand();
+        EXPECT_EQ(QueuedCallbacks(), c.queued) << c.level << "-" << c.act;
+    }
+    ResetLateDraw();
+    CurrentLevel = Level::Orlumbra;
+    CurrentAct = 0;
+}
+
+TEST_F(OrlumbraPlacesTest, FlagStatueOpensForItsCharacterAndRebuildsItsGround) {
+    struct Case {
+        int character;
+        int32_t flag;
+    };
+    for (const Case& c : {Case{Character::Zibex, 150}, Case{Character::Gub, 460}, Case{Character::Ryn, -1}}) {
+        Play(c.character);
+        AddPlayer({-357, 277, 900});
+        Task* statue = CreateTask(kTaskWork | kTaskExtWork, 3, FlagStatueMain);
+        FlagStatueMain(statue);
+        const void* closed = statue->work->objectPtr;
+        ASSERT_NE(closed, nullptr);
+        EXPECT_EQ(static_cast<ObjectNode*>(statue->work->objectPtr)->model, Orlumbra.objects[64]->model);
+        for (int f : {150, 213, 273, 402, 460}) SetEventFlag(f);
+        ForgetSounds();
+        Pass(1);
+        if (c.flag < 0) {
+            EXPECT_EQ(FlagStatueStateOf(statue->work), kFlagStatueClosed) << "no flag: always closed";
+        } else {
+            EXPECT_EQ(FlagStatueStateOf(statue->work), kFlagStatueOpening);
+            EXPECT_TRUE(SoundQueued(kFlagStatueSound));
+            Pass(200);
+            EXPECT_EQ(FlagStatueStateOf(statue->work), kFlagStatueOpen);
+            auto* ground = static_cast<ObjectNode*>(statue->work->objectPtr);
+            ASSERT_NE(ground, nullptr);
+            EXPECT_EQ(ground->model, Orlumbra.objects[63]->model) << "the fallen statue's ground";
+            EXPECT_FLOAT_EQ(ground->position.x, -310.84f);
+            ClearEventFlag(c.flag);
+            Pass(1);
+            EXPECT_EQ(FlagStatueStateOf(statue->work), kFlagStatueClosed);
+            EXPECT_EQ(static_cast<ObjectNode*>(statue->work->objectPtr)->model, Orlumbra.objects[64]->model);
+        }
+        ForgetSounds();
+        Reset();
+    }
+}
+
+TEST_F(OrlumbraPlacesTest, SwingingGateOpensTowardANearPlayerAndSettlesBack) {
+    AddPlayer({kSwingingGatePlace.x, kSwingingGatePlace.y - 5, kSwingingGatePlace.z + 10});
+    Task* gate = CreateTask(kTaskWork, 3, SwingingGateMain);
+    SwingingGateMain(gate);
+    Pass(1);
+    EXPECT_FLOAT_EQ(SwingingGateSpeed(gate->work), 40.0f);
+    Pass(60);
+    EXPECT_GT(SwingingGateOpening(gate->work), 10649.6f);
+    EXPECT_EQ(gate->work->rotation.y, kSwingingGateBase + static_cast<int32_t>(SwingingGateOpening(gate->work)));
+    MoveTo({kSwingingGatePlace.x + 100, kSwingingGatePlace.y, kSwingingGatePlace.z});
+    Pass(300);
+    EXPECT_EQ(SwingingGateOpening(gate->work), 0.0f) << "settled back shut";
+    // Works only while the camera is within 400.
+    const float before = SwingingGateSpeed(gate->work);
+    MoveTo({kSwingingGatePlace.x + 1000, kSwingingGatePlace.y, kSwingingGatePlace.z});
+    Pass(5);
+    EXPECT_EQ(SwingingGateSpeed(gate->work), before);
+}
+
+TEST_F(OrlumbraPlacesTest, ShaftTakesThePlayerDownOntoTheRopeAtPoint10) {
+    AddPlayer(kShaftTop);
+    Task* shaft = CreateTask(kTaskWork, 3, ShaftEntranceMain);
+    ShaftEntranceMain(shaft);
+    Task* rope = ShaftRope(shaft);
+    ASSERT_NE(rope, nullptr);
+    const PathData* path = RopePath(rope);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->pointCount, 33) << "no height offset: the whole rope";
+    EXPECT_FLOAT_EQ(path->totalLength, 96.0f);
+    Pass(1);
+    EXPECT_EQ(shaft->work->mode, kShaftFadingOut);
+    EXPECT_FLOAT_EQ(ShaftFade(shaft->work), 1.0f) << "his control taken, the fade starts full";
+    // 0.02 a frame down to black (a step of single precision either way),
+    // then 20 frames in the dark before he is moved.
+    int fading = 0;
+    for (; fading < 60 && shaft->work->mode == kShaftFadingOut; ++fading) Pass(1);
+    EXPECT_NEAR(fading, 50, 1);
+    EXPECT_EQ(shaft->work->mode, kShaftArriving);
+    Pass(19);
+    EXPECT_EQ(shaft->work->mode, kShaftArriving);
+    Pass(1);
+    EXPECT_EQ(shaft->work->mode, kShaftFadingIn);
+    EXPECT_NEAR(player0->work->position.y, kShaftRopePlace.y, 1e-3f);
+    EXPECT_EQ(player0->work->workPtrB, path) << "riding the rope's path";
+    EXPECT_EQ(TestPlayerWork.pathStartIndex, 10);
+    for (int i = 0; i < 60 && shaft->work->mode != kShaftWatching; ++i) Pass(1);
+    EXPECT_EQ(shaft->work->mode, kShaftWatching);
+}
+
+TEST_F(OrlumbraPlacesTest, SandEntryMadeWithItsFlagSetIsOpenAtOnce) {
+    SetEventFlag(158);
+    AddPlayer({-1583, 60, -20});
+    Task* sand = CreateTask(kTaskWork, 3, SandEntryMain);
+    SandEntryMain(sand);
+    EXPECT_EQ(sand->work->mode, kSandOpen);
+    EXPECT_FLOAT_EQ(SandEntryFrame(sand->work), kSandOpenFrame);
+    RunAllTasks();
+    EXPECT_FALSE(Registered(sand)) << "an open entry registers nothing";
+    RunCollisionChecks();
+    // Closed for Torvy without his flag; it opens at 0.1 a frame once set.
+    Reset();
+    Play(Character::Torvy);
+    AddPlayer({-1583, 60, -20});
+    sand = CreateTask(kTaskWork, 3, SandEntryMain);
+    SandEntryMain(sand);
+    EXPECT_EQ(sand->work->mode, kSandClosed);
+    RunAllTasks();
+    EXPECT_TRUE(Registered(sand)) << "closed, it stands in the way";
+    RunCollisionChecks();
+    SetEventFlag(218);
+    Pass(1);
+    EXPECT_EQ(sand->work->mode, kSandOpening);
+    Pass(591);
+    EXPECT_EQ(sand->work->mode, kSandOpen);
+    Play(Character::Zibex);
+}
+
+// Drops one rock straight down onto a point of the pyramid, over a pillar of
+// no height, until it bounces or has fallen past; true when it bounced.
+bool DropRockOnto(Vec3 at) {
+    auto* pool = static_cast<RockParticlePool*>(AllocMemoryZero(1, sizeof(RockParticlePool)));
+    for (int k = 0; k < kRockParticleCount; ++k) pool->records[k].next = k + 1 < kRockParticleCount ? &pool->records[k + 1] : nullptr;
+    pool->free = &pool->records[0];
+    TaskWork pillar{};
+    RockParticle* p = TakeRockParticle(pool);
+    p->position = {at.x, at.y + 3.0f, at.z};
+    p->velocity = {0, -1, 0};
+    p->life = 200;
+    p->scale = 1;
+    // Falling straight down it moves sideways only once a face throws it
+    // off, away from the pyramid's axis.
+    bool bounced = false;
+    for (int i = 0; i < 10 && pool->active != nullptr; ++i) {
+        MoveRockParticles(&pillar, pool, 0.0f);
+        const RockParticle* q = pool->active;
+        if (q != nullptr && q->velocity.x * at.x + q->velocity.z * at.z > 0.1f) bounced = true;
+    }
+    FreeMemory(pool);
+    return bounced;
+}
+
+TEST_F(OrlumbraPlacesTest, RocksBounceOnTheThreeFacesOfThePyramidAndNotOnTheOpenSide) {
+    // Each face runs from the apex (0, 300, 0) down to a base edge 170 out:
+    // face 0 toward +z, the faces of 90 and 270 degrees toward +x and -x
+    // (in either turn); the -z side has no face. Halfway down a face lies
+    // 85 out at height 150.
+    EXPECT_TRUE(DropRockOnto({0, 150, 85})) << "face 0";
+    EXPECT_TRUE(DropRockOnto({85, 150, 0})) << "a side face";
+    EXPECT_TRUE(DropRockOnto({-85, 150, 0})) << "the other side face";
+    EXPECT_FALSE(DropRockOnto({0, 150, -85})) << "the open side";
 }
 
 } // namespace

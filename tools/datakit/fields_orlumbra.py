@@ -10,9 +10,15 @@ Zibex on to act 2 at entrance 4; every act holds a mine cart of route 1 and
 a door on its rails. Act 0 also lays out, beside the train on the far side
 from the raft, the Dor Arizo (key kind 0) with its lock between it and the
 Glacimor door, a second key (the Vevi Rorez) with no lock of its kind, the
-kill switch, a green gem and the master gem.
+kill switch, a green gem and the master gem; and on the pad round entrance 0
+(where the stage select starts the field) a second Dor Arizo right ahead of
+the player with a lock of its kind and a Glacimor door further along, and
+beside that walk the statue, the heap of rocks, both dig places, a monkey
+cage, the big bed, the egg stand and an ambient sound. Act 2 places the sand
+over the entrance by entrance 3.
 
-The field's library gets the elements its objects walk: the train car
+The field's library gets the elements its objects walk (the heap of rocks'
+two piece trees and the gate set's sphere row among them): the train car
 (object 7: a floor with the roof and the back wall below it, so a player
 stands inside),
 the door action 10 on it, the raft's action 34 on a raft-sized box and the
@@ -69,6 +75,49 @@ MASTER_GEM = (ACT0_ENTRANCE4[0] - 120.0, ACT0_ENTRANCE4[1] + 20.0, KEYS_Z)
 GEM_COLOUR = 2.0
 
 
+# Round act 0's entrance 0, where the stage select starts the field, on the
+# pad floor laid there (x -100 to 100, z 1100 to 1300 at its height): the
+# walk with a key. Zibex starts facing along START_HEADING (his entrance's
+# angle, 36864); the Dor Arizo lies just ahead of him, its lock further on
+# and the Glacimor door beyond it, so he lifts the key where he stands, walks
+# a few steps toward the lock and puts it down within its reach.
+ACT0_ENTRANCE0 = (-9.0, 213.0, 1200.0)
+START_HEADING = (-0.3827, -0.9239)
+WALK_KEY_AHEAD, WALK_LOCK_AHEAD, WALK_DOOR_AHEAD = 5.0, 42.0, 85.0
+# The lock and the door face back along the walk (their yaw is the start's).
+START_YAW = 36864 - 65536  # as the set record's signed angle
+
+
+def ahead(distance, height=0.0):
+    return (ACT0_ENTRANCE0[0] + START_HEADING[0] * distance, ACT0_ENTRANCE0[1] + height,
+            ACT0_ENTRANCE0[2] + START_HEADING[1] * distance)
+
+
+# The kinds beside the walk, each a (name, place, rotation x, parameters):
+# the statue, the heap of rocks (its box's foot on the floor), the two dig
+# places, the second monkey cage hanging above the floor (the nearest target
+# of his light dash from the pad), the big bed, the
+# egg stand (its pedestal is drawn 150 to its left and 177 behind it, so it
+# stands back from the pad and its pedestal on it) and an ambient sound.
+FLOOR = ACT0_ENTRANCE0[1]
+# The cage Zibex may burst (his cage flag is the second cage's).
+CAGE_IDENTIFIER = 1.0
+CAGE = (20.0, FLOOR + 10.0, 1140.0)
+BESIDE_THE_WALK = [
+    ("O BRAKKLOD STUTUE", (60.0, FLOOR, 1130.0), 0, (0.0, 0.0, 0.0)),
+    ("O BLOCK ENTRY", (70.0, FLOOR + 4.24, 1180.0), 0, (0.0, 0.0, 0.0)),
+    ("O DIG PLACE1", (-70.0, FLOOR, 1130.0), 0, (0.0, 0.0, 0.0)),
+    ("O DIG PLACE2", (-85.0, FLOOR, 1170.0), 0, (0.0, 0.0, 0.0)),
+    ("O MONKEY CAGE", CAGE, 0, (CAGE_IDENTIFIER, 0.0, 0.0)),
+    ("O BIG BED", (-75.0, FLOOR, 1105.0), 0, (0.0, 0.0, 0.0)),
+    ("O EGG STAND", (230.0, FLOOR - 20.0, 1290.0), 0, (0.0, 0.0, 0.0)),
+    ("O SE", (0.0, FLOOR, 1150.0), 6, (0.0, 100.0, 0.0)),
+]
+# Act 2: the sand over the entrance stands where its own routine puts it,
+# by entrance 3; its record lies there too.
+SAND_ENTRY = (-1583.5, 59.61, -65.08)
+
+
 def record(kind, at, rx=0, ry=0, params=(0.0, 0.0, 0.0)):
     return (KINDS.index(kind),) + tuple(at) + (rx, ry, 0) + tuple(params)
 
@@ -82,10 +131,17 @@ def set_records(act):
                 record("O LOCK", GLACIMOR_LOCK), record("O GLACIMOR DOOR", GLACIMOR_DOOR),
                 record("O KILL SWITCH", KILL_SWITCH), record("O MURKO EMERALD", MURKO_GEM, params=(GEM_COLOUR, 0.0, 0.0)),
                 record("O VUVODU ZEDOZAD", MASTER_GEM)]
+        walk = [record("O HANDY KEY", ahead(WALK_KEY_AHEAD, 2.0)),
+                record("O LOCK", ahead(WALK_LOCK_AHEAD), ry=START_YAW),
+                record("O GLACIMOR DOOR", ahead(WALK_DOOR_AHEAD), ry=START_YAW)]
+        beside = [record(name, at, rx=rx, params=params) for name, at, rx, params in BESIDE_THE_WALK]
         return [record("O TRAIN", TRAIN), record("O IKADA", RAFT),
-                record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + cart + keys
+                record("O SCENECHG", ACT0_ENTRANCE1, rx=CODE_ACT2, params=(CODE_RADIUS, CODE_HALF_HEIGHT, 0.0))] + \
+            cart + keys + walk + beside
     if act == 1:
         return [record("O CHG CAVE2", UPDRAFT), record("O CHG GUSTERYN", WHIRLWIND)] + cart
+    if act == 2:
+        return cart + [record("O SAND ENTRY", SAND_ENTRY)]
     return cart
 
 
@@ -130,6 +186,31 @@ def lamps(src):
     return src.once("ol lamps", make)
 
 
+# The heap of rocks: object 48 holds 14 pieces and object 49 four more, each
+# piece the tree's child or the sibling of the one before, spread over the
+# heap's box (30 x 4.24 x 17 about its top); the gate set's object 67 holds
+# its six sphere centres the same way, 160 apart along its bridge. Walked
+# wrongly (the root taken for a piece, a sibling missed), the heap shows a
+# gap or a piece at its middle.
+ROCK_COLOUR, HEAP_OBJECTS = 0xFF7A6A5A, {48: 14, 49: 4}
+GATE_SPHERES_OBJECT, GATE_SPHERES, GATE_SPHERE_STEP = 67, 6, 160.0
+
+
+def piece_row(src, k, count, place, half, colour):
+    def make():
+        sibling = "0"
+        for i in reversed(range(count)):
+            sibling = "&" + src.node(src.box_model(half, colour), position=place(i), sibling=sibling,
+                                     name="ol_obj%d_piece%d" % (k, i))
+        return src.node(src.box_model((0.1, 0.1, 0.1), colour), child=sibling, name="ol_obj%d" % k)
+    return src.once(("ol pieces", k), make)
+
+
+def heap_place(k):
+    count = HEAP_OBJECTS[k]
+    return lambda i: (-13.0 + 26.0 * i / max(count - 1, 1), -3.0 + 1.2 * (i % 3), -4.0 + 8.0 * (i % 2))
+
+
 def action(src, k, node):
     def make():
         src.add("Act ol_act%d = {&%s, &%s};" % (k, node, src.element_motion(k)))
@@ -143,6 +224,11 @@ def element(src, export, k):
         return "&" + car(src)
     if export == "___DOZ02_OBJECTS" and k == LAMPS_OBJECT:
         return "&" + lamps(src)
+    if export == "___DOZ02_OBJECTS" and k in HEAP_OBJECTS:
+        return "&" + piece_row(src, k, HEAP_OBJECTS[k], heap_place(k), (2.0, 1.5, 2.0), ROCK_COLOUR)
+    if export == "___DOZ02_OBJECTS" and k == GATE_SPHERES_OBJECT:
+        return "&" + piece_row(src, k, GATE_SPHERES, lambda i: (0.0, 20.0, 40.0 + GATE_SPHERE_STEP * i), (0.5, 0.5, 0.5),
+                               ROCK_COLOUR)
     if export == "___DOZ02_ACTIONS" and k == DOOR_ACTION:
         return "&" + action(src, k, car(src))
     if export == "___DOZ02_ACTIONS" and k == RAFT_ACTION:
@@ -155,18 +241,23 @@ def element(src, export, k):
 # ---- the save ----
 
 SAVE_FOLDER = "SAVEDATA-orlumbra"
+# A second save resumes him on the pad round act 0's entrance 0 with the
+# light dash he has earned: its two charge steps (flags 141, 142) and its
+# aim at the nearest target (159).
+PAD_SAVE_FOLDER = "SAVEDATA-orlumbra-pad"
+LIGHT_DASH_FLAGS = (141, 142, 159)
 ZIBEX, ORLUMBRA, SCENE, ENTRANCE = 0, 33, 2, 4
 STORY_STATES, STORY_STATE_SIZE, EVENT_FLAGS, LAST_CHARACTER = 744, 12, 608, 601
 
 
-def save_record():
+def save_record(entrance=ENTRANCE, flags=(TRAIN_FLAG, RAFT_FLAG)):
     import menus  # the record with every story open
     r = bytearray(menus.stories_open_record())
     r[LAST_CHARACTER] = ZIBEX
     # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
-    struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * ZIBEX, 0, 0, 0, SCENE, ENTRANCE,
+    struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * ZIBEX, 0, 0, 0, SCENE, entrance,
                      ORLUMBRA << 8, 0xFFFF)
-    for flag in (TRAIN_FLAG, RAFT_FLAG):
+    for flag in flags:
         r[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
     r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
     return bytes(r)
@@ -178,6 +269,9 @@ def write(system):
     saves = system.resolve().parent / SAVE_FOLDER
     saves.mkdir(parents=True, exist_ok=True)
     (saves / gamefiles.SAVE_NAME).write_bytes(save_record())
+    pad = system.resolve().parent / PAD_SAVE_FOLDER
+    pad.mkdir(parents=True, exist_ok=True)
+    (pad / gamefiles.SAVE_NAME).write_bytes(save_record(0, LIGHT_DASH_FLAGS))
 
 
 def own_and_people(act):
@@ -195,6 +289,7 @@ def check(system, problems):
         count, = struct.unpack_from("<I", data, 0)
         if count != len(own_and_people(act)) or len(data) != 32 + 32 * count:
             problems.append("%s: %d records in %d bytes" % (path.name, count, len(data)))
-    save = system.resolve().parent / SAVE_FOLDER / gamefiles.SAVE_NAME
-    if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
-        problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
+    for folder in (SAVE_FOLDER, PAD_SAVE_FOLDER):
+        save = system.resolve().parent / folder / gamefiles.SAVE_NAME
+        if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
+            problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
