@@ -197,6 +197,10 @@ const Undrawn kDrawsNothing[] = {
     {"O FOG_LI", "light cone: drawn only while the mirror of its AIM ID (1 in act 1's set file) is turned", Level::Vinecrypt,
      Acts({1})},
     {"O CLROBJ", "clear marker: an invisible point that clears the stage when touched", Level::Vinecrypt, kEveryAct},
+    // The ice stage's gates live only in the trial run of the board; the
+    // shimmer cycles the cave water's pictures and has no model.
+    {"O Kuguri", "pass-through gate: retires at once outside the board's trial run", Level::Glacimor, kEveryAct},
+    {"YuraYura", "water shimmer: writes the cave pool's texture, no model", Level::Glacimor, kEveryAct},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},
@@ -392,7 +396,7 @@ const SetStems kSetStems[] = {
     {Level::HammerGame, "00", true, 2},  {Level::Tidemarl, "01", true, 3},   {Level::Gusteryn, "02", true, 3},
     {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
     {Level::Cindrel, "05", true, 3},     {Level::Aerolune, "06", true, 3},   {Level::Murko0, "15", true, 1},
-    {Level::Vinecrypt, "07", true, 3},
+    {Level::Vinecrypt, "07", true, 3},   {Level::Glacimor, "08", true, 4},
     {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
     {Level::VellgroveFirst, "VG", true, 6}, {Level::VellgroveFirst + 1, "VG", true, 6},
     {Level::VellgroveLast, "VG", true, 6},  {Level::SkarnholdOut, "SK", true, 6},
