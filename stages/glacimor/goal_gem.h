@@ -2,7 +2,9 @@
 // The goal gem "O MURKOE" that ends the stage when the player reaches it
 // (and decides a race), shared by the valley, the ice stage and the
 // gambling hall; and the ice stage's water shimmer "YuraYura", which cycles
-// the texture of the water materials of its land.
+// the texture of the water materials of its land. The valley's gem
+// routines (GoalGemExec, CheckGoalGemTouch, DrawGoalGem) are these: GemMain,
+// GemTouch and DrawGem.
 #include <cstdint>
 
 struct Task;
