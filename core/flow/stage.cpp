@@ -153,10 +153,10 @@ constexpr StartPositionRecord kStartPositions0[] = {
     // Glacimor: act 0 at the head of its road, facing its exit spot; act 1
     // on the join; act 2 on the hand-over ground, facing down the slope;
     // act 3 at the cave's mouth (stages/glacimor/stage_data.cpp).
-    {Level::Glacimor, 0, 1749.1f, 352.0f, 960.2f, 0x9DFC},
-    {Level::Glacimor, 1, 1075.0f, 352.0f, 336.0f, 0x9DFC},
+    {Level::Glacimor, 0, 1749.1f, 352.0f, 1038.1f, 0xA000},
+    {Level::Glacimor, 1, 1075.0f, 352.0f, 364.0f, 0xA000},
     {Level::Glacimor, 2, 60.0f, 278.0f, -70.0f, 0x8EEF},
-    {Level::Glacimor, 3, 1350.0f, 16.0f, 0.0f, 0},
+    {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -184,7 +184,7 @@ constexpr StartPositionRecord kStartPositions3[] = {
 };
 // Gub's: the ice stage's story entrance brings him to the cave.
 constexpr StartPositionRecord kStartPositions7[] = {
-    {Level::Glacimor, 3, 1350.0f, 16.0f, 0.0f, 0},
+    {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 constexpr StartPositionRecord kStartPositions6[] = {

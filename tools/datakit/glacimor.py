@@ -87,9 +87,9 @@ def rings(act, distances, height=10.0, first=0):
     return [record("RING   ", along(act, d, 0.0, height, first)) for d in distances]
 
 
-# The board stand faces back up act 1's road: its front (+z) toward the
-# player coming from the exit spot, 0x2200 in object angles.
-STAND_YAW = 0x2200
+# The board stand faces back up the road: its front (+z) toward the player
+# coming from act 1's exit spot, 0x2000 in object angles.
+STAND_YAW = 0x2000
 GEM_TOUCH_SIZE = 3.0
 
 
