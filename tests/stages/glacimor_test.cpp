@@ -199,6 +199,21 @@ TEST_F(GlacimorTest, HandOverSceneMovesTheCameraOnItsFramesAndStartsTheAvalanche
     EXPECT_EQ(player_->work->control->moveTargetX, kHandOverBoardX);
 }
 
+// Entered directly (a restart or a story entrance), act 2 hands the board
+// over at once and lets the avalanche go one pass after it was set up.
+TEST_F(GlacimorTest, ActTwoEnteredDirectlyGivesTheBoardAndStartsTheAvalancheAPassAfterItsSetUp) {
+    CurrentAct = 2;
+    CreateLevelTask();
+    RunAllTasks();
+    ASSERT_EQ(All(AvalancheWait).size(), 1u);
+    EXPECT_EQ(AvalancheGo, 0);
+    RunAllTasks();
+    EXPECT_EQ(AvalancheGo, 1);
+    EXPECT_EQ(player_->work->subMode, kBoardAction);
+    EXPECT_EQ(GlacimorLevelTask->work->mode, kGlacimorBoardRun);
+    EXPECT_EQ(GetCameraPerspective(), kBoardRunPerspective);
+}
+
 TEST_F(GlacimorTest, BoardCameraOpensToAHundredDegreesAtFullSpeedAtMost512AFrame) {
     EXPECT_EQ(GlacimorBoardCameraTarget(0.0f), kBoardRunPerspective);
     EXPECT_EQ(GlacimorBoardCameraTarget(7.82f), 18204);
