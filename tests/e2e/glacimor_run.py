@@ -110,7 +110,8 @@ def board_run(program, work):
         distance = sum((a - b) ** 2 for a, b in zip(left[0][1], spot)) ** 0.5
         check(distance < reach, "act %d was left %.1f from its spot %s" % (act, distance, spot))
     for act, begun in ((0, act0), (1, act1)):
-        music = first_frame(rows, "music", "track %d " % MUSIC[act], begun)
+        # The act change starts the music in the pass before the land loads.
+        music = first_frame(rows, "music", "track %d " % MUSIC[act], begun - 2)
         check(music is not None, "act %d's music %d did not start after frame %d" % (act, MUSIC[act], begun))
     boarded = places(rows, "board run starts")
     check(len(boarded) == 1 and boarded[0][0] > act2, "the board run did not start once after act 2 began")

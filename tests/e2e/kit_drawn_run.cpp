@@ -201,6 +201,14 @@ const Undrawn kDrawsNothing[] = {
     // shimmer cycles the cave water's pictures and has no model.
     {"O Kuguri", "pass-through gate: retires at once outside the board's trial run", Level::Glacimor, kEveryAct},
     {"YuraYura", "water shimmer: writes the cave pool's texture, no model", Level::Glacimor, kEveryAct},
+    {"O JPanel", "unnumbered, a panel is its chain's end and is not drawn: only act 0's set file numbers a chain",
+     Level::Glacimor, Acts({1, 2, 3})},
+    {"ACT12JOIN", "the act-0/1 join retires outside acts 0 and 1", Level::Glacimor, Acts({2, 3})},
+    {"ACT23JOIN", "the act-1/2 join retires outside acts 1 and 2", Level::Glacimor, Acts({0, 3})},
+    {"O SnowBoard", "act 2 entered directly starts with the board taken, and a stand spawned then leaves at once",
+     Level::Glacimor, Acts({2})},
+    {"O MURKOE", "placed 45 ahead with the kit's touch size 3 (reach 56): the player touches it and clears the stage "
+     "on its first pass", Level::Glacimor, Acts({2, 3})},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},
@@ -268,6 +276,7 @@ const Pending kPendingDraws[] = {
     {Level::VellgroveFirst, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::VellgroveFirst + 1, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::VellgroveLast, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
+    {Level::Glacimor, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Cindrel, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Cindrel, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},

@@ -100,6 +100,11 @@ def act0_records():
         record("E SMAN", along(0, 380.0, 90.0)),
         record("E KADRO", along(0, 600.0, -95.0)),
     ]
+    # Three jump panels and the chain's end at the road's left edge, where
+    # the giant icicle's shaft will wait for the third.
+    first, second = along(0, 700.0, 100.0), along(0, 750.0, 100.0)
+    step = tuple(round(b - a, 2) for a, b in zip(first, second))
+    out += gamefiles.jump_panel_chain(kind("O JPanel"), first, step)
     return out
 
 
