@@ -307,8 +307,10 @@ void AvalancheChase(Task* task) {
     const TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return;
     const float d = DistanceTo(p->position, tw->position);
+    // Ends itself: marked now, gone (and its models given back) at its next
+    // run, never destroyed in the middle of its own pass.
     if (p->position.y < kAvalancheEndY) {
-        DestroyTask(task);
+        FreeTask(task);
         return;
     }
     FrontWork f = Front(tw);
@@ -397,7 +399,7 @@ void SnowMassExec(Task* task) {
     const TaskWork* p = PlayerTaskWorks[0];
     if (p == nullptr) return;
     if (p->position.y < kMassEndY) {
-        DestroyTask(task);
+        FreeTask(task);
         return;
     }
     ScrollUvs(AvalancheModels.massScroll, 56, tw->spareWord / 8);

@@ -357,6 +357,21 @@ TEST_F(AvalancheTest, FarPlayersAreCaughtUpAtPointEighteenAndNearOnesPushedOnAtO
     EXPECT_NEAR(v.z / h, kAvalancheLine.z, 0.01f);
 }
 
+TEST_F(AvalancheTest, FarBelowItEndsItselfAtItsNextRunAndGivesTheModelsBack) {
+    Task* front = StartFront();
+    front->exec = AvalancheChase;
+    PlacePlayer({kAvalancheStart.x - 400.0f, -1000.0f, kAvalancheStart.z});
+    for (int i = 0; i < 20; ++i) AvalancheChase(front);
+    PlacePlayer({kAvalancheStart.x - 400.0f, -5001.0f, kAvalancheStart.z});
+    AvalancheChase(front);
+    // Marked, not yet gone: its own pass ends normally.
+    ASSERT_TRUE(IsTaskLive(front));
+    EXPECT_NE(front->exec, AvalancheChase);
+    front->exec(front);
+    EXPECT_FALSE(IsTaskLive(front));
+    ExpectModelsAsBound();
+}
+
 TEST_F(AvalancheTest, PushYawTurnsTowardTheLineOutsideItsWindow) {
     EXPECT_EQ(AvalanchePushYaw(-12562), -20206);
     EXPECT_EQ(AvalanchePushYaw(-12562 - 1535), -20206);
