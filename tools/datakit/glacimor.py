@@ -117,7 +117,7 @@ def act2_records():
     # hand-over ground, 2 that ground, 3 the ramp, 4 the avalanche's line,
     # 5 the run-out, 6 the chute, 7 the floor beyond the foot.
     out = [record("O SnowBoard", along(2, 120.0, 0.0, 0.0), (0, STAND_YAW, 0))]
-    out += rings(2, range(300, 1300, 150), 10.0, first=4)
+    out += rings(2, range(100, 550, 90), 10.0, first=3)
     out += [record("O Kuguri", along(2, d, 0.0, 0.0, first=4)) for d in (600.0, 1800.0)]
     out += [record("O MURKOE", along(2, 500.0, 0.0, 0.0, first=7), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))]
     return out
