@@ -63,6 +63,7 @@
 #include "stages/dunmarro/dunmarro.h"
 #include "stages/cindrel/cindrel.h"
 #include "stages/vinecrypt/vinecrypt.h"
+#include "stages/glacimor/glacimor.h"
 #include "stages/gusteryn/gusteryn.h"
 #include "stages/hammer/hammer.h"
 #include "stages/lumifair/lumifair.h"
@@ -100,6 +101,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 }();
 [[maybe_unused]] static const bool kCindrelTasksSet = (LevelTaskTable[Level::Cindrel] = CindrelLevelTask, LevelBgTaskTable[Level::Cindrel] = CindrelBgTask, true);
 [[maybe_unused]] static const bool kVinecryptTasksSet = (LevelTaskTable[Level::Vinecrypt] = VinecryptLevelMain, LevelBgTaskTable[Level::Vinecrypt] = VinecryptBackground, true);
+[[maybe_unused]] static const bool kGlacimorTasksSet = (LevelTaskTable[Level::Glacimor] = GlacimorLevelMain, LevelBgTaskTable[Level::Glacimor] = GlacimorBackground, true);
 [[maybe_unused]] static const bool kAeroluneTasksSet = (LevelTaskTable[Level::Aerolune] = AeroluneLevelTask, LevelBgTaskTable[Level::Aerolune] = AeroluneBgTask, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 [[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
@@ -148,6 +150,13 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Vinecrypt, 0, 7277.7f, -2464.0f, 2499.7f, 0xA000},
     {Level::Vinecrypt, 1, 6306.6f, -2405.0f, 1307.7f, 0xE000},
     {Level::Vinecrypt, 2, 6542.7f, -2405.0f, 1051.7f, 0xE000},
+    // Glacimor: act 0 at the head of its road, facing its exit spot; act 1
+    // on the join; act 2 on the hand-over ground, facing down the slope;
+    // act 3 at the cave's mouth (stages/glacimor/stage_data.cpp).
+    {Level::Glacimor, 0, 1749.1f, 352.0f, 1038.1f, 0xA000},
+    {Level::Glacimor, 1, 1075.0f, 352.0f, 364.0f, 0xA000},
+    {Level::Glacimor, 2, 60.0f, 278.0f, -70.0f, 0x8EEF},
+    {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -158,6 +167,8 @@ constexpr StartPositionRecord kStartPositions2[] = {
     // The volcano's story entrance brings Torvy to act 1, at its road's head.
     {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
     {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
+    // The ice stage's story entrance brings Torvy to the board run.
+    {Level::Glacimor, 2, 60.0f, 278.0f, -70.0f, 0x8EEF},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -169,6 +180,11 @@ constexpr StartPositionRecord kStartPositions3[] = {
     {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
     // Brakklod hunts in the ruin's act 1, on the floor by the dark room.
     {Level::Vinecrypt, 1, 0.0f, 16.0f, 0.0f, 0x4000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+// Gub's: the ice stage's story entrance brings him to the cave.
+constexpr StartPositionRecord kStartPositions7[] = {
+    {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 constexpr StartPositionRecord kStartPositions6[] = {
@@ -289,7 +305,7 @@ void GoToNext(bool fromField) {
 
 const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2,
                                                                    kStartPositions3, nullptr,         nullptr,
-                                                                   kStartPositions6};
+                                                                   kStartPositions6, kStartPositions7};
 // Where a cleared stage leads in a story, by character: the field, act and
 // entrance nearest the stage's return point (the place an uncleared stage
 // sends the player back to), the same on every clear. Aerolune's return

@@ -67,6 +67,7 @@
 #include "stages/cindrel/cindrel.h"
 #include "stages/cindrel/stage_data.h"
 #include "stages/vinecrypt/stage_data.h"
+#include "stages/glacimor/stage_data.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -344,6 +345,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     ApplyClipLevelToCindrel(clip);
     // Vinecrypt's land, sky and water are the program's own.
     BindVinecryptStageData();
+    // Glacimor's land of four acts, sky and stand-ins are the program's own.
+    BindGlacimorStageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.
     ApplyDataLibraryClipLevel(clip);

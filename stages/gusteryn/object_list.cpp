@@ -21,6 +21,7 @@
 #include "stages/gusteryn/bridges.h"
 #include "stages/gusteryn/breakaways.h"
 #include "stages/gusteryn/plants.h"
+#include "stages/glacimor/goal_gem.h"
 #include "stages/gusteryn/props.h"
 #include "stages/gusteryn/whirlwind.h"
 #include "stages/gusteryn/wind.h"
@@ -107,7 +108,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 2250000.0f, 0, FlowerBExec, "O GRFLOWERA"},
     {kTaskWork, 3, kSpawnOwnRange, 2250000.0f, 0, FlowerBExec, "O GRFLOWERB"},
     {kTaskWork, 3, kSpawnOwnRange, 2250000.0f, 0, FlyingRocksSourceExec, "O SETIFF"},
-    {kTaskWork, 3, 0, 0.0f, 0, GoalGemExec, "O MURKOE"},
+    {kTaskWork, 3, 0, 0.0f, 0, GemMain, "O MURKOE"},
     {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitItemBoxAir, "O ItemBoxAir"},
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPRING H"},
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Gusteryn's remaining placed objects: static props, the turning windmills,
-// fans, gate and weathervane, the grass, the rolling ball, the circling
-// eagle and the goal gem.
+// fans, gate and weathervane, the grass, the rolling ball and the circling
+// eagle; the models of the goal gem, whose routine (GemMain,
+// stages/glacimor/goal_gem.cpp) the valley shares.
 #include <cstdint>
 
 #include "platform/kv/math.h"
@@ -35,8 +36,6 @@ struct GusterynPropModels {
 };
 extern GusterynPropModels GusterynProps;
 
-// Goal gem event flags by level and character.
-int32_t GoalGemEventFlag(int32_t level, bool zibex);
 
 void CubeSExec(Task* task);
 void CubeMExec(Task* task);
@@ -71,6 +70,3 @@ void EagleExec(Task* task);
 void EagleFly(Task* task);
 void EagleAim(Task* task);
 void DrawEagle(Task* task);
-void GoalGemExec(Task* task);
-void CheckGoalGemTouch(Task* task);
-void DrawGoalGem(Task* task);

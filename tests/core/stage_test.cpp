@@ -294,7 +294,8 @@ TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
         {5, 0, {-642.3f, 1150.0f, 705.7f}, 0xA000},
         {6, 0, {2600.0f, 616.0f, 5600.0f}, 0xA000},
         {7, 0, {7277.7f, -2464.0f, 2499.7f}, 0xA000},
-        {8, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
+        {8, 0, {1749.1f, 352.0f, 1038.1f}, 0xA000},
+        {9, 0, {0.0f, 0.0f, 0.0f}, 0}, // no record: the origin
     };
     for (const Case& c : cases) {
         CurrentLevel = c.level;

@@ -226,6 +226,24 @@ const Undrawn kDrawsNothing[] = {
      Acts({1})},
     {"O CLROBJ", "clear marker: an invisible point that clears the stage when touched", Level::Vinecrypt, kEveryAct},
     {"O Suimen", "water surface: stands at the snake's pool wherever it is placed, 2000 from act 0's start and out of range there (the act's run meets it near the exit)", Level::Vinecrypt, Acts({0})},
+    // The ice stage's gates live only in the trial run of the board; the
+    // shimmer cycles the cave water's pictures and has no model.
+    {"O Kuguri", "pass-through gate: retires at once outside the board's trial run", Level::Glacimor, kEveryAct},
+    {"YuraYura", "water shimmer: writes the cave pool's texture, no model", Level::Glacimor, kEveryAct},
+    {"O JPanel", "unnumbered, a panel is its chain's end and is not drawn: only act 0's set file numbers a chain",
+     Level::Glacimor, Acts({1, 2, 3})},
+    {"ACT12JOIN", "the act-0/1 join retires outside acts 0 and 1", Level::Glacimor, Acts({2, 3})},
+    {"ACT23JOIN", "the act-1/2 join retires outside acts 1 and 2", Level::Glacimor, Acts({0, 3})},
+    // Zibex keeps his place into acts 1 and 2 (he walks in from act 0), so
+    // the run starts him there at the origin, far from where the joins lie.
+    {"ACT12JOIN", "drawn where the level task lays it, by act 0's exit, out of view of Zibex at the origin",
+     Level::Glacimor, Acts({1})},
+    {"ACT23JOIN", "drawn where the level task lays it, by act 1's exit, out of view of Zibex at the origin",
+     Level::Glacimor, Acts({1})},
+    {"O SnowBoard", "act 2 entered directly starts with the board taken, and a stand spawned then leaves at once",
+     Level::Glacimor, Acts({2})},
+    {"O MURKOE", "placed 45 ahead with the kit's touch size 3 (reach 56): the player touches it and clears the stage "
+     "on its first pass", Level::Glacimor, Acts({2, 3})},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},
@@ -304,6 +322,7 @@ const Pending kPendingDraws[] = {
     {Level::VellgroveFirst, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::VellgroveFirst + 1, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::VellgroveLast, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
+    {Level::Glacimor, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Dunmarro, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
     {Level::Cindrel, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Cindrel, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
@@ -432,7 +451,7 @@ const SetStems kSetStems[] = {
     {Level::HammerGame, "00", true, 2},  {Level::Tidemarl, "01", true, 3},   {Level::Gusteryn, "02", true, 3},
     {Level::Lumifair, "03", true, 3},    {Level::Rushvane, "04", true, 3},   {Level::Lumitrack, "MCart", true, 6},
     {Level::Cindrel, "05", true, 3},     {Level::Aerolune, "06", true, 3},   {Level::Murko0, "15", true, 1},
-    {Level::Vinecrypt, "07", true, 3},
+    {Level::Vinecrypt, "07", true, 3},   {Level::Glacimor, "08", true, 4},
     {Level::NimbrelA, "Sht1", false, 1}, {Level::NimbrelB, "Sht2", false, 1}, {Level::Dunmarro, "SBoard", true, 2},
     {Level::VellgroveFirst, "VG", true, 6}, {Level::VellgroveFirst + 1, "VG", true, 6},
     {Level::VellgroveLast, "VG", true, 6},  {Level::SkarnholdOut, "SK", true, 6},

@@ -22,6 +22,7 @@
 #include "stages/lumifair/attractions/attractions.h"
 #include "stages/tidemarl/clear_target.h"
 #include "stages/tidemarl/dolphins.h"
+#include "stages/glacimor/goal_gem.h"
 #include "stages/gusteryn/props.h"
 #include "stages/gusteryn/whirlwind.h"
 #include "stages/lumifair/attractions/attractions.h"
@@ -292,7 +293,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         // The wind valley's own kinds after its 32 common ones, the same in its three acts.
         {2, 0, 73, "O TOROUT", WhirlwindExec},
         {2, 1, 29, "E HEVY ", EnemyHevyExec},
-        {2, 2, 77, "O MURKOE", GoalGemExec},
+        {2, 2, 77, "O MURKOE", GemMain},
         // The castle's inside: its rings and springs, then the hammer game's machine.
         {32, 5, 3, "Minigame Mogura", MinigameMoguraFieldMain},
         // The city field: its exits in their places, kinds not built yet keep theirs.
@@ -323,7 +324,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         int level, act;
         uint32_t count;
     } counts[] = {{0, 0, 3},  {1, 0, 84},  {3, 0, 93}, {2, 0, 80}, {2, 3, 3}, {7, 0, 86}, {12, 0, 13}, {12, 1, 21},
-                  {8, 3, 14}, {26, 5, 109}, {32, 5, 65}, {33, 4, 129}, {34, 0, 4},  {35, 0, 41}, {39, 0, 1},
+                  {8, 3, 127}, {26, 5, 109}, {32, 5, 65}, {33, 4, 129}, {34, 0, 4},  {35, 0, 41}, {39, 0, 1},
                   {42, 0, 1}, {10, 5, 21}};
     for (const Count& c : counts) {
         const ObjectList* list = ObjectListTable[c.level * kActCount + c.act];

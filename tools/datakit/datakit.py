@@ -38,6 +38,7 @@ import garden  # noqa: E402
 import gub  # noqa: E402
 import cindrel  # noqa: E402
 import vinecrypt  # noqa: E402
+import glacimor  # noqa: E402
 import gusteryn  # noqa: E402
 import aerolune  # noqa: E402
 import hammer  # noqa: E402
@@ -80,6 +81,7 @@ STEPS = [
     ("Rushvane", lambda system: rushvane.write(system)),
     ("Cindrel", lambda system: cindrel.write(system)),
     ("Vinecrypt", lambda system: vinecrypt.write(system)),
+    ("Glacimor", lambda system: glacimor.write(system)),
     ("Aerolune", lambda system: aerolune.write(system)),
     ("the hammer game", lambda system: hammer.write(system)),
     ("Lumifair", lambda system: lumifair.write(system)),
@@ -113,6 +115,7 @@ def main(argv):
         rushvane.check(system, problems)
         cindrel.check(system, problems)
         vinecrypt.check(system, problems)
+        glacimor.check(system, problems)
         aerolune.check(system, problems)
         hammer.check(system, problems)
         lumifair.check(system, problems)

@@ -1,0 +1,174 @@
+"""Glacimor's files: its texture packs, the set and camera files of its four acts.
+
+The ice stage's land and sky are the program's own; what the kit gives them
+is their pictures. The four land packs ("GLACIMOR01" .. "GLACIMOR04") are
+labelled boxes, each picture showing its number, so a frame shows which
+texture a road strip drew, and act 3's pool, which the shimmer cycles
+through pictures 40-56, shows the frame it is on. The object pack
+("OBJ_GLACIMOR") is a checkerboard in its name's colours (the avalanche's
+wave draws with it); the sky ("bg_glacimor") holds three pictures from pale
+blue to white, one a wall; the tank's pack ("E_KAD") is the kit's own.
+
+The set files place the stage's kinds along its roads (GlacimorRoads, read
+from the game's rows), each act's road leading from its start the way the
+player is turned: holding forward runs it. Act 0 runs past the snowman and
+the tracked charger to the exit spot; act 1 from the join to its exit; act
+2 places the board stand on the way on from act 1's exit, gates down the
+slope and the gem beyond the foot of the run; act 3 runs through the cave
+past the region splits to its gem.
+"""
+import struct
+
+import game_tables
+import gamefiles
+import object_lists
+import textures
+
+# Global indexes of this module's textures.
+INDEX_BASE = 0x00440000
+
+LAND_PACKS = {"GLACIMOR01": 60, "GLACIMOR02": 60, "GLACIMOR03": 60, "GLACIMOR04": 60}
+OBJECT_PACK, OBJECT_TEXTURES = "OBJ_GLACIMOR", 16
+SKY_PACK = "bg_glacimor"
+SKY_TEXTURES = 3
+KADRO_PACK = "E_KAD"
+
+
+def sky_colour(k):
+    """Sky picture k: pale blue turning to white."""
+    return (170 + 30 * k, 200 + 20 * k, 240)
+
+
+def sky_picture(k, side):
+    r, g, b = sky_colour(k)
+    return textures.PIXEL_RGB565, struct.pack("<H", textures.rgb565(r, g, b)) * (side * side)
+
+
+textures.PAINTED_PACKS.setdefault(SKY_PACK, (SKY_TEXTURES, sky_picture))
+
+# The stage's object list, in index order, read from the game's rows.
+KINDS = object_lists.kinds("glacimor")
+
+
+def kind(name):
+    return KINDS.index(name)
+
+
+STAGE_FILES = ("stages/glacimor/stage_data.cpp",)
+# The road pieces, (act, from, to, width, group bits), read from the game's rows.
+ROADS = [(act, tuple(a), tuple(b), width, bits)
+         for act, a, b, width, bits in game_tables.rows("GlacimorRoads", *STAGE_FILES)]
+
+
+def pieces(act):
+    return [r for r in ROADS if r[0] == act and r[4] == 0]
+
+
+def along(act, distance, side=0.0, height=0.0, first=0):
+    """The point `distance` along the act's road from the start of its
+    piece `first` (on to the pieces after it), `side` to the left of it,
+    `height` above it."""
+    for _, a, b, _, _ in pieces(act)[first:]:
+        dx, dy, dz = b[0] - a[0], b[1] - a[1], b[2] - a[2]
+        length = (dx * dx + dz * dz) ** 0.5
+        if distance <= length:
+            t = distance / length
+            return (round(a[0] + dx * t - dz / length * side, 2), round(a[1] + dy * t + height, 2),
+                    round(a[2] + dz * t + dx / length * side, 2))
+        distance -= length
+    raise ValueError("past the end of act %d's road" % act)
+
+
+def record(name, point, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
+    return (kind(name),) + tuple(point) + tuple(rotation) + tuple(parameters)
+
+
+def rings(act, distances, height=10.0, first=0):
+    return [record("RING   ", along(act, d, 0.0, height, first)) for d in distances]
+
+
+# The board stand faces back up the road: its front (+z) toward the player
+# coming from act 1's exit spot, 0x2000 in object angles.
+STAND_YAW = 0x2000
+GEM_TOUCH_SIZE = 3.0
+
+
+def act0_records():
+    # The player starts 100 along the road; the exit spot is at 1000.
+    out = rings(0, range(200, 900, 70))
+    out += [
+        record("E SMAN", along(0, 380.0, 90.0)),
+        record("E KADRO", along(0, 600.0, -95.0)),
+    ]
+    # Three jump panels and the chain's end at the road's left edge, where
+    # the giant icicle's shaft will wait for the third.
+    first, second = along(0, 700.0, 100.0), along(0, 750.0, 100.0)
+    step = tuple(round(b - a, 2) for a, b in zip(first, second))
+    out += gamefiles.jump_panel_chain(kind("O JPanel"), first, step)
+    return out
+
+
+def act1_records():
+    return rings(1, range(150, 800, 80))
+
+
+def act2_records():
+    # Pieces: 0 the floor on from act 1's exit, 1 the way down to the
+    # hand-over ground, 2 that ground, 3 the ramp, 4 the avalanche's line,
+    # 5 the run-out, 6 the chute, 7 the floor beyond the foot.
+    out = [record("O SnowBoard", along(2, 120.0, 0.0, 0.0), (0, STAND_YAW, 0))]
+    out += rings(2, range(100, 550, 90), 10.0, first=3)
+    out += [record("O Kuguri", along(2, d, 0.0, 0.0, first=4)) for d in (600.0, 1800.0)]
+    out += [record("O MURKOE", along(2, 500.0, 0.0, 0.0, first=7), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))]
+    return out
+
+
+def act3_records():
+    out = rings(3, range(100, 600, 60))
+    out += [
+        record("YuraYura", along(3, 60.0, 0.0, 0.0)),
+        record("O MURKOE", along(3, 650.0, 0.0, 0.0), parameters=(GEM_TOUCH_SIZE, 1.0, 0.0)),
+    ]
+    return out
+
+
+SET_FILES = {"0800": act0_records, "0801": act1_records, "0802": act2_records, "0803": act3_records}
+
+
+def in_kit(name):
+    """The game matches file names without regard to case."""
+    return name.upper() in {p.upper() for p in textures.PACKS}
+
+
+def packs():
+    """(name, texture count, labelled) of every pack this module writes."""
+    out = [(n, c, True) for n, c in LAND_PACKS.items()]
+    out += [(OBJECT_PACK, OBJECT_TEXTURES, False), (SKY_PACK, SKY_TEXTURES, False), (KADRO_PACK, 4, False)]
+    return [p for p in out if not in_kit(p[0])]
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count, labelled in packs():
+        path = system / textures.pack_file_name(name)
+        path.write_bytes(textures.pvm_file(name, index, count, labelled))
+        index += count
+    for stem, records in SET_FILES.items():
+        (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+        # The camera follows the player everywhere on these roads.
+        (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
+
+
+def check(system, problems):
+    """Reads this module's packs and set files back (with the kit's checker)."""
+    import check as kit_check
+    for name, _, _ in packs():
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            kit_check.check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+    for stem in SET_FILES:
+        for prefix in ("set", "cam"):
+            if not (system / ("%s%sZ.bin" % (prefix, stem))).exists():
+                problems.append("%s%sZ.bin: missing" % (prefix, stem))
