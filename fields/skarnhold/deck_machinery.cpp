@@ -427,7 +427,7 @@ void HBoxExec(Task* task) {
 } // namespace
 
 bool SceneSequenceRuns() {
-    return SceneSequenceIndex >= 0; // pending: SceneSequenceIndex reset
+    return SceneSequenceIndex >= 0; // -1 whenever no scene sequence runs
 }
 
 bool SkDoorKindOpens(int32_t kind, uint32_t character, int32_t act) {

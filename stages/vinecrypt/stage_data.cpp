@@ -144,7 +144,6 @@ using stand_in::Cylinder;
 using stand_in::Extent;
 using stand_in::Sphere;
 
-Extent Standing(float hx, float h, float hz) { return {{0.0f, h / 2, 0.0f}, {hx, h / 2, hz}}; }
 
 void BuildLightPuzzle() {
     LightPuzzleModels& l = LightPuzzle;
