@@ -321,12 +321,14 @@ def check_journey(run, rows, field, told):
           "the story's lines after the return (frame %d): %s" % (field, story))
 
     pictures = {}
-    for name, frame in (("act 4", ACT4_SHOT), ("return", field + RETURN_SHOT_AFTER)):
+    # On the return the camera looks down past the player toward the sea,
+    # which hides the sky dome's lower band: the ground alone is checked there.
+    for name, frame, sky_shown in (("act 4", ACT4_SHOT, True), ("return", field + RETURN_SHOT_AFTER, False)):
         pictures[name] = read_png(run / ("frame-%06d.png" % frame))[2]
         sky = sky_share(pictures[name])
         pad = pad_share(pictures[name])
-        check(sky > 0.5 and pad > 0.3, "%s (frame %d): %.2f of the top rows drawn, %.2f of the ground on the "
-              "kit's floor" % (name, frame, sky, pad))
+        check((sky > 0.5 or not sky_shown) and pad > 0.3, "%s (frame %d): %.2f of the top rows drawn, %.2f of the "
+              "ground on the kit's floor" % (name, frame, sky, pad))
     # The result screen: its panel's digits over the beach.
     result_picture = read_png(run / ("frame-%06d.png" % RESULT_SHOT))[2]
     digits = sum(1 for y in PANEL_ROWS for x in PANEL_COLUMNS
@@ -334,11 +336,12 @@ def check_journey(run, rows, field, told):
     check(digits > 0.08, "the result panel's digits cover %.3f of their place (frame %d)" % (digits, RESULT_SHOT))
     # The announcement: its box's half-dark panel across the screen with its
     # line in white (the kit's font draws only the line's "!"), nothing white
-    # above it; the panel's rows darker than the floor's just above them.
+    # above it down to the sea's white squares far off; the panel's rows
+    # darker than the floor's just above them.
     shot = told + ANNOUNCEMENT_SHOT_AFTER
     picture = read_png(run / ("frame-%06d.png" % shot))[2]
     white = sum(1 for y in range(PANEL_TOP, PANEL_BOTTOM) for p in picture[y] if p == (255, 255, 255))
-    above = sum(1 for y in range(0, PANEL_TOP - 10) for p in picture[y] if p == (255, 255, 255))
+    above = sum(1 for y in range(PANEL_TOP - 200, PANEL_TOP - 10) for p in picture[y] if p == (255, 255, 255))
 
     def brightness(rows):
         return sum(sum(picture[y][x]) for y in rows for x in range(0, 640, 8)) / (len(rows) * 80)

@@ -244,6 +244,8 @@ const Undrawn kDrawsNothing[] = {
      Level::Glacimor, Acts({2})},
     {"O MURKOE", "placed 45 ahead with the kit's touch size 3 (reach 56): the player touches it and clears the stage "
      "on its first pass", Level::Glacimor, Acts({2, 3})},
+    {"O MURKOE", "placed 45 ahead with the kit's touch size 3 (reach 56): the player touches it and clears the stage "
+     "on its first pass", Level::Gusteryn, Acts({2})},
     {"o_yougan", "hidden from Zibex above height 880: act 0's start is on the climb at 1134", Level::Cindrel, Acts({0})},
     {"O MASIBA", "floats at the lava sea's height, 0 with no sea placed: far below the starts of acts 0 and 1",
      Level::Cindrel, Acts({0, 1})},
