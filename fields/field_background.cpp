@@ -22,7 +22,7 @@
 #include "fields/field_sky.h"
 #include "fields/field_water.h"
 #include "fields/orlumbra/fixed_objects.h"
-#include "fields/vellgrove/set_pieces.h"
+#include "fields/vellgrove/city_scenery.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"

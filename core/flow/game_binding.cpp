@@ -10,7 +10,7 @@
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/past/past_models.h"
 #include "fields/skarnhold/field_objects.h"
-#include "fields/vellgrove/set_pieces.h"
+#include "fields/vellgrove/city_scenery.h"
 #include "objects/common/common_object_models.h"
 #include "objects/effects/sprite_spawners.h"
 #include "stages/lumifair/lumifair_models.h"

@@ -6,7 +6,7 @@
 #include "fields/skarnhold/decor.h"
 #include "fields/skarnhold/exits.h"
 #include "fields/skarnhold/interior_mechanisms.h"
-#include "fields/skarnhold/interior_pieces.h"
+#include "fields/skarnhold/interior_fittings.h"
 #include "fields/skarnhold/interior_robots.h"
 #include "fields/skarnhold/interior_transport.h"
 #include "fields/skarnhold/letter_panels.h"

@@ -12,7 +12,7 @@
 //   traffic.*         the street traffic: cars on two looping roads, the light
 //   train.*           the station's train to Orlumbra and its announcer
 //   story_gates.*     doors, walls and barricades the story keeps shut
-//   set_pieces.*      what each act's start adds: materials by time of day,
+//   city_scenery.*    what each act's start adds: materials by time of day,
 //                     texture assignments, the sea and pool, neon, sign lamps
 //   models.*          stand-in trees for the kinds whose models the data leaves out
 #include "fields/vellgrove/city_doors.h"
@@ -22,7 +22,7 @@
 #include "fields/vellgrove/models.h"
 #include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
-#include "fields/vellgrove/set_pieces.h"
+#include "fields/vellgrove/city_scenery.h"
 #include "fields/vellgrove/story_gates.h"
 #include "fields/vellgrove/train.h"
 #include "fields/vellgrove/traffic.h"

@@ -9,7 +9,7 @@
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
-#include "fields/skarnhold/interior_pieces.h"
+#include "fields/skarnhold/interior_fittings.h"
 #include "objects/object_movement.h"
 #include "objects/set_manager.h"
 #include "objects/set_status.h"

@@ -1,4 +1,4 @@
-#include "fields/skarnhold/interior_pieces.h"
+#include "fields/skarnhold/interior_fittings.h"
 
 #include <algorithm>
 #include <cmath>

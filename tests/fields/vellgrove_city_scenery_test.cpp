@@ -16,7 +16,7 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "fields/field_control.h"
-#include "fields/vellgrove/set_pieces.h"
+#include "fields/vellgrove/city_scenery.h"
 #include "objects/effects/strips_beams.h"
 #include "platform/kv/model.h"
 #include "support/late_draw_fixture.h"

@@ -1,4 +1,4 @@
-#include "fields/vellgrove/set_pieces.h"
+#include "fields/vellgrove/city_scenery.h"
 
 #include <algorithm>
 #include <cstring>
