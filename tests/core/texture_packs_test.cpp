@@ -30,17 +30,10 @@ namespace {
 int g_companionLoads = 0;
 int g_suspends = 0;
 
-class TexturePacks : public ::testing::Test {
+class TexturePacks : public texfix::TextureFolderTest {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder.path() / "SYSTEM");
-        folder.enter();
-        device = std::make_unique<host::gfx::RecordingDevice>();
-        kvSetDevice(device.get());
-        table.assign(kManagedTextureCount, ManagedTexture{});
-        kvInitTextureManager(table.data(), static_cast<uint32_t>(table.size()));
-        kvInitPaletteBanks();
-        kvFileSystemInit(8, &block, 0, nullptr);
+        TextureFolderTest::SetUp();
         TextLanguage = 0;
         g_companionLoads = 0;
         g_suspends = 0;
@@ -49,11 +42,7 @@ protected:
     }
     void TearDown() override {
         ReleaseAllTexlistSets();
-        for (auto& t : table)
-            if (t.referenceCount) kvReleaseTextureImage(&t);
-        kvFileSystemExit();
-        kvInitTextureManager(nullptr, 0);
-        kvSetDevice(nullptr);
+        TextureFolderTest::TearDown();
         TexPackHooks = {};
         TextLanguage = 0;
     }
@@ -105,10 +94,6 @@ protected:
         explicit OwnList(uint32_t n) : e(n), l{e.data(), n} {}
     };
 
-    TempFolder folder;
-    std::unique_ptr<host::gfx::RecordingDevice> device;
-    std::vector<ManagedTexture> table;
-    FileSystemBlock block;
     std::map<std::string, uint32_t> indexOf;
     std::map<std::string, uint32_t> countOf;
 };

@@ -36,17 +36,10 @@ struct NamedList {
     }
 };
 
-class CommonTexlists : public ::testing::Test {
+class CommonTexlists : public texfix::TextureFolderTest {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder.path() / "SYSTEM");
-        folder.enter();
-        device = std::make_unique<host::gfx::RecordingDevice>();
-        kvSetDevice(device.get());
-        table.assign(kManagedTextureCount, ManagedTexture{});
-        kvInitTextureManager(table.data(), static_cast<uint32_t>(table.size()));
-        kvInitPaletteBanks();
-        kvFileSystemInit(8, &block, 0, nullptr);
+        TextureFolderTest::SetUp();
         saved[0] = RingSparkleTexlist;
         saved[1] = DigitTexlist;
         saved[2] = FlareTexlist;
@@ -61,11 +54,7 @@ protected:
         DigitTexlist = saved[1];
         FlareTexlist = saved[2];
         SparkleTexlist = saved[3];
-        for (auto& t : table)
-            if (t.referenceCount) kvReleaseTextureImage(&t);
-        kvFileSystemExit();
-        kvInitTextureManager(nullptr, 0);
-        kvSetDevice(nullptr);
+        TextureFolderTest::TearDown();
     }
 
     // Each list's file k carries the global index base + k, so a loaded
@@ -85,10 +74,6 @@ protected:
         }
     }
 
-    TempFolder folder;
-    std::unique_ptr<host::gfx::RecordingDevice> device;
-    std::vector<ManagedTexture> table;
-    FileSystemBlock block{};
     TexList* saved[4] = {};
     NamedList ring{"cmn_ring", 2}, digits{"cmn_digit", 10}, flare{"cmn_flare", 1}, sparkle{"cmn_sparkle", 2};
 };

@@ -120,12 +120,15 @@ inline PackTexture solidTexture(const std::string& name, uint32_t globalIndex, u
 #ifndef TEXFIX_NO_GTEST // the fuzz seed tool uses the builders alone
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "host/gfx/recording_device.h"
 #include "platform/kv/device.h"
+#include "platform/kv/file_system.h"
 #include "platform/kv/texture_formats.h"
 #include "platform/kv/texture_manager.h"
+#include "support/test_temp_folder.h"
 
 namespace texfix {
 
@@ -156,6 +159,25 @@ protected:
     }
     std::unique_ptr<host::gfx::RecordingDevice> device;
     std::vector<ManagedTexture> table;
+};
+
+// The same over a scratch folder with an empty SYSTEM folder, the working
+// folder while the test runs, and the file system open on it.
+class TextureFolderTest : public TextureTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder.path() / "SYSTEM");
+        folder.enter();
+        TextureTest::SetUp();
+        kvFileSystemInit(8, &block, 0, nullptr);
+    }
+    void TearDown() override {
+        releaseAll();
+        kvFileSystemExit();
+        TextureTest::TearDown();
+    }
+    TempFolder folder;
+    FileSystemBlock block{};
 };
 
 } // namespace texfix
