@@ -11,19 +11,27 @@ with the kit's garden file in the run's SAVEDATA as a player would have it:
 2. "41-0" builds the third garden from the kit's time-of-day library: its
    land is the library's (no missing export is traced) and the frame shows
    the library's floor colour.
+3. The road in, with a player's files: the kit's save resumes Zibex in
+   Vellgrove's act 4 on the hotel cabin's inner spot, beside the kit's
+   garden file. He waits; the cabin takes him up to the garden, which reads
+   the file (trace) and builds stage 4. He walks out of its far end: the
+   garden writes the file on leaving (trace) and its check holds. The files
+   as the game left them start the game again: the cabin takes him up and
+   the garden reads back the file it wrote.
 
 Usage: garden_run.py PROGRAM WORK_FOLDER
 """
 import shutil
-import zlib
+import sys
 from pathlib import Path
 
-from e2e_support import (STAGE_SELECT_READY, check, fresh_kit_run, main, pack_share, press, read_png, read_trace,
-                         run_program, stage_select_road)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, fresh_kit_run, main, pack_share, press, read_png,
+                         read_trace, run_program, stage_select_road)
+import fields_run
 
-GARDEN_FILE = "ZIBEXIA_DX_MOPIGARDEN.zbx"
-SIZE = 51232
-CHECK_AT = 51224
+sys.path.insert(0, str(DATAKIT.parent))
+import garden  # noqa: E402
+
 CONFIRM = 850
 ENTRY_39, ENTRY_41 = 75, 77  # grid entries of "39-0" and "41-0"
 ENTRIES = 79
@@ -31,18 +39,6 @@ WALK_FROM, WALK_FRAMES = 1000, 500
 FRAMES = 1600
 SHOT = 990
 THIRD_SHOT = 991
-
-
-def check_holds(image):
-    if len(image) != SIZE:
-        return False
-    f = bytearray(image)
-    stored = 0
-    for k, at in enumerate((1, 6, 3, 4)):
-        stored |= f[CHECK_AT + at] << (8 * k)
-        f[CHECK_AT + at] = 0
-    f[CHECK_AT + 7] = 0
-    return zlib.crc32(bytes(f)) & 0xFFFFFFFF == stored
 
 
 def script(entry, walk=None):
@@ -56,6 +52,14 @@ def script(entry, walk=None):
     if walk is not None:
         lines += ["%d key %s down" % (WALK_FROM, walk), "%d key %s up" % (WALK_FROM + WALK_FRAMES, walk)]
     return "\n".join(lines) + "\n"
+
+
+# The road in: the field from the save starts about frame 1490 and the
+# cabin takes him up some 110 frames later. The garden's exit is near its
+# arrival: he walks out from HOTEL_WALK_FROM and is back in Vellgrove well
+# before HOTEL_FRAMES; the second start ends in the garden.
+HOTEL_FRAMES, AGAIN_FRAMES = 2200, 1800
+HOTEL_WALK_FROM = 2000
 
 
 def garden_lines(rows):
@@ -74,10 +78,10 @@ def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, run = fresh_kit_run(work)
     saves = run / "SAVEDATA"
-    kit_file = kit.resolve().parent / "SAVEDATA" / GARDEN_FILE
+    kit_file = kit.resolve().parent / "SAVEDATA" / garden.SAVE_NAME
     check(kit_file.exists(), "the kit wrote no garden file")
-    check(check_holds(kit_file.read_bytes()), "the kit's garden file does not pass its check")
-    shutil.copyfile(kit_file, saves / GARDEN_FILE)
+    check(garden.check_holds(kit_file.read_bytes()), "the kit's garden file does not pass its check")
+    shutil.copyfile(kit_file, saves / garden.SAVE_NAME)
 
     # 1. The first garden from the stage select; then out of its far end.
     rows = play(program, run, ENTRY_39, FRAMES, [SHOT], walk="Down")
@@ -90,7 +94,7 @@ def test(args):
     check("leave for level 26 act 4" in texts, "the walk did not leave for Vellgrove's act 4: %s" % texts)
     check(not any(t.startswith("file") for t in texts), "a run without a save file touched the garden file: %s"
           % texts)
-    check((saves / GARDEN_FILE).read_bytes() == kit_file.read_bytes(), "the garden file changed")
+    check((saves / garden.SAVE_NAME).read_bytes() == kit_file.read_bytes(), "the garden file changed")
     width, height, picture = read_png(run / ("frame-%06d.png" % SHOT))
     check((width, height) == (640, 480), "frame size %dx%d" % (width, height))
     # The first garden's floor (green) fills the lower half of the view.
@@ -119,8 +123,49 @@ def test(args):
     check("stage built 6" in texts, "the third garden was not built: %s" % texts)
     check(not any(t.startswith("third garden") or t.startswith("no library") for t in texts),
           "the third garden's library was not read: %s" % texts)
+    road_in(program, run, kit)
     print("PASS: the garden builds its gardens, plays their music and lets the player out")
 
+
+def road_in_run(program, run, frames, walk):
+    lines = fields_run.saved_story_lines()
+    if walk:
+        lines += ["%d key Down down" % HOTEL_WALK_FROM, "%d key Down up" % (frames - 1)]
+    (run / "input.txt").write_text("\n".join(lines) + "\n")
+    if (run / "trace.txt").exists():
+        (run / "trace.txt").unlink()
+    run_program(program, run, frames, [], run / "input.txt", timeout=600)
+    rows = read_trace(run)
+    stages = [(frame, text) for frame, topic, text in rows if topic == "stage"]
+    events = garden_lines(rows)
+    field = next((frame for frame, text in stages if text.startswith("26-4 entrance 0")), None)
+    check(field is not None, "the save did not resume at 26-4 entrance 0: %s" % stages)
+    up = next((frame for frame, text in stages if text.startswith("39-0 ") and frame > field), None)
+    check(up is not None, "the cabin did not take him up to the garden: %s" % stages)
+    reads = [frame for frame, text in events if text == "file read"]
+    check(len(reads) == 1 and reads[0] >= up, "the garden did not read the file as he came (at %d): %s"
+          % (up, events))
+    return events
+
+
+def road_in(program, run, kit):
+    saves = run / "SAVEDATA"
+    for f in saves.iterdir():
+        f.unlink()
+    for f in (kit.resolve().parent / garden.HOTEL_SAVE_FOLDER).iterdir():
+        shutil.copyfile(f, saves / f.name)
+    events = road_in_run(program, run, HOTEL_FRAMES, True)
+    texts = [text for frame, text in events]
+    written = [frame for frame, text in events if text == "file written"]
+    check("leave for level 26 act 4" in texts and len(written) == 1,
+          "the garden did not write the file as he left for Vellgrove's act 4: %s" % events)
+    image = (saves / garden.SAVE_NAME).read_bytes()
+    check(garden.check_holds(image), "the written garden file's check does not hold (%d bytes)" % len(image))
+    check(not (saves / (garden.SAVE_NAME + ".bad")).exists(), "a good garden file was set aside")
+    events = road_in_run(program, run, AGAIN_FRAMES, False)
+    check(not any(text.startswith("file damaged") for frame, text in events), "the written file read back "
+          "damaged: %s" % events)
+    print("road in: the file read, written on leaving and read back")
 
 if __name__ == "__main__":
     main(test)

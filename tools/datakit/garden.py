@@ -164,6 +164,23 @@ def check_holds(image):
     return zlib.crc32(bytes(f)) & 0xFFFFFFFF == stored
 
 
+# A player's files for the road in: the game save resumes Zibex in
+# Vellgrove's act 4 at entrance 0, the hotel cabin's inner spot (his second
+# scene, as the fields' save), beside the garden file above.
+HOTEL_SAVE_FOLDER = "SAVEDATA-hotel"
+HOTEL_ENTRANCE = 0
+
+
+def hotel_save_record():
+    import fields_past
+    import gamefiles
+    r = bytearray(fields_past.scene1_save_record())
+    story = fields_past.STORY_STATES + fields_past.STORY_STATE_SIZE * fields_past.ZIBEX
+    struct.pack_into("<H", r, story + 6, HOTEL_ENTRANCE)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
 def write_save(save_folder):
     """Writes the garden file unless the player's own is there. True when written."""
     save_folder.mkdir(parents=True, exist_ok=True)
@@ -244,6 +261,11 @@ def write(system):
         if not path.exists():
             media.tone(path, music.pitch(track), music.SECONDS)
     write_save(system.resolve().parent / "SAVEDATA")
+    import gamefiles
+    hotel = system.resolve().parent / HOTEL_SAVE_FOLDER
+    hotel.mkdir(parents=True, exist_ok=True)
+    (hotel / gamefiles.SAVE_NAME).write_bytes(hotel_save_record())
+    (hotel / SAVE_NAME).write_bytes(save_image())
 
 
 def check(system, problems):
@@ -273,6 +295,13 @@ def check(system, problems):
             text = data[first:data.index(b"\0", first)].decode()
             if text != "%s %s 0" % (name, letter):
                 problems.append("%s: message 0 reads %r" % (path.name, text))
+    import gamefiles
+    hotel = system.resolve().parent / HOTEL_SAVE_FOLDER
+    game = hotel / gamefiles.SAVE_NAME
+    if not game.is_file() or game.read_bytes() != hotel_save_record():
+        problems.append("%s: Zibex does not resume at the hotel cabin" % game)
+    if not check_holds((hotel / SAVE_NAME).read_bytes() if (hotel / SAVE_NAME).is_file() else b""):
+        problems.append("%s: no whole garden file" % (hotel / SAVE_NAME))
     save = system.resolve().parent / "SAVEDATA" / SAVE_NAME
     if not save.exists():
         problems.append("%s: missing" % SAVE_NAME)
