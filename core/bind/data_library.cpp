@@ -24,6 +24,7 @@ constexpr uint32_t kMaxMotionNodes = kMotionKeyRecords;
 constexpr uint32_t kMaxTreeVisits = 0x10000;
 constexpr uint32_t kMaxKeys = 0x100000;
 constexpr uint32_t kMaxPoints = 4096;
+constexpr uint32_t kMaxUvPairs = 4096;
 constexpr uint32_t kMaxNameLength = 256;
 constexpr int16_t kMaxLandEntries = 0x4000;
 constexpr uint32_t kMaxChunkListWords = 0x400000;
@@ -83,6 +84,7 @@ const DataExportKind kExportKinds[] = {
     {"objLandTableGarden02_", true, DataRecordKind::LandTable},
     {"texlist_garden02ol_", true, DataRecordKind::Texlist},
     {"stg_garden02_ol_objects", false, DataRecordKind::ObjectTree},
+    {"_vertuvs", false, DataRecordKind::UvPairs},
 };
 
 bool matches(const DataExportKind& k, std::string_view name) {
@@ -130,6 +132,7 @@ public:
         case DataRecordKind::Texlist: root = record<TexList>(kTagTexlist, va, kTexlistSize, true); break;
         case DataRecordKind::Materials: root = materialsRun(va); break;
         case DataRecordKind::Points: root = pointsRun(va); break;
+        case DataRecordKind::UvPairs: root = uvRun(va); break;
         case DataRecordKind::LandTable: root = record<LandTable>(kTagLandTable, va, kLandTableSize, true); break;
         }
         while (error_.empty() && !pending_.empty()) {
@@ -647,6 +650,17 @@ private:
         if (!offset) return static_cast<Vec3*>(bad ? nullptr : fail("a required record is null", va));
         const uint32_t count = std::clamp<uint32_t>((lib_.exportExtent(*offset) - *offset) / 12, 1, kMaxPoints);
         return vectors(va, count);
+    }
+
+    // The run of coordinates an element points to, up to the next export
+    // or its section's end.
+    UvPair* uvRun(uint32_t va) {
+        bool bad;
+        const auto offset = target(va, sizeof(UvPair), bad);
+        if (!offset) return static_cast<UvPair*>(bad ? nullptr : fail("a required record is null", va));
+        const uint32_t count =
+            std::clamp<uint32_t>((lib_.exportExtent(*offset) - *offset) / sizeof(UvPair), 1, kMaxUvPairs);
+        return plain<UvPair>(va, count);
     }
 
     DataLibrary& lib_;

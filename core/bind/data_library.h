@@ -43,7 +43,15 @@ enum class DataRecordKind : uint8_t {
     CameraAction,
     Texlist,
     LandTable,
+    UvPairs,
 };
+
+// One texture coordinate of a data export's coordinate arrays: two 16-bit
+// values, as the water meshes scroll them.
+struct UvPair {
+    int16_t u, v;
+};
+static_assert(sizeof(UvPair) == 4);
 
 // Name ending (or, for land tables, name start) → record kind; one row per
 // kind.

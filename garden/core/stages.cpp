@@ -21,6 +21,7 @@
 #include "garden/core/main_task.h"
 #include "garden/core/save_file.h"
 #include "garden/core/world_registry.h"
+#include "garden/ui/menu_widgets.h"
 #include "garden/ui/save_dialogs.h"
 #include "garden/ui/text.h"
 #include "host/trace.h"
@@ -267,7 +268,10 @@ void Garden02Prolog() {
         Garden02.objects = lib->element("stg_garden02_ol_objects", 0, error);
         Garden02.texlist = lib->element<TexList>(kTexlists[t], 0, error);
         Garden02.land = lib->element<LandTable>(kLands[t], 0, error);
-        // pending: AL_CreateUvScroller()
+        for (int32_t k = 0; k < 3; ++k) {
+            Garden02.uvs[k] = lib->element<UvPair>("stg_garden02_ol_vertuvs", k, error);
+            if (Garden02.uvs[k] != nullptr) AL_CreateUvScroller(Garden02.uvs[k], kGarden02UvPairs);
+        }
         if (Garden02.land == nullptr) host::trace::event("garden", "third garden: " + error);
     }
     // A missing library or export leaves the garden without land and water.
@@ -277,6 +281,8 @@ void Garden02Prolog() {
 } // namespace
 
 // ---- texture packs ----
+
+const GardenMessageFile* AL_GetGardenHintMessages() { return GardenHintMessages; }
 
 TexList* AL_GardenTexList(const char* pack) {
     std::unique_ptr<TexList>& list = PackLists[pack];

@@ -9,6 +9,9 @@
 
 #include "platform/kv/math.h"
 
+struct GardenMessageFile;
+struct UvPair;
+
 struct LandTable;
 struct Task;
 struct TexList;
@@ -18,6 +21,7 @@ constexpr int32_t kTexPackGroupSize = 256;
 constexpr int32_t kStageDllSlots = 4;
 constexpr int32_t kMopiPaletteCount = 39;
 constexpr int32_t kMopiPaletteColours = 48;
+constexpr int32_t kGarden02UvPairs = 24;
 
 struct TexPackEntry {
     const char* name;
@@ -30,6 +34,8 @@ extern uint8_t MopiPalettes[kMopiPaletteCount][kMopiPaletteColours][4];
 // The palette files in table order.
 extern const char* const MopiPaletteFiles[kMopiPaletteCount];
 
+// The first garden's hint messages while it stands; null elsewhere.
+const GardenMessageFile* AL_GetGardenHintMessages();
 // The list a garden pack loads into, one per pack name for the program's life.
 TexList* AL_GardenTexList(const char* pack);
 // Loads the pack into the list and records it in the group; 0 (nothing
@@ -60,7 +66,7 @@ struct Garden02Data {
     void* objects;
     TexList* texlist;
     LandTable* land;
-    const int16_t* uvs[3];  // three arrays of 24 (u, v) pairs
+    UvPair* uvs[3];  // the flowing water's three arrays of 24 coordinates
 };
 extern Garden02Data Garden02;
 

@@ -123,6 +123,10 @@ EXPORT Node* ___HOSTILE_OBJECTS[] = {&selfChild, &ringA, &doubling[0]};
 Mot oneList = {records, 21, 1, 1};
 Mot twoLists = {records, 21, 3, 2};
 EXPORT Mot* ___KEYS_MOTIONS[] = {&oneList, &twoLists};
+/* A water mesh's texture coordinates, two runs. */
+short waterA[6] = {1, 2, 3, -4, 5, 250};
+short waterB[4] = {7, 8, -9, 10};
+EXPORT short* stg_test_vertuvs[] = {waterA, waterB};
 )";
 
 class DataLibraryTest : public ::testing::Test {
@@ -255,6 +259,16 @@ TEST_F(DataLibraryTest, EveryBasicKindConverts) {
     auto* materials = get<ModelMaterial>(*lib_, "___TEST_MATERIALS", 0);
     ASSERT_NE(materials, nullptr);
     EXPECT_EQ(materials[1].exponent, 2.5f);
+
+    // Texture coordinates: (u, v) pairs of signed 16-bit values.
+    UvPair* water = get<UvPair>(*lib_, "stg_test_vertuvs", 0);
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water[1].u, 3);
+    EXPECT_EQ(water[1].v, -4);
+    EXPECT_EQ(water[2].v, 250);
+    UvPair* second = get<UvPair>(*lib_, "stg_test_vertuvs", 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second[1].u, -9);
 
     // A node that is its own sibling would be walked for ever: refused.
     std::string error;

@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "core/flow/game_state.h"
+#include "core/flow/stage.h"
 #include "core/level_state.h"
+#include "core/load/files.h"
 #include "core/task.h"
 #include "garden/core/card.h"
 #include "garden/core/main_task.h"
 #include "garden/core/save_file.h"
 #include "garden/ui/save_dialogs.h"
 #include "garden/ui/text.h"
+#include "player/player_slots.h"
 #include "support/fresh_game.h"
 #include "support/test_temp_folder.h"
 
@@ -80,4 +84,31 @@ protected:
     }
 
     TempFolder folder_;
+};
+
+// A garden visit as the game core drives it: the level's module switch and
+// level start, then frames until the first stage is built.
+class GardenVisitTest : public GardenTest {
+protected:
+    void Enter(int level) {
+        SetLevelAndAct(static_cast<uint8_t>(level), 0);
+        LoadStageFiles();
+        StartLevel();
+    }
+    void StartLevel() {
+        LevelChangeKind = 0;
+        CreateLevelTask();
+        CreateStagePlayers(); // held aside while the garden file loads
+        ASSERT_NE(LevelTask, nullptr);
+        ASSERT_NE(PlayerTasks[0], nullptr);
+        RunWhile([] { return LevelTask->work->mode != kMopiMainRun; });
+        ASSERT_EQ(LevelTask->work->mode, kMopiMainRun);
+    }
+    // A level restart (kind 4): every task but the top list's dies and the
+    // level starts again.
+    void Restart() {
+        ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
+        DestroyTasksExceptTop();
+        StartLevel();
+    }
 };

@@ -16,33 +16,6 @@
 
 namespace {
 
-class GardenVisitTest : public GardenTest {
-protected:
-    // The level's module switch and level start, then frames until the
-    // first stage is built.
-    void Enter(int level) {
-        SetLevelAndAct(static_cast<uint8_t>(level), 0);
-        LoadStageFiles();
-        StartLevel();
-    }
-    void StartLevel() {
-        LevelChangeKind = 0;
-        CreateLevelTask();
-        CreateStagePlayers(); // held aside while the garden file loads
-        ASSERT_NE(LevelTask, nullptr);
-        ASSERT_NE(PlayerTasks[0], nullptr);
-        RunWhile([] { return LevelTask->work->mode != kMopiMainRun; });
-        ASSERT_EQ(LevelTask->work->mode, kMopiMainRun);
-    }
-    // A level restart (kind 4): every task but the top list's dies and the
-    // level starts again.
-    void Restart() {
-        ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
-        DestroyTasksExceptTop();
-        StartLevel();
-    }
-};
-
 TEST_F(GardenVisitTest, TheLevelPicksTheFirstStage) {
     const struct {
         int level, stage;

@@ -1,0 +1,180 @@
+// The hint reader as a hint object in the first garden opens it: the list
+// of topics with its cursor, the pages of a topic, stepping between topics
+// and leaving, through the first controller's presses.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/frame.h"
+#include "garden/core/stages.h"
+#include "garden/ui/hint_reader.h"
+#include "garden/ui/message_window.h"
+#include "garden_fixture.h"
+#include "platform/kv/controller_ports.h"
+#include "platform/sound/sound_effects.h"
+
+namespace {
+
+constexpr uint32_t kUp = 0x10, kDown = 0x20, kRight = 0x80, kConfirm = 0x04, kCancel = 0x02;
+constexpr int32_t kMessages = 96;
+
+bool SoundPlaying(int32_t sound) {
+    for (const SoundEffectSlot& s : SoundEffectSlots) {
+        if (s.sound == sound && s.framesLeft != 0) return true;
+    }
+    return false;
+}
+
+// A message file as the game reads it: big-endian offsets ended by
+// 0xFFFFFFFF, then the strings. Message n reads "HINT n"; message 33 is
+// empty (a page the reader skips).
+std::string HintFile() {
+    std::vector<std::string> texts;
+    for (int32_t n = 0; n < kMessages; ++n) texts.push_back(n == 33 ? "" : "HINT " + std::to_string(n));
+    std::string out;
+    uint32_t at = 4 * (kMessages + 1);
+    auto put = [&out](uint32_t v) {
+        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(v >> shift));
+    };
+    for (const std::string& t : texts) {
+        put(at);
+        at += static_cast<uint32_t>(t.size() + 1);
+    }
+    put(0xFFFFFFFF);
+    for (const std::string& t : texts) out += t + '\0';
+    return out;
+}
+
+class GardenHintReaderTest : public GardenVisitTest {
+protected:
+    void SetUp() override {
+        GardenVisitTest::SetUp();
+        for (char letter : std::string("jefsg")) {
+            folder_.write(std::string("SYSTEM/MopiDX_Message_Hint_") + letter + ".bin", HintFile());
+        }
+        Enter(39);
+        ASSERT_NE(AL_GetGardenHintMessages(), nullptr);
+        pad_ = kvGetPadState(0);
+        ASSERT_NE(pad_, nullptr);
+        reader_ = CreateTask(kTaskSmallWork, 3, AL_HintReaderTask);
+        ASSERT_NE(reader_, nullptr);
+        Frame(0);
+    }
+    void Frame(uint32_t pressed) {
+        pad_->pressed = pressed;
+        RunAllTasks();
+        pad_->pressed = 0;
+    }
+    // Frames until the page waits for a choice (the body typed out).
+    void ReadPage() {
+        for (int i = 0; i < 400 && Reader().pageState != 3; ++i) Frame(Reader().pageState == 2 ? kConfirm : 0);
+        ASSERT_EQ(Reader().pageState, 3);
+    }
+    const HintReader& Reader() const { return *AL_GetHintReader(reader_); }
+    int32_t Topic() const { return Reader().cursor.row + Reader().cursor.scroll; }
+
+    PadState* pad_ = nullptr;
+    Task* reader_ = nullptr;
+};
+
+TEST_F(GardenHintReaderTest, TheListScrollsItsFourteenTopicsAndCancelTwiceLeaves) {
+    EXPECT_EQ(Reader().state, kHintList);
+    EXPECT_EQ(Reader().listShown, 1);
+    EXPECT_NE(GardenMenuBusy & kMenuBusyHintReader, 0u);
+    for (int i = 0; i < 7; ++i) Frame(kDown);
+    EXPECT_EQ(Reader().cursor.row, 5);
+    EXPECT_EQ(Reader().cursor.scroll, 2);
+    EXPECT_TRUE(SoundPlaying(1));
+    // Cancel jumps to the exit entry; cancel on it confirms the exit.
+    Frame(kCancel);
+    EXPECT_EQ(Topic(), kHintExitTopic);
+    EXPECT_EQ(Reader().state, kHintList);
+    EXPECT_TRUE(SoundPlaying(610));
+    Frame(kCancel);
+    EXPECT_EQ(Reader().state, kHintFinished);
+    EXPECT_EQ(AL_IsHintReaderDone(reader_), 1);
+    FreeTask(reader_);
+    RunAllTasks();
+    EXPECT_EQ(GardenMenuBusy & kMenuBusyHintReader, 0u);
+}
+
+TEST_F(GardenHintReaderTest, ATopicShowsItsTitleAndItsNonEmptyPagesUpToTheNextTopic) {
+    // Topic 8 (row 5, scroll 3): title 31, pages 32 and 33 (empty) - it
+    // ends before 34 however far the next topic starts.
+    for (int i = 0; i < 8; ++i) Frame(kDown);
+    ASSERT_EQ(Topic(), 8);
+    GardenStatusPanelHidden = 0;
+    Frame(kConfirm);
+    EXPECT_EQ(Reader().state, kHintReading);
+    EXPECT_EQ(Reader().listShown, 0);
+    EXPECT_EQ(GardenStatusPanelHidden, 1);
+    Frame(0);
+    ASSERT_NE(Reader().title, nullptr);
+    ASSERT_NE(Reader().titleShadow, nullptr);
+    ReadPage();
+    ASSERT_NE(Reader().body, nullptr);
+    // One page typed: the empty one queued nothing. A space takes no glyph.
+    ASSERT_EQ(Reader().body->lineCount, 1);
+    EXPECT_EQ(Reader().body->lines[0].text.glyphCount, static_cast<int16_t>(std::strlen("HINT32")));
+    EXPECT_EQ(Reader().title->lines[0].text.glyphCount, static_cast<int16_t>(std::strlen("HINT31")));
+    EXPECT_EQ(Reader().choice, kHintExit);
+    EXPECT_EQ(AL_HintTopicEnd(8), 34);
+    EXPECT_EQ(AL_HintTopicEnd(11), 86);
+    EXPECT_EQ(AL_HintTopicEnd(4), 20);
+}
+
+TEST_F(GardenHintReaderTest, NextAndBackStepBetweenTopicsButNotPastTheEnds) {
+    // Topic 12 (row 5, scroll 7): next does nothing but sound.
+    for (int i = 0; i < 12; ++i) Frame(kDown);
+    ASSERT_EQ(Topic(), 12);
+    Frame(kConfirm);
+    ReadPage();
+    Frame(0x40);  // left: exit -> next
+    Frame(0x40);  // next -> back
+    Frame(kRight); // back -> next
+    ASSERT_EQ(Reader().choice, kHintNext);
+    StopAllSounds();
+    Frame(kConfirm);
+    EXPECT_TRUE(SoundPlaying(607));
+    EXPECT_EQ(Topic(), 12);
+    EXPECT_EQ(Reader().pageState, 3);
+    // Back goes to topic 11 and its title opens at once.
+    Frame(0x40);
+    ASSERT_EQ(Reader().choice, kHintBack);
+    Frame(kConfirm);
+    EXPECT_EQ(Topic(), 11);
+    EXPECT_EQ(Reader().pageState, 4);
+    Frame(0);
+    EXPECT_EQ(Reader().title, nullptr);
+    Frame(0);
+    ASSERT_NE(Reader().title, nullptr);
+    // Exit closes the page: the list again, the status panel hidden again.
+    ReadPage();
+    GardenStatusPanelHidden = 0;
+    Frame(kConfirm);
+    EXPECT_EQ(Reader().title, nullptr);
+    Frame(0);
+    EXPECT_EQ(Reader().state, kHintList);
+    EXPECT_EQ(Reader().listShown, 1);
+    EXPECT_EQ(Reader().confirmed, 0);
+    EXPECT_EQ(GardenStatusPanelHidden, 1);
+}
+
+TEST_F(GardenHintReaderTest, BackOnTheFirstTopicOnlySounds) {
+    Frame(kConfirm);
+    ASSERT_EQ(Topic(), 0);
+    ReadPage();
+    Frame(0x40);
+    Frame(0x40);
+    ASSERT_EQ(Reader().choice, kHintBack);
+    Frame(kConfirm);
+    EXPECT_EQ(Topic(), 0);
+    EXPECT_EQ(Reader().pageState, 3);
+    // Cancel off the exit moves the choice there; on it, it closes the page.
+    Frame(kCancel);
+    EXPECT_EQ(Reader().choice, kHintExit);
+    Frame(kCancel);
+    EXPECT_EQ(Reader().body, nullptr);
+}
+
+} // namespace
