@@ -73,13 +73,14 @@ struct StageLand {
     QuadModelStore store;
     std::vector<LandEntry> entries;
     LandTable table{};
+    TexList texlist{};
 };
 std::deque<StageLand> Lands;
 LandTable* GardenLand[8];
 
 constexpr uint32_t kLandAttributes = kMatNoLighting;
 
-LandTable* BuildLand(float half, uint32_t colour, std::initializer_list<Vec3> pads) {
+StageLand& BuildFloors(float half, uint32_t colour, std::initializer_list<Vec3> pads) {
     StageLand& land = Lands.emplace_back();
     auto add = [&](Vec3 origin, float w, float d) {
         Model* m = land.store.Grid(origin, {w, 0, 0}, {0, 0, d}, 4, 4, 0, kLandAttributes);
@@ -90,9 +91,48 @@ LandTable* BuildLand(float half, uint32_t colour, std::initializer_list<Vec3> pa
     for (const Vec3& p : pads) {
         if (p.y > 0.5f) add({p.x - 8, p.y, p.z - 8}, 16, 16);
     }
-    land.table = {static_cast<int16_t>(land.entries.size()), 0, 0, 0, 3000.0f, land.entries.data(), nullptr,
-                  nullptr, nullptr, 0};
+    return land;
+}
+
+LandTable* FinishLand(StageLand& land) {
+    land.table.entryCount = static_cast<int16_t>(land.entries.size());
+    land.table.distance = 3000.0f;
+    land.table.entries = land.entries.data();
     return &land.table;
+}
+
+LandTable* BuildLand(float half, uint32_t colour, std::initializer_list<Vec3> pads) {
+    return FinishLand(BuildFloors(half, colour, pads));
+}
+
+// The second garden's sea: a drawn, not walkable, sheet a little below the
+// floor and reaching well past it on every side, 10 x 13 quads whose 520
+// texture coordinates are the first of the sea mesh's 522 (the wave task
+// runs them all); it shows the first picture of the "AL_DX_ETC" pack.
+constexpr int32_t kSeaRows = 10, kSeaColumns = 13;
+static_assert(4 * kSeaRows * kSeaColumns <= kSeaUvPairs);
+constexpr uint32_t kSeaColour = 0xFF6090D0;
+constexpr const char* kSeaPack = "AL_DX_ETC";
+
+constexpr float kSeaHalf = 700.0f, kSeaDepth = -2.0f;
+
+void AddSea(StageLand& land) {
+    Model* sea = land.store.Grid({-kSeaHalf, kSeaDepth, -kSeaHalf}, {2 * kSeaHalf, 0, 0}, {0, 0, 2 * kSeaHalf},
+                                 kSeaRows, kSeaColumns, 0, kLandAttributes | kMatTextured);
+    sea->materials[0].diffuse = kSeaColour;
+    ModelMesh& mesh = sea->meshes[0];
+    const int32_t pairs = 4 * mesh.polygonCount;
+    for (int32_t i = 0; i < pairs; ++i) {
+        SeaUvs[i][0] = mesh.uvs[2 * i];
+        SeaUvs[i][1] = mesh.uvs[2 * i + 1];
+    }
+    mesh.uvs = &SeaUvs[0][0];
+    // Drawn from the model each frame, so the moving coordinates show.
+    land.store.AddLand(land.entries, sea, kLandDrawable | kLandNoBuffers);
+    // The land loads the pack into a list of its own while it is current.
+    land.table.tableFlags = kLandTablePack;
+    land.table.texPackName = kSeaPack;
+    land.table.texlist = &land.texlist;
 }
 
 void BuildLands() {
@@ -101,9 +141,11 @@ void BuildLands() {
     GardenLand[kStageGarden1] =
         BuildLand(220, 0xFF4C8C3C, {{151.2f, 1.8f, 106}, {145, 10, -100}, {160, 10, -116}, {148, 1.75f, 124},
                                     {170, 1.75f, 108}, {178, 1.75f, 58.4f}, {141, 6.7f, 80}});
-    GardenLand[kStageGarden2] =
-        BuildLand(300, 0xFF3C7C9C, {{-270.3f, 4.5f, -110}, {100, 16, -34.5f}, {80, 16.5f, -42}, {93, 16.2f, -11},
-                                    {-288, 4.53f, -99}, {102, 16.5f, 29.5f}, {-120, 16.5f, -102}});
+    StageLand& second = BuildFloors(300, 0xFF3C7C9C, {{-270.3f, 4.5f, -110}, {100, 16, -34.5f}, {80, 16.5f, -42},
+                                                      {93, 16.2f, -11}, {-288, 4.53f, -99}, {102, 16.5f, 29.5f},
+                                                      {-120, 16.5f, -102}});
+    AddSea(second);
+    GardenLand[kStageGarden2] = FinishLand(second);
     GardenLand[kStageRace] = BuildLand(200, 0xFF9C8C5C, {});
     GardenLand[kStageEntrance] = BuildLand(160, 0xFF7C5C9C, {});
     GardenLand[kStageBlackmarket] = BuildLand(160, 0xFF5C5C6C, {});

@@ -11,7 +11,9 @@ with the kit's garden file in the run's SAVEDATA as a player would have it:
 2. "41-0" builds the third garden from the kit's time-of-day library: its
    land is the library's (no missing export is traced) and the frame shows
    the library's floor colour.
-3. The road in, with a player's files: the kit's save resumes Zibex in
+3. "40-0" builds the second garden: its sea lies beyond the floor, and
+   between two frames nine apart its waves have moved the picture on it.
+4. The road in, with a player's files: the kit's save resumes Zibex in
    Vellgrove's act 4 on the hotel cabin's inner spot, beside the kit's
    garden file. He waits; the cabin takes him up to the garden, which reads
    the file (trace) and builds stage 4. He walks out of its far end: the
@@ -33,12 +35,16 @@ sys.path.insert(0, str(DATAKIT.parent))
 import garden  # noqa: E402
 
 CONFIRM = 850
-ENTRY_39, ENTRY_41 = 75, 77  # grid entries of "39-0" and "41-0"
+ENTRY_39, ENTRY_40, ENTRY_41 = 75, 76, 77  # grid entries of "39-0", "40-0" and "41-0"
 ENTRIES = 79
 WALK_FROM, WALK_FRAMES = 1000, 500
 FRAMES = 1600
 SHOT = 990
 THIRD_SHOT = 991
+SEA_SHOTS = (990, 999)
+# The sea's band on the second garden's first frames: the rows above the
+# floor's edge, the player's columns left out.
+SEA_ROWS, SEA_SKIP = range(160, 260, 2), range(280, 350)
 
 
 def script(entry, walk=None):
@@ -123,8 +129,23 @@ def test(args):
     check("stage built 6" in texts, "the third garden was not built: %s" % texts)
     check(not any(t.startswith("third garden") or t.startswith("no library") for t in texts),
           "the third garden's library was not read: %s" % texts)
+    second_garden(program, run)
     road_in(program, run, kit)
     print("PASS: the garden builds its gardens, plays their music and lets the player out")
+
+
+def second_garden(program, run):
+    rows = play(program, run, ENTRY_40, 1000, SEA_SHOTS)
+    texts = [text for _, text in garden_lines(rows)]
+    check("stage built 5" in texts, "the second garden was not built: %s" % texts)
+    a, b = (read_png(run / ("frame-%06d.png" % f))[2] for f in SEA_SHOTS)
+    band = [(y, x) for y in SEA_ROWS for x in range(0, 640, 2) if x not in SEA_SKIP]
+    # The sea is the only blue-violet the view holds (blue above red above green).
+    sea = sum(1 for y, x in band if a[y][x][2] > a[y][x][0] > a[y][x][1])
+    moved = sum(1 for y, x in band if a[y][x] != b[y][x])
+    check(sea > len(band) // 4, "the second garden's sea is not seen: %d of %d pixels" % (sea, len(band)))
+    check(moved > sea // 10, "the sea's waves did not move its picture: %d of %d pixels" % (moved, sea))
+    print("second garden: the sea on %d of %d pixels, %d moved in nine frames" % (sea, len(band), moved))
 
 
 def road_in_run(program, run, frames, walk):

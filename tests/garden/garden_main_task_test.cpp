@@ -2,7 +2,9 @@
 // task from the level table, stage changes that restart the level, leaving,
 // and what survives a change.
 #include <cmath>
+#include <vector>
 
+#include "core/bind/land_records.h"
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
 #include "core/game_random.h"
@@ -12,6 +14,8 @@
 #include "garden/core/world_registry.h"
 #include "garden_fixture.h"
 #include "host/trace.h"
+#include "platform/kv/math.h"
+#include "platform/kv/model.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -248,6 +252,49 @@ TEST_F(GardenVisitTest, TheGardenTaskListAndAPackGroupRefuseWhenFull) {
     EXPECT_EQ(loads, kTexPackGroupSize);
     AL_ReleaseTexturePacks(3);
     for (const TexPackEntry& e : GardenTexPacks[3]) EXPECT_EQ(e.list, nullptr);
+}
+
+// The second garden's sea is drawn, not stood on, and its texture
+// coordinates are the ones the wave task runs: each frame they move by the
+// change of 400 sin(angle), the angle 32 further on each time.
+TEST_F(GardenVisitTest, TheSecondGardensWavesRunItsSeasCoordinates) {
+    Enter(40);
+    ASSERT_EQ(AL_GetCurrentStage(), kStageGarden2);
+    const LandTable* land = AL_GetStageLand(kStageGarden2);
+    ASSERT_NE(land, nullptr);
+    const LandEntry* sea = nullptr;
+    for (int i = 0; i < land->entryCount; ++i) {
+        if ((land->entries[i].flags & kLandSolid) == 0) sea = &land->entries[i];
+    }
+    ASSERT_NE(sea, nullptr);
+    ASSERT_EQ(sea->flags & kLandDrawable, kLandDrawable);
+    // Land trees hold basic models.
+    const ModelMesh& mesh = static_cast<const Model*>(sea->object->model)->meshes[0];
+    ASSERT_EQ(mesh.uvs, AL_GetSeaUvs());
+    EXPECT_STREQ(land->texPackName, "AL_DX_ETC");
+    // The v of the first and last coordinates over 40 frames; the task's
+    // angle is some multiple of 32 when they start.
+    const int16_t* uvs = AL_GetSeaUvs();
+    const int16_t u0 = uvs[0];
+    std::vector<int16_t> first{uvs[1]}, last{uvs[2 * 521 + 1]};
+    for (int f = 0; f < 40; ++f) {
+        RunAllTasks();
+        first.push_back(uvs[1]);
+        last.push_back(uvs[2 * 521 + 1]);
+    }
+    EXPECT_EQ(uvs[0], u0);
+    auto offset = [](int32_t a) { return static_cast<int32_t>(kvSin(a & 0xFFFF) * 400.0f); };
+    bool found = false;
+    for (int32_t start = 0; start < 0x10000 && !found; start += 32) {
+        found = true;
+        for (int f = 1; f <= 40 && found; ++f) {
+            const int32_t step = offset(start + 32 * f) - offset(start + 32 * (f - 1));
+            found = first[f] == static_cast<int16_t>(first[f - 1] + step) &&
+                    last[f] == static_cast<int16_t>(last[f - 1] + step);
+        }
+    }
+    EXPECT_TRUE(found) << "the sea's coordinates did not follow the waves";
+    EXPECT_NE(first.front(), first.back());
 }
 
 } // namespace
