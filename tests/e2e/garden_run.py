@@ -19,7 +19,9 @@ with the kit's garden file in the run's SAVEDATA as a player would have it:
    the file (trace) and builds stage 4. He walks out of its far end: the
    garden writes the file on leaving (trace) and its check holds. The files
    as the game left them start the game again: the cabin takes him up and
-   the garden reads back the file it wrote.
+   the garden reads back the file it wrote. Last, with a byte of the garden
+   file flipped, the garden finds it damaged, keeps it as ".bad" byte for
+   byte and starts a new garden, which it writes.
 
 Usage: garden_run.py PROGRAM WORK_FOLDER
 """
@@ -148,7 +150,7 @@ def second_garden(program, run):
     print("second garden: the sea on %d of %d pixels, %d moved in nine frames" % (sea, len(band), moved))
 
 
-def road_in_run(program, run, frames, walk):
+def road_in_run(program, run, frames, walk, reads=1):
     lines = fields_run.saved_story_lines()
     if walk:
         lines += ["%d key Down down" % HOTEL_WALK_FROM, "%d key Down up" % (frames - 1)]
@@ -163,9 +165,9 @@ def road_in_run(program, run, frames, walk):
     check(field is not None, "the save did not resume at 26-4 entrance 0: %s" % stages)
     up = next((frame for frame, text in stages if text.startswith("39-0 ") and frame > field), None)
     check(up is not None, "the cabin did not take him up to the garden: %s" % stages)
-    reads = [frame for frame, text in events if text == "file read"]
-    check(len(reads) == 1 and reads[0] >= up, "the garden did not read the file as he came (at %d): %s"
-          % (up, events))
+    read = [frame for frame, text in events if text == "file read"]
+    check(len(read) == reads and all(f >= up for f in read), "the garden read the file %d times, not %d, as he "
+          "came (at %d): %s" % (len(read), reads, up, events))
     return events
 
 
@@ -186,7 +188,17 @@ def road_in(program, run, kit):
     events = road_in_run(program, run, AGAIN_FRAMES, False)
     check(not any(text.startswith("file damaged") for frame, text in events), "the written file read back "
           "damaged: %s" % events)
-    print("road in: the file read, written on leaving and read back")
+    damaged = bytearray(image)
+    damaged[garden.RECORDS_AT] ^= 0xFF
+    (saves / garden.SAVE_NAME).write_bytes(bytes(damaged))
+    events = road_in_run(program, run, AGAIN_FRAMES, False, reads=0)
+    texts = [text for frame, text in events]
+    check("file damaged" in texts and "file new" in texts and "file written" in texts,
+          "a damaged garden file was not set aside for a new garden: %s" % events)
+    bad = saves / (garden.SAVE_NAME + ".bad")
+    check(bad.exists() and bad.read_bytes() == bytes(damaged), "the damaged file was not kept as .bad")
+    check(garden.check_holds((saves / garden.SAVE_NAME).read_bytes()), "the new garden's file does not hold")
+    print("road in: the file read, written on leaving and read back; a damaged one kept as .bad")
 
 if __name__ == "__main__":
     main(test)
