@@ -21,3 +21,9 @@
 //   ui/text            glyphs, the glyph cache, layout and message files
 //   ui/message_window  the typing and scrolling message window
 //   ui/ring_counter    the rolling ring counter of the menus
+//   ui/menu_widgets    the menus' list cursor and the water's coordinate
+//                      scroller
+//   ui/panels          framed, ornamented and selectable panels
+//   ui/hint_reader     the list of the garden's explanations and its pages
+//   creature/genes     how a creature's gene is made: at random, from two
+//                      parents, from a record received over the link

@@ -14,6 +14,7 @@
 #include "core/task.h"
 #include "garden/core/card.h"
 #include "garden/core/save_file.h"
+#include "garden/creature/genes.h"
 #include "garden/core/stages.h"
 #include "garden/core/world_registry.h"
 #include "garden/ui/save_dialogs.h"
@@ -368,7 +369,7 @@ MopiSaveRecord* AL_NewCarriedEgg(int32_t code) {
     if (Main.carriedRecord != nullptr) return nullptr;
     MopiSaveRecord* r = AL_AllocMopiSaveRecord();
     if (r != nullptr) {
-        // pending: AL_CreateGene()
+        AL_CreateGene(&r->gene);
         r->gene.creationCode = static_cast<uint8_t>(code);
         r->type = 1;
     }

@@ -5,11 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "core/game_random.h"
 #include "core/task.h"
 #include "garden/core/card.h"
 #include "garden/core/main_task.h"
+#include "garden/creature/genes.h"
 #include "garden/core/world_registry.h"
 #include "objects/common/pickup_queue.h"
 #include "platform/kv/random.h"
@@ -142,6 +144,58 @@ RaceProgressBlock ReadRace(const Reader& r, size_t at) {
     return b;
 }
 
+// The gene's pairs of alleles, item by item at the gene's offsets.
+template <class Pairs>
+void WritePairs(Writer& w, size_t at, const Pairs& pairs) {
+    size_t o = at;
+    for (const auto& pair : pairs) {
+        for (auto allele : pair) w.u8(o++, static_cast<uint8_t>(allele));
+    }
+}
+template <class Pairs>
+void ReadPairs(const Reader& r, size_t at, Pairs& pairs) {
+    size_t o = at;
+    for (auto& pair : pairs) {
+        for (auto& allele : pair) allele = static_cast<std::remove_reference_t<decltype(allele)>>(r.u8(o++));
+    }
+}
+
+void WriteGene(Writer& w, size_t at, const MopiGene& g) {
+    w.u8(at, g.expressed);
+    w.u8(at + 1, g.creationCode);
+    w.bytes(at + 2, g.reserved, sizeof g.reserved);
+    WritePairs(w, at + 92, g.stats);
+    for (int k = 0; k < 2; ++k) w.u8(at + 108 + k, g.life[k]);
+    WritePairs(w, at + 110, g.body);
+    WritePairs(w, at + 116, g.traits);
+    WritePairs(w, at + 142, g.preferences);
+    for (int k = 0; k < 2; ++k) {
+        w.u8(at + 148 + k, g.colour[k]);
+        w.u8(at + 150 + k, g.shine[k]);
+        w.u8(at + 152 + k, g.texture[k]);
+        w.u8(at + 154 + k, g.tone[k]);
+    }
+    w.bytes(at + 156, g.reserved2, sizeof g.reserved2);
+}
+
+void ReadGene(const Reader& r, size_t at, MopiGene& g) {
+    g.expressed = r.u8(at);
+    g.creationCode = r.u8(at + 1);
+    r.bytes(at + 2, g.reserved, sizeof g.reserved);
+    ReadPairs(r, at + 92, g.stats);
+    for (int k = 0; k < 2; ++k) g.life[k] = r.u8(at + 108 + k);
+    ReadPairs(r, at + 110, g.body);
+    ReadPairs(r, at + 116, g.traits);
+    ReadPairs(r, at + 142, g.preferences);
+    for (int k = 0; k < 2; ++k) {
+        g.colour[k] = r.u8(at + 148 + k);
+        g.shine[k] = r.u8(at + 150 + k);
+        g.texture[k] = r.u8(at + 152 + k);
+        g.tone[k] = r.u8(at + 154 + k);
+    }
+    r.bytes(at + 156, g.reserved2, sizeof g.reserved2);
+}
+
 // A creature record is the creature's own layout of bytes and 16-bit and
 // float fields; the frame names the ones it reads and keeps the rest as
 // they stand.
@@ -153,9 +207,7 @@ void WriteRecord(Writer& w, size_t at, const MopiSaveRecord& m) {
     w.u16(at + 130, static_cast<uint16_t>(m.affection));
     w.u8(at + 132, static_cast<uint8_t>(m.away));
     w.bytes(at + 133, m.body, sizeof m.body);
-    w.u8(at + 1080, m.gene.expressed);
-    w.u8(at + 1081, m.gene.creationCode);
-    w.bytes(at + 1082, m.gene.items, sizeof m.gene.items);
+    WriteGene(w, at + 1080, m.gene);
     w.bytes(at + 1244, m.tail, sizeof m.tail);
     w.bytes(at + 1312, m.unused, sizeof m.unused);
 }
@@ -168,9 +220,7 @@ void ReadRecord(const Reader& r, size_t at, MopiSaveRecord& m) {
     m.affection = static_cast<int16_t>(r.u16(at + 130));
     m.away = static_cast<int8_t>(r.u8(at + 132));
     r.bytes(at + 133, m.body, sizeof m.body);
-    m.gene.expressed = r.u8(at + 1080);
-    m.gene.creationCode = r.u8(at + 1081);
-    r.bytes(at + 1082, m.gene.items, sizeof m.gene.items);
+    ReadGene(r, at + 1080, m.gene);
     r.bytes(at + 1244, m.tail, sizeof m.tail);
     r.bytes(at + 1312, m.unused, sizeof m.unused);
 }
@@ -428,8 +478,13 @@ void AL_InitGardenSave() {
     for (int i = 0; i < 6; ++i) {
         f.records[i].type = 1;
         f.records[i].garden = kGardens[i];
-        // pending: AL_InitNewMopiRecord()
-        // pending: AL_CreateGene()
+        // The first garden's first creature has its own start; the other
+        // five eggs are random.
+        if (i == 0) {
+            AL_InitNewMopiRecord(&f.records[i].gene);
+        } else {
+            AL_CreateGene(&f.records[i].gene);
+        }
     }
 }
 

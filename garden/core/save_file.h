@@ -50,13 +50,30 @@ struct RaceProgressBlock {
 };
 static_assert(sizeof(RaceProgressBlock) == 294);
 
-// The creature's gene; only the bytes the garden frame reads are named here.
+// The creature's gene: for each inheritable quality a pair of alleles, one
+// from each parent (allele 0, then allele 1).
+constexpr int kGeneStats = 8, kGeneBodyValues = 3, kGeneTraits = 13, kGenePreferences = 3;
 struct MopiGene {
-    uint8_t expressed;
-    uint8_t creationCode;  // 0 none, 1-68
-    uint8_t items[162];
+    uint8_t expressed;      // 1 once expressed into its record
+    uint8_t creationCode;   // 0 none, 1-68: sets the appearance items when expressed
+    uint8_t reserved[90];
+    uint8_t stats[kGeneStats][2];       // grades 0-5 (E..S), in stat order
+    uint8_t life[2];                    // 0-9: the larger sets the life maximum
+    int8_t body[kGeneBodyValues][2];    // body values 1-3
+    int8_t traits[kGeneTraits][2];      // 0-4: trait value (allele - 2) x 40
+    uint8_t preferences[kGenePreferences][2];  // 0-5
+    uint8_t colour[2];   // 0 none, 1-13
+    uint8_t shine[2];    // 0 or 1
+    uint8_t texture[2];  // 0 none, 1-15
+    uint8_t tone[2];     // 0 or 1
+    uint8_t reserved2[8];
 };
 static_assert(sizeof(MopiGene) == 164);
+static_assert(offsetof(MopiGene, stats) == 92 && offsetof(MopiGene, life) == 108 && offsetof(MopiGene, body) == 110 &&
+              offsetof(MopiGene, traits) == 116 && offsetof(MopiGene, preferences) == 142 &&
+              offsetof(MopiGene, colour) == 148 && offsetof(MopiGene, shine) == 150 &&
+              offsetof(MopiGene, texture) == 152 && offsetof(MopiGene, tone) == 154 &&
+              offsetof(MopiGene, reserved2) == 156);
 
 // One creature slot of the file: the 1312-byte creature record and its
 // unused tail. The fields between the named ones belong to the creature.

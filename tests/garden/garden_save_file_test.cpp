@@ -93,6 +93,12 @@ TEST_F(GardenSaveTest, ImageBytesSitAtTheFileOffsets) {
     f.shopStock[31] = {9, 84};
     f.records[23].garden = 6;
     f.records[23].gene.creationCode = 68;
+    f.records[23].gene.stats[7][1] = 5;
+    f.records[23].gene.life[1] = 9;
+    f.records[23].gene.body[2][0] = -3;
+    f.records[23].gene.traits[12][1] = 4;
+    f.records[23].gene.preferences[0][0] = 2;
+    f.records[23].gene.tone[1] = 1;
     std::vector<uint8_t> b(kMopiSaveFileSize);
     AL_WriteImageBytes(f, std::span<uint8_t, kMopiSaveFileSize>(b.data(), kMopiSaveFileSize));
     EXPECT_EQ(b[0], 0x44);
@@ -110,6 +116,14 @@ TEST_F(GardenSaveTest, ImageBytesSitAtTheFileOffsets) {
     EXPECT_EQ(b[1996 + 63], 84);
     EXPECT_EQ(b[2072 + 23 * 2048 + 129], 6);
     EXPECT_EQ(b[2072 + 23 * 2048 + 1081], 68);
+    // The gene's items at the gene's own offsets (record byte 1080 on).
+    const size_t gene = 2072 + 23 * 2048 + 1080;
+    EXPECT_EQ(b[gene + 107], 5);    // eighth stat, allele 1
+    EXPECT_EQ(b[gene + 109], 9);    // life, allele 1
+    EXPECT_EQ(b[gene + 114], 0xFD); // body value 3, allele 0
+    EXPECT_EQ(b[gene + 141], 4);    // FICKLE, allele 1
+    EXPECT_EQ(b[gene + 142], 2);    // first preference, allele 0
+    EXPECT_EQ(b[gene + 155], 1);    // tone, allele 1
     MopiSaveFile back{};
     AL_ReadImageBytes(std::span<const uint8_t, kMopiSaveFileSize>(b.data(), kMopiSaveFileSize), back);
     EXPECT_EQ(std::memcmp(&back, &f, sizeof f), 0);

@@ -1,0 +1,149 @@
+// Genes as the garden makes them: at random for new eggs and a new garden,
+// from two parents, and from records received over the link.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "core/game_random.h"
+#include "garden/core/save_file.h"
+#include "garden/creature/genes.h"
+#include "garden_fixture.h"
+
+namespace {
+
+template <class Pairs>
+bool AllWithin(const Pairs& pairs, int low, int high) {
+    for (const auto& pair : pairs) {
+        for (auto allele : pair) {
+            if (allele < low || allele > high) return false;
+        }
+    }
+    return true;
+}
+
+bool Zero(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    return std::all_of(b, b + n, [](uint8_t v) { return v == 0; });
+}
+
+// Over many seeds: the branch the first draw picks shapes the stat items;
+// everything else stays in its range, and the unused bytes stay zero.
+TEST(GardenGenesTest, ARandomGeneTakesOneOfThreeStatShapesAndKeepsItsRanges) {
+    int seen[3] = {};
+    for (uint32_t n = 1; n <= 400; ++n) {
+        // Seeds spread over the whole range: small seeds all start low.
+        const uint32_t seed = n * 2654435761u;
+        crt_srand(seed);
+        const float first = Random01();
+        crt_srand(seed);
+        MopiGene g;
+        std::memset(&g, 0xEE, sizeof g);
+        AL_CreateGene(&g);
+        EXPECT_EQ(g.expressed, 0);
+        EXPECT_EQ(g.creationCode, 0);
+        EXPECT_TRUE(Zero(g.reserved, sizeof g.reserved) && Zero(g.body, sizeof g.body) &&
+                    Zero(g.colour, 2 * 4) && Zero(g.reserved2, sizeof g.reserved2))
+            << seed;
+        EXPECT_TRUE(g.life[0] <= 9 && g.life[1] <= 9) << seed;
+        EXPECT_TRUE(AllWithin(g.traits, 0, 4)) << seed;
+        EXPECT_TRUE(AllWithin(g.preferences, 0, 5)) << seed;
+        for (const auto& stat : g.stats) EXPECT_EQ(stat[0], stat[1]) << seed;
+        if (first < 0.33f) {
+            ++seen[0];
+            int grades[5];
+            for (int i = 0; i < 5; ++i) grades[i] = g.stats[i][0];
+            std::sort(grades, grades + 5);
+            EXPECT_TRUE((grades[0] == 0 && grades[1] == 1 && grades[2] == 2 && grades[3] == 3 && grades[4] == 4))
+                << seed;
+            for (int i = 5; i < 8; ++i) EXPECT_EQ(g.stats[i][0], 0) << seed;
+        } else if (first < 0.66f) {
+            ++seen[1];
+            EXPECT_TRUE(AllWithin(g.stats, 1, 3)) << seed;
+        } else {
+            ++seen[2];
+            int sum = 0;
+            for (const auto& stat : g.stats) sum += stat[0];
+            EXPECT_EQ(sum, 14) << seed;
+            EXPECT_TRUE(AllWithin(g.stats, 0, 5)) << seed;
+        }
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[2], 0);
+}
+
+TEST(GardenGenesTest, AChildCarriesOnlyAllelesItsParentsCarry) {
+    crt_srand(77);
+    MopiGene a, b, child;
+    AL_CreateGene(&a);
+    AL_CreateGene(&b);
+    a.colour[0] = 3, a.colour[1] = 4, b.colour[0] = 5, b.colour[1] = 6;
+    a.body[1][0] = -2, b.body[1][1] = 7;
+    for (int run = 0; run < 50; ++run) {
+        AL_InheritGene(&a, &b, &child);
+        auto from = [](auto allele, const auto& pair) { return allele == pair[0] || allele == pair[1]; };
+        for (int i = 0; i < kGeneStats; ++i) {
+            EXPECT_TRUE(from(child.stats[i][0], a.stats[i]) && from(child.stats[i][1], b.stats[i]));
+        }
+        for (int i = 0; i < kGeneTraits; ++i) {
+            EXPECT_TRUE(from(child.traits[i][0], a.traits[i]) && from(child.traits[i][1], b.traits[i]));
+        }
+        EXPECT_TRUE(from(child.life[0], a.life) && from(child.life[1], b.life));
+        EXPECT_TRUE(from(child.body[1][0], a.body[1]) && from(child.body[1][1], b.body[1]));
+        EXPECT_TRUE(from(child.colour[0], a.colour) && from(child.colour[1], b.colour));
+        EXPECT_EQ(child.expressed, 0);
+    }
+    // A child written over its own parent still draws from both.
+    MopiGene self = a;
+    AL_InheritGene(&self, &b, &self);
+    EXPECT_TRUE(self.colour[1] == 5 || self.colour[1] == 6);
+}
+
+TEST(GardenGenesTest, AReceivedRecordGivesItsGradesAndATextureOnlyForCodesOneToEleven) {
+    const struct {
+        uint8_t code;
+        uint8_t fromTransfer, converted;  // the texture alleles each routine gives
+    } cases[] = {{0, 0, 0}, {1, 1, 9}, {11, 11, 9}, {12, 0, 0}, {200, 0, 0}};
+    for (const auto& c : cases) {
+        MopiTransferRecord r{9, c.code, {5, 4, 3, 2, 1, 0, 5, 4}};
+        MopiGene g;
+        AL_GeneFromTransferRecord(&g, r);
+        EXPECT_EQ(g.texture[0], c.fromTransfer) << int(c.code);
+        EXPECT_EQ(g.texture[1], c.fromTransfer) << int(c.code);
+        EXPECT_EQ(g.tone[0] + g.tone[1] + g.colour[0] + g.shine[0], 0);
+        for (int i = 0; i < kGeneStats; ++i) {
+            EXPECT_EQ(g.stats[i][0], r.grades[i]);
+            EXPECT_EQ(g.stats[i][1], r.grades[i]);
+        }
+        AL_ConvertTransferRecord(&g, r);
+        EXPECT_EQ(g.texture[0], c.converted) << int(c.code);
+        EXPECT_EQ(g.texture[1], c.converted) << int(c.code);
+    }
+}
+
+// A new garden: six eggs with random genes; the first garden's first one
+// has its first three traits as small signed values, equal in both alleles.
+TEST_F(GardenTest, ANewGardensEggsCarryRandomGenes) {
+    crt_srand(5);
+    AL_InitGardenSave();
+    const MopiSaveFile& f = *AL_GetSaveBuffer();
+    for (int i = 0; i < 6; ++i) {
+        const MopiGene& g = f.records[i].gene;
+        EXPECT_TRUE(AllWithin(g.preferences, 0, 5)) << i;
+        EXPECT_TRUE(g.life[0] <= 9 && g.life[1] <= 9) << i;
+        int traits = 0;
+        for (const auto& t : g.traits) traits += t[0] + t[1];
+        EXPECT_NE(traits, 0) << i;  // not left empty
+    }
+    const MopiGene& first = f.records[0].gene;
+    for (int t : {0, 1, 2}) {
+        EXPECT_EQ(first.traits[t][0], first.traits[t][1]);
+        EXPECT_GE(first.traits[t][0], -20);
+        EXPECT_LE(first.traits[t][0], 20);
+    }
+    EXPECT_TRUE(AllWithin(f.records[1].gene.traits, 0, 4));
+}
+
+} // namespace
