@@ -55,6 +55,23 @@ public:
     }
     void f32(size_t at, float v) { u32(at, std::bit_cast<uint32_t>(v)); }
     void bytes(size_t at, const void* p, size_t n) { std::memcpy(out_.data() + at, p, n); }
+    // A field by its type, arrays element by element, little-endian.
+    template <class T>
+    void field(size_t at, const T& v) {
+        if constexpr (std::is_array_v<T>) {
+            using E = std::remove_extent_t<T>;
+            for (size_t i = 0; i < std::extent_v<T>; ++i) field(at + i * sizeof(E), v[i]);
+        } else if constexpr (std::is_same_v<T, float>) {
+            f32(at, v);
+        } else if constexpr (sizeof(T) == 1) {
+            u8(at, static_cast<uint8_t>(v));
+        } else if constexpr (sizeof(T) == 2) {
+            u16(at, static_cast<uint16_t>(v));
+        } else {
+            static_assert(sizeof(T) == 4);
+            u32(at, static_cast<uint32_t>(v));
+        }
+    }
 
 private:
     std::span<uint8_t, kMopiSaveFileSize> out_;
@@ -72,6 +89,22 @@ public:
     }
     float f32(size_t at) const { return std::bit_cast<float>(u32(at)); }
     void bytes(size_t at, void* p, size_t n) const { std::memcpy(p, in_.data() + at, n); }
+    template <class T>
+    void field(size_t at, T& v) const {
+        if constexpr (std::is_array_v<T>) {
+            using E = std::remove_extent_t<T>;
+            for (size_t i = 0; i < std::extent_v<T>; ++i) field(at + i * sizeof(E), v[i]);
+        } else if constexpr (std::is_same_v<T, float>) {
+            v = f32(at);
+        } else if constexpr (sizeof(T) == 1) {
+            v = static_cast<T>(u8(at));
+        } else if constexpr (sizeof(T) == 2) {
+            v = static_cast<T>(u16(at));
+        } else {
+            static_assert(sizeof(T) == 4);
+            v = static_cast<T>(u32(at));
+        }
+    }
 
 private:
     std::span<const uint8_t, kMopiSaveFileSize> in_;
@@ -144,86 +177,105 @@ RaceProgressBlock ReadRace(const Reader& r, size_t at) {
     return b;
 }
 
-// The gene's pairs of alleles, item by item at the gene's offsets.
-template <class Pairs>
-void WritePairs(Writer& w, size_t at, const Pairs& pairs) {
-    size_t o = at;
-    for (const auto& pair : pairs) {
-        for (auto allele : pair) w.u8(o++, static_cast<uint8_t>(allele));
-    }
-}
-template <class Pairs>
-void ReadPairs(const Reader& r, size_t at, Pairs& pairs) {
-    size_t o = at;
-    for (auto& pair : pairs) {
-        for (auto& allele : pair) allele = static_cast<std::remove_reference_t<decltype(allele)>>(r.u8(o++));
-    }
-}
-
-void WriteGene(Writer& w, size_t at, const MopiGene& g) {
-    w.u8(at, g.expressed);
-    w.u8(at + 1, g.creationCode);
-    w.bytes(at + 2, g.reserved, sizeof g.reserved);
-    WritePairs(w, at + 92, g.stats);
-    for (int k = 0; k < 2; ++k) w.u8(at + 108 + k, g.life[k]);
-    WritePairs(w, at + 110, g.body);
-    WritePairs(w, at + 116, g.traits);
-    WritePairs(w, at + 142, g.preferences);
-    for (int k = 0; k < 2; ++k) {
-        w.u8(at + 148 + k, g.colour[k]);
-        w.u8(at + 150 + k, g.shine[k]);
-        w.u8(at + 152 + k, g.texture[k]);
-        w.u8(at + 154 + k, g.tone[k]);
-    }
-    w.bytes(at + 156, g.reserved2, sizeof g.reserved2);
+// The gene, the emotion block and the record, field by field at the file's
+// offsets: one list serves both directions (Writer or Reader).
+template <class IO, class Gene>
+void GeneFields(IO& io, size_t at, Gene& g) {
+    io.field(at, g.expressed);
+    io.field(at + 1, g.creationCode);
+    io.field(at + 2, g.reserved);
+    io.field(at + 92, g.stats);
+    io.field(at + 108, g.life);
+    io.field(at + 110, g.body);
+    io.field(at + 116, g.traits);
+    io.field(at + 142, g.preferences);
+    io.field(at + 148, g.colour);
+    io.field(at + 150, g.shine);
+    io.field(at + 152, g.texture);
+    io.field(at + 154, g.tone);
+    io.field(at + 156, g.reserved2);
 }
 
-void ReadGene(const Reader& r, size_t at, MopiGene& g) {
-    g.expressed = r.u8(at);
-    g.creationCode = r.u8(at + 1);
-    r.bytes(at + 2, g.reserved, sizeof g.reserved);
-    ReadPairs(r, at + 92, g.stats);
-    for (int k = 0; k < 2; ++k) g.life[k] = r.u8(at + 108 + k);
-    ReadPairs(r, at + 110, g.body);
-    ReadPairs(r, at + 116, g.traits);
-    ReadPairs(r, at + 142, g.preferences);
-    for (int k = 0; k < 2; ++k) {
-        g.colour[k] = r.u8(at + 148 + k);
-        g.shine[k] = r.u8(at + 150 + k);
-        g.texture[k] = r.u8(at + 152 + k);
-        g.tone[k] = r.u8(at + 154 + k);
+template <class IO, class Block>
+void EmotionFields(IO& io, size_t at, Block& e) {
+    io.field(at, e.unused);
+    io.field(at + 2, e.emotionFadeTimer);
+    io.field(at + 4, e.conditionFadeTimer);
+    io.field(at + 6, e.needUpdateTimer);
+    io.field(at + 8, e.emotions);
+    io.field(at + 16, e.needs);
+    io.field(at + 38, e.traits);
+    io.field(at + 51, e.preferences);
+    io.field(at + 54, e.conditions);
+}
+
+template <class IO, class Record>
+void RecordFields(IO& io, size_t at, Record& m) {
+    io.field(at, m.validity);
+    io.field(at + 1, m.head);
+    io.field(at + 18, m.name);
+    io.field(at + 26, m.linkTexture);
+    io.field(at + 27, m.unnamed27);
+    io.field(at + 32, m.statProgress);
+    io.field(at + 40, m.statGrade);
+    io.field(at + 48, m.statLevel);
+    io.field(at + 56, m.statPoints);
+    io.field(at + 72, m.unnamed72);
+    io.field(at + 128, m.type);
+    io.field(at + 129, m.garden);
+    io.field(at + 130, m.affection);
+    io.field(at + 132, m.away);
+    io.field(at + 133, m.unnamed133);
+    io.field(at + 134, m.age);
+    io.field(at + 136, m.adultAge);
+    io.field(at + 138, m.life);
+    io.field(at + 140, m.lifeMax);
+    io.field(at + 142, m.succeed);
+    io.field(at + 144, m.gardenIdentity);
+    io.field(at + 152, m.creationClock);
+    io.field(at + 156, m.zero156);
+    io.field(at + 160, m.serial);
+    io.field(at + 164, m.ageFrames);
+    io.field(at + 168, m.bodyValues);
+    io.field(at + 196, m.unnamed196);
+    io.field(at + 209, m.defaultEye);
+    io.field(at + 210, m.defaultMouth);
+    io.field(at + 211, m.compact211);
+    io.field(at + 212, m.unnamed212);
+    io.field(at + 213, m.wornHat);
+    io.field(at + 214, m.compact214);
+    io.field(at + 216, m.colour);
+    io.field(at + 217, m.shine);
+    io.field(at + 218, m.textureKind);
+    io.field(at + 219, m.tone);
+    io.field(at + 220, m.creationCode);
+    io.field(at + 221, m.displayMode);
+    io.field(at + 222, m.unnamed222);
+    io.field(at + 280, m.oldAnimalFlags);
+    io.field(at + 284, m.oldParts);
+    EmotionFields(io, at + 292, m.emotion);
+    io.field(at + 352, m.knowledge.art);
+    io.field(at + 353, m.knowledge.dances);
+    io.field(at + 354, m.knowledge.songs);
+    io.field(at + 355, m.knowledge.instruments);
+    io.field(at + 356, m.knowledge.toys);
+    io.field(at + 358, m.knowledge.rest);
+    GeneFields(io, at + 1080, m.gene);
+    io.field(at + 1244, m.partMarker);
+    io.field(at + 1248, m.animalFlags);
+    io.field(at + 1252, m.animalParts);
+    io.field(at + 1260, m.unnamed1260);
+    for (int i = 0; i < kMopiCharacters; ++i) {
+        const size_t c = at + 1276 + 6 * static_cast<size_t>(i);
+        io.field(c, m.characters[i].affection);
+        io.field(c + 1, m.characters[i].relation);
+        io.field(c + 2, m.characters[i].relationWords);
     }
-    r.bytes(at + 156, g.reserved2, sizeof g.reserved2);
+    io.field(at + 1312, m.unused);
 }
 
-// A creature record is the creature's own layout of bytes and 16-bit and
-// float fields; the frame names the ones it reads and keeps the rest as
-// they stand.
-void WriteRecord(Writer& w, size_t at, const MopiSaveRecord& m) {
-    w.u8(at, m.validity);
-    w.bytes(at + 1, m.head, sizeof m.head);
-    w.u8(at + 128, m.type);
-    w.u8(at + 129, m.garden);
-    w.u16(at + 130, static_cast<uint16_t>(m.affection));
-    w.u8(at + 132, static_cast<uint8_t>(m.away));
-    w.bytes(at + 133, m.body, sizeof m.body);
-    WriteGene(w, at + 1080, m.gene);
-    w.bytes(at + 1244, m.tail, sizeof m.tail);
-    w.bytes(at + 1312, m.unused, sizeof m.unused);
-}
-
-void ReadRecord(const Reader& r, size_t at, MopiSaveRecord& m) {
-    m.validity = r.u8(at);
-    r.bytes(at + 1, m.head, sizeof m.head);
-    m.type = r.u8(at + 128);
-    m.garden = r.u8(at + 129);
-    m.affection = static_cast<int16_t>(r.u16(at + 130));
-    m.away = static_cast<int8_t>(r.u8(at + 132));
-    r.bytes(at + 133, m.body, sizeof m.body);
-    ReadGene(r, at + 1080, m.gene);
-    r.bytes(at + 1244, m.tail, sizeof m.tail);
-    r.bytes(at + 1312, m.unused, sizeof m.unused);
-}
+void WriteRecord(Writer& w, size_t at, const MopiSaveRecord& m) { RecordFields(w, at, m); }
+void ReadRecord(const Reader& r, size_t at, MopiSaveRecord& m) { RecordFields(r, at, m); }
 
 const std::array<uint32_t, 256>& CrcTable() {
     static const std::array<uint32_t, 256> table = [] {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "garden/creature/mopi_record.h"
+
 struct Task;
 
 // ---- records of the file (pointer-free; their sizes are the file's) ----
@@ -50,49 +52,11 @@ struct RaceProgressBlock {
 };
 static_assert(sizeof(RaceProgressBlock) == 294);
 
-// The creature's gene: for each inheritable quality a pair of alleles, one
-// from each parent (allele 0, then allele 1).
-constexpr int kGeneStats = 8, kGeneBodyValues = 3, kGeneTraits = 13, kGenePreferences = 3;
-struct MopiGene {
-    uint8_t expressed;      // 1 once expressed into its record
-    uint8_t creationCode;   // 0 none, 1-68: sets the appearance items when expressed
-    uint8_t reserved[90];
-    uint8_t stats[kGeneStats][2];       // grades 0-5 (E..S), in stat order
-    uint8_t life[2];                    // 0-9: the larger sets the life maximum
-    int8_t body[kGeneBodyValues][2];    // body values 1-3
-    int8_t traits[kGeneTraits][2];      // 0-4: trait value (allele - 2) x 40
-    uint8_t preferences[kGenePreferences][2];  // 0-5
-    uint8_t colour[2];   // 0 none, 1-13
-    uint8_t shine[2];    // 0 or 1
-    uint8_t texture[2];  // 0 none, 1-15
-    uint8_t tone[2];     // 0 or 1
-    uint8_t reserved2[8];
-};
-static_assert(sizeof(MopiGene) == 164);
-static_assert(offsetof(MopiGene, stats) == 92 && offsetof(MopiGene, life) == 108 && offsetof(MopiGene, body) == 110 &&
-              offsetof(MopiGene, traits) == 116 && offsetof(MopiGene, preferences) == 142 &&
-              offsetof(MopiGene, colour) == 148 && offsetof(MopiGene, shine) == 150 &&
-              offsetof(MopiGene, texture) == 152 && offsetof(MopiGene, tone) == 154 &&
-              offsetof(MopiGene, reserved2) == 156);
-
-// One creature slot of the file: the 1312-byte creature record and its
-// unused tail. The fields between the named ones belong to the creature.
-struct MopiSaveRecord {
-    uint8_t validity;        // 255: never becomes a creature
-    uint8_t head[127];
-    uint8_t type;            // 0 free, 1 egg, 2 child, 5-22 adults
-    uint8_t garden;          // home garden stage 4-6
-    int16_t affection;
-    int8_t away;             // -1 while the creature lives in its garden
-    uint8_t body[947];
-    MopiGene gene;
-    uint8_t tail[68];
+// One creature slot of the file: the creature record and its unused tail.
+struct MopiSaveRecord : MopiRecord {
     uint8_t unused[736];
 };
 static_assert(sizeof(MopiSaveRecord) == 2048);
-static_assert(offsetof(MopiSaveRecord, type) == 128 && offsetof(MopiSaveRecord, garden) == 129 &&
-              offsetof(MopiSaveRecord, away) == 132 && offsetof(MopiSaveRecord, gene) == 1080 &&
-              offsetof(MopiSaveRecord, unused) == 1312);
 
 constexpr int kMopiRecordCount = 24;
 constexpr int kFruitListSize = 40;

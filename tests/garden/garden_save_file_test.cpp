@@ -99,6 +99,10 @@ TEST_F(GardenSaveTest, ImageBytesSitAtTheFileOffsets) {
     f.records[23].gene.traits[12][1] = 4;
     f.records[23].gene.preferences[0][0] = 2;
     f.records[23].gene.tone[1] = 1;
+    f.records[23].bodyValues[2] = -1.0f;
+    f.records[23].emotion.needs[kNeedThirsty - kNeedSleepy] = 8999;
+    f.records[23].knowledge.toys = 1 << 9;
+    f.records[23].characters[5].relationWords[1] = 0x1234;
     std::vector<uint8_t> b(kMopiSaveFileSize);
     AL_WriteImageBytes(f, std::span<uint8_t, kMopiSaveFileSize>(b.data(), kMopiSaveFileSize));
     EXPECT_EQ(b[0], 0x44);
@@ -124,6 +128,15 @@ TEST_F(GardenSaveTest, ImageBytesSitAtTheFileOffsets) {
     EXPECT_EQ(b[gene + 141], 4);    // FICKLE, allele 1
     EXPECT_EQ(b[gene + 142], 2);    // first preference, allele 0
     EXPECT_EQ(b[gene + 155], 1);    // tone, allele 1
+    // The record's own fields.
+    const size_t record = 2072 + 23 * 2048;
+    float alignment;
+    std::memcpy(&alignment, &b[record + 176], 4);
+    EXPECT_EQ(alignment, -1.0f);
+    EXPECT_EQ(b[record + 292 + 16 + 20] | b[record + 292 + 16 + 21] << 8, 8999);
+    EXPECT_EQ(b[record + 357], 0x02);  // toy bit 9 in the high byte at 356
+    EXPECT_EQ(b[record + 1276 + 30 + 4], 0x34);
+    EXPECT_EQ(b[record + 1276 + 30 + 5], 0x12);
     MopiSaveFile back{};
     AL_ReadImageBytes(std::span<const uint8_t, kMopiSaveFileSize>(b.data(), kMopiSaveFileSize), back);
     EXPECT_EQ(std::memcmp(&back, &f, sizeof f), 0);
