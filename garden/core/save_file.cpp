@@ -36,8 +36,8 @@ CarriedItem Carried;
 // ---- file offsets ----
 
 namespace Offset {
-constexpr size_t CreationClock = 0, CreationRandom = 4, FlagBits = 8, Trees = 28, Fruit = 148, Hats = 948,
-                 Animals = 1428, Race = 1628, ShopRestock = 1984, ShopCount = 1988, ShopStock = 1996,
+constexpr size_t CreationClock = 0, CreationRandom = 4, FlagBits = 8, CreatureSerial = 24, Trees = 28, Fruit = 148,
+                 Hats = 948, Animals = 1428, Race = 1628, ShopRestock = 1984, ShopCount = 1988, ShopStock = 1996,
                  StoreCleared = 2060, Records = 2072, Check = 51224;
 constexpr size_t RecordSize = 2048, ItemSize = 20, TreeSize = 8, CourseSize = 56;
 } // namespace Offset
@@ -384,6 +384,7 @@ void AL_WriteImageBytes(const MopiSaveFile& f, std::span<uint8_t, kMopiSaveFileS
     w.u32(Offset::CreationRandom, f.creationRandom);
     w.u32(Offset::FlagBits, f.flagBits);
     w.bytes(12, f.zero12, sizeof f.zero12);
+    w.u32(Offset::CreatureSerial, f.creatureSerial);
     for (int i = 0; i < kGardenTreeCount; ++i) WriteTree(w, Offset::Trees + i * Offset::TreeSize, f.trees[i]);
     for (int i = 0; i < kFruitListSize; ++i) WriteItem(w, Offset::Fruit + i * Offset::ItemSize, f.fruit[i]);
     for (int i = 0; i < kHatListSize; ++i) WriteItem(w, Offset::Hats + i * Offset::ItemSize, f.hats[i]);
@@ -409,6 +410,7 @@ void AL_ReadImageBytes(std::span<const uint8_t, kMopiSaveFileSize> in, MopiSaveF
     f.creationRandom = r.u32(Offset::CreationRandom);
     f.flagBits = r.u32(Offset::FlagBits);
     r.bytes(12, f.zero12, sizeof f.zero12);
+    f.creatureSerial = r.u32(Offset::CreatureSerial);
     for (int i = 0; i < kGardenTreeCount; ++i) f.trees[i] = ReadTree(r, Offset::Trees + i * Offset::TreeSize);
     for (int i = 0; i < kFruitListSize; ++i) f.fruit[i] = ReadItem(r, Offset::Fruit + i * Offset::ItemSize);
     for (int i = 0; i < kHatListSize; ++i) f.hats[i] = ReadItem(r, Offset::Hats + i * Offset::ItemSize);

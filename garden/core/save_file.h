@@ -80,7 +80,8 @@ struct MopiSaveFile {
     uint32_t creationClock;
     uint32_t creationRandom;
     uint32_t flagBits;
-    uint8_t zero12[16];
+    uint8_t zero12[12];
+    uint32_t creatureSerial;  // the next creature's serial number
     GardenTreeRecord trees[kGardenTreeCount];
     SavedItemEntry fruit[kFruitListSize];
     SavedItemEntry hats[kHatListSize];

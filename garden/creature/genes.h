@@ -5,7 +5,9 @@
 // generator scaled to [0, 1).
 #include <cstdint>
 
+struct MopiEmotionBlock;
 struct MopiGene;
+struct MopiRecord;
 
 // What the gene routines read of a creature record received over the link.
 struct MopiTransferRecord {
@@ -23,3 +25,16 @@ void AL_InitNewMopiRecord(MopiGene* gene);
 void AL_InheritGene(const MopiGene* parentA, const MopiGene* parentB, MopiGene* child);
 void AL_GeneFromTransferRecord(MopiGene* gene, const MopiTransferRecord& received);
 void AL_ConvertTransferRecord(MopiGene* gene, const MopiTransferRecord& source);
+
+// The creature's starting qualities in its record from its gene, which is
+// then marked expressed. An expressed trait is held to -100..100.
+void AL_ExpressGene(MopiGene* gene, MopiRecord* record);
+// Rebirth: part of what the creature became goes back into its gene, which
+// is expressed into the record again.
+void AL_RebirthMopiRecord(MopiGene* gene, MopiRecord* record);
+// One stat grade up a step by the creature's type (8-22), in gene and record.
+void AL_RaiseGradeForType(MopiGene* gene, MopiRecord* record);
+// NOURISH, CONDITN and THIRSTY at their starting values.
+void AL_InitNeedWords(MopiEmotionBlock* block);
+// Trait value of an allele: (allele - 2) x 40, held to -100..100.
+int8_t AL_TraitFromAllele(int8_t allele);

@@ -9,6 +9,7 @@
 #include "core/game_random.h"
 #include "garden/core/save_file.h"
 #include "garden/creature/genes.h"
+#include "garden/creature/mopi_record.h"
 #include "garden_fixture.h"
 
 namespace {
@@ -144,6 +145,120 @@ TEST_F(GardenTest, ANewGardensEggsCarryRandomGenes) {
         EXPECT_LE(first.traits[t][0], 20);
     }
     EXPECT_TRUE(AllWithin(f.records[1].gene.traits, 0, 4));
+}
+
+// A gene expressed into a fresh record: equal alleles show whatever is
+// drawn, the life maximum from the larger life allele, the traits held to
+// -100..100, the default face from the first three traits, the identity
+// from the save image and its serial counted on.
+TEST_F(GardenTest, ExpressingAGeneWritesTheRecordsStartingQualities) {
+    MopiSaveFile& image = *AL_GetSaveBuffer();
+    image.creationClock = 0x44332211;
+    image.creationRandom = 0x88776655;
+    image.creatureSerial = 41;
+    MopiGene g{};
+    for (auto& stat : g.stats) stat[0] = stat[1] = 3;
+    g.stats[6][0] = 5, g.stats[6][1] = 5;
+    g.life[0] = 2, g.life[1] = 7;
+    for (auto& t : g.traits) t[0] = t[1] = 0;   // -80: every class 0
+    g.traits[5][0] = g.traits[5][1] = -20;      // the new garden's smallest value
+    g.preferences[1][0] = g.preferences[1][1] = 4;
+    g.creationCode = 27;
+    MopiRecord r{};
+    r.away = 3;
+    r.statPoints[4] = 900;
+    crt_srand(9);
+    AL_ExpressGene(&g, &r);
+    EXPECT_EQ(g.expressed, 1);
+    EXPECT_EQ(r.type, 2);
+    EXPECT_EQ(r.away, -1);
+    EXPECT_EQ(r.statGrade[0], 3);
+    EXPECT_EQ(r.statGrade[6], 5);
+    EXPECT_EQ(r.statPoints[4], 0);
+    EXPECT_EQ(r.lifeMax, 3700);
+    EXPECT_EQ(r.life, 3700);
+    EXPECT_EQ(r.emotion.traits[0], -80);
+    EXPECT_EQ(r.emotion.traits[5], -100);  // (-20 - 2) x 40 held, not wrapped to -112
+    EXPECT_EQ(r.emotion.preferences[1], 4);
+    EXPECT_EQ(r.defaultEye, 9);
+    EXPECT_EQ(r.defaultMouth, 8);
+    EXPECT_EQ(r.gardenIdentity[0], 0x11);
+    EXPECT_EQ(r.gardenIdentity[7], 0x88);
+    EXPECT_EQ(r.serial, 41u);
+    EXPECT_EQ(image.creatureSerial, 42u);
+    const uint16_t thirsty = r.emotion.needs[kNeedThirsty - kNeedSleepy];
+    EXPECT_TRUE(thirsty >= 3000 && thirsty <= 8999) << thirsty;
+    EXPECT_LT(r.emotion.needs[kNeedNourish - kNeedSleepy], 5000);
+    // Code 27: tone only; the code moves to the record.
+    EXPECT_EQ(r.colour + r.shine + r.textureKind, 0);
+    EXPECT_EQ(r.tone, 1);
+    EXPECT_EQ(r.creationCode, 27);
+    EXPECT_EQ(g.creationCode, 0);
+}
+
+TEST_F(GardenTest, CreationCodesSetTheAppearance) {
+    const struct {
+        uint8_t code, colour, shine, texture, tone;
+    } cases[] = {{1, 1, 1, 0, 0}, {26, 13, 0, 0, 0}, {28, 1, 1, 0, 1}, {53, 13, 0, 0, 1}, {54, 0, 0, 1, 0},
+                 {68, 0, 0, 15, 0}};
+    for (const auto& c : cases) {
+        MopiGene g{};
+        g.creationCode = c.code;
+        MopiRecord r{};
+        AL_ExpressGene(&g, &r);
+        EXPECT_EQ(r.colour, c.colour) << int(c.code);
+        EXPECT_EQ(r.shine, c.shine) << int(c.code);
+        EXPECT_EQ(r.textureKind, c.texture) << int(c.code);
+        EXPECT_EQ(r.tone, c.tone) << int(c.code);
+        EXPECT_EQ(r.creationCode, c.code);
+    }
+}
+
+TEST_F(GardenTest, RebirthKeepsATenthOfThePointsUpToFiveHundred) {
+    MopiGene g{};
+    MopiRecord r{};
+    AL_ExpressGene(&g, &r);
+    r.type = 9;  // a hero
+    r.statPoints[0] = 4000;
+    r.statPoints[1] = 9000;
+    r.statLevel[0] = 40;
+    r.lifeMax = 5000;
+    r.age = 77;
+    r.emotion.traits[3] = 79;  // back into the gene as 79 / 40 + 2 = 3
+    AL_RebirthMopiRecord(&g, &r);
+    EXPECT_EQ(r.statPoints[0], 400);
+    EXPECT_EQ(r.statPoints[1], 500);
+    EXPECT_EQ(r.statLevel[0], 1);
+    EXPECT_TRUE(g.traits[3][0] == 3 || g.traits[3][1] == 3);
+    EXPECT_EQ(r.lifeMax, std::max(g.life[0], g.life[1]) * 100 + 500 + 3000);
+    EXPECT_EQ(r.age, 0);
+    EXPECT_EQ(r.bodyValues[2], 1.0f);
+    EXPECT_EQ(r.bodyValues[5], 1.0f);
+}
+
+TEST_F(GardenTest, TheTypeRaisesItsStatsGradeAndTheMatchingAllele) {
+    const struct {
+        uint8_t type;
+        int stat;  // -1: none
+    } cases[] = {{8, 0}, {13, 1}, {14, 2}, {19, 3}, {5, 4}, {22, 4}, {2, -1}, {23, -1}};
+    for (const auto& c : cases) {
+        MopiGene g{};
+        for (auto& s : g.stats) s[0] = 1, s[1] = 2;
+        MopiRecord r{};
+        for (auto& grade : r.statGrade) grade = 2;
+        r.type = c.type;
+        AL_RaiseGradeForType(&g, &r);
+        for (int i = 0; i < kMopiStats; ++i) {
+            EXPECT_EQ(r.statGrade[i], i == c.stat ? 3 : 2) << int(c.type) << " stat " << i;
+            EXPECT_EQ(g.stats[i][1], i == c.stat ? 3 : 2) << int(c.type) << " stat " << i;
+        }
+    }
+    MopiGene g{};
+    MopiRecord r{};
+    r.type = 8;
+    r.statGrade[0] = 5;
+    AL_RaiseGradeForType(&g, &r);
+    EXPECT_EQ(r.statGrade[0], 5);
 }
 
 } // namespace
