@@ -143,3 +143,30 @@ static_assert(offsetof(MopiRecord, name) == 18 && offsetof(MopiRecord, statProgr
               offsetof(MopiRecord, emotion) == 292 && offsetof(MopiRecord, knowledge) == 352 &&
               offsetof(MopiRecord, gene) == 1080 && offsetof(MopiRecord, partMarker) == 1244 &&
               offsetof(MopiRecord, animalParts) == 1252 && offsetof(MopiRecord, characters) == 1276);
+
+// What a creature needs to be drawn and named elsewhere: the compact record
+// a creature can be made from (its layout is the link's).
+struct MopiCompactRecord {
+    uint8_t type;
+    uint8_t defaultEye, defaultMouth, byte211;              // record bytes 209-211
+    uint8_t wornHat, bytes214[2], colour, shine, textureKind, tone;  // record bytes 213-219
+    uint8_t oldParts[kMopiBodyParts];
+    uint8_t reserved19;
+    int16_t bodyValues[4];   // body values 1, 2, 3 and 7, x 0.0001
+    uint8_t name[8];         // record bytes 18-25
+    uint16_t statPoints[7];  // stats 0-6
+};
+static_assert(sizeof(MopiCompactRecord) == 50);
+static_assert(offsetof(MopiCompactRecord, bodyValues) == 20 && offsetof(MopiCompactRecord, name) == 28 &&
+              offsetof(MopiCompactRecord, statPoints) == 36);
+
+// Zeroes the record; returns 0.
+int32_t AL_ClearMopiRecord(MopiRecord* record);
+// A creature received over the link: its home is the garden the player came
+// from; the gene is expressed and no parts are worn.
+void AL_InitReceivedMopiRecord(MopiGene* gene, MopiRecord* record);
+void AL_MopiRecordFromSave(MopiRecord* record, const MopiCompactRecord& compact);
+// 1 for the hero types (6, 9, ..., 21 and on in threes), resp. the dark
+// types (7, 10, ...).
+int32_t AL_TypeIsGroup0(int32_t type);
+int32_t AL_TypeIsGroup1(int32_t type);

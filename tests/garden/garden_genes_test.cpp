@@ -261,4 +261,57 @@ TEST_F(GardenTest, TheTypeRaisesItsStatsGradeAndTheMatchingAllele) {
     EXPECT_EQ(r.statGrade[0], 5);
 }
 
+TEST(GardenRecordTest, TypeGroupsGoInThreesFromTheFirstHeroAndDarkTypes) {
+    for (int type = 0; type < 30; ++type) {
+        const bool hero = type >= 6 && (type - 6) % 3 == 0, dark = type >= 7 && (type - 7) % 3 == 0;
+        EXPECT_EQ(AL_TypeIsGroup0(type), hero ? 1 : 0) << type;
+        EXPECT_EQ(AL_TypeIsGroup1(type), dark ? 1 : 0) << type;
+    }
+}
+
+TEST(GardenRecordTest, ACompactRecordFillsItsFieldsOfTheRecord) {
+    MopiCompactRecord c{};
+    c.type = 12;
+    c.defaultEye = 4, c.defaultMouth = 3, c.wornHat = 70, c.colour = 9, c.tone = 1;
+    c.oldParts[7] = 2;
+    c.bodyValues[0] = -5000, c.bodyValues[2] = 10000, c.bodyValues[3] = 12000;
+    c.name[0] = 33, c.name[6] = 95;
+    c.statPoints[6] = 1234;
+    MopiRecord r{};
+    r.statPoints[7] = 77;  // the eighth stat is not carried
+    AL_MopiRecordFromSave(&r, c);
+    EXPECT_EQ(r.type, 12);
+    EXPECT_EQ(r.defaultEye, 4);
+    EXPECT_EQ(r.wornHat, 70);
+    EXPECT_EQ(r.colour, 9);
+    EXPECT_EQ(r.tone, 1);
+    EXPECT_EQ(r.oldParts[7], 2);
+    EXPECT_FLOAT_EQ(r.bodyValues[0], -0.5f);
+    EXPECT_FLOAT_EQ(r.bodyValues[2], 1.0f);
+    EXPECT_FLOAT_EQ(r.bodyValues[6], 1.2f);
+    EXPECT_EQ(r.name[0], 33);
+    EXPECT_EQ(r.name[6], 95);
+    EXPECT_EQ(r.statPoints[6], 1234);
+    EXPECT_EQ(r.statPoints[7], 77);
+}
+
+TEST_F(GardenTest, AReceivedCreatureIsExpressedAndWearsNoParts) {
+    MopiGene g{};
+    AL_CreateGene(&g);
+    MopiRecord r{};
+    r.animalParts[3] = 4;
+    r.oldParts[0] = 1;
+    AL_InitReceivedMopiRecord(&g, &r);
+    EXPECT_EQ(g.expressed, 1);
+    EXPECT_EQ(r.type, 2);
+    EXPECT_EQ(r.garden, static_cast<uint8_t>(AL_GetPrevStage()));
+    for (int p = 0; p < kMopiBodyParts; ++p) {
+        EXPECT_EQ(r.animalParts[p], kNoPart);
+        EXPECT_EQ(r.oldParts[p], kNoPart);
+    }
+    EXPECT_EQ(AL_ClearMopiRecord(&r), 0);
+    EXPECT_EQ(r.type, 0);
+    EXPECT_EQ(r.animalParts[3], 0);
+}
+
 } // namespace
