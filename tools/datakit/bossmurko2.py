@@ -12,7 +12,9 @@ The shared packs of the water fights ("MURKO_SURFACE", "MURKO_EFFECT",
 
 The set file ("set1600Z.bin") places every kind of the level's object list:
 a circle of rings round the hall's centre, inside the circle the fight keeps
-the player in, the table beside the player's start and the chandelier
+the player in, five rings where he starts (so that he holds rings from the
+first pass, as a fighter who reached the creature would), the table beside
+the player's start and the chandelier
 hanging low enough over the floor that a jump reaches it. Read at a wrong
 offset, the chandelier hangs in the floor or the ceiling's dark.
 """
@@ -33,6 +35,7 @@ LEASH_RADIUS = 86.0     # the fight keeps the player this close to the centre
 RING_CIRCLE = 45.0
 TABLE = (35.0, 0.0, 55.0)
 CHANDELIER = (-40.0, 30.0, 30.0)   # its flames 3 below, its shape 12 below
+START = (0.0, 3.0, 70.0)           # the fighters' start (core/flow/stage.cpp)
 
 
 def kind(name):
@@ -44,7 +47,8 @@ def record(name, point, ry=0, parameters=(0.0, 0.0, 0.0)):
 
 
 def hall_records():
-    out = []
+    # A few rings where the fighter starts: he holds them from the first pass.
+    out = [record("RING___", (START[0] + dx, START[1] + 4.0, START[2] + dz)) for dx, dz in ((0, 0), (3, 0), (-3, 0), (0, -3), (0, 3))]
     for i in range(8):
         a = 2 * math.pi * i / 8
         out.append(record("RING___", (round(RING_CIRCLE * math.cos(a), 2), 10.0, round(RING_CIRCLE * math.sin(a), 2))))

@@ -697,11 +697,20 @@ void DrawMurko2Boss(Task* task) {
 
 void Murko2BossCamera(CameraModeParams*) {
     const TaskWork* p = MurkoPlayerWork(0);
-    if (p == nullptr) return;
-    const Vec3 base = p->position.y < kPlayerHigh && CurrentBossWork != nullptr ? CurrentBossWork->position : p->position;
+    if (p == nullptr || CurrentBossWork == nullptr) return;
+    if (CameraData.modeState == 0) {
+        // Taking over from the opening's orbit: behind the player, looking
+        // past him at the boss.
+        const float dx = p->position.x - CurrentBossWork->position.x, dz = p->position.z - CurrentBossWork->position.z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        const float ux = d > 0.0f ? dx / d : 0.0f, uz = d > 0.0f ? dz / d : 1.0f;
+        CameraData.position = {p->position.x + ux * 30.0f, p->position.y + 15.0f, p->position.z + uz * 30.0f};
+        CameraData.modeState = 1;
+    }
+    const Vec3 base = p->position.y < kPlayerHigh ? CurrentBossWork->position : p->position;
     CameraData.target = {base.x + kEventView.x, base.y + kEventView.y, base.z + kEventView.z};
-    CameraAimAtTarget(false);
     CameraFollowStepB(1);
     CameraFollowStepC(false);
     CameraData.position.y = std::min(CameraData.position.y, kCameraCap);
+    CameraAimAtTarget(false);
 }
