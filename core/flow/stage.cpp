@@ -135,8 +135,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
     // The first water fight: on the square's far side, facing the creature.
     {Level::Murko0, 0, 270.0f, 3.0f, 390.0f, 0xC000},
-    // The second water fight: in the hall, 70 from its centre, facing it.
-    {Level::Murko2, 0, 0.0f, 3.0f, 70.0f, 0xC000},
+    // The second water fight: in the hall, 45 from its centre, facing it.
+    {Level::Murko2, 0, 0.0f, 3.0f, 45.0f, 0xC000},
     // Cindrel: each act at the head of its road, facing down it: act 0 on
     // the top of the climb, act 1 on the line beyond act 0's spot (the way
     // the camera looks when the act changes), act 2 on the floor.
@@ -185,7 +185,7 @@ constexpr StartPositionRecord kStartPositions3[] = {
     // Brakklod hunts in the ruin's act 1, on the floor by the dark room.
     {Level::Vinecrypt, 1, 0.0f, 16.0f, 0.0f, 0x4000},
     // Brakklod's second water fight, where the first character starts it.
-    {Level::Murko2, 0, 0.0f, 3.0f, 70.0f, 0xC000},
+    {Level::Murko2, 0, 0.0f, 3.0f, 45.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 // Gub's: the ice stage's story entrance brings him to the cave.

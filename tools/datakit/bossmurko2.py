@@ -35,7 +35,7 @@ LEASH_RADIUS = 86.0     # the fight keeps the player this close to the centre
 RING_CIRCLE = 45.0
 TABLE = (35.0, 0.0, 55.0)
 CHANDELIER = (-40.0, 30.0, 30.0)   # its flames 3 below, its shape 12 below
-START = (0.0, 3.0, 70.0)           # the fighters' start (core/flow/stage.cpp)
+START = (0.0, 3.0, 45.0)           # the fighters' start (core/flow/stage.cpp)
 
 
 def kind(name):

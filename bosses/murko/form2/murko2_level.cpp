@@ -184,8 +184,9 @@ float Murko2PillarStep(float dp, float de, float entryX, float playerX, float pr
 }
 
 void DrawMurko2Pillars(Task*) {
+    // The pillars keep their own pictures (no constant colour replaces them);
+    // the fade lowers their alpha, with blending on.
     SaveDrawControl();
-    SetDrawControlBits(16);
     SaveAttrMasks();
     SetAttrMaskBits(0, 0x100000);
     SetTexlist(Murko2Data.hallTexlist);
@@ -200,7 +201,9 @@ void DrawMurko2Pillars(Task*) {
             step = Murko2PillarStep(dp, de, ScreenX(centre), ScreenX(player->position), kvProjection.scale);
         }
         p.alpha = std::clamp(p.alpha + step, 0.5f, 1.0f);
-        const ColorF colour{p.alpha, 1.0f, 1.0f, 1.0f};
+        // Full colour, the alpha lowered by what the fade took off (the
+        // material colour is an offset from the model's own).
+        const ColorF colour{p.alpha - 1.0f, 0.0f, 0.0f, 0.0f};
         ApplyMaterialColor(&colour);
         if (p.alpha < 1.0f)
             LateDrawObjectCulled(p.entry->object, 0, 1.0f);
@@ -294,7 +297,7 @@ void DrawChandelier(Task* task) {
     LateDrawObjectCulled(tree, 0, 1.0f);
     SetBlendMode(0, 10);
     SetBlendMode(1, 10);
-    const ColorF flame{1.0f, 1.0f, 1.0f, 1.0f};
+    const ColorF flame{0.0f, 0.0f, 0.0f, 0.0f};
     ApplyMaterialColor(&flame);
     static const SpriteFrame* frames = nullptr;
     Sprite sprite{{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0, Murko2Data.effectTexlist, frames};
@@ -316,7 +319,7 @@ void DrawChandelier(Task* task) {
     SetDrawControlBits(0x14);
     SaveAttrMasks();
     kvSetAttrMasks(0x3FFFFFF, 0x24100000);
-    const ColorF glow{0.6f, 0.6f, 0.6f, 0.6f};
+    const ColorF glow{-0.4f, -0.4f, -0.4f, -0.4f};
     ApplyMaterialColor(&glow);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x + ox, 1.0f, tw->position.z + oz);
