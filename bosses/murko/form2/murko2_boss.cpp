@@ -327,43 +327,25 @@ void PlaceMurko2Collision(Task* task) {
 }
 
 void ChooseMurko2AttackFor(int hitPoints, float r, float r2) {
-    const int8_t twoOrThree = r2 < 0.5f ? 2 : 3;
-    switch (hitPoints) {
-    case 4:
-        if (r > 0.75f) {
-            RequestBossAction(kMurko2ToBall);
-            BossFollowUpAction = kMurko2Bounce;
-        } else {
-            RequestBossAction(kMurko2ArmStrike);
-            BossFollowUpAction = kMurko2Walk;
-            BossActionRepeat = twoOrThree;
-        }
-        break;
-    case 3:
-        if (r > 0.6f) {
-            RequestBossAction(kMurko2PuddleWaves);
-            BossFollowUpAction = kMurko2Leap;
-        } else {
-            RequestBossAction(kMurko2ArmStrike);
-            BossFollowUpAction = kMurko2Leap;
-            BossActionRepeat = twoOrThree;
-        }
-        break;
-    case 1:
-    case 2:
-        if (r > 0.8f) {
-            RequestBossAction(kMurko2PuddleWaves);
-            BossFollowUpAction = kMurko2Walk;
-        } else if (r > 0.6f) {
-            RequestBossAction(kMurko2ToBall);
-            BossFollowUpAction = kMurko2Burst;
-        } else {
-            RequestBossAction(kMurko2ArmStrike);
-            BossFollowUpAction = kMurko2Walk;
-            BossActionRepeat = twoOrThree;
-        }
-        break;
-    default: break;
+    // By the hit points: the first row whose bound r is above is chosen.
+    struct Choice {
+        int hitPointsLow, hitPointsHigh;
+        float above;
+        uint8_t action, followUp;
+        bool repeats;           // two or three strikes
+    };
+    static constexpr Choice kChoices[] = {
+        {4, 4, 0.75f, kMurko2ToBall, kMurko2Bounce, false},      {4, 4, -1.0f, kMurko2ArmStrike, kMurko2Walk, true},
+        {3, 3, 0.6f, kMurko2PuddleWaves, kMurko2Leap, false},    {3, 3, -1.0f, kMurko2ArmStrike, kMurko2Leap, true},
+        {1, 2, 0.8f, kMurko2PuddleWaves, kMurko2Walk, false},    {1, 2, 0.6f, kMurko2ToBall, kMurko2Burst, false},
+        {1, 2, -1.0f, kMurko2ArmStrike, kMurko2Walk, true},
+    };
+    for (const Choice& c : kChoices) {
+        if (hitPoints < c.hitPointsLow || hitPoints > c.hitPointsHigh || r <= c.above) continue;
+        RequestBossAction(c.action);
+        BossFollowUpAction = c.followUp;
+        if (c.repeats) BossActionRepeat = r2 < 0.5f ? 2 : 3;
+        return;
     }
 }
 
