@@ -22,6 +22,7 @@ constexpr const LevelObjectLists* kLevelLists[] = {
     &NimbrelAObjectLists, &NimbrelBObjectLists,
     &DunmarroObjectLists,
     &Murko0ObjectLists,
+    &Murko2ObjectLists,
 };
 
 std::array<const ObjectList*, kLevelCount * kActCount> MakeListTable() {

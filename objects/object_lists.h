@@ -63,6 +63,8 @@ extern const LevelObjectLists DunmarroObjectLists;
 extern const LevelObjectLists ZeroObjectLists;
 // bosses/murko/form0/object_list.cpp
 extern const LevelObjectLists Murko0ObjectLists;
+// bosses/murko/form2/object_list.cpp
+extern const LevelObjectLists Murko2ObjectLists;
 // fields/vellgrove/object_list.cpp
 extern const LevelObjectLists VellgroveObjectLists;
 extern const LevelObjectLists Vellgrove27ObjectLists, Vellgrove28ObjectLists; // the same list

@@ -121,7 +121,7 @@ struct MurkoPartPoint {
     Vec3 previous;
     Vec3 direction;
 };
-constexpr int kMurkoPartPointCount = 8;
+constexpr int kMurkoPartPointCount = 14; // the second form reads 13
 extern MurkoPartPoint MurkoPartPoints[kMurkoPartPointCount];
 
 // ---- the trailing mesh ----

@@ -9,6 +9,7 @@
 #include "characters/torvy/partner.h"
 #include "characters/torvy/torvy.h"
 #include "bosses/murko/form0/murko0_level.h"
+#include "bosses/murko/form2/murko2_level.h"
 #include "characters/zibex/zibex.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
@@ -105,6 +106,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kAeroluneTasksSet = (LevelTaskTable[Level::Aerolune] = AeroluneLevelTask, LevelBgTaskTable[Level::Aerolune] = AeroluneBgTask, true);
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 [[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
+[[maybe_unused]] static const bool kMurko2TasksSet = (LevelTaskTable[Level::Murko2] = Murko2LevelTask, LevelBgTaskTable[Level::Murko2] = Murko2Background, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -133,6 +135,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Dunmarro, 0, 200.0f, -60.0f, 0.0f, 0},
     // The first water fight: on the square's far side, facing the creature.
     {Level::Murko0, 0, 270.0f, 3.0f, 390.0f, 0xC000},
+    // The second water fight: in the hall, 45 from its centre, facing it.
+    {Level::Murko2, 0, 0.0f, 3.0f, 45.0f, 0xC000},
     // Cindrel: each act at the head of its road, facing down it: act 0 on
     // the top of the climb, act 1 on the line beyond act 0's spot (the way
     // the camera looks when the act changes), act 2 on the floor.
@@ -180,6 +184,8 @@ constexpr StartPositionRecord kStartPositions3[] = {
     {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
     // Brakklod hunts in the ruin's act 1, on the floor by the dark room.
     {Level::Vinecrypt, 1, 0.0f, 16.0f, 0.0f, 0x4000},
+    // Brakklod's second water fight, where the first character starts it.
+    {Level::Murko2, 0, 0.0f, 3.0f, 45.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 // Gub's: the ice stage's story entrance brings him to the cave.

@@ -68,6 +68,7 @@
 #include "stages/cindrel/stage_data.h"
 #include "stages/vinecrypt/stage_data.h"
 #include "stages/glacimor/stage_data.h"
+#include "bosses/murko/form2/murko2_level.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -347,6 +348,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindVinecryptStageData();
     // Glacimor's land of four acts, sky and stand-ins are the program's own.
     BindGlacimorStageData();
+    // The second water fight's hall, body and packs are the program's own.
+    BindMurko2StageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.
     ApplyDataLibraryClipLevel(clip);

@@ -434,6 +434,7 @@ const LevelObjectLists* const kLevelLists[] = {
     &ZeroObjectLists,       &VellgroveObjectLists, &Vellgrove27ObjectLists, &Vellgrove28ObjectLists,
     &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
     &OrlumbraObjectLists,   &PastObjectLists,       &Murko0ObjectLists,
+    &Murko2ObjectLists,
 };
 
 // Levels with a level task that place nothing through an object list: the
@@ -459,6 +460,7 @@ const SetStems kSetStems[] = {
     {Level::VellgroveLast, "VG", true, 6},  {Level::SkarnholdOut, "SK", true, 6},
     {Level::SkarnholdIn, "SK", true, 6, 30}, {Level::Orlumbra, "OL", true, 4},
     {Level::Past, "Past", true, 3},
+    {Level::Murko2, "16", true, 1},
 };
 
 const SetStems* StemsOf(int level) {

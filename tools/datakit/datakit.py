@@ -22,6 +22,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import bossmurko  # noqa: E402
+import bossmurko2  # noqa: E402
 import check  # noqa: E402
 import dunmarro  # noqa: E402
 import enemies  # noqa: E402
@@ -97,6 +98,7 @@ STEPS = [
     ("the past's set files and Zibex's second-scene save", lambda system: fields_past.write(system)),
     ("the stages' hint files", lambda system: stage_hints.write(system)),
     ("the first water fight", lambda system: bossmurko.write(system)),
+    ("the second water fight", lambda system: bossmurko2.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -131,6 +133,7 @@ def main(argv):
         fields_past.check(system, problems)
         stage_hints.check(system, problems)
         bossmurko.check(system, problems)
+        bossmurko2.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
