@@ -39,9 +39,6 @@ constexpr float kWalkScale = 1.9f;
 constexpr float kStartSpeedFactor = 0.5f;
 constexpr int32_t kTurnLimit = 2730;         // 15 degrees a frame
 constexpr int32_t kOrlumbraTurnLimit = 910;  // 5 degrees a frame
-constexpr float kEndMargin = 5.0f;
-constexpr int32_t kCrowd = 4;
-constexpr int8_t kMissingLane = -5;
 constexpr float kStandBlend = 1.0f / 12.0f;
 constexpr float kPlayerBlend = 1.0f / 30.0f;
 constexpr float kBumpBlend = 0.25f;
@@ -182,20 +179,9 @@ bool Reached(const PedestrianNode& n) {
 
 void CrowdAndLanes(TaskWork* tw, PedestrianWork* w, PedestrianRoot* r) {
     PedestrianNode& n = w->node;
-    if (n.distance > kEndMargin && n.distance < PathLength(r) - kEndMargin && PedestrianList_CountAhead(&n) >= kCrowd) {
-        const int8_t old = n.direction;
-        n.direction = static_cast<int8_t>(-old);
-        AimAt(tw, w, r, n.distance - static_cast<float>(old));
-        return;
+    if (PedestrianList_TurnInCrowd(&n, PathLength(r)) || PedestrianList_KeepLane(&n)) {
+        AimAt(tw, w, r, n.distance + static_cast<float>(n.direction));
     }
-    const PedestrianNode* ahead = n.direction > 0 ? n.next : n.previous;
-    const int32_t lane = ahead != nullptr ? ahead->lane : kMissingLane;
-    if (std::abs(lane - n.lane) >= 2) return;
-    const int32_t step = lane < 2 ? 1 : -1;
-    const int32_t wanted = n.lane + step;
-    if (wanted < 0 || wanted >= kPedestrianLanes) return;
-    n.lane = static_cast<int8_t>(wanted);
-    AimAt(tw, w, r, n.distance + static_cast<float>(n.direction));
 }
 
 // ---- talking ----

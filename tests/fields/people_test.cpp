@@ -13,8 +13,12 @@
 #include "events/message_boxes.h"
 #include "events/player_control.h"
 #include "events/seam_tree.h"
+#include "fields/past/past_models.h"
 #include "fields/people/people.h"
 #include "objects/interact_points.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
+#include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "tests/objects/object_fixture.h"
 
@@ -227,6 +231,63 @@ TEST_F(PeopleTest, AJoinListNamingAVertexPastItsModelIsNeverWelded) {
     JoinNpcVertexes(2, &mesh.action, joins, 0.0f);
     EXPECT_EQ(mesh.pointsB[0].y, 1.0f);
     ReleaseNpcJoins(joins);
+}
+
+// The past's static people draw one node turned toward the camera: by the
+// camera's yaw, then half a turn plus its pitch about x (a pitch of -32768
+// leaves x alone); every other node draws as it is. Drawing a person leaves
+// no node callback behind for the next model.
+TEST_F(PeopleTest, ThePastsStaticPeopleTurnTheirFacingNodeByTheCamerasAngles) {
+    ObjectNode facing{}, other{};
+    PastObjects.objects[2] = &facing;
+    Matrix identity{};
+    kvLoadIdentity(&identity);
+    const Vec3 ex{1, 0, 0}, ey{0, 1, 0};
+    auto turned = [&](ObjectNode* node, int32_t yaw, int32_t pitch, const Vec3& axis) {
+        CameraData.angleY = yaw;
+        CameraData.angleX = pitch;
+        kvPushMatrix(&identity);
+        TurnPastFacingNode(node);
+        Matrix m{};
+        kvGetMatrix(&m);
+        kvPopMatrix1();
+        Vec3 out{};
+        kvTransformVector(&m, &axis, &out);
+        return out;
+    };
+    auto yawed = [&](int32_t yaw, const Vec3& axis) {
+        Matrix m = identity;
+        kvRotateY(&m, yaw);
+        Vec3 out{};
+        kvTransformVector(&m, &axis, &out);
+        return out;
+    };
+    const Vec3 x = turned(&facing, 0x3000, 0, ex);
+    EXPECT_NEAR(x.x, yawed(0x3000, ex).x, 1e-4f);
+    EXPECT_NEAR(x.z, yawed(0x3000, ex).z, 1e-4f) << "its x axis turns with the camera's yaw";
+    EXPECT_NEAR(turned(&facing, 0x3000, 0, ey).y, -1.0f, 1e-4f) << "pitch 0: half a turn about x, upside down";
+    EXPECT_NEAR(turned(&facing, 0x3000, -0x8000, ey).y, 1.0f, 1e-4f) << "pitch -32768: no turn about x";
+    const Vec3 up = turned(&facing, 0, 0x4000 - 0x8000, ey);
+    EXPECT_NEAR(std::fabs(up.z), 1.0f, 1e-4f) << "pitch -16384: a quarter turn about x takes y along z";
+    const Vec3 still = turned(&other, 0x3000, 0, ey);
+    EXPECT_NEAR(still.y, 1.0f, 1e-6f) << "other nodes stay as they are";
+    EXPECT_NEAR(still.x, 0.0f, 1e-6f);
+    PastObjects.objects[2] = nullptr;
+    CameraData.angleX = CameraData.angleY = 0;
+
+    // Drawn in play: the callback is gone once the person has drawn.
+    CurrentLevel = Level::Past;
+    CurrentAct = 0;
+    Action held{&other, nullptr};
+    for (int k = 0; k < 3; ++k) PastPeopleKinds[k] = {NpcTextureSet::Static, nullptr, &held, 0.0f, 0.0f, {}, nullptr, 0};
+    CreatePastNpcs();
+    ASSERT_GT(PastNpcTable.count, 0);
+    Player({0, 10, 1400});
+    RunAllTasks();
+    RunAllTasks();
+    EXPECT_EQ(kvModelDraw.nodeCallback, nullptr);
+    FreePastNpcs();
+    for (int k = 0; k < 3; ++k) PastPeopleKinds[k] = {};
 }
 
 } // namespace
