@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -47,7 +46,7 @@ constexpr float kStepFactor = 0.5f;
 constexpr float kWalkStepScale = 4.0f;
 constexpr int32_t kTurnLimit = 910; // 5 degrees a frame
 constexpr float kStopReach = 10.0f, kGoReach = 20.0f;
-constexpr float kGroundProbe = 5.0f, kGroundAccept = 15.0f, kStartProbe = 50.0f;
+constexpr float kStartProbe = 50.0f;
 constexpr float kVisibleRadius = 15.0f;
 constexpr uint32_t kOwnMaterialDrawBit = 16;
 constexpr int32_t kPeopleLightSet = 2;
@@ -78,23 +77,7 @@ bool Advance(PastPersonWork* w, float factor) {
     return true;
 }
 
-float SquaredToPlayer(const TaskWork* tw) {
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (p == nullptr) return 3.0e38f;
-    const float dx = p->position.x - tw->position.x, dz = p->position.z - tw->position.z;
-    return dx * dx + dz * dz;
-}
-
-float PlayerRadius() {
-    const PlayerWork* pw = PlayerWorks[0];
-    return pw != nullptr ? pw->physics[PhysParam::BodyRadius] : 0.0f;
-}
-
 bool InRange(const PastPersonWork* w) { return w->distanceSq < w->rangeSq; }
-
-int32_t YawToward(float dx, float dz) {
-    return static_cast<int32_t>(std::atan2(-dz, dx) * 65536.0f / (2.0f * std::numbers::pi_v<float>));
-}
 
 int32_t KindOf(int32_t kind) { return kind >= 0 && kind < kPastPersonKinds ? kind : 0; }
 
@@ -178,11 +161,6 @@ bool Talking(Task* task) {
     return InRange(w);
 }
 
-void FollowGround(TaskWork* tw) {
-    const float y = GetGroundHeightAt(tw->position.x, tw->position.y + kGroundProbe, tw->position.z, nullptr);
-    if (std::fabs(y - tw->position.y) <= kGroundAccept) tw->position.y = y;
-}
-
 // The index of the path point a walker heads for: the next one in its
 // direction from its distance; past either end it turns back.
 int32_t NextPoint(const PedestrianNode& n, const PedestrianRoot* r) {
@@ -230,13 +208,13 @@ bool Walk(Task* task) {
     const PedestrianPathPoint& p = r->points[target];
     const float l = 0.2f * static_cast<float>(n.lane);
     const float tx = p.secondX + (p.firstX - p.secondX) * l, tz = p.secondZ + (p.firstZ - p.secondZ) * l;
-    const int32_t turn = std::clamp(AngleDiff(tw->rotation.y, YawToward(tx - tw->position.x, tz - tw->position.z)),
+    const int32_t turn = std::clamp(AngleDiff(tw->rotation.y, PedestrianYawToward(tx - tw->position.x, tz - tw->position.z)),
                                     -kTurnLimit, kTurnLimit);
     tw->rotation.y = (tw->rotation.y + turn) & 0xFFFF;
     const float step = w->kind->walkingSpeed * kWalkStepScale * n.speedFactor;
     tw->position.x += step * kvCos(tw->rotation.y);
     tw->position.z -= step * kvSin(tw->rotation.y);
-    FollowGround(tw);
+    PedestrianFollowGround(tw);
     n.distance = std::clamp(n.distance + step * static_cast<float>(n.direction), 0.0f, length);
     n.point = static_cast<int16_t>(PedestrianPath_PointAt(r->points, r->pointCount, n.distance));
     Advance(w, n.speedFactor);
@@ -314,7 +292,7 @@ Task* CreateWalker(Task* root, int32_t k, float start) {
     const PedestrianPathPoint& a = r->points[n.point];
     const PedestrianPathPoint& b = r->points[n.point + 1];
     const float sign = static_cast<float>(n.direction);
-    tw->rotation.y = YawToward(sign * (b.secondX - a.secondX), sign * (b.secondZ - a.secondZ)) & 0xFFFF;
+    tw->rotation.y = PedestrianYawToward(sign * (b.secondX - a.secondX), sign * (b.secondZ - a.secondZ)) & 0xFFFF;
     w->facing = static_cast<uint16_t>(tw->rotation.y);
     InitCollision(task, &w->kind->collision, 1, kWalkerCollisionKind);
     PedestrianList_Insert(&r->list, &n);
@@ -366,7 +344,7 @@ void PastPersonExec(Task* task) {
         }
     }
     TaskWork* tw = task->work;
-    w->distanceSq = SquaredToPlayer(tw);
+    w->distanceSq = PedestrianSquaredToPlayer(tw);
     if (w->mayTalk == nullptr || w->mayTalk(task)) {
         Talk(task);
     } else if (w->activity != 0 && OwnsActivePoint(task)) {
@@ -395,7 +373,7 @@ bool PastWalkerMayTalk(Task* task) {
     PastPersonWork* w = PastPersonOf(task);
     if (w->requested == PastMotion::Talk || w->requested == PastMotion::Once || !InRange(w)) return false;
     const float d = std::sqrt(w->distanceSq);
-    const float r = PlayerRadius();
+    const float r = PedestrianPlayerRadius();
     if (w->requested == PastMotion::Walk) {
         if (d < r + kStopReach) Request(w, PastMotion::Idle, kWalkerFade);
         return false;

@@ -189,6 +189,14 @@ struct PedestrianWork {
 };
 PedestrianWork* PedestrianOf(Task* task);
 
+// Shared by every walker: the squared horizontal distance to player 0 (very
+// large without him), his body radius, the yaw that faces along (dx, dz),
+// and the ground under a walker taken when it lies within 15 of its feet.
+float PedestrianSquaredToPlayer(const TaskWork* tw);
+float PedestrianPlayerRadius();
+int32_t PedestrianYawToward(float dx, float dz);
+void PedestrianFollowGround(TaskWork* tw);
+
 // Behaviours: Vellgrove's numbers; Orlumbra and the past number theirs
 // 0 stand, 1 pose, 2 walk, 3 play once.
 namespace PedestrianBehaviour {

@@ -54,6 +54,7 @@ from pathlib import Path
 from e2e_support import (DATAKIT, check, choose_stage_select_entry, first_frame, fresh_kit_run, main, modes, near,
                           pack_share, prepare_run_folder, press, read_png, read_trace, rgb565, run_program)
 import playthrough
+from people_run import WINDOW, changed_share
 
 sys.path.insert(0, str(DATAKIT.parent))
 import fields  # noqa: E402
@@ -146,8 +147,6 @@ PAST_FIRE_SHARE, PAST_SMOKE_SHARE = 0.005, 0.0005
 PAST_PEOPLE_SHARE, PAST_WALKERS_MOVED = 0.002, 0.0005
 PAST_TALK, PAST_BOX_AFTER, PAST_CLOSE = 80, 30, 120
 PAST_WALK_AFTER, PAST_WALK_FOR = 150, 400
-# The message window: 500 x 52 at (70, 384) on the 640 x 480 screen.
-MESSAGE_WINDOW = (70, 384, 570, 436)
 
 
 def hold(lines, frame, key, until):
@@ -439,7 +438,7 @@ def past_walk(program, kit, work):
     moved = len(before ^ after) / (len(pictures[0]) * len(pictures[0][0]))
     check(moved > PAST_WALKERS_MOVED, "frames %d and %d show no walker walking: %.4f of the frame changed in the "
           "people's colours" % (PAST_FIELD + PAST_FIRE_SHOTS[0], PAST_FIELD + PAST_FIRE_SHOTS[1], moved))
-    box = changed_share(*(read_png(run / ("frame-%06d.png" % f))[2] for f in talk), MESSAGE_WINDOW)
+    box = changed_share(*(read_png(run / ("frame-%06d.png" % f))[2] for f in talk), WINDOW)
     check(box > 0.3, "the talk at %d opened no message window: %.2f of the window changed" % (talk[0] + 2, box))
     return start, back
 
@@ -449,17 +448,6 @@ def people_pixels(picture):
     colours (prelit, drawn under a white material)."""
     colours = [((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF) for c in libraries.PAST_PEOPLE.values()]
     return {(x, y) for y, row in enumerate(picture) for x, p in enumerate(row) if any(near(p, c, 12) for c in colours)}
-
-
-def changed_share(before, after, box):
-    """The share of a box of the frame that changed between two frames."""
-    x0, y0, x1, y1 = box
-    changed = total = 0
-    for y in range(y0, y1, 2):
-        for x in range(x0, x1, 2):
-            total += 1
-            changed += sum(abs(a - b) for a, b in zip(before[y][x], after[y][x])) > 60
-    return changed / total
 
 
 def fire_share(picture):

@@ -401,6 +401,14 @@ protected:
         for (Task* t = root->firstChild; t != nullptr; t = t->next) v.push_back(t);
         return v;
     }
+    // The first walker of the act's set, and player 0 with a body radius of 5.
+    Task* FirstWalkerBesideAPlayer() {
+        Task* root = LoadPast(Walkway(72, 284.0f));
+        if (root == nullptr || root->firstChild == nullptr) return nullptr;
+        playerWork.physics[PhysParam::BodyRadius] = 5.0f;
+        PlayerWorks[0] = &playerWork;
+        return root->firstChild;
+    }
     static InteractPoint* PointOf(PastPersonWork* w) {
         for (InteractPoint* p = InteractPointList; p != nullptr; p = p->next) {
             if (p->activityFlag == &w->activity) return p;
@@ -409,6 +417,7 @@ protected:
         return InteractPointList;
     }
     Messages messages{3, static_cast<int>(kPastWalkerEntries)};
+    PlayerWork playerWork{};
     ObjectNode bodies[kPastPersonKinds] = {
         {0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr},
         {0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr},
@@ -505,13 +514,9 @@ TEST_F(PastWalkerTest, WalkersKeepTheListSortedAndTurnAtMost910AFrameTowardTheBe
 // it stands: the box opens with its own text, the busy flag is up, the
 // player looks toward it, and when the box closes it stands again.
 TEST_F(PastWalkerTest, AWalkerStopsForThePlayerTalksWhileItStandsAndWalksOnTenFurther) {
-    Task* root = LoadPast(Walkway(72, 284.0f));
-    ASSERT_NE(root, nullptr);
-    Task* walker = Walkers(root).front();
+    Task* walker = FirstWalkerBesideAPlayer();
+    ASSERT_NE(walker, nullptr);
     PastPersonWork* w = PastPersonOf(walker);
-    PlayerWork pw{};
-    pw.physics[PhysParam::BodyRadius] = 5.0f;
-    PlayerWorks[0] = &pw;
     AllocPlayerControlWork(player0->work);
     const Vec3 at = walker->work->position;
     auto standAt = [&](float away) {
@@ -556,13 +561,9 @@ TEST_F(PastWalkerTest, AWalkerStopsForThePlayerTalksWhileItStandsAndWalksOnTenFu
 // A walker the player is not near enough to stop does not talk: a press then
 // gives the controls back at once rather than leaving the player frozen.
 TEST_F(PastWalkerTest, APressAtAWalkingWalkerGivesTheControlsBack) {
-    Task* root = LoadPast(Walkway(72, 284.0f));
-    ASSERT_NE(root, nullptr);
-    Task* walker = Walkers(root).front();
+    Task* walker = FirstWalkerBesideAPlayer();
+    ASSERT_NE(walker, nullptr);
     PastPersonWork* w = PastPersonOf(walker);
-    PlayerWork pw{};
-    pw.physics[PhysParam::BodyRadius] = 5.0f;
-    PlayerWorks[0] = &pw;
     player0->work->position = {walker->work->position.x, walker->work->position.y, walker->work->position.z + 22.0f};
     RunAllTasks();
     ActivateInteractPoint(PointOf(w));
