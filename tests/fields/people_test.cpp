@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "core/bind/program_data.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
@@ -13,13 +17,20 @@
 #include "events/message_boxes.h"
 #include "events/player_control.h"
 #include "events/seam_tree.h"
+#include "fields/field_tables.h"
 #include "fields/past/past_models.h"
 #include "fields/people/people.h"
+#include "host/gfx/recording_device.h"
 #include "objects/interact_points.h"
+#include "platform/kv/device.h"
+#include "platform/kv/file_system.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/mesh_draw.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/kv_texture_fixtures.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "support/test_temp_folder.h"
 #include "tests/objects/object_fixture.h"
 
 namespace {
@@ -288,6 +299,60 @@ TEST_F(PeopleTest, ThePastsStaticPeopleTurnTheirFacingNodeByTheCamerasAngles) {
     EXPECT_EQ(kvModelDraw.nodeCallback, nullptr);
     FreePastNpcs();
     for (int k = 0; k < 3; ++k) PastPeopleKinds[k] = {};
+}
+
+// Skarnhold outside's two kinds that name a texture pack ("ev_graxmoble0",
+// "MURKO4_COMMON") load it into their own lists as they appear in act 2, and
+// let it go when they leave.
+TEST_F(PeopleTest, SkarnholdsNamedPackPeopleLoadTheirPacksAndLetThemGo) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "SYSTEM");
+    folder.enter();
+    host::gfx::RecordingDevice device;
+    kvSetDevice(&device);
+    std::vector<ManagedTexture> textures(kManagedTextureCount);
+    kvInitTextureManager(textures.data(), static_cast<uint32_t>(textures.size()));
+    kvInitPaletteBanks();
+    FileSystemBlock block{};
+    kvFileSystemInit(8, &block, 0, nullptr);
+    const struct {
+        const char* file;
+        uint32_t first, count;
+    } packs[2] = {{"SYSTEM/EV_GRAXMOBLE0.PVM", 7000, 2}, {"SYSTEM/MURKO4_COMMON.PVM", 8000, 3}};
+    for (const auto& p : packs) {
+        std::vector<texfix::PackTexture> tex;
+        for (uint32_t i = 0; i < p.count; ++i) tex.push_back(texfix::solidTexture("t" + std::to_string(p.first + i), p.first + i, 0));
+        const texfix::Bytes bytes = texfix::pvm(tex);
+        folder.write(p.file, std::string(bytes.begin(), bytes.end()));
+    }
+    TexList lists[2]{};
+    Action held{ProgramTree(0), nullptr};
+    SkarnholdOutsidePeopleKinds[6] = {NpcTextureSet::PackByName0, &lists[0], &held, 0.0f, 0.0f, {}, nullptr, 0};
+    SkarnholdOutsidePeopleKinds[7] = {NpcTextureSet::PackByName1, &lists[1], &held, 0.0f, 0.0f, {}, nullptr, 0};
+    CurrentLevel = Level::SkarnholdOut;
+    CurrentAct = 2;
+    CreateSkarnholdNpcs();
+    ASSERT_EQ(SkarnholdNpcTable.count, 3);
+    RunAllTasks(); // their set-up
+    auto holds = [&](int pack) {
+        const TexList& l = lists[pack];
+        if (l.count != packs[pack].count || l.entries == nullptr) return false;
+        for (uint32_t i = 0; i < l.count; ++i) {
+            if (l.entries[i].texture == nullptr || l.entries[i].texture->globalIndex != static_cast<int32_t>(packs[pack].first + i))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(holds(0)) << "kind 6 loads ev_graxmoble0";
+    EXPECT_TRUE(holds(1)) << "kind 7 loads MURKO4_COMMON";
+    FreeSkarnholdNpcs();
+    int held_ = 0;
+    for (const ManagedTexture& t : textures) held_ += t.referenceCount != 0 && t.globalIndex >= 7000 ? 1 : 0;
+    EXPECT_EQ(held_, 0) << "both packs are let go";
+    SkarnholdOutsidePeopleKinds[6] = SkarnholdOutsidePeopleKinds[7] = {};
+    kvFileSystemExit();
+    kvInitTextureManager(nullptr, 0);
+    kvSetDevice(nullptr);
 }
 
 } // namespace
