@@ -76,6 +76,9 @@ NpcKindEntry person(int32_t textureSet, TexList* texlist, Action* action, Vertex
 }
 
 Action programAction(int tree, int motion) { return {ProgramTree(tree), ProgramMotion(motion)}; }
+// Skarnhold outside's two kinds that name a texture pack: the lists the
+// packs load into (sized by each pack, shared with nothing else).
+TexList skarnholdPackLists[2];
 Action programActions[6];
 
 // A walker kind: its motions by behaviour with their frame steps, and its
@@ -241,8 +244,9 @@ void BindFieldPeopleKinds() {
     OrlumbraPeopleKinds[7] = person(-2, BoundExport<TexList>(kDoz02, "___DOZ02_TEXLISTS", 21), &OrlumbraPeopleActions[0]);
 
     for (int i = 0; i < 6; ++i) SkarnholdOutsidePeopleKinds[i] = characters[i];
-    SkarnholdOutsidePeopleKinds[6] = person(-9, nullptr, &programActions[2]);
-    SkarnholdOutsidePeopleKinds[7] = person(-10, nullptr, &programActions[3]);
+    // These two load packs by name into lists of their own.
+    SkarnholdOutsidePeopleKinds[6] = person(-9, &skarnholdPackLists[0], &programActions[2]);
+    SkarnholdOutsidePeopleKinds[7] = person(-10, &skarnholdPackLists[1], &programActions[3]);
 
     for (int i = 0; i < 6; ++i) VellgrovePeopleKinds[i] = characters[i];
     VellgrovePeopleKinds[6] = person(7, ProgramPackTexlist("GUB"), &programActions[4]);

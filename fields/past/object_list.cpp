@@ -3,6 +3,7 @@
 // yet keeps its place and name, and is never spawned).
 #include "core/ids.h"
 #include "fields/past/past.h"
+#include "fields/people/past_people.h"
 #include "objects/object_lists.h"
 
 namespace {
@@ -35,8 +36,7 @@ constexpr auto kPastKinds = KindsAt<39>({
     {29, {kWork, 3, kSpawnOwnRange, 1000000.0f, 0, PastFireMain, "O FIRE"}},
     {30, {kWork, 3, kSpawnOwnRange, 1000000.0f, 0, BurningMain, "O BURNING"}},
     {31, {kWork, 3, kSpawnOwnRange, 1000000.0f, 0, FireSmokeMain, "O FIRESMOKE"}},
-    // pending: PastPeopleMain()
-    {38, {kWork, 3, 0, kDefault, 0, nullptr, "O PEOPLE"}},
+    {38, {kWork, 3, 0, kDefault, 0, PastPeopleMain, "O PEOPLE"}},
 });
 constinit const ObjectList kPast = {kPastKinds.size(), kPastKinds.data()};
 

@@ -9,6 +9,7 @@
 #include "core/draw/sprites.h"
 #include "core/draw/stand_in_models.h"
 #include "core/ids.h"
+#include "fields/field_tables.h"
 #include "fields/past/fire.h"
 #include "objects/object_system.h"
 #include "platform/kv/primitives.h"
@@ -46,6 +47,8 @@ constexpr uint32_t kWellColour = 0xFF8A8A80, kFernColour = 0xFF58B048, kCycadCol
 constexpr uint32_t kSnakeColour = 0xFF70A020, kDoorColour = 0xFF7A5A3A, kStairsColour = 0xFFA89878;
 constexpr uint32_t kFallTreeColour = 0xFF805A30, kShadowColour = 0xFF202020, kLampColour = 0xFF5A4A40;
 constexpr uint32_t kMasterGemColour = 0xFF40E080;
+// The village's people, kinds 0-2, standing on their origins.
+constexpr uint32_t kPeopleColours[3] = {0xFF3C78B4, 0xFFB43C3C, 0xFF3CB478};
 constexpr uint32_t kGemColours[7] = {0xFF30D060, 0xFFD03040, 0xFF4060E0, 0xFFE0E040,
                                      0xFFE0E0E0, 0xFF40D0E0, 0xFFC060D0};
 
@@ -113,6 +116,9 @@ void BindPastStandIns() {
     for (int colour = 0; colour < 7; ++colour) {
         if (o[kColourGems[colour]] == nullptr) o[kColourGems[colour]] = BoxNode(Sphere({0, 5, 0}, 5), kGemColours[colour]);
     }
+    for (int k = 0; k < 3; ++k) {
+        if (PastField.people[k].object == nullptr) PastField.people[k].object = PrelitBoxNode({{0, 4, 0}, {2.5f, 4, 1.5f}}, kPeopleColours[k]);
+    }
     // The swaying and shaking plants: their trees held still, the frames their
     // animations run.
     const struct {
@@ -150,6 +156,8 @@ void RegisterPastBinding() {
         {"O BRKLAMP", {ZX_MODEL_SLOT(PastObjects.objects[kLamp])}},
         {"O M EMERALD", {ZX_MODEL_SLOT(PastObjects.objects[kMasterGem])}},
         {"O C EMERALD", {ZX_MODEL_SLOT(PastObjects.objects[26]), ZX_MODEL_SLOT(PastObjects.objects[23])}},
+        {"O PEOPLE", {ZX_MODEL_SLOT(PastField.people[0].object), ZX_MODEL_SLOT(PastField.people[1].object),
+                      ZX_MODEL_SLOT(PastField.people[2].object)}},
     };
     RegisterKindModelSlots(rows);
 }

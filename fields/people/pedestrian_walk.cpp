@@ -39,9 +39,6 @@ constexpr float kWalkScale = 1.9f;
 constexpr float kStartSpeedFactor = 0.5f;
 constexpr int32_t kTurnLimit = 2730;         // 15 degrees a frame
 constexpr int32_t kOrlumbraTurnLimit = 910;  // 5 degrees a frame
-constexpr float kEndMargin = 5.0f;
-constexpr int32_t kCrowd = 4;
-constexpr int8_t kMissingLane = -5;
 constexpr float kStandBlend = 1.0f / 12.0f;
 constexpr float kPlayerBlend = 1.0f / 30.0f;
 constexpr float kBumpBlend = 0.25f;
@@ -87,21 +84,6 @@ bool Advance(PedestrianWork* w, float factor) {
     return true;
 }
 
-float SquaredToPlayer(const TaskWork* tw) {
-    const TaskWork* p = PlayerTaskWorks[0];
-    if (p == nullptr) return 3.0e38f;
-    const float dx = p->position.x - tw->position.x, dz = p->position.z - tw->position.z;
-    return dx * dx + dz * dz;
-}
-
-float PlayerRadius() {
-    const PlayerWork* pw = PlayerWorks[0];
-    return pw != nullptr ? pw->physics[PhysParam::BodyRadius] : 0.0f;
-}
-
-int32_t YawToward(float dx, float dz) {
-    return static_cast<int32_t>(std::atan2(-dz, dx) * 65536.0f / (2.0f * std::numbers::pi_v<float>));
-}
 
 // Turns by at most `limit` toward the yaw; the turn made.
 int32_t TurnToward(TaskWork* tw, int32_t yaw, int32_t limit) {
@@ -117,11 +99,6 @@ void MoveForward(TaskWork* tw, float step) {
     tw->position.z -= step * kvSin(tw->rotation.y);
 }
 
-// The ground under the walker, taken when it lies within reach of its feet.
-void FollowGround(TaskWork* tw) {
-    const float y = GetGroundHeightAt(tw->position.x, tw->position.y + kGroundProbe, tw->position.z, nullptr);
-    if (std::fabs(y - tw->position.y) <= kGroundAccept) tw->position.y = y;
-}
 
 bool OwnsActivePoint(const Task* task) { return ActiveInteractPoint != nullptr && ActiveInteractPoint->id == InteractId(task); }
 
@@ -182,20 +159,9 @@ bool Reached(const PedestrianNode& n) {
 
 void CrowdAndLanes(TaskWork* tw, PedestrianWork* w, PedestrianRoot* r) {
     PedestrianNode& n = w->node;
-    if (n.distance > kEndMargin && n.distance < PathLength(r) - kEndMargin && PedestrianList_CountAhead(&n) >= kCrowd) {
-        const int8_t old = n.direction;
-        n.direction = static_cast<int8_t>(-old);
-        AimAt(tw, w, r, n.distance - static_cast<float>(old));
-        return;
+    if (PedestrianList_TurnInCrowd(&n, PathLength(r)) || PedestrianList_KeepLane(&n)) {
+        AimAt(tw, w, r, n.distance + static_cast<float>(n.direction));
     }
-    const PedestrianNode* ahead = n.direction > 0 ? n.next : n.previous;
-    const int32_t lane = ahead != nullptr ? ahead->lane : kMissingLane;
-    if (std::abs(lane - n.lane) >= 2) return;
-    const int32_t step = lane < 2 ? 1 : -1;
-    const int32_t wanted = n.lane + step;
-    if (wanted < 0 || wanted >= kPedestrianLanes) return;
-    n.lane = static_cast<int8_t>(wanted);
-    AimAt(tw, w, r, n.distance + static_cast<float>(n.direction));
 }
 
 // ---- talking ----
@@ -250,8 +216,8 @@ void Talk(Task* task) {
 // A walker stops when the player comes close and walks on once he is gone.
 void StopForPlayer(Task* task) {
     PedestrianWork* w = PedestrianOf(task);
-    const float d = std::sqrt(SquaredToPlayer(task->work));
-    const float r = PlayerRadius();
+    const float d = std::sqrt(PedestrianSquaredToPlayer(task->work));
+    const float r = PedestrianPlayerRadius();
     if (w->behaviour != PedestrianBehaviour::Walk && d > r + kGoReach) {
         SetBehaviour(w, PedestrianBehaviour::Walk, kPlayerBlend);
         w->node.targetPending = 0;
@@ -304,6 +270,27 @@ int32_t CountField(uint32_t walkerEntries) {
 
 PedestrianWork* PedestrianOf(Task* task) { return HungRecord<PedestrianWork>(task->motionWork); }
 
+float PedestrianSquaredToPlayer(const TaskWork* tw) {
+    const TaskWork* p = PlayerTaskWorks[0];
+    if (p == nullptr) return 3.0e38f;
+    const float dx = p->position.x - tw->position.x, dz = p->position.z - tw->position.z;
+    return dx * dx + dz * dz;
+}
+
+float PedestrianPlayerRadius() {
+    const PlayerWork* pw = PlayerWorks[0];
+    return pw != nullptr ? pw->physics[PhysParam::BodyRadius] : 0.0f;
+}
+
+int32_t PedestrianYawToward(float dx, float dz) {
+    return static_cast<int32_t>(std::atan2(-dz, dx) * 65536.0f / (2.0f * std::numbers::pi_v<float>));
+}
+
+void PedestrianFollowGround(TaskWork* tw) {
+    const float y = GetGroundHeightAt(tw->position.x, tw->position.y + kGroundProbe, tw->position.z, nullptr);
+    if (std::fabs(y - tw->position.y) <= kGroundAccept) tw->position.y = y;
+}
+
 PedestrianKind VellgrovePedestrianKind(int32_t kind) {
     if (kind < 0 || kind >= kVellgroveKinds) kind = 0;
     const PeopleModel& m = VellgrovePeople.models[kind];
@@ -342,7 +329,7 @@ Task* CreateVellgroveWalker(Task* root, const WalkerTableEntry& entry, float dis
     const PedestrianPathPoint& a = r->points[n.point];
     const PedestrianPathPoint& b = r->points[n.point + 1];
     const float sign = static_cast<float>(n.direction);
-    tw->rotation.y = YawToward(sign * (b.secondX - a.secondX), sign * (b.secondZ - a.secondZ)) & 0xFFFF;
+    tw->rotation.y = PedestrianYawToward(sign * (b.secondX - a.secondX), sign * (b.secondZ - a.secondZ)) & 0xFFFF;
     w->facing = static_cast<uint16_t>(tw->rotation.y);
     InitCollision(task, &w->motions->collision, 1, kWalkerCollisionKind);
     Register(task, w, kInteractNeedsLevel | kInteractNeedsFacing);
@@ -369,7 +356,7 @@ Task* CreateOrlumbraWalker(Task* root, const WalkerTableEntry& entry, int32_t pa
     w->node.direction = 1;
     w->node.point = 0;
     tw->position = p.points[0];
-    if (p.count > 1) tw->rotation.y = YawToward(p.points[1].x - p.points[0].x, p.points[1].z - p.points[0].z) & 0xFFFF;
+    if (p.count > 1) tw->rotation.y = PedestrianYawToward(p.points[1].x - p.points[0].x, p.points[1].z - p.points[0].z) & 0xFFFF;
     w->facing = static_cast<uint16_t>(tw->rotation.y);
     InitCollision(task, &w->motions->collision, 1, kWalkerCollisionKind);
     Register(task, w, kInteractNeedsLevel | kInteractNeedsFacing);
@@ -394,7 +381,7 @@ void PedestrianExec(Task* task) {
             }
         }
     }
-    const bool inRange = SquaredToPlayer(tw) < w->rangeSquared;
+    const bool inRange = PedestrianSquaredToPlayer(tw) < w->rangeSquared;
     w->switched = 0;
     if (w->hook != nullptr && inRange && !IsPose(w->behaviour) && w->behaviour != PedestrianBehaviour::PlayOnce) {
         w->hook(task);
@@ -417,7 +404,7 @@ void TalkToPedestrian(Task* task) { Talk(task); }
 
 void PedestrianIdle(Task* task) {
     PedestrianWork* w = PedestrianOf(task);
-    const float d2 = SquaredToPlayer(task->work);
+    const float d2 = PedestrianSquaredToPlayer(task->work);
     if (d2 < w->rangeSquared) w->nearFlag = d2 < kNearSq ? 1 : 0;
     if (!Advance(w, 1.0f)) return;
     const uint32_t next = Random01() < kRestartChance ? RandomStand() : w->behaviour;
@@ -449,9 +436,9 @@ void PedestrianWalkPath(Task* task) {
     if (n.targetPending == 0 || Reached(n)) NextTarget(tw, w, r);
     const int32_t i = PedestrianPath_PointAt(r->points, r->pointCount, n.targetDistance);
     const Vec3 to = PedestrianPath_Interpolate(r->points, i, n.targetDistance, n.lane);
-    TurnToward(tw, YawToward(to.x - tw->position.x, to.z - tw->position.z), kTurnLimit);
+    TurnToward(tw, PedestrianYawToward(to.x - tw->position.x, to.z - tw->position.z), kTurnLimit);
     MoveForward(tw, n.speedFactor * w19);
-    FollowGround(tw);
+    PedestrianFollowGround(tw);
     n.distance += n.speedFactor * n.pathSpeed;
     n.point = static_cast<int16_t>(PedestrianPath_PointAt(r->points, r->pointCount, n.distance));
     Advance(w, n.speedFactor);
@@ -477,9 +464,9 @@ void OrlumbraPedestrianWalkPath(Task* task) {
         const int32_t turned = n.point + n.direction;
         n.point = static_cast<int16_t>(turned >= 0 && turned < static_cast<int32_t>(p.count) ? turned : n.point);
     }
-    TurnToward(tw, YawToward(dx, dz), kOrlumbraTurnLimit);
+    TurnToward(tw, PedestrianYawToward(dx, dz), kOrlumbraTurnLimit);
     MoveForward(tw, step);
-    FollowGround(tw);
+    PedestrianFollowGround(tw);
     Advance(w, n.speedFactor);
 }
 
@@ -487,7 +474,7 @@ void DrawPedestrian(Task* task) {
     const TaskWork* tw = task->work;
     PedestrianWork* w = PedestrianOf(task);
     if (LogicPassesLeft != 0 || (IsEventRunning() && EventPedestriansActive == 0)) return;
-    if (!(SquaredToPlayer(tw) < w->rangeSquared)) return;
+    if (!(PedestrianSquaredToPlayer(tw) < w->rangeSquared)) return;
     if (CheckPointVisible(tw->position.x, tw->position.y, tw->position.z, kVisibleRadius) == 0) return;
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);

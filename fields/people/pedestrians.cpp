@@ -1,5 +1,6 @@
 #include "fields/people/pedestrians.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/game_random.h"
@@ -7,6 +8,7 @@
 #include "core/load/files.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
+#include "fields/people/past_people.h"
 
 int32_t EventPedestriansActive;
 
@@ -17,6 +19,9 @@ constexpr uint32_t kBufferGranule = 2048;
 constexpr uint32_t kOrlumbraPointBytes = 12;
 constexpr uint32_t kOrlumbraRecordBytes = 8;
 constexpr float kNeighbourReach = 10.0f;
+constexpr float kEndMargin = 5.0f;
+constexpr int32_t kCrowd = 4;
+constexpr int8_t kMissingLane = -5;
 
 uint32_t Word(std::span<const uint8_t> b, size_t at) {
     return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
@@ -173,6 +178,23 @@ int32_t PedestrianList_CountAhead(const PedestrianNode* node) {
     return n;
 }
 
+bool PedestrianList_TurnInCrowd(PedestrianNode* node, float length) {
+    if (!(node->distance > kEndMargin && node->distance < length - kEndMargin)) return false;
+    if (PedestrianList_CountAhead(node) < kCrowd) return false;
+    node->direction = static_cast<int8_t>(-node->direction);
+    return true;
+}
+
+bool PedestrianList_KeepLane(PedestrianNode* node) {
+    const PedestrianNode* ahead = node->direction > 0 ? node->next : node->previous;
+    const int32_t lane = ahead != nullptr ? ahead->lane : kMissingLane;
+    if (std::abs(lane - node->lane) >= 2) return false;
+    const int32_t wanted = node->lane + (lane < 2 ? 1 : -1);
+    if (wanted < 0 || wanted >= kPedestrianLanes) return false;
+    node->lane = static_cast<int8_t>(wanted);
+    return true;
+}
+
 Vec3 PedestrianPath_Interpolate(const PedestrianPathPoint* points, int32_t index, float distance, int32_t lane) {
     const PedestrianPathPoint& a = points[index];
     const PedestrianPathPoint& b = points[index + 1];
@@ -266,12 +288,8 @@ Task* LoadVellgrovePaths(int32_t act) {
 
 Task* LoadPastPaths(int32_t act) {
     constexpr uint32_t kPastPoints = 72;
-    constexpr int16_t kPastWalkers = 20;
     if (act != 0) return nullptr;
-    // pending: CreatePastWalkers()
-    Task* root = LoadWalkway("past_path.bin", kPastPoints, PedestrianField::Past, nullptr, 0, nullptr);
-    if (root != nullptr) PedestrianRootOf(root)->toCreate = kPastWalkers;
-    return root;
+    return LoadWalkway("past_path.bin", kPastPoints, PedestrianField::Past, nullptr, kPastWalkers, CreatePastWalkers);
 }
 
 Task* LoadOrlumbraPaths(int32_t act) {

@@ -70,6 +70,13 @@ void PedestrianList_Remove(PedestrianList* list, PedestrianNode* node);
 // Successive nodes from `node` in its walking direction whose distance
 // differs from its own by less than 10.
 int32_t PedestrianList_CountAhead(const PedestrianNode* node);
+// A walker more than 5 from both ends of a path `length` long, with 4 or
+// more neighbours within 10 ahead, turns back; true when it did.
+bool PedestrianList_TurnInCrowd(PedestrianNode* node, float length);
+// One lane away from the nearest walker ahead when that one's lane is within
+// 1 of its own (toward lane 5 when the other's is below 2, else toward 0; a
+// missing walker counts as lane -5); true when it changed lanes.
+bool PedestrianList_KeepLane(PedestrianNode* node);
 
 // The lane position at a distance between points `index` and `index + 1`
 // (y is left 0).
@@ -181,6 +188,14 @@ struct PedestrianWork {
     uint8_t eventSeen; // placed: an event ran, its text is checked again
 };
 PedestrianWork* PedestrianOf(Task* task);
+
+// Shared by every walker: the squared horizontal distance to player 0 (very
+// large without him), his body radius, the yaw that faces along (dx, dz),
+// and the ground under a walker taken when it lies within 15 of its feet.
+float PedestrianSquaredToPlayer(const TaskWork* tw);
+float PedestrianPlayerRadius();
+int32_t PedestrianYawToward(float dx, float dz);
+void PedestrianFollowGround(TaskWork* tw);
 
 // Behaviours: Vellgrove's numbers; Orlumbra and the past number theirs
 // 0 stand, 1 pose, 2 walk, 3 play once.

@@ -15,10 +15,13 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
+#include "fields/past/past_models.h"
 #include "objects/ground_query.h"
 #include "objects/interact_points.h"
 #include "platform/kv/device.h"
 #include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
+#include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
@@ -42,6 +45,9 @@ constexpr int32_t kVellgroveLateKind = 6;   // also turns about z
 constexpr int32_t kVellgroveZCompareSet = 7; // drawn with its own depth test
 constexpr uint32_t kVellgroveZCompare = 3;
 constexpr int32_t kSkarnholdLitKind = 4;
+// The node of the past's people that faces the camera: the third object of
+// the field's object export.
+constexpr int kPastFacingNode = 2;
 // Skarnhold outside names two texture packs by code in place of a set.
 const char* const kSkarnholdNamedPacks[2] = {"ev_graxmoble0", "MURKO4_COMMON"};
 
@@ -293,8 +299,12 @@ void DrawFieldNpc(Task* task) {
             SetDrawControlBits(kOwnMaterialDrawBit);
             SetMaterial(1.0f, 1.0f, 1.0f, 1.0f);
         }
+        // The past's static kinds turn one node toward the camera as they draw.
+        const bool facing = field == Field::Past && kind.textureSet == NpcTextureSet::Static;
         if (ownDepth) kvSetZCompare(kVellgroveZCompare);
+        if (facing) kvSetNodeDrawCallback(TurnPastFacingNode);
         DrawAction(kind.action, w->frame);
+        if (facing) kvSetNodeDrawCallback(nullptr);
         if (ownDepth) RestoreZCompare();
         if (lit) {
             ResetMaterial();
@@ -314,6 +324,12 @@ void FreeFieldNpc(Task* task) {
     w->record = nullptr;
     RemoveInteractPoint(InteractId(task));
     DropMessageBusyFlag(&w->busy);
+}
+
+void TurnPastFacingNode(ObjectNode* node) {
+    if (node == nullptr || node != PastObjects.objects[kPastFacingNode]) return;
+    if (CameraData.angleY != 0) kvRotateY(nullptr, CameraData.angleY);
+    if (CameraData.angleX != -0x8000) kvRotateX(nullptr, CameraData.angleX + 0x8000);
 }
 
 void DrawFixedModelScaled(float size) {

@@ -92,6 +92,11 @@ void FieldNpcTalk(Task* task);
 void DrawFieldNpc(Task* task);
 void FreeFieldNpc(Task* task);
 
+// The past's static people draw with this node callback: the field's
+// camera-facing node turns by the camera's yaw, and by its pitch half a
+// turn round.
+void TurnPastFacingNode(ObjectNode* node);
+
 // The shared drop shadow under the current matrix, raised by 0.6 and scaled
 // by the size, queued among the first-drawn.
 void DrawFixedModelScaled(float size);

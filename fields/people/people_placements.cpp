@@ -20,14 +20,16 @@ constexpr NpcPlacement kSkarnhold0[] = {
     {21.2f, 700.0f, -1021.2f, {0, 8193, 0}, 3, 3},
     {15.8f, 700.0f, -961.1f, {0, -12364, 0}, 4, 4},
 };
+// The two kinds that load their own texture packs come first, so they are
+// among the three the field's slots hold.
 constexpr NpcPlacement kSkarnhold2[] = {
+    {-15.8f, 0.0f, -38.9f, {0, 20403, 0}, 6, 6},
+    {-38.9f, 0.0f, 15.8f, {0, -28749, 0}, 5, 7},
     {21.2f, 0.0f, 21.2f, {0, -8192, 0}, 0, 0},
     {-21.2f, 0.0f, 21.2f, {0, -24576, 0}, 1, 1},
     {-21.2f, 0.0f, -21.2f, {0, 24576, 0}, 2, 2},
     {21.2f, 0.0f, -21.2f, {0, 8193, 0}, 3, 3},
     {15.8f, 0.0f, 38.9f, {0, -12364, 0}, 4, 4},
-    {-38.9f, 0.0f, 15.8f, {0, -28749, 0}, 5, 5},
-    {-15.8f, 0.0f, -38.9f, {0, 20403, 0}, 6, 6},
 };
 constexpr NpcPlacement kOrlumbra0[] = {
     {12.2f, 213.0f, 1221.2f, {0, -8191, 0}, 0, 0},

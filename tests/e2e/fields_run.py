@@ -34,11 +34,15 @@ frame of the field in play shows the player on the kit's floor pad under
 the entrance.
 
 Last, Brakklod's visit to the past from the same save: the frames just after
-his start show the fires' hot colours and the smoke's greys; "up" held
-along the village's walk takes him into the scene change at its end, back
-into the act at its entrance 0, within 300 of the point his visit waits
-for, and the scene sends him on to Vellgrove act 1 at entrance 1. Passes
-when the trace shows the visit from its first step to its end and that
+his start show the fires' hot colours, the smoke's greys and the village's
+people in their kit colours, the walkers among them moving between the two
+frames; the action button then opens the hint box of the person standing
+beside him (its window covers the bottom of the frame where it did not
+before), the page button (Z) closes it, and "up" held along the village's walk
+takes him into the scene change at its end, back into the act at its
+entrance 0, within 300 of the point his visit waits for, and the scene
+sends him on to Vellgrove act 1 at entrance 1. Passes when the trace shows
+"O PEOPLE" spawned, the visit from its first step to its end and that
 stage line.
 
 Usage: fields_run.py PROGRAM WORK_FOLDER
@@ -50,6 +54,7 @@ from pathlib import Path
 from e2e_support import (DATAKIT, check, choose_stage_select_entry, first_frame, fresh_kit_run, main, modes, near,
                           pack_share, prepare_run_folder, press, read_png, read_trace, rgb565, run_program)
 import playthrough
+from people_run import WINDOW, changed_share
 
 sys.path.insert(0, str(DATAKIT.parent))
 import fields  # noqa: E402
@@ -133,11 +138,15 @@ PAST_CHOOSE = PAST_READY + 110
 PAST_ANSWER = PAST_CHOOSE + 40
 PAST_FRAMES = 1800
 # Brakklod's visit from the same save: the past is up from PAST_FIELD; frames
-# of the fires round his start, then the walk to the village's edge.
+# of the fires, the people and the walkers round his start, a talk to the
+# person beside him (its box on a frame, closed with the page button), then
+# the walk to the village's edge.
 PAST_FIELD = 1490
 PAST_FIRE_SHOTS = (40, 70)
 PAST_FIRE_SHARE, PAST_SMOKE_SHARE = 0.005, 0.0005
-PAST_WALK_AFTER, PAST_WALK_FOR = 90, 400
+PAST_PEOPLE_SHARE, PAST_WALKERS_MOVED = 0.002, 0.0005
+PAST_TALK, PAST_BOX_AFTER, PAST_CLOSE = 80, 30, 120
+PAST_WALK_AFTER, PAST_WALK_FOR = 150, 400
 
 
 def hold(lines, frame, key, until):
@@ -393,11 +402,14 @@ def past_walk(program, kit, work):
     for f in (kit.parent / fields.PAST_SAVE_FOLDER).iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
     lines = saved_story_lines(PAST_TURNS)
-    lines.append("# up held along the village's walk")
+    lines.append("# talk to the person beside him, close the box, then up held along the village's walk")
+    press(lines, PAST_FIELD + PAST_TALK, "S")
+    press(lines, PAST_FIELD + PAST_CLOSE, "Z")
     hold(lines, PAST_FIELD + PAST_WALK_AFTER, "Up", PAST_FIELD + PAST_WALK_AFTER + PAST_WALK_FOR)
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
-    shots = [PAST_FIELD + after for after in PAST_FIRE_SHOTS]
+    talk = [PAST_FIELD + PAST_TALK - 2, PAST_FIELD + PAST_TALK + PAST_BOX_AFTER]
+    shots = [PAST_FIELD + after for after in PAST_FIRE_SHOTS] + talk
     run_program(program, run, PAST_FIELD + PAST_WALK_AFTER + PAST_WALK_FOR + 100, shots, script, timeout=900)
     rows = read_trace(run)
     stages = [(frame, text) for frame, topic, text in rows if topic == "stage"]
@@ -410,12 +422,32 @@ def past_walk(program, kit, work):
     check(back is not None, "the walk to the village's edge did not lead to 26-1 entrance 1: %s" % stages)
     check(any(text == "character 3 scene 3 step -1" and frame < back for frame, text in story),
           "the visit did not end before Vellgrove: %s" % story)
+    spawned = {text for frame, topic, text in rows if topic == "spawn" and frame >= start}
+    check("O PEOPLE" in spawned, "the village's people did not spawn: %s" % sorted(spawned))
+    pictures = []
     for after in PAST_FIRE_SHOTS:
         picture = read_png(run / ("frame-%06d.png" % (PAST_FIELD + after)))[2]
         fire, smoke = fire_share(picture), smoke_share(picture)
         check(fire > PAST_FIRE_SHARE and smoke > PAST_SMOKE_SHARE, "the past at frame %d: %.4f of it fire, %.4f "
               "smoke" % (PAST_FIELD + after, fire, smoke))
+        people = people_pixels(picture)
+        check(len(people) > PAST_PEOPLE_SHARE * len(picture) * len(picture[0]), "the past at frame %d: %d pixels of "
+              "its people and walkers" % (PAST_FIELD + after, len(people)))
+        pictures.append(picture)
+    before, after = (people_pixels(p) for p in pictures)
+    moved = len(before ^ after) / (len(pictures[0]) * len(pictures[0][0]))
+    check(moved > PAST_WALKERS_MOVED, "frames %d and %d show no walker walking: %.4f of the frame changed in the "
+          "people's colours" % (PAST_FIELD + PAST_FIRE_SHOTS[0], PAST_FIELD + PAST_FIRE_SHOTS[1], moved))
+    box = changed_share(*(read_png(run / ("frame-%06d.png" % f))[2] for f in talk), WINDOW)
+    check(box > 0.3, "the talk at %d opened no message window: %.2f of the window changed" % (talk[0] + 2, box))
     return start, back
+
+
+def people_pixels(picture):
+    """Where a frame shows the village's people: the kit's three body
+    colours (prelit, drawn under a white material)."""
+    colours = [((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF) for c in libraries.PAST_PEOPLE.values()]
+    return {(x, y) for y, row in enumerate(picture) for x, p in enumerate(row) if any(near(p, c, 12) for c in colours)}
 
 
 def fire_share(picture):
@@ -478,12 +510,13 @@ def test(args):
     field_runs(program, kit, work)
     past_run(program, kit, work)
     start, back = past_walk(program, kit, work)
-    print("the past: 34-0 at frame %d, fires and smoke round the start, the visit's end to 26-1 at %d" % (start, back))
+    print("the past: 34-0 at frame %d, fires, smoke, people and walkers round the start, a talk's window, the visit's "
+          "end to 26-1 at %d" % (start, back))
     print("PASS: a new file's story goes from Vellgrove act 3 to the water fight; the second scene's save walks "
           "from act 4 through the beach's clear back to the return point, where Torvy's unlock is announced, "
           "the scene ends and the map marks him; the stage select and the past's save start the other fields at "
-          "their entrances with their music; Brakklod's visit to the past burns and smokes and ends at the "
-          "village's edge")
+          "their entrances with their music; Brakklod's visit to the past burns and smokes, its people stand, "
+          "walk and talk, and it ends at the village's edge")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,12 @@
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/task.h"
+#include "events/event_runtime.h"
+#include "events/message_boxes.h"
+#include "events/player_control.h"
 #include "fields/past/past.h"
+#include "fields/people/past_people.h"
+#include "objects/interact_points.h"
 #include "objects/object_lists.h"
 #include "objects/object_system.h"
 #include "objects/set_manager.h"
@@ -17,6 +22,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "player/player_requests.h"
 #include "player/player_slots.h"
 #include "tests/objects/object_fixture.h"
 
@@ -247,6 +253,155 @@ TEST_F(PastFieldTest, FiresAnimateFlamesSpawnAndSmokeOutlivesItsSource) {
     for (int i = 0; i < 10; ++i) UpdateSpriteGroups();
     EXPECT_NE(puff->update, nullptr) << "the puff lives on";
     EXPECT_GT(puff->position.y, heightBefore);
+}
+
+// ---- the village's people ----
+
+constexpr uint16_t kPeopleKind = 38;
+
+// The people's three kinds as the binder leaves them, the message file's
+// table (five entries, each saying its number) and a player with a look
+// record and a body radius.
+class PastPeopleTest : public PastFieldTest {
+protected:
+    void SetUp() override {
+        PastFieldTest::SetUp();
+        for (int k = 0; k < kPastPersonKinds; ++k) {
+            PastField.people[k] = {&bodies[k], static_cast<uint32_t>(k)};
+            PeopleMotionSet& set = PastField.motionSets[k];
+            for (uint32_t m = 0; m < PastMotion::Count; ++m) set.motions[m] = {&still, 0.5f};
+            set.heightOffset = 7.0f;
+            set.collision = {0, kShapeCapsule, 0x15, 0xE0, 0xA000, {0, 7, 0}, 4.0f, 5.0f, 0, 0, {0, 0, 0}};
+        }
+        for (int i = 0; i < kTexts; ++i) {
+            texts[i] = "text " + std::to_string(i);
+            pages[i][0] = texts[i].c_str();
+            entries[i] = {end, pages[i]};
+        }
+        SetHintTableB(&table);
+        AllocPlayerControlWork(player0->work);
+        playerWork.physics[PhysParam::BodyRadius] = 5.0f;
+        PlayerWorks[0] = &playerWork;
+    }
+    void TearDown() override {
+        SetHintTableB(nullptr);
+        PastField = {};
+        PlayerWorks[0] = nullptr;
+        PastFieldTest::TearDown();
+    }
+    static InteractPoint* PointOf(Task* task) {
+        for (InteractPoint* p = InteractPointList; p != nullptr; p = p->next) {
+            if (p->id == static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task))) return p;
+        }
+        return nullptr;
+    }
+    // Kind 4's collisions registered over a frame.
+    int Registered() {
+        CollisionKindCounts[4] = 0;
+        Frames(1);
+        return CollisionKindCounts[4];
+    }
+    static constexpr int kTexts = 5;
+    std::string texts[kTexts];
+    const char* pages[kTexts][2]{};
+    const uint16_t end[1] = {HintCode::EndScript};
+    HintTableEntry entries[kTexts]{};
+    HintTable table{entries, kTexts};
+    PlayerWork playerWork{};
+    ObjectNode bodies[kPastPersonKinds] = {
+        {0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr},
+        {0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr},
+        {0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr},
+    };
+    Motion still{nullptr, 30, kKeyPosition | kKeyAngles, 2};
+};
+
+// A placement becomes a person of its kind (rotation x; one outside 0-2 is
+// kind 0) when its hint (third parameter) has a text; one beyond the table
+// stays an empty placement with no talk point.
+TEST_F(PastPeopleTest, APlacementBecomesAPersonOnlyWhenItsHintHasAText) {
+    const struct {
+        int16_t kind;
+        float hint;
+        ObjectNode* model; // null: no person
+    } cases[] = {{1, 4, &bodies[1]}, {2, 0, &bodies[2]}, {7, 1, &bodies[0]}, {0, 5, nullptr}, {0, -1, nullptr}};
+    std::vector<Record> records;
+    for (const auto& c : cases) records.push_back({kPeopleKind, c.kind, 0, {0, 0, 50}, {0, 0, c.hint}});
+    Place(records);
+    Frames(2);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Task* t = Spawned(static_cast<int>(i));
+        ASSERT_NE(t, nullptr) << i;
+        if (cases[i].model == nullptr) {
+            EXPECT_EQ(PointOf(t), nullptr) << "hint " << cases[i].hint << " makes no person";
+            EXPECT_NE(t->exec, PastPersonExec);
+            continue;
+        }
+        ASSERT_EQ(t->exec, PastPersonExec) << i;
+        const PastPersonWork* w = PastPersonOf(t);
+        EXPECT_EQ(w->object, cases[i].model) << i;
+        EXPECT_EQ(std::string(w->record->pages[0]), "text " + std::to_string(static_cast<int>(cases[i].hint)));
+        ASSERT_NE(PointOf(t), nullptr);
+        EXPECT_FLOAT_EQ(PointOf(t)->radius, 24.0f) << "its size 4 + 20";
+    }
+}
+
+// Out of its range (first parameter, squared) a person is neither entered
+// for collision nor animated, but keeps its talk point; back in range it is.
+TEST_F(PastPeopleTest, APersonOutOfRangeIsNotCollidableButKeepsItsTalkPoint) {
+    Place({{kPeopleKind, 0, 0, {0, 0, 100}, {2500, 0, 3}}});
+    MoveTo({0, 0, 160});
+    Frames(2);
+    Task* person = Spawned(0);
+    ASSERT_NE(person, nullptr);
+    const PastPersonWork* w = PastPersonOf(person);
+    EXPECT_EQ(Registered(), 0) << "60 away, beyond its 50";
+    EXPECT_NE(PointOf(person), nullptr);
+    const float frame = w->frame;
+    Frames(5);
+    EXPECT_EQ(w->frame, frame) << "out of range it does not animate";
+    MoveTo({0, 0, 140});
+    EXPECT_EQ(Registered(), 1) << "40 away";
+    EXPECT_GT(w->frame, frame);
+}
+
+// A talk opens the person's box, raises its busy flag and turns the
+// player's look toward it (the person stands at +x); the box closed, the
+// player has his controls and look back and the person idles again. After
+// an event that took its text away, the person goes.
+TEST_F(PastPeopleTest, ATalkOpensTheBoxAndAPersonWhoseTextIsGoneAfterAnEventLeaves) {
+    Place({{kPeopleKind, 1, 0, {30, 0, 0}, {0, 0, 2}}});
+    Frames(2);
+    Task* person = Spawned(0);
+    ASSERT_NE(person, nullptr);
+    PastPersonWork* w = PastPersonOf(person);
+    ActivateInteractPoint(PointOf(person));
+    Frames(1);
+    EXPECT_EQ(w->busy, 1);
+    EXPECT_EQ(w->requested, PastMotion::Talk);
+    EXPECT_FLOAT_EQ(w->fadeStep, 1.0f / 12.0f);
+    const PlayerControlWork* c = player0->work->control;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->lookMode, 2);
+    EXPECT_GT(c->lookDirection.x, player0->work->position.x) << "the look points toward +x, where the person is";
+    EXPECT_FLOAT_EQ(c->lookDirection.y, 9.0f) << "kind 1 is looked at 9 up";
+    Frames(13);
+    EXPECT_EQ(w->motion, PastMotion::Talk) << "blended into talking";
+    EXPECT_NE(ActiveInteractPoint, nullptr) << "the player waits while the box shows";
+    MessageThreadExit();
+    Frames(1);
+    EXPECT_EQ(w->requested, PastMotion::Idle);
+    EXPECT_EQ(ActiveInteractPoint, nullptr);
+    EXPECT_EQ(c->lookMode, 0);
+
+    EventRuntime.running = &EventSlot; // a scene registered as running
+    Frames(2);
+    HintTable shorter{entries, 2};
+    SetHintTableB(&shorter);
+    EventRuntime.running = nullptr;
+    Frames(2);
+    EXPECT_EQ(IsTaskLive(person), 0) << "hint 2 is gone: so is the person";
+    EXPECT_EQ(PointOf(person), nullptr);
 }
 
 } // namespace

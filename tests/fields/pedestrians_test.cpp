@@ -12,9 +12,13 @@
 #include "core/ids.h"
 #include "core/input/game_input.h"
 #include "core/level_state.h"
+#include "events/event_runtime.h"
 #include "events/message_boxes.h"
 #include "events/player_control.h"
+#include "fields/message_files.h"
+#include "fields/people/past_people.h"
 #include "fields/people/pedestrians.h"
+#include "player/player_requests.h"
 #include "objects/interact_points.h"
 #include "support/test_temp_folder.h"
 #include "tests/objects/object_fixture.h"
@@ -291,9 +295,9 @@ TEST_F(PedestrianTest, OrlumbrasPathFileIsCheckedRecordByRecord) {
 }
 
 // A message file's table as the field installs it: `placed` entries, then
-// the walkers' 36, each saying its number.
+// the walkers' (Vellgrove's 36 unless told), each saying its number.
 struct Messages {
-    explicit Messages(int placed) : count(placed + 36) {
+    explicit Messages(int placed, int walkers = 36) : count(placed + walkers) {
         for (int i = 0; i < count; ++i) {
             texts[i] = "entry " + std::to_string(i);
             pages[i][0] = texts[i].c_str();
@@ -358,6 +362,232 @@ TEST_F(PedestrianTest, WithoutAMessageFileAWalkerStaysSilentAndGivesTheControlsB
     EXPECT_EQ(w->busy, 0);
     EXPECT_EQ(ActiveInteractPoint, nullptr) << "the controls are back";
     EXPECT_LE(w->behaviour, PedestrianBehaviour::StandC);
+}
+
+// ---- the past's walkers ----
+
+// The past's three person kinds as the binder leaves them, each its own tree
+// with 30-frame motions; act 0 of the past, its message file installed with
+// three placed entries before the walkers' twenty.
+class PastWalkerTest : public PedestrianTest {
+protected:
+    void SetUp() override {
+        PedestrianTest::SetUp();
+        CurrentLevel = Level::Past;
+        CurrentAct = 0;
+        const float walking[kPastPersonKinds] = {0.24f, 0.24f, 0.32f};
+        for (int k = 0; k < kPastPersonKinds; ++k) {
+            PastField.people[k] = {&bodies[k], static_cast<uint32_t>(k)};
+            PeopleMotionSet& set = PastField.motionSets[k];
+            for (uint32_t m = 0; m < PastMotion::Count; ++m) set.motions[m] = {&still, 0.5f};
+            set.walkingSpeed = walking[k];
+            set.heightOffset = 7.0f;
+            set.shadowSize = 4.0f;
+            set.collision.a = 4.0f;
+            set.collision.b = 5.0f;
+        }
+        SetHintTableB(&messages.table);
+    }
+    void TearDown() override {
+        PastField = {};
+        PedestrianTest::TearDown();
+    }
+    Task* LoadPast(const std::string& file) {
+        folder.write("SYSTEM/past_path.bin", file);
+        return LoadPastPaths(0);
+    }
+    static std::vector<Task*> Walkers(Task* root) {
+        std::vector<Task*> v;
+        for (Task* t = root->firstChild; t != nullptr; t = t->next) v.push_back(t);
+        return v;
+    }
+    // The first walker of the act's set, and player 0 with a body radius of 5.
+    Task* FirstWalkerBesideAPlayer() {
+        Task* root = LoadPast(Walkway(72, 284.0f));
+        if (root == nullptr || root->firstChild == nullptr) return nullptr;
+        playerWork.physics[PhysParam::BodyRadius] = 5.0f;
+        PlayerWorks[0] = &playerWork;
+        return root->firstChild;
+    }
+    static InteractPoint* PointOf(PastPersonWork* w) {
+        for (InteractPoint* p = InteractPointList; p != nullptr; p = p->next) {
+            if (p->activityFlag == &w->activity) return p;
+        }
+        ADD_FAILURE() << "the walker has no interaction point";
+        return InteractPointList;
+    }
+    Messages messages{3, static_cast<int>(kPastWalkerEntries)};
+    PlayerWork playerWork{};
+    ObjectNode bodies[kPastPersonKinds] = {
+        {0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr},
+        {0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr},
+        {0, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr},
+    };
+};
+
+// Twenty walkers on the 72-point path, walker k in the k-th twentieth of
+// it, wearing kind k of the list, odd ones walking forward, each speaking
+// entry 3 + k (after the file's three placed entries), on lanes 0-4 of the
+// strip; only act 0 has walkers, and none speak without a message file.
+TEST_F(PastWalkerTest, TwentyWalkersSpreadOnePerSegmentWithTheirKindsDirectionsAndTexts) {
+    Task* root = LoadPast(Walkway(72, 284.0f));
+    ASSERT_NE(root, nullptr);
+    const std::vector<Task*> walkers = Walkers(root);
+    ASSERT_EQ(walkers.size(), 20u);
+    EXPECT_EQ(PedestrianRootOf(root)->created, 20u);
+    std::vector<bool> seen(20, false);
+    for (Task* t : walkers) {
+        PastPersonWork* w = PastPersonOf(t);
+        const int k = w->hint - 3;
+        ASSERT_TRUE(k >= 0 && k < 20) << "hint " << w->hint;
+        EXPECT_FALSE(seen[k]) << "walker " << k << " twice";
+        seen[k] = true;
+        ASSERT_NE(w->record, nullptr);
+        EXPECT_EQ(std::string(w->record->pages[0]), "entry " + std::to_string(3 + k));
+        EXPECT_EQ(w->object, &bodies[PastWalkerKinds[k]]) << "walker " << k;
+        EXPECT_EQ(w->node.direction, k % 2 == 1 ? 1 : -1) << "walker " << k;
+        EXPECT_EQ(w->motion, PastMotion::Walk);
+        EXPECT_GE(w->node.distance, std::trunc(k * 284.0f / 20.0f)) << "walker " << k;
+        EXPECT_LE(w->node.distance, std::trunc((k + 1) * 284.0f / 20.0f)) << "walker " << k;
+        EXPECT_GE(w->node.lane, 0);
+        EXPECT_LE(w->node.lane, 4);
+        // The strip runs along +x, its second edge (lane 0) at z = 15, 6 a lane toward -z.
+        EXPECT_NEAR(t->work->position.x, w->node.distance, 1.0f);
+        EXPECT_NEAR(t->work->position.z, 15.0f - 6.0f * w->node.lane, 1e-3f);
+    }
+    ExpectSorted(root, "after creation");
+    EXPECT_EQ(LoadPastPaths(1), nullptr);
+    EXPECT_EQ(LoadPastPaths(2), nullptr);
+    SetHintTableB(nullptr);
+    Task* silent = LoadPast(Walkway(72, 284.0f));
+    ASSERT_NE(silent, nullptr);
+    EXPECT_EQ(PedestrianRootOf(silent)->created, 0u) << "a walker without a text is not made";
+    RunAllTasks();
+    EXPECT_TRUE(Walkers(silent).empty());
+}
+
+// Walking round a left bend: the list sorted after every frame, lanes within
+// 0-5, at most 910 of turn a frame, and the bend turned to the left.
+TEST_F(PastWalkerTest, WalkersKeepTheListSortedAndTurnAtMost910AFrameTowardTheBend) {
+    Task* root = LoadPast(Walkway(72, 100.0f, 60.0f));
+    ASSERT_NE(root, nullptr);
+    std::map<Task*, int32_t> bendTurn;
+    std::map<Task*, float> travelled;
+    for (int frame = 0; frame < 900; ++frame) {
+        std::map<Task*, int32_t> yaw;
+        std::map<Task*, int8_t> dir;
+        std::map<Task*, Vec3> was;
+        for (Task* t : Walkers(root)) {
+            yaw[t] = t->work->rotation.y;
+            dir[t] = PastPersonOf(t)->node.direction;
+            was[t] = t->work->position;
+        }
+        RunAllTasks();
+        ExpectSorted(root, ("frame " + std::to_string(frame)).c_str());
+        for (Task* t : Walkers(root)) {
+            const PedestrianNode& n = PastPersonOf(t)->node;
+            EXPECT_GE(n.lane, 0);
+            EXPECT_LE(n.lane, 5);
+            const int32_t step = static_cast<int16_t>(t->work->rotation.y - yaw[t]);
+            EXPECT_LE(std::abs(step), 910) << "frame " << frame;
+            travelled[t] += std::hypot(t->work->position.x - was[t].x, t->work->position.z - was[t].z);
+            if (n.direction == 1 && dir[t] == 1 && n.distance > 100.0f && n.distance < 194.0f) bendTurn[t] += step;
+        }
+        if (HasFailure()) return;
+    }
+    int rounded = 0;
+    for (auto& [t, sum] : bendTurn) {
+        if (std::abs(sum) < 8192) continue;
+        EXPECT_GT(sum, 0) << "the bend turns left";
+        ++rounded;
+    }
+    EXPECT_GT(rounded, 0) << "someone walked round the bend";
+    for (auto& [t, d] : travelled) {
+        // 0.5 x 4 x the kind's walking speed a frame.
+        const float speed = 2.0f * PastField.motionSets[PastPersonOf(t)->object - bodies].walkingSpeed;
+        EXPECT_NEAR(d, 900.0f * speed, 900.0f * speed * 0.01f);
+    }
+}
+
+// The player walks up to a walker: it stops within his radius + 10, keeps
+// standing until he is more than his radius + 20 away, and talks only while
+// it stands: the box opens with its own text, the busy flag is up, the
+// player looks toward it, and when the box closes it stands again.
+TEST_F(PastWalkerTest, AWalkerStopsForThePlayerTalksWhileItStandsAndWalksOnTenFurther) {
+    Task* walker = FirstWalkerBesideAPlayer();
+    ASSERT_NE(walker, nullptr);
+    PastPersonWork* w = PastPersonOf(walker);
+    AllocPlayerControlWork(player0->work);
+    const Vec3 at = walker->work->position;
+    auto standAt = [&](float away) {
+        player0->work->position = {at.x, at.y, at.z + away};
+        RunAllTasks();
+    };
+    standAt(25.5f);
+    EXPECT_EQ(w->requested, PastMotion::Walk) << "25.5 away it walks on";
+    standAt(14.0f);
+    EXPECT_EQ(w->requested, PastMotion::Idle) << "within 15 it stops";
+    EXPECT_FLOAT_EQ(w->fadeStep, 1.0f / 30.0f);
+    const Vec3 stopped = walker->work->position;
+    for (float away : {14.0f, 20.0f, 24.9f}) {
+        for (int i = 0; i < 40; ++i) standAt(away);
+        EXPECT_EQ(w->requested, PastMotion::Idle) << away << " away it still stands";
+    }
+    EXPECT_EQ(w->motion, PastMotion::Idle);
+    EXPECT_FLOAT_EQ(walker->work->position.x, stopped.x) << "standing, it does not move";
+    // Standing, it talks.
+    standAt(20.0f);
+    ActivateInteractPoint(PointOf(w));
+    RunAllTasks();
+    EXPECT_EQ(w->requested, PastMotion::Talk);
+    EXPECT_EQ(w->busy, 1);
+    EXPECT_EQ(std::string(w->record->pages[0]), "entry " + std::to_string(w->hint));
+    const PlayerControlWork* c = player0->work->control;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->lookMode, 2);
+    EXPECT_LT(c->lookDirection.z, player0->work->position.z) << "the look points toward -z, where the walker is";
+    for (int i = 0; i < 15; ++i) RunAllTasks();
+    EXPECT_EQ(w->motion, PastMotion::Talk);
+    MessageThreadExit();
+    RunAllTasks();
+    EXPECT_EQ(w->requested, PastMotion::Idle) << "the box closed";
+    EXPECT_EQ(ActiveInteractPoint, nullptr) << "the controls are back";
+    EXPECT_EQ(c->lookMode, 0);
+    for (int i = 0; i < 15; ++i) standAt(20.0f);
+    standAt(25.5f);
+    EXPECT_EQ(w->requested, PastMotion::Walk) << "past 25 it walks on";
+}
+
+// A walker the player is not near enough to stop does not talk: a press then
+// gives the controls back at once rather than leaving the player frozen.
+TEST_F(PastWalkerTest, APressAtAWalkingWalkerGivesTheControlsBack) {
+    Task* walker = FirstWalkerBesideAPlayer();
+    ASSERT_NE(walker, nullptr);
+    PastPersonWork* w = PastPersonOf(walker);
+    player0->work->position = {walker->work->position.x, walker->work->position.y, walker->work->position.z + 22.0f};
+    RunAllTasks();
+    ActivateInteractPoint(PointOf(w));
+    RunAllTasks();
+    EXPECT_EQ(ActiveInteractPoint, nullptr);
+    EXPECT_EQ(w->busy, 0);
+    EXPECT_EQ(w->requested, PastMotion::Walk);
+}
+
+// After an event the group lets its walkers go and makes a fresh set: one set.
+TEST_F(PastWalkerTest, AfterAnEventOneFreshSetWalks) {
+    Task* root = LoadPast(Walkway(72, 284.0f));
+    ASSERT_NE(root, nullptr);
+    const Task* first = Walkers(root).front();
+    const Vec3 before = first->work->position;
+    EventRuntime.running = &EventSlot; // a scene registered as running
+    RunAllTasks();
+    EXPECT_FLOAT_EQ(first->work->position.x, before.x) << "during the event nobody walks";
+    EventRuntime.running = nullptr;
+    RunAllTasks();
+    int listed = 0;
+    for (PedestrianNode* n = PedestrianRootOf(root)->list.head; n != nullptr; n = n->next) ++listed;
+    EXPECT_EQ(Walkers(root).size(), 20u);
+    EXPECT_EQ(listed, 20);
 }
 
 } // namespace

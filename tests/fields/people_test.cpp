@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "core/bind/program_data.h"
 #include "core/flow/game_state.h"
 #include "core/ids.h"
 #include "core/input/game_input.h"
@@ -13,9 +17,20 @@
 #include "events/message_boxes.h"
 #include "events/player_control.h"
 #include "events/seam_tree.h"
+#include "fields/field_tables.h"
+#include "fields/past/past_models.h"
 #include "fields/people/people.h"
+#include "host/gfx/recording_device.h"
 #include "objects/interact_points.h"
+#include "platform/kv/device.h"
+#include "platform/kv/file_system.h"
+#include "platform/kv/matrix_stack.h"
+#include "platform/kv/mesh_draw.h"
+#include "platform/kv/texture_manager.h"
+#include "platform/kv_texture_fixtures.h"
+#include "player/camera/camera.h"
 #include "player/collision/collision_info.h"
+#include "support/test_temp_folder.h"
 #include "tests/objects/object_fixture.h"
 
 namespace {
@@ -227,6 +242,117 @@ TEST_F(PeopleTest, AJoinListNamingAVertexPastItsModelIsNeverWelded) {
     JoinNpcVertexes(2, &mesh.action, joins, 0.0f);
     EXPECT_EQ(mesh.pointsB[0].y, 1.0f);
     ReleaseNpcJoins(joins);
+}
+
+// The past's static people draw one node turned toward the camera: by the
+// camera's yaw, then half a turn plus its pitch about x (a pitch of -32768
+// leaves x alone); every other node draws as it is. Drawing a person leaves
+// no node callback behind for the next model.
+TEST_F(PeopleTest, ThePastsStaticPeopleTurnTheirFacingNodeByTheCamerasAngles) {
+    ObjectNode facing{}, other{};
+    PastObjects.objects[2] = &facing;
+    Matrix identity{};
+    kvLoadIdentity(&identity);
+    const Vec3 ex{1, 0, 0}, ey{0, 1, 0};
+    auto turned = [&](ObjectNode* node, int32_t yaw, int32_t pitch, const Vec3& axis) {
+        CameraData.angleY = yaw;
+        CameraData.angleX = pitch;
+        kvPushMatrix(&identity);
+        TurnPastFacingNode(node);
+        Matrix m{};
+        kvGetMatrix(&m);
+        kvPopMatrix1();
+        Vec3 out{};
+        kvTransformVector(&m, &axis, &out);
+        return out;
+    };
+    auto yawed = [&](int32_t yaw, const Vec3& axis) {
+        Matrix m = identity;
+        kvRotateY(&m, yaw);
+        Vec3 out{};
+        kvTransformVector(&m, &axis, &out);
+        return out;
+    };
+    const Vec3 x = turned(&facing, 0x3000, 0, ex);
+    EXPECT_NEAR(x.x, yawed(0x3000, ex).x, 1e-4f);
+    EXPECT_NEAR(x.z, yawed(0x3000, ex).z, 1e-4f) << "its x axis turns with the camera's yaw";
+    EXPECT_NEAR(turned(&facing, 0x3000, 0, ey).y, -1.0f, 1e-4f) << "pitch 0: half a turn about x, upside down";
+    EXPECT_NEAR(turned(&facing, 0x3000, -0x8000, ey).y, 1.0f, 1e-4f) << "pitch -32768: no turn about x";
+    const Vec3 up = turned(&facing, 0, 0x4000 - 0x8000, ey);
+    EXPECT_NEAR(std::fabs(up.z), 1.0f, 1e-4f) << "pitch -16384: a quarter turn about x takes y along z";
+    const Vec3 still = turned(&other, 0x3000, 0, ey);
+    EXPECT_NEAR(still.y, 1.0f, 1e-6f) << "other nodes stay as they are";
+    EXPECT_NEAR(still.x, 0.0f, 1e-6f);
+    PastObjects.objects[2] = nullptr;
+    CameraData.angleX = CameraData.angleY = 0;
+
+    // Drawn in play: the callback is gone once the person has drawn.
+    CurrentLevel = Level::Past;
+    CurrentAct = 0;
+    Action held{&other, nullptr};
+    for (int k = 0; k < 3; ++k) PastPeopleKinds[k] = {NpcTextureSet::Static, nullptr, &held, 0.0f, 0.0f, {}, nullptr, 0};
+    CreatePastNpcs();
+    ASSERT_GT(PastNpcTable.count, 0);
+    Player({0, 10, 1400});
+    RunAllTasks();
+    RunAllTasks();
+    EXPECT_EQ(kvModelDraw.nodeCallback, nullptr);
+    FreePastNpcs();
+    for (int k = 0; k < 3; ++k) PastPeopleKinds[k] = {};
+}
+
+// Skarnhold outside's two kinds that name a texture pack ("ev_graxmoble0",
+// "MURKO4_COMMON") load it into their own lists as they appear in act 2, and
+// let it go when they leave.
+TEST_F(PeopleTest, SkarnholdsNamedPackPeopleLoadTheirPacksAndLetThemGo) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "SYSTEM");
+    folder.enter();
+    host::gfx::RecordingDevice device;
+    kvSetDevice(&device);
+    std::vector<ManagedTexture> textures(kManagedTextureCount);
+    kvInitTextureManager(textures.data(), static_cast<uint32_t>(textures.size()));
+    kvInitPaletteBanks();
+    FileSystemBlock block{};
+    kvFileSystemInit(8, &block, 0, nullptr);
+    const struct {
+        const char* file;
+        uint32_t first, count;
+    } packs[2] = {{"SYSTEM/EV_GRAXMOBLE0.PVM", 7000, 2}, {"SYSTEM/MURKO4_COMMON.PVM", 8000, 3}};
+    for (const auto& p : packs) {
+        std::vector<texfix::PackTexture> tex;
+        for (uint32_t i = 0; i < p.count; ++i) tex.push_back(texfix::solidTexture("t" + std::to_string(p.first + i), p.first + i, 0));
+        const texfix::Bytes bytes = texfix::pvm(tex);
+        folder.write(p.file, std::string(bytes.begin(), bytes.end()));
+    }
+    TexList lists[2]{};
+    Action held{ProgramTree(0), nullptr};
+    SkarnholdOutsidePeopleKinds[6] = {NpcTextureSet::PackByName0, &lists[0], &held, 0.0f, 0.0f, {}, nullptr, 0};
+    SkarnholdOutsidePeopleKinds[7] = {NpcTextureSet::PackByName1, &lists[1], &held, 0.0f, 0.0f, {}, nullptr, 0};
+    CurrentLevel = Level::SkarnholdOut;
+    CurrentAct = 2;
+    CreateSkarnholdNpcs();
+    ASSERT_EQ(SkarnholdNpcTable.count, 3);
+    RunAllTasks(); // their set-up
+    auto holds = [&](int pack) {
+        const TexList& l = lists[pack];
+        if (l.count != packs[pack].count || l.entries == nullptr) return false;
+        for (uint32_t i = 0; i < l.count; ++i) {
+            if (l.entries[i].texture == nullptr || l.entries[i].texture->globalIndex != static_cast<int32_t>(packs[pack].first + i))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(holds(0)) << "kind 6 loads ev_graxmoble0";
+    EXPECT_TRUE(holds(1)) << "kind 7 loads MURKO4_COMMON";
+    FreeSkarnholdNpcs();
+    int held_ = 0;
+    for (const ManagedTexture& t : textures) held_ += t.referenceCount != 0 && t.globalIndex >= 7000 ? 1 : 0;
+    EXPECT_EQ(held_, 0) << "both packs are let go";
+    SkarnholdOutsidePeopleKinds[6] = SkarnholdOutsidePeopleKinds[7] = {};
+    kvFileSystemExit();
+    kvInitTextureManager(nullptr, 0);
+    kvSetDevice(nullptr);
 }
 
 } // namespace

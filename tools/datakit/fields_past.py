@@ -106,6 +106,20 @@ def walks():
     return [(ENTRANCE, HEADING, WALK_LENGTH, WALK_HALF_WIDTH)]
 
 
+def facing_start(distance, across):
+    """The facing (16-bit angle) of a person at a point of the walk that
+    turns it toward the walk's start, as the game's talk test reads it."""
+    x, _, z = ahead(distance, across)
+    a16 = int(math.atan2(ENTRANCE[0] - x, ENTRANCE[2] - z) * 65536 / (2 * math.pi))
+    return (a16 + 0x4000 + 0x8000) % 0x10000 - 0x8000
+
+
+# The person a run talks to: 16 to the start's +x, the way the player faces
+# as he lands there (the entrance's angle 0), within its talk reach and
+# behind the way ahead.
+TALKER = (-11.3137, -11.3137)
+
+
 def _index(name):
     return object_lists.kinds("past", "kPastKinds", folder="fields").index(name)
 
@@ -137,6 +151,13 @@ PLACEMENTS = [
     ("O M EMERALD", 265, 60, 0, 0, (0, 0, 0)),
     ("O C EMERALD", 265, -40, 2, 0, (0, 0, 0)),
     ("O C EMERALD", 280, -40, 9, 0, (0, 0, 0)),
+    # The village's people ("O PEOPLE": rotation x the kind, rotation y the
+    # facing, parameters the squared range (0: the game's own), unused, the
+    # hint): the first beside the start, facing it, for a talk before the
+    # walk; two more either side of the fires.
+    ("O PEOPLE", TALKER[0], TALKER[1], 0, facing_start(*TALKER), (0, 0, 0)),
+    ("O PEOPLE", 45, 22, 1, facing_start(45, 22), (0, 0, 1)),
+    ("O PEOPLE", 45, -22, 2, facing_start(45, -22), (0, 0, 2)),
     # The way back to the act's entrance 0, across the walk's end.
     ("C SCENECHG", 300, 0, 1, 0, (30, 30, 0)),
 ]
@@ -177,6 +198,11 @@ def check(system, problems):
     for name in object_lists.built("past", "kPastKinds", folder="fields"):
         if name not in placed and not name.startswith(("RING", "SPRING", "O AXPNL")):
             problems.append("setPast00Z.bin: no %s beside the walk" % name)
+    import fields
+    placed_texts = [f for f in fields.FIELDS if f[0] == "past"][0][3]
+    for name, along, across, kind, _, params in PLACEMENTS:
+        if name == "O PEOPLE" and not (0 <= params[2] < placed_texts and 0 <= kind < 3):
+            problems.append("setPast00Z.bin: O PEOPLE at %d, %d speaks hint %d as kind %d" % (along, across, params[2], kind))
     save = system.resolve().parent / SCENE1_SAVE_FOLDER / gamefiles.SAVE_NAME
     if not save.is_file():
         problems.append("%s: missing" % save)

@@ -14,13 +14,15 @@ Orlumbra's "path_ol.bin" is a list of {u32 offset, u32 point count} records
 ended by a 0 offset, each naming an array of 12-byte points {x, y, z} in the
 file: five small loops beside act 2's first entrance, one walker each.
 
-Every walkway gets a walk floor in its field's land (fields.walks), so the
-walkers and a player who follows them stand on ground.
+Every Vellgrove walkway gets a walk floor in its field's land (fields.walks),
+so the walkers and a player who follows them stand on ground; the past's
+lies on the village's walk.
 """
 import math
 import struct
 
 import fields
+import fields_past
 import object_lists
 
 WIDTH = 30.0
@@ -34,8 +36,11 @@ VELLGROVE_WALKWAYS = [
     ("vg_path_c.bin", 1, 31, (-60.0, 66.0, 1405.0), (1.0, 0.0), 150.0),
     ("vg_path_s.bin", 3, 66, (155.0, 0.0, 1400.0), (0.0, 1.0), 330.0),
 ]
-# The past's: from the first entrance's side toward the village's south.
-PAST_WALKWAY = ("past_path.bin", 0, 72, (45.0, 10.0, 1420.0), (0.0, -1.0), 284.0)
+# The past's runs beside the village's walk (fields_past), 45 to its left
+# from the act's entrance 1 along it, so a player started there sees the
+# walkers pace while he stands; the walk's floor carries it.
+PAST_WALKWAY_ACROSS = -45.0
+PAST_WALKWAY = ("past_path.bin", 0, 72, fields_past.ahead(0.0, PAST_WALKWAY_ACROSS), fields_past.HEADING, 284.0)
 
 ORLUMBRA_PATH_FILE = "path_ol.bin"
 # Act 2's first entrance; five loops of six points around points beside it.
@@ -140,9 +145,6 @@ def walks(suffix):
     half = WIDTH / 2 + FLOOR_MARGIN
     if suffix == "VG":
         return [(start, heading, length, half) for _, _, _, start, heading, length in VELLGROVE_WALKWAYS]
-    if suffix == "PAST":
-        _, _, _, start, heading, length = PAST_WALKWAY
-        return [(start, heading, length, half)]
     return []
 
 
