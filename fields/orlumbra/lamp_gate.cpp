@@ -57,9 +57,11 @@ void FogOffAround() {
     FogOff();
 }
 
+// The field's own view range back (not the fog's start and end, which would
+// clip away everything nearer than the fog starts).
 void FogBack() {
     FogOn();
-    FogEmulationPass(CurrentStageFog.nearZ, CurrentStageFog.farZ);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }
 
 void AtTask(const TaskWork* tw) {

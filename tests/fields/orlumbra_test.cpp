@@ -12,6 +12,9 @@
 #include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
 #include "core/ids.h"
+#include "fields/field_control.h"
+#include "core/frame.h"
+#include "core/draw/stage_fog.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "events/message_boxes.h"
@@ -60,7 +63,7 @@ constexpr uint16_t kIslandDoorKind = 12, kBaseDoorKind = 13, kCindrelDoorKind = 
 constexpr uint16_t kItemStandKind = 7, kSandSwitchKind = 14;
 constexpr uint16_t kButterflyKind = 27, kLeafKind = 56, kCartDoorKind = 18;
 constexpr uint16_t kHiddenGateKind = 23, kLadderKind = 26, kLongLadderKind = 59, kPlaneKind = 64;
-constexpr uint16_t kRaftKind = 29;
+constexpr uint16_t kRaftKind = 29, kForgemawKind = 34;
 constexpr uint16_t kTrainKind = 28, kWhirlwindKind = 30, kUpdraftToAct1 = 31, kUpdraftToAct0 = 32, kSceneChange = 33;
 
 // A full placement record: the kind, rotation x and y, the place and the
@@ -673,6 +676,41 @@ TEST_F(OrlumbraTest, BaseDoorOpensForPlayer0AloneAndKind3NeedsTheBaseOpen) {
     ASSERT_NE(hidden->work->collision, nullptr);
     EXPECT_EQ(hidden->work->collision->entryCount, 7);
     EXPECT_EQ(DoorStateOf(hidden->work), kBaseDoorOpening);
+}
+
+// The base door and the base's entrance draw with the widest clip range and
+// then hand the field its own view range back, so what draws after them (the
+// player among them) is still in view; restoring the fog's start and end
+// distances as the range clipped away everything nearer than the fog's start.
+TEST_F(OrlumbraTest, BaseDoorAndEntranceGiveTheFieldItsClipRangeBack) {
+    static Matrix matrices[32];
+    kvInitMatrixStack(matrices, 32, 0);
+    kvLoadIdentity(nullptr);
+    SetEventFlag(157); // Zibex's base: the entrance shows in act 2
+    const struct {
+        int16_t act;
+        uint16_t kind;
+    } cases[] = {{0, kBaseDoorKind}, {2, kBaseDoorKind}, {2, kForgemawKind}};
+    for (const auto& c : cases) {
+        CurrentAct = c.act;
+        SetOrlumbraFog();
+        FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); // as the field's background leaves it
+        const float nearBefore = kvProjection.nearZ, farBefore = kvProjection.farZ;
+        ASSERT_LT(nearBefore, 50.0f) << "a player 50 ahead is in view before the door draws";
+        AddPlayer({0, 0, 30});
+        Place({{c.kind, 0, 0, {0, 0, 0}, {}}});
+        Frames(2);
+        Task* drawn = Spawned(0);
+        ASSERT_NE(drawn, nullptr) << c.kind;
+        LogicPassesLeft = 0; // the drawing pass
+        drawn->display(drawn);
+        LogicPassesLeft = 1;
+        EXPECT_EQ(kvProjection.nearZ, nearBefore) << "act " << c.act << " kind " << c.kind;
+        EXPECT_EQ(kvProjection.farZ, farBefore) << "act " << c.act << " kind " << c.kind;
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        player0 = nullptr;
+    }
 }
 
 // ---- the lamp gate ----
