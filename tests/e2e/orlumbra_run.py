@@ -43,7 +43,9 @@ Vevi Rorez lifted, carried and put down by its lock is seated, the whirlwind
 over the lock opens and takes him to Gusteryn act 0; the egg stand he walks
 into pushes the egg off, it falls to the water and drifts to its resting
 spot, and a frame shows the stand's slider and lifting part; touching lamps
-1-4 of the lamp gate once each (he jumps from one to the next) opens it.
+1-4 of the lamp gate once each (he jumps from one to the next) opens it;
+the kinds no walk meets spawn in two galleries in front of the camera (act
+3, and act 2 with the base flag) and a frame of each is saved.
 
 Usage: orlumbra_run.py PROGRAM WORK_FOLDER [walks]
 """
@@ -336,6 +338,29 @@ def lamps_run(program, kit, work, field):
     return frames[1], frames[2]
 
 
+# The galleries: the kinds no walk meets stand in front of the camera where
+# two saves start (act 3; act 2 with Zibex's base flag for the base's
+# entrance, walkway and aeroplane); each spawns, and a frame in unpaused play
+# is saved for looking at.
+GALLERY_SHOT = 50
+
+
+def gallery_runs(program, kit, work, field):
+    shots = []
+    for name, save, act, number, kinds in (
+            ("gallery", fields_orlumbra.GALLERY_SAVE, fields_orlumbra.GALLERY_ACT, fields_orlumbra.GALLERY_ENTRANCE,
+             [kind for kind, _ in fields_orlumbra.GALLERY]),
+            ("base", fields_orlumbra.BASE_SAVE, fields_orlumbra.BASE_ACT, fields_orlumbra.BASE_ENTRANCE,
+             fields_orlumbra.BASE_GALLERY)):
+        start, rows = walk(program, kit, work, field, name, save, act, number, GALLERY_SHOT + 10, [], [GALLERY_SHOT])
+        for kind in kinds:
+            check(first_frame(rows, "spawn", kind, start) is not None, "act %d did not spawn %s" % (act, kind))
+        shot = work / name / ("frame-%06d.png" % (field + GALLERY_SHOT))
+        check(shot.is_file(), "no frame %s" % shot)
+        shots.append(str(shot))
+    return shots
+
+
 def walk_start(program, kit, work):
     """The frame the cave save resumes the field on, from a run without input."""
     _, rows = resume_saved(program, kit, work, "walk-start", fields_orlumbra.CAVE_SAVE, ANSWER + 600, [])
@@ -358,9 +383,11 @@ def walks(program, work):
           % (struck, dropped, water, rest, field + EGG_SHOT))
     opening, opened = lamps_run(program, kit, work, field)
     print("lamps: lamps 1-4 touched once each, the gate opening at %d and open at %d" % (opening, opened))
+    shots = gallery_runs(program, kit, work, field)
+    print("galleries: every kind spawned; frames %s" % ", ".join(shots))
     print("PASS: the updraft lifts Zibex into act 1; the Vevi Rorez seated in its lock opens the whirlwind, which "
           "takes him to Gusteryn; the egg stand he walks into drops the egg, which drifts to its resting spot; "
-          "touching lamps 1-4 opens the lamp gate")
+          "touching lamps 1-4 opens the lamp gate; the galleries spawn the kinds no walk meets")
 
 
 def test(args):

@@ -177,11 +177,34 @@ EGG_ACT, EGG_ENTRANCE, EGG_SLIDER_AHEAD, EGG_SLIDER_SIDE, EGG_SLIDER_HEIGHT = 3,
 LAMPS_ACT, LAMPS_ENTRANCE = 2, 1
 LAMP_ALONG = (-30.0, 30.0, 65.0, 100.0, 135.0, 230.0)
 GATE_ALONG = 80.0
+# The kinds no walk meets stand in two galleries in front of the camera
+# where a save starts: in act 3 at entrance 0 the doors, switches, stands,
+# ladders and greenery, on a grid GALLERY_STEP apart, GALLERY_COLUMNS across
+# the walk and rows ahead from GALLERY_AHEAD; and in act 2 at entrance 3, by
+# the sand over the entrance, the base's entrance, its walkway and the parked
+# aeroplane, which show only there and only once Zibex's base flag (157) is
+# set, which that save sets.
+GALLERY_ACT, GALLERY_ENTRANCE = 3, 0
+GALLERY_AHEAD, GALLERY_STEP, GALLERY_COLUMNS = 40.0, 32.0, 3
+GALLERY = [("O ITEM STAND", (0.0, 0.0, 0.0)), ("O ISLAND DOOR", (0.0, 0.0, 0.0)), ("O GRAXOL DOOR", (0.0, 0.0, 0.0)),
+           ("O SAND SWITCH", (0.0, 0.0, 0.0)), ("O CINDREL DOOR", (0.0, 0.0, 0.0)), ("O LADDER", (0.0, 0.0, 0.0)),
+           ("O LONG LADDER", (0.0, 0.0, 0.0)), ("O BUTTERFLY", (0.0, 0.0, 0.0)), ("O PALM", (0.0, 0.0, 0.0)),
+           ("O TREE", (0.0, 0.0, 0.0)), ("O GRASS", (0.0, 0.0, 0.0)), ("O BIG GRASS", (0.0, 0.0, 0.0)),
+           ("O W LEAF1", (0.0, 0.0, 0.0)), ("O W BOARD", (0.0, 0.0, 0.0))]
+BASE_ACT, BASE_ENTRANCE, BASE_FLAG = 2, 3, 157
+BASE_GALLERY = ["O FORGEMAW", "O FORGEWAY", "O VORTALK2"]
 # The saves: (folder, act, entrance, flags).
-CAVE_SAVE, WIND_SAVE, EGG_SAVE, LAMPS_SAVE = ("SAVEDATA-orlumbra-cave", "SAVEDATA-orlumbra-wind",
-                                              "SAVEDATA-orlumbra-egg", "SAVEDATA-orlumbra-lamps")
+CAVE_SAVE, WIND_SAVE, EGG_SAVE, LAMPS_SAVE, GALLERY_SAVE, BASE_SAVE = (
+    "SAVEDATA-orlumbra-cave", "SAVEDATA-orlumbra-wind", "SAVEDATA-orlumbra-egg", "SAVEDATA-orlumbra-lamps",
+    "SAVEDATA-orlumbra-gallery", "SAVEDATA-orlumbra-base")
 WALK_SAVES = [(CAVE_SAVE, CAVE_ACT, CAVE_ENTRANCE, ()), (WIND_SAVE, WIND_ACT, WIND_ENTRANCE, ()),
-              (EGG_SAVE, EGG_ACT, EGG_ENTRANCE, ()), (LAMPS_SAVE, LAMPS_ACT, LAMPS_ENTRANCE, ())]
+              (EGG_SAVE, EGG_ACT, EGG_ENTRANCE, ()), (LAMPS_SAVE, LAMPS_ACT, LAMPS_ENTRANCE, ()),
+              (GALLERY_SAVE, GALLERY_ACT, GALLERY_ENTRANCE, ()), (BASE_SAVE, BASE_ACT, BASE_ENTRANCE, (BASE_FLAG,))]
+
+
+def gallery_place(start, k):
+    column = k % GALLERY_COLUMNS - (GALLERY_COLUMNS - 1) / 2.0
+    return along(start, GALLERY_AHEAD + GALLERY_STEP * (k // GALLERY_COLUMNS), GALLERY_STEP * column)
 
 
 def walks():
@@ -228,6 +251,12 @@ def walk_records(act):
     if act == EGG_ACT:
         at, yaw = egg_stand_place()
         records.append(record("O EGG STAND", at, ry=yaw))
+    if act == GALLERY_ACT:
+        start = entrance(GALLERY_ACT, GALLERY_ENTRANCE)
+        records += [record(name, gallery_place(start, k), params=params) for k, (name, params) in enumerate(GALLERY)]
+    if act == BASE_ACT:
+        start = entrance(BASE_ACT, BASE_ENTRANCE)
+        records += [record(name, gallery_place(start, k)) for k, name in enumerate(BASE_GALLERY)]
     if act == LAMPS_ACT:
         at, yaw = gate_place()
         records.append(record("O HIDDEN GATE", at, ry=yaw))
