@@ -101,11 +101,11 @@ void motionSet(PeopleMotionSet& set, DataModule module, const char* motions, std
 
 // Orlumbra's module.
 void bindOrlumbraModels() {
+    // Each model scrolls its own number of pairs.
     const int fieldModels[5] = {19, 20, 21, 22, 18};
-    const uint32_t fieldValues[5] = {48, 32, 14, 50, 126};
+    const uint32_t pairCounts[5] = {48, 32, 14, 50, 126};
     for (int i = 0; i < 5; ++i) {
-        OrlumbraFieldModels[i] = {BoundExport<Model>(kDoz02, "___DOZ02_MODELS", fieldModels[i]),
-                                  {fieldValues[0], fieldValues[1], fieldValues[2], fieldValues[3], fieldValues[4]},
+        OrlumbraFieldModels[i] = {BoundExport<Model>(kDoz02, "___DOZ02_MODELS", fieldModels[i]), pairCounts[i],
                                   static_cast<uint32_t>(i & 1)};
     }
     OrlumbraFieldNodes[0] = BoundExport<ObjectNode>(kDoz02, "___DOZ02OL01_OBJECTS", 99);

@@ -46,10 +46,12 @@ extern NpcKindEntry PastPeopleKinds[9];
 // ---- Model tables -----------------------------------------------------------
 
 extern Action OrlumbraPeopleActions[2];
+// A scenery model of Orlumbra's second act whose texture scrolls: the model,
+// how many of its texture-coordinate pairs scroll, and which way.
 struct FieldModelRecord {
     Model* model;
-    uint32_t values[5];
-    uint32_t flag;
+    uint32_t pairCount;
+    uint32_t direction;
 };
 extern FieldModelRecord OrlumbraFieldModels[5];
 extern ObjectNode* OrlumbraFieldNodes[15];

@@ -10,6 +10,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/orlumbra/orlumbra_models.h"
+#include "host/trace.h"
 #include "objects/effects/effect_tasks.h"
 #include "objects/object_movement.h"
 #include "platform/kv/matrix_stack.h"
@@ -177,7 +178,10 @@ void StepStand(TaskWork* tw, TaskWork* egg) {
     switch (state) {
     case kStandWaiting: {
         const CollisionInfo* info = tw->collision;
-        if ((tw->flags & kWorkHit) != 0 && info != nullptr && info->lastOwnEntry == 0) state = kStandSliding;
+        if ((tw->flags & kWorkHit) != 0 && info != nullptr && info->lastOwnEntry == 0) {
+            state = kStandSliding;
+            host::trace::event("field", "egg stand struck");
+        }
         break;
     }
     case kStandSliding:
@@ -195,6 +199,7 @@ void StepStand(TaskWork* tw, TaskWork* egg) {
         if (EggStandLift(tw) >= kLiftEnd) {
             EggStandLift(tw) = kLiftEnd;
             state = kStandFalling;
+            host::trace::event("field", "egg stand drops the egg");
         }
         break;
     case kStandFalling:
@@ -210,6 +215,7 @@ void StepStand(TaskWork* tw, TaskWork* egg) {
             DriftDirection = d > 0.0f ? Vec3{dx / d, 0.0f, dz / d} : Vec3{0.0f, 0.0f, 0.0f};
             BobPhase(tw) = 0;
             state = kStandDrifting;
+            host::trace::event("field", "egg in the water");
         }
         break;
     case kStandDrifting: {
@@ -228,6 +234,7 @@ void StepStand(TaskWork* tw, TaskWork* egg) {
             EggArrived = 1;
             StandHoldsEgg = 0;
             state = kStandDone;
+            host::trace::event("field", "egg at its resting spot");
         }
         break;
     }

@@ -33,31 +33,142 @@ float& KillSwitchDepth(TaskWork* tw) { return tw->workFloatB; }
 uint8_t& KillSwitchPress(TaskWork* tw) { return tw->spareByteB; }
 uint8_t& KillSwitchHolding(TaskWork* tw) { return tw->objectBytes[0]; }
 
-// The texts, one page each; 7 opens a page that waits for no button.
-const char* const kWrongKeyPages[] = {"\aThis must be a different key...", nullptr};
-const char* const kKeyFloatingPages[] = {"\aThe key is floating...", nullptr};
-const char* const kSwitchPickUpPages[] = {"\aIt says 'Monkey Destruction Switch'", "\a'Press to destroy.'", nullptr};
-const char* const kSwitchOnPages[] = {"\aSwitch... ON!", nullptr};
-const char* const kSwitchNothingPages[] = {"\aThe button was pressed,\nbut nothing happened.", nullptr};
+// The texts by text language (Korean in EUC-KR, English, French, Spanish and
+// German in Latin-1), one page each unless said; 7 opens a page that waits
+// for no button.
+namespace {
+
+const char* const kWrongKeyKorean[] = {
+    "\a\xB4\xD9\xB8\xA5 \xBF\xAD\xBC\xE8\xC0\xCE \xB0\xCD \xB0\xB0\xB4\xD9...", nullptr};
+const char* const kWrongKeyEnglish[] = {"\aThis must be a different key...", nullptr};
+const char* const kWrongKeyFrench[] = {"\aCe doit \xEAtre une autre cl\xE9...", nullptr};
+const char* const kWrongKeySpanish[] = {"\aDebe de ser otra llave...", nullptr};
+const char* const kWrongKeyGerman[] = {"\aDas muss ein anderer Schl\xFCssel sein...", nullptr};
+const char* const kKeyFloatingKorean[] = {
+    "\a\xBF\xAD\xBC\xE8\xB0\xA1 \xB6\xB0\xBF\xC0\xB8\xA3\xB0\xED \xC0\xD6\xB4\xD9...", nullptr};
+const char* const kKeyFloatingEnglish[] = {"\aThe key is floating...", nullptr};
+const char* const kKeyFloatingFrench[] = {"\aLa cl\xE9 flotte...", nullptr};
+const char* const kKeyFloatingSpanish[] = {"\aLa llave est\xE1 flotando...", nullptr};
+const char* const kKeyFloatingGerman[] = {"\aDer Schl\xFCssel schwebt...", nullptr};
+const char* const kSwitchPickUpKorean[] = {
+    "\a'\xBF\xF8\xBC\xFE\xC0\xCC \xC6\xC4\xB1\xAB \xBD\xBA\xC0\xA7\xC4\xA1'\xB6\xF3\xB0\xED \xBE\xB2\xBF\xA9 "
+    "\xC0\xD6\xB4\xD9",
+    "\a'\xB4\xA9\xB8\xA3\xB8\xE9 \xC6\xC4\xB1\xAB.'", nullptr};
+const char* const kSwitchPickUpEnglish[] = {"\aIt says 'Monkey Destruction Switch'", "\a'Press to destroy.'",
+                                            nullptr};
+const char* const kSwitchPickUpFrench[] = {"\aIl est \xE9"
+                                           "crit 'Interrupteur de destruction des singes'",
+                                           "\a'Appuyer pour d\xE9truire.'", nullptr};
+const char* const kSwitchPickUpSpanish[] = {"\aPone 'Interruptor de destrucci\xF3n de monos'",
+                                            "\a'Pulsar para destruir.'", nullptr};
+const char* const kSwitchPickUpGerman[] = {"\aDa steht 'Affen-Zerst\xF6rungsschalter'",
+                                           "\a'Zum Zerst\xF6ren dr\xFC"
+                                           "cken.'",
+                                           nullptr};
+const char* const kSwitchOnKorean[] = {"\a\xBD\xBA\xC0\xA7\xC4\xA1... \xBF\xC2!", nullptr};
+const char* const kSwitchOnEnglish[] = {"\aSwitch... ON!", nullptr};
+const char* const kSwitchOnFrench[] = {"\aInterrupteur... ON !", nullptr};
+const char* const kSwitchOnSpanish[] = {"\aInterruptor... \xA1ON!", nullptr};
+const char* const kSwitchOnGerman[] = {"\aSchalter... AN!", nullptr};
+const char* const kSwitchNothingKorean[] = {
+    "\a\xB9\xF6\xC6\xB0\xC0\xBB \xB4\xAD\xB7\xB6\xC1\xF6\xB8\xB8,\n\xBE\xC6\xB9\xAB \xC0\xCF\xB5\xB5 "
+    "\xC0\xCF\xBE\xEE\xB3\xAA\xC1\xF6 \xBE\xCA\xBE\xD2\xB4\xD9.",
+    nullptr};
+const char* const kSwitchNothingEnglish[] = {"\aThe button was pressed,\nbut nothing happened.", nullptr};
+const char* const kSwitchNothingFrench[] = {
+    "\aLe bouton a \xE9t\xE9 press\xE9,\nmais rien ne s'est pass\xE9.", nullptr};
+const char* const kSwitchNothingSpanish[] = {"\aSe puls\xF3 el bot\xF3n,\npero no pas\xF3 nada.", nullptr};
+const char* const kSwitchNothingGerman[] = {"\aDer Knopf wurde gedr\xFC"
+                                            "ckt,\naber nichts geschah.",
+                                            nullptr};
+const char* const kDorArizoKorean[] = {
+    "\a\xB5\xB5\xB8\xA3 \xBE\xC6\xB8\xAE\xC1\xB6... \xBF\xAD\xBC\xE8\xC3\xB3\xB7\xB3 "
+    "\xBA\xB8\xC0\xCE\xB4\xD9.\n\xBF\xC0\xB8\xA6\xB7\xEB\xBA\xEA\xB6\xF3\xBF\xA1\xBC\xAD \xBE\xB5 \xBC\xF6 "
+    "\xC0\xD6\xC0\xBB\xC1\xF6\xB5\xB5 \xB8\xF4\xB6\xF3.",
+    nullptr};
+const char* const kDorArizoEnglish[] = {
+    "\aThe Dor Arizo... It looks like a key.\nMaybe I can use it in the Orlumbra.", nullptr};
+const char* const kDorArizoFrench[] = {
+    "\aLe Dor Arizo... On dirait une cl\xE9.\nJe pourrai peut-\xEAtre m'en servir dans l'Orlumbra.", nullptr};
+const char* const kDorArizoSpanish[] = {
+    "\aEl Dor Arizo... Parece una llave.\nQuiz\xE1 pueda usarlo en la Orlumbra.", nullptr};
+const char* const kDorArizoGerman[] = {
+    "\aDer Dor Arizo... Sieht aus wie ein Schl\xFCssel.\nVielleicht kann ich ihn in der Orlumbra benutzen.",
+    nullptr};
+const char* const kVeviRorezKorean[] = {
+    "\a\xBA\xA3\xBA\xF1 \xB7\xCE\xB7\xB9\xC1\xEE... \xBF\xAD\xBC\xE8\xC3\xB3\xB7\xB3 "
+    "\xBA\xB8\xC0\xCE\xB4\xD9.\n\xC0\xCC \xB9\xAB\xB4\xCC\xBF\xA1\xB4\xC2 \xB6\xE6\xC0\xCC \xC0\xD6\xC0\xBB "
+    "\xB0\xC5\xBE\xDF.",
+    nullptr};
+const char* const kVeviRorezEnglish[] = {
+    "\aThe Vevi Rorez... It looks like a key.\nThe design must mean something.", nullptr};
+const char* const kVeviRorezFrench[] = {
+    "\aLe Vevi Rorez... On dirait une cl\xE9.\nCe motif doit vouloir dire quelque chose.", nullptr};
+const char* const kVeviRorezSpanish[] = {
+    "\aEl Vevi Rorez... Parece una llave.\nEl dibujo debe de significar algo.", nullptr};
+const char* const kVeviRorezGerman[] = {
+    "\aDer Vevi Rorez... Sieht aus wie ein Schl\xFCssel.\nDas Muster muss etwas bedeuten.", nullptr};
+const char* const kGoldStatueKorean[] = {
+    "\a\xB1\xDD\xBB\xF6 \xC1\xB6\xB0\xA2\xBB\xF3...\n\xBF\xAD\xBC\xE8\xC3\xB3\xB7\xB3 "
+    "\xBA\xB8\xC0\xCE\xB4\xD9.",
+    nullptr};
+const char* const kGoldStatueEnglish[] = {"\aA gold statue...\nIt looks like a key.", nullptr};
+const char* const kGoldStatueFrench[] = {"\aUne statue en or...\nOn dirait une cl\xE9.", nullptr};
+const char* const kGoldStatueSpanish[] = {"\aUna estatua de oro...\nParece una llave.", nullptr};
+const char* const kGoldStatueGerman[] = {"\aEine goldene Statue...\nSieht aus wie ein Schl\xFCssel.",
+                                         nullptr};
+const char* const kSilverStatueKorean[] = {
+    "\a\xC0\xBA\xBB\xF6 \xC1\xB6\xB0\xA2\xBB\xF3...\n\xBF\xAD\xBC\xE8\xC3\xB3\xB7\xB3 "
+    "\xBA\xB8\xC0\xCE\xB4\xD9.",
+    nullptr};
+const char* const kSilverStatueEnglish[] = {"\aA silver statue...\nIt looks like a key.", nullptr};
+const char* const kSilverStatueFrench[] = {"\aUne statue en argent...\nOn dirait une cl\xE9.", nullptr};
+const char* const kSilverStatueSpanish[] = {"\aUna estatua de plata...\nParece una llave.", nullptr};
+const char* const kSilverStatueGerman[] = {"\aEine silberne Statue...\nSieht aus wie ein Schl\xFCssel.",
+                                           nullptr};
+
+} // namespace
+
+const LanguagePages kWrongKeyPages = {
+    {kWrongKeyKorean, kWrongKeyEnglish, kWrongKeyFrench, kWrongKeySpanish, kWrongKeyGerman}};
+const LanguagePages kKeyFloatingPages = {
+    {kKeyFloatingKorean, kKeyFloatingEnglish, kKeyFloatingFrench, kKeyFloatingSpanish, kKeyFloatingGerman}};
+const LanguagePages kSwitchPickUpPages = {{kSwitchPickUpKorean, kSwitchPickUpEnglish, kSwitchPickUpFrench,
+                                           kSwitchPickUpSpanish, kSwitchPickUpGerman}}; // two pages
+const LanguagePages kSwitchOnPages = {
+    {kSwitchOnKorean, kSwitchOnEnglish, kSwitchOnFrench, kSwitchOnSpanish, kSwitchOnGerman}};
+const LanguagePages kSwitchNothingPages = {{kSwitchNothingKorean, kSwitchNothingEnglish, kSwitchNothingFrench,
+                                            kSwitchNothingSpanish, kSwitchNothingGerman}};
+
+const char* const* InTextLanguage(const LanguagePages& pages) {
+    return pages.language[TextLanguage % kTextLanguageCount];
+}
 
 namespace {
 
-const char* const kDorArizoPages[] = {"\aThe Dor Arizo... It looks like a key.\nMaybe I can use it in the Orlumbra.", nullptr};
-const char* const kVeviRorezPages[] = {"\aThe Vevi Rorez... It looks like a key.\nThe design must mean something.", nullptr};
-const char* const kGoldStatuePages[] = {"\aA gold statue...\nIt looks like a key.", nullptr};
-const char* const kSilverStatuePages[] = {"\aA silver statue...\nIt looks like a key.", nullptr};
-
+// A key kind: the object it is drawn as, or its action (-1: none), the carry
+// kind player 0 takes while he holds it, and its pick-up pages by language.
 struct KeyKind {
     int object;
-    int action;  // -1: drawn as its object
+    int action;
     uint8_t carryKind;
-    const char* const* pages;
+    LanguagePages pickUpPages;
 };
-constexpr KeyKind kKeyKinds[kKeyKindCount] = {
-    {88, 29, 1, kDorArizoPages},
-    {76, 28, 2, kVeviRorezPages},
-    {96, -1, 7, kGoldStatuePages},
-    {97, -1, 8, kSilverStatuePages},
+const KeyKind kKeyKinds[kKeyKindCount] = {
+    {88, 29, 1, {{kDorArizoKorean, kDorArizoEnglish, kDorArizoFrench, kDorArizoSpanish, kDorArizoGerman}}},
+    {76,
+     28,
+     2,
+     {{kVeviRorezKorean, kVeviRorezEnglish, kVeviRorezFrench, kVeviRorezSpanish, kVeviRorezGerman}}},
+    {96,
+     -1,
+     7,
+     {{kGoldStatueKorean, kGoldStatueEnglish, kGoldStatueFrench, kGoldStatueSpanish, kGoldStatueGerman}}},
+    {97,
+     -1,
+     8,
+     {{kSilverStatueKorean, kSilverStatueEnglish, kSilverStatueFrench, kSilverStatueSpanish,
+       kSilverStatueGerman}}},
 };
 // While a stone is carried its flag says so (the Dor Arizo's, the Vevi Rorez's).
 constexpr int32_t kCarriedFlags[2] = {49, 48};
@@ -178,9 +289,9 @@ void SetUpHandyKey(Task* task) {
 void DroppedKey(TaskWork* tw, int32_t kind) {
     const int lock = NearestSlot(OrlumbraLockSlots, tw, kLockReachSq);
     if (lock >= 0 && lock != kind) {
-        ShowMessagePagesFixed(kWrongKeyPages);
+        ShowMessagePagesFixed(InTextLanguage(kWrongKeyPages));
     } else if (lock == kind) {
-        ShowMessagePagesFixed(kKeyFloatingPages);
+        ShowMessagePagesFixed(InTextLanguage(kKeyFloatingPages));
         OrlumbraKeySlots[kind].placed = 1;
         host::trace::event("field", "key " + std::to_string(kind) + " dropped at its lock");
     }
@@ -254,10 +365,10 @@ void SetUpKillSwitch(Task* task) {
 void SwitchPressed(const TaskWork* tw) {
     const int cage = NearestSlot(OrlumbraCageSlots, tw, kCageReachSq);
     if (cage >= 0 && GetCageFlag(cage) == 0) {
-        ShowMessagePagesFixed(kSwitchOnPages);
+        ShowMessagePagesFixed(InTextLanguage(kSwitchOnPages));
         SetCageFlag(cage, 1);
     } else {
-        ShowMessagePagesFixed(kSwitchNothingPages);
+        ShowMessagePagesFixed(InTextLanguage(kSwitchNothingPages));
     }
 }
 
@@ -268,7 +379,7 @@ void KillSwitchExec(Task* task) {
     uint8_t& press = KillSwitchPress(tw);
     if (Held(tw)) {
         if (holding != kHoldingCarried) {
-            ShowMessagePagesFixed(kSwitchPickUpPages);
+            ShowMessagePagesFixed(InTextLanguage(kSwitchPickUpPages));
             press = kPressRising;
             holding = kHoldingCarried;
             SetPlayerCarryKind(0, kCarryKindSwitch);
@@ -335,9 +446,7 @@ int32_t KeyKindOf(const TaskWork* tw) {
 }
 
 const char* const* KeyPickUpPages(int32_t kind) {
-    // Every language shows the same pages until the field's translations are in.
-    (void)TextLanguage;
-    return kKeyKinds[std::clamp(kind, 0, kKeyKindCount - 1)].pages;
+    return InTextLanguage(kKeyKinds[std::clamp(kind, 0, kKeyKindCount - 1)].pickUpPages);
 }
 
 void ClearOrlumbraKeySlots() {

@@ -5,6 +5,8 @@
 // here are where keys, locks, cages and the switch find each other.
 #include <cstdint>
 
+#include "core/message/fonts.h"
+
 struct Task;
 struct TaskWork;
 
@@ -42,13 +44,22 @@ float& KillSwitchDepth(TaskWork* tw);
 uint8_t& KillSwitchPress(TaskWork* tw);
 uint8_t& KillSwitchHolding(TaskWork* tw);
 
-// The carried things' texts in the running language.
+// A text in each text language (Korean, English, French, Spanish, German),
+// each a null-terminated list of pages.
+struct LanguagePages {
+    const char* const* language[kTextLanguageCount];
+};
+// The list of the running text language.
+const char* const* InTextLanguage(const LanguagePages& pages);
+
+// The carried things' texts: a key kind's pick-up pages in the running
+// language, and the lock's, cage's and switch's texts.
 const char* const* KeyPickUpPages(int32_t kind);
-extern const char* const kWrongKeyPages[];
-extern const char* const kKeyFloatingPages[];
-extern const char* const kSwitchPickUpPages[];
-extern const char* const kSwitchOnPages[];
-extern const char* const kSwitchNothingPages[];
+extern const LanguagePages kWrongKeyPages;
+extern const LanguagePages kKeyFloatingPages;
+extern const LanguagePages kSwitchPickUpPages;
+extern const LanguagePages kSwitchOnPages;
+extern const LanguagePages kSwitchNothingPages;
 
 // The field's start: the slots are emptied, and a key player 0 brought in
 // from elsewhere is put back into his hands.

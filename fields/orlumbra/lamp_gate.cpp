@@ -1,6 +1,7 @@
 #include "fields/orlumbra/lamp_gate.h"
 
 #include <initializer_list>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -13,6 +14,7 @@
 #include "core/work.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/orlumbra/story_flags.h"
+#include "host/trace.h"
 #include "objects/range_out.h"
 #include "platform/kv/draw_state.h"
 #include "platform/kv/matrix_stack.h"
@@ -55,9 +57,11 @@ void FogOffAround() {
     FogOff();
 }
 
+// The field's own view range back (not the fog's start and end, which would
+// clip away everything nearer than the fog starts).
 void FogBack() {
     FogOn();
-    FogEmulationPass(CurrentStageFog.nearZ, CurrentStageFog.farZ);
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }
 
 void AtTask(const TaskWork* tw) {
@@ -197,6 +201,7 @@ void StepGate(Task* task) {
             RebuildGateNode(task, kOpenGateObject);
             if (StoryGate(tw) && GateStoryFlag() >= 0) SetEventFlag(GateStoryFlag());
             state = kGateOpen;
+            host::trace::event("field", "lamp gate open");
         }
     } else if (state == kGateClosing) {
         frame -= 0.2f;
@@ -216,11 +221,13 @@ void TakeTouch(TaskWork* tw) {
     }
     if (HitLatch(tw) != 0) return;
     TouchLamp(info->lastOwnEntry);
+    host::trace::event("field", "lamp gate touched at " + std::to_string(info->lastOwnEntry));
     uint8_t& state = GateStateOf(tw);
     const bool opening = state == kGateOpening || state == kGateOpen;
     if (IsLampGateAllowed() && AllLampsLit()) {
         if (!opening) {
             state = kGateOpening;
+            host::trace::event("field", "lamp gate opening");
             for (int32_t sound : kGateSounds) PlaySound(sound, nullptr, 0, 0);
         }
     } else if (opening) {

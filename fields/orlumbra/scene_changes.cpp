@@ -10,6 +10,7 @@
 #include "events/event_runtime.h"
 #include "fields/orlumbra/orlumbra_models.h"
 #include "fields/orlumbra/story_flags.h"
+#include "host/trace.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -190,6 +191,7 @@ void WhirlwindExec(Task* task) {
         if (IsWindEntranceOpen()) {
             SetWindEntranceFlag();
             tw->mode = kWhirlOpen;
+            host::trace::event("field", "whirlwind open");
         }
         return;
     }

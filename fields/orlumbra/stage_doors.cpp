@@ -286,7 +286,9 @@ void DrawBaseDoor(Task* task) {
     DrawAction(action, DoorFrame(tw));
     kvPopMatrix1();
     FogOn();
-    FogEmulationPass(CurrentStageFog.nearZ, CurrentStageFog.farZ);
+    // The field's own view range back (not the fog's start and end, which
+    // would clip away everything nearer than the fog starts).
+    FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]);
 }
 
 bool Player0Near(TaskWork* tw) { return FindPlayerInSphere(&tw->position, 50.0f) == 1; }

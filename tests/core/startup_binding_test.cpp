@@ -521,6 +521,9 @@ TEST_F(StartupBindingTest, LandPeopleModelAndEventTablesAreBound) {
     expectTerminated(Murko0NodeListA, "Murko list A");
     expectTerminated(Murko0NodeListB, "Murko list B");
     for (const FieldModelRecord& r : OrlumbraFieldModels) EXPECT_NE(r.model, nullptr);
+    // One pair count a model, not the five counts in every record.
+    const uint32_t pairCounts[5] = {48, 32, 14, 50, 126};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(OrlumbraFieldModels[i].pairCount, pairCounts[i]) << i;
     expectFilled(OrlumbraFieldNodes, "Orlumbra nodes");
     for (const auto& block : OrlumbraFieldObjects) {
         for (const FieldObjectRecord& r : block) {

@@ -36,7 +36,18 @@ and the dash takes him into the monkey cage the kit hangs beside the pad.
 Passes when the trace shows the cage spawned and bursting after the button
 is let go.
 
-Usage: orlumbra_run.py PROGRAM WORK_FOLDER
+The walks (with "walks"), each from a save of its own that resumes Zibex
+at an entrance of the field, timed from the frame a first run finds the field on: the
+updraft to act 1 ("O CHG CAVE") he walks into lifts him into act 1; the
+Vevi Rorez lifted, carried and put down by its lock is seated, the whirlwind
+over the lock opens and takes him to Gusteryn act 0; the egg stand he walks
+into pushes the egg off, it falls to the water and drifts to its resting
+spot, and a frame shows the stand's slider and lifting part; touching lamps
+1-4 of the lamp gate once each (he jumps from one to the next) opens it;
+the kinds no walk meets spawn in two galleries in front of the camera (act
+3, and act 2 with the base flag) and a frame of each is saved.
+
+Usage: orlumbra_run.py PROGRAM WORK_FOLDER [walks]
 """
 import shutil
 import sys
@@ -214,8 +225,176 @@ def cage_run(program, kit, work, field):
     return burst
 
 
+# The walks from the kit's walk saves. Every save resumes Zibex in the field
+# within a few frames of the frame a first run of the cave save finds (the
+# menus take the same frames; loading another act may take a frame or two
+# more); each walk's input is timed from that frame. A held "up" takes him along the kit's
+# walk, away from where the field's camera starts.
+SAME_START = 8
+
+
+def walk(program, kit, work, field, name, save, act, number, frames, steps, shots=()):
+    """Resumes a walk save and plays `steps` (frame offsets from `field`,
+    key and state); the field's frame and the trace."""
+    lines = ["# the walk"] + ["%d key %s %s" % (field + at, key, state) for at, key, state in steps]
+    _, rows = resume_saved(program, kit, work, name, save, field + frames, [field + s for s in shots], lines)
+    start = first_stage(rows, "33-%d entrance %d" % (act, number))
+    check(start is not None and abs(start - field) <= SAME_START,
+          "the %s save did not resume 33-%d entrance %d near frame %d: %s" % (name, act, number, field, stage_lines(rows)))
+    return start, rows
+
+
+def hold(at, key, frames):
+    return [(at, key, "down"), (at + frames, key, "up")]
+
+
+def ordered(rows, start, texts):
+    """The frames of the field lines `texts`, each after the one before;
+    fails naming the first missing."""
+    frames, after = [], start
+    for text in texts:
+        at = first_field(rows, text, after)
+        check(at is not None, "no \"%s\" after frame %d: %s" % (text, after, field_lines(rows, start)))
+        frames.append(at)
+        after = at
+    return frames
+
+
+# The updraft to act 1: he walks into "O CHG CAVE", which lifts him for 21
+# frames and sends him to act 1, whose pack loads, and its updraft back.
+CAVE_WALK, CAVE_UP = 30, 30
+
+
+def cave_run(program, kit, work, field):
+    start, rows = walk(program, kit, work, field, "cave", fields_orlumbra.CAVE_SAVE, fields_orlumbra.CAVE_ACT,
+                       fields_orlumbra.CAVE_ENTRANCE, 200, hold(CAVE_WALK, "Up", CAVE_UP))
+    check(first_frame(rows, "spawn", "O CHG CAVE", start) is not None, "act 0 did not spawn the updraft to act 1")
+    act1 = first_frame(rows, "load", "ADV_OL01", start)
+    check(act1 is not None, "the updraft did not lift him into act 1: %s" % stage_lines(rows))
+    check(act1 - (field + CAVE_WALK) > 20, "act 1 came %d frames after the walk began: sooner than the updraft's 21"
+          % (act1 - field - CAVE_WALK))
+    check(first_frame(rows, "spawn", "O CHG CAVE2", act1) is not None, "act 1 did not spawn its updraft back")
+    return act1
+
+
+# The whirlwind: he lifts the Vevi Rorez at his feet, walks toward its lock
+# and puts it down there; the lock seats it, which opens the whirlwind over
+# him, and its tunnel takes him up into Gusteryn (level 2), act 0 for Zibex.
+WIND_STEPS = hold(60, "Z", 2) + hold(110, "Up", 30) + hold(190, "S", 2)
+
+
+def wind_run(program, kit, work, field):
+    start, rows = walk(program, kit, work, field, "wind", fields_orlumbra.WIND_SAVE, fields_orlumbra.WIND_ACT,
+                       fields_orlumbra.WIND_ENTRANCE, 500, WIND_STEPS)
+    for kind in ("O HANDY KEY", "O LOCK", "O CHG GUSTERYN"):
+        check(first_frame(rows, "spawn", kind, start) is not None, "act 0 did not spawn %s" % kind)
+    carried, dropped, seated, opened = ordered(rows, start, ["key 1 carried", "key 1 dropped at its lock",
+                                                             "key 1 seated in its lock", "whirlwind open"])
+    gusteryn = first_stage(rows, "2-0 entrance %d" % fields_orlumbra.WIND_ENTRANCE, opened)
+    check(gusteryn is not None, "the whirlwind did not take him to Gusteryn act 0: %s" % stage_lines(rows))
+    check(gusteryn - opened > 20, "Gusteryn came %d frames after the whirlwind opened: sooner than its 21"
+          % (gusteryn - opened))
+    return carried, dropped, seated, opened, gusteryn
+
+
+# The egg stand: he walks into its slider; the stand pushes the egg off, it
+# falls to the water and drifts to its resting spot. The frame while the
+# slider runs shows the slider and the lifting part in their kit colours.
+EGG_WALK, EGG_UP, EGG_SHOT = 30, 40, 80
+
+
+def egg_run(program, kit, work, field):
+    start, rows = walk(program, kit, work, field, "egg", fields_orlumbra.EGG_SAVE, fields_orlumbra.EGG_ACT,
+                       fields_orlumbra.EGG_ENTRANCE, 900, hold(EGG_WALK, "Up", EGG_UP), [EGG_SHOT])
+    check(first_frame(rows, "spawn", "O EGG STAND", start) is not None, "act 3 did not spawn the egg stand")
+    frames = ordered(rows, start, ["egg stand struck", "egg stand drops the egg", "egg in the water",
+                                   "egg at its resting spot"])
+    check(frames[0] >= field + EGG_WALK, "the stand was struck at %d, before he walked" % frames[0])
+    seen = colour_counts(work / "egg" / ("frame-%06d.png" % (field + EGG_SHOT)))
+    for name, colour in (("slider", fields_orlumbra.SLIDER_COLOUR), ("lifting part", fields_orlumbra.LIFT_COLOUR)):
+        shown = pixels_near(seen, argb_rgb(colour), 12)
+        check(shown > 500, "frame %d: the stand's %s shows in %d pixels" % (field + EGG_SHOT, name, shown))
+    return frames
+
+
+# The lamp gate: from the start pattern (lamps 1 and 4 lit) he walks along
+# the row in front of the gate; each lamp is solid, so he stops against
+# lamp 1, 2 and 3 in turn and jumps (X) over it to the next, and lets go of
+# the stick against lamp 4. Touching 1-4 once each lights all six and the
+# gate opens.
+LAMP_WALK, LAMP_STOP, LAMP_JUMPS = 30, 235, (70, 130, 190)
+LAMP_STEPS = hold(LAMP_WALK, "Up", LAMP_STOP - LAMP_WALK) + [step for at in LAMP_JUMPS for step in hold(at, "X", 2)]
+
+
+def lamps_run(program, kit, work, field):
+    start, rows = walk(program, kit, work, field, "lamps", fields_orlumbra.LAMPS_SAVE, fields_orlumbra.LAMPS_ACT,
+                       fields_orlumbra.LAMPS_ENTRANCE, 350, LAMP_STEPS)
+    check(first_frame(rows, "spawn", "O HIDDEN GATE", start) is not None, "act 2 did not spawn the lamp gate")
+    touches = [text for _, text in field_lines(rows, start) if text.startswith("lamp gate touched")]
+    check(touches == ["lamp gate touched at %d" % k for k in (1, 2, 3, 4)],
+          "he did not touch lamps 1-4 once each: %s" % touches)
+    frames = ordered(rows, start, ["lamp gate touched at 4", "lamp gate opening", "lamp gate open"])
+    check(first_field(rows, "lamp gate opening", start) == frames[1], "the gate began opening before lamp 4")
+    return frames[1], frames[2]
+
+
+# The galleries: the kinds no walk meets stand in front of the camera where
+# two saves start (act 3; act 2 with Zibex's base flag for the base's
+# entrance, walkway and aeroplane); each spawns, and a frame in unpaused play
+# is saved for looking at.
+GALLERY_SHOT = 50
+
+
+def gallery_runs(program, kit, work, field):
+    shots = []
+    for name, save, act, number, kinds in (
+            ("gallery", fields_orlumbra.GALLERY_SAVE, fields_orlumbra.GALLERY_ACT, fields_orlumbra.GALLERY_ENTRANCE,
+             [kind for kind, _ in fields_orlumbra.GALLERY]),
+            ("base", fields_orlumbra.BASE_SAVE, fields_orlumbra.BASE_ACT, fields_orlumbra.BASE_ENTRANCE,
+             fields_orlumbra.BASE_GALLERY)):
+        start, rows = walk(program, kit, work, field, name, save, act, number, GALLERY_SHOT + 10, [], [GALLERY_SHOT])
+        for kind in kinds:
+            check(first_frame(rows, "spawn", kind, start) is not None, "act %d did not spawn %s" % (act, kind))
+        shot = work / name / ("frame-%06d.png" % (field + GALLERY_SHOT))
+        check(shot.is_file(), "no frame %s" % shot)
+        shots.append(str(shot))
+    return shots
+
+
+def walk_start(program, kit, work):
+    """The frame the cave save resumes the field on, from a run without input."""
+    _, rows = resume_saved(program, kit, work, "walk-start", fields_orlumbra.CAVE_SAVE, ANSWER + 600, [])
+    start = first_stage(rows, "33-%d entrance %d" % (fields_orlumbra.CAVE_ACT, fields_orlumbra.CAVE_ENTRANCE))
+    check(start is not None, "the cave save did not resume the field: %s" % stage_lines(rows))
+    return start
+
+
+def walks(program, work):
+    """The walks from the walk saves, timed from the frame a first run finds."""
+    kit, _ = fresh_kit_run(work)
+    field = walk_start(program, kit, work)
+    act1 = cave_run(program, kit, work, field)
+    print("cave: the field at frame %d, act 1 at %d" % (field, act1))
+    carried, dropped, seated, opened, gusteryn = wind_run(program, kit, work, field)
+    print("wind: the Vevi Rorez carried at %d, dropped at its lock at %d, seated at %d, the whirlwind open at %d, "
+          "Gusteryn 2-0 at %d" % (carried, dropped, seated, opened, gusteryn))
+    struck, dropped, water, rest = egg_run(program, kit, work, field)
+    print("egg: the stand struck at %d, the egg dropped at %d, in the water at %d, at rest at %d; frame %d"
+          % (struck, dropped, water, rest, field + EGG_SHOT))
+    opening, opened = lamps_run(program, kit, work, field)
+    print("lamps: lamps 1-4 touched once each, the gate opening at %d and open at %d" % (opening, opened))
+    shots = gallery_runs(program, kit, work, field)
+    print("galleries: every kind spawned; frames %s" % ", ".join(shots))
+    print("PASS: the updraft lifts Zibex into act 1; the Vevi Rorez seated in its lock opens the whirlwind, which "
+          "takes him to Gusteryn; the egg stand he walks into drops the egg, which drifts to its resting spot; "
+          "touching lamps 1-4 opens the lamp gate; the galleries spawn the kinds no walk meets")
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
+    if len(args) > 2 and args[2] == "walks":
+        walks(program, work)
+        return
     kit, _ = fresh_kit_run(work)
     field, vellgrove, shot = train_run(program, kit, work)
     print("train: the field at frame %d, the car on frame %d, Vellgrove 26-1 at %d" % (field, shot, vellgrove))

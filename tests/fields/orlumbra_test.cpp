@@ -12,6 +12,10 @@
 #include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
 #include "core/ids.h"
+#include "core/message/fonts.h"
+#include "fields/field_control.h"
+#include "core/frame.h"
+#include "core/draw/stage_fog.h"
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "events/message_boxes.h"
@@ -60,7 +64,7 @@ constexpr uint16_t kIslandDoorKind = 12, kBaseDoorKind = 13, kCindrelDoorKind = 
 constexpr uint16_t kItemStandKind = 7, kSandSwitchKind = 14;
 constexpr uint16_t kButterflyKind = 27, kLeafKind = 56, kCartDoorKind = 18;
 constexpr uint16_t kHiddenGateKind = 23, kLadderKind = 26, kLongLadderKind = 59, kPlaneKind = 64;
-constexpr uint16_t kRaftKind = 29;
+constexpr uint16_t kRaftKind = 29, kForgemawKind = 34;
 constexpr uint16_t kTrainKind = 28, kWhirlwindKind = 30, kUpdraftToAct1 = 31, kUpdraftToAct0 = 32, kSceneChange = 33;
 
 // A full placement record: the kind, rotation x and y, the place and the
@@ -675,6 +679,41 @@ TEST_F(OrlumbraTest, BaseDoorOpensForPlayer0AloneAndKind3NeedsTheBaseOpen) {
     EXPECT_EQ(DoorStateOf(hidden->work), kBaseDoorOpening);
 }
 
+// The base door and the base's entrance draw with the widest clip range and
+// then hand the field its own view range back, so what draws after them (the
+// player among them) is still in view; restoring the fog's start and end
+// distances as the range clipped away everything nearer than the fog's start.
+TEST_F(OrlumbraTest, BaseDoorAndEntranceGiveTheFieldItsClipRangeBack) {
+    static Matrix matrices[32];
+    kvInitMatrixStack(matrices, 32, 0);
+    kvLoadIdentity(nullptr);
+    SetEventFlag(157); // Zibex's base: the entrance shows in act 2
+    const struct {
+        int16_t act;
+        uint16_t kind;
+    } cases[] = {{0, kBaseDoorKind}, {2, kBaseDoorKind}, {2, kForgemawKind}};
+    for (const auto& c : cases) {
+        CurrentAct = c.act;
+        SetOrlumbraFog();
+        FogEmulationPass(FogEmulationRangeA[0], FogEmulationRangeA[1]); // as the field's background leaves it
+        const float nearBefore = kvProjection.nearZ, farBefore = kvProjection.farZ;
+        ASSERT_LT(nearBefore, 50.0f) << "a player 50 ahead is in view before the door draws";
+        AddPlayer({0, 0, 30});
+        Place({{c.kind, 0, 0, {0, 0, 0}, {}}});
+        Frames(2);
+        Task* drawn = Spawned(0);
+        ASSERT_NE(drawn, nullptr) << c.kind;
+        LogicPassesLeft = 0; // the drawing pass
+        drawn->display(drawn);
+        LogicPassesLeft = 1;
+        EXPECT_EQ(kvProjection.nearZ, nearBefore) << "act " << c.act << " kind " << c.kind;
+        EXPECT_EQ(kvProjection.farZ, farBefore) << "act " << c.act << " kind " << c.kind;
+        DestroyAllTasks();
+        ClearPlayerSlotTables();
+        player0 = nullptr;
+    }
+}
+
 // ---- the lamp gate ----
 
 TEST_F(OrlumbraTest, LampsOneToFourFromTheStartLightAllInAnyOrderAndATouchTwiceUndoes) {
@@ -1054,6 +1093,55 @@ TEST_F(OrlumbraKeyTest, KeysShowOnlyForTheCharactersWhoHaveThemAndHideOnceSeated
     }
 }
 
+// Every text of the carried things stands in all five text languages,
+// English where the game's texts are English, and the box shows the list of
+// the running language: a key picked up and put down by its lock in German
+// shows the German pages.
+TEST_F(OrlumbraKeyTest, TextsStandInEveryLanguageAndTheRunningOneIsShown) {
+    const uint32_t language0 = TextLanguage;
+    TextLanguage = 1;
+    const struct {
+        const char* name;
+        const char* const* english;
+        const char* firstEnglish;
+    } texts[] = {
+        {"Dor Arizo", KeyPickUpPages(0), "\aThe Dor Arizo... It looks like a key.\nMaybe I can use it in the Orlumbra."},
+        {"wrong key", kWrongKeyPages.language[1], "\aThis must be a different key..."},
+        {"floating", kKeyFloatingPages.language[1], "\aThe key is floating..."},
+        {"switch", kSwitchPickUpPages.language[1], "\aIt says 'Monkey Destruction Switch'"},
+        {"switch on", kSwitchOnPages.language[1], "\aSwitch... ON!"},
+        {"nothing", kSwitchNothingPages.language[1], "\aThe button was pressed,\nbut nothing happened."},
+    };
+    for (const auto& t : texts) {
+        ASSERT_NE(t.english, nullptr) << t.name;
+        EXPECT_STREQ(t.english[0], t.firstEnglish) << t.name;
+    }
+    for (const LanguagePages* pages :
+         {&kWrongKeyPages, &kKeyFloatingPages, &kSwitchPickUpPages, &kSwitchOnPages, &kSwitchNothingPages}) {
+        for (uint32_t language = 0; language < kTextLanguageCount; ++language) {
+            const char* const* list = pages->language[language];
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(list[0], nullptr) << language;
+            if (language != 1) EXPECT_STRNE(list[0], pages->language[1][0]) << "language " << language;
+        }
+    }
+    TextLanguage = 4;
+    AddPlayer({0, 0, 100});
+    const Vec3 lockAt{200, 5, 0};
+    Place({{kHandyKeyKind, 0, 0, {0, 0, 0}, {0, 0, 0}}, {kLockKind, 0, 0x3000, lockAt, {0, 0, 0}}});
+    Frames(2);
+    Task* key = Spawned(0);
+    ASSERT_NE(key, nullptr);
+    CarryTo(key, {lockAt.x + 10, lockAt.y + 4, lockAt.z + 20});
+    const char* const* german = KeyPickUpPages(0);
+    EXPECT_TRUE(Shown(german));
+    EXPECT_NE(german, texts[0].english);
+    EXPECT_NE(std::string(german[0]).find("Schl\xFCssel"), std::string::npos) << german[0];
+    Drop(key);
+    EXPECT_TRUE(Shown(kKeyFloatingPages.language[4]));
+    TextLanguage = language0;
+}
+
 TEST_F(OrlumbraKeyTest, KeyCarriedToItsLockSeatsAndTheGlacimorDoorSlidesOpen) {
     AddPlayer({0, 0, 100});
     const Vec3 lockAt{200, 5, 0};
@@ -1074,7 +1162,7 @@ TEST_F(OrlumbraKeyTest, KeyCarriedToItsLockSeatsAndTheGlacimorDoorSlidesOpen) {
     EXPECT_TRUE(Shown(KeyPickUpPages(0)));
     Drop(key);
     EXPECT_EQ(OrlumbraKeySlots[0].placed, 1);
-    EXPECT_TRUE(Shown(kKeyFloatingPages));
+    EXPECT_TRUE(Shown(InTextLanguage(kKeyFloatingPages)));
     EXPECT_EQ(GetPlayerCarryKind(0), 0);
     EXPECT_EQ(GetEventFlag(49), 0);
     EXPECT_EQ(GetKeyItemFlag(0), 0) << "not seated yet";
@@ -1152,7 +1240,7 @@ TEST_F(OrlumbraKeyTest, WrongLockSaysSoAndASecondLockOfAKindStaysInert) {
     // Kind 1 dropped at kind 0's lock: the wrong-key text, the key stays free.
     CarryTo(key, {first->work->position.x + 10, 0, 10});
     Drop(key);
-    EXPECT_TRUE(Shown(kWrongKeyPages));
+    EXPECT_TRUE(Shown(InTextLanguage(kWrongKeyPages)));
     EXPECT_EQ(OrlumbraKeySlots[1].placed, 0);
     // Dropped beside the inert lock nothing is said and nothing happens.
     const size_t said = ShownPages().size();
@@ -1215,7 +1303,7 @@ TEST_F(OrlumbraKeyTest, KillSwitchPressedWithoutACageSaysNothingHappened) {
     sw->work->flags |= kObjectHeld;
     pass();
     EXPECT_EQ(GetPlayerCarryKind(0), 9);
-    EXPECT_TRUE(Shown(kSwitchPickUpPages));
+    EXPECT_TRUE(Shown(InTextLanguage(kSwitchPickUpPages)));
     sw->work->flags &= static_cast<uint16_t>(~kObjectHeld);
     pass();
     EXPECT_EQ(GetPlayerCarryKind(0), 0);
@@ -1225,8 +1313,8 @@ TEST_F(OrlumbraKeyTest, KillSwitchPressedWithoutACageSaysNothingHappened) {
     for (; frames < 40 && KillSwitchPress(sw->work) != kPressDown; ++frames) pass();
     EXPECT_EQ(KillSwitchPress(sw->work), kPressDown);
     EXPECT_FLOAT_EQ(KillSwitchDepth(sw->work), -1.0f);
-    EXPECT_TRUE(Shown(kSwitchNothingPages));
-    EXPECT_FALSE(Shown(kSwitchOnPages));
+    EXPECT_TRUE(Shown(InTextLanguage(kSwitchNothingPages)));
+    EXPECT_FALSE(Shown(InTextLanguage(kSwitchOnPages)));
 }
 
 TEST_F(OrlumbraKeyTest, KeyBroughtInFromElsewhereIsPutBackIntoPlayer0sHands) {

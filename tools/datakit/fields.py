@@ -121,6 +121,9 @@ def walks(suffix):
     if suffix == "PAST":
         import fields_past
         return fields_past.walks() + fields_people.walks(suffix)
+    if suffix == "OL":
+        import fields_orlumbra
+        return fields_orlumbra.walks() + fields_people.walks(suffix)
     if suffix != "VG":
         return fields_people.walks(suffix)
     return [(entrance(act, number), heading, WALK_LENGTH, WALK_HALF_WIDTH) for _, act, number, heading, _, _, _ in JOURNEY] \

@@ -30,6 +30,7 @@ A save beside the kit's (in a folder of its own, as the past's) resumes
 Zibex's story in Orlumbra act 0 at entrance 4 with his train service
 (flag 161) and his raft (flag 163) open.
 """
+import math
 import struct
 
 import gamefiles
@@ -110,12 +111,156 @@ BESIDE_THE_WALK = [
     ("O DIG PLACE2", (-85.0, FLOOR, 1170.0), 0, (0.0, 0.0, 0.0)),
     ("O MONKEY CAGE", CAGE, 0, (CAGE_IDENTIFIER, 0.0, 0.0)),
     ("O BIG BED", (-75.0, FLOOR, 1105.0), 0, (0.0, 0.0, 0.0)),
-    ("O EGG STAND", (230.0, FLOOR - 20.0, 1290.0), 0, (0.0, 0.0, 0.0)),
     ("O SE", (0.0, FLOOR, 1150.0), 6, (0.0, 100.0, 0.0)),
 ]
 # Act 2: the sand over the entrance stands where its own routine puts it,
 # by entrance 3; its record lies there too.
 SAND_ENTRY = (-1583.5, 59.61, -65.08)
+
+
+# ---- the walks that start from saves ----
+# Each save resumes Zibex's story at an entrance of the field (the game's own
+# table gives its place). The field's camera starts toward +x and +z of him
+# whichever way he faces, so a held "up" takes him along UP_HEADING (a
+# 16-bit angle: x along its sine, z along its cosine); a walk's kinds stand
+# along it from there, `side` to his right (the heading's local +x). The land
+# lays a walk floor along each (WALK_LENGTH long, WALK_HALF_WIDTH each side).
+UP_HEADING = 40960
+WALK_LENGTH, WALK_HALF_WIDTH = 260.0, 60.0
+
+
+def entrance(act, number):
+    """(x, y, z) of an Orlumbra entrance, from the game's table."""
+    import cpp_tables
+    import object_lists as lists
+    source = cpp_tables.strip_comments((lists.ROOT / "fields" / "field_environment.cpp").read_text())
+    x, y, z, _ = cpp_tables.table(source, "kOrlumbra%d" % act, names={})[number]
+    return (float(x), float(y), float(z))
+
+
+def along(start, distance, side=0.0, height=0.0, heading=UP_HEADING):
+    x, y, z = start
+    a = 2.0 * math.pi * heading / 65536.0
+    return (x + distance * math.sin(a) + side * math.cos(a), y + height, z + distance * math.cos(a) - side * math.sin(a))
+
+
+def signed_angle(heading):
+    heading %= 65536
+    return heading - 65536 if heading >= 32768 else heading
+
+
+# The updraft to act 1: act 0's entrance 3 with "O CHG CAVE" a few steps
+# ahead; he walks into it, it lifts him for 21 frames and sends him to act 1
+# at entrance 0 (where the updraft back to act 0 stands).
+CAVE_ACT, CAVE_ENTRANCE, CAVE_AHEAD = 0, 3, 45.0
+# The whirlwind: act 0's entrance 2 with the Vevi Rorez (key kind 1) at his
+# feet, its lock ahead, and the whirlwind standing over the lock's front
+# high enough that its closed whirl (half height 10) leaves a player on the
+# floor alone; once the lock seats the key the open tunnel (half height 100)
+# takes him up and on to Gusteryn.
+WIND_ACT, WIND_ENTRANCE = 0, 2
+WIND_KEY_AHEAD, WIND_LOCK_AHEAD, WIND_AHEAD, WIND_HEIGHT = 5.0, 42.0, 30.0, 30.0
+VEVI_ROREZ_KIND = 1.0
+# The egg stand: act 3's entrance 3; the stand turned so its slider stands
+# ahead of him a little to his right, the egg on it, the lifting part
+# further right behind the egg. He walks into the slider, the stand pushes
+# the egg off to his left (the stand's +z) and it falls to the water
+# (height -27) and drifts to its resting spot (75.4, -38.5).
+EGG_ACT, EGG_ENTRANCE, EGG_SLIDER_AHEAD, EGG_SLIDER_SIDE, EGG_SLIDER_HEIGHT = 3, 3, 45.0, 15.0, 3.0
+# The lamp gate: act 2's entrance 1; the gate stands to his right with its
+# face toward the walk, its six lamps (object 58) in a row along the walk
+# LAMP_OUT in front of the face: lamp 0 behind his start, lamps 1-4 ahead of
+# him 35 apart, lamp 5 well beyond them, at the height of a walking
+# player's middle. The lamps are solid: he stops against each and jumps
+# over it to the next, so a walk from the start touches lamps 1, 2, 3 and 4
+# once each.
+LAMPS_ACT, LAMPS_ENTRANCE = 2, 1
+LAMP_ALONG = (-30.0, 30.0, 65.0, 100.0, 135.0, 230.0)
+GATE_ALONG = 80.0
+# The kinds no walk meets stand in two galleries in front of the camera
+# where a save starts: in act 3 at entrance 0 the doors, switches, stands,
+# ladders and greenery, on a grid GALLERY_STEP apart, GALLERY_COLUMNS across
+# the walk and rows ahead from GALLERY_AHEAD; and in act 2 at entrance 3, by
+# the sand over the entrance, the base's entrance, its walkway and the parked
+# aeroplane, which show only there and only once Zibex's base flag (157) is
+# set, which that save sets.
+GALLERY_ACT, GALLERY_ENTRANCE = 3, 0
+GALLERY_AHEAD, GALLERY_STEP, GALLERY_COLUMNS = 40.0, 32.0, 3
+GALLERY = [("O ITEM STAND", (0.0, 0.0, 0.0)), ("O ISLAND DOOR", (0.0, 0.0, 0.0)), ("O GRAXOL DOOR", (0.0, 0.0, 0.0)),
+           ("O SAND SWITCH", (0.0, 0.0, 0.0)), ("O CINDREL DOOR", (0.0, 0.0, 0.0)), ("O LADDER", (0.0, 0.0, 0.0)),
+           ("O LONG LADDER", (0.0, 0.0, 0.0)), ("O BUTTERFLY", (0.0, 0.0, 0.0)), ("O PALM", (0.0, 0.0, 0.0)),
+           ("O TREE", (0.0, 0.0, 0.0)), ("O GRASS", (0.0, 0.0, 0.0)), ("O BIG GRASS", (0.0, 0.0, 0.0)),
+           ("O W LEAF1", (0.0, 0.0, 0.0)), ("O W BOARD", (0.0, 0.0, 0.0))]
+BASE_ACT, BASE_ENTRANCE, BASE_FLAG = 2, 3, 157
+BASE_GALLERY = ["O FORGEMAW", "O FORGEWAY", "O VORTALK2"]
+# The saves: (folder, act, entrance, flags).
+CAVE_SAVE, WIND_SAVE, EGG_SAVE, LAMPS_SAVE, GALLERY_SAVE, BASE_SAVE = (
+    "SAVEDATA-orlumbra-cave", "SAVEDATA-orlumbra-wind", "SAVEDATA-orlumbra-egg", "SAVEDATA-orlumbra-lamps",
+    "SAVEDATA-orlumbra-gallery", "SAVEDATA-orlumbra-base")
+WALK_SAVES = [(CAVE_SAVE, CAVE_ACT, CAVE_ENTRANCE, ()), (WIND_SAVE, WIND_ACT, WIND_ENTRANCE, ()),
+              (EGG_SAVE, EGG_ACT, EGG_ENTRANCE, ()), (LAMPS_SAVE, LAMPS_ACT, LAMPS_ENTRANCE, ()),
+              (GALLERY_SAVE, GALLERY_ACT, GALLERY_ENTRANCE, ()), (BASE_SAVE, BASE_ACT, BASE_ENTRANCE, (BASE_FLAG,))]
+
+
+def gallery_place(start, k):
+    column = k % GALLERY_COLUMNS - (GALLERY_COLUMNS - 1) / 2.0
+    return along(start, GALLERY_AHEAD + GALLERY_STEP * (k // GALLERY_COLUMNS), GALLERY_STEP * column)
+
+
+def walks():
+    """The walk floors, as fields.walks gives them: (start, heading (x, z),
+    length, half width), one from each save's entrance."""
+    a = 2.0 * math.pi * UP_HEADING / 65536.0
+    return [(entrance(act, number), (math.sin(a), math.cos(a)), WALK_LENGTH, WALK_HALF_WIDTH)
+            for _, act, number, _ in WALK_SAVES]
+
+
+def frame_place(origin, yaw, local):
+    """A point given in the frame of an object at `origin` turned by `yaw`
+    (its x goes (cos, -sin), its z (sin, cos))."""
+    a = 2.0 * math.pi * yaw / 65536.0
+    x, y, z = local
+    return (origin[0] + x * math.cos(a) + z * math.sin(a), origin[1] + y, origin[2] - x * math.sin(a) + z * math.cos(a))
+
+
+def egg_stand_place():
+    """The stand's place and yaw that put its slider where the walk meets it."""
+    slider = along(entrance(EGG_ACT, EGG_ENTRANCE), EGG_SLIDER_AHEAD, EGG_SLIDER_SIDE, EGG_SLIDER_HEIGHT)
+    yaw = signed_angle(UP_HEADING - 16384)  # its x along the walk, its z to his left
+    at = frame_place((0.0, 0.0, 0.0), yaw, SLIDER_AT)
+    return (slider[0] - at[0], slider[1] - at[1], slider[2] - at[2]), yaw
+
+
+def gate_place():
+    """The lamp gate's place and yaw: its x along the walk, its face (+z)
+    toward it, LAMP_OUT from the walk's line."""
+    start = entrance(LAMPS_ACT, LAMPS_ENTRANCE)
+    return along(start, GATE_ALONG, LAMP_OUT), signed_angle(UP_HEADING - 16384)
+
+
+def walk_records(act):
+    records = []
+    if act == CAVE_ACT:
+        records.append(record("O CHG CAVE", along(entrance(CAVE_ACT, CAVE_ENTRANCE), CAVE_AHEAD)))
+    if act == WIND_ACT:
+        start = entrance(WIND_ACT, WIND_ENTRANCE)
+        records += [record("O HANDY KEY", along(start, WIND_KEY_AHEAD, height=2.0), params=(VEVI_ROREZ_KIND, 0.0, 0.0)),
+                    record("O LOCK", along(start, WIND_LOCK_AHEAD), ry=signed_angle(UP_HEADING + 32768),
+                           params=(VEVI_ROREZ_KIND, 0.0, 0.0)),
+                    record("O CHG GUSTERYN", along(start, WIND_AHEAD, height=WIND_HEIGHT))]
+    if act == EGG_ACT:
+        at, yaw = egg_stand_place()
+        records.append(record("O EGG STAND", at, ry=yaw))
+    if act == GALLERY_ACT:
+        start = entrance(GALLERY_ACT, GALLERY_ENTRANCE)
+        records += [record(name, gallery_place(start, k), params=params) for k, (name, params) in enumerate(GALLERY)]
+    if act == BASE_ACT:
+        start = entrance(BASE_ACT, BASE_ENTRANCE)
+        records += [record(name, gallery_place(start, k)) for k, name in enumerate(BASE_GALLERY)]
+    if act == LAMPS_ACT:
+        at, yaw = gate_place()
+        records.append(record("O HIDDEN GATE", at, ry=yaw))
+    return records
 
 
 def record(kind, at, rx=0, ry=0, params=(0.0, 0.0, 0.0)):
@@ -145,6 +290,10 @@ def set_records(act):
     return cart
 
 
+def all_records(act):
+    return set_records(act) + walk_records(act)
+
+
 # ---- the library's elements ----
 
 CAR_COLOUR, ROOF_COLOUR, RAFT_COLOUR = 0xFF2E6FB8, 0xFF9AB8D8, 0xFF8A5A2A
@@ -167,22 +316,26 @@ def car(src):
 
 
 LAMP_COLOUR, LAMPS_OBJECT = 0xFFE0D040, 58
-# Six lamps across the gate's face, each a node whose child carries the
-# lamp's last step out of the face.
-LAMP_SPACING, LAMP_HEIGHT, LAMP_OUT = 5.0, 30.0, 6.5
+# Six lamps in a row along the gate's x, LAMP_OUT in front of its face and
+# LAMP_HEIGHT up (a walking player's middle), each a node whose child carries
+# the lamp's last step out of the face; the tree's root sits a little above
+# the gate's origin, so a lamp placed without the root's, the node's or the
+# child's offset stands out of the row.
+LAMP_HEIGHT, LAMP_OUT, LAMP_TIP, LAMPS_ROOT_UP = 6.0, 25.0, 4.0, 1.0
 
 
 def lamps(src):
     def make():
         sibling = "0"
         for k in reversed(range(6)):
-            tip = src.node(src.box_model((0.5, 0.5, 0.5), LAMP_COLOUR), position=(0.0, 0.0, LAMP_OUT),
+            tip = src.node(src.box_model((0.5, 0.5, 0.5), LAMP_COLOUR), position=(0.0, 0.0, LAMP_TIP),
                            name="ol_lamp_tip%d" % k)
             lamp = src.node(src.box_model((1.0, 1.0, 1.0), LAMP_COLOUR),
-                            position=(LAMP_SPACING * (k - 2.5), LAMP_HEIGHT, 0.0), child="&" + tip,
-                            sibling=sibling, name="ol_lamp%d" % k)
+                            position=(LAMP_ALONG[k] - GATE_ALONG, LAMP_HEIGHT - LAMPS_ROOT_UP, LAMP_OUT - LAMP_TIP),
+                            child="&" + tip, sibling=sibling, name="ol_lamp%d" % k)
             sibling = "&" + lamp
-        return src.node(src.box_model((0.5, 0.5, 0.5), LAMP_COLOUR), child=sibling, name="ol_lamps")
+        return src.node(src.box_model((0.5, 0.5, 0.5), LAMP_COLOUR), position=(0.0, LAMPS_ROOT_UP, 0.0), child=sibling,
+                        name="ol_lamps")
     return src.once("ol lamps", make)
 
 
@@ -211,6 +364,64 @@ def heap_place(k):
     return lambda i: (-13.0 + 26.0 * i / max(count - 1, 1), -3.0 + 1.2 * (i % 3), -4.0 + 8.0 * (i % 2))
 
 
+# The egg stand (object 68): the pedestal at the stand's place, the slider
+# the egg sits on as its child and the part that lifts as the child's
+# sibling, both 150 to the left and 177 behind the pedestal as the stand's
+# egg point is. The slider's top is the egg point's height less a little;
+# the lifting part stands behind the egg along the stand's z and higher,
+# out of the way of a player who walks up to the slider from its side.
+EGG_STAND_OBJECT = 68
+STAND_COLOUR, SLIDER_COLOUR, LIFT_COLOUR = 0xFF6A7A9A, 0xFFC06030, 0xFF30A0A0
+SLIDER_AT, SLIDER_HALF = (-150.0, 46.0, -177.0), (23.0, 9.0, 28.0)
+LIFT_AT, LIFT_HALF = (-150.0, 62.0, -212.0), (15.0, 12.5, 28.5)
+
+
+def egg_stand(src):
+    def make():
+        lift = src.node(src.box_model(LIFT_HALF, LIFT_COLOUR), position=LIFT_AT, name="ol_stand_lift")
+        slider = src.node(src.box_model(SLIDER_HALF, SLIDER_COLOUR), position=SLIDER_AT, sibling="&" + lift,
+                          name="ol_stand_slider")
+        return src.node(src.box_model((12.0, 20.0, 12.0), STAND_COLOUR), child="&" + slider, name="ol_stand")
+    return src.once("ol egg stand", make)
+
+
+# The monkey cage's parts, each an object of its own placed by its offset:
+# the floor (39) lifted a little in the cage, thirteen bars (27-37, 41, 40)
+# on a ring round it with the door (38) in the ring's last place, the roof
+# (42) and the hook (43) above, and the monkey's place (44). Offsets of the
+# bars, door, roof and hook are from the floor's. A part drawn from the wrong
+# object or offset shows as a bar out of the ring or a ring of boxes at the
+# cage's middle.
+CAGE_BODY, CAGE_DOOR, CAGE_ROOF, CAGE_HOOK, CAGE_MONKEY = 39, 38, 42, 43, 44
+CAGE_BARS = (27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 41, 40)
+CAGE_FLOOR_COLOUR, CAGE_BAR_COLOUR, CAGE_DOOR_COLOUR, CAGE_ROOF_COLOUR = 0xFF5A4A2A, 0xFFB09A50, 0xFF8A3A20, 0xFF6A6A30
+CAGE_FLOOR_AT, CAGE_RING, CAGE_BAR_HALF = (0.0, 1.0, 2.0), 10.5, (0.5, 6.5, 0.5)
+
+
+def cage_part(src, k):
+    def ring(place):
+        a = 2.0 * math.pi * place / 14.0
+        return (CAGE_RING * math.sin(a), CAGE_BAR_HALF[1], CAGE_RING * math.cos(a))
+
+    def make():
+        if k == CAGE_BODY:
+            return src.node(src.box_model((11.0, 0.5, 11.0), CAGE_FLOOR_COLOUR), position=CAGE_FLOOR_AT, name="ol_cage_floor")
+        if k in CAGE_BARS:
+            return src.node(src.box_model(CAGE_BAR_HALF, CAGE_BAR_COLOUR), position=ring(CAGE_BARS.index(k)),
+                            name="ol_cage_bar%d" % k)
+        if k == CAGE_DOOR:
+            return src.node(src.box_model((2.5, 6.5, 0.3), CAGE_DOOR_COLOUR), position=ring(13), name="ol_cage_door")
+        if k == CAGE_ROOF:
+            return src.node(src.box_model((11.5, 0.5, 11.5), CAGE_ROOF_COLOUR), position=(0.0, 13.0, 0.0),
+                            name="ol_cage_roof")
+        if k == CAGE_HOOK:
+            return src.node(src.box_model((0.6, 3.0, 0.6), CAGE_ROOF_COLOUR), position=(0.0, 16.5, 0.0),
+                            name="ol_cage_hook")
+        return src.node(src.box_model((0.1, 0.1, 0.1), CAGE_FLOOR_COLOUR), position=(0.0, 0.5, 0.0),
+                        name="ol_cage_monkey_place")
+    return src.once(("ol cage", k), make)
+
+
 def action(src, k, node):
     def make():
         src.add("Act ol_act%d = {&%s, &%s};" % (k, node, src.element_motion(k)))
@@ -226,6 +437,10 @@ def element(src, export, k):
         return "&" + lamps(src)
     if export == "___DOZ02_OBJECTS" and k in HEAP_OBJECTS:
         return "&" + piece_row(src, k, HEAP_OBJECTS[k], heap_place(k), (2.0, 1.5, 2.0), ROCK_COLOUR)
+    if export == "___DOZ02_OBJECTS" and k == EGG_STAND_OBJECT:
+        return "&" + egg_stand(src)
+    if export == "___DOZ02_OBJECTS" and k in CAGE_BARS + (CAGE_BODY, CAGE_DOOR, CAGE_ROOF, CAGE_HOOK, CAGE_MONKEY):
+        return "&" + cage_part(src, k)
     if export == "___DOZ02_OBJECTS" and k == GATE_SPHERES_OBJECT:
         return "&" + piece_row(src, k, GATE_SPHERES, lambda i: (0.0, 20.0, 40.0 + GATE_SPHERE_STEP * i), (0.5, 0.5, 0.5),
                                ROCK_COLOUR)
@@ -250,13 +465,13 @@ ZIBEX, ORLUMBRA, SCENE, ENTRANCE = 0, 33, 2, 4
 STORY_STATES, STORY_STATE_SIZE, EVENT_FLAGS, LAST_CHARACTER = 744, 12, 608, 601
 
 
-def save_record(entrance=ENTRANCE, flags=(TRAIN_FLAG, RAFT_FLAG)):
+def save_record(entrance=ENTRANCE, flags=(TRAIN_FLAG, RAFT_FLAG), act=0):
     import menus  # the record with every story open
     r = bytearray(menus.stories_open_record())
     r[LAST_CHARACTER] = ZIBEX
     # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
     struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * ZIBEX, 0, 0, 0, SCENE, entrance,
-                     ORLUMBRA << 8, 0xFFFF)
+                     ORLUMBRA << 8 | act, 0xFFFF)
     for flag in flags:
         r[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
     r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
@@ -272,11 +487,15 @@ def write(system):
     pad = system.resolve().parent / PAD_SAVE_FOLDER
     pad.mkdir(parents=True, exist_ok=True)
     (pad / gamefiles.SAVE_NAME).write_bytes(save_record(0, LIGHT_DASH_FLAGS))
+    for folder, act, number, flags in WALK_SAVES:
+        saves = system.resolve().parent / folder
+        saves.mkdir(parents=True, exist_ok=True)
+        (saves / gamefiles.SAVE_NAME).write_bytes(save_record(number, flags, act))
 
 
 def own_and_people(act):
     import fields_people  # the standing people
-    return set_records(act) + fields_people.set_records("orlumbra", act)
+    return all_records(act) + fields_people.set_records("orlumbra", act)
 
 
 def check(system, problems):
@@ -289,7 +508,7 @@ def check(system, problems):
         count, = struct.unpack_from("<I", data, 0)
         if count != len(own_and_people(act)) or len(data) != 32 + 32 * count:
             problems.append("%s: %d records in %d bytes" % (path.name, count, len(data)))
-    for folder in (SAVE_FOLDER, PAD_SAVE_FOLDER):
+    for folder in (SAVE_FOLDER, PAD_SAVE_FOLDER) + tuple(w[0] for w in WALK_SAVES):
         save = system.resolve().parent / folder / gamefiles.SAVE_NAME
         if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
             problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
