@@ -10,13 +10,27 @@ when each run's trace shows a spawn line for every kind of the set file and
 the load of act 2's pack after the stage line of act 1, and the frames saved in act 1
 are drawn (not one flat colour).
 
+Then the train, one run from start-up: the kit's fields save resumes Zibex
+(his story's last scene still ahead, in Orlumbra, so no scene runs here)
+at the outside field's act 0 entrance 1, where the kit stands the call
+pillar with its button under him, through the file select and the
+character select. He stands on the button until the pillar calls the train;
+once it is in and its doors open, "up" held walks him into car 1, the doors
+shut on him and the train takes him to the interior's act 1 at entrance 2.
+Passes when the trace shows 29-0 entrance 1, the call, the train at the
+platform, him boarded in car 1 and then 32-1 entrance 2, in that order, and
+the frames saved show no car before the call and the car (its roof's and
+doors' colours) about him once it is in.
+
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
+import shutil
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, check, choose_stage_select_entry, fresh_kit_run, main, prepare_run_folder,
-                         read_png, read_trace, run_program)
+from e2e_support import (DATAKIT, check, choose_stage_select_entry, colour_counts, first_frame, fresh_kit_run, main,
+                         pixels_near, prepare_run_folder, press, read_png, read_trace, run_program)
+import playthrough
 
 sys.path.insert(0, str(DATAKIT.parent))
 import fields_skarnhold  # noqa: E402
@@ -68,9 +82,88 @@ def field_walk(program, kit, work, entry, level, stem, array, act2_pack):
     print("%d-1 at frame %d, %d kinds spawned, act 2 at frame %d" % (level, act1[0], len(spawned), act2[0]))
 
 
+# From the menus' first frame: the title takes Return, the file select's
+# first X picks the only file, the second loads it, the main menu's first
+# item is adventure; the character select's cursor stands on Zibex.
+TITLE, FILE, LOAD, ADVENTURE = 650, 740, 820, 900
+READY = 991
+CHOOSE, ANSWER = READY + 110, READY + 150
+
+
+def stage_lines(rows):
+    return [(frame, text) for frame, topic, text in rows if topic == "stage"]
+
+
+def resume_saved(program, kit, work, name, frames, shots, extra=()):
+    """Resumes the kit's fields save through the menus and plays `extra`;
+    (the run's folder, the trace's rows)."""
+    run = work / name
+    prepare_run_folder(run, kit)
+    for f in (kit.parent / fields_skarnhold.SAVE_FOLDER).iterdir():
+        shutil.copyfile(f, run / "SAVEDATA" / f.name)
+    lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
+    press(lines, playthrough.SKIP, "Return")
+    press(lines, TITLE, "Return")
+    for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER):
+        press(lines, frame, "X")
+    lines += list(extra)
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, frames, list(shots), script, timeout=900)
+    return run, read_trace(run)
+
+
+def argb_rgb(colour):
+    return ((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF)
+
+
+# The field is up near FIELD; he stands on the button, then "up" is held
+# from WALK to the end. The train pulls in some 150 frames after the call
+# and opens 60 later; the ride leaves 120 frames after he boards.
+FIELD = 1490
+WALK = FIELD + 200
+TRAIN_FRAMES = FIELD + 420
+
+
+def field_events(rows, after):
+    return [(frame, text) for frame, topic, text in rows if topic == "field" and frame >= after]
+
+
+def train_run(program, kit, work):
+    shots = list(range(FIELD + 30, TRAIN_FRAMES, 30))
+    lines = ["# stand on the button, then walk into the train", "%d key Up down" % WALK,
+             "%d key Up up" % (TRAIN_FRAMES - 2)]
+    run, rows = resume_saved(program, kit, work, "train", TRAIN_FRAMES, shots, lines)
+    field = first_frame(rows, "stage", "29-0 entrance 1")
+    check(field is not None, "the save did not resume in 29-0 at entrance 1: %s" % stage_lines(rows))
+    events = field_events(rows, field)
+    order = ["train called", "train at the platform", "train boarded in car 1"]
+    seen = [text for _, text in events if text in order]
+    check(seen == order, "the train's events after the field's start: %s" % events)
+    boarded = next(frame for frame, text in events if text == order[-1])
+    inside = first_frame(rows, "stage", "32-1 entrance 2", boarded)
+    check(inside is not None, "the train did not take him to 32-1 entrance 2: %s" % stage_lines(rows))
+    arrived = next(frame for frame, text in events if text == order[1])
+
+    def car_pixels(shot):
+        seen = colour_counts(run / ("frame-%06d.png" % shot))
+        return sum(pixels_near(seen, argb_rgb(c), 12) for c in (fields_skarnhold.CAR_COLOUR, fields_skarnhold.DOOR_COLOUR))
+    # No car about the platform before the call brings it; the car about
+    # him once it is in.
+    before = [s for s in shots if s < arrived - 100]
+    after = [s for s in shots if arrived < s <= boarded + 20]
+    check(before and after, "no frames saved round the arrival at %d" % arrived)
+    for shot in before:
+        check(car_pixels(shot) == 0, "frame %d: a car shows before the train was called in" % shot)
+    seen = max(car_pixels(shot) for shot in after)
+    check(seen > 5000, "frames %s: the car shows in no more than %d pixels" % (after, seen))
+    print("29-0 at %d, %s, 32-1 at %d; the car in up to %d pixels of frames %s" % (field, events, inside, seen, after))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
+    train_run(program, kit, work)
     for entry, level, stem, array, pack in RUNS:
         field_walk(program, kit, work, entry, level, stem, array, pack)
     print("PASS: both castle fields spawn every kind of their act-1 set files beside the road, and the walk "
