@@ -7,8 +7,9 @@ kit's course, with "up" held from the field's first frames: the player walks
 along the road the kit's set file of the act lines with the field's kinds
 (fields_skarnhold.py) into its scene-change trigger, on to act 2. Passes
 when each run's trace shows a spawn line for every kind of the set file and
-the load of act 2's pack after the stage line of act 1, and the frames saved in act 1
-are drawn (not one flat colour).
+the load of act 2's pack after the stage line of act 1, outside the storm's
+strikes (bolts of at most 50 segments), and the frames saved in act 1 are
+drawn (not one flat colour).
 
 Then the train, one run from start-up: the kit's fields save resumes Zibex
 (his story's last scene still ahead, in Orlumbra, so no scene runs here)
@@ -20,7 +21,11 @@ shut on him and the train takes him to the interior's act 1 at entrance 2.
 Passes when the trace shows 29-0 entrance 1, the call, the train at the
 platform, him boarded in car 1 and then 32-1 entrance 2, in that order, and
 the frames saved show no car before the call and the car (its roof's and
-doors' colours) about him once it is in.
+doors' colours) about him once it is in. There "up" held on walks him from
+the platform onto the ridable lift the kit stands on his way; let go there,
+he stands on it and it carries him up: passes when the lift reports
+reaching the top with him on it and the frame saved at the top shows its
+plate under him.
 
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
@@ -42,6 +47,10 @@ RUNS = [
     (56, 29, fields_skarnhold.SET_STEM, fields_skarnhold.LIST, "ADV_SK02"),
     (62, 32, fields_skarnhold.INSIDE_STEM, fields_skarnhold.INSIDE_LIST, "ADV_SK32"),
 ]
+# The storm strikes while the walk passes it: a bolt of at most 50 segments.
+STRIKE = "lightning strikes in "
+MOST_SEGMENTS = 50
+RUNS_WITH_STORM = [29]
 CONFIRM = 1080
 WALK_FROM = CONFIRM + 120
 FRAMES = CONFIRM + 420
@@ -71,6 +80,11 @@ def field_walk(program, kit, work, entry, level, stem, array, act2_pack):
     missing = [k for k in expected_kinds(stem, array) if k not in spawned]
     check(not missing, "%d-1: no spawn line for %s (spawned: %s)" % (level, missing, sorted(spawned)))
     # An act change within the field loads the new act's pack.
+    if level in RUNS_WITH_STORM:
+        strikes = [int(text[len(STRIKE):].split()[0]) for frame, topic, text in rows
+                   if topic == "field" and text.startswith(STRIKE) and frame >= act1[0]]
+        check(strikes, "%d-1: the storm never struck" % level)
+        check(all(0 < n <= MOST_SEGMENTS for n in strikes), "%d-1: bolts of %s segments" % (level, strikes))
     act2 = [f for f, topic, text in rows if topic == "load" and text == act2_pack and f > act1[0]]
     check(act2, "%d: the walk never reached the scene change to act 2 (no load of %s)" % (level, act2_pack))
     pictures = []
@@ -118,11 +132,16 @@ def argb_rgb(colour):
 
 
 # The field is up near FIELD; he stands on the button, then "up" is held
-# from WALK to the end. The train pulls in some 150 frames after the call
-# and opens 60 later; the ride leaves 120 frames after he boards.
+# from WALK on. The train pulls in some 150 frames after the call and opens
+# 60 later; the ride leaves 120 frames after he boards and the interior is
+# up from INSIDE, where "up" is let go at ON_LIFT, with him on the lift; it
+# rises for 90 frames.
 FIELD = 1490
 WALK = FIELD + 200
-TRAIN_FRAMES = FIELD + 420
+INSIDE = 1813
+ON_LIFT = INSIDE + 55
+TOP_SHOT = ON_LIFT + 120
+TRAIN_FRAMES = TOP_SHOT + 5
 
 
 def field_events(rows, after):
@@ -130,17 +149,18 @@ def field_events(rows, after):
 
 
 def train_run(program, kit, work):
-    shots = list(range(FIELD + 30, TRAIN_FRAMES, 30))
-    lines = ["# stand on the button, then walk into the train", "%d key Up down" % WALK,
-             "%d key Up up" % (TRAIN_FRAMES - 2)]
+    shots = list(range(FIELD + 30, INSIDE, 30)) + [TOP_SHOT]
+    lines = ["# stand on the button, then walk into the train and on to the lift", "%d key Up down" % WALK,
+             "%d key Up up" % ON_LIFT]
     run, rows = resume_saved(program, kit, work, "train", TRAIN_FRAMES, shots, lines)
     field = first_frame(rows, "stage", "29-0 entrance 1")
     check(field is not None, "the save did not resume in 29-0 at entrance 1: %s" % stage_lines(rows))
     events = field_events(rows, field)
-    order = ["train called", "train at the platform", "train boarded in car 1"]
+    order = ["train called", "train at the platform", "train boarded in car 1", "lift at the top with its rider"]
     seen = [text for _, text in events if text in order]
     check(seen == order, "the train's events after the field's start: %s" % events)
-    boarded = next(frame for frame, text in events if text == order[-1])
+    boarded = next(frame for frame, text in events if text == order[2])
+    lifted = next(frame for frame, text in events if text == order[3])
     inside = first_frame(rows, "stage", "32-1 entrance 2", boarded)
     check(inside is not None, "the train did not take him to 32-1 entrance 2: %s" % stage_lines(rows))
     arrived = next(frame for frame, text in events if text == order[1])
@@ -157,7 +177,12 @@ def train_run(program, kit, work):
         check(car_pixels(shot) == 0, "frame %d: a car shows before the train was called in" % shot)
     seen = max(car_pixels(shot) for shot in after)
     check(seen > 5000, "frames %s: the car shows in no more than %d pixels" % (after, seen))
-    print("29-0 at %d, %s, 32-1 at %d; the car in up to %d pixels of frames %s" % (field, events, inside, seen, after))
+    check(inside < lifted < TOP_SHOT, "the lift reached the top at %d, not between 32-1's start at %d and frame %d"
+          % (lifted, inside, TOP_SHOT))
+    plate = pixels_near(colour_counts(run / ("frame-%06d.png" % TOP_SHOT)), argb_rgb(fields_skarnhold.LIFT_COLOUR), 12)
+    check(plate > 2000, "frame %d: the lift's plate shows in %d pixels" % (TOP_SHOT, plate))
+    print("29-0 at %d, %s, 32-1 at %d; the car in up to %d pixels of frames %s, the lift's plate in %d of frame %d"
+          % (field, events, inside, seen, after, plate, TOP_SHOT))
 
 
 def test(args):
@@ -166,8 +191,9 @@ def test(args):
     train_run(program, kit, work)
     for entry, level, stem, array, pack in RUNS:
         field_walk(program, kit, work, entry, level, stem, array, pack)
-    print("PASS: both castle fields spawn every kind of their act-1 set files beside the road, and the walk "
-          "along it reaches the scene change to act 2")
+    print("PASS: the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
+          "carries him up; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
+          "strikes, and the walk along each road reaches the scene change to act 2")
 
 
 if __name__ == "__main__":

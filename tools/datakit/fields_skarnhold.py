@@ -175,7 +175,28 @@ def act0_records():
     return [station, train]
 
 
-SET_FILES = {SET_STEM: (LIST, act1_records), INSIDE_STEM: (INSIDE_LIST, inside_act1_records),
+# The train brings the player into the interior's act 1 at entrance 2 (on
+# the course at (200, 0, 0)); the road a held stick walks from there meets
+# a ridable lift, and the roads from entrances 3 and 4 the villain's lift
+# and the bridge. The last two stand where their library entries put them
+# (their set records only spawn them), so the kit's entries carry those
+# places.
+INSIDE_ENTRANCE_SPACING = 100.0
+RIDE_LIFT_ENTRANCE, RIDE_LIFT_AHEAD = 2, 50.0
+GRAX_LIFT_ENTRANCE, BRIDGE_ENTRANCE, MEET_AHEAD = 3, 4, 50.0
+
+
+def on_inside_road(entrance, distance):
+    x, z = at(distance)
+    return (INSIDE_ENTRANCE_SPACING * entrance + x, 0.0, z)
+
+
+def inside_meetings():
+    x, y, z = on_inside_road(RIDE_LIFT_ENTRANCE, RIDE_LIFT_AHEAD)
+    return [(inside_kind("O BLIFT"), x, y, z, 0, 0, 0, 0.0, 0.0, 0.0)]
+
+
+SET_FILES = {SET_STEM: (LIST, act1_records), INSIDE_STEM: (INSIDE_LIST, lambda: inside_act1_records() + inside_meetings()),
              ACT0_STEM: (LIST, act0_records)}
 
 # ---- the elements the castle's machines walk ----
@@ -229,8 +250,38 @@ def path_motion(src, k, start, end):
     return src.once(("sk path", k), make)
 
 
+ZEV = "___ZEV01O_"
+# The ridable lift: a plate whose top stands 0.5 above its set place (its
+# node is set 3.0 below it).
+RIDE_LIFT = ((15.0, 0.5, 15.0), (0.0, 3.0, 0.0))
+# The bridge (its base 14 and deck pieces 16-19) and the villain's lift (24).
+BRIDGE_PIECES = {14: ((6.0, 8.0, 6.0), (0.0, 8.0, 0.0)), 16: ((20.0, 1.0, 8.0), (0.0, 60.0, -24.0)),
+                 17: ((20.0, 1.0, 8.0), (0.0, 60.0, -8.0)), 18: ((20.0, 1.0, 8.0), (0.0, 60.0, 8.0)),
+                 19: ((20.0, 1.0, 8.0), (0.0, 60.0, 24.0))}
+GRAX_LIFT = ((18.0, 1.0, 18.0), (0.0, -1.0, 0.0))
+LIFT_COLOUR, BRIDGE_COLOUR = 0xFF40A060, 0xFF906030
+
+
+def inside_element(src, k):
+    if k in (4, 5):
+        return src.once(("sk ride lift", k), lambda: src.node(offset_box(src, "ride_lift", *RIDE_LIFT, LIFT_COLOUR),
+                                                               name="sk_ride_lift%d" % k))
+    if k in BRIDGE_PIECES:
+        place = on_inside_road(BRIDGE_ENTRANCE, MEET_AHEAD)
+        return src.once(("sk bridge", k), lambda: src.node(
+            offset_box(src, "bridge%d" % k, *BRIDGE_PIECES[k], BRIDGE_COLOUR), position=place, name="sk_bridge%d" % k))
+    if k == 24:
+        place = on_inside_road(GRAX_LIFT_ENTRANCE, MEET_AHEAD)
+        return src.once(("sk grax lift", k), lambda: src.node(
+            offset_box(src, "grax_lift", *GRAX_LIFT, LIFT_COLOUR), position=place, name="sk_grax_lift"))
+    return None
+
+
 def element(src, export, k):
     """The C expression of an element the castle's machines walk, or None."""
+    if export == ZEV + "OBJECTS":
+        own = inside_element(src, k)
+        return "&" + own if own else None
     if export == ZOR + "MOTIONS" and k in (0, 1):
         stop = act0_stop() if k == 0 else (ACT0_ENTRANCE[0], CAR_HEIGHT, ACT0_ENTRANCE[2] - 200.0)
         return "&" + path_motion(src, k, *train_path(stop, STOP_0 if k == 0 else STOP_1))
