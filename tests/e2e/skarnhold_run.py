@@ -27,8 +27,15 @@ he stands on it and it carries him up: passes when the lift reports
 reaching the top with him on it and the frame saved at the top shows its
 plate under him.
 
+The cannon, one run: the same save at act 0's entrance 2, on whose road the
+kit stands the cannon; a few steps take Zibex into its mouth, it loads him
+and fires. Passes when the trace shows one launch along the direction the
+cannon's elevation and azimuth give, and his flight ending more than 150
+away from the cannon along that direction's horizontal part.
+
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
+import math
 import shutil
 import sys
 from pathlib import Path
@@ -108,12 +115,12 @@ def stage_lines(rows):
     return [(frame, text) for frame, topic, text in rows if topic == "stage"]
 
 
-def resume_saved(program, kit, work, name, frames, shots, extra=()):
-    """Resumes the kit's fields save through the menus and plays `extra`;
-    (the run's folder, the trace's rows)."""
+def resume_saved(program, kit, work, name, frames, shots, extra=(), folder=fields_skarnhold.SAVE_FOLDER):
+    """Resumes the kit's fields save in `folder` through the menus and plays
+    `extra`; (the run's folder, the trace's rows)."""
     run = work / name
     prepare_run_folder(run, kit)
-    for f in (kit.parent / fields_skarnhold.SAVE_FOLDER).iterdir():
+    for f in (kit.parent / folder).iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
     lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
     press(lines, playthrough.SKIP, "Return")
@@ -185,14 +192,57 @@ def train_run(program, kit, work):
           % (field, events, inside, seen, after, plate, TOP_SHOT))
 
 
+# From the cannon's save "up" is held from CANNON_WALK for a few steps: the
+# road takes him into the cannon's mouth; it loads him, aims and fires.
+CANNON_WALK = FIELD + 20
+CANNON_FRAMES = FIELD + 250
+LAUNCH, LANDING = "cannon launches a player along ", "cannon flight ends at "
+
+
+def cannon_direction():
+    """The launch direction the cannon's record asks for: elevation e and
+    azimuth a give (cos e sin(a + 32768), sin e, cos e cos(a + 32768))."""
+    e = fields_skarnhold.CANNON_ELEVATION * 2 * math.pi / 65536
+    a = (fields_skarnhold.CANNON_AZIMUTH + 32768) * 2 * math.pi / 65536
+    return (math.cos(e) * math.sin(a), math.sin(e), math.cos(e) * math.cos(a))
+
+
+def cannon_run(program, kit, work):
+    lines = ["# a few steps into the cannon's mouth", "%d key Up down" % CANNON_WALK, "%d key Up up" % (CANNON_WALK + 80)]
+    _, rows = resume_saved(program, kit, work, "cannon", CANNON_FRAMES, [], lines,
+                           folder=fields_skarnhold.CANNON_SAVE_FOLDER)
+    field = first_frame(rows, "stage", "29-0 entrance 2")
+    check(field is not None, "the cannon's save did not resume in 29-0 at entrance 2: %s" % stage_lines(rows))
+    events = field_events(rows, field)
+    launches = [(f, [float(w) for w in text[len(LAUNCH):].split()]) for f, text in events if text.startswith(LAUNCH)]
+    check(len(launches) == 1, "the cannon launched %d times: %s" % (len(launches), events))
+    launched, d = launches[0]
+    want = cannon_direction()
+    check(all(abs(d[i] - want[i]) < 0.002 for i in range(3)), "launched along %s, not %s" % (d, want))
+    landings = [(f, [float(w) for w in text[len(LANDING):].split()]) for f, text in events
+                if text.startswith(LANDING) and f > launched]
+    check(landings, "the flight never ended: %s" % events)
+    landed, point = landings[0]
+    # He flies along the launch's horizontal direction, far from the cannon.
+    cx, _, cz = fields_skarnhold.cannon_place()
+    dx, dz = point[0] - cx, point[2] - cz
+    far = math.hypot(dx, dz)
+    h = math.hypot(want[0], want[2])
+    along = (dx * want[0] + dz * want[2]) / h
+    check(far > 150 and along > 0.98 * far, "the flight ended at %s, %.0f from the cannon, %.0f along the launch"
+          % (point, far, along))
+    print("29-0 at %d: launched at %d along %s, landed at %d at %s, %.0f away" % (field, launched, d, landed, point, far))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
     train_run(program, kit, work)
+    cannon_run(program, kit, work)
     for entry, level, stem, array, pack in RUNS:
         field_walk(program, kit, work, entry, level, stem, array, pack)
     print("PASS: the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
-          "carries him up; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
+          "carries him up; the cannon launches him along its aim; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
           "strikes, and the walk along each road reaches the scene change to act 2")
 
 

@@ -196,8 +196,25 @@ def inside_meetings():
     return [(inside_kind("O BLIFT"), x, y, z, 0, 0, 0, 0.0, 0.0, 0.0)]
 
 
+# The cannon stands on the road from act 0's entrance 2, sunk 1 into the
+# deck so that the walk takes Zibex into its mouth: elevation and azimuth
+# in its record's angles x and y, its launch speed in scale x.
+CANNON_ENTRANCE, CANNON_AHEAD, CANNON_SINK = 2, 50.0, 1.0
+CANNON_ELEVATION, CANNON_AZIMUTH, CANNON_SPEED = 0x2000, 0x4000, 5.0
+
+
+def cannon_place():
+    x, z = at(CANNON_AHEAD)
+    return (CANNON_ENTRANCE * INSIDE_ENTRANCE_SPACING + x, -CANNON_SINK, z)
+
+
+def act0_deck_records():
+    x, y, z = cannon_place()
+    return act0_records() + [(kind("O TAIHOU"), x, y, z, CANNON_ELEVATION, CANNON_AZIMUTH, 0, CANNON_SPEED, 0.0, 0.0)]
+
+
 SET_FILES = {SET_STEM: (LIST, act1_records), INSIDE_STEM: (INSIDE_LIST, lambda: inside_act1_records() + inside_meetings()),
-             ACT0_STEM: (LIST, act0_records)}
+             ACT0_STEM: (LIST, act0_deck_records)}
 
 # ---- the elements the castle's machines walk ----
 
@@ -312,6 +329,8 @@ def element(src, export, k):
 # his last scene (in Orlumbra) ahead and resumes him at act 0's entrance 1
 # of the outside field: no scene runs there.
 SAVE_FOLDER = "SAVEDATA-skarnhold"
+# The same at act 0's entrance 2, on the cannon's road.
+CANNON_SAVE_FOLDER = "SAVEDATA-skarnhold-cannon"
 SAVE_FLAGS = (143, 144, 147, 162, 163)
 ZIBEX, LAST_SCENE = 0, 15
 OUTSIDE, INSIDE = 29, 32
@@ -334,16 +353,18 @@ def save_record(level=OUTSIDE, act=0, entrance=1):
 def write(system):
     for stem, (_, records) in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
-    saves = system.resolve().parent / SAVE_FOLDER
-    saves.mkdir(parents=True, exist_ok=True)
-    (saves / gamefiles.SAVE_NAME).write_bytes(save_record())
+    for folder, entrance in ((SAVE_FOLDER, 1), (CANNON_SAVE_FOLDER, CANNON_ENTRANCE)):
+        saves = system.resolve().parent / folder
+        saves.mkdir(parents=True, exist_ok=True)
+        (saves / gamefiles.SAVE_NAME).write_bytes(save_record(entrance=entrance))
 
 
 def check(system, problems):
     """Every record of the module's set files names a built kind of the list."""
-    save = system.resolve().parent / SAVE_FOLDER / gamefiles.SAVE_NAME
-    if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
-        problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
+    for folder in (SAVE_FOLDER, CANNON_SAVE_FOLDER):
+        save = system.resolve().parent / folder / gamefiles.SAVE_NAME
+        if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
+            problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
     for stem, (array, _) in SET_FILES.items():
         names = object_lists.kinds(FIELD, array, folder="fields")
         path = system / ("set%sZ.bin" % stem)
