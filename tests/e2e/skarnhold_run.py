@@ -33,6 +33,15 @@ and fires. Passes when the trace shows one launch along the direction the
 cannon's elevation and azimuth give, and his flight ending more than 150
 away from the cannon along that direction's horizontal part.
 
+The pier, one run: the same save at act 0's entrance 0, at the top of the
+deck, where the kit lays the deck's two levels round the pier's cylinders
+and stands the pier on their positive side; the camera turned a little
+between two legs takes Zibex down into the upper cylinder, the pier fades
+the screen out, moves him to the lower level and fades it in; a few steps
+take him into the boat the pier set out there, which leaves. Passes when
+the trace shows the fade out from the upper cylinder, then its end, a frame
+between them black and one after lit, and then 26-3 entrance 6.
+
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
 import math
@@ -234,15 +243,56 @@ def cannon_run(program, kit, work):
     print("29-0 at %d: launched at %d along %s, landed at %d at %s, %.0f away" % (field, launched, d, landed, point, far))
 
 
+# From the pier's save, act 0's entrance 0 at the top of the deck: the
+# camera turned a little (Q) and back (W) between two legs walked toward it
+# ("down") take Zibex past the people standing there, down onto the pier's
+# level and into its upper cylinder; once the fade has brought him to the
+# lower level, "up" walks him a few steps into the boat, where he stands.
+PIER_STEPS = ["1500 key Q down", "1502 key Q up", "1560 key Down down", "1608 key Down up", "1630 key W down",
+              "1632 key W up", "1680 key Down down", "1775 key Down up", "1822 key Up down", "1846 key Up up"]
+PIER_FRAMES = 1960
+# A frame in the black between the fades, one after the fade in.
+BLACK_SHOT, LOWER_SHOT = 1787, 1830
+
+
+def mean_level(path):
+    _, _, picture = read_png(path)
+    pixels = [p for row in picture[::4] for p in row[::4]]
+    return sum(sum(p) for p in pixels) / (3.0 * len(pixels))
+
+
+def pier_run(program, kit, work):
+    run, rows = resume_saved(program, kit, work, "pier", PIER_FRAMES, [BLACK_SHOT, LOWER_SHOT],
+                             ["# past the people, down to the pier's level and into its cylinder, then the boat"]
+                             + PIER_STEPS, folder=fields_skarnhold.PIER_SAVE_FOLDER)
+    field = first_frame(rows, "stage", "29-0 entrance 0")
+    check(field is not None, "the pier's save did not resume in 29-0 at entrance 0: %s" % stage_lines(rows))
+    events = field_events(rows, field)
+    out = [f for f, text in events if text == "pier fades out from its upper cylinder"]
+    back = [f for f, text in events if text == "pier fade in ends"]
+    check(len(out) == 1 and len(back) == 1 and out[0] < back[0], "the pier's fades: %s" % events)
+    check(out[0] < BLACK_SHOT < back[0] < LOWER_SHOT, "the fades ran from %d to %d, not round frames %d and %d"
+          % (out[0], back[0], BLACK_SHOT, LOWER_SHOT))
+    dark, lit = mean_level(run / ("frame-%06d.png" % BLACK_SHOT)), mean_level(run / ("frame-%06d.png" % LOWER_SHOT))
+    check(dark < 8 and lit > 40, "frame %d (between the fades) at level %.1f, frame %d (after) at %.1f"
+          % (BLACK_SHOT, dark, LOWER_SHOT, lit))
+    boat = first_frame(rows, "stage", "26-3 entrance 6", back[0])
+    check(boat is not None, "the boat did not leave for 26-3 entrance 6: %s" % stage_lines(rows))
+    print("29-0 at %d: the pier faded out at %d (frame %d at level %.1f) and in by %d (frame %d at %.1f); "
+          "the boat left for 26-3 entrance 6 at %d" % (field, out[0], BLACK_SHOT, dark, back[0], LOWER_SHOT, lit, boat))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
     train_run(program, kit, work)
     cannon_run(program, kit, work)
+    pier_run(program, kit, work)
     for entry, level, stem, array, pack in RUNS:
         field_walk(program, kit, work, entry, level, stem, array, pack)
     print("PASS: the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
-          "carries him up; the cannon launches him along its aim; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
+          "carries him up; the cannon launches him along its aim; the pier fades him down to the boat, which "
+          "leaves for Vellgrove; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
           "strikes, and the walk along each road reaches the scene change to act 2")
 
 

@@ -208,9 +208,19 @@ def cannon_place():
     return (CANNON_ENTRANCE * INSIDE_ENTRANCE_SPACING + x, -CANNON_SINK, z)
 
 
+# The pier stands on the positive side (x > 0): the way from act 0's
+# entrance 0 (the kit's pads at the deck's two levels) reaches its upper
+# cylinder. The boat it sets out at the lower level is ranged out like any
+# object (410), so the pier stands where it spawns only once the player is
+# on that way within reach of the boat.
+PIER = (550.0, 570.0, -550.0)
+
+
 def act0_deck_records():
     x, y, z = cannon_place()
-    return act0_records() + [(kind("O TAIHOU"), x, y, z, CANNON_ELEVATION, CANNON_AZIMUTH, 0, CANNON_SPEED, 0.0, 0.0)]
+    px, py, pz = PIER
+    return act0_records() + [(kind("O TAIHOU"), x, y, z, CANNON_ELEVATION, CANNON_AZIMUTH, 0, CANNON_SPEED, 0.0, 0.0),
+                             (kind("O PIER"), px, py, pz, 0, 0, 0, 0.0, 0.0, 0.0)]
 
 
 SET_FILES = {SET_STEM: (LIST, act1_records), INSIDE_STEM: (INSIDE_LIST, lambda: inside_act1_records() + inside_meetings()),
@@ -329,8 +339,10 @@ def element(src, export, k):
 # his last scene (in Orlumbra) ahead and resumes him at act 0's entrance 1
 # of the outside field: no scene runs there.
 SAVE_FOLDER = "SAVEDATA-skarnhold"
-# The same at act 0's entrance 2, on the cannon's road.
+# The same at act 0's entrance 2, on the cannon's road, and at its entrance
+# 0, at the top of the deck, above the pier.
 CANNON_SAVE_FOLDER = "SAVEDATA-skarnhold-cannon"
+PIER_SAVE_FOLDER = "SAVEDATA-skarnhold-pier"
 SAVE_FLAGS = (143, 144, 147, 162, 163)
 ZIBEX, LAST_SCENE = 0, 15
 OUTSIDE, INSIDE = 29, 32
@@ -353,7 +365,7 @@ def save_record(level=OUTSIDE, act=0, entrance=1):
 def write(system):
     for stem, (_, records) in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
-    for folder, entrance in ((SAVE_FOLDER, 1), (CANNON_SAVE_FOLDER, CANNON_ENTRANCE)):
+    for folder, entrance in ((SAVE_FOLDER, 1), (CANNON_SAVE_FOLDER, CANNON_ENTRANCE), (PIER_SAVE_FOLDER, 0)):
         saves = system.resolve().parent / folder
         saves.mkdir(parents=True, exist_ok=True)
         (saves / gamefiles.SAVE_NAME).write_bytes(save_record(entrance=entrance))
@@ -361,7 +373,7 @@ def write(system):
 
 def check(system, problems):
     """Every record of the module's set files names a built kind of the list."""
-    for folder in (SAVE_FOLDER, CANNON_SAVE_FOLDER):
+    for folder in (SAVE_FOLDER, CANNON_SAVE_FOLDER, PIER_SAVE_FOLDER):
         save = system.resolve().parent / folder / gamefiles.SAVE_NAME
         if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
             problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
