@@ -45,13 +45,12 @@ between them black and one after lit, and then 26-3 entrance 6.
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
 import math
-import shutil
 import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, check, choose_stage_select_entry, colour_counts, first_frame, fresh_kit_run, main,
-                         pixels_near, prepare_run_folder, press, read_png, read_trace, run_program)
-import playthrough
+                         pixels_near, prepare_run_folder, read_png, read_trace, run_program)
+import orlumbra_run
 
 sys.path.insert(0, str(DATAKIT.parent))
 import fields_skarnhold  # noqa: E402
@@ -112,35 +111,15 @@ def field_walk(program, kit, work, entry, level, stem, array, act2_pack):
     print("%d-1 at frame %d, %d kinds spawned, act 2 at frame %d" % (level, act1[0], len(spawned), act2[0]))
 
 
-# From the menus' first frame: the title takes Return, the file select's
-# first X picks the only file, the second loads it, the main menu's first
-# item is adventure; the character select's cursor stands on Zibex.
-TITLE, FILE, LOAD, ADVENTURE = 650, 740, 820, 900
-READY = 991
-CHOOSE, ANSWER = READY + 110, READY + 150
-
-
 def stage_lines(rows):
     return [(frame, text) for frame, topic, text in rows if topic == "stage"]
 
 
 def resume_saved(program, kit, work, name, frames, shots, extra=(), folder=fields_skarnhold.SAVE_FOLDER):
-    """Resumes the kit's fields save in `folder` through the menus and plays
-    `extra`; (the run's folder, the trace's rows)."""
-    run = work / name
-    prepare_run_folder(run, kit)
-    for f in (kit.parent / folder).iterdir():
-        shutil.copyfile(f, run / "SAVEDATA" / f.name)
-    lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
-    press(lines, playthrough.SKIP, "Return")
-    press(lines, TITLE, "Return")
-    for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER):
-        press(lines, frame, "X")
-    lines += list(extra)
-    script = run / "input.txt"
-    script.write_text("\n".join(lines) + "\n")
-    run_program(program, run, frames, list(shots), script, timeout=900)
-    return run, read_trace(run)
+    """Resumes the kit's fields save in `folder` through the menus (the same
+    menus as Orlumbra's save) and plays `extra`; (the run's folder, the
+    trace's rows)."""
+    return orlumbra_run.resume_saved(program, kit, work, name, folder, frames, shots, extra)
 
 
 def argb_rgb(colour):
