@@ -40,7 +40,10 @@ between two legs takes Zibex down into the upper cylinder, the pier fades
 the screen out, moves him to the lower level and fades it in; a few steps
 take him into the boat the pier set out there, which leaves. Passes when
 the trace shows the fade out from the upper cylinder, then its end, a frame
-between them black and one after lit, and then 26-3 entrance 6.
+between them black and one after lit, and then 26-3 entrance 6. A second
+run takes the same way down and, the camera turned a little, walks into the
+lower cylinder, which fades him back up: passes when the trace shows both
+fades out and in, in that order, and the second black between them.
 
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
@@ -261,17 +264,47 @@ def pier_run(program, kit, work):
           "the boat left for 26-3 entrance 6 at %d" % (field, out[0], BLACK_SHOT, dark, back[0], LOWER_SHOT, lit, boat))
 
 
+# The way back up: the same way down, then, standing where the fade left
+# him, the camera turned a little (W) and "down" walks him into the lower
+# cylinder, which fades him back up to the upper level.
+BACK_STEPS = PIER_STEPS[:8] + ["1825 key W down", "1830 key W up", "1860 key Down down", "1884 key Down up"]
+BACK_FRAMES = 1980
+BACK_BLACK_SHOT, UPPER_SHOT = 1918, 1960
+
+
+def pier_back_run(program, kit, work):
+    run, rows = resume_saved(program, kit, work, "pier-back", BACK_FRAMES, [BACK_BLACK_SHOT, UPPER_SHOT],
+                             ["# down by the upper cylinder, back up by the lower one"] + BACK_STEPS,
+                             folder=fields_skarnhold.PIER_SAVE_FOLDER)
+    field = first_frame(rows, "stage", "29-0 entrance 0")
+    check(field is not None, "the pier's save did not resume in 29-0 at entrance 0: %s" % stage_lines(rows))
+    fades = [(f, text) for f, text in field_events(rows, field) if text.startswith("pier ")]
+    want = ["pier fades out from its upper cylinder", "pier fade in ends", "pier fades out from its lower cylinder",
+            "pier fade in ends"]
+    check([text for _, text in fades] == want, "the pier's fades: %s" % fades)
+    out, back = fades[2][0], fades[3][0]
+    check(out < BACK_BLACK_SHOT < back < UPPER_SHOT, "the way back faded from %d to %d, not round frames %d and %d"
+          % (out, back, BACK_BLACK_SHOT, UPPER_SHOT))
+    dark = mean_level(run / ("frame-%06d.png" % BACK_BLACK_SHOT))
+    lit = mean_level(run / ("frame-%06d.png" % UPPER_SHOT))
+    check(dark < 8 and lit > 40, "frame %d (between the fades) at level %.1f, frame %d (after) at %.1f"
+          % (BACK_BLACK_SHOT, dark, UPPER_SHOT, lit))
+    print("29-0 at %d: down and back up by the pier: %s; frame %d at level %.1f, frame %d at %.1f"
+          % (field, fades, BACK_BLACK_SHOT, dark, UPPER_SHOT, lit))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
     train_run(program, kit, work)
     cannon_run(program, kit, work)
     pier_run(program, kit, work)
+    pier_back_run(program, kit, work)
     for entry, level, stem, array, pack in RUNS:
         field_walk(program, kit, work, entry, level, stem, array, pack)
     print("PASS: the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
           "carries him up; the cannon launches him along its aim; the pier fades him down to the boat, which "
-          "leaves for Vellgrove; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
+          "leaves for Vellgrove, and back up; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
           "strikes, and the walk along each road reaches the scene change to act 2")
 
 
