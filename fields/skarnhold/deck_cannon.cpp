@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -17,6 +18,7 @@
 #include "core/work.h"
 #include "fields/field_destructors.h"
 #include "fields/skarnhold/field_objects.h"
+#include "host/trace.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -101,6 +103,13 @@ void FreeCannon(Task* task) {
     tw->workPtrB = nullptr;
 }
 
+void TraceCannon(const char* what, const Vec3& v) {
+    char text[112];
+    std::snprintf(text, sizeof text, "%s %.3f %.3f %.3f", what, static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
+    host::trace::event("field", text);
+}
+
 bool InMouth(const TaskWork* cannon, const TaskWork* p) {
     const float dx = p->position.x - cannon->position.x, dz = p->position.z - cannon->position.z;
     const float h = p->position.y - cannon->position.y;
@@ -117,7 +126,10 @@ void FlightSphereExec(Task* task) {
     }
     tw->position = p->position;
     RegisterCollision(tw);
-    if ((p->flags & (kPlayerOnGround | 0x0002)) != 0) FreeTask(task);
+    if ((p->flags & (kPlayerOnGround | 0x0002)) != 0) {
+        TraceCannon("cannon flight ends at", p->position);
+        FreeTask(task);
+    }
 }
 
 void Fire(Task* task) {
@@ -129,6 +141,7 @@ void Fire(Task* task) {
     for (int slot = 0; slot < 8; ++slot) {
         if ((Loaded(tw) & (1u << slot)) == 0) continue;
         RequestPlayerAction5(static_cast<uint8_t>(slot), params->speed, &d);
+        TraceCannon("cannon launches a player along", d);
         if (Task* sphere = CreateTask(kTaskWork, 3, FlightSphereExec)) {
             InitCollision(sphere, &kFlightSphere, 1, 5);
             if (sphere->work->collision != nullptr) sphere->work->collision->radius = 40.0f;

@@ -13,6 +13,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/skarnhold/field_objects.h"
+#include "host/trace.h"
 #include "objects/common_routines.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
@@ -234,6 +235,8 @@ void PierExec(Task* task) {
         ClearPlayerInputFlag(0);
         PierFade(tw) = 1.0f;
         tw->mode = Pier::FadeOut;
+        host::trace::event("field", PierCylinder(tw) == 1 ? "pier fades out from its upper cylinder"
+                                                           : "pier fades out from its lower cylinder");
         break;
     case Pier::FadeOut:
         HaltPlayer0();
@@ -261,6 +264,7 @@ void PierExec(Task* task) {
             SetPlayerInputFlag(0);
             tw->mode = Pier::Rest;
             PierWait(tw) = kPierRestFrames;
+            host::trace::event("field", "pier fade in ends");
         }
         break;
     default: break;

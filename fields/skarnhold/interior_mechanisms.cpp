@@ -1,5 +1,7 @@
 #include "fields/skarnhold/interior_mechanisms.h"
 
+#include <string>
+
 #include "core/draw/model_drawers.h"
 #include "core/flow/game_state.h"
 #include "core/frame.h"
@@ -10,6 +12,7 @@
 #include "core/work.h"
 #include "events/event_runtime.h"
 #include "fields/skarnhold/field_objects.h"
+#include "host/trace.h"
 #include "objects/common/switches.h"
 #include "objects/common_routines.h"
 #include "objects/effects/sprite_spawners.h"
@@ -123,6 +126,8 @@ void BLiftExec(Task* task) {
             LiftCounter(tw) = 0;
             tw->mode = Lift::StepOff;
             LiftStoodOn(tw) = static_cast<uint8_t>(IsPlayerOnObject(0, task));
+            host::trace::event("field", std::string("lift at the ") + (tw->subMode == Lift::AtTop ? "top" : "bottom") +
+                                            (LiftStoodOn(tw) != 0 ? " with its rider" : " empty"));
         }
         break;
     case Lift::StepOff:

@@ -1,6 +1,7 @@
 #include "fields/skarnhold/letter_panels.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "events/event_runtime.h"
 #include "fields/field_destructors.h"
 #include "fields/skarnhold/field_objects.h"
+#include "host/trace.h"
 #include "objects/range_out.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -89,6 +91,10 @@ void JudgePanel(Task* panel) {
     if (puzzle == nullptr) return;
     const int32_t score = Score(puzzle);
     const uint8_t symbol = LetterPanelSymbols[PanelIndex(tw) % kLetterPanelCount];
+    char text[96];
+    std::snprintf(text, sizeof text, "letter panel %d shows %d, %d wanted", PanelIndex(tw), symbol,
+                  score >= 0 && score < kLetterPanelCount ? kLetterPanelSequence[score] : -1);
+    host::trace::event("field", text);
     if (score >= 0 && score < kLetterPanelCount && symbol == kLetterPanelSequence[score]) {
         ++Score(puzzle);
         PlaySound(568, nullptr, 0, 0);
@@ -475,6 +481,7 @@ void PuzzleExec(Task* task) {
             tw->mode = Puzzle::Solved;
             Counter(tw) = 0;
             SetEventFlag(kLetterPanelsSolvedFlag);
+            host::trace::event("field", "letter panels solved");
         } else if (Miss(tw) < 0) {
             Score(tw) = 0;
             Miss(tw) = 0;
@@ -485,8 +492,10 @@ void PuzzleExec(Task* task) {
     case Puzzle::DropBasin:
         tw->mode = Puzzle::BasinFalling;
         DropBasin(task);
+        host::trace::event("field", "washbasin drops");
         break;
     case Puzzle::BasinDone:
+        host::trace::event("field", "washbasin done, letters dealt anew");
         RequestPlayerAction(0, kActionShakeOff);
         tw->mode = Puzzle::Deal;
         break;

@@ -1,6 +1,7 @@
 #include "fields/skarnhold/lightning.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
@@ -11,6 +12,7 @@
 #include "core/task.h"
 #include "core/work.h"
 #include "fields/skarnhold/field_objects.h"
+#include "host/trace.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/camera/camera.h"
@@ -161,6 +163,9 @@ void LightningExec(Task* task) {
     case Storm::Quiet:
         if (Random01() < 0.016f) {
             LightningStrike(w);
+            int32_t segments = 0;
+            for (const BoltSegment* s = w->activeSegments; s != nullptr; s = s->next) ++segments;
+            host::trace::event("field", "lightning strikes in " + std::to_string(segments) + " segments");
             tw->subMode = Storm::Bolt;
             StormCounter(tw) = 0;
         } else if (Random01() < 0.07f) {

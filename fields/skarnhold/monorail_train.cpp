@@ -3,6 +3,7 @@
 #include "fields/skarnhold/monorail.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/bind/data_library.h"
 #include "core/draw/drawing.h"
@@ -20,6 +21,7 @@
 #include "objects/common_routines.h"
 #include "fields/field_destructors.h"
 #include "fields/field_sky.h"
+#include "host/trace.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "platform/kv/motion.h"
@@ -291,6 +293,7 @@ void TrainStep(Task* train) {
             w->distance = w->stopDistance;
             w->timer = kStopFrames;
             tw->mode = MonorailMode::Arrived;
+            host::trace::event("field", "train at the platform");
         }
         break;
     case MonorailMode::Arrived:
@@ -308,6 +311,7 @@ void TrainStep(Task* train) {
                 ControlOff();
                 CloseMonorailDoors(&w->ramp);
                 *line.rider = car;
+                host::trace::event("field", "train boarded in car " + std::to_string(car));
                 w->timer = kCloseFrames;
                 tw->mode = MonorailMode::Closing;
             }
@@ -456,6 +460,7 @@ void PillarExec(Task* task) {
         if (PressAngle(tw) >= 32768) {
             PressAngle(tw) = 0;
             SetEventFlag(kTrainCalledFlag);
+            host::trace::event("field", "train called");
             tw->flags &= static_cast<uint16_t>(~(kButtonShown | kStationLit));
             tw->mode = Pillar::Called;
         }

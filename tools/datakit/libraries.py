@@ -574,6 +574,10 @@ def element(src, export, k, names):
     own = fields_orlumbra.element(src, export, k) or fields_people.element(src, export, k)
     if own:
         return own
+    import fields_skarnhold  # the castle's train, pillar and lifts
+    own = fields_skarnhold.element(src, export, k)
+    if own:
+        return own
     import fields_vellgrove  # the set pieces Vellgrove's level routine draws
     own = fields_vellgrove.element(src, export, k, names)
     if own:
