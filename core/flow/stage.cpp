@@ -495,7 +495,9 @@ void SetStartPosition(TaskWork* tw) {
     const uint32_t character = (tw->objectWord >> 8) & 0xFF;
     // The first character's second and third acts of level 8 start where the
     // level puts him, but restart at the table's place (the trial flag of the
-    // front end is not kept yet).
+    // front end is not kept yet). That holds only when he walked there from
+    // the act before; a stage begun in one of those acts (the stage select,
+    // a continue) has nobody to keep in place and starts at the table's.
     bool levelEightEntry = false;
     Vec3 restartPosition {};
     int32_t restartYaw = 0;
@@ -520,7 +522,8 @@ void SetStartPosition(TaskWork* tw) {
     } else if (level == Level::Past) {
         SetPastStartPosition(tw);
     } else {
-        levelEightEntry = level == Level::Glacimor && (CurrentAct == 1 || CurrentAct == 2) && character == Character::Zibex;
+        levelEightEntry = level == Level::Glacimor && (CurrentAct == 1 || CurrentAct == 2) &&
+                          character == Character::Zibex && CurrentAct != LoadedAct;
         const StartPositionRecord* r = FindStartPosition(character, level, CurrentAct);
         restartPosition = r ? Vec3{r->x, r->y, r->z} : Vec3{0.0f, 0.0f, 0.0f};
         restartYaw = r ? r->yaw : 0;

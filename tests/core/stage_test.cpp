@@ -350,6 +350,34 @@ TEST_F(StageTest, LevelEightsLaterActsRestartAtTheTablesPlace) {
     ClearRestartPoint();
 }
 
+TEST_F(StageTest, LevelEightBegunInALaterActStartsAtTheTablesPlace) {
+    // Begun in act 1 or 2 (the stage select loads that act), nobody walked
+    // there: the first character stands at the table's place and yaw, not
+    // at the world's origin.
+    static const StartPositionRecord table[] = {
+        {8, 1, 100.0f, 200.0f, 300.0f, 0x2000},
+        {8, 2, -5.0f, 6.0f, -7.0f, 0x3000},
+        {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+    };
+    const StartPositionRecord* saved = StartPositionTables[0];
+    StartPositionTables[0] = table;
+    CurrentLevel = 8;
+    for (const StartPositionRecord& r : {table[0], table[1]}) {
+        ClearRestartPoint();
+        CurrentAct = LoadedAct = static_cast<int16_t>(r.act);
+        CreateStagePlayers();
+        const TaskWork* w = PlayerTaskWorks[0];
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->position.x, r.x) << "act " << r.act;
+        EXPECT_EQ(w->position.y, r.y) << "act " << r.act;
+        EXPECT_EQ(w->position.z, r.z) << "act " << r.act;
+        EXPECT_EQ(w->rotation.y, r.yaw) << "act " << r.act;
+    }
+    StartPositionTables[0] = saved;
+    ClearRestartPoint();
+    LoadedAct = 0;
+}
+
 TEST_F(StageTest, AStageStartForgetsTheLastStagesExitEvent) {
     StageExitEventWord = -1; // an exit event played at the end of the stage before
     CurrentLevel = 4;
