@@ -25,7 +25,9 @@
 // slope down to the hand-over ground round (16.44, 267.6, -79.45), a ramp
 // onto the avalanche's line, that line down past its stop (y -3385) to the
 // trigger at the foot of the slope, a chute down to the foot of the run
-// (-3798, -23289, -5526) and a floor beyond it for the gem. Act 3 is a
+// (-3798, -23289, -5526) and a floor beyond it for the gem; above the
+// hand-over ground, on the avalanche's line, the pad where a run begun in
+// act 2 starts and is kicked off down the line (132, 375, -42). Act 3 is a
 // cave walk down the same diagonal past the region splits (x 1666 and
 // 1612), with ledges above y 200 and a pool below y 0 that the regions
 // switch.
@@ -40,6 +42,7 @@ const GlacimorRoad GlacimorRoads[] = {
     {2, {-5364.0f, -3385.0f, -2144.2f}, {-5644.0f, -3385.0f, -2251.7f}, 600.0f, 0},
     {2, {-5644.0f, -3385.0f, -2251.7f}, {-3798.0f, -23289.0f, -5526.0f}, 600.0f, 0},
     {2, {-3896.2f, -23289.0f, -5351.8f}, {-3405.0f, -23289.0f, -6223.0f}, 800.0f, 0},
+    {2, {169.4f, 375.0f, -27.7f}, {94.6f, 375.0f, -56.3f}, 80.0f, 0},
     {3, {1980.0f, 0.0f, 330.0f}, {1300.0f, 0.0f, -350.0f}, 300.0f, 0},
     {3, {1900.0f, 250.0f, 430.0f}, {1666.0f, 250.0f, 196.0f}, 80.0f, 0x40},
     {3, {1666.0f, 250.0f, 196.0f}, {1400.0f, 250.0f, -70.0f}, 80.0f, 0x20},
@@ -174,6 +177,9 @@ bool built = false;
 } // namespace
 
 float GlacimorGroundHeight(int act, float x, float z, float fallback) {
+    // The highest road over the point: what one dropped there lands on.
+    bool found = false;
+    float top = fallback;
     for (const GlacimorRoad& road : GlacimorRoads) {
         if (road.act != act || road.groupBits != 0) continue;
         const float dx = road.to.x - road.from.x, dz = road.to.z - road.from.z;
@@ -182,9 +188,11 @@ float GlacimorGroundHeight(int act, float x, float z, float fallback) {
         if (t < 0.0f || t > 1.0f) continue;
         const float px = road.from.x + dx * t - x, pz = road.from.z + dz * t - z;
         if (px * px + pz * pz > road.width * road.width / 4) continue;
-        return road.from.y + (road.to.y - road.from.y) * t;
+        const float y = road.from.y + (road.to.y - road.from.y) * t;
+        if (!found || y > top) top = y;
+        found = true;
     }
-    return fallback;
+    return top;
 }
 
 // The four slots (the object pack, the tank's pack, the gem's), then the

@@ -214,6 +214,31 @@ TEST_F(GlacimorTest, ActTwoEnteredDirectlyGivesTheBoardAndStartsTheAvalancheAPas
     EXPECT_EQ(GetCameraPerspective(), kBoardRunPerspective);
 }
 
+TEST_F(GlacimorTest, ActTwoBegunOnItsStartRowIsKickedDownTheAvalanchesLine) {
+    // Where the stage select starts act 2: on the ground there, the kick
+    // throws the rider the way the avalanche runs, and keeps his speed up.
+    CurrentAct = LoadedAct = 2;
+    PlacePlayer({0.0f, 0.0f, 0.0f});
+    SetStartPosition(player_->work);
+    LoadedAct = 0;
+    const Vec3 start = player_->work->position;
+    EXPECT_NEAR(start.y, GlacimorGroundHeight(2, start.x, start.z, -100000.0f) + 16.0f, 1.0f);
+    PlacePlayer({start.x, start.y - 16.0f, start.z});
+    player_->work->flags |= 0x0001; // standing
+    CreateLevelTask();
+    RunAllTasks();
+    ASSERT_EQ(GlacimorLevelTask->work->mode, kGlacimorBoardRun);
+    mw_ = {};
+    GlacimorBoardRun(GlacimorLevelTask);
+    const Vec3& v = PlayerMotion(&mw_)->velocity;
+    const float h = std::sqrt(v.x * v.x + v.z * v.z);
+    ASSERT_GT(h, 3.9f);
+    // The kick's yaw lies a degree and a half off the line.
+    EXPECT_NEAR(v.x / h, kAvalancheLine.x, 0.03f);
+    EXPECT_NEAR(v.z / h, kAvalancheLine.z, 0.03f);
+    EXPECT_EQ(All(BoardSpeedFloorTask).size(), 1u);
+}
+
 TEST_F(GlacimorTest, BoardCameraOpensToAHundredDegreesAtFullSpeedAtMost512AFrame) {
     EXPECT_EQ(GlacimorBoardCameraTarget(0.0f), kBoardRunPerspective);
     EXPECT_EQ(GlacimorBoardCameraTarget(7.82f), 18204);
