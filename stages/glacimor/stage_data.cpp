@@ -22,7 +22,9 @@
 // Act 0's road runs down to its exit spot (1082, 336, 356) and on, the way
 // act 1's road then leads: from the act-0/1 join to act 1's exit spot
 // (481, 366, -202). Act 2 begins there: a floor on to the board stand, a
-// slope down to the hand-over ground round (16.44, 267.6, -79.45), a ramp
+// slope down to the hand-over ground round (16.44, 267.6, -79.45), which
+// runs on some 450 along the avalanche's line (the snow mass throws a rider
+// still walking to the board on down it, and he must walk back), a ramp
 // onto the avalanche's line, that line down past its stop (y -3385) to the
 // trigger at the foot of the slope, a chute down to the foot of the run
 // (-3798, -23289, -5526) and a floor beyond it for the gem; above the
@@ -36,13 +38,13 @@ const GlacimorRoad GlacimorRoads[] = {
     {1, {1110.0f, 336.0f, 399.0f}, {440.0f, 366.0f, -271.0f}, 260.0f, 0},
     {2, {503.2f, 366.0f, -207.8f}, {347.6f, 366.0f, -363.4f}, 240.0f, 0},
     {2, {418.3f, 366.0f, -292.7f}, {81.4f, 262.0f, -66.3f}, 200.0f, 0},
-    {2, {150.0f, 262.0f, -30.0f}, {-95.6f, 262.0f, -122.4f}, 260.0f, 0},
-    {2, {-95.6f, 262.0f, -122.4f}, {-1384.0f, -1126.0f, -616.9f}, 1000.0f, 0},
+    {2, {150.0f, 262.0f, -30.0f}, {-422.4f, 262.0f, -247.8f}, 260.0f, 0},
+    {2, {-422.4f, 262.0f, -247.8f}, {-1384.0f, -1126.0f, -616.9f}, 1000.0f, 0},
     {2, {-1384.0f, -1126.0f, -616.9f}, {-5364.0f, -3385.0f, -2144.2f}, 1600.0f, 0},
     {2, {-5364.0f, -3385.0f, -2144.2f}, {-5644.0f, -3385.0f, -2251.7f}, 600.0f, 0},
     {2, {-5644.0f, -3385.0f, -2251.7f}, {-3798.0f, -23289.0f, -5526.0f}, 600.0f, 0},
     {2, {-3896.2f, -23289.0f, -5351.8f}, {-3405.0f, -23289.0f, -6223.0f}, 800.0f, 0},
-    {2, {169.4f, 375.0f, -27.7f}, {94.6f, 375.0f, -56.3f}, 80.0f, 0},
+    {2, {150.7f, 375.0f, -34.8f}, {113.3f, 375.0f, -49.2f}, 50.0f, 0},
     {3, {1980.0f, 0.0f, 330.0f}, {1300.0f, 0.0f, -350.0f}, 300.0f, 0},
     {3, {1900.0f, 250.0f, 430.0f}, {1666.0f, 250.0f, 196.0f}, 80.0f, 0x40},
     {3, {1666.0f, 250.0f, 196.0f}, {1400.0f, 250.0f, -70.0f}, 80.0f, 0x20},
