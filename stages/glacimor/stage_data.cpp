@@ -15,6 +15,7 @@
 #include "stages/common/quad_models.h"
 #include "stages/glacimor/avalanche.h"
 #include "stages/glacimor/board_run.h"
+#include "stages/glacimor/crystals.h"
 #include "stages/glacimor/glacimor.h"
 #include "stages/glacimor/goal_gem.h"
 #include "stages/glacimor/joins.h"
@@ -168,6 +169,20 @@ void BuildJoins() {
     GlacimorJoins.act23 = store.Node(j23, {410.0f, 365.0f, -105.0f});
 }
 
+// Balloons in four colours; the crystals round their collision shapes, the
+// toppling one held still (its fall is the frame its exec counts).
+void BuildBalloonsAndCrystals() {
+    BalloonCrystalModelSet& m = BalloonCrystalModels;
+    const uint32_t balloons[4] = {0xFFE04040, 0xFFE0D040, 0xFF40C060, 0xFF4070E0};
+    for (int i = 0; i < 4; ++i) m.balloons[i] = stand_in::BoxNode(Sphere({0, 20, 0}, 12.0f), balloons[i]);
+    m.crystals[0] = stand_in::BoxNode(Cylinder({0, -1, 0}, 9.0f, 18.0f), 0xFFB0E0FF);
+    m.crystals[1] = stand_in::BoxNode(Cylinder({0, -1, 0}, 7.0f, 14.0f), 0xFFA0D0F8);
+    m.crystals[2] = stand_in::BoxNode(Cylinder({0, -1, 0}, 5.0f, 10.0f), 0xFF90C0F0);
+    ObjectNode* big = stand_in::Group({stand_in::BoxNode(Cylinder({0, -1, 0}, 60.0f, 90.0f), 0xFFC0E8FF),
+                                       stand_in::BoxNode(Cylinder({180, -1, 0}, 50.0f, 90.0f), 0xFFB0DCF8)});
+    m.topple = stand_in::Held(big, 30);
+}
+
 void BuildGem() {
     const uint32_t colours[3] = {0xFF30D060, 0xFF3070F0, 0xFFF03040};
     for (int i = 0; i < 3; ++i) GlacimorGemModels.gems[i] = stand_in::BoxNode(Sphere({0, 0, 0}, 8.0f), colours[i]);
@@ -212,6 +227,7 @@ void BindGlacimorStageData() {
         BuildAvalanche();
         BuildBoardRun();
         BuildJoins();
+        BuildBalloonsAndCrystals();
         BuildGem();
     }
     for (int act = 0; act < 4; ++act) LandTableSlots[Level::Glacimor * kLandActCount + act] = &landTables[act];
