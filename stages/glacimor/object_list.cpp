@@ -22,6 +22,7 @@
 #include "stages/glacimor/crystals.h"
 #include "stages/glacimor/goal_gem.h"
 #include "stages/glacimor/joins.h"
+#include "stages/glacimor/windmill.h"
 
 namespace {
 
@@ -120,16 +121,11 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, nullptr, "O ICEBAR1"}, // 64
     // pending: IceBarMain2()
     {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, nullptr, "O ICEBAR2"}, // 65
-    // pending: WaterGrassMainA()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MizukusaA"}, // 66
-    // pending: WaterGrassMainB()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MizukusaB"}, // 67
-    // pending: BoardMain1()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ITA01"}, // 68
-    // pending: BoardMain2()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ITA02"}, // 69
-    // pending: WindmillMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FUUSYA1"}, // 70
+    {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, WaterGrassMainA, "O MizukusaA"}, // 66
+    {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, WaterGrassMainB, "O MizukusaB"}, // 67
+    {kTaskWork, 3, 0, 0.0f, 0, BoardMain1, "O ITA01"}, // 68
+    {kTaskWork, 3, 0, 0.0f, 0, BoardMain2, "O ITA02"}, // 69
+    {kTaskWork, 3, 0, 0.0f, 0, WindmillMain, "O FUUSYA1"}, // 70
     // pending: WaterRockMainA()
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O MIZUIWAA"}, // 71
     // pending: WaterRockMainB()

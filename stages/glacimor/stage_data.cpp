@@ -19,6 +19,7 @@
 #include "stages/glacimor/glacimor.h"
 #include "stages/glacimor/goal_gem.h"
 #include "stages/glacimor/joins.h"
+#include "stages/glacimor/windmill.h"
 
 // Act 0's road runs down to its exit spot (1082, 336, 356) and on, the way
 // act 1's road then leads: from the act-0/1 join to act 1's exit spot
@@ -183,6 +184,23 @@ void BuildBalloonsAndCrystals() {
     m.topple = stand_in::Held(big, 30);
 }
 
+// The windmill: a post with the blade hub at its top, the blade a cross
+// about that hub; the boards flat planks; the water grass a stack of four
+// blades that sways.
+void BuildWindmillBoardsAndGrass() {
+    WindmillBoardGrassModelSet& m = WindmillBoardGrassModels;
+    m.windmillBody = stand_in::BoxNode(Extent{{0, 30, 0}, {4.0f, 30.0f, 4.0f}}, 0xFF8A6A4A);
+    m.windmillBlade = stand_in::BoxNode(Extent{{0, 60, 6}, {24.0f, 2.5f, 1.0f}}, 0xFFE8E0D0);
+    m.windmillBlade->child = stand_in::BoxNode(Extent{{0, 60, 6}, {2.5f, 24.0f, 1.0f}}, 0xFFE8E0D0);
+    m.boards[0] = stand_in::BoxNode(Extent{{0, 1, 0}, {20.0f, 1.0f, 6.0f}}, 0xFF9A7A50);
+    m.boards[1] = stand_in::BoxNode(Extent{{0, 1, 0}, {30.0f, 1.0f, 8.0f}}, 0xFF8A6A40);
+    const uint32_t greens[2] = {0xFF40A060, 0xFF308050};
+    for (int k = 0; k < 2; ++k) {
+        ObjectNode* blades = stand_in::Stack(4, {1.0f, 4.0f, 1.0f}, greens[k]);
+        m.grass[k] = stand_in::Swinging(blades, 4, 29, 1200);
+    }
+}
+
 void BuildGem() {
     const uint32_t colours[3] = {0xFF30D060, 0xFF3070F0, 0xFFF03040};
     for (int i = 0; i < 3; ++i) GlacimorGemModels.gems[i] = stand_in::BoxNode(Sphere({0, 0, 0}, 8.0f), colours[i]);
@@ -228,6 +246,7 @@ void BindGlacimorStageData() {
         BuildBoardRun();
         BuildJoins();
         BuildBalloonsAndCrystals();
+        BuildWindmillBoardsAndGrass();
         BuildGem();
     }
     for (int act = 0; act < 4; ++act) LandTableSlots[Level::Glacimor * kLandActCount + act] = &landTables[act];

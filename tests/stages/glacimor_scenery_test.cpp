@@ -1,8 +1,13 @@
-// The ice stage's balloons and crystals: how a balloon rises, turns and
-// leaves, how the large crystal topples once and stays down, and that the
-// standing ones keep their collision.
+// The ice stage's small scenery: how a balloon rises, turns and leaves, how
+// the large crystal topples once and stays down while the standing ones keep
+// their collision, how the windmill's blades gust, and how the water grass
+// loops its motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "core/frame.h"
 #include "core/ids.h"
 #include "core/task.h"
 #include "platform/sound/sound_effects.h"
@@ -10,6 +15,7 @@
 #include "player/player_slots.h"
 #include "stages/glacimor/crystals.h"
 #include "stages/glacimor/stage_data.h"
+#include "stages/glacimor/windmill.h"
 #include "tests/stages/stage_object_fixture.h"
 
 namespace {
@@ -120,6 +126,51 @@ TEST_F(GlacimorSceneryTest, StandingCrystalsKeepTheirShapeAndNeverTopple) {
         EXPECT_EQ(c->work->flags & (kCrystalFalling | kCrystalLying), 0);
         EXPECT_EQ(c->exec, CrystalExec);
     }
+}
+
+TEST_F(GlacimorSceneryTest, TheWindmillTurnsBetweenTwoPointTwoAndTwoPointSevenDegreesAGustEvery130Frames) {
+    Task* w = Placed(WindmillMain, {0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(w->exec, WindmillExec);
+    player_->work->position = {};
+    constexpr float kUnitsPerDegree = 65536.0f / 360.0f;
+    std::vector<int32_t> steps;
+    int32_t angle = 0;
+    for (int frame = 0; frame < 260; ++frame) {
+        w->exec(w);
+        steps.push_back(w->work->rotation.z - angle);
+        angle = w->work->rotation.z;
+    }
+    // Never stopping: 2.2 degrees at least (frames 0 and 130), 2.7 at the
+    // gust's height (frames 65 and 195).
+    const int32_t slow = static_cast<int32_t>(2.2f * kUnitsPerDegree), fast = static_cast<int32_t>(2.7f * kUnitsPerDegree);
+    EXPECT_EQ(*std::min_element(steps.begin(), steps.end()), slow);
+    EXPECT_EQ(*std::max_element(steps.begin(), steps.end()), fast);
+    for (int frame : {0, 130}) EXPECT_EQ(steps[frame], slow) << frame;
+    for (int frame : {65, 195}) EXPECT_EQ(steps[frame], fast) << frame;
+}
+
+TEST_F(GlacimorSceneryTest, WaterGrassLoopsItsTwentyNineFramesAndOnlyKindBMovesInExtraPasses) {
+    player_->work->position = {};
+    Task* a = Placed(WaterGrassMainA, {0.0f, 0.0f, 0.0f});
+    Task* b = Placed(WaterGrassMainB, {0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(a->exec, WaterGrassExecA);
+    ASSERT_EQ(b->display, WaterGrassExecB);
+    // Two passes a drawn frame: kind A once, kind B twice.
+    for (int frame = 0; frame < 10; ++frame) {
+        LogicPassesLeft = 1;
+        a->exec(a);
+        b->exec(b);
+        LogicPassesLeft = 0;
+        a->exec(a);
+        b->exec(b);
+    }
+    EXPECT_FLOAT_EQ(a->work->workFloatA, 10.0f);
+    EXPECT_FLOAT_EQ(b->work->workFloatA, 20.0f);
+    // Frames 0-28, then 0 again.
+    for (int i = 0; i < 18; ++i) a->exec(a);
+    EXPECT_FLOAT_EQ(a->work->workFloatA, 28.0f);
+    a->exec(a);
+    EXPECT_FLOAT_EQ(a->work->workFloatA, 0.0f);
 }
 
 } // namespace

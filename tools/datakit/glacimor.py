@@ -123,7 +123,17 @@ def act0_records():
 
 
 def act1_records():
-    return rings(1, range(150, 800, 80))
+    out = rings(1, range(150, 800, 80))
+    # A windmill and two boards by the road, water grass at its edges (its
+    # parameters are its drawing scale).
+    out += [
+        record("O FUUSYA1", along(1, 300.0, 120.0)),
+        record("O ITA01", along(1, 350.0, -100.0)),
+        record("O ITA02", along(1, 420.0, 100.0)),
+        record("O MizukusaA", along(1, 250.0, -115.0), parameters=(1.0, 1.0, 1.0)),
+        record("O MizukusaB", along(1, 480.0, 115.0), parameters=(1.0, 1.5, 1.0)),
+    ]
+    return out
 
 
 def act2_records():
