@@ -69,11 +69,6 @@ ObjectNode* StandingCrystal(int8_t kind) {
     }
 }
 
-float DistanceSq(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 void Sparkle(const TaskWork* tw) {
     if (!(Random01() < kSparkleChance)) return;
     const float r1 = Random01(), r2 = Random01(), r3 = Random01();
@@ -86,7 +81,7 @@ void Sparkle(const TaskWork* tw) {
 void Topple(TaskWork* tw) {
     if (!(tw->flags & kCrystalFalling)) {
         const TaskWork* p = PlayerTaskWorks[0];
-        if (p != nullptr && DistanceSq(p->position, tw->position) < kCrystalWakeDistance * kCrystalWakeDistance)
+        if (p != nullptr && DistanceSquared3(&p->position, &tw->position) < kCrystalWakeDistance * kCrystalWakeDistance)
             tw->flags |= kCrystalFalling;
         return;
     }
@@ -110,7 +105,7 @@ void BalloonExec(Task* task) {
     TaskWork* tw = task->work;
     // Out of the camera's reach it goes, to come back from its placement.
     if (CameraView != nullptr &&
-        DistanceSq(CameraView->position, tw->position) >= kBalloonCameraReach * kBalloonCameraReach) {
+        DistanceSquared3(&CameraView->position, &tw->position) >= kBalloonCameraReach * kBalloonCameraReach) {
         KillObjectAndForget(task);
         return;
     }
