@@ -155,11 +155,12 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Vinecrypt, 1, 6306.6f, -2405.0f, 1307.7f, 0xE000},
     {Level::Vinecrypt, 2, 6542.7f, -2405.0f, 1051.7f, 0xE000},
     // Glacimor: act 0 at the head of its road, facing its exit spot; act 1
-    // on the join; act 2 on the hand-over ground, facing down the slope;
-    // act 3 at the cave's mouth (stages/glacimor/stage_data.cpp).
+    // on the join; act 2 on the pad of the board's kick above the hand-over
+    // ground, facing down the avalanche's line; act 3 at the cave's mouth
+    // (stages/glacimor/stage_data.cpp).
     {Level::Glacimor, 0, 1749.1f, 352.0f, 1038.1f, 0xA000},
     {Level::Glacimor, 1, 1075.0f, 352.0f, 364.0f, 0xA000},
-    {Level::Glacimor, 2, 60.0f, 278.0f, -70.0f, 0x8EEF},
+    {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
@@ -172,7 +173,7 @@ constexpr StartPositionRecord kStartPositions2[] = {
     {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
     {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
     // The ice stage's story entrance brings Torvy to the board run.
-    {Level::Glacimor, 2, 60.0f, 278.0f, -70.0f, 0x8EEF},
+    {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -501,7 +502,9 @@ void SetStartPosition(TaskWork* tw) {
     const uint32_t character = (tw->objectWord >> 8) & 0xFF;
     // The first character's second and third acts of level 8 start where the
     // level puts him, but restart at the table's place (the trial flag of the
-    // front end is not kept yet).
+    // front end is not kept yet). That holds only when he walked there from
+    // the act before; a stage begun in one of those acts (the stage select,
+    // a continue) has nobody to keep in place and starts at the table's.
     bool levelEightEntry = false;
     Vec3 restartPosition {};
     int32_t restartYaw = 0;
@@ -526,7 +529,8 @@ void SetStartPosition(TaskWork* tw) {
     } else if (level == Level::Past) {
         SetPastStartPosition(tw);
     } else {
-        levelEightEntry = level == Level::Glacimor && (CurrentAct == 1 || CurrentAct == 2) && character == Character::Zibex;
+        levelEightEntry = level == Level::Glacimor && (CurrentAct == 1 || CurrentAct == 2) &&
+                          character == Character::Zibex && CurrentAct != LoadedAct;
         const StartPositionRecord* r = FindStartPosition(character, level, CurrentAct);
         restartPosition = r ? Vec3{r->x, r->y, r->z} : Vec3{0.0f, 0.0f, 0.0f};
         restartYaw = r ? r->yaw : 0;

@@ -166,7 +166,13 @@ float DistanceTo(const Vec3& a, const Vec3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-int32_t AngleOf(float dx, float dz) { return land::RadiansToAngle(std::atan2(dx, dz)); }
+// Where the front (or the mass) stands seen from the player, for the push
+// windows: x taken the other way round to an object's yaw, so that a
+// player right in front of the heading reads as the window's centre and one
+// off to a side is thrown back toward the line.
+int32_t PushBearing(const Vec3& object, const Vec3& player) {
+    return land::RadiansToAngle(std::atan2(player.x - object.x, object.z - player.z));
+}
 
 void PushPlayer0(int32_t yaw) {
     const TaskWork* p = PlayerTaskWorks[0];
@@ -325,7 +331,7 @@ void AvalancheChase(Task* task) {
     ScrollUvs(AvalancheModels.scroll, AvalancheModels.scroll != nullptr ? AvalancheModels.scroll->polygonCount : 0,
               -(f.scroll / 8));
     if (d < kAvalanchePushDistance) {
-        PushPlayer0(AvalanchePushYaw(AngleOf(tw->position.x - p->position.x, tw->position.z - p->position.z)));
+        PushPlayer0(AvalanchePushYaw(PushBearing(tw->position, p->position)));
         f.speed = kAvalanchePushedSpeed;
     }
     tw->scale = {f.speed * kAvalancheLine.x, f.speed * kAvalancheLine.y, f.speed * kAvalancheLine.z};
@@ -420,7 +426,7 @@ void SnowMassExec(Task* task) {
             speed -= 0.29f;
         }
         if (DistanceTo(p->position, tw->position) < 240.0f) {
-            const int32_t a = AngleOf(tw->position.x - p->position.x, tw->position.z - p->position.z);
+            const int32_t a = PushBearing(tw->position, p->position);
             const int32_t diff = static_cast<int16_t>(-32768 - a - tw->rotation.y);
             int32_t yaw = tw->rotation.y;
             if (diff <= -kPushWindow) yaw += 4096;

@@ -64,7 +64,8 @@ void InitChunk(Task* task);
 void ChunkExec(Task* task);
 void DrawChunk(Task* task);
 void AvalancheTriggerExec(Task* task);
-// The push yaw for a player at a 16-bit angle a (atan2 of the front's
-// offset from the player): straight down the line within 1536 of it, else
-// turned 4096 toward the line's side the player is on.
+// The push yaw for a player who sees the front at bearing a (its offset
+// from the player, x taken the other way round to an object's yaw, so that
+// right in front of the front reads -12562): straight down the line within
+// 1536 of that, else turned 4096 back toward the line.
 int32_t AvalanchePushYaw(int32_t a);

@@ -360,6 +360,8 @@ void GlacimorBoardRun(Task* task) {
     const TaskWork* p = PlayerTaskWorks[0];
     const PlayerWork* pw = PlayerWorks[0];
     if (p == nullptr) return;
+    // Where the rider is, once a second, for the runs that follow him down.
+    if (task->work->objectWord++ % 60 == 0) TracePlace("rides");
     if ((p->flags & kOnGround) && DistanceSq(p->position, kBoardKickAt) < kBoardKickRadius * kBoardKickRadius) {
         const Vec3 speed{kKickSpeed, kKickLift, 0.0f};
         const int32_t angles[3] = {0, kKickYaw, 0};

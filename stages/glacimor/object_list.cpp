@@ -19,8 +19,10 @@
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
 #include "stages/glacimor/board_run.h"
+#include "stages/glacimor/crystals.h"
 #include "stages/glacimor/goal_gem.h"
 #include "stages/glacimor/joins.h"
+#include "stages/glacimor/windmill.h"
 
 namespace {
 
@@ -119,16 +121,11 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, nullptr, "O ICEBAR1"}, // 64
     // pending: IceBarMain2()
     {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, nullptr, "O ICEBAR2"}, // 65
-    // pending: WaterGrassMainA()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MizukusaA"}, // 66
-    // pending: WaterGrassMainB()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MizukusaB"}, // 67
-    // pending: BoardMain1()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ITA01"}, // 68
-    // pending: BoardMain2()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ITA02"}, // 69
-    // pending: WindmillMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FUUSYA1"}, // 70
+    {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, WaterGrassMainA, "O MizukusaA"}, // 66
+    {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, WaterGrassMainB, "O MizukusaB"}, // 67
+    {kTaskWork, 3, 0, 0.0f, 0, BoardMain1, "O ITA01"}, // 68
+    {kTaskWork, 3, 0, 0.0f, 0, BoardMain2, "O ITA02"}, // 69
+    {kTaskWork, 3, 0, 0.0f, 0, WindmillMain, "O FUUSYA1"}, // 70
     // pending: WaterRockMainA()
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O MIZUIWAA"}, // 71
     // pending: WaterRockMainB()
@@ -137,22 +134,14 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O MIZUIWAC"}, // 73
     // pending: GiantIcicleMain()
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O BIGTURARA"}, // 74
-    // pending: CrystalMainTaore()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SuiTaore"}, // 75
-    // pending: CrystalMainB()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SuisyouB"}, // 76
-    // pending: CrystalMainBM()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SuisyouBM"}, // 77
-    // pending: CrystalMainR()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SuisyouR"}, // 78
-    // pending: BalloonMain1()
-    {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, nullptr, "O BALLOON1"}, // 79
-    // pending: BalloonMain2()
-    {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, nullptr, "O BALLOON2"}, // 80
-    // pending: BalloonMain3()
-    {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, nullptr, "O BALLOON3"}, // 81
-    // pending: BalloonMain4()
-    {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, nullptr, "O BALLOON4"}, // 82
+    {kTaskWork, 3, 0, 0.0f, 0, CrystalMainTaore, "O SuiTaore"}, // 75
+    {kTaskWork, 3, 0, 0.0f, 0, CrystalMainB, "O SuisyouB"}, // 76
+    {kTaskWork, 3, 0, 0.0f, 0, CrystalMainBM, "O SuisyouBM"}, // 77
+    {kTaskWork, 3, 0, 0.0f, 0, CrystalMainR, "O SuisyouR"}, // 78
+    {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, BalloonMain1, "O BALLOON1"}, // 79
+    {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, BalloonMain2, "O BALLOON2"}, // 80
+    {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, BalloonMain3, "O BALLOON3"}, // 81
+    {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, BalloonMain4, "O BALLOON4"}, // 82
     // pending: LidMainL()
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O FUTAL"}, // 83
     // pending: LidMainM()

@@ -15,17 +15,23 @@
 #include "stages/common/quad_models.h"
 #include "stages/glacimor/avalanche.h"
 #include "stages/glacimor/board_run.h"
+#include "stages/glacimor/crystals.h"
 #include "stages/glacimor/glacimor.h"
 #include "stages/glacimor/goal_gem.h"
 #include "stages/glacimor/joins.h"
+#include "stages/glacimor/windmill.h"
 
 // Act 0's road runs down to its exit spot (1082, 336, 356) and on, the way
 // act 1's road then leads: from the act-0/1 join to act 1's exit spot
 // (481, 366, -202). Act 2 begins there: a floor on to the board stand, a
-// slope down to the hand-over ground round (16.44, 267.6, -79.45), a ramp
+// slope down to the hand-over ground round (16.44, 267.6, -79.45), which
+// runs on some 450 along the avalanche's line (the snow mass throws a rider
+// still walking to the board on down it, and he must walk back), a ramp
 // onto the avalanche's line, that line down past its stop (y -3385) to the
 // trigger at the foot of the slope, a chute down to the foot of the run
-// (-3798, -23289, -5526) and a floor beyond it for the gem. Act 3 is a
+// (-3798, -23289, -5526) and a floor beyond it for the gem; above the
+// hand-over ground, on the avalanche's line, the pad where a run begun in
+// act 2 starts and is kicked off down the line (132, 375, -42). Act 3 is a
 // cave walk down the same diagonal past the region splits (x 1666 and
 // 1612), with ledges above y 200 and a pool below y 0 that the regions
 // switch.
@@ -34,12 +40,13 @@ const GlacimorRoad GlacimorRoads[] = {
     {1, {1110.0f, 336.0f, 399.0f}, {440.0f, 366.0f, -271.0f}, 260.0f, 0},
     {2, {503.2f, 366.0f, -207.8f}, {347.6f, 366.0f, -363.4f}, 240.0f, 0},
     {2, {418.3f, 366.0f, -292.7f}, {81.4f, 262.0f, -66.3f}, 200.0f, 0},
-    {2, {150.0f, 262.0f, -30.0f}, {-95.6f, 262.0f, -122.4f}, 260.0f, 0},
-    {2, {-95.6f, 262.0f, -122.4f}, {-1384.0f, -1126.0f, -616.9f}, 1000.0f, 0},
+    {2, {150.0f, 262.0f, -30.0f}, {-422.4f, 262.0f, -247.8f}, 260.0f, 0},
+    {2, {-422.4f, 262.0f, -247.8f}, {-1384.0f, -1126.0f, -616.9f}, 1000.0f, 0},
     {2, {-1384.0f, -1126.0f, -616.9f}, {-5364.0f, -3385.0f, -2144.2f}, 1600.0f, 0},
     {2, {-5364.0f, -3385.0f, -2144.2f}, {-5644.0f, -3385.0f, -2251.7f}, 600.0f, 0},
     {2, {-5644.0f, -3385.0f, -2251.7f}, {-3798.0f, -23289.0f, -5526.0f}, 600.0f, 0},
     {2, {-3896.2f, -23289.0f, -5351.8f}, {-3405.0f, -23289.0f, -6223.0f}, 800.0f, 0},
+    {2, {150.7f, 375.0f, -34.8f}, {113.3f, 375.0f, -49.2f}, 50.0f, 0},
     {3, {1980.0f, 0.0f, 330.0f}, {1300.0f, 0.0f, -350.0f}, 300.0f, 0},
     {3, {1900.0f, 250.0f, 430.0f}, {1666.0f, 250.0f, 196.0f}, 80.0f, 0x40},
     {3, {1666.0f, 250.0f, 196.0f}, {1400.0f, 250.0f, -70.0f}, 80.0f, 0x20},
@@ -163,6 +170,37 @@ void BuildJoins() {
     GlacimorJoins.act23 = store.Node(j23, {410.0f, 365.0f, -105.0f});
 }
 
+// Balloons in four colours; the crystals round their collision shapes, the
+// toppling one held still (its fall is the frame its exec counts).
+void BuildBalloonsAndCrystals() {
+    BalloonCrystalModelSet& m = BalloonCrystalModels;
+    const uint32_t balloons[4] = {0xFFE04040, 0xFFE0D040, 0xFF40C060, 0xFF4070E0};
+    for (int i = 0; i < 4; ++i) m.balloons[i] = stand_in::BoxNode(Sphere({0, 20, 0}, 12.0f), balloons[i]);
+    m.crystals[0] = stand_in::BoxNode(Cylinder({0, -1, 0}, 9.0f, 18.0f), 0xFFB0E0FF);
+    m.crystals[1] = stand_in::BoxNode(Cylinder({0, -1, 0}, 7.0f, 14.0f), 0xFFA0D0F8);
+    m.crystals[2] = stand_in::BoxNode(Cylinder({0, -1, 0}, 5.0f, 10.0f), 0xFF90C0F0);
+    ObjectNode* big = stand_in::Group({stand_in::BoxNode(Cylinder({0, -1, 0}, 60.0f, 90.0f), 0xFFC0E8FF),
+                                       stand_in::BoxNode(Cylinder({180, -1, 0}, 50.0f, 90.0f), 0xFFB0DCF8)});
+    m.topple = stand_in::Held(big, 30);
+}
+
+// The windmill: a post with the blade hub at its top, the blade a cross
+// about that hub; the boards flat planks; the water grass a stack of four
+// blades that sways.
+void BuildWindmillBoardsAndGrass() {
+    WindmillBoardGrassModelSet& m = WindmillBoardGrassModels;
+    m.windmillBody = stand_in::BoxNode(Extent{{0, 30, 0}, {4.0f, 30.0f, 4.0f}}, 0xFF8A6A4A);
+    m.windmillBlade = stand_in::BoxNode(Extent{{0, 60, 6}, {24.0f, 2.5f, 1.0f}}, 0xFFE8E0D0);
+    m.windmillBlade->child = stand_in::BoxNode(Extent{{0, 60, 6}, {2.5f, 24.0f, 1.0f}}, 0xFFE8E0D0);
+    m.boards[0] = stand_in::BoxNode(Extent{{0, 1, 0}, {20.0f, 1.0f, 6.0f}}, 0xFF9A7A50);
+    m.boards[1] = stand_in::BoxNode(Extent{{0, 1, 0}, {30.0f, 1.0f, 8.0f}}, 0xFF8A6A40);
+    const uint32_t greens[2] = {0xFF40A060, 0xFF308050};
+    for (int k = 0; k < 2; ++k) {
+        ObjectNode* blades = stand_in::Stack(4, {1.0f, 4.0f, 1.0f}, greens[k]);
+        m.grass[k] = stand_in::Swinging(blades, 4, 29, 1200);
+    }
+}
+
 void BuildGem() {
     const uint32_t colours[3] = {0xFF30D060, 0xFF3070F0, 0xFFF03040};
     for (int i = 0; i < 3; ++i) GlacimorGemModels.gems[i] = stand_in::BoxNode(Sphere({0, 0, 0}, 8.0f), colours[i]);
@@ -174,6 +212,9 @@ bool built = false;
 } // namespace
 
 float GlacimorGroundHeight(int act, float x, float z, float fallback) {
+    // The highest road over the point: what one dropped there lands on.
+    bool found = false;
+    float top = fallback;
     for (const GlacimorRoad& road : GlacimorRoads) {
         if (road.act != act || road.groupBits != 0) continue;
         const float dx = road.to.x - road.from.x, dz = road.to.z - road.from.z;
@@ -182,9 +223,11 @@ float GlacimorGroundHeight(int act, float x, float z, float fallback) {
         if (t < 0.0f || t > 1.0f) continue;
         const float px = road.from.x + dx * t - x, pz = road.from.z + dz * t - z;
         if (px * px + pz * pz > road.width * road.width / 4) continue;
-        return road.from.y + (road.to.y - road.from.y) * t;
+        const float y = road.from.y + (road.to.y - road.from.y) * t;
+        if (!found || y > top) top = y;
+        found = true;
     }
-    return fallback;
+    return top;
 }
 
 // The four slots (the object pack, the tank's pack, the gem's), then the
@@ -202,6 +245,8 @@ void BindGlacimorStageData() {
         BuildAvalanche();
         BuildBoardRun();
         BuildJoins();
+        BuildBalloonsAndCrystals();
+        BuildWindmillBoardsAndGrass();
         BuildGem();
     }
     for (int act = 0; act < 4; ++act) LandTableSlots[Level::Glacimor * kLandActCount + act] = &landTables[act];

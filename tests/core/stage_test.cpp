@@ -319,14 +319,17 @@ TEST_F(StageTest, PlayersStartAtTheirLevelsStartPosition) {
     EXPECT_EQ(FieldReturnPointer, nullptr);
 }
 
+// Start rows of level 8's acts 1 and 2 for the first character.
+const StartPositionRecord kLevelEightStarts[] = {
+    {8, 1, 100.0f, 200.0f, 300.0f, 0x2000},
+    {8, 2, -5.0f, 6.0f, -7.0f, 0x3000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+
 TEST_F(StageTest, LevelEightsLaterActsRestartAtTheTablesPlace) {
     // Acts 1 and 2 of level 8 leave the first character where the level puts
     // him, but his restart point is the table's place and yaw.
-    static const StartPositionRecord table[] = {
-        {8, 1, 100.0f, 200.0f, 300.0f, 0x2000},
-        {8, 2, -5.0f, 6.0f, -7.0f, 0x3000},
-        {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
-    };
+    const auto& table = kLevelEightStarts;
     const StartPositionRecord* saved = StartPositionTables[0];
     StartPositionTables[0] = table;
     CurrentLevel = 8;
@@ -348,6 +351,30 @@ TEST_F(StageTest, LevelEightsLaterActsRestartAtTheTablesPlace) {
     }
     StartPositionTables[0] = saved;
     ClearRestartPoint();
+}
+
+TEST_F(StageTest, LevelEightBegunInALaterActStartsAtTheTablesPlace) {
+    // Begun in act 1 or 2 (the stage select loads that act), nobody walked
+    // there: the first character stands at the table's place and yaw, not
+    // at the world's origin.
+    const auto& table = kLevelEightStarts;
+    const StartPositionRecord* saved = StartPositionTables[0];
+    StartPositionTables[0] = table;
+    CurrentLevel = 8;
+    for (const StartPositionRecord& r : {table[0], table[1]}) {
+        ClearRestartPoint();
+        CurrentAct = LoadedAct = static_cast<int16_t>(r.act);
+        CreateStagePlayers();
+        const TaskWork* w = PlayerTaskWorks[0];
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->position.x, r.x) << "act " << r.act;
+        EXPECT_EQ(w->position.y, r.y) << "act " << r.act;
+        EXPECT_EQ(w->position.z, r.z) << "act " << r.act;
+        EXPECT_EQ(w->rotation.y, r.yaw) << "act " << r.act;
+    }
+    StartPositionTables[0] = saved;
+    ClearRestartPoint();
+    LoadedAct = 0;
 }
 
 TEST_F(StageTest, AStageStartForgetsTheLastStagesExitEvent) {

@@ -28,6 +28,8 @@ import glacimor  # noqa: E402
 
 ACT0_ENTRY, ACT3_ENTRY = 22, 25
 HOLD_AFTER = 150
+# A little after the run touches the board stand (frame 1926).
+LET_GO = 2000
 RUN_TIMEOUT = 1500
 MUSIC = {0: 52, 1: 53, 2: 54, 3: 53}
 RESULT_PACK = "SCORE_"
@@ -43,6 +45,11 @@ def script_text(entry):
     confirm = STAGE_SELECT_READY + 4 * entry + 10
     choose_stage_select_entry(lines, entry, confirm)
     lines += ["%d key Up down" % (confirm + HOLD_AFTER)]
+    if entry == ACT0_ENTRY:
+        # Once the stand is touched the hand-over walks Zibex itself; on the
+        # board the camera looks back up the slope, where forward on the
+        # stick would turn him in the air, so the board runs untouched.
+        lines += ["%d key Up up" % LET_GO]
     return "\n".join(lines) + "\n", confirm
 
 

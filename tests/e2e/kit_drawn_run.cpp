@@ -234,12 +234,6 @@ const Undrawn kDrawsNothing[] = {
      Level::Glacimor, Acts({1, 2, 3})},
     {"ACT12JOIN", "the act-0/1 join retires outside acts 0 and 1", Level::Glacimor, Acts({2, 3})},
     {"ACT23JOIN", "the act-1/2 join retires outside acts 1 and 2", Level::Glacimor, Acts({0, 3})},
-    // Zibex keeps his place into acts 1 and 2 (he walks in from act 0), so
-    // the run starts him there at the origin, far from where the joins lie.
-    {"ACT12JOIN", "drawn where the level task lays it, by act 0's exit, out of view of Zibex at the origin",
-     Level::Glacimor, Acts({1})},
-    {"ACT23JOIN", "drawn where the level task lays it, by act 1's exit, out of view of Zibex at the origin",
-     Level::Glacimor, Acts({1})},
     {"O SnowBoard", "act 2 entered directly starts with the board taken, and a stand spawned then leaves at once",
      Level::Glacimor, Acts({2})},
     {"O MURKOE", "placed 45 ahead with the kit's touch size 3 (reach 56): the player touches it and clears the stage "

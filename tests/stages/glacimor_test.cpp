@@ -214,6 +214,31 @@ TEST_F(GlacimorTest, ActTwoEnteredDirectlyGivesTheBoardAndStartsTheAvalancheAPas
     EXPECT_EQ(GetCameraPerspective(), kBoardRunPerspective);
 }
 
+TEST_F(GlacimorTest, ActTwoBegunOnItsStartRowIsKickedDownTheAvalanchesLine) {
+    // Where the stage select starts act 2: on the ground there, the kick
+    // throws the rider the way the avalanche runs, and keeps his speed up.
+    CurrentAct = LoadedAct = 2;
+    PlacePlayer({0.0f, 0.0f, 0.0f});
+    SetStartPosition(player_->work);
+    LoadedAct = 0;
+    const Vec3 start = player_->work->position;
+    EXPECT_NEAR(start.y, GlacimorGroundHeight(2, start.x, start.z, -100000.0f) + 16.0f, 1.0f);
+    PlacePlayer({start.x, start.y - 16.0f, start.z});
+    player_->work->flags |= 0x0001; // standing
+    CreateLevelTask();
+    RunAllTasks();
+    ASSERT_EQ(GlacimorLevelTask->work->mode, kGlacimorBoardRun);
+    mw_ = {};
+    GlacimorBoardRun(GlacimorLevelTask);
+    const Vec3& v = PlayerMotion(&mw_)->velocity;
+    const float h = std::sqrt(v.x * v.x + v.z * v.z);
+    ASSERT_GT(h, 3.9f);
+    // The kick's yaw lies a degree and a half off the line.
+    EXPECT_NEAR(v.x / h, kAvalancheLine.x, 0.03f);
+    EXPECT_NEAR(v.z / h, kAvalancheLine.z, 0.03f);
+    EXPECT_EQ(All(BoardSpeedFloorTask).size(), 1u);
+}
+
 TEST_F(GlacimorTest, BoardCameraOpensToAHundredDegreesAtFullSpeedAtMost512AFrame) {
     EXPECT_EQ(GlacimorBoardCameraTarget(0.0f), kBoardRunPerspective);
     EXPECT_EQ(GlacimorBoardCameraTarget(7.82f), 18204);
@@ -338,10 +363,9 @@ TEST_F(AvalancheTest, FarPlayersAreCaughtUpAtPointEighteenAndNearOnesPushedOnAtO
         speed = front->work->workFloatB;
     }
     // Within 205: the player is thrown on (10 frames without control), and
-    // the front slows to 1.5. A player at the angle the push aims from
-    // (-12562 from the player to the front) is thrown down the line.
+    // the front slows to 1.5.
     const Vec3 f = front->work->position;
-    PlacePlayer({f.x - 100.0f * kvSin(-12562), f.y, f.z - 100.0f * kvCos(-12562)});
+    PlacePlayer({f.x + 100.0f * kAvalancheLine.x, f.y, f.z + 100.0f * kAvalancheLine.z});
     pw_.noControlFrames = 0;
     const Vec3 at = front->work->position;
     AvalancheChase(front);
@@ -350,11 +374,50 @@ TEST_F(AvalancheTest, FarPlayersAreCaughtUpAtPointEighteenAndNearOnesPushedOnAtO
     EXPECT_FLOAT_EQ(front->work->workFloatB, 1.5f);
     EXPECT_FLOAT_EQ(front->work->position.x, at.x + 1.5f * kAvalancheLine.x);
     EXPECT_FLOAT_EQ(front->work->position.y, at.y - 1.5f * kAvalancheLine.y);
-    // Thrown straight down the line: the player's velocity runs along it.
-    const Vec3& v = PlayerMotion(&mw_)->velocity;
+}
+
+// The push's direction, for a pusher heading along (sin yaw, cos yaw): a
+// player right in front is thrown straight on, one off to a side is thrown
+// on and back toward the line; never back up the slope.
+void ExpectThrownTowardTheLine(const char* who, Vec3 heading, Vec3 from, Vec3 player, const MotionWork& mw) {
+    const Vec3 side{-heading.z, 0.0f, heading.x};
+    const float offset = (player.x - from.x) * side.x + (player.z - from.z) * side.z;
+    const Vec3& v = PlayerMotion(&mw)->velocity;
     const float h = std::sqrt(v.x * v.x + v.z * v.z);
-    EXPECT_NEAR(v.x / h, kAvalancheLine.x, 0.01f);
-    EXPECT_NEAR(v.z / h, kAvalancheLine.z, 0.01f);
+    ASSERT_GT(h, 0.0f) << who;
+    const float on = (v.x * heading.x + v.z * heading.z) / h, across = (v.x * side.x + v.z * side.z) / h;
+    EXPECT_GT(on, 0.9f) << who << " offset " << offset;
+    if (std::fabs(offset) < 1.0f) EXPECT_NEAR(across, 0.0f, 0.01f) << who;
+    else EXPECT_LT(across * offset, -0.1f * std::fabs(offset)) << who << " offset " << offset;
+}
+
+TEST_F(AvalancheTest, FrontAndMassThrowAPlayerOnDownTheLineAndBackTowardIt) {
+    Task* front = StartFront();
+    front->exec = AvalancheChase;
+    std::vector<Task*> masses = All(SnowMassExec);
+    ASSERT_EQ(masses.size(), 1u);
+    Task* mass = masses[0];
+    const Vec3 line{kAvalancheLine.x, 0.0f, kAvalancheLine.z};
+    const Vec3 side{-line.z, 0.0f, line.x};
+    for (float across : {0.0f, 60.0f, -60.0f}) {
+        const Vec3 f = front->work->position;
+        PlacePlayer({f.x + 100.0f * line.x + across * side.x, f.y, f.z + 100.0f * line.z + across * side.z});
+        mw_ = {};
+        AvalancheChase(front);
+        ExpectThrownTowardTheLine("front", line, f, player_->work->position, mw_);
+    }
+    // The mass pushes along its own heading while it slides.
+    const int32_t yaw = mass->work->rotation.y;
+    const Vec3 heading{kvSin(yaw), 0.0f, kvCos(yaw)};
+    const Vec3 massSide{-heading.z, 0.0f, heading.x};
+    for (float across : {0.0f, 60.0f, -60.0f}) {
+        const Vec3 m = mass->work->position;
+        PlacePlayer({m.x + 100.0f * heading.x + across * massSide.x, m.y,
+                     m.z + 100.0f * heading.z + across * massSide.z});
+        mw_ = {};
+        SnowMassExec(mass);
+        ExpectThrownTowardTheLine("mass", heading, m, player_->work->position, mw_);
+    }
 }
 
 TEST_F(AvalancheTest, FarBelowItEndsItselfAtItsNextRunAndGivesTheModelsBack) {

@@ -91,6 +91,9 @@ def rings(act, distances, height=10.0, first=0):
 # coming from act 1's exit spot, 0x2000 in object angles.
 STAND_YAW = 0x2000
 GEM_TOUCH_SIZE = 3.0
+# The toppling crystal's length runs along its x: 0x2000 turns it to the
+# left of act 0's road.
+TOPPLE_YAW = 0x2000
 
 
 def act0_records():
@@ -100,6 +103,17 @@ def act0_records():
         record("E SMAN", along(0, 380.0, 90.0)),
         record("E KADRO", along(0, 600.0, -95.0)),
     ]
+    # Ice crystals by the road's edges, the large one that topples lying out
+    # past its left edge (its length along its own x, turned outward), and
+    # balloons ahead that rise as the player comes.
+    out += [
+        record("O SuisyouB", along(0, 300.0, 110.0)),
+        record("O SuisyouBM", along(0, 320.0, -110.0)),
+        record("O SuisyouR", along(0, 340.0, 115.0)),
+        record("O SuiTaore", along(0, 450.0, 190.0), (0, TOPPLE_YAW, 0)),
+    ]
+    out += [record(name, along(0, 480.0 + 60.0 * i, 70.0 - 45.0 * i, 10.0))
+            for i, name in enumerate(("O BALLOON1", "O BALLOON2", "O BALLOON3", "O BALLOON4"))]
     # Three jump panels and the chain's end at the road's left edge, where
     # the giant icicle's shaft will wait for the third.
     first, second = along(0, 700.0, 100.0), along(0, 750.0, 100.0)
@@ -109,7 +123,17 @@ def act0_records():
 
 
 def act1_records():
-    return rings(1, range(150, 800, 80))
+    out = rings(1, range(150, 800, 80))
+    # A windmill and two boards by the road, water grass at its edges (its
+    # parameters are its drawing scale).
+    out += [
+        record("O FUUSYA1", along(1, 300.0, 120.0)),
+        record("O ITA01", along(1, 350.0, -100.0)),
+        record("O ITA02", along(1, 420.0, 100.0)),
+        record("O MizukusaA", along(1, 250.0, -115.0), parameters=(1.0, 1.0, 1.0)),
+        record("O MizukusaB", along(1, 480.0, 115.0), parameters=(1.0, 1.5, 1.0)),
+    ]
+    return out
 
 
 def act2_records():
