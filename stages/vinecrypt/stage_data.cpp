@@ -69,7 +69,7 @@ QuadModelStore store;
 std::vector<LandEntry> entries[3];
 LandTable landTables[3];
 TexList landTexlists[3];
-TexList objectTexlist, skyTexlist, waterTexlist;
+TexList objectTexlist, skyTexlist, waterTexlist, panelTexlist;
 
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -280,6 +280,7 @@ void BuildPhasePanels() {
     m.glow = stand_in::Box({{0, 0, 0}, {25.0f, 25.0f, 0.1f}}, 0x80FFF0A0);
     m.pulse = stand_in::Box({{0, 0, 0}, {25.0f, 25.0f, 0.1f}}, 0xFFFFFFFF);
     m.panelLand = stand_in::BoxNode({{0, 0, 0}, {25.0f, 25.0f, 2.5f}}, 0xFF7A6A9A);
+    m.panelTexlist = &panelTexlist;
 }
 
 // The footholds: stone slabs sized to their models' radii (63.5, 53.7),
@@ -392,9 +393,10 @@ float VinecryptGroundHeight(int act, float x, float z, float fallback) {
     return fallback;
 }
 
-// The object pack first, then the act-2 water list.
+// The object pack first, then the act-2 water list and the wall panels'
+// six pictures.
 TexPackTableEntry VinecryptObjectTexPacks[] = {
-    {"OBJ_VINECRYPT", &objectTexlist}, {"VNC_WATER", &waterTexlist}, {nullptr, nullptr},
+    {"OBJ_VINECRYPT", &objectTexlist}, {"VNC_WATER", &waterTexlist}, {"VNC_PANEL", &panelTexlist},
     {nullptr, nullptr},                {nullptr, nullptr},
 };
 
