@@ -225,14 +225,17 @@ TEST_F(RuinTrapTest, TheDrumTurnsWithTwoRingsOfHornsAndStandsOnItsLandNode) {
     FreeDynamicObject(again);
 }
 
-TEST_F(RuinTrapTest, ADrumWithNoLandNodeLeftStillTurnsAndIsNotLand) {
+TEST_F(RuinTrapTest, ADrumWithNoLandNodeLeftStillTurnsAndIsDrawnButIsNotLand) {
+    RecordedView view;
     std::vector<ObjectNode*> taken;
     while (ObjectNode* n = AllocDynamicObject()) taken.push_back(n);
-    Task* drum = Placed(SpikedDrumMain, {0.0f, 100.0f, 0.0f}, {0.0f, 2.0f, -1.0f});
+    Task* drum = Placed(SpikedDrumMain, {0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, -1.0f});
     Pass();
     const int32_t spin = drum->work->rotation.x;
     Pass();
+    view.Clear();
     Pass();
+    EXPECT_GT(view.Draws(), 0);
     EXPECT_EQ(drum->work->objectPtr, nullptr);
     // A negative turning parameter turns it backwards.
     EXPECT_EQ(drum->work->rotation.x - spin, -2 * kDrumSpin);
