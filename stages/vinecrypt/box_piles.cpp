@@ -20,6 +20,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
+#include "stages/vinecrypt/placed_pose.h"
 #include "stages/common/shared_destructors.h"
 
 ObjectNode* BoxPilePartTable[kBoxPileParts] = {};
@@ -107,10 +108,7 @@ void DrawBoxPile(Task* task) {
     if (!CheckObjectVisible(&tw->position, kPileVisibleRadius)) return;
     SetStageObjectTexlist();
     kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    TranslateTurned(tw);
     for (ObjectNode* part : BoxPilePartTable) {
         if (part != nullptr) DrawObjectCulled(part, 1.0f);
     }

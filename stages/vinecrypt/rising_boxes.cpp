@@ -20,6 +20,7 @@
 #include "player/land/ground_cache.h"
 #include "player/land/land_math.h"
 #include "player/player_slots.h"
+#include "stages/vinecrypt/placed_pose.h"
 
 SpriteFxParams RisingDustDesc = {1.0f, 0.23f, 0.17f, 0.06f, 0.025f, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
 SpriteFxParams DrumHornDustDesc = RisingDustDesc;
@@ -71,10 +72,7 @@ void DrawBox(const TaskWork* tw, Model* model) {
     if (LogicPassesLeft > 0 || model == nullptr) return;
     SetStageObjectTexlist();
     kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    TranslateTurned(tw);
     kvTranslate(nullptr, 0.0f, tw->scale.y, 0.0f);
     DrawModelCulled(model, 1.0f);
     kvPopMatrix1();

@@ -13,6 +13,7 @@
 #include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
+#include "stages/vinecrypt/placed_pose.h"
 
 float GrassPlayerSpeed = 0.0f;
 RuinGrassModels RuinGrass{};
@@ -102,10 +103,7 @@ void vinecrypt::DrawGrass(Task* task) {
     const int32_t kind = Kind(tw);
     SetStageObjectTexlist();
     kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    TranslateTurned(tw);
     if (kind >= kGrassKusaA && kind <= kGrassKusaC) {
         if (RuinGrass.tufts[kind] != nullptr) DrawAction(RuinGrass.tufts[kind], Phase(tw));
     } else if (RuinGrass.under != nullptr) {
@@ -137,10 +135,7 @@ void DrawGrassLeaf(Task* task) {
     if (LogicPassesLeft > 0 || RuinGrass.leaf == nullptr) return;
     const TaskWork* tw = task->work;
     kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    TranslateTurned(tw);
     DrawModelCulled(RuinGrass.leaf, 1.0f);
     kvPopMatrix1();
 }

@@ -18,6 +18,7 @@
 #include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/player_slots.h"
+#include "stages/vinecrypt/placed_pose.h"
 
 Sprite FireSprite{};
 SpriteFxParams FireFlameDesc = {kFireFlameBase, 0.01f, 0.29f, 0.065f, 0.01f, {0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f, 1.0f, 1.0f};
@@ -49,13 +50,6 @@ void StartStatue(Task* task, int8_t kind, bool fixedYaw, int32_t yaw) {
     tw->mode = kind;
     if (fixedYaw) tw->rotation.y = yaw;
     InitSnakeStatue(task);
-}
-
-void TranslateTurned(const TaskWork* tw) {
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
 }
 
 bool StruckByRoller(const TaskWork* tw) {

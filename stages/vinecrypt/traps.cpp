@@ -19,6 +19,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/land_math.h"
 #include "player/player_slots.h"
+#include "stages/vinecrypt/placed_pose.h"
 
 int32_t SpikeTrigger = 0;
 int32_t SpikeLastTick = 0;
@@ -69,13 +70,6 @@ Vec3 Turned(const TaskWork* tw, const Vec3& v) {
 void MoveAlong(TaskWork* tw, float v) {
     const Vec3 d = Turned(tw, {0.0f, v, 0.0f});
     tw->position = {tw->position.x + d.x, tw->position.y + d.y, tw->position.z + d.z};
-}
-
-void TranslateTurned(const TaskWork* tw) {
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
 }
 
 // A puff of dust on the side of the stand that faces the camera.

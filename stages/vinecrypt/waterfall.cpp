@@ -16,6 +16,7 @@
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "player/collision/collision_info.h"
+#include "stages/vinecrypt/placed_pose.h"
 
 uint8_t TakiSpeed = kTakiSpeedStart;
 int16_t TapScroll = 0;
@@ -24,13 +25,6 @@ RuinWaterModels RuinWater{};
 namespace {
 
 constexpr CollisionEntry kTapSphere = {0, kShapeSphere, 0x77, 0, 0, {0, 0, -15.0f}, 16.0f, 0, 0, 0, {0, 0, 0}};
-
-void TranslateTurned(const TaskWork* tw) {
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-}
 
 // A copy of the model for this frame, its texture coordinates moved down by
 // `shift`; null when the frame's memory has no room.
