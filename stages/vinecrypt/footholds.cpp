@@ -14,6 +14,7 @@
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_slots.h"
+#include "stages/vinecrypt/placed_pose.h"
 #include "stages/common/dynamic_objects.h"
 #include "stages/vinecrypt/light_puzzle.h"
 
@@ -31,13 +32,6 @@ float NodeRadius(const ObjectNode* node) {
 void MarkPlayerNear(TaskWork* tw, float radius) {
     if (FindPlayerInSphere(&tw->position, radius)) tw->flags |= kFootholdPlayerNear;
     else tw->flags &= static_cast<uint16_t>(~kFootholdPlayerNear);
-}
-
-void TurnZXY(const TaskWork* tw) {
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
-    if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
 }
 
 void StartFoothold(Task* task, const ObjectNode* tree) {
@@ -81,7 +75,7 @@ void FootholdExec(Task* task) {
     MarkPlayerNear(tw, NodeRadius(node) + kFootholdNear);
     if (LogicPassesLeft > 0 || node == nullptr || !CheckObjectVisible(&tw->position, kFootholdViewRadius)) return;
     kvPushMatrix(nullptr);
-    TurnZXY(tw);
+    TranslateTurned(tw);
     SetStageObjectTexlist();
     DrawModelCulled(static_cast<Model*>(node->model), 1.0f);
     kvPopMatrix1();
@@ -169,7 +163,7 @@ void RuinPillarExec(Task* task) {
     }
     if (model == nullptr) return;
     kvPushMatrix(nullptr);
-    TurnZXY(tw);
+    TranslateTurned(tw);
     SetStageObjectTexlist();
     if (tw->mode == kPillarHasira1) DrawModelCulled(model, 1.0f);
     else DrawModelCulledSorted(model, 1, 1.0f);

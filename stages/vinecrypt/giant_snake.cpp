@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "characters/torvy/partner.h"
 #include "core/draw/model_drawers.h"
@@ -10,6 +11,7 @@
 #include "core/math/game_math.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/spline_path.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -32,6 +34,9 @@ constexpr uint16_t kPieceTasks = kTaskWork | kTaskExtWork;
 constexpr float kPieceSpacing = 0.75f, kTailEndOffset = 33.0f;
 constexpr float kCounterBase = 39.0f, kCounterPerOffset = 12.5f;
 constexpr uint16_t kPieceCountWrap = 30;
+// Whether player 0 was near enough on the last pass for the pieces to swim
+// (the trace notes when they start).
+bool swimming = false;
 
 constexpr CollisionEntry Sphere(float radius, float z) {
     return {0, kShapeSphere, 0xF0, 0, 0, {-15.0f, kSnakeCollisionRise, z}, radius, 0, 0, 0, {0, 0, 0}};
@@ -152,6 +157,7 @@ void GiantSnakeMain(Task* task) {
     switch (tw->mode) {
     case 0: {
         task->destructor = ReleaseGiantSnake;
+        swimming = false;
         tw->position.x = 0.0f;
         tw->scale.y = 0.0f;
         const auto* course = static_cast<const PathData*>(tw->workPtrB);
@@ -194,8 +200,16 @@ void GiantSnakeMain(Task* task) {
         const TaskWork* player = PlayerTaskWorks[0];
         if (player != nullptr && DistanceSquared3(&player->position, &kSnakeCentre) <
                                      kSnakeWakeDistance * kSnakeWakeDistance) {
+            if (!swimming) {
+                swimming = true;
+                host::trace::event("stage", "giant snake swims: player at " + std::to_string(player->position.x) +
+                                                " " + std::to_string(player->position.y) + " " +
+                                                std::to_string(player->position.z));
+            }
             RunChildTasks(task);
             SnakeRideCopied = 0;
+        } else {
+            swimming = false;
         }
         SnakeRideHit = 0;
         break;

@@ -25,6 +25,7 @@
 #include "player/player_move_steps.h"
 #include "player/player_requests.h"
 #include "player/player_slots.h"
+#include "stages/vinecrypt/snake_statues.h"
 #include "stages/vinecrypt/vinecrypt.h"
 
 uint8_t BeamActive = 0;
@@ -351,7 +352,12 @@ void BeamTorchMain(Task* task) {
     if (tw->mode == 1 && IdIs(AimId(tw), BeamTargetId)) {
         tw->mode = 3;
         tw->spareByteB = 1;
-        // pending: VinecryptFireMain() (the torch's flame at its head)
+        // The torch's flame at its head.
+        if (Task* fire = CreateTask(kTaskWork, 2, VinecryptFireMain)) {
+            fire->work->position = {tw->position.x + kTorchFlameOut * kvSin(tw->rotation.y),
+                                    tw->position.y + kTorchFlameHeight,
+                                    tw->position.z + kTorchFlameOut * kvCos(tw->rotation.y)};
+        }
     }
 }
 

@@ -11,13 +11,20 @@
 #include "enemies/kinds/hevy.h"
 #include "enemies/kinds/uni.h"
 #include "enemies/misc/markers.h"
+#include "objects/common/ring_line.h"
 #include "objects/common_kinds.h"
 #include "objects/object_lists.h"
+#include "stages/vinecrypt/box_piles.h"
 #include "stages/vinecrypt/footholds.h"
 #include "stages/vinecrypt/light_puzzle.h"
 #include "stages/vinecrypt/phase_panels.h"
+#include "stages/vinecrypt/rising_boxes.h"
+#include "stages/vinecrypt/ruin_grass.h"
+#include "stages/vinecrypt/snake_statues.h"
 #include "stages/vinecrypt/switches.h"
+#include "stages/vinecrypt/traps.h"
 #include "stages/vinecrypt/water_surface.h"
+#include "stages/vinecrypt/waterfall.h"
 
 namespace {
 
@@ -38,53 +45,30 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, DoorMarker2Main, "O Dou2"},                                         // 24
     {kTaskWork, 3, 0, 0.0f, 0, PhaseSwitchMain, "O TSWITCH"},                                     // 25
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, PhasePanelMain, "O TPANEL"},                         // 26
-    // pending: WaterfallMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TAKI"}, // 27
+    {kTaskWork, 3, 0, 0.0f, 0, WaterfallMain, "O TAKI"}, // 27
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, WaterSurfaceMain, "O Suimen"},                 // 28
-    // pending: TapMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O TAP"}, // 29
-    // pending: SpikeStandUDMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "TogedaiUD"}, // 30
-    // pending: SpikeStandDMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "TogedaiD"}, // 31
-    // pending: MovingGateMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Gate"}, // 32
-    // pending: SpikesMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Toge"}, // 33
-    // pending: BurningBowMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BurningBow"}, // 34
-    // pending: RisingBoxMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RNDBOX"}, // 35
-    // pending: RisingDamageBoxMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O R DBOX"}, // 36
-    // pending: SpikedDrumMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RRAF"}, // 37
-    // pending: VinecryptFireMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FIRE"}, // 38
-    // pending: SnakeStatueMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "HebiZou"}, // 39
-    // pending: SnakeStatueLMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "HebiZouL"}, // 40
-    // pending: SnakeStatueRMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "HebiZouR"}, // 41
-    // pending: SnakeGateMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "HebiGate"}, // 42
-    // pending: BreakableBoxPileMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BROOBJ"}, // 43
-    // pending: TouchBoxPileMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "HakoAF"}, // 44
-    // pending: TurnCubeMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "TurnCube"}, // 45
-    // pending: GrassAMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KusaA"}, // 46
-    // pending: GrassBMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KusaB"}, // 47
-    // pending: GrassCMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "KusaC"}, // 48
-    // pending: UnderGrassMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Shitakusa"}, // 49
-    // pending: CliffGrassMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "GakeKusa"}, // 50
+    {kTaskWork, 3, 0, 0.0f, 0, TapMain, "O TAP"}, // 29
+    {kTaskWork, 3, 0, 0.0f, 0, SpikeStandUDMain, "TogedaiUD"}, // 30
+    {kTaskWork, 3, 0, 0.0f, 0, SpikeStandDMain, "TogedaiD"}, // 31
+    {kTaskWork, 3, 0, 0.0f, 0, MovingGateMain, "Gate"}, // 32
+    {kTaskWork, 3, 0, 0.0f, 0, SpikesMain, "Toge"}, // 33
+    {kTaskWork, 3, 0, 0.0f, 0, BurningBowMain, "BurningBow"}, // 34
+    {kTaskWork, 3, 0, 0.0f, 0, RisingBoxMain, "O RNDBOX"}, // 35
+    {kTaskWork, 3, 0, 0.0f, 0, RisingDamageBoxMain, "O R DBOX"}, // 36
+    {kTaskWork, 3, 0, 0.0f, 0, SpikedDrumMain, "O RRAF"}, // 37
+    {kTaskWork, 3, 0, 0.0f, 0, VinecryptFireMain, "O FIRE"}, // 38
+    {kTaskWork, 3, 0, 0.0f, 0, vinecrypt::SnakeStatueMain, "HebiZou"}, // 39
+    {kTaskWork, 3, 0, 0.0f, 0, SnakeStatueLMain, "HebiZouL"}, // 40
+    {kTaskWork, 3, 0, 0.0f, 0, SnakeStatueRMain, "HebiZouR"}, // 41
+    {kTaskWork, 3, 0, 0.0f, 0, SnakeGateMain, "HebiGate"}, // 42
+    {kTaskWork, 3, 0, 0.0f, 0, BreakableBoxPileMain, "O BROOBJ"}, // 43
+    {kTaskWork, 3, 0, 0.0f, 0, TouchBoxPileMain, "HakoAF"}, // 44
+    {kTaskWork, 3, 0, 0.0f, 0, TurnCubeMain, "TurnCube"}, // 45
+    {kTaskWork, 3, 0, 0.0f, 0, GrassAMain, "KusaA"}, // 46
+    {kTaskWork, 3, 0, 0.0f, 0, GrassBMain, "KusaB"}, // 47
+    {kTaskWork, 3, 0, 0.0f, 0, GrassCMain, "KusaC"}, // 48
+    {kTaskWork, 3, 0, 0.0f, 0, UnderGrassMain, "Shitakusa"}, // 49
+    {kTaskWork, 3, 0, 0.0f, 0, CliffGrassMain, "GakeKusa"}, // 50
     {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, Ashiba01Main, "Ashiba01"},                         // 51
     {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, Ashiba02Main, "Ashiba02"},                         // 52
     {kTaskWork, 3, kSpawnOwnRange, 160000.0f, 0, Ashiba03Main, "Ashiba03"},                         // 53
@@ -97,8 +81,7 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, SekicyuuMain, "Sekicyuu"},                                           // 60
     {kTaskWork, 3, 0, 0.0f, 0, TerasuMain, "Terasu"},                                               // 61
     {kTaskWork, 3, 0, 0.0f, 0, EnemyHevyExec, "E HEVY"}, // 62
-    // pending: RingLineMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LINE RING"},                          // 63
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, RingLineMain, "O LINE RING"}, // 63
     {kTaskWork, 3, kSpawnOwnRange, 360000.0f, 0, EnemyUniCInit, "E UNI C"},     // 64
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, ClearMarkerExec, "O CLROBJ"}, // 65
     kUnplacedKind, kUnplacedKind, kUnplacedKind, kUnplacedKind, kUnplacedKind, // 66-70

@@ -273,7 +273,8 @@ void DrawPhasePanel(Task* task) {
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->scale.x, tw->scale.y, tw->scale.z);
     kvRotateY(nullptr, tw->rotation.y);
-    SetStageObjectTexlist();
+    if (PhasePanels.panelTexlist != nullptr) SetTexlist(PhasePanels.panelTexlist);
+    else SetStageObjectTexlist();
     SetLateDepthBias(kPanelLateBias);
     DrawAt(drawn, kPanelOffset, 1);
     SetLateDepthBias(0.0f);

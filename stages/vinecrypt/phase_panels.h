@@ -20,6 +20,7 @@
 struct Model;
 struct ObjectNode;
 struct Task;
+struct TexList;
 
 struct PanelPhaseStateRecord {
     uint32_t counter;  // passes since the last step (back to 0 after 239 while idle)
@@ -72,5 +73,6 @@ struct PhasePanelModels {
     Model* glow;
     Model* pulse;
     ObjectNode* panelLand;    // the template of each panel's land node
+    TexList* panelTexlist;    // the panel's six pictures
 };
 extern PhasePanelModels PhasePanels;

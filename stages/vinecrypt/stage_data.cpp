@@ -14,14 +14,20 @@
 #include "objects/path.h"
 #include "stages/common/act_path_lists.h"
 #include "stages/common/quad_models.h"
+#include "stages/vinecrypt/box_piles.h"
 #include "stages/vinecrypt/footholds.h"
 #include "stages/vinecrypt/giant_snake.h"
 #include "stages/vinecrypt/light_puzzle.h"
 #include "stages/vinecrypt/path_camera.h"
 #include "stages/vinecrypt/path_rides.h"
 #include "stages/vinecrypt/phase_panels.h"
+#include "stages/vinecrypt/rising_boxes.h"
+#include "stages/vinecrypt/ruin_grass.h"
+#include "stages/vinecrypt/snake_statues.h"
 #include "stages/vinecrypt/switches.h"
+#include "stages/vinecrypt/traps.h"
 #include "stages/vinecrypt/water_surface.h"
+#include "stages/vinecrypt/waterfall.h"
 #include "stages/vinecrypt/vinecrypt.h"
 
 // Act 0's road runs straight down the (-x, -z) diagonal, the way the camera
@@ -63,7 +69,7 @@ QuadModelStore store;
 std::vector<LandEntry> entries[3];
 LandTable landTables[3];
 TexList landTexlists[3];
-TexList objectTexlist, skyTexlist, waterTexlist;
+TexList objectTexlist, skyTexlist, waterTexlist, panelTexlist;
 
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -274,6 +280,7 @@ void BuildPhasePanels() {
     m.glow = stand_in::Box({{0, 0, 0}, {25.0f, 25.0f, 0.1f}}, 0x80FFF0A0);
     m.pulse = stand_in::Box({{0, 0, 0}, {25.0f, 25.0f, 0.1f}}, 0xFFFFFFFF);
     m.panelLand = stand_in::BoxNode({{0, 0, 0}, {25.0f, 25.0f, 2.5f}}, 0xFF7A6A9A);
+    m.panelTexlist = &panelTexlist;
 }
 
 // The footholds: stone slabs sized to their models' radii (63.5, 53.7),
@@ -300,6 +307,74 @@ void BuildWaterSurface() {
     WaterSurface.floatSwitch->child = stand_in::BoxNode({{0, 0, 0}, {9.0f, 1.5f, 9.0f}}, 0xFF30A0D0);
 }
 
+// The traps: the spike stand's body with its spikes below, the gate's
+// slab, the fixed spikes, the bow and its arrow.
+void BuildTraps() {
+    RuinTrapModels& t = RuinTraps;
+    t.spikeStand = stand_in::BoxNode({{0, 2.0f, 0}, {10.0f, 8.0f, 10.0f}}, 0xFF6A5A4A);
+    t.spikeStand->child = stand_in::BoxNode({{0, -10.0f, 0}, {9.0f, 9.0f, 9.0f}}, 0xFFC0C0C8);
+    t.gate = stand_in::Box({{0, 25.0f, 0}, {2.0f, 25.0f, 30.0f}}, 0xFF7A5A3A);
+    t.spikes = stand_in::BoxNode(Sphere({0, 4.0f, 0}, 10.0f), 0xFFB0B0B8);
+    t.bow = stand_in::Box(Cylinder({0, 0, 0}, 5.0f, 5.0f), 0xFF5A3A20);
+    t.arrow = stand_in::Box({{0, 0, 2.0f}, {0.5f, 0.5f, 4.0f}}, 0xFFFF8030);
+}
+
+// The boxes rise out of the floor: at rest their tops stand 4 above it.
+// The drum: a hub, a wheel about x 115 out along its axis, two horns.
+void BuildRisingBoxes() {
+    RisingBoxModels& r = RisingBoxes;
+    r.box = stand_in::Box({{0, -6.0f, 0}, {10.0f, 10.0f, 10.0f}}, 0xFF9A8060);
+    r.damageBox = stand_in::Box({{0, -6.0f, 0}, {10.0f, 10.0f, 10.0f}}, 0xFFB04030);
+    r.hub = stand_in::Box({{0, 0, 0}, {12.0f, 12.0f, 12.0f}}, 0xFF5A5050);
+    r.wheel = stand_in::Box({{0, 0, 0}, {70.0f, 28.0f, 28.0f}}, 0xFF7A6A50);
+    r.horns[0] = stand_in::Box(Cylinder({0, 28.0f, 0}, 4.0f, 14.0f), 0xFFD0D0C0);
+    r.horns[1] = stand_in::Box(Cylinder({0, 28.0f, 0}, 4.0f, 14.0f), 0xFFE05040);
+    r.drumLand = stand_in::BoxNode({{kDrumWheelAt, 0, 0}, {70.0f, 28.0f, 28.0f}}, 0xFF7A6A50);
+}
+
+// Statues, their base and pieces, the fire's sprite, the snake gate.
+void BuildSnakeStatues() {
+    SnakeStatueModels& m = SnakeStatues;
+    m.effectTexlist = stand_in::NoTextures();
+    m.fireFrame = stand_in::Frames(64);
+    m.statue = stand_in::Box(Cylinder({0, 0, 0}, 4.0f, 14.0f), 0xFF5A8A5A);
+    m.base = stand_in::Box(Cylinder({0, 0, 0}, 4.5f, 2.0f), 0xFF4A6A4A);
+    for (StatuePiece& piece : StatuePieceTable) piece.model = stand_in::Box(Sphere({0, 0, 0}, 1.3f), 0xFF5A8A5A);
+    m.gateLand = stand_in::BoxNode({{0, 30.0f, 0}, {10.0f, 30.0f, 40.0f}}, 0xFF4A7A3A);
+    m.gate = stand_in::Held(stand_in::BoxNode({{0, 30.0f, 0}, {10.0f, 30.0f, 40.0f}}, 0xFF4A7A3A), 100);
+}
+
+// Six crates of a pile at their places, the turning cube.
+void BuildBoxPiles() {
+    for (int i = 0; i < kBoxPileParts; ++i) {
+        BoxPilePartTable[i] = stand_in::BoxNode(Sphere({0, 0, 0}, 3.0f), i % 2 ? 0xFFA07840 : 0xFF8A6430);
+        BoxPilePartTable[i]->position = BoxPilePartPlaces[i];
+    }
+    TurnCubeTree = stand_in::BoxNode(Sphere({0, 0, 0}, 25.0f), 0xFF7A7A8A);
+}
+
+// Tufts that sway through eight frames, the undergrowth, the cliff grass,
+// a leaf.
+void BuildGrass() {
+    RuinGrassModels& g = RuinGrass;
+    const float radii[3] = {10.0f, 12.0f, 7.0f};
+    for (int k = 0; k < 3; ++k) {
+        ObjectNode* tuft = stand_in::Stack(3, {radii[k] / 3, 3.0f, radii[k] / 3}, 0xFF3A9A30);
+        g.tufts[k] = stand_in::Swinging(tuft, 3, 8, 0x600);
+    }
+    g.under = stand_in::BoxNode(Cylinder({0, 0, 0}, 12.0f, 3.0f), 0xFF2A7A28);
+    g.cliff = stand_in::BoxNode({{0, 0, 0}, {15.0f, 10.0f, 3.0f}}, 0xFF3A8A38);
+    g.leaf = stand_in::Box({{0, 0, 0}, {1.5f, 0.2f, 1.0f}}, 0xFF50B040);
+}
+
+// The waterfall a long band (stood up by its placement), the tap a spout
+// with its stream.
+void BuildRunningWater() {
+    RuinWater.waterfall = stand_in::Band({{0, 0, 60.0f}, {20.0f, 0.0f, 60.0f}}, 0xC080C0F0, 16);
+    RuinWater.tapBody = stand_in::Box({{0, 0, -8.0f}, {3.0f, 3.0f, 8.0f}}, 0xFF8A7A5A);
+    RuinWater.tapStream = stand_in::Node(stand_in::Band({{0, -15.0f, -15.0f}, {2.0f, 0.0f, 15.0f}}, 0xC080C0F0, 16));
+}
+
 bool built = false;
 
 } // namespace
@@ -318,9 +393,10 @@ float VinecryptGroundHeight(int act, float x, float z, float fallback) {
     return fallback;
 }
 
-// The object pack first, then the act-2 water list.
+// The object pack first, then the act-2 water list and the wall panels'
+// six pictures.
 TexPackTableEntry VinecryptObjectTexPacks[] = {
-    {"OBJ_VINECRYPT", &objectTexlist}, {"VNC_WATER", &waterTexlist}, {nullptr, nullptr},
+    {"OBJ_VINECRYPT", &objectTexlist}, {"VNC_WATER", &waterTexlist}, {"VNC_PANEL", &panelTexlist},
     {nullptr, nullptr},                {nullptr, nullptr},
 };
 
@@ -336,6 +412,12 @@ void BindVinecryptStageData() {
         BuildPhasePanels();
         BuildFootholds();
         BuildWaterSurface();
+        BuildTraps();
+        BuildRisingBoxes();
+        BuildSnakeStatues();
+        BuildBoxPiles();
+        BuildGrass();
+        BuildRunningWater();
         VinecryptBoulderModel = stand_in::Box(Sphere({0, 0, 0}, kBoulderRadius), 0xFF7A6A58);
     }
     for (int act = 0; act < 3; ++act) LandTableSlots[Level::Vinecrypt * kLandActCount + act] = &landTables[act];

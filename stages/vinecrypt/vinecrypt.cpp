@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "host/trace.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/switches.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
@@ -253,11 +254,12 @@ void VinecryptRingSequence() {
         const TaskWork* p = PlayerTaskWorks[0];
         if (p != nullptr && p->position.x < kRingSequenceX) {
             SetSwitchFlag(kRingStartFlag, 1);
-            // pending: SetSplineFlag() (0: the started line lays its rings without sparkles)
+            // The line of rings it starts comes without sparkles.
+            SetSplineFlag(0);
             VinecryptRingState = kRingRunning;
         } else if (++VinecryptRingCounter > kRingSequencePasses) {
             VinecryptRingCounter = 0;
-            // pending: SetSplineFlag() (1)
+            SetSplineFlag(1);
             SetSwitchFlag(kRingStartFlag, 0);
             VinecryptRingState = kRingWaiting;
         }
@@ -266,7 +268,7 @@ void VinecryptRingSequence() {
     case kRingRunning:
         if (++VinecryptRingCounter > kRingSequencePasses) {
             VinecryptRingCounter = 0;
-            // pending: SetSplineFlag() (1)
+            SetSplineFlag(1);
             VinecryptRingState = kRingWaiting;
         }
         // The flag raised on the change to this state lasts that one pass.

@@ -8,6 +8,17 @@ road past the light puzzle's mirrors, torch, pillar and light cone to its
 exit spot; forward along act 2's floor to the clear marker and the result
 screen, all in one stage mode.
 
+A third, shorter run meets the giant snake: act 0's exit spot lies on the
+road 914 from the snake's pool, beyond the distance (800) at which the snake
+swims, so the walk steps aside before the spot (three taps right, three
+left), runs past it by the road's edge and, turning back there, passes
+within 800 of the pool.
+
+A fourth run starts act 1 from the stage select's entry 20 with Brakklod
+(the character's button pressed four times, back from Zibex): he hears the
+act's last track (65) and his hunt's carriers, the spiked orbs and the
+buried pieces of his own set file, come.
+
 Passes when the trace shows each act's land pack and music (63, 64, 65) in
 turn, the act-1 sky pack "BG_RUIN" loaded after act 1 began, each exit left
 within its spot's reach, act 0's first path camera taking the camera on the
@@ -22,7 +33,7 @@ import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, first_frame, fresh_kit_run,
-                          main, modes, near, read_png, read_trace, run_program)
+                          main, modes, near, press, read_png, read_trace, run_program, stage_select_road)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import vinecrypt  # noqa: E402
@@ -34,6 +45,15 @@ RUN_TIMEOUT = 900
 MUSIC = {0: 63, 1: 64, 2: 65}
 RESULT_PACK = "SCORE_"
 EXIT_SPOTS = {0: ((6111.0, -2445.0, 1333.0), 40.0 + 20.0), 1: ((6441.0, -2421.0, 1162.0), 50.0)}
+# The sidestep past act 0's exit spot: taps of 7 passes, right then left,
+# while the run holds Up; the snake swims once player 0 is within 800 of it.
+SIDESTEP_RIGHT, SIDESTEP_LEFT, TAP, TURN_BACK = (1650, 1664, 1678), (1696, 1710, 1724), 7, 1768
+SNAKE_FRAMES = 1800
+SNAKE_CENTRE, SNAKE_WAKE = (5207.0, -2557.0, 1197.0), 800.0
+# Brakklod's entry: the stage select's character button (A steps back
+# through Zibex, Q-702, Ryn, Gub to Brakklod) before the choice.
+ACT1_ENTRY, BRAKKLOD_STEPS, BRAKKLOD_FRAMES = 20, 4, 1300
+HUNT_CARRIERS = {"E UNI C", "O EME P"}
 # Frames to look at, as offsets from the first frame of each act.
 SNAKE_AFTER, ACT1_AFTER, ACT2_AFTER, RESULT_AFTER = 140, 10, 40, 200
 
@@ -44,6 +64,32 @@ def script_text(entry, run):
     choose_stage_select_entry(lines, entry, confirm)
     lines += ["%d key Up down" % run[0], "%d key Up up" % run[1]]
     return "\n".join(lines) + "\n", confirm
+
+
+def sidestep_text(entry):
+    lines = []
+    confirm = STAGE_SELECT_READY + 4 * entry + 10
+    choose_stage_select_entry(lines, entry, confirm)
+    lines.append("%d key Up down" % RUN[0])
+    for key, frames in (("Right", SIDESTEP_RIGHT), ("Left", SIDESTEP_LEFT)):
+        for f in frames:
+            lines += ["%d key %s down" % (f, key), "%d key %s up" % (f + TAP, key)]
+    # Past the spot he lets go and pulls back (Down): the turn takes him
+    # toward the pool.
+    lines += ["%d key Up up" % TURN_BACK, "%d key Down down" % (TURN_BACK + 4), "%d key Down up" % SNAKE_FRAMES]
+    return "\n".join(lines) + "\n"
+
+
+def brakklod_text(entry):
+    lines = []
+    stage_select_road(lines)
+    for i in range(entry):
+        press(lines, STAGE_SELECT_READY + 4 * i, "Down")
+    at = STAGE_SELECT_READY + 4 * entry + 4
+    for i in range(BRAKKLOD_STEPS):
+        press(lines, at + 4 * i, "A")
+    press(lines, at + 4 * BRAKKLOD_STEPS + 6, "X")
+    return "\n".join(lines) + "\n"
 
 
 def land_start(rows, act, after):
@@ -136,8 +182,32 @@ def test(args):
         check(changed > 0.2, "frame %d differs from frame %d in only %.2f of the screen" % (after, before, changed))
     for shot in shots:
         check(brightness(pictures[shot]) > 5, "frame %d is black" % shot)
-    print("PASS: the ruin played through: act 0 from frame %d, act 1 at %d, act 2 at %d, its clear at %d; frames %s"
-          % (act0, act1, act2, cleared, shots))
+    # The snake: past the exit spot by the road's edge, within its reach.
+    _, run3 = fresh_kit_run(work / "snake")
+    (run3 / "input.txt").write_text(sidestep_text(ACT0_ENTRY))
+    run_program(program, run3, SNAKE_FRAMES, [], run3 / "input.txt", timeout=RUN_TIMEOUT)
+    rows3 = read_trace(run3)
+    swims = [(frame, text) for frame, topic, text in rows3 if topic == "stage" and text.startswith("giant snake swims")]
+    check(swims, "the giant snake never swam: the sidestep run did not pass within %.0f of it" % SNAKE_WAKE)
+    check(not exits(rows3) or exits(rows3)[0][0] > swims[0][0], "act 0 was left before the snake swam")
+    at = tuple(float(v) for v in swims[0][1].split()[-3:])
+    reach = sum((a - b) ** 2 for a, b in zip(at, SNAKE_CENTRE)) ** 0.5
+    check(reach < SNAKE_WAKE, "the snake swam with player 0 %.1f from it" % reach)
+    # Brakklod's act 1.
+    _, run4 = fresh_kit_run(work / "brakklod")
+    (run4 / "input.txt").write_text(brakklod_text(ACT1_ENTRY))
+    run_program(program, run4, BRAKKLOD_FRAMES, [], run4 / "input.txt", timeout=RUN_TIMEOUT)
+    rows4 = read_trace(run4)
+    begun = first_frame(rows4, "stage", "7-1 ")
+    check(begun is not None, "entry %d did not start act 1 of the ruin" % ACT1_ENTRY)
+    check(first_frame(rows4, "load", "BRAKKLOD") is not None, "entry %d did not start with Brakklod" % ACT1_ENTRY)
+    check(first_frame(rows4, "music", "track %d " % MUSIC[2], begun) is not None,
+          "Brakklod's act 1 did not play track %d" % MUSIC[2])
+    carriers = HUNT_CARRIERS - {k.rstrip() for k in spawned_kinds(rows4, begun, BRAKKLOD_FRAMES)}
+    check(not carriers, "Brakklod's hunt carriers never came: %s" % sorted(carriers))
+    print("PASS: the ruin played through: act 0 from frame %d, act 1 at %d, act 2 at %d, its clear at %d; frames %s; "
+          "the snake swam at frame %d, player 0 %.1f from it; Brakklod's act 1 from frame %d"
+          % (act0, act1, act2, cleared, shots, swims[0][0], reach, begun))
 
 
 if __name__ == "__main__":

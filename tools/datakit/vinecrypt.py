@@ -37,6 +37,9 @@ SKY_PACK = "BG_RUIN"
 SKY_NAMES = ["vinecrypt2_nbg2", "vinecrypt2_nbg4", "vinecrypt2_nbg3", "vinecrypt2_nbg"]
 WATER_PACK = "VNC_WATER"
 WATER_NAMES = ["vnc_wt%02d" % k for k in range(14)]
+# The wall panels' six pictures, labelled with their numbers: a panel shows
+# picture 1 while its phase is active, 0 otherwise.
+PANEL_PACK, PANEL_TEXTURES = "VNC_PANEL", 6
 
 
 def water_colour(k):
@@ -128,6 +131,23 @@ def act0_records():
         record("O Suimen", (5599.5, -2679.0, 1355.0)),
         # The three-switch door stands at the road's edge before the exit.
         record("O SW DOOR", along(0, 1500.0, 110.0)),
+        # Grass beside the road: three tufts that sway, undergrowth that
+        # throws up leaves; cliff grass at the edge.
+        record("KusaA", along(0, 820.0, 60.0)),
+        record("KusaB", along(0, 850.0, -60.0)),
+        record("KusaC", along(0, 880.0, 60.0)),
+        record("Shitakusa", along(0, 910.0, -60.0)),
+        record("GakeKusa", along(0, 940.0, 125.0, 20.0), rotation=(0, 0x4000, 0)),
+        # Snake statues with a fire in the mouth either side, the snake gate
+        # and a standing fire off to the right, a waterfall stood up (turned
+        # about x) and a tap on the left.
+        record("HebiZou", along(0, 1000.0, 90.0), rotation=(0, 0x6000, 0)),
+        record("HebiZouL", along(0, 1050.0, -90.0)),
+        record("HebiZouR", along(0, 1100.0, 90.0)),
+        record("HebiGate", along(0, 1150.0, 260.0)),
+        record("O FIRE", along(0, 1200.0, 80.0), parameters=(0.0, 2.0, 0.0)),
+        record("O TAKI", along(0, 1250.0, -110.0, 60.0), rotation=(0x4000, 0x2000, 0)),
+        record("O TAP", along(0, 1300.0, 100.0, 30.0), rotation=(0, -0x6000, 0)),
     ]
     out += rings(0, range(1000, 1600, 80))
     return out
@@ -168,6 +188,28 @@ def act2_records():
         record("Hasira2", along(2, 360.0, -250.0, 109.0)),
         record("Sekicyuu", along(2, 420.0, -250.0, 16.0)),
         record("Terasu", along(2, 480.0, -250.0, 6.5)),
+        # The traps beside the floor's line. Spike stands hang 30 up, 50 to
+        # the side, near enough for the run to set them off: they go down
+        # 22 (speed -2 past a limit of -20), one comes back, one stays.
+        record("TogedaiUD", along(2, 160.0, 50.0, 30.0), parameters=(-20.0, -2.0, 0.0)),
+        record("TogedaiD", along(2, 180.0, -50.0, 30.0), parameters=(-20.0, -2.0, 0.0)),
+        record("Gate", along(2, 200.0, 150.0), rotation=(0, 0x2000, 0)),
+        record("Toge", along(2, 220.0, -150.0)),
+        # The bow, 200 to the right, shoots away from the line (yaw -0x6000):
+        # arrows live 60 passes, the first 30 passes after it comes, three
+        # a burst.
+        record("BurningBow", along(2, 240.0, -200.0, 10.0), rotation=(0, -0x6000, 0),
+               parameters=(60.0, 30.0, 3.0)),
+        record("O RNDBOX", along(2, 280.0, 120.0)),
+        record("O R DBOX", along(2, 320.0, -120.0)),
+        # The drum turns about its axis (world x) 300 to the left, three
+        # horns a ring.
+        record("O RRAF", along(2, 380.0, 300.0, 60.0), parameters=(0.0, 3.0, 0.0)),
+        # A pile to break, a pile on the line that bursts when touched, the
+        # turning cube (speed 0x400, pausing 30 passes) to the side.
+        record("O BROOBJ", along(2, 430.0, 70.0)),
+        record("HakoAF", along(2, 470.0, 0.0)),
+        record("TurnCube", along(2, 520.0, -180.0, 40.0), rotation=(0x400, 0, 0), parameters=(30.0, 0.0, 0.0)),
         record("O CLROBJ", along(2, 600.0, 0.0, 10.0)),
     ]
     return out
@@ -185,7 +227,7 @@ def packs():
     """(name, texture count, labelled, names) of every pack this module writes."""
     out = [(n, c, True, None) for n, c in LAND_PACKS.items()]
     out += [(OBJECT_PACK, OBJECT_TEXTURES, False, None), (SKY_PACK, len(SKY_NAMES), False, SKY_NAMES),
-            (WATER_PACK, len(WATER_NAMES), False, WATER_NAMES)]
+            (WATER_PACK, len(WATER_NAMES), False, WATER_NAMES), (PANEL_PACK, PANEL_TEXTURES, True, None)]
     return [p for p in out if not in_kit(p[0])]
 
 
