@@ -1,5 +1,6 @@
 #include "stages/aerolune/collapse.h"
 
+#include <string>
 #include <vector>
 
 #include "core/bind/land_records.h"
@@ -11,6 +12,7 @@
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
@@ -128,6 +130,8 @@ void DeckCollapseTask(Task* task) {
             CollapseFrontY = -100.0f;
             tw->workIntA = kBreakDelay;
             DeckScheduleTimer = 360;
+            host::trace::event("stage", "aerolune deck breaks behind " + std::to_string(p->position.x) + " " +
+                                            std::to_string(p->position.z));
         }
         break;
     }
@@ -176,7 +180,11 @@ void CollapsePieceMain(Task* task) {
         }
         break;
     case kPieceDelay:
-        if (tw->workIntA-- == 0) tw->mode = kPieceFalling;
+        if (tw->workIntA-- == 0) {
+            tw->mode = kPieceFalling;
+            host::trace::event("stage", "aerolune deck piece " + std::to_string(tw->subMode) + " falls at " +
+                                            std::to_string(tw->position.x) + " " + std::to_string(tw->position.z));
+        }
         break;
     case kPieceFalling:
         tw->rotation.z += 0x14;
@@ -185,6 +193,9 @@ void CollapsePieceMain(Task* task) {
         break;
     default: break;
     }
+    // Drawn from its pass, as every running object is: from the break on
+    // the land no longer draws the piece.
+    DrawCollapsePiece(task);
 }
 
 void DrawCollapsePiece(Task* task) {

@@ -4,6 +4,7 @@
 // game yet keeps its row and never spawns.
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
+#include "enemies/kinds/aclift.h"
 #include "objects/common/balloon.h"
 #include "objects/common/goal_capsule.h"
 #include "objects/common/grass.h"
@@ -25,6 +26,7 @@
 #include "stages/aerolune/cannons.h"
 #include "stages/aerolune/cargo.h"
 #include "stages/aerolune/containers.h"
+#include "stages/aerolune/crates.h"
 #include "stages/aerolune/decoration.h"
 #include "stages/aerolune/deck_parts.h"
 #include "stages/aerolune/footholds.h"
@@ -155,8 +157,12 @@ constexpr auto kKinds = CommonKindsThen({
     {kTaskWork, 3, kSpawnOwnRange, kDecorationRangeSq, 0, SignalMain, "O_SIGNAL"},
     {kTaskWork, 3, kSpawnOwnRange, kMachineRangeSq, 0, MachineEntry<kMachineMeka>, "O MEKA"},
     {kTaskWork, 3, kSpawnOwnRange, kMachineRangeSq, 0, MachineEntry<kMachineTutu>, "O TUTU"},
+    // The launch lift placed on its own (a walkway also carries one), and
+    // the crate a player throws down a large gun's barrel.
+    {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, EnemyAcliftInit, "E ACLIFT"},
+    {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCrateRangeSq, 0, CrateMain, "O CRATE"},
 });
-static_assert(std::size(kKinds) == 127);
+static_assert(std::size(kKinds) == 129);
 constinit const ObjectList kList = {kKinds.size(), kKinds.data()};
 
 } // namespace

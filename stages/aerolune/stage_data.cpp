@@ -19,6 +19,7 @@
 #include "stages/aerolune/collapse.h"
 #include "stages/aerolune/decoration.h"
 #include "stages/aerolune/containers.h"
+#include "stages/aerolune/crates.h"
 #include "stages/aerolune/deck_parts.h"
 #include "stages/aerolune/footholds.h"
 #include "stages/aerolune/launch_cannon.h"
@@ -175,6 +176,9 @@ void BuildWalkways() {
 }
 
 void BuildDecor() {
+    // The loose crate a player throws: sitting on its base, 2.5 under the
+    // point its fall comes to rest at.
+    CrateObject = stand_in::BoxNode(Extent{{0.0f, 7.5f, 0.0f}, {10.0f, 10.0f, 10.0f}}, 0xFFA0783C);
     AeroluneDecor.vent = stand_in::BoxNode(Extent{{12.0f, 0.0f, 0.0f}, {12.0f, 1.0f, 15.0f}}, 0xFF707880);
     for (int i = 0; i < kDecalCount; ++i) {
         const uint32_t shade = 0x40 + static_cast<uint32_t>(i) * 10;

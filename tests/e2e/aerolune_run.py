@@ -6,19 +6,20 @@ plays the fortress through in one stage mode: he waits on act 0's deck
 until the engines lift it (sound 978, 1200 logic passes into the act, two a
 frame), then runs forward along the deck past the fortress's kinds into
 "NEXT ACT"; act 1 starts on its deck, on the line of act 0, and he runs on
-over its breaking point, the deck falling away behind him, into its "NEXT
+over its breaking point, the deck breaking behind him, into its "NEXT
 ACT"; act 2 starts on the rolling deck with the camera on his -x side: he
 runs toward it (Down), the deck rolling as he passes x 300, into the goal
 capsule, and the result screen follows.
 
 Passes when the trace shows act 0 with the fortress's object pack, its land
 pack, music 81 and the ambient loop 980; the engines' 978 some 600 frames
-into act 0; act 1's land pack and music 81 after "NEXT ACT"; act 2's land
-pack and music 82 after act 1's; the result screen's packs after act 2
-began, all in one stage mode; a spawn in each act of every kind its set
+into act 0; act 1's land pack and music 81 after "NEXT ACT"; act 1's deck
+breaking before act 2 begins; act 2's land pack and music 82 after act 1's;
+the result screen's packs after act 2 began, all in one stage mode; a spawn in each act of every kind its set
 file places that the game builds; and saved frames show act 0's deck under
-the player, before and after the lift, act 1's deck breaking, act 2's deck
-rolled and the result screen.
+the player, before and after the lift, the walkway's launch lift sending
+its robot while he waits, act 1's deck past its breaking point, act 2's
+deck rolled and the result screen.
 
 Usage: aerolune_run.py PROGRAM WORK_FOLDER
 """
@@ -35,15 +36,17 @@ import aerolune  # noqa: E402
 ENTRY = 16
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 10
 # Act 0 starts at about frame 896; the engines lift the deck 1200 logic
-# passes (600 frames) later. He waits for them, then runs forward through
-# act 0 (its end about frame 2140) and act 1 (its end about 2825); in act 2
-# he turns toward the camera and runs to the capsule (about frame 3040).
+# passes (600 frames) later. He waits for them beside the walkway that
+# carries a launch lift, then runs forward through act 0 (its end about
+# frame 2140) and act 1 (past its breaking point at about 2710, its end
+# about 2825); in act 2 he turns toward the camera and runs to the capsule
+# (about frame 3040).
 FORWARD = (1560, 2823)
 TOWARD_CAMERA = (2826, 3100)
 FRAMES = 3200
-DECK_SHOT, LIFT_SHOT, LIFT_ENEMY_SHOT, ACT1_SHOT, BREAK_SHOT, ROLLED_SHOT, RESULT_SHOT = (
-    1100, 1700, 1800, 2250, 2790, 2960, 3150)
-SHOTS = [DECK_SHOT, LIFT_SHOT, LIFT_ENEMY_SHOT, ACT1_SHOT, BREAK_SHOT, ROLLED_SHOT, RESULT_SHOT]
+DECK_SHOT, LIFT_ENEMY_SHOTS, LIFT_SHOT, ACT1_SHOT, BREAK_SHOT, ROLLED_SHOT, RESULT_SHOT = (
+    1100, [1250, 1350, 1450], 1700, 2250, 2790, 2960, 3150)
+SHOTS = [DECK_SHOT] + LIFT_ENEMY_SHOTS + [LIFT_SHOT, ACT1_SHOT, BREAK_SHOT, ROLLED_SHOT, RESULT_SHOT]
 LIFT_SOUND, LIFT_FRAMES = 978, 600
 AMBIENT = 980
 ACT_MUSIC = (81, 81, 82)
@@ -101,6 +104,11 @@ def test(args):
     lift = first(rows, "sound", "start %d " % LIFT_SOUND, starts[0])
     check(lift is not None and lift - starts[0] >= LIFT_FRAMES - 20 and lift < starts[1],
           "the deck's engines (%d) sounded at %s, act 0 began at %d" % (LIFT_SOUND, lift, starts[0]))
+    # Act 1's deck breaks behind him once he is past z 0. Its pieces fall
+    # only when the front, rising from y -100, reaches the deck's height
+    # some 400 passes later, after he has left the act.
+    broke = first(rows, "stage", "aerolune deck breaks", starts[1])
+    check(broke is not None and broke < starts[2], "act 1's deck did not break (act 2 began at %d)" % starts[2])
     result = first(rows, "load", RESULT_PACK, starts[2])
     check(result is not None and result < RESULT_SHOT,
           "the result screen's %s was not loaded after act 2 began at %d" % (RESULT_PACK, starts[2]))
@@ -118,8 +126,8 @@ def test(args):
     check(lifted > 0.3, "frame %d: %.2f of the bottom rows in %s's colours" % (LIFT_SHOT, lifted, LAND_PACKS[0]))
     act2 = pack_share(pictures[ROLLED_SHOT], range(0, 480), LAND_PACKS[2])
     check(act2 > 0.1, "frame %d: %.2f of the picture in %s's colours" % (ROLLED_SHOT, act2, LAND_PACKS[2]))
-    print("PASS: the fortress from frame %d (the engines at %d), act 1 at %d, act 2 at %d, the result at %d"
-          % (starts[0], lift, starts[1], starts[2], result))
+    print("PASS: the fortress from frame %d (the engines at %d), act 1 at %d (its deck breaking at %d), act 2 at %d, "
+          "the result at %d" % (starts[0], lift, starts[1], broke, starts[2], result))
 
 
 if __name__ == "__main__":

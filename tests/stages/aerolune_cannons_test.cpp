@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "characters/frame/character_frame.h"
 #include "core/task.h"
+#include "objects/object_movement.h"
 #include "platform/kv/model.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
@@ -15,14 +17,17 @@
 #include "player/player_slots.h"
 #include "aerolune_player.h"
 #include "stage_object_fixture.h"
+#include "tests/player/land_fixture.h"
 #include "stages/aerolune/act_change.h"
 #include "stages/aerolune/aerolune.h"
 #include "stages/aerolune/cannon_targets.h"
 #include "stages/aerolune/cannons.h"
+#include "stages/aerolune/crates.h"
 #include "stages/aerolune/footholds.h"
 #include "stages/aerolune/shells.h"
 #include "stages/aerolune/stage_data.h"
 #include "stages/common/shared_destructors.h"
+#include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 
 namespace {
@@ -407,6 +412,132 @@ TEST_F(AeroluneCannonTest, OnlyAnObjectThrownDownTheBarrelFromAfarBreaksABigGun)
     thrown.spareByteB = kThrownFlying;
     Frame();
     EXPECT_TRUE(thrown.spareByteB & kThrownSpent) << "a broken gun spends whatever is thrown";
+}
+
+// ---- the crates thrown at the large guns ----
+
+// A crate held by player 0 at `at`, let go with `velocity` as his throw lets
+// go of what he carries.
+class AeroluneCrateTest : public AeroluneCannonTest {
+protected:
+    // A pass, and the ground the objects fall onto gathered at its end.
+    void Pass() {
+        Frame();
+        UpdateGroundCollisionCache();
+    }
+    Task* PlaceCrate(Vec3 at) {
+        Task* crate = Placed(CrateMain, at, 0, {}, kTaskMotionWork | kTaskWork);
+        Pass();
+        return crate;
+    }
+    void Throw(Task* crate, Vec3 from, Vec3 velocity) {
+        crate->work->flags |= kObjectHeld;
+        pw_->heldObject = crate;
+        crate->work->position = from;
+        Pass();
+        crate->work->position = from;
+        SetHeldObjectVelocity(crate, velocity);
+        crate->work->flags &= ~kObjectHeld;
+        pw_->heldObject = nullptr;
+    }
+    static int Slots(const TaskWork* tw) {
+        int n = 0;
+        for (const TaskWork* t : ThrownObjects) n += t == tw ? 1 : 0;
+        return n;
+    }
+};
+
+// Thrown across, a crate flies in the table the guns watch: one that comes
+// down the standing gun's barrel from afar breaks it and the act moves on;
+// one thrown from inside 300 is turned back out of its flight.
+TEST_F(AeroluneCrateTest, ACrateThrownDownABigGunsBarrelFromAfarBreaksItAndOneFromCloseIsTurnedBack) {
+    Task* gun = Placed(BigCannonMain, {0.0f, 0.0f, 0.0f});
+    player_->work->position = {-180.0f, 240.0f, 40.0f};
+    Pass();
+    ASSERT_EQ(CannonStateOf(gun)->pitch, 0) << "the barrel stands upright";
+
+    Task* close = PlaceCrate({-150.0f, 230.0f, 0.0f});
+    Throw(close, {-150.0f, 230.0f, 0.0f}, {2.0f, 0.8f, 0.0f});
+    Pass();
+    EXPECT_EQ(close->work->mode, kCrateFlying);
+    int passes = 0;
+    while (close->work->mode == kCrateFlying && passes++ < 200) Pass();
+    EXPECT_EQ(close->work->mode, kCrateResting) << "turned away";
+    EXPECT_EQ(Slots(close->work), 0);
+    EXPECT_EQ(close->work->spareByteB & (kThrownFlying | kThrownSpent), 0);
+    const float x = close->work->position.x;
+    Pass();
+    EXPECT_LT(close->work->position.x, x) << "it comes back away from the gun";
+    EXPECT_NE(gun->work->mode, kBigDestroyed);
+
+    player_->work->position = {-180.0f, 520.0f, 40.0f};
+    Task* far = PlaceCrate({-150.0f, 500.0f, 0.0f});
+    Throw(far, {-150.0f, 500.0f, 0.0f}, {2.0f, 0.8f, 0.0f});
+    Pass();
+    EXPECT_EQ(Slots(far->work), 1);
+    EXPECT_TRUE(far->work->spareByteB & kThrownFlying);
+    passes = 0;
+    while (gun->work->mode != kBigDestroyed && passes++ < 200) Pass();
+    EXPECT_EQ(gun->work->mode, kBigDestroyed);
+    EXPECT_GT(far->work->position.x, -70.0f) << "it had reached the barrel's line";
+    EXPECT_EQ(TasksRunning(ActAdvanceTaskUnlessMiss).size(), 1u);
+    for (int i = 0; i < 3 && far->work->mode == kCrateFlying; ++i) Pass();
+    EXPECT_EQ(Slots(far->work), 0) << "the broken gun spends it";
+    EXPECT_EQ(far->work->mode, kCrateResting);
+}
+
+// A crate leaves the table when it lands, when it is put down without a
+// throw it never enters it, and one freed in flight leaves no pointer behind
+// for the guns to read.
+TEST_F(AeroluneCrateTest, ACrateKeepsItsSlotOnlyWhileItFlies) {
+    // The deck under the throw, at y 0.
+    LandBuilder deck;
+    deck.Piece(deck.FloorQuad(-500.0f, -500.0f, 500.0f, 500.0f, 0.0f), kLandSolid);
+    LandManager.current = deck.Table();
+    LandManager.collisionSwitch = 1;
+    TaskWork camera{};
+    camera.position = {0.0f, 50.0f, 100.0f};
+    CameraView = &camera;
+    player_->work->position = {60.0f, 0.0f, 30.0f};
+    Pass();
+    Task* crate = PlaceCrate({60.0f, 10.0f, 0.0f});
+    Throw(crate, {60.0f, 10.0f, 0.0f}, {2.0f, 0.8f, 0.0f});
+    Pass();
+    ASSERT_EQ(Slots(crate->work), 1);
+    int passes = 0;
+    while (crate->work->mode == kCrateFlying && passes++ < 300) Pass();
+    ASSERT_TRUE(IsTaskLive(crate));
+    EXPECT_EQ(crate->work->mode, kCrateResting);
+    EXPECT_TRUE(crate->work->flags & kObjectOnGround) << "landed on the deck";
+    EXPECT_NEAR(crate->work->position.y, 0.0f, 10.0f);
+    EXPECT_GT(crate->work->position.x, 100.0f) << "thrown along +x";
+    EXPECT_EQ(Slots(crate->work), 0);
+
+    Throw(crate, {60.0f, 10.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    Pass();
+    EXPECT_EQ(crate->work->mode, kCrateResting) << "put down, not thrown";
+    EXPECT_EQ(Slots(crate->work), 0);
+
+    // Nine other things fly already: the crate takes the last slot, and a
+    // second crate finds none and flies without one.
+    TaskWork others[9]{};
+    for (int i = 0; i < 9; ++i) ThrownObjects[i] = &others[i];
+    Task* second = PlaceCrate({60.0f, 10.0f, 20.0f});
+    Throw(crate, {60.0f, 10.0f, 0.0f}, {2.0f, 0.8f, 0.0f});
+    Throw(second, {60.0f, 10.0f, 20.0f}, {2.0f, 0.8f, 0.0f});
+    Pass();
+    EXPECT_EQ(Slots(crate->work), 1);
+    EXPECT_EQ(second->work->mode, kCrateFlying);
+    EXPECT_EQ(Slots(second->work), 0);
+    EXPECT_FALSE(second->work->spareByteB & kThrownFlying);
+    const TaskWork* flying = crate->work;
+    DestroyTask(crate);
+    EXPECT_EQ(Slots(flying), 0) << "freed in flight";
+    for (TaskWork*& t : ThrownObjects) t = nullptr;
+    CameraView = nullptr;
+    LandManager.current = nullptr;
+    LandManager.collisionSwitch = 0;
+    ResetGroundCollisionCache();
 }
 
 TEST_F(AeroluneCannonTest, TheActStepAfterABigGunGivesUpWhenThePlayerMisses) {

@@ -264,6 +264,30 @@ TEST_F(AeroluneTest, FrontWaitsForThePlayerPastZZeroAndAboveHundred) {
     DestroyTask(collapse);
 }
 
+// The land stops drawing the falling pieces in the frame the deck breaks;
+// from then on each piece draws itself in play, whole, waiting or falling.
+TEST_F(AeroluneTest, ThePiecesDrawThemselvesInPlayFromTheBreakOn) {
+    RecordedView view;
+    CollapseLand land;
+    land.nodes[0].model = stand_in::Box(stand_in::Extent{{0.0f, 0.0f, 0.0f}, {40.0f, 5.0f, 40.0f}}, 0xFF8080A0);
+    land.entries[0].y = 0.0f; // before the view
+    CurrentAct = 1;
+    PrepareDeckCollapse();
+    CreateTask(kTaskWork, 1, DeckCollapseTask);
+    player_->work->position = {0.0f, 1050.0f, 10.0f};
+    for (int k = 0; k < 3; ++k) RunAllTasks();
+    view.Clear();
+    RunAllTasks();
+    EXPECT_EQ(view.Draws(), 0) << "whole: the land draws it";
+    player_->work->position = {0.0f, 1050.0f, -10.0f};
+    for (int k = 0; k < 2; ++k) RunAllTasks();
+    for (int k = 0; k < 200; ++k) {
+        view.Clear();
+        RunAllTasks();
+        ASSERT_GT(view.Draws(), 0) << "pass " << k << " after the break";
+    }
+}
+
 // The collapse edits the act's land; the land is given back whole when
 // the collapse ends with the level, or the next visit starts broken.
 TEST_F(AeroluneTest, CollapseGivesTheLandBackWhenItEnds) {

@@ -21,7 +21,10 @@ turned to his line), the hanging gun and scripted gun 1 by the footholds,
 and the swinging arm with its follow-on ride; act 1 the large gun, far to
 the side its volleys fly from; act 2 the tilting room's two strips with
 their loose things and lever, and the cargo hold's row of hatches, which
-spill cargo as the deck rolls. Every kind of the list the game builds is placed.
+spill cargo as the deck rolls. Loose crates lie beside the run near each
+large gun, for a player to throw down its barrel, and act 0 holds a launch
+lift of its own besides the one a walkway carries. Every kind of the list
+the game builds is placed.
 """
 import game_tables
 import gamefiles
@@ -70,11 +73,12 @@ ACT1 = ["RAIL_L", "RAIL_S", "LANTERN", "TOWER_I", "REST_9", "COLD FAN", "CARRIER
 # placed there, below the deck (the cloud sea lies 1350 below the deck pivot).
 SHADOWS = ["S_WING", "S_MAP", "S_OBJ", "S_ENG"]
 # The walkway that carries a launch lift stands off the deck's line, its
-# lift facing the run. A signal light pulses only 1400 or more under the
-# deck's pivot, farther than its 1200 of range from a player on the deck:
+# lift facing the run, near enough to the act's start (within the 1000 its
+# lift wakes at) for its robots to come while the player waits there. A
+# signal light pulses only 1400 or more under the deck's pivot, farther than its 1200 of range from a player on the deck:
 # the one placed here hangs under the deck's start within its range, red,
 # pulsing by 0x400 a pass, 24 across, and stays dark up there.
-LIFT_WALKWAY, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE = "O RANE F", 1500.0, 230.0
+LIFT_WALKWAY, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE = "O RANE F", 600.0, 260.0
 SIGNAL, SIGNAL_ROTATION, SIGNAL_COLOUR = "O_SIGNAL", (0x400, 24 * 16, 0), (1.0, 0.2, 0.2)
 SIGNAL_DEPTH = 1100.0
 CLOUD_SEA_DEPTH = 1350.0
@@ -137,6 +141,13 @@ GUNS0 = [("CANNON_M", 1200.0, 250.0, 0.0, (1.0, 0.0, 0.0)), ("CANNON_S1", 1500.0
          ("CANNON_S2", 1800.0, -260.0, 0.0, (1.0, 0.0, 0.0)), ("CANNON_H2", 2300.0, 700.0, 300.0, (3.0, 0.0, 0.0)),
          ("CANNON_B", 2500.0, -700.0, 200.0, (1.0, 0.0, 0.0))]
 GUN1 = ("CANNON_H", 1600.0, -800.0)
+# Loose crates beside the run near each large gun, for a player to throw
+# down its barrel: (act, ahead, side).
+CRATE = "O CRATE"
+CRATES = [(0, 2250.0, 200.0), (0, 2350.0, 200.0), (1, 1500.0, -200.0), (1, 1700.0, -200.0)]
+# A launch lift standing on its own beside act 0's run, its robots flying
+# the straight way (third parameter -10 or below).
+LONE_LIFT, LONE_LIFT_AHEAD, LONE_LIFT_SIDE = "E ACLIFT", 1100.0, -260.0
 # The swinging arm and its follow-on ride lie off the run's line (a ride
 # takes whoever comes within 10 of its points), within the 410 they are
 # placed in, the arm's hinge 150 above the deck with its gangway reaching
@@ -202,6 +213,7 @@ def act0_records():
     out += [record(n, (x + 300.0 * (i - 1.5), sea, z - 400.0)) for i, n in enumerate(SHADOWS)]
     out.append(record(SIGNAL, (x, DECKS[0][0][1] - SIGNAL_DEPTH, z - 400.0), SIGNAL_ROTATION, SIGNAL_COLOUR))
     out.append(record(LIFT_WALKWAY, on_deck(0, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE, WALKWAY_STEP)))
+    out.append(record(LONE_LIFT, on_deck(0, LONE_LIFT_AHEAD, LONE_LIFT_SIDE), parameters=(0.0, 0.0, -10.0)))
     first, last = POLES_STRETCH
     out += [record(n, on_deck(0, first + (last - first) * i / (len(POLES) - 1),
                               POLES_SIDE.get(n, POLES_SIDE_FAR) * (1 if i % 2 else -1)),
@@ -220,12 +232,17 @@ def act0_records():
     out += [record(n, on_deck(0, first + (last - first) * i / (len(MACHINES) - 1),
                               MACHINES_SIDE if i % 2 else -MACHINES_SIDE, MACHINE_HEIGHTS.get(n, 0.0)))
             for i, n in enumerate(MACHINES)]
-    return out
+    return out + crates(0)
+
+
+def crates(act):
+    return [record(CRATE, on_deck(act, ahead, side), parameters=(0.0, 0.0, 0.0))
+            for a, ahead, side in CRATES if a == act]
 
 
 def act1_records():
     name, ahead, side = GUN1
-    return rings(1) + beside(1, ACT1) + [next_act(1), record(name, on_deck(1, ahead, side))]
+    return rings(1) + beside(1, ACT1) + [next_act(1), record(name, on_deck(1, ahead, side))] + crates(1)
 
 
 def act2_records():
@@ -244,7 +261,7 @@ def act2_records():
 # Every kind the game builds is placed in one of the acts.
 PLACED = set(ACT0 + ACT1 + SHADOWS + ["RING   ", "NEXT ACT", "HANGPOLE", "O JPanel", GOAL, SIGNAL, LIFT_WALKWAY] + POLES
              + MACHINES + FENCES + FOOTHOLDS + [CONTAINER, LAUNCH_CANNON] + [g[0] for g in GUNS0] + [GUN1[0]]
-             + [HANG_ARM[0], HANG_FOLLOW_ON[0]]
+             + [HANG_ARM[0], HANG_FOLLOW_ON[0], CRATE, LONE_LIFT]
              + [t[0] for t in TILT_ROOM] + [CHAMBER[0]])
 COMMON_UNPLACED = set(KINDS[:28])  # the common kinds and helpers: other stages place them
 assert set(BUILT) - COMMON_UNPLACED <= PLACED, sorted(set(BUILT) - COMMON_UNPLACED - PLACED)
