@@ -12,10 +12,16 @@
 //   traffic.*         the street traffic: cars on two looping roads, the light
 //   train.*           the station's train to Orlumbra and its announcer
 //   story_gates.*     doors, walls and barricades the story keeps shut
+//   carried_items.*   what a player picks up and puts down, the egg stand
+//   fittings.*        the hidden door, key blocks, container, power box
+//   fences.*          the target and stacked fences, shutter, heavy block, boat
 //   city_scenery.*    what each act's start adds: materials by time of day,
 //                     texture assignments, the sea and pool, neon, sign lamps
 //   models.*          stand-in trees for the kinds whose models the data leaves out
+#include "fields/vellgrove/carried_items.h"
 #include "fields/vellgrove/city_doors.h"
+#include "fields/vellgrove/fences.h"
+#include "fields/vellgrove/fittings.h"
 #include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/hotel_doors.h"
 #include "fields/vellgrove/lifts.h"

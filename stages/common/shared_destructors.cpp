@@ -42,3 +42,5 @@ void DrawObjectAtTaskTransform(Task* task) {
     DrawObjectCulled(object, 1.0f);
     kvPopMatrix1();
 }
+
+void DoNothingTaskExec(Task*) {}
