@@ -25,7 +25,10 @@ enough for the numbers the water draws with, its entries taking the single
 textures in turn so that neighbouring numbers show different pictures.
 
 The records of acts 3 and 4 follow the journey's exits in the same file
-(fields.journey_records), whose order the journey keeps.
+(fields.journey_records), whose order the journey keeps. The carried
+things, fittings and fences (ITEMS) follow the other kinds of their acts,
+and two saves resume Zibex with the flags of his walk by the egg stand and
+on the boat.
 """
 import math
 import struct
@@ -64,30 +67,32 @@ GATE_ACTS = {"VG04": 4, "VG01": 1, "VG03": 3, "VG02": 2}
 
 # The carried things, fittings and fences, (name, act, entrance, offset from
 # it, yaw, parameters), each on the pad round its entrance (50 each way) and
-# clear of the ways the other runs walk. Act 2's entrance 0 (the stage
-# select's start, facing +x) has the small fittings in front of it: the
-# hidden door on switch 3 for 120 frames, a key block with its key 10 aside,
-# both containers (only the one of the player's size stands), the power
-# box, the membership card and the tall fence. Act 0's entrance 2 (facing
-# -z) has the egg stand at the place the egg is taken (the game's own), the
-# real egg high over it (it falls into the stand a moment after the stacked
-# fence, across the way ahead, starts down without it), a fake egg beside
-# the player, the shutter and the heavy block. Act 3's entrance 1 has the
-# boat under the player (its deck top a step over the entrance's height, so
-# it is still above the pad once his weight sinks it); its entrance 0
-# the mannequin and the employee card behind the way the journey leaves;
-# act 1's entrance 0 the ice key; act 5's the kart pass by the track's gate.
+# clear of the ways the other runs walk.
+# - Act 2's entrance 0 (the stage select's start, its camera looking toward
+#   -z and -x): the small fittings between him and the street doors (the
+#   hidden door on switch 3 for 120 frames, a key block with its key 10
+#   aside, the container of the player's size, the power box and the
+#   membership card); Gub's container and the tall fence behind him.
+# - Act 0's entrance 2: the egg stand at the place the egg is taken (the
+#   game's own), the real egg high over it (it falls into the stand a moment
+#   after the stacked fence, across the way ahead, starts down without it),
+#   a fake egg beside the player, the shutter and the heavy block.
+# - Act 3's entrance 1: the boat under the player (its deck top a step over
+#   the entrance's height, so it is still above the pad once his weight
+#   sinks it); its entrance 0 the mannequin and the employee card behind the
+#   way the journey leaves.
+# - Act 1's entrance 0 the ice key; act 5's the kart pass.
 EGG_STAND_AT = (428.5, 677.5)
 EGG_DROP = 150.0
 BOAT_DECK_TOP, BOAT_STEP = 2.0, 1.5
 ITEMS = [
-    ("O HIDDENDOOR", 2, 0, (40.0, 0.0, -30.0), 0x4000, (3.0, 120.0, 0.0)),
-    ("O KEYBLOCK", 2, 0, (30.0, 0.0, 12.0), 0, (10.0, 0.0, 0.0)),
-    ("O CONTAINER", 2, 0, (42.0, 0.0, 30.0), 0, (0.0, 0.0, 0.0)),
-    ("O CONTAINER", 2, 0, (-30.0, 0.0, -30.0), 0, (1.0, 0.0, 0.0)),
-    ("O POWERBOX", 2, 0, (22.0, 0.0, -8.0), 0, (0.0, 0.0, 0.0)),
-    ("O MOPICARD", 2, 0, (18.0, 0.0, 22.0), 0, (0.0, 0.0, 0.0)),
-    ("O M SAKU", 2, 0, (-40.0, 0.0, 0.0), 0, (0.0, 0.0, 0.0)),
+    ("O HIDDENDOOR", 2, 0, (-30.0, 0.0, -45.0), 0, (3.0, 120.0, 0.0)),
+    ("O KEYBLOCK", 2, 0, (10.0, 0.0, -20.0), 0, (10.0, 0.0, 0.0)),
+    ("O CONTAINER", 2, 0, (-45.0, 0.0, -5.0), 0, (0.0, 0.0, 0.0)),
+    ("O CONTAINER", 2, 0, (-40.0, 0.0, 30.0), 0, (1.0, 0.0, 0.0)),
+    ("O POWERBOX", 2, 0, (-8.0, 0.0, -18.0), 0, (0.0, 0.0, 0.0)),
+    ("O MOPICARD", 2, 0, (-20.0, 0.0, -22.0), 0, (0.0, 0.0, 0.0)),
+    ("O M SAKU", 2, 0, (0.0, 0.0, 40.0), 0, (0.0, 0.0, 0.0)),
     ("O EGGSTAND", 0, 2, None, 0, (0.0, 0.0, 0.0)),
     ("O REALEGG", 0, 2, None, 0, (0.0, 0.0, 0.0)),
     ("O FAKEEGG", 0, 2, (14.0, 0.0, -16.0), 0, (0.0, 0.0, 0.0)),
