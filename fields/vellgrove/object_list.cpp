@@ -13,6 +13,7 @@
 #include "fields/vellgrove/lifts.h"
 #include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
+#include "fields/vellgrove/signs_and_lamps.h"
 #include "fields/vellgrove/story_gates.h"
 #include "fields/vellgrove/train.h"
 #include "frontend/progress/emblem_displays.h"
@@ -80,9 +81,9 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitKomonoRmlt, "O KOMONORMLT"}, // 40
     {kTaskWork, 3, 0, 0.0f, 0, InitBigClock, "O BCLOCK"}, // 41
     {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, ObjStackFenceExec, "O S2SAKU"}, // 42
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1DNTO"}, // 43
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1SOLT"}, // 44
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1KNBN"}, // 45
+    {kTaskWork, 3, 0, 0.0f, 0, InitS1Dnto, "O S1DNTO"}, // 43
+    {kTaskWork, 3, 0, 0.0f, 0, InitS1Solt, "O S1SOLT"}, // 44
+    {kTaskWork, 3, 0, 0.0f, 0, InitS1Knbn, "O S1KNBN"}, // 45
     {kTaskWork, 3, 0, 0.0f, 0, InitSignal, "O SIGNAL"}, // 46
     {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitEmployeeCard, "O CARD"}, // 47
     {kTaskWork, 3, 0, 0.0f, 0, InitS1Chair, "O S1 CHAIR"}, // 48
@@ -90,17 +91,17 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitS2Radio, "O S2 RADIO"}, // 50
     {kTaskWork, 3, 0, 0.0f, 0, InitS2Robot, "O S2 ROBOT"}, // 51
     {kTaskWork, 3, 0, 0.0f, 0, InitS2Frame, "O S2 FRAME"}, // 52
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEKANBAN"}, // 53
+    {kTaskWork, 3, 0, 0.0f, 0, InitEleKanban, "O ELEKANBAN"}, // 53
     {kTaskWork, 3, 0, 0.0f, 0, InitLfTesuri, "O LFTESURI"}, // 54
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFKANBAN"}, // 55
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTKANBAN"}, // 56
+    {kTaskWork, 3, 0, 0.0f, 0, InitLfKanban, "O LFKANBAN"}, // 55
+    {kTaskWork, 3, 0, 0.0f, 0, InitKartKanban, "O KARTKANBAN"}, // 56
     {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitBoat, "O BOAT"}, // 57
     {kTaskWork, 3, 0, 0.0f, 0, InitS2AoRobot, "O S2 AOROBOT"}, // 58
     {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxFuta, "O S2 BOXFUTA"}, // 59
     {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxMi, "O S2 BOXMI"}, // 60
     {kTaskWork, 3, 0, 0.0f, 0, InitStationDoor, "O STDOOR"}, // 61
     {kTaskWork, 3, 0, 0.0f, 0, InitSyoukaki, "O SYOUKAKI"}, // 62
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GAITOU"}, // 63
+    {kTaskWork, 3, 0, 0.0f, 0, InitGaitou, "O GAITOU"}, // 63
     {kTaskWork, 3, 0, 0.0f, 0, InitPoolChair, "O POOLCHAIR"}, // 64
     {kTaskWork, 3, 0, 0.0f, 0, InitParasol, "O PARASOL"}, // 65
     {kTaskWork, 3, 0, 0.0f, 0, InitRushvaneShutter, "O RVBSHUTTER"}, // 66

@@ -9,6 +9,7 @@
 //   lifts.*           the cabin elevators, the elevator box and the shaft platform
 //   props.*           the still props: shop interiors, chairs, pole, signal, rails
 //   clock.*           the big clock
+//   signs_and_lamps.* the signs and lamps that light up at night, the park's animated signs
 //   traffic.*         the street traffic: cars on two looping roads, the light
 //   train.*           the station's train to Orlumbra and its announcer
 //   story_gates.*     doors, walls and barricades the story keeps shut
@@ -28,6 +29,7 @@
 #include "fields/vellgrove/models.h"
 #include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
+#include "fields/vellgrove/signs_and_lamps.h"
 #include "fields/vellgrove/city_scenery.h"
 #include "fields/vellgrove/story_gates.h"
 #include "fields/vellgrove/train.h"

@@ -2,18 +2,21 @@
 // heavy block and boat: each spawned from a set file through the set
 // manager, carried as the player's grab carries (held, moved with him), with
 // the flags the story and the other objects raise.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/flow/story/story.h"
+#include "core/flow/story/story_state.h"
 #include "core/ids.h"
 #include "core/task.h"
 #include "events/message_boxes.h"
 #include "fields/vellgrove/carried_items.h"
 #include "fields/vellgrove/fences.h"
 #include "fields/vellgrove/fittings.h"
+#include "fields/vellgrove/signs_and_lamps.h"
 #include "objects/common/switches.h"
 #include "objects/object_movement.h"
 #include "player/collision/check_pass.h"
@@ -659,6 +662,81 @@ TEST_F(VellgroveItemTest, TheBoatIsOnlyInAct3) {
     Frames(5);
     EXPECT_EQ(t[0]->exec, InitBoat);
     EXPECT_EQ(t[0]->display, nullptr);
+}
+
+} // namespace
+
+// ---- the signs and lamps ----
+
+namespace {
+
+constexpr uint16_t kShopSignKind = 45, kKartSignKind = 56, kStreetLampKind = 63;
+
+// The time of day lives in the story's state, as in play.
+class VellgroveSignTest : public VellgroveItemTest {
+  protected:
+    void SetUp() override {
+        VellgroveItemTest::SetUp();
+        state_ = {};
+        CurrentStoryState = &state_;
+    }
+    void TearDown() override {
+        CurrentStoryState = nullptr;
+        VellgroveItemTest::TearDown();
+    }
+    StoryState state_{};
+};
+
+// A street lamp takes its look when it starts: spawned at night it glows,
+// spawned by day it stays dark through the night until it spawns again.
+TEST_F(VellgroveSignTest, AStreetLampGlowsOnlyWhenSpawnedAtNight) {
+    SetFieldTimeOfDay(2);
+    auto night = SpawnAll({{kStreetLampKind, {0, 0, 0}}}, {0, 0, 30});
+    Frames(2);
+    ASSERT_TRUE(Live(night[0]));
+    EXPECT_TRUE(LampGlows(night[0]->work));
+    DestroyAllTasks();
+    SetFieldTimeOfDay(0);
+    auto day = SpawnAll({{kStreetLampKind, {0, 0, 0}}}, {0, 0, 30});
+    Frames(2);
+    SetFieldTimeOfDay(2);
+    Frames(2);
+    EXPECT_FALSE(LampGlows(day[0]->work)) << "night fell after it started";
+}
+
+// The shop sign shows texture 2 by day and 3 at evening and at night.
+TEST_F(VellgroveSignTest, TheShopSignTakesItsTextureForTheTimeOfDay) {
+    for (int time : {0, 1, 2}) {
+        DestroyAllTasks();
+        SetFieldTimeOfDay(static_cast<uint8_t>(time));
+        SpawnAll({{kShopSignKind, {0, 0, 0}}}, {0, 0, 30});
+        Frames(2);
+        EXPECT_EQ(ShopSignTexture(), time == 0 ? 2 : 3) << "time " << time;
+    }
+}
+
+// The kart sign cycles 4, 5, 6, 4 ... a frame every 3 in act 5, and is
+// never made in other acts.
+TEST_F(VellgroveSignTest, TheKartSignAnimatesInAct5Only) {
+    CurrentAct = 5;
+    auto t = SpawnAll({{kKartSignKind, {0, 0, 0}}}, {0, 0, 30});
+    Frames(1);
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 12; ++i) {
+        seen.push_back(AnimatedSignFrame(t[0]->work));
+        Frames(kSignFrameTime);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{seen[0], seen[1], seen[2], seen[0], seen[1], seen[2], seen[0], seen[1],
+                                          seen[2], seen[0], seen[1], seen[2]}));
+    std::vector<int32_t> cycle = {seen[0], seen[1], seen[2]};
+    std::sort(cycle.begin(), cycle.end());
+    EXPECT_EQ(cycle, (std::vector<int32_t>{4, 5, 6}));
+    DestroyAllTasks();
+    CurrentAct = 4;
+    auto elsewhere = SpawnAll({{kKartSignKind, {0, 0, 0}}}, {0, 0, 30});
+    Frames(5);
+    EXPECT_EQ(elsewhere[0]->exec, InitKartKanban) << "its start waits for act 5";
+    EXPECT_EQ(elsewhere[0]->display, nullptr);
 }
 
 } // namespace

@@ -40,7 +40,8 @@ import object_lists
 # The still props, in a row behind act 4's entrance.
 PROP_NAMES = ["O POLE", "O KOMONOBIN", "O KOMONOEXIT", "O KOMONOISUA", "O KOMONOISUB", "O KOMONOKEIKOTO",
               "O KOMONORMLT", "O SIGNAL", "O S1 CHAIR", "O S2 KASEKI", "O S2 RADIO", "O S2 ROBOT", "O S2 FRAME",
-              "O LFTESURI", "O S2 AOROBOT", "O S2 BOXFUTA", "O S2 BOXMI", "O SYOUKAKI", "O POOLCHAIR", "O PARASOL"]
+              "O LFTESURI", "O S2 AOROBOT", "O S2 BOXFUTA", "O S2 BOXMI", "O SYOUKAKI", "O POOLCHAIR", "O PARASOL",
+              "O S1SOLT", "O S1KNBN", "O S1DNTO", "O ELEKANBAN", "O GAITOU"]
 PROP_ROW_BEHIND, PROP_SPACING = 70.0, 10.0
 CLOCK_BEHIND = 120.0
 PLANET_ASIDE = 90.0
@@ -81,7 +82,8 @@ GATE_ACTS = {"VG04": 4, "VG01": 1, "VG03": 3, "VG02": 2}
 #   the entrance's height, so it is still above the pad once his weight
 #   sinks it); its entrance 0 the mannequin and the employee card behind the
 #   way the journey leaves.
-# - Act 1's entrance 0 the ice key; act 5's the kart pass.
+# - Act 1's entrance 0 the ice key; act 5's the kart pass and the park's two
+#   animated signs (act 5 is the only act they show in).
 EGG_STAND_AT = (428.5, 677.5)
 EGG_DROP = 150.0
 BOAT_DECK_TOP, BOAT_STEP = 2.0, 1.5
@@ -104,6 +106,8 @@ ITEMS = [
     ("O CARD", 3, 0, (-30.0, 0.0, 25.0), 0, (0.0, 0.0, 0.0)),
     ("O KEYICE", 1, 0, (20.0, 0.0, 20.0), 0, (0.0, 0.0, 0.0)),
     ("O KARTPASS", 5, 0, (20.0, 0.0, 20.0), 0, (0.0, 0.0, 0.0)),
+    ("O LFKANBAN", 5, 0, (-30.0, 0.0, -40.0), 0, (0.0, 0.0, 0.0)),
+    ("O KARTKANBAN", 5, 0, (30.0, 0.0, -40.0), 0, (0.0, 0.0, 0.0)),
 ]
 KIND_NAMES = [item[0] for item in ITEMS] + PROP_NAMES + ["O BCLOCK", "O WAKUSEI", "O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
               "O HOTEL FRONT", "O HOTEL POOL"] + [name for gates in GATES.values() for name, _, _ in gates]
