@@ -86,36 +86,6 @@ def spawned(rows, after=0):
     return {text for frame, topic, text in rows if topic == "spawn" and frame >= after}
 
 
-def station(program, kit, work):
-    run = work / "station"
-    prepare_run_folder(run, kit)
-    for f in (kit.parent / fields_orlumbra.SAVE_FOLDER).iterdir():
-        shutil.copyfile(f, run / "SAVEDATA" / f.name)
-    lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
-    press(lines, playthrough.SKIP, "Return")
-    press(lines, TITLE, "Return")
-    for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER):
-        press(lines, frame, "X")
-    script = run / "input.txt"
-    script.write_text("\n".join(lines) + "\n")
-    shots = list(range(1640, 1800, 20))
-    run_program(program, run, STATION_FRAMES, shots, script, timeout=900)
-    rows = read_trace(run)
-    arrived = first_frame(rows, "stage", "26-1 entrance 3")
-    check(arrived is not None, "Orlumbra's train did not bring him to the station: %s" % stage_lines(rows))
-    check("O TRAIN" in spawned(rows, arrived), "the city's train did not spawn at the station")
-    left = first_frame(rows, "stage", "33-0 entrance 0", arrived)
-    check(left is not None, "the city's train did not take him to Orlumbra act 0: %s" % stage_lines(rows))
-    # Its doors shut on him (sound 523) before it left.
-    shut = first_frame(rows, "sound", "start %d " % 523, arrived)
-    check(shut is not None and shut < left, "the train's doors did not sound shut before %d: %s" % (left, shut))
-    shot = min(s for s in shots if s > arrived + 10)
-    car = pixels_near(colour_counts(run / ("frame-%06d.png" % shot)), rgb(TRAIN_CAR), 12)
-    check(car > 1500, "frame %d: the train car shows in %d pixels" % (shot, car))
-    print("station: 26-1 at %d, doors shut at %d, 33-0 at %d; the car on %d pixels of frame %d"
-          % (arrived, shut, left, car, shot))
-
-
 def field_lines(rows, after=0):
     return [(frame, text) for frame, topic, text in rows if topic == "field" and frame >= after]
 
@@ -139,6 +109,24 @@ def resume(program, kit, work, name, folder, frames, shots=()):
     script.write_text("\n".join(lines) + "\n")
     run_program(program, run, frames, list(shots), script, timeout=900)
     return run, read_trace(run)
+
+
+def station(program, kit, work):
+    shots = list(range(1640, 1800, 20))
+    run, rows = resume(program, kit, work, "station", fields_orlumbra.SAVE_FOLDER, STATION_FRAMES, shots)
+    arrived = first_frame(rows, "stage", "26-1 entrance 3")
+    check(arrived is not None, "Orlumbra's train did not bring him to the station: %s" % stage_lines(rows))
+    check("O TRAIN" in spawned(rows, arrived), "the city's train did not spawn at the station")
+    left = first_frame(rows, "stage", "33-0 entrance 0", arrived)
+    check(left is not None, "the city's train did not take him to Orlumbra act 0: %s" % stage_lines(rows))
+    # Its doors shut on him (sound 523) before it left.
+    shut = first_frame(rows, "sound", "start %d " % 523, arrived)
+    check(shut is not None and shut < left, "the train's doors did not sound shut before %d: %s" % (left, shut))
+    shot = min(s for s in shots if s > arrived + 10)
+    car = pixels_near(colour_counts(run / ("frame-%06d.png" % shot)), rgb(TRAIN_CAR), 12)
+    check(car > 1500, "frame %d: the train car shows in %d pixels" % (shot, car))
+    print("station: 26-1 at %d, doors shut at %d, 33-0 at %d; the car on %d pixels of frame %d"
+          % (arrived, shut, left, car, shot))
 
 
 def stage(program, kit, work, act, name, shots=()):
