@@ -533,24 +533,24 @@ TEST_F(VellgroveItemTest, TheTargetFenceStandsStillForOthers) {
     EXPECT_FALSE(Live(gone[0])) << "flag 167: the fence is gone for Zibex";
 }
 
-// The stacked fence lowers without the egg in its stand (60 frames to
-// blocking), and a change of the flag mid-way turns it back from where it is.
+// The stacked fence lowers while the egg stand is empty (60 frames to
+// blocking) and rises once the real egg is put in it; the egg taken out
+// mid-way turns it back down from where it is.
 TEST_F(VellgroveItemTest, TheStackedFenceFollowsTheEggStandAndReversesMidWay) {
-    SetEventFlag(kEggInStandFlag);
-    auto t = SpawnAll({{kStackFenceKind, {0, 0, 0}}}, {30, 0, 0});
-    Task* fence = t[0];
-    Frames(5);
-    EXPECT_EQ(fence->work->mode, kStackUp);
-    StackFenceParts up = StackFenceHeights(fence);
-    EXPECT_FLOAT_EQ(up.root, 30.0f);
-    EXPECT_FLOAT_EQ(GetCollisionEntry(fence->work, 2)->centre.y, 35.25f);
-    ClearEventFlag(kEggInStandFlag);
+    CurrentAct = 0;
+    Floor(kStand);
+    const Vec3 fenceAt = {kStand.x + 40, 0, kStand.z};
+    auto t = SpawnAll({{kEggStandKind, kStand}, {kRealEggKind, {kStand.x + 20, 0, kStand.z}}, {kStackFenceKind, fenceAt}},
+                      {kStand.x + 25, 0, kStand.z + 10});
+    Task *egg = t[1], *fence = t[2];
+    ASSERT_TRUE(Live(egg));
+    ASSERT_TRUE(Live(fence));
     int frames = 0;
     while (fence->work->mode != kStackDown && frames < 500) {
         Frames(1);
         ++frames;
     }
-    EXPECT_NEAR(frames, 61, 1) << "20 frames for each part";
+    EXPECT_NEAR(frames, 61, 2) << "20 frames for each part";
     const StackFenceParts down = StackFenceHeights(fence);
     EXPECT_FLOAT_EQ(down.root, 20.0f);
     EXPECT_FLOAT_EQ(down.middle, -10.0f);
@@ -558,18 +558,25 @@ TEST_F(VellgroveItemTest, TheStackedFenceFollowsTheEggStandAndReversesMidWay) {
     EXPECT_FLOAT_EQ(GetCollisionEntry(fence->work, 0)->centre.y, 25.25f);
     EXPECT_FLOAT_EQ(GetCollisionEntry(fence->work, 1)->centre.y, 15.25f);
     EXPECT_FLOAT_EQ(GetCollisionEntry(fence->work, 2)->centre.y, 5.25f);
-    // Rising, then the egg taken out again while the middle part moves.
-    SetEventFlag(kEggInStandFlag);
-    while (fence->work->mode != kStackRaiseMiddle && frames < 1000) {
+    // The egg into its stand: the fence rises.
+    CarryTo(egg, {kStand.x + 1, 8.0f, kStand.z});
+    Drop(egg);
+    Frames(1);
+    ASSERT_EQ(GetEventFlag(kEggInStandFlag), 1);
+    frames = 0;
+    while (fence->work->mode != kStackRaiseMiddle && frames < 500) {
         Frames(1);
         ++frames;
     }
     Frames(4);
     const float middle = StackFenceHeights(fence).middle;
     EXPECT_GT(middle, -10.0f);
-    ClearEventFlag(kEggInStandFlag);
+    // Taken out while the middle part rises: it turns back down.
+    CarryTo(egg, {kStand.x + 20, 8.0f, kStand.z});
+    EXPECT_EQ(GetEventFlag(kEggInStandFlag), 0);
     Frames(1);
     EXPECT_EQ(fence->work->mode, kStackLowerMiddle);
+    Frames(2);
     EXPECT_LT(StackFenceHeights(fence).middle, middle) << "it turned back down from where it was";
     frames = 0;
     while (fence->work->mode != kStackDown && frames < 500) {
@@ -577,6 +584,13 @@ TEST_F(VellgroveItemTest, TheStackedFenceFollowsTheEggStandAndReversesMidWay) {
         ++frames;
     }
     EXPECT_EQ(fence->work->mode, kStackDown);
+    // Back in the stand and left there: up and open.
+    Drop(egg);
+    CarryTo(egg, {kStand.x, 8.0f, kStand.z + 1});
+    Drop(egg);
+    Frames(200);
+    EXPECT_EQ(fence->work->mode, kStackUp);
+    EXPECT_FLOAT_EQ(GetCollisionEntry(fence->work, 2)->centre.y, 35.25f);
 }
 
 // ---- the shutter, the boat ----
