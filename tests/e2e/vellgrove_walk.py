@@ -25,6 +25,9 @@
 6. Its second save resumes him at act 3's entrance 1 on the boat, ready
    with his flag 162: standing on it boards him and the boat leaves for
    Skarnhold outside, act 0, entrance 7.
+7. Its third save resumes him at act 4's entrance 3, the inner spot of a
+   Rushvane cabin open to him (flag 140): it shuts on him and takes him to
+   Rushvane, 4-0.
 
 Usage: vellgrove_walk.py PROGRAM WORK_FOLDER
 """
@@ -58,6 +61,7 @@ FITTING_COLOURS = {"hidden door": 0xFF707880, "key block": 0xFF806040, "containe
 # The saves' runs: the field comes a little after the menus.
 EGG_FRAMES = 2000
 SAVE_SHOTS = list(range(1480, 1620, 20))
+RUSHVANE_FRAMES = 2400
 
 
 def rgb(colour):
@@ -220,6 +224,15 @@ def boat(program, kit, work):
     return start, boarded, left
 
 
+def rushvane(program, kit, work):
+    run, rows = resume(program, kit, work, "rushvane", fields_vellgrove.RUSHVANE_SAVE_FOLDER, RUSHVANE_FRAMES)
+    start = first_frame(rows, "stage", "26-4 entrance 3")
+    check(start is not None, "the save did not resume Zibex at 26-4 entrance 3: %s" % stage_lines(rows))
+    left = first_frame(rows, "stage", "4-0 entrance 0", start)
+    check(left is not None, "the Rushvane cabin did not take him to Rushvane: %s" % stage_lines(rows))
+    return start, left
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
@@ -232,8 +245,10 @@ def test(args):
           "%d and up at %d" % (start, lowering, placed, rising, up))
     start, boarded, left = boat(program, kit, work)
     print("boat: 26-3 at %d, boarded at %d, 29-0 entrance 7 at %d" % (start, boarded, left))
+    start, left = rushvane(program, kit, work)
+    print("rushvane: 26-4 entrance 3 at %d, the cabin took him to 4-0 at %d" % (start, left))
     print("PASS: the city's train takes Zibex back to Orlumbra; act 1's neon front, the story gates, the fittings, "
-          "the egg in its stand with the stacked fence and the boat to Skarnhold are met")
+          "the egg in its stand with the stacked fence, the boat to Skarnhold and the cabin to Rushvane are met")
 
 
 if __name__ == "__main__":

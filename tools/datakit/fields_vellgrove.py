@@ -211,6 +211,9 @@ def placements():
             # The big clock, well behind the props.
             record("O BCLOCK", (x4, y4, z4 + CLOCK_BEHIND)),
             record("O WAKUSEI", (x4 + PLANET_ASIDE, y4, z4 + CLOCK_BEHIND)),
+            # A second Rushvane cabin with its inner spot on entrance 3, where
+            # the Rushvane save resumes him.
+            record("O RUSHVANE ELE", front(fields.entrance(4, RUSHVANE_ENTRANCE), 0, CABIN_INNER_SPOT)),
         ] + [record(name, (x4 + PROP_SPACING * (k - len(PROP_NAMES) / 2), y4, z4 + PROP_ROW_BEHIND))
              for k, name in enumerate(PROP_NAMES)],
         "VG00": [
@@ -263,8 +266,9 @@ def all_placements():
 # street barricade down 128, the story's steps 129, 135, 137, the employee
 # card delivered 140, the train 161 and the boat 162): his second scene,
 # waiting at its third step for the beach's clear (nothing runs by itself),
-# at act 0's entrance 2 by the egg stand, and at act 3's entrance 1 on the
-# boat.
+# at act 0's entrance 2 by the egg stand, at act 3's entrance 1 on the
+# boat, and at act 4's entrance 3 in a Rushvane cabin (open to him with flag
+# 140).
 SAVE_FOLDER = "SAVEDATA-vellgrove"
 BOAT_SAVE_FOLDER = "SAVEDATA-vellgrove-boat"
 WALK_FLAGS = (128, 129, 135, 137, 140, 161, 162)
@@ -283,7 +287,9 @@ def save_record(act, number):
     return bytes(r)
 
 
-SAVES = {SAVE_FOLDER: (0, 2), BOAT_SAVE_FOLDER: (3, 1)}
+RUSHVANE_SAVE_FOLDER = "SAVEDATA-vellgrove-rushvane"
+RUSHVANE_ENTRANCE = 3
+SAVES = {SAVE_FOLDER: (0, 2), BOAT_SAVE_FOLDER: (3, 1), RUSHVANE_SAVE_FOLDER: (4, RUSHVANE_ENTRANCE)}
 
 
 def set_records(stem):
