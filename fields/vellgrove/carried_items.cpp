@@ -1,6 +1,5 @@
 #include "fields/vellgrove/carried_items.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/draw/drawing.h"
@@ -207,7 +206,7 @@ void DrawCarriedItem(Task* task) {
         PushPlacedFrame(tw);
         if (item == kIceKey || item == kEmployeeCard) {
             const Action* action = item == kIceKey ? IceKeyAction() : EmployeeCardAction();
-            if (action != nullptr) DrawActionSortedMesh(action, std::max(ActionFrame(tw), 0.0f), 0);
+            if (action != nullptr) DrawActionSortedMesh(action, ActionFrame(tw), 0);
         } else if (ObjectNode* model = ItemModel(item)) {
             DrawObjectCulled(model, 1.0f);
         }
