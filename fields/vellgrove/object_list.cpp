@@ -4,12 +4,16 @@
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
 #include "fields/people/pedestrians.h"
+#include "fields/vellgrove/carried_items.h"
 #include "fields/vellgrove/city_doors.h"
+#include "fields/vellgrove/fences.h"
+#include "fields/vellgrove/fittings.h"
 #include "fields/vellgrove/clock.h"
 #include "fields/vellgrove/hotel_doors.h"
 #include "fields/vellgrove/lifts.h"
 #include "fields/vellgrove/props.h"
 #include "fields/vellgrove/scene_change.h"
+#include "fields/vellgrove/signs_and_lamps.h"
 #include "fields/vellgrove/story_gates.h"
 #include "fields/vellgrove/train.h"
 #include "frontend/progress/emblem_displays.h"
@@ -68,7 +72,7 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, InitElevator, "O ELEVATOR"}, // 31
     {kTaskWork, 3, 0, 0.0f, 0, InitEleboxIn, "O ELEBOX IN"}, // 32
     {kTaskWork, 3, 0, 0.0f, 0, InitEleboxOut, "O ELEBOX OUT"}, // 33
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O EGGSTAND"}, // 34
+    {kTaskWork, 3, 0, 0.0f, 0, InitEggStand, "O EGGSTAND"}, // 34
     {kTaskWork, 3, 0, 0.0f, 0, InitKomonoBin, "O KOMONOBIN"}, // 35
     {kTaskWork, 3, 0, 0.0f, 0, InitKomonoExit, "O KOMONOEXIT"}, // 36
     {kTaskWork, 3, 0, 0.0f, 0, InitKomonoIsuA, "O KOMONOISUA"}, // 37
@@ -76,33 +80,33 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitKomonoKeikoto, "O KOMONOKEIKOTO"}, // 39
     {kTaskWork, 3, 0, 0.0f, 0, InitKomonoRmlt, "O KOMONORMLT"}, // 40
     {kTaskWork, 3, 0, 0.0f, 0, InitBigClock, "O BCLOCK"}, // 41
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S2SAKU"}, // 42
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1DNTO"}, // 43
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1SOLT"}, // 44
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O S1KNBN"}, // 45
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, ObjStackFenceExec, "O S2SAKU"}, // 42
+    {kTaskWork, 3, 0, 0.0f, 0, InitS1Dnto, "O S1DNTO"}, // 43
+    {kTaskWork, 3, 0, 0.0f, 0, InitS1Solt, "O S1SOLT"}, // 44
+    {kTaskWork, 3, 0, 0.0f, 0, InitS1Knbn, "O S1KNBN"}, // 45
     {kTaskWork, 3, 0, 0.0f, 0, InitSignal, "O SIGNAL"}, // 46
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CARD"}, // 47
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitEmployeeCard, "O CARD"}, // 47
     {kTaskWork, 3, 0, 0.0f, 0, InitS1Chair, "O S1 CHAIR"}, // 48
     {kTaskWork, 3, 0, 0.0f, 0, InitS2Kaseki, "O S2 KASEKI"}, // 49
     {kTaskWork, 3, 0, 0.0f, 0, InitS2Radio, "O S2 RADIO"}, // 50
     {kTaskWork, 3, 0, 0.0f, 0, InitS2Robot, "O S2 ROBOT"}, // 51
     {kTaskWork, 3, 0, 0.0f, 0, InitS2Frame, "O S2 FRAME"}, // 52
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ELEKANBAN"}, // 53
+    {kTaskWork, 3, 0, 0.0f, 0, InitEleKanban, "O ELEKANBAN"}, // 53
     {kTaskWork, 3, 0, 0.0f, 0, InitLfTesuri, "O LFTESURI"}, // 54
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LFKANBAN"}, // 55
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTKANBAN"}, // 56
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BOAT"}, // 57
+    {kTaskWork, 3, 0, 0.0f, 0, InitLfKanban, "O LFKANBAN"}, // 55
+    {kTaskWork, 3, 0, 0.0f, 0, InitKartKanban, "O KARTKANBAN"}, // 56
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitBoat, "O BOAT"}, // 57
     {kTaskWork, 3, 0, 0.0f, 0, InitS2AoRobot, "O S2 AOROBOT"}, // 58
     {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxFuta, "O S2 BOXFUTA"}, // 59
     {kTaskWork, 3, 0, 0.0f, 0, InitS2BoxMi, "O S2 BOXMI"}, // 60
     {kTaskWork, 3, 0, 0.0f, 0, InitStationDoor, "O STDOOR"}, // 61
     {kTaskWork, 3, 0, 0.0f, 0, InitSyoukaki, "O SYOUKAKI"}, // 62
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GAITOU"}, // 63
+    {kTaskWork, 3, 0, 0.0f, 0, InitGaitou, "O GAITOU"}, // 63
     {kTaskWork, 3, 0, 0.0f, 0, InitPoolChair, "O POOLCHAIR"}, // 64
     {kTaskWork, 3, 0, 0.0f, 0, InitParasol, "O PARASOL"}, // 65
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O RVBSHUTTER"}, // 66
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O M SAKU"}, // 67
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ROTYU"}, // 68
+    {kTaskWork, 3, 0, 0.0f, 0, InitRushvaneShutter, "O RVBSHUTTER"}, // 66
+    {kTaskWork, 3, 0, 0.0f, 0, InitTargetFence, "O M SAKU"}, // 67
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitHeavyBlock, "O ROTYU"}, // 68
     {kTaskWork, 3, 0, 0.0f, 0, InitPlanet, "O WAKUSEI"}, // 69
     {kTaskWork, 3, 0, 0.0f, 0, InitHotelElevator, "O HOTEL ELE"}, // 70
     {kTaskWork, 3, 0, 0.0f, 0, InitViewElevator, "O TENBOU ELE"}, // 71
@@ -117,12 +121,12 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, InitStationBack, "O STATION BACK"}, // 79
     {kTaskWork, 3, 0, 0.0f, 0, InitJackorraDoor, "O JACKORRA DOOR"}, // 80
     {kTaskWork, 3, 0, 0.0f, 0, InitJackorraButton, "O JACKORRA BUTTON"}, // 81
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KEYICE"}, // 82
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KARTPASS"}, // 83
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitIceKey, "O KEYICE"}, // 82
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitKartPass, "O KARTPASS"}, // 83
     {kTaskWork, 3, 0, 0.0f, 0, InitOfficeBarricade, "O OFFICE BARRICADE"}, // 84
     {kTaskWork, 3, 0, 0.0f, 0, InitOfficeDoor, "O OFFICE DOOR"}, // 85
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O CONTAINER"}, // 86
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O KEYBLOCK"}, // 87
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitContainer, "O CONTAINER"}, // 86
+    {kTaskWork, 3, 0, 0.0f, 0, InitKeyBlock, "O KEYBLOCK"}, // 87
     kUnplacedKind, // 88
     kUnplacedKind, // 89
     kUnplacedKind, // 90
@@ -133,16 +137,16 @@ constinit const ObjectListEntry kVellgroveKinds[] = {
     kUnplacedKind, // 95
     kUnplacedKind, // 96
     kUnplacedKind, // 97
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O POWERBOX"}, // 98
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O REALEGG"}, // 99
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O FAKEEGG"}, // 100
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MOPICARD"}, // 101
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HIDDENDOOR"}, // 102
+    {kTaskWork, 3, 0, 0.0f, 0, InitPowerBox, "O POWERBOX"}, // 98
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitRealEgg, "O REALEGG"}, // 99
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitFakeEgg, "O FAKEEGG"}, // 100
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, InitMopiCard, "O MOPICARD"}, // 101
+    {kTaskWork, 3, 0, 0.0f, 0, InitHiddenDoor, "O HIDDENDOOR"}, // 102
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitLightChanger, "O LIGHTCHANGER"}, // 103
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitKartChanger, "O KARTCHANGER"}, // 104
     kUnplacedKind, // 105
     {kTaskWork, 3, 0, 0.0f, 0, InitPlacedPeople, "O PEOPLE"}, // 106, our place for the field's standing people
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O MANNEQUIN"}, // 107
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, ObjMannequinExec, "O MANNEQUIN"}, // 107
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitEmblemObject, "O EMBLEM"}, // 108
 };
 static_assert(std::size(kVellgroveKinds) == kEmblemIndex + 1);

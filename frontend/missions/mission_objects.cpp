@@ -2,6 +2,7 @@
 
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
+#include "core/flow/game_state.h"
 #include "core/flow/save/save_file.h"
 #include "core/game_random.h"
 #include "core/ids.h"
@@ -9,6 +10,7 @@
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "enemies/kinds/spinna.h"
+#include "fields/vellgrove/carried_items.h"
 #include "frontend/hud/counters.h"
 #include "frontend/missions/mission_display.h"
 #include "frontend/missions/mission_fish.h"
@@ -363,6 +365,13 @@ void GoalDisplay(Task* task) {
     DrawAt(tw, &MissionTexlist, MissionModels().goal, 0.5f, {tw->scale.x, tw->scale.y, tw->scale.x});
 }
 
+// In Vellgrove's act 3 the first mission's placed object counts only while
+// it is the mannequin, whose exec stays the same for its whole life.
+bool CountsAsBrought(const Task* task, const Task* linked) {
+    if (CurrentLevel != Level::VellgroveFirst || CurrentAct != 3 || Params(task)->mission != 0) return true;
+    return linked->status == nullptr || linked->exec == ObjMannequinExec;
+}
+
 void Goal(Task* task) {
     MissionGoalReached(task);
     task->work->mode = GoalMode::Done;
@@ -382,8 +391,7 @@ void MissionGoalExec(Task* task) {
         if (IsCollisionHit(tw) && RingsSuffice(task)) Goal(task);
         break;
     case GoalMode::LinkedBrought:
-        // pending: ObjMannequinExec() (level 26 act 3, mission 0: only the mannequin counts)
-        if (grounded && IsWithinSquaredRange(&lw->position, &tw->position, tw->workFloatA) && RingsSuffice(task)) {
+        if (grounded && CountsAsBrought(task, linked) && IsWithinSquaredRange(&lw->position, &tw->position, tw->workFloatA) && RingsSuffice(task)) {
             Goal(task);
             DestroyTask(linked);
         }

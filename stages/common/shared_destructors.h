@@ -18,5 +18,6 @@ int32_t CountObjectTreeNodesUnflagged(const ObjectNode* node);
 // Draws the object in the task's per-object word at the task's position,
 // turned about z, x and y, with the stage's object textures.
 void DrawObjectAtTaskTransform(Task* task);
-// The empty destructor of the objects that need none but name one.
+// A task routine that does nothing: the destructor of tasks with nothing to
+// give back.
 void DoNothingTaskExec(Task* task);

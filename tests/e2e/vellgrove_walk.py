@@ -11,8 +11,23 @@
    (its facades in the kit's colours, lit by day) shows on a saved frame.
 3. Act 2 from the stage select: the street doors the kit stands ahead of
    its entrance spawn.
-4. Act 3 from the stage select: the street barricade spawns; act 4's story
-   gates spawn where the stage select starts act 4.
+4. Act 3 from the stage select: the street barricade, the mannequin and the
+   employee card spawn; act 4's story gates spawn where the stage select
+   starts act 4; act 1's ice key and act 5's kart pass spawn (each waits
+   for its story, drawn by none of Zibex's flags); act 2's fittings spawn
+   beside its street doors (the hidden door, key block, containers, power
+   box, membership card and tall fence) and show in their colours.
+5. The kit's Vellgrove save resumes Zibex at act 0's entrance 2 with the
+   flags of his walk: the egg stand, the eggs, the stacked fence, the
+   shutter and the heavy block spawn; the stacked fence starts down while
+   the stand is empty, the real egg falls into its stand (flag 3) and the
+   fence turns back up.
+6. Its second save resumes him at act 3's entrance 1 on the boat, ready
+   with his flag 162: standing on it boards him and the boat leaves for
+   Skarnhold outside, act 0, entrance 7.
+7. Its third save resumes him at act 4's entrance 3, the inner spot of a
+   Rushvane cabin open to him (flag 140): it shuts on him and takes him to
+   Rushvane, 4-0.
 
 Usage: vellgrove_walk.py PROGRAM WORK_FOLDER
 """
@@ -41,6 +56,12 @@ CONFIRM = 1080
 STAGE_FRAMES = CONFIRM + 300
 # The stand-in colours (ARGB) the frames look for, as the program builds them.
 TRAIN_CAR = 0xFF3070C0
+FITTING_COLOURS = {"hidden door": 0xFF707880, "key block": 0xFF806040, "container": 0xFF3060A0,
+                   "power box": 0xFFD0D020, "membership card": 0xFFE060C0}
+# The saves' runs: the field comes a little after the menus.
+EGG_FRAMES = 2000
+SAVE_SHOTS = list(range(1480, 1620, 20))
+RUSHVANE_FRAMES = 2400
 
 
 def rgb(colour):
@@ -53,6 +74,14 @@ def shaded(pixel, colour):
     return 0.2 <= k <= 1.05 and abs(pixel[0] - k * colour[0]) <= 4 and abs(pixel[1] - k * colour[1]) <= 4
 
 
+def lit(pixel, colour):
+    """Whether a pixel shows `colour` (RGB) darkened by lighting, scaled by
+    its brightest channel (a dark channel says little of the scale)."""
+    c = max(range(3), key=lambda i: colour[i])
+    k = pixel[c] / colour[c]
+    return 0.2 <= k <= 1.05 and all(abs(pixel[i] - k * colour[i]) <= 6 for i in range(3))
+
+
 def stage_lines(rows):
     return [(frame, text) for frame, topic, text in rows if topic == "stage"]
 
@@ -61,10 +90,19 @@ def spawned(rows, after=0):
     return {text for frame, topic, text in rows if topic == "spawn" and frame >= after}
 
 
-def station(program, kit, work):
-    run = work / "station"
+def field_lines(rows, after=0):
+    return [(frame, text) for frame, topic, text in rows if topic == "field" and frame >= after]
+
+
+def first_field(rows, text, after=0):
+    return next((frame for frame, line in field_lines(rows, after) if line == text), None)
+
+
+def resume(program, kit, work, name, folder, frames, shots=()):
+    """Resumes the story of the only save of a kit folder through the menus."""
+    run = work / name
     prepare_run_folder(run, kit)
-    for f in (kit.parent / fields_orlumbra.SAVE_FOLDER).iterdir():
+    for f in (kit.parent / folder).iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
     lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
     press(lines, playthrough.SKIP, "Return")
@@ -73,9 +111,13 @@ def station(program, kit, work):
         press(lines, frame, "X")
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, frames, list(shots), script, timeout=900)
+    return run, read_trace(run)
+
+
+def station(program, kit, work):
     shots = list(range(1640, 1800, 20))
-    run_program(program, run, STATION_FRAMES, shots, script, timeout=900)
-    rows = read_trace(run)
+    run, rows = resume(program, kit, work, "station", fields_orlumbra.SAVE_FOLDER, STATION_FRAMES, shots)
     arrived = first_frame(rows, "stage", "26-1 entrance 3")
     check(arrived is not None, "Orlumbra's train did not bring him to the station: %s" % stage_lines(rows))
     check("O TRAIN" in spawned(rows, arrived), "the city's train did not spawn at the station")
@@ -119,23 +161,76 @@ def act_one(program, kit, work):
     print("act 1: 26-1 at %d, the neon facades on %d pixels of frame %d" % (start, neon, shots[-1]))
 
 
+def items_of(act, number=None):
+    return sorted({name for name, a, n, *_ in fields_vellgrove.ITEMS if a == act and number in (None, n)})
+
+
 def doors(program, kit, work):
     shots = [CONFIRM + 120]
     run, rows, start = stage(program, kit, work, 2, "act2", shots)
     street = [name for name, _, _ in fields_vellgrove.GATES["VG02"]]
-    for kind in street:
+    for kind in street + items_of(2):
         check(kind in spawned(rows, start), "%s did not spawn in act 2" % kind)
-    print("act 2: 26-2 at %d, the street doors %s spawned (frame %d)" % (start, ", ".join(street), shots[0]))
+    # The fittings in front of him, in their stand-in colours.
+    seen = colour_counts(run / ("frame-%06d.png" % shots[0]))
+    for name, colour in FITTING_COLOURS.items():
+        n = sum(count for pixel, count in seen.items() if lit(pixel, rgb(colour)))
+        check(n > 40, "frame %d: the %s shows in %d pixels" % (shots[0], name, n))
+    print("act 2: 26-2 at %d, the street doors %s and the fittings %s spawned; the fittings show on frame %d"
+          % (start, ", ".join(street), ", ".join(items_of(2)), shots[0]))
 
 
 def gates(program, kit, work):
     _, rows, start = stage(program, kit, work, 3, "act3")
     check("O BARRICADDE" in spawned(rows, start), "the street barricade did not spawn in act 3")
+    for kind in items_of(3, 0):
+        check(kind in spawned(rows, start), "%s did not spawn in act 3" % kind)
+    for act in (1, 5):
+        _, rows, start = stage(program, kit, work, act, "items%d" % act)
+        for kind in items_of(act):
+            check(kind in spawned(rows, start), "%s did not spawn in act %d" % (kind, act))
     _, rows, start = stage(program, kit, work, 4, "act4")
     # Zibex's story has no office barricade: it leaves as it spawns.
     for kind in ("O OFFICE DOOR", "O STATION BACK", "O OFFICE BARRICADE"):
         check(kind in spawned(rows, start), "%s did not spawn in act 4" % kind)
     print("gates: act 3's street barricade and act 4's office door, station wall and barricade spawned")
+
+
+def egg(program, kit, work):
+    run, rows = resume(program, kit, work, "egg", fields_vellgrove.SAVE_FOLDER, EGG_FRAMES, SAVE_SHOTS)
+    start = first_frame(rows, "stage", "26-0 entrance 2")
+    check(start is not None, "the save did not resume Zibex at 26-0 entrance 2: %s" % stage_lines(rows))
+    for kind in items_of(0):
+        check(kind in spawned(rows, start), "%s did not spawn in act 0: %s" % (kind, sorted(spawned(rows, start))))
+    lowering = first_field(rows, "stacked fence lowering", start)
+    check(lowering is not None, "the stacked fence did not start down: %s" % field_lines(rows, start))
+    placed = first_field(rows, "egg in its stand", lowering)
+    check(placed is not None, "the real egg did not come to its stand: %s" % field_lines(rows, start))
+    rising = first_field(rows, "stacked fence rising", placed)
+    up = first_field(rows, "stacked fence up", placed)
+    check(rising is not None and up is not None, "the stacked fence did not go back up: %s" % field_lines(rows, start))
+    return start, lowering, placed, rising, up
+
+
+def boat(program, kit, work):
+    run, rows = resume(program, kit, work, "boat", fields_vellgrove.BOAT_SAVE_FOLDER, EGG_FRAMES, SAVE_SHOTS)
+    start = first_frame(rows, "stage", "26-3 entrance 1")
+    check(start is not None, "the save did not resume Zibex at 26-3 entrance 1: %s" % stage_lines(rows))
+    check("O BOAT" in spawned(rows, start), "the boat did not spawn in act 3")
+    boarded = first_field(rows, "boat boarded", start)
+    check(boarded is not None, "standing on the boat did not board him: %s" % field_lines(rows, start))
+    left = first_frame(rows, "stage", "29-0 entrance 7", boarded)
+    check(left is not None, "the boat did not take him to 29-0 entrance 7: %s" % stage_lines(rows))
+    return start, boarded, left
+
+
+def rushvane(program, kit, work):
+    run, rows = resume(program, kit, work, "rushvane", fields_vellgrove.RUSHVANE_SAVE_FOLDER, RUSHVANE_FRAMES)
+    start = first_frame(rows, "stage", "26-4 entrance 3")
+    check(start is not None, "the save did not resume Zibex at 26-4 entrance 3: %s" % stage_lines(rows))
+    left = first_frame(rows, "stage", "4-0 entrance 0", start)
+    check(left is not None, "the Rushvane cabin did not take him to Rushvane: %s" % stage_lines(rows))
+    return start, left
 
 
 def test(args):
@@ -145,7 +240,15 @@ def test(args):
     act_one(program, kit, work)
     doors(program, kit, work)
     gates(program, kit, work)
-    print("PASS: the city's train takes Zibex back to Orlumbra; act 1's neon front and the story gates are met")
+    start, lowering, placed, rising, up = egg(program, kit, work)
+    print("egg: 26-0 at %d; the stacked fence starts down at %d, the real egg in its stand at %d, the fence rising at "
+          "%d and up at %d" % (start, lowering, placed, rising, up))
+    start, boarded, left = boat(program, kit, work)
+    print("boat: 26-3 at %d, boarded at %d, 29-0 entrance 7 at %d" % (start, boarded, left))
+    start, left = rushvane(program, kit, work)
+    print("rushvane: 26-4 entrance 3 at %d, the cabin took him to 4-0 at %d" % (start, left))
+    print("PASS: the city's train takes Zibex back to Orlumbra; act 1's neon front, the story gates, the fittings, "
+          "the egg in its stand with the stacked fence, the boat to Skarnhold and the cabin to Rushvane are met")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "core/flow/stage.h"
 #include "enemies/kinds/hevy.h"
+#include "fields/vellgrove/carried_items.h"
+#include "fields/vellgrove/fences.h"
 #include "fields/vellgrove/scene_change.h"
 #include "fields/vellgrove/train.h"
 #include "frontend/progress/emblem_displays.h"
@@ -302,7 +304,8 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {28, 2, 103, "O LIGHTCHANGER", InitLightChanger},
         {26, 5, 104, "O KARTCHANGER", InitKartChanger},
         {26, 1, 22, "O TRAIN", InitTrain},
-        {26, 1, 57, "O BOAT", nullptr},
+        {26, 1, 57, "O BOAT", InitBoat},
+        {26, 3, 107, "O MANNEQUIN", ObjMannequinExec},
         {26, 0, 14, nullptr, nullptr},
         // The field emblem after each list's own kinds.
         {26, 0, 108, "O EMBLEM", InitEmblemObject},

@@ -25,7 +25,10 @@ enough for the numbers the water draws with, its entries taking the single
 textures in turn so that neighbouring numbers show different pictures.
 
 The records of acts 3 and 4 follow the journey's exits in the same file
-(fields.journey_records), whose order the journey keeps.
+(fields.journey_records), whose order the journey keeps. The carried
+things, fittings and fences (ITEMS) follow the other kinds of their acts,
+and two saves resume Zibex with the flags of his walk by the egg stand and
+on the boat.
 """
 import math
 import struct
@@ -37,7 +40,8 @@ import object_lists
 # The still props, in a row behind act 4's entrance.
 PROP_NAMES = ["O POLE", "O KOMONOBIN", "O KOMONOEXIT", "O KOMONOISUA", "O KOMONOISUB", "O KOMONOKEIKOTO",
               "O KOMONORMLT", "O SIGNAL", "O S1 CHAIR", "O S2 KASEKI", "O S2 RADIO", "O S2 ROBOT", "O S2 FRAME",
-              "O LFTESURI", "O S2 AOROBOT", "O S2 BOXFUTA", "O S2 BOXMI", "O SYOUKAKI", "O POOLCHAIR", "O PARASOL"]
+              "O LFTESURI", "O S2 AOROBOT", "O S2 BOXFUTA", "O S2 BOXMI", "O SYOUKAKI", "O POOLCHAIR", "O PARASOL",
+              "O S1SOLT", "O S1KNBN", "O S1DNTO", "O ELEKANBAN", "O GAITOU"]
 PROP_ROW_BEHIND, PROP_SPACING = 70.0, 10.0
 CLOCK_BEHIND = 120.0
 PLANET_ASIDE = 90.0
@@ -61,7 +65,51 @@ GATES = {
     + [("O STDOOR", 0, (0.0, 0.0, -160.0))],
 }
 GATE_ACTS = {"VG04": 4, "VG01": 1, "VG03": 3, "VG02": 2}
-KIND_NAMES = PROP_NAMES + ["O BCLOCK", "O WAKUSEI", "O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
+
+# The carried things, fittings and fences, (name, act, entrance, offset from
+# it, yaw, parameters), each on the pad round its entrance (50 each way) and
+# clear of the ways the other runs walk.
+# - Act 2's entrance 0 (the stage select's start, its camera looking toward
+#   -z and -x): the small fittings between him and the street doors (the
+#   hidden door on switch 3 for 120 frames, a key block with its key 10
+#   aside, the container of the player's size, the power box and the
+#   membership card); Gub's container and the tall fence behind him.
+# - Act 0's entrance 2: the egg stand at the place the egg is taken (the
+#   game's own), the real egg high over it (it falls into the stand a moment
+#   after the stacked fence, across the way ahead, starts down without it),
+#   a fake egg beside the player, the shutter and the heavy block.
+# - Act 3's entrance 1: the boat under the player (its deck top a step over
+#   the entrance's height, so it is still above the pad once his weight
+#   sinks it); its entrance 0 the mannequin and the employee card behind the
+#   way the journey leaves.
+# - Act 1's entrance 0 the ice key; act 5's the kart pass and the park's two
+#   animated signs (act 5 is the only act they show in).
+EGG_STAND_AT = (428.5, 677.5)
+EGG_DROP = 150.0
+BOAT_DECK_TOP, BOAT_STEP = 2.0, 1.5
+ITEMS = [
+    ("O HIDDENDOOR", 2, 0, (-30.0, 0.0, -45.0), 0, (3.0, 120.0, 0.0)),
+    ("O KEYBLOCK", 2, 0, (10.0, 0.0, -20.0), 0, (10.0, 0.0, 0.0)),
+    ("O CONTAINER", 2, 0, (-45.0, 0.0, -5.0), 0, (0.0, 0.0, 0.0)),
+    ("O CONTAINER", 2, 0, (-40.0, 0.0, 30.0), 0, (1.0, 0.0, 0.0)),
+    ("O POWERBOX", 2, 0, (-8.0, 0.0, -18.0), 0, (0.0, 0.0, 0.0)),
+    ("O MOPICARD", 2, 0, (-20.0, 0.0, -22.0), 0, (0.0, 0.0, 0.0)),
+    ("O M SAKU", 2, 0, (0.0, 0.0, 40.0), 0, (0.0, 0.0, 0.0)),
+    ("O EGGSTAND", 0, 2, None, 0, (0.0, 0.0, 0.0)),
+    ("O REALEGG", 0, 2, None, 0, (0.0, 0.0, 0.0)),
+    ("O FAKEEGG", 0, 2, (14.0, 0.0, -16.0), 0, (0.0, 0.0, 0.0)),
+    ("O S2SAKU", 0, 2, (0.0, 0.0, -40.0), 0x4000, (0.0, 0.0, 0.0)),
+    ("O RVBSHUTTER", 0, 2, (36.0, 0.0, -30.0), 0, (0.0, 0.0, 0.0)),
+    ("O ROTYU", 0, 2, (-40.0, 0.0, -30.0), 0, (0.0, 0.0, 0.0)),
+    ("O BOAT", 3, 1, (0.0, BOAT_STEP - BOAT_DECK_TOP, 0.0), 0, (0.0, 0.0, 0.0)),
+    ("O MANNEQUIN", 3, 0, (30.0, 0.0, 25.0), 0, (0.0, 0.0, 0.0)),
+    ("O CARD", 3, 0, (-30.0, 0.0, 25.0), 0, (0.0, 0.0, 0.0)),
+    ("O KEYICE", 1, 0, (20.0, 0.0, 20.0), 0, (0.0, 0.0, 0.0)),
+    ("O KARTPASS", 5, 0, (20.0, 0.0, 20.0), 0, (0.0, 0.0, 0.0)),
+    ("O LFKANBAN", 5, 0, (-30.0, 0.0, -40.0), 0, (0.0, 0.0, 0.0)),
+    ("O KARTKANBAN", 5, 0, (30.0, 0.0, -40.0), 0, (0.0, 0.0, 0.0)),
+]
+KIND_NAMES = [item[0] for item in ITEMS] + PROP_NAMES + ["O BCLOCK", "O WAKUSEI", "O HOTEL ELE", "O TENBOU ELE", "O RUSHVANE ELE", "O ELEBOX IN", "O ELEBOX OUT", "O ELEVATOR",
               "O HOTEL FRONT", "O HOTEL POOL"] + [name for gates in GATES.values() for name, _, _ in gates]
 # The cabins' inner spot lies this far behind their doorway.
 CABIN_INNER_SPOT = 18.0
@@ -163,6 +211,9 @@ def placements():
             # The big clock, well behind the props.
             record("O BCLOCK", (x4, y4, z4 + CLOCK_BEHIND)),
             record("O WAKUSEI", (x4 + PLANET_ASIDE, y4, z4 + CLOCK_BEHIND)),
+            # A second Rushvane cabin with its inner spot on entrance 3, where
+            # the Rushvane save resumes him.
+            record("O RUSHVANE ELE", front(fields.entrance(4, RUSHVANE_ENTRANCE), 0, CABIN_INNER_SPOT)),
         ] + [record(name, (x4 + PROP_SPACING * (k - len(PROP_NAMES) / 2), y4, z4 + PROP_ROW_BEHIND))
              for k, name in enumerate(PROP_NAMES)],
         "VG00": [
@@ -186,12 +237,59 @@ def gate_records(stem):
     return out
 
 
+def item_records():
+    """{stem: records} of the carried things, fittings and fences."""
+    out = {}
+    for name, act, number, offset, yaw, params in ITEMS:
+        x, y, z = fields.entrance(act, number)
+        if offset is None:
+            # At the stand: the stand itself, or the egg high over it.
+            at = (EGG_STAND_AT[0], y + (EGG_DROP if name == "O REALEGG" else 0.0), EGG_STAND_AT[1])
+        else:
+            at = (x + offset[0], y + offset[1], z + offset[2])
+        out.setdefault("VG%02d" % act, []).append(record(name, at, yaw, params))
+    return out
+
+
 def all_placements():
-    """{stem: records}: the kinds above, then the story gates."""
+    """{stem: records}: the kinds above, the story gates, then the carried
+    things, fittings and fences."""
     out = placements()
     for stem in GATES:
         out[stem] = out.get(stem, []) + gate_records(stem)
+    for stem, records in item_records().items():
+        out[stem] = out.get(stem, []) + records
     return out
+
+
+# Saves that resume Zibex in the city with the flags of his walk there (the
+# street barricade down 128, the story's steps 129, 135, 137, the employee
+# card delivered 140, the train 161 and the boat 162): his second scene,
+# waiting at its third step for the beach's clear (nothing runs by itself),
+# at act 0's entrance 2 by the egg stand, at act 3's entrance 1 on the
+# boat, and at act 4's entrance 3 in a Rushvane cabin (open to him with flag
+# 140).
+SAVE_FOLDER = "SAVEDATA-vellgrove"
+BOAT_SAVE_FOLDER = "SAVEDATA-vellgrove-boat"
+WALK_FLAGS = (128, 129, 135, 137, 140, 161, 162)
+ZIBEX, SCENE, SCENE_STEP, VELLGROVE = 0, 1, 2, 26
+STORY_STATES, STORY_STATE_SIZE, EVENT_FLAGS = 744, 12, 608
+
+
+def save_record(act, number):
+    r = bytearray(gamefiles.save_record())
+    # time of day, unused, scene step, scene index, entrance, resume point, awaited level-act (none)
+    struct.pack_into("<bBhhHHH", r, STORY_STATES + STORY_STATE_SIZE * ZIBEX, 0, 0, SCENE_STEP, SCENE, number,
+                     VELLGROVE << 8 | act, 0xFFFF)
+    for flag in WALK_FLAGS:
+        r[EVENT_FLAGS + flag // 8] |= 1 << (flag % 8)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
+RUSHVANE_SAVE_FOLDER = "SAVEDATA-vellgrove-rushvane"
+RUSHVANE_ENTRANCE = 3
+SAVES = {SAVE_FOLDER: (0, 2), BOAT_SAVE_FOLDER: (3, 1), RUSHVANE_SAVE_FOLDER: (4, RUSHVANE_ENTRANCE)}
 
 
 def set_records(stem):
@@ -204,6 +302,10 @@ def set_records(stem):
 def write(system):
     for stem in all_placements():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(set_records(stem)))
+    for folder, (act, number) in SAVES.items():
+        saves = system.resolve().parent / folder
+        saves.mkdir(parents=True, exist_ok=True)
+        (saves / gamefiles.SAVE_NAME).write_bytes(save_record(act, number))
 
 
 def check(system, problems):
@@ -221,6 +323,10 @@ def check(system, problems):
         kinds = [struct.unpack_from("<H", data, 32 + 32 * i)[0] for i in range(count)]
         if kinds != [r[0] for r in want]:
             problems.append("%s: kinds %s, not %s" % (path.name, kinds, [r[0] for r in want]))
+    for folder, (act, number) in SAVES.items():
+        save = system.resolve().parent / folder / gamefiles.SAVE_NAME
+        if not save.is_file() or save.read_bytes() != save_record(act, number):
+            problems.append("%s: missing or not Zibex's walk in 26-%d" % (save, act))
     for name in KIND_NAMES:
         if name not in object_lists.built("vellgrove", "kVellgroveKinds", folder="fields"):
             problems.append("%s: not built in Vellgrove's object list" % name)
