@@ -15,8 +15,8 @@ Usage: murko6_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, fresh_kit_run, main,
-                          pack_share, read_png, read_trace, run_program)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
+                          fresh_kit_run, main, pack_share, read_png, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko6  # noqa: E402
@@ -44,16 +44,8 @@ def test(args):
     script.write_text(script_text())
     run_program(program, run, FRAMES, [], script, timeout=RUN_TIMEOUT, graphics="recording")
     rows = read_trace(run)
-    stages = [(frame, text) for frame, topic, text in rows if topic == "stage" and frame > CONFIRM]
-    check(stages and stages[0][1].startswith("18-0"), "the stage select did not start 18-0: %s" % stages)
-    stage = stages[0][0]
-    loads = [text for frame, topic, text in rows if topic == "load" and frame >= stage - 10]
-    for pack in ("MURKO6", SKY_PACK, LAND_PACK, "MURKO_SURFACE", "MURKO_EFFECT", "MURKO_EMERALD", "MURKO_LIFEGAUGE"):
-        check(pack in loads, "the fight did not load %s: %s" % (pack, loads))
-    spawned = {text for frame, topic, text in rows if topic == "spawn" and frame >= stage}
-    missing = [name for name in bossmurko6.KINDS if name not in spawned]
-    check(not missing, "kinds of level 18 never spawned: %s" % missing)
-
+    stage = check_stage_started(rows, CONFIRM, "18-0", ("MURKO6", SKY_PACK, LAND_PACK, "MURKO_SURFACE", "MURKO_EFFECT",
+                                                     "MURKO_EMERALD", "MURKO_LIFEGAUGE"), bossmurko6.KINDS)
     check(stage + 60 < RUN_BACK[0], "the stage started late, at %d" % stage)
     shots = [stage + 60, RUN_BACK[1] + 20]
     run_program(program, run, shots[-1] + 1, shots, script, timeout=RUN_TIMEOUT)
