@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "bosses/common/life_gauge.h"
 #include "bosses/murko/form6/murko6_level.h"
 #include "core/bind/land_records.h"
+#include "core/draw/sprites.h"
 #include "core/draw/stage_fog.h"
 #include "core/flow/game_state.h"
 #include "core/flow/stage.h"
@@ -20,6 +22,8 @@
 #include "core/settings.h"
 #include "core/task.h"
 #include "fields/clip_level.h"
+#include "objects/effects/sprite_spawners.h"
+#include "objects/object_system.h"
 #include "player/camera/camera.h"
 #include "support/startup_drawing.h"
 
@@ -256,4 +260,41 @@ TEST_F(Murko6LevelTest, ThePlatformIsLandOfBothActsWithItsPiecesTwice) {
         }
         EXPECT_TRUE(floor) << act;
     }
+}
+
+// A placed smoke puffs every seventh pass: one spinning sprite at its place,
+// of the size and grey its placement gives.
+TEST_F(Murko6LevelTest, TheSmokePuffsEverySeventhPassInItsSizeAndGrey) {
+    InitSpritePool(SpritePool, kSpritePoolSize);
+    CreateStageSpriteGroups();
+    const SpriteGroup* spin = SpriteFxGroupEntries[kFxSpin].group;
+    ASSERT_NE(spin, nullptr);
+    Task* smoke = CreateTask(kTaskWork, 3, SmokeEmitter);
+    ASSERT_NE(smoke, nullptr);
+    smoke->work->position = {-200.0f, 746.0f, -235.0f};
+    smoke->work->scale = {4.0f, 0.3f, 0.0f};
+    auto count = [spin] {
+        int n = 0;
+        for (const SpriteNode* s = spin->nodes; s != nullptr; s = s->next) ++n;
+        return n;
+    };
+    std::vector<int> counts;
+    for (int pass = 1; pass <= 21; ++pass) {
+        RunAllTasks();
+        counts.push_back(count());
+    }
+    EXPECT_EQ(counts[5], 0) << "nothing in the first six passes";
+    EXPECT_EQ(counts[6], 1);
+    EXPECT_EQ(counts[12], 1);
+    EXPECT_EQ(counts[13], 2);
+    EXPECT_EQ(counts[20], 3);
+    for (const SpriteNode* s = spin->nodes; s != nullptr; s = s->next) {
+        EXPECT_FLOAT_EQ(s->color.r, 0.3f);
+        EXPECT_FLOAT_EQ(s->color.g, 0.3f);
+        EXPECT_FLOAT_EQ(s->color.b, 0.3f);
+        EXPECT_NEAR(s->position.x, -200.0f, 1e-3f);
+        EXPECT_NEAR(s->position.z, -235.0f, 1e-3f);
+    }
+    ResetSpritePool();
+    for (SpriteGroupListEntry& e : SpriteFxGroupEntries) e.group = nullptr; // they lived in the test's heap
 }

@@ -38,11 +38,11 @@ constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
 constexpr uint32_t kFirstCopy = 0xA0000001u, kLastCopy = 0xA0040001u;
 constexpr uint32_t kHalfAlpha = 0x7FFFFFFFu;
 
-TexList skyTexlist, bodyTexlist, landTexlistA, landTexlistB;
+TexList skyTexlist, bodyTexlist, landTexlistAct0, landTexlistAct1;
 QuadModelStore store;
 std::deque<ObjectNode> nodes;
-std::vector<LandEntry> entriesA, entriesB;
-LandTable landA, landB;
+std::vector<LandEntry> entriesAct0, entriesAct1;
+LandTable landAct0, landAct1;
 bool built;
 
 ObjectNode* NodeAt(Model* model, Vec3 position) {
@@ -140,12 +140,12 @@ void BindMurko6StageData() {
     if (!built) {
         built = true;
         BuildSky();
-        BuildLand(landA, entriesA, &landTexlistA, "LM_MURKO6");
-        BuildLand(landB, entriesB, &landTexlistB, "LM_MURKO6_2");
+        BuildLand(landAct0, entriesAct0, &landTexlistAct0, "LM_MURKO6");
+        BuildLand(landAct1, entriesAct1, &landTexlistAct1, "LM_MURKO6_2");
     }
     Murko6Data.skyTexlist = &skyTexlist;
     Murko6Data.bodyTexlist = &bodyTexlist;
-    LandTableSlots[Level::Murko6 * kLandActCount] = &landA;
-    LandTableSlots[Level::Murko6 * kLandActCount + 1] = &landB;
+    LandTableSlots[Level::Murko6 * kLandActCount] = &landAct0;
+    LandTableSlots[Level::Murko6 * kLandActCount + 1] = &landAct1;
     StageObjectTexTable[Level::Murko6] = Murko6TexPacks;
 }
