@@ -23,6 +23,7 @@ constexpr const LevelObjectLists* kLevelLists[] = {
     &DunmarroObjectLists,
     &Murko0ObjectLists,
     &Murko2ObjectLists,
+    &Murko6ObjectLists,
 };
 
 std::array<const ObjectList*, kLevelCount * kActCount> MakeListTable() {

@@ -65,6 +65,8 @@ extern const LevelObjectLists ZeroObjectLists;
 extern const LevelObjectLists Murko0ObjectLists;
 // bosses/murko/form2/object_list.cpp
 extern const LevelObjectLists Murko2ObjectLists;
+// bosses/murko/form6/object_list.cpp
+extern const LevelObjectLists Murko6ObjectLists;
 // fields/vellgrove/object_list.cpp
 extern const LevelObjectLists VellgroveObjectLists;
 extern const LevelObjectLists Vellgrove27ObjectLists, Vellgrove28ObjectLists; // the same list

@@ -10,6 +10,7 @@
 #include "characters/torvy/torvy.h"
 #include "bosses/murko/form0/murko0_level.h"
 #include "bosses/murko/form2/murko2_level.h"
+#include "bosses/murko/form6/murko6_level.h"
 #include "characters/zibex/zibex.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
@@ -107,6 +108,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 [[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
 [[maybe_unused]] static const bool kMurko2TasksSet = (LevelTaskTable[Level::Murko2] = Murko2LevelTask, LevelBgTaskTable[Level::Murko2] = Murko2Background, true);
+[[maybe_unused]] static const bool kMurko6TasksSet = (LevelTaskTable[Level::Murko6] = MurkoForm6LevelMain, LevelBgTaskTable[Level::Murko6] = MurkoForm6Background, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -137,6 +139,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Murko0, 0, 270.0f, 3.0f, 390.0f, 0xC000},
     // The second water fight: in the hall, 45 from its centre, facing it.
     {Level::Murko2, 0, 0.0f, 3.0f, 45.0f, 0xC000},
+    // The sixth water fight: on the platform, 150 from its centre, facing it.
+    {Level::Murko6, 0, 0.0f, 747.0f, -235.0f, 0xC000},
     // Cindrel: each act at the head of its road, facing down it: act 0 on
     // the top of the climb, act 1 on the line beyond act 0's spot (the way
     // the camera looks when the act changes), act 2 on the floor.
@@ -162,6 +166,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Glacimor, 1, 1075.0f, 352.0f, 364.0f, 0xA000},
     {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
+    // Gub fishes in the sixth water fight where the first character starts it.
+    {Level::Murko6, 0, 0.0f, 747.0f, -235.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -187,6 +193,8 @@ constexpr StartPositionRecord kStartPositions3[] = {
     {Level::Vinecrypt, 1, 0.0f, 16.0f, 0.0f, 0x4000},
     // Brakklod's second water fight, where the first character starts it.
     {Level::Murko2, 0, 0.0f, 3.0f, 45.0f, 0xC000},
+    // Brakklod fights the sixth form in act 1, where the first character stands.
+    {Level::Murko6, 1, 0.0f, 747.0f, -235.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 // Gub's: the ice stage's story entrance brings him to the cave.

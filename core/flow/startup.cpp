@@ -69,6 +69,7 @@
 #include "stages/vinecrypt/stage_data.h"
 #include "stages/glacimor/stage_data.h"
 #include "bosses/murko/form2/murko2_level.h"
+#include "bosses/murko/form6/murko6_level.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -327,6 +328,9 @@ void hideCursor() {
 
 void BindStageDataAtClipLevel(int32_t clip) {
     SetClipLevelTables(clip);
+    // The sixth water fight's land, sky and packs are the program's own:
+    // bound before the clip level trims its two land tables.
+    BindMurko6StageData();
     ApplyClipLevelB(clip);
     ApplyClipLevelA(clip);
     Q701RFixModels(clip);

@@ -268,6 +268,22 @@ def pack_share(picture, rows, pack, columns=None, tolerance=12):
     return sum(1 for p in pixels if any(near(p, c, tolerance) for c in colours)) / len(pixels)
 
 
+def check_stage_started(rows, after, stage, packs, kinds):
+    """Checks that the first stage to start after frame `after` is `stage`
+    ("level-act"), that it loaded every pack of `packs` and spawned every
+    kind of `kinds`; returns the frame it started on."""
+    stages = [(frame, text) for frame, topic, text in rows if topic == "stage" and frame > after]
+    check(stages and stages[0][1].startswith(stage), "the stage select did not start %s: %s" % (stage, stages))
+    start = stages[0][0]
+    loads = [text for frame, topic, text in rows if topic == "load" and frame >= start - 10]
+    for pack in packs:
+        check(pack in loads, "stage %s did not load %s: %s" % (stage, pack, loads))
+    spawned = {text for frame, topic, text in rows if topic == "spawn" and frame >= start}
+    missing = [name for name in kinds if name not in spawned]
+    check(not missing, "kinds of stage %s never spawned: %s" % (stage, missing))
+    return start
+
+
 def first_frame(rows, topic, prefix, after=0):
     """The first frame, not before `after`, of a trace row of this topic
     whose text starts with `prefix`; None when there is none."""

@@ -317,6 +317,8 @@ const Undrawn kDrawsNothing[] = {
     {"O FIRESMOKE", "spawns puffs into the field's smoke group, which the sprite pool draws", Level::Past},
     {"O SMOKE", "spawns puffs into a sprite group of its own and sparks into the field's, which the pool draws",
      Level::Past},
+    // The sixth water fight's smoke is a puff of the spinning effect group.
+    {"SMOKE__", "spawns puffs into the spinning effect group, which the sprite pool draws", Level::Murko6},
 };
 
 // Kinds that should draw and do not yet, with the part of the game whose
@@ -453,7 +455,7 @@ const LevelObjectLists* const kLevelLists[] = {
     &ZeroObjectLists,       &VellgroveObjectLists, &Vellgrove27ObjectLists, &Vellgrove28ObjectLists,
     &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
     &OrlumbraObjectLists,   &PastObjectLists,       &Murko0ObjectLists,
-    &Murko2ObjectLists,
+    &Murko2ObjectLists,     &Murko6ObjectLists,
 };
 
 // Levels with a level task that place nothing through an object list: the
@@ -480,6 +482,7 @@ const SetStems kSetStems[] = {
     {Level::SkarnholdIn, "SK", true, 6, 30}, {Level::Orlumbra, "OL", true, 4},
     {Level::Past, "Past", true, 3},
     {Level::Murko2, "16", true, 1},
+    {Level::Murko6, "18", true, 2},
 };
 
 const SetStems* StemsOf(int level) {

@@ -21,8 +21,8 @@ Usage: murko2_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, first_frame, fresh_kit_run,
-                          main, modes, pack_share, press, read_png, read_trace, run_program)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
+                          first_frame, fresh_kit_run, main, modes, pack_share, press, read_png, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import bossmurko  # noqa: E402
@@ -61,15 +61,9 @@ def test(args):
     script.write_text(script_text())
     run_program(program, run, FRAMES, [], script, timeout=RUN_TIMEOUT, graphics="recording")
     rows = read_trace(run)
+    stage = check_stage_started(rows, CONFIRM, "16-0", (OWN_PACK, HALL_PACK, GAUGE_PACK, EFFECT_PACK, "MURKO_SURFACE",
+                                                     "MURKO_EFFECT", "MURKO_EMERALD"), bossmurko2.KINDS)
     stages = [(frame, text) for frame, topic, text in rows if topic == "stage" and frame > CONFIRM]
-    check(stages and stages[0][1].startswith("16-0"), "the stage select did not start 16-0: %s" % stages)
-    stage = stages[0][0]
-    loads = [text for frame, topic, text in rows if topic == "load" and frame >= stage - 10]
-    for pack in (OWN_PACK, HALL_PACK, GAUGE_PACK, EFFECT_PACK, "MURKO_SURFACE", "MURKO_EFFECT", "MURKO_EMERALD"):
-        check(pack in loads, "the fight did not load %s: %s" % (pack, loads))
-    spawned = {text for frame, topic, text in rows if topic == "spawn" and frame >= stage}
-    missing = [name for name in bossmurko2.KINDS if name not in spawned]
-    check(not missing, "kinds of level 16 never spawned: %s" % missing)
     music = first_frame(rows, "music", "track %d " % FIGHT_MUSIC, stage - 10)
     check(music is not None, "the fight's music %d was not asked for" % FIGHT_MUSIC)
     states = boss_states(rows, stage)
