@@ -242,7 +242,7 @@ void UpdateMurkoPartPoints(TaskWork* body, const MurkoPartPointList* list, float
     const int32_t yaw = (MurkoKind == kMurkoKind6 ? 16384 : 32768) - body->rotation.y;
     if (static_cast<int16_t>(yaw) != 0) kvRotateY(&m, yaw);
     kvTranslate(&m, 0.0f, height, 0.0f);
-    for (int i = 0; list[i].node >= 0 && i < kMurkoPartPointCount; ++i) {
+    for (int i = 0; i < kMurkoPartPointCount && list[i].node >= 0; ++i) {
         MurkoPartPoint& p = MurkoPartPoints[i];
         p.previous = p.position;
         Matrix node;
