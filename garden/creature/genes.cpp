@@ -202,8 +202,8 @@ void ExpressAppearance(MopiGene& g, MopiRecord& r) {
     r.tone = g.tone[0] != 0 || g.tone[1] != 0 ? 1 : 0;
 }
 
-bool IsHeroType(int type) { return type >= 6 && (type - 6) % 3 == 0 && type <= kCreatureTypeLast; }
-bool IsDarkType(int type) { return type >= 7 && (type - 7) % 3 == 0 && type <= kCreatureTypeLast; }
+bool IsHeroType(int type) { return type <= kCreatureTypeLast && AL_TypeIsGroup0(type) != 0; }
+bool IsDarkType(int type) { return type <= kCreatureTypeLast && AL_TypeIsGroup1(type) != 0; }
 
 } // namespace
 

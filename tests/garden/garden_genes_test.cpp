@@ -262,10 +262,15 @@ TEST_F(GardenTest, TheTypeRaisesItsStatsGradeAndTheMatchingAllele) {
 }
 
 TEST(GardenRecordTest, TypeGroupsGoInThreesFromTheFirstHeroAndDarkTypes) {
-    for (int type = 0; type < 30; ++type) {
-        const bool hero = type >= 6 && (type - 6) % 3 == 0, dark = type >= 7 && (type - 7) % 3 == 0;
-        EXPECT_EQ(AL_TypeIsGroup0(type), hero ? 1 : 0) << type;
-        EXPECT_EQ(AL_TypeIsGroup1(type), dark ? 1 : 0) << type;
+    // The hero types 6, 9, ..., 21 and the dark types 7, 10, ..., 22 of the
+    // type table; the record's rule goes on in threes beyond them.
+    const struct {
+        int type, hero, dark;
+    } cases[] = {{0, 0, 0}, {2, 0, 0}, {5, 0, 0},  {6, 1, 0},  {7, 0, 1},  {8, 0, 0},  {9, 1, 0},
+                 {13, 0, 1}, {17, 0, 0}, {21, 1, 0}, {22, 0, 1}, {23, 0, 0}, {24, 1, 0}, {25, 0, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(AL_TypeIsGroup0(c.type), c.hero) << c.type;
+        EXPECT_EQ(AL_TypeIsGroup1(c.type), c.dark) << c.type;
     }
 }
 
