@@ -11,6 +11,7 @@
 #include "bosses/murko/form0/murko0_level.h"
 #include "bosses/murko/form2/murko2_level.h"
 #include "bosses/murko/form6/murko6_level.h"
+#include "bosses/robots/q701/q701.h"
 #include "characters/zibex/zibex.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
@@ -109,6 +110,8 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
 [[maybe_unused]] static const bool kMurko2TasksSet = (LevelTaskTable[Level::Murko2] = Murko2LevelTask, LevelBgTaskTable[Level::Murko2] = Murko2Background, true);
 [[maybe_unused]] static const bool kMurko6TasksSet = (LevelTaskTable[Level::Murko6] = MurkoForm6LevelMain, LevelBgTaskTable[Level::Murko6] = MurkoForm6Background, true);
+// The first Q-701 fight has no background task.
+[[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -204,6 +207,8 @@ constexpr StartPositionRecord kStartPositions7[] = {
 };
 constexpr StartPositionRecord kStartPositions6[] = {
     {Level::Cindrel, 1, -4197.3f, 416.0f, -2849.3f, 0xA000},
+    // The first Q-701 fight: 80 before the robot's start, facing it.
+    {Level::Q701, 0, 0.0f, 10.0f, 80.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

@@ -70,6 +70,7 @@
 #include "stages/glacimor/stage_data.h"
 #include "bosses/murko/form2/murko2_level.h"
 #include "bosses/murko/form6/murko6_level.h"
+#include "bosses/robots/q701/q701.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -354,6 +355,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindGlacimorStageData();
     // The second water fight's hall, body and packs are the program's own.
     BindMurko2StageData();
+    // The first Q-701 fight's arena, body and packs are the program's own.
+    BindQ701StageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.
     ApplyDataLibraryClipLevel(clip);

@@ -23,6 +23,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import bossmurko  # noqa: E402
 import bossmurko2  # noqa: E402
+import bossq701  # noqa: E402
 import bossmurko6  # noqa: E402
 import check  # noqa: E402
 import dunmarro  # noqa: E402
@@ -101,6 +102,7 @@ STEPS = [
     ("the first water fight", lambda system: bossmurko.write(system)),
     ("the second water fight", lambda system: bossmurko2.write(system)),
     ("the sixth water fight", lambda system: bossmurko6.write(system)),
+    ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -137,6 +139,7 @@ def main(argv):
         bossmurko.check(system, problems)
         bossmurko2.check(system, problems)
         bossmurko6.check(system, problems)
+        bossq701.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -1,0 +1,141 @@
+// What the Q-701 fight draws, built into the program: the arena (a square
+// floor with a low wall round it), the robot's body, its jet part, its
+// thruster flame, the homing shot and its glow, the motion table; and the
+// level's pack table and land table.
+//
+// Our choices where the fight's own data would give them: the body is a
+// torso with 45 parts hung on it, so that the nodes the fight reads stand
+// where it expects them: the head (node 30) on top, a muzzle (node 31) at
+// the front (the robots face their -x), the arms (36 and 45, the last) at
+// the sides and an exhaust (40) at the back; the other parts ring the torso.
+// Each part takes a picture of the pack "Q701" (the arena "LM_Q701"), so a
+// frame shows what drew. The motions hold the body still; their lengths are
+// what the fight waits for (the shot leaves at frame 35).
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "bosses/common/life_gauge.h"
+#include "bosses/robots/q701/q701.h"
+#include "core/bind/land_records.h"
+#include "core/draw/stand_in_models.h"
+#include "core/ids.h"
+#include "core/load/texture_packs.h"
+#include "enemies/misc/boss_title.h"
+#include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+#include "stages/common/box_models.h"
+#include "stages/common/quad_models.h"
+
+Q701Models Q701Data;
+
+namespace {
+
+constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
+constexpr float kArenaHalf = 160.0f;
+constexpr float kWallHeight = 24.0f;
+
+TexList bodyTexlist, arenaTexlist;
+LandTable arenaTable;
+QuadModelStore store;
+std::deque<ObjectNode> nodes;
+std::vector<LandEntry> entries;
+bool built;
+
+ObjectNode* NodeAt(Model* model, Vec3 position) {
+    nodes.push_back(ObjectNode{0, model, position, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr});
+    return &nodes.back();
+}
+
+void BuildArena() {
+    Model* floor = store.Grid({-kArenaHalf, 0.0f, -kArenaHalf}, {kArenaHalf / 2, 0, 0}, {0, 0, kArenaHalf / 2}, 4, 4, 0,
+                              kLandAttributes);
+    store.AddLand(entries, floor, kLandSolid | kLandDrawable);
+    // Four walls, solid, so that neither the robot nor the player leaves.
+    const Vec3 corners[5] = {{-kArenaHalf, 0, -kArenaHalf}, {kArenaHalf, 0, -kArenaHalf}, {kArenaHalf, 0, kArenaHalf},
+                             {-kArenaHalf, 0, kArenaHalf}, {-kArenaHalf, 0, -kArenaHalf}};
+    for (int side = 0; side < 4; ++side) {
+        const Vec3 a = corners[side], b = corners[side + 1];
+        Model* wall = store.Grid(a, {0, kWallHeight, 0}, {(b.x - a.x) / 4, 0, (b.z - a.z) / 4}, 1, 4, 1 + side % 3,
+                                 kLandAttributes);
+        store.AddLand(entries, wall, kLandSolid | kLandDrawable);
+    }
+    arenaTable = {static_cast<int16_t>(entries.size()), 0, kLandTablePack, 0, 3000.0f, entries.data(), nullptr,
+                  "LM_Q701", &arenaTexlist, 0};
+}
+
+// A part's place round the torso: parts 1-29, 32-35, 37-39 and 41-44 ring
+// it in two rows.
+Vec3 RingPlace(int k) {
+    const float a = 6.2831855f * static_cast<float>(k) / 22.0f;
+    return {std::cos(a) * 5.5f, k % 2 == 0 ? 3.0f : 7.0f, std::sin(a) * 5.5f};
+}
+
+void BuildBody() {
+    Q701Models& d = Q701Data;
+    // The torso stands 6 below the robot's centre; its parts are its children.
+    d.body = NodeAt(box_models::Box(5.0f, 12.0f, 5.0f, 0), {0.0f, -6.0f, 0.0f});
+    ObjectNode* previous = nullptr;
+    for (int k = 1; k < kQ701BodyNodes; ++k) {
+        ObjectNode* part = nullptr;
+        switch (k) {
+        case kQ701HeadNode: part = NodeAt(box_models::Box(3.0f, 5.0f, 3.0f, 1), {0.0f, 12.0f, 0.0f}); break;
+        case 31: part = NodeAt(box_models::Box(1.5f, 3.0f, 1.5f, 2), {-6.5f, 6.0f, 0.0f}); break;
+        case kQ701JetNode: part = NodeAt(box_models::Box(1.5f, 8.0f, 1.5f, 3), {0.0f, 0.0f, 7.0f}); break;
+        case 40: part = NodeAt(box_models::Box(2.0f, 3.0f, 2.0f, 4), {6.5f, 4.0f, 0.0f}); break;
+        case kQ701BodyNodes - 1: part = NodeAt(box_models::Box(1.5f, 8.0f, 1.5f, 3), {0.0f, 0.0f, -7.0f}); break;
+        default: part = NodeAt(box_models::Box(0.8f, 1.5f, 0.8f, 5 + k % 3), RingPlace(k)); break;
+        }
+        if (previous == nullptr) d.body->child = part;
+        else previous->sibling = part;
+        previous = part;
+        if (k == kQ701HeadNode) d.head = part;
+    }
+    d.jet = NodeAt(box_models::Box(2.0f, 2.0f, 4.0f, 4), {0.0f, 0.0f, 0.0f});
+    d.thruster = NodeAt(box_models::Box(1.5f, 4.0f, 1.5f, 2), {0.0f, -4.0f, 0.0f});
+    d.shot = NodeAt(box_models::Box(1.5f, 3.0f, 1.5f, 6), {0.0f, -1.5f, 0.0f});
+    d.glow = NodeAt(box_models::Box(2.5f, 5.0f, 2.5f, 7), {0.0f, -2.5f, 0.0f});
+    // Three held poses: hovering, moving, acting (the shot leaves at 35).
+    Action* const hover = stand_in::Held(d.body, 60);
+    Action* const move = stand_in::Held(d.body, 40);
+    Action* const act = stand_in::Held(d.body, 60);
+    struct Row {
+        Action* action;
+        int8_t mode;
+        uint16_t next;
+    };
+    // The hop runs into the fall, the landing, the shot and the hit back into
+    // the hover; the collapse holds.
+    const Row rows[kQ701MotionCount] = {
+        {hover, kMotionLoop, 0}, {move, kMotionOnceThenNext, 2}, {hover, kMotionLoop, 2},
+        {move, kMotionOnceThenNext, 0}, {move, kMotionLoop, 4}, {act, kMotionOnceThenNext, 0},
+        {hover, kMotionLoop, 6}, {act, kMotionOnceThenNext, 0}, {act, kMotionOnceAndHold, 8},
+    };
+    for (int m = 0; m < kQ701MotionCount; ++m)
+        d.motions[m] = {rows[m].action, static_cast<uint8_t>(kQ701BodyNodes), rows[m].mode, rows[m].next, 1.0f, 1.0f};
+}
+
+} // namespace
+
+// The first slot holds the robot's pack; the gauge and the title's font
+// (the entry without a pack name) follow.
+TexPackTableEntry Q701TexPacks[] = {
+    {"Q701", &bodyTexlist},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
+    {nullptr, &BossTitleTexlist},
+    {nullptr, nullptr},
+};
+
+void BindQ701StageData() {
+    if (!built) {
+        built = true;
+        BuildArena();
+        BuildBody();
+    }
+    Q701Data.texlist = &bodyTexlist;
+    LandTableSlots[Level::Q701 * kLandActCount] = &arenaTable;
+    StageObjectTexTable[Level::Q701] = Q701TexPacks;
+}
