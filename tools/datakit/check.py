@@ -304,6 +304,17 @@ def check_bound_exports(system, problems, bound=None):
                 problems.append("%s: %s: bound by the game, missing from the kit" % (file_name, export))
 
 
+def check_named_packs(system, names, problems):
+    """Reads each named pack of the folder back, or lists it as missing."""
+    import textures
+    for name in names:
+        path = system / textures.pack_file_name(name)
+        if path.exists():
+            check_pack(path, problems)
+        else:
+            problems.append("%s: missing" % path.name)
+
+
 def check_pack(path, problems):
     data = path.read_bytes()
     try:
