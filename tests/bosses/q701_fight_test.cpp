@@ -129,6 +129,7 @@ protected:
         BossIntroCameraDone = 0;
         Q701ShotCount = 0;
         InitParticleBurstSystem(); // as the stage start makes it
+        ResetCollisionLists();     // records an earlier test registered are gone
     }
     void TearDown() override {
         DestroyAllTasks();
