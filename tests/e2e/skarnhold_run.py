@@ -45,6 +45,17 @@ run takes the same way down and, the camera turned a little, walks into the
 lower cylinder, which fades him back up: passes when the trace shows both
 fades out and in, in that order, and the second black between them.
 
+The letter puzzle, from a save at the interior's act 1 entrance 7, in the
+middle of the puzzle: he walks onto a panel that does not show the first
+symbol; a basin drops on him and the letters are dealt anew (the deal read
+from the trace of a run that stops there); then he presses the panels in
+the order the new deal asks, each walk played out to see it press its
+panel. Passes when the trace shows the miss, the basin, six right presses,
+the puzzle solved (flag 40) and the villain's door of variant 3 opening, in
+that order, and the basin shows in the frame saved while it falls only.
+Each field walk also goes on into act 2, whose set file places the kinds
+act 1 leaves out: passes when each of them spawns there.
+
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
 import math
@@ -517,7 +528,8 @@ def test(args):
     pier_back_run(program, kit, work)
     for entry, level, stem, array, pack in RUNS:
         field_walk(program, kit, work, entry, level, stem, array, pack)
-    print("PASS: the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
+    print("PASS: a wrong letter panel drops a basin and the right order opens the villain's door; "
+          "the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
           "carries him up; the cannon launches him along its aim; the pier fades him down to the boat, which "
           "leaves for Vellgrove, and back up; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
           "strikes, and the walk along each road reaches the scene change to act 2")

@@ -1,5 +1,7 @@
-"""The castle's outside deck (level 29): the set file of act 1, laid out so
-that a walk from the act's first entrance meets the field's built kinds.
+"""The castle's two fields (levels 29 and 32): their set files, laid out so
+that a walk from an act's first entrance meets the field's built kinds
+(every act places every kind of its list), the letter puzzle's base, the
+machines' elements, the floor beyond the course and the fields saves.
 
 The field's entrances other than act 0's pier stand on the kit's course
 (entrance e of an act at (SPACING e, 0, 0), the game's stand-in table), so
