@@ -12,6 +12,7 @@ struct ProgramTexlists {
     TexList objVg, vgBg, vgCar, emblem, vgKanban, vgDentou, fluffa;
     TexList advSk32, skWater, objSk30, skTarai, tanken, eSaru, ancientLight, olBase, effPast;
     TexList murkoSurface, murkoEffect, murkoLifeGauge, murkoOwnFiles, murkoBrainFrame;
+    TexList skBoat, skIkada, skVortalk;
 } program;
 
 // One pack of a bound list: its name and where its texture list comes
@@ -114,6 +115,10 @@ TexPackTableEntry StageObjectTexPacks0[kShortestObjectTable] = {{"ADV_SK32", &pr
 TexPackTableEntry StageObjectTexPacks15[10];
 TexPackTableEntry StageObjectTexPacks32[5] = {{"OBJ_SK30", &program.objSk30}, {"SK_TARAI", &program.skTarai}};
 TexPackTableEntry StageObjectTexPacks33[7];
+// Skarnhold outside: no slot packs; the boat's, the raft's and the parked
+// plane's packs as its extra lists.
+TexPackTableEntry StageObjectTexPacks29[kStageObjectSlotCount + 4] = {
+    {}, {}, {}, {}, {"SK_BOAT", &program.skBoat}, {"SK_IKADA", &program.skIkada}, {"SK_VORTALK", &program.skVortalk}};
 TexPackTableEntry StageObjectTexPacks34[6];
 static_assert(std::size(VellgroveObjectTexPacks) >= kShortestObjectTable && std::size(StageObjectTexPacks15) >= kShortestObjectTable &&
               std::size(StageObjectTexPacks32) >= kShortestObjectTable && std::size(StageObjectTexPacks33) >= kShortestObjectTable &&

@@ -15,6 +15,7 @@ extern TexPackTableEntry StageObjectTexPacks0[];
 extern TexPackTableEntry StageObjectTexPacks15[];
 extern TexPackTableEntry StageObjectTexPacks32[];
 extern TexPackTableEntry StageObjectTexPacks33[];
+extern TexPackTableEntry StageObjectTexPacks29[];
 extern TexPackTableEntry StageObjectTexPacks34[];
 
 void BindFieldTexPackLists();

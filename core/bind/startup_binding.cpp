@@ -24,6 +24,7 @@ void InstallBoundTexPackLists() {
     StageObjectTexTable[15] = StageObjectTexPacks15;
     StageObjectTexTable[32] = StageObjectTexPacks32;
     StageObjectTexTable[33] = StageObjectTexPacks33;
+    StageObjectTexTable[29] = StageObjectTexPacks29;
     StageObjectTexTable[34] = StageObjectTexPacks34;
 }
 

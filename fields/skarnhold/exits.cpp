@@ -83,6 +83,7 @@ ObjectNode* BoatHull() {
 void DrawCraft(Task* task) {
     TaskWork* tw = task->work;
     if (SkarnholdKeyFlag == 0) return;
+    if (TexList* list = LevelPackTexlist(CraftOf(tw).boat ? "SK_BOAT" : "SK_IKADA")) SetTexlist(list);
     DrawFieldObjectAt(tw, CraftOf(tw).boat ? BoatHull() : SkOutsideObject(31));
 }
 

@@ -148,7 +148,13 @@ void DrawFieldObjectAt(const TaskWork* tw, ObjectNode* object) {
 TexList* LevelPackTexlist(const char* packName) {
     const int level = CurrentLevel;
     if (level < 0 || level >= static_cast<int>(kStageObjectLevelCount)) return nullptr;
-    for (TexPackTableEntry* e = StageObjectTexTable[level]; e != nullptr && e->list != nullptr; ++e)
-        if (e->packName != nullptr && std::strcmp(e->packName, packName) == 0) return e->list;
-    return nullptr;
+    TexPackTableEntry* table = StageObjectTexTable[level];
+    if (table == nullptr) return nullptr;
+    // The four slots, any of them empty, then the extra lists up to the
+    // first entry without one.
+    for (uint32_t i = 0;; ++i) {
+        const TexPackTableEntry& e = table[i];
+        if (i >= kStageObjectSlotCount && e.list == nullptr) return nullptr;
+        if (e.list != nullptr && e.packName != nullptr && std::strcmp(e.packName, packName) == 0) return e.list;
+    }
 }

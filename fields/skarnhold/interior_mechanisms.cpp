@@ -370,6 +370,7 @@ void GraxDoorExec(Task* task) {
         if (near && GraxDoorOpens(DoorVariant(tw), GetPlayerCharacter(slot), GetPlayerCharacter(0))) {
             SetLeaves(tw, true);
             tw->mode = GraxDoor::Opening;
+            host::trace::event("field", "villain's door of variant " + std::to_string(DoorVariant(tw)) + " opens");
         }
         break;
     case GraxDoor::Opening:

@@ -554,6 +554,10 @@ void ShuffleLetterPanels() {
         }
     }
     std::memcpy(LetterPanelSymbols, symbols, sizeof symbols);
+    char text[64];
+    std::snprintf(text, sizeof text, "letter panels dealt %d %d %d %d %d %d", symbols[0], symbols[1], symbols[2],
+                  symbols[3], symbols[4], symbols[5]);
+    host::trace::event("field", text);
 }
 
 BasinKind BasinKindFor(float r) {

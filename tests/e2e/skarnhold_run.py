@@ -45,19 +45,31 @@ run takes the same way down and, the camera turned a little, walks into the
 lower cylinder, which fades him back up: passes when the trace shows both
 fades out and in, in that order, and the second black between them.
 
+The letter puzzle, from a save at the interior's act 1 entrance 7, in the
+middle of the puzzle: he walks onto a panel that does not show the first
+symbol; a basin drops on him and the letters are dealt anew (the deal read
+from the trace of a run that stops there); then he presses the panels in
+the order the new deal asks, each walk played out to see it press its
+panel. Passes when the trace shows the miss, the basin, six right presses,
+the puzzle solved (flag 40) and the villain's door of variant 3 opening, in
+that order, and the basin shows in the frame saved while it falls only.
+Each field walk also goes on into act 2, whose set file places the kinds
+act 1 leaves out: passes when each of them spawns there.
+
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
 import math
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, check, choose_stage_select_entry, colour_counts, first_frame, fresh_kit_run, main,
+from e2e_support import (DATAKIT, Failure, check, choose_stage_select_entry, colour_counts, first_frame, fresh_kit_run, main,
                          pixels_near, prepare_run_folder, read_png, read_trace, run_program)
 import orlumbra_run
 
 sys.path.insert(0, str(DATAKIT.parent))
 import fields_skarnhold  # noqa: E402
 import object_lists  # noqa: E402
+import shapes  # noqa: E402
 
 # Stage-select entries: 29-0 is 55, 32-0 is 61; act 1 follows each.
 RUNS = [
@@ -71,8 +83,9 @@ MOST_SEGMENTS = 50
 RUNS_WITH_STORM = [29]
 CONFIRM = 1080
 WALK_FROM = CONFIRM + 120
-FRAMES = CONFIRM + 420
-SHOTS = [CONFIRM + 40, CONFIRM + 100]
+FRAMES = CONFIRM + 520
+# Two frames in act 1, one in act 2.
+SHOTS = [CONFIRM + 40, CONFIRM + 100, CONFIRM + 220]
 
 
 def expected_kinds(stem, array):
@@ -81,12 +94,16 @@ def expected_kinds(stem, array):
     return sorted({names[r[0]].rstrip() for r in records()})
 
 
+def act2_stem(stem):
+    return stem[:-1] + "2"
+
+
 def field_walk(program, kit, work, entry, level, stem, array, act2_pack):
     run = work / ("run-%d" % level)
     prepare_run_folder(run, kit)
     lines = []
     choose_stage_select_entry(lines, entry, CONFIRM)
-    lines += ["%d key Up down" % WALK_FROM, "%d key Up up" % (FRAMES - 5)]
+    lines += ["%d key Up down" % WALK_FROM, "%d key Up up" % (FRAMES - 105)]
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
     run_program(program, run, FRAMES, SHOTS, script, timeout=600)
@@ -105,13 +122,18 @@ def field_walk(program, kit, work, entry, level, stem, array, act2_pack):
         check(all(0 < n <= MOST_SEGMENTS for n in strikes), "%d-1: bolts of %s segments" % (level, strikes))
     act2 = [f for f, topic, text in rows if topic == "load" and text == act2_pack and f > act1[0]]
     check(act2, "%d: the walk never reached the scene change to act 2 (no load of %s)" % (level, act2_pack))
+    # Act 2 places every kind of the list, those act 1 leaves out first.
+    spawned2 = {text.rstrip() for frame, topic, text in rows if topic == "spawn" and frame >= act2[0]}
+    missing = [k for k in expected_kinds(act2_stem(stem), array) if k not in spawned2]
+    check(not missing, "%d-2: no spawn line for %s (spawned: %s)" % (level, missing, sorted(spawned2)))
     pictures = []
     for shot in SHOTS:
         _, _, picture = read_png(run / ("frame-%06d.png" % shot))
         colours = {p for row in picture[::8] for p in row[::8]}
         check(len(colours) > 4, "%d: frame %d is flat" % (level, shot))
         pictures.append(picture)
-    print("%d-1 at frame %d, %d kinds spawned, act 2 at frame %d" % (level, act1[0], len(spawned), act2[0]))
+    print("%d-1 at frame %d, %d kinds spawned, act 2 at frame %d, %d kinds spawned"
+          % (level, act1[0], len(spawned), act2[0], len(spawned2)))
 
 
 def stage_lines(rows):
@@ -293,16 +315,221 @@ def pier_back_run(program, kit, work):
           % (field, fades, BACK_BLACK_SHOT, dark, UPPER_SHOT, lit))
 
 
+# ---- the letter puzzle ----
+
+# The panels' save resumes Zibex at 32-1 entrance 7, on the middle of the
+# puzzle's base, where the camera stands still (south of it, above): a full
+# stick walks him the same way all over the base (up toward -z, right toward
+# +x). Walking at a panel, he stops on its near edge, STOP from its middle,
+# and his weight presses it down; a timed walk that meets no panel ends
+# WALKED(f) away for a stick held f frames.
+PANELS = fields_skarnhold.PANEL_OFFSETS
+SEQUENCE = [0, 1, 1, 2, 3, 4]
+STOP, CLEAR = 9.24, 12.0
+WALKED = [(0, 0.0), (10, 5.8), (15, 14.9), (20, 26.6), (22, 31.8), (25, 40.9), (28, 51.5), (30, 58.5)]
+# Before each walk he turns on the spot to its way, the stick pushed a little
+# (TURN of a full push) for TURN_FRAMES: a walk turning as it goes curves.
+TURN, TURN_FRAMES = 0.37, 10
+# A walk that starts on a pressed panel jumps out of its recess, and goes
+# further for it.
+CLIMB_FRAMES, JUMP_FRAMES = 6, 4
+# Panels need 6 frames of contact and 15 of sinking: a press's leg goes on
+# for PRESS_WAIT frames after the stick is let go.
+PRESS_WAIT, SNAP_EXTRA = 30, 8
+# The hubs, in the wide gaps between the panels: a panel that another one
+# hides from where he stands is reached from the hub that sees it.
+HUBS = [(0.0, 0.0), (34.64, 20.0), (-34.64, 20.0), (0.0, -28.0)]
+INNER = (3, 4, 5)
+DEALT = "letter panels dealt "
+JUDGED = "letter panel "
+
+
+def frames_for(distance):
+    for (f0, d0), (f1, d1) in zip(WALKED, WALKED[1:]):
+        if distance <= d1:
+            return int(round(f0 + (f1 - f0) * (distance - d0) / (d1 - d0)))
+    return WALKED[-1][0]
+
+
+def stick(direction, push=1.0):
+    """The pad's axis values for the stick pushed toward a world direction."""
+    dx, dz = direction
+    return int(round(32767 + 32767 * push * dx)), int(round(32767 + 32767 * push * dz))
+
+
+def leg(lines, frame, start, end, hold, jump=False):
+    """A turn on the spot toward `end`, then `hold` frames of a full push
+    (with a jump out of a pressed panel's recess); the frame the push
+    starts."""
+    n = math.hypot(end[0] - start[0], end[1] - start[1])
+    u = ((end[0] - start[0]) / n, (end[1] - start[1]) / n)
+    walk = frame + TURN_FRAMES
+    for at, (x, y) in ((frame, stick(u, TURN)), (walk, stick(u)), (walk + hold, (32767, 32767))):
+        lines += ["%d pad 0 axis x %d" % (at, x), "%d pad 0 axis y %d" % (at, y)]
+    if jump:
+        lines += ["%d key X down" % walk, "%d key X up" % (walk + JUMP_FRAMES)]
+    return walk
+
+
+def timed(lines, frame, start, end, climb=0):
+    """A walk of a set length; from a pressed panel it jumps out of the
+    recess, `climb` frames fewer."""
+    hold = frames_for(math.hypot(end[0] - start[0], end[1] - start[1])) - climb
+    return leg(lines, frame, start, end, max(hold, 4), jump=climb != 0) + hold + 20
+
+
+def press(lines, frame, start, k, jump=False):
+    """Walks from `start` at panel k until he stands on its edge and it is
+    down; (the next frame, where he stands)."""
+    target = PANELS[k]
+    d = math.hypot(target[0] - start[0], target[1] - start[1])
+    hold = frames_for(d - STOP) + SNAP_EXTRA
+    frame = leg(lines, frame, start, target, hold, jump)
+    return frame + hold + PRESS_WAIT, (target[0] + (start[0] - target[0]) * STOP / d,
+                                       target[1] + (start[1] - target[1]) * STOP / d)
+
+
+def segment_distance(p, a, b):
+    ax, az = b[0] - a[0], b[1] - a[1]
+    length = ax * ax + az * az
+    t = 0.0 if length == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * ax + (p[1] - a[1]) * az) / length))
+    return math.hypot(p[0] - a[0] - t * ax, p[1] - a[1] - t * az)
+
+
+def clear_way(start, end, up):
+    return all(segment_distance(PANELS[k], start, end) >= CLEAR for k in up)
+
+
+def press_ways(k, frame, at, standing, up, sunk):
+    """The ways to press panel k from `at` (on the edge of panel
+    `standing`): straight at it when no other panel still up stands in the
+    way, and by each hub that sees it; each (lines, next frame, where he
+    then stands)."""
+    others = [p for p in up if p not in (k, standing)]
+    starts = []
+    if k != standing and clear_way(at, PANELS[k], others):
+        starts.append(([], frame, at, sunk))
+    def way_round(h):
+        return math.hypot(h[0] - at[0], h[1] - at[1]) + math.hypot(h[0] - PANELS[k][0], h[1] - PANELS[k][1])
+    for hub in sorted(HUBS, key=way_round):
+        far = math.hypot(hub[0] - at[0], hub[1] - at[1]) > WALKED[2][1]
+        if far and clear_way(at, hub, others) and clear_way(hub, PANELS[k], others):
+            for climb in ((CLIMB_FRAMES, CLIMB_FRAMES - 3, CLIMB_FRAMES + 3) if sunk else (0, 3)):
+                lines = []
+                starts.append((lines, timed(lines, frame, at, hub, climb), hub, False))
+    ways = []
+    for lines, start_frame, start, jump in starts:
+        lines = list(lines)
+        next_frame, end = press(lines, start_frame, start, k, jump)
+        ways.append((lines, next_frame, end))
+    return ways
+
+
+def judged_after(rows, after):
+    return [text for f, topic, text in rows if topic == "field" and text.startswith(JUDGED) and f > after]
+
+
+def find_presses(program, kit, work, script, order, frame, at, standing, redealt):
+    """Presses the panels of `order` one after another, each by the first of
+    its ways that a run shows pressing it, and nothing else, after the ones
+    before it: the walk is the program's, so each step is played out.
+    (lines, the frame after the last press, where he stands)."""
+    lines, up, sunk = [], list(range(len(PANELS))), False
+    for i, k in enumerate(order):
+        for way, next_frame, end in press_ways(k, frame, at, standing, up, sunk):
+            _, rows = resume_saved(program, kit, work, "panels-try", next_frame + 5, [], script + lines + way,
+                                   folder=fields_skarnhold.PANELS_SAVE_FOLDER)
+            judged = judged_after(rows, redealt)
+            if len(judged) == i + 1 and judged[-1].startswith("%s%d shows" % (JUDGED, k)):
+                break
+        else:
+            check(False, "no way found to press panel %d (%d of %s)" % (k, i, order))
+        lines += way
+        frame, at, standing, sunk = next_frame, end, k, True
+        up.remove(k)
+    return lines, frame, at
+
+
+def right_order(symbols):
+    """The panels in the order the sequence asks, the two 1s either way."""
+    ones = [k for k, s in enumerate(symbols) if s == 1]
+    first = [symbols.index(0)]
+    rest = [symbols.index(s) for s in (2, 3, 4)]
+    return [first + ones + rest, first + ones[::-1] + rest]
+
+
+def deals(rows, after):
+    return [(f, [int(w) for w in text[len(DEALT):].split()]) for f, topic, text in rows
+            if topic == "field" and text.startswith(DEALT) and f >= after]
+
+
+def panels_run(program, kit, work):
+    # The deal the puzzle makes as it appears, and a miss: a panel that
+    # shows something else than the first symbol.
+    _, rows = resume_saved(program, kit, work, "panels-deal", FIELD + 40, [], [],
+                           folder=fields_skarnhold.PANELS_SAVE_FOLDER)
+    field = first_frame(rows, "stage", "32-1 entrance 7")
+    check(field is not None, "the panels' save did not resume in 32-1 at entrance 7: %s" % stage_lines(rows))
+    dealt = deals(rows, field)
+    check(dealt, "the puzzle dealt no letters: %s" % field_events(rows, field))
+    first = dealt[0][1]
+    wrong = next(k for k in INNER if first[k] != SEQUENCE[0])
+    miss = ["# a wrong panel"]
+    after_miss, at = press(miss, field + 20, (0.0, 0.0), wrong)
+    _, rows = resume_saved(program, kit, work, "panels-miss", after_miss + 200, [], miss,
+                           folder=fields_skarnhold.PANELS_SAVE_FOLDER)
+    again = deals(rows, after_miss - PRESS_WAIT)
+    check(len(again) == 1, "no second deal after the miss: %s" % field_events(rows, field))
+    redealt, symbols = again[0]
+    # Once the panels are up again, the right order.
+    presses = ["# the right order"]
+    more, solved_by, end = find_presses(program, kit, work, miss, right_order(symbols)[0], redealt + 25, at, wrong,
+                                        redealt)
+    presses += more
+    # Then a few steps toward the door beside the puzzle.
+    door = fields_skarnhold.PUZZLE_DOOR_LOCAL
+    to_door = (door[0] - end[0], door[1] - end[1])
+    walk = ["# toward the door"]
+    leg(walk, solved_by, end, (door[0] * 0.5, door[1] * 0.5), frames_for(math.hypot(to_door[0], to_door[1]) * 0.5))
+    start_shot, basin_shot, door_shot = field + 28, (after_miss + redealt) // 2, solved_by + 60
+    shots = [start_shot, basin_shot, door_shot]
+    run, rows = resume_saved(program, kit, work, "panels", solved_by + 70, shots, miss + presses + walk,
+                             folder=fields_skarnhold.PANELS_SAVE_FOLDER)
+    events = field_events(rows, field)
+    judged = [text for _, text in events if text.startswith(JUDGED)]
+    want_first = "letter panel %d shows %d, %d wanted" % (wrong, first[wrong], SEQUENCE[0])
+    check(judged and judged[0] == want_first, "the first press: %s" % judged)
+    check(deals(rows, field)[1] == (redealt, symbols), "the second deal differs from the miss's run: %s" % events)
+    # Six right presses in a row: each panel showing, by the second deal,
+    # the symbol the count wants.
+    pressed = [int(t.split()[2]) for t in judged[1:]]
+    want = ["letter panel %d shows %d, %d wanted" % (k, SEQUENCE[i], SEQUENCE[i]) for i, k in enumerate(pressed)]
+    check(len(pressed) == 6 and judged[1:] == want and [symbols[k] for k in pressed] == SEQUENCE,
+          "the presses after the deal %s: %s" % (symbols, judged[1:]))
+    order = [text for _, text in events if text in ("washbasin drops", "washbasin done, letters dealt anew",
+                                                   "letter panels solved", "villain's door of variant 3 opens")]
+    check(order == ["washbasin drops", "washbasin done, letters dealt anew", "letter panels solved",
+                    "villain's door of variant 3 opens"], "the puzzle's events: %s" % events)
+    # The basin shows over him while it falls, and only then.
+    basin = argb_rgb(shapes.element_colour(fields_skarnhold.BASIN_OBJECT))
+    seen = [pixels_near(colour_counts(run / ("frame-%06d.png" % shot)), basin, 12) for shot in shots]
+    check(seen[1] > 200 and seen[0] < 20 and seen[2] < 20, "the basin's pixels in frames %s: %s" % (shots, seen))
+    print("32-1 at %d: panel %d missed, the basin dropped (%d pixels of frame %d), letters dealt anew %s at %d; "
+          "presses %s; events %s" % (field, wrong, seen[1], basin_shot, symbols, redealt, judged[1:], order))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
+    panels_run(program, kit, work)
     train_run(program, kit, work)
     cannon_run(program, kit, work)
     pier_run(program, kit, work)
     pier_back_run(program, kit, work)
     for entry, level, stem, array, pack in RUNS:
         field_walk(program, kit, work, entry, level, stem, array, pack)
-    print("PASS: the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
+    print("PASS: a wrong letter panel drops a basin and the right order opens the villain's door; "
+          "the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
           "carries him up; the cannon launches him along its aim; the pier fades him down to the boat, which "
           "leaves for Vellgrove, and back up; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
           "strikes, and the walk along each road reaches the scene change to act 2")

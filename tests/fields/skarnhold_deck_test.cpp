@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "core/flow/game_state.h"
 #include "core/flow/story/story_state.h"
 #include "core/frame.h"
 #include "core/heap.h"
+#include "core/bind/bound_tex_packs.h"
+#include "core/load/texture_packs.h"
 #include "core/action_requests.h"
 #include "core/ids.h"
 #include "core/task.h"
@@ -570,3 +573,33 @@ TEST_F(GunSightTest, APushWithinTenFramesOfTheLastIsIgnored) {
 }
 
 } // namespace
+
+// The deck's craft and plane draw with their own packs, which level 29
+// lists past its four empty slots; the interior's puzzle pack stands among
+// level 32's slots.
+TEST(SkarnholdPacks, EachFieldFindsItsOwnPacksPastEmptySlots) {
+    TexPackTableEntry* const kept[2] = {StageObjectTexTable[Level::SkarnholdOut], StageObjectTexTable[Level::SkarnholdIn]};
+    StageObjectTexTable[Level::SkarnholdOut] = StageObjectTexPacks29;
+    StageObjectTexTable[Level::SkarnholdIn] = StageObjectTexPacks32;
+    const struct {
+        int16_t level;
+        const char* pack;
+        bool found;
+    } cases[] = {
+        {Level::SkarnholdOut, "SK_BOAT", true},   {Level::SkarnholdOut, "SK_IKADA", true},
+        {Level::SkarnholdOut, "SK_VORTALK", true}, {Level::SkarnholdOut, "SK_TARAI", false},
+        {Level::SkarnholdIn, "SK_TARAI", true},    {Level::SkarnholdIn, "SK_VORTALK", false},
+    };
+    for (const auto& c : cases) {
+        CurrentLevel = c.level;
+        TexList* list = LevelPackTexlist(c.pack);
+        EXPECT_EQ(list != nullptr, c.found) << c.level << " " << c.pack;
+        if (list == nullptr) continue;
+        const TexPackTableEntry* table = StageObjectTexTable[c.level];
+        const TexPackTableEntry* e = table;
+        while (e->packName == nullptr || std::string(e->packName) != c.pack) ++e;
+        EXPECT_EQ(list, e->list) << c.pack << " takes the list its own entry names";
+    }
+    StageObjectTexTable[Level::SkarnholdOut] = kept[0];
+    StageObjectTexTable[Level::SkarnholdIn] = kept[1];
+}

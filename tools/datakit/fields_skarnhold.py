@@ -1,5 +1,7 @@
-"""The castle's outside deck (level 29): the set file of act 1, laid out so
-that a walk from the act's first entrance meets the field's built kinds.
+"""The castle's two fields (levels 29 and 32): their set files, laid out so
+that a walk from an act's first entrance meets the field's built kinds
+(every act places every kind of its list), the letter puzzle's base, the
+machines' elements, the floor beyond the course and the fields saves.
 
 The field's entrances other than act 0's pier stand on the kit's course
 (entrance e of an act at (SPACING e, 0, 0), the game's stand-in table), so
@@ -12,6 +14,7 @@ changer across the road at EXIT, before the course's edge, sends the player
 on to act 2 (entrance 0). Kinds are found by their names in the
 game's own object list, so a list that moves a kind moves its record too.
 """
+import math
 import struct
 
 import gamefiles
@@ -109,9 +112,10 @@ INSIDE_ALONG_ROAD = [
     ("O BRIDGE", 0, 0, (0.0, 0.0, 0.0)),
     ("O GRAXLIFT", 0, 0, (0.0, 0.0, 0.0)),
 ]
-# The letter puzzle lies off the road (its outer panels reach 48 from its
-# centre), so the walk along the road does not step on its panels.
-INSIDE_PUZZLE = ("O TARAI", 60.0, -110.0)
+# The letter puzzle stands at an entrance of its own, away from the road
+# (see below), with the villain's door it opens beside it.
+INSIDE_PUZZLE = "O TARAI"
+PUZZLE_DOOR_VARIANT = 3
 INSIDE_EXIT_DESTINATION = 48 + 2  # act 2 of the interior
 
 
@@ -124,9 +128,10 @@ def inside_act1_records():
     for i, (name, rx, rz, params) in enumerate(INSIDE_ALONG_ROAD):
         x, z = place(i)
         records.append((inside_kind(name), x, 0.0, z, rx, 0, rz) + params)
-    name, distance, side = INSIDE_PUZZLE
-    x, z = at(distance, side)
-    records.append((inside_kind(name), x, 0.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
+    x, y, z = puzzle_centre()
+    records.append((inside_kind(INSIDE_PUZZLE), x, y, z, 0, 0, 0, 0.0, 0.0, 0.0))
+    dx, dz = PUZZLE_DOOR_LOCAL
+    records.append((inside_kind("O GRAXDOOR"), x + dx, y, z + dz, 0, 0, PUZZLE_DOOR_VARIANT, 0.0, 0.0, 0.0))
     x, z = at(EXIT)
     records.append((inside_kind("SCENE CHANGE"), x, 0.0, z, INSIDE_EXIT_DESTINATION, 0, 0x00,
                     EXIT_RADIUS, 2 * EXIT_HALF_HEIGHT, 0.0))
@@ -223,8 +228,60 @@ def act0_deck_records():
                              (kind("O PIER"), px, py, pz, 0, 0, 0, 0.0, 0.0, 0.0)]
 
 
+# ---- the other acts ----
+
+# Every act of each field builds the same list: acts 2 to 5 (and the
+# interior's act 0) place every kind of it along the same road from the
+# act's entrance 0, each once, and a scene changer on to the next act. The
+# kinds act 1 leaves out come first there, well off the road (a spring or an
+# item box on it would hold the walk up): the walk from act 1 goes on into
+# act 2 and meets them.
+OFF = 90.0
+OUTSIDE_MORE = ["O BOAT", "O IKADA", "O PALMBASE", "O POOLWATER", "RING   ", "SPRING ", "SPRINGB", "O ITEMBOX",
+                "O EMBLEM", "O PIER"]
+INSIDE_MORE = ["Minigame Mogura", "O RESERVOIR", "O BOOSTER", "O GRAXWARP", "O KUROTAMA", "RING   ", "SPRING ",
+               "SPRINGB", "O EMBLEM", "O TARAI"]
+OUTSIDE_ACTS, INSIDE_ACTS = (2, 3, 4, 5), (0, 2, 3, 4, 5)
+PUZZLE_OFF = 200.0
+
+
+def off_road(i):
+    """(x, z) of the i-th kind well off the road."""
+    return at(FIRST + STEP * (i // 2), OFF + 20.0 * (i // 2 % 2) if i % 2 else -OFF)
+
+
+def outside_act_records(act):
+    records = []
+    for i, name in enumerate(OUTSIDE_MORE):
+        x, z = off_road(i)
+        records.append((kind(name), x, 0.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
+    road = act1_records()
+    # The scene changer last: on to the next act (act 5's back to act 1).
+    exit_record = road.pop()
+    destination = act + 1 if act < 5 else 1
+    return records + road + [(exit_record[0],) + exit_record[1:4] + (destination,) + exit_record[5:]]
+
+
+def inside_act_records(act):
+    records = []
+    for i, name in enumerate(INSIDE_MORE):
+        # The puzzle's base reaches 57 from its centre: it stands further off.
+        x, z = at(FIRST, -PUZZLE_OFF) if name == INSIDE_PUZZLE else off_road(i)
+        records.append((inside_kind(name), x, 0.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
+    for i, (name, rx, rz, params) in enumerate(INSIDE_ALONG_ROAD):
+        x, z = place(i)
+        records.append((inside_kind(name), x, 0.0, z, rx, 0, rz) + params)
+    x, z = at(EXIT)
+    destination = 48 + (act + 1 if act < 5 else 1)
+    records.append((inside_kind("SCENE CHANGE"), x, 0.0, z, destination, 0, 0x00,
+                    EXIT_RADIUS, 2 * EXIT_HALF_HEIGHT, 0.0))
+    return records
+
+
 SET_FILES = {SET_STEM: (LIST, act1_records), INSIDE_STEM: (INSIDE_LIST, lambda: inside_act1_records() + inside_meetings()),
              ACT0_STEM: (LIST, act0_deck_records)}
+SET_FILES.update({"SK%02d" % a: (LIST, lambda a=a: outside_act_records(a)) for a in OUTSIDE_ACTS})
+SET_FILES.update({"SK3%d" % a: (INSIDE_LIST, lambda a=a: inside_act_records(a)) for a in INSIDE_ACTS})
 
 # ---- the elements the castle's machines walk ----
 
@@ -289,6 +346,124 @@ GRAX_LIFT = ((18.0, 1.0, 18.0), (0.0, -1.0, 0.0))
 LIFT_COLOUR, BRIDGE_COLOUR = 0xFF40A060, 0xFF906030
 
 
+# ---- the letter puzzle ----
+
+# The puzzle stands on act 1's entrance PUZZLE_ENTRANCE, its centre where the
+# player starts. Its base (object 8 drawn, object 9 its collision) is a
+# raised floor BASE_TOP above the puzzle's place with a recess RECESS_TOP
+# high round each panel, so that a player standing on a panel sinks with it
+# to the bottom (the panels' tops stand PANEL_TOP high and sink 3).
+PUZZLE_ENTRANCE = 7
+BASE_TOP, RECESS_TOP, PANEL_TOP = 6.0, 3.4, 6.5
+BASE_HALF, BASE_CELL, FINE_CELL, RECESS_RADIUS, BOWL_RADIUS = 57.0, 6.0, 1.5, 10.3, 10.4
+# The panels about the puzzle's centre, in the game's order.
+PANEL_OFFSETS = [(0.0, 38.56), (33.39, -19.28), (-33.39, -19.28), (0.0, 19.14), (16.57, -9.57), (-16.57, -9.57)]
+BASE_COLOUR, RECESS_COLOUR, RIM_COLOUR, LETTER_COLOUR = 0xFF5878A0, 0xFF202838, 0xFFD08020, 0xFFF0F0E0
+# The panel's rim (model 28) and its letter (model 27, drawn 2.0283 higher),
+# about the panel's centre 5 above the puzzle: the rim's top is the panel's.
+RIM = ((9.0, 0.5, 9.0), (0.0, PANEL_TOP - 5.0 - 0.5, 0.0))
+LETTER = ((6.0, 0.2, 6.0), (0.0, PANEL_TOP - 5.0 - 2.0283 + 0.3, 0.0))
+# The villain's door of variant 3 stands at the base's edge, within its
+# reach of the puzzle's centre.
+PUZZLE_DOOR_LOCAL = (0.0, -46.0)
+# The washbasin the puzzle drops (an element of the interior's objects).
+BASIN_OBJECT = 6
+
+
+def puzzle_centre():
+    return on_inside_road(PUZZLE_ENTRANCE, 0.0)
+
+
+def recess_height(x, z):
+    """The collision's recess: its floor RECESS_TOP high within
+    RECESS_RADIUS of a panel, rising to the base's top at BOWL_RADIUS."""
+    d = min(math.hypot(x - px, z - pz) for px, pz in PANEL_OFFSETS)
+    t = min(1.0, max(0.0, (d - RECESS_RADIUS) / (BOWL_RADIUS - RECESS_RADIUS)))
+    return RECESS_TOP + (BASE_TOP - RECESS_TOP) * t
+
+
+def in_recess(x, z):
+    return any((x - px) ** 2 + (z - pz) ** 2 <= RECESS_RADIUS ** 2 for px, pz in PANEL_OFFSETS)
+
+
+def puzzle_base(src, fine):
+    """One model: squares of the base's top, those within RECESS_RADIUS of
+    a panel sunk to the recess's floor (its first and second materials).
+    The collision's (`fine`) squares are FINE_CELL a side near the panels,
+    so that its recesses are round: a player walking at a panel from any
+    side meets the panel's edge just past the recess's, before he drops into
+    it. The drawn base keeps to BASE_CELL squares, few enough for the
+    drawers' vertex buffers."""
+    def make():
+        points, tris = [], ([], [])
+        index = {}
+
+        def point(x, z, y):
+            key = (round(x, 3), round(z, 3), round(y, 3))
+            if key not in index:
+                index[key] = len(points)
+                points.append((x, y, z))
+            return index[key]
+
+        def square(x0, z0, size):
+            x, z = x0 + size / 2, z0 + size / 2
+            if fine:
+                # The collision's recess is a bowl, so that he climbs out.
+                def y(px, pz):
+                    return recess_height(px, pz)
+                sunk = recess_height(x, z) < BASE_TOP
+            else:
+                sunk = in_recess(x, z)
+
+                def y(px, pz):
+                    return RECESS_TOP if sunk else BASE_TOP
+            a, b = point(x0, z0, y(x0, z0)), point(x0 + size, z0, y(x0 + size, z0))
+            c, d = point(x0, z0 + size, y(x0, z0 + size)), point(x0 + size, z0 + size, y(x0 + size, z0 + size))
+            tris[1 if sunk else 0].extend([a, c, b, b, c, d])
+        n = int(round(2 * BASE_HALF / BASE_CELL))
+        split = int(round(BASE_CELL / FINE_CELL))
+        for i in range(n):
+            for j in range(n):
+                x0, z0 = -BASE_HALF + i * BASE_CELL, -BASE_HALF + j * BASE_CELL
+                near = any(math.hypot(x0 + BASE_CELL / 2 - px, z0 + BASE_CELL / 2 - pz) < BOWL_RADIUS + BASE_CELL
+                           for px, pz in PANEL_OFFSETS)
+                if fine and near:
+                    for u in range(split):
+                        for v in range(split):
+                            square(x0 + u * FINE_CELL, z0 + v * FINE_CELL, FINE_CELL)
+                else:
+                    square(x0, z0, BASE_CELL)
+        name = "sk_puzzle_base%d" % fine
+        src.add("V3 %s_p[%d] = {%s};\nV3 %s_n[%d] = {%s};" % (
+            name, len(points), ", ".join(libraries.vec(p) for p in points), name, len(points),
+            ", ".join(libraries.vec((0, 1, 0)) for _ in points)))
+        meshes = []
+        for m, t in enumerate(tris):
+            src.add("short %s_t%d[%d] = {%s};" % (name, m, len(t), ", ".join(str(v) for v in t)))
+            meshes.append("{%d, %d, %s_t%d, 0, 0, 0, 0, 0}" % (m, len(t) // 3, name, m))
+        src.add("Mesh %s_mesh[2] = {%s};" % (name, ", ".join(meshes)))
+        src.add("Mat %s_m[2] = {{%s, 0, 8, 0, %s}, {%s, 0, 8, 0, %s}};" % (
+            name, libraries.hexa(BASE_COLOUR), libraries.hexa(shapes.MAT_NO_LIGHTING), libraries.hexa(RECESS_COLOUR),
+            libraries.hexa(shapes.MAT_NO_LIGHTING)))
+        src.add("Mdl %s_mdl = {%s_p, %s_n, %d, %s_mesh, %s_m, 2, 2, {0, %s, 0}, %s, 0};" % (
+            name, name, name, len(points), name, name, libraries.num(BASE_TOP),
+            libraries.num(BASE_HALF * 2 ** 0.5 + 1.0)))
+        return name + "_mdl"
+    return src.once(("sk puzzle base", fine), make)
+
+
+def puzzle_element(src, export, k):
+    if export == ZEV + "OBJECTS" and k in (8, 9):
+        return src.once(("sk puzzle node", k), lambda: src.node(puzzle_base(src, k == 9), name="sk_puzzle%d" % k))
+    if export == ZEV + "MODELS" and k == 28:
+        return offset_box(src, "rim", *RIM, RIM_COLOUR)
+    if (export, k) in ((ZEV + "MODELS", 27), (ZEV + "OBJECTS", 7)):
+        letter = offset_box(src, "letter", *LETTER, LETTER_COLOUR)
+        return letter if export.endswith("MODELS") else src.once(
+            "sk letter node", lambda: src.node(letter, name="sk_letter_face"))
+    return None
+
+
 def inside_element(src, k):
     if k in (4, 5):
         return src.once(("sk ride lift", k), lambda: src.node(offset_box(src, "ride_lift", *RIDE_LIFT, LIFT_COLOUR),
@@ -306,6 +481,9 @@ def inside_element(src, k):
 
 def element(src, export, k):
     """The C expression of an element the castle's machines walk, or None."""
+    own = puzzle_element(src, export, k)
+    if own:
+        return "&" + own
     if export == ZEV + "OBJECTS":
         own = inside_element(src, k)
         return "&" + own if own else None
@@ -343,6 +521,8 @@ SAVE_FOLDER = "SAVEDATA-skarnhold"
 # 0, at the top of the deck, above the pier.
 CANNON_SAVE_FOLDER = "SAVEDATA-skarnhold-cannon"
 PIER_SAVE_FOLDER = "SAVEDATA-skarnhold-pier"
+# The same in the interior's act 1 at the letter puzzle's entrance.
+PANELS_SAVE_FOLDER = "SAVEDATA-skarnhold-panels"
 SAVE_FLAGS = (143, 144, 147, 162, 163)
 ZIBEX, LAST_SCENE = 0, 15
 OUTSIDE, INSIDE = 29, 32
@@ -362,18 +542,35 @@ def save_record(level=OUTSIDE, act=0, entrance=1):
     return bytes(r)
 
 
+# Over the letter puzzle the camera stands still, south of it and above,
+# looking at its centre: the stick walks the player the same way all over
+# the puzzle (up toward -z, right toward +x).
+CAMERA_FIXED = 28
+PUZZLE_CAMERA_OFFSET = (0.0, 150.0, 130.0)
+PUZZLE_CAMERA_HALF = (90.0, 60.0, 90.0)
+
+
+def puzzle_camera():
+    c = puzzle_centre()
+    return dict(gamefiles.CAMERA_ZONE, mode=CAMERA_FIXED, centre=c, half=PUZZLE_CAMERA_HALF, target=c,
+                position=tuple(c[i] + PUZZLE_CAMERA_OFFSET[i] for i in range(3)))
+
+
 def write(system):
     for stem, (_, records) in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
-    for folder, entrance in ((SAVE_FOLDER, 1), (CANNON_SAVE_FOLDER, CANNON_ENTRANCE), (PIER_SAVE_FOLDER, 0)):
+    (system / ("cam%sZ.bin" % INSIDE_STEM)).write_bytes(
+        gamefiles.cam_file((gamefiles.CAMERA_BASE, gamefiles.CAMERA_ZONE, puzzle_camera())))
+    for folder, level, act, entrance in ((SAVE_FOLDER, OUTSIDE, 0, 1), (CANNON_SAVE_FOLDER, OUTSIDE, 0, CANNON_ENTRANCE),
+                                         (PIER_SAVE_FOLDER, OUTSIDE, 0, 0), (PANELS_SAVE_FOLDER, INSIDE, 1, PUZZLE_ENTRANCE)):
         saves = system.resolve().parent / folder
         saves.mkdir(parents=True, exist_ok=True)
-        (saves / gamefiles.SAVE_NAME).write_bytes(save_record(entrance=entrance))
+        (saves / gamefiles.SAVE_NAME).write_bytes(save_record(level, act, entrance))
 
 
 def check(system, problems):
     """Every record of the module's set files names a built kind of the list."""
-    for folder in (SAVE_FOLDER, CANNON_SAVE_FOLDER, PIER_SAVE_FOLDER):
+    for folder in (SAVE_FOLDER, CANNON_SAVE_FOLDER, PIER_SAVE_FOLDER, PANELS_SAVE_FOLDER):
         save = system.resolve().parent / folder / gamefiles.SAVE_NAME
         if not save.is_file() or len(save.read_bytes()) != gamefiles.SAVE_SIZE:
             problems.append("%s: missing or not %d bytes" % (save, gamefiles.SAVE_SIZE))
@@ -392,3 +589,49 @@ def check(system, problems):
             k = struct.unpack_from("<H", data, 32 + 32 * i)[0] & 0x0FFF
             if k >= len(names) or names[k] is None:
                 problems.append("%s: record %d names kind %d, which the list does not hold" % (path.name, i, k))
+
+
+# ---- the castle's floor ----
+
+# The castle's land is the kit's course with a floor beyond it: the field
+# reads no kill plane, so a walk off the course lands on FLOOR_HEIGHT
+# instead of falling for ever. Squares of FLOOR_CELL, in pieces of
+# FLOOR_BLOCK a side, leave out those under the course.
+FLOOR_HEIGHT, FLOOR_CELL, FLOOR_BLOCK = 0.0, 40.0, 200.0
+FLOOR_X, FLOOR_Z = (-600.0, 2600.0), (-600.0, 600.0)
+FLOOR_SURFACE = "castle floor"
+FLOOR_COLOURS = (0xFF4A5A4A, 0xFF3E4C3E)
+
+
+def under_course(x, z):
+    return abs(z) < shapes.COURSE_HALF_WIDTH and shapes.PROFILE[0][0] < x < shapes.WALL_X
+
+
+def land_pieces():
+    shapes.SURFACE_COLOURS.setdefault(FLOOR_SURFACE, FLOOR_COLOURS)
+    pieces = []
+    per_block = int(FLOOR_BLOCK / FLOOR_CELL)
+    x = FLOOR_X[0]
+    while x < FLOOR_X[1]:
+        z = FLOOR_Z[0]
+        while z < FLOOR_Z[1]:
+            patches = []
+            for j in range(per_block):
+                z0 = z + j * FLOOR_CELL
+                run = [i for i in range(per_block)
+                       if not under_course(x + (i + 0.5) * FLOOR_CELL, z0 + 0.5 * FLOOR_CELL)]
+                first = 0
+                for k in range(1, len(run) + 1):
+                    if k == len(run) or run[k] != run[k - 1] + 1:
+                        a, b = x + run[first] * FLOOR_CELL, x + (run[k - 1] + 1) * FLOOR_CELL
+                        y = FLOOR_HEIGHT
+                        patches.append(shapes.Patch([(a, y, z0), (b, y, z0), (a, y, z0 + FLOOR_CELL),
+                                                     (b, y, z0 + FLOOR_CELL)], run[k - 1] + 1 - run[first], 1,
+                                                    (0, 1, 0), FLOOR_SURFACE,
+                                                    parity=(int(a / FLOOR_CELL) + int(z0 / FLOOR_CELL)) % 2))
+                        first = k
+            if patches:
+                pieces.append(shapes.Piece(patches, shapes.LAND_SOLID | shapes.LAND_DRAWABLE))
+            z += FLOOR_BLOCK
+        x += FLOOR_BLOCK
+    return pieces

@@ -839,4 +839,6 @@ def course_pieces(suffix=""):
     pieces.append(Piece([_cross_wall(WALL_X, 90.0, WALL_TOP, -1, "wall")], solid | LAND_NEVER_GROUND))
     import gub  # Gub's pond beside the course
     import bossmurko  # the first water fight's square
-    return pieces + gub.pond_pieces() + field_pads(suffix) + bossmurko.square_pieces(suffix)
+    import fields_skarnhold  # the castle's floor beyond the course
+    castle = fields_skarnhold.land_pieces() if suffix == "SK" else []
+    return pieces + gub.pond_pieces() + field_pads(suffix) + bossmurko.square_pieces(suffix) + castle
