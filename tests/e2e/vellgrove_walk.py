@@ -121,18 +121,23 @@ def first_field(rows, text, after=0):
     return next((frame for frame, line in field_lines(rows, after) if line == text), None)
 
 
-def resume(program, kit, work, name, folder, frames, shots=(), then=()):
-    """Resumes the story of the only save of a kit folder through the menus;
-    `then`: the input lines that follow."""
+# From the title: the only file picked and loaded, adventure, Zibex's face
+# and its dialog's first answer.
+ADVENTURE_PRESSES = [(frame, "X") for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER)]
+
+
+def resume(program, kit, work, name, folder, frames, shots=(), then=(), presses=ADVENTURE_PRESSES):
+    """Resumes the story of the only save of a kit folder through the menus
+    (the title, then `presses`); `then`: the input lines that follow."""
     run = work / name
     prepare_run_folder(run, kit)
     for f in (kit.parent / folder).iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
-    lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
+    lines = ["# the title, the only file loaded, the main menu's item, Zibex's face, start"]
     press(lines, playthrough.SKIP, "Return")
     press(lines, TITLE, "Return")
-    for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER):
-        press(lines, frame, "X")
+    for frame, key in presses:
+        press(lines, frame, key)
     lines += list(then)
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
@@ -340,22 +345,10 @@ def mission(program, kit, work):
     entrance 0, on the mannequin's start card; the card starts mission 0
     (its banner's sound), whose mannequin and goal come into play; frames
     after it show the mannequin."""
-    run = work / "mission"
-    prepare_run_folder(run, kit)
-    for f in (kit.parent / fields_vellgrove.MISSION_SAVE_FOLDER).iterdir():
-        shutil.copyfile(f, run / "SAVEDATA" / f.name)
-    lines = ["# the title, the only file loaded, the mission item, Zibex's face, start"]
-    press(lines, playthrough.SKIP, "Return")
-    press(lines, TITLE, "Return")
-    for frame in (FILE, LOAD):
-        press(lines, frame, "X")
-    press(lines, MISSION_DOWN, "Down")
-    for frame in (MISSION_ITEM, MISSION_CHOOSE, MISSION_ANSWER):
-        press(lines, frame, "X")
-    script = run / "input.txt"
-    script.write_text("\n".join(lines) + "\n")
-    run_program(program, run, MISSION_FRAMES, MISSION_SHOTS, script, timeout=900)
-    rows = read_trace(run)
+    presses = [(FILE, "X"), (LOAD, "X"), (MISSION_DOWN, "Down")] + [
+        (frame, "X") for frame in (MISSION_ITEM, MISSION_CHOOSE, MISSION_ANSWER)]
+    run, rows = resume(program, kit, work, "mission", fields_vellgrove.MISSION_SAVE_FOLDER, MISSION_FRAMES,
+                       MISSION_SHOTS, presses=presses)
     check(any(text == "Mission" for _, text in modes(rows)), "mission mode did not start: %s" % modes(rows))
     start = first_frame(rows, "stage", "26-3 entrance 0")
     check(start is not None, "mission mode did not start 26-3 at entrance 0: %s" % stage_lines(rows))
