@@ -82,6 +82,10 @@ MISSION_DOWN, MISSION_ITEM, MISSION_CHOOSE, MISSION_ANSWER = 900, 920, CHOOSE + 
 MISSION_FRAMES = 2000
 MISSION_SHOTS = list(range(1500, 2000, 50))
 MISSION_BANNER_SOUND = 6
+# The mission is played from 26-3's start (frame 1504): the briefing closed,
+# the walks to the mannequin and on to the goal, the lift and the set-down.
+MISSION_DISMISS, MISSION_WALKS, MISSION_LIFT, MISSION_PUT_DOWN = 1600, ((1640, 1660), (1700, 1730)), 1675, 1745
+MISSION_CLEAR_TRACK = 111
 # Act 5 from the stage select: frames a little apart once the view has
 # settled, for the animated signs (a picture stays 3 logic passes).
 SIGN_SHOTS = [CONFIRM + 200 + k for k in range(0, 8, 2)]
@@ -344,11 +348,12 @@ def mission(program, kit, work):
     over), Zibex's face and its first answer start his missions at 26-3
     entrance 0, on the mannequin's start card; the card starts mission 0
     (its banner's sound), whose mannequin and goal come into play; frames
-    after it show the mannequin."""
+    after it show the mannequin. He carries it to the goal and sets it
+    down there: the mission is cleared (its music)."""
     presses = [(FILE, "X"), (LOAD, "X"), (MISSION_DOWN, "Down")] + [
         (frame, "X") for frame in (MISSION_ITEM, MISSION_CHOOSE, MISSION_ANSWER)]
     run, rows = resume(program, kit, work, "mission", fields_vellgrove.MISSION_SAVE_FOLDER, MISSION_FRAMES,
-                       MISSION_SHOTS, presses=presses)
+                       MISSION_SHOTS, bring_the_mannequin(), presses)
     check(any(text == "Mission" for _, text in modes(rows)), "mission mode did not start: %s" % modes(rows))
     start = first_frame(rows, "stage", "26-3 entrance 0")
     check(start is not None, "mission mode did not start 26-3 at entrance 0: %s" % stage_lines(rows))
@@ -360,14 +365,30 @@ def mission(program, kit, work):
     # mannequin stands there too).
     goal = first_frame(rows, "spawn", "Mission_End", card)
     mannequins = [frame for frame, topic, text in rows if topic == "spawn" and text == "O MANNEQUIN" and frame >= start]
-    check(goal is not None and goal <= banner and len(mannequins) == 2 and card <= mannequins[1] <= banner,
+    check(goal is not None and goal <= banner and len(mannequins) >= 2 and card <= mannequins[1] <= banner,
           "the running mission's goal (%s) and mannequin (%s) did not come by the banner at %d" % (goal, mannequins, banner))
     colour = rgb(shapes.element_colour(fields_vellgrove.MANNEQUIN_OBJECT))
     shown = [(shot, sum(n for pixel, n in colour_counts(run / ("frame-%06d.png" % shot)).items() if lit(pixel, colour)))
              for shot in MISSION_SHOTS if shot > banner]
     check(shown and max(n for _, n in shown) > 300, "the mannequin does not show on frames %s" % shown)
-    print("mission: 26-3 at %d, the start card at %d, the banner at %d; the mannequin on %s pixels of frames %s"
-          % (start, card, banner, [n for _, n in shown], [f for f, _ in shown]))
+    # Set down at the goal, the mannequin clears the mission: its music.
+    cleared = first_frame(rows, "music", "track %d " % MISSION_CLEAR_TRACK, MISSION_PUT_DOWN)
+    check(cleared is not None, "the mannequin set down at the goal did not clear the mission")
+    print("mission: 26-3 at %d, the start card at %d, the banner at %d; the mannequin on %s pixels of frames %s; "
+          "brought to the goal, the mission cleared at %d" % (start, card, banner, [n for _, n in shown],
+                                                              [f for f, _ in shown], cleared))
+
+
+def bring_the_mannequin():
+    """Z closes the briefing; up and left into the mission's mannequin, Z
+    lifts it, up and left again carries it to the goal, S sets it down."""
+    lines = ["# close the briefing, into the mannequin, lift, carry, set down"]
+    press(lines, MISSION_DISMISS, "Z")
+    for first, last in MISSION_WALKS:
+        lines += ["%d key Up down" % first, "%d key Left down" % first, "%d key Up up" % last, "%d key Left up" % last]
+    press(lines, MISSION_LIFT, "Z")
+    press(lines, MISSION_PUT_DOWN, "S")
+    return lines
 
 
 def test(args):

@@ -301,7 +301,8 @@ SAVES = {SAVE_FOLDER: (0, 2), BOAT_SAVE_FOLDER: (3, 1), RUSHVANE_SAVE_FOLDER: (4
 # mission's files for act 3. The start card stands on the entrance, so he
 # touches it as the act starts; once it runs, the mannequin (the field's
 # own kind, from the act's object list) lies beside him and the goal, which
-# takes the mannequin brought to it, a little way off. Mission kinds: the
+# takes the mannequin brought to it, where the walk of the kit's mission run
+# (tests/e2e/vellgrove_walk.py) sets it down. Mission kinds: the
 # start card 0 and the goal 1 of the mission object list.
 MISSION_SAVE_FOLDER = "SAVEDATA-vellgrove-mission"
 # The mannequin draws the townspeople's object 12 (fields_people).
@@ -314,14 +315,16 @@ WHILE_NOT_RUNNING, WHILE_RUNNING = 0, 1
 GOAL_LINKED_BROUGHT = 2
 CARD_LIFT = 6.0
 MANNEQUIN_ASIDE = (-20.0, 0.0, 0.0)
-GOAL_ASIDE = (-20.0, 0.0, -40.0)
-NO_LINK = 0xFFFF
+GOAL_ASIDE = (-61.7, 0.0, 22.9)
+NO_LINK, MISSION_TABLE = 0xFFFF, 0x8000
 
 
 def mission_placements():
     """(list selector, kind, offset from act 3's entrance 0, state, argument
     bytes, linked placement) of the mannequin's mission."""
-    mannequin = 1
+    # A link names a record of the act's set file, or with MISSION_TABLE
+    # one of these.
+    mannequin = MISSION_TABLE | 1
     return [
         (MISSION_LIST, MISSION_START_CARD, (0.0, CARD_LIFT, 0.0), WHILE_NOT_RUNNING, (0, 0, 0, 0), NO_LINK),
         (STAGE_LIST, kind("O MANNEQUIN"), MANNEQUIN_ASIDE, WHILE_RUNNING, (0, 0, 0, 0), NO_LINK),
