@@ -297,6 +297,7 @@ void PickUp(Task* task, const ItemKind& kind) {
     if (kind.fixedPage != nullptr) ShowMessagePagesFixed(kind.fixedPage);
     if (kind.timedPages != nullptr) ShowMessagePagesTimed(InLanguage(*kind.timedPages), kTimedPageFrames);
     if (kind.egg) {
+        host::trace::event("field", "egg taken up");
         if (InStand(tw) != 0) {
             InStand(tw) = 0;
             ClearEventFlag(kEggInStandFlag);
@@ -348,6 +349,7 @@ void Carry(Task* task) {
     SetPlayerCarryKind(0, 0);
     Counter(tw) = 0;
     tw->mode = kItemPutDown;
+    if (kItems[item].egg) host::trace::event("field", "egg put down");
     // The membership card stays with the player's placement over an act change.
     if (item != kMopiCard) ForgetActChange(task);
 }

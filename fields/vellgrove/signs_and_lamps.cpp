@@ -1,6 +1,8 @@
 #include "fields/vellgrove/signs_and_lamps.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -64,14 +66,71 @@ void SetMaterialLook(const ObjectNode* node, int material, int32_t texture, uint
     if (setAttributes) mat.attributes = attributes;
 }
 
+// An animated sign: a board in its own colour whose face, front and back,
+// is a picture of the sign's pack, the one its third material names.
+struct SignBoard {
+    Vec3 points[16];
+    int16_t box[24];
+    int16_t faces[8];
+    int16_t uvs[16];
+    ModelMesh meshes[2];
+    ModelMaterial materials[3];
+    Model model;
+    ObjectNode node;
+};
+
+ObjectNode* BuildSignBoard(SignBoard& b, Vec3 centre, Vec3 half, uint32_t colour) {
+    for (int i = 0; i < 8; ++i) {
+        b.points[i] = {centre.x + (i & 1 ? half.x : -half.x), centre.y + (i & 2 ? half.y : -half.y),
+                       centre.z + (i & 4 ? half.z : -half.z)};
+    }
+    // The face, inset from the board's edge and a little proud of it, front
+    // (+z) and back.
+    constexpr float kInset = 1.0f, kProud = 0.05f;
+    for (int i = 0; i < 8; ++i) {
+        const float side = i < 4 ? 1.0f : -1.0f;
+        b.points[8 + i] = {centre.x + ((i & 1) ? half.x - kInset : -(half.x - kInset)),
+                           centre.y + ((i & 2) ? -(half.y - kInset) : half.y - kInset),
+                           centre.z + side * (half.z + kProud)};
+    }
+    constexpr int16_t kBox[24] = {2, 3, 6, 7, 0, 4, 1, 5, 0, 2, 4, 6, 1, 5, 3, 7, 0, 1, 2, 3, 4, 6, 5, 7};
+    std::copy(std::begin(kBox), std::end(kBox), b.box);
+    // Each quad: the top edge left to right, then the bottom edge (the back
+    // face the other way round, so that it reads from behind).
+    constexpr int16_t kFaces[8] = {8, 9, 10, 11, 13, 12, 15, 14};
+    std::copy(std::begin(kFaces), std::end(kFaces), b.faces);
+    constexpr int16_t kUvs[16] = {0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 255, 255, 255};
+    std::copy(std::begin(kUvs), std::end(kUvs), b.uvs);
+    b.meshes[0] = ModelMesh{static_cast<uint16_t>(kMeshQuads << 14), 6, b.box, nullptr, nullptr, nullptr, nullptr,
+                            nullptr};
+    b.meshes[1] = ModelMesh{static_cast<uint16_t>(kMeshQuads << 14 | 2), 2, b.faces, nullptr, nullptr, nullptr,
+                            b.uvs, nullptr};
+    b.materials[0] = b.materials[1] = ModelMaterial{colour, 0, 0.0f, 0, kMatNoLighting};
+    b.materials[2] = ModelMaterial{0xFFFFFFFF, 0, 0.0f, 0, kMatNoLighting | kMatTextured};
+    b.model = Model{b.points, nullptr, 16, b.meshes, b.materials, 2, 3, centre,
+                    std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z), 0};
+    b.node = ObjectNode{0, &b.model, {0.0f, 0.0f, 0.0f}, {0, 0, 0}, {1.0f, 1.0f, 1.0f}, nullptr, nullptr};
+    return &b.node;
+}
+
+// The animated signs' pictures: a pack of their own, loaded while a sign
+// stands in the act and released with the last of them.
+TexList signPictures;
+int signPictureUsers = 0;
+
+void ReleaseSignPictures(Task*) {
+    if (signPictureUsers > 0 && --signPictureUsers == 0) ReleaseTexlistSafe(&signPictures);
+}
+
 VellgroveSignTrees BuildTrees() {
     VellgroveSignTrees t{};
     t.solt = stand_in::BoxNode({{0.0f, 6.0f, 0.0f}, {2.0f, 6.0f, 2.0f}}, 0xFF60A0A0);
     t.shopSign = stand_in::Node(stand_in::Box({{6.57f, -6.25f, 0.0f}, {6.57f, 4.0f, 1.02f}}, 0xFFE0A040, 3));
     t.shopLamp = stand_in::Node(stand_in::Box({{0.0f, -3.0f, 0.0f}, {1.5f, 3.0f, 1.5f}}, 0xFFF0E0A0, 2));
     t.liftSign = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {8.0f, 3.0f, 0.5f}}, 0xFF40C0F0);
-    t.parkSign = stand_in::Node(stand_in::Box({{0.0f, 10.0f, 0.0f}, {16.0f, 6.0f, 1.0f}}, 0xFFE040A0, 3));
-    t.kartSign = stand_in::Node(stand_in::Box({{0.0f, 10.0f, 0.0f}, {16.0f, 6.0f, 1.0f}}, 0xFF40E0A0, 3));
+    static SignBoard park, kart;
+    t.parkSign = BuildSignBoard(park, {0.0f, 10.0f, 0.0f}, {16.0f, 6.0f, 1.0f}, 0xFFE040A0);
+    t.kartSign = BuildSignBoard(kart, {0.0f, 10.0f, 0.0f}, {16.0f, 6.0f, 1.0f}, 0xFF40E0A0);
     t.lampPole = stand_in::BoxNode({{0.0f, 19.0f, 0.0f}, {0.8f, 19.0f, 0.8f}}, 0xFF404850);
     ObjectNode* head = stand_in::BoxNode({{0.0f, 1.5f, 0.0f}, {2.5f, 1.5f, 2.5f}}, 0xFFF0F0C0);
     head->position = {0.0f, 38.0f, 0.0f};
@@ -168,7 +227,10 @@ void DrawSign(Task* task) {
     case kKartSign: {
         ObjectNode* sign = LookOf(tw) == kParkSign ? t.parkSign : t.kartSign;
         SetMaterialLook(sign, 2, SignFrame(tw), 0, false);
-        UseVellgroveFieldPack("VG_LFINS");
+        if (kvIsTexlistLoaded(&signPictures))
+            SetTexlist(&signPictures);
+        else
+            UseVellgroveFieldPack("VG_LFINS");
         PushPlaced(tw, false);
         DrawObjectCulled(sign, 1.0f);
         kvPopMatrix1();
@@ -242,6 +304,8 @@ void StartAnimatedSign(Task* task, Look look, int32_t first) {
     Start(task, look);
     FrameCounter(task->work) = 0;
     SignFrame(task->work) = first;
+    if (signPictureUsers++ == 0) LoadPvm("VG_LFINS", &signPictures);
+    task->destructor = ReleaseSignPictures;
 }
 
 } // namespace

@@ -393,7 +393,10 @@ void MissionGoalExec(Task* task) {
     case GoalMode::LinkedBrought:
         if (grounded && CountsAsBrought(task, linked) && IsWithinSquaredRange(&lw->position, &tw->position, tw->workFloatA) && RingsSuffice(task)) {
             Goal(task);
-            DestroyTask(linked);
+            // Ended on its own next run: destroyed here, a task that runs
+            // after the goal in the same list would be freed while the
+            // list is being run.
+            FreeTask(linked);
         }
         break;
     default:

@@ -20,8 +20,9 @@
 5. The kit's Vellgrove save resumes Zibex at act 0's entrance 2 with the
    flags of his walk: the egg stand, the eggs, the stacked fence, the
    shutter and the heavy block spawn; the stacked fence starts down while
-   the stand is empty, the real egg falls into its stand (flag 3) and the
-   fence turns back up.
+   the stand is empty; he walks into the real egg, lifts it (Z), carries it
+   to the stand (frames show it in his hands), turns and puts it down (S):
+   it comes to its stand (flag 3) and the fence turns back up.
 6. Its second save resumes him at act 3's entrance 1 on the boat, ready
    with his flag 162: standing on it boards him and the boat leaves for
    Skarnhold outside, act 0, entrance 7.
@@ -31,17 +32,20 @@
 
 Usage: vellgrove_walk.py PROGRAM WORK_FOLDER
 """
+import math
 import shutil
 import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, check, choose_stage_select_entry, colour_counts, first_frame, fresh_kit_run, main,
-                          pixels_near, prepare_run_folder, press, read_trace, run_program)
+                          modes, near, pixels_near, prepare_run_folder, press, read_png, read_trace, rgb565, run_program)
 import playthrough
 
 sys.path.insert(0, str(DATAKIT.parent))
 import fields_orlumbra  # noqa: E402
 import fields_vellgrove  # noqa: E402
+import shapes  # noqa: E402
+import textures  # noqa: E402
 
 # From the menus' first frame: the title takes Return, the file select's
 # first X picks the only file, the second loads it, the main menu's first
@@ -61,7 +65,30 @@ FITTING_COLOURS = {"hidden door": 0xFF707880, "key block": 0xFF806040, "containe
 # The saves' runs: the field comes a little after the menus.
 EGG_FRAMES = 2000
 SAVE_SHOTS = list(range(1480, 1620, 20))
+# The egg carried by hand (the save resumes him at frame 1485): up and left
+# into the egg, Z, the stick toward the stand, a push that turns him, S.
+WALK_TO_EGG, LIFT = (1500, 1516), 1535
+CARRY, CARRY_STICK = (1560, 1591), -64
+TURN, TURN_STICK = (1600, 1602), 146.6
+PUT_DOWN = 1612
+STICK_CENTRE = 32767
+EGG_SHOTS = [1550, 1575, 1590, 1640]
+# The real egg's stand-in colour, as the program builds it.
+REAL_EGG, EGG_STAND_TOP = 0xFFF0E0A0, 0xFFB08040
 RUSHVANE_FRAMES = 2400
+# Mission mode: the main menu's Down passes the closed trial item; the
+# character select and its dialog come as for an adventure, a step later.
+MISSION_DOWN, MISSION_ITEM, MISSION_CHOOSE, MISSION_ANSWER = 900, 920, CHOOSE + 20, ANSWER + 20
+MISSION_FRAMES = 2000
+MISSION_SHOTS = list(range(1500, 2000, 50))
+MISSION_BANNER_SOUND = 6
+# The mission is played from 26-3's start (frame 1504): the briefing closed,
+# the walks to the mannequin and on to the goal, the lift and the set-down.
+MISSION_DISMISS, MISSION_WALKS, MISSION_LIFT, MISSION_PUT_DOWN = 1600, ((1640, 1660), (1700, 1730)), 1675, 1745
+MISSION_CLEAR_TRACK = 111
+# Act 5 from the stage select: frames a little apart once the view has
+# settled, for the animated signs (a picture stays 3 logic passes).
+SIGN_SHOTS = [CONFIRM + 200 + k for k in range(0, 8, 2)]
 
 
 def rgb(colour):
@@ -98,17 +125,24 @@ def first_field(rows, text, after=0):
     return next((frame for frame, line in field_lines(rows, after) if line == text), None)
 
 
-def resume(program, kit, work, name, folder, frames, shots=()):
-    """Resumes the story of the only save of a kit folder through the menus."""
+# From the title: the only file picked and loaded, adventure, Zibex's face
+# and its dialog's first answer.
+ADVENTURE_PRESSES = [(frame, "X") for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER)]
+
+
+def resume(program, kit, work, name, folder, frames, shots=(), then=(), presses=ADVENTURE_PRESSES):
+    """Resumes the story of the only save of a kit folder through the menus
+    (the title, then `presses`); `then`: the input lines that follow."""
     run = work / name
     prepare_run_folder(run, kit)
     for f in (kit.parent / folder).iterdir():
         shutil.copyfile(f, run / "SAVEDATA" / f.name)
-    lines = ["# the title, the only file loaded, adventure, Zibex's face, start"]
+    lines = ["# the title, the only file loaded, the main menu's item, Zibex's face, start"]
     press(lines, playthrough.SKIP, "Return")
     press(lines, TITLE, "Return")
-    for frame in (FILE, LOAD, ADVENTURE, CHOOSE, ANSWER):
-        press(lines, frame, "X")
+    for frame, key in presses:
+        press(lines, frame, key)
+    lines += list(then)
     script = run / "input.txt"
     script.write_text("\n".join(lines) + "\n")
     run_program(program, run, frames, list(shots), script, timeout=900)
@@ -186,9 +220,10 @@ def gates(program, kit, work):
     for kind in items_of(3, 0):
         check(kind in spawned(rows, start), "%s did not spawn in act 3" % kind)
     for act in (1, 5):
-        _, rows, start = stage(program, kit, work, act, "items%d" % act)
+        run, rows, start = stage(program, kit, work, act, "items%d" % act, SIGN_SHOTS if act == 5 else ())
         for kind in items_of(act):
             check(kind in spawned(rows, start), "%s did not spawn in act %d" % (kind, act))
+    signs_animate(run)
     _, rows, start = stage(program, kit, work, 4, "act4")
     # Zibex's story has no office barricade: it leaves as it spawns.
     for kind in ("O OFFICE DOOR", "O STATION BACK", "O OFFICE BARRICADE"):
@@ -196,16 +231,90 @@ def gates(program, kit, work):
     print("gates: act 3's street barricade and act 4's office door, station wall and barricade spawned")
 
 
+def sign_looks(path):
+    """The animated signs on a saved frame: the box round the pixels of
+    their pack's dark paper, how many there are, and where inside that box
+    the white digits stand (each picture of the pack shows its number)."""
+    dark = rgb565(textures.colours_of(fields_vellgrove.SIGN_PACK)[1])
+    _, _, picture = read_png(path)
+    paper = [(x, y) for y, row in enumerate(picture) for x, p in enumerate(row) if near(p, dark, 16)]
+    if not paper:
+        return None, 0, frozenset()
+    box = (min(x for x, _ in paper), min(y for _, y in paper), max(x for x, _ in paper), max(y for _, y in paper))
+    ink = frozenset((x, y) for y in range(box[1], box[3] + 1) for x in range(box[0], box[2] + 1)
+                    if min(picture[y][x]) > 200)
+    return box, len(paper), ink
+
+
+def signs_animate(run):
+    """The park's signs show their pack's pictures, and the pictures change
+    while the view stands still (the box of their paper stays put)."""
+    looks = [sign_looks(run / ("frame-%06d.png" % shot)) for shot in SIGN_SHOTS]
+    for shot, (box, paper, _) in zip(SIGN_SHOTS, looks):
+        check(paper > 150, "frame %d: the animated signs' pictures show in %d pixels" % (shot, paper))
+    changes = [(a, b) for (a, b) in zip(looks, looks[1:])
+               if all(abs(p - q) <= 2 for p, q in zip(a[0], b[0])) and len(a[2] ^ b[2]) > 12]
+    check(changes, "the signs' pictures did not change between frames %s: digits %s"
+          % (SIGN_SHOTS, [len(ink) for _, _, ink in looks]))
+    print("act 5: the animated signs' pictures on %s pixels of frames %s, their digits on %s pixels"
+          % ([paper for _, paper, _ in looks], SIGN_SHOTS, [len(ink) for _, _, ink in looks]))
+
+
+def stick(frame, degrees):
+    """Input lines that push pad 0's stick `degrees` clockwise from up (from
+    the camera's forward toward its right), or back to its centre (None)."""
+    if degrees is None:
+        x = y = STICK_CENTRE
+    else:
+        a = math.radians(degrees)
+        x, y = round(STICK_CENTRE * (1 + math.sin(a))), round(STICK_CENTRE * (1 - math.cos(a)))
+    return ["%d pad 0 axis x %d" % (frame, x), "%d pad 0 axis y %d" % (frame, y)]
+
+
+def carry_the_egg():
+    """The walk: up and left into the real egg, which stops him; Z lifts it;
+    the stick 64 degrees left of the camera's forward takes him, carrying it,
+    to the stand's near edge; a short push turns him so that his hands face
+    the stand; S puts the egg down on it."""
+    lines = ["# into the egg, lift it, carry it to the stand, turn, put it down"]
+    lines += ["%d key Up down" % WALK_TO_EGG[0], "%d key Left down" % WALK_TO_EGG[0],
+              "%d key Up up" % WALK_TO_EGG[1], "%d key Left up" % WALK_TO_EGG[1]]
+    press(lines, LIFT, "Z")
+    lines += stick(CARRY[0], CARRY_STICK) + stick(CARRY[1], None)
+    lines += stick(TURN[0], TURN_STICK) + stick(TURN[1], None)
+    press(lines, PUT_DOWN, "S")
+    return lines
+
+
+def held_egg_pixels(path):
+    return sum(n for pixel, n in colour_counts(path).items() if lit(pixel, rgb(REAL_EGG)))
+
+
 def egg(program, kit, work):
-    run, rows = resume(program, kit, work, "egg", fields_vellgrove.SAVE_FOLDER, EGG_FRAMES, SAVE_SHOTS)
+    run, rows = resume(program, kit, work, "egg", fields_vellgrove.SAVE_FOLDER, EGG_FRAMES, EGG_SHOTS, carry_the_egg())
     start = first_frame(rows, "stage", "26-0 entrance 2")
     check(start is not None, "the save did not resume Zibex at 26-0 entrance 2: %s" % stage_lines(rows))
     for kind in items_of(0):
         check(kind in spawned(rows, start), "%s did not spawn in act 0: %s" % (kind, sorted(spawned(rows, start))))
     lowering = first_field(rows, "stacked fence lowering", start)
     check(lowering is not None, "the stacked fence did not start down: %s" % field_lines(rows, start))
+    # His own hands take the egg up and put it down on the stand.
+    taken = first_field(rows, "egg taken up", start)
+    check(taken is not None and LIFT <= taken < CARRY[0], "Z did not lift the egg: %s" % field_lines(rows, start))
+    put = first_field(rows, "egg put down", taken)
+    check(put is not None and put >= PUT_DOWN, "S did not put the egg down: %s" % field_lines(rows, start))
     placed = first_field(rows, "egg in its stand", lowering)
-    check(placed is not None, "the real egg did not come to its stand: %s" % field_lines(rows, start))
+    check(placed is not None and put <= placed <= put + 2,
+          "the egg he put down did not come to its stand: %s" % field_lines(rows, start))
+    # Frames: the egg in his hands on the way, then in the stand.
+    carrying = [held_egg_pixels(run / ("frame-%06d.png" % shot)) for shot in EGG_SHOTS if taken < shot < put]
+    check(carrying and min(carrying) > 60, "the carried egg shows in %s pixels of frames %s" % (carrying, EGG_SHOTS))
+    after = run / ("frame-%06d.png" % EGG_SHOTS[-1])
+    seen = colour_counts(after)
+    resting = [sum(n for pixel, n in seen.items() if lit(pixel, rgb(c))) for c in (REAL_EGG, EGG_STAND_TOP)]
+    check(min(resting) > 300, "frame %d: the egg and the stand's top show in %s pixels" % (EGG_SHOTS[-1], resting))
+    print("egg: lifted at %d, carried (on %s pixels of the frames), put down at %d, in its stand at %d (egg and "
+          "stand on %s pixels of frame %d)" % (taken, carrying, put, placed, resting, EGG_SHOTS[-1]))
     rising = first_field(rows, "stacked fence rising", placed)
     up = first_field(rows, "stacked fence up", placed)
     check(rising is not None and up is not None, "the stacked fence did not go back up: %s" % field_lines(rows, start))
@@ -233,6 +342,55 @@ def rushvane(program, kit, work):
     return start, left
 
 
+def mission(program, kit, work):
+    """Mission mode from the menus with the kit's mission save (Zibex's story
+    cleared): the main menu's mission item (the trial's, closed, is passed
+    over), Zibex's face and its first answer start his missions at 26-3
+    entrance 0, on the mannequin's start card; the card starts mission 0
+    (its banner's sound), whose mannequin and goal come into play; frames
+    after it show the mannequin. He carries it to the goal and sets it
+    down there: the mission is cleared (its music)."""
+    presses = [(FILE, "X"), (LOAD, "X"), (MISSION_DOWN, "Down")] + [
+        (frame, "X") for frame in (MISSION_ITEM, MISSION_CHOOSE, MISSION_ANSWER)]
+    run, rows = resume(program, kit, work, "mission", fields_vellgrove.MISSION_SAVE_FOLDER, MISSION_FRAMES,
+                       MISSION_SHOTS, bring_the_mannequin(), presses)
+    check(any(text == "Mission" for _, text in modes(rows)), "mission mode did not start: %s" % modes(rows))
+    start = first_frame(rows, "stage", "26-3 entrance 0")
+    check(start is not None, "mission mode did not start 26-3 at entrance 0: %s" % stage_lines(rows))
+    card = first_frame(rows, "spawn", "Mission_Start", start)
+    check(card is not None, "the mission's start card did not spawn: %s" % sorted(spawned(rows, start)))
+    banner = first_frame(rows, "sound", "start %d " % MISSION_BANNER_SOUND, card)
+    check(banner is not None, "the start card did not start the mission (no banner sound)")
+    # Once it runs, its goal and its own mannequin come (the act's own
+    # mannequin stands there too).
+    goal = first_frame(rows, "spawn", "Mission_End", card)
+    mannequins = [frame for frame, topic, text in rows if topic == "spawn" and text == "O MANNEQUIN" and frame >= start]
+    check(goal is not None and goal <= banner and len(mannequins) >= 2 and card <= mannequins[1] <= banner,
+          "the running mission's goal (%s) and mannequin (%s) did not come by the banner at %d" % (goal, mannequins, banner))
+    colour = rgb(shapes.element_colour(fields_vellgrove.MANNEQUIN_OBJECT))
+    shown = [(shot, sum(n for pixel, n in colour_counts(run / ("frame-%06d.png" % shot)).items() if lit(pixel, colour)))
+             for shot in MISSION_SHOTS if shot > banner]
+    check(shown and max(n for _, n in shown) > 300, "the mannequin does not show on frames %s" % shown)
+    # Set down at the goal, the mannequin clears the mission: its music.
+    cleared = first_frame(rows, "music", "track %d " % MISSION_CLEAR_TRACK, MISSION_PUT_DOWN)
+    check(cleared is not None, "the mannequin set down at the goal did not clear the mission")
+    print("mission: 26-3 at %d, the start card at %d, the banner at %d; the mannequin on %s pixels of frames %s; "
+          "brought to the goal, the mission cleared at %d" % (start, card, banner, [n for _, n in shown],
+                                                              [f for f, _ in shown], cleared))
+
+
+def bring_the_mannequin():
+    """Z closes the briefing; up and left into the mission's mannequin, Z
+    lifts it, up and left again carries it to the goal, S sets it down."""
+    lines = ["# close the briefing, into the mannequin, lift, carry, set down"]
+    press(lines, MISSION_DISMISS, "Z")
+    for first, last in MISSION_WALKS:
+        lines += ["%d key Up down" % first, "%d key Left down" % first, "%d key Up up" % last, "%d key Left up" % last]
+    press(lines, MISSION_LIFT, "Z")
+    press(lines, MISSION_PUT_DOWN, "S")
+    return lines
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
@@ -247,6 +405,7 @@ def test(args):
     print("boat: 26-3 at %d, boarded at %d, 29-0 entrance 7 at %d" % (start, boarded, left))
     start, left = rushvane(program, kit, work)
     print("rushvane: 26-4 entrance 3 at %d, the cabin took him to 4-0 at %d" % (start, left))
+    mission(program, kit, work)
     print("PASS: the city's train takes Zibex back to Orlumbra; act 1's neon front, the story gates, the fittings, "
           "the egg in its stand with the stacked fence, the boat to Skarnhold and the cabin to Rushvane are met")
 

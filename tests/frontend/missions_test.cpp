@@ -518,6 +518,34 @@ TEST_F(MissionMode, AGoalWaitsForItsRingsAndTheTimerFreezes) {
     ResetRingsAndCounter();
 }
 
+// A goal that takes a carried person set down within its radius ends the
+// person's task; the person's task runs after the goal's in the same list,
+// so it goes when its own turn comes, not while the list is being run.
+TEST_F(MissionMode, ABroughtPersonEndsAtTheGoalOnItsOwnTurn) {
+    constexpr uint16_t kPerson = 11;
+    constexpr uint8_t kBrought = 2;
+    std::vector<Placement> p = {At(kPerson, 3.0f, kWhileRunning), At(kGoal, 0.0f, kWhileRunning, kBrought)};
+    p[1].params[8] = 0x80; // mission placement 0
+    p[1].params[9] = 0x00;
+    Install(p);
+    MissionBytes[kMission] = kMissionRunning;
+    MoveTo(40.0f);
+    Pass();
+    Pass();
+    Task* goal = TaskOf(1);
+    Task* person = TaskOf(0);
+    ASSERT_NE(goal, nullptr);
+    ASSERT_NE(person, nullptr);
+    ASSERT_EQ(goal->next, person) << "the person runs after the goal";
+    EXPECT_EQ(MissionModeFlag, 0) << "not yet on the ground";
+    // Set down on the floor 3 from the goal.
+    person->work->flags |= kWorkOnGround;
+    Pass();
+    EXPECT_EQ(MissionModeFlag, 1) << "brought within the goal's radius of 5";
+    EXPECT_FALSE(IsTaskLive(person)) << "the person's task ended";
+    EXPECT_FALSE(Placed(0));
+}
+
 // The fish spawner keeps one fish at home; one that strays past 400 units
 // from the player (there is no lure) is freed and a new one made.
 TEST_F(MissionMode, TheFishSpawnerKeepsOneFishNearThePlayer) {

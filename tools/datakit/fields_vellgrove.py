@@ -75,9 +75,9 @@ GATE_ACTS = {"VG04": 4, "VG01": 1, "VG03": 3, "VG02": 2}
 #   aside, the container of the player's size, the power box and the
 #   membership card); Gub's container and the tall fence behind him.
 # - Act 0's entrance 2: the egg stand at the place the egg is taken (the
-#   game's own), the real egg high over it (it falls into the stand a moment
-#   after the stacked fence, across the way ahead, starts down without it),
-#   a fake egg beside the player, the shutter and the heavy block.
+#   game's own), the real egg on the floor on the way to it (the stacked
+#   fence, across the way ahead, starts down while the stand is empty), a
+#   fake egg beside the player, the shutter and the heavy block.
 # - Act 3's entrance 1: the boat under the player (its deck top a step over
 #   the entrance's height, so it is still above the pad once his weight
 #   sinks it); its entrance 0 the mannequin and the employee card behind the
@@ -85,7 +85,9 @@ GATE_ACTS = {"VG04": 4, "VG01": 1, "VG03": 3, "VG02": 2}
 # - Act 1's entrance 0 the ice key; act 5's the kart pass and the park's two
 #   animated signs (act 5 is the only act they show in).
 EGG_STAND_AT = (428.5, 677.5)
-EGG_DROP = 150.0
+# The real egg lies on the floor on his way from the entrance toward the
+# stand, where he walks into it, lifts it and carries it on to the stand.
+REAL_EGG_AT = (-20.0, 0.0, 4.0)
 BOAT_DECK_TOP, BOAT_STEP = 2.0, 1.5
 ITEMS = [
     ("O HIDDENDOOR", 2, 0, (-30.0, 0.0, -45.0), 0, (3.0, 120.0, 0.0)),
@@ -96,7 +98,7 @@ ITEMS = [
     ("O MOPICARD", 2, 0, (-20.0, 0.0, -22.0), 0, (0.0, 0.0, 0.0)),
     ("O M SAKU", 2, 0, (0.0, 0.0, 40.0), 0, (0.0, 0.0, 0.0)),
     ("O EGGSTAND", 0, 2, None, 0, (0.0, 0.0, 0.0)),
-    ("O REALEGG", 0, 2, None, 0, (0.0, 0.0, 0.0)),
+    ("O REALEGG", 0, 2, REAL_EGG_AT, 0, (0.0, 0.0, 0.0)),
     ("O FAKEEGG", 0, 2, (14.0, 0.0, -16.0), 0, (0.0, 0.0, 0.0)),
     ("O S2SAKU", 0, 2, (0.0, 0.0, -40.0), 0x4000, (0.0, 0.0, 0.0)),
     ("O RVBSHUTTER", 0, 2, (36.0, 0.0, -30.0), 0, (0.0, 0.0, 0.0)),
@@ -126,6 +128,8 @@ POOL_DOOR_ASIDE = 16.0
 
 # ---- the set pieces in the model library ----
 
+# The animated signs' pack: they show its pictures 4-9.
+SIGN_PACK, SIGN_PICTURES = "VG_LFINS", 10
 NEON_EXPORT, SIGN_EXPORT, TEXLISTS = "___DAD00VG01_OBJECTS", "___DAD00VG05_OBJECTS", "___DAD00_TEXLISTS"
 NEON_SIGN, FACADES, LAMP_BOARD = 110, (111, 112, 113), 114
 SIGN_LAMPS = (100, 101)
@@ -243,8 +247,7 @@ def item_records():
     for name, act, number, offset, yaw, params in ITEMS:
         x, y, z = fields.entrance(act, number)
         if offset is None:
-            # At the stand: the stand itself, or the egg high over it.
-            at = (EGG_STAND_AT[0], y + (EGG_DROP if name == "O REALEGG" else 0.0), EGG_STAND_AT[1])
+            at = (EGG_STAND_AT[0], y, EGG_STAND_AT[1])
         else:
             at = (x + offset[0], y + offset[1], z + offset[2])
         out.setdefault("VG%02d" % act, []).append(record(name, at, yaw, params))
@@ -292,6 +295,64 @@ RUSHVANE_ENTRANCE = 3
 SAVES = {SAVE_FOLDER: (0, 2), BOAT_SAVE_FOLDER: (3, 1), RUSHVANE_SAVE_FOLDER: (4, RUSHVANE_ENTRANCE)}
 
 
+# Mission mode starts Zibex at act 3's entrance 0, where his first mission
+# ("the mannequin") lies: a save with his story cleared (flag 72, which
+# opens mission mode and his face in its character select), and the
+# mission's files for act 3. The start card stands on the entrance, so he
+# touches it as the act starts; once it runs, the mannequin (the field's
+# own kind, from the act's object list) lies beside him and the goal, which
+# takes the mannequin brought to it, where the walk of the kit's mission run
+# (tests/e2e/vellgrove_walk.py) sets it down. Mission kinds: the
+# start card 0 and the goal 1 of the mission object list.
+MISSION_SAVE_FOLDER = "SAVEDATA-vellgrove-mission"
+# The mannequin draws the townspeople's object 12 (fields_people).
+MANNEQUIN_OBJECT = 12
+ZIBEX_CLEARED = 72
+MISSION, MISSION_STEM = 0, "2603Z"
+MISSION_START_CARD, MISSION_GOAL = 0, 1
+STAGE_LIST, MISSION_LIST = 0, 1
+WHILE_NOT_RUNNING, WHILE_RUNNING = 0, 1
+GOAL_LINKED_BROUGHT = 2
+CARD_LIFT = 6.0
+MANNEQUIN_ASIDE = (-20.0, 0.0, 0.0)
+GOAL_ASIDE = (-61.7, 0.0, 22.9)
+NO_LINK, MISSION_TABLE = 0xFFFF, 0x8000
+
+
+def mission_placements():
+    """(list selector, kind, offset from act 3's entrance 0, state, argument
+    bytes, linked placement) of the mannequin's mission."""
+    # A link names a record of the act's set file, or with MISSION_TABLE
+    # one of these.
+    mannequin = MISSION_TABLE | 1
+    return [
+        (MISSION_LIST, MISSION_START_CARD, (0.0, CARD_LIFT, 0.0), WHILE_NOT_RUNNING, (0, 0, 0, 0), NO_LINK),
+        (STAGE_LIST, kind("O MANNEQUIN"), MANNEQUIN_ASIDE, WHILE_RUNNING, (0, 0, 0, 0), NO_LINK),
+        (MISSION_LIST, MISSION_GOAL, GOAL_ASIDE, WHILE_RUNNING, (GOAL_LINKED_BROUGHT, 0, 0, 0), mannequin),
+    ]
+
+
+def mission_files():
+    """The mission's set file and parameter file: 32-byte headers, then
+    32-byte placements (as a set file's records) and 12-byte parameters."""
+    x, y, z = fields.entrance(3, 0)
+    placements = mission_placements()
+    records = bytearray(32)
+    struct.pack_into("<h", records, 0, len(placements))
+    params = bytearray(32)
+    for selector, kind_number, (dx, dy, dz), state, args, link in placements:
+        records += struct.pack("<H3h3f3f", kind_number, 0, 0, 0, x + dx, y + dy, z + dz, 1.0, 1.0, 1.0)
+        params += struct.pack(">BBBB4BHBB", MISSION, state, selector, 0, *args, link, 0, 0)
+    return bytes(records), bytes(params)
+
+
+def mission_save_record():
+    r = bytearray(gamefiles.save_record())
+    r[EVENT_FLAGS + ZIBEX_CLEARED // 8] |= 1 << (ZIBEX_CLEARED % 8)
+    r[0:4] = struct.pack("<I", gamefiles.crc16_x25(r[4:]))
+    return bytes(r)
+
+
 def set_records(stem):
     """The whole set file of a stem: the journey's exits first, then ours."""
     import fields_people  # the standing people
@@ -306,6 +367,12 @@ def write(system):
         saves = system.resolve().parent / folder
         saves.mkdir(parents=True, exist_ok=True)
         (saves / gamefiles.SAVE_NAME).write_bytes(save_record(act, number))
+    records, params = mission_files()
+    (system / ("SetMi%s.bin" % MISSION_STEM)).write_bytes(records)
+    (system / ("PrmMi%s.bin" % MISSION_STEM)).write_bytes(params)
+    saves = system.resolve().parent / MISSION_SAVE_FOLDER
+    saves.mkdir(parents=True, exist_ok=True)
+    (saves / gamefiles.SAVE_NAME).write_bytes(mission_save_record())
 
 
 def check(system, problems):
@@ -327,6 +394,13 @@ def check(system, problems):
         save = system.resolve().parent / folder / gamefiles.SAVE_NAME
         if not save.is_file() or save.read_bytes() != save_record(act, number):
             problems.append("%s: missing or not Zibex's walk in 26-%d" % (save, act))
+    records, params = mission_files()
+    for name, data in (("SetMi%s.bin" % MISSION_STEM, records), ("PrmMi%s.bin" % MISSION_STEM, params)):
+        if not (system / name).is_file() or (system / name).read_bytes() != data:
+            problems.append("%s: missing or not the mannequin's mission" % name)
+    pack = system / (SIGN_PACK + ".PVM")
+    if not pack.is_file() or struct.unpack_from("<H", pack.read_bytes(), 10)[0] < SIGN_PICTURES:
+        problems.append("%s: missing or short of the animated signs' %d pictures" % (pack.name, SIGN_PICTURES))
     for name in KIND_NAMES:
         if name not in object_lists.built("vellgrove", "kVellgroveKinds", folder="fields"):
             problems.append("%s: not built in Vellgrove's object list" % name)

@@ -280,6 +280,10 @@ EVENT_EFFECT_TEXTURES = {"620000": 0, "620001": 1, "620002": 2, "w_wave": 0}
 # Field packs whose pictures are numbered: the letter puzzle's pack shows
 # which of its 18 textures a panel took.
 FIELD_LABELLED_PACKS = {"SK_TARAI": 18}
+# Vellgrove's two animated signs show pictures 4-9 of their own pack, which
+# the sign loads by name: each picture's number shows which one it drew.
+FIELD_LABELLED_PACKS["VG_LFINS"] = 10
+PACKS.append("VG_LFINS")
 
 
 def pack_file_name(name):
