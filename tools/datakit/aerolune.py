@@ -78,13 +78,13 @@ SHADOWS = ["S_WING", "S_MAP", "S_OBJ", "S_ENG"]
 # signal light pulses only 1400 or more under the deck's pivot, farther than its 1200 of range from a player on the deck:
 # the one placed here hangs under the deck's start within its range, red,
 # pulsing by 0x400 a pass, 24 across, and stays dark up there.
-LIFT_WALKWAY, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE = "O RANE F", 600.0, 260.0
+LIFT_WALKWAY, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE = "O RANE F", 600.0, 200.0
 SIGNAL, SIGNAL_ROTATION, SIGNAL_COLOUR = "O_SIGNAL", (0x400, 24 * 16, 0), (1.0, 0.2, 0.2)
 SIGNAL_DEPTH = 1100.0
 CLOUD_SEA_DEPTH = 1350.0
 DECK_BOB = 120.0
 STRETCH = {0: (200.0, 3000.0), 1: (100.0, 3200.0)}
-NEXT_ACT_AHEAD = {0: 3400.0, 1: 4600.0}
+NEXT_ACT_AHEAD = {0: 3400.0, 1: 4150.0}
 HANG_POLE_AHEAD, HANG_POLE_SIDE = 600.0, 120.0
 # Act 2 starts past x 225, where the deck rolls and its low side pulls the
 # player toward -x; the goal capsule stands on that way, sunk so that its
@@ -93,7 +93,7 @@ GOAL = "O RELEASE"
 # The camera comes into act 2 from act 1's end, on the -x side of him: he
 # runs toward it, bending a little toward -z as it swings; the capsule
 # stands on that way, past where the deck rolled, before the roll returns.
-GOAL_AHEAD, GOAL_SIDE, GOAL_SINK = 900.0, 148.0, 28.0
+GOAL_AHEAD, GOAL_SIDE, GOAL_SINK = 900.0, 90.0, 28.0
 
 
 def on_deck(act, ahead, side=0.0, height=0.0):
@@ -162,6 +162,27 @@ TILT_ROOM = [("O ROBO A", (300.0, -405.0), (40.0, 20.0, -1.0)), ("O ROBO B", (30
              ("O BUKET", (150.0, -410.0), (0.0, 0.0, -1.0)), ("O BOX", (450.0, -405.0), (0.0, 0.0, -1.0)),
              ("O UEKI", (450.0, 405.0), (0.0, 0.0, 1.0)), ("O LEVER", (100.0, 300.0), (0.0, 0.0, 0.0))]
 CHAMBER = ("O CHAMBR", (-300.0, 380.0))
+
+# Act 1's deck breaks behind the player once he is past z 0 (3818 along
+# the run); its pieces fall some 250 frames later, when the front has risen
+# to the deck. Just past that point begins a stretch of the run, up to past
+# the act's "NEXT ACT", in which the camera stands ahead of the player, up
+# above the deck, and looks back at him over the pieces: a player who stops
+# there watches them fall, and runs on toward the camera. The stretch is the
+# diagonal of the camera's box, which begins past z 0 so that the deck
+# breaks under the camera that follows him.
+LOOK_BACK, LOOK_BACK_HEIGHT = (3830.0, 4300.0), 200.0
+LOOK_BACK_CAMERA_AHEAD, LOOK_BACK_CAMERA_UP = 4250.0, 150.0
+
+
+def look_back_zone():
+    (x0, y, z0), (x1, _, z1) = (on_deck(1, a) for a in LOOK_BACK)
+    centre = ((x0 + x1) / 2, y, (z0 + z1) / 2)
+    return dict(gamefiles.CAMERA_ZONE, centre=centre, half=(abs(x1 - x0) / 2, LOOK_BACK_HEIGHT, abs(z1 - z0) / 2),
+                target=centre, position=on_deck(1, LOOK_BACK_CAMERA_AHEAD, 0.0, LOOK_BACK_CAMERA_UP))
+
+
+CAMERA_FILES = {"0601": (gamefiles.CAMERA_BASE, look_back_zone())}
 
 # Parameters of the kinds that read them: the wind area is an upright post
 # 30 round and 40 high; every part draws at its own size (1.0); a walkway
@@ -289,6 +310,9 @@ def write(system):
         index += count
     for stem, records in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+    # Acts 0 and 2 keep the camera files every level has.
+    for stem, entries in CAMERA_FILES.items():
+        (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file(entries))
 
 
 def check(system, problems):
