@@ -25,6 +25,12 @@ under the player, before and after the lift, the walkway's launch lift and
 its robot beside his run, act 1's deck behind him whole and then with its
 pieces falling away, act 2's deck rolled and the result screen.
 
+A second run picks act 1 (entry 17) with Zibex: he runs ahead and a little
+to the right into the crate that lies beside the run's line, lifts it (Z),
+carries it at a run under the gun that hangs high over the deck and throws
+it (S) there, into the barrel's line: the gun breaks (sound 169) and act 2
+begins some 60 passes later.
+
 Usage: aerolune_run.py PROGRAM WORK_FOLDER
 """
 import shutil
@@ -64,6 +70,48 @@ ACT_MUSIC = (81, 81, 82)
 OBJECT_PACK = "OBJ_AEROLUNE"
 LAND_PACKS = list(aerolune.LAND_PACKS)
 RESULT_PACK = "SCORE_"
+
+
+# The crate run: act 1 begins at about frame 900; he bends right for 12
+# frames on his way, meets the crate at about 1017, lets go, lifts it,
+# runs with it from 1070 and throws it at 1090, under the gun.
+CRATE_ENTRY = ENTRY + 1
+CRATE_CONFIRM = STAGE_SELECT_READY + 4 * CRATE_ENTRY + 10
+TO_CRATE, BEND, LIFT, CARRY, THROW = (960, 1018), (960, 972), 1024, (1070, 1094), 1090
+CRATE_FRAMES = 1200
+GUN_BREAKS = 169
+ACT_ADVANCE_FRAMES = 30  # the act-advance task's 60 passes
+
+
+def crate_script_text():
+    lines = []
+    choose_stage_select_entry(lines, CRATE_ENTRY, CRATE_CONFIRM)
+    for (start, end), key in ((TO_CRATE, "Up"), (BEND, "Right"), (CARRY, "Up")):
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
+    press(lines, LIFT, "Z")
+    press(lines, THROW, "S")
+    return "\n".join(lines) + "\n"
+
+
+def crate_run(program, work, kit):
+    """The crate thrown into the hanging gun's barrel ends act 1."""
+    run = work / "crate"
+    prepare_run_folder(run, kit)
+    script = run / "input.txt"
+    script.write_text(crate_script_text())
+    run_program(program, run, CRATE_FRAMES, [], script)
+    rows = read_trace(run)
+    stage = dict((name, frame) for frame, name in modes(rows)).get("StoryStage")
+    check(stage is not None and stage > CRATE_CONFIRM, "the crate run started no stage: %s" % modes(rows))
+    act1 = first(rows, "load", LAND_PACKS[1], stage)
+    check(act1 is not None and first(rows, "load", LAND_PACKS[0], stage) is None,
+          "the crate run did not begin in act 1 (%s)" % act1)
+    broke = first(rows, "sound", "start %d " % GUN_BREAKS, THROW)
+    check(broke is not None and broke <= THROW + 30, "no gun broke (sound %d) after the throw at %d" % (GUN_BREAKS, THROW))
+    act2 = first(rows, "load", LAND_PACKS[2], broke)
+    check(act2 is not None and abs(act2 - broke - ACT_ADVANCE_FRAMES) <= 5,
+          "act 2 began at %s, the gun broke at %d" % (act2, broke))
+    return broke, act2
 
 
 def script_text():
@@ -151,6 +199,8 @@ def test(args):
           % (whole, LAND_PACKS[1], WHOLE_SHOT, falling, FALLING_SHOT))
     act2 = pack_share(pictures[ROLLED_SHOT], range(0, 480), LAND_PACKS[2])
     check(act2 > 0.1, "frame %d: %.2f of the picture in %s's colours" % (ROLLED_SHOT, act2, LAND_PACKS[2]))
+    broke_gun, crate_act2 = crate_run(program, work, kit)
+    print("PASS: a thrown crate broke the hanging gun at frame %d, act 2 followed at %d" % (broke_gun, crate_act2))
     print("PASS: the fortress from frame %d (the engines at %d), act 1 at %d (its deck breaking at %d, its first piece "
           "falling at %d), act 2 at %d, the result at %d" % (starts[0], lift, starts[1], broke, fell, starts[2], result))
 

@@ -19,7 +19,8 @@ past x 225, where the deck rolls and pulls the player its way. Act 0 also
 holds the guns that wake as he passes (the mortar and the fire-ball turrets
 turned to his line), the hanging gun and scripted gun 1 by the footholds,
 and the swinging arm with its follow-on ride; act 1 the large gun, far to
-the side its volleys fly from; act 2 the tilting room's two strips with
+the side its volleys fly from, and a hanging gun high over the run near
+its start, a crate lying beside the run before it; act 2 the tilting room's two strips with
 their loose things and lever, and the cargo hold's row of hatches, which
 spill cargo as the deck rolls. Loose crates lie beside the run near each
 large gun, for a player to throw down its barrel, and act 0 holds a launch
@@ -145,6 +146,13 @@ GUN1 = ("CANNON_H", 1600.0, -800.0)
 # down its barrel: (act, ahead, side).
 CRATE = "O CRATE"
 CRATES = [(0, 2250.0, 200.0), (0, 2350.0, 200.0), (1, 1500.0, -200.0), (1, 1700.0, -200.0)]
+# A hanging gun high over act 1's run near its start, its barrel pointing
+# straight down while it has nothing to aim at: a crate thrown along the
+# run under it goes into the barrel's line more than 300 below the gun. The
+# crate lies a little ahead of the start, beside the run's line.
+HANGING_GUN = ("CANNON_H2", 195.0, 40.0, 500.0, (4.0, 0.0, 0.0))
+UNDER_GUN_CRATE = (1, 150.0, 35.0)
+CRATES.append(UNDER_GUN_CRATE)
 # A launch lift standing on its own beside act 0's run, its robots flying
 # the straight way (third parameter -10 or below).
 LONE_LIFT, LONE_LIFT_AHEAD, LONE_LIFT_SIDE = "E ACLIFT", 1100.0, -260.0
@@ -263,7 +271,9 @@ def crates(act):
 
 def act1_records():
     name, ahead, side = GUN1
-    return rings(1) + beside(1, ACT1) + [next_act(1), record(name, on_deck(1, ahead, side))] + crates(1)
+    gun, ahead2, side2, height, params = HANGING_GUN
+    hanging = record(gun, on_deck(1, ahead2, side2, height), parameters=params)
+    return rings(1) + beside(1, ACT1) + [next_act(1), record(name, on_deck(1, ahead, side)), hanging] + crates(1)
 
 
 def act2_records():
