@@ -83,14 +83,20 @@ GUN_BREAKS = 169
 ACT_ADVANCE_FRAMES = 30  # the act-advance task's 60 passes
 
 
-def crate_script_text():
+def keys_text(entry, confirm, holds, presses):
+    """The stage select's entry chosen, then keys held (start, end) and pressed."""
     lines = []
-    choose_stage_select_entry(lines, CRATE_ENTRY, CRATE_CONFIRM)
-    for (start, end), key in ((TO_CRATE, "Up"), (BEND, "Right"), (CARRY, "Up")):
+    choose_stage_select_entry(lines, entry, confirm)
+    for (start, end), key in holds:
         lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
-    press(lines, LIFT, "Z")
-    press(lines, THROW, "S")
+    for frame, key in presses:
+        press(lines, frame, key)
     return "\n".join(lines) + "\n"
+
+
+def crate_script_text():
+    return keys_text(CRATE_ENTRY, CRATE_CONFIRM, ((TO_CRATE, "Up"), (BEND, "Right"), (CARRY, "Up")),
+                     ((LIFT, "Z"), (THROW, "S")))
 
 
 def crate_run(program, work, kit):
@@ -115,12 +121,7 @@ def crate_run(program, work, kit):
 
 
 def script_text():
-    lines = []
-    choose_stage_select_entry(lines, ENTRY, CONFIRM)
-    for (start, end), key in ((FORWARD, "Up"), (LOOKING_BACK, "Down"), (TOWARD_CAMERA, "Down")):
-        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
-    press(lines, JUMP, "X")
-    return "\n".join(lines) + "\n"
+    return keys_text(ENTRY, CONFIRM, ((FORWARD, "Up"), (LOOKING_BACK, "Down"), (TOWARD_CAMERA, "Down")), ((JUMP, "X"),))
 
 
 def first(rows, topic, prefix, after):
