@@ -1,7 +1,9 @@
-// Aerolune's object list, shared by its three acts: the common kinds
-// (0-20), the collision helpers and item boxes the stages share (21-27),
-// then the fortress's own kinds (28 on). A kind whose routine is not in the
-// game yet keeps its row and never spawns.
+// Aerolune's object list, 137 kinds shared by its three acts: the common
+// kinds (0-20), the collision helpers and item boxes the stages share
+// (21-27), then the fortress's own kinds (28-126), the launch lift placed on
+// its own (127) and the loose crate (128), which are ours. Rows 129-136 hold
+// no kind. A kind whose routine is not in the game yet keeps its row and
+// never spawns.
 #include "characters/brakklod/brakklod.h"
 #include "core/ids.h"
 #include "enemies/kinds/aclift.h"
@@ -161,8 +163,10 @@ constexpr auto kKinds = CommonKindsThen({
     // the crate a player throws down a large gun's barrel.
     {kTaskWork, 3, kSpawnOwnRange, 4000000.0f, 0, EnemyAcliftInit, "E ACLIFT"},
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCrateRangeSq, 0, CrateMain, "O CRATE"},
+    kUnplacedKind, kUnplacedKind, kUnplacedKind, kUnplacedKind, kUnplacedKind, kUnplacedKind, kUnplacedKind,
+    kUnplacedKind,
 });
-static_assert(std::size(kKinds) == 129);
+static_assert(std::size(kKinds) == 137);
 constinit const ObjectList kList = {kKinds.size(), kKinds.data()};
 
 } // namespace

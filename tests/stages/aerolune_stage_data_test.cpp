@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "characters/race/race.h"
 #include "core/bind/land_records.h"
 #include "core/flow/stage.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
+#include "objects/common_kinds.h"
 #include "objects/ground_query.h"
+#include "objects/object_lists.h"
 #include "player/land/land_table.h"
 #include "stages/aerolune/collapse.h"
 #include "stages/aerolune/stage_data.h"
@@ -113,3 +117,31 @@ TEST_F(AeroluneStageDataTest, TheActZeroRaceRunsOnTheDeckAndEndsBeforeItsFarEnd)
 }
 
 } // namespace
+
+// One list of 137 kinds serves the three acts: the common kinds first, in
+// their shared order, so that a set record names a kind by the same index
+// in every act; its spare rows at the end place nothing.
+TEST(AeroluneObjectListTest, TheThreeActsShareOneListOf137WithTheCommonKindsFirst) {
+    const ObjectList* list = AeroluneObjectLists.acts[0];
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(AeroluneObjectLists.acts[1], list);
+    EXPECT_EQ(AeroluneObjectLists.acts[2], list);
+    ASSERT_EQ(list->count, 137u);
+    for (uint32_t k = 0; k < kCommonObjectKindCount; ++k)
+        EXPECT_STREQ(list->entries[k].name, CommonObjectKinds[k].name) << k;
+    std::set<std::string> names;
+    uint32_t spare = 0;
+    for (uint32_t k = 0; k < list->count; ++k) {
+        const ObjectListEntry& e = list->entries[k];
+        if (e.name == nullptr) {
+            EXPECT_EQ(e.main, nullptr) << k;
+            ++spare;
+            continue;
+        }
+        EXPECT_TRUE(names.insert(e.name).second) << e.name << " twice";
+    }
+    EXPECT_EQ(spare, 8u);
+    for (const char* kind : {"W_WALL", "HANGPOLE", "NEXT ACT", "CANNON_H", "CANNON_H2", "O RANE F", "O TUTU", "E ACLIFT",
+                             "O CRATE"})
+        EXPECT_EQ(names.count(kind), 1u) << kind;
+}

@@ -19,7 +19,8 @@ past x 225, where the deck rolls and pulls the player its way. Act 0 also
 holds the guns that wake as he passes (the mortar and the fire-ball turrets
 turned to his line), the hanging gun and scripted gun 1 by the footholds,
 and the swinging arm with its follow-on ride; act 1 the large gun, far to
-the side its volleys fly from; act 2 the tilting room's two strips with
+the side its volleys fly from, and a hanging gun high over the run near
+its start, a crate lying beside the run before it; act 2 the tilting room's two strips with
 their loose things and lever, and the cargo hold's row of hatches, which
 spill cargo as the deck rolls. Loose crates lie beside the run near each
 large gun, for a player to throw down its barrel, and act 0 holds a launch
@@ -78,13 +79,13 @@ SHADOWS = ["S_WING", "S_MAP", "S_OBJ", "S_ENG"]
 # signal light pulses only 1400 or more under the deck's pivot, farther than its 1200 of range from a player on the deck:
 # the one placed here hangs under the deck's start within its range, red,
 # pulsing by 0x400 a pass, 24 across, and stays dark up there.
-LIFT_WALKWAY, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE = "O RANE F", 600.0, 260.0
+LIFT_WALKWAY, LIFT_WALKWAY_AHEAD, LIFT_WALKWAY_SIDE = "O RANE F", 600.0, 200.0
 SIGNAL, SIGNAL_ROTATION, SIGNAL_COLOUR = "O_SIGNAL", (0x400, 24 * 16, 0), (1.0, 0.2, 0.2)
 SIGNAL_DEPTH = 1100.0
 CLOUD_SEA_DEPTH = 1350.0
 DECK_BOB = 120.0
 STRETCH = {0: (200.0, 3000.0), 1: (100.0, 3200.0)}
-NEXT_ACT_AHEAD = {0: 3400.0, 1: 4600.0}
+NEXT_ACT_AHEAD = {0: 3400.0, 1: 4150.0}
 HANG_POLE_AHEAD, HANG_POLE_SIDE = 600.0, 120.0
 # Act 2 starts past x 225, where the deck rolls and its low side pulls the
 # player toward -x; the goal capsule stands on that way, sunk so that its
@@ -93,7 +94,7 @@ GOAL = "O RELEASE"
 # The camera comes into act 2 from act 1's end, on the -x side of him: he
 # runs toward it, bending a little toward -z as it swings; the capsule
 # stands on that way, past where the deck rolled, before the roll returns.
-GOAL_AHEAD, GOAL_SIDE, GOAL_SINK = 900.0, 148.0, 28.0
+GOAL_AHEAD, GOAL_SIDE, GOAL_SINK = 900.0, 90.0, 28.0
 
 
 def on_deck(act, ahead, side=0.0, height=0.0):
@@ -145,6 +146,13 @@ GUN1 = ("CANNON_H", 1600.0, -800.0)
 # down its barrel: (act, ahead, side).
 CRATE = "O CRATE"
 CRATES = [(0, 2250.0, 200.0), (0, 2350.0, 200.0), (1, 1500.0, -200.0), (1, 1700.0, -200.0)]
+# A hanging gun high over act 1's run near its start, its barrel pointing
+# straight down while it has nothing to aim at: a crate thrown along the
+# run under it goes into the barrel's line more than 300 below the gun. The
+# crate lies a little ahead of the start, beside the run's line.
+HANGING_GUN = ("CANNON_H2", 195.0, 40.0, 500.0, (4.0, 0.0, 0.0))
+UNDER_GUN_CRATE = (1, 150.0, 35.0)
+CRATES.append(UNDER_GUN_CRATE)
 # A launch lift standing on its own beside act 0's run, its robots flying
 # the straight way (third parameter -10 or below).
 LONE_LIFT, LONE_LIFT_AHEAD, LONE_LIFT_SIDE = "E ACLIFT", 1100.0, -260.0
@@ -162,6 +170,27 @@ TILT_ROOM = [("O ROBO A", (300.0, -405.0), (40.0, 20.0, -1.0)), ("O ROBO B", (30
              ("O BUKET", (150.0, -410.0), (0.0, 0.0, -1.0)), ("O BOX", (450.0, -405.0), (0.0, 0.0, -1.0)),
              ("O UEKI", (450.0, 405.0), (0.0, 0.0, 1.0)), ("O LEVER", (100.0, 300.0), (0.0, 0.0, 0.0))]
 CHAMBER = ("O CHAMBR", (-300.0, 380.0))
+
+# Act 1's deck breaks behind the player once he is past z 0 (3818 along
+# the run); its pieces fall some 250 frames later, when the front has risen
+# to the deck. Just past that point begins a stretch of the run, up to past
+# the act's "NEXT ACT", in which the camera stands ahead of the player, up
+# above the deck, and looks back at him over the pieces: a player who stops
+# there watches them fall, and runs on toward the camera. The stretch is the
+# diagonal of the camera's box, which begins past z 0 so that the deck
+# breaks under the camera that follows him.
+LOOK_BACK, LOOK_BACK_HEIGHT = (3830.0, 4300.0), 200.0
+LOOK_BACK_CAMERA_AHEAD, LOOK_BACK_CAMERA_UP = 4250.0, 150.0
+
+
+def look_back_zone():
+    (x0, y, z0), (x1, _, z1) = (on_deck(1, a) for a in LOOK_BACK)
+    centre = ((x0 + x1) / 2, y, (z0 + z1) / 2)
+    return dict(gamefiles.CAMERA_ZONE, centre=centre, half=(abs(x1 - x0) / 2, LOOK_BACK_HEIGHT, abs(z1 - z0) / 2),
+                target=centre, position=on_deck(1, LOOK_BACK_CAMERA_AHEAD, 0.0, LOOK_BACK_CAMERA_UP))
+
+
+CAMERA_FILES = {"0601": (gamefiles.CAMERA_BASE, look_back_zone())}
 
 # Parameters of the kinds that read them: the wind area is an upright post
 # 30 round and 40 high; every part draws at its own size (1.0); a walkway
@@ -242,7 +271,9 @@ def crates(act):
 
 def act1_records():
     name, ahead, side = GUN1
-    return rings(1) + beside(1, ACT1) + [next_act(1), record(name, on_deck(1, ahead, side))] + crates(1)
+    gun, ahead2, side2, height, params = HANGING_GUN
+    hanging = record(gun, on_deck(1, ahead2, side2, height), parameters=params)
+    return rings(1) + beside(1, ACT1) + [next_act(1), record(name, on_deck(1, ahead, side)), hanging] + crates(1)
 
 
 def act2_records():
@@ -289,6 +320,9 @@ def write(system):
         index += count
     for stem, records in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
+    # Acts 0 and 2 keep the camera files every level has.
+    for stem, entries in CAMERA_FILES.items():
+        (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file(entries))
 
 
 def check(system, problems):
