@@ -96,6 +96,25 @@ GEM_TOUCH_SIZE = 3.0
 TOPPLE_YAW = 0x2000
 
 
+SNOW_ROCKS = ("O SnowNewA", "O SnowMountA", "O SnowMountB", "O SnowMountC", "O SnowMountD", "O SnowRockA",
+              "O SnowRockB", "O SnowRockC", "O SnowRockD", "O SnowStoneA", "O SnowStoneB", "O SnowStoneC",
+              "O SnowStoneD", "O SnowStoneE", "O SnowStoneF")
+SCENERY = ("O_Hako", "O_Ele", "O_Fiw4m", "O_Fiw5m", "O_Fiw6m", "O_Saku01", "O_Saku01b", "O_Saku02", "O_Saku02b",
+           "O_HouseA", "O_HouseB", "O_HouseC", "O_HouseD", "Ki01", "Kareki01", "Kareki02", "Kareki03", "BigIta",
+           "Maruta")
+DECORATIONS = ("O MOKU A", "O MOKU B", "O MOKU C", "O DRY A", "O DRY B")
+WATER_ROCKS = ("O MIZUIWAA", "O MIZUIWAB", "O MIZUIWAC")
+ICE_BLOCKS = ("O Hyo1NoExp", "O Hyo1Exp", "O Hyo2NoExp", "O Hyo2Exp", "O Hyo3NoExp", "O Hyo3Exp")
+# The giant icicle's place is its shaft's top: its tip hangs some 480 below.
+ICICLE_HANG = 480.0
+# The hanging icicle's root, high enough for a runner to pass under it.
+ICICLE_HEIGHT = 120.0
+# The generator's rate and mist size are its x and y turns over 65536.
+COLD_RATE, COLD_SIZE = 0x6000, 0x7FFF
+# The bridge runs along its own x: turned to lie beside the cave's way.
+BRIDGE_YAW = 0x6000
+
+
 def act0_records():
     # The player starts 100 along the road; the exit spot is at 1000.
     out = rings(0, range(200, 900, 70))
@@ -119,6 +138,20 @@ def act0_records():
     first, second = along(0, 700.0, 100.0), along(0, 750.0, 100.0)
     step = tuple(round(b - a, 2) for a, b in zip(first, second))
     out += gamefiles.jump_panel_chain(kind("O JPanel"), first, step)
+    # The giant icicle hangs in its shaft past the panels, out to the left,
+    # its tip well above the road; the snow door it opens on the right.
+    out += [
+        record("O BIGTURARA", along(0, 900.0, 260.0, ICICLE_HANG)),
+        record("O SNOW DOA", along(0, 960.0, -150.0)),
+    ]
+    # Snow mounds, rocks and stones along both edges, each at its own size.
+    out += [record(name, along(0, 130.0 + 55.0 * i, (150.0 if i % 2 else -150.0)), parameters=(1.0, 1.0, 1.0))
+            for i, name in enumerate(SNOW_ROCKS)]
+    out += [
+        record("O HasiHasi", along(0, 160.0, 120.0)),
+        # Cold air breathes over the road: rate and mist size in its turns.
+        record("COLD", along(0, 240.0, 0.0, 5.0), (COLD_RATE, COLD_SIZE, 0), parameters=(0.0, 0.3, 0.0)),
+    ]
     return out
 
 
@@ -133,6 +166,24 @@ def act1_records():
         record("O MizukusaA", along(1, 250.0, -115.0), parameters=(1.0, 1.0, 1.0)),
         record("O MizukusaB", along(1, 480.0, 115.0), parameters=(1.0, 1.5, 1.0)),
     ]
+    # The village: houses, trees, fences and the rest of the scenery off
+    # both edges, the plants by them, the bone and the pillars.
+    out += [record(name, along(1, 60.0 + 42.0 * i, (190.0 if i % 2 else -190.0)))
+            for i, name in enumerate(SCENERY)]
+    out += [record(name, along(1, 90.0 + 80.0 * i, (140.0 if i % 2 else -140.0)))
+            for i, name in enumerate(DECORATIONS)]
+    out += [
+        record("O BigHone", along(1, 520.0, 260.0)),
+        record("O_Hashra1B", along(1, 600.0, 150.0, 80.0)),
+        record("O_Hashra_C", along(1, 640.0, -150.0, 36.0)),
+        record("O_Hashra10C", along(1, 700.0, 200.0)),
+    ]
+    out += [record(name, along(1, 740.0 + 50.0 * i, -160.0)) for i, name in enumerate(WATER_ROCKS)]
+    # A switch in the road builds the row of ice beside it.
+    out += [
+        record("O SWITCH", along(1, 560.0, 0.0), parameters=(0.0, 0.0, 0.0)),
+        record("O ICEBAR1", along(1, 580.0, -100.0, 20.0), parameters=(5.0, 0.0, 0.0)),
+    ]
     return out
 
 
@@ -144,6 +195,8 @@ def act2_records():
     out += rings(2, range(100, 550, 90), 10.0, first=3)
     out += [record("O Kuguri", along(2, d, 0.0, 0.0, first=4)) for d in (600.0, 1800.0)]
     out += [record("O MURKOE", along(2, 500.0, 0.0, 0.0, first=7), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))]
+    # The snowfall waits by the stand until the rider is down the slope.
+    out += [record("O Dd", along(2, 60.0, 0.0, 0.0))]
     return out
 
 
@@ -153,6 +206,21 @@ def act3_records():
         record("YuraYura", along(3, 60.0, 0.0, 0.0)),
         record("O MURKOE", along(3, 650.0, 0.0, 0.0), parameters=(GEM_TOUCH_SIZE, 1.0, 0.0)),
     ]
+    # Ice in the cave: an icicle over the way, the ramp and the blocks at
+    # its edges, lids in the floor, the rock to push, the bridge and the
+    # second row of ice with its switch.
+    out += [
+        record("O ICICLE", along(3, 120.0, 60.0, ICICLE_HEIGHT)),
+        record("O ICEJMP", along(3, 180.0, 180.0)),
+        record("O FUTAM", along(3, 220.0, 0.0)),
+        record("O FUTAM2", along(3, 300.0, 60.0)),
+        record("O FUTAL", along(3, 380.0, -60.0)),
+        record("O BicIwa", along(3, 420.0, 110.0)),
+        record("TURIBASI 1", along(3, 450.0, -220.0), (0, BRIDGE_YAW, 0)),
+        record("O SWITCH", along(3, 500.0, 0.0), parameters=(0.0, 1.0, 0.0)),
+        record("O ICEBAR2", along(3, 520.0, 100.0, 20.0), parameters=(4.0, 0.0, 0.0)),
+    ]
+    out += [record(name, along(3, 140.0 + 70.0 * i, (190.0 if i % 2 else -190.0))) for i, name in enumerate(ICE_BLOCKS)]
     return out
 
 
