@@ -27,15 +27,27 @@ constexpr uint8_t kIceJumpClass = 9;
 constexpr float kIceJumpRangeSq = 1440000.0f;
 constexpr int32_t kRisingStateLimit = 6;
 
-// The icicle: three lengths of ice down from its root and, at its tip, the
-// point Zibex takes hold of.
+// The icicle: its tip is its place and the point Zibex takes hold of; three
+// lengths of ice rise from it to the root.
 constexpr CollisionEntry kIcicleShapes[4] = {
-    {0, kShapeCapsule, 0x77, 0, 0, {0, -12, 0}, 8, 12, 0, 0, {0, 0, 0}},
-    {0, kShapeCapsule, 0x77, 0, 0, {0, -34, 0}, 6, 10, 0, 0, {0, 0, 0}},
-    {0, kShapeCapsule, 0x77, 0, 0, {0, -52, 0}, 4, 8, 0, 0, {0, 0, 0}},
-    {0, kShapeSphere, 0x70, 0, 0, {0, -66, 0}, 10, 0, 0, 0, {0, 0, 0}},
+    {0, kShapeCapsule, 0x77, 0, 0, {0, 62, 0}, 8, 12, 0, 0, {0, 0, 0}},
+    {0, kShapeCapsule, 0x77, 0, 0, {0, 40, 0}, 6, 10, 0, 0, {0, 0, 0}},
+    {0, kShapeCapsule, 0x77, 0, 0, {0, 22, 0}, 4, 8, 0, 0, {0, 0, 0}},
+    {0, kShapeSphere, 0x70, 0, 0, {0, 4, 0}, 10, 0, 0, 0, {0, 0, 0}},
 };
 constexpr CollisionEntry kIceBlockShape = {0, kShapeCapsule, 0x20, 0xE0, 0, {0, 50, 0}, 26, 50, 0, 0, {0, 0, 0}};
+
+// A player's body met the icicle's grab point this pass.
+bool PlayerMetGrabPoint(const CollisionInfo* c, const TaskWork* player) {
+    if (c == nullptr || player == nullptr || (c->flags & kCollisionHit) == 0) return false;
+    for (int i = 0; i < kCollisionHitSlots && c->hits[i].otherEntry >= 0; ++i) {
+        const TaskWork* other = c->hits[i].other;
+        if (c->hits[i].ownEntry == kIcicleGrabEntry && other == player && other->collision != nullptr &&
+            other->collision->kind == kPlayerCollisionKind)
+            return true;
+    }
+    return false;
+}
 
 // The shattering block's pieces: their rise speed, spread and spin.
 float& PieceRise(TaskWork* tw) { return tw->workFloatB; }
@@ -122,9 +134,7 @@ void IcicleExec(Task* task) {
     TaskWork* player = PlayerTaskWorks[0];
     const MotionWork* mw = PlayerMotionWorks[0];
     const PlayerMotionWork* pm = PlayerMotion(mw);
-    if (c != nullptr && (c->flags & kCollisionHit) != 0 && c->lastOther != nullptr &&
-        c->lastOther->kind == kPlayerCollisionKind && c->lastOwnEntry == kIcicleGrabEntry && player != nullptr &&
-        pm != nullptr && PlayerCharacterOf(player) == Character::Zibex) {
+    if (PlayerMetGrabPoint(c, player) && pm != nullptr && PlayerCharacterOf(player) == Character::Zibex) {
         const Vec3 d{player->position.x - tw->position.x, player->position.y - tw->position.y,
                      player->position.z - tw->position.z};
         const Vec3& v = pm->velocity;

@@ -160,15 +160,15 @@ void InitRock(Task* task) {
     tw->subMode = 0;
     tw->spareWord = 0;
     tw->spareByteB = 0;
-    task->exec = RockExec;
-    task->display = DrawRock;
+    task->exec = glacimor::RockExec;
+    task->display = glacimor::DrawRock;
     task->destructor = NullFunction;
 }
 
-void RockExec(Task* task) {
+void glacimor::RockExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
     HighlightWhenPlayerNear(task->work, 255);
-    DrawRock(task);
+    glacimor::DrawRock(task);
     ResetMaterial();
     RockPhysics(task, &AxisOf(task->work));
 }
@@ -228,7 +228,7 @@ void SpawnRockDust(const Vec3* position, const Vec3* velocity, float size, float
     SpawnSpriteFxRise(&at, velocity, size);
 }
 
-void DrawRock(Task* task) {
+void glacimor::DrawRock(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
     Model* model = RollingRockModel != nullptr ? static_cast<Model*>(RollingRockModel->model) : nullptr;

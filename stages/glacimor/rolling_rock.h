@@ -29,7 +29,12 @@ extern ObjectNode* RollingRockModel;
 
 void RockMain(Task* task);
 void InitRock(Task* task);
+// Other stages have their own of these names.
+namespace glacimor {
 void RockExec(Task* task);
+}
 uint32_t RockPhysics(Task* task, Vec3* axis);
 void SpawnRockDust(const Vec3* position, const Vec3* velocity, float size, float pull);
+namespace glacimor {
 void DrawRock(Task* task);
+}

@@ -248,12 +248,12 @@ void DrawPillarPiece(int32_t spin, float sink, float x, float y, float z, Object
 void PillarMain(Task* task) {
     if (KillIfOutOfRange(task)) return;
     InitCollision(task, &kPillarShape, 1, kSceneryCollisionKind);
-    task->exec = PillarExec;
-    task->display = PillarExec;
+    task->exec = glacimor::PillarExec;
+    task->display = glacimor::PillarExec;
     task->destructor = PillarDestructor;
 }
 
-void PillarExec(Task* task) {
+void glacimor::PillarExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
     TaskWork* tw = task->work;
     RegisterCollision(tw);

@@ -59,7 +59,10 @@ void PillarBreakMain(Task* task);
 void PillarBreakExec(Task* task);
 void DrawPillarPiece(int32_t spin, float sink, float x, float y, float z, ObjectNode* model);
 void PillarMain(Task* task);
+// Other stages have their own of this name.
+namespace glacimor {
 void PillarExec(Task* task);
+}
 void PillarDynMain(Task* task);
 void PillarDynExec(Task* task);
 void PillarDestructor(Task* task);

@@ -96,18 +96,18 @@ void PostMain(Task* task) {
 void InitPost(Task* task) {
     InitCollision(task, &kPostShape, 1, kPostCollisionKind);
     ScaleCollisionByObjectScale(task->work);
-    task->display = DrawPost;
+    task->display = glacimor::DrawPost;
     task->exec = PostExec;
     task->destructor = NullFunction;
 }
 
 void PostExec(Task* task) {
     if (KillIfOutOfRange(task)) return;
-    DrawPost(task);
+    glacimor::DrawPost(task);
     RegisterCollision(task->work);
 }
 
-void DrawPost(Task* task) {
+void glacimor::DrawPost(Task* task) {
     if (KillIfOutOfRange(task) || LogicPassesLeft != 0 || SnowRockModels.post == nullptr) return;
     const TaskWork* tw = task->work;
     const Vec3 s = PlusOne(tw->scale);

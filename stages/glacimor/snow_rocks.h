@@ -44,7 +44,10 @@ void SnowRockExec(Task* task);
 void PostMain(Task* task);
 void InitPost(Task* task);
 void PostExec(Task* task);
+// Other stages have their own of this name.
+namespace glacimor {
 void DrawPost(Task* task);
+}
 
 void WaterRockMainA(Task* task);
 void WaterRockMainB(Task* task);

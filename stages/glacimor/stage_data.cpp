@@ -30,6 +30,7 @@
 #include "stages/glacimor/scenery.h"
 #include "stages/glacimor/slope_runners.h"
 #include "stages/glacimor/snow_door.h"
+#include "stages/glacimor/snow_spray.h"
 #include "stages/glacimor/snow_rocks.h"
 #include "stages/glacimor/stage_effects.h"
 #include "stages/glacimor/windmill.h"
@@ -264,11 +265,11 @@ void BuildScenery() {
     m.pillarDyn = stand_in::BoxNode(Extent{{30, 60, 0}, {24, 30, 34}}, 0xFF7E6E58);
 }
 
-// The icicle hangs down from its root; the ramp a wedge of ice; the blocks
+// The icicle rises from its tip to its root; the ramp a wedge of ice; the blocks
 // two boxes each, their pieces small shards.
 void BuildIcePieces() {
     IcePieceModelSet& m = IcePieceModels;
-    m.icicle = stand_in::BoxNode(Extent{{0, -37, 0}, {8, 37, 8}}, 0xFFC8F0FF);
+    m.icicle = stand_in::BoxNode(Extent{{0, 37, 0}, {8, 37, 8}}, 0xFFC8F0FF);
     m.iceJump = stand_in::BoxNode(Extent{{0, 10, 0}, {30, 10, 60}}, 0xFFA8DCF8);
     const uint32_t ice[3] = {0xFFB8E8FF, 0xFF98D8F8, 0xFF88C8F0};
     for (int s = 0; s < 3; ++s) {
@@ -285,6 +286,9 @@ void BuildEffects() {
     static Sprite flash{{0, 0, 0}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(16, 8)};
     GlacimorEffectSprites = {&burst, &cloud, &flash, stand_in::NoTextures(), stand_in::NoTextures(),
                              stand_in::NoTextures()};
+    // The snow a fast runner throws up: small white flakes.
+    SnowSprayObject = stand_in::BoxNode(Sphere({0, 0, 0}, 2.0f), 0xFFF8FCFF);
+    SnowSprayTexlist = stand_in::NoTextures();
 }
 
 // The giant icicle: its shaft, the icicle (its land too), the falling

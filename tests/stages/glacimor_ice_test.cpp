@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "core/flow/main_loop.h"
 #include "core/frame.h"
@@ -13,9 +14,13 @@
 #include "core/task.h"
 #include "objects/common/jump_panels.h"
 #include "objects/common/switches.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "stages/glacimor/giant_icicle.h"
+#include "stages/glacimor/ice_pieces.h"
+#include "stages/glacimor/lids.h"
 #include "stages/glacimor/ice_bars.h"
 #include "stages/glacimor/slope_runners.h"
 #include "stages/glacimor/snow_door.h"
@@ -150,61 +155,6 @@ TEST_F(GlacimorIceTest, ATouchedBlockMakesItsNeighboursCrack131FramesLater) {
     EXPECT_EQ(frames, kIceBarChainDelay);
 }
 
-// Lights panels 1 to 3 as the jumping character does.
-void LightThreePanels(TaskWork* player) {
-    for (int i = 0; i < 3; ++i) LightNextJumpPanel(player);
-}
-
-TEST_F(GlacimorIceTest, TheGiantIcicleWaitsForTheThirdPanelAndTheDoorOpensIn128FramesAfterItFalls) {
-    Task* panels[4];
-    for (int i = 0; i < 4; ++i) {
-        panels[i] = Placed(InitJumpPanel, {0.0f, 0.0f, 50.0f * i}, {i < 3 ? i + 1.0f : 0.0f, 0, 0}, kTaskWork | kTaskExtWork);
-    }
-    Task* icicle = Placed(GiantIcicleMain, {0, 500, 0}, {0, 0, 0}, kTaskWork | kTaskExtWork);
-    ASSERT_EQ(GiantIcicleTask, icicle);
-    Task* door = Placed(SnowDoorMain, {100, 0, 0});
-    const IcicleBlock* b = GiantIcicleBlockOf(icicle);
-    ASSERT_NE(b, nullptr);
-    for (int i = 0; i < 300; ++i) {
-        icicle->exec(icicle);
-        door->exec(door);
-    }
-    EXPECT_EQ(b->triggered, 0);
-    EXPECT_EQ(b->pieces[0].state, kIcicleWait);
-    EXPECT_EQ(door->work->mode, kDoorShut) << "the door stays shut while the icicle hangs";
-    LightThreePanels(player_->work);
-    ASSERT_EQ(GetLitJumpPanelIndex(), 3);
-    icicle->exec(icicle);
-    EXPECT_EQ(b->triggered, 1);
-    icicle->exec(icicle);
-    EXPECT_EQ(b->pieces[0].state, kIcicleFalling) << "the first piece breaks off at once";
-    EXPECT_EQ(b->mainState, kIcicleWait);
-    int openedAt = -1, frame = 0;
-    for (; frame < 5000 && door->work->mode != kDoorDone; ++frame) {
-        icicle->exec(icicle);
-        if (b->mainState == kIcicleWait) {
-            for (const IciclePiece& p : b->pieces) ASSERT_NE(p.state, kIcicleWait + 10);
-        }
-        const int8_t before = door->work->mode;
-        door->exec(door);
-        if (before == kDoorShut && door->work->mode == kDoorOpening) {
-            openedAt = frame;
-            // The icicle has come down before the door moves.
-            EXPECT_GE(b->mainState, kIcicleBouncing);
-            for (const IciclePiece& p : b->pieces) EXPECT_GE(p.state, kIcicleBouncing);
-        }
-        if (before == kDoorOpening && door->work->mode == kDoorOpen) {
-            EXPECT_EQ(frame - openedAt, 128);
-            EXPECT_EQ(door->work->rotation.z, -16384);
-        }
-    }
-    EXPECT_EQ(door->work->mode, kDoorDone);
-    // The icicle rests on its floor and the shake dies away 200 frames on.
-    Run(icicle, 10);
-    EXPECT_EQ(b->sequence, 0);
-    EXPECT_FLOAT_EQ(b->mainHeight, b->mainRest);
-}
-
 TEST_F(GlacimorIceTest, EffectALastsThirtySevenFramesAndHoldsWhilePaused) {
     const Vec3 at{0, 0, 0};
     GlacimorEffectA(&at);
@@ -261,6 +211,7 @@ TEST_F(GlacimorIceTest, AStreakBurstLives71FramesAndItsManagerLeavesWhenTheListI
         EXPECT_FLOAT_EQ(p[1], 100.0f);
     }
     Task* manager = StreakManager;
+    RunTaskList(3); // the manager's set-up
     int frames = 0;
     while (StreakList != nullptr && frames < 200) {
         RunTaskList(3);
@@ -331,6 +282,180 @@ TEST_F(GlacimorIceTest, ASnowRockPastTheTableRegistersNoLand) {
     EXPECT_EQ(past->work->objectPtr, nullptr);
     EXPECT_EQ(past->exec, SnowRockExec);
     past->exec(past);
+}
+
+// A player 0 with its records and a body, as a character keeps them.
+class GlacimorPlayerTest : public GlacimorIceTest {
+protected:
+    void SetUp() override {
+        GlacimorIceTest::SetUp();
+        ResetCollisionLists();
+        DestroyTask(player_);
+        player_ = CreateTask(kTaskMotionWork | kTaskWork, 1, NullFunction);
+        PlayerTasks[0] = player_;
+        PlayerTaskWorks[0] = player_->work;
+        PlayerMotionWorks[0] = player_->motionWork;
+        record_ = std::make_unique<PlayerWork>();
+        PlayerWorks[0] = record_.get();
+        PlayerMotion(player_->motionWork)->player = record_.get();
+        CollisionEntry body{};
+        body.shape = kShapeSphere;
+        body.a = 8.0f;
+        InitCollision(player_, &body, 1, 0);
+    }
+    void TearDown() override {
+        ResetCollisionLists();
+        GlacimorIceTest::TearDown();
+        PlayerWorks[0] = nullptr;
+    }
+    void Be(int character, Vec3 at, Vec3 velocity) {
+        player_->work->objectBytes[1] = static_cast<uint8_t>(character);
+        player_->work->position = at;
+        PlayerMotion(player_->motionWork)->velocity = velocity;
+    }
+    // One pass: the object runs and registers, the player registers, the
+    // checks find their meetings.
+    void Pass(Task* object) {
+        object->exec(object);
+        RegisterCollision(player_->work);
+        RunCollisionChecks();
+    }
+    std::unique_ptr<PlayerWork> record_;
+};
+
+TEST_F(GlacimorPlayerTest, ZibexFallingOntoTheIciclesTipTakesHoldAndIsTurnedToFaceIt) {
+    const Vec3 icicle{100.0f, 200.0f, -50.0f};
+    struct Case {
+        Vec3 offset;
+    };
+    // From each side of the tip, its grab point.
+    const Case cases[] = {{{12.0f, 3.0f, 0.0f}}, {{-9.0f, 6.0f, 6.0f}}, {{0.0f, 1.0f, -13.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset.x);
+        Task* t = Placed(IcicleMain, icicle);
+        record_->heldObject = nullptr;
+        player_->work->flags = 0;
+        Be(Character::Zibex, {icicle.x + c.offset.x, icicle.y + c.offset.y, icicle.z + c.offset.z}, {0, -2.0f, 0});
+        Pass(t);
+        t->exec(t);
+        ASSERT_EQ(record_->heldObject, t);
+        // He faces the icicle: his forward, turned as his moves are, points
+        // from him to it.
+        Vec3 forward{1.0f, 0.0f, 0.0f};
+        SetupObjectMatrix(player_->work, &forward);
+        const float dx = icicle.x - player_->work->position.x, dz = icicle.z - player_->work->position.z;
+        const float length = std::hypot(dx, dz);
+        EXPECT_NEAR(forward.x, dx / length, 0.01f);
+        EXPECT_NEAR(forward.z, dz / length, 0.01f);
+        DestroyTask(t);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(GlacimorPlayerTest, OnlyZibexAndOnlyFallingTakesTheIcicle) {
+    const Vec3 icicle{0.0f, 200.0f, 0.0f};
+    const struct {
+        int character;
+        float vy;
+        bool holds;
+    } cases[] = {{Character::Zibex, -2.0f, true}, {Character::Graxol, -2.0f, false}, {Character::Zibex, 3.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        Task* t = Placed(IcicleMain, icicle);
+        record_->heldObject = nullptr;
+        Be(c.character, {10.0f, 204.0f, 0.0f}, {0, c.vy, 0});
+        Pass(t);
+        t->exec(t);
+        EXPECT_EQ(record_->heldObject == t, c.holds);
+        DestroyTask(t);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(GlacimorPlayerTest, GubBreaksALidDroppingFasterThanOneAndAHalfNotStandingOrOthers) {
+    const struct {
+        int character;
+        float vy;
+        bool breaks;
+    } cases[] = {
+        {Character::Gub, -1.6f, true}, {Character::Gub, -1.4f, false}, {Character::Gub, 0.0f, false},
+        {Character::Zibex, -3.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.character << " " << c.vy);
+        Task* lid = Placed(LidMainM, {0, 0, 0}, {0, 0, 0}, kTaskWork | kTaskExtWork);
+        ASSERT_EQ(lid->exec, LidExec);
+        Be(c.character, {3.0f, 2.0f, 1.0f}, {0, c.vy, 0});
+        Pass(lid);
+        lid->exec(lid);
+        EXPECT_EQ(lid->work->mode != kLidIntact, c.breaks);
+        if (c.breaks) {
+            // The pieces fly off; the lid's own collision goes once the
+            // break stops holding, the rim stays as land.
+            Be(c.character, {300.0f, 2.0f, 1.0f}, {0, 0, 0});
+            for (int i = 0; i < 12; ++i) lid->exec(lid);
+            EXPECT_NE(lid->work->objectPtr, nullptr);
+            EXPECT_NE(GetCollisionEntry(lid->work, 0)->flags & kEntryDisabled, 0u);
+        }
+        DestroyTask(lid);
+        ResetCollisionLists();
+    }
+}
+
+TEST_F(GlacimorPlayerTest, TheGiantIcicleWaitsForTheThirdPanelAndTheDoorOpensIn128FramesAfterItFalls) {
+    Task* panels[4];
+    for (int i = 0; i < 4; ++i) {
+        panels[i] = Placed(InitJumpPanel, {0.0f, 0.0f, 50.0f * i}, {i < 3 ? i + 1.0f : 0.0f, 0, 0}, kTaskWork | kTaskExtWork);
+    }
+    Task* icicle = Placed(GiantIcicleMain, {0, 500, 0}, {0, 0, 0}, kTaskWork | kTaskExtWork);
+    ASSERT_EQ(GiantIcicleTask, icicle);
+    Task* door = Placed(SnowDoorMain, {100, 0, 0});
+    const IcicleBlock* b = GiantIcicleBlockOf(icicle);
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 300; ++i) {
+        icicle->exec(icicle);
+        door->exec(door);
+    }
+    EXPECT_EQ(b->triggered, 0);
+    EXPECT_EQ(b->pieces[0].state, kIcicleWait);
+    EXPECT_EQ(door->work->mode, kDoorShut) << "the door stays shut while the icicle hangs";
+    // Zibex lands on the panels in turn, as the jumping character does.
+    for (int i = 0; i < 3; ++i) {
+        Be(Character::Zibex, panels[i]->work->position, {0, 0, 0});
+        Pass(panels[i]);
+        LightNextJumpPanel(player_->work);
+        ResetCollisionLists();
+    }
+    ASSERT_EQ(GetLitJumpPanelIndex(), 3);
+    icicle->exec(icicle);
+    EXPECT_EQ(b->triggered, 1);
+    icicle->exec(icicle);
+    EXPECT_EQ(b->pieces[0].state, kIcicleFalling) << "the first piece breaks off at once";
+    EXPECT_EQ(b->mainState, kIcicleWait);
+    int openedAt = -1, frame = 0;
+    for (; frame < 5000 && door->work->mode != kDoorDone; ++frame) {
+        icicle->exec(icicle);
+        if (b->mainState == kIcicleWait) {
+            for (const IciclePiece& p : b->pieces) ASSERT_NE(p.state, kIcicleWait + 10);
+        }
+        const int8_t before = door->work->mode;
+        door->exec(door);
+        if (before == kDoorShut && door->work->mode == kDoorOpening) {
+            openedAt = frame;
+            // The icicle has come down before the door moves.
+            EXPECT_GE(b->mainState, kIcicleBouncing);
+            for (const IciclePiece& p : b->pieces) EXPECT_GE(p.state, kIcicleBouncing);
+        }
+        if (before == kDoorOpening && door->work->mode == kDoorOpen) {
+            EXPECT_EQ(frame - openedAt, 128);
+            EXPECT_EQ(door->work->rotation.z, -16384);
+        }
+    }
+    EXPECT_EQ(door->work->mode, kDoorDone);
+    // The icicle rests on its floor and the shake dies away 200 frames on.
+    Run(icicle, 10);
+    EXPECT_EQ(b->sequence, 0);
+    EXPECT_FLOAT_EQ(b->mainHeight, b->mainRest);
 }
 
 } // namespace

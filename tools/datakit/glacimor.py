@@ -16,6 +16,15 @@ the tracked charger to the exit spot; act 1 from the join to its exit; act
 2 places the board stand on the way on from act 1's exit, gates down the
 slope and the gem beyond the foot of the run; act 3 runs through the cave
 past the region splits to its gem.
+
+Beside the roads stand the stage's own kinds: act 0 has the snow mounds,
+rocks and stones at their edges, the post, the cold-air generator over the
+road and, past the jump panels, the giant icicle's shaft and the snow door;
+act 1 the village (houses, trees, fences, plants, the bone, the pillars),
+the water rocks and a row of ice bars beside the switch in the road; act 2
+the snowfall, waiting by the stand for the lower slope; act 3 the hanging
+icicle over the way, the ice ramp and blocks, the lids in the floor, the
+rolling rock, the bridge and a second row of ice with its switch.
 """
 import struct
 
@@ -107,7 +116,8 @@ WATER_ROCKS = ("O MIZUIWAA", "O MIZUIWAB", "O MIZUIWAC")
 ICE_BLOCKS = ("O Hyo1NoExp", "O Hyo1Exp", "O Hyo2NoExp", "O Hyo2Exp", "O Hyo3NoExp", "O Hyo3Exp")
 # The giant icicle's place is its shaft's top: its tip hangs some 480 below.
 ICICLE_HANG = 480.0
-# The hanging icicle's root, high enough for a runner to pass under it.
+# The hanging icicle's tip (its place; it rises 74 to its root), high enough
+# for a runner to pass under it.
 ICICLE_HEIGHT = 120.0
 # The generator's rate and mist size are its x and y turns over 65536.
 COLD_RATE, COLD_SIZE = 0x6000, 0x7FFF
