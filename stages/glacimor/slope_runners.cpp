@@ -42,7 +42,7 @@ constexpr uint8_t kPieceCollisionKind = 4;
 constexpr CollisionEntry kPieceShape = {0, kShapeSphere, 0x10, 0x26, 0x400, {0, 0, 0}, 20.0f, 0, 0, 0, {0, 0, 0}};
 
 // The chute of the board run (its top and the foot) the paths follow.
-constexpr Vec3 kChuteTop = {-5644.0f, -3385.0f, -2251.7f};
+constexpr Vec3 kChuteTop = {-5853.3f, -3385.0f, -2522.7f};
 constexpr Vec3 kChuteFoot = {-3798.0f, -23289.0f, -5526.0f};
 
 // The runner's work: its distance, its row and its path.

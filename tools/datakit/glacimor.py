@@ -121,8 +121,9 @@ ICICLE_HANG = 480.0
 ICICLE_HEIGHT = 120.0
 # The generator's rate and mist size are its x and y turns over 65536.
 COLD_RATE, COLD_SIZE = 0x6000, 0x7FFF
-# The bridge runs along its own x: turned to lie beside the cave's way.
-BRIDGE_YAW = 0x6000
+# The bridge and the rows of ice run along their own x: turned, they lie
+# along the roads of acts 1 and 3 (both run toward -x and -z).
+ALONG_ROAD_YAW = 0x6000
 
 
 def act0_records():
@@ -188,13 +189,43 @@ def act1_records():
         record("O_Hashra_C", along(1, 640.0, -150.0, 36.0)),
         record("O_Hashra10C", along(1, 700.0, 200.0)),
     ]
-    out += [record(name, along(1, 740.0 + 50.0 * i, -160.0)) for i, name in enumerate(WATER_ROCKS)]
-    # A switch in the road builds the row of ice beside it.
+    out += [record(name, along(1, 740.0 + 50.0 * i, -210.0)) for i, name in enumerate(WATER_ROCKS)]
+    # A switch by the road builds the row of ice beside it (the run holding
+    # forward passes it by).
     out += [
-        record("O SWITCH", along(1, 560.0, 0.0), parameters=(0.0, 0.0, 0.0)),
-        record("O ICEBAR1", along(1, 580.0, -100.0, 20.0), parameters=(5.0, 0.0, 0.0)),
+        record("O SWITCH", along(1, 560.0, -60.0), parameters=(0.0, 0.0, 0.0)),
+        record("O ICEBAR1", along(1, 580.0, -110.0, 20.0), (0, ALONG_ROAD_YAW, 0), parameters=(5.0, 0.0, 0.0)),
     ]
     return out
+
+
+def signed_angle(angle):
+    """A 16-bit angle as the set file's signed word holds it."""
+    return angle - 0x10000 if angle >= 0x8000 else angle
+
+
+def road_height(act, x, z):
+    """The height of the highest road of the act over (x, z)."""
+    best = None
+    for _, a, b, width, bits in [r for r in ROADS if r[0] == act and r[4] == 0]:
+        dx, dz = b[0] - a[0], b[2] - a[2]
+        t = ((x - a[0]) * dx + (z - a[2]) * dz) / (dx * dx + dz * dz)
+        px, pz = a[0] + dx * t - x, a[2] + dz * t - z
+        if 0.0 <= t <= 1.0 and px * px + pz * pz <= width * width / 4:
+            y = a[1] + (b[1] - a[1]) * t
+            best = y if best is None else max(best, y)
+    if best is None:
+        raise ValueError("no road of act %d under (%.1f, %.1f)" % (act, x, z))
+    return round(best, 2)
+
+
+# Dash panels on the board run's way, where the rider who does not steer
+# passes: each sends him on (speed, frames held) toward the heading it faces
+# (the x and z of its heading's sine and cosine).
+BOARD_TURNS = [((-1816.5, -696.2), 0xB04A)]
+TURN_SPEED, TURN_FRAMES = 14.0, 60.0
+# Where that rider comes to rest on the floor past the foot: the gem waits.
+BOARD_REST = (-3954.7, -5638.8)
 
 
 def act2_records():
@@ -204,7 +235,11 @@ def act2_records():
     out = [record("O SnowBoard", along(2, 120.0, 0.0, 0.0), (0, STAND_YAW, 0))]
     out += rings(2, range(100, 550, 90), 10.0, first=3)
     out += [record("O Kuguri", along(2, d, 0.0, 0.0, first=4)) for d in (600.0, 1800.0)]
-    out += [record("O MURKOE", along(2, 500.0, 0.0, 0.0, first=7), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))]
+    x, z = BOARD_REST
+    out += [record("O MURKOE", (x, road_height(2, x, z), z), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))]
+    out += [record("O AXPNL", (x, road_height(2, x, z), z), (0, signed_angle(heading), 0),
+                   parameters=(TURN_SPEED, TURN_FRAMES, 0.0))
+            for (x, z), heading in BOARD_TURNS]
     # The snowfall waits by the stand until the rider is down the slope.
     out += [record("O Dd", along(2, 60.0, 0.0, 0.0))]
     return out
@@ -226,9 +261,9 @@ def act3_records():
         record("O FUTAM2", along(3, 300.0, 60.0)),
         record("O FUTAL", along(3, 380.0, -60.0)),
         record("O BicIwa", along(3, 420.0, 110.0)),
-        record("TURIBASI 1", along(3, 450.0, -220.0), (0, BRIDGE_YAW, 0)),
-        record("O SWITCH", along(3, 500.0, 0.0), parameters=(0.0, 1.0, 0.0)),
-        record("O ICEBAR2", along(3, 520.0, 100.0, 20.0), parameters=(4.0, 0.0, 0.0)),
+        record("TURIBASI 1", along(3, 450.0, -220.0), (0, ALONG_ROAD_YAW, 0)),
+        record("O SWITCH", along(3, 500.0, 70.0), parameters=(0.0, 1.0, 0.0)),
+        record("O ICEBAR2", along(3, 520.0, 110.0, 20.0), (0, ALONG_ROAD_YAW, 0), parameters=(4.0, 0.0, 0.0)),
     ]
     out += [record(name, along(3, 140.0 + 70.0 * i, (190.0 if i % 2 else -190.0))) for i, name in enumerate(ICE_BLOCKS)]
     return out
