@@ -38,6 +38,19 @@ WaterRockCopy* CopyOf(const TaskWork* tw) { return static_cast<WaterRockCopy*>(t
 
 Vec3 PlusOne(const Vec3& s) { return {s.x + 1.0f, s.y + 1.0f, s.z + 1.0f}; }
 
+// The post and the water rocks are drawn at their place, turned by their
+// yaw and scaled by their parameters plus one; the largest is the culling
+// scale.
+float PlaceScaledPlusOne(const TaskWork* tw) {
+    const Vec3 s = PlusOne(tw->scale);
+    SetStageObjectTexlist();
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
+    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
+    kvScale(nullptr, s.x, s.y, s.z);
+    return MaxAbsOfThreeFloats(s.x, s.y, s.z);
+}
+
 } // namespace
 
 // ---- snow rocks ----
@@ -109,14 +122,7 @@ void PostExec(Task* task) {
 
 void glacimor::DrawPost(Task* task) {
     if (KillIfOutOfRange(task) || LogicPassesLeft != 0 || SnowRockModels.post == nullptr) return;
-    const TaskWork* tw = task->work;
-    const Vec3 s = PlusOne(tw->scale);
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    kvScale(nullptr, s.x, s.y, s.z);
-    DrawObjectCulled(SnowRockModels.post, MaxAbsOfThreeFloats(s.x, s.y, s.z));
+    DrawObjectCulled(SnowRockModels.post, PlaceScaledPlusOne(task->work));
     kvPopMatrix1();
 }
 
@@ -174,12 +180,6 @@ void DrawWaterRock(Task* task) {
     TaskWork* tw = task->work;
     WaterRockCopy* copy = CopyOf(tw);
     if (copy == nullptr || LogicPassesLeft != 0 || !CheckObjectVisible(&tw->position, copy->reach)) return;
-    const Vec3 s = PlusOne(tw->scale);
-    SetStageObjectTexlist();
-    kvPushMatrix(nullptr);
-    kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
-    if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);
-    kvScale(nullptr, s.x, s.y, s.z);
-    DrawModelCulled(&copy->model, MaxAbsOfThreeFloats(s.x, s.y, s.z));
+    DrawModelCulled(&copy->model, PlaceScaledPlusOne(tw));
     kvPopMatrix1();
 }

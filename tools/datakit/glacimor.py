@@ -252,14 +252,14 @@ def act3_records():
         record("O MURKOE", along(3, 650.0, 0.0, 0.0), parameters=(GEM_TOUCH_SIZE, 1.0, 0.0)),
     ]
     # Ice in the cave: an icicle over the way, the ramp and the blocks at
-    # its edges, lids in the floor, the rock to push, the bridge and the
+    # its edges, lids in the floor by the way, the rock to push, the bridge and the
     # second row of ice with its switch.
     out += [
         record("O ICICLE", along(3, 120.0, 60.0, ICICLE_HEIGHT)),
         record("O ICEJMP", along(3, 180.0, 180.0)),
-        record("O FUTAM", along(3, 220.0, 0.0)),
-        record("O FUTAM2", along(3, 300.0, 60.0)),
-        record("O FUTAL", along(3, 380.0, -60.0)),
+        record("O FUTAM", along(3, 220.0, 110.0)),
+        record("O FUTAM2", along(3, 300.0, -110.0)),
+        record("O FUTAL", along(3, 380.0, -115.0)),
         record("O BicIwa", along(3, 420.0, 110.0)),
         record("TURIBASI 1", along(3, 450.0, -220.0), (0, ALONG_ROAD_YAW, 0)),
         record("O SWITCH", along(3, 500.0, 70.0), parameters=(0.0, 1.0, 0.0)),
