@@ -166,7 +166,7 @@ def test(args):
     program, work = Path(args[0]), Path(args[1])
     act0, act1, act2, board, roar, done = board_run(program, work)
     _, act3, cleared = cave(program, work / "cave")
-    shots = [act0 + 200, act1 + 60, act2 + 200, roar + 40, done + 300]
+    shots = [act0 + 200, act1 + 60, act2 + 200, roar + 40, done + 374]
     run2, _, _ = played(program, work / "frames", ACT0_ENTRY, shots[-1] + 5, shots)
     cave_shots = [act3 + 100, cleared + 200]
     run3, _, _ = cave(program, work / "cave-frames", cave_shots)

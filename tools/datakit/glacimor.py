@@ -120,7 +120,7 @@ ICICLE_HANG = 480.0
 # for a runner to pass under it.
 ICICLE_HEIGHT = 120.0
 # The generator's rate and mist size are its x and y turns over 65536.
-COLD_RATE, COLD_SIZE = 0x6000, 0x7FFF
+COLD_RATE, COLD_SIZE = 0x2000, 0x4000
 # The bridge and the rows of ice run along their own x: turned, they lie
 # along the roads of acts 1 and 3 (both run toward -x and -z).
 ALONG_ROAD_YAW = 0x6000
@@ -156,12 +156,12 @@ def act0_records():
         record("O SNOW DOA", along(0, 960.0, -150.0)),
     ]
     # Snow mounds, rocks and stones along both edges, each at its own size.
-    out += [record(name, along(0, 130.0 + 55.0 * i, (150.0 if i % 2 else -150.0)), parameters=(1.0, 1.0, 1.0))
+    out += [record(name, along(0, 130.0 + 55.0 * i, (230.0 if i % 2 else -230.0)), parameters=(1.0, 1.0, 1.0))
             for i, name in enumerate(SNOW_ROCKS)]
     out += [
         record("O HasiHasi", along(0, 160.0, 120.0)),
-        # Cold air breathes over the road: rate and mist size in its turns.
-        record("COLD", along(0, 240.0, 0.0, 5.0), (COLD_RATE, COLD_SIZE, 0), parameters=(0.0, 0.3, 0.0)),
+        # Cold air breathes by the road: rate and mist size in its turns.
+        record("COLD", along(0, 240.0, -220.0, 5.0), (COLD_RATE, COLD_SIZE, 0), parameters=(0.0, 0.3, 0.0)),
     ]
     return out
 
