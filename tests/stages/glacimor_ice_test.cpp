@@ -28,27 +28,21 @@
 #include "stages/glacimor/snowfall.h"
 #include "stages/glacimor/stage_data.h"
 #include "stages/glacimor/stage_effects.h"
-#include "tests/stages/stage_object_fixture.h"
+#include "tests/stages/glacimor_fixture.h"
 
 namespace {
 
-class GlacimorIceTest : public StageObjectTest {
+class GlacimorIceTest : public GlacimorStageTest {
 protected:
     void SetUp() override {
-        StageObjectTest::SetUp();
-        CurrentLevel = Level::Glacimor;
-        CurrentAct = 0;
-        BindGlacimorStageData();
-        camera_ = {};
-        CameraView = &camera_;
+        GlacimorStageTest::SetUp();
         for (int i = 0; i < 8; ++i) SetSwitchFlag(i, 0);
         ResetJumpPanelTable();
         GameState = PlayState::Play;
     }
     void TearDown() override {
-        CameraView = nullptr;
         for (int i = 0; i < 8; ++i) SetSwitchFlag(i, 0);
-        StageObjectTest::TearDown();
+        GlacimorStageTest::TearDown();
         GiantIcicleTask = nullptr;
         StreakList = nullptr;
         StreakManager = nullptr;
@@ -63,7 +57,6 @@ protected:
     static void Run(Task* t, int frames) {
         for (int i = 0; i < frames; ++i) t->exec(t);
     }
-    TaskWork camera_{};
 };
 
 Task** BlocksOf(Task* bar) { return static_cast<Task**>(bar->work->objectPtr); }
