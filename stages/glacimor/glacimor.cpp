@@ -422,6 +422,10 @@ void GlacimorLevelMain(Task* task) {
     case kGlacimorHandOver:
     case kGlacimorStepOn: HandOverStep(task); break;
     case kGlacimorBoardRun: GlacimorBoardRun(task); break;
+    case kGlacimorRunOver:
+        // Where he goes from the foot, once a second, for the runs that follow him.
+        if (tw->objectWord++ % 60 == 0) TracePlace("walks");
+        break;
     case kGlacimorAct3:
         if (const TaskWork* p = PlayerTaskWorks[0]) {
             LandGroupMask = GlacimorCaveRegionMask(p->position);

@@ -20,8 +20,18 @@
 #include "objects/object_lists.h"
 #include "stages/glacimor/board_run.h"
 #include "stages/glacimor/crystals.h"
+#include "stages/glacimor/giant_icicle.h"
 #include "stages/glacimor/goal_gem.h"
+#include "stages/glacimor/ice_bars.h"
+#include "stages/glacimor/ice_pieces.h"
 #include "stages/glacimor/joins.h"
+#include "stages/glacimor/lids.h"
+#include "stages/glacimor/rolling_rock.h"
+#include "stages/glacimor/scenery.h"
+#include "stages/glacimor/snow_door.h"
+#include "stages/glacimor/snow_rocks.h"
+#include "stages/glacimor/snowfall.h"
+#include "stages/glacimor/stage_effects.h"
 #include "stages/glacimor/windmill.h"
 
 namespace {
@@ -41,99 +51,55 @@ constexpr ObjectListEntry kKinds[] = {
     kUnplacedKind, // 23
     kUnplacedKind, // 24
     kUnplacedKind, // 25
-    // pending: SnowfallMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O Dd"}, // 26
-    // pending: IceBlockMainNoExp1()
-    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, nullptr, "O Hyo1NoExp"}, // 27
-    // pending: IceBlockMainExp1()
-    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, nullptr, "O Hyo1Exp"}, // 28
-    // pending: IceBlockMainNoExp2()
-    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, nullptr, "O Hyo2NoExp"}, // 29
-    // pending: IceBlockMainExp2()
-    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, nullptr, "O Hyo2Exp"}, // 30
-    // pending: IceBlockMainNoExp3()
-    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, nullptr, "O Hyo3NoExp"}, // 31
-    // pending: IceBlockMainExp3()
-    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, nullptr, "O Hyo3Exp"}, // 32
-    // pending: IceJumpMain()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 1440000.0f, 0, nullptr, "O ICEJMP"}, // 33
-    // pending: IcicleMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O ICICLE"}, // 34
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Hako"}, // 35
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Ele"}, // 36
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Fiw4m"}, // 37
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Fiw5m"}, // 38
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Fiw6m"}, // 39
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Saku01"}, // 40
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Saku01b"}, // 41
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Saku02"}, // 42
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Saku02b"}, // 43
-    // pending: PillarBreakMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Hashra1B"}, // 44
-    // pending: PillarMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Hashra_C"}, // 45
-    // pending: PillarDynMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_Hashra10C"}, // 46
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_HouseA"}, // 47
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_HouseB"}, // 48
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_HouseC"}, // 49
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_HouseD"}, // 50
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Ki01"}, // 51
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Kareki01"}, // 52
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Kareki02"}, // 53
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Kareki03"}, // 54
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "BigIta"}, // 55
-    // scenery of the common exec: to come
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "Maruta"}, // 56
-    // pending: SortedDecorationExec()
-    {kTaskWork, 5, 0, 0.0f, 0, nullptr, "O MOKU A"}, // 57
-    // pending: SortedDecorationExec()
-    {kTaskWork, 5, 0, 0.0f, 0, nullptr, "O MOKU B"}, // 58
-    // pending: SortedDecorationExec()
-    {kTaskWork, 5, 0, 0.0f, 0, nullptr, "O MOKU C"}, // 59
-    // pending: SortedDecorationExec()
-    {kTaskWork, 5, 0, 0.0f, 0, nullptr, "O DRY A"}, // 60
-    // pending: SortedDecorationExec()
-    {kTaskWork, 5, 0, 0.0f, 0, nullptr, "O DRY B"}, // 61
-    // pending: SnowDoorMain()
-    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, nullptr, "O SNOW DOA"}, // 62
-    // pending: BridgeMain()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4840000.0f, 0, nullptr, "TURIBASI 1"}, // 63
-    // pending: IceBarMain1()
-    {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, nullptr, "O ICEBAR1"}, // 64
-    // pending: IceBarMain2()
-    {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, nullptr, "O ICEBAR2"}, // 65
+    {kTaskWork, 3, 0, 0.0f, 0, SnowfallMain, "O Dd"}, // 26
+    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, IceBlockMainNoExp1, "O Hyo1NoExp"}, // 27
+    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, IceBlockMainExp1, "O Hyo1Exp"}, // 28
+    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, IceBlockMainNoExp2, "O Hyo2NoExp"}, // 29
+    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, IceBlockMainExp2, "O Hyo2Exp"}, // 30
+    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, IceBlockMainNoExp3, "O Hyo3NoExp"}, // 31
+    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, IceBlockMainExp3, "O Hyo3Exp"}, // 32
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 1440000.0f, 0, IceJumpMain, "O ICEJMP"}, // 33
+    {kTaskWork, 3, 0, 0.0f, 0, IcicleMain, "O ICICLE"}, // 34
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryHako>, "O_Hako"}, // 35
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryEle>, "O_Ele"}, // 36
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryFiw4m>, "O_Fiw4m"}, // 37
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryFiw5m>, "O_Fiw5m"}, // 38
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryFiw6m>, "O_Fiw6m"}, // 39
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kScenerySaku01>, "O_Saku01"}, // 40
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kScenerySaku01b>, "O_Saku01b"}, // 41
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kScenerySaku02>, "O_Saku02"}, // 42
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kScenerySaku02b>, "O_Saku02b"}, // 43
+    {kTaskWork, 3, 0, 0.0f, 0, PillarBreakMain, "O_Hashra1B"}, // 44
+    {kTaskWork, 3, 0, 0.0f, 0, PillarMain, "O_Hashra_C"}, // 45
+    {kTaskWork, 3, 0, 0.0f, 0, PillarDynMain, "O_Hashra10C"}, // 46
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryHouseA>, "O_HouseA"}, // 47
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryHouseB>, "O_HouseB"}, // 48
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryHouseC>, "O_HouseC"}, // 49
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryHouseD>, "O_HouseD"}, // 50
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryKi01>, "Ki01"}, // 51
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryKareki01>, "Kareki01"}, // 52
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryKareki02>, "Kareki02"}, // 53
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryKareki03>, "Kareki03"}, // 54
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryBigIta>, "BigIta"}, // 55
+    {kTaskWork, 3, 0, 0.0f, 0, SceneryMain<kSceneryMaruta>, "Maruta"}, // 56
+    {kTaskWork, 5, 0, 0.0f, 0, SortedDecorationMain0, "O MOKU A"}, // 57
+    {kTaskWork, 5, 0, 0.0f, 0, SortedDecorationMain1, "O MOKU B"}, // 58
+    {kTaskWork, 5, 0, 0.0f, 0, SortedDecorationMain2, "O MOKU C"}, // 59
+    {kTaskWork, 5, 0, 0.0f, 0, SortedDecorationMain3, "O DRY A"}, // 60
+    {kTaskWork, 5, 0, 0.0f, 0, SortedDecorationMain4, "O DRY B"}, // 61
+    {kTaskWork, 3, kSpawnOwnRange, 1440000.0f, 0, SnowDoorMain, "O SNOW DOA"}, // 62
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4840000.0f, 0, BridgeMain, "TURIBASI 1"}, // 63
+    {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, IceBarMain1, "O ICEBAR1"}, // 64
+    {kTaskWork, 3, kSpawnOwnRange, 1000000.0f, 0, IceBarMain2, "O ICEBAR2"}, // 65
     {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, WaterGrassMainA, "O MizukusaA"}, // 66
     {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, WaterGrassMainB, "O MizukusaB"}, // 67
     {kTaskWork, 3, 0, 0.0f, 0, BoardMain1, "O ITA01"}, // 68
     {kTaskWork, 3, 0, 0.0f, 0, BoardMain2, "O ITA02"}, // 69
     {kTaskWork, 3, 0, 0.0f, 0, WindmillMain, "O FUUSYA1"}, // 70
-    // pending: WaterRockMainA()
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O MIZUIWAA"}, // 71
-    // pending: WaterRockMainB()
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O MIZUIWAB"}, // 72
-    // pending: WaterRockMainC()
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O MIZUIWAC"}, // 73
-    // pending: GiantIcicleMain()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O BIGTURARA"}, // 74
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, WaterRockMainA, "O MIZUIWAA"}, // 71
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, WaterRockMainB, "O MIZUIWAB"}, // 72
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, WaterRockMainC, "O MIZUIWAC"}, // 73
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, GiantIcicleMain, "O BIGTURARA"}, // 74
     {kTaskWork, 3, 0, 0.0f, 0, CrystalMainTaore, "O SuiTaore"}, // 75
     {kTaskWork, 3, 0, 0.0f, 0, CrystalMainB, "O SuisyouB"}, // 76
     {kTaskWork, 3, 0, 0.0f, 0, CrystalMainBM, "O SuisyouBM"}, // 77
@@ -142,49 +108,28 @@ constexpr ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, BalloonMain2, "O BALLOON2"}, // 80
     {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, BalloonMain3, "O BALLOON3"}, // 81
     {kTaskWork, 3, kSpawnOwnRange, 3610000.0f, 0, BalloonMain4, "O BALLOON4"}, // 82
-    // pending: LidMainL()
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O FUTAL"}, // 83
-    // pending: LidMainM()
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O FUTAM"}, // 84
-    // pending: LidMainM2()
-    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, nullptr, "O FUTAM2"}, // 85
-    // pending: RockMain()
-    {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BicIwa"}, // 86
-    // pending: GiantBoneMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BigHone"}, // 87
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, LidMainL, "O FUTAL"}, // 83
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, LidMainM, "O FUTAM"}, // 84
+    {kTaskWork | kTaskExtWork, 3, 0, 0.0f, 0, LidMainM2, "O FUTAM2"}, // 85
+    {kTaskMotionWork | kTaskWork, 3, 0, 0.0f, 0, RockMain, "O BicIwa"}, // 86
+    {kTaskWork, 3, 0, 0.0f, 0, GiantBoneMain, "O BigHone"}, // 87
     {kTaskWork, 3, 0, 0.0f, 0, BoardStandMain, "O SnowBoard"}, // 88
-    // pending: SnowRockMain0()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O SnowNewA"}, // 89
-    // pending: SnowRockMain1()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O SnowMountA"}, // 90
-    // pending: SnowRockMain2()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O SnowMountB"}, // 91
-    // pending: SnowRockMain3()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O SnowMountC"}, // 92
-    // pending: SnowRockMain4()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, nullptr, "O SnowMountD"}, // 93
-    // pending: SnowRockMain5()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowRockA"}, // 94
-    // pending: SnowRockMain6()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowRockB"}, // 95
-    // pending: SnowRockMain7()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowRockC"}, // 96
-    // pending: SnowRockMain8()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowRockD"}, // 97
-    // pending: SnowRockMain9()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowStoneA"}, // 98
-    // pending: SnowRockMain10()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowStoneB"}, // 99
-    // pending: SnowRockMain11()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowStoneC"}, // 100
-    // pending: SnowRockMain12()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowStoneD"}, // 101
-    // pending: SnowRockMain13()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowStoneE"}, // 102
-    // pending: SnowRockMain14()
-    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, nullptr, "O SnowStoneF"}, // 103
-    // pending: PostMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O HasiHasi"}, // 104
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, SnowRockMain0, "O SnowNewA"}, // 89
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, SnowRockMain1, "O SnowMountA"}, // 90
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, SnowRockMain2, "O SnowMountB"}, // 91
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, SnowRockMain3, "O SnowMountC"}, // 92
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 4000000.0f, 0, SnowRockMain4, "O SnowMountD"}, // 93
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain5, "O SnowRockA"}, // 94
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain6, "O SnowRockB"}, // 95
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain7, "O SnowRockC"}, // 96
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain8, "O SnowRockD"}, // 97
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain9, "O SnowStoneA"}, // 98
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain10, "O SnowStoneB"}, // 99
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain11, "O SnowStoneC"}, // 100
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain12, "O SnowStoneD"}, // 101
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain13, "O SnowStoneE"}, // 102
+    {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 2250000.0f, 0, SnowRockMain14, "O SnowStoneF"}, // 103
+    {kTaskWork, 3, 0, 0.0f, 0, PostMain, "O HasiHasi"}, // 104
     {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, Act23JoinMain, "ACT23JOIN"}, // 105
     {kTaskWork | kTaskExtWork, 3, kSpawnNoRangeTest, 0.0f, 0, Act12JoinMain, "ACT12JOIN"}, // 106
     {kTaskWork, 3, 0, 0.0f, 0, GateMain, "O Kuguri"}, // 107
@@ -204,8 +149,7 @@ constexpr ObjectListEntry kKinds[] = {
     kUnplacedKind, // 121
     kUnplacedKind, // 122
     kUnplacedKind, // 123
-    // pending: ColdMain()
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "COLD"}, // 124
+    {kTaskWork, 3, 0, 0.0f, 0, ColdMain, "COLD"}, // 124
     {kTaskWork, 3, 0, 0.0f, 0, GemMain, "O MURKOE"}, // 125
     {kTaskWork, 3, kSpawnNoRangeTest, 0.0f, 0, ShimmerMain, "YuraYura"}, // 126
 };

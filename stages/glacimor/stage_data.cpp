@@ -9,6 +9,9 @@
 #include "core/draw/stand_in_models.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
+#include "objects/common/rope_bridge.h"
+#include "objects/object_system.h"
+#include "stages/common/act_path_lists.h"
 #include "platform/kv/model.h"
 #include "platform/kv/primitives.h"
 #include "platform/kv/texture_manager.h"
@@ -17,8 +20,19 @@
 #include "stages/glacimor/board_run.h"
 #include "stages/glacimor/crystals.h"
 #include "stages/glacimor/glacimor.h"
+#include "stages/glacimor/giant_icicle.h"
 #include "stages/glacimor/goal_gem.h"
+#include "stages/glacimor/ice_bars.h"
+#include "stages/glacimor/ice_pieces.h"
 #include "stages/glacimor/joins.h"
+#include "stages/glacimor/lids.h"
+#include "stages/glacimor/rolling_rock.h"
+#include "stages/glacimor/scenery.h"
+#include "stages/glacimor/slope_runners.h"
+#include "stages/glacimor/snow_door.h"
+#include "stages/glacimor/snow_spray.h"
+#include "stages/glacimor/snow_rocks.h"
+#include "stages/glacimor/stage_effects.h"
 #include "stages/glacimor/windmill.h"
 
 // Act 0's road runs down to its exit spot (1082, 336, 356) and on, the way
@@ -43,8 +57,8 @@ const GlacimorRoad GlacimorRoads[] = {
     {2, {150.0f, 262.0f, -30.0f}, {-422.4f, 262.0f, -247.8f}, 260.0f, 0},
     {2, {-422.4f, 262.0f, -247.8f}, {-1384.0f, -1126.0f, -616.9f}, 1000.0f, 0},
     {2, {-1384.0f, -1126.0f, -616.9f}, {-5364.0f, -3385.0f, -2144.2f}, 1600.0f, 0},
-    {2, {-5364.0f, -3385.0f, -2144.2f}, {-5644.0f, -3385.0f, -2251.7f}, 600.0f, 0},
-    {2, {-5644.0f, -3385.0f, -2251.7f}, {-3798.0f, -23289.0f, -5526.0f}, 600.0f, 0},
+    {2, {-5364.0f, -3385.0f, -2144.2f}, {-5853.3f, -3385.0f, -2522.7f}, 600.0f, 0},
+    {2, {-5853.3f, -3385.0f, -2522.7f}, {-3798.0f, -23289.0f, -5526.0f}, 600.0f, 0},
     {2, {-3896.2f, -23289.0f, -5351.8f}, {-3405.0f, -23289.0f, -6223.0f}, 800.0f, 0},
     {2, {150.7f, 375.0f, -34.8f}, {113.3f, 375.0f, -49.2f}, 50.0f, 0},
     {3, {1980.0f, 0.0f, 330.0f}, {1300.0f, 0.0f, -350.0f}, 300.0f, 0},
@@ -207,6 +221,172 @@ void BuildGem() {
     GlacimorGemModels.texlist = &gemTexlist;
 }
 
+// Snow mounds, rocks and stones, large to small, whiter the larger; the
+// post round its collision; the water rocks dark and wet.
+void BuildSnowRocks() {
+    SnowRockModelSet& m = SnowRockModels;
+    for (int i = 0; i < kSnowRockKinds; ++i) {
+        const float r = i == 0 ? 60.0f : i < 5 ? 45.0f : i < 9 ? 25.0f : 12.0f;
+        const uint32_t shade = static_cast<uint32_t>(0xF0 - 6 * i);
+        const uint32_t colour = 0xFF000000 | (shade - 0x10) << 16 | (shade - 0x08) << 8 | shade;
+        m.rocks[i] = stand_in::BoxNode(Extent{{0, r / 2, 0}, {r, r / 2, r}}, colour);
+    }
+    m.post = stand_in::BoxNode(Cylinder({-1.0f, 3.0f, -0.1f}, 3.0f, 33.5f), 0xFF7A5A3A);
+    const uint32_t wet[3] = {0xFF506070, 0xFF405868, 0xFF607080};
+    for (int i = 0; i < 3; ++i) m.waterRocks[i] = stand_in::BoxNode(Extent{{0, 8, 0}, {20.0f + 6 * i, 8.0f, 16.0f}}, wet[i]);
+}
+
+// The common scenery round its collision shapes; houses large boxes; the
+// plants flat tufts; the bone a long arch; the pillars in their pieces.
+void BuildScenery() {
+    GlacimorSceneryModelSet& m = GlacimorSceneryModels;
+    const Extent fence{{0, 10, 0}, {22, 10, 2}};
+    const Extent tree{{0, 40, 0}, {10, 40, 10}};
+    const Extent shapes[kSceneryCommonCount] = {
+        {{0, 3, 0}, {10, 3, 5}}, {{0, -1, 0}, {14, 2.5f, 14}}, {{0, -5, 0}, {24, 5, 24}},
+        {{0, -7, 0}, {25, 7, 25}}, {{0, -8, 0}, {31, 8, 31}}, fence, fence, fence, fence,
+        {{0, 40, 0}, {60, 40, 50}}, {{0, 45, 0}, {50, 45, 60}}, {{0, 35, 0}, {70, 35, 40}}, {{0, 50, 0}, {45, 50, 45}},
+        tree, tree, tree, tree, {{0, 3, 0}, {10, 3, 5}}, {{0, 5, 0}, {48, 6, 6}},
+    };
+    const uint32_t colours[kSceneryCommonCount] = {
+        0xFFA07840, 0xFF8090A0, 0xFF708898, 0xFF6880A0, 0xFF6078A8, 0xFF906840, 0xFF986C44, 0xFF8C6438,
+        0xFF94683C, 0xFFC05040, 0xFFB06048, 0xFFA07050, 0xFF905848, 0xFF2E7A3E, 0xFF6A5A48, 0xFF625242,
+        0xFF5A4A3C, 0xFFAA8450, 0xFF8A6238,
+    };
+    for (int i = 0; i < kSceneryCommonCount; ++i) m.common[i] = stand_in::BoxNode(shapes[i], colours[i]);
+    const uint32_t plants[kSortedDecorations] = {0xFFD0D8E0, 0xFFC8D0D8, 0xFFC0C8D0, 0xFFA89070, 0xFF98805C};
+    for (int i = 0; i < kSortedDecorations; ++i)
+        m.decorations[i] = stand_in::BoxNode(Extent{{0, 12, 0}, {10, 12, 10}}, plants[i]);
+    m.bone = stand_in::BoxNode(Extent{{0, 20, 0}, {90, 20, 14}}, 0xFFF0EAD8);
+    m.pillarBase = stand_in::BoxNode(Extent{{1, -70, 0}, {6, 10, 6}}, 0xFF9A8A70);
+    m.pillarTop = stand_in::BoxNode(Extent{{1, -40, 0}, {6, 30, 6}}, 0xFFB09A78);
+    for (int i = 0; i < kPillarPieces; ++i) m.pillarPieces[i] = stand_in::BoxNode(Sphere({0, 0, 0}, 4.0f), 0xFFB09A78);
+    m.pillar = stand_in::BoxNode(Cylinder({0, -36, 0}, 4.0f, 36.0f), 0xFF8E7E66);
+    m.pillarDyn = stand_in::BoxNode(Extent{{30, 60, 0}, {24, 30, 34}}, 0xFF7E6E58);
+}
+
+// The icicle rises from its tip to its root; the ramp a wedge of ice; the blocks
+// two boxes each, their pieces small shards.
+void BuildIcePieces() {
+    IcePieceModelSet& m = IcePieceModels;
+    m.icicle = stand_in::BoxNode(Extent{{0, 37, 0}, {8, 37, 8}}, 0xFFC8F0FF);
+    m.iceJump = stand_in::BoxNode(Extent{{0, 10, 0}, {30, 10, 60}}, 0xFFA8DCF8);
+    const uint32_t ice[3] = {0xFFB8E8FF, 0xFF98D8F8, 0xFF88C8F0};
+    for (int s = 0; s < 3; ++s) {
+        m.blocks[s][0] = stand_in::BoxNode(Extent{{0, 25, 0}, {26, 25, 26}}, ice[s]);
+        m.blocks[s][1] = stand_in::BoxNode(Extent{{0, 75, 0}, {20, 25, 20}}, ice[s]);
+        m.pieces[s] = stand_in::BoxNode(Sphere({0, 0, 0}, 5.0f), ice[s]);
+    }
+}
+
+// The effects' sprites: a burst, a cloud and a flash, eight frames each.
+void BuildEffects() {
+    static Sprite burst{{0, 0, 0}, 5.0f, 5.0f, 0, stand_in::NoTextures(), stand_in::Frames(16, 10)};
+    static Sprite cloud{{0, 0, 0}, 0.3f, 0.3f, 0, stand_in::NoTextures(), stand_in::Frames(48, 8)};
+    static Sprite flash{{0, 0, 0}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(16, 8)};
+    GlacimorEffectSprites = {&burst, &cloud, &flash, stand_in::NoTextures(), stand_in::NoTextures(),
+                             stand_in::NoTextures()};
+    // The snow a fast runner throws up: small white flakes.
+    SnowSprayObject = stand_in::BoxNode(Sphere({0, 0, 0}, 2.0f), 0xFFF8FCFF);
+    SnowSprayTexlist = stand_in::NoTextures();
+}
+
+// The giant icicle: its shaft, the icicle (its land too), the falling
+// pieces and the glow round its middle.
+void BuildGiantIcicle() {
+    GiantIcicleModelSet& m = GiantIcicleModels;
+    m.shaft = stand_in::BoxNode(Extent{{0, -560, -110}, {110, 300, 6}}, 0xFF7890A8);
+    m.icicle = stand_in::BoxNode(Extent{{0, -280, 0}, {60, 200, 60}}, 0xFFD0F4FF);
+    m.piece = stand_in::BoxNode(Extent{{0, -12, 0}, {6, 12, 6}}, 0xFFB8E4F8);
+    m.glow = stand_in::BoxNode(Extent{{0, 0, 0}, {66, 20, 66}}, 0xFF80E0FF);
+    IcicleDustTexlist = stand_in::NoTextures();
+    IcicleDustFrames = stand_in::Frames(24, 8);
+}
+
+// The snow door a slab, its chain links small boxes; the bridge a run of
+// planks between its posts.
+constexpr int kBridgePlanks = 16;
+constexpr float kBridgeLength = 347.75f, kBridgeHalfWidth = 20.0f, kBridgeRail = 30.0f;
+BridgeData glacimorBridge;
+
+void BuildDoorAndBridge() {
+    SnowDoorModels.door = stand_in::BoxNode(Extent{{2.5f, 60, 0}, {2.5f, 60, 30}}, 0xFF8A6A50);
+    SnowDoorModels.link = stand_in::BoxNode(Sphere({0, 0, 0}, 2.0f), 0xFF505860);
+    std::vector<Vec3> points;
+    std::vector<int16_t> floor;
+    const float step = kBridgeLength / static_cast<float>(kBridgePlanks - 1);
+    for (int k = 0; k < kBridgePlanks; ++k) {
+        const float x = k + 1 == kBridgePlanks ? kBridgeLength : step * static_cast<float>(k);
+        points.insert(points.end(), {{x, kBridgeRail, kBridgeHalfWidth}, {x, 0.0f, kBridgeHalfWidth},
+                                     {x, 0.0f, -kBridgeHalfWidth}, {x, kBridgeRail, -kBridgeHalfWidth}});
+        if (k + 1 < kBridgePlanks) {
+            const auto at = [](int plank, int j) { return static_cast<int16_t>(4 * plank + j); };
+            floor.insert(floor.end(), {at(k, 1), at(k, 2), at(k + 1, 1), at(k + 1, 2)});
+        }
+    }
+    BridgeData& d = glacimorBridge;
+    d.model = stand_in::Quads(points, floor, 0xFF9A7A50);
+    const auto plank = [](int k, uint16_t* out) {
+        for (int j = 0; j < 4; ++j) out[j] = static_cast<uint16_t>(4 * k + j);
+    };
+    plank(0, d.firstPlank);
+    plank(1, d.secondPlank);
+    plank(kBridgePlanks - 2, d.secondLastPlank);
+    plank(kBridgePlanks - 1, d.lastPlank);
+    for (uint16_t j = 0; j < 4; ++j) d.base[j] = j;
+    const float box[6] = {0.0f, kBridgeLength, -10.0f, kBridgeRail, -kBridgeHalfWidth - 2.5f, kBridgeHalfWidth + 2.5f};
+    std::copy(std::begin(box), std::end(box), d.box);
+    d.length = kBridgeLength;
+    d.plankScale = 1.0f;
+    d.texlist = stand_in::NoTextures();
+    d.postModel = stand_in::Box(Extent{{0, 0.5f, 0}, {1.5f, 1.0f, 1.5f}}, 0xFF6A4A30);
+    d.ropeModel = stand_in::Box(Extent{{0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}}, 0xFFC0B090);
+    d.plankModel = stand_in::Box(Extent{{0, 0, 0}, {step / 2 - 1.0f, 2.0f, kBridgeHalfWidth}}, 0xFF9A7A50);
+    d.params = nullptr;
+    SnowDoorModels.bridge = &d;
+}
+
+// The ice bars' blocks, fragments and glints; the rolling rock; the lids
+// whole and broken (the rim the root, its pieces round it); the runners
+// and their pieces.
+void BuildBarsRockLidsAndRunners() {
+    const uint32_t bars[2] = {0xFF9CE0FF, 0xFF7CC8F8};
+    static Sprite glints[2] = {{{0, 0, 0}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(8, 8)},
+                               {{0, 0, 0}, 1.0f, 1.0f, 0, stand_in::NoTextures(), stand_in::Frames(8, 8)}};
+    for (int k = 0; k < 2; ++k) {
+        IceBarModels.blocks[k] = stand_in::BoxNode(Extent{{0, -10, -0.7f}, {15, 10, 14}}, bars[k]);
+        IceBarModels.fragments[k] = stand_in::BoxNode(Sphere({0, 0, 0}, 1.5f), bars[k]);
+        IceBarModels.glints[k] = &glints[k];
+    }
+    RollingRockModel = stand_in::BoxNode(Sphere({0, 12.4f, 0}, 18.0f), 0xFFE8ECF4);
+    LidModels.medium = stand_in::BoxNode(Extent{{0, -2, 0}, {30, 2, 30}}, 0xFFA8E0F0);
+    LidModels.large = stand_in::BoxNode(Extent{{0, -2, 0}, {45, 2, 45}}, 0xFF98D4EC);
+    const auto broken = [](float half, int pieces, uint32_t colour) {
+        ObjectNode* rim = stand_in::BoxNode(Extent{{0, -2, half}, {half, 2, 3}}, colour);
+        ObjectNode** link = &rim->child;
+        for (int i = 0; i < pieces; ++i) {
+            ObjectNode* p = stand_in::BoxNode(Sphere({0, 0, 0}, half / 6.0f), colour);
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(pieces);
+            p->position = {std::cos(a) * half * 0.6f, -2.0f, std::sin(a) * half * 0.6f};
+            *link = p;
+            link = &p->sibling;
+        }
+        return rim;
+    };
+    LidModels.mediumBrokenA = broken(30.0f, 13, 0xFFA8E0F0);
+    LidModels.mediumBrokenB = broken(30.0f, 13, 0xFFB0E4F4);
+    LidModels.largeBroken = broken(45.0f, 17, 0xFF98D4EC);
+    SlopeRunnerModels.runner = stand_in::BoxNode(Extent{{0, 12, 0}, {10, 12, 16}}, 0xFFF0F4FF);
+    SlopeRunnerModels.piece = stand_in::BoxNode(Sphere({0, 0, 0}, 10.0f), 0xFFC8D8E8);
+    BuildSlopeRunnerPaths();
+}
+
+// Act 2's paths are the runners': the first starts them.
+const ActPathList glacimorPathLists[] = {
+    {static_cast<uint32_t>(Level::Glacimor << 8 | 2), GlacimorAct2Paths},
+    {0xFFFF, nullptr},
+};
+
 bool built = false;
 
 } // namespace
@@ -248,7 +428,16 @@ void BindGlacimorStageData() {
         BuildBalloonsAndCrystals();
         BuildWindmillBoardsAndGrass();
         BuildGem();
+        BuildSnowRocks();
+        BuildScenery();
+        BuildIcePieces();
+        BuildEffects();
+        BuildGiantIcicle();
+        BuildDoorAndBridge();
+        BuildBarsRockLidsAndRunners();
     }
     for (int act = 0; act < 4; ++act) LandTableSlots[Level::Glacimor * kLandActCount + act] = &landTables[act];
     StageObjectTexTable[Level::Glacimor] = GlacimorObjectTexPacks;
+    AddActPathLists(glacimorPathLists);
+    LevelSpriteGroupLists[Level::Glacimor] = GlacimorSpriteGroups;
 }

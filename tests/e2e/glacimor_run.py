@@ -5,15 +5,18 @@ First run: the stage select's act 0 of the ice stage (entry 22) with Zibex,
 holding forward: along act 0's road past the snowman and the tracked charger
 to the spot that leads on to act 1 (music 53), along act 1's road to its exit
 spot, into the board stand, through the hand-over scene onto the board and
-down the slope with the avalanche behind (its sound 223), in one stage mode.
+down the slope with the avalanche behind (its sound 223), the runners beside
+it (their sound 234), turned down the chute by the kit's dash panel, to the
+foot and the gem there and act 2's result screen, in one stage mode.
 Second run: entry 25 (act 3, the cave) to its gem and the result screen.
 
 Passes when the trace shows each act's land pack and music in turn, each
 exit left within its spot's reach, the board run started after the stand
-was touched, the avalanche's sound, a spawn of every built kind each act's
-set file places, and the cave's result screen; and when saved frames of
-act 0 (the snowman and the charger ahead), act 1, the hand-over, the board
-run and the cave's result are not black and differ where they should.
+was touched, the avalanche's and the runners' sounds, the foot reached and act 2's result
+screen after it, a spawn of every built kind each act's set file places,
+and the cave's result screen; and when saved frames of act 0 (the snowman
+and the charger ahead), act 1, the hand-over, the board run, act 2's result
+and the cave's result are not black and differ where they should.
 
 Usage: glacimor_run.py PROGRAM WORK_FOLDER
 """
@@ -34,6 +37,7 @@ RUN_TIMEOUT = 1500
 MUSIC = {0: 52, 1: 53, 2: 54, 3: 53}
 RESULT_PACK = "SCORE_"
 AVALANCHE_SOUND = "start 223 "
+RUNNER_SOUND = "start 234 "
 EXIT_SPOTS = {0: ((1082.0, 336.0, 356.0), 35.0 + 5.0), 1: ((481.0, 366.0, -202.0), 40.0 + 5.0)}
 # Kinds a set file places that draw nothing in a story run: the gates live
 # only in the board's trial run.
@@ -127,18 +131,22 @@ def board_run(program, work):
     check(music is not None and music < board, "the board run's music 54 did not start in the hand-over")
     roar = first_frame(rows, "sound", AVALANCHE_SOUND, board)
     check(roar is not None, "the avalanche's sound 223 was never heard after the board run began")
+    check(first_frame(rows, "sound", RUNNER_SOUND, board) is not None,
+          "the slope runners' sound 234 was never heard on the board run")
+    footed = places(rows, "reaches the foot")
+    check(len(footed) == 1 and footed[0][0] > board, "the board run did not reach the foot once")
+    foot = footed[0][0]
+    done = first_frame(rows, "load", RESULT_PACK, foot)
+    check(done is not None, "act 2's result screen was not loaded after the foot")
     for act, (start, end), records in ((0, (act0, act1), glacimor.act0_records()),
                                         (1, (act1, act2), glacimor.act1_records()),
-                                        (2, (act2, BOARD_FRAMES), glacimor.act2_records())):
-        missing = placed_kinds(records) - spawned_kinds(rows, start, end) - LATER_IN_ACT2
+                                        (2, (act2, done + 1), glacimor.act2_records())):
+        missing = placed_kinds(records) - spawned_kinds(rows, start, end)
         check(not missing, "act %d's set file places kinds that never spawned: %s" % (act, sorted(missing)))
-    return act0, act1, act2, board, roar
+    return act0, act1, act2, board, roar, done
 
 
-BOARD_FRAMES = 3000
-# Act 2's gem lies beyond the foot of the run, which the run does not reach
-# in its frames.
-LATER_IN_ACT2 = {"O MURKOE"}
+BOARD_FRAMES = 4300
 CAVE_FRAMES = 1600
 
 
@@ -156,9 +164,9 @@ def cave(program, work, shots=()):
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
-    act0, act1, act2, board, roar = board_run(program, work)
+    act0, act1, act2, board, roar, done = board_run(program, work)
     _, act3, cleared = cave(program, work / "cave")
-    shots = [act0 + 200, act1 + 60, act2 + 200, roar + 40]
+    shots = [act0 + 200, act1 + 60, act2 + 200, roar + 40, done + 374]
     run2, _, _ = played(program, work / "frames", ACT0_ENTRY, shots[-1] + 5, shots)
     cave_shots = [act3 + 100, cleared + 200]
     run3, _, _ = cave(program, work / "cave-frames", cave_shots)
@@ -166,12 +174,13 @@ def test(args):
     pictures.update({shot: read_png(run3 / ("frame-%06d.png" % shot))[2] for shot in cave_shots})
     for shot in shots + cave_shots:
         check(brightness(pictures[shot]) > 5, "frame %d is black" % shot)
-    for before, after in ((shots[0], shots[1]), (shots[1], shots[3]), (cave_shots[0], cave_shots[1])):
+    for before, after in ((shots[0], shots[1]), (shots[1], shots[3]), (shots[3], shots[4]),
+                          (cave_shots[0], cave_shots[1])):
         changed = difference(pictures[before], pictures[after])
         check(changed > 0.2, "frame %d differs from frame %d in only %.2f of the screen" % (after, before, changed))
     print("PASS: the ice stage: act 0 from frame %d, act 1 at %d, act 2 at %d, the board run at %d with the "
-          "avalanche heard at %d; the cave from %d to its result at %d; frames %s and %s"
-          % (act0, act1, act2, board, roar, act3, cleared, shots, cave_shots))
+          "avalanche heard at %d, its result at %d; the cave from %d to its result at %d; frames %s and %s"
+          % (act0, act1, act2, board, roar, done, act3, cleared, shots, cave_shots))
 
 
 if __name__ == "__main__":

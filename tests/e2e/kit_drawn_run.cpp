@@ -257,6 +257,12 @@ const Undrawn kDrawsNothing[] = {
     {"YuraYura", "water shimmer: writes the cave pool's texture, no model", Level::Glacimor, kEveryAct},
     {"O JPanel", "unnumbered, a panel is its chain's end and is not drawn: only act 0's set file numbers a chain",
      Level::Glacimor, Acts({1, 2, 3})},
+    {"O Dd", "snowfall: wakes only once player 0 is down the board run past height -6650 (the kit's act-2 run takes "
+             "it there)", Level::Glacimor, kEveryAct},
+    {"COLD", "cold-air generator: breathes mist through the effect sprites and is never drawn itself",
+     Level::Glacimor, kEveryAct},
+    {"O ICEBAR1", "row of ice: builds its blocks only while its switch (flag 0) is pressed", Level::Glacimor, kEveryAct},
+    {"O ICEBAR2", "row of ice: builds its blocks only while its switch (flag 1) is pressed", Level::Glacimor, kEveryAct},
     {"ACT12JOIN", "the act-0/1 join retires outside acts 0 and 1", Level::Glacimor, Acts({2, 3})},
     {"ACT23JOIN", "the act-1/2 join retires outside acts 1 and 2", Level::Glacimor, Acts({0, 3})},
     {"O SnowBoard", "act 2 entered directly starts with the board taken, and a stand spawned then leaves at once",

@@ -16,25 +16,19 @@
 #include "stages/glacimor/crystals.h"
 #include "stages/glacimor/stage_data.h"
 #include "stages/glacimor/windmill.h"
-#include "tests/stages/stage_object_fixture.h"
+#include "tests/stages/glacimor_fixture.h"
 
 namespace {
 
-class GlacimorSceneryTest : public StageObjectTest {
+class GlacimorSceneryTest : public GlacimorStageTest {
 protected:
     void SetUp() override {
-        StageObjectTest::SetUp();
-        CurrentLevel = Level::Glacimor;
-        CurrentAct = 0;
-        BindGlacimorStageData();
+        GlacimorStageTest::SetUp();
         StopAllSounds();
-        camera_ = {};
-        CameraView = &camera_;
     }
     void TearDown() override {
-        CameraView = nullptr;
         StopAllSounds();
-        StageObjectTest::TearDown();
+        GlacimorStageTest::TearDown();
     }
     Task* Placed(TaskFunc main, Vec3 at) {
         Task* t = CreateTask(kTaskWork, 3, main);
@@ -47,7 +41,6 @@ protected:
             if (s.sound == sound && s.framesLeft != 0) return true;
         return false;
     }
-    TaskWork camera_{};
 };
 
 TEST_F(GlacimorSceneryTest, BalloonsRiseAndTurnEachPassAndLeaveBeyondTheCamerasReach) {

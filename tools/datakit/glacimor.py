@@ -16,6 +16,15 @@ the tracked charger to the exit spot; act 1 from the join to its exit; act
 2 places the board stand on the way on from act 1's exit, gates down the
 slope and the gem beyond the foot of the run; act 3 runs through the cave
 past the region splits to its gem.
+
+Beside the roads stand the stage's own kinds: act 0 has the snow mounds,
+rocks and stones at their edges, the post, the cold-air generator over the
+road and, past the jump panels, the giant icicle's shaft and the snow door;
+act 1 the village (houses, trees, fences, plants, the bone, the pillars),
+the water rocks and a row of ice bars beside the switch in the road; act 2
+the snowfall, waiting by the stand for the lower slope; act 3 the hanging
+icicle over the way, the ice ramp and blocks, the lids in the floor, the
+rolling rock, the bridge and a second row of ice with its switch.
 """
 import struct
 
@@ -96,6 +105,27 @@ GEM_TOUCH_SIZE = 3.0
 TOPPLE_YAW = 0x2000
 
 
+SNOW_ROCKS = ("O SnowNewA", "O SnowMountA", "O SnowMountB", "O SnowMountC", "O SnowMountD", "O SnowRockA",
+              "O SnowRockB", "O SnowRockC", "O SnowRockD", "O SnowStoneA", "O SnowStoneB", "O SnowStoneC",
+              "O SnowStoneD", "O SnowStoneE", "O SnowStoneF")
+SCENERY = ("O_Hako", "O_Ele", "O_Fiw4m", "O_Fiw5m", "O_Fiw6m", "O_Saku01", "O_Saku01b", "O_Saku02", "O_Saku02b",
+           "O_HouseA", "O_HouseB", "O_HouseC", "O_HouseD", "Ki01", "Kareki01", "Kareki02", "Kareki03", "BigIta",
+           "Maruta")
+DECORATIONS = ("O MOKU A", "O MOKU B", "O MOKU C", "O DRY A", "O DRY B")
+WATER_ROCKS = ("O MIZUIWAA", "O MIZUIWAB", "O MIZUIWAC")
+ICE_BLOCKS = ("O Hyo1NoExp", "O Hyo1Exp", "O Hyo2NoExp", "O Hyo2Exp", "O Hyo3NoExp", "O Hyo3Exp")
+# The giant icicle's place is its shaft's top: its tip hangs some 480 below.
+ICICLE_HANG = 480.0
+# The hanging icicle's tip (its place; it rises 74 to its root), high enough
+# for a runner to pass under it.
+ICICLE_HEIGHT = 120.0
+# The generator's rate and mist size are its x and y turns over 65536.
+COLD_RATE, COLD_SIZE = 0x2000, 0x4000
+# The bridge and the rows of ice run along their own x: turned, they lie
+# along the roads of acts 1 and 3 (both run toward -x and -z).
+ALONG_ROAD_YAW = 0x6000
+
+
 def act0_records():
     # The player starts 100 along the road; the exit spot is at 1000.
     out = rings(0, range(200, 900, 70))
@@ -119,6 +149,20 @@ def act0_records():
     first, second = along(0, 700.0, 100.0), along(0, 750.0, 100.0)
     step = tuple(round(b - a, 2) for a, b in zip(first, second))
     out += gamefiles.jump_panel_chain(kind("O JPanel"), first, step)
+    # The giant icicle hangs in its shaft past the panels, out to the left,
+    # its tip well above the road; the snow door it opens on the right.
+    out += [
+        record("O BIGTURARA", along(0, 900.0, 260.0, ICICLE_HANG)),
+        record("O SNOW DOA", along(0, 960.0, -150.0)),
+    ]
+    # Snow mounds, rocks and stones along both edges, each at its own size.
+    out += [record(name, along(0, 130.0 + 55.0 * i, (230.0 if i % 2 else -230.0)), parameters=(1.0, 1.0, 1.0))
+            for i, name in enumerate(SNOW_ROCKS)]
+    out += [
+        record("O HasiHasi", along(0, 160.0, 120.0)),
+        # Cold air breathes by the road: rate and mist size in its turns.
+        record("COLD", along(0, 240.0, -220.0, 5.0), (COLD_RATE, COLD_SIZE, 0), parameters=(0.0, 0.3, 0.0)),
+    ]
     return out
 
 
@@ -133,7 +177,55 @@ def act1_records():
         record("O MizukusaA", along(1, 250.0, -115.0), parameters=(1.0, 1.0, 1.0)),
         record("O MizukusaB", along(1, 480.0, 115.0), parameters=(1.0, 1.5, 1.0)),
     ]
+    # The village: houses, trees, fences and the rest of the scenery off
+    # both edges, the plants by them, the bone and the pillars.
+    out += [record(name, along(1, 60.0 + 42.0 * i, (190.0 if i % 2 else -190.0)))
+            for i, name in enumerate(SCENERY)]
+    out += [record(name, along(1, 90.0 + 80.0 * i, (140.0 if i % 2 else -140.0)))
+            for i, name in enumerate(DECORATIONS)]
+    out += [
+        record("O BigHone", along(1, 520.0, 260.0)),
+        record("O_Hashra1B", along(1, 600.0, 150.0, 80.0)),
+        record("O_Hashra_C", along(1, 640.0, -150.0, 36.0)),
+        record("O_Hashra10C", along(1, 700.0, 200.0)),
+    ]
+    out += [record(name, along(1, 740.0 + 50.0 * i, -210.0)) for i, name in enumerate(WATER_ROCKS)]
+    # A switch by the road builds the row of ice beside it (the run holding
+    # forward passes it by).
+    out += [
+        record("O SWITCH", along(1, 560.0, -60.0), parameters=(0.0, 0.0, 0.0)),
+        record("O ICEBAR1", along(1, 580.0, -110.0, 20.0), (0, ALONG_ROAD_YAW, 0), parameters=(5.0, 0.0, 0.0)),
+    ]
     return out
+
+
+def signed_angle(angle):
+    """A 16-bit angle as the set file's signed word holds it."""
+    return angle - 0x10000 if angle >= 0x8000 else angle
+
+
+def road_height(act, x, z):
+    """The height of the highest road of the act over (x, z)."""
+    best = None
+    for _, a, b, width, bits in [r for r in ROADS if r[0] == act and r[4] == 0]:
+        dx, dz = b[0] - a[0], b[2] - a[2]
+        t = ((x - a[0]) * dx + (z - a[2]) * dz) / (dx * dx + dz * dz)
+        px, pz = a[0] + dx * t - x, a[2] + dz * t - z
+        if 0.0 <= t <= 1.0 and px * px + pz * pz <= width * width / 4:
+            y = a[1] + (b[1] - a[1]) * t
+            best = y if best is None else max(best, y)
+    if best is None:
+        raise ValueError("no road of act %d under (%.1f, %.1f)" % (act, x, z))
+    return round(best, 2)
+
+
+# Dash panels on the board run's way, where the rider who does not steer
+# passes: each sends him on (speed, frames held) toward the heading it faces
+# (the x and z of its heading's sine and cosine).
+BOARD_TURNS = [((-1816.5, -696.2), 0xB04A)]
+TURN_SPEED, TURN_FRAMES = 14.0, 60.0
+# Where that rider comes to rest on the floor past the foot: the gem waits.
+BOARD_REST = (-3954.7, -5638.8)
 
 
 def act2_records():
@@ -143,7 +235,13 @@ def act2_records():
     out = [record("O SnowBoard", along(2, 120.0, 0.0, 0.0), (0, STAND_YAW, 0))]
     out += rings(2, range(100, 550, 90), 10.0, first=3)
     out += [record("O Kuguri", along(2, d, 0.0, 0.0, first=4)) for d in (600.0, 1800.0)]
-    out += [record("O MURKOE", along(2, 500.0, 0.0, 0.0, first=7), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))]
+    x, z = BOARD_REST
+    out += [record("O MURKOE", (x, road_height(2, x, z), z), parameters=(GEM_TOUCH_SIZE, 0.0, 0.0))]
+    out += [record("O AXPNL", (x, road_height(2, x, z), z), (0, signed_angle(heading), 0),
+                   parameters=(TURN_SPEED, TURN_FRAMES, 0.0))
+            for (x, z), heading in BOARD_TURNS]
+    # The snowfall waits by the stand until the rider is down the slope.
+    out += [record("O Dd", along(2, 60.0, 0.0, 0.0))]
     return out
 
 
@@ -153,6 +251,21 @@ def act3_records():
         record("YuraYura", along(3, 60.0, 0.0, 0.0)),
         record("O MURKOE", along(3, 650.0, 0.0, 0.0), parameters=(GEM_TOUCH_SIZE, 1.0, 0.0)),
     ]
+    # Ice in the cave: an icicle over the way, the ramp and the blocks at
+    # its edges, lids in the floor by the way, the rock to push, the bridge and the
+    # second row of ice with its switch.
+    out += [
+        record("O ICICLE", along(3, 120.0, 60.0, ICICLE_HEIGHT)),
+        record("O ICEJMP", along(3, 180.0, 180.0)),
+        record("O FUTAM", along(3, 220.0, 110.0)),
+        record("O FUTAM2", along(3, 300.0, -110.0)),
+        record("O FUTAL", along(3, 380.0, -115.0)),
+        record("O BicIwa", along(3, 420.0, 110.0)),
+        record("TURIBASI 1", along(3, 450.0, -220.0), (0, ALONG_ROAD_YAW, 0)),
+        record("O SWITCH", along(3, 500.0, 70.0), parameters=(0.0, 1.0, 0.0)),
+        record("O ICEBAR2", along(3, 520.0, 110.0, 20.0), (0, ALONG_ROAD_YAW, 0), parameters=(4.0, 0.0, 0.0)),
+    ]
+    out += [record(name, along(3, 140.0 + 70.0 * i, (190.0 if i % 2 else -190.0))) for i, name in enumerate(ICE_BLOCKS)]
     return out
 
 
