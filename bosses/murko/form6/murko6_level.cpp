@@ -3,6 +3,7 @@
 // sheet far above; the cloud task keeps two fields of flickering puffs round
 // the camera, drifting and swaying; the hint task helps a player who is stuck.
 #include "bosses/murko/form6/murko6_level.h"
+#include "bosses/murko/form6/murko6.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +98,7 @@ void MurkoForm6LevelMain(Task* task) {
 void InitMurkoForm6Level(Task* task) {
     SetMurko6Fog();
     SetMurkoAppearFlags();
-    // pending: CreateMurko6Boss()
+    CreateMurko6Boss();
     InitMurkoBossGlobals();
     CreateTask(kTaskWork, 3, Murko6CloudTask);
     task->work->mode = kLevelRunning;
