@@ -20,6 +20,7 @@ struct TaskWork;
 struct TexList;
 struct TexListEntry;
 struct ManagedTexture;
+struct MeltList;
 
 // ---- kinds ----
 
@@ -177,6 +178,21 @@ void PushMurkoMatrixAtPos(const TaskWork* work, float height);
 // The body work hung in a boss task's small-work slot.
 MurkoBodyWork* MurkoBodyWorkOf(Task* task);
 void HangMurkoBodyWork(Task* task, MurkoBodyWork* work);
+// A form's boss task: motion, task and small work, level 2, unit scale.
+Task* CreateMurkoBossTask(void (*exec)(Task*));
+// A form's level set-up after its fog: the appear flags, the boss, the
+// shared globals, the level's own task (mode 1 then), and the hints shown
+// cleared on a first try.
+void StartMurkoLevel(Task* level, Task* (*createBoss)(), void (*levelTask)(Task*), int taskLevel, uint8_t* hintsShown,
+                     int hintCount);
+// A form's destructor in three steps: the water texture put back, the water
+// body freed, the light reset and the node callback off; the motion
+// record's buffers released; the melt list and the leash freed, sounds
+// stopped, the opening flag cleared, the boss no longer current and its
+// body work freed.
+void RestoreMurkoBodyDrawing(MurkoBodyWork* w);
+void ReleaseMurkoMotion(Task* task, MurkoBodyWork* w);
+void FreeMurkoBossWork(Task* task, MurkoBodyWork* w, MeltList*& melt, Task*& leash);
 
 // ---- water body (murko_water.cpp) ----
 

@@ -209,8 +209,7 @@ Murko2BodyWork* Murko2Work(Task* task) {
 }
 
 Task* CreateMurko2Boss() {
-    Murko2Boss = CreateTask(kTaskMotionWork | kTaskWork | kTaskSmallWork, 2, Murko2BossExec);
-    if (Murko2Boss != nullptr && Murko2Boss->work != nullptr) Murko2Boss->work->scale = {1.0f, 1.0f, 1.0f};
+    Murko2Boss = CreateMurkoBossTask(Murko2BossExec);
     return Murko2Boss;
 }
 
@@ -527,37 +526,12 @@ void Murko2HitAction(Task* task) {
 void Murko2BossDestructor(Task* task) {
     CloseRunningAction(task);
     Murko2BodyWork* w = Murko2Work(task);
-    if (w != nullptr) {
-        MurkoBodyWork* b = &w->body;
-        if (TexList* list = b->texlist; list != nullptr && list->entries != nullptr && MurkoWaterTextureIndex >= 0 &&
-                                         static_cast<uint32_t>(MurkoWaterTextureIndex) < list->count)
-            list->entries[MurkoWaterTextureIndex].texture = b->savedWaterTexture;
-    }
-    FreeWaterBody();
-    ResetMurkoLight();
-    kvSetNodeDrawCallback(nullptr);
-    if (w != nullptr) {
-        w->body.motion.state = kMotionRelease;
-        UpdateMotionControl(task, &w->body.motion);
-        w->body.motion.linkState = 2;
-        UpdateMotionNodeLinks(task, &w->body.motion);
-    }
-    ReleaseWaterBodyNodes(Murko2Fight.melt);
-    Murko2Fight.melt = nullptr;
-    StopSoundsBoundToWork(task->work);
-    MurkoIntroPending = 0;
+    MurkoBodyWork* b = w != nullptr ? &w->body : nullptr;
+    RestoreMurkoBodyDrawing(b);
+    ReleaseMurkoMotion(task, b);
     if (Murko2Fight.hint != nullptr) DestroyTask(Murko2Fight.hint);
     Murko2Fight.hint = nullptr;
-    if (Murko2Fight.leash != nullptr) DestroyTask(Murko2Fight.leash);
-    Murko2Fight.leash = nullptr;
-    if (CurrentBossWork == task->work) {
-        CurrentBossWork = nullptr;
-        CurrentBossMotionControl = nullptr;
-    }
-    if (w != nullptr) {
-        SetSmallWorkRecord(task, nullptr);
-        FreeMemory(w);
-    }
+    FreeMurkoBossWork(task, b, Murko2Fight.melt, Murko2Fight.leash);
     if (Murko2Boss == task) Murko2Boss = nullptr;
 }
 

@@ -214,8 +214,7 @@ Murko6BodyWork* Murko6Work(Task* task) {
 }
 
 Task* CreateMurko6Boss() {
-    Murko6Boss = CreateTask(kTaskMotionWork | kTaskWork | kTaskSmallWork, 2, Murko6BossExec);
-    if (Murko6Boss != nullptr && Murko6Boss->work != nullptr) Murko6Boss->work->scale = {1.0f, 1.0f, 1.0f};
+    Murko6Boss = CreateMurkoBossTask(Murko6BossExec);
     return Murko6Boss;
 }
 
@@ -472,36 +471,11 @@ void Murko6StartAction(Task* task) {
 void Murko6BossDestructor(Task* task) {
     CloseRunningAction(task);
     Murko6BodyWork* w = Murko6Work(task);
-    if (w != nullptr) {
-        MurkoBodyWork* b = &w->body;
-        if (TexList* list = b->texlist; list != nullptr && list->entries != nullptr && MurkoWaterTextureIndex >= 0 &&
-                                         static_cast<uint32_t>(MurkoWaterTextureIndex) < list->count)
-            list->entries[MurkoWaterTextureIndex].texture = b->savedWaterTexture;
-    }
-    FreeWaterBody();
-    ResetMurkoLight();
-    kvSetNodeDrawCallback(nullptr);
-    if (w != nullptr) {
-        w->body.motion.state = kMotionRelease;
-        UpdateMotionControl(task, &w->body.motion);
-        w->body.motion.linkState = 2;
-        UpdateMotionNodeLinks(task, &w->body.motion);
-    }
-    StopSoundsBoundToWork(task->work);
-    ReleaseWaterBodyNodes(Murko6Fight.melt);
-    Murko6Fight.melt = nullptr;
-    MurkoIntroPending = 0;
-    if (Murko6Fight.leash != nullptr) DestroyTask(Murko6Fight.leash);
-    Murko6Fight.leash = nullptr;
+    MurkoBodyWork* b = w != nullptr ? &w->body : nullptr;
+    RestoreMurkoBodyDrawing(b);
+    ReleaseMurkoMotion(task, b);
     CurrentMurkoKindRecord->drawHeight = 10.0f;
-    if (CurrentBossWork == task->work) {
-        CurrentBossWork = nullptr;
-        CurrentBossMotionControl = nullptr;
-    }
-    if (w != nullptr) {
-        SetSmallWorkRecord(task, nullptr);
-        FreeMemory(w);
-    }
+    FreeMurkoBossWork(task, b, Murko6Fight.melt, Murko6Fight.leash);
     if (Murko6Boss == task) Murko6Boss = nullptr;
 }
 

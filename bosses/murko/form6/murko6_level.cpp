@@ -97,12 +97,7 @@ void MurkoForm6LevelMain(Task* task) {
 
 void InitMurkoForm6Level(Task* task) {
     SetMurko6Fog();
-    SetMurkoAppearFlags();
-    CreateMurko6Boss();
-    InitMurkoBossGlobals();
-    CreateTask(kTaskWork, 3, Murko6CloudTask);
-    task->work->mode = kLevelRunning;
-    if (GetStageRetryCount() == 0) std::fill(std::begin(Murko6HintShown), std::end(Murko6HintShown), 0);
+    StartMurkoLevel(task, CreateMurko6Boss, Murko6CloudTask, 3, Murko6HintShown, std::size(Murko6HintShown));
 }
 
 // The act's row by clip level into StageFog (CurrentStageFog), the far clip
