@@ -193,6 +193,10 @@ void StartMurkoLevel(Task* level, Task* (*createBoss)(), void (*levelTask)(Task*
 void RestoreMurkoBodyDrawing(MurkoBodyWork* w);
 void ReleaseMurkoMotion(Task* task, MurkoBodyWork* w);
 void FreeMurkoBossWork(Task* task, MurkoBodyWork* w, MeltList*& melt, Task*& leash);
+// The action switch of the boss convention: when another action was asked
+// for, the running one is closed, the previous kept and the new one starts
+// at sub-state 0 (traced); true when it switched.
+bool SwitchMurkoAction(Task* task, void (*close)(Task*), const char* traceName, float hitPoints);
 
 // ---- water body (murko_water.cpp) ----
 
@@ -261,6 +265,10 @@ constexpr int kMurkoEffectSlots = 7;
 extern Task* MurkoEffectSlots[kMurkoEffectSlots];
 extern uint8_t WaterRingVisible;
 
+// Eight streams round the body's root, each on a node turned by an eighth,
+// all along the same four points.
+constexpr int kMurkoRingStreams = 8;
+void BuildMurkoRingStreams(WaterStreamNode* nodes, WaterStream* streams, const Vec3* points);
 void InitWaterBody(TaskWork* owner, MurkoBodyWork* work, const WaterBodyDescriptor* descriptor);
 void FreeWaterBody();
 void UpdateWaterBodyShape();

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "bosses/common/boss_actions.h"
+#include "bosses/common/life_gauge.h"
+#include "bosses/common/boss_helpers.h"
 #include "core/draw/drawing.h"
 #include "core/draw/stage_lights.h"
 #include "core/flow/stage.h"
@@ -466,5 +468,23 @@ void FreeMurkoBossWork(Task* task, MurkoBodyWork* w, MeltList*& melt, Task*& lea
     if (w != nullptr) {
         SetSmallWorkRecord(task, nullptr);
         FreeMemory(w);
+    }
+}
+
+bool SwitchMurkoAction(Task* task, void (*close)(Task*), const char* traceName, float hitPoints) {
+    TaskWork* tw = task->work;
+    if (static_cast<uint8_t>(tw->mode) == BossNextAction) return false;
+    close(task);
+    BossPreviousAction = static_cast<uint8_t>(tw->mode);
+    tw->mode = static_cast<int8_t>(BossNextAction);
+    tw->subMode = 0;
+    TraceBossState(traceName, static_cast<uint8_t>(tw->mode), hitPoints);
+    return true;
+}
+
+void BuildMurkoRingStreams(WaterStreamNode* nodes, WaterStream* streams, const Vec3* points) {
+    for (int i = 0; i < kMurkoRingStreams; ++i) {
+        nodes[i] = {0, {0.0f, 0.0f, 0.0f}, {0, i * 8192, 0}};
+        streams[i] = {static_cast<int16_t>(i), 4, points};
     }
 }

@@ -62,8 +62,8 @@ def platform_records(act):
     # The smoke: its size, then its grey.
     out.append(record("SMOKE__", at(-200.0, 2.0, 150.0), parameters=(3.0, 0.8, 0.0)))
     out.append(record("SMOKE__", at(200.0, 2.0, -150.0), parameters=(4.0, 0.3, 0.0)))
-    # The colliders keep the player off the platform's corners.
-    out.append(record("C WALL", at(0.0, 0.0, -210.0), parameters=(40.0, 30.0, 5.0)))
+    # The colliders: a low wall beside the start, the others at the corners.
+    out.append(record("C WALL", at(60.0, 0.0, 120.0), parameters=(40.0, 30.0, 5.0)))
     out.append(record("C SPHERE", at(-150.0, 10.0, -150.0), parameters=(10.0, 0.0, 0.0)))
     out.append(record("C CYLINDER", at(150.0, 0.0, -150.0), parameters=(10.0, 20.0, 0.0)))
     out.append(record("C CUBE", at(-150.0, 0.0, 150.0), parameters=(10.0, 10.0, 10.0)))

@@ -126,12 +126,6 @@ WaterStream streams[8];
 const Vec3 kStreamPoints[4] = {{0.0f, 60.0f, 26.0f}, {0.0f, 42.0f, 30.0f}, {0.0f, 24.0f, 30.0f}, {0.0f, 6.0f, 32.0f}};
 const WaterBodyDescriptor kWaterBody = {8, 8, streams, streamNodes, 1.0f};
 
-void BuildStreams() {
-    for (int i = 0; i < 8; ++i) {
-        streamNodes[i] = {0, {0.0f, 0.0f, 0.0f}, {0, i * 8192, 0}};
-        streams[i] = {static_cast<int16_t>(i), 4, kStreamPoints};
-    }
-}
 
 void SetUpBoss(Task* task) {
     TaskWork* tw = task->work;
@@ -150,7 +144,7 @@ void SetUpBoss(Task* task) {
     task->destructor = Murko6BossDestructor;
     b->texlist = Murko6Data.bodyTexlist;
     SetupMurkoBossKind(tw, b, kMurkoKind6);
-    BuildStreams();
+    BuildMurkoRingStreams(streamNodes, streams, kStreamPoints);
     InitWaterBody(tw, b, &kWaterBody);
     SetMurkoColourScale(2.5f, 2.5f, 2.5f, 0.7f);
     SetMurkoLight(60.0f);
@@ -171,15 +165,9 @@ void SetUpBoss(Task* task) {
 }
 
 void SwitchAction(Task* task, Murko6BodyWork* w) {
-    TaskWork* tw = task->work;
-    if (static_cast<uint8_t>(tw->mode) == BossNextAction) return;
-    CloseRunningAction(task);
-    BossPreviousAction = static_cast<uint8_t>(tw->mode);
-    tw->mode = static_cast<int8_t>(BossNextAction);
-    tw->subMode = 0;
+    if (!SwitchMurkoAction(task, CloseRunningAction, kTraceName, w->body.hitPoints)) return;
     w->step = 0;
     w->passes = 0;
-    TraceBossState(kTraceName, static_cast<uint8_t>(tw->mode), w->body.hitPoints);
 }
 
 void HoldPlayerOnPlatform(TaskWork* p) {
