@@ -337,4 +337,60 @@ TEST_F(Murko6FightTest, InhaleStreamsWrapAsSixteenBitValues) {
     EXPECT_EQ(v, 0) << "a whole cycle returns home";
 }
 
+// The leap home with the collapse to follow: the body falls into its low
+// form, the shock field sends its forty beams, and the body stands again.
+TEST_F(Murko6FightTest, CollapseRunsTheShockFieldThenReforms) {
+    TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
+    TaskWork* boss = StartToWalk();
+    ASSERT_NE(boss, nullptr);
+    RequestBossAction(kMurko6LeapToCentre);
+    BossFollowUpAction = kMurko6Collapse;
+    ASSERT_LT(PassesUntil(kMurko6Collapse, 400), 400);
+    EXPECT_EQ(CurrentMurkoKindRecord->drawHeight, 10.0f);
+    ASSERT_LT(PassesUntil(kMurko6ShockField, 400), 400);
+    EXPECT_EQ(CurrentMurkoKindRecord->drawHeight, 2.0f) << "the collapsed form";
+    EXPECT_TRUE(Work()->body.flagsB & kMurkoArmThrown) << "its own point list";
+    int most = 0;
+    for (int i = 0; i < 1200 && boss->mode == kMurko6ShockField; ++i) {
+        player->position = {0.0f, 747.0f, -235.0f};
+        Pass();
+        int beams = 0;
+        if (Task* field = Murko6Fight.shockField; field != nullptr)
+            for (Task* c = field->firstChild; c != nullptr; c = c->next) ++beams;
+        most = std::max(most, beams);
+    }
+    EXPECT_EQ(most, 40);
+    ASSERT_EQ(boss->mode, kMurko6ReForm);
+    ASSERT_LT(PassesUntil(kMurko6Walk, 600), 600);
+    EXPECT_EQ(CurrentMurkoKindRecord->drawHeight, 10.0f);
+    EXPECT_FALSE(Work()->body.flagsB & kMurkoArmThrown);
+    EXPECT_FALSE(BossMotionStatus & kBossMotionHold) << "the hold ends with the re-form";
+}
+
+// Brakklod's ring: six bombs, one a slot, 125 from the boss and 60 degrees apart.
+TEST_F(Murko6FightTest, BrakklodsRingHoldsSixBombsRoundTheBoss) {
+    CurrentCharacter = Character::Brakklod;
+    CurrentAct = 1;
+    AddTestPlayer({0.0f, 747.0f, -165.0f});
+    TaskWork* boss = StartToWalk();
+    ASSERT_NE(boss, nullptr);
+    ASSERT_NE(Murko6Fight.ring, nullptr);
+    for (int i = 0; i < 100; ++i) Pass();
+    EXPECT_EQ(Murko6BombCount, 6);
+    for (int k = 0; k < kMurko6MaxBombs; ++k) {
+        const Murko6RingSlot& s = Murko6Fight.slots[k];
+        ASSERT_NE(s.bomb, nullptr) << k;
+        EXPECT_EQ(Murko6BombSlot(s.bomb->work), k);
+        EXPECT_NEAR(std::hypot(s.position.x - boss->position.x, s.position.z - boss->position.z), 125.0f, 0.01f);
+        const Murko6RingSlot& n = Murko6Fight.slots[(k + 1) % kMurko6MaxBombs];
+        const int32_t a = Bearing(s.position.x - boss->position.x, s.position.z - boss->position.z);
+        const int32_t b = Bearing(n.position.x - boss->position.x, n.position.z - boss->position.z);
+        EXPECT_NEAR(static_cast<int16_t>(b - a), 0x2AAA, 8) << k;
+        if (s.bomb->work->mode == kBombHopping) {
+            EXPECT_EQ(s.bomb->work->position.x, s.position.x);
+            EXPECT_EQ(s.bomb->work->position.z, s.position.z);
+        }
+    }
+}
+
 } // namespace
