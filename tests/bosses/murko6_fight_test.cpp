@@ -207,6 +207,11 @@ TEST_F(Murko6FightTest, SuctionPullsOnlyInsideItsCone) {
             EXPECT_NEAR(d0 - d1, 1.8f, 0.05f);
         }
     }
+    // A player standing on the platform in front of it is within the mouth's reach.
+    TaskWork standing{};
+    standing.position = {boss->position.x + 100.0f, 747.0f, boss->position.z};
+    Murko6SuctionPull(&standing);
+    EXPECT_LT(standing.position.x, boss->position.x + 100.0f) << "pulled from the floor";
     TaskWork near{};
     const Vec3 mouth = Murko6MouthPoint();
     near.position = {mouth.x + 30.0f, mouth.y, mouth.z};
