@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bosses/common/boss_actions.h"
+#include "bosses/common/life_gauge.h"
 #include "bosses/murko/form6/murko6.h"
 #include "platform/sound/music.h"
 #include "objects/common/object_helpers.h"
@@ -117,6 +118,7 @@ void Murko6FrogLanded(Task* task) {
     StageClear();
     Murko6FrogCaught = 1;
     tw->mode = kFrogLanded;
+    TraceBossState("murko6frog", kFrogLanded, 0.0f);
 }
 
 void Murko6FrogSplash(Task* task) {
@@ -180,6 +182,7 @@ void Murko6FrogExec(Task* task) {
         if (rod != nullptr && rod->work != nullptr && PlayerAction() == kCastingAction &&
             Murko6FrogLureCheck(task, rod->work->position)) {
             tw->mode = kFrogHooked;
+            TraceBossState("murko6frog", kFrogHooked, static_cast<float>(Murko6FrogNow.mood));
             PlaySound(1414, tw, 0, 0);
             CreateGubFishingHud();
             tw->flags &= static_cast<uint16_t>(~kInside);
