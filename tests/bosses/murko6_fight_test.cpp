@@ -34,37 +34,16 @@ const Vec3 kCentre{0.0f, 744.0f, -385.0f};
 class Murko6FightTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearTestPlayers();
+        StartBossTest(Level::Murko6, 0, Character::Zibex);
         BindMurko6StageData();
-        CurrentLevel = Level::Murko6;
-        CurrentAct = 0;
-        CurrentCharacter = Character::Zibex;
         StageRetryCount = 0;
-        LogicPassesLeft = 1; // passes that do not draw: the fight's logic is the same
-        BossIntroCameraDone = 0;
         CameraData.position = {0.0f, 800.0f, -235.0f};
     }
-    void TearDown() override {
-        DestroyAllTasks();
-        ClearTestPlayers();
-        LogicPassesLeft = 0;
-    }
-    TaskWork* Boss() const { return Murko6Boss != nullptr ? Murko6Boss->work : nullptr; }
+    void TearDown() override { EndBossTest(); }
+    static TaskWork* Boss() { return Murko6Boss != nullptr ? Murko6Boss->work : nullptr; }
     Murko6BodyWork* Work() const { return Murko6Work(Murko6Boss); }
-    void Pass() {
-        if (CameraSpin.task != nullptr) CameraModeSpinAroundPoint(nullptr);
-        RunAllTasks();
-    }
-    int PassesUntil(int action, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (Boss() == nullptr || static_cast<uint8_t>(Boss()->mode) == action) return i;
-            Pass();
-        }
-        return limit;
-    }
+    void Pass() { RunBossPass(); }
+    int PassesUntil(int action, int limit) { return RunBossPassesUntil(Boss, action, limit); }
     // The level task as the stage start makes it, then the opening to the
     // first walk.
     TaskWork* StartToWalk() {
