@@ -22,7 +22,12 @@
 #include "core/task.h"
 #include "objects/small_work_block.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "core/bind/land_records.h"
+#include "core/draw/scene_state.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
 
@@ -375,6 +380,71 @@ TEST_F(Murko6FightTest, BrakklodsRingHoldsSixBombsRoundTheBoss) {
             EXPECT_EQ(s.bomb->work->position.z, s.position.z);
         }
     }
+}
+
+// A bomb knocked by the player's attack is taken up the way play takes it
+// (the collision pass marks it); thrown down, it lies on the platform and
+// blows in the pass in which a slam lands, far from where the slam lands.
+TEST_F(Murko6FightTest, FloorBombBlowsOnTheSlamPass) {
+    TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
+    TaskWork* boss = StartToWalk();
+    ASSERT_NE(boss, nullptr);
+    // The platform as the current land, gathered round the camera.
+    ResetLandState();
+    ResetGroundCollisionCache();
+    ResetGroundGatherRadius();
+    ResetCollisionLists();
+    TaskWork camera{};
+    camera.position = {0.0f, 800.0f, -385.0f};
+    CameraView = &camera;
+    LandManager.current = LandTableSlots[Level::Murko6 * kLandActCount];
+    LandManager.collisionSwitch = 1;
+    const auto pass = [&] {
+        Pass();
+        RunCollisionChecks();
+        UpdateGroundCollisionCache();
+    };
+    // The player's attack: a sphere that hurts the kind of the bombs.
+    static const CollisionEntry attack = {0, kShapeSphere, 0x77, 0x41, 0, {0, 0, 0}, 6.0f, 0, 0, 0, {0, 0, 0}};
+    ASSERT_NE(InitCollision(TestPlayerTask(), &attack, 1, 0), 0u);
+    TestPlayerTask()->exec = [](Task* t) { RegisterCollision(t->work); };
+    Task* bomb = DropMurko6Bomb();
+    ASSERT_NE(bomb, nullptr);
+    for (int i = 0; i < 200 && bomb->exec == Murko6BombExec; ++i) {
+        player->position = {bomb->work->position.x, bomb->work->position.y + 2.0f, bomb->work->position.z};
+        Murko6Work(Murko6Boss)->body.idleTimer = 500; // no attack meanwhile
+        pass();
+    }
+    ASSERT_EQ(bomb->exec, Murko6BombFlight) << "taken";
+    EXPECT_EQ(bomb->work->mode, kBombCarried);
+    // Let go where it was taken: it falls to the floor and lies there; the
+    // player steps away from it.
+    player->position = {boss->position.x + 150.0f, 747.0f, boss->position.z};
+    for (int i = 0; i < 300 && bomb->work->mode != kBombLying; ++i) {
+        Murko6Work(Murko6Boss)->body.idleTimer = 500;
+        pass();
+    }
+    ASSERT_EQ(bomb->work->mode, kBombLying);
+    EXPECT_NEAR(bomb->work->position.y, 744.0f, 2.0f);
+    const int16_t before = Murko6BombCount;
+    RequestBossAction(kMurko6Slam);
+    BossFollowUpAction = kMurko6Walk;
+    bool landed = false;
+    for (int i = 0; i < 800 && !landed; ++i) {
+        player->position = {boss->position.x + 150.0f, 747.0f, boss->position.z};
+        pass();
+        landed = Murko6SlamLanded != 0;
+        if (!landed) ASSERT_EQ(bomb->exec, Murko6BombFlight) << "still lying at pass " << i;
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_GT(std::hypot(bomb->work->position.x - boss->position.x, bomb->work->position.z - boss->position.z), 30.0f)
+        << "not by the boss's nearness";
+    EXPECT_EQ(bomb->exec, DestroyTask) << "blown in the landing's pass";
+    pass();
+    EXPECT_EQ(Murko6BombCount, before - 1);
+    CameraView = nullptr;
+    ResetLandState();
+    ResetGroundCollisionCache();
 }
 
 } // namespace
