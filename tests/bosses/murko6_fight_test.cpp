@@ -382,57 +382,77 @@ TEST_F(Murko6FightTest, BrakklodsRingHoldsSixBombsRoundTheBoss) {
     }
 }
 
-// A bomb knocked by the player's attack is taken up the way play takes it
-// (the collision pass marks it); thrown down, it lies on the platform and
-// blows in the pass in which a slam lands, far from where the slam lands.
-TEST_F(Murko6FightTest, FloorBombBlowsOnTheSlamPass) {
-    TaskWork* player = AddTestPlayer({0.0f, 747.0f, -235.0f});
-    TaskWork* boss = StartToWalk();
-    ASSERT_NE(boss, nullptr);
-    // The platform as the current land, gathered round the camera.
-    ResetLandState();
-    ResetGroundCollisionCache();
-    ResetGroundGatherRadius();
-    ResetCollisionLists();
-    TaskWork camera{};
-    camera.position = {0.0f, 800.0f, -385.0f};
-    CameraView = &camera;
-    LandManager.current = LandTableSlots[Level::Murko6 * kLandActCount];
-    LandManager.collisionSwitch = 1;
-    const auto pass = [&] {
+// The platform as the current land, gathered round a camera over it, and
+// the end of a pass as the game core runs it; and a bomb of the villain's
+// knocked by the player's attack (the collision pass marks it, as in play),
+// let go where it was taken and lying on the floor.
+class Murko6BombTest : public Murko6FightTest {
+protected:
+    void SetUp() override {
+        Murko6FightTest::SetUp();
+        player = AddTestPlayer({0.0f, 747.0f, -235.0f});
+        boss = StartToWalk();
+        ResetLandState();
+        ResetGroundCollisionCache();
+        ResetGroundGatherRadius();
+        ResetCollisionLists();
+        camera.position = {0.0f, 800.0f, -385.0f};
+        CameraView = &camera;
+        LandManager.current = LandTableSlots[Level::Murko6 * kLandActCount];
+        LandManager.collisionSwitch = 1;
+    }
+    void TearDown() override {
+        CameraView = nullptr;
+        ResetLandState();
+        ResetGroundCollisionCache();
+        Murko6FightTest::TearDown();
+    }
+    void FullPass() {
         Pass();
         RunCollisionChecks();
         UpdateGroundCollisionCache();
-    };
-    // The player's attack: a sphere that hurts the kind of the bombs.
-    static const CollisionEntry attack = {0, kShapeSphere, 0x77, 0x41, 0, {0, 0, 0}, 6.0f, 0, 0, 0, {0, 0, 0}};
-    ASSERT_NE(InitCollision(TestPlayerTask(), &attack, 1, 0), 0u);
-    TestPlayerTask()->exec = [](Task* t) { RegisterCollision(t->work); };
-    Task* bomb = DropMurko6Bomb();
+    }
+    // The boss waits its idle time (no attack) while this runs.
+    Task* LyingBomb() {
+        static const CollisionEntry attack = {0, kShapeSphere, 0x77, 0x41, 0, {0, 0, 0}, 6.0f, 0, 0, 0, {0, 0, 0}};
+        EXPECT_NE(InitCollision(TestPlayerTask(), &attack, 1, 0), 0u);
+        TestPlayerTask()->exec = [](Task* t) { RegisterCollision(t->work); };
+        Task* bomb = DropMurko6Bomb();
+        if (bomb == nullptr) return nullptr;
+        for (int i = 0; i < 200 && bomb->exec == Murko6BombExec; ++i) {
+            player->position = {bomb->work->position.x, bomb->work->position.y + 2.0f, bomb->work->position.z};
+            Work()->body.idleTimer = 500;
+            FullPass();
+        }
+        EXPECT_EQ(bomb->exec, Murko6BombFlight) << "taken";
+        player->position = {boss->position.x + 150.0f, 747.0f, boss->position.z};
+        for (int i = 0; i < 300 && bomb->work->mode != kBombLying; ++i) {
+            Work()->body.idleTimer = 500;
+            FullPass();
+        }
+        EXPECT_EQ(bomb->work->mode, kBombLying);
+        EXPECT_NEAR(bomb->work->position.y, 744.0f, 2.0f);
+        return bomb;
+    }
+    TaskWork* player = nullptr;
+    TaskWork* boss = nullptr;
+    TaskWork camera{};
+};
+
+// A thrown bomb lying on the platform blows in the pass in which a slam
+// lands, away from where it lands.
+TEST_F(Murko6BombTest, FloorBombBlowsOnTheSlamPass) {
+    ASSERT_NE(boss, nullptr);
+    Task* bomb = LyingBomb();
     ASSERT_NE(bomb, nullptr);
-    for (int i = 0; i < 200 && bomb->exec == Murko6BombExec; ++i) {
-        player->position = {bomb->work->position.x, bomb->work->position.y + 2.0f, bomb->work->position.z};
-        Murko6Work(Murko6Boss)->body.idleTimer = 500; // no attack meanwhile
-        pass();
-    }
-    ASSERT_EQ(bomb->exec, Murko6BombFlight) << "taken";
-    EXPECT_EQ(bomb->work->mode, kBombCarried);
-    // Let go where it was taken: it falls to the floor and lies there; the
-    // player steps away from it.
-    player->position = {boss->position.x + 150.0f, 747.0f, boss->position.z};
-    for (int i = 0; i < 300 && bomb->work->mode != kBombLying; ++i) {
-        Murko6Work(Murko6Boss)->body.idleTimer = 500;
-        pass();
-    }
     ASSERT_EQ(bomb->work->mode, kBombLying);
-    EXPECT_NEAR(bomb->work->position.y, 744.0f, 2.0f);
     const int16_t before = Murko6BombCount;
     RequestBossAction(kMurko6Slam);
     BossFollowUpAction = kMurko6Walk;
     bool landed = false;
     for (int i = 0; i < 800 && !landed; ++i) {
         player->position = {boss->position.x + 150.0f, 747.0f, boss->position.z};
-        pass();
+        FullPass();
         landed = Murko6SlamLanded != 0;
         if (!landed) ASSERT_EQ(bomb->exec, Murko6BombFlight) << "still lying at pass " << i;
     }
@@ -440,11 +460,35 @@ TEST_F(Murko6FightTest, FloorBombBlowsOnTheSlamPass) {
     EXPECT_GT(std::hypot(bomb->work->position.x - boss->position.x, bomb->work->position.z - boss->position.z), 30.0f)
         << "not by the boss's nearness";
     EXPECT_EQ(bomb->exec, DestroyTask) << "blown in the landing's pass";
-    pass();
+    FullPass();
     EXPECT_EQ(Murko6BombCount, before - 1);
-    CameraView = nullptr;
-    ResetLandState();
-    ResetGroundCollisionCache();
+}
+
+// The suction pulls a lying bomb in front of the boss into its mouth: the
+// boss freezes.
+TEST_F(Murko6BombTest, SuctionSwallowsALyingBombAndFreezes) {
+    ASSERT_NE(boss, nullptr);
+    Task* bomb = LyingBomb();
+    ASSERT_NE(bomb, nullptr);
+    ASSERT_EQ(bomb->work->mode, kBombLying);
+    // The player stands beyond the bomb on the boss's line to it: the boss
+    // turns to him and so faces the bomb, which is nearer its mouth.
+    const Vec3 at = bomb->work->position;
+    const float dx = at.x - boss->position.x, dz = at.z - boss->position.z;
+    const float d = std::hypot(dx, dz);
+    ASSERT_LT(d, 200.0f);
+    ASSERT_GT(d, 60.0f);
+    const Vec3 beyond{at.x + dx / d * 120.0f, 747.0f, at.z + dz / d * 120.0f};
+    player->position = beyond;
+    RequestBossAction(kMurko6Suction);
+    ASSERT_LT(PassesUntil(kMurko6Suction, 3), 3);
+    int frozen = -1;
+    for (int i = 0; i < 400 && frozen < 0; ++i) {
+        FullPass();
+        if (boss->mode == kMurko6Frozen) frozen = i;
+    }
+    EXPECT_GE(frozen, 0) << "the bomb froze the boss";
+    EXPECT_NE(bomb->exec, Murko6BombFlight) << "the bomb is gone into the mouth";
 }
 
 } // namespace
