@@ -465,8 +465,8 @@ TEST_F(Murko6BombTest, FloorBombBlowsOnTheSlamPass) {
 }
 
 // The suction pulls a lying bomb in front of the boss into its mouth: the
-// boss freezes.
-TEST_F(Murko6BombTest, SuctionSwallowsALyingBombAndFreezes) {
+// boss freezes, and the player's attack on its frost shell takes a point.
+TEST_F(Murko6BombTest, SuctionSwallowsALyingBombFreezesAndAStrikeHurts) {
     ASSERT_NE(boss, nullptr);
     Task* bomb = LyingBomb();
     ASSERT_NE(bomb, nullptr);
@@ -487,8 +487,18 @@ TEST_F(Murko6BombTest, SuctionSwallowsALyingBombAndFreezes) {
         FullPass();
         if (boss->mode == kMurko6Frozen) frozen = i;
     }
-    EXPECT_GE(frozen, 0) << "the bomb froze the boss";
+    ASSERT_GE(frozen, 0) << "the bomb froze the boss";
     EXPECT_NE(bomb->exec, Murko6BombFlight) << "the bomb is gone into the mouth";
+    // Struck in its frost shell by the player's attack: one point.
+    for (int i = 0; i < 200 && !(Work()->body.flagsB & kMurko6FrostShell); ++i) FullPass();
+    ASSERT_TRUE(Work()->body.flagsB & kMurko6FrostShell);
+    EXPECT_EQ(Work()->body.hitPoints, 4.0f);
+    player->position = {boss->position.x + 45.0f, boss->position.y + 30.0f, boss->position.z};
+    for (int i = 0; i < 3 && Work()->body.hitPoints == 4.0f; ++i) FullPass();
+    EXPECT_EQ(Work()->body.hitPoints, 3.0f);
+    EXPECT_FALSE(Work()->body.flagsB & kMurko6FrostShell) << "the shell breaks";
+    player->position = {boss->position.x + 150.0f, 747.0f, boss->position.z};
+    EXPECT_LT(PassesUntil(kMurko6Walk, 300), 300) << "hurt, then walking again";
 }
 
 } // namespace
