@@ -20,6 +20,7 @@ struct TaskWork;
 struct TexList;
 struct TexListEntry;
 struct ManagedTexture;
+struct MeltList;
 
 // ---- kinds ----
 
@@ -177,6 +178,25 @@ void PushMurkoMatrixAtPos(const TaskWork* work, float height);
 // The body work hung in a boss task's small-work slot.
 MurkoBodyWork* MurkoBodyWorkOf(Task* task);
 void HangMurkoBodyWork(Task* task, MurkoBodyWork* work);
+// A form's boss task: motion, task and small work, level 2, unit scale.
+Task* CreateMurkoBossTask(void (*exec)(Task*));
+// A form's level set-up after its fog: the appear flags, the boss, the
+// shared globals, the level's own task (mode 1 then), and the hints shown
+// cleared on a first try.
+void StartMurkoLevel(Task* level, Task* (*createBoss)(), void (*levelTask)(Task*), int taskLevel, uint8_t* hintsShown,
+                     int hintCount);
+// A form's destructor in three steps: the water texture put back, the water
+// body freed, the light reset and the node callback off; the motion
+// record's buffers released; the melt list and the leash freed, sounds
+// stopped, the opening flag cleared, the boss no longer current and its
+// body work freed.
+void RestoreMurkoBodyDrawing(MurkoBodyWork* w);
+void ReleaseMurkoMotion(Task* task, MurkoBodyWork* w);
+void FreeMurkoBossWork(Task* task, MurkoBodyWork* w, MeltList*& melt, Task*& leash);
+// The action switch of the boss convention: when another action was asked
+// for, the running one is closed, the previous kept and the new one starts
+// at sub-state 0 (traced); true when it switched.
+bool SwitchMurkoAction(Task* task, void (*close)(Task*), const char* traceName, float hitPoints);
 
 // ---- water body (murko_water.cpp) ----
 
@@ -245,6 +265,10 @@ constexpr int kMurkoEffectSlots = 7;
 extern Task* MurkoEffectSlots[kMurkoEffectSlots];
 extern uint8_t WaterRingVisible;
 
+// Eight streams round the body's root, each on a node turned by an eighth,
+// all along the same four points.
+constexpr int kMurkoRingStreams = 8;
+void BuildMurkoRingStreams(WaterStreamNode* nodes, WaterStream* streams, const Vec3* points);
 void InitWaterBody(TaskWork* owner, MurkoBodyWork* work, const WaterBodyDescriptor* descriptor);
 void FreeWaterBody();
 void UpdateWaterBodyShape();

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "bosses/common/boss_actions.h"
+#include "bosses/common/life_gauge.h"
+#include "bosses/common/boss_helpers.h"
 #include "core/draw/drawing.h"
 #include "core/draw/stage_lights.h"
 #include "core/flow/stage.h"
@@ -23,6 +25,8 @@
 #include "platform/kv/model.h"
 #include "platform/kv/texture_manager.h"
 #include "bosses/murko/murko_players.h"
+#include "core/flow/game_state.h"
+#include "platform/sound/sound_effects.h"
 
 MurkoKindRecord MurkoKindTable[kMurkoKindCount] = {
     {3, 25.0f, 9.0f, 0.6f, 455, {270.0f, 3.0f, 267.0f}, 0.3961f, 5.0f, 32.0f, 0.0f, 60, {271.0f, 3.0f, 337.0f}, 1.6f,
@@ -410,4 +414,77 @@ void PushMurkoMatrixAtPos(const TaskWork* work, float height) {
     kvTranslate(&sharedMatrix, work->position.x, work->position.y + height, work->position.z);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, work->position.x, work->position.y + height, work->position.z);
+}
+
+// ---- what every form's boss task does alike ----
+
+Task* CreateMurkoBossTask(void (*exec)(Task*)) {
+    Task* t = CreateTask(kTaskMotionWork | kTaskWork | kTaskSmallWork, 2, exec);
+    if (t != nullptr && t->work != nullptr) t->work->scale = {1.0f, 1.0f, 1.0f};
+    return t;
+}
+
+void StartMurkoLevel(Task* level, Task* (*createBoss)(), void (*levelTask)(Task*), int taskLevel, uint8_t* hintsShown,
+                     int hintCount) {
+    SetMurkoAppearFlags();
+    createBoss();
+    InitMurkoBossGlobals();
+    CreateTask(kTaskWork, static_cast<uint8_t>(taskLevel), levelTask);
+    level->work->mode = 1;
+    if (GetStageRetryCount() == 0) std::fill(hintsShown, hintsShown + hintCount, 0);
+}
+
+void RestoreMurkoBodyDrawing(MurkoBodyWork* w) {
+    if (w != nullptr) {
+        if (TexList* list = w->texlist; list != nullptr && list->entries != nullptr && MurkoWaterTextureIndex >= 0 &&
+                                         static_cast<uint32_t>(MurkoWaterTextureIndex) < list->count)
+            list->entries[MurkoWaterTextureIndex].texture = w->savedWaterTexture;
+    }
+    FreeWaterBody();
+    ResetMurkoLight();
+    kvSetNodeDrawCallback(nullptr);
+}
+
+void ReleaseMurkoMotion(Task* task, MurkoBodyWork* w) {
+    if (w == nullptr) return;
+    w->motion.state = kMotionRelease;
+    UpdateMotionControl(task, &w->motion);
+    w->motion.linkState = 2;
+    UpdateMotionNodeLinks(task, &w->motion);
+}
+
+void FreeMurkoBossWork(Task* task, MurkoBodyWork* w, MeltList*& melt, Task*& leash) {
+    ReleaseWaterBodyNodes(melt);
+    melt = nullptr;
+    StopSoundsBoundToWork(task->work);
+    MurkoIntroPending = 0;
+    if (leash != nullptr) DestroyTask(leash);
+    leash = nullptr;
+    // Nothing may reach this boss once it has gone.
+    if (CurrentBossWork == task->work) {
+        CurrentBossWork = nullptr;
+        CurrentBossMotionControl = nullptr;
+    }
+    if (w != nullptr) {
+        SetSmallWorkRecord(task, nullptr);
+        FreeMemory(w);
+    }
+}
+
+bool SwitchMurkoAction(Task* task, void (*close)(Task*), const char* traceName, float hitPoints) {
+    TaskWork* tw = task->work;
+    if (static_cast<uint8_t>(tw->mode) == BossNextAction) return false;
+    close(task);
+    BossPreviousAction = static_cast<uint8_t>(tw->mode);
+    tw->mode = static_cast<int8_t>(BossNextAction);
+    tw->subMode = 0;
+    TraceBossState(traceName, static_cast<uint8_t>(tw->mode), hitPoints);
+    return true;
+}
+
+void BuildMurkoRingStreams(WaterStreamNode* nodes, WaterStream* streams, const Vec3* points) {
+    for (int i = 0; i < kMurkoRingStreams; ++i) {
+        nodes[i] = {0, {0.0f, 0.0f, 0.0f}, {0, i * 8192, 0}};
+        streams[i] = {static_cast<int16_t>(i), 4, points};
+    }
 }

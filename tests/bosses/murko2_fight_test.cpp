@@ -34,35 +34,14 @@ int32_t Bearing(float x, float z) { return static_cast<int32_t>(std::atan2(z, x)
 class Murko2FightTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearTestPlayers();
+        StartBossTest(Level::Murko2, 0, Character::Brakklod);
         BindMurko2StageData();
-        CurrentLevel = Level::Murko2;
-        CurrentAct = 0;
-        CurrentCharacter = Character::Brakklod;
-        LogicPassesLeft = 1; // passes that do not draw: the fight's logic is the same
-        BossIntroCameraDone = 0;
     }
-    void TearDown() override {
-        DestroyAllTasks();
-        ClearTestPlayers();
-        LogicPassesLeft = 0;
-    }
-    TaskWork* Boss() const { return Murko2Boss != nullptr ? Murko2Boss->work : nullptr; }
+    void TearDown() override { EndBossTest(); }
+    static TaskWork* Boss() { return Murko2Boss != nullptr ? Murko2Boss->work : nullptr; }
     Murko2BodyWork* Work() const { return Murko2Work(Murko2Boss); }
-    void Pass() {
-        if (CameraSpin.task != nullptr) CameraModeSpinAroundPoint(nullptr);
-        RunAllTasks();
-    }
-    int PassesUntil(int action, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (Boss() == nullptr || static_cast<uint8_t>(Boss()->mode) == action) return i;
-            Pass();
-        }
-        return limit;
-    }
+    void Pass() { RunBossPass(); }
+    int PassesUntil(int action, int limit) { return RunBossPassesUntil(Boss, action, limit); }
     // The level task as the stage start makes it; its first pass makes the boss.
     void StartLevel() {
         CreateLevelTask();

@@ -11,6 +11,7 @@
 #include "core/heap.h"
 #include "core/task.h"
 #include "player_fixture.h"
+#include "support/startup_drawing.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ protected:
     void SetUp() override {
         InitGameHeap();
         InitTaskSystem();
+        InitStartupMatrixStack(); // the drop list draws when it empties
         ClearTestPlayers();
         CurrentMurkoKindRecord = &MurkoKindTable[kMurkoKind0];
         MurkoBodyDeformation = {};

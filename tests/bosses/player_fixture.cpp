@@ -1,6 +1,13 @@
 #include "player_fixture.h"
 
+#include "bosses/common/boss_actions.h"
+#include "core/flow/game_state.h"
+#include "core/frame.h"
+#include "core/heap.h"
+#include "core/level_state.h"
 #include "core/task.h"
+#include "player/camera/camera.h"
+#include "support/startup_drawing.h"
 #include "player/player_slots.h"
 
 namespace {
@@ -21,3 +28,35 @@ TaskWork* AddTestPlayer(Vec3 at) {
 void ClearTestPlayers() { ClearPlayerSlotTables(); }
 
 Task* TestPlayerTask() { return PlayerTasks[0]; }
+
+void StartBossTest(int level, int act, int character) {
+    InitGameHeap();
+    InitTaskSystem();
+    InitStartupMatrixStack();
+    ClearTestPlayers();
+    CurrentLevel = level;
+    CurrentAct = act;
+    CurrentCharacter = character;
+    LogicPassesLeft = 1;
+    BossIntroCameraDone = 0;
+}
+
+void EndBossTest() {
+    DestroyAllTasks();
+    ClearTestPlayers();
+    LogicPassesLeft = 0;
+}
+
+void RunBossPass() {
+    if (CameraSpin.task != nullptr) CameraModeSpinAroundPoint(nullptr);
+    RunAllTasks();
+}
+
+int RunBossPassesUntil(TaskWork* (*boss)(), int action, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        const TaskWork* b = boss();
+        if (b == nullptr || static_cast<uint8_t>(b->mode) == action) return i;
+        RunBossPass();
+    }
+    return limit;
+}

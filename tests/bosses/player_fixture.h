@@ -11,3 +11,14 @@ TaskWork* AddTestPlayer(Vec3 at);
 void ClearTestPlayers();
 // The task of player 0 (null before AddTestPlayer).
 Task* TestPlayerTask();
+
+// The fight tests' start: heap, tasks, a matrix stack and the player slots
+// fresh, the level, act and character set, passes that do not draw (the
+// fight's logic is the same) and the opening's camera not yet done.
+void StartBossTest(int level, int act, int character);
+void EndBossTest();
+// One game pass as a stage runs it, the opening's orbit camera stepped too.
+void RunBossPass();
+// Passes until the boss is gone or its action is `action`: the passes run,
+// at most `limit`.
+int RunBossPassesUntil(TaskWork* (*boss)(), int action, int limit);

@@ -4,7 +4,11 @@ of the platform's two acts.
 The platform, the sky and the cloud sheet are the program's own; the kit
 gives them their pictures. "BG_MURKO6" is the sky's list of nine (sky 0-3,
 fire 4-5, cloud puffs 6-8), "LM_MURKO6" and "LM_MURKO6_2" the platform's of
-acts 0 and 1 (floor 0, glass posts 1-2) and "MURKO6" the creature's body;
+acts 0 and 1 (floor 0, glass posts 1-2) and "MURKO6" the creature's body
+and what its fight draws (16: the body, head, frost shell, mouth, beams,
+ring and shards, the villain's vehicle, the bomb, the frog, its marker, the
+suction's streams, the collapsed body, a glow, the frost patch, the long
+node, and 15 the water's surface frame);
 all labelled pictures in their own colours, each showing its number, so a
 frame shows which pack and which picture drew. The shared packs of the
 water fights are bossmurko's.
@@ -14,17 +18,21 @@ Each set file ("set1800Z.bin" for act 0, where Zibex and Gub fight, and
 object list on the platform: rings where the fighter starts and on a circle
 round the centre, two smoke columns on the platform's edge (one light, one
 dark grey) and the invisible colliders. Read at a wrong offset, the smoke
-rises from below the platform and the rings fall into the clouds.
+rises from below the platform and the rings fall into the clouds. Track 21
+is the fight's music.
 """
 import math
 
 import gamefiles
+import media
+import music
 import object_lists
 import textures
 
 INDEX_BASE = 0x00560000
 
-PACKS = {"MURKO6": 8, "BG_MURKO6": 9, "LM_MURKO6": 3, "LM_MURKO6_2": 3}
+PACKS = {"MURKO6": 16, "BG_MURKO6": 9, "LM_MURKO6": 3, "LM_MURKO6_2": 3}
+TRACK = 21  # the fight's music, started a second after the opening
 
 KINDS = object_lists.kinds("murko/form6", folder="bosses")
 
@@ -54,8 +62,8 @@ def platform_records(act):
     # The smoke: its size, then its grey.
     out.append(record("SMOKE__", at(-200.0, 2.0, 150.0), parameters=(3.0, 0.8, 0.0)))
     out.append(record("SMOKE__", at(200.0, 2.0, -150.0), parameters=(4.0, 0.3, 0.0)))
-    # The colliders keep the player off the platform's corners.
-    out.append(record("C WALL", at(0.0, 0.0, -210.0), parameters=(40.0, 30.0, 5.0)))
+    # The colliders: a low wall beside the start, the others at the corners.
+    out.append(record("C WALL", at(60.0, 0.0, 120.0), parameters=(40.0, 30.0, 5.0)))
     out.append(record("C SPHERE", at(-150.0, 10.0, -150.0), parameters=(10.0, 0.0, 0.0)))
     out.append(record("C CYLINDER", at(150.0, 0.0, -150.0), parameters=(10.0, 20.0, 0.0)))
     out.append(record("C CUBE", at(-150.0, 0.0, 150.0), parameters=(10.0, 10.0, 10.0)))
@@ -74,6 +82,9 @@ def write(system):
         index += count
     for act in (0, 1):
         (system / set_name(act)).write_bytes(gamefiles.set_file(platform_records(act)))
+    folder = system / "SoundData" / "BGM" / "WMA"
+    folder.mkdir(parents=True, exist_ok=True)
+    media.tone(folder / (music.stem(TRACK) + ".wma"), music.pitch(TRACK), music.SECONDS)
 
 
 def check(system, problems):

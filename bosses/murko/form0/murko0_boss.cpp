@@ -228,8 +228,7 @@ const WaterBodyDescriptor Murko0WaterBody = {21, 35, streams, streamNodes, 1.0f}
 MurkoBodyWork* Murko0Work() { return Murko0Boss != nullptr ? SmallWorkRecord<MurkoBodyWork>(Murko0Boss) : nullptr; }
 
 Task* CreateMurko0Boss() {
-    Murko0Boss = CreateTask(kTaskMotionWork | kTaskWork | kTaskSmallWork, 2, Murko0Exec);
-    if (Murko0Boss != nullptr && Murko0Boss->work != nullptr) Murko0Boss->work->scale = {1.0f, 1.0f, 1.0f};
+    Murko0Boss = CreateMurkoBossTask(Murko0Exec);
     return Murko0Boss;
 }
 
@@ -597,41 +596,17 @@ void Murko0Display(Task* task) {
 void Murko0Destructor(Task* task) {
     CloseRunningAction(task);
     MurkoBodyWork* w = SmallWorkRecord<MurkoBodyWork>(task);
-    if (w != nullptr) {
-        if (TexList* list = w->texlist; list != nullptr && list->entries != nullptr && MurkoWaterTextureIndex >= 0 &&
-                                         static_cast<uint32_t>(MurkoWaterTextureIndex) < list->count)
-            list->entries[MurkoWaterTextureIndex].texture = w->savedWaterTexture;
-    }
     Murko0Fight.armListBuilt = false;
     Murko0Fight.armNodes[0] = nullptr;
-    FreeWaterBody();
-    ResetMurkoLight();
-    kvSetNodeDrawCallback(nullptr);
+    RestoreMurkoBodyDrawing(w);
     if (w != nullptr) {
         w->deformState = 3;
         SetupMurkoBodyNodes(task->work, w, Murko0Node(kMurko0LiquidMesh));
-        w->motion.state = kMotionRelease;
-        UpdateMotionControl(task, &w->motion);
-        w->motion.linkState = 2;
-        UpdateMotionNodeLinks(task, &w->motion);
     }
-    ReleaseWaterBodyNodes(Murko0Fight.melt);
-    Murko0Fight.melt = nullptr;
+    ReleaseMurkoMotion(task, w);
     if (wobbleTask != nullptr && IsTaskLive(wobbleTask)) DestroyTask(wobbleTask);
     wobbleTask = Murko0Fight.wobble = nullptr;
-    StopSoundsBoundToWork(task->work);
-    MurkoIntroPending = 0;
-    if (Murko0Fight.leash != nullptr) DestroyTask(Murko0Fight.leash);
-    Murko0Fight.leash = nullptr;
-    // Nothing may reach this boss once it has gone.
-    if (CurrentBossWork == task->work) {
-        CurrentBossWork = nullptr;
-        CurrentBossMotionControl = nullptr;
-    }
-    if (w != nullptr) {
-        SetSmallWorkRecord(task, nullptr);
-        FreeMemory(w);
-    }
+    FreeMurkoBossWork(task, w, Murko0Fight.melt, Murko0Fight.leash);
     if (Murko0Boss == task) Murko0Boss = nullptr;
 }
 

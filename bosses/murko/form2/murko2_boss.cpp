@@ -151,12 +151,6 @@ WaterStream streams[8];
 const Vec3 kStreamPoints[4] = {{0.0f, 14.0f, 5.0f}, {0.0f, 10.0f, 5.5f}, {0.0f, 6.0f, 5.5f}, {0.0f, 2.0f, 6.0f}};
 const WaterBodyDescriptor kWaterBody = {8, 8, streams, streamNodes, 1.0f};
 
-void BuildStreams() {
-    for (int i = 0; i < 8; ++i) {
-        streamNodes[i] = {0, {0.0f, 0.0f, 0.0f}, {0, i * 8192, 0}};
-        streams[i] = {static_cast<int16_t>(i), 4, kStreamPoints};
-    }
-}
 
 void SetUpBoss(Task* task) {
     TaskWork* tw = task->work;
@@ -174,7 +168,7 @@ void SetUpBoss(Task* task) {
     CurrentBossMotionControl = &b->motion;
     task->display = DrawMurko2Boss;
     task->destructor = Murko2BossDestructor;
-    BuildStreams();
+    BuildMurkoRingStreams(streamNodes, streams, kStreamPoints);
     InitWaterBody(tw, b, &kWaterBody);
     b->texlist = Murko2Data.bodyTexlist;
     SetupMurkoBossKind(tw, b, kBossKind);
@@ -209,8 +203,7 @@ Murko2BodyWork* Murko2Work(Task* task) {
 }
 
 Task* CreateMurko2Boss() {
-    Murko2Boss = CreateTask(kTaskMotionWork | kTaskWork | kTaskSmallWork, 2, Murko2BossExec);
-    if (Murko2Boss != nullptr && Murko2Boss->work != nullptr) Murko2Boss->work->scale = {1.0f, 1.0f, 1.0f};
+    Murko2Boss = CreateMurkoBossTask(Murko2BossExec);
     return Murko2Boss;
 }
 
@@ -236,14 +229,9 @@ void Murko2BossExec(Task* task) {
         }
     }
     std::fill(std::begin(Murko2Fight.armOut), std::end(Murko2Fight.armOut), tw->mode == kMurko2ArmStrike ? 1 : 0);
-    if (static_cast<uint8_t>(tw->mode) != BossNextAction) {
-        CloseRunningAction(task);
-        BossPreviousAction = static_cast<uint8_t>(tw->mode);
-        tw->mode = static_cast<int8_t>(BossNextAction);
-        tw->subMode = 0;
+    if (SwitchMurkoAction(task, CloseRunningAction, kTraceName, b->hitPoints)) {
         w->step = 0;
         w->passes = 0;
-        TraceBossState(kTraceName, static_cast<uint8_t>(tw->mode), b->hitPoints);
     }
     if (!(BossMotionStatus & kBossMotionHold)) UpdateMotionControl(task, &b->motion);
     UpdateMotionNodeLinks(task, &b->motion);
@@ -527,37 +515,12 @@ void Murko2HitAction(Task* task) {
 void Murko2BossDestructor(Task* task) {
     CloseRunningAction(task);
     Murko2BodyWork* w = Murko2Work(task);
-    if (w != nullptr) {
-        MurkoBodyWork* b = &w->body;
-        if (TexList* list = b->texlist; list != nullptr && list->entries != nullptr && MurkoWaterTextureIndex >= 0 &&
-                                         static_cast<uint32_t>(MurkoWaterTextureIndex) < list->count)
-            list->entries[MurkoWaterTextureIndex].texture = b->savedWaterTexture;
-    }
-    FreeWaterBody();
-    ResetMurkoLight();
-    kvSetNodeDrawCallback(nullptr);
-    if (w != nullptr) {
-        w->body.motion.state = kMotionRelease;
-        UpdateMotionControl(task, &w->body.motion);
-        w->body.motion.linkState = 2;
-        UpdateMotionNodeLinks(task, &w->body.motion);
-    }
-    ReleaseWaterBodyNodes(Murko2Fight.melt);
-    Murko2Fight.melt = nullptr;
-    StopSoundsBoundToWork(task->work);
-    MurkoIntroPending = 0;
+    MurkoBodyWork* b = w != nullptr ? &w->body : nullptr;
+    RestoreMurkoBodyDrawing(b);
+    ReleaseMurkoMotion(task, b);
     if (Murko2Fight.hint != nullptr) DestroyTask(Murko2Fight.hint);
     Murko2Fight.hint = nullptr;
-    if (Murko2Fight.leash != nullptr) DestroyTask(Murko2Fight.leash);
-    Murko2Fight.leash = nullptr;
-    if (CurrentBossWork == task->work) {
-        CurrentBossWork = nullptr;
-        CurrentBossMotionControl = nullptr;
-    }
-    if (w != nullptr) {
-        SetSmallWorkRecord(task, nullptr);
-        FreeMemory(w);
-    }
+    FreeMurkoBossWork(task, b, Murko2Fight.melt, Murko2Fight.leash);
     if (Murko2Boss == task) Murko2Boss = nullptr;
 }
 

@@ -113,12 +113,7 @@ void Murko2LevelTask(Task* task) {
 
 void InitMurko2Level(Task* task) {
     SetMurko2Fog();
-    SetMurkoAppearFlags();
-    CreateMurko2Boss();
-    InitMurkoBossGlobals();
-    CreateTask(kTaskWork, 1, InitMurko2Pillars);
-    task->work->mode = kLevelRunning;
-    if (GetStageRetryCount() == 0) std::fill(std::begin(Murko2HintShown), std::end(Murko2HintShown), 0);
+    StartMurkoLevel(task, CreateMurko2Boss, InitMurko2Pillars, 1, Murko2HintShown, std::size(Murko2HintShown));
 }
 
 // The act's row by clip level into StageFog (CurrentStageFog), the far clip

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bosses/common/life_gauge.h"
+#include "bosses/murko/form6/murko6.h"
 #include "bosses/murko/form6/murko6_level.h"
 #include "bosses/murko/murko.h"
 #include "core/bind/land_records.h"
@@ -143,8 +144,10 @@ void BindMurko6StageData() {
         BuildLand(landAct0, entriesAct0, &landTexlistAct0, "LM_MURKO6");
         BuildLand(landAct1, entriesAct1, &landTexlistAct1, "LM_MURKO6_2");
     }
+    BuildMurko6Models();
     Murko6Data.skyTexlist = &skyTexlist;
     Murko6Data.bodyTexlist = &bodyTexlist;
+    Murko6Drawing.frostSprite->texlist = &bodyTexlist;
     LandTableSlots[Level::Murko6 * kLandActCount] = &landAct0;
     LandTableSlots[Level::Murko6 * kLandActCount + 1] = &landAct1;
     StageObjectTexTable[Level::Murko6] = Murko6TexPacks;

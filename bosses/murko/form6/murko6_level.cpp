@@ -3,6 +3,7 @@
 // sheet far above; the cloud task keeps two fields of flickering puffs round
 // the camera, drifting and swaying; the hint task helps a player who is stuck.
 #include "bosses/murko/form6/murko6_level.h"
+#include "bosses/murko/form6/murko6.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,12 +97,7 @@ void MurkoForm6LevelMain(Task* task) {
 
 void InitMurkoForm6Level(Task* task) {
     SetMurko6Fog();
-    SetMurkoAppearFlags();
-    // pending: CreateMurko6Boss()
-    InitMurkoBossGlobals();
-    CreateTask(kTaskWork, 3, Murko6CloudTask);
-    task->work->mode = kLevelRunning;
-    if (GetStageRetryCount() == 0) std::fill(std::begin(Murko6HintShown), std::end(Murko6HintShown), 0);
+    StartMurkoLevel(task, CreateMurko6Boss, Murko6CloudTask, 3, Murko6HintShown, std::size(Murko6HintShown));
 }
 
 // The act's row by clip level into StageFog (CurrentStageFog), the far clip
