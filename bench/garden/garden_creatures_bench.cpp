@@ -25,6 +25,7 @@
 #include "player/land/ground_cache.h"
 #include "player/land/land_table.h"
 #include "player/player_slots.h"
+#include "bench/support/logic_pass.h"
 #include "bench/support/rolling_land.h"
 
 namespace {
@@ -40,19 +41,8 @@ void BM_GardenCreaturesPass(benchmark::State& state) {
     dev.setCopyDrawData(false);
     kvSetDevice(&dev);
     kvInitMatrixStack(stack, 64, 0);
-    InitGameHeap();
-    ResetThreadList();
-    InitTaskSystem();
-    ResetLandState();
-    ResetGroundCollisionCache();
-    ResetGroundGatherRadius();
-    ResetGravityVector();
-    ClearPlayerSlotTables();
-    ResetCollisionLists();
-    LandManager.current = &floor.table;
-    LandManager.collisionSwitch = 1;
     TaskWork camera{};
-    CameraView = &camera;
+    StartLogicPasses(&floor.table, &camera);
     AL_CreateWorldRegistryTask();
 
     MopiSaveFile& image = *AL_GetSaveBuffer();
@@ -85,11 +75,7 @@ void BM_GardenCreaturesPass(benchmark::State& state) {
         if (AL_GetCurrentBehavior(AL_GetWorldEntry(0, n)) == &AL_BehaviorWander) ++wandering;
     state.counters["creatures"] = AL_GetWorldEntryCount(0);
     state.counters["wandering"] = wandering;
-    CameraView = nullptr;
-    DestroyAllTasks();
-    ClearPlayerSlotTables();
-    ResetLandState();
-    kvSetDevice(nullptr);
+    EndLogicPasses();
 }
 BENCHMARK(BM_GardenCreaturesPass)->Unit(benchmark::kMicrosecond);
 
