@@ -338,6 +338,29 @@ TEST_F(CreatureTest, EmotionsNeedsAndTraitsKeepTheirRanges) {
     EXPECT_EQ(r->life, 2950);
 }
 
+TEST_F(CreatureTest, AnAgeUnitEvery121UpdatesAgesChildrenAndAdultsTheirOwnWay) {
+    EnterWith({{2, -1, {}, 0}, {22, -1, {}, 1}, {6, -1, {}, 1}});
+    const std::vector<Task*> made = Creatures();
+    ASSERT_EQ(made.size(), 3u);
+    for (Task* c : made) {
+        AL_GetMopiRecord(c)->adultAge = 200;
+        for (int n = 0; n < 121; ++n) AL_UpdateMopiParams(c);
+    }
+    const MopiRecord* child = AL_GetMopiRecord(made[0]);
+    EXPECT_EQ(child->age, 1);
+    EXPECT_EQ(child->adultAge, 200);
+    EXPECT_NEAR(child->bodyValues[6], 1.0f / 60.0f, 1e-6);
+    const MopiRecord* murko = AL_GetMopiRecord(made[1]);
+    EXPECT_EQ(murko->adultAge, 201);
+    EXPECT_EQ(murko->lifeMax, 3000);   // type 22 loses no life maximum
+    const MopiRecord* hero = AL_GetMopiRecord(made[2]);
+    EXPECT_EQ(hero->adultAge, 201);
+    EXPECT_EQ(hero->lifeMax, 3000 - (201 + 100) / 15);
+    // A further call starts the next unit: no second age.
+    AL_UpdateMopiParams(made[0]);
+    EXPECT_EQ(child->age, 1);
+}
+
 TEST_F(CreatureTest, GainsRaiseOneLevelAtMostAndPortionsAddUp) {
     EnterWith({});
     Task* c = Standing();
