@@ -27,3 +27,13 @@
 //   ui/hint_reader     the list of the garden's explanations and its pages
 //   creature/genes     how a creature's gene is made: at random, from two
 //                      parents, from a record received over the link
+//   creature/mopi_task the creature task (its work record, creation from a
+//                      save record, exec and display) and its behaviour slot
+//   creature/emotions  emotions, needs, traits, stats, life and ageing
+//   creature/motion    the motion controller of creatures, animals and eggs
+//   creature/movement  the movement record, land contact and ground shadow
+//   creature/body      the body's nodes, colours, shape, type and drawing
+//   creature/face      eyes, mouth, blink, the expression and head symbol
+//   creature/behaviour reactive checks, idle, wander, the choice of the
+//                      next behaviour and what a creature perceives
+//   creature/stand_ins the program's own bodies, motions and motion table

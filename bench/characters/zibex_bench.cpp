@@ -28,6 +28,7 @@
 #include "player/land/land_table.h"
 #include "player/land/probes.h"
 #include "player/player_slots.h"
+#include "bench/support/logic_pass.h"
 #include "bench/support/rolling_land.h"
 
 namespace {
@@ -42,19 +43,8 @@ void BM_ZibexLogicPass(benchmark::State& state) {
     dev.setCopyDrawData(false);
     kvSetDevice(&dev);
     kvInitMatrixStack(stack, 64, 0);
-    InitGameHeap();
-    ResetThreadList();
-    InitTaskSystem();
-    ResetLandState();
-    ResetGroundCollisionCache();
-    ResetGroundGatherRadius();
-    ResetGravityVector();
-    ClearPlayerSlotTables();
-    ResetCollisionLists();
-    LandManager.current = &course.table;
-    LandManager.collisionSwitch = 1;
     TaskWork camera{};
-    CameraView = &camera;
+    StartLogicPasses(&course.table, &camera);
     ButtonRoleMasks[ButtonRole::Jump] = 0x0004;
     ButtonRoleMasks[ButtonRole::Attack] = 0x0402;
 
@@ -88,11 +78,7 @@ void BM_ZibexLogicPass(benchmark::State& state) {
     }
     state.counters["lowest_y"] = lowest;
     state.counters["returns"] = returns;
-    CameraView = nullptr;
-    DestroyAllTasks();
-    ClearPlayerSlotTables();
-    ResetLandState();
-    kvSetDevice(nullptr);
+    EndLogicPasses();
 }
 BENCHMARK(BM_ZibexLogicPass)->Unit(benchmark::kMicrosecond);
 

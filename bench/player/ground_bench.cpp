@@ -20,6 +20,7 @@
 #include "player/player_land_collision.h"
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
+#include "bench/support/logic_pass.h"
 #include "bench/support/rolling_land.h"
 
 namespace {
@@ -77,18 +78,8 @@ void BM_PlayerPass(benchmark::State& state) {
     static Matrix stack[64];
     kvInitMatrixStack(stack, 64, 0);
     static RollingLand stage(kStage);
-    InitGameHeap();
-    ResetThreadList();
-    InitTaskSystem();
-    ResetLandState();
-    ResetGroundCollisionCache();
-    ResetGroundGatherRadius();
-    ResetGravityVector();
-    ClearPlayerSlotTables();
     TaskWork camera{};
-    CameraView = &camera;
-    LandManager.current = &stage.table;
-    LandManager.collisionSwitch = 1;
+    StartLogicPasses(&stage.table, &camera);
     for (int s = 0; s < kPlayerSlotCount; ++s) {
         Task* t = CreateTask(kTaskMotionWork | kTaskWork | kTaskExtWork, 1, NullFunction);
         t->work->objectWord = static_cast<uint32_t>(s | ((s % 8) << 8));

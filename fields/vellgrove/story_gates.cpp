@@ -327,10 +327,6 @@ bool JackorraLampLit(const TaskWork* tw) {
     return tw->subMode != 0;
 }
 
-void RegisterTaskCollision(Task* task) {
-    RegisterCollision(task->work);
-}
-
 // ---- the office door ----
 
 void InitOfficeDoor(Task* task) {

@@ -24,8 +24,6 @@ void DrawOfficeBarricade(Task* task);
 void DrawJackorraButton(Task* task);
 void DrawJackorraDoor(Task* task);
 void DrawStreetBarricade(Task* task);
-// The wall's child: it only registers its collision each frame.
-void RegisterTaskCollision(Task* task);
 // One frame of the door's swing: slow out of rest, steady in the middle,
 // easing into the open end.
 void StepJackorraDoorSwing(TaskWork* tw);

@@ -15,6 +15,7 @@
 #include "garden/core/card.h"
 #include "garden/core/save_file.h"
 #include "garden/creature/genes.h"
+#include "garden/creature/mopi_task.h"
 #include "garden/core/stages.h"
 #include "garden/core/world_registry.h"
 #include "garden/ui/save_dialogs.h"
@@ -430,17 +431,25 @@ void AL_CreateGardenMopi() {
         ++n;
         if (r.type == 0) continue;
         if (r.type >= 2 && static_cast<uint8_t>(r.away) != 255) continue;
-        [[maybe_unused]] const Vec3& start = GardenMopiStartPoints[g - kStageGarden1][index];
-        [[maybe_unused]] const auto heading = static_cast<int32_t>(Random01() * 360.0f * 65536.0f * (1.0f / 360.0f));
-        // pending: CreateMopi()
+        const Vec3& start = GardenMopiStartPoints[g - kStageGarden1][index];
+        const auto heading = static_cast<int32_t>(Random01() * 360.0f * 65536.0f * (1.0f / 360.0f));
+        CreateMopi(&r, 0, nullptr, &start, heading);
     }
 }
 
 void AL_CreateCarriedMopi() {
+    Task* player = GetPlayerTask(0);
+    const int32_t h = 16384 - (player != nullptr && player->work != nullptr ? player->work->rotation.y : 0);
     ReleasePlayerHold();
     if (Main.carriedRecord == nullptr) return;
-    // pending: CreateMopi()
+    Vec3 at = player != nullptr && player->work != nullptr ? player->work->position : Vec3{0, 0, 0};
+    at.x += 3.0f * kvSin(h);
+    at.z += 3.0f * kvCos(h);
+    Task* creature = CreateMopi(Main.carriedRecord, 0, nullptr, &at, 0);
+    if (creature != nullptr) creature->work->rotation.y = Main.mopiWasCarried ? h : h + 32768;
     Main.carriedRecord = nullptr;
+    // The player's hold request carries a 32-bit value, not a task: the
+    // creature stands before the player instead of in his hands.
 }
 
 // ---- the player ----

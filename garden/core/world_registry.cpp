@@ -7,6 +7,8 @@
 #include "core/game_random.h"
 #include "core/task.h"
 #include "garden/core/main_task.h"
+#include "garden/creature/emotions.h"
+#include "garden/creature/mopi_task.h"
 
 const int32_t WorldKindLimit[kWorldKindCount] = {32, 16, 10, 48, 10, 16, 32, 16, 16, 32, 0};
 
@@ -100,9 +102,13 @@ void AL_CreateWorldRegistryTask() {
     }
     AL_ResetWorldRegistry();
     // pending: AL_BuildDebugPageTable()
+    AL_ResetParamScheduler();
+    AL_EnableMopiUpdate();
+}
+
+void AL_ResetParamScheduler() {
     RotationFrame = 0;
     RotationSlot = 0;
-    AL_EnableMopiUpdate();
 }
 
 void AL_EnableMopiUpdate() { MopiUpdateSwitch = 1; }
@@ -119,7 +125,8 @@ int32_t AL_RegisterWorldEntry(int32_t kind, Task* task, uint16_t word, void* poi
         e.owner = task;
         ++Counts[kind];
         task->worldEntry = &e;
-        // pending: MopiWork slot byte for kinds 0 and 1 (the creature task's work)
+        if ((kind == kWorldKindCreature || kind == kWorldKindEgg) && task->work != nullptr)
+            AL_SetPaletteBank(task->work, static_cast<uint8_t>(s));
         return 1;
     }
     return 0;
@@ -366,9 +373,7 @@ void AL_MopiParamRotation() {
     if (++RotationFrame < 3) return;
     RotationFrame = 0;
     Task* creature = AL_GetWorldEntryByIndex(kWorldKindCreature, RotationSlot % 32);
-    if (creature != nullptr) {
-        // pending: AL_UpdateMopiParams()
-    }
+    if (creature != nullptr) AL_UpdateMopiParams(creature);
     ++RotationSlot;
 }
 
@@ -387,5 +392,5 @@ void AL_WorldRegistryExec(Task* task) {
     default:
         break;
     }
-    // pending: AL_ResetDisplayFlags()
+    AL_ResetDisplayFlags();
 }

@@ -93,3 +93,5 @@ int32_t AL_GetGroundCellAttr(const Vec3* point);
 // The registry task's frame and the rotation it drives.
 void AL_WorldRegistryExec(Task* task);
 void AL_MopiParamRotation();
+// Clears the rotation's two counters.
+void AL_ResetParamScheduler();

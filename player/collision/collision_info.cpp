@@ -151,6 +151,10 @@ uint32_t RegisterCollision(TaskWork* work) {
     return 1;
 }
 
+void RegisterTaskCollision(Task* task) {
+    if (task != nullptr) RegisterCollision(task->work);
+}
+
 void ClearCollisionHits(TaskWork* work) {
     if (!work || !work->collision) return;
     CollisionInfo* info = work->collision;

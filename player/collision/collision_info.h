@@ -130,6 +130,9 @@ uint32_t InitCollisionShared(Task* task, CollisionEntry* table, uint16_t count, 
 void FreeCollision(TaskWork* work);
 void FreeTaskCollision(Task* task);
 uint32_t RegisterCollision(TaskWork* work);
+// The same for the collision record of a task's main work (null: nothing);
+// also the exec of a child that only registers its collision each frame.
+void RegisterTaskCollision(Task* task);
 void ClearCollisionHits(TaskWork* work);
 void UpdateCollisionRadius(TaskWork* work);
 void UpdateCollisionRadiusOfInfo(CollisionInfo* info);

@@ -24,7 +24,9 @@ PACKS = {
     "al_dx_tex_xybutton": 2, "al_garden00vg_2d": 8, "Garden00VGObj": 8, "OBJ_AL_RACE": 16,
     "MopiBlackmarketObj": 8,
 }
-LABELLED = {"AL_TEX_COMMON"}
+# The face and body packs are numbered too: a frame tells which eye, mouth
+# or symbol a creature shows.
+LABELLED = {"AL_TEX_COMMON", "AL_EYE", "AL_MOUTH", "AL_ICON", "AL_BODY"}
 
 # Palette files in the order the game loads them.
 PALETTES = ["AL_NC00", "AL_NC01"]
@@ -109,7 +111,7 @@ def _name(text):
     return bytes(95 if c == " " else ord(c) - 32 for c in text.ljust(7)) + b"\0"
 
 
-def _record(kind, garden, away=0, name=None, expressed=0):
+def _record(kind, garden, away=0, name=None, expressed=0, creature=None):
     r = bytearray(RECORD_SIZE)
     r[128] = kind
     r[129] = garden
@@ -117,7 +119,36 @@ def _record(kind, garden, away=0, name=None, expressed=0):
     if name is not None:
         r[18:26] = _name(name)
     r[1080] = expressed
+    if creature is not None:
+        _creature(r, creature)
     return bytes(r)
+
+
+# The creatures placed in the first garden, each living (life and its
+# maximum), with body values (run-power, swim-fly, alignment, growth), a
+# default eye and mouth kind of its own (so each face shows other pictures)
+# and a need or two that give its choices something to weigh.
+LIFE_AT, BODY_AT, GROWTH_AT, EYE_AT, MOUTH_AT = 138, 168, 192, 209, 210
+NEEDS_AT = 292 + 16   # SLEEPY, SLPDPTH, HUNGER, BREED, TEDIOUS, LONELY, TIRE, ...
+NEED_INDEX = {"SLEEPY": 0, "HUNGER": 2, "TEDIOUS": 4, "LONELY": 5, "TIRE": 6}
+CREATURES = {
+    "KITCHLD": dict(body=(0.0, 0.0, 0.0), growth=0.0, eye=0, mouth=1, needs={}),
+    "KITADLT": dict(body=(0.0, 0.0, 0.0), growth=0.5, eye=2, mouth=2, needs={"TIRE": 9500}),
+    "KITHALF": dict(body=(0.0, 0.0, 0.5), growth=0.0, eye=1, mouth=3, needs={"SLEEPY": 7000}),
+    "KITHERO": dict(body=(1.0, 0.0, 1.0), growth=1.0, eye=3, mouth=4, needs={"TEDIOUS": 9000}),
+    "KITDARK": dict(body=(0.0, 0.0, -1.0), growth=0.5, eye=4, mouth=5, needs={"HUNGER": 8000}),
+}
+CREATURE_LIFE = 3000
+
+
+def _creature(r, c):
+    struct.pack_into("<HH", r, LIFE_AT, CREATURE_LIFE, CREATURE_LIFE)
+    struct.pack_into("<fff", r, BODY_AT, *c["body"])
+    struct.pack_into("<f", r, GROWTH_AT, c["growth"])
+    r[EYE_AT] = c["eye"]
+    r[MOUTH_AT] = c["mouth"]
+    for need, value in c["needs"].items():
+        struct.pack_into("<H", r, NEEDS_AT + 2 * NEED_INDEX[need], value)
 
 
 def save_image():
@@ -138,8 +169,12 @@ def save_image():
         f[ANIMALS_AT + 20 * i:ANIMALS_AT + 20 * i + 20] = entry
     f[RACE_AT:RACE_AT + 13] = bytes((1, 0, 1)) + b"\xff" * 10
     records = [_record(1, g) for g in STARTING_GARDENS]
-    records.append(_record(2, 4, away=-1, name=CHILD_NAME, expressed=1))
-    records.append(_record(5, 4, away=-1, name=ADULT_NAME, expressed=1))
+    records.append(_record(2, 4, away=-1, name=CHILD_NAME, expressed=1, creature=CREATURES[CHILD_NAME]))
+    records.append(_record(5, 4, away=-1, name=ADULT_NAME, expressed=1, creature=CREATURES[ADULT_NAME]))
+    # A child halfway to the hero side, a grown hero adult (type 6) and a
+    # dark adult (type 7).
+    for kind, name in ((2, "KITHALF"), (6, "KITHERO"), (7, "KITDARK")):
+        records.append(_record(kind, 4, away=-1, name=name, expressed=1, creature=CREATURES[name]))
     for i, r in enumerate(records):
         f[RECORDS_AT + RECORD_SIZE * i:RECORDS_AT + RECORD_SIZE * (i + 1)] = r
     for k, at in enumerate(CHECK_EARLY_FILLERS):

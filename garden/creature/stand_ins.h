@@ -1,0 +1,51 @@
+#pragma once
+// The creature's stand-in data, built by the program where the garden's
+// data libraries would give the real bodies and motions: for each creature
+// type 2-25 six body trees (the base and five shape variants) of 40 box
+// nodes numbered as the drawing reads them (15 the head, 18 and 21 the eyes,
+// 19 and 22 the lids, 27 the mouth), four motions (stand, walk, sit, lie)
+// and the creature's motion table over them, and the shading records.
+#include <cstdint>
+
+#include "garden/creature/motion.h"
+#include "platform/kv/math.h"
+
+struct Model;
+struct ObjectNode;
+struct Motion;
+
+constexpr uint32_t kMopiMotionRows = 625;
+constexpr int32_t kMopiShapeVariants = 6;   // Z, N, S, F, R, P
+
+// Node numbers the drawing and the body points read.
+enum MopiNodeNumber : int32_t {
+    kNodeBody = 1, kNodeArmL = 3, kNodeHandL = 4, kNodeLegL = 6, kNodeTail = 8, kNodeArmR = 10, kNodeHandR = 11,
+    kNodeLegR = 13, kNodeHead = 15, kNodeCostume = 16, kNodeEyeDirL = 17, kNodeEyeL = 18, kNodeLidL = 19,
+    kNodeEyeDirR = 20, kNodeEyeR = 21, kNodeLidR = 22, kNodeEarL = 24, kNodeEarR = 26, kNodeMouth = 27,
+    kNodeTongue = 28, kNodeHornL = 30, kNodeHornR = 31, kNodeExpression = 33, kNodeMedal = 35, kNodeWingL = 37,
+    kNodeWingR = 39,
+};
+
+// Motions of the stand-in table's rows.
+enum MopiStandInMotion : int32_t { kMotionStand, kMotionWalk, kMotionSit, kMotionLie, kMopiStandInMotions };
+
+// The type's six trees (types outside 2-25: null).
+struct MopiBodyRow {
+    ObjectNode* trees[kMopiShapeVariants];
+};
+const MopiBodyRow* AL_GetMopiBodyRow(int32_t type);
+
+// The node shading record of a body node.
+struct MopiShadingRecord {
+    float k0, k1, k2, k3;
+    float spare[2];
+    float threshold, base, slope;
+    Vec3 reference;
+};
+const MopiShadingRecord* AL_GetMopiShading(int32_t node);
+
+extern const GardenMotionEntry* const MopiMotionTable;
+// The head symbol's and ball's quad: 1.1 square, centred, facing +z, one
+// textured material whose texture its drawer sets.
+Model* AL_GetMopiSymbolQuad();
+Motion* AL_GetMopiStandInMotion(int32_t which);

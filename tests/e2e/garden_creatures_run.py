@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""The first garden's creatures on the data kit, on the road in with a
+player's files (the stage select plays without a save file, so its garden
+never reads the kit's): the kit's save resumes Zibex in Vellgrove's act 4 on
+the hotel cabin's spot, the cabin takes him up to the first garden, which
+reads the kit's garden file.
+
+1. The trace has one "garden creature SLOT TYPE" line, as the garden is
+   built, for each record of the file that lives in the first garden (a
+   child, a child halfway to the hero side, a normal, a hero and a dark
+   adult; the eggs hatch in a later step), with the record's type.
+2. He turns and walks toward three of them (the others stand across the
+   garden); a frame shows each body in its own colour (the colours differ
+   from one another and from the floor), their eyes and mouths from the
+   kit's numbered face packs and the balls over their heads from its
+   numbered symbol pack.
+3. 600 frames on, every creature has idled and chosen ("garden behaviour
+   SLOT ROUTINE" lines), and a second frame shows them posed anew.
+4. He walks out of the garden's far end: the garden writes its file, and
+   each creature's record in it has lived on (its age counter, record byte
+   164, advanced).
+
+Usage: garden_creatures_run.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import struct
+import sys
+from pathlib import Path
+
+from e2e_support import DATAKIT, check, fresh_kit_run, main, pack_share, read_png, read_trace, run_program
+import fields_run
+
+sys.path.insert(0, str(DATAKIT.parent))
+import garden  # noqa: E402
+
+# Left swings the camera toward the creatures standing west of his arrival,
+# Up walks him toward them; Down later walks him out past z 160.
+WALK = [(1640, 1653, "Left"), (1655, 1690, "Up"), (2340, 2560, "Down")]
+FIRST_SHOT, SECOND_SHOT = 1729, 2329
+FRAMES = 2600
+# Where the three stand in the first frame (he stands still until the walk out).
+REGION_ROWS, REGION_COLUMNS = range(150, 240), range(60, 260)
+FLOOR, SKY = (77, 140, 61), (0, 0, 0)
+AGE_FRAMES_AT = 164
+
+
+def placed_records(image):
+    """(index, type) of the file's records that become creatures of the
+    first garden: type 2 or more, at home (away byte -1)."""
+    out = []
+    for i in range(24):
+        at = garden.RECORDS_AT + garden.RECORD_SIZE * i
+        kind, home, away = image[at + 128], image[at + 129], image[at + 132]
+        if kind >= 2 and home == 4 and away == 0xFF:
+            out.append((i, kind))
+    return out
+
+
+def garden_words(rows, first):
+    out = []
+    for frame, topic, text in rows:
+        words = text.split()
+        if topic == "garden" and len(words) == 3 and words[0] == first:
+            out.append((frame, int(words[1]), words[2]))
+    return out
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, run = fresh_kit_run(work)
+    saves = run / "SAVEDATA"
+    for f in (kit.resolve().parent / garden.HOTEL_SAVE_FOLDER).iterdir():
+        shutil.copyfile(f, saves / f.name)
+    before = (saves / garden.SAVE_NAME).read_bytes()
+    placed = placed_records(before)
+    check(len(placed) == 5, "the kit's file places %d creatures in the first garden, not 5" % len(placed))
+
+    lines = fields_run.saved_story_lines()
+    for start, end, key in WALK:
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
+    (run / "input.txt").write_text("\n".join(lines) + "\n")
+    run_program(program, run, FRAMES, [FIRST_SHOT, SECOND_SHOT], run / "input.txt", timeout=900)
+    rows = read_trace(run)
+    texts = [(f, text) for f, topic, text in rows if topic == "garden"]
+    built = next((f for f, text in texts if text == "stage built 4"), None)
+    check(built is not None and any(t == "file read" for _, t in texts), "the garden did not read its file: %s" % texts)
+
+    made = garden_words(rows, "creature")
+    check(sorted(int(t) for _, _, t in made) == sorted(t for _, t in placed),
+          "creatures made %s, the file places (record, type) %s" % (made, placed))
+    check(all(abs(f - built) <= 2 for f, _, _ in made), "creatures made away from the build (%d): %s" % (built, made))
+    slots = {s for _, s, _ in made}
+    check(len(slots) == len(made), "two creatures share a slot: %s" % made)
+    chosen = garden_words(rows, "behaviour")
+    late = {s for f, s, _ in chosen if FIRST_SHOT <= f <= SECOND_SHOT}
+    check(late == slots, "not every creature chose between the frames: %s of %s" % (sorted(late), sorted(slots)))
+    print("%d creatures made at %d; %d choices: %s" % (len(made), built, len(chosen), sorted({r for _, _, r in chosen})))
+
+    frames(run)
+    check(any(t == "leave for level 26 act 4" for _, t in texts) and any(t == "file written" for _, t in texts),
+          "he did not walk out and the garden did not write its file: %s" % texts)
+    after = (saves / garden.SAVE_NAME).read_bytes()
+    check(garden.check_holds(after), "the written file's check does not hold")
+    for i, _ in placed:
+        at = garden.RECORDS_AT + garden.RECORD_SIZE * i + AGE_FRAMES_AT
+        old, new = struct.unpack_from("<I", before, at)[0], struct.unpack_from("<I", after, at)[0]
+        check(new > old, "record %d's age counter did not advance: %d -> %d" % (i, old, new))
+    print("PASS: the first garden's creatures are made from its file, drawn, choose, and live on in it")
+
+
+def far(a, b):
+    return sum(abs(x - y) for x, y in zip(a, b)) > 60
+
+
+def frames(run):
+    first = read_png(run / ("frame-%06d.png" % FIRST_SHOT))[2]
+    second = read_png(run / ("frame-%06d.png" % SECOND_SHOT))[2]
+    counts = {}
+    for y in REGION_ROWS:
+        for x in REGION_COLUMNS:
+            p = first[y][x]
+            if far(p, FLOOR) and far(p, SKY):
+                counts[p] = counts.get(p, 0) + 1
+    bodies = []
+    for colour, n in sorted(counts.items(), key=lambda kv: -kv[1]):
+        if n >= 40 and all(far(colour, b) for b in bodies):
+            bodies.append(colour)
+    check(len(bodies) >= 3, "fewer than three creature colours in the frame: %s" % sorted(counts.items(),
+                                                                                       key=lambda kv: -kv[1])[:8])
+    area = len(REGION_ROWS) * len(REGION_COLUMNS)
+    faces = {pack: pack_share(first, REGION_ROWS, pack, columns=REGION_COLUMNS) * area
+             for pack in ("AL_EYE", "AL_MOUTH", "AL_ICON")}
+    print("bodies %s; pixels of the face and symbol packs %s" % (bodies, faces))
+    check(faces["AL_EYE"] >= 8, "no eyes are seen: %s" % faces)
+    check(faces["AL_MOUTH"] >= 1, "no mouth is seen: %s" % faces)
+    check(faces["AL_ICON"] >= 8, "no ball over a head is seen: %s" % faces)
+    changed = sum(1 for y in REGION_ROWS for x in REGION_COLUMNS if first[y][x] != second[y][x])
+    check(changed >= 20, "the creatures were not posed anew between the frames: %d pixels" % changed)
+
+
+if __name__ == "__main__":
+    main(test)
