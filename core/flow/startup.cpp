@@ -69,6 +69,7 @@
 #include "stages/vinecrypt/stage_data.h"
 #include "stages/glacimor/stage_data.h"
 #include "bosses/murko/form2/murko2_level.h"
+#include "bosses/murko/form4/murko4.h"
 #include "bosses/murko/form6/murko6_level.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
@@ -354,6 +355,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindGlacimorStageData();
     // The second water fight's hall, body and packs are the program's own.
     BindMurko2StageData();
+    // The fourth water fight's pond, body and packs are the program's own.
+    BindMurkoForm4StageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.
     ApplyDataLibraryClipLevel(clip);
