@@ -1,11 +1,13 @@
 #include "objects/common/ring_line.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/frame.h"
 #include "core/load/texture_packs.h"
 #include "core/task.h"
+#include "host/trace.h"
 #include "core/work.h"
 #include "fields/field_destructors.h"
 #include "objects/common/rings.h"
@@ -43,6 +45,11 @@ Task* LayRing(Task* parent, const Vec3& at) {
         SpawnSpriteFxSpread(&at, &up, kSparkleSize, kSparkleSpin);
     }
     return ring;
+}
+
+// For scripted runs: a formation starts laying its rings.
+void TraceFormation(const char* kind, int32_t size) {
+    if (host::trace::enabled()) host::trace::event("rings", std::string(kind) + " " + std::to_string(size));
 }
 
 // The small marker where a formation starts.
@@ -108,6 +115,7 @@ void RingLineExec(Task* task) {
             tw->mode = kRingLineLaying;
             tw->workIntB = 0;
             line->next = tw->position;
+            TraceFormation("line", tw->workIntA);
         }
         break;
     case kRingLineLaying:
@@ -224,6 +232,7 @@ void RingLoopExec(Task* task) {
             LoopTravel(tw) = 0.0f;
             loop->angle = kLoopFoot;
             tw->spareWord = 0;
+            TraceFormation("loop", static_cast<int32_t>(loop->radius));
         }
         break;
     case kRingLoopArc:

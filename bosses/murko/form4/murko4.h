@@ -42,8 +42,9 @@ constexpr float kMurkoForm4WaterLine = 20.0f;
 extern const float MurkoForm4Spots[kMurkoForm4SpotCount][3];
 extern uint8_t MurkoForm4PlayerSpot;
 extern uint32_t MurkoForm4HintShown;
-// The hint's pages by text language.
-extern const HintPage* const MurkoForm4HintTable[5];
+// The hint's records, one per text language: our hint pages.
+using HintMessageEntry = HintPage;
+extern const HintMessageEntry* const MurkoForm4HintTable[5];
 
 struct MurkoForm4ActRow {
     float fogNear, fogFar;

@@ -159,7 +159,7 @@ void WobblePad(TaskWork* tw, MurkoForm4PadWork* w) {
 
 } // namespace
 
-const HintPage* const MurkoForm4HintTable[5] = {kHintPages, kHintPages, kHintPages, kHintPages, kHintPages};
+const HintMessageEntry* const MurkoForm4HintTable[5] = {kHintPages, kHintPages, kHintPages, kHintPages, kHintPages};
 
 int32_t MurkoForm4AngleOf(float y, float x) {
     return static_cast<int32_t>(std::atan2(y, x) * 65536.0f / 6.2831855f);
