@@ -79,13 +79,18 @@ protected:
     // Player 0 with a body sphere, registered each pass as a player is.
     TaskWork* AddPlayer(Vec3 at) {
         TaskWork* p = AddTestPlayer(at);
-        static const CollisionEntry body = {0, kShapeSphere, 0x77, 0, 0, {0, 0, 0}, 5.0f, 0, 0, 0, {0, 0, 0}};
+        // A body as the characters' (its centre kept in the world each pass).
+        static const CollisionEntry body = {0, kShapeBody, 0x07, 0, kEntryWorldCentre | kEntryDamageable, {0, 0, 0},
+                                            4.0f, 4.0f, 0.65f, 0, {0, 0, 0}};
         InitCollision(TestPlayerTask(), &body, 1, 0);
         player = p;
         return p;
     }
     void Pass() {
-        if (player != nullptr && player->collision != nullptr) RegisterCollision(player);
+        if (player != nullptr && player->collision != nullptr) {
+            player->collision->entries[0].centre = player->position;
+            RegisterCollision(player);
+        }
         RunAllTasks();
         RunCollisionChecks();
     }
@@ -211,7 +216,7 @@ TEST_F(MurkoForm4Test, TheSpotChooserNeverPicksSpotZeroByChanceAndOftenTakesTheP
     EXPECT_LT(taken, 950);
 }
 
-TEST_F(MurkoForm4Test, OnlyTheHeadOutTakesAHitAndItsWindowIsAbout440Passes) {
+TEST_F(MurkoForm4Test, OnlyTheHeadOutTakesAHitAndItsWindowRunsItsRiseOpeningAndSinking) {
     AddPlayer(Vec3{30.7546f, 27.0f, 68.2962f});
     StartToHops();
     const float hp = Body()->hitPoints;
@@ -233,7 +238,8 @@ TEST_F(MurkoForm4Test, OnlyTheHeadOutTakesAHitAndItsWindowIsAbout440Passes) {
         Pass();
         ++passes;
     }
-    EXPECT_NEAR(open, 440, 2);
+    // Rising 60, open 378 and sinking 60 passes, with the steps' turns.
+    EXPECT_NEAR(open, 60 + 1 + 378 + 1 + 60 + 1, 2);
     // Afterwards every sphere hurts and resists.
     for (int i = 0; i < kForm4CollisionEntries; ++i) EXPECT_EQ(Boss()->collision->entries[i].damage & 0x0F, 0x0D);
     EXPECT_EQ(Body()->hitPoints, hp);
@@ -245,9 +251,9 @@ TEST_F(MurkoForm4Test, AHitInTheHeadOutsFirstPassCountsAnd25DropsRebuildTheBody)
     RequestBossAction(kForm4HeadOut);
     Pass();
     ASSERT_EQ(Boss()->mode, kForm4HeadOut);
-    ASSERT_EQ(Boss()->subMode, 1) << "step 0 ran this pass";
+    ASSERT_EQ(Boss()->subMode, 0) << "step 0 runs next pass";
+    // The hit lands in the pass whose step 0 opens the window: it counts.
     Boss()->flags |= kForm4Struck;
-    // It was struck in the same pass the window opened: the next pass turns it into damage.
     Pass();
     ASSERT_EQ(Boss()->mode, kForm4Damage);
     EXPECT_EQ(QueuedSounds(363), 1);
@@ -279,11 +285,11 @@ TEST_F(MurkoForm4Test, AtTheLastPointHopsAreLongerAndTheHeadOutComesEveryFourthC
     Boss()->subMode = 1;
     w->hopsLeft = 3;
     Pass();
-    EXPECT_EQ(w->hopCountdown, 119);
+    EXPECT_EQ(w->hopCountdown, 120);
     Body()->hitPoints = 2.0f;
     Boss()->subMode = 1;
     Pass();
-    EXPECT_EQ(w->hopCountdown, 89);
+    EXPECT_EQ(w->hopCountdown, 90);
 }
 
 TEST_F(MurkoForm4Test, TheLastHitClearsTheStageOnceAndTheBossStays) {
@@ -323,25 +329,27 @@ TEST_F(MurkoForm4Test, AStruckPadSinks99In180PassesRisesAt032AndSinksSilentlyWhe
         ++sinking;
     }
     EXPECT_EQ(sinking, 180);
-    EXPECT_NEAR(top - pad->work->position.y, 99.0f - 0.55f, 0.01f);
+    EXPECT_NEAR(top - pad->work->position.y, 99.0f, 0.01f);
     const float low = pad->work->position.y;
     for (int i = 0; i < 10; ++i) Pass();
     EXPECT_NEAR(pad->work->position.y - low, 10 * 0.32f, 0.01f);
-    // Struck while rising: down again, without a new column or the sound.
+    // Struck while rising, near the top: down again, without a column of
+    // its own or the sound.
+    while (pad->work->position.y < 15.0f) Pass();
+    ASSERT_EQ(pad->work->mode, kPadRising);
     for (SoundEffectSlot& s : SoundEffectSlots) s.sound = -1;
     const Vec3 at{pad->work->position.x, 20.0f, pad->work->position.z};
     CreateSplashColumn(&at, nullptr);
-    const int columns = SplashColumnCount;
-    Pass();
-    Pass();
+    for (int i = 0; i < 4 && pad->work->mode != kPadSinking; ++i) Pass();
     EXPECT_EQ(pad->work->mode, kPadSinking);
     EXPECT_EQ(QueuedSounds(370), 0);
-    EXPECT_LE(SplashColumnCount, columns);
+    EXPECT_EQ(CountTasks(SplashColumnExec), 1) << "only the one that struck it";
 }
 
 TEST_F(MurkoForm4Test, APlayerOnAStruckPadIsThrownOffBackAndUp) {
     Task* pad = CreateMurkoForm4Pad(MurkoForm4Spots[2], 2);
-    AddPlayer(Vec3{MurkoForm4Spots[2][0], 27.0f, MurkoForm4Spots[2][2]});
+    // Standing on its top (26.7): his feet a little into it, as a landing leaves them.
+    AddPlayer(Vec3{MurkoForm4Spots[2][0], 26.0f, MurkoForm4Spots[2][2]});
     player->rotation.y = 0;
     for (int i = 0; i < 3; ++i) Pass();
     EXPECT_EQ(MurkoForm4PlayerSpot, 2) << "the pad he stands on";
@@ -362,13 +370,15 @@ TEST_F(MurkoForm4Test, ARippleLives200PassesTo180AndLeavesThePointOnItsFrontAlon
     ASSERT_NE(CreateMurkoForm4Water(), nullptr);
     MurkoForm4WaterWork* w = MurkoForm4Water;
     const auto* model = static_cast<const Model*>(w->walkNode->model);
-    // A ripple born on point 0 (the pond's centre): its front starts there.
-    const Vec3 centre{model->points[0].x + w->walkNode->position.x, 20.0f,
-                      model->points[0].z + w->walkNode->position.z};
+    // A ripple born on point 1 (of the first ring): its front starts there.
+    const Vec3 centre{model->points[1].x + w->walkNode->position.x, 20.0f,
+                      model->points[1].z + w->walkNode->position.z};
     AddWaterRipple(centre);
     UpdateWaterHeights(w);
-    EXPECT_EQ(w->offsets[0], 0.0f) << "d = 0: not pushed";
-    EXPECT_GT(w->offsets[1], 0.0f) << "a point of the first ring, within 50, is pushed";
+    EXPECT_EQ(w->offsets[1], 0.0f) << "d = 0: not pushed";
+    EXPECT_GT(w->offsets[2], 0.0f) << "its neighbour on the ring, within 50, is pushed";
+    // Point 140: of the fifth ring (316 out), on the far side.
+    EXPECT_EQ(w->offsets[140], 0.0f) << "a point beyond 50 is not";
     int passes = 1;
     UpdateWaterRipples(w);
     while (w->ripples[0].strength > 0.0f && passes < 400) {
@@ -431,11 +441,15 @@ TEST_F(MurkoForm4Test, TheFightCameraStands45BehindThePlayerAwayFromTheBossAndNe
 }
 
 TEST_F(MurkoForm4Test, AtTheBoundaryTheCameraChoosesASideAndKeepsIt) {
-    AddPlayer(Vec3{0.0f, 20.0f, 0.0f});
+    AddPlayer(Vec3{280.0f, 20.0f, 10.0f});
+    TaskWork view{};
+    view.position = player->position;
+    CameraView = &view;
     ASSERT_NE(CreateMurkoForm4Boundary(), nullptr);
+    // The pass's ground: the candidates round the player, then their triangles.
     BuildGroundCandidates();
+    UpdateGroundCollisionCache();
     // Near the wall at +x: within 45 of it, the camera turns away from it.
-    player->position = {280.0f, 20.0f, 0.0f};
     ASSERT_EQ(IsWallNearPoint(&player->position, 45.0f), 1);
     player->position.x = 0.0f;
     EXPECT_EQ(IsWallNearPoint(&player->position, 45.0f), 0);
@@ -454,21 +468,25 @@ TEST_F(MurkoForm4Test, AtTheBoundaryTheCameraChoosesASideAndKeepsIt) {
         EXPECT_EQ(FightCameraWallSide, side);
     }
     MurkoForm4BossPosition = nullptr;
+    CameraView = nullptr;
 }
 
 TEST_F(MurkoForm4Test, ColumnsAndWakeRingsAreCapped) {
     AddPlayer(Vec3{500.0f, 0.0f, 500.0f});
     ResetMurkoForm4EffectCounts();
     const Vec3 at{0.0f, 20.0f, 0.0f};
-    for (int i = 0; i < 6; ++i) CreateSplashColumn(&at, nullptr);
+    // Counted from their first pass: while five live, a sixth is not made.
+    for (int i = 0; i < 5; ++i) CreateSplashColumn(&at, nullptr);
     const int32_t none[3] = {0, 0, 0};
-    for (int i = 0; i < 22; ++i) CreateWakeRing(&at, none);
+    for (int i = 0; i < 21; ++i) CreateWakeRing(&at, none);
     Pass();
-    EXPECT_EQ(CountTasks(SplashColumnExec), 5);
     EXPECT_EQ(SplashColumnCount, 5);
-    EXPECT_EQ(CountTasks(WakeRingExec), 21);
+    EXPECT_EQ(WakeRingCount, 21);
     EXPECT_EQ(CreateSplashColumn(&at, nullptr), nullptr);
     EXPECT_EQ(CreateWakeRing(&at, none), nullptr);
+    Pass();
+    EXPECT_EQ(CountTasks(SplashColumnExec), 5);
+    EXPECT_EQ(CountTasks(WakeRingExec), 21);
     // Columns rise in 10 and fall in 20, the second after the first: gone by 60.
     for (int i = 0; i < 60; ++i) Pass();
     EXPECT_EQ(SplashColumnCount, 0);

@@ -54,10 +54,12 @@ TEST_F(RingFormationTest, ALoopCurvesUpAwayAlongItsFacingThenClimbsAndNeverHolds
     const Case cases[] = {
         {{30.0f, 100.0f, 0.0f}, 0, 50.0f, 24.0f, 100.0f},
         {{-15.0f, -5.0f, -20.0f}, 16384, 10.0f, 10.0f, 0.0f},     // radius 5 and interval 4 raised to 10
-        {{480.0f, 200.0f, -14.0f}, -8192, 500.0f, 26.17993f, 0.0f}, // 79 rings of arc: spread to 30, no column
+        // 48 rings of arc at 10 apart: spread to 30 along it, no column.
+        {{280.0f, 200.0f, -14.0f}, -8192, 300.0f, 15.707963f, 0.0f},
     };
-    camera.position = {0.0f, 0.0f, 0.0f};
     for (const Case& c : cases) {
+        // The camera by the middle of the arc keeps every ring in range.
+        camera.position = {kvCos(c.yaw) * c.radius * 0.5f, c.radius * 0.5f, -kvSin(c.yaw) * c.radius * 0.5f};
         Task* loop = Loop({0.0f, 0.0f, 0.0f}, c.parameters, c.yaw, 9);
         RunTaskList(3);
         const RingLoopWork* w = ViewOf<RingLoopWork>(loop->motionWork);
@@ -68,7 +70,10 @@ TEST_F(RingFormationTest, ALoopCurvesUpAwayAlongItsFacingThenClimbsAndNeverHolds
         for (int i = 0; i < 4 * 40; ++i) RunTaskList(3);
         std::vector<Vec3> rings = Rings(loop);
         ASSERT_FALSE(rings.empty());
-        EXPECT_LE(rings.size(), 30u);
+        // The cap counts the arc's rings to its length and the column's to its
+        // height: the arc's last ring past its end and the column's first ring
+        // (laid before the height is tested) come on top, two at most.
+        EXPECT_LE(rings.size(), 32u);
         // Children are listed newest first: the first ring laid is the last.
         const Vec3 first = rings.back();
         EXPECT_NEAR(first.x, 0.0f, 1e-3f);

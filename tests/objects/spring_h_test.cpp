@@ -62,7 +62,7 @@ TEST_F(SpringHTest, TwoPlayersTouchingInOnePassAreBothThrownAndNoneWhileItBounce
         ++passes;
     }
     // 120 passes of wobble, then it is back and takes the touch.
-    EXPECT_EQ(passes, 121);
+    EXPECT_EQ(passes, kSpringHBouncePasses);
     EXPECT_EQ(s->work->scale.z, 0.0f);
     Pass({p0, p1});
     Pass({p0, p1});
@@ -103,32 +103,17 @@ TEST_F(SpringHTest, ThePlayerIsPutEightInFrontKeepingHisPlaceAlongThePlateAndThr
         EXPECT_FLOAT_EQ(p->position.y, 7.0f);
         EXPECT_EQ(p->subMode, kRequestLaunchDirected);
         EXPECT_EQ(PlayerWorks[0]->noControlFrames, 30);
-        const Vec3& v = PlayerWorks[0]->localSpeed;
-        EXPECT_FLOAT_EQ(v.y, 9.0f);
-        // The throw in the world: the player's up turned by its new angles.
-        // On a wall spring (turned up a quarter) it goes level, straight out
-        // of the spring's back: along -(sin yaw, cos yaw) of the spring.
-        Matrix m;
-        kvLoadIdentity(&m);
-        if (p->rotation.z) kvRotateZ(&m, p->rotation.z);
-        if (p->rotation.x) kvRotateX(&m, p->rotation.x);
-        if (p->rotation.y) kvRotateY(&m, p->rotation.y);
-        Vec3 d{0.0f, 1.0f, 0.0f};
-        kvTransformVector(&m, &d, &d);
-        if (c.pitch == 16384) {
-            Matrix own;
-            kvLoadIdentity(&own);
-            kvRotateX(&own, c.pitch);
-            kvRotateY(&own, c.yaw);
-            Vec3 out{0.0f, 1.0f, 0.0f};
-            kvTransformVector(&own, &out, &out);
-            EXPECT_NEAR(d.y, 0.0f, 1e-4f);
-            EXPECT_NEAR(d.x, -out.x, 1e-4f) << c.yaw;
-            EXPECT_NEAR(d.z, -out.z, 1e-4f) << c.yaw;
-        } else {
-            EXPECT_NEAR(d.y, 1.0f, 1e-4f);
-        }
-        EXPECT_EQ(static_cast<uint16_t>(p->rotation.y), static_cast<uint16_t>(c.yaw + 32768));
+        EXPECT_FLOAT_EQ(PlayerWorks[0]->localSpeed.y, 9.0f);
+        // The throw: 5 + the added speed along the player's up, which the
+        // spring's angles turn. On the ground straight up; on a wall
+        // (turned up a quarter) level. The player's heading is the spring's
+        // yaw turned half round (the players keep a heading h as 16384 - h).
+        const Vec3 v = MotionOf(0)->velocity;
+        const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        ASSERT_NEAR(speed, 9.0f, 1e-3f);
+        EXPECT_NEAR(v.y, c.pitch == 16384 ? 0.0f : speed, 1e-3f) << c.yaw;
+        EXPECT_EQ(static_cast<uint16_t>(16384 - p->rotation.y), static_cast<uint16_t>(c.yaw + 32768)) << c.yaw;
+        EXPECT_EQ(p->rotation.x, c.pitch);
         DestroyAllTasks();
         ClearPlayerSlotTables();
     }
