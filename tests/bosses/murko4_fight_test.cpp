@@ -24,6 +24,7 @@
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
+#include "player/player_effects.h"
 #include "player/player_slots.h"
 #include "player_fixture.h"
 #include "support/startup_drawing.h"
@@ -522,6 +523,46 @@ TEST_F(MurkoForm4Test, AtTheLastPointTheCrownSendsASecondWave45PassesLater) {
         DestroyAllTasks();
         AddPlayer(Vec3{100.0f, 20.0f, 0.0f});
     }
+}
+
+} // namespace
+
+namespace {
+
+class MurkoForm4EdgeTest : public MurkoForm4Test {};
+
+// A water ball's bounces (its task's second work word).
+int Bounces(const Task* ball) { return ball->work->workIntB; }
+
+// The boundary starts the miss once, however long the player stays below.
+TEST_F(MurkoForm4EdgeTest, ThePlayerBelowThePondMissesOnce) {
+    AddPlayer(Vec3{0.0f, 10.0f, 0.0f});
+    ASSERT_NE(CreateMurkoForm4Boundary(), nullptr);
+    Pass();
+    EXPECT_EQ(CountTasks(PlayerMissTaskExec), 0);
+    player->position.y = -1.0f;
+    for (int i = 0; i < 5; ++i) Pass();
+    EXPECT_EQ(CountTasks(PlayerMissTaskExec), 1);
+}
+
+// A ball that bounces with the player right above it has no way to go: it
+// bounces in place instead of dividing by a distance of 0.
+TEST_F(MurkoForm4EdgeTest, ABallBouncingUnderThePlayerStaysFinite) {
+    AddPlayer(Vec3{0.0f, 40.0f, 0.0f});
+    TaskWork boss{};
+    Task* ball = CreateWaterBall(&boss, 0);
+    ASSERT_NE(ball, nullptr);
+    int passes = 0;
+    while (Bounces(ball) < 1 && passes < 600) {
+        player->position.x = ball->work->position.x;
+        player->position.z = ball->work->position.z;
+        Pass();
+        ++passes;
+    }
+    ASSERT_EQ(Bounces(ball), 1);
+    for (int i = 0; i < 10; ++i) Pass();
+    EXPECT_TRUE(std::isfinite(ball->work->position.x));
+    EXPECT_TRUE(std::isfinite(ball->work->position.z));
 }
 
 } // namespace

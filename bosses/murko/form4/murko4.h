@@ -290,6 +290,9 @@ constexpr uint8_t kSplashColumnMax = 5, kWakeRingMax = 21;
 extern uint8_t SplashColumnCount;
 extern uint8_t WakeRingCount;
 void ResetMurkoForm4EffectCounts();
+// A fight task at level 3 with an EnemyWork in its motion slot; null when
+// either is missing.
+Task* MurkoForm4EffectTask(uint8_t flags, void (*exec)(Task*));
 enum ColumnPartState : uint8_t { kColumnIdle = 0, kColumnRising = 1, kColumnFalling = 2, kColumnDone = 3 };
 struct ColumnPart {
     float height;

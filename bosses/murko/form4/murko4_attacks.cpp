@@ -73,12 +73,6 @@ Vec3 Toward(const Vec3& from, const Vec3& to, float speed) {
     return {dx / d * speed, 0.0f, dz / d * speed};
 }
 
-Task* EffectTask(uint8_t flags, TaskFunc exec) {
-    Task* t = CreateTask(flags, 3, exec);
-    if (t == nullptr || t->work == nullptr) return nullptr;
-    return AllocEnemyWork(t, t->work) != nullptr ? t : nullptr;
-}
-
 // Turns a matrix by the boss's roll, pitch and yaw as its arm is drawn.
 void TurnAsBoss(Matrix* m, const TaskWork* tw) {
     if (tw->rotation.z) kvRotateZ(m, tw->rotation.z);
@@ -411,7 +405,7 @@ void MurkoForm4WaveAction(TaskWork* tw, MurkoBodyWork* b) {
 }
 
 Task* CreateWaveCrown(const Vec3* position) {
-    Task* t = EffectTask(kTaskWork, WaveCrownExec);
+    Task* t = MurkoForm4EffectTask(kTaskWork, WaveCrownExec);
     if (t == nullptr) return nullptr;
     t->work->position = {position->x, kCrownHeight, position->z};
     t->display = DrawWaveCrown;
@@ -468,7 +462,7 @@ void DrawWaveCrown(Task* task) {
 }
 
 Task* CreateGroundWave(const Vec3* position) {
-    Task* t = EffectTask(kTaskWork, GroundWaveExec);
+    Task* t = MurkoForm4EffectTask(kTaskWork, GroundWaveExec);
     if (t == nullptr) return nullptr;
     t->work->position = {position->x, kCrownHeight, position->z};
     InitCollision(t, kWaveBoxes, 5, 4);
@@ -626,7 +620,7 @@ void BounceBall(Task* task, TaskWork* tw, WaterBallWork* w) {
 } // namespace
 
 Task* CreateWaterBall(TaskWork* boss, int index) {
-    Task* t = EffectTask(kTaskWork | kTaskExtWork, WaterBallExec);
+    Task* t = MurkoForm4EffectTask(kTaskWork | kTaskExtWork, WaterBallExec);
     if (t == nullptr) return nullptr;
     WaterBallWork* w = BallOf(t);
     *w = WaterBallWork{};
@@ -721,7 +715,7 @@ void DrawWaterBall(Task* task) {
 }
 
 Task* CreateBallFragment(const Vec3* position) {
-    Task* t = EffectTask(kTaskWork | kTaskSmallWork, BallFragmentExec);
+    Task* t = MurkoForm4EffectTask(kTaskWork | kTaskSmallWork, BallFragmentExec);
     if (t == nullptr) return nullptr;
     t->work->position = *position;
     *FragmentOf(t) = VelocityWork{};

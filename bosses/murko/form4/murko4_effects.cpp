@@ -51,13 +51,6 @@ float& SprayFrame(TaskWork* tw) { return tw->objectFloat; }
 float& SprayStepSpread(TaskWork* tw) { return tw->workFloatB; }
 int32_t& Countdown(TaskWork* tw) { return tw->workIntA; }
 
-// A task with an EnemyWork in its motion slot; null when either is missing.
-Task* EffectTask(uint8_t flags, int32_t level, TaskFunc exec) {
-    Task* t = CreateTask(flags, level, exec);
-    if (t == nullptr || t->work == nullptr) return nullptr;
-    return AllocEnemyWork(t, t->work) != nullptr ? t : nullptr;
-}
-
 // One part of a column: rises in 10 passes, then falls at half the step.
 void StepColumnPart(TaskWork* tw, ColumnPart& part) {
     if (part.state == kColumnRising) {
@@ -80,6 +73,13 @@ void StepColumnPart(TaskWork* tw, ColumnPart& part) {
 
 } // namespace
 
+Task* MurkoForm4EffectTask(uint8_t flags, TaskFunc exec) {
+    Task* t = CreateTask(flags, 3, exec);
+    if (t == nullptr || t->work == nullptr) return nullptr;
+    // A failed enemy work frees the task itself.
+    return AllocEnemyWork(t, t->work) != nullptr ? t : nullptr;
+}
+
 void ResetMurkoForm4EffectCounts() {
     SplashColumnCount = 0;
     WakeRingCount = 0;
@@ -89,7 +89,7 @@ void ResetMurkoForm4EffectCounts() {
 
 Task* CreateSplashColumn(const Vec3* point, const Vec3* velocity) {
     if (SplashColumnCount >= kSplashColumnMax) return nullptr;
-    Task* t = EffectTask(kTaskWork | kTaskExtWork, 3, SplashColumnExec);
+    Task* t = MurkoForm4EffectTask(kTaskWork | kTaskExtWork, SplashColumnExec);
     if (t == nullptr) return nullptr;
     t->work->position = {point->x, kMurkoForm4WaterLine, point->z};
     SplashColumnWork* c = ColumnOf(t);
@@ -164,7 +164,7 @@ void DrawSplashColumn(Task* task) {
 
 Task* CreateWakeRing(const Vec3* point, const int32_t* rotation) {
     if (WakeRingCount >= kWakeRingMax) return nullptr;
-    Task* t = EffectTask(kTaskWork, 3, WakeRingExec);
+    Task* t = MurkoForm4EffectTask(kTaskWork, WakeRingExec);
     if (t == nullptr) return nullptr;
     t->work->position = {point->x, kMurkoForm4WaterLine, point->z};
     t->work->rotation = {rotation[0], rotation[1], rotation[2]};
@@ -264,7 +264,7 @@ void DrawSprayPuff(Task* task) {
 // ---- returning drops ----
 
 Task* CreateReturningDrop(const Vec3* point) {
-    Task* t = EffectTask(kTaskWork | kTaskExtWork, 3, ReturningDropExec);
+    Task* t = MurkoForm4EffectTask(kTaskWork | kTaskExtWork, ReturningDropExec);
     if (t == nullptr) return nullptr;
     t->work->position = *point;
     ReturningDropWork* d = DropOf(t);

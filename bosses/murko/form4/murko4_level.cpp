@@ -379,9 +379,8 @@ uint32_t FindNearestWaterVertex(const Vec3* position) {
 }
 
 Task* CreateMurkoForm4Floater(const float* spot) {
-    Task* t = CreateTask(kTaskWork, 3, MurkoForm4FloaterExec);
-    if (t == nullptr || t->work == nullptr) return nullptr;
-    if (AllocEnemyWork(t, t->work) == nullptr) return nullptr;
+    Task* t = MurkoForm4EffectTask(kTaskWork, MurkoForm4FloaterExec);
+    if (t == nullptr) return nullptr;
     TaskWork* tw = t->work;
     PlaceFloaterNearSpot(spot, &tw->position);
     FloaterVertex(tw) = FindNearestWaterVertex(&tw->position);

@@ -258,8 +258,8 @@ void PointPondAt(uint32_t frame) {
 } // namespace
 
 Task* CreateWaterTextureAnimator() {
-    Task* t = CreateTask(kTaskWork, 3, WaterTextureAnimatorExec);
-    if (t == nullptr || t->work == nullptr || AllocEnemyWork(t, t->work) == nullptr) return nullptr;
+    Task* t = MurkoForm4EffectTask(kTaskWork, WaterTextureAnimatorExec);
+    if (t == nullptr) return nullptr;
     t->display = WaterTextureAnimatorDisplay;
     PointPondAt(0);
     WaterTextureFrame = 0;
@@ -285,8 +285,8 @@ void WaterTextureAnimatorDisplay(Task*) {
 // ---- fades ----
 
 Task* StartWaterFade(int direction) {
-    Task* t = CreateTask(kTaskWork, 3, WaterFadeExec);
-    if (t == nullptr || t->work == nullptr || AllocEnemyWork(t, t->work) == nullptr) return nullptr;
+    Task* t = MurkoForm4EffectTask(kTaskWork, WaterFadeExec);
+    if (t == nullptr) return nullptr;
     FadeDirection(t->work) = direction != 0 ? 1u : 0u;
     return t;
 }
