@@ -9,6 +9,7 @@
 #include "platform/kv/model.h"
 #include "platform/kv/vector.h"
 #include "platform/sound/music.h"
+#include "platform/sound/sound_effects.h"
 #include "player/collision/collision_info.h"
 #include "player/land/ground_cache.h"
 #include "player/player_slots.h"
@@ -90,4 +91,8 @@ void ReleaseDynamicObjectPM(Task* task) {
         }
     }
     FreeTask(task);
+}
+
+void StopOwnedSoundsOnDelete(Task* task) {
+    if (task != nullptr && task->work != nullptr) StopSoundsBoundToWork(task->work);
 }

@@ -27,3 +27,5 @@ Task* CreateDelayedMusicTask(int32_t track, int16_t wait);
 // Destructors.
 void DestroyChildrenAndFree(Task* task);
 void ReleaseDynamicObjectPM(Task* task);
+// Stops every sound the task's TaskWork owns.
+void StopOwnedSoundsOnDelete(Task* task);

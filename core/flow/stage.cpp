@@ -10,6 +10,7 @@
 #include "characters/torvy/torvy.h"
 #include "bosses/murko/form0/murko0_level.h"
 #include "bosses/murko/form2/murko2_level.h"
+#include "bosses/murko/form4/murko4.h"
 #include "bosses/murko/form6/murko6_level.h"
 #include "bosses/robots/q701/q701.h"
 #include "characters/zibex/zibex.h"
@@ -109,6 +110,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kDunmarroTasksSet = (LevelTaskTable[Level::Dunmarro] = DunmarroLevelTask, LevelBgTaskTable[Level::Dunmarro] = DunmarroBgTask, true);
 [[maybe_unused]] static const bool kMurko0TasksSet = (LevelTaskTable[Level::Murko0] = Murko0LevelTask, LevelBgTaskTable[Level::Murko0] = Murko0BgTask, true);
 [[maybe_unused]] static const bool kMurko2TasksSet = (LevelTaskTable[Level::Murko2] = Murko2LevelTask, LevelBgTaskTable[Level::Murko2] = Murko2Background, true);
+[[maybe_unused]] static const bool kMurko4TasksSet = (LevelTaskTable[Level::Murko4] = MurkoForm4LevelMain, LevelBgTaskTable[Level::Murko4] = MurkoForm4Background, true);
 [[maybe_unused]] static const bool kMurko6TasksSet = (LevelTaskTable[Level::Murko6] = MurkoForm6LevelMain, LevelBgTaskTable[Level::Murko6] = MurkoForm6Background, true);
 // The first Q-701 fight has no background task.
 [[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
@@ -144,6 +146,9 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Murko2, 0, 0.0f, 3.0f, 45.0f, 0xC000},
     // The sixth water fight: on the platform, 150 from its centre, facing it.
     {Level::Murko6, 0, 0.0f, 747.0f, -235.0f, 0xC000},
+    // The fourth water fight: on the pad nearest the pond's centre (spot 8),
+    // facing the middle of the pond where the creature comes down.
+    {Level::Murko4, 0, 30.7546f, 32.0f, 68.2962f, 0x8000},
     // Cindrel: each act at the head of its road, facing down it: act 0 on
     // the top of the climb, act 1 on the line beyond act 0's spot (the way
     // the camera looks when the act changes), act 2 on the floor.
@@ -183,6 +188,8 @@ constexpr StartPositionRecord kStartPositions2[] = {
     {Level::Aerolune, 0, 2600.0f, 616.0f, 5600.0f, 0xA000},
     // The ice stage's story entrance brings Torvy to the board run.
     {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
+    // Torvy's fourth water fight, where the first character starts it.
+    {Level::Murko4, 0, 30.7546f, 32.0f, 68.2962f, 0x8000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

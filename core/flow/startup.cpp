@@ -69,6 +69,7 @@
 #include "stages/vinecrypt/stage_data.h"
 #include "stages/glacimor/stage_data.h"
 #include "bosses/murko/form2/murko2_level.h"
+#include "bosses/murko/form4/murko4.h"
 #include "bosses/murko/form6/murko6_level.h"
 #include "bosses/robots/q701/q701.h"
 #include "stages/forgemaw/forgemaw_services.h"
@@ -357,6 +358,8 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindMurko2StageData();
     // The first Q-701 fight's arena, body and packs are the program's own.
     BindQ701StageData();
+    // The fourth water fight's pond, body and packs are the program's own.
+    BindMurkoForm4StageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"
     // of zor01models, "SetClip_SK31" of zev01Omodels.
     ApplyDataLibraryClipLevel(clip);

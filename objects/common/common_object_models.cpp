@@ -15,10 +15,12 @@
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/jump_panels.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/rings.h"
 #include "objects/common/rockets.h"
 #include "objects/common/save_point.h"
 #include "objects/common/spikes.h"
+#include "objects/common/spring_h.h"
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/effects/draw_helpers.h"
@@ -103,6 +105,9 @@ void BindCommonObjects() {
         BalloonStringModel = object(CommonObject::BalloonString);
         // The movable sample blocks and pole share one tree, drawn at each one's scale.
         SampleObjectTree = object(CommonObject::SampleBlock);
+        SpringHBaseModel = object(CommonObject::SpringHBase);
+        SpringHPlateModel = object(CommonObject::SpringHPlate);
+        RingFormationMarkerModel = object(CommonObject::RingFormationMarker);
     }
     if (chr->hasExport(kCommonTexlistsExport)) {
         RingSparkleTexlist = texlist(CommonTexlist::RingSparkle);

@@ -14,7 +14,8 @@
 enum class CommonObject : uint8_t {
     Ring, RingShadow, SavePoint, SpringBase, SpringCoil, SpringTop, SpringBBase, SpringBCoil, SpringBTop, DashRing,
     ItemBoxBody, ItemBoxBody2, ItemBoxBody3, ItemBoxIcon, ShockRing, BurstPiece, BurstPiece2, BarrierShell,
-    InvincibleAura, Dome, BalloonBody, BalloonBasket, BalloonRope, BalloonKnot, BalloonString, SampleBlock, Count
+    InvincibleAura, Dome, BalloonBody, BalloonBasket, BalloonRope, BalloonKnot, BalloonString, SampleBlock,
+    SpringHBase, SpringHPlate, RingFormationMarker, Count
 };
 // Element numbers of ___COMMON_TEXLISTS.
 enum class CommonTexlist : uint8_t { RingSparkle, Digits, Flare, Sparkle, Count };

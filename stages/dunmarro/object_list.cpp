@@ -8,6 +8,7 @@
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/jump_panels.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/rings.h"
 #include "objects/common/rockets.h"
 #include "objects/common/save_point.h"
@@ -23,7 +24,7 @@ namespace {
 
 constinit const ObjectListEntry kKinds[] = {
     kRingKind,
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GRING"},
+    {kTaskWork, 3, 0, 0.0f, 0, RingGroupMain, "O GRING"},
     kSpringKind,
     kSpringBKind,
     kDashPanelKind,

@@ -11,10 +11,12 @@
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/jump_panels.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/rings.h"
 #include "objects/common/rockets.h"
 #include "objects/common/save_point.h"
 #include "objects/common/spikes.h"
+#include "objects/common/spring_h.h"
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
@@ -52,7 +54,7 @@ constinit const ObjectListEntry kKinds[] = {
     kJumpPanelKind,
     kSavePointKind,
     kWallKind,
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_GRING"},
+    {kTaskWork, 3, 0, 0.0f, 0, RingGroupMain, "O_GRING"},
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CollisionSphereExec, "C SPHERE"},
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCylinderExec, "C CYLINDER"},
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCubeExec, "C CUBE"},
@@ -110,7 +112,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, 2250000.0f, 0, FlyingRocksSourceExec, "O SETIFF"},
     {kTaskWork, 3, 0, 0.0f, 0, GemMain, "O MURKOE"},
     {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitItemBoxAir, "O ItemBoxAir"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPRING H"},
+    {kTaskWork, 3, 0, 0.0f, 0, SpringHMain, "O SPRING H"},
 };
 static_assert(std::size(kKinds) == 80);
 constinit const ObjectList kList = {std::size(kKinds), kKinds};

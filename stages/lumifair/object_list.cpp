@@ -13,10 +13,12 @@
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/jump_panels.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/rings.h"
 #include "objects/common/rockets.h"
 #include "objects/common/save_point.h"
 #include "objects/common/spikes.h"
+#include "objects/common/spring_h.h"
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
@@ -33,12 +35,12 @@ namespace {
 
 constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingMain, "O RING"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GROUP RING"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LINE RING V"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O LINE RING"},
+    {kTaskWork, 3, 0, 0.0f, 0, RingGroupMain, "O GROUP RING"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, RingLoopMain, "O LINE RING V"},
+    {kTaskWork | kTaskMotionWork, 3, 0, 0.0f, 0, RingLineMain, "O LINE RING"},
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringMain, "O SPRING"},
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, SpringBMain, "O SPRING B"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O SPRING H"},
+    {kTaskWork, 3, 0, 0.0f, 0, SpringHMain, "O SPRING H"},
     {kTaskMotionWork | kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, DashPanelMain, "O DUSH PANEL"},
     {kTaskWork, 2, kSpawnOwnRange, 4000000.0f, 0, InitJumpPanel, "O JUMP PANEL"},
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, InitSwingingIronBall, "O IRON BALL"},

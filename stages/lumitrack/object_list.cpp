@@ -5,6 +5,7 @@
 #include "enemies/kinds/uni.h"
 #include "objects/common/invisible_colliders.h"
 #include "objects/common/item_boxes.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/rings.h"
 #include "objects/common/save_point.h"
 #include "objects/object_lists.h"
@@ -58,7 +59,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 3, 0, 0.0f, 0, EnemyUniAInit, "E UNI A"},
     {kTaskWork, 3, 0, 0.0f, 0, EnemyUniBInit, "E UNI B"},
     {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCubeExec, "C CUBE"},
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O_GRING"}, // the group ring is not built yet,
+    {kTaskWork, 3, 0, 0.0f, 0, RingGroupMain, "O_GRING"},
 };
 constinit const ObjectList kList = {std::size(kKinds), kKinds};
 

@@ -13,10 +13,12 @@
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/jump_panels.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/rings.h"
 #include "objects/common/rockets.h"
 #include "objects/common/save_point.h"
 #include "objects/common/spikes.h"
+#include "objects/common/spring_h.h"
 #include "objects/common/springs.h"
 #include "objects/common/switches.h"
 #include "objects/object_lists.h"
@@ -60,7 +62,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskMotionWork | kTaskWork | kTaskExtWork | kTaskSmallWork, 6, 0, 0.0f, 0, SavePointMain, "O Save Point"}, // 19
     {kTaskWork, 3, 0, 0.0f, 0, CollisionWallExec, "WALL   "}, // 20
     {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O BK HINT"}, // 21
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "SPRINGH"}, // 22
+    {kTaskWork, 3, 0, 0.0f, 0, SpringHMain, "SPRINGH"}, // 22
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 1000000.0f, 0, EvMain, "O EV   "}, // 23
     {kTaskWork | kTaskSmallWork, 3, kSpawnOwnRange, 1000000.0f, 0, FountainMain, "O FOUNT"}, // 24
     {kTaskWork | kTaskExtWork, 3, kSpawnOwnRange, 1000000.0f, 0, CraneMain, "O CRANE"}, // 25
@@ -142,7 +144,7 @@ constinit const ObjectListEntry kKinds[] = {
     {kTaskWork, 2, 0, 0.0f, 0, OttottoExec, "OTTOTTO"}, // 101
     {kTaskWork, 2, 0, 0.0f, 0, HintOrbMain, "O OSSRA"}, // 102
     {kTaskWork, 2, 0, 0.0f, 0, InitHintBox, "O HINT"}, // 103
-    {kTaskWork, 3, 0, 0.0f, 0, nullptr, "O GRING"}, // 104
+    {kTaskWork, 3, 0, 0.0f, 0, RingGroupMain, "O GRING"}, // 104
     {kTaskWork, 3, 0, 0.0f, 0, InitGFence, "O GFENCE"}, // 105
     {kTaskWork, 3, 0, 0.0f, 0, InitGCurb, "O GCURB"}, // 106
     {kTaskWork, 3, 0, 0.0f, 0, InitGFence02, "O GFENCE02"}, // 107

@@ -14,6 +14,7 @@
 #include "objects/common/iron_balls.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/jump_panels.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/rings.h"
 #include "objects/common/rockets.h"
 #include "objects/common/save_point.h"
@@ -41,7 +42,7 @@
 namespace {
 
 constexpr auto kKinds = CommonKindsThen({
-    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, nullptr, "O_GRING"},
+    {kTaskWork, 3, kSpawnOwnRange, kCommonObjectRange, 0, RingGroupMain, "O_GRING"},
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionSphereExec, "C SPHERE"},
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCylinderExec, "C CYLINDER"},
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCubeExec, "C CUBE"},

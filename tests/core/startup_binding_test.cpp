@@ -25,8 +25,10 @@
 #include "objects/common/balloon.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/save_point.h"
 #include "objects/common/springs.h"
+#include "objects/common/spring_h.h"
 #include "objects/effects/draw_helpers.h"
 #include "objects/effects/effect_tasks.h"
 #include "platform/kv/primitives.h"
@@ -255,7 +257,8 @@ TEST_F(StartupBindingTest, CommonObjectsTakeTheirOwnElements) {
         {InvincibleAuraObject, CommonObject::InvincibleAura}, {DomeObject, CommonObject::Dome},
         {BalloonModel, CommonObject::BalloonBody}, {BalloonBasketModel, CommonObject::BalloonBasket},
         {BalloonRopeModel, CommonObject::BalloonRope}, {BalloonKnotModel, CommonObject::BalloonKnot},
-        {BalloonStringModel, CommonObject::BalloonString}};
+        {BalloonStringModel, CommonObject::BalloonString}, {SpringHBaseModel, CommonObject::SpringHBase},
+        {SpringHPlateModel, CommonObject::SpringHPlate}, {RingFormationMarkerModel, CommonObject::RingFormationMarker}};
     for (const auto& [node, which] : models) {
         ASSERT_NE(node, nullptr) << static_cast<int>(which);
         EXPECT_EQ(node->position.x, static_cast<float>(which)) << static_cast<int>(which);

@@ -249,8 +249,6 @@ const Undrawn kDrawsNothing[] = {
      Acts({1})},
     {"O CLROBJ", "clear marker: an invisible point that clears the stage when touched", Level::Vinecrypt, kEveryAct},
     {"O Suimen", "water surface: stands at the snake's pool wherever it is placed, 2000 from act 0's start and out of range there (the act's run meets it near the exit)", Level::Vinecrypt, Acts({0})},
-    {"O LINE RING", "line of rings: lays nothing until its switch (flag 3, the act-1 sequence's) comes on", Level::Vinecrypt,
-     kEveryAct},
     // The ice stage's gates live only in the trial run of the board; the
     // shimmer cycles the cave water's pictures and has no model.
     {"O Kuguri", "pass-through gate: retires at once outside the board's trial run", Level::Glacimor, kEveryAct},
@@ -465,8 +463,11 @@ const LevelObjectLists* const kLevelLists[] = {
 };
 
 // Levels with a level task that place nothing through an object list: the
-// creature garden builds its gardens' things itself.
-bool PlacesNoListedKinds(int level) { return level >= Level::GardenFirst && level <= Level::GardenLast; }
+// creature garden builds its gardens' things itself; the fourth water fight
+// makes its pads, floaters and boundary from its own set-up.
+bool PlacesNoListedKinds(int level) {
+    return (level >= Level::GardenFirst && level <= Level::GardenLast) || level == Level::Murko4;
+}
 
 // The stems of a level's set files, one per played act, as the stage loads
 // them: the acts a level plays are those it has a set file for.

@@ -60,7 +60,7 @@ DOOR_FRAMES = 1900      # Ryn reaches the door about frame 1500
 RYN_PLACES = 4          # Zibex, Torvy, Brakklod, Gub, Ryn
 
 
-def script_text(row, hold_from=None, hold_to=None, places=0):
+def script_text(row, hold_from=None, hold_to=None, places=0, key="Up"):
     lines = []
     stage_select_road(lines)
     for i in range(places):
@@ -69,7 +69,7 @@ def script_text(row, hold_from=None, hold_to=None, places=0):
         press(lines, MOVE + 4 * (places + i), "Down")
     press(lines, CONFIRM, "X")
     if hold_from is not None and hold_to is not None:
-        lines += ["%d key Up down" % hold_from, "%d key Up up" % hold_to]
+        lines += ["%d key %s down" % (hold_from, key), "%d key %s up" % (hold_to, key)]
     return "\n".join(lines) + "\n"
 
 
@@ -78,11 +78,11 @@ def sounds(rows, number, after):
             if topic == "sound" and text.split()[:2] == ["start", str(number)] and frame >= after]
 
 
-def start(program, work, kit, name, row, frames, shots, hold=(None, None), places=0):
+def start(program, work, kit, name, row, frames, shots, hold=(None, None), places=0, key="Up"):
     run = work / name
     prepare_run_folder(run, kit)
     script = run / "input.txt"
-    script.write_text(script_text(row, *hold, places=places))
+    script.write_text(script_text(row, *hold, places=places, key=key))
     run_program(program, run, frames, shots, script)
     rows = read_trace(run)
     entered = {mode: frame for frame, mode in modes(rows)}
@@ -188,6 +188,29 @@ def cart_ride_start(program, work, kit):
     return started, planet, blob
 
 
+SPRING_SOUND = 9
+SPRING_FRAMES = 1400
+SPRING_KEY = "Left"
+FORMATIONS = ("O SWITCH", "O LINE RING", "O LINE RING V", "O GROUP RING", "O SPRING H")
+
+
+def formations_and_spring(program, work, kit):
+    """Act 0 again, Zibex running to his left from the start: he lands on
+    the kit's switch, which lays the line and the loop of rings in front of
+    him, and runs into the sideways spring beside the start, which throws
+    him (its sound)."""
+    rows, run, started = start(program, work, kit, "act0-spring", ACT0_ROW, SPRING_FRAMES, [],
+                               hold=(CONFIRM + 200, SPRING_FRAMES), key=SPRING_KEY)
+    spawned = [text for frame, topic, text in rows if topic == "spawn" and frame >= started]
+    for kind in FORMATIONS:
+        check(kind in spawned, "act 0 put out no %s: %s" % (kind, spawned))
+    laid = {text.split()[0]: frame for frame, topic, text in rows if topic == "rings" and frame >= started}
+    check("line" in laid and "loop" in laid, "the switch under the start laid no line or loop of rings: %s" % laid)
+    thrown = sounds(rows, SPRING_SOUND, started)
+    check(thrown, "no sideways spring threw Zibex (no sound %d)" % SPRING_SOUND)
+    return laid, thrown[0]
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     shutil.rmtree(work, ignore_errors=True)
@@ -197,6 +220,7 @@ def test(args):
     counts = mirror_image(program, work, kit)
     park, hall = enter_hall(program, work, kit)
     ride, planet, blob = cart_ride_start(program, work, kit)
+    laid, thrown = formations_and_spring(program, work, kit)
     print("PASS: the park's act 1: the train starts at frame %d, reaches the end of the track at %d and the stage "
           "clears (result screen at %d); in the hall of mirrors Zibex's image shows beside him (%s pixels)"
           % (boarded, arrived, result, counts))
@@ -205,6 +229,8 @@ def test(args):
     print("PASS: the cart ride's start (frame %d) puts out the kit's cart and the stopper, and the tunnel's "
           "scenery shows (%d pixels of the second planet), and so does the jelly blob (%d pixels of its colour, none in "
           "the hall)" % (ride, planet, blob))
+    print("PASS: the switch under the start lays the line (frame %d) and the loop (frame %d) of rings; a sideways "
+          "spring throws Zibex (its sound at frame %d)" % (laid["line"], laid["loop"], thrown))
 
 
 if __name__ == "__main__":

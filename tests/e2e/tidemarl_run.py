@@ -93,7 +93,7 @@ SEA_SHARE = 0.3
 # Kinds of the beach's list that the program has no routine for: their
 # records are never spawned. Every other kind of act 0's set file spawns in
 # act 0 (the trace's "spawn" lines).
-NO_ROUTINE = {"O_GRING", "E SAITO"}
+NO_ROUTINE = {"E SAITO"}
 ACT_MUSIC = {0: 28, 1: 29}
 
 

@@ -14,6 +14,7 @@
 #include "objects/common/balloon.h"
 #include "objects/common/bubbles.h"
 #include "objects/common/hints.h"
+#include "objects/common/ring_line.h"
 #include "objects/common/invisible_colliders.h"
 #include "objects/common/item_boxes.h"
 #include "objects/common/rings.h"
@@ -269,7 +270,7 @@ TEST(ObjectLists, EachLevelPlacesItsOwnKindsUnderItsIndices) {
         {1, 3, 1, "Minigame Mogura", MinigameMoguraMain}, // unplayed acts take the fallback list
         // The fair: its own order, so index 1 is the group ring, not a spring.
         {3, 0, 0, "O RING", RingMain},
-        {3, 1, 1, "O GROUP RING", nullptr},
+        {3, 1, 1, "O GROUP RING", RingGroupMain},
         {3, 0, 4, "O SPRING", SpringMain},
         {3, 0, 7, "O DUSH PANEL", DashPanelMain},
         {3, 0, 15, "O ITEMBOX", InitItemBox},

@@ -112,10 +112,8 @@ TEST(LumitrackObjectList, TheTunnelsMembersAreListedWithTheirRoutines) {
         EXPECT_EQ(found->main, m.routine) << m.name;
         EXPECT_NE(found->spawnFlags & kSpawnOwnRange, 0) << m.name;
     }
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const std::string_view name = list->entries[i].name;
-        EXPECT_EQ(list->entries[i].main == nullptr, name == "O_GRING") << name;
-    }
+    // Every kind of the list has its routine.
+    for (uint32_t i = 0; i < list->count; ++i) EXPECT_NE(list->entries[i].main, nullptr) << list->entries[i].name;
 }
 
 class LumitrackRace : public StageObjectTest {

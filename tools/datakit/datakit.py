@@ -24,6 +24,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import bossmurko  # noqa: E402
 import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
+import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
 import check  # noqa: E402
 import dunmarro  # noqa: E402
@@ -101,6 +102,7 @@ STEPS = [
     ("the stages' hint files", lambda system: stage_hints.write(system)),
     ("the first water fight", lambda system: bossmurko.write(system)),
     ("the second water fight", lambda system: bossmurko2.write(system)),
+    ("the fourth water fight", lambda system: bossmurko4.write(system)),
     ("the sixth water fight", lambda system: bossmurko6.write(system)),
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
@@ -138,6 +140,7 @@ def main(argv):
         stage_hints.check(system, problems)
         bossmurko.check(system, problems)
         bossmurko2.check(system, problems)
+        bossmurko4.check(system, problems)
         bossmurko6.check(system, problems)
         bossq701.check(system, problems)
         for problem in problems:

@@ -139,6 +139,13 @@ COMMON_OBJECTS = [
     # The sample blocks' shared tree: a cube about its origin, which the
     # blocks draw raised by their height and scaled (the small one 5 across).
     ("sample block", [((10.0, 10.0, 10.0), (0, 0, 0))], 0xFF8C28DC),
+    # The sideways spring: a base against the wall and the plate in front of
+    # it, which springs out along its tilted axis; as wide as the spring's
+    # touch (its width parameter stretches both along x).
+    ("spring H base", [((6.0, 8.0, 1.5), (0, 8.0, 1.5))], 0xFF1E8CB4),
+    ("spring H plate", [((5.0, 6.0, 1.0), (0, 8.0, 5.0))], 0xFFF05AB4),
+    # The ring formations' start marker, drawn at 0.3.
+    ("ring formation marker", [((6.0, 6.0, 6.0), (0, 0, 0))], 0xFFFFFF00),
 ]
 COMMON_OBJECT_INDEX = {name: i for i, (name, _, _) in enumerate(COMMON_OBJECTS)}
 # Texture lists of ___COMMON_TEXLISTS: ring sparkle, digits, flare, sparkle,

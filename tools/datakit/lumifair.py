@@ -104,6 +104,37 @@ def act0_records():
     # The stopper past the end of the rails, turned to face a cart coming off
     # them.
     out.append(record("O CART STOPPER", *STOPPER, rotation=(0, -0x8000, 0)))
+    return out + formation_records(x, z)
+
+
+# The ring formations and the sideways springs round the cart ride's start.
+# The switch lies under Zibex's start (he lands on it: "on only", flag
+# RING_SWITCH), and the line and the loop wait for that flag (the low byte of
+# their first angle): both appear ring by ring in front of him. The groups
+# stand beside the road in both patterns (a row of three, a circle of four).
+# A sideways spring stands 50 to each side of the start, its plate facing
+# him: a run to either side meets one.
+RING_SWITCH = 5
+SWITCH_ON_ONLY = 3.0
+LINE = ((30.0, 10.0, 40.0), (100.0, 0.0, 0.0))        # 100 long along +x
+LOOP = ((-40.0, 0.0, 50.0), (10.0, 40.0, 0.0))        # radius 30, 40 straight up
+ROW_GROUP = ((40.0, 10.0, 110.0), (2.0, 20.0, 0.0))
+CIRCLE_GROUP = ((-40.0, 10.0, 130.0), (4.0, 15.0, 1.0))
+SPRING_SIDE = 50.0
+SPRING_WIDTH, SPRING_SPEED = 1.0, 3.0
+
+
+def formation_records(x, z):
+    out = [record("O SWITCH", x, 2.0, z, parameters=(SWITCH_ON_ONLY, float(RING_SWITCH), 0.0))]
+    (lx, ly, lz), line = LINE
+    out.append(record("O LINE RING", x + lx, ly, z + lz, rotation=(RING_SWITCH, 0, 0), parameters=line))
+    (vx, vy, vz), loop = LOOP
+    out.append(record("O LINE RING V", x + vx, vy, z + vz, rotation=(RING_SWITCH, 0, 0), parameters=loop))
+    for (gx, gy, gz), group in (ROW_GROUP, CIRCLE_GROUP):
+        out.append(record("O GROUP RING", x + gx, gy, z + gz, parameters=group))
+    for side, yaw in ((SPRING_SIDE, -0x4000), (-SPRING_SIDE, 0x4000)):
+        out.append(record("O SPRING H", x + side, 0.0, z, rotation=(0, yaw, 0),
+                          parameters=(SPRING_WIDTH, SPRING_SPEED, 0.0)))
     return out
 
 

@@ -63,10 +63,13 @@ LEDGE = ["O STP4S", "O FLYST", "O JAMER", "O Escalator1", "O Escalator2", "O GLA
          "O EV   ", "O TurnAsi"]
 LOOP = ["SPINA A", "SPINA B", "SPINA C", "E POLICE", "O HW BELL", "O TANKA", "O SIGNB"]
 # Parameters of the kinds that read them: rows of 3 + 1 members 30 apart,
-# turned a quarter; the slab sinks at 0.5; the step shuttles 40 up and down.
+# turned a quarter; the slab sinks at 0.5; the step shuttles 40 up and down;
+# the sideways spring one unit wide throws 2 faster; the ring group is a
+# circle of four, 15 across.
 ROW = (2.0, 30.0, 90.0)
 SETTINGS = {"O STP4S": (0.5, 0.0, 0.0), "O FLYST": (20.0, 40.0, 0.0), "O TANKA": (25.0, 0.0, 0.0),
-            "MISSILE": (3.9, 0.0, 0.0), "O SIGNB": (15.0, 0.0, 0.0)}
+            "MISSILE": (3.9, 0.0, 0.0), "O SIGNB": (15.0, 0.0, 0.0), "SPRINGH": (1.0, 2.0, 0.0),
+            "O GRING": (4.0, 15.0, 1.0)}
 ROWS = ["O GFENCE", "O GCURB", "O GFENCE02", "O GPINPIN", "O GFF", "O GRAFTA", "O GRAFTC", "O GGRENA", "O GGRENB",
         "O GGREND", "O GCLIGHT"]
 SETTINGS.update({name: ROW for name in ROWS})
@@ -77,8 +80,8 @@ SETTINGS.update({name: ROW for name in ROWS})
 COMMON = ["SPRING ", "SPRINGB", "O AXPNL", "O IRONB", "O FeBJG", "O TOGE", "O EME P", "O SWITCH", "CMN KUSA",
           "CMN_DRING", "O BALOON", "O ITEMBOX", "Rocket H", "Rocket HS", "Rocket V", "Rocket VS", "O JPanel",
           "O Save Point", "WALL   ", "C SPHERE", "C CYLINDER", "C CUBE", "OTTOTTO", "O OSSRA", "O HINT",
-          "O ItemBoxAir"]
-UNBUILT = ["O BK HINT", "SPRINGH", "O GRING"]
+          "O ItemBoxAir", "SPRINGH", "O GRING"]
+UNBUILT = ["O BK HINT"]
 GOAL = "O RELEASE"
 ENEMIES = ["E UNI A", "E UNI B"]
 
