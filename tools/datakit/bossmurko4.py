@@ -15,7 +15,7 @@ shared water packs, the gauge, the title's font and the fight's music (track
 """
 import textures
 
-INDEX_BASE = 0x00560000
+INDEX_BASE = 0x00580000  # past the sixth fight's packs (bossmurko6)
 
 NUMA = ("MURKO4_NUMA", ["s_vnc_wt%02d" % k for k in range(14)])
 PACKS = {"MURKO4_OBJECT": 4, "MURKO4_HASHIRA": 2, "MURKO4_WAVE": 1, "MURKO4_KAMA": 3, "MURKO4_SHIBUKI": 4}
