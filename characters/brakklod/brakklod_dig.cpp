@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/brakklod/brakklod_local.h"
+#include "core/bind/land_records.h"
 #include "core/level_state.h"
 #include "player/player_input.h"
 #include "player/player_land_collision.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr float kDefaultOdds[7] = {0.0f, 0.2f, 0.12f, 0.08f, 0.03f, 0.05f, 0.02f};
 constexpr float kNearGridOdds[7] = {0.0f, 0.15f, 0.04f, 0.01f, 0.0f, 0.0f, 0.3f};
 constexpr float kGridRingOdds[7] = {0.0f, 0.7f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-constexpr uint32_t kLandDiggable = 0x100;
 constexpr uint32_t kLandNotDiggable = 0x8000000;
 
 bool onDiggableFooting(const TaskWork* tw, const PlayerWork* pw) {

@@ -13,6 +13,7 @@ struct TexList;
 constexpr uint32_t kLandSolid = 0x00000001;        // takes part in ground collision
 constexpr uint32_t kLandWater = 0x00000002;        // collision; queued, depth bias -18000; not an object floor
 constexpr uint32_t kLandFarClip = 0x00000020;      // never culled by distance; far clip range
+constexpr uint32_t kLandDiggable = 0x00000100;     // soft ground a digger sinks into
 constexpr uint32_t kLandQueuedTop = 0x00000400;    // queued and treated as kLandQueueFlag4
 constexpr uint32_t kLandDeepBias = 0x00040000;     // queued, depth bias -38000
 constexpr uint32_t kLandWaterLike = 0x00400000;    // collision; queued; not an object floor

@@ -161,11 +161,12 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Aerolune, 1, -300.0f, 1066.0f, 2700.0f, 0xA000},
     {Level::Aerolune, 2, 600.0f, 766.0f, 0.0f, 0x8000},
     // Vinecrypt: each act at the head of its road, facing down it: act 0
-    // above the snake's pool; acts 1 and 2 on the line the camera looks
-    // along when the act before ends (stages/vinecrypt/stage_data.cpp).
-    {Level::Vinecrypt, 0, 7277.7f, -2464.0f, 2499.7f, 0xA000},
-    {Level::Vinecrypt, 1, 6306.6f, -2405.0f, 1307.7f, 0xE000},
-    {Level::Vinecrypt, 2, 6542.7f, -2405.0f, 1051.7f, 0xE000},
+    // before the bend that brings its road past the snake's pool; acts 1
+    // and 2 on the line the camera looks along when the act before ends
+    // (stages/vinecrypt/stage_data.cpp).
+    {Level::Vinecrypt, 0, 5336.8f, -2464.0f, 2787.3f, 0xA000},
+    {Level::Vinecrypt, 1, 6277.8f, -2405.0f, 1274.1f, 0xE779},
+    {Level::Vinecrypt, 2, 6564.6f, -2405.0f, 1077.1f, 0xE71F},
     // Glacimor: act 0 at the head of its road, facing its exit spot; act 1
     // on the join; act 2 on the pad of the board's kick above the hand-over
     // ground, facing down the avalanche's line; act 3 at the cave's mouth

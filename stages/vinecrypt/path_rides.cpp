@@ -1,6 +1,7 @@
 #include "stages/vinecrypt/path_rides.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/action_requests.h"
 #include "core/draw/model_drawers.h"
@@ -12,6 +13,7 @@
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "host/trace.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/object_movement.h"
 #include "objects/path.h"
@@ -35,6 +37,12 @@ constexpr CollisionEntry kBoulderSphere = {0, kShapeSphere, 0x07, 0x23, 0x400, {
                                            {0, 0, 0}};
 
 bool OwnAct(const TaskWork* tw) { return GetLevelAct() == (tw->workWordA & 0xFFFF); }
+
+// A line of the run's trace when a ride takes, drops or chases player 0.
+void TraceRide(const std::string& what, const Vec3& at) {
+    host::trace::event("stage", "vinecrypt " + what + " at " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                                    " " + std::to_string(at.z));
+}
 
 int32_t Degrees(float d) { return static_cast<int32_t>(d * 65536.0f / 360.0f); }
 
@@ -123,7 +131,10 @@ void ChaseOrSlow(Task* task) {
     if (player == nullptr) return;
     const bool ahead = player->position.x > tw->position.x + kBoulderLead;
     if (!(tw->flags & kBoulderChasing)) {
-        if (ahead) tw->flags |= kBoulderChasing;
+        if (ahead) {
+            tw->flags |= kBoulderChasing;
+            TraceRide("boulder chases the player", player->position);
+        }
         return;
     }
     PlaySoundAt(kBoulderSound, tw, 1, 96, 2, tw->position.x, tw->position.y, tw->position.z);
@@ -188,6 +199,7 @@ void WaitForSlide(Task* task) {
     SetCameraMode(kSlideCameraMode, kSlideCameraAdjust);
     task->exec = SlideAlongPath;
     PlaySound(kSlideSound, nullptr, 0, 0);
+    TraceRide("slide takes the player", player->position);
 }
 
 void SlideAlongPath(Task* task) {
@@ -246,6 +258,7 @@ void SlideDrop(Task* task) {
         const int32_t angles[3] = {0, 16384, 0};
         SetPlayerSpeedAndAngle(0, &speed, angles, 60);
         task->exec = WaitForSlide;
+        if (player != nullptr) TraceRide("slide drops the player", player->position);
     }
 }
 
@@ -293,6 +306,7 @@ void CarryRideMain(Task* task) {
         if (tw->collision != nullptr && (tw->collision->flags & kCollisionHit)) {
             RequestPlayerAction(0, kRequestBallPose);
             tw->mode = 2;
+            TraceRide("carried ride takes the player", tw->position);
         }
         RegisterCollision(tw);
         break;
@@ -304,6 +318,7 @@ void CarryRideMain(Task* task) {
             const int32_t a = 0x4000 - tw->rotation.y;
             SetPlayerVelocity(0, 3.0f * kvCos(a), 1.0f, -3.0f * kvSin(a));
             RequestPlayerAction(0, kRequestStop);
+            TraceRide("carried ride throws the player", tw->position);
             FreeTask(task);
         }
         break;
@@ -336,6 +351,7 @@ void RollBoulder(Task* task) {
         return;
     }
     if (HitByPlayer0(tw)) {
+        TraceRide("boulder knocks the player", tw->position);
         const Vec3 knock{5.0f, 1.0f, 0.0f};
         const int32_t angles[3] = {0, 16384, 0};
         SetPlayerSpeedAndAngle(0, &knock, angles, 60);

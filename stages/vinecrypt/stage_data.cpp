@@ -30,21 +30,40 @@
 #include "stages/vinecrypt/waterfall.h"
 #include "stages/vinecrypt/vinecrypt.h"
 
-// Act 0's road runs straight down the (-x, -z) diagonal, the way the camera
-// first looks: low beside the snake's pool, then up to the door and through
-// the exit spot (6111, -2445, 1333). The camera stays where it was when the
-// act changes, so acts 1 and 2 start a little ahead of it on the line from
-// where it stood at act 0's spot to act 1's exit spot (6441, -2421, 1162):
-// the way it then looks. Act 1's road runs on that line through its exit
-// spot and act 2's floor goes on along it, past act 1's end, to the clear
-// marker. Beside them, on the level of the dark room (206, 116, 621), lies
-// the floor of act 1's hunt.
+// Act 0's road starts down the (-x, -z) diagonal, the way the camera first
+// looks, bends round to the left in an arc and runs straight toward its
+// exit spot (6111, -2445, 1333) from the side of the snake's pool: low past
+// the pool (its nearest point 701 from the snake, within the 800 at which
+// the snake swims for the 760 before the spot's last 220), then up to the
+// door and through the spot. Its first path camera follows it round the
+// bend. The camera stays where it was when the act changes, so acts 1 and 2
+// start a little ahead of it on the line from where it stood at act 0's
+// spot to act 1's exit spot (6441, -2421, 1162): the way it then looks. Act
+// 1's road runs on that line through its exit spot and act 2's floor goes
+// on along it, past act 1's end, to the clear marker. Beside them, on the
+// level of the dark room (206, 116, 621), lies the floor of act 1's hunt,
+// with a band of soft ground across it where Brakklod digs.
 const VinecryptRoad VinecryptRoads[] = {
-    {0, {7348.4f, -2480.0f, 2570.4f}, {6641.3f, -2480.0f, 1863.3f}, 260.0f},
-    {0, {6641.3f, -2480.0f, 1863.3f}, {6358.4f, -2445.0f, 1580.4f}, 260.0f},
-    {0, {6358.4f, -2445.0f, 1580.4f}, {5863.5f, -2445.0f, 1085.5f}, 260.0f},
-    {1, {6238.8f, -2421.0f, 1381.2f}, {6712.2f, -2421.0f, 868.0f}, 260.0f},
-    {1, {-100.0f, 0.0f, 0.0f}, {900.0f, 0.0f, 0.0f}, 1000.0f},
+    {0, {5407.5f, -2480.0f, 2858.0f}, {5266.1f, -2480.0f, 2716.6f}, 260.0f},
+    {0, {5266.1f, -2480.0f, 2716.6f}, {5225.9f, -2480.0f, 2670.5f}, 260.0f},
+    {0, {5225.9f, -2480.0f, 2670.5f}, {5192.3f, -2480.0f, 2619.4f}, 260.0f},
+    {0, {5192.3f, -2480.0f, 2619.4f}, {5165.9f, -2480.0f, 2564.1f}, 260.0f},
+    {0, {5165.9f, -2480.0f, 2564.1f}, {5147.3f, -2480.0f, 2505.9f}, 260.0f},
+    {0, {5147.3f, -2480.0f, 2505.9f}, {5136.8f, -2480.0f, 2445.6f}, 260.0f},
+    {0, {5136.8f, -2480.0f, 2445.6f}, {5134.5f, -2480.0f, 2384.4f}, 260.0f},
+    {0, {5134.5f, -2480.0f, 2384.4f}, {5140.6f, -2480.0f, 2323.6f}, 260.0f},
+    {0, {5140.6f, -2480.0f, 2323.6f}, {5154.8f, -2480.0f, 2264.1f}, 260.0f},
+    {0, {5154.8f, -2480.0f, 2264.1f}, {5177.0f, -2480.0f, 2207.0f}, 260.0f},
+    {0, {5177.0f, -2480.0f, 2207.0f}, {5206.7f, -2480.0f, 2153.6f}, 260.0f},
+    {0, {5206.7f, -2480.0f, 2153.6f}, {5243.4f, -2480.0f, 2104.6f}, 260.0f},
+    {0, {5243.4f, -2480.0f, 2104.6f}, {5286.4f, -2480.0f, 2061.1f}, 260.0f},
+    {0, {5286.4f, -2480.0f, 2061.1f}, {5548.8f, -2480.0f, 1829.4f}, 260.0f},
+    {0, {5548.8f, -2480.0f, 1829.4f}, {5848.6f, -2445.0f, 1564.7f}, 260.0f},
+    {0, {5848.6f, -2445.0f, 1564.7f}, {6373.4f, -2445.0f, 1101.3f}, 260.0f},
+    {1, {6195.4f, -2421.0f, 1330.8f}, {6770.7f, -2421.0f, 935.5f}, 260.0f},
+    {1, {-100.0f, 0.0f, 0.0f}, {400.0f, 0.0f, 0.0f}, 1000.0f},
+    {1, {400.0f, 0.0f, 0.0f}, {500.0f, 0.0f, 0.0f}, 1000.0f, true},
+    {1, {500.0f, 0.0f, 0.0f}, {900.0f, 0.0f, 0.0f}, 1000.0f},
     // From the hunt's floor north to the slide's box, the slide's chute
     // down to the east, the floor it drops the player onto (beside its end),
     // where the carried ride waits, and the boulder's long run east from
@@ -53,7 +72,7 @@ const VinecryptRoad VinecryptRoads[] = {
     {1, {300.0f, 0.0f, 1692.5f}, {2830.0f, -632.5f, 1692.5f}, 80.0f},
     {1, {2450.0f, -900.0f, 1492.5f}, {3300.0f, -900.0f, 1492.5f}, 500.0f},
     {1, {3450.0f, -720.0f, 1492.5f}, {9700.0f, -720.0f, 1492.5f}, 300.0f},
-    {2, {6474.9f, -2421.0f, 1125.3f}, {7593.6f, -2421.0f, -87.5f}, 1200.0f},
+    {2, {6482.7f, -2421.0f, 1134.4f}, {7834.5f, -2421.0f, 188.3f}, 1200.0f},
 };
 const int VinecryptRoadCount = static_cast<int>(std::size(VinecryptRoads));
 
@@ -62,6 +81,9 @@ namespace {
 constexpr uint32_t kLandAttributes = kMatTextured | kMatNoLighting;
 const char* const kLandPacks[3] = {"VINECRYPT01", "VINECRYPT02", "VINECRYPT03"};
 constexpr float kStripLength = 300.0f;
+// Act 0's pieces: the first runs down the diagonal, twelve make the arc,
+// then three straights run toward the exit spot; the last goes through it.
+constexpr int kAct0LastPiece = 15;
 // The water pieces beside the roads: squares of this side, a little below them.
 constexpr float kWaterSide = 120.0f, kWaterDrop = 6.0f, kWaterOffset = 200.0f;
 
@@ -87,16 +109,17 @@ void AddRoad(const VinecryptRoad& road, uint32_t& texture) {
         const Vec3 origin{a.x - side.x, a.y, a.z - side.z};
         Model* m = store.Grid(origin, {b.x - a.x, b.y - a.y, b.z - a.z}, {2 * side.x, 0, 2 * side.z}, 1, 2,
                               texture++ % 4, kLandAttributes);
-        store.AddLand(entries[road.act], m, kLandSolid | kLandDrawable);
+        store.AddLand(entries[road.act], m, kLandSolid | kLandDrawable | (road.soft ? kLandDiggable : 0u));
     }
 }
 
-// The act's animated water: squares beside its first road, left and right in
-// turn, drawn as land; the water task writes their texture numbers.
-void AddWater(int act, WaterTextureTable* table, int count, uint8_t first) {
+// The act's animated water: squares beside its road piece `piece` (0 the
+// first), left and right in turn, drawn as land; the water task writes their
+// texture numbers.
+void AddWater(int act, int piece, WaterTextureTable* table, int count, uint8_t first) {
     const VinecryptRoad* road = nullptr;
     for (const VinecryptRoad& r : VinecryptRoads) {
-        if (r.act == act) {
+        if (r.act == act && piece-- == 0) {
             road = &r;
             break;
         }
@@ -120,8 +143,9 @@ void AddWater(int act, WaterTextureTable* table, int count, uint8_t first) {
 void BuildLand() {
     uint32_t texture[3] = {0, 0, 0};
     for (const VinecryptRoad& road : VinecryptRoads) AddRoad(road, texture[road.act]);
-    AddWater(0, VinecryptWaterAct0, kWaterAct0Records, kWaterAct0First);
-    AddWater(1, VinecryptWaterAct1, kWaterAct1Records, kWaterAct1First);
+    // Act 0's water lies beside the road's last straight, act 1's beside its first.
+    AddWater(0, kAct0LastPiece, VinecryptWaterAct0, kWaterAct0Records, kWaterAct0First);
+    AddWater(1, 0, VinecryptWaterAct1, kWaterAct1Records, kWaterAct1First);
     for (int act = 0; act < 3; ++act) {
         landTables[act] = {static_cast<int16_t>(entries[act].size()), 0, kLandTablePack, 0, 3000.0f,
                            entries[act].data(), nullptr, kLandPacks[act], &landTexlists[act], 0};
@@ -204,12 +228,13 @@ void LayPath(std::vector<PathPoint>& points, PathData& record, Vec3 from, int co
     record = {kPathOpen, 0, static_cast<uint16_t>(points.size()), length, points.data(), start};
 }
 
-// Act 0's first camera path runs down its road from 300 before its start
-// to 200 past the exit spot, then turns off to the right and comes back
-// far from the road, so that the curve's closing span, from its last point
-// to its first, runs off the road and its bend lies past the spot where the
-// act ends. The second lies round the snake's pool, off the road.
-constexpr float kRoadX = -0.70710678f, kRoadZ = -0.70710678f;
+// Act 0's first camera path runs along its road from 300 before its start,
+// round the bend, to 200 past the exit spot, then turns off to the right and
+// comes back far from the road, so that the curve's closing span, from its
+// last point to its first, runs off the road and its bend lies past the spot
+// where the act ends. The second lies round the snake's pool, off the road.
+// (kRoadX, kRoadZ): the last straight's direction, toward the exit spot.
+constexpr float kRoadX = 0.74959790f, kRoadZ = -0.66189349f;
 std::vector<PathPoint> cameraAPoints, cameraBPoints;
 PathData cameraAPath, cameraBPath;
 // The snake's course: a ring of 40 points through its pool, round the
@@ -220,8 +245,9 @@ PathData snakePath;
 PathData* act0Paths[4] = {&cameraAPath, &cameraBPath, &snakePath, nullptr};
 
 // Act 1's rides all run east (+x): the slide from its box down the chute,
-// the carried ride up from the slide's landing floor, the boulder along the
-// long floor after it.
+// the carried ride up from the slide's landing floor (where the slide's drop
+// leaves the player, a little ahead of him), the boulder along the long
+// floor after it.
 std::vector<PathPoint> slidePoints, carryPoints, boulderPoints;
 PathData slidePath, carryPath, boulderPath;
 PathData* act1Paths[4] = {&slidePath, &carryPath, &boulderPath, nullptr};
@@ -232,17 +258,59 @@ const ActPathList kPathLists[] = {
     {0xFFFF, nullptr},
 };
 
+// Points every `step` along the corners' line, its last one where the steps
+// end (the line is as long as the path).
+void LayAlongCorners(std::vector<PathPoint>& points, PathData& record, const std::vector<Vec3>& corners, int count,
+                     float length, void (*start)(Task*), int groundAct) {
+    const float step = length / static_cast<float>(count - 1);
+    points.clear();
+    size_t leg = 0;
+    float into = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        float want = step * static_cast<float>(i);
+        for (leg = 0; leg + 1 < corners.size(); ++leg) {
+            const Vec3 &a = corners[leg], &b = corners[leg + 1];
+            into = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
+            if (want <= into || leg + 2 == corners.size()) break;
+            want -= into;
+        }
+        const Vec3 at = Lerp(corners[leg], corners[leg + 1], into > 0.0f ? want / into : 0.0f);
+        const float y = groundAct >= 0 ? VinecryptGroundHeight(groundAct, at.x, at.z, at.y) : at.y;
+        points.push_back({0, 0, i + 1 < count ? step : 0.0f, at.x, y, at.z});
+    }
+    record = {kPathOpen, 0, static_cast<uint16_t>(points.size()), length, points.data(), start};
+}
+
+float FlatDistance(const Vec3& a, const Vec3& b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z)); }
+
+void LayCameraAlongAct0() {
+    constexpr int kCount = 86;
+    constexpr float kLength = 3337.16f, kBefore = 300.0f, kPast = 200.0f, kAside = 392.6f;
+    const VinecryptRoad& first = VinecryptRoads[0];
+    const float f = FlatDistance(first.from, first.to);
+    std::vector<Vec3> corners{{first.from.x - (first.to.x - first.from.x) / f * kBefore, first.from.y,
+                               first.from.z - (first.to.z - first.from.z) / f * kBefore}};
+    for (int i = 0; i <= kAct0LastPiece; ++i) corners.push_back(VinecryptRoads[i].from);
+    // Past the exit spot, to the right, and back far from the road.
+    const Vec3 spot = kVinecryptAct0Exit;
+    const Vec3 beyond{spot.x + kRoadX * kPast, spot.y, spot.z + kRoadZ * kPast};
+    const Vec3 aside{beyond.x - kRoadZ * kAside, beyond.y, beyond.z + kRoadX * kAside};
+    corners.push_back(beyond);
+    corners.push_back(aside);
+    float run = 0.0f;
+    for (size_t i = 1; i < corners.size(); ++i) run += FlatDistance(corners[i - 1], corners[i]);
+    const float back = kLength - run + 1.0f;
+    corners.push_back({aside.x - kRoadX * back, aside.y, aside.z - kRoadZ * back});
+    LayAlongCorners(cameraAPoints, cameraAPath, corners, kCount, kLength, PathCameraMain, 0);
+}
+
 void BuildPaths() {
-    const Vec3 road = VinecryptRoads[0].from;
-    const float sideX = -kRoadZ, sideZ = kRoadX; // to the road's right
-    const Vec3 a{road.x - kRoadX * 300.0f, road.y, road.z - kRoadZ * 300.0f};
-    LayPath(cameraAPoints, cameraAPath, a, 86, 3337.16f,
-            {{kRoadX, kRoadZ, 55, 0.0f}, {sideX, sideZ, 15, 0.0f}, {-kRoadX, -kRoadZ, 15, 0.0f}}, PathCameraMain, 0);
+    LayCameraAlongAct0();
     LayPath(cameraBPoints, cameraBPath, {4950.0f, kSnakeCourseY, 1100.0f}, 76, 1340.73f,
             {{1.0f, 0.0f, 28, 0.0f}, {0.0f, 1.0f, 10, 0.0f}, {-1.0f, 0.0f, 28, 0.0f}, {0.0f, -1.0f, 9, 0.0f}},
             PathCameraMain, -1);
     LayPath(slidePoints, slidePath, {300.0f, 0.0f, 1692.5f}, 81, 2568.22f, {{1.0f, 0.0f, 80, -0.25f}}, SlideRideMain, -1);
-    LayPath(carryPoints, carryPath, {2800.0f, -890.0f, 1492.5f}, 55, 900.63f, {{1.0f, 0.0f, 54, 0.2f}}, CarryRideMain,
+    LayPath(carryPoints, carryPath, {3076.0f, -890.0f, 1413.0f}, 55, 900.63f, {{1.0f, 0.0f, 54, 0.2f}}, CarryRideMain,
             -1);
     LayPath(boulderPoints, boulderPath, {3500.0f, -720.0f + kBoulderRadius, 1492.5f}, 63, 5755.76f,
             {{1.0f, 0.0f, 62, 0.0f}}, RollingBoulderMain, -1);

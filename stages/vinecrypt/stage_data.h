@@ -11,11 +11,12 @@
 struct TexPackTableEntry;
 
 // One act's road piece: from `from` to `to` on its centre line at its
-// height, `width` across.
+// height, `width` across; `soft` ground a digger sinks into.
 struct VinecryptRoad {
     int8_t act;
     Vec3 from, to;
     float width;
+    bool soft = false;
 };
 extern const VinecryptRoad VinecryptRoads[];
 extern const int VinecryptRoadCount;

@@ -248,7 +248,6 @@ const Undrawn kDrawsNothing[] = {
     {"O FOG_LI", "light cone: drawn only while the mirror of its AIM ID (1 in act 1's set file) is turned", Level::Vinecrypt,
      Acts({1})},
     {"O CLROBJ", "clear marker: an invisible point that clears the stage when touched", Level::Vinecrypt, kEveryAct},
-    {"O Suimen", "water surface: stands at the snake's pool wherever it is placed, 2000 from act 0's start and out of range there (the act's run meets it near the exit)", Level::Vinecrypt, Acts({0})},
     // The ice stage's gates live only in the trial run of the board; the
     // shimmer cycles the cave water's pictures and has no model.
     {"O Kuguri", "pass-through gate: retires at once outside the board's trial run", Level::Glacimor, kEveryAct},

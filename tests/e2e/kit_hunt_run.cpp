@@ -1,11 +1,11 @@
 // Plays Brakklod's hunt on the data kit: Vinecrypt act 1 (level 7, act 1),
 // one of the acts where he looks for three targets, headless, through the
-// game-mode table. The act's land is the kit's course from the hub-field
-// library (the stage is compiled into the program with its land, and it is
-// not built yet), and its set file is Brakklod's own of the kit
-// (tools/datakit/hunt.py): a carrier for every id the hunt may draw, six
-// buried pieces under a patch of soft ground and hover orbs for the rest.
-// His digging comes with event flag 281, as a saved game's progress gives it.
+// game-mode table. The act is the stage's own: its land (the floor of the
+// hunt, with its band of soft ground), its object list, its level tasks, and
+// Brakklod's own set file of the kit (tools/datakit/hunt.py): a carrier for
+// every id the hunt may draw, six buried pieces under the soft ground and
+// hover orbs for the rest. His digging comes with event flag 281, as a saved
+// game's progress gives it.
 //
 // A scripted pad plays him as a player would: each pass it asks the radar for
 // the nearest target that has reported its position (what the beeps tell a
@@ -46,6 +46,7 @@
 #include "core/input/game_input.h"
 #include "core/level_state.h"
 #include "core/message/message_window.h"
+#include "core/settings.h"
 #include "core/task.h"
 #include "enemies/kinds/uni.h"
 #include "events/event_runtime.h"
@@ -78,22 +79,12 @@ constexpr float kTurn = 65536.0f / 6.2831853f;
 std::vector<std::string> faults;
 void Fault(const std::string& what) { faults.push_back(what); }
 
-// The act's object list is the ruin's own, which the kit's hunt set file
-// indexes; the course and the hunt are the test, not the stage's own tasks.
-void LeaveOutStageTasks() {
-    LevelTaskTable[kHuntLevel] = nullptr;
-    LevelBgTaskTable[kHuntLevel] = nullptr;
-}
-
-LandTable* Course;
-
-bool InstallCourse() {
+// The game as the program binds it: the stage's land, list and tasks.
+bool InstallGame() {
     InstallGameBinding();
     RunStartupInitialisers();
-    if (!AreDataModulesLoaded()) return false;
-    Course = DataExport<LandTable>(DataModule::Dad00, "___LANDTABLEVG", 0);
-    LandTableSlots[kHuntLevel * kLandActCount + kHuntAct] = Course;
-    return Course != nullptr;
+    BindStageDataAtClipLevel(Settings.clipLevel);
+    return AreDataModulesLoaded() && LandTableSlots[kHuntLevel * kLandActCount + kHuntAct] != nullptr;
 }
 
 Matrix MatrixStack[128];
@@ -111,7 +102,6 @@ void SetUpGame(host::gfx::RecordingDevice* device) {
     SetCurrentCharacter(Character::Brakklod);
     SetLevelAndAct(kHuntLevel, kHuntAct);
     ResetPlayState();
-    LeaveOutStageTasks();
     InitLateDraw();
     ResetDrawState();
     SetGameMode(GameModeId::StoryStage);
@@ -254,8 +244,8 @@ bool needBuried = false;
 int Run() {
     host::gfx::RecordingDevice recording;
     host::input::ScopedScriptedInput input;
-    if (!InstallCourse()) {
-        std::printf("FAULT: the kit's libraries or its course did not load\n");
+    if (!InstallGame()) {
+        std::printf("FAULT: the kit's libraries or the act's land did not load\n");
         return 1;
     }
     SetUpGame(&recording);
@@ -314,7 +304,6 @@ int Run() {
     kvReleaseKeyboard();
     kvSetDevice(nullptr);
     ReleaseLandTable(kHuntLevel, kHuntAct);
-    LandTableSlots[kHuntLevel * kLandActCount + kHuntAct] = nullptr;
     kvFileSystemExit();
     for (const std::string& f : faults) std::printf("FAULT: %s\n", f.c_str());
     if (faults.empty()) std::printf("hunt run: ok\n");

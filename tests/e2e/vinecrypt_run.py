@@ -2,60 +2,79 @@
 """Boots the program on the data kit and plays the jungle ruin through.
 
 The stage select's act 0 of the ruin (entry 19) with Zibex: forward along
-act 0's road past the water snake, the blue switches, the side door and the
-three-switch door to the spot that leads on to act 1; forward along act 1's
-road past the light puzzle's mirrors, torch, pillar and light cone to its
-exit spot; forward along act 2's floor to the clear marker and the result
-screen, all in one stage mode.
+act 0's road, round its bend and past the giant snake's pool (the snake
+swims once player 0 is within 800 of it), the water snake, the blue
+switches, the side door and the three-switch door to the spot that leads on
+to act 1; forward along act 1's road past the light puzzle's mirrors, torch,
+pillar and light cone to its exit spot; forward along act 2's floor to the
+clear marker and the result screen, all in one stage mode.
 
-A third, shorter run meets the giant snake: act 0's exit spot lies on the
-road 914 from the snake's pool, beyond the distance (800) at which the snake
-swims, so the walk steps aside before the spot (three taps right, three
-left), runs past it by the road's edge and, turning back there, passes
-within 800 of the pool.
-
-A fourth run starts act 1 from the stage select's entry 20 with Brakklod
+A second run starts act 1 from the stage select's entry 20 with Brakklod
 (the character's button pressed four times, back from Zibex): he hears the
 act's last track (65) and his hunt's carriers, the spiked orbs and the
-buried pieces of his own set file, come.
+buried pieces of his own set file, come. Then he rides the act's rides: the
+camera turned with the right trigger, he crosses the floor of the hunt and
+goes up the road north into the slide's box; the slide carries him down its
+chute and drops him onto the floor below, where he walks into the carried
+ride, which takes him up to the long floor and throws him off; the boulder
+there chases him, and rolls past when he stops.
 
 Passes when the trace shows each act's land pack and music (63, 64, 65) in
 turn, the act-1 sky pack "BG_RUIN" loaded after act 1 began, each exit left
 within its spot's reach, act 0's first path camera taking the camera on the
-road, a spawn of every kind each act's set file places,
-and the result screen after act 2 began; and when saved frames of act 0
-(by the snake's pool), act 1, act 2's floor and the result screen are not
-black, act 1's differs from act 0's and the result from act 2's.
+road, the snake swimming with player 0 within 800 of it before act 0 was
+left, a spawn of every kind each act's set file places, and the result
+screen after act 2 began; when saved frames of act 0 (by the snake's pool),
+act 1, act 2's floor and the result screen are not black, act 1's differs
+from act 0's and the result from act 2's; and when Brakklod's run shows the
+slide taking him in its box, dropping him, the carried ride taking and
+throwing him and the boulder chasing, in that order, with frames of the
+slide, the carried ride and the boulder rolling by (its colour on the
+screen).
 
 Usage: vinecrypt_run.py PROGRAM WORK_FOLDER
 """
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, first_frame, fresh_kit_run,
-                          main, modes, near, press, read_png, read_trace, run_program, stage_select_road)
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, choose_stage_select_entry, colour_counts, first_frame,
+                          fresh_kit_run, main, modes, near, pixels_near, press, read_png, read_trace, run_program,
+                          stage_select_road)
 
 sys.path.insert(0, str(DATAKIT.parent))
 import vinecrypt  # noqa: E402
 
 ACT0_ENTRY = 19
-RUN = (1000, 2100)
-FRAMES = 2300
+RUN = (1000, 2300)
+FRAMES = 2500
 RUN_TIMEOUT = 900
 MUSIC = {0: 63, 1: 64, 2: 65}
 RESULT_PACK = "SCORE_"
 EXIT_SPOTS = {0: ((6111.0, -2445.0, 1333.0), 40.0 + 20.0), 1: ((6441.0, -2421.0, 1162.0), 50.0)}
-# The sidestep past act 0's exit spot: taps of 7 passes, right then left,
-# while the run holds Up; the snake swims once player 0 is within 800 of it.
-SIDESTEP_RIGHT, SIDESTEP_LEFT, TAP, TURN_BACK = (1650, 1664, 1678), (1696, 1710, 1724), 7, 1768
-SNAKE_FRAMES = 1800
+# The snake swims once player 0 is within 800 of it.
 SNAKE_CENTRE, SNAKE_WAKE = (5207.0, -2557.0, 1197.0), 800.0
 # Brakklod's entry: the stage select's character button (A steps back
 # through Zibex, Q-702, Ryn, Gub to Brakklod) before the choice.
-ACT1_ENTRY, BRAKKLOD_STEPS, BRAKKLOD_FRAMES = 20, 4, 1300
+ACT1_ENTRY, BRAKKLOD_STEPS, BRAKKLOD_FRAMES = 20, 4, 1950
 HUNT_CARRIERS = {"E UNI C", "O EME P"}
-# Frames to look at, as offsets from the first frame of each act.
-SNAKE_AFTER, ACT1_AFTER, ACT2_AFTER, RESULT_AFTER = 140, 10, 40, 200
+# Frames to look at, as offsets from the first frame of each act (the
+# snake's from the pass it began to swim).
+SNAKE_AFTER, ACT1_AFTER, ACT2_AFTER, RESULT_AFTER = 40, 10, 40, 200
+# Brakklod's way to the rides: from frame 960, the right trigger (pad button
+# 7) turns the camera round for 25 frames, so that forward runs him up the
+# floor's diagonal to the foot of the road north (100 frames); 14 frames
+# more turn it to look north, and forward takes him up the road into the
+# slide's box and, after the slide, into the carried ride; he stops on the
+# long floor, where the boulder comes rolling.
+RIDE_WAY = (("trigger", 25), ("forward", 100), ("trigger", 14), ("forward", 610))
+SLIDE_BOX = ((270.0, 480.0), (1660.0, 1725.0), 140.0)
+RIDES = ("slide takes the player", "slide drops the player", "carried ride takes the player",
+         "boulder chases the player", "carried ride throws the player")
+# Frames of the rides: after the slide takes him, after the carried ride
+# does, and after it throws him (the boulder rolling by); the boulder's
+# stand-in colour.
+SLIDE_AFTER, CARRY_AFTER, BOULDER_AFTER = 60, 10, 150
+BOULDER_COLOUR = (0x7A, 0x6A, 0x58)
 
 
 def script_text(entry, run):
@@ -64,20 +83,6 @@ def script_text(entry, run):
     choose_stage_select_entry(lines, entry, confirm)
     lines += ["%d key Up down" % run[0], "%d key Up up" % run[1]]
     return "\n".join(lines) + "\n", confirm
-
-
-def sidestep_text(entry):
-    lines = []
-    confirm = STAGE_SELECT_READY + 4 * entry + 10
-    choose_stage_select_entry(lines, entry, confirm)
-    lines.append("%d key Up down" % RUN[0])
-    for key, frames in (("Right", SIDESTEP_RIGHT), ("Left", SIDESTEP_LEFT)):
-        for f in frames:
-            lines += ["%d key %s down" % (f, key), "%d key %s up" % (f + TAP, key)]
-    # Past the spot he lets go and pulls back (Down): the turn takes him
-    # toward the pool.
-    lines += ["%d key Up up" % TURN_BACK, "%d key Down down" % (TURN_BACK + 4), "%d key Down up" % SNAKE_FRAMES]
-    return "\n".join(lines) + "\n"
 
 
 def brakklod_text(entry):
@@ -89,6 +94,13 @@ def brakklod_text(entry):
     for i in range(BRAKKLOD_STEPS):
         press(lines, at + 4 * i, "A")
     press(lines, at + 4 * BRAKKLOD_STEPS + 6, "X")
+    frame = 960
+    for what, frames in RIDE_WAY:
+        if what == "trigger":
+            lines += ["%d pad 0 button 7 down" % frame, "%d pad 0 button 7 up" % (frame + frames)]
+        else:
+            lines += ["%d key Up down" % frame, "%d key Up up" % (frame + frames)]
+        frame += frames + 10
     return "\n".join(lines) + "\n"
 
 
@@ -168,7 +180,14 @@ def test(args):
         missing = placed_kinds(records) - spawned_kinds(rows, start, end)
         check(not missing, "act %d's set file places kinds that never spawned: %s" % (act, sorted(missing)))
 
-    shots = [act0 + SNAKE_AFTER, act1 + ACT1_AFTER, act2 + ACT2_AFTER, cleared + RESULT_AFTER]
+    # The snake: it swims with player 0 within its reach, before act 0 is left.
+    swims = [(frame, text) for frame, topic, text in rows if topic == "stage" and text.startswith("giant snake swims")]
+    check(swims and act0 < swims[0][0] < left[0][0], "the giant snake did not swim in act 0 before it was left")
+    at = tuple(float(v) for v in swims[0][1].split()[-3:])
+    reach = sum((a - b) ** 2 for a, b in zip(at, SNAKE_CENTRE)) ** 0.5
+    check(reach < SNAKE_WAKE, "the snake swam with player 0 %.1f from it" % reach)
+
+    shots = [swims[0][0] + SNAKE_AFTER, act1 + ACT1_AFTER, act2 + ACT2_AFTER, cleared + RESULT_AFTER]
     _, run2 = fresh_kit_run(work / "frames")
     (run2 / "input.txt").write_text(text)
     run_program(program, run2, shots[-1] + 5, shots, run2 / "input.txt", timeout=RUN_TIMEOUT)
@@ -182,32 +201,53 @@ def test(args):
         check(changed > 0.2, "frame %d differs from frame %d in only %.2f of the screen" % (after, before, changed))
     for shot in shots:
         check(brightness(pictures[shot]) > 5, "frame %d is black" % shot)
-    # The snake: past the exit spot by the road's edge, within its reach.
-    _, run3 = fresh_kit_run(work / "snake")
-    (run3 / "input.txt").write_text(sidestep_text(ACT0_ENTRY))
-    run_program(program, run3, SNAKE_FRAMES, [], run3 / "input.txt", timeout=RUN_TIMEOUT)
-    rows3 = read_trace(run3)
-    swims = [(frame, text) for frame, topic, text in rows3 if topic == "stage" and text.startswith("giant snake swims")]
-    check(swims, "the giant snake never swam: the sidestep run did not pass within %.0f of it" % SNAKE_WAKE)
-    check(not exits(rows3) or exits(rows3)[0][0] > swims[0][0], "act 0 was left before the snake swam")
-    at = tuple(float(v) for v in swims[0][1].split()[-3:])
-    reach = sum((a - b) ** 2 for a, b in zip(at, SNAKE_CENTRE)) ** 0.5
-    check(reach < SNAKE_WAKE, "the snake swam with player 0 %.1f from it" % reach)
-    # Brakklod's act 1.
-    _, run4 = fresh_kit_run(work / "brakklod")
-    (run4 / "input.txt").write_text(brakklod_text(ACT1_ENTRY))
-    run_program(program, run4, BRAKKLOD_FRAMES, [], run4 / "input.txt", timeout=RUN_TIMEOUT)
-    rows4 = read_trace(run4)
-    begun = first_frame(rows4, "stage", "7-1 ")
-    check(begun is not None, "entry %d did not start act 1 of the ruin" % ACT1_ENTRY)
-    check(first_frame(rows4, "load", "BRAKKLOD") is not None, "entry %d did not start with Brakklod" % ACT1_ENTRY)
-    check(first_frame(rows4, "music", "track %d " % MUSIC[2], begun) is not None,
-          "Brakklod's act 1 did not play track %d" % MUSIC[2])
-    carriers = HUNT_CARRIERS - {k.rstrip() for k in spawned_kinds(rows4, begun, BRAKKLOD_FRAMES)}
-    check(not carriers, "Brakklod's hunt carriers never came: %s" % sorted(carriers))
+    rides = brakklod_rides(program, work)
     print("PASS: the ruin played through: act 0 from frame %d, act 1 at %d, act 2 at %d, its clear at %d; frames %s; "
-          "the snake swam at frame %d, player 0 %.1f from it; Brakklod's act 1 from frame %d"
-          % (act0, act1, act2, cleared, shots, swims[0][0], reach, begun))
+          "the snake swam at frame %d, player 0 %.1f from it; Brakklod's act 1 from frame %d, his rides at %s"
+          % (act0, act1, act2, cleared, shots, swims[0][0], reach, rides[0], rides[1]))
+
+
+def ride_lines(rows):
+    """{what: (frame, (x, y, z))} of the first trace line of each ride event."""
+    out = {}
+    for frame, topic, text in rows:
+        for what in RIDES:
+            if topic == "stage" and text.startswith("vinecrypt " + what + " at ") and what not in out:
+                out[what] = (frame, tuple(float(v) for v in text.split()[-3:]))
+    return out
+
+
+def brakklod_rides(program, work):
+    """Brakklod's act 1: his track, his hunt's carriers, then the rides;
+    (the act's first frame, the frames of the ride events)."""
+    _, run = fresh_kit_run(work / "brakklod")
+    (run / "input.txt").write_text(brakklod_text(ACT1_ENTRY))
+    run_program(program, run, BRAKKLOD_FRAMES, [], run / "input.txt", timeout=RUN_TIMEOUT)
+    rows = read_trace(run)
+    begun = first_frame(rows, "stage", "7-1 ")
+    check(begun is not None, "entry %d did not start act 1 of the ruin" % ACT1_ENTRY)
+    check(first_frame(rows, "load", "BRAKKLOD") is not None, "entry %d did not start with Brakklod" % ACT1_ENTRY)
+    check(first_frame(rows, "music", "track %d " % MUSIC[2], begun) is not None,
+          "Brakklod's act 1 did not play track %d" % MUSIC[2])
+    carriers = HUNT_CARRIERS - {k.rstrip() for k in spawned_kinds(rows, begun, BRAKKLOD_FRAMES)}
+    check(not carriers, "Brakklod's hunt carriers never came: %s" % sorted(carriers))
+    met = ride_lines(rows)
+    check(set(met) == set(RIDES), "Brakklod's run never met %s" % sorted(set(RIDES) - set(met)))
+    order = [met[what][0] for what in RIDES]
+    check(order == sorted(order), "the rides came in the order %s" % order)
+    (x, y, z), ((x0, x1), (z0, z1), top) = met[RIDES[0]][1], SLIDE_BOX
+    check(x0 < x < x1 and z0 < z < z1 and y < top, "the slide took him at %s, outside its box" % ((x, y, z),))
+    # The frames: the slide, the carried ride, the boulder rolling by.
+    shots = [met[RIDES[0]][0] + SLIDE_AFTER, met[RIDES[2]][0] + CARRY_AFTER, met[RIDES[4]][0] + BOULDER_AFTER]
+    _, run2 = fresh_kit_run(work / "brakklod-frames")
+    (run2 / "input.txt").write_text(brakklod_text(ACT1_ENTRY))
+    run_program(program, run2, shots[-1] + 5, shots, run2 / "input.txt", timeout=RUN_TIMEOUT)
+    check(ride_lines(read_trace(run2)) == met, "the second run of Brakklod's rides did not play the same")
+    for shot in shots:
+        check(brightness(read_png(run2 / ("frame-%06d.png" % shot))[2]) > 5, "frame %d is black" % shot)
+    boulder = pixels_near(colour_counts(run2 / ("frame-%06d.png" % shots[2])), BOULDER_COLOUR, 12)
+    check(boulder > 2000, "frame %d shows %d pixels of the boulder" % (shots[2], boulder))
+    return begun, order
 
 
 if __name__ == "__main__":

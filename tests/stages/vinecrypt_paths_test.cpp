@@ -100,14 +100,18 @@ protected:
 
 // ---- path cameras ----
 
-constexpr float kRoadX = -0.70710678f, kRoadZ = -0.70710678f;
+// Act 0's road, down it: its first piece's direction.
+const float kRoadLength = std::hypot(VinecryptRoads[0].to.x - VinecryptRoads[0].from.x,
+                                     VinecryptRoads[0].to.z - VinecryptRoads[0].from.z);
+const float kRoadX = (VinecryptRoads[0].to.x - VinecryptRoads[0].from.x) / kRoadLength;
+const float kRoadZ = (VinecryptRoads[0].to.z - VinecryptRoads[0].from.z) / kRoadLength;
 
 TEST_F(VinecryptPathsTest, OnTheRoadThePathCameraTakesOverBehindThePlayerLookingAtHim) {
     const Vec3 road = VinecryptRoads[0].from;
-    const Vec3 at{road.x + kRoadX * 400.0f, VinecryptGroundHeight(0, road.x + kRoadX * 400.0f, road.z + kRoadZ * 400.0f, 0.0f),
-                  road.z + kRoadZ * 400.0f};
+    const Vec3 at{road.x + kRoadX * 100.0f, VinecryptGroundHeight(0, road.x + kRoadX * 100.0f, road.z + kRoadZ * 100.0f, 0.0f),
+                  road.z + kRoadZ * 100.0f};
     player_->work->position = at;
-    player_->work->rotation.y = 0xA000; // facing down the road
+    player_->work->rotation.y = land::RadiansToAngle(std::atan2(kRoadZ, kRoadX)); // facing down the road
     WithCamera();
     const std::vector<Task*> cams = SpawnAct(); // the two cameras, then the snake
     ASSERT_EQ(cams.size(), 3u);
@@ -133,7 +137,7 @@ TEST_F(VinecryptPathsTest, OnTheRoadThePathCameraTakesOverBehindThePlayerLooking
 
 TEST_F(VinecryptPathsTest, ThePathCurveEndsAtTheLastPointWritten) {
     const Vec3 road = VinecryptRoads[0].from;
-    player_->work->position = {road.x + kRoadX * 400.0f, road.y, road.z + kRoadZ * 400.0f};
+    player_->work->position = {road.x + kRoadX * 100.0f, road.y, road.z + kRoadZ * 100.0f};
     const std::vector<Task*> cams = SpawnAct();
     Passes(25);
     const PathCameraWork* w = GetSplineCameraTrack(cams[0]->work);

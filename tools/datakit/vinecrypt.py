@@ -12,15 +12,16 @@ and act 2's water list ("VNC_WATER") its fourteen ("vnc_wt00" .. "vnc_wt13"),
 each a solid colour from deep blue to green so a frame shows the frame drawn.
 
 The set files place the ruin's kinds along its roads (VinecryptRoads, read
-from the game's rows), each act's road running down the (-x, -z) diagonal,
-the way the camera first looks: holding forward from each act's start runs
-it. Act 0 runs low past the water snake, the blue switches, the side door
+from the game's rows), each act's road running straight the way the camera
+first looks: holding forward from each act's start runs it. Act 0 runs low
+past the giant snake's pool and the water snake, the blue switches, the side door
 and the markers, then up past the three-switch door to the exit spot that
 leads to act 1. Acts 1 and 2 run on along the line the camera looks down
 when the act before ends: act 1 past the mirrors, torch, pillar, light cone
 and fog switch beside the road to its exit spot, act 2 past blue switches
 to the clear marker.
 """
+import math
 import struct
 
 import game_tables
@@ -74,8 +75,12 @@ def kind(name):
 
 
 STAGE_FILES = ("stages/vinecrypt/stage_data.cpp",)
-# The road pieces, (act, from, to, width), read from the game's rows.
-ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width in game_tables.rows("VinecryptRoads", *STAGE_FILES)]
+# The road pieces, (act, from, to, width), read from the game's rows (a
+# piece of soft ground names a fifth item).
+ROAD_ROWS = game_tables.rows("VinecryptRoads", *STAGE_FILES)
+ROADS = [(act, tuple(a), tuple(b), width) for act, a, b, width, *_ in ROAD_ROWS]
+# The pieces of soft ground, (act, from, to, width): where Brakklod digs.
+SOFT_GROUND = [(act, tuple(a), tuple(b), width) for act, a, b, width, *soft in ROAD_ROWS if soft == ["true"]]
 
 
 def pieces(act):
@@ -95,6 +100,13 @@ def along(act, distance, side=0.0, height=0.0):
                     round(a[2] + dz * t + dx / length * side, 2))
         distance -= length
     raise ValueError("past the end of act %d's road" % act)
+
+
+def facing(act, turn):
+    """The yaw (16-bit, signed) of the act's road, down it, turned by `turn`."""
+    _, a, b, _ = pieces(act)[0]
+    yaw = round(math.atan2(b[0] - a[0], b[2] - a[2]) * 32768 / math.pi) + turn
+    return (yaw + 0x8000) % 0x10000 - 0x8000
 
 
 def record(name, point, rotation=(0, 0, 0), parameters=(0.0, 0.0, 0.0)):
@@ -121,11 +133,11 @@ def act0_records():
         # The water snake swims its circle in the pool beside the road.
         record("E HEVY", along(0, 450.0, 300.0, -10.0)),
         # A phase switch by the road's right edge and two wall panels at its
-        # left edge facing the road (yaw -0x2000): rotation x holds a panel's
+        # left edge facing the road (a quarter turn from it): rotation x holds a panel's
         # active phases (bits 0-3) and its route (bits 4-6).
         record("O TSWITCH", along(0, 700.0, -90.0)),
-        record("O TPANEL", along(0, 720.0, 125.0, 30.0), rotation=(0x15, -0x2000, 0)),
-        record("O TPANEL", along(0, 780.0, 125.0, 30.0), rotation=(0x4A, -0x2000, 0)),
+        record("O TPANEL", along(0, 720.0, 125.0, 30.0), rotation=(0x15, facing(0, 0x4000), 0)),
+        record("O TPANEL", along(0, 780.0, 125.0, 30.0), rotation=(0x4A, facing(0, 0x4000), 0)),
         # The snake pool's water surface, placed where it stands (it moves
         # itself there wherever it is placed), with its three float switches.
         record("O Suimen", (5599.5, -2679.0, 1355.0)),
@@ -137,17 +149,17 @@ def act0_records():
         record("KusaB", along(0, 850.0, -60.0)),
         record("KusaC", along(0, 880.0, 60.0)),
         record("Shitakusa", along(0, 910.0, -60.0)),
-        record("GakeKusa", along(0, 940.0, 125.0, 20.0), rotation=(0, 0x4000, 0)),
+        record("GakeKusa", along(0, 940.0, 125.0, 20.0), rotation=(0, facing(0, -0x6000), 0)),
         # Snake statues with a fire in the mouth either side, the snake gate
         # and a standing fire off to the right, a waterfall stood up (turned
         # about x) and a tap on the left.
-        record("HebiZou", along(0, 1000.0, 90.0), rotation=(0, 0x6000, 0)),
+        record("HebiZou", along(0, 1000.0, 90.0), rotation=(0, facing(0, -0x4000), 0)),
         record("HebiZouL", along(0, 1050.0, -90.0)),
         record("HebiZouR", along(0, 1100.0, 90.0)),
         record("HebiGate", along(0, 1150.0, 260.0)),
         record("O FIRE", along(0, 1200.0, 80.0), parameters=(0.0, 2.0, 0.0)),
-        record("O TAKI", along(0, 1250.0, -110.0, 60.0), rotation=(0x4000, 0x2000, 0)),
-        record("O TAP", along(0, 1300.0, 100.0, 30.0), rotation=(0, -0x6000, 0)),
+        record("O TAKI", along(0, 1250.0, -110.0, 60.0), rotation=(0x4000, facing(0, 0x8000), 0)),
+        record("O TAP", along(0, 1300.0, 100.0, 30.0), rotation=(0, facing(0, 0), 0)),
     ]
     out += rings(0, range(1000, 1600, 80))
     return out
@@ -180,8 +192,8 @@ def act2_records():
         record("Ashiba01", along(2, 300.0, 250.0, 40.0)),
         record("Ashiba02", along(2, 360.0, 250.0, 60.0)),
         record("Ashiba03", along(2, 420.0, 250.0, 80.0)),
-        record("Ashikabe01", along(2, 300.0, 350.0, 40.0), rotation=(0, 0x4000, 0)),
-        record("Ashikabe02", along(2, 420.0, 350.0, 40.0), rotation=(0, 0x4000, 0)),
+        record("Ashikabe01", along(2, 300.0, 350.0, 40.0), rotation=(0, facing(2, -0x2000), 0)),
+        record("Ashikabe02", along(2, 420.0, 350.0, 40.0), rotation=(0, facing(2, -0x2000), 0)),
         record("UkiUki", along(2, 480.0, 250.0, 30.0)),
         record("VinecryptJumpdai", along(2, 540.0, 250.0)),
         record("Hasira1", along(2, 300.0, -250.0, 115.0)),
@@ -193,12 +205,12 @@ def act2_records():
         # 22 (speed -2 past a limit of -20), one comes back, one stays.
         record("TogedaiUD", along(2, 160.0, 50.0, 30.0), parameters=(-20.0, -2.0, 0.0)),
         record("TogedaiD", along(2, 180.0, -50.0, 30.0), parameters=(-20.0, -2.0, 0.0)),
-        record("Gate", along(2, 200.0, 150.0), rotation=(0, 0x2000, 0)),
+        record("Gate", along(2, 200.0, 150.0), rotation=(0, facing(2, -0x4000), 0)),
         record("Toge", along(2, 220.0, -150.0)),
-        # The bow, 200 to the right, shoots away from the line (yaw -0x6000):
+        # The bow, 200 to the right, shoots away from the line (a quarter turn):
         # arrows live 60 passes, the first 30 passes after it comes, three
         # a burst.
-        record("BurningBow", along(2, 240.0, -200.0, 10.0), rotation=(0, -0x6000, 0),
+        record("BurningBow", along(2, 240.0, -200.0, 10.0), rotation=(0, facing(2, 0x4000), 0),
                parameters=(60.0, 30.0, 3.0)),
         record("O RNDBOX", along(2, 280.0, 120.0)),
         record("O R DBOX", along(2, 320.0, -120.0)),
