@@ -463,9 +463,10 @@ const LevelObjectLists* const kLevelLists[] = {
 
 // Levels with a level task that place nothing through an object list: the
 // creature garden builds its gardens' things itself; the fourth water fight
-// makes its pads, floaters and boundary from its own set-up.
+// makes its pads, floaters and boundary from its own set-up; the first Q-701
+// fight's level task makes the robot.
 bool PlacesNoListedKinds(int level) {
-    return (level >= Level::GardenFirst && level <= Level::GardenLast) || level == Level::Murko4;
+    return (level >= Level::GardenFirst && level <= Level::GardenLast) || level == Level::Murko4 || level == Level::Q701;
 }
 
 // The stems of a level's set files, one per played act, as the stage loads
