@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/bind/data_modules.h"
+#include "core/bind/program_data.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ namespace {
 struct ProgramTexlists {
     TexList vgJackorra, vgTrain, vgBoat, vgTwins, olSky[3];
     TexList objVg, vgBg, vgCar, emblem, vgKanban, vgDentou, fluffa;
-    TexList advSk32, skWater, objSk30, skTarai, tanken, eSaru, ancientLight, olBase, effPast;
+    TexList advSk32, objSk30, skTarai, tanken, eSaru, ancientLight, olBase, effPast;
     TexList murkoSurface, murkoEffect, murkoLifeGauge, murkoOwnFiles, murkoBrainFrame;
     TexList skBoat, skIkada, skVortalk;
 } program;
@@ -75,13 +76,13 @@ const BoundGroup kGroups[] = {
     {29 << 8 | 2, {sk("ADV_SK02", 2)}},
     {29 << 8 | 3, {sk("ADV_SK03", 3)}},
     {29 << 8 | 4, {sk("ADV_SK04", 4)}},
-    {29 << 8 | 5, {sk("ADV_SK05", 5), own("SK_WATER", &program.skWater)}},
+    {29 << 8 | 5, {sk("ADV_SK05", 5), own("SK_WATER", ProgramNamedTexlist("s_vnc_wt00"))}},
     {29 << 8 | 6, {sk("SK_TRANSFORM", 39)}},
     {32 << 8 | 0, {sk3("ADV_SK30", 15), sk3("ADV_SK31", 16)}},
     {32 << 8 | 1, {sk3("ADV_SK30", 15), sk3("ADV_SK31", 16)}},
     {32 << 8 | 2, {sk3("ADV_SK32", 17), sk3("MOGURATATAKI", 0)}},
     {32 << 8 | 3, {sk3("ADV_SK33", 18)}},
-    {32 << 8 | 4, {sk3("ADV_SK34", 19), own("SK_WATER", &program.skWater)}},
+    {32 << 8 | 4, {sk3("ADV_SK34", 19), own("SK_WATER", ProgramNamedTexlist("s_vnc_wt00"))}},
     {32 << 8 | 5, {sk3("ADV_SK35", 20)}},
 };
 constexpr size_t kGroupCount = std::size(kGroups);

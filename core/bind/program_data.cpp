@@ -22,11 +22,18 @@ constexpr const char* kProgramPacks[] = {
 };
 TexList programLists[std::size(kProgramPacks)];
 
-// Lists that load from their own texture names: the scenes' splash (three
-// textures) and wave (one).
+// Lists that name their own textures: the scenes' splash (three textures)
+// and wave (one), which load from their own files, and the castle's
+// fourteen water pictures, which the pack "SK_WATER" of its act groups
+// fills in their order.
 TexListEntry splashTextures[3] = {{"620000", 0, nullptr}, {"620001", 0, nullptr}, {"620002", 0, nullptr}};
 TexListEntry waveTextures[1] = {{"w_wave", 0, nullptr}};
-TexList namedLists[] = {{splashTextures, 3}, {waveTextures, 1}};
+TexListEntry waterTextures[14] = {
+    {"s_vnc_wt00", 0, nullptr}, {"s_vnc_wt01", 0, nullptr}, {"s_vnc_wt02", 0, nullptr}, {"s_vnc_wt03", 0, nullptr},
+    {"s_vnc_wt04", 0, nullptr}, {"s_vnc_wt05", 0, nullptr}, {"s_vnc_wt06", 0, nullptr}, {"s_vnc_wt07", 0, nullptr},
+    {"s_vnc_wt08", 0, nullptr}, {"s_vnc_wt09", 0, nullptr}, {"s_vnc_wt10", 0, nullptr}, {"s_vnc_wt11", 0, nullptr},
+    {"s_vnc_wt12", 0, nullptr}, {"s_vnc_wt13", 0, nullptr}};
+TexList namedLists[] = {{splashTextures, 3}, {waveTextures, 1}, {waterTextures, 14}};
 
 Motion motions[kProgramMotionCount];
 ObjectNode trees[kProgramTreeCount][8];

@@ -13,8 +13,9 @@
 // name the program has no list for.
 TexList* ProgramTexlist(const char* packName);
 
-// The program's list that loads from its own texture names, by the name of
-// its first texture ("620000": the three splash textures; "w_wave"). Null
+// The program's list that names its own textures, by the name of its first
+// texture ("620000": the three splash textures; "w_wave"; "s_vnc_wt00": the
+// castle's fourteen water pictures, the list of the pack "SK_WATER"). Null
 // for a name no list starts with.
 TexList* ProgramNamedTexlist(const char* firstTexture);
 

@@ -274,6 +274,7 @@ void DrawPoolWater(Task* task) {
     if (m == nullptr) return;
     for (uint16_t i = 0; i < m->materialCount && i < 3; ++i) m->materials[i].texture = WaterFrame(tw);
     Frame f(tw);
+    SetWaterTexlist();
     SetLateDepthBias(kWaterDepthBias);
     LateDrawObjectCulled(water, 0, 1.0f);
     SetLateDepthBias(0.0f);

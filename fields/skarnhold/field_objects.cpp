@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "core/bind/bound_exports.h"
+#include "core/bind/program_data.h"
 #include "core/bind/slot_binding.h"
 #include "core/frame.h"
 #include "core/level_state.h"
@@ -13,6 +14,7 @@
 #include "core/load/texture_packs.h"
 #include "core/task.h"
 #include "core/work.h"
+#include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
@@ -143,6 +145,10 @@ void DrawFieldObjectAt(const TaskWork* tw, ObjectNode* object) {
     PushFieldObjectFrame(tw, tw->rotation.y);
     DrawObjectCulled(object, 1.0f);
     kvPopMatrix1();
+}
+
+void SetWaterTexlist() {
+    if (TexList* list = ProgramNamedTexlist("s_vnc_wt00")) SetTexlist(list);
 }
 
 TexList* LevelPackTexlist(const char* packName) {

@@ -80,6 +80,10 @@ void PushFieldObjectFrame(const TaskWork* tw, Angle yaw);
 // table; null when the level's table does not name it.
 TexList* LevelPackTexlist(const char* packName);
 
+// Makes the castle's water list current: the fourteen water pictures the
+// pool and the reservoir step through (loaded with the acts that show them).
+void SetWaterTexlist();
+
 // Draws an object tree at the object's position turned by its angle y, with
 // the level's object texture list, on the frame's drawing pass only.
 void DrawFieldObjectAt(const TaskWork* tw, ObjectNode* object);

@@ -52,7 +52,7 @@ void DrawReservoir(Task* task) {
     Model* water = ModelOf(SkInsideObject(36));
     if (water == nullptr) return;
     if (water->materials != nullptr && water->materialCount > 0) water->materials[0].texture = WaterFrame(tw);
-    SetStageObjectTexlist();
+    SetWaterTexlist();
     SetMaterial(-0.3f, 0.0f, 0.0f, 0.0f);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);

@@ -56,6 +56,14 @@ that order, and the basin shows in the frame saved while it falls only.
 Each field walk also goes on into act 2, whose set file places the kinds
 act 1 leaves out: passes when each of them spawns there.
 
+The pool's water, one run from the stage select into the outside field's
+act 5, whose act group loads the water pictures (the kit numbers each
+picture): a few steps to the right turn the camera to the pool. Passes when
+the pool's pictures show in three frames, the second four frames (one step
+of its fourteen) after the first shows another number (the picture's ink
+and ground change places in many pixels), and the third, a whole round of
+fourteen steps after the first, the first's number again.
+
 Usage: skarnhold_run.py PROGRAM WORK_FOLDER
 """
 import math
@@ -63,13 +71,14 @@ import sys
 from pathlib import Path
 
 from e2e_support import (DATAKIT, Failure, check, choose_stage_select_entry, colour_counts, first_frame, fresh_kit_run, main,
-                         pixels_near, prepare_run_folder, read_png, read_trace, run_program)
+                         near, pixels_near, prepare_run_folder, read_png, read_trace, run_program)
 import orlumbra_run
 
 sys.path.insert(0, str(DATAKIT.parent))
 import fields_skarnhold  # noqa: E402
 import object_lists  # noqa: E402
 import shapes  # noqa: E402
+import textures  # noqa: E402
 
 # Stage-select entries: 29-0 is 55, 32-0 is 61; act 1 follows each.
 RUNS = [
@@ -518,9 +527,51 @@ def panels_run(program, kit, work):
           "presses %s; events %s" % (field, wrong, seen[1], basin_shot, symbols, redealt, judged[1:], order))
 
 
+# The pool (act 5): stage-select entry 60; "right" held from POOL_WALK for
+# POOL_STEPS frames; frames a step of four apart and a round of 56 apart.
+POOL_ENTRY, POOL_WALK, POOL_STEPS = 60, CONFIRM + 50, 30
+POOL_SHOTS = [CONFIRM + 180, CONFIRM + 184, CONFIRM + 180 + 56]
+WATER_INK = (255, 255, 255)
+
+
+def pool_run(program, kit, work):
+    run = work / "pool"
+    prepare_run_folder(run, kit)
+    lines = []
+    choose_stage_select_entry(lines, POOL_ENTRY, CONFIRM)
+    lines += ["%d key Right down" % POOL_WALK, "%d key Right up" % (POOL_WALK + POOL_STEPS)]
+    script = run / "input.txt"
+    script.write_text("\n".join(lines) + "\n")
+    run_program(program, run, POOL_SHOTS[-1] + 2, POOL_SHOTS, script, timeout=600)
+    rows = read_trace(run)
+    check(first_frame(rows, "load", "SK_WATER") is not None, "act 5 did not load the water pictures")
+    check(first_frame(rows, "spawn", "O POOLWATER") is not None, "act 5 did not spawn the pool's water")
+    _, dark = textures.colours_of("SK_WATER")
+    ground = ((dark >> 11) * 255 // 31, ((dark >> 5) & 63) * 255 // 63, (dark & 31) * 255 // 31)
+
+    def kinds(shot):
+        _, _, picture = read_png(run / ("frame-%06d.png" % shot))
+        return [[1 if near(p, ground, 16) else 2 if near(p, WATER_INK, 16) else 0 for p in row] for row in picture]
+    first, step, round_ = (kinds(shot) for shot in POOL_SHOTS)
+    for shot, k in zip(POOL_SHOTS, (first, step, round_)):
+        shown = sum(row.count(1) for row in k)
+        check(shown > 2000, "frame %d: the pool's pictures show in %d pixels" % (shot, shown))
+
+    def swaps(a, b):
+        return sum(1 for ra, rb in zip(a, b) for x, y in zip(ra, rb) if x and y and x != y)
+    stepped, back = swaps(first, step), swaps(first, round_)
+    check(stepped > 300, "frames %d and %d: the pool's picture did not change (%d pixels)" % (
+        POOL_SHOTS[0], POOL_SHOTS[1], stepped))
+    check(back * 4 < stepped, "frame %d: not the picture of frame %d after a round of fourteen (%d pixels against %d)"
+          % (POOL_SHOTS[2], POOL_SHOTS[0], back, stepped))
+    print("the pool's water in frames %s: %d pixels changed by one step, %d after a whole round"
+          % (POOL_SHOTS, stepped, back))
+
+
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     kit, _ = fresh_kit_run(work)
+    pool_run(program, kit, work)
     panels_run(program, kit, work)
     train_run(program, kit, work)
     cannon_run(program, kit, work)
@@ -531,7 +582,7 @@ def test(args):
     print("PASS: a wrong letter panel drops a basin and the right order opens the villain's door; "
           "the pillar calls the train, which takes Zibex from the deck to the interior, where the lift "
           "carries him up; the cannon launches him along its aim; the pier fades him down to the boat, which "
-          "leaves for Vellgrove, and back up; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
+          "leaves for Vellgrove, and back up; the pool's water steps through its pictures; both castle fields spawn every kind of their act-1 set files beside the road, the storm "
           "strikes, and the walk along each road reaches the scene change to act 2")
 
 

@@ -27,6 +27,7 @@ protected:
         CurrentAct = 0;
         LogicPassesLeft = 1; // logic only
         SetEntrance(0);
+        NextLevel = NextAct = -1; // no level change asked for
         SetPlayerInputFlag(2);
         player_ = CreateTask(kTaskWork, 1, NullFunction);
         PlayerTasks[0] = player_;

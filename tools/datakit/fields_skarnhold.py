@@ -452,6 +452,45 @@ def puzzle_base(src, fine):
     return src.once(("sk puzzle base", fine), make)
 
 
+# The pool's water (outside entry 51: three materials) and the reservoir's
+# (inside entry 36: one), flat sheets above the floor, each piece wearing one
+# whole picture of the water list: the program steps the pictures' numbers,
+# so a frame shows which picture the water drew. The pool stands 8 above the
+# floor: 1 above it, the far floor showed through it.
+WATER_COLOUR = 0xFFFFFFFF
+POOL_WATER = (30.0, 8.0, 3)         # half size, height, pieces (one a material)
+RESERVOIR_WATER = (40.0, 1.0, 1)
+
+
+def water_sheet(src, key, half, height, pieces):
+    def make():
+        name = "sk_%s" % key
+        points, meshes, mats = [], [], []
+        strip = 2.0 * half / pieces
+        for m in range(pieces):
+            x0 = -half + m * strip
+            base = len(points)
+            points += [(x0, height, -half), (x0 + strip, height, -half), (x0, height, half), (x0 + strip, height, half)]
+            corners = [0, 2, 1, 1, 2, 3]
+            uv = {0: (0, 0), 1: (255, 0), 2: (0, 255), 3: (255, 255)}
+            src.add("short %s_t%d[6] = {%s};\nshort %s_uv%d[12] = {%s};" % (
+                name, m, ", ".join(str(base + c) for c in corners), name, m,
+                ", ".join("%d, %d" % uv[c] for c in corners)))
+            meshes.append("{%d, 2, %s_t%d, 0, 0, 0, %s_uv%d, 0}" % (m, name, m, name, m))
+            mats.append("{%s, 0, 8, 0, %s}" % (libraries.hexa(WATER_COLOUR),
+                                               libraries.hexa(shapes.MAT_NO_LIGHTING | shapes.MAT_TEXTURED)))
+        src.add("V3 %s_p[%d] = {%s};\nV3 %s_n[%d] = {%s};" % (
+            name, len(points), ", ".join(libraries.vec(p) for p in points), name, len(points),
+            ", ".join(libraries.vec((0, 1, 0)) for _ in points)))
+        src.add("Mesh %s_mesh[%d] = {%s};\nMat %s_m[%d] = {%s};" % (
+            name, pieces, ", ".join(meshes), name, pieces, ", ".join(mats)))
+        src.add("Mdl %s_mdl = {%s_p, %s_n, %d, %s_mesh, %s_m, %d, %d, {0, %s, 0}, %s, 0};" % (
+            name, name, name, len(points), name, name, pieces, pieces, libraries.num(height),
+            libraries.num(half * 2 ** 0.5 + 1.0)))
+        return src.node(name + "_mdl", name=name)
+    return src.once(("sk water", key), make)
+
+
 def puzzle_element(src, export, k):
     if export == ZEV + "OBJECTS" and k in (8, 9):
         return src.once(("sk puzzle node", k), lambda: src.node(puzzle_base(src, k == 9), name="sk_puzzle%d" % k))
@@ -465,6 +504,8 @@ def puzzle_element(src, export, k):
 
 
 def inside_element(src, k):
+    if k == 36:
+        return water_sheet(src, "reservoir_water", *RESERVOIR_WATER)
     if k in (4, 5):
         return src.once(("sk ride lift", k), lambda: src.node(offset_box(src, "ride_lift", *RIDE_LIFT, LIFT_COLOUR),
                                                                name="sk_ride_lift%d" % k))
@@ -491,6 +532,8 @@ def element(src, export, k):
         stop = act0_stop() if k == 0 else (ACT0_ENTRANCE[0], CAR_HEIGHT, ACT0_ENTRANCE[2] - 200.0)
         return "&" + path_motion(src, k, *train_path(stop, STOP_0 if k == 0 else STOP_1))
     if export == ZOR + "OBJECTS":
+        if k == 51:
+            return "&" + water_sheet(src, "pool_water", *POOL_WATER)
         if k in (69, 70):
             return "&" + car_tree(src, k)
         if k in (71, 72):

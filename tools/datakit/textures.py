@@ -284,6 +284,11 @@ FIELD_LABELLED_PACKS = {"SK_TARAI": 18}
 # the sign loads by name: each picture's number shows which one it drew.
 FIELD_LABELLED_PACKS["VG_LFINS"] = 10
 PACKS.append("VG_LFINS")
+# The castle's water pictures, which its pool and reservoir step through by
+# number: each shows its number, so a still water shows one number only.
+FIELD_LABELLED_PACKS["SK_WATER"] = 14
+# Packs whose textures carry names of their own rather than the pack's.
+PACK_TEXTURE_NAMES = {"SK_WATER": ["s_vnc_wt%02d" % k for k in range(14)]}
 
 
 def pack_file_name(name):
@@ -308,7 +313,8 @@ def write(system):
     """Writes every pack and single texture into the data folder."""
     index = GLOBAL_INDEX_BASE
     for name, count, labelled in all_packs():
-        (system / pack_file_name(name)).write_bytes(pvm_file(name, index, count, labelled))
+        (system / pack_file_name(name)).write_bytes(
+            pvm_file(name, index, count, labelled, names=PACK_TEXTURE_NAMES.get(name)))
         index += count
     for name in SINGLE_TEXTURES + PANEL_TEXTURES:
         (system / (name + ".pvr")).write_bytes(pvr_file(name, index))
