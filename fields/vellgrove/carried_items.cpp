@@ -47,7 +47,7 @@ constexpr float kMannequinLift = 8.0f, kShadowLift = 0.1f;
 constexpr int kMannequinObject = 12, kMannequinMotionSet = 4, kMannequinMotion = 3;
 constexpr float kStandHeight = 17.0f, kStandBase = 7.0f, kStandReachSq = 25.0f;
 constexpr uint32_t kStandNodeFlags = 52, kStandLandFlags = 0x68000001;
-constexpr float kStandTopLift = 3.5f;
+constexpr float kStandTopLift = kEggStandTopLift;
 constexpr uint16_t kIceKeyFrames = 20, kEmployeeCardFrames = 16;
 
 constexpr CollisionEntry Grip(Vec3 c, float a, float b) {
@@ -161,6 +161,19 @@ float FrameCount(const Action* action) {
     return action != nullptr && action->motion != nullptr ? static_cast<float>(action->motion->frameCount) : 0.0f;
 }
 
+// The stand's top, its land: one plate facing up, kEggStandPlate over its
+// node. A thing lying on land sweeps from its own foot with a reach of 2.5,
+// so the plate has no underside in that reach (a face under the foot, or one
+// land from both sides, would throw the egg through or turn it over), and
+// with the stand sunk it stays clear of the ground below.
+Model* EggStandTopPlate() {
+    constexpr float kHalf = 4.5f;
+    static const Vec3 corners[4] = {{-kHalf, kEggStandPlate, -kHalf}, {-kHalf, kEggStandPlate, kHalf},
+                                    {kHalf, kEggStandPlate, -kHalf}, {kHalf, kEggStandPlate, kHalf}};
+    static const int16_t plate[4] = {0, 1, 2, 3};
+    return stand_in::Quads(corners, plate, 0xFFB08040);
+}
+
 VellgroveItemTrees BuildTrees() {
     VellgroveItemTrees t{};
     t.card = stand_in::BoxNode({{0.0f, 3.0f, 0.0f}, {2.0f, 3.0f, 0.3f}}, 0xFFE060C0);
@@ -169,13 +182,8 @@ VellgroveItemTrees BuildTrees() {
     t.kartPass = stand_in::BoxNode({{0.0f, 3.0f, 0.0f}, {2.0f, 3.0f, 0.3f}}, 0xFF30C0E0);
     t.iceKey = stand_in::BoxNode({{0.0f, 2.5f, 0.0f}, {0.8f, 2.5f, 0.4f}}, 0xFFA0E0FF);
     t.employeeCard = stand_in::BoxNode({{0.0f, 3.0f, 0.0f}, {2.0f, 3.0f, 0.3f}}, 0xFF60E060);
-    t.eggStand = stand_in::BoxNode({{0.0f, 1.5f, 0.0f}, {3.0f, 1.5f, 3.0f}}, 0xFF906030);
-    // The top is the stand's land: its upper face 0.5 over the node.
-    t.eggStandTop = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {4.5f, 0.5f, 4.5f}}, 0xFFB08040);
-    if (Model* top = ModelOf(t.eggStandTop)) {
-        for (int i = 0; i < top->materialCount; ++i)
-            top->materials[i].attributes |= kMaterialTwoSided;
-    }
+    t.eggStand = stand_in::BoxNode({{0.0f, 3.0f, 0.0f}, {3.0f, 3.0f, 3.0f}}, 0xFF906030);
+    t.eggStandTop = stand_in::Node(EggStandTopPlate());
     return t;
 }
 
