@@ -162,12 +162,12 @@ float FrameCount(const Action* action) {
 }
 
 // The stand's top, its land: a plate kEggStandPlate over its node and four
-// sides round the stand's upper edge below it, every face facing out. A thing lying on
-// land sweeps from its own foot with a reach of 2.5, so no face of the top
-// but the plate lies in that reach of an egg lying on it (a face under the
-// foot, the sides' upper edges, or a face that is land from both sides would
-// throw the egg off, through, or turn it over), and the plate of the sunk
-// stand stays out of that reach of the ground.
+// sides round the stand's upper edge below it, every face facing out. A
+// thing lying on land sweeps from its own foot with a reach of 2.5, so no
+// face of the top but the plate lies in that reach of an egg lying on it (a
+// face under the foot, the sides' upper edges, or a face that is land from
+// both sides would throw the egg off, through, or turn it over), and the
+// plate of the sunk stand stays out of that reach of the ground.
 Model* EggStandTopLand() {
     constexpr float h = 4.5f, plate = kEggStandPlate, sides = kEggStandPlate - 3.0f, base = -0.5f;
     static const Vec3 corners[12] = {{-h, plate, -h}, {-h, plate, h}, {h, plate, -h}, {h, plate, h},
