@@ -144,7 +144,6 @@ float HorizontalSq(const Vec3& p, float x, float z) {
     return dx * dx + dz * dz;
 }
 
-
 Action* ItemAction(ObjectNode* object, uint16_t frames) {
     return object != nullptr ? stand_in::Held(object, frames) : nullptr;
 }
