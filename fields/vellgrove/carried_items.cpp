@@ -47,7 +47,7 @@ constexpr float kMannequinLift = 8.0f, kShadowLift = 0.1f;
 constexpr int kMannequinObject = 12, kMannequinMotionSet = 4, kMannequinMotion = 3;
 constexpr float kStandHeight = 17.0f, kStandBase = 7.0f, kStandReachSq = 25.0f;
 constexpr uint32_t kStandNodeFlags = 52, kStandLandFlags = 0x68000001;
-constexpr float kStandTopLift = 3.5f;
+constexpr float kStandTopLift = kEggStandTopLift;
 constexpr uint16_t kIceKeyFrames = 20, kEmployeeCardFrames = 16;
 
 constexpr CollisionEntry Grip(Vec3 c, float a, float b) {
@@ -144,8 +144,6 @@ float HorizontalSq(const Vec3& p, float x, float z) {
     return dx * dx + dz * dz;
 }
 
-Model* ModelOf(const ObjectNode* node) { return node != nullptr ? static_cast<Model*>(node->model) : nullptr; }
-
 Action* ItemAction(ObjectNode* object, uint16_t frames) {
     return object != nullptr ? stand_in::Held(object, frames) : nullptr;
 }
@@ -161,6 +159,23 @@ float FrameCount(const Action* action) {
     return action != nullptr && action->motion != nullptr ? static_cast<float>(action->motion->frameCount) : 0.0f;
 }
 
+// The stand's top, its land: a plate kEggStandPlate over its node and four
+// sides round the stand's upper edge below it, every face facing out. A
+// thing lying on land sweeps from its own foot with a reach of 2.5, so no
+// face of the top but the plate lies in that reach of an egg lying on it (a
+// face under the foot, the sides' upper edges, or a face that is land from
+// both sides would throw the egg off, through, or turn it over), and the
+// plate of the sunk stand stays out of that reach of the ground.
+Model* EggStandTopLand() {
+    constexpr float h = 4.5f, plate = kEggStandPlate, sides = kEggStandPlate - 3.0f, base = -0.5f;
+    static const Vec3 corners[12] = {{-h, plate, -h}, {-h, plate, h}, {h, plate, -h}, {h, plate, h},
+                                     {-h, sides, -h}, {-h, sides, h}, {h, sides, -h}, {h, sides, h},
+                                     {-h, base, -h},  {-h, base, h},  {h, base, -h},  {h, base, h}};
+    // The plate, then the sides facing +x, -x, +z and -z.
+    static const int16_t faces[20] = {0, 1, 2, 3, 10, 6, 11, 7, 9, 5, 8, 4, 11, 7, 9, 5, 8, 4, 10, 6};
+    return stand_in::Quads(corners, faces, 0xFFB08040);
+}
+
 VellgroveItemTrees BuildTrees() {
     VellgroveItemTrees t{};
     t.card = stand_in::BoxNode({{0.0f, 3.0f, 0.0f}, {2.0f, 3.0f, 0.3f}}, 0xFFE060C0);
@@ -169,13 +184,10 @@ VellgroveItemTrees BuildTrees() {
     t.kartPass = stand_in::BoxNode({{0.0f, 3.0f, 0.0f}, {2.0f, 3.0f, 0.3f}}, 0xFF30C0E0);
     t.iceKey = stand_in::BoxNode({{0.0f, 2.5f, 0.0f}, {0.8f, 2.5f, 0.4f}}, 0xFFA0E0FF);
     t.employeeCard = stand_in::BoxNode({{0.0f, 3.0f, 0.0f}, {2.0f, 3.0f, 0.3f}}, 0xFF60E060);
-    t.eggStand = stand_in::BoxNode({{0.0f, 1.5f, 0.0f}, {3.0f, 1.5f, 3.0f}}, 0xFF906030);
-    // The top is the stand's land: its upper face 0.5 over the node.
-    t.eggStandTop = stand_in::BoxNode({{0.0f, 0.0f, 0.0f}, {4.5f, 0.5f, 4.5f}}, 0xFFB08040);
-    if (Model* top = ModelOf(t.eggStandTop)) {
-        for (int i = 0; i < top->materialCount; ++i)
-            top->materials[i].attributes |= kMaterialTwoSided;
-    }
+    // The stand fills its top's sides up to just under the plate.
+    constexpr float kBody = (kStandTopLift + kEggStandPlate - 0.1f) / 2;
+    t.eggStand = stand_in::BoxNode({{0.0f, kBody, 0.0f}, {4.4f, kBody, 4.4f}}, 0xFF906030);
+    t.eggStandTop = stand_in::Node(EggStandTopLand());
     return t;
 }
 

@@ -33,6 +33,8 @@ constexpr int32_t kEggInStandFlag = 3, kNoEggFlag = 79;
 constexpr float kEggStandX = 428.5f, kEggStandZ = 677.5f;
 constexpr int32_t kEggLandingSound = 533, kDeliveryJingle = 56;
 constexpr float kEggStandSink = 2.8f, kEggStandStep = 0.2f;
+// The stand's top lies over the stand, its plate over the top's node.
+constexpr float kEggStandTopLift = 3.5f, kEggStandPlate = 3.5f;
 
 // Set when the real egg runs out its time (the fake eggs go with it);
 // cleared when a real egg starts.

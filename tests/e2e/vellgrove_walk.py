@@ -73,6 +73,9 @@ TURN, TURN_STICK = (1600, 1602), 146.6
 PUT_DOWN = 1612
 STICK_CENTRE = 32767
 EGG_SHOTS = [1550, 1575, 1590, 1640]
+# Frames after the stand has sunk (14 frames from the egg coming to it) on
+# which the egg lies still in the stand.
+RESTING_SHOTS = [1660, 1661, 1662, 1663, 1680]
 # The real egg's stand-in colour, as the program builds it.
 REAL_EGG, EGG_STAND_TOP = 0xFFF0E0A0, 0xFFB08040
 RUSHVANE_FRAMES = 2400
@@ -290,8 +293,16 @@ def held_egg_pixels(path):
     return sum(n for pixel, n in colour_counts(path).items() if lit(pixel, rgb(REAL_EGG)))
 
 
+def egg_rows(path):
+    """The first and last rows of a frame on which the real egg shows."""
+    _, _, picture = read_png(path)
+    rows = [y for y, row in enumerate(picture) if sum(1 for pixel in row if lit(pixel, rgb(REAL_EGG))) >= 3]
+    return (rows[0], rows[-1]) if rows else None
+
+
 def egg(program, kit, work):
-    run, rows = resume(program, kit, work, "egg", fields_vellgrove.SAVE_FOLDER, EGG_FRAMES, EGG_SHOTS, carry_the_egg())
+    run, rows = resume(program, kit, work, "egg", fields_vellgrove.SAVE_FOLDER, EGG_FRAMES,
+                       EGG_SHOTS + RESTING_SHOTS, carry_the_egg())
     start = first_frame(rows, "stage", "26-0 entrance 2")
     check(start is not None, "the save did not resume Zibex at 26-0 entrance 2: %s" % stage_lines(rows))
     for kind in items_of(0):
@@ -313,6 +324,12 @@ def egg(program, kit, work):
     seen = colour_counts(after)
     resting = [sum(n for pixel, n in seen.items() if lit(pixel, rgb(c))) for c in (REAL_EGG, EGG_STAND_TOP)]
     check(min(resting) > 300, "frame %d: the egg and the stand's top show in %s pixels" % (EGG_SHOTS[-1], resting))
+    # In its stand the egg rests: on the same rows frame after frame.
+    check(placed + 20 <= RESTING_SHOTS[0], "the egg came to its stand at %d, too late for the frames" % placed)
+    resting_rows = [egg_rows(run / ("frame-%06d.png" % shot)) for shot in RESTING_SHOTS]
+    check(resting_rows[0] is not None and len(set(resting_rows)) == 1,
+          "the egg in its stand does not rest: rows %s on frames %s" % (resting_rows, RESTING_SHOTS))
+    print("egg: rests on rows %s of frames %s" % (resting_rows[0], RESTING_SHOTS))
     print("egg: lifted at %d, carried (on %s pixels of the frames), put down at %d, in its stand at %d (egg and "
           "stand on %s pixels of frame %d)" % (taken, carrying, put, placed, resting, EGG_SHOTS[-1]))
     rising = first_field(rows, "stacked fence rising", placed)

@@ -186,6 +186,15 @@ TEST_F(VellgroveItemTest, TheRealEggInItsStandSetsFlag3AndTheStandSinksWithIt) {
     // 2.8 at 0.2 a frame: 14 frames to the bottom.
     Frames(20);
     EXPECT_NEAR(EggStandDepth(stand->work), kEggStandSink, 1e-4f);
+    // The egg sank with the stand and rests on its top: the same height
+    // frame after frame, upright.
+    const float top = stand->work->position.y + kEggStandTopLift + kEggStandPlate;
+    for (int i = 0; i < 8; ++i) {
+        Frames(1);
+        EXPECT_NEAR(egg->work->position.y, top, 1e-3f) << "frame " << i << " in the stand";
+        EXPECT_EQ(egg->work->rotation.x, 0) << "frame " << i;
+        EXPECT_EQ(egg->work->rotation.z, 0) << "frame " << i;
+    }
     Frames(static_cast<int>(kItemTimeout) + 10);
     EXPECT_TRUE(Live(egg)) << "an egg in the stand does not run out";
     CarryTo(egg, {kStand.x + 30, 8.0f, kStand.z});
