@@ -344,7 +344,7 @@ void DrawTankPartShaken(Task* task) {
 
 namespace {
 
-constexpr CollisionEntry kSignShape = {0xE0, kShapeBox, 0x77, 0, 0x400, {0, 0, -1.5f}, 25.0f, 15.0f, 1.5f, 0, {0, 0, 0}};
+constexpr CollisionEntry kSignShape = {0, kShapeBox, 0x77, 0xE0, 0x400, {0, 0, -1.5f}, 25.0f, 15.0f, 1.5f, 0, {0, 0, 0}};
 const ChildTaskEntry kSignChips[4] = {
     {SignChipExec, 2, 0, {0, 0, 0}, {-20.0f, 16.5f, 5.0f}, 0},
     {SignChipExec, 2, 0, {0, 0, 0}, {0.0f, 16.5f, 5.0f}, 0},

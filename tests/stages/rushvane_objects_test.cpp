@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/flow/game_state.h"
@@ -539,41 +540,54 @@ TEST_F(RushvaneTankTest, ThreeOfBrakklodsHitsBlowItApartAndOthersDoNothing) {
     }
 }
 
-// Brakklod's strike shapes reach the standing tank through the check pass.
-// The tank's entries carry their flags byte 0xE0 as the damage byte: defence
-// 0, so a strike of attack level 1 or 3 damages it and one of level 0 does
-// not; as an attacker the byte names kinds but at level 0, so the tank never
-// damages Brakklod. Their class is 0, what the hit queries by class select.
-TEST_F(RushvaneTankTest, OnlyAStrikeWithAnAttackLevelDamagesTheTankThroughTheCheckPass) {
+// Brakklod's strike shapes reach the standing tank and the signboard
+// through the check pass. Their entries carry the flags byte 0xE0 as the
+// damage byte: defence 0, so a strike of attack level 1 or 3 damages them
+// and one of level 0 does not; as attackers the byte names kinds but at
+// level 0, so they never damage Brakklod. Their class is 0, what the hit
+// queries by class select.
+TEST_F(RushvaneTankTest, OnlyAStrikeWithAnAttackLevelDamagesTheTankAndTheSignThroughTheCheckPass) {
+    const struct {
+        const char* name;
+        TaskFunc main;
+        float parameter;
+        Vec3 strikeAt; // a point inside its shapes once it stands
+        int8_t standing, struck;
+    } targets[] = {
+        {"tank", TankMain, 5.0f, {0.0f, 9.0f, 28.0f}, kTankStanding, kTankShake},
+        {"sign", SignBoardMain, 5.0f, {0.0f, 15.0f, 26.0f}, kSignStanding, kSignShaking},
+    };
     const struct {
         uint8_t damage;
         bool dents;
     } strikes[] = {{0xEB, true}, {0xE9, true}, {0xE0, false}};
-    for (const auto& strike : strikes) {
-        SCOPED_TRACE(static_cast<int>(strike.damage));
-        Task* tank = CreateTask(kTaskWork, 3, TankMain);
-        tank->work->position = {0.0f, 0.0f, 30.0f};
-        tank->work->scale.x = 5.0f; // kind A
-        TankMain(tank);
-        ASSERT_EQ(tank->work->mode, kTankStanding);
-        TankMain(tank); // standing: registers its shapes for the pass
-        Task* brakklod = CreateTask(kTaskWork, 3, NullFunction);
-        brakklod->work->objectWord = uint32_t{Character::Brakklod} << 8;
-        brakklod->work->position = {0.0f, 9.0f, 22.0f};
-        // A strike sphere of his, placed in the world at the tank's middle.
-        const CollisionEntry hand = {0, kShapeSphere, 0x72, strike.damage, 0x420, {0.0f, 9.0f, 28.0f}, 4.5f, 0, 0, 0,
-                                     {0, 0, 0}};
-        ASSERT_EQ(InitCollision(brakklod, &hand, 1, 0), 1u);
-        RegisterCollision(brakklod->work);
-        RunCollisionChecks();
-        EXPECT_EQ(GetHitWorkByClass(brakklod->work, 0), tank->work) << "the tank's entries are of class 0";
-        EXPECT_EQ((tank->work->flags & 0x0004) != 0, strike.dents);
-        EXPECT_EQ(brakklod->work->flags & 0x0004, 0) << "the tank damages nothing";
-        TankMain(tank);
-        EXPECT_EQ(tank->work->mode, strike.dents ? kTankShake : kTankStanding);
-        ResetCollisionLists(); // as the next pass would, before the tasks go
-        FreeTask(brakklod);
-        FreeTask(tank);
+    for (const auto& target : targets) {
+        for (const auto& strike : strikes) {
+            SCOPED_TRACE(std::string(target.name) + " " + std::to_string(strike.damage));
+            Task* object = CreateTask(kTaskWork, 3, target.main);
+            object->work->position = {0.0f, 0.0f, 30.0f};
+            object->work->scale.x = target.parameter;
+            target.main(object);
+            ASSERT_EQ(object->work->mode, target.standing);
+            target.main(object); // standing: registers its shapes for the pass
+            Task* brakklod = CreateTask(kTaskWork, 3, NullFunction);
+            brakklod->work->objectWord = uint32_t{Character::Brakklod} << 8;
+            brakklod->work->position = {0.0f, 9.0f, 22.0f};
+            // A strike sphere of his, placed in the world inside the target.
+            const CollisionEntry hand = {0, kShapeSphere, 0x72, strike.damage, 0x420, target.strikeAt, 4.5f, 0, 0, 0,
+                                         {0, 0, 0}};
+            ASSERT_EQ(InitCollision(brakklod, &hand, 1, 0), 1u);
+            RegisterCollision(brakklod->work);
+            RunCollisionChecks();
+            EXPECT_EQ(GetHitWorkByClass(brakklod->work, 0), object->work) << "its entries are of class 0";
+            EXPECT_EQ((object->work->flags & 0x0004) != 0, strike.dents);
+            EXPECT_EQ(brakklod->work->flags & 0x0004, 0) << "it damages nothing";
+            target.main(object);
+            EXPECT_EQ(object->work->mode, strike.dents ? target.struck : target.standing);
+            ResetCollisionLists(); // as the next pass would, before the tasks go
+            FreeTask(brakklod);
+            FreeTask(object);
+        }
     }
 }
 
