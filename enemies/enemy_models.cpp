@@ -19,6 +19,10 @@
 #include "enemies/kinds/uni.h"
 #include "enemies/misc/markers.h"
 #include "platform/kv/model.h"
+#include "platform/kv/texture_manager.h"
+
+TexList EnemySmanPackTexlist;
+TexList EnemyKadroPackTexlist;
 
 namespace {
 
@@ -30,7 +34,6 @@ using stand_in::Sphere;
 constexpr uint32_t kRoboColour = 0xFFFF30C0u;     // pink
 constexpr uint32_t kSpinnaColour = 0xFF20E0E0u;   // cyan
 constexpr uint32_t kLeonColour = 0xFF30C030u;     // green
-constexpr uint32_t kSmanColour = 0xFFC8C8FFu;     // pale blue
 constexpr uint32_t kUniColour = 0xFFFF8000u;      // orange
 constexpr uint32_t kHevyColour = 0xFF907010u;     // olive
 constexpr uint32_t kCreatureColour = 0xFF00FF60u; // spring green
@@ -41,8 +44,6 @@ constexpr uint32_t kAmembColour = 0xFF6040A0u;    // violet
 constexpr uint32_t kAcliftColour = 0xFFC0C020u;   // mustard
 constexpr uint32_t kPoliceColour = 0xFF2040A0u;   // navy
 constexpr uint32_t kSampleColour = 0xFFE07060u;   // salmon
-constexpr uint32_t kKadroColour = 0xFF406030u;    // dark green
-constexpr uint32_t kTrackColour = 0xFF303030u;    // near black
 
 // Motions the kinds play through: long enough for every frame they ask for.
 constexpr uint32_t kHeldFrames = 60;
@@ -91,18 +92,22 @@ void bindLeon() {
 }
 
 // The snowman: the head around its upper sphere, the body around its lower
-// one, the face a plate on the head.
+// one, the face a plate on the head. No pack of the game's is named for it:
+// its stand-in draws from a pack of its own, "E_SMAN", its pictures the
+// body, the head and the face.
+constexpr uint32_t kSmanBodyPicture = 0, kSmanHeadPicture = 1, kSmanFacePicture = 2;
+
 void bindSman() {
     EnemySmanModelSet& m = EnemySmanModels;
-    ObjectNode* head = stand_in::BoxNode(Sphere({0, 0, 0}, 5), kSmanColour);
-    ObjectNode* body = stand_in::BoxNode(Sphere({0, 0, 0}, 3), kSmanColour);
+    ObjectNode* head = stand_in::TexturedBoxNode(Sphere({0, 0, 0}, 5), kSmanHeadPicture);
+    ObjectNode* body = stand_in::TexturedBoxNode(Sphere({0, 0, 0}, 3), kSmanBodyPicture);
     fill(m.head, head);
-    fill(m.face, stand_in::BoxNode({{0, 0, 5}, {2.5f, 2.5f, 0.5f}}, kSmanColour));
+    fill(m.face, stand_in::TexturedBoxNode({{0, 0, 5}, {2.5f, 2.5f, 0.5f}}, kSmanFacePicture));
     fill(m.body, body);
     fill(m.rollingHead, stand_in::Held(head, kHeldFrames));
-    fill(m.headParts, stand_in::PartList({stand_in::BoxNode(Sphere({0, 0, 0}, 2.5f), kSmanColour)}));
-    fill(m.bodyParts, stand_in::PartList({stand_in::BoxNode(Sphere({0, 0, 0}, 1.5f), kSmanColour)}));
-    fill(m.texlist, stand_in::NoTextures());
+    fill(m.headParts, stand_in::PartList({stand_in::TexturedBoxNode(Sphere({0, 0, 0}, 2.5f), kSmanHeadPicture)}));
+    fill(m.bodyParts, stand_in::PartList({stand_in::TexturedBoxNode(Sphere({0, 0, 0}, 1.5f), kSmanBodyPicture)}));
+    fill(m.texlist, &EnemySmanPackTexlist);
 }
 
 // The orbs around their sphere (radius 4.5), their spikes and spiked balls.
@@ -207,15 +212,19 @@ void bindPolice() {
 // 1.5 behind its origin) with the gun turret around its front sphere; the
 // two tracks are bands of 14 triangles along its sides, their own UVs
 // scrolled as it drives; the glow a box over the turret, in a material of
-// its own that the tank fades.
+// its own that the tank fades and turns through pictures 0-2 of its pack
+// ("E_KAD"); the hull draws picture 3 and the tracks picture 4.
+constexpr uint32_t kKadroGlowPicture = 0, kKadroHullPicture = 3, kKadroTrackPicture = 4;
+
 void bindKadro() {
     EnemyKadroModelSet& m = EnemyKadroModels;
     if (m.normal == nullptr && m.aim == nullptr) {
-        Model* tracks[2] = {stand_in::Band({{-1.5f, 1.5f, 8.5f}, {9, 1.5f, 2}}, kTrackColour, 14),
-                            stand_in::Band({{-1.5f, 1.5f, -8.5f}, {9, 1.5f, 2}}, kTrackColour, 14)};
-        ObjectNode* hull = stand_in::Group({stand_in::BoxNode(Cylinder({-1.5f, 2.5f, 0}, 8.5f, 8), kKadroColour),
-                                            stand_in::BoxNode(Sphere({8, 4.5f, 0}, 4.5f), kKadroColour),
-                                            stand_in::Node(tracks[0]), stand_in::Node(tracks[1])});
+        Model* tracks[2] = {stand_in::TexturedBand({{-1.5f, 1.5f, 8.5f}, {9, 1.5f, 2}}, kKadroTrackPicture, 14),
+                            stand_in::TexturedBand({{-1.5f, 1.5f, -8.5f}, {9, 1.5f, 2}}, kKadroTrackPicture, 14)};
+        ObjectNode* hull =
+            stand_in::Group({stand_in::TexturedBoxNode(Cylinder({-1.5f, 2.5f, 0}, 8.5f, 8), kKadroHullPicture),
+                             stand_in::TexturedBoxNode(Sphere({8, 4.5f, 0}, 4.5f), kKadroHullPicture),
+                             stand_in::Node(tracks[0]), stand_in::Node(tracks[1])});
         m.normal = stand_in::Held(hull, kHeldFrames);
         m.aim = stand_in::Held(hull, kHeldFrames);
         if (m.tracks[0] == nullptr && m.tracks[1] == nullptr) {
@@ -226,12 +235,12 @@ void bindKadro() {
         }
     }
     if (m.glow == nullptr) {
-        Model* glow = stand_in::Box(Sphere({8, 4.5f, 0}, 5.5f), kKadroColour);
+        Model* glow = stand_in::TexturedBox(Sphere({8, 4.5f, 0}, 5.5f), kKadroGlowPicture);
         m.glow = stand_in::Node(glow);
         if (m.glowMaterial == nullptr) m.glowMaterial = glow->materials;
     }
-    fill(m.parts, stand_in::PartList({stand_in::BoxNode(Sphere({0, 0, 0}, 2.5f), kKadroColour)}));
-    fill(m.texlist, stand_in::NoTextures());
+    fill(m.parts, stand_in::PartList({stand_in::TexturedBoxNode(Sphere({0, 0, 0}, 2.5f), kKadroHullPicture)}));
+    fill(m.texlist, &EnemyKadroPackTexlist);
 }
 
 // The sample blocks share one tree, each kind drawing it centred on its

@@ -6,5 +6,12 @@
 // has a row naming them in the start-up binding's table
 // (core/bind/slot_binding.h), which a stage start traces while one is empty.
 
+struct TexList;
+
+// The lists the snowman's and the tracked charger's stand-ins draw with: the
+// stage that places them loads them from the packs "E_SMAN" and "E_KAD".
+extern TexList EnemySmanPackTexlist;
+extern TexList EnemyKadroPackTexlist;
+
 // Registers the enemies' stand-in binder and their kinds' rows.
 void RegisterEnemyModelBinding();

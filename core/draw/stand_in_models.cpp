@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <vector>
 
 #include "host/gfx/device.h"
@@ -34,6 +35,7 @@ struct Store {
     std::deque<std::vector<int16_t>> bandIndices;
     std::deque<std::vector<int16_t>> bandUvs;
     std::deque<std::array<uint32_t, 24>> cornerColours;
+    std::deque<std::array<int16_t, 48>> boxUvs;
     std::deque<std::vector<SpriteFrame>> frames;
     std::deque<std::vector<MotionKeyEntry>> keyRecords;
     std::deque<std::array<MotionKeyVector, 1>> restKeys;
@@ -79,6 +81,13 @@ Model* oneMesh(Vec3* points, uint32_t pointCount, uint32_t polygonType, int16_t*
     return &s.models.emplace_back(m);
 }
 
+// Turns every material of a stand-in to white, textured by the picture.
+Model* textured(Model* m, uint32_t texture) {
+    for (uint32_t i = 0; i < m->materialCount; ++i)
+        m->materials[i] = {0xFFFFFFFFu, 0, 0.0f, texture, kMaterialAttributes | kMatTextured};
+    return m;
+}
+
 } // namespace
 
 Model* Box(Extent extent, uint32_t colour, int materials) {
@@ -104,6 +113,18 @@ Model* PrelitBox(Extent extent, uint32_t colour) {
     return m;
 }
 
+Model* TexturedBox(Extent extent, uint32_t texture, int materials) {
+    Model* m = Box(extent, 0xFFFFFFFFu, materials);
+    // Each quad's four corners in its strip order: the whole picture.
+    auto& uvs = store().boxUvs.emplace_back();
+    constexpr int16_t kCorners[8] = {0, 0, 255, 0, 0, 255, 255, 255};
+    for (size_t q = 0; q < 6; ++q) std::copy(std::begin(kCorners), std::end(kCorners), uvs.begin() + static_cast<std::ptrdiff_t>(q * 8));
+    m->meshes[0].uvs = uvs.data();
+    return textured(m, texture);
+}
+
+ObjectNode* TexturedBoxNode(Extent extent, uint32_t texture) { return Node(TexturedBox(extent, texture)); }
+
 Model* Band(Extent extent, uint32_t colour, int triangles) {
     Store& s = store();
     const int pairs = triangles / 2 + 1;
@@ -128,6 +149,10 @@ Model* Band(Extent extent, uint32_t colour, int triangles) {
     }
     return oneMesh(pts.data(), static_cast<uint32_t>(pts.size()), kMeshTriangles, idx.data(),
                    static_cast<uint16_t>(triangles), uvs.data(), colour, 1, extent);
+}
+
+Model* TexturedBand(Extent extent, uint32_t texture, int triangles) {
+    return textured(Band(extent, 0xFFFFFFFFu, triangles), texture);
 }
 
 Model* Quads(std::span<const Vec3> points, std::span<const int16_t> quads, uint32_t colour) {

@@ -41,10 +41,18 @@ Model* Box(Extent extent, uint32_t colour, int materials = 1);
 // colour (the draw-control word), which would paint over a material alone.
 Model* PrelitBox(Extent extent, uint32_t colour);
 ObjectNode* PrelitBoxNode(Extent extent, uint32_t colour);
+// The same box drawn with picture `texture` of the list its drawer binds,
+// each face showing the whole picture, in white materials (the picture's own
+// colours show): for kinds whose stand-ins draw from a pack of their own.
+Model* TexturedBox(Extent extent, uint32_t texture, int materials = 1);
+ObjectNode* TexturedBoxNode(Extent extent, uint32_t texture);
 // A flat band of `triangles` triangles along the extent's length (z), at its
 // top, in one colour, whose one mesh has its own UV pair for each polygon
 // vertex: for kinds that scroll a mesh's UVs (a tank's tracks).
 Model* Band(Extent extent, uint32_t colour, int triangles);
+// The same band drawn with picture `texture` of its drawer's list, along
+// the band's own UVs.
+Model* TexturedBand(Extent extent, uint32_t texture, int triangles);
 // A model of quads over its own copy of the points (its points stay
 // writable: a kind may move them before it draws), in one colour; each quad
 // is two points of one edge, then the two of the opposite edge.

@@ -281,7 +281,7 @@ void KadroDrawGlow(TaskWork* tw, EnemyWork* ew) {
     if (tw->rotation.x) kvRotateX(nullptr, tw->rotation.x);
     if (tw->rotation.y + ew->kadro.aimYaw) kvRotateY(nullptr, tw->rotation.y + ew->kadro.aimYaw);
     kvTranslate(nullptr, 0.0f, 0.0f, ew->kadro.aimSwing);
-    DrawTexlist = EnemyKadroModels.texlist;
+    SetTexlist(EnemyKadroModels.texlist);
     LateDrawObjectCulledDefault(EnemyKadroModels.glow, 4);
     kvPopMatrix1();
     ResetMaterial();
@@ -291,7 +291,7 @@ void KadroDrawGlow(TaskWork* tw, EnemyWork* ew) {
 
 void drawBody(TaskWork* tw, EnemyWork* ew) {
     ApplyLightSet(6);
-    DrawTexlist = EnemyKadroModels.texlist;
+    SetTexlist(EnemyKadroModels.texlist);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.z) kvRotateZ(nullptr, tw->rotation.z);
@@ -366,7 +366,7 @@ void KadroStillDraw(TaskWork* tw) {
     kvDebugText(DebugTextPosition(0, 25), "EDIT");
     if (LogicPassesLeft != 0) return;
     ApplyLightSet(6);
-    DrawTexlist = EnemyKadroModels.texlist;
+    SetTexlist(EnemyKadroModels.texlist);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     if (tw->rotation.y) kvRotateY(nullptr, tw->rotation.y);

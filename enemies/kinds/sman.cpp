@@ -353,7 +353,7 @@ void drawShadow(TaskWork* tw, EnemyWork* ew) {
 void drawSnowman(TaskWork* tw, EnemyWork* ew) {
     if (LogicPassesLeft != 0 || !CheckObjectVisible(&tw->position, 20.0f)) return;
     const SmanWords& s = ew->sman;
-    DrawTexlist = EnemySmanModels.texlist;
+    SetTexlist(EnemySmanModels.texlist);
     kvPushMatrix(nullptr);
     kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);
     kvRotateY(nullptr, tw->rotation.y + 0x4000);
@@ -374,7 +374,7 @@ void drawSnowman(TaskWork* tw, EnemyWork* ew) {
 void drawHeadAndBody(TaskWork* tw, EnemyWork* ew) {
     if (LogicPassesLeft != 0) return;
     const SmanWords& s = ew->sman;
-    DrawTexlist = EnemySmanModels.texlist;
+    SetTexlist(EnemySmanModels.texlist);
     if (CheckObjectVisible(&tw->position, 20.0f)) {
         kvPushMatrix(nullptr);
         kvTranslate(nullptr, tw->position.x, tw->position.y, tw->position.z);

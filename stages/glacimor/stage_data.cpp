@@ -9,6 +9,7 @@
 #include "core/draw/stand_in_models.h"
 #include "core/ids.h"
 #include "core/load/texture_packs.h"
+#include "enemies/enemy_models.h"
 #include "objects/common/rope_bridge.h"
 #include "objects/object_system.h"
 #include "stages/common/act_path_lists.h"
@@ -79,7 +80,7 @@ QuadModelStore store;
 std::vector<LandEntry> entries[4];
 LandTable landTables[4];
 TexList landTexlists[4];
-TexList objectTexlist, skyTexlist, kadroTexlist, gemTexlist;
+TexList objectTexlist, skyTexlist, gemTexlist;
 
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -411,10 +412,11 @@ float GlacimorGroundHeight(int act, float x, float z, float fallback) {
 }
 
 // The four slots (the object pack, the tank's pack, the gem's), then the
-// extra lists, none, up to the first entry without a list.
+// extra lists: the snowman's pack, up to the first entry without a list.
+// The two enemies' lists are theirs (enemies/enemy_models.h).
 TexPackTableEntry GlacimorObjectTexPacks[] = {
-    {"OBJ_GLACIMOR", &objectTexlist}, {"E_KAD", &kadroTexlist}, {"MURKO_EME", &gemTexlist},
-    {nullptr, nullptr},               {nullptr, nullptr},
+    {"OBJ_GLACIMOR", &objectTexlist}, {"E_KAD", &EnemyKadroPackTexlist}, {"MURKO_EME", &gemTexlist},
+    {nullptr, nullptr},               {"E_SMAN", &EnemySmanPackTexlist},  {nullptr, nullptr},
 };
 
 void BindGlacimorStageData() {

@@ -38,10 +38,10 @@ constexpr uint16_t kBrakklodMask = 8;
 constexpr uint32_t kPartZCompare = 3, kStageZCompare = 3;
 
 constexpr CollisionEntry Cyl(Vec3 c, float r, float h, uint8_t entryFlags = 0xE0, uint32_t flags = 0x2400) {
-    return {entryFlags, kShapeUprightCylinder, 0x77, 0, flags, c, r, h, 0, 0, {0, 0, 0}};
+    return {0, kShapeUprightCylinder, 0x77, entryFlags, flags, c, r, h, 0, 0, {0, 0, 0}};
 }
 constexpr CollisionEntry kStandingA[] = {Cyl({0, 8.12f, 0}, 5.0f, 8.12f), Cyl({0, 9.0f, 0}, 2.0f, 9.0f)};
-constexpr CollisionEntry kStandingB[] = {{0xE0, kShapeSphere, 0x77, 0, 0x2400, {0, 11.0f, 0}, 9.0f, 0, 0, 0, {0, 0, 0}},
+constexpr CollisionEntry kStandingB[] = {{0, kShapeSphere, 0x77, 0xE0, 0x2400, {0, 11.0f, 0}, 9.0f, 0, 0, 0, {0, 0, 0}},
                                          Cyl({0, 3.25f, 0}, 6.75f, 3.25f)};
 constexpr CollisionEntry kStandingC[] = {Cyl({0, 9.75f, 0}, 6.0f, 9.75f), Cyl({0, 10.5f, 0}, 3.0f, 10.5f),
                                          Cyl({8.0f, 6.5f, 0}, 0.8f, 6.5f)};
@@ -344,7 +344,7 @@ void DrawTankPartShaken(Task* task) {
 
 namespace {
 
-constexpr CollisionEntry kSignShape = {0xE0, kShapeBox, 0x77, 0, 0x400, {0, 0, -1.5f}, 25.0f, 15.0f, 1.5f, 0, {0, 0, 0}};
+constexpr CollisionEntry kSignShape = {0, kShapeBox, 0x77, 0xE0, 0x400, {0, 0, -1.5f}, 25.0f, 15.0f, 1.5f, 0, {0, 0, 0}};
 const ChildTaskEntry kSignChips[4] = {
     {SignChipExec, 2, 0, {0, 0, 0}, {-20.0f, 16.5f, 5.0f}, 0},
     {SignChipExec, 2, 0, {0, 0, 0}, {0.0f, 16.5f, 5.0f}, 0},

@@ -15,7 +15,7 @@ exit left within its spot's reach, the board run started after the stand
 was touched, the avalanche's and the runners' sounds, the foot reached and act 2's result
 screen after it, a spawn of every built kind each act's set file places,
 and the cave's result screen; and when saved frames of act 0 (the snowman
-and the charger ahead), act 1, the hand-over, the board run, act 2's result
+and the charger ahead, each in its pack's colours), act 1, the hand-over, the board run, act 2's result
 and the cave's result are not black and differ where they should.
 
 Usage: glacimor_run.py PROGRAM WORK_FOLDER
@@ -81,6 +81,19 @@ def places(rows, what):
             x, y, z = text[len(prefix):].split()[:3]
             out.append((frame, (float(x), float(y), float(z))))
     return out
+
+
+# Act 0's frame with the snowman close by the road and the charger ahead:
+# each drawn from its own pack (the kit's colours), at least this many
+# pixels of each colour.
+ENEMIES_IN_VIEW = 225
+PACK_COLOURS = {"snowman's body": glacimor.SMAN_COLOURS[0], "snowman's head": glacimor.SMAN_COLOURS[1],
+                "charger's hull": glacimor.KADRO_COLOURS[3]}
+PACK_PIXELS = 60
+
+
+def pixels_near(picture, colour):
+    return sum(1 for row in picture for p in row if near(p, colour, 24))
 
 
 def brightness(picture, rows=range(480)):
@@ -166,7 +179,7 @@ def test(args):
     program, work = Path(args[0]), Path(args[1])
     act0, act1, act2, board, roar, done = board_run(program, work)
     _, act3, cleared = cave(program, work / "cave")
-    shots = [act0 + 200, act1 + 60, act2 + 200, roar + 40, done + 374]
+    shots = [act0 + ENEMIES_IN_VIEW, act1 + 60, act2 + 200, roar + 40, done + 374]
     run2, _, _ = played(program, work / "frames", ACT0_ENTRY, shots[-1] + 5, shots)
     cave_shots = [act3 + 100, cleared + 200]
     run3, _, _ = cave(program, work / "cave-frames", cave_shots)
@@ -174,6 +187,10 @@ def test(args):
     pictures.update({shot: read_png(run3 / ("frame-%06d.png" % shot))[2] for shot in cave_shots})
     for shot in shots + cave_shots:
         check(brightness(pictures[shot]) > 5, "frame %d is black" % shot)
+    for what, colour in PACK_COLOURS.items():
+        seen = pixels_near(pictures[shots[0]], colour)
+        check(seen >= PACK_PIXELS, "frame %d shows %d pixels of the %s's colour %s, from its pack"
+              % (shots[0], seen, what, colour))
     for before, after in ((shots[0], shots[1]), (shots[1], shots[3]), (shots[3], shots[4]),
                           (cave_shots[0], cave_shots[1])):
         changed = difference(pictures[before], pictures[after])

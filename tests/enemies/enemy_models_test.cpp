@@ -12,6 +12,8 @@
 
 #include "core/bind/slot_binding.h"
 #include "core/bind/startup_binding.h"
+#include "core/load/texture_packs.h"
+#include "stages/glacimor/stage_data.h"
 #include "enemies/base/enemy_base.h"
 #include "enemies/creatures/creatures.h"
 #include "enemies/kinds/aclift.h"
@@ -71,7 +73,6 @@ TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
         robo,
         colourOf(EnemySpinnaModels.body),
         colourOf(modelOf(EnemyLeonModels.crawl->object)),
-        colourOf(modelOf(EnemySmanModels.head)),
         colourOf(modelOf(EnemyUniModels.orb)),
         colourOf(modelOf(HevySegmentTable[1].object)),
         colourOf(modelOf(CreatureActions[0]->object)),
@@ -82,7 +83,6 @@ TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
         colourOf(EnemyAcliftModels.frame),
         colourOf(modelOf(EnemyPoliceModels.wheels->object)),
         colourOf(modelOf(SampleObjectTree)),
-        colourOf(modelOf(EnemyKadroModels.normal->object->child)),
     };
     EXPECT_EQ(std::set<uint32_t>(kinds.begin(), kinds.end()).size(), kinds.size());
     for (uint32_t c : kinds) EXPECT_EQ(c >> 24, 0xFFu) << std::hex << c << ": drawn opaque";
@@ -93,6 +93,48 @@ TEST(EnemyStandIns, EachKindHasAColourOfItsOwnAndIsSizedFromItsCollision) {
     EXPECT_NEAR(modelOf(EnemyRoboModels.body->object)->radius * 1.5f, 9.0f * std::sqrt(3.0f), 0.01f);
     EXPECT_NEAR(modelOf(EnemyUniModels.orb)->radius, 4.5f * std::sqrt(3.0f), 0.01f);
     EXPECT_NEAR(modelOf(EnemySmanModels.head)->radius, 5.0f * std::sqrt(3.0f), 0.01f);
+}
+
+// The snowman and the tracked charger draw from packs of their own, which
+// the ice stage loads by name into the lists they draw with: every part
+// white and textured, by the picture of the pack it shows.
+TEST(EnemyStandIns, TheSnowmanAndTheChargerDrawFromTheIceStagesPacks) {
+    RunStandInSlotBinders();
+    BindGlacimorStageData();
+    auto loadedAs = [](const TexList* list) -> std::string {
+        for (const TexPackTableEntry* e = GlacimorObjectTexPacks;; ++e) {
+            if (list != nullptr && e->list == list) return e->packName;
+            if (e->list == nullptr && e > GlacimorObjectTexPacks + kStageObjectSlotCount) return "";
+        }
+    };
+    EXPECT_EQ(loadedAs(EnemySmanModels.texlist), "E_SMAN");
+    EXPECT_EQ(loadedAs(EnemyKadroModels.texlist), "E_KAD");
+    const ObjectNode* hull = EnemyKadroModels.normal->object->child;
+    const struct {
+        const char* part;
+        const Model* model;
+        uint32_t picture;
+    } parts[] = {
+        {"snowman's body", modelOf(EnemySmanModels.body), 0},
+        {"snowman's head", modelOf(EnemySmanModels.head), 1},
+        {"snowman's face", modelOf(EnemySmanModels.face), 2},
+        {"snowman's head pieces", modelOf(EnemySmanModels.headParts[0]), 1},
+        {"charger's glow", modelOf(EnemyKadroModels.glow), 0},
+        {"charger's hull", modelOf(hull), 3},
+        {"charger's turret", modelOf(hull->sibling), 3},
+        {"charger's track", modelOf(hull->sibling->sibling), 4},
+        {"charger's pieces", modelOf(EnemyKadroModels.parts[0]), 3},
+    };
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.part);
+        ASSERT_NE(p.model, nullptr);
+        const ModelMaterial& m = p.model->materials[0];
+        EXPECT_TRUE(m.attributes & kMatTextured);
+        EXPECT_EQ(m.texture & 0xFFFF, p.picture);
+        EXPECT_EQ(m.diffuse, 0xFFFFFFFFu) << "white: the picture's own colours show";
+        EXPECT_NE(p.model->meshes[0].uvs, nullptr);
+    }
+    EXPECT_EQ(EnemyKadroModels.glowMaterial, &modelOf(EnemyKadroModels.glow)->materials[0]);
 }
 
 using test_support::DrewColour;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/flow/game_state.h"
@@ -15,7 +16,9 @@
 #include "objects/path.h"
 #include "platform/sound/sound_effects.h"
 #include "player/camera/camera.h"
+#include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/collision/hit_queries.h"
 #include "player/player_slots.h"
 #include "stage_object_fixture.h"
 #include "stages/rushvane/breakables.h"
@@ -533,6 +536,57 @@ TEST_F(RushvaneTankTest, ThreeOfBrakklodsHitsBlowItApartAndOthersDoNothing) {
             EXPECT_TRUE(tank->work->spareByteB & kTankDestroyed);
             ASSERT_NE(tank->work->collision, nullptr);
             EXPECT_EQ(tank->work->collision->entryCount, 1) << "only the low remains collide";
+        }
+    }
+}
+
+// Brakklod's strike shapes reach the standing tank and the signboard
+// through the check pass. Their entries carry the flags byte 0xE0 as the
+// damage byte: defence 0, so a strike of attack level 1 or 3 damages them
+// and one of level 0 does not; as attackers the byte names kinds but at
+// level 0, so they never damage Brakklod. Their class is 0, what the hit
+// queries by class select.
+TEST_F(RushvaneTankTest, OnlyAStrikeWithAnAttackLevelDamagesTheTankAndTheSignThroughTheCheckPass) {
+    const struct {
+        const char* name;
+        TaskFunc main;
+        float parameter;
+        Vec3 strikeAt; // a point inside its shapes once it stands
+        int8_t standing, struck;
+    } targets[] = {
+        {"tank", TankMain, 5.0f, {0.0f, 9.0f, 28.0f}, kTankStanding, kTankShake},
+        {"sign", SignBoardMain, 5.0f, {0.0f, 15.0f, 26.0f}, kSignStanding, kSignShaking},
+    };
+    const struct {
+        uint8_t damage;
+        bool dents;
+    } strikes[] = {{0xEB, true}, {0xE9, true}, {0xE0, false}};
+    for (const auto& target : targets) {
+        for (const auto& strike : strikes) {
+            SCOPED_TRACE(std::string(target.name) + " " + std::to_string(strike.damage));
+            Task* object = CreateTask(kTaskWork, 3, target.main);
+            object->work->position = {0.0f, 0.0f, 30.0f};
+            object->work->scale.x = target.parameter;
+            target.main(object);
+            ASSERT_EQ(object->work->mode, target.standing);
+            target.main(object); // standing: registers its shapes for the pass
+            Task* brakklod = CreateTask(kTaskWork, 3, NullFunction);
+            brakklod->work->objectWord = uint32_t{Character::Brakklod} << 8;
+            brakklod->work->position = {0.0f, 9.0f, 22.0f};
+            // A strike sphere of his, placed in the world inside the target.
+            const CollisionEntry hand = {0, kShapeSphere, 0x72, strike.damage, 0x420, target.strikeAt, 4.5f, 0, 0, 0,
+                                         {0, 0, 0}};
+            ASSERT_EQ(InitCollision(brakklod, &hand, 1, 0), 1u);
+            RegisterCollision(brakklod->work);
+            RunCollisionChecks();
+            EXPECT_EQ(GetHitWorkByClass(brakklod->work, 0), object->work) << "its entries are of class 0";
+            EXPECT_EQ((object->work->flags & 0x0004) != 0, strike.dents);
+            EXPECT_EQ(brakklod->work->flags & 0x0004, 0) << "it damages nothing";
+            target.main(object);
+            EXPECT_EQ(object->work->mode, strike.dents ? target.struck : target.standing);
+            ResetCollisionLists(); // as the next pass would, before the tasks go
+            FreeTask(brakklod);
+            FreeTask(object);
         }
     }
 }

@@ -7,7 +7,11 @@ texture a road strip drew, and act 3's pool, which the shimmer cycles
 through pictures 40-56, shows the frame it is on. The object pack
 ("OBJ_GLACIMOR") is a checkerboard in its name's colours (the avalanche's
 wave draws with it); the sky ("bg_glacimor") holds three pictures from pale
-blue to white, one a wall; the tank's pack ("E_KAD") is the kit's own.
+blue to white, one a wall. The tank's pack ("E_KAD") and the snowman's
+("E_SMAN") are solid colours of their own, so a frame shows each enemy
+drawn from its pack: the tank's glow in three yellows to orange, its hull
+red-orange, its tracks dark stripes; the snowman's body pink, its head
+violet and its face coal black.
 
 The set files place the stage's kinds along its roads (GlacimorRoads, read
 from the game's rows), each act's road leading from its start the way the
@@ -41,6 +45,25 @@ OBJECT_PACK, OBJECT_TEXTURES = "OBJ_GLACIMOR", 16
 SKY_PACK = "bg_glacimor"
 SKY_TEXTURES = 3
 KADRO_PACK = "E_KAD"
+SMAN_PACK = "E_SMAN"
+# Picture by picture: the tank's glow frames 0-2, hull 3, tracks 4 (the
+# tracks' light stripes show them scroll); the snowman's body, head, face.
+KADRO_COLOURS = [(255, 230, 60), (255, 190, 40), (255, 150, 20), (230, 60, 30), (60, 60, 60)]
+KADRO_TRACKS = 4
+SMAN_COLOURS = [(240, 110, 190), (160, 100, 240), (20, 20, 20)]
+
+
+def solid_picture(colours, striped=()):
+    def picture(k, side):
+        light = textures.rgb565(*colours[k])
+        dark = textures.rgb565(*(c // 3 for c in colours[k]))
+        texels = [dark if k in striped and (y // 4) % 2 else light for y in range(side) for _ in range(side)]
+        return textures.PIXEL_RGB565, struct.pack("<%dH" % len(texels), *texels)
+    return picture
+
+
+textures.PAINTED_PACKS.setdefault(KADRO_PACK, (len(KADRO_COLOURS), solid_picture(KADRO_COLOURS, (KADRO_TRACKS,))))
+textures.PAINTED_PACKS.setdefault(SMAN_PACK, (len(SMAN_COLOURS), solid_picture(SMAN_COLOURS)))
 
 
 def sky_colour(k):
@@ -280,7 +303,8 @@ def in_kit(name):
 def packs():
     """(name, texture count, labelled) of every pack this module writes."""
     out = [(n, c, True) for n, c in LAND_PACKS.items()]
-    out += [(OBJECT_PACK, OBJECT_TEXTURES, False), (SKY_PACK, SKY_TEXTURES, False), (KADRO_PACK, 4, False)]
+    out += [(OBJECT_PACK, OBJECT_TEXTURES, False), (SKY_PACK, SKY_TEXTURES, False),
+            (KADRO_PACK, len(KADRO_COLOURS), False), (SMAN_PACK, len(SMAN_COLOURS), False)]
     return [p for p in out if not in_kit(p[0])]
 
 
