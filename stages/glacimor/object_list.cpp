@@ -23,7 +23,7 @@
 #include "stages/glacimor/giant_icicle.h"
 #include "stages/glacimor/goal_gem.h"
 #include "stages/glacimor/ice_bars.h"
-#include "stages/glacimor/ice_pieces.h"
+#include "stages/glacimor/ice_blocks.h"
 #include "stages/glacimor/joins.h"
 #include "stages/glacimor/lids.h"
 #include "stages/glacimor/rolling_rock.h"

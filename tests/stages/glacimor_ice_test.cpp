@@ -19,7 +19,7 @@
 #include "player/player_move_steps.h"
 #include "player/player_slots.h"
 #include "stages/glacimor/giant_icicle.h"
-#include "stages/glacimor/ice_pieces.h"
+#include "stages/glacimor/ice_blocks.h"
 #include "stages/glacimor/lids.h"
 #include "stages/glacimor/ice_bars.h"
 #include "stages/glacimor/slope_runners.h"

@@ -1,4 +1,4 @@
-#include "stages/glacimor/ice_pieces.h"
+#include "stages/glacimor/ice_blocks.h"
 
 #include <array>
 
