@@ -564,6 +564,7 @@ TEST_F(RushvaneTankTest, OnlyAStrikeWithAnAttackLevelDamagesTheTankAndTheSignThr
     for (const auto& target : targets) {
         for (const auto& strike : strikes) {
             SCOPED_TRACE(std::string(target.name) + " " + std::to_string(strike.damage));
+            ResetCollisionLists(); // records an earlier test registered are gone
             Task* object = CreateTask(kTaskWork, 3, target.main);
             object->work->position = {0.0f, 0.0f, 30.0f};
             object->work->scale.x = target.parameter;
