@@ -1,6 +1,8 @@
 #include "stages/vinecrypt/light_puzzle.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/draw/drawing.h"
 #include "core/draw/late_draw.h"
@@ -14,6 +16,7 @@
 #include "core/load/texture_packs.h"
 #include "core/math/game_math.h"
 #include "core/task.h"
+#include "host/trace.h"
 #include "objects/common_routines.h"
 #include "objects/effects/sprite_spawners.h"
 #include "objects/range_out.h"
@@ -88,6 +91,24 @@ bool TakeHit(TaskWork* tw, bool* byPlayer0) {
 }
 
 void RowFog(const VinecryptFogRow& r) { CurrentStageFog = {r.fogNear, r.fogFar, r.fogColor, r.fogMode}; }
+
+// The trace notes the player going into and out of the dark room, and its
+// fog's reach each time that changes there.
+float tracedDarkFogFar = 0.0f;
+void TraceDarkRoom(const char* what, const Vec3& at) {
+    tracedDarkFogFar = 0.0f;
+    if (!host::trace::enabled()) return;
+    host::trace::event("stage", std::string("vinecrypt dark room ") + what + " " + std::to_string(at.x) + " " +
+                                    std::to_string(at.y) + " " + std::to_string(at.z));
+}
+void TraceDarkRoomFog() {
+    if (CurrentStageFog.farZ == tracedDarkFogFar) return;
+    tracedDarkFogFar = CurrentStageFog.farZ;
+    if (!host::trace::enabled()) return;
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%08X", static_cast<unsigned>(CurrentStageFog.color));
+    host::trace::event("stage", "vinecrypt dark room fog far " + std::to_string(CurrentStageFog.farZ) + " colour " + colour);
+}
 
 void PushAt(const TaskWork* tw) {
     kvPushMatrix(nullptr);
@@ -164,13 +185,16 @@ void VinecryptDarkRoomTask(Task* task) {
     const float d = Distance(p->position, kDarkRoomCentre) - kDarkRoomMargin;
     const bool inside = Outside(tw) == 1 ? d <= kDarkRoomEnter : d <= kDarkRoomLeave;
     if (inside) {
+        if (Outside(tw) == 1) TraceDarkRoom("entered at", p->position);
         Outside(tw) = 0;
         DarkRoomClampDraw = 1;
         FogEmulationFlags |= kFogEmulationArmed;
         if (FogSwitchFlag == 0 && BeamActive == 0) MoveDarkness(-Distance(p->position, LightPoint), kDarknessStep);
         else MoveDarkness(kDarknessLitTarget, kDarknessStep);
+        TraceDarkRoomFog();
         return;
     }
+    if (Outside(tw) == 0) TraceDarkRoom("left at", p->position);
     // Outside the room the act's own fog holds, the clip level's first row.
     RowFog(VinecryptDrawTable[1].rows[0]);
     FogOn();

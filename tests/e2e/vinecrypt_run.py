@@ -12,7 +12,8 @@ clear marker and the result screen, all in one stage mode.
 A second run starts act 1 from the stage select's entry 20 with Brakklod
 (the character's button pressed four times, back from Zibex): he hears the
 act's last track (65) and his hunt's carriers, the spiked orbs and the
-buried pieces of his own set file, come. Then he rides the act's rides: the
+buried pieces of his own set file, come. His floor of the hunt lies in the
+dark room, whose black fog closes in when he comes. Then he rides the act's rides: the
 camera turned with the right trigger, he crosses the floor of the hunt and
 goes up the road north into the slide's box; the slide carries him down its
 chute and drops him onto the floor below, where he walks into the carried
@@ -24,9 +25,12 @@ turn, the act-1 sky pack "BG_RUIN" loaded after act 1 began, each exit left
 within its spot's reach, act 0's first path camera taking the camera on the
 road, the snake swimming with player 0 within 800 of it before act 0 was
 left, a spawn of every kind each act's set file places, and the result
-screen after act 2 began; when saved frames of act 0 (by the snake's pool),
+screen after act 2 began; when saved frames of act 0 (the snake swimming in
+its pool, seen from the kit's still camera by its stretch of road),
 act 1, act 2's floor and the result screen are not black, act 1's differs
-from act 0's and the result from act 2's; and when Brakklod's run shows the
+from act 0's and the result from act 2's; and when Brakklod's run shows him
+coming into the dark room and its fog closing in to 685 in black (a frame
+there shows the floor dark), the
 slide taking him in its box, dropping him, the carried ride taking and
 throwing him and the boulder chasing, in that order, with frames of the
 slide, the carried ride and the boulder rolling by (its colour on the
@@ -75,6 +79,16 @@ RIDES = ("slide takes the player", "slide drops the player", "carried ride takes
 # stand-in colour.
 SLIDE_AFTER, CARRY_AFTER, BOULDER_AFTER = 60, 10, 150
 BOULDER_COLOUR = (0x7A, 0x6A, 0x58)
+# The snake's stand-in greens (0x3C7A32, 0x4E8A3A, 0x6A9A40), lit and in the
+# act's grey fog, stay green: green well above red and blue. Nothing else in
+# the pool's view is. Its frame shows a good stretch of it.
+SNAKE_GREEN_LEAD, SNAKE_PIXELS = 25, 5000
+# The dark room (206, 116, 621): Brakklod's floor of the hunt lies in it. Its
+# fog is black and reaches 410 + 2.5 x 110 = 685 at darkness -110; the floor
+# beyond that reach is drawn dark. A frame after he came in shows the floor
+# (below the horizon, right of the counters) dark but drawn.
+DARK_FOG = "vinecrypt dark room fog far 685.000000 colour FF000000"
+DARK_AFTER, DARK_FLOOR_ROWS, DARK_FLOOR_BRIGHTEST = 150, range(300, 420), 64
 
 
 def script_text(entry, run):
@@ -201,6 +215,9 @@ def test(args):
         check(changed > 0.2, "frame %d differs from frame %d in only %.2f of the screen" % (after, before, changed))
     for shot in shots:
         check(brightness(pictures[shot]) > 5, "frame %d is black" % shot)
+    snake = sum(1 for row in pictures[shots[0]] for p in row
+                if p[1] > p[0] + SNAKE_GREEN_LEAD and p[1] > p[2] + SNAKE_GREEN_LEAD)
+    check(snake > SNAKE_PIXELS, "frame %d shows %d pixels of the snake" % (shots[0], snake))
     rides = brakklod_rides(program, work)
     print("PASS: the ruin played through: act 0 from frame %d, act 1 at %d, act 2 at %d, its clear at %d; frames %s; "
           "the snake swam at frame %d, player 0 %.1f from it; Brakklod's act 1 from frame %d, his rides at %s"
@@ -231,22 +248,33 @@ def brakklod_rides(program, work):
           "Brakklod's act 1 did not play track %d" % MUSIC[2])
     carriers = HUNT_CARRIERS - {k.rstrip() for k in spawned_kinds(rows, begun, BRAKKLOD_FRAMES)}
     check(not carriers, "Brakklod's hunt carriers never came: %s" % sorted(carriers))
+    entered = first_frame(rows, "stage", "vinecrypt dark room entered at ", begun)
+    check(entered is not None, "Brakklod never came into the dark room")
+    fog = first_frame(rows, "stage", DARK_FOG, begun)
+    check(fog is not None and fog - entered < 10, "the dark room's fog did not close in: %s" % fog)
     met = ride_lines(rows)
     check(set(met) == set(RIDES), "Brakklod's run never met %s" % sorted(set(RIDES) - set(met)))
     order = [met[what][0] for what in RIDES]
     check(order == sorted(order), "the rides came in the order %s" % order)
     (x, y, z), ((x0, x1), (z0, z1), top) = met[RIDES[0]][1], SLIDE_BOX
     check(x0 < x < x1 and z0 < z < z1 and y < top, "the slide took him at %s, outside its box" % ((x, y, z),))
-    # The frames: the slide, the carried ride, the boulder rolling by.
-    shots = [met[RIDES[0]][0] + SLIDE_AFTER, met[RIDES[2]][0] + CARRY_AFTER, met[RIDES[4]][0] + BOULDER_AFTER]
+    left = first_frame(rows, "stage", "vinecrypt dark room left at ", entered)
+    check(left is not None and left > entered + DARK_AFTER, "Brakklod left the dark room at %s" % left)
+    # The frames: in the dark room, the slide, the carried ride, the boulder rolling by.
+    shots = [entered + DARK_AFTER, met[RIDES[0]][0] + SLIDE_AFTER, met[RIDES[2]][0] + CARRY_AFTER,
+             met[RIDES[4]][0] + BOULDER_AFTER]
     _, run2 = fresh_kit_run(work / "brakklod-frames")
     (run2 / "input.txt").write_text(brakklod_text(ACT1_ENTRY))
     run_program(program, run2, shots[-1] + 5, shots, run2 / "input.txt", timeout=RUN_TIMEOUT)
     check(ride_lines(read_trace(run2)) == met, "the second run of Brakklod's rides did not play the same")
     for shot in shots:
         check(brightness(read_png(run2 / ("frame-%06d.png" % shot))[2]) > 5, "frame %d is black" % shot)
-    boulder = pixels_near(colour_counts(run2 / ("frame-%06d.png" % shots[2])), BOULDER_COLOUR, 12)
-    check(boulder > 2000, "frame %d shows %d pixels of the boulder" % (shots[2], boulder))
+    dark = read_png(run2 / ("frame-%06d.png" % shots[0]))[2]
+    floor = [row[80:] for row in dark[DARK_FLOOR_ROWS.start:DARK_FLOOR_ROWS.stop]]
+    level = brightness(floor, range(len(floor)))
+    check(5 < level < DARK_FLOOR_BRIGHTEST, "the dark room's floor is %.1f bright in frame %d" % (level, shots[0]))
+    boulder = pixels_near(colour_counts(run2 / ("frame-%06d.png" % shots[3])), BOULDER_COLOUR, 12)
+    check(boulder > 2000, "frame %d shows %d pixels of the boulder" % (shots[3], boulder))
     return begun, order
 
 

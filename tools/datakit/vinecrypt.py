@@ -229,6 +229,43 @@ def act2_records():
 
 SET_FILES = {"0700": act0_records, "0701": act1_records, "0702": act2_records}
 
+# Act 0's last straight passes the giant snake's pool, 700 from
+# the snake, which swims while the player is within 800 of it. Along that
+# stretch a still camera hangs over the pool's near side, behind the road's
+# point nearest the snake, looking down the road's way (so the player's
+# forward stays down the road) and steeply down onto the water, where the
+# snake swims round, within the act's fog.
+SNAKE_CENTRE = (5207.0, -2557.0, 1197.0)
+POOL_WATCH_ZONE = ((5590.0, -2450.0, 1792.0), (260.0, 150.0, 230.0))
+POOL_WATCH_BEHIND, POOL_WATCH_ASIDE, POOL_WATCH_HEIGHT = 450.0, 500.0, 250.0
+# The snake swims at the water's level.
+SNAKE_WATER = -2680.0
+# The still camera of the rank above the road's path camera (so it takes
+# the view from it), at its place looking at its target.
+CAMERA_MODE_STILL_OVER_PATH = 30
+
+
+def pool_watch_camera():
+    """The camera zone over the stretch by the pool (see above)."""
+    _, a, b, _ = pieces(0)[-1]
+    length = math.hypot(b[0] - a[0], b[2] - a[2])
+    dx, dz = (b[0] - a[0]) / length, (b[2] - a[2]) / length
+    # The road's point nearest the snake, and the way across to it (sx, sz).
+    t = (SNAKE_CENTRE[0] - a[0]) * dx + (SNAKE_CENTRE[2] - a[2]) * dz
+    sx, sz = SNAKE_CENTRE[0] - (a[0] + dx * t), SNAKE_CENTRE[2] - (a[2] + dz * t)
+    across = math.hypot(sx, sz)
+    x = a[0] + dx * (t - POOL_WATCH_BEHIND) + sx / across * POOL_WATCH_ASIDE
+    z = a[2] + dz * (t - POOL_WATCH_BEHIND) + sz / across * POOL_WATCH_ASIDE
+    y = a[1] + POOL_WATCH_HEIGHT
+    # It looks down at the water abreast of the snake.
+    target = (x + dx * POOL_WATCH_BEHIND, SNAKE_WATER, z + dz * POOL_WATCH_BEHIND)
+    centre, half = POOL_WATCH_ZONE
+    return dict(gamefiles.CAMERA_ZONE, mode=CAMERA_MODE_STILL_OVER_PATH, centre=centre, half=half,
+                target=tuple(round(v, 1) for v in target), position=(round(x, 1), round(y, 1), round(z, 1)))
+
+
+CAMERA_FILES = {"0700": (gamefiles.CAMERA_BASE, pool_watch_camera())}
+
 
 def in_kit(name):
     """The game matches file names without regard to case."""
@@ -251,8 +288,9 @@ def write(system):
         index += count
     for stem, records in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
-        # The camera follows the player everywhere on these roads.
-        (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file((gamefiles.CAMERA_BASE,)))
+        # Elsewhere the camera follows the player on these roads.
+        cameras = CAMERA_FILES.get(stem, (gamefiles.CAMERA_BASE,))
+        (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file(cameras))
 
 
 def check(system, problems):
