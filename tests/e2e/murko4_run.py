@@ -6,21 +6,23 @@ where he starts while the creature drops into the pond, the pond fades in,
 the orbit camera turns, the gauge shows and the creature starts hopping
 between the pads.
 
-Zibex then plays on: a jump in place on his pad while the creature hops (a
-landing on a pad rocks it, so the creature's next choices of pad go
-another way and it does not strike his), and when it has put its head out,
-a jump and a second press in the air, the homing attack at its head. The
-presses are found by playing: each run plays the presses found so far and
-the next one comes a fixed count of frames after the boss's next trace line
-of the state it waits for, so the script does not hang on the frame the
-stage happens to start on.
+Zibex then plays on: jumps in place on his pad while the creature hops
+(each landing rocks the pad and draws on the game's random numbers, so the
+creature's later choices of pad and attack go another way and it does not
+strike his pad), and when it has put its head out, a jump and a second press
+in the air, the homing attack at its head. The presses were found by
+playing: each run plays the presses found so far and the next one comes a
+fixed count of frames after the boss's next trace line of the state it
+waits for (or after the press before it), so the script does not hang on
+the frame the stage happens to start on.
 
 Passes when the trace shows the fight's stage (17-0) starting first after
 the choice with its seven own packs, the shared water packs and the gauge's,
 nothing unbound, the fight's music (track 20), and the boss's trace lines
 going from the opening (8) through the gauge (1) to the hops (2), the hit
-points starting at 5 (4 for Torvy), and with Zibex a head-out (7) followed
-by the hit (9) that counts, its second line at 4 points; and a frame once
+points starting at 5 (4 for Torvy), and with Zibex two head-outs (7) each
+followed by a hit (9) that counts, its second line at 4 and 3 points, in
+one try; and a frame once
 the hops begin shows the pond with its pads (in the colours of "MURKO4_NUMA"
 and "MURKO4_OBJECT") and the gauge at the top right in its pack's colours,
 and a frame of the head-out the creature's body in "MURKO4_COMMON"'s
@@ -51,11 +53,15 @@ OPENING = [8, 1, 2]
 HEAD_OUT, HOP = 7, 2
 CHARACTERS = {"Zibex": (0, 5.0), "Torvy": (1, 4.0)}
 HIT = 9
-# Zibex's presses of X, each (the boss state it waits for, frames after
-# that state's next line): the jump in place once the arm has come out, and
-# the homing attack once the head is out (the jump, then the press in the
-# air). Found by playing (see above).
-ZIBEX_STEPS = [(5, [83]), (HEAD_OUT, [76, 82])]
+# Zibex's presses of X, each step (the boss state it waits for, frames after
+# that state's next line): a jump in place once the arm has come out, the
+# homing attack once the head is out (the jump, then the press in the air),
+# a jump while the creature reforms, one while the arm is out again, and the
+# homing attack at the second head-out. Found by playing (see above).
+ZIBEX_STEPS = [(5, [66]), (HEAD_OUT, [100, 112]), (HIT, [192]), (5, [118]), (HEAD_OUT, [160, 172])]
+# The points of the boss's hit lines: each hit's first line with the points
+# it had, its second with the points left once it counted.
+ZIBEX_HIT_POINTS = [5.0, 4.0, 4.0, 3.0]
 STEP_FRAMES = 300   # frames each further run plays past the last press
 BODY_PACK = "MURKO4_COMMON"
 BODY_PIXELS = 300
@@ -91,10 +97,14 @@ def play(program, run, z_presses, presses, frames, shots=()):
 
 def find_presses(program, run, z_presses, steps):
     """Plays the fight once per step; each step's presses come their frames
-    after the first line of its state following the presses before it."""
+    after the first boss line of its state following the presses before it
+    (with no state, after the last press)."""
     presses = []
     for state, offsets in steps:
         after = presses[-1] if presses else CONFIRM
+        if state is None:
+            presses += [after + offset for offset in offsets]
+            continue
         states = boss_states(play(program, run, z_presses, presses, after + STEP_FRAMES + 600), after)
         anchors = [frame for frame, s, _ in states if s == state]
         check(anchors, "no boss line of state %d after the presses %s: %s" % (state, presses, states))
@@ -120,9 +130,10 @@ def fight(program, work, name):
     if name == "Zibex":
         check(HEAD_OUT in actions, "%s: the boss never put its head out: %s" % (name, states))
         head = next(frame for frame, state, _ in states if state == HEAD_OUT)
-        hits = [(frame, hp) for frame, state, hp in states if state == HIT and frame > head]
-        check([hp for _, hp in hits[:2]] == [points, points - 1],
-              "%s: the homing attack %s did not hit the head out at %d: %s" % (name, presses[1:], head, states))
+        starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM] + [frames]
+        hits = [(frame, hp) for frame, state, hp in states if state == HIT and frame < starts[1]]
+        check([hp for _, hp in hits] == ZIBEX_HIT_POINTS,
+              "%s: the homing attacks %s did not strike the head twice from %d: %s" % (name, presses, head, states))
     return run, presses, stage, hop, states
 
 
