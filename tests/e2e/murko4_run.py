@@ -4,18 +4,29 @@
 once with Zibex and once with Torvy (Z once): the fighter stands on the pad
 where he starts while the creature drops into the pond, the pond fades in,
 the orbit camera turns, the gauge shows and the creature starts hopping
-between the pads; when it puts its head out, the fighter jumps at it and
-jumps every 45 frames (without rings one touch of the creature ends the try,
-and the stage starts again).
+between the pads.
+
+Zibex then plays on: jumps in place on his pad while the creature hops
+(each landing rocks the pad and draws on the game's random numbers, so the
+creature's later choices of pad and attack go another way and it does not
+strike his pad), and when it has put its head out, a jump and a second press
+in the air, the homing attack at its head. The presses were found by
+playing: each run plays the presses found so far and the next one comes a
+fixed count of frames after the boss's next trace line of the state it
+waits for (or after the press before it), so the script does not hang on
+the frame the stage happens to start on.
 
 Passes when the trace shows the fight's stage (17-0) starting first after
 the choice with its seven own packs, the shared water packs and the gauge's,
 nothing unbound, the fight's music (track 20), and the boss's trace lines
-going from the opening (8) through the gauge (1) to the hops (2), with
-a head-out (7) among Zibex's attacks and the hit points starting at 5 (4
-for Torvy); and a frame once the hops begin shows the
-pond with its pads (in the colours of "MURKO4_NUMA" and "MURKO4_OBJECT") and
-the gauge at the top right in its pack's colours.
+going from the opening (8) through the gauge (1) to the hops (2), the hit
+points starting at 5 (4 for Torvy), and with Zibex two head-outs (7) each
+followed by a hit (9) that counts, its second line at 4 and 3 points, in
+one try; and a frame once
+the hops begin shows the pond with its pads (in the colours of "MURKO4_NUMA"
+and "MURKO4_OBJECT") and the gauge at the top right in its pack's colours,
+and a frame of the head-out the creature's body in "MURKO4_COMMON"'s
+colours with the gauge.
 
 Usage: murko4_run.py PROGRAM WORK_FOLDER
 """
@@ -31,7 +42,7 @@ import bossmurko4  # noqa: E402
 
 ENTRY = 39  # the fourth water fight in the stage select's list
 CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 30
-FRAMES = 3200
+FRAMES = 1700
 FIGHT_MUSIC = 20
 GAUGE_PACK = bossmurko.GAUGE_PACK[0]
 OWN_PACKS = ["MURKO4_OBJECT", "MURKO4_COMMON", "MURKO4_HASHIRA", "MURKO4_WAVE", "MURKO4_KAMA", "MURKO4_SHIBUKI",
@@ -41,9 +52,19 @@ RUN_TIMEOUT = 900
 OPENING = [8, 1, 2]
 HEAD_OUT, HOP = 7, 2
 CHARACTERS = {"Zibex": (0, 5.0), "Torvy": (1, 4.0)}
-# The fighter jumps every 45 frames once the hops begin: without rings a
-# touch of the creature ends the try, and in the air he is touched less.
-JUMPS = range(1180, FRAMES, 45)
+HIT = 9
+# Zibex's presses of X, each step (the boss state it waits for, frames after
+# that state's next line): a jump in place once the arm has come out, the
+# homing attack once the head is out (the jump, then the press in the air),
+# a jump while the creature reforms, one while the arm is out again, and the
+# homing attack at the second head-out. Found by playing (see above).
+ZIBEX_STEPS = [(5, [66]), (HEAD_OUT, [100, 112]), (HIT, [192]), (5, [118]), (HEAD_OUT, [160, 172])]
+# The points of the boss's hit lines: each hit's first line with the points
+# it had, its second with the points left once it counted.
+ZIBEX_HIT_POINTS = [5.0, 4.0, 4.0, 3.0]
+STEP_FRAMES = 300   # frames each further run plays past the last press
+BODY_PACK = "MURKO4_COMMON"
+BODY_PIXELS = 300
 
 
 def script_text(z_presses, jumps=()):
@@ -66,13 +87,37 @@ def boss_states(rows, after):
     return out
 
 
+def play(program, run, z_presses, presses, frames, shots=()):
+    script = run / "input.txt"
+    script.write_text(script_text(z_presses, presses))
+    run_program(program, run, frames, list(shots), script, timeout=RUN_TIMEOUT,
+                graphics=None if shots else "recording")
+    return read_trace(run)
+
+
+def find_presses(program, run, z_presses, steps):
+    """Plays the fight once per step; each step's presses come their frames
+    after the first boss line of its state following the presses before it
+    (with no state, after the last press)."""
+    presses = []
+    for state, offsets in steps:
+        after = presses[-1] if presses else CONFIRM
+        if state is None:
+            presses += [after + offset for offset in offsets]
+            continue
+        states = boss_states(play(program, run, z_presses, presses, after + STEP_FRAMES + 600), after)
+        anchors = [frame for frame, s, _ in states if s == state]
+        check(anchors, "no boss line of state %d after the presses %s: %s" % (state, presses, states))
+        presses += [anchors[0] + offset for offset in offsets]
+    return presses
+
+
 def fight(program, work, name):
     z_presses, points = CHARACTERS[name]
     _, run = fresh_kit_run(work / name)
-    script = run / "input.txt"
-    script.write_text(script_text(z_presses, JUMPS))
-    run_program(program, run, FRAMES, [], script, timeout=RUN_TIMEOUT, graphics="recording")
-    rows = read_trace(run)
+    presses = find_presses(program, run, z_presses, ZIBEX_STEPS) if name == "Zibex" else []
+    frames = presses[-1] + STEP_FRAMES if presses else FRAMES
+    rows = play(program, run, z_presses, presses, frames)
     stage = check_stage_started(rows, CONFIRM, "17-0", OWN_PACKS + SHARED_PACKS, [])
     music = first_frame(rows, "music", "track %d " % FIGHT_MUSIC, stage - 10)
     check(music is not None, "%s: the fight's music %d was not asked for" % (name, FIGHT_MUSIC))
@@ -84,20 +129,26 @@ def fight(program, work, name):
     check(gauge_points == [points], "%s: the fight did not start at %g points: %s" % (name, points, states))
     if name == "Zibex":
         check(HEAD_OUT in actions, "%s: the boss never put its head out: %s" % (name, states))
-    return run, script, stage, hop, states
+        head = next(frame for frame, state, _ in states if state == HEAD_OUT)
+        starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM] + [frames]
+        hits = [(frame, hp) for frame, state, hp in states if state == HIT and frame < starts[1]]
+        check([hp for _, hp in hits] == ZIBEX_HIT_POINTS,
+              "%s: the homing attacks %s did not strike the head twice from %d: %s" % (name, presses, head, states))
+    return run, presses, stage, hop, states
 
 
 def test(args):
     program, work = Path(args[0]), Path(args[1])
     report = []
     for name in CHARACTERS:
-        run, script, stage, hop, states = fight(program, work, name)
-        report.append("%s: opening at %d, hops from %d, states %s" % (name, stage, hop,
-                                                                     [s for _, s, _ in states][:12]))
+        run, presses, stage, hop, states = fight(program, work, name)
+        report.append("%s: opening at %d, hops from %d, presses %s, states %s"
+                      % (name, stage, hop, presses, [(f, s, hp) for f, s, hp in states][:14]))
         if name != "Zibex":
             continue
-        shot = hop + 30
-        run_program(program, run, shot + 1, [shot], script, timeout=RUN_TIMEOUT)
+        head = next(frame for frame, state, _ in states if state == HEAD_OUT)
+        shot, rising = hop + 30, head + 40
+        play(program, run, CHARACTERS[name][0], presses, rising + 1, shots=(shot, rising))
         picture = read_png(run / ("frame-%06d.png" % shot))[2]
         everything = range(len(picture))
         pond = pack_share(picture, everything, "MURKO4_NUMA")
@@ -106,7 +157,14 @@ def test(args):
         check(pond > 0.05, "frame %d: the pond is not shown (%.3f of MURKO4_NUMA's colours)" % (shot, pond))
         check(pads > 0.01, "frame %d: the pads and cliffs are not shown (%.3f)" % (shot, pads))
         check(gauge > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (shot, gauge))
-        report.append("frame %d: pond %.3f, pads %.3f, gauge %.2f" % (shot, pond, pads, gauge))
+        picture = read_png(run / ("frame-%06d.png" % rising))[2]
+        body = round(pack_share(picture, range(len(picture)), BODY_PACK) * len(picture) * len(picture[0]))
+        head_gauge = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 5 * 32 - 24, 600))
+        check(body >= BODY_PIXELS, "frame %d: the head out is not shown in %s's colours (%d pixels)"
+              % (rising, BODY_PACK, body))
+        check(head_gauge > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (rising, head_gauge))
+        report.append("frame %d: pond %.3f, pads %.3f, gauge %.2f; frame %d: body %d pixels, gauge %.2f"
+                      % (shot, pond, pads, gauge, rising, body, head_gauge))
     print("PASS: the fourth water fight; " + "; ".join(report))
 
 

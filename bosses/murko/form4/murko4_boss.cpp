@@ -469,6 +469,8 @@ void MurkoForm4DamageAction(TaskWork* tw, MurkoBodyWork* b) {
     switch (tw->subMode) {
     case 0:
         b->hitPoints -= 1.0f;
+        // The hit counted: a second line of this action with the points left.
+        TraceBossState(kTraceName, tw->mode, b->hitPoints);
         b->flashMode = 1;
         SetMurkoForm4BodyHits(tw, 0);
         b->motion.requested = 0;
