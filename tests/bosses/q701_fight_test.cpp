@@ -117,25 +117,13 @@ TEST_F(RobotHelpersTest, RangeIgnoresHeightAndHoverFollowsThePlayer) {
 class Q701FightTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGameHeap();
-        InitTaskSystem();
-        InitStartupMatrixStack();
-        ClearTestPlayers();
+        StartBossTest(Level::Q701, 0, Character::Q702);
         BindQ701StageData();
-        CurrentLevel = Level::Q701;
-        CurrentAct = 0;
-        CurrentCharacter = Character::Q702;
-        LogicPassesLeft = 1; // passes that do not draw: the fight's logic is the same
-        BossIntroCameraDone = 0;
         Q701ShotCount = 0;
         InitParticleBurstSystem(); // as the stage start makes it
         ResetCollisionLists();     // records an earlier test registered are gone
     }
-    void TearDown() override {
-        DestroyAllTasks();
-        ClearTestPlayers();
-        LogicPassesLeft = 0;
-    }
+    void TearDown() override { EndBossTest(); }
     Task* Boss() const {
         for (Task* t = TaskListHeads[2]; t != nullptr; t = t->next)
             if (t->exec == Q701BossExec) return t;
@@ -143,8 +131,7 @@ protected:
     }
     // One logic pass: the camera's orbit, the tasks, then the collision check.
     void Pass() {
-        if (CameraSpin.task != nullptr) CameraModeSpinAroundPoint(nullptr);
-        RunAllTasks();
+        RunBossPass();
         RunCollisionChecks();
     }
     int PassesUntil(int mode, int limit) {
