@@ -63,9 +63,9 @@ FRAMES = 3500
 DECK_SHOT, LIFT_ENEMY_SHOT, LIFT_SHOT, ACT1_SHOT, WHOLE_SHOT, FALLING_SHOT, ROLLED_SHOT, RESULT_SHOT = (
     1100, 1620, 1700, 2250, 2900, 3050, 3250, 3440)
 # The rows of the deck and of the cloud sea below its near end in the
-# frame at act 0's start; the deck's pieces take up to 20 of the fog's
-# colour.
-SEA_VIEW_ROWS, FOGGED = (range(0, 300), range(350, 480)), 20
+# frame at act 0's start (the deck's near end crosses about row 370); the
+# deck's pieces take up to 20 of the fog's colour.
+SEA_VIEW_ROWS, FOGGED = (range(0, 300), range(390, 480)), 20
 SHOTS = [DECK_SHOT, LIFT_ENEMY_SHOT, LIFT_SHOT, ACT1_SHOT, WHOLE_SHOT, FALLING_SHOT, ROLLED_SHOT, RESULT_SHOT]
 # The launch lift's stand-in (and its robot's) colour, lit; the walkway
 # carrying it shows to the right of his run, above the horizon's middle.

@@ -200,7 +200,7 @@ def look_back_zone():
 # again once he runs on: the game's camera mode 29 stands at `position`,
 # looks at `target` and gives the camera back when he leaves the box.
 CAMERA_MODE_FIXED_LOOK = 29
-SEA_VIEW_BEHIND, SEA_VIEW_UP, SEA_VIEW_LOOK = 500.0, 300.0, 200.0
+SEA_VIEW_BEHIND, SEA_VIEW_UP, SEA_VIEW_LOOK = 500.0, 300.0, 150.0
 SEA_VIEW_HALF = (50.0, 200.0, 50.0)
 
 
