@@ -2,8 +2,7 @@
 """Boots the program on the data kit, opens the stage select from the title
 (hold A+S), picks the fortress's act 0 (entry 16: the hammer game and the
 three acts of the five stages before it lie above it, X) with Zibex and
-plays the fortress through in one stage mode: he waits on act 0's deck,
-the camera looking down at him over its near end and the cloud sea below,
+plays the fortress through in one stage mode: he waits on act 0's deck
 until the engines lift it (sound 978, 1200 logic passes into the act, two a
 frame), then runs forward along the deck past the fortress's kinds into
 "NEXT ACT"; act 1 starts on its deck, on the line of act 0, and he runs on
@@ -22,8 +21,7 @@ breaking before act 2 begins; act 2's land pack and music 82 after act 1's;
 act 1's pieces falling before act 2 begins; the result screen's packs after
 act 2 began, all in one stage mode; a spawn in each act of every kind its
 set file places that the game builds; and saved frames show act 0's deck
-with him on it over the cloud sea while he waits, the deck under him after
-the lift, the walkway's launch lift and
+under the player, before and after the lift, the walkway's launch lift and
 its robot beside his run, act 1's deck behind him whole and then with its
 pieces falling away, act 2's deck rolled and the result screen.
 
@@ -62,10 +60,6 @@ JUMP = 3060
 FRAMES = 3500
 DECK_SHOT, LIFT_ENEMY_SHOT, LIFT_SHOT, ACT1_SHOT, WHOLE_SHOT, FALLING_SHOT, ROLLED_SHOT, RESULT_SHOT = (
     1100, 1620, 1700, 2250, 2900, 3050, 3250, 3440)
-# The rows of the deck and of the cloud sea below its near end in the
-# frame at act 0's start (the deck's near end crosses about row 370); the
-# deck's pieces take up to 20 of the fog's colour.
-SEA_VIEW_ROWS, FOGGED = (range(0, 300), range(390, 480)), 20
 SHOTS = [DECK_SHOT, LIFT_ENEMY_SHOT, LIFT_SHOT, ACT1_SHOT, WHOLE_SHOT, FALLING_SHOT, ROLLED_SHOT, RESULT_SHOT]
 # The launch lift's stand-in (and its robot's) colour, lit; the walkway
 # carrying it shows to the right of his run, above the horizon's middle.
@@ -190,18 +184,8 @@ def test(args):
         check(wanted <= seen, "act %d: no spawn of %s" % (act, sorted(wanted - seen)))
 
     pictures = {shot: read_png(run / ("frame-%06d.png" % shot))[2] for shot in SHOTS}
-    # While he waits at act 0's start the camera looks down at him over the
-    # deck's near end: the deck fills the upper rows (its far pieces paled by
-    # the act's fog), the cloud sea, in the object pack's colours, the lower
-    # ones, and neither shows where the other lies.
-    upper, lower = SEA_VIEW_ROWS
-    deck = pack_share(pictures[DECK_SHOT], upper, LAND_PACKS[0], tolerance=FOGGED)
-    deck_below = pack_share(pictures[DECK_SHOT], lower, LAND_PACKS[0], tolerance=FOGGED)
-    sea = pack_share(pictures[DECK_SHOT], lower, OBJECT_PACK)
-    sea_above = pack_share(pictures[DECK_SHOT], upper, OBJECT_PACK)
-    check(deck > 0.3 and sea > 0.4 and deck_below < 0.05 and sea_above < 0.05,
-          "frame %d: the upper rows %.2f in %s's colours (%.2f in %s's), the lower %.2f in the cloud sea's %s (%.2f in %s's)"
-          % (DECK_SHOT, deck, LAND_PACKS[0], sea_above, OBJECT_PACK, sea, OBJECT_PACK, deck_below, LAND_PACKS[0]))
+    deck = pack_share(pictures[DECK_SHOT], range(300, 480), LAND_PACKS[0])
+    check(deck > 0.3, "frame %d: %.2f of the bottom rows in %s's colours" % (DECK_SHOT, deck, LAND_PACKS[0]))
     lifted = pack_share(pictures[LIFT_SHOT], range(300, 480), LAND_PACKS[0])
     check(lifted > 0.3, "frame %d: %.2f of the bottom rows in %s's colours" % (LIFT_SHOT, lifted, LAND_PACKS[0]))
     rows_, columns = LIFT_REGION

@@ -190,28 +190,7 @@ def look_back_zone():
                 target=centre, position=on_deck(1, LOOK_BACK_CAMERA_AHEAD, 0.0, LOOK_BACK_CAMERA_UP))
 
 
-# Act 0's start, where a new player waits for the engines: the camera
-# stands over the cloud sea beyond the deck's near end, above the deck, and
-# looks down past him over the end, so that the deck with him on it fills
-# the upper rows and the sea below the end the lower ones. The sea lies
-# 1350 under the deck's pivot and shows only as near as the act's view
-# range reaches (2200 at the default clip level): the camera looks steeply.
-# The box reaches a little round his start, so that the camera follows him
-# again once he runs on: the game's camera mode 29 stands at `position`,
-# looks at `target` and gives the camera back when he leaves the box.
-CAMERA_MODE_FIXED_LOOK = 29
-SEA_VIEW_BEHIND, SEA_VIEW_UP, SEA_VIEW_LOOK = 500.0, 300.0, 150.0
-SEA_VIEW_HALF = (50.0, 200.0, 50.0)
-
-
-def sea_view_zone():
-    centre = on_deck(0, 0.0)
-    return dict(gamefiles.CAMERA_ZONE, mode=CAMERA_MODE_FIXED_LOOK, centre=centre, half=SEA_VIEW_HALF,
-                target=on_deck(0, -SEA_VIEW_LOOK), position=on_deck(0, -SEA_VIEW_BEHIND, 0.0, SEA_VIEW_UP))
-
-
-CAMERA_FILES = {"0600": (gamefiles.CAMERA_BASE, sea_view_zone()),
-                "0601": (gamefiles.CAMERA_BASE, look_back_zone())}
+CAMERA_FILES = {"0601": (gamefiles.CAMERA_BASE, look_back_zone())}
 
 # Parameters of the kinds that read them: the wind area is an upright post
 # 30 round and 40 high; every part draws at its own size (1.0); a walkway
@@ -341,7 +320,7 @@ def write(system):
         index += count
     for stem, records in SET_FILES.items():
         (system / ("set%sZ.bin" % stem)).write_bytes(gamefiles.set_file(records()))
-    # Act 2 keeps the camera file every level has.
+    # Acts 0 and 2 keep the camera files every level has.
     for stem, entries in CAMERA_FILES.items():
         (system / ("cam%sZ.bin" % stem)).write_bytes(gamefiles.cam_file(entries))
 
