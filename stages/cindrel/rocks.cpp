@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bosses/common/robot_helpers.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/stage_lights.h"
 #include "core/flow/game_state.h"
@@ -30,6 +31,9 @@ ObjectNode* RockShapeModels[kRockShapes] = {};
 ObjectNode* PoleShapeModels[kPoleShapes] = {};
 
 namespace {
+
+constexpr float kDekaPuffSize = 10.0f; // the collapse's dust: 20 puffs each way
+constexpr uint8_t kDekaPuffCount = 20;
 
 enum RockKind : uint8_t { kZako, kZakoB, kPole };
 enum BlownMode : int8_t { kRockFuse = 2, kRockFlying = 3 };
@@ -326,7 +330,17 @@ void DekaMain(Task* task) {
             BuildDekaNode(task, 0.0f, 0x1);
         }
         if (Progress(tw) == 44.0f) {
-            // pending: SpawnBossSmokePuffs()
+            // Dust along the rock's fall line: toward the point 200 ahead of
+            // it (turned by its yaw) and back.
+            Matrix m;
+            kvLoadIdentity(&m);
+            if (tw->rotation.y != 0) kvRotateY(&m, tw->rotation.y);
+            const Vec3 ahead{0.0f, 0.0f, 200.0f};
+            Vec3 offset{};
+            kvTransformPoint(&m, &ahead, &offset);
+            const Vec3 far{tw->position.x + offset.x, tw->position.y + offset.y, tw->position.z + offset.z};
+            SpawnBossSmokePuffs(&tw->position, &far, kDekaPuffSize, kDekaPuffCount);
+            SpawnBossSmokePuffs(&far, &tw->position, kDekaPuffSize, kDekaPuffCount);
         }
         if (Progress(tw) == 54.0f)
             PlaySoundAtPos(kDekaLandSound, nullptr, 0, 0x60, tw->position.x, tw->position.y, tw->position.z);
