@@ -11,6 +11,7 @@
 #include "core/flow/save/save_file.h"
 #include "core/flow/stage.h"
 #include "core/flow/story/story_state.h"
+#include "core/heap.h"
 #include "core/ids.h"
 #include "core/level_state.h"
 #include "core/task.h"
@@ -22,6 +23,8 @@ namespace {
 class NextFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InitGameHeap(); // the start task comes from the game's pool
+        InitTaskSystem();
         StoryStates[0] = {};
         CurrentStoryState = &StoryStates[0];
         std::memset(StageClearCounts, 0, sizeof StageClearCounts);
