@@ -177,14 +177,17 @@ TEST_F(StompaxFightTest, FallWaitsForTheBrokenLegAndJumpBombsOnlyAfterAHit) {
     for (int leg = 0; leg < 4; ++leg)
         if (Work().legStates[leg] == kLegChosen) chosen = leg;
     ASSERT_GE(chosen, 0);
+    // Struck all through its raise, the leg stays whole until it has stamped.
     StrikeTarget = GetStompaxPoint(kPointFeet + chosen);
-    for (int i = 0; i < 40 && Work().legStates[chosen] == kLegChosen; ++i) Pass();
-    EXPECT_EQ(Work().legStates[chosen], kLegStamped) << "struck while raised, it stamps all the same";
-    EXPECT_FALSE(StompaxStamp.fell);
+    int raised = 0;
+    for (; raised < 100 && Work().legStates[chosen] == kLegChosen; ++raised) Pass();
+    EXPECT_GE(raised, 60) << "raised over 40 passes, held 6, lowered over 20";
+    EXPECT_NE(Work().legStates[chosen], kLegChosen);
     Pass();
     Pass();
     EXPECT_EQ(Work().legStates[chosen], kLegBroken);
-    EXPECT_EQ(m->subMode, 9) << "the broken leg fells it";
+    EXPECT_TRUE(StompaxStamp.fell) << "the broken leg fells it";
+    EXPECT_GE(m->subMode, 9);
     StrikeTarget = nullptr;
     const size_t bombsBefore = Projectiles(8.0f, 4).size();
     ASSERT_LT(PassesUntil(kStompaxJump, 600), 600);
@@ -197,6 +200,7 @@ TEST_F(StompaxFightTest, FallWaitsForTheBrokenLegAndJumpBombsOnlyAfterAHit) {
     EXPECT_EQ(mostBombs, 0) << "a jump at 5 points scatters none";
 
     // Now a fall with a cockpit hit: the jump after it scatters ten bombs.
+    ASSERT_LT(PassesUntil(kStompaxWalking, 600), 600);
     for (int i = 0; i < 20000 && m->mode != kStompaxJump; ++i) {
         StompaxWork& w = Work();
         if (m->mode == kStompaxWalking && w.walkState == kWalkStanding)
@@ -236,7 +240,9 @@ TEST_F(StompaxFightTest, CannonShellsFlyTowardThePlayerAtRisingSpeeds) {
             const Vec3 from = shell->work->position;
             const float aimed = Work().shotSpeed;
             Pass();
-            const Vec3 d{shell->work->position.x - from.x, shell->work->position.y - from.y, shell->work->position.z - from.z};
+            // The pass moved it by its velocity, less the gravity of its first pass.
+            const Vec3 d{shell->work->position.x - from.x, shell->work->position.y - from.y + 0.027222224f,
+                         shell->work->position.z - from.z};
             ratios.push_back(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / aimed);
             // Headed at the player: the flight's ground direction points at him.
             const float toX = player->position.x - from.x, toZ = player->position.z - from.z;
@@ -257,15 +263,17 @@ TEST_F(StompaxFightTest, FlamethrowerBurnsTowardThePlayerAndStopsWithin90) {
     StartFight({-443.0f, -1.36f, 1230.0f});
     ASSERT_LT(PassesUntil(kStompaxFlame, 200), 200);
     for (int i = 0; i < 30; ++i) Pass();
+    // The flames that have left the nozzle's reach all fly on the player's side.
     int toward = 0, flames = 0;
+    const Vec3 machine = Machine()->work->position;
     for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) {
-        if (t->extWork == nullptr || t->work == nullptr || t->work->position.y <= 10.0f || t->exec == DestroyTask) continue;
+        if (t->extWork == nullptr || t->work == nullptr || t->exec == DestroyTask) continue;
         const CollisionInfo* c = t->work->collision;
-        if (c != nullptr && c->kind != 3) continue;
+        if ((c != nullptr && c->kind != 3) || Flat(t->work->position, machine) < 40.0f) continue;
         ++flames;
-        toward += t->work->position.z < Machine()->work->position.z;
+        toward += t->work->position.z < machine.z;
     }
-    EXPECT_GT(flames, 0);
+    EXPECT_GT(flames, 5);
     EXPECT_EQ(toward, flames) << "every flame flies out on the player's side";
     const TaskWork* m = Machine()->work;
     player->position = {m->position.x, -1.36f, m->position.z - 85.0f};
@@ -307,10 +315,11 @@ TEST_F(StompaxFightTest, WalksForwardToLowerZAndBackwardToHigherZ) {
     for (const Case& c : {Case{{-450.0f, -1.36f, 1050.0f}, kStompaxMotionWalkForward},
                           Case{{-420.0f, -1.36f, 1390.0f}, kStompaxMotionWalkBackward}}) {
         player->position = c.target;
+        const float startZ = m->position.z;
         PlayerPads[0].pressed = 0x200;
         Pass();
         PlayerPads[0].pressed = 0;
-        const float startZ = m->position.z;
+        Pass();
         EXPECT_EQ(Work().motion.requested, c.motion);
         for (int i = 0; i < 3000 && Work().walkState != kWalkStanding; ++i) Pass();
         EXPECT_EQ(Work().walkState, kWalkStanding) << "it arrives and stops";

@@ -341,7 +341,6 @@ void StompaxDefeatSparks(Task* task);
 Task* CreateStompaxShell(const Vec3* point, int32_t yaw, int32_t pitch, float speed);
 Task* CreateStompaxFlame(const Vec3* point, int32_t yaw, int32_t pitch, float speed);
 Task* CreateStompaxBomb(const Vec3* point, const Vec3* velocity, int32_t bounce);
-void StopOwnedSoundsOnDelete(Task* task);
 void InitStompaxSprites();
 // A camera-facing sprite of `size` across at a point, additive (blend 8 and
 // 10), in the colour and alpha given.

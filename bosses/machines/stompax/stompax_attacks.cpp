@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bosses/common/boss_helpers.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
@@ -403,8 +404,6 @@ Task* CreateStompaxBomb(const Vec3* point, const Vec3* velocity, int32_t bounce)
     if (bounce == 0) PlaySoundEx(kBombDropSound, t->work, 1, -150, 120, t->work);
     return t;
 }
-
-void StopOwnedSoundsOnDelete(Task* task) { StopSoundsBoundToWork(task->work); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "bosses/common/life_gauge.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
@@ -403,6 +404,7 @@ void StampStep(Task* task) {
         UpdateLegNodeVisibility();
         CreateLegShockWave(s.chosenLeg);
         w.legStates[s.chosenLeg] = kLegStamped;
+        TraceBossState("Stompax stamp", s.chosenLeg, w.hitPoints);
         if (--s.legsToStamp <= 0) {
             tw->workIntA = kWaitAfterStamps;
             tw->subMode = 7;
@@ -439,6 +441,7 @@ void FallStep(Task* task) {
         PlaySoundEx(kFallSound, tw, 1, 0, 120, tw);
         PlayStompaxVoice(1);
         CountStompaxFall();
+        TraceBossState("Stompax fall", s.fallSide, w.hitPoints);
         tw->subMode = 9;
         break;
     case 9:

@@ -109,7 +109,9 @@ Matrix MachineMatrix(const TaskWork* tw) {
 
 void RunAction(Task* task) {
     switch (task->work->mode) {
-    case kStompaxFirstPass: InitStompax(task); break;
+    case kStompaxFirstPass:
+        if (task->work->subMode != kStompaxActionEnd) InitStompax(task);
+        break;
     case kStompaxOpening: StompaxIntroAction(task); break;
     case kStompaxWalking: StompaxWalkAction(task); break;
     case kStompaxJump: StompaxJumpAction(task); break;
@@ -400,7 +402,7 @@ void UpdateStompaxPoints(Task* task) {
     const StompaxWork& w = W(task);
     const Matrix base = MachineMatrix(tw);
     const Action* action = CurrentAction(w);
-    if (action == nullptr || !CalcMotionNodeMatrices(&base, action, w.motion.frame, -1, nullptr)) {
+    if (action == nullptr || !CalcMotionNodeMatrices(&base, action, w.motion.frame, kStompaxBodyNodes - 1, nullptr)) {
         for (Vec3& p : Points) p = tw->position;
         BodyMatrix = base;
         return;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "bosses/common/boss_helpers.h"
 #include "core/draw/drawing.h"
 #include "core/draw/model_drawers.h"
 #include "core/frame.h"
@@ -57,6 +58,21 @@ void FlashDestructor(Task* task) {
     }
 }
 
+// A stamp's shock wave breaks a prop. The wave registers as kind 2, which
+// the check pass never pairs with the props' kind 5, so beside the hit query
+// the prop measures the live waves' cylinders against its sphere itself.
+bool ReachedByShockWave(TaskWork* tw) {
+    if (GetHitWorkOfKind2(tw) != nullptr) return true;
+    for (Task* t = TaskListHeads[3]; t != nullptr; t = t->next) {
+        if (t->exec != LegShockWaveExec || t->work == nullptr || t->work->mode == 0) continue;
+        const CollisionInfo* c = t->work->collision;
+        if (c == nullptr || c->entryCount == 0) continue;
+        const float reach = c->entries[0].a + kPropShapes[1].a;
+        if (std::hypot(t->work->position.x - tw->position.x, t->work->position.z - tw->position.z) <= reach) return true;
+    }
+    return false;
+}
+
 void DrawProp(const TaskWork* tw) {
     if (LogicPassesLeft != 0 || StompaxData.prop == nullptr) return;
     SetTexlist(StompaxData.texlist);
@@ -69,7 +85,7 @@ void DrawProp(const TaskWork* tw) {
 
 } // namespace
 
-// ---- props ----
+// ---- StompaxProp: the arena's props ----
 
 void SpawnStompaxProps() {
     for (const PropRecord& r : kProps) CreateStompaxProp(&r.position, r.yaw);
@@ -94,7 +110,7 @@ void StompaxPropExec(Task* task) {
         break;
     case kPropStanding:
         // Only a stamp's shock wave breaks it.
-        if (GetHitWorkOfKind2(tw) != nullptr) {
+        if (ReachedByShockWave(tw)) {
             tw->workIntA = 30;
             tw->mode = kPropStruck;
         }
