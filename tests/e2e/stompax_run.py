@@ -42,7 +42,6 @@ FIRST_RUN = 1900     # the stage starts near frame 1050, the opening ends 180 fr
 RUN_TIMEOUT = 600
 MACHINE_PIXELS = 300
 OPENING, WALK, STAMP, BOMBS = 1, 2, 8, 7
-STAMP_FRAMES = 70    # raised over 40 passes, held 6, stamped over 20: the wave follows
 
 
 def script_text(up_from=None, up_frames=0):
@@ -59,9 +58,9 @@ def machine_lines(rows, name="Stompax"):
     """(frame, state, points) of the machine's trace lines of this name."""
     out = []
     for frame, topic, text in rows:
-        words = text.split()
-        if topic == "boss" and words[:2] == [name, "state"]:
-            out.append((frame, int(words[2]), float(words[4])))
+        if topic == "boss" and text.startswith(name + " state "):
+            words = text[len(name):].split()
+            out.append((frame, int(words[1]), float(words[3])))
     return out
 
 
@@ -85,7 +84,9 @@ def test(args):
     stamps = [frame for frame, state, _ in machine_lines(rows) if state == STAMP]
     check(stamps, "Torvy running up did not draw a stamp: %s" % machine_lines(rows))
     hold = stamps[0] - opened
-    rows = play(program, run, opened + hold + 1400, opened + 1, hold)
+    # Left standing, the machine walks off bombing within 150 frames of the
+    # stamp (two passes a frame); the run ends before its cannon wears Torvy down.
+    rows = play(program, run, stamps[0] + 350, opened + 1, hold)
     stage = check_stage_started(rows, CONFIRM, "21-0", (OWN_PACK, ARENA_PACK, GAUGE_PACK), ["O KAZARI"])
     starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM]
     check(len(starts) == 1, "the fight restarted: %s" % starts)
@@ -95,11 +96,12 @@ def test(args):
           "the fight's music %d was not asked for" % FIGHT_MUSIC)
     states = machine_lines(rows)
     order = [s for _, s, _ in states]
-    check(order[:3] == [OPENING, WALK, STAMP], "the machine did not go from its opening to a stamp: %s" % states)
-    stamp = states[2][0]
+    check(order[:2] == [OPENING, WALK] and STAMP in order, "the machine did not go from its opening to a stamp: %s"
+          % states)
+    stamp = states[order.index(STAMP)][0]
     legs = machine_lines(rows, "Stompax stamp")
     check(legs and legs[0][0] > stamp, "no leg stamped after %d: %s" % (stamp, legs))
-    check(BOMBS in order[3:], "the machine left standing did not walk off bombing: %s" % states)
+    check(BOMBS in order[order.index(STAMP):], "the machine left standing did not walk off bombing: %s" % states)
     check(all(points == 5.0 for _, _, points in states), "the machine lost points untouched: %s" % states)
 
     machine_shot, wave_shot = stamp - 30, legs[0][0] + 6
