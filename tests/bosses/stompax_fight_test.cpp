@@ -451,3 +451,26 @@ TEST_F(StompaxFightTest, HintAIsShownAtOnceOnARetry) {
 }
 
 } // namespace
+
+namespace {
+
+// Freed with its leg raised, the machine takes its posed copies with it,
+// shows the body model's legs again and leaves the current boss empty.
+TEST_F(StompaxFightTest, FreedMachineLeavesNoBossAndNoPosedLegs) {
+    StartFight();
+    TaskWork* m = Machine()->work;
+    player->position = {m->position.x, -1.36f, m->position.z - 40.0f};
+    ASSERT_LT(PassesUntil(kStompaxStamp, 200), 200);
+    for (int i = 0; i < 10; ++i) Pass();
+    ASSERT_EQ(StompaxPoseMode, kPoseRaising);
+    EXPECT_EQ(CurrentBossWork, m);
+    DestroyTask(Machine());
+    EXPECT_EQ(CurrentBossWork, nullptr);
+    for (int leg = 0; leg < 4; ++leg) {
+        EXPECT_EQ(StompaxLegPoses[leg].copy, nullptr) << leg;
+        EXPECT_EQ(StompaxData.legNodes[leg]->flags & kNodeNoDraw, 0u) << leg;
+    }
+    for (int i = 0; i < 5; ++i) Pass();
+}
+
+} // namespace

@@ -98,6 +98,15 @@ int32_t TurretYawToward(Task* task, const Vec3& offset, const Vec3& player, Vec3
     return StompaxHeadingOf(player.x - muzzle->x, player.z - muzzle->z) - heading;
 }
 
+// A projectile or puff: a task of list 3 at the point with its fields in
+// the extra work (null when the pool is out of tasks).
+Task* CreateFlying(TaskFunc exec, const Vec3& at) {
+    Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, exec);
+    if (t == nullptr || t->work == nullptr || t->extWork == nullptr) return nullptr;
+    t->work->position = at;
+    return t;
+}
+
 void Explode(Task* task, int32_t growthEnd, int32_t fadeStart, int32_t end, float size, int32_t sound) {
     TimedFlashParams params{};
     params.position = &task->work->position.x;
@@ -196,9 +205,8 @@ void StompaxCannonAction(Task* task) {
 }
 
 Task* CreateStompaxShell(const Vec3* point, int32_t yaw, int32_t pitch, float speed) {
-    Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, ShellExec);
-    if (t == nullptr || t->work == nullptr || t->extWork == nullptr) return nullptr;
-    t->work->position = *point;
+    Task* t = CreateFlying(ShellExec, *point);
+    if (t == nullptr) return nullptr;
     InitCollision(t, &kShellShape, 1, 4);
     t->extWork->As<ShellWork>()->velocity = StompaxVelocity(yaw, pitch, speed);
     return t;
@@ -209,9 +217,8 @@ Task* CreateStompaxShell(const Vec3* point, int32_t yaw, int32_t pitch, float sp
 namespace {
 
 void MakeSmokePuff(const Vec3& at) {
-    Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, SmokePuffExec);
-    if (t == nullptr || t->work == nullptr || t->extWork == nullptr) return;
-    t->work->position = at;
+    Task* t = CreateFlying(SmokePuffExec, at);
+    if (t == nullptr) return;
     *t->extWork->As<SmokeWork>() = {1.0f, 0};
 }
 
@@ -318,9 +325,8 @@ void StompaxFlameAction(Task* task) {
 }
 
 Task* CreateStompaxFlame(const Vec3* point, int32_t yaw, int32_t pitch, float speed) {
-    Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, FlameExec);
-    if (t == nullptr || t->work == nullptr || t->extWork == nullptr) return nullptr;
-    t->work->position = *point;
+    Task* t = CreateFlying(FlameExec, *point);
+    if (t == nullptr) return nullptr;
     FlameWork& f = *t->extWork->As<FlameWork>();
     f.velocity = StompaxVelocity(yaw, pitch, speed);
     // Every other flame burns.
@@ -395,9 +401,8 @@ void StompaxBombAction(Task* task) {
 }
 
 Task* CreateStompaxBomb(const Vec3* point, const Vec3* velocity, int32_t bounce) {
-    Task* t = CreateTask(kTaskWork | kTaskExtWork, 3, BombExec);
-    if (t == nullptr || t->work == nullptr || t->extWork == nullptr) return nullptr;
-    t->work->position = *point;
+    Task* t = CreateFlying(BombExec, *point);
+    if (t == nullptr) return nullptr;
     InitCollision(t, &kBombShape, 1, 4);
     *t->extWork->As<BombWork>() = {*velocity, bounce};
     t->destructor = StopOwnedSoundsOnDelete;
