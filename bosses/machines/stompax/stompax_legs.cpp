@@ -11,6 +11,7 @@
 
 #include "bosses/common/life_gauge.h"
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/model_drawers.h"
 #include "core/draw/scene_state.h"
 #include "core/frame.h"
@@ -610,7 +611,10 @@ void DrawStompaxLegGlows(Task* task) {
         const Vec3& foot = *GetStompaxPoint(kPointFeet + leg);
         const Vec3 p{foot.x + across.x * side, foot.y, foot.z + across.z * side};
         const int frame = kStompaxGlowPicture + (GlowPasses / 4) % 3;
+        // Queued a little nearer than the foot, so the leg does not hide it.
+        SetLateDepthBias(50.0f);
         DrawStompaxSprite(p, GlowLevels[leg] * 40.0f, StompaxData.glowFrames, frame, {alpha, 1.0f, 1.0f, 1.0f});
+        SetLateDepthBias(0.0f);
         if (state == kLegBroken) {
             const Vec3 spark{p.x + (Random01() * 2.0f - 1.0f) * 10.0f, p.y + (Random01() * 2.0f - 1.0f) * 10.0f,
                              p.z + (Random01() * 2.0f - 1.0f) * 10.0f};
