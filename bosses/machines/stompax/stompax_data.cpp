@@ -232,8 +232,19 @@ void BuildEffects() {
     // The blast's upper half: radius and height 63 at scale 1, so that
     // size / 63 scales it to the blast's size; it is drawn again mirrored.
     d.blast = NodeAt(Piece({0.0f, 31.5f, 0.0f}, {63.0f, 31.5f, 63.0f}, kPicBlast), {0.0f, 0.0f, 0.0f});
-    // The shock ring: a flat rim of radius 1 and height 1, scaled by the wave.
-    d.ring = NodeAt(Piece({0.0f, 0.5f, 0.0f}, {1.0f, 0.5f, 1.0f}, kPicBlast), {0.0f, 0.0f, 0.0f});
+    // The shock ring: a square rim of radius 1 and height 1 round an empty
+    // middle, scaled by the wave.
+    d.ring = NodeAt(nullptr, {0.0f, 0.0f, 0.0f});
+    ObjectNode* sides[4];
+    for (int k = 0; k < 4; ++k) {
+        const float sign = k < 2 ? 1.0f : -1.0f;
+        const bool alongZ = k % 2 == 0;
+        const Vec3 centre = alongZ ? Vec3{sign, 0.5f, 0.0f} : Vec3{0.0f, 0.5f, sign};
+        const Vec3 half = alongZ ? Vec3{0.04f, 0.5f, 1.0f} : Vec3{1.0f, 0.5f, 0.04f};
+        sides[k] = NodeAt(Piece(centre, half, kPicBlast), {0.0f, 0.0f, 0.0f});
+    }
+    d.ring->child = sides[0];
+    Chain({sides[0], sides[1], sides[2], sides[3]});
     d.prop = NodeAt(Piece({0.0f, 15.0f, 0.0f}, {25.0f, 15.0f, 10.0f}, kPicProp), {0.0f, 0.0f, 0.0f});
     for (int k = 0; k < 6; ++k) {
         const float half = 3.0f + static_cast<float>(k % 3);
