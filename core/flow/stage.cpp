@@ -13,6 +13,7 @@
 #include "bosses/murko/form4/murko4.h"
 #include "bosses/murko/form6/murko6_level.h"
 #include "bosses/robots/q701/q701.h"
+#include "bosses/machines/stompax/stompax.h"
 #include "characters/zibex/zibex.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
@@ -114,6 +115,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kMurko6TasksSet = (LevelTaskTable[Level::Murko6] = MurkoForm6LevelMain, LevelBgTaskTable[Level::Murko6] = MurkoForm6Background, true);
 // The first Q-701 fight has no background task.
 [[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
+[[maybe_unused]] static const bool kStompaxTasksSet = (LevelTaskTable[Level::Stompax] = StompaxLevelTask, LevelBgTaskTable[Level::Stompax] = StompaxBgTask, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -191,6 +193,8 @@ constexpr StartPositionRecord kStartPositions2[] = {
     {Level::Glacimor, 2, 132.0f, 391.0f, -42.0f, 0x8EEF},
     // Torvy's fourth water fight, where the first character starts it.
     {Level::Murko4, 0, 30.7546f, 32.0f, 68.2962f, 0x8000},
+    // The Stompax fight: on the floor 280 before the machine, facing it.
+    {Level::Stompax, 0, -443.0f, 0.0f, 1100.0f, 0x4000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 

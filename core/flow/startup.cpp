@@ -72,6 +72,7 @@
 #include "bosses/murko/form4/murko4.h"
 #include "bosses/murko/form6/murko6_level.h"
 #include "bosses/robots/q701/q701.h"
+#include "bosses/machines/stompax/stompax.h"
 #include "stages/forgemaw/forgemaw_services.h"
 #include "player/camera/camera.h"
 #include "player/player_slots.h"
@@ -358,6 +359,7 @@ void BindStageDataAtClipLevel(int32_t clip) {
     BindMurko2StageData();
     // The first Q-701 fight's arena, body and packs are the program's own.
     BindQ701StageData();
+    BindStompaxStageData();
     // The fourth water fight's pond, body and packs are the program's own.
     BindMurkoForm4StageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"

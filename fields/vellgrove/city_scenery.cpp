@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bosses/common/material_flags.h"
+#include "bosses/machines/stompax/material_flags.h"
 #include "core/bind/bound_exports.h"
 #include "core/bind/bound_tex_packs.h"
 #include "core/bind/slot_binding.h"

@@ -24,6 +24,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import bossmurko  # noqa: E402
 import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
+import bossstompax  # noqa: E402
 import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
 import check  # noqa: E402
@@ -105,6 +106,7 @@ STEPS = [
     ("the fourth water fight", lambda system: bossmurko4.write(system)),
     ("the sixth water fight", lambda system: bossmurko6.write(system)),
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
+    ("the Stompax fight", lambda system: bossstompax.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -143,6 +145,7 @@ def main(argv):
         bossmurko4.check(system, problems)
         bossmurko6.check(system, problems)
         bossq701.check(system, problems)
+        bossstompax.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -1,4 +1,4 @@
-#include "bosses/common/material_flags.h"
+#include "bosses/machines/stompax/material_flags.h"
 
 #include "platform/kv/model.h"
 

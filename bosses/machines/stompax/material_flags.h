@@ -1,6 +1,6 @@
 #pragma once
-// Material attribute masks over whole object trees, used by the robot
-// bosses' flashes and by the city's night lighting.
+// Material attribute masks over whole object trees: the Stompax arena's
+// decoration clears its lit bit with it, and so do the city's night lamps.
 #include <cstdint>
 
 struct ObjectNode;
