@@ -1,4 +1,5 @@
 #include "garden/core/stages.h"
+#include "garden/objects/entrance.h"
 
 #include <cstdio>
 #include <cstring>
@@ -263,8 +264,7 @@ void OtherStageExec(Task* task) {
             StartMiniGameSound(19, 10);
             break;
         case kStageEntrance:
-            LoadGroupPacks({"AL_TEX_COMMON"});
-            // pending: AL_CreateEntranceManager()
+            AL_BuildEntranceStage(task);
             InitMusic();
             SetMusic(115);
             break;
@@ -287,6 +287,7 @@ void OtherStageExec(Task* task) {
         TraceBuilt(stage);
     }
     RunChildTasks(task);
+    if (stage == kStageEntrance) AL_EntranceStageFrame();
     DisablePause();
 }
 

@@ -39,6 +39,7 @@ import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
 import garden  # noqa: E402
+import garden_race  # noqa: E402
 import gub  # noqa: E402
 import cindrel  # noqa: E402
 import vinecrypt  # noqa: E402
@@ -106,6 +107,7 @@ STEPS = [
     ("the sixth water fight", lambda system: bossmurko6.write(system)),
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
+    ("the garden's entrance and race entry", lambda system: garden_race.write(system)),
 ]
 
 
@@ -143,6 +145,7 @@ def main(argv):
         bossmurko4.check(system, problems)
         bossmurko6.check(system, problems)
         bossq701.check(system, problems)
+        garden_race.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

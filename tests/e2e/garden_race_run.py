@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""The garden's entrance hall on the data kit, on the road in with a
+player's files (as the garden's creature run: the hotel cabin takes Zibex up
+to the first garden, which reads the kit's garden file).
+
+1. He walks north out of the first garden past z -160: the garden changes
+   to the entrance (stage 2), which starts music 115 and the camera's dolly
+   through the hall.
+2. The race-group list: group 0 (the kit's file opens groups 0 and 2, of
+   which the list shows 0), accepted.
+3. The creature choice: the kit's child stands first in the first garden's
+   grid and is taken; a frame shows the card with it and the grid of the
+   garden's creatures.
+4. The course list: course 0, accepted; the gate opens, the race entrants
+   are set up, and a confirm past the gate's wait starts the race stage
+   (stage 1).
+
+A first run finds the frame the entrance is built on; the second presses
+the menus' keys at fixed offsets from it.
+
+Usage: garden_race_run.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import sys
+from pathlib import Path
+
+from e2e_support import DATAKIT, check, fresh_kit_run, main, pack_share, read_png, read_trace, run_program
+import fields_run
+
+sys.path.insert(0, str(DATAKIT.parent))
+import garden  # noqa: E402
+
+# Up walks him north from his arrival (z 120) past the garden's end at -160.
+WALK = [(1640, 2400, "Up")]
+FIRST_RUN_FRAMES = 2500
+# Offsets from the entrance's build: the group list is in by then, the
+# choice, the course list, the gate's wait.
+GROUP, CHOICE, CARD_SHOT, COURSE, GATE = 200, 500, 560, 800, 1000
+FRAMES_AFTER = 1100
+
+
+def garden_texts(rows):
+    return [(f, text) for f, topic, text in rows if topic == "garden"]
+
+
+def first(texts, wanted, after=0):
+    return next((f for f, t in texts if t == wanted and f >= after), None)
+
+
+def inputs(extra):
+    lines = fields_run.saved_story_lines()
+    for start, end, key in WALK:
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
+    for frame, key in extra:
+        lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + 2, key)]
+    return "\n".join(lines) + "\n"
+
+
+def copy_hotel(kit, run):
+    saves = run / "SAVEDATA"
+    for f in (kit.resolve().parent / garden.HOTEL_SAVE_FOLDER).iterdir():
+        shutil.copyfile(f, saves / f.name)
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, run = fresh_kit_run(work / "find")
+    copy_hotel(kit, run)
+    (run / "input.txt").write_text(inputs([]))
+    run_program(program, run, FIRST_RUN_FRAMES, [], run / "input.txt", timeout=900)
+    texts = garden_texts(read_trace(run))
+    built = first(texts, "stage built 2")
+    check(built is not None, "he never reached the entrance: %s" % texts[-12:])
+    print("the entrance is built at frame %d" % built)
+
+    kit, run = fresh_kit_run(work / "race")
+    copy_hotel(kit, run)
+    keys = [(built + GROUP, "X"), (built + CHOICE, "X"), (built + COURSE, "X"), (built + GATE, "X")]
+    (run / "input.txt").write_text(inputs(keys))
+    card = built + CARD_SHOT
+    run_program(program, run, built + FRAMES_AFTER, [card], run / "input.txt", timeout=900)
+    rows = read_trace(run)
+    texts = garden_texts(rows)
+    check(first(texts, "stage built 2") == built, "the second run built the entrance elsewhere: %s" % texts[-12:])
+    music = [f for f, topic, text in rows if topic == "music" and "115" in text and f >= built - 5]
+    check(music, "no music 115 at the entrance")
+    states = [t for f, t in texts if t.startswith("entrance state")]
+    print("entrance states: %s" % states)
+    for state in (3, 12, 18, 22):
+        check("entrance state %d" % state in states, "the entrance never reached state %d: %s" % (state, states))
+    check(first(texts, "race entrants set up, mode 0") is not None, "the race entrants were not set up in mode 0")
+    check(first(texts, "entrance gate opens") is not None, "the gate did not open")
+    check(first(texts, "stage change 2 -> 1") is not None, "the race stage was not asked for: %s" % texts[-8:])
+
+    picture = read_png(run / ("frame-%06d.png" % card))[2]
+    height, width = len(picture), len(picture[0])
+    right = range(width // 2, width)
+    card_share = pack_share(picture, range(height // 3, 2 * height // 3), "AL_TEX_ENT_COMMON_EN", columns=right)
+    print("frame %d: the card's share of the entrance pack's colours %.3f" % (card, card_share))
+    check(card_share > 0.02, "the creature card does not show in frame %d" % card)
+    print("PASS: through the entrance to the race: group 0, the kit's child, course 0, the gate")
+
+
+if __name__ == "__main__":
+    main(test)
