@@ -1,5 +1,6 @@
 #include "garden/core/stages.h"
 #include "garden/objects/entrance.h"
+#include "garden/race/race.h"
 
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,11 @@ void StageTaskRelease(Task*) {
     AL_ReleaseTexturePacks(1);
 }
 
+void RaceStageRelease(Task* task) {
+    StageTaskRelease(task);
+    AL_RaceFree(CurrentRace);
+}
+
 void TraceBuilt(int32_t stage) {
     host::trace::event("garden", "stage built " + std::to_string(stage));
 }
@@ -252,7 +258,8 @@ void GardenFirstRun(Task* task) { BuildGarden(task, AL_GetCurrentStage()); }
 void OtherStageExec(Task* task) {
     TaskWork* w = task->work;
     const int32_t stage = AL_GetCurrentStage();
-    if (w->mode == 0) {
+    const bool built = w->mode == 0;
+    if (built) {
         w->mode = 1;
         task->destructor = StageTaskRelease;
         SetClearColor(0, 0, 0);
@@ -260,7 +267,8 @@ void OtherStageExec(Task* task) {
         switch (stage) {
         case kStageRace:
             LoadGroupPacks({"OBJ_AL_RACE", "AL_TOY"});
-            // pending: AL_RaceCreate()
+            AL_BuildRaceStage(task);
+            task->destructor = RaceStageRelease;
             StartMiniGameSound(19, 10);
             break;
         case kStageEntrance:
@@ -288,6 +296,7 @@ void OtherStageExec(Task* task) {
     }
     RunChildTasks(task);
     if (stage == kStageEntrance) AL_EntranceStageFrame();
+    if (stage == kStageRace && !built) AL_RaceStageFrame();
     DisablePause();
 }
 
