@@ -200,7 +200,7 @@ void StateStep(RaceLane& lane) {
         lane.actionRequest = kRequestPodium;
         lane.state = kLaneOnPodium;
         if (lane.taskWork != nullptr) lane.taskWork->position = AL_RacePodiumPosition(lane.place + 1);
-        // pending: AL_RaceResetFace()
+        // pending: AL_RaceSetMoveParams()
         break;
     case kLaneOnPodium: lane.actionRequest = kRequestPodium; break;
     case kLanePlacing:
@@ -390,6 +390,12 @@ void AL_RaceLaneReset(RaceLane* lane, int32_t laneNumber) {
     lane->requestState = 0;
     lane->requestObject = nullptr;
     lane->requestKind = lane->requestMode = -1;
+    // The lane's splash: 3 particles, 8 frames at one a logic frame, scale 0.2.
+    lane->splash = RaceSplash{};
+    lane->splash.particleCount = 3;
+    lane->splash.frameCount = 8;
+    lane->splash.framesPerFrame = 1;
+    lane->splash.scale = 0.2f;
 }
 
 void AL_RaceCheer(RaceLane* lane) {
@@ -428,7 +434,8 @@ void AL_RaceLaneUpdate(RaceRecord* race, RaceLane* lane, const RaceCoursePaths* 
     StateStep(*lane);
     if (!(lane->flags & kLaneLive)) return;
     if (lane->state >= kLaneStarted && lane->state <= kLaneRunning) {
-        // pending: AL_RaceObjectRequestDispatch()
+        // The object-request errands (course objects) are not run yet: the
+        // course objects that ask for them are not placed.
         lane->errandHandler(lane);
     }
     MoodStep(*lane);
@@ -482,7 +489,6 @@ void AL_RaceWaypointHook(RaceRecord* race) {
     // The return-point and race-object errands come with the course objects.
     for (RaceLane& lane : race->lanes) {
         if (lane.waypointStep == 0) lane.waypointStep = 1;
-        // pending: AL_RaceReturnPointErrand()
     }
 }
 

@@ -149,7 +149,7 @@ void FinishFrame(RaceRecord* race) {
 void ResultsStart(RaceRecord* race) {
     InitMusic();
     SetMusic(kResultMusic);
-    // pending: AL_FireCrackers()
+    // pending: AL_StartCrackers()
     if (race->flags & kRaceRankedWin) {
         Sound(kSoundWin);
         // pending: AL_RaceShowTrophy()
@@ -201,7 +201,7 @@ void TheEmblem(RaceRecord* race) {
 
 void Results(RaceRecord* race) {
     if (race->stageFrames <= 2) {
-        // pending: AL_RaceResetFace()
+        // pending: AL_RaceSetMoveParams()
     }
     if (race->stageFrames <= 540) return;
     AL_RaceSignsClear();
@@ -217,7 +217,7 @@ void Results(RaceRecord* race) {
 void SetUpStage(RaceRecord* race) {
     AL_RaceSetCameraState(race, kRaceCamIntro);
     race->viewedLane = 0;
-    // pending: AL_RaceCourseObjectsCreate()
+    // pending: AL_RaceCreateCourseObjects()
     // pending: AL_CreateConfettiPool()
     // pending: AL_CreateCrackers()
     AL_FreezePlayer();
@@ -299,7 +299,7 @@ void AL_RacePrepare(RaceRecord* race) {
     AL_RaceDirectorInit(&race->director);
     AL_RaceCreateEntrants(race);
     for (RaceLane& lane : race->lanes) lane.state = kLanePlacing;
-    // pending: AL_RaceCourseObjectsFree()
+    // pending: AL_RaceFreeCourseObjects()
     race->stage = kRaceSetUp;
     TraceState(race);
 }
@@ -442,7 +442,7 @@ void AL_RaceLeave(RaceRecord* race) {
     race->stageFrames = 0;
     AL_RaceRankingReset(&race->ranking);
     AL_RaceGoalPointUpdate(&race->course, AL_RaceFinishDistance(AL_GetRaceCourse()));
-    // pending: AL_RaceCourseObjectsFree()
+    // pending: AL_RaceFreeCourseObjects()
     for (RaceLane& lane : race->lanes) AL_RaceLaneDestroyTask(&lane);
     AL_UnfreezePlayer();
     race->flags &= ~kRacePlayerFrozen;

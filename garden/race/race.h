@@ -43,7 +43,30 @@ enum RaceRequest : uint8_t {
     kRequestTrip = 17,
 };
 
+// The lane's water splash: up to five particles.
+struct RaceSplashParticle {
+    Vec3 position;
+    Vec3 velocity;
+    uint8_t frame;
+    uint8_t frameTimer;
+    uint8_t state;
+    uint8_t flags;
+    uint16_t age;
+    uint8_t spare[2];
+};
+struct RaceSplash {
+    RaceSplashParticle particles[5];
+    const void* texlist;
+    const void* sprite;
+    float scale;
+    void (*update)(RaceSplashParticle*);
+    uint16_t framesPerFrame;
+    uint8_t frameCount;
+    uint8_t particleCount;
+};
+
 struct RaceLane {
+    RaceSplash splash;
     uint8_t errandStep;
     uint8_t errandSubStep;
     uint16_t errandFrames;

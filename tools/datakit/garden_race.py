@@ -8,6 +8,8 @@ the race message set, and the kit child's race skills.
 - "MopiDX_Message_Race" holds 20 messages in each language ("<set>
   <language letter> <n>", as the garden's other sets read), enough for
   every help text and ticker line the entrance shows (0-16).
+- "OBJ_AL_RACE" with 26 numbered pictures (the race's digits, labels,
+  pointer and signs), and the results' music, track 17.
 - The kit child ("KITCHLD" in the first garden) gets 2000 run points, so it
   enters the race stronger than mode 0's copies of it.
 """
@@ -18,6 +20,13 @@ import garden
 import textures
 
 INDEX_BASE = 0x00690000
+
+# The race's pictures: 0-9 digits (and lane icons), 10 the clock's
+# separator, 7 and 8 the clock's labels, 11-12 the pointer, 20-23 the
+# start, goal, result and level-up signs; each labelled with its number.
+RACE_PACK = "OBJ_AL_RACE"
+RACE_PICTURES = 26
+RACE_MUSIC = 17
 
 ENTRANCE_PACKS = {
     "AL_TEX_ENT_COMMON_EN": 18, "AL_TEX_ENT_COMMON_FR": 18, "AL_TEX_ENT_COMMON_JP": 18,
@@ -75,8 +84,18 @@ def write(system):
     for name, count in ENTRANCE_PACKS.items():
         (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
         index += count
+    (system / textures.pack_file_name(RACE_PACK)).write_bytes(
+        textures.pvm_file(RACE_PACK, index, RACE_PICTURES, labelled=True))
+    index += RACE_PICTURES
     for letter in garden.LANGUAGES:
         (system / ("%s_%s.bin" % (RACE_MESSAGES, letter))).write_bytes(race_message_file(letter))
+    import media
+    import music
+    folder = system / "SoundData" / "BGM" / "WMA"
+    folder.mkdir(parents=True, exist_ok=True)
+    track = folder / (music.stem(RACE_MUSIC) + ".wma")
+    if not track.exists():
+        media.tone(track, music.pitch(RACE_MUSIC), music.SECONDS)
     kit_image = garden.save_image()
     for folder in ("SAVEDATA", garden.HOTEL_SAVE_FOLDER):
         path = system.resolve().parent / folder / garden.SAVE_NAME
@@ -87,7 +106,7 @@ def write(system):
 
 def check(system, problems):
     import check as kit_check
-    kit_check.check_named_packs(system, ENTRANCE_PACKS, problems)
+    kit_check.check_named_packs(system, dict(ENTRANCE_PACKS, **{RACE_PACK: RACE_PICTURES}), problems)
     for letter in garden.LANGUAGES:
         path = system / ("%s_%s.bin" % (RACE_MESSAGES, letter))
         if not path.is_file() or path.read_bytes() != race_message_file(letter):
