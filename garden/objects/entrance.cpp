@@ -152,7 +152,11 @@ void CourseChoice(EntranceManagerRecord& m) {
     }
 }
 
+// Each question starts with no result, as the group list's does: the
+// widgets close on a result as it comes, and one left from the question
+// before would never come again.
 void OpenChoiceScreen(EntranceManagerRecord& m) {
+    m.result = kEntranceNoResult;
     m.screen = kEntranceScreenChoice;
     AL_OpenTitlePanel(0);
     AL_OpenSidePanel(20);
@@ -164,6 +168,7 @@ void OpenChoiceScreen(EntranceManagerRecord& m) {
 }
 
 void OpenCourseScreen(EntranceManagerRecord& m) {
+    m.result = kEntranceNoResult;
     m.screen = kEntranceScreenCourse;
     m.cursor = 0;
     m.listCursor = 0;

@@ -222,10 +222,8 @@ void GridExec(Task* task) {
 }
 
 void GridDestructor(Task* task) {
-    for (Task*& t : GridCreatures) {
-        if (t != nullptr) AL_DeleteMopi(t);
-        t = nullptr;
-    }
+    // Its creatures went as it closed, or go with the stage.
+    for (Task*& t : GridCreatures) t = nullptr;
     AL_WidgetDestructor(task);
 }
 

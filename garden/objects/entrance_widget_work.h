@@ -32,6 +32,7 @@ struct EntranceWidgetWork {
     int32_t closeDelay;
     int32_t rows;
     int32_t lastKey;      // what the shown creature was made for
+    int32_t seenResult;   // the manager's result as the widget last saw it
     Task* creature;       // a display creature
 };
 
@@ -42,6 +43,9 @@ EntranceWidgetWork* AL_WidgetWork(Task* task);
 Task* AL_CreateWidget(Task* parent, void (*exec)(Task*), int32_t delay);
 void AL_WidgetDestructor(Task* task);
 void AL_WidgetReportBusy();
+// The manager's result when it changed since the widget's last look, else
+// 0: widgets answer a result as it comes, not one left from a screen before.
+int32_t AL_WidgetNewResult(EntranceWidgetWork& w);
 // One step of the spring toward scale 1.
 void AL_WidgetSpring(EntranceWidgetWork& w);
 // Focused entries wobble, others ease back to rest.

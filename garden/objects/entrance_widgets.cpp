@@ -43,6 +43,7 @@ Task* AL_CreateWidget(Task* parent, void (*exec)(Task*), int32_t delay) {
     w->delay = static_cast<uint8_t>(delay < 0 ? 0 : delay > 255 ? 255 : delay);
     w->scale = 1.0f;
     w->lastKey = -1;
+    w->seenResult = EntranceManager != nullptr ? EntranceManager->result : 0;
     SetSmallWorkRecord(task, w);
     task->destructor = AL_WidgetDestructor;
     return task;
@@ -51,13 +52,21 @@ Task* AL_CreateWidget(Task* parent, void (*exec)(Task*), int32_t delay) {
 void AL_WidgetDestructor(Task* task) {
     EntranceWidgetWork* w = AL_WidgetWork(task);
     if (w == nullptr) return;
-    AL_WidgetDropCreature(*w);
+    // A display creature goes when its widget closes; a widget destroyed
+    // with the stage leaves it to the stage's end, which takes every task.
     FreeMemory(w);
     SetSmallWorkRecord(task, nullptr);
 }
 
 void AL_WidgetReportBusy() {
     if (EntranceManager != nullptr) EntranceManager->busy = 1;
+}
+
+int32_t AL_WidgetNewResult(EntranceWidgetWork& w) {
+    const int32_t now = EntranceManager != nullptr ? EntranceManager->result : 0;
+    if (now == w.seenResult) return 0;
+    w.seenResult = now;
+    return now;
 }
 
 void AL_WidgetSpring(EntranceWidgetWork& w) {
@@ -258,6 +267,7 @@ void GroupEntryExec(Task* task) {
     EntranceManagerRecord& m = *EntranceManager;
     const float rest = 376.0f + 16.0f * static_cast<float>(w->index);
     const bool focused = m.cursor == w->index;
+    const int32_t result = AL_WidgetNewResult(*w);
     switch (w->mode) {
     case kWidgetDelay:
         AL_WidgetReportBusy();
@@ -282,7 +292,7 @@ void GroupEntryExec(Task* task) {
             const int32_t help = w->group < 0 ? 10 : w->group;
             ShowHelpOnce(*w, focused, help, 9);
         }
-        if (Result() == kEntranceAccepted || Result() == kEntranceBack) {
+        if (result == kEntranceAccepted || result == kEntranceBack) {
             if (focused && w->group >= 0) {
                 m.chosenGroup = w->group;
                 // Race groups 0, 1 and 2 run race modes 0, 1 and 2.
@@ -326,9 +336,8 @@ Task* OpenListEntry(void (*exec)(Task*), int32_t index, int32_t group, int32_t s
 
 // ---- title and side panels ----
 
-bool PanelCloses(bool title) {
-    const int32_t r = Result(), s = Screen();
-    (void)title;
+bool PanelCloses(int32_t r) {
+    const int32_t s = Screen();
     return (r == kEntranceAccepted && s == kEntranceScreenGroup) || (r == kEntranceBack && s == kEntranceScreenChoice) ||
            r == kEntranceLeaving;
 }
@@ -337,6 +346,7 @@ void PanelExec(Task* task, bool title) {
     EntranceWidgetWork* w = AL_WidgetWork(task);
     if (w == nullptr) return;
     const float sign = title ? 1.0f : -1.0f;
+    const int32_t result = AL_WidgetNewResult(*w);
     switch (w->mode) {
     case kWidgetDelay:
         AL_WidgetReportBusy();
@@ -356,7 +366,7 @@ void PanelExec(Task* task, bool title) {
         }
         break;
     case kWidgetIdle:
-        if (PanelCloses(title)) w->mode = kWidgetClosing;
+        if (PanelCloses(result)) w->mode = kWidgetClosing;
         break;
     default:
         AL_WidgetReportBusy();
@@ -415,6 +425,7 @@ void CourseEntryExec(Task* task) {
     EntranceWidgetWork* w = AL_WidgetWork(task);
     if (w == nullptr || EntranceManager == nullptr) return;
     const bool focused = EntranceManager->listCursor == w->index;
+    const int32_t result = AL_WidgetNewResult(*w);
     switch (w->mode) {
     case kWidgetDelay:
         AL_WidgetReportBusy();
@@ -431,7 +442,7 @@ void CourseEntryExec(Task* task) {
     case kWidgetIdle:
         AL_WidgetWobble(*w, focused);
         ShowHelpOnce(*w, focused, 3 + w->index, 15);
-        if (Result() == kEntranceAccepted || Result() == kEntranceBack) w->mode = kWidgetClosing;
+        if (result == kEntranceAccepted || result == kEntranceBack) w->mode = kWidgetClosing;
         break;
     default:
         AL_WidgetReportBusy();
@@ -451,6 +462,7 @@ void CourseBackExec(Task* task) {
     EntranceWidgetWork* w = AL_WidgetWork(task);
     if (w == nullptr || EntranceManager == nullptr) return;
     const bool focused = EntranceManager->listCursor == w->index && ManagerState() >= kEntranceCourseChoice;
+    const int32_t result = AL_WidgetNewResult(*w);
     switch (w->mode) {
     case kWidgetDelay:
         AL_WidgetReportBusy();
@@ -472,7 +484,7 @@ void CourseBackExec(Task* task) {
             AL_ClearMessageBar();
             AL_ShowMessage(ManagerState() < kEntranceOpenCourses ? 11 : 15);
         }
-        if (Result() == kEntranceAccepted || Result() == kEntranceBack) w->mode = kWidgetClosing;
+        if (result == kEntranceAccepted || result == kEntranceBack) w->mode = kWidgetClosing;
         break;
     default:
         AL_WidgetReportBusy();
@@ -499,11 +511,13 @@ void CourseBackDestructor(Task* task) {
 void BestTimeExec(Task* task) {
     EntranceWidgetWork* w = AL_WidgetWork(task);
     if (w == nullptr || EntranceManager == nullptr) return;
-    if (w->frames < 50) {
+    const int32_t result = AL_WidgetNewResult(*w);
+    if (result == kEntranceAccepted || result == kEntranceBack) w->target = 1.0f;  // closing
+    if (w->frames < 50 && w->target == 0.0f) {
         ++w->frames;
         return;
     }
-    if (Result() == kEntranceAccepted || Result() == kEntranceBack) {
+    if (w->target != 0.0f) {
         AL_WidgetDropCreature(*w);
         EntranceManager->shownCreature = nullptr;
         FreeTask(task);
@@ -538,7 +552,8 @@ void CourseFrameExec(Task* task) {
     EntranceWidgetWork* w = AL_WidgetWork(task);
     if (w == nullptr) return;
     ++w->frames;
-    if (w->mode != kWidgetClosing && (Result() == kEntranceAccepted || Result() == kEntranceBack)) {
+    const int32_t result = AL_WidgetNewResult(*w);
+    if (w->mode != kWidgetClosing && (result == kEntranceAccepted || result == kEntranceBack)) {
         w->mode = kWidgetClosing;
         w->frames = 0;
     }

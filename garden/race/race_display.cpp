@@ -79,7 +79,6 @@ void SignExec(Task* task) {
         Signs.scaleX = std::min(Signs.scaleX + 0.1f, 1.0f);
         if (Signs.frames > 60) Signs.alpha -= 0.05f;
         if (Signs.alpha <= -1.0f) {
-            Signs.task = nullptr;
             FreeTask(task);
             return;
         }
@@ -93,6 +92,10 @@ void SignExec(Task* task) {
     SetTexlist(AL_GardenTexList("OBJ_AL_RACE"));
     SelectTexture(static_cast<uint32_t>(Signs.sprite));
     AL_DrawSpriteRect(&r, 0xFFFFFF00u | static_cast<uint32_t>(std::min(Signs.alpha, 1.0f) * 255.0f));
+}
+
+void SignDestructor(Task* task) {
+    if (Signs.task == task) Signs = Sign{};
 }
 
 struct Fade {
@@ -116,8 +119,14 @@ void FadeExec(Task* task) {
                     0xC0C0C000u | static_cast<uint32_t>(Overlay.alpha * 255.0f));
 }
 
+void FadeDestructor(Task* task) {
+    if (Overlay.task == task) Overlay = Fade{};
+}
+
 void EnsureFade() {
-    if (Overlay.task == nullptr) Overlay = {CreateTask(0, 6, FadeExec), 0, 0.0f, 0.0f};
+    if (Overlay.task != nullptr) return;
+    Overlay = {CreateTask(0, 6, FadeExec), 0, 0.0f, 0.0f};
+    if (Overlay.task != nullptr) Overlay.task->destructor = FadeDestructor;
 }
 
 // ---- drawing the clock and the strip ----
@@ -365,8 +374,9 @@ void AL_RaceSignsCreate() { Signs = Sign{}; }
 void AL_RaceSignsFree() { AL_RaceSignsClear(); }
 
 void AL_RaceSignsClear() {
-    if (Signs.task != nullptr) FreeTask(Signs.task);
+    Task* t = Signs.task;
     Signs = Sign{};
+    if (t != nullptr && IsTaskLive(t)) FreeTask(t);
 }
 
 int32_t AL_RaceSignSetMode(int32_t slot, int32_t mode) {
@@ -385,6 +395,7 @@ void AL_RaceShowSign(int32_t sprite) {
     AL_RaceSignsClear();
     Task* t = CreateTask(0, 6, SignExec);
     if (t == nullptr) return;
+    t->destructor = SignDestructor;
     Signs = {t, sprite, 0, 0, 1.0f, 1.0f};
 }
 
@@ -402,4 +413,8 @@ void AL_RaceFadeIn(int32_t frames) {
     Overlay.step = Overlay.alpha / static_cast<float>(std::max(frames, 1));
 }
 
-void AL_RaceFadeForget() { Overlay = Fade{}; }
+void AL_RaceFadeForget() {
+    Task* t = Overlay.task;
+    Overlay = Fade{};
+    if (t != nullptr && IsTaskLive(t)) FreeTask(t);
+}

@@ -14,6 +14,10 @@ to the first garden, which reads the kit's garden file).
 4. The course list: course 0, accepted; the gate opens, the race entrants
    are set up, and a confirm past the gate's wait starts the race stage
    (stage 1).
+5. The race: its states 0, 2, 3, 4, 5, 6 and 8 in order, the kit's child
+   first past the goal ("garden race result 0 1 TIME"), then the leave and
+   the entrance built again. Frames: the race running (the clock and the
+   ranking strip in the race pack's numbered pictures) and the results.
 
 A first run finds the frame the entrance is built on; the second presses
 the menus' keys at fixed offsets from it.
@@ -36,7 +40,8 @@ FIRST_RUN_FRAMES = 2500
 # Offsets from the entrance's build: the group list is in by then, the
 # choice, the course list, the gate's wait.
 GROUP, CHOICE, CARD_SHOT, COURSE, GATE = 200, 500, 560, 800, 1000
-FRAMES_AFTER = 1100
+RACE_FRAMES = 2700  # from the gate's confirm: intro, about 1100 running, finish, results, leave
+SHOT_STEP = 100
 
 
 def garden_texts(rows):
@@ -78,7 +83,8 @@ def test(args):
     keys = [(built + GROUP, "X"), (built + CHOICE, "X"), (built + COURSE, "X"), (built + GATE, "X")]
     (run / "input.txt").write_text(inputs(keys))
     card = built + CARD_SHOT
-    run_program(program, run, built + FRAMES_AFTER, [card], run / "input.txt", timeout=900)
+    race_shots = list(range(built + GATE + 500, built + GATE + RACE_FRAMES, SHOT_STEP))
+    run_program(program, run, built + GATE + RACE_FRAMES, [card] + race_shots, run / "input.txt", timeout=2400)
     rows = read_trace(run)
     texts = garden_texts(rows)
     check(first(texts, "stage built 2") == built, "the second run built the entrance elsewhere: %s" % texts[-12:])
@@ -92,13 +98,42 @@ def test(args):
     check(first(texts, "entrance gate opens") is not None, "the gate did not open")
     check(first(texts, "stage change 2 -> 1") is not None, "the race stage was not asked for: %s" % texts[-8:])
 
+    race(run, texts, built, race_shots)
+
     picture = read_png(run / ("frame-%06d.png" % card))[2]
     height, width = len(picture), len(picture[0])
     right = range(width // 2, width)
     card_share = pack_share(picture, range(height // 3, 2 * height // 3), "AL_TEX_ENT_COMMON_EN", columns=right)
     print("frame %d: the card's share of the entrance pack's colours %.3f" % (card, card_share))
     check(card_share > 0.02, "the creature card does not show in frame %d" % card)
-    print("PASS: through the entrance to the race: group 0, the kit's child, course 0, the gate")
+    print("PASS: through the entrance to the race: group 0, the kit's child, course 0, the gate; the race won "
+          "and back at the entrance")
+
+
+def race(run, texts, built, shots):
+    states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
+    order = [s for _, s in states]
+    print("race states: %s" % states)
+    check(order[:7] == [0, 2, 3, 4, 5, 6, 8], "the race's states ran %s" % order)
+    results = [t.split()[2:] for f, t in texts if t.startswith("race result ")]
+    check(results and results[0][:2] == ["0", "1"], "the kit's child did not win: %s" % results)
+    left = first(texts, "race leave")
+    check(left is not None, "the race never left")
+    check(first(texts, "stage built 2", after=left) is not None, "the entrance was not built again after the race")
+    running = next(f for f, s in states if s == 3)
+    finish = next(f for f, s in states if s == 4)
+    results_at = next(f for f, s in states if s == 8)
+    during = [f for f in shots if running + 300 <= f < finish]
+    after = [f for f in shots if results_at + 50 <= f < left]
+    check(during and after, "no saved frame in the race (%d-%d) or its results (%d-%d)" % (running, finish,
+                                                                                          results_at, left))
+    for frame, what in ((during[0], "the race running"), (after[0], "the results")):
+        picture = read_png(run / ("frame-%06d.png" % frame))[2]
+        height, width = len(picture), len(picture[0])
+        strip = pack_share(picture, range(height // 5, 4 * height // 5), "OBJ_AL_RACE", columns=range(0, width // 5))
+        clock = pack_share(picture, range(4 * height // 5, height), "OBJ_AL_RACE")
+        print("frame %d (%s): the ranking strip's share %.3f, the clock's %.3f" % (frame, what, strip, clock))
+        check(strip > 0.02 and clock > 0.01, "%s: the strip or the clock does not show in frame %d" % (what, frame))
 
 
 if __name__ == "__main__":
