@@ -145,7 +145,7 @@ void ReplaceGridCreatures(EntranceWidgetWork& w) {
     static constexpr float kColumnX[kGridColumns] = {-84.0f, -28.0f, 28.0f, 84.0f};
     static constexpr float kRowY[kGridRows] = {33.0f, 93.0f};
     for (Task*& t : GridCreatures) {
-        if (t != nullptr) AL_DeleteMopi(t);
+        if (t != nullptr) FreeTask(t);
         t = nullptr;
     }
     const int32_t garden = TabGarden(EntranceChoice->tab);
@@ -204,7 +204,7 @@ void GridExec(Task* task) {
             w->alpha = std::max(w->alpha - 0.08f, 0.0f);
             if (w->alpha <= 0.0f) {
                 for (Task*& t : GridCreatures) {
-                    if (t != nullptr) AL_DeleteMopi(t);
+                    if (t != nullptr) FreeTask(t);
                     t = nullptr;
                 }
             }

@@ -107,7 +107,7 @@ void AL_DrawWidgetPlate(float x, float y, float width, float height, float alpha
 
 void AL_WidgetDropCreature(EntranceWidgetWork& w) {
     if (w.creature != nullptr) {
-        AL_DeleteMopi(w.creature);
+        FreeTask(w.creature);
         w.creature = nullptr;
     }
 }
@@ -140,10 +140,11 @@ Vec3 AL_EntranceScreenToWorld(float x, float y, float depth, int32_t kind) {
 Task* AL_MakeDisplayCreature(void* record, float x, float y, float depth, int32_t kind, int32_t yaw) {
     if (record == nullptr) return nullptr;
     const Vec3 at = AL_EntranceScreenToWorld(x, y, depth, kind);
-    Task* creature = CreateMopi(static_cast<MopiSaveRecord*>(record), 0, nullptr, &at, yaw);
+    // A copy of the record: the creature on show neither lives on in the
+    // record nor takes it with it when it goes.
+    Task* creature = CreateMopi(static_cast<MopiSaveRecord*>(record), 1, nullptr, &at, yaw);
     if (MopiWork* mw = AL_GetMopiWork(creature)) {
-        // A display creature only shows itself: it neither wanders, reacts
-        // nor falls.
+        // It only shows itself: it neither wanders, reacts nor falls.
         mw->flags &= ~(kMopiBehaviorRuns | kMopiMovement | kMopiCollision);
     }
     return creature;

@@ -466,6 +466,9 @@ void AL_RaceRankingUpdate(RaceRanking* ranking, RaceLane* lanes, const RaceRecor
         if (AL_RaceIsFinished(&lanes[ranking->order[i]])) continue;
         for (int32_t j = i + 1; j < kRaceLanes; ++j) {
             RaceLane& a = lanes[ranking->order[i]];
+            // A finished lane that came to this place stays: two lanes
+            // finishing in one frame keep their order.
+            if (AL_RaceIsFinished(&a)) break;
             RaceLane& b = lanes[ranking->order[j]];
             if (AL_RaceIsFinished(&b) || key(b) > key(a)) std::swap(ranking->order[i], ranking->order[j]);
         }

@@ -319,3 +319,11 @@ int32_t AL_RaceCreateEntrants(RaceRecord* race) {
     }
     return 1;
 }
+
+void AL_RaceLaneDestroyTask(RaceLane* lane) {
+    RaceEntrantWork* w = lane->work;
+    if (w != nullptr && w->task != nullptr && IsTaskLive(w->task)) DestroyTask(w->task);
+    lane->flags &= ~(kLaneInUse | kLaneAttached | kLaneLive);
+    lane->work = nullptr;
+    lane->taskWork = nullptr;
+}

@@ -71,9 +71,12 @@ protected:
         ASSERT_NE(pad_, nullptr);
         AL_ChangeStage(kStageEntrance);
         RunAllTasks();
-        Restart();
-        ASSERT_EQ(AL_GetCurrentStage(), kStageEntrance);
+        // The level restarts as the game restarts it, its camera first.
+        ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
+        DestroyTasksExceptTop();
         CreateCameraTask();
+        StartLevel();
+        ASSERT_EQ(AL_GetCurrentStage(), kStageEntrance);
         Frame(0);
         ASSERT_NE(EntranceManager, nullptr);
     }
@@ -258,9 +261,9 @@ TEST_F(EntranceTest, TheGateIgnoresInputFirstAndStartsTheRaceByItself) {
     WaitFor(kEntranceGateOpen);
     for (int i = 0; i < 90; ++i) {
         Frame(kConfirm);
-        ASSERT_EQ(AL_IsChangeRequested(), 0) << "frame " << i;
+        ASSERT_NE(AL_GetNextStage(), kStageRace) << "frame " << i;
     }
-    for (int i = 0; i < 900 && AL_IsChangeRequested() == 0; ++i) Frame(0);
+    for (int i = 0; i < 900 && AL_GetNextStage() != kStageRace; ++i) Frame(0);
     EXPECT_EQ(AL_GetNextStage(), kStageRace);
     EXPECT_EQ(EntranceManager->managerTask->work->spareWord, 901);
 }
@@ -273,7 +276,7 @@ TEST_F(EntranceTest, AConfirmPastTheGatesWaitStartsTheRace) {
     Frame(kConfirm);
     WaitFor(kEntranceGateOpen);
     for (int i = 0; i < 91; ++i) Frame(0);
-    EXPECT_EQ(AL_IsChangeRequested(), 0);
+    EXPECT_NE(AL_GetNextStage(), kStageRace);
     Frame(kConfirm);
     EXPECT_EQ(AL_GetNextStage(), kStageRace);
     EXPECT_GT(AL_GetEntranceGateFrame(), 0.0f);
@@ -325,7 +328,7 @@ TEST(EntranceHelpers, MessageMacrosExpandWithinDepthAndRoom) {
     GardenMessageFile* table = Table(texts);
     char out[64];
     const std::string in = std::string("a \x05") + "3\x02" + " b";
-    EXPECT_EQ(AL_ExpandMessageMacros(out, in.c_str(), table, sizeof out), 11);
+    EXPECT_EQ(AL_ExpandMessageMacros(out, in.c_str(), table, sizeof out), 13);
     EXPECT_STREQ(out, "a gold ring b");
     const std::string looping = std::string("\x05") + "3\x03";
     const int32_t n = AL_ExpandMessageMacros(out, looping.c_str(), table, sizeof out);

@@ -33,6 +33,8 @@ protected:
         r.garden = kStageGarden1;
         r.gene.expressed = 1;
         for (int s = 0; s < 4; ++s) r.statPoints[s] = points;
+        // The entrance clears the eight slots before its choice fills slot 0.
+        for (int i = 0; i < kRecordSlotCount; ++i) AL_SetRecordSlot(i, nullptr);
         AL_SetRecordSlot(0, &r);
         return &r;
     }

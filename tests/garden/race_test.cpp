@@ -36,9 +36,11 @@ protected:
         AL_SetupRaceEntrants();
         AL_ChangeStage(kStageRace);
         RunAllTasks();
-        Restart();
-        ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
+        ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
+        DestroyTasksExceptTop();
         CreateCameraTask();
+        StartLevel();
+        ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
         RunAllTasks();
         ASSERT_NE(CurrentRace, nullptr);
     }
@@ -62,7 +64,7 @@ protected:
 // passes lane 7, about 384 frames in, with every lane told to run.
 TEST_F(RaceTest, TheIntroShowsEachLaneThenStarts) {
     EnterRace(0, 0, 500);
-    RunTo(kRaceIntro, 5);
+    // The stage's first frame set the race up; the intro runs from the next.
     ASSERT_EQ(CurrentRace->stage, kRaceIntro);
     int seen[8] = {};
     int frames = 0;
@@ -72,7 +74,7 @@ TEST_F(RaceTest, TheIntroShowsEachLaneThenStarts) {
         ++frames;
     }
     EXPECT_EQ(CurrentRace->stage, kRaceRunning);
-    EXPECT_EQ(frames, 384);
+    EXPECT_EQ(1 + frames, 384);  // the set-up frame and the intro's 383
     for (int lane = 1; lane < 8; ++lane) EXPECT_EQ(seen[lane], 48) << lane;
     EXPECT_TRUE(CurrentRace->flags & kRaceStartGiven);
     EXPECT_EQ(AL_RaceSignSprite(), 20);
@@ -213,16 +215,19 @@ TEST_F(RaceRulesTest, TheRunningOrderByProgressAndFinishedLanesKeepTheirPlaces) 
     }
     AL_RaceRankingUpdate(&race.ranking, race.lanes, &race);
     for (int place = 0; place < kRaceLanes; ++place) EXPECT_EQ(AL_RaceRankingGet(&race.ranking, place), 7 - place);
-    // Lanes 2 and 5 finish in one frame: 5 stays ahead of 2 as it was.
+    // Lanes 2 and 5 finish in one frame: both go ahead of the runners, 5
+    // still ahead of 2 as it was, whatever their progress.
     race.lanes[2].state = kLaneFinished;
     race.lanes[5].state = kLaneFinished;
     race.lanes[2].progress = 500.0f;
     AL_RaceRankingUpdate(&race.ranking, race.lanes, &race);
-    const int32_t order[3] = {AL_RaceRankingGet(&race.ranking, 0), AL_RaceRankingGet(&race.ranking, 1),
-                              AL_RaceRankingGet(&race.ranking, 2)};
-    EXPECT_EQ(order[0], 7);
-    EXPECT_EQ(order[1], 6);
-    EXPECT_EQ(race.lanes[5].place < race.lanes[2].place, true);
+    EXPECT_EQ(AL_RaceRankingGet(&race.ranking, 0), 5);
+    EXPECT_EQ(AL_RaceRankingGet(&race.ranking, 1), 2);
+    EXPECT_EQ(AL_RaceRankingGet(&race.ranking, 2), 7);
+    // A later frame keeps them there.
+    AL_RaceRankingUpdate(&race.ranking, race.lanes, &race);
+    EXPECT_EQ(race.lanes[5].place, 0);
+    EXPECT_EQ(race.lanes[2].place, 1);
     // Course 3 compares z - 3x: far along but with a small z - 3x is behind.
     AL_SetRaceCourse(3);
     AL_RaceRankingReset(&race.ranking);
