@@ -80,9 +80,9 @@ void MakeSkills(RaceEntrantDesc* out, const RaceEntrantDesc* source, int32_t kin
         return;
     }
     const SkillRange r = RangeOf(kind, AL_GetRaceCourse());
-    for (uint16_t* s : skills) {
-        *s = static_cast<uint16_t>(static_cast<float>(r.lo) + Random01() * static_cast<float>(r.hi - r.lo));
-    }
+    // The draw truncated before it is added: near 10000 a float sum rounds
+    // the last fraction up to hi.
+    for (uint16_t* s : skills) *s = static_cast<uint16_t>(r.lo + static_cast<int32_t>(Random01() * static_cast<float>(r.hi - r.lo)));
 }
 
 // The class by the skills: a child below a mean of 200, else plain, or the
