@@ -169,56 +169,67 @@ void DrawGrid(const EntranceWidgetWork& w) {
     }
 }
 
-void GridExec(Task* task) {
-    EntranceWidgetWork* w = AL_WidgetWork(task);
-    if (w == nullptr || EntranceChoice == nullptr) return;
-    switch (w->mode) {
+void DropGridCreatures(EntranceWidgetWork&) {
+    for (Task*& t : GridCreatures) {
+        if (t != nullptr) FreeTask(t);
+        t = nullptr;
+    }
+}
+
+// The grid's and the card's shared steps: after the delay they open (rows
+// one a frame, width +20, alpha +0.05); asked to close, they wait, fade
+// (their creatures go as the fade ends), narrow and remove their rows.
+// False once the widget has freed itself.
+bool FrameStep(Task* task, EntranceWidgetWork& w, int32_t rows, float width, int32_t closeWait,
+               void (*drop)(EntranceWidgetWork&)) {
+    switch (w.mode) {
     case kWidgetDelay:
         AL_SetChoiceBusy();
-        if (w->delay-- == 0) w->mode = kWidgetOpening;
+        if (w.delay-- == 0) w.mode = kWidgetOpening;
         break;
     case kWidgetOpening:
         AL_SetChoiceBusy();
-        w->rows = std::min(w->rows + 1, 6);
-        w->height = std::min(w->height + 20.0f, 208.0f);
-        w->alpha = std::min(w->alpha + 0.05f, 1.0f);
-        if (w->rows == 6 && w->height >= 208.0f && w->alpha >= 1.0f) w->mode = kWidgetIdle;
+        w.rows = std::min(w.rows + 1, rows);
+        w.height = std::min(w.height + 20.0f, width);
+        w.alpha = std::min(w.alpha + 0.05f, 1.0f);
+        if (w.rows == rows && w.height >= width && w.alpha >= 1.0f) w.mode = kWidgetIdle;
         break;
     case kWidgetIdle:
-        if (EntranceChoice->tabChanged) {
-            EntranceChoice->tabChanged = 0;
-            ReplaceGridCreatures(*w);
-        }
         if (AL_ChoiceCloseRequested()) {
-            w->mode = kWidgetCloseDelay;
-            w->frames = 0;
+            w.mode = kWidgetCloseDelay;
+            w.frames = 0;
         }
         break;
     case kWidgetCloseDelay:
         AL_SetChoiceBusy();
-        if (++w->frames >= 70) w->mode = kWidgetClosing;
+        if (++w.frames >= closeWait) w.mode = kWidgetClosing;
         break;
     default:
         AL_SetChoiceBusy();
-        if (w->alpha > 0.0f) {
-            w->alpha = std::max(w->alpha - 0.08f, 0.0f);
-            if (w->alpha <= 0.0f) {
-                for (Task*& t : GridCreatures) {
-                    if (t != nullptr) FreeTask(t);
-                    t = nullptr;
-                }
-            }
-        } else if (w->height > 0.0f) {
-            w->height -= 20.0f;
-        } else if (w->rows > 0) {
-            --w->rows;
+        if (w.alpha > 0.0f) {
+            w.alpha = std::max(w.alpha - 0.08f, 0.0f);
+            if (w.alpha <= 0.0f) drop(w);
+        } else if (w.height > 0.0f) {
+            w.height -= 20.0f;
+        } else if (w.rows > 0) {
+            --w.rows;
         } else {
             FreeTask(task);
-            return;
+            return false;
         }
         break;
     }
-    DrawGrid(*w);
+    return true;
+}
+
+void GridExec(Task* task) {
+    EntranceWidgetWork* w = AL_WidgetWork(task);
+    if (w == nullptr || EntranceChoice == nullptr) return;
+    if (w->mode == kWidgetIdle && EntranceChoice->tabChanged) {
+        EntranceChoice->tabChanged = 0;
+        ReplaceGridCreatures(*w);
+    }
+    if (FrameStep(task, *w, 6, 208.0f, 70, DropGridCreatures)) DrawGrid(*w);
 }
 
 void GridDestructor(Task* task) {
@@ -253,52 +264,14 @@ void DrawCard(const EntranceWidgetWork& w) {
 void CardExec(Task* task) {
     EntranceWidgetWork* w = AL_WidgetWork(task);
     if (w == nullptr || EntranceChoice == nullptr) return;
-    switch (w->mode) {
-    case kWidgetDelay:
-        AL_SetChoiceBusy();
-        if (w->delay-- == 0) w->mode = kWidgetOpening;
-        break;
-    case kWidgetOpening:
-        AL_SetChoiceBusy();
-        w->rows = std::min(w->rows + 1, 8);
-        w->height = std::min(w->height + 20.0f, 204.0f);
-        w->alpha = std::min(w->alpha + 0.05f, 1.0f);
-        if (w->rows == 8 && w->height >= 204.0f && w->alpha >= 1.0f) w->mode = kWidgetIdle;
-        break;
-    case kWidgetIdle:
-        if (CardKey() != w->lastKey) {
-            w->lastKey = CardKey();
-            AL_WidgetDropCreature(*w);
-            if (EntranceChoice->row < kChoiceBottomRow) {
-                w->creature = AL_MakeDisplayCreature(AL_ChoiceCreatureAtCursor(), w->x + 76.0f, w->y, -33.0f, 1,
-                                                     -0x71C);
-            }
+    if (w->mode == kWidgetIdle && CardKey() != w->lastKey) {
+        w->lastKey = CardKey();
+        AL_WidgetDropCreature(*w);
+        if (EntranceChoice->row < kChoiceBottomRow) {
+            w->creature = AL_MakeDisplayCreature(AL_ChoiceCreatureAtCursor(), w->x + 76.0f, w->y, -33.0f, 1, -0x71C);
         }
-        if (AL_ChoiceCloseRequested()) {
-            w->mode = kWidgetCloseDelay;
-            w->frames = 0;
-        }
-        break;
-    case kWidgetCloseDelay:
-        AL_SetChoiceBusy();
-        if (++w->frames >= 80 - w->closeDelay) w->mode = kWidgetClosing;
-        break;
-    default:
-        AL_SetChoiceBusy();
-        if (w->alpha > 0.0f) {
-            w->alpha = std::max(w->alpha - 0.08f, 0.0f);
-            if (w->alpha <= 0.0f) AL_WidgetDropCreature(*w);
-        } else if (w->height > 0.0f) {
-            w->height -= 20.0f;
-        } else if (w->rows > 0) {
-            --w->rows;
-        } else {
-            FreeTask(task);
-            return;
-        }
-        break;
     }
-    DrawCard(*w);
+    if (FrameStep(task, *w, 8, 204.0f, 80 - w->closeDelay, AL_WidgetDropCreature)) DrawCard(*w);
 }
 
 void CardDestructor(Task* task) {

@@ -187,6 +187,12 @@ bool Waited(EntranceWidgetWork& w) {
     return false;
 }
 
+// The delay before a widget opens, reported as busy.
+void DelayStep(EntranceWidgetWork& w) {
+    AL_WidgetReportBusy();
+    if (Waited(w)) w.mode = kWidgetOpening;
+}
+
 // A focused entry's help texts go into the bar once per focus.
 void ShowHelpOnce(EntranceWidgetWork& w, bool focused, int32_t help, int32_t second) {
     if (!focused) {
@@ -271,8 +277,7 @@ void GroupEntryExec(Task* task) {
     const int32_t result = AL_WidgetNewResult(*w);
     switch (w->mode) {
     case kWidgetDelay:
-        AL_WidgetReportBusy();
-        if (Waited(*w)) w->mode = kWidgetOpening;
+        DelayStep(*w);
         break;
     case kWidgetOpening:
         AL_WidgetReportBusy();
@@ -350,8 +355,7 @@ void PanelExec(Task* task, bool title) {
     const int32_t result = AL_WidgetNewResult(*w);
     switch (w->mode) {
     case kWidgetDelay:
-        AL_WidgetReportBusy();
-        if (Waited(*w)) w->mode = kWidgetOpening;
+        DelayStep(*w);
         break;
     case kWidgetOpening:
         AL_WidgetReportBusy();
@@ -429,8 +433,7 @@ void CourseEntryExec(Task* task) {
     const int32_t result = AL_WidgetNewResult(*w);
     switch (w->mode) {
     case kWidgetDelay:
-        AL_WidgetReportBusy();
-        if (Waited(*w)) w->mode = kWidgetOpening;
+        DelayStep(*w);
         break;
     case kWidgetOpening:
         AL_WidgetReportBusy();
@@ -466,8 +469,7 @@ void CourseBackExec(Task* task) {
     const int32_t result = AL_WidgetNewResult(*w);
     switch (w->mode) {
     case kWidgetDelay:
-        AL_WidgetReportBusy();
-        if (Waited(*w)) w->mode = kWidgetOpening;
+        DelayStep(*w);
         break;
     case kWidgetOpening:
         AL_WidgetReportBusy();

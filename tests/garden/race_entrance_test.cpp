@@ -21,12 +21,11 @@ namespace {
 constexpr uint32_t kConfirm = 0x04, kBack = 0x02, kUp = 0x10, kDown = 0x20, kLeft = 0x40, kRight = 0x80;
 constexpr int32_t kMessages = 20;
 
-// The race message set: message n reads "RACE n".
-std::string RaceMessages() {
+// A message file of the texts: big-endian offsets ended by 0xFFFFFFFF,
+// then the zero-terminated texts.
+std::string MessageFileBytes(const std::vector<std::string>& texts) {
     std::string out;
-    uint32_t at = 4 * (kMessages + 1);
-    std::vector<std::string> texts;
-    for (int32_t n = 0; n < kMessages; ++n) texts.push_back("RACE " + std::to_string(n));
+    uint32_t at = static_cast<uint32_t>(4 * (texts.size() + 1));
     auto put = [&out](uint32_t v) {
         for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(v >> shift));
     };
@@ -37,6 +36,13 @@ std::string RaceMessages() {
     put(0xFFFFFFFF);
     for (const std::string& t : texts) out += t + '\0';
     return out;
+}
+
+// The race message set: message n reads "RACE n".
+std::string RaceMessages() {
+    std::vector<std::string> texts;
+    for (int32_t n = 0; n < kMessages; ++n) texts.push_back("RACE " + std::to_string(n));
+    return MessageFileBytes(texts);
 }
 
 class EntranceTest : public GardenVisitTest {
@@ -300,21 +306,8 @@ TEST(EntranceHelpers, LateCallsRunInOrderOnceAndAFifthIsDropped) {
 }
 
 GardenMessageFile* Table(const std::vector<std::string>& texts) {
-    std::vector<uint8_t> bytes;
-    uint32_t at = static_cast<uint32_t>(4 * (texts.size() + 1));
-    auto put = [&bytes](uint32_t v) {
-        for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<uint8_t>(v >> shift));
-    };
-    for (const std::string& t : texts) {
-        put(at);
-        at += static_cast<uint32_t>(t.size() + 1);
-    }
-    put(0xFFFFFFFF);
-    for (const std::string& t : texts) {
-        bytes.insert(bytes.end(), t.begin(), t.end());
-        bytes.push_back(0);
-    }
-    return AL_ParseMessageFile(std::move(bytes));
+    const std::string bytes = MessageFileBytes(texts);
+    return AL_ParseMessageFile(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 // A macro byte 5 and two characters c1 c2 name message (c1 - '3') x 16 +
