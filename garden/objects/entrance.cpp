@@ -56,8 +56,9 @@ const char* const kEntranceTextTables[2][2] = {{"entrance titles", "entrance cou
                                                {"entrance titles (Japanese)", "entrance courses (Japanese)"}};
 const char* const* EntranceTextTables = kEntranceTextTables[0];
 
+// Player 0's buttons as the game reads them (keyboard and pad).
 uint32_t PressedButtons() {
-    const PadState* pad = kvGetPadState(0);
+    const PadState* pad = GamePortPointers[0];
     return pad != nullptr ? pad->pressed : 0;
 }
 uint32_t RepeatedDirections() { return DirectionPressed[0]; }

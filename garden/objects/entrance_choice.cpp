@@ -34,8 +34,9 @@ constexpr int32_t kBackColumn = 3;
 constexpr int32_t kSpriteCard = 15, kSpriteGrid = 16, kSpriteTab = 17;  // + garden for the tab
 constexpr int32_t kSpriteBackPlate = 3;
 
+// Player 0's buttons as the game reads them (keyboard and pad).
 uint32_t Pressed() {
-    const PadState* pad = kvGetPadState(0);
+    const PadState* pad = GamePortPointers[0];
     return pad != nullptr ? pad->pressed : 0;
 }
 

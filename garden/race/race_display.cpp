@@ -7,6 +7,7 @@
 #include "core/draw/drawing.h"
 #include "core/frame.h"
 #include "core/game_random.h"
+#include "core/input/game_input.h"
 #include "core/task.h"
 #include "garden/core/save_file.h"
 #include "garden/core/stages.h"
@@ -56,8 +57,9 @@ Vec3 ViewedPoint(const RaceRecord* race) {
     return AL_RaceParticipantPosition(&race->lanes[lane]);
 }
 
+// Player 0's buttons as the game reads them (keyboard and pad).
 uint32_t Pressed() {
-    const PadState* pad = kvGetPadState(0);
+    const PadState* pad = GamePortPointers[0];
     return pad != nullptr ? pad->pressed : 0;
 }
 

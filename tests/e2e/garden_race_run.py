@@ -52,10 +52,10 @@ def first(texts, wanted, after=0):
     return next((f for f, t in texts if t == wanted and f >= after), None)
 
 
-def inputs(extra):
+def inputs(extra, walk_end=None):
     lines = fields_run.saved_story_lines()
     for start, end, key in WALK:
-        lines += ["%d key %s down" % (start, key), "%d key %s up" % (end, key)]
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (walk_end or end, key)]
     for frame, key in extra:
         lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + 2, key)]
     return "\n".join(lines) + "\n"
@@ -81,7 +81,8 @@ def test(args):
     kit, run = fresh_kit_run(work / "race")
     copy_hotel(kit, run)
     keys = [(built + GROUP, "X"), (built + CHOICE, "X"), (built + COURSE, "X"), (built + GATE, "X")]
-    (run / "input.txt").write_text(inputs(keys))
+    # He stops walking as the entrance is built: a held Up would move its cursor.
+    (run / "input.txt").write_text(inputs(keys, walk_end=built - 5))
     card = built + CARD_SHOT
     race_shots = list(range(built + GATE + 500, built + GATE + RACE_FRAMES, SHOT_STEP))
     run_program(program, run, built + GATE + RACE_FRAMES, [card] + race_shots, run / "input.txt", timeout=2400)

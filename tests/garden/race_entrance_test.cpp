@@ -73,7 +73,7 @@ protected:
         Write(GardenFile(), CheckedImageBytes());
         f = MopiSaveFile{};
         Enter(39);
-        pad_ = kvGetPadState(0);
+        pad_ = GamePortPointers[0];
         ASSERT_NE(pad_, nullptr);
         AL_ChangeStage(kStageEntrance);
         RunAllTasks();
