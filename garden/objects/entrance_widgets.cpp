@@ -3,6 +3,7 @@
 // the course panels with the best-time panel. Each is a child of the
 // manager, slides or grows in, reports busy while it moves, follows the
 // manager's cursor while idle and closes itself on the manager's result.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -95,12 +96,15 @@ uint32_t AL_EntrancePanelColour(int32_t screen, float alpha) {
 void AL_DrawWidgetPlate(float x, float y, float width, float height, float alpha, int32_t sprite) {
     if (LogicPassesLeft != 0 || alpha <= 0.0f) return;
     const int32_t screen = EntranceManager != nullptr ? EntranceManager->screen : 0;
-    const uint32_t argb = AL_EntrancePanelColour(screen, alpha);
+    // Stand-in frames: a see-through plate of the screen's colour (the
+    // display creatures stand behind the card and the grid) under a label
+    // band with the sprite's numbered frame of the entrance pack.
+    const uint32_t argb = AL_EntrancePanelColour(screen, alpha * 0.45f);
     AL_DrawFlatRect(x - width / 2, x + width / 2, y - height / 2, y + height / 2, -2.0f, AL_ArgbToRgba(argb));
     if (sprite < 0) return;
-    // The label: the sprite's numbered frame of the entrance pack, inset.
+    const float band = std::min(height, 40.0f);
     const GardenSpriteRect label{static_cast<int16_t>(x - width / 2 + 4), static_cast<int16_t>(x + width / 2 - 4),
-                                 static_cast<int16_t>(y - height / 2 + 3), static_cast<int16_t>(y + height / 2 - 3),
+                                 static_cast<int16_t>(y - height / 2 + 3), static_cast<int16_t>(y - height / 2 + band - 3),
                                  0, 4096, 0, 4096};
     AL_DrawEntranceSprite(&label, sprite, -1.0f);
 }

@@ -39,7 +39,7 @@ WALK = [(1640, 2400, "Up")]
 FIRST_RUN_FRAMES = 2500
 # Offsets from the entrance's build: the group list is in by then, the
 # choice, the course list, the gate's wait.
-GROUP, CHOICE, CARD_SHOT, COURSE, GATE = 200, 500, 560, 800, 1000
+GROUP, CHOICE, CARD_SHOT, COURSE, GATE = 200, 500, 400, 800, 1000
 RACE_FRAMES = 2700  # from the gate's confirm: intro, about 1100 running, finish, results, leave
 SHOT_STEP = 100
 
@@ -104,7 +104,9 @@ def test(args):
     picture = read_png(run / ("frame-%06d.png" % card))[2]
     height, width = len(picture), len(picture[0])
     right = range(width // 2, width)
-    card_share = pack_share(picture, range(height // 3, 2 * height // 3), "AL_TEX_ENT_COMMON_EN", columns=right)
+    # The entrance pack of the run's text language (the kit's is Japanese).
+    card_share = max(pack_share(picture, range(height // 3, 2 * height // 3), pack, columns=right)
+                     for pack in ("AL_TEX_ENT_COMMON_JP", "AL_TEX_ENT_COMMON_EN"))
     print("frame %d: the card's share of the entrance pack's colours %.3f" % (card, card_share))
     check(card_share > 0.02, "the creature card does not show in frame %d" % card)
     print("PASS: through the entrance to the race: group 0, the kit's child, course 0, the gate; the race won "
