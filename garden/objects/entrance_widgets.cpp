@@ -99,8 +99,10 @@ void AL_DrawWidgetPlate(float x, float y, float width, float height, float alpha
     // Stand-in frames: a see-through plate of the screen's colour (the
     // display creatures stand behind the card and the grid) under a label
     // band with the sprite's numbered frame of the entrance pack.
-    const uint32_t argb = AL_EntrancePanelColour(screen, alpha * 0.45f);
-    AL_DrawFlatRect(x - width / 2, x + width / 2, y - height / 2, y + height / 2, -2.0f, AL_ArgbToRgba(argb));
+    const uint32_t rgba = AL_ArgbToRgba(AL_EntrancePanelColour(screen, alpha * 0.45f));
+    const float l = x - width / 2, r = x + width / 2, t = y - height / 2, b = y + height / 2;
+    AL_DrawFlatTriangle(l, t, r, t, l, b, -2.0f, rgba);
+    AL_DrawFlatTriangle(r, t, r, b, l, b, -2.0f, rgba);
     if (sprite < 0) return;
     const float band = std::min(height, 40.0f);
     const GardenSpriteRect label{static_cast<int16_t>(x - width / 2 + 4), static_cast<int16_t>(x + width / 2 - 4),
