@@ -129,8 +129,11 @@ Vec3 AL_EntranceScreenToWorld(float x, float y, float depth, int32_t kind) {
                                                    {1024, 8.5f, {-9.5f, -1.5f, -1.7f}},
                                                    {1152, 10.0f, {-11.0f, -2.0f, -2.0f}},
                                                    {1280, 11.0f, {-13.5f, -2.0f, -2.1f}}};
-    const Vec3 view{(x - kvProjection.centreX) * depth / kvProjection.scale,
-                    (y - kvProjection.centreY) * depth / kvProjection.scale, depth};
+    // The garden's depths are negative in front of the camera; the view
+    // space the projection divides by looks along +z.
+    const float ahead = -depth;
+    const Vec3 view{(x - kvProjection.centreX) * ahead / kvProjection.scale,
+                    (y - kvProjection.centreY) * ahead / kvProjection.scale, ahead};
     Matrix toWorld = kvSavedViewMatrix;
     kvInvertMatrix(&toWorld);
     Vec3 world{};

@@ -2,10 +2,12 @@
 // its camera dolly, the race-group list, the creature choice over the
 // garden file's creatures, the course list and the gate; and the helpers
 // it shares (late calls, message macros, the best-time text).
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/draw/drawing.h"
 #include "core/input/game_input.h"
 #include "core/task.h"
 #include "garden/creature/mopi_record.h"
@@ -15,6 +17,8 @@
 #include "garden_fixture.h"
 #include "platform/kv/controller_ports.h"
 #include "player/camera/camera.h"
+#include "garden/core/world_registry.h"
+#include "platform/kv/matrix_stack.h"
 
 namespace {
 
@@ -346,4 +350,29 @@ TEST(EntranceHelpers, BestTimesShowHundredthsOrDashes) {
     EXPECT_STREQ(out, "--:--:--");
 }
 
+} // namespace
+
+namespace {
+// The card's and the grid's creatures stand in front of the camera, under
+// their screen points: the card's at (card x + 76, card y), the grid's first
+// place at (grid x - 84, grid y + 33).
+TEST_F(EntranceTest, TheCardAndGridCreaturesStandUnderTheirScreenPoints) {
+    EnterEntrance({0});
+    ToTheChoice();
+    for (int i = 0; i < 10; ++i) Frame(0);
+    const struct {
+        float x, y;
+    } points[] = {{320.0f * ScreenScaleX + 144.0f + 76.0f, 240.0f * ScreenScaleY + 10.0f},
+                  {320.0f * ScreenScaleX - 136.0f - 84.0f, 240.0f * ScreenScaleY + 48.0f + 33.0f}};
+    ASSERT_EQ(AL_GetWorldEntryCount(kWorldKindCreature), 2);
+    for (int n = 0; n < 2; ++n) {
+        Task* t = AL_GetWorldEntry(0, n);
+        float out[2];
+        kvProjectToScreen(&kvSavedViewMatrix, &t->work->position, out);
+        EXPECT_LT(t->work->position.z, CameraData.position.z - 20.0f);  // ahead: the hall lies toward -z
+        bool near = false;
+        for (const auto& p : points) near = near || (std::fabs(out[0] - p.x) < 6.0f && std::fabs(out[1] - p.y) < 6.0f);
+        EXPECT_TRUE(near) << out[0] << "," << out[1];
+    }
+}
 } // namespace
