@@ -22,6 +22,7 @@
 #include "garden/objects/entrance_widget_work.h"
 #include "garden/ui/draw_2d.h"
 #include "garden/ui/text.h"
+#include "platform/kv/device.h"
 #include "platform/kv/display.h"
 #include "platform/kv/math.h"
 #include "platform/kv/matrix_stack.h"
@@ -101,8 +102,12 @@ void AL_DrawWidgetPlate(float x, float y, float width, float height, float alpha
     // band with the sprite's numbered frame of the entrance pack.
     const uint32_t rgba = AL_ArgbToRgba(AL_EntrancePanelColour(screen, alpha * 0.45f));
     const float l = x - width / 2, r = x + width / 2, t = y - height / 2, b = y + height / 2;
+    // Seen through, and no depth of its own: the creature drawn after it
+    // shows on it.
+    kvSetZWrite(0);
     AL_DrawFlatTriangle(l, t, r, t, l, b, -2.0f, rgba);
     AL_DrawFlatTriangle(r, t, r, b, l, b, -2.0f, rgba);
+    kvSetZWrite(1);
     if (sprite < 0) return;
     const float band = std::min(height, 40.0f);
     const GardenSpriteRect label{static_cast<int16_t>(x - width / 2 + 4), static_cast<int16_t>(x + width / 2 - 4),
