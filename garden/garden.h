@@ -37,3 +37,10 @@
 //   creature/behaviour reactive checks, idle, wander, the choice of the
 //                      next behaviour and what a creature perceives
 //   creature/stand_ins the program's own bodies, motions and motion table
+//   objects/entrance   the entrance hall: its camera, scenery and the
+//                      race-entry menu with its widgets and creature choice
+//   race/race          the race record, its states, records and results
+//   race/lanes         lanes, the course's paths and land, the running order
+//   race/participants  the racing bodies, their actions and creatures
+//   race/race_display  the race camera, director, clock, strip and signs
+//   race/entrants      the participant descriptors and the entry set-up

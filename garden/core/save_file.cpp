@@ -264,7 +264,12 @@ void RecordFields(IO& io, size_t at, Record& m) {
     io.field(at + 1244, m.partMarker);
     io.field(at + 1248, m.animalFlags);
     io.field(at + 1252, m.animalParts);
-    io.field(at + 1260, m.unnamed1260);
+    for (size_t c = 0; c < kRaceCourseCount; ++c) {
+        io.field(at + 1260 + c * 3, m.raceTimes[c].minutes);
+        io.field(at + 1261 + c * 3, m.raceTimes[c].seconds);
+        io.field(at + 1262 + c * 3, m.raceTimes[c].frames);
+    }
+    io.field(at + 1275, m.unnamed1275);
     for (int i = 0; i < kMopiCharacters; ++i) {
         const size_t c = at + 1276 + 6 * static_cast<size_t>(i);
         io.field(c, m.characters[i].affection);

@@ -1,4 +1,6 @@
 #include "garden/core/stages.h"
+#include "garden/objects/entrance.h"
+#include "garden/race/race.h"
 
 #include <cstdio>
 #include <cstring>
@@ -167,6 +169,11 @@ void StageTaskRelease(Task*) {
     AL_ReleaseTexturePacks(1);
 }
 
+void RaceStageRelease(Task* task) {
+    StageTaskRelease(task);
+    AL_RaceFree(CurrentRace);
+}
+
 void TraceBuilt(int32_t stage) {
     host::trace::event("garden", "stage built " + std::to_string(stage));
 }
@@ -251,7 +258,8 @@ void GardenFirstRun(Task* task) { BuildGarden(task, AL_GetCurrentStage()); }
 void OtherStageExec(Task* task) {
     TaskWork* w = task->work;
     const int32_t stage = AL_GetCurrentStage();
-    if (w->mode == 0) {
+    const bool built = w->mode == 0;
+    if (built) {
         w->mode = 1;
         task->destructor = StageTaskRelease;
         SetClearColor(0, 0, 0);
@@ -259,12 +267,12 @@ void OtherStageExec(Task* task) {
         switch (stage) {
         case kStageRace:
             LoadGroupPacks({"OBJ_AL_RACE", "AL_TOY"});
-            // pending: AL_RaceCreate()
+            AL_BuildRaceStage(task);
+            task->destructor = RaceStageRelease;
             StartMiniGameSound(19, 10);
             break;
         case kStageEntrance:
-            LoadGroupPacks({"AL_TEX_COMMON"});
-            // pending: AL_CreateEntranceManager()
+            AL_BuildEntranceStage(task);
             InitMusic();
             SetMusic(115);
             break;
@@ -287,6 +295,8 @@ void OtherStageExec(Task* task) {
         TraceBuilt(stage);
     }
     RunChildTasks(task);
+    if (stage == kStageEntrance) AL_EntranceStageFrame();
+    if (stage == kStageRace && !built) AL_RaceStageFrame();
     DisablePause();
 }
 

@@ -80,6 +80,15 @@ static_assert(sizeof(MopiCharacterRecord) == 6);
 constexpr int kMopiStats = 8, kMopiBodyValues = 7, kMopiBodyParts = 8, kMopiCharacters = 6;
 constexpr uint8_t kNoPart = 255;
 
+// A race time as the record keeps it.
+struct MopiRaceTime {
+    uint8_t minutes;
+    uint8_t seconds;
+    uint8_t frames;
+};
+static_assert(sizeof(MopiRaceTime) == 3);
+constexpr int kRaceCourseCount = 5;
+
 struct MopiRecord {
     uint8_t validity;          // 255: never becomes a creature
     uint8_t head[17];
@@ -129,10 +138,12 @@ struct MopiRecord {
     uint32_t partMarker;       // 255 once the animal-part bytes are set up
     uint32_t animalFlags;
     uint8_t animalParts[kMopiBodyParts];  // animal kind 0-14 per body part, 255 none
-    uint8_t unnamed1260[16];
+    MopiRaceTime raceTimes[kRaceCourseCount];  // best time per race course, all zero: none
+    uint8_t unnamed1275;
     MopiCharacterRecord characters[kMopiCharacters];
 };
 static_assert(sizeof(MopiRecord) == 1312);
+static_assert(offsetof(MopiRecord, raceTimes) == 1260);
 static_assert(offsetof(MopiRecord, name) == 18 && offsetof(MopiRecord, statProgress) == 32 &&
               offsetof(MopiRecord, statPoints) == 56 && offsetof(MopiRecord, type) == 128 &&
               offsetof(MopiRecord, away) == 132 && offsetof(MopiRecord, age) == 134 &&

@@ -40,6 +40,7 @@ import fonts  # noqa: E402
 import front_end  # noqa: E402
 import gamefiles  # noqa: E402
 import garden  # noqa: E402
+import garden_race  # noqa: E402
 import gub  # noqa: E402
 import cindrel  # noqa: E402
 import vinecrypt  # noqa: E402
@@ -108,6 +109,7 @@ STEPS = [
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("the Stompax fight", lambda system: bossstompax.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
+    ("the garden's entrance and race entry", lambda system: garden_race.write(system)),
 ]
 
 
@@ -146,6 +148,7 @@ def main(argv):
         bossmurko6.check(system, problems)
         bossq701.check(system, problems)
         bossstompax.check(system, problems)
+        garden_race.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

@@ -1,0 +1,329 @@
+// The race's participant tasks: each moves an unseen racing body along the
+// course by its own simple physics and actions, and shows a creature made
+// from the lane's record on it every frame.
+#include <algorithm>
+#include <cmath>
+
+#include "core/game_random.h"
+#include "core/heap.h"
+#include "core/math/game_math.h"
+#include "core/task.h"
+#include "garden/core/main_task.h"
+#include "garden/core/save_file.h"
+#include "garden/creature/motion.h"
+#include "garden/creature/movement.h"
+#include "garden/creature/mopi_task.h"
+#include "garden/race/race.h"
+#include "platform/kv/math.h"
+
+struct RaceEntrantWork {
+    Vec3 velocity;
+    Vec3 acceleration;
+    uint32_t flags;
+    Vec3 savedPosition;
+    Vec3 target;
+    float groundHeight;
+    float motionSpeed;
+    float probeHeight;
+    float probeConstants[6];
+    int32_t mouth, mouthTimer, eyePair, eyeTimer;
+    int32_t turnStep;
+    uint16_t actionFrames;
+    int32_t lastMotion;
+    RaceEntrantDesc* descriptor;
+    Task* task;
+    Task* creature;
+    RaceLane* lane;
+};
+
+namespace {
+
+constexpr uint32_t kWorkAllocated = 0x10;
+constexpr int32_t kTurnStep = 512;
+
+// Actions (TaskWork mode) and their groups.
+enum RaceAction : int8_t { kActStand = 0, kActMoveOn = 2, kActAtGoal = 12, kActPleased = 20, kActPodium3 = 21,
+                           kActPodium5 = 22 };
+constexpr uint8_t kGroupRun = 0, kGroupStand = 4, kGroupFinished = 5;
+
+RaceLane* LaneOf(const Task* task) {
+    return task != nullptr && task->work != nullptr ? static_cast<RaceLane*>(task->work->objectPtr) : nullptr;
+}
+RaceEntrantWork* WorkOf(const Task* task) {
+    RaceLane* lane = LaneOf(task);
+    return lane != nullptr ? lane->work : nullptr;
+}
+
+bool IsChild(const RaceEntrantWork& w) { return w.descriptor == nullptr || (w.descriptor->klass & 0x7F) == 0; }
+
+void SetAction(TaskWork* tw, RaceEntrantWork& w, int8_t action) {
+    tw->mode = action;
+    tw->subMode = 0;
+    w.actionFrames = 0;
+}
+
+void ShowMotion(RaceEntrantWork& w, int32_t code) {
+    if (w.creature == nullptr || w.lastMotion == code) return;
+    w.lastMotion = code;
+    AL_SetMotion(w.creature, static_cast<uint32_t>(AL_RaceSetActionMotionRow(code)));
+}
+
+float HorizontalSpeed(const RaceEntrantWork& w) {
+    return std::sqrt(w.velocity.x * w.velocity.x + w.velocity.z * w.velocity.z);
+}
+
+void Brake(RaceEntrantWork& w, float keep) {
+    w.velocity.x *= keep;
+    w.velocity.z *= keep;
+}
+
+void Limit(RaceEntrantWork& w, float limit) {
+    const float s = HorizontalSpeed(w);
+    if (s > limit && s > 0.0f) Brake(w, limit / s);
+}
+
+// The body's facing: the creature shown on it turns a quarter further.
+Vec3 Facing(const TaskWork* tw) { return {kvSin(tw->rotation.y + 16384), 0.0f, kvCos(tw->rotation.y + 16384)}; }
+
+void StandAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    Brake(w, 0.95f);
+    ShowMotion(w, 155);
+    lane.actionGroup = kGroupStand;
+    if (AL_RaceConsumeRequest(&lane, kRequestStart)) {
+        SetAction(tw, w, kActMoveOn);
+        return;
+    }
+    tw->flags |= 0x1000;
+}
+
+void MoveOnAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    const RaceEntrantDesc* d = w.descriptor;
+    float limit;
+    if (IsChild(w)) {
+        ShowMotion(w, 47);
+        limit = AL_RaceSpeedLimit(&lane, d != nullptr ? d->run : 0, 0.1f, 0.38f);
+    } else {
+        const int32_t code = d->run < 3501 ? (d->personalityA <= 0 ? 0 : 48) : d->fly < 3501 ? 49 : 10;
+        ShowMotion(w, code);
+        lane.gaitCode = static_cast<uint8_t>(code);
+        limit = AL_RaceSpeedLimit(&lane, d->run, 0.1f, 0.38f);
+    }
+    const Vec3 f = Facing(tw);
+    w.acceleration.x += f.x * 0.023f;
+    w.acceleration.z += f.z * 0.023f;
+    w.velocity.x += w.acceleration.x;
+    w.velocity.z += w.acceleration.z;
+    w.acceleration = {};
+    Limit(w, limit);
+    lane.actionGroup = kGroupRun;
+    tw->flags |= 0x2000 | 0x1000;
+}
+
+void AtGoalAction(TaskWork*, RaceEntrantWork& w, RaceLane& lane) {
+    Brake(w, 0.9f);
+    ShowMotion(w, w.actionFrames > 120 ? 155 : 11);
+    lane.actionGroup = kGroupFinished;
+}
+
+void PodiumAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    Brake(w, 0.875f);
+    ShowMotion(w, tw->mode == kActPodium3 ? 82 : tw->mode == kActPodium5 ? 83 : 11);
+    lane.actionGroup = kGroupFinished;
+}
+
+int8_t PodiumActionOfPlace(int32_t place) {
+    return place == 0 ? kActAtGoal : place <= 2 ? kActPleased : place <= 4 ? kActPodium3 : kActPodium5;
+}
+
+void SelectAction(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    if (AL_RaceConsumeRequest(&lane, kRequestGoal)) {
+        SetAction(tw, w, kActAtGoal);
+    } else if (AL_RaceConsumeRequest(&lane, kRequestPodium)) {
+        w.velocity.x = w.velocity.z = 0.0f;
+        const int8_t pose = PodiumActionOfPlace(lane.place);
+        if (tw->mode != pose) SetAction(tw, w, pose);
+    } else if (AL_RaceConsumeRequest(&lane, kRequestWaitAhead) || AL_RaceConsumeRequest(&lane, kRequestWait)) {
+        if (tw->mode == kActMoveOn) SetAction(tw, w, kActStand);
+    } else if (AL_RaceConsumeRequest(&lane, kRequestStart) || AL_RaceConsumeRequest(&lane, kRequestGo)) {
+        if (tw->mode == kActStand) SetAction(tw, w, kActMoveOn);
+    }
+}
+
+void TurnToTarget(TaskWork* tw, const RaceEntrantWork& w) {
+    tw->rotation.y = static_cast<Angle>(AngleApproach(tw->rotation.y, AL_RaceTurnYaw(tw->position, w.target),
+                                                       w.turnStep));
+}
+
+// The body keeps to the course's height under it (the course land is ours
+// and follows its paths).
+void Ground(TaskWork* tw, RaceEntrantWork& w, RaceLane& lane) {
+    RaceFoundPath found{};
+    if (CurrentRace == nullptr || !AL_RaceFindPath(&CurrentRace->course, tw->position, &found, true)) return;
+    const Vec3 under = AL_RacePathPointAt(AL_RaceGetPath(found.path), found.distance);
+    lane.rise = under.y - tw->position.y;
+    tw->position.y = under.y;
+    w.velocity.y = 0.0f;
+}
+
+void EntrantExec(Task* task);
+
+void EntrantFree(Task* task) {
+    RaceLane* lane = LaneOf(task);
+    if (lane == nullptr) return;
+    RaceEntrantWork* w = lane->work;
+    AL_RaceLaneDetach(lane);
+    if (w != nullptr) FreeMemory(w);
+}
+
+void EntrantInit(Task* task) {
+    RaceLane* lane = LaneOf(task);
+    auto* w = static_cast<RaceEntrantWork*>(AllocMemoryZero(1, sizeof(RaceEntrantWork)));
+    if (lane == nullptr || w == nullptr || CurrentRace == nullptr) {
+        if (w != nullptr) FreeMemory(w);
+        FreeTask(task);
+        return;
+    }
+    TaskWork* tw = task->work;
+    tw->mode = kActStand;
+    tw->subMode = 0;
+    w->flags = kWorkAllocated;
+    w->probeHeight = 5.0f;
+    const float probes[6] = {15.0f, 15.0f, -3.0f, 0.23f, 1.6f, 1.0f};
+    std::copy(std::begin(probes), std::end(probes), w->probeConstants);
+    w->eyeTimer = -1;
+    w->savedPosition = tw->position;
+    w->target = tw->position;
+    w->turnStep = kTurnStep;
+    w->lastMotion = -1;
+    w->descriptor = &CurrentRace->entrantDescs[lane->laneNumber];
+    w->task = task;
+    w->lane = lane;
+    AL_RaceLaneAttach(lane, tw, w);
+    const RaceEntrantDesc& d = *w->descriptor;
+    const int32_t r = static_cast<int32_t>(std::floor(Random01() * 100.0f));
+    if (d.personalityC + r < 70 && d.swim * 0.01f + static_cast<float>(r) < 100.0f) lane->flags |= kLaneAvoidsA;
+    const int32_t r2 = static_cast<int32_t>(std::floor(Random01() * 100.0f));
+    if (IsChild(*w) || d.personalityC + r2 > 75) lane->flags |= kLaneWantsObject;
+    lane->actionGroup = 0;
+    lane->voiceCue = 0;
+    w->creature = CreateMopi(AL_GetRecordSlot(d.recordSlot), 0, nullptr, &tw->position, tw->rotation.y + 16384);
+    if (MopiWork* mw = AL_GetMopiWork(w->creature)) {
+        mw->flags &= ~(kMopiMovement | kMopiCollision | kMopiBehaviorRuns | kMopiSprings | kMopiCourseGround |
+                       kMopiGroundRequery | 0x10000u | kMopiParamUpdate);
+        mw->flags |= kMopiLightMode;
+    }
+    task->exec = EntrantExec;
+    task->destructor = EntrantFree;
+}
+
+void EntrantExec(Task* task) {
+    RaceLane* lane = LaneOf(task);
+    RaceEntrantWork* w = WorkOf(task);
+    if (lane == nullptr || w == nullptr) return;
+    TaskWork* tw = task->work;
+    lane->flags &= ~(kLaneClimbing | kLaneTripped);
+    ++lane->frameCounter;
+    tw->flags &= ~(0x1000 | 0x2000 | 0x8000);
+    w->turnStep = kTurnStep;
+    if (tw->mode != kActStand) TurnToTarget(tw, *w);
+    ++w->actionFrames;
+    switch (tw->mode) {
+    case kActMoveOn: MoveOnAction(tw, *w, *lane); break;
+    case kActAtGoal: AtGoalAction(tw, *w, *lane); break;
+    case kActPleased:
+    case kActPodium3:
+    case kActPodium5: PodiumAction(tw, *w, *lane); break;
+    default: StandAction(tw, *w, *lane); break;
+    }
+    SelectAction(tw, *w, *lane);
+    if (!(lane->flags & kLaneTurning)) {
+        tw->position.x += w->velocity.x;
+        tw->position.z += w->velocity.z;
+    }
+    Ground(tw, *w, *lane);
+    if (w->creature != nullptr && w->creature->work != nullptr) {
+        w->creature->work->position = tw->position;
+        w->creature->work->rotation.y = tw->rotation.y + 16384;
+    }
+}
+
+// Placing (lane states 14 and 15): on the start line of its lane, facing
+// along the course.
+void PlaceOnStart(Task* task, int32_t laneNumber) {
+    TaskWork* tw = task->work;
+    const int32_t course = AL_GetRaceCourse();
+    tw->position = AL_RaceStartPosition(course, laneNumber);
+    RaceFoundPath found{};
+    if (CurrentRace != nullptr && AL_RaceFindPath(&CurrentRace->course, tw->position, &found, true)) {
+        const Vec3 ahead = AL_RacePathPointAt(AL_RaceGetPath(found.path), found.distance + 25.0f);
+        tw->rotation.y = AL_RaceTurnYaw(tw->position, ahead);
+    }
+}
+
+} // namespace
+
+int32_t AL_RaceTurnYaw(const Vec3& from, const Vec3& to) {
+    // The creature shown on the body turns a quarter further than the body:
+    // the body's yaw is a quarter short of the creature's yaw toward the
+    // point, so the creature faces it.
+    return (AL_YawToward(from, to) - 16384) & 0xFFFF;
+}
+
+void AL_RaceSetTarget(RaceLane* lane, const Vec3& point) {
+    AL_RaceSetTargetNoTurn(lane, point);
+    if ((lane->flags & kLaneLive) && lane->taskWork != nullptr)
+        lane->taskWork->rotation.y = AL_RaceTurnYaw(lane->taskWork->position, point);
+}
+
+void AL_RaceSetTargetNoTurn(RaceLane* lane, const Vec3& point) {
+    lane->flags |= kLaneTargetSet;
+    lane->swayAngle = 0;
+    if (lane->work != nullptr) lane->work->target = point;
+}
+
+Vec3 AL_RaceParticipantPosition(const RaceLane* lane) {
+    return lane->taskWork != nullptr ? lane->taskWork->position : Vec3{};
+}
+
+float AL_RaceSpeedLimit(RaceLane* lane, int32_t skill, float low, float high) {
+    if (!(lane->flags & kLaneCheered) && skill < 9999) {
+        return std::min(low + (high - low) * static_cast<float>(skill) * 0.0001f, 1.25f);
+    }
+    lane->flags &= ~kLaneCheered;
+    const bool slow = (lane->flags & kLaneClimbing) || (lane->progress > 1250.0f && lane->progress < 1340.0f);
+    return slow ? 0.75f : 0.9f;
+}
+
+int32_t AL_RaceSetActionMotionRow(int32_t code) {
+    static constexpr int16_t kRows[][2] = {
+        {0, 101},  {1, 162},   {4, 242},   {5, 80},    {6, 82},   {7, 20},   {8, 18},   {9, 27},   {10, 132},
+        {11, 495}, {12, 0},    {14, 133},  {15, 148},  {16, 146}, {20, 191}, {32, 372}, {33, 374}, {34, 376},
+        {35, 378}, {36, 145},  {37, 484},  {41, 363},  {46, 115}, {47, 115}, {48, 120}, {49, 102}, {52, 216},
+        {55, 158}, {58, 174},  {62, 479},  {63, 450},  {76, 233}, {78, 37},  {82, 505}, {83, 526}, {84, 1},
+        {100, 150}, {116, 238}, {128, 303}, {155, 58}, {159, 303}, {160, 304}};
+    for (const auto& row : kRows) {
+        if (row[0] == code) return row[1];
+    }
+    return 153;
+}
+
+int32_t AL_RaceCreateEntrants(RaceRecord* race) {
+    for (int32_t i = 0; i < kRaceLanes; ++i) {
+        Task* task = CreateTask(kTaskWork, 3, EntrantInit);
+        if (task == nullptr) return 0;
+        const RaceEntrantDesc& d = race->entrantDescs[i];
+        race->laneKinds[i] = {static_cast<uint8_t>(d.computer != 0 ? 4 : 0), static_cast<uint8_t>(i)};
+        PlaceOnStart(task, i);
+        task->work->objectPtr = AL_RaceLaneOpen(&race->lanes[i], i);
+        if (d.raceFlags & kEntrantCopy) race->lanes[i].flags |= kLaneCopy;
+    }
+    return 1;
+}
+
+void AL_RaceLaneDestroyTask(RaceLane* lane) {
+    RaceEntrantWork* w = lane->work;
+    if (w != nullptr && w->task != nullptr && IsTaskLive(w->task)) DestroyTask(w->task);
+    lane->flags &= ~(kLaneInUse | kLaneAttached | kLaneLive);
+    lane->work = nullptr;
+    lane->taskWork = nullptr;
+}

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The garden's entrance hall on the data kit, on the road in with a
+player's files (as the garden's creature run: the hotel cabin takes Zibex up
+to the first garden, which reads the kit's garden file).
+
+1. He walks north out of the first garden past z -160: the garden changes
+   to the entrance (stage 2), which starts music 115 and the camera's dolly
+   through the hall.
+2. The race-group list: group 0 (the kit's file opens groups 0 and 2, of
+   which the list shows 0), accepted.
+3. The creature choice: the kit's child stands first in the first garden's
+   grid and is taken; a frame shows the card with it and the grid of the
+   garden's creatures.
+4. The course list: course 0, accepted; the gate opens, the race entrants
+   are set up, and a confirm past the gate's wait starts the race stage
+   (stage 1).
+5. The race: its states 0, 2, 3, 4, 5, 6 and 8 in order, the kit's child
+   first past the goal ("garden race result 0 1 TIME"), then the leave and
+   the entrance built again. Frames: the race running (the clock and the
+   ranking strip in the race pack's numbered pictures) and the results.
+
+A first run finds the frame the entrance is built on; the second presses
+the menus' keys at fixed offsets from it.
+
+Usage: garden_race_run.py PROGRAM WORK_FOLDER
+"""
+import shutil
+import sys
+from pathlib import Path
+
+from e2e_support import DATAKIT, check, fresh_kit_run, main, pack_share, read_png, read_trace, run_program
+import fields_run
+
+sys.path.insert(0, str(DATAKIT.parent))
+import garden  # noqa: E402
+
+# Up walks him north from his arrival (z 120) past the garden's end at -160.
+WALK = [(1640, 2400, "Up")]
+FIRST_RUN_FRAMES = 2500
+# Offsets from the entrance's build: the group list is in by then, the
+# choice, the course list, the gate's wait.
+GROUP, CHOICE, CARD_SHOT, COURSE, GATE = 200, 500, 400, 800, 1000
+RACE_FRAMES = 2700  # from the gate's confirm: intro, about 1100 running, finish, results, leave
+SHOT_STEP = 100
+
+
+def garden_texts(rows):
+    return [(f, text) for f, topic, text in rows if topic == "garden"]
+
+
+def first(texts, wanted, after=0):
+    return next((f for f, t in texts if t == wanted and f >= after), None)
+
+
+def inputs(extra, walk_end=None):
+    lines = fields_run.saved_story_lines()
+    for start, end, key in WALK:
+        lines += ["%d key %s down" % (start, key), "%d key %s up" % (walk_end or end, key)]
+    for frame, key in extra:
+        lines += ["%d key %s down" % (frame, key), "%d key %s up" % (frame + 2, key)]
+    return "\n".join(lines) + "\n"
+
+
+def copy_hotel(kit, run):
+    saves = run / "SAVEDATA"
+    for f in (kit.resolve().parent / garden.HOTEL_SAVE_FOLDER).iterdir():
+        shutil.copyfile(f, saves / f.name)
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    kit, run = fresh_kit_run(work / "find")
+    copy_hotel(kit, run)
+    (run / "input.txt").write_text(inputs([]))
+    run_program(program, run, FIRST_RUN_FRAMES, [], run / "input.txt", timeout=900)
+    texts = garden_texts(read_trace(run))
+    built = first(texts, "stage built 2")
+    check(built is not None, "he never reached the entrance: %s" % texts[-12:])
+    print("the entrance is built at frame %d" % built)
+
+    kit, run = fresh_kit_run(work / "race")
+    copy_hotel(kit, run)
+    keys = [(built + GROUP, "X"), (built + CHOICE, "X"), (built + COURSE, "X"), (built + GATE, "X")]
+    # He stops walking as the entrance is built: a held Up would move its cursor.
+    (run / "input.txt").write_text(inputs(keys, walk_end=built - 5))
+    card = built + CARD_SHOT
+    race_shots = list(range(built + GATE + 500, built + GATE + RACE_FRAMES, SHOT_STEP))
+    run_program(program, run, built + GATE + RACE_FRAMES, [card] + race_shots, run / "input.txt", timeout=2400)
+    rows = read_trace(run)
+    texts = garden_texts(rows)
+    check(first(texts, "stage built 2") == built, "the second run built the entrance elsewhere: %s" % texts[-12:])
+    music = [f for f, topic, text in rows if topic == "music" and "115" in text and f >= built - 5]
+    check(music, "no music 115 at the entrance")
+    states = [t for f, t in texts if t.startswith("entrance state")]
+    print("entrance states: %s" % states)
+    for state in (3, 12, 18, 22):
+        check("entrance state %d" % state in states, "the entrance never reached state %d: %s" % (state, states))
+    check(first(texts, "race entrants set up, mode 0") is not None, "the race entrants were not set up in mode 0")
+    check(first(texts, "entrance gate opens") is not None, "the gate did not open")
+    check(first(texts, "stage change 2 -> 1") is not None, "the race stage was not asked for: %s" % texts[-8:])
+
+    race(run, texts, built, race_shots)
+
+    picture = read_png(run / ("frame-%06d.png" % card))[2]
+    height, width = len(picture), len(picture[0])
+    right = range(width // 2, width)
+    # The entrance pack of the run's text language (the kit's is Japanese).
+    card_share = max(pack_share(picture, range(height // 3, 2 * height // 3), pack, columns=right)
+                     for pack in ("AL_TEX_ENT_COMMON_JP", "AL_TEX_ENT_COMMON_EN"))
+    print("frame %d: the card's share of the entrance pack's colours %.3f" % (card, card_share))
+    check(card_share > 0.02, "the creature card does not show in frame %d" % card)
+    print("PASS: through the entrance to the race: group 0, the kit's child, course 0, the gate; the race won "
+          "and back at the entrance")
+
+
+def race(run, texts, built, shots):
+    states = [(f, int(t.split()[1])) for f, t in texts if t.startswith("race ") and t.split()[1].isdigit()]
+    order = [s for _, s in states]
+    print("race states: %s" % states)
+    check(order[:7] == [0, 2, 3, 4, 5, 6, 8], "the race's states ran %s" % order)
+    results = [t.split()[2:] for f, t in texts if t.startswith("race result ")]
+    check(results and results[0][:2] == ["0", "1"], "the kit's child did not win: %s" % results)
+    left = first(texts, "race leave")
+    check(left is not None, "the race never left")
+    check(first(texts, "stage built 2", after=left) is not None, "the entrance was not built again after the race")
+    running = next(f for f, s in states if s == 3)
+    finish = next(f for f, s in states if s == 4)
+    results_at = next(f for f, s in states if s == 8)
+    during = [f for f in shots if running + 300 <= f < finish]
+    after = [f for f in shots if results_at + 50 <= f < left]
+    check(during and after, "no saved frame in the race (%d-%d) or its results (%d-%d)" % (running, finish,
+                                                                                          results_at, left))
+    for frame, what in ((during[0], "the race running"), (after[0], "the results")):
+        picture = read_png(run / ("frame-%06d.png" % frame))[2]
+        height, width = len(picture), len(picture[0])
+        strip = pack_share(picture, range(height // 5, 4 * height // 5), "OBJ_AL_RACE", columns=range(0, width // 5))
+        clock = pack_share(picture, range(4 * height // 5, height), "OBJ_AL_RACE")
+        print("frame %d (%s): the ranking strip's share %.3f, the clock's %.3f" % (frame, what, strip, clock))
+        check(strip > 0.02 and clock > 0.01, "%s: the strip or the clock does not show in frame %d" % (what, frame))
+
+
+if __name__ == "__main__":
+    main(test)

@@ -1,0 +1,292 @@
+// The creature race as the garden runs it: entered from the entrance's
+// choice (slot 0, mode and course), the race stage built, its intro, start,
+// running order, goal, records and results; and the rules of its lanes and
+// participants.
+#include <cmath>
+#include <cstring>
+
+#include "core/task.h"
+#include "garden/creature/mopi_record.h"
+#include "garden/creature/mopi_task.h"
+#include "garden/race/race.h"
+#include "garden_fixture.h"
+#include "platform/kv/math.h"
+#include "player/camera/camera.h"
+
+namespace {
+
+class RaceTest : public GardenVisitTest {
+protected:
+    // The entrance's work: the chosen creature in slot 0, the mode and the
+    // course, the entrants set up; then the stage change to the race.
+    void EnterRace(int32_t mode, int32_t course, uint16_t runPoints) {
+        Enter(39);
+        MopiSaveRecord& r = AL_GetSaveBuffer()->records[0];
+        r = MopiSaveRecord{};
+        r.type = 2;
+        r.garden = kStageGarden1;
+        r.away = -1;
+        r.gene.expressed = 1;
+        r.life = r.lifeMax = 3000;
+        r.statPoints[2] = runPoints;
+        chosen_ = &r;
+        AL_SetRecordSlot(0, &r);
+        AL_SetRaceMode(mode);
+        AL_SetRaceCourse(course);
+        AL_SetupRaceEntrants();
+        AL_ChangeStage(kStageRace);
+        RunAllTasks();
+        ASSERT_EQ(LevelChangeKind, LevelChange::PauseRestart);
+        DestroyTasksExceptTop();
+        CreateCameraTask();
+        StartLevel();
+        ASSERT_EQ(AL_GetCurrentStage(), kStageRace);
+        RunAllTasks();
+        ASSERT_NE(CurrentRace, nullptr);
+    }
+    void TearDown() override {
+        for (int i = 0; i < kRecordSlotCount; ++i) AL_SetRecordSlot(i, nullptr);
+        GardenVisitTest::TearDown();
+    }
+    // Frames until the race's state is `stage`; the frames run.
+    int RunTo(uint8_t stage, int limit) {
+        int n = 0;
+        while (CurrentRace != nullptr && CurrentRace->stage != stage && n < limit) {
+            RunAllTasks();
+            ++n;
+        }
+        return n;
+    }
+    MopiSaveRecord* chosen_ = nullptr;
+};
+
+// The intro shows each lane for 48 frames; the start comes as the count
+// passes lane 7, about 384 frames in, with every lane told to run.
+TEST_F(RaceTest, TheIntroShowsEachLaneThenStarts) {
+    EnterRace(0, 0, 500);
+    // The stage's first frame set the race up; the intro runs from the next.
+    ASSERT_EQ(CurrentRace->stage, kRaceIntro);
+    int seen[8] = {};
+    int frames = 0;
+    while (CurrentRace->stage == kRaceIntro && frames < 500) {
+        ++seen[CurrentRace->viewedLane & 7];
+        RunAllTasks();
+        ++frames;
+    }
+    EXPECT_EQ(CurrentRace->stage, kRaceRunning);
+    EXPECT_EQ(1 + frames, 384);  // the set-up frame and the intro's 383
+    for (int lane = 1; lane < 8; ++lane) EXPECT_EQ(seen[lane], 48) << lane;
+    EXPECT_TRUE(CurrentRace->flags & kRaceStartGiven);
+    EXPECT_EQ(AL_RaceSignSprite(), 20);
+    RunAllTasks();
+    for (const RaceLane& lane : CurrentRace->lanes) EXPECT_TRUE(AL_RaceIsRacing(&lane));
+}
+
+// A whole race on course 0: the strong creature wins, its time becomes its
+// best and the course record, the results come, and the race leaves for the
+// entrance.
+TEST_F(RaceTest, TheChosenCreatureWinsCourseZeroAndItsTimeIsStored) {
+    EnterRace(0, 0, 2000);
+    RunTo(kRaceFinish, 4000);
+    ASSERT_EQ(CurrentRace->stage, kRaceFinish);
+    EXPECT_EQ(AL_RaceRankingGet(&CurrentRace->ranking, 0), 0);
+    const RaceTimer t = CurrentRace->timer;
+    const MopiRaceTime best = chosen_->raceTimes[0];
+    EXPECT_EQ(best.minutes, t.minutes);
+    EXPECT_EQ(best.seconds, t.seconds);
+    EXPECT_EQ(best.frames, t.frames);
+    RaceCourseRecord record{};
+    AL_GetCourseRecord(0, &record);
+    EXPECT_EQ(record.valid, 1);
+    EXPECT_EQ(AL_RaceTimeValue(record.minutes, record.seconds, record.frames),
+              AL_RaceTimeValue(t.minutes, t.seconds, t.frames));
+    EXPECT_GE(AL_GetCourseLevel(0), 0);
+    RunTo(kRaceResults, 400);
+    EXPECT_EQ(CurrentRace->stage, kRaceResults);
+    for (int i = 0; i < 700 && AL_IsChangeRequested() == 0; ++i) RunAllTasks();
+    EXPECT_EQ(AL_GetNextStage(), kStageEntrance);
+}
+
+class RaceRulesTest : public RaceTest {
+protected:
+    void SetUp() override {
+        RaceTest::SetUp();
+        EnterRace(mode_, 0, 500);
+        RunTo(kRaceRunning, 500);
+        ASSERT_EQ(CurrentRace->stage, kRaceRunning);
+        RunAllTasks();
+    }
+    int32_t mode_ = 0;
+};
+
+// More than 160 ahead of the average waits; exactly 160 does not.
+TEST_F(RaceRulesTest, OnlyMoreThanOneSixtyAheadWaits) {
+    RaceRecord& race = *CurrentRace;
+    race.averageProgress = 100.0f;
+    const struct {
+        float progress;
+        uint8_t state;
+    } rows[] = {{260.0f, kLaneRunning}, {260.5f, kLaneToldToWait}, {100.0f, kLaneRunning}};
+    for (const auto& row : rows) {
+        RaceLane& lane = race.lanes[3];
+        lane.state = kLaneRunning;
+        lane.progress = row.progress;
+        AL_RaceRubberBand(&race);
+        EXPECT_EQ(lane.state, row.state) << row.progress;
+    }
+}
+
+// The course record: an equal time stays, a valid byte of 0 is replaced
+// whatever its time, and a computer's win stores nothing.
+TEST_F(RaceRulesTest, RecordsAreReplacedOnlyByBetterTimesOrEmptyOnes) {
+    RaceRecord& race = *CurrentRace;
+    race.timer = {30, 20, 0, race.timer.best};
+    const int32_t now = AL_RaceTimeValue(0, 20, 30);
+    RaceCourseRecord held{};
+    held.valid = 1;
+    held.seconds = 20;
+    held.frames = 30;
+    held.more[0] = 7;
+    AL_SetCourseRecord(0, &held);
+    chosen_->raceTimes[0] = {0, 20, 30};
+    AL_RaceStoreRecords(&race, 0);
+    RaceCourseRecord after{};
+    AL_GetCourseRecord(0, &after);
+    EXPECT_EQ(after.more[0], 7);  // the same record: an equal time does not replace it
+    held = RaceCourseRecord{};
+    held.valid = 0;
+    held.seconds = 5;
+    AL_SetCourseRecord(0, &held);
+    AL_RaceStoreRecords(&race, 0);
+    AL_GetCourseRecord(0, &after);
+    EXPECT_EQ(after.valid, 1);
+    EXPECT_EQ(AL_RaceTimeValue(after.minutes, after.seconds, after.frames), now);
+
+    // A computer lane past the goal first: no record, the race runs on.
+    held.valid = 0;
+    AL_SetCourseRecord(0, &held);
+    RaceLane& computer = race.lanes[5];
+    computer.state = kLanePastFinish;
+    computer.place = 0;
+    Vec3 goal{};
+    ASSERT_TRUE(AL_RaceGetGoalPoint(&race.course, &goal));
+    computer.taskWork->position = goal;
+    AL_RaceGoalCheck(&race);
+    EXPECT_EQ(computer.state, kLaneReachedGoal);
+    EXPECT_EQ(race.stage, kRaceRunning);
+    AL_GetCourseRecord(0, &after);
+    EXPECT_EQ(after.valid, 0);
+}
+
+class RankedRaceTest : public RaceRulesTest {
+protected:
+    RankedRaceTest() { mode_ = 1; }
+};
+
+// Mode 1 won with the course level already 1: the win counts (medal, the
+// ranked flag) but the level does not rise, and the result sign is 22.
+TEST_F(RankedRaceTest, ARankedWinAtLevelOneGivesTheMedalAndSignTwentyTwo) {
+    RaceRecord& race = *CurrentRace;
+    AL_GetRaceBlock()->courseLevel[0] = 1;
+    RaceLane& mine = race.lanes[0];
+    mine.state = kLanePastFinish;
+    Vec3 goal{};
+    ASSERT_TRUE(AL_RaceGetGoalPoint(&race.course, &goal));
+    mine.taskWork->position = goal;
+    for (RaceLane& lane : race.lanes) lane.place = static_cast<uint8_t>(lane.laneNumber);
+    race.ranking.order[0] = 0;
+    AL_RaceGoalCheck(&race);
+    EXPECT_EQ(race.stage, kRaceFinish);
+    EXPECT_TRUE(race.flags & kRaceRankedWin);
+    EXPECT_FALSE(race.flags & kRaceLevelRaised);
+    EXPECT_EQ(AL_GetCourseLevel(0), 1);
+    RunTo(kRaceResults, 400);
+    EXPECT_EQ(chosen_->compact214[1], 11);  // course 0's medal
+    EXPECT_EQ(AL_RaceSignSprite(), 22);
+}
+
+// The running order: by progress; on course 3 by z - 3x; lanes that finish
+// keep the order they finished in.
+TEST_F(RaceRulesTest, TheRunningOrderByProgressAndFinishedLanesKeepTheirPlaces) {
+    RaceRecord& race = *CurrentRace;
+    for (int i = 0; i < kRaceLanes; ++i) {
+        race.lanes[i].state = kLaneRunning;
+        race.lanes[i].progress = 10.0f * static_cast<float>(i);
+    }
+    AL_RaceRankingUpdate(&race.ranking, race.lanes, &race);
+    for (int place = 0; place < kRaceLanes; ++place) EXPECT_EQ(AL_RaceRankingGet(&race.ranking, place), 7 - place);
+    // Lanes 2 and 5 finish in one frame: both go ahead of the runners, 5
+    // still ahead of 2 as it was, whatever their progress.
+    race.lanes[2].state = kLaneFinished;
+    race.lanes[5].state = kLaneFinished;
+    race.lanes[2].progress = 500.0f;
+    AL_RaceRankingUpdate(&race.ranking, race.lanes, &race);
+    EXPECT_EQ(AL_RaceRankingGet(&race.ranking, 0), 5);
+    EXPECT_EQ(AL_RaceRankingGet(&race.ranking, 1), 2);
+    EXPECT_EQ(AL_RaceRankingGet(&race.ranking, 2), 7);
+    // A later frame keeps them there.
+    AL_RaceRankingUpdate(&race.ranking, race.lanes, &race);
+    EXPECT_EQ(race.lanes[5].place, 0);
+    EXPECT_EQ(race.lanes[2].place, 1);
+    // Course 3 compares z - 3x: far along but with a small z - 3x is behind.
+    AL_SetRaceCourse(3);
+    AL_RaceRankingReset(&race.ranking);
+    for (int i = 0; i < kRaceLanes; ++i) race.lanes[i].state = kLaneRunning;
+    race.lanes[0].progress = 2000.0f;
+    race.lanes[0].taskWork->position = {100.0f, 0.0f, 0.0f};   // z - 3x = -300
+    race.lanes[1].progress = 10.0f;
+    race.lanes[1].taskWork->position = {0.0f, 0.0f, 50.0f};    // 50
+    AL_RaceRankingUpdate(&race.ranking, race.lanes, &race);
+    EXPECT_LT(race.lanes[1].place, race.lanes[0].place);
+}
+
+// A participant told a target turns so that its creature faces it, in
+// every direction.
+TEST_F(RaceRulesTest, ParticipantsTurnTheirCreatureTowardTheTarget) {
+    RaceLane& lane = CurrentRace->lanes[2];
+    ASSERT_NE(lane.taskWork, nullptr);
+    const Vec3 from = lane.taskWork->position;
+    const float directions[6][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.6f, 0.8f}, {-0.8f, 0.6f}};
+    for (const auto& d : directions) {
+        AL_RaceSetTarget(&lane, {from.x + 50.0f * d[0], from.y, from.z + 50.0f * d[1]});
+        const int32_t creatureYaw = lane.taskWork->rotation.y + 16384;
+        EXPECT_NEAR(kvSin(creatureYaw), d[0], 0.01f) << d[0] << "," << d[1];
+        EXPECT_NEAR(kvCos(creatureYaw), d[1], 0.01f) << d[0] << "," << d[1];
+    }
+}
+
+// The speed limit: a skill of 9999 runs at 0.9 (0.75 climbing); a cheer
+// gives the same once and is used up by it.
+TEST_F(RaceRulesTest, TheSpeedLimitAndACheerUsedOnce) {
+    RaceLane& lane = CurrentRace->lanes[1];
+    lane.flags &= ~(kLaneCheered | kLaneClimbing);
+    lane.progress = 10.0f;
+    EXPECT_FLOAT_EQ(AL_RaceSpeedLimit(&lane, 9999, 0.1f, 0.38f), 0.9f);
+    lane.flags |= kLaneClimbing;
+    EXPECT_FLOAT_EQ(AL_RaceSpeedLimit(&lane, 9999, 0.1f, 0.38f), 0.75f);
+    lane.flags &= ~kLaneClimbing;
+    EXPECT_FLOAT_EQ(AL_RaceSpeedLimit(&lane, 5000, 0.1f, 0.38f), 0.1f + 0.28f * 0.5f);
+    lane.flags |= kLaneCheered;
+    EXPECT_FLOAT_EQ(AL_RaceSpeedLimit(&lane, 5000, 0.1f, 0.38f), 0.9f);
+    EXPECT_FLOAT_EQ(AL_RaceSpeedLimit(&lane, 5000, 0.1f, 0.38f), 0.1f + 0.28f * 0.5f);
+}
+
+// A mode-2 request keeps the mode and not the object; mode 0 releases only
+// its own object.
+TEST_F(RaceRulesTest, ObjectRequestsStoreWhatTheirModeSays) {
+    RaceLane& lane = CurrentRace->lanes[4];
+    Task object{};
+    AL_SetHoldState(&lane, 2, &object, 3);
+    EXPECT_EQ(lane.requestMode, 2);
+    EXPECT_EQ(lane.requestObject, nullptr);
+    EXPECT_EQ(lane.requestKind, -1);
+    AL_SetHoldState(&lane, 5, &object, 3);
+    EXPECT_EQ(lane.requestObject, &object);
+    AL_SetHoldState(&lane, 0, &object, 4);
+    EXPECT_EQ(lane.requestObject, &object);
+    AL_SetHoldState(&lane, 0, &object, 3);
+    EXPECT_EQ(lane.requestObject, nullptr);
+    EXPECT_EQ(lane.requestMode, -1);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+"""The garden's entrance hall and race entry: the entrance's picture packs,
+the race message set, and the kit child's race skills.
+
+- The entrance packs ("AL_TEX_ENT_COMMON_EN", "_FR", "_JP" and the
+  character and title packs of both text families) are labelled pictures,
+  each showing its number, so a frame tells which of the entrance's
+  pictures a plate drew (the entrance sprite set draws from the first).
+- "MopiDX_Message_Race" holds 20 messages in each language ("<set>
+  <language letter> <n>", as the garden's other sets read), enough for
+  every help text and ticker line the entrance shows (0-16).
+- "OBJ_AL_RACE" with 26 numbered pictures (the race's digits, labels,
+  pointer and signs), and the results' music, track 17.
+- The kit child ("KITCHLD" in the first garden) gets 2000 run points, so it
+  enters the race stronger than mode 0's copies of it.
+"""
+import struct
+import zlib
+
+import garden
+import textures
+
+INDEX_BASE = 0x00690000
+
+# The race's pictures: 0-9 digits (and lane icons), 10 the clock's
+# separator, 7 and 8 the clock's labels, 11-12 the pointer, 20-23 the
+# start, goal, result and level-up signs; each labelled with its number.
+RACE_PACK = "OBJ_AL_RACE"
+RACE_PICTURES = 26
+RACE_MUSIC = 17
+
+ENTRANCE_PACKS = {
+    "AL_TEX_ENT_COMMON_EN": 18, "AL_TEX_ENT_COMMON_FR": 18, "AL_TEX_ENT_COMMON_JP": 18,
+    "AL_ENT_CHAR_E_TEX": 8, "AL_ENT_TITLE_E_TEX": 8, "AL_ENT_CHAR_J_TEX": 8, "AL_ENT_TITLE_J_TEX": 8,
+}
+
+RACE_MESSAGES = "MopiDX_Message_Race"
+RACE_MESSAGE_COUNT = 20
+
+STAT_POINTS_AT = 56
+STAT_RUN = 2
+CHILD_RUN_POINTS = 2000
+
+
+def race_message_file(language):
+    texts = [("%s %s %d" % (RACE_MESSAGES, language, n)).encode() + b"\0" for n in range(RACE_MESSAGE_COUNT)]
+    out, body, at = b"", b"", 4 * (RACE_MESSAGE_COUNT + 1)
+    for text in texts:
+        out += struct.pack(">I", at)
+        body += text
+        at += len(text)
+    return out + struct.pack(">I", 0xFFFFFFFF) + body
+
+
+def _child_index(image):
+    name = garden._name(garden.CHILD_NAME)
+    for i in range(24):
+        at = garden.RECORDS_AT + garden.RECORD_SIZE * i
+        if image[at + 18:at + 26] == name:
+            return i
+    return None
+
+
+def race_save_image(image):
+    """The kit's garden file with the child's run points raised, its check
+    stored anew as the garden's kit stores it."""
+    f = bytearray(image)
+    i = _child_index(f)
+    if i is None:
+        return bytes(f)
+    at = garden.RECORDS_AT + garden.RECORD_SIZE * i + STAT_POINTS_AT + 2 * STAT_RUN
+    struct.pack_into("<H", f, at, CHILD_RUN_POINTS)
+    for at in garden.CHECK_VALUE_BYTES:
+        f[garden.CHECK_AT + at] = 0
+    f[garden.CHECK_AT + garden.CHECK_LATE_FILLER] = 0
+    value = zlib.crc32(bytes(f)) & 0xFFFFFFFF
+    for k, at in enumerate(garden.CHECK_VALUE_BYTES):
+        f[garden.CHECK_AT + at] = (value >> (8 * k)) & 0xFF
+    f[garden.CHECK_AT + garden.CHECK_LATE_FILLER] = 0xA5
+    return bytes(f)
+
+
+def write(system):
+    index = INDEX_BASE
+    for name, count in ENTRANCE_PACKS.items():
+        (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
+        index += count
+    (system / textures.pack_file_name(RACE_PACK)).write_bytes(
+        textures.pvm_file(RACE_PACK, index, RACE_PICTURES, labelled=True))
+    index += RACE_PICTURES
+    for letter in garden.LANGUAGES:
+        (system / ("%s_%s.bin" % (RACE_MESSAGES, letter))).write_bytes(race_message_file(letter))
+    import media
+    import music
+    folder = system / "SoundData" / "BGM" / "WMA"
+    folder.mkdir(parents=True, exist_ok=True)
+    track = folder / (music.stem(RACE_MUSIC) + ".wma")
+    if not track.exists():
+        media.tone(track, music.pitch(RACE_MUSIC), music.SECONDS)
+    kit_image = garden.save_image()
+    for folder in ("SAVEDATA", garden.HOTEL_SAVE_FOLDER):
+        path = system.resolve().parent / folder / garden.SAVE_NAME
+        # Only the kit's own file: a player's is left as it stands.
+        if path.is_file() and path.read_bytes() == kit_image:
+            path.write_bytes(race_save_image(kit_image))
+
+
+def check(system, problems):
+    import check as kit_check
+    kit_check.check_named_packs(system, dict(ENTRANCE_PACKS, **{RACE_PACK: RACE_PICTURES}), problems)
+    for letter in garden.LANGUAGES:
+        path = system / ("%s_%s.bin" % (RACE_MESSAGES, letter))
+        if not path.is_file() or path.read_bytes() != race_message_file(letter):
+            problems.append("%s: not the race message set of %d" % (path.name, RACE_MESSAGE_COUNT))
+    save = system.resolve().parent / garden.HOTEL_SAVE_FOLDER / garden.SAVE_NAME
+    image = save.read_bytes() if save.is_file() else b""
+    i = _child_index(image) if image else None
+    if i is None or not garden.check_holds(image):
+        problems.append("%s: no whole garden file with the kit child" % save)
+        return
+    at = garden.RECORDS_AT + garden.RECORD_SIZE * i + STAT_POINTS_AT + 2 * STAT_RUN
+    if struct.unpack_from("<H", image, at)[0] != CHILD_RUN_POINTS:
+        problems.append("%s: the kit child's run points are not %d" % (save.name, CHILD_RUN_POINTS))
