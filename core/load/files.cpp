@@ -184,7 +184,7 @@ void PrepareLevel(LevelPrep prep) {
         // pending: ResetSteamvaultState()
         break;
     case LevelPrep::ZeroBoss:
-        // pending: ZeroStagePrologue()
+        if (GameLink.zeroStagePrologue) GameLink.zeroStagePrologue();
         break;
     case LevelPrep::Q701RBoss:
         // pending: Q701RModulePrologue()

@@ -26,6 +26,7 @@ import bossmurko2  # noqa: E402
 import bossq701  # noqa: E402
 import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
+import bosszero  # noqa: E402
 import check  # noqa: E402
 import dunmarro  # noqa: E402
 import enemies  # noqa: E402
@@ -105,6 +106,7 @@ STEPS = [
     ("the fourth water fight", lambda system: bossmurko4.write(system)),
     ("the sixth water fight", lambda system: bossmurko6.write(system)),
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
+    ("the ZERO fight", lambda system: bosszero.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
 ]
 
@@ -143,6 +145,7 @@ def main(argv):
         bossmurko4.check(system, problems)
         bossmurko6.check(system, problems)
         bossq701.check(system, problems)
+        bosszero.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:
