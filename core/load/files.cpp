@@ -184,6 +184,7 @@ void PrepareLevel(LevelPrep prep) {
         // pending: ResetSteamvaultState()
         break;
     case LevelPrep::ZeroBoss:
+        // ZeroStagePrologue: the ZERO fight's module prologue.
         if (GameLink.zeroStagePrologue) GameLink.zeroStagePrologue();
         break;
     case LevelPrep::Q701RBoss:

@@ -22,6 +22,7 @@
 #include "platform/kv/library_heap.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/player_slots.h"
 #include "player_fixture.h"
 #include "support/test_paths.h"
 #include "support/test_temp_folder.h"
@@ -52,8 +53,18 @@ protected:
     ZeroWork& W() const { return *ZeroWorkOf(ZeroTask); }
     int State() const { return Boss()->work->mode; }
     void Pass() {
+        if (running_) RunAlongTheFence();
         RunBossPass();
         RunCollisionChecks();
+    }
+    // She runs round the arena just inside the fence, 1.5 a pass, her
+    // velocity what her run gives it.
+    void RunAlongTheFence() {
+        runAngle_ += 1.5f / 178.0f;
+        const Vec3 next{178.0f * std::cos(runAngle_), kZeroFloor, kZeroCentreZ + 178.0f * std::sin(runAngle_)};
+        if (PlayerMotionWork* m = PlayerMotion(PlayerMotionWorks[0]))
+            m->velocity = {next.x - player_->position.x, 0.0f, next.z - player_->position.z};
+        player_->position = next;
     }
     // Passes until ZERO is in the state (at most `limit`); the passes run.
     int Until(int state, int limit) {
@@ -72,6 +83,8 @@ protected:
     }
     TempFolder folder_;
     TaskWork* player_ = nullptr;
+    bool running_ = false;
+    float runAngle_ = 1.2f;
 };
 
 // The kit's file: every action, both templates and the fight's nodes read
@@ -209,8 +222,9 @@ void StrikeExec(Task* task) {
 // blast frees itself at 330, the debris after its pieces have flown, and
 // the stage clears.
 TEST_F(ZeroFightTest, FenceShocksStrikesBeatItAndTheBlastEnds) {
-    // At the fence in front of ZERO: its jumps carry it there.
-    StartFight({0.0f, kZeroFloor, kZeroCentreZ + 175.0f});
+    // She runs round inside the fence; ZERO, following her, meets it.
+    StartFight({178.0f * std::cos(1.2f), kZeroFloor, kZeroCentreZ + 178.0f * std::sin(1.2f)});
+    running_ = true;
     int hits = 0;
     for (int round = 0; round < 3; ++round) {
         ASSERT_LT(Until(kZeroShocked, 20000), 20000) << "round " << round << " state " << State();

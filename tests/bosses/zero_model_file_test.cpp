@@ -152,7 +152,7 @@ TEST(NbModelFile, ReadsTreesModelsAndMotionsAsNativeRecords) {
     EXPECT_EQ(m->keys[2].list, fx.f.b.data() + fx.keyList);
     EXPECT_EQ(m->keys[3].count, 2u);
     EXPECT_EQ(m->keys[4].list, nullptr);
-    EXPECT_EQ(static_cast<const MotionKeyRotation*>(m->keys[2].list)[1].z, 1000);
+    EXPECT_EQ(static_cast<const MotionKeyRotation*>(m->keys[2].list)[1].y, 1000);
     EXPECT_EQ(NbObjectAt(file, fx.node[0]), root);
 }
 

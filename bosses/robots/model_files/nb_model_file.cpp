@@ -35,6 +35,18 @@ bool Fail(NbModelFile& f, const char* why, uint32_t at) {
     return false;
 }
 
+// The headers the walk reads: a chunk's or sub-chunk's type and size, and a
+// key-table group's word count and kinds.
+struct NbChunk {
+    uint16_t type;
+    uint32_t size;
+};
+using NbSubChunk = NbChunk;
+struct NbKeyTableGroup {
+    int32_t n;
+    uint32_t k;
+};
+
 void IndexRecords(std::unordered_map<uint32_t, uint32_t>& into, uint32_t first, uint32_t end,
                   uint32_t size) {
     const uint32_t count = (end - first) / size;
@@ -44,11 +56,11 @@ void IndexRecords(std::unordered_map<uint32_t, uint32_t>& into, uint32_t first, 
 void IndexKeyGroups(NbModelFile& f, uint32_t first, uint32_t end) {
     uint32_t at = first;
     while (at + 8 <= end) {
-        const auto n = static_cast<int32_t>(Read32(f, at));
-        const uint32_t k = Read32(f, at + 4);
+        const NbKeyTableGroup g{static_cast<int32_t>(Read32(f, at)), Read32(f, at + 4)};
+        const uint32_t k = g.k;
         at += 8;
-        if (k < 1 || k > 4 || n <= 0) continue;
-        const uint32_t records = (static_cast<uint32_t>(n) + 2 * k - 1) / (2 * k);
+        if (k < 1 || k > 4 || g.n <= 0) continue;
+        const uint32_t records = (static_cast<uint32_t>(g.n) + 2 * k - 1) / (2 * k);
         f.keyGroups[at] = {k, records};
         at += records * 8 * k;
     }
@@ -59,16 +71,18 @@ void IndexKeyGroups(NbModelFile& f, uint32_t first, uint32_t end) {
 void IndexFile(NbModelFile& f) {
     uint32_t at = kFileHeader;
     while (at + 2 <= f.size && Read16(f, at) != kChunkEnd) {
-        const uint16_t type = Read16(f, at);
-        const uint32_t size = Read32(f, at + 4);
+        const NbChunk chunk{Read16(f, at), Read32(f, at + 4)};
+        const uint16_t type = chunk.type;
+        const uint32_t size = chunk.size;
         const uint32_t base = at + kChunkHeader;
         const uint32_t next = at + ((size + 11) & ~3u);
         if (type == kChunkObjects || type == kChunkMotions || type == kChunkMotionsWithList) {
             uint32_t sub = base;
             do {
-                const uint16_t subType = Read16(f, sub);
+                const NbSubChunk header{Read16(f, sub), Read32(f, sub + 4)};
+                const uint16_t subType = header.type;
                 const uint32_t first = sub + kChunkHeader;
-                const uint32_t end = first + ((Read32(f, sub + 4) + 3) & ~3u);
+                const uint32_t end = first + ((header.size + 3) & ~3u);
                 if (type == kChunkObjects && subType == kSubMeshes) IndexRecords(f.meshRecords, first, end, kNbMeshRecordSize);
                 if (type == kChunkObjects && subType == kSubModels) IndexRecords(f.modelRecords, first, end, kNbModelRecordSize);
                 if (type == kChunkObjects && subType == kSubNodes) IndexRecords(f.nodeRecords, first, end, kNbNodeRecordSize);

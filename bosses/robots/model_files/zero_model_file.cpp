@@ -43,6 +43,7 @@ const std::array<uint32_t, kZeroRootListCount> ZeroModelRootList = MakeRootList(
 uint8_t* ZeroModelBuffer = nullptr;
 NbModelFile ZeroModelFile;
 NbModelCopies ZeroModelCopies;
+std::vector<Model*>& ZeroModelCopyTable = ZeroModelCopies.table;
 Action ZeroActionTable[kZeroActionCount];
 ObjectNode ZeroRootNode[2];
 bool ZeroModelLoaded = false;
@@ -69,7 +70,16 @@ void ReleaseZeroModelBuffers() {
     }
 }
 
-void ReleaseZeroModelCopies() { ReleaseModelCopies(ZeroModelFile, ZeroModelCopies, ZeroModelRootList); }
+void ReleaseZeroModelCopies() {
+    // A hand away on its chain has its nodes hidden; the release walks
+    // only nodes that draw, so they are shown again first.
+    for (const auto& hand : kZeroHandNodes) {
+        for (uint32_t offset : hand) {
+            if (ObjectNode* n = ZeroModelLoaded ? NbObjectAt(ZeroModelFile, offset) : nullptr) n->flags &= ~kNodeNoDraw;
+        }
+    }
+    ReleaseModelCopies(ZeroModelFile, ZeroModelCopies, ZeroModelRootList);
+}
 
 namespace {
 

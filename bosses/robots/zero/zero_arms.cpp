@@ -100,6 +100,7 @@ void CreateZeroChainHits() {
 }
 
 void UpdateZeroChainSparks(Task*) {
+    // pending: SetSpriteAnimBlend()
     ++ChainSparkPass;
     if (ChainSparksOn != 0) {
         if (ChainSparkPass % 3 == 0) ChainSparkCount = std::min(ChainSparkCount + 1, kZeroChainPoints);
@@ -139,6 +140,11 @@ void CreateZeroChainSparks() {
     ChainSparks = task;
 }
 
+// Every chain sphere back at its arm until the chains are laid.
+void ClearZeroChainSpheres() {
+    for (int e = 0; e < 32; ++e) PlaceChainSphere(e, Anchor(e & 1));
+}
+
 void StartZeroArmSwing(int32_t i, int32_t offset) {
     Hand& h = Hands[i];
     const Vec3 anchor = Anchor(i);
@@ -154,10 +160,14 @@ void StartZeroArmSwing(int32_t i, int32_t offset) {
     h.floor = kNoFloor;
 }
 
+void AimZeroChainRoot(ZeroChainPoint& root, const Vec3& swing) {
+    root.angle = ZeroAngleOf(swing.z - root.position.z, swing.x - root.position.x);
+}
+
 void LayZeroChain(const Vec3& anchor, int32_t i, const Vec3& swing) {
     ZeroChainPoint* c = Hands[i].chain;
     c[15].position = anchor;
-    c[15].angle = ZeroAngleOf(swing.z - anchor.z, swing.x - anchor.x);
+    AimZeroChainRoot(c[15], swing);
     const float e = LinkLength / kLinkLength;
     float y = anchor.y;
     for (int k = 14; k >= 0; --k) {
@@ -211,25 +221,27 @@ void DrawZeroHand(int32_t i) {
     }
 }
 
+void DrawZeroChainLink(ObjectNode* link, const Vec3& a, const Vec3& b);
+
 void DrawZeroChain(int32_t i) {
     ObjectNode* link = ZeroFileNode(kZeroChainLinkNode);
     if (link == nullptr) return;
     const ZeroChainPoint* c = Hands[i].chain;
-    for (int k = 0; k + 1 < kZeroChainPoints; ++k) {
-        const Vec3& a = c[k].position;
-        const Vec3& b = c[k + 1].position;
-        const Vec3 d = Sub(b, a);
-        const float flat = std::sqrt(d.x * d.x + d.z * d.z);
-        const float length = Length(d);
-        const int32_t pitch = flat < 0.01f ? (d.y >= 0.0f ? 16384 : -16384) : ZeroAngleOf(d.y, flat);
-        kvPushMatrix(nullptr);
-        kvTranslate(nullptr, a.x, a.y, a.z);
-        kvRotateY(nullptr, YawOf(d));
-        kvRotateZ(nullptr, pitch);
-        kvScale(nullptr, length * 0.1f, 1.0f, 1.0f);
-        DrawObjectCulled(link, std::max(length * 0.1f, 1.0f));
-        kvPopMatrix1();
-    }
+    for (int k = 0; k + 1 < kZeroChainPoints; ++k) DrawZeroChainLink(link, c[k].position, c[k + 1].position);
+}
+
+void DrawZeroChainLink(ObjectNode* link, const Vec3& a, const Vec3& b) {
+    const Vec3 d = Sub(b, a);
+    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    const float length = Length(d);
+    const int32_t pitch = flat < 0.01f ? (d.y >= 0.0f ? 16384 : -16384) : ZeroAngleOf(d.y, flat);
+    kvPushMatrix(nullptr);
+    kvTranslate(nullptr, a.x, a.y, a.z);
+    kvRotateY(nullptr, YawOf(d));
+    kvRotateZ(nullptr, pitch);
+    kvScale(nullptr, length * 0.1f, 1.0f, 1.0f);
+    DrawObjectCulled(link, std::max(length * 0.1f, 1.0f));
+    kvPopMatrix1();
 }
 
 void SetNodeHidden(int32_t i, bool hidden) {
@@ -387,7 +399,7 @@ void UpdateZeroArms() {
         StartZeroArmSwings();
         HideZeroHandNodes(0);
         HideZeroHandNodes(1);
-        for (int e = 0; e < 32; ++e) PlaceChainSphere(e, Anchor(e & 1));
+        ClearZeroChainSpheres();
         ChainHitsOn = 1;
         ChainSparksOn = 1;
         SetZeroGlowPoint(HandPair);

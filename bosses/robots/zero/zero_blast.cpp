@@ -191,6 +191,8 @@ void DrawZeroDebrisTree(const ObjectNode* node, const ZeroDebrisPiece* pieces, i
     }
 }
 
+void DrawZeroDebris(Task* task);
+
 void ZeroDebrisExec(Task* task) {
     DebrisWork* d = SmallWorkRecord<DebrisWork>(task);
     if (d == nullptr) {
@@ -204,7 +206,12 @@ void ZeroDebrisExec(Task* task) {
         FreeTask(task);
         return;
     }
-    if (LogicPassesLeft != 0) return;
+    DrawZeroDebris(task);
+}
+
+void DrawZeroDebris(Task* task) {
+    const DebrisWork* d = SmallWorkRecord<DebrisWork>(task);
+    if (d == nullptr || LogicPassesLeft != 0) return;
     SetTexlist(&ZeroTexList);
     int32_t index = 0;
     DrawZeroDebrisTree(d->tree, d->pieces, d->nodeCount, index);
@@ -289,6 +296,7 @@ Task* CreateZeroDebris(const Vec3* position, const Action* action, float frame) 
     }
     *d = {*position, pieces, action->object, n, 0};
     SetSmallWorkRecord(task, d);
+    task->display = DrawZeroDebris;
     task->destructor = FreeZeroDebrisBuffer;
     InitZeroDebrisPieces(pieces, action, frame, n);
     return task;

@@ -54,7 +54,7 @@ enum ZeroEntry : int { kBody, kHand0, kHand1, kWeakSpot, kWeakTop, kEntryCount }
 // hits; ZERO's attacks (hands, spinning body) hurt the players when their
 // attack bits are set.
 constexpr uint32_t kTakes = kEntryDamageable;
-const CollisionEntry kZeroShapes[kEntryCount] = {
+const CollisionEntry ZeroCollisionEntries[kEntryCount] = {
     {0, kShapeSphere, 0x77, 0x20, kTakes, {0.0f, 0.0f, 0.0f}, 10.0f, 0.0f, 0.0f, 0, {0, 0, 0}},
     {0, kShapeSphere, 0x70, 0x20, kTakes | kEntryDisabled | kEntryWorldCentre, {0.0f, 0.0f, 0.0f}, 4.0f, 0.0f, 0.0f, 0, {0, 0, 0}},
     {0, kShapeSphere, 0x70, 0x20, kTakes | kEntryDisabled | kEntryWorldCentre, {0.0f, 0.0f, 0.0f}, 4.0f, 0.0f, 0.0f, 0, {0, 0, 0}},
@@ -113,14 +113,16 @@ void Sparks(Task* task, float size) {
     SpawnZeroStaticSparks(&at, 8.0f, size * 0.1f);
 }
 
+// The states, by number.
+void (*const ZeroStateTable[kZeroStateCount])(Task*) = {
+    ZeroStateStart, ZeroStateChoose, ZeroStateWalk,    ZeroStateTurn,    ZeroStateRecoil,  ZeroStateLaser,
+    ZeroStatePunch, ZeroStateJump,   ZeroStateSpin,    ZeroStateShocked, ZeroStateHit,     ZeroStateDefeated,
+};
+
 // The state's step, or its leaving actions when the step is the leaving one.
 void RunState(Task* task) {
-    static void (*const kStates[kZeroStateCount])(Task*) = {
-        ZeroStateStart, ZeroStateChoose, ZeroStateWalk,    ZeroStateTurn,    ZeroStateRecoil,  ZeroStateLaser,
-        ZeroStatePunch, ZeroStateJump,   ZeroStateSpin,    ZeroStateShocked, ZeroStateHit,     ZeroStateDefeated,
-    };
     const int32_t state = task->work->mode;
-    if (state >= 0 && state < kZeroStateCount) kStates[state](task);
+    if (state >= 0 && state < kZeroStateCount) ZeroStateTable[state](task);
 }
 
 // The action drawn and posed now: the blend's during a cross-fade.
@@ -146,7 +148,7 @@ void InitBossZero() {
                               r.blend, r.step};
     }
     TaskWork* tw = task->work;
-    InitCollision(task, kZeroShapes, kEntryCount, 3);
+    InitCollision(task, ZeroCollisionEntries, kEntryCount, 3);
     if (tw->collision != nullptr) SetCollisionRadius(tw->collision, 1000.0f);
     auto* w = reinterpret_cast<ZeroWork*>(AllocMotionControl(tw, sizeof(ZeroWork)));
     if (w == nullptr) {
@@ -370,7 +372,10 @@ void OpenZeroArmour(Task* task) {
     Enable(task, kBody, false);
     Enable(task, kHand0, false);
     Enable(task, kHand1, false);
-    W(task).flags |= kZeroVulnerable;
+    // Open, it takes the strike and is not knocked back: a swing touches it
+    // for several passes, and the knock-back armed before the shock would
+    // cut the hit short before its point is taken.
+    W(task).flags = (W(task).flags | kZeroVulnerable) & ~kZeroKnockBack;
 }
 
 void DisableZeroHands(Task* task) {

@@ -248,6 +248,7 @@ void DrawZeroGlow(Task*) {
 }
 
 void ZeroGlowExec(Task* task) {
+    // pending: SetSpriteAnimBlend()
     Glow.animation += 1.0f;
     if (Glow.mode == 1) Glow.alpha = std::min(Glow.alpha + 0.04f, 1.0f);
     if (Glow.mode == 2) {
@@ -398,11 +399,14 @@ void DrawZeroLightning(const Vec3* p, const Vec3* q, uint32_t phase) {
     kvSetZWrite(1);
 }
 
+void CreateZeroOverlay() { OverlayTask = CreateTask(kTaskWork, 4, ZeroOverlayExec); }
+void CreateZeroGlow() { GlowTask = CreateTask(kTaskWork, 4, ZeroGlowExec); }
+
 void CreateZeroShockFx() {
     Overlay = {ZeroFileNode(kZeroOverlayNode), ZeroTask != nullptr ? &ZeroTask->work->position : nullptr, 0, 0, 0.0f};
     Glow = {};
-    OverlayTask = CreateTask(kTaskWork, 4, ZeroOverlayExec);
-    GlowTask = CreateTask(kTaskWork, 4, ZeroGlowExec);
+    CreateZeroOverlay();
+    CreateZeroGlow();
     for (uint8_t& a : ZeroLightningAlpha) a = 255;
 }
 

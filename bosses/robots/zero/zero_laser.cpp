@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t kTrailColour = 0xFFFF8040;
 constexpr uint8_t kTrailAlphas[8] = {175, 150, 125, 100, 75, 50, 25, 0};
 
-struct TrailPoint {
+struct ZeroLaserTrailPoint {
     Vec3 start;
     Vec3 end;
     uint32_t onGround;
@@ -42,7 +42,7 @@ struct {
     float length;
     Vec3 direction;
     uint32_t hitFlags;
-    TrailPoint trail[9];
+    ZeroLaserTrailPoint trail[9];
     int32_t index;
     int32_t count;
 } Laser;
@@ -137,7 +137,7 @@ void StartZeroLaser() {
     const int32_t a = -16384 - (Laser.yaw != nullptr ? *Laser.yaw : 0);
     Laser.aim.x += 2.0f * kvSin(a);
     Laser.aim.z += 2.0f * kvCos(a);
-    for (TrailPoint& t : Laser.trail) t.onGround = 0;
+    for (ZeroLaserTrailPoint& t : Laser.trail) t.onGround = 0;
 }
 
 void SteerZeroLaserAim() {
@@ -151,7 +151,8 @@ void SteerZeroLaserAim() {
             const float goal[3] = {p->position.x, p->position.y, p->position.z};
             for (int i = 0; i < 3; ++i) *v[i] = std::clamp(*v[i] + (at[i] < goal[i] ? 0.01f : -0.01f), -1.0f, 1.0f);
         }
-    } else if (Laser.reaim == 0) {
+    } else {
+        // At 0 (and at once after the start's -1) the aim turns to her.
         Laser.reaim = 18 + static_cast<int32_t>(Random01() * 18.0f);
         const Vec3 d{chest.x - Laser.aim.x, chest.y - Laser.aim.y, chest.z - Laser.aim.z};
         Laser.aimVelocity = d.x * d.x + d.y * d.y + d.z * d.z <= 0.01f ? Vec3{0.0f, 0.0f, 0.0f} : Unit(d);
@@ -170,7 +171,7 @@ void CastZeroLaser() {
     if (Laser.source == nullptr) return;
     const Vec3 eye = *Laser.source;
     Laser.direction = Unit({Laser.aim.x - eye.x, Laser.aim.y - eye.y, Laser.aim.z - eye.z});
-    TrailPoint& t = Laser.trail[Laser.index];
+    ZeroLaserTrailPoint& t = Laser.trail[Laser.index];
     t.start = eye;
     RayProbe ray{};
     ray.maxDistance = Laser.length;
@@ -179,7 +180,7 @@ void CastZeroLaser() {
     if (ProbeGroundBelow(&ray)) {
         t.end = ray.hitPoint;
         t.onGround = 1;
-        const TrailPoint& previous = Laser.trail[Laser.index == 0 ? 8 : Laser.index - 1];
+        const ZeroLaserTrailPoint& previous = Laser.trail[Laser.index == 0 ? 8 : Laser.index - 1];
         if (t.end.y <= kZeroArenaFloor && Laser.count > 0 && previous.onGround) CreateZeroScorch(previous.end, t.end);
     } else {
         t.end = {eye.x + Laser.direction.x * Laser.length, eye.y + Laser.direction.y * Laser.length,
@@ -257,7 +258,7 @@ void DrawZeroLaser() {
     if (LogicPassesLeft != 0 || Laser.source == nullptr) return;
     SetBlendMode(0, 8);
     SetBlendMode(1, 10);
-    const TrailPoint& now = Laser.trail[Laser.index];
+    const ZeroLaserTrailPoint& now = Laser.trail[Laser.index];
     if (ZeroLaserMode == 4) {
         const float points[6] = {now.start.x, now.start.y, now.start.z, now.end.x, now.end.y, now.end.z};
         const uint32_t colours[2] = {0xFFFFFFFF, 0xFFFFFFFF};
@@ -269,7 +270,7 @@ void DrawZeroLaser() {
         float points[18 * 3];
         uint32_t colours[18];
         for (int k = 0; k <= c; ++k) {
-            const TrailPoint& t = Laser.trail[(Laser.index - k + 9) % 9];
+            const ZeroLaserTrailPoint& t = Laser.trail[(Laser.index - k + 9) % 9];
             const uint32_t colour = (kTrailColour & 0x00FFFFFF) | static_cast<uint32_t>(kTrailAlphas[std::min(8 - c + k, 7)]) << 24;
             const Vec3 ends[2] = {t.start, t.end};
             for (int e = 0; e < 2; ++e) {

@@ -206,12 +206,14 @@ void SetZeroArenaStart() {
     ResetSegmentChain(0);
 }
 
+void ReleaseZeroArenaTextures(Task*) { ReleaseTexlistSafe(&ZeroArenaTexList); }
+
 void ZeroBackgroundTask(Task* task) {
     TaskWork* tw = task->work;
     if (tw->mode == 0) {
         LoadPvm("Q701R_BG", &ZeroArenaTexList);
         ApplyZeroArenaFog();
-        task->destructor = [](Task*) { ReleaseTexlistSafe(&ZeroArenaTexList); };
+        task->destructor = ReleaseZeroArenaTextures;
         task->display = DrawZeroBackground;
         tw->mode = 1;
         SetZeroArenaStart();
