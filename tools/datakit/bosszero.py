@@ -64,6 +64,11 @@ ROOT_LIST = ([3920, 5104, 5660, 34440] + [34492 + 52 * k for k in range(45)] + [
              + [69656 + 52 * k for k in range(54)] + [74608, 74660, 74712, 77064]
              + [78400 + 1336 * k for k in range(8)] + [89088, 90424])
 
+# Pictures of "ZMECH" the models show: the body's 15 models 0-14, the shell
+# 17 (17-19 by frame), the lightning 28-33, the shock ring 34 (35 hit); ours:
+# the post's three parts and the blast's eleven (the chain link is plain).
+TEX_BODY, TEX_OVERLAY, TEX_RING, TEX_POST, TEX_BLAST = 0, 17, 34, 37, 40
+
 # ---- ZERO's body, in tree order (depth first) ----
 # (name, parent index, position, half size, model index). ZERO faces -x;
 # its centre stands 12 above the ground, and its hands hang above the
@@ -272,11 +277,13 @@ def tree_nodes(rows, offsets, model_of):
     return [nodes[o] for o in sorted(nodes)]
 
 
-def box_group(layout, anchor, parts, textured=False, texture=0, normals=True):
-    """A group of nodes at `anchor`, each with a box of its own: parts are
-    (half size, colour, position, child index or None, sibling index or None)."""
+def box_group(layout, anchor, parts, texture, normals=True):
+    """A group of nodes at `anchor`, each with a box of its own showing a
+    picture of "ZMECH" (from `texture` on): parts are (half size, colour,
+    position, child index or None, sibling index or None)."""
     raw = Raw()
-    own = [box_raw(raw, half, colour, normals, textured, texture) for half, colour, _, _, _ in parts]
+    own = [box_raw(raw, half, colour, normals, texture is not None, (texture or 0) + k)
+           for k, (half, colour, _, _, _) in enumerate(parts)]
     nodes = []
     for i, (_, _, pos, child, sibling) in enumerate(parts):
         nodes.append({"model": ("own", i), "position": pos,
@@ -334,16 +341,15 @@ def motion_group(layout, motion, node_count):
 def model_file():
     layout = Layout()
     # The overlay: a translucent shell round ZERO (texture 17 changes by frame).
-    box_group(layout, OVERLAY, [((7, 14, 8), 0x90FFFFFF, (0, 2, 0), None, None)], textured=True, texture=17,
-              normals=False)
+    box_group(layout, OVERLAY, [((7, 14, 8), 0x90FFFFFF, (0, 2, 0), None, None)], TEX_OVERLAY, normals=False)
     # The shock ring: a flat ring plate; its texture 34 (35 while it hits).
-    box_group(layout, RING, [((5, 0.3, 5), 0xFFFFFFFF, (0, 0, 0), None, None)], textured=True, texture=34,
-              normals=False)
+    box_group(layout, RING, [((5, 0.3, 5), 0xFFFFFFFF, (0, 0, 0), None, None)], TEX_RING, normals=False)
     # A chain link: 10 long on x (it is stretched by the link's length).
-    box_group(layout, LINK, [((5, 0.6, 0.6), 0xFF909098, (5, 0, 0), None, None)], normals=False)
+    # The link has no room for texture coordinates before the ring's node.
+    box_group(layout, LINK, [((5, 0.6, 0.6), 0xFF909098, (5, 0, 0), None, None)], None, normals=False)
     # ZERO's body: the fifteen models just before its nodes.
     raw = Raw()
-    own = [box_raw(raw, half, colour) for half, colour in BODY_MODELS]
+    own = [box_raw(raw, half, colour, True, True, TEX_BODY + k) for k, (half, colour) in enumerate(BODY_MODELS)]
     groups = object_group(layout, BODY_FIRST, (raw, own),
                           tree_nodes(BODY, BODY_OFFSETS, lambda m: ("own", m)))
     assert groups["models"][0] == TEMPLATE_MODELS[0] and groups["models"][7] == TEMPLATE_MODELS[1]
@@ -354,12 +360,14 @@ def model_file():
     # its child and their sibling: listed trees inside a listed tree.
     box_group(layout, POST_GROUP, [((1.2, 1.5, 1.2), 0xFFF0F0F0, (0, 16, 0), None, None),
                                    ((0.8, 1.0, 6.5), 0xFF20C040, (0, 15, 0), None, 0),
-                                   ((1.0, 9.0, 1.0), 0xFF8A6A40, (0, 9, 0), 1, None)], normals=False)
+                                   ((1.0, 9.0, 1.0), 0xFF8A6A40, (0, 9, 0), 1, None)], TEX_POST, normals=False)
     # The blast: a core, a column and eight rings, each its own colour.
-    box_group(layout, BLAST_CORE, [((30, 30, 30), 0xA0FFD040, (0, 0, 0), None, None)], normals=False)
+    box_group(layout, BLAST_CORE, [((30, 30, 30), 0xA0FFD040, (0, 0, 0), None, None)], TEX_BLAST, normals=False)
     for k, at in enumerate(RING_GROUPS):
-        box_group(layout, at, [((40, 1.5, 40), 0x90FF8040 - 0x1000 * k, (0, 0, 0), None, None)], normals=False)
-    box_group(layout, BLAST_COLUMN, [((18, 45, 18), 0x80FFF0A0, (0, 45, 0), None, None)], normals=False)
+        box_group(layout, at, [((40, 1.5, 40), 0x90FF8040 - 0x1000 * k, (0, 0, 0), None, None)], TEX_BLAST + 1 + k,
+                  normals=False)
+    box_group(layout, BLAST_COLUMN, [((18, 45, 18), 0x80FFF0A0, (0, 45, 0), None, None)], TEX_BLAST + 10,
+              normals=False)
     for motion in range(len(MOTIONS)):
         motion_group(layout, motion, SECOND_NODES if motion in SECOND_TREE_ACTIONS else BODY_NODES)
     return layout.image()
@@ -421,8 +429,31 @@ def check_file(path, problems):
             problems.append("%s: the motion at %d names no key group" % (path.name, offset))
 
 
+def ring_set_file():
+    """Ryn's set file of the level: rings behind her start and round the
+    arena just inside the fence, where she runs to lure ZERO into it (the object list's row of
+    "RING" read from the game's common kinds)."""
+    import game_tables
+    import gamefiles
+    ring = game_tables.rows("CommonObjectKinds", "objects/common_kinds.h").index("kRingKind")
+    records = []
+    # A patch behind her start, where she first backs off to the fence.
+    for dx in (-24, -12, 0, 12, 24):
+        for z in (-250.0, -232.0, -214.0):
+            records.append((ring, float(dx), FLOOR + 8.0, z, 0, 0, 0, 0.0, 0.0, 0.0))
+    for k in range(16):
+        a = 2 * math.pi * k / 16
+        records.append((ring, 172 * math.cos(a), FLOOR + 8.0, CENTRE_Z + 172 * math.sin(a), 0, 0, 0, 0.0, 0.0, 0.0))
+    return gamefiles.set_file(records)
+
+
+FLOOR, CENTRE_Z = 742.09, -385.89
+RING_SET_FILE = "setzeroR.bin"
+
+
 def write(system):
     (system / FILE_NAME).write_bytes(model_file())
+    (system / RING_SET_FILE).write_bytes(ring_set_file())
     index = INDEX_BASE
     for name, count in PACKS.items():
         (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))

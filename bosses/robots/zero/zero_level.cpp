@@ -120,8 +120,13 @@ TexList ArenaTerrainTexlist;
 
 } // namespace
 
+// The four slots (ZERO's pack in the first), then the gauge and the
+// title's font (the entry without a pack name).
 TexPackTableEntry ZeroTexPacks[] = {
     {"ZMECH", &ZeroTexList},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
     {"MURKO_LIFEGAUGE", &BossLifeGaugeTexlist},
     {nullptr, &BossTitleTexlist},
     {nullptr, nullptr},
