@@ -22,7 +22,7 @@ Usage: zero_run.py PROGRAM WORK_FOLDER
 import sys
 from pathlib import Path
 
-from e2e_support import (DATAKIT, STAGE_SELECT_READY, check, check_stage_started, choose_stage_select_entry,
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started, choose_stage_select_entry,
                           first_frame, fresh_kit_run, main, pack_share, press, read_png, read_trace, run_program)
 
 sys.path.insert(0, str(DATAKIT.parent))
@@ -50,16 +50,6 @@ def script_text(frames):
     return "\n".join(lines) + "\n"
 
 
-def boss_states(rows):
-    """(frame, state, points) of every ZERO line."""
-    out = []
-    for frame, topic, text in rows:
-        words = text.split()
-        if topic == "boss" and words[:1] == ["ZERO"]:
-            out.append((frame, int(words[2]), float(words[4])))
-    return out
-
-
 def play(program, run, frames, shots=()):
     script = run / "input.txt"
     script.write_text(script_text(frames))
@@ -77,7 +67,7 @@ def test(args):
     check(loaded and "refused" not in loaded[0], "ZERO's model file was not loaded: %s" % loaded)
     check(first_frame(rows, "music", "track %d " % FIGHT_MUSIC, stage - 10) is not None,
           "the fight's music %d was not asked for" % FIGHT_MUSIC)
-    states = boss_states(rows)
+    states = boss_lines(rows, "ZERO")
     check(states and states[0][1] == 0, "ZERO did not open the fight: %s" % states[:3])
     opened = next((frame for frame, state, _ in states if state == 1), None)
     check(opened is not None, "ZERO's opening never ended: %s" % states[:5])
