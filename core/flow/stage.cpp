@@ -179,6 +179,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
     // Gub fishes in the sixth water fight where the first character starts it.
     {Level::Murko6, 0, 0.0f, 747.0f, -235.0f, 0xC000},
+    // The ZERO fight, for every character: inside the fence, facing the robot.
+    {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
