@@ -22,6 +22,7 @@
 #include "platform/kv/library_heap.h"
 #include "player/collision/check_pass.h"
 #include "player/collision/collision_info.h"
+#include "player/player_effects.h"
 #include "player/player_slots.h"
 #include "player_fixture.h"
 #include "support/test_paths.h"
@@ -257,6 +258,22 @@ TEST_F(ZeroFightTest, FenceShocksStrikesBeatItAndTheBlastEnds) {
     EXPECT_NEAR(hiddenAt, 230, 3) << "ZERO breaks apart 230 passes into the blast";
     for (int i = 0; i < 500; ++i) Pass();
     EXPECT_EQ(Boss()->work->subMode, 4);
+}
+
+// A player fallen below the arena is missed once, however long she falls.
+TEST_F(ZeroFightTest, AFallBelowTheArenaMissesOnce) {
+    StartFight({0.0f, kZeroFloor, kZeroCentreZ + 120.0f});
+    Pass();
+    auto misses = [] {
+        int n = 0;
+        for (Task* head : TaskListHeads)
+            for (Task* t = head; t != nullptr; t = t->next) n += t->exec == PlayerMissTaskExec;
+        return n;
+    };
+    EXPECT_EQ(misses(), 0);
+    player_->position.y = 300.0f;
+    for (int i = 0; i < 5; ++i) Pass();
+    EXPECT_EQ(misses(), 1);
 }
 
 // The debris: a piece whose start points down still flies up, and each

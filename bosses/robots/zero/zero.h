@@ -77,6 +77,7 @@ struct ZeroWork {
     Vec3 eyePoint;
     Vec3 eyeMovement;
     Vec3 handPoints[2];
+    bool missStarted;           // the fall below the arena has started the miss
 };
 
 // One point of a hand's chain: point 0 at the hand, 15 at the arm.

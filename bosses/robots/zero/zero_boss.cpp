@@ -177,7 +177,11 @@ void ZeroExec(Task* task) {
     ZeroWork* wp = ZeroWorkOf(task);
     if (wp == nullptr) return;
     ZeroWork& w = *wp;
-    if (const TaskWork* p = Player(); p != nullptr && p->position.y <= kMissLine) StartMissSequence(0);
+    // A fall below the arena starts the miss once, not on every pass of the fall.
+    if (const TaskWork* p = Player(); p != nullptr && p->position.y <= kMissLine && !w.missStarted) {
+        w.missStarted = true;
+        StartMissSequence(0);
+    }
     ++w.passCounter;
     SetPlayerLookAtAngle(0, &tw->position);
     CheckZeroHit(task);
