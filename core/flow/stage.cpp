@@ -14,6 +14,7 @@
 #include "bosses/murko/form6/murko6_level.h"
 #include "bosses/robots/q701/q701.h"
 #include "bosses/machines/stompax/stompax.h"
+#include "bosses/robots/zero/zero.h"
 #include "characters/zibex/zibex.h"
 #include "core/bind/slot_binding.h"
 #include "core/draw/drawing.h"
@@ -116,6 +117,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 // The first Q-701 fight has no background task.
 [[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
 [[maybe_unused]] static const bool kStompaxTasksSet = (LevelTaskTable[Level::Stompax] = StompaxLevelTask, LevelBgTaskTable[Level::Stompax] = StompaxBgTask, true);
+[[maybe_unused]] static const bool kZeroTasksSet = (LevelTaskTable[Level::Zero] = ZeroLevelTask, LevelBgTaskTable[Level::Zero] = ZeroBackgroundTask, true);
 
 static const uint32_t LevelClearColors[kLevelCount][3] = {
     {0x2010, 0x103042, 0x304486}, {}, {}, {}, {0x1040, 0x401074, 0x807474}, {}, {}, {},
@@ -179,6 +181,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
     // Gub fishes in the sixth water fight where the first character starts it.
     {Level::Murko6, 0, 0.0f, 747.0f, -235.0f, 0xC000},
+    // The ZERO fight, for every character: inside the fence, facing the robot.
+    {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
@@ -215,6 +219,11 @@ constexpr StartPositionRecord kStartPositions3[] = {
 // Gub's: the ice stage's story entrance brings him to the cave.
 constexpr StartPositionRecord kStartPositions7[] = {
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
+    {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
+};
+// Ryn's: the ZERO fight, inside the fence, 120 before the robot and facing it.
+constexpr StartPositionRecord kStartPositions5[] = {
+    {Level::Zero, 0, 0.0f, 752.09f, -265.89f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 constexpr StartPositionRecord kStartPositions6[] = {
@@ -336,7 +345,7 @@ void GoToNext(bool fromField) {
 } // namespace
 
 const StartPositionRecord* StartPositionTables[kCharacterCount] = {kStartPositions0, nullptr, kStartPositions2,
-                                                                   kStartPositions3, nullptr,         nullptr,
+                                                                   kStartPositions3, nullptr,         kStartPositions5,
                                                                    kStartPositions6, kStartPositions7};
 // Where a cleared stage leads in a story, by character: the field, act and
 // entrance nearest the stage's return point (the place an uncleared stage

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "bosses/q701r_services.h"
+#include "bosses/robots/model_files/zero_model_file.h"
+#include "bosses/robots/zero/zero.h"
 #include "core/bind/startup_binding.h"
 #include "core/draw/drawing.h"
 #include "core/draw/stage_lights.h"
@@ -249,7 +251,8 @@ void InstallTaskGameLink() {
                       .missionMode = [] { return int32_t{GameMode == GameModeId::Mission}; },
                       .missionSetRelease = FreeMissionSet,
                       .clearAdvScreenRequest = ClearAdvScreenRequest,
-                      .gardenProlog = MopiMainProlog});
+                      .gardenProlog = MopiMainProlog,
+                      .zeroStagePrologue = InstallZeroFightHooks});
 }
 
 void ShowMediaPlayerNotice() {
@@ -360,6 +363,10 @@ void BindStageDataAtClipLevel(int32_t clip) {
     // The first Q-701 fight's arena, body and packs are the program's own.
     BindQ701StageData();
     BindStompaxStageData();
+    // The ZERO fight's arena and packs are the program's own; the clip level
+    // picks one set of its pieces.
+    BindZeroStageData();
+    ApplyClipLevelToZeroArena(clip);
     // The fourth water fight's pond, body and packs are the program's own.
     BindMurkoForm4StageData();
     // The clip exports of the data libraries: "SetClip_SK00" and "SetClip_SK01"

@@ -184,7 +184,8 @@ void PrepareLevel(LevelPrep prep) {
         // pending: ResetSteamvaultState()
         break;
     case LevelPrep::ZeroBoss:
-        // pending: ZeroStagePrologue()
+        // ZeroStagePrologue: the ZERO fight's module prologue.
+        if (GameLink.zeroStagePrologue) GameLink.zeroStagePrologue();
         break;
     case LevelPrep::Q701RBoss:
         // pending: Q701RModulePrologue()

@@ -69,5 +69,6 @@ struct FilesGameLink {
     void (*missionSetRelease)() = nullptr;       // that set's release, run by ReleaseStageFiles
     void (*clearAdvScreenRequest)() = nullptr;   // the story screens' request, dropped as their files load
     void (*gardenProlog)() = nullptr;            // the garden module's prolog; it leaves its epilog in PendingStageRelease
+    void (*zeroStagePrologue)() = nullptr;       // level 23's module: the model-file buffer; it leaves its release in PendingStageRelease
 };
 void SetFilesGameLink(const FilesGameLink& link);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <unordered_set>
 #include <span>
 
 #include "host/os/files.h"
@@ -138,20 +140,47 @@ PrivateHeapRecord* SetPrivateHeap(PrivateHeapRecord* record) {
     return previous;
 }
 
+namespace {
+
+// The blocks of one private heap, so that destroying the heap frees them all.
+struct PrivateHeapBlocks {
+    std::unordered_set<void*> blocks;
+};
+
+PrivateHeapBlocks* HeapBlocks(PrivateHeapRecord* h) { return static_cast<PrivateHeapBlocks*>(h->heap); }
+
+} // namespace
+
 void* PrivateHeapAlloc(uint32_t size) {
     PrivateHeapRecord* h = CurrentHeap;
-    // The heap exists while it holds a block; the record stands for it.
-    if (h->liveCount == 0) h->heap = h;
+    // The heap exists while it holds a block.
+    if (h->heap == nullptr) {
+        h->heap = new (std::nothrow) PrivateHeapBlocks;
+        h->liveCount = 0;
+        if (h->heap == nullptr) return nullptr;
+    }
     void* block = std::calloc(1, size != 0 ? size : 1);
-    if (block != nullptr) ++h->liveCount;
+    if (block != nullptr) {
+        HeapBlocks(h)->blocks.insert(block);
+        ++h->liveCount;
+    }
     return block;
 }
 
 void PrivateHeapFree(void* block) {
     PrivateHeapRecord* h = CurrentHeap;
-    if (h->liveCount == 0 || block == nullptr) return;
+    if (h->heap == nullptr || block == nullptr || HeapBlocks(h)->blocks.erase(block) == 0) return;
     std::free(block);
-    if (--h->liveCount == 0) h->heap = nullptr;
+    if (--h->liveCount == 0) PrivateHeapDestroy(h);
+}
+
+void PrivateHeapDestroy(PrivateHeapRecord* record) {
+    if (record == nullptr || record->heap == nullptr) return;
+    PrivateHeapBlocks* blocks = HeapBlocks(record);
+    for (void* block : blocks->blocks) std::free(block);
+    delete blocks;
+    record->heap = nullptr;
+    record->liveCount = 0;
 }
 
 PrivateHeapRecord* PrivateHeapAllocHeader(PrivateHeapRecord* record) {

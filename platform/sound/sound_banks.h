@@ -61,3 +61,5 @@ PrivateHeapRecord* SetPrivateHeap(PrivateHeapRecord* record);
 void* PrivateHeapAlloc(uint32_t size);
 void PrivateHeapFree(void* block);
 PrivateHeapRecord* PrivateHeapAllocHeader(PrivateHeapRecord* record);
+// Frees every block of the heap at once (the heap itself goes too).
+void PrivateHeapDestroy(PrivateHeapRecord* record);

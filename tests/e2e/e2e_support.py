@@ -284,6 +284,16 @@ def check_stage_started(rows, after, stage, packs, kinds):
     return start
 
 
+def boss_lines(rows, name):
+    """(frame, state, points) of every "boss NAME state S hp P" trace line."""
+    out = []
+    for frame, topic, text in rows:
+        words = text.split()
+        if topic == "boss" and words[:1] == [name]:
+            out.append((frame, int(words[2]), float(words[4])))
+    return out
+
+
 def first_frame(rows, topic, prefix, after=0):
     """The first frame, not before `after`, of a trace row of this topic
     whose text starts with `prefix`; None when there is none."""

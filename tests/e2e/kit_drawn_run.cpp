@@ -256,6 +256,9 @@ const Undrawn kDrawsNothing[] = {
      Level::Glacimor, Acts({1, 2, 3})},
     {"O Dd", "snowfall: wakes only once player 0 is down the board run past height -6650 (the kit's act-2 run takes "
              "it there)", Level::Glacimor, kEveryAct},
+    // The ZERO fight's list names the jump panel; the kit numbers no chain there.
+    {"O JPanel", "unnumbered, a panel is its chain's end and is not drawn: the ZERO fight's set files number no chain",
+     Level::Zero, kEveryAct},
     {"COLD", "cold-air generator: breathes mist through the effect sprites and is never drawn itself",
      Level::Glacimor, kEveryAct},
     {"O ICEBAR1", "row of ice: builds its blocks only while its switch (flag 0) is pressed", Level::Glacimor, kEveryAct},
@@ -354,6 +357,7 @@ const Pending kPendingDraws[] = {
     {Level::Cindrel, 1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 2 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Vinecrypt, 0, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 1 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
     {Level::Vinecrypt, 2, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id; only act 1 holds a hunt here, where the run plays it with him (EmeraldPieceMain)"},
+    {Level::Zero, -1, "O EME P", "E", "a hunt object: it leaves at once unless Brakklod's hunt of the act knows its id, and no act here holds a hunt (EmeraldPieceMain)"},
 };
 
 // Kinds that only one character's set files place, played with that
@@ -492,6 +496,7 @@ const SetStems kSetStems[] = {
     {Level::Murko2, "16", true, 1},
     {Level::Murko6, "18", true, 2},
     {Level::Stompax, "gxm2", false, 1},
+    {Level::Zero, "zero", false, 1},
 };
 
 const SetStems* StemsOf(int level) {

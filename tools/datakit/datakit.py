@@ -27,6 +27,7 @@ import bossq701  # noqa: E402
 import bossstompax  # noqa: E402
 import bossmurko4  # noqa: E402
 import bossmurko6  # noqa: E402
+import bosszero  # noqa: E402
 import check  # noqa: E402
 import dunmarro  # noqa: E402
 import enemies  # noqa: E402
@@ -108,6 +109,7 @@ STEPS = [
     ("the sixth water fight", lambda system: bossmurko6.write(system)),
     ("the first Q-701 fight", lambda system: bossq701.write(system)),
     ("the Stompax fight", lambda system: bossstompax.write(system)),
+    ("the ZERO fight", lambda system: bosszero.write(system)),
     ("model-data libraries", lambda system: libraries.write(system, textures.SINGLE_TEXTURES)),
     ("the garden's entrance and race entry", lambda system: garden_race.write(system)),
 ]
@@ -149,6 +151,7 @@ def main(argv):
         bossq701.check(system, problems)
         bossstompax.check(system, problems)
         garden_race.check(system, problems)
+        bosszero.check(system, problems)
         for problem in problems:
             print("datakit check: %s" % problem)
         if not args.quiet or problems:

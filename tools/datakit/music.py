@@ -18,6 +18,7 @@ TRACKS += [81, 82]  # Aerolune's acts 0-1 and act 2
 TRACKS += [52, 53, 54]  # Glacimor: act 0, acts 1 and 3, the board run
 TRACKS += [11]  # the robot fights
 TRACKS += [34]  # the Stompax fight
+TRACKS += [35]  # the ZERO fight
 NAMED = {110: "MSTART_44", 111: "MCLEAR_44"}
 SECONDS = 4
 

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Boots the program on the data kit, opens the stage select from the title
+(hold A+S), picks the ZERO fight (Down 46 times), turns the character to Ryn
+(Z four times) and plays it (X). ZERO opens the fight (its name, the orbit,
+the gauge) while eight fence posts drop round the arena and light up; the
+robot's models and motions come from its model file "zmech_GC.nb".
+
+Ryn lures it into the fence: she backs off from it (Down) and runs along the
+fence (Left); ZERO follows her with its laser, its chained punch and its
+jumps until it, or its flying hand, meets the fence and is shocked (its
+"boss ZERO state 9" trace line).
+
+Passes when the trace shows the fight's stage (23-0) starting after the
+choice with ZERO's pack and the gauge's, its model file loaded and its
+copies made, the fight's music (track 35), the boss's lines going from the
+opening (0) to its choice (1) and then a shock (9) with its points still 3;
+and saved frames show ZERO in the pictures of its pack with the gauge at
+the top right, and the shocked robot under its electric shell.
+
+Usage: zero_run.py PROGRAM WORK_FOLDER
+"""
+import sys
+from pathlib import Path
+
+from e2e_support import (DATAKIT, STAGE_SELECT_READY, boss_lines, check, check_stage_started, choose_stage_select_entry,
+                          first_frame, fresh_kit_run, main, pack_share, press, read_png, read_trace, run_program)
+
+sys.path.insert(0, str(DATAKIT.parent))
+import bossmurko  # noqa: E402
+
+ENTRY = 46  # the ZERO fight in the stage select's list
+RYN_PRESSES = 4
+CONFIRM = STAGE_SELECT_READY + 4 * ENTRY + 40
+LURE_FROM = CONFIRM + 200
+OWN_PACK, GAUGE_PACK = "ZMECH", bossmurko.GAUGE_PACK[0]
+FIGHT_MUSIC = 35
+FRAMES = 2000
+RUN_TIMEOUT = 900
+BODY_PIXELS = 300
+
+
+def script_text(frames):
+    lines = []
+    choose_stage_select_entry(lines, ENTRY, CONFIRM)
+    for i in range(RYN_PRESSES):
+        press(lines, STAGE_SELECT_READY + 4 * ENTRY + 10 + 4 * i, "Z")
+    # Back off from ZERO and run along the fence.
+    lines += ["%d key Down down" % LURE_FROM, "%d key Left down" % LURE_FROM,
+              "%d key Down up" % frames, "%d key Left up" % frames]
+    return "\n".join(lines) + "\n"
+
+
+def play(program, run, frames, shots=()):
+    script = run / "input.txt"
+    script.write_text(script_text(frames))
+    run_program(program, run, frames, list(shots), script, timeout=RUN_TIMEOUT,
+                graphics=None if shots else "recording")
+    return read_trace(run)
+
+
+def test(args):
+    program, work = Path(args[0]), Path(args[1])
+    _, run = fresh_kit_run(work)
+    rows = play(program, run, FRAMES)
+    stage = check_stage_started(rows, CONFIRM, "23-0", (OWN_PACK, GAUGE_PACK), [])
+    loaded = [text for frame, topic, text in rows if topic == "load" and text.startswith("zmech_GC.nb ")]
+    check(loaded and "refused" not in loaded[0], "ZERO's model file was not loaded: %s" % loaded)
+    check(first_frame(rows, "music", "track %d " % FIGHT_MUSIC, stage - 10) is not None,
+          "the fight's music %d was not asked for" % FIGHT_MUSIC)
+    states = boss_lines(rows, "ZERO")
+    check(states and states[0][1] == 0, "ZERO did not open the fight: %s" % states[:3])
+    opened = next((frame for frame, state, _ in states if state == 1), None)
+    check(opened is not None, "ZERO's opening never ended: %s" % states[:5])
+    shocks = [frame for frame, state, points in states if state == 9 and points == 3.0]
+    check(shocks, "ZERO never met the fence: %s" % states)
+    starts = [frame for frame, topic, text in rows if topic == "stage" and frame > CONFIRM and frame < shocks[0]]
+    check(len(starts) == 1, "the fight restarted before the shock (the player was beaten): %s" % starts)
+
+    fight, shocked = opened + 60, shocks[0] + 15
+    play(program, run, shocked + 1, shots=(fight, shocked))
+    picture = read_png(run / ("frame-%06d.png" % fight))[2]
+    gauge_share = pack_share(picture, range(48, 80), GAUGE_PACK, range(600 - 3 * 32 - 24, 600))
+    body = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
+    check(gauge_share > 0.2, "frame %d: the life gauge is not shown (%.2f)" % (fight, gauge_share))
+    check(body >= BODY_PIXELS, "frame %d: ZERO is not shown in the pictures of %s (%d pixels)" % (fight, OWN_PACK, body))
+    picture = read_png(run / ("frame-%06d.png" % shocked))[2]
+    shell = round(pack_share(picture, range(len(picture)), OWN_PACK) * len(picture) * len(picture[0]))
+    check(shell >= BODY_PIXELS, "frame %d: the shocked robot is not shown (%d pixels)" % (shocked, shell))
+    print("PASS: the ZERO fight starts with its packs, %s and track %d; ZERO's opening ends at %d and it meets "
+          "the fence at %s; the gauge (%.2f) and ZERO (%d pixels) show at frame %d, the shocked robot (%d pixels) at %d"
+          % (loaded[0], FIGHT_MUSIC, opened, shocks, gauge_share, body, fight, shell, shocked))
+
+
+if __name__ == "__main__":
+    main(test)
