@@ -240,10 +240,11 @@ void RecordFields(IO& io, size_t at, Record& m) {
     io.field(at + 196, m.unnamed196);
     io.field(at + 209, m.defaultEye);
     io.field(at + 210, m.defaultMouth);
-    io.field(at + 211, m.compact211);
+    io.field(at + 211, m.ballKind);
     io.field(at + 212, m.unnamed212);
     io.field(at + 213, m.wornHat);
-    io.field(at + 214, m.compact214);
+    io.field(at + 214, m.bodyCostume);
+    io.field(at + 215, m.medal);
     io.field(at + 216, m.colour);
     io.field(at + 217, m.shine);
     io.field(at + 218, m.textureKind);

@@ -215,7 +215,7 @@ void AL_MopiDisplay(Task* task) {
     // Modes 1 and 2 draw fixed shapes of the garden's data, which the
     // program has none of; mode 3 only places the creature.
     if (mode == 0 || mode == 4) AL_DrawMopi(task);
-    AL_DrawHeadSymbol(task);
+    AL_QueueHeadSymbolDraw(task);
 }
 
 void AL_MopiDestructor(Task* task) {
@@ -312,6 +312,7 @@ void AL_StartBehaviorCommon(Task* c) {
     w->bodyPitch = 0;
     AL_HideAllAttached(c);
     if (w->routines[w->queueIndex] != w->previous) {
+        AL_ClearExpression(c);
         AL_SetEyesDefault(c);
         AL_SetMouthDefault(c);
     }
