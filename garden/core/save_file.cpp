@@ -12,6 +12,7 @@
 #include "garden/core/card.h"
 #include "garden/core/main_task.h"
 #include "garden/creature/genes.h"
+#include "garden/items/fruit_hats.h"
 #include "garden/core/world_registry.h"
 #include "objects/common/pickup_queue.h"
 #include "platform/kv/random.h"
@@ -345,9 +346,7 @@ void StoreItemList(int32_t kind, int32_t garden) {
         if (task == nullptr || task->worldEntry == nullptr || task->worldEntry->saved == nullptr) continue;
         auto* e = static_cast<SavedItemEntry*>(task->worldEntry->saved);
         const TaskWork* w = task->work;
-        if (kind == kWorldFruit) {
-            // pending: the fruit's bites left (the fruit's own work)
-        }
+        if (kind == kWorldFruit) e->bites = static_cast<uint16_t>(std::max(0, AL_GetItemWork(task)->bites));
         if (w != nullptr && (w->flags & 0x1000)) {
             PutAt(*e, RandomStartPoint(garden));
         } else {
@@ -638,7 +637,7 @@ void AL_CreateGardenItems() {
         // pending: AL_CreateItemKind5()
     }
     for (int32_t kind : {kWorldAnimal, kWorldFruit, kWorldHat}) {
-        [[maybe_unused]] const auto heading = static_cast<int32_t>(Random01() * 360.0f * 65536.0f * (1.0f / 360.0f));
+        const auto heading = static_cast<int32_t>(Random01() * 360.0f * 65536.0f * (1.0f / 360.0f));
         if (kind == kWorldAnimal && GetPickupCount() >= 1) {
             AL_ResetItemList(kWorldAnimal);
             continue;
@@ -661,8 +660,9 @@ void AL_CreateGardenItems() {
                 continue;
             }
             // pending: AL_CreateAnimal()
-            // pending: AL_CreateItemKind3()
-            // pending: AL_CreateItemKind9()
+            const Vec3 at{e.x, e.y, e.z};
+            if (kind == kWorldFruit) AL_CreateItemKind3(e.kind, &at, heading, nullptr, &e);
+            if (kind == kWorldHat) AL_CreateItemKind9(e.kind, &at, heading, nullptr, &e);
         }
     }
 }
@@ -671,10 +671,19 @@ void AL_CreateCarriedItem() {
     const int32_t kind = Carried.kind;
     if (kind != kWorldAnimal && kind != kWorldFruit && kind != kWorldHat) return;
     if (Carried.entry == nullptr || Carried.entry->kind < 0) return;
+    TaskWork* player = PlayerTasks[0] != nullptr ? PlayerTasks[0]->work : nullptr;
+    const int32_t heading = player != nullptr ? player->rotation.y : 0;
+    Vec3 at{0, 0, 0};
+    if (player != nullptr)
+        at = {player->position.x + 3.0f * kvSin(heading), player->position.y, player->position.z + 3.0f * kvCos(heading)};
     ReleasePlayerHeldObject(0);
     if (PlayerWork* pw = GetPlayerWork(0)) pw->heldObject = nullptr;
-    // pending: AL_CreateItemKind3()
+    Task* made = nullptr;
+    // pending: AL_CreateAnimal()
+    if (kind == kWorldFruit) made = AL_CreateItemKind3(Carried.entry->kind, &at, heading, nullptr, Carried.entry);
+    if (kind == kWorldHat) made = AL_CreateItemKind9(Carried.entry->kind, &at, heading, nullptr, Carried.entry);
     if (IsGardenProper(AL_GetCurrentStage())) Carried.entry->garden = static_cast<int16_t>(AL_GetCurrentStage());
+    if (made != nullptr) RequestPlayerAction37(0, made);
 }
 
 void AL_ClearCarriedItem() { Carried = CarriedItem{}; }

@@ -283,7 +283,7 @@ const MopiShadingRecord* AL_GetMopiShading(int32_t) {
 
 // ---- costumes, shells and medals ----
 //
-// Stand-ins for the garden's costume models: each hat a box of its own
+// Stand-ins for the garden's costume and fruit models: each hat a box of its own
 // colour and shape on top of the head, the egg shell a wide cup whose colour
 // is the egg surface's, each type's body costume a box a little larger than
 // the trunk, each medal a small flat box on the chest in its own colour.
@@ -294,6 +294,7 @@ struct CostumeStore {
     std::array<Model*, kMopiFixedHats + 1> hats{};
     std::array<Model*, 20> bodies{};
     std::array<Model*, kMopiMedals + 1> medals{};
+    std::array<Model*, 25> fruit{};
     ObjectNode shellObject{};
     MopiShell shell{};
     bool made = false;
@@ -324,6 +325,12 @@ CostumeStore& costumes() {
         s.bodies[static_cast<size_t>(t)] = stand_in::Box({{0, 1.5f, 0}, {1.45f, 1.35f, 1.25f}}, hueColour(t, 18), 2);
     for (int32_t m = 1; m <= kMopiMedals; ++m)
         s.medals[static_cast<size_t>(m)] = stand_in::Box({{0, 0, 0}, {0.3f, 0.3f, 0.08f}}, hueColour(m, kMopiMedals), 2);
+    // Fruit: a box of its kind's colour, about 2 across before the fruit's
+    // own scale; the tree's ripe fruit red.
+    for (int32_t k = 3; k <= 20; ++k)
+        s.fruit[static_cast<size_t>(k)] = stand_in::Box({{0, 0, 0}, {1.0f, 1.0f, 1.0f}}, hueColour(k, 19), 2);
+    s.fruit[21] = s.fruit[20];
+    s.fruit[24] = stand_in::Box({{0, 0, 0}, {1.0f, 1.2f, 1.0f}}, 0xFFE02020, 2);
     s.shellObject.position = {0, 0.2f, 0};
     s.shellObject.scale = {1, 1, 1};
     s.shell.model = stand_in::Box({{0, 0.35f, 0}, {1.05f, 0.35f, 1.05f}}, 0xFFFFFFFF, 2);
@@ -354,6 +361,10 @@ void AL_DrawEggSurface(Model* model, int32_t surface) {
 
 Model* AL_GetMopiBodyCostume(int32_t type) {
     return type >= 2 && type < 20 ? costumes().bodies[static_cast<size_t>(type)] : nullptr;
+}
+
+Model* AL_GetFruitModel(int32_t kind) {
+    return kind >= 0 && kind < 25 ? costumes().fruit[static_cast<size_t>(kind)] : nullptr;
 }
 
 Model* AL_GetMopiMedalModel(int32_t medal) {

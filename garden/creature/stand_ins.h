@@ -68,6 +68,9 @@ void AL_DrawEggSurface(Model* model, int32_t surface);
 uint32_t AL_EggSurfaceColour(int32_t surface);
 // The type's costume over the body (types 2-19; others: null).
 Model* AL_GetMopiBodyCostume(int32_t type);
+// A fruit's model: kinds 3-21 (20 and 21 share one) and the tree's ripe
+// fruit (24); the kinds without one (0, 1, 2, 22, 23) and others: null.
+Model* AL_GetFruitModel(int32_t kind);
 // The medal worn on the chest (1-15; others: null).
 Model* AL_GetMopiMedalModel(int32_t medal);
 // The head symbol's and ball's quad: 1.1 square, centred, facing +z, one

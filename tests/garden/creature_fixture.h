@@ -29,7 +29,8 @@ class CreatureTest : public GardenVisitTest {
 protected:
     // A garden file whose first records are the given creatures of the first
     // garden, written as the kit writes one, then the visit.
-    void EnterWith(std::initializer_list<Placed> placed) {
+    // `more` adds what else the file holds (items, trees) before it is written.
+    void EnterWith(std::initializer_list<Placed> placed, void (*more)(MopiSaveFile&) = nullptr) {
         MopiSaveFile& f = *AL_GetSaveBuffer();
         f = MopiSaveFile{};
         int i = 0;
@@ -46,6 +47,7 @@ protected:
             r.wornHat = p.hat;
             r.medal = p.medal;
         }
+        if (more != nullptr) more(f);
         Write(GardenFile(), CheckedImageBytes());
         f = MopiSaveFile{};
         // The level's start as the game makes it: the camera, the level

@@ -12,6 +12,7 @@
 #include "core/load/texture_packs.h"
 #include "garden/core/stages.h"
 #include "garden/core/world_registry.h"
+#include "garden/items/fruit_hats.h"
 #include "garden_fixture.h"
 #include "host/trace.h"
 #include "platform/kv/math.h"
@@ -209,11 +210,10 @@ TEST_F(GardenVisitTest, AFruitLeftLyingIsGoneAfterSixteenChanges) {
     ASSERT_NE(fruit, nullptr);
     *fruit = {5, kStageGarden1, 2, 0, 0, 0, 0};
     const Vec3 onGround{-4, 0, 4.36f}; // a start point of the garden
+    // Laid on the entry now; every later build of the garden lays it anew.
+    ASSERT_NE(AL_CreateItemKind3(5, &onGround, 0, nullptr, fruit), nullptr);
     for (int change = 1; change <= 16; ++change) {
-        // The fruit as the garden's build makes it: a task registered with its entry.
-        Task* t = CreateTask(kTaskWork, 4, NullFunction);
-        t->work->position = onGround;
-        ASSERT_EQ(AL_RegisterWorldEntry(kWorldFruit, t, 5, fruit), 1);
+        ASSERT_EQ(AL_GetWorldEntryCount(kWorldFruit), 1) << change;
         AL_ChangeStage(kStageGarden1);
         RunAllTasks();
         if (change < 16) {
