@@ -13,6 +13,7 @@
 #include "garden/core/main_task.h"
 #include "garden/creature/genes.h"
 #include "garden/items/fruit_hats.h"
+#include "garden/items/fruit_trees.h"
 #include "garden/core/world_registry.h"
 #include "objects/common/pickup_queue.h"
 #include "platform/kv/random.h"
@@ -552,9 +553,7 @@ void AL_StoreGardenState() {
     if (IsGardenProper(g)) {
         for (int32_t kind : {4, kWorldKindTree}) {
             for (int32_t slot = WorldKindLimit[kind] - 1; slot >= 0; --slot) {
-                if (AL_GetWorldEntryByIndex(kind, slot) != nullptr) {
-                    // pending: AL_SaveObjectToRecord()
-                }
+                if (Task* object = AL_GetWorldEntryByIndex(kind, slot)) AL_SaveObjectToRecord(object);
             }
         }
         for (int32_t kind : {kWorldAnimal, kWorldFruit, kWorldHat}) StoreItemList(kind, g);
@@ -633,8 +632,14 @@ void AL_ClearEntryPointer8(Task* task) {
 void AL_CreateGardenItems() {
     const int32_t g = AL_GetCurrentStage();
     if (!IsGardenProper(g)) return;
+    // The five tree places of each garden.
+    static constexpr Vec3 kTreePlaces[3][5] = {
+        {{66, 3, 15}, {111, 3, 9}, {92, 3, 60}, {111, 3, 127}, {175, 3, 36}},
+        {{-105, 16, -121}, {52, 0, -229}, {45, 14, -87}, {175, 2.8f, 58}, {-146, 8, 154}},
+        {{309, 15, 12}, {79, 7.4f, -49}, {178, 13.2f, 134}, {-97, 1.7f, 259}, {-126, 10, 119.2f}},
+    };
     for (int32_t t = 0; t < 5; ++t) {
-        // pending: AL_CreateItemKind5()
+        AL_CreateItemKind5(&kTreePlaces[g - kStageGarden1][t], &AL_GetSaveBuffer()->trees[(g - kStageGarden1) * 5 + t]);
     }
     for (int32_t kind : {kWorldAnimal, kWorldFruit, kWorldHat}) {
         const auto heading = static_cast<int32_t>(Random01() * 360.0f * 65536.0f * (1.0f / 360.0f));

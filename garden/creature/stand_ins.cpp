@@ -367,6 +367,37 @@ Model* AL_GetFruitModel(int32_t kind) {
     return kind >= 0 && kind < 25 ? costumes().fruit[static_cast<size_t>(kind)] : nullptr;
 }
 
+// A brown trunk 16 high, two green crowns on branches above it, the three
+// fruits hanging under the crowns; the young fruit small and green, the
+// ripe one red (the tree's fruit of kind 24 lying on the ground).
+const GardenTreeModel& AL_GetTreeModel() {
+    static std::deque<ObjectNode> nodes;
+    static GardenTreeModel tree = [] {
+        auto node = [](Vec3 at, Model* model) -> ObjectNode* {
+            ObjectNode n{};
+            n.flags = kNodeNoScale;
+            n.scale = {1, 1, 1};
+            n.position = at;
+            n.model = model;
+            return &nodes.emplace_back(n);
+        };
+        ObjectNode* root = node({0, 0, 0}, stand_in::Box({{0, 8.0f, 0}, {1.2f, 8.0f, 1.2f}}, 0xFF805030, 2));
+        ObjectNode* branchA = node({0, 16.0f, 0}, stand_in::Box({{0, 4.0f, 0}, {7.0f, 4.0f, 7.0f}}, 0xFF30A040, 2));
+        ObjectNode* fruit0 = node({4.0f, 0.5f, 4.0f}, nullptr);
+        ObjectNode* branchB = node({0, 24.0f, 0}, stand_in::Box({{0, 3.0f, 0}, {5.0f, 3.0f, 5.0f}}, 0xFF40C050, 2));
+        ObjectNode* fruit1 = node({-4.0f, 0.5f, 2.0f}, nullptr);
+        ObjectNode* fruit2 = node({1.0f, 0.5f, -4.0f}, nullptr);
+        root->child = branchA;
+        branchA->child = fruit0;
+        branchA->sibling = branchB;
+        branchB->child = fruit1;
+        fruit1->sibling = fruit2;
+        return GardenTreeModel{root, stand_in::Box({{0, 0, 0}, {0.6f, 0.6f, 0.6f}}, 0xFF80C040, 2),
+                               costumes().fruit[24]};
+    }();
+    return tree;
+}
+
 Model* AL_GetMopiMedalModel(int32_t medal) {
     return medal >= 1 && medal <= kMopiMedals ? costumes().medals[static_cast<size_t>(medal)] : nullptr;
 }

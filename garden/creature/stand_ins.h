@@ -71,6 +71,15 @@ Model* AL_GetMopiBodyCostume(int32_t type);
 // A fruit's model: kinds 3-21 (20 and 21 share one) and the tree's ripe
 // fruit (24); the kinds without one (0, 1, 2, 22, 23) and others: null.
 Model* AL_GetFruitModel(int32_t kind);
+// The fruit tree: a trunk (the root's model) with two branch nodes (each a
+// model) and three fruit nodes without one, numbered in depth-first order;
+// its young and its ripe fruit.
+struct GardenTreeModel {
+    ObjectNode* root;
+    Model* youngFruit;
+    Model* ripeFruit;
+};
+const GardenTreeModel& AL_GetTreeModel();
 // The medal worn on the chest (1-15; others: null).
 Model* AL_GetMopiMedalModel(int32_t medal);
 // The head symbol's and ball's quad: 1.1 square, centred, facing +z, one

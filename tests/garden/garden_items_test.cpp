@@ -9,6 +9,8 @@
 #include "garden/creature/emotions.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/items/fruit_hats.h"
+#include "garden/items/fruit_trees.h"
+#include "player/collision/collision_info.h"
 #include "garden/items/item_table.h"
 
 namespace {
@@ -178,6 +180,135 @@ TEST_F(ItemTest, TheFourthBiteEndsTheFruitAndItsLastBiteFillsBreed) {
     EXPECT_EQ(AL_GetEmotion(child, kNeedBreed), 10000);
     // A child grows 0.005 a bite.
     EXPECT_NEAR(r->bodyValues[6] - growth, 4 * 0.005f, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+class TreeTest : public ItemTest {
+protected:
+    // Tree 0 of the first garden: grown (state 3) with a life of 6000, its
+    // water byte and three fruit sizes; the other four places empty.
+    static uint8_t WaterByte;
+    static int8_t Sizes[3];
+    static void GrownTree(MopiSaveFile& f) {
+        for (SavedItemEntry& e : f.fruit) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+        for (SavedItemEntry& e : f.hats) e = SavedItemEntry{-1, -1, 0, 0, 0, 0, 0};
+        f.trees[0] = GardenTreeRecord{1, kTreeGrown, 60, WaterByte, {Sizes[0], Sizes[1], Sizes[2]}, 0x7F};
+    }
+    static Task* FirstTree() {
+        for (Task* t : Of(kWorldKindTree))
+            if (AL_GetTreeWork(t)->saved == &AL_GetSaveBuffer()->trees[0]) return t;
+        return nullptr;
+    }
+};
+uint8_t TreeTest::WaterByte = 100;
+int8_t TreeTest::Sizes[3] = {10, -15, 45};
+
+TEST_F(TreeTest, AGrownTreeDrinksAgesAndKeepsItsEntry) {
+    WaterByte = 100;
+    EnterWith({}, GrownTree);
+    EXPECT_EQ(AL_GetWorldEntryCount(kWorldKindTree), 5);
+    Task* tree = FirstTree();
+    ASSERT_NE(tree, nullptr);
+    GardenTreeWork* w = AL_GetTreeWork(tree);
+    EXPECT_EQ(w->water, 10000);
+    EXPECT_EQ(w->life, 6000);
+    EXPECT_EQ(tree->work->rotation.y, 0x7000);   // the low nibble of the yaw byte is not read
+    // Dropped just before the save (-15 fiftieths): it grows from -0.3, the
+    // first frames 0.08 a frame toward its target of 0.
+    EXPECT_GT(w->fruit[1].size, -0.3f);
+    EXPECT_LT(w->fruit[1].size, -0.2f);
+    EXPECT_NEAR(std::fmod(w->fruit[1].size + 0.3f, 0.08f), 0.0f, 1e-3f);
+    // Every 102 frames: 14 water and 1 life (well watered).
+    int frames = 0;
+    while (w->water == 10000 && frames < 200) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(w->water, 9986);
+    EXPECT_EQ(w->life, 5999);
+    int next = 0;
+    while (w->water == 9986 && next < 200) {
+        Frame();
+        ++next;
+    }
+    EXPECT_EQ(next, 102);
+    EXPECT_EQ(w->water, 9972);
+    // The entry is written every frame: water by hundreds, the yaw's high
+    // nibble, the life by hundreds, the sizes by fiftieths.
+    const GardenTreeRecord& r = AL_GetSaveBuffer()->trees[0];
+    EXPECT_EQ(r.water, 99);
+    EXPECT_EQ(r.yawNibble, 0x70);
+    EXPECT_EQ(r.growth, 59);
+    EXPECT_EQ(r.state, kTreeGrown);
+    EXPECT_EQ(r.fruitSize[2], static_cast<int8_t>(w->fruit[2].size * 50.0f));
+    // Read back, 99 is 9900.
+    GardenTreeRecord copy = r;
+    Task* again = AL_CreateItemKind5(&tree->work->position, &copy);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(AL_GetTreeWork(again)->water, 9900);
+}
+
+TEST_F(TreeTest, TooMuchWaterReadsAsFullAndLowWaterMakesItThirsty) {
+    struct Case {
+        uint8_t byte;
+        int32_t loaded;
+        bool thirstyAfterAPeriod;
+    };
+    // A byte of 112 would be 11200: more than a full tree holds.
+    for (const Case& c : {Case{112, 10000, false}, Case{60, 6000, true}, Case{61, 6100, false}}) {
+        WaterByte = c.byte;
+        EnterWith({}, GrownTree);
+        GardenTreeWork* w = AL_GetTreeWork(FirstTree());
+        EXPECT_EQ(w->water, c.loaded) << int(c.byte);
+        for (int n = 0; n < 110; ++n) Frame();
+        EXPECT_EQ(w->thirsty != 0, c.thirstyAfterAPeriod) << int(c.byte);
+        const CollisionEntry* target = GetCollisionEntry(&w->head, 4);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ((target->flags & kEntryDisabled) == 0, c.thirstyAfterAPeriod) << int(c.byte);
+        DestroyAllTasks();
+        MopiMainEpilog();
+    }
+    WaterByte = 100;
+}
+
+TEST_F(TreeTest, FruitGrowsOnlyWhileTheGardenHasRoomForIt) {
+    WaterByte = 100;
+    struct Case {
+        const char* what;
+        int lying;        // fruit lying in the garden
+        int savedElsewhere;  // fruit saved for the other gardens
+        bool grows;
+    };
+    const Case cases[] = {
+        {"an empty garden", 0, 0, true},
+        {"nine lying", 9, 0, true},
+        {"ten lying", 10, 0, false},
+        {"ten saved elsewhere", 0, 10, true},
+        {"34 saved with the tree's one ripe", 0, 33, true},
+        {"35 saved with the tree's one ripe", 0, 34, false},
+    };
+    for (const Case& c : cases) {
+        EnterWith({}, GrownTree);
+        MopiSaveFile& f = *AL_GetSaveBuffer();
+        for (int i = 0; i < c.savedElsewhere; ++i) Lay(f.fruit[i], 7, 4, {0, 0, 0}), f.fruit[i].garden = 6;
+        for (int i = 0; i < c.lying; ++i) {
+            const Vec3 at{static_cast<float>(10 * i), 5, -40};
+            AL_CreateItemKind3(7, &at, 0, nullptr, nullptr);
+        }
+        GardenTreeWork* w = AL_GetTreeWork(FirstTree());
+        const float before = w->fruit[0].size;   // 0.2: young
+        for (int n = 0; n < 50; ++n) Frame();
+        if (c.grows) {
+            EXPECT_NEAR(w->fruit[0].size - before, 50 * 0.000012f, 1e-6f) << c.what;
+        } else {
+            EXPECT_EQ(w->fruit[0].size, before) << c.what;
+        }
+        DestroyAllTasks();
+        MopiMainEpilog();
+    }
 }
 
 } // namespace
