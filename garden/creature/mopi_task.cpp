@@ -1,5 +1,7 @@
 #include "garden/creature/mopi_task.h"
 
+#include "garden/items/eggs.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -120,8 +122,7 @@ Task* CreateMopi(MopiSaveRecord* save, uint32_t copy, const MopiCompactRecord* c
             slot->type = 2;
             AL_CreateGene(&slot->gene);
         } else if (slot->type == 1) {
-            // pending: AL_CreateEgg()
-            return nullptr;
+            return AL_CreateEgg(nullptr, slot, copy, position, kEggFromSave);
         }
     }
     const int32_t stage = AL_GetCurrentStage();

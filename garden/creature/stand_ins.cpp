@@ -398,6 +398,15 @@ const GardenTreeModel& AL_GetTreeModel() {
     return tree;
 }
 
+// The egg: a tall box 3 high in the colours of its surface; the top
+// above 1.6 and the shell below it hatch apart.
+const MopiEggModel& AL_GetEggModel() {
+    static const MopiEggModel egg{stand_in::Box({{0, 1.5f, 0}, {1.1f, 1.5f, 1.1f}}, 0xFFFFFFFF, 2),
+                                  stand_in::Box({{0, 2.3f, 0}, {1.1f, 0.7f, 1.1f}}, 0xFFFFFFFF, 2),
+                                  stand_in::Box({{0, 0.8f, 0}, {1.1f, 0.8f, 1.1f}}, 0xFFFFFFFF, 2)};
+    return egg;
+}
+
 Model* AL_GetMopiMedalModel(int32_t medal) {
     return medal >= 1 && medal <= kMopiMedals ? costumes().medals[static_cast<size_t>(medal)] : nullptr;
 }

@@ -80,6 +80,13 @@ struct GardenTreeModel {
     Model* ripeFruit;
 };
 const GardenTreeModel& AL_GetTreeModel();
+// The egg: whole, its top (lifting off as it hatches) and the shell left.
+struct MopiEggModel {
+    Model* whole;
+    Model* top;
+    Model* shell;
+};
+const MopiEggModel& AL_GetEggModel();
 // The medal worn on the chest (1-15; others: null).
 Model* AL_GetMopiMedalModel(int32_t medal);
 // The head symbol's and ball's quad: 1.1 square, centred, facing +z, one

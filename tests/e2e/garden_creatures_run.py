@@ -128,7 +128,9 @@ def frames(run):
     check(len(bodies) >= 3, "fewer than three creature colours in the frame: %s" % sorted(counts.items(),
                                                                                        key=lambda kv: -kv[1])[:8])
     area = len(REGION_ROWS) * len(REGION_COLUMNS)
-    faces = {pack: pack_share(first, REGION_ROWS, pack, columns=REGION_COLUMNS) * area
+    # They turn about as they choose: a face turned away in one frame shows
+    # in the other, so each pack counts in the frame that shows it most.
+    faces = {pack: max(pack_share(frame, REGION_ROWS, pack, columns=REGION_COLUMNS) * area for frame in (first, second))
              for pack in ("AL_EYE", "AL_MOUTH", "AL_ICON")}
     print("bodies %s; pixels of the face and symbol packs %s" % (bodies, faces))
     check(faces["AL_EYE"] >= 8, "no eyes are seen: %s" % faces)

@@ -9,6 +9,8 @@
 #include "garden/creature/emotions.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/items/fruit_hats.h"
+#include "garden/creature/genes.h"
+#include "garden/items/eggs.h"
 #include "garden/items/fruit_trees.h"
 #include "player/collision/collision_info.h"
 #include "garden/items/item_table.h"
@@ -309,6 +311,94 @@ TEST_F(TreeTest, FruitGrowsOnlyWhileTheGardenHasRoomForIt) {
         DestroyAllTasks();
         MopiMainEpilog();
     }
+}
+
+} // namespace
+
+namespace {
+
+class EggTest : public ItemTest {
+protected:
+    static int RunUntil(Task* egg, int8_t state, int limit) {
+        int n = 0;
+        while (AL_GetEggWork(egg)->state != state && n < limit) {
+            Frame();
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(EggTest, AnEggLeftAloneHatchesAfterItsTimeIntoAChildOnItsRecord) {
+    // The first garden's egg record of the file lies at a start point.
+    EnterWith({{1, 0, {0, 0, 0}, 0}});
+    MopiSaveFile& f = *AL_GetSaveBuffer();
+    ASSERT_EQ(AL_GetWorldEntryCount(kWorldKindEgg), 1);
+    Task* egg = AL_GetWorldEntry(kWorldKindEgg, 0);
+    GardenEggWork* w = AL_GetEggWork(egg);
+    EXPECT_EQ(w->record, static_cast<MopiRecord*>(&f.records[0]));
+    EXPECT_EQ(w->recordOwned, 0u);
+    EXPECT_EQ(f.records[0].type, 1);
+    EXPECT_EQ(f.records[0].gene.expressed, 1);   // set up as its creature will be
+    // It settles, then waits out its time: 100 to 189 seconds.
+    RunUntil(egg, kEggWaiting, 600);
+    ASSERT_EQ(w->state, kEggWaiting);
+    const int32_t timer = w->egg.hatchTimer;
+    EXPECT_GE(timer, 6000);
+    EXPECT_LE(timer, 11340);
+    const int waited = RunUntil(egg, kEggWobbling, 12000);
+    EXPECT_NEAR(waited, timer + 2, 2);
+    EXPECT_EQ(Creatures().size(), 0u);
+    // Two or three wobbles of 100 frames, then it cracks open: the child
+    // comes out on the egg's record, the shell is left as a hat.
+    const int wobbled = RunUntil(egg, kEggEmpty, 500);
+    EXPECT_GE(wobbled, 200);
+    EXPECT_LE(wobbled, 400);
+    ASSERT_EQ(Creatures().size(), 1u);
+    Task* child = Creatures()[0];
+    EXPECT_EQ(AL_GetMopiRecord(child), static_cast<MopiRecord*>(&f.records[0]));
+    EXPECT_EQ(f.records[0].type, 2);
+    EXPECT_EQ(f.records[0].away, -1);
+    const std::vector<Task*> hats = Of(kWorldKindHat);
+    ASSERT_EQ(hats.size(), 1u);
+    EXPECT_EQ(AL_GetItemKind(hats[0]), 16 + f.records[0].creationCode);
+}
+
+TEST_F(EggTest, ShakenEnoughItHatchesKinderAndTheChildKeepsTheRecordTheEggOwned) {
+    EnterWith({});
+    MopiRecord given{};
+    AL_CreateGene(&given.gene);
+    given.gene.traits[kTraitKindness - kTraitCuriosity][0] = 4;
+    given.gene.traits[kTraitKindness - kTraitCuriosity][1] = 1;
+    given.gene.traits[kTraitAggressive - kTraitCuriosity][0] = 0;
+    given.gene.traits[kTraitAggressive - kTraitCuriosity][1] = 3;
+    const Vec3 at{0, 3, 0};
+    Task* egg = AL_CreateEgg(nullptr, &given, 1, &at, kEggFromMachine);
+    ASSERT_NE(egg, nullptr);
+    GardenEggWork* w = AL_GetEggWork(egg);
+    EXPECT_EQ(w->recordOwned, 1u);
+    EXPECT_EQ(w->egg.collisionDelay, 60);
+    // Shaken to the end (as the player's shaking leaves it), once it has
+    // settled it waits 60-179 frames.
+    w->egg.shakesLeft = 0;
+    RunUntil(egg, kEggWaiting, 600);
+    const int waited = RunUntil(egg, kEggWobbling, 400);
+    EXPECT_GE(waited, 60);
+    EXPECT_LE(waited, 181);
+    const MopiGene& g = w->record->gene;
+    EXPECT_EQ(g.traits[kTraitKindness - kTraitCuriosity][0], 4);
+    EXPECT_EQ(g.traits[kTraitKindness - kTraitCuriosity][1], 2);
+    EXPECT_EQ(g.traits[kTraitAggressive - kTraitCuriosity][0], 0);
+    EXPECT_EQ(g.traits[kTraitAggressive - kTraitCuriosity][1], 2);
+    RunUntil(egg, kEggEmpty, 500);
+    ASSERT_EQ(Creatures().size(), 1u);
+    Task* child = Creatures()[0];
+    EXPECT_EQ(AL_GetMopiWork(child)->recordOwned, 1u);
+    EXPECT_EQ(w->recordOwned, 0u);
+    // The empty shell goes with the stage; the child lives on, on its record.
+    DestroyTask(egg);
+    for (int n = 0; n < 30; ++n) Frame();
+    EXPECT_EQ(AL_GetMopiRecord(child)->type, 2);
 }
 
 } // namespace

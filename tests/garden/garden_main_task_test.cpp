@@ -183,10 +183,13 @@ TEST_F(GardenVisitTest, AnEggCarriedIntoAFullGardenMovesOneOfItsCreaturesOut) {
     EXPECT_EQ(GetEventFlag(79), 1);
     MopiSaveRecord* egg = &r[20]; // the first free record
     EXPECT_EQ(egg->type, 1);
-    EXPECT_EQ(egg->gene.creationCode, 54);
-    // The egg's garden byte is 0: it always comes from elsewhere. One of the
-    // first garden's eight goes to the second garden, the one with room.
-    EXPECT_EQ(AL_CountMopiInStage(4), 7);
+    // Laid in the garden, the egg's gene is expressed: its creation code is
+    // the record's now, and the egg belongs to the first garden.
+    EXPECT_EQ(egg->creationCode, 54);
+    EXPECT_EQ(egg->garden, 4);
+    // One of the first garden's eight went to the second garden, the one
+    // with room, before the egg came in: the first holds eight again.
+    EXPECT_EQ(AL_CountMopiInStage(4), 8);
     EXPECT_EQ(AL_CountMopiInStage(5), 5);
     EXPECT_EQ(AL_CountMopiInStage(6), 8);
     int moved = 0;
