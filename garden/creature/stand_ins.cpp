@@ -228,6 +228,8 @@ constexpr TableRow kTellingRows[] = {
     {3, kMotionStand, 7, 0, N, -40, 2, 11, 0.15f},
     {62, kMotionStand, 1, 0, N, -40, 0, 13, 0.12f},
     {241, kMotionStand, 7, 0, N, -40, 0, 13, 0.2f},
+    // The nap ends by sitting up (30) and waits for the motion to hold.
+    {30, kMotionSit, 3, 1, N, -40, 0, 10, 0.15f},
     {242, kMotionSit, 3, 1, N, -40, 0, 10, 0.2f},
 };
 
