@@ -16,6 +16,7 @@
 //   face                eyes, mouth, blink and the expression queue
 //   behaviour           the behaviour protocol, checks, idle, wander,
 //                       selection and perception
+//   sleep               drowsing, the deep sleep and the nap
 //   stand_ins           the program's own body trees, motions and table
 #include <cstdint>
 

@@ -9,3 +9,5 @@
 //                  by the player, with a creature), the release by the
 //                  player, eating, drawing; and the hold protocol by which a
 //                  creature carries an object in front of its hands
+//   fruit_trees    the five trees of each garden: water, age, fruit
+//   eggs           eggs lying, carried and shaken, and their hatching
