@@ -306,7 +306,9 @@ void eggDestructor(Task* egg) {
 
 MopiRecord* takeRecord(GardenEggWork* w, MopiRecord* record, uint32_t copy) {
     if (record != nullptr && !copy) return record;
-    auto* own = static_cast<MopiRecord*>(AllocMemoryZero(1, sizeof(MopiRecord)));
+    // A whole save slot, though the record fills only its first part: the
+    // child hatched on it is registered with it as its slot.
+    auto* own = static_cast<MopiSaveRecord*>(AllocMemoryZero(1, sizeof(MopiSaveRecord)));
     if (own == nullptr) return nullptr;
     w->recordOwned = 1;
     if (record != nullptr) std::memcpy(own, record, sizeof(MopiRecord));
