@@ -36,7 +36,14 @@
 //   creature/face      eyes, mouth, blink, the expression and head symbol
 //   creature/behaviour reactive checks, idle, wander, the choice of the
 //                      next behaviour and what a creature perceives
-//   creature/stand_ins the program's own bodies, motions and motion table
+//   creature/sleep     drowsing, the deep sleep and the nap
+//   creature/stand_ins the program's own bodies, motions and motion table,
+//                      costumes, medals, fruit, eggs and the fruit tree
+//   items/item_table   item ids and the eggs', fruit's and hats' info records
+//   items/fruit_hats   fruit and hats lying, held, thrown, carried and eaten;
+//                      the hold protocol of everything a creature carries
+//   items/fruit_trees  the gardens' five trees a garden and their fruit
+//   items/eggs         eggs and their hatching
 //   objects/entrance   the entrance hall: its camera, scenery and the
 //                      race-entry menu with its widgets and creature choice
 //   race/race          the race record, its states, records and results

@@ -95,6 +95,10 @@ void RequestPlayerAction37(uint8_t slot, uint32_t value) {
     }
 }
 
+void RequestPlayerAction37(uint8_t slot, Task* object) {
+    if (TaskWork* tw = RequestPlayerAction(slot, kRequestAction37)) tw->workPtrB = object;
+}
+
 void RequestPlayerBounce(uint8_t slot, float vx, float vy, float vz) {
     if (RequestPlayerAction(slot, kRequestBounce)) SetPlayerVelocity(slot, vx, vy, vz);
 }

@@ -17,6 +17,9 @@ struct PathData;
 TaskWork* RequestPlayerAction(uint8_t slot, uint8_t code);
 void RequestPlayerSpring(uint8_t slot, uint32_t value);
 void RequestPlayerAction37(uint8_t slot, uint32_t value);
+// The same request handing the player an object to hold (the characters
+// read the word as the object's task).
+void RequestPlayerAction37(uint8_t slot, Task* object);
 void RequestPlayerBounce(uint8_t slot, float vx, float vy, float vz);
 void RequestPlayerLaunch28(uint8_t slot, float vx, float vy, float vz);
 void RequestPlayerLaunchByKind(uint8_t slot, uint8_t kind, float vx, float vy, float vz);

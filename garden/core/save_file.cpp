@@ -12,6 +12,8 @@
 #include "garden/core/card.h"
 #include "garden/core/main_task.h"
 #include "garden/creature/genes.h"
+#include "garden/items/fruit_hats.h"
+#include "garden/items/fruit_trees.h"
 #include "garden/core/world_registry.h"
 #include "objects/common/pickup_queue.h"
 #include "platform/kv/random.h"
@@ -240,10 +242,11 @@ void RecordFields(IO& io, size_t at, Record& m) {
     io.field(at + 196, m.unnamed196);
     io.field(at + 209, m.defaultEye);
     io.field(at + 210, m.defaultMouth);
-    io.field(at + 211, m.compact211);
+    io.field(at + 211, m.ballKind);
     io.field(at + 212, m.unnamed212);
     io.field(at + 213, m.wornHat);
-    io.field(at + 214, m.compact214);
+    io.field(at + 214, m.bodyCostume);
+    io.field(at + 215, m.medal);
     io.field(at + 216, m.colour);
     io.field(at + 217, m.shine);
     io.field(at + 218, m.textureKind);
@@ -349,9 +352,7 @@ void StoreItemList(int32_t kind, int32_t garden) {
         if (task == nullptr || task->worldEntry == nullptr || task->worldEntry->saved == nullptr) continue;
         auto* e = static_cast<SavedItemEntry*>(task->worldEntry->saved);
         const TaskWork* w = task->work;
-        if (kind == kWorldFruit) {
-            // pending: the fruit's bites left (the fruit's own work)
-        }
+        if (kind == kWorldFruit) e->bites = static_cast<uint16_t>(std::max(0, AL_GetItemWork(task)->bites));
         if (w != nullptr && (w->flags & 0x1000)) {
             PutAt(*e, RandomStartPoint(garden));
         } else {
@@ -557,9 +558,7 @@ void AL_StoreGardenState() {
     if (IsGardenProper(g)) {
         for (int32_t kind : {4, kWorldKindTree}) {
             for (int32_t slot = WorldKindLimit[kind] - 1; slot >= 0; --slot) {
-                if (AL_GetWorldEntryByIndex(kind, slot) != nullptr) {
-                    // pending: AL_SaveObjectToRecord()
-                }
+                if (Task* object = AL_GetWorldEntryByIndex(kind, slot)) AL_SaveObjectToRecord(object);
             }
         }
         for (int32_t kind : {kWorldAnimal, kWorldFruit, kWorldHat}) StoreItemList(kind, g);
@@ -638,11 +637,17 @@ void AL_ClearEntryPointer8(Task* task) {
 void AL_CreateGardenItems() {
     const int32_t g = AL_GetCurrentStage();
     if (!IsGardenProper(g)) return;
+    // The five tree places of each garden.
+    static constexpr Vec3 kTreePlaces[3][5] = {
+        {{66, 3, 15}, {111, 3, 9}, {92, 3, 60}, {111, 3, 127}, {175, 3, 36}},
+        {{-105, 16, -121}, {52, 0, -229}, {45, 14, -87}, {175, 2.8f, 58}, {-146, 8, 154}},
+        {{309, 15, 12}, {79, 7.4f, -49}, {178, 13.2f, 134}, {-97, 1.7f, 259}, {-126, 10, 119.2f}},
+    };
     for (int32_t t = 0; t < 5; ++t) {
-        // pending: AL_CreateItemKind5()
+        AL_CreateItemKind5(&kTreePlaces[g - kStageGarden1][t], &AL_GetSaveBuffer()->trees[(g - kStageGarden1) * 5 + t]);
     }
     for (int32_t kind : {kWorldAnimal, kWorldFruit, kWorldHat}) {
-        [[maybe_unused]] const auto heading = static_cast<int32_t>(Random01() * 360.0f * 65536.0f * (1.0f / 360.0f));
+        const auto heading = static_cast<int32_t>(Random01() * 360.0f * 65536.0f * (1.0f / 360.0f));
         if (kind == kWorldAnimal && GetPickupCount() >= 1) {
             AL_ResetItemList(kWorldAnimal);
             continue;
@@ -665,8 +670,9 @@ void AL_CreateGardenItems() {
                 continue;
             }
             // pending: AL_CreateAnimal()
-            // pending: AL_CreateItemKind3()
-            // pending: AL_CreateItemKind9()
+            const Vec3 at{e.x, e.y, e.z};
+            if (kind == kWorldFruit) AL_CreateItemKind3(e.kind, &at, heading, nullptr, &e);
+            if (kind == kWorldHat) AL_CreateItemKind9(e.kind, &at, heading, nullptr, &e);
         }
     }
 }
@@ -675,10 +681,19 @@ void AL_CreateCarriedItem() {
     const int32_t kind = Carried.kind;
     if (kind != kWorldAnimal && kind != kWorldFruit && kind != kWorldHat) return;
     if (Carried.entry == nullptr || Carried.entry->kind < 0) return;
+    TaskWork* player = PlayerTasks[0] != nullptr ? PlayerTasks[0]->work : nullptr;
+    const int32_t heading = player != nullptr ? player->rotation.y : 0;
+    Vec3 at{0, 0, 0};
+    if (player != nullptr)
+        at = {player->position.x + 3.0f * kvSin(heading), player->position.y, player->position.z + 3.0f * kvCos(heading)};
     ReleasePlayerHeldObject(0);
     if (PlayerWork* pw = GetPlayerWork(0)) pw->heldObject = nullptr;
-    // pending: AL_CreateItemKind3()
+    Task* made = nullptr;
+    // pending: AL_CreateAnimal()
+    if (kind == kWorldFruit) made = AL_CreateItemKind3(Carried.entry->kind, &at, heading, nullptr, Carried.entry);
+    if (kind == kWorldHat) made = AL_CreateItemKind9(Carried.entry->kind, &at, heading, nullptr, Carried.entry);
     if (IsGardenProper(AL_GetCurrentStage())) Carried.entry->garden = static_cast<int16_t>(AL_GetCurrentStage());
+    if (made != nullptr) RequestPlayerAction37(0, made);
 }
 
 void AL_ClearCarriedItem() { Carried = CarriedItem{}; }

@@ -20,6 +20,7 @@
 #include "garden/creature/face.h"
 #include "garden/creature/mopi_record.h"
 #include "garden/creature/mopi_task.h"
+#include "garden/creature/sleep.h"
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
 #include "host/trace.h"
@@ -80,8 +81,7 @@ void scoreDrowsy(Task* c, float* best) {
     const int32_t v = emotion(c, kNeedSleepy);
     if (b.countdowns[kCountdownDrowsy] == 0 && v > 6000) {
         const float f = v < 8000 ? (v - 6000) / 2000.0f : (v < 9000 ? 1.0f - (v - 8000) / 1000.0f : 0.0f);
-        // pending: AL_BehaviorDrowsy()
-        win(best, rnd(0.99f * f), "AL_BehaviorDrowsy");
+        win(best, rnd(0.99f * f), "AL_BehaviorDrowsy", AL_BehaviorDrowsy);
         b.countdowns[kCountdownDrowsy] =
             static_cast<uint32_t>(600.0f + 1200.0f * (Random01() + (10000 - v) / 10000.0f));
     }
@@ -89,15 +89,13 @@ void scoreDrowsy(Task* c, float* best) {
 
 void scoreSleep(Task* c, float* best) {
     const int32_t v = emotion(c, kNeedSleepDepth);
-    // pending: AL_BehaviorSleep()
-    if (v > 500) win(best, rnd((ramp(v, 500) + 1.0f) * 0.5f), "AL_BehaviorSleep");
+    if (v > 500) win(best, rnd((ramp(v, 500) + 1.0f) * 0.5f), "AL_BehaviorSleep", AL_BehaviorSleep);
 }
 
 void scoreNap(Task* c, float* best) {
     const int32_t v = emotion(c, kNeedSleepy);
     const bool below = (AL_GetMopiWork(c)->behaviour.flags & kBelowSurface) != 0;
-    // pending: AL_BehaviorNapStart()
-    if (!below && v > 8000) win(best, rnd(0.99f * ramp(v, 8000)), "AL_BehaviorNapStart");
+    if (!below && v > 8000) win(best, rnd(0.99f * ramp(v, 8000)), "AL_BehaviorNapStart", AL_BehaviorNapStart);
 }
 
 void scoreHunger(Task* c, float* best) {
@@ -424,8 +422,9 @@ void AL_CheckBehaviorInterrupts(Task* c) {
     const bool inWater = AL_CheckWater(c) != 0;
     // pending: AL_BehaviorEvolve()
     // pending: AL_BehaviorDeath()
-    // pending: AL_BehaviorNapLying()
-    if (!inWater) {
+    const MopiBehavior current = AL_GetCurrentBehavior(c);
+    const bool napping = current == AL_BehaviorStateMachine17 || current == AL_BehaviorNapLying;
+    if (!inWater && !napping) {
         fired |= checkPlayerCall(c);
         // pending: AL_BehaviorApproachHat()
         fired |= checkTouch(c, 147);

@@ -352,7 +352,36 @@ void AL_MorphMopiBody(Task* creature) {
     AL_SetMopiTypeColor(creature);
     colourNodes(w);
     AL_ReapplyBodyColour(creature);
+    AL_ComputeMopiShading(creature);
     w->bodyFlags &= static_cast<uint8_t>(~kMopiBodyChanged);
+}
+
+// ---- shading ----
+
+MopiVertexShade AL_ShadeAtDistance(const MopiShadingRecord& r, float d) {
+    const float s = d < r.threshold ? r.base : r.base + (d - r.threshold) * r.slope;
+    return {s, (r.k1 * s + r.k0) * 0.75f, 1.0f - (1.0f - std::min(r.k3 * s + r.k2, 0.999f)) * 0.6f};
+}
+
+void AL_ComputeMopiShading(Task* creature) {
+    MopiBody* b = AL_GetMopiWork(creature)->body;
+    if (b == nullptr) return;
+    // Limbs, eyes, ears, mouth and wings measure their vertices where the
+    // node (and a plain parent) places them, so they shade as they hang off
+    // the body rather than about their own origin.
+    static constexpr int32_t kPlaced[] = {3, 6, 8, 10, 13, 18, 21, 23, 24, 25, 26, 27, 37, 39};
+    for (int32_t n = 0; n < kMopiBodyNodes; ++n) {
+        MopiBodyNode& node = b->nodes[n];
+        if (node.shading == nullptr || node.node.model == nullptr || node.model.points != node.points) continue;
+        Vec3 shift{0, 0, 0};
+        if (std::find(std::begin(kPlaced), std::end(kPlaced), n) != std::end(kPlaced)) shift = node.node.position;
+        const Vec3& ref = node.shading->reference;
+        for (uint32_t v = 0; v < node.model.vertexCount && v < static_cast<uint32_t>(kMopiPrivatePoints); ++v) {
+            const Vec3 p{node.points[v].x + shift.x - ref.x, node.points[v].y + shift.y - ref.y,
+                         node.points[v].z + shift.z - ref.z};
+            node.shade[v] = AL_ShadeAtDistance(*node.shading, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+        }
+    }
 }
 
 // ---- build, free, type change ----
@@ -387,6 +416,7 @@ int32_t AL_BuildMopiBody(Task* creature) {
     AL_MorphMopiBody(creature);
     return 1;
 }
+
 
 void AL_FreeMopiBody(Task* creature) {
     MopiWork* w = AL_GetMopiWork(creature);
@@ -539,6 +569,47 @@ struct DrawState {
 };
 DrawState Drawing;
 
+bool wearsHeadCostume(const MopiRecord* r) { return r->wornHat >= 1 && r->wornHat <= kMopiHeadCostumes; }
+bool wearsBodyCostume(const MopiRecord* r) { return r->bodyCostume != 0 && r->type < 20; }
+
+// What a costume hides of the body.
+bool hiddenByCostume(const MopiRecord* r, int32_t n) {
+    static constexpr int32_t kUnderHead[] = {18, 19, 21, 22, 23, 24, 25, 26, 27, 29, 30, 31};
+    static constexpr int32_t kUnderBody[] = {6, 8, 13, 37, 39};
+    if (wearsHeadCostume(r) && std::find(std::begin(kUnderHead), std::end(kUnderHead), n) != std::end(kUnderHead))
+        return true;
+    return wearsBodyCostume(r) && std::find(std::begin(kUnderBody), std::end(kUnderBody), n) != std::end(kUnderBody);
+}
+
+// The head costume on the head's costume node: one of the fixed hats, or
+// an egg's shell in the egg's own colours with the shell's two parts.
+void drawHeadCostume(uint8_t costume) {
+    SetTexlist(Drawing.body);
+    if (costume < kMopiFixedHats + 1) {
+        SetDefaultZCompare(3);
+        DrawModelDirect(AL_GetMopiHatModel(costume));
+        RestoreZCompare();
+        return;
+    }
+    const MopiShell& shell = AL_GetMopiShell();
+    kvPushMatrixDup();
+    kvTranslate(nullptr, 0.0f, shell.object->position.y, 0.0f);
+    AL_DrawEggSurface(shell.model, costume - (kMopiFixedHats + 1));
+    kvPopMatrix1();
+    SetDefaultZCompare(3);
+    DrawModelDirect(shell.parts[0]);
+    RestoreZCompare();
+    DrawModelDirect(shell.parts[1]);
+}
+
+void drawMedal(uint8_t medal) {
+    Model* model = AL_GetMopiMedalModel(medal);
+    if (model == nullptr) return;
+    SetTexlist(AL_GardenTexList("AL_jewel"));
+    DrawModelDirect(model);
+    SetTexlist(Drawing.body);
+}
+
 void turnNode(ObjectNode* node) {
     MopiBody* b = Drawing.work->body;
     auto* bodyNode = reinterpret_cast<MopiBodyNode*>(node);
@@ -548,6 +619,11 @@ void turnNode(ObjectNode* node) {
         kvRotateZ(nullptr, Drawing.node == kNodeLidR ? -lower : lower);
         kvRotateX(nullptr, AL_GetEyelidAngle(Drawing.creature));
     }
+    // The costume and the medal hang on nodes of their own, drawn whether
+    // or not the node has a model.
+    const MopiRecord* r = Drawing.work->record;
+    if (Drawing.node == kNodeCostume && wearsHeadCostume(r)) drawHeadCostume(r->wornHat);
+    if (Drawing.node == kNodeMedal && r->medal != 0) drawMedal(r->medal);
 }
 
 void drawWithList(const char* pack, Model* model) {
@@ -559,11 +635,18 @@ void drawWithList(const char* pack, Model* model) {
 
 void drawNode(Model* model, uint32_t, float) {
     const int32_t n = Drawing.node;
+    const MopiRecord* r = Drawing.work->record;
+    if (hiddenByCostume(r, n) || (n == kNodeCostume && wearsHeadCostume(r)) || (n == kNodeMedal && r->medal != 0))
+        return;
+    if (n == kNodeBody && wearsBodyCostume(r)) {
+        if (Model* costume = AL_GetMopiBodyCostume(r->type)) DrawModelDirect(costume);
+        return;
+    }
     if (n == kNodeEyeL || n == kNodeEyeR) return drawWithList("AL_EYE", model);
     if (n == kNodeMouth) return drawWithList("AL_MOUTH", model);
     if ((n == kNodeLidL || n == kNodeLidR) && AL_GetEyelidAngle(Drawing.creature) == -16384) return;
     MopiBodyNode& node = Drawing.work->body->nodes[n];
-    if (node.animalPart != nullptr && Drawing.work->record->type < 20) return drawWithList("AL_DX_PARTS_TEX", node.animalPart);
+    if (node.animalPart != nullptr && r->type < 20) return drawWithList("AL_DX_PARTS_TEX", node.animalPart);
     DrawModelDirect(model);
 }
 

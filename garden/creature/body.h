@@ -17,6 +17,12 @@ struct TexList;
 constexpr int32_t kMopiPrivatePoints = 8;
 constexpr int32_t kMopiNodeMaterials = 2;
 
+// A vertex's shading parameters: the distance term s and the two factors
+// the chunk drawing takes from it.
+struct MopiVertexShade {
+    float s, diffuse, specular;
+};
+
 // A body node: the library's node with the creature's own copy of its
 // model (so morphing and recolouring touch no shared data) and what the
 // garden hangs on it.
@@ -32,6 +38,7 @@ struct MopiBodyNode {
     float attachedScale;
     float attachedShow;
     const MopiShadingRecord* shading;
+    MopiVertexShade shade[kMopiPrivatePoints];   // per vertex, from the shading record
 };
 
 struct MopiBody {
@@ -65,6 +72,9 @@ void AL_SetTypeTextures(Task* creature, int32_t slot);
 void AL_SetBodyColour(Task* creature, int32_t colour);
 void AL_ReapplyBodyColour(Task* creature);
 void AL_MorphMopiBody(Task* creature);
+// The per-vertex shading parameters of every node from its shading record.
+void AL_ComputeMopiShading(Task* creature);
+MopiVertexShade AL_ShadeAtDistance(const MopiShadingRecord& r, float distance);
 void AL_UpdateBodyNodes(Task* creature);
 void AL_ComputeNodeMatrices(Task* creature);
 void AL_LerpAngles32(const int32_t from[3], const int32_t to[3], float t, int32_t out[3]);

@@ -250,6 +250,13 @@ void AL_ChangeAffection(Task* creature, int32_t delta, int32_t) {
     AL_SetExpression(creature, delta > 0 ? 4 : 5, 180);
 }
 
+int32_t AL_TakeNeedUpdateFlag(Task* creature) {
+    uint16_t& timer = recordOf(creature)->emotion.needUpdateTimer;
+    if (timer != 0) return 0;
+    timer = 1;
+    return 1;
+}
+
 void AL_AddRunPowerAxis(Task* c, float d) { addAxis(c, recordOf(c)->bodyValues[0], d, -1.0f, 1.0f); }
 void AL_AddSwimFlyAxis(Task* c, float d) { addAxis(c, recordOf(c)->bodyValues[1], d, -1.0f, 1.0f); }
 void AL_AddAlignment(Task* c, float d) { addAxis(c, recordOf(c)->bodyValues[2], d, -1.0f, 1.0f); }

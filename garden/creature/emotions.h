@@ -38,6 +38,9 @@ int32_t AL_GetStatTimes3(Task* creature, int32_t stat);
 void AL_AddLife(Task* creature, int32_t delta);
 void AL_AddLifeMax(Task* creature, int32_t delta);
 void AL_ChangeAffection(Task* creature, int32_t delta, int32_t unused);
+// Once per need-update period: 1 the first time it is asked after the
+// needs were updated (the timer's word at 0), then 0 until the next.
+int32_t AL_TakeNeedUpdateFlag(Task* creature);
 void AL_ChangeCharacterAffection(Task* creature, int32_t delta);
 // The garden character index of the current character (0-5).
 int32_t AL_GardenCharacterIndex();

@@ -1,15 +1,23 @@
 #include "garden/creature/face.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "core/draw/drawing.h"
+#include "core/draw/late_draw.h"
 #include "core/draw/scene_state.h"
 #include "core/game_random.h"
 #include "core/math/game_math.h"
 #include "garden/creature/mopi_record.h"
+#include "garden/core/main_task.h"
 #include "garden/core/stages.h"
 #include "garden/creature/mopi_task.h"
 #include "garden/creature/stand_ins.h"
 #include "platform/kv/matrix_stack.h"
 #include "platform/kv/model.h"
+#include "platform/kv/primitives.h"
+#include "platform/kv/texture_manager.h"
 
 namespace {
 
@@ -173,111 +181,397 @@ void AL_UpdateFace(Task* creature) {
 
 // ---- the expression queue ----
 
+namespace {
+
+constexpr float kSymbolRestScale = 3.5f;
+
+// How a symbol grows in and fades out: per-frame steps and limits of its
+// height (y offset), sideways shift (x offset) and sizes.
+struct SymbolGrowth {
+    uint16_t texture;
+    float riseStep, riseLimit;
+    float shiftStep, shiftLimit;     // x offset, grown toward a negative limit
+    float scaleStep, scaleLimitX, scaleLimitY;
+    float fallStep, shiftBack, shrinkStep;
+    bool ballShrinks;                // the ball gives way while the symbol shows
+};
+
+// Expressions 1, 3, 4 and 5 (0 shows nothing, 2 holds what it finds).
+constexpr SymbolGrowth kGrowth[6] = {
+    {},
+    {1, 0.48f, 3.0f, 0.0f, 0.0f, 0.23f, 3.2f, 3.2f, 0.22f, 0.0f, 0.28f, false},
+    {},
+    {2, 0.48f, 3.5f, 0.0f, 0.0f, 0.21f, 4.0f, 4.0f, 0.2f, 0.0f, 0.3f, false},
+    {3, 0.1f, 0.7f, 0.0f, 0.0f, 0.2f, 3.8f, 2.8f, 0.08f, 0.0f, 0.25f, true},
+    {4, 0.1f, 2.3f, 0.1f, -0.9f, 0.23f, 3.0f, 3.0f, 0.09f, 0.08f, 0.25f, true},
+};
+
+void resetParts(MopiExpression& e, uint16_t texture, bool clearScales) {
+    e.symbol.texture = texture;
+    e.symbol.offset = {0, 0, 0};
+    if (clearScales) e.symbol.scale.x = e.symbol.scale.y = 0.0f;
+    e.ball.texture = 0;
+    e.ball.offset = {0, 0, 0};
+}
+
+int32_t expressionNone(MopiExpression& e) {
+    if (e.symbol.step == 0) {
+        resetParts(e, kNoSymbol, true);
+        e.symbol.step = 1;
+    }
+    return e.queued != kNoExpression ? 1 : 0;
+}
+
+// The fading half of a symbol expression; 1 once it is over.
+int32_t fade(MopiExpression& e, const SymbolGrowth& g) {
+    MopiExpressionPart& s = e.symbol;
+    s.offset.x = std::min(0.0f, s.offset.x + g.shiftBack);
+    s.scale.x = std::max(0.0f, s.scale.x - g.shrinkStep);
+    s.scale.y = std::max(0.0f, s.scale.y - g.shrinkStep);
+    s.offset.y -= g.fallStep;
+    const bool symbolGone = s.offset.y < 0.0f;
+    if (symbolGone) s.offset.y = 0.0f;
+    if (!g.ballShrinks) return symbolGone ? 1 : 0;
+    // The ball comes back; the expression ends when it is whole again.
+    MopiExpressionPart& b = e.ball;
+    b.scale.x += 0.05f;
+    b.scale.y += 0.05f;
+    if (b.scale.x <= 1.0f) return 0;
+    b.scale.x = b.scale.y = 1.0f;
+    return 1;
+}
+
+int32_t expressionSymbol(MopiExpression& e, const SymbolGrowth& g) {
+    MopiExpressionPart& s = e.symbol;
+    switch (s.step) {
+    case 0:
+        resetParts(e, g.texture, true);
+        s.step = 1;
+        return 0;
+    case 1:
+        s.offset.y = std::min(g.riseLimit, s.offset.y + g.riseStep);
+        s.offset.x = std::max(g.shiftLimit, s.offset.x - g.shiftStep);
+        s.scale.x = std::min(g.scaleLimitX, s.scale.x + g.scaleStep);
+        s.scale.y = std::min(g.scaleLimitY, s.scale.y + g.scaleStep);
+        if (g.ballShrinks) {
+            e.ball.scale.x = std::max(0.0f, e.ball.scale.x - 0.1f);
+            e.ball.scale.y = std::max(0.0f, e.ball.scale.y - 0.1f);
+        }
+        if (e.timer < 1) s.step = 2;
+        return 0;
+    default:
+        return fade(e, g);
+    }
+}
+
+int32_t runExpression(MopiExpression& e) {
+    switch (e.current) {
+    case 0: return expressionNone(e);
+    case 2: return 0;   // holds what it finds and never ends by itself
+    default: return e.current > 0 && e.current < 6 ? expressionSymbol(e, kGrowth[e.current]) : 1;
+    }
+}
+
+// One axis of a follower kept at most `below` under and `above` over its
+// target; what is left of the distance to it.
+float holdWithin(float& position, float target, float below, float above) {
+    float d = target - position;
+    if (d >= below) {
+        position = target - below;
+        d = below;
+    } else if (d < -above) {
+        position = target + above;
+        d = -above;
+    }
+    return d;
+}
+
+} // namespace
+
 void AL_InitExpression(Task* creature) {
     MopiWork* w = AL_GetMopiWork(creature);
     MopiExpression& e = w->expression;
     e = MopiExpression{};
     e.spinAngle = static_cast<int32_t>(Random01() * 65536.0f);
-    e.symbolTexture = kNoSymbol;
+    e.symbol.scale = {kSymbolRestScale, kSymbolRestScale, 1.0f};
+    e.ball.scale = {1.0f, 1.0f, 1.0f};
     const Vec3& p = w->head.position;
-    e.symbolPosition = e.ballPosition = w->points.expressionHead = {p.x, p.y + 5.0f, p.z};
+    e.symbol.position = e.ball.position = w->points.expressionHead = {p.x, p.y + 5.0f, p.z};
+    e.symbol.texture = kNoSymbol;
+    e.ball.texture = 0;
     e.current = 0;
     e.queued = 0;
+    e.queuedDuration = 0;
+    e.timer = 0;
     AL_UpdateExpressionPlain(creature);
 }
 
 void AL_SetExpression(Task* creature, int32_t index, int32_t frames) {
     MopiExpression& e = AL_GetMopiWork(creature)->expression;
-    e.queued = static_cast<uint16_t>(index);
+    e.queued = static_cast<uint16_t>(static_cast<int8_t>(index));
     e.queuedDuration = frames;
+    e.timer = 0;
 }
 
-// Expression 0 gives way at once to a queued one; the others show their
-// symbol while their timer runs and then give way. Expression 2 never ends.
-void AL_UpdateExpressionPlain(Task* creature) {
-    MopiExpression& e = AL_GetMopiWork(creature)->expression;
-    static constexpr uint16_t kSymbols[6] = {kNoSymbol, 1, kNoSymbol, 2, 3, 4};
-    if (e.current == 0 && e.queued != kNoExpression) {
-        e.current = static_cast<int16_t>(e.queued < 6 ? e.queued : 0);
-        e.timer = e.queuedDuration;
-        e.queued = kNoExpression;
-        if (e.current != 2) e.symbolTexture = kSymbols[e.current];
-        return;
-    }
-    if (e.current == 0 || e.current == 2) return;
-    if (e.timer > 0) {
-        --e.timer;
-        return;
-    }
-    e.current = 0;
-    e.symbolTexture = kNoSymbol;
-}
+void AL_ClearExpression(Task* creature) { AL_SetExpression(creature, 0, 0); }
 
 void AL_UpdateExpression(Task* creature) {
     MopiExpression& e = AL_GetMopiWork(creature)->expression;
-    e.spinAngle += 1920;
-    if (++e.animationCounter >= 3) {
-        e.animationCounter = 0;
-        e.animationFrame = static_cast<uint16_t>((e.animationFrame + 1) % 16);
+    if (runExpression(e) == 1) {
+        if (e.queued != kNoExpression) {
+            e.current = static_cast<int16_t>(e.queued);
+            e.timer = e.queuedDuration;
+            e.queued = kNoExpression;
+        } else {
+            e.current = 0;
+            e.timer = 0;
+        }
+        e.symbol.step = e.ball.step = 0;
+        e.symbol.frames = e.ball.frames = 0;
     }
-    e.randomAngle = static_cast<int32_t>(Random01() * 65536.0f);
-    AL_UpdateExpressionPlain(creature);
+    if (e.timer > 0) --e.timer;
+    ++e.symbol.frames;
+    ++e.ball.frames;
+}
+
+void AL_UpdateExpressionPlain(Task* creature) {
+    MopiWork* w = AL_GetMopiWork(creature);
+    AL_UpdateExpression(creature);
+    MopiExpression& e = w->expression;
+    const Vec3& head = w->points.expressionHead;
+    e.ball.position = {head.x, head.y + e.ball.offset.y, head.z};
+    e.symbol.position = {e.ball.position.x, e.ball.position.y + e.symbol.offset.y, e.ball.position.z};
+    e.ball.velocity = e.symbol.velocity = {0, 0, 0};
 }
 
 void AL_UpdateExpressionWithEyes(Task* creature) {
     MopiWork* w = AL_GetMopiWork(creature);
     AL_UpdateExpression(creature);
     MopiExpression& e = w->expression;
+    // The ball trails the head on a soft spring, never more than 0.8 below
+    // or 1.0 above where it should be; the symbol trails the ball.
     const Vec3& head = w->points.expressionHead;
-    // The ball follows the head on a soft spring, the symbol the ball.
-    e.ballPosition = {e.ballPosition.x + 0.099f * (head.x - e.ballPosition.x),
-                      e.ballPosition.y + 0.095f * (head.y - e.ballPosition.y),
-                      e.ballPosition.z + 0.099f * (head.z - e.ballPosition.z)};
-    e.symbolPosition = {e.ballPosition.x, e.ballPosition.y + 1.5f, e.ballPosition.z};
+    MopiExpressionPart& b = e.ball;
+    const float bx = head.x - b.position.x, bz = head.z - b.position.z;
+    const float by = holdWithin(b.position.y, head.y + b.offset.y, 0.8f, 1.0f);
+    b.velocity = {0.099f * bx + 0.9f * b.velocity.x, 0.95f * b.velocity.y + 0.095f * by,
+                  0.099f * bz + 0.9f * b.velocity.z};
+    b.position = {b.position.x + b.velocity.x, b.position.y + b.velocity.y, b.position.z + b.velocity.z};
+    MopiExpressionPart& s = e.symbol;
+    const Vec3 target{b.position.x, b.position.y + s.offset.y, b.position.z};
+    const float ex = holdWithin(s.position.x, target.x, 0.7f, 0.7f);
+    const float ey = holdWithin(s.position.y, target.y, 0.7f, 0.7f);
+    const float ez = holdWithin(s.position.z, target.z, 0.7f, 0.7f);
+    s.velocity = {0.225f * ex + 0.45f * s.velocity.x, 0.08f * ey + 0.8f * s.velocity.y,
+                  0.225f * ez + 0.45f * s.velocity.z};
+    s.position = {s.position.x + s.velocity.x, s.position.y + s.velocity.y, s.position.z + s.velocity.z};
+    e.spinAngle += 1920;
+    if (++e.animationCounter >= 3) {
+        e.animationCounter = 0;
+        e.animationFrame = static_cast<uint16_t>((e.animationFrame + 1) % 16);
+    }
+    e.randomAngle = static_cast<int32_t>(Random01() * 65536.0f);
 }
 
-// ---- the head symbol ----
+// ---- the head symbol and the ball ----
 
 namespace {
 
-constexpr uint16_t kBallTexture = 0;
+// The hero ball is a ring: which of its 35 pictures shows depends on the
+// angle (whole degrees, 0-180) between the line of sight to it and the up
+// axis. Seen from straight above or below the pictures change slowly, side
+// on quickly: runs of 15, 12, 10, 8, 6, 5, 5 and 4 degrees at each end,
+// 3 for the frames between and 2 for the seven about the side view, which
+// shares out the 181 degrees.
+constexpr int32_t kRingRuns[35] = {15, 12, 10, 8, 6, 5, 5, 4, 3, 3, 3, 3, 3, 3, 2, 2, 2, 3,
+                                   2,  2,  2,  3, 3, 3, 3, 3, 3, 4, 5, 5, 6, 8, 10, 12, 15};
 
-// The ball's picture by the creature's type: the hero variants a ring,
-// the dark ones a spiked ball, the last types their own.
-uint16_t ballTextureOf(int32_t type) {
-    if (type == 20) return 6;
-    if (type >= 6 && type < 23 && (type - 6) % 3 == 0) return 7;
-    if (type >= 7 && type < 23 && (type - 7) % 3 == 0) return 5;
-    return kBallTexture;
+constexpr std::array<uint8_t, 181> BuildRingFrames() {
+    std::array<uint8_t, 181> t{};
+    int32_t at = 0;
+    for (int32_t f = 0; f < 35; ++f)
+        for (int32_t n = 0; n < kRingRuns[f] && at < 181; ++n) t[static_cast<size_t>(at++)] = static_cast<uint8_t>(f + 1);
+    return t;
+}
+constexpr std::array<uint8_t, 181> kRingFrames = BuildRingFrames();
+static_assert(kRingFrames[0] == 1 && kRingFrames[14] == 1 && kRingFrames[15] == 2 && kRingFrames[90] == 18 &&
+              kRingFrames[166] == 35 && kRingFrames[180] == 35 && kRingFrames[165] == 34);
+
+constexpr uint16_t kBallAnimationBase = 42;
+constexpr uint16_t kRingBase = 6;
+constexpr uint16_t kDarkBall = 5;
+constexpr uint16_t kLightBall = 6;
+constexpr uint32_t kBlendSource = 8, kBlendOpaque = 6, kBlendAdd = 10;
+
+// What one head symbol draw needs, taken when the creature queues it: the
+// late draw runs after every task of the frame, when the creature may be
+// gone.
+struct HeadSymbolDraw {
+    Vec3 symbol;        // view space
+    Vec3 ball;          // view space
+    float size;         // 1, or 1 / the screen scale where the creature is shown shrunk
+    float pulse;
+    float symbolScale[2];
+    float ballScale[2];
+    float symbolShift;
+    float lift;         // held by the player: symbol and ball both 0.7 higher
+    uint16_t symbolTexture;
+    uint16_t ballTexture;   // kNoSymbol: no ball
+    uint32_t ballBlend;
+    float ballSize;
+    int32_t ballAngle;
+    uint32_t colour;
+};
+constexpr uint32_t kQueuedDraws = 64;
+HeadSymbolDraw QueuedDraws[kQueuedDraws];
+uint32_t QueuedNext;
+
+bool isHero(int32_t type) { return type >= 6 && type < 23 && (type - 6) % 3 == 0; }
+bool isDark(int32_t type) { return type >= 7 && type < 23 && (type - 7) % 3 == 0; }
+
+// The ring's picture for a ball at `world` seen from the camera.
+uint16_t ringTexture(const Vec3& world) {
+    Vec3 eye{0, 0, 0};
+    if (CameraView != nullptr) eye = CameraView->position;
+    const float dx = world.x - eye.x, dy = world.y - eye.y, dz = world.z - eye.z;
+    const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float c = len > 0.0f ? std::clamp(dy / len, -1.0f, 1.0f) : 0.0f;
+    const auto degrees = static_cast<int32_t>(std::acos(c) * 180.0f / 3.14159265f);
+    return static_cast<uint16_t>(kRingFrames[static_cast<size_t>(std::clamp(degrees, 0, 180))] + kRingBase);
 }
 
-void drawQuad(const Vec3& at, uint16_t texture, float sx, float sy, int32_t yaw) {
-    Model* quad = AL_GetMopiSymbolQuad();
-    quad->materials[0].texture = texture;
+// The ball's picture, size and blend by the record's ball kind and type.
+void chooseBall(const MopiWork* w, const Vec3& world, const Vec3& view, HeadSymbolDraw& d) {
+    const int32_t type = w->record->type;
+    const uint8_t kind = w->record->ballKind;
+    const MopiExpression& e = w->expression;
+    d.ballBlend = kBlendOpaque;
+    d.ballSize = 1.0f;
+    d.ballAngle = 0;
+    d.ballTexture = e.ball.texture;
+    if (kind == 1) {
+        d.ballTexture = static_cast<uint16_t>(kBallAnimationBase + e.animationFrame);
+        d.ballBlend = kBlendAdd;
+    } else if (kind >= 2) {
+        d.ballTexture = kNoSymbol;
+    } else if (type >= 23) {
+        return;
+    } else if (type == 20) {
+        d.ballTexture = kLightBall;
+        d.ballSize = 1.5f;
+        d.ballBlend = kBlendAdd;
+        d.ballAngle = e.randomAngle;
+    } else if (isHero(type)) {
+        d.ballTexture = ringTexture(world);
+        d.ballSize = 2.0f;
+        // Turned in the screen's plane toward where the ball stands on it.
+        d.ballAngle = view.x != 0.0f || view.y != 0.0f ? static_cast<int32_t>(std::atan2(-view.x, view.y) * 65536.0f / 6.2831853f) : 0;
+        if (type == 21) d.ballBlend = kBlendAdd;
+    } else if (isDark(type)) {
+        d.ballSize = 1.5f;
+        if (type == 22) {
+            d.ballTexture = static_cast<uint16_t>(kBallAnimationBase + e.animationFrame);
+            d.ballBlend = kBlendAdd;
+        } else {
+            d.ballTexture = kDarkBall;
+        }
+    }
+}
+
+void drawSquare(const Vec3& at, uint16_t texture, float sx, float sy, int32_t angle, uint32_t colour) {
+    const float s = kvSin(angle), c = kvSin(angle + 16384);
+    StripVertex3D v[4];
+    const float corners[4][2] = {{-0.55f, 0.55f}, {0.55f, 0.55f}, {-0.55f, -0.55f}, {0.55f, -0.55f}};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        const float x = corners[k][0] * sx, y = corners[k][1] * sy;
+        v[k] = {at.x + x * c - y * s, at.y + x * s + y * c, at.z + 0.3f * 0.1f, uv[k][0], uv[k][1], colour};
+    }
+    kvSelectTexture(texture);
+    kvDrawStrip3D(v, 4, 1);
+}
+
+void drawQueued(const HeadSymbolDraw& d) {
+    TexList* icons = AL_GardenTexList("AL_ICON");
+    if (IsTexlistNotLoaded(icons)) return;
+    SetTexlist(icons);
+    SetBlendMode(0, kBlendSource);
+    SetBlendMode(1, kBlendOpaque);
     kvPushMatrixDup();
-    kvTranslate(nullptr, at.x, at.y, at.z);
-    kvRotateY(nullptr, yaw);
-    kvScale(nullptr, sx, sy, 1.0f);
-    DrawModelDirect(quad);
+    kvLoadIdentity(nullptr);
+    const float p = d.pulse;
+    if (d.symbolTexture != kNoSymbol) {
+        const Vec3 at{d.symbol.x + d.symbolShift, d.symbol.y + d.lift + (d.lift == 0.0f ? 0.3f : 0.0f), d.symbol.z};
+        drawSquare(at, d.symbolTexture, p * d.symbolScale[0] * d.size, (2.0f - p) * d.symbolScale[1] * d.size, 0,
+                   d.colour);
+    }
+    if (d.ballTexture != kNoSymbol) {
+        SetBlendMode(1, d.ballBlend);
+        const Vec3 at{d.ball.x, d.ball.y + (d.lift != 0.0f ? d.lift : -0.3f), d.ball.z};
+        drawSquare(at, d.ballTexture, p * d.ballScale[0] * d.ballSize * d.size,
+                   (2.0f - p) * d.ballScale[1] * d.ballSize * d.size, d.ballAngle, d.colour);
+    }
     kvPopMatrix1();
+    SetBlendMode(0, kBlendSource);
+    SetBlendMode(1, kBlendOpaque);
+}
+
+void drawQueuedEntry(uint32_t index) { drawQueued(QueuedDraws[index % kQueuedDraws]); }
+
+// The draw as it stands now, in view space of the current matrix.
+HeadSymbolDraw takeDraw(Task* creature) {
+    MopiWork* w = AL_GetMopiWork(creature);
+    const MopiExpression& e = w->expression;
+    HeadSymbolDraw d{};
+    Vec3 symbol = e.symbol.position, ball = e.ball.position;
+    d.size = 1.0f;
+    const int32_t stage = AL_GetCurrentStage();
+    const Vec3& at = w->head.position;
+    if (stage == kStageOdekake || (stage == kStageEntrance && at.z > -45.0f)) {
+        // Shown shrunk there: pulled toward the creature and made smaller.
+        d.size = 1.0f / ScreenScaleX;
+        for (Vec3* v : {&symbol, &ball}) *v = {at.x + (v->x - at.x) * d.size, at.y + (v->y - at.y) * d.size,
+                                               at.z + (v->z - at.z) * d.size};
+    }
+    Matrix view;
+    kvGetMatrix(&view);
+    kvTransformPoint(&view, &symbol, &d.symbol);
+    kvTransformPoint(&view, &ball, &d.ball);
+    d.pulse = (kvSin(e.spinAngle + 16384) + 1.0f) * 0.08f + 0.92f;
+    d.symbolScale[0] = e.symbol.scale.x;
+    d.symbolScale[1] = e.symbol.scale.y;
+    d.ballScale[0] = e.ball.scale.x;
+    d.ballScale[1] = e.ball.scale.y;
+    d.symbolShift = e.symbol.offset.x;
+    d.lift = (w->head.flags & kMopiHeldByPlayer) ? 0.7f : 0.0f;
+    d.symbolTexture = e.symbol.texture;
+    chooseBall(w, ball, d.ball, d);
+    const uint8_t hat = w->record->wornHat;
+    if (hat >= 12 && hat <= 14) d.ballTexture = kNoSymbol;
+    d.colour = w->typeColour;
+    return d;
 }
 
 } // namespace
 
-void AL_DrawHeadSymbol(Task* creature) {
+float AL_GetCameraDistance(Task* creature) {
+    const Vec3& p = AL_GetMopiWork(creature)->head.position;
+    const Vec3 eye = CameraView != nullptr ? CameraView->position : Vec3{0, 0, 0};
+    const float dx = p.x - eye.x, dy = p.y - 5.0f - eye.y, dz = p.z - eye.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void AL_QueueHeadSymbolDraw(Task* creature) {
     MopiWork* w = AL_GetMopiWork(creature);
     if (!(w->flags & kMopiHeadSymbol)) return;
-    TexList* icons = AL_GardenTexList("AL_ICON");
-    if (IsTexlistNotLoaded(icons)) return;
-    SetTexlist(icons);
-    const MopiExpression& e = w->expression;
-    const int32_t yaw = CameraView != nullptr ? CameraView->rotation.y : 0;
-    const float p = (kvSin(e.spinAngle + 16384) + 1.0f) * 0.08f + 0.92f;
-    const float lift = (w->head.flags & kMopiHeldByPlayer) ? 0.7f : 0.3f;
-    if (e.symbolTexture != kNoSymbol)
-        drawQuad({e.symbolPosition.x, e.symbolPosition.y + lift, e.symbolPosition.z}, e.symbolTexture, p, 2.0f - p, yaw);
-    const uint8_t hat = w->record->wornHat;
-    if (hat < 12 || hat > 14)
-        drawQuad({e.ballPosition.x, e.ballPosition.y - 0.3f, e.ballPosition.z}, ballTextureOf(w->record->type), p,
-                 2.0f - p, yaw);
+    const uint32_t index = QueuedNext++ % kQueuedDraws;
+    QueuedDraws[index] = takeDraw(creature);
+    LateDrawCallback(drawQueuedEntry, index, -1.0f - 0.0001f * AL_GetCameraDistance(creature), 1);
 }
+
+void AL_DrawHeadSymbol(Task* creature) {
+    if (!(AL_GetMopiWork(creature)->flags & kMopiHeadSymbol)) return;
+    drawQueued(takeDraw(creature));
+}
+
+uint16_t AL_RingFrame(int32_t degrees) { return kRingFrames[static_cast<size_t>(std::clamp(degrees, 0, 180))]; }

@@ -30,9 +30,19 @@ void AL_InitExpression(Task* creature);
 // Queues the expression to show for `frames` frames once the current one
 // has faded; a later call replaces the queued one.
 void AL_SetExpression(Task* creature, int32_t index, int32_t frames);
-void AL_UpdateExpressionPlain(Task* creature);
+// Back to no symbol once the current one has faded.
+void AL_ClearExpression(Task* creature);
+// The routine of the current expression; when it is over the queued one
+// (or none) follows.
 void AL_UpdateExpression(Task* creature);
+// The update with the ball and symbol put exactly at their places.
+void AL_UpdateExpressionPlain(Task* creature);
+// The update with the ball and symbol floating after the head.
 void AL_UpdateExpressionWithEyes(Task* creature);
 // The symbol (unless none) and the ball over the head, from "AL_ICON",
-// turned to the camera.
+// facing the camera: at once, or queued among the late draws by depth.
 void AL_DrawHeadSymbol(Task* creature);
+void AL_QueueHeadSymbolDraw(Task* creature);
+float AL_GetCameraDistance(Task* creature);
+// The hero ring's picture (1-35) seen at `degrees` from the up axis.
+uint16_t AL_RingFrame(int32_t degrees);

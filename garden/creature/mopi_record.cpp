@@ -34,10 +34,10 @@ void AL_MopiRecordFromSave(MopiRecord* record, const MopiCompactRecord& c) {
     r.type = c.type;
     r.defaultEye = c.defaultEye;
     r.defaultMouth = c.defaultMouth;
-    r.compact211 = c.byte211;
+    r.ballKind = c.ballKind;
     r.wornHat = c.wornHat;
-    r.compact214[0] = c.bytes214[0];
-    r.compact214[1] = c.bytes214[1];
+    r.bodyCostume = c.bodyCostume;
+    r.medal = c.medal;
     r.colour = c.colour;
     r.shine = c.shine;
     r.textureKind = c.textureKind;

@@ -2,7 +2,9 @@
 // A creature's whole lasting state: its record, the first 1312 bytes of its
 // slot in the garden file (a creature placed in a garden works on its slot
 // in the save image; one made for another scene on a copy). The offsets are
-// the file's; the bytes between named fields are kept as they stand.
+// the file's; the bytes between named fields are kept as they stand. The
+// appearance bytes that travel in the compact record are the ball kind
+// (211), the head costume (213), the body costume (214) and the medal (215).
 #include <cstddef>
 #include <cstdint>
 
@@ -119,10 +121,11 @@ struct MopiRecord {
     uint8_t unnamed196[13];
     uint8_t defaultEye;
     uint8_t defaultMouth;
-    uint8_t compact211;
+    uint8_t ballKind;          // 0 the type's ball, 1 the glowing one, 2 and up none
     uint8_t unnamed212;
-    uint8_t wornHat;
-    uint8_t compact214[2];
+    uint8_t wornHat;           // the head costume: 1-15 hats, 16-84 egg shells
+    uint8_t bodyCostume;       // nonzero: the type's costume over the body
+    uint8_t medal;             // won in the race: drawn on the chest
     uint8_t colour;
     uint8_t shine;
     uint8_t textureKind;
@@ -149,7 +152,7 @@ static_assert(offsetof(MopiRecord, name) == 18 && offsetof(MopiRecord, statProgr
               offsetof(MopiRecord, away) == 132 && offsetof(MopiRecord, age) == 134 &&
               offsetof(MopiRecord, gardenIdentity) == 144 && offsetof(MopiRecord, serial) == 160 &&
               offsetof(MopiRecord, bodyValues) == 168 && offsetof(MopiRecord, defaultEye) == 209 &&
-              offsetof(MopiRecord, wornHat) == 213 && offsetof(MopiRecord, colour) == 216 &&
+              offsetof(MopiRecord, wornHat) == 213 && offsetof(MopiRecord, medal) == 215 && offsetof(MopiRecord, colour) == 216 &&
               offsetof(MopiRecord, displayMode) == 221 && offsetof(MopiRecord, oldAnimalFlags) == 280 &&
               offsetof(MopiRecord, emotion) == 292 && offsetof(MopiRecord, knowledge) == 352 &&
               offsetof(MopiRecord, gene) == 1080 && offsetof(MopiRecord, partMarker) == 1244 &&
@@ -159,8 +162,8 @@ static_assert(offsetof(MopiRecord, name) == 18 && offsetof(MopiRecord, statProgr
 // a creature can be made from (its layout is the link's).
 struct MopiCompactRecord {
     uint8_t type;
-    uint8_t defaultEye, defaultMouth, byte211;              // record bytes 209-211
-    uint8_t wornHat, bytes214[2], colour, shine, textureKind, tone;  // record bytes 213-219
+    uint8_t defaultEye, defaultMouth, ballKind;             // record bytes 209-211
+    uint8_t wornHat, bodyCostume, medal, colour, shine, textureKind, tone;  // record bytes 213-219
     uint8_t oldParts[kMopiBodyParts];
     uint8_t reserved19;
     int16_t bodyValues[4];   // body values 1, 2, 3 and 7, x 0.0001

@@ -1,5 +1,7 @@
 #include "garden/creature/mopi_task.h"
 
+#include "garden/items/eggs.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -120,8 +122,7 @@ Task* CreateMopi(MopiSaveRecord* save, uint32_t copy, const MopiCompactRecord* c
             slot->type = 2;
             AL_CreateGene(&slot->gene);
         } else if (slot->type == 1) {
-            // pending: AL_CreateEgg()
-            return nullptr;
+            return AL_CreateEgg(nullptr, slot, copy, position, kEggFromSave);
         }
     }
     const int32_t stage = AL_GetCurrentStage();
@@ -215,7 +216,7 @@ void AL_MopiDisplay(Task* task) {
     // Modes 1 and 2 draw fixed shapes of the garden's data, which the
     // program has none of; mode 3 only places the creature.
     if (mode == 0 || mode == 4) AL_DrawMopi(task);
-    AL_DrawHeadSymbol(task);
+    AL_QueueHeadSymbolDraw(task);
 }
 
 void AL_MopiDestructor(Task* task) {
@@ -312,6 +313,7 @@ void AL_StartBehaviorCommon(Task* c) {
     w->bodyPitch = 0;
     AL_HideAllAttached(c);
     if (w->routines[w->queueIndex] != w->previous) {
+        AL_ClearExpression(c);
         AL_SetEyesDefault(c);
         AL_SetMouthDefault(c);
     }

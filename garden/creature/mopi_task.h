@@ -16,6 +16,7 @@
 //   face                eyes, mouth, blink and the expression queue
 //   behaviour           the behaviour protocol, checks, idle, wander,
 //                       selection and perception
+//   sleep               drowsing, the deep sleep and the nap
 //   stand_ins           the program's own body trees, motions and table
 #include <cstdint>
 
@@ -114,18 +115,29 @@ struct MopiTaggedPoints {
     int32_t bobAngle;
 };
 
+// The head symbol or the ball: each grows in (step 1) and fades (step 2)
+// under its expression routine, and floats after its target on springs.
+struct MopiExpressionPart {
+    uint16_t step;           // 0 set-up, 1 grow, 2 fade
+    uint16_t texture;        // the symbol's: 10 no symbol
+    uint16_t frames;         // since the expression started
+    Vec3 offset;             // the symbol's x: sideways in view space; y: height above its anchor
+    Vec3 position;
+    Vec3 velocity;
+    Vec3 scale;
+};
+
 struct MopiExpression {
-    int16_t current;
-    uint16_t queued;        // 65535 none
-    int32_t timer;
+    int16_t current;         // 0-5
+    uint16_t queued;         // 65535 none
+    int32_t timer;           // frames before the current one fades
     int32_t queuedDuration;
-    int32_t spinAngle;
-    uint16_t animationFrame;
+    int32_t spinAngle;       // pulses the symbol and the ball
+    uint16_t animationFrame; // 0-15, a step every 3 frames
     uint16_t animationCounter;
     int32_t randomAngle;
-    uint16_t symbolTexture;  // 10: no symbol
-    Vec3 symbolPosition;
-    Vec3 ballPosition;
+    MopiExpressionPart symbol;
+    MopiExpressionPart ball;
 };
 
 struct MopiFace {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/draw/drawing.h"
 #include "core/draw/stand_in_models.h"
 #include "platform/kv/model.h"
 #include "stages/common/quad_models.h"
@@ -64,7 +65,8 @@ std::array<NodeShape, 40> BaseShape() {
     set(29, 15, {0, 0.8f, 0.9f}, {0, 0, 0}, 0);
     set(30, 15, {0.4f, 1.1f, 0.3f}, {0.12f, 0.3f, 0.12f}, kHorn);
     set(31, 15, {-0.4f, 1.1f, 0.3f}, {0.12f, 0.3f, 0.12f}, kHorn);
-    for (int n : {32, 34, 35, 36, 38}) set(n, 15, {0, 0, 0}, {0, 0, 0}, 0);
+    for (int n : {32, 34, 36, 38}) set(n, 15, {0, 0, 0}, {0, 0, 0}, 0);
+    set(35, 15, {0, -1.2f, 1.15f}, {0, 0, 0}, 0);   // the medal, on the chest
     set(33, 15, {0, 2.0f, 0}, {0, 0, 0}, 0);
     set(37, 15, {0.8f, -1.2f, -1.2f}, {0.5f, 0.35f, 0.08f}, kLimb);
     set(39, 15, {-0.8f, -1.2f, -1.2f}, {0.5f, 0.35f, 0.08f}, kLimb);
@@ -226,6 +228,8 @@ constexpr TableRow kTellingRows[] = {
     {3, kMotionStand, 7, 0, N, -40, 2, 11, 0.15f},
     {62, kMotionStand, 1, 0, N, -40, 0, 13, 0.12f},
     {241, kMotionStand, 7, 0, N, -40, 0, 13, 0.2f},
+    // The nap ends by sitting up (30) and waits for the motion to hold.
+    {30, kMotionSit, 3, 1, N, -40, 0, 10, 0.15f},
     {242, kMotionSit, 3, 1, N, -40, 0, 10, 0.2f},
 };
 
@@ -277,4 +281,134 @@ const MopiBodyRow* AL_GetMopiBodyRow(int32_t type) {
 const MopiShadingRecord* AL_GetMopiShading(int32_t) {
     static const MopiShadingRecord kShading{0.0f, 1.0f, 0.0f, 0.5f, {0, 0}, 1.0f, 0.5f, 0.1f, {0, 0, 0}};
     return &kShading;
+}
+
+// ---- costumes, shells and medals ----
+//
+// Stand-ins for the garden's costume and fruit models: each hat a box of its own
+// colour and shape on top of the head, the egg shell a wide cup whose colour
+// is the egg surface's, each type's body costume a box a little larger than
+// the trunk, each medal a small flat box on the chest in its own colour.
+
+namespace {
+
+struct CostumeStore {
+    std::array<Model*, kMopiFixedHats + 1> hats{};
+    std::array<Model*, 20> bodies{};
+    std::array<Model*, kMopiMedals + 1> medals{};
+    std::array<Model*, 25> fruit{};
+    ObjectNode shellObject{};
+    MopiShell shell{};
+    bool made = false;
+};
+
+// A colour that changes in hue with n, bright enough to tell apart.
+uint32_t hueColour(int32_t n, int32_t count) {
+    const float h = 6.0f * static_cast<float>(n % count) / static_cast<float>(count);
+    const int32_t sector = static_cast<int32_t>(h);
+    const auto rise = static_cast<uint32_t>((h - static_cast<float>(sector)) * 255.0f);
+    const uint32_t fall = 255 - rise;
+    const uint32_t rgb[6][3] = {{255, rise, 0}, {fall, 255, 0}, {0, 255, rise},
+                                {0, fall, 255}, {rise, 0, 255}, {255, 0, fall}};
+    const uint32_t* c = rgb[sector % 6];
+    return 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+}
+
+CostumeStore& costumes() {
+    static CostumeStore s;
+    if (s.made) return s;
+    s.made = true;
+    for (int32_t k = 1; k <= kMopiFixedHats; ++k) {
+        // Taller or wider by kind, so two hats differ in shape as in colour.
+        const float w = 0.8f + 0.05f * static_cast<float>(k % 5), h = 0.3f + 0.08f * static_cast<float>(k % 4);
+        s.hats[static_cast<size_t>(k)] = stand_in::Box({{0, h, 0}, {w, h, w}}, hueColour(k, kMopiFixedHats), 2);
+    }
+    for (int32_t t = 2; t < 20; ++t)
+        s.bodies[static_cast<size_t>(t)] = stand_in::Box({{0, 1.5f, 0}, {1.45f, 1.35f, 1.25f}}, hueColour(t, 18), 2);
+    for (int32_t m = 1; m <= kMopiMedals; ++m)
+        s.medals[static_cast<size_t>(m)] = stand_in::Box({{0, 0, 0}, {0.3f, 0.3f, 0.08f}}, hueColour(m, kMopiMedals), 2);
+    // Fruit: a box of its kind's colour, about 2 across before the fruit's
+    // own scale; the tree's ripe fruit red.
+    for (int32_t k = 3; k <= 20; ++k)
+        s.fruit[static_cast<size_t>(k)] = stand_in::Box({{0, 0, 0}, {1.0f, 1.0f, 1.0f}}, hueColour(k, 19), 2);
+    s.fruit[21] = s.fruit[20];
+    s.fruit[24] = stand_in::Box({{0, 0, 0}, {1.0f, 1.2f, 1.0f}}, 0xFFE02020, 2);
+    s.shellObject.position = {0, 0.2f, 0};
+    s.shellObject.scale = {1, 1, 1};
+    s.shell.model = stand_in::Box({{0, 0.35f, 0}, {1.05f, 0.35f, 1.05f}}, 0xFFFFFFFF, 2);
+    s.shellObject.model = s.shell.model;
+    s.shell.object = &s.shellObject;
+    s.shell.parts[0] = stand_in::Box({{0, 0.75f, 0}, {0.25f, 0.1f, 0.25f}}, 0xFFF0F0E0, 2);
+    s.shell.parts[1] = stand_in::Box({{0.6f, 0.55f, 0}, {0.12f, 0.12f, 0.12f}}, 0xFFF0F0E0, 2);
+    return s;
+}
+
+} // namespace
+
+Model* AL_GetMopiHatModel(int32_t kind) {
+    return kind >= 1 && kind <= kMopiFixedHats ? costumes().hats[static_cast<size_t>(kind)] : nullptr;
+}
+
+const MopiShell& AL_GetMopiShell() { return costumes().shell; }
+
+uint32_t AL_EggSurfaceColour(int32_t surface) { return hueColour(surface < 0 ? 0 : surface, kEggSurfaces); }
+
+void AL_DrawEggSurface(Model* model, int32_t surface) {
+    if (model == nullptr || model->materialCount == 0) return;
+    const uint32_t saved = model->materials[0].diffuse;
+    model->materials[0].diffuse = AL_EggSurfaceColour(surface);
+    DrawModelDirect(model);
+    model->materials[0].diffuse = saved;
+}
+
+Model* AL_GetMopiBodyCostume(int32_t type) {
+    return type >= 2 && type < 20 ? costumes().bodies[static_cast<size_t>(type)] : nullptr;
+}
+
+Model* AL_GetFruitModel(int32_t kind) {
+    return kind >= 0 && kind < 25 ? costumes().fruit[static_cast<size_t>(kind)] : nullptr;
+}
+
+// A brown trunk 16 high, two green crowns on branches above it, the three
+// fruits hanging under the crowns; the young fruit small and green, the
+// ripe one red (the tree's fruit of kind 24 lying on the ground).
+const GardenTreeModel& AL_GetTreeModel() {
+    static std::deque<ObjectNode> nodes;
+    static GardenTreeModel tree = [] {
+        auto node = [](Vec3 at, Model* model) -> ObjectNode* {
+            ObjectNode n{};
+            n.flags = kNodeNoScale;
+            n.scale = {1, 1, 1};
+            n.position = at;
+            n.model = model;
+            return &nodes.emplace_back(n);
+        };
+        ObjectNode* root = node({0, 0, 0}, stand_in::Box({{0, 8.0f, 0}, {1.2f, 8.0f, 1.2f}}, 0xFF805030, 2));
+        ObjectNode* branchA = node({0, 16.0f, 0}, stand_in::Box({{0, 4.0f, 0}, {7.0f, 4.0f, 7.0f}}, 0xFF30A040, 2));
+        ObjectNode* fruit0 = node({4.0f, 0.5f, 4.0f}, nullptr);
+        ObjectNode* branchB = node({0, 24.0f, 0}, stand_in::Box({{0, 3.0f, 0}, {5.0f, 3.0f, 5.0f}}, 0xFF40C050, 2));
+        ObjectNode* fruit1 = node({-4.0f, 0.5f, 2.0f}, nullptr);
+        ObjectNode* fruit2 = node({1.0f, 0.5f, -4.0f}, nullptr);
+        root->child = branchA;
+        branchA->child = fruit0;
+        branchA->sibling = branchB;
+        branchB->child = fruit1;
+        fruit1->sibling = fruit2;
+        return GardenTreeModel{root, stand_in::Box({{0, 0, 0}, {0.6f, 0.6f, 0.6f}}, 0xFF80C040, 2),
+                               costumes().fruit[24]};
+    }();
+    return tree;
+}
+
+// The egg: a tall box 3 high in the colours of its surface; the top
+// above 1.6 and the shell below it hatch apart.
+const MopiEggModel& AL_GetEggModel() {
+    static const MopiEggModel egg{stand_in::Box({{0, 1.5f, 0}, {1.1f, 1.5f, 1.1f}}, 0xFFFFFFFF, 2),
+                                  stand_in::Box({{0, 2.3f, 0}, {1.1f, 0.7f, 1.1f}}, 0xFFFFFFFF, 2),
+                                  stand_in::Box({{0, 0.8f, 0}, {1.1f, 0.8f, 1.1f}}, 0xFFFFFFFF, 2)};
+    return egg;
+}
+
+Model* AL_GetMopiMedalModel(int32_t medal) {
+    return medal >= 1 && medal <= kMopiMedals ? costumes().medals[static_cast<size_t>(medal)] : nullptr;
 }

@@ -45,6 +45,50 @@ struct MopiShadingRecord {
 const MopiShadingRecord* AL_GetMopiShading(int32_t node);
 
 extern const GardenMotionEntry* const MopiMotionTable;
+
+// Costumes and medals. A head costume (the worn-hat byte) is one of the 15
+// hats or, from 16 on, the shell of an egg of creation code (value - 16).
+constexpr int32_t kMopiFixedHats = 15;
+constexpr int32_t kMopiHeadCostumes = 84;
+constexpr int32_t kEggSurfaces = 69;
+constexpr int32_t kMopiMedals = 15;
+// Hats 1-15 (others: null).
+Model* AL_GetMopiHatModel(int32_t kind);
+// The egg shell worn or lying as a hat: the shared costume object (its
+// height lifts the shell), the shell drawn in an egg's colours, and two
+// fixed parts.
+struct MopiShell {
+    ObjectNode* object;
+    Model* model;
+    Model* parts[2];
+};
+const MopiShell& AL_GetMopiShell();
+// Draws a model in one of the 69 egg surfaces (the egg's colours).
+void AL_DrawEggSurface(Model* model, int32_t surface);
+uint32_t AL_EggSurfaceColour(int32_t surface);
+// The type's costume over the body (types 2-19; others: null).
+Model* AL_GetMopiBodyCostume(int32_t type);
+// A fruit's model: kinds 3-21 (20 and 21 share one) and the tree's ripe
+// fruit (24); the kinds without one (0, 1, 2, 22, 23) and others: null.
+Model* AL_GetFruitModel(int32_t kind);
+// The fruit tree: a trunk (the root's model) with two branch nodes (each a
+// model) and three fruit nodes without one, numbered in depth-first order;
+// its young and its ripe fruit.
+struct GardenTreeModel {
+    ObjectNode* root;
+    Model* youngFruit;
+    Model* ripeFruit;
+};
+const GardenTreeModel& AL_GetTreeModel();
+// The egg: whole, its top (lifting off as it hatches) and the shell left.
+struct MopiEggModel {
+    Model* whole;
+    Model* top;
+    Model* shell;
+};
+const MopiEggModel& AL_GetEggModel();
+// The medal worn on the chest (1-15; others: null).
+Model* AL_GetMopiMedalModel(int32_t medal);
 // The head symbol's and ball's quad: 1.1 square, centred, facing +z, one
 // textured material whose texture its drawer sets.
 Model* AL_GetMopiSymbolQuad();

@@ -9,8 +9,8 @@ reads the kit's garden file.
    built, for each record of the file that lives in the first garden (a
    child, a child halfway to the hero side, a normal, a hero and a dark
    adult; the eggs hatch in a later step), with the record's type.
-2. He turns and walks toward three of them (the others stand across the
-   garden); a frame shows each body in its own colour (the colours differ
+2. He walks a few steps toward those about the middle of the garden; a
+   frame shows each body in its own colour (the colours differ
    from one another and from the floor), their eyes and mouths from the
    kit's numbered face packs and the balls over their heads from its
    numbered symbol pack.
@@ -33,13 +33,15 @@ import fields_run
 sys.path.insert(0, str(DATAKIT.parent))
 import garden  # noqa: E402
 
-# Left swings the camera toward the creatures standing west of his arrival,
-# Up walks him toward them; Down later walks him out past z 160.
-WALK = [(1640, 1653, "Left"), (1655, 1690, "Up"), (2340, 2560, "Down")]
+# Up walks him a few steps north-west, toward the creatures standing about
+# the middle of the garden; Down later walks him out past z 160.
+WALK = [(1640, 1664, "Up"), (2340, 2560, "Down")]
 FIRST_SHOT, SECOND_SHOT = 1729, 2329
 FRAMES = 2600
-# Where the three stand in the first frame (he stands still until the walk out).
-REGION_ROWS, REGION_COLUMNS = range(150, 240), range(60, 260)
+# The ground before him, where the creatures stand (he stands still until
+# the walk out): the rows below the garden's board, less his own figure.
+REGION_ROWS, REGION_COLUMNS = range(125, 250), range(0, 640)
+PLAYER_ROWS, PLAYER_COLUMNS = range(180, 321), range(270, 361)
 FLOOR, SKY = (77, 140, 61), (0, 0, 0)
 AGE_FRAMES_AT = 164
 
@@ -118,6 +120,8 @@ def frames(run):
     counts = {}
     for y in REGION_ROWS:
         for x in REGION_COLUMNS:
+            if y in PLAYER_ROWS and x in PLAYER_COLUMNS:
+                continue
             p = first[y][x]
             if far(p, FLOOR) and far(p, SKY):
                 counts[p] = counts.get(p, 0) + 1
@@ -128,7 +132,13 @@ def frames(run):
     check(len(bodies) >= 3, "fewer than three creature colours in the frame: %s" % sorted(counts.items(),
                                                                                        key=lambda kv: -kv[1])[:8])
     area = len(REGION_ROWS) * len(REGION_COLUMNS)
-    faces = {pack: pack_share(first, REGION_ROWS, pack, columns=REGION_COLUMNS) * area
+    # They turn about as they choose: a face turned away in one frame shows
+    # in the other, so each pack counts in the frame that shows it most.
+    # The ball and symbol are drawn in the creature's own colour over the
+    # pack's picture, so their pixels are the pack's colours shaded.
+    tolerance = {"AL_EYE": 12, "AL_MOUTH": 12, "AL_ICON": 30}
+    faces = {pack: max(pack_share(frame, REGION_ROWS, pack, columns=REGION_COLUMNS, tolerance=tolerance[pack]) * area
+                       for frame in (first, second))
              for pack in ("AL_EYE", "AL_MOUTH", "AL_ICON")}
     print("bodies %s; pixels of the face and symbol packs %s" % (bodies, faces))
     check(faces["AL_EYE"] >= 8, "no eyes are seen: %s" % faces)

@@ -17,78 +17,13 @@
 #include "garden/creature/motion.h"
 #include "garden/creature/movement.h"
 #include "garden/creature/stand_ins.h"
+#include "creature_fixture.h"
 #include "garden_fixture.h"
 #include "player/land/ground_cache.h"
 #include "player/camera/camera.h"
 #include "player/land/land_table.h"
 
 namespace {
-
-struct Placed {
-    uint8_t type;
-    int8_t away;
-    float body[3];   // run-power, swim-fly, alignment
-    float growth;
-};
-
-class CreatureTest : public GardenVisitTest {
-protected:
-    // A garden file whose first records are the given creatures of the first
-    // garden, written as the kit writes one, then the visit.
-    void EnterWith(std::initializer_list<Placed> placed) {
-        MopiSaveFile& f = *AL_GetSaveBuffer();
-        f = MopiSaveFile{};
-        int i = 0;
-        for (const Placed& p : placed) {
-            MopiSaveRecord& r = f.records[i++];
-            r.type = p.type;
-            r.garden = kStageGarden1;
-            r.away = p.away;
-            r.gene.expressed = 1;
-            r.life = r.lifeMax = 3000;
-            for (int k = 0; k < 3; ++k) r.bodyValues[k] = p.body[k];
-            r.bodyValues[6] = p.growth;
-        }
-        Write(GardenFile(), CheckedImageBytes());
-        f = MopiSaveFile{};
-        // The level's start as the game makes it: the camera, the level
-        // task, the land manager (which makes the garden's land current) and
-        // the players; then frames until the first stage is built.
-        SetLevelAndAct(39, 0);
-        LoadStageFiles();
-        LevelChangeKind = 0;
-        CreateCameraTask();
-        CreateLevelTask();
-        CreateTask(kTaskWork, 1, LandManagerTask);
-        CreateStagePlayers();
-        RunWhile([] { return LevelTask->work->mode != kMopiMainRun; });
-        ASSERT_EQ(LevelTask->work->mode, kMopiMainRun);
-        Frame();
-    }
-    // A game frame: the tasks, then the ground cache around the player.
-    static void Frame() {
-        RunAllTasks();
-        UpdateGroundCollisionCache();
-    }
-    static std::vector<Task*> Creatures() {
-        std::vector<Task*> out;
-        for (int n = 0; n < AL_GetWorldEntryCount(kWorldKindCreature); ++n) out.push_back(AL_GetWorldEntry(0, n));
-        return out;
-    }
-    // A creature of its own record, standing on the first garden's floor.
-    Task* Standing(Vec3 at = {0, 0, 0}) {
-        Task* c = CreateMopi(nullptr, 0, nullptr, &at, 0);
-        EXPECT_NE(c, nullptr);
-        return c;
-    }
-    static int Counted;
-    static int32_t CountingRoutine(Task*) {
-        ++Counted;
-        return kBehaviorContinue;
-    }
-    static int32_t FinishingRoutine(Task*) { return kBehaviorFinished; }
-};
-int CreatureTest::Counted = 0;
 
 TEST_F(CreatureTest, TheFirstGardensPlacedRecordsBecomeCreaturesWorkingOnTheirSlots) {
     EnterWith({{2, -1, {0, 0, 0.5f}, 0}, {6, -1, {1, 0, 1}, 1}, {7, -1, {0, 0, -1}, 0.5f}, {5, 0, {}, 0}, {1, -1, {}, 0}});
@@ -533,6 +468,31 @@ TEST_F(CreatureTest, PerceptionSeesOnlyWithinTheDistanceAndHalfTheField) {
     // Never itself, and nothing else seen: no fruit, no toy.
     EXPECT_EQ(AL_GetNearestSeenFruit(c), nullptr);
     EXPECT_EQ(AL_GetNearestSeenKind6(c), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CreatureShading, AVertexShadesByItsDistanceFromTheNodesReference) {
+    // k0 0.2, k1 0.4, k2 0.1, k3 0.5; s is 0.5 within 1.0 of the reference
+    // and grows by 0.25 a unit beyond.
+    const MopiShadingRecord r{0.2f, 0.4f, 0.1f, 0.5f, {0, 0}, 1.0f, 0.5f, 0.25f, {0, 0, 0}};
+    struct Case {
+        float distance, s, diffuse, specular;
+    };
+    const Case cases[] = {
+        {0.0f, 0.5f, 0.3f, 0.61f},     // (0.4 x 0.5 + 0.2) x 0.75; 1 - (1 - 0.35) x 0.6
+        {0.99f, 0.5f, 0.3f, 0.61f},
+        {3.0f, 1.0f, 0.45f, 0.76f},    // s = 0.5 + 2 x 0.25
+        {9.0f, 2.5f, 0.9f, 0.9994f},   // k3 s + k2 = 1.35: held at 0.999
+    };
+    for (const Case& c : cases) {
+        const MopiVertexShade v = AL_ShadeAtDistance(r, c.distance);
+        EXPECT_FLOAT_EQ(v.s, c.s) << c.distance;
+        EXPECT_NEAR(v.diffuse, c.diffuse, 1e-5f) << c.distance;
+        EXPECT_NEAR(v.specular, c.specular, 1e-5f) << c.distance;
+    }
 }
 
 } // namespace

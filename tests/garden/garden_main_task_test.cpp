@@ -12,6 +12,7 @@
 #include "core/load/texture_packs.h"
 #include "garden/core/stages.h"
 #include "garden/core/world_registry.h"
+#include "garden/items/fruit_hats.h"
 #include "garden_fixture.h"
 #include "host/trace.h"
 #include "platform/kv/math.h"
@@ -182,10 +183,13 @@ TEST_F(GardenVisitTest, AnEggCarriedIntoAFullGardenMovesOneOfItsCreaturesOut) {
     EXPECT_EQ(GetEventFlag(79), 1);
     MopiSaveRecord* egg = &r[20]; // the first free record
     EXPECT_EQ(egg->type, 1);
-    EXPECT_EQ(egg->gene.creationCode, 54);
-    // The egg's garden byte is 0: it always comes from elsewhere. One of the
-    // first garden's eight goes to the second garden, the one with room.
-    EXPECT_EQ(AL_CountMopiInStage(4), 7);
+    // Laid in the garden, the egg's gene is expressed: its creation code is
+    // the record's now, and the egg belongs to the first garden.
+    EXPECT_EQ(egg->creationCode, 54);
+    EXPECT_EQ(egg->garden, 4);
+    // One of the first garden's eight went to the second garden, the one
+    // with room, before the egg came in: the first holds eight again.
+    EXPECT_EQ(AL_CountMopiInStage(4), 8);
     EXPECT_EQ(AL_CountMopiInStage(5), 5);
     EXPECT_EQ(AL_CountMopiInStage(6), 8);
     int moved = 0;
@@ -209,11 +213,10 @@ TEST_F(GardenVisitTest, AFruitLeftLyingIsGoneAfterSixteenChanges) {
     ASSERT_NE(fruit, nullptr);
     *fruit = {5, kStageGarden1, 2, 0, 0, 0, 0};
     const Vec3 onGround{-4, 0, 4.36f}; // a start point of the garden
+    // Laid on the entry now; every later build of the garden lays it anew.
+    ASSERT_NE(AL_CreateItemKind3(5, &onGround, 0, nullptr, fruit), nullptr);
     for (int change = 1; change <= 16; ++change) {
-        // The fruit as the garden's build makes it: a task registered with its entry.
-        Task* t = CreateTask(kTaskWork, 4, NullFunction);
-        t->work->position = onGround;
-        ASSERT_EQ(AL_RegisterWorldEntry(kWorldFruit, t, 5, fruit), 1);
+        ASSERT_EQ(AL_GetWorldEntryCount(kWorldFruit), 1) << change;
         AL_ChangeStage(kStageGarden1);
         RunAllTasks();
         if (change < 16) {

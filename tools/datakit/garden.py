@@ -19,13 +19,14 @@ INDEX_BASE = 0x003C0000
 # pictures are numbered (its cells hold the name font and the digits), so a
 # cell taken from the wrong place shows its number.
 PACKS = {
-    "AL_DX_PARTS_TEX": 16, "AL_BODY": 143, "AL_jewel": 8, "AL_ICON": 16, "AL_EYE": 16, "AL_MOUTH": 16,
+    "AL_DX_PARTS_TEX": 16, "AL_BODY": 143, "AL_jewel": 8, "AL_ICON": 58, "AL_EYE": 16, "AL_MOUTH": 16,
     "AL_TEX_COMMON": 7, "AL_DX_ETC": 8, "AL_OBJECT": 16, "AL_TOY": 221, "AL_DX_OBJ_CMN": 8,
     "al_dx_tex_xybutton": 2, "al_garden00vg_2d": 8, "Garden00VGObj": 8, "OBJ_AL_RACE": 16,
     "MopiBlackmarketObj": 8,
 }
 # The face and body packs are numbered too: a frame tells which eye, mouth
-# or symbol a creature shows.
+# or symbol a creature shows. The symbol pack holds the symbols, the balls,
+# the hero ring's 35 views (7-41) and the glowing ball's 16 frames (42-57).
 LABELLED = {"AL_TEX_COMMON", "AL_EYE", "AL_MOUTH", "AL_ICON", "AL_BODY"}
 
 # Palette files in the order the game loads them.
@@ -129,13 +130,14 @@ def _record(kind, garden, away=0, name=None, expressed=0, creature=None):
 # default eye and mouth kind of its own (so each face shows other pictures)
 # and a need or two that give its choices something to weigh.
 LIFE_AT, BODY_AT, GROWTH_AT, EYE_AT, MOUTH_AT = 138, 168, 192, 209, 210
+BALL_AT, HAT_AT, MEDAL_AT = 211, 213, 215
 NEEDS_AT = 292 + 16   # SLEEPY, SLPDPTH, HUNGER, BREED, TEDIOUS, LONELY, TIRE, ...
 NEED_INDEX = {"SLEEPY": 0, "HUNGER": 2, "TEDIOUS": 4, "LONELY": 5, "TIRE": 6}
 CREATURES = {
     "KITCHLD": dict(body=(0.0, 0.0, 0.0), growth=0.0, eye=0, mouth=1, needs={}),
-    "KITADLT": dict(body=(0.0, 0.0, 0.0), growth=0.5, eye=2, mouth=2, needs={"TIRE": 9500}),
-    "KITHALF": dict(body=(0.0, 0.0, 0.5), growth=0.0, eye=1, mouth=3, needs={"SLEEPY": 7000}),
-    "KITHERO": dict(body=(1.0, 0.0, 1.0), growth=1.0, eye=3, mouth=4, needs={"TEDIOUS": 9000}),
+    "KITADLT": dict(body=(0.0, 0.0, 0.0), growth=0.5, eye=2, mouth=2, needs={"TIRE": 9500}, hat=3),
+    "KITHALF": dict(body=(0.0, 0.0, 0.5), growth=0.0, eye=1, mouth=3, needs={"SLEEPY": 7000}, ball=1),
+    "KITHERO": dict(body=(1.0, 0.0, 1.0), growth=1.0, eye=3, mouth=4, needs={"TEDIOUS": 9000}, medal=11),
     "KITDARK": dict(body=(0.0, 0.0, -1.0), growth=0.5, eye=4, mouth=5, needs={"HUNGER": 8000}),
 }
 CREATURE_LIFE = 3000
@@ -147,6 +149,11 @@ def _creature(r, c):
     struct.pack_into("<f", r, GROWTH_AT, c["growth"])
     r[EYE_AT] = c["eye"]
     r[MOUTH_AT] = c["mouth"]
+    # A hat on the normal adult, a race medal on the hero, the glowing ball
+    # over the child halfway to the hero side.
+    r[HAT_AT] = c.get("hat", 0)
+    r[MEDAL_AT] = c.get("medal", 0)
+    r[BALL_AT] = c.get("ball", 0)
     for need, value in c["needs"].items():
         struct.pack_into("<H", r, NEEDS_AT + 2 * NEED_INDEX[need], value)
 

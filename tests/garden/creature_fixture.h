@@ -1,0 +1,90 @@
+#pragma once
+// A garden visit with creatures: a garden file whose first records are the
+// given creatures of the first garden, written as the kit writes one, then
+// the level started as the game starts it.
+#include <vector>
+
+#include "core/task.h"
+#include "garden/core/stages.h"
+#include "garden/core/world_registry.h"
+#include "garden/creature/behaviour.h"
+#include "garden/creature/mopi_record.h"
+#include "garden/creature/mopi_task.h"
+#include "garden_fixture.h"
+#include "player/camera/camera.h"
+#include "player/land/ground_cache.h"
+#include "player/land/land_table.h"
+
+struct Placed {
+    uint8_t type;
+    int8_t away;
+    float body[3];   // run-power, swim-fly, alignment
+    float growth;
+    uint8_t ballKind = 0;
+    uint8_t hat = 0;
+    uint8_t medal = 0;
+};
+
+class CreatureTest : public GardenVisitTest {
+protected:
+    // A garden file whose first records are the given creatures of the first
+    // garden, written as the kit writes one, then the visit.
+    // `more` adds what else the file holds (items, trees) before it is written.
+    void EnterWith(std::initializer_list<Placed> placed, void (*more)(MopiSaveFile&) = nullptr) {
+        MopiSaveFile& f = *AL_GetSaveBuffer();
+        f = MopiSaveFile{};
+        int i = 0;
+        for (const Placed& p : placed) {
+            MopiSaveRecord& r = f.records[i++];
+            r.type = p.type;
+            r.garden = kStageGarden1;
+            r.away = p.away;
+            r.gene.expressed = 1;
+            r.life = r.lifeMax = 3000;
+            for (int k = 0; k < 3; ++k) r.bodyValues[k] = p.body[k];
+            r.bodyValues[6] = p.growth;
+            r.ballKind = p.ballKind;
+            r.wornHat = p.hat;
+            r.medal = p.medal;
+        }
+        if (more != nullptr) more(f);
+        Write(GardenFile(), CheckedImageBytes());
+        f = MopiSaveFile{};
+        // The level's start as the game makes it: the camera, the level
+        // task, the land manager (which makes the garden's land current) and
+        // the players; then frames until the first stage is built.
+        SetLevelAndAct(39, 0);
+        LoadStageFiles();
+        LevelChangeKind = 0;
+        CreateCameraTask();
+        CreateLevelTask();
+        CreateTask(kTaskWork, 1, LandManagerTask);
+        CreateStagePlayers();
+        RunWhile([] { return LevelTask->work->mode != kMopiMainRun; });
+        ASSERT_EQ(LevelTask->work->mode, kMopiMainRun);
+        Frame();
+    }
+    // A game frame: the tasks, then the ground cache around the player.
+    static void Frame() {
+        RunAllTasks();
+        UpdateGroundCollisionCache();
+    }
+    static std::vector<Task*> Creatures() {
+        std::vector<Task*> out;
+        for (int n = 0; n < AL_GetWorldEntryCount(kWorldKindCreature); ++n) out.push_back(AL_GetWorldEntry(0, n));
+        return out;
+    }
+    // A creature of its own record, standing on the first garden's floor.
+    Task* Standing(Vec3 at = {0, 0, 0}) {
+        Task* c = CreateMopi(nullptr, 0, nullptr, &at, 0);
+        EXPECT_NE(c, nullptr);
+        return c;
+    }
+    static int Counted;
+    static int32_t CountingRoutine(Task*) {
+        ++Counted;
+        return kBehaviorContinue;
+    }
+    static int32_t FinishingRoutine(Task*) { return kBehaviorFinished; }
+};
+inline int CreatureTest::Counted = 0;
