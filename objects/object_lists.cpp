@@ -24,6 +24,7 @@ constexpr const LevelObjectLists* kLevelLists[] = {
     &Murko0ObjectLists,
     &Murko2ObjectLists,
     &Murko6ObjectLists,
+    &PerfectMurkoObjectLists,
 };
 
 std::array<const ObjectList*, kLevelCount * kActCount> MakeListTable() {

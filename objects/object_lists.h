@@ -67,6 +67,8 @@ extern const LevelObjectLists Murko0ObjectLists;
 extern const LevelObjectLists Murko2ObjectLists;
 // bosses/murko/form6/object_list.cpp
 extern const LevelObjectLists Murko6ObjectLists;
+// bosses/murko/final/object_list.cpp
+extern const LevelObjectLists PerfectMurkoObjectLists;
 // fields/vellgrove/object_list.cpp
 extern const LevelObjectLists VellgroveObjectLists;
 extern const LevelObjectLists Vellgrove27ObjectLists, Vellgrove28ObjectLists; // the same list

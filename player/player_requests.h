@@ -16,6 +16,8 @@ struct PathData;
 // Requests. Each does nothing for an empty slot.
 TaskWork* RequestPlayerAction(uint8_t slot, uint8_t code);
 void RequestPlayerSpring(uint8_t slot, uint32_t value);
+// The spring request with a launch path: the player is sent along it.
+void RequestPlayerSpringPath(uint8_t slot, const PathData* path);
 void RequestPlayerAction37(uint8_t slot, uint32_t value);
 void RequestPlayerBounce(uint8_t slot, float vx, float vy, float vz);
 void RequestPlayerLaunch28(uint8_t slot, float vx, float vy, float vz);

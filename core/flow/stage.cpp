@@ -12,6 +12,7 @@
 #include "bosses/murko/form2/murko2_level.h"
 #include "bosses/murko/form4/murko4.h"
 #include "bosses/murko/form6/murko6_level.h"
+#include "bosses/murko/final/perfect_murko.h"
 #include "bosses/robots/q701/q701.h"
 #include "characters/zibex/zibex.h"
 #include "core/bind/slot_binding.h"
@@ -112,6 +113,7 @@ TaskFunc LevelBgTaskTable[kLevelCount] = {nullptr, TidemarlBgTask, GusterynBgTas
 [[maybe_unused]] static const bool kMurko2TasksSet = (LevelTaskTable[Level::Murko2] = Murko2LevelTask, LevelBgTaskTable[Level::Murko2] = Murko2Background, true);
 [[maybe_unused]] static const bool kMurko4TasksSet = (LevelTaskTable[Level::Murko4] = MurkoForm4LevelMain, LevelBgTaskTable[Level::Murko4] = MurkoForm4Background, true);
 [[maybe_unused]] static const bool kMurko6TasksSet = (LevelTaskTable[Level::Murko6] = MurkoForm6LevelMain, LevelBgTaskTable[Level::Murko6] = MurkoForm6Background, true);
+[[maybe_unused]] static const bool kPerfectMurkoTasksSet = (LevelTaskTable[Level::PerfectMurko] = PerfectMurkoLevelTask, LevelBgTaskTable[Level::PerfectMurko] = PerfectMurkoBgTask, true);
 // The first Q-701 fight has no background task.
 [[maybe_unused]] static const bool kQ701TasksSet = (LevelTaskTable[Level::Q701] = Q701LevelTask, true);
 
@@ -177,6 +179,8 @@ constexpr StartPositionRecord kStartPositions0[] = {
     {Level::Glacimor, 3, 1909.3f, 16.0f, 259.3f, 0xA000},
     // Gub fishes in the sixth water fight where the first character starts it.
     {Level::Murko6, 0, 0.0f, 747.0f, -235.0f, 0xC000},
+    // The final fight: on the roof of the first arena start, facing the boss.
+    {Level::PerfectMurko, 0, -16.0f, 444.0f, -667.0f, 0xC000},
     {kLevelListEnd, 0, 0.0f, 0.0f, 0.0f, 0},
 };
 
