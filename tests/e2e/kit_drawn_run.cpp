@@ -459,6 +459,7 @@ const LevelObjectLists* const kLevelLists[] = {
     &SkarnholdOutObjectLists, &SkarnholdInObjectLists,
     &OrlumbraObjectLists,   &PastObjectLists,       &Murko0ObjectLists,
     &Murko2ObjectLists,     &Murko6ObjectLists,
+    &PerfectMurkoObjectLists,
 };
 
 // Levels with a level task that place nothing through an object list: the
@@ -490,6 +491,7 @@ const SetStems kSetStems[] = {
     {Level::Past, "Past", true, 3},
     {Level::Murko2, "16", true, 1},
     {Level::Murko6, "18", true, 2},
+    {Level::PerfectMurko, "19", true, 1},
 };
 
 const SetStems* StemsOf(int level) {

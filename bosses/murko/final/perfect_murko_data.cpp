@@ -10,7 +10,7 @@
 // toward the sea) and its chest (node 21) where a ride strikes; its other
 // nodes ring the body, the last ten the tail. The sea is one quad of half
 // side 12000 at height 0 whose picture is the animated frame (98-111 of the
-// level's list "BG_MURKO7"). Each launch path starts 1500 ahead of its arena
+// level's list "BG_MURKO7"). Each launch path starts 2800 ahead of its arena
 // start toward the boss, runs low over the water and climbs above 600 as it
 // reaches the boss. Every piece takes a picture of its own list, so a frame
 // shows what drew.
@@ -178,6 +178,9 @@ void BuildLevel() {
 // ---- launch paths ----
 
 constexpr int kPathPoints = 8;
+// How far ahead of its arena start a launch path begins: a player who flies
+// at the boss from the start meets it after the launcher has armed.
+constexpr float kPathLead = 2800.0f;
 PathPoint pathPoints[3][kPathPoints];
 PathData paths[3] = {
     {kPathOpen, 0, kPathPoints, 0.0f, pathPoints[0], PathRideLauncher0},
@@ -196,7 +199,7 @@ void BuildPaths() {
         const float dx = to.x - from.x, dz = to.z - from.z;
         const float length = std::sqrt(dx * dx + dz * dz);
         const float ux = dx / length, uz = dz / length;
-        const float first = 1500.0f, last = length - 250.0f;
+        const float first = kPathLead, last = length - 250.0f;
         float total = 0.0f;
         for (int i = 0; i < kPathPoints; ++i) {
             const float t = static_cast<float>(i) / (kPathPoints - 1);

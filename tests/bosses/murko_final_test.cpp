@@ -1,0 +1,403 @@
+// The final fight in the flooded city, started as a stage start starts
+// level 19: the opening's wait, the floor, the director's shots, fades, rides
+// and phases, the body's attacks, the knock-back and the super form's aura.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bosses/common/boss_actions.h"
+#include "bosses/common/life_gauge.h"
+#include "bosses/murko/final/perfect_murko.h"
+#include "bosses/murko/final/super_form_effects.h"
+#include "core/flow/game_state.h"
+#include "core/flow/stage.h"
+#include "core/frame.h"
+#include "core/ids.h"
+#include "core/level_state.h"
+#include "core/task.h"
+#include "events/event_runtime.h"
+#include "frontend/hud/counters.h"
+#include "objects/object_system.h"
+#include "objects/path.h"
+#include "player/player_effects.h"
+#include "platform/kv/matrix_stack.h"
+#include "player/camera/camera.h"
+#include "player/player_slots.h"
+#include "player_fixture.h"
+
+namespace {
+
+constexpr uint16_t kSuperForm = 0x8000;
+constexpr uint16_t kOnObject = 0x2000;
+
+class PerfectMurkoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartBossTest(Level::PerfectMurko, 0, Character::Zibex);
+        BindPerfectMurkoStageData();
+        StageRetryCount = 0;
+        player = AddTestPlayer(PerfectMurkoArena[0].playerStart);
+        EventRuntime.running = nullptr;
+    }
+    void TearDown() override {
+        EventRuntime.running = nullptr;
+        EndBossTest();
+        StageRetryCount = 0;
+    }
+    void StartLevel() {
+        CreateLevelTask();
+        ASSERT_NE(LevelTask, nullptr);
+    }
+    void Passes(int n) {
+        for (int i = 0; i < n; ++i) RunBossPass();
+    }
+    // The level started and its opening over: the director's first passes.
+    void StartFight() {
+        StartLevel();
+        Passes(4);
+        ASSERT_NE(PerfectMurkoFight.director, nullptr);
+        Passes(3);
+        ASSERT_NE(PerfectMurkoFight.body, nullptr);
+    }
+    TaskWork* Director() { return PerfectMurkoFight.director != nullptr ? PerfectMurkoFight.director->work : nullptr; }
+    int Mode() { return Director() != nullptr ? Director()->mode : -1; }
+    // Passes until the director is in the mode (or gone): false past the limit.
+    bool UntilMode(int mode, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            if (Mode() == mode) return true;
+            if (PerfectMurkoFight.director == nullptr) return mode == -1;
+            RunBossPass();
+        }
+        return false;
+    }
+    Task* Launcher(int index) {
+        // The launchers are the level path list's tasks; a stage start makes
+        // them from its act path list, as this does.
+        SpawnActTaskList();
+        for (Task* t = nullptr; (t = NextLauncher(t)) != nullptr;)
+            if (t->work->workPtrB == LaunchPath(index)) return t;
+        return nullptr;
+    }
+    static const PathData* LaunchPath(int index);
+    static Task* NextLauncher(Task* after);
+    // One ride of launch path `index` at the given speed: the player comes to
+    // the path's start, the launcher sends him along it, he rides (the
+    // character marks him on the path) and leaves it above 600.
+    void Ride(int index, float speed) {
+        ASSERT_TRUE(UntilMode(kDirFight));
+        Task* launcher = Launcher(index);
+        ASSERT_NE(launcher, nullptr);
+        const PathPoint& first = LaunchPath(index)->points[0];
+        player->position = {first.x, first.y, first.z};
+        PlayerWorks[0]->localSpeed.x = speed - 5.0f; // the spring adds 5
+        for (int i = 0; i < 320 && Mode() == kDirFight; ++i) RunBossPass();
+        ASSERT_EQ(Mode(), kDirRiding);
+        player->flags |= kOnObject;
+        Passes(2);
+        player->position.y = 650.0f;
+        RunBossPass();
+        player->flags &= static_cast<uint16_t>(~kOnObject);
+        DestroyLaunchers();
+    }
+    void DestroyLaunchers() {
+        for (Task* t = nullptr; (t = NextLauncher(t)) != nullptr;) FreeTask(t);
+    }
+    TaskWork* player = nullptr;
+};
+
+const PathData* PerfectMurkoTest::LaunchPath(int index) {
+    for (const ActPathList* e = ActPathListTable; e->key != 0xFFFF; ++e)
+        if (e->key == static_cast<uint32_t>(Level::PerfectMurko << 8)) return e->paths[index];
+    return nullptr;
+}
+
+Task* PerfectMurkoTest::NextLauncher(Task* after) {
+    static const TaskFunc kLaunchers[3] = {PathRideLauncher0, PathRideLauncher1, PathRideLauncher2};
+    std::vector<Task*> found;
+    for (int level = 0; level < kTaskListCount; ++level)
+        for (Task* t = TaskListHeads[level]; t != nullptr; t = t->next)
+            for (TaskFunc f : kLaunchers)
+                if (t->exec == f) found.push_back(t);
+    if (after == nullptr) return found.empty() ? nullptr : found[0];
+    for (size_t i = 0; i + 1 < found.size(); ++i)
+        if (found[i] == after) return found[i + 1];
+    return nullptr;
+}
+
+TEST_F(PerfectMurkoTest, TheOpeningEventHoldsTheLevelUntilTwoQuietPasses) {
+    EventThreadSlot slot{};
+    EventRuntime.running = &slot;
+    StartLevel();
+    Passes(10);
+    EXPECT_EQ(LevelTask->work->mode, kLevelWait);
+    EXPECT_EQ(LevelTask->work->workWordA, 9u) << "the wait counts every pass, the event's too";
+    EventRuntime.running = nullptr;
+    RunBossPass();
+    EXPECT_EQ(LevelTask->work->mode, kLevelStart);
+    RunBossPass();
+    EXPECT_EQ(PerfectMurkoFight.director, nullptr);
+    RunBossPass();
+    EXPECT_NE(PerfectMurkoFight.director, nullptr) << "the second quiet pass of mode 4 starts the fight";
+    EXPECT_EQ(LevelTask->work->mode, kLevelFight);
+}
+
+TEST_F(PerfectMurkoTest, ThePlayerIsLiftedOutOfTheSeaOnlyWhileTheLevelRuns) {
+    StartLevel();
+    player->position.y = -40.0f;
+    RunBossPass(); // set-up pass: not lifted
+    EXPECT_FLOAT_EQ(player->position.y, -40.0f);
+    RunBossPass(); // the wait
+    EXPECT_FLOAT_EQ(player->position.y, 0.0f);
+    Passes(4);
+    ASSERT_EQ(LevelTask->work->mode, kLevelFight);
+    player->position.y = -5.0f;
+    RunBossPass();
+    EXPECT_FLOAT_EQ(player->position.y, 0.0f);
+}
+
+TEST_F(PerfectMurkoTest, TheFloorSinksUnderAPlayerWithoutTheSuperFormAndStartsTheMissOnce) {
+    StartLevel();
+    Passes(600 + 61);
+    Task* floor = nullptr;
+    for (Task* t = TaskListHeads[0]; t != nullptr; t = t->next)
+        if (t->exec == PerfectMurkoFloorExec) floor = t;
+    ASSERT_NE(floor, nullptr);
+    // The director asked for the super form; this player has none.
+    EXPECT_EQ(floor->work->mode, kFloorSink);
+    Passes(110);
+    EXPECT_LT(floor->work->scale.y, -10.0f);
+    EXPECT_NE(PlayerWorks[0]->effectBits & kEffectMiss, 0);
+    PlayerWorks[0]->effectBits = 0;
+    Passes(5);
+    EXPECT_EQ(PlayerWorks[0]->effectBits & kEffectMiss, 0) << "the miss starts once, not every pass";
+}
+
+TEST_F(PerfectMurkoTest, AFloorUnderTheSuperFormHolds) {
+    StartLevel();
+    PlayerWorks[0]->upgradeBits |= kSuperForm;
+    Passes(700);
+    for (Task* t = TaskListHeads[0]; t != nullptr; t = t->next)
+        if (t->exec == PerfectMurkoFloorExec) EXPECT_EQ(t->work->mode, kFloorHold);
+    PlayerWorks[0]->upgradeBits &= static_cast<uint16_t>(~kSuperForm);
+    Passes(2);
+    for (Task* t = TaskListHeads[0]; t != nullptr; t = t->next)
+        if (t->exec == PerfectMurkoFloorExec) EXPECT_EQ(t->work->mode, kFloorSink);
+}
+
+TEST_F(PerfectMurkoTest, AShotThatNeverEndsFreesTheWaitAfter901Passes) {
+    StartFight();
+    ASSERT_EQ(Mode(), kDirOpening);
+    // The shot camera does not run here: the shot never reports done.
+    while (Mode() == kDirOpening && DirectorCounter(Director()) < 900) RunBossPass();
+    EXPECT_EQ(Mode(), kDirOpening);
+    EXPECT_EQ(DirectorCounter(Director()), 900);
+    RunBossPass();
+    EXPECT_EQ(Mode(), kDirHandOver);
+    EXPECT_FLOAT_EQ(player->position.x, PerfectMurkoArena[0].playerStart.x);
+}
+
+TEST_F(PerfectMurkoTest, FadesDuringTheKnockBackFlashHoldAreIgnored) {
+    StartFight();
+    ASSERT_TRUE(UntilMode(kDirFight));
+    KnockBackPlayer();
+    const PerfectMurkoFadeState flash = PerfectMurkoFight.fade;
+    EXPECT_EQ(flash.grey, 255);
+    EXPECT_EQ(flash.hold, 90);
+    StartScreenFade(0, 255, 0, 120, 0);
+    EXPECT_EQ(PerfectMurkoFight.fade.grey, 255) << "a fade within the hold";
+    Passes(90);
+    StartScreenFade(0, 255, 0, 120, 0);
+    EXPECT_EQ(PerfectMurkoFight.fade.grey, 0);
+    EXPECT_EQ(PerfectMurkoFight.fade.framesLeft, 120);
+}
+
+TEST_F(PerfectMurkoTest, ThreeFastRidesBringTheSecondPhaseAndSixTheStageClear) {
+    StartFight();
+    for (int hit = 1; hit <= 3; ++hit) {
+        Ride(PerfectMurkoFight.arenaIndex, 20.0f);
+        ASSERT_TRUE(UntilMode(kDirHitShot, 200)) << "ride " << hit;
+        EXPECT_FLOAT_EQ(CurrentPerfectMurkoBody()->hitPoints, 6.0f - 2.0f * hit);
+    }
+    ASSERT_TRUE(UntilMode(kDirPhaseBlack));
+    ASSERT_TRUE(UntilMode(kDirSecondOpening));
+    EXPECT_EQ(PerfectMurkoSecondPhase, 1);
+    EXPECT_FLOAT_EQ(CurrentPerfectMurkoBody()->hitPoints, 6.0f);
+    for (int hit = 1; hit <= 3; ++hit) Ride(PerfectMurkoFight.arenaIndex, 16.0f);
+    ASSERT_TRUE(UntilMode(kDirClear));
+    EXPECT_TRUE(UntilMode(-1, 400)) << "the director ends itself after the white fade";
+    EXPECT_EQ(PerfectMurkoFightOver, 1);
+}
+
+TEST_F(PerfectMurkoTest, ASlowRideKnocksThePlayerBackAndMovesTheBossOn) {
+    StartFight();
+    Ride(0, 12.0f);
+    EXPECT_EQ(Mode(), kDirKnockedBack);
+    const PlayerMotionWork* m = PlayerMotion(PlayerMotionWorks[0]);
+    EXPECT_FLOAT_EQ(m->velocity.z, PerfectMurkoArena[0].knockBack.z);
+    player->position.y = 10.0f;
+    ASSERT_TRUE(UntilMode(kDirSinking, 10));
+    ASSERT_TRUE(UntilMode(kDirReposition, 600));
+    EXPECT_EQ(PerfectMurkoFight.arenaIndex, 1);
+    EXPECT_FLOAT_EQ(CurrentPerfectMurkoBody()->hitPoints, 6.0f);
+}
+
+TEST_F(PerfectMurkoTest, ALauncherArmsOnlyAtItsOwnPosition) {
+    StartFight();
+    ASSERT_TRUE(UntilMode(kDirFight));
+    PerfectMurkoFight.body->work->mode = kActIdle;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(IsPathRideArmed(i), i == PerfectMurkoFight.arenaIndex) << i;
+}
+
+TEST_F(PerfectMurkoTest, Mode54KeepsTheCameraBehindThePlayerOnTheLineFromTheBoss) {
+    StartFight();
+    const Vec3 boss = CurrentBossWork->position;
+    struct Case {
+        Vec3 offset;     // player from the boss
+        float height;    // target over the boss
+    } cases[] = {{{600.0f, 0.0f, 800.0f}, 100.0f}, {{-3000.0f, 50.0f, 100.0f}, 400.0f}, {{0.0f, 0.0f, -1300.0f}, 400.0f}};
+    for (const Case& c : cases) {
+        player->position = {boss.x + c.offset.x, boss.y + c.offset.y, boss.z + c.offset.z};
+        PerfectMurkoCameraPos();
+        const float d = std::sqrt(c.offset.x * c.offset.x + c.offset.z * c.offset.z);
+        EXPECT_NEAR(CameraData.position.x, player->position.x + c.offset.x / d * 30.0f, 0.2f);
+        EXPECT_NEAR(CameraData.position.z, player->position.z + c.offset.z / d * 30.0f, 0.2f);
+        EXPECT_FLOAT_EQ(CameraData.position.y, player->position.y + 15.0f);
+        EXPECT_FLOAT_EQ(CameraData.target.y, boss.y + c.height);
+    }
+}
+
+TEST_F(PerfectMurkoTest, TheKnockBackPushesTowardTheStreetAndTurnsThePlayerAway) {
+    StartFight();
+    ASSERT_TRUE(UntilMode(kDirFight));
+    const Vec3 a = PerfectMurkoStreetPoints[1], b = PerfectMurkoStreetPoints[2];
+    const float along = std::atan2(b.z - a.z, b.x - a.x);
+    // On the street: along it. Far to its side: straight back to it.
+    player->position = {a.x + 10.0f, 450.0f, a.z};
+    const int32_t onStreet = GetKnockbackAngle();
+    EXPECT_NEAR(onStreet, static_cast<int32_t>(along * 65536.0f / 6.2831855f), 2);
+    player->position = {a.x + 500.0f, 450.0f, a.z - 10.0f};
+    const int32_t aside = GetKnockbackAngle();
+    const float toward = std::atan2(-std::sin(along) * 1.0f, -std::cos(along)); // roughly -x for this street
+    EXPECT_LT(std::fabs(kvCos(aside) - (-1.0f)), 0.05f) << toward;
+    KnockBackPlayer();
+    RunBossPass();
+    EXPECT_EQ(player->rotation.y, aside + 32768);
+}
+
+TEST_F(PerfectMurkoTest, TheBeamFacesAlongItsNodeAndWidensInTheSecondPhase) {
+    StartFight();
+    Matrix m;
+    kvLoadIdentity(&m);
+    kvRotateY(&m, 0x2000);
+    kvTranslate(&m, 100.0f, 200.0f, -50.0f);
+    for (uint8_t phase : {0, 1}) {
+        PerfectMurkoSecondPhase = phase;
+        Task* beam = CreateTask(kTaskMotionWork | kTaskWork, 2, BreathBeamInit);
+        RunBossPass();
+        PerfectMurkoBody.beamMatrix = m;
+        beam->exec(beam);
+        const Vec3 x{1.0f, 0.0f, 0.0f};
+        Vec3 dir{};
+        kvTransformVector(&m, &x, &dir);
+        EXPECT_EQ(beam->work->rotation.y, 32768 - PerfectMurkoAngle(dir.z, dir.x));
+        EXPECT_FLOAT_EQ(beam->work->collision->entries[0].a, phase ? 80.0f : 40.0f);
+        FreeTask(beam);
+    }
+}
+
+TEST_F(PerfectMurkoTest, ARequestDuringTheBreathEndsItAndFreesTheBeam) {
+    StartFight();
+    ASSERT_TRUE(UntilMode(kDirFight));
+    RequestBossAction(kActBreath);
+    for (int i = 0; i < 300 && PerfectMurkoBody.beam == nullptr; ++i) RunBossPass();
+    ASSERT_NE(PerfectMurkoBody.beam, nullptr);
+    PerfectMurkoFight.bodyIdleAllowed = 0;
+    RequestBossAction(kActWaves);
+    RunBossPass();
+    EXPECT_EQ(PerfectMurkoBody.beam, nullptr);
+    EXPECT_EQ(PerfectMurkoFight.body->work->mode, kActWaves);
+}
+
+TEST_F(PerfectMurkoTest, AMissileStopsHomingInside400) {
+    StartFight();
+    Matrix slot;
+    kvLoadIdentity(&slot);
+    kvTranslate(&slot, 0.0f, 500.0f, 0.0f);
+    const Vec3 target{2000.0f, 500.0f, 0.0f};
+    Task* missile = CreateWaterMissile(&slot, &target);
+    ASSERT_NE(missile, nullptr);
+    for (int i = 0; i < 200 && missile->work->mode != 3; ++i) missile->exec(missile);
+    ASSERT_EQ(missile->work->mode, 3);
+    const float dx = target.x - missile->work->position.x;
+    EXPECT_LT(dx, 400.0f + 20.0f);
+    EXPECT_GT(dx, 400.0f - 40.0f);
+    FreeTask(missile);
+}
+
+TEST_F(PerfectMurkoTest, TheRingDrainStopsAtZeroHitPoints) {
+    StartFight();
+    ASSERT_TRUE(UntilMode(kDirFight));
+    PerfectMurkoFight.attackChoice = 0;
+    const int before = RingCount;
+    Passes(121);
+    EXPECT_EQ(RingCount, before - 2);
+    CurrentPerfectMurkoBody()->hitPoints = 0.0f;
+    Passes(121);
+    EXPECT_EQ(RingCount, before - 2);
+}
+
+TEST_F(PerfectMurkoTest, TheHintComesOnceAndOnlyAfterARetry) {
+    for (int16_t retries : {0, 1}) {
+        StageRetryCount = retries;
+        PerfectMurkoHintWords[0] = 0;
+        Task* hint = CreateTask(kTaskWork, 2, PerfectMurkoHintTask);
+        Passes(61);
+        EXPECT_EQ(PerfectMurkoHintWords[0], 0u);
+        RunBossPass();
+        EXPECT_EQ(PerfectMurkoHintWords[0], retries >= 1 ? 1u : 0u);
+        if (retries >= 1) EXPECT_EQ(hint->work->objectInt, 720);
+        FreeTask(hint);
+    }
+}
+
+TEST_F(PerfectMurkoTest, TheAuraFreesItselfWithoutTheFormAndPlaysTheSpeedSoundsInTurn) {
+    Task* aura = CreateSuperFormEffect(InitPerfectMurkoPlayerFx1, 2, 0);
+    RunBossPass();
+    RunBossPass();
+    EXPECT_FALSE(IsTaskLive(aura)) << "no super form";
+    PlayerWorks[0]->upgradeBits |= kSuperForm;
+    aura = CreateSuperFormEffect(InitPerfectMurkoPlayerFx1, 2, 0);
+    RunBossPass();
+    PlayerWorks[0]->localSpeed.x = 14.0f;
+    aura->exec(aura);
+    EXPECT_EQ(SuperFormSpeedSound, 1);
+    aura->exec(aura);
+    EXPECT_EQ(SuperFormSpeedSound, 2);
+    PlayerWorks[0]->localSpeed.x = 3.0f;
+    aura->exec(aura);
+    EXPECT_EQ(SuperFormSpeedSound, 0);
+}
+
+TEST(PointLineDistance, MeasuresToTheFootOfThePerpendicular) {
+    struct Case {
+        Vec3 point;
+        kvLine line;
+        float distance;
+        Vec3 foot;
+    } cases[] = {
+        {{3, 4, 0}, {{0, 0, 0}, {1, 0, 0}}, 4.0f, {3, 0, 0}},
+        {{3, 4, 0}, {{0, 0, 0}, {10, 0, 0}}, 4.0f, {3, 0, 0}},    // any length
+        {{0, 0, 5}, {{1, 1, 0}, {0, 0, 2}}, std::sqrt(2.0f), {1, 1, 5}},
+        {{2, 2, 2}, {{2, 2, 2}, {0, 0, 0}}, 0.0f, {2, 2, 2}},     // no direction
+    };
+    for (const Case& c : cases) {
+        Vec3 foot{};
+        EXPECT_NEAR(kvPointLineDistanceN(&c.point, &c.line, &foot), c.distance, 1e-5f);
+        EXPECT_NEAR(foot.x, c.foot.x, 1e-5f);
+        EXPECT_NEAR(foot.y, c.foot.y, 1e-5f);
+        EXPECT_NEAR(foot.z, c.foot.z, 1e-5f);
+    }
+}
+
+} // namespace
