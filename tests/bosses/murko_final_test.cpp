@@ -8,6 +8,7 @@
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/common/life_gauge.h"
+#include "bosses/murko/final/city_objects.h"
 #include "bosses/murko/final/perfect_murko.h"
 #include "bosses/murko/final/super_form_effects.h"
 #include "core/flow/game_state.h"
@@ -18,7 +19,9 @@
 #include "core/task.h"
 #include "events/event_runtime.h"
 #include "frontend/hud/counters.h"
+#include "objects/common/rings.h"
 #include "objects/object_system.h"
+#include "player/collision/collision_info.h"
 #include "objects/path.h"
 #include "player/player_effects.h"
 #include "platform/kv/matrix_stack.h"
@@ -377,6 +380,84 @@ TEST_F(PerfectMurkoTest, TheAuraFreesItselfWithoutTheFormAndPlaysTheSpeedSoundsI
     PlayerWorks[0]->localSpeed.x = 3.0f;
     aura->exec(aura);
     EXPECT_EQ(SuperFormSpeedSound, 0);
+}
+
+int CountTasks(TaskFunc exec) {
+    int n = 0;
+    for (int level = 0; level < kTaskListCount; ++level)
+        for (Task* t = TaskListHeads[level]; t != nullptr; t = t->next)
+            if (t->exec == exec) ++n;
+    return n;
+}
+
+// A hit as the collision pass leaves it on the struck object: the damaged
+// bit and the record of what struck it.
+void StrikeWith(Task* object, CollisionInfo* by) {
+    object->work->flags |= kWorkDamaged;
+    object->work->collision->flags |= kCollisionHit;
+    object->work->collision->lastOther = by;
+}
+
+TEST_F(PerfectMurkoTest, ACarDropsARingOnlyWhenAPlayerBreaksIt) {
+    CollisionInfo boss{}, fighter{};
+    boss.kind = 4;
+    fighter.kind = 0;
+    for (CollisionInfo* by : {&boss, &fighter}) {
+        Task* car = CreateTask(kTaskWork, 2, BreakableObjectExec);
+        car->work->objectWord = 1; // the yellow car
+        car->work->position = player->position;
+        car->exec(car);
+        ASSERT_EQ(car->work->mode, 1);
+        StrikeWith(car, by);
+        const int before = CountTasks(DroppedRingMain);
+        car->exec(car);
+        EXPECT_EQ(car->work->mode, 2);
+        EXPECT_EQ(CountTasks(DroppedRingMain) - before, by->kind == 0 ? 1 : 0) << "struck by kind " << by->kind;
+        FreeTask(car);
+    }
+}
+
+TEST_F(PerfectMurkoTest, ABuildingFallsOnlyToAKind2Collider) {
+    for (uint16_t kind : {0, 3, 2}) {
+        CollisionInfo by{};
+        by.kind = kind;
+        Task* building = CreateTask(kTaskWork | kTaskExtWork, 2, BuildingExec);
+        building->work->position = player->position;
+        building->exec(building);
+        StrikeWith(building, &by);
+        building->exec(building);
+        EXPECT_EQ(building->work->mode, kind == 2 ? 2 : 1) << "kind " << kind;
+        FreeTask(building);
+    }
+}
+
+TEST(TentacleKeys, AStepKeepsWhatItDoesNotList) {
+    CollisionEntry shapes[2]{};
+    struct Case {
+        int step;
+        float centre1[2], size1[2];
+        int32_t angle1;
+        float centre2[2], size2[2];
+        int32_t angle2;
+    } cases[] = {
+        {0, {0, 0}, {0, 0}, 0, {0, 0}, {0, 0}, 0},
+        {7, {35.0f, -7.5f}, {5.0f, 20.0f}, 61440, {72.5f, -50.0f}, {12.5f, 17.5f}, 53248},   // shape 1 as step 6
+        {11, {40.0f, -7.5f}, {5.0f, 40.0f}, 61440, {90.0f, -75.0f}, {12.5f, 40.0f}, 51712},  // y only
+        {19, {10.0f, 5.0f}, {5.0f, 10.0f}, 10240, {10.0f, 40.0f}, {5.0f, 25.0f}, 19200},
+    };
+    for (const Case& c : cases) {
+        ApplyTentacleKey(shapes, c.step);
+        EXPECT_FLOAT_EQ(shapes[0].centre.y, c.centre1[0]) << c.step;
+        EXPECT_FLOAT_EQ(shapes[0].centre.z, c.centre1[1]) << c.step;
+        EXPECT_FLOAT_EQ(shapes[0].a, c.size1[0]) << c.step;
+        EXPECT_FLOAT_EQ(shapes[0].b, c.size1[1]) << c.step;
+        EXPECT_EQ(shapes[0].rotation[0], c.angle1) << c.step;
+        EXPECT_FLOAT_EQ(shapes[1].centre.y, c.centre2[0]) << c.step;
+        EXPECT_FLOAT_EQ(shapes[1].centre.z, c.centre2[1]) << c.step;
+        EXPECT_FLOAT_EQ(shapes[1].a, c.size2[0]) << c.step;
+        EXPECT_FLOAT_EQ(shapes[1].b, c.size2[1]) << c.step;
+        EXPECT_EQ(shapes[1].rotation[0], c.angle2) << c.step;
+    }
 }
 
 TEST(PointLineDistance, MeasuresToTheFootOfThePerpendicular) {

@@ -19,10 +19,12 @@ which picture drew:
   patterns and the defeat's effects.
 
 The set file ("set1900Z.bin") places every built kind of the level's object
-list on the roof of the first arena start, behind the fighter (who starts at
-(-16, 444, -667) and flies toward -z): rings in a row across the roof and
-each other kind along the roof's back edge. Read at a wrong offset, they
-fall into the sea 441 below. Tracks 22 and 23 are the two phases' music.
+list: the common kinds on the roof of the first arena start, behind the
+fighter (who starts at (-16, 444, -667) and flies toward -z), rings in a row
+across the roof and each other kind along the roof's back edge; the city's
+own kinds (cars, props, buildings, roads, the tentacle, the waterfall, the
+walls) in the sea beside the first arena's street. Read at a wrong offset,
+the roof's kinds fall into the sea 441 below. Tracks 22 and 23 are the two phases' music.
 """
 import gamefiles
 import media
@@ -38,6 +40,7 @@ TRACKS = (22, 23)   # the first phase's music, then the second's
 
 KINDS = object_lists.kinds("murko/final", folder="bosses")
 BUILT = object_lists.built("murko/final", folder="bosses")
+CITY_ROWS = range(13, 32)   # the city's own kinds; the rows around them are common kinds
 
 START = (-16.0, 444.0, -667.0)   # the fighter's start (core/flow/stage.cpp)
 ROOF_TOP = START[1] - 3.0        # the roof of the first arena (perfect_murko_data.cpp)
@@ -48,10 +51,23 @@ def record(name, point, ry=0, parameters=(0.0, 0.0, 0.0)):
     return (KINDS.index(name),) + tuple(point) + (0, ry, 0) + tuple(parameters)
 
 
+CITY = [name for name in BUILT if KINDS.index(name) in CITY_ROWS]
+
+
+def city_records():
+    """The city's own kinds stand in the sea to the left of the first
+    arena's street, 700 to 1300 from it, one every 250 toward the boss."""
+    out = []
+    for i, name in enumerate(CITY):
+        side = 1300.0 if name == "O TENTACLE" else 700.0 + 100.0 * (i % 3)
+        out.append(record(name, (START[0] - side, 0.0, START[2] - 1200.0 - 250.0 * i), parameters=(4.0, 20.0, 10.0)))
+    return out
+
+
 def roof_records():
     ring = KINDS[0]
     out = [record(ring, (START[0] + dx, ROOF_TOP + 8.0, START[2] + 60.0)) for dx in (-40.0, -20.0, 0.0, 20.0, 40.0)]
-    others = [name for name in BUILT if name != ring]
+    others = [name for name in BUILT if name != ring and name not in CITY]
     for i, name in enumerate(others):
         x = START[0] - ROOF_HALF + 40.0 + i * (2 * ROOF_HALF - 80.0) / max(len(others) - 1, 1)
         out.append(record(name, (round(x, 2), ROOF_TOP, START[2] + ROOF_HALF - 60.0), parameters=(10.0, 10.0, 10.0)))
@@ -63,7 +79,7 @@ def write(system):
     for name, count in PACKS.items():
         (system / textures.pack_file_name(name)).write_bytes(textures.pvm_file(name, index, count, labelled=True))
         index += count
-    (system / "set1900Z.bin").write_bytes(gamefiles.set_file(roof_records()))
+    (system / "set1900Z.bin").write_bytes(gamefiles.set_file(roof_records() + city_records()))
     folder = system / "SoundData" / "BGM" / "WMA"
     folder.mkdir(parents=True, exist_ok=True)
     for track in TRACKS:
@@ -83,7 +99,7 @@ def check(system, problems):
         problems.append("set1900Z.bin: missing")
         return
     records = roof_records()
-    placed = {KINDS[r[0]] for r in records}
+    placed = {KINDS[r[0]] for r in records + city_records()}
     if set(BUILT) - placed:
         problems.append("set1900Z.bin: kinds of level 19 are not placed: %s" % sorted(set(BUILT) - placed))
     for r in records:

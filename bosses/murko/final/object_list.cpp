@@ -1,6 +1,7 @@
 // The object list of the flooded city of the final fight: the common kinds
 // first, then the city's own (cars, props, buildings, the tentacle, roads,
 // the signal, the waterfall and the walls), then common kinds again.
+#include "bosses/murko/final/city_objects.h"
 #include "bosses/murko/final/perfect_murko.h"
 #include "core/ids.h"
 #include "objects/common/invisible_colliders.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr float kNear = 2250000.0f;   // 1500 units
 constexpr float kFar = 12250000.0f;   // 3500 units
 
-// The city's own kinds are not built yet: a row without a routine is never
-// spawned.
 constinit const ObjectListEntry kKinds[] = {
     kRingKind,                                                                     // 0
     kSpringKind,
@@ -29,30 +28,30 @@ constinit const ObjectListEntry kKinds[] = {
     kJumpPanelKind,                                                                // 5
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionSphereExec, "C SPHERE"},
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCylinderExec, "C CYLINDER"},
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 0, nullptr, "O AXEL PANEL"},
+    {kTaskWork, 2, kSpawnOwnRange, kNear, 0, AxelPanelExec, "O AXEL PANEL"},
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, CollisionCubeExec, "C CUBE"},
     kWallKind,                                                                     // 10
     {kTaskWork, 2, kSpawnOwnRange, kCommonObjectRange, 0, OttottoExec, "OTTOTTO"},
     kSwingingIronBallKind,
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 0, nullptr, "O RED CAR"},
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 1, nullptr, "O YELLOW CAR"},
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 2, nullptr, "O BLUE CAR"},               // 15
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 0, nullptr, "O CORN"},
-    {kTaskWork, 2, kSpawnOwnRange, kNear, 7, nullptr, "O TIRE"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 0, nullptr, "O GRAY BLD"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 1, nullptr, "O BROWN BLD"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 2, nullptr, "O RED BLD"},  // 20
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 0, nullptr, "O TENTACLE"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 0, nullptr, "O ROAD 0"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 1, nullptr, "O ROAD 1"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 2, nullptr, "O ROAD 2"},
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 3, nullptr, "O ROAD 3"},   // 25
-    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 4, nullptr, "O ROAD 4"},
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 6, nullptr, "O SIGNAL"},
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 0, nullptr, "O FALL 0"},
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 3, nullptr, "O WAll A"},
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 4, nullptr, "O WAll B"},                  // 30
-    {kTaskWork, 2, kSpawnOwnRange, kFar, 5, nullptr, "O WAll C"},
+    {kTaskWork, 2, kSpawnOwnRange, kNear, 0, BreakableObjectExec, "O RED CAR"},
+    {kTaskWork, 2, kSpawnOwnRange, kNear, 1, BreakableObjectExec, "O YELLOW CAR"},
+    {kTaskWork, 2, kSpawnOwnRange, kNear, 2, BreakableObjectExec, "O BLUE CAR"},               // 15
+    {kTaskWork, 2, kSpawnOwnRange, kNear, 0, PropExec, "O CORN"},
+    {kTaskWork, 2, kSpawnOwnRange, kNear, 7, PropExec, "O TIRE"},
+    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 0, BuildingExec, "O GRAY BLD"},
+    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 1, BuildingExec, "O BROWN BLD"},
+    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 2, BuildingExec, "O RED BLD"},  // 20
+    {kTaskWork, 2, kSpawnOwnRange, kFar, 0, TentacleExec, "O TENTACLE"},
+    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 0, RoadExec, "O ROAD 0"},
+    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 1, RoadExec, "O ROAD 1"},
+    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 2, RoadExec, "O ROAD 2"},
+    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 3, RoadExec, "O ROAD 3"},   // 25
+    {kTaskWork | kTaskExtWork, 2, kSpawnOwnRange, kFar, 4, RoadExec, "O ROAD 4"},
+    {kTaskWork, 2, kSpawnOwnRange, kFar, 6, PropExec, "O SIGNAL"},
+    {kTaskWork, 2, kSpawnOwnRange, kFar, 0, FallExec, "O FALL 0"},
+    {kTaskWork, 2, kSpawnOwnRange, kFar, 3, BreakableObjectExec, "O WAll A"},
+    {kTaskWork, 2, kSpawnOwnRange, kFar, 4, BreakableObjectExec, "O WAll B"},                  // 30
+    {kTaskWork, 2, kSpawnOwnRange, kFar, 5, BreakableObjectExec, "O WAll C"},
     kSpikesKind,
     kBalloonKind,
     kRocketHKind,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bosses/common/life_gauge.h"
+#include "bosses/murko/final/city_objects.h"
 #include "bosses/murko/final/perfect_murko.h"
 #include "bosses/murko/murko.h"
 #include "core/bind/land_records.h"
@@ -236,6 +237,7 @@ void BindPerfectMurkoStageData() {
         BuildEffects();
         BuildLevel();
         BuildPaths();
+        BuildCityModels();
     }
     PerfectMurkoData.bodyTexlist = &bodyTexlist;
     PerfectMurkoData.levelTexlist = &levelTexlist;

@@ -4,6 +4,7 @@
 // him near, the knock-back when an attack lands and the hint after a retry.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bosses/common/boss_actions.h"
 #include "bosses/murko/final/perfect_murko.h"
@@ -16,6 +17,7 @@
 #include "core/message/fonts.h"
 #include "core/settings.h"
 #include "core/task.h"
+#include "host/trace.h"
 #include "events/message_boxes.h"
 #include "frontend/hud/counters.h"
 #include "objects/common/hints.h"
@@ -131,6 +133,12 @@ void StartPathRideAttack() {
     RequestBossAction(kActRideWatch);
     const PlayerWork* pw = PlayerWorks[0];
     PerfectMurkoFight.rideStartSpeed = pw != nullptr ? pw->localSpeed.x : 0.0f;
+    if (host::trace::enabled()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "perfect murko ride %d speed %.1f", PerfectMurkoFight.arenaIndex,
+                      static_cast<double>(PerfectMurkoFight.rideStartSpeed));
+        host::trace::event("boss", text);
+    }
     PlaySoundVolume(449, Director(), 1, 320);
     PlaySound(448, nullptr, 0, 127);
     SetMode(kDirRiding);
